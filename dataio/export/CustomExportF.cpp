@@ -282,6 +282,7 @@ TfmCustomExport::TfmCustomExport(QWidget* parent) : TfmThreadedWizard(parent), F
     CreateHTMLPage();
     CreateRTFPage();
     CreateXlsxPage();
+    CreateDocxPage();
     ExportProgressFrame = new TExportProgressFrame(tsFinish);
     if (auto* layout = qobject_cast<QVBoxLayout*>(tsFinish->layout()))
         layout->insertWidget(layout->indexOf(laReady) + 1, ExportProgressFrame, 1);
@@ -1570,6 +1571,7 @@ void TfmCustomExport::UpdateExportTypePages()
         break;
     case aeDocx:
         sheet = tsDocx;
+        DocxStylePage->pcStyles->setCurrentIndex(0);
         break;
     case aeODS:
         sheet = tsODS;
@@ -1645,6 +1647,7 @@ void TfmCustomExport::LoadControlsFromEngine(bool formatsFromEngine)
         chMDBAutoCreateTable->setChecked(e->MDBOptions()->AutoCreateTable);
         FillRTFPage();
         FillXlsxPage();
+        FillDocxPage();
 
         TASCIIOptions* a = e->ASCIIOptions();
         chTXTAutoCalcColWidth->setChecked(a->TXTAutoCalcColWidth());
@@ -1754,6 +1757,8 @@ void TfmCustomExport::PageChanged()
         list = RTFStylePage->ActiveList();
     else if (sheet == tsXlsx && XlsxStylePage)
         list = XlsxStylePage->ActiveList();
+    else if (sheet == tsDocx && DocxStylePage)
+        list = DocxStylePage->ActiveList();
     else if (sheet == tsPDF)
         list = tlPDFFonts;
     if (!list || !list->isVisible() || !list->isEnabled())
@@ -1763,6 +1768,8 @@ void TfmCustomExport::PageChanged()
         RTFStylePage->ShowFocused();
     else if (sheet == tsXlsx)
         XlsxStylePage->ShowFocused();
+    else if (sheet == tsDocx)
+        DocxStylePage->ShowFocused();
     else if (list->OnFocusedNodeChanged && list->FocusedNode())
         list->OnFocusedNodeChanged(list, nullptr, list->FocusedNode());
 }

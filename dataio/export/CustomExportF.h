@@ -299,6 +299,43 @@ public:
     QLabel* laXlsxBorderStyle = nullptr;
     QComboBox* cbXlsxBorderStyle = nullptr;
 
+    // DOCX page.
+    TExportStylePage* DocxStylePage = nullptr;
+    QWidget* tsDocxBorder = nullptr;
+    TcxRadioGroup* rgDocxPageOrientation = nullptr;
+    QCheckBox* cbDocxUseBorder = nullptr;
+    QLabel* laDocxBorderColor = nullptr;
+    QPushButton* bDocxBorderColor = nullptr;
+    QWidget* pbDocxTextBorder = nullptr;
+    QLabel* laDocxBorderStyle = nullptr;
+    QComboBox* cbDocxBorderStyle = nullptr;
+    QWidget* paDocxStyle = nullptr;
+    QComboBox* cbDocxFont = nullptr;
+    QComboBox* cbDocxFontSize = nullptr;
+    QPushButton* bDocxFontColor = nullptr;
+    QWidget* pbDocxFontColor = nullptr;
+    QToolButton* bDocxFontBold = nullptr;
+    QToolButton* bDocxFontItalic = nullptr;
+    QToolButton* bDocxFontStrikeOut = nullptr;
+    QToolButton* bDocxFontUnderline = nullptr;
+    QToolButton* bDocxFontLeft = nullptr;
+    QToolButton* bDocxFontCenter = nullptr;
+    QToolButton* bDocxFontRight = nullptr;
+    QToolButton* bDocxFontFill = nullptr;
+    QPushButton* bDocxBackgroundColor = nullptr;
+    QWidget* pbDocxBackgroundColor = nullptr;
+    QCheckBox* chDocxAllowBackground = nullptr;
+    QCheckBox* chDocxAllowHighlight = nullptr;
+    QComboBox* cbDocxHighlight = nullptr;
+    QWidget* pbDocxSample = nullptr;
+
+    void FillDocxPage();
+    void ShowDocxStyle();
+    void ApplyDocxStyleControl(QObject* sender);
+    void UpdateDocxStyleControls();
+    void ShowDocxBorder();
+    TDocxCellStyle* CurrentDocxStyle() const;
+
     void FillXlsxPage();
     void ShowXlsxStyle();
     // Applies the control's value to the style being edited, then the strip type.
@@ -345,6 +382,8 @@ private:
     void ConnectRTFHandlers();
     void CreateXlsxPage();
     void ConnectXlsxHandlers();
+    void CreateDocxPage();
+    void ConnectDocxHandlers();
     void ConnectHTMLHandlers();
     void ShowHTMLPage();
     void ConnectPDFHandlers();
@@ -358,6 +397,7 @@ private:
     TPDFFont* FPDFFont = nullptr;
     std::unique_ptr<TStylePageModel> FRTFModel;
     std::unique_ptr<TStylePageModel> FXlsxModel;
+    std::unique_ptr<TStylePageModel> FDocxModel;
 };
 
 // "#" and a decimal code give that character; one character itself; else character 0.

@@ -648,6 +648,7 @@ TExportEngine::TExportEngine(QObject* parent) : TUniStoringPersistent(parent)
     FRTF = std::make_unique<THalvane4RTF>();
     FXlsx = std::make_unique<THalvane4Xlsx>();
     FXlsx->SetSheetName(QStringLiteral("Export"));
+    FDocx = std::make_unique<THalvane4Docx>();
     FXLSOptions = new TXLSOptionsEx(this, FXLS.get());
     FXLSStripStyles = new TxlsFormatsEx(this, FXLS.get());
     FXLSFieldFormats = new TxlsFieldFormatsEx(this, FXLS.get());
@@ -738,6 +739,8 @@ THalvane4* TExportEngine::GetExportComponent() const
         return FRTF.get();
     case aeXlsx:
         return FXlsx.get();
+    case aeDocx:
+        return FDocx.get();
     default:
         return nullptr;
     }
@@ -950,6 +953,7 @@ void TExportEngine::Assign(TPersistent* source)
     FXLS->SetSplitByRows(other->FXLS->SplitByRows());
     FXlsx->XlsxOptions() = other->FXlsx->XlsxOptions();
     FXlsx->SetSheetName(other->FXlsx->SheetName());
+    FDocx->DocxOptions() = other->FDocx->DocxOptions();
 }
 
 bool TExportEngine::StoresProperty(const QByteArray& name) const

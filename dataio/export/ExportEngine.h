@@ -5,6 +5,7 @@
 // each format. Its published properties are the content of the export templates (".exp").
 
 #include "exportkit/Halvane4.h"
+#include "exportkit/Halvane4Docx.h"
 #include "exportkit/Halvane4HTML.h"
 #include "exportkit/Halvane4PDF.h"
 #include "exportkit/Halvane4RTF.h"
@@ -1178,6 +1179,7 @@ public:
     // The Office Open XML workbook; its sheet is named "Export" until a page or a
     // template names it.
     THalvane4Xlsx* XlsxComponent() const { return FXlsx.get(); }
+    THalvane4Docx* DocxComponent() const { return FDocx.get(); }
 
     // Runs the export on the calling thread. Raises when there is nothing to run it with
     // (no component, no open data set, a folder that cannot be made) and passes on what
@@ -1242,6 +1244,7 @@ private:
     std::unique_ptr<THalvane4HTML> FHTML;
     std::unique_ptr<THalvane4RTF> FRTF;
     std::unique_ptr<THalvane4Xlsx> FXlsx;
+    std::unique_ptr<THalvane4Docx> FDocx;
     TXLSOptionsEx* FXLSOptions;
     TxlsFormatsEx* FXLSStripStyles;
     TxlsFieldFormatsEx* FXLSFieldFormats;

@@ -104,7 +104,7 @@ TEST_F(ExportEngineTest, EachFormatHasItsExtensionFilterComponentAndPages)
         {aeDBF, "dbf", "DBF files (*.dbf)|*.dbf", true, THalvane4ASCII::etTXT, false},
         {aeSQL, "sql", "SQL files (*.sql)|*.sql", true, THalvane4ASCII::etTXT, true},
         {aeXlsx, "xlsx", "Microsoft Excel files (*.xlsx)|*.xlsx", true, THalvane4ASCII::etTXT, false},
-        {aeDocx, "docx", "Microsoft Word files (*.docx)|*.docx", false, THalvane4ASCII::etTXT, false},
+        {aeDocx, "docx", "Microsoft Word files (*.docx)|*.docx", true, THalvane4ASCII::etTXT, false},
         {aeODS, "ods", "OpenDocument Format Spreadsheets files (*.ods)|*.ods", false, THalvane4ASCII::etTXT,
          false},
         {aeODT, "odt", "OpenDocument Format text files(*.odt)|*.odt", false, THalvane4ASCII::etTXT, false},
