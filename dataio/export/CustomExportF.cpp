@@ -283,6 +283,7 @@ TfmCustomExport::TfmCustomExport(QWidget* parent) : TfmThreadedWizard(parent), F
     CreateRTFPage();
     CreateXlsxPage();
     CreateDocxPage();
+    CreateODFPages();
     ExportProgressFrame = new TExportProgressFrame(tsFinish);
     if (auto* layout = qobject_cast<QVBoxLayout*>(tsFinish->layout()))
         layout->insertWidget(layout->indexOf(laReady) + 1, ExportProgressFrame, 1);
@@ -1575,9 +1576,11 @@ void TfmCustomExport::UpdateExportTypePages()
         break;
     case aeODS:
         sheet = tsODS;
+        ODSStylePage->pcStyles->setCurrentIndex(0);
         break;
     case aeODT:
         sheet = tsODT;
+        ODTStylePage->pcStyles->setCurrentIndex(0);
         break;
     default:
         break;
@@ -1648,6 +1651,8 @@ void TfmCustomExport::LoadControlsFromEngine(bool formatsFromEngine)
         FillRTFPage();
         FillXlsxPage();
         FillDocxPage();
+        FillODSPage();
+        FillODTPage();
 
         TASCIIOptions* a = e->ASCIIOptions();
         chTXTAutoCalcColWidth->setChecked(a->TXTAutoCalcColWidth());
@@ -1759,6 +1764,10 @@ void TfmCustomExport::PageChanged()
         list = XlsxStylePage->ActiveList();
     else if (sheet == tsDocx && DocxStylePage)
         list = DocxStylePage->ActiveList();
+    else if (sheet == tsODS && ODSStylePage)
+        list = ODSStylePage->ActiveList();
+    else if (sheet == tsODT && ODTStylePage)
+        list = ODTStylePage->ActiveList();
     else if (sheet == tsPDF)
         list = tlPDFFonts;
     if (!list || !list->isVisible() || !list->isEnabled())
@@ -1770,6 +1779,10 @@ void TfmCustomExport::PageChanged()
         XlsxStylePage->ShowFocused();
     else if (sheet == tsDocx)
         DocxStylePage->ShowFocused();
+    else if (sheet == tsODS)
+        ODSStylePage->ShowFocused();
+    else if (sheet == tsODT)
+        ODTStylePage->ShowFocused();
     else if (list->OnFocusedNodeChanged && list->FocusedNode())
         list->OnFocusedNodeChanged(list, nullptr, list->FocusedNode());
 }

@@ -11,6 +11,8 @@
 
 #include <QPointer>
 
+#include <functional>
+
 #include <memory>
 
 class QCheckBox;
@@ -336,6 +338,60 @@ public:
     void ShowDocxBorder();
     TDocxCellStyle* CurrentDocxStyle() const;
 
+    // ODS and ODT pages: the editor controls of each.
+    struct TODFEditor {
+        QWidget* Panel = nullptr;
+        QComboBox* Font = nullptr;
+        QComboBox* FontSize = nullptr;
+        QPushButton* FontColor = nullptr;
+        QWidget* FontColorBox = nullptr;
+        QToolButton* Bold = nullptr;
+        QToolButton* Italic = nullptr;
+        QToolButton* StrikeOut = nullptr;
+        QToolButton* Underline = nullptr;
+        QToolButton* Left = nullptr;
+        QToolButton* Center = nullptr;
+        QToolButton* Right = nullptr;
+        QToolButton* Fill = nullptr;
+        QToolButton* Top = nullptr;
+        QToolButton* Middle = nullptr;
+        QToolButton* Bottom = nullptr;
+        QPushButton* BackgroundColor = nullptr;
+        QWidget* BackgroundColorBox = nullptr;
+        QCheckBox* AllowBackground = nullptr;
+        QPushButton* HighlightColor = nullptr;
+        QWidget* HighlightColorBox = nullptr;
+        QCheckBox* AllowHighlight = nullptr;
+        QWidget* Sample = nullptr;
+    };
+    TExportStylePage* ODSStylePage = nullptr;
+    QLineEdit* edODSSheetName = nullptr;
+    QTabWidget* pcODSDataFormat = nullptr;
+    QWidget* tsODSFont = nullptr;
+    QWidget* tsODSBorder = nullptr;
+    TODFEditor ODSEditor;
+    QCheckBox* chODSUseBorder = nullptr;
+    QLabel* laODSBorderColor = nullptr;
+    QPushButton* bODSBorderColor = nullptr;
+    QWidget* pbODSBorderColor = nullptr;
+    QLabel* laODSBorderWidth = nullptr;
+    QLineEdit* edODSBorderWidth = nullptr;
+    TExportStylePage* ODTStylePage = nullptr;
+    QLineEdit* edODTTableName = nullptr;
+    QWidget* tsODTBorder = nullptr;
+    TODFEditor ODTEditor;
+    QCheckBox* chODTUseBorder = nullptr;
+    QLabel* laODTBorderColor = nullptr;
+    QPushButton* bODTBorderColor = nullptr;
+    QWidget* pbODTBorder = nullptr;
+    QLabel* laODTBorderWidth = nullptr;
+    QLineEdit* edODTBorderWidth = nullptr;
+
+    void FillODSPage();
+    void FillODTPage();
+    TODSCellParagraphStyle* CurrentODSStyle() const;
+    TODTParagraphStyle* CurrentODTStyle() const;
+
     void FillXlsxPage();
     void ShowXlsxStyle();
     // Applies the control's value to the style being edited, then the strip type.
@@ -384,6 +440,15 @@ private:
     void ConnectXlsxHandlers();
     void CreateDocxPage();
     void ConnectDocxHandlers();
+    void CreateODFPages();
+    TODFEditor CreateODFEditor(QWidget* parent, const QString& prefix, bool highlight,
+                               std::function<TODSParagraphStyle*()> style);
+    void ConnectODFEditor(const TODFEditor& e, std::function<TODSParagraphStyle*()> style,
+                          std::function<void()> changed);
+    void ShowODFStyle(const TODFEditor& e, const TODSParagraphStyle* s);
+    void ShowODSStyle();
+    void ShowODTStyle();
+    void ShowODTBorder();
     void ConnectHTMLHandlers();
     void ShowHTMLPage();
     void ConnectPDFHandlers();
@@ -398,6 +463,8 @@ private:
     std::unique_ptr<TStylePageModel> FRTFModel;
     std::unique_ptr<TStylePageModel> FXlsxModel;
     std::unique_ptr<TStylePageModel> FDocxModel;
+    std::unique_ptr<TStylePageModel> FODSModel;
+    std::unique_ptr<TStylePageModel> FODTModel;
 };
 
 // "#" and a decimal code give that character; one character itself; else character 0.

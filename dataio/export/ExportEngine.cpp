@@ -649,6 +649,8 @@ TExportEngine::TExportEngine(QObject* parent) : TUniStoringPersistent(parent)
     FXlsx = std::make_unique<THalvane4Xlsx>();
     FXlsx->SetSheetName(QStringLiteral("Export"));
     FDocx = std::make_unique<THalvane4Docx>();
+    FODS = std::make_unique<THalvane4ODS>();
+    FODT = std::make_unique<THalvane4ODT>();
     FXLSOptions = new TXLSOptionsEx(this, FXLS.get());
     FXLSStripStyles = new TxlsFormatsEx(this, FXLS.get());
     FXLSFieldFormats = new TxlsFieldFormatsEx(this, FXLS.get());
@@ -741,6 +743,10 @@ THalvane4* TExportEngine::GetExportComponent() const
         return FXlsx.get();
     case aeDocx:
         return FDocx.get();
+    case aeODS:
+        return FODS.get();
+    case aeODT:
+        return FODT.get();
     default:
         return nullptr;
     }
@@ -954,6 +960,10 @@ void TExportEngine::Assign(TPersistent* source)
     FXlsx->XlsxOptions() = other->FXlsx->XlsxOptions();
     FXlsx->SetSheetName(other->FXlsx->SheetName());
     FDocx->DocxOptions() = other->FDocx->DocxOptions();
+    FODS->ODSOptions().Assign(other->FODS->ODSOptions());
+    FODS->SetSheetName(other->FODS->SheetName());
+    FODT->ODTOptions().Assign(other->FODT->ODTOptions());
+    FODT->SetTableName(other->FODT->TableName());
 }
 
 bool TExportEngine::StoresProperty(const QByteArray& name) const

@@ -7,6 +7,8 @@
 #include "exportkit/Halvane4.h"
 #include "exportkit/Halvane4Docx.h"
 #include "exportkit/Halvane4HTML.h"
+#include "exportkit/Halvane4ODS.h"
+#include "exportkit/Halvane4ODT.h"
 #include "exportkit/Halvane4PDF.h"
 #include "exportkit/Halvane4RTF.h"
 #include "exportkit/Halvane4XLS.h"
@@ -1180,6 +1182,8 @@ public:
     // template names it.
     THalvane4Xlsx* XlsxComponent() const { return FXlsx.get(); }
     THalvane4Docx* DocxComponent() const { return FDocx.get(); }
+    THalvane4ODS* ODSComponent() const { return FODS.get(); }
+    THalvane4ODT* ODTComponent() const { return FODT.get(); }
 
     // Runs the export on the calling thread. Raises when there is nothing to run it with
     // (no component, no open data set, a folder that cannot be made) and passes on what
@@ -1245,6 +1249,8 @@ private:
     std::unique_ptr<THalvane4RTF> FRTF;
     std::unique_ptr<THalvane4Xlsx> FXlsx;
     std::unique_ptr<THalvane4Docx> FDocx;
+    std::unique_ptr<THalvane4ODS> FODS;
+    std::unique_ptr<THalvane4ODT> FODT;
     TXLSOptionsEx* FXLSOptions;
     TxlsFormatsEx* FXLSStripStyles;
     TxlsFieldFormatsEx* FXLSFieldFormats;

@@ -105,9 +105,9 @@ TEST_F(ExportEngineTest, EachFormatHasItsExtensionFilterComponentAndPages)
         {aeSQL, "sql", "SQL files (*.sql)|*.sql", true, THalvane4ASCII::etTXT, true},
         {aeXlsx, "xlsx", "Microsoft Excel files (*.xlsx)|*.xlsx", true, THalvane4ASCII::etTXT, false},
         {aeDocx, "docx", "Microsoft Word files (*.docx)|*.docx", true, THalvane4ASCII::etTXT, false},
-        {aeODS, "ods", "OpenDocument Format Spreadsheets files (*.ods)|*.ods", false, THalvane4ASCII::etTXT,
+        {aeODS, "ods", "OpenDocument Format Spreadsheets files (*.ods)|*.ods", true, THalvane4ASCII::etTXT,
          false},
-        {aeODT, "odt", "OpenDocument Format text files(*.odt)|*.odt", false, THalvane4ASCII::etTXT, false},
+        {aeODT, "odt", "OpenDocument Format text files(*.odt)|*.odt", true, THalvane4ASCII::etTXT, false},
     };
     ASSERT_EQ(std::size(cases), size_t(kAllowedExportCount));
     for (const TCase& c : cases) {
