@@ -188,6 +188,41 @@ TEST_F(ExportWizardODFPages, TextStylesKeepHighlightAndNames)
     EXPECT_TRUE(copy.ODTComponent()->ODTOptions().HeaderStyle.AllowHighlight);
 }
 
+// The text sample shows the highlight behind the text only when it is on and differs from
+// the background.
+TEST_F(ExportWizardODFPages, TheTextSampleShowsTheHighlight)
+{
+    struct TCase {
+        const char* Name;
+        bool Allow;
+        TColor Highlight;
+        bool Seen;
+    };
+    const TCase cases[] = {
+        {"on", true, 0x00FFFF, true},
+        {"off", false, 0x00FFFF, false},
+        {"same as the background", true, 0xFFFFFF, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        SetUp();
+        wizard->SetExportTypeIndex(aeODT);
+        TODTCellParagraphStyle& data = ODT().DataStyle;
+        data.AllowHighlight = c.Allow;
+        data.HighlightColor = c.Highlight;
+        data.Font.Size = 24;
+        wizard->LoadControlsFromEngine(true);
+        Focus(wizard->ODTStylePage, true, 2);
+        wizard->ODTEditor.Sample->resize(200, 80);
+        const QImage image = wizard->ODTEditor.Sample->grab().toImage();
+        bool seen = false;
+        for (int x = 0; x < image.width() && !seen; ++x)
+            for (int y = 0; y < image.height() && !seen; ++y)
+                seen = image.pixelColor(x, y) == QColor(255, 255, 0);
+        EXPECT_EQ(seen, c.Seen);
+    }
+}
+
 // Three strips saved and loaded back on each page; the sections carry the page's prefix
 // numbered from one.
 TEST_F(ExportWizardODFPages, StripStyleFilesRoundTrip)
