@@ -596,11 +596,11 @@ void TfmCustomExport::CreateODFPages()
     ConnectODFEditor(ODTEditor, odtStyle, [this] { ShowODTStyle(); });
     connect(edODSSheetName, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (!Quiet())
-            FEngine->ODSComponent()->SetSheetName(text);
+            FEngine->ODSOptionsEx()->SetSheetName(text);
     });
     connect(edODTTableName, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (!Quiet())
-            FEngine->ODTComponent()->SetTableName(text);
+            FEngine->ODTOptionsEx()->SetTableName(text);
     });
     connect(chODSUseBorder, &QCheckBox::clicked, this, [this](bool on) {
         TODSCellParagraphStyle* st = CurrentODSStyle();

@@ -310,7 +310,7 @@ void TfmCustomExport::ConnectXlsxHandlers()
     };
     connect(edXlsxSheetName, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (!Quiet())
-            FEngine->XlsxComponent()->SetSheetName(text);
+            FEngine->XlsxOptionsEx()->SetSheetName(text);
     });
     auto apply = [this](QObject* sender) {
         return [this, sender] { ApplyXlsxStyleControl(sender); };

@@ -278,6 +278,51 @@ public:
     TXMLOptions Options;
 };
 
+// XLSX, DOCX, ODS and ODT: nothing of theirs is stored in a template; they copy their
+// component's settings to a run's engine, and the pages set the names through them.
+class TXlsxOptionsEx : public TPersistent {
+    Q_OBJECT
+public:
+    TXlsxOptionsEx(QObject* parent, THalvane4Xlsx* component) : TPersistent(parent), FComponent(component) {}
+    void Assign(TPersistent* source) override;
+    void SetSheetName(const QString& value) { FComponent->SetSheetName(value); }
+
+private:
+    THalvane4Xlsx* FComponent;
+};
+
+class TDocxOptionsEx : public TPersistent {
+    Q_OBJECT
+public:
+    TDocxOptionsEx(QObject* parent, THalvane4Docx* component) : TPersistent(parent), FComponent(component) {}
+    void Assign(TPersistent* source) override;
+
+private:
+    THalvane4Docx* FComponent;
+};
+
+class TODSOptionsEx : public TPersistent {
+    Q_OBJECT
+public:
+    TODSOptionsEx(QObject* parent, THalvane4ODS* component) : TPersistent(parent), FComponent(component) {}
+    void Assign(TPersistent* source) override;
+    void SetSheetName(const QString& value) { FComponent->SetSheetName(value); }
+
+private:
+    THalvane4ODS* FComponent;
+};
+
+class TODTOptionsEx : public TPersistent {
+    Q_OBJECT
+public:
+    TODTOptionsEx(QObject* parent, THalvane4ODT* component) : TPersistent(parent), FComponent(component) {}
+    void Assign(TPersistent* source) override;
+    void SetTableName(const QString& value) { FComponent->SetTableName(value); }
+
+private:
+    THalvane4ODT* FComponent;
+};
+
 // A font of a style or a page part in the settings' form, over a screen font (and its
 // colour when the part has one) kept elsewhere.
 class TExportFont : public TPersistent {
@@ -1184,6 +1229,10 @@ public:
     THalvane4Docx* DocxComponent() const { return FDocx.get(); }
     THalvane4ODS* ODSComponent() const { return FODS.get(); }
     THalvane4ODT* ODTComponent() const { return FODT.get(); }
+    TXlsxOptionsEx* XlsxOptionsEx() const { return FXlsxOptionsEx; }
+    TDocxOptionsEx* DocxOptionsEx() const { return FDocxOptionsEx; }
+    TODSOptionsEx* ODSOptionsEx() const { return FODSOptionsEx; }
+    TODTOptionsEx* ODTOptionsEx() const { return FODTOptionsEx; }
 
     // Runs the export on the calling thread. Raises when there is nothing to run it with
     // (no component, no open data set, a folder that cannot be made) and passes on what
@@ -1262,6 +1311,10 @@ private:
     TASCIIOptions* FASCIIOptions;
     TXMLOptionsEx* FXMLOptionsEx;
     TSQLOptions* FSQLOptions;
+    TXlsxOptionsEx* FXlsxOptionsEx;
+    TDocxOptionsEx* FDocxOptionsEx;
+    TODSOptionsEx* FODSOptionsEx;
+    TODTOptionsEx* FODTOptionsEx;
     std::atomic<THalvane4*> FRunning{nullptr};
 };
 
