@@ -96,6 +96,14 @@ public:
         return FItems.back();
     }
     void Clear() { FItems.clear(); }
+    void Delete(int index) { FItems.erase(FItems.begin() + index); }
+    // Takes the item at from out and puts it in at to.
+    void Move(int from, int to)
+    {
+        TXlsxStyleItem item = std::move(FItems[size_t(from)]);
+        FItems.erase(FItems.begin() + from);
+        FItems.insert(FItems.begin() + to, std::move(item));
+    }
     // The XfIndex of the first item whose ColumnName is name; -1 when none.
     int FindXfByColumnName(const QString& name) const;
     const TXlsxStyleItem* FindItemByXf(int xfIndex) const;

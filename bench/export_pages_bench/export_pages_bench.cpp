@@ -1,11 +1,16 @@
-// export_pages_bench [--strict]: the RTF page's strip list filled from the engine with 200
-// strip styles, beside a plain QTreeWidget filled with the same captions in the same run.
+// export_pages_bench [--strict]: the strip list of the RTF, XLSX, DOCX, ODS and ODT pages
+// filled from the engine with 200 strip styles, beside a plain QTreeWidget filled with the
+// same captions in the same run.
 // Each way runs three times and the median counts. Goals: within 3x the plain list and
 // under 100 ms; with --strict a missed goal exits 1.
 #include "bench/common/BenchTiming.h"
 #include "dataio/export/CustomExportF.h"
 #include "dataio/export/ExportStylePage.h"
+#include "exportkit/Halvane4Docx.h"
+#include "exportkit/Halvane4ODS.h"
+#include "exportkit/Halvane4ODT.h"
 #include "exportkit/Halvane4RTF.h"
+#include "exportkit/Halvane4Xlsx.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -13,6 +18,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 using namespace harlock;
@@ -27,11 +33,11 @@ public:
     void GetSourceSQL(QString& sql) override { sql.clear(); }
 };
 
-double FillPage(TBenchExportWizard& wizard)
+double FillPage(const std::function<void()>& fill)
 {
     QElapsedTimer timer;
     timer.start();
-    wizard.FillRTFPage();
+    fill();
     QCoreApplication::processEvents();
     return bench::ms(timer);
 }
@@ -54,25 +60,72 @@ int main(int argc, char** argv)
 {
     const bool strict = argc > 1 && std::strcmp(argv[1], "--strict") == 0;
     QApplication app(argc, argv);
-    TBenchExportWizard wizard;
-    wizard.SetExportTypeIndex(aeRTF);
-    wizard.GetEngine()->RTFComponent()->Options().StripStyles.resize(kStrips);
-    wizard.RTFStylePage->pcStyles->setCurrentWidget(wizard.RTFStylePage->tsStripStyles);
-    wizard.show();
+    struct TPage {
+        const char* Name;
+        TAllowedExport Type;
+        std::function<void(TBenchExportWizard&)> Strips;
+        std::function<void(TBenchExportWizard&)> Fill;
+        std::function<TExportStylePage*(TBenchExportWizard&)> Page;
+    };
+    const TPage pages[] = {
+        {"RTF", aeRTF,
+         [](TBenchExportWizard& w) {
+             w.GetEngine()->RTFComponent()->Options().StripStyles.resize(kStrips);
+         },
+         [](TBenchExportWizard& w) { w.FillRTFPage(); },
+         [](TBenchExportWizard& w) { return w.RTFStylePage; }},
+        {"XLSX", aeXlsx,
+         [](TBenchExportWizard& w) {
+             for (int i = 0; i < kStrips; ++i)
+                 w.GetEngine()->XlsxComponent()->XlsxOptions().StripStylesList.Add();
+         },
+         [](TBenchExportWizard& w) { w.FillXlsxPage(); },
+         [](TBenchExportWizard& w) { return w.XlsxStylePage; }},
+        {"DOCX", aeDocx,
+         [](TBenchExportWizard& w) {
+             w.GetEngine()->DocxComponent()->DocxOptions().StripStylesList.resize(kStrips);
+         },
+         [](TBenchExportWizard& w) { w.FillDocxPage(); },
+         [](TBenchExportWizard& w) { return w.DocxStylePage; }},
+        {"ODS", aeODS,
+         [](TBenchExportWizard& w) {
+             for (int i = 0; i < kStrips; ++i)
+                 w.GetEngine()->ODSComponent()->ODSOptions().StripStylesList.Add();
+         },
+         [](TBenchExportWizard& w) { w.FillODSPage(); },
+         [](TBenchExportWizard& w) { return w.ODSStylePage; }},
+        {"ODT", aeODT,
+         [](TBenchExportWizard& w) {
+             for (int i = 0; i < kStrips; ++i)
+                 w.GetEngine()->ODTComponent()->ODTOptions().StripStylesList.Add();
+         },
+         [](TBenchExportWizard& w) { w.FillODTPage(); },
+         [](TBenchExportWizard& w) { return w.ODTStylePage; }},
+    };
     QTreeWidget plain;
     plain.show();
-    QCoreApplication::processEvents();
-    std::vector<double> page, tree;
-    for (int i = 0; i < kRuns; ++i) {
-        page.push_back(FillPage(wizard));
-        tree.push_back(FillPlain(plain));
+    bool met = true;
+    for (const TPage& p : pages) {
+        TBenchExportWizard wizard;
+        wizard.SetExportTypeIndex(p.Type < aeSQL ? p.Type : p.Type - 1);
+        p.Strips(wizard);
+        TExportStylePage* page = p.Page(wizard);
+        page->pcStyles->setCurrentWidget(page->tsStripStyles);
+        wizard.show();
+        QCoreApplication::processEvents();
+        std::vector<double> filled, tree;
+        for (int i = 0; i < kRuns; ++i) {
+            filled.push_back(FillPage([&] { p.Fill(wizard); }));
+            tree.push_back(FillPlain(plain));
+        }
+        const double ms = bench::median(filled), t = bench::median(tree);
+        const double ratio = t > 0 ? ms / t : 0;
+        std::printf("%s strip list, %d styles: %.2f ms; plain tree: %.2f ms; ratio %.2f\n", p.Name,
+                    kStrips, ms, t, ratio);
+        if (ms >= 100 || ratio > 3) {
+            std::printf("%s: goal missed: within 3x the plain list and under 100 ms\n", p.Name);
+            met = false;
+        }
     }
-    const double p = bench::median(page), t = bench::median(tree);
-    const double ratio = t > 0 ? p / t : 0;
-    std::printf("RTF strip list, %d styles: %.2f ms; plain tree: %.2f ms; ratio %.2f\n", kStrips, p,
-                t, ratio);
-    const bool met = p < 100 && ratio <= 3;
-    if (!met)
-        std::printf("goal missed: within 3x the plain list and under 100 ms\n");
     return strict && !met ? 1 : 0;
 }

@@ -274,6 +274,9 @@ TfmCustomExport::TfmCustomExport(QWidget* parent) : TfmThreadedWizard(parent), F
     CreatePDFPage();
     CreateHTMLPage();
     CreateRTFPage();
+    CreateXlsxPage();
+    CreateDocxPage();
+    CreateODFPages();
     ExportProgressFrame = new TExportProgressFrame(tsFinish);
     if (auto* layout = qobject_cast<QVBoxLayout*>(tsFinish->layout()))
         layout->insertWidget(layout->indexOf(laReady) + 1, ExportProgressFrame, 1);
@@ -1558,15 +1561,19 @@ void TfmCustomExport::UpdateExportTypePages()
         break;
     case aeXlsx:
         sheet = tsXlsx;
+        XlsxStylePage->pcStyles->setCurrentIndex(0);
         break;
     case aeDocx:
         sheet = tsDocx;
+        DocxStylePage->pcStyles->setCurrentIndex(0);
         break;
     case aeODS:
         sheet = tsODS;
+        ODSStylePage->pcStyles->setCurrentIndex(0);
         break;
     case aeODT:
         sheet = tsODT;
+        ODTStylePage->pcStyles->setCurrentIndex(0);
         break;
     default:
         break;
@@ -1635,6 +1642,10 @@ void TfmCustomExport::LoadControlsFromEngine(bool formatsFromEngine)
         edMDBTableName->setText(e->MDBOptions()->TableName);
         chMDBAutoCreateTable->setChecked(e->MDBOptions()->AutoCreateTable);
         FillRTFPage();
+        FillXlsxPage();
+        FillDocxPage();
+        FillODSPage();
+        FillODTPage();
 
         TASCIIOptions* a = e->ASCIIOptions();
         chTXTAutoCalcColWidth->setChecked(a->TXTAutoCalcColWidth());
@@ -1742,6 +1753,14 @@ void TfmCustomExport::PageChanged()
     TcxTreeList* list = nullptr;
     if (sheet == tsRTF && RTFStylePage)
         list = RTFStylePage->ActiveList();
+    else if (sheet == tsXlsx && XlsxStylePage)
+        list = XlsxStylePage->ActiveList();
+    else if (sheet == tsDocx && DocxStylePage)
+        list = DocxStylePage->ActiveList();
+    else if (sheet == tsODS && ODSStylePage)
+        list = ODSStylePage->ActiveList();
+    else if (sheet == tsODT && ODTStylePage)
+        list = ODTStylePage->ActiveList();
     else if (sheet == tsPDF)
         list = tlPDFFonts;
     if (!list || !list->isVisible() || !list->isEnabled())
@@ -1749,6 +1768,14 @@ void TfmCustomExport::PageChanged()
     list->setFocus(Qt::OtherFocusReason);
     if (sheet == tsRTF)
         RTFStylePage->ShowFocused();
+    else if (sheet == tsXlsx)
+        XlsxStylePage->ShowFocused();
+    else if (sheet == tsDocx)
+        DocxStylePage->ShowFocused();
+    else if (sheet == tsODS)
+        ODSStylePage->ShowFocused();
+    else if (sheet == tsODT)
+        ODTStylePage->ShowFocused();
     else if (list->OnFocusedNodeChanged && list->FocusedNode())
         list->OnFocusedNodeChanged(list, nullptr, list->FocusedNode());
 }

@@ -11,6 +11,8 @@
 
 #include <QPointer>
 
+#include <functional>
+
 #include <memory>
 
 class QCheckBox;
@@ -267,6 +269,137 @@ public:
     QCheckBox* chRTFAllowHighlight = nullptr;
     QWidget* pbRTFSample = nullptr;
 
+    // XLSX page.
+    TExportStylePage* XlsxStylePage = nullptr;
+    QLabel* laXlsxSheetName = nullptr;
+    QLineEdit* edXlsxSheetName = nullptr;
+    QTabWidget* pcXlsxDataFormat = nullptr;
+    QWidget* tsXlsxFont = nullptr;
+    QWidget* tsBorder = nullptr;
+    QComboBox* cbXlsxFont = nullptr;
+    QComboBox* cbXlsxFontSize = nullptr;
+    QPushButton* bXlsxFontColor = nullptr;
+    QWidget* pbXlsxFontColor = nullptr;
+    QToolButton* bXlsxFontBold = nullptr;
+    QToolButton* bXlsxFontItalic = nullptr;
+    QToolButton* bXlsxFontUnderline = nullptr;
+    QToolButton* bXlsxFontHorizontalLeft = nullptr;
+    QToolButton* bXlsxFontHorizontalCenter = nullptr;
+    QToolButton* bXlsxFontHorizontalRight = nullptr;
+    QToolButton* bXlsxFontVerticalTop = nullptr;
+    QToolButton* bXlsxFontVerticalCenter = nullptr;
+    QToolButton* bXlsxFontVerticalBottom = nullptr;
+    QToolButton* bXlsxWrapText = nullptr;
+    QPushButton* bXlsxBackgroundColor = nullptr;
+    QWidget* pbXlsxBackgroundColor = nullptr;
+    QCheckBox* chXlsxAllowBackground = nullptr;
+    QWidget* pbXlsxSample = nullptr;
+    QCheckBox* chXlsxUseBorder = nullptr;
+    QLabel* laXlsxBorderColor = nullptr;
+    QPushButton* bXlsxBorderColor = nullptr;
+    QWidget* pbXlsxTextBorder = nullptr;
+    QLabel* laXlsxBorderStyle = nullptr;
+    QComboBox* cbXlsxBorderStyle = nullptr;
+
+    // DOCX page.
+    TExportStylePage* DocxStylePage = nullptr;
+    QWidget* tsDocxBorder = nullptr;
+    TcxRadioGroup* rgDocxPageOrientation = nullptr;
+    QCheckBox* cbDocxUseBorder = nullptr;
+    QLabel* laDocxBorderColor = nullptr;
+    QPushButton* bDocxBorderColor = nullptr;
+    QWidget* pbDocxTextBorder = nullptr;
+    QLabel* laDocxBorderStyle = nullptr;
+    QComboBox* cbDocxBorderStyle = nullptr;
+    QWidget* paDocxStyle = nullptr;
+    QComboBox* cbDocxFont = nullptr;
+    QComboBox* cbDocxFontSize = nullptr;
+    QPushButton* bDocxFontColor = nullptr;
+    QWidget* pbDocxFontColor = nullptr;
+    QToolButton* bDocxFontBold = nullptr;
+    QToolButton* bDocxFontItalic = nullptr;
+    QToolButton* bDocxFontStrikeOut = nullptr;
+    QToolButton* bDocxFontUnderline = nullptr;
+    QToolButton* bDocxFontLeft = nullptr;
+    QToolButton* bDocxFontCenter = nullptr;
+    QToolButton* bDocxFontRight = nullptr;
+    QToolButton* bDocxFontFill = nullptr;
+    QPushButton* bDocxBackgroundColor = nullptr;
+    QWidget* pbDocxBackgroundColor = nullptr;
+    QCheckBox* chDocxAllowBackground = nullptr;
+    QCheckBox* chDocxAllowHighlight = nullptr;
+    QComboBox* cbDocxHighlight = nullptr;
+    QWidget* pbDocxSample = nullptr;
+
+    void FillDocxPage();
+    void ShowDocxStyle();
+    void ApplyDocxStyleControl(QObject* sender);
+    void UpdateDocxStyleControls();
+    void ShowDocxBorder();
+    TDocxCellStyle* CurrentDocxStyle() const;
+
+    // ODS and ODT pages: the editor controls of each.
+    struct TODFEditor {
+        QWidget* Panel = nullptr;
+        QComboBox* Font = nullptr;
+        QComboBox* FontSize = nullptr;
+        QPushButton* FontColor = nullptr;
+        QWidget* FontColorBox = nullptr;
+        QToolButton* Bold = nullptr;
+        QToolButton* Italic = nullptr;
+        QToolButton* StrikeOut = nullptr;
+        QToolButton* Underline = nullptr;
+        QToolButton* Left = nullptr;
+        QToolButton* Center = nullptr;
+        QToolButton* Right = nullptr;
+        QToolButton* Fill = nullptr;
+        QToolButton* Top = nullptr;
+        QToolButton* Middle = nullptr;
+        QToolButton* Bottom = nullptr;
+        QPushButton* BackgroundColor = nullptr;
+        QWidget* BackgroundColorBox = nullptr;
+        QCheckBox* AllowBackground = nullptr;
+        QPushButton* HighlightColor = nullptr;
+        QWidget* HighlightColorBox = nullptr;
+        QCheckBox* AllowHighlight = nullptr;
+        QWidget* Sample = nullptr;
+    };
+    TExportStylePage* ODSStylePage = nullptr;
+    QLineEdit* edODSSheetName = nullptr;
+    QTabWidget* pcODSDataFormat = nullptr;
+    QWidget* tsODSFont = nullptr;
+    QWidget* tsODSBorder = nullptr;
+    TODFEditor ODSEditor;
+    QCheckBox* chODSUseBorder = nullptr;
+    QLabel* laODSBorderColor = nullptr;
+    QPushButton* bODSBorderColor = nullptr;
+    QWidget* pbODSBorderColor = nullptr;
+    QLabel* laODSBorderWidth = nullptr;
+    QLineEdit* edODSBorderWidth = nullptr;
+    TExportStylePage* ODTStylePage = nullptr;
+    QLineEdit* edODTTableName = nullptr;
+    QWidget* tsODTBorder = nullptr;
+    TODFEditor ODTEditor;
+    QCheckBox* chODTUseBorder = nullptr;
+    QLabel* laODTBorderColor = nullptr;
+    QPushButton* bODTBorderColor = nullptr;
+    QWidget* pbODTBorder = nullptr;
+    QLabel* laODTBorderWidth = nullptr;
+    QLineEdit* edODTBorderWidth = nullptr;
+
+    void FillODSPage();
+    void FillODTPage();
+    TODSCellParagraphStyle* CurrentODSStyle() const;
+    TODTParagraphStyle* CurrentODTStyle() const;
+
+    void FillXlsxPage();
+    void ShowXlsxStyle();
+    // Applies the control's value to the style being edited, then the strip type.
+    void ApplyXlsxStyleControl(QObject* sender);
+    void UpdateXlsxStyleControls();
+    // The style the XLSX editor shows; null with none focused.
+    TXlsxCellStyle* CurrentXlsxStyle() const;
+
     void FillRTFPage();
     void ShowRTFStyle();
     // The style the RTF editor shows; null with none focused.
@@ -303,6 +436,19 @@ private:
     void CreateHTMLPage();
     void CreateRTFPage();
     void ConnectRTFHandlers();
+    void CreateXlsxPage();
+    void ConnectXlsxHandlers();
+    void CreateDocxPage();
+    void ConnectDocxHandlers();
+    void CreateODFPages();
+    TODFEditor CreateODFEditor(QWidget* parent, const QString& prefix, bool highlight,
+                               std::function<TODSParagraphStyle*()> style);
+    void ConnectODFEditor(const TODFEditor& e, std::function<TODSParagraphStyle*()> style,
+                          std::function<void()> changed);
+    void ShowODFStyle(const TODFEditor& e, const TODSParagraphStyle* s);
+    void ShowODSStyle();
+    void ShowODTStyle();
+    void ShowODTBorder();
     void ConnectHTMLHandlers();
     void ShowHTMLPage();
     void ConnectPDFHandlers();
@@ -315,6 +461,10 @@ private:
     bool FFilling = false;
     TPDFFont* FPDFFont = nullptr;
     std::unique_ptr<TStylePageModel> FRTFModel;
+    std::unique_ptr<TStylePageModel> FXlsxModel;
+    std::unique_ptr<TStylePageModel> FDocxModel;
+    std::unique_ptr<TStylePageModel> FODSModel;
+    std::unique_ptr<TStylePageModel> FODTModel;
 };
 
 // "#" and a decimal code give that character; one character itself; else character 0.

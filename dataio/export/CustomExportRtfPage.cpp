@@ -97,35 +97,6 @@ private:
     std::function<const TrtfStyle*()> FStyle;
 };
 
-// A colour swatch beside its button.
-class TColorSwatch : public QWidget {
-public:
-    TColorSwatch(QWidget* parent, std::function<const TColor*()> color)
-        : QWidget(parent), FColor(std::move(color))
-    {
-        setFixedSize(22, 22);
-    }
-    bool Pressed = false;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        const TColor* color = FColor();
-        if (!color)
-            return;
-        QPainter painter(this);
-        QRect box = rect().adjusted(2, 2, -3, -3);
-        if (Pressed)
-            box.translate(1, 1);
-        painter.fillRect(box, ColorToQColor(*color));
-        painter.setPen(Qt::gray);
-        painter.drawRect(box);
-    }
-
-private:
-    std::function<const TColor*()> FColor;
-};
-
 } // namespace
 
 TrtfStyle* TfmCustomExport::CurrentRTFStyle() const
@@ -194,7 +165,7 @@ void TfmCustomExport::CreateRTFPage()
                         std::function<const TColor*()> color, QPushButton*& b, QWidget*& s) {
         b = new QPushButton(caption, paRTFStyle);
         b->setObjectName(QLatin1String(button));
-        auto* sw = new TColorSwatch(paRTFStyle, std::move(color));
+        auto* sw = new TStyleColorSwatch(paRTFStyle, std::move(color));
         sw->setObjectName(QLatin1String(swatch));
         connect(b, &QPushButton::pressed, sw, [sw] {
             sw->Pressed = true;

@@ -131,6 +131,49 @@ QString ExportTypeName(TAllowedExport type)
     return ValidType(type) ? QString::fromLatin1(kFormats[size_t(type)].Name) : QString();
 }
 
+void TXlsxOptionsEx::Assign(TPersistent* source)
+{
+    auto* other = SourceAs<TXlsxOptionsEx>(source);
+    if (!other) {
+        TPersistent::Assign(source);
+        return;
+    }
+    FComponent->XlsxOptions() = other->FComponent->XlsxOptions();
+    FComponent->SetSheetName(other->FComponent->SheetName());
+}
+
+void TDocxOptionsEx::Assign(TPersistent* source)
+{
+    auto* other = SourceAs<TDocxOptionsEx>(source);
+    if (!other) {
+        TPersistent::Assign(source);
+        return;
+    }
+    FComponent->DocxOptions() = other->FComponent->DocxOptions();
+}
+
+void TODSOptionsEx::Assign(TPersistent* source)
+{
+    auto* other = SourceAs<TODSOptionsEx>(source);
+    if (!other) {
+        TPersistent::Assign(source);
+        return;
+    }
+    FComponent->ODSOptions().Assign(other->FComponent->ODSOptions());
+    FComponent->SetSheetName(other->FComponent->SheetName());
+}
+
+void TODTOptionsEx::Assign(TPersistent* source)
+{
+    auto* other = SourceAs<TODTOptionsEx>(source);
+    if (!other) {
+        TPersistent::Assign(source);
+        return;
+    }
+    FComponent->ODTOptions().Assign(other->FComponent->ODTOptions());
+    FComponent->SetTableName(other->FComponent->TableName());
+}
+
 // ---------------------------------------------------------------------------------------
 
 void TExportOptions::Assign(TPersistent* source)
@@ -646,6 +689,11 @@ TExportEngine::TExportEngine(QObject* parent) : TUniStoringPersistent(parent)
     FPDF = std::make_unique<THalvane4PDF>();
     FHTML = std::make_unique<THalvane4HTML>();
     FRTF = std::make_unique<THalvane4RTF>();
+    FXlsx = std::make_unique<THalvane4Xlsx>();
+    FXlsx->SetSheetName(QStringLiteral("Export"));
+    FDocx = std::make_unique<THalvane4Docx>();
+    FODS = std::make_unique<THalvane4ODS>();
+    FODT = std::make_unique<THalvane4ODT>();
     FXLSOptions = new TXLSOptionsEx(this, FXLS.get());
     FXLSStripStyles = new TxlsFormatsEx(this, FXLS.get());
     FXLSFieldFormats = new TxlsFieldFormatsEx(this, FXLS.get());
@@ -657,6 +705,10 @@ TExportEngine::TExportEngine(QObject* parent) : TUniStoringPersistent(parent)
     FASCIIOptions = new TASCIIOptions(this, FASCII.get());
     FXMLOptionsEx = new TXMLOptionsEx(this);
     FSQLOptions = new TSQLOptions(this);
+    FXlsxOptionsEx = new TXlsxOptionsEx(this, FXlsx.get());
+    FDocxOptionsEx = new TDocxOptionsEx(this, FDocx.get());
+    FODSOptionsEx = new TODSOptionsEx(this, FODS.get());
+    FODTOptionsEx = new TODTOptionsEx(this, FODT.get());
     XLSSheetTitle = LocalizeString(QStringLiteral("sXLSSheetTitle"), QStringLiteral("Export"));
     XLSPageFooter = LocalizeString(QStringLiteral("sXLSPageFooter"), QStringLiteral("Page &P of &N"));
 }
@@ -734,6 +786,14 @@ THalvane4* TExportEngine::GetExportComponent() const
     case aeDOC:
     case aeRTF:
         return FRTF.get();
+    case aeXlsx:
+        return FXlsx.get();
+    case aeDocx:
+        return FDocx.get();
+    case aeODS:
+        return FODS.get();
+    case aeODT:
+        return FODT.get();
     default:
         return nullptr;
     }
@@ -944,6 +1004,10 @@ void TExportEngine::Assign(TPersistent* source)
     FXLS->MergedCells() = other->FXLS->MergedCells();
     FXLS->SetAutoAddSheet(other->FXLS->AutoAddSheet());
     FXLS->SetSplitByRows(other->FXLS->SplitByRows());
+    FXlsxOptionsEx->Assign(other->FXlsxOptionsEx);
+    FDocxOptionsEx->Assign(other->FDocxOptionsEx);
+    FODSOptionsEx->Assign(other->FODSOptionsEx);
+    FODTOptionsEx->Assign(other->FODTOptionsEx);
 }
 
 bool TExportEngine::StoresProperty(const QByteArray& name) const

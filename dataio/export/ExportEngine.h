@@ -5,11 +5,15 @@
 // each format. Its published properties are the content of the export templates (".exp").
 
 #include "exportkit/Halvane4.h"
+#include "exportkit/Halvane4Docx.h"
 #include "exportkit/Halvane4HTML.h"
+#include "exportkit/Halvane4ODS.h"
+#include "exportkit/Halvane4ODT.h"
 #include "exportkit/Halvane4PDF.h"
 #include "exportkit/Halvane4RTF.h"
 #include "exportkit/Halvane4XLS.h"
 #include "exportkit/Halvane4XML.h"
+#include "exportkit/Halvane4Xlsx.h"
 #include "foundation/storing/StoringClasses.h"
 #include "foundation/util/Classes.h"
 
@@ -272,6 +276,51 @@ public:
     void SetExportXSDSchema(bool value) { Options.ExportXSDSchema = value; }
 
     TXMLOptions Options;
+};
+
+// XLSX, DOCX, ODS and ODT: nothing of theirs is stored in a template; they copy their
+// component's settings to a run's engine, and the pages set the names through them.
+class TXlsxOptionsEx : public TPersistent {
+    Q_OBJECT
+public:
+    TXlsxOptionsEx(QObject* parent, THalvane4Xlsx* component) : TPersistent(parent), FComponent(component) {}
+    void Assign(TPersistent* source) override;
+    void SetSheetName(const QString& value) { FComponent->SetSheetName(value); }
+
+private:
+    THalvane4Xlsx* FComponent;
+};
+
+class TDocxOptionsEx : public TPersistent {
+    Q_OBJECT
+public:
+    TDocxOptionsEx(QObject* parent, THalvane4Docx* component) : TPersistent(parent), FComponent(component) {}
+    void Assign(TPersistent* source) override;
+
+private:
+    THalvane4Docx* FComponent;
+};
+
+class TODSOptionsEx : public TPersistent {
+    Q_OBJECT
+public:
+    TODSOptionsEx(QObject* parent, THalvane4ODS* component) : TPersistent(parent), FComponent(component) {}
+    void Assign(TPersistent* source) override;
+    void SetSheetName(const QString& value) { FComponent->SetSheetName(value); }
+
+private:
+    THalvane4ODS* FComponent;
+};
+
+class TODTOptionsEx : public TPersistent {
+    Q_OBJECT
+public:
+    TODTOptionsEx(QObject* parent, THalvane4ODT* component) : TPersistent(parent), FComponent(component) {}
+    void Assign(TPersistent* source) override;
+    void SetTableName(const QString& value) { FComponent->SetTableName(value); }
+
+private:
+    THalvane4ODT* FComponent;
 };
 
 // A font of a style or a page part in the settings' form, over a screen font (and its
@@ -1174,6 +1223,16 @@ public:
     THalvane4HTML* HTMLComponent() const { return FHTML.get(); }
     THalvane4RTF* RTFComponent() const { return FRTF.get(); }
     THalvane4DBF* DBFComponent() const { return FDBF.get(); }
+    // The Office Open XML workbook; its sheet is named "Export" until a page or a
+    // template names it.
+    THalvane4Xlsx* XlsxComponent() const { return FXlsx.get(); }
+    THalvane4Docx* DocxComponent() const { return FDocx.get(); }
+    THalvane4ODS* ODSComponent() const { return FODS.get(); }
+    THalvane4ODT* ODTComponent() const { return FODT.get(); }
+    TXlsxOptionsEx* XlsxOptionsEx() const { return FXlsxOptionsEx; }
+    TDocxOptionsEx* DocxOptionsEx() const { return FDocxOptionsEx; }
+    TODSOptionsEx* ODSOptionsEx() const { return FODSOptionsEx; }
+    TODTOptionsEx* ODTOptionsEx() const { return FODTOptionsEx; }
 
     // Runs the export on the calling thread. Raises when there is nothing to run it with
     // (no component, no open data set, a folder that cannot be made) and passes on what
@@ -1237,6 +1296,10 @@ private:
     std::unique_ptr<THalvane4PDF> FPDF;
     std::unique_ptr<THalvane4HTML> FHTML;
     std::unique_ptr<THalvane4RTF> FRTF;
+    std::unique_ptr<THalvane4Xlsx> FXlsx;
+    std::unique_ptr<THalvane4Docx> FDocx;
+    std::unique_ptr<THalvane4ODS> FODS;
+    std::unique_ptr<THalvane4ODT> FODT;
     TXLSOptionsEx* FXLSOptions;
     TxlsFormatsEx* FXLSStripStyles;
     TxlsFieldFormatsEx* FXLSFieldFormats;
@@ -1248,6 +1311,10 @@ private:
     TASCIIOptions* FASCIIOptions;
     TXMLOptionsEx* FXMLOptionsEx;
     TSQLOptions* FSQLOptions;
+    TXlsxOptionsEx* FXlsxOptionsEx;
+    TDocxOptionsEx* FDocxOptionsEx;
+    TODSOptionsEx* FODSOptionsEx;
+    TODTOptionsEx* FODTOptionsEx;
     std::atomic<THalvane4*> FRunning{nullptr};
 };
 

@@ -371,6 +371,26 @@ void TExportStylePage::ResetAll()
     ShowFocused();
 }
 
+TStyleColorSwatch::TStyleColorSwatch(QWidget* parent, std::function<const TColor*()> color)
+    : QWidget(parent), FColor(std::move(color))
+{
+    setFixedSize(22, 22);
+}
+
+void TStyleColorSwatch::paintEvent(QPaintEvent*)
+{
+    const TColor* color = FColor();
+    if (!color)
+        return;
+    QPainter painter(this);
+    QRect box = rect().adjusted(2, 2, -3, -3);
+    if (Pressed)
+        box.translate(1, 1);
+    painter.fillRect(box, ColorToQColor(*color));
+    painter.setPen(Qt::gray);
+    painter.drawRect(box);
+}
+
 QStringList StyleFileSections(TQIniFile& ini, const QString& prefix)
 {
     QStringList sections;

@@ -4,10 +4,13 @@
 // styles with its tool bar and strip type, the reset buttons and the style files of the
 // strips. Each format page configures one and adds its own editor and sample.
 
+#include "foundation/util/CommonClasses.h"
+
 #include <QObject>
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <QWidget>
 
 #include <functional>
 
@@ -124,6 +127,20 @@ private:
     TStylePageModel* FModel;
     TcxTreeListNode* FCurrent = nullptr;
     bool FFilling = false;
+};
+
+// A colour swatch beside its button: paints the colour it is given, nothing without one,
+// shifted while its button is held down.
+class TStyleColorSwatch : public QWidget {
+public:
+    TStyleColorSwatch(QWidget* parent, std::function<const TColor*()> color);
+    bool Pressed = false;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    std::function<const TColor*()> FColor;
 };
 
 // The sections of a style file whose names start with the prefix (in any case), in file order.

@@ -3,8 +3,12 @@
 
 #include "exportkit/Halvane4ASCII.h"
 #include "exportkit/Halvane4DBF.h"
+#include "exportkit/Halvane4Docx.h"
 #include "exportkit/Halvane4HTML.h"
 #include "exportkit/Halvane4XLS.h"
+#include "exportkit/Halvane4ODS.h"
+#include "exportkit/Halvane4ODT.h"
+#include "exportkit/Halvane4Xlsx.h"
 #include "exportkit/Halvane4Formats.h"
 #include "exportkit/Halvane4IniFile.h"
 #include "foundation/storing/PropInfo.h"
@@ -20,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace harlock {
@@ -88,11 +93,14 @@ TEST_F(ExportEngineTest, EachFormatHasItsExtensionFilterComponentAndPages)
         bool DataFormats;
     };
     const TCase cases[] = {
-        {aeXLS, "xls", "Microsoft Excel 97-2003 files (*.xls)|*.xls", true, THalvane4ASCII::etTXT, true},
+        {aeXLS, "xls", "Microsoft Excel 97-2003 files (*.xls)|*.xls", true, THalvane4ASCII::etTXT,
+         true},
         {aeMDB, "mdb", "Microsoft Access files (*.mdb)|*.mdb", false, THalvane4ASCII::etTXT, false},
-        {aeDOC, "doc", "Microsoft Word 97-2003 files (*.doc)|*.doc", true, THalvane4ASCII::etTXT, true},
+        {aeDOC, "doc", "Microsoft Word 97-2003 files (*.doc)|*.doc", true, THalvane4ASCII::etTXT,
+         true},
         {aeRTF, "rtf", "RTF files (*.rtf)|*.rtf", true, THalvane4ASCII::etTXT, true},
-        {aeHTML, "html", "HTML files (*.html, *.htm)|*.html;*.htm", true, THalvane4ASCII::etTXT, true},
+        {aeHTML, "html", "HTML files (*.html, *.htm)|*.html;*.htm", true, THalvane4ASCII::etTXT,
+         true},
         {aePDF, "pdf", "PDF files (*.pdf)|*.pdf", true, THalvane4ASCII::etTXT, true},
         {aeTXT, "txt", "Text files (*.txt)|*.txt", true, THalvane4ASCII::etTXT, true},
         {aeCSV, "csv", "CSV files (*.csv)|*.csv", true, THalvane4ASCII::etCSV, true},
@@ -102,11 +110,14 @@ TEST_F(ExportEngineTest, EachFormatHasItsExtensionFilterComponentAndPages)
         {aeXML, "xml", "XML files (*.xml)|*.xml", true, THalvane4ASCII::etTXT, false},
         {aeDBF, "dbf", "DBF files (*.dbf)|*.dbf", true, THalvane4ASCII::etTXT, false},
         {aeSQL, "sql", "SQL files (*.sql)|*.sql", true, THalvane4ASCII::etTXT, true},
-        {aeXlsx, "xlsx", "Microsoft Excel files (*.xlsx)|*.xlsx", false, THalvane4ASCII::etTXT, false},
-        {aeDocx, "docx", "Microsoft Word files (*.docx)|*.docx", false, THalvane4ASCII::etTXT, false},
-        {aeODS, "ods", "OpenDocument Format Spreadsheets files (*.ods)|*.ods", false, THalvane4ASCII::etTXT,
+        {aeXlsx, "xlsx", "Microsoft Excel files (*.xlsx)|*.xlsx", true, THalvane4ASCII::etTXT,
          false},
-        {aeODT, "odt", "OpenDocument Format text files(*.odt)|*.odt", false, THalvane4ASCII::etTXT, false},
+        {aeDocx, "docx", "Microsoft Word files (*.docx)|*.docx", true, THalvane4ASCII::etTXT,
+         false},
+        {aeODS, "ods", "OpenDocument Format Spreadsheets files (*.ods)|*.ods", true,
+         THalvane4ASCII::etTXT, false},
+        {aeODT, "odt", "OpenDocument Format text files(*.odt)|*.odt", true, THalvane4ASCII::etTXT,
+         false},
     };
     ASSERT_EQ(std::size(cases), size_t(kAllowedExportCount));
     for (const TCase& c : cases) {
@@ -127,8 +138,9 @@ TEST_F(ExportEngineTest, EachFormatHasItsExtensionFilterComponentAndPages)
                 engine.Execute();
                 ADD_FAILURE() << "no failure";
             } catch (const EHalvaneError& e) {
-                EXPECT_EQ(e.Message(), QStringLiteral("Export to %1 is not available")
-                                           .arg(ExportTypeName(c.Type)));
+                EXPECT_EQ(
+                    e.Message(),
+                    QStringLiteral("Export to %1 is not available").arg(ExportTypeName(c.Type)));
             }
             EXPECT_FALSE(QFile::exists(engine.FileName));
             continue;
@@ -139,6 +151,88 @@ TEST_F(ExportEngineTest, EachFormatHasItsExtensionFilterComponentAndPages)
         engine.Execute();
         EXPECT_EQ(engine.ASCIIComponent()->ExportType(), c.SubType);
         EXPECT_TRUE(QFile::exists(engine.FileName));
+    }
+}
+
+// What the Office and OpenDocument pages set on the engine, which a run copies, is in the
+// package's parts.
+TEST_F(ExportEngineTest, TheRunCopyWritesThePagesSettings)
+{
+    struct TCase {
+        const char* Name;
+        TAllowedExport Type;
+        std::function<void(TExportEngine&)> Set;
+        const char* Part;
+        QList<QByteArray> Texts;
+    };
+    const TCase cases[] = {
+        {"xlsx sheet",
+         aeXlsx,
+         [](TExportEngine& e) { e.XlsxComponent()->SetSheetName(QStringLiteral("Countries")); },
+         "xl/workbook.xml",
+         {"name=\"countries\""}},
+        {"xlsx border",
+         aeXlsx,
+         [](TExportEngine& e) {
+             TXlsxCellStyle& data = e.XlsxComponent()->XlsxOptions().DataStyle;
+             data.UseBorder = true;
+             data.Border.Style = TMSEnums::xbsMediumDashDot;
+         },
+         "xl/styles.xml",
+         {"mediumdashdot"}},
+        {"docx landscape, highlight, border",
+         aeDocx,
+         [](TExportEngine& e) {
+             THalvane4DocxOptions& o = e.DocxComponent()->DocxOptions();
+             o.PageOrientation = poLandscape;
+             o.DataStyle.UseHighlight = true;
+             o.DataStyle.HighlightColor = TMSEnums::hcYellow;
+             o.UseBorder = true;
+             o.Border.Style = TMSEnums::dbsDoubleWave;
+         },
+         "word/document.xml",
+         {"w:orient=\"landscape\"", "w:highlight w:val=\"yellow\"", "doublewave"}},
+        {"ods sheet and border",
+         aeODS,
+         [](TExportEngine& e) {
+             e.ODSComponent()->SetSheetName(QStringLiteral("Countries"));
+             TODSCellParagraphStyle& data = e.ODSComponent()->ODSOptions().DataStyle;
+             data.Border.BorderStyle = TODFEnums::bsODFSolid;
+             data.Border.BorderColor = 0x0000FF;
+         },
+         "content.xml",
+         {"table:name=\"countries\"", "solid #ff0000"}},
+        {"odt table and border",
+         aeODT,
+         [](TExportEngine& e) {
+             e.ODTComponent()->SetTableName(QStringLiteral("Countries"));
+             e.ODTComponent()->ODTOptions().Border.BorderColor = 0x00FF00;
+         },
+         "content.xml",
+         {"table:name=\"countries\"", "solid #00ff00"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TExportEngine engine;
+        engine.SetExportType(c.Type);
+        c.Set(engine);
+        TExportEngine run;
+        run.Assign(&engine);
+        auto ds = Numbered(2);
+        run.DataSet = ds.get();
+        run.FileName = Path(QStringLiteral("out.") + engine.GetFileExtension());
+        run.Execute();
+        QProcess unzip;
+        unzip.start(QStringLiteral("python3"),
+                    {QStringLiteral("-c"),
+                     QStringLiteral("import sys, zipfile; sys.stdout.buffer.write("
+                                    "zipfile.ZipFile(sys.argv[1]).read(sys.argv[2]))"),
+                     run.FileName, QLatin1String(c.Part)});
+        ASSERT_TRUE(unzip.waitForFinished(30000));
+        // Colours are written in either case.
+        const QByteArray part = unzip.readAllStandardOutput().toLower();
+        for (const QByteArray& text : c.Texts)
+            EXPECT_TRUE(part.contains(text)) << text.toStdString();
     }
 }
 
@@ -185,8 +279,10 @@ TEST_F(ExportEngineTest, RunHandsOverRangeHeaderAndFormats)
         const QList<QByteArray> lines = text.trimmed().split('\n');
         ASSERT_EQ(lines.size(), c.ExpectedRows + 1);
         EXPECT_EQ(lines.first().trimmed(), QByteArray(c.FirstHeaderLine));
-        EXPECT_EQ(lines.at(1).trimmed(),
-                  QStringLiteral("%1;row%2").arg(c.Skip + 1, 4, 10, QLatin1Char('0')).arg(c.Skip + 1).toUtf8());
+        EXPECT_EQ(lines.at(1).trimmed(), QStringLiteral("%1;row%2")
+                                             .arg(c.Skip + 1, 4, 10, QLatin1Char('0'))
+                                             .arg(c.Skip + 1)
+                                             .toUtf8());
         EXPECT_EQ(exported, c.ExpectedRows);
     }
 }
@@ -416,7 +512,8 @@ TEST_F(ExportEngineTest, HtmlPageFilesOnlyWhenChosenAndThePageSizeSurvives)
         else
             EXPECT_EQ(files, QStringList{QStringLiteral("rows.html")});
         EXPECT_EQ(engine.HTMLComponent()->MaxRecords(), 2);
-        EXPECT_EQ(QString::fromUtf8(Read(engine.FileName)).count(QStringLiteral("row")) >= 5, !multi);
+        EXPECT_EQ(QString::fromUtf8(Read(engine.FileName)).count(QStringLiteral("row")) >= 5,
+                  !multi);
     }
 }
 
@@ -430,7 +527,8 @@ TEST_F(ExportEngineTest, PagedSettingsReachTheWrittenFiles)
         QProcess p;
         p.start(program, arguments);
         EXPECT_TRUE(p.waitForFinished(30000)) << program.toStdString();
-        EXPECT_EQ(p.exitCode(), 0) << program.toStdString() << ": " << p.readAllStandardError().toStdString();
+        EXPECT_EQ(p.exitCode(), 0)
+            << program.toStdString() << ": " << p.readAllStandardError().toStdString();
         return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
     };
 
@@ -472,24 +570,29 @@ TEST_F(ExportEngineTest, PagedSettingsReachTheWrittenFiles)
     htmlRun.Assign(&html);
     htmlRun.DataSet = ds.get();
     htmlRun.Execute();
-    const QStringList pages = QDir(folder).entryList({QStringLiteral("*.html")}, QDir::Files, QDir::Name);
+    const QStringList pages =
+        QDir(folder).entryList({QStringLiteral("*.html")}, QDir::Files, QDir::Name);
     ASSERT_GE(pages.size(), 4) << pages.join(u' ').toStdString(); // the index and three pages
     int weiter = 0;
     for (const QString& page : pages) {
         SCOPED_TRACE(page.toStdString());
         const QString file = QDir(folder).filePath(page);
         run(QStringLiteral("xmllint"), {QStringLiteral("--html"), QStringLiteral("--noout"), file});
-        EXPECT_EQ(run(QStringLiteral("xmllint"), {QStringLiteral("--html"), QStringLiteral("--xpath"),
-                                                 QStringLiteral("string(//title)"), file}),
-                  QStringLiteral("Stock list"));
-        const QString css = run(QStringLiteral("xmllint"), {QStringLiteral("--html"), QStringLiteral("--xpath"),
-                                                            QStringLiteral("string(//link/@href)"), file});
+        EXPECT_EQ(
+            run(QStringLiteral("xmllint"), {QStringLiteral("--html"), QStringLiteral("--xpath"),
+                                            QStringLiteral("string(//title)"), file}),
+            QStringLiteral("Stock list"));
+        const QString css =
+            run(QStringLiteral("xmllint"), {QStringLiteral("--html"), QStringLiteral("--xpath"),
+                                            QStringLiteral("string(//link/@href)"), file});
         EXPECT_TRUE(css.endsWith(QLatin1String("Export.css"))) << css.toStdString();
         weiter += QString::fromUtf8(Read(file)).count(QLatin1String(">Weiter<"));
     }
     EXPECT_GE(weiter, 3);
-    const QString style = QString::fromUtf8(Read(QDir(folder).filePath(QStringLiteral("Export.css"))));
-    EXPECT_TRUE(style.contains(QLatin1String("#ff0000"), Qt::CaseInsensitive)) << style.toStdString();
+    const QString style =
+        QString::fromUtf8(Read(QDir(folder).filePath(QStringLiteral("Export.css"))));
+    EXPECT_TRUE(style.contains(QLatin1String("#ff0000"), Qt::CaseInsensitive))
+        << style.toStdString();
 }
 
 // The table takes its numbers and dates in its own forms, not the user's formats; times
@@ -543,7 +646,8 @@ TEST_F(ExportEngineTest, ScriptAndTableRunsTakeTheirPageSettings)
     ds->Post();
     engine.Execute();
     const QString script = QString::fromUtf8(Read(engine.FileName));
-    EXPECT_TRUE(script.contains(QStringLiteral("CREATE TABLE \"T\"(\r\n  \"ID\"  INTEGER,"))) << qPrintable(script);
+    EXPECT_TRUE(script.contains(QStringLiteral("CREATE TABLE \"T\"(\r\n  \"ID\"  INTEGER,")))
+        << qPrintable(script);
     EXPECT_EQ(script.count(QStringLiteral("INSERT INTO \"T\"")), 3);
     EXPECT_TRUE(script.contains(QStringLiteral("VALUES(2,'row2')!\r\n")));
     EXPECT_TRUE(script.contains(QStringLiteral("VALUES(3,null)!\r\n"))) << qPrintable(script);

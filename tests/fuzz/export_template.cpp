@@ -1,10 +1,14 @@
 // Export templates: the input as a template file (current or older layout) loaded into an
 // engine, which is then saved and loaded again; the input also as an HTML colour template
-// and as an RTF strip style file.
+// and as the strip style file of the RTF, XLSX, DOCX, ODS and ODT pages.
 #include "dataio/export/ExportEngine.h"
 #include "dataio/export/ExportStylePage.h"
 #include "exportkit/Halvane4IniFile.h"
+#include "exportkit/Halvane4Docx.h"
+#include "exportkit/Halvane4ODS.h"
+#include "exportkit/Halvane4ODT.h"
 #include "exportkit/Halvane4RTF.h"
+#include "exportkit/Halvane4Xlsx.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 #include <QDir>
@@ -29,6 +33,31 @@ void Prepare(TExportEngine& engine, const QString& path)
     engine.SetIniPropertyHandler([&engine](QObject*, const QByteArray& property, bool& accept) {
         accept = engine.StoresProperty(property);
     });
+}
+
+// Every section with the prefix read into a style, written out and read back.
+template <typename T>
+void StripStylesAgain(const QString& input, const QString& output, const QString& prefix)
+{
+    TQIniFile ini(input);
+    std::vector<T> strips;
+    for (const QString& section : StyleFileSections(ini, prefix)) {
+        strips.emplace_back();
+        strips.back().LoadFromIni(ini, section);
+    }
+    QFile::remove(output);
+    TQIniFile out(output);
+    for (size_t i = 0; i < strips.size(); ++i)
+        strips[i].SaveToIni(out, prefix + QString::number(i + 1));
+    out.UpdateFile();
+    TQIniFile back(output);
+    const QStringList sections = StyleFileSections(back, prefix);
+    if (size_t(sections.size()) != strips.size())
+        __builtin_trap();
+    for (const QString& section : sections) {
+        T style;
+        style.LoadFromIni(back, section);
+    }
 }
 
 } // namespace
@@ -82,6 +111,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 __builtin_trap();
         }
     }
+    StripStylesAgain<TXlsxCellStyle>(input, output, QStringLiteral("XLSX_STRIP_STYLE_"));
+    StripStylesAgain<TDocxCellStyle>(input, output, QStringLiteral("DOCX_STRIP_STYLE_"));
+    StripStylesAgain<TODSStripCellParagraphStyle>(input, output, QStringLiteral("ODS_STYLE_"));
+    StripStylesAgain<TODTCellParagraphStyle>(input, output, QStringLiteral("ODT_STYLE_"));
     QFile::remove(output);
     Prepare(engine, output);
     engine.SaveToIni();

@@ -1,9 +1,14 @@
-// The export wizard: the core pages, the text, CSV, XML, SQL, Access, HTML, PDF and RTF pages, and
+// The export wizard: the core pages, the text, CSV, XML, SQL, Access, HTML, PDF, RTF, XLSX, DOCX,
+// ODS and ODT pages, and
 // the run page while running, interrupted, finished and finished with errors.
 #include "dataio/export/CustomExportF.h"
 #include "dataio/export/ExportProgressFm.h"
 #include "dataio/export/ExportStylePage.h"
+#include "exportkit/Halvane4Docx.h"
+#include "exportkit/Halvane4ODS.h"
+#include "exportkit/Halvane4ODT.h"
 #include "exportkit/Halvane4RTF.h"
+#include "exportkit/Halvane4Xlsx.h"
 #include "widgets/treelist/TreeList.h"
 #include "tests/gallery/Gallery.h"
 
@@ -150,6 +155,144 @@ HARLOCK_GALLERY_PAGE(
         page->tlStripStyles->SetFocusedNode(page->tlStripStyles->Items(1));
         ShowPage(w, &TfmCustomExport::tsExportTypeOptions);
     });
+// A page of the Office and OpenDocument formats on one of its tabs, with a strip style
+// focused when strip is set.
+void StylePageOn(QWidget* w, TExportStylePage* page, QWidget* tab, int base)
+{
+    page->pcStyles->setCurrentWidget(tab);
+    if (tab == page->tsBaseStyles)
+        page->tlBaseStyles->SetFocusedNode(page->tlBaseStyles->Items(base));
+    else if (tab == page->tsStripStyles && page->tlStripStyles->Count() > 1)
+        page->tlStripStyles->SetFocusedNode(page->tlStripStyles->Items(1));
+    ShowPage(w, &TfmCustomExport::tsExportTypeOptions);
+}
+
+QWidget* XlsxWizard()
+{
+    QWidget* w = WizardOn(aeXlsx);
+    auto* wizard = static_cast<TfmCustomExport*>(w);
+    THalvane4XlsxOptions& o = wizard->GetEngine()->XlsxComponent()->XlsxOptions();
+    o.HeaderStyle.Font.Size = 16;
+    o.HeaderStyle.Font.Bold = true;
+    o.HeaderStyle.UseBackground = true;
+    o.HeaderStyle.BackgroundColor = 0xF0E0C0;
+    o.HeaderStyle.Alignment = TMSEnums::caCenter;
+    o.HeaderStyle.VerticalAligment = TMSEnums::cvaMiddle;
+    o.HeaderStyle.UseBorder = true;
+    o.HeaderStyle.Border.Style = TMSEnums::xbsMediumDashed;
+    o.HeaderStyle.Border.Color = 0x0000C0;
+    for (int i = 0; i < 3; ++i)
+        o.StripStylesList.Add().Options.BackgroundColor = 0xFFFFFF - 0x101000 * i;
+    o.StripStyleType = TMSEnums::ssRow;
+    wizard->GetEngine()->XlsxComponent()->SetSheetName(QStringLiteral("Countries"));
+    wizard->LoadControlsFromEngine(true);
+    return w;
+}
+HARLOCK_GALLERY_PAGE("ExportWizard", "xlsx-base-styles", XlsxWizard, [](QWidget* w) {
+    auto* wizard = static_cast<TfmCustomExport*>(w);
+    StylePageOn(w, wizard->XlsxStylePage, wizard->XlsxStylePage->tsBaseStyles, 0);
+});
+HARLOCK_GALLERY_PAGE("ExportWizard", "xlsx-border", XlsxWizard, [](QWidget* w) {
+    auto* wizard = static_cast<TfmCustomExport*>(w);
+    StylePageOn(w, wizard->XlsxStylePage, wizard->XlsxStylePage->tsBaseStyles, 0);
+    wizard->pcXlsxDataFormat->setCurrentWidget(wizard->tsBorder);
+});
+HARLOCK_GALLERY_PAGE("ExportWizard", "xlsx-strip-styles", XlsxWizard, [](QWidget* w) {
+    auto* wizard = static_cast<TfmCustomExport*>(w);
+    StylePageOn(w, wizard->XlsxStylePage, wizard->XlsxStylePage->tsStripStyles, 0);
+});
+
+// As after a landscape template with a border and a highlighted caption.
+QWidget* DocxWizard()
+{
+    QWidget* w = WizardOn(aeDocx);
+    auto* wizard = static_cast<TfmCustomExport*>(w);
+    THalvane4DocxOptions& o = wizard->GetEngine()->DocxComponent()->DocxOptions();
+    o.PageOrientation = poLandscape;
+    o.UseBorder = true;
+    o.Border.Style = TMSEnums::dbsThickThinMediumGap;
+    o.Border.Color = 0x008000;
+    o.CaptionRowStyle.UseHighlight = true;
+    o.CaptionRowStyle.HighlightColor = TMSEnums::hcYellow;
+    o.CaptionRowStyle.Font.Bold = true;
+    o.CaptionRowStyle.Alignment = TMSEnums::caCenter;
+    o.StripStylesList.resize(2);
+    wizard->LoadControlsFromEngine(true);
+    return w;
+}
+HARLOCK_GALLERY_PAGE("ExportWizard", "docx-base-styles", DocxWizard, [](QWidget* w) {
+    auto* wizard = static_cast<TfmCustomExport*>(w);
+    StylePageOn(w, wizard->DocxStylePage, wizard->DocxStylePage->tsBaseStyles, 1);
+});
+HARLOCK_GALLERY_PAGE("ExportWizard", "docx-strip-styles", DocxWizard, [](QWidget* w) {
+    auto* wizard = static_cast<TfmCustomExport*>(w);
+    StylePageOn(w, wizard->DocxStylePage, wizard->DocxStylePage->tsStripStyles, 0);
+});
+HARLOCK_GALLERY_PAGE("ExportWizard", "docx-border", DocxWizard, [](QWidget* w) {
+    auto* wizard = static_cast<TfmCustomExport*>(w);
+    StylePageOn(w, wizard->DocxStylePage, wizard->tsDocxBorder, 0);
+});
+
+QWidget* ODSWizard()
+{
+    QWidget* w = WizardOn(aeODS);
+    auto* wizard = static_cast<TfmCustomExport*>(w);
+    THalvaneODSOptions& o = wizard->GetEngine()->ODSComponent()->ODSOptions();
+    o.DataStyle.Border.BorderStyle = TODFEnums::bsODFSolid;
+    o.DataStyle.Border.SetBorderWidth(3);
+    o.DataStyle.Border.BorderColor = 0x800000;
+    o.DataStyle.Alignment = TODFEnums::taODFRight;
+    for (int i = 0; i < 2; ++i)
+        o.StripStylesList.Add().BackgroundColor = 0xE0FFE0;
+    wizard->GetEngine()->ODSComponent()->SetSheetName(QStringLiteral("Countries"));
+    wizard->LoadControlsFromEngine(true);
+    return w;
+}
+HARLOCK_GALLERY_PAGE("ExportWizard", "ods-base-styles", ODSWizard, [](QWidget* w) {
+    auto* wizard = static_cast<TfmCustomExport*>(w);
+    StylePageOn(w, wizard->ODSStylePage, wizard->ODSStylePage->tsBaseStyles, 2);
+});
+HARLOCK_GALLERY_PAGE("ExportWizard", "ods-border", ODSWizard, [](QWidget* w) {
+    auto* wizard = static_cast<TfmCustomExport*>(w);
+    StylePageOn(w, wizard->ODSStylePage, wizard->ODSStylePage->tsBaseStyles, 2);
+    wizard->pcODSDataFormat->setCurrentWidget(wizard->tsODSBorder);
+});
+HARLOCK_GALLERY_PAGE("ExportWizard", "ods-strip-styles", ODSWizard, [](QWidget* w) {
+    auto* wizard = static_cast<TfmCustomExport*>(w);
+    StylePageOn(w, wizard->ODSStylePage, wizard->ODSStylePage->tsStripStyles, 0);
+});
+
+QWidget* ODTWizard()
+{
+    QWidget* w = WizardOn(aeODT);
+    auto* wizard = static_cast<TfmCustomExport*>(w);
+    THalvaneODTOptions& o = wizard->GetEngine()->ODTComponent()->ODTOptions();
+    o.Border.SetBorderWidth(2);
+    o.Border.BorderColor = 0x0000C0;
+    o.CaptionRowStyle.AllowHighlight = true;
+    o.CaptionRowStyle.HighlightColor = 0x00FFFF;
+    o.CaptionRowStyle.BackgroundColor = 0xF0F0F0;
+    o.CaptionRowStyle.Font.Size = 14;
+    o.CaptionRowStyle.Alignment = TODFEnums::taODFCenter;
+    o.CaptionRowStyle.VerticalAligment = TODFEnums::taODFMiddle;
+    o.StripStylesList.Add();
+    o.StripStylesList.Add();
+    wizard->GetEngine()->ODTComponent()->SetTableName(QStringLiteral("Countries"));
+    wizard->LoadControlsFromEngine(true);
+    return w;
+}
+HARLOCK_GALLERY_PAGE("ExportWizard", "odt-base-styles", ODTWizard, [](QWidget* w) {
+    auto* wizard = static_cast<TfmCustomExport*>(w);
+    StylePageOn(w, wizard->ODTStylePage, wizard->ODTStylePage->tsBaseStyles, 1);
+});
+HARLOCK_GALLERY_PAGE("ExportWizard", "odt-strip-styles", ODTWizard, [](QWidget* w) {
+    auto* wizard = static_cast<TfmCustomExport*>(w);
+    StylePageOn(w, wizard->ODTStylePage, wizard->ODTStylePage->tsStripStyles, 0);
+});
+HARLOCK_GALLERY_PAGE("ExportWizard", "odt-border", ODTWizard, [](QWidget* w) {
+    auto* wizard = static_cast<TfmCustomExport*>(w);
+    StylePageOn(w, wizard->ODTStylePage, wizard->tsODTBorder, 0);
+});
 HARLOCK_GALLERY_PAGE(
     "ExportWizard", "running", [] { return WizardOn(aeCSV); },
     [](QWidget* w) {

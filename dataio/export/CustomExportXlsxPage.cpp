@@ -1,0 +1,472 @@
+// The XLSX page of the export wizard: the cell styles of the workbook component on the
+// shared style page, an editor over the tabs "Font" and "Border", the sample and the
+// sheet name.
+#include "dataio/export/CustomExportF.h"
+#include "dataio/export/ExportStylePage.h"
+
+#include "exportkit/Halvane4IniFile.h"
+#include "exportkit/Halvane4Xlsx.h"
+#include "foundation/locale/LanguageSource.h"
+#include "widgets/core/Controls.h"
+#include "widgets/editors/Editors.h"
+#include "widgets/treelist/TreeList.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace harlock {
+
+namespace {
+
+constexpr int kXlsxSizeFallback = 11;
+
+// The cell styles of the workbook component's options.
+class TXlsxStyleModel : public TStylePageModel {
+public:
+    explicit TXlsxStyleModel(std::function<THalvane4XlsxOptions&()> options) : O(std::move(options))
+    {
+    }
+    int StripCount() const override { return O().StripStylesList.Count(); }
+    void AddStrip() override { O().StripStylesList.Add(); }
+    void DeleteStrip(int index) override { O().StripStylesList.Delete(index); }
+    void MoveStrip(int from, int to) override { O().StripStylesList.Move(from, to); }
+    void ClearStrips() override { O().StripStylesList.Clear(); }
+    void SaveStrip(TQIniFile& ini, int index, const QString& section) const override
+    {
+        O().StripStylesList.Items(index).Options.SaveToIni(ini, section);
+    }
+    void LoadStrip(TQIniFile& ini, const QString& section) override
+    {
+        TXlsxStyleList& list = O().StripStylesList;
+        list.Items(list.Count() - 1).Options.LoadFromIni(ini, section);
+    }
+    void ResetBase(int index, bool) override { Base(index)->SetDefault(); }
+    void ResetStrip(int index) override { O().StripStylesList.Items(index).Options.SetDefault(); }
+    int StripType() const override { return O().StripStyleType; }
+    void SetStripType(int value) override { O().StripStyleType = TMSStripStyleType(value); }
+    TXlsxCellStyle* Base(int index) const
+    {
+        THalvane4XlsxOptions& o = O();
+        TXlsxCellStyle* styles[] = {&o.HeaderStyle, &o.CaptionRowStyle, &o.DataStyle,
+                                    &o.FooterStyle};
+        return index >= 0 && index < 4 ? styles[index] : nullptr;
+    }
+    TXlsxCellStyle* Strip(int index) const
+    {
+        TXlsxStyleList& list = O().StripStylesList;
+        return index >= 0 && index < list.Count() ? &list.Items(index).Options : nullptr;
+    }
+
+private:
+    std::function<THalvane4XlsxOptions&()> O;
+};
+
+class TXlsxSampleBox : public QWidget {
+public:
+    TXlsxSampleBox(QWidget* parent, std::function<const TXlsxCellStyle*()> style)
+        : QWidget(parent), FStyle(std::move(style))
+    {
+        setMinimumSize(120, 60);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        DrawXlsxStylePreview(painter, rect(), FStyle());
+    }
+
+private:
+    std::function<const TXlsxCellStyle*()> FStyle;
+};
+
+// The border styles in the order of their enumeration.
+const char* const kXlsxBorderStyles[] = {
+    "Thin",          "Dashed",       "DashDot",         "DashDotDot", "Dotted",
+    "Hair",          "Double",       "Thick",           "Medium",     "MediumDashed",
+    "MediumDashDot", "SlantDashDot", "MediumDashDotDot"};
+
+} // namespace
+
+TXlsxCellStyle* TfmCustomExport::CurrentXlsxStyle() const
+{
+    if (!XlsxStylePage || !XlsxStylePage->CurrentNode())
+        return nullptr;
+    auto* model = static_cast<TXlsxStyleModel*>(FXlsxModel.get());
+    const int index = XlsxStylePage->CurrentIndex();
+    return XlsxStylePage->CurrentIsBase() ? model->Base(index) : model->Strip(index);
+}
+
+void TfmCustomExport::CreateXlsxPage()
+{
+    FXlsxModel = std::make_unique<TXlsxStyleModel>(
+        [this]() -> THalvane4XlsxOptions& { return FEngine->XlsxComponent()->XlsxOptions(); });
+    TStylePageConfig config;
+    config.Name = QStringLiteral("Xlsx");
+    config.BaseCaptions = {QStringLiteral("HEADER"), QStringLiteral("CAPTION"),
+                           QStringLiteral("DATA"), QStringLiteral("FOOTER")};
+    config.SectionPrefix = QStringLiteral("XLSX_STRIP_STYLE_");
+    config.NumberBase = 1;
+    config.SizeFallback = kXlsxSizeFallback;
+    config.FileExtension = QStringLiteral("est");
+    config.FileFilter = QStringLiteral("Excel 2007 style file (*.est);;All files (*)");
+    XlsxStylePage = new TExportStylePage(tsXlsx, config, FXlsxModel.get());
+    TExportStylePage* p = XlsxStylePage;
+
+    auto* page = new QHBoxLayout(tsXlsx);
+    page->addWidget(p->pcStyles, 1);
+    laXlsxSheetName = new QLabel(QStringLiteral("Sheet Name"), p->tsBaseStyles);
+    laXlsxSheetName->setObjectName(QStringLiteral("laXlsxSheetName"));
+    laXlsxSheetName->setAlignment(Qt::AlignCenter);
+    edXlsxSheetName = new QLineEdit(p->tsBaseStyles);
+    edXlsxSheetName->setObjectName(QStringLiteral("edXlsxSheetName"));
+    p->BaseFoot->addWidget(laXlsxSheetName);
+    p->BaseFoot->addWidget(edXlsxSheetName);
+
+    auto* right = new QVBoxLayout;
+    pcXlsxDataFormat = new QTabWidget(tsXlsx);
+    pcXlsxDataFormat->setObjectName(QStringLiteral("pcXlsxDataFormat"));
+    tsXlsxFont = new QWidget;
+    tsXlsxFont->setObjectName(QStringLiteral("tsXlsxFont"));
+    tsBorder = new QWidget;
+    tsBorder->setObjectName(QStringLiteral("tsBorder"));
+    pcXlsxDataFormat->addTab(tsXlsxFont, QStringLiteral("Font"));
+    pcXlsxDataFormat->addTab(tsBorder, QStringLiteral("Border"));
+
+    auto* grid = new QGridLayout(tsXlsxFont);
+    auto named = [](QWidget* w, const char* name) {
+        w->setObjectName(QLatin1String(name));
+        return w;
+    };
+    cbXlsxFont = new QComboBox(tsXlsxFont);
+    named(cbXlsxFont, "cbXlsxFont");
+    cbXlsxFont->setEditable(true);
+    cbXlsxFont->addItems(QFontDatabase::families());
+    cbXlsxFontSize = new QComboBox(tsXlsxFont);
+    named(cbXlsxFontSize, "cbXlsxFontSize");
+    cbXlsxFontSize->setEditable(true);
+    for (int size : {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72})
+        cbXlsxFontSize->addItem(QString::number(size));
+    grid->addWidget(named(new QLabel(QStringLiteral("Font"), tsXlsxFont), "laXlsxFont"), 0, 0);
+    grid->addWidget(cbXlsxFont, 0, 1, 1, 3);
+    grid->addWidget(named(new QLabel(QStringLiteral("Size"), tsXlsxFont), "laXlsxFontSize"), 1, 0);
+    grid->addWidget(cbXlsxFontSize, 1, 1, 1, 3);
+
+    auto style = [this] { return CurrentXlsxStyle(); };
+    auto colorButton = [](QWidget* parent, const char* button, const char* swatch,
+                          const QString& caption, std::function<const TColor*()> color,
+                          QPushButton*& b, QWidget*& s) {
+        b = new QPushButton(caption, parent);
+        b->setObjectName(QLatin1String(button));
+        auto* sw = new TStyleColorSwatch(parent, std::move(color));
+        sw->setObjectName(QLatin1String(swatch));
+        QObject::connect(b, &QPushButton::pressed, sw, [sw] {
+            sw->Pressed = true;
+            sw->update();
+        });
+        QObject::connect(b, &QPushButton::released, sw, [sw] {
+            sw->Pressed = false;
+            sw->update();
+        });
+        s = sw;
+    };
+    colorButton(
+        tsXlsxFont, "bXlsxFontColor", "pbXlsxFontColor", QStringLiteral("Font color"),
+        [style]() -> const TColor* {
+            auto* s = style();
+            return s ? &s->Font.Color : nullptr;
+        },
+        bXlsxFontColor, pbXlsxFontColor);
+    grid->addWidget(bXlsxFontColor, 2, 0, 1, 2);
+    grid->addWidget(pbXlsxFontColor, 2, 2);
+
+    auto toolButton = [this](const char* name, const QString& caption) {
+        auto* b = new QToolButton(tsXlsxFont);
+        b->setObjectName(QLatin1String(name));
+        b->setText(caption);
+        b->setToolTip(caption);
+        b->setCheckable(true);
+        return b;
+    };
+    auto* styles = new QHBoxLayout;
+    bXlsxFontBold = toolButton("bXlsxFontBold", QStringLiteral("Bold"));
+    bXlsxFontItalic = toolButton("bXlsxFontItalic", QStringLiteral("Italic"));
+    bXlsxFontUnderline = toolButton("bXlsxFontUnderline", QStringLiteral("Underlined"));
+    bXlsxWrapText = toolButton("bXlsxWrapText", QStringLiteral("Wrap Text"));
+    for (QToolButton* b : {bXlsxFontBold, bXlsxFontItalic, bXlsxFontUnderline, bXlsxWrapText})
+        styles->addWidget(b);
+    styles->addStretch();
+    grid->addLayout(styles, 3, 0, 1, 4);
+    auto group = [this](std::initializer_list<QToolButton*> buttons, QHBoxLayout* row) {
+        auto* g = new QButtonGroup(tsXlsxFont);
+        for (QToolButton* b : buttons) {
+            g->addButton(b);
+            row->addWidget(b);
+        }
+        row->addStretch();
+        (*buttons.begin())->setChecked(true);
+    };
+    auto* horizontal = new QHBoxLayout;
+    bXlsxFontHorizontalLeft = toolButton("bXlsxFontHorizontalLeft", QStringLiteral("Left"));
+    bXlsxFontHorizontalCenter = toolButton("bXlsxFontHorizontalCenter", QStringLiteral("Center"));
+    bXlsxFontHorizontalRight = toolButton("bXlsxFontHorizontalRight", QStringLiteral("Right"));
+    group({bXlsxFontHorizontalLeft, bXlsxFontHorizontalCenter, bXlsxFontHorizontalRight},
+          horizontal);
+    grid->addLayout(horizontal, 4, 0, 1, 4);
+    auto* vertical = new QHBoxLayout;
+    bXlsxFontVerticalTop = toolButton("bXlsxFontVerticalTop", QStringLiteral("Top"));
+    bXlsxFontVerticalCenter = toolButton("bXlsxFontVerticalCenter", QStringLiteral("Center"));
+    bXlsxFontVerticalBottom = toolButton("bXlsxFontVerticalBottom", QStringLiteral("Bottom"));
+    group({bXlsxFontVerticalTop, bXlsxFontVerticalCenter, bXlsxFontVerticalBottom}, vertical);
+    grid->addLayout(vertical, 5, 0, 1, 4);
+    colorButton(
+        tsXlsxFont, "bXlsxBackgroundColor", "pbXlsxBackgroundColor",
+        QStringLiteral("Background Color"),
+        [style]() -> const TColor* {
+            auto* s = style();
+            return s && s->UseBackground ? &s->BackgroundColor : nullptr;
+        },
+        bXlsxBackgroundColor, pbXlsxBackgroundColor);
+    grid->addWidget(bXlsxBackgroundColor, 6, 0, 1, 2);
+    grid->addWidget(pbXlsxBackgroundColor, 6, 2);
+    chXlsxAllowBackground = new QCheckBox(QStringLiteral("Background"), tsXlsxFont);
+    named(chXlsxAllowBackground, "chXlsxAllowBackground");
+    grid->addWidget(chXlsxAllowBackground, 6, 3);
+    grid->setRowStretch(7, 1);
+
+    auto* border = new QGridLayout(tsBorder);
+    chXlsxUseBorder = new QCheckBox(QStringLiteral("Use Border"), tsBorder);
+    named(chXlsxUseBorder, "chXlsxUseBorder");
+    border->addWidget(chXlsxUseBorder, 0, 0, 1, 3);
+    laXlsxBorderColor = new QLabel(QStringLiteral("Border Color"), tsBorder);
+    named(laXlsxBorderColor, "laXlsxBorderColor");
+    colorButton(
+        tsBorder, "bXlsxBorderColor", "pbXlsxTextBorder", QStringLiteral("..."),
+        [style]() -> const TColor* {
+            auto* s = style();
+            return s && s->UseBorder ? &s->Border.Color : nullptr;
+        },
+        bXlsxBorderColor, pbXlsxTextBorder);
+    border->addWidget(laXlsxBorderColor, 1, 0);
+    border->addWidget(bXlsxBorderColor, 1, 1);
+    border->addWidget(pbXlsxTextBorder, 1, 2);
+    laXlsxBorderStyle = new QLabel(QStringLiteral("Border Style"), tsBorder);
+    named(laXlsxBorderStyle, "laXlsxBorderStyle");
+    cbXlsxBorderStyle = new QComboBox(tsBorder);
+    named(cbXlsxBorderStyle, "cbXlsxBorderStyle");
+    for (const char* name : kXlsxBorderStyles)
+        cbXlsxBorderStyle->addItem(QLatin1String(name));
+    border->addWidget(laXlsxBorderStyle, 2, 0);
+    border->addWidget(cbXlsxBorderStyle, 2, 1, 1, 2);
+    border->setRowStretch(3, 1);
+
+    right->addWidget(pcXlsxDataFormat);
+    pbXlsxSample = new TXlsxSampleBox(tsXlsx, style);
+    pbXlsxSample->setObjectName(QStringLiteral("pbXlsxSample"));
+    right->addWidget(pbXlsxSample, 1);
+    auto* resets = new QHBoxLayout;
+    resets->addStretch();
+    resets->addWidget(p->bResetItem);
+    resets->addWidget(p->bResetAll);
+    right->addLayout(resets);
+    page->addLayout(right, 1);
+    EnableWithChildren(pcXlsxDataFormat, false);
+    ConnectXlsxHandlers();
+}
+
+void TfmCustomExport::ConnectXlsxHandlers()
+{
+    TExportStylePage* p = XlsxStylePage;
+    p->OnShowStyle = [this](bool shown) {
+        if (shown)
+            ShowXlsxStyle();
+        UpdateXlsxStyleControls();
+        pbXlsxSample->update();
+    };
+    const QString filter = p->Config().FileFilter;
+    p->AskOpenName = [this, filter] {
+        return GetOpenFileName(QStringLiteral("Load styles"), filter);
+    };
+    p->AskSaveName = [this, filter] {
+        QString name = GetSaveFileName(QStringLiteral("Save styles"), QString(), filter);
+        if (!name.isEmpty() && QFileInfo(name).suffix().isEmpty())
+            name += QStringLiteral(".est");
+        return name;
+    };
+    connect(edXlsxSheetName, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (!Quiet())
+            FEngine->XlsxOptionsEx()->SetSheetName(text);
+    });
+    auto apply = [this](QObject* sender) {
+        return [this, sender] { ApplyXlsxStyleControl(sender); };
+    };
+    connect(cbXlsxFont, &QComboBox::currentTextChanged, this, apply(cbXlsxFont));
+    connect(cbXlsxFontSize, &QComboBox::currentTextChanged, this, apply(cbXlsxFontSize));
+    for (QToolButton* b :
+         {bXlsxFontBold, bXlsxFontItalic, bXlsxFontUnderline, bXlsxFontHorizontalLeft,
+          bXlsxFontHorizontalCenter, bXlsxFontHorizontalRight, bXlsxFontVerticalTop,
+          bXlsxFontVerticalCenter, bXlsxFontVerticalBottom, bXlsxWrapText})
+        connect(b, &QToolButton::clicked, this, apply(b));
+    connect(chXlsxAllowBackground, &QCheckBox::clicked, this, apply(chXlsxAllowBackground));
+    connect(chXlsxUseBorder, &QCheckBox::clicked, this, apply(chXlsxUseBorder));
+    connect(cbXlsxBorderStyle, &QComboBox::currentIndexChanged, this, apply(cbXlsxBorderStyle));
+    auto color = [this](QPushButton* button, QWidget* swatch, TColor* (*field)(TXlsxCellStyle&)) {
+        connect(button, &QPushButton::clicked, this, [this, swatch, field] {
+            TXlsxCellStyle* style = CurrentXlsxStyle();
+            if (Quiet() || !style)
+                return;
+            TColor value = *field(*style);
+            if (SelectColor(value))
+                *field(*style) = value;
+            swatch->update();
+            pbXlsxSample->update();
+        });
+    };
+    color(bXlsxFontColor, pbXlsxFontColor, [](TXlsxCellStyle& s) { return &s.Font.Color; });
+    color(bXlsxBackgroundColor, pbXlsxBackgroundColor,
+          [](TXlsxCellStyle& s) { return &s.BackgroundColor; });
+    color(bXlsxBorderColor, pbXlsxTextBorder, [](TXlsxCellStyle& s) { return &s.Border.Color; });
+}
+
+void TfmCustomExport::ApplyXlsxStyleControl(QObject* sender)
+{
+    if (Quiet())
+        return;
+    if (TXlsxCellStyle* s = CurrentXlsxStyle()) {
+        auto down = [sender] { return static_cast<QAbstractButton*>(sender)->isChecked(); };
+        if (sender == cbXlsxFont) {
+            s->Font.Name = cbXlsxFont->currentText();
+        } else if (sender == cbXlsxFontSize) {
+            bool ok = false;
+            const int size = cbXlsxFontSize->currentText().trimmed().toInt(&ok);
+            s->Font.Size = ok ? size : kXlsxSizeFallback;
+        } else if (sender == bXlsxFontBold) {
+            s->Font.Bold = down();
+        } else if (sender == bXlsxFontItalic) {
+            s->Font.Italic = down();
+        } else if (sender == bXlsxFontUnderline) {
+            s->Font.Underline = down();
+        } else if (sender == bXlsxFontHorizontalLeft) {
+            if (down())
+                s->Alignment = TMSEnums::caLeft;
+        } else if (sender == bXlsxFontHorizontalCenter) {
+            if (down())
+                s->Alignment = TMSEnums::caCenter;
+        } else if (sender == bXlsxFontHorizontalRight) {
+            if (down())
+                s->Alignment = TMSEnums::caRight;
+        } else if (sender == bXlsxFontVerticalTop) {
+            s->VerticalAligment = TMSEnums::cvaTop;
+        } else if (sender == bXlsxFontVerticalCenter) {
+            s->VerticalAligment = TMSEnums::cvaMiddle;
+        } else if (sender == bXlsxFontVerticalBottom) {
+            s->VerticalAligment = TMSEnums::cvaBottom;
+        } else if (sender == bXlsxWrapText) {
+            s->WrapText = down();
+        } else if (sender == chXlsxAllowBackground) {
+            s->UseBackground = chXlsxAllowBackground->isChecked();
+        } else if (sender == chXlsxUseBorder) {
+            s->UseBorder = chXlsxUseBorder->isChecked();
+            if (s->UseBorder)
+                s->Border.Style = TXlsxBorderStyle(std::max(0, cbXlsxBorderStyle->currentIndex()));
+        } else if (sender == cbXlsxBorderStyle) {
+            if (cbXlsxBorderStyle->currentIndex() >= 0)
+                s->Border.Style = TXlsxBorderStyle(cbXlsxBorderStyle->currentIndex());
+        }
+    }
+    const int strip = XlsxStylePage->rgStripType->ItemIndex();
+    if (strip >= 0)
+        FXlsxModel->SetStripType(strip);
+    UpdateXlsxStyleControls();
+    for (QWidget* w : {pbXlsxBackgroundColor, pbXlsxTextBorder, pbXlsxSample})
+        w->update();
+}
+
+void TfmCustomExport::UpdateXlsxStyleControls()
+{
+    TcxTreeList* list = XlsxStylePage->ActiveList();
+    const bool any = list && list->Count() > 0;
+    EnableWithChildren(pcXlsxDataFormat, any);
+    if (!any)
+        return;
+    const bool background = chXlsxAllowBackground->isChecked();
+    bXlsxBackgroundColor->setEnabled(background);
+    pbXlsxBackgroundColor->setEnabled(background);
+    const bool border = chXlsxUseBorder->isChecked();
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{laXlsxBorderColor, bXlsxBorderColor, laXlsxBorderStyle,
+                                         cbXlsxBorderStyle, pbXlsxTextBorder})
+        w->setEnabled(border);
+}
+
+void TfmCustomExport::ShowXlsxStyle()
+{
+    const TXlsxCellStyle* s = CurrentXlsxStyle();
+    if (s) {
+        const bool filling = FFilling;
+        FFilling = true;
+        cbXlsxFont->setEditText(s->Font.Name);
+        cbXlsxFontSize->setEditText(QString::number(s->Font.Size));
+        bXlsxFontBold->setChecked(s->Font.Bold);
+        bXlsxFontItalic->setChecked(s->Font.Italic);
+        bXlsxFontUnderline->setChecked(s->Font.Underline);
+        switch (s->Alignment) {
+        case TMSEnums::caLeft:
+            bXlsxFontHorizontalLeft->setChecked(true);
+            break;
+        case TMSEnums::caRight:
+            bXlsxFontHorizontalRight->setChecked(true);
+            break;
+        case TMSEnums::caCenter:
+            bXlsxFontHorizontalCenter->setChecked(true);
+            break;
+        default:
+            break;
+        }
+        switch (s->VerticalAligment) {
+        case TMSEnums::cvaTop:
+            bXlsxFontVerticalTop->setChecked(true);
+            break;
+        case TMSEnums::cvaMiddle:
+            bXlsxFontVerticalCenter->setChecked(true);
+            break;
+        default:
+            bXlsxFontVerticalBottom->setChecked(true);
+            break;
+        }
+        bXlsxWrapText->setChecked(s->WrapText);
+        chXlsxAllowBackground->setChecked(s->UseBackground);
+        cbXlsxBorderStyle->setCurrentIndex(int(s->Border.Style));
+        chXlsxUseBorder->setChecked(s->UseBorder);
+        FFilling = filling;
+    }
+    for (QWidget* w : {pbXlsxFontColor, pbXlsxBackgroundColor, pbXlsxSample, pbXlsxTextBorder})
+        w->update();
+}
+
+void TfmCustomExport::FillXlsxPage()
+{
+    const bool filling = FFilling;
+    FFilling = true;
+    // The component's own name: a template's sheet name survives a refill.
+    edXlsxSheetName->setText(FEngine->XlsxComponent()->SheetName());
+    FFilling = filling;
+    XlsxStylePage->Fill();
+}
+
+} // namespace harlock
