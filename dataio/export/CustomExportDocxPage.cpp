@@ -205,23 +205,6 @@ void TfmCustomExport::CreateDocxPage()
         w->setObjectName(QLatin1String(name));
         return w;
     };
-    auto colorButton = [](QWidget* parent, const char* button, const char* swatch,
-                          const QString& caption, std::function<const TColor*()> color,
-                          QPushButton*& b, QWidget*& s) {
-        b = new QPushButton(caption, parent);
-        b->setObjectName(QLatin1String(button));
-        auto* sw = new TStyleColorSwatch(parent, std::move(color));
-        sw->setObjectName(QLatin1String(swatch));
-        QObject::connect(b, &QPushButton::pressed, sw, [sw] {
-            sw->Pressed = true;
-            sw->update();
-        });
-        QObject::connect(b, &QPushButton::released, sw, [sw] {
-            sw->Pressed = false;
-            sw->update();
-        });
-        s = sw;
-    };
 
     // The document's border.
     tsDocxBorder = new QWidget;
@@ -232,7 +215,7 @@ void TfmCustomExport::CreateDocxPage()
     border->addWidget(cbDocxUseBorder, 0, 0, 1, 3);
     laDocxBorderColor = new QLabel(QStringLiteral("Border Color"), tsDocxBorder);
     named(laDocxBorderColor, "laDocxBorderColor");
-    colorButton(
+    NewColorButton(
         tsDocxBorder, "bDocxBorderColor", "pbDocxTextBorder", QStringLiteral("..."),
         [this]() -> const TColor* {
             THalvane4DocxOptions& o = FEngine->DocxComponent()->DocxOptions();
@@ -273,7 +256,7 @@ void TfmCustomExport::CreateDocxPage()
     grid->addWidget(named(new QLabel(QStringLiteral("Size"), paDocxStyle), "laDocxFontSize"), 1, 0);
     grid->addWidget(cbDocxFontSize, 1, 1, 1, 3);
     auto style = [this] { return CurrentDocxStyle(); };
-    colorButton(
+    NewColorButton(
         paDocxStyle, "bDocxFontColor", "pbDocxFontColor", QStringLiteral("Font color"),
         [style]() -> const TColor* {
             auto* s = style();
@@ -283,12 +266,7 @@ void TfmCustomExport::CreateDocxPage()
     grid->addWidget(bDocxFontColor, 2, 0, 1, 2);
     grid->addWidget(pbDocxFontColor, 2, 2);
     auto toolButton = [this](const char* name, const QString& caption) {
-        auto* b = new QToolButton(paDocxStyle);
-        b->setObjectName(QLatin1String(name));
-        b->setText(caption);
-        b->setToolTip(caption);
-        b->setCheckable(true);
-        return b;
+        return NewStyleToolButton(paDocxStyle, QLatin1String(name), caption);
     };
     auto* styles = new QHBoxLayout;
     bDocxFontBold = toolButton("bDocxFontBold", QStringLiteral("Bold"));
@@ -312,7 +290,7 @@ void TfmCustomExport::CreateDocxPage()
     bDocxFontLeft->setChecked(true);
     aligns->addStretch();
     grid->addLayout(aligns, 4, 0, 1, 4);
-    colorButton(
+    NewColorButton(
         paDocxStyle, "bDocxBackgroundColor", "pbDocxBackgroundColor",
         QStringLiteral("Background Color"),
         [style]() -> const TColor* {

@@ -97,22 +97,6 @@ private:
     std::function<void(QPainter&, const QRect&)> FPaint;
 };
 
-TStyleColorSwatch* NewSwatch(QWidget* parent, QPushButton* button, const QString& name,
-                             std::function<const TColor*()> color)
-{
-    auto* sw = new TStyleColorSwatch(parent, std::move(color));
-    sw->setObjectName(name);
-    QObject::connect(button, &QPushButton::pressed, sw, [sw] {
-        sw->Pressed = true;
-        sw->update();
-    });
-    QObject::connect(button, &QPushButton::released, sw, [sw] {
-        sw->Pressed = false;
-        sw->update();
-    });
-    return sw;
-}
-
 QLineEdit* NewWidthEdit(QWidget* parent, const QString& name)
 {
     auto* edit = new QLineEdit(QStringLiteral("1"), parent);
@@ -197,7 +181,7 @@ TfmCustomExport::CreateODFEditor(QWidget* parent, const QString& prefix, bool hi
     grid->addWidget(e.FontSize, 1, 1, 1, 3);
     e.FontColor = new QPushButton(QStringLiteral("Font color"), e.Panel);
     e.FontColor->setObjectName(QLatin1String("b") + name("FontColor"));
-    e.FontColorBox = NewSwatch(e.Panel, e.FontColor, QLatin1String("pb") + name("FontColor"),
+    e.FontColorBox = NewColorSwatch(e.Panel, e.FontColor, QLatin1String("pb") + name("FontColor"),
                                [style]() -> const TColor* {
                                    auto* s = style();
                                    return s ? &s->Font.Color : nullptr;
@@ -205,12 +189,7 @@ TfmCustomExport::CreateODFEditor(QWidget* parent, const QString& prefix, bool hi
     grid->addWidget(e.FontColor, 2, 0, 1, 2);
     grid->addWidget(e.FontColorBox, 2, 2);
     auto button = [&](const char* part, const QString& caption) {
-        auto* b = new QToolButton(e.Panel);
-        b->setObjectName(QLatin1String("b") + name(part));
-        b->setText(caption);
-        b->setToolTip(caption);
-        b->setCheckable(true);
-        return b;
+        return NewStyleToolButton(e.Panel, QLatin1String("b") + name(part), caption);
     };
     auto row = [&](int at, std::initializer_list<QToolButton*> buttons, bool grouped) {
         auto* line = new QHBoxLayout;
@@ -242,7 +221,7 @@ TfmCustomExport::CreateODFEditor(QWidget* parent, const QString& prefix, bool hi
     e.BackgroundColor = new QPushButton(QStringLiteral("Background Color"), e.Panel);
     e.BackgroundColor->setObjectName(QLatin1String("b") + name("BackgroundColor"));
     e.BackgroundColorBox =
-        NewSwatch(e.Panel, e.BackgroundColor, QLatin1String("pb") + name("BackgroundColor"),
+        NewColorSwatch(e.Panel, e.BackgroundColor, QLatin1String("pb") + name("BackgroundColor"),
                   [style]() -> const TColor* {
                       auto* s = style();
                       return s && s->AllowBackground ? &s->BackgroundColor : nullptr;
@@ -256,7 +235,7 @@ TfmCustomExport::CreateODFEditor(QWidget* parent, const QString& prefix, bool hi
         e.HighlightColor = new QPushButton(QStringLiteral("Highlight Color"), e.Panel);
         e.HighlightColor->setObjectName(QLatin1String("b") + name("HighlightColor"));
         e.HighlightColorBox =
-            NewSwatch(e.Panel, e.HighlightColor, QLatin1String("pb") + name("HighlightColor"),
+            NewColorSwatch(e.Panel, e.HighlightColor, QLatin1String("pb") + name("HighlightColor"),
                       [style]() -> const TColor* {
                           auto* s = dynamic_cast<TODTParagraphStyle*>(style());
                           return s && s->AllowHighlight ? &s->HighlightColor : nullptr;
@@ -493,7 +472,7 @@ void TfmCustomExport::CreateODFPages()
     laODSBorderColor->setObjectName(QStringLiteral("laODSBorderColor"));
     bODSBorderColor = new QPushButton(QStringLiteral("..."), tsODSBorder);
     bODSBorderColor->setObjectName(QStringLiteral("bODSBorderColor"));
-    pbODSBorderColor = NewSwatch(tsODSBorder, bODSBorderColor, QStringLiteral("pbODSBorderColor"),
+    pbODSBorderColor = NewColorSwatch(tsODSBorder, bODSBorderColor, QStringLiteral("pbODSBorderColor"),
                                  [this]() -> const TColor* {
                                      auto* st = CurrentODSStyle();
                                      return st && st->Border.BorderStyle == TODFEnums::bsODFSolid
@@ -547,7 +526,7 @@ void TfmCustomExport::CreateODFPages()
     laODTBorderColor->setObjectName(QStringLiteral("laODTBorderColor"));
     bODTBorderColor = new QPushButton(QStringLiteral("..."), tsODTBorder);
     bODTBorderColor->setObjectName(QStringLiteral("bODTBorderColor"));
-    pbODTBorder = NewSwatch(
+    pbODTBorder = NewColorSwatch(
         tsODTBorder, bODTBorderColor, QStringLiteral("pbODTBorder"), [this]() -> const TColor* {
             TODFBorder& b = FEngine->ODTComponent()->ODTOptions().Border;
             return b.BorderStyle == TODFEnums::bsODFSolid ? &b.BorderColor : nullptr;

@@ -163,21 +163,9 @@ void TfmCustomExport::CreateRTFPage()
     auto style = [this] { return CurrentRTFStyle(); };
     auto colorRow = [&](int row, const char* button, const char* swatch, const QString& caption,
                         std::function<const TColor*()> color, QPushButton*& b, QWidget*& s) {
-        b = new QPushButton(caption, paRTFStyle);
-        b->setObjectName(QLatin1String(button));
-        auto* sw = new TStyleColorSwatch(paRTFStyle, std::move(color));
-        sw->setObjectName(QLatin1String(swatch));
-        connect(b, &QPushButton::pressed, sw, [sw] {
-            sw->Pressed = true;
-            sw->update();
-        });
-        connect(b, &QPushButton::released, sw, [sw] {
-            sw->Pressed = false;
-            sw->update();
-        });
-        s = sw;
+        NewColorButton(paRTFStyle, button, swatch, caption, std::move(color), b, s);
         grid->addWidget(b, row, 0, 1, 2);
-        grid->addWidget(sw, row, 2);
+        grid->addWidget(s, row, 2);
     };
     colorRow(
         2, "bRTFFontColor", "pbRTFFontColor", QStringLiteral("Font color"),
@@ -188,12 +176,7 @@ void TfmCustomExport::CreateRTFPage()
         bRTFFontColor, pbRTFFontColor);
 
     auto toolButton = [this](const char* name, const QString& caption) {
-        auto* b = new QToolButton(paRTFStyle);
-        b->setObjectName(QLatin1String(name));
-        b->setText(caption);
-        b->setToolTip(caption);
-        b->setCheckable(true);
-        return b;
+        return NewStyleToolButton(paRTFStyle, QLatin1String(name), caption);
     };
     auto* styles = new QHBoxLayout;
     bRTFFontBold = toolButton("bRTFFontBold", QStringLiteral("Bold"));

@@ -168,24 +168,7 @@ void TfmCustomExport::CreateXlsxPage()
     grid->addWidget(cbXlsxFontSize, 1, 1, 1, 3);
 
     auto style = [this] { return CurrentXlsxStyle(); };
-    auto colorButton = [](QWidget* parent, const char* button, const char* swatch,
-                          const QString& caption, std::function<const TColor*()> color,
-                          QPushButton*& b, QWidget*& s) {
-        b = new QPushButton(caption, parent);
-        b->setObjectName(QLatin1String(button));
-        auto* sw = new TStyleColorSwatch(parent, std::move(color));
-        sw->setObjectName(QLatin1String(swatch));
-        QObject::connect(b, &QPushButton::pressed, sw, [sw] {
-            sw->Pressed = true;
-            sw->update();
-        });
-        QObject::connect(b, &QPushButton::released, sw, [sw] {
-            sw->Pressed = false;
-            sw->update();
-        });
-        s = sw;
-    };
-    colorButton(
+    NewColorButton(
         tsXlsxFont, "bXlsxFontColor", "pbXlsxFontColor", QStringLiteral("Font color"),
         [style]() -> const TColor* {
             auto* s = style();
@@ -196,12 +179,7 @@ void TfmCustomExport::CreateXlsxPage()
     grid->addWidget(pbXlsxFontColor, 2, 2);
 
     auto toolButton = [this](const char* name, const QString& caption) {
-        auto* b = new QToolButton(tsXlsxFont);
-        b->setObjectName(QLatin1String(name));
-        b->setText(caption);
-        b->setToolTip(caption);
-        b->setCheckable(true);
-        return b;
+        return NewStyleToolButton(tsXlsxFont, QLatin1String(name), caption);
     };
     auto* styles = new QHBoxLayout;
     bXlsxFontBold = toolButton("bXlsxFontBold", QStringLiteral("Bold"));
@@ -234,7 +212,7 @@ void TfmCustomExport::CreateXlsxPage()
     bXlsxFontVerticalBottom = toolButton("bXlsxFontVerticalBottom", QStringLiteral("Bottom"));
     group({bXlsxFontVerticalTop, bXlsxFontVerticalCenter, bXlsxFontVerticalBottom}, vertical);
     grid->addLayout(vertical, 5, 0, 1, 4);
-    colorButton(
+    NewColorButton(
         tsXlsxFont, "bXlsxBackgroundColor", "pbXlsxBackgroundColor",
         QStringLiteral("Background Color"),
         [style]() -> const TColor* {
@@ -255,7 +233,7 @@ void TfmCustomExport::CreateXlsxPage()
     border->addWidget(chXlsxUseBorder, 0, 0, 1, 3);
     laXlsxBorderColor = new QLabel(QStringLiteral("Border Color"), tsBorder);
     named(laXlsxBorderColor, "laXlsxBorderColor");
-    colorButton(
+    NewColorButton(
         tsBorder, "bXlsxBorderColor", "pbXlsxTextBorder", QStringLiteral("..."),
         [style]() -> const TColor* {
             auto* s = style();

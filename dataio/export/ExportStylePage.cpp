@@ -391,6 +391,40 @@ void TStyleColorSwatch::paintEvent(QPaintEvent*)
     painter.drawRect(box);
 }
 
+TStyleColorSwatch* NewColorSwatch(QWidget* parent, QPushButton* button, const QString& name,
+                                  std::function<const TColor*()> color)
+{
+    auto* sw = new TStyleColorSwatch(parent, std::move(color));
+    sw->setObjectName(name);
+    QObject::connect(button, &QPushButton::pressed, sw, [sw] {
+        sw->Pressed = true;
+        sw->update();
+    });
+    QObject::connect(button, &QPushButton::released, sw, [sw] {
+        sw->Pressed = false;
+        sw->update();
+    });
+    return sw;
+}
+
+void NewColorButton(QWidget* parent, const char* button, const char* swatch, const QString& caption,
+                    std::function<const TColor*()> color, QPushButton*& b, QWidget*& s)
+{
+    b = new QPushButton(caption, parent);
+    b->setObjectName(QLatin1String(button));
+    s = NewColorSwatch(parent, b, QLatin1String(swatch), std::move(color));
+}
+
+QToolButton* NewStyleToolButton(QWidget* parent, const QString& name, const QString& caption)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setText(caption);
+    b->setToolTip(caption);
+    b->setCheckable(true);
+    return b;
+}
+
 QStringList StyleFileSections(TQIniFile& ini, const QString& prefix)
 {
     QStringList sections;

@@ -143,6 +143,15 @@ private:
     std::function<const TColor*()> FColor;
 };
 
+// The swatch of a colour button: named, and shown pressed while the button is held down.
+TStyleColorSwatch* NewColorSwatch(QWidget* parent, QPushButton* button, const QString& name,
+                                  std::function<const TColor*()> color);
+// A colour button with its swatch, both named and made on parent.
+void NewColorButton(QWidget* parent, const char* button, const char* swatch, const QString& caption,
+                    std::function<const TColor*()> color, QPushButton*& b, QWidget*& s);
+// A checkable tool button of a style editor; its caption is also its tool tip.
+QToolButton* NewStyleToolButton(QWidget* parent, const QString& name, const QString& caption);
+
 // The sections of a style file whose names start with the prefix (in any case), in file order.
 QStringList StyleFileSections(TQIniFile& ini, const QString& prefix);
 
