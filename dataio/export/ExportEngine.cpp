@@ -131,6 +131,187 @@ QString ExportTypeName(TAllowedExport type)
     return ValidType(type) ? QString::fromLatin1(kFormats[size_t(type)].Name) : QString();
 }
 
+namespace {
+
+// An enumeration's value when it is one of the type's, else nothing changes.
+template <typename E> void SetInRange(E& target, E value, E first, E last)
+{
+    if (value >= first && value <= last)
+        target = value;
+}
+
+// The item's entry in the strip list of the collection that made it.
+template <typename TItems> TItems& OwnerItems(const TCollectionItem* item)
+{
+    return *static_cast<TItems*>(item->Collection());
+}
+
+void NoteMade(TCollection* collection)
+{
+    if (auto* items = qobject_cast<TComponentItems*>(collection))
+        items->ItemMade();
+}
+
+} // namespace
+
+TXlsxStyleEx::TXlsxStyleEx(TCollection* collection) : TCollectionItem(collection)
+{
+    NoteMade(collection);
+    FStyle = [this]() -> TXlsxCellStyle& {
+        return OwnerItems<TXlsxStylesEx>(this).Styles().Items(Index()).Options;
+    };
+    FFont = new TMSFontEx(this, [this]() -> TMSFont& { return S().Font; });
+}
+
+TXlsxStyleEx::TXlsxStyleEx(QObject* parent, std::function<TXlsxCellStyle&()> style)
+    : FStyle(std::move(style))
+{
+    setParent(parent);
+    FFont = new TMSFontEx(this, [this]() -> TMSFont& { return S().Font; });
+}
+
+void TXlsxStyleEx::SetAlignment(TMSCellAlignment v)
+{
+    SetInRange(S().Alignment, v, TMSEnums::caLeft, TMSEnums::caJustify);
+}
+
+void TXlsxStyleEx::SetVerticalAlignment(TMSCellVerticalAligment v)
+{
+    SetInRange(S().VerticalAligment, v, TMSEnums::cvaTop, TMSEnums::cvaBottom);
+}
+
+void TXlsxStyleEx::SetBorderStyle(TXlsxBorderStyle v)
+{
+    SetInRange(S().Border.Style, v, TMSEnums::xbsThin, TMSEnums::xbsMediumDashDotDot);
+}
+
+TDocxStyleEx::TDocxStyleEx(TCollection* collection) : TCollectionItem(collection)
+{
+    NoteMade(collection);
+    FStyle = [this]() -> TDocxCellStyle& {
+        return OwnerItems<TDocxStylesEx>(this).Styles()[size_t(Index())].Options;
+    };
+    FFont = new TMSFontEx(this, [this]() -> TMSFont& { return S().Font; });
+}
+
+TDocxStyleEx::TDocxStyleEx(QObject* parent, std::function<TDocxCellStyle&()> style)
+    : FStyle(std::move(style))
+{
+    setParent(parent);
+    FFont = new TMSFontEx(this, [this]() -> TMSFont& { return S().Font; });
+}
+
+void TDocxStyleEx::SetHighlightColor(TMSHighlightColor v)
+{
+    SetInRange(S().HighlightColor, v, TMSEnums::hcNone, TMSEnums::hcBlack);
+}
+
+void TDocxStyleEx::SetAlignment(TMSCellAlignment v)
+{
+    SetInRange(S().Alignment, v, TMSEnums::caLeft, TMSEnums::caJustify);
+}
+
+TODSStyleEx::TODSStyleEx(TCollection* collection) : TCollectionItem(collection)
+{
+    NoteMade(collection);
+    FStyle = [this]() -> TODSCellParagraphStyle& {
+        return OwnerItems<TODSStylesEx>(this).Styles().Items(Index());
+    };
+    FFont = new TMSFontEx(this, [this]() -> TMSFont& { return S().Font; });
+}
+
+TODSStyleEx::TODSStyleEx(QObject* parent, std::function<TODSCellParagraphStyle&()> style)
+    : FStyle(std::move(style))
+{
+    setParent(parent);
+    FFont = new TMSFontEx(this, [this]() -> TMSFont& { return S().Font; });
+}
+
+void TODSStyleEx::SetAlignment(TODFTextAlignment v)
+{
+    SetInRange(S().Alignment, v, TODFEnums::taODFLeft, TODFEnums::taODFJustify);
+}
+
+void TODSStyleEx::SetVerticalAlignment(TODFTextVerticalAligment v)
+{
+    SetInRange(S().VerticalAligment, v, TODFEnums::taODFTop, TODFEnums::taODFBottom);
+}
+
+void TODSStyleEx::SetBorderStyle(TODFBorderStyle v)
+{
+    SetInRange(S().Border.BorderStyle, v, TODFEnums::bsODFNone, TODFEnums::bsODFSolid);
+}
+
+TODSStripStyleEx::TODSStripStyleEx(TCollection* collection) : TODSStyleEx(collection) {}
+
+TODTStyleEx::TODTStyleEx(TCollection* collection) : TCollectionItem(collection)
+{
+    NoteMade(collection);
+    FStyle = [this]() -> TODTParagraphStyle& {
+        return OwnerItems<TODTStylesEx>(this).Styles().Items(Index());
+    };
+    FFont = new TMSFontEx(this, [this]() -> TMSFont& { return S().Font; });
+}
+
+TODTStyleEx::TODTStyleEx(QObject* parent, std::function<TODTParagraphStyle&()> style)
+    : FStyle(std::move(style))
+{
+    setParent(parent);
+    FFont = new TMSFontEx(this, [this]() -> TMSFont& { return S().Font; });
+}
+
+void TODTStyleEx::SetAlignment(TODFTextAlignment v)
+{
+    SetInRange(S().Alignment, v, TODFEnums::taODFLeft, TODFEnums::taODFJustify);
+}
+
+TODTCellStyleEx::TODTCellStyleEx(TCollection* collection) : TODTStyleEx(collection) {}
+
+TODTCellStyleEx::TODTCellStyleEx(QObject* parent, std::function<TODTCellParagraphStyle&()> style)
+    : TODTStyleEx(parent, [style]() -> TODTParagraphStyle& { return style(); })
+{
+}
+
+void TODTCellStyleEx::SetVerticalAlignment(TODFTextVerticalAligment v)
+{
+    SetInRange(Cell().VerticalAligment, v, TODFEnums::taODFTop, TODFEnums::taODFBottom);
+}
+
+TXlsxStylesEx::TXlsxStylesEx(QObject* parent, THalvane4Xlsx* component)
+    : TComponentItems(ItemClassOf<TXlsxStyleEx>(), parent), FComponent(component)
+{
+}
+
+TDocxStylesEx::TDocxStylesEx(QObject* parent, THalvane4Docx* component)
+    : TComponentItems(ItemClassOf<TDocxStyleEx>(), parent), FComponent(component)
+{
+}
+
+TODSStylesEx::TODSStylesEx(QObject* parent, THalvane4ODS* component)
+    : TComponentItems(ItemClassOf<TODSStripStyleEx>(), parent), FComponent(component)
+{
+}
+
+TODTStylesEx::TODTStylesEx(QObject* parent, THalvane4ODT* component)
+    : TComponentItems(ItemClassOf<TODTCellStyleEx>(), parent), FComponent(component)
+{
+}
+
+TXlsxOptionsEx::TXlsxOptionsEx(QObject* parent, THalvane4Xlsx* component)
+    : TPersistent(parent), FComponent(component)
+{
+    auto fixed = [this](TXlsxCellStyle THalvane4XlsxOptions::*member) {
+        return new TXlsxStyleEx(this, [this, member]() -> TXlsxCellStyle& {
+            return FComponent->XlsxOptions().*member;
+        });
+    };
+    FHeaderStyle = fixed(&THalvane4XlsxOptions::HeaderStyle);
+    FCaptionRowStyle = fixed(&THalvane4XlsxOptions::CaptionRowStyle);
+    FDataStyle = fixed(&THalvane4XlsxOptions::DataStyle);
+    FFooterStyle = fixed(&THalvane4XlsxOptions::FooterStyle);
+    FStripStyles = new TXlsxStylesEx(this, component);
+}
+
 void TXlsxOptionsEx::Assign(TPersistent* source)
 {
     auto* other = SourceAs<TXlsxOptionsEx>(source);
@@ -142,6 +323,24 @@ void TXlsxOptionsEx::Assign(TPersistent* source)
     FComponent->SetSheetName(other->FComponent->SheetName());
 }
 
+void TXlsxOptionsEx::SetStripType(TMSStripStyleType v)
+{
+    SetInRange(FComponent->XlsxOptions().StripStyleType, v, TMSEnums::ssNone, TMSEnums::ssRow);
+}
+
+TDocxOptionsEx::TDocxOptionsEx(QObject* parent, THalvane4Docx* component)
+    : TPersistent(parent), FComponent(component)
+{
+    auto fixed = [this](TDocxCellStyle THalvane4DocxOptions::*member) {
+        return new TDocxStyleEx(this, [this, member]() -> TDocxCellStyle& { return O().*member; });
+    };
+    FHeaderStyle = fixed(&THalvane4DocxOptions::HeaderStyle);
+    FCaptionRowStyle = fixed(&THalvane4DocxOptions::CaptionRowStyle);
+    FDataStyle = fixed(&THalvane4DocxOptions::DataStyle);
+    FFooterStyle = fixed(&THalvane4DocxOptions::FooterStyle);
+    FStripStyles = new TDocxStylesEx(this, component);
+}
+
 void TDocxOptionsEx::Assign(TPersistent* source)
 {
     auto* other = SourceAs<TDocxOptionsEx>(source);
@@ -149,7 +348,37 @@ void TDocxOptionsEx::Assign(TPersistent* source)
         TPersistent::Assign(source);
         return;
     }
-    FComponent->DocxOptions() = other->FComponent->DocxOptions();
+    O() = other->O();
+}
+
+void TDocxOptionsEx::SetStripType(TMSStripStyleType v)
+{
+    SetInRange(O().StripStyleType, v, TMSEnums::ssNone, TMSEnums::ssRow);
+}
+
+void TDocxOptionsEx::SetBorderStyle(TDocxBorderStyle v)
+{
+    SetInRange(O().Border.Style, v, TMSEnums::dbsSingle, TMSEnums::dbsEngrave3D);
+}
+
+void TDocxOptionsEx::SetPageOrientation(THalvanePageOrientation v)
+{
+    SetInRange(O().PageOrientation, v, poPortrait, poLandscape);
+}
+
+TODSOptionsEx::TODSOptionsEx(QObject* parent, THalvane4ODS* component)
+    : TPersistent(parent), FComponent(component)
+{
+    auto fixed = [this](TODSCellParagraphStyle THalvaneODSOptions::*member) {
+        return new TODSStyleEx(this, [this, member]() -> TODSCellParagraphStyle& {
+            return FComponent->ODSOptions().*member;
+        });
+    };
+    FHeaderStyle = fixed(&THalvaneODSOptions::HeaderStyle);
+    FCaptionRowStyle = fixed(&THalvaneODSOptions::CaptionRowStyle);
+    FDataStyle = fixed(&THalvaneODSOptions::DataStyle);
+    FFooterStyle = fixed(&THalvaneODSOptions::FooterStyle);
+    FStripStyles = new TODSStylesEx(this, component);
 }
 
 void TODSOptionsEx::Assign(TPersistent* source)
@@ -163,6 +392,25 @@ void TODSOptionsEx::Assign(TPersistent* source)
     FComponent->SetSheetName(other->FComponent->SheetName());
 }
 
+void TODSOptionsEx::SetStripType(TODFStripStyleType v)
+{
+    SetInRange(FComponent->ODSOptions().StripStyle, v, TODFEnums::sstNone, TODFEnums::sstRow);
+}
+
+TODTOptionsEx::TODTOptionsEx(QObject* parent, THalvane4ODT* component)
+    : TPersistent(parent), FComponent(component)
+{
+    FHeaderStyle =
+        new TODTStyleEx(this, [this]() -> TODTParagraphStyle& { return O().HeaderStyle; });
+    FFooterStyle =
+        new TODTStyleEx(this, [this]() -> TODTParagraphStyle& { return O().FooterStyle; });
+    FCaptionRowStyle = new TODTCellStyleEx(
+        this, [this]() -> TODTCellParagraphStyle& { return O().CaptionRowStyle; });
+    FDataStyle =
+        new TODTCellStyleEx(this, [this]() -> TODTCellParagraphStyle& { return O().DataStyle; });
+    FStripStyles = new TODTStylesEx(this, component);
+}
+
 void TODTOptionsEx::Assign(TPersistent* source)
 {
     auto* other = SourceAs<TODTOptionsEx>(source);
@@ -170,8 +418,18 @@ void TODTOptionsEx::Assign(TPersistent* source)
         TPersistent::Assign(source);
         return;
     }
-    FComponent->ODTOptions().Assign(other->FComponent->ODTOptions());
+    O().Assign(other->O());
     FComponent->SetTableName(other->FComponent->TableName());
+}
+
+void TODTOptionsEx::SetStripType(TODFStripStyleType v)
+{
+    SetInRange(O().StripStyle, v, TODFEnums::sstNone, TODFEnums::sstRow);
+}
+
+void TODTOptionsEx::SetBorderStyle(TODFBorderStyle v)
+{
+    SetInRange(O().Border.BorderStyle, v, TODFEnums::bsODFNone, TODFEnums::bsODFSolid);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -1022,6 +1280,14 @@ bool TExportEngine::StoresProperty(const QByteArray& name) const
         return FExportType == aeHTML;
     if (name == "PDFOptions")
         return FExportType == aePDF;
+    if (name == "XlsxOptions")
+        return FExportType == aeXlsx;
+    if (name == "DocxOptions")
+        return FExportType == aeDocx;
+    if (name == "ODSOptions")
+        return FExportType == aeODS;
+    if (name == "ODTOptions")
+        return FExportType == aeODT;
     if (name == "ASCIIOptions")
         return FExportType == aeTXT || FExportType == aeCSV;
     if (name == "SQLOptions")

@@ -278,51 +278,6 @@ public:
     TXMLOptions Options;
 };
 
-// XLSX, DOCX, ODS and ODT: nothing of theirs is stored in a template; they copy their
-// component's settings to a run's engine, and the pages set the names through them.
-class TXlsxOptionsEx : public TPersistent {
-    Q_OBJECT
-public:
-    TXlsxOptionsEx(QObject* parent, THalvane4Xlsx* component) : TPersistent(parent), FComponent(component) {}
-    void Assign(TPersistent* source) override;
-    void SetSheetName(const QString& value) { FComponent->SetSheetName(value); }
-
-private:
-    THalvane4Xlsx* FComponent;
-};
-
-class TDocxOptionsEx : public TPersistent {
-    Q_OBJECT
-public:
-    TDocxOptionsEx(QObject* parent, THalvane4Docx* component) : TPersistent(parent), FComponent(component) {}
-    void Assign(TPersistent* source) override;
-
-private:
-    THalvane4Docx* FComponent;
-};
-
-class TODSOptionsEx : public TPersistent {
-    Q_OBJECT
-public:
-    TODSOptionsEx(QObject* parent, THalvane4ODS* component) : TPersistent(parent), FComponent(component) {}
-    void Assign(TPersistent* source) override;
-    void SetSheetName(const QString& value) { FComponent->SetSheetName(value); }
-
-private:
-    THalvane4ODS* FComponent;
-};
-
-class TODTOptionsEx : public TPersistent {
-    Q_OBJECT
-public:
-    TODTOptionsEx(QObject* parent, THalvane4ODT* component) : TPersistent(parent), FComponent(component) {}
-    void Assign(TPersistent* source) override;
-    void SetTableName(const QString& value) { FComponent->SetTableName(value); }
-
-private:
-    THalvane4ODT* FComponent;
-};
-
 // A font of a style or a page part in the settings' form, over a screen font (and its
 // colour when the part has one) kept elsewhere.
 class TExportFont : public TPersistent {
@@ -663,6 +618,447 @@ private:
     TrtfStyleEx* FHeaderStyle;
     TrtfStyleEx* FFooterStyle;
     TrtfStylesEx* FStripStyles;
+};
+
+// The font of an Office or OpenDocument style.
+class TMSFontEx : public TPersistent {
+    Q_OBJECT
+    Q_PROPERTY(QString Name READ Name WRITE SetName)
+    Q_PROPERTY(int Size READ Size WRITE SetSize)
+    Q_PROPERTY(int Color READ Color WRITE SetColor)
+    Q_PROPERTY(bool Bold READ Bold WRITE SetBold)
+    Q_PROPERTY(bool Italic READ Italic WRITE SetItalic)
+    Q_PROPERTY(bool Underline READ Underline WRITE SetUnderline)
+    Q_PROPERTY(bool StrikeOut READ StrikeOut WRITE SetStrikeOut)
+    Q_PROPERTY(int Charset READ Charset WRITE SetCharset)
+public:
+    TMSFontEx(QObject* parent, std::function<TMSFont&()> font)
+        : TPersistent(parent), F(std::move(font))
+    {
+    }
+    QString Name() const { return F().Name; }
+    void SetName(const QString& v) { F().Name = v; }
+    int Size() const { return F().Size; }
+    void SetSize(int v) { F().Size = std::max(1, v); }
+    int Color() const { return F().Color; }
+    void SetColor(int v) { F().Color = v; }
+    bool Bold() const { return F().Bold; }
+    void SetBold(bool v) { F().Bold = v; }
+    bool Italic() const { return F().Italic; }
+    void SetItalic(bool v) { F().Italic = v; }
+    bool Underline() const { return F().Underline; }
+    void SetUnderline(bool v) { F().Underline = v; }
+    bool StrikeOut() const { return F().StrikeOut; }
+    void SetStrikeOut(bool v) { F().StrikeOut = v; }
+    int Charset() const { return F().Charset; }
+    void SetCharset(int v) { F().Charset = v; }
+
+private:
+    std::function<TMSFont&()> F;
+};
+
+// An XLSX style, fixed or an item of the strip styles.
+class TXlsxStyleEx : public TCollectionItem {
+    Q_OBJECT
+    Q_PROPERTY(harlock::TMSFontEx* Font READ Font)
+    Q_PROPERTY(bool UseBackground READ UseBackground WRITE SetUseBackground)
+    Q_PROPERTY(int BackgroundColor READ BackgroundColor WRITE SetBackgroundColor)
+    Q_PROPERTY(harlock::TMSEnums::TMSCellAlignment Alignment READ Alignment WRITE SetAlignment)
+    Q_PROPERTY(harlock::TMSEnums::TMSCellVerticalAligment VerticalAlignment READ VerticalAlignment
+                   WRITE SetVerticalAlignment)
+    Q_PROPERTY(bool WrapText READ WrapText WRITE SetWrapText)
+    Q_PROPERTY(bool UseBorder READ UseBorder WRITE SetUseBorder)
+    Q_PROPERTY(
+        harlock::TMSEnums::TXlsxBorderStyle BorderStyle READ BorderStyle WRITE SetBorderStyle)
+    Q_PROPERTY(int BorderColor READ BorderColor WRITE SetBorderColor)
+    Q_PROPERTY(QString NumericFormat READ NumericFormat WRITE SetNumericFormat)
+public:
+    explicit TXlsxStyleEx(TCollection* collection);
+    TXlsxStyleEx(QObject* parent, std::function<TXlsxCellStyle&()> style);
+    TMSFontEx* Font() const { return FFont; }
+    bool UseBackground() const { return S().UseBackground; }
+    void SetUseBackground(bool v) { S().UseBackground = v; }
+    int BackgroundColor() const { return S().BackgroundColor; }
+    void SetBackgroundColor(int v) { S().BackgroundColor = v; }
+    TMSCellAlignment Alignment() const { return S().Alignment; }
+    void SetAlignment(TMSCellAlignment v);
+    TMSCellVerticalAligment VerticalAlignment() const { return S().VerticalAligment; }
+    void SetVerticalAlignment(TMSCellVerticalAligment v);
+    bool WrapText() const { return S().WrapText; }
+    void SetWrapText(bool v) { S().WrapText = v; }
+    bool UseBorder() const { return S().UseBorder; }
+    void SetUseBorder(bool v) { S().UseBorder = v; }
+    TXlsxBorderStyle BorderStyle() const { return S().Border.Style; }
+    void SetBorderStyle(TXlsxBorderStyle v);
+    int BorderColor() const { return S().Border.Color; }
+    void SetBorderColor(int v) { S().Border.Color = v; }
+    QString NumericFormat() const { return S().NumericFormat; }
+    void SetNumericFormat(const QString& v) { S().NumericFormat = v; }
+
+private:
+    TXlsxCellStyle& S() const { return FStyle(); }
+    std::function<TXlsxCellStyle&()> FStyle;
+    TMSFontEx* FFont = nullptr;
+};
+
+// A DOCX style, fixed or an item of the strip styles.
+class TDocxStyleEx : public TCollectionItem {
+    Q_OBJECT
+    Q_PROPERTY(harlock::TMSFontEx* Font READ Font)
+    Q_PROPERTY(bool UseBackground READ UseBackground WRITE SetUseBackground)
+    Q_PROPERTY(int BackgroundColor READ BackgroundColor WRITE SetBackgroundColor)
+    Q_PROPERTY(bool UseHighlight READ UseHighlight WRITE SetUseHighlight)
+    Q_PROPERTY(harlock::TMSEnums::TMSHighlightColor HighlightColor READ HighlightColor WRITE
+                   SetHighlightColor)
+    Q_PROPERTY(harlock::TMSEnums::TMSCellAlignment Alignment READ Alignment WRITE SetAlignment)
+public:
+    explicit TDocxStyleEx(TCollection* collection);
+    TDocxStyleEx(QObject* parent, std::function<TDocxCellStyle&()> style);
+    TMSFontEx* Font() const { return FFont; }
+    bool UseBackground() const { return S().UseBackground; }
+    void SetUseBackground(bool v) { S().UseBackground = v; }
+    int BackgroundColor() const { return S().BackgroundColor; }
+    void SetBackgroundColor(int v) { S().BackgroundColor = v; }
+    bool UseHighlight() const { return S().UseHighlight; }
+    void SetUseHighlight(bool v) { S().UseHighlight = v; }
+    TMSHighlightColor HighlightColor() const { return S().HighlightColor; }
+    void SetHighlightColor(TMSHighlightColor v);
+    TMSCellAlignment Alignment() const { return S().Alignment; }
+    void SetAlignment(TMSCellAlignment v);
+
+private:
+    TDocxCellStyle& S() const { return FStyle(); }
+    std::function<TDocxCellStyle&()> FStyle;
+    TMSFontEx* FFont = nullptr;
+};
+
+// An ODS cell style; TODSStripStyleEx adds what a strip style has more.
+class TODSStyleEx : public TCollectionItem {
+    Q_OBJECT
+    Q_PROPERTY(harlock::TMSFontEx* Font READ Font)
+    Q_PROPERTY(bool AllowBackground READ AllowBackground WRITE SetAllowBackground)
+    Q_PROPERTY(int BackgroundColor READ BackgroundColor WRITE SetBackgroundColor)
+    Q_PROPERTY(harlock::TODFEnums::TODFTextAlignment Alignment READ Alignment WRITE SetAlignment)
+    Q_PROPERTY(harlock::TODFEnums::TODFTextVerticalAligment VerticalAlignment READ VerticalAlignment
+                   WRITE SetVerticalAlignment)
+    Q_PROPERTY(
+        harlock::TODFEnums::TODFBorderStyle BorderStyle READ BorderStyle WRITE SetBorderStyle)
+    Q_PROPERTY(int BorderWidth READ BorderWidth WRITE SetBorderWidth)
+    Q_PROPERTY(int BorderColor READ BorderColor WRITE SetBorderColor)
+public:
+    TODSStyleEx(QObject* parent, std::function<TODSCellParagraphStyle&()> style);
+    TMSFontEx* Font() const { return FFont; }
+    bool AllowBackground() const { return S().AllowBackground; }
+    void SetAllowBackground(bool v) { S().AllowBackground = v; }
+    int BackgroundColor() const { return S().BackgroundColor; }
+    void SetBackgroundColor(int v) { S().BackgroundColor = v; }
+    TODFTextAlignment Alignment() const { return S().Alignment; }
+    void SetAlignment(TODFTextAlignment v);
+    TODFTextVerticalAligment VerticalAlignment() const { return S().VerticalAligment; }
+    void SetVerticalAlignment(TODFTextVerticalAligment v);
+    TODFBorderStyle BorderStyle() const { return S().Border.BorderStyle; }
+    void SetBorderStyle(TODFBorderStyle v);
+    int BorderWidth() const { return S().Border.BorderWidth(); }
+    void SetBorderWidth(int v) { S().Border.SetBorderWidth(v); }
+    int BorderColor() const { return S().Border.BorderColor; }
+    void SetBorderColor(int v) { S().Border.BorderColor = v; }
+
+protected:
+    explicit TODSStyleEx(TCollection* collection);
+    TODSCellParagraphStyle& S() const { return FStyle(); }
+    std::function<TODSCellParagraphStyle&()> FStyle;
+
+private:
+    TMSFontEx* FFont = nullptr;
+};
+
+class TODSStripStyleEx : public TODSStyleEx {
+    Q_OBJECT
+    Q_PROPERTY(bool UseDataStyleBorder READ UseDataStyleBorder WRITE SetUseDataStyleBorder)
+public:
+    explicit TODSStripStyleEx(TCollection* collection);
+    bool UseDataStyleBorder() const { return Strip().UseDataStyleBorder; }
+    void SetUseDataStyleBorder(bool v) { Strip().UseDataStyleBorder = v; }
+
+private:
+    TODSStripCellParagraphStyle& Strip() const
+    {
+        return static_cast<TODSStripCellParagraphStyle&>(S());
+    }
+};
+
+// An ODT paragraph style (header and footer); TODTCellStyleEx adds the cells' alignment.
+class TODTStyleEx : public TCollectionItem {
+    Q_OBJECT
+    Q_PROPERTY(harlock::TMSFontEx* Font READ Font)
+    Q_PROPERTY(bool AllowBackground READ AllowBackground WRITE SetAllowBackground)
+    Q_PROPERTY(int BackgroundColor READ BackgroundColor WRITE SetBackgroundColor)
+    Q_PROPERTY(harlock::TODFEnums::TODFTextAlignment Alignment READ Alignment WRITE SetAlignment)
+    Q_PROPERTY(bool AllowHighlight READ AllowHighlight WRITE SetAllowHighlight)
+    Q_PROPERTY(int HighlightColor READ HighlightColor WRITE SetHighlightColor)
+public:
+    TODTStyleEx(QObject* parent, std::function<TODTParagraphStyle&()> style);
+    TMSFontEx* Font() const { return FFont; }
+    bool AllowBackground() const { return S().AllowBackground; }
+    void SetAllowBackground(bool v) { S().AllowBackground = v; }
+    int BackgroundColor() const { return S().BackgroundColor; }
+    void SetBackgroundColor(int v) { S().BackgroundColor = v; }
+    TODFTextAlignment Alignment() const { return S().Alignment; }
+    void SetAlignment(TODFTextAlignment v);
+    bool AllowHighlight() const { return S().AllowHighlight; }
+    void SetAllowHighlight(bool v) { S().AllowHighlight = v; }
+    int HighlightColor() const { return S().HighlightColor; }
+    void SetHighlightColor(int v) { S().HighlightColor = v; }
+
+protected:
+    explicit TODTStyleEx(TCollection* collection);
+    TODTParagraphStyle& S() const { return FStyle(); }
+    std::function<TODTParagraphStyle&()> FStyle;
+
+private:
+    TMSFontEx* FFont = nullptr;
+};
+
+class TODTCellStyleEx : public TODTStyleEx {
+    Q_OBJECT
+    Q_PROPERTY(harlock::TODFEnums::TODFTextVerticalAligment VerticalAlignment READ VerticalAlignment
+                   WRITE SetVerticalAlignment)
+public:
+    explicit TODTCellStyleEx(TCollection* collection);
+    TODTCellStyleEx(QObject* parent, std::function<TODTCellParagraphStyle&()> style);
+    TODFTextVerticalAligment VerticalAlignment() const { return Cell().VerticalAligment; }
+    void SetVerticalAlignment(TODFTextVerticalAligment v);
+
+private:
+    TODTCellParagraphStyle& Cell() const { return static_cast<TODTCellParagraphStyle&>(S()); }
+};
+
+// The strip styles of the four components, as collections over their lists.
+class TXlsxStylesEx : public TComponentItems {
+    Q_OBJECT
+public:
+    TXlsxStylesEx(QObject* parent, THalvane4Xlsx* component);
+    TXlsxStyleList& Styles() const { return FComponent->XlsxOptions().StripStylesList; }
+
+protected:
+    int EntryCount() const override { return Styles().Count(); }
+    void AddEntry() override { Styles().Add(); }
+    void ClearEntries() override { Styles().Clear(); }
+
+private:
+    THalvane4Xlsx* FComponent;
+};
+
+class TDocxStylesEx : public TComponentItems {
+    Q_OBJECT
+public:
+    TDocxStylesEx(QObject* parent, THalvane4Docx* component);
+    TDocxStripStyleList& Styles() const { return FComponent->DocxOptions().StripStylesList; }
+
+protected:
+    int EntryCount() const override { return int(Styles().size()); }
+    void AddEntry() override { Styles().emplace_back(); }
+    void ClearEntries() override { Styles().clear(); }
+
+private:
+    THalvane4Docx* FComponent;
+};
+
+class TODSStylesEx : public TComponentItems {
+    Q_OBJECT
+public:
+    TODSStylesEx(QObject* parent, THalvane4ODS* component);
+    TODSStylesList& Styles() const { return FComponent->ODSOptions().StripStylesList; }
+
+protected:
+    int EntryCount() const override { return Styles().Count(); }
+    void AddEntry() override { Styles().Add(); }
+    void ClearEntries() override { Styles().Clear(); }
+
+private:
+    THalvane4ODS* FComponent;
+};
+
+class TODTStylesEx : public TComponentItems {
+    Q_OBJECT
+public:
+    TODTStylesEx(QObject* parent, THalvane4ODT* component);
+    TODTStylesList& Styles() const { return FComponent->ODTOptions().StripStylesList; }
+
+protected:
+    int EntryCount() const override { return Styles().Count(); }
+    void AddEntry() override { Styles().Add(); }
+    void ClearEntries() override { Styles().Clear(); }
+
+private:
+    THalvane4ODT* FComponent;
+};
+
+// XLSX: the sheet name and the styles of the component.
+class TXlsxOptionsEx : public TPersistent {
+    Q_OBJECT
+    Q_PROPERTY(QString SheetName READ SheetName WRITE SetSheetName)
+    Q_PROPERTY(harlock::TMSEnums::TMSStripStyleType StripType READ StripType WRITE SetStripType)
+    Q_PROPERTY(harlock::TXlsxStyleEx* HeaderStyle READ HeaderStyle)
+    Q_PROPERTY(harlock::TXlsxStyleEx* CaptionRowStyle READ CaptionRowStyle)
+    Q_PROPERTY(harlock::TXlsxStyleEx* DataStyle READ DataStyle)
+    Q_PROPERTY(harlock::TXlsxStyleEx* FooterStyle READ FooterStyle)
+    Q_PROPERTY(harlock::TXlsxStylesEx* StripStyles READ StripStyles)
+public:
+    TXlsxOptionsEx(QObject* parent, THalvane4Xlsx* component);
+    void Assign(TPersistent* source) override;
+    QString SheetName() const { return FComponent->SheetName(); }
+    void SetSheetName(const QString& value) { FComponent->SetSheetName(value); }
+    TMSStripStyleType StripType() const { return FComponent->XlsxOptions().StripStyleType; }
+    void SetStripType(TMSStripStyleType v);
+    TXlsxStyleEx* HeaderStyle() const { return FHeaderStyle; }
+    TXlsxStyleEx* CaptionRowStyle() const { return FCaptionRowStyle; }
+    TXlsxStyleEx* DataStyle() const { return FDataStyle; }
+    TXlsxStyleEx* FooterStyle() const { return FFooterStyle; }
+    TXlsxStylesEx* StripStyles() const
+    {
+        FStripStyles->Sync();
+        return FStripStyles;
+    }
+
+private:
+    THalvane4Xlsx* FComponent;
+    TXlsxStyleEx* FHeaderStyle;
+    TXlsxStyleEx* FCaptionRowStyle;
+    TXlsxStyleEx* FDataStyle;
+    TXlsxStyleEx* FFooterStyle;
+    TXlsxStylesEx* FStripStyles;
+};
+
+// DOCX: the styles, the document border and the page orientation of the component.
+class TDocxOptionsEx : public TPersistent {
+    Q_OBJECT
+    Q_PROPERTY(harlock::TMSEnums::TMSStripStyleType StripType READ StripType WRITE SetStripType)
+    Q_PROPERTY(harlock::TDocxStyleEx* HeaderStyle READ HeaderStyle)
+    Q_PROPERTY(harlock::TDocxStyleEx* CaptionRowStyle READ CaptionRowStyle)
+    Q_PROPERTY(harlock::TDocxStyleEx* DataStyle READ DataStyle)
+    Q_PROPERTY(harlock::TDocxStyleEx* FooterStyle READ FooterStyle)
+    Q_PROPERTY(harlock::TDocxStylesEx* StripStyles READ StripStyles)
+    Q_PROPERTY(bool UseBorder READ UseBorder WRITE SetUseBorder)
+    Q_PROPERTY(
+        harlock::TMSEnums::TDocxBorderStyle BorderStyle READ BorderStyle WRITE SetBorderStyle)
+    Q_PROPERTY(int BorderColor READ BorderColor WRITE SetBorderColor)
+    Q_PROPERTY(harlock::THalvaneEnums::THalvanePageOrientation PageOrientation READ PageOrientation
+                   WRITE SetPageOrientation)
+public:
+    TDocxOptionsEx(QObject* parent, THalvane4Docx* component);
+    void Assign(TPersistent* source) override;
+    THalvane4DocxOptions& O() const { return FComponent->DocxOptions(); }
+    TMSStripStyleType StripType() const { return O().StripStyleType; }
+    void SetStripType(TMSStripStyleType v);
+    TDocxStyleEx* HeaderStyle() const { return FHeaderStyle; }
+    TDocxStyleEx* CaptionRowStyle() const { return FCaptionRowStyle; }
+    TDocxStyleEx* DataStyle() const { return FDataStyle; }
+    TDocxStyleEx* FooterStyle() const { return FFooterStyle; }
+    TDocxStylesEx* StripStyles() const
+    {
+        FStripStyles->Sync();
+        return FStripStyles;
+    }
+    bool UseBorder() const { return O().UseBorder; }
+    void SetUseBorder(bool v) { O().UseBorder = v; }
+    TDocxBorderStyle BorderStyle() const { return O().Border.Style; }
+    void SetBorderStyle(TDocxBorderStyle v);
+    int BorderColor() const { return O().Border.Color; }
+    void SetBorderColor(int v) { O().Border.Color = v; }
+    THalvanePageOrientation PageOrientation() const { return O().PageOrientation; }
+    void SetPageOrientation(THalvanePageOrientation v);
+
+private:
+    THalvane4Docx* FComponent;
+    TDocxStyleEx* FHeaderStyle;
+    TDocxStyleEx* FCaptionRowStyle;
+    TDocxStyleEx* FDataStyle;
+    TDocxStyleEx* FFooterStyle;
+    TDocxStylesEx* FStripStyles;
+};
+
+// ODS: the sheet name and the styles of the component.
+class TODSOptionsEx : public TPersistent {
+    Q_OBJECT
+    Q_PROPERTY(QString SheetName READ SheetName WRITE SetSheetName)
+    Q_PROPERTY(harlock::TODFEnums::TODFStripStyleType StripType READ StripType WRITE SetStripType)
+    Q_PROPERTY(harlock::TODSStyleEx* HeaderStyle READ HeaderStyle)
+    Q_PROPERTY(harlock::TODSStyleEx* CaptionRowStyle READ CaptionRowStyle)
+    Q_PROPERTY(harlock::TODSStyleEx* DataStyle READ DataStyle)
+    Q_PROPERTY(harlock::TODSStyleEx* FooterStyle READ FooterStyle)
+    Q_PROPERTY(harlock::TODSStylesEx* StripStyles READ StripStyles)
+public:
+    TODSOptionsEx(QObject* parent, THalvane4ODS* component);
+    void Assign(TPersistent* source) override;
+    QString SheetName() const { return FComponent->SheetName(); }
+    void SetSheetName(const QString& value) { FComponent->SetSheetName(value); }
+    TODFStripStyleType StripType() const { return FComponent->ODSOptions().StripStyle; }
+    void SetStripType(TODFStripStyleType v);
+    TODSStyleEx* HeaderStyle() const { return FHeaderStyle; }
+    TODSStyleEx* CaptionRowStyle() const { return FCaptionRowStyle; }
+    TODSStyleEx* DataStyle() const { return FDataStyle; }
+    TODSStyleEx* FooterStyle() const { return FFooterStyle; }
+    TODSStylesEx* StripStyles() const
+    {
+        FStripStyles->Sync();
+        return FStripStyles;
+    }
+
+private:
+    THalvane4ODS* FComponent;
+    TODSStyleEx* FHeaderStyle;
+    TODSStyleEx* FCaptionRowStyle;
+    TODSStyleEx* FDataStyle;
+    TODSStyleEx* FFooterStyle;
+    TODSStylesEx* FStripStyles;
+};
+
+// ODT: the table name, the styles and the tables' border of the component.
+class TODTOptionsEx : public TPersistent {
+    Q_OBJECT
+    Q_PROPERTY(QString TableName READ TableName WRITE SetTableName)
+    Q_PROPERTY(harlock::TODFEnums::TODFStripStyleType StripType READ StripType WRITE SetStripType)
+    Q_PROPERTY(harlock::TODTStyleEx* HeaderStyle READ HeaderStyle)
+    Q_PROPERTY(harlock::TODTStyleEx* FooterStyle READ FooterStyle)
+    Q_PROPERTY(harlock::TODTCellStyleEx* CaptionRowStyle READ CaptionRowStyle)
+    Q_PROPERTY(harlock::TODTCellStyleEx* DataStyle READ DataStyle)
+    Q_PROPERTY(harlock::TODTStylesEx* StripStyles READ StripStyles)
+    Q_PROPERTY(
+        harlock::TODFEnums::TODFBorderStyle BorderStyle READ BorderStyle WRITE SetBorderStyle)
+    Q_PROPERTY(int BorderWidth READ BorderWidth WRITE SetBorderWidth)
+    Q_PROPERTY(int BorderColor READ BorderColor WRITE SetBorderColor)
+public:
+    TODTOptionsEx(QObject* parent, THalvane4ODT* component);
+    void Assign(TPersistent* source) override;
+    THalvaneODTOptions& O() const { return FComponent->ODTOptions(); }
+    QString TableName() const { return FComponent->TableName(); }
+    void SetTableName(const QString& value) { FComponent->SetTableName(value); }
+    TODFStripStyleType StripType() const { return O().StripStyle; }
+    void SetStripType(TODFStripStyleType v);
+    TODTStyleEx* HeaderStyle() const { return FHeaderStyle; }
+    TODTStyleEx* FooterStyle() const { return FFooterStyle; }
+    TODTCellStyleEx* CaptionRowStyle() const { return FCaptionRowStyle; }
+    TODTCellStyleEx* DataStyle() const { return FDataStyle; }
+    TODTStylesEx* StripStyles() const
+    {
+        FStripStyles->Sync();
+        return FStripStyles;
+    }
+    TODFBorderStyle BorderStyle() const { return O().Border.BorderStyle; }
+    void SetBorderStyle(TODFBorderStyle v);
+    int BorderWidth() const { return O().Border.BorderWidth(); }
+    void SetBorderWidth(int v) { O().Border.SetBorderWidth(v); }
+    int BorderColor() const { return O().Border.BorderColor; }
+    void SetBorderColor(int v) { O().Border.BorderColor = v; }
+
+private:
+    THalvane4ODT* FComponent;
+    TODTStyleEx* FHeaderStyle;
+    TODTStyleEx* FFooterStyle;
+    TODTCellStyleEx* FCaptionRowStyle;
+    TODTCellStyleEx* FDataStyle;
+    TODTStylesEx* FStripStyles;
 };
 
 // The PDF page: sizes in the page's units. Width and Height are those of the page upright,
@@ -1173,6 +1569,10 @@ class TExportEngine : public TUniStoringPersistent {
     Q_PROPERTY(harlock::THTMLOptionsEx* HTMLOptions READ HTMLOptions)
     Q_PROPERTY(harlock::TRTFOptionsEx* RTFOptions READ RTFOptions)
     Q_PROPERTY(harlock::TPDFOptionsEx* PDFOptions READ PDFOptions)
+    Q_PROPERTY(harlock::TXlsxOptionsEx* XlsxOptions READ XlsxOptionsEx)
+    Q_PROPERTY(harlock::TDocxOptionsEx* DocxOptions READ DocxOptionsEx)
+    Q_PROPERTY(harlock::TODSOptionsEx* ODSOptions READ ODSOptionsEx)
+    Q_PROPERTY(harlock::TODTOptionsEx* ODTOptions READ ODTOptionsEx)
     Q_PROPERTY(harlock::TASCIIOptions* ASCIIOptions READ ASCIIOptions)
     Q_PROPERTY(harlock::TXMLOptionsEx* XMLOptionsEx READ XMLOptionsEx)
     Q_PROPERTY(harlock::TSQLOptions* SQLOptions READ SQLOptions)

@@ -335,6 +335,107 @@ TEST_F(ExportTemplateFileTest, FormatTemplatesMatchTheirGoldenFilesAndLoadBackEq
              EXPECT_EQ(o.StripStyles[1].Alignment, talRight);
              EXPECT_EQ(o.StripStyles[0], TrtfStyle());
          }},
+        {"export-xlsx.exp", aeXlsx,
+         [](TExportEngine& e) {
+             THalvane4XlsxOptions& o = e.XlsxComponent()->XlsxOptions();
+             e.XlsxComponent()->SetSheetName(QStringLiteral("Countries"));
+             o.StripStyleType = TMSEnums::ssRow;
+             o.HeaderStyle.Font.Bold = true;
+             o.HeaderStyle.Font.Name = QStringLiteral("DejaVu Serif");
+             o.CaptionRowStyle.UseBorder = true;
+             o.CaptionRowStyle.Border = {TMSEnums::xbsDashDot, 0x0000FF};
+             o.DataStyle.VerticalAligment = TMSEnums::cvaTop;
+             o.DataStyle.WrapText = true;
+             o.StripStylesList.Add().Options.BackgroundColor = 0xEEEEEE;
+             o.StripStylesList.Add().Options.Alignment = TMSEnums::caRight;
+         },
+         [](TExportEngine& e) {
+             const THalvane4XlsxOptions& o = e.XlsxComponent()->XlsxOptions();
+             EXPECT_EQ(e.XlsxComponent()->SheetName(), QStringLiteral("Countries"));
+             EXPECT_EQ(o.StripStyleType, TMSEnums::ssRow);
+             EXPECT_TRUE(o.HeaderStyle.Font.Bold);
+             EXPECT_EQ(o.HeaderStyle.Font.Name, QStringLiteral("DejaVu Serif"));
+             EXPECT_TRUE(o.CaptionRowStyle.UseBorder);
+             EXPECT_EQ(o.CaptionRowStyle.Border, (TXlsxBorder{TMSEnums::xbsDashDot, 0x0000FF}));
+             EXPECT_EQ(o.DataStyle.VerticalAligment, TMSEnums::cvaTop);
+             EXPECT_TRUE(o.DataStyle.WrapText);
+             ASSERT_EQ(o.StripStylesList.Count(), 2);
+             EXPECT_EQ(o.StripStylesList.Items(0).Options.BackgroundColor, 0xEEEEEE);
+             EXPECT_EQ(o.StripStylesList.Items(1).Options.Alignment, TMSEnums::caRight);
+         }},
+        {"export-docx.exp", aeDocx,
+         [](TExportEngine& e) {
+             THalvane4DocxOptions& o = e.DocxComponent()->DocxOptions();
+             o.PageOrientation = poLandscape;
+             o.UseBorder = true;
+             o.Border = {TMSEnums::dbsDoubleWave, 0x00FF00};
+             o.HeaderStyle.UseHighlight = true;
+             o.HeaderStyle.HighlightColor = TMSEnums::hcDarkMagenta;
+             o.DataStyle.Font.StrikeOut = true;
+             o.StripStyleType = TMSEnums::ssColumn;
+             o.StripStylesList.resize(1);
+             o.StripStylesList[0].Options.UseBackground = true;
+         },
+         [](TExportEngine& e) {
+             const THalvane4DocxOptions& o = e.DocxComponent()->DocxOptions();
+             EXPECT_EQ(o.PageOrientation, poLandscape);
+             EXPECT_TRUE(o.UseBorder);
+             EXPECT_EQ(o.Border, (TDocxBorder{TMSEnums::dbsDoubleWave, 0x00FF00}));
+             EXPECT_TRUE(o.HeaderStyle.UseHighlight);
+             EXPECT_EQ(o.HeaderStyle.HighlightColor, TMSEnums::hcDarkMagenta);
+             EXPECT_TRUE(o.DataStyle.Font.StrikeOut);
+             EXPECT_EQ(o.StripStyleType, TMSEnums::ssColumn);
+             ASSERT_EQ(o.StripStylesList.size(), 1u);
+             EXPECT_TRUE(o.StripStylesList[0].Options.UseBackground);
+         }},
+        {"export-ods.exp", aeODS,
+         [](TExportEngine& e) {
+             THalvaneODSOptions& o = e.ODSComponent()->ODSOptions();
+             e.ODSComponent()->SetSheetName(QStringLiteral("Countries"));
+             o.StripStyle = TODFEnums::sstRow;
+             o.CaptionRowStyle.Font.Italic = true;
+             o.DataStyle.Border.BorderStyle = TODFEnums::bsODFSolid;
+             o.DataStyle.Border.SetBorderWidth(4);
+             o.FooterStyle.AllowBackground = false;
+             o.StripStylesList.Add().UseDataStyleBorder = false;
+             o.StripStylesList.Items(0).Border.BorderColor = 0x112233;
+         },
+         [](TExportEngine& e) {
+             THalvaneODSOptions& o = e.ODSComponent()->ODSOptions();
+             EXPECT_EQ(e.ODSComponent()->SheetName(), QStringLiteral("Countries"));
+             EXPECT_EQ(o.StripStyle, TODFEnums::sstRow);
+             EXPECT_TRUE(o.CaptionRowStyle.Font.Italic);
+             EXPECT_EQ(o.DataStyle.Border.BorderStyle, TODFEnums::bsODFSolid);
+             EXPECT_EQ(o.DataStyle.Border.BorderWidth(), 4);
+             EXPECT_FALSE(o.FooterStyle.AllowBackground);
+             ASSERT_EQ(o.StripStylesList.Count(), 1);
+             EXPECT_FALSE(o.StripStylesList.Items(0).UseDataStyleBorder);
+             EXPECT_EQ(o.StripStylesList.Items(0).Border.BorderColor, 0x112233);
+         }},
+        {"export-odt.exp", aeODT,
+         [](TExportEngine& e) {
+             THalvaneODTOptions& o = e.ODTComponent()->ODTOptions();
+             e.ODTComponent()->SetTableName(QStringLiteral("Stock"));
+             o.Border.BorderStyle = TODFEnums::bsODFNone;
+             o.Border.SetBorderWidth(3);
+             o.HeaderStyle.AllowHighlight = true;
+             o.HeaderStyle.HighlightColor = 0x00FFFF;
+             o.DataStyle.VerticalAligment = TODFEnums::taODFMiddle;
+             o.StripStyle = TODFEnums::sstColumn;
+             o.StripStylesList.Add().Alignment = TODFEnums::taODFCenter;
+         },
+         [](TExportEngine& e) {
+             THalvaneODTOptions& o = e.ODTComponent()->ODTOptions();
+             EXPECT_EQ(e.ODTComponent()->TableName(), QStringLiteral("Stock"));
+             EXPECT_EQ(o.Border.BorderStyle, TODFEnums::bsODFNone);
+             EXPECT_EQ(o.Border.BorderWidth(), 3);
+             EXPECT_TRUE(o.HeaderStyle.AllowHighlight);
+             EXPECT_EQ(o.HeaderStyle.HighlightColor, 0x00FFFF);
+             EXPECT_EQ(o.DataStyle.VerticalAligment, TODFEnums::taODFMiddle);
+             EXPECT_EQ(o.StripStyle, TODFEnums::sstColumn);
+             ASSERT_EQ(o.StripStylesList.Count(), 1);
+             EXPECT_EQ(o.StripStylesList.Items(0).Alignment, TODFEnums::taODFCenter);
+         }},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Golden);
