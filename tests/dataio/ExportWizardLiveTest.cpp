@@ -18,11 +18,13 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace harlock {
@@ -199,6 +201,155 @@ TEST_F(ExportWizardLive, RtfPageSettingsReachTheDocument)
     EXPECT_TRUE(flat.contains("Courier New"));
     EXPECT_TRUE(flat.contains("fo:font-style=\"italic\""));
     EXPECT_TRUE(flat.contains("ware 6"));
+}
+
+// What the XLSX, DOCX, ODS and ODT pages set survives a template and reaches the documents
+// LibreOffice reads: fonts, backgrounds, borders, highlight, orientation and the names.
+TEST_F(ExportWizardLive, OfficeSettingsReachTheTemplateAndTheDocuments)
+{
+    if (!testsupport::TSofficeConvert::Available())
+        GTEST_SKIP() << "LibreOffice is not installed";
+    ASSERT_TRUE(admin.exec(QStringLiteral("create table STOCK (ID integer, NAME varchar(40))")));
+    for (int i = 1; i <= 6; ++i)
+        ASSERT_TRUE(admin.exec(QStringLiteral("insert into STOCK values (%1, 'item %1')").arg(i)));
+    struct TRun {
+        TAllowedExport Type;
+        const char* File;
+        std::function<void(TExportEngine&)> Set;
+    };
+    constexpr TColor kRed = 0x0000FF;  // #ff0000
+    constexpr TColor kBlue = 0xFF0000; // #0000ff
+    const TRun runs[] = {
+        {aeXlsx, "xlsxstock.xlsx",
+         [&](TExportEngine& e) {
+             THalvane4XlsxOptions& o = e.XlsxComponent()->XlsxOptions();
+             e.XlsxOptionsEx()->SetSheetName(QStringLiteral("Countries"));
+             o.CaptionRowStyle.Font.Name = QStringLiteral("DejaVu Serif");
+             o.CaptionRowStyle.Font.Bold = true;
+             o.CaptionRowStyle.UseBorder = true;
+             o.CaptionRowStyle.Border = {TMSEnums::xbsThin, kBlue};
+             o.StripStyleType = TMSEnums::ssRow;
+             o.StripStylesList.Add().Options.UseBackground = true;
+             o.StripStylesList.Items(0).Options.BackgroundColor = kRed;
+             o.StripStylesList.Add();
+         }},
+        {aeODS, "odsstock.ods",
+         [&](TExportEngine& e) {
+             THalvaneODSOptions& o = e.ODSComponent()->ODSOptions();
+             e.ODSOptionsEx()->SetSheetName(QStringLiteral("Countries"));
+             o.CaptionRowStyle.Font.Name = QStringLiteral("DejaVu Serif");
+             o.CaptionRowStyle.Font.Bold = true;
+             o.CaptionRowStyle.Border.BorderStyle = TODFEnums::bsODFSolid;
+             o.CaptionRowStyle.Border.BorderColor = kBlue;
+             o.StripStyle = TODFEnums::sstRow;
+             o.StripStylesList.Add().BackgroundColor = kRed;
+             o.StripStylesList.Add();
+         }},
+        {aeDocx, "docxstock.docx",
+         [&](TExportEngine& e) {
+             THalvane4DocxOptions& o = e.DocxComponent()->DocxOptions();
+             o.PageOrientation = poLandscape;
+             o.CaptionRowStyle.Font.Name = QStringLiteral("DejaVu Serif");
+             o.CaptionRowStyle.UseHighlight = true;
+             o.CaptionRowStyle.HighlightColor = TMSEnums::hcYellow;
+             o.UseBorder = true;
+             o.Border = {TMSEnums::dbsSingle, kBlue};
+             o.StripStyleType = TMSEnums::ssRow;
+             o.StripStylesList.resize(2);
+             o.StripStylesList[0].Options.UseBackground = true;
+             o.StripStylesList[0].Options.BackgroundColor = kRed;
+         }},
+        {aeODT, "odtstock.odt",
+         [&](TExportEngine& e) {
+             THalvaneODTOptions& o = e.ODTComponent()->ODTOptions();
+             e.ODTOptionsEx()->SetTableName(QStringLiteral("Stock"));
+             o.CaptionRowStyle.Font.Name = QStringLiteral("DejaVu Serif");
+             o.CaptionRowStyle.AllowHighlight = true;
+             o.CaptionRowStyle.HighlightColor = 0x00FFFF; // #ffff00
+             o.Border.BorderStyle = TODFEnums::bsODFSolid;
+             o.Border.BorderColor = kBlue;
+             o.StripStyle = TODFEnums::sstRow;
+             o.StripStylesList.Add().BackgroundColor = kRed;
+             o.StripStylesList.Add();
+         }},
+    };
+    std::vector<testsupport::TSofficeJob> sheets;
+    std::vector<testsupport::TSofficeJob> texts;
+    for (const TRun& run : runs) {
+        SCOPED_TRACE(run.File);
+        // The settings go into a template of one wizard; a second wizard runs from it.
+        const QString templateFile = Out.filePath(QLatin1String(run.File) + QStringLiteral(".exp"));
+        {
+            test::TTestExportWizard first;
+            first.SetDatabase(db.get());
+            first.SetExportTypeIndex(run.Type - 1);
+            ASSERT_EQ(first.GetEngine()->ExportType(), run.Type);
+            run.Set(*first.GetEngine());
+            first.SaveTemplate(templateFile);
+        }
+        wizard = std::make_unique<test::TTestExportWizard>();
+        wizard->SetDatabase(db.get());
+        wizard->LoadTemplate(templateFile);
+        TExportEngine* engine = wizard->GetEngine();
+        ASSERT_EQ(engine->ExportType(), run.Type);
+        wizard->SQL = QStringLiteral("select ID, NAME from STOCK order by ID");
+        engine->FileName = Out.filePath(QLatin1String(run.File));
+        engine->Options()->ExportMode = exmAll;
+        wizard->Run();
+        WaitForTheRun();
+        ASSERT_FALSE(wizard->RunFailed) << qPrintable(wizard->ExportProgressFrame->StatusText());
+        (run.Type == aeXlsx || run.Type == aeODS ? sheets : texts)
+            .push_back({engine->FileName, {}, {}});
+    }
+
+    // The OpenDocument packages start with a stored "mimetype".
+    QProcess python;
+    python.start(QStringLiteral("python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import sys, zipfile\n"
+                                 "for f in sys.argv[1:]:\n"
+                                 "    i = zipfile.ZipFile(f).infolist()[0]\n"
+                                 "    print(i.filename, i.compress_type)\n"),
+                  Out.filePath(QStringLiteral("odsstock.ods")),
+                  Out.filePath(QStringLiteral("odtstock.odt"))});
+    ASSERT_TRUE(python.waitForFinished(30000));
+    EXPECT_EQ(python.readAllStandardOutput(), QByteArray("mimetype 0\nmimetype 0\n"))
+        << python.readAllStandardError().toStdString();
+
+    QString error;
+    ASSERT_TRUE(testsupport::TSofficeConvert::Convert(sheets, QStringLiteral("fods"),
+                                                      Out.filePath(QStringLiteral("flat")), error))
+        << qPrintable(error);
+    ASSERT_TRUE(testsupport::TSofficeConvert::Convert(texts, QStringLiteral("fodt"),
+                                                      Out.filePath(QStringLiteral("flat")), error))
+        << qPrintable(error);
+    auto flatOf = [](const testsupport::TSofficeJob& job) {
+        QFile file(job.Output);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(job.Input);
+        return QString::fromUtf8(file.readAll());
+    };
+    const QRegularExpression blueBorder(QStringLiteral("fo:border[a-z-]*=\"[^\"]*#0000ff\""));
+    for (const testsupport::TSofficeJob& job : sheets) {
+        SCOPED_TRACE(job.Input.toStdString());
+        const QString flat = flatOf(job);
+        EXPECT_TRUE(flat.contains(QStringLiteral("table:name=\"Countries\"")));
+        EXPECT_TRUE(flat.contains(QStringLiteral("DejaVu Serif")));
+        EXPECT_TRUE(flat.contains(QStringLiteral("fo:font-weight=\"bold\"")));
+        EXPECT_TRUE(flat.contains(QStringLiteral("fo:background-color=\"#ff0000\"")));
+        EXPECT_TRUE(flat.contains(blueBorder));
+        EXPECT_TRUE(flat.contains(QStringLiteral("item 6")));
+    }
+    for (const testsupport::TSofficeJob& job : texts) {
+        SCOPED_TRACE(job.Input.toStdString());
+        const QString flat = flatOf(job);
+        EXPECT_TRUE(flat.contains(QStringLiteral("DejaVu Serif")));
+        EXPECT_TRUE(flat.contains(QStringLiteral("#ffff00")));
+        EXPECT_TRUE(flat.contains(QStringLiteral("fo:background-color=\"#ff0000\"")));
+        EXPECT_TRUE(flat.contains(blueBorder));
+        EXPECT_TRUE(flat.contains(QStringLiteral("item 6")));
+    }
+    EXPECT_TRUE(flatOf(texts[0]).contains(QStringLiteral("style:print-orientation=\"landscape\"")));
+    EXPECT_TRUE(flatOf(texts[1]).contains(QStringLiteral("table:name=\"Stock\"")));
 }
 
 TEST_F(ExportWizardLive, AClosedSourceEndsWithErrors)
