@@ -35,6 +35,7 @@
 #include "ibmodel/IBTables.h"
 #include "subeditors/FieldsFm.h"
 #include "tests/support/NewTableTyping.h"
+#include "tests/support/SofficeConvert.h"
 #include "shell/dialogs/FieldsAddFm.h"
 #include "subeditors/ForeignFm.h"
 #include "subeditors/ConstraintsFm.h"
@@ -5962,6 +5963,49 @@ TEST_F(Walk, S21o3_ExportToLandscapePdfAndPagedHtml)
                 ++linked;
     }
     EXPECT_GE(linked, 2) << "the pages link to each other";
+}
+
+// The result as an XLSX workbook whose sheet is named "Countries" on its page, and as an
+// OpenDocument text: LibreOffice reads both, with the sheet's name and every country.
+TEST_F(Walk, S21o4_ExportToANamedXlsxSheetAndToOdt)
+{
+    if (!testsupport::TSofficeConvert::Available())
+        GTEST_SKIP() << "LibreOffice is not installed";
+    const QString sql = QStringLiteral("select country, currency from country order by country");
+    QList<QStringList> rows;
+    ASSERT_TRUE(Road().Admin.query(sql, &rows));
+    ASSERT_FALSE(rows.isEmpty());
+    TfmIBSQLEditor* editor = nullptr;
+    QTableView* table = nullptr;
+    ASSERT_NO_FATAL_FAILURE(RunSelect(sql, int(rows.size()), editor, table));
+    QTemporaryDir dir;
+    const QString xlsx = dir.filePath(QStringLiteral("countries.xlsx"));
+    ASSERT_NO_FATAL_FAILURE(ExportResultThroughTheWizard(editor, table, 13, QStringLiteral("MS Excel"), xlsx,
+                                                         [](TfmDataExport* w) {
+        ASSERT_TRUE(w->edXlsxSheetName->isVisible());
+        w->edXlsxSheetName->selectAll();
+        Type(w->edXlsxSheetName, QStringLiteral("Countries"));
+    }));
+    const QString odt = dir.filePath(QStringLiteral("currencies.odt"));
+    ASSERT_NO_FATAL_FAILURE(ExportResultThroughTheWizard(editor, table, 16, QStringLiteral("ODF Text"), odt));
+
+    std::vector<testsupport::TSofficeJob> sheets{{xlsx, {}, {}}};
+    std::vector<testsupport::TSofficeJob> texts{{odt, {}, {}}};
+    QString error;
+    ASSERT_TRUE(testsupport::TSofficeConvert::Convert(sheets, QStringLiteral("fods"), dir.filePath(QStringLiteral("flat")), error))
+        << error.toStdString();
+    ASSERT_TRUE(testsupport::TSofficeConvert::Convert(texts, QStringLiteral("fodt"), dir.filePath(QStringLiteral("flat")), error))
+        << error.toStdString();
+    for (const testsupport::TSofficeJob& job : {sheets[0], texts[0]}) {
+        QFile file(job.Output);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << job.Input.toStdString();
+        const QString flat = QString::fromUtf8(file.readAll());
+        if (job.Input == xlsx) {
+            EXPECT_TRUE(flat.contains(QStringLiteral("table:name=\"Countries\""))) << "the sheet's name";
+        }
+        for (const QStringList& row : rows)
+            EXPECT_TRUE(flat.contains(row.value(0).trimmed().toHtmlEscaped())) << row.value(0).toStdString();
+    }
 }
 
 // A cp1251 script opened in the SQL editor with the manual choice of its character set:
