@@ -277,26 +277,6 @@ void TODTCellStyleEx::SetVerticalAlignment(TODFTextVerticalAligment v)
     SetInRange(Cell().VerticalAligment, v, TODFEnums::taODFTop, TODFEnums::taODFBottom);
 }
 
-TXlsxStylesEx::TXlsxStylesEx(QObject* parent, THalvane4Xlsx* component)
-    : TComponentItems(ItemClassOf<TXlsxStyleEx>(), parent), FComponent(component)
-{
-}
-
-TDocxStylesEx::TDocxStylesEx(QObject* parent, THalvane4Docx* component)
-    : TComponentItems(ItemClassOf<TDocxStyleEx>(), parent), FComponent(component)
-{
-}
-
-TODSStylesEx::TODSStylesEx(QObject* parent, THalvane4ODS* component)
-    : TComponentItems(ItemClassOf<TODSStripStyleEx>(), parent), FComponent(component)
-{
-}
-
-TODTStylesEx::TODTStylesEx(QObject* parent, THalvane4ODT* component)
-    : TComponentItems(ItemClassOf<TODTCellStyleEx>(), parent), FComponent(component)
-{
-}
-
 TXlsxOptionsEx::TXlsxOptionsEx(QObject* parent, THalvane4Xlsx* component)
     : TPersistent(parent), FComponent(component)
 {
@@ -309,7 +289,10 @@ TXlsxOptionsEx::TXlsxOptionsEx(QObject* parent, THalvane4Xlsx* component)
     FCaptionRowStyle = fixed(&THalvane4XlsxOptions::CaptionRowStyle);
     FDataStyle = fixed(&THalvane4XlsxOptions::DataStyle);
     FFooterStyle = fixed(&THalvane4XlsxOptions::FooterStyle);
-    FStripStyles = new TXlsxStylesEx(this, component);
+    FStripStyles =
+        new TXlsxStylesEx(ItemClassOf<TXlsxStyleEx>(), this, [component]() -> TXlsxStyleList& {
+            return component->XlsxOptions().StripStylesList;
+        });
 }
 
 void TXlsxOptionsEx::Assign(TPersistent* source)
@@ -338,7 +321,10 @@ TDocxOptionsEx::TDocxOptionsEx(QObject* parent, THalvane4Docx* component)
     FCaptionRowStyle = fixed(&THalvane4DocxOptions::CaptionRowStyle);
     FDataStyle = fixed(&THalvane4DocxOptions::DataStyle);
     FFooterStyle = fixed(&THalvane4DocxOptions::FooterStyle);
-    FStripStyles = new TDocxStylesEx(this, component);
+    FStripStyles =
+        new TDocxStylesEx(ItemClassOf<TDocxStyleEx>(), this, [component]() -> TDocxStripStyleList& {
+            return component->DocxOptions().StripStylesList;
+        });
 }
 
 void TDocxOptionsEx::Assign(TPersistent* source)
@@ -378,7 +364,10 @@ TODSOptionsEx::TODSOptionsEx(QObject* parent, THalvane4ODS* component)
     FCaptionRowStyle = fixed(&THalvaneODSOptions::CaptionRowStyle);
     FDataStyle = fixed(&THalvaneODSOptions::DataStyle);
     FFooterStyle = fixed(&THalvaneODSOptions::FooterStyle);
-    FStripStyles = new TODSStylesEx(this, component);
+    FStripStyles =
+        new TODSStylesEx(ItemClassOf<TODSStripStyleEx>(), this, [component]() -> TODSStylesList& {
+            return component->ODSOptions().StripStylesList;
+        });
 }
 
 void TODSOptionsEx::Assign(TPersistent* source)
@@ -408,7 +397,10 @@ TODTOptionsEx::TODTOptionsEx(QObject* parent, THalvane4ODT* component)
         this, [this]() -> TODTCellParagraphStyle& { return O().CaptionRowStyle; });
     FDataStyle =
         new TODTCellStyleEx(this, [this]() -> TODTCellParagraphStyle& { return O().DataStyle; });
-    FStripStyles = new TODTStylesEx(this, component);
+    FStripStyles =
+        new TODTStylesEx(ItemClassOf<TODTCellStyleEx>(), this, [component]() -> TODTStylesList& {
+            return component->ODTOptions().StripStylesList;
+        });
 }
 
 void TODTOptionsEx::Assign(TPersistent* source)
@@ -756,11 +748,6 @@ void TrtfStyleEx::SetAlignment(TExportEnums::TrtfTextAlignment v)
         S().Alignment = TrtfTextAlignment(int(v));
 }
 
-TrtfStylesEx::TrtfStylesEx(QObject* parent, THalvane4RTF* component)
-    : TComponentItems(ItemClassOf<TrtfStyleEx>(), parent), FComponent(component)
-{
-}
-
 TRTFOptionsEx::TRTFOptionsEx(TExportEngine* engine, THalvane4RTF* component)
     : TPersistent(engine), FComponent(component)
 {
@@ -771,7 +758,9 @@ TRTFOptionsEx::TRTFOptionsEx(TExportEngine* engine, THalvane4RTF* component)
     FDataStyle = fixed(&TRTFOptions::DataStyle);
     FHeaderStyle = fixed(&TRTFOptions::HeaderStyle);
     FFooterStyle = fixed(&TRTFOptions::FooterStyle);
-    FStripStyles = new TrtfStylesEx(this, component);
+    FStripStyles = new TrtfStylesEx(ItemClassOf<TrtfStyleEx>(), this, [component]() -> TrtfStyles& {
+        return component->Options().StripStyles;
+    });
 }
 
 void TRTFOptionsEx::SetStripType(TExportEnums::TrtfStripType v)

@@ -531,6 +531,49 @@ private:
     bool FSyncing = false;
 };
 
+// The strip styles of a component, as a collection over its list (a vector or a list
+// with Count, Add and Clear).
+template <typename TList> class TStripItems : public TComponentItems {
+public:
+    TStripItems(TCollectionItemClass itemClass, QObject* parent, std::function<TList&()> list)
+        : TComponentItems(std::move(itemClass), parent), FList(std::move(list))
+    {
+    }
+    TList& Styles() const { return FList(); }
+
+protected:
+    int EntryCount() const override
+    {
+        if constexpr (requires(TList & l) { l.Count(); })
+            return Styles().Count();
+        else
+            return int(Styles().size());
+    }
+    void AddEntry() override
+    {
+        if constexpr (requires(TList & l) { l.Add(); })
+            Styles().Add();
+        else
+            Styles().emplace_back();
+    }
+    void ClearEntries() override
+    {
+        if constexpr (requires(TList & l) { l.Clear(); })
+            Styles().Clear();
+        else
+            Styles().clear();
+    }
+
+private:
+    std::function<TList&()> FList;
+};
+
+using TrtfStylesEx = TStripItems<TrtfStyles>;
+using TXlsxStylesEx = TStripItems<TXlsxStyleList>;
+using TDocxStylesEx = TStripItems<TDocxStripStyleList>;
+using TODSStylesEx = TStripItems<TODSStylesList>;
+using TODTStylesEx = TStripItems<TODTStylesList>;
+
 // An RTF style, fixed or an item of the strip styles.
 class TrtfStyleEx : public TCollectionItem {
     Q_OBJECT
@@ -564,22 +607,6 @@ private:
     TExportFont* FFont = nullptr;
 };
 
-// The strip styles of the RTF component.
-class TrtfStylesEx : public TComponentItems {
-    Q_OBJECT
-public:
-    TrtfStylesEx(QObject* parent, THalvane4RTF* component);
-    TrtfStyles& Styles() const { return FComponent->Options().StripStyles; }
-
-protected:
-    int EntryCount() const override { return int(Styles().size()); }
-    void AddEntry() override { Styles().emplace_back(); }
-    void ClearEntries() override { Styles().clear(); }
-
-private:
-    THalvane4RTF* FComponent;
-};
-
 // RTF and DOC: reads and writes the RTF component's options.
 class TRTFOptionsEx : public TPersistent {
     Q_OBJECT
@@ -591,7 +618,7 @@ class TRTFOptionsEx : public TPersistent {
     Q_PROPERTY(harlock::TrtfStyleEx* DataStyle READ DataStyle)
     Q_PROPERTY(harlock::TrtfStyleEx* HeaderStyle READ HeaderStyle)
     Q_PROPERTY(harlock::TrtfStyleEx* FooterStyle READ FooterStyle)
-    Q_PROPERTY(harlock::TrtfStylesEx* StripStyles READ StripStyles)
+    Q_PROPERTY(harlock::TComponentItems* StripStyles READ StripStyles)
 public:
     TRTFOptionsEx(TExportEngine* engine, THalvane4RTF* component);
     TRTFOptions& O() const { return FComponent->Options(); }
@@ -833,67 +860,6 @@ private:
     TODTCellParagraphStyle& Cell() const { return static_cast<TODTCellParagraphStyle&>(S()); }
 };
 
-// The strip styles of the four components, as collections over their lists.
-class TXlsxStylesEx : public TComponentItems {
-    Q_OBJECT
-public:
-    TXlsxStylesEx(QObject* parent, THalvane4Xlsx* component);
-    TXlsxStyleList& Styles() const { return FComponent->XlsxOptions().StripStylesList; }
-
-protected:
-    int EntryCount() const override { return Styles().Count(); }
-    void AddEntry() override { Styles().Add(); }
-    void ClearEntries() override { Styles().Clear(); }
-
-private:
-    THalvane4Xlsx* FComponent;
-};
-
-class TDocxStylesEx : public TComponentItems {
-    Q_OBJECT
-public:
-    TDocxStylesEx(QObject* parent, THalvane4Docx* component);
-    TDocxStripStyleList& Styles() const { return FComponent->DocxOptions().StripStylesList; }
-
-protected:
-    int EntryCount() const override { return int(Styles().size()); }
-    void AddEntry() override { Styles().emplace_back(); }
-    void ClearEntries() override { Styles().clear(); }
-
-private:
-    THalvane4Docx* FComponent;
-};
-
-class TODSStylesEx : public TComponentItems {
-    Q_OBJECT
-public:
-    TODSStylesEx(QObject* parent, THalvane4ODS* component);
-    TODSStylesList& Styles() const { return FComponent->ODSOptions().StripStylesList; }
-
-protected:
-    int EntryCount() const override { return Styles().Count(); }
-    void AddEntry() override { Styles().Add(); }
-    void ClearEntries() override { Styles().Clear(); }
-
-private:
-    THalvane4ODS* FComponent;
-};
-
-class TODTStylesEx : public TComponentItems {
-    Q_OBJECT
-public:
-    TODTStylesEx(QObject* parent, THalvane4ODT* component);
-    TODTStylesList& Styles() const { return FComponent->ODTOptions().StripStylesList; }
-
-protected:
-    int EntryCount() const override { return Styles().Count(); }
-    void AddEntry() override { Styles().Add(); }
-    void ClearEntries() override { Styles().Clear(); }
-
-private:
-    THalvane4ODT* FComponent;
-};
-
 // XLSX: the sheet name and the styles of the component.
 class TXlsxOptionsEx : public TPersistent {
     Q_OBJECT
@@ -903,7 +869,7 @@ class TXlsxOptionsEx : public TPersistent {
     Q_PROPERTY(harlock::TXlsxStyleEx* CaptionRowStyle READ CaptionRowStyle)
     Q_PROPERTY(harlock::TXlsxStyleEx* DataStyle READ DataStyle)
     Q_PROPERTY(harlock::TXlsxStyleEx* FooterStyle READ FooterStyle)
-    Q_PROPERTY(harlock::TXlsxStylesEx* StripStyles READ StripStyles)
+    Q_PROPERTY(harlock::TComponentItems* StripStyles READ StripStyles)
 public:
     TXlsxOptionsEx(QObject* parent, THalvane4Xlsx* component);
     void Assign(TPersistent* source) override;
@@ -938,7 +904,7 @@ class TDocxOptionsEx : public TPersistent {
     Q_PROPERTY(harlock::TDocxStyleEx* CaptionRowStyle READ CaptionRowStyle)
     Q_PROPERTY(harlock::TDocxStyleEx* DataStyle READ DataStyle)
     Q_PROPERTY(harlock::TDocxStyleEx* FooterStyle READ FooterStyle)
-    Q_PROPERTY(harlock::TDocxStylesEx* StripStyles READ StripStyles)
+    Q_PROPERTY(harlock::TComponentItems* StripStyles READ StripStyles)
     Q_PROPERTY(bool UseBorder READ UseBorder WRITE SetUseBorder)
     Q_PROPERTY(
         harlock::TMSEnums::TDocxBorderStyle BorderStyle READ BorderStyle WRITE SetBorderStyle)
@@ -987,7 +953,7 @@ class TODSOptionsEx : public TPersistent {
     Q_PROPERTY(harlock::TODSStyleEx* CaptionRowStyle READ CaptionRowStyle)
     Q_PROPERTY(harlock::TODSStyleEx* DataStyle READ DataStyle)
     Q_PROPERTY(harlock::TODSStyleEx* FooterStyle READ FooterStyle)
-    Q_PROPERTY(harlock::TODSStylesEx* StripStyles READ StripStyles)
+    Q_PROPERTY(harlock::TComponentItems* StripStyles READ StripStyles)
 public:
     TODSOptionsEx(QObject* parent, THalvane4ODS* component);
     void Assign(TPersistent* source) override;
@@ -1023,7 +989,7 @@ class TODTOptionsEx : public TPersistent {
     Q_PROPERTY(harlock::TODTStyleEx* FooterStyle READ FooterStyle)
     Q_PROPERTY(harlock::TODTCellStyleEx* CaptionRowStyle READ CaptionRowStyle)
     Q_PROPERTY(harlock::TODTCellStyleEx* DataStyle READ DataStyle)
-    Q_PROPERTY(harlock::TODTStylesEx* StripStyles READ StripStyles)
+    Q_PROPERTY(harlock::TComponentItems* StripStyles READ StripStyles)
     Q_PROPERTY(
         harlock::TODFEnums::TODFBorderStyle BorderStyle READ BorderStyle WRITE SetBorderStyle)
     Q_PROPERTY(int BorderWidth READ BorderWidth WRITE SetBorderWidth)
