@@ -14,6 +14,25 @@ const char* const TitleReport = R"(<TfrxReport><TfrxReportPage Name="Page1">
   <TfrxReportTitle Name="RT" Height="20"><TfrxMemoView Name="T" Width="300" Height="20" Text="Fresh [1+1]"/></TfrxReportTitle>
 </TfrxReportPage></TfrxReport>)";
 
+// The report's own preview settings are the same after the window as before it.
+TEST(ReportViewer, TheReportLeavesThePreviewAsItCame)
+{
+    TfrxReport report;
+    report.LoadFromBytes(R"(<TfrxReport PreviewOptions.Buttons="4095" PreviewOptions.Zoom="1.5"
+      PreviewOptions.Maximized="True" PreviewOptions.Modal="True" PreviewOptions.AllowEdit="True">
+      <TfrxReportPage Name="Page1"><TfrxReportTitle Name="RT" Height="20">
+      <TfrxMemoView Name="T" Width="300" Height="20" Text="Kept"/></TfrxReportTitle></TfrxReportPage></TfrxReport>)");
+    const QByteArray before = report.SaveToBytes();
+    ASSERT_TRUE(before.contains("PreviewOptions.Buttons=\"4095\""));
+    ReportViewerRunner = [](TfmBaseReportViewer* window) {
+        ASSERT_TRUE(window->ShowReport());
+        window->close();
+    };
+    ShowReportViewer(&report);
+    ReportViewerRunner = nullptr;
+    EXPECT_EQ(report.SaveToBytes(), before);
+}
+
 TEST(ReportViewer, PreparedPagesAreShownWithoutASecondPreparation)
 {
     TfrxPreviewPages given;
