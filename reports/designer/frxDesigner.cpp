@@ -685,6 +685,7 @@ void TfrxDesigner::EndDrag()
     if (!FDragging)
         return;
     FDragging = false;
+    MoveDraggedIntoBands();
     if (FReport->SaveToBytes() == FDragStart)
         return;
     FUndo.push_back(FDragStart);
@@ -693,6 +694,42 @@ void TfrxDesigner::EndDrag()
     FRedo.clear();
     FDragStart.clear();
     Changes();
+}
+
+// Each dragged object goes to the band of the page under its top edge, keeping its place on
+// the page; over no band it stays in its own, at its top at the least.
+void TfrxDesigner::MoveDraggedIntoBands()
+{
+    TfrxComponent* page = CurrentPage();
+    if (!page || IsDataPageShown())
+        return;
+    const auto bandAt = [page](double y) -> TfrxComponent* {
+        for (const auto& band : page->Objects)
+            if (frxIsBand(band->ClassName) && band->Top() <= y && y < band->Top() + band->Height())
+                return band.get();
+        return nullptr;
+    };
+    for (TfrxComponent* s : FSelection) {
+        TfrxComponent* from = s->Parent;
+        if (frxIsBand(s->ClassName) || !from || !frxIsBand(from->ClassName) || from->Parent != page)
+            continue;
+        const double y = from->Top() + s->Top();
+        TfrxComponent* to = bandAt(y);
+        if (to && to != from) {
+            auto it =
+                std::find_if(from->Objects.begin(), from->Objects.end(),
+                             [s](const std::unique_ptr<TfrxComponent>& o) { return o.get() == s; });
+            if (it == from->Objects.end())
+                continue;
+            std::unique_ptr<TfrxComponent> moved = std::move(*it);
+            from->Objects.erase(it);
+            moved->Parent = to;
+            to->Objects.push_back(std::move(moved));
+            s->SetPropFloat(QStringLiteral("Top"), y - to->Top());
+        } else if (s->Top() < 0) {
+            s->SetPropFloat(QStringLiteral("Top"), 0);
+        }
+    }
 }
 
 QStringList TfrxDesigner::SelectionNames() const
@@ -822,8 +859,11 @@ void TfrxDesigner::MoveSelection(double dx, double dy, bool snap)
             left = Snap(left);
             top = Snap(top);
         }
+        // A drag may carry an object up into the bands above its own, to the page's top.
+        const TfrxComponent* band = s->Parent;
+        const double least = FDragging && band && frxIsBand(band->ClassName) ? -band->Top() : 0.0;
         s->SetPropFloat(QStringLiteral("Left"), std::max(0.0, left));
-        s->SetPropFloat(QStringLiteral("Top"), std::max(0.0, top));
+        s->SetPropFloat(QStringLiteral("Top"), std::max(least, top));
     }
     if (FDragging) {
         FCanvas->update();

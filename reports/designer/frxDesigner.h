@@ -163,7 +163,8 @@ public:
     // Around a change made from outside the commands: a snapshot first, then shown.
     void BeginChange();
     void EndChange();
-    // A mouse drag: one snapshot when it starts, dropped when nothing changed.
+    // A mouse drag: one snapshot when it starts, dropped when nothing changed. Objects
+    // dragged onto another band of the page belong to that band when it ends.
     void BeginDrag();
     void EndDrag();
 
@@ -222,6 +223,7 @@ private:
     void UpdateActions();
     void RebuildTabs();
     void Snapshot();
+    void MoveDraggedIntoBands();
     void Restore(const QByteArray& xml);
     void Changes();
     QStringList SelectionNames() const;

@@ -100,7 +100,9 @@ TEST(ReportDesigner, EditsReachTheDocumentAndUndoRedoRestoreItExactly)
              EXPECT_EQ(f.designer.Selection(), QList<TfrxComponent*>{memo});
          }},
         {"band inserted",
-         [](TDesignerFixture& f) { f.designer.BandActions.at(frxBandClasses().indexOf("TfrxPageFooter"))->trigger(); },
+         [](TDesignerFixture& f) {
+             f.designer.BandActions.at(frxBandClasses().indexOf("TfrxPageFooter"))->trigger();
+         },
          [](TDesignerFixture& f) {
              TfrxComponent* band = f.Find("PageFooter1");
              ASSERT_NE(band, nullptr);
@@ -166,6 +168,41 @@ TEST(ReportDesigner, EditsReachTheDocumentAndUndoRedoRestoreItExactly)
              EXPECT_EQ(f.Find("Memo1")->Prop("Left"), QStringLiteral("28"));
              EXPECT_EQ(f.Find("Memo1")->Prop("Top"), QStringLiteral("12"));
          }},
+        {"a memo dragged up onto the title belongs to the title, at the same place on the page",
+         [](TDesignerFixture& f) {
+             QWidget* c = f.designer.Canvas();
+             TfrxComponent* memo = f.Find("Memo1");
+             const QPoint start = f.At(*memo, 10, 5);
+             const double title = f.Find("ReportTitle1")->Top();
+             const int up = int(f.Find("MasterData1")->Top() + memo->Top() - (title + 8));
+             QTest::mousePress(c, Qt::LeftButton, {}, start);
+             QTest::mouseMove(c, start - QPoint(0, up / 2));
+             QTest::mouseMove(c, start - QPoint(0, up));
+             QTest::mouseRelease(c, Qt::LeftButton, {}, start - QPoint(0, up));
+         },
+         [](TDesignerFixture& f) {
+             TfrxComponent* memo = f.Find("Memo1");
+             TfrxComponent* title = f.Find("ReportTitle1");
+             EXPECT_EQ(memo->Parent, title);
+             EXPECT_EQ(title->Objects.back().get(), memo);
+             EXPECT_TRUE(f.Find("MasterData1")->Objects.empty());
+             EXPECT_GE(memo->Top(), 0);
+             EXPECT_LT(memo->Top(), title->Height());
+             EXPECT_EQ(int(memo->Top()) % 4, 0) << "on the grid";
+         }},
+        {"a memo dragged past the last band stays in its band",
+         [](TDesignerFixture& f) {
+             QWidget* c = f.designer.Canvas();
+             const QPoint start = f.At(*f.Find("Memo1"), 10, 5);
+             QTest::mousePress(c, Qt::LeftButton, {}, start);
+             QTest::mouseMove(c, start + QPoint(0, 30));
+             QTest::mouseMove(c, start + QPoint(0, 60));
+             QTest::mouseRelease(c, Qt::LeftButton, {}, start + QPoint(0, 60));
+         },
+         [](TDesignerFixture& f) {
+             EXPECT_EQ(f.Find("Memo1")->Parent, f.Find("MasterData1"));
+             EXPECT_EQ(f.Find("Memo1")->Prop("Top"), QStringLiteral("64"));
+         }},
         {"the corner handle resizes on the grid",
          [](TDesignerFixture& f) {
              QWidget* c = f.designer.Canvas();
@@ -190,7 +227,9 @@ TEST(ReportDesigner, EditsReachTheDocumentAndUndoRedoRestoreItExactly)
              row->setData(1, Qt::EditRole, QStringLiteral("[Q.\"ID\"] changed"));
              QCoreApplication::processEvents();
          },
-         [](TDesignerFixture& f) { EXPECT_EQ(f.Find("Memo1")->Prop("Text"), QStringLiteral("[Q.\"ID\"] changed")); }},
+         [](TDesignerFixture& f) {
+             EXPECT_EQ(f.Find("Memo1")->Prop("Text"), QStringLiteral("[Q.\"ID\"] changed"));
+         }},
         {"objects deleted",
          [](TDesignerFixture& f) {
              f.designer.Select({f.Find("Memo1"), f.Find("Title")});
