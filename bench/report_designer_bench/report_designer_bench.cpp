@@ -38,13 +38,12 @@ class TPlainWidget : public QWidget {
 public:
     std::vector<QRectF> Rects;
     std::vector<QString> Texts;
+    QFont Font;
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
         p.fillRect(rect(), Qt::white);
-        QFont font(QStringLiteral("Liberation Sans"));
-        font.setPixelSize(13);
-        p.setFont(font);
+        p.setFont(Font);
         const QRectF view(rect());
         for (size_t i = 0; i < Rects.size(); ++i) {
             if (!view.intersects(Rects[i]))
@@ -112,17 +111,24 @@ int main(int argc, char** argv)
             plain.Rects.push_back(canvas->ObjectRect(*memo));
             plain.Texts.push_back(memo->Prop(QStringLiteral("Text")));
         }
+    // The memos' own font, so that both sides draw the same glyphs.
+    plain.Font = frxFont(*page->Objects.front()->Objects.front());
     plain.resize(kView);
 
     QImage target(kView, QImage::Format_RGB32);
     // The glyphs are rasterised once beforehand, for neither side to pay for the other.
     {
         QPainter warm(&target);
-        QFont font(QStringLiteral("Liberation Sans"));
-        font.setPixelSize(13);
-        warm.setFont(font);
+        warm.setFont(plain.Font);
         for (const QString& text : plain.Texts)
             warm.drawText(QPointF(0, 20), text);
+    }
+    // The first widget render of the process sets up what every later one shares; a blank
+    // widget pays for it, so that each side's first paint is its own.
+    {
+        QWidget blank;
+        blank.resize(kView);
+        TimeRender(&blank, target);
     }
     const double designerFirst = TimeRender(canvas, target);
     const double plainFirst = TimeRender(&plain, target);
