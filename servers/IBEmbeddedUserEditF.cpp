@@ -62,18 +62,6 @@ void MoveItems(QListWidget* from, QListWidget* to, const QStringList& names)
     }
 }
 
-// The roles take back the members they were read with.
-void ForgetRecordedMembers(TIFRoles* roles)
-{
-    for (int32_t i = 0; roles && i < roles->Count(); ++i) {
-        TIFRole* role = roles->GetItem(i);
-        if (role->GetRoleMembers() != role->LoadedMembers()) {
-            role->SetRoleMembers(role->LoadedMembers());
-            role->ClearModifications(false);
-        }
-    }
-}
-
 // Connects the database for the dialog's lifetime when it is not connected yet.
 class TConnectionScope {
 public:
@@ -117,7 +105,7 @@ std::function<int(TIBEmbeddedUserEdit* dialog)>& EmbeddedUserEditRunner()
     return runner;
 }
 
-TIBEmbeddedUserEdit::TIBEmbeddedUserEdit(QWidget* parent) : TfmDialogTree(parent)
+TIBEmbeddedUserEdit::TIBEmbeddedUserEdit(QWidget* parent) : TBaseUserEdit(parent)
 {
     setObjectName(QStringLiteral("IBEmbeddedUserEdit"));
     setWindowTitle(QStringLiteral("Embedded User Editor"));
@@ -126,13 +114,9 @@ TIBEmbeddedUserEdit::TIBEmbeddedUserEdit(QWidget* parent) : TfmDialogTree(parent
     tsRoles = AddPage(QStringLiteral("tsRoles"), QStringLiteral("Roles"), 2000, -1, 10150);
 
     auto* form = new QFormLayout(tsUser);
-    const TUserNameEdits edits = AddUserNameEdits(form);
-    edName = edits.Name;
-    edPassword = edits.Password;
-    edPasswordConfirm = edits.Confirm;
-    edFirstName = edits.First;
-    edMiddleName = edits.Middle;
-    edLastName = edits.Last;
+    auto* grid = new QGridLayout(tsRoles);
+    AddUserParts(tsUser, form, grid, 0, QStringLiteral("Available Roles"),
+                 QStringLiteral("Selected Roles"));
     edSystemUserName = AddUserEdit(form, "edSystemUserName", QStringLiteral("System user name"));
     edGroupName = AddUserEdit(form, "edGroupName", QStringLiteral("Group name"));
     seGID = AddSpin(form, "seGID", QStringLiteral("GID"));
@@ -149,17 +133,6 @@ TIBEmbeddedUserEdit::TIBEmbeddedUserEdit(QWidget* parent) : TfmDialogTree(parent
     chActive->setChecked(true);
     form->addRow(QString(), chActive);
 
-    auto* grid = new QGridLayout(tsRoles);
-    const TRoleLists lists = AddRoleLists(
-        tsRoles, grid, 0, QStringLiteral("Available Roles"), QStringLiteral("Selected Roles"),
-        [this](const QStringList& names) { AddRoles(names); },
-        [this](const QStringList& names) { RemoveRoles(names); });
-    lbAvailable = lists.Available;
-    lbSelected = lists.Selected;
-    buAddAll = lists.AddAll;
-    buAdd = lists.Add;
-    buRemove = lists.Remove;
-    buRemoveAll = lists.RemoveAll;
     connect(lbAvailable, &QListWidget::itemDoubleClicked, this,
             [this](QListWidgetItem* item) { AddRoles({item->text()}); });
     connect(lbSelected, &QListWidget::itemDoubleClicked, this,
@@ -266,11 +239,6 @@ void TIBEmbeddedUserEdit::AddRoles(const QStringList& names)
 void TIBEmbeddedUserEdit::RemoveRoles(const QStringList& names)
 {
     MoveItems(lbSelected, lbAvailable, names);
-}
-
-bool TIBEmbeddedUserEdit::PasswordsMatch()
-{
-    return PasswordConfirmed(edPassword, edPasswordConfirm, [this] { SelectPage(tsUser); });
 }
 
 bool TIBEmbeddedUserEdit::Save()

@@ -5,7 +5,7 @@
 // state and the user's roles in that database.
 
 #include "ibmodel/IBMeta.h"
-#include "shell/dialogs/DialogTreeF.h"
+#include "servers/UserEditParts.h"
 
 #include <QPointer>
 
@@ -25,7 +25,7 @@ class TIFEmbeddedUsers;
 class TIFRoles;
 class TTabSheet;
 
-class TIBEmbeddedUserEdit : public TfmDialogTree {
+class TIBEmbeddedUserEdit : public TBaseUserEdit {
     Q_OBJECT
 public:
     explicit TIBEmbeddedUserEdit(QWidget* parent = nullptr);
@@ -45,22 +45,13 @@ public:
     void LoadRoles();
     // The user's values and role memberships.
     void LoadUser(TIFEmbeddedUser* user);
-    void AddRoles(const QStringList& names);
-    void RemoveRoles(const QStringList& names);
-    // The close check of OK: the password must match its confirmation.
-    bool PasswordsMatch();
+    void AddRoles(const QStringList& names) override;
+    void RemoveRoles(const QStringList& names) override;
     // Writes the user and its role memberships in one run of statements; false keeps the
     // dialog open (a rollback silently, another failure with its message).
     bool Save();
 
     TTabSheet* tsUser = nullptr;
-    TTabSheet* tsRoles = nullptr;
-    QLineEdit* edName = nullptr;
-    QLineEdit* edPassword = nullptr;
-    QLineEdit* edPasswordConfirm = nullptr;
-    QLineEdit* edFirstName = nullptr;
-    QLineEdit* edMiddleName = nullptr;
-    QLineEdit* edLastName = nullptr;
     QLineEdit* edSystemUserName = nullptr;
     QLineEdit* edGroupName = nullptr;
     QSpinBox* seGID = nullptr;
@@ -68,12 +59,6 @@ public:
     QComboBox* icbDefaultRole = nullptr;
     QCheckBox* chHasPrivilege = nullptr;
     QCheckBox* chActive = nullptr;
-    QListWidget* lbAvailable = nullptr;
-    QListWidget* lbSelected = nullptr;
-    QPushButton* buAddAll = nullptr;
-    QPushButton* buAdd = nullptr;
-    QPushButton* buRemove = nullptr;
-    QPushButton* buRemoveAll = nullptr;
 
     void done(int result) override;
 

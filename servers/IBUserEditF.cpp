@@ -64,11 +64,7 @@ void DropRecordedRoles()
     for (int32_t i = 0; databases && i < databases->Count(); ++i) {
         auto* database = qobject_cast<TIFDatabase*>(databases->GetItem(i));
         auto* roles = database ? qobject_cast<TIFRoles*>(database->GetObjectCollection(ifobRole)) : nullptr;
-        for (int32_t r = 0; roles && r < roles->Count(); ++r)
-            if (roles->GetItem(r)->GetRoleMembers() != roles->GetItem(r)->LoadedMembers()) {
-                roles->GetItem(r)->SetRoleMembers(roles->GetItem(r)->LoadedMembers());
-                roles->GetItem(r)->ClearModifications(false);
-            }
+        ForgetRecordedMembers(roles);
     }
 }
 
@@ -80,7 +76,7 @@ std::function<int(TfmUserEdit* dialog)>& UserEditRunner()
     return runner;
 }
 
-TfmUserEdit::TfmUserEdit(QWidget* parent) : TfmDialogTree(parent)
+TfmUserEdit::TfmUserEdit(QWidget* parent) : TBaseUserEdit(parent)
 {
     setObjectName(QStringLiteral("fmUserEdit"));
     resize(560, 400);
@@ -88,29 +84,13 @@ TfmUserEdit::TfmUserEdit(QWidget* parent) : TfmDialogTree(parent)
     tsRoles = AddPage(QStringLiteral("tsRoles"), QStringLiteral("Roles"), 2000, -1, 10120);
 
     auto* form = new QFormLayout(tsProperty);
-    const TUserNameEdits edits = AddUserNameEdits(form);
-    edName = edits.Name;
-    edPassword = edits.Password;
-    edPasswordConfirm = edits.Confirm;
-    edFirstName = edits.First;
-    edMiddleName = edits.Middle;
-    edLastName = edits.Last;
-
     auto* grid = new QGridLayout(tsRoles);
     grid->addWidget(new QLabel(QStringLiteral("Database"), tsRoles), 0, 0);
     cbDatabase = new QComboBox(tsRoles);
     cbDatabase->setObjectName(QStringLiteral("cbDatabase"));
     grid->addWidget(cbDatabase, 0, 1, 1, 2);
-    const TRoleLists lists = AddRoleLists(
-        tsRoles, grid, 1, QStringLiteral(" Available Roles"), QStringLiteral(" Selected Roles"),
-        [this](const QStringList& names) { AddRoles(names); },
-        [this](const QStringList& names) { RemoveRoles(names); });
-    lbAvailable = lists.Available;
-    lbSelected = lists.Selected;
-    buAddAll = lists.AddAll;
-    buAdd = lists.Add;
-    buRemove = lists.Remove;
-    buRemoveAll = lists.RemoveAll;
+    AddUserParts(tsProperty, form, grid, 1, QStringLiteral(" Available Roles"),
+                 QStringLiteral(" Selected Roles"));
     connect(cbDatabase, &QComboBox::activated, this, [this](int index) { ChooseDatabase(index); });
 }
 
@@ -249,11 +229,6 @@ void TfmUserEdit::RemoveRoles(const QStringList& names)
             delete item;
         lbAvailable->addItem(name);
     }
-}
-
-bool TfmUserEdit::PasswordsMatch()
-{
-    return PasswordConfirmed(edPassword, edPasswordConfirm, [this] { SelectPage(tsProperty); });
 }
 
 void TfmUserEdit::SaveToUser()

@@ -3,7 +3,7 @@
 // The editor of a server user of a host: names, password with its confirmation, and the
 // user's roles in the host's registered databases.
 
-#include "shell/dialogs/DialogTreeF.h"
+#include "servers/UserEditParts.h"
 
 #include <QPointer>
 
@@ -22,7 +22,7 @@ class TIFRoles;
 class TIFUser;
 class TTabSheet;
 
-class TfmUserEdit : public TfmDialogTree {
+class TfmUserEdit : public TBaseUserEdit {
     Q_OBJECT
 public:
     explicit TfmUserEdit(QWidget* parent = nullptr);
@@ -38,30 +38,15 @@ public:
     // through the explorer when it is not connected).
     void ChooseDatabase(int index);
     // Moves roles between the lists; the memberships are recorded on the role objects.
-    void AddRoles(const QStringList& names);
-    void RemoveRoles(const QStringList& names);
+    void AddRoles(const QStringList& names) override;
+    void RemoveRoles(const QStringList& names) override;
     // The chosen database's roles, nullptr when none.
     TIFRoles* ChosenRoles() const;
-    // The close check of OK: the password must match its confirmation.
-    bool PasswordsMatch();
     // Takes the edits into the user (name trimmed, names trimmed, password as typed).
     void SaveToUser();
 
     TTabSheet* tsProperty = nullptr;
-    TTabSheet* tsRoles = nullptr;
-    QLineEdit* edName = nullptr;
-    QLineEdit* edPassword = nullptr;
-    QLineEdit* edPasswordConfirm = nullptr;
-    QLineEdit* edFirstName = nullptr;
-    QLineEdit* edMiddleName = nullptr;
-    QLineEdit* edLastName = nullptr;
     QComboBox* cbDatabase = nullptr;
-    QListWidget* lbAvailable = nullptr;
-    QListWidget* lbSelected = nullptr;
-    QPushButton* buAddAll = nullptr;
-    QPushButton* buAdd = nullptr;
-    QPushButton* buRemove = nullptr;
-    QPushButton* buRemoveAll = nullptr;
 
     void done(int result) override;
 

@@ -1,7 +1,9 @@
 #include "servers/UserEditParts.h"
 
 #include "foundation/locale/LanguageSource.h"
+#include "ibmodel/IBSmallObjects.h"
 #include "servers/BaseServer.h"
+#include "widgets/pages/PageControl.h"
 
 #include <QFormLayout>
 #include <QGridLayout>
@@ -104,6 +106,46 @@ bool PasswordConfirmed(QLineEdit* password, QLineEdit* confirm, const std::funct
     password->selectAll();
     confirm->clear();
     return false;
+}
+
+void ForgetRecordedMembers(TIFRoles* roles)
+{
+    for (int32_t i = 0; roles && i < roles->Count(); ++i) {
+        TIFRole* role = roles->GetItem(i);
+        if (role->GetRoleMembers() != role->LoadedMembers()) {
+            role->SetRoleMembers(role->LoadedMembers());
+            role->ClearModifications(false);
+        }
+    }
+}
+
+bool TBaseUserEdit::PasswordsMatch()
+{
+    return PasswordConfirmed(edPassword, edPasswordConfirm, [this] { SelectPage(FUserPage); });
+}
+
+void TBaseUserEdit::AddUserParts(TTabSheet* userPage, QFormLayout* form, QGridLayout* roles,
+                                 int row, const QString& availableCaption,
+                                 const QString& selectedCaption)
+{
+    FUserPage = userPage;
+    const TUserNameEdits edits = AddUserNameEdits(form);
+    edName = edits.Name;
+    edPassword = edits.Password;
+    edPasswordConfirm = edits.Confirm;
+    edFirstName = edits.First;
+    edMiddleName = edits.Middle;
+    edLastName = edits.Last;
+    const TRoleLists lists = AddRoleLists(
+        tsRoles, roles, row, availableCaption, selectedCaption,
+        [this](const QStringList& names) { AddRoles(names); },
+        [this](const QStringList& names) { RemoveRoles(names); });
+    lbAvailable = lists.Available;
+    lbSelected = lists.Selected;
+    buAddAll = lists.AddAll;
+    buAdd = lists.Add;
+    buRemove = lists.Remove;
+    buRemoveAll = lists.RemoveAll;
 }
 
 } // namespace harlock
