@@ -696,8 +696,8 @@ void TfrxDesigner::EndDrag()
     Changes();
 }
 
-// Each dragged object goes to the band of the page under its top edge, keeping its place on
-// the page; over no band it stays in its own, at its top at the least.
+// Each dragged object goes to the band of the page under its middle, a band's caption
+// counting as the band's; past every band it stays in its own, at its top at the least.
 void TfrxDesigner::MoveDraggedIntoBands()
 {
     TfrxComponent* page = CurrentPage();
@@ -705,7 +705,9 @@ void TfrxDesigner::MoveDraggedIntoBands()
         return;
     const auto bandAt = [page](double y) -> TfrxComponent* {
         for (const auto& band : page->Objects)
-            if (frxIsBand(band->ClassName) && band->Top() <= y && y < band->Top() + band->Height())
+            if (frxIsBand(band->ClassName) &&
+                band->Top() - TfrxDesignerCanvas::CaptionHeight <= y &&
+                y < band->Top() + band->Height())
                 return band.get();
         return nullptr;
     };
@@ -714,7 +716,7 @@ void TfrxDesigner::MoveDraggedIntoBands()
         if (frxIsBand(s->ClassName) || !from || !frxIsBand(from->ClassName) || from->Parent != page)
             continue;
         const double y = from->Top() + s->Top();
-        TfrxComponent* to = bandAt(y);
+        TfrxComponent* to = bandAt(y + s->Height() / 2);
         if (to && to != from) {
             auto it =
                 std::find_if(from->Objects.begin(), from->Objects.end(),
@@ -725,7 +727,7 @@ void TfrxDesigner::MoveDraggedIntoBands()
             from->Objects.erase(it);
             moved->Parent = to;
             to->Objects.push_back(std::move(moved));
-            s->SetPropFloat(QStringLiteral("Top"), y - to->Top());
+            s->SetPropFloat(QStringLiteral("Top"), std::max(0.0, y - to->Top()));
         } else if (s->Top() < 0) {
             s->SetPropFloat(QStringLiteral("Top"), 0);
         }

@@ -190,6 +190,22 @@ TEST(ReportDesigner, EditsReachTheDocumentAndUndoRedoRestoreItExactly)
              EXPECT_LT(memo->Top(), title->Height());
              EXPECT_EQ(int(memo->Top()) % 4, 0) << "on the grid";
          }},
+        {"a memo whose top is dragged onto the title's caption goes to the title's top",
+         [](TDesignerFixture& f) {
+             QWidget* c = f.designer.Canvas();
+             TfrxComponent* memo = f.Find("Memo1");
+             const QPoint start = f.At(*memo, 10, 5);
+             const double title = f.Find("ReportTitle1")->Top();
+             const int up = int(f.Find("MasterData1")->Top() + memo->Top() - (title - 8));
+             QTest::mousePress(c, Qt::LeftButton, {}, start);
+             QTest::mouseMove(c, start - QPoint(0, up / 2));
+             QTest::mouseMove(c, start - QPoint(0, up));
+             QTest::mouseRelease(c, Qt::LeftButton, {}, start - QPoint(0, up));
+         },
+         [](TDesignerFixture& f) {
+             EXPECT_EQ(f.Find("Memo1")->Parent, f.Find("ReportTitle1"));
+             EXPECT_EQ(f.Find("Memo1")->Top(), 0);
+         }},
         {"a memo dragged past the last band stays in its band",
          [](TDesignerFixture& f) {
              QWidget* c = f.designer.Canvas();
