@@ -10,6 +10,7 @@
 // units install; all of them derive from the bases below.
 
 #include "querybuilder/QBHitCodes.h"
+#include "sqlparse/qb/QBJoinKind.h"
 
 #include <QAbstractScrollArea>
 #include <QColor>
@@ -237,7 +238,7 @@ public:
     TQBWorkArea* Owner = nullptr;
     // 0 first, 1 second.
     TQBFloatBox* Box(int i) const { return FBoxes[i & 1]; }
-    uint8_t JoinKind = 0;
+    uint8_t JoinKind = jkInner;
 
 private:
     TQBFloatBox* FBoxes[2];

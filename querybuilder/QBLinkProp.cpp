@@ -211,8 +211,8 @@ void TQBLink::Paint(QPainter& painter)
         }
     };
     const uint8_t kind = Pair()->JoinKind;
-    marker(FPoints[0], startDir, kind == 1 || kind == 3);
-    marker(FPoints[n - 1], endDir, kind == 2 || kind == 3);
+    marker(FPoints[0], startDir, kind == jkLeftOuter || kind == jkFullOuter);
+    marker(FPoints[n - 1], endDir, kind == jkRightOuter || kind == jkFullOuter);
     painter.setBrush(Qt::NoBrush);
 }
 
@@ -427,8 +427,8 @@ void TfmLinkProp::Prepare()
     {
         const QSignalBlocker blockLeft(chLeftOuter);
         const QSignalBlocker blockRight(chRightOuter);
-        chLeftOuter->setChecked(kind == 1 || kind == 3);
-        chRightOuter->setChecked(kind == 2 || kind == 3);
+        chLeftOuter->setChecked(kind == jkLeftOuter || kind == jkFullOuter);
+        chRightOuter->setChecked(kind == jkRightOuter || kind == jkFullOuter);
     }
     cbConditions->setEditText(link->Operator);
     const QFontMetrics metrics(font());
@@ -451,7 +451,10 @@ void TfmLinkProp::Apply()
         throw Exception(QStringLiteral("Invalid link"));
     const bool left = chLeftOuter->isChecked();
     const bool right = chRightOuter->isChecked();
-    const uint8_t kind = left && right ? 3 : left ? 1 : right ? 2 : 0;
+    const uint8_t kind = left && right ? jkFullOuter
+                         : left        ? jkLeftOuter
+                         : right       ? jkRightOuter
+                                       : jkInner;
     link->Pair()->JoinKind = kind;
     link->Operator = cbConditions->currentText();
     TQBSelectParser* parser = link->Owner ? link->Owner->Parser() : nullptr;

@@ -15,8 +15,8 @@ class QPushButton;
 
 namespace harlock {
 
-// The join of two boxes; every link between them shares it. Kind 0 inner, 1 all rows of
-// the first box, 2 all rows of the second, 3 both.
+// The join of two boxes; every link between them shares it (its kind a TQBJoinKind, the first
+// box the left table).
 class TQBJoin : public TQBTablePair {
 public:
     using TQBTablePair::TQBTablePair;

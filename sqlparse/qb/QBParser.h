@@ -5,6 +5,7 @@
 // and VALUES, the operator table and the text format; and TQBSelectParser, which owns
 // one model and its scanner. Items and lists write their own SQL text.
 
+#include "sqlparse/qb/QBJoinKind.h"
 #include "sqlparse/qb/QBOwner.h"
 #include "sqlparse/qb/QBScanner.h"
 #include "sqlparse/qb/QBScriptFormat.h"
@@ -322,7 +323,7 @@ public:
     using TQBCollectionItem::TQBCollectionItem;
 
     QString Operator = QStringLiteral("=");
-    uint8_t JoinKind = 0;
+    uint8_t JoinKind = jkInner;
     QString LeftAlias;
     QString RightAlias;
     QString LeftField;
@@ -591,7 +592,7 @@ public:
     QString CurrentTable;
     QString JoinLeftTable;
     QString JoinRightTable;
-    uint8_t PendingJoinKind = 0;
+    uint8_t PendingJoinKind = jkInner;
     int ErrorCode = 0;
     TQBParserErrorEventW OnParserErrorW;
     // Where the SELECT after UNION [ALL] begins (state 13): 1-based index into the

@@ -137,18 +137,18 @@ private:
         for (qsizetype i = 1; i < joins.size(); ++i) {
             const TQBJoinDef* other = FJoins[joins[i]].join;
             switch (first->JoinKind) {
-            case 0:
-                if (other->JoinKind != 0)
+            case jkInner:
+                if (other->JoinKind != jkInner)
                     return false;
                 break;
-            case 1:
-            case 2:
-                if (!((other->JoinKind == 1 && other->RightTable == candidate)
-                      || (other->JoinKind == 2 && other->LeftTable == candidate)))
+            case jkLeftOuter:
+            case jkRightOuter:
+                if (!((other->JoinKind == jkLeftOuter && other->RightTable == candidate) ||
+                      (other->JoinKind == jkRightOuter && other->LeftTable == candidate)))
                     return false;
                 break;
             default:
-                if (other->JoinKind != 3)
+                if (other->JoinKind != jkFullOuter)
                     return false;
             }
         }
@@ -487,11 +487,13 @@ QString TQBTableDefs::WriteJoinChain(const QList<TQBTableDef*>& group)
         const QList<TQBJoinDef*>& connecting = order.FConnecting[p];
         const TQBJoinDef* join = connecting.first();
         uint8_t kind = join->JoinKind;
-        if ((kind == 1 || kind == 2) && join->LeftTable && join->RightTable && table == join->LeftTable)
-            kind = kind == 1 ? 2 : 1;
+        if ((kind == jkLeftOuter || kind == jkRightOuter) && join->LeftTable && join->RightTable &&
+            table == join->LeftTable)
+            kind = kind == jkLeftOuter ? jkRightOuter : jkLeftOuter;
         static const char* const words[] = {"INNER JOIN", "LEFT OUTER JOIN", "RIGHT OUTER JOIN",
                                             "FULL OUTER JOIN"};
-        const QString word = parser->FormatKeyword(QString::fromLatin1(words[std::min<int>(kind, 3)]));
+        const QString word =
+            parser->FormatKeyword(QString::fromLatin1(words[std::min<int>(kind, jkFullOuter)]));
         QString conditions;
         for (qsizetype c = 0; c < connecting.size(); ++c) {
             if (c > 0)

@@ -391,7 +391,7 @@ void TQBSelectParser::Parse()
     LastTableName.clear();
     JoinLeftTable.clear();
     JoinRightTable.clear();
-    PendingJoinKind = 0;
+    PendingJoinKind = jkInner;
     FJoinOpenBrackets = 0;
     int passes = 0;
     try {
@@ -1766,13 +1766,15 @@ void TQBSelectParser::ParseProcedureArguments(TQBTableDef* table)
 
 void TQBSelectParser::ParseJoin()
 {
-    uint8_t kind = 0;
+    uint8_t kind = jkInner;
     const bool continues = IsWord(QStringLiteral("AND"));
     if (continues) {
         kind = PendingJoinKind;
     } else if (IsWord(QStringLiteral("LEFT")) || IsWord(QStringLiteral("RIGHT"))
                || IsWord(QStringLiteral("FULL"))) {
-        kind = IsWord(QStringLiteral("LEFT")) ? 1 : IsWord(QStringLiteral("RIGHT")) ? 2 : 3;
+        kind = IsWord(QStringLiteral("LEFT"))    ? jkLeftOuter
+               : IsWord(QStringLiteral("RIGHT")) ? jkRightOuter
+                                                 : jkFullOuter;
         Next();
         if (IsWord(QStringLiteral("OUTER")))
             Next();
@@ -1926,7 +1928,7 @@ void TQBSelectParser::ParseOnCondition()
 {
     Next();
     ParseJoinCondition(0, false);
-    PendingJoinKind = 0;
+    PendingJoinKind = jkInner;
 }
 
 void TQBSelectParser::ParseDerivedTable(bool asChild)
