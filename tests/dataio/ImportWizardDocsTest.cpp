@@ -10,6 +10,9 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -370,6 +373,35 @@ TEST_F(ImportWizardDocs, CancelWhileAWorkbookIsReadKeepsTheFirstPage)
     EXPECT_FALSE(wizard->SourceChanged);
     EXPECT_EQ(wizard->XlsxPage->TabCount(), 3);
     EXPECT_EQ(Row(wizard->XlsxPage->Grid(2), 255), (QStringList{"x", "7"}));
+}
+
+TEST_F(ImportWizardDocs, PythonReadsTheTemplateOfASheetPage)
+{
+    Open(*wizard, itXlsx, File(itXlsx));
+    ASSERT_EQ(wizard->ActivePageIndex(), ipXlsxOptions);
+    wizard->XlsxPage->Tabs->setCurrentIndex(1);
+    wizard->XlsxPage->AutoFill();
+    wizard->edXlsxSkip->setValue(2);
+    const QString file = Dir.filePath(QStringLiteral("sheet.imt"));
+    ASSERT_TRUE(wizard->StoreTemplate(file));
+    const char* script = R"(
+import configparser, json, sys
+p = configparser.RawConfigParser(strict=True)
+p.optionxform = str
+p.read(sys.argv[1], encoding='utf-8')
+print(json.dumps({s: dict(p.items(s)) for s in p.sections()}))
+)";
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"), QString::fromLatin1(script), file});
+    ASSERT_TRUE(python.waitForFinished(30000));
+    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    const QJsonObject root =
+        QJsonDocument::fromJson(python.readAllStandardOutput()).object().value("Import").toObject();
+    EXPECT_EQ(root.value("ImportType").toString(), "itXlsx");
+    EXPECT_EQ(root.value("XlsxSheetName").toString(), "Towns");
+    EXPECT_EQ(root.value("XlsxSkipLines").toString(), "2");
+    EXPECT_EQ(root.value("Map").toString(), "A=A,B=B,C=C,D=D,E=E");
 }
 
 TEST(ImportEngineMap, ODTColumnLettersReachTheComponentAsNumbers)
