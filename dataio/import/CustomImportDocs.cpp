@@ -23,6 +23,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QSplitter>
@@ -58,7 +60,13 @@ int ColumnOf(const QString& text, bool letters)
         const qsizetype close = value.indexOf(QLatin1Char(']'));
         if (value.startsWith(QLatin1Char('[')) && close > 0)
             value = value.mid(close + 1).trimmed();
-        return sorrel::ColumnLettersToIndex(value.toUpper());
+        value = value.toUpper();
+        if (value.isEmpty() || value.size() > 3)
+            return 0;
+        for (QChar c : std::as_const(value))
+            if (c < QLatin1Char('A') || c > QLatin1Char('Z'))
+                return 0;
+        return sorrel::ColumnLettersToIndex(value);
     }
     int column = 0;
     IsInteger(value, &column);
@@ -84,8 +92,7 @@ TFormatSettings PreviewFormats(const TImportFormats& formats)
 // TImportCellsModel
 
 TImportCellsModel::TImportCellsModel(int rows, int cols,
-                                     std::function<QString(int row, int col)> cell,
-                                     QObject* parent)
+                                     std::function<QString(int row, int col)> cell, QObject* parent)
     : QAbstractTableModel(parent), FRows(std::max(0, rows)), FCols(std::max(0, cols)),
       FCell(std::move(cell))
 {
@@ -142,10 +149,12 @@ TImportTabsPage::TImportTabsPage(TfmCustomImport* wizard, QWidget* page, const T
     column->addWidget(new QLabel(Loc("sCol", "Col"), left));
     if (kind.Letters) {
         ColLetters = Named(left, name("ed", "Col").constData(), new QLineEdit);
+        ColLetters->setValidator(new QRegularExpressionValidator(
+            QRegularExpression(QStringLiteral("[A-Za-z]{0,3}")), ColLetters));
         column->addWidget(ColLetters, 1);
     } else {
-        const QByteArray spin = kind.Type == itDocx || kind.Type == itHTML ? name("se", "Col")
-                                                                           : name("ed", "Col");
+        const QByteArray spin =
+            kind.Type == itDocx || kind.Type == itHTML ? name("se", "Col") : name("ed", "Col");
         ColNumber = NewSpin(left, spin.constData());
         column->addWidget(ColNumber, 1);
     }
@@ -153,7 +162,8 @@ TImportTabsPage::TImportTabsPage(TfmCustomImport* wizard, QWidget* page, const T
     auto* buttons = new QHBoxLayout;
     buAutoFill = Named(left, name("bu", "AutoFill").constData(),
                        new QPushButton(Loc("sAutoFill", "Auto &Fill")));
-    buClear = Named(left, name("bu", "Clear").constData(), new QPushButton(Loc("sClear", "&Clear")));
+    buClear =
+        Named(left, name("bu", "Clear").constData(), new QPushButton(Loc("sClear", "&Clear")));
     buClearAll = Named(left, name("bu", "ClearAll").constData(),
                        new QPushButton(Loc("sClearAll", "Clear All")));
     buttons->addWidget(buAutoFill);
@@ -247,7 +257,8 @@ void TImportTabsPage::AddTab(const QString& caption, int number, int rows, int c
                              std::function<QString(int row, int col)> cell)
 {
     auto* model = new TImportCellsModel(rows, cols, std::move(cell));
-    auto* grid = NewPreviewGrid(nullptr, (QLatin1String("gr") + QLatin1String(FKind.Prefix)).toLatin1().constData(), model);
+    auto* grid = NewPreviewGrid(
+        nullptr, (QLatin1String("gr") + QLatin1String(FKind.Prefix)).toLatin1().constData(), model);
     model->setParent(grid);
     grid->setProperty("Tag", FKind.Tag);
     grid->setProperty("TableNumber", number);
@@ -309,8 +320,7 @@ int TImportTabsPage::TabCount() const
 
 QTableView* TImportTabsPage::Grid(int tab) const
 {
-    return tab >= 0 && tab < Tabs->count() ? qobject_cast<QTableView*>(Tabs->widget(tab))
-                                           : nullptr;
+    return tab >= 0 && tab < Tabs->count() ? qobject_cast<QTableView*>(Tabs->widget(tab)) : nullptr;
 }
 
 QTableView* TImportTabsPage::ActiveGrid() const
@@ -445,7 +455,9 @@ void TImportTabsPage::ColumnEdited()
 {
     if (FSelecting)
         return;
-    StoreColumn(Fields->FocusedNode(), EditorColumn());
+    // What names no column (a number among letters) maps nothing.
+    StoreColumn(Fields->FocusedNode(),
+                ColumnText(ColumnOf(EditorColumn(), FKind.Letters), FKind.Letters));
     Fields->viewport()->update();
     ReapplyEditor();
     FWizard->ApplyMapToControls();
@@ -476,9 +488,9 @@ void TImportTabsPage::SelectColumn(int column)
     QItemSelectionModel* selection = grid->selectionModel();
     selection->clearSelection();
     if (column >= 0 && column < model->columnCount() && model->rowCount() > 0) {
-        selection->select(QItemSelection(model->index(0, column),
-                                         model->index(model->rowCount() - 1, column)),
-                          QItemSelectionModel::Select);
+        selection->select(
+            QItemSelection(model->index(0, column), model->index(model->rowCount() - 1, column)),
+            QItemSelectionModel::Select);
         selection->setCurrentIndex(model->index(0, column), QItemSelectionModel::NoUpdate);
     }
     FSelecting = false;
@@ -671,10 +683,9 @@ void TfmCustomImport::ShowHTMLTable()
         rows->push_back(texts);
     }
     HTMLPage->SetSource(rows);
-    HTMLPage->AddTab(Loc("sTableCaption", "Table %1").arg(index + 1), index + 1, int(rows->size()), cols,
-                     [store = rows.get()](int row, int col) {
-                         return (*store)[size_t(row)].value(col);
-                     });
+    HTMLPage->AddTab(
+        Loc("sTableCaption", "Table %1").arg(index + 1), index + 1, int(rows->size()), cols,
+        [store = rows.get()](int row, int col) { return (*store)[size_t(row)].value(col); });
     HTMLPage->TabsBuilt();
 }
 

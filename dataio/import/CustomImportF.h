@@ -156,10 +156,10 @@ class TImportTabsPage : public QObject {
 public:
     struct TKind {
         TImportType Type;
-        const char* Prefix;  // of the controls' names ("Xlsx" gives tlXlsxFields)
-        bool Letters;        // columns in letters, else by number
-        bool TextSkip;       // the skip count typed as text
-        int Tag;             // of the grids
+        const char* Prefix; // of the controls' names ("Xlsx" gives tlXlsxFields)
+        bool Letters;       // columns in letters, else by number
+        bool TextSkip;      // the skip count typed as text
+        int Tag;            // of the grids
         QString TImportEngine::*SheetName = nullptr; // tabs by name
         int TImportEngine::*TableNumber = nullptr;   // tabs by number
         int TImportEngine::*SkipLines = nullptr;

@@ -330,8 +330,7 @@ void TfmCustomImport::CreatePages()
         InsertPage(*slot);
     }
     // The sources whose readers the program lacks keep an empty page in their place.
-    for (QWidget* page :
-         {tsMDBSource, tsMDBOptions, tsXMLOptions, tsXMLDocOptions}) {
+    for (QWidget* page : {tsMDBSource, tsMDBOptions, tsXMLOptions, tsXMLDocOptions}) {
         auto* layout = new QVBoxLayout(page);
         layout->addWidget(new QLabel(
             Loc("sImportSourceNotAvailable", "This source type cannot be read."), page));

@@ -49,13 +49,12 @@ inline const TOfficeFiles& OfficeFiles()
                 {QStringLiteral(HARLOCK_TEST_DATA_DIR "/dataio/") + QLatin1String(job.Source),
                  QString(), QString()}};
             if (!testsupport::TSofficeConvert::Convert(one, QLatin1String(job.ConvertTo),
-                                                       dir.filePath(QString::number(n++)),
-                                                       f.Error))
+                                                       dir.filePath(QString::number(n++)), f.Error))
                 return f;
             f.*job.Output = one[0].Output;
             if (one[0].Output.isEmpty()) {
-                f.Error = QStringLiteral("LibreOffice wrote nothing for ") +
-                          QLatin1String(job.ConvertTo);
+                f.Error =
+                    QStringLiteral("LibreOffice wrote nothing for ") + QLatin1String(job.ConvertTo);
                 return f;
             }
         }

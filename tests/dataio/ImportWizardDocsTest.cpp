@@ -21,6 +21,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QValidator>
 
 #include <gtest/gtest.h>
 
@@ -139,7 +140,8 @@ TEST_F(ImportWizardDocs, EachSourceShowsItsSheetsOrTablesOnTabs)
         SCOPED_TRACE(int(c.Type));
         auto w = NewWizard();
         Open(*w, c.Type, c.File);
-        ASSERT_EQ(w->ActivePageIndex(), ImportOptionPage(c.Type)) << Messages.join('|').toStdString();
+        ASSERT_EQ(w->ActivePageIndex(), ImportOptionPage(c.Type))
+            << Messages.join('|').toStdString();
         TImportTabsPage* page = w->TabsPage(c.Type);
         EXPECT_EQ(page->TabCaptions(), c.Tabs);
         EXPECT_EQ(page->Tabs->currentIndex(), 0);
@@ -203,6 +205,14 @@ TEST_F(ImportWizardDocs, ColumnsComeFromClicksTypingAutoFillAndClear)
             page->ColLetters->setText(QStringLiteral("ab"));
             EXPECT_EQ(page->FieldColumn(1), QStringLiteral("AB"));
             EXPECT_EQ(SelectedColumns(page->ActiveGrid()), QList<int>{27});
+            // Only letters name a column: a user cannot type a digit, and one put in maps
+            // nothing.
+            QString typed = QStringLiteral("1");
+            int at = 1;
+            EXPECT_EQ(page->ColLetters->validator()->validate(typed, at), QValidator::Invalid);
+            page->ColLetters->setText(QStringLiteral("A1"));
+            EXPECT_TRUE(page->FieldColumn(1).isEmpty());
+            EXPECT_TRUE(SelectedColumns(page->ActiveGrid()).isEmpty());
         } else {
             page->ColNumber->setValue(2);
             EXPECT_EQ(page->FieldColumn(1), QStringLiteral("2"));
@@ -280,7 +290,7 @@ TEST_F(ImportWizardDocs, AWorkbookReadAgainSelectsItsFirstSheet)
         TImportTabsPage* page = first->TabsPage(type);
         TImportEngine* engine = first->Engine();
         const auto chosen = [&] {
-            return type == itDocx ? QString::number(engine->DocxTableNumber)
+            return type == itDocx   ? QString::number(engine->DocxTableNumber)
                    : type == itXlsx ? engine->XlsxSheetName
                    : type == itODS  ? engine->ODSSheetName
                                     : engine->ODTSheetName;
@@ -313,7 +323,8 @@ TEST_F(ImportWizardDocs, TheHTMLPreviewDropsLeadingNoBreakSpacesOnly)
     ASSERT_EQ(wizard->ActivePageIndex(), ipHTMLOptions);
     const QTableView* grid = wizard->HTMLPage->ActiveGrid();
     // "Вода" starts with U+0412 and stays whole; U+0412 U+00A0 and U+00A0 go.
-    EXPECT_EQ(grid->model()->index(1, 1).data().toString(), QStringLiteral("\u0412\u043e\u0434\u0430"));
+    EXPECT_EQ(grid->model()->index(1, 1).data().toString(),
+              QStringLiteral("\u0412\u043e\u0434\u0430"));
     EXPECT_EQ(grid->model()->index(2, 1).data().toString(), QStringLiteral("Milk"));
     EXPECT_EQ(grid->model()->index(3, 1).data().toString(), QStringLiteral("Tea"));
     // The table list: one entry per table; the second shows its own rows.

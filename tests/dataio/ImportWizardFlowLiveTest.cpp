@@ -1,6 +1,6 @@
 // The import wizard from its first page to a finished run on the server: a CSV, a
-// fixed-width text, a DBF file, an HTML page and XLSX, ODS, ODT and DOCX files through their pages into scratch tables, read back on
-// another attachment; a manual commit answered No.
+// fixed-width text, a DBF file, an HTML page and XLSX, ODS, ODT and DOCX files through their pages
+// into scratch tables, read back on another attachment; a manual commit answered No.
 #include "dataio/controls/Sorrel3TXTViewer.h"
 #include "dataio/import/IBDataImportF.h"
 #include "dataio/import/ImportProgressFm.h"
@@ -248,9 +248,10 @@ TEST_F(ImportWizardFlowLive, TheSheetOfTheActiveTabIsImported)
         SCOPED_TRACE(int(type));
         ASSERT_TRUE(admin.exec("delete from TOWNS"));
         Start(QStringLiteral("TOWNS"), type,
-              type == itXlsx ? files.Xlsx : type == itODS ? files.ODS
-                                          : type == itODT ? files.ODT
-                                                          : files.Docx);
+              type == itXlsx  ? files.Xlsx
+              : type == itODS ? files.ODS
+              : type == itODT ? files.ODT
+                              : files.Docx);
         TImportTabsPage* page = wizard->TabsPage(type);
         page->Tabs->setCurrentIndex(1);
         page->buAutoFill->click();

@@ -1,6 +1,6 @@
 // The import wizard's pages over a memory destination: the first page, the text, CSV and
-// DBF pages with their sources, the HTML, XLSX, ODS, ODT and DOCX pages, the Excel 97-2003 page and its range dialog, the format
-// pages, key columns, options and the run page.
+// DBF pages with their sources, the HTML, XLSX, ODS, ODT and DOCX pages, the Excel 97-2003 page and
+// its range dialog, the format pages, key columns, options and the run page.
 #include "dataio/controls/Sorrel3TXTViewer.h"
 #include "dataio/import/IBDataImportF.h"
 #include "dataio/import/ImportProgressFm.h"
@@ -289,21 +289,15 @@ TfmIBDataImport* OnTabsPage(TImportType type, const QString& file, int tab = 0)
 
 } // namespace
 
-HARLOCK_GALLERY_PAGE("ImportWizard", "html", [] {
-    return OnTabsPage(itHTML, SourceFile("goods.htm", test::GoodsPage()));
-});
-HARLOCK_GALLERY_PAGE("ImportWizard", "xlsx", [] {
-    return OnTabsPage(itXlsx, test::OfficeFiles().Xlsx);
-});
-HARLOCK_GALLERY_PAGE("ImportWizard", "xlsx-second-sheet", [] {
-    return OnTabsPage(itXlsx, test::OfficeFiles().Xlsx, 1);
-});
-HARLOCK_GALLERY_PAGE("ImportWizard", "ods", [] {
-    return OnTabsPage(itODS, test::OfficeFiles().ODS);
-});
-HARLOCK_GALLERY_PAGE("ImportWizard", "odt", [] {
-    return OnTabsPage(itODT, test::OfficeFiles().ODT);
-});
-HARLOCK_GALLERY_PAGE("ImportWizard", "docx", [] {
-    return OnTabsPage(itDocx, test::OfficeFiles().Docx);
-});
+HARLOCK_GALLERY_PAGE("ImportWizard", "html",
+                     [] { return OnTabsPage(itHTML, SourceFile("goods.htm", test::GoodsPage())); });
+HARLOCK_GALLERY_PAGE("ImportWizard", "xlsx",
+                     [] { return OnTabsPage(itXlsx, test::OfficeFiles().Xlsx); });
+HARLOCK_GALLERY_PAGE("ImportWizard", "xlsx-second-sheet",
+                     [] { return OnTabsPage(itXlsx, test::OfficeFiles().Xlsx, 1); });
+HARLOCK_GALLERY_PAGE("ImportWizard", "ods",
+                     [] { return OnTabsPage(itODS, test::OfficeFiles().ODS); });
+HARLOCK_GALLERY_PAGE("ImportWizard", "odt",
+                     [] { return OnTabsPage(itODT, test::OfficeFiles().ODT); });
+HARLOCK_GALLERY_PAGE("ImportWizard", "docx",
+                     [] { return OnTabsPage(itDocx, test::OfficeFiles().Docx); });
