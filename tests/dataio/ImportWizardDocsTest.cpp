@@ -9,7 +9,9 @@
 #include "widgets/treelist/TreeList.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFile>
+#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -413,6 +415,52 @@ print(json.dumps({s: dict(p.items(s)) for s in p.sections()}))
     EXPECT_EQ(root.value("XlsxSheetName").toString(), "Towns");
     EXPECT_EQ(root.value("XlsxSkipLines").toString(), "2");
     EXPECT_EQ(root.value("Map").toString(), "A=A,B=B,C=C,D=D,E=E");
+}
+
+// The selected column is painted money green below the skipped rows only: on the CSV
+// page row 0 holds captions and the skipped rows follow it, on the others row 0 is data.
+TEST_F(ImportWizardDocs, SelectedCellsOfSkippedRowsArePaintedAsUnselected)
+{
+    const QColor green(192, 220, 192);
+    const QString csv = WriteFile("a.csv", "1;2\n3;4\n5;6\n");
+    const struct {
+        TImportType Type;
+        QString File;
+        // Per row 0 to 2 with one row skipped: painted green.
+        QList<bool> Green;
+    } cases[] = {
+        {itCSV, csv, {false, false, true}},
+        {itXlsx, File(itXlsx), {false, true, true}},
+        {itDocx, File(itDocx), {false, true, true}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.Type));
+        auto w = NewWizard();
+        w->resize(1000, 640);
+        w->show();
+        Open(*w, c.Type, c.File);
+        ASSERT_EQ(w->ActivePageIndex(), ImportOptionPage(c.Type));
+        QTableView* grid = nullptr;
+        if (c.Type == itCSV) {
+            w->edCSVSkip->setValue(1);
+            w->CSVAutoFill();
+            grid = w->grCSV;
+        } else {
+            TImportTabsPage* page = w->TabsPage(c.Type);
+            page->Skip->setValue(1);
+            page->AutoFill();
+            grid = page->ActiveGrid();
+        }
+        QCoreApplication::processEvents();
+        grid->viewport()->repaint();
+        const QImage image = grid->viewport()->grab().toImage();
+        for (int row = 0; row < c.Green.size(); ++row) {
+            const QRect rect = grid->visualRect(grid->model()->index(row, 0));
+            ASSERT_FALSE(rect.isEmpty()) << row;
+            EXPECT_EQ(image.pixelColor(rect.right() - 3, rect.top() + 2) == green, c.Green[row])
+                << row;
+        }
+    }
 }
 
 TEST(ImportEngineMap, ODTColumnLettersReachTheComponentAsNumbers)
