@@ -201,25 +201,28 @@ TEST_F(ImportWizardFlowLive, AWorkbookThroughItsRangesPage)
     EXPECT_EQ(rows, expected) << got.join('|').toStdString();
 }
 
-// Each office source and the HTML page through its page: the header row skipped, the
-// columns by Auto Fill; the rows read back equal the file's first sheet or table.
+// Each office source and the HTML page through its page in each import type: the header
+// row skipped, the columns by Auto Fill; the rows read back equal the file's first sheet or table.
 TEST_F(ImportWizardFlowLive, EachOfficeSourceAndAnHTMLPageThroughItsPage)
 {
     const test::TOfficeFiles& files = test::OfficeFiles();
     ASSERT_TRUE(files.Error.isEmpty()) << files.Error.toStdString();
     ASSERT_TRUE(admin.exec("create table GOODS (ID integer, NAME varchar(20), QTY integer)"));
     const QString html = WriteFile("goods.htm", test::GoodsPage());
+    // Each import type of page 16 (0 single commands, 1 universal, 2 batch insert) once.
     const struct {
         TImportType Type;
         QString File;
+        int ModeType;
     } cases[] = {
-        {itXlsx, files.Xlsx}, {itODS, files.ODS}, {itODT, files.ODT},
-        {itDocx, files.Docx}, {itHTML, html},
+        {itXlsx, files.Xlsx, 1}, {itODS, files.ODS, 2}, {itODT, files.ODT, 0},
+        {itDocx, files.Docx, 2}, {itHTML, html, 0},   {itXlsx, files.Xlsx, 2},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(int(c.Type));
+        SCOPED_TRACE(QStringLiteral("type %1, mode %2").arg(int(c.Type)).arg(c.ModeType).toStdString());
         ASSERT_TRUE(admin.exec("delete from GOODS"));
         Start(QStringLiteral("GOODS"), c.Type, c.File);
+        wizard->rgImportModeType->button(c.ModeType)->click();
         TImportTabsPage* page = wizard->TabsPage(c.Type);
         if (page->Skip)
             page->Skip->setValue(1);
