@@ -186,6 +186,7 @@ TImportTabsPage::TImportTabsPage(TfmCustomImport* wizard, QWidget* page, const T
     Options->addStretch();
     rightLayout->addLayout(Options);
     Tabs = Named(right, name("pc", "File").constData(), new QTabWidget);
+    FTabs = Tabs;
     rightLayout->addWidget(Tabs, 1);
     splitter->setStretchFactor(1, 3);
     Fields->Columns(0)->SetWidth(140);
@@ -213,6 +214,12 @@ TImportTabsPage::TImportTabsPage(TfmCustomImport* wizard, QWidget* page, const T
     else
         connect(SkipText, &QLineEdit::textChanged, this, skipChanged);
     connect(Tabs, &QTabWidget::currentChanged, this, [this] { TabChanged(); });
+}
+
+TImportTabsPage::~TImportTabsPage()
+{
+    if (FTabs)
+        ClearTabs();
 }
 
 int TImportTabsPage::SkipCount() const

@@ -172,6 +172,8 @@ public:
     static constexpr int kTablePreviewRows = 30;
 
     TImportTabsPage(TfmCustomImport* wizard, QWidget* page, const TKind& kind);
+    // The grids go before the store they read.
+    ~TImportTabsPage() override;
 
     const TKind& Kind() const { return FKind; }
     // Frees the tabs and then the store their cells are read from.
@@ -235,6 +237,7 @@ private:
     TfmCustomImport* FWizard;
     TKind FKind;
     std::shared_ptr<const void> FSource;
+    QPointer<QTabWidget> FTabs;
     bool FSelecting = false;
     bool FBuilding = false;
 };
