@@ -2,10 +2,9 @@
 // sources, the format pages, the key columns and the commit options.
 #include "dataio/import/CustomImportF.h"
 
-#include "dataio/import/CustomImportParts.h"
-
 #include "dataio/controls/Sorrel3TXTViewer.h"
 #include "dataio/controls/fuSorrel3Loading.h"
+#include "dataio/import/CustomImportParts.h"
 #include "dataio/import/ImportReplacementF.h"
 #include "foundation/locale/LanguageSource.h"
 #include "foundation/util/Exception.h"
