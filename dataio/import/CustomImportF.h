@@ -25,6 +25,7 @@ class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -126,6 +127,119 @@ public:
 private:
     QList<QStringList> FRows;
     int FColumns = 0;
+};
+
+// Cells shown read-only in a preview grid, read from their store when shown.
+class TImportCellsModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    TImportCellsModel(int rows, int cols, std::function<QString(int row, int col)> cell,
+                      QObject* parent = nullptr);
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+private:
+    int FRows;
+    int FCols;
+    std::function<QString(int, int)> FCell;
+};
+
+class TfmCustomImport;
+
+// A mapping page whose source shows as grids on tabs: the sheets of an XLSX or ODS
+// workbook or the tables of an ODT text (by name; columns in letters), the tables of a
+// DOCX document (by number) or the chosen table of an HTML page (one grid, tabs hidden).
+// Each field takes one source column; the engine's sheet or table follows the active tab.
+class TImportTabsPage : public QObject {
+    Q_OBJECT
+public:
+    struct TKind {
+        TImportType Type;
+        const char* Prefix; // of the controls' names ("Xlsx" gives tlXlsxFields)
+        bool Letters;       // columns in letters, else by number
+        bool TextSkip;      // the skip count typed as text
+        int Tag;            // of the grids
+        QString TImportEngine::*SheetName = nullptr; // tabs by name
+        int TImportEngine::*TableNumber = nullptr;   // tabs by number
+        int TImportEngine::*SkipLines = nullptr;
+        uint8_t TImportEngine::*Selecting = nullptr;
+        const char* SkipCaption = "Skip";
+    };
+    // The most rows and columns the sheet previews show.
+    static constexpr int kSheetPreviewLimit = 256;
+    // The most rows the table previews show.
+    static constexpr int kTablePreviewRows = 30;
+
+    TImportTabsPage(TfmCustomImport* wizard, QWidget* page, const TKind& kind);
+    // The grids go before the store they read.
+    ~TImportTabsPage() override;
+
+    const TKind& Kind() const { return FKind; }
+    // Frees the tabs and then the store their cells are read from.
+    void ClearTabs();
+    // The store the tabs read from, kept until the tabs go.
+    void SetSource(std::shared_ptr<const void> source) { FSource = std::move(source); }
+    // One tab; number: the table's 1-based number (tabs by number).
+    void AddTab(const QString& caption, int number, int rows, int cols,
+                std::function<QString(int row, int col)> cell);
+    // After the tabs are built: the engine's sheet or table is the first one's, and that
+    // tab is active.
+    void TabsBuilt();
+    int TabCount() const;
+    QTableView* Grid(int tab) const;
+    QTableView* ActiveGrid() const;
+    QStringList TabCaptions() const;
+
+    void FillFields(const QStringList& fields);
+    // The column a field takes: letters or a decimal number; empty when none.
+    QString FieldColumn(int index) const;
+    bool FieldMapped(const TcxTreeListNode* node) const;
+    bool HasMappedField() const;
+    void BuildMap(QStringList& map) const;
+    // A map line's value put on its field (false when no field has the name).
+    bool ApplyMapLine(const QString& name, const QString& value);
+    // After the map is put on the fields: the editor shows the focused field.
+    void MapApplied();
+    void ShowSkip();
+
+    void AutoFill();
+    void ClearField();
+    void ClearAll();
+    // The grid's whole column (0-based) selected; outside the columns: no selection.
+    void SelectColumn(int column);
+    // A click (or a move) onto a cell of the active grid.
+    void CellChosen(const QModelIndex& index);
+
+    TcxTreeList* Fields = nullptr;
+    QTabWidget* Tabs = nullptr;
+    QLineEdit* ColLetters = nullptr;
+    QSpinBox* ColNumber = nullptr;
+    QSpinBox* Skip = nullptr;
+    QLineEdit* SkipText = nullptr;
+    QPushButton* buAutoFill = nullptr;
+    QPushButton* buClear = nullptr;
+    QPushButton* buClearAll = nullptr;
+    // Controls a page adds beside the skip editor.
+    QHBoxLayout* Options = nullptr;
+
+private:
+    QString EditorColumn() const;
+    void SetEditorColumn(const QString& column);
+    void StoreColumn(TcxTreeListNode* node, const QString& column);
+    void ColumnEdited();
+    void FieldFocused(TcxTreeListNode* previous, TcxTreeListNode* focused);
+    void TabChanged();
+    // The editor's column selected on the active grid.
+    void ReapplyEditor();
+    int SkipCount() const;
+
+    TfmCustomImport* FWizard;
+    TKind FKind;
+    std::shared_ptr<const void> FSource;
+    QPointer<QTabWidget> FTabs;
+    bool FSelecting = false;
+    bool FBuilding = false;
 };
 
 // What the worker needs of the wizard that starts it. Every call comes on the main thread
@@ -293,6 +407,15 @@ public:
     void TXTCharsetChanged();
     // Selects the charset entry of the encoding in a charset combo (no change event).
     void SelectCharset(QComboBox* combo, TSlCharsetType encoding);
+    // The sheet and table pages (XLSX, DOCX, ODS, ODT; HTML with one grid) and their
+    // grids' tags.
+    static constexpr int kODSGridTag = 1010;
+    static constexpr int kODTGridTag = 1020;
+    static constexpr int kXlsxGridTag = 1030;
+    static constexpr int kDocxGridTag = 1040;
+    TImportTabsPage* TabsPage(TImportType type) const;
+    // The HTML page's grid shows the chosen table.
+    void ShowHTMLTable();
     // XLS page.
     static constexpr int kXLSGridTag = 1000;
     // The painted colours of the preview: highlighted ranges and pending cells.
@@ -399,6 +522,32 @@ public:
     QComboBox* cbCsvCharset = nullptr;
     QPushButton* buCSVAutoFill = nullptr;
     QPushButton* buCSVClearAll = nullptr;
+    // HTML, XLSX, DOCX, ODS, ODT.
+    TImportTabsPage* HTMLPage = nullptr;
+    TImportTabsPage* XlsxPage = nullptr;
+    TImportTabsPage* DocxPage = nullptr;
+    TImportTabsPage* ODSPage = nullptr;
+    TImportTabsPage* ODTPage = nullptr;
+    QComboBox* cbHTMLTable = nullptr;
+    TcxTreeList* tlHTMLFields = nullptr;
+    TcxTreeList* tlXlsxFields = nullptr;
+    TcxTreeList* tlDocxFields = nullptr;
+    TcxTreeList* tlODSFields = nullptr;
+    TcxTreeList* tlODTFields = nullptr;
+    QSpinBox* seHTMLCol = nullptr;
+    QLineEdit* edXlsxCol = nullptr;
+    QSpinBox* seDocxCol = nullptr;
+    QLineEdit* edODSCol = nullptr;
+    QLineEdit* edODTCol = nullptr;
+    QSpinBox* edHTMLSkip = nullptr;
+    QSpinBox* edXlsxSkip = nullptr;
+    QSpinBox* edDocxSkip = nullptr;
+    QLineEdit* edODSSkip = nullptr;
+    QLineEdit* edODTSkip = nullptr;
+    QTabWidget* pcXlsxFile = nullptr;
+    QTabWidget* pcDocxFile = nullptr;
+    QTabWidget* pcODSFile = nullptr;
+    QTabWidget* pcODTFile = nullptr;
     // Formats.
     QLineEdit* edDecimalSeparator = nullptr;
     QLineEdit* edThousandSeparator = nullptr;
@@ -470,6 +619,12 @@ private:
     int ActiveXLSSheetNumber() const;
     void XLSShiftWalk(int col, int row);
     void CreateDBFPage();
+    void CreateDocumentPages();
+    void LoadHTMLPreview();
+    void LoadXlsxPreview();
+    void LoadODSPreview();
+    void LoadODTPreview();
+    void LoadDocxPreview();
     void CreateTXTPage();
     void CreateCSVPage();
     void CreateFormatsPage();

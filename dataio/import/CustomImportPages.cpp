@@ -4,6 +4,7 @@
 
 #include "dataio/controls/Sorrel3TXTViewer.h"
 #include "dataio/controls/fuSorrel3Loading.h"
+#include "dataio/import/CustomImportParts.h"
 #include "dataio/import/ImportReplacementF.h"
 #include "foundation/locale/LanguageSource.h"
 #include "foundation/util/Exception.h"
@@ -54,101 +55,12 @@ namespace {
 constexpr int ColumnRole = TfmCustomImport::ColumnRole;
 // The index of a field format item or a replacement.
 constexpr int ItemRole = Qt::UserRole + 62;
-// A selected preview cell past the skipped rows.
-const QColor kMoneyGreen(192, 220, 192);
 
 QWidget* NewPage(const char* name)
 {
     auto* page = new QWidget;
     page->setObjectName(QLatin1String(name));
     return page;
-}
-
-QSpinBox* NewSpin(QWidget* parent, const char* name, int minimum = 0)
-{
-    auto* spin = Named(parent, name, new QSpinBox);
-    spin->setRange(minimum, INT_MAX);
-    return spin;
-}
-
-TcxTreeList* NewFieldList(QWidget* parent, const char* name, const QStringList& captions)
-{
-    auto* list = new TcxTreeList(parent, QLatin1String(name));
-    for (int i = 0; i < captions.size(); ++i)
-        list->CreateColumn(captions[i],
-                           QLatin1String(name) + QStringLiteral("Column%1").arg(i + 1));
-    list->SetShowHeader(true);
-    list->setRootIsDecorated(false);
-    list->header()->setStretchLastSection(true);
-    return list;
-}
-
-// Mapped fields are drawn bold (up to the field formats page).
-class TMappedFieldDelegate : public QStyledItemDelegate {
-public:
-    TMappedFieldDelegate(QObject* parent, std::function<bool(const QModelIndex&)> mapped)
-        : QStyledItemDelegate(parent), FMapped(std::move(mapped))
-    {
-    }
-
-protected:
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
-    {
-        QStyledItemDelegate::initStyleOption(option, index);
-        if (FMapped(index))
-            option->font.setBold(true);
-    }
-
-private:
-    std::function<bool(const QModelIndex&)> FMapped;
-};
-
-// The preview's colours: a caption row on the button face, selected cells of skipped
-// rows as if unselected, other selected cells in money green.
-class TPreviewDelegate : public QStyledItemDelegate {
-public:
-    TPreviewDelegate(QObject* parent, bool captionRow, std::function<int()> skip)
-        : QStyledItemDelegate(parent), FCaptionRow(captionRow), FSkip(std::move(skip))
-    {
-    }
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option,
-               const QModelIndex& index) const override
-    {
-        QStyleOptionViewItem o(option);
-        initStyleOption(&o, index);
-        const int row = index.row();
-        const int skipped = FCaptionRow ? FSkip() : FSkip() - 1;
-        const bool selected = o.state & QStyle::State_Selected;
-        o.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
-        o.palette.setColor(QPalette::Text, o.palette.color(QPalette::WindowText));
-        if (FCaptionRow && row == 0)
-            o.backgroundBrush = o.palette.color(QPalette::Button).darker(104);
-        else if (selected && row > skipped)
-            o.backgroundBrush = kMoneyGreen;
-        else
-            o.backgroundBrush = o.palette.color(QPalette::Base);
-        const QWidget* widget = o.widget;
-        QStyle* style = widget ? widget->style() : QApplication::style();
-        style->drawControl(QStyle::CE_ItemViewItem, &o, painter, widget);
-    }
-
-private:
-    bool FCaptionRow;
-    std::function<int()> FSkip;
-};
-
-QTableView* NewPreviewGrid(QWidget* parent, const char* name, QAbstractItemModel* model)
-{
-    auto* grid = Named(parent, name, new QTableView);
-    grid->setModel(model);
-    grid->horizontalHeader()->hide();
-    grid->verticalHeader()->hide();
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    grid->setSortingEnabled(false);
-    grid->setWordWrap(false);
-    return grid;
 }
 
 void FillCharsetCombo(QComboBox* combo)
@@ -185,7 +97,43 @@ bool ParsePosition(const QString& value, int& p, int& s)
     return true;
 }
 
-bool IsInteger(const QString& text, int* value = nullptr)
+} // namespace
+
+namespace importparts {
+
+QSpinBox* NewSpin(QWidget* parent, const char* name, int minimum)
+{
+    auto* spin = Named(parent, name, new QSpinBox);
+    spin->setRange(minimum, INT_MAX);
+    return spin;
+}
+
+TcxTreeList* NewFieldList(QWidget* parent, const char* name, const QStringList& captions)
+{
+    auto* list = new TcxTreeList(parent, QLatin1String(name));
+    for (int i = 0; i < captions.size(); ++i)
+        list->CreateColumn(captions[i],
+                           QLatin1String(name) + QStringLiteral("Column%1").arg(i + 1));
+    list->SetShowHeader(true);
+    list->setRootIsDecorated(false);
+    list->header()->setStretchLastSection(true);
+    return list;
+}
+
+QTableView* NewPreviewGrid(QWidget* parent, const char* name, QAbstractItemModel* model)
+{
+    auto* grid = Named(parent, name, new QTableView);
+    grid->setModel(model);
+    grid->horizontalHeader()->hide();
+    grid->verticalHeader()->hide();
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    grid->setSortingEnabled(false);
+    grid->setWordWrap(false);
+    return grid;
+}
+
+bool IsInteger(const QString& text, int* value)
 {
     bool ok = false;
     const int v = text.trimmed().toInt(&ok);
@@ -194,7 +142,49 @@ bool IsInteger(const QString& text, int* value = nullptr)
     return ok;
 }
 
-} // namespace
+TMappedFieldDelegate::TMappedFieldDelegate(QObject* parent,
+                                           std::function<bool(const QModelIndex&)> mapped)
+    : QStyledItemDelegate(parent), FMapped(std::move(mapped))
+{
+}
+
+void TMappedFieldDelegate::initStyleOption(QStyleOptionViewItem* option,
+                                           const QModelIndex& index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (FMapped(index))
+        option->font.setBold(true);
+}
+
+TPreviewDelegate::TPreviewDelegate(QObject* parent, bool captionRow, std::function<int()> skip)
+    : QStyledItemDelegate(parent), FCaptionRow(captionRow), FSkip(std::move(skip))
+{
+}
+
+void TPreviewDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                             const QModelIndex& index) const
+{
+    QStyleOptionViewItem o(option);
+    initStyleOption(&o, index);
+    const int row = index.row();
+    const int skipped = FCaptionRow ? FSkip() : FSkip() - 1;
+    const bool selected = o.state & QStyle::State_Selected;
+    o.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
+    o.palette.setColor(QPalette::Text, o.palette.color(QPalette::WindowText));
+    if (FCaptionRow && row == 0)
+        o.backgroundBrush = o.palette.color(QPalette::Button).darker(104);
+    else if (selected && row > skipped)
+        o.backgroundBrush = kMoneyGreen;
+    else
+        o.backgroundBrush = o.palette.color(QPalette::Base);
+    const QWidget* widget = o.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &o, painter, widget);
+}
+
+} // namespace importparts
+
+using namespace importparts;
 
 // ---------------------------------------------------------------------------------------
 // Helpers
@@ -339,9 +329,7 @@ void TfmCustomImport::CreatePages()
         InsertPage(*slot);
     }
     // The sources whose readers the program lacks keep an empty page in their place.
-    for (QWidget* page :
-         {tsMDBSource, tsMDBOptions, tsXMLOptions, tsHTMLOptions, tsXMLDocOptions, tsXlsxOptions,
-          tsDocxOptions, tsODSOptions, tsODTOptions}) {
+    for (QWidget* page : {tsMDBSource, tsMDBOptions, tsXMLOptions, tsXMLDocOptions}) {
         auto* layout = new QVBoxLayout(page);
         layout->addWidget(new QLabel(
             Loc("sImportSourceNotAvailable", "This source type cannot be read."), page));
@@ -349,6 +337,7 @@ void TfmCustomImport::CreatePages()
     }
     CreateXLSPage();
     CreateDBFPage();
+    CreateDocumentPages();
     CreateTXTPage();
     CreateCSVPage();
     CreateFormatsPage();
@@ -936,6 +925,9 @@ void TfmCustomImport::PageChanged()
         tlCSVFields->setFocus();
     else if (page == tsXLSOptions)
         tlXLSFields->setFocus();
+    else if (TImportTabsPage* tabs = TabsPage(Engine()->ImportType());
+             tabs && CurrentPage == ImportOptionPage(Engine()->ImportType()))
+        tabs->Fields->setFocus();
     XLSUpdateActions();
 }
 
@@ -999,6 +991,8 @@ void TfmCustomImport::EngineToControls()
     edXLSSkipCols->setValue(engine->XLSSkipCols);
     edXLSSkipRows->setValue(engine->XLSSkipRows);
     chDBFSkipDeleted->setChecked(engine->DBFSkipDeleted());
+    for (TImportTabsPage* tabs : {HTMLPage, XlsxPage, DocxPage, ODSPage, ODTPage})
+        tabs->ShowSkip();
     // A value of a template that no entry stands for stays until the user picks one.
     const int charset = cbDBFCharSet->findData(int(engine->DBFCharset()));
     cbDBFCharSet->setCurrentIndex(charset);
@@ -1076,6 +1070,21 @@ void TfmCustomImport::LoadSource()
     }
     case itCSV:
         LoadCSVPreview(true);
+        break;
+    case itHTML:
+        LoadHTMLPreview();
+        break;
+    case itXlsx:
+        LoadXlsxPreview();
+        break;
+    case itDocx:
+        LoadDocxPreview();
+        break;
+    case itODS:
+        LoadODSPreview();
+        break;
+    case itODT:
+        LoadODTPreview();
         break;
     case itDBF: {
         QStringList names;
@@ -1189,6 +1198,8 @@ void TfmCustomImport::FillFieldLists()
         frDBFMap->SetDestinations(fields, -1);
         break;
     default:
+        if (TImportTabsPage* tabs = TabsPage(Engine()->ImportType()))
+            tabs->FillFields(fields);
         break;
     }
     FieldsChanged = false;
@@ -1227,6 +1238,8 @@ void TfmCustomImport::BuildMap(TImportType type, QStringList& map) const
             map << destination + QLatin1Char('=') + source;
         break;
     default:
+        if (const TImportTabsPage* tabs = TabsPage(type))
+            tabs->BuildMap(map);
         break;
     }
 }
@@ -1291,6 +1304,8 @@ void TfmCustomImport::ApplyMapToControls()
             frDBFMap->AddPairByName(name, value);
             break;
         default:
+            if (TImportTabsPage* tabs = TabsPage(engine->ImportType()))
+                tabs->ApplyMapLine(name, value);
             break;
         }
     }
@@ -1314,6 +1329,8 @@ void TfmCustomImport::ApplyMapToControls()
         frDBFMap->FocusFirstRows();
         break;
     default:
+        if (TImportTabsPage* tabs = TabsPage(engine->ImportType()))
+            tabs->MapApplied();
         break;
     }
 }
@@ -1330,6 +1347,9 @@ bool TfmCustomImport::FieldMapped(const TcxTreeList* list, const TcxTreeListNode
         int size = 0;
         return IsInteger(node->Texts(2), &size) && size > 0;
     }
+    for (const TImportTabsPage* tabs : {HTMLPage, XlsxPage, DocxPage, ODSPage, ODTPage})
+        if (list == tabs->Fields)
+            return tabs->FieldMapped(node);
     return false;
 }
 
@@ -1349,8 +1369,10 @@ bool TfmCustomImport::HasMappedField(TImportType type) const
     }
     case itDBF:
         return !frDBFMap->Pairs().isEmpty();
-    default:
-        return false;
+    default: {
+        const TImportTabsPage* tabs = TabsPage(type);
+        return tabs && tabs->HasMappedField();
+    }
     }
 }
 

@@ -140,7 +140,20 @@ void TfmDataImport::CreateBeginPage()
 
 bool TfmDataImport::TypeAvailable(TImportType type)
 {
-    return type == itXLS || type == itTXT || type == itCSV || type == itDBF;
+    switch (type) {
+    case itXLS:
+    case itDBF:
+    case itTXT:
+    case itCSV:
+    case itHTML:
+    case itXlsx:
+    case itDocx:
+    case itODS:
+    case itODT:
+        return true;
+    default:
+        return false;
+    }
 }
 
 QString TfmDataImport::FileFilter(TImportType type)

@@ -4,8 +4,14 @@
 #include "foundation/datetime/DateTimeFraction.h"
 #include "foundation/storing/IniFiles.h"
 #include "importkit/readers/Sorrel3ASCII.h"
+#include "importkit/readers/Sorrel3BaseDocumentFile.h"
 #include "importkit/readers/Sorrel3DBF.h"
+#include "importkit/readers/Sorrel3Docx.h"
+#include "importkit/readers/Sorrel3HTML.h"
+#include "importkit/readers/Sorrel3ODS.h"
+#include "importkit/readers/Sorrel3ODT.h"
 #include "importkit/xls/Sorrel3XLS.h"
+#include "importkit/xlsx/Sorrel3Xlsx.h"
 #include "metamodel/core/MetaDatabases.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Fields.h"
@@ -259,7 +265,10 @@ TImportEngine::TImportEngine(QObject* parent)
     : TUniStoringPersistent(parent), FFormats(new TImportFormats(this)),
       FOptions(new TImportOptions(this)), FFieldFormats(new TImportFieldFormats(this)),
       FASCII(std::make_unique<TSorrel3ASCII>()), FDBF(std::make_unique<TSorrel3DBF>()),
-      FXLS(std::make_unique<TSorrel3XLS>())
+      FXLS(std::make_unique<TSorrel3XLS>()), FHTML(std::make_unique<TSorrel3HTML>()),
+      FXlsx(std::make_unique<TSorrel3Xlsx>()), FDocx(std::make_unique<TSorrel3Docx>()),
+      FODS(std::make_unique<TSorrel3ODS>()), FODT(std::make_unique<TSorrel3ODT>()),
+      FHTMLFile(std::make_unique<sorrel::THTMLFile>())
 {
     IniStorage().Owner = this;
     // The Access password stays in memory: it is never written into a template.
@@ -376,9 +385,43 @@ TSorrel3* TImportEngine::GetImportComponent()
         FXLS->SetSkipFirstCols(XLSSkipCols);
         FXLS->SetSkipFirstRows(XLSSkipRows);
         return FXLS.get();
+    case itHTML:
+        FHTML->SetSkipFirstRows(HTMLSkipLines);
+        FHTML->SetTableNumber(HTMLTableNumber);
+        return FHTML.get();
+    case itXlsx:
+        FXlsx->SetSkipFirstRows(XlsxSkipLines);
+        FXlsx->SetSheetName(XlsxSheetName);
+        return FXlsx.get();
+    case itDocx:
+        FDocx->SetSkipFirstRows(DocxSkipLines);
+        FDocx->SetTableNumber(DocxTableNumber);
+        return FDocx.get();
+    case itODS:
+        FODS->SetSkipFirstRows(ODSSkipLines);
+        FODS->SetSheetName(ODSSheetName);
+        return FODS.get();
+    case itODT:
+        FODT->SetSkipFirstRows(ODTSkipLines);
+        FODT->SetSheetName(ODTSheetName);
+        return FODT.get();
     default:
         return nullptr;
     }
+}
+
+QStringList TImportEngine::ComponentMap() const
+{
+    if (FImportType != itODT)
+        return Map;
+    QStringList map;
+    for (const QString& line : Map) {
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        const QString value = eq < 0 ? QString() : line.mid(eq + 1).trimmed();
+        const int column = sorrel::ColumnLettersToIndex(value.toUpper());
+        map << (column > 0 ? line.left(eq + 1) + QString::number(column) : line);
+    }
+    return map;
 }
 
 void TImportEngine::Execute()
@@ -403,7 +446,7 @@ void TImportEngine::Execute()
     component->OnBeforePost = OnBeforePost;
     component->OnAfterPost = OnAfterPost;
 
-    component->SetMap(Map);
+    component->SetMap(ComponentMap());
     component->SetSkipDestinationWrite(sqlMode);
 
     TSorrelFormats& formats = component->Formats();

@@ -29,7 +29,15 @@ class TCustomIniFile;
 class TMetaDatabase;
 class TSorrel3ASCII;
 class TSorrel3DBF;
+class TSorrel3Docx;
+class TSorrel3HTML;
+class TSorrel3ODS;
+class TSorrel3ODT;
 class TSorrel3XLS;
+class TSorrel3Xlsx;
+namespace sorrel {
+class THTMLFile;
+}
 
 class TImportEnums {
     Q_GADGET
@@ -311,6 +319,16 @@ public:
     TSorrel3ASCII* ASCIIComponent() const { return FASCII.get(); }
     TSorrel3DBF* DBFComponent() const { return FDBF.get(); }
     TSorrel3XLS* XLSComponent() const { return FXLS.get(); }
+    TSorrel3HTML* HTMLComponent() const { return FHTML.get(); }
+    TSorrel3Xlsx* XlsxComponent() const { return FXlsx.get(); }
+    TSorrel3Docx* DocxComponent() const { return FDocx.get(); }
+    TSorrel3ODS* ODSComponent() const { return FODS.get(); }
+    TSorrel3ODT* ODTComponent() const { return FODT.get(); }
+    // The HTML page the wizard's preview reads (the run reads the file anew).
+    sorrel::THTMLFile* HTMLFile() const { return FHTMLFile.get(); }
+    // Map in the form the component of the type reads: the letters of an ODT column
+    // become its number; the other types read Map as it stands.
+    QStringList ComponentMap() const;
 
     // Runs the import on the calling thread; nothing without a component or an open
     // destination. Passes on what the component raises.
@@ -407,6 +425,12 @@ private:
     std::unique_ptr<TSorrel3ASCII> FASCII;
     std::unique_ptr<TSorrel3DBF> FDBF;
     std::unique_ptr<TSorrel3XLS> FXLS;
+    std::unique_ptr<TSorrel3HTML> FHTML;
+    std::unique_ptr<TSorrel3Xlsx> FXlsx;
+    std::unique_ptr<TSorrel3Docx> FDocx;
+    std::unique_ptr<TSorrel3ODS> FODS;
+    std::unique_ptr<TSorrel3ODT> FODT;
+    std::unique_ptr<sorrel::THTMLFile> FHTMLFile;
     TSorrel3* FRunning = nullptr;
 };
 

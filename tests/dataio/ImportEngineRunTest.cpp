@@ -114,7 +114,7 @@ TEST(ImportEngineRun, NothingRunsWithoutAnOpenDestinationOrAReader)
     engine.Destination = &closed;
     engine.Execute();
     closed.Open();
-    engine.SetImportType(itODS);
+    engine.SetImportType(itXML);
     engine.Execute();
     EXPECT_FALSE(began);
 }

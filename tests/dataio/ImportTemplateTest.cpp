@@ -446,7 +446,7 @@ TEST(ImportEngine, TheTextComponentTakesTheTypesSeparators)
     ASSERT_EQ(engine.GetImportComponent(), static_cast<TSorrel3*>(engine.ASCIIComponent()));
     EXPECT_TRUE(engine.ASCIIComponent()->Comma().isNull());
     EXPECT_TRUE(engine.ASCIIComponent()->Quote().isNull());
-    engine.SetImportType(itXlsx);
+    engine.SetImportType(itXML);
     EXPECT_EQ(engine.GetImportComponent(), nullptr);
 }
 

@@ -1,6 +1,6 @@
 // The import wizard from its first page to a finished run on the server: a CSV, a
-// fixed-width text and a DBF file through their pages into scratch tables, read back on
-// another attachment; a manual commit answered No.
+// fixed-width text, a DBF file, an HTML page and XLSX, ODS, ODT and DOCX files through their pages
+// into scratch tables, read back on another attachment; a manual commit answered No.
 #include "dataio/controls/Sorrel3TXTViewer.h"
 #include "dataio/import/IBDataImportF.h"
 #include "dataio/import/ImportProgressFm.h"
@@ -8,6 +8,7 @@
 #include "shell/dialogs/dnDialogs.h"
 #include "tests/dataio/ImportFiles.h"
 #include "tests/dataio/ImportLiveSupport.h"
+#include "tests/dataio/ImportOfficeFiles.h"
 #include "tests/dataio/ImportRangesBook.h"
 #include "tests/support/Eventually.h"
 #include "widgets/treelist/TreeList.h"
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -197,6 +199,73 @@ TEST_F(ImportWizardFlowLive, AWorkbookThroughItsRangesPage)
     for (const QStringList& row : rows)
         got << row.join(',');
     EXPECT_EQ(rows, expected) << got.join('|').toStdString();
+}
+
+// Each office source and the HTML page through its page in each import type: the header
+// row skipped, the columns by Auto Fill; the rows read back equal the file's first sheet or table.
+TEST_F(ImportWizardFlowLive, EachOfficeSourceAndAnHTMLPageThroughItsPage)
+{
+    const test::TOfficeFiles& files = test::OfficeFiles();
+    ASSERT_TRUE(files.Error.isEmpty()) << files.Error.toStdString();
+    ASSERT_TRUE(admin.exec("create table GOODS (ID integer, NAME varchar(20), QTY integer)"));
+    const QString html = WriteFile("goods.htm", test::GoodsPage());
+    // Each import type of page 16 (0 single commands, 1 universal, 2 batch insert) once.
+    const struct {
+        TImportType Type;
+        QString File;
+        int ModeType;
+    } cases[] = {
+        {itXlsx, files.Xlsx, 1}, {itODS, files.ODS, 2}, {itODT, files.ODT, 0},
+        {itDocx, files.Docx, 2}, {itHTML, html, 0},   {itXlsx, files.Xlsx, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("type %1, mode %2").arg(int(c.Type)).arg(c.ModeType).toStdString());
+        ASSERT_TRUE(admin.exec("delete from GOODS"));
+        Start(QStringLiteral("GOODS"), c.Type, c.File);
+        wizard->rgImportModeType->button(c.ModeType)->click();
+        TImportTabsPage* page = wizard->TabsPage(c.Type);
+        if (page->Skip)
+            page->Skip->setValue(1);
+        else
+            page->SkipText->setText(QStringLiteral("1"));
+        page->buAutoFill->click();
+        RunToEnd();
+        EXPECT_EQ(wizard->ImportProgressFrame->StatusText(),
+                  QStringLiteral("Import finished successfully!"))
+            << Questions.join('|').toStdString();
+        QList<QStringList> rows;
+        ASSERT_TRUE(admin.query("select ID, NAME, QTY from GOODS order by ID", &rows));
+        const QList<QStringList> expected = {
+            {"1", "\u0412\u043e\u0434\u0430", "10"}, {"2", "Milk", "20"}, {"3", "Tea", "30"}};
+        EXPECT_EQ(rows, expected);
+    }
+}
+
+// The second sheet of a workbook, chosen by its tab, is the one imported.
+TEST_F(ImportWizardFlowLive, TheSheetOfTheActiveTabIsImported)
+{
+    const test::TOfficeFiles& files = test::OfficeFiles();
+    ASSERT_TRUE(files.Error.isEmpty()) << files.Error.toStdString();
+    ASSERT_TRUE(admin.exec("create table TOWNS (NAME varchar(20), N integer)"));
+    for (TImportType type : {itXlsx, itODS, itODT, itDocx}) {
+        SCOPED_TRACE(int(type));
+        ASSERT_TRUE(admin.exec("delete from TOWNS"));
+        Start(QStringLiteral("TOWNS"), type,
+              type == itXlsx  ? files.Xlsx
+              : type == itODS ? files.ODS
+              : type == itODT ? files.ODT
+                              : files.Docx);
+        TImportTabsPage* page = wizard->TabsPage(type);
+        page->Tabs->setCurrentIndex(1);
+        page->buAutoFill->click();
+        RunToEnd();
+        EXPECT_EQ(wizard->ImportProgressFrame->StatusText(),
+                  QStringLiteral("Import finished successfully!"))
+            << Questions.join('|').toStdString();
+        QList<QStringList> rows;
+        ASSERT_TRUE(admin.query("select trim(NAME), N from TOWNS order by N", &rows));
+        EXPECT_EQ(rows, (QList<QStringList>{{"Oslo", "1"}, {"Rome", "2"}}));
+    }
 }
 
 TEST_F(ImportWizardFlowLive, AManualCommitAnsweredNoLeavesNothing)

@@ -112,7 +112,7 @@ TEST_F(ImportWizardPages, EveryTypeShowsItsPagesAndBackFromFormatsReturnsToThem)
     // Only the types with readers can be chosen.
     for (int i = 0; i < kImportTypeCount; ++i)
         EXPECT_EQ(wizard->rgImportType->button(i)->isEnabled(),
-                  i == itXLS || i == itTXT || i == itCSV || i == itDBF)
+                  i != itMDB && i != itXML && i != itXMLDoc)
             << i;
 }
 

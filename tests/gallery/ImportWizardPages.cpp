@@ -1,6 +1,6 @@
 // The import wizard's pages over a memory destination: the first page, the text, CSV and
-// DBF pages with their sources, the Excel 97-2003 page and its range dialog, the format
-// pages, key columns, options and the run page.
+// DBF pages with their sources, the HTML, XLSX, ODS, ODT and DOCX pages, the Excel 97-2003 page and
+// its range dialog, the format pages, key columns, options and the run page.
 #include "dataio/controls/Sorrel3TXTViewer.h"
 #include "dataio/import/IBDataImportF.h"
 #include "dataio/import/ImportProgressFm.h"
@@ -11,6 +11,7 @@
 #include "tests/dataio/ImportFiles.h"
 // The workbook of the range pages is written from the tests' data folder.
 #define HARLOCK_TEST_DATA_DIR HARLOCK_GALLERY_DATA_DIR
+#include "tests/dataio/ImportOfficeFiles.h"
 #include "tests/dataio/ImportRangesBook.h"
 #include "tests/gallery/Gallery.h"
 #include "widgets/treelist/TreeList.h"
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 
@@ -264,3 +266,38 @@ HARLOCK_GALLERY_PAGE("ImportXLSRangeEdit", "row", [] {
 HARLOCK_GALLERY_PAGE("ImportXLSRangeEdit", "cell", [] {
     return RangeDialog(3, 4, 3, 4, sorrel::mdNone, sorrel::mskDefault);
 });
+
+namespace {
+
+// A sheet or table page after Auto Fill with the header row skipped, the second field
+// focused.
+TfmIBDataImport* OnTabsPage(TImportType type, const QString& file, int tab = 0)
+{
+    return OnPage(type, file, ImportOptionPage(type), [type, tab](TfmIBDataImport& w) {
+        TImportTabsPage* page = w.TabsPage(type);
+        if (!page)
+            return;
+        page->Tabs->setCurrentIndex(tab);
+        if (page->Skip)
+            page->Skip->setValue(1);
+        else
+            page->SkipText->setText(QStringLiteral("1"));
+        page->AutoFill();
+        page->Fields->SetFocusedNode(page->Fields->Items(1));
+    });
+}
+
+} // namespace
+
+HARLOCK_GALLERY_PAGE("ImportWizard", "html",
+                     [] { return OnTabsPage(itHTML, SourceFile("goods.htm", test::GoodsPage())); });
+HARLOCK_GALLERY_PAGE("ImportWizard", "xlsx",
+                     [] { return OnTabsPage(itXlsx, test::OfficeFiles().Xlsx); });
+HARLOCK_GALLERY_PAGE("ImportWizard", "xlsx-second-sheet",
+                     [] { return OnTabsPage(itXlsx, test::OfficeFiles().Xlsx, 1); });
+HARLOCK_GALLERY_PAGE("ImportWizard", "ods",
+                     [] { return OnTabsPage(itODS, test::OfficeFiles().ODS); });
+HARLOCK_GALLERY_PAGE("ImportWizard", "odt",
+                     [] { return OnTabsPage(itODT, test::OfficeFiles().ODT); });
+HARLOCK_GALLERY_PAGE("ImportWizard", "docx",
+                     [] { return OnTabsPage(itDocx, test::OfficeFiles().Docx); });

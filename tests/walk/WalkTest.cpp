@@ -122,6 +122,7 @@
 #include "dataio/controls/Sorrel3TXTViewer.h"
 #include "dataio/import/DataImportF.h"
 #include "dataio/import/ImportProgressFm.h"
+#include "tests/dataio/ImportOfficeFiles.h"
 #include "tests/dataio/ImportRangesBook.h"
 #include "widgets/navbar/NavBar.h"
 #include "shell/GlobalDm.h"
@@ -6285,6 +6286,80 @@ TEST_F(Walk, S21s_ImportAWorkbookThroughItsRangesPage)
     EXPECT_EQ(Road().ServerValue(QStringLiteral("select list(id || ':' || trim(name) || ':' || coalesce(nullif(city, ''), '-'), '|') "
                                                 "from (select id, name, city from walk_import order by id)")),
               QStringLiteral("3:Ann:Rome|5:Bob:-|7:Cid:-"));
+}
+
+// The same table from an XLSX workbook LibreOffice wrote: on its sheet page the header row
+// is skipped and ID and NAME take their columns by clicks in the first sheet's grid; the
+// second sheet's tab makes the engine take that sheet, the first tab gives it back.
+TEST_F(Walk, S21t_ImportAnXlsxWorkbookThroughItsSheetPage)
+{
+    ASSERT_TRUE(Road().Admin.exec(QStringLiteral("delete from walk_import"))) << Road().Admin.error().toStdString();
+    const test::TOfficeFiles& files = test::OfficeFiles();
+    ASSERT_TRUE(files.Error.isEmpty()) << files.Error.toStdString();
+    TfmIBSQLEditor* editor = nullptr;
+    QTableView* table = nullptr;
+    ASSERT_NO_FATAL_FAILURE(RunSelect(QStringLiteral("select * from walk_import"), 0, editor, table));
+    QPointer<TfmDataImport> wizard;
+    ASSERT_NO_FATAL_FAILURE(OpenFromDataLink(editor, QStringLiteral("Import data"), QStringLiteral("the import wizard"), wizard));
+    auto closeWizard = qScopeGuard([&] {
+        if (wizard)
+            wizard->close();
+    });
+    auto next = [&] {
+        EXPECT_TRUE(WaitFor([&] { return wizard->buNext->isEnabled(); }, 5000,
+                            QStringLiteral("Next enabled on page %1").arg(wizard->ActivePageIndex())));
+        QTest::mouseClick(wizard->buNext, Qt::LeftButton);
+    };
+    QAbstractButton* xlsx = wizard->rgImportType->button(itXlsx);
+    ASSERT_TRUE(WaitFor([&] { return xlsx->isVisible() && xlsx->width() > 0; }, 5000, QStringLiteral("the XLSX choice")));
+    EXPECT_EQ(xlsx->text(), QStringLiteral("MS Excel"));
+    QTest::mouseClick(xlsx, Qt::LeftButton, {}, QPoint(8, xlsx->height() / 2));
+    ASSERT_EQ(wizard->rgImportType->checkedId(), int(itXlsx));
+    Type(wizard->edFileName, files.Xlsx);
+    next();
+    ASSERT_EQ(wizard->ActivePageIndex(), int(ipXlsxOptions));
+    TImportTabsPage* page = wizard->XlsxPage;
+    ASSERT_EQ(page->TabCaptions(), (QStringList{"Goods", "Towns", "Long"}));
+    TcxTreeList* fields = page->Fields;
+    auto focusField = [&](const QString& name) {
+        for (int i = 0; i < fields->Count(); ++i)
+            if (fields->Items(i)->Texts(0).compare(name, Qt::CaseInsensitive) == 0)
+                fields->SetFocusedNode(fields->Items(i));
+    };
+    auto clickCell = [&](int row, int column) {
+        QTableView* grid = page->ActiveGrid();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(row, column)).center());
+    };
+    wizard->edXlsxSkip->selectAll();
+    QTest::keyClicks(wizard->edXlsxSkip, QStringLiteral("1"));
+    EXPECT_EQ(wizard->Engine()->XlsxSkipLines, 1);
+    focusField(QStringLiteral("ID"));
+    clickCell(1, 0);
+    focusField(QStringLiteral("NAME"));
+    clickCell(2, 1);
+    EXPECT_EQ(wizard->edXlsxCol->text(), QStringLiteral("B"));
+    Road().ShotWindow(wizard, QStringLiteral("import-xlsx-sheet"));
+    // The second tab: the engine takes its sheet and NAME keeps its column there.
+    QTabBar* tabs = page->Tabs->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    ASSERT_EQ(wizard->Engine()->XlsxSheetName, QStringLiteral("Towns"));
+    EXPECT_EQ(wizard->edXlsxCol->text(), QStringLiteral("B"));
+    Road().ShotWindow(wizard, QStringLiteral("import-xlsx-second-sheet"));
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+    ASSERT_EQ(wizard->Engine()->XlsxSheetName, QStringLiteral("Goods"));
+    for (int i = 0; i < 6 && wizard->ActivePageIndex() != int(ipFinish); ++i)
+        next();
+    ASSERT_EQ(wizard->ActivePageIndex(), int(ipFinish));
+    QTest::mouseClick(wizard->RunButton(), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] {
+        return wizard->ImportProgressFrame->StatusText() == QLatin1String("Import finished successfully!");
+    }, 30000, QStringLiteral("\"Import finished successfully!\"")))
+        << wizard->ImportProgressFrame->StatusText().toStdString();
+    Road().ShotWindow(wizard, QStringLiteral("import-xlsx-finished"));
+    EXPECT_EQ(Road().ServerValue(QStringLiteral("select count(*) from walk_import")), QStringLiteral("3"));
+    EXPECT_EQ(Road().ServerValue(QStringLiteral("select list(id || ':' || trim(name), '|') "
+                                                "from (select id, name from walk_import order by id)")),
+              QStringLiteral("1:Вода|2:Milk|3:Tea"));
 }
 
 // The quit comes while a count the server takes minutes for runs: the program ends at once
