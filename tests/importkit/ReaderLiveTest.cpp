@@ -1,0 +1,91 @@
+// The XML, XML-document and Access readers writing into a Firebird table through the
+// server's dataset, read back on a second attachment.
+#include "tests/platform/fib/FibTestDb.h"
+#include "tests/support/IscTestDb.h"
+
+#include "importkit/readers/Sorrel3XML.h"
+#include "platform/db/FIBDataSet.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace harlock {
+namespace {
+
+using test::FibTestDb;
+using test::IscTestDb;
+
+const char* const kCreate = "create table PEOPLE (ID integer not null primary key, NAME varchar(40), "
+                            "BORN timestamp, PIC blob sub_type 0, NOTE blob sub_type 1)";
+
+// One import into a new PEOPLE table; the rows read back by SELECT.
+QStringList ImportAndReadBack(const std::function<void(TSorrel3&)>& prepare, TSorrel3& r)
+{
+    FibTestDb t(QStringLiteral("import_readers"));
+    t.exec(kCreate);
+    t.tr->StartTransaction();
+    TpFIBDataSet ds;
+    ds.SetDatabase(t.db.get());
+    ds.SetTransaction(t.tr.get());
+    ds.SetSelectSQLText("select * from PEOPLE");
+    ds.AutoUpdateOptions().UpdateTableName = "PEOPLE";
+    ds.Open();
+    r.SetDataSet(&ds);
+    r.Formats().SetShortDateFormat("yyyy-mm-dd");
+    r.Formats().SetDateSeparator('-');
+    prepare(r);
+    r.OnNeedCommit = [&](TSorrel3&) { t.tr->CommitRetaining(); };
+    r.Execute();
+    EXPECT_EQ(r.ErrorRecs(), 0) << r.LastErrorMessage().toStdString();
+    t.tr->Commit();
+    IscTestDb reader;
+    EXPECT_TRUE(reader.attach(test::FbTestEnv::get().remote(t.path))) << reader.error().toStdString();
+    QList<QStringList> rows;
+    EXPECT_TRUE(reader.query("select ID, NAME, BORN, PIC, octet_length(PIC), NOTE from PEOPLE "
+                             "order by ID",
+                             &rows))
+        << reader.error().toStdString();
+    QStringList got;
+    for (const QStringList& row : rows)
+        got << row.join(QLatin1Char('|'));
+    return got;
+}
+
+TEST(ReadersLive, XmlDataPacketIntoATable)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("people.xml");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QString::fromUtf8(
+                    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<DATAPACKET Version=\"2.0\"><METADATA>"
+                    "<FIELDS><FIELD attrname=\"ID\" fieldtype=\"i4\"/><FIELD attrname=\"NAME\" "
+                    "fieldtype=\"string\" WIDTH=\"40\"/></FIELDS></METADATA><ROWDATA>\n"
+                    "<ROW ID=\"1\" NAME=\"\u0418\u0432\u0430\u043d &amp;lt;x&gt;\" BORN=\"1980-02-29\" "
+                    "PIC=\"Ynl0ZXMh\" NOTE=\"line&#13;&#10;two\"/>\n"
+                    "<ROW ID=\"2\" NAME=\"B\"/>\n</ROWDATA></DATAPACKET>\n")
+                    .toUtf8());
+    }
+    const QStringList want = {
+        QString::fromUtf8("1|\u0418\u0432\u0430\u043d &lt;x>|1980-02-29 00:00:00.0000|bytes!|6|line\r\ntwo"),
+        "2|B|||0|"};
+    for (const bool onFly : {false, true}) {
+        SCOPED_TRACE(onFly);
+        TSorrel3XML r;
+        const QStringList got = ImportAndReadBack(
+            [&](TSorrel3& c) {
+                c.SetFileName(path);
+                c.SetMap({"ID=ID", "NAME=NAME", "BORN=BORN", "PIC=PIC", "NOTE=NOTE"});
+                static_cast<TSorrel3XML&>(c).SetWriteOnFly(onFly);
+            },
+            r);
+        EXPECT_EQ(got.join(" / ").toStdString(), want.join(" / ").toStdString());
+    }
+}
+
+} // namespace
+} // namespace harlock
