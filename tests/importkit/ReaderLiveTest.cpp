@@ -4,6 +4,7 @@
 #include "tests/support/IscTestDb.h"
 
 #include "importkit/readers/Sorrel3XML.h"
+#include "importkit/readers/Sorrel3XMLDoc.h"
 #include "platform/db/FIBDataSet.h"
 
 #include <QFile>
@@ -85,6 +86,38 @@ TEST(ReadersLive, XmlDataPacketIntoATable)
             r);
         EXPECT_EQ(got.join(" / ").toStdString(), want.join(" / ").toStdString());
     }
+}
+
+TEST(ReadersLive, XmlDocumentByXPathIntoATable)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("people.xml");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QString::fromUtf8(
+                    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<people xmlns=\"urn:p\">"
+                    "<person><id>1</id><name>\u0418\u0432\u0430\u043d</name><born>1980-02-29</born>"
+                    "<pic datatype=\"binary.base64\">Ynl0ZXMh</pic><note>a &amp; b</note></person>"
+                    "<person><id>2</id><name>B</name></person></people>\n")
+                    .toUtf8());
+    }
+    TSorrel3XMLDoc r;
+    const QStringList got = ImportAndReadBack(
+        [&](TSorrel3& c) {
+            auto& x = static_cast<TSorrel3XMLDoc&>(c);
+            x.SetFileName(path);
+            x.SetXPath("/people/person");
+            x.SetDataLocation(sorrel::TReaderEnums::tlSubNodes);
+            x.SetSkipFirstRows(1);
+            x.SetMap({"ID=3", "NAME=4", "BORN=5", "PIC=6", "NOTE=7"});
+        },
+        r);
+    const QStringList want = {
+        QString::fromUtf8("1|\u0418\u0432\u0430\u043d|1980-02-29 00:00:00.0000|bytes!|6|a & b"),
+        "2|B|||0|"};
+    EXPECT_EQ(got.join(" / ").toStdString(), want.join(" / ").toStdString());
 }
 
 } // namespace
