@@ -88,22 +88,22 @@ MdbCatalogEntry* FindTable(MdbHandle* mdb, const std::string& name)
 }
 
 int ReadTable(MdbHandle* mdb, const std::string& name, bool rows,
-              const std::function<void(const TFrame&)>& emit)
+              const std::function<void(const TFrame&)>& onFrame)
 {
     MdbCatalogEntry* entry = FindTable(mdb, name);
     if (!entry) {
-        emit(Text1(fkError, "Table " + name + " not found"));
+        onFrame(Text1(fkError, "Table " + name + " not found"));
         return 1;
     }
     TTable table(mdb_read_table(entry));
     if (!table || !mdb_read_columns(table.get())) {
-        emit(Text1(fkError, "The table " + name + " cannot be read"));
+        onFrame(Text1(fkError, "The table " + name + " cannot be read"));
         return 1;
     }
     const unsigned int count = table->num_cols;
     for (unsigned int i = 0; i < count; ++i) {
         auto* col = static_cast<MdbColumn*>(g_ptr_array_index(table->columns, i));
-        emit(ColumnFrame(col, col->name));
+        onFrame(ColumnFrame(col, col->name));
     }
     if (rows) {
         mdb_set_bind_size(mdb, kBindSize);
@@ -132,10 +132,10 @@ int ReadTable(MdbHandle* mdb, const std::string& name, bool rows,
                     row.Cells.push_back(TCell{cfText, std::string(values[i].data(), size)});
                 }
             }
-            emit(row);
+            onFrame(row);
         }
     }
-    emit(TFrame{fkDone, {}});
+    onFrame(TFrame{fkDone, {}});
     return 0;
 }
 
@@ -156,28 +156,28 @@ bool IsSelect(const std::string& text)
 }
 
 int ReadQuery(const std::string& file, const std::string& query, bool rows,
-              const std::function<void(const TFrame&)>& emit)
+              const std::function<void(const TFrame&)>& onFrame)
 {
     // Only a query: the other statements of the SQL subset open files or print.
     if (!IsSelect(query)) {
-        emit(Text1(fkError, "Only a SELECT query can be read from an Access file"));
+        onFrame(Text1(fkError, "Only a SELECT query can be read from an Access file"));
         return 1;
     }
     std::unique_ptr<MdbSQL, TSqlExit> sql(mdb_sql_init());
     std::vector<char> name(file.begin(), file.end());
     name.push_back('\0');
     if (!sql || !mdb_sql_open(sql.get(), name.data())) {
-        emit(Text1(fkError, "The file is not an Access database"));
+        onFrame(Text1(fkError, "The file is not an Access database"));
         return 1;
     }
     Formats(sql->mdb);
     mdb_sql_run_query(sql.get(), query.c_str());
     if (sql->error_msg[0]) {
-        emit(Text1(fkError, sql->error_msg));
+        onFrame(Text1(fkError, sql->error_msg));
         return 1;
     }
     if (!sql->cur_table) {
-        emit(Text1(fkError, "The query reads no table"));
+        onFrame(Text1(fkError, "The query reads no table"));
         return 1;
     }
     MdbTableDef* table = sql->cur_table;
@@ -190,9 +190,9 @@ int ReadQuery(const std::string& file, const std::string& query, bool rows,
                 found = col;
         }
         if (found) {
-            emit(ColumnFrame(found, sc->name));
+            onFrame(ColumnFrame(found, sc->name));
         } else {
-            emit(TFrame{fkColumn, {TCell{cfText, sc->name}, TCell{cfText, "0"}, TCell{cfText, "-1"},
+            onFrame(TFrame{fkColumn, {TCell{cfText, sc->name}, TCell{cfText, "0"}, TCell{cfText, "-1"},
                                    TCell{cfText, "0"}}});
         }
     }
@@ -206,19 +206,19 @@ int ReadQuery(const std::string& file, const std::string& query, bool rows,
                 else
                     row.Cells.push_back(TCell{cfText, std::string(v, strnlen(v, kBindSize))});
             }
-            emit(row);
+            onFrame(row);
         }
     }
-    emit(TFrame{fkDone, {}});
+    onFrame(TFrame{fkDone, {}});
     return 0;
 }
 
 } // namespace
 
-int MdbReadRun(const std::vector<std::string>& args, const std::function<void(const TFrame&)>& emit)
+int MdbReadRun(const std::vector<std::string>& args, const std::function<void(const TFrame&)>& onFrame)
 {
     if (args.size() < 2) {
-        emit(Text1(fkError, "No file to read"));
+        onFrame(Text1(fkError, "No file to read"));
         return 1;
     }
     const std::string& mode = args[0];
@@ -227,35 +227,35 @@ int MdbReadRun(const std::vector<std::string>& args, const std::function<void(co
     if ((mode != "tables" && mode != "columns" && mode != "rows" && mode != "query-columns" &&
          mode != "query-rows") ||
         (needsName && args.size() < 3)) {
-        emit(Text1(fkError, "Unknown request"));
+        onFrame(Text1(fkError, "Unknown request"));
         return 1;
     }
     if (EncryptedAce(file)) {
-        emit(Text1(fkEncrypted, file));
+        onFrame(Text1(fkEncrypted, file));
         return 1;
     }
     if (mode == "query-columns" || mode == "query-rows")
-        return ReadQuery(file, args[2], mode == "query-rows", emit);
+        return ReadQuery(file, args[2], mode == "query-rows", onFrame);
     TMdb mdb(mdb_open(file.c_str(), MDB_NOFLAGS));
     if (!mdb) {
-        emit(Text1(fkError, "The file is not an Access database"));
+        onFrame(Text1(fkError, "The file is not an Access database"));
         return 1;
     }
     Formats(mdb.get());
     if (!mdb_read_catalog(mdb.get(), MDB_TABLE)) {
-        emit(Text1(fkError, "The file's catalog cannot be read"));
+        onFrame(Text1(fkError, "The file's catalog cannot be read"));
         return 1;
     }
     if (mode == "tables") {
         for (unsigned int i = 0; i < mdb->num_catalog; ++i) {
             auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i));
             if (entry->object_type == MDB_TABLE && mdb_is_user_table(entry))
-                emit(Text1(fkTable, entry->object_name));
+                onFrame(Text1(fkTable, entry->object_name));
         }
-        emit(TFrame{fkDone, {}});
+        onFrame(TFrame{fkDone, {}});
         return 0;
     }
-    return ReadTable(mdb.get(), args[2], mode == "rows", emit);
+    return ReadTable(mdb.get(), args[2], mode == "rows", onFrame);
 }
 
 } // namespace harlock::mdbread

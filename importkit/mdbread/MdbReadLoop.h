@@ -15,6 +15,6 @@ namespace harlock::mdbread {
 
 // 0 when the frames end with Done; 1 after an Error or Encrypted frame.
 int MdbReadRun(const std::vector<std::string>& args,
-               const std::function<void(const mdbframes::TFrame&)>& emit);
+               const std::function<void(const mdbframes::TFrame&)>& onFrame);
 
 } // namespace harlock::mdbread

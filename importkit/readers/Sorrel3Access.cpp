@@ -163,6 +163,8 @@ namespace {
 
 const QByteArray kAccessSection = QByteArrayLiteral("ACCESS_OPTIONS");
 const QByteArray kSqlSection = QByteArrayLiteral("SQL");
+// The kind of a frame that was not read.
+constexpr char kNoFrame = 0;
 
 // libmdb's column types.
 enum TMdbType : int {
@@ -336,7 +338,7 @@ void TADO_Sorrel3Access::StartImport()
     FHasPending = false;
     FRun = std::make_unique<TMdbReaderRun>(FileName(), RequestArgs(true), [this] { return Canceled(); });
     FColumns = ReadColumns(*FRun, FPending);
-    FHasPending = FPending.Kind != 0;
+    FHasPending = FPending.Kind != kNoFrame;
     FMapNames.clear();
     FMapColumns.clear();
     for (const QString& line : Map()) {
