@@ -2,7 +2,9 @@
 // server's dataset, read back on a second attachment.
 #include "tests/platform/fib/FibTestDb.h"
 #include "tests/support/IscTestDb.h"
+#include "tests/support/JetWriter.h"
 
+#include "importkit/readers/Sorrel3Access.h"
 #include "importkit/readers/Sorrel3XML.h"
 #include "importkit/readers/Sorrel3XMLDoc.h"
 #include "platform/db/FIBDataSet.h"
@@ -117,6 +119,40 @@ TEST(ReadersLive, XmlDocumentByXPathIntoATable)
     const QStringList want = {
         QString::fromUtf8("1|\u0418\u0432\u0430\u043d|1980-02-29 00:00:00.0000|bytes!|6|a & b"),
         "2|B|||0|"};
+    EXPECT_EQ(got.join(" / ").toStdString(), want.join(" / ").toStdString());
+}
+
+TEST(ReadersLive, AccessTableIntoATable)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    using testsupport::TJetColumn;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("people.mdb");
+    testsupport::TJetTable people;
+    people.Name = "People";
+    people.Columns = {{"ID", TJetColumn::Long, 0, true}, {"Name", TJetColumn::Text, 40},
+                      {"Born", TJetColumn::DateTime}, {"Pic", TJetColumn::Ole}, {"Note", TJetColumn::Memo}};
+    people.Rows = {{1, QString::fromUtf8("\u0418\u0432\u0430\u043d"), QDateTime(QDate(1980, 2, 29), QTime(10, 20, 30)),
+                    QByteArray("bytes!"), QString("line\r\ntwo")},
+                   {2, QString("B"), QVariant(), QVariant(), QVariant()}};
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(testsupport::WriteJet4({people}));
+    }
+    sorrel::TMdbReaderRun::SetProgram(HARLOCK_MDBREAD_PATH);
+    TADO_Sorrel3Access r;
+    const QStringList got = ImportAndReadBack(
+        [&](TSorrel3& c) {
+            auto& a = static_cast<TADO_Sorrel3Access&>(c);
+            a.SetFileName(path);
+            a.SetTableName("People");
+            a.SetMap({"ID=ID", "NAME=Name", "BORN=Born", "PIC=Pic", "NOTE=Note"});
+        },
+        r);
+    const QStringList want = {
+        QString::fromUtf8("1|\u0418\u0432\u0430\u043d|1980-02-29 10:20:30.0000|bytes!|6|line\r\ntwo"),
+        "2|B||||"};
     EXPECT_EQ(got.join(" / ").toStdString(), want.join(" / ").toStdString());
 }
 
