@@ -1,12 +1,14 @@
-// record_import_bench [--strict]: the XML data-packet and XPath imports into a counting
-// handler at 10,000 and 100,000 rows, median of three runs, with "xmllint --xpath" over
-// the same document to /dev/null timed in the same run.
+// record_import_bench [--strict]: the XML data-packet, XPath and Access imports into a
+// counting handler at 10,000 and 100,000 rows, median of three runs, with "xmllint --xpath"
+// and "mdb-export" over the same inputs to /dev/null timed in the same run.
 // Goals: the time per row within 1.25 times between the sizes; the XPath import within
-// 1.5 times xmllint at the larger size.
+// 1.5 times xmllint and the Access import within 1.5 times mdb-export at the larger size.
 // With --strict a missed goal exits 1.
 #include "bench/common/BenchTiming.h"
 #include "importkit/readers/Sorrel3XML.h"
+#include "importkit/readers/Sorrel3Access.h"
 #include "importkit/readers/Sorrel3XMLDoc.h"
+#include "tests/support/JetWriter.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -25,6 +27,7 @@ namespace {
 constexpr int kRuns = 3;
 constexpr double kScaleGoal = 1.25;
 constexpr double kXmllintGoal = 1.5;
+constexpr double kMdbExportGoal = 1.5;
 constexpr int kSizes[] = {10000, 100000};
 
 void writeFile(const QString& path, const std::function<QByteArray(int)>& row, const QByteArray& head,
@@ -73,6 +76,36 @@ void writeDocument(const QString& path, int rows)
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<items xmlns:p=\"urn:p\">\n", "</items>\n", rows);
 }
 
+void writeAccess(const QString& path, int rows)
+{
+    using testsupport::TJetColumn;
+    testsupport::TJetTable t;
+    t.Name = QStringLiteral("Items");
+    t.Columns = {{QStringLiteral("ID"), TJetColumn::Long, 0, true},
+                 {QStringLiteral("Name"), TJetColumn::Text, 40},
+                 {QStringLiteral("Amount"), TJetColumn::Double},
+                 {QStringLiteral("Day"), TJetColumn::DateTime}};
+    for (int i = 1; i <= rows; ++i)
+        t.Rows.push_back({i, QStringLiteral("name %1 & more").arg(i), i % 1000 + 0.25,
+                          QDateTime(QDate(2026, 3, i % 9 + 1), QTime(10, i % 60))});
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw std::runtime_error("cannot write the Access file");
+    f.write(testsupport::WriteJet4({t}));
+}
+
+double timeProgram(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.setStandardOutputFile(QProcess::nullDevice());
+    QElapsedTimer t;
+    t.start();
+    p.start(program, args);
+    if (!p.waitForFinished(600000) || p.exitCode() != 0)
+        throw std::runtime_error(program.toStdString() + " failed");
+    return bench::ms(t) / 1000.0;
+}
+
 // Seconds of one import into a counting handler; the rows it counted in count.
 double timeImport(TSorrel3& r, const QString& path, const QStringList& map, int& count)
 {
@@ -90,17 +123,6 @@ double timeImport(TSorrel3& r, const QString& path, const QStringList& map, int&
     return bench::ms(t) / 1000.0;
 }
 
-double timeXmllint(const QString& path, const QString& expression)
-{
-    QProcess p;
-    p.setStandardOutputFile(QProcess::nullDevice());
-    QElapsedTimer t;
-    t.start();
-    p.start(QStringLiteral("xmllint"), {QStringLiteral("--xpath"), expression, path});
-    if (!p.waitForFinished(600000) || p.exitCode() != 0)
-        throw std::runtime_error("xmllint failed");
-    return bench::ms(t) / 1000.0;
-}
 
 } // namespace
 
@@ -116,6 +138,9 @@ int main(int argc, char** argv)
         const QStringList docMap = {QStringLiteral("ID=3"), QStringLiteral("NAME=4"),
                                     QStringLiteral("AMOUNT=5")};
         const QString xpath = QStringLiteral("/items/p:item");
+        const QStringList accessMap = {QStringLiteral("ID=ID"), QStringLiteral("NAME=Name"),
+                                       QStringLiteral("AMOUNT=Amount"), QStringLiteral("DAY=Day")};
+        sorrel::TMdbReaderRun::SetProgram(QStringLiteral(HARLOCK_MDBREAD_PATH));
         struct TSource {
             const char* Name;
             std::function<double(const QString&, int&)> Run;
@@ -144,13 +169,20 @@ int main(int argc, char** argv)
                  return timeImport(r, path, docMap, count);
              },
              writeDocument},
+            {"access",
+             [&](const QString& path, int& count) {
+                 TADO_Sorrel3Access r;
+                 r.SetTableName(QStringLiteral("Items"));
+                 return timeImport(r, path, accessMap, count);
+             },
+             writeAccess},
         };
         for (const TSource& source : sources) {
             double perRow[2] = {0, 0};
             double largest = 0;
             for (int s = 0; s < 2; ++s) {
                 const int rows = kSizes[s];
-                const QString path = dir.filePath(QStringLiteral("%1_%2.xml").arg(source.Name).arg(rows));
+                const QString path = dir.filePath(QStringLiteral("%1_%2.input").arg(source.Name).arg(rows));
                 source.Write(path, rows);
                 std::vector<double> times;
                 int count = 0;
@@ -168,13 +200,24 @@ int main(int argc, char** argv)
             missed |= scale > kScaleGoal;
             if (source.Write == writeDocument) {
                 std::vector<double> lint;
-                const QString path = dir.filePath(QStringLiteral("%1_%2.xml").arg(source.Name).arg(kSizes[1]));
+                const QString path = dir.filePath(QStringLiteral("%1_%2.input").arg(source.Name).arg(kSizes[1]));
                 for (int run = 0; run < kRuns; ++run)
-                    lint.push_back(timeXmllint(path, QStringLiteral("/items/*[name()='p:item']")));
+                    lint.push_back(timeProgram(QStringLiteral("xmllint"),
+                                               {QStringLiteral("--xpath"), QStringLiteral("/items/*[name()='p:item']"), path}));
                 const double ratio = largest / bench::median(lint);
                 std::printf("xpath s at %d: %.3f, xmllint s: %.3f, ratio %.3f (goal <= %.1f)\n", kSizes[1],
                             largest, bench::median(lint), ratio, kXmllintGoal);
                 missed |= ratio > kXmllintGoal;
+            }
+            if (source.Write == writeAccess) {
+                std::vector<double> exported;
+                const QString path = dir.filePath(QStringLiteral("%1_%2.input").arg(source.Name).arg(kSizes[1]));
+                for (int run = 0; run < kRuns; ++run)
+                    exported.push_back(timeProgram(QStringLiteral("mdb-export"), {path, QStringLiteral("Items")}));
+                const double ratio = largest / bench::median(exported);
+                std::printf("access s at %d: %.3f, mdb-export s: %.3f, ratio %.3f (goal <= %.1f)\n", kSizes[1],
+                            largest, bench::median(exported), ratio, kMdbExportGoal);
+                missed |= ratio > kMdbExportGoal;
             }
         }
     } catch (const std::exception& e) {

@@ -312,14 +312,15 @@ QByteArray TableDefinition(const TTableDef& t, quint32 usagePgRow, quint32 freeP
     return page;
 }
 
+// A map of the pages from page 0 on; larger than Access's 64 bytes when the file is.
 QByteArray UsageMap(const std::vector<int>& pages)
 {
-    QByteArray map(1 + 4 + kMapBytes, '\0');
-    for (int p : pages) {
-        if (p >= kMapBytes * 8)
-            throw std::runtime_error("a fixture too large for its usage map");
+    int bytes = kMapBytes;
+    for (int p : pages)
+        bytes = std::max(bytes, p / 8 + 1);
+    QByteArray map(1 + 4 + bytes, '\0');
+    for (int p : pages)
         map[5 + p / 8] = char(uchar(map[5 + p / 8]) | (1 << (p % 8)));
-    }
     return map;
 }
 
@@ -420,6 +421,8 @@ QByteArray WriteJet4(const std::vector<TJetTable>& tables, const TJetOptions& op
         maps.push_back(UsageMap({}));
     }
 
+    if (Pack(maps).size() != 1)
+        throw std::runtime_error("usage maps longer than a page");
     QByteArray file = HeaderPage(options);
     file += DataPage(0, maps);
     file += TableDefinition(catalog, (1u << 8) | 0u, (1u << 8) | 1u);
