@@ -97,7 +97,7 @@ int ReadTable(MdbHandle* mdb, const std::string& name, bool rows,
     }
     TTable table(mdb_read_table(entry));
     if (!table || !mdb_read_columns(table.get())) {
-        onFrame(Text1(fkError, "The table " + name + " cannot be read"));
+        onFrame(Text1(fkFault, "the table " + name + " cannot be read"));
         return 1;
     }
     const unsigned int count = table->num_cols;
@@ -167,7 +167,7 @@ int ReadQuery(const std::string& file, const std::string& query, bool rows,
     std::vector<char> name(file.begin(), file.end());
     name.push_back('\0');
     if (!sql || !mdb_sql_open(sql.get(), name.data())) {
-        onFrame(Text1(fkError, "The file is not an Access database"));
+        onFrame(Text1(fkFault, "it is not an Access database"));
         return 1;
     }
     Formats(sql->mdb);
@@ -177,7 +177,7 @@ int ReadQuery(const std::string& file, const std::string& query, bool rows,
         return 1;
     }
     if (!sql->cur_table) {
-        onFrame(Text1(fkError, "The query reads no table"));
+        onFrame(Text1(fkFault, "the query reads no table"));
         return 1;
     }
     MdbTableDef* table = sql->cur_table;
@@ -238,12 +238,12 @@ int MdbReadRun(const std::vector<std::string>& args, const std::function<void(co
         return ReadQuery(file, args[2], mode == "query-rows", onFrame);
     TMdb mdb(mdb_open(file.c_str(), MDB_NOFLAGS));
     if (!mdb) {
-        onFrame(Text1(fkError, "The file is not an Access database"));
+        onFrame(Text1(fkFault, "it is not an Access database"));
         return 1;
     }
     Formats(mdb.get());
     if (!mdb_read_catalog(mdb.get(), MDB_TABLE)) {
-        onFrame(Text1(fkError, "The file's catalog cannot be read"));
+        onFrame(Text1(fkFault, "its catalog cannot be read"));
         return 1;
     }
     if (mode == "tables") {

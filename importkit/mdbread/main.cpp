@@ -4,10 +4,21 @@
 #include "importkit/mdbread/MdbReadLoop.h"
 
 #include <cstdio>
+#include <sys/resource.h>
 #include <unistd.h>
+
+namespace {
+
+// A damaged file can make libmdb ask for absurd amounts of memory: the reader gives up
+// instead of the machine.
+constexpr rlim_t kMemoryLimit = rlim_t(2) << 30;
+
+} // namespace
 
 int main(int argc, char** argv)
 {
+    const rlimit limit{kMemoryLimit, kMemoryLimit};
+    setrlimit(RLIMIT_AS, &limit);
     const int out = dup(STDOUT_FILENO);
     if (out < 0 || dup2(STDERR_FILENO, STDOUT_FILENO) < 0)
         return 2;

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QMutex>
 #include <QProcess>
 
@@ -115,6 +116,11 @@ bool TMdbReaderRun::Next(TFrame& frame)
                 FDone = true;
                 throw Exception(frame.Cells.empty() ? kCouldNotRead.arg(FFileName, QString())
                                                     : CellText(frame.Cells.front()));
+            case fkFault:
+                Stop();
+                FDone = true;
+                throw Exception(kCouldNotRead.arg(FFileName, frame.Cells.empty() ? QString()
+                                                                                 : CellText(frame.Cells.front())));
             case fkEncrypted:
                 Stop();
                 FDone = true;
@@ -266,6 +272,10 @@ QString TADO_Sorrel3Access::TypeNameOf(TFieldType type, int size)
 void TADO_Sorrel3Access::GetTableNames(QStringList& list)
 {
     list.clear();
+    if (FileName().isEmpty())
+        throw Exception(QStringLiteral("File name is not defined"));
+    if (!QFileInfo(FileName()).isFile())
+        throw Exception(QStringLiteral("File %1 not found").arg(FileName()));
     TMdbReaderRun run(FileName(), {QStringLiteral("tables"), FileName()});
     TFrame frame;
     while (run.Next(frame))

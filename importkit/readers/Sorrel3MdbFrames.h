@@ -16,7 +16,8 @@ enum TFrameKind : char {
     fkTable = 'T',     // a user table: its name
     fkColumn = 'C',    // name, libmdb type, size, "1" for an AutoNumber
     fkRow = 'R',       // one cell per column
-    fkError = 'E',     // the message
+    fkError = 'E',     // a message that stands as it is (a missing table, a query's error)
+    fkFault = 'F',     // what is wrong with the file
     fkEncrypted = 'X', // the file is an encrypted ACE database
     fkDone = 'D',
 };
@@ -67,7 +68,7 @@ inline std::string EncodeFrame(const TFrame& frame)
 
 inline bool KnownKind(char kind)
 {
-    return kind == fkTable || kind == fkColumn || kind == fkRow || kind == fkError ||
+    return kind == fkTable || kind == fkColumn || kind == fkRow || kind == fkError || kind == fkFault ||
            kind == fkEncrypted || kind == fkDone;
 }
 

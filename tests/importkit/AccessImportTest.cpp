@@ -344,9 +344,8 @@ TEST_F(AccessImport, DamagedFilesEndTheChildNotTheTest)
             Import(r, {"N=Name", "P=Pic", "M=Note"});
         } catch (const std::exception& e) {
             const QString message = QString::fromUtf8(e.what());
-            EXPECT_TRUE(message.startsWith("The Access file " + path) || message.startsWith("Table ") ||
-                        message == "The file is not an Access database" ||
-                        message.startsWith("The file's catalog") || message.startsWith("The table "))
+            EXPECT_TRUE(message.startsWith("The Access file " + path + " could not be read: ") ||
+                        message == "Table People not found")
                 << message.toStdString();
         }
     }
