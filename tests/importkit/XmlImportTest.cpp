@@ -372,6 +372,49 @@ TEST(XmlImport, SkipAndConfiguration)
     EXPECT_TRUE(loaded.WriteOnFly());
 }
 
+// The exporter's own data packet and Access document (its golden files) read back.
+TEST(XmlImport, ExportedDocumentsRoundTrip)
+{
+    const QString golden = QStringLiteral(HARLOCK_TEST_DATA_DIR "/exportkit/golden/");
+    QTemporaryDir dir;
+    for (const char* name : {"packet.xml", "access.xml", "access.xsd"})
+        ASSERT_TRUE(QFile::copy(golden + name, dir.filePath(name))) << name;
+    const QStringList map = {"ID=ID", "NAME=name", "D=Order-Date", "F=FLAG", "P=PIC"};
+    struct Case {
+        const char* file;
+        bool onFly;
+        QStringList want;
+        TSlXMLDocType type;
+    };
+    const QString first = "1|a <b> & \"c\"\r\nd|";
+    const Case cases[] = {
+        {"packet.xml", false, {first + "05.12.2008|true", QString::fromUtf8("2|Grüße|24.01.1999|false"), "3|||"},
+         TReaderEnums::xtDataPacket2},
+        {"packet.xml", true, {first + "05.12.2008|true", QString::fromUtf8("2|Grüße|24.01.1999|false"), "3|||"},
+         TReaderEnums::xtDataPacket2},
+        {"access.xml", false,
+         {first + "2008-12-05T00:00:00|true", QString::fromUtf8("2|Grüße|1999-01-24T00:00:00|false"), "3|||false"},
+         TReaderEnums::xtAccess},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        TSorrel3XML r;
+        r.SetWriteOnFly(c.onFly);
+        r.SetDocumentType(c.type);
+        QStringList rows = Import(r, dir.filePath(c.file), map);
+        ASSERT_EQ(rows.size(), 3);
+        // The pictures: the second row's bitmap, in the Access document inside its OLE
+        // wrapper, whose header goes (its trailer stays behind the bitmap).
+        const QString picture = rows[1].section('|', 4);
+        const QByteArray bytes = r.ConvertValue(picture, ftBlob).toByteArray();
+        EXPECT_TRUE(bytes.startsWith(QByteArray("BM\x01\x02", 4))) << bytes.toHex().toStdString();
+        EXPECT_EQ(bytes.size() == 4, c.type == TReaderEnums::xtDataPacket2);
+        for (QString& row : rows)
+            row = row.section('|', 0, 3);
+        EXPECT_EQ(rows.join('\n').toStdString(), c.want.join('\n').toStdString());
+    }
+}
+
 TEST(XmlImport, EntitiesDecodeInOnePass)
 {
     struct Case {
