@@ -19,7 +19,8 @@ constexpr int kVersionAt = 0x14;
 constexpr int kAceVersion = 2;
 // The length of the Office encryption header of an ACE file.
 constexpr int kAceCryptAt = 0x299;
-// Bytes a bound value may take; longer texts are cut there, as mdb-export does.
+// Bytes a bound value may take. A value that reaches it may have been cut, so the read
+// stops there rather than hand on a shortened text.
 constexpr int kBindSize = 200000;
 const char* const kDateFormat = "%Y-%m-%d %H:%M:%S";
 
@@ -107,10 +108,13 @@ int ReadTable(MdbHandle* mdb, const std::string& name, bool rows,
     }
     if (rows) {
         mdb_set_bind_size(mdb, kBindSize);
-        std::vector<std::vector<char>> values(count, std::vector<char>(kBindSize + 1));
+        // Left uninitialized: only what libmdb writes is touched.
+        std::vector<std::unique_ptr<char[]>> values(count);
+        for (auto& v : values)
+            v.reset(new char[kBindSize + 1]);
         std::vector<int> lengths(count, 0);
         for (unsigned int i = 0; i < count; ++i)
-            mdb_bind_column(table.get(), int(i + 1), values[i].data(), &lengths[i]);
+            mdb_bind_column(table.get(), int(i + 1), values[i].get(), &lengths[i]);
         mdb_rewind_table(table.get());
         while (mdb_fetch_row(table.get())) {
             TFrame row{fkRow, {}};
@@ -127,9 +131,12 @@ int ReadTable(MdbHandle* mdb, const std::string& name, bool rows,
                     std::free(bytes);
                 } else if (lengths[i] <= 0) {
                     row.Cells.push_back(TCell{cfNull, {}});
+                } else if (lengths[i] >= kBindSize - 1) {
+                    onFrame(Text1(fkFault, std::string("a value of the column ") + col->name +
+                                               " is longer than can be read"));
+                    return 1;
                 } else {
-                    const size_t size = std::min<size_t>(size_t(lengths[i]), kBindSize);
-                    row.Cells.push_back(TCell{cfText, std::string(values[i].data(), size)});
+                    row.Cells.push_back(TCell{cfText, std::string(values[i].get(), size_t(lengths[i]))});
                 }
             }
             onFrame(row);
