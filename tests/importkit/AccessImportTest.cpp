@@ -356,21 +356,26 @@ TEST_F(AccessImport, MisbehavingReadersAreEnded)
 {
     TFixture f;
     QTemporaryDir dir;
+    // Only the silent reader meets the short limit; the others answer long before the
+    // long one, however busy the machine.
     struct Case {
         const char* name;
         QByteArray script;
+        int silenceMs;
         QString reason;
     };
     const Case cases[] = {
-        {"a crash", "#!/bin/sh\nkill -SEGV $$\n", "the reader stopped"},
-        {"an early end", "#!/bin/sh\nprintf 'abc'\nexit 3\n", "the reader ended with code 3 before its answer was complete"},
-        {"silence", "#!/bin/sh\nexec sleep 20\n", "no answer for 0.3 seconds"},
-        {"garbage", "#!/bin/sh\nprintf '\\377\\377\\377\\377garbage'\nexec sleep 20\n", "its answer is damaged"},
-        {"a missing program", "", "the reader " + dir.filePath("missing") + " could not be started"},
+        {"a crash", "#!/bin/sh\nkill -SEGV $$\n", 60000, "the reader stopped"},
+        {"an early end", "#!/bin/sh\nprintf 'abc'\nexit 3\n", 60000,
+         "the reader ended with code 3 before its answer was complete"},
+        {"silence", "#!/bin/sh\nexec sleep 60\n", 300, "no answer for 0.3 seconds"},
+        {"garbage", "#!/bin/sh\nprintf '\\377\\377\\377\\377garbage'\nexec sleep 60\n", 60000,
+         "its answer is damaged"},
+        {"a missing program", "", 60000, "the reader " + dir.filePath("missing") + " could not be started"},
     };
-    TMdbReaderRun::SetSilenceLimit(300);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        TMdbReaderRun::SetSilenceLimit(c.silenceMs);
         QString program = dir.filePath("missing");
         if (!c.script.isEmpty()) {
             program = dir.filePath(QString("reader%1").arg(&c - cases));
