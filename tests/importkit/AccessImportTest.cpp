@@ -181,10 +181,14 @@ TEST_F(AccessImport, TablesColumnsAndRowsAsMdbExportHasThem)
                                         ftWideMemo, ftBlob}));
     EXPECT_EQ(sizes.value(1), 40);
 
-    for (const QString& table : {QString("People"), QString("Extra")}) {
-        SCOPED_TRACE(table.toStdString());
+    testsupport::TJetOptions ace;
+    ace.Version = 3;
+    TFixture accdb("f.accdb", ace);
+    for (const auto& [path, table] : {std::pair{f.Path, QString("People")}, std::pair{f.Path, QString("Extra")},
+                                      std::pair{accdb.Path, QString("People")}}) {
+        SCOPED_TRACE((path + " " + table).toStdString());
         TADO_Sorrel3Access t;
-        t.SetFileName(f.Path);
+        t.SetFileName(path);
         t.SetTableName(table);
         QStringList map;
         QStringList cols, tn;
@@ -193,7 +197,7 @@ TEST_F(AccessImport, TablesColumnsAndRowsAsMdbExportHasThem)
         t.GetFieldInfo(cols, tn, sz, ty);
         for (const QString& c : cols)
             map << "F_" + c + "=" + c;
-        EXPECT_EQ(Import(t, map).join('\n').toStdString(), Export(f.Path, table).join('\n').toStdString());
+        EXPECT_EQ(Import(t, map).join('\n').toStdString(), Export(path, table).join('\n').toStdString());
     }
 }
 
