@@ -178,6 +178,7 @@ int ReadQuery(const std::string& file, const std::string& query, bool rows,
         return 1;
     }
     Formats(sql->mdb);
+    mdb_set_bind_size(sql->mdb, kBindSize);
     mdb_sql_run_query(sql.get(), query.c_str());
     if (sql->error_msg[0]) {
         onFrame(Text1(fkError, sql->error_msg));
@@ -188,14 +189,16 @@ int ReadQuery(const std::string& file, const std::string& query, bool rows,
         return 1;
     }
     MdbTableDef* table = sql->cur_table;
+    std::vector<MdbColumn*> sources(sql->num_columns, nullptr);
     for (unsigned int j = 0; j < sql->num_columns; ++j) {
         auto* sc = static_cast<MdbSQLColumn*>(g_ptr_array_index(sql->columns, j));
-        const MdbColumn* found = nullptr;
+        MdbColumn* found = nullptr;
         for (unsigned int i = 0; table->columns && i < table->columns->len; ++i) {
             auto* col = static_cast<MdbColumn*>(g_ptr_array_index(table->columns, i));
             if (SameName(col->name, sc->name))
                 found = col;
         }
+        sources[j] = found;
         if (found) {
             onFrame(ColumnFrame(found, sc->name));
         } else {
@@ -208,10 +211,23 @@ int ReadQuery(const std::string& file, const std::string& query, bool rows,
             TFrame row{fkRow, {}};
             for (unsigned int j = 0; j < sql->num_columns; ++j) {
                 const char* v = static_cast<const char*>(g_ptr_array_index(sql->bound_values, j));
-                if (!v || !*v)
+                const size_t length = v ? strnlen(v, kBindSize) : 0;
+                if (length == 0) {
                     row.Cells.push_back(TCell{cfNull, {}});
-                else
-                    row.Cells.push_back(TCell{cfText, std::string(v, strnlen(v, kBindSize))});
+                } else if (sources[j] && sources[j]->col_type == MDB_OLE) {
+                    // The bound text of an OLE value is no value: its bytes come from the row.
+                    size_t size = 0;
+                    void* bytes = mdb_ole_read_full(sql->mdb, sources[j], &size);
+                    row.Cells.push_back(TCell{cfBinary, bytes ? std::string(static_cast<char*>(bytes), size) : std::string()});
+                    std::free(bytes);
+                } else if (length >= size_t(kBindSize - 1)) {
+                    auto* sc = static_cast<MdbSQLColumn*>(g_ptr_array_index(sql->columns, j));
+                    onFrame(Text1(fkFault, std::string("a value of the column ") + sc->name +
+                                               " is longer than can be read"));
+                    return 1;
+                } else {
+                    row.Cells.push_back(TCell{cfText, std::string(v, length)});
+                }
             }
             onFrame(row);
         }

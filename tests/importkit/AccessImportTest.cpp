@@ -258,6 +258,8 @@ TEST_F(AccessImport, SimpleQueriesAndTheirMessages)
         {{"select ID, Name", "from People where ID > 1 and Name like 'c%' or ID = 4"}, {"I=ID", "N=Name"},
          {"3|c", "4|d"}, false},
         {{"select * from Extra where K < 3"}, {"V=V"}, {"v1", "v2"}, false},
+        {{"select ID, Pic, Note from People where ID <> 2"}, {"I=ID", "P=Pic", "N=Note"},
+         {"1|627974657321|memo one", "3|00FF|m3", "4|<null>|m4"}, false},
         {{"select * from People, Extra"}, {"I=ID"}, {}, true},
         {{"select ID from Nowhere"}, {"I=ID"}, {}, true},
         {{"connect to '/etc/passwd'"}, {"I=ID"}, {}, true},
