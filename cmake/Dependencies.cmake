@@ -15,6 +15,8 @@ pkg_check_modules(LIBXML2 REQUIRED IMPORTED_TARGET libxml-2.0)
 pkg_check_modules(LIBJPEG REQUIRED IMPORTED_TARGET libjpeg)
 pkg_check_modules(LDAP REQUIRED IMPORTED_TARGET ldap lber)
 pkg_check_modules(LIBGSF REQUIRED IMPORTED_TARGET libgsf-1)
+# Access files, read only by the child process harlock-mdbread.
+pkg_check_modules(LIBMDB REQUIRED IMPORTED_TARGET libmdb libmdbsql)
 # Subsets of the TrueType and OpenType faces embedded in PDF files, found by fontconfig.
 pkg_check_modules(HARFBUZZ_SUBSET REQUIRED IMPORTED_TARGET harfbuzz-subset harfbuzz)
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)

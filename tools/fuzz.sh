@@ -16,7 +16,8 @@ targets="script grammar plan psql tokenizers rewriter qbscanner sqlformat qbpars
 compressed_script blobfile charsets filter passwordmask datetime displayformat rtf xml_tree messagefile
 servicelines fastinsert debugloader textmacros qblayout pluginfile export_readers import_convert
 export_template import_template import_csv_preview csv import_config dbf smt_template report_document
-report_expression xls xls_map ddg ddg_project vdbd_stream rtp_template zip_package xlsx_map xlsx ods odt docx html"
+report_expression xls xls_map ddg ddg_project vdbd_stream rtp_template zip_package xlsx_map xlsx ods odt docx html
+xml_packet xml_xpath mdb"
 
 if [ "${1:-}" = list ]; then
   echo $targets
