@@ -197,20 +197,28 @@ void TAssistantReader::TakeOver(const QPointer<TIFDatabase>& live, const QPointe
     if (done)
         done(state, error);
     const QList<TMetaDatabase*> pending = std::exchange(FPendingForget, {});
-    for (TMetaDatabase* database : pending)
-        Forget(database);
+    for (const TMetaDatabase* database : pending)
+        ReleaseCopy(database);
 }
 
 void TAssistantReader::Forget(TMetaDatabase* database)
 {
+    // The database is alive while it tells its listeners; a release put off past a read
+    // uses its address only, for it may be gone by then.
+    if (FListened.removeAll(database))
+        if (auto* managed = qobject_cast<TManagerDatabase*>(database))
+            managed->RemoveListener(this);
     if (FReading) {
         if (!FPendingForget.contains(database))
             FPendingForget << database;
         return;
     }
-    if (auto* managed = qobject_cast<TManagerDatabase*>(database); managed && FListened.removeAll(database))
-        managed->RemoveListener(this);
-    const TCopy copy = FCopies.take(database);
+    ReleaseCopy(database);
+}
+
+void TAssistantReader::ReleaseCopy(const TMetaDatabase* database)
+{
+    const TCopy copy = FCopies.take(const_cast<TMetaDatabase*>(database));
     if (!copy.Database)
         return;
     // The reading thread detaches the copy and hands it back to be freed here; until then it

@@ -55,6 +55,8 @@ private:
         QObject* RepositoryRoot = nullptr;
     };
     void Forget(TMetaDatabase* database);
+    // Lets the database's private copy go; the database itself is not touched.
+    void ReleaseCopy(const TMetaDatabase* database);
     void FreeCopy(TCopy copy);
     // On the GUI thread: the shared object takes the fresh copy over once no worker holds
     // the database's model lock, then the read ends.

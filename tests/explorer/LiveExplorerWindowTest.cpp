@@ -1712,6 +1712,43 @@ TEST_F(LiveExplorerWindow, ClosingTheExplorerRightAfterADisconnectReleasesTheAss
     RemoveExplorerTextHooks();
 }
 
+// A database disconnected and freed while the assistant reads one of its objects: the private
+// copy goes when the read ends, and nothing touches the freed database then.
+TEST_F(LiveExplorerWindow, ADatabaseFreedDuringAnAssistantReadIsNotTouchedAfterwards)
+{
+    TIFDatabase* db = CreateDatabase("explorer_freed");
+    ASSERT_NE(db, nullptr);
+    ConnectWithDDLAssistant(db);
+    ASSERT_FALSE(HasFatalFailure());
+    TcxTreeListNode* orders = ObjectNode(db, 2, "ORDERS");
+    ASSERT_NE(orders, nullptr);
+    Explorer->SelectNode(orders);
+    Explorer->ChangeTimerTimer();
+    ASSERT_EVENTUALLY(!Explorer->IsDatabaseBusy(db), 5000);
+    TAssistantReader* reader = Explorer->AssistantView()->Reader();
+    ASSERT_EQ(reader->CopiesHeld(), 1);
+    ASSERT_FALSE(reader->IsReading());
+
+    // The next read waits in the reading thread behind other work.
+    QSemaphore started, gate;
+    reader->RunInReader([&] {
+        started.release();
+        gate.acquire();
+    });
+    started.acquire();
+    TcxTreeListNode* customer = ObjectNode(db, 2, "CUSTOMERS");
+    ASSERT_NE(customer, nullptr);
+    Explorer->SelectNode(customer);
+    Explorer->ChangeTimerTimer();
+    ASSERT_TRUE(reader->IsReading());
+    db->Disconnect();
+    Created.removeAll(db);
+    delete db;
+    gate.release();
+    ASSERT_EVENTUALLY(!reader->IsReading(), 10000);
+    ASSERT_EVENTUALLY(reader->CopiesHeld() == 0, 10000);
+}
+
 TEST_F(LiveExplorerWindow, TasksRunWhereTheirToolOrTheCompileExecutorExists)
 {
     TIFDatabase* db = CreateDatabase("explorer_tasks");
