@@ -386,7 +386,8 @@ void TFIBSQLMonitorHook::TRRollbackRetaining(TFIBTransaction& tr)
         Write(trText(tr, "Rollback retaining (Soft rollback)"), tfRollbackRetaining, tr.DefaultDatabase());
 }
 
-void TFIBSQLMonitorHook::TRSavePoint(TFIBTransaction& tr, const QString& name, int kind)
+void TFIBSQLMonitorHook::TRSavePoint(TFIBTransaction& tr, const QString& name,
+                                     TSavePointAction kind)
 {
     if (!Gate(tfSavePoint))
         return;
@@ -394,7 +395,7 @@ void TFIBSQLMonitorHook::TRSavePoint(TFIBTransaction& tr, const QString& name, i
                    QString::number(tr.TransactionID()) + QStringLiteral(") -");
     static const char* const kinds[] = {" [SetSavePoint(", " [RollBackToSavePoint(",
                                         " [ReleaseSavePoint("};
-    if (kind >= 0 && kind <= 2)
+    if (kind >= spSet && kind <= spRelease)
         text += QString::fromLatin1(kinds[kind]) + QLatin1Char('"') + name + QStringLiteral("\")]");
     Write(text, tfSavePoint, tr.DefaultDatabase());
 }

@@ -17,6 +17,7 @@ namespace harlock {
 
 class TpFIBDatabase;
 class TFIBTransaction;
+enum TSavePointAction : int; // FibTransaction.h
 class TFIBQuery;
 class TFIBCustomService;
 class TFIBCustomSQLMonitor;
@@ -101,8 +102,8 @@ public:
     virtual void DBDisconnect(TpFIBDatabase& database);
     virtual void TRStart(TFIBTransaction& transaction);
     virtual void TRCommit(TFIBTransaction& transaction);
-    // Kind: 0 set, 1 roll back to, 2 release.
-    virtual void TRSavePoint(TFIBTransaction& transaction, const QString& name, int kind);
+    virtual void TRSavePoint(TFIBTransaction& transaction, const QString& name,
+                             TSavePointAction action);
     virtual void TRCommitRetaining(TFIBTransaction& transaction);
     virtual void TRRollback(TFIBTransaction& transaction);
     virtual void TRRollbackRetaining(TFIBTransaction& transaction);

@@ -380,7 +380,7 @@ void TFIBTransaction::RollbackRetaining()
     EndTransaction(taRollbackRetaining);
 }
 
-void TFIBTransaction::SavePointSQL(const QString& sql, const QString& name, int kind)
+void TFIBTransaction::SavePointSQL(const QString& sql, const QString& name, TSavePointAction kind)
 {
     TpFIBDatabase& db = Database();
     QMutexLocker lock(&db.Lock());
@@ -399,20 +399,20 @@ void TFIBTransaction::SavePointSQL(const QString& sql, const QString& name, int 
 void TFIBTransaction::SetSavePoint(const QString& name)
 {
     SavePointSQL(QStringLiteral("SAVEPOINT ") + FIBQuoteName(Database().SQLDialect(), name), name,
-                 0);
+                 spSet);
 }
 
 void TFIBTransaction::RollBackToSavePoint(const QString& name)
 {
     SavePointSQL(QStringLiteral("ROLLBACK TO SAVEPOINT ") +
                      FIBQuoteName(Database().SQLDialect(), name),
-                 name, 1);
+                 name, spRollBackTo);
 }
 
 void TFIBTransaction::ReleaseSavePoint(const QString& name)
 {
     SavePointSQL(QStringLiteral("RELEASE SAVEPOINT ") + FIBQuoteName(Database().SQLDialect(), name),
-                 name, 2);
+                 name, spRelease);
 }
 
 void TFIBTransaction::MarkHandleDead()

@@ -36,6 +36,9 @@ enum TTransactionAction : int {
     taCommitRetaining = 3,
 };
 
+// What is done to a savepoint.
+enum TSavePointAction : int { spSet = 0, spRollBackTo = 1, spRelease = 2 };
+
 // A transaction on one database.
 class TFIBTransaction : public QObject {
     Q_OBJECT
@@ -108,7 +111,7 @@ signals:
 private:
     TpFIBDatabase& Database() const;
     void EndTransaction(TTransactionAction action);
-    void SavePointSQL(const QString& sql, const QString& name, int kind);
+    void SavePointSQL(const QString& sql, const QString& name, TSavePointAction action);
     void RestartTimer();
     void NoteDefinitionsEnded();
 
