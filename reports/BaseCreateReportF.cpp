@@ -8,6 +8,7 @@
 #include "servers/IFExplorerActions.h"
 #include "shell/CommonFunx.h"
 #include "shell/dialogs/dnDialogs.h"
+#include "shell/wizards/dnWInfoPanel.h"
 #include "widgets/core/Actions.h"
 #include "widgets/core/ImageLists.h"
 #include "widgets/treelist/TreeList.h"
@@ -21,6 +22,7 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QLabel>
@@ -41,6 +43,7 @@ namespace harlock {
 namespace {
 
 constexpr int KindRole = Qt::UserRole + 1;
+constexpr int StateImageRole = Qt::UserRole + 3;
 // Menu pictures of the report list: a configured band and one still to configure.
 constexpr int ConfiguredImage = 21;
 constexpr int UnconfiguredImage = 160;
@@ -91,6 +94,23 @@ QString BandGlyphLabel(int kind)
     default:
         return {};
     }
+}
+
+// The configured mark of the report list: a tick, or an empty ring for a band to configure.
+QPixmap MarkPicture(bool configured)
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (configured) {
+        painter.setPen(QPen(QColor(40, 150, 40), 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.drawPolyline(QPolygonF({QPointF(3, 8.5), QPointF(6.5, 12), QPointF(13, 4)}));
+    } else {
+        painter.setPen(QPen(QColor(200, 120, 30), 1.6));
+        painter.drawEllipse(QRectF(3.5, 3.5, 9, 9));
+    }
+    return pixmap;
 }
 
 // A page picture of the orientation boxes.
@@ -167,16 +187,38 @@ void TfmBaseCreateReport::BuildPages()
 {
     FMenuImages = CreateMenuImages(this);
     FBandImages = new TImageList(this, QSize(16, 16), QStringLiteral("BandImages"));
-    for (int kind = 0; kind <= bkGroupFooter; ++kind)
+    // The report list shows each band with its configured mark beside it.
+    FReportImages = new TImageList(this, QSize(36, 16), QStringLiteral("ReportBandImages"));
+    for (int kind = 0; kind <= bkGroupFooter; ++kind) {
         FBandImages->Add(GeneratedGlyph(QSize(16, 16), BandGlyphLabel(kind), kind));
+        for (int mark : {UnconfiguredImage, ConfiguredImage}) {
+            QPixmap both(36, 16);
+            both.fill(Qt::transparent);
+            QPainter painter(&both);
+            painter.drawPixmap(0, 0, FBandImages->Pixmap(kind));
+            const QPixmap picture = FMenuImages->IsGenerated(mark)
+                                        ? MarkPicture(mark == ConfiguredImage)
+                                        : FMenuImages->Pixmap(mark);
+            painter.drawPixmap(20, 0, picture);
+            painter.end();
+            FReportImages->Add(both);
+        }
+    }
 
     // First page: the database, how the report is made, where it goes.
+    wipWizard->SetCaption(
+        LocalizeMessage(QStringLiteral("sCreateReport"), QStringLiteral("Create Report Wizard")));
     laWelcome->setText(
         QStringLiteral("Welcome to the Create Report Wizard!\r\nThis wizard allows you to create "
                        "a data report without the designer."));
+    laWill->setText(
+        QStringLiteral("Choose the database, build a new report or import a report file, and say "
+                       "where the report is saved."));
     auto* begin = static_cast<QVBoxLayout*>(tsBegin->layout());
-    begin->addWidget(new QLabel(QStringLiteral("Database"), tsBegin));
+    auto* databaseLabel = new QLabel(QStringLiteral("Data&base"), tsBegin);
+    begin->addWidget(databaseLabel);
     icbDatabases = new QComboBox(tsBegin);
+    databaseLabel->setBuddy(icbDatabases);
     icbDatabases->setObjectName(QStringLiteral("icbDatabases"));
     begin->addWidget(icbDatabases);
     rgCreateType = new QGroupBox(QStringLiteral("Report creation method"), tsBegin);
@@ -191,8 +233,10 @@ void TfmBaseCreateReport::BuildPages()
     gbSaveOpt = new QGroupBox(tsBegin);
     gbSaveOpt->setObjectName(QStringLiteral("gbSaveOpt"));
     auto* saveLayout = new QVBoxLayout(gbSaveOpt);
-    saveLayout->addWidget(new QLabel(QStringLiteral("Report &name"), gbSaveOpt));
+    auto* nameLabel = new QLabel(QStringLiteral("Report &name"), gbSaveOpt);
+    saveLayout->addWidget(nameLabel);
     edReportName = new QLineEdit(gbSaveOpt);
+    nameLabel->setBuddy(edReportName);
     edReportName->setObjectName(QStringLiteral("edReportName"));
     saveLayout->addWidget(edReportName);
     rbSaveDB = new QRadioButton(QStringLiteral("Save to &database"), gbSaveOpt);
@@ -221,7 +265,9 @@ void TfmBaseCreateReport::BuildPages()
     tlReports->CreateColumn(QStringLiteral("Report Bands"));
     for (TcxTreeList* list : {tlBands, tlReports}) {
         list->SetMultiSelect(true);
-        list->SetImages(FBandImages);
+        list->header()->setStretchLastSection(true);
+        list->SetImages(list == tlBands ? FBandImages : FReportImages);
+        list->setIconSize(list == tlBands ? FBandImages->Size() : FReportImages->Size());
         list->setDragEnabled(true);
         list->setAcceptDrops(true);
         list->setDragDropMode(QAbstractItemView::DragDrop);
@@ -229,7 +275,6 @@ void TfmBaseCreateReport::BuildPages()
         list->viewport()->installEventFilter(this);
         list->setContextMenuPolicy(Qt::CustomContextMenu);
     }
-    tlReports->SetStateImages(FMenuImages);
     const auto makeAction = [this](const char* name, const QString& caption,
                                    const QString& hint = {}) {
         auto* action = new TAction(this, QString::fromLatin1(name));
@@ -258,8 +303,12 @@ void TfmBaseCreateReport::BuildPages()
                                 TAction* action) {
         button = new QToolButton(tsBands);
         button->setObjectName(QString::fromLatin1(name));
-        button->setDefaultAction(action);
         button->setText(text);
+        button->setToolTip(action->toolTip());
+        connect(button, &QToolButton::clicked, action, &QAction::trigger);
+        connect(action, &QAction::changed, button,
+                [button, action] { button->setEnabled(action->isEnabled()); });
+        button->setEnabled(action->isEnabled());
         button->setMinimumWidth(40);
         buttons->addWidget(button);
     };
@@ -432,8 +481,9 @@ void TfmBaseCreateReport::BuildPages()
         new QCheckBox(QStringLiteral("Open the report after the wizard has finished"), tsFinish);
     chOpenReport->setObjectName(QStringLiteral("chOpenReport"));
     chOpenReport->setChecked(true);
-    finish->insertWidget(0, pcPageOpt, 1);
+    finish->insertWidget(0, pcPageOpt);
     finish->addWidget(chOpenReport);
+    finish->addStretch(1);
 
     for (QObject* box : std::initializer_list<QObject*>{
              cbSize, chStretch, rbPortrait, rbLandscape, chPrint, chPass, chNumbering, edWidth,
@@ -520,6 +570,11 @@ bool TfmBaseCreateReport::Prepare(TMetaDatabase* database, const QString& nameTe
 int TfmBaseCreateReport::KindOf(const TcxTreeListNode* node)
 {
     return node ? node->data(0, KindRole).toInt() : -1;
+}
+
+int TfmBaseCreateReport::StateImageOf(const TcxTreeListNode* node)
+{
+    return node ? node->data(0, StateImageRole).toInt() : -1;
 }
 
 bool TfmBaseCreateReport::Execute(TMetaDatabase* database, const QString& nameTemplate,
@@ -613,12 +668,16 @@ void TfmBaseCreateReport::FillTree(TcxTreeList* tree, const QList<TBandEntry>& e
         node->setData(0, KindRole, entry.Kind);
         node->setData(0, Qt::UserRole + 2, entry.Order);
         const bool usable = reportList || entry.Available;
-        node->SetImageIndex(usable ? entry.Kind : -1);
         if (reportList) {
-            node->SetStateIndex(entry.Configured ? ConfiguredImage : UnconfiguredImage);
-        } else if (!entry.Available) {
-            node->setFlags(node->flags() & ~(Qt::ItemIsSelectable | Qt::ItemIsDragEnabled));
-            node->setForeground(0, tree->palette().color(QPalette::Disabled, QPalette::Text));
+            node->SetImageIndex(entry.Kind * 2 + (entry.Configured ? 1 : 0));
+            node->setData(0, StateImageRole,
+                          entry.Configured ? ConfiguredImage : UnconfiguredImage);
+        } else {
+            node->SetImageIndex(usable ? entry.Kind : -1);
+            if (!entry.Available) {
+                node->setFlags(node->flags() & ~(Qt::ItemIsSelectable | Qt::ItemIsDragEnabled));
+                node->setForeground(0, tree->palette().color(QPalette::Disabled, QPalette::Text));
+            }
         }
         if (entry.Kind == focused)
             focus = node;

@@ -64,6 +64,8 @@ public:
     bool Prepare(TMetaDatabase* database, const QString& nameTemplate, int storageKind);
     // The band kind of a node of either list.
     static int KindOf(const TcxTreeListNode* node);
+    // The menu picture a report band shows beside it: configured or not.
+    static int StateImageOf(const TcxTreeListNode* node);
     void SelectDatabase(TMetaDatabase* database);
 
     int StorageKind() const;
@@ -183,6 +185,7 @@ private:
     QPointer<TMetaDatabase> FDatabase;
     QList<TMetaDatabase*> FDatabases;
     TImageList* FBandImages = nullptr;
+    TImageList* FReportImages = nullptr;
     TImageList* FMenuImages = nullptr;
     QActionGroup* FStyleGroup = nullptr;
     bool FFillingOptions = false;

@@ -190,9 +190,9 @@ TEST_F(CreateReportWizard, PagesFollowTheBandsAndTheOptions)
         EXPECT_TRUE(w->buNext->isEnabled());
         EXPECT_TRUE(w->TabVisible(2));
         EXPECT_EQ(w->tlReports->Items(0)->text(0), QStringLiteral("Master_data"));
-        EXPECT_EQ(w->tlReports->Items(0)->StateIndex(), 160);
+        EXPECT_EQ(w->StateImageOf(w->tlReports->Items(0)), 160);
         EditBand(w, bkMasterData);
-        EXPECT_EQ(NodeOf(w, w->tlReports, bkMasterData)->StateIndex(), 21);
+        EXPECT_EQ(w->StateImageOf(NodeOf(w, w->tlReports, bkMasterData)), 21);
         EXPECT_EQ(w->Bands().Memos(bkMasterData).size(), 2u);
         w->aMoveAllToAvailable->trigger();
         EXPECT_FALSE(w->buNext->isEnabled());
