@@ -20,6 +20,7 @@
 #include "reports/engine/frxPreview.h"
 #include "servers/IFExplorerActions.h"
 #include "servers/ServerStartup.h"
+#include "shell/CommonFunx.h"
 #include "shell/GlobalDm.h"
 #include "tests/reports/PdfText.h"
 #include "tests/support/FbTestEnv.h"
@@ -657,4 +658,54 @@ TEST_F(CreateReportLive, AnEngineReportFileIsImportedAndStored)
         Rows(QStringLiteral("select source from WYB$REPORTS where repname = 'Imported'"));
     ASSERT_EQ(sources.size(), 1);
     EXPECT_EQ(Render(sources[0].toUtf8()), QStringList({"Anvil Works", "Bellows Ltd"}));
+}
+
+TEST_F(CreateReportLive, UniqueReportNamesPerStorageKind)
+{
+    CreateRepository(db);
+    TIFReports* reports = db->GetReports();
+    reports->Refresh();
+    for (const char* name : {"report1", "New_Report"}) {
+        TIFReport* row = reports->Add();
+        row->SetName(name);
+        row->Source() = "<TfrxReport/>";
+        row->Commit();
+    }
+    {
+        QFile file(home.filePath(QStringLiteral("reports/Other.fr3")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<TfrxReport/>");
+    }
+    reports->Refresh();
+    struct Case {
+        QString name;
+        int kind;
+        QString unique;
+    };
+    const Case cases[] = {
+        {QString(), ogReports, QStringLiteral("report2")},
+        {QStringLiteral("   "), ogReports, QStringLiteral("report2")},
+        {QString(), rkFileFr3, QStringLiteral("report1")},
+        {QStringLiteral("New_Report[num_for_dup]"), ogReports, QStringLiteral("New_Report1")},
+        {QStringLiteral("New_[NUM_FOR_DUP]Report"), rkFileFr3, QStringLiteral("New_Report")},
+        {QStringLiteral("Other"), rkFileFr3, QStringLiteral("Other1")},
+        {QStringLiteral("Other"), ogReports, QStringLiteral("Other")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MakeUniqueReportName(db, c.name, c.kind, false), c.unique)
+            << c.name.toStdString() << " " << c.kind;
+    // Asking: a refusal keeps the name, a free name asks nothing.
+    QStringList questions;
+    const auto refuse = [&](const QString& question) {
+        questions << question;
+        return false;
+    };
+    EXPECT_EQ(MakeUniqueReportName(db, QStringLiteral("Other"), rkFileFr3, true, refuse),
+              QStringLiteral("Other"));
+    EXPECT_EQ(MakeUniqueReportName(db, QStringLiteral("Fresh"), rkFileFr3, true, refuse),
+              QStringLiteral("Fresh"));
+    EXPECT_EQ(
+        questions,
+        QStringList({"The report 'Other' already exists in the database 'Shop'.\r\nGenerate the "
+                     "unique report name automatically?"}));
 }
