@@ -1,5 +1,6 @@
 #include "reports/CreateReportBands.h"
 
+#include "foundation/locale/LanguageSource.h"
 #include "foundation/util/SysErrors.h"
 #include "reports/engine/frxExpression.h"
 
@@ -347,10 +348,11 @@ bool TCreateReportBands::RemoveBands(const QList<int>& kinds)
         (remove.contains(bkDetailData) && IsConfigured(bkDetailData) && InReport(bkSubdetailData));
     if (asks &&
         !(Confirm &&
-          Confirm(QStringLiteral(
-              "The band you selected to remove has dependent bands.\r\nIf you remove one, all of "
-              "dependent bands will be removed\r\nand their datasets will be cleared. Continue "
-              "anyway?"))))
+          Confirm(LocalizeMessage(
+              QStringLiteral("sBandsWillBeRemoved"),
+              QStringLiteral("The band you selected to remove has dependent bands.\r\nIf you "
+                             "remove one, all of dependent bands will be removed\r\nand their "
+                             "datasets will be cleared. Continue anyway?")))))
         return false;
     for (int i = int(FReports.size()) - 1; i >= 0; --i) {
         const TBandEntry entry = FReports[i];
@@ -702,10 +704,12 @@ TCreateReportBands::TEditResult TCreateReportBands::EditBand(int kind)
                                  (IsConfigured(bkDetailData) || IsConfigured(bkGroupHeader))) ||
                                 (kind == bkDetailData && IsConfigured(bkSubdetailData));
         if (dependents &&
-            !(Confirm && Confirm(QStringLiteral(
-                             "The dataset you selected to clear has dependent datasets. If you "
-                             "clear one,\r\nall of dependent datasets will be cleared. Continue "
-                             "anyway?")))) {
+            !(Confirm &&
+              Confirm(LocalizeMessage(
+                  QStringLiteral("sDatasetsWillBeCleared"),
+                  QStringLiteral(
+                      "The dataset you selected to clear has dependent datasets. If you clear "
+                      "one,\r\nall of dependent datasets will be cleared. Continue anyway?"))))) {
             if (created)
                 dataPage->RemoveObject(query);
             return erNone;
@@ -737,7 +741,8 @@ TCreateReportBands::TEditResult TCreateReportBands::EditGroupCondition()
             evaluated = true;
         } catch (const Exception&) {
             if (ShowError)
-                ShowError(QStringLiteral("Erroneous group condition!"));
+                ShowError(LocalizeMessage(QStringLiteral("sBadCondition"),
+                                          QStringLiteral("Erroneous group condition!")));
             condition = previous;
         }
     }
