@@ -6245,7 +6245,7 @@ TEST_F(Walk, S21s_ImportAWorkbookThroughItsRangesPage)
               QStringLiteral("3:Ann:Rome|5:Bob:-|7:Cid:-"));
 }
 
-// The explorer's Create > Report on the Reports folder opens the Create Report wizard: Master data gets
+// The explorer's New on the Reports folder opens the Create Report wizard: Master data gets
 // its query in the modal query builder, the report is saved into the repository the wizard
 // offers to create, and the stored-report window opens on it with the rows; its PDF shows
 // "USA". The scratch copy of the database keeps the repository.
@@ -6267,10 +6267,8 @@ TEST_F(Walk, S21t_CreateAReportWithTheWizardFromTheReportsFolder)
     Tree()->setCurrentItem(reports);
     Tree()->scrollToItem(reports);
     QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(reports).center());
-    // The Create button's drop-down: Report.
-    QAction* newReport = Explorer()->findChild<QAction*>(QStringLiteral("bbCreateReport"));
-    ASSERT_NE(newReport, nullptr);
-    ASSERT_TRUE(newReport->isEnabled());
+    ASSERT_TRUE(WaitFor([&] { return Explorer()->aNewObject->isEnabled(); }, 5000,
+                        QStringLiteral("New on the Reports folder")));
 
     TModalAnswer builder(QStringLiteral("the modal query builder"), ByObjectName(QStringLiteral("fmModalSQLBuilder")),
                          [](QWidget* window) {
@@ -6320,7 +6318,7 @@ TEST_F(Walk, S21t_CreateAReportWithTheWizardFromTheReportsFolder)
                             EXPECT_EQ(w->ActivePage(), w->tsFinish);
                             w->RunButton()->click();
                         });
-    newReport->trigger();
+    Explorer()->aNewObject->trigger();
     EXPECT_TRUE(wizard.Wait());
     EXPECT_TRUE(compile.Wait());
     EXPECT_TRUE(repository.Answered());
