@@ -541,6 +541,7 @@ void TCreateReportBands::SyncBand(int kind, bool add)
         } else if (TfrxComponent* query = dataPage ? Query(kind) : nullptr) {
             dataPage->RemoveObject(query);
         }
+        PruneDataSetList();
     }
     Modified = true;
 }
@@ -565,6 +566,20 @@ void TCreateReportBands::RemoveDatabaseFromScript(const QString& name)
     const QString line = QLatin1Char(' ') + name + QStringLiteral(".Connected:=True;");
     if (lines.removeAll(line) > 0)
         FReport.Root().SetProp(sScript, lines.join(sCRLF));
+}
+
+void TCreateReportBands::PruneDataSetList()
+{
+    // The report's dataset list names only queries that are still there.
+    for (const auto& object : FReport.Root().Objects) {
+        if (object->ClassName != QLatin1String("Datasets"))
+            continue;
+        for (size_t i = object->Objects.size(); i-- > 0;) {
+            const QString name = object->Objects[i]->Prop(QStringLiteral("DataSetName"));
+            if (!name.isEmpty() && !FReport.FindObject(name))
+                object->RemoveObject(object->Objects[i].get());
+        }
+    }
 }
 
 bool TCreateReportBands::CanEditBand(int kind) const
@@ -645,6 +660,7 @@ void TCreateReportBands::ClearDataSets(int kind)
         }
         FReports[i].Configured = false;
     }
+    PruneDataSetList();
 }
 
 TCreateReportBands::TEditResult TCreateReportBands::EditBand(int kind)
@@ -680,8 +696,10 @@ TCreateReportBands::TEditResult TCreateReportBands::EditBand(int kind)
     QString sql = oldSQL;
     if (!FData.EditQuerySQL(Database, sql)) {
         // A query made for this edit goes again.
-        if (created)
+        if (created) {
             dataPage->RemoveObject(query);
+            PruneDataSetList();
+        }
         return erNone;
     }
     TEditResult result = erNone;
@@ -710,8 +728,10 @@ TCreateReportBands::TEditResult TCreateReportBands::EditBand(int kind)
                   QStringLiteral(
                       "The dataset you selected to clear has dependent datasets. If you clear "
                       "one,\r\nall of dependent datasets will be cleared. Continue anyway?"))))) {
-            if (created)
+            if (created) {
                 dataPage->RemoveObject(query);
+                PruneDataSetList();
+            }
             return erNone;
         }
         ClearDataSets(kind);

@@ -183,6 +183,7 @@ private:
     TfrxComponent* AddMemo(TfrxComponent* band, double left, double width, const QString& text);
     void ConnectDatabaseInScript(const QString& name);
     void RemoveDatabaseFromScript(const QString& name);
+    void PruneDataSetList();
     void BuildFieldMemos(int kind, TfrxComponent* query);
     void ClearDataSets(int kind);
     TEditResult EditGroupCondition();

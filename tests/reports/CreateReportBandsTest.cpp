@@ -33,6 +33,15 @@ public:
         TfrxComponent* q = dataPage->AddObject(QStringLiteral("TfrxFIBQuery"), name);
         q->SetProp(QStringLiteral("UserName"), name);
         q->SetPropInt(QStringLiteral("Tag"), kind);
+        // Listed in the report's dataset list as the flavour does.
+        TfrxComponent& root = *dataPage->Parent;
+        TfrxComponent* list = nullptr;
+        for (const auto& object : root.Objects)
+            if (object->ClassName == QLatin1String("Datasets"))
+                list = object.get();
+        if (!list)
+            list = root.AddObject(QStringLiteral("Datasets"));
+        list->AddObject(QStringLiteral("item"))->SetProp(QStringLiteral("DataSetName"), name);
         return q;
     }
     void SetQuerySQL(TfrxComponent* query, const QStringList& sql) override
@@ -69,6 +78,17 @@ public:
         return fields.isEmpty() ? QStringList() : fields.split(QLatin1Char(','));
     }
 };
+
+// The names in the report's dataset list.
+QStringList ListedDataSets(TfrxReport& report)
+{
+    QStringList names;
+    for (const auto& object : report.Root().Objects)
+        if (object->ClassName == QLatin1String("Datasets"))
+            for (const auto& item : object->Objects)
+                names << item->Prop(QStringLiteral("DataSetName"));
+    return names;
+}
 
 const QString sMaster = QStringLiteral("select ID, NAME, CITY from M");
 const QString sDetail = QStringLiteral("select ID, QTY from D where M_ID = :ID");
@@ -225,6 +245,7 @@ TEST_F(CreateReportBands, RemovingConfiguredMasterAsksAndTakesItsDependents)
         EXPECT_EQ(bands.Band(kind), nullptr) << kind;
     EXPECT_EQ(bands.DataPage(), nullptr);
     EXPECT_FALSE(bands.Report().ScriptText().contains(QLatin1String("RuvkDatabase_7")));
+    EXPECT_TRUE(ListedDataSets(bands.Report()).isEmpty());
     EXPECT_EQ(bands.Report().ScriptText(), QStringLiteral("begin\r\n\r\nend."));
 
     // Unconfigured master data goes without a question.
@@ -309,6 +330,7 @@ TEST_F(CreateReportBands, EditingTwiceKeepsOneMemoPerFieldAndCancelChangesNothin
     bands.AddBands({bkDetailData});
     ASSERT_EQ(Edit(bkDetailData, QStringLiteral("<cancel>")), TCreateReportBands::erNone);
     EXPECT_EQ(bands.Query(bkDetailData), nullptr);
+    EXPECT_EQ(ListedDataSets(bands.Report()), QStringList({"RuvkQuery_1"}));
     EXPECT_EQ(bands.DataPage()->Objects.size(), 2u);
     // One database component and one script line however often the bands are edited.
     EXPECT_EQ(bands.Report().ScriptText(),
@@ -339,6 +361,7 @@ TEST_F(CreateReportBands, ClearingTheMasterSqlAsksAndClearsItsDependents)
     EXPECT_TRUE(bands.Memos(bkMasterHeader).empty());
     for (int kind : {bkMasterData, bkDetailData, bkSubdetailData})
         EXPECT_EQ(bands.Query(kind), nullptr) << kind;
+    EXPECT_TRUE(ListedDataSets(bands.Report()).isEmpty());
     EXPECT_NE(bands.DatabaseComponent(), nullptr);
 
     // Clearing the detail asks only while the subdetail is configured.
