@@ -44,6 +44,7 @@
 #include "platform/fib/FibDatabase.h"
 #include "querybuilder/IBSQLBuilderF.h"
 #include "reports/ExtractMetadataF.h"
+#include "reports/IBCreateReportF.h"
 #include "reports/IBHTMLReportWizardF.h"
 #include "reports/IBEditReportF.h"
 #include "reports/IBViewReportF.h"
@@ -522,6 +523,8 @@ TProgramWiring::TProgramWiring()
     InstallMetaSearchCreator();
     // The HTML Report wizard of the main window's and the explorer's commands.
     InstallHTMLReportCreator();
+    // The Create Report wizard of the explorer's "New" on report folders.
+    InstallCreateReportCreator();
 
     // A disabled command can be traced to its missing creator.
     CheckCreatorSlots();
@@ -567,6 +570,7 @@ TProgramWiring::~TProgramWiring()
     RemoveReportViewWindows();
     RemoveMetaSearchCreator();
     RemoveHTMLReportCreator();
+    RemoveCreateReportCreator();
     RemoveExplorerFavorites();
     RemoveExplorerTextHooks();
     RemoveLostConnectionHandler();

@@ -179,6 +179,8 @@ QString NewOpenerName(int32_t kind, int32_t parentKind, bool hasJournal)
         return parentKind == nkTable ? creators::kNewColumn : creators::kNewView;
     if (kind == nkJournal)
         return hasJournal ? creators::kBackupWizard : creators::kNewJournal;
+    if (GetObjectKindGroup(kind) == ogReports)
+        return creators::kCreateReportWizard;
     const TKindOpeners* openers = FindKindOpeners(kind);
     return openers && openers->New ? *openers->New : QString();
 }

@@ -39,7 +39,8 @@ bool IsScriptKind(int32_t kind);
 // The opener that edits a node kind ("" when the explorer opens nothing for it): favourite
 // queries "OpenFavoriteQuery", scripts "OpenSQLScriptWindow", reports "OpenReportViewer".
 QString EditOpenerName(int32_t nodeKind);
-// The opener that creates an object of the effective kind (parentKind for columns).
+// The opener that creates an object of the effective kind (parentKind for columns); reports
+// are made by the Create Report wizard.
 QString NewOpenerName(int32_t kind, int32_t parentKind, bool hasJournal = false);
 // What an open or a locate reads from the server (the names of a kind, a table's columns)
 // is read in a worker, the waiting panel with Cancel over waitOn once it lasts: a server

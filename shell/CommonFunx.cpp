@@ -9,8 +9,10 @@
 #include "foundation/util/TolvCommonFunx.h"
 #include "foundation/util/UpdateGuard.h"
 #include "metamodel/core/MetaDatabases.h"
+#include "metamodel/core/MetaGenerics.h"
 #include "metamodel/servers/ServerKind.h"
 #include "platform/Registry.h"
+#include "settings/Templates.h"
 #include "widgets/bars/BarManager.h"
 #include "widgets/core/Actions.h"
 #include "widgets/core/ImageLists.h"
@@ -123,6 +125,28 @@ QString MakeUniqueFileName(const QString& fileName, bool addTimestamp, const QDa
     for (int number = 1; QFileInfo::exists(candidate); ++number)
         candidate = folder + base + QLatin1Char('_') + QString::number(number) + ext;
     return candidate;
+}
+
+QString MakeUniqueReportName(TMetaDatabase* database, const QString& name, int32_t kind, bool ask,
+                             const std::function<bool(const QString& question)>& confirm)
+{
+    TMetaReports* reports = database ? database->GetReports(true) : nullptr;
+    const auto taken = [reports, kind](const QString& candidate) {
+        return reports && reports->FindByName(candidate.toUtf8(), kind) != nullptr;
+    };
+    const QString trimmed = name.trimmed();
+    const QString unique = MakeNumberedName(trimmed, taken);
+    if (!ask)
+        return unique;
+    QString bare = trimmed;
+    bare.remove(QStringLiteral("[num_for_dup]"), Qt::CaseInsensitive);
+    if (trimmed.isEmpty() || !taken(bare))
+        return unique;
+    const QString question =
+        QStringLiteral("The report '%1' already exists in the database '%2'.\r\nGenerate the unique report name "
+                       "automatically?")
+            .arg(bare, QString::fromUtf8(database->GetAlias()));
+    return confirm && confirm(question) ? unique : name;
 }
 
 QString MakeNumberedFileName(const QString& fileName)

@@ -30,6 +30,7 @@ class TBarItemLinks;
 class TBarManager;
 class TBarPopupMenu;
 class TBarSubItem;
+class TMetaDatabase;
 class TMetaDatabases;
 class TNavBarGroup;
 class TNavBarItem;
@@ -60,6 +61,11 @@ QString MakeUniqueFileName(const QString& fileName, bool addTimestamp, const QDa
 // The name with the number after the largest number that entries of the same folder
 // carry after the name's base; the name itself when none carries one.
 QString MakeNumberedFileName(const QString& fileName);
+// A report name free among the database's reports of that storage kind, by the name
+// template rules of MakeNumberedName ("report1", "report2", ... for an empty name). With
+// ask, a taken name is only replaced when confirm agrees to the question naming it.
+QString MakeUniqueReportName(TMetaDatabase* database, const QString& name, int32_t kind, bool ask,
+                             const std::function<bool(const QString& question)>& confirm = {});
 
 // ---- Text ----
 

@@ -244,6 +244,7 @@ TEST_F(ExplorerRulesTest, OpenersAreNamedByNodeKind)
     EXPECT_EQ(NewOpenerName(144, -1, true), "ShowDatabaseBackupWizard");
     EXPECT_EQ(NewOpenerName(144, -1, false), "NewJournal");
     EXPECT_EQ(NewOpenerName(330, -1), "CreateDatabaseWizard");
+    EXPECT_EQ(NewOpenerName(nkReport, -1), "CreateReportWizard");
     EXPECT_EQ(NewOpenerName(999, -1), "");
 }
 

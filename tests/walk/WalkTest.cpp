@@ -57,6 +57,7 @@
 #include "servers/LostConnectF.h"
 #include "servers/UserManagerF.h"
 #include "ibmodel/IBReports.h"
+#include "reports/BaseCreateReportF.h"
 #include "reports/BaseEditReportF.h"
 #include "reports/BaseReportToolDm.h"
 #include "reports/BaseReportToolF.h"
@@ -74,6 +75,7 @@
 #include "shell/dialogs/ScriptDestinationFm.h"
 #include "services/AlertEventsF.h"
 #include "services/DBInfoF.h"
+#include "querybuilder/BaseModalSQLBuilderF.h"
 #include "querybuilder/BaseSQLBuilderF.h"
 #include "querybuilder/IBQueryBuilderFm.h"
 #include "designer/window/VDBDF.h"
@@ -6360,6 +6362,115 @@ TEST_F(Walk, S21t_ImportAnXlsxWorkbookThroughItsSheetPage)
     EXPECT_EQ(Road().ServerValue(QStringLiteral("select list(id || ':' || trim(name), '|') "
                                                 "from (select id, name from walk_import order by id)")),
               QStringLiteral("1:Вода|2:Milk|3:Tea"));
+}
+
+// The explorer's New on the Reports folder opens the Create Report wizard: Master data gets
+// its query in the modal query builder, the report is saved into the repository the wizard
+// offers to create, and the stored-report window opens on it with the rows; its PDF shows
+// "USA". The scratch copy of the database keeps the repository.
+TEST_F(Walk, S21u_CreateAReportWithTheWizardFromTheReportsFolder)
+{
+    TIFDatabase* db = ConnectedEmployeeForATool();
+    ASSERT_NE(db, nullptr);
+    const auto restore = qScopeGuard([] {
+        ViewReportDialogs().Print = nullptr;
+        ViewReportDialogs().Error = nullptr;
+    });
+    QStringList errors;
+    ViewReportDialogs().Error = [&](const QString& text, const QString& details) { errors << text + " | " + details; };
+    Activate(Tree());
+    TcxTreeListNode* dbNode = Explorer()->Tree().FindDatabaseNode(db);
+    ASSERT_NE(dbNode, nullptr);
+    QTreeWidgetItem* reports = FindNode(Tree(), QStringLiteral("Reports"), dbNode);
+    ASSERT_NE(reports, nullptr);
+    Tree()->setCurrentItem(reports);
+    Tree()->scrollToItem(reports);
+    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(reports).center());
+    ASSERT_TRUE(WaitFor([&] { return Explorer()->aNewObject->isEnabled(); }, 5000,
+                        QStringLiteral("New on the Reports folder")));
+
+    TModalAnswer builder(QStringLiteral("the modal query builder"), ByObjectName(QStringLiteral("fmModalSQLBuilder")),
+                         [](QWidget* window) {
+                             auto* dialog = qobject_cast<TfmBaseModalSQLBuilder*>(window);
+                             if (!dialog)
+                                 return;
+                             dialog->Frame->SetSQLText(QStringLiteral("select * from COUNTRY"));
+                             PressButton(window, QStringLiteral("OK"));
+                         });
+    TModalAnswer repository(QStringLiteral("the repository question"),
+                            ByText(QStringLiteral("There is no report repository in database")),
+                            Press(QStringLiteral("Yes")));
+    // The new row is stored through the compile dialog when the settings show it.
+    TModalAnswer compile(QStringLiteral("the compile dialog"), ByObjectName(QStringLiteral("fmCompile")),
+                         CommitOnceTheRunEnds(QStringLiteral("report-compile")));
+    compile.SetOptional();
+    TModalAnswer wizard(QStringLiteral("the Create Report wizard"), ByObjectName(QStringLiteral("fmIBCreateReport")),
+                        [&](QWidget* window) {
+                            auto* w = qobject_cast<TfmBaseCreateReport*>(window);
+                            if (!w)
+                                return;
+                            EXPECT_EQ(w->Database(), db);
+                            EXPECT_TRUE(w->rbSaveDB->isChecked());
+                            w->buNext->click();
+                            if (w->ActivePage() != w->tsBands) {
+                                ADD_FAILURE() << "the bands page did not come";
+                                return;
+                            }
+                            for (int i = 0; i < w->tlBands->Count(); ++i)
+                                if (w->KindOf(w->tlBands->Items(i)) == bkMasterData) {
+                                    w->tlBands->SetFocusedNode(w->tlBands->Items(i));
+                                    w->tlBands->Items(i)->SetSelected(true);
+                                }
+                            w->bSelect->click();
+                            if (w->tlReports->Count() != 1) {
+                                ADD_FAILURE() << "Master data was not added";
+                                return;
+                            }
+                            w->tlReports->SetFocusedNode(w->tlReports->Items(0));
+                            w->UpdateActions();
+                            EXPECT_TRUE(w->bEdit->isEnabled());
+                            w->bEdit->click();
+                            EXPECT_EQ(w->StateImageOf(w->tlReports->Items(0)), 21);
+                            Road().ShotWindow(window, QStringLiteral("create-report-bands"));
+                            w->buNext->click();
+                            w->buNext->click();
+                            EXPECT_EQ(w->ActivePage(), w->tsFinish);
+                            w->RunButton()->click();
+                        });
+    Explorer()->aNewObject->trigger();
+    EXPECT_TRUE(wizard.Wait());
+    EXPECT_TRUE(compile.Wait());
+    EXPECT_TRUE(repository.Answered());
+    EXPECT_TRUE(builder.Answered());
+    EXPECT_EQ(Road().ServerValue(QStringLiteral("select count(*) from WYB$REPORTS where repname = 'New_Report'")),
+              QStringLiteral("1"));
+
+    TfmBaseViewReport* window = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* v = qobject_cast<TfmBaseViewReport*>(w); v && v->isVisible() && v->GetObjectName() == QLatin1String("New_Report"))
+                window = v;
+        return window != nullptr;
+    }, 10000, QStringLiteral("the stored-report window of New_Report")));
+    ASSERT_TRUE(WaitFor([&] { return window->ViewState() == TfmBaseViewReport::vsShown; }, 20000,
+                        QStringLiteral("the report to be prepared")))
+        << errors.join(" / ").toStdString();
+    Road().ShotWindow(window, QStringLiteral("create-report-result"));
+    QTemporaryDir folder;
+    const QString pdf = folder.filePath(QStringLiteral("wizard.pdf"));
+    ViewReportDialogs().Print = [&](TfrxPreparedReport& document) {
+        QPrinter printer(QPrinter::HighResolution);
+        document.SetupPrinter(printer);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        PrintDocument(document, printer);
+    };
+    window->PrintObject();
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(30000));
+    EXPECT_TRUE(QString::fromUtf8(text.readAllStandardOutput()).contains(QStringLiteral("USA")));
+    window->close();
 }
 
 // The quit comes while a count the server takes minutes for runs: the program ends at once
