@@ -113,9 +113,11 @@ TEST(ImportEngineRun, NothingRunsWithoutAnOpenDestinationOrAReader)
     closed.AddField(QStringLiteral("ID"), ftInteger);
     engine.Destination = &closed;
     engine.Execute();
+    EXPECT_FALSE(began);
+    // An open destination runs the reader, which stops at once without a file.
     closed.Open();
     engine.SetImportType(itXML);
-    engine.Execute();
+    EXPECT_ANY_THROW(engine.Execute());
     EXPECT_FALSE(began);
 }
 
