@@ -3,8 +3,10 @@
 #include "dataio/import/ImportEngine.h"
 
 #include "importkit/readers/Sorrel3ASCII.h"
+#include "importkit/readers/Sorrel3XML.h"
 #include "platform/db/Fields.h"
 #include "platform/db/MemData.h"
+#include "tests/dataio/ImportXMLFiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -161,6 +163,50 @@ TEST(ImportEngineRun, XmlDataPacketFieldNames)
         }
         EXPECT_EQ(failed, c.fails);
         EXPECT_EQ(names, c.names);
+    }
+}
+
+} // namespace
+} // namespace harlock
+
+namespace harlock {
+namespace {
+
+// The kind of XML file the field names came from sets the reader's conversions.
+TEST(ImportEngineRun, TheXMLFieldNamesOfAPacketOrAnAccessExportSetTheReadersKind)
+{
+    QTemporaryDir dir;
+    auto write = [&](const char* name, const QByteArray& bytes) {
+        const QString path = dir.filePath(QLatin1String(name));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+        return path;
+    };
+    write("people.xsd", test::PeopleAccessSchema());
+    const struct {
+        QString File;
+        sorrel::TSlXMLDocType Kind;
+        bool OnFly;
+    } cases[] = {
+        {write("exported.xml", test::PeopleAccessExport(2)), sorrel::TReaderEnums::xtAccess, false},
+        {write("packet.xml", test::PeoplePacket(2)), sorrel::TReaderEnums::xtDataPacket2, true},
+    };
+    TImportEngine engine;
+    engine.SetImportType(itXML);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.File.toStdString());
+        engine.FileName = c.File;
+        QStringList names;
+        engine.GetXMLFieldNames(&names);
+        EXPECT_EQ(names, (QStringList{"ID", "NAME"}));
+        EXPECT_EQ(engine.XMLDocumentType, c.Kind);
+        // The run's copy reads the file as the wizard found it.
+        TImportEngine copy;
+        copy.Assign(&engine);
+        ASSERT_EQ(copy.GetImportComponent(), static_cast<TSorrel3*>(copy.XMLComponent()));
+        EXPECT_EQ(copy.XMLComponent()->DocumentType(), c.Kind);
+        EXPECT_EQ(copy.XMLComponent()->WriteOnFly(), c.OnFly);
     }
 }
 

@@ -35,6 +35,37 @@ inline QByteArray PeopleDocument(int rows)
     return xml + "</people>\n";
 }
 
+// An Access XML export of PEOPLE: the records as elements of the dataroot, the fields in
+// the schema file "people.xsd" beside it.
+inline QByteArray PeopleAccessExport(int rows)
+{
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+                     "<dataroot xmlns:od=\"urn:schemas-microsoft-com:officedata\" "
+                     "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+                     "xsi:noNamespaceSchemaLocation=\"people.xsd\">\r\n";
+    for (int i = 1; i <= rows; ++i)
+        xml += "<PEOPLE>\r\n<ID>" + QByteArray::number(i) + "</ID>\r\n<NAME>n" +
+               QByteArray::number(i) + "</NAME>\r\n</PEOPLE>\r\n";
+    return xml + "</dataroot>\r\n";
+}
+
+inline QByteArray PeopleAccessSchema()
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+           "<xsd:schema xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
+           "xmlns:od=\"urn:schemas-microsoft-com:officedata\">\r\n"
+           "<xsd:element name=\"dataroot\"><xsd:complexType><xsd:sequence>"
+           "<xsd:element ref=\"PEOPLE\" minOccurs=\"0\" maxOccurs=\"unbounded\"/>"
+           "</xsd:sequence></xsd:complexType></xsd:element>\r\n"
+           "<xsd:element name=\"PEOPLE\"><xsd:complexType><xsd:sequence>\r\n"
+           "<xsd:element name=\"ID\" minOccurs=\"1\" od:jetType=\"longinteger\" "
+           "od:sqlSType=\"int\" type=\"xsd:int\"/>\r\n"
+           "<xsd:element name=\"NAME\" minOccurs=\"0\" od:jetType=\"text\" od:sqlSType=\"nvarchar\">"
+           "<xsd:simpleType><xsd:restriction base=\"xsd:string\"><xsd:maxLength value=\"20\"/>"
+           "</xsd:restriction></xsd:simpleType></xsd:element>\r\n"
+           "</xsd:sequence></xsd:complexType></xsd:element>\r\n</xsd:schema>\r\n";
+}
+
 // The table PEOPLE (ID, NAME) and an empty table OTHER.
 inline QByteArray PeopleAccess(int rows)
 {
