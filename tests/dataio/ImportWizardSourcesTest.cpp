@@ -13,6 +13,9 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -361,6 +364,68 @@ TEST_F(ImportWizardSources, ASourceItsReaderRefusesKeepsTheFirstPage)
         if (!c.Message.isEmpty()) {
             EXPECT_EQ(Messages[0], c.Message);
         }
+    }
+}
+
+// The templates of the Access query and the XML document pages read by Python's parser.
+TEST_F(ImportWizardSources, PythonReadsTheTemplatesOfTheQueryAndXPathPages)
+{
+    auto query = NewWizard();
+    Open(*query, itMDB, Access, false);
+    ASSERT_EQ(query->ActivePageIndex(), ipMDBSource) << Messages.join('|').toStdString();
+    query->rbMDBSQL->click();
+    query->frMDBSQL->SetText(QStringLiteral("SELECT NAME\nFROM PEOPLE"));
+    query->Next();
+    ASSERT_EQ(query->ActivePageIndex(), ipMDBOptions) << Messages.join('|').toStdString();
+    query->frMDBMap->AddPairByName(QStringLiteral("B"), QStringLiteral("NAME"));
+
+    auto document = NewWizard();
+    document->Engine()->XMLDocXPath = QStringLiteral("//person");
+    document->Engine()->XMLDocDataLocation = tlSubNodes;
+    Open(*document, itXMLDoc, Document);
+    ASSERT_EQ(document->ActivePageIndex(), ipXMLDocOptions) << Messages.join('|').toStdString();
+    document->edXMLDocSkip->setValue(1);
+    document->XMLDocPage->AutoFill();
+
+    const struct {
+        TfmIBDataImport* Wizard;
+        QMap<QString, QString> Keys;
+    } cases[] = {
+        {query.get(),
+         {{"ImportType", "itMDB"},
+          {"AccessSourceType", "isSQL"},
+          {"AccessSQL", "\"SELECT NAME\",\"FROM PEOPLE\""},
+          {"Map", "B=NAME"}}},
+        {document.get(),
+         {{"ImportType", "itXMLDoc"},
+          {"XMLDocXPath", "//person"},
+          {"XMLDocDataLocation", "tlSubNodes"},
+          {"XMLDocSkipLines", "1"},
+          {"Map", "A=3"}}},
+    };
+    const char* script = R"(
+import configparser, json, sys
+p = configparser.RawConfigParser(strict=True)
+p.optionxform = str
+p.read(sys.argv[1], encoding='utf-8')
+print(json.dumps({s: dict(p.items(s)) for s in p.sections()}))
+)";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Keys.value("ImportType").toStdString());
+        const QString file = Dir.filePath(QStringLiteral("saved.imt"));
+        ASSERT_TRUE(c.Wizard->StoreTemplate(file));
+        QProcess python;
+        python.start(QStringLiteral("/usr/bin/python3"),
+                     {QStringLiteral("-c"), QString::fromLatin1(script), file});
+        ASSERT_TRUE(python.waitForFinished(30000));
+        ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+        const QJsonObject root = QJsonDocument::fromJson(python.readAllStandardOutput())
+                                     .object()
+                                     .value("Import")
+                                     .toObject();
+        for (auto it = c.Keys.cbegin(); it != c.Keys.cend(); ++it)
+            EXPECT_EQ(root.value(it.key()).toString(), it.value()) << it.key().toStdString();
+        EXPECT_FALSE(root.contains("AccessPassword"));
     }
 }
 
