@@ -12,7 +12,9 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFile>
+#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -291,6 +293,46 @@ TEST_F(ImportWizardSources, TheXMLDocumentShowsTheSelectedNodesAndAutoFillSkipsN
     w->buXMLDocFillGrid->click();
     EXPECT_EQ(Messages.size(), 1);
     EXPECT_EQ(w->XMLDocPage->TabCount(), 0);
+}
+
+// The XML document's titles are its first row: the rows painted as imported are the ones
+// the skip count leaves, whatever the count.
+TEST_F(ImportWizardSources, TheXMLDocumentPreviewPaintsTheRowsTheImportTakes)
+{
+    const QColor green(192, 220, 192);
+    const struct {
+        int Skip;
+        // Rows 0 to 2: painted green.
+        QList<bool> Green;
+    } cases[] = {
+        {0, {false, true, true}},
+        {1, {false, true, true}},
+        {2, {false, false, true}},
+    };
+    auto w = NewWizard();
+    w->Engine()->XMLDocXPath = QStringLiteral("//person");
+    w->resize(1000, 640);
+    w->show();
+    Open(*w, itXMLDoc, Document);
+    ASSERT_EQ(w->ActivePageIndex(), ipXMLDocOptions) << Messages.join('|').toStdString();
+    w->XMLDocPage->AutoFill();
+    QTableView* grid = w->XMLDocPage->ActiveGrid();
+    ASSERT_TRUE(grid);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Skip);
+        w->edXMLDocSkip->setValue(c.Skip);
+        EXPECT_EQ(w->Engine()->XMLDocSkipLines, c.Skip);
+        QCoreApplication::processEvents();
+        grid->viewport()->repaint();
+        const QImage image = grid->viewport()->grab().toImage();
+        for (int row = 0; row < c.Green.size(); ++row) {
+            // The first field's column: the first attribute.
+            const QRect rect = grid->visualRect(grid->model()->index(row, 2));
+            ASSERT_FALSE(rect.isEmpty()) << row;
+            EXPECT_EQ(image.pixelColor(rect.right() - 3, rect.top() + 2) == green, c.Green[row])
+                << row;
+        }
+    }
 }
 
 TEST_F(ImportWizardSources, TheAccessQueryIsTypedAndItsColumnsMapped)
