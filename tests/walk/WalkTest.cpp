@@ -6426,6 +6426,14 @@ TEST_F(Walk, S21u_ImportAnXmlDataPacketThroughItsMapLists)
     EXPECT_EQ(Road().ServerValue(QStringLiteral("select list(id || ':' || trim(name) || ':' || coalesce(nullif(city, ''), '-'), '|') "
                                                 "from (select id, name, city from walk_import order by id)")),
               QStringLiteral("4:Dee & Co:Bergen|5:Eve:-|6:Fay:Turku"));
+    // The editor's grid shows the rows once its statement runs again.
+    wizard->close();
+    RunWithF9(editor);
+    table = ResultsTable(editor);
+    ASSERT_NE(table, nullptr);
+    EXPECT_TRUE(WaitFor([&] { return table->model()->rowCount() == 3; }, 10000,
+                        QStringLiteral("the three imported rows in the grid")));
+    Road().ShotWindow(editor->window(), QStringLiteral("import-xml-rows"));
 }
 
 // The quit comes while a count the server takes minutes for runs: the program ends at once
