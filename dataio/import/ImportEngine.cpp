@@ -600,6 +600,9 @@ void TImportEngine::ReadPacketFieldNames(QStringList* list)
     while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement)
             continue;
+        // The field definitions come before the rows: the rows are not read.
+        if (xml.name().compare(QLatin1String("ROWDATA"), Qt::CaseInsensitive) == 0)
+            return;
         if (xml.name().compare(QLatin1String("FIELD"), Qt::CaseInsensitive) != 0)
             continue;
         const QXmlStreamAttributes attributes = xml.attributes();

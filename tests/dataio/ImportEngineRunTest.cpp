@@ -144,6 +144,11 @@ TEST(ImportEngineRun, XmlDataPacketFieldNames)
          false},
         {"<DATAPACKET><METADATA><FIELDS><FIELD fieldtype=\"i4\"/></FIELDS></METADATA></DATAPACKET>", {}, true},
         {"<DATAPACKET><FIELD attrname=\"X\"", {}, true},
+        // Only the definitions are read: what follows them does not count.
+        {"<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"ID\"/></FIELDS></METADATA>"
+         "<ROWDATA><ROW ID=\"1\"/><ROW ID=",
+         {"ID"},
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.xml);
