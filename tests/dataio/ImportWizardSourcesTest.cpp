@@ -377,6 +377,63 @@ TEST_F(ImportWizardSources, TheAccessQueryIsTypedAndItsColumnsMapped)
     EXPECT_EQ(Messages.size(), 1);
 }
 
+// Cancel in the "Loading..." window at any read of the source keeps the page the user was
+// on; the next Next reads the source again.
+TEST_F(ImportWizardSources, CancelWhileTheSourceIsReadKeepsThePage)
+{
+    const struct {
+        TImportType Type;
+        QString File;
+        // The reads of a move from the first page onto the mapping page.
+        int Reads;
+    } cases[] = {
+        {itXML, Packet, 1},
+        // The document, then the nodes of the expression.
+        {itXMLDoc, Document, 2},
+        // The tables (page 0 to 1), then the columns (page 1 to 3).
+        {itMDB, Access, 2},
+    };
+    for (const auto& c : cases) {
+        for (int cancelled = 1; cancelled <= c.Reads; ++cancelled) {
+            SCOPED_TRACE(QStringLiteral("type %1, read %2").arg(int(c.Type)).arg(cancelled).toStdString());
+            Messages.clear();
+            auto w = NewWizard();
+            w->Engine()->XMLDocXPath = QStringLiteral("//person");
+            w->Engine()->AccessTableName = QStringLiteral("PEOPLE");
+            int reads = 0;
+            w->LoadingRunner = [&](const std::function<void()>& work,
+                                   const std::function<void()>& cancel) {
+                work();
+                if (++reads != cancelled)
+                    return true;
+                cancel();
+                return false;
+            };
+            w->ImportTypeChanged(c.Type);
+            w->edFileName->setText(c.File);
+            // The page the cancelled read started from.
+            const int from = c.Type == itMDB && cancelled == 2 ? ipMDBSource : ipBegin;
+            while (w->ActivePageIndex() < from)
+                w->Next();
+            ASSERT_EQ(w->ActivePageIndex(), from);
+            w->Next();
+            EXPECT_EQ(w->ActivePageIndex(), from);
+            EXPECT_TRUE(w->SourceChanged);
+            EXPECT_TRUE(Messages.isEmpty()) << "Cancel shows no error";
+            while (w->ActivePageIndex() < ImportOptionPage(c.Type) && reads < 10)
+                w->Next();
+            ASSERT_EQ(w->ActivePageIndex(), ImportOptionPage(c.Type))
+                << Messages.join('|').toStdString();
+            EXPECT_FALSE(w->SourceChanged);
+            if (TfrTripleList* lists = w->MapLists(c.Type))
+                EXPECT_EQ(Texts(lists->tlSource), (QStringList{"ID", "NAME"}));
+            else
+                EXPECT_EQ(Row(w->XMLDocPage->ActiveGrid(), 0),
+                          (QStringList{"Node name", "Text", "id", "name"}));
+        }
+    }
+}
+
 TEST_F(ImportWizardSources, ASourceItsReaderRefusesKeepsTheFirstPage)
 {
     const QString missing = Dir.filePath(QStringLiteral("none.xml"));
