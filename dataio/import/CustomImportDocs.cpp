@@ -154,7 +154,8 @@ TImportTabsPage::TImportTabsPage(TfmCustomImport* wizard, QWidget* page, const T
         column->addWidget(ColLetters, 1);
     } else {
         const QByteArray spin =
-            kind.Type == itDocx || kind.Type == itHTML ? name("se", "Col") : name("ed", "Col");
+            kind.Type == itDocx || kind.Type == itHTML || kind.Type == itXMLDoc ? name("se", "Col")
+                                                                                : name("ed", "Col");
         ColNumber = NewSpin(left, spin.constData());
         column->addWidget(ColNumber, 1);
     }
@@ -269,7 +270,11 @@ void TImportTabsPage::AddTab(const QString& caption, int number, int rows, int c
     model->setParent(grid);
     grid->setProperty("Tag", FKind.Tag);
     grid->setProperty("TableNumber", number);
-    grid->setItemDelegate(new TPreviewDelegate(grid, false, [this] { return SkipCount(); }));
+    // Titles in row 0 are the source's first row: a skip count of k passes over them and
+    // k - 1 rows below them.
+    grid->setItemDelegate(new TPreviewDelegate(grid, FKind.CaptionRow, [this] {
+        return FKind.CaptionRow ? std::max(0, SkipCount() - 1) : SkipCount();
+    }));
     grid->verticalHeader()->setDefaultSectionSize(18);
     grid->horizontalHeader()->setDefaultSectionSize(72);
     connect(grid->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -522,8 +527,11 @@ void TImportTabsPage::AutoFill()
 {
     const QTableView* grid = ActiveGrid();
     const int columns = grid ? grid->model()->columnCount() : 0;
-    for (int i = 0; i < Fields->Count(); ++i)
-        StoreColumn(Fields->Items(i), i < columns ? ColumnText(i + 1, FKind.Letters) : QString());
+    for (int i = 0; i < Fields->Count(); ++i) {
+        const int column = i + FKind.AutoFillFrom;
+        StoreColumn(Fields->Items(i),
+                    column <= columns ? ColumnText(column, FKind.Letters) : QString());
+    }
     MapApplied();
 }
 
@@ -623,6 +631,8 @@ TImportTabsPage* TfmCustomImport::TabsPage(TImportType type) const
         return ODSPage;
     case itODT:
         return ODTPage;
+    case itXMLDoc:
+        return XMLDocPage;
     default:
         return nullptr;
     }

@@ -40,6 +40,7 @@ namespace harlock {
 class TcxTreeList;
 class TcxTreeListNode;
 class TDataSet;
+class TEditFrame;
 class TExtraDualList;
 class TfrTripleList;
 class TImportProgressFrame;
@@ -165,6 +166,10 @@ public:
         int TImportEngine::*SkipLines = nullptr;
         uint8_t TImportEngine::*Selecting = nullptr;
         const char* SkipCaption = "Skip";
+        // Row 0 of the grid holds the source's own column titles.
+        bool CaptionRow = false;
+        // The column Auto Fill gives the first field.
+        int AutoFillFrom = 1;
     };
     // The most rows and columns the sheet previews show.
     static constexpr int kSheetPreviewLimit = 256;
@@ -414,8 +419,23 @@ public:
     static constexpr int kXlsxGridTag = 1030;
     static constexpr int kDocxGridTag = 1040;
     TImportTabsPage* TabsPage(TImportType type) const;
+    // The three map lists of the DBF, XML data packet and Access pages.
+    TfrTripleList* MapLists(TImportType type) const;
     // The HTML page's grid shows the chosen table.
     void ShowHTMLTable();
+    // The XML document's nodes that the XPath selects, read again into the grid (Fill Grid).
+    void FillXMLDocGrid();
+    // The most rows the XML document preview shows.
+    static constexpr int kXMLDocPreviewRows = 30;
+    // Access source page: the file's tables listed, the engine's table, SQL and source
+    // type shown.
+    void LoadAccessTables();
+    // The table list or the SQL editor enabled as the source type says.
+    void ShowAccessSourceType();
+    // A table focused, or SQL chosen with a text.
+    bool AccessSourceChosen() const;
+    // The SQL editor's text as the engine's lines.
+    QStringList AccessSQLLines() const;
     // XLS page.
     static constexpr int kXLSGridTag = 1000;
     // The painted colours of the preview: highlighted ranges and pending cells.
@@ -548,6 +568,24 @@ public:
     QTabWidget* pcDocxFile = nullptr;
     QTabWidget* pcODSFile = nullptr;
     QTabWidget* pcODTFile = nullptr;
+    // XML document.
+    TImportTabsPage* XMLDocPage = nullptr;
+    TcxTreeList* tlXMLDocFields = nullptr;
+    QSpinBox* seXMLDocCol = nullptr;
+    QSpinBox* edXMLDocSkip = nullptr;
+    QLineEdit* edXMLDocXPath = nullptr;
+    QComboBox* cbXMLDocDataLocation = nullptr;
+    QPushButton* buXMLDocFillGrid = nullptr;
+    // XML data packet and Access fields.
+    TfrTripleList* frXMLMap = nullptr;
+    TfrTripleList* frMDBMap = nullptr;
+    // Access source.
+    QRadioButton* rbMDBTable = nullptr;
+    QRadioButton* rbMDBSQL = nullptr;
+    TcxTreeList* tlMDBTables = nullptr;
+    TEditFrame* frMDBSQL = nullptr;
+    QPushButton* buMDBLoadSQL = nullptr;
+    QPushButton* buMDBSaveSQL = nullptr;
     // Formats.
     QLineEdit* edDecimalSeparator = nullptr;
     QLineEdit* edThousandSeparator = nullptr;
@@ -620,6 +658,11 @@ private:
     void XLSShiftWalk(int col, int row);
     void CreateDBFPage();
     void CreateDocumentPages();
+    void CreateXMLPages();
+    void CreateAccessPages();
+    void LoadXMLDocPreview();
+    // The Access source's choice changed: fields and map are read again on leaving.
+    void AccessSourceEdited();
     void LoadHTMLPreview();
     void LoadXlsxPreview();
     void LoadODSPreview();

@@ -12,6 +12,7 @@
 #include "platform/db/DBTypes.h"
 #include "shell/BaseDBDependF.h"
 #include "shell/controls/dnDualList.h"
+#include "sqleditor/EditFm.h"
 #include "shell/dialogs/TripleListFm.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "widgets/treelist/TreeList.h"
@@ -328,15 +329,10 @@ void TfmCustomImport::CreatePages()
         *slot = NewPage(name);
         InsertPage(*slot);
     }
-    // The sources whose readers the program lacks keep an empty page in their place.
-    for (QWidget* page : {tsMDBSource, tsMDBOptions, tsXMLOptions, tsXMLDocOptions}) {
-        auto* layout = new QVBoxLayout(page);
-        layout->addWidget(new QLabel(
-            Loc("sImportSourceNotAvailable", "This source type cannot be read."), page));
-        layout->addStretch();
-    }
     CreateXLSPage();
+    CreateAccessPages();
     CreateDBFPage();
+    CreateXMLPages();
     CreateDocumentPages();
     CreateTXTPage();
     CreateCSVPage();
@@ -846,6 +842,20 @@ void TfmCustomImport::CreateOptionsPage()
 // ---------------------------------------------------------------------------------------
 // Page model and moves
 
+TfrTripleList* TfmCustomImport::MapLists(TImportType type) const
+{
+    switch (type) {
+    case itDBF:
+        return frDBFMap;
+    case itXML:
+        return frXMLMap;
+    case itMDB:
+        return frMDBMap;
+    default:
+        return nullptr;
+    }
+}
+
 void TfmCustomImport::ShowOptionPages(TImportType type)
 {
     for (int i = ipMDBSource; i <= ipODTOptions; ++i)
@@ -914,8 +924,16 @@ void TfmCustomImport::PageChanged()
     TfmThreadedWizard::PageChanged();
     CurrentPage = ActivePageIndex();
     QWidget* page = ActivePage();
-    if (page == tsDBFOptions)
-        frDBFMap->FocusDestinations();
+    if (page == tsMDBSource) {
+        if (tlMDBTables->isEnabled()) {
+            tlMDBTables->setFocus();
+            if (const TcxTreeListNode* node = tlMDBTables->FocusedNode())
+                Engine()->AccessTableName = node->Texts(0);
+        } else
+            frMDBSQL->setFocus();
+    } else if (TfrTripleList* lists = MapLists(Engine()->ImportType());
+               lists && CurrentPage == ImportOptionPage(Engine()->ImportType()))
+        lists->FocusDestinations();
     else if (page == tsImportAdvanced) {
         FillKeyColumns();
         dlKeyColumns->AvailableList()->setFocus();
@@ -991,8 +1009,11 @@ void TfmCustomImport::EngineToControls()
     edXLSSkipCols->setValue(engine->XLSSkipCols);
     edXLSSkipRows->setValue(engine->XLSSkipRows);
     chDBFSkipDeleted->setChecked(engine->DBFSkipDeleted());
-    for (TImportTabsPage* tabs : {HTMLPage, XlsxPage, DocxPage, ODSPage, ODTPage})
+    for (TImportTabsPage* tabs : {HTMLPage, XlsxPage, DocxPage, ODSPage, ODTPage, XMLDocPage})
         tabs->ShowSkip();
+    edXMLDocXPath->setText(engine->XMLDocXPath);
+    cbXMLDocDataLocation->setCurrentIndex(
+        std::max(0, cbXMLDocDataLocation->findData(int(engine->XMLDocDataLocation))));
     // A value of a template that no entry stands for stays until the user picks one.
     const int charset = cbDBFCharSet->findData(int(engine->DBFCharset()));
     cbDBFCharSet->setCurrentIndex(charset);
@@ -1086,6 +1107,45 @@ void TfmCustomImport::LoadSource()
     case itODT:
         LoadODTPreview();
         break;
+    case itXMLDoc:
+        LoadXMLDocPreview();
+        break;
+    case itXML: {
+        QStringList names;
+        if (!RunLoading([&](const std::atomic<bool>&) {
+                try {
+                    engine->GetXMLFieldNames(&names);
+                } catch (const std::exception&) {
+                    names.clear();
+                }
+            }))
+            throw EAbort();
+        if (names.isEmpty())
+            WrongFormat = true;
+        frXMLMap->SetSources(names, -1);
+        break;
+    }
+    case itMDB: {
+        // The reader's own words (a wrong password, a query it cannot run) are shown.
+        QStringList names;
+        QString failure;
+        if (!RunLoading([&](const std::atomic<bool>&) {
+                try {
+                    engine->GetAccessFieldNames(&names);
+                } catch (const Exception& error) {
+                    failure = error.Message();
+                } catch (const std::exception& error) {
+                    failure = QString::fromUtf8(error.what());
+                }
+            }))
+            throw EAbort();
+        if (!failure.isEmpty())
+            throw Exception(failure);
+        if (names.isEmpty())
+            WrongFormat = true;
+        frMDBMap->SetSources(names, -1);
+        break;
+    }
     case itDBF: {
         QStringList names;
         if (!RunLoading([&](const std::atomic<bool>&) {
@@ -1195,7 +1255,9 @@ void TfmCustomImport::FillFieldLists()
             tlCSVFields->SetFocusedNode(tlCSVFields->Items(0));
         break;
     case itDBF:
-        frDBFMap->SetDestinations(fields, -1);
+    case itXML:
+    case itMDB:
+        MapLists(Engine()->ImportType())->SetDestinations(fields, -1);
         break;
     default:
         if (TImportTabsPage* tabs = TabsPage(Engine()->ImportType()))
@@ -1234,7 +1296,9 @@ void TfmCustomImport::BuildMap(TImportType type, QStringList& map) const
         }
         break;
     case itDBF:
-        for (const auto& [destination, source] : frDBFMap->Pairs())
+    case itXML:
+    case itMDB:
+        for (const auto& [destination, source] : MapLists(type)->Pairs())
             map << destination + QLatin1Char('=') + source;
         break;
     default:
@@ -1301,7 +1365,9 @@ void TfmCustomImport::ApplyMapToControls()
             }
             break;
         case itDBF:
-            frDBFMap->AddPairByName(name, value);
+        case itXML:
+        case itMDB:
+            MapLists(engine->ImportType())->AddPairByName(name, value);
             break;
         default:
             if (TImportTabsPage* tabs = TabsPage(engine->ImportType()))
@@ -1326,7 +1392,9 @@ void TfmCustomImport::ApplyMapToControls()
         tlCSVFields->viewport()->update();
         break;
     case itDBF:
-        frDBFMap->FocusFirstRows();
+    case itXML:
+    case itMDB:
+        MapLists(engine->ImportType())->FocusFirstRows();
         break;
     default:
         if (TImportTabsPage* tabs = TabsPage(engine->ImportType()))
@@ -1347,7 +1415,7 @@ bool TfmCustomImport::FieldMapped(const TcxTreeList* list, const TcxTreeListNode
         int size = 0;
         return IsInteger(node->Texts(2), &size) && size > 0;
     }
-    for (const TImportTabsPage* tabs : {HTMLPage, XlsxPage, DocxPage, ODSPage, ODTPage})
+    for (const TImportTabsPage* tabs : {HTMLPage, XlsxPage, DocxPage, ODSPage, ODTPage, XMLDocPage})
         if (list == tabs->Fields)
             return tabs->FieldMapped(node);
     return false;
@@ -1368,7 +1436,9 @@ bool TfmCustomImport::HasMappedField(TImportType type) const
         return false;
     }
     case itDBF:
-        return !frDBFMap->Pairs().isEmpty();
+    case itXML:
+    case itMDB:
+        return !MapLists(type)->Pairs().isEmpty();
     default: {
         const TImportTabsPage* tabs = TabsPage(type);
         return tabs && tabs->HasMappedField();

@@ -1,5 +1,7 @@
 #include "dataio/import/DataImportF.h"
 
+#include "importkit/readers/Sorrel3Access.h"
+
 #include "foundation/locale/LanguageSource.h"
 #include "foundation/util/Exception.h"
 #include "ibmodel/IBMeta.h"
@@ -150,10 +152,14 @@ bool TfmDataImport::TypeAvailable(TImportType type)
     case itDocx:
     case itODS:
     case itODT:
+    case itXML:
+    case itXMLDoc:
         return true;
-    default:
-        return false;
+    case itMDB:
+        // Access files are read by the reader program beside the application.
+        return QFileInfo(sorrel::TMdbReaderRun::Program()).isExecutable();
     }
+    return false;
 }
 
 QString TfmDataImport::FileFilter(TImportType type)
@@ -322,7 +328,7 @@ bool TfmDataImport::CanGoNext() const
     if (page == ipBegin)
         return !edFileName->text().trimmed().isEmpty() && TypeAvailable(type);
     if (page == ipMDBSource)
-        return false;
+        return type == itMDB && AccessSourceChosen();
     if (page >= ipXLSOptions && page <= ipODTOptions)
         return HasMappedField(type);
     return page != ipFinish;
@@ -331,11 +337,15 @@ bool TfmDataImport::CanGoNext() const
 void TfmDataImport::SetCurrentPage(int index)
 {
     try {
-        if (index > CurrentPage && SourceChanged && CurrentPage == ipBegin &&
-            Engine()->ImportType() != itMDB) {
-            LoadSource();
-            FillFieldLists();
-            ApplyMapToControls();
+        const bool access = Engine()->ImportType() == itMDB;
+        if (index > CurrentPage && SourceChanged) {
+            if (CurrentPage == ipBegin && access)
+                LoadAccessTables();
+            else if (CurrentPage == ipBegin || (CurrentPage == ipMDBSource && access)) {
+                LoadSource();
+                FillFieldLists();
+                ApplyMapToControls();
+            }
         }
         TfmCustomImport::SetCurrentPage(index);
     } catch (const EAbort&) {

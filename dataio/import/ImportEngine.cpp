@@ -4,12 +4,15 @@
 #include "foundation/datetime/DateTimeFraction.h"
 #include "foundation/storing/IniFiles.h"
 #include "importkit/readers/Sorrel3ASCII.h"
+#include "importkit/readers/Sorrel3Access.h"
 #include "importkit/readers/Sorrel3BaseDocumentFile.h"
 #include "importkit/readers/Sorrel3DBF.h"
 #include "importkit/readers/Sorrel3Docx.h"
 #include "importkit/readers/Sorrel3HTML.h"
 #include "importkit/readers/Sorrel3ODS.h"
 #include "importkit/readers/Sorrel3ODT.h"
+#include "importkit/readers/Sorrel3XML.h"
+#include "importkit/readers/Sorrel3XMLDoc.h"
 #include "importkit/xls/Sorrel3XLS.h"
 #include "importkit/xlsx/Sorrel3Xlsx.h"
 #include "metamodel/core/MetaDatabases.h"
@@ -268,7 +271,10 @@ TImportEngine::TImportEngine(QObject* parent)
       FXLS(std::make_unique<TSorrel3XLS>()), FHTML(std::make_unique<TSorrel3HTML>()),
       FXlsx(std::make_unique<TSorrel3Xlsx>()), FDocx(std::make_unique<TSorrel3Docx>()),
       FODS(std::make_unique<TSorrel3ODS>()), FODT(std::make_unique<TSorrel3ODT>()),
-      FHTMLFile(std::make_unique<sorrel::THTMLFile>())
+      FXML(std::make_unique<TSorrel3XML>()), FXMLDoc(std::make_unique<TSorrel3XMLDoc>()),
+      FAccess(std::make_unique<TADO_Sorrel3Access>()),
+      FHTMLFile(std::make_unique<sorrel::THTMLFile>()),
+      FXMLDocFile(std::make_unique<sorrel::TXMLDocFile>())
 {
     IniStorage().Owner = this;
     // The Access password stays in memory: it is never written into a template.
@@ -365,6 +371,7 @@ void TImportEngine::Assign(TPersistent* source)
     FFieldFormats->Assign(from->FFieldFormats);
     FOptions->Assign(from->FOptions);
     TableName = from->TableName;
+    XMLDocumentType = from->XMLDocumentType;
     SetEncoding(from->Encoding());
 }
 
@@ -405,6 +412,19 @@ TSorrel3* TImportEngine::GetImportComponent()
         FODT->SetSkipFirstRows(ODTSkipLines);
         FODT->SetSheetName(ODTSheetName);
         return FODT.get();
+    case itXML:
+        FXML->SetDocumentType(XMLDocumentType);
+        // A data packet is read element by element; an Access export needs its schema first.
+        FXML->SetWriteOnFly(XMLDocumentType == sorrel::TReaderEnums::xtDataPacket2);
+        return FXML.get();
+    case itXMLDoc:
+        FXMLDoc->SetSkipFirstRows(XMLDocSkipLines);
+        FXMLDoc->SetXPath(XMLDocXPath);
+        FXMLDoc->SetDataLocation(sorrel::TXMLDataLocation(int(XMLDocDataLocation)));
+        return FXMLDoc.get();
+    case itMDB:
+        PrepareAccess();
+        return FAccess.get();
     default:
         return nullptr;
     }
@@ -518,10 +538,61 @@ void TImportEngine::GetDBFFieldNames(QStringList* list)
         *list << reader.FieldName(i);
 }
 
+void TImportEngine::PrepareAccess()
+{
+    FAccess->SetFileName(FileName);
+    FAccess->SetSourceType(sorrel::TSorrelAccessSourceType(int(AccessSourceType)));
+    FAccess->SetTableName(AccessTableName);
+    FAccess->SetSQL(AccessSQL);
+    FAccess->SetPassword(AccessPassword);
+}
+
+void TImportEngine::GetAccessTableNames(QStringList* list)
+{
+    if (!list)
+        return;
+    PrepareAccess();
+    FAccess->GetTableNames(*list);
+}
+
+void TImportEngine::GetAccessFieldNames(QStringList* list)
+{
+    if (!list)
+        return;
+    PrepareAccess();
+    QStringList typeNames;
+    QList<int> sizes;
+    QList<TFieldType> types;
+    FAccess->GetFieldInfo(*list, typeNames, sizes, types);
+}
+
 void TImportEngine::GetXMLFieldNames(QStringList* list)
 {
     if (!list)
         return;
+    XMLDocumentType = sorrel::TReaderEnums::xtDataPacket2;
+    const qsizetype before = list->size();
+    ReadPacketFieldNames(list);
+    if (list->size() > before)
+        return;
+    // No field definitions of a data packet: an Access export names its fields in its schema.
+    sorrel::TXMLFile xml;
+    xml.FileName = FileName;
+    if (!xml.LoadDetect(true) || xml.DocumentType != sorrel::TReaderEnums::xtAccess)
+        return;
+    if (sorrel::TXMLTagList* fields = xml.Fields())
+        for (int i = 0; i < fields->Count(); ++i) {
+            const sorrel::TXMLTag& field = fields->Items(i);
+            *list << (field.HasValue(QStringLiteral("attrname"))
+                          ? field.Value(QStringLiteral("attrname"))
+                          : field.Value(QStringLiteral("FieldName")));
+        }
+    if (list->size() > before)
+        XMLDocumentType = sorrel::TReaderEnums::xtAccess;
+}
+
+void TImportEngine::ReadPacketFieldNames(QStringList* list)
+{
     QFile file(FileName);
     if (!file.open(QIODevice::ReadOnly))
         throw Exception(QStringLiteral("Error reading XML file"));
@@ -529,6 +600,9 @@ void TImportEngine::GetXMLFieldNames(QStringList* list)
     while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement)
             continue;
+        // The field definitions come before the rows: the rows are not read.
+        if (xml.name().compare(QLatin1String("ROWDATA"), Qt::CaseInsensitive) == 0)
+            return;
         if (xml.name().compare(QLatin1String("FIELD"), Qt::CaseInsensitive) != 0)
             continue;
         const QXmlStreamAttributes attributes = xml.attributes();

@@ -12,6 +12,7 @@
 #include "importkit/base/Sorrel3.h"
 #include "importkit/readers/Sorrel3Charsets.h"
 #include "importkit/readers/Sorrel3DBFFile.h"
+#include "importkit/readers/Sorrel3ReaderEnums.h"
 
 #include <QChar>
 #include <QObject>
@@ -35,8 +36,12 @@ class TSorrel3ODS;
 class TSorrel3ODT;
 class TSorrel3XLS;
 class TSorrel3Xlsx;
+class TSorrel3XML;
+class TSorrel3XMLDoc;
+class TADO_Sorrel3Access;
 namespace sorrel {
 class THTMLFile;
+class TXMLDocFile;
 }
 
 class TImportEnums {
@@ -324,6 +329,11 @@ public:
     TSorrel3Docx* DocxComponent() const { return FDocx.get(); }
     TSorrel3ODS* ODSComponent() const { return FODS.get(); }
     TSorrel3ODT* ODTComponent() const { return FODT.get(); }
+    TSorrel3XML* XMLComponent() const { return FXML.get(); }
+    TSorrel3XMLDoc* XMLDocComponent() const { return FXMLDoc.get(); }
+    TADO_Sorrel3Access* AccessComponent() const { return FAccess.get(); }
+    // The XML document the wizard's preview reads (the run reads the file anew).
+    sorrel::TXMLDocFile* XMLDocFile() const { return FXMLDocFile.get(); }
     // The HTML page the wizard's preview reads (the run reads the file anew).
     sorrel::THTMLFile* HTMLFile() const { return FHTMLFile.get(); }
     // Map in the form the component of the type reads: the letters of an ODT column
@@ -339,8 +349,13 @@ public:
     void SyncFieldFormats();
     // The field names of the DBF file FileName, in file order.
     void GetDBFFieldNames(QStringList* list);
-    // The field names of an XML data packet FileName ("attrname", else "FieldName").
+    // The field names of an XML data packet FileName ("attrname", else "FieldName"), or
+    // of an Access XML export; sets XMLDocumentType to the kind found.
     void GetXMLFieldNames(QStringList* list);
+    // The user tables of the Access file FileName.
+    void GetAccessTableNames(QStringList* list);
+    // The columns of the chosen Access table or query.
+    void GetAccessFieldNames(QStringList* list);
 
     // Thousand separators out and the decimal separator as "." (with decimal ".", ","
     // becomes "."), by the run's formats.
@@ -386,6 +401,9 @@ public:
     uint8_t XlsxSelecting = 0;
     uint8_t ODSSelecting = 0;
     uint8_t ODTSelecting = 0;
+    // The kind of the XML data file as its field names were read (Access exports get
+    // their own conversions).
+    sorrel::TSlXMLDocType XMLDocumentType = sorrel::TReaderEnums::xtDataPacket2;
 
     TImportEvent OnBeforeImport;
     TImportEvent OnAfterImport;
@@ -418,6 +436,10 @@ protected:
     TSorrel3* RunningComponent() const { return FRunning; }
 
 private:
+    // The Access component set from the engine's settings.
+    void PrepareAccess();
+    void ReadPacketFieldNames(QStringList* list);
+
     TImportType FImportType = itXLS;
     TImportFormats* FFormats;
     TImportOptions* FOptions;
@@ -430,7 +452,11 @@ private:
     std::unique_ptr<TSorrel3Docx> FDocx;
     std::unique_ptr<TSorrel3ODS> FODS;
     std::unique_ptr<TSorrel3ODT> FODT;
+    std::unique_ptr<TSorrel3XML> FXML;
+    std::unique_ptr<TSorrel3XMLDoc> FXMLDoc;
+    std::unique_ptr<TADO_Sorrel3Access> FAccess;
     std::unique_ptr<sorrel::THTMLFile> FHTMLFile;
+    std::unique_ptr<sorrel::TXMLDocFile> FXMLDocFile;
     TSorrel3* FRunning = nullptr;
 };
 

@@ -3,8 +3,10 @@
 #include "dataio/import/ImportEngine.h"
 
 #include "importkit/readers/Sorrel3ASCII.h"
+#include "importkit/readers/Sorrel3XML.h"
 #include "platform/db/Fields.h"
 #include "platform/db/MemData.h"
+#include "tests/dataio/ImportXMLFiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -113,9 +115,11 @@ TEST(ImportEngineRun, NothingRunsWithoutAnOpenDestinationOrAReader)
     closed.AddField(QStringLiteral("ID"), ftInteger);
     engine.Destination = &closed;
     engine.Execute();
+    EXPECT_FALSE(began);
+    // An open destination runs the reader, which stops at once without a file.
     closed.Open();
     engine.SetImportType(itXML);
-    engine.Execute();
+    EXPECT_ANY_THROW(engine.Execute());
     EXPECT_FALSE(began);
 }
 
@@ -140,6 +144,11 @@ TEST(ImportEngineRun, XmlDataPacketFieldNames)
          false},
         {"<DATAPACKET><METADATA><FIELDS><FIELD fieldtype=\"i4\"/></FIELDS></METADATA></DATAPACKET>", {}, true},
         {"<DATAPACKET><FIELD attrname=\"X\"", {}, true},
+        // Only the definitions are read: what follows them does not count.
+        {"<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"ID\"/></FIELDS></METADATA>"
+         "<ROWDATA><ROW ID=\"1\"/><ROW ID=",
+         {"ID"},
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.xml);
@@ -159,6 +168,50 @@ TEST(ImportEngineRun, XmlDataPacketFieldNames)
         }
         EXPECT_EQ(failed, c.fails);
         EXPECT_EQ(names, c.names);
+    }
+}
+
+} // namespace
+} // namespace harlock
+
+namespace harlock {
+namespace {
+
+// The kind of XML file the field names came from sets the reader's conversions.
+TEST(ImportEngineRun, TheXMLFieldNamesOfAPacketOrAnAccessExportSetTheReadersKind)
+{
+    QTemporaryDir dir;
+    auto write = [&](const char* name, const QByteArray& bytes) {
+        const QString path = dir.filePath(QLatin1String(name));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+        return path;
+    };
+    write("people.xsd", test::PeopleAccessSchema());
+    const struct {
+        QString File;
+        sorrel::TSlXMLDocType Kind;
+        bool OnFly;
+    } cases[] = {
+        {write("exported.xml", test::PeopleAccessExport(2)), sorrel::TReaderEnums::xtAccess, false},
+        {write("packet.xml", test::PeoplePacket(2)), sorrel::TReaderEnums::xtDataPacket2, true},
+    };
+    TImportEngine engine;
+    engine.SetImportType(itXML);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.File.toStdString());
+        engine.FileName = c.File;
+        QStringList names;
+        engine.GetXMLFieldNames(&names);
+        EXPECT_EQ(names, (QStringList{"ID", "NAME"}));
+        EXPECT_EQ(engine.XMLDocumentType, c.Kind);
+        // The run's copy reads the file as the wizard found it.
+        TImportEngine copy;
+        copy.Assign(&engine);
+        ASSERT_EQ(copy.GetImportComponent(), static_cast<TSorrel3*>(copy.XMLComponent()));
+        EXPECT_EQ(copy.XMLComponent()->DocumentType(), c.Kind);
+        EXPECT_EQ(copy.XMLComponent()->WriteOnFly(), c.OnFly);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "dataio/import/ImportEngine.h"
 
 #include "importkit/readers/Sorrel3ASCII.h"
+#include "importkit/readers/Sorrel3XML.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -447,7 +448,7 @@ TEST(ImportEngine, TheTextComponentTakesTheTypesSeparators)
     EXPECT_TRUE(engine.ASCIIComponent()->Comma().isNull());
     EXPECT_TRUE(engine.ASCIIComponent()->Quote().isNull());
     engine.SetImportType(itXML);
-    EXPECT_EQ(engine.GetImportComponent(), nullptr);
+    EXPECT_EQ(engine.GetImportComponent(), static_cast<TSorrel3*>(engine.XMLComponent()));
 }
 
 } // namespace

@@ -4,12 +4,15 @@
 #include "dataio/controls/Sorrel3TXTViewer.h"
 #include "dataio/import/IBDataImportF.h"
 #include "dataio/import/ImportProgressFm.h"
+#include "importkit/readers/Sorrel3Access.h"
 #include "shell/dialogs/TripleListFm.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "tests/dataio/ImportFiles.h"
 #include "tests/dataio/ImportLiveSupport.h"
 #include "tests/dataio/ImportOfficeFiles.h"
 #include "tests/dataio/ImportRangesBook.h"
+#include "tests/dataio/ImportXMLFiles.h"
+#include "sqleditor/EditFm.h"
 #include "tests/support/Eventually.h"
 #include "widgets/treelist/TreeList.h"
 
@@ -17,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTimer>
@@ -153,6 +157,68 @@ TEST_F(ImportWizardFlowLive, ADBFFileMappedByAutoFill)
     EXPECT_EQ(wizard->ImportProgressFrame->StatusText(),
               QStringLiteral("Import finished successfully!"));
     EXPECT_EQ(People(), Expected(5));
+}
+
+// A data packet, the nodes of an XML document and an Access table and query, each through
+// its page in an import type of page 16 (0 single commands, 1 universal, 2 batch insert).
+TEST_F(ImportWizardFlowLive, EachXMLAndAccessSourceThroughItsPage)
+{
+    sorrel::TMdbReaderRun::SetProgram(HARLOCK_MDBREAD_PATH);
+    const QString packet = WriteFile("people.xml", test::PeoplePacket(5));
+    const QString document = WriteFile("doc.xml", test::PeopleDocument(5));
+    const QString access = WriteFile("people.mdb", test::PeopleAccess(5));
+    const QString exported = WriteFile("exported.xml", test::PeopleAccessExport(5));
+    WriteFile("people.xsd", test::PeopleAccessSchema());
+    const struct {
+        TImportType Type;
+        QString File;
+        bool Query;
+        int ModeType;
+    } cases[] = {
+        {itXML, packet, false, 1},  {itXML, packet, false, 2}, {itXML, exported, false, 0},
+        {itXMLDoc, document, false, 0},
+        {itXMLDoc, document, false, 1}, {itMDB, access, false, 1}, {itMDB, access, true, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("type %1, mode %2").arg(int(c.Type)).arg(c.ModeType).toStdString());
+        ASSERT_TRUE(admin.exec("delete from PEOPLE"));
+        wizard = std::make_unique<TfmIBDataImport>();
+        wizard->AfterConstruction();
+        wizard->Prepare(db.get(), QStringLiteral("PEOPLE"), {});
+        wizard->PasswordHook = [](const QString&, QString&) { return false; };
+        wizard->ImportTypeChanged(c.Type);
+        wizard->edFileName->setText(c.File);
+        wizard->Next();
+        if (c.Type == itMDB) {
+            ASSERT_EQ(wizard->ActivePageIndex(), ipMDBSource) << Questions.join('|').toStdString();
+            if (c.Query) {
+                wizard->rbMDBSQL->click();
+                wizard->frMDBSQL->SetText(QStringLiteral("SELECT ID, NAME FROM PEOPLE"));
+            } else {
+                for (int i = 0; i < wizard->tlMDBTables->Count(); ++i)
+                    if (wizard->tlMDBTables->Items(i)->Texts(0) == QLatin1String("PEOPLE"))
+                        wizard->tlMDBTables->SetFocusedNode(wizard->tlMDBTables->Items(i));
+            }
+            wizard->Next();
+        }
+        ASSERT_EQ(wizard->ActivePageIndex(), ImportOptionPage(c.Type))
+            << Questions.join('|').toStdString();
+        wizard->rgImportModeType->button(c.ModeType)->click();
+        if (TfrTripleList* lists = wizard->MapLists(c.Type)) {
+            lists->buAutoFill->click();
+        } else {
+            // The person nodes' attributes, below the titles' row.
+            wizard->edXMLDocXPath->setText(QStringLiteral("//person"));
+            wizard->buXMLDocFillGrid->click();
+            wizard->edXMLDocSkip->setValue(1);
+            wizard->XMLDocPage->buAutoFill->click();
+        }
+        RunToEnd();
+        EXPECT_EQ(wizard->ImportProgressFrame->StatusText(),
+                  QStringLiteral("Import finished successfully!"))
+            << Questions.join('|').toStdString();
+        EXPECT_EQ(People(), Expected(5));
+    }
 }
 
 TEST_F(ImportWizardFlowLive, AWorkbookThroughItsRangesPage)

@@ -3,6 +3,7 @@
 // templates, and the format pages.
 #include "dataio/controls/Sorrel3TXTViewer.h"
 #include "dataio/import/IBDataImportF.h"
+#include "importkit/readers/Sorrel3Access.h"
 #include "platform/db/MemData.h"
 #include "shell/controls/dnDualList.h"
 #include "shell/dialogs/TripleListFm.h"
@@ -16,6 +17,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -109,10 +111,10 @@ TEST_F(ImportWizardPages, EveryTypeShowsItsPagesAndBackFromFormatsReturnsToThem)
         wizard->SetActivePage(ipFormats);
         EXPECT_EQ(wizard->GetPrevPageIndex(), c.Middle.last());
     }
-    // Only the types with readers can be chosen.
+    // Every type has its reader; Access files need the reader program.
     for (int i = 0; i < kImportTypeCount; ++i)
         EXPECT_EQ(wizard->rgImportType->button(i)->isEnabled(),
-                  i != itMDB && i != itXML && i != itXMLDoc)
+                  i != itMDB || QFileInfo(sorrel::TMdbReaderRun::Program()).isExecutable())
             << i;
 }
 

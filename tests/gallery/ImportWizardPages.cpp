@@ -1,10 +1,11 @@
-// The import wizard's pages over a memory destination: the first page, the text, CSV and
-// DBF pages with their sources, the HTML, XLSX, ODS, ODT and DOCX pages, the Excel 97-2003 page and
+// The import wizard's pages over a memory destination: the first page, the text, CSV,
+// DBF, XML data packet, XML document and Access pages with their sources, the HTML, XLSX, ODS, ODT and DOCX pages, the Excel 97-2003 page and
 // its range dialog, the format pages, key columns, options and the run page.
 #include "dataio/controls/Sorrel3TXTViewer.h"
 #include "dataio/import/IBDataImportF.h"
 #include "dataio/import/ImportProgressFm.h"
 #include "dataio/import/ImportXLSRangeEditF.h"
+#include "importkit/readers/Sorrel3Access.h"
 #include "platform/db/MemData.h"
 #include "shell/controls/dnDualList.h"
 #include "shell/dialogs/TripleListFm.h"
@@ -13,6 +14,8 @@
 #define HARLOCK_TEST_DATA_DIR HARLOCK_GALLERY_DATA_DIR
 #include "tests/dataio/ImportOfficeFiles.h"
 #include "tests/dataio/ImportRangesBook.h"
+#include "tests/dataio/ImportXMLFiles.h"
+#include "sqleditor/EditFm.h"
 #include "tests/gallery/Gallery.h"
 #include "widgets/treelist/TreeList.h"
 
@@ -301,3 +304,53 @@ HARLOCK_GALLERY_PAGE("ImportWizard", "odt",
                      [] { return OnTabsPage(itODT, test::OfficeFiles().ODT); });
 HARLOCK_GALLERY_PAGE("ImportWizard", "docx",
                      [] { return OnTabsPage(itDocx, test::OfficeFiles().Docx); });
+
+namespace {
+
+// The Access file's pages: its tables, or the query typed in, then the map lists.
+TfmIBDataImport* OnAccessPage(int page, bool query)
+{
+    sorrel::TMdbReaderRun::SetProgram(HARLOCK_MDBREAD_PATH);
+    TfmIBDataImport* w = Wizard();
+    w->PasswordHook = [](const QString&, QString&) { return false; };
+    w->ImportTypeChanged(itMDB);
+    w->edFileName->setText(SourceFile("customers.mdb", test::PeopleAccess(3)));
+    w->Next();
+    if (query) {
+        w->rbMDBSQL->click();
+        w->frMDBSQL->SetText(QStringLiteral("SELECT ID, NAME\nFROM PEOPLE\nWHERE ID > 1"));
+    } else {
+        for (int i = 0; i < w->tlMDBTables->Count(); ++i)
+            if (w->tlMDBTables->Items(i)->Texts(0) == QLatin1String("PEOPLE"))
+                w->tlMDBTables->SetFocusedNode(w->tlMDBTables->Items(i));
+    }
+    if (page == ipMDBOptions) {
+        w->Next();
+        w->frMDBMap->AddPairByName(QStringLiteral("ID"), QStringLiteral("ID"));
+        w->frMDBMap->AddPairByName(QStringLiteral("NAME"), QStringLiteral("NAME"));
+    }
+    return w;
+}
+
+} // namespace
+
+HARLOCK_GALLERY_PAGE("ImportWizard", "xml", [] {
+    return OnPage(itXML, SourceFile("customers.xml", test::PeoplePacket(3)), ipXMLOptions,
+                  [](TfmIBDataImport& w) {
+                      w.frXMLMap->AddPairByName(QStringLiteral("ID"), QStringLiteral("ID"));
+                      w.frXMLMap->AddPairByName(QStringLiteral("NAME"), QStringLiteral("NAME"));
+                  });
+});
+HARLOCK_GALLERY_PAGE("ImportWizard", "xml-document", [] {
+    return OnPage(itXMLDoc, SourceFile("people.xml", test::PeopleDocument(4)), ipXMLDocOptions,
+                  [](TfmIBDataImport& w) {
+                      w.edXMLDocXPath->setText(QStringLiteral("//person"));
+                      w.FillXMLDocGrid();
+                      w.edXMLDocSkip->setValue(1);
+                      w.XMLDocPage->AutoFill();
+                      w.tlXMLDocFields->SetFocusedNode(w.tlXMLDocFields->Items(1));
+                  });
+});
+HARLOCK_GALLERY_PAGE("ImportWizard", "access-tables", [] { return OnAccessPage(ipMDBSource, false); });
+HARLOCK_GALLERY_PAGE("ImportWizard", "access-query", [] { return OnAccessPage(ipMDBSource, true); });
+HARLOCK_GALLERY_PAGE("ImportWizard", "access-map", [] { return OnAccessPage(ipMDBOptions, false); });

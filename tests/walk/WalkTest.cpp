@@ -124,6 +124,7 @@
 #include "dataio/controls/Sorrel3TXTViewer.h"
 #include "dataio/import/DataImportF.h"
 #include "dataio/import/ImportProgressFm.h"
+#include "shell/dialogs/TripleListFm.h"
 #include "tests/dataio/ImportOfficeFiles.h"
 #include "tests/dataio/ImportRangesBook.h"
 #include "widgets/navbar/NavBar.h"
@@ -6364,11 +6365,84 @@ TEST_F(Walk, S21t_ImportAnXlsxWorkbookThroughItsSheetPage)
               QStringLiteral("1:Вода|2:Milk|3:Tea"));
 }
 
+// The same table from a hand-written XML data packet: its fields offered in the map lists,
+// Auto Fill pairs them with the table's columns by their order.
+TEST_F(Walk, S21u_ImportAnXmlDataPacketThroughItsMapLists)
+{
+    ASSERT_TRUE(Road().Admin.exec(QStringLiteral("delete from walk_import"))) << Road().Admin.error().toStdString();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("people.xml"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<?xml version=\"1.0\" standalone=\"yes\"?>\r\n"
+                "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
+                "<FIELD attrname=\"ID\" fieldtype=\"i4\"/>"
+                "<FIELD attrname=\"NAME\" fieldtype=\"string\" WIDTH=\"20\"/>"
+                "<FIELD attrname=\"CITY\" fieldtype=\"string\" WIDTH=\"20\"/>"
+                "</FIELDS><PARAMS/></METADATA>\r\n<ROWDATA>"
+                "<ROW ID=\"4\" NAME=\"Dee &amp; Co\" CITY=\"Bergen\"/>\r\n"
+                "<ROW ID=\"5\" NAME=\"Eve\"/>\r\n"
+                "<ROW ID=\"6\" NAME=\"Fay\" CITY=\"Turku\"/>\r\n"
+                "</ROWDATA></DATAPACKET>\r\n");
+    }
+    TfmIBSQLEditor* editor = nullptr;
+    QTableView* table = nullptr;
+    ASSERT_NO_FATAL_FAILURE(RunSelect(QStringLiteral("select * from walk_import"), 0, editor, table));
+    QPointer<TfmDataImport> wizard;
+    ASSERT_NO_FATAL_FAILURE(OpenFromDataLink(editor, QStringLiteral("Import data"), QStringLiteral("the import wizard"), wizard));
+    auto closeWizard = qScopeGuard([&] {
+        if (wizard)
+            wizard->close();
+    });
+    auto next = [&] {
+        EXPECT_TRUE(WaitFor([&] { return wizard->buNext->isEnabled(); }, 5000,
+                            QStringLiteral("Next enabled on page %1").arg(wizard->ActivePageIndex())));
+        QTest::mouseClick(wizard->buNext, Qt::LeftButton);
+    };
+    QAbstractButton* xml = wizard->rgImportType->button(itXML);
+    ASSERT_TRUE(WaitFor([&] { return xml->isVisible() && xml->width() > 0; }, 5000, QStringLiteral("the XML choice")));
+    EXPECT_EQ(xml->text(), QStringLiteral("XML Datapacket"));
+    ASSERT_TRUE(xml->isEnabled());
+    QTest::mouseClick(xml, Qt::LeftButton, {}, QPoint(8, xml->height() / 2));
+    ASSERT_EQ(wizard->rgImportType->checkedId(), int(itXML));
+    Type(wizard->edFileName, file);
+    next();
+    ASSERT_EQ(wizard->ActivePageIndex(), int(ipXMLOptions));
+    TfrTripleList* lists = wizard->frXMLMap;
+    ASSERT_EQ(lists->tlSource->Count(), 3);
+    EXPECT_FALSE(wizard->buNext->isEnabled()) << "nothing mapped yet";
+    QTest::mouseClick(lists->buAutoFill, Qt::LeftButton);
+    ASSERT_EQ(lists->tlMap->Count(), 3);
+    Road().ShotWindow(wizard, QStringLiteral("import-xml-map"));
+    for (int i = 0; i < 6 && wizard->ActivePageIndex() != int(ipFinish); ++i)
+        next();
+    ASSERT_EQ(wizard->ActivePageIndex(), int(ipFinish));
+    QTest::mouseClick(wizard->RunButton(), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] {
+        return wizard->ImportProgressFrame->StatusText() == QLatin1String("Import finished successfully!");
+    }, 30000, QStringLiteral("\"Import finished successfully!\"")))
+        << wizard->ImportProgressFrame->StatusText().toStdString();
+    Road().ShotWindow(wizard, QStringLiteral("import-xml-finished"));
+    EXPECT_EQ(Road().ServerValue(QStringLiteral("select count(*) from walk_import")), QStringLiteral("3"));
+    EXPECT_EQ(Road().ServerValue(QStringLiteral("select list(id || ':' || trim(name) || ':' || coalesce(nullif(city, ''), '-'), '|') "
+                                                "from (select id, name, city from walk_import order by id)")),
+              QStringLiteral("4:Dee & Co:Bergen|5:Eve:-|6:Fay:Turku"));
+    // The editor's grid shows the rows once its statement runs again.
+    wizard->close();
+    RunWithF9(editor);
+    table = ResultsTable(editor);
+    ASSERT_NE(table, nullptr);
+    EXPECT_TRUE(WaitFor([&] { return table->model()->rowCount() == 3; }, 10000,
+                        QStringLiteral("the three imported rows in the grid")));
+    Road().ShotWindow(editor->window(), QStringLiteral("import-xml-rows"));
+}
+
 // The explorer's New on the Reports folder opens the Create Report wizard: Master data gets
 // its query in the modal query builder, the report is saved into the repository the wizard
 // offers to create, and the stored-report window opens on it with the rows; its PDF shows
 // "USA". The scratch copy of the database keeps the repository.
-TEST_F(Walk, S21u_CreateAReportWithTheWizardFromTheReportsFolder)
+TEST_F(Walk, S21v_CreateAReportWithTheWizardFromTheReportsFolder)
 {
     TIFDatabase* db = ConnectedEmployeeForATool();
     ASSERT_NE(db, nullptr);
