@@ -274,6 +274,7 @@ TfmCustomExport::TfmCustomExport(QWidget* parent) : TfmThreadedWizard(parent), F
     CreatePDFPage();
     CreateHTMLPage();
     CreateRTFPage();
+    CreateXLSPage();
     CreateXlsxPage();
     CreateDocxPage();
     CreateODFPages();
@@ -1641,6 +1642,7 @@ void TfmCustomExport::LoadControlsFromEngine(bool formatsFromEngine)
 
         edMDBTableName->setText(e->MDBOptions()->TableName);
         chMDBAutoCreateTable->setChecked(e->MDBOptions()->AutoCreateTable);
+        ShowXLSAdvanced();
         FillRTFPage();
         FillXlsxPage();
         FillDocxPage();
@@ -1678,6 +1680,8 @@ void TfmCustomExport::LoadControlsFromEngine(bool formatsFromEngine)
     f->BooleanTrue = edBooleanTrue->text();
     f->BooleanFalse = edBooleanFalse->text();
     f->NullString = edNullString->text();
+    FillXLSOptionFormats();
+    FillXLSStyles();
     UpdateQuoteEnabled();
     UpdateExportTypePages();
 }
@@ -1708,6 +1712,7 @@ void TfmCustomExport::SaveTemplate(const QString& fileName)
 
 bool TfmCustomExport::StoreTemplate(const QString& fileName)
 {
+    StoreXLSOptionFormats();
     TExportEngine* engine = FEngine.get();
     engine->SetIniFileName(fileName);
     engine->SetIniSection(TExportEngine::kTemplateSection);
@@ -1740,6 +1745,7 @@ void TfmCustomExport::BeforeStop()
 
 void TfmCustomExport::aReadyExecute()
 {
+    StoreXLSOptionFormats();
     TfmThreadedWizard::aReadyExecute();
 }
 
@@ -1751,7 +1757,9 @@ void TfmCustomExport::PageChanged()
     // The list of the shown option sheet takes the keyboard, and its editors show its node.
     QWidget* sheet = pcExportTypeOptions->currentWidget();
     TcxTreeList* list = nullptr;
-    if (sheet == tsRTF && RTFStylePage)
+    if (sheet == tsXLS)
+        list = GetActiveXLSFormatList();
+    else if (sheet == tsRTF && RTFStylePage)
         list = RTFStylePage->ActiveList();
     else if (sheet == tsXlsx && XlsxStylePage)
         list = XlsxStylePage->ActiveList();
@@ -1766,7 +1774,9 @@ void TfmCustomExport::PageChanged()
     if (!list || !list->isVisible() || !list->isEnabled())
         return;
     list->setFocus(Qt::OtherFocusReason);
-    if (sheet == tsRTF)
+    if (sheet == tsXLS)
+        lstXLSFieldsChangeNode();
+    else if (sheet == tsRTF)
         RTFStylePage->ShowFocused();
     else if (sheet == tsXlsx)
         XlsxStylePage->ShowFocused();
