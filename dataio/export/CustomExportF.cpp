@@ -2,6 +2,7 @@
 
 #include "dataio/export/ExportProgressFm.h"
 #include "dataio/export/ExportStylePage.h"
+#include "dataio/export/ExportXlsDrawing.h"
 #include "exportkit/Halvane4ASCII.h"
 #include "exportkit/Halvane4Common.h"
 #include "foundation/locale/LanguageSource.h"
@@ -534,6 +535,7 @@ void TfmCustomExport::CreatePDFPage()
     tlPDFFonts->SetShowHeader(false);
     tlPDFFonts->setRootIsDecorated(false);
     tlPDFFonts->SetEditing(false);
+    tlPDFFonts->OnCustomDrawCell = TreeListCustomDrawCell;
     tlPDFFonts->header()->setStretchLastSection(true);
     fonts->addWidget(tlPDFFonts);
     auto* font = new QFormLayout;
@@ -1682,6 +1684,7 @@ void TfmCustomExport::LoadControlsFromEngine(bool formatsFromEngine)
     f->NullString = edNullString->text();
     FillXLSOptionFormats();
     FillXLSStyles();
+    FillXLSExtensions();
     UpdateQuoteEnabled();
     UpdateExportTypePages();
 }

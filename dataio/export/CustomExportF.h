@@ -316,6 +316,31 @@ public:
     TcxButtonEdit* edXLSPageBackground = nullptr;
     QCheckBox* chXLSAutoCalcColWidth = nullptr;
 
+    // Extensions: the tree of what the sheet gets besides the data, and the item's editor.
+    static constexpr int kXLSMergedCellsKind = 8;
+    QToolButton* tbtAddXLSExtension = nullptr;
+    QToolButton* tbtDelXLSExtension = nullptr;
+    TcxTreeList* tlXLSExtensions = nullptr;
+    QStackedWidget* pcXLSExtensions = nullptr;
+    QWidget* tshXLSMergedCells = nullptr;
+    QLineEdit* edXLSMergedCellsFirstCol = nullptr;
+    QLineEdit* edXLSMergedCellsFirstRow = nullptr;
+    QLineEdit* edXLSMergedCellsLastCol = nullptr;
+    QLineEdit* edXLSMergedCellsLastRow = nullptr;
+
+    // The tree from the engine's collections; the first item is focused.
+    virtual void FillXLSExtensions();
+    void tlXLSExtensionsChangeNode();
+    void AddXLSExtension();
+    void DeleteXLSExtension();
+    void ShowXLSMergedCells();
+    // The range of the focused item; null for a root.
+    TxlsMergedCells* CurrentXLSMergedCells() const;
+    // The smallest n >= 1 that no child of parent carries as prefix + n.
+    static int NextFreeItemNumber(TcxTreeListNode* parent, const QString& prefix);
+    // The edit's number within the range (0 for a text that is none); the edit then shows it.
+    static int StoreNumericEdit(QLineEdit* edit, int minimum, int maximum);
+
     // The five option items, each with its own copy of the engine's format.
     virtual void FillXLSOptionFormats();
     // The strip list from the engine's strip styles, and the strip type.
@@ -546,6 +571,7 @@ private:
     void CreateRTFPage();
     void ConnectRTFHandlers();
     void CreateXLSPage();
+    void CreateXLSExtensions();
     void ConnectXLSHandlers();
     void ShowXLSAdvanced();
     void EditXLSFormat(const std::function<void(TxlsFormat&)>& edit);
@@ -583,6 +609,7 @@ private:
     // The field of each item of the field list, by position.
     QStringList FXLSFieldNames;
     int FXLSDataFormatTab = 0;
+    TcxTreeListNode* FXLSMergedCellsRoot = nullptr;
     TPDFFont* FPDFFont = nullptr;
     std::unique_ptr<TStylePageModel> FRTFModel;
     std::unique_ptr<TStylePageModel> FXlsxModel;

@@ -402,8 +402,8 @@ void TfmCustomExport::CreateXLSPage()
     resets->addWidget(sbuXLSResetAll);
     right->addLayout(resets);
 
-    // Extensions: filled by the extension editors.
     new QVBoxLayout(tshXLSExtensions);
+    CreateXLSExtensions();
 
     // Advanced.
     auto* advanced = new QGridLayout(tsXLSAdvanced);
@@ -961,6 +961,10 @@ void TfmCustomExport::ConnectXLSHandlers()
             if (ActivePage() == tsExportTypeOptions)
                 if (TcxTreeList* list = GetActiveXLSFormatList())
                     list->setFocus(Qt::OtherFocusReason);
+        } else if (pcXLS->currentWidget() == tshXLSExtensions) {
+            tlXLSExtensionsChangeNode();
+            if (ActivePage() == tsExportTypeOptions)
+                tlXLSExtensions->setFocus(Qt::OtherFocusReason);
         } else if (pcXLS->currentWidget() == tsXLSAdvanced && ActivePage() == tsExportTypeOptions) {
             edXLSPageHeader->setFocus(Qt::OtherFocusReason);
         }
