@@ -10,8 +10,10 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSet>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QToolButton>
@@ -30,14 +32,13 @@ constexpr int kWordMax = std::numeric_limits<uint16_t>::max();
 
 int TfmCustomExport::NextFreeItemNumber(TcxTreeListNode* parent, const QString& prefix)
 {
-    for (int n = 1;; ++n) {
-        const QString caption = prefix + QString::number(n);
-        bool used = false;
-        for (int i = 0; i < parent->Count() && !used; ++i)
-            used = parent->Items(i)->Texts(0) == caption;
-        if (!used)
-            return n;
-    }
+    QSet<QString> used;
+    for (int i = 0; i < parent->Count(); ++i)
+        used.insert(parent->Items(i)->Texts(0));
+    int n = 1;
+    while (used.contains(prefix + QString::number(n)))
+        ++n;
+    return n;
 }
 
 int TfmCustomExport::StoreNumericEdit(QLineEdit* edit, int minimum, int maximum)
@@ -76,6 +77,7 @@ void TfmCustomExport::CreateXLSExtensions()
     tlXLSExtensions = new TcxTreeList(tshXLSExtensions, QStringLiteral("tlXLSExtensions"));
     tlXLSExtensions->CreateColumn();
     tlXLSExtensions->SetShowHeader(false);
+    tlXLSExtensions->header()->setStretchLastSection(true);
     tlXLSExtensions->OnCustomDrawCell = TreeListCustomDrawCell;
     left->addWidget(tlXLSExtensions, 1);
 
@@ -158,8 +160,8 @@ void TfmCustomExport::FillXLSExtensions()
         const TxlsMergedCellList& list = FEngine->XLSComponent()->MergedCells();
         for (int i = 0; i < list.Count(); ++i) {
             TcxTreeListNode* node = FXLSMergedCellsRoot->AddChild();
-            node->SetTexts(0, merged + QLatin1Char(' ') +
-                                  QString::number(NextFreeItemNumber(FXLSMergedCellsRoot, merged + QLatin1Char(' '))));
+            // A fresh tree: the free numbers are the positions.
+            node->SetTexts(0, merged + QLatin1Char(' ') + QString::number(i + 1));
             node->SetImageIndex(kXLSMergedCellsKind);
         }
         FXLSMergedCellsRoot->SetExpanded(true);

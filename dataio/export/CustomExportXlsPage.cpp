@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -165,6 +166,7 @@ TcxTreeList* NewFormatList(QWidget* parent, const char* name)
     list->CreateColumn();
     list->SetShowHeader(false);
     list->setRootIsDecorated(false);
+    list->header()->setStretchLastSection(true);
     list->OnCustomDrawCell = TreeListCustomDrawCell;
     return list;
 }

@@ -43,6 +43,8 @@ QWidget* XlsWizard()
         s.Fill.Background = i == 1 ? clrLightTurquoise : clrWhite;
         s.Fill.Pattern = i == 1 ? ptSolid : ptNone;
     }
+    xls->MergedCells().Add() = {1, 1, 3, 1};
+    xls->MergedCells().Add() = {2, 5, 2, 8};
     wizard->GetEngine()->XLSStripType = TExportEnums::ssRow;
     wizard->LoadControlsFromEngine(true);
     wizard->FillXLSFields(fields, {QStringLiteral("Country"), QStringLiteral("Currency"),
@@ -82,6 +84,14 @@ HARLOCK_GALLERY_PAGE("ExportWizard", "xls-advanced", XlsWizard, [](QWidget* w) {
     XlsOn(w, &TfmCustomExport::tshXLSFields, &TfmCustomExport::tsXLSFont, 0);
     auto* wizard = static_cast<TfmCustomExport*>(w);
     wizard->pcXLS->setCurrentWidget(wizard->tsXLSAdvanced);
+});
+
+HARLOCK_GALLERY_PAGE("ExportWizard", "xls-merged-cells", XlsWizard, [](QWidget* w) {
+    XlsOn(w, &TfmCustomExport::tshXLSFields, &TfmCustomExport::tsXLSFont, 0);
+    auto* wizard = static_cast<TfmCustomExport*>(w);
+    wizard->pcXLS->setCurrentWidget(wizard->tshXLSExtensions);
+    TcxTreeListNode* root = wizard->tlXLSExtensions->Items(0);
+    wizard->tlXLSExtensions->SetFocusedNode(root->Items(1));
 });
 
 HARLOCK_GALLERY_PAGE("ExportXLSColorEditor", "hover", [] {
