@@ -786,7 +786,15 @@ void TfmCustomExport::ResetXLSFormatItem(TcxTreeListNode* node)
             ResetXLSFormatItem(node->Items(i));
         return;
     }
+    // A field's format stays the format of its field, with the field's width.
+    auto* field = dynamic_cast<TxlsFieldFormat*>(format);
+    const QString fieldName = field ? field->FieldName : QString();
+    const int width = field ? field->Width : 0;
     format->ResetToDefault();
+    if (field && node->TreeList() == lstXLSFields) {
+        field->FieldName = fieldName;
+        field->Width = width;
+    }
     const QString caption = node->Texts(0);
     if (caption.compare(LocalizeString(QStringLiteral("CAPTION"), QStringLiteral("CAPTION")), Qt::CaseInsensitive) == 0) {
         SetStyleFlag(format->Font.Style, xfsBold, true);

@@ -140,6 +140,21 @@ TEST_F(ExportWizardXlsPage, FieldFormatsAreEditedPerFieldWithTheirAggregate)
     EXPECT_FALSE(wizard->pcXLSDataFormat->isTabVisible(aggregateTab));
     ShowTab(wizard->tshXLSFields);
     EXPECT_TRUE(wizard->pcXLSDataFormat->isTabVisible(aggregateTab));
+
+    // Reset keeps a field's format attached to its field, with its width.
+    formats.Items(1).Width = 17;
+    Focus(wizard->lstXLSFields, 1);
+    wizard->sbuXLSResetItem->click();
+    ASSERT_EQ(formats.IndexOfField(QStringLiteral("NAME")), 1);
+    EXPECT_EQ(formats.Items(1).Width, 17);
+    EXPECT_FALSE(formats.Items(1).Font.Style & xfsBold);
+    wizard->ResetAnswer = true;
+    wizard->sbuXLSResetAll->click();
+    EXPECT_EQ(formats.Items(2).Aggregate, aggNone);
+    for (const QString& name : {QStringLiteral("ID"), QStringLiteral("NAME"), QStringLiteral("PRICE")})
+        EXPECT_GE(formats.IndexOfField(name), 0) << name.toStdString();
+    wizard->sbuFontItalic->click();
+    EXPECT_TRUE(formats.Items(1).Font.Style & xfsItalic);
 }
 
 TEST_F(ExportWizardXlsPage, BackgroundAndPatternFollowEachOther)
