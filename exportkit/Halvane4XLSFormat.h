@@ -271,6 +271,16 @@ public:
     T& Items(int i) { return *FItems[size_t(i)]; }
     const T& Items(int i) const { return *FItems[size_t(i)]; }
     void Clear() { FItems.clear(); }
+    void Delete(int i)
+    {
+        if (i >= 0 && i < Count())
+            FItems.erase(FItems.begin() + i);
+    }
+    void Exchange(int a, int b)
+    {
+        if (a >= 0 && b >= 0 && a < Count() && b < Count())
+            std::swap(FItems[size_t(a)], FItems[size_t(b)]);
+    }
 
 private:
     std::vector<std::unique_ptr<T>> FItems;

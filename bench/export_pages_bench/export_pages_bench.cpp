@@ -1,8 +1,10 @@
 // export_pages_bench [--strict]: the strip list of the RTF, XLSX, DOCX, ODS and ODT pages
 // filled from the engine with 200 strip styles, beside a plain QTreeWidget filled with the
-// same captions in the same run.
+// same captions in the same run; and the XLS page loaded from an engine with 500 fields,
+// each with its own format, and 200 extension items, beside a plain QTreeWidget with the
+// same 700 captions.
 // Each way runs three times and the median counts. Goals: within 3x the plain list and
-// under 100 ms; with --strict a missed goal exits 1.
+// under 100 ms (the XLS page: under 200 ms); with --strict a missed goal exits 1.
 #include "bench/common/BenchTiming.h"
 #include "dataio/export/CustomExportF.h"
 #include "dataio/export/ExportStylePage.h"
@@ -10,6 +12,7 @@
 #include "exportkit/Halvane4ODS.h"
 #include "exportkit/Halvane4ODT.h"
 #include "exportkit/Halvane4RTF.h"
+#include "exportkit/Halvane4XLS.h"
 #include "exportkit/Halvane4Xlsx.h"
 
 #include <QApplication>
@@ -26,6 +29,8 @@ using namespace harlock;
 namespace {
 
 constexpr int kStrips = 200;
+constexpr int kXlsFields = 500;
+constexpr int kXlsExtensions = 200;
 constexpr int kRuns = 3;
 
 class TBenchExportWizard : public TfmCustomExport {
@@ -52,6 +57,60 @@ double FillPlain(QTreeWidget& tree)
     tree.setCurrentItem(tree.topLevelItem(0));
     QCoreApplication::processEvents();
     return bench::ms(timer);
+}
+
+double FillPlainCaptions(QTreeWidget& tree, const QStringList& captions)
+{
+    QElapsedTimer timer;
+    timer.start();
+    tree.clear();
+    for (const QString& caption : captions)
+        tree.addTopLevelItem(new QTreeWidgetItem(QStringList{caption}));
+    tree.setCurrentItem(tree.topLevelItem(0));
+    QCoreApplication::processEvents();
+    return bench::ms(timer);
+}
+
+// The XLS page: its controls loaded from the engine, the field list filled by the caller.
+bool XlsPage(QTreeWidget& plain)
+{
+    TBenchExportWizard wizard;
+    wizard.SetExportTypeIndex(aeXLS);
+    THalvane4XLS* xls = wizard.GetEngine()->XLSComponent();
+    QStringList fields, captions;
+    for (int i = 0; i < kXlsFields; ++i)
+        fields << QStringLiteral("FIELD_%1").arg(i);
+    xls->FieldFormats().AssignNames(fields);
+    for (int i = 0; i < kXlsFields; ++i) {
+        TxlsFieldFormat& f = xls->FieldFormats().Items(i);
+        f.Font.Size = 8 + i % 10;
+        f.Fill.Background = TxlsColor(i % kXlsColorCount);
+        f.Fill.Pattern = ptSolid;
+    }
+    for (int i = 0; i < kXlsExtensions; ++i)
+        xls->MergedCells().Add() = {1, i + 1, 3, i + 1};
+    captions = fields;
+    for (int i = 0; i < kXlsExtensions; ++i)
+        captions << QStringLiteral("Merged Cells %1").arg(i + 1);
+    wizard.show();
+    QCoreApplication::processEvents();
+    std::vector<double> filled, tree;
+    for (int i = 0; i < kRuns; ++i) {
+        filled.push_back(FillPage([&] {
+            wizard.LoadControlsFromEngine(true);
+            wizard.FillXLSFields(fields);
+        }));
+        tree.push_back(FillPlainCaptions(plain, captions));
+    }
+    const double ms = bench::median(filled), t = bench::median(tree);
+    const double ratio = t > 0 ? ms / t : 0;
+    std::printf("XLS page, %d fields and %d extension items: %.2f ms; plain tree: %.2f ms; ratio %.2f\n",
+                kXlsFields, kXlsExtensions, ms, t, ratio);
+    if (ms >= 200 || ratio > 3) {
+        std::printf("XLS: goal missed: within 3x the plain list and under 200 ms\n");
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -127,5 +186,6 @@ int main(int argc, char** argv)
             met = false;
         }
     }
+    met = XlsPage(plain) && met;
     return strict && !met ? 1 : 0;
 }

@@ -2,6 +2,7 @@
 
 #include "dataio/export/ExportProgressFm.h"
 #include "dataio/export/ExportStylePage.h"
+#include "dataio/export/ExportXlsDrawing.h"
 #include "exportkit/Halvane4ASCII.h"
 #include "exportkit/Halvane4Common.h"
 #include "foundation/locale/LanguageSource.h"
@@ -274,6 +275,7 @@ TfmCustomExport::TfmCustomExport(QWidget* parent) : TfmThreadedWizard(parent), F
     CreatePDFPage();
     CreateHTMLPage();
     CreateRTFPage();
+    CreateXLSPage();
     CreateXlsxPage();
     CreateDocxPage();
     CreateODFPages();
@@ -533,6 +535,7 @@ void TfmCustomExport::CreatePDFPage()
     tlPDFFonts->SetShowHeader(false);
     tlPDFFonts->setRootIsDecorated(false);
     tlPDFFonts->SetEditing(false);
+    tlPDFFonts->OnCustomDrawCell = TreeListCustomDrawCell;
     tlPDFFonts->header()->setStretchLastSection(true);
     fonts->addWidget(tlPDFFonts);
     auto* font = new QFormLayout;
@@ -1641,6 +1644,7 @@ void TfmCustomExport::LoadControlsFromEngine(bool formatsFromEngine)
 
         edMDBTableName->setText(e->MDBOptions()->TableName);
         chMDBAutoCreateTable->setChecked(e->MDBOptions()->AutoCreateTable);
+        ShowXLSAdvanced();
         FillRTFPage();
         FillXlsxPage();
         FillDocxPage();
@@ -1678,6 +1682,9 @@ void TfmCustomExport::LoadControlsFromEngine(bool formatsFromEngine)
     f->BooleanTrue = edBooleanTrue->text();
     f->BooleanFalse = edBooleanFalse->text();
     f->NullString = edNullString->text();
+    FillXLSOptionFormats();
+    FillXLSStyles();
+    FillXLSExtensions();
     UpdateQuoteEnabled();
     UpdateExportTypePages();
 }
@@ -1708,6 +1715,7 @@ void TfmCustomExport::SaveTemplate(const QString& fileName)
 
 bool TfmCustomExport::StoreTemplate(const QString& fileName)
 {
+    StoreXLSOptionFormats();
     TExportEngine* engine = FEngine.get();
     engine->SetIniFileName(fileName);
     engine->SetIniSection(TExportEngine::kTemplateSection);
@@ -1740,6 +1748,7 @@ void TfmCustomExport::BeforeStop()
 
 void TfmCustomExport::aReadyExecute()
 {
+    StoreXLSOptionFormats();
     TfmThreadedWizard::aReadyExecute();
 }
 
@@ -1751,7 +1760,9 @@ void TfmCustomExport::PageChanged()
     // The list of the shown option sheet takes the keyboard, and its editors show its node.
     QWidget* sheet = pcExportTypeOptions->currentWidget();
     TcxTreeList* list = nullptr;
-    if (sheet == tsRTF && RTFStylePage)
+    if (sheet == tsXLS)
+        list = GetActiveXLSFormatList();
+    else if (sheet == tsRTF && RTFStylePage)
         list = RTFStylePage->ActiveList();
     else if (sheet == tsXlsx && XlsxStylePage)
         list = XlsxStylePage->ActiveList();
@@ -1766,7 +1777,9 @@ void TfmCustomExport::PageChanged()
     if (!list || !list->isVisible() || !list->isEnabled())
         return;
     list->setFocus(Qt::OtherFocusReason);
-    if (sheet == tsRTF)
+    if (sheet == tsXLS)
+        lstXLSFieldsChangeNode();
+    else if (sheet == tsRTF)
         RTFStylePage->ShowFocused();
     else if (sheet == tsXlsx)
         XlsxStylePage->ShowFocused();

@@ -11,6 +11,8 @@
 
 #include <QPointer>
 
+#include <array>
+#include <cstdint>
 #include <functional>
 
 #include <memory>
@@ -34,8 +36,11 @@ namespace harlock {
 class TBaseDataExportOptions;
 class TDataSet;
 class TExportProgressFrame;
+class TcxButtonEdit;
+class TcxComboBox;
 class TcxRadioGroup;
 class TcxTreeList;
+class TcxTreeListNode;
 class TExportStylePage;
 class TStylePageModel;
 class TfmCustomExport;
@@ -245,6 +250,135 @@ public:
     QPlainTextEdit* edHTMLTableAdvancedAttributes = nullptr;
     QLineEdit* edHTMLTableBackgroundFileName = nullptr;
 
+    // XLS page: the data format tab with the field, option and strip lists and the format
+    // editors, the extensions tab and the advanced tab.
+    enum TXLSBorderSide { xbsTop, xbsBottom, xbsLeft, xbsRight };
+    QTabWidget* pcXLS = nullptr;
+    QWidget* tsXLSDataFormat = nullptr;
+    QWidget* tshXLSExtensions = nullptr;
+    QWidget* tsXLSAdvanced = nullptr;
+    QTabWidget* pcXLSFormats = nullptr;
+    QWidget* tshXLSFields = nullptr;
+    QWidget* tshXLSOptions = nullptr;
+    QWidget* tshXLSStyles = nullptr;
+    TcxTreeList* lstXLSFields = nullptr;
+    TcxTreeList* lstXLSOptions = nullptr;
+    TcxTreeList* lstXLSStyles = nullptr;
+    TcxRadioGroup* rgXLSStripStyle = nullptr;
+    QToolButton* tbtAddXLSStyle = nullptr;
+    QToolButton* tbtDelXLSStyle = nullptr;
+    QToolButton* tbtUpXLSStyle = nullptr;
+    QToolButton* tbtDownXLSStyle = nullptr;
+    QToolButton* tbtLoadXLSStyle = nullptr;
+    QToolButton* tbtSaveXLSStyle = nullptr;
+    QWidget* paXLSFormats = nullptr;
+    QTabWidget* pcXLSDataFormat = nullptr;
+    QWidget* tsXLSFont = nullptr;
+    QWidget* tsXLSBorders = nullptr;
+    QWidget* tsXLSFill = nullptr;
+    QWidget* tsXLSAggregate = nullptr;
+    QWidget* paXLS_Paint_box = nullptr;
+    QWidget* pbXLSCell = nullptr;
+    QPushButton* sbuXLSResetItem = nullptr;
+    QPushButton* sbuXLSResetAll = nullptr;
+    QComboBox* cbXLSFont = nullptr;
+    QComboBox* cbXLSFontSize = nullptr;
+    QPushButton* sbuFontColor = nullptr;
+    QWidget* pbFontColor = nullptr;
+    QToolButton* sbuFontBold = nullptr;
+    QToolButton* sbuFontItalic = nullptr;
+    QToolButton* sbuFontStrikeOut = nullptr;
+    QToolButton* sbuUnderlineSingle = nullptr;
+    QToolButton* sbuUnderlineSingleAccounting = nullptr;
+    QToolButton* sbuUnderlineDouble = nullptr;
+    QToolButton* sbuUnderlineDoubleAccounting = nullptr;
+    QToolButton* sbuHorizontalLeft = nullptr;
+    QToolButton* sbuHorizontalCenter = nullptr;
+    QToolButton* sbuHorizontalRight = nullptr;
+    QToolButton* sbuHorizontalFill = nullptr;
+    QToolButton* sbuVerticalTop = nullptr;
+    QToolButton* sbuVerticalCenter = nullptr;
+    QToolButton* sbuVerticalBottom = nullptr;
+    // By TXLSBorderSide: sbuBorderTop, cbBorderTop, sbuBorderTopColor, pbBorderTop ...
+    std::array<QToolButton*, 4> sbuBorder{};
+    std::array<TcxComboBox*, 4> cbBorder{};
+    std::array<QPushButton*, 4> sbuBorderColor{};
+    std::array<QWidget*, 4> pbBorder{};
+    QPushButton* sbuFillBackground = nullptr;
+    QWidget* pbFillBackground = nullptr;
+    QPushButton* sbuFillForeground = nullptr;
+    QWidget* pbFillForeground = nullptr;
+    TcxComboBox* cbPattern = nullptr;
+    TcxRadioGroup* rgXLSFunction = nullptr;
+    QLineEdit* edXLSPageHeader = nullptr;
+    QLineEdit* edXLSPageFooter = nullptr;
+    QLineEdit* edXLSSheetTitle = nullptr;
+    TcxButtonEdit* edXLSPageBackground = nullptr;
+    QCheckBox* chXLSAutoCalcColWidth = nullptr;
+
+    // Extensions: the tree of what the sheet gets besides the data, and the item's editor.
+    static constexpr int kXLSMergedCellsKind = 8;
+    QToolButton* tbtAddXLSExtension = nullptr;
+    QToolButton* tbtDelXLSExtension = nullptr;
+    TcxTreeList* tlXLSExtensions = nullptr;
+    QStackedWidget* pcXLSExtensions = nullptr;
+    QWidget* tshXLSMergedCells = nullptr;
+    QLineEdit* edXLSMergedCellsFirstCol = nullptr;
+    QLineEdit* edXLSMergedCellsFirstRow = nullptr;
+    QLineEdit* edXLSMergedCellsLastCol = nullptr;
+    QLineEdit* edXLSMergedCellsLastRow = nullptr;
+
+    // The tree from the engine's collections; the first item is focused.
+    virtual void FillXLSExtensions();
+    void tlXLSExtensionsChangeNode();
+    void AddXLSExtension();
+    void DeleteXLSExtension();
+    void ShowXLSMergedCells();
+    // The range of the focused item; null for a root.
+    TxlsMergedCells* CurrentXLSMergedCells() const;
+    // The smallest n >= 1 that no child of parent carries as prefix + n.
+    static int NextFreeItemNumber(TcxTreeListNode* parent, const QString& prefix);
+    // The edit's number within the range (0 for a text that is none); the edit then shows it.
+    static int StoreNumericEdit(QLineEdit* edit, int minimum, int maximum);
+
+    // The five option items, each with its own copy of the engine's format.
+    virtual void FillXLSOptionFormats();
+    // The strip list from the engine's strip styles, and the strip type.
+    void FillXLSStyles();
+    // The field list: one item per field name, captioned by captions (the names when empty).
+    void FillXLSFields(const QStringList& fieldNames, const QStringList& captions = {});
+    // The option copies back into the engine's header, caption, aggregate, footer and
+    // hyperlink formats.
+    void StoreXLSOptionFormats();
+    // The list of the shown format tab.
+    TcxTreeList* GetActiveXLSFormatList() const;
+    // The format the Font, Borders and Fill editors edit; null with none.
+    TxlsFormat* GetCurrentXLSFormat() const;
+    // The format of a list item; null for an item without one.
+    TxlsFormat* XLSFormatOf(TcxTreeListNode* node) const;
+    void ShowXLSFormat(const TxlsFormat& format);
+    void XLSFormatEdited();
+    void ResetXLSFormatItem(TcxTreeListNode* node);
+    void ResetAllXLSFormats();
+    void UpdateXLSStyleButtons();
+    void RenumberXLSStyles();
+    void SaveXLSStyles(const QString& fileName);
+    void LoadXLSStyles(const QString& fileName);
+    // The hyperlink option format into every listed hyperlink.
+    void ApplyHyperlinkFormat();
+    void RepaintXLSBorderBoxes();
+    // The focused item of the active format list shown in the editors.
+    void lstXLSFieldsChangeNode();
+    void AddXLSStyle();
+    void DeleteXLSStyle();
+    void MoveXLSStyle(int delta);
+    void ResetXLSItem();
+    void ResetAllXLSItems();
+    // The palette dialog on a colour index; the chosen index, or the one passed in.
+    virtual uint8_t SelectXLSColorIndex(uint8_t index, const std::function<void()>& onActivate);
+    // The question before all formats of a list are reset.
+    virtual bool ConfirmResetAllXLSFormats(const QString& text);
+
     // RTF and DOC page: the styles on the shared style page, the editor of the focused one.
     TExportStylePage* RTFStylePage = nullptr;
     TcxRadioGroup* rgRTFPageOrientation = nullptr;
@@ -436,6 +570,16 @@ private:
     void CreateHTMLPage();
     void CreateRTFPage();
     void ConnectRTFHandlers();
+    void CreateXLSPage();
+    void CreateXLSExtensions();
+    void ConnectXLSHandlers();
+    void ShowXLSAdvanced();
+    void EditXLSFormat(const std::function<void(TxlsFormat&)>& edit);
+    void XLSBorderStyleChanged(int side);
+    void XLSBorderToggled(int side);
+    void XLSBorderColorClick(int side);
+    void XLSFillColorClick(bool background);
+    void XLSPatternChanged();
     void CreateXlsxPage();
     void ConnectXlsxHandlers();
     void CreateDocxPage();
@@ -459,6 +603,13 @@ private:
 
     std::unique_ptr<TExportEngine> FEngine;
     bool FFilling = false;
+    // Set while a workbook format is shown in the editors.
+    bool FXLSFilling = false;
+    TcxTreeListNode* FXLSFormatItem = nullptr;
+    // The field of each item of the field list, by position.
+    QStringList FXLSFieldNames;
+    int FXLSDataFormatTab = 0;
+    TcxTreeListNode* FXLSMergedCellsRoot = nullptr;
     TPDFFont* FPDFFont = nullptr;
     std::unique_ptr<TStylePageModel> FRTFModel;
     std::unique_ptr<TStylePageModel> FXlsxModel;

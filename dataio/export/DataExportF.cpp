@@ -561,6 +561,7 @@ void TfmDataExport::FillFieldList(bool allSelected)
         GetEngine()->ExportedFields = names;
     }
     FillXLSFieldList();
+    FillXLSOptionFormats();
     UpdateButtons();
 }
 
@@ -593,6 +594,18 @@ void TfmDataExport::FillXLSFieldList()
     }
 }
 
+void TfmDataExport::FillXLSOptionFormats()
+{
+    TfmCustomExport::FillXLSOptionFormats();
+    QStringList captions;
+    TDataSet* dataSet = GetEngine()->DataSet;
+    for (const QString& name : XLSFieldList) {
+        TField* field = dataSet ? dataSet->FindField(name) : nullptr;
+        captions << (field ? field->DisplayLabel() : name);
+    }
+    FillXLSFields(XLSFieldList, captions);
+}
+
 void TfmDataExport::MoveFields(bool toSelected, bool all)
 {
     TDataSet* dataSet = GetEngine()->DataSet;
@@ -623,6 +636,7 @@ void TfmDataExport::MoveFields(bool toSelected, bool all)
         to->addItem(item);
     }
     FillXLSFieldList();
+    FillXLSOptionFormats();
     UpdateButtons();
 }
 

@@ -77,6 +77,8 @@ public:
 
     void SetExportTypeIndex(int index) override { SetExportFormat(index); }
     void LoadControlsFromEngine(bool formatsFromEngine) override;
+    // Then the field list of the workbook formats, captioned by the fields' labels.
+    void FillXLSOptionFormats() override;
     void LoadTemplate(const QString& fileName) override;
     void GetSourceSQL(QString& sql) override;
     TDataSet* GetSourceQuery(TIFDatabase* database, const QString& sql) override;

@@ -1,5 +1,6 @@
 #include "dataio/export/ExportStylePage.h"
 
+#include "dataio/export/ExportXlsDrawing.h"
 #include "exportkit/Halvane4IniFile.h"
 #include "exportkit/Halvane4RTF.h"
 #include "foundation/locale/LanguageSource.h"
@@ -35,6 +36,7 @@ TcxTreeList* NewStyleList(QWidget* parent, const QString& name)
     list->SetEditing(false);
     list->SetMultiSelect(false);
     list->header()->setStretchLastSection(true);
+    list->OnCustomDrawCell = TreeListCustomDrawCell;
     return list;
 }
 

@@ -5,8 +5,12 @@
 #include "ibmodel/IBMeta.h"
 #include "metamodel/servers/CreatorNames.h"
 #include "platform/db/MemData.h"
+#include "widgets/editors/Editors.h"
+#include "widgets/treelist/TreeList.h"
 
+#include <QAbstractButton>
 #include <QListWidget>
+#include <QTabWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -51,6 +55,20 @@ TEST(DataExportXlsFields, OneFieldFormatPerWrittenField)
     ASSERT_GE(name, 0);
     EXPECT_EQ(formats.Items(name).Width, 12);
     EXPECT_EQ(formats.Items(name).Aggregate, aggNone);
+    // The XLS page lists the same fields and edits their formats.
+    auto captions = [&wizard] {
+        QStringList out;
+        for (int i = 0; i < wizard.lstXLSFields->Count(); ++i)
+            out << wizard.lstXLSFields->Items(i)->Texts(0);
+        return out;
+    };
+    EXPECT_EQ(captions(), (QStringList{"ID", "NAME", "NOTES"}));
+    wizard.pcXLS->setCurrentWidget(wizard.tsXLSDataFormat);
+    wizard.pcXLSFormats->setCurrentWidget(wizard.tshXLSFields);
+    wizard.lstXLSFields->SetFocusedNode(wizard.lstXLSFields->Items(0));
+    EXPECT_EQ(wizard.rgXLSFunction->ItemIndex(), int(aggSum));
+    wizard.rgXLSFunction->ItemButton(int(aggAvg))->click();
+    EXPECT_EQ(formats.Items(0).Aggregate, aggAvg);
 
     // None chosen: every visible field but the BLOBs.
     wizard.buRemoveAll->click();
@@ -58,6 +76,7 @@ TEST(DataExportXlsFields, OneFieldFormatPerWrittenField)
     wizard.lbAvailable->item(1)->setSelected(true);
     wizard.buAddSelected->click();
     EXPECT_EQ(wizard.XLSFieldList, QStringList{"NAME"});
+    EXPECT_EQ(captions(), QStringList{"NAME"});
     EXPECT_EQ(formats.Count(), 3);
 }
 

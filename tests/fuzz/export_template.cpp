@@ -1,6 +1,6 @@
 // Export templates: the input as a template file (current or older layout) loaded into an
 // engine, which is then saved and loaded again; the input also as an HTML colour template
-// and as the strip style file of the RTF, XLSX, DOCX, ODS and ODT pages.
+// and as the strip style file of the XLS, RTF, XLSX, DOCX, ODS and ODT pages.
 #include "dataio/export/ExportEngine.h"
 #include "dataio/export/ExportStylePage.h"
 #include "exportkit/Halvane4IniFile.h"
@@ -111,6 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 __builtin_trap();
         }
     }
+    StripStylesAgain<TxlsFormat>(input, output, QStringLiteral("XLS_STYLE_"));
     StripStylesAgain<TXlsxCellStyle>(input, output, QStringLiteral("XLSX_STRIP_STYLE_"));
     StripStylesAgain<TDocxCellStyle>(input, output, QStringLiteral("DOCX_STRIP_STYLE_"));
     StripStylesAgain<TODSStripCellParagraphStyle>(input, output, QStringLiteral("ODS_STYLE_"));

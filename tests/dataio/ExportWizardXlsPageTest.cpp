@@ -1,0 +1,445 @@
+// The XLS page of the export wizard, driven through its controls: field and option
+// formats, the fill coupling, the resets, the strip styles with their files, the border
+// toggles and the advanced tab; the engine is checked after each step.
+#include "tests/dataio/TestExportWizard.h"
+
+#include "exportkit/Halvane4IniFile.h"
+#include "exportkit/Halvane4XLS.h"
+#include "widgets/editors/Editors.h"
+#include "widgets/treelist/TreeList.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace harlock {
+namespace {
+
+class TXLSWizard : public test::TTestExportWizard {
+public:
+    uint8_t SelectXLSColorIndex(uint8_t index, const std::function<void()>&) override
+    {
+        ++ColorDialogs;
+        return ColorAnswer < 0 ? index : uint8_t(ColorAnswer);
+    }
+    bool ConfirmResetAllXLSFormats(const QString& text) override
+    {
+        Question = text;
+        return ResetAnswer;
+    }
+    QString GetSaveFileName(const QString&, const QString&, const QString&) override { return FileName; }
+    QString GetOpenFileName(const QString&, const QString&) override { return FileName; }
+
+    int ColorAnswer = -1;
+    int ColorDialogs = 0;
+    bool ResetAnswer = true;
+    QString Question;
+    QString FileName;
+};
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class ExportWizardXlsPage : public ::testing::Test {
+public:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        wizard = std::make_unique<TXLSWizard>();
+        wizard->SetExportTypeIndex(aeXLS);
+    }
+    THalvane4XLS* Xls() const { return wizard->GetEngine()->XLSComponent(); }
+    TXLSOptions& Options() const { return Xls()->Options(); }
+    TxlsFormats& Strips() const { return Xls()->StripStyles(); }
+    void ShowTab(QWidget* tab) { wizard->pcXLSFormats->setCurrentWidget(tab); }
+    void Focus(TcxTreeList* list, int index)
+    {
+        list->SetFocusedNode(list->Items(index));
+    }
+    void Fields(const QStringList& names)
+    {
+        Xls()->FieldFormats().AssignNames(names);
+        wizard->FillXLSFields(names);
+        ShowTab(wizard->tshXLSFields);
+    }
+    QStringList Captions(TcxTreeList* list) const
+    {
+        QStringList out;
+        for (int i = 0; i < list->Count(); ++i)
+            out << list->Items(i)->Texts(0);
+        return out;
+    }
+    QString Path(const char* name) const { return dir.filePath(QLatin1String(name)); }
+
+    QTemporaryDir dir;
+    std::unique_ptr<TXLSWizard> wizard;
+};
+
+TEST_F(ExportWizardXlsPage, FieldFormatsAreEditedPerFieldWithTheirAggregate)
+{
+    Fields({QStringLiteral("ID"), QStringLiteral("NAME"), QStringLiteral("PRICE")});
+    TxlsFieldFormats& formats = Xls()->FieldFormats();
+    Focus(wizard->lstXLSFields, 1);
+    EXPECT_FALSE(wizard->paXLSFormats->isHidden());
+    wizard->sbuFontBold->click();
+    wizard->cbXLSFontSize->setEditText(QStringLiteral("14"));
+    wizard->cbXLSFont->setEditText(QStringLiteral("Courier"));
+    wizard->sbuHorizontalRight->click();
+    Focus(wizard->lstXLSFields, 2);
+    wizard->rgXLSFunction->ItemButton(1)->click();
+    wizard->cbXLSFontSize->setEditText(QStringLiteral("big"));
+
+    struct Row {
+        int Index;
+        bool Bold;
+        int Size;
+        QString Font;
+        TxlsHorizontalAlignment Horizontal;
+        TxlsAggregate Aggregate;
+    };
+    const Row rows[] = {
+        {0, false, 10, QStringLiteral("arial"), halGeneral, aggNone},
+        {1, true, 14, QStringLiteral("Courier"), halRight, aggNone},
+        // A size that is no number is stored as 10.
+        {2, false, 10, QStringLiteral("arial"), halGeneral, aggSum},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.Index);
+        const TxlsFieldFormat& f = formats.Items(formats.IndexOfField(wizard->lstXLSFields->Items(r.Index)->Texts(0)));
+        EXPECT_EQ(bool(f.Font.Style & xfsBold), r.Bold);
+        EXPECT_EQ(f.Font.Size, r.Size);
+        EXPECT_EQ(f.Font.Name, r.Font);
+        EXPECT_EQ(f.Alignment.Horizontal, r.Horizontal);
+        EXPECT_EQ(f.Aggregate, r.Aggregate);
+    }
+    // The editors show the focused field again.
+    Focus(wizard->lstXLSFields, 1);
+    EXPECT_TRUE(wizard->sbuFontBold->isChecked());
+    EXPECT_EQ(wizard->cbXLSFontSize->currentText(), QStringLiteral("14"));
+    EXPECT_TRUE(wizard->sbuHorizontalRight->isChecked());
+    Focus(wizard->lstXLSFields, 2);
+    EXPECT_EQ(wizard->rgXLSFunction->ItemIndex(), int(aggSum));
+    // The aggregate is offered on the Fields tab only; COUNT is not offered.
+    EXPECT_EQ(wizard->rgXLSFunction->Items().size(), 5);
+    const int aggregateTab = wizard->pcXLSDataFormat->indexOf(wizard->tsXLSAggregate);
+    EXPECT_TRUE(wizard->pcXLSDataFormat->isTabVisible(aggregateTab));
+    ShowTab(wizard->tshXLSOptions);
+    EXPECT_FALSE(wizard->pcXLSDataFormat->isTabVisible(aggregateTab));
+    ShowTab(wizard->tshXLSFields);
+    EXPECT_TRUE(wizard->pcXLSDataFormat->isTabVisible(aggregateTab));
+
+    // Reset keeps a field's format attached to its field, with its width.
+    formats.Items(1).Width = 17;
+    Focus(wizard->lstXLSFields, 1);
+    wizard->sbuXLSResetItem->click();
+    ASSERT_EQ(formats.IndexOfField(QStringLiteral("NAME")), 1);
+    EXPECT_EQ(formats.Items(1).Width, 17);
+    EXPECT_FALSE(formats.Items(1).Font.Style & xfsBold);
+    wizard->ResetAnswer = true;
+    wizard->sbuXLSResetAll->click();
+    EXPECT_EQ(formats.Items(2).Aggregate, aggNone);
+    for (const QString& name : {QStringLiteral("ID"), QStringLiteral("NAME"), QStringLiteral("PRICE")})
+        EXPECT_GE(formats.IndexOfField(name), 0) << name.toStdString();
+    wizard->sbuFontItalic->click();
+    EXPECT_TRUE(formats.Items(1).Font.Style & xfsItalic);
+}
+
+TEST_F(ExportWizardXlsPage, BackgroundAndPatternFollowEachOther)
+{
+    struct Case {
+        const char* Name;
+        TxlsPattern StartPattern;
+        TxlsColor StartBackground;
+        // A background chosen in the dialog, or a pattern chosen in the list.
+        int Background;
+        int Pattern;
+        TxlsPattern Pattern_;
+        TxlsColor Background_;
+    };
+    const Case cases[] = {
+        {"colour over no pattern turns solid", ptNone, clrWhite, clrYellow, -1, ptSolid, clrYellow},
+        {"white over no pattern stays none", ptNone, clrRed, clrWhite, -1, ptNone, clrWhite},
+        {"colour keeps a pattern", ptChess, clrWhite, clrRed, -1, ptChess, clrRed},
+        {"no pattern whitens the background", ptSolid, clrYellow, -1, ptNone, ptNone, clrWhite},
+        {"another pattern keeps it", ptSolid, clrYellow, -1, ptCells, ptCells, clrYellow},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Fields({QStringLiteral("A")});
+        TxlsFieldFormat& f = Xls()->FieldFormats().Items(0);
+        f.Fill.Pattern = c.StartPattern;
+        f.Fill.Background = c.StartBackground;
+        wizard->FillXLSFields({QStringLiteral("A")});
+        if (c.Background >= 0) {
+            wizard->ColorAnswer = c.Background;
+            wizard->sbuFillBackground->click();
+        } else {
+            wizard->cbPattern->setCurrentIndex(c.Pattern);
+        }
+        EXPECT_EQ(f.Fill.Pattern, c.Pattern_);
+        EXPECT_EQ(f.Fill.Background, c.Background_);
+        EXPECT_EQ(wizard->cbPattern->currentIndex(), int(c.Pattern_));
+    }
+    // A cancelled dialog changes nothing.
+    TxlsFieldFormat& f = Xls()->FieldFormats().Items(0);
+    const TxlsFill before = f.Fill;
+    wizard->ColorAnswer = -1;
+    wizard->sbuFillForeground->click();
+    wizard->sbuFillBackground->click();
+    EXPECT_EQ(f.Fill, before);
+}
+
+TEST_F(ExportWizardXlsPage, BorderTogglesAndStyleListsAgree)
+{
+    Fields({QStringLiteral("A")});
+    TxlsBorders& b = Xls()->FieldFormats().Items(0).Borders;
+    wizard->sbuBorder[TfmCustomExport::xbsTop]->click();
+    EXPECT_EQ(b.Top.Style, bstThin);
+    EXPECT_EQ(wizard->cbBorder[TfmCustomExport::xbsTop]->currentIndex(), int(bstThin));
+    wizard->cbBorder[TfmCustomExport::xbsLeft]->setCurrentIndex(bstThick);
+    EXPECT_EQ(b.Left.Style, bstThick);
+    EXPECT_TRUE(wizard->sbuBorder[TfmCustomExport::xbsLeft]->isChecked());
+    wizard->sbuBorder[TfmCustomExport::xbsLeft]->click();
+    EXPECT_EQ(b.Left.Style, bstNone);
+    EXPECT_FALSE(wizard->sbuBorder[TfmCustomExport::xbsLeft]->isChecked());
+    wizard->ColorAnswer = clrRed;
+    wizard->sbuBorderColor[TfmCustomExport::xbsRight]->click();
+    EXPECT_EQ(b.Right.Color, clrRed);
+    EXPECT_EQ(b.Bottom, TxlsBorder());
+}
+
+TEST_F(ExportWizardXlsPage, OptionFormatsReachTheEngineAndResetToTheirDefaults)
+{
+    ShowTab(wizard->tshXLSOptions);
+    EXPECT_EQ(Captions(wizard->lstXLSOptions),
+              QStringList({QStringLiteral("HEADER"), QStringLiteral("CAPTION"), QStringLiteral("AGGREGATE"),
+                           QStringLiteral("FOOTER"), QStringLiteral("HYPERLINK")}));
+    TxlsFormat* engine[] = {&Options().HeaderFormat, &Options().CaptionsFormat, &Options().AggregateFormat,
+                            &Options().FooterFormat, &Options().HyperlinkFormat};
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        Focus(wizard->lstXLSOptions, i);
+        wizard->ColorAnswer = clrGreen;
+        wizard->sbuFontColor->click();
+        wizard->sbuFontItalic->click();
+        EXPECT_EQ(engine[i]->Font.Color, clrGreen);
+        EXPECT_TRUE(engine[i]->Font.Style & xfsItalic);
+    }
+    EXPECT_EQ(Options().DataFormat.Font.Color, clrBlack);
+
+    // Reset of one item: CAPTION in bold, HYPERLINK underlined in blue, others plain.
+    struct Reset {
+        int Index;
+        bool Bold;
+        TxlsFontUnderline Underline;
+        TxlsColor Color;
+    };
+    const Reset resets[] = {{0, false, fulNone, clrBlack},
+                            {1, true, fulNone, clrBlack},
+                            {4, false, fulSingle, clrBlue}};
+    for (const Reset& r : resets) {
+        SCOPED_TRACE(r.Index);
+        Focus(wizard->lstXLSOptions, r.Index);
+        wizard->sbuXLSResetItem->click();
+        EXPECT_EQ(bool(engine[r.Index]->Font.Style & xfsBold), r.Bold);
+        EXPECT_FALSE(engine[r.Index]->Font.Style & xfsItalic);
+        EXPECT_EQ(engine[r.Index]->Font.Underline, r.Underline);
+        EXPECT_EQ(engine[r.Index]->Font.Color, r.Color);
+        EXPECT_EQ(wizard->sbuFontBold->isChecked(), r.Bold);
+    }
+    EXPECT_EQ(engine[2]->Font.Color, clrGreen);
+
+    // Reset All asks first; Cancel keeps everything.
+    wizard->ResetAnswer = false;
+    wizard->sbuXLSResetAll->click();
+    EXPECT_EQ(wizard->Question, QStringLiteral("This will reset all formats in the selected list. Continue?"));
+    EXPECT_EQ(engine[2]->Font.Color, clrGreen);
+    wizard->ResetAnswer = true;
+    wizard->sbuXLSResetAll->click();
+    for (int i : {2, 3})
+        EXPECT_EQ(engine[i]->Font.Color, clrBlack);
+    EXPECT_TRUE(engine[1]->Font.Style & xfsBold);
+    EXPECT_EQ(engine[4]->Font.Color, clrBlue);
+    // The focus stays where it was.
+    EXPECT_EQ(wizard->lstXLSOptions->FocusedNode()->Index(), 4);
+}
+
+TEST_F(ExportWizardXlsPage, OptionFormatsAndAdvancedTextsGoIntoTemplatesAndComeBack)
+{
+    ShowTab(wizard->tshXLSOptions);
+    Focus(wizard->lstXLSOptions, 3);
+    wizard->sbuUnderlineDouble->click();
+    wizard->sbuVerticalTop->click();
+    wizard->edXLSPageHeader->setText(QStringLiteral("Orders"));
+    wizard->edXLSPageFooter->setText(QStringLiteral("Page &P"));
+    wizard->edXLSSheetTitle->setText(QStringLiteral("Data"));
+    wizard->edXLSPageBackground->setText(QStringLiteral("paper.png"));
+    wizard->chXLSAutoCalcColWidth->setChecked(false);
+    wizard->rgXLSStripStyle->ItemButton(2)->click();
+    TExportEngine* e = wizard->GetEngine();
+    EXPECT_EQ(e->XLSPageHeader, QStringLiteral("Orders"));
+    EXPECT_EQ(e->XLSPageFooter, QStringLiteral("Page &P"));
+    EXPECT_EQ(e->XLSSheetTitle, QStringLiteral("Data"));
+    EXPECT_EQ(e->XLSPageBackground, QStringLiteral("paper.png"));
+    EXPECT_FALSE(e->XLSAutoCalcColWidth);
+    EXPECT_EQ(e->XLSStripType, TExportEnums::ssRow);
+    ASSERT_TRUE(wizard->StoreTemplate(Path("t.exp")));
+
+    TXLSWizard other;
+    other.SetExportTypeIndex(aeXLS);
+    ASSERT_TRUE(other.RestoreTemplate(Path("t.exp")));
+    const TxlsFormat& footer = other.GetEngine()->XLSComponent()->Options().FooterFormat;
+    EXPECT_EQ(footer.Font.Underline, fulDouble);
+    EXPECT_EQ(footer.Alignment.Vertical, valTop);
+    other.pcXLSFormats->setCurrentWidget(other.tshXLSOptions);
+    other.lstXLSOptions->SetFocusedNode(other.lstXLSOptions->Items(3));
+    EXPECT_TRUE(other.sbuUnderlineDouble->isChecked());
+    EXPECT_TRUE(other.sbuVerticalTop->isChecked());
+    EXPECT_FALSE(other.sbuVerticalBottom->isChecked());
+    EXPECT_EQ(other.edXLSPageHeader->text(), QStringLiteral("Orders"));
+    EXPECT_EQ(other.edXLSSheetTitle->text(), QStringLiteral("Data"));
+    EXPECT_EQ(other.edXLSPageBackground->text(), QStringLiteral("paper.png"));
+    EXPECT_FALSE(other.chXLSAutoCalcColWidth->isChecked());
+    EXPECT_EQ(other.rgXLSStripStyle->ItemIndex(), 2);
+}
+
+TEST_F(ExportWizardXlsPage, StripStylesAreAddedRemovedAndMovedWithTheirList)
+{
+    ShowTab(wizard->tshXLSStyles);
+    // Empty: only Add and Load, and no editor.
+    EXPECT_FALSE(wizard->tbtDelXLSStyle->isEnabled());
+    EXPECT_FALSE(wizard->tbtUpXLSStyle->isEnabled());
+    EXPECT_FALSE(wizard->tbtDownXLSStyle->isEnabled());
+    EXPECT_FALSE(wizard->tbtSaveXLSStyle->isEnabled());
+    EXPECT_TRUE(wizard->paXLSFormats->isHidden());
+    for (int size : {8, 9, 10}) {
+        wizard->tbtAddXLSStyle->click();
+        wizard->cbXLSFontSize->setEditText(QString::number(size));
+    }
+    auto sizes = [this] {
+        QList<int> out;
+        for (int i = 0; i < Strips().Count(); ++i)
+            out << Strips().Items(i).Font.Size;
+        return out;
+    };
+    EXPECT_EQ(sizes(), QList<int>({8, 9, 10}));
+    EXPECT_EQ(Captions(wizard->lstXLSStyles),
+              QStringList({QStringLiteral("STYLE_1"), QStringLiteral("STYLE_2"), QStringLiteral("STYLE_3")}));
+    EXPECT_FALSE(wizard->paXLSFormats->isHidden());
+    EXPECT_FALSE(wizard->tbtDownXLSStyle->isEnabled());
+    EXPECT_TRUE(wizard->tbtUpXLSStyle->isEnabled());
+
+    struct Step {
+        const char* Name;
+        QToolButton* TfmCustomExport::*Button;
+        int FocusBefore;
+        QList<int> Sizes;
+        int FocusAfter;
+    };
+    const Step steps[] = {
+        {"second up", &TfmCustomExport::tbtUpXLSStyle, 1, {9, 8, 10}, 0},
+        {"first down", &TfmCustomExport::tbtDownXLSStyle, 0, {8, 9, 10}, 1},
+        {"last removed", &TfmCustomExport::tbtDelXLSStyle, 2, {8, 9}, 1},
+        {"first removed", &TfmCustomExport::tbtDelXLSStyle, 0, {9}, 0},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.Name);
+        Focus(wizard->lstXLSStyles, step.FocusBefore);
+        ((*wizard).*step.Button)->click();
+        EXPECT_EQ(sizes(), step.Sizes);
+        ASSERT_NE(wizard->lstXLSStyles->FocusedNode(), nullptr);
+        EXPECT_EQ(wizard->lstXLSStyles->FocusedNode()->Index(), step.FocusAfter);
+        EXPECT_EQ(wizard->cbXLSFontSize->currentText(), QString::number(step.Sizes[step.FocusAfter]));
+        for (int i = 0; i < wizard->lstXLSStyles->Count(); ++i)
+            EXPECT_EQ(wizard->lstXLSStyles->Items(i)->Texts(0), QStringLiteral("STYLE_%1").arg(i + 1));
+    }
+    wizard->tbtDelXLSStyle->click();
+    EXPECT_EQ(Strips().Count(), 0);
+    EXPECT_TRUE(wizard->paXLSFormats->isHidden());
+    EXPECT_FALSE(wizard->tbtSaveXLSStyle->isEnabled());
+}
+
+TEST_F(ExportWizardXlsPage, StyleFilesMatchTheGoldenFileAndLoadExactlyTheirStyles)
+{
+    ShowTab(wizard->tshXLSStyles);
+    for (int i = 0; i < 3; ++i) {
+        wizard->tbtAddXLSStyle->click();
+        TxlsFormat& s = Strips().Items(i);
+        s.Font.Size = 9 + i;
+        s.Font.Style = i == 1 ? xfsBold : 0;
+        s.Fill.Background = i == 2 ? clrYellow : clrWhite;
+        s.Fill.Pattern = i == 2 ? ptSolid : ptNone;
+        s.Borders.Bottom.Style = i == 0 ? bstThin : bstNone;
+    }
+    // An existing file loses its other sections.
+    {
+        TQIniFile old(Path("strips.xst"));
+        old.WriteString("Other", "Key", "1");
+        old.UpdateFile();
+    }
+    wizard->FileName = Path("strips.xst");
+    wizard->tbtSaveXLSStyle->click();
+    const QByteArray saved = ReadAll(Path("strips.xst"));
+    EXPECT_EQ(saved, ReadAll(QStringLiteral(HARLOCK_TEST_DATA_DIR "/dataio/golden/strips.xst")));
+    EXPECT_FALSE(saved.contains("[Other]"));
+
+    TXLSWizard other;
+    other.SetExportTypeIndex(aeXLS);
+    other.pcXLSFormats->setCurrentWidget(other.tshXLSStyles);
+    for (int i = 0; i < 5; ++i)
+        other.tbtAddXLSStyle->click();
+    other.FileName = Path("strips.xst");
+    other.tbtLoadXLSStyle->click();
+    const TxlsFormats& loaded = other.GetEngine()->XLSComponent()->StripStyles();
+    ASSERT_EQ(loaded.Count(), 3);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const TxlsFormat& a = Strips().Items(i);
+        const TxlsFormat& b = loaded.Items(i);
+        EXPECT_TRUE(a.Font.Equals(b.Font));
+        EXPECT_EQ(a.Fill, b.Fill);
+        EXPECT_EQ(a.Borders, b.Borders);
+        EXPECT_EQ(a.Alignment, b.Alignment);
+    }
+    EXPECT_EQ(Captions(other.lstXLSStyles),
+              QStringList({QStringLiteral("STYLE_0"), QStringLiteral("STYLE_1"), QStringLiteral("STYLE_2")}));
+    EXPECT_EQ(other.lstXLSStyles->FocusedNode(), other.lstXLSStyles->Items(0));
+    EXPECT_TRUE(other.tbtSaveXLSStyle->isEnabled());
+}
+
+TEST_F(ExportWizardXlsPage, LoadingTakesOnlyStyleSectionsInFileOrder)
+{
+    {
+        TQIniFile ini(Path("mixed.xst"));
+        ini.WriteInt(QStringLiteral("XLS_STYLE_0"), QStringLiteral("FontSize"), 12);
+        ini.WriteInt(QStringLiteral("Something"), QStringLiteral("FontSize"), 30);
+        ini.WriteInt(QStringLiteral("xls_style_7"), QStringLiteral("FontSize"), 14);
+        ini.UpdateFile();
+    }
+    ShowTab(wizard->tshXLSStyles);
+    wizard->tbtAddXLSStyle->click();
+    wizard->FileName = Path("mixed.xst");
+    wizard->tbtLoadXLSStyle->click();
+    EXPECT_EQ(Captions(wizard->lstXLSStyles), QStringList({QStringLiteral("STYLE_0"), QStringLiteral("STYLE_7")}));
+    EXPECT_EQ(Strips().Count(), 2);
+    // A cancelled dialog loads nothing.
+    wizard->FileName.clear();
+    wizard->tbtLoadXLSStyle->click();
+    EXPECT_EQ(Strips().Count(), 2);
+}
+
+} // namespace
+} // namespace harlock

@@ -1,0 +1,104 @@
+// The export wizard's XLS page: a field with its format, the option formats, the strip
+// list, the fill and border editors, the advanced tab; and the palette picker.
+#include "dataio/export/CustomExportF.h"
+#include "dataio/export/ExportXLSColorEditorF.h"
+#include "exportkit/Halvane4XLS.h"
+#include "widgets/treelist/TreeList.h"
+#include "tests/gallery/Gallery.h"
+
+#include <QTabWidget>
+
+using namespace harlock;
+
+namespace {
+
+class TGalleryXlsWizard : public TfmCustomExport {
+public:
+    void GetSourceSQL(QString& sql) override { sql = QStringLiteral("select * from COUNTRY"); }
+};
+
+QWidget* XlsWizard()
+{
+    auto* wizard = new TGalleryXlsWizard;
+    wizard->SetExportTypeIndex(aeXLS);
+    THalvane4XLS* xls = wizard->GetEngine()->XLSComponent();
+    const QStringList fields = {QStringLiteral("COUNTRY"), QStringLiteral("CURRENCY"),
+                                QStringLiteral("POPULATION")};
+    xls->FieldFormats().AssignNames(fields);
+    TxlsFieldFormat& f = xls->FieldFormats().Items(2);
+    f.Font.Style = xfsBold;
+    f.Font.Color = clrDarkBlue;
+    f.Alignment.Horizontal = halRight;
+    f.Fill.Background = clrLightYellow;
+    f.Fill.Pattern = ptSolid;
+    f.Borders.Bottom = {bstDouble, clrRed};
+    f.Borders.Top = {bstMediumDashed, clrGreen};
+    f.Aggregate = aggSum;
+    TXLSOptions& o = xls->Options();
+    o.HeaderFormat.Font.Size = 14;
+    o.HeaderFormat.Font.Style = xfsBold;
+    o.HeaderFormat.Fill = {clrPaleBlue, ptThinDiagRight, clrBlue};
+    for (int i = 0; i < 3; ++i) {
+        TxlsFormat& s = xls->StripStyles().Add();
+        s.Fill.Background = i == 1 ? clrLightTurquoise : clrWhite;
+        s.Fill.Pattern = i == 1 ? ptSolid : ptNone;
+    }
+    xls->MergedCells().Add() = {1, 1, 3, 1};
+    xls->MergedCells().Add() = {2, 5, 2, 8};
+    wizard->GetEngine()->XLSStripType = TExportEnums::ssRow;
+    wizard->LoadControlsFromEngine(true);
+    wizard->FillXLSFields(fields, {QStringLiteral("Country"), QStringLiteral("Currency"),
+                                   QStringLiteral("Population")});
+    return wizard;
+}
+
+void XlsOn(QWidget* w, QWidget* TfmCustomExport::*tab, QWidget* TfmCustomExport::*editor, int item)
+{
+    auto* wizard = static_cast<TfmCustomExport*>(w);
+    wizard->SetActivePage(wizard->PageIndexOf(wizard->tsExportTypeOptions));
+    wizard->pcXLS->setCurrentWidget(wizard->tsXLSDataFormat);
+    wizard->pcXLSFormats->setCurrentWidget(wizard->*tab);
+    if (TcxTreeList* list = wizard->GetActiveXLSFormatList(); list && item < list->Count())
+        list->SetFocusedNode(list->Items(item));
+    wizard->pcXLSDataFormat->setCurrentWidget(wizard->*editor);
+}
+
+} // namespace
+
+HARLOCK_GALLERY_PAGE("ExportWizard", "xls-field-format", XlsWizard, [](QWidget* w) {
+    XlsOn(w, &TfmCustomExport::tshXLSFields, &TfmCustomExport::tsXLSFont, 2);
+});
+HARLOCK_GALLERY_PAGE("ExportWizard", "xls-field-borders", XlsWizard, [](QWidget* w) {
+    XlsOn(w, &TfmCustomExport::tshXLSFields, &TfmCustomExport::tsXLSBorders, 2);
+});
+HARLOCK_GALLERY_PAGE("ExportWizard", "xls-field-aggregate", XlsWizard, [](QWidget* w) {
+    XlsOn(w, &TfmCustomExport::tshXLSFields, &TfmCustomExport::tsXLSAggregate, 2);
+});
+HARLOCK_GALLERY_PAGE("ExportWizard", "xls-option-fill", XlsWizard, [](QWidget* w) {
+    XlsOn(w, &TfmCustomExport::tshXLSOptions, &TfmCustomExport::tsXLSFill, 0);
+});
+HARLOCK_GALLERY_PAGE("ExportWizard", "xls-strip-styles", XlsWizard, [](QWidget* w) {
+    XlsOn(w, &TfmCustomExport::tshXLSStyles, &TfmCustomExport::tsXLSFill, 1);
+});
+HARLOCK_GALLERY_PAGE("ExportWizard", "xls-advanced", XlsWizard, [](QWidget* w) {
+    XlsOn(w, &TfmCustomExport::tshXLSFields, &TfmCustomExport::tsXLSFont, 0);
+    auto* wizard = static_cast<TfmCustomExport*>(w);
+    wizard->pcXLS->setCurrentWidget(wizard->tsXLSAdvanced);
+});
+
+HARLOCK_GALLERY_PAGE("ExportWizard", "xls-merged-cells", XlsWizard, [](QWidget* w) {
+    XlsOn(w, &TfmCustomExport::tshXLSFields, &TfmCustomExport::tsXLSFont, 0);
+    auto* wizard = static_cast<TfmCustomExport*>(w);
+    wizard->pcXLS->setCurrentWidget(wizard->tshXLSExtensions);
+    TcxTreeListNode* root = wizard->tlXLSExtensions->Items(0);
+    wizard->tlXLSExtensions->SetFocusedNode(root->Items(1));
+});
+
+HARLOCK_GALLERY_PAGE("ExportXLSColorEditor", "hover", [] {
+    auto* dialog = CreateForm<TfmExportXLSColorEditor>();
+    dialog->SelectedIndex = 13;
+    return static_cast<QWidget*>(dialog);
+}, [](QWidget* w) {
+    auto* dialog = static_cast<TfmExportXLSColorEditor*>(w);
+    dialog->HoverAt(26, dialog->pbColors->mapToGlobal(TXlsPaletteBox::CellRect(26).center()));
+});
