@@ -5,6 +5,7 @@
 // frame style, the page options) or imported from a ".fr3" file, then saved into the
 // database's report repository or as a report file.
 
+#include "metamodel/core/MetaDatabases.h"
 #include "reports/CreateReportBands.h"
 #include "shell/wizards/WizardF.h"
 

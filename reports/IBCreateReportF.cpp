@@ -5,6 +5,7 @@
 #include "metamodel/servers/NodeKinds.h"
 #include "metamodel/servers/ServerKind.h"
 #include "reports/BaseViewReportF.h"
+#include "reports/ReportQueries.h"
 #include "reports/ReportRepository.h"
 #include "reports/engine/frxFIBComponents.h"
 #include "servers/IFExplorerActions.h"
@@ -65,8 +66,7 @@ QString TfmIBCreateReport::ReportFolder() const
 
 bool TfmIBCreateReport::CanEditQuerySQL() const
 {
-    const TFormCreator* creator = FindFormCreator(creators::kModalSQLBuilder);
-    return creator && *creator;
+    return CanEditReportQuery();
 }
 
 TfrxComponent* TfmIBCreateReport::CreateReportDatabase(TMetaDatabase* database,
@@ -145,32 +145,12 @@ std::optional<QStringList> TfmIBCreateReport::GetQuerySQL(TfrxComponent* query) 
 
 bool TfmIBCreateReport::EditQuerySQL(TMetaDatabase* database, QString& sql)
 {
-    const TFormCreator* creator = FindFormCreator(creators::kModalSQLBuilder);
-    if (!database || !creator || !*creator)
-        return false;
-    QObject request;
-    request.setProperty("Database", QVariant::fromValue<QObject*>(database));
-    request.setProperty("SQL", sql);
-    (*creator)(&request);
-    if (!request.property("Accepted").toBool())
-        return false;
-    sql = request.property("SQL").toString();
-    return true;
+    return EditReportQuerySQL(database, sql);
 }
 
 void TfmIBCreateReport::RefreshQueryFields(TfrxComponent* query)
 {
-    TIFDatabase* database = IFDatabase();
-    if (!query || !database)
-        return;
-    TfrxFIBQueryDataSet dataSet(*query, *database);
-    const QStringList names = dataSet.DescribeFieldNames();
-    if (dataSet.Cancelled())
-        return;
-    QStringList lines;
-    for (const QString& name : names)
-        lines << name + QLatin1Char('=') + name;
-    query->SetProp(sFieldAliases, lines.join(sCRLF));
+    RefreshReportQueryFields(query, IFDatabase());
 }
 
 std::optional<QStringList> TfmIBCreateReport::GetQueryFieldDefs(TfrxComponent* query) const

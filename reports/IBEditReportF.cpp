@@ -6,6 +6,7 @@
 #include "reports/BaseReportToolDm.h"
 #include "reports/BaseReportViewerF.h"
 #include "reports/BaseViewReportF.h"
+#include "reports/ReportQueries.h"
 #include "shell/TolvBaseF.h"
 #include "reports/engine/frxDocument.h"
 #include "reports/engine/frxEngine.h"
@@ -18,7 +19,6 @@ namespace harlock {
 namespace {
 
 const QString sSQLText = QStringLiteral("SQL.Text");
-const QString sFieldAliases = QStringLiteral("FieldAliases.Text");
 
 } // namespace
 
@@ -40,38 +40,17 @@ std::optional<QStringList> TfmIBEditReport::GetQuerySQL(TfrxComponent* query) co
 
 bool TfmIBEditReport::CanEditQuery() const
 {
-    const TFormCreator* creator = FindFormCreator(creators::kModalSQLBuilder);
-    return creator && *creator;
+    return CanEditReportQuery();
 }
 
 bool TfmIBEditReport::EditQuerySQL(TMetaDatabase* database, QString& sql)
 {
-    const TFormCreator* creator = FindFormCreator(creators::kModalSQLBuilder);
-    if (!database || !creator || !*creator)
-        return false;
-    QObject request;
-    request.setProperty("Database", QVariant::fromValue<QObject*>(database));
-    request.setProperty("SQL", sql);
-    (*creator)(&request);
-    if (!request.property("Accepted").toBool())
-        return false;
-    sql = request.property("SQL").toString();
-    return true;
+    return EditReportQuerySQL(database, sql);
 }
 
 void TfmIBEditReport::RefreshQueryFields(TfrxComponent* query)
 {
-    auto* database = qobject_cast<TIFDatabase*>(GetDatabase());
-    if (!query || !database)
-        return;
-    TfrxFIBQueryDataSet dataSet(*query, *database);
-    const QStringList names = dataSet.DescribeFieldNames();
-    if (dataSet.Cancelled())
-        return;
-    QStringList lines;
-    for (const QString& name : names)
-        lines << name + QLatin1Char('=') + name;
-    query->SetProp(sFieldAliases, lines.join(QLatin1String("\r\n")));
+    RefreshReportQueryFields(query, qobject_cast<TIFDatabase*>(GetDatabase()));
 }
 
 void InstallReportEditWindows()

@@ -86,6 +86,22 @@ TFormatSettings PreviewFormats(const TImportFormats& formats)
     return settings;
 }
 
+// The tabs of a read workbook, one a sheet over its cells; false when it has no sheet.
+template <typename TBook>
+bool ShowSheetTabs(TImportTabsPage* page, const std::shared_ptr<TBook>& book)
+{
+    if (book->Sheets.Count() == 0)
+        return false;
+    page->SetSource(book);
+    for (int i = 0; i < book->Sheets.Count(); ++i) {
+        const TTolvWideStringGrid* grid = &book->Sheets.Items(i).Grid();
+        page->AddTab(book->Sheets.Items(i).Name, i + 1, kLimit, kLimit,
+                     [grid](int row, int col) { return grid->Cells(col, row); });
+    }
+    page->TabsBuilt();
+    return true;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -740,17 +756,8 @@ void TfmCustomImport::LoadXlsxPreview()
             }
         }))
         throw EAbort();
-    if (failed || book->Sheets.Count() == 0) {
+    if (failed || !ShowSheetTabs(XlsxPage, book))
         WrongFormat = true;
-        return;
-    }
-    XlsxPage->SetSource(book);
-    for (int i = 0; i < book->Sheets.Count(); ++i) {
-        const TTolvWideStringGrid* grid = &book->Sheets.Items(i).Grid();
-        XlsxPage->AddTab(book->Sheets.Items(i).Name, i + 1, kLimit, kLimit,
-                         [grid](int row, int col) { return grid->Cells(col, row); });
-    }
-    XlsxPage->TabsBuilt();
 }
 
 void TfmCustomImport::LoadODSPreview()
@@ -784,17 +791,8 @@ void TfmCustomImport::LoadODSPreview()
             }
         }))
         throw EAbort();
-    if (failed || book->Sheets.Count() == 0) {
+    if (failed || !ShowSheetTabs(ODSPage, book))
         WrongFormat = true;
-        return;
-    }
-    ODSPage->SetSource(book);
-    for (int i = 0; i < book->Sheets.Count(); ++i) {
-        const TTolvWideStringGrid* grid = &book->Sheets.Items(i).Grid();
-        ODSPage->AddTab(book->Sheets.Items(i).Name, i + 1, kLimit, kLimit,
-                        [grid](int row, int col) { return grid->Cells(col, row); });
-    }
-    ODSPage->TabsBuilt();
 }
 
 void TfmCustomImport::LoadODTPreview()
