@@ -88,13 +88,6 @@ constexpr int kFreePlaceProbe = 100;
 // How soon the merge asks again for a model a worker holds.
 constexpr int kMergeRetryMs = 20;
 
-template <typename T>
-T* FindIn(TRefreshableMetaCollection* collection, const QString& name)
-{
-    auto* items = qobject_cast<TMetaItemsCollection*>(collection);
-    return items ? qobject_cast<T*>(items->FindByName(name.toUtf8(), -1)) : nullptr;
-}
-
 QStringList ItemNames(TRefreshableMetaCollection* collection, bool skipService)
 {
     QStringList names;
@@ -219,6 +212,17 @@ TfmVDBD::TfmVDBD(QWidget* parent) : TfmBaseDBDependTool(parent)
     aDeletePage->OnExecute = [this](TAction*) { DeletePage(dm->CurrentPage()); };
     aDeleteAll = actions->Add(QStringLiteral("aDeleteAll"), Loc("sDeleteAllPages", "Delete all pages"));
     aDeleteAll->OnExecute = [this](TAction*) { DeleteAllPages(); };
+    aCompile = actions->Add(QStringLiteral("aCompile"), Loc("sCompile", "Compile"));
+    aCompile->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F9));
+    aCompile->OnExecute = [this](TAction*) { CompileChanges(); };
+    aUndo = actions->Add(QStringLiteral("aUndo"), Loc("sUndo", "Undo"));
+    aUndo->OnExecute = [this](TAction*) { UndoChange(); };
+    aRedo = actions->Add(QStringLiteral("aRedo"), Loc("sRedo", "Redo"));
+    aRedo->OnExecute = [this](TAction*) { RedoChange(); };
+    aRefresh = actions->Add(QStringLiteral("aRefresh"), Loc("sRefresh", "Refresh"));
+    aRefresh->OnExecute = [this](TAction*) { RefreshDiagram(); };
+    for (TAction* a : {aCompile, aUndo, aRedo})
+        a->OnUpdate = [this](TAction*) { UpdateChangeActions(); };
     bbIncSearch = actions->Add(QStringLiteral("bbIncSearch"), Loc("sIncrementalSearch", "Incremental search"));
     bbIncSearch->setCheckable(true);
     bbIncSearch->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
@@ -253,6 +257,9 @@ TfmVDBD::TfmVDBD(QWidget* parent) : TfmBaseDBDependTool(parent)
         TNavBarGroup* file = bar->AddGroup(QStringLiteral("ngFile"), Loc("sFile", "File"));
         for (TAction* a : {aNew, aOpen, aSave, aSaveAs, aReverseEngineer, aExtract})
             file->AddLink(bar->AddItem(QStringLiteral("nbi") + a->objectName().mid(1), a->text(), a));
+        TNavBarGroup* general = bar->AddGroup(QStringLiteral("ngGeneral"), Loc("sGeneral", "General"));
+        for (TAction* a : {aUndo, aRedo, aRefresh, aCompile})
+            general->AddLink(bar->AddItem(QStringLiteral("nbi") + a->objectName().mid(1), a->text(), a));
         TNavBarGroup* pages = bar->AddGroup(QStringLiteral("ngPages"), Loc("sPages", "Pages"));
         for (TAction* a : {aNewPage, aDeletePage, aDeleteAll})
             pages->AddLink(bar->AddItem(QStringLiteral("nbi") + a->objectName().mid(1), a->text(), a));
@@ -301,6 +308,8 @@ void TfmVDBD::SetDatabase(TMetaDatabase* database)
     TfmBaseDBDependTool::SetDatabase(database);
     if (same)
         return;
+    FStoredObjects.clear();
+    BindHistory(IFDatabase() ? std::unique_ptr<TIFProject>(CreateMetaObject<TIFProject>(nullptr)) : nullptr);
     NewDiagram();
     FObjectList->SetDatabase(database);
     RefreshObjectList();
@@ -369,25 +378,25 @@ void TfmVDBD::UpdateCaption()
 
 void TfmVDBD::BindHostEvents()
 {
-    auto tables = [this]() -> TIFTables* {
-        TIFDatabase* db = IFDatabase();
-        return db ? db->GetTables() : nullptr;
-    };
     auto collection = [this](int kind) -> TRefreshableMetaCollection* {
         TIFDatabase* db = IFDatabase();
         return db ? db->GetObjectCollection(kind) : nullptr;
     };
-    auto table = [tables](const QString& name) -> TIFTable* {
-        TIFTables* t = tables();
-        return t ? t->FindByName(name.toUtf8()) : nullptr;
+    auto table = [this](const QString& name) -> TIFTable* {
+        return qobject_cast<TIFTable*>(FindModelObject(ifobTable, name));
+    };
+    // Names of the database and of objects the change history brought back.
+    auto names = [this, collection](int kind, bool skipService) {
+        QStringList s = ItemNames(collection(kind), skipService);
+        if (FHistory)
+            for (const QString& name : ItemNames(FHistory->GetObjectCollection(kind), skipService))
+                if (!s.contains(name))
+                    s << name;
+        return s;
     };
 
-    dm->GetTablesList = [collection](QObject*, QStringList& s) {
-        s << ItemNames(collection(ifobTable), true);
-    };
-    dm->GetViewsList = [collection](QObject*, QStringList& s) {
-        s << ItemNames(collection(ifobView), false);
-    };
+    dm->GetTablesList = [names](QObject*, QStringList& s) { s << names(ifobTable, true); };
+    dm->GetViewsList = [names](QObject*, QStringList& s) { s << names(ifobView, false); };
     dm->GetTableColsList = [table](QObject*, const QString& name, TvDBDNameList& s) {
         if (TIFTable* t = table(name))
             for (int32_t i = 0; i < t->GetFields()->Count(); ++i)
@@ -454,8 +463,8 @@ void TfmVDBD::BindHostEvents()
                 return;
             }
     };
-    dm->GetViewFieldsList = [collection](QObject*, const QString& name, TvDBDNameList& s) {
-        auto* view = FindIn<TIFView>(collection(ifobView), name);
+    dm->GetViewFieldsList = [this](QObject*, const QString& name, TvDBDNameList& s) {
+        auto* view = qobject_cast<TIFView*>(FindModelObject(ifobView, name));
         if (!view)
             return;
         QStringList lines = view->GetBody();
@@ -466,11 +475,9 @@ void TfmVDBD::BindHostEvents()
         }
         s.Add(lines.join(QLatin1Char(' ')).remove(QLatin1Char('\t')));
     };
-    dm->GetProcsList = [collection](QObject*, QStringList& s) {
-        s << ItemNames(collection(ifobProcedure), false);
-    };
-    dm->GetProcParamsList = [collection](QObject*, const QString& name, TvDBDNameList& s) {
-        auto* procedure = FindIn<TIFProcedure>(collection(ifobProcedure), name);
+    dm->GetProcsList = [names](QObject*, QStringList& s) { s << names(ifobProcedure, false); };
+    dm->GetProcParamsList = [this](QObject*, const QString& name, TvDBDNameList& s) {
+        auto* procedure = qobject_cast<TIFProcedure*>(FindModelObject(ifobProcedure, name));
         if (!procedure)
             return;
         for (TIFParameters* list :
@@ -478,9 +485,9 @@ void TfmVDBD::BindHostEvents()
             for (int32_t i = 0; list && i < list->Count(); ++i)
                 s.Add(QString::fromUtf8(list->GetItem(i)->GetName()));
     };
-    dm->GetProcParamParams = [collection](QObject*, const QString& procName, const QString& paramName,
-                                          TvDBDParamType& paramType, QString& dataType, QString& domain) {
-        auto* procedure = FindIn<TIFProcedure>(collection(ifobProcedure), procName);
+    dm->GetProcParamParams = [this](QObject*, const QString& procName, const QString& paramName,
+                                    TvDBDParamType& paramType, QString& dataType, QString& domain) {
+        auto* procedure = qobject_cast<TIFProcedure*>(FindModelObject(ifobProcedure, procName));
         if (!procedure)
             return;
         const QByteArray wanted = paramName.toUtf8();
@@ -543,6 +550,24 @@ void TfmVDBD::BindHostEvents()
                                                {QStringLiteral("Flag"), false}});
         if (refresh)
             columnChanged(table);
+    };
+    dm->DropTables = [this](QObject*, const std::vector<TvDBDFloatObject*>& l, bool& refresh) {
+        DropObjectsFromDatabase(l, nkTable, refresh);
+    };
+    dm->DropViews = [this](QObject*, const std::vector<TvDBDFloatObject*>& l, bool& refresh) {
+        DropObjectsFromDatabase(l, nkView, refresh);
+    };
+    dm->DropProcs = [this](QObject*, const std::vector<TvDBDFloatObject*>& l, bool& refresh) {
+        DropObjectsFromDatabase(l, nkProcedure, refresh);
+    };
+    dm->DropFuncs = [this](QObject*, const std::vector<TvDBDFloatObject*>& l, bool& refresh) {
+        DropObjectsFromDatabase(l, nkFunction, refresh);
+    };
+    dm->DropTableColumns = [this](QObject*, const std::vector<TvDBDFloatObject*>& l, bool& refresh) {
+        DropTableColumns(l, refresh);
+    };
+    dm->DropRelation = [this](QObject*, const QString& relName, const QString& pkTable, bool& refresh) {
+        DropRelation(relName, pkTable, refresh);
     };
     dm->OnError = [this](QObject*, int32_t, const QString& text) {
         TMetaDatabase* db = GetDatabase();
@@ -948,7 +973,7 @@ bool TfmVDBD::OpenDiagram(const QString& fileName)
         return false;
     }
     if (history)
-        FHistory = std::move(history);
+        BindHistory(std::move(history));
     if (!dm->CurrentPage() && dm->PageCount() > 0)
         dm->SetCurrentPage(dm->Page(0));
     FFileName = fileName;
@@ -1151,6 +1176,11 @@ void TfmVDBD::MergeObjects(TIFDatabase* database, TIFDatabase* source, uint32_t 
         model.try_lock();
     }
     database->AssignObjects(source, kinds);
+    // The objects came from the server: none of them waits to be created.
+    for (int bit = 0; bit < 32; ++bit)
+        if (kinds & (1u << bit))
+            if (TRefreshableMetaCollection* collection = database->GetObjectCollection(bit))
+                collection->ClearModifications(false);
 }
 
 bool TfmVDBD::ReadCollectionsInPlace(const QList<int>& kinds)

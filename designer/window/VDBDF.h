@@ -13,6 +13,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QLineEdit;
 class QListWidget;
@@ -33,6 +34,7 @@ class TBarManager;
 class TIFDatabase;
 class TIFProcedures;
 class TIFProject;
+class TMetaObject;
 class TvDBDModel;
 class TvDBDesignWindow;
 class TvDBDCustomModelPage;
@@ -75,7 +77,8 @@ public:
     // number without a ".ddg" file of that name in the current folder.
     QString ProposedFileName() const;
     void ExecuteOpen();
-    // The change history an older diagram file brought along; nullptr when none did.
+    // The window's change history: drops recorded for undo and redo, bound to the database
+    // (or the one an older diagram file brought along).
     TIFProject* ChangeHistory() const { return FHistory.get(); }
 
     // ---- Pages ----
@@ -134,11 +137,45 @@ public:
     TcxTreeList* ObjectList() const { return tlObjects; }
     TObjectListController* ObjectListController() const { return FObjectList; }
 
+    // ---- Changes of the database ----
+    // Drops of boxes, fields and foreign keys run through the compile dialog; the boxes of
+    // objects that are gone leave the diagram.
+    void DropObjectsFromDatabase(const std::vector<TvDBDFloatObject*>& l, int32_t nodeKind, bool& refresh);
+    void DropTableColumns(const std::vector<TvDBDFloatObject*>& l, bool& refresh);
+    void DropRelation(const QString& relName, const QString& pkTable, bool& refresh);
+    // Closes the window that shows the object after its own close question; false when it refused.
+    bool CloseObjectWindow(const QString& name, int32_t nodeKind, TMetaDatabase* database);
+    // A drop in the change history, or a box's object with unapplied modifications.
+    bool HasPendingChanges() const;
+    // Applies the pending changes of the window's database.
+    void CompileChanges();
+    // One step of the change history, then the current page re-read.
+    void UndoChange();
+    void RedoChange();
+    // The change history emptied and the boxes of objects the database lacks freed.
+    void DiscardChanges();
+    // Pending changes applied or discarded first, as the user answers, then the page re-read.
+    void RefreshDiagram();
+    // What the change history calls for an object that leaves or comes back.
+    void ObjectRemoved(TMetaObject* object);
+    void ObjectRestored(TMetaObject* object);
+    TAction* CompileAction() const { return aCompile; }
+    TAction* UndoAction() const { return aUndo; }
+    TAction* RedoAction() const { return aRedo; }
+    TAction* RefreshAction() const { return aRefresh; }
+    // The object-action update: Compile visible exactly with pending changes, Undo and Redo
+    // enabled as the history allows.
+    void UpdateChangeActions();
+
     // What the window asks the user; tests answer instead.
     std::function<QString(const QString& current)> OnAskOpenFile;
     std::function<QString(const QString& current)> OnAskSaveFile;
     // mrYes, mrNo or mrCancel.
     std::function<int(const QString& text)> OnAskSaveChanges;
+    // Refresh with pending changes: mrYes, mrNo or mrCancel.
+    std::function<int(const QString& text)> OnAskPendingChanges;
+    // Yes to dropping the selected fields.
+    std::function<bool(const QString& text)> OnConfirmDropFields;
     std::function<void(const QString& text)> OnInformation;
     std::function<void(const QString& text)> OnShowError;
     // The private copy a read runs on: reading true before its worker starts, false once the
@@ -166,6 +203,19 @@ private:
     static void MergeObjects(TIFDatabase* database, TIFDatabase* source, uint32_t kinds);
     TvDBDCustomModelPage* PrepareTargetPage(bool newPage);
     TvDBDCustomItemsList* FindBox(TvDBDCustomModelPage* page, int32_t kind, const QString& name) const;
+    // A new change history bound to the window's database, its callbacks set.
+    void BindHistory(std::unique_ptr<TIFProject> history);
+    // The object of the kind (TIFDBObject) and name: the database's, or one the change
+    // history brought back.
+    TMetaObject* FindModelObject(int32_t kind, const QString& name) const;
+    void ShowErrorText(const QString& text);
+    // A box's position, type code and name kept while its object is out of the diagram.
+    struct TStoredVDBDObj {
+        QPoint Position;
+        int32_t Kind = 0;
+        QString Name;
+    };
+    std::vector<TStoredVDBDObj> FStoredObjects;
     // The object's box at the point: found, shown or added; nullptr when the database lacks it.
     TvDBDCustomItemsList* PlaceOne(TvDBDCustomModelPage* page, int32_t kind, const QString& name, QPoint point);
     // The (kind, name) pairs of the dragged nodes that the window places.
@@ -182,7 +232,8 @@ private:
     TDragTarget* FDragTarget = nullptr;
     TAction *aNew = nullptr, *aOpen = nullptr, *aSave = nullptr, *aSaveAs = nullptr,
             *aReverseEngineer = nullptr, *aNewPage = nullptr, *aDeletePage = nullptr, *aDeleteAll = nullptr,
-            *bbIncSearch = nullptr, *aExtract = nullptr;
+            *bbIncSearch = nullptr, *aExtract = nullptr, *aCompile = nullptr, *aUndo = nullptr, *aRedo = nullptr,
+            *aRefresh = nullptr;
     QLineEdit* teIncSearch = nullptr;
     QString FFileName;
     QByteArray FSavedText;
