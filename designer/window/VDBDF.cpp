@@ -51,6 +51,7 @@
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QEventLoop>
@@ -83,6 +84,7 @@ constexpr int kReadWaitDelayMs = 300;
 // Room between boxes placed in one row.
 constexpr int kRowGap = 10;
 constexpr int kObjectListMinHeight = 100;
+constexpr int kNavigatorHeight = 120;
 // The free square a double-clicked object looks for on the visible part of the page.
 constexpr int kFreePlaceProbe = 100;
 // How soon the merge asks again for a model a worker holds.
@@ -181,6 +183,7 @@ TfmVDBD::TfmVDBD(QWidget* parent) : TfmBaseDBDependTool(parent)
         if (FSyncingTabs || index < 0 || index >= dm->PageCount())
             return;
         dm->SetCurrentPage(dm->Page(index));
+        UpdateToggles();
     });
     connect(tcPages, &QTabBar::tabMoved, this, [this](int from, int to) {
         if (FSyncingTabs)
@@ -230,6 +233,7 @@ TfmVDBD::TfmVDBD(QWidget* parent) : TfmBaseDBDependTool(parent)
     addAction(bbIncSearch);
     bbIncSearch->OnExecute = [this](TAction*) { SetIncSearch(bbIncSearch->isChecked()); };
 
+    CreateCommands();
     tlObjects = new TcxTreeList(this, QStringLiteral("tlObjects"));
     tlObjects->CreateColumn(Loc("sObject", "Object"), QStringLiteral("tlcObject"));
     tlObjects->SetShowHeader(false);
@@ -258,8 +262,12 @@ TfmVDBD::TfmVDBD(QWidget* parent) : TfmBaseDBDependTool(parent)
         for (TAction* a : {aNew, aOpen, aSave, aSaveAs, aReverseEngineer, aExtract})
             file->AddLink(bar->AddItem(QStringLiteral("nbi") + a->objectName().mid(1), a->text(), a));
         TNavBarGroup* general = bar->AddGroup(QStringLiteral("ngGeneral"), Loc("sGeneral", "General"));
-        for (TAction* a : {aUndo, aRedo, aRefresh, aCompile})
+        for (TAction* a : {aUndo, aRedo, aRefresh, FCommands.value(QStringLiteral("aPrintSetup")),
+                           FCommands.value(QStringLiteral("aPrint")), FCommands.value(QStringLiteral("aPrintAll")),
+                           FCommands.value(QStringLiteral("aPrintPreview")), FCommands.value(QStringLiteral("aPageOptions"))})
             general->AddLink(bar->AddItem(QStringLiteral("nbi") + a->objectName().mid(1), a->text(), a));
+        TNavBarGroup* navigator = bar->AddGroup(QStringLiteral("ngNavigator"), Loc("sNavigator", "Navigator"));
+        navigator->SetControl(FNavigator, kNavigatorHeight);
         TNavBarGroup* pages = bar->AddGroup(QStringLiteral("ngPages"), Loc("sPages", "Pages"));
         for (TAction* a : {aNewPage, aDeletePage, aDeleteAll})
             pages->AddLink(bar->AddItem(QStringLiteral("nbi") + a->objectName().mid(1), a->text(), a));
@@ -663,6 +671,10 @@ bool TfmVDBD::eventFilter(QObject* watched, QEvent* event)
         static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier && !IncSearchOn() && dm->CurrentPage()) {
         DeleteSelection();
         return true;
+    }
+    if (FNavigator && watched == FNavigator->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        NavigatorClicked(static_cast<QMouseEvent*>(event)->position().toPoint());
+        return false;
     }
     if (watched == teIncSearch) {
         if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {

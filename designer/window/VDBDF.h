@@ -5,8 +5,10 @@
 // are only touched on the GUI thread.
 
 #include "shell/BaseDBDependF.h"
+#include "designer/core/vDBDClasses.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QPoint>
 #include <QStringList>
 
@@ -15,7 +17,9 @@
 #include <memory>
 #include <vector>
 
+class QComboBox;
 class QLineEdit;
+class QToolButton;
 class QListWidget;
 class QSplitter;
 class QTabBar;
@@ -167,11 +171,88 @@ public:
     // enabled as the history allows.
     void UpdateChangeActions();
 
+    // ---- Editing commands on the current page ----
+    enum TVDBDAlignCommand {
+        acAlignLeftEdges,
+        acAlignRightEdges,
+        acAlignTops,
+        acAlignBottoms,
+        acAlignHorzCenters,
+        acAlignVertCenters,
+        acHorzSpaceEqually,
+        acVertSpaceEqually
+    };
+    // Moves the selected boxes (at least two, three for spacing) in one undo group; false when
+    // there were too few.
+    bool AlignSelection(TVDBDAlignCommand command);
+    void SelectAllObjects();
+    void SelectAllHeaders();
+    void SelectAllFields();
+    // Every field of the last selected object's box.
+    void SelectFields();
+    // Font and colours of every selected object, one undo group each.
+    void SetSelectionFontName(const QString& name);
+    // A text that is no integer is ignored.
+    void SetSelectionFontSize(const QString& text);
+    // Off for all when the first selected object has the style, else on for all.
+    void ToggleSelectionStyle(TFont::TFontStyle style);
+    enum TVDBDColorTarget { ctFontColor, ctPenColor, ctBrushColor };
+    void SetSelectionColor(TVDBDColorTarget target, TColor color);
+    // Opens the shared colour dialog under the colour button of the target; true on OK.
+    bool PickSelectionColor(TVDBDColorTarget target);
+    QPoint ColorDialogPosition(TVDBDColorTarget target) const;
+    // Asks for more than one object; false when nothing was reset.
+    bool ResetSelectionStyle();
+    void SetHideSubitems(TvDBDCustomItemsList* box, bool on);
+    // The style controls follow the selection.
+    void UpdateStyleControls();
+    QComboBox* FontNameBox() const { return cbFontName; }
+    QComboBox* FontSizeBox() const { return cbFontSize; }
+    TAction* StyleAction(TFont::TFontStyle style) const;
+
+    // Zoom: the box's text ("Fit model" fits the page), the buttons, the navigator.
+    QComboBox* ZoomBox() const { return cbZoom; }
+    void ZoomBoxChanged(const QString& text);
+    void FitModel();
+    TvDBDesignWindow* Navigator() const { return FNavigator; }
+    // A click on the navigator: the main canvas centres the point.
+    void NavigatorClicked(const QPoint& clientPos);
+
+    // The grid and style toggles of the current page, by name ("bbDrawGrid", ...).
+    TAction* ToggleAction(const QString& name) const;
+    void UpdateToggles();
+
+    // Captions of the popup commands for the object under the mouse.
+    void UpdatePopupCaptions(TvDBDFloatObject* object);
+    TAction* PopupAction(const QString& name) const;
+
+    // ---- Pictures and printing ----
+    // The save dialog's filters, in order: 1 bitmap, 2 JPEG, 3 GIF, 4 SVG, 5 all files.
+    static QString PictureFilter();
+    static QString PictureExtension(int filterIndex);
+    // Draws the current page at 100 % and writes it through a temporary file in the target
+    // folder; false (with the error shown) when nothing was written.
+    bool SavePicture(const QString& fileName, int filterIndex);
+    // Save as Picture: the dialog, the replace question, the write.
+    bool ExecuteSavePicture();
+    bool PrintSetup();
+    bool PrintCurrentPage();
+    bool PrintAll();
+    void PrintPreview();
+    // The page options dialog of the current page; true on OK.
+    bool ShowPageOptions();
+
     // What the window asks the user; tests answer instead.
     std::function<QString(const QString& current)> OnAskOpenFile;
     std::function<QString(const QString& current)> OnAskSaveFile;
     // mrYes, mrNo or mrCancel.
     std::function<int(const QString& text)> OnAskSaveChanges;
+    // The picture's file name and filter index (1 ... 5); empty when cancelled.
+    std::function<QString(int& filterIndex)> OnAskPictureFile;
+    // Yes to replacing an existing file.
+    std::function<bool(const QString& text)> OnAskReplace;
+    // More than one object's style reset: OK.
+    std::function<bool(const QString& text)> OnConfirmResetStyle;
     // Refresh with pending changes: mrYes, mrNo or mrCancel.
     std::function<int(const QString& text)> OnAskPendingChanges;
     // Yes to dropping the selected fields.
@@ -216,6 +297,20 @@ private:
         QString Name;
     };
     std::vector<TStoredVDBDObj> FStoredObjects;
+    void CreateCommands();
+    // The selected boxes (a field not counting), in selection order.
+    std::vector<TvDBDCustomItemsList*> SelectedBoxes() const;
+    // Runs the change on every selected object in one undo group.
+    void ForSelection(const std::function<void(TvDBDFloatObject*)>& change);
+    QComboBox* cbZoom = nullptr;
+    QComboBox* cbFontName = nullptr;
+    QComboBox* cbFontSize = nullptr;
+    QWidget* paColours = nullptr;
+    QToolButton* FColorButtons[3] = {nullptr, nullptr, nullptr};
+    TColor FSwatches[3] = {0, 0, 0};
+    TvDBDesignWindow* FNavigator = nullptr;
+    bool FUpdatingStyle = false;
+    QHash<QString, TAction*> FCommands;
     // The object's box at the point: found, shown or added; nullptr when the database lacks it.
     TvDBDCustomItemsList* PlaceOne(TvDBDCustomModelPage* page, int32_t kind, const QString& name, QPoint point);
     // The (kind, name) pairs of the dragged nodes that the window places.
