@@ -3,6 +3,8 @@
 // page read back by outside programs.
 
 #include "designer/window/VDBDF.h"
+#include "designer/print/vDBDPrintPreview.h"
+#include "designer/window/vDBDOptionsF.h"
 
 #include "designer/canvas/vDBDesignWindow.h"
 #include "designer/core/vDBDClasses.h"
@@ -11,13 +13,23 @@
 #include "designer/diagram/vDBDModel.h"
 #include "designer/diagram/vDBDModelOptions.h"
 #include "designer/diagram/vDBDTables.h"
+#include "settings/DesignerAttrs.h"
 #include "settings/IBOptions.h"
+#include "settings/ToolGroupOptions.h"
+#include "settingsdialogs/VDBDOptionsFm.h"
 #include "shell/TolvBaseF.h"
+#include "shell/dialogs/BasePrintOptionsF.h"
+#include "shell/dialogs/OkCancelFr.h"
+#include "tests/reports/PdfText.h"
 #include "tests/designer/FakeHost.h"
 #include "tests/shell/helpers/TempRegistry.h"
 #include "widgets/core/Actions.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QPrinter>
+#include <QPushButton>
 #include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
@@ -466,6 +478,166 @@ TEST_F(DesignerPictures, AFailedWriteLeavesTheOldFile)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), "old contents");
     EXPECT_EQ(QDir(mount).entryList(QDir::Files | QDir::Hidden), QStringList{"page.bmp"});
+}
+
+} // namespace
+
+// The page options dialog: its caption, Reset then Cancel, and OK with and without restyling
+// the objects already placed.
+namespace {
+
+class DesignerPageOptions : public DesignerCommands {
+protected:
+    void TearDown() override
+    {
+        PageOptionsRunner = nullptr;
+        TfmVDBDVisualOptions::ConfirmHook() = nullptr;
+        DesignerCommands::TearDown();
+    }
+};
+
+TEST_F(DesignerPageOptions, TheCaptionDropsAmpersandsAndResetThenCancelChangesNothing)
+{
+    Page()->SetName("A&B");
+    int runs = 0;
+    PageOptionsRunner = [&](TfmVDBDVisualOptions* dialog) {
+        ++runs;
+        EXPECT_EQ(dialog->windowTitle(), "Diagram Options for Page 'AB'");
+        EXPECT_EQ(dialog->chApplyToObjects->text(), "Apply to all existent objects on the page");
+        QString asked;
+        TfmVDBDVisualOptions::ConfirmHook() = [&](const QString& text) {
+            asked = text;
+            return true;
+        };
+        dialog->ResetToDefaults();
+        EXPECT_EQ(asked, "Page options will be set to default values as in Environment Options | Visual Database "
+                         "Designer. Continue?");
+        // The frame shows the defaults: the page's own grid switch is gone from it.
+        EXPECT_TRUE(dialog->frmOptions->chShowGrid->isChecked());
+        dialog->done(QDialog::Rejected);
+        return dialog->result();
+    };
+    Options()->SetDrawGrid(false);
+    Options()->SetGridXSize(23);
+    EXPECT_FALSE(window->ShowPageOptions());
+    EXPECT_EQ(runs, 1);
+    EXPECT_FALSE(Options()->GetDrawGrid());
+    EXPECT_EQ(Options()->GetGridXSize(), 23);
+}
+
+TEST_F(DesignerPageOptions, OkRestylesPlacedObjectsOnlyWhenAsked)
+{
+    struct TCase {
+        bool ApplyToObjects;
+        bool Restyled;
+        TColor Colour;
+    };
+    for (const TCase& c : {TCase{false, false, 0x00FF00}, TCase{true, true, 0xFF0000}}) {
+        const TColor colour = c.Colour;
+        SCOPED_TRACE(c.ApplyToObjects);
+        Page()->Clear();
+        TvDBDTable* placed = Model()->AddTable(Page(), "CUSTOMERS", {40, 40});
+        ASSERT_NE(placed, nullptr);
+        const TColor before = placed->GetBackColor();
+        ASSERT_NE(before, colour);
+        const bool grid = Options()->GetDrawGrid();
+        PageOptionsRunner = [&](TfmVDBDVisualOptions* dialog) {
+            dialog->frmOptions->chShowGrid->setChecked(!grid);
+            dialog->WorkingOptions()->GetTableAttr()->SetBackgroundColor(colour);
+            dialog->chApplyToObjects->setChecked(c.ApplyToObjects);
+            dialog->done(QDialog::Accepted);
+            return dialog->result();
+        };
+        EXPECT_TRUE(window->ShowPageOptions());
+        EXPECT_EQ(Options()->GetDrawGrid(), !grid);
+        EXPECT_EQ(Options()->ObjectAttr(vdbdTable)->GetBackgroundColor(), colour);
+        EXPECT_EQ(placed->GetBackColor() == colour, c.Restyled);
+        // A table added later takes the page's look.
+        TvDBDTable* later = Model()->AddTable(Page(), "ORDERS", {400, 40});
+        ASSERT_NE(later, nullptr);
+        EXPECT_EQ(later->GetBackColor(), colour);
+    }
+}
+
+} // namespace
+
+// Print Current Page, Print All and Preview of the window on a PDF printer.
+namespace {
+
+int PdfPageCountOf(const QString& file)
+{
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {file});
+    if (!info.waitForFinished(20000) || info.exitCode() != 0)
+        return -1;
+    for (const QString& line : QString::fromUtf8(info.readAllStandardOutput()).split(u'\n'))
+        if (line.startsWith(QStringLiteral("Pages:")))
+            return line.mid(6).trimmed().toInt();
+    return -1;
+}
+
+class DesignerPrinting : public DesignerCommands {
+protected:
+    void TearDown() override
+    {
+        PrintOptionsRunner = nullptr;
+        PrintPreviewRunner = nullptr;
+        SharedPrinter().setOutputFileName(QString());
+        DesignerCommands::TearDown();
+    }
+};
+
+TEST_F(DesignerPrinting, CurrentPageAllPagesAndPreview)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty() ||
+        QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "poppler-utils (pdfinfo, pdftotext) not installed";
+    QTemporaryDir dir;
+    QPrinter& printer = SharedPrinter();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setResolution(96);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setFullPage(true);
+    TvDBDCustomModelPage* first = Page();
+    Model()->AddTable(first, "CUSTOMERS", {40, 40});
+    first->PrintOptions()->HeaderText = QStringLiteral("First #PAGE");
+    TvDBDCustomModelPage* second = window->AddPage();
+    Model()->AddTable(second, "ORDERS", {40, 40});
+    second->PrintOptions()->HeaderText = QStringLiteral("Second #PAGE");
+    QStringList buttons;
+    QList<bool> layouts;
+    PrintOptionsRunner = [&](TfmBasePrintOptions* d) {
+        buttons << d->frmOkCancel->buOK->text();
+        layouts << d->gbLayout->isVisibleTo(d);
+        return int(QDialog::Accepted);
+    };
+    struct TCase {
+        const char* File;
+        bool All;
+        int Pages;
+        QStringList Headers;
+    };
+    for (const TCase& c : {TCase{"current.pdf", false, 1, {"Second 1"}}, TCase{"all.pdf", true, 2, {"First 1", "Second 1"}}}) {
+        SCOPED_TRACE(c.File);
+        const QString file = dir.filePath(c.File);
+        printer.setOutputFileName(file);
+        EXPECT_TRUE(c.All ? window->PrintAll() : window->PrintCurrentPage());
+        EXPECT_EQ(PdfPageCountOf(file), c.Pages);
+        const QStringList pages = test::PdfPages(file);
+        ASSERT_EQ(pages.size(), c.Headers.size());
+        for (int i = 0; i < pages.size(); ++i)
+            EXPECT_TRUE(pages[i].contains(c.Headers[i])) << pages[i].toStdString();
+    }
+    EXPECT_EQ(buttons, QStringList({"Print...", "Print..."}));
+    EXPECT_EQ(layouts, QList<bool>({true, false}));
+    int previews = 0;
+    PrintPreviewRunner = [&](TfPrintPreview* preview) {
+        ++previews;
+        EXPECT_EQ(preview->Page, second);
+        return 2;
+    };
+    window->PrintPreview();
+    EXPECT_EQ(previews, 1);
 }
 
 } // namespace
