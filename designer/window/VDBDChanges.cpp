@@ -542,11 +542,21 @@ void TfmVDBD::ObjectRestored(TMetaObject* object)
     Main->viewport()->update();
 }
 
+bool TfmVDBD::CanCompile() const { return bool(CompileExecutorHook()) && IFDatabase(); }
+
+bool TfmVDBD::Compile()
+{
+    CompileChanges();
+    return !HasPendingChanges();
+}
+
+void TfmVDBD::Print() { PrintCurrentPage(); }
+
 void TfmVDBD::UpdateChangeActions()
 {
-    aCompile->setVisible(HasPendingChanges());
+    CompileAction()->setVisible(HasPendingChanges());
     // Drops and Compile need the compile dialog.
-    aCompile->setEnabled(bool(CompileExecutorHook()));
+    CompileAction()->setEnabled(CanCompile());
     aUndo->setEnabled((FHistory && FHistory->CanUndo()) || dm->CanUndo());
     aRedo->setEnabled((FHistory && FHistory->CanRedo()) || dm->CanRedo());
 }

@@ -269,7 +269,7 @@ void TfmVDBD::CreateCommands()
     add(QStringLiteral("aSaveAsPicture"), Loc("sSaveAsPicture", "Save as Picture..."), [this] { ExecuteSavePicture(); })
         ->OnUpdate = [this](TAction* a) { a->setEnabled(dm->CurrentPage() != nullptr); };
     add(QStringLiteral("aPrintSetup"), Loc("sPrintSetup", "Print Setup"), [this] { PrintSetup(); });
-    add(QStringLiteral("aPrint"), Loc("sPrintCurrentPage", "Print Current Page"), [this] { PrintCurrentPage(); });
+    PrintAction()->setText(Loc("sPrintCurrentPage", "Print Current Page"));
     add(QStringLiteral("aPrintAll"), Loc("sPrintAll", "Print All"), [this] { PrintAll(); });
     add(QStringLiteral("aPrintPreview"), Loc("sPrintPreview", "Print Preview"), [this] { PrintPreview(); });
     add(QStringLiteral("aPageOptions"), Loc("sPageOptions", "Page Options"), [this] { ShowPageOptions(); });

@@ -215,16 +215,13 @@ TfmVDBD::TfmVDBD(QWidget* parent) : TfmBaseDBDependTool(parent)
     aDeletePage->OnExecute = [this](TAction*) { DeletePage(dm->CurrentPage()); };
     aDeleteAll = actions->Add(QStringLiteral("aDeleteAll"), Loc("sDeleteAllPages", "Delete all pages"));
     aDeleteAll->OnExecute = [this](TAction*) { DeleteAllPages(); };
-    aCompile = actions->Add(QStringLiteral("aCompile"), Loc("sCompile", "Compile"));
-    aCompile->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F9));
-    aCompile->OnExecute = [this](TAction*) { CompileChanges(); };
     aUndo = actions->Add(QStringLiteral("aUndo"), Loc("sUndo", "Undo"));
     aUndo->OnExecute = [this](TAction*) { UndoChange(); };
     aRedo = actions->Add(QStringLiteral("aRedo"), Loc("sRedo", "Redo"));
     aRedo->OnExecute = [this](TAction*) { RedoChange(); };
     aRefresh = actions->Add(QStringLiteral("aRefresh"), Loc("sRefresh", "Refresh"));
     aRefresh->OnExecute = [this](TAction*) { RefreshDiagram(); };
-    for (TAction* a : {aCompile, aUndo, aRedo})
+    for (TAction* a : {CompileAction(), aUndo, aRedo})
         a->OnUpdate = [this](TAction*) { UpdateChangeActions(); };
     bbIncSearch = actions->Add(QStringLiteral("bbIncSearch"), Loc("sIncrementalSearch", "Incremental search"));
     bbIncSearch->setCheckable(true);
@@ -263,7 +260,7 @@ TfmVDBD::TfmVDBD(QWidget* parent) : TfmBaseDBDependTool(parent)
             file->AddLink(bar->AddItem(QStringLiteral("nbi") + a->objectName().mid(1), a->text(), a));
         TNavBarGroup* general = bar->AddGroup(QStringLiteral("ngGeneral"), Loc("sGeneral", "General"));
         for (TAction* a : {aUndo, aRedo, aRefresh, FCommands.value(QStringLiteral("aPrintSetup")),
-                           FCommands.value(QStringLiteral("aPrint")), FCommands.value(QStringLiteral("aPrintAll")),
+                           PrintAction(), FCommands.value(QStringLiteral("aPrintAll")),
                            FCommands.value(QStringLiteral("aPrintPreview")), FCommands.value(QStringLiteral("aPageOptions"))})
             general->AddLink(bar->AddItem(QStringLiteral("nbi") + a->objectName().mid(1), a->text(), a));
         TNavBarGroup* navigator = bar->AddGroup(QStringLiteral("ngNavigator"), Loc("sNavigator", "Navigator"));

@@ -163,7 +163,6 @@ public:
     // What the change history calls for an object that leaves or comes back.
     void ObjectRemoved(TMetaObject* object);
     void ObjectRestored(TMetaObject* object);
-    TAction* CompileAction() const { return aCompile; }
     TAction* UndoAction() const { return aUndo; }
     TAction* RedoAction() const { return aRedo; }
     TAction* RefreshAction() const { return aRefresh; }
@@ -265,6 +264,10 @@ public:
 
 protected:
     bool FormCloseQuery() override;
+    // Compile applies the pending changes; it needs the compile dialog.
+    bool CanCompile() const override;
+    bool Compile() override;
+    void Print() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void UpdateCaption() override;
 
@@ -327,8 +330,7 @@ private:
     TDragTarget* FDragTarget = nullptr;
     TAction *aNew = nullptr, *aOpen = nullptr, *aSave = nullptr, *aSaveAs = nullptr,
             *aReverseEngineer = nullptr, *aNewPage = nullptr, *aDeletePage = nullptr, *aDeleteAll = nullptr,
-            *bbIncSearch = nullptr, *aExtract = nullptr, *aCompile = nullptr, *aUndo = nullptr, *aRedo = nullptr,
-            *aRefresh = nullptr;
+            *bbIncSearch = nullptr, *aExtract = nullptr, *aUndo = nullptr, *aRedo = nullptr, *aRefresh = nullptr;
     QLineEdit* teIncSearch = nullptr;
     QString FFileName;
     QByteArray FSavedText;
