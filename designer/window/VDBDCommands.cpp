@@ -19,11 +19,15 @@
 #include "shell/dialogs/BasePrintOptionsF.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "subeditors/DepTreePicture.h"
+#include "widgets/bars/BarManager.h"
 #include "widgets/core/Actions.h"
+#include "shell/BaseChildF.h"
 #include "widgets/core/Controls.h"
 #include "widgets/navbar/NavBar.h"
 
+#include <QActionGroup>
 #include <QApplication>
+#include <QBoxLayout>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -370,12 +374,191 @@ void TfmVDBD::CreateCommands()
     };
     Main->OnOrgChange = [this](QObject*) { FNavigator->viewport()->update(); };
     Main->OnModeChanged = [this](QObject*) {
-        if (Main->Mode() == wmIdle)
-            FCommands.value(QStringLiteral("aZoomRect"))->setChecked(false);
+        if (Main->Mode() != wmIdle)
+            return;
+        // Back in select mode: Select is down and the tool's adder is gone.
+        FCommands.value(QStringLiteral("bbSelect"))->setChecked(true);
+        SetIncSearch(false);
+        AdderReplaced = false;
     };
     dm->OnChange = [this](QObject*) { UpdateStyleControls(); };
     dm->OnShowOptionsForPage = [this](TvDBDCustomModelPage*) { ShowPageOptions(); };
 
+    // The create tools: one of them is down; the canvas leaves its create mode into Select.
+    auto* tools = new QActionGroup(this);
+    tools->setExclusive(true);
+    const struct {
+        const char* Name;
+        const char* Key;
+        const char* Caption;
+    } creators[] = {
+        {"bbSelect", "sSelect", "Select"},
+        {"bbCreateTable", "sCreateTable", "Create Table"},
+        {"bbCreateView", "sCreateView", "Create View"},
+        {"bbCreateProcedure", "sCreateProcedure", "Create Procedure"},
+        {"bbCreateRelation", "sCreateRelation", "Create Relation"},
+        {"bbCreateVirtualRelation", "sCreateVirtualRelation", "Create Virtual Relation"},
+        {"bbCreateComment", "sCreateComment", "Create Comment"},
+    };
+    for (const auto& creator : creators) {
+        const QString name = QString::fromLatin1(creator.Name);
+        TAction* a = add(name, Loc(creator.Key, creator.Caption), [] {});
+        a->setCheckable(true);
+        tools->addAction(a);
+        a->OnExecute = [this, name](TAction*) { SelectCreateTool(name); };
+    }
+    tools->addAction(zoomRect);
+    FCommands.value(QStringLiteral("bbSelect"))->setChecked(true);
+
+    // The tool bars.
+    auto* dock = new TBarDockControl(FBars, this, QStringLiteral("dcTop"), dsTop);
+    dock->setProperty(kFormFrameProperty, true);
+    if (auto* box = qobject_cast<QBoxLayout*>(layout()))
+        box->insertWidget(0, dock);
+    auto fill = [this](TBar* bar, const QList<QObject*>& entries) {
+        TBarItemLinks& links = bar->ItemLinks();
+        links.BeginUpdate();
+        bool group = false;
+        for (QObject* entry : entries) {
+            if (!entry) {
+                group = true;
+                continue;
+            }
+            TBarItem* item = nullptr;
+            if (auto* action = qobject_cast<TAction*>(entry)) {
+                auto* button = FBars->AddItem<TBarButton>(QStringLiteral("tb") + action->objectName());
+                button->SetAction(action);
+                item = button;
+            } else if (auto* widget = qobject_cast<QWidget*>(entry)) {
+                auto* holder = FBars->AddItem<TBarControlContainerItem>(QStringLiteral("bc") + widget->objectName());
+                holder->SetHostedControl(widget);
+                item = holder;
+            }
+            links.Add(item, group);
+            group = false;
+        }
+        links.EndUpdate();
+    };
+    auto command = [this](const char* name) -> QObject* { return FCommands.value(QString::fromLatin1(name)); };
+    TBar* main = FBars->AddBar(QStringLiteral("ToolBar"), Loc("sToolBar", "Tool Bar"), dock, 0, 0);
+    fill(main, {command("aSaveAsPicture"), nullptr, command("aZoomIn"), command("aZoomOut"), command("aZoomRect"),
+                command("aFitModel"), nullptr, command("aPrintSetup"), PrintAction(), command("aPrintPreview"), nullptr,
+                command("aArrange"), nullptr, command("aPageOptions"), cbZoom});
+    TBar* customization = FBars->AddBar(QStringLiteral("ObjectCustomization"),
+                                        Loc("sObjectCustomization", "Object Customization"), dock, 1, 0);
+    fill(customization, {cbFontName, cbFontSize, nullptr, command("bbBold"), command("bbItalic"),
+                         command("bbUnderline"), nullptr, paColours});
+    TBar* alignment = FBars->AddBar(QStringLiteral("AlignmentPalette"), Loc("sAlignmentPalette", "Alignment Palette"),
+                                    dock, 2, 0);
+    fill(alignment, {command("bbAlignLeftEdges"), command("bbAlignRightEdges"), command("bbAlignTops"),
+                     command("bbAlignBottoms"), command("bbAlignHorzCenters"), command("bbAlignVertCenters"), nullptr,
+                     command("bbHorzSpaceEqually"), command("bbVertSpaceEqually")});
+    TBar* creation = FBars->AddBar(QStringLiteral("NewObject"), Loc("sNewObject", "New object"), dock, 3, 0);
+    fill(creation, {command("bbSelect"), command("bbCreateTable"), command("bbCreateView"),
+                    command("bbCreateProcedure"), command("bbCreateRelation"), command("bbCreateVirtualRelation"),
+                    command("bbCreateComment")});
+    for (TBar* bar : {main, customization, alignment, creation})
+        bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+
+    // The popup menus the model opens for the object under the mouse.
+    auto popup = [this, command](const QString& name, const QList<const char*>& entries) {
+        auto* menu = new TBarPopupMenu(FBars, name);
+        TBarItemLinks& links = menu->ItemLinks();
+        links.BeginUpdate();
+        bool group = false;
+        for (const char* entry : entries) {
+            if (!entry) {
+                group = true;
+                continue;
+            }
+            auto* button = FBars->AddItem<TBarButton>(name + QLatin1Char('_') + QString::fromLatin1(entry));
+            button->SetAction(qobject_cast<TAction*>(command(entry)));
+            links.Add(button, group);
+            group = false;
+        }
+        links.EndUpdate();
+        menu->OnPopup = [this](TBarPopupMenu*, bool&) {
+            UpdatePopupCaptions(qobject_cast<TvDBDFloatObject*>(dm->PopupObject));
+        };
+        return menu;
+    };
+    dm->TablePopupMenu = popup(QStringLiteral("pmTable"), {"aEditTable", "aNewTable", "aDropTable", nullptr,
+                                                           "aSelectFields", "aHideSubitems", "aRemoveTable", "aResetStyle"});
+    dm->FieldPopupMenu = popup(QStringLiteral("pmField"),
+                               {"aEditField", "aNewField", "aDropField", nullptr, "aEditTable", "aNewTable", "aDropTable",
+                                "aRemoveTable", nullptr, "aSelectFields", "aHideSubitems", "aResetStyle"});
+    dm->RelationPopupMenu = popup(QStringLiteral("pmRelation"), {"aEditForeignKey", "aDropForeignKey", nullptr, "aResetStyle"});
+    dm->PagePopupMenu = popup(QStringLiteral("pmPage"),
+                              {"aSelectAll", "aSelectAllHeaders", "aSelectAllFields", nullptr, "aZoomIn", "aZoomOut",
+                               "aZoomRect", "aFitModel", nullptr, "bbDrawGrid", "bbSnapToGrid", nullptr, "bbPKFirst",
+                               "bbDrawEntriesIcons", "bbDrawAttriIcons", "bbShowOnlyNames", "bbDrawFKNames",
+                               "bbDrawPageBounds", nullptr, "aPageOptions"});
+    // The popup commands act on the object the popup was opened for.
+    auto popupBox = [this] { return BoxOf(qobject_cast<TvDBDFloatObject*>(dm->PopupObject)); };
+    FCommands.value(QStringLiteral("aEditTable"))->OnExecute = [this, popupBox](TAction*) {
+        if (TvDBDCustomItemsList* box = popupBox())
+            dm->DoEditTable(box);
+    };
+    FCommands.value(QStringLiteral("aNewTable"))->OnExecute = [this](TAction*) {
+        if (dm->CurrentPage())
+            dm->NewTable(dm->CurrentPage(), Main->GetVisibleRectL().TopLeft() + QPoint(20, 20));
+    };
+    FCommands.value(QStringLiteral("aDropTable"))->OnExecute = [this](TAction*) { dm->DropSelectedObjects(); };
+    FCommands.value(QStringLiteral("aRemoveTable"))->OnExecute = [this](TAction*) { DeleteSelection(); };
+    FCommands.value(QStringLiteral("aEditField"))->OnExecute = [this](TAction*) {
+        if (auto* row = qobject_cast<TvDBDCustomItem*>(dm->PopupObject))
+            dm->DoEditTableColumn(row);
+    };
+    FCommands.value(QStringLiteral("aNewField"))->OnExecute = [this, popupBox](TAction*) {
+        if (TvDBDCustomItemsList* box = popupBox())
+            dm->DoAddTableColumn(box);
+    };
+    FCommands.value(QStringLiteral("aDropField"))->OnExecute = [this](TAction*) { dm->DoDropTableColumns(); };
+    FCommands.value(QStringLiteral("aEditForeignKey"))->OnExecute = [this](TAction*) {
+        if (auto* relation = qobject_cast<TvDBDBaseRelation*>(dm->PopupObject))
+            dm->DoEditRelation(relation);
+    };
+    FCommands.value(QStringLiteral("aDropForeignKey"))->OnExecute = [this](TAction*) {
+        if (auto* relation = qobject_cast<TvDBDBaseRelation*>(dm->PopupObject))
+            dm->DoDropRelation(relation);
+    };
+
+}
+
+void TfmVDBD::SelectCreateTool(const QString& name)
+{
+    TvDBDCustomModelPage* page = dm->CurrentPage();
+    if (name == QLatin1String("bbSelect") || !page) {
+        dm->SetAdder(nullptr);
+        if (Main->Mode() != wmIdle)
+            Main->CancelMode();
+        FCommands.value(QStringLiteral("bbSelect"))->setChecked(true);
+        return;
+    }
+    AdderReplaced = dm->Adder() != nullptr;
+    std::unique_ptr<TvDBDFloatObjectAdder> adder;
+    TvDBDWindowMode mode = wmAddObject;
+    if (name == QLatin1String("bbCreateTable"))
+        adder = TvDBDFloatObject::ClassOf<TvDBDTable>().NewAdder(dm);
+    else if (name == QLatin1String("bbCreateView"))
+        adder = TvDBDFloatObject::ClassOf<TvDBDView>().NewAdder(dm);
+    else if (name == QLatin1String("bbCreateProcedure"))
+        adder = TvDBDFloatObject::ClassOf<TvDBDStoredProc>().NewAdder(dm);
+    else if (name == QLatin1String("bbCreateComment")) {
+        adder = TvDBDFloatObject::ClassOf<TvDBDComment>().NewAdder(dm);
+        mode = wmAddComment;
+    } else if (name == QLatin1String("bbCreateRelation")) {
+        adder = vDBDNewRelationAdder(dm);
+        mode = wmAddRelation;
+    } else if (name == QLatin1String("bbCreateVirtualRelation")) {
+        adder = vDBDNewVirtualRelationAdder(dm);
+        mode = wmAddVirtualRelation;
+    }
+    if (!adder)
+        return;
+    dm->SetAdder(std::move(adder));
+    Main->SetMode(mode);
+    FCommands.value(name)->setChecked(true);
 }
 
 TAction* TfmVDBD::ToggleAction(const QString& name) const { return FCommands.value(name); }

@@ -290,6 +290,11 @@ TfmVDBD::~TfmVDBD()
     // before either is freed.
     delete FObjectList;
     FObjectList = nullptr;
+    // The bars hand their hosted controls back to the window while it is whole.
+    delete FBars;
+    FBars = nullptr;
+    dm->FieldPopupMenu = dm->TablePopupMenu = dm->RelationPopupMenu = dm->PagePopupMenu = nullptr;
+    FNavigator->SetModel(nullptr);
     Main->SetModel(nullptr);
 }
 

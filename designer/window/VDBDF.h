@@ -217,6 +217,13 @@ public:
     // A click on the navigator: the main canvas centres the point.
     void NavigatorClicked(const QPoint& clientPos);
 
+    // The create tools ("bbSelect", "bbCreateTable", ...): the model's adder and the canvas's
+    // create mode; Select drops the adder.
+    void SelectCreateTool(const QString& name);
+    // Set when a create tool replaced another's adder.
+    bool AdderReplaced = false;
+    TBarManager* Bars() const { return FBars; }
+
     // The grid and style toggles of the current page, by name ("bbDrawGrid", ...).
     TAction* ToggleAction(const QString& name) const;
     void UpdateToggles();

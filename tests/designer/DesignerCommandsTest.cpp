@@ -641,3 +641,36 @@ TEST_F(DesignerPrinting, CurrentPageAllPagesAndPreview)
 }
 
 } // namespace
+
+namespace {
+
+// A create tool gives the model its adder and the canvas its create mode; Select takes both back.
+TEST_F(DesignerCommands, CreateToolsSetTheAdderAndTheCanvasMode)
+{
+    window->show();
+    struct TCase {
+        const char* Tool;
+        TvDBDWindowMode Mode;
+    };
+    for (const TCase& c : {TCase{"bbCreateTable", wmAddObject}, TCase{"bbCreateView", wmAddObject},
+                           TCase{"bbCreateProcedure", wmAddObject}, TCase{"bbCreateComment", wmAddComment},
+                           TCase{"bbCreateRelation", wmAddRelation}, TCase{"bbCreateVirtualRelation", wmAddVirtualRelation}}) {
+        SCOPED_TRACE(c.Tool);
+        window->ToggleAction(c.Tool)->trigger();
+        EXPECT_NE(Model()->Adder(), nullptr);
+        EXPECT_EQ(window->Canvas()->Mode(), c.Mode);
+        EXPECT_TRUE(window->ToggleAction(c.Tool)->isChecked());
+        EXPECT_FALSE(window->ToggleAction("bbSelect")->isChecked());
+        window->ToggleAction("bbSelect")->trigger();
+        EXPECT_EQ(Model()->Adder(), nullptr);
+        EXPECT_EQ(window->Canvas()->Mode(), wmIdle);
+        EXPECT_TRUE(window->ToggleAction("bbSelect")->isChecked());
+    }
+    // One tool after another replaces the adder.
+    window->ToggleAction("bbCreateTable")->trigger();
+    window->ToggleAction("bbCreateComment")->trigger();
+    EXPECT_TRUE(window->AdderReplaced);
+    EXPECT_EQ(window->Canvas()->Mode(), wmAddComment);
+}
+
+} // namespace
