@@ -104,13 +104,12 @@ public:
         setOption(QColorDialog::DontUseNativeDialog);
         setStyleSheet(QStringLiteral("TColorDialogA, QColorDialog { border: 1px solid palette(dark); }"));
     }
-    // Shows it modally at the screen position; true on OK.
-    bool ExecuteAt(const QPoint& position)
+    // Its height is its client height and the border; it stands at the screen position.
+    void PlaceAt(const QPoint& position)
     {
         adjustSize();
         setFixedHeight(sizeHint().height() + 4);
         move(position);
-        return exec() == QDialog::Accepted;
     }
 };
 
@@ -381,7 +380,11 @@ void TfmVDBD::CreateCommands()
         SetIncSearch(false);
         AdderReplaced = false;
     };
-    dm->OnChange = [this](QObject*) { UpdateStyleControls(); };
+    dm->OnChange = [this](QObject*) {
+        UpdateStyleControls();
+        FNavigator->ZoomToFit();
+    };
+    PrintAction()->OnUpdate = [this](TAction* a) { a->setEnabled(dm->CurrentPage() != nullptr); };
     dm->OnShowOptionsForPage = [this](TvDBDCustomModelPage*) { ShowPageOptions(); };
 
     // The create tools: one of them is down; the canvas leaves its create mode into Select.
@@ -786,11 +789,18 @@ QPoint TfmVDBD::ColorDialogPosition(TVDBDColorTarget target) const
     return bottomLeft + QPoint((width + 2) * int(target), 0);
 }
 
-bool TfmVDBD::PickSelectionColor(TVDBDColorTarget target)
+QColorDialog* TfmVDBD::PrepareColorDialog(TVDBDColorTarget target)
 {
     TColorDialogA* dialog = ColorDialog();
     dialog->setCurrentColor(ColorToQColor(FSwatches[target]));
-    if (!dialog->ExecuteAt(ColorDialogPosition(target)))
+    dialog->PlaceAt(ColorDialogPosition(target));
+    return dialog;
+}
+
+bool TfmVDBD::PickSelectionColor(TVDBDColorTarget target)
+{
+    QColorDialog* dialog = PrepareColorDialog(target);
+    if (dialog->exec() != QDialog::Accepted)
         return false;
     FSwatches[target] = QColorToColor(dialog->currentColor());
     QPixmap swatch(16, 16);

@@ -258,7 +258,8 @@ TfmVDBD::TfmVDBD(QWidget* parent) : TfmBaseDBDependTool(parent)
         TNavBarGroup* file = bar->AddGroup(QStringLiteral("ngFile"), Loc("sFile", "File"));
         for (TAction* a : {aNew, aOpen, aSave, aSaveAs, aReverseEngineer, aExtract})
             file->AddLink(bar->AddItem(QStringLiteral("nbi") + a->objectName().mid(1), a->text(), a));
-        TNavBarGroup* general = bar->AddGroup(QStringLiteral("ngGeneral"), Loc("sGeneral", "General"));
+        // The base's "General" group takes the window's commands.
+        TNavBarGroup* general = DatabaseGroup();
         for (TAction* a : {aUndo, aRedo, aRefresh, FCommands.value(QStringLiteral("aPrintSetup")),
                            PrintAction(), FCommands.value(QStringLiteral("aPrintAll")),
                            FCommands.value(QStringLiteral("aPrintPreview")), FCommands.value(QStringLiteral("aPageOptions"))})

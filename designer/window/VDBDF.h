@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+class QColorDialog;
 class QComboBox;
 class QLineEdit;
 class QToolButton;
@@ -200,6 +201,8 @@ public:
     // Opens the shared colour dialog under the colour button of the target; true on OK.
     bool PickSelectionColor(TVDBDColorTarget target);
     QPoint ColorDialogPosition(TVDBDColorTarget target) const;
+    // The shared colour dialog of all designer windows, placed under the target's button.
+    QColorDialog* PrepareColorDialog(TVDBDColorTarget target);
     // Asks for more than one object; false when nothing was reset.
     bool ResetSelectionStyle();
     void SetHideSubitems(TvDBDCustomItemsList* box, bool on);

@@ -85,7 +85,10 @@ TfmVDBDVisualOptions::TfmVDBDVisualOptions(QWidget* parent) : TfmDialog(parent)
     connect(buOK, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
     connect(buCancel, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
     // The attribute information switch is not a page's: the dialog gets shorter by its row.
-    const int shorter = frmOptions->HideAttrInfoOption();
+    int shorter = frmOptions->HideAttrInfoOption();
+    // Opening the last diagram is the application's choice, not a page's.
+    shorter -= frmOptions->chOpenLastFile->sizeHint().height();
+    frmOptions->chOpenLastFile->hide();
     resize(kClientWidth, kClientHeight + shorter);
 }
 
