@@ -1006,9 +1006,8 @@ QString TfmVDBD::PictureExtension(int filterIndex)
     }
 }
 
-bool TfmVDBD::SavePicture(const QString& fileName, int filterIndex)
+bool vDBDSavePagePicture(TvDBDCustomModelPage* page, const QString& fileName, int filterIndex, QString* error)
 {
-    TvDBDCustomModelPage* page = dm->CurrentPage();
     if (!page || fileName.isEmpty())
         return false;
     const QString resources =
@@ -1018,38 +1017,38 @@ bool TfmVDBD::SavePicture(const QString& fileName, int filterIndex)
     QTemporaryFile temp(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral("-XXXXXX"));
     auto fail = [&](const QString& text) {
         temp.remove();
-        ShowErrorText(text);
+        if (error)
+            *error = text;
         return false;
     };
     if (!temp.open())
         return fail(Loc("sCannotWriteFile", "Cannot write file \"%1\"").arg(fileName));
     bool written = false;
     if (filterIndex == pfSvg) {
-        QPicture picture;
-        page->DrawToMetafile(picture, 100, nullptr, TvDBDRect());
-        const QRect bounds = picture.boundingRect();
+        // Drawn straight into the generator, no recording in between.
+        const QSize size = page->MetafileSize(100, TvDBDRect());
         QSvgGenerator svg;
         svg.setOutputDevice(&temp);
-        svg.setSize(bounds.size());
-        svg.setViewBox(QRect(QPoint(0, 0), bounds.size()));
+        svg.setSize(size);
+        svg.setViewBox(QRect(QPoint(0, 0), size));
         svg.setTitle(page->Name());
         QPainter painter;
         if (painter.begin(&svg)) {
-            painter.drawPicture(0, 0, picture);
+            page->DrawToMetafile(painter, 100, nullptr, TvDBDRect());
             written = painter.end();
         }
     } else {
         QImage bitmap;
         page->DrawToBitmap(bitmap, 100, nullptr, TvDBDRect());
         const TvDBDRect content = page->ContentRectL();
-        if (!bitmap.isNull() && int64_t(content.Width()) * content.Height() > kTrueColorArea)
+        // A large page goes on in 24 bits; the JPEG writer takes its lines in 24 bits anyway.
+        if (!bitmap.isNull() && filterIndex != pfJpeg && int64_t(content.Width()) * content.Height() > kTrueColorArea)
             bitmap = bitmap.convertToFormat(QImage::Format_RGB888);
         if (bitmap.isNull())
             return fail(resources);
         if (filterIndex == pfGif) {
             temp.close();
-            QString error;
-            written = WriteGif(bitmap, temp.fileName(), &error);
+            written = WriteGif(bitmap, temp.fileName(), nullptr);
         } else {
             QImageWriter writer(&temp, filterIndex == pfJpeg ? "jpeg" : "bmp");
             if (filterIndex == pfJpeg)
@@ -1073,6 +1072,16 @@ bool TfmVDBD::SavePicture(const QString& fileName, int filterIndex)
         return fail(Loc("sCannotWriteFile", "Cannot write file \"%1\"").arg(fileName));
     temp.setAutoRemove(false);
     return true;
+}
+
+bool TfmVDBD::SavePicture(const QString& fileName, int filterIndex)
+{
+    QString error;
+    if (vDBDSavePagePicture(dm->CurrentPage(), fileName, filterIndex, &error))
+        return true;
+    if (!error.isEmpty())
+        ShowErrorText(error);
+    return false;
 }
 
 bool TfmVDBD::ExecuteSavePicture()

@@ -348,6 +348,11 @@ private:
     bool FSyncingTabs = false;
 };
 
+// Draws the page at 100 % and writes it as a picture of the filter's kind (1 bitmap, 2 JPEG,
+// 3 GIF, 4 SVG) through a temporary file in the target folder that replaces the target only
+// when whole; false with the reason in error.
+bool vDBDSavePagePicture(TvDBDCustomModelPage* page, const QString& fileName, int filterIndex, QString* error);
+
 // Registers the window as the designer creator of the class factory and the database windows,
 // and installs the page layout of diagram printing.
 void InstallDesignerCreators();
