@@ -46,7 +46,8 @@ QList<QRgb> Palette(const QImage& image)
     return table;
 }
 
-// One frame with the picture's own palette.
+} // namespace
+
 bool WriteGif(const QImage& picture, const QString& fileName, QString* error)
 {
     const QImage source = picture.convertToFormat(QImage::Format_RGB32);
@@ -74,7 +75,6 @@ bool WriteGif(const QImage& picture, const QString& fileName, QString* error)
     return ok ? true : Fail(error, QString::fromUtf8(GifErrorString(writeError ? writeError : code)));
 }
 
-} // namespace
 
 QString DepTreePictureFilter()
 {

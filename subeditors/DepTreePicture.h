@@ -5,6 +5,8 @@
 
 #include <QString>
 
+class QImage;
+
 namespace harlock {
 
 class TDepTreeView;
@@ -15,6 +17,9 @@ QString DepTreePictureFilter();
 QString DepTreePictureExtension(int filterIndex);
 // The file name with the filter's extension added when it has none.
 QString DepTreePictureFileName(const QString& fileName, int filterIndex);
+// Writes the picture as a GIF of one frame with its own palette of the 256 most frequent
+// colours; false with the reason in error.
+bool WriteGif(const QImage& picture, const QString& fileName, QString* error = nullptr);
 // Writes the picture (created or replaced); false with the reason in error.
 bool SaveDepTreePicture(const TDepTreeView& view, const QString& fileName, int filterIndex,
                         QString* error = nullptr);

@@ -944,6 +944,11 @@ public:
               const std::vector<TvDBDFloatObject*>* list);
     int DrawToMetafile(QPicture& metafile, int32_t zoom, const std::vector<TvDBDFloatObject*>* list,
                        const TvDBDRect& rectL);
+    // The same drawing into an open painter on any device (an SVG generator, say); size takes
+    // the drawing's size.
+    int DrawToMetafile(QPainter& canvas, int32_t zoom, const std::vector<TvDBDFloatObject*>* list,
+                       const TvDBDRect& rectL, QSize* size = nullptr);
+    QSize MetafileSize(int32_t zoom, const TvDBDRect& rectL) const;
     int DrawToBitmap(QImage& bitmap, int32_t zoom, const std::vector<TvDBDFloatObject*>* list,
                      const TvDBDRect& rectL);
     // Prints the page over printer sheets with the options (nullptr: its own print options).

@@ -454,7 +454,8 @@ bool TvDBDCustomModel::LocateObject(const QString& text, bool caseSensitive)
 
 void TvDBDCustomModel::RecordUndo(TvDBDFloatObject* obj)
 {
-    if (UndoDisabled || !obj)
+    // A step being replayed records nothing: its own changes are the step.
+    if (UndoDisabled || FReplaying || !obj)
         return;
     if (obj->Parent() && !obj->Parent()->OnBeforeChange)
         return;

@@ -444,20 +444,40 @@ int TvDBDCustomModelPage::DrawToMetafile(QPicture& metafile, int32_t zoom,
                                          const std::vector<TvDBDFloatObject*>* list,
                                          const TvDBDRect& rectL)
 {
+    QSize size;
+    int drawn = 0;
+    {
+        QPainter canvas(&metafile);
+        drawn = DrawToMetafile(canvas, zoom, list, rectL, &size);
+    }
+    metafile.setBoundingRect(QRect(QPoint(0, 0), size));
+    return drawn;
+}
+
+int TvDBDCustomModelPage::DrawToMetafile(QPainter& canvas, int32_t zoom,
+                                         const std::vector<TvDBDFloatObject*>* list,
+                                         const TvDBDRect& rectL, QSize* size)
+{
     const TvDBDRect r = rectL.IsEmpty() ? ContentRectL() : rectL;
     TvDBDScalingSystem scaling(zoom, 0, 0);
     scaling.OriginX = scaling.LtoD(r.Left) - 20;
     scaling.OriginY = scaling.LtoD(r.Top) - 20;
     const int w = scaling.LtoD(r.Width()), h = scaling.LtoD(r.Height());
+    if (size)
+        *size = QSize(w + 1, h + 1);
     int drawn = 0;
-    {
-        QPainter canvas(&metafile);
-        const QRegion region(0, 0, w + 1, h + 1);
-        canvas.setClipRegion(region);
-        PaintLayers(canvas, region, scaling, false, list ? *list : FObjects.Items(), drawn);
-    }
-    metafile.setBoundingRect(QRect(0, 0, w + 1, h + 1));
+    const QRegion region(0, 0, w + 1, h + 1);
+    canvas.setClipRegion(region);
+    PaintLayers(canvas, region, scaling, false, list ? *list : FObjects.Items(), drawn);
     return drawn;
+}
+
+// The size DrawToMetafile draws at the zoom.
+QSize TvDBDCustomModelPage::MetafileSize(int32_t zoom, const TvDBDRect& rectL) const
+{
+    const TvDBDRect r = rectL.IsEmpty() ? ContentRectL() : rectL;
+    const TvDBDScalingSystem scaling(zoom, 0, 0);
+    return QSize(scaling.LtoD(r.Width()) + 1, scaling.LtoD(r.Height()) + 1);
 }
 
 int TvDBDCustomModelPage::DrawToBitmap(QImage& bitmap, int32_t zoom,

@@ -821,6 +821,7 @@ void TvDBDCustomItemsList::SaveState(TvDBDUndoRecord& state)
     state.BrushColor = Header->SelBackColor;
     state.FontColor = Header->SelTextColor;
     state.Key.Set(FName.left(255));
+    state.Extra[vDBDUndoShowOnlyNamesByte] = FShowOnlyNames ? 1 : 0;
 }
 
 void TvDBDCustomItemsList::RestoreState(const TvDBDUndoRecord& state)
@@ -828,6 +829,7 @@ void TvDBDCustomItemsList::RestoreState(const TvDBDUndoRecord& state)
     BeginUpdate();
     try {
         TvDBDNamedFrame::RestoreState(state);
+        SetShowOnlyNames(state.Extra[vDBDUndoShowOnlyNamesByte] != 0);
         SizeBox = TvDBDRect(state.BaseX, state.BaseY, state.BaseX + state.Right,
                             state.BaseY + state.Bottom);
     } catch (...) {

@@ -51,6 +51,7 @@
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QEventLoop>
@@ -83,17 +84,11 @@ constexpr int kReadWaitDelayMs = 300;
 // Room between boxes placed in one row.
 constexpr int kRowGap = 10;
 constexpr int kObjectListMinHeight = 100;
+constexpr int kNavigatorHeight = 120;
 // The free square a double-clicked object looks for on the visible part of the page.
 constexpr int kFreePlaceProbe = 100;
 // How soon the merge asks again for a model a worker holds.
 constexpr int kMergeRetryMs = 20;
-
-template <typename T>
-T* FindIn(TRefreshableMetaCollection* collection, const QString& name)
-{
-    auto* items = qobject_cast<TMetaItemsCollection*>(collection);
-    return items ? qobject_cast<T*>(items->FindByName(name.toUtf8(), -1)) : nullptr;
-}
 
 QStringList ItemNames(TRefreshableMetaCollection* collection, bool skipService)
 {
@@ -188,6 +183,7 @@ TfmVDBD::TfmVDBD(QWidget* parent) : TfmBaseDBDependTool(parent)
         if (FSyncingTabs || index < 0 || index >= dm->PageCount())
             return;
         dm->SetCurrentPage(dm->Page(index));
+        UpdateToggles();
     });
     connect(tcPages, &QTabBar::tabMoved, this, [this](int from, int to) {
         if (FSyncingTabs)
@@ -219,6 +215,14 @@ TfmVDBD::TfmVDBD(QWidget* parent) : TfmBaseDBDependTool(parent)
     aDeletePage->OnExecute = [this](TAction*) { DeletePage(dm->CurrentPage()); };
     aDeleteAll = actions->Add(QStringLiteral("aDeleteAll"), Loc("sDeleteAllPages", "Delete all pages"));
     aDeleteAll->OnExecute = [this](TAction*) { DeleteAllPages(); };
+    aUndo = actions->Add(QStringLiteral("aUndo"), Loc("sUndo", "Undo"));
+    aUndo->OnExecute = [this](TAction*) { UndoChange(); };
+    aRedo = actions->Add(QStringLiteral("aRedo"), Loc("sRedo", "Redo"));
+    aRedo->OnExecute = [this](TAction*) { RedoChange(); };
+    aRefresh = actions->Add(QStringLiteral("aRefresh"), Loc("sRefresh", "Refresh"));
+    aRefresh->OnExecute = [this](TAction*) { RefreshDiagram(); };
+    for (TAction* a : {CompileAction(), aUndo, aRedo})
+        a->OnUpdate = [this](TAction*) { UpdateChangeActions(); };
     bbIncSearch = actions->Add(QStringLiteral("bbIncSearch"), Loc("sIncrementalSearch", "Incremental search"));
     bbIncSearch->setCheckable(true);
     bbIncSearch->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
@@ -226,6 +230,7 @@ TfmVDBD::TfmVDBD(QWidget* parent) : TfmBaseDBDependTool(parent)
     addAction(bbIncSearch);
     bbIncSearch->OnExecute = [this](TAction*) { SetIncSearch(bbIncSearch->isChecked()); };
 
+    CreateCommands();
     tlObjects = new TcxTreeList(this, QStringLiteral("tlObjects"));
     tlObjects->CreateColumn(Loc("sObject", "Object"), QStringLiteral("tlcObject"));
     tlObjects->SetShowHeader(false);
@@ -253,6 +258,14 @@ TfmVDBD::TfmVDBD(QWidget* parent) : TfmBaseDBDependTool(parent)
         TNavBarGroup* file = bar->AddGroup(QStringLiteral("ngFile"), Loc("sFile", "File"));
         for (TAction* a : {aNew, aOpen, aSave, aSaveAs, aReverseEngineer, aExtract})
             file->AddLink(bar->AddItem(QStringLiteral("nbi") + a->objectName().mid(1), a->text(), a));
+        // The base's "General" group takes the window's commands.
+        TNavBarGroup* general = DatabaseGroup();
+        for (TAction* a : {aUndo, aRedo, aRefresh, FCommands.value(QStringLiteral("aPrintSetup")),
+                           PrintAction(), FCommands.value(QStringLiteral("aPrintAll")),
+                           FCommands.value(QStringLiteral("aPrintPreview")), FCommands.value(QStringLiteral("aPageOptions"))})
+            general->AddLink(bar->AddItem(QStringLiteral("nbi") + a->objectName().mid(1), a->text(), a));
+        TNavBarGroup* navigator = bar->AddGroup(QStringLiteral("ngNavigator"), Loc("sNavigator", "Navigator"));
+        navigator->SetControl(FNavigator, kNavigatorHeight);
         TNavBarGroup* pages = bar->AddGroup(QStringLiteral("ngPages"), Loc("sPages", "Pages"));
         for (TAction* a : {aNewPage, aDeletePage, aDeleteAll})
             pages->AddLink(bar->AddItem(QStringLiteral("nbi") + a->objectName().mid(1), a->text(), a));
@@ -278,6 +291,11 @@ TfmVDBD::~TfmVDBD()
     // before either is freed.
     delete FObjectList;
     FObjectList = nullptr;
+    // The bars hand their hosted controls back to the window while it is whole.
+    delete FBars;
+    FBars = nullptr;
+    dm->FieldPopupMenu = dm->TablePopupMenu = dm->RelationPopupMenu = dm->PagePopupMenu = nullptr;
+    FNavigator->SetModel(nullptr);
     Main->SetModel(nullptr);
 }
 
@@ -301,6 +319,8 @@ void TfmVDBD::SetDatabase(TMetaDatabase* database)
     TfmBaseDBDependTool::SetDatabase(database);
     if (same)
         return;
+    FStoredObjects.clear();
+    BindHistory(IFDatabase() ? std::unique_ptr<TIFProject>(CreateMetaObject<TIFProject>(nullptr)) : nullptr);
     NewDiagram();
     FObjectList->SetDatabase(database);
     RefreshObjectList();
@@ -369,25 +389,25 @@ void TfmVDBD::UpdateCaption()
 
 void TfmVDBD::BindHostEvents()
 {
-    auto tables = [this]() -> TIFTables* {
-        TIFDatabase* db = IFDatabase();
-        return db ? db->GetTables() : nullptr;
-    };
     auto collection = [this](int kind) -> TRefreshableMetaCollection* {
         TIFDatabase* db = IFDatabase();
         return db ? db->GetObjectCollection(kind) : nullptr;
     };
-    auto table = [tables](const QString& name) -> TIFTable* {
-        TIFTables* t = tables();
-        return t ? t->FindByName(name.toUtf8()) : nullptr;
+    auto table = [this](const QString& name) -> TIFTable* {
+        return qobject_cast<TIFTable*>(FindModelObject(ifobTable, name));
+    };
+    // Names of the database and of objects the change history brought back.
+    auto names = [this, collection](int kind, bool skipService) {
+        QStringList s = ItemNames(collection(kind), skipService);
+        if (FHistory)
+            for (const QString& name : ItemNames(FHistory->GetObjectCollection(kind), skipService))
+                if (!s.contains(name))
+                    s << name;
+        return s;
     };
 
-    dm->GetTablesList = [collection](QObject*, QStringList& s) {
-        s << ItemNames(collection(ifobTable), true);
-    };
-    dm->GetViewsList = [collection](QObject*, QStringList& s) {
-        s << ItemNames(collection(ifobView), false);
-    };
+    dm->GetTablesList = [names](QObject*, QStringList& s) { s << names(ifobTable, true); };
+    dm->GetViewsList = [names](QObject*, QStringList& s) { s << names(ifobView, false); };
     dm->GetTableColsList = [table](QObject*, const QString& name, TvDBDNameList& s) {
         if (TIFTable* t = table(name))
             for (int32_t i = 0; i < t->GetFields()->Count(); ++i)
@@ -454,8 +474,8 @@ void TfmVDBD::BindHostEvents()
                 return;
             }
     };
-    dm->GetViewFieldsList = [collection](QObject*, const QString& name, TvDBDNameList& s) {
-        auto* view = FindIn<TIFView>(collection(ifobView), name);
+    dm->GetViewFieldsList = [this](QObject*, const QString& name, TvDBDNameList& s) {
+        auto* view = qobject_cast<TIFView*>(FindModelObject(ifobView, name));
         if (!view)
             return;
         QStringList lines = view->GetBody();
@@ -466,11 +486,9 @@ void TfmVDBD::BindHostEvents()
         }
         s.Add(lines.join(QLatin1Char(' ')).remove(QLatin1Char('\t')));
     };
-    dm->GetProcsList = [collection](QObject*, QStringList& s) {
-        s << ItemNames(collection(ifobProcedure), false);
-    };
-    dm->GetProcParamsList = [collection](QObject*, const QString& name, TvDBDNameList& s) {
-        auto* procedure = FindIn<TIFProcedure>(collection(ifobProcedure), name);
+    dm->GetProcsList = [names](QObject*, QStringList& s) { s << names(ifobProcedure, false); };
+    dm->GetProcParamsList = [this](QObject*, const QString& name, TvDBDNameList& s) {
+        auto* procedure = qobject_cast<TIFProcedure*>(FindModelObject(ifobProcedure, name));
         if (!procedure)
             return;
         for (TIFParameters* list :
@@ -478,9 +496,9 @@ void TfmVDBD::BindHostEvents()
             for (int32_t i = 0; list && i < list->Count(); ++i)
                 s.Add(QString::fromUtf8(list->GetItem(i)->GetName()));
     };
-    dm->GetProcParamParams = [collection](QObject*, const QString& procName, const QString& paramName,
-                                          TvDBDParamType& paramType, QString& dataType, QString& domain) {
-        auto* procedure = FindIn<TIFProcedure>(collection(ifobProcedure), procName);
+    dm->GetProcParamParams = [this](QObject*, const QString& procName, const QString& paramName,
+                                    TvDBDParamType& paramType, QString& dataType, QString& domain) {
+        auto* procedure = qobject_cast<TIFProcedure*>(FindModelObject(ifobProcedure, procName));
         if (!procedure)
             return;
         const QByteArray wanted = paramName.toUtf8();
@@ -543,6 +561,24 @@ void TfmVDBD::BindHostEvents()
                                                {QStringLiteral("Flag"), false}});
         if (refresh)
             columnChanged(table);
+    };
+    dm->DropTables = [this](QObject*, const std::vector<TvDBDFloatObject*>& l, bool& refresh) {
+        DropObjectsFromDatabase(l, nkTable, refresh);
+    };
+    dm->DropViews = [this](QObject*, const std::vector<TvDBDFloatObject*>& l, bool& refresh) {
+        DropObjectsFromDatabase(l, nkView, refresh);
+    };
+    dm->DropProcs = [this](QObject*, const std::vector<TvDBDFloatObject*>& l, bool& refresh) {
+        DropObjectsFromDatabase(l, nkProcedure, refresh);
+    };
+    dm->DropFuncs = [this](QObject*, const std::vector<TvDBDFloatObject*>& l, bool& refresh) {
+        DropObjectsFromDatabase(l, nkFunction, refresh);
+    };
+    dm->DropTableColumns = [this](QObject*, const std::vector<TvDBDFloatObject*>& l, bool& refresh) {
+        DropTableColumns(l, refresh);
+    };
+    dm->DropRelation = [this](QObject*, const QString& relName, const QString& pkTable, bool& refresh) {
+        DropRelation(relName, pkTable, refresh);
     };
     dm->OnError = [this](QObject*, int32_t, const QString& text) {
         TMetaDatabase* db = GetDatabase();
@@ -638,6 +674,10 @@ bool TfmVDBD::eventFilter(QObject* watched, QEvent* event)
         static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier && !IncSearchOn() && dm->CurrentPage()) {
         DeleteSelection();
         return true;
+    }
+    if (FNavigator && watched == FNavigator->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        NavigatorClicked(static_cast<QMouseEvent*>(event)->position().toPoint());
+        return false;
     }
     if (watched == teIncSearch) {
         if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
@@ -948,7 +988,7 @@ bool TfmVDBD::OpenDiagram(const QString& fileName)
         return false;
     }
     if (history)
-        FHistory = std::move(history);
+        BindHistory(std::move(history));
     if (!dm->CurrentPage() && dm->PageCount() > 0)
         dm->SetCurrentPage(dm->Page(0));
     FFileName = fileName;
@@ -1151,6 +1191,11 @@ void TfmVDBD::MergeObjects(TIFDatabase* database, TIFDatabase* source, uint32_t 
         model.try_lock();
     }
     database->AssignObjects(source, kinds);
+    // The objects came from the server: none of them waits to be created.
+    for (int bit = 0; bit < 32; ++bit)
+        if (kinds & (1u << bit))
+            if (TRefreshableMetaCollection* collection = database->GetObjectCollection(bit))
+                collection->ClearModifications(false);
 }
 
 bool TfmVDBD::ReadCollectionsInPlace(const QList<int>& kinds)

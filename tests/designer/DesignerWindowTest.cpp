@@ -77,7 +77,7 @@ TEST_F(DesignerWindow, TheObjectListFillsTheFreeHeightOfTheBar)
         int WindowHeight;
         bool Fills;
     };
-    for (const TCase& c : {TCase{760, true}, TCase{300, false}}) {
+    for (const TCase& c : {TCase{1000, true}, TCase{300, false}}) {
         SCOPED_TRACE(c.WindowHeight);
         window->resize(900, c.WindowHeight);
         window->show();

@@ -79,6 +79,9 @@
 #include "querybuilder/BaseSQLBuilderF.h"
 #include "querybuilder/IBQueryBuilderFm.h"
 #include "designer/window/VDBDF.h"
+#include "designer/diagram/vDBDModel.h"
+#include "designer/diagram/vDBDTables.h"
+#include "widgets/core/Controls.h"
 #include "settings/ToolGroupOptions.h"
 #include "querybuilder/QBFloatTable.h"
 #include "querybuilder/QBObjectTree.h"
@@ -188,6 +191,7 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QApplication>
+#include <QColorDialog>
 #include <QPointer>
 #include <QTabBar>
 #include <QTabWidget>
@@ -4071,6 +4075,119 @@ TEST_F(Walk, S19y_ReverseEngineerTheDatabaseIntoADiagramAndReopenIt)
     CloseWindow(again);
     EXPECT_TRUE(WaitFor([&] { return again.isNull() || !again->isVisible(); }, 5000,
                         QStringLiteral("the designer to close")));
+}
+
+// The designer changes the employee copy: a scratch table's box is dropped through the compile
+// dialog (Commit) and Undo brings the box back; a box takes a brush colour from the shared
+// colour dialog; the page is saved as SVG; Print Preview opens and closes; Page Options with OK.
+TEST_F(Walk, S19z_DropABoxThroughTheCompileDialogAndSaveThePageAsSVG)
+{
+    TIFDatabase* db = EmployeeRegistration();
+    ASSERT_NE(db, nullptr);
+    ASSERT_TRUE(db->GetConnected());
+    const QString scratch = QStringLiteral("WALK_DIAGRAM_SCRATCH");
+    const QString exists =
+        QStringLiteral("select count(*) from rdb$relations where rdb$relation_name = '%1'").arg(scratch);
+    db->ExecuteSQL(QStringLiteral("create table %1 (ID integer, NOTE varchar(10))").arg(scratch));
+    ASSERT_EQ(Road().ServerValue(exists), QStringLiteral("1"));
+    TcxTreeListNode* node = Explorer()->Tree().FindDatabaseNode(db);
+    ASSERT_NE(node, nullptr);
+    Activate(Tree());
+    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(node).center());
+    ASSERT_TRUE(WaitFor([this] {
+        TAction* a = Main()->Action(QStringLiteral("aVisualDD"));
+        return a && a->isEnabled();
+    }, 10000, QStringLiteral("Visual Database Designer to be enabled")));
+    ASSERT_TRUE(ClickMenu(Main(), {QStringLiteral("Tools"), QStringLiteral("Visual Database Designer")}));
+    QPointer<TfmVDBD> window;
+    ASSERT_TRUE(WaitFor([&] {
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* d = qobject_cast<TfmVDBD*>(w); d && d->isVisible())
+                window = d;
+        return !window.isNull();
+    }, 10000, QStringLiteral("the designer window")));
+    ASSERT_EQ(window->PlaceTables({scratch, QStringLiteral("COUNTRY")}, QPoint(40, 40)), 2);
+    TvDBDModel* model = window->Model();
+    TvDBDCustomModelPage* page = model->CurrentPage();
+    ASSERT_NE(model->FindTable(page, scratch), nullptr);
+    const QPoint at = model->FindTable(page, scratch)->GetBasePoint();
+
+    // The drop: the designer's question, then the compile dialog, answered with Commit.
+    page->ClearSelection();
+    page->Select(model->FindTable(page, scratch));
+    {
+        TModalAnswer sure(QStringLiteral("the drop question"),
+                          ByText(QStringLiteral("Are you sure you want to drop selected objects?")),
+                          Press(QStringLiteral("Yes")));
+        TModalAnswer compile(QStringLiteral("the compile dialog"), ByObjectName(QStringLiteral("fmCompile")),
+                             CommitOnceTheRunEnds(QStringLiteral("designer-drop-compile")));
+        compile.SetOptional();
+        QTimer::singleShot(0, model, [model] { model->DropSelectedObjects(); });
+        EXPECT_TRUE(sure.Wait());
+        EXPECT_TRUE(compile.Wait());
+    }
+    ASSERT_TRUE(WaitFor([&] { return model->FindTable(page, scratch) == nullptr; }, 10000,
+                        QStringLiteral("the dropped box to go")));
+    EXPECT_EQ(Road().ServerValue(exists), QStringLiteral("0"));
+    window->UndoChange();
+    ASSERT_NE(model->FindTable(page, scratch), nullptr);
+    EXPECT_EQ(model->FindTable(page, scratch)->GetBasePoint(), at);
+    Road().ShotWindow(window, QStringLiteral("designer-undone-drop"));
+
+    // The brush colour from the shared colour dialog.
+    TvDBDTable* country = model->FindTable(page, QStringLiteral("COUNTRY"));
+    ASSERT_NE(country, nullptr);
+    page->ClearSelection();
+    page->Select(country);
+    window->UpdateStyleControls();
+    const QColor picked(0x33, 0x99, 0xCC);
+    {
+        TModalAnswer colours(QStringLiteral("the colour dialog"), ByObjectName(QStringLiteral("dlgColors")),
+                             [picked](QWidget* w) {
+                                 auto* dialog = qobject_cast<QColorDialog*>(w);
+                                 ASSERT_NE(dialog, nullptr);
+                                 dialog->setCurrentColor(picked);
+                                 Road().ShotWindow(dialog, QStringLiteral("designer-colour-dialog"));
+                                 dialog->accept();
+                             });
+        QTimer::singleShot(0, window, [window] { window->PickSelectionColor(TfmVDBD::ctBrushColor); });
+        EXPECT_TRUE(colours.Wait());
+    }
+    EXPECT_EQ(country->GetBrushColor(), QColorToColor(picked));
+
+    // The page as SVG, read by xmllint.
+    QTemporaryDir dir;
+    const QString svg = dir.filePath(QStringLiteral("page.svg"));
+    ASSERT_TRUE(window->SavePicture(svg, 4));
+    EXPECT_EQ(QProcess::execute(QStringLiteral("xmllint"), {QStringLiteral("--noout"), svg}), 0);
+
+    // Print Preview opens and closes.
+    {
+        TModalAnswer preview(QStringLiteral("the print preview"), ByObjectName(QStringLiteral("fPrintPreview")),
+                             [](QWidget* w) {
+                                 Road().ShotWindow(w, QStringLiteral("designer-preview"));
+                                 w->close();
+                             });
+        QTimer::singleShot(0, window, [window] { window->PrintPreview(); });
+        EXPECT_TRUE(preview.Wait());
+    }
+    // Page Options with OK.
+    {
+        TModalAnswer options(QStringLiteral("the page options"), ByObjectName(QStringLiteral("fmVDBDVisualOptions")),
+                             [](QWidget* w) {
+                                 Road().ShotWindow(w, QStringLiteral("designer-page-options"));
+                                 PressButton(w, QStringLiteral("OK"));
+                             });
+        QTimer::singleShot(0, window, [window] { window->ShowPageOptions(); });
+        EXPECT_TRUE(options.Wait());
+    }
+    window->OnAskSaveChanges = [](const QString&) { return int(mrNo); };
+    CloseWindow(window);
+    EXPECT_TRUE(WaitFor([&] { return window.isNull() || !window->isVisible(); }, 5000,
+                        QStringLiteral("the designer to close")));
+    // The scratch table is gone from the employee copy whatever happened above.
+    if (Road().ServerValue(exists) != QStringLiteral("0"))
+        db->ExecuteSQL(QStringLiteral("drop table %1").arg(scratch));
 }
 
 TEST_F(Walk, S20_DisconnectWithAPendingChangeAsks)
