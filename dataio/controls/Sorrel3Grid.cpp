@@ -971,6 +971,13 @@ bool TTolvCustomGrid::focusNextPrevChild(bool next)
 void TTolvCustomGrid::keyPressEvent(QKeyEvent* event)
 {
     const int key = event->key();
+    if (FState != TGridState::Normal) {
+        // A drag ends without effect.
+        if (key == Qt::Key_Escape)
+            Cancel();
+        event->accept();
+        return;
+    }
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         if (!(FOptions & goAlwaysShowEditor)) {
             SetEditorActive(!FEditorMode);
@@ -1287,6 +1294,8 @@ void TTolvCustomGrid::Cancel()
 void TTolvCustomGrid::focusOutEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusOutEvent(event);
+    if (FState != TGridState::Normal)
+        Cancel();
     viewport()->update();
 }
 

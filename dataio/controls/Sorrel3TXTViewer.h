@@ -118,6 +118,12 @@ public:
     void ClearSelection();
     int SelStart() const;
     int SelWidth() const;
+    // Start and size of the selected run; -1, -1 without one.
+    void GetSelection(int& start, int& size) const
+    {
+        start = SelStart();
+        size = SelWidth();
+    }
     const TViewArrows& Arrows() const { return FArrows; }
 
     // Geometry of the character grid in viewport pixels.

@@ -144,6 +144,13 @@ TEST_F(ImportGrid, DraggingAColumnBorderSizesItAboveOnePixel)
         from = grid->CellRect(2, 0).right() + 1;
     }
     EXPECT_EQ(grid->ColWidths(3), grid->DefaultColWidth());
+    // Escape during the drag leaves the width as it was.
+    QTest::mousePress(Area(), Qt::LeftButton, {}, QPoint(from, y));
+    QTest::mouseMove(Area(), QPoint(start + 60, y));
+    QTest::keyClick(grid.get(), Qt::Key_Escape);
+    EXPECT_EQ(grid->State(), TGridState::Normal);
+    QTest::mouseRelease(Area(), Qt::LeftButton, {}, QPoint(start + 60, y));
+    EXPECT_EQ(grid->ColWidths(2), 30);
     // Without the option the border is a plain cell.
     grid->SetOptions(DefaultGridOptions);
     QTest::mousePress(Area(), Qt::LeftButton, {}, QPoint(from, y));

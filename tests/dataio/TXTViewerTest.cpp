@@ -144,8 +144,11 @@ TEST_F(TXTViewer, APressBetweenArrowsSelectsTheRunThatTheTextImportReads)
 
     // A selection set from its start and size.
     viewer->SetSelection(0, 4);
-    EXPECT_EQ(viewer->SelStart(), 0);
-    EXPECT_EQ(viewer->SelWidth(), 4);
+    int start = 0;
+    int size = 0;
+    viewer->GetSelection(start, size);
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(size, 4);
     viewer->SetSelection(0, 5);
     EXPECT_EQ(viewer->SelStart(), -1);
 }
