@@ -6296,7 +6296,9 @@ TEST_F(Walk, S21r_ImportAFixedWidthTextPlacedInTheViewer)
     ASSERT_EQ(viewer->Lines().size(), 3);
     QWidget* area = viewer->viewport();
     const int cw = viewer->CharWidth();
-    auto at = [&](double column) { return QPoint(4 + int(column * cw), 8); };
+    auto at = [&](double column) {
+        return QPoint(viewer->ColumnX(0) + int(column * cw), viewer->LineY(0) + 4);
+    };
     for (int p : {0, 2, 4, 12})
         QTest::mouseDClick(area, Qt::LeftButton, {}, at(p));
     EXPECT_EQ(viewer->Separators(), (std::vector<int>{0, 2, 4, 12}));
