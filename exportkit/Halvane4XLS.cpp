@@ -2,15 +2,20 @@
 
 #include "exportkit/Halvane4Common.h"
 #include "exportkit/Halvane4IniFile.h"
+#include "foundation/datetime/DateTimeFraction.h"
 #include "foundation/locale/VersionInfo.h"
 #include "foundation/util/DelphiFormat.h"
 #include "platform/db/DataSet.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QFont>
+#include <QImage>
+#include <QImageReader>
+#include <QFile>
 #include <QTemporaryFile>
 #include <QThread>
 #include <QtEndian>
@@ -94,6 +99,260 @@ QString variantText(const QVariant& value, const THalvaneFormats& formats)
 
 } // namespace
 
+// ---------------------------------------------------------------- sheet extras
+
+namespace {
+
+const QDate kDelphiEpoch(1899, 12, 30);
+
+double delphiDateTime(const QDateTime& value)
+{
+    constexpr double kMsecsPerDay = 86400000.0;
+    return double(kDelphiEpoch.daysTo(value.date())) +
+           double(value.time().msecsSinceStartOfDay()) / kMsecsPerDay;
+}
+
+double delphiNow()
+{
+    return delphiDateTime(QDateTime::currentDateTime());
+}
+
+double delphiToday()
+{
+    return double(kDelphiEpoch.daysTo(QDate::currentDate()));
+}
+
+} // namespace
+
+void TxlsHyperlink::LoadFromIni(TQIniFile& ini, const QString& s)
+{
+    Col = ini.ReadInt(s, QStringLiteral("Col"), 0);
+    Row = ini.ReadInt(s, QStringLiteral("Row"), 0);
+    Style = TxlsHyperlinkStyle(std::clamp(ini.ReadInt(s, QStringLiteral("Style"), 0),
+                                          int(TxlsExtrasEnums::hlsURL),
+                                          int(TxlsExtrasEnums::hlsLocalFile)));
+    Title = ini.ReadWideString(s, QStringLiteral("Title"), QString());
+    Target = ini.ReadWideString(s, QStringLiteral("Target"), QString());
+    ScreenTip = ini.ReadWideString(s, QStringLiteral("ScreenTip"), QString());
+    Format.LoadFromIni(ini, s);
+}
+
+TxlsGraphic::TPictureKind TxlsGraphic::PictureKind() const
+{
+    QString ext = QFileInfo(FileName.trimmed()).suffix().trimmed().toUpper();
+    if (ext == QLatin1String("WMF"))
+        return pkWMF;
+    if (ext == QLatin1String("EMF"))
+        return pkEMF;
+    if (ext == QLatin1String("JPG") || ext == QLatin1String("JPEG"))
+        return pkJPEG;
+    if (ext == QLatin1String("PNG"))
+        return pkPNG;
+    if (ext == QLatin1String("GIF"))
+        return pkGIF;
+    if (ext == QLatin1String("BMP") || ext == QLatin1String("QBMP"))
+        return pkBMP;
+    if (ext == QLatin1String("ICO"))
+        return pkICO;
+    return pkNone;
+}
+
+void TxlsGraphic::Clear()
+{
+    Data.clear();
+    Width = Height = 0;
+}
+
+QByteArray TxlsGraphic::BitmapPixels(const QImage& image)
+{
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    const int width = rgb.width(), height = rgb.height();
+    const qsizetype stride = (qsizetype(width) * 3 + 3) / 4 * 4;
+    QByteArray out(stride * height, '\0');
+    for (int y = 0; y < height; ++y) {
+        const uchar* from = rgb.constScanLine(height - 1 - y);
+        char* to = out.data() + stride * y;
+        for (int x = 0; x < width; ++x) {
+            to[3 * x] = char(from[3 * x + 2]);
+            to[3 * x + 1] = char(from[3 * x + 1]);
+            to[3 * x + 2] = char(from[3 * x]);
+        }
+    }
+    return out;
+}
+
+namespace {
+
+// The bytes hold as much as the picture's own headers say it has.
+bool pictureIsWhole(const QByteArray& b)
+{
+    const auto u16 = [&](qsizetype at) { return qFromLittleEndian<uint16_t>(b.constData() + at); };
+    const auto i32 = [&](qsizetype at) { return qFromLittleEndian<int32_t>(b.constData() + at); };
+    if (b.startsWith("BM")) {
+        constexpr int kFileHeader = 14;
+        if (b.size() < kFileHeader + 12)
+            return false;
+        const qint64 offset = qFromLittleEndian<uint32_t>(b.constData() + 10);
+        const uint32_t info = qFromLittleEndian<uint32_t>(b.constData() + kFileHeader);
+        qint64 width = 0, height = 0, bits = 0, compression = 0;
+        if (info == 12) {
+            width = u16(18);
+            height = u16(20);
+            bits = u16(24);
+        } else {
+            if (info < 40 || b.size() < kFileHeader + 40)
+                return false;
+            width = i32(18);
+            height = std::abs(qint64(i32(22)));
+            bits = u16(28);
+            compression = qFromLittleEndian<uint32_t>(b.constData() + 30);
+        }
+        constexpr int kRGB = 0, kBitFields = 3;
+        if (compression != kRGB && compression != kBitFields)
+            return true; // run-length data: its decoder checks its own end
+        const qint64 stride = (width * bits + 31) / 32 * 4;
+        return width > 0 && height > 0 && offset + stride * height <= b.size();
+    }
+    if (b.startsWith("\x89PNG"))
+        return b.contains("IEND");
+    if (b.startsWith("\xFF\xD8"))
+        return b.lastIndexOf("\xFF\xD9") > 1;
+    if (b.startsWith("GIF8")) {
+        qsizetype end = b.size();
+        while (end > 0 && b[end - 1] == '\0')
+            --end;
+        return end > 0 && b[end - 1] == ';';
+    }
+    return true;
+}
+
+} // namespace
+
+bool TxlsGraphic::DecodePicture(const QByteArray& bytes, QImage& image)
+{
+    image = QImage();
+    if (bytes.isEmpty() || !pictureIsWhole(bytes))
+        return false;
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    return reader.read(&image) && !image.isNull();
+}
+
+TxlsCell::TxlsCell()
+    : DateTimeFormat(THalvaneFormatDefaults::Current().ShortDateFormat + QLatin1Char(' ') +
+                     THalvaneFormatDefaults::Current().LongTimeFormat),
+      DateTimeValue(delphiToday())
+{
+}
+
+QString TxlsCell::DisplayName() const
+{
+    return QStringLiteral("Col: %1 Row: %2 ").arg(Col).arg(Row);
+}
+
+QVariant TxlsCell::Value() const
+{
+    switch (CellType) {
+    case TxlsExtrasEnums::ctBoolean:
+        return BooleanValue;
+    case TxlsExtrasEnums::ctDateTime:
+        return DateTimeValue;
+    case TxlsExtrasEnums::ctNumeric:
+        return NumericValue;
+    case TxlsExtrasEnums::ctString:
+        break;
+    }
+    return StringValue;
+}
+
+void TxlsCell::SetValue(const QVariant& value)
+{
+    const bool isText = value.typeId() == QMetaType::QString;
+    const QString text = value.toString().trimmed();
+    bool ok = false;
+    switch (CellType) {
+    case TxlsExtrasEnums::ctBoolean:
+        if (value.typeId() == QMetaType::Bool) {
+            BooleanValue = value.toBool();
+        } else if (isText && (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ||
+                              text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)) {
+            BooleanValue = text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+        } else {
+            const double v = isText ? text.toDouble(&ok) : value.toDouble(&ok);
+            BooleanValue = ok && v != 0;
+        }
+        break;
+    case TxlsExtrasEnums::ctDateTime:
+        if (value.typeId() == QMetaType::QDateTime || value.typeId() == QMetaType::QDate) {
+            const QDateTime dt = value.toDateTime();
+            ok = dt.isValid();
+            if (ok)
+                DateTimeValue = delphiDateTime(dt);
+        } else if (isText) {
+            try {
+                DateTimeValue = StrToDateTimeWithFraction(text, 0);
+                ok = true;
+            } catch (const EConvertError&) {
+            }
+        } else {
+            DateTimeValue = value.toDouble(&ok);
+        }
+        if (!ok)
+            DateTimeValue = delphiNow();
+        break;
+    case TxlsExtrasEnums::ctNumeric:
+        NumericValue = isText ? text.toDouble(&ok) : value.toDouble(&ok);
+        if (!ok)
+            NumericValue = 0;
+        break;
+    case TxlsExtrasEnums::ctString:
+        StringValue = value.toString();
+        break;
+    }
+}
+
+void TxlsCell::LoadFromIni(TQIniFile& ini, const QString& s)
+{
+    CellType =
+        TxlsCellType(std::clamp(ini.ReadInt(s, QStringLiteral("CellType"), int(CellType)),
+                                int(TxlsExtrasEnums::ctBoolean), int(TxlsExtrasEnums::ctString)));
+    Col = ini.ReadInt(s, QStringLiteral("Col"), Col);
+    Row = ini.ReadInt(s, QStringLiteral("Row"), Row);
+    DateTimeFormat = ini.ReadWideString(s, QStringLiteral("DateTimeFormat"), DateTimeFormat);
+    NumericFormat = ini.ReadWideString(s, QStringLiteral("NumericFormat"), NumericFormat);
+    BooleanValue = ini.ReadBool(s, QStringLiteral("BooleanValue"), BooleanValue);
+    QDateTime current(kDelphiEpoch.addDays(qint64(std::floor(DateTimeValue))), QTime(0, 0));
+    current = current.addMSecs(
+        qint64(std::llround((DateTimeValue - std::floor(DateTimeValue)) * 86400000.0)));
+    const QDate d(ini.ReadInt(s, QStringLiteral("Year"), current.date().year()),
+                  ini.ReadInt(s, QStringLiteral("Month"), current.date().month()),
+                  ini.ReadInt(s, QStringLiteral("Day"), current.date().day()));
+    const QTime t(ini.ReadInt(s, QStringLiteral("Hour"), current.time().hour()),
+                  ini.ReadInt(s, QStringLiteral("Min"), current.time().minute()),
+                  ini.ReadInt(s, QStringLiteral("Sec"), current.time().second()),
+                  ini.ReadInt(s, QStringLiteral("MSec"), current.time().msec()));
+    if (!d.isValid() || !t.isValid())
+        throw EConvertError(QStringLiteral("Invalid date or time in section %1").arg(s));
+    DateTimeValue = delphiDateTime(QDateTime(d, t));
+    const QString separator =
+        ini.ReadWideString(s, QStringLiteral("Separator"), QStringLiteral("."));
+    QString number = ini.ReadWideString(s, QStringLiteral("NumericValue"), QString());
+    if (!number.isEmpty()) {
+        if (!separator.isEmpty())
+            number.replace(separator.at(0), QLatin1Char('.'));
+        bool ok = false;
+        const double v = number.trimmed().toDouble(&ok);
+        if (!ok)
+            throw EConvertError(
+                QStringLiteral("'%1' is not a valid floating point value").arg(number));
+        NumericValue = v;
+    }
+    StringValue = ini.ReadWideString(s, QStringLiteral("StringValue"), StringValue);
+    Format.LoadFromIni(ini, s);
+}
+
 // ---------------------------------------------------------------- options and sheets
 
 TXLSOptions::TXLSOptions()
@@ -122,6 +381,9 @@ void TxlsSheet::Assign(const TxlsSheet& s)
     StripType = s.StripType;
     Aggregates = s.Aggregates;
     MergedCells = s.MergedCells;
+    Hyperlinks = s.Hyperlinks;
+    Cells = s.Cells;
+    Background = s.Background;
     SubAggControlColumn = s.SubAggControlColumn;
     ExportSource = s.ExportSource;
     DataSet = s.DataSet;
@@ -161,6 +423,9 @@ void TxlsSheet::LoadFromComponent(const THalvane4XLS& c)
     StripStyles = c.StripStyles();
     Aggregates = c.Aggregates();
     MergedCells = c.MergedCells();
+    Hyperlinks = c.Hyperlinks();
+    Cells = c.Cells();
+    Background = c.Background();
     ExportSource = c.ExportSource();
     DataSet = c.DataSet();
     CustomSource = c.CustomSource();
@@ -200,6 +465,9 @@ void TxlsSheet::StoreToComponent(THalvane4XLS& c) const
     c.StripStyles() = StripStyles;
     c.Aggregates() = Aggregates;
     c.MergedCells() = MergedCells;
+    c.Hyperlinks() = Hyperlinks;
+    c.Cells() = Cells;
+    c.Background() = Background;
     c.SetExportSource(ExportSource);
     c.SetDataSet(DataSet);
     c.SetCustomSource(CustomSource);
@@ -282,20 +550,23 @@ void THalvane4XLS::SaveTemplate(TQIniFile& ini)
     ini.WriteBool(kXlsSection, QStringLiteral("AutoTruncateValue"), FAutoTruncateValue);
     ini.WriteBool(kXlsSection, QStringLiteral("AutoCalcColWidth"), AutoCalcColWidth());
     ini.WriteBool(kXlsSection, QStringLiteral("AutoAddSheet"), FAutoAddSheet);
-    ini.WriteWideString(kXlsSection, QStringLiteral("DefRowHeight"), QString::number(FDefRowHeight));
+    ini.WriteWideString(kXlsSection, QStringLiteral("DefRowHeight"),
+                        QString::number(FDefRowHeight));
     ini.WriteInt(kXlsSection, QStringLiteral("SplitByRows"), FSplitByRows);
 }
 
 void THalvane4XLS::LoadTemplate(TQIniFile& ini)
 {
     THalvane4FormatText::LoadTemplate(ini);
-    FAutoTruncateValue = ini.ReadBool(kXlsSection, QStringLiteral("AutoTruncateValue"), FAutoTruncateValue);
-    SetAutoCalcColWidth(ini.ReadBool(kXlsSection, QStringLiteral("AutoCalcColWidth"), AutoCalcColWidth()));
+    FAutoTruncateValue =
+        ini.ReadBool(kXlsSection, QStringLiteral("AutoTruncateValue"), FAutoTruncateValue);
+    SetAutoCalcColWidth(
+        ini.ReadBool(kXlsSection, QStringLiteral("AutoCalcColWidth"), AutoCalcColWidth()));
     FAutoAddSheet = ini.ReadBool(kXlsSection, QStringLiteral("AutoAddSheet"), FAutoAddSheet);
     bool ok = false;
-    const double height =
-        ini.ReadWideString(kXlsSection, QStringLiteral("DefRowHeight"), QString::number(FDefRowHeight))
-            .toDouble(&ok);
+    const double height = ini.ReadWideString(kXlsSection, QStringLiteral("DefRowHeight"),
+                                             QString::number(FDefRowHeight))
+                              .toDouble(&ok);
     if (ok)
         FDefRowHeight = height;
     SetSplitByRows(ini.ReadInt(kXlsSection, QStringLiteral("SplitByRows"), FSplitByRows));
@@ -313,7 +584,8 @@ void THalvane4XLS::Execute()
         throw EHalvaneError(LoadMessage(sHVM_FileNotPresent));
     QString folder = fileName.contains(QLatin1Char('/')) ? QFileInfo(fileName).path() : QString();
     if (folder.isEmpty())
-        folder = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
+        folder = QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
+                                              : QDir::currentPath();
     if (!QFileInfo(folder).isDir()) {
         QDir().mkpath(folder);
         if (!QFileInfo(folder).isDir())
@@ -339,9 +611,11 @@ void THalvane4XLS::OpenWorkbook()
     FColumnWidths.clear();
     FFirstSheet = true;
     FDigitWidth = std::max(1.0, textPixelWidth(QStringLiteral("0"), referenceFont()));
-    FSheetFile = std::make_unique<QTemporaryFile>(QDir::temp().filePath(QStringLiteral("harlock-xls-XXXXXX")));
+    FSheetFile = std::make_unique<QTemporaryFile>(
+        QDir::temp().filePath(QStringLiteral("harlock-xls-XXXXXX")));
     if (!FSheetFile->open())
-        throw EHalvaneError(QStringLiteral("Cannot create file %1").arg(FSheetFile->fileTemplate()));
+        throw EHalvaneError(
+            QStringLiteral("Cannot create file %1").arg(FSheetFile->fileTemplate()));
     FPrefix = std::make_unique<QBuffer>();
     FPrefix->open(QIODevice::ReadWrite);
     FRecords = std::make_unique<TxlsRecordWriter>(FPrefix.get());
@@ -407,7 +681,8 @@ void THalvane4XLS::CheckSheetSource(const TxlsSheet& sheet)
     try {
         CheckSourceAssigned();
         if (!IsSourceActive())
-            throw EHalvaneError(FormatMessage(sHVM_ExportSourceNotActive, SourceName(ExportSource())));
+            throw EHalvaneError(
+                FormatMessage(sHVM_ExportSourceNotActive, SourceName(ExportSource())));
     } catch (const std::exception& e) {
         QString text = LoadMessage(sHVM_DefineSheetError);
         try {
@@ -500,13 +775,14 @@ void THalvane4XLS::PrepareSheet(TxlsSheet& sheet)
     FStripXFs.clear();
     FDataXFCache.clear();
     const THalvaneFormats& f = *Formats();
-    for (const QString& format : {f.CurrencyFormat(), f.DateTimeFormat(), f.FloatFormat(), f.IntegerFormat(),
-                                  f.TimeFormat()})
+    for (const QString& format : {f.CurrencyFormat(), f.DateTimeFormat(), f.FloatFormat(),
+                                  f.IntegerFormat(), f.TimeFormat()})
         GetXF(sheet, format, nullptr);
     const int styles = sheet.StripStyles.Count();
     if (styles > 0 && sheet.StripType == TxlsEnums::ssCol)
         for (int i = 0; i < columns.Count(); ++i)
-            FStripXFs.insert(i, GetXF(sheet, DisplayFormat(i), &sheet.StripStyles.Items(i % styles)));
+            FStripXFs.insert(i,
+                             GetXF(sheet, DisplayFormat(i), &sheet.StripStyles.Items(i % styles)));
     if (styles > 0 && sheet.StripType == TxlsEnums::ssRow)
         for (int k = 0; k < styles; ++k)
             for (int i = 0; i < columns.Count(); ++i)
@@ -522,7 +798,8 @@ void THalvane4XLS::PrepareSheet(TxlsSheet& sheet)
         }
     FFieldXFByColumn.assign(size_t(columns.Count()), TxlsRegistry::kDefaultXF);
     for (int i = 0; i < columns.Count(); ++i)
-        FFieldXFByColumn[size_t(i)] = FFieldXFs.value(columns.Items(i).Name.toUpper(), TxlsRegistry::kDefaultXF);
+        FFieldXFByColumn[size_t(i)] =
+            FFieldXFs.value(columns.Items(i).Name.toUpper(), TxlsRegistry::kDefaultXF);
 }
 
 void THalvane4XLS::ExportSheet(int index)
@@ -543,6 +820,7 @@ void THalvane4XLS::ExportSheet(int index)
         throw EHalvaneError(LoadMessage(sHVM_XlsTooManyColumns));
     FAborted = false;
     InitColumnWidths(sheet);
+    CollectFixedCells(sheet);
     if (!continuation && ExportSource() == esListView && ListView()) {
         const int items = ListView()->RowCount(TExportViewSource::rsAll);
         SetSkipRecCount(std::min(SkipRecCount(), items));
@@ -553,7 +831,8 @@ void THalvane4XLS::ExportSheet(int index)
         }
     }
     WriteSheetPrefix(sheet);
-    WriteLines(sheet, sheet.Header, sheet.HeaderRows, sheet.Options.HeaderFormat, OnGetHeaderParams);
+    WriteLines(sheet, sheet.Header, sheet.HeaderRows, sheet.Options.HeaderFormat,
+               OnGetHeaderParams);
     if (!Aborted() && sheet.AllowCaptions)
         WriteCaptions(sheet);
     if (!Aborted()) {
@@ -564,8 +843,8 @@ void THalvane4XLS::ExportSheet(int index)
             FRecordCounter = 0;
         }
         // Rows the sheet still needs after a record: a sub-total, the total and the footer.
-        const int reserved = (sheet.SubAggControlColumn.isEmpty() ? 0 : 1) + (HasTotalRow(sheet) ? 1 : 0) +
-                             FooterLineCount(sheet);
+        const int reserved = (sheet.SubAggControlColumn.isEmpty() ? 0 : 1) +
+                             (HasTotalRow(sheet) ? 1 : 0) + FooterLineCount(sheet);
         while (true) {
             if (EndOfSource())
                 break;
@@ -607,7 +886,8 @@ void THalvane4XLS::ExportSheet(int index)
     WriteAggregates(sheet);
     if (sheet.AutoCalcColWidth)
         PatchColumnWidths();
-    WriteLines(sheet, sheet.Footer, sheet.FooterRows, sheet.Options.FooterFormat, OnGetFooterParams);
+    WriteLines(sheet, sheet.Footer, sheet.FooterRows, sheet.Options.FooterFormat,
+               OnGetFooterParams);
     WriteSheetSuffix(sheet);
     if (OnAfterExportSheet)
         OnAfterExportSheet(this, index);
@@ -703,7 +983,8 @@ int THalvane4XLS::GetDataXF(TxlsSheet& sheet, int col)
             format.Font = sheet.Options.DataFormat.Font;
     }
     if (OnGetDataParams)
-        OnGetDataParams(&sheet, sheet.Index(), sheet.StartDataCol + col, sheet.CurrentRow, format, formatText);
+        OnGetDataParams(&sheet, sheet.Index(), sheet.StartDataCol + col, sheet.CurrentRow, format,
+                        formatText);
     if (formatText.isEmpty())
         formatText = DisplayFormat(col);
     const int xf = GetXF(sheet, formatText, &format, x);
@@ -721,8 +1002,8 @@ void THalvane4XLS::InitColumnWidths(const TxlsSheet& sheet)
         if (!FindNameValue(sheet.ColumnsWidth, Columns().Items(i).Name, value))
             continue;
         const int chars = Columns().Items(i).Width;
-        FColumnWidths[size_t(i)] =
-            PixelsToColumnWidth(textPixelWidth(QString(std::max(0, chars), QLatin1Char('0')), ref), FDigitWidth);
+        FColumnWidths[size_t(i)] = PixelsToColumnWidth(
+            textPixelWidth(QString(std::max(0, chars), QLatin1Char('0')), ref), FDigitWidth);
     }
 }
 
@@ -766,7 +1047,7 @@ void THalvane4XLS::ExtendSheetRange(int row, int col)
 
 void THalvane4XLS::WriteString(int row, int col, const QString& text, int xf)
 {
-    if (!RowFits(row) || col < 0 || col > kXlsMaxColumns)
+    if (!RowFits(row) || col < 0 || col > kXlsMaxColumns || IsFixedCell(row, col))
         return;
     FRecords->WriteLabelSST(row, col, FSST.AddString(text), xf);
     ExtendSheetRange(row, col);
@@ -800,6 +1081,7 @@ void THalvane4XLS::WriteSheetPrefix(TxlsSheet& sheet)
     w.WriteHeaderFooterText(xrFooter, sheet.Options.PageFooter);
     w.WriteWordRecord(xrHCenter, 0);
     w.WriteWordRecord(xrVCenter, 0);
+    WriteBackground(sheet.Background);
     FColInfoPos = w.Pos();
     const QFont ref = referenceFont();
     for (int i = 0; i < Columns().Count(); ++i) {
@@ -824,9 +1106,109 @@ void THalvane4XLS::WriteSheetPrefix(TxlsSheet& sheet)
     FBoundSheets.push_back(entry);
 }
 
+void THalvane4XLS::CollectFixedCells(const TxlsSheet& sheet)
+{
+    FFixedCells.clear();
+    for (int i = 0; i < sheet.Cells.Count(); ++i) {
+        const TxlsCell& c = sheet.Cells.Items(i);
+        if (c.IsValid() && c.Row <= kXlsMaxRows && c.Col <= kXlsMaxColumns + 1)
+            FFixedCells.insert(CellKey(c.Row - 1, c.Col - 1));
+    }
+    for (int i = 0; i < sheet.Hyperlinks.Count(); ++i) {
+        const TxlsHyperlink& h = sheet.Hyperlinks.Items(i);
+        if (h.IsValid() && h.Row <= kXlsMaxRows)
+            FFixedCells.insert(CellKey(h.Row - 1, h.Col - 1));
+    }
+}
+
+void THalvane4XLS::WriteExtraCells(TxlsSheet& sheet)
+{
+    // One cell record a position: the first item there holds it.
+    QSet<quint32> written;
+    auto claim = [&](int row, int col) {
+        const quint32 key = CellKey(row, col);
+        if (written.contains(key))
+            return false;
+        written.insert(key);
+        return true;
+    };
+    TxlsRecordWriter& w = *FRecords;
+    for (int i = 0; i < sheet.Cells.Count(); ++i) {
+        const TxlsCell& c = sheet.Cells.Items(i);
+        if (!c.IsValid() || c.Row > kXlsMaxRows || c.Col > kXlsMaxColumns + 1)
+            continue;
+        const int row = c.Row - 1, col = c.Col - 1;
+        if (!claim(row, col))
+            continue;
+        switch (c.CellType) {
+        case TxlsExtrasEnums::ctBoolean:
+            w.WriteBoolErr(row, col, c.BooleanValue, GetXF(sheet, kGeneralText, &c.Format));
+            break;
+        case TxlsExtrasEnums::ctDateTime:
+            w.WriteNumber(row, col, c.DateTimeValue, GetXF(sheet, c.DateTimeFormat, &c.Format));
+            break;
+        case TxlsExtrasEnums::ctNumeric:
+            w.WriteNumber(row, col, c.NumericValue, GetXF(sheet, c.NumericFormat, &c.Format));
+            break;
+        case TxlsExtrasEnums::ctString: {
+            const int xf = GetXF(sheet, kGeneralText, &c.Format);
+            if (c.StringValue.isEmpty())
+                w.WriteBlank(row, col, xf);
+            else
+                w.WriteLabelSST(row, col, FSST.AddString(c.StringValue), xf);
+            break;
+        }
+        }
+    }
+    FHyperlinkCells.clear();
+    for (int i = 0; i < sheet.Hyperlinks.Count(); ++i) {
+        const TxlsHyperlink& h = sheet.Hyperlinks.Items(i);
+        if (!h.IsValid() || h.Row > kXlsMaxRows)
+            continue;
+        const int row = h.Row - 1, col = h.Col - 1;
+        if (!claim(row, col))
+            continue;
+        FHyperlinkCells.push_back(i);
+    }
+}
+
+void THalvane4XLS::WriteBackground(TxlsGraphic& graphic)
+{
+    // The record's sizes are words: larger pictures are left out.
+    constexpr int kMaxSide = 0xFFFF;
+    constexpr qsizetype kMaxPixels = 0x7FFFFFFF - 12;
+    if (graphic.HasData()) {
+        if (graphic.Width <= kMaxSide && graphic.Height <= kMaxSide &&
+            graphic.Data.size() <= kMaxPixels)
+            FRecords->WriteBackground(graphic.Width, graphic.Height, graphic.Data);
+        return;
+    }
+    switch (graphic.PictureKind()) {
+    case TxlsGraphic::pkWMF:
+    case TxlsGraphic::pkEMF:
+    case TxlsGraphic::pkJPEG:
+    case TxlsGraphic::pkGIF:
+    case TxlsGraphic::pkBMP:
+    case TxlsGraphic::pkICO:
+        break;
+    default:
+        return;
+    }
+    QFile file(graphic.FileName);
+    if (!QFileInfo(graphic.FileName).isFile() || !file.open(QIODevice::ReadOnly))
+        return;
+    QImage image;
+    // A damaged or unreadable picture leaves the sheet without a background.
+    if (!TxlsGraphic::DecodePicture(file.readAll(), image) || image.width() > kMaxSide ||
+        image.height() > kMaxSide)
+        return;
+    FRecords->WriteBackground(image.width(), image.height(), TxlsGraphic::BitmapPixels(image));
+}
+
 void THalvane4XLS::WriteSheetSuffix(TxlsSheet& sheet)
 {
     TxlsRecordWriter& w = *FRecords;
+    WriteExtraCells(sheet);
     std::vector<TxlsRecordWriter::TRange> ranges;
     for (int i = 0; i < sheet.MergedCells.Count(); ++i) {
         const TxlsMergedCells& m = sheet.MergedCells.Items(i);
@@ -834,9 +1216,26 @@ void THalvane4XLS::WriteSheetSuffix(TxlsSheet& sheet)
             ranges.push_back({m.FirstRow - 1, m.LastRow - 1, m.FirstCol - 1, m.LastCol - 1});
     }
     w.WriteMergedCells(ranges);
+    for (const int i : FHyperlinkCells) {
+        const TxlsHyperlink& h = sheet.Hyperlinks.Items(i);
+        w.WriteLabelSST(h.Row - 1, h.Col - 1, FSST.AddString(h.Title),
+                        GetXF(sheet, kGeneralText, &h.Format));
+        ExtendSheetRange(h.Row - 1, h.Col - 1);
+    }
     w.WriteWindow2(FFirstSheet);
     FFirstSheet = false;
     w.WriteSelection();
+    for (const int i : FHyperlinkCells) {
+        const TxlsHyperlink& h = sheet.Hyperlinks.Items(i);
+        QString target = h.Target;
+        const bool fileLink = h.Style == TxlsExtrasEnums::hlsLocalFile;
+        if (fileLink)
+            target.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        // A link too long for its record is left out; its title cell stays.
+        if (w.WriteHyperlink(h.Row - 1, h.Col - 1, fileLink, h.Title, target) &&
+            !h.ScreenTip.isEmpty())
+            w.WriteHyperlinkTooltip(h.Row - 1, h.Col - 1, h.ScreenTip);
+    }
     w.WriteEOF();
 }
 
@@ -848,8 +1247,9 @@ void THalvane4XLS::WriteWorkbookGlobals()
         if (b.FirstRow < 0 || b.LastRow < 0 || b.FirstCol < 0 || b.LastCol < 0)
             continue;
         sheets->seek(b.DimensionsPos + 4);
-        const QByteArray data = TxlsRecordWriter::DimensionsData(
-            uint32_t(b.FirstRow), uint32_t(b.LastRow + 1), uint16_t(b.FirstCol), uint16_t(b.LastCol + 1));
+        const QByteArray data =
+            TxlsRecordWriter::DimensionsData(uint32_t(b.FirstRow), uint32_t(b.LastRow + 1),
+                                             uint16_t(b.FirstCol), uint16_t(b.LastCol + 1));
         if (sheets->write(data) != data.size())
             throw EHalvaneError(QStringLiteral("Error writing output file"));
     }
@@ -874,7 +1274,8 @@ void THalvane4XLS::WriteWorkbookGlobals()
     constexpr qint64 kEOFSize = 4;
     const qint64 globals = FPrefix->size() + inserted.size() + FSST.ByteSize() + kEOFSize;
     for (size_t i = 0; i < FBoundSheets.size(); ++i)
-        qToLittleEndian<uint32_t>(uint32_t(globals + FBoundSheets[i].BOFPos), inserted.data() + positions[i] + 4);
+        qToLittleEndian<uint32_t>(uint32_t(globals + FBoundSheets[i].BOFPos),
+                                  inserted.data() + positions[i] + 4);
 
     FFile->Write(FPrefix->data());
     FFile->Write(inserted);
@@ -888,7 +1289,8 @@ void THalvane4XLS::WriteWorkbookGlobals()
         throw EHalvaneError(QStringLiteral("Error writing output file"));
 }
 
-void THalvane4XLS::WriteLines(TxlsSheet& sheet, const QStringList& lines, int count, const TxlsFormat& format,
+void THalvane4XLS::WriteLines(TxlsSheet& sheet, const QStringList& lines, int count,
+                              const TxlsFormat& format,
                               const halvanexls::TGetHeaderFooterParamsEvent& event)
 {
     if (count == 0)
@@ -936,10 +1338,12 @@ void THalvane4XLS::WriteCaptions(TxlsSheet& sheet)
             OnGetCaptionParams(&sheet, sheet.Index(), col, format, caption);
         if (caption.isEmpty())
             continue;
-        const int xf = format.IsDefault() ? TxlsRegistry::kDefaultXF : GetXF(sheet, kGeneralText, &format);
+        const int xf =
+            format.IsDefault() ? TxlsRegistry::kDefaultXF : GetXF(sheet, kGeneralText, &format);
         WriteString(sheet.CurrentRow, col, caption, xf);
         QString width;
-        if (sheet.AutoCalcColWidth && !FindNameValue(sheet.ColumnsWidth, Columns().Items(i).Name, width))
+        if (sheet.AutoCalcColWidth &&
+            !FindNameValue(sheet.ColumnsWidth, Columns().Items(i).Name, width))
             UpdateAutoWidth(caption, xf, i);
     }
     ++sheet.CurrentRow;
@@ -950,7 +1354,8 @@ void THalvane4XLS::FillSheetRow(TxlsSheet& sheet)
     THalvaneColumns& columns = Columns();
     for (int i = 0; i < columns.Count(); ++i) {
         GetColumnData(i);
-        if (sheet.SubAggControlColumn.isEmpty() || columns.Items(i).Name != sheet.SubAggControlColumn)
+        if (sheet.SubAggControlColumn.isEmpty() ||
+            columns.Items(i).Name != sheet.SubAggControlColumn)
             continue;
         const QString value = ExportRow().Items(i)->Value;
         if (!sheet.FHasGroup) {
@@ -991,7 +1396,7 @@ void THalvane4XLS::WriteSheetRow(TxlsSheet& sheet)
                 text = variantText(data, formats);
             }
         }
-        if (!RowFits(row) || col > kXlsMaxColumns)
+        if (!RowFits(row) || col > kXlsMaxColumns || IsFixedCell(row, col))
             continue;
         if (text.isEmpty()) {
             FRecords->WriteBlank(row, col, xf);
@@ -1011,7 +1416,9 @@ void THalvane4XLS::WriteSheetRow(TxlsSheet& sheet)
                     FRecords->WriteNumber(row, col, v > kLeapDay ? v : v - 1, xf);
                     ExtendSheetRange(row, col);
                 } else {
-                    WriteString(row, col, HvFormatDateTime(format, TSQLTimeStamp::FromDouble(v), formats), xf);
+                    WriteString(row, col,
+                                HvFormatDateTime(format, TSQLTimeStamp::FromDouble(v), formats),
+                                xf);
                 }
                 break;
             }
@@ -1020,8 +1427,8 @@ void THalvane4XLS::WriteSheetRow(TxlsSheet& sheet)
                 WriteString(row, col, text, xf);
                 break;
             case ectBoolean:
-                FRecords->WriteBoolErr(row, col, text.compare(formats.BooleanTrue(), Qt::CaseInsensitive) == 0,
-                                       xf);
+                FRecords->WriteBoolErr(
+                    row, col, text.compare(formats.BooleanTrue(), Qt::CaseInsensitive) == 0, xf);
                 ExtendSheetRange(row, col);
                 break;
             default:
@@ -1049,7 +1456,7 @@ void THalvane4XLS::WriteAggregates(TxlsSheet& sheet)
     }
     auto aggregateXF = [&](const QString& formatText, const TxlsFormat& format) {
         return formatText == kGeneralText && format.IsDefault() ? TxlsRegistry::kDefaultXF
-                                                                 : GetXF(sheet, formatText, &format);
+                                                                : GetXF(sheet, formatText, &format);
     };
     for (int k = 0; k < sheet.Aggregates.Count(); ++k) {
         const TXLSAggregateItem& item = sheet.Aggregates.Items(k);
@@ -1064,11 +1471,11 @@ void THalvane4XLS::WriteAggregates(TxlsSheet& sheet)
         if (formatText.isEmpty())
             formatText = kGeneralText;
         const int xf = aggregateXF(formatText, format);
-        if (!RowFits(item.Row))
+        if (!RowFits(item.Row) || IsFixedCell(item.Row, item.Col))
             continue;
         ExtendSheetRange(item.Row, item.Col);
-        FRecords->WriteFormula(item.Row, item.Col, item.StartRow, item.FinishRow, item.StartCol, item.FinishCol,
-                               aggregateFunction(item.Aggregate), xf);
+        FRecords->WriteFormula(item.Row, item.Col, item.StartRow, item.FinishRow, item.StartCol,
+                               item.FinishCol, aggregateFunction(item.Aggregate), xf);
     }
     bool tagged = false;
     for (int i = 0; i < columns.Count(); ++i)
@@ -1095,14 +1502,16 @@ void THalvane4XLS::WriteAggregates(TxlsSheet& sheet)
             const int xf = aggregateXF(formatText, format);
             int first = HeaderRowCount(sheet);
             for (const auto& [b, c] : sheet.SubAggregates) {
-                if (RowFits(c))
-                    FRecords->WriteFormula(c, col, b, c - 1, col, col, aggregateFunction(aggregate), xf);
+                if (RowFits(c) && !IsFixedCell(c, col))
+                    FRecords->WriteFormula(c, col, b, c - 1, col, col, aggregateFunction(aggregate),
+                                           xf);
                 ExtendSheetRange(c, col);
                 first = c + 1;
             }
             // No rows to total: a formula over its own row would refer to itself.
-            if (RowFits(row) && row - 1 >= first) {
-                FRecords->WriteFormula(row, col, first, row - 1, col, col, aggregateFunction(aggregate), xf);
+            if (RowFits(row) && row - 1 >= first && !IsFixedCell(row, col)) {
+                FRecords->WriteFormula(row, col, first, row - 1, col, col,
+                                       aggregateFunction(aggregate), xf);
                 ExtendSheetRange(row, col);
                 written = true;
             }
@@ -1119,7 +1528,8 @@ void THalvane4XLS::WriteAggregates(TxlsSheet& sheet)
             const int xf = GetXF(sheet, kGeneralText, &format);
             WriteString(row, sheet.StartDataCol + i, value, xf);
             QString width;
-            if (sheet.AutoCalcColWidth && !FindNameValue(sheet.ColumnsWidth, columns.Items(i).Name, width))
+            if (sheet.AutoCalcColWidth &&
+                !FindNameValue(sheet.ColumnsWidth, columns.Items(i).Name, width))
                 UpdateAutoWidth(value, xf, i);
             written = true;
         }

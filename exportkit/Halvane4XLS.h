@@ -9,6 +9,7 @@
 
 #include <QHash>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -18,6 +19,7 @@
 #include <vector>
 
 class QBuffer;
+class QImage;
 class QTemporaryFile;
 
 namespace harlock {
@@ -66,6 +68,78 @@ struct TxlsMergedCells {
 };
 using TxlsMergedCellList = TxlsCollection<TxlsMergedCells>;
 
+struct TxlsExtrasEnums {
+    Q_GADGET
+public:
+    enum TxlsHyperlinkStyle : int { hlsURL, hlsLocalFile };
+    Q_ENUM(TxlsHyperlinkStyle)
+    enum TxlsCellType : int { ctBoolean, ctDateTime, ctNumeric, ctString };
+    Q_ENUM(TxlsCellType)
+};
+
+// A link cell (1-based; valid in columns 1-256 with a title and a target).
+struct TxlsHyperlink {
+    using TxlsHyperlinkStyle = TxlsExtrasEnums::TxlsHyperlinkStyle;
+    int Col = 0, Row = 0;
+    TxlsFormat Format;
+    TxlsHyperlinkStyle Style = TxlsExtrasEnums::hlsURL;
+    QString Target;
+    QString Title;
+    QString ScreenTip;
+    bool IsValid() const
+    {
+        return Col >= 1 && Col <= 256 && Row >= 1 && !Title.isEmpty() && !Target.isEmpty();
+    }
+    void LoadFromIni(TQIniFile& ini, const QString& section);
+};
+using TxlsHyperlinks = TxlsCollection<TxlsHyperlink>;
+
+// A cell of a fixed value (1-based; valid when both are set). It keeps one value per type.
+class TxlsCell {
+public:
+    using TxlsCellType = TxlsExtrasEnums::TxlsCellType;
+    TxlsCell();
+
+    TxlsCellType CellType = TxlsExtrasEnums::ctString;
+    int Col = 0, Row = 0;
+    QString DateTimeFormat;
+    TxlsFormat Format;
+    QString NumericFormat = QStringLiteral("###,###,#0.00");
+
+    bool IsValid() const { return Col != 0 && Row != 0; }
+    QString DisplayName() const;
+    // The value of CellType.
+    QVariant Value() const;
+    // Converted to CellType; a value that does not convert resets that type's value.
+    void SetValue(const QVariant& value);
+    void LoadFromIni(TQIniFile& ini, const QString& section);
+
+    bool BooleanValue = false;
+    double DateTimeValue = 0; // days since 1899-12-30
+    double NumericValue = 0;
+    QString StringValue;
+};
+using TxlsCells = TxlsCollection<TxlsCell>;
+
+// A picture named by a file; assignment may hand over its pixels instead.
+class TxlsGraphic {
+public:
+    enum TPictureKind : int { pkNone, pkWMF, pkEMF, pkJPEG, pkPNG, pkGIF, pkBMP, pkICO };
+    QString FileName;
+    // Of the file's extension.
+    TPictureKind PictureKind() const;
+    // Held 24-bit pixels (rows bottom up, each padded to four bytes) with their size.
+    QByteArray Data;
+    int Width = 0, Height = 0;
+    bool HasData() const { return !Data.isEmpty() && Width > 0 && Height > 0; }
+    void Clear();
+    // The pixels of a decoded picture in the held form.
+    static QByteArray BitmapPixels(const QImage& image);
+    // Decodes a whole picture; false for bytes that are no picture or end before the
+    // picture does (a decoder would fill the missing part).
+    static bool DecodePicture(const QByteArray& bytes, QImage& image);
+};
+
 namespace halvanexls {
 using TxlsExportSheetEvent = std::function<void(THalvane4XLS* sender, int sheetIndex)>;
 using TxlsBeforeExportRowEvent =
@@ -75,14 +149,15 @@ using TxlsGetExportTextEvent =
     std::function<void(TxlsSheet* sender, int sheet, int colNo, QString& text)>;
 using TxlsGetExportDataEvent =
     std::function<void(TxlsSheet* sender, int sheet, int colNo, QVariant& data)>;
-using TGetHeaderFooterParamsEvent = std::function<void(TxlsSheet* sender, int sheet, int col, int row,
-                                                       TxlsFormat& format, QString& text)>;
-using TGetCaptionParamsEvent =
-    std::function<void(TxlsSheet* sender, int sheet, int col, TxlsFormat& format, QString& caption)>;
+using TGetHeaderFooterParamsEvent = std::function<void(TxlsSheet* sender, int sheet, int col,
+                                                       int row, TxlsFormat& format, QString& text)>;
+using TGetCaptionParamsEvent = std::function<void(TxlsSheet* sender, int sheet, int col,
+                                                  TxlsFormat& format, QString& caption)>;
 using TGetDataParamsEvent = std::function<void(TxlsSheet* sender, int sheet, int col, int row,
                                                TxlsFormat& format, QString& formatText)>;
-using TGetAggregateParamsEvent = std::function<void(TxlsSheet* sender, int sheet, int col, TxlsFormat& format,
-                                                    QString& formatText, QString& value)>;
+using TGetAggregateParamsEvent =
+    std::function<void(TxlsSheet* sender, int sheet, int col, TxlsFormat& format,
+                       QString& formatText, QString& value)>;
 } // namespace halvanexls
 
 // One worksheet: its source, settings and formats.
@@ -109,6 +184,9 @@ public:
     TxlsStripType StripType = TxlsEnums::ssNone;
     TXLSAggregateList Aggregates;
     TxlsMergedCellList MergedCells;
+    TxlsHyperlinks Hyperlinks;
+    TxlsCells Cells;
+    TxlsGraphic Background;
     QString SubAggControlColumn;
     THalvaneSource ExportSource = esDataSet;
     QPointer<TDataSet> DataSet;
@@ -228,6 +306,12 @@ public:
     const TXLSAggregateList& Aggregates() const { return FAggregates; }
     TxlsMergedCellList& MergedCells() { return FMergedCells; }
     const TxlsMergedCellList& MergedCells() const { return FMergedCells; }
+    TxlsHyperlinks& Hyperlinks() { return FHyperlinks; }
+    const TxlsHyperlinks& Hyperlinks() const { return FHyperlinks; }
+    TxlsCells& Cells() { return FCells; }
+    const TxlsCells& Cells() const { return FCells; }
+    TxlsGraphic& Background() { return FBackground; }
+    const TxlsGraphic& Background() const { return FBackground; }
     TxlsSheets& Sheets() { return FSheets; }
     const TxlsSheets& Sheets() const { return FSheets; }
 
@@ -292,12 +376,19 @@ private:
     int FooterLineCount(const TxlsSheet& sheet) const;
     bool HasTotalRow(const TxlsSheet& sheet) const;
     QString DisplayFormat(int col) const;
-    int GetXF(const TxlsSheet& sheet, const QString& formatText, const TxlsFormat* format, int fallback = 15);
+    int GetXF(const TxlsSheet& sheet, const QString& formatText, const TxlsFormat* format,
+              int fallback = 15);
     int GetDataXF(TxlsSheet& sheet, int col);
     void InitColumnWidths(const TxlsSheet& sheet);
     void UpdateAutoWidth(const QString& text, int xf, int col);
     void WriteString(int row, int col, const QString& text, int xf);
     void ExtendSheetRange(int row, int col);
+    // Positions taken by the sheet's extra and link cells, which its other cells leave alone.
+    void CollectFixedCells(const TxlsSheet& sheet);
+    bool IsFixedCell(int row, int col) const { return FFixedCells.contains(CellKey(row, col)); }
+    static quint32 CellKey(int row, int col) { return (quint32(row) << 8) | quint32(col & 0xFF); }
+    void WriteExtraCells(TxlsSheet& sheet);
+    void WriteBackground(TxlsGraphic& graphic);
     bool RowFits(int row) const { return row >= 0 && row < kXlsMaxRows; }
 
     bool FAutoAddSheet = true;
@@ -314,6 +405,9 @@ private:
     TxlsFormats FStripStyles;
     TXLSAggregateList FAggregates;
     TxlsMergedCellList FMergedCells;
+    TxlsHyperlinks FHyperlinks;
+    TxlsCells FCells;
+    TxlsGraphic FBackground;
     TxlsSheets FSheets;
 
     // --- run state
@@ -322,9 +416,11 @@ private:
     std::vector<TBoundSheet> FBoundSheets;
     std::vector<uint16_t> FColumnWidths;
     qint64 FColInfoPos = 0;
-    QHash<QString, int> FFieldXFs;   // upper-case name -> XF, current sheet
-    QHash<int, int> FStripXFs;       // strip key -> XF, current sheet
-    QHash<int, int> FDataXFCache;    // strip key -> XF, while no event chooses
+    QHash<QString, int> FFieldXFs; // upper-case name -> XF, current sheet
+    QHash<int, int> FStripXFs;     // strip key -> XF, current sheet
+    QHash<int, int> FDataXFCache;  // strip key -> XF, while no event chooses
+    QSet<quint32> FFixedCells;
+    std::vector<int> FHyperlinkCells; // items of Hyperlinks written, current sheet
     std::vector<int> FFieldXFByColumn;
     std::unique_ptr<TxlsCompoundFile> FFile;
     std::unique_ptr<QTemporaryFile> FSheetFile;

@@ -20,6 +20,7 @@ namespace harlock {
 
 enum TxlsRecordNumber : uint16_t {
     xrFormula = 0x0006,
+    xrNote = 0x001C,
     xrEOF = 0x000A,
     xrCalcCount = 0x000C,
     xrCalcMode = 0x000D,
@@ -55,11 +56,13 @@ enum TxlsRecordNumber : uint16_t {
     xrFnGroupCount = 0x009C,
     xrBookBool = 0x00DA,
     xrMergedCells = 0x00E5,
+    xrBitmap = 0x00E9,
     xrSST = 0x00FC,
     xrLabelSST = 0x00FD,
     xrDSF = 0x0161,
     xrProt4Rev = 0x01AF,
     xrRefreshAll = 0x01B7,
+    xrHLink = 0x01B8,
     xrProt4RevPass = 0x01BC,
     xrDimensions = 0x0200,
     xrBlank = 0x0201,
@@ -67,6 +70,7 @@ enum TxlsRecordNumber : uint16_t {
     xrBoolErr = 0x0205,
     xrDefaultRowHeight = 0x0225,
     xrWindow2 = 0x023E,
+    xrHLinkTooltip = 0x0800,
     xrBOF = 0x0809,
 };
 
@@ -126,7 +130,7 @@ public:
     qint64 Pos() const;
 
     // Number, size and size bytes of the buffer; raises "Error writing output file" on a
-    // short write.
+    // short write or a size past the buffer.
     void WriteRecord(uint16_t number, int size);
     void WriteWordRecord(uint16_t number, uint16_t value);
     void WriteRaw(const QByteArray& bytes);
@@ -155,6 +159,14 @@ public:
     };
     // More than 1027 ranges go into several records.
     void WriteMergedCells(const std::vector<TRange>& ranges);
+    // A link over one cell (0-based). fileLink: a file moniker, else a URL moniker. False,
+    // writing nothing, when the record would not fit.
+    bool WriteHyperlink(int row, int col, bool fileLink, const QString& title,
+                        const QString& target);
+    // The tip is cut to what one record holds.
+    void WriteHyperlinkTooltip(int row, int col, const QString& tip);
+    // The sheet background: 24-bit pixels, rows bottom up, each padded to four bytes.
+    void WriteBackground(int width, int height, const QByteArray& pixels);
     void WriteWindow2(bool selected);
     void WriteSelection();
     void WriteDimensions(uint32_t firstRow, uint32_t lastRowPlus1, uint16_t firstCol,
