@@ -240,6 +240,46 @@ bool TxlsGraphic::DecodePicture(const QByteArray& bytes, QImage& image)
     return reader.read(&image) && !image.isNull();
 }
 
+QString TxlsNote::Text() const
+{
+    QString text = Lines.join(QStringLiteral("\r\n"));
+    qsizetype first = 0, last = text.size();
+    while (first < last && text.at(first).unicode() <= ' ')
+        ++first;
+    while (last > first && text.at(last - 1).unicode() <= ' ')
+        --last;
+    text = text.mid(first, last - first);
+    text.remove(QLatin1Char('\r'));
+    return text;
+}
+
+TmsoAnchor TxlsNote::GetAnchor() const
+{
+    TmsoAnchor a;
+    a.Col1 = uint16_t(Col);
+    a.Row1 = uint16_t(Row < 3 ? 0 : Row - 2);
+    a.Col2 = uint16_t(Col + 2);
+    a.Row2 = uint16_t(a.Row1 + 5);
+    return a;
+}
+
+void TxlsNote::LoadFromIni(TQIniFile& ini, const QString& s)
+{
+    Col = ini.ReadInt(s, QStringLiteral("Col"), 0);
+    Row = ini.ReadInt(s, QStringLiteral("Row"), 0);
+    Lines.clear();
+    const QString linesSection = s + QStringLiteral("_LINES");
+    if (IniSectionHasValues(ini, linesSection)) {
+        QStringList values;
+        ini.ReadWideSectionValues(linesSection, values);
+        for (const QString& v : values) {
+            const qsizetype eq = v.indexOf(QLatin1Char('='));
+            Lines << (eq < 0 ? QString() : v.mid(eq + 1));
+        }
+    }
+    Format.LoadFromIni(ini, s);
+}
+
 TxlsCell::TxlsCell()
     : DateTimeFormat(THalvaneFormatDefaults::Current().ShortDateFormat + QLatin1Char(' ') +
                      THalvaneFormatDefaults::Current().LongTimeFormat),
@@ -383,6 +423,7 @@ void TxlsSheet::Assign(const TxlsSheet& s)
     MergedCells = s.MergedCells;
     Hyperlinks = s.Hyperlinks;
     Cells = s.Cells;
+    Notes = s.Notes;
     Background = s.Background;
     SubAggControlColumn = s.SubAggControlColumn;
     ExportSource = s.ExportSource;
@@ -425,6 +466,7 @@ void TxlsSheet::LoadFromComponent(const THalvane4XLS& c)
     MergedCells = c.MergedCells();
     Hyperlinks = c.Hyperlinks();
     Cells = c.Cells();
+    Notes = c.Notes();
     Background = c.Background();
     ExportSource = c.ExportSource();
     DataSet = c.DataSet();
@@ -467,6 +509,7 @@ void TxlsSheet::StoreToComponent(THalvane4XLS& c) const
     c.MergedCells() = MergedCells;
     c.Hyperlinks() = Hyperlinks;
     c.Cells() = Cells;
+    c.Notes() = Notes;
     c.Background() = Background;
     c.SetExportSource(ExportSource);
     c.SetDataSet(DataSet);
@@ -494,6 +537,20 @@ void TxlsSheet::StoreToComponent(THalvane4XLS& c) const
     c.SetCaptionRow(CaptionRow);
     c.SetSubAggControlColumn(SubAggControlColumn);
     c.SetDefRowHeight(DefRowHeight);
+}
+
+TxlsHyperlink& TxlsSheet::AddHyperlink()
+{
+    TxlsHyperlink& h = Hyperlinks.Add();
+    h.Format.Assign(Options.HyperlinkFormat);
+    return h;
+}
+
+TxlsNote& TxlsSheet::AddNote()
+{
+    TxlsNote& n = Notes.Add();
+    n.Format = Options.NoteFormat;
+    return n;
 }
 
 TxlsSheet& TxlsSheets::Insert(int index)
@@ -526,6 +583,20 @@ void TxlsSheets::Renumber()
 THalvane4XLS::THalvane4XLS(QObject* owner) : THalvane4FormatText(owner) {}
 
 THalvane4XLS::~THalvane4XLS() = default;
+
+TxlsHyperlink& THalvane4XLS::AddHyperlink()
+{
+    TxlsHyperlink& h = FHyperlinks.Add();
+    h.Format.Assign(FOptions.HyperlinkFormat);
+    return h;
+}
+
+TxlsNote& THalvane4XLS::AddNote()
+{
+    TxlsNote& n = FNotes.Add();
+    n.Format = FOptions.NoteFormat;
+    return n;
+}
 
 std::unique_ptr<THalvaneWriter> THalvane4XLS::CreateWriter(QIODevice* stream)
 {
@@ -1205,6 +1276,190 @@ void THalvane4XLS::WriteBackground(TxlsGraphic& graphic)
     FRecords->WriteBackground(image.width(), image.height(), TxlsGraphic::BitmapPixels(image));
 }
 
+namespace {
+
+constexpr uint16_t kShapeContainer = kmsoBase + 4;
+constexpr uint16_t kGroupContainer = kmsoBase + 3;
+constexpr uint16_t kDrawingContainer = kmsoBase + 2;
+constexpr uint16_t kStoreContainer = kmsoBase + 1;
+constexpr uint32_t kFirstShapeId = 1025;
+constexpr uint32_t kPatriarchId = 1024;
+constexpr uint32_t kPatriarchFlags = 5;
+constexpr uint32_t kItemShapeFlags = 0x0A00;
+constexpr uint16_t kNoteShape = 0xCA;
+constexpr uint16_t kNoteAnchorFlags = 3;
+constexpr int kHeadSize = 80;
+constexpr int kNoteWithClosedFlag = 90;
+
+uint16_t noteTextOptions(const TxlsAlignment& a)
+{
+    uint16_t h = 0x0002;
+    switch (a.Horizontal) {
+    case halCenter:
+        h = 0x0004;
+        break;
+    case halRight:
+        h = 0x0006;
+        break;
+    case halFill:
+        h = 0x0008;
+        break;
+    case halGeneral:
+    case halLeft:
+        break;
+    }
+    const uint16_t v = a.Vertical == valCenter    ? 0x0020
+                       : a.Vertical == valBottom  ? 0x0030
+                       : a.Vertical == valJustify ? 0x0040
+                                                  : 0x0010;
+    return uint16_t(h | v);
+}
+
+void addNoteProperties(TmsoOPT& opt, int k, const TxlsNoteFormat& f)
+{
+    opt.Add(0x0080, uint32_t(k + 1));
+    if (k == kNoteWithClosedFlag)
+        opt.Add(0x0085, 1);
+    opt.Add(0x007D, 1);
+    opt.Add(0x00BF, 0x00080008);
+    opt.Add(0x0158, 0);
+    // Full opacity is 65536; at 100 the fill is clear.
+    auto opacity = [&] {
+        if (f.Transparency > 0)
+            opt.Add(0x0182, uint32_t(std::max(0, 65537 - 656 * int(f.Transparency))));
+    };
+    if (f.FillType == nftSolid) {
+        opt.Add(0x0181, uint32_t(f.ForegroundColor));
+        opacity();
+    } else {
+        opt.Add(0x0180, f.Gradient == ngrFromCorner ? 5u : f.Gradient == ngrFromCenter ? 6u : 7u);
+        opt.Add(0x0181, uint32_t(f.ForegroundColor));
+        opacity();
+        opt.Add(0x0183, uint32_t(f.BackgroundColor));
+        switch (f.Gradient) {
+        case ngrVertical:
+            opt.Add(0x018B, 0xFFA60000);
+            break;
+        case ngrDiagonalUp:
+            opt.Add(0x018B, 0xFF790000);
+            break;
+        case ngrDiagonalDown:
+        case ngrFromCorner:
+        case ngrFromCenter:
+            opt.Add(0x018B, 0xFFD30000);
+            break;
+        case ngrHorizontal:
+            break;
+        }
+        opt.Add(0x018C, 100);
+        if (f.Gradient == ngrFromCenter)
+            for (uint16_t id = 0x018D; id <= 0x0190; ++id)
+                opt.Add(id, 0x8000);
+        opt.Add(0x0196, 0x009D0000);
+    }
+    opt.Add(0x01BF, 0x00110010);
+    opt.Add(0x0201, 0);
+    opt.Add(0x023F, 0x00030003);
+    opt.Add(0x03BF, 0x000A0002);
+}
+
+QByteArray serialized(const TmsoObject& o)
+{
+    QByteArray out;
+    out.reserve(o.TotalSize());
+    o.WriteToBuffer(out);
+    return out;
+}
+
+} // namespace
+
+void THalvane4XLS::WriteSheetDrawings(TxlsSheet& sheet)
+{
+    std::vector<const TxlsNote*> notes;
+    for (int i = 0; i < sheet.Notes.Count(); ++i) {
+        const TxlsNote& n = sheet.Notes.Items(i);
+        if (n.IsValid() && n.Row <= kXlsMaxRows)
+            notes.push_back(&n);
+    }
+    if (notes.empty())
+        return;
+    // The parts in writing order, each shape numbered after the one before.
+    TmsoList parts;
+    uint32_t nextId = kFirstShapeId;
+    for (size_t k = 0; k < notes.size(); ++k) {
+        auto shape = std::make_unique<TmsoContainer>(kShapeContainer, 0);
+        shape->ExtraLength = kmsoHeader;
+        shape->Add<TmsoSp>(kNoteShape, nextId++, kItemShapeFlags);
+        addNoteProperties(shape->Add<TmsoOPT>(), int(k), notes[k]->Format);
+        shape->Add<TmsoClientAnchor>(kNoteAnchorFlags, notes[k]->GetAnchor());
+        shape->Add<TmsoClientData>();
+        parts.push_back(std::move(shape));
+        parts.push_back(std::make_unique<TmsoClientTextBox>());
+    }
+    const uint32_t shapes = nextId - kFirstShapeId;
+    int partsSize = 0;
+    for (const auto& p : parts)
+        partsSize += p->TotalSize();
+
+    TmsoContainer drawing(kDrawingContainer, 0);
+    drawing.Add<TmsoDg>(1, shapes + 1, nextId - 1);
+    TmsoContainer& group = drawing.Add<TmsoContainer>(kGroupContainer, 0);
+    TmsoContainer& patriarch = group.Add<TmsoContainer>(kShapeContainer, 0);
+    patriarch.Add<TmsoSpgr>();
+    patriarch.Add<TmsoSp>(0, kPatriarchId, kPatriarchFlags);
+    drawing.ExtraLength = partsSize;
+    group.ExtraLength = partsSize;
+    QByteArray head;
+    drawing.WriteHeader(head);
+    drawing.Children[0]->WriteToBuffer(head);
+    group.WriteHeader(head);
+    patriarch.WriteToBuffer(head);
+    Q_ASSERT(head.size() == kHeadSize);
+
+    TxlsRecordWriter& w = *FRecords;
+    size_t p = 0;
+    int objectId = 1;
+    auto writePart = [&] {
+        QByteArray bytes = p == 0 ? head : QByteArray();
+        bytes += serialized(*parts[p++]);
+        w.WriteData(xrMSODrawing, bytes);
+    };
+    for (const TxlsNote* note : notes) {
+        writePart();
+        w.WriteObj(TxlsRecordWriter::okComment, objectId++);
+        writePart();
+        const QString text = note->Text().left(kXlsMaxNoteText);
+        w.WriteTextObject(noteTextOptions(note->Format.Alignment),
+                          uint16_t(note->Format.Orientation), int(text.size()));
+        w.WriteTextObjectText(text);
+        w.WriteTextObjectRuns(int(text.size()), FRegistry.RegisterFont(note->Format.Font));
+    }
+    for (size_t k = 0; k < notes.size(); ++k)
+        w.WriteNote(notes[k]->Row - 1, notes[k]->Col - 1, int(k) + 1);
+    FBoundSheets.back().Shapes = int(shapes);
+}
+
+QByteArray THalvane4XLS::DrawingGroup() const
+{
+    uint32_t shapes = 0, drawings = 0, most = 0;
+    for (const TBoundSheet& b : FBoundSheets)
+        if (b.Shapes > 0) {
+            shapes += uint32_t(b.Shapes) + 1;
+            ++drawings;
+            most = std::max(most, uint32_t(b.Shapes));
+        }
+    if (drawings == 0)
+        return QByteArray();
+    TmsoContainer group(kmsoBase, 0);
+    group.Add<TmsoDgg>(kFirstShapeId + most, shapes, drawings);
+    TmsoOPT& opt = group.Add<TmsoOPT>();
+    opt.Add(0x00BF, 0x00080008);
+    opt.Add(0x0181, 0x08000009);
+    opt.Add(0x01C0, 0x08000040);
+    group.Add<TmsoSplitMenuColors>();
+    return serialized(group);
+}
+
 void THalvane4XLS::WriteSheetSuffix(TxlsSheet& sheet)
 {
     TxlsRecordWriter& w = *FRecords;
@@ -1236,6 +1491,7 @@ void THalvane4XLS::WriteSheetSuffix(TxlsSheet& sheet)
             !h.ScreenTip.isEmpty())
             w.WriteHyperlinkTooltip(h.Row - 1, h.Col - 1, h.ScreenTip);
     }
+    WriteSheetDrawings(sheet);
     w.WriteEOF();
 }
 
@@ -1269,6 +1525,9 @@ void THalvane4XLS::WriteWorkbookGlobals()
     qToLittleEndian<uint16_t>(1, data);
     qToLittleEndian<uint16_t>(1, data + 2);
     w.WriteRecord(kCountryRecord, 4);
+    const QByteArray drawingGroup = DrawingGroup();
+    if (!drawingGroup.isEmpty())
+        w.WriteContinued(xrMSODrawingGroup, drawingGroup);
     buffer.close();
 
     constexpr qint64 kEOFSize = 4;

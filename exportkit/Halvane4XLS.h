@@ -2,6 +2,7 @@
 
 // The Excel 97-2003 export: one or more sources into the sheets of one workbook.
 
+#include "exportkit/Halvane4Common.h"
 #include "exportkit/Halvane4Formats.h"
 #include "exportkit/Halvane4Text.h"
 #include "exportkit/Halvane4XLSFile.h"
@@ -121,6 +122,20 @@ public:
 };
 using TxlsCells = TxlsCollection<TxlsCell>;
 
+// A cell comment (1-based; valid in columns 1-255 with some text).
+struct TxlsNote {
+    int Row = 0, Col = 0;
+    QStringList Lines;
+    TxlsNoteFormat Format;
+    // The lines joined by LF, trimmed of blanks and control characters at both ends.
+    QString Text() const;
+    bool IsValid() const { return Col >= 1 && Col <= 255 && Row >= 1 && !Text().isEmpty(); }
+    // From the cell's column over three columns, from the row above it over six rows.
+    TmsoAnchor GetAnchor() const;
+    void LoadFromIni(TQIniFile& ini, const QString& section);
+};
+using TxlsNotes = TxlsCollection<TxlsNote>;
+
 // A picture named by a file; assignment may hand over its pixels instead.
 class TxlsGraphic {
 public:
@@ -186,7 +201,11 @@ public:
     TxlsMergedCellList MergedCells;
     TxlsHyperlinks Hyperlinks;
     TxlsCells Cells;
+    TxlsNotes Notes;
     TxlsGraphic Background;
+    // New items taking the link and note formats of Options.
+    TxlsHyperlink& AddHyperlink();
+    TxlsNote& AddNote();
     QString SubAggControlColumn;
     THalvaneSource ExportSource = esDataSet;
     QPointer<TDataSet> DataSet;
@@ -310,6 +329,11 @@ public:
     const TxlsHyperlinks& Hyperlinks() const { return FHyperlinks; }
     TxlsCells& Cells() { return FCells; }
     const TxlsCells& Cells() const { return FCells; }
+    TxlsNotes& Notes() { return FNotes; }
+    const TxlsNotes& Notes() const { return FNotes; }
+    // New items taking the link and note formats of Options.
+    TxlsHyperlink& AddHyperlink();
+    TxlsNote& AddNote();
     TxlsGraphic& Background() { return FBackground; }
     const TxlsGraphic& Background() const { return FBackground; }
     TxlsSheets& Sheets() { return FSheets; }
@@ -351,6 +375,7 @@ private:
         qint64 BOFPos = 0;
         qint64 DimensionsPos = 0;
         int FirstRow = -1, LastRow = -1, FirstCol = -1, LastCol = -1;
+        int Shapes = 0; // drawing shapes, the patriarch left out
     };
 
     void OpenWorkbook();
@@ -389,6 +414,8 @@ private:
     static quint32 CellKey(int row, int col) { return (quint32(row) << 8) | quint32(col & 0xFF); }
     void WriteExtraCells(TxlsSheet& sheet);
     void WriteBackground(TxlsGraphic& graphic);
+    void WriteSheetDrawings(TxlsSheet& sheet);
+    QByteArray DrawingGroup() const;
     bool RowFits(int row) const { return row >= 0 && row < kXlsMaxRows; }
 
     bool FAutoAddSheet = true;
@@ -407,6 +434,7 @@ private:
     TxlsMergedCellList FMergedCells;
     TxlsHyperlinks FHyperlinks;
     TxlsCells FCells;
+    TxlsNotes FNotes;
     TxlsGraphic FBackground;
     TxlsSheets FSheets;
 

@@ -551,6 +551,87 @@ void TxlsRecordWriter::WriteBackground(int width, int height, const QByteArray& 
     }
 }
 
+void TxlsRecordWriter::WriteData(uint16_t number, const QByteArray& data)
+{
+    if (data.size() > kXlsRecordSize)
+        throw EHalvaneError(QString::fromLatin1(kWriteError));
+    std::memcpy(Buffer(), data.constData(), size_t(data.size()));
+    WriteRecord(number, int(data.size()));
+}
+
+void TxlsRecordWriter::WriteContinued(uint16_t number, const QByteArray& data)
+{
+    qsizetype at = 0;
+    do {
+        const qsizetype n = std::min<qsizetype>(kXlsContinueData, data.size() - at);
+        WriteData(at == 0 ? number : uint16_t(xrContinue), data.mid(at, n));
+        at += n;
+    } while (at < data.size());
+}
+
+void TxlsRecordWriter::WriteObj(TObjKind kind, int id)
+{
+    // Common object data, then the kind's sub-records and the end marker.
+    const int size = kind == okComment ? 30 : kind == okPicture ? 34 : 26;
+    std::memset(Buffer(), 0, size_t(size));
+    Put16(0, 0x0015);
+    Put16(2, 0x0012);
+    Put16(4, kind);
+    Put16(6, uint16_t(id));
+    Put16(8, 0x0011);
+    if (kind == okComment) {
+        Put16(22, 0x000D);
+    } else if (kind == okPicture) {
+        Put16(22, 0x0007);
+        Put16(26, 0x0008);
+    }
+    WriteRecord(xrObj, size);
+}
+
+void TxlsRecordWriter::WriteTextObject(uint16_t options, uint16_t rotation, int length)
+{
+    constexpr uint16_t kRunsLength = 16;
+    std::memset(Buffer(), 0, 18);
+    Put16(0, options);
+    Put16(2, rotation);
+    Put16(10, uint16_t(length));
+    Put16(12, kRunsLength);
+    WriteRecord(xrTxo, 18);
+}
+
+void TxlsRecordWriter::WriteTextObjectText(const QString& text)
+{
+    constexpr int kChars = (kXlsRecordSize - 1) / 2;
+    for (qsizetype at = 0; at < text.size(); at += kChars) {
+        const qsizetype n = std::min<qsizetype>(kChars, text.size() - at);
+        Buffer()[0] = 1;
+        for (qsizetype i = 0; i < n; ++i)
+            Put16(1 + 2 * int(i), text.at(at + i).unicode());
+        WriteRecord(xrContinue, 1 + 2 * int(n));
+    }
+}
+
+void TxlsRecordWriter::WriteTextObjectRuns(int length, int font)
+{
+    std::memset(Buffer(), 0, 16);
+    Put16(2, uint16_t(font));
+    Put16(8, uint16_t(length));
+    WriteRecord(xrContinue, 16);
+}
+
+void TxlsRecordWriter::WriteNote(int row, int col, int objectId)
+{
+    Put16(0, uint16_t(row));
+    Put16(2, uint16_t(col));
+    Put16(4, 0);
+    Put16(6, uint16_t(objectId));
+    // An empty author (count, flags) and the closing byte: readers require the author.
+    Put16(8, 0);
+    Buffer()[10] = 0;
+    Buffer()[11] = 0;
+    WriteRecord(xrNote, 12);
+}
+
 void TxlsRecordWriter::WriteWindow2(bool selected)
 {
     std::memset(Buffer(), 0, 18);

@@ -21,6 +21,7 @@ namespace harlock {
 enum TxlsRecordNumber : uint16_t {
     xrFormula = 0x0006,
     xrNote = 0x001C,
+    xrObj = 0x005D,
     xrEOF = 0x000A,
     xrCalcCount = 0x000C,
     xrCalcMode = 0x000D,
@@ -57,11 +58,14 @@ enum TxlsRecordNumber : uint16_t {
     xrBookBool = 0x00DA,
     xrMergedCells = 0x00E5,
     xrBitmap = 0x00E9,
+    xrMSODrawingGroup = 0x00EB,
+    xrMSODrawing = 0x00EC,
     xrSST = 0x00FC,
     xrLabelSST = 0x00FD,
     xrDSF = 0x0161,
     xrProt4Rev = 0x01AF,
     xrRefreshAll = 0x01B7,
+    xrTxo = 0x01B6,
     xrHLink = 0x01B8,
     xrProt4RevPass = 0x01BC,
     xrDimensions = 0x0200,
@@ -83,6 +87,9 @@ constexpr int kXlsMaxRows = 65536;
 constexpr int kXlsMaxColumns = 255;
 constexpr int kXlsMaxHeaderFooter = 255;
 constexpr int kXlsMaxMergedPerRecord = 1027;
+constexpr int kXlsContinueData = 8220;
+// Characters of a note's text; what the text object's count holds.
+constexpr int kXlsMaxNoteText = 32767;
 
 // Raised by the shared-string table ("String too large!").
 class ExlsFileError : public EHalvaneError {
@@ -167,6 +174,20 @@ public:
     void WriteHyperlinkTooltip(int row, int col, const QString& tip);
     // The sheet background: 24-bit pixels, rows bottom up, each padded to four bytes.
     void WriteBackground(int width, int height, const QByteArray& pixels);
+    // A record of these bytes; raises when they pass one record.
+    void WriteData(uint16_t number, const QByteArray& data);
+    // The first 8220 bytes in one record of that number, the rest in CONTINUE records.
+    void WriteContinued(uint16_t number, const QByteArray& data);
+    enum TObjKind : uint16_t { okChart = 0x0005, okPicture = 0x0008, okComment = 0x0019 };
+    void WriteObj(TObjKind kind, int id);
+    // options: alignment bits; rotation: 0-3.
+    void WriteTextObject(uint16_t options, uint16_t rotation, int length);
+    // Into as many CONTINUE records as it needs, each with its own 16-bit flag.
+    void WriteTextObjectText(const QString& text);
+    // One run in font from character 0, font 0 from the end.
+    void WriteTextObjectRuns(int length, int font);
+    // With an empty author.
+    void WriteNote(int row, int col, int objectId);
     void WriteWindow2(bool selected);
     void WriteSelection();
     void WriteDimensions(uint32_t firstRow, uint32_t lastRowPlus1, uint16_t firstCol,

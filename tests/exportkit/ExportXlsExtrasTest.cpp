@@ -2,6 +2,7 @@
 // cells of fixed values and the background picture; read back from the compound file,
 // then by xlrd and LibreOffice.
 #include "ExportFixtures.h"
+#include "PackageTestReader.h"
 #include "XlsTestReader.h"
 
 #include "exportkit/Halvane4IniFile.h"
@@ -27,6 +28,7 @@ using namespace harlock;
 using namespace harlock::exporttest;
 using namespace harlock::testsupport;
 using namespace harlock::xlstest;
+using namespace harlock::packagetest;
 
 namespace {
 
@@ -430,4 +432,368 @@ TEST_F(XlsExtras, BackgroundFromAPictureFileOrHeldPixels)
     ASSERT_EQ(wb.Sheets[0].Of(xrBitmap).size(), 1u);
     EXPECT_EQ(wb.Sheets[0].Of(xrBitmap)[0].Data.mid(20), QByteArray(8, '\x11'));
     EXPECT_TRUE(wb.Sheets[1].Of(xrBitmap).empty());
+}
+
+namespace {
+
+struct TMso {
+    int Version = 0, Instance = 0, Type = 0;
+    uint32_t Length = 0;
+};
+
+TMso MsoHeader(const QByteArray& b, qsizetype at)
+{
+    const int first = U16(b, at);
+    return {first & 0x0F, first >> 4, U16(b, at + 2), U32(b, at + 4)};
+}
+
+// The properties of an OPT record at at: id -> value.
+std::map<int, uint32_t> MsoProperties(const QByteArray& b, qsizetype at)
+{
+    std::map<int, uint32_t> out;
+    const TMso h = MsoHeader(b, at);
+    for (int i = 0; i < h.Instance; ++i)
+        out[U16(b, at + 8 + 6 * i)] = U32(b, at + 10 + 6 * i);
+    return out;
+}
+
+} // namespace
+
+TEST_F(XlsExtras, NotesWithTheirDrawingTextAndRecords)
+{
+    auto ds = MakeNumbered(2);
+    THalvane4XLS c;
+    c.SetDataSet(ds.get());
+    c.Options().NoteFormat.Font.Name = QStringLiteral("Verdana");
+    TxlsNote& plain = c.AddNote();
+    plain.Col = 2;
+    plain.Row = 1;
+    plain.Lines = {QStringLiteral("  first"), QStringLiteral("")};
+    EXPECT_EQ(plain.Format.Font.Name, "Verdana");
+    c.Notes().Add().Col = 3; // no text: left out
+    TxlsNote& two = c.AddNote();
+    two.Col = 1;
+    two.Row = 10;
+    two.Lines = {QStringLiteral("12345678"), QStringLiteral("abcdefgh")};
+    two.Format.Transparency = 50;
+    two.Format.Alignment = {halCenter, valBottom};
+    two.Format.Orientation = xlrClockWise;
+    TxlsNote& clear = c.AddNote();
+    clear.Col = 5;
+    clear.Row = 3;
+    clear.Lines = {QStringLiteral("clear")};
+    clear.Format.Transparency = 100;
+    clear.Format.FillType = nftGradient;
+    clear.Format.Gradient = ngrFromCenter;
+    const TWorkbook wb = Run(c);
+    ASSERT_EQ(wb.Sheets.size(), 1u);
+    const TSheet& sheet = wb.Sheets[0];
+
+    // The drawing: the head with the first note, then its text box; per note OBJ, TXO, text, runs.
+    std::vector<int> kinds;
+    for (const TRecord& r : sheet.Records)
+        if (r.Number == xrMSODrawing || r.Number == xrObj || r.Number == xrTxo ||
+            r.Number == xrContinue || r.Number == xrNote)
+            kinds.push_back(r.Number);
+    const std::vector<int> note = {xrMSODrawing, xrObj,      xrMSODrawing,
+                                   xrTxo,        xrContinue, xrContinue};
+    std::vector<int> expected;
+    for (int i = 0; i < 3; ++i)
+        expected.insert(expected.end(), note.begin(), note.end());
+    expected.insert(expected.end(), {xrNote, xrNote, xrNote});
+    EXPECT_EQ(kinds, expected);
+
+    const auto drawings = sheet.Of(xrMSODrawing);
+    ASSERT_EQ(drawings.size(), 6u);
+    const QByteArray& head = drawings[0].Data;
+    ASSERT_EQ(head.size(), 200);
+    // Shape containers of 9, 10 (opacity) and 19 (gradient) properties, each with a text box.
+    const int parts = (120 + 8) + (126 + 8) + (180 + 8);
+    TMso dgc = MsoHeader(head, 0);
+    EXPECT_EQ((std::vector<int>{dgc.Version, dgc.Type}), (std::vector<int>{15, 0xF002}));
+    EXPECT_EQ(dgc.Length, uint32_t(72 + parts));
+    const TMso dg = MsoHeader(head, 8);
+    EXPECT_EQ(dg.Type, 0xF008);
+    EXPECT_EQ(dg.Instance, 1);
+    // Three shapes and the patriarch; the last id is the third's.
+    EXPECT_EQ(U32(head, 16), 4u);
+    EXPECT_EQ(U32(head, 20), 1027u);
+    EXPECT_EQ(MsoHeader(head, 24).Type, 0xF003);
+    EXPECT_EQ(MsoHeader(head, 24).Length, uint32_t(48 + parts));
+    EXPECT_EQ(U32(head, 24 + 8 + 8 + 24 + 8), 1024u);
+    // The first note's shape container: 120 bytes with its text box counted in.
+    const TMso shape = MsoHeader(head, 80);
+    EXPECT_EQ(shape.Type, 0xF004);
+    EXPECT_EQ(shape.Length, 120u);
+    const TMso sp = MsoHeader(head, 88);
+    EXPECT_EQ((std::vector<int>{sp.Type, sp.Version, sp.Instance}),
+              (std::vector<int>{0xF00A, 2, 0xCA}));
+    EXPECT_EQ(U32(head, 96), 1025u);
+    EXPECT_EQ(U32(head, 100), 0x0A00u);
+    const TMso opt = MsoHeader(head, 104);
+    EXPECT_EQ(opt.Instance, 9);
+    EXPECT_EQ(opt.Length, 54u);
+    const auto props = MsoProperties(head, 104);
+    EXPECT_EQ(props.at(0x0080), 1u);
+    EXPECT_EQ(props.count(0x0182), 0u);
+    EXPECT_EQ(props.at(0x0181), 14811135u);
+    // The anchor of a note at row 1: rows 0 to 5, columns 2 to 4.
+    const qsizetype anchor = 104 + 62;
+    EXPECT_EQ(MsoHeader(head, anchor).Type, 0xF010);
+    std::vector<int> place;
+    for (int i = 0; i < 9; ++i)
+        place.push_back(U16(head, anchor + 8 + 2 * i));
+    EXPECT_EQ(place, (std::vector<int>{3, 2, 0, 0, 0, 4, 0, 5, 0}));
+    EXPECT_EQ(drawings[1].Data.size(), 8);
+    EXPECT_EQ(MsoHeader(drawings[1].Data, 0).Type, 0xF00D);
+
+    // The second note: its own id, 50 % opacity, anchored from row 8 to 13.
+    const QByteArray& second = drawings[2].Data;
+    EXPECT_EQ(U32(second, 16), 1026u);
+    const auto props2 = MsoProperties(second, 24);
+    EXPECT_EQ(props2.at(0x0080), 2u);
+    EXPECT_EQ(props2.at(0x0182), 32737u);
+    const qsizetype anchor2 = 24 + MsoHeader(second, 24).Length + 8;
+    EXPECT_EQ(U16(second, anchor2 + 8 + 6), 8);
+    EXPECT_EQ(U16(second, anchor2 + 8 + 14), 13);
+    // The third: clear at 100, the gradient from the centre.
+    const auto props3 = MsoProperties(drawings[4].Data, 24);
+    EXPECT_EQ(props3.at(0x0182), 0u);
+    EXPECT_EQ(props3.at(0x0180), 6u);
+    EXPECT_EQ(props3.at(0x018D), 0x8000u);
+
+    const auto objs = sheet.Of(xrObj);
+    ASSERT_EQ(objs.size(), 3u);
+    EXPECT_EQ(objs[0].Data.size(), 30);
+    EXPECT_EQ((std::vector<int>{U16(objs[0].Data, 4), U16(objs[0].Data, 6), U16(objs[2].Data, 6)}),
+              (std::vector<int>{0x19, 1, 3}));
+    const auto txos = sheet.Of(xrTxo);
+    ASSERT_EQ(txos.size(), 3u);
+    EXPECT_EQ(U16(txos[0].Data, 10), 5); // "first"
+    EXPECT_EQ(U16(txos[1].Data, 0), 0x0004 | 0x0030);
+    EXPECT_EQ(U16(txos[1].Data, 2), 3);
+    EXPECT_EQ(U16(txos[1].Data, 10), 17);
+    // The two-line text: LF between the lines, one flag byte and 17 characters.
+    const auto continues = sheet.Of(xrContinue);
+    ASSERT_EQ(continues.size(), 6u);
+    EXPECT_EQ(continues[2].Data.size(), 35);
+    EXPECT_EQ(continues[2].Data[0], '\x01');
+    EXPECT_EQ(Utf16At(continues[2].Data, 1, 17), "12345678\nabcdefgh");
+    const QByteArray& runs = continues[3].Data;
+    ASSERT_EQ(runs.size(), 16);
+    EXPECT_EQ((std::vector<int>{U16(runs, 0), U16(runs, 8), U16(runs, 10)}),
+              (std::vector<int>{0, 17, 0}));
+    // The note font is registered as a font of the workbook.
+    const int font = U16(runs, 2);
+    EXPECT_GE(font, 5);
+    bool found = false;
+    for (const TRecord& f : wb.Fonts)
+        found = found || (Utf16At(f.Data, 16, 7) == "Verdana");
+    EXPECT_TRUE(found);
+
+    const auto noteRecords = sheet.Of(xrNote);
+    ASSERT_EQ(noteRecords.size(), 3u);
+    EXPECT_EQ((std::vector<int>{U16(noteRecords[1].Data, 0), U16(noteRecords[1].Data, 2),
+                                U16(noteRecords[1].Data, 6)}),
+              (std::vector<int>{9, 0, 2}));
+
+    // The drawing group: one cluster, the three shapes and the patriarch, one drawing.
+    const auto groups = wb.GlobalsOf(xrMSODrawingGroup);
+    ASSERT_EQ(groups.size(), 1u);
+    const QByteArray& g = groups[0].Data;
+    ASSERT_EQ(g.size(), 8 + 32 + 26 + 24);
+    EXPECT_EQ(MsoHeader(g, 8).Type, 0xF006);
+    std::vector<uint32_t> dgg;
+    for (int i = 0; i < 6; ++i)
+        dgg.push_back(U32(g, 16 + 4 * i));
+    EXPECT_EQ(dgg, (std::vector<uint32_t>{1028, 2, 4, 1, 1, 4}));
+}
+
+TEST_F(XlsExtras, ManyAndLongNotes)
+{
+    auto ds = MakeNumbered(1);
+    THalvane4XLS c;
+    c.SetDataSet(ds.get());
+    for (int i = 0; i < 91; ++i) {
+        TxlsNote& n = c.AddNote();
+        n.Col = 1 + i % 200;
+        n.Row = 1 + i;
+        n.Lines = {QStringLiteral("n%1").arg(i)};
+    }
+    QString big;
+    for (int i = 0; i < 10000; ++i)
+        big += QChar(u'a' + i % 26);
+    c.Notes().Items(5).Lines = {big};
+    const TWorkbook wb = Run(c);
+    const TSheet& sheet = wb.Sheets[0];
+    const auto drawings = sheet.Of(xrMSODrawing);
+    ASSERT_EQ(drawings.size(), 182u);
+    // Only the 91st note has the extra property.
+    for (size_t k = 0; k < 91; ++k) {
+        const QByteArray& d = drawings[2 * k].Data;
+        const qsizetype at = k == 0 ? 104 : 24;
+        EXPECT_EQ(MsoProperties(d, at).count(0x0085), k == 90 ? 1u : 0u) << k;
+        EXPECT_EQ(U32(d, k == 0 ? 96 : 16), uint32_t(1025 + k));
+    }
+    // The long text runs on over three CONTINUE records before its runs.
+    QString joined;
+    int pieces = 0;
+    bool inText = false;
+    for (const TRecord& r : sheet.Records) {
+        if (r.Number == xrTxo) {
+            inText = U16(r.Data, 10) == 10000;
+            continue;
+        }
+        if (inText && r.Number == xrContinue && r.Data.size() != 16) {
+            EXPECT_EQ(r.Data[0], '\x01');
+            joined += Utf16At(r.Data, 1, int(r.Data.size() - 1) / 2);
+            ++pieces;
+        } else if (inText) {
+            inText = false;
+        }
+    }
+    EXPECT_EQ(pieces, 3);
+    EXPECT_EQ(joined, big);
+    // Each record of the stream fits its length field, and the stream ends where the records do.
+    const auto all = ParseRecords(wb.Stream);
+    EXPECT_EQ(all.back().Pos + 4 + all.back().Data.size(), wb.Stream.size());
+}
+
+namespace {
+
+// xlrd's view of a workbook: links, merged ranges, cells and notes of the first sheet.
+const char kXlrdReader[] = R"PY(
+import json, sys
+import olefile, xlrd
+path = sys.argv[1]
+ole = olefile.OleFileIO(path)
+stream = ole.openstream("Workbook").read()
+ole.close()
+at = 0
+while at + 4 <= len(stream):
+    at += 4 + int.from_bytes(stream[at + 2:at + 4], "little")
+book = xlrd.open_workbook(path, formatting_info=True)
+sh = book.sheet_by_index(0)
+out = {
+    "walk": at == len(stream),
+    "links": [[h.frowx, h.fcolx, h.desc.rstrip("\x00"), (h.url_or_path or "").rstrip("\x00"), h.type,
+               (h.quicktip or "").rstrip("\x00")] for h in sh.hyperlink_list],
+    "merged": [list(m) for m in sh.merged_cells],
+    "cells": [[r, c, sh.cell(r, c).ctype, sh.cell(r, c).value] for r in range(sh.nrows) for c in range(sh.ncols)
+              if sh.cell(r, c).ctype != 0],
+    "notes": sorted([[k[0], k[1], n.text] for k, n in sh.cell_note_map.items()]),
+}
+print(json.dumps(out))
+)PY";
+
+} // namespace
+
+TEST_F(XlsExtras, OutsideReadersSeeEveryExtra)
+{
+    auto ds = MakeNumbered(3);
+    THalvane4XLS c;
+    c.SetDataSet(ds.get());
+    TxlsHyperlink& web = c.AddHyperlink();
+    web.Col = 4;
+    web.Row = 1;
+    web.Title = QStringLiteral("Home");
+    web.Target = QStringLiteral("https://example.org/start");
+    web.ScreenTip = QStringLiteral("Start page");
+    TxlsHyperlink& file = c.AddHyperlink();
+    file.Col = 4;
+    file.Row = 2;
+    file.Title = QStringLiteral("Readme");
+    file.Target = QStringLiteral("/srv/docs/readme.txt");
+    file.Style = TxlsExtrasEnums::hlsLocalFile;
+    TxlsNote& note = c.AddNote();
+    note.Col = 2;
+    note.Row = 2;
+    note.Lines = {QStringLiteral("Checked"), QStringLiteral("twice")};
+    TxlsNote& other = c.AddNote();
+    other.Col = 1;
+    other.Row = 4;
+    other.Lines = {QStringLiteral("Last row")};
+    TxlsMergedCells& m = c.MergedCells().Add();
+    m.FirstCol = 6;
+    m.FirstRow = 1;
+    m.LastCol = 7;
+    m.LastRow = 2;
+    TxlsCell& fixed = c.Cells().Add();
+    fixed.CellType = TxlsExtrasEnums::ctNumeric;
+    fixed.Col = 6;
+    fixed.Row = 1;
+    fixed.NumericValue = 42.5;
+    TxlsCell& label = c.Cells().Add();
+    label.Col = 1;
+    label.Row = 6;
+    label.StringValue = QStringLiteral("Fixed text");
+    QImage image(8, 4, QImage::Format_RGB32);
+    image.fill(Qt::yellow);
+    ASSERT_TRUE(image.save(Path(QStringLiteral("bg.bmp")), "BMP"));
+    c.Background().FileName = Path(QStringLiteral("bg.bmp"));
+    const QString xls = Path(QStringLiteral("extras.xls"));
+    c.SetFileName(xls);
+    c.Execute();
+
+    QProcess probe;
+    probe.start(QStringLiteral("/usr/bin/python3"),
+                {QStringLiteral("-c"), QStringLiteral("import olefile, xlrd")});
+    if (probe.waitForFinished(60000) && probe.exitCode() == 0) {
+        QProcess python;
+        python.start(QStringLiteral("/usr/bin/python3"),
+                     {QStringLiteral("-c"), QString::fromUtf8(kXlrdReader), xls});
+        ASSERT_TRUE(python.waitForFinished(120000));
+        ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+        const QJsonObject o = QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+        EXPECT_TRUE(o["walk"].toBool());
+        const QJsonArray links = o["links"].toArray();
+        ASSERT_EQ(links.size(), 2);
+        EXPECT_EQ(links[0].toArray(),
+                  (QJsonArray{0, 3, "Home", "https://example.org/start", "url", "Start page"}));
+        EXPECT_EQ(links[1].toArray()[3].toString(), "/srv/docs/readme.txt");
+        EXPECT_EQ(links[1].toArray()[4].toString(), "local file");
+        EXPECT_EQ(o["merged"].toArray(), (QJsonArray{QJsonArray{0, 2, 5, 7}}));
+        const QJsonArray cells = o["cells"].toArray();
+        EXPECT_TRUE(cells.contains(QJsonArray{0, 5, 2, 42.5}));
+        EXPECT_TRUE(cells.contains(QJsonArray{5, 0, 1, "Fixed text"}));
+        EXPECT_TRUE(cells.contains(QJsonArray{1, 3, 1, "Readme"}));
+        EXPECT_EQ(o["notes"].toArray(),
+                  (QJsonArray{QJsonArray{1, 1, "Checked\ntwice"}, QJsonArray{3, 0, "Last row"}}));
+    } else {
+        ADD_FAILURE() << "python3-olefile or python3-xlrd is missing";
+    }
+
+    if (!TSofficeConvert::Available())
+        GTEST_SKIP() << "soffice is not installed (libreoffice-calc-nogui)";
+    // LibreOffice's own workbook of what it read (its flat document leaves notes out).
+    std::vector<TSofficeJob> jobs{{xls, QString(), QString()}};
+    QString error;
+    ASSERT_TRUE(
+        TSofficeConvert::Convert(jobs, QStringLiteral("xlsx"), Path(QStringLiteral("lo")), error))
+        << qPrintable(error);
+    const TEntries package = ReadZip(jobs[0].Output);
+    const QString sheet =
+        QString::fromUtf8(Entry(package, QStringLiteral("xl/worksheets/sheet1.xml")));
+    const QString rels =
+        QString::fromUtf8(Entry(package, QStringLiteral("xl/worksheets/_rels/sheet1.xml.rels")));
+    const QString notes = QString::fromUtf8(Entry(package, QStringLiteral("xl/comments1.xml")));
+    EXPECT_TRUE(sheet.contains(QStringLiteral("<hyperlink ref=\"D1\"")));
+    EXPECT_TRUE(sheet.contains(QStringLiteral("<hyperlink ref=\"D2\"")));
+    EXPECT_TRUE(rels.contains(QStringLiteral("Target=\"https://example.org/start\"")));
+    EXPECT_TRUE(rels.contains(QStringLiteral("srv/docs/readme.txt\"")));
+    EXPECT_TRUE(sheet.contains(QStringLiteral("<mergeCell ref=\"F1:G2\"/>")));
+    EXPECT_TRUE(sheet.contains(QStringLiteral("<c r=\"F1\" s=\"4\" t=\"n\"><v>42.5</v>")) ||
+                sheet.contains(QStringLiteral("<v>42.5</v>")));
+    EXPECT_TRUE(sheet.contains(QStringLiteral("<c r=\"A6\"")));
+    EXPECT_TRUE(notes.contains(QStringLiteral("ref=\"B2\"")));
+    EXPECT_TRUE(notes.contains(QStringLiteral("Checked&#10;twice")) ||
+                notes.contains(QStringLiteral("Checked\ntwice")));
+    EXPECT_TRUE(notes.contains(QStringLiteral("ref=\"A4\"")));
+    EXPECT_TRUE(notes.contains(QStringLiteral("Last row")));
+    // The background comes back as the sheet's picture.
+    EXPECT_TRUE(rels.contains(QStringLiteral("relationships/image\"")));
+    bool media = false;
+    for (const QString& name : EntryNames(package))
+        media = media || name.startsWith(QStringLiteral("xl/media/"));
+    EXPECT_TRUE(media);
 }
