@@ -297,6 +297,8 @@ public:
     uint32_t References;
 
 protected:
+    // Its picture's record follows at once and counts in, as readers look for it there.
+    uint32_t HeaderLength() const override { return uint32_t(DataSize() + BlipSize); }
     void WriteData(QByteArray& out) const override;
 };
 

@@ -240,6 +240,72 @@ bool TxlsGraphic::DecodePicture(const QByteArray& bytes, QImage& image)
     return reader.read(&image) && !image.isNull();
 }
 
+namespace {
+
+// "<prefix>N" with the smallest N not among taken (ignoring case).
+QString freeNumberedName(const QString& prefix, const QStringList& taken)
+{
+    for (int n = 0;; ++n) {
+        const QString name = prefix + QString::number(n);
+        if (!taken.contains(name, Qt::CaseInsensitive))
+            return name;
+    }
+}
+
+} // namespace
+
+TxlsPicture& TxlsPictures::Add()
+{
+    QStringList taken;
+    for (int i = 0; i < Count(); ++i)
+        taken << Items(i).Name;
+    TxlsPicture& p = TxlsCollection<TxlsPicture>::Add();
+    p.Name = freeNumberedName(QStringLiteral("Picture_"), taken);
+    return p;
+}
+
+void TxlsPictures::SetName(int index, const QString& name)
+{
+    if (name.isEmpty())
+        throw EHalvaneError(QStringLiteral("A picture name cannot be empty"));
+    for (int i = 0; i < Count(); ++i)
+        if (i != index && Items(i).Name.compare(name, Qt::CaseInsensitive) == 0)
+            throw EHalvaneError(QStringLiteral("A picture %1 already exists").arg(name));
+    Items(index).Name = name;
+}
+
+bool TxlsPictures::Find(const QString& name, int& index) const
+{
+    for (int i = 0; i < Count(); ++i)
+        if (Items(i).Name.compare(name, Qt::CaseInsensitive) == 0) {
+            index = i;
+            return true;
+        }
+    index = -1;
+    return false;
+}
+
+TxlsImage& TxlsImages::Add()
+{
+    QStringList taken;
+    for (int i = 0; i < Count(); ++i)
+        taken << Items(i).Title;
+    TxlsImage& image = TxlsCollection<TxlsImage>::Add();
+    image.Title = freeNumberedName(QStringLiteral("Image_"), taken);
+    return image;
+}
+
+bool TxlsImages::Find(const QString& title, int& index) const
+{
+    for (int i = 0; i < Count(); ++i)
+        if (Items(i).Title.compare(title, Qt::CaseInsensitive) == 0) {
+            index = i;
+            return true;
+        }
+    index = -1;
+    return false;
+}
+
 QString TxlsNote::Text() const
 {
     QString text = Lines.join(QStringLiteral("\r\n"));
@@ -424,6 +490,7 @@ void TxlsSheet::Assign(const TxlsSheet& s)
     Hyperlinks = s.Hyperlinks;
     Cells = s.Cells;
     Notes = s.Notes;
+    Images = s.Images;
     Background = s.Background;
     SubAggControlColumn = s.SubAggControlColumn;
     ExportSource = s.ExportSource;
@@ -467,6 +534,7 @@ void TxlsSheet::LoadFromComponent(const THalvane4XLS& c)
     Hyperlinks = c.Hyperlinks();
     Cells = c.Cells();
     Notes = c.Notes();
+    Images = c.Images();
     Background = c.Background();
     ExportSource = c.ExportSource();
     DataSet = c.DataSet();
@@ -510,6 +578,7 @@ void TxlsSheet::StoreToComponent(THalvane4XLS& c) const
     c.Hyperlinks() = Hyperlinks;
     c.Cells() = Cells;
     c.Notes() = Notes;
+    c.Images() = Images;
     c.Background() = Background;
     c.SetExportSource(ExportSource);
     c.SetDataSet(DataSet);
@@ -583,6 +652,18 @@ void TxlsSheets::Renumber()
 THalvane4XLS::THalvane4XLS(QObject* owner) : THalvane4FormatText(owner) {}
 
 THalvane4XLS::~THalvane4XLS() = default;
+
+int THalvane4XLS::ReferenceCount(const QString& pictureName) const
+{
+    int n = 0;
+    for (int i = 0; i < FSheets.Count(); ++i) {
+        const TxlsImages& images = FSheets.Items(i).Images;
+        for (int k = 0; k < images.Count(); ++k)
+            if (images.Items(k).PictureName.compare(pictureName, Qt::CaseInsensitive) == 0)
+                ++n;
+    }
+    return n;
+}
 
 TxlsHyperlink& THalvane4XLS::AddHyperlink()
 {
@@ -769,6 +850,7 @@ void THalvane4XLS::CheckSheetSource(const TxlsSheet& sheet)
 
 void THalvane4XLS::ExportSheets()
 {
+    PrepareStore();
     FRecords->SetDevice(FPrefix.get());
     FRecords->WriteGlobalsPrefix(QStringLiteral("Harlock ") + GetAppVersionText());
     FRecords->SetDevice(FSheetFile.get());
@@ -1290,6 +1372,10 @@ constexpr uint16_t kNoteShape = 0xCA;
 constexpr uint16_t kNoteAnchorFlags = 3;
 constexpr int kHeadSize = 80;
 constexpr int kNoteWithClosedFlag = 90;
+constexpr uint16_t kPictureShape = 0x4B;
+constexpr uint16_t kPictureAnchorFlags = 2;
+// Head, shape, its table and anchor, and two copies of the title fit one record.
+constexpr int kMaxImageTitle = (kXlsRecordSize - kHeadSize - 58 - 8 - 42 - 4) / 4;
 
 uint16_t noteTextOptions(const TxlsAlignment& a)
 {
@@ -1381,7 +1467,23 @@ void THalvane4XLS::WriteSheetDrawings(TxlsSheet& sheet)
         if (n.IsValid() && n.Row <= kXlsMaxRows)
             notes.push_back(&n);
     }
-    if (notes.empty())
+    // An image is placed when its picture is in the store.
+    struct TPlaced {
+        const TxlsImage* Image;
+        int StoreIndex;
+        TmsoAnchor Anchor;
+    };
+    std::vector<TPlaced> images;
+    for (int i = 0; i < sheet.Images.Count(); ++i) {
+        const TxlsImage& image = sheet.Images.Items(i);
+        TPlaced placed{&image, 0, {}};
+        for (size_t k = 0; k < FStore.size(); ++k)
+            if (FStore[k].Name.compare(image.PictureName, Qt::CaseInsensitive) == 0)
+                placed.StoreIndex = int(k) + 1;
+        if (placed.StoreIndex > 0 && ImageAnchor(sheet, image, placed.Anchor))
+            images.push_back(placed);
+    }
+    if (notes.empty() && images.empty())
         return;
     // The parts in writing order, each shape numbered after the one before.
     TmsoList parts;
@@ -1395,6 +1497,23 @@ void THalvane4XLS::WriteSheetDrawings(TxlsSheet& sheet)
         shape->Add<TmsoClientData>();
         parts.push_back(std::move(shape));
         parts.push_back(std::make_unique<TmsoClientTextBox>());
+    }
+    for (const TPlaced& placed : images) {
+        auto shape = std::make_unique<TmsoContainer>(kShapeContainer, 0);
+        shape->Add<TmsoSp>(kPictureShape, nextId++, kItemShapeFlags);
+        // The title twice, cut so that the first record of the drawing still fits.
+        const QString title = placed.Image->Title.left(kMaxImageTitle);
+        TmsoOPT& opt = shape->Add<TmsoOPT>();
+        opt.Add(0x007F, 0x00800000);
+        opt.Add(0x4104, uint32_t(placed.StoreIndex));
+        opt.Add(0xC105, title);
+        opt.Add(0x01BF, 0x00010000);
+        opt.Add(0x033F, 0x00100000);
+        opt.Add(0xC380, title);
+        opt.Add(0x03BF, 0x00080000);
+        shape->Add<TmsoClientAnchor>(kPictureAnchorFlags, placed.Anchor);
+        shape->Add<TmsoClientData>();
+        parts.push_back(std::move(shape));
     }
     const uint32_t shapes = nextId - kFirstShapeId;
     int partsSize = 0;
@@ -1434,6 +1553,10 @@ void THalvane4XLS::WriteSheetDrawings(TxlsSheet& sheet)
         w.WriteTextObjectText(text);
         w.WriteTextObjectRuns(int(text.size()), FRegistry.RegisterFont(note->Format.Font));
     }
+    for (size_t k = 0; k < images.size(); ++k) {
+        writePart();
+        w.WriteObj(TxlsRecordWriter::okPicture, objectId++);
+    }
     for (size_t k = 0; k < notes.size(); ++k)
         w.WriteNote(notes[k]->Row - 1, notes[k]->Col - 1, int(k) + 1);
     FBoundSheets.back().Shapes = int(shapes);
@@ -1452,12 +1575,128 @@ QByteArray THalvane4XLS::DrawingGroup() const
         return QByteArray();
     TmsoContainer group(kmsoBase, 0);
     group.Add<TmsoDgg>(kFirstShapeId + most, shapes, drawings);
+    if (FPictures.Count() > 0) {
+        TmsoContainer& store = group.Add<TmsoContainer>(kStoreContainer, 2);
+        for (const TStored& stored : FStore) {
+            auto blip = std::make_unique<TmsoBLIPData>(stored.Kind, stored.Bytes);
+            store.Add<TmsoBSEData>(stored.Kind, blip->TotalSize(),
+                                   uint32_t(ReferenceCount(stored.Name)));
+            store.Children.push_back(std::move(blip));
+        }
+    }
     TmsoOPT& opt = group.Add<TmsoOPT>();
     opt.Add(0x00BF, 0x00080008);
     opt.Add(0x0181, 0x08000009);
     opt.Add(0x01C0, 0x08000040);
     group.Add<TmsoSplitMenuColors>();
     return serialized(group);
+}
+
+void THalvane4XLS::PrepareStore()
+{
+    FStore.clear();
+    for (int i = 0; i < FPictures.Count(); ++i) {
+        const TxlsPicture& picture = FPictures.Items(i);
+        QFile file(picture.FileName);
+        if (picture.FileName.isEmpty() || !QFileInfo(picture.FileName).isFile() ||
+            !file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray bytes = file.readAll();
+        QImage image;
+        TxlsGraphic kind;
+        kind.FileName = picture.FileName;
+        TStored stored;
+        stored.Name = picture.Name;
+        // A picture that does not decode, or ends early, stays out of the store.
+        switch (kind.PictureKind()) {
+        case TxlsGraphic::pkJPEG:
+        case TxlsGraphic::pkPNG:
+        case TxlsGraphic::pkBMP:
+        case TxlsGraphic::pkGIF:
+            if (!TxlsGraphic::DecodePicture(bytes, image))
+                continue;
+            break;
+        default:
+            continue;
+        }
+        stored.Width = image.width();
+        stored.Height = image.height();
+        switch (kind.PictureKind()) {
+        case TxlsGraphic::pkJPEG:
+            stored.Kind = bkJPEG;
+            stored.Bytes = bytes;
+            break;
+        case TxlsGraphic::pkPNG:
+            stored.Kind = bkPNG;
+            stored.Bytes = bytes;
+            break;
+        case TxlsGraphic::pkGIF: {
+            // The store has no GIF kind: the picture goes in as PNG.
+            QBuffer png(&stored.Bytes);
+            png.open(QIODevice::WriteOnly);
+            if (!image.save(&png, "PNG"))
+                continue;
+            stored.Kind = bkPNG;
+            break;
+        }
+        default: {
+            constexpr int kBitmapFileHeader = 14;
+            stored.Kind = bkDIB;
+            stored.Bytes = bytes.mid(kBitmapFileHeader);
+            break;
+        }
+        }
+        FStore.push_back(std::move(stored));
+    }
+}
+
+bool THalvane4XLS::ImageAnchor(const TxlsSheet& sheet, const TxlsImage& image,
+                               TmsoAnchor& anchor) const
+{
+    const TStored* stored = nullptr;
+    for (const TStored& s : FStore)
+        if (s.Name.compare(image.PictureName, Qt::CaseInsensitive) == 0)
+            stored = &s;
+    if (!stored || image.Col < 0 || image.Row < 0)
+        return false;
+    anchor = TmsoAnchor();
+    anchor.Col1 = uint16_t(image.Col);
+    anchor.Row1 = uint16_t(image.Row);
+    double w = std::round(stored->Width * image.Zoom / 100.0);
+    double h = std::round(stored->Height * image.Zoom / 100.0);
+    const QFont first =
+        FRegistry.Fonts().empty() ? referenceFont() : FRegistry.Fonts().front().ToFont();
+    const double defaultDigit = std::max(1.0, textPixelWidth(QStringLiteral("0"), first));
+    const double refDigit = std::max(1.0, textPixelWidth(QStringLiteral("0"), referenceFont()));
+    int c = image.Col;
+    for (;; ++c) {
+        const int k = c - sheet.StartDataCol;
+        double p = defaultDigit * (sheet.DefColWidth + 1) + 1;
+        if (k >= 0 && k < int(FColumnWidths.size())) {
+            if (FColumnWidths[size_t(k)] != 0)
+                p = (FColumnWidths[size_t(k)] / 256.0 + 1) * refDigit + 1;
+            else if (k < Columns().Count())
+                p = (Columns().Items(k).Width + 1) * refDigit + 1;
+        }
+        w -= p;
+        if (w < 0 || c >= kXlsMaxColumns) {
+            anchor.Col2 = uint16_t(c);
+            anchor.X2 = uint16_t(std::clamp(std::lround((p + w) * 1024 / p), 0L, 1023L));
+            break;
+        }
+    }
+    double v = h * 15;
+    const double r = sheet.DefRowHeight * 20;
+    int row = image.Row;
+    for (;; ++row) {
+        v -= r;
+        if (v < 0 || row >= kXlsMaxRows - 1) {
+            anchor.Row2 = uint16_t(row);
+            anchor.Y2 = uint16_t(std::clamp(std::lround((r + v) * 256 / r), 0L, 255L));
+            break;
+        }
+    }
+    return true;
 }
 
 void THalvane4XLS::WriteSheetSuffix(TxlsSheet& sheet)

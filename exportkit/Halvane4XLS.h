@@ -140,6 +140,7 @@ using TxlsNotes = TxlsCollection<TxlsNote>;
 class TxlsGraphic {
 public:
     enum TPictureKind : int { pkNone, pkWMF, pkEMF, pkJPEG, pkPNG, pkGIF, pkBMP, pkICO };
+
     QString FileName;
     // Of the file's extension.
     TPictureKind PictureKind() const;
@@ -153,6 +154,37 @@ public:
     // Decodes a whole picture; false for bytes that are no picture or end before the
     // picture does (a decoder would fill the missing part).
     static bool DecodePicture(const QByteArray& bytes, QImage& image);
+};
+
+// A picture of the workbook's store, named for the images that show it.
+struct TxlsPicture {
+    QString Name;
+    QString FileName;
+};
+
+class TxlsPictures : public TxlsCollection<TxlsPicture> {
+public:
+    // Named "Picture_N" with the smallest N no picture has.
+    TxlsPicture& Add();
+    // Raises "A picture name cannot be empty" or "A picture %s already exists".
+    void SetName(int index, const QString& name);
+    // Ignoring case.
+    bool Find(const QString& name, int& index) const;
+};
+
+// A placed picture: 0-based cell, its picture's name, a zoom in percent.
+struct TxlsImage {
+    int Col = 0, Row = 0;
+    QString PictureName;
+    QString Title;
+    int Zoom = 100;
+};
+
+class TxlsImages : public TxlsCollection<TxlsImage> {
+public:
+    // Titled "Image_N" with the smallest N no image has.
+    TxlsImage& Add();
+    bool Find(const QString& title, int& index) const;
 };
 
 namespace halvanexls {
@@ -202,6 +234,7 @@ public:
     TxlsHyperlinks Hyperlinks;
     TxlsCells Cells;
     TxlsNotes Notes;
+    TxlsImages Images;
     TxlsGraphic Background;
     // New items taking the link and note formats of Options.
     TxlsHyperlink& AddHyperlink();
@@ -329,6 +362,12 @@ public:
     const TxlsHyperlinks& Hyperlinks() const { return FHyperlinks; }
     TxlsCells& Cells() { return FCells; }
     const TxlsCells& Cells() const { return FCells; }
+    TxlsImages& Images() { return FImages; }
+    const TxlsImages& Images() const { return FImages; }
+    TxlsPictures& Pictures() { return FPictures; }
+    const TxlsPictures& Pictures() const { return FPictures; }
+    // The images of all sheets that show the picture (ignoring case).
+    int ReferenceCount(const QString& pictureName) const;
     TxlsNotes& Notes() { return FNotes; }
     const TxlsNotes& Notes() const { return FNotes; }
     // New items taking the link and note formats of Options.
@@ -416,6 +455,16 @@ private:
     void WriteBackground(TxlsGraphic& graphic);
     void WriteSheetDrawings(TxlsSheet& sheet);
     QByteArray DrawingGroup() const;
+    // Reads the pictures that go into the store; each keeps its 1-based place there.
+    void PrepareStore();
+    bool ImageAnchor(const TxlsSheet& sheet, const TxlsImage& image, TmsoAnchor& anchor) const;
+    struct TStored {
+        QString Name;
+        uint8_t Kind = 0;
+        QByteArray Bytes;
+        int Width = 0, Height = 0;
+    };
+    std::vector<TStored> FStore;
     bool RowFits(int row) const { return row >= 0 && row < kXlsMaxRows; }
 
     bool FAutoAddSheet = true;
@@ -435,6 +484,8 @@ private:
     TxlsHyperlinks FHyperlinks;
     TxlsCells FCells;
     TxlsNotes FNotes;
+    TxlsImages FImages;
+    TxlsPictures FPictures;
     TxlsGraphic FBackground;
     TxlsSheets FSheets;
 

@@ -5,6 +5,7 @@
 #include "PackageTestReader.h"
 #include "XlsTestReader.h"
 
+#include "exportkit/Halvane4Common.h"
 #include "exportkit/Halvane4IniFile.h"
 #include "exportkit/Halvane4XLS.h"
 #include "foundation/util/SysErrors.h"
@@ -61,6 +62,21 @@ int CellRecordsAt(const TSheet& sheet, int row, int col)
             ++n;
     return n;
 }
+
+// Seven pixels a character: a default column of 8 digits is 64 pixels wide.
+class TFixedMeasurer : public THalvaneTextMeasurer {
+public:
+    double TextWidth(const QString& text, const QFont&) const override
+    {
+        return 7.0 * double(text.size());
+    }
+};
+
+struct TMeasurerScope {
+    std::shared_ptr<const THalvaneTextMeasurer> Previous =
+        SetHalvaneTextMeasurer(std::make_shared<TFixedMeasurer>());
+    ~TMeasurerScope() { SetHalvaneTextMeasurer(Previous); }
+};
 
 class XlsExtras : public ::testing::Test {
 protected:
@@ -731,6 +747,14 @@ TEST_F(XlsExtras, OutsideReadersSeeEveryExtra)
     image.fill(Qt::yellow);
     ASSERT_TRUE(image.save(Path(QStringLiteral("bg.bmp")), "BMP"));
     c.Background().FileName = Path(QStringLiteral("bg.bmp"));
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    ASSERT_TRUE(picture.save(Path(QStringLiteral("pic.png")), "PNG"));
+    c.Pictures().Add().FileName = Path(QStringLiteral("pic.png"));
+    TxlsImage& shown = c.Images().Add();
+    shown.PictureName = QStringLiteral("Picture_0");
+    shown.Col = 8;
+    shown.Row = 3;
     const QString xls = Path(QStringLiteral("extras.xls"));
     c.SetFileName(xls);
     c.Execute();
@@ -790,10 +814,174 @@ TEST_F(XlsExtras, OutsideReadersSeeEveryExtra)
                 notes.contains(QStringLiteral("Checked\ntwice")));
     EXPECT_TRUE(notes.contains(QStringLiteral("ref=\"A4\"")));
     EXPECT_TRUE(notes.contains(QStringLiteral("Last row")));
+    // The image in its cell.
+    const QString drawing =
+        QString::fromUtf8(Entry(package, QStringLiteral("xl/drawings/drawing1.xml")));
+    EXPECT_TRUE(drawing.contains(QStringLiteral("<xdr:pic>"))) << drawing.left(1500).toStdString();
+    EXPECT_TRUE(drawing.contains(QStringLiteral("<xdr:from><xdr:col>8</xdr:col>")))
+        << drawing.left(1500).toStdString();
     // The background comes back as the sheet's picture.
     EXPECT_TRUE(rels.contains(QStringLiteral("relationships/image\"")));
     bool media = false;
     for (const QString& name : EntryNames(package))
         media = media || name.startsWith(QStringLiteral("xl/media/"));
     EXPECT_TRUE(media);
+}
+
+TEST(XlsExtraItems, PictureNamesAndImageTitles)
+{
+    TxlsPictures pictures;
+    EXPECT_EQ(pictures.Add().Name, "Picture_0");
+    EXPECT_EQ(pictures.Add().Name, "Picture_1");
+    try {
+        pictures.SetName(1, QStringLiteral("picture_0"));
+        ADD_FAILURE() << "a repeated name is taken";
+    } catch (const EHalvaneError& e) {
+        EXPECT_EQ(e.Message(), "A picture picture_0 already exists");
+    }
+    EXPECT_THROW(pictures.SetName(0, QString()), EHalvaneError);
+    pictures.SetName(0, QStringLiteral("Logo"));
+    EXPECT_EQ(pictures.Add().Name, "Picture_0");
+    int at = -1;
+    EXPECT_TRUE(pictures.Find(QStringLiteral("LOGO"), at));
+    EXPECT_EQ(at, 0);
+    TxlsImages images;
+    images.Add();
+    images.Add().Title = QStringLiteral("image_2");
+    EXPECT_EQ(images.Add().Title, "Image_1");
+}
+
+TEST_F(XlsExtras, ImagesWithTheStoreOfTheWorkbook)
+{
+    TMeasurerScope measurer;
+    QImage image(100, 50, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(Path(QStringLiteral("a.gif")), "GIF") ||
+                image.save(Path(QStringLiteral("a.gif")), "PNG"));
+    ASSERT_TRUE(image.save(Path(QStringLiteral("b.bmp")), "BMP"));
+    ASSERT_TRUE(image.save(Path(QStringLiteral("c.png")), "PNG"));
+    QFile png(Path(QStringLiteral("c.png")));
+    ASSERT_TRUE(png.open(QIODevice::ReadOnly));
+    const QByteArray pngBytes = png.readAll();
+    QFile cut(Path(QStringLiteral("cut.png")));
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write(pngBytes.left(pngBytes.size() / 2));
+    cut.close();
+    QFile text(Path(QStringLiteral("text.jpg")));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("plain text, no picture");
+    text.close();
+
+    auto ds = MakeNumbered(2);
+    THalvane4XLS c;
+    // A damaged picture first: the later images keep their own pictures.
+    const char* files[] = {"cut.png", "b.bmp", "a.gif", "text.jpg", "c.png"};
+    for (const char* f : files)
+        c.Pictures().Add().FileName = Path(QString::fromLatin1(f));
+    TxlsSheet& sheet = c.Sheets().Add();
+    sheet.DataSet = ds.get();
+    TxlsNote& note = sheet.AddNote();
+    note.Col = 1;
+    note.Row = 1;
+    note.Lines = {QStringLiteral("n")};
+    auto place = [&](const char* picture, int col, int row, int zoom) {
+        TxlsImage& i = sheet.Images.Add();
+        i.PictureName = QString::fromLatin1(picture);
+        i.Col = col;
+        i.Row = row;
+        i.Zoom = zoom;
+    };
+    place("picture_1", 4, 2, 100); // the BMP, second in Pictures, first in the store
+    place("Picture_0", 6, 2, 100); // damaged: not placed
+    place("Picture_2", 8, 2, 200); // the GIF, stored as PNG
+    place("Nothing", 9, 2, 100);   // no such picture
+    const TWorkbook wb = Run(c);
+    const TSheet& s = wb.Sheets[0];
+
+    // The store: the BMP without its file header, the GIF as PNG, the PNG; in order.
+    const auto groups = wb.GlobalsOf(xrMSODrawingGroup);
+    ASSERT_FALSE(groups.empty());
+    ASSERT_EQ(groups.size(), 1u);
+    // Past 8220 bytes the group runs on in CONTINUE records of 8220 bytes at most.
+    QByteArray group;
+    std::vector<int> pieces;
+    bool inGroup = false;
+    for (const TRecord& r : wb.Globals) {
+        inGroup = r.Number == xrMSODrawingGroup || (inGroup && r.Number == xrContinue);
+        if (inGroup) {
+            group += r.Data;
+            pieces.push_back(int(r.Data.size()));
+        }
+    }
+    ASSERT_GE(pieces.size(), 2u);
+    for (size_t i = 0; i + 1 < pieces.size(); ++i)
+        EXPECT_EQ(pieces[i], 8220);
+    EXPECT_EQ(MsoHeader(group, 0).Length + 8, uint32_t(group.size()));
+    qsizetype at = 8 + 32;
+    const TMso store = MsoHeader(group, at);
+    ASSERT_EQ(store.Type, 0xF001);
+    EXPECT_EQ(store.Instance, 2);
+    at += 8;
+    struct TEntry {
+        int Kind;
+        int BlipType;
+        int References;
+    };
+    const TEntry entries[] = {{7, 0xF01F, 1}, {6, 0xF01E, 1}, {6, 0xF01E, 0}};
+    QFile bmp(Path(QStringLiteral("b.bmp")));
+    ASSERT_TRUE(bmp.open(QIODevice::ReadOnly));
+    const QByteArray bmpBytes = bmp.readAll();
+    for (const TEntry& e : entries) {
+        SCOPED_TRACE(e.Kind);
+        const TMso bse = MsoHeader(group, at);
+        ASSERT_EQ(bse.Type, 0xF007);
+        EXPECT_EQ(bse.Instance, e.Kind);
+        // The picture's record lies inside the entry's length.
+        EXPECT_EQ(bse.Length, 36 + U32(group, at + 8 + 20));
+        EXPECT_EQ(uint8_t(group[at + 8]), e.Kind);
+        const uint32_t blipSize = U32(group, at + 8 + 20);
+        EXPECT_EQ(U32(group, at + 8 + 24), uint32_t(e.References));
+        at += 44;
+        const TMso blip = MsoHeader(group, at);
+        EXPECT_EQ(blip.Type, e.BlipType);
+        EXPECT_EQ(blip.Length + 8, blipSize);
+        const QByteArray data = group.mid(at + 8 + 17, blip.Length - 17);
+        if (e.Kind == 7) {
+            EXPECT_EQ(data, bmpBytes.mid(14));
+        } else {
+            EXPECT_TRUE(data.startsWith("\x89PNG"));
+        }
+        at += 8 + blip.Length;
+    }
+    EXPECT_EQ(at, 8 + 32 + 8 + store.Length);
+
+    // The sheet: the note and two images, shape ids 1025-1027, object ids 1-3.
+    const auto drawings = s.Of(xrMSODrawing);
+    ASSERT_EQ(drawings.size(), 4u);
+    EXPECT_EQ(U32(drawings[0].Data, 16), 3u + 1u);
+    EXPECT_EQ(U32(drawings[0].Data, 20), 1027u);
+    EXPECT_EQ(U32(drawings[2].Data, 16), 1026u);
+    EXPECT_EQ(U32(drawings[3].Data, 16), 1027u);
+    const auto first = MsoProperties(drawings[2].Data, 24);
+    EXPECT_EQ(first.at(0x4104), 1u);
+    EXPECT_EQ(first.at(0xC105), 16u); // "Image_0" and its zero
+    EXPECT_EQ(MsoProperties(drawings[3].Data, 24).at(0x4104), 2u);
+    EXPECT_EQ(drawings[2].Data.size(), 140);
+    const auto objs = s.Of(xrObj);
+    ASSERT_EQ(objs.size(), 3u);
+    EXPECT_EQ((std::vector<int>{U16(objs[1].Data, 4), U16(objs[1].Data, 6), U16(objs[2].Data, 6)}),
+              (std::vector<int>{0x08, 2, 3}));
+    EXPECT_EQ(objs[1].Data.size(), 34);
+    // The GIF at zoom 200 is 200 by 100 pixels from column 8, row 2.
+    const qsizetype anchor = 24 + MsoHeader(drawings[3].Data, 24).Length + 8 + 8;
+    // Columns of 64 pixels: 200 = 64 + 64 + 64 + 8 ends in the fourth column at 8/64;
+    // 100 pixels are 1500 twips, five rows of 255 and 225 of the sixth.
+    EXPECT_EQ(MsoHeader(drawings[3].Data, anchor - 8).Type, 0xF010);
+    std::vector<int> fields;
+    for (int i = 0; i < 9; ++i)
+        fields.push_back(U16(drawings[3].Data, anchor + 2 * i));
+    EXPECT_EQ(fields, (std::vector<int>{2, 8, 0, 2, 0, 11, 128, 7, 226}));
+    // Each record of the stream fits its length, and the stream ends where they do.
+    const auto all = ParseRecords(wb.Stream);
+    EXPECT_EQ(all.back().Pos + 4 + all.back().Data.size(), wb.Stream.size());
 }
