@@ -270,7 +270,8 @@ protected:
 };
 
 // Picture kinds of the store.
-enum TmsoBlipKind : uint8_t { bkNone = 0, bkWMF = 2, bkEMF = 3, bkJPEG = 5, bkPNG = 6, bkDIB = 7 };
+// The record type is 0xF018 plus the kind; the metafile kinds are not written yet.
+enum TmsoBlipKind : uint8_t { bkNone = 0, bkEMF = 2, bkWMF = 3, bkJPEG = 5, bkPNG = 6, bkDIB = 7 };
 
 // A picture in the store: its record type follows its kind, its data a 17-byte prefix.
 class TmsoBLIPData : public TmsoObject {

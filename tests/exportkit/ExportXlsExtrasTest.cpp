@@ -985,3 +985,50 @@ TEST_F(XlsExtras, ImagesWithTheStoreOfTheWorkbook)
     const auto all = ParseRecords(wb.Stream);
     EXPECT_EQ(all.back().Pos + 4 + all.back().Data.size(), wb.Stream.size());
 }
+
+TEST_F(XlsExtras, OneJpegImageGivesTheSmallestDrawingGroup)
+{
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(image.save(&buffer, "JPEG"));
+    ASSERT_LT(jpeg.size(), 1000);
+    jpeg.append(1000 - jpeg.size(), '\0'); // bytes past the picture's end
+    QFile file(Path(QStringLiteral("p.jpg")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(jpeg);
+    file.close();
+    auto ds = MakeNumbered(1);
+    THalvane4XLS c;
+    c.Pictures().Add().FileName = Path(QStringLiteral("p.jpg"));
+    TxlsSheet& sheet = c.Sheets().Add();
+    sheet.DataSet = ds.get();
+    sheet.Images.Add().PictureName = QStringLiteral("Picture_0");
+    const TWorkbook wb = Run(c);
+    const auto groups = wb.GlobalsOf(xrMSODrawingGroup);
+    ASSERT_EQ(groups.size(), 1u);
+    const QByteArray& g = groups[0].Data;
+    ASSERT_EQ(g.size(), 1167);
+    std::vector<uint32_t> dgg;
+    for (int i = 0; i < 6; ++i)
+        dgg.push_back(U32(g, 16 + 4 * i));
+    EXPECT_EQ(dgg, (std::vector<uint32_t>{1026, 2, 2, 1, 1, 2}));
+    const qsizetype bse = 8 + 32 + 8;
+    EXPECT_EQ(MsoHeader(g, bse).Instance, 5);
+    EXPECT_EQ(U32(g, bse + 8 + 20), 1025u);
+    EXPECT_EQ(U32(g, bse + 8 + 24), 1u);
+    const TMso blip = MsoHeader(g, bse + 44);
+    EXPECT_EQ((std::vector<int>{blip.Type, blip.Instance, int(blip.Length)}),
+              (std::vector<int>{0xF01D, 0x046A, 1017}));
+    EXPECT_EQ(g.mid(bse + 44 + 8 + 17, 1000), jpeg);
+    const TMso opt = MsoHeader(g, bse + 44 + 1025);
+    EXPECT_EQ((std::vector<int>{opt.Type, opt.Instance}), (std::vector<int>{0xF00B, 3}));
+    EXPECT_EQ(MsoHeader(g, 1167 - 24).Type, 0xF11E);
+    // The image's drawing: Image_0 gives a table of 82 bytes in a shape container of 140.
+    const auto drawings = wb.Sheets[0].Of(xrMSODrawing);
+    ASSERT_EQ(drawings.size(), 1u);
+    EXPECT_EQ(drawings[0].Data.size(), 80 + 140);
+    EXPECT_EQ(MsoHeader(drawings[0].Data, 80 + 8 + 16).Length + 8, 82u);
+}
