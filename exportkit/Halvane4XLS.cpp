@@ -656,6 +656,10 @@ THalvane4XLS::~THalvane4XLS() = default;
 int THalvane4XLS::ReferenceCount(const QString& pictureName) const
 {
     int n = 0;
+    if (FSheets.Count() == 0)
+        for (int k = 0; k < FImages.Count(); ++k)
+            if (FImages.Items(k).PictureName.compare(pictureName, Qt::CaseInsensitive) == 0)
+                ++n;
     for (int i = 0; i < FSheets.Count(); ++i) {
         const TxlsImages& images = FSheets.Items(i).Images;
         for (int k = 0; k < images.Count(); ++k)
@@ -850,7 +854,6 @@ void THalvane4XLS::CheckSheetSource(const TxlsSheet& sheet)
 
 void THalvane4XLS::ExportSheets()
 {
-    PrepareStore();
     FRecords->SetDevice(FPrefix.get());
     FRecords->WriteGlobalsPrefix(QStringLiteral("Harlock ") + GetAppVersionText());
     FRecords->SetDevice(FSheetFile.get());
@@ -884,6 +887,7 @@ void THalvane4XLS::ExportSheets()
             Self->SetAutoCalcColWidth(AutoCalc);
         }
     } restore{this, temporary, sheetsBefore, saved, savedAutoCalc};
+    PrepareStore();
 
     for (int i = 0; i < FSheets.Count(); ++i) {
         TxlsSheet& sheet = FSheets.Items(i);
@@ -1646,6 +1650,7 @@ void THalvane4XLS::PrepareStore()
             break;
         }
         }
+        stored.References = uint32_t(ReferenceCount(stored.Name));
         FStore.push_back(std::move(stored));
     }
 }

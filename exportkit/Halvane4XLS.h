@@ -366,7 +366,8 @@ public:
     const TxlsImages& Images() const { return FImages; }
     TxlsPictures& Pictures() { return FPictures; }
     const TxlsPictures& Pictures() const { return FPictures; }
-    // The images of all sheets that show the picture (ignoring case).
+    // The images of all sheets that show the picture (ignoring case); the component's own
+    // while it has no sheets.
     int ReferenceCount(const QString& pictureName) const;
     TxlsNotes& Notes() { return FNotes; }
     const TxlsNotes& Notes() const { return FNotes; }
@@ -463,6 +464,7 @@ private:
         uint8_t Kind = 0;
         QByteArray Bytes;
         int Width = 0, Height = 0;
+        uint32_t References = 0;
     };
     std::vector<TStored> FStore;
     bool RowFits(int row) const { return row >= 0 && row < kXlsMaxRows; }

@@ -755,6 +755,7 @@ TEST_F(XlsExtras, OutsideReadersSeeEveryExtra)
     shown.PictureName = QStringLiteral("Picture_0");
     shown.Col = 8;
     shown.Row = 3;
+    EXPECT_EQ(c.ReferenceCount(QStringLiteral("PICTURE_0")), 1);
     const QString xls = Path(QStringLiteral("extras.xls"));
     c.SetFileName(xls);
     c.Execute();
@@ -789,6 +790,12 @@ TEST_F(XlsExtras, OutsideReadersSeeEveryExtra)
 
     if (!TSofficeConvert::Available())
         GTEST_SKIP() << "soffice is not installed (libreoffice-calc-nogui)";
+    // The one picture, referred to by the component's own image.
+    const TWorkbook wb = ReadWorkbook(xls);
+    const auto groups = wb.GlobalsOf(xrMSODrawingGroup);
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(U32(groups[0].Data, 8 + 32 + 8 + 8 + 24), 1u);
+
     // LibreOffice's own workbook of what it read (its flat document leaves notes out).
     std::vector<TSofficeJob> jobs{{xls, QString(), QString()}};
     QString error;
