@@ -7,6 +7,7 @@
 #include <QBuffer>
 #include <QFontMetricsF>
 #include <QIODevice>
+#include <QtEndian>
 
 #include <cmath>
 #include <mutex>
@@ -140,8 +141,8 @@ const char* qtFormatOf(int type)
 
 QString NumberedFileName(const QString& fileName, int number, int digits)
 {
-    const qsizetype slash = std::max(fileName.lastIndexOf(QLatin1Char('/')),
-                                     fileName.lastIndexOf(QLatin1Char('\\')));
+    const qsizetype slash =
+        std::max(fileName.lastIndexOf(QLatin1Char('/')), fileName.lastIndexOf(QLatin1Char('\\')));
     qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
     if (dot <= slash)
         dot = fileName.size();
@@ -381,7 +382,8 @@ QString BytesToOctalEscaped(const QByteArray& bytes, bool quoted)
         if (b >= 32 && b <= 126 && b != '\'' && b != '\\')
             out += QLatin1Char(char(b));
         else
-            out += QStringLiteral("\\\\") + QString::number(b, 8).rightJustified(3, QLatin1Char('0'));
+            out +=
+                QStringLiteral("\\\\") + QString::number(b, 8).rightJustified(3, QLatin1Char('0'));
     }
     if (quoted)
         out += QLatin1Char('\'');
@@ -480,7 +482,8 @@ std::unique_ptr<THalvaneGraphic> CreateGraphicOfType(int type)
 
 QString GraphicTypeExt(int type)
 {
-    static const char* const kExt[] = {"bmp", "gif", "png", "wmf", "emf", "ico", "pcx", "jpeg", "tiff"};
+    static const char* const kExt[] = {"bmp", "gif", "png",  "wmf", "emf",
+                                       "ico", "pcx", "jpeg", "tiff"};
     if (type < gtBitmap || type >= gtNone)
         return QString();
     return QString::fromLatin1(kExt[type]);
@@ -523,6 +526,150 @@ QString ColorToHexRGB(TColor color)
     const auto c = uint32_t(color);
     return ByteToHex(uint8_t(c & 0xFF)) + ByteToHex(uint8_t((c >> 8) & 0xFF)) +
            ByteToHex(uint8_t((c >> 16) & 0xFF));
+}
+
+// ---------------------------------------------------------------- Office drawing records
+
+namespace {
+
+void append16(QByteArray& out, uint16_t v)
+{
+    char b[2];
+    qToLittleEndian<uint16_t>(v, b);
+    out.append(b, 2);
+}
+
+void append32(QByteArray& out, uint32_t v)
+{
+    char b[4];
+    qToLittleEndian<uint32_t>(v, b);
+    out.append(b, 4);
+}
+
+} // namespace
+
+void PutMsoHeader(QByteArray& out, uint16_t recordType, uint16_t version, uint16_t instance,
+                  uint32_t length)
+{
+    append16(out, uint16_t((version & 0x0F) | (instance << 4)));
+    append16(out, recordType);
+    append32(out, length);
+}
+
+void TmsoObject::WriteToBuffer(QByteArray& out) const
+{
+    PutMsoHeader(out, RecordType, Version, Instance, HeaderLength());
+    WriteData(out);
+}
+
+int TmsoContainer::TotalSize() const
+{
+    int size = kmsoHeader;
+    for (const auto& child : Children)
+        size += child->TotalSize();
+    return size;
+}
+
+void TmsoContainer::WriteHeader(QByteArray& out) const
+{
+    PutMsoHeader(out, RecordType, Version, Instance, HeaderLength());
+}
+
+void TmsoContainer::WriteData(QByteArray& out) const
+{
+    for (const auto& child : Children)
+        child->WriteToBuffer(out);
+}
+
+void TmsoFixed::WriteData(QByteArray& out) const
+{
+    for (const uint32_t w : Words)
+        append32(out, w);
+}
+
+void TmsoClientAnchor::WriteData(QByteArray& out) const
+{
+    append16(out, Flags);
+    for (const uint16_t v : {Anchor.Col1, Anchor.X1, Anchor.Row1, Anchor.Y1, Anchor.Col2, Anchor.X2,
+                             Anchor.Row2, Anchor.Y2})
+        append16(out, v);
+}
+
+int TmsoOPT::TotalSize() const
+{
+    int size = kmsoHeader;
+    for (const TmsoOPTData& p : Properties)
+        size += 6 + (p.IsComplex() ? int(p.Value) : 0);
+    return size;
+}
+
+void TmsoOPT::WriteToBuffer(QByteArray& out) const
+{
+    PutMsoHeader(out, RecordType, Version, uint16_t(Properties.size()), HeaderLength());
+    WriteData(out);
+}
+
+void TmsoOPT::WriteData(QByteArray& out) const
+{
+    for (const TmsoOPTData& p : Properties) {
+        append16(out, p.Id);
+        append32(out, p.Value);
+    }
+    for (const TmsoOPTData& p : Properties) {
+        if (!p.IsComplex())
+            continue;
+        for (const QChar c : p.Text)
+            append16(out, c.unicode());
+        append16(out, 0);
+    }
+}
+
+namespace {
+
+uint16_t blipInstance(uint8_t kind)
+{
+    switch (kind) {
+    case bkWMF:
+        return 0x0216;
+    case bkEMF:
+        return 0x03D4;
+    case bkJPEG:
+        return 0x046A;
+    case bkPNG:
+        return 0x06E0;
+    case bkDIB:
+        return 0x07A8;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+TmsoBLIPData::TmsoBLIPData(uint8_t kind, QByteArray bytes)
+    : TmsoObject(uint16_t(kmsoBase + 0x18 + kind), 0, blipInstance(kind)), Kind(kind),
+      Bytes(std::move(bytes))
+{
+}
+
+void TmsoBLIPData::WriteData(QByteArray& out) const
+{
+    out.append(17, '\0');
+    out.append(Bytes);
+}
+
+void TmsoBSEData::WriteData(QByteArray& out) const
+{
+    out.append(char(Kind));
+    out.append(char(Kind));
+    out.append(16, '\0');
+    append16(out, 0x00FF);
+    append32(out, uint32_t(BlipSize));
+    append32(out, References);
+    append32(out, 0);
+    out.append(2, '\0');
+    out.append(char(0x3E));
+    out.append(char(0x02));
 }
 
 } // namespace harlock

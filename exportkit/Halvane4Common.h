@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 class QFont;
 class QIODevice;
@@ -103,6 +104,204 @@ std::unique_ptr<THalvaneGraphic> CreateGraphicOfType(int type);
 QString GraphicTypeExt(int type);
 // The first kind that loads from the whole stream; nullptr and gtNone when none does.
 std::unique_ptr<THalvaneGraphic> LoadGraphicDetectType(QIODevice* stream, int& type);
+
+// --- Office drawing records (OfficeArt): objects that know their size and write themselves
+constexpr uint16_t kmsoBase = 0xF000;
+constexpr int kmsoHeader = 8;
+
+// Appends an 8-byte record header.
+void PutMsoHeader(QByteArray& out, uint16_t recordType, uint16_t version, uint16_t instance,
+                  uint32_t length);
+
+class TmsoObject {
+public:
+    TmsoObject(uint16_t recordType, uint16_t version, uint16_t instance)
+        : RecordType(recordType), Version(version), Instance(instance)
+    {
+    }
+    virtual ~TmsoObject() = default;
+    // Header plus data.
+    virtual int TotalSize() const = 0;
+    int DataSize() const { return TotalSize() - kmsoHeader; }
+    // Appends the header and the data.
+    virtual void WriteToBuffer(QByteArray& out) const;
+
+    uint16_t RecordType;
+    uint16_t Version;
+    uint16_t Instance;
+
+protected:
+    virtual uint32_t HeaderLength() const { return uint32_t(DataSize()); }
+    virtual void WriteData(QByteArray& out) const = 0;
+};
+using TmsoList = std::vector<std::unique_ptr<TmsoObject>>;
+
+// Its children, in order; ExtraLength counts data written later in another record.
+class TmsoContainer : public TmsoObject {
+public:
+    TmsoContainer(uint16_t recordType, uint16_t instance) : TmsoObject(recordType, 15, instance) {}
+    int TotalSize() const override;
+    template <typename T, typename... A> T& Add(A&&... args)
+    {
+        Children.push_back(std::make_unique<T>(std::forward<A>(args)...));
+        return static_cast<T&>(*Children.back());
+    }
+    // The header alone.
+    void WriteHeader(QByteArray& out) const;
+    TmsoList Children;
+    int ExtraLength = 0;
+
+protected:
+    uint32_t HeaderLength() const override { return uint32_t(DataSize() + ExtraLength); }
+    void WriteData(QByteArray& out) const override;
+};
+
+// Fixed-size data given as words of four bytes.
+class TmsoFixed : public TmsoObject {
+public:
+    TmsoFixed(uint16_t recordType, uint16_t version, uint16_t instance, std::vector<uint32_t> words)
+        : TmsoObject(recordType, version, instance), Words(std::move(words))
+    {
+    }
+    int TotalSize() const override { return kmsoHeader + 4 * int(Words.size()); }
+    std::vector<uint32_t> Words;
+
+protected:
+    void WriteData(QByteArray& out) const override;
+};
+
+// The drawing group's figures: next free shape id, shapes saved (patriarchs included),
+// drawings saved; one id cluster.
+class TmsoDgg : public TmsoFixed {
+public:
+    TmsoDgg(uint32_t nextId, uint32_t shapes, uint32_t drawings)
+        : TmsoFixed(kmsoBase + 6, 0, 0, {nextId, 2, shapes, drawings, 1, nextId - 1024})
+    {
+    }
+};
+
+// A sheet drawing's figures: its shapes (the patriarch included) and its last shape id.
+class TmsoDg : public TmsoFixed {
+public:
+    TmsoDg(uint16_t drawing, uint32_t shapes, uint32_t lastId)
+        : TmsoFixed(kmsoBase + 8, 0, drawing, {shapes, lastId})
+    {
+    }
+};
+
+class TmsoSpgr : public TmsoFixed {
+public:
+    TmsoSpgr() : TmsoFixed(kmsoBase + 9, 1, 0, {0, 0, 0, 0}) {}
+};
+
+class TmsoSp : public TmsoFixed {
+public:
+    TmsoSp(uint16_t shapeType, uint32_t id, uint32_t flags)
+        : TmsoFixed(kmsoBase + 10, 2, shapeType, {id, flags})
+    {
+    }
+};
+
+class TmsoSplitMenuColors : public TmsoFixed {
+public:
+    TmsoSplitMenuColors()
+        : TmsoFixed(kmsoBase + 0x11E, 0, 4, {0x0800000D, 0x0800000C, 0x08000017, 0x100000F7})
+    {
+    }
+};
+
+class TmsoClientData : public TmsoFixed {
+public:
+    TmsoClientData() : TmsoFixed(kmsoBase + 0x11, 0, 0, {}) {}
+};
+
+class TmsoClientTextBox : public TmsoFixed {
+public:
+    TmsoClientTextBox() : TmsoFixed(kmsoBase + 0x0D, 0, 0, {}) {}
+};
+
+// A shape's place: left column, x offset (1/1024 of the column), top row, y offset (1/256
+// of the row), right column, x offset, bottom row, y offset.
+struct TmsoAnchor {
+    uint16_t Col1 = 0, X1 = 0, Row1 = 0, Y1 = 0, Col2 = 0, X2 = 0, Row2 = 0, Y2 = 0;
+};
+
+class TmsoClientAnchor : public TmsoObject {
+public:
+    TmsoClientAnchor(uint16_t flags, const TmsoAnchor& anchor)
+        : TmsoObject(kmsoBase + 0x10, 0, 0), Flags(flags), Anchor(anchor)
+    {
+    }
+    int TotalSize() const override { return kmsoHeader + 18; }
+    uint16_t Flags;
+    TmsoAnchor Anchor;
+
+protected:
+    void WriteData(QByteArray& out) const override;
+};
+
+// One property; a complex one carries its text (value: its UTF-16 bytes with a zero).
+struct TmsoOPTData {
+    static constexpr uint16_t kComplex = 0x8000;
+    static constexpr uint16_t kPicture = 0x4000;
+    TmsoOPTData(uint16_t id, uint32_t value) : Id(id), Value(value) {}
+    TmsoOPTData(uint16_t id, const QString& text)
+        : Id(id), Value(uint32_t(2 * text.size() + 2)), Text(text)
+    {
+    }
+    bool IsComplex() const { return Id & kComplex; }
+    uint16_t Id;
+    uint32_t Value;
+    QString Text;
+};
+using TmsoOPTDataList = std::vector<TmsoOPTData>;
+
+class TmsoOPT : public TmsoObject {
+public:
+    TmsoOPT() : TmsoObject(kmsoBase + 11, 3, 0) {}
+    int TotalSize() const override;
+    void WriteToBuffer(QByteArray& out) const override;
+    void Add(uint16_t id, uint32_t value) { Properties.emplace_back(id, value); }
+    void Add(uint16_t id, const QString& text) { Properties.emplace_back(id, text); }
+    TmsoOPTDataList Properties;
+
+protected:
+    void WriteData(QByteArray& out) const override;
+};
+
+// Picture kinds of the store.
+// The record type is 0xF018 plus the kind; the metafile kinds are not written yet.
+enum TmsoBlipKind : uint8_t { bkNone = 0, bkEMF = 2, bkWMF = 3, bkJPEG = 5, bkPNG = 6, bkDIB = 7 };
+
+// A picture in the store: its record type follows its kind, its data a 17-byte prefix.
+class TmsoBLIPData : public TmsoObject {
+public:
+    TmsoBLIPData(uint8_t kind, QByteArray bytes);
+    int TotalSize() const override { return kmsoHeader + 17 + int(Bytes.size()); }
+    uint8_t Kind;
+    QByteArray Bytes;
+
+protected:
+    void WriteData(QByteArray& out) const override;
+};
+
+// A picture store entry: kind, the size of its picture's record, its reference count.
+class TmsoBSEData : public TmsoObject {
+public:
+    TmsoBSEData(uint8_t kind, int blipSize, uint32_t references)
+        : TmsoObject(kmsoBase + 7, 2, kind), Kind(kind), BlipSize(blipSize), References(references)
+    {
+    }
+    int TotalSize() const override { return kmsoHeader + 36; }
+    uint8_t Kind;
+    int BlipSize;
+    uint32_t References;
+
+protected:
+    // Its picture's record follows at once and counts in, as readers look for it there.
+    uint32_t HeaderLength() const override { return uint32_t(DataSize() + BlipSize); }
+    void WriteData(QByteArray& out) const override;
+};
 
 // --- colours
 // Six upper-case hexadecimal digits, red, green, blue.

@@ -2,15 +2,20 @@
 
 #include "exportkit/Halvane4Common.h"
 #include "exportkit/Halvane4IniFile.h"
+#include "foundation/datetime/DateTimeFraction.h"
 #include "foundation/locale/VersionInfo.h"
 #include "foundation/util/DelphiFormat.h"
 #include "platform/db/DataSet.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QFont>
+#include <QImage>
+#include <QImageReader>
+#include <QFile>
 #include <QTemporaryFile>
 #include <QThread>
 #include <QtEndian>
@@ -94,6 +99,366 @@ QString variantText(const QVariant& value, const THalvaneFormats& formats)
 
 } // namespace
 
+// ---------------------------------------------------------------- sheet extras
+
+namespace {
+
+const QDate kDelphiEpoch(1899, 12, 30);
+
+double delphiDateTime(const QDateTime& value)
+{
+    constexpr double kMsecsPerDay = 86400000.0;
+    return double(kDelphiEpoch.daysTo(value.date())) +
+           double(value.time().msecsSinceStartOfDay()) / kMsecsPerDay;
+}
+
+double delphiNow()
+{
+    return delphiDateTime(QDateTime::currentDateTime());
+}
+
+double delphiToday()
+{
+    return double(kDelphiEpoch.daysTo(QDate::currentDate()));
+}
+
+} // namespace
+
+void TxlsHyperlink::LoadFromIni(TQIniFile& ini, const QString& s)
+{
+    Col = ini.ReadInt(s, QStringLiteral("Col"), 0);
+    Row = ini.ReadInt(s, QStringLiteral("Row"), 0);
+    Style = TxlsHyperlinkStyle(std::clamp(ini.ReadInt(s, QStringLiteral("Style"), 0),
+                                          int(TxlsExtrasEnums::hlsURL),
+                                          int(TxlsExtrasEnums::hlsLocalFile)));
+    Title = ini.ReadWideString(s, QStringLiteral("Title"), QString());
+    Target = ini.ReadWideString(s, QStringLiteral("Target"), QString());
+    ScreenTip = ini.ReadWideString(s, QStringLiteral("ScreenTip"), QString());
+    Format.LoadFromIni(ini, s);
+}
+
+TxlsGraphic::TPictureKind TxlsGraphic::PictureKind() const
+{
+    QString ext = QFileInfo(FileName.trimmed()).suffix().trimmed().toUpper();
+    if (ext == QLatin1String("WMF"))
+        return pkWMF;
+    if (ext == QLatin1String("EMF"))
+        return pkEMF;
+    if (ext == QLatin1String("JPG") || ext == QLatin1String("JPEG"))
+        return pkJPEG;
+    if (ext == QLatin1String("PNG"))
+        return pkPNG;
+    if (ext == QLatin1String("GIF"))
+        return pkGIF;
+    if (ext == QLatin1String("BMP") || ext == QLatin1String("QBMP"))
+        return pkBMP;
+    if (ext == QLatin1String("ICO"))
+        return pkICO;
+    return pkNone;
+}
+
+void TxlsGraphic::Clear()
+{
+    Data.clear();
+    Width = Height = 0;
+}
+
+QByteArray TxlsGraphic::BitmapPixels(const QImage& image)
+{
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    const int width = rgb.width(), height = rgb.height();
+    const qsizetype stride = (qsizetype(width) * 3 + 3) / 4 * 4;
+    QByteArray out(stride * height, '\0');
+    for (int y = 0; y < height; ++y) {
+        const uchar* from = rgb.constScanLine(height - 1 - y);
+        char* to = out.data() + stride * y;
+        for (int x = 0; x < width; ++x) {
+            to[3 * x] = char(from[3 * x + 2]);
+            to[3 * x + 1] = char(from[3 * x + 1]);
+            to[3 * x + 2] = char(from[3 * x]);
+        }
+    }
+    return out;
+}
+
+namespace {
+
+// The bytes hold as much as the picture's own headers say it has.
+bool pictureIsWhole(const QByteArray& b)
+{
+    const auto u16 = [&](qsizetype at) { return qFromLittleEndian<uint16_t>(b.constData() + at); };
+    const auto i32 = [&](qsizetype at) { return qFromLittleEndian<int32_t>(b.constData() + at); };
+    if (b.startsWith("BM")) {
+        constexpr int kFileHeader = 14;
+        if (b.size() < kFileHeader + 12)
+            return false;
+        const qint64 offset = qFromLittleEndian<uint32_t>(b.constData() + 10);
+        const uint32_t info = qFromLittleEndian<uint32_t>(b.constData() + kFileHeader);
+        qint64 width = 0, height = 0, bits = 0, compression = 0;
+        if (info == 12) {
+            width = u16(18);
+            height = u16(20);
+            bits = u16(24);
+        } else {
+            if (info < 40 || b.size() < kFileHeader + 40)
+                return false;
+            width = i32(18);
+            height = std::abs(qint64(i32(22)));
+            bits = u16(28);
+            compression = qFromLittleEndian<uint32_t>(b.constData() + 30);
+        }
+        constexpr int kRGB = 0, kBitFields = 3;
+        if (compression != kRGB && compression != kBitFields)
+            return true; // run-length data: its decoder checks its own end
+        const qint64 stride = (width * bits + 31) / 32 * 4;
+        return width > 0 && height > 0 && offset + stride * height <= b.size();
+    }
+    if (b.startsWith("\x89PNG"))
+        return b.contains("IEND");
+    if (b.startsWith("\xFF\xD8"))
+        return b.lastIndexOf("\xFF\xD9") > 1;
+    if (b.startsWith("GIF8")) {
+        qsizetype end = b.size();
+        while (end > 0 && b[end - 1] == '\0')
+            --end;
+        return end > 0 && b[end - 1] == ';';
+    }
+    return true;
+}
+
+} // namespace
+
+bool TxlsGraphic::DecodePicture(const QByteArray& bytes, QImage& image)
+{
+    image = QImage();
+    if (bytes.isEmpty() || !pictureIsWhole(bytes))
+        return false;
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    return reader.read(&image) && !image.isNull();
+}
+
+namespace {
+
+// "<prefix>N" with the smallest N not among taken (ignoring case).
+QString freeNumberedName(const QString& prefix, const QStringList& taken)
+{
+    for (int n = 0;; ++n) {
+        const QString name = prefix + QString::number(n);
+        if (!taken.contains(name, Qt::CaseInsensitive))
+            return name;
+    }
+}
+
+} // namespace
+
+TxlsPicture& TxlsPictures::Add()
+{
+    QStringList taken;
+    for (int i = 0; i < Count(); ++i)
+        taken << Items(i).Name;
+    TxlsPicture& p = TxlsCollection<TxlsPicture>::Add();
+    p.Name = freeNumberedName(QStringLiteral("Picture_"), taken);
+    return p;
+}
+
+void TxlsPictures::SetName(int index, const QString& name)
+{
+    if (name.isEmpty())
+        throw EHalvaneError(QStringLiteral("A picture name cannot be empty"));
+    for (int i = 0; i < Count(); ++i)
+        if (i != index && Items(i).Name.compare(name, Qt::CaseInsensitive) == 0)
+            throw EHalvaneError(QStringLiteral("A picture %1 already exists").arg(name));
+    Items(index).Name = name;
+}
+
+bool TxlsPictures::Find(const QString& name, int& index) const
+{
+    for (int i = 0; i < Count(); ++i)
+        if (Items(i).Name.compare(name, Qt::CaseInsensitive) == 0) {
+            index = i;
+            return true;
+        }
+    index = -1;
+    return false;
+}
+
+TxlsImage& TxlsImages::Add()
+{
+    QStringList taken;
+    for (int i = 0; i < Count(); ++i)
+        taken << Items(i).Title;
+    TxlsImage& image = TxlsCollection<TxlsImage>::Add();
+    image.Title = freeNumberedName(QStringLiteral("Image_"), taken);
+    return image;
+}
+
+bool TxlsImages::Find(const QString& title, int& index) const
+{
+    for (int i = 0; i < Count(); ++i)
+        if (Items(i).Title.compare(title, Qt::CaseInsensitive) == 0) {
+            index = i;
+            return true;
+        }
+    index = -1;
+    return false;
+}
+
+QString TxlsNote::Text() const
+{
+    QString text = Lines.join(QStringLiteral("\r\n"));
+    qsizetype first = 0, last = text.size();
+    while (first < last && text.at(first).unicode() <= ' ')
+        ++first;
+    while (last > first && text.at(last - 1).unicode() <= ' ')
+        --last;
+    text = text.mid(first, last - first);
+    text.remove(QLatin1Char('\r'));
+    return text;
+}
+
+TmsoAnchor TxlsNote::GetAnchor() const
+{
+    TmsoAnchor a;
+    a.Col1 = uint16_t(Col);
+    a.Row1 = uint16_t(Row < 3 ? 0 : Row - 2);
+    a.Col2 = uint16_t(Col + 2);
+    a.Row2 = uint16_t(a.Row1 + 5);
+    return a;
+}
+
+void TxlsNote::LoadFromIni(TQIniFile& ini, const QString& s)
+{
+    Col = ini.ReadInt(s, QStringLiteral("Col"), 0);
+    Row = ini.ReadInt(s, QStringLiteral("Row"), 0);
+    Lines.clear();
+    const QString linesSection = s + QStringLiteral("_LINES");
+    if (IniSectionHasValues(ini, linesSection)) {
+        QStringList values;
+        ini.ReadWideSectionValues(linesSection, values);
+        for (const QString& v : values) {
+            const qsizetype eq = v.indexOf(QLatin1Char('='));
+            Lines << (eq < 0 ? QString() : v.mid(eq + 1));
+        }
+    }
+    Format.LoadFromIni(ini, s);
+}
+
+TxlsCell::TxlsCell()
+    : DateTimeFormat(THalvaneFormatDefaults::Current().ShortDateFormat + QLatin1Char(' ') +
+                     THalvaneFormatDefaults::Current().LongTimeFormat),
+      DateTimeValue(delphiToday())
+{
+}
+
+QString TxlsCell::DisplayName() const
+{
+    return QStringLiteral("Col: %1 Row: %2 ").arg(Col).arg(Row);
+}
+
+QVariant TxlsCell::Value() const
+{
+    switch (CellType) {
+    case TxlsExtrasEnums::ctBoolean:
+        return BooleanValue;
+    case TxlsExtrasEnums::ctDateTime:
+        return DateTimeValue;
+    case TxlsExtrasEnums::ctNumeric:
+        return NumericValue;
+    case TxlsExtrasEnums::ctString:
+        break;
+    }
+    return StringValue;
+}
+
+void TxlsCell::SetValue(const QVariant& value)
+{
+    const bool isText = value.typeId() == QMetaType::QString;
+    const QString text = value.toString().trimmed();
+    bool ok = false;
+    switch (CellType) {
+    case TxlsExtrasEnums::ctBoolean:
+        if (value.typeId() == QMetaType::Bool) {
+            BooleanValue = value.toBool();
+        } else if (isText && (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ||
+                              text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)) {
+            BooleanValue = text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+        } else {
+            const double v = isText ? text.toDouble(&ok) : value.toDouble(&ok);
+            BooleanValue = ok && v != 0;
+        }
+        break;
+    case TxlsExtrasEnums::ctDateTime:
+        if (value.typeId() == QMetaType::QDateTime || value.typeId() == QMetaType::QDate) {
+            const QDateTime dt = value.toDateTime();
+            ok = dt.isValid();
+            if (ok)
+                DateTimeValue = delphiDateTime(dt);
+        } else if (isText) {
+            try {
+                DateTimeValue = StrToDateTimeWithFraction(text, 0);
+                ok = true;
+            } catch (const EConvertError&) {
+            }
+        } else {
+            DateTimeValue = value.toDouble(&ok);
+        }
+        if (!ok)
+            DateTimeValue = delphiNow();
+        break;
+    case TxlsExtrasEnums::ctNumeric:
+        NumericValue = isText ? text.toDouble(&ok) : value.toDouble(&ok);
+        if (!ok)
+            NumericValue = 0;
+        break;
+    case TxlsExtrasEnums::ctString:
+        StringValue = value.toString();
+        break;
+    }
+}
+
+void TxlsCell::LoadFromIni(TQIniFile& ini, const QString& s)
+{
+    CellType =
+        TxlsCellType(std::clamp(ini.ReadInt(s, QStringLiteral("CellType"), int(CellType)),
+                                int(TxlsExtrasEnums::ctBoolean), int(TxlsExtrasEnums::ctString)));
+    Col = ini.ReadInt(s, QStringLiteral("Col"), Col);
+    Row = ini.ReadInt(s, QStringLiteral("Row"), Row);
+    DateTimeFormat = ini.ReadWideString(s, QStringLiteral("DateTimeFormat"), DateTimeFormat);
+    NumericFormat = ini.ReadWideString(s, QStringLiteral("NumericFormat"), NumericFormat);
+    BooleanValue = ini.ReadBool(s, QStringLiteral("BooleanValue"), BooleanValue);
+    QDateTime current(kDelphiEpoch.addDays(qint64(std::floor(DateTimeValue))), QTime(0, 0));
+    current = current.addMSecs(
+        qint64(std::llround((DateTimeValue - std::floor(DateTimeValue)) * 86400000.0)));
+    const QDate d(ini.ReadInt(s, QStringLiteral("Year"), current.date().year()),
+                  ini.ReadInt(s, QStringLiteral("Month"), current.date().month()),
+                  ini.ReadInt(s, QStringLiteral("Day"), current.date().day()));
+    const QTime t(ini.ReadInt(s, QStringLiteral("Hour"), current.time().hour()),
+                  ini.ReadInt(s, QStringLiteral("Min"), current.time().minute()),
+                  ini.ReadInt(s, QStringLiteral("Sec"), current.time().second()),
+                  ini.ReadInt(s, QStringLiteral("MSec"), current.time().msec()));
+    if (!d.isValid() || !t.isValid())
+        throw EConvertError(QStringLiteral("Invalid date or time in section %1").arg(s));
+    DateTimeValue = delphiDateTime(QDateTime(d, t));
+    const QString separator =
+        ini.ReadWideString(s, QStringLiteral("Separator"), QStringLiteral("."));
+    QString number = ini.ReadWideString(s, QStringLiteral("NumericValue"), QString());
+    if (!number.isEmpty()) {
+        if (!separator.isEmpty())
+            number.replace(separator.at(0), QLatin1Char('.'));
+        bool ok = false;
+        const double v = number.trimmed().toDouble(&ok);
+        if (!ok)
+            throw EConvertError(
+                QStringLiteral("'%1' is not a valid floating point value").arg(number));
+        NumericValue = v;
+    }
+    StringValue = ini.ReadWideString(s, QStringLiteral("StringValue"), StringValue);
+    Format.LoadFromIni(ini, s);
+}
+
 // ---------------------------------------------------------------- options and sheets
 
 TXLSOptions::TXLSOptions()
@@ -122,6 +487,11 @@ void TxlsSheet::Assign(const TxlsSheet& s)
     StripType = s.StripType;
     Aggregates = s.Aggregates;
     MergedCells = s.MergedCells;
+    Hyperlinks = s.Hyperlinks;
+    Cells = s.Cells;
+    Notes = s.Notes;
+    Images = s.Images;
+    Background = s.Background;
     SubAggControlColumn = s.SubAggControlColumn;
     ExportSource = s.ExportSource;
     DataSet = s.DataSet;
@@ -161,6 +531,11 @@ void TxlsSheet::LoadFromComponent(const THalvane4XLS& c)
     StripStyles = c.StripStyles();
     Aggregates = c.Aggregates();
     MergedCells = c.MergedCells();
+    Hyperlinks = c.Hyperlinks();
+    Cells = c.Cells();
+    Notes = c.Notes();
+    Images = c.Images();
+    Background = c.Background();
     ExportSource = c.ExportSource();
     DataSet = c.DataSet();
     CustomSource = c.CustomSource();
@@ -200,6 +575,11 @@ void TxlsSheet::StoreToComponent(THalvane4XLS& c) const
     c.StripStyles() = StripStyles;
     c.Aggregates() = Aggregates;
     c.MergedCells() = MergedCells;
+    c.Hyperlinks() = Hyperlinks;
+    c.Cells() = Cells;
+    c.Notes() = Notes;
+    c.Images() = Images;
+    c.Background() = Background;
     c.SetExportSource(ExportSource);
     c.SetDataSet(DataSet);
     c.SetCustomSource(CustomSource);
@@ -226,6 +606,20 @@ void TxlsSheet::StoreToComponent(THalvane4XLS& c) const
     c.SetCaptionRow(CaptionRow);
     c.SetSubAggControlColumn(SubAggControlColumn);
     c.SetDefRowHeight(DefRowHeight);
+}
+
+TxlsHyperlink& TxlsSheet::AddHyperlink()
+{
+    TxlsHyperlink& h = Hyperlinks.Add();
+    h.Format.Assign(Options.HyperlinkFormat);
+    return h;
+}
+
+TxlsNote& TxlsSheet::AddNote()
+{
+    TxlsNote& n = Notes.Add();
+    n.Format = Options.NoteFormat;
+    return n;
 }
 
 TxlsSheet& TxlsSheets::Insert(int index)
@@ -259,6 +653,36 @@ THalvane4XLS::THalvane4XLS(QObject* owner) : THalvane4FormatText(owner) {}
 
 THalvane4XLS::~THalvane4XLS() = default;
 
+int THalvane4XLS::ReferenceCount(const QString& pictureName) const
+{
+    int n = 0;
+    if (FSheets.Count() == 0)
+        for (int k = 0; k < FImages.Count(); ++k)
+            if (FImages.Items(k).PictureName.compare(pictureName, Qt::CaseInsensitive) == 0)
+                ++n;
+    for (int i = 0; i < FSheets.Count(); ++i) {
+        const TxlsImages& images = FSheets.Items(i).Images;
+        for (int k = 0; k < images.Count(); ++k)
+            if (images.Items(k).PictureName.compare(pictureName, Qt::CaseInsensitive) == 0)
+                ++n;
+    }
+    return n;
+}
+
+TxlsHyperlink& THalvane4XLS::AddHyperlink()
+{
+    TxlsHyperlink& h = FHyperlinks.Add();
+    h.Format.Assign(FOptions.HyperlinkFormat);
+    return h;
+}
+
+TxlsNote& THalvane4XLS::AddNote()
+{
+    TxlsNote& n = FNotes.Add();
+    n.Format = FOptions.NoteFormat;
+    return n;
+}
+
 std::unique_ptr<THalvaneWriter> THalvane4XLS::CreateWriter(QIODevice* stream)
 {
     return std::make_unique<TQXLSWriter>(this, stream);
@@ -282,20 +706,23 @@ void THalvane4XLS::SaveTemplate(TQIniFile& ini)
     ini.WriteBool(kXlsSection, QStringLiteral("AutoTruncateValue"), FAutoTruncateValue);
     ini.WriteBool(kXlsSection, QStringLiteral("AutoCalcColWidth"), AutoCalcColWidth());
     ini.WriteBool(kXlsSection, QStringLiteral("AutoAddSheet"), FAutoAddSheet);
-    ini.WriteWideString(kXlsSection, QStringLiteral("DefRowHeight"), QString::number(FDefRowHeight));
+    ini.WriteWideString(kXlsSection, QStringLiteral("DefRowHeight"),
+                        QString::number(FDefRowHeight));
     ini.WriteInt(kXlsSection, QStringLiteral("SplitByRows"), FSplitByRows);
 }
 
 void THalvane4XLS::LoadTemplate(TQIniFile& ini)
 {
     THalvane4FormatText::LoadTemplate(ini);
-    FAutoTruncateValue = ini.ReadBool(kXlsSection, QStringLiteral("AutoTruncateValue"), FAutoTruncateValue);
-    SetAutoCalcColWidth(ini.ReadBool(kXlsSection, QStringLiteral("AutoCalcColWidth"), AutoCalcColWidth()));
+    FAutoTruncateValue =
+        ini.ReadBool(kXlsSection, QStringLiteral("AutoTruncateValue"), FAutoTruncateValue);
+    SetAutoCalcColWidth(
+        ini.ReadBool(kXlsSection, QStringLiteral("AutoCalcColWidth"), AutoCalcColWidth()));
     FAutoAddSheet = ini.ReadBool(kXlsSection, QStringLiteral("AutoAddSheet"), FAutoAddSheet);
     bool ok = false;
-    const double height =
-        ini.ReadWideString(kXlsSection, QStringLiteral("DefRowHeight"), QString::number(FDefRowHeight))
-            .toDouble(&ok);
+    const double height = ini.ReadWideString(kXlsSection, QStringLiteral("DefRowHeight"),
+                                             QString::number(FDefRowHeight))
+                              .toDouble(&ok);
     if (ok)
         FDefRowHeight = height;
     SetSplitByRows(ini.ReadInt(kXlsSection, QStringLiteral("SplitByRows"), FSplitByRows));
@@ -313,7 +740,8 @@ void THalvane4XLS::Execute()
         throw EHalvaneError(LoadMessage(sHVM_FileNotPresent));
     QString folder = fileName.contains(QLatin1Char('/')) ? QFileInfo(fileName).path() : QString();
     if (folder.isEmpty())
-        folder = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
+        folder = QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
+                                              : QDir::currentPath();
     if (!QFileInfo(folder).isDir()) {
         QDir().mkpath(folder);
         if (!QFileInfo(folder).isDir())
@@ -339,9 +767,11 @@ void THalvane4XLS::OpenWorkbook()
     FColumnWidths.clear();
     FFirstSheet = true;
     FDigitWidth = std::max(1.0, textPixelWidth(QStringLiteral("0"), referenceFont()));
-    FSheetFile = std::make_unique<QTemporaryFile>(QDir::temp().filePath(QStringLiteral("harlock-xls-XXXXXX")));
+    FSheetFile = std::make_unique<QTemporaryFile>(
+        QDir::temp().filePath(QStringLiteral("harlock-xls-XXXXXX")));
     if (!FSheetFile->open())
-        throw EHalvaneError(QStringLiteral("Cannot create file %1").arg(FSheetFile->fileTemplate()));
+        throw EHalvaneError(
+            QStringLiteral("Cannot create file %1").arg(FSheetFile->fileTemplate()));
     FPrefix = std::make_unique<QBuffer>();
     FPrefix->open(QIODevice::ReadWrite);
     FRecords = std::make_unique<TxlsRecordWriter>(FPrefix.get());
@@ -407,7 +837,8 @@ void THalvane4XLS::CheckSheetSource(const TxlsSheet& sheet)
     try {
         CheckSourceAssigned();
         if (!IsSourceActive())
-            throw EHalvaneError(FormatMessage(sHVM_ExportSourceNotActive, SourceName(ExportSource())));
+            throw EHalvaneError(
+                FormatMessage(sHVM_ExportSourceNotActive, SourceName(ExportSource())));
     } catch (const std::exception& e) {
         QString text = LoadMessage(sHVM_DefineSheetError);
         try {
@@ -456,6 +887,7 @@ void THalvane4XLS::ExportSheets()
             Self->SetAutoCalcColWidth(AutoCalc);
         }
     } restore{this, temporary, sheetsBefore, saved, savedAutoCalc};
+    PrepareStore();
 
     for (int i = 0; i < FSheets.Count(); ++i) {
         TxlsSheet& sheet = FSheets.Items(i);
@@ -500,13 +932,14 @@ void THalvane4XLS::PrepareSheet(TxlsSheet& sheet)
     FStripXFs.clear();
     FDataXFCache.clear();
     const THalvaneFormats& f = *Formats();
-    for (const QString& format : {f.CurrencyFormat(), f.DateTimeFormat(), f.FloatFormat(), f.IntegerFormat(),
-                                  f.TimeFormat()})
+    for (const QString& format : {f.CurrencyFormat(), f.DateTimeFormat(), f.FloatFormat(),
+                                  f.IntegerFormat(), f.TimeFormat()})
         GetXF(sheet, format, nullptr);
     const int styles = sheet.StripStyles.Count();
     if (styles > 0 && sheet.StripType == TxlsEnums::ssCol)
         for (int i = 0; i < columns.Count(); ++i)
-            FStripXFs.insert(i, GetXF(sheet, DisplayFormat(i), &sheet.StripStyles.Items(i % styles)));
+            FStripXFs.insert(i,
+                             GetXF(sheet, DisplayFormat(i), &sheet.StripStyles.Items(i % styles)));
     if (styles > 0 && sheet.StripType == TxlsEnums::ssRow)
         for (int k = 0; k < styles; ++k)
             for (int i = 0; i < columns.Count(); ++i)
@@ -522,7 +955,8 @@ void THalvane4XLS::PrepareSheet(TxlsSheet& sheet)
         }
     FFieldXFByColumn.assign(size_t(columns.Count()), TxlsRegistry::kDefaultXF);
     for (int i = 0; i < columns.Count(); ++i)
-        FFieldXFByColumn[size_t(i)] = FFieldXFs.value(columns.Items(i).Name.toUpper(), TxlsRegistry::kDefaultXF);
+        FFieldXFByColumn[size_t(i)] =
+            FFieldXFs.value(columns.Items(i).Name.toUpper(), TxlsRegistry::kDefaultXF);
 }
 
 void THalvane4XLS::ExportSheet(int index)
@@ -543,6 +977,7 @@ void THalvane4XLS::ExportSheet(int index)
         throw EHalvaneError(LoadMessage(sHVM_XlsTooManyColumns));
     FAborted = false;
     InitColumnWidths(sheet);
+    CollectFixedCells(sheet);
     if (!continuation && ExportSource() == esListView && ListView()) {
         const int items = ListView()->RowCount(TExportViewSource::rsAll);
         SetSkipRecCount(std::min(SkipRecCount(), items));
@@ -553,7 +988,8 @@ void THalvane4XLS::ExportSheet(int index)
         }
     }
     WriteSheetPrefix(sheet);
-    WriteLines(sheet, sheet.Header, sheet.HeaderRows, sheet.Options.HeaderFormat, OnGetHeaderParams);
+    WriteLines(sheet, sheet.Header, sheet.HeaderRows, sheet.Options.HeaderFormat,
+               OnGetHeaderParams);
     if (!Aborted() && sheet.AllowCaptions)
         WriteCaptions(sheet);
     if (!Aborted()) {
@@ -564,8 +1000,8 @@ void THalvane4XLS::ExportSheet(int index)
             FRecordCounter = 0;
         }
         // Rows the sheet still needs after a record: a sub-total, the total and the footer.
-        const int reserved = (sheet.SubAggControlColumn.isEmpty() ? 0 : 1) + (HasTotalRow(sheet) ? 1 : 0) +
-                             FooterLineCount(sheet);
+        const int reserved = (sheet.SubAggControlColumn.isEmpty() ? 0 : 1) +
+                             (HasTotalRow(sheet) ? 1 : 0) + FooterLineCount(sheet);
         while (true) {
             if (EndOfSource())
                 break;
@@ -607,7 +1043,8 @@ void THalvane4XLS::ExportSheet(int index)
     WriteAggregates(sheet);
     if (sheet.AutoCalcColWidth)
         PatchColumnWidths();
-    WriteLines(sheet, sheet.Footer, sheet.FooterRows, sheet.Options.FooterFormat, OnGetFooterParams);
+    WriteLines(sheet, sheet.Footer, sheet.FooterRows, sheet.Options.FooterFormat,
+               OnGetFooterParams);
     WriteSheetSuffix(sheet);
     if (OnAfterExportSheet)
         OnAfterExportSheet(this, index);
@@ -703,7 +1140,8 @@ int THalvane4XLS::GetDataXF(TxlsSheet& sheet, int col)
             format.Font = sheet.Options.DataFormat.Font;
     }
     if (OnGetDataParams)
-        OnGetDataParams(&sheet, sheet.Index(), sheet.StartDataCol + col, sheet.CurrentRow, format, formatText);
+        OnGetDataParams(&sheet, sheet.Index(), sheet.StartDataCol + col, sheet.CurrentRow, format,
+                        formatText);
     if (formatText.isEmpty())
         formatText = DisplayFormat(col);
     const int xf = GetXF(sheet, formatText, &format, x);
@@ -721,8 +1159,8 @@ void THalvane4XLS::InitColumnWidths(const TxlsSheet& sheet)
         if (!FindNameValue(sheet.ColumnsWidth, Columns().Items(i).Name, value))
             continue;
         const int chars = Columns().Items(i).Width;
-        FColumnWidths[size_t(i)] =
-            PixelsToColumnWidth(textPixelWidth(QString(std::max(0, chars), QLatin1Char('0')), ref), FDigitWidth);
+        FColumnWidths[size_t(i)] = PixelsToColumnWidth(
+            textPixelWidth(QString(std::max(0, chars), QLatin1Char('0')), ref), FDigitWidth);
     }
 }
 
@@ -766,7 +1204,7 @@ void THalvane4XLS::ExtendSheetRange(int row, int col)
 
 void THalvane4XLS::WriteString(int row, int col, const QString& text, int xf)
 {
-    if (!RowFits(row) || col < 0 || col > kXlsMaxColumns)
+    if (!RowFits(row) || col < 0 || col > kXlsMaxColumns || IsFixedCell(row, col))
         return;
     FRecords->WriteLabelSST(row, col, FSST.AddString(text), xf);
     ExtendSheetRange(row, col);
@@ -800,6 +1238,7 @@ void THalvane4XLS::WriteSheetPrefix(TxlsSheet& sheet)
     w.WriteHeaderFooterText(xrFooter, sheet.Options.PageFooter);
     w.WriteWordRecord(xrHCenter, 0);
     w.WriteWordRecord(xrVCenter, 0);
+    WriteBackground(sheet.Background);
     FColInfoPos = w.Pos();
     const QFont ref = referenceFont();
     for (int i = 0; i < Columns().Count(); ++i) {
@@ -824,9 +1263,451 @@ void THalvane4XLS::WriteSheetPrefix(TxlsSheet& sheet)
     FBoundSheets.push_back(entry);
 }
 
+void THalvane4XLS::CollectFixedCells(const TxlsSheet& sheet)
+{
+    FFixedCells.clear();
+    for (int i = 0; i < sheet.Cells.Count(); ++i) {
+        const TxlsCell& c = sheet.Cells.Items(i);
+        if (c.IsValid() && c.Row <= kXlsMaxRows && c.Col <= kXlsMaxColumns + 1)
+            FFixedCells.insert(CellKey(c.Row - 1, c.Col - 1));
+    }
+    for (int i = 0; i < sheet.Hyperlinks.Count(); ++i) {
+        const TxlsHyperlink& h = sheet.Hyperlinks.Items(i);
+        if (h.IsValid() && h.Row <= kXlsMaxRows)
+            FFixedCells.insert(CellKey(h.Row - 1, h.Col - 1));
+    }
+}
+
+void THalvane4XLS::WriteExtraCells(TxlsSheet& sheet)
+{
+    // One cell record a position: the first item there holds it.
+    QSet<quint32> written;
+    auto claim = [&](int row, int col) {
+        const quint32 key = CellKey(row, col);
+        if (written.contains(key))
+            return false;
+        written.insert(key);
+        return true;
+    };
+    TxlsRecordWriter& w = *FRecords;
+    for (int i = 0; i < sheet.Cells.Count(); ++i) {
+        const TxlsCell& c = sheet.Cells.Items(i);
+        if (!c.IsValid() || c.Row > kXlsMaxRows || c.Col > kXlsMaxColumns + 1)
+            continue;
+        const int row = c.Row - 1, col = c.Col - 1;
+        if (!claim(row, col))
+            continue;
+        switch (c.CellType) {
+        case TxlsExtrasEnums::ctBoolean:
+            w.WriteBoolErr(row, col, c.BooleanValue, GetXF(sheet, kGeneralText, &c.Format));
+            break;
+        case TxlsExtrasEnums::ctDateTime:
+            w.WriteNumber(row, col, c.DateTimeValue, GetXF(sheet, c.DateTimeFormat, &c.Format));
+            break;
+        case TxlsExtrasEnums::ctNumeric:
+            w.WriteNumber(row, col, c.NumericValue, GetXF(sheet, c.NumericFormat, &c.Format));
+            break;
+        case TxlsExtrasEnums::ctString: {
+            const int xf = GetXF(sheet, kGeneralText, &c.Format);
+            if (c.StringValue.isEmpty())
+                w.WriteBlank(row, col, xf);
+            else
+                w.WriteLabelSST(row, col, FSST.AddString(c.StringValue), xf);
+            break;
+        }
+        }
+    }
+    FHyperlinkCells.clear();
+    for (int i = 0; i < sheet.Hyperlinks.Count(); ++i) {
+        const TxlsHyperlink& h = sheet.Hyperlinks.Items(i);
+        if (!h.IsValid() || h.Row > kXlsMaxRows)
+            continue;
+        const int row = h.Row - 1, col = h.Col - 1;
+        if (!claim(row, col))
+            continue;
+        FHyperlinkCells.push_back(i);
+    }
+}
+
+void THalvane4XLS::WriteBackground(TxlsGraphic& graphic)
+{
+    // The record's sizes are words: larger pictures are left out.
+    constexpr int kMaxSide = 0xFFFF;
+    constexpr qsizetype kMaxPixels = 0x7FFFFFFF - 12;
+    if (graphic.HasData()) {
+        if (graphic.Width <= kMaxSide && graphic.Height <= kMaxSide &&
+            graphic.Data.size() <= kMaxPixels)
+            FRecords->WriteBackground(graphic.Width, graphic.Height, graphic.Data);
+        return;
+    }
+    switch (graphic.PictureKind()) {
+    case TxlsGraphic::pkWMF:
+    case TxlsGraphic::pkEMF:
+    case TxlsGraphic::pkJPEG:
+    case TxlsGraphic::pkGIF:
+    case TxlsGraphic::pkBMP:
+    case TxlsGraphic::pkICO:
+        break;
+    default:
+        return;
+    }
+    QFile file(graphic.FileName);
+    if (!QFileInfo(graphic.FileName).isFile() || !file.open(QIODevice::ReadOnly))
+        return;
+    QImage image;
+    // A damaged or unreadable picture leaves the sheet without a background.
+    if (!TxlsGraphic::DecodePicture(file.readAll(), image) || image.width() > kMaxSide ||
+        image.height() > kMaxSide)
+        return;
+    FRecords->WriteBackground(image.width(), image.height(), TxlsGraphic::BitmapPixels(image));
+}
+
+namespace {
+
+constexpr uint16_t kShapeContainer = kmsoBase + 4;
+constexpr uint16_t kGroupContainer = kmsoBase + 3;
+constexpr uint16_t kDrawingContainer = kmsoBase + 2;
+constexpr uint16_t kStoreContainer = kmsoBase + 1;
+constexpr uint32_t kFirstShapeId = 1025;
+constexpr uint32_t kPatriarchId = 1024;
+constexpr uint32_t kPatriarchFlags = 5;
+constexpr uint32_t kItemShapeFlags = 0x0A00;
+constexpr uint16_t kNoteShape = 0xCA;
+constexpr uint16_t kNoteAnchorFlags = 3;
+constexpr int kHeadSize = 80;
+constexpr int kNoteWithClosedFlag = 90;
+constexpr uint16_t kPictureShape = 0x4B;
+constexpr uint16_t kPictureAnchorFlags = 2;
+// Head, shape, its table and anchor, and two copies of the title fit one record.
+constexpr int kMaxImageTitle = (kXlsRecordSize - kHeadSize - 58 - 8 - 42 - 4) / 4;
+
+uint16_t noteTextOptions(const TxlsAlignment& a)
+{
+    uint16_t h = 0x0002;
+    switch (a.Horizontal) {
+    case halCenter:
+        h = 0x0004;
+        break;
+    case halRight:
+        h = 0x0006;
+        break;
+    case halFill:
+        h = 0x0008;
+        break;
+    case halGeneral:
+    case halLeft:
+        break;
+    }
+    const uint16_t v = a.Vertical == valCenter    ? 0x0020
+                       : a.Vertical == valBottom  ? 0x0030
+                       : a.Vertical == valJustify ? 0x0040
+                                                  : 0x0010;
+    return uint16_t(h | v);
+}
+
+void addNoteProperties(TmsoOPT& opt, int k, const TxlsNoteFormat& f)
+{
+    opt.Add(0x0080, uint32_t(k + 1));
+    if (k == kNoteWithClosedFlag)
+        opt.Add(0x0085, 1);
+    opt.Add(0x007D, 1);
+    opt.Add(0x00BF, 0x00080008);
+    opt.Add(0x0158, 0);
+    // Full opacity is 65536; at 100 the fill is clear.
+    auto opacity = [&] {
+        if (f.Transparency > 0)
+            opt.Add(0x0182, uint32_t(std::max(0, 65537 - 656 * int(f.Transparency))));
+    };
+    if (f.FillType == nftSolid) {
+        opt.Add(0x0181, uint32_t(f.ForegroundColor));
+        opacity();
+    } else {
+        opt.Add(0x0180, f.Gradient == ngrFromCorner ? 5u : f.Gradient == ngrFromCenter ? 6u : 7u);
+        opt.Add(0x0181, uint32_t(f.ForegroundColor));
+        opacity();
+        opt.Add(0x0183, uint32_t(f.BackgroundColor));
+        switch (f.Gradient) {
+        case ngrVertical:
+            opt.Add(0x018B, 0xFFA60000);
+            break;
+        case ngrDiagonalUp:
+            opt.Add(0x018B, 0xFF790000);
+            break;
+        case ngrDiagonalDown:
+        case ngrFromCorner:
+        case ngrFromCenter:
+            opt.Add(0x018B, 0xFFD30000);
+            break;
+        case ngrHorizontal:
+            break;
+        }
+        opt.Add(0x018C, 100);
+        if (f.Gradient == ngrFromCenter)
+            for (uint16_t id = 0x018D; id <= 0x0190; ++id)
+                opt.Add(id, 0x8000);
+        opt.Add(0x0196, 0x009D0000);
+    }
+    opt.Add(0x01BF, 0x00110010);
+    opt.Add(0x0201, 0);
+    opt.Add(0x023F, 0x00030003);
+    opt.Add(0x03BF, 0x000A0002);
+}
+
+QByteArray serialized(const TmsoObject& o)
+{
+    QByteArray out;
+    out.reserve(o.TotalSize());
+    o.WriteToBuffer(out);
+    return out;
+}
+
+} // namespace
+
+void THalvane4XLS::WriteSheetDrawings(TxlsSheet& sheet)
+{
+    std::vector<const TxlsNote*> notes;
+    for (int i = 0; i < sheet.Notes.Count(); ++i) {
+        const TxlsNote& n = sheet.Notes.Items(i);
+        if (n.IsValid() && n.Row <= kXlsMaxRows)
+            notes.push_back(&n);
+    }
+    // An image is placed when its picture is in the store.
+    struct TPlaced {
+        const TxlsImage* Image;
+        int StoreIndex;
+        TmsoAnchor Anchor;
+    };
+    std::vector<TPlaced> images;
+    for (int i = 0; i < sheet.Images.Count(); ++i) {
+        const TxlsImage& image = sheet.Images.Items(i);
+        TPlaced placed{&image, 0, {}};
+        for (size_t k = 0; k < FStore.size(); ++k)
+            if (FStore[k].Name.compare(image.PictureName, Qt::CaseInsensitive) == 0)
+                placed.StoreIndex = int(k) + 1;
+        if (placed.StoreIndex > 0 && ImageAnchor(sheet, image, placed.Anchor))
+            images.push_back(placed);
+    }
+    if (notes.empty() && images.empty())
+        return;
+    // The parts in writing order, each shape numbered after the one before.
+    TmsoList parts;
+    uint32_t nextId = kFirstShapeId;
+    for (size_t k = 0; k < notes.size(); ++k) {
+        auto shape = std::make_unique<TmsoContainer>(kShapeContainer, 0);
+        shape->ExtraLength = kmsoHeader;
+        shape->Add<TmsoSp>(kNoteShape, nextId++, kItemShapeFlags);
+        addNoteProperties(shape->Add<TmsoOPT>(), int(k), notes[k]->Format);
+        shape->Add<TmsoClientAnchor>(kNoteAnchorFlags, notes[k]->GetAnchor());
+        shape->Add<TmsoClientData>();
+        parts.push_back(std::move(shape));
+        parts.push_back(std::make_unique<TmsoClientTextBox>());
+    }
+    for (const TPlaced& placed : images) {
+        auto shape = std::make_unique<TmsoContainer>(kShapeContainer, 0);
+        shape->Add<TmsoSp>(kPictureShape, nextId++, kItemShapeFlags);
+        // The title twice, cut so that the first record of the drawing still fits.
+        const QString title = placed.Image->Title.left(kMaxImageTitle);
+        TmsoOPT& opt = shape->Add<TmsoOPT>();
+        opt.Add(0x007F, 0x00800000);
+        opt.Add(0x4104, uint32_t(placed.StoreIndex));
+        opt.Add(0xC105, title);
+        opt.Add(0x01BF, 0x00010000);
+        opt.Add(0x033F, 0x00100000);
+        opt.Add(0xC380, title);
+        opt.Add(0x03BF, 0x00080000);
+        shape->Add<TmsoClientAnchor>(kPictureAnchorFlags, placed.Anchor);
+        shape->Add<TmsoClientData>();
+        parts.push_back(std::move(shape));
+    }
+    const uint32_t shapes = nextId - kFirstShapeId;
+    int partsSize = 0;
+    for (const auto& p : parts)
+        partsSize += p->TotalSize();
+
+    TmsoContainer drawing(kDrawingContainer, 0);
+    drawing.Add<TmsoDg>(1, shapes + 1, nextId - 1);
+    TmsoContainer& group = drawing.Add<TmsoContainer>(kGroupContainer, 0);
+    TmsoContainer& patriarch = group.Add<TmsoContainer>(kShapeContainer, 0);
+    patriarch.Add<TmsoSpgr>();
+    patriarch.Add<TmsoSp>(0, kPatriarchId, kPatriarchFlags);
+    drawing.ExtraLength = partsSize;
+    group.ExtraLength = partsSize;
+    QByteArray head;
+    drawing.WriteHeader(head);
+    drawing.Children[0]->WriteToBuffer(head);
+    group.WriteHeader(head);
+    patriarch.WriteToBuffer(head);
+    Q_ASSERT(head.size() == kHeadSize);
+
+    TxlsRecordWriter& w = *FRecords;
+    size_t p = 0;
+    int objectId = 1;
+    auto writePart = [&] {
+        QByteArray bytes = p == 0 ? head : QByteArray();
+        bytes += serialized(*parts[p++]);
+        w.WriteData(xrMSODrawing, bytes);
+    };
+    for (const TxlsNote* note : notes) {
+        writePart();
+        w.WriteObj(TxlsRecordWriter::okComment, objectId++);
+        writePart();
+        const QString text = note->Text().left(kXlsMaxNoteText);
+        w.WriteTextObject(noteTextOptions(note->Format.Alignment),
+                          uint16_t(note->Format.Orientation), int(text.size()));
+        w.WriteTextObjectText(text);
+        w.WriteTextObjectRuns(int(text.size()), FRegistry.RegisterFont(note->Format.Font));
+    }
+    for (size_t k = 0; k < images.size(); ++k) {
+        writePart();
+        w.WriteObj(TxlsRecordWriter::okPicture, objectId++);
+    }
+    for (size_t k = 0; k < notes.size(); ++k)
+        w.WriteNote(notes[k]->Row - 1, notes[k]->Col - 1, int(k) + 1);
+    FBoundSheets.back().Shapes = int(shapes);
+}
+
+QByteArray THalvane4XLS::DrawingGroup() const
+{
+    uint32_t shapes = 0, drawings = 0, most = 0;
+    for (const TBoundSheet& b : FBoundSheets)
+        if (b.Shapes > 0) {
+            shapes += uint32_t(b.Shapes) + 1;
+            ++drawings;
+            most = std::max(most, uint32_t(b.Shapes));
+        }
+    if (drawings == 0)
+        return QByteArray();
+    TmsoContainer group(kmsoBase, 0);
+    group.Add<TmsoDgg>(kFirstShapeId + most, shapes, drawings);
+    if (FPictures.Count() > 0) {
+        TmsoContainer& store = group.Add<TmsoContainer>(kStoreContainer, 2);
+        for (const TStored& stored : FStore) {
+            auto blip = std::make_unique<TmsoBLIPData>(stored.Kind, stored.Bytes);
+            store.Add<TmsoBSEData>(stored.Kind, blip->TotalSize(),
+                                   uint32_t(ReferenceCount(stored.Name)));
+            store.Children.push_back(std::move(blip));
+        }
+    }
+    TmsoOPT& opt = group.Add<TmsoOPT>();
+    opt.Add(0x00BF, 0x00080008);
+    opt.Add(0x0181, 0x08000009);
+    opt.Add(0x01C0, 0x08000040);
+    group.Add<TmsoSplitMenuColors>();
+    return serialized(group);
+}
+
+void THalvane4XLS::PrepareStore()
+{
+    FStore.clear();
+    for (int i = 0; i < FPictures.Count(); ++i) {
+        const TxlsPicture& picture = FPictures.Items(i);
+        QFile file(picture.FileName);
+        if (picture.FileName.isEmpty() || !QFileInfo(picture.FileName).isFile() ||
+            !file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray bytes = file.readAll();
+        QImage image;
+        TxlsGraphic kind;
+        kind.FileName = picture.FileName;
+        TStored stored;
+        stored.Name = picture.Name;
+        // A picture that does not decode, or ends early, stays out of the store.
+        switch (kind.PictureKind()) {
+        case TxlsGraphic::pkJPEG:
+        case TxlsGraphic::pkPNG:
+        case TxlsGraphic::pkBMP:
+        case TxlsGraphic::pkGIF:
+            if (!TxlsGraphic::DecodePicture(bytes, image))
+                continue;
+            break;
+        default:
+            continue;
+        }
+        stored.Width = image.width();
+        stored.Height = image.height();
+        switch (kind.PictureKind()) {
+        case TxlsGraphic::pkJPEG:
+            stored.Kind = bkJPEG;
+            stored.Bytes = bytes;
+            break;
+        case TxlsGraphic::pkPNG:
+            stored.Kind = bkPNG;
+            stored.Bytes = bytes;
+            break;
+        case TxlsGraphic::pkGIF: {
+            // The store has no GIF kind: the picture goes in as PNG.
+            QBuffer png(&stored.Bytes);
+            png.open(QIODevice::WriteOnly);
+            if (!image.save(&png, "PNG"))
+                continue;
+            stored.Kind = bkPNG;
+            break;
+        }
+        default: {
+            constexpr int kBitmapFileHeader = 14;
+            stored.Kind = bkDIB;
+            stored.Bytes = bytes.mid(kBitmapFileHeader);
+            break;
+        }
+        }
+        stored.References = uint32_t(ReferenceCount(stored.Name));
+        FStore.push_back(std::move(stored));
+    }
+}
+
+bool THalvane4XLS::ImageAnchor(const TxlsSheet& sheet, const TxlsImage& image,
+                               TmsoAnchor& anchor) const
+{
+    const TStored* stored = nullptr;
+    for (const TStored& s : FStore)
+        if (s.Name.compare(image.PictureName, Qt::CaseInsensitive) == 0)
+            stored = &s;
+    if (!stored || image.Col < 0 || image.Row < 0)
+        return false;
+    anchor = TmsoAnchor();
+    anchor.Col1 = uint16_t(image.Col);
+    anchor.Row1 = uint16_t(image.Row);
+    double w = std::round(stored->Width * image.Zoom / 100.0);
+    double h = std::round(stored->Height * image.Zoom / 100.0);
+    const QFont first =
+        FRegistry.Fonts().empty() ? referenceFont() : FRegistry.Fonts().front().ToFont();
+    const double defaultDigit = std::max(1.0, textPixelWidth(QStringLiteral("0"), first));
+    const double refDigit = std::max(1.0, textPixelWidth(QStringLiteral("0"), referenceFont()));
+    int c = image.Col;
+    for (;; ++c) {
+        const int k = c - sheet.StartDataCol;
+        double p = defaultDigit * (sheet.DefColWidth + 1) + 1;
+        if (k >= 0 && k < int(FColumnWidths.size())) {
+            if (FColumnWidths[size_t(k)] != 0)
+                p = (FColumnWidths[size_t(k)] / 256.0 + 1) * refDigit + 1;
+            else if (k < Columns().Count())
+                p = (Columns().Items(k).Width + 1) * refDigit + 1;
+        }
+        w -= p;
+        if (w < 0 || c >= kXlsMaxColumns) {
+            anchor.Col2 = uint16_t(c);
+            anchor.X2 = uint16_t(std::clamp(std::lround((p + w) * 1024 / p), 0L, 1023L));
+            break;
+        }
+    }
+    double v = h * 15;
+    const double r = sheet.DefRowHeight * 20;
+    int row = image.Row;
+    for (;; ++row) {
+        v -= r;
+        if (v < 0 || row >= kXlsMaxRows - 1) {
+            anchor.Row2 = uint16_t(row);
+            anchor.Y2 = uint16_t(std::clamp(std::lround((r + v) * 256 / r), 0L, 255L));
+            break;
+        }
+    }
+    return true;
+}
+
 void THalvane4XLS::WriteSheetSuffix(TxlsSheet& sheet)
 {
     TxlsRecordWriter& w = *FRecords;
+    WriteExtraCells(sheet);
     std::vector<TxlsRecordWriter::TRange> ranges;
     for (int i = 0; i < sheet.MergedCells.Count(); ++i) {
         const TxlsMergedCells& m = sheet.MergedCells.Items(i);
@@ -834,9 +1715,27 @@ void THalvane4XLS::WriteSheetSuffix(TxlsSheet& sheet)
             ranges.push_back({m.FirstRow - 1, m.LastRow - 1, m.FirstCol - 1, m.LastCol - 1});
     }
     w.WriteMergedCells(ranges);
+    for (const int i : FHyperlinkCells) {
+        const TxlsHyperlink& h = sheet.Hyperlinks.Items(i);
+        w.WriteLabelSST(h.Row - 1, h.Col - 1, FSST.AddString(h.Title),
+                        GetXF(sheet, kGeneralText, &h.Format));
+        ExtendSheetRange(h.Row - 1, h.Col - 1);
+    }
     w.WriteWindow2(FFirstSheet);
     FFirstSheet = false;
     w.WriteSelection();
+    for (const int i : FHyperlinkCells) {
+        const TxlsHyperlink& h = sheet.Hyperlinks.Items(i);
+        QString target = h.Target;
+        const bool fileLink = h.Style == TxlsExtrasEnums::hlsLocalFile;
+        if (fileLink)
+            target.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        // A link too long for its record is left out; its title cell stays.
+        if (w.WriteHyperlink(h.Row - 1, h.Col - 1, fileLink, h.Title, target) &&
+            !h.ScreenTip.isEmpty())
+            w.WriteHyperlinkTooltip(h.Row - 1, h.Col - 1, h.ScreenTip);
+    }
+    WriteSheetDrawings(sheet);
     w.WriteEOF();
 }
 
@@ -848,8 +1747,9 @@ void THalvane4XLS::WriteWorkbookGlobals()
         if (b.FirstRow < 0 || b.LastRow < 0 || b.FirstCol < 0 || b.LastCol < 0)
             continue;
         sheets->seek(b.DimensionsPos + 4);
-        const QByteArray data = TxlsRecordWriter::DimensionsData(
-            uint32_t(b.FirstRow), uint32_t(b.LastRow + 1), uint16_t(b.FirstCol), uint16_t(b.LastCol + 1));
+        const QByteArray data =
+            TxlsRecordWriter::DimensionsData(uint32_t(b.FirstRow), uint32_t(b.LastRow + 1),
+                                             uint16_t(b.FirstCol), uint16_t(b.LastCol + 1));
         if (sheets->write(data) != data.size())
             throw EHalvaneError(QStringLiteral("Error writing output file"));
     }
@@ -869,12 +1769,16 @@ void THalvane4XLS::WriteWorkbookGlobals()
     qToLittleEndian<uint16_t>(1, data);
     qToLittleEndian<uint16_t>(1, data + 2);
     w.WriteRecord(kCountryRecord, 4);
+    const QByteArray drawingGroup = DrawingGroup();
+    if (!drawingGroup.isEmpty())
+        w.WriteContinued(xrMSODrawingGroup, drawingGroup);
     buffer.close();
 
     constexpr qint64 kEOFSize = 4;
     const qint64 globals = FPrefix->size() + inserted.size() + FSST.ByteSize() + kEOFSize;
     for (size_t i = 0; i < FBoundSheets.size(); ++i)
-        qToLittleEndian<uint32_t>(uint32_t(globals + FBoundSheets[i].BOFPos), inserted.data() + positions[i] + 4);
+        qToLittleEndian<uint32_t>(uint32_t(globals + FBoundSheets[i].BOFPos),
+                                  inserted.data() + positions[i] + 4);
 
     FFile->Write(FPrefix->data());
     FFile->Write(inserted);
@@ -888,7 +1792,8 @@ void THalvane4XLS::WriteWorkbookGlobals()
         throw EHalvaneError(QStringLiteral("Error writing output file"));
 }
 
-void THalvane4XLS::WriteLines(TxlsSheet& sheet, const QStringList& lines, int count, const TxlsFormat& format,
+void THalvane4XLS::WriteLines(TxlsSheet& sheet, const QStringList& lines, int count,
+                              const TxlsFormat& format,
                               const halvanexls::TGetHeaderFooterParamsEvent& event)
 {
     if (count == 0)
@@ -936,10 +1841,12 @@ void THalvane4XLS::WriteCaptions(TxlsSheet& sheet)
             OnGetCaptionParams(&sheet, sheet.Index(), col, format, caption);
         if (caption.isEmpty())
             continue;
-        const int xf = format.IsDefault() ? TxlsRegistry::kDefaultXF : GetXF(sheet, kGeneralText, &format);
+        const int xf =
+            format.IsDefault() ? TxlsRegistry::kDefaultXF : GetXF(sheet, kGeneralText, &format);
         WriteString(sheet.CurrentRow, col, caption, xf);
         QString width;
-        if (sheet.AutoCalcColWidth && !FindNameValue(sheet.ColumnsWidth, Columns().Items(i).Name, width))
+        if (sheet.AutoCalcColWidth &&
+            !FindNameValue(sheet.ColumnsWidth, Columns().Items(i).Name, width))
             UpdateAutoWidth(caption, xf, i);
     }
     ++sheet.CurrentRow;
@@ -950,7 +1857,8 @@ void THalvane4XLS::FillSheetRow(TxlsSheet& sheet)
     THalvaneColumns& columns = Columns();
     for (int i = 0; i < columns.Count(); ++i) {
         GetColumnData(i);
-        if (sheet.SubAggControlColumn.isEmpty() || columns.Items(i).Name != sheet.SubAggControlColumn)
+        if (sheet.SubAggControlColumn.isEmpty() ||
+            columns.Items(i).Name != sheet.SubAggControlColumn)
             continue;
         const QString value = ExportRow().Items(i)->Value;
         if (!sheet.FHasGroup) {
@@ -991,7 +1899,7 @@ void THalvane4XLS::WriteSheetRow(TxlsSheet& sheet)
                 text = variantText(data, formats);
             }
         }
-        if (!RowFits(row) || col > kXlsMaxColumns)
+        if (!RowFits(row) || col > kXlsMaxColumns || IsFixedCell(row, col))
             continue;
         if (text.isEmpty()) {
             FRecords->WriteBlank(row, col, xf);
@@ -1011,7 +1919,9 @@ void THalvane4XLS::WriteSheetRow(TxlsSheet& sheet)
                     FRecords->WriteNumber(row, col, v > kLeapDay ? v : v - 1, xf);
                     ExtendSheetRange(row, col);
                 } else {
-                    WriteString(row, col, HvFormatDateTime(format, TSQLTimeStamp::FromDouble(v), formats), xf);
+                    WriteString(row, col,
+                                HvFormatDateTime(format, TSQLTimeStamp::FromDouble(v), formats),
+                                xf);
                 }
                 break;
             }
@@ -1020,8 +1930,8 @@ void THalvane4XLS::WriteSheetRow(TxlsSheet& sheet)
                 WriteString(row, col, text, xf);
                 break;
             case ectBoolean:
-                FRecords->WriteBoolErr(row, col, text.compare(formats.BooleanTrue(), Qt::CaseInsensitive) == 0,
-                                       xf);
+                FRecords->WriteBoolErr(
+                    row, col, text.compare(formats.BooleanTrue(), Qt::CaseInsensitive) == 0, xf);
                 ExtendSheetRange(row, col);
                 break;
             default:
@@ -1049,7 +1959,7 @@ void THalvane4XLS::WriteAggregates(TxlsSheet& sheet)
     }
     auto aggregateXF = [&](const QString& formatText, const TxlsFormat& format) {
         return formatText == kGeneralText && format.IsDefault() ? TxlsRegistry::kDefaultXF
-                                                                 : GetXF(sheet, formatText, &format);
+                                                                : GetXF(sheet, formatText, &format);
     };
     for (int k = 0; k < sheet.Aggregates.Count(); ++k) {
         const TXLSAggregateItem& item = sheet.Aggregates.Items(k);
@@ -1064,11 +1974,11 @@ void THalvane4XLS::WriteAggregates(TxlsSheet& sheet)
         if (formatText.isEmpty())
             formatText = kGeneralText;
         const int xf = aggregateXF(formatText, format);
-        if (!RowFits(item.Row))
+        if (!RowFits(item.Row) || IsFixedCell(item.Row, item.Col))
             continue;
         ExtendSheetRange(item.Row, item.Col);
-        FRecords->WriteFormula(item.Row, item.Col, item.StartRow, item.FinishRow, item.StartCol, item.FinishCol,
-                               aggregateFunction(item.Aggregate), xf);
+        FRecords->WriteFormula(item.Row, item.Col, item.StartRow, item.FinishRow, item.StartCol,
+                               item.FinishCol, aggregateFunction(item.Aggregate), xf);
     }
     bool tagged = false;
     for (int i = 0; i < columns.Count(); ++i)
@@ -1095,14 +2005,16 @@ void THalvane4XLS::WriteAggregates(TxlsSheet& sheet)
             const int xf = aggregateXF(formatText, format);
             int first = HeaderRowCount(sheet);
             for (const auto& [b, c] : sheet.SubAggregates) {
-                if (RowFits(c))
-                    FRecords->WriteFormula(c, col, b, c - 1, col, col, aggregateFunction(aggregate), xf);
+                if (RowFits(c) && !IsFixedCell(c, col))
+                    FRecords->WriteFormula(c, col, b, c - 1, col, col, aggregateFunction(aggregate),
+                                           xf);
                 ExtendSheetRange(c, col);
                 first = c + 1;
             }
             // No rows to total: a formula over its own row would refer to itself.
-            if (RowFits(row) && row - 1 >= first) {
-                FRecords->WriteFormula(row, col, first, row - 1, col, col, aggregateFunction(aggregate), xf);
+            if (RowFits(row) && row - 1 >= first && !IsFixedCell(row, col)) {
+                FRecords->WriteFormula(row, col, first, row - 1, col, col,
+                                       aggregateFunction(aggregate), xf);
                 ExtendSheetRange(row, col);
                 written = true;
             }
@@ -1119,7 +2031,8 @@ void THalvane4XLS::WriteAggregates(TxlsSheet& sheet)
             const int xf = GetXF(sheet, kGeneralText, &format);
             WriteString(row, sheet.StartDataCol + i, value, xf);
             QString width;
-            if (sheet.AutoCalcColWidth && !FindNameValue(sheet.ColumnsWidth, columns.Items(i).Name, width))
+            if (sheet.AutoCalcColWidth &&
+                !FindNameValue(sheet.ColumnsWidth, columns.Items(i).Name, width))
                 UpdateAutoWidth(value, xf, i);
             written = true;
         }

@@ -2,6 +2,7 @@
 
 // The Excel 97-2003 export: one or more sources into the sheets of one workbook.
 
+#include "exportkit/Halvane4Common.h"
 #include "exportkit/Halvane4Formats.h"
 #include "exportkit/Halvane4Text.h"
 #include "exportkit/Halvane4XLSFile.h"
@@ -9,6 +10,7 @@
 
 #include <QHash>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -18,6 +20,7 @@
 #include <vector>
 
 class QBuffer;
+class QImage;
 class QTemporaryFile;
 
 namespace harlock {
@@ -66,6 +69,124 @@ struct TxlsMergedCells {
 };
 using TxlsMergedCellList = TxlsCollection<TxlsMergedCells>;
 
+struct TxlsExtrasEnums {
+    Q_GADGET
+public:
+    enum TxlsHyperlinkStyle : int { hlsURL, hlsLocalFile };
+    Q_ENUM(TxlsHyperlinkStyle)
+    enum TxlsCellType : int { ctBoolean, ctDateTime, ctNumeric, ctString };
+    Q_ENUM(TxlsCellType)
+};
+
+// A link cell (1-based; valid in columns 1-256 with a title and a target).
+struct TxlsHyperlink {
+    using TxlsHyperlinkStyle = TxlsExtrasEnums::TxlsHyperlinkStyle;
+    int Col = 0, Row = 0;
+    TxlsFormat Format;
+    TxlsHyperlinkStyle Style = TxlsExtrasEnums::hlsURL;
+    QString Target;
+    QString Title;
+    QString ScreenTip;
+    bool IsValid() const
+    {
+        return Col >= 1 && Col <= 256 && Row >= 1 && !Title.isEmpty() && !Target.isEmpty();
+    }
+    void LoadFromIni(TQIniFile& ini, const QString& section);
+};
+using TxlsHyperlinks = TxlsCollection<TxlsHyperlink>;
+
+// A cell of a fixed value (1-based; valid when both are set). It keeps one value per type.
+class TxlsCell {
+public:
+    using TxlsCellType = TxlsExtrasEnums::TxlsCellType;
+    TxlsCell();
+
+    TxlsCellType CellType = TxlsExtrasEnums::ctString;
+    int Col = 0, Row = 0;
+    QString DateTimeFormat;
+    TxlsFormat Format;
+    QString NumericFormat = QStringLiteral("###,###,#0.00");
+
+    bool IsValid() const { return Col != 0 && Row != 0; }
+    QString DisplayName() const;
+    // The value of CellType.
+    QVariant Value() const;
+    // Converted to CellType; a value that does not convert resets that type's value.
+    void SetValue(const QVariant& value);
+    void LoadFromIni(TQIniFile& ini, const QString& section);
+
+    bool BooleanValue = false;
+    double DateTimeValue = 0; // days since 1899-12-30
+    double NumericValue = 0;
+    QString StringValue;
+};
+using TxlsCells = TxlsCollection<TxlsCell>;
+
+// A cell comment (1-based; valid in columns 1-255 with some text).
+struct TxlsNote {
+    int Row = 0, Col = 0;
+    QStringList Lines;
+    TxlsNoteFormat Format;
+    // The lines joined by LF, trimmed of blanks and control characters at both ends.
+    QString Text() const;
+    bool IsValid() const { return Col >= 1 && Col <= 255 && Row >= 1 && !Text().isEmpty(); }
+    // From the cell's column over three columns, from the row above it over six rows.
+    TmsoAnchor GetAnchor() const;
+    void LoadFromIni(TQIniFile& ini, const QString& section);
+};
+using TxlsNotes = TxlsCollection<TxlsNote>;
+
+// A picture named by a file; assignment may hand over its pixels instead.
+class TxlsGraphic {
+public:
+    enum TPictureKind : int { pkNone, pkWMF, pkEMF, pkJPEG, pkPNG, pkGIF, pkBMP, pkICO };
+
+    QString FileName;
+    // Of the file's extension.
+    TPictureKind PictureKind() const;
+    // Held 24-bit pixels (rows bottom up, each padded to four bytes) with their size.
+    QByteArray Data;
+    int Width = 0, Height = 0;
+    bool HasData() const { return !Data.isEmpty() && Width > 0 && Height > 0; }
+    void Clear();
+    // The pixels of a decoded picture in the held form.
+    static QByteArray BitmapPixels(const QImage& image);
+    // Decodes a whole picture; false for bytes that are no picture or end before the
+    // picture does (a decoder would fill the missing part).
+    static bool DecodePicture(const QByteArray& bytes, QImage& image);
+};
+
+// A picture of the workbook's store, named for the images that show it.
+struct TxlsPicture {
+    QString Name;
+    QString FileName;
+};
+
+class TxlsPictures : public TxlsCollection<TxlsPicture> {
+public:
+    // Named "Picture_N" with the smallest N no picture has.
+    TxlsPicture& Add();
+    // Raises "A picture name cannot be empty" or "A picture %s already exists".
+    void SetName(int index, const QString& name);
+    // Ignoring case.
+    bool Find(const QString& name, int& index) const;
+};
+
+// A placed picture: 0-based cell, its picture's name, a zoom in percent.
+struct TxlsImage {
+    int Col = 0, Row = 0;
+    QString PictureName;
+    QString Title;
+    int Zoom = 100;
+};
+
+class TxlsImages : public TxlsCollection<TxlsImage> {
+public:
+    // Titled "Image_N" with the smallest N no image has.
+    TxlsImage& Add();
+    bool Find(const QString& title, int& index) const;
+};
+
 namespace halvanexls {
 using TxlsExportSheetEvent = std::function<void(THalvane4XLS* sender, int sheetIndex)>;
 using TxlsBeforeExportRowEvent =
@@ -75,14 +196,15 @@ using TxlsGetExportTextEvent =
     std::function<void(TxlsSheet* sender, int sheet, int colNo, QString& text)>;
 using TxlsGetExportDataEvent =
     std::function<void(TxlsSheet* sender, int sheet, int colNo, QVariant& data)>;
-using TGetHeaderFooterParamsEvent = std::function<void(TxlsSheet* sender, int sheet, int col, int row,
-                                                       TxlsFormat& format, QString& text)>;
-using TGetCaptionParamsEvent =
-    std::function<void(TxlsSheet* sender, int sheet, int col, TxlsFormat& format, QString& caption)>;
+using TGetHeaderFooterParamsEvent = std::function<void(TxlsSheet* sender, int sheet, int col,
+                                                       int row, TxlsFormat& format, QString& text)>;
+using TGetCaptionParamsEvent = std::function<void(TxlsSheet* sender, int sheet, int col,
+                                                  TxlsFormat& format, QString& caption)>;
 using TGetDataParamsEvent = std::function<void(TxlsSheet* sender, int sheet, int col, int row,
                                                TxlsFormat& format, QString& formatText)>;
-using TGetAggregateParamsEvent = std::function<void(TxlsSheet* sender, int sheet, int col, TxlsFormat& format,
-                                                    QString& formatText, QString& value)>;
+using TGetAggregateParamsEvent =
+    std::function<void(TxlsSheet* sender, int sheet, int col, TxlsFormat& format,
+                       QString& formatText, QString& value)>;
 } // namespace halvanexls
 
 // One worksheet: its source, settings and formats.
@@ -109,6 +231,14 @@ public:
     TxlsStripType StripType = TxlsEnums::ssNone;
     TXLSAggregateList Aggregates;
     TxlsMergedCellList MergedCells;
+    TxlsHyperlinks Hyperlinks;
+    TxlsCells Cells;
+    TxlsNotes Notes;
+    TxlsImages Images;
+    TxlsGraphic Background;
+    // New items taking the link and note formats of Options.
+    TxlsHyperlink& AddHyperlink();
+    TxlsNote& AddNote();
     QString SubAggControlColumn;
     THalvaneSource ExportSource = esDataSet;
     QPointer<TDataSet> DataSet;
@@ -228,6 +358,24 @@ public:
     const TXLSAggregateList& Aggregates() const { return FAggregates; }
     TxlsMergedCellList& MergedCells() { return FMergedCells; }
     const TxlsMergedCellList& MergedCells() const { return FMergedCells; }
+    TxlsHyperlinks& Hyperlinks() { return FHyperlinks; }
+    const TxlsHyperlinks& Hyperlinks() const { return FHyperlinks; }
+    TxlsCells& Cells() { return FCells; }
+    const TxlsCells& Cells() const { return FCells; }
+    TxlsImages& Images() { return FImages; }
+    const TxlsImages& Images() const { return FImages; }
+    TxlsPictures& Pictures() { return FPictures; }
+    const TxlsPictures& Pictures() const { return FPictures; }
+    // The images of all sheets that show the picture (ignoring case); the component's own
+    // while it has no sheets.
+    int ReferenceCount(const QString& pictureName) const;
+    TxlsNotes& Notes() { return FNotes; }
+    const TxlsNotes& Notes() const { return FNotes; }
+    // New items taking the link and note formats of Options.
+    TxlsHyperlink& AddHyperlink();
+    TxlsNote& AddNote();
+    TxlsGraphic& Background() { return FBackground; }
+    const TxlsGraphic& Background() const { return FBackground; }
     TxlsSheets& Sheets() { return FSheets; }
     const TxlsSheets& Sheets() const { return FSheets; }
 
@@ -267,6 +415,7 @@ private:
         qint64 BOFPos = 0;
         qint64 DimensionsPos = 0;
         int FirstRow = -1, LastRow = -1, FirstCol = -1, LastCol = -1;
+        int Shapes = 0; // drawing shapes, the patriarch left out
     };
 
     void OpenWorkbook();
@@ -292,12 +441,32 @@ private:
     int FooterLineCount(const TxlsSheet& sheet) const;
     bool HasTotalRow(const TxlsSheet& sheet) const;
     QString DisplayFormat(int col) const;
-    int GetXF(const TxlsSheet& sheet, const QString& formatText, const TxlsFormat* format, int fallback = 15);
+    int GetXF(const TxlsSheet& sheet, const QString& formatText, const TxlsFormat* format,
+              int fallback = 15);
     int GetDataXF(TxlsSheet& sheet, int col);
     void InitColumnWidths(const TxlsSheet& sheet);
     void UpdateAutoWidth(const QString& text, int xf, int col);
     void WriteString(int row, int col, const QString& text, int xf);
     void ExtendSheetRange(int row, int col);
+    // Positions taken by the sheet's extra and link cells, which its other cells leave alone.
+    void CollectFixedCells(const TxlsSheet& sheet);
+    bool IsFixedCell(int row, int col) const { return FFixedCells.contains(CellKey(row, col)); }
+    static quint32 CellKey(int row, int col) { return (quint32(row) << 8) | quint32(col & 0xFF); }
+    void WriteExtraCells(TxlsSheet& sheet);
+    void WriteBackground(TxlsGraphic& graphic);
+    void WriteSheetDrawings(TxlsSheet& sheet);
+    QByteArray DrawingGroup() const;
+    // Reads the pictures that go into the store; each keeps its 1-based place there.
+    void PrepareStore();
+    bool ImageAnchor(const TxlsSheet& sheet, const TxlsImage& image, TmsoAnchor& anchor) const;
+    struct TStored {
+        QString Name;
+        uint8_t Kind = 0;
+        QByteArray Bytes;
+        int Width = 0, Height = 0;
+        uint32_t References = 0;
+    };
+    std::vector<TStored> FStore;
     bool RowFits(int row) const { return row >= 0 && row < kXlsMaxRows; }
 
     bool FAutoAddSheet = true;
@@ -314,6 +483,12 @@ private:
     TxlsFormats FStripStyles;
     TXLSAggregateList FAggregates;
     TxlsMergedCellList FMergedCells;
+    TxlsHyperlinks FHyperlinks;
+    TxlsCells FCells;
+    TxlsNotes FNotes;
+    TxlsImages FImages;
+    TxlsPictures FPictures;
+    TxlsGraphic FBackground;
     TxlsSheets FSheets;
 
     // --- run state
@@ -322,9 +497,11 @@ private:
     std::vector<TBoundSheet> FBoundSheets;
     std::vector<uint16_t> FColumnWidths;
     qint64 FColInfoPos = 0;
-    QHash<QString, int> FFieldXFs;   // upper-case name -> XF, current sheet
-    QHash<int, int> FStripXFs;       // strip key -> XF, current sheet
-    QHash<int, int> FDataXFCache;    // strip key -> XF, while no event chooses
+    QHash<QString, int> FFieldXFs; // upper-case name -> XF, current sheet
+    QHash<int, int> FStripXFs;     // strip key -> XF, current sheet
+    QHash<int, int> FDataXFCache;  // strip key -> XF, while no event chooses
+    QSet<quint32> FFixedCells;
+    std::vector<int> FHyperlinkCells; // items of Hyperlinks written, current sheet
     std::vector<int> FFieldXFByColumn;
     std::unique_ptr<TxlsCompoundFile> FFile;
     std::unique_ptr<QTemporaryFile> FSheetFile;

@@ -241,7 +241,10 @@ void TxlsSST::Write(const std::function<void(const QByteArray&)>& sink) const
 
 // ---------------------------------------------------------------- records
 
-TxlsRecordWriter::TxlsRecordWriter(QIODevice* device) : FDevice(device), FBuffer(kHeader + kXlsRecordSize, 0) {}
+TxlsRecordWriter::TxlsRecordWriter(QIODevice* device)
+    : FDevice(device), FBuffer(kHeader + kXlsRecordSize, 0)
+{
+}
 
 qint64 TxlsRecordWriter::Pos() const
 {
@@ -260,9 +263,12 @@ void TxlsRecordWriter::Put32(int at, uint32_t v)
 
 void TxlsRecordWriter::WriteRecord(uint16_t number, int size)
 {
+    if (size < 0 || size > kXlsRecordSize)
+        throw EHalvaneError(QString::fromLatin1(kWriteError));
     qToLittleEndian<uint16_t>(number, FBuffer.data());
     qToLittleEndian<uint16_t>(uint16_t(size), FBuffer.data() + 2);
-    if (FDevice->write(reinterpret_cast<const char*>(FBuffer.data()), kHeader + size) != kHeader + size)
+    if (FDevice->write(reinterpret_cast<const char*>(FBuffer.data()), kHeader + size) !=
+        kHeader + size)
         throw EHalvaneError(QString::fromLatin1(kWriteError));
 }
 
@@ -427,6 +433,205 @@ void TxlsRecordWriter::WriteMergedCells(const std::vector<TRange>& ranges)
     }
 }
 
+namespace {
+
+// The binary form of the class ids a link record names.
+const uint8_t kStdLinkClass[16] = {0xD0, 0xC9, 0xEA, 0x79, 0xF9, 0xBA, 0xCE, 0x11,
+                                   0x8C, 0x82, 0x00, 0xAA, 0x00, 0x4B, 0xA9, 0x0B};
+const uint8_t kURLMonikerClass[16] = {0xE0, 0xC9, 0xEA, 0x79, 0xF9, 0xBA, 0xCE, 0x11,
+                                      0x8C, 0x82, 0x00, 0xAA, 0x00, 0x4B, 0xA9, 0x0B};
+const uint8_t kFileMonikerClass[16] = {0x03, 0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+                                       0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46};
+constexpr uint32_t kLinkFlags = 0x17; // moniker, absolute, site gave the display name, display name
+constexpr uint16_t kFileEndServer = 0xFFFF;
+constexpr uint16_t kFileVersion = 0xDEAD;
+constexpr int kFileReserved = 20;
+constexpr uint16_t kFileKeyValue = 3;
+constexpr int kBitmapHeader = 20;
+constexpr int kBitmapFirstChunk = 8200;
+constexpr int kBitmapContinueChunk = 8212;
+
+} // namespace
+
+bool TxlsRecordWriter::WriteHyperlink(int row, int col, bool fileLink, const QString& title,
+                                      const QString& target)
+{
+    const qsizetype fixed = fileLink ? 95 : 60;
+    const qsizetype size = fixed + 2 * title.size() + 2 * target.size();
+    if (size > kXlsRecordSize)
+        return false;
+    uint8_t* d = Buffer();
+    std::memset(d, 0, size_t(size));
+    int at = 0;
+    auto put16 = [&](uint16_t v) {
+        Put16(at, v);
+        at += 2;
+    };
+    auto put32 = [&](uint32_t v) {
+        Put32(at, v);
+        at += 4;
+    };
+    auto putBytes = [&](const uint8_t* bytes, int n) {
+        std::memcpy(d + at, bytes, size_t(n));
+        at += n;
+    };
+    auto putText = [&](const QString& text, bool terminated) {
+        for (const QChar c : text)
+            put16(c.unicode());
+        if (terminated)
+            put16(0);
+    };
+    put16(uint16_t(row));
+    put16(uint16_t(row));
+    put16(uint16_t(col));
+    put16(uint16_t(col));
+    putBytes(kStdLinkClass, 16);
+    put32(2);
+    put32(kLinkFlags);
+    put32(uint32_t(title.size() + 1));
+    putText(title, true);
+    if (!fileLink) {
+        putBytes(kURLMonikerClass, 16);
+        put32(uint32_t(2 * (target.size() + 1)));
+        putText(target, true);
+    } else {
+        putBytes(kFileMonikerClass, 16);
+        put16(0);
+        // No short form of a path here: an empty one and its zero byte.
+        put32(1);
+        d[at++] = 0;
+        put16(kFileEndServer);
+        put16(kFileVersion);
+        at += kFileReserved;
+        put32(uint32_t(6 + 2 * target.size()));
+        put32(uint32_t(2 * target.size()));
+        put16(kFileKeyValue);
+        putText(target, false);
+    }
+    WriteRecord(xrHLink, at);
+    return true;
+}
+
+void TxlsRecordWriter::WriteHyperlinkTooltip(int row, int col, const QString& tip)
+{
+    constexpr int kFixed = 12;
+    const QString text = tip.left((kXlsRecordSize - kFixed) / 2);
+    Put16(0, xrHLinkTooltip);
+    Put16(2, uint16_t(row));
+    Put16(4, uint16_t(row));
+    Put16(6, uint16_t(col));
+    Put16(8, uint16_t(col));
+    int at = 10;
+    for (const QChar c : text) {
+        Put16(at, c.unicode());
+        at += 2;
+    }
+    Put16(at, 0);
+    WriteRecord(xrHLinkTooltip, at + 2);
+}
+
+void TxlsRecordWriter::WriteBackground(int width, int height, const QByteArray& pixels)
+{
+    const int total = int(pixels.size());
+    const int first = total + kBitmapHeader > kXlsRecordSize - 4 ? kBitmapFirstChunk : total;
+    Put16(0, 9);
+    Put16(2, 1);
+    Put32(4, uint32_t(total + 12));
+    Put32(8, 12);
+    Put16(12, uint16_t(width));
+    Put16(14, uint16_t(height));
+    Put16(16, 1);
+    Put16(18, 24);
+    std::memcpy(Buffer() + kBitmapHeader, pixels.constData(), size_t(first));
+    WriteRecord(xrBitmap, kBitmapHeader + first);
+    for (int at = first; at < total; at += kBitmapContinueChunk) {
+        const int n = std::min(kBitmapContinueChunk, total - at);
+        std::memcpy(Buffer(), pixels.constData() + at, size_t(n));
+        WriteRecord(xrContinue, n);
+    }
+}
+
+void TxlsRecordWriter::WriteData(uint16_t number, const QByteArray& data)
+{
+    if (data.size() > kXlsRecordSize)
+        throw EHalvaneError(QString::fromLatin1(kWriteError));
+    std::memcpy(Buffer(), data.constData(), size_t(data.size()));
+    WriteRecord(number, int(data.size()));
+}
+
+void TxlsRecordWriter::WriteContinued(uint16_t number, const QByteArray& data)
+{
+    qsizetype at = 0;
+    do {
+        const qsizetype n = std::min<qsizetype>(kXlsContinueData, data.size() - at);
+        WriteData(at == 0 ? number : uint16_t(xrContinue), data.mid(at, n));
+        at += n;
+    } while (at < data.size());
+}
+
+void TxlsRecordWriter::WriteObj(TObjKind kind, int id)
+{
+    // Common object data, then the kind's sub-records and the end marker.
+    const int size = kind == okComment ? 30 : kind == okPicture ? 34 : 26;
+    std::memset(Buffer(), 0, size_t(size));
+    Put16(0, 0x0015);
+    Put16(2, 0x0012);
+    Put16(4, kind);
+    Put16(6, uint16_t(id));
+    Put16(8, 0x0011);
+    if (kind == okComment) {
+        Put16(22, 0x000D);
+    } else if (kind == okPicture) {
+        Put16(22, 0x0007);
+        Put16(26, 0x0008);
+    }
+    WriteRecord(xrObj, size);
+}
+
+void TxlsRecordWriter::WriteTextObject(uint16_t options, uint16_t rotation, int length)
+{
+    constexpr uint16_t kRunsLength = 16;
+    std::memset(Buffer(), 0, 18);
+    Put16(0, options);
+    Put16(2, rotation);
+    Put16(10, uint16_t(length));
+    Put16(12, kRunsLength);
+    WriteRecord(xrTxo, 18);
+}
+
+void TxlsRecordWriter::WriteTextObjectText(const QString& text)
+{
+    constexpr int kChars = (kXlsRecordSize - 1) / 2;
+    for (qsizetype at = 0; at < text.size(); at += kChars) {
+        const qsizetype n = std::min<qsizetype>(kChars, text.size() - at);
+        Buffer()[0] = 1;
+        for (qsizetype i = 0; i < n; ++i)
+            Put16(1 + 2 * int(i), text.at(at + i).unicode());
+        WriteRecord(xrContinue, 1 + 2 * int(n));
+    }
+}
+
+void TxlsRecordWriter::WriteTextObjectRuns(int length, int font)
+{
+    std::memset(Buffer(), 0, 16);
+    Put16(2, uint16_t(font));
+    Put16(8, uint16_t(length));
+    WriteRecord(xrContinue, 16);
+}
+
+void TxlsRecordWriter::WriteNote(int row, int col, int objectId)
+{
+    Put16(0, uint16_t(row));
+    Put16(2, uint16_t(col));
+    Put16(4, 0);
+    Put16(6, uint16_t(objectId));
+    // An empty author (count, flags) and the closing byte: readers require the author.
+    Put16(8, 0);
+    Buffer()[10] = 0;
+    Buffer()[11] = 0;
+    WriteRecord(xrNote, 12);
+}
+
 void TxlsRecordWriter::WriteWindow2(bool selected)
 {
     std::memset(Buffer(), 0, 18);
@@ -519,8 +724,10 @@ void TxlsCompoundFile::Create(const QString& fileName)
     // The library writes a new file and renames it over the old one: a read-only file
     // would be replaced although it refuses writing.
     const QFileInfo existing(fileName);
-    if (existing.exists() && (!existing.isFile() || !(existing.permissions() & QFileDevice::WriteOwner)))
-        throw EHalvaneError(QStringLiteral("Cannot create file %1").arg(QDir::toNativeSeparators(fileName)));
+    if (existing.exists() &&
+        (!existing.isFile() || !(existing.permissions() & QFileDevice::WriteOwner)))
+        throw EHalvaneError(
+            QStringLiteral("Cannot create file %1").arg(QDir::toNativeSeparators(fileName)));
     GError* error = nullptr;
     const QByteArray path = QFile::encodeName(fileName);
     FImpl->Sink = gsf_output_stdio_new(path.constData(), &error);
@@ -532,7 +739,8 @@ void TxlsCompoundFile::Create(const QString& fileName)
         FImpl->Stream = gsf_outfile_new_child(FImpl->Storage, "Workbook", FALSE);
     if (!FImpl->Stream) {
         Close();
-        throw EHalvaneError(QStringLiteral("Cannot create file %1").arg(QDir::toNativeSeparators(fileName)));
+        throw EHalvaneError(
+            QStringLiteral("Cannot create file %1").arg(QDir::toNativeSeparators(fileName)));
     }
 }
 

@@ -20,6 +20,8 @@ namespace harlock {
 
 enum TxlsRecordNumber : uint16_t {
     xrFormula = 0x0006,
+    xrNote = 0x001C,
+    xrObj = 0x005D,
     xrEOF = 0x000A,
     xrCalcCount = 0x000C,
     xrCalcMode = 0x000D,
@@ -55,11 +57,16 @@ enum TxlsRecordNumber : uint16_t {
     xrFnGroupCount = 0x009C,
     xrBookBool = 0x00DA,
     xrMergedCells = 0x00E5,
+    xrBitmap = 0x00E9,
+    xrMSODrawingGroup = 0x00EB,
+    xrMSODrawing = 0x00EC,
     xrSST = 0x00FC,
     xrLabelSST = 0x00FD,
     xrDSF = 0x0161,
     xrProt4Rev = 0x01AF,
     xrRefreshAll = 0x01B7,
+    xrTxo = 0x01B6,
+    xrHLink = 0x01B8,
     xrProt4RevPass = 0x01BC,
     xrDimensions = 0x0200,
     xrBlank = 0x0201,
@@ -67,6 +74,7 @@ enum TxlsRecordNumber : uint16_t {
     xrBoolErr = 0x0205,
     xrDefaultRowHeight = 0x0225,
     xrWindow2 = 0x023E,
+    xrHLinkTooltip = 0x0800,
     xrBOF = 0x0809,
 };
 
@@ -79,6 +87,9 @@ constexpr int kXlsMaxRows = 65536;
 constexpr int kXlsMaxColumns = 255;
 constexpr int kXlsMaxHeaderFooter = 255;
 constexpr int kXlsMaxMergedPerRecord = 1027;
+constexpr int kXlsContinueData = 8220;
+// Characters of a note's text; what the text object's count holds.
+constexpr int kXlsMaxNoteText = 32767;
 
 // Raised by the shared-string table ("String too large!").
 class ExlsFileError : public EHalvaneError {
@@ -126,7 +137,7 @@ public:
     qint64 Pos() const;
 
     // Number, size and size bytes of the buffer; raises "Error writing output file" on a
-    // short write.
+    // short write or a size past the buffer.
     void WriteRecord(uint16_t number, int size);
     void WriteWordRecord(uint16_t number, uint16_t value);
     void WriteRaw(const QByteArray& bytes);
@@ -155,6 +166,28 @@ public:
     };
     // More than 1027 ranges go into several records.
     void WriteMergedCells(const std::vector<TRange>& ranges);
+    // A link over one cell (0-based). fileLink: a file moniker, else a URL moniker. False,
+    // writing nothing, when the record would not fit.
+    bool WriteHyperlink(int row, int col, bool fileLink, const QString& title,
+                        const QString& target);
+    // The tip is cut to what one record holds.
+    void WriteHyperlinkTooltip(int row, int col, const QString& tip);
+    // The sheet background: 24-bit pixels, rows bottom up, each padded to four bytes.
+    void WriteBackground(int width, int height, const QByteArray& pixels);
+    // A record of these bytes; raises when they pass one record.
+    void WriteData(uint16_t number, const QByteArray& data);
+    // The first 8220 bytes in one record of that number, the rest in CONTINUE records.
+    void WriteContinued(uint16_t number, const QByteArray& data);
+    enum TObjKind : uint16_t { okChart = 0x0005, okPicture = 0x0008, okComment = 0x0019 };
+    void WriteObj(TObjKind kind, int id);
+    // options: alignment bits; rotation: 0-3.
+    void WriteTextObject(uint16_t options, uint16_t rotation, int length);
+    // Into as many CONTINUE records as it needs, each with its own 16-bit flag.
+    void WriteTextObjectText(const QString& text);
+    // One run in font from character 0, font 0 from the end.
+    void WriteTextObjectRuns(int length, int font);
+    // With an empty author.
+    void WriteNote(int row, int col, int objectId);
     void WriteWindow2(bool selected);
     void WriteSelection();
     void WriteDimensions(uint32_t firstRow, uint32_t lastRowPlus1, uint16_t firstCol,

@@ -438,6 +438,19 @@ void TxlsRegistry::Clear()
     FXFs.clear();
 }
 
+int TxlsRegistry::RegisterFont(const TxlsFont& font)
+{
+    for (const TxlsFont& f : FFonts)
+        if (f.Equals(font))
+            return f.Index;
+    if (int(FFonts.size()) >= kMaxFonts)
+        return 0;
+    TxlsFont added = font;
+    added.Index = kFirstFont + int(FFonts.size());
+    FFonts.push_back(added);
+    return added.Index;
+}
+
 int TxlsRegistry::GetXF(const QString& formatText, const TxlsFormat* format,
                         const TxlsFormat& dataFormat, int fallback)
 {

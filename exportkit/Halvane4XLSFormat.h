@@ -344,6 +344,9 @@ public:
     // fallback is returned once the limits are reached.
     int GetXF(const QString& formatText, const TxlsFormat* format, const TxlsFormat& dataFormat,
               int fallback = kDefaultXF);
+    // The record number of an equal font, registering it when it is new; 0 (the default
+    // font) once the limit is reached.
+    int RegisterFont(const TxlsFont& font);
     // The format an XF stands for, and its number format text.
     void FormatOfXF(int xf, TxlsFormat& format, QString& formatText, bool& hasFont) const;
     // The font an XF draws with; nullptr for XF 15 or one without a font.

@@ -10,10 +10,13 @@
 #include "exportkit/Halvane4ODS.h"
 #include "exportkit/Halvane4ODT.h"
 #include "exportkit/Halvane4SQL.h"
+#include "exportkit/Halvane4XLS.h"
 #include "exportkit/Halvane4XML.h"
+#include "foundation/util/SysErrors.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 #include <QBuffer>
+#include <QImage>
 
 using namespace harlock;
 
@@ -31,6 +34,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     int width = 0, height = 0;
     if (DocxPictureInfo(bytes, width, height) != gtNone && (width <= 0 || height <= 0))
         __builtin_trap();
+
+    // A BLOB or file as an XLS picture: decoded only when whole, its bitmap rows in size.
+    QImage xlsImage;
+    if (TxlsGraphic::DecodePicture(bytes, xlsImage)) {
+        const QByteArray pixels = TxlsGraphic::BitmapPixels(xlsImage);
+        if (pixels.size() != qsizetype((xlsImage.width() * 3 + 3) / 4 * 4) * xlsImage.height())
+            __builtin_trap();
+    }
 
     TQIniFile ini(QString{});
     ini.SetText(bytes);
@@ -50,8 +61,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     THalvaneODSOptions odsOptions;
     TODSStripCellParagraphStyle& odsStyle = odsOptions.StripStylesList.Add();
     odsStyle.LoadFromIni(ini, QStringLiteral("ODS_STYLE_1"));
-    if (odsStyle.Border.BorderWidth() < 0 || odsStyle.Border.BorderWidth() > TODFBorder::kMaxWidth ||
-        int(odsStyle.Alignment) > TODFEnums::taODFJustify || int(odsStyle.VerticalAligment) > TODFEnums::taODFBottom ||
+    if (odsStyle.Border.BorderWidth() < 0 ||
+        odsStyle.Border.BorderWidth() > TODFBorder::kMaxWidth ||
+        int(odsStyle.Alignment) > TODFEnums::taODFJustify ||
+        int(odsStyle.VerticalAligment) > TODFEnums::taODFBottom ||
         int(odsStyle.Border.BorderStyle) > TODFEnums::bsODFSolid || odsStyle.Font.Size < 1)
         __builtin_trap();
     odsStyle.SaveToIni(again, QStringLiteral("ODS_STYLE_1"));
@@ -64,6 +77,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (THalvaneColType type : {ectFloat, ectDate, ectTime, ectDateTime})
         ODFDataStyle(QStringLiteral("N1"), type, format, QLatin1Char('/'), QLatin1Char(':'));
     TBaseODFFile::ODFParagraphText(format);
+    // XLS sheet extras from a template.
+    TxlsHyperlink link;
+    link.LoadFromIni(ini, QStringLiteral("LINK"));
+    TxlsNote note;
+    note.LoadFromIni(ini, QStringLiteral("NOTE"));
+    if (note.Text().contains(QLatin1Char('\r')))
+        __builtin_trap();
+    TxlsCell cell;
+    try {
+        cell.LoadFromIni(ini, QStringLiteral("CELL"));
+    } catch (const EConvertError&) {
+    }
+    cell.SetValue(QString::fromUtf8(bytes.left(32)));
     THalvane4DBF table;
     table.LoadTemplate(ini);
     table.SaveTemplate(again);
