@@ -450,6 +450,17 @@ void TTolvCustomGrid::ChangeSize(int cols, int rows)
     UpdateEditor();
 }
 
+// After a change of the fixed lines: the current cell, the anchor and the view at their corner.
+void TTolvCustomGrid::RestartAtFixedCorner()
+{
+    FCurrent = {FFixedCols, FFixedRows};
+    FAnchor = {(FOptions & goRowSelect) ? FColCount - 1 : FFixedCols, FFixedRows};
+    FTopLeft = {FFixedCols, FFixedRows};
+    UpdateScrollRanges();
+    viewport()->update();
+    UpdateEditor();
+}
+
 void TTolvCustomGrid::SetFixedCols(int n)
 {
     if (n == FFixedCols)
@@ -459,12 +470,7 @@ void TTolvCustomGrid::SetFixedCols(int n)
     if (n >= FColCount)
         GridError("Fixed column count must be less than column count");
     FFixedCols = n;
-    FCurrent = {FFixedCols, FFixedRows};
-    FAnchor = {(FOptions & goRowSelect) ? FColCount - 1 : FFixedCols, FFixedRows};
-    FTopLeft = {FFixedCols, FFixedRows};
-    UpdateScrollRanges();
-    viewport()->update();
-    UpdateEditor();
+    RestartAtFixedCorner();
 }
 
 void TTolvCustomGrid::SetFixedRows(int n)
@@ -476,12 +482,7 @@ void TTolvCustomGrid::SetFixedRows(int n)
     if (n >= FRowCount)
         GridError("Fixed row count must be less than row count");
     FFixedRows = n;
-    FCurrent = {FFixedCols, FFixedRows};
-    FAnchor = {(FOptions & goRowSelect) ? FColCount - 1 : FFixedCols, FFixedRows};
-    FTopLeft = {FFixedCols, FFixedRows};
-    UpdateScrollRanges();
-    viewport()->update();
-    UpdateEditor();
+    RestartAtFixedCorner();
 }
 
 void TTolvCustomGrid::SetColWidths(int i, int value)

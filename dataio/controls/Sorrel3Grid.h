@@ -216,6 +216,7 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
+    void RestartAtFixedCorner();
     struct TAxis {
         int LineWidth = 0;
         int FixedBoundary = 0;
