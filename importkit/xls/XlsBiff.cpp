@@ -1,6 +1,7 @@
 #include "importkit/xls/XlsBiff.h"
 
 #include "importkit/base/Sorrel3Utils.h"
+#include "importkit/xls/XlsFile.h"
 
 #include <QLocale>
 #include <QtEndian>
@@ -69,16 +70,6 @@ void SkipBytes(TxlsReadPos& pos, int64_t count)
 } // namespace
 
 // --- helpers
-
-uint16_t GetWord(const uchar* bytes, int offset)
-{
-    return qFromLittleEndian<quint16>(bytes + offset);
-}
-
-uint32_t GetInteger(const uchar* bytes, int offset)
-{
-    return qFromLittleEndian<quint32>(bytes + offset);
-}
 
 QString ColumnToLetters(int column)
 {
@@ -160,12 +151,11 @@ void TxlsArena::TBlockFree::operator()(void* block) const
     std::free(block);
 }
 
-void* TxlsArena::Allocate(size_t size)
+void* TxlsArena::Allocate(size_t size, size_t align)
 {
-    constexpr size_t kAlign = alignof(std::max_align_t);
     // Blocks of a huge page: a workbook of many cells takes few page faults.
     constexpr size_t kBlock = 2 * 1024 * 1024;
-    size = (size + kAlign - 1) / kAlign * kAlign;
+    FUsed = (FUsed + align - 1) / align * align;
     if (FBlocks.empty() || FUsed + size > FBlockSize) {
         FBlockSize = (std::max(kBlock, size) + kBlock - 1) / kBlock * kBlock;
         void* block = std::aligned_alloc(kBlock, FBlockSize);
@@ -196,7 +186,10 @@ void TbiffRecordDeleter::operator()(TbiffRecord* record) const
         delete record;
 }
 
-TbiffRecord::TbiffRecord(uint16_t id, const QByteArray& data) : FId(id), FData(data) {}
+TbiffRecord::TbiffRecord(uint16_t id, const QByteArray& data)
+    : FData(reinterpret_cast<const uchar*>(data.constData())), FSize(int(data.size())), FId(id)
+{
+}
 
 TbiffRecord::~TbiffRecord()
 {
@@ -213,16 +206,6 @@ void TbiffRecord::AddContinue(std::unique_ptr<TbiffRecord> next)
     if (FContinue)
         throw ExlsFileError(QStringLiteral("Trying to add more than one CONTINUE record to the same record"));
     FContinue = std::move(next);
-}
-
-uint16_t TbiffRecord::Word(int offset) const
-{
-    return offset + 2 <= Size() ? GetWord(Data(), offset) : 0;
-}
-
-uint32_t TbiffRecord::Integer(int offset) const
-{
-    return offset + 4 <= Size() ? GetInteger(Data(), offset) : 0;
 }
 
 TbiffColRow::TbiffColRow(uint16_t id, const QByteArray& data) : TbiffRecord(id, data)
@@ -262,15 +245,20 @@ void TbiffCell::SetAsVariant(const QVariant&)
     CannotAccess("Variant");
 }
 
+const TxlsCellSource* TbiffCell::Source() const
+{
+    return FSheet;
+}
+
 int TbiffCell::FormatIndex() const
 {
-    return FSource ? FSource->XFFormat(XF()) : 0;
+    return FSheet ? FSheet->XFFormat(XF()) : 0;
 }
 
 const TFormatSettings& TbiffCell::Formats() const
 {
     static const TFormatSettings kDefault;
-    return FSource ? FSource->CellFormats() : kDefault;
+    return FSheet ? FSheet->CellFormats() : kDefault;
 }
 
 QString TbiffCell::CellName() const
@@ -280,7 +268,7 @@ QString TbiffCell::CellName() const
 
 TxlsValueKind TbiffCell::NumberKind() const
 {
-    return FSource && FSource->XFIsDate(XF()) ? xvkDateTime : xvkNumber;
+    return FSheet && FSheet->XFIsDate(XF()) ? xvkDateTime : xvkNumber;
 }
 
 TDateTime TbiffCell::SerialToDateTime(double serial) const
@@ -288,7 +276,7 @@ TDateTime TbiffCell::SerialToDateTime(double serial) const
     // A time of day alone keeps its serial.
     if (serial >= 0 && serial < 1)
         return serial;
-    if (FSource && FSource->Date1904())
+    if (FSheet && FSheet->Date1904())
         return serial + 1462;
     // The 1900 system counts a 29 February 1900 that never was.
     if (serial >= 1 && serial < kLeapDayFixUp)

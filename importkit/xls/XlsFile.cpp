@@ -226,7 +226,7 @@ void TxlsWorkSheet::AddCell(std::unique_ptr<TbiffCell, TbiffRecordDeleter> cell)
     // Columns past the sheet's 256 cannot be addressed.
     if (col >= kMaxCols)
         return;
-    cell->SetSheet(this, this);
+    cell->SetSheet(this);
     if (row >= RowCount()) {
         Workbook()->Grow(row + 1 - RowCount());
         FRows.resize(size_t(row) + 1);
