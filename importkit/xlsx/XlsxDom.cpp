@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <cstring>
+#include <vector>
 
 namespace harlock::sorrel {
 
@@ -30,6 +31,8 @@ struct TXlsxXmlReader::TState {
     QString FileName;
     xmlTextReaderPtr Reader = nullptr;
     bool Failed = false;
+    // ElementText's stack of open elements, kept between calls.
+    std::vector<bool> Open;
     QString Failure; // an error of the part stream, raised after the parser returned
     ~TState()
     {
@@ -218,7 +221,8 @@ QString TXlsxXmlReader::ElementText()
     const int depth = Depth();
     QString text;
     // Whether each open element below this one is a "t": whitespace is kept there only.
-    std::vector<bool> open{NameIs("t")};
+    std::vector<bool>& open = FState->Open;
+    open.assign(1, NameIs("t"));
     while (Step()) {
         const int type = xmlTextReaderNodeType(reader);
         if (type == XML_READER_TYPE_END_ELEMENT) {
