@@ -280,6 +280,38 @@ QString TXlsxXmlReader::AttributeNs(const char* namespaceUri, const char* localN
     return text;
 }
 
+void TXlsxXmlReader::AttributesNs(const char* namespaceUri, const char* a, QString& va,
+                                  const char* b, QString& vb, const char* c, QString& vc) const
+{
+    va = QString();
+    vb = QString();
+    vc = QString();
+    xmlTextReaderPtr reader = FState->Reader;
+    if (xmlTextReaderMoveToFirstAttribute(reader) != 1)
+        return;
+    do {
+        const char* uri = reinterpret_cast<const char*>(xmlTextReaderConstNamespaceUri(reader));
+        if (!uri || std::strcmp(uri, namespaceUri) != 0)
+            continue;
+        const char* name = reinterpret_cast<const char*>(xmlTextReaderConstLocalName(reader));
+        QString* into = nullptr;
+        if (!name)
+            continue;
+        if (a && std::strcmp(name, a) == 0)
+            into = &va;
+        else if (b && std::strcmp(name, b) == 0)
+            into = &vb;
+        else if (c && std::strcmp(name, c) == 0)
+            into = &vc;
+        if (into) {
+            *into = Text(xmlTextReaderConstValue(reader));
+            if (into->isNull())
+                *into = QLatin1String("");
+        }
+    } while (xmlTextReaderMoveToNextAttribute(reader) == 1);
+    xmlTextReaderMoveToElement(reader);
+}
+
 bool TXlsxXmlReader::NextNodeWithin(int depth, TNodeKind& kind)
 {
     xmlTextReaderPtr reader = FState->Reader;
