@@ -109,8 +109,20 @@ QString ErrorCodeToText(int code)
 QString FloatToText(double value, QChar decimalSeparator)
 {
     // Whole numbers and short decimals, the usual cells, without the 15-digit rounding.
-    if (std::fabs(value) < 1e15 && value == std::trunc(value))
-        return QString::number(int64_t(value));
+    if (std::fabs(value) < 1e15 && value == std::trunc(value)) {
+        // Written directly: the digits of a whole number need no conversion machinery.
+        const bool negative = value < 0;
+        uint64_t n = uint64_t(std::fabs(value));
+        char16_t buffer[20];
+        int at = 20;
+        do {
+            buffer[--at] = char16_t(u'0' + n % 10);
+            n /= 10;
+        } while (n > 0);
+        if (negative)
+            buffer[--at] = u'-';
+        return QString(reinterpret_cast<const QChar*>(buffer + at), 20 - at);
+    }
     if (std::fabs(value) >= 1e-4 && std::fabs(value) < 1e15) {
         QString shortest = QString::number(value, 'f', QLocale::FloatingPointShortest);
         int digits = 0;
