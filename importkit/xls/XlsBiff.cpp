@@ -1,7 +1,6 @@
 #include "importkit/xls/XlsBiff.h"
 
 #include "importkit/base/Sorrel3Utils.h"
-#include "importkit/xls/XlsFile.h"
 
 #include <QLocale>
 #include <QtEndian>
@@ -257,20 +256,15 @@ void TbiffCell::SetAsVariant(const QVariant&)
     CannotAccess("Variant");
 }
 
-const TxlsCellSource* TbiffCell::Source() const
-{
-    return FSheet;
-}
-
 int TbiffCell::FormatIndex() const
 {
-    return FSheet ? FSheet->XFFormat(XF()) : 0;
+    return FSource ? FSource->XFFormat(XF()) : 0;
 }
 
 const TFormatSettings& TbiffCell::Formats() const
 {
     static const TFormatSettings kDefault;
-    return FSheet ? FSheet->CellFormats() : kDefault;
+    return FSource ? FSource->CellFormats() : kDefault;
 }
 
 QString TbiffCell::CellName() const
@@ -280,7 +274,7 @@ QString TbiffCell::CellName() const
 
 TxlsValueKind TbiffCell::NumberKind() const
 {
-    return FSheet && FSheet->XFIsDate(XF()) ? xvkDateTime : xvkNumber;
+    return FSource && FSource->XFIsDate(XF()) ? xvkDateTime : xvkNumber;
 }
 
 TDateTime TbiffCell::SerialToDateTime(double serial) const
@@ -288,7 +282,7 @@ TDateTime TbiffCell::SerialToDateTime(double serial) const
     // A time of day alone keeps its serial.
     if (serial >= 0 && serial < 1)
         return serial;
-    if (FSheet && FSheet->Date1904())
+    if (FSource && FSource->Date1904())
         return serial + 1462;
     // The 1900 system counts a 29 February 1900 that never was.
     if (serial >= 1 && serial < kLeapDayFixUp)

@@ -166,10 +166,11 @@ public:
     TbiffCell(uint16_t id, const QByteArray& data);
 
     uint16_t XF() const { return Word(4); }
-    TxlsWorkSheet* Sheet() const { return FSheet; }
-    // The sheet as what the cell reads; null before the cell is added to one.
-    const TxlsCellSource* Source() const;
-    void SetSheet(TxlsWorkSheet* sheet) { FSheet = sheet; }
+    // The sheet the cell is in; null before the cell is added to one.
+    TxlsWorkSheet* Sheet() const;
+    void SetSheet(TxlsWorkSheet* sheet);
+    // The sheet as what the cell reads.
+    const TxlsCellSource* Source() const { return FSource; }
 
     virtual TxlsValueKind ValueKind() const { return xvkOther; }
     virtual bool IsFormula() const { return false; }
@@ -196,7 +197,8 @@ protected:
     const TFormatSettings& Formats() const;
 
 private:
-    TxlsWorkSheet* FSheet = nullptr;
+    // Always a TxlsWorkSheet: the sheet is kept once, as the source.
+    const TxlsCellSource* FSource = nullptr;
 };
 
 class TbiffBlank : public TbiffCell {

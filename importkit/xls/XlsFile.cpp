@@ -94,6 +94,18 @@ QString NotWorkbook(const QString& name)
 
 } // namespace
 
+// --- cells
+
+TxlsWorkSheet* TbiffCell::Sheet() const
+{
+    return const_cast<TxlsWorkSheet*>(static_cast<const TxlsWorkSheet*>(FSource));
+}
+
+void TbiffCell::SetSheet(TxlsWorkSheet* sheet)
+{
+    FSource = sheet;
+}
+
 // --- rows and columns
 
 void TxlsRow::Add(std::unique_ptr<TbiffCell, TbiffRecordDeleter> cell)
