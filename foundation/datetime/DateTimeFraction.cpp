@@ -47,9 +47,20 @@ bool daysToDate(int32_t stampDate, int& year, int& month, int& day)
     return true;
 }
 
-QString number(int value, int digits)
+// value in decimal, zero-padded to digits characters.
+QString number(int64_t value, int digits)
 {
-    return QStringLiteral("%1").arg(value, digits, 10, QLatin1Char('0'));
+    if (value < 0)
+        return QStringLiteral("%1").arg(value, digits, 10, QLatin1Char('0'));
+    char16_t buffer[24];
+    int at = 24;
+    do {
+        buffer[--at] = char16_t(u'0' + value % 10);
+        value /= 10;
+    } while (value > 0);
+    while (24 - at < digits && at > 0)
+        buffer[--at] = u'0';
+    return QString(reinterpret_cast<const QChar*>(buffer + at), 24 - at);
 }
 
 bool startsWithCI(const QString& text, qsizetype at, QLatin1String word)
@@ -100,7 +111,7 @@ QString fractionText(int fraction, int precision, int count)
         const int64_t r = f % divisor;
         f = q + ((2 * r > divisor || (2 * r == divisor && (q & 1))) ? 1 : 0);
     }
-    return QStringLiteral("%1").arg(f, count, 10, QLatin1Char('0'));
+    return number(f, count);
 }
 
 void appendFormat(FormatContext& c, const QString& format);

@@ -727,6 +727,9 @@ void TSorrel3::PrepareRow()
 
 void TSorrel3::ImportRows()
 {
+    // Other threads get the processor every so many rows, not after each.
+    constexpr int kRowsPerYield = 64;
+    int sinceYield = 0;
     StartImport();
     try {
         while (HasMoreRows()) {
@@ -757,7 +760,10 @@ void TSorrel3::ImportRows()
                     break;
             }
             NextRow();
-            QThread::yieldCurrentThread();
+            if (++sinceYield == kRowsPerYield) {
+                sinceYield = 0;
+                QThread::yieldCurrentThread();
+            }
         }
     } catch (...) {
         try {

@@ -27,6 +27,8 @@ constexpr qint64 kMaxCount = qint64(1) << 31;
 // A count attribute: 1 when absent or not a positive number.
 qint64 CountOf(const QString& text)
 {
+    if (text.isEmpty())
+        return 1;
     bool ok = false;
     const qint64 n = text.trimmed().toLongLong(&ok);
     return ok && n > 0 ? std::min(n, kMaxCount) : 1;
@@ -192,15 +194,18 @@ void TODSContentStream::ReadCells(int rowDepth)
             FReader->Skip();
             continue;
         }
-        const qint64 repeat = CountOf(FReader->AttributeNs(kTableNs, "number-columns-repeated"));
+        QString repeatText, spanRowsText, spanColsText;
+        FReader->AttributesNs(kTableNs, "number-columns-repeated", repeatText, "number-rows-spanned",
+                              spanRowsText, "number-columns-spanned", spanColsText);
+        const qint64 repeat = CountOf(repeatText);
         if (covered) {
             // What a span covers shows no content of its own.
             FReader->Skip();
             col += repeat;
             continue;
         }
-        const qint64 spanRows = CountOf(FReader->AttributeNs(kTableNs, "number-rows-spanned"));
-        const qint64 spanCols = CountOf(FReader->AttributeNs(kTableNs, "number-columns-spanned"));
+        const qint64 spanRows = CountOf(spanRowsText);
+        const qint64 spanCols = CountOf(spanColsText);
         const QString text = CellText(rowDepth + 1);
         if (!text.isEmpty()) {
             if (col + repeat > kMaxCols)

@@ -70,16 +70,6 @@ void SkipBytes(TxlsReadPos& pos, int64_t count)
 
 // --- helpers
 
-uint16_t GetWord(const uchar* bytes, int offset)
-{
-    return qFromLittleEndian<quint16>(bytes + offset);
-}
-
-uint32_t GetInteger(const uchar* bytes, int offset)
-{
-    return qFromLittleEndian<quint32>(bytes + offset);
-}
-
 QString ColumnToLetters(int column)
 {
     QString out;
@@ -118,8 +108,20 @@ QString ErrorCodeToText(int code)
 QString FloatToText(double value, QChar decimalSeparator)
 {
     // Whole numbers and short decimals, the usual cells, without the 15-digit rounding.
-    if (std::fabs(value) < 1e15 && value == std::trunc(value))
-        return QString::number(int64_t(value));
+    if (std::fabs(value) < 1e15 && value == std::trunc(value)) {
+        // Written directly: the digits of a whole number need no conversion machinery.
+        const bool negative = value < 0;
+        uint64_t n = uint64_t(std::fabs(value));
+        char16_t buffer[20];
+        int at = 20;
+        do {
+            buffer[--at] = char16_t(u'0' + n % 10);
+            n /= 10;
+        } while (n > 0);
+        if (negative)
+            buffer[--at] = u'-';
+        return QString(reinterpret_cast<const QChar*>(buffer + at), 20 - at);
+    }
     if (std::fabs(value) >= 1e-4 && std::fabs(value) < 1e15) {
         QString shortest = QString::number(value, 'f', QLocale::FloatingPointShortest);
         int digits = 0;
@@ -160,12 +162,11 @@ void TxlsArena::TBlockFree::operator()(void* block) const
     std::free(block);
 }
 
-void* TxlsArena::Allocate(size_t size)
+void* TxlsArena::Allocate(size_t size, size_t align)
 {
-    constexpr size_t kAlign = alignof(std::max_align_t);
     // Blocks of a huge page: a workbook of many cells takes few page faults.
     constexpr size_t kBlock = 2 * 1024 * 1024;
-    size = (size + kAlign - 1) / kAlign * kAlign;
+    FUsed = (FUsed + align - 1) / align * align;
     if (FBlocks.empty() || FUsed + size > FBlockSize) {
         FBlockSize = (std::max(kBlock, size) + kBlock - 1) / kBlock * kBlock;
         void* block = std::aligned_alloc(kBlock, FBlockSize);
@@ -196,7 +197,10 @@ void TbiffRecordDeleter::operator()(TbiffRecord* record) const
         delete record;
 }
 
-TbiffRecord::TbiffRecord(uint16_t id, const QByteArray& data) : FId(id), FData(data) {}
+TbiffRecord::TbiffRecord(uint16_t id, const QByteArray& data)
+    : FData(reinterpret_cast<const uchar*>(data.constData())), FSize(int(data.size())), FId(id)
+{
+}
 
 TbiffRecord::~TbiffRecord()
 {
@@ -213,16 +217,6 @@ void TbiffRecord::AddContinue(std::unique_ptr<TbiffRecord> next)
     if (FContinue)
         throw ExlsFileError(QStringLiteral("Trying to add more than one CONTINUE record to the same record"));
     FContinue = std::move(next);
-}
-
-uint16_t TbiffRecord::Word(int offset) const
-{
-    return offset + 2 <= Size() ? GetWord(Data(), offset) : 0;
-}
-
-uint32_t TbiffRecord::Integer(int offset) const
-{
-    return offset + 4 <= Size() ? GetInteger(Data(), offset) : 0;
 }
 
 TbiffColRow::TbiffColRow(uint16_t id, const QByteArray& data) : TbiffRecord(id, data)

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QVariant>
+#include <QtEndian>
 
 #include <cstdint>
 #include <cstddef>
@@ -59,7 +60,7 @@ public:
     TxlsArena() = default;
     TxlsArena(const TxlsArena&) = delete;
     TxlsArena& operator=(const TxlsArena&) = delete;
-    void* Allocate(size_t size);
+    void* Allocate(size_t size, size_t align = alignof(std::max_align_t));
     void Clear();
 
 private:
@@ -89,18 +90,18 @@ public:
 };
 
 // One record of the stream: its body, and the chain of CONTINUE records after it.
-// A body read from the stream is a view into the workbook's copy of the stream.
+// The body is held as a view: a body read from the stream points into the workbook's copy
+// of the stream, which must outlive the record.
 class TbiffRecord {
 public:
     TbiffRecord(uint16_t id, const QByteArray& data);
     virtual ~TbiffRecord();
 
     uint16_t Id() const { return FId; }
-    int Size() const { return int(FData.size()); }
-    const uchar* Data() const { return reinterpret_cast<const uchar*>(FData.constData()); }
-    const QByteArray& Bytes() const { return FData; }
-    // Gives the record a body of its own.
-    void SetBytes(const QByteArray& data) { FData = data; }
+    int Size() const { return FSize; }
+    const uchar* Data() const { return FData; }
+    // A view of the body.
+    QByteArray Bytes() const { return QByteArray::fromRawData(reinterpret_cast<const char*>(FData), FSize); }
     TbiffRecord* Continue() const { return FContinue.get(); }
     // A record takes one direct continuation only.
     void AddContinue(std::unique_ptr<TbiffRecord> next);
@@ -111,13 +112,28 @@ public:
     // Called once the continuations are attached.
     virtual void Loaded() {}
 
-    uint16_t Word(int offset) const;
-    uint32_t Integer(int offset) const;
+    uint16_t Word(int offset) const
+    {
+        return offset + 2 <= FSize ? qFromLittleEndian<quint16>(FData + offset) : 0;
+    }
+    uint32_t Integer(int offset) const
+    {
+        return offset + 4 <= FSize ? qFromLittleEndian<quint32>(FData + offset) : 0;
+    }
+
+protected:
+    // Points the record at other bytes, which must outlive it.
+    void SetView(const QByteArray& data)
+    {
+        FData = reinterpret_cast<const uchar*>(data.constData());
+        FSize = int(data.size());
+    }
 
 private:
+    const uchar* FData;
+    int FSize;
     uint16_t FId;
     bool FInArena = false;
-    QByteArray FData;
     std::unique_ptr<TbiffRecord> FContinue;
 };
 
@@ -129,7 +145,7 @@ std::unique_ptr<T, TbiffRecordDeleter> NewRecord(TxlsArena* arena, TArgs&&... ar
 {
     if (!arena)
         return std::unique_ptr<T, TbiffRecordDeleter>(new T(std::forward<TArgs>(args)...));
-    void* at = arena->Allocate(sizeof(T));
+    void* at = arena->Allocate(sizeof(T), alignof(T));
     T* record = new (at) T(std::forward<TArgs>(args)...);
     record->SetInArena();
     return std::unique_ptr<T, TbiffRecordDeleter>(record);
@@ -139,8 +155,9 @@ std::unique_ptr<T, TbiffRecordDeleter> NewRecord(TxlsArena* arena, TArgs&&... ar
 class TbiffColRow : public TbiffRecord {
 public:
     TbiffColRow(uint16_t id, const QByteArray& data);
-    uint16_t Row() const { return Word(0); }
-    uint16_t Col() const { return Word(2); }
+    // The constructor checks that both fields are there.
+    uint16_t Row() const { return qFromLittleEndian<quint16>(Data()); }
+    uint16_t Col() const { return qFromLittleEndian<quint16>(Data() + 2); }
 };
 
 // A cell: the row, the column and the XF index; the accessors give its value.
@@ -149,13 +166,11 @@ public:
     TbiffCell(uint16_t id, const QByteArray& data);
 
     uint16_t XF() const { return Word(4); }
-    TxlsWorkSheet* Sheet() const { return FSheet; }
+    // The sheet the cell is in; null before the cell is added to one.
+    TxlsWorkSheet* Sheet() const;
+    void SetSheet(TxlsWorkSheet* sheet);
+    // The sheet as what the cell reads.
     const TxlsCellSource* Source() const { return FSource; }
-    void SetSheet(TxlsWorkSheet* sheet, const TxlsCellSource* source)
-    {
-        FSheet = sheet;
-        FSource = source;
-    }
 
     virtual TxlsValueKind ValueKind() const { return xvkOther; }
     virtual bool IsFormula() const { return false; }
@@ -182,7 +197,7 @@ protected:
     const TFormatSettings& Formats() const;
 
 private:
-    TxlsWorkSheet* FSheet = nullptr;
+    // Always a TxlsWorkSheet: the sheet is kept once, as the source.
     const TxlsCellSource* FSource = nullptr;
 };
 
@@ -244,6 +259,12 @@ public:
     bool IsFormula() const override { return true; }
     QVariant GetAsVariant() const override { return FValue; }
     void SetAsVariant(const QVariant& value) override { FValue = value; }
+    // Gives the formula a body of its own.
+    void SetBytes(const QByteArray& data)
+    {
+        FBody = data;
+        SetView(FBody);
+    }
     QString GetAsString() const override;
     // The token bytes and their count as stored.
     int TokenLength() const { return Size() >= 22 ? Word(20) : 0; }
@@ -251,6 +272,7 @@ public:
 
 private:
     QVariant FValue;
+    QByteArray FBody;
 };
 
 // MULRK and MULBLANK: several cells of one row.
@@ -319,8 +341,14 @@ QString ColumnToLetters(int column);
 int LettersToColumn(const QString& letters);
 QString RowToText(int row);
 QString ErrorCodeToText(int code);
-uint16_t GetWord(const uchar* bytes, int offset);
-uint32_t GetInteger(const uchar* bytes, int offset);
+inline uint16_t GetWord(const uchar* bytes, int offset)
+{
+    return qFromLittleEndian<quint16>(bytes + offset);
+}
+inline uint32_t GetInteger(const uchar* bytes, int offset)
+{
+    return qFromLittleEndian<quint32>(bytes + offset);
+}
 // Float-to-text of 15 significant digits with the decimal separator given.
 QString FloatToText(double value, QChar decimalSeparator);
 

@@ -94,6 +94,18 @@ QString NotWorkbook(const QString& name)
 
 } // namespace
 
+// --- cells
+
+TxlsWorkSheet* TbiffCell::Sheet() const
+{
+    return const_cast<TxlsWorkSheet*>(static_cast<const TxlsWorkSheet*>(FSource));
+}
+
+void TbiffCell::SetSheet(TxlsWorkSheet* sheet)
+{
+    FSource = sheet;
+}
+
 // --- rows and columns
 
 void TxlsRow::Add(std::unique_ptr<TbiffCell, TbiffRecordDeleter> cell)
@@ -226,7 +238,7 @@ void TxlsWorkSheet::AddCell(std::unique_ptr<TbiffCell, TbiffRecordDeleter> cell)
     // Columns past the sheet's 256 cannot be addressed.
     if (col >= kMaxCols)
         return;
-    cell->SetSheet(this, this);
+    cell->SetSheet(this);
     if (row >= RowCount()) {
         Workbook()->Grow(row + 1 - RowCount());
         FRows.resize(size_t(row) + 1);

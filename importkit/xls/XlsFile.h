@@ -86,7 +86,7 @@ private:
     TxlsWorkbook* FWorkbook;
 };
 
-class TxlsWorkSheet : public TxlsSheet, public TxlsCellSource {
+class TxlsWorkSheet final : public TxlsSheet, public TxlsCellSource {
 public:
     using TxlsSheet::TxlsSheet;
     const QString* SharedString(uint32_t index) const override;

@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <cstring>
+#include <vector>
 
 namespace harlock::sorrel {
 
@@ -30,6 +31,8 @@ struct TXlsxXmlReader::TState {
     QString FileName;
     xmlTextReaderPtr Reader = nullptr;
     bool Failed = false;
+    // ElementText's stack of open elements, kept between calls.
+    std::vector<bool> Open;
     QString Failure; // an error of the part stream, raised after the parser returned
     ~TState()
     {
@@ -218,7 +221,8 @@ QString TXlsxXmlReader::ElementText()
     const int depth = Depth();
     QString text;
     // Whether each open element below this one is a "t": whitespace is kept there only.
-    std::vector<bool> open{NameIs("t")};
+    std::vector<bool>& open = FState->Open;
+    open.assign(1, NameIs("t"));
     while (Step()) {
         const int type = xmlTextReaderNodeType(reader);
         if (type == XML_READER_TYPE_END_ELEMENT) {
@@ -274,6 +278,38 @@ QString TXlsxXmlReader::AttributeNs(const char* namespaceUri, const char* localN
         text = QLatin1String("");
     xmlFree(value);
     return text;
+}
+
+void TXlsxXmlReader::AttributesNs(const char* namespaceUri, const char* a, QString& va,
+                                  const char* b, QString& vb, const char* c, QString& vc) const
+{
+    va = QString();
+    vb = QString();
+    vc = QString();
+    xmlTextReaderPtr reader = FState->Reader;
+    if (xmlTextReaderMoveToFirstAttribute(reader) != 1)
+        return;
+    do {
+        const char* uri = reinterpret_cast<const char*>(xmlTextReaderConstNamespaceUri(reader));
+        if (!uri || std::strcmp(uri, namespaceUri) != 0)
+            continue;
+        const char* name = reinterpret_cast<const char*>(xmlTextReaderConstLocalName(reader));
+        QString* into = nullptr;
+        if (!name)
+            continue;
+        if (a && std::strcmp(name, a) == 0)
+            into = &va;
+        else if (b && std::strcmp(name, b) == 0)
+            into = &vb;
+        else if (c && std::strcmp(name, c) == 0)
+            into = &vc;
+        if (into) {
+            *into = Text(xmlTextReaderConstValue(reader));
+            if (into->isNull())
+                *into = QLatin1String("");
+        }
+    } while (xmlTextReaderMoveToNextAttribute(reader) == 1);
+    xmlTextReaderMoveToElement(reader);
 }
 
 bool TXlsxXmlReader::NextNodeWithin(int depth, TNodeKind& kind)

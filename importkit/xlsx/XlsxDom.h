@@ -50,6 +50,10 @@ public:
     bool Is(const char* namespaceUri, const char* localName) const;
     // The attribute of the namespace; isNull() when absent.
     QString AttributeNs(const char* namespaceUri, const char* localName) const;
+    // The values of up to three attributes of the namespace in one walk over the element's
+    // attributes (null for absent ones, and for null names).
+    void AttributesNs(const char* namespaceUri, const char* a, QString& va, const char* b,
+                      QString& vb, const char* c, QString& vc) const;
     enum TNodeKind { nkElement, nkEnd, nkText };
     // Moves to the next node below the element at depth: an element start, an element end
     // or text (white space included); false once that element has ended.

@@ -3,6 +3,7 @@
 #include "importkit/xls/XlsBiff.h"
 #include "importkit/xlsx/XlsxDom.h"
 
+#include <charconv>
 #include <cmath>
 #include <optional>
 
@@ -82,9 +83,52 @@ TValueKind KindOf(const TXlsxStyle& style)
     return vkNone;
 }
 
+// The plain form most cells hold: an optional minus, digits, an optional point with
+// digits and an optional exponent. Read without a locale; false for anything else.
+bool PlainNumber(const QString& text, double& value)
+{
+    constexpr qsizetype kLongest = 40;
+    const qsizetype n = text.size();
+    if (n == 0 || n > kLongest)
+        return false;
+    char buffer[kLongest];
+    const QChar* d = text.constData();
+    qsizetype i = 0;
+    const auto digits = [&] {
+        const qsizetype from = i;
+        while (i < n && d[i].unicode() >= u'0' && d[i].unicode() <= u'9')
+            ++i;
+        return i > from;
+    };
+    if (d[i] == u'-')
+        ++i;
+    if (!digits())
+        return false;
+    if (i < n && d[i] == u'.') {
+        ++i;
+        if (!digits())
+            return false;
+    }
+    if (i < n && (d[i] == u'e' || d[i] == u'E')) {
+        ++i;
+        if (i < n && (d[i] == u'-' || d[i] == u'+'))
+            ++i;
+        if (!digits())
+            return false;
+    }
+    if (i != n)
+        return false;
+    for (qsizetype k = 0; k < n; ++k)
+        buffer[k] = char(d[k].unicode());
+    const std::from_chars_result r = std::from_chars(buffer, buffer + n, value);
+    return r.ec == std::errc() && r.ptr == buffer + n && std::isfinite(value);
+}
+
 // A number as stored ("." decimal point, optional exponent).
 bool StoredNumber(const QString& text, double& value)
 {
+    if (PlainNumber(text, value))
+        return true;
     bool ok = false;
     value = text.trimmed().toDouble(&ok);
     return ok && std::isfinite(value);
@@ -317,16 +361,16 @@ QString TXlsxWorkbook::FormatByStyle(const TXlsxStyle& style, const QString& v) 
         return WithSeparator(QString::number(rounded * 100.0, 'f', 2), Formats.DecimalSeparator) + QLatin1Char('%');
     }
     const TDateTime value = Date1904 ? n + kDays1904 : n;
-    const QString date = FormatDateTimeWithFraction(Formats.ShortDateFormat, 0, false, value, Formats);
-    const QString time = FormatDateTimeWithFraction(Formats.LongTimeFormat, 0, false, value, Formats);
+    const auto date = [&] { return FormatDateTimeWithFraction(Formats.ShortDateFormat, 0, false, value, Formats); };
+    const auto time = [&] { return FormatDateTimeWithFraction(Formats.LongTimeFormat, 0, false, value, Formats); };
     switch (kind) {
     case vkDate:
-        return date;
+        return date();
     case vkTime:
-        return time;
+        return time();
     default: {
         const double seconds = std::round((value - std::floor(value)) * 86400.0);
-        return (seconds == 0 || seconds == 86400.0) ? date : date + QLatin1Char(' ') + time;
+        return (seconds == 0 || seconds == 86400.0) ? date() : date() + QLatin1Char(' ') + time();
     }
     }
 }

@@ -382,6 +382,11 @@ TEST(XlsReader, ColumnLettersBothWays)
     EXPECT_EQ(ErrorCodeToText(0x99), QStringLiteral("#NULL!"));
     EXPECT_EQ(FloatToText(1e20, '.'), QStringLiteral("1E20"));
     EXPECT_EQ(FloatToText(-0.1 + 0.3, ','), QStringLiteral("0,2"));
+    // Whole numbers up to the 15-digit limit, signs and zeros included.
+    for (auto [value, text] : {std::pair{0.0, "0"}, {-0.0, "0"}, {7.0, "7"}, {-7.0, "-7"}, {10.0, "10"},
+                               {-1234567.0, "-1234567"}, {999999999999999.0, "999999999999999"},
+                               {-999999999999999.0, "-999999999999999"}, {1e15, "1E15"}})
+        EXPECT_EQ(FloatToText(value, ','), QLatin1String(text)) << value;
 }
 
 } // namespace
