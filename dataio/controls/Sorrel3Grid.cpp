@@ -1300,6 +1300,21 @@ void TTolvCustomGrid::focusOutEvent(QFocusEvent* event)
     viewport()->update();
 }
 
+namespace {
+
+// Where line i goes when the line from moves to to.
+void ShiftForMove(int& i, int from, int to)
+{
+    if (i == from)
+        i = to;
+    else if (from < to && i > from && i <= to)
+        --i;
+    else if (from > to && i >= to && i < from)
+        ++i;
+}
+
+} // namespace
+
 void TTolvCustomGrid::MoveColumn(int from, int to)
 {
     if (from == to)
@@ -1308,14 +1323,7 @@ void TTolvCustomGrid::MoveColumn(int from, int to)
         GridError(kIndexOutOfRange);
     HideEditorInternal();
     FColWidths.Move(from, to);
-    auto shift = [&](int& i) {
-        if (i == from)
-            i = to;
-        else if (from < to && i > from && i <= to)
-            --i;
-        else if (from > to && i >= to && i < from)
-            ++i;
-    };
+    const auto shift = [from, to](int& i) { ShiftForMove(i, from, to); };
     shift(FCurrent.X);
     shift(FAnchor.X);
     viewport()->update();
@@ -1332,14 +1340,7 @@ void TTolvCustomGrid::MoveRow(int from, int to)
         GridError(kIndexOutOfRange);
     HideEditorInternal();
     FRowHeights.Move(from, to);
-    auto shift = [&](int& i) {
-        if (i == from)
-            i = to;
-        else if (from < to && i > from && i <= to)
-            --i;
-        else if (from > to && i >= to && i < from)
-            ++i;
-    };
+    const auto shift = [from, to](int& i) { ShiftForMove(i, from, to); };
     shift(FCurrent.Y);
     shift(FAnchor.Y);
     viewport()->update();

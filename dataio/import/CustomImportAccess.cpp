@@ -139,20 +139,8 @@ void TfmCustomImport::LoadAccessTables()
     const QString fileName = engine->FileName;
     if (!QFileInfo::exists(fileName) || QFileInfo(fileName).isDir())
         throw Exception(Loc("sFileDoesNotExist", "File %1 does not exist").arg(fileName));
-    QStringList names;
-    QString failure;
-    if (!RunLoading([&](const std::atomic<bool>&) {
-            try {
-                engine->GetAccessTableNames(&names);
-            } catch (const Exception& error) {
-                failure = error.Message();
-            } catch (const std::exception& error) {
-                failure = QString::fromUtf8(error.what());
-            }
-        }))
-        throw EAbort();
-    if (!failure.isEmpty())
-        throw Exception(failure);
+    const QStringList names =
+        LoadNames([engine](QStringList* read) { engine->GetAccessTableNames(read); });
     {
         Loading = true;
         const auto done = qScopeGuard([this] { Loading = false; });

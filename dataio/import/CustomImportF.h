@@ -637,6 +637,8 @@ protected:
     void PageChanged() override;
     // Runs a source reader in a worker over the "Loading..." window; false on Cancel.
     bool RunLoading(const std::function<void(const std::atomic<bool>& stop)>& work);
+    // The names read in the loading worker; the reader's own message is raised, Cancel aborts.
+    QStringList LoadNames(const std::function<void(QStringList* names)>& read);
     // Whether the field of a mapping list counts as mapped (bold).
     bool FieldMapped(const TcxTreeList* list, const TcxTreeListNode* node) const;
 

@@ -1048,6 +1048,25 @@ void TfmCustomImport::EngineToControls()
     FillKeyColumns();
 }
 
+QStringList TfmCustomImport::LoadNames(const std::function<void(QStringList* names)>& read)
+{
+    QStringList names;
+    QString failure;
+    if (!RunLoading([&](const std::atomic<bool>&) {
+            try {
+                read(&names);
+            } catch (const Exception& error) {
+                failure = error.Message();
+            } catch (const std::exception& error) {
+                failure = QString::fromUtf8(error.what());
+            }
+        }))
+        throw EAbort();
+    if (!failure.isEmpty())
+        throw Exception(failure);
+    return names;
+}
+
 bool TfmCustomImport::RunLoading(const std::function<void(const std::atomic<bool>& stop)>& work)
 {
     std::unique_ptr<TfmSorrel3Loading> window(ShowLoadingWindow(this, Engine()->FileName));
@@ -1127,20 +1146,8 @@ void TfmCustomImport::LoadSource()
     }
     case itMDB: {
         // The reader's own words (a wrong password, a query it cannot run) are shown.
-        QStringList names;
-        QString failure;
-        if (!RunLoading([&](const std::atomic<bool>&) {
-                try {
-                    engine->GetAccessFieldNames(&names);
-                } catch (const Exception& error) {
-                    failure = error.Message();
-                } catch (const std::exception& error) {
-                    failure = QString::fromUtf8(error.what());
-                }
-            }))
-            throw EAbort();
-        if (!failure.isEmpty())
-            throw Exception(failure);
+        const QStringList names =
+            LoadNames([engine](QStringList* read) { engine->GetAccessFieldNames(read); });
         if (names.isEmpty())
             WrongFormat = true;
         frMDBMap->SetSources(names, -1);
