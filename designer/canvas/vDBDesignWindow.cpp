@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -268,7 +269,17 @@ void TvDBDesignWindow::ContentPass()
 {
     if (!FPage)
         return;
+    // A new zoom or origin changes every object's place on the screen: the view is repainted
+    // once as a whole instead of each object invalidating its old and new parts.
     const std::vector<TvDBDFloatObject*> objects = FPage->ObjectList().Items();
+    const bool outer = !FWholeViewPass;
+    FWholeViewPass = true;
+    auto done = qScopeGuard([&] {
+        if (outer) {
+            FWholeViewPass = false;
+            viewport()->update();
+        }
+    });
     for (TvDBDFloatObject* obj : objects) {
         obj->BeginUpdate();
         try {

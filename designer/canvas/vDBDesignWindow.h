@@ -95,6 +95,7 @@ public:
     const TvDBDScalingSystem* WindowScaling() const override;
     void InvalidateRegion(const QRegion& region) override;
     void InvalidateWindow() override;
+    bool RepaintsWholeView() const override { return FWholeViewPass; }
     void ObjectRemoved(TvDBDFloatObject* obj) override;
     void UpdateScrollBars() override;
     void SetPage(TvDBDCustomModelPage* page) override;
@@ -168,6 +169,7 @@ private:
     QTimer FAutoScrollTimer; // steps while dragging at an edge
     QPoint FLastClientPos;
     bool FUpdatingBars = false;
+    bool FWholeViewPass = false; // ContentPass runs: the view is repainted whole after it
     bool FDestroying = false;
 };
 

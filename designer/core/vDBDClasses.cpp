@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace harlock {
 
@@ -79,13 +80,42 @@ Qt::BrushStyle QtBrushStyle(TBrushStyle style)
 
 QFont vDBDFontToQFont(const TFont& font, int32_t pointSize)
 {
-    QFont f(QString::fromUtf8(font.Name));
+    return vDBDFontToQFont(font.Name, font.Style, pointSize);
+}
+
+QFont vDBDFontToQFont(const QByteArray& name, TFont::TFontStyles style, int32_t pointSize)
+{
     // Points at 96 dpi, as pixels: independent of the device's resolution.
-    f.setPixelSize(std::max(1, vDBDRound(double(pointSize) * 96.0 / 72.0)));
-    f.setBold(font.Style.testFlag(TFont::fsBold));
-    f.setItalic(font.Style.testFlag(TFont::fsItalic));
-    f.setUnderline(font.Style.testFlag(TFont::fsUnderline));
-    f.setStrikeOut(font.Style.testFlag(TFont::fsStrikeOut));
+    const int pixels = std::max(1, vDBDRound(double(pointSize) * 96.0 / 72.0));
+    const int styleBits =
+        style.toInt() & (TFont::fsBold | TFont::fsItalic | TFont::fsUnderline | TFont::fsStrikeOut);
+    // Every object of a page asks for the same few fonts at each zoom: one shared QFont a look
+    // resolves its font engine once instead of once an object.
+    struct TKey {
+        QByteArray Name;
+        int Pixels;
+        int Style;
+        bool operator==(const TKey&) const = default;
+    };
+    struct THash {
+        size_t operator()(const TKey& k) const noexcept
+        {
+            return qHash(k.Name) ^ (size_t(k.Pixels) << 8) ^ size_t(k.Style);
+        }
+    };
+    thread_local std::unordered_map<TKey, QFont, THash> fonts;
+    TKey key{name, pixels, styleBits};
+    if (auto found = fonts.find(key); found != fonts.end())
+        return found->second;
+    QFont f(QString::fromUtf8(name));
+    f.setPixelSize(pixels);
+    f.setBold(style.testFlag(TFont::fsBold));
+    f.setItalic(style.testFlag(TFont::fsItalic));
+    f.setUnderline(style.testFlag(TFont::fsUnderline));
+    f.setStrikeOut(style.testFlag(TFont::fsStrikeOut));
+    if (fonts.size() >= 256)
+        fonts.clear();
+    fonts.emplace(std::move(key), f);
     return f;
 }
 
@@ -128,38 +158,51 @@ void TvDBDLookCash::Apply(QPainter& canvas, uint32_t parts, const TvDBDScalingSy
     if (found != FItems.end()) {
         std::rotate(FItems.begin(), found, found + 1);
     } else {
-        auto item = std::make_unique<TvDBDLookCashItem>();
-        item->Scaling.Zoom = scaling.Zoom;
-        item->Font.Assign(const_cast<TFont*>(&FOwner->Font()));
-        item->Font.Size = scaling.LtoD(FOwner->Font().Size);
-        item->Pen = FOwner->Pen();
-        if (item->Pen.Color == clNone || item->Pen.Width == 0)
-            item->Pen.Style = psClear;
-        FItems.insert(FItems.begin(), std::move(item));
-        while (int(FItems.size()) > MaxItems)
-            FItems.pop_back();
+        // A full cache reuses its least recently used item.
+        if (int(FItems.size()) >= MaxItems) {
+            FItems.resize(size_t(MaxItems));
+            std::rotate(FItems.begin(), FItems.end() - 1, FItems.end());
+            *FItems.front() = TvDBDLookCashItem();
+        } else {
+            FItems.insert(FItems.begin(), std::make_unique<TvDBDLookCashItem>());
+        }
+        TvDBDLookCashItem& item = *FItems.front();
+        item.Scaling.Zoom = scaling.Zoom;
+        const TFont& font = FOwner->Font();
+        item.Font = {font.Name, scaling.LtoD(font.Size), font.Style, font.Color};
+        item.Pen = FOwner->Pen();
+        if (item.Pen.Color == clNone || item.Pen.Width == 0)
+            item.Pen.Style = psClear;
     }
     TvDBDLookCashItem& item = *FItems.front();
     if (parts & lpFont) {
         if (!item.HasQtFont) {
-            TFont font;
-            font.Assign(const_cast<TFont*>(&item.Font));
-            font.Name = FOwner->GetFontName();
-            font.Style = FOwner->GetFontStyle();
-            item.QtFont = vDBDFontToQFont(font, scaling.LtoD(FOwner->GetFontSize()));
+            item.QtFont = vDBDFontToQFont(FOwner->GetFontName(), FOwner->GetFontStyle(),
+                                          scaling.LtoD(FOwner->GetFontSize()));
             item.HasQtFont = true;
         }
-        canvas.setFont(item.QtFont);
+        // Setting a font re-resolves it: rows of one look in a row skip that.
+        struct TLastFont {
+            const QPaintDevice* Device = nullptr;
+            QFont Set, Resolved;
+        };
+        thread_local TLastFont last;
+        if (last.Device != canvas.device() || !last.Set.isCopyOf(item.QtFont) ||
+            !(canvas.font() == last.Resolved)) {
+            canvas.setFont(item.QtFont);
+            last = {canvas.device(), item.QtFont, canvas.font()};
+        }
         // The painter draws text with its pen: the font part leaves the text colour there.
         if (FOwner->GetFontColor() != clNone)
             canvas.setPen(ColorToQColor(FOwner->GetFontColor()));
     }
     if (parts & lpBrush) {
         const Qt::BrushStyle style = QtBrushStyle(FBrush.Style);
-        if (style == Qt::NoBrush || FOwner->GetBrushColor() == clNone)
-            canvas.setBrush(Qt::NoBrush);
-        else
-            canvas.setBrush(QBrush(ColorToQColor(FOwner->GetBrushColor()), style));
+        const QBrush brush = style == Qt::NoBrush || FOwner->GetBrushColor() == clNone
+                                 ? QBrush(Qt::NoBrush)
+                                 : QBrush(ColorToQColor(FOwner->GetBrushColor()), style);
+        if (!(canvas.brush() == brush))
+            canvas.setBrush(brush);
     }
     if (parts & lpPen) {
         if (item.Pen.Style != psSolid)
@@ -925,7 +968,7 @@ void TvDBDFloatObject::Invalidate()
     for (int i = 0; i < model->WindowCount(); ++i) {
         IvDBDWindow* window = model->Window(i);
         const TvDBDScalingSystem* scaling = window->WindowScaling();
-        if (window->WindowPage() != FPage || !scaling)
+        if (window->WindowPage() != FPage || !scaling || window->RepaintsWholeView())
             continue;
         const QRegion region = GetRegion(*scaling);
         if (!region.isEmpty())

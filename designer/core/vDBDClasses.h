@@ -131,6 +131,7 @@ struct TBrush {
 // The fonts of the designer: sizes are points at 96 dpi, so that what is measured and drawn
 // does not depend on the screen.
 QFont vDBDFontToQFont(const TFont& font, int32_t pointSize);
+QFont vDBDFontToQFont(const QByteArray& name, TFont::TFontStyles style, int32_t pointSize);
 // The device that measures text: a 96-dpi image, the same on every screen.
 QPaintDevice* vDBDMeasureDevice();
 
@@ -145,6 +146,8 @@ public:
     virtual const TvDBDScalingSystem* WindowScaling() const = 0;
     virtual void InvalidateRegion(const QRegion& region) = 0;
     virtual void InvalidateWindow() = 0;
+    // While true the whole view is repainted anyway: objects need not invalidate their parts.
+    virtual bool RepaintsWholeView() const { return false; }
     virtual void ObjectRemoved(TvDBDFloatObject* obj) = 0;
     virtual void UpdateScrollBars() = 0;
     virtual void SetPage(TvDBDCustomModelPage* page) = 0;
@@ -285,10 +288,18 @@ struct TvDBDUndoRecord {
 // ---------------------------------------------------------------------------
 // Look cache.
 
+// An object's font at one zoom.
+struct TvDBDLookFont {
+    QByteArray Name;
+    int32_t Size = 8;
+    TFont::TFontStyles Style;
+    TColor Color = clWindowText;
+};
+
 class TvDBDLookCashItem {
 public:
     TvDBDScalingSystem Scaling; // only Zoom is used
-    TFont Font;
+    TvDBDLookFont Font;
     TPen Pen;
     // The painter's font of this look, made when first applied.
     QFont QtFont;
