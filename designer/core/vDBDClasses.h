@@ -962,6 +962,10 @@ public:
     QSize MetafileSize(int32_t zoom, const TvDBDRect& rectL) const;
     int DrawToBitmap(QImage& bitmap, int32_t zoom, const std::vector<TvDBDFloatObject*>* list,
                      const TvDBDRect& rectL);
+    // The same picture painted in bands of bandHeight rows from the top; after each band
+    // bandDone gets the count of rows that are final.
+    void DrawToBitmapBands(QImage& bitmap, int32_t zoom, const TvDBDRect& rectL, int bandHeight,
+                           const std::function<void(int rows)>& bandDone);
     // Prints the page over printer sheets with the options (nullptr: its own print options).
     void Print(const TPrintOptions* options);
 

@@ -498,6 +498,38 @@ int TvDBDCustomModelPage::DrawToBitmap(QImage& bitmap, int32_t zoom,
     return drawn;
 }
 
+void TvDBDCustomModelPage::DrawToBitmapBands(QImage& bitmap, int32_t zoom, const TvDBDRect& rectL,
+                                             int bandHeight,
+                                             const std::function<void(int rows)>& bandDone)
+{
+    const TvDBDRect r = rectL.IsEmpty() ? ContentRectL() : rectL;
+    TvDBDScalingSystem scaling(zoom, 0, 0);
+    scaling.OriginX = scaling.LtoD(r.Left) - 20;
+    scaling.OriginY = scaling.LtoD(r.Top) - 20;
+    const int w = scaling.LtoD(r.Width()), h = scaling.LtoD(r.Height());
+    bitmap = QImage(w + 42, h + 42, QImage::Format_RGB32);
+    if (bitmap.isNull())
+        return;
+    bandHeight = std::max(1, bandHeight);
+    const std::vector<TvDBDFloatObject*> objects = FObjects.Items();
+    QPainter canvas(&bitmap);
+    // Each band is clipped to its own rows and paints, in the one pass's order, every object
+    // near it (some draw a little past their bounds): the bands together are the whole picture.
+    constexpr int kPickMargin = 32;
+    for (int top = 0; top < bitmap.height(); top += bandHeight) {
+        const int rows = std::min(bandHeight, bitmap.height() - top);
+        const QRect band(0, top, bitmap.width(), rows);
+        canvas.save();
+        canvas.setClipRect(band);
+        int drawn = 0;
+        PaintLayers(canvas, QRegion(band.adjusted(0, -kPickMargin, 0, kPickMargin)), scaling, false,
+                    objects, drawn);
+        canvas.restore();
+        if (bandDone)
+            bandDone(top + rows);
+    }
+}
+
 // --- snapping
 
 int32_t TvDBDCustomModelPage::SnapX(int32_t x) const

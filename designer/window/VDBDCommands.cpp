@@ -5,6 +5,7 @@
 #include "designer/window/VDBDF.h"
 
 #include "designer/canvas/vDBDesignWindow.h"
+#include "designer/core/vDBDJpeg.h"
 #include "designer/diagram/vDBDItems.h"
 #include "designer/diagram/vDBDModel.h"
 #include "designer/diagram/vDBDModelOptions.h"
@@ -1037,12 +1038,17 @@ bool vDBDSavePagePicture(TvDBDCustomModelPage* page, const QString& fileName, in
             page->DrawToMetafile(painter, 100, nullptr, TvDBDRect());
             written = painter.end();
         }
+    } else if (filterIndex == pfJpeg) {
+        QString why;
+        written = vDBDWritePageJpeg(page, 100, 95, temp, &why);
+        if (!written && why.isEmpty())
+            return fail(resources);
     } else {
         QImage bitmap;
         page->DrawToBitmap(bitmap, 100, nullptr, TvDBDRect());
         const TvDBDRect content = page->ContentRectL();
-        // A large page goes on in 24 bits; the JPEG writer takes its lines in 24 bits anyway.
-        if (!bitmap.isNull() && filterIndex != pfJpeg && int64_t(content.Width()) * content.Height() > kTrueColorArea)
+        // A large page goes on in 24 bits.
+        if (!bitmap.isNull() && int64_t(content.Width()) * content.Height() > kTrueColorArea)
             bitmap = bitmap.convertToFormat(QImage::Format_RGB888);
         if (bitmap.isNull())
             return fail(resources);
@@ -1050,9 +1056,7 @@ bool vDBDSavePagePicture(TvDBDCustomModelPage* page, const QString& fileName, in
             temp.close();
             written = WriteGif(bitmap, temp.fileName(), nullptr);
         } else {
-            QImageWriter writer(&temp, filterIndex == pfJpeg ? "jpeg" : "bmp");
-            if (filterIndex == pfJpeg)
-                writer.setQuality(95);
+            QImageWriter writer(&temp, "bmp");
             written = writer.write(bitmap);
             if (!written && writer.error() == QImageWriter::InvalidImageError)
                 return fail(resources);

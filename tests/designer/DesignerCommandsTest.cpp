@@ -8,6 +8,7 @@
 
 #include "designer/canvas/vDBDesignWindow.h"
 #include "designer/core/vDBDClasses.h"
+#include "designer/core/vDBDJpeg.h"
 #include "designer/diagram/vDBDComment.h"
 #include "designer/diagram/vDBDItems.h"
 #include "designer/diagram/vDBDModel.h"
@@ -25,6 +26,7 @@
 #include "tests/shell/helpers/TempRegistry.h"
 #include "widgets/core/Actions.h"
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -414,6 +416,46 @@ TEST_F(DesignerPictures, PicturesAreReadBackByOutsidePrograms)
     EXPECT_TRUE(lines[4].contains("PPM")) << lines[4].toStdString();
     // No temporary file stays behind.
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 5);
+}
+
+// The page painted in bands is the page painted at once, for any band height; the JPEG encoded
+// beside the painting shows that picture.
+TEST_F(DesignerPictures, BandedPaintingAndItsJpegShowTheWholePage)
+{
+    Model()->AddTable(Page(), "CUSTOMERS", {40, 40});
+    Model()->AddTable(Page(), "ORDERS", {400, 160});
+    Comment({120, 420}, 300, 90);
+    QImage whole;
+    Page()->DrawToBitmap(whole, 100, nullptr, TvDBDRect());
+    ASSERT_FALSE(whole.isNull());
+    for (int band : {1, 7, 256, 1 << 20}) {
+        QImage banded;
+        std::vector<int> done;
+        Page()->DrawToBitmapBands(banded, 100, TvDBDRect(), band, [&](int rows) { done.push_back(rows); });
+        EXPECT_TRUE(banded == whole) << "band " << band;
+        ASSERT_FALSE(done.empty());
+        EXPECT_EQ(done.back(), whole.height());
+        EXPECT_TRUE(std::is_sorted(done.begin(), done.end()) &&
+                    std::adjacent_find(done.begin(), done.end()) == done.end());
+    }
+    QBuffer jpeg;
+    ASSERT_TRUE(jpeg.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(vDBDWritePageJpeg(Page(), 100, 95, jpeg));
+    const QImage read = QImage::fromData(jpeg.data(), "JPEG").convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(read.size(), whole.size());
+    double difference = 0;
+    for (int y = 0; y < read.height(); ++y)
+        for (int x = 0; x < read.width(); ++x) {
+            const QRgb a = read.pixel(x, y), b = whole.pixel(x, y);
+            difference += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+        }
+    EXPECT_LT(difference / (3.0 * read.width() * read.height()), 2.0) << "the JPEG is the painted page";
+    // A device that takes no bytes fails with its reason.
+    QBuffer readOnly;
+    ASSERT_TRUE(readOnly.open(QIODevice::ReadOnly));
+    QString error;
+    EXPECT_FALSE(vDBDWritePageJpeg(Page(), 100, 95, readOnly, &error));
+    EXPECT_FALSE(error.isEmpty());
 }
 
 TEST_F(DesignerPictures, AnExistingFileIsReplacedOnlyOnYes)
