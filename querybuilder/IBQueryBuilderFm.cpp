@@ -155,13 +155,13 @@ bool TIBQueryBuilderFrame::ReadProcedure(TIFDatabase* db, const QString& name,
             fields.Params.append({QString::fromUtf8(p->GetName()),
                                   uint8_t(type ? DataTypeToFieldType(type->DataType()) : ftUnknown),
                                   direction});
-            if (direction == 1)
+            if (direction == qptInput)
                 arguments += (arguments.isEmpty() ? QString() : QStringLiteral(", ")) +
                              QStringLiteral("NULL");
         }
     };
-    add(procedure->GetOutputParameters(), 2);
-    add(procedure->GetInputParameters(), 1);
+    add(procedure->GetOutputParameters(), qptOutput);
+    add(procedure->GetInputParameters(), qptInput);
     return true;
 }
 

@@ -11,6 +11,7 @@
 
 #include "querybuilder/QBHitCodes.h"
 #include "sqlparse/qb/QBJoinKind.h"
+#include "sqlparse/qb/QBParamDirection.h"
 
 #include <QAbstractScrollArea>
 #include <QColor>
@@ -53,15 +54,15 @@ constexpr int kQBAreaSize = 5000;
 // One column or parameter of a box's field source.
 struct TQBFieldInfo {
     TQBFieldInfo() = default;
-    TQBFieldInfo(QString name, uint8_t dataType = 0, uint8_t paramType = 2, QVariant value = {})
+    TQBFieldInfo(QString name, uint8_t dataType = 0, uint8_t paramType = qptOutput, QVariant value = {})
         : Name(std::move(name)), DataType(dataType), ParamType(paramType), Value(std::move(value))
     {
     }
     QString Name;
     // Field-type code of the data-access layer.
     uint8_t DataType = 0;
-    // 1 input, 2 output, 3 input/output (the model's parameter directions).
-    uint8_t ParamType = 2;
+    // qptInput, qptOutput or qptInputOutput, as the model's parameters.
+    uint8_t ParamType = qptOutput;
     // A parameter's value: invalid for none, a valid null QVariant for SQL NULL.
     QVariant Value;
 };

@@ -100,9 +100,9 @@ void DrawGlyph(QPainter& p, const QRect& r, TQBGlyph glyph)
     p.restore();
 }
 
-// A check glyph: a square for output rows, a circle for parameter rows; state 1 is the
+// A check glyph: a square for output rows, a circle for parameter rows; PartiallyChecked is the
 // partial mark of the caption square.
-void DrawCheck(QPainter& p, const QRect& r, int state, bool parameter, bool themed, const QWidget* widget)
+void DrawCheck(QPainter& p, const QRect& r, Qt::CheckState state, bool parameter, bool themed, const QWidget* widget)
 {
     const QRect box(r.center().x() - kGlyph / 2 + 1, r.center().y() - kGlyph / 2 + 1, kGlyph - 1, kGlyph - 1);
     if (themed && widget) {
@@ -110,7 +110,9 @@ void DrawCheck(QPainter& p, const QRect& r, int state, bool parameter, bool them
         option.initFrom(widget);
         option.rect = box;
         option.state = QStyle::State_Enabled
-                       | (state == 2 ? QStyle::State_On : state == 1 ? QStyle::State_NoChange : QStyle::State_Off);
+                       | (state == Qt::Checked            ? QStyle::State_On
+                          : state == Qt::PartiallyChecked ? QStyle::State_NoChange
+                                                          : QStyle::State_Off);
         widget->style()->drawPrimitive(parameter ? QStyle::PE_IndicatorRadioButton : QStyle::PE_IndicatorCheckBox,
                                        &option, &p, widget);
         return;
@@ -121,14 +123,14 @@ void DrawCheck(QPainter& p, const QRect& r, int state, bool parameter, bool them
     if (parameter) {
         p.setRenderHint(QPainter::Antialiasing);
         p.drawEllipse(box.adjusted(0, 0, -1, -1));
-        if (state == 2) {
+        if (state == Qt::Checked) {
             p.setBrush(Qt::black);
             p.setPen(Qt::NoPen);
             p.drawEllipse(box.adjusted(3, 3, -4, -4));
         }
     } else {
         p.drawRect(box.adjusted(0, 0, -1, -1));
-        if (state == 2) {
+        if (state == Qt::Checked) {
             QPen pen(Qt::black);
             pen.setWidth(2);
             p.setPen(pen);
@@ -137,7 +139,7 @@ void DrawCheck(QPainter& p, const QRect& r, int state, bool parameter, bool them
             const QPoint c(box.left() + 8, box.top() + 2);
             p.drawLine(a, b);
             p.drawLine(b, c);
-        } else if (state == 1) {
+        } else if (state == Qt::PartiallyChecked) {
             p.fillRect(box.adjusted(3, 3, -3, -3), Qt::gray);
         }
     }
@@ -508,7 +510,7 @@ void TQBTable::UpdateCheckState()
             ++outputs;
             checked += row->Defined() ? 1 : 0;
         }
-    const int state = checked == 0 ? 0 : checked == outputs ? 2 : 1;
+    const Qt::CheckState state = checked == 0 ? Qt::Unchecked : checked == outputs ? Qt::Checked : Qt::PartiallyChecked;
     if (state != FCheckState) {
         FCheckState = state;
         if (Owner)
@@ -516,10 +518,10 @@ void TQBTable::UpdateCheckState()
     }
 }
 
-void TQBTable::SetAllChecked(int state)
+void TQBTable::SetAllChecked(Qt::CheckState state)
 {
-    FCheckState = std::clamp(state, 0, 2);
-    const bool value = FCheckState == 2;
+    FCheckState = state;
+    const bool value = FCheckState == Qt::Checked;
     for (TQBListItem* row : Rows())
         if (row->RowKind == qrkField && row->Defined() != value)
             SetChecked(row, value);
@@ -653,7 +655,7 @@ void TQBTable::MouseDown(TQBMouseMessage& message, int hitCode)
     FDownCode = hitCode;
     if (message.Buttons & Qt::LeftButton) {
         if (hitCode == qhcCheck) {
-            SetAllChecked(FCheckState == 2 ? 0 : 2);
+            SetAllChecked(FCheckState == Qt::Checked ? Qt::Unchecked : Qt::Checked);
         } else if (hitCode == qhcButton) {
             FPressedButton = ButtonAt(message.Pos);
             FHotButton = FPressedButton;
@@ -690,7 +692,7 @@ void TQBTable::MouseMove(TQBMouseMessage& message, int hitCode)
         if (TQBListItem* row = RowAt(message.Pos))
             FHint = row->Name + QStringLiteral(" (") + FieldTypeName(row->DataType) + QLatin1Char(')');
     } else if (code == qhcCheck && !buttonDown) {
-        FHint = FCheckState == 2 ? QStringLiteral("Unselect all fields") : QStringLiteral("Select all fields");
+        FHint = FCheckState == Qt::Checked ? QStringLiteral("Unselect all fields") : QStringLiteral("Select all fields");
     } else if (code == qhcCaption && !buttonDown) {
         FHint = QStringLiteral("Double click to edit alias");
     }
@@ -989,7 +991,7 @@ void TQBTable::DrawRows(QPainter& p)
         }
         const bool boldRow = link && (link->Row(0) == row || link->Row(1) == row);
         p.setFont(boldRow ? bold : font);
-        DrawCheck(p, QRect(r.left(), r.top(), FRowHeight, r.height()), row->Defined() ? 2 : 0,
+        DrawCheck(p, QRect(r.left(), r.top(), FRowHeight, r.height()), row->Defined() ? Qt::Checked : Qt::Unchecked,
                   row->RowKind == qrkParameter, themed, Owner);
         p.setPen(text);
         const QRect textRect = r.adjusted(FRowHeight, 0, 0, 0);
@@ -1062,7 +1064,7 @@ void TQBStoredProc::LoadRows(const TQBFieldList& fields)
 {
     TQBTable::LoadRows(fields);
     for (const TQBFieldInfo& parameter : FParameters) {
-        if (parameter.ParamType != 1 && parameter.ParamType != 3)
+        if (parameter.ParamType != qptInput && parameter.ParamType != qptInputOutput)
             continue;
         TQBListItem* row = AddRow(parameter.Name, parameter.DataType, qrkParameter);
         // A parameter given a value in the text starts checked.

@@ -70,10 +70,10 @@ public:
     // Check marks. SetChecked tells the work area about output rows.
     void SetChecked(TQBListItem* row, bool value);
     void SetCheckedQuiet(TQBListItem* row, bool value);
-    // 0 none, 1 some, 2 all output rows checked.
-    int CaptionCheckState() const { return FCheckState; }
-    // Sets the state and every output row to state == 2, with notification.
-    void SetAllChecked(int state);
+    // Unchecked: no output row checked, PartiallyChecked: some, Checked: all.
+    Qt::CheckState CaptionCheckState() const { return FCheckState; }
+    // Sets the state and every output row to state == Qt::Checked, with notification.
+    void SetAllChecked(Qt::CheckState state);
     // The first row of that name, compared by the parser's rules when there is one.
     TQBListItem* FindItem(const QString& name) const;
 
@@ -132,7 +132,7 @@ protected:
 
     int FCaptionHeight = 20;
     int FRowHeight = 16;
-    int FCheckState = 0;
+    Qt::CheckState FCheckState = Qt::Unchecked;
     int FPressedButton = -1;
     int FHotButton = -1;
     QString FHint;

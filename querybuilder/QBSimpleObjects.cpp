@@ -13,7 +13,7 @@ TQBSimpleBox::TQBSimpleBox(TQBWorkArea* owner, const QString& name, const TQBFie
     : TQBFloatBox(owner, name), FProcedure(procedure)
 {
     for (const TQBFieldInfo& p : parameters)
-        if (p.ParamType == 1 || p.ParamType == 3)
+        if (p.ParamType == qptInput || p.ParamType == qptInputOutput)
             AddRow(p.Name, p.DataType, qrkParameter);
     for (const TQBFieldInfo& f : fields)
         AddRow(f.Name, f.DataType, qrkField);

@@ -161,7 +161,7 @@ int DangerousStatementKinds(const QString& text)
                 updating = 0;
         }
     }
-    return (deleting == 2 ? 1 : 0) | (updating == 2 ? 2 : 0);
+    return (deleting == 2 ? dskDeleteWithoutWhere : dskNone) | (updating == 2 ? dskUpdateWithoutWhere : dskNone);
 }
 
 QString SQLLogEntry(const QString& text, const QString& terminator, const QString& stamp)
@@ -731,7 +731,7 @@ void TQueryBuilderFrame::AddTables(const TDragObjectList& list, int x, int y)
         if (IsProcedureKind(item.ImageIndex)) {
             TQBFieldList inputs;
             for (const TQBProcParam& p : params)
-                if (p.Direction == 1)
+                if (p.Direction == qptInput)
                     inputs.append({p.Name, p.DataType, 1});
             box = area->AddStoredProc(name, QString(), inputs, fields);
             if (box && placed)
@@ -754,11 +754,11 @@ void TQueryBuilderFrame::AddTables(const TDragObjectList& list, int x, int y)
 bool TQueryBuilderFrame::ConfirmDangerousStatement(const QString& text)
 {
     const int kinds = DangerousStatementKinds(text);
-    if ((kinds & 1) &&
+    if ((kinds & dskDeleteWithoutWhere) &&
         !AskYesNo(tr("You try to execute the DELETE query without WHERE clause.\r\n\r\nALL rows will be "
                      "DELETED!\r\n\r\nDo you really want to execute the query?\r\n")))
         return false;
-    if ((kinds & 2) &&
+    if ((kinds & dskUpdateWithoutWhere) &&
         !AskYesNo(tr("You try to execute the UPDATE query without WHERE clause.\r\n\r\nAll rows will be "
                      "UPDATED!\r\n\r\nDo you really want to execute the query?\r\n")))
         return false;
@@ -999,9 +999,9 @@ bool TQueryBuilderFrame::AskEndTransaction()
                                                       {tr("&Commit"), tr("&Rollback"), tr("Cancel")}) -
                                         mrFirstCaption;
     }
-    if (answer == 0)
+    if (answer == TBaseToolOptions::tcCommit)
         Commit();
-    else if (answer == 1)
+    else if (answer == TBaseToolOptions::tcRollback)
         Rollback();
     else
         return false;

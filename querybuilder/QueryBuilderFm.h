@@ -6,6 +6,7 @@
 
 #include "metamodel/core/MetaDatabases.h"
 #include "shell/dialogs/LocFm.h"
+#include "sqlparse/qb/QBParamDirection.h"
 
 #include <QHash>
 #include <QList>
@@ -52,8 +53,8 @@ using TDragObjectList = QList<TDragObjectItem>;
 struct TQBProcParam {
     QString Name;
     uint8_t DataType = 0;
-    // 1 input, 2 output.
-    uint8_t Direction = 2;
+    // qptInput or qptOutput.
+    uint8_t Direction = qptOutput;
     bool operator==(const TQBProcParam&) const = default;
 };
 using TQBProcParams = QList<TQBProcParam>;
@@ -72,7 +73,10 @@ int EncodeSplitterValue(bool closed, int position);
 QString TrimTrailingTerminators(const QString& text, const QString& terminator);
 // CR LF line ends throughout, as the builder's scanner reads them.
 QString NormalizeLineBreaks(const QString& text);
-// 1 a DELETE ... FROM without WHERE, 2 an UPDATE ... SET without WHERE, 3 both, 0 none.
+// Bits of DangerousStatementKinds.
+enum : int { dskNone = 0, dskDeleteWithoutWhere = 1, dskUpdateWithoutWhere = 2 };
+// The statements of the text that touch every row: a DELETE ... FROM or an UPDATE ... SET
+// without WHERE.
 int DangerousStatementKinds(const QString& text);
 // The log entry of an executed text (dated separator, text with terminator, CR LF).
 QString SQLLogEntry(const QString& text, const QString& terminator, const QString& stamp);
@@ -200,7 +204,7 @@ public:
     std::function<bool(const QString& message)> OnAskYesNo;
     std::function<void(const QString& message)> OnShowError;
     std::function<void(const QString& message)> OnShowWarning;
-    // 0 commit, 1 rollback, other cancel.
+    // TBaseToolOptions::tcCommit, tcRollback, any other value cancels.
     std::function<int(const QString& message)> OnAskTransaction;
     std::function<int(const QString& message, const QString& checkText, bool& checked)> OnConfirmWithCheck;
     std::function<bool(QString& fileName, bool save, bool diagram)> OnAskFileName;

@@ -360,7 +360,8 @@ public:
     // The confirmation with a check box (commit, rollback); tests answer it.
     std::function<int(const QString& message, const QString& checkText, bool& checked)>
         OnConfirmWithCheck;
-    // The three-button question (Commit, Rollback, Cancel); answers 0, 1 or 2.
+    // The three-button question (Commit, Rollback, Cancel): TBaseToolOptions::tcCommit,
+    // tcRollback, any other value cancels.
     std::function<int(const QString& message)> OnAskTransaction;
     TAction* aRunUnderCursor = nullptr;
     TAction* aExplainQuery = nullptr;

@@ -1040,12 +1040,12 @@ bool TfmBaseSQLEditor::AskTransactionChoice(TTransactionChoice& choice)
                                           RunMsg("sCancel", "Cancel")}) -
                            mrFirstCaption;
     }
-    if (answer != 0 && answer != 1) {
+    if (answer != TBaseToolOptions::tcCommit && answer != TBaseToolOptions::tcRollback) {
         CloseTransactionCancelled();
         return false;
     }
     choice.Pending = true;
-    choice.Commit = answer == 0;
+    choice.Commit = answer == TBaseToolOptions::tcCommit;
     return true;
 }
 

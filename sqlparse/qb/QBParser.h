@@ -6,6 +6,7 @@
 // one model and its scanner. Items and lists write their own SQL text.
 
 #include "sqlparse/qb/QBJoinKind.h"
+#include "sqlparse/qb/QBParamDirection.h"
 #include "sqlparse/qb/QBOwner.h"
 #include "sqlparse/qb/QBScanner.h"
 #include "sqlparse/qb/QBScriptFormat.h"
@@ -51,8 +52,8 @@ enum : uint8_t {
 // Statement kinds.
 enum : uint8_t { qskSelect = 0, qskInsert = 1, qskUpdate = 2, qskDelete = 3 };
 
-// Parameter directions of TQBFieldDef::ParamType.
-enum : uint8_t { qptInput = 1, qptOutput = 2, qptInputOutput = 3 };
+// Parameter directions of TQBFieldDef::ParamType: qptInput, qptOutput, qptInputOutput
+// (sqlparse/qb/QBParamDirection.h).
 
 
 // ---------------------------------------------------------------------------

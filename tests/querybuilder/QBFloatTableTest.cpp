@@ -145,7 +145,7 @@ TEST_F(BoxTest, ParametersGivenAValueStartChecked)
         EXPECT_EQ(row->Value, c.value) << c.name;
     }
     // Parameter rows are no output: the caption square counts the column only.
-    EXPECT_EQ(box->CaptionCheckState(), 0);
+    EXPECT_EQ(box->CaptionCheckState(), Qt::Unchecked);
 }
 
 TEST_F(BoxTest, RebuiltRowsKeepTheLinksOfRowsThatStay)
@@ -249,14 +249,14 @@ TEST_F(BoxTest, CaptionSquareChecksAllOutputRowsAndLeavesParameters)
     struct Step {
         const char* what;
         std::function<void()> act;
-        int state;
+        Qt::CheckState state;
         bool aChecked;
     };
     const Step steps[] = {
-        {"one row", [&] { box->SetChecked(a, true); }, 1, true},
-        {"click: all", [&] { Click(square); }, 2, true},
-        {"click: none", [&] { Click(square); }, 0, false},
-        {"click: all again", [&] { Click(square); }, 2, true},
+        {"one row", [&] { box->SetChecked(a, true); }, Qt::PartiallyChecked, true},
+        {"click: all", [&] { Click(square); }, Qt::Checked, true},
+        {"click: none", [&] { Click(square); }, Qt::Unchecked, false},
+        {"click: all again", [&] { Click(square); }, Qt::Checked, true},
     };
     for (const Step& s : steps) {
         s.act();
@@ -268,7 +268,7 @@ TEST_F(BoxTest, CaptionSquareChecksAllOutputRowsAndLeavesParameters)
     // A quiet change tells nobody.
     box->SetCheckedQuiet(a, false);
     EXPECT_EQ(notified, 6);
-    EXPECT_EQ(box->CaptionCheckState(), 1);
+    EXPECT_EQ(box->CaptionCheckState(), Qt::PartiallyChecked);
 }
 
 TEST_F(BoxTest, RowCheckSquareClickAndDoubleClick)

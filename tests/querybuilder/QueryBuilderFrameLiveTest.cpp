@@ -156,7 +156,7 @@ TEST_F(QBFrameLive, FieldSourcesOfTablesViewsAndSelectableProcedures)
         EXPECT_EQ(names, c.fields) << c.name;
         int inputs = 0;
         for (const TQBProcParam& p : params)
-            inputs += p.Direction == 1;
+            inputs += p.Direction == qptInput;
         EXPECT_EQ(inputs, c.inputs) << c.name;
     }
     TQBProcParams params;
