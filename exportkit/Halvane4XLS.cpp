@@ -11,6 +11,7 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -1331,6 +1332,7 @@ void THalvane4XLS::WriteSheetPrefix(TxlsSheet& sheet)
     entry.Title = XlsSheetTitle(sheet.Title, int(FBoundSheets.size()) + 1, taken);
     entry.BOFPos = FRecords->Pos();
     sheet.ColumnRanges.clear();
+    FBlobImages.clear();
     TxlsRecordWriter& w = *FRecords;
     w.WriteBOF(bofWorksheet);
     w.WriteWordRecord(xrCalcMode, 1);
@@ -1587,20 +1589,28 @@ void THalvane4XLS::WriteSheetDrawings(TxlsSheet& sheet)
     }
     // An image is placed when its picture is in the store.
     struct TPlaced {
-        const TxlsImage* Image;
+        QString Title;
         int StoreIndex;
         TmsoAnchor Anchor;
     };
     std::vector<TPlaced> images;
     for (int i = 0; i < sheet.Images.Count(); ++i) {
         const TxlsImage& image = sheet.Images.Items(i);
-        TPlaced placed{&image, 0, {}};
+        TPlaced placed{image.Title, 0, {}};
         for (size_t k = 0; k < FStore.size(); ++k)
-            if (FStore[k].Name.compare(image.PictureName, Qt::CaseInsensitive) == 0)
+            if (!FStore[k].FromBlob &&
+                FStore[k].Name.compare(image.PictureName, Qt::CaseInsensitive) == 0)
                 placed.StoreIndex = int(k) + 1;
         if (placed.StoreIndex > 0 && ImageAnchor(sheet, image, placed.Anchor))
             images.push_back(placed);
     }
+    for (const TBlobImage& blob : FBlobImages) {
+        const TStored& stored = FStore[size_t(blob.StoreIndex - 1)];
+        images.push_back({blob.Title, blob.StoreIndex,
+                          PictureAnchor(sheet, blob.Col, blob.Row, stored.Width, stored.Height,
+                                        100)});
+    }
+    FBlobImages.clear();
     const int charts = sheet.Charts.Count();
     if (notes.empty() && images.empty() && charts == 0)
         return;
@@ -1621,7 +1631,7 @@ void THalvane4XLS::WriteSheetDrawings(TxlsSheet& sheet)
         auto shape = std::make_unique<TmsoContainer>(kShapeContainer, 0);
         shape->Add<TmsoSp>(kPictureShape, nextId++, kItemShapeFlags);
         // The title twice, cut so that the first record of the drawing still fits.
-        const QString title = placed.Image->Title.left(kMaxImageTitle);
+        const QString title = placed.Title.left(kMaxImageTitle);
         TmsoOPT& opt = shape->Add<TmsoOPT>();
         opt.Add(0x007F, 0x00800000);
         opt.Add(0x4104, uint32_t(placed.StoreIndex));
@@ -2034,12 +2044,13 @@ QByteArray THalvane4XLS::DrawingGroup() const
         return QByteArray();
     TmsoContainer group(kmsoBase, 0);
     group.Add<TmsoDgg>(kFirstShapeId + most, shapes, drawings);
-    if (FPictures.Count() > 0) {
+    if (FPictures.Count() > 0 || !FStore.empty()) {
         TmsoContainer& store = group.Add<TmsoContainer>(kStoreContainer, 2);
         for (const TStored& stored : FStore) {
             auto blip = std::make_unique<TmsoBLIPData>(stored.Kind, stored.Bytes);
             store.Add<TmsoBSEData>(stored.Kind, blip->TotalSize(),
-                                   uint32_t(ReferenceCount(stored.Name)));
+                                   stored.FromBlob ? stored.References
+                                                   : uint32_t(ReferenceCount(stored.Name)));
             store.Children.push_back(std::move(blip));
         }
     }
@@ -2054,6 +2065,8 @@ QByteArray THalvane4XLS::DrawingGroup() const
 void THalvane4XLS::PrepareStore()
 {
     FStore.clear();
+    FBlobStore.clear();
+    FBlobImages.clear();
     for (int i = 0; i < FPictures.Count(); ++i) {
         const TxlsPicture& picture = FPictures.Items(i);
         QFile file(picture.FileName);
@@ -2090,7 +2103,7 @@ void THalvane4XLS::PrepareStore()
             stored.Bytes = bytes;
             break;
         case TxlsGraphic::pkGIF: {
-            // The store has no GIF kind: the picture goes in as PNG.
+            // The store has no GIF or TIFF kind: the picture goes in as PNG.
             QBuffer png(&stored.Bytes);
             png.open(QIODevice::WriteOnly);
             if (!image.save(&png, "PNG"))
@@ -2115,20 +2128,27 @@ bool THalvane4XLS::ImageAnchor(const TxlsSheet& sheet, const TxlsImage& image,
 {
     const TStored* stored = nullptr;
     for (const TStored& s : FStore)
-        if (s.Name.compare(image.PictureName, Qt::CaseInsensitive) == 0)
+        if (!s.FromBlob && s.Name.compare(image.PictureName, Qt::CaseInsensitive) == 0)
             stored = &s;
     if (!stored || image.Col < 0 || image.Row < 0)
         return false;
-    anchor = TmsoAnchor();
-    anchor.Col1 = uint16_t(image.Col);
-    anchor.Row1 = uint16_t(image.Row);
-    double w = std::round(stored->Width * image.Zoom / 100.0);
-    double h = std::round(stored->Height * image.Zoom / 100.0);
+    anchor = PictureAnchor(sheet, image.Col, image.Row, stored->Width, stored->Height, image.Zoom);
+    return true;
+}
+
+TmsoAnchor THalvane4XLS::PictureAnchor(const TxlsSheet& sheet, int col, int row, int width,
+                                       int height, int zoom) const
+{
+    TmsoAnchor anchor;
+    anchor.Col1 = uint16_t(col);
+    anchor.Row1 = uint16_t(row);
+    double w = std::round(width * zoom / 100.0);
+    double h = std::round(height * zoom / 100.0);
     const QFont first =
         FRegistry.Fonts().empty() ? referenceFont() : FRegistry.Fonts().front().ToFont();
     const double defaultDigit = std::max(1.0, textPixelWidth(QStringLiteral("0"), first));
     const double refDigit = std::max(1.0, textPixelWidth(QStringLiteral("0"), referenceFont()));
-    int c = image.Col;
+    int c = col;
     for (;; ++c) {
         const int k = c - sheet.StartDataCol;
         double p = defaultDigit * (sheet.DefColWidth + 1) + 1;
@@ -2147,15 +2167,86 @@ bool THalvane4XLS::ImageAnchor(const TxlsSheet& sheet, const TxlsImage& image,
     }
     double v = h * 15;
     const double r = sheet.DefRowHeight * 20;
-    int row = image.Row;
-    for (;; ++row) {
+    int y = row;
+    for (;; ++y) {
         v -= r;
-        if (v < 0 || row >= kXlsMaxRows - 1) {
-            anchor.Row2 = uint16_t(row);
+        if (v < 0 || y >= kXlsMaxRows - 1) {
+            anchor.Row2 = uint16_t(y);
             anchor.Y2 = uint16_t(std::clamp(std::lround((r + v) * 256 / r), 0L, 255L));
             break;
         }
     }
+    return anchor;
+}
+
+namespace {
+
+// The kinds a BLOB picture is recognised by: the start of its bytes, and for a bitmap a
+// header size that bitmaps have (text that starts with "BM" is still text).
+bool looksLikePicture(const QByteArray& b)
+{
+    if (b.startsWith("\x89PNG\r\n") || b.startsWith("\xFF\xD8\xFF") || b.startsWith("GIF87a") ||
+        b.startsWith("GIF89a") || b.startsWith(QByteArray("II*\0", 4)) ||
+        b.startsWith(QByteArray("MM\0*", 4)))
+        return true;
+    constexpr int kFileHeader = 14;
+    if (b.startsWith("BM") && b.size() >= kFileHeader + 4) {
+        const uint32_t info = qFromLittleEndian<uint32_t>(b.constData() + kFileHeader);
+        for (const uint32_t known : {12u, 40u, 52u, 56u, 64u, 108u, 124u})
+            if (info == known)
+                return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool THalvane4XLS::WriteBlobPicture(TxlsSheet& sheet, int i, int row, int col, int xf)
+{
+    const THalvaneColumn& column = Columns().Items(i);
+    if ((ExportSource() != esDataSet && ExportSource() != esDBGrid) || !column.Field ||
+        !column.Field->IsBlob() || column.Field->IsNull())
+        return false;
+    const QByteArray bytes = column.Field->AsBytes();
+    if (!looksLikePicture(bytes))
+        return false;
+    // The cell stays empty under its picture, and a damaged picture leaves it empty.
+    FRecords->WriteBlank(row, col, xf);
+    ExtendSheetRange(row, col);
+    const QByteArray digest = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+    int index = FBlobStore.value(digest, 0);
+    if (index == 0) {
+        QImage image;
+        if (!TxlsGraphic::DecodePicture(bytes, image))
+            return true;
+        TStored stored;
+        stored.FromBlob = true;
+        stored.Width = image.width();
+        stored.Height = image.height();
+        constexpr int kBitmapFileHeader = 14;
+        if (bytes.startsWith("\x89PNG")) {
+            stored.Kind = bkPNG;
+            stored.Bytes = bytes;
+        } else if (bytes.startsWith("\xFF\xD8")) {
+            stored.Kind = bkJPEG;
+            stored.Bytes = bytes;
+        } else if (bytes.startsWith("BM")) {
+            stored.Kind = bkDIB;
+            stored.Bytes = bytes.mid(kBitmapFileHeader);
+        } else {
+            // The store has no GIF kind: the picture goes in as PNG.
+            QBuffer png(&stored.Bytes);
+            png.open(QIODevice::WriteOnly);
+            if (!image.save(&png, "PNG"))
+                return true;
+            stored.Kind = bkPNG;
+        }
+        FStore.push_back(std::move(stored));
+        index = int(FStore.size());
+        FBlobStore.insert(digest, index);
+    }
+    ++FStore[size_t(index - 1)].References;
+    FBlobImages.push_back({index, col, row, QStringLiteral("%1_%2").arg(column.Name).arg(row + 1)});
     return true;
 }
 
@@ -2379,6 +2470,9 @@ void THalvane4XLS::WriteSheetRow(TxlsSheet& sheet)
         range.LastRow = std::max(range.LastRow, row);
         range.FirstCol = range.FirstCol < 0 ? col : std::min(range.FirstCol, col);
         range.LastCol = std::max(range.LastCol, col);
+        if (column.IsBlob && column.ColType == ectUnknown &&
+            WriteBlobPicture(sheet, i, row, col, xf))
+            continue;
         if (text.isEmpty()) {
             FRecords->WriteBlank(row, col, xf);
             ExtendSheetRange(row, col);

@@ -559,14 +559,29 @@ private:
     // Reads the pictures that go into the store; each keeps its 1-based place there.
     void PrepareStore();
     bool ImageAnchor(const TxlsSheet& sheet, const TxlsImage& image, TmsoAnchor& anchor) const;
+    // From a cell over the picture's pixels at the zoom.
+    TmsoAnchor PictureAnchor(const TxlsSheet& sheet, int col, int row, int width, int height,
+                             int zoom) const;
+    // A picture BLOB of column i in the current row goes into the store and onto its cell;
+    // false for a value that is no picture, which is written as its text.
+    bool WriteBlobPicture(TxlsSheet& sheet, int i, int row, int col, int xf);
     struct TStored {
         QString Name;
         uint8_t Kind = 0;
         QByteArray Bytes;
         int Width = 0, Height = 0;
         uint32_t References = 0;
+        bool FromBlob = false;
     };
     std::vector<TStored> FStore;
+    QHash<QByteArray, int> FBlobStore; // digest of a BLOB's bytes -> store position
+    // Pictures of BLOB cells on the current sheet.
+    struct TBlobImage {
+        int StoreIndex = 0; // 1-based
+        int Col = 0, Row = 0;
+        QString Title;
+    };
+    std::vector<TBlobImage> FBlobImages;
     bool RowFits(int row) const { return row >= 0 && row < kXlsMaxRows; }
 
     bool FAutoAddSheet = true;

@@ -1,12 +1,15 @@
-// Charts of an Excel 97-2003 sheet: the chart substream inside the worksheet, its series
-// over the written columns, its shape among the sheet's other drawings.
+// Charts of an Excel 97-2003 sheet (the chart substream inside the worksheet, its series
+// over the written columns, its shape among the sheet's other drawings) and the pictures
+// of BLOB cells.
 #include "ExportFixtures.h"
 #include "XlsTestReader.h"
 
 #include "exportkit/Halvane4IniFile.h"
 #include "exportkit/Halvane4XLS.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -467,4 +470,131 @@ TEST(XlsChartItems, ChartsLoadFromTemplates)
     other.LoadFromIni(ini, QStringLiteral("D"));
     EXPECT_EQ(other.Style, TxlsChartEnums::xcsRadarArea);
     EXPECT_TRUE(other.Series.Count() == 0);
+}
+
+namespace {
+
+QByteArray ImageBytes(int w, int h, const char* format, QColor color = Qt::darkGreen)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+} // namespace
+
+TEST_F(XlsCharts, PicturesOfBlobCells)
+{
+    const QByteArray png = ImageBytes(64, 34, "PNG");
+    // One white pixel; Qt reads GIF but does not write it.
+    const QByteArray gif = QByteArray::fromHex(
+        "47494638396101000100800000ffffff00000021f90401000000002c00000000010001000002024401003b");
+    const QByteArray bmp = ImageBytes(3, 2, "BMP", Qt::red);
+    ASSERT_FALSE(gif.isEmpty());
+    ASSERT_FALSE(bmp.isEmpty());
+    // A bitmap whose header claims far more pixels than follow.
+    QByteArray lying = ImageBytes(3, 2, "BMP");
+    qToLittleEndian<int32_t>(4000, lying.data() + 18);
+    qToLittleEndian<int32_t>(4000, lying.data() + 22);
+    const QByteArray text("BMW and other words, a text kept in a binary BLOB");
+    struct TRow {
+        QVariant Value;
+        bool Picture; // a shape on the cell
+        TCellKind Cell;
+    };
+    const TRow rows[] = {
+        {png, true, ckBlank},
+        {png, true, ckBlank}, // the same bytes: one stored picture for both
+        {gif, true, ckBlank},
+        {bmp, true, ckBlank},
+        {png.left(png.size() / 2), false, ckBlank},
+        {lying, false, ckBlank},
+        {text, false, ckString},
+    };
+    auto ds = std::make_unique<TdxMemData>();
+    ds->AddField(QStringLiteral("ID"), ftInteger);
+    ds->AddField(QStringLiteral("PIC"), ftBlob);
+    ds->Open();
+    int id = 0;
+    for (const TRow& r : rows)
+        ds->AppendRecord({QVariant(), ++id, r.Value});
+    ds->First();
+    QImage named(16, 16, QImage::Format_RGB32);
+    named.fill(Qt::blue);
+    ASSERT_TRUE(named.save(Path(QStringLiteral("named.png")), "PNG"));
+    THalvane4XLS c;
+    c.Pictures().Add().FileName = Path(QStringLiteral("named.png"));
+    TxlsSheet& sheet = c.Sheets().Add();
+    sheet.DataSet = ds.get();
+    TxlsImage& image = sheet.Images.Add();
+    image.PictureName = QStringLiteral("Picture_0");
+    image.Col = 4;
+    const TWorkbook wb = Run(c);
+    const TSheet& s = wb.Sheets[0];
+
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(i);
+        const TCell* cell = s.Cell(int(i) + 1, 1);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->Kind, rows[i].Cell);
+        if (rows[i].Cell == ckString) {
+            EXPECT_EQ(cell->Text, QString::fromLatin1(text));
+        }
+    }
+    // The named picture first, then each BLOB picture once: the PNG, the GIF as PNG, the
+    // bitmap without its file header.
+    const auto group = wb.GlobalsOf(0x00EB);
+    ASSERT_EQ(group.size(), 1u);
+    const QByteArray& g = group[0].Data;
+    struct TEntry {
+        int Kind, References;
+    };
+    const TEntry entries[] = {{6, 1}, {6, 2}, {6, 1}, {7, 1}};
+    qsizetype at = 8 + 32 + 8;
+    for (const TEntry& e : entries) {
+        SCOPED_TRACE(e.Kind);
+        ASSERT_EQ(U16(g, at + 2), 0xF007);
+        EXPECT_EQ(uint8_t(g[at + 8]), e.Kind);
+        EXPECT_EQ(U32(g, at + 8 + 24), uint32_t(e.References));
+        const uint32_t blip = U32(g, at + 8 + 20);
+        const QByteArray data = g.mid(at + 44 + 8 + 17, blip - 8 - 17);
+        if (&e == &entries[1]) {
+            EXPECT_EQ(data, png);
+        }
+        if (&e == &entries[2]) {
+            QImage decoded;
+            ASSERT_TRUE(decoded.loadFromData(data, "PNG"));
+            EXPECT_EQ(decoded.size(), QSize(1, 1));
+        }
+        if (&e == &entries[3]) {
+            EXPECT_EQ(data, bmp.mid(14));
+        }
+        at += 44 + blip;
+    }
+    EXPECT_EQ(U16(g, at + 2), 0xF00B); // the store ends there
+    // Shapes: the named image, then the four BLOB pictures on their cells in column 1.
+    const auto drawings = s.Of(0x00EC);
+    ASSERT_EQ(drawings.size(), 5u);
+    std::vector<int> pictures;
+    std::vector<TAnchor> anchors;
+    for (size_t i = 0; i < drawings.size(); ++i) {
+        const QByteArray& d = drawings[i].Data;
+        const qsizetype opt = (i == 0 ? 80 : 0) + 8 + 16;
+        pictures.push_back(int(U32(d, opt + 8 + 6 + 2)));
+        anchors.push_back(AnchorOf(d));
+    }
+    EXPECT_EQ(pictures, (std::vector<int>{1, 2, 2, 3, 4}));
+    EXPECT_EQ(anchors[1].Col1, 1);
+    EXPECT_EQ((std::vector<int>{anchors[1].Row1, anchors[2].Row1, anchors[3].Row1, anchors[4].Row1}),
+              (std::vector<int>{1, 2, 3, 4}));
+    // 64 by 34 pixels: past the first column, two rows and a part of the third.
+    EXPECT_EQ(anchors[1].Row2, 3);
+    EXPECT_EQ(U32(drawings[0].Data, 16), 6u);
+    // The stream still walks record by record to its end.
+    const auto all = ParseRecords(wb.Stream);
+    EXPECT_EQ(all.back().Pos + 4 + all.back().Data.size(), wb.Stream.size());
 }
