@@ -6,10 +6,16 @@
 
 #include "exportkit/Halvane4IniFile.h"
 #include "exportkit/Halvane4XLS.h"
+#include "tests/support/SofficeConvert.h"
 
 #include <QBuffer>
 #include <QFile>
+#include <QDir>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -19,6 +25,7 @@
 using namespace harlock;
 using namespace harlock::exporttest;
 using namespace harlock::xlstest;
+using namespace harlock::testsupport;
 
 namespace {
 
@@ -597,4 +604,122 @@ TEST_F(XlsCharts, PicturesOfBlobCells)
     // The stream still walks record by record to its end.
     const auto all = ParseRecords(wb.Stream);
     EXPECT_EQ(all.back().Pos + 4 + all.back().Data.size(), wb.Stream.size());
+}
+
+namespace {
+
+// olefile's view of the workbook stream: every record inside it, the substreams nested
+// as their BOF and EOF records say, the chart substreams counted.
+const char kStreamWalker[] = R"PY(
+import json, sys
+import olefile
+ole = olefile.OleFileIO(sys.argv[1])
+stream = ole.openstream("Workbook").read()
+ole.close()
+at, depth, deepest, charts, balanced = 0, 0, 0, 0, True
+while at + 4 <= len(stream):
+    number = int.from_bytes(stream[at:at + 2], "little")
+    size = int.from_bytes(stream[at + 2:at + 4], "little")
+    if number == 0x0809:
+        depth += 1
+        deepest = max(deepest, depth)
+        if int.from_bytes(stream[at + 6:at + 8], "little") == 0x20:
+            charts += 1
+    elif number == 0x000A:
+        depth -= 1
+        balanced = balanced and depth >= 0
+    at += 4 + size
+print(json.dumps({"walk": at == len(stream), "depth": depth, "deepest": deepest,
+                  "charts": charts, "balanced": balanced}))
+)PY";
+
+const char* const kStyleTitles[] = {
+    "Column", "Column 3D", "Bar", "Bar 3D", "Line", "Line Mark", "Line 3D", "Pie",
+    "Pie 3D", "Area", "Area 3D", "Surface", "Surface 3D", "Radar", "Radar Area"};
+
+} // namespace
+
+TEST_F(XlsCharts, OutsideReadersDrawEveryStyle)
+{
+    auto ds = std::make_unique<TdxMemData>();
+    ds->AddField(QStringLiteral("ID"), ftInteger);
+    ds->AddField(QStringLiteral("NAME"), ftString, 20);
+    ds->AddField(QStringLiteral("AMOUNT"), ftFloat);
+    ds->AddField(QStringLiteral("PIC"), ftBlob);
+    ds->Open();
+    const QByteArray picture = ImageBytes(90, 40, "PNG", QColor(200, 30, 30));
+    const double amounts[] = {3, 7, 4, 9, 5, 8};
+    for (int i = 0; i < 6; ++i)
+        ds->AppendRecord({QVariant(), i + 1, QStringLiteral("item%1").arg(i + 1), amounts[i],
+                          i == 1 ? QVariant(picture) : QVariant()});
+    ds->First();
+    THalvane4XLS c;
+    TxlsSheet& sheet = c.Sheets().Add();
+    sheet.DataSet = ds.get();
+    TxlsNote& note = sheet.AddNote();
+    note.Col = 2;
+    note.Row = 2;
+    note.Lines = {QStringLiteral("A note")};
+    // Three charts a row below the data, each over the amounts and ids by name.
+    for (int k = 0; k <= TxlsChartEnums::xcsRadarArea; ++k) {
+        TxlsChart& chart =
+            AddChart(sheet, TxlsChart::TxlsChartStyle(k), QStringLiteral("AMOUNT"),
+                     QStringLiteral("Amounts"));
+        chart.Title = QString::fromLatin1(kStyleTitles[k]);
+        TxlsChartSeries& ids = chart.Series.Add();
+        ids.DataColumn = QStringLiteral("ID");
+        ids.Title = QStringLiteral("Ids");
+        chart.Position.PositionType = TxlsChartEnums::cptCustom;
+        chart.Position.CustomPosition = {1 + 6 * (k % 3), 6 + 6 * (k % 3), 10 + 16 * (k / 3),
+                                         24 + 16 * (k / 3)};
+    }
+    const QString xls = Path(QStringLiteral("charts.xls"));
+    c.SetFileName(xls);
+    c.Execute();
+
+    QProcess probe;
+    probe.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import olefile")});
+    if (probe.waitForFinished(60000) && probe.exitCode() == 0) {
+        QProcess python;
+        python.start(QStringLiteral("/usr/bin/python3"),
+                     {QStringLiteral("-c"), QString::fromUtf8(kStreamWalker), xls});
+        ASSERT_TRUE(python.waitForFinished(120000));
+        ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+        const QJsonObject o = QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+        EXPECT_TRUE(o["walk"].toBool());
+        EXPECT_TRUE(o["balanced"].toBool());
+        EXPECT_EQ(o["depth"].toInt(), 0);
+        EXPECT_EQ(o["deepest"].toInt(), 2);
+        EXPECT_EQ(o["charts"].toInt(), 15);
+    } else {
+        ADD_FAILURE() << "python3-olefile is missing";
+    }
+
+    if (!TSofficeConvert::Available())
+        GTEST_SKIP() << "soffice is not installed (libreoffice-calc-nogui)";
+    std::vector<TSofficeJob> jobs{{xls, QString(), QString()}};
+    QString error;
+    ASSERT_TRUE(TSofficeConvert::Convert(jobs, QStringLiteral("pdf"), Path(QStringLiteral("lo")), error))
+        << qPrintable(error);
+    ASSERT_FALSE(jobs[0].Output.isEmpty());
+    // The text of the pages holds every chart's title and the series' names; the pages
+    // go to the build folder as pictures to look at.
+    const QString pages = QStringLiteral(HARLOCK_TEST_BIN_DIR "/xls-charts");
+    QDir(pages).removeRecursively();
+    QDir().mkpath(pages);
+    QProcess tools;
+    tools.start(QStringLiteral("/bin/sh"),
+                {QStringLiteral("-c"),
+                 QStringLiteral("pdftotext -layout -enc UTF-8 \"$1\" - && pdftoppm -png -r 50 \"$1\" \"$2/page\""),
+                 QStringLiteral("sh"), jobs[0].Output, pages});
+    ASSERT_TRUE(tools.waitForFinished(120000));
+    ASSERT_EQ(tools.exitCode(), 0) << tools.readAllStandardError().toStdString();
+    const QString text = QString::fromUtf8(tools.readAllStandardOutput());
+    for (const char* title : kStyleTitles)
+        EXPECT_TRUE(text.contains(QRegularExpression(
+            QStringLiteral("(^|\\s)%1(\\s|$)").arg(QRegularExpression::escape(QLatin1String(title))))))
+            << title;
+    EXPECT_TRUE(text.contains(QStringLiteral("Amounts")));
+    EXPECT_TRUE(text.contains(QStringLiteral("item6")));
+    EXPECT_FALSE(QDir(pages).entryList({QStringLiteral("page*.png")}).isEmpty());
 }
