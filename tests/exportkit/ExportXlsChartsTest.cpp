@@ -6,6 +6,8 @@
 
 #include "exportkit/Halvane4IniFile.h"
 #include "exportkit/Halvane4XLS.h"
+#include "platform/db/FIBDataSet.h"
+#include "tests/platform/fib/FibTestDb.h"
 #include "tests/support/SofficeConvert.h"
 
 #include <QBuffer>
@@ -722,4 +724,39 @@ TEST_F(XlsCharts, OutsideReadersDrawEveryStyle)
     EXPECT_TRUE(text.contains(QStringLiteral("Amounts")));
     EXPECT_TRUE(text.contains(QStringLiteral("item6")));
     EXPECT_FALSE(QDir(pages).entryList({QStringLiteral("page*.png")}).isEmpty());
+}
+
+// A table with a picture column on the server: each picture BLOB lands on its cell, a
+// text BLOB stays its text.
+TEST_F(XlsCharts, PictureColumnOfAServerTable)
+{
+    if (!test::FbTestEnv::get().available())
+        GTEST_SKIP() << "no test server (HARLOCK_TEST_FB_HOST, ISC_USER, ISC_PASSWORD unset)";
+    const QByteArray png = ImageBytes(20, 10, "PNG", Qt::magenta);
+    test::FibTestDb db(QStringLiteral("xlsblob"));
+    db.exec(QStringLiteral("create table PICS (ID integer, PIC blob sub_type 0)"));
+    db.exec(QStringLiteral("insert into PICS values (1, x'%1')").arg(QString::fromLatin1(png.toHex())));
+    db.exec(QStringLiteral("insert into PICS values (2, x'%1')")
+                .arg(QString::fromLatin1(QByteArray("plain words").toHex())));
+    db.exec(QStringLiteral("insert into PICS values (3, null)"));
+    db.tr->StartTransaction();
+    TpFIBDataSet ds;
+    ds.SetDatabase(db.db.get());
+    ds.SetTransaction(db.tr.get());
+    ds.SetSelectSQLText(QStringLiteral("select * from PICS order by ID"));
+    ds.Open();
+    THalvane4XLS c;
+    c.SetDataSet(&ds);
+    const TWorkbook wb = Run(c, QStringLiteral("pics.xls"));
+    const TSheet& s = wb.Sheets[0];
+    ASSERT_NE(s.Cell(1, 1), nullptr);
+    EXPECT_EQ(s.Cell(1, 1)->Kind, ckBlank);
+    ASSERT_NE(s.Cell(2, 1), nullptr);
+    EXPECT_EQ(s.Cell(2, 1)->Text, QStringLiteral("plain words"));
+    const auto drawings = s.Of(0x00EC);
+    ASSERT_EQ(drawings.size(), 1u);
+    EXPECT_EQ(AnchorOf(drawings[0].Data), (TAnchor{1, 1, 1, 1}));
+    const auto group = wb.GlobalsOf(0x00EB);
+    ASSERT_EQ(group.size(), 1u);
+    EXPECT_TRUE(group[0].Data.contains(png));
 }
