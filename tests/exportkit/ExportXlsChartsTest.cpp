@@ -662,6 +662,21 @@ TEST_F(XlsCharts, OutsideReadersDrawEveryStyle)
     note.Col = 2;
     note.Row = 2;
     note.Lines = {QStringLiteral("A note")};
+    TxlsHyperlink& link = sheet.AddHyperlink();
+    link.Col = 6;
+    link.Row = 2;
+    link.Title = QStringLiteral("Homepage");
+    link.Target = QStringLiteral("https://example.org/");
+    TxlsCell& fixed = sheet.Cells.Add();
+    fixed.Col = 6;
+    fixed.Row = 4;
+    fixed.StringValue = QStringLiteral("Fixedcell");
+    TxlsMergedCells& merged = sheet.MergedCells.Add();
+    merged = {6, 4, 8, 5};
+    QImage background(8, 8, QImage::Format_RGB32);
+    background.fill(QColor(240, 240, 200));
+    ASSERT_TRUE(background.save(Path(QStringLiteral("bg.bmp")), "BMP"));
+    sheet.Background.FileName = Path(QStringLiteral("bg.bmp"));
     // Three charts a row below the data, each over the amounts and ids by name.
     for (int k = 0; k <= TxlsChartEnums::xcsRadarArea; ++k) {
         TxlsChart& chart =
@@ -723,6 +738,8 @@ TEST_F(XlsCharts, OutsideReadersDrawEveryStyle)
             << title;
     EXPECT_TRUE(text.contains(QStringLiteral("Amounts")));
     EXPECT_TRUE(text.contains(QStringLiteral("item6")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Homepage")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Fixedcell")));
     EXPECT_FALSE(QDir(pages).entryList({QStringLiteral("page*.png")}).isEmpty());
 }
 
@@ -759,4 +776,23 @@ TEST_F(XlsCharts, PictureColumnOfAServerTable)
     const auto group = wb.GlobalsOf(0x00EB);
     ASSERT_EQ(group.size(), 1u);
     EXPECT_TRUE(group[0].Data.contains(png));
+}
+
+// The component's own charts go to the single sheet it writes, and stay its own after.
+TEST_F(XlsCharts, ChartsOfTheComponentGoToItsSheet)
+{
+    auto ds = MakeNumbered(4);
+    THalvane4XLS c;
+    c.SetDataSet(ds.get());
+    TxlsChart& chart = c.Charts().Add();
+    chart.Series.Add().DataColumn = QStringLiteral("ID");
+    const TWorkbook wb = Run(c);
+    ASSERT_EQ(wb.Sheets.size(), 1u);
+    const auto charts = Charts(wb.Sheets[0]);
+    ASSERT_EQ(charts.size(), 1u);
+    const auto ai = Of(charts[0], 0x1051);
+    ASSERT_GE(ai.size(), 2u);
+    EXPECT_EQ(ai[1].Data.mid(6).toHex(), "0b00" "3b" "0000" "0100" "0400" "0000" "0000");
+    EXPECT_EQ(c.Charts().Count(), 1);
+    EXPECT_EQ(c.Sheets().Count(), 0);
 }
