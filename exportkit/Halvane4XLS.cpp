@@ -413,32 +413,33 @@ void TxlsChart::LoadFromIni(TQIniFile& ini, const QString& s)
 
 TmsoAnchor TxlsChart::GetAnchor(int firstRow, int lastRow, int firstCol, int lastCol) const
 {
-    // Anchor cells are words; a column past the sheet's last is its last.
-    const auto row = [](int v) { return uint16_t(std::clamp(v, 0, kXlsMaxRows - 1)); };
-    const auto col = [](int v) { return uint16_t(std::clamp(v, 0, kXlsMaxColumns)); };
+    // Anchor cells are words; a place past the sheet's last cell is its last. Template
+    // values may be any integer, so the sums are taken wide.
+    const auto row = [](int64_t v) { return uint16_t(std::clamp<int64_t>(v, 0, kXlsMaxRows - 1)); };
+    const auto col = [](int64_t v) { return uint16_t(std::clamp<int64_t>(v, 0, kXlsMaxColumns)); };
     TmsoAnchor a;
     if (Position.PositionType == TxlsChartEnums::cptCustom) {
         const TxlsChartCustomPosition& c = Position.CustomPosition;
-        a.Col1 = col(c.X1 - 1);
-        a.Row1 = row(c.Y1 - 1);
-        a.Col2 = col(c.X2 - 1);
-        a.Row2 = row(c.Y2 - 1);
+        a.Col1 = col(int64_t(c.X1) - 1);
+        a.Row1 = row(int64_t(c.Y1) - 1);
+        a.Col2 = col(int64_t(c.X2) - 1);
+        a.Row2 = row(int64_t(c.Y2) - 1);
         return a;
     }
     const TxlsChartAutoPosition& p = Position.AutoPosition;
-    int top = 0, left = 0;
+    int64_t top = 0, left = 0;
     if (p.Placement == TxlsChartEnums::cpBottom) {
-        top = std::max(lastRow + p.Top, 0) + 1;
-        left = std::max(firstCol + p.Left, 0);
+        top = std::max<int64_t>(int64_t(lastRow) + p.Top, 0) + 1;
+        left = std::max<int64_t>(int64_t(firstCol) + p.Left, 0);
     } else {
-        top = std::max(p.Top, 0);
-        left = std::max(lastCol + p.Left, 0) + 1;
+        top = std::max<int64_t>(p.Top, 0);
+        left = std::max<int64_t>(int64_t(lastCol) + p.Left, 0) + 1;
     }
     Q_UNUSED(firstRow);
     a.Row1 = row(top);
     a.Col1 = col(left);
-    a.Row2 = row(std::max(top + p.Height, 0));
-    a.Col2 = col(std::max(left + p.Width, 0));
+    a.Row2 = row(std::max<int64_t>(top + p.Height, 0));
+    a.Col2 = col(std::max<int64_t>(left + p.Width, 0));
     return a;
 }
 

@@ -304,6 +304,14 @@ TEST_F(XlsCharts, PlacesAndSharedShapeIds)
              c.Position.CustomPosition = {4, 9, 2, 20};
          },
          {3, 1, 8, 19}},
+        // Template values past the sheet end at its last cells.
+        {"past the sheet", 2,
+         [](TxlsChart& c) {
+             c.Position.AutoPosition.Placement = TxlsChartEnums::cpRight;
+             c.Position.AutoPosition.Left = 2147483000;
+             c.Position.AutoPosition.Height = 2147483647;
+         },
+         {255, 0, 255, 65535}},
     };
     for (const TCase& t : cases) {
         SCOPED_TRACE(t.Name);
