@@ -359,7 +359,8 @@ void TxlsDataRange::LoadFromIni(TQIniFile& ini, const QString& s)
 
 namespace {
 
-template <typename E> E enumFromIni(TQIniFile& ini, const QString& s, const char* key, E fallback, E last)
+template <typename E>
+E enumFromIni(TQIniFile& ini, const QString& s, const char* key, E fallback, E last)
 {
     return E(std::clamp(ini.ReadInt(s, QLatin1String(key), int(fallback)), 0, int(last)));
 }
@@ -371,8 +372,8 @@ void TxlsChartSeries::LoadFromIni(TQIniFile& ini, const QString& s)
     Color = enumFromIni(ini, s, "Color", TxlsColor(0), TxlsColor(kXlsColorCount - 1));
     Title = ini.ReadWideString(s, QStringLiteral("Title"), QString());
     DataColumn = ini.ReadWideString(s, QStringLiteral("Column"), QString());
-    DataRangeType = enumFromIni(ini, s, "DataRangeType", TxlsChartEnums::rtColumn,
-                                TxlsChartEnums::rtCustom);
+    DataRangeType =
+        enumFromIni(ini, s, "DataRangeType", TxlsChartEnums::rtColumn, TxlsChartEnums::rtCustom);
     DataRange.LoadFromIni(ini, s);
 }
 
@@ -380,8 +381,8 @@ void TxlsChart::LoadFromIni(TQIniFile& ini, const QString& s)
 {
     Series.Clear();
     AutoColor = ini.ReadBool(s, QStringLiteral("AutoColor"), true);
-    LegendPlacement = enumFromIni(ini, s, "LegendPlacement", TxlsChartEnums::clpRight,
-                                  TxlsChartEnums::clpLeft);
+    LegendPlacement =
+        enumFromIni(ini, s, "LegendPlacement", TxlsChartEnums::clpRight, TxlsChartEnums::clpLeft);
     ShowLegend = ini.ReadBool(s, QStringLiteral("ShowLegend"), true);
     Style = enumFromIni(ini, s, "Style", TxlsChartEnums::xcsColumn, TxlsChartEnums::xcsRadarArea);
     Title = ini.ReadWideString(s, QStringLiteral("Title"), QString());
@@ -396,8 +397,8 @@ void TxlsChart::LoadFromIni(TQIniFile& ini, const QString& s)
     }
     CategoryLabels.LoadFromIni(ini, s);
     TxlsChartAutoPosition& a = Position.AutoPosition;
-    a.Placement = enumFromIni(ini, s, "ChartPlacement", TxlsChartEnums::cpBottom,
-                              TxlsChartEnums::cpRight);
+    a.Placement =
+        enumFromIni(ini, s, "ChartPlacement", TxlsChartEnums::cpBottom, TxlsChartEnums::cpRight);
     a.Height = ini.ReadInt(s, QStringLiteral("ChartHeight"), 10);
     a.Left = ini.ReadInt(s, QStringLiteral("ChartLeft"), 0);
     a.Top = ini.ReadInt(s, QStringLiteral("ChartTop"), 0);
@@ -407,8 +408,8 @@ void TxlsChart::LoadFromIni(TQIniFile& ini, const QString& s)
     c.Y1 = ini.ReadInt(s, QStringLiteral("Y1"), 0);
     c.X2 = ini.ReadInt(s, QStringLiteral("X2"), 0);
     c.Y2 = ini.ReadInt(s, QStringLiteral("Y2"), 0);
-    Position.PositionType = enumFromIni(ini, s, "PositionType", TxlsChartEnums::cptAuto,
-                                        TxlsChartEnums::cptCustom);
+    Position.PositionType =
+        enumFromIni(ini, s, "PositionType", TxlsChartEnums::cptAuto, TxlsChartEnums::cptCustom);
 }
 
 TmsoAnchor TxlsChart::GetAnchor(int firstRow, int lastRow, int firstCol, int lastCol) const
@@ -1607,9 +1608,9 @@ void THalvane4XLS::WriteSheetDrawings(TxlsSheet& sheet)
     }
     for (const TBlobImage& blob : FBlobImages) {
         const TStored& stored = FStore[size_t(blob.StoreIndex - 1)];
-        images.push_back({blob.Title, blob.StoreIndex,
-                          PictureAnchor(sheet, blob.Col, blob.Row, stored.Width, stored.Height,
-                                        100)});
+        images.push_back(
+            {blob.Title, blob.StoreIndex,
+             PictureAnchor(sheet, blob.Col, blob.Row, stored.Width, stored.Height, 100)});
     }
     FBlobImages.clear();
     const int charts = sheet.Charts.Count();
@@ -1794,7 +1795,11 @@ void chartAI(TChartRecords& r, uint8_t link, int sheet, const TxlsDataRange& ran
 {
     constexpr int kFormula = 11;
     r.U8(link).U8(kRefWorksheet).U16(0).U16(0).U16(kFormula);
-    r.U8(kPtgArea3d).U16(sheet).U16(range.Row1 - 1).U16(range.Row2 - 1).U16(range.Col1 - 1)
+    r.U8(kPtgArea3d)
+        .U16(sheet)
+        .U16(range.Row1 - 1)
+        .U16(range.Row2 - 1)
+        .U16(range.Col1 - 1)
         .U16(range.Col2 - 1)
         .Put(xcrAI);
 }
@@ -1818,7 +1823,12 @@ void chartAreaFormat(TChartRecords& r, uint32_t fore, uint32_t back, int options
 
 void chartPos(TChartRecords& r, int topLeft, int x1, int y1, int x2, int y2)
 {
-    r.U16(topLeft).U16(2).U32(uint32_t(x1)).U32(uint32_t(y1)).U32(uint32_t(x2)).U32(uint32_t(y2))
+    r.U16(topLeft)
+        .U16(2)
+        .U32(uint32_t(x1))
+        .U32(uint32_t(y1))
+        .U32(uint32_t(x2))
+        .U32(uint32_t(y2))
         .Put(xcrPos);
 }
 
@@ -1920,8 +1930,8 @@ void THalvane4XLS::WriteChart(int boundSheet, const TxlsSheet& sheet, const Txls
     w.WriteHeaderFooterText(xrFooter, QString());
     w.WriteWordRecord(xrHCenter, 0);
     w.WriteWordRecord(xrVCenter, 0);
-    r.U16(0).U16(18).U16(1).U16(1).U16(1).U16(0x003B).U16(0).U16(2208).F64(0).F64(0).U16(1)
-        .Put(xcrSetup);
+    r.U16(0).U16(18).U16(1).U16(1).U16(1).U16(0x003B).U16(0).U16(2208).F64(0).F64(0).U16(1).Put(
+        xcrSetup);
     r.Word(xcrPrintSize, 3);
     for (const auto& [height, scale] : {std::pair{240, 0}, std::pair{200, 1}, std::pair{200, 0}})
         r.U16(0x1635).U16(0x111C).U16(height).U16(scale).U16(0).Put(xcrFbi);
@@ -1999,14 +2009,21 @@ void THalvane4XLS::WriteChart(int boundSheet, const TxlsSheet& sheet, const Txls
     chartLineFormat(r, 0x00808080, 0, 0, 23);
     chartAreaFormat(r, 0x00C0C0C0, 0, 0, 22, 79);
     r.End();
-    const bool pie = chart.Style == TxlsChartEnums::xcsPie || chart.Style == TxlsChartEnums::xcsPie3d;
+    const bool pie =
+        chart.Style == TxlsChartEnums::xcsPie || chart.Style == TxlsChartEnums::xcsPie3d;
     r.Zeros(16).U16(pie ? 1 : 0).U16(0).Put(xcrChartFormat);
     r.Begin();
     chartType(r, chart.Style);
     if (isThreeD(chart.Style))
         r.U16(20).U16(15).U16(30).U16(100).U16(100).U16(150).U16(0x0015).Put(xcrChart3D);
     if (chart.ShowLegend) {
-        r.U32(3239).U32(1947).U32(710).U32(333).U8(int(chart.LegendPlacement)).U8(1).U16(0x001F)
+        r.U32(3239)
+            .U32(1947)
+            .U32(710)
+            .U32(333)
+            .U8(int(chart.LegendPlacement))
+            .U8(1)
+            .U16(0x001F)
             .Put(xcrLegend);
         r.Begin();
         chartPos(r, 5, 3239, 1947, 0, 0);

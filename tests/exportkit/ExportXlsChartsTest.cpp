@@ -32,24 +32,32 @@ using namespace harlock::testsupport;
 namespace {
 
 const std::map<int, const char*> kNames = {
-    {0x0809, "BOF"},         {0x000A, "EOF"},          {0x0014, "HEADER"},
-    {0x0015, "FOOTER"},      {0x0083, "HCENTER"},      {0x0084, "VCENTER"},
-    {0x00A1, "SETUP"},       {0x0033, "PRINTSIZE"},    {0x1060, "FBI"},
-    {0x0012, "PROTECT"},     {0x1001, "UNITS"},        {0x1002, "CHART"},
-    {0x1033, "BEGIN"},       {0x1034, "END"},          {0x00A0, "SCL"},
-    {0x1064, "PLOTGROWTH"},  {0x1032, "FRAME"},        {0x1007, "LINEFORMAT"},
-    {0x100A, "AREAFORMAT"},  {0x1003, "SERIES"},       {0x1051, "AI"},
-    {0x100D, "SERIESTEXT"},  {0x1006, "DATAFORMAT"},   {0x105F, "3DBARSHAPE"},
-    {0x1045, "SERTOCRT"},    {0x1044, "SHTPROPS"},     {0x1024, "DEFAULTTEXT"},
-    {0x1025, "TEXT"},        {0x104F, "POS"},          {0x1026, "FONTX"},
-    {0x1046, "AXESUSED"},    {0x1041, "AXISPARENT"},   {0x101D, "AXIS"},
-    {0x1020, "CATSERRANGE"}, {0x1062, "AXCEXT"},       {0x101E, "TICK"},
-    {0x101F, "VALUERANGE"},  {0x1021, "AXISLINEFORMAT"}, {0x1035, "PLOTAREA"},
-    {0x1014, "CHARTFORMAT"}, {0x1017, "BAR"},          {0x1018, "LINE"},
-    {0x1019, "PIE"},         {0x101A, "AREA"},         {0x103F, "SURFACE"},
-    {0x103E, "RADAR"},       {0x1040, "RADARAREA"},    {0x103A, "CHART3D"},
-    {0x1015, "LEGEND"},      {0x1027, "OBJECTLINK"},   {0x1065, "SIINDEX"},
-    {0x0200, "DIMENSIONS"},
+    {0x0809, "BOF"},         {0x000A, "EOF"},
+    {0x0014, "HEADER"},      {0x0015, "FOOTER"},
+    {0x0083, "HCENTER"},     {0x0084, "VCENTER"},
+    {0x00A1, "SETUP"},       {0x0033, "PRINTSIZE"},
+    {0x1060, "FBI"},         {0x0012, "PROTECT"},
+    {0x1001, "UNITS"},       {0x1002, "CHART"},
+    {0x1033, "BEGIN"},       {0x1034, "END"},
+    {0x00A0, "SCL"},         {0x1064, "PLOTGROWTH"},
+    {0x1032, "FRAME"},       {0x1007, "LINEFORMAT"},
+    {0x100A, "AREAFORMAT"},  {0x1003, "SERIES"},
+    {0x1051, "AI"},          {0x100D, "SERIESTEXT"},
+    {0x1006, "DATAFORMAT"},  {0x105F, "3DBARSHAPE"},
+    {0x1045, "SERTOCRT"},    {0x1044, "SHTPROPS"},
+    {0x1024, "DEFAULTTEXT"}, {0x1025, "TEXT"},
+    {0x104F, "POS"},         {0x1026, "FONTX"},
+    {0x1046, "AXESUSED"},    {0x1041, "AXISPARENT"},
+    {0x101D, "AXIS"},        {0x1020, "CATSERRANGE"},
+    {0x1062, "AXCEXT"},      {0x101E, "TICK"},
+    {0x101F, "VALUERANGE"},  {0x1021, "AXISLINEFORMAT"},
+    {0x1035, "PLOTAREA"},    {0x1014, "CHARTFORMAT"},
+    {0x1017, "BAR"},         {0x1018, "LINE"},
+    {0x1019, "PIE"},         {0x101A, "AREA"},
+    {0x103F, "SURFACE"},     {0x103E, "RADAR"},
+    {0x1040, "RADARAREA"},   {0x103A, "CHART3D"},
+    {0x1015, "LEGEND"},      {0x1027, "OBJECTLINK"},
+    {0x1065, "SIINDEX"},     {0x0200, "DIMENSIONS"},
 };
 
 QString NameOf(int number)
@@ -189,17 +197,20 @@ TEST_F(XlsCharts, RecordSequencesOfTheStyles)
     ASSERT_EQ(charts.size(), 5u);
 
     // The whole column chart: one series over the ID cells, a legend, no title.
-    const QStringList column = QStringLiteral(
-        "BOF HEADER FOOTER HCENTER VCENTER SETUP PRINTSIZE FBI FBI FBI PROTECT UNITS CHART BEGIN "
-        "SCL PLOTGROWTH FRAME BEGIN LINEFORMAT AREAFORMAT END "
-        "SERIES BEGIN AI SERIESTEXT AI AI AI DATAFORMAT BEGIN 3DBARSHAPE END SERTOCRT END "
-        "SHTPROPS DEFAULTTEXT TEXT BEGIN POS FONTX AI END DEFAULTTEXT TEXT BEGIN POS FONTX AI END "
-        "AXESUSED AXISPARENT BEGIN POS AXIS BEGIN CATSERRANGE AXCEXT TICK END "
-        "AXIS BEGIN VALUERANGE TICK AXISLINEFORMAT LINEFORMAT END "
-        "PLOTAREA FRAME BEGIN LINEFORMAT AREAFORMAT END "
-        "CHARTFORMAT BEGIN BAR LEGEND BEGIN POS TEXT BEGIN POS AI END END END END "
-        "END DIMENSIONS SIINDEX SIINDEX SIINDEX EOF")
-                                   .split(QLatin1Char(' '));
+    const QStringList column =
+        QStringLiteral(
+            "BOF HEADER FOOTER HCENTER VCENTER SETUP PRINTSIZE FBI FBI FBI PROTECT UNITS CHART "
+            "BEGIN "
+            "SCL PLOTGROWTH FRAME BEGIN LINEFORMAT AREAFORMAT END "
+            "SERIES BEGIN AI SERIESTEXT AI AI AI DATAFORMAT BEGIN 3DBARSHAPE END SERTOCRT END "
+            "SHTPROPS DEFAULTTEXT TEXT BEGIN POS FONTX AI END DEFAULTTEXT TEXT BEGIN POS FONTX AI "
+            "END "
+            "AXESUSED AXISPARENT BEGIN POS AXIS BEGIN CATSERRANGE AXCEXT TICK END "
+            "AXIS BEGIN VALUERANGE TICK AXISLINEFORMAT LINEFORMAT END "
+            "PLOTAREA FRAME BEGIN LINEFORMAT AREAFORMAT END "
+            "CHARTFORMAT BEGIN BAR LEGEND BEGIN POS TEXT BEGIN POS AI END END END END "
+            "END DIMENSIONS SIINDEX SIINDEX SIINDEX EOF")
+            .split(QLatin1Char(' '));
     EXPECT_EQ(Names(charts[0]), column);
 
     struct TCase {
@@ -208,12 +219,20 @@ TEST_F(XlsCharts, RecordSequencesOfTheStyles)
         int FormatOptions;
     };
     const TCase cases[] = {
-        {"column", QStringLiteral("CHARTFORMAT BEGIN BAR LEGEND BEGIN POS TEXT BEGIN POS AI END END END"), 0},
-        {"pie 3d", QStringLiteral("CHARTFORMAT BEGIN PIE CHART3D LEGEND BEGIN POS TEXT BEGIN POS AI END END END"), 1},
-        {"line with marks", QStringLiteral("CHARTFORMAT BEGIN LINE LEGEND BEGIN POS TEXT BEGIN POS AI END END END"), 0},
+        {"column",
+         QStringLiteral("CHARTFORMAT BEGIN BAR LEGEND BEGIN POS TEXT BEGIN POS AI END END END"), 0},
+        {"pie 3d",
+         QStringLiteral(
+             "CHARTFORMAT BEGIN PIE CHART3D LEGEND BEGIN POS TEXT BEGIN POS AI END END END"),
+         1},
+        {"line with marks",
+         QStringLiteral("CHARTFORMAT BEGIN LINE LEGEND BEGIN POS TEXT BEGIN POS AI END END END"),
+         0},
         // Without legend and title the block closes after the type.
         {"bar 3d, no legend", QStringLiteral("CHARTFORMAT BEGIN BAR CHART3D END"), 0},
-        {"area", QStringLiteral("CHARTFORMAT BEGIN AREA LEGEND BEGIN POS TEXT BEGIN POS AI END END END"), 0},
+        {"area",
+         QStringLiteral("CHARTFORMAT BEGIN AREA LEGEND BEGIN POS TEXT BEGIN POS AI END END END"),
+         0},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].Name);
@@ -232,13 +251,30 @@ TEST_F(XlsCharts, RecordSequencesOfTheStyles)
     const auto ai = Of(charts[0], 0x1051);
     ASSERT_EQ(ai.size(), 7u); // title, values, categories, bubbles, two default texts, legend
     EXPECT_EQ(ai[0].Data.toHex(), "0001000000000000");
-    EXPECT_EQ(ai[1].Data.toHex(), "010200000000" "0b00" "3b" "0000" "0100" "0a00" "0000" "0000");
-    EXPECT_EQ(ai[2].Data.toHex(), "020200000000" "0b00" "3b" "0000" "0100" "0a00" "0100" "0100");
+    EXPECT_EQ(ai[1].Data.toHex(), "010200000000"
+                                  "0b00"
+                                  "3b"
+                                  "0000"
+                                  "0100"
+                                  "0a00"
+                                  "0000"
+                                  "0000");
+    EXPECT_EQ(ai[2].Data.toHex(), "020200000000"
+                                  "0b00"
+                                  "3b"
+                                  "0000"
+                                  "0100"
+                                  "0a00"
+                                  "0100"
+                                  "0100");
     EXPECT_EQ(ai[3].Data.toHex(), "0301000000000000");
     const auto text = Of(charts[0], 0x100D);
     ASSERT_EQ(text.size(), 1u);
     EXPECT_EQ(text[0].Data.size(), 14);
-    EXPECT_EQ(text[0].Data.toHex(), "0000" "05" "01" "530061006c0065007300");
+    EXPECT_EQ(text[0].Data.toHex(), "0000"
+                                    "05"
+                                    "01"
+                                    "530061006c0065007300");
     EXPECT_EQ(U16(charts[0][0].Data, 2), 0x0020);
     const auto bar = Of(charts[0], 0x1017);
     ASSERT_EQ(bar.size(), 1u);
@@ -258,7 +294,10 @@ TEST_F(XlsCharts, RecordSequencesOfTheStyles)
     // The title: its text and the link to the chart.
     const auto titles = Of(charts[4], 0x100D);
     ASSERT_EQ(titles.size(), 2u);
-    EXPECT_EQ(titles[1].Data.toHex(), "0000" "04" "01" "5900650061007200");
+    EXPECT_EQ(titles[1].Data.toHex(), "0000"
+                                      "04"
+                                      "01"
+                                      "5900650061007200");
     EXPECT_EQ(Of(charts[4], 0x1027)[0].Data.toHex(), "010000000000");
     // Each chart ends before the next drawing, and the sheet's own cells stay its own.
     EXPECT_EQ(wb.Sheets[0].Dimensions[1], 11);
@@ -269,7 +308,8 @@ TEST_F(XlsCharts, RecordSequencesOfTheStyles)
     EXPECT_EQ(supbook[0].Data.toHex(), "01000104");
     const auto extern_ = wb.GlobalsOf(0x0017);
     ASSERT_EQ(extern_.size(), 1u);
-    EXPECT_EQ(extern_[0].Data.toHex(), "0100" "000000000000");
+    EXPECT_EQ(extern_[0].Data.toHex(), "0100"
+                                       "000000000000");
 }
 
 TEST_F(XlsCharts, PlacesAndSharedShapeIds)
@@ -285,27 +325,31 @@ TEST_F(XlsCharts, PlacesAndSharedShapeIds)
     };
     const TCase cases[] = {
         // Rows 0-20 written: one row below them and ten rows high.
-        {"bottom", 20,
+        {"bottom",
+         20,
          [](TxlsChart& c) {
              c.Position.AutoPosition.Top = 1;
              c.Position.AutoPosition.Height = 10;
          },
          {0, 22, 5, 32}},
-        {"right", 20,
+        {"right",
+         20,
          [](TxlsChart& c) {
              c.Position.AutoPosition.Placement = TxlsChartEnums::cpRight;
              c.Position.AutoPosition.Left = 1;
              c.Position.AutoPosition.Top = 3;
          },
          {3, 3, 8, 13}},
-        {"custom", 2,
+        {"custom",
+         2,
          [](TxlsChart& c) {
              c.Position.PositionType = TxlsChartEnums::cptCustom;
              c.Position.CustomPosition = {4, 9, 2, 20};
          },
          {3, 1, 8, 19}},
         // Template values past the sheet end at its last cells.
-        {"past the sheet", 2,
+        {"past the sheet",
+         2,
          [](TxlsChart& c) {
              c.Position.AutoPosition.Placement = TxlsChartEnums::cpRight;
              c.Position.AutoPosition.Left = 2147483000;
@@ -409,8 +453,9 @@ TEST_F(XlsCharts, SeriesReferToTheWrittenCells)
     const auto formats = Of(records, 0x1006);
     ASSERT_EQ(formats.size(), 3u);
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ((std::vector<int>{U16(formats[size_t(i)].Data, 2), U16(formats[size_t(i)].Data, 4)}),
-                  (std::vector<int>{i, i}));
+        EXPECT_EQ(
+            (std::vector<int>{U16(formats[size_t(i)].Data, 2), U16(formats[size_t(i)].Data, 4)}),
+            (std::vector<int>{i, i}));
     std::vector<QByteArray> values, categories;
     for (const TRecord& r : Of(records, 0x1051)) {
         if (r.Data[0] == 1)
@@ -420,9 +465,27 @@ TEST_F(XlsCharts, SeriesReferToTheWrittenCells)
     }
     // Sheet 1 of the written ones: ID rows 1-5, NAME rows 1-5, the custom rows 2-4 of A.
     ASSERT_EQ(values.size(), 3u);
-    EXPECT_EQ(values[0], "0b00" "3b" "0100" "0100" "0500" "0000" "0000");
-    EXPECT_EQ(values[1], "0b00" "3b" "0100" "0100" "0500" "0100" "0100");
-    EXPECT_EQ(values[2], "0b00" "3b" "0100" "0100" "0300" "0000" "0000");
+    EXPECT_EQ(values[0], "0b00"
+                         "3b"
+                         "0100"
+                         "0100"
+                         "0500"
+                         "0000"
+                         "0000");
+    EXPECT_EQ(values[1], "0b00"
+                         "3b"
+                         "0100"
+                         "0100"
+                         "0500"
+                         "0100"
+                         "0100");
+    EXPECT_EQ(values[2], "0b00"
+                         "3b"
+                         "0100"
+                         "0100"
+                         "0300"
+                         "0000"
+                         "0000");
     // Categories of a column that was not written: the chart's own numbering, no reference.
     ASSERT_EQ(categories.size(), 3u);
     for (const QByteArray& k : categories)
@@ -436,7 +499,9 @@ TEST_F(XlsCharts, SeriesReferToTheWrittenCells)
     }
     const auto externSheet = wb.GlobalsOf(0x0017);
     ASSERT_EQ(externSheet.size(), 1u);
-    EXPECT_EQ(externSheet[0].Data.toHex(), "0200" "000000000000" "000001000100");
+    EXPECT_EQ(externSheet[0].Data.toHex(), "0200"
+                                           "000000000000"
+                                           "000001000100");
     EXPECT_EQ(wb.GlobalsOf(0x01AE)[0].Data.toHex(), "02000104");
 }
 
@@ -447,13 +512,14 @@ TEST(XlsChartItems, ChartsLoadFromTemplates)
     const QString path = dir.filePath(QStringLiteral("t.ini"));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("[C]\r\nAutoColor=0\r\nLegendPlacement=1\r\nShowLegend=0\r\nStyle=8\r\nTitle=Sums\r\n"
-               "CategoryLabelsType=1\r\nCol1=1\r\nRow1=2\r\nCol2=1\r\nRow2=9\r\nChartPlacement=1\r\n"
-               "ChartHeight=12\r\nChartTop=2\r\nPositionType=1\r\nX1=3\r\nY2=40\r\n"
-               "[c_series_1]\r\nColor=10\r\nTitle=A\r\nColumn=AMOUNT\r\n"
-               "[OTHER]\r\nx=1\r\n"
-               "[C_SERIES_x]\r\nDataRangeType=1\r\nCol1=2\r\nRow1=2\r\nCol2=2\r\nRow2=5\r\n"
-               "[D]\r\nStyle=99\r\n");
+    file.write(
+        "[C]\r\nAutoColor=0\r\nLegendPlacement=1\r\nShowLegend=0\r\nStyle=8\r\nTitle=Sums\r\n"
+        "CategoryLabelsType=1\r\nCol1=1\r\nRow1=2\r\nCol2=1\r\nRow2=9\r\nChartPlacement=1\r\n"
+        "ChartHeight=12\r\nChartTop=2\r\nPositionType=1\r\nX1=3\r\nY2=40\r\n"
+        "[c_series_1]\r\nColor=10\r\nTitle=A\r\nColumn=AMOUNT\r\n"
+        "[OTHER]\r\nx=1\r\n"
+        "[C_SERIES_x]\r\nDataRangeType=1\r\nCol1=2\r\nRow1=2\r\nCol2=2\r\nRow2=5\r\n"
+        "[D]\r\nStyle=99\r\n");
     file.close();
     TQIniFile ini(path);
     TxlsChart chart;
@@ -606,8 +672,9 @@ TEST_F(XlsCharts, PicturesOfBlobCells)
     }
     EXPECT_EQ(pictures, (std::vector<int>{1, 2, 2, 3, 4}));
     EXPECT_EQ(anchors[1].Col1, 1);
-    EXPECT_EQ((std::vector<int>{anchors[1].Row1, anchors[2].Row1, anchors[3].Row1, anchors[4].Row1}),
-              (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(
+        (std::vector<int>{anchors[1].Row1, anchors[2].Row1, anchors[3].Row1, anchors[4].Row1}),
+        (std::vector<int>{1, 2, 3, 4}));
     // 64 by 34 pixels: past the first column, two rows and a part of the third.
     EXPECT_EQ(anchors[1].Row2, 3);
     EXPECT_EQ(U32(drawings[0].Data, 16), 6u);
@@ -643,9 +710,9 @@ print(json.dumps({"walk": at == len(stream), "depth": depth, "deepest": deepest,
                   "charts": charts, "balanced": balanced}))
 )PY";
 
-const char* const kStyleTitles[] = {
-    "Column", "Column 3D", "Bar", "Bar 3D", "Line", "Line Mark", "Line 3D", "Pie",
-    "Pie 3D", "Area", "Area 3D", "Surface", "Surface 3D", "Radar", "Radar Area"};
+const char* const kStyleTitles[] = {"Column",    "Column 3D", "Bar",        "Bar 3D", "Line",
+                                    "Line Mark", "Line 3D",   "Pie",        "Pie 3D", "Area",
+                                    "Area 3D",   "Surface",   "Surface 3D", "Radar",  "Radar Area"};
 
 } // namespace
 
@@ -687,9 +754,8 @@ TEST_F(XlsCharts, OutsideReadersDrawEveryStyle)
     sheet.Background.FileName = Path(QStringLiteral("bg.bmp"));
     // Three charts a row below the data, each over the amounts and ids by name.
     for (int k = 0; k <= TxlsChartEnums::xcsRadarArea; ++k) {
-        TxlsChart& chart =
-            AddChart(sheet, TxlsChart::TxlsChartStyle(k), QStringLiteral("AMOUNT"),
-                     QStringLiteral("Amounts"));
+        TxlsChart& chart = AddChart(sheet, TxlsChart::TxlsChartStyle(k), QStringLiteral("AMOUNT"),
+                                    QStringLiteral("Amounts"));
         chart.Title = QString::fromLatin1(kStyleTitles[k]);
         TxlsChartSeries& ids = chart.Series.Add();
         ids.DataColumn = QStringLiteral("ID");
@@ -703,7 +769,8 @@ TEST_F(XlsCharts, OutsideReadersDrawEveryStyle)
     c.Execute();
 
     QProcess probe;
-    probe.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import olefile")});
+    probe.start(QStringLiteral("/usr/bin/python3"),
+                {QStringLiteral("-c"), QStringLiteral("import olefile")});
     if (probe.waitForFinished(60000) && probe.exitCode() == 0) {
         QProcess python;
         python.start(QStringLiteral("/usr/bin/python3"),
@@ -724,7 +791,8 @@ TEST_F(XlsCharts, OutsideReadersDrawEveryStyle)
         GTEST_SKIP() << "soffice is not installed (libreoffice-calc-nogui)";
     std::vector<TSofficeJob> jobs{{xls, QString(), QString()}};
     QString error;
-    ASSERT_TRUE(TSofficeConvert::Convert(jobs, QStringLiteral("pdf"), Path(QStringLiteral("lo")), error))
+    ASSERT_TRUE(
+        TSofficeConvert::Convert(jobs, QStringLiteral("pdf"), Path(QStringLiteral("lo")), error))
         << qPrintable(error);
     ASSERT_FALSE(jobs[0].Output.isEmpty());
     // The text of the pages holds every chart's title and the series' names; the pages
@@ -733,16 +801,19 @@ TEST_F(XlsCharts, OutsideReadersDrawEveryStyle)
     QDir(pages).removeRecursively();
     QDir().mkpath(pages);
     QProcess tools;
-    tools.start(QStringLiteral("/bin/sh"),
-                {QStringLiteral("-c"),
-                 QStringLiteral("pdftotext -layout -enc UTF-8 \"$1\" - && pdftoppm -png -r 50 \"$1\" \"$2/page\""),
-                 QStringLiteral("sh"), jobs[0].Output, pages});
+    tools.start(
+        QStringLiteral("/bin/sh"),
+        {QStringLiteral("-c"),
+         QStringLiteral(
+             "pdftotext -layout -enc UTF-8 \"$1\" - && pdftoppm -png -r 50 \"$1\" \"$2/page\""),
+         QStringLiteral("sh"), jobs[0].Output, pages});
     ASSERT_TRUE(tools.waitForFinished(120000));
     ASSERT_EQ(tools.exitCode(), 0) << tools.readAllStandardError().toStdString();
     const QString text = QString::fromUtf8(tools.readAllStandardOutput());
     for (const char* title : kStyleTitles)
-        EXPECT_TRUE(text.contains(QRegularExpression(
-            QStringLiteral("(^|\\s)%1(\\s|$)").arg(QRegularExpression::escape(QLatin1String(title))))))
+        EXPECT_TRUE(text.contains(
+            QRegularExpression(QStringLiteral("(^|\\s)%1(\\s|$)")
+                                   .arg(QRegularExpression::escape(QLatin1String(title))))))
             << title;
     EXPECT_TRUE(text.contains(QStringLiteral("Amounts")));
     EXPECT_TRUE(text.contains(QStringLiteral("item6")));
@@ -760,7 +831,8 @@ TEST_F(XlsCharts, PictureColumnOfAServerTable)
     const QByteArray png = ImageBytes(20, 10, "PNG", Qt::magenta);
     test::FibTestDb db(QStringLiteral("xlsblob"));
     db.exec(QStringLiteral("create table PICS (ID integer, PIC blob sub_type 0)"));
-    db.exec(QStringLiteral("insert into PICS values (1, x'%1')").arg(QString::fromLatin1(png.toHex())));
+    db.exec(
+        QStringLiteral("insert into PICS values (1, x'%1')").arg(QString::fromLatin1(png.toHex())));
     db.exec(QStringLiteral("insert into PICS values (2, x'%1')")
                 .arg(QString::fromLatin1(QByteArray("plain words").toHex())));
     db.exec(QStringLiteral("insert into PICS values (3, null)"));
@@ -800,7 +872,13 @@ TEST_F(XlsCharts, ChartsOfTheComponentGoToItsSheet)
     ASSERT_EQ(charts.size(), 1u);
     const auto ai = Of(charts[0], 0x1051);
     ASSERT_GE(ai.size(), 2u);
-    EXPECT_EQ(ai[1].Data.mid(6).toHex(), "0b00" "3b" "0000" "0100" "0400" "0000" "0000");
+    EXPECT_EQ(ai[1].Data.mid(6).toHex(), "0b00"
+                                         "3b"
+                                         "0000"
+                                         "0100"
+                                         "0400"
+                                         "0000"
+                                         "0000");
     EXPECT_EQ(c.Charts().Count(), 1);
     EXPECT_EQ(c.Sheets().Count(), 0);
 }
