@@ -686,7 +686,7 @@ TEST_F(XlsCharts, PicturesOfBlobCells)
 namespace {
 
 // olefile's view of the workbook stream: every record inside it, the substreams nested
-// as their BOF and EOF records say, the chart substreams counted.
+// as their BOF and EOF records say, the chart substreams counted; then xlrd's cells.
 const char kStreamWalker[] = R"PY(
 import json, sys
 import olefile
@@ -706,8 +706,11 @@ while at + 4 <= len(stream):
         depth -= 1
         balanced = balanced and depth >= 0
     at += 4 + size
+import xlrd
+sheet = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)
 print(json.dumps({"walk": at == len(stream), "depth": depth, "deepest": deepest,
-                  "charts": charts, "balanced": balanced}))
+                  "charts": charts, "balanced": balanced, "rows": sheet.nrows,
+                  "last": sheet.cell_value(6, 1)}))
 )PY";
 
 const char* const kStyleTitles[] = {"Column",    "Column 3D", "Bar",        "Bar 3D", "Line",
@@ -770,7 +773,7 @@ TEST_F(XlsCharts, OutsideReadersDrawEveryStyle)
 
     QProcess probe;
     probe.start(QStringLiteral("/usr/bin/python3"),
-                {QStringLiteral("-c"), QStringLiteral("import olefile")});
+                {QStringLiteral("-c"), QStringLiteral("import olefile, xlrd")});
     if (probe.waitForFinished(60000) && probe.exitCode() == 0) {
         QProcess python;
         python.start(QStringLiteral("/usr/bin/python3"),
@@ -783,8 +786,11 @@ TEST_F(XlsCharts, OutsideReadersDrawEveryStyle)
         EXPECT_EQ(o["depth"].toInt(), 0);
         EXPECT_EQ(o["deepest"].toInt(), 2);
         EXPECT_EQ(o["charts"].toInt(), 15);
+        // xlrd reads the sheet's cells past its chart substreams.
+        EXPECT_EQ(o["rows"].toInt(), 7);
+        EXPECT_EQ(o["last"].toString(), QStringLiteral("item6"));
     } else {
-        ADD_FAILURE() << "python3-olefile is missing";
+        ADD_FAILURE() << "python3-olefile or python3-xlrd is missing";
     }
 
     if (!TSofficeConvert::Available())
