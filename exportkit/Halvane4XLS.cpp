@@ -2,6 +2,8 @@
 
 #include "exportkit/Halvane4Common.h"
 #include "exportkit/Halvane4IniFile.h"
+#include "foundation/charsets/Charsets.h"
+#include "foundation/charsets/EncoderStream.h"
 #include "foundation/datetime/DateTimeFraction.h"
 #include "foundation/locale/VersionInfo.h"
 #include "foundation/util/DelphiFormat.h"
@@ -9,6 +11,7 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -346,6 +349,101 @@ void TxlsNote::LoadFromIni(TQIniFile& ini, const QString& s)
     Format.LoadFromIni(ini, s);
 }
 
+void TxlsDataRange::LoadFromIni(TQIniFile& ini, const QString& s)
+{
+    Col1 = ini.ReadInt(s, QStringLiteral("Col1"), 0);
+    Row1 = ini.ReadInt(s, QStringLiteral("Row1"), 0);
+    Col2 = ini.ReadInt(s, QStringLiteral("Col2"), 0);
+    Row2 = ini.ReadInt(s, QStringLiteral("Row2"), 0);
+}
+
+namespace {
+
+template <typename E>
+E enumFromIni(TQIniFile& ini, const QString& s, const char* key, E fallback, E last)
+{
+    return E(std::clamp(ini.ReadInt(s, QLatin1String(key), int(fallback)), 0, int(last)));
+}
+
+} // namespace
+
+void TxlsChartSeries::LoadFromIni(TQIniFile& ini, const QString& s)
+{
+    Color = enumFromIni(ini, s, "Color", TxlsColor(0), TxlsColor(kXlsColorCount - 1));
+    Title = ini.ReadWideString(s, QStringLiteral("Title"), QString());
+    DataColumn = ini.ReadWideString(s, QStringLiteral("Column"), QString());
+    DataRangeType =
+        enumFromIni(ini, s, "DataRangeType", TxlsChartEnums::rtColumn, TxlsChartEnums::rtCustom);
+    DataRange.LoadFromIni(ini, s);
+}
+
+void TxlsChart::LoadFromIni(TQIniFile& ini, const QString& s)
+{
+    Series.Clear();
+    AutoColor = ini.ReadBool(s, QStringLiteral("AutoColor"), true);
+    LegendPlacement =
+        enumFromIni(ini, s, "LegendPlacement", TxlsChartEnums::clpRight, TxlsChartEnums::clpLeft);
+    ShowLegend = ini.ReadBool(s, QStringLiteral("ShowLegend"), true);
+    Style = enumFromIni(ini, s, "Style", TxlsChartEnums::xcsColumn, TxlsChartEnums::xcsRadarArea);
+    Title = ini.ReadWideString(s, QStringLiteral("Title"), QString());
+    CategoryLabelsType = enumFromIni(ini, s, "CategoryLabelsType", TxlsChartEnums::rtColumn,
+                                     TxlsChartEnums::rtCustom);
+    CategoryLabelsColumn = ini.ReadWideString(s, QStringLiteral("CategoryLabelsColumn"), QString());
+    const QString prefix = s + QStringLiteral("_SERIES_");
+    for (const QByteArray& name : ini.ReadSections()) {
+        const QString section = DecodeText(name, ctAscii);
+        if (section.startsWith(prefix, Qt::CaseInsensitive))
+            Series.Add().LoadFromIni(ini, section);
+    }
+    CategoryLabels.LoadFromIni(ini, s);
+    TxlsChartAutoPosition& a = Position.AutoPosition;
+    a.Placement =
+        enumFromIni(ini, s, "ChartPlacement", TxlsChartEnums::cpBottom, TxlsChartEnums::cpRight);
+    a.Height = ini.ReadInt(s, QStringLiteral("ChartHeight"), 10);
+    a.Left = ini.ReadInt(s, QStringLiteral("ChartLeft"), 0);
+    a.Top = ini.ReadInt(s, QStringLiteral("ChartTop"), 0);
+    a.Width = ini.ReadInt(s, QStringLiteral("ChartWidth"), 5);
+    TxlsChartCustomPosition& c = Position.CustomPosition;
+    c.X1 = ini.ReadInt(s, QStringLiteral("X1"), 0);
+    c.Y1 = ini.ReadInt(s, QStringLiteral("Y1"), 0);
+    c.X2 = ini.ReadInt(s, QStringLiteral("X2"), 0);
+    c.Y2 = ini.ReadInt(s, QStringLiteral("Y2"), 0);
+    Position.PositionType =
+        enumFromIni(ini, s, "PositionType", TxlsChartEnums::cptAuto, TxlsChartEnums::cptCustom);
+}
+
+TmsoAnchor TxlsChart::GetAnchor(int firstRow, int lastRow, int firstCol, int lastCol) const
+{
+    // Anchor cells are words; a place past the sheet's last cell is its last. Template
+    // values may be any integer, so the sums are taken wide.
+    const auto row = [](int64_t v) { return uint16_t(std::clamp<int64_t>(v, 0, kXlsMaxRows - 1)); };
+    const auto col = [](int64_t v) { return uint16_t(std::clamp<int64_t>(v, 0, kXlsMaxColumns)); };
+    TmsoAnchor a;
+    if (Position.PositionType == TxlsChartEnums::cptCustom) {
+        const TxlsChartCustomPosition& c = Position.CustomPosition;
+        a.Col1 = col(int64_t(c.X1) - 1);
+        a.Row1 = row(int64_t(c.Y1) - 1);
+        a.Col2 = col(int64_t(c.X2) - 1);
+        a.Row2 = row(int64_t(c.Y2) - 1);
+        return a;
+    }
+    const TxlsChartAutoPosition& p = Position.AutoPosition;
+    int64_t top = 0, left = 0;
+    if (p.Placement == TxlsChartEnums::cpBottom) {
+        top = std::max<int64_t>(int64_t(lastRow) + p.Top, 0) + 1;
+        left = std::max<int64_t>(int64_t(firstCol) + p.Left, 0);
+    } else {
+        top = std::max<int64_t>(p.Top, 0);
+        left = std::max<int64_t>(int64_t(lastCol) + p.Left, 0) + 1;
+    }
+    Q_UNUSED(firstRow);
+    a.Row1 = row(top);
+    a.Col1 = col(left);
+    a.Row2 = row(std::max<int64_t>(top + p.Height, 0));
+    a.Col2 = col(std::max<int64_t>(left + p.Width, 0));
+    return a;
+}
+
 TxlsCell::TxlsCell()
     : DateTimeFormat(THalvaneFormatDefaults::Current().ShortDateFormat + QLatin1Char(' ') +
                      THalvaneFormatDefaults::Current().LongTimeFormat),
@@ -491,6 +589,7 @@ void TxlsSheet::Assign(const TxlsSheet& s)
     Cells = s.Cells;
     Notes = s.Notes;
     Images = s.Images;
+    Charts = s.Charts;
     Background = s.Background;
     SubAggControlColumn = s.SubAggControlColumn;
     ExportSource = s.ExportSource;
@@ -535,6 +634,7 @@ void TxlsSheet::LoadFromComponent(const THalvane4XLS& c)
     Cells = c.Cells();
     Notes = c.Notes();
     Images = c.Images();
+    Charts = c.Charts();
     Background = c.Background();
     ExportSource = c.ExportSource();
     DataSet = c.DataSet();
@@ -579,6 +679,7 @@ void TxlsSheet::StoreToComponent(THalvane4XLS& c) const
     c.Cells() = Cells;
     c.Notes() = Notes;
     c.Images() = Images;
+    c.Charts() = Charts;
     c.Background() = Background;
     c.SetExportSource(ExportSource);
     c.SetDataSet(DataSet);
@@ -620,6 +721,18 @@ TxlsNote& TxlsSheet::AddNote()
     TxlsNote& n = Notes.Add();
     n.Format = Options.NoteFormat;
     return n;
+}
+
+bool TxlsSheet::ColumnDataRange(const QString& name, TxlsDataRange& range) const
+{
+    const auto it = ColumnRanges.constFind(name.toCaseFolded());
+    if (it == ColumnRanges.constEnd() || it->FirstRow < 0)
+        return false;
+    range.Col1 = it->FirstCol + 1;
+    range.Row1 = it->FirstRow + 1;
+    range.Col2 = it->LastCol + 1;
+    range.Row2 = it->LastRow + 1;
+    return true;
 }
 
 TxlsSheet& TxlsSheets::Insert(int index)
@@ -953,6 +1066,7 @@ void THalvane4XLS::PrepareSheet(TxlsSheet& sheet)
                 FFieldXFs.insert(name.toUpper(),
                                  GetXF(sheet, DisplayFormat(i), &sheet.FieldFormats.Items(ff)));
         }
+    FColumnRanges.assign(size_t(columns.Count()), TxlsSheet::TColumnRange());
     FFieldXFByColumn.assign(size_t(columns.Count()), TxlsRegistry::kDefaultXF);
     for (int i = 0; i < columns.Count(); ++i)
         FFieldXFByColumn[size_t(i)] =
@@ -1219,6 +1333,8 @@ void THalvane4XLS::WriteSheetPrefix(TxlsSheet& sheet)
     entry.SheetIndex = sheet.Index();
     entry.Title = XlsSheetTitle(sheet.Title, int(FBoundSheets.size()) + 1, taken);
     entry.BOFPos = FRecords->Pos();
+    sheet.ColumnRanges.clear();
+    FBlobImages.clear();
     TxlsRecordWriter& w = *FRecords;
     w.WriteBOF(bofWorksheet);
     w.WriteWordRecord(xrCalcMode, 1);
@@ -1378,6 +1494,8 @@ constexpr int kHeadSize = 80;
 constexpr int kNoteWithClosedFlag = 90;
 constexpr uint16_t kPictureShape = 0x4B;
 constexpr uint16_t kPictureAnchorFlags = 2;
+constexpr uint16_t kChartShape = 0xC9;
+constexpr uint16_t kChartAnchorFlags = 0;
 // Head, shape, its table and anchor, and two copies of the title fit one record.
 constexpr int kMaxImageTitle = (kXlsRecordSize - kHeadSize - 58 - 8 - 42 - 4) / 4;
 
@@ -1473,21 +1591,30 @@ void THalvane4XLS::WriteSheetDrawings(TxlsSheet& sheet)
     }
     // An image is placed when its picture is in the store.
     struct TPlaced {
-        const TxlsImage* Image;
+        QString Title;
         int StoreIndex;
         TmsoAnchor Anchor;
     };
     std::vector<TPlaced> images;
     for (int i = 0; i < sheet.Images.Count(); ++i) {
         const TxlsImage& image = sheet.Images.Items(i);
-        TPlaced placed{&image, 0, {}};
+        TPlaced placed{image.Title, 0, {}};
         for (size_t k = 0; k < FStore.size(); ++k)
-            if (FStore[k].Name.compare(image.PictureName, Qt::CaseInsensitive) == 0)
+            if (!FStore[k].FromBlob &&
+                FStore[k].Name.compare(image.PictureName, Qt::CaseInsensitive) == 0)
                 placed.StoreIndex = int(k) + 1;
         if (placed.StoreIndex > 0 && ImageAnchor(sheet, image, placed.Anchor))
             images.push_back(placed);
     }
-    if (notes.empty() && images.empty())
+    for (const TBlobImage& blob : FBlobImages) {
+        const TStored& stored = FStore[size_t(blob.StoreIndex - 1)];
+        images.push_back(
+            {blob.Title, blob.StoreIndex,
+             PictureAnchor(sheet, blob.Col, blob.Row, stored.Width, stored.Height, 100)});
+    }
+    FBlobImages.clear();
+    const int charts = sheet.Charts.Count();
+    if (notes.empty() && images.empty() && charts == 0)
         return;
     // The parts in writing order, each shape numbered after the one before.
     TmsoList parts;
@@ -1506,7 +1633,7 @@ void THalvane4XLS::WriteSheetDrawings(TxlsSheet& sheet)
         auto shape = std::make_unique<TmsoContainer>(kShapeContainer, 0);
         shape->Add<TmsoSp>(kPictureShape, nextId++, kItemShapeFlags);
         // The title twice, cut so that the first record of the drawing still fits.
-        const QString title = placed.Image->Title.left(kMaxImageTitle);
+        const QString title = placed.Title.left(kMaxImageTitle);
         TmsoOPT& opt = shape->Add<TmsoOPT>();
         opt.Add(0x007F, 0x00800000);
         opt.Add(0x4104, uint32_t(placed.StoreIndex));
@@ -1516,6 +1643,26 @@ void THalvane4XLS::WriteSheetDrawings(TxlsSheet& sheet)
         opt.Add(0xC380, title);
         opt.Add(0x03BF, 0x00080000);
         shape->Add<TmsoClientAnchor>(kPictureAnchorFlags, placed.Anchor);
+        shape->Add<TmsoClientData>();
+        parts.push_back(std::move(shape));
+    }
+    const TBoundSheet& bound = FBoundSheets.back();
+    for (int k = 0; k < charts; ++k) {
+        auto shape = std::make_unique<TmsoContainer>(kShapeContainer, 0);
+        shape->Add<TmsoSp>(kChartShape, nextId++, kItemShapeFlags);
+        TmsoOPT& opt = shape->Add<TmsoOPT>();
+        opt.Add(0x007F, 0x01040104);
+        opt.Add(0x00BF, 0x00080008);
+        opt.Add(0x0181, 0x0800004E);
+        opt.Add(0x0183, 0x0800004D);
+        opt.Add(0x01BF, 0x00100010);
+        opt.Add(0x01C0, 0x0800004D);
+        opt.Add(0x01FF, 0x00080008);
+        opt.Add(0x023F, 0x00020000);
+        opt.Add(0x03BF, 0x00080000);
+        shape->Add<TmsoClientAnchor>(
+            kChartAnchorFlags, sheet.Charts.Items(k).GetAnchor(bound.FirstRow, bound.LastRow,
+                                                               bound.FirstCol, bound.LastCol));
         shape->Add<TmsoClientData>();
         parts.push_back(std::move(shape));
     }
@@ -1561,9 +1708,345 @@ void THalvane4XLS::WriteSheetDrawings(TxlsSheet& sheet)
         writePart();
         w.WriteObj(TxlsRecordWriter::okPicture, objectId++);
     }
+    const int boundSheet = int(FBoundSheets.size()) - 1;
+    for (int k = 0; k < charts; ++k) {
+        writePart();
+        w.WriteObj(TxlsRecordWriter::okChart, objectId++);
+        WriteChart(boundSheet, sheet, sheet.Charts.Items(k));
+    }
     for (size_t k = 0; k < notes.size(); ++k)
         w.WriteNote(notes[k]->Row - 1, notes[k]->Col - 1, int(k) + 1);
     FBoundSheets.back().Shapes = int(shapes);
+    FBoundSheets.back().Charts = charts;
+}
+
+namespace {
+
+// Builds one chart record after the other in the run's record writer.
+class TChartRecords {
+public:
+    explicit TChartRecords(TxlsRecordWriter& w) : FWriter(w) {}
+    TChartRecords& U8(int v)
+    {
+        FData.append(char(uint8_t(v)));
+        return *this;
+    }
+    TChartRecords& U16(int v)
+    {
+        char b[2];
+        qToLittleEndian<uint16_t>(uint16_t(v), b);
+        FData.append(b, 2);
+        return *this;
+    }
+    TChartRecords& U32(uint32_t v)
+    {
+        char b[4];
+        qToLittleEndian<uint32_t>(v, b);
+        FData.append(b, 4);
+        return *this;
+    }
+    TChartRecords& F64(double v)
+    {
+        char b[8];
+        qToLittleEndian<double>(v, b);
+        FData.append(b, 8);
+        return *this;
+    }
+    TChartRecords& Zeros(int n)
+    {
+        FData.append(n, '\0');
+        return *this;
+    }
+    TChartRecords& Text16(const QString& text)
+    {
+        for (const QChar c : text)
+            U16(c.unicode());
+        return *this;
+    }
+    void Put(uint16_t number)
+    {
+        FWriter.WriteData(number, FData);
+        FData.clear();
+    }
+    void Word(uint16_t number, int v) { U16(v).Put(number); }
+    void Begin() { Put(xcrBegin); }
+    void End() { Put(xcrEnd); }
+    TxlsRecordWriter& Writer() { return FWriter; }
+
+private:
+    TxlsRecordWriter& FWriter;
+    QByteArray FData;
+};
+
+// SERIESTEXT's count is one byte.
+constexpr int kMaxChartText = 255;
+constexpr uint8_t kLinkTitle = 0, kLinkValues = 1, kLinkCategories = 2, kLinkBubbles = 3;
+constexpr uint8_t kRefDefault = 1, kRefWorksheet = 2;
+constexpr uint8_t kPtgArea3d = 0x3B;
+constexpr int kPaletteAxis = 77, kPaletteWindow = 78, kPaletteSeries = 8;
+
+void chartAI(TChartRecords& r, uint8_t link)
+{
+    r.U8(link).U8(kRefDefault).U16(0).U16(0).U16(0).Put(xcrAI);
+}
+
+// Values or categories in absolute cells of a written sheet.
+void chartAI(TChartRecords& r, uint8_t link, int sheet, const TxlsDataRange& range)
+{
+    constexpr int kFormula = 11;
+    r.U8(link).U8(kRefWorksheet).U16(0).U16(0).U16(kFormula);
+    r.U8(kPtgArea3d)
+        .U16(sheet)
+        .U16(range.Row1 - 1)
+        .U16(range.Row2 - 1)
+        .U16(range.Col1 - 1)
+        .U16(range.Col2 - 1)
+        .Put(xcrAI);
+}
+
+void chartSeriesText(TChartRecords& r, const QString& text)
+{
+    const QString t = text.left(kMaxChartText);
+    r.U16(0).U8(int(t.size())).U8(1).Text16(t).Put(xcrSeriesText);
+}
+
+void chartLineFormat(TChartRecords& r, uint32_t color, int weight, int options, int palette)
+{
+    r.U32(color).U16(0).U16(weight).U16(options).U16(palette).Put(xcrLineFormat);
+}
+
+void chartAreaFormat(TChartRecords& r, uint32_t fore, uint32_t back, int options, int foreIndex,
+                     int backIndex)
+{
+    r.U32(fore).U32(back).U16(1).U16(options).U16(foreIndex).U16(backIndex).Put(xcrAreaFormat);
+}
+
+void chartPos(TChartRecords& r, int topLeft, int x1, int y1, int x2, int y2)
+{
+    r.U16(topLeft)
+        .U16(2)
+        .U32(uint32_t(x1))
+        .U32(uint32_t(y1))
+        .U32(uint32_t(x2))
+        .U32(uint32_t(y2))
+        .Put(xcrPos);
+}
+
+void chartText(TChartRecords& r)
+{
+    r.U8(2).U8(2).U16(1).U32(0).U32(1643).U32(82).U32(714).U32(397);
+    r.U16(0x0081).U16(kPaletteAxis).U16(0x3D20).U16(0).Put(xcrText);
+}
+
+// TEXT, BEGIN, its place, font and title link; the caller ends it.
+void chartTextBlock(TChartRecords& r, int x2, int y2)
+{
+    chartText(r);
+    r.Begin();
+    chartPos(r, 2, 0, 0, x2, y2);
+    r.Word(xcrFontX, 0);
+    chartAI(r, kLinkTitle);
+}
+
+void chartTick(TChartRecords& r)
+{
+    r.U8(2).U8(0).U8(3).U8(1).U32(0).Zeros(16).U16(0x0023).U16(kPaletteAxis).U16(0).Put(xcrTick);
+}
+
+bool isThreeD(TxlsChart::TxlsChartStyle style)
+{
+    switch (style) {
+    case TxlsChartEnums::xcsColumn3d:
+    case TxlsChartEnums::xcsBar3d:
+    case TxlsChartEnums::xcsLine3d:
+    case TxlsChartEnums::xcsPie3d:
+    case TxlsChartEnums::xcsArea3d:
+    case TxlsChartEnums::xcsSurface3d:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void chartType(TChartRecords& r, TxlsChart::TxlsChartStyle style)
+{
+    constexpr int kColumns = 0, kBars = 1, kGap = 150;
+    switch (style) {
+    case TxlsChartEnums::xcsColumn:
+    case TxlsChartEnums::xcsColumn3d:
+        r.U16(0).U16(kGap).U16(kColumns).Put(xcrBar);
+        break;
+    case TxlsChartEnums::xcsBar:
+    case TxlsChartEnums::xcsBar3d:
+        r.U16(0).U16(kGap).U16(kBars).Put(xcrBar);
+        break;
+    case TxlsChartEnums::xcsLine:
+    case TxlsChartEnums::xcsLineMark:
+    case TxlsChartEnums::xcsLine3d:
+        r.Word(xcrLine, 0);
+        break;
+    case TxlsChartEnums::xcsPie:
+    case TxlsChartEnums::xcsPie3d:
+        r.U16(0).U16(0).U16(1).Put(xcrPie);
+        break;
+    case TxlsChartEnums::xcsArea:
+    case TxlsChartEnums::xcsArea3d:
+        r.Word(xcrArea, 0);
+        break;
+    case TxlsChartEnums::xcsSurface:
+    case TxlsChartEnums::xcsSurface3d:
+        r.Word(xcrSurface, 0);
+        break;
+    case TxlsChartEnums::xcsRadar:
+        r.Word(xcrRadar, 0);
+        break;
+    case TxlsChartEnums::xcsRadarArea:
+        r.Word(xcrRadarArea, 0);
+        break;
+    }
+}
+
+} // namespace
+
+void THalvane4XLS::WriteChart(int boundSheet, const TxlsSheet& sheet, const TxlsChart& chart)
+{
+    TxlsRecordWriter& w = *FRecords;
+    TChartRecords r(w);
+    // 1-based ranges of a column or a custom range; false when they point at no cells.
+    auto rangeOf = [&](TxlsChartEnums::TxlsRangeType type, const QString& column,
+                       const TxlsDataRange& custom, TxlsDataRange& range) {
+        if (type == TxlsChartEnums::rtCustom) {
+            range = custom;
+            return custom.IsSet();
+        }
+        return sheet.ColumnDataRange(column, range);
+    };
+    TxlsDataRange categories;
+    const bool hasCategories = rangeOf(chart.CategoryLabelsType, chart.CategoryLabelsColumn,
+                                       chart.CategoryLabels, categories);
+
+    w.WriteBOF(bofChart);
+    w.WriteHeaderFooterText(xrHeader, QString());
+    w.WriteHeaderFooterText(xrFooter, QString());
+    w.WriteWordRecord(xrHCenter, 0);
+    w.WriteWordRecord(xrVCenter, 0);
+    r.U16(0).U16(18).U16(1).U16(1).U16(1).U16(0x003B).U16(0).U16(2208).F64(0).F64(0).U16(1).Put(
+        xcrSetup);
+    r.Word(xcrPrintSize, 3);
+    for (const auto& [height, scale] : {std::pair{240, 0}, std::pair{200, 1}, std::pair{200, 0}})
+        r.U16(0x1635).U16(0x111C).U16(height).U16(scale).U16(0).Put(xcrFbi);
+    w.WriteWordRecord(xrProtect, 0);
+    r.Word(xcrUnits, 0);
+    r.U32(0x0000F000).U32(0).U32(0x00EFFFE8).U32(0x00B27FD0).Put(xcrChart);
+    r.Begin();
+
+    r.U16(1).U16(1).Put(xcrScl);
+    r.U32(0x00010000).U32(0x00010000).Put(xcrPlotGrowth);
+    r.U16(0).U16(2).Put(xcrFrame);
+    r.Begin();
+    chartLineFormat(r, 0, 0xFFFF, 9, kPaletteAxis);
+    chartAreaFormat(r, 0x00FFFFFF, 0, 1, kPaletteWindow, kPaletteAxis);
+    r.End();
+
+    int index = 0;
+    for (int k = 0; k < chart.Series.Count(); ++k) {
+        const TxlsChartSeries& series = chart.Series.Items(k);
+        TxlsDataRange values;
+        // A series over no written cells would point outside the sheet: it is left out.
+        if (!rangeOf(series.DataRangeType, series.DataColumn, series.DataRange, values))
+            continue;
+        r.U16(1).U16(1).U16(13).U16(13).U16(1).U16(0).Put(xcrSeries);
+        r.Begin();
+        chartAI(r, kLinkTitle);
+        if (!series.Title.isEmpty())
+            chartSeriesText(r, series.Title);
+        chartAI(r, kLinkValues, boundSheet, values);
+        if (hasCategories)
+            chartAI(r, kLinkCategories, boundSheet, categories);
+        else
+            chartAI(r, kLinkCategories);
+        chartAI(r, kLinkBubbles);
+        r.U16(0xFFFF).U16(index).U16(index).U16(0).Put(xcrDataFormat);
+        r.Begin();
+        r.Word(xcr3DBarShape, 0);
+        if (!chart.AutoColor) {
+            chartLineFormat(r, 0, 0, 0, kPaletteSeries);
+            chartAreaFormat(r, 0x00A0A0A0, 0x00909090, 0, XlsPaletteIndex(series.Color),
+                            kPaletteSeries);
+        }
+        r.End();
+        r.Word(xcrSerToCrt, 0);
+        r.End();
+        ++index;
+    }
+
+    r.U16(0x000A).U8(0).U8(0).Put(xcrShtProps);
+    for (const int kind : {2, 3}) {
+        r.Word(xcrDefaultText, kind);
+        chartTextBlock(r, 0, 0);
+        r.End();
+    }
+    r.Word(xcrAxesUsed, 1);
+    r.U16(0).U32(490).U32(895).U32(2606).U32(2456).Put(xcrAxisParent);
+    r.Begin();
+    chartPos(r, 2, 129, 719, 2968, 3105);
+    r.U16(0).Zeros(16).Put(xcrAxis);
+    r.Begin();
+    r.U16(1).U16(1).U16(1).U16(1).Put(xcrCatSerRange);
+    r.U16(0).U16(0).U16(1).U16(0).U16(1).U16(0).U16(0).U16(0).U16(0x00EF).Put(xcrAxcExt);
+    chartTick(r);
+    r.End();
+    r.U16(1).Zeros(16).Put(xcrAxis);
+    r.Begin();
+    r.F64(0).F64(0).F64(0).F64(0).F64(0).U16(0x001F).Put(xcrValueRange);
+    chartTick(r);
+    r.Word(xcrAxisLineFormat, 1);
+    chartLineFormat(r, 0, 0xFFFF, 9, kPaletteAxis);
+    r.End();
+    r.Put(xcrPlotArea);
+    r.U16(0).U16(3).Put(xcrFrame);
+    r.Begin();
+    chartLineFormat(r, 0x00808080, 0, 0, 23);
+    chartAreaFormat(r, 0x00C0C0C0, 0, 0, 22, 79);
+    r.End();
+    const bool pie =
+        chart.Style == TxlsChartEnums::xcsPie || chart.Style == TxlsChartEnums::xcsPie3d;
+    r.Zeros(16).U16(pie ? 1 : 0).U16(0).Put(xcrChartFormat);
+    r.Begin();
+    chartType(r, chart.Style);
+    if (isThreeD(chart.Style))
+        r.U16(20).U16(15).U16(30).U16(100).U16(100).U16(150).U16(0x0015).Put(xcrChart3D);
+    if (chart.ShowLegend) {
+        r.U32(3239)
+            .U32(1947)
+            .U32(710)
+            .U32(333)
+            .U8(int(chart.LegendPlacement))
+            .U8(1)
+            .U16(0x001F)
+            .Put(xcrLegend);
+        r.Begin();
+        chartPos(r, 5, 3239, 1947, 0, 0);
+        chartText(r);
+        r.Begin();
+        chartPos(r, 2, 0, 0, 0, 0);
+        chartAI(r, kLinkTitle);
+        r.End();
+        r.End();
+    }
+    r.End();
+    r.End();
+    if (!chart.Title.isEmpty()) {
+        chartTextBlock(r, 52, 22);
+        chartSeriesText(r, chart.Title);
+        r.U16(1).U16(0).U16(0).Put(xcrObjectLink);
+        r.End();
+    }
+    r.End();
+    w.WriteDimensions(0, 13, 0, 1);
+    for (const int i : {1, 2, 3})
+        r.Word(xcrSIIndex, i);
+    w.WriteEOF();
 }
 
 QByteArray THalvane4XLS::DrawingGroup() const
@@ -1579,12 +2062,13 @@ QByteArray THalvane4XLS::DrawingGroup() const
         return QByteArray();
     TmsoContainer group(kmsoBase, 0);
     group.Add<TmsoDgg>(kFirstShapeId + most, shapes, drawings);
-    if (FPictures.Count() > 0) {
+    if (FPictures.Count() > 0 || !FStore.empty()) {
         TmsoContainer& store = group.Add<TmsoContainer>(kStoreContainer, 2);
         for (const TStored& stored : FStore) {
             auto blip = std::make_unique<TmsoBLIPData>(stored.Kind, stored.Bytes);
             store.Add<TmsoBSEData>(stored.Kind, blip->TotalSize(),
-                                   uint32_t(ReferenceCount(stored.Name)));
+                                   stored.FromBlob ? stored.References
+                                                   : uint32_t(ReferenceCount(stored.Name)));
             store.Children.push_back(std::move(blip));
         }
     }
@@ -1599,6 +2083,8 @@ QByteArray THalvane4XLS::DrawingGroup() const
 void THalvane4XLS::PrepareStore()
 {
     FStore.clear();
+    FBlobStore.clear();
+    FBlobImages.clear();
     for (int i = 0; i < FPictures.Count(); ++i) {
         const TxlsPicture& picture = FPictures.Items(i);
         QFile file(picture.FileName);
@@ -1635,7 +2121,7 @@ void THalvane4XLS::PrepareStore()
             stored.Bytes = bytes;
             break;
         case TxlsGraphic::pkGIF: {
-            // The store has no GIF kind: the picture goes in as PNG.
+            // The store has no GIF or TIFF kind: the picture goes in as PNG.
             QBuffer png(&stored.Bytes);
             png.open(QIODevice::WriteOnly);
             if (!image.save(&png, "PNG"))
@@ -1660,20 +2146,27 @@ bool THalvane4XLS::ImageAnchor(const TxlsSheet& sheet, const TxlsImage& image,
 {
     const TStored* stored = nullptr;
     for (const TStored& s : FStore)
-        if (s.Name.compare(image.PictureName, Qt::CaseInsensitive) == 0)
+        if (!s.FromBlob && s.Name.compare(image.PictureName, Qt::CaseInsensitive) == 0)
             stored = &s;
     if (!stored || image.Col < 0 || image.Row < 0)
         return false;
-    anchor = TmsoAnchor();
-    anchor.Col1 = uint16_t(image.Col);
-    anchor.Row1 = uint16_t(image.Row);
-    double w = std::round(stored->Width * image.Zoom / 100.0);
-    double h = std::round(stored->Height * image.Zoom / 100.0);
+    anchor = PictureAnchor(sheet, image.Col, image.Row, stored->Width, stored->Height, image.Zoom);
+    return true;
+}
+
+TmsoAnchor THalvane4XLS::PictureAnchor(const TxlsSheet& sheet, int col, int row, int width,
+                                       int height, int zoom) const
+{
+    TmsoAnchor anchor;
+    anchor.Col1 = uint16_t(col);
+    anchor.Row1 = uint16_t(row);
+    double w = std::round(width * zoom / 100.0);
+    double h = std::round(height * zoom / 100.0);
     const QFont first =
         FRegistry.Fonts().empty() ? referenceFont() : FRegistry.Fonts().front().ToFont();
     const double defaultDigit = std::max(1.0, textPixelWidth(QStringLiteral("0"), first));
     const double refDigit = std::max(1.0, textPixelWidth(QStringLiteral("0"), referenceFont()));
-    int c = image.Col;
+    int c = col;
     for (;; ++c) {
         const int k = c - sheet.StartDataCol;
         double p = defaultDigit * (sheet.DefColWidth + 1) + 1;
@@ -1692,15 +2185,86 @@ bool THalvane4XLS::ImageAnchor(const TxlsSheet& sheet, const TxlsImage& image,
     }
     double v = h * 15;
     const double r = sheet.DefRowHeight * 20;
-    int row = image.Row;
-    for (;; ++row) {
+    int y = row;
+    for (;; ++y) {
         v -= r;
-        if (v < 0 || row >= kXlsMaxRows - 1) {
-            anchor.Row2 = uint16_t(row);
+        if (v < 0 || y >= kXlsMaxRows - 1) {
+            anchor.Row2 = uint16_t(y);
             anchor.Y2 = uint16_t(std::clamp(std::lround((r + v) * 256 / r), 0L, 255L));
             break;
         }
     }
+    return anchor;
+}
+
+namespace {
+
+// The kinds a BLOB picture is recognised by: the start of its bytes, and for a bitmap a
+// header size that bitmaps have (text that starts with "BM" is still text).
+bool looksLikePicture(const QByteArray& b)
+{
+    if (b.startsWith("\x89PNG\r\n") || b.startsWith("\xFF\xD8\xFF") || b.startsWith("GIF87a") ||
+        b.startsWith("GIF89a") || b.startsWith(QByteArray("II*\0", 4)) ||
+        b.startsWith(QByteArray("MM\0*", 4)))
+        return true;
+    constexpr int kFileHeader = 14;
+    if (b.startsWith("BM") && b.size() >= kFileHeader + 4) {
+        const uint32_t info = qFromLittleEndian<uint32_t>(b.constData() + kFileHeader);
+        for (const uint32_t known : {12u, 40u, 52u, 56u, 64u, 108u, 124u})
+            if (info == known)
+                return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool THalvane4XLS::WriteBlobPicture(TxlsSheet& sheet, int i, int row, int col, int xf)
+{
+    const THalvaneColumn& column = Columns().Items(i);
+    if ((ExportSource() != esDataSet && ExportSource() != esDBGrid) || !column.Field ||
+        !column.Field->IsBlob() || column.Field->IsNull())
+        return false;
+    const QByteArray bytes = column.Field->AsBytes();
+    if (!looksLikePicture(bytes))
+        return false;
+    // The cell stays empty under its picture, and a damaged picture leaves it empty.
+    FRecords->WriteBlank(row, col, xf);
+    ExtendSheetRange(row, col);
+    const QByteArray digest = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+    int index = FBlobStore.value(digest, 0);
+    if (index == 0) {
+        QImage image;
+        if (!TxlsGraphic::DecodePicture(bytes, image))
+            return true;
+        TStored stored;
+        stored.FromBlob = true;
+        stored.Width = image.width();
+        stored.Height = image.height();
+        constexpr int kBitmapFileHeader = 14;
+        if (bytes.startsWith("\x89PNG")) {
+            stored.Kind = bkPNG;
+            stored.Bytes = bytes;
+        } else if (bytes.startsWith("\xFF\xD8")) {
+            stored.Kind = bkJPEG;
+            stored.Bytes = bytes;
+        } else if (bytes.startsWith("BM")) {
+            stored.Kind = bkDIB;
+            stored.Bytes = bytes.mid(kBitmapFileHeader);
+        } else {
+            // The store has no GIF kind: the picture goes in as PNG.
+            QBuffer png(&stored.Bytes);
+            png.open(QIODevice::WriteOnly);
+            if (!image.save(&png, "PNG"))
+                return true;
+            stored.Kind = bkPNG;
+        }
+        FStore.push_back(std::move(stored));
+        index = int(FStore.size());
+        FBlobStore.insert(digest, index);
+    }
+    ++FStore[size_t(index - 1)].References;
+    FBlobImages.push_back({index, col, row, QStringLiteral("%1_%2").arg(column.Name).arg(row + 1)});
     return true;
 }
 
@@ -1734,6 +2298,17 @@ void THalvane4XLS::WriteSheetSuffix(TxlsSheet& sheet)
         if (w.WriteHyperlink(h.Row - 1, h.Col - 1, fileLink, h.Title, target) &&
             !h.ScreenTip.isEmpty())
             w.WriteHyperlinkTooltip(h.Row - 1, h.Col - 1, h.ScreenTip);
+    }
+    for (size_t i = 0; i < FColumnRanges.size() && int(i) < Columns().Count(); ++i) {
+        const TxlsSheet::TColumnRange& r = FColumnRanges[i];
+        if (r.FirstRow < 0)
+            continue;
+        TxlsSheet::TColumnRange& m =
+            sheet.ColumnRanges[Columns().Items(int(i)).Name.toCaseFolded()];
+        m.FirstRow = m.FirstRow < 0 ? r.FirstRow : std::min(m.FirstRow, r.FirstRow);
+        m.LastRow = std::max(m.LastRow, r.LastRow);
+        m.FirstCol = m.FirstCol < 0 ? r.FirstCol : std::min(m.FirstCol, r.FirstCol);
+        m.LastCol = std::max(m.LastCol, r.LastCol);
     }
     WriteSheetDrawings(sheet);
     w.WriteEOF();
@@ -1769,6 +2344,13 @@ void THalvane4XLS::WriteWorkbookGlobals()
     qToLittleEndian<uint16_t>(1, data);
     qToLittleEndian<uint16_t>(1, data + 2);
     w.WriteRecord(kCountryRecord, 4);
+    bool anyChart = false;
+    for (const TBoundSheet& b : FBoundSheets)
+        anyChart = anyChart || b.Charts > 0;
+    if (anyChart) {
+        w.WriteSupBookInternal(int(FBoundSheets.size()));
+        w.WriteExternSheet(int(FBoundSheets.size()));
+    }
     const QByteArray drawingGroup = DrawingGroup();
     if (!drawingGroup.isEmpty())
         w.WriteContinued(xrMSODrawingGroup, drawingGroup);
@@ -1900,6 +2482,14 @@ void THalvane4XLS::WriteSheetRow(TxlsSheet& sheet)
             }
         }
         if (!RowFits(row) || col > kXlsMaxColumns || IsFixedCell(row, col))
+            continue;
+        TxlsSheet::TColumnRange& range = FColumnRanges[size_t(i)];
+        range.FirstRow = range.FirstRow < 0 ? row : std::min(range.FirstRow, row);
+        range.LastRow = std::max(range.LastRow, row);
+        range.FirstCol = range.FirstCol < 0 ? col : std::min(range.FirstCol, col);
+        range.LastCol = std::max(range.LastCol, col);
+        if (column.IsBlob && column.ColType == ectUnknown &&
+            WriteBlobPicture(sheet, i, row, col, xf))
             continue;
         if (text.isEmpty()) {
             FRecords->WriteBlank(row, col, xf);

@@ -187,6 +187,92 @@ public:
     bool Find(const QString& title, int& index) const;
 };
 
+struct TxlsChartEnums {
+    Q_GADGET
+public:
+    enum TxlsRangeType : int { rtColumn, rtCustom };
+    Q_ENUM(TxlsRangeType)
+    enum TxlsChartLegendPlacement : int { clpBottom, clpCorner, clpTop, clpRight, clpLeft };
+    Q_ENUM(TxlsChartLegendPlacement)
+    enum TxlsChartStyle : int {
+        xcsColumn,
+        xcsColumn3d,
+        xcsBar,
+        xcsBar3d,
+        xcsLine,
+        xcsLineMark,
+        xcsLine3d,
+        xcsPie,
+        xcsPie3d,
+        xcsArea,
+        xcsArea3d,
+        xcsSurface,
+        xcsSurface3d,
+        xcsRadar,
+        xcsRadarArea
+    };
+    Q_ENUM(TxlsChartStyle)
+    enum TxlsChartPositionType : int { cptAuto, cptCustom };
+    Q_ENUM(TxlsChartPositionType)
+    enum TxlsChartPlacement : int { cpBottom, cpRight };
+    Q_ENUM(TxlsChartPlacement)
+};
+
+// Cells of a chart's data (1-based).
+struct TxlsDataRange {
+    int Col1 = 0, Col2 = 0, Row1 = 0, Row2 = 0;
+    bool IsSet() const { return Col1 > 0 && Col2 > 0 && Row1 > 0 && Row2 > 0; }
+    void LoadFromIni(TQIniFile& ini, const QString& section);
+};
+
+// In rows and columns from the sheet's used range.
+struct TxlsChartAutoPosition {
+    TxlsChartEnums::TxlsChartPlacement Placement = TxlsChartEnums::cpBottom;
+    int Height = 10, Left = 0, Top = 0, Width = 5;
+};
+
+// 1-based corner cells.
+struct TxlsChartCustomPosition {
+    int X1 = 0, X2 = 0, Y1 = 0, Y2 = 0;
+};
+
+struct TxlsChartPosition {
+    TxlsChartAutoPosition AutoPosition;
+    TxlsChartCustomPosition CustomPosition;
+    TxlsChartEnums::TxlsChartPositionType PositionType = TxlsChartEnums::cptAuto;
+};
+
+// The values of one series: a written column by name, or a range.
+struct TxlsChartSeries {
+    TxlsColor Color = clrAqua;
+    QString DataColumn;
+    TxlsDataRange DataRange;
+    TxlsChartEnums::TxlsRangeType DataRangeType = TxlsChartEnums::rtColumn;
+    QString Title;
+    void LoadFromIni(TQIniFile& ini, const QString& section);
+};
+using TxlsChartSeriesList = TxlsCollection<TxlsChartSeries>;
+
+// A chart over the sheet's cells, placed beside or below them or at fixed cells.
+struct TxlsChart {
+    using TxlsChartStyle = TxlsChartEnums::TxlsChartStyle;
+    bool AutoColor = true;
+    TxlsDataRange CategoryLabels;
+    TxlsChartEnums::TxlsRangeType CategoryLabelsType = TxlsChartEnums::rtColumn;
+    QString CategoryLabelsColumn;
+    TxlsChartEnums::TxlsChartLegendPlacement LegendPlacement = TxlsChartEnums::clpRight;
+    TxlsChartPosition Position;
+    TxlsChartSeriesList Series;
+    bool ShowLegend = true;
+    TxlsChartStyle Style = TxlsChartEnums::xcsColumn;
+    QString Title;
+    // Over the used range of the sheet (0-based; -1 where nothing was written).
+    TmsoAnchor GetAnchor(int firstRow, int lastRow, int firstCol, int lastCol) const;
+    // The series are read from the sections named section + "_SERIES_" and more.
+    void LoadFromIni(TQIniFile& ini, const QString& section);
+};
+using TxlsCharts = TxlsCollection<TxlsChart>;
+
 namespace halvanexls {
 using TxlsExportSheetEvent = std::function<void(THalvane4XLS* sender, int sheetIndex)>;
 using TxlsBeforeExportRowEvent =
@@ -235,6 +321,7 @@ public:
     TxlsCells Cells;
     TxlsNotes Notes;
     TxlsImages Images;
+    TxlsCharts Charts;
     TxlsGraphic Background;
     // New items taking the link and note formats of Options.
     TxlsHyperlink& AddHyperlink();
@@ -274,6 +361,13 @@ public:
     int CurrentRow = 0;
     int RecNo = 0;
     std::vector<std::pair<int, int>> SubAggregates;
+    // The cells written under each column (0-based), by case-folded column name.
+    struct TColumnRange {
+        int FirstRow = -1, LastRow = -1, FirstCol = -1, LastCol = -1;
+    };
+    QHash<QString, TColumnRange> ColumnRanges;
+    // The 1-based data range of a written column; false when none was written under it.
+    bool ColumnDataRange(const QString& name, TxlsDataRange& range) const;
 
 private:
     friend class TxlsSheets;
@@ -371,6 +465,8 @@ public:
     int ReferenceCount(const QString& pictureName) const;
     TxlsNotes& Notes() { return FNotes; }
     const TxlsNotes& Notes() const { return FNotes; }
+    TxlsCharts& Charts() { return FCharts; }
+    const TxlsCharts& Charts() const { return FCharts; }
     // New items taking the link and note formats of Options.
     TxlsHyperlink& AddHyperlink();
     TxlsNote& AddNote();
@@ -416,6 +512,7 @@ private:
         qint64 DimensionsPos = 0;
         int FirstRow = -1, LastRow = -1, FirstCol = -1, LastCol = -1;
         int Shapes = 0; // drawing shapes, the patriarch left out
+        int Charts = 0;
     };
 
     void OpenWorkbook();
@@ -455,18 +552,36 @@ private:
     void WriteExtraCells(TxlsSheet& sheet);
     void WriteBackground(TxlsGraphic& graphic);
     void WriteSheetDrawings(TxlsSheet& sheet);
+    // The chart's substream; its references name the sheet by its place among the
+    // written sheets.
+    void WriteChart(int boundSheet, const TxlsSheet& sheet, const TxlsChart& chart);
     QByteArray DrawingGroup() const;
     // Reads the pictures that go into the store; each keeps its 1-based place there.
     void PrepareStore();
     bool ImageAnchor(const TxlsSheet& sheet, const TxlsImage& image, TmsoAnchor& anchor) const;
+    // From a cell over the picture's pixels at the zoom.
+    TmsoAnchor PictureAnchor(const TxlsSheet& sheet, int col, int row, int width, int height,
+                             int zoom) const;
+    // A picture BLOB of column i in the current row goes into the store and onto its cell;
+    // false for a value that is no picture, which is written as its text.
+    bool WriteBlobPicture(TxlsSheet& sheet, int i, int row, int col, int xf);
     struct TStored {
         QString Name;
         uint8_t Kind = 0;
         QByteArray Bytes;
         int Width = 0, Height = 0;
         uint32_t References = 0;
+        bool FromBlob = false;
     };
     std::vector<TStored> FStore;
+    QHash<QByteArray, int> FBlobStore; // digest of a BLOB's bytes -> store position
+    // Pictures of BLOB cells on the current sheet.
+    struct TBlobImage {
+        int StoreIndex = 0; // 1-based
+        int Col = 0, Row = 0;
+        QString Title;
+    };
+    std::vector<TBlobImage> FBlobImages;
     bool RowFits(int row) const { return row >= 0 && row < kXlsMaxRows; }
 
     bool FAutoAddSheet = true;
@@ -486,6 +601,7 @@ private:
     TxlsHyperlinks FHyperlinks;
     TxlsCells FCells;
     TxlsNotes FNotes;
+    TxlsCharts FCharts;
     TxlsImages FImages;
     TxlsPictures FPictures;
     TxlsGraphic FBackground;
@@ -503,6 +619,7 @@ private:
     QSet<quint32> FFixedCells;
     std::vector<int> FHyperlinkCells; // items of Hyperlinks written, current sheet
     std::vector<int> FFieldXFByColumn;
+    std::vector<TxlsSheet::TColumnRange> FColumnRanges; // by column, current sheet
     std::unique_ptr<TxlsCompoundFile> FFile;
     std::unique_ptr<QTemporaryFile> FSheetFile;
     std::unique_ptr<QBuffer> FPrefix;

@@ -679,6 +679,27 @@ void TxlsRecordWriter::WriteBoundSheet(const QString& title)
     WriteRecord(xrBoundSheet, 8 + 2 * int(t.size()));
 }
 
+void TxlsRecordWriter::WriteSupBookInternal(int sheets)
+{
+    constexpr uint16_t kOwnWorkbook = 0x0401;
+    Put16(0, uint16_t(sheets));
+    Put16(2, kOwnWorkbook);
+    WriteRecord(xrSupBook, 4);
+}
+
+void TxlsRecordWriter::WriteExternSheet(int sheets)
+{
+    constexpr int kEntry = 6;
+    const int k = std::clamp(sheets, 0, (kXlsRecordSize - 2) / kEntry);
+    Put16(0, uint16_t(k));
+    for (int i = 0; i < k; ++i) {
+        Put16(2 + kEntry * i, 0);
+        Put16(4 + kEntry * i, uint16_t(i));
+        Put16(6 + kEntry * i, uint16_t(i));
+    }
+    WriteRecord(xrExternSheet, 2 + kEntry * k);
+}
+
 void TxlsRecordWriter::WriteGlobalsPrefix(const QString& writeAccess)
 {
     WriteBOF(bofGlobals);

@@ -76,6 +76,56 @@ enum TxlsRecordNumber : uint16_t {
     xrWindow2 = 0x023E,
     xrHLinkTooltip = 0x0800,
     xrBOF = 0x0809,
+    xrExternSheet = 0x0017,
+    xrSupBook = 0x01AE,
+};
+
+// The records of a chart substream.
+enum TxlsChartRecord : uint16_t {
+    xcrPrintSize = 0x0033,
+    xcrScl = 0x00A0,
+    xcrSetup = 0x00A1,
+    xcrUnits = 0x1001,
+    xcrChart = 0x1002,
+    xcrSeries = 0x1003,
+    xcrDataFormat = 0x1006,
+    xcrLineFormat = 0x1007,
+    xcrAreaFormat = 0x100A,
+    xcrSeriesText = 0x100D,
+    xcrChartFormat = 0x1014,
+    xcrLegend = 0x1015,
+    xcrBar = 0x1017,
+    xcrLine = 0x1018,
+    xcrPie = 0x1019,
+    xcrArea = 0x101A,
+    xcrAxis = 0x101D,
+    xcrTick = 0x101E,
+    xcrValueRange = 0x101F,
+    xcrCatSerRange = 0x1020,
+    xcrAxisLineFormat = 0x1021,
+    xcrDefaultText = 0x1024,
+    xcrText = 0x1025,
+    xcrFontX = 0x1026,
+    xcrObjectLink = 0x1027,
+    xcrFrame = 0x1032,
+    xcrBegin = 0x1033,
+    xcrEnd = 0x1034,
+    xcrPlotArea = 0x1035,
+    xcrChart3D = 0x103A,
+    xcrRadar = 0x103E,
+    xcrSurface = 0x103F,
+    xcrRadarArea = 0x1040,
+    xcrAxisParent = 0x1041,
+    xcrShtProps = 0x1044,
+    xcrSerToCrt = 0x1045,
+    xcrAxesUsed = 0x1046,
+    xcrPos = 0x104F,
+    xcrAI = 0x1051,
+    xcr3DBarShape = 0x105F,
+    xcrFbi = 0x1060,
+    xcrAxcExt = 0x1062,
+    xcrPlotGrowth = 0x1064,
+    xcrSIIndex = 0x1065,
 };
 
 enum TxlsBOFKind : uint16_t { bofGlobals = 0x0005, bofWorksheet = 0x0010, bofChart = 0x0020 };
@@ -195,6 +245,9 @@ public:
     static QByteArray DimensionsData(uint32_t firstRow, uint32_t lastRowPlus1, uint16_t firstCol,
                                      uint16_t lastColPlus1);
     void WriteBoundSheet(const QString& title);
+    // The workbook's own sheets as the target of 3-D references, one entry a sheet.
+    void WriteSupBookInternal(int sheets);
+    void WriteExternSheet(int sheets);
 
     // Globals prefix up to (not with) its EOF.
     void WriteGlobalsPrefix(const QString& writeAccess);

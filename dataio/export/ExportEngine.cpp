@@ -906,6 +906,74 @@ TxlsMergedCellListEx::TxlsMergedCellListEx(QObject* parent, THalvane4XLS* compon
 {
 }
 
+namespace {
+
+template <typename TList> auto& entryOf(const TCollectionItem* item)
+{
+    return static_cast<TStripItems<TList>*>(item->Collection())->Styles().Items(item->Index());
+}
+
+} // namespace
+
+TxlsHyperlinkEx::TxlsHyperlinkEx(TCollection* collection) : TCollectionItem(collection)
+{
+    if (auto* items = qobject_cast<TComponentItems*>(collection))
+        items->ItemMade();
+    FFormat = new TxlsFormatEx(this, [this]() -> TxlsFormat& { return H().Format; });
+}
+
+TxlsHyperlink& TxlsHyperlinkEx::H() const
+{
+    return entryOf<TxlsHyperlinks>(this);
+}
+
+TxlsNoteEx::TxlsNoteEx(TCollection* collection) : TCollectionItem(collection)
+{
+    if (auto* items = qobject_cast<TComponentItems*>(collection))
+        items->ItemMade();
+    FFormat = new TxlsNoteFormatEx(this, [this]() -> TxlsNoteFormat& { return N().Format; });
+}
+
+TxlsNote& TxlsNoteEx::N() const
+{
+    return entryOf<TxlsNotes>(this);
+}
+
+TxlsChartPositionEx::TxlsChartPositionEx(QObject* parent, std::function<TxlsChartPosition&()> position)
+    : TPersistent(parent), P(std::move(position))
+{
+    FAuto = new TxlsChartAutoPositionEx(this, [this]() -> TxlsChartAutoPosition& { return P().AutoPosition; });
+    FCustom =
+        new TxlsChartCustomPositionEx(this, [this]() -> TxlsChartCustomPosition& { return P().CustomPosition; });
+}
+
+TxlsChartSeriesEx::TxlsChartSeriesEx(TCollection* collection) : TCollectionItem(collection)
+{
+    if (auto* items = qobject_cast<TComponentItems*>(collection))
+        items->ItemMade();
+    FDataRange = new TxlsDataRangeEx(this, [this]() -> TxlsDataRange& { return S().DataRange; });
+}
+
+TxlsChartSeries& TxlsChartSeriesEx::S() const
+{
+    return entryOf<TxlsChartSeriesList>(this);
+}
+
+TxlsChartEx::TxlsChartEx(TCollection* collection) : TCollectionItem(collection)
+{
+    if (auto* items = qobject_cast<TComponentItems*>(collection))
+        items->ItemMade();
+    FCategoryLabels = new TxlsDataRangeEx(this, [this]() -> TxlsDataRange& { return C().CategoryLabels; });
+    FPosition = new TxlsChartPositionEx(this, [this]() -> TxlsChartPosition& { return C().Position; });
+    FSeries = new TxlsChartSeriesListEx(ItemClassOf<TxlsChartSeriesEx>(), this,
+                                        [this]() -> TxlsChartSeriesList& { return C().Series; });
+}
+
+TxlsChart& TxlsChartEx::C() const
+{
+    return entryOf<TxlsCharts>(this);
+}
+
 void TSQLOptions::Assign(TPersistent* source)
 {
     auto* other = SourceAs<TSQLOptions>(source);
@@ -942,6 +1010,11 @@ TExportEngine::TExportEngine(QObject* parent) : TUniStoringPersistent(parent)
     FODS = std::make_unique<THalvane4ODS>();
     FODT = std::make_unique<THalvane4ODT>();
     FXLSOptions = new TXLSOptionsEx(this, FXLS.get());
+    THalvane4XLS* xls = FXLS.get();
+    FXLSHyperlinks = new TxlsHyperlinksEx(ItemClassOf<TxlsHyperlinkEx>(), this,
+                                          [xls]() -> TxlsHyperlinks& { return xls->Hyperlinks(); });
+    FXLSNotes = new TxlsNotesEx(ItemClassOf<TxlsNoteEx>(), this, [xls]() -> TxlsNotes& { return xls->Notes(); });
+    FXLSCharts = new TxlsChartsEx(ItemClassOf<TxlsChartEx>(), this, [xls]() -> TxlsCharts& { return xls->Charts(); });
     FXLSStripStyles = new TxlsFormatsEx(this, FXLS.get());
     FXLSFieldFormats = new TxlsFieldFormatsEx(this, FXLS.get());
     FXLSMergedCells = new TxlsMergedCellListEx(this, FXLS.get());
@@ -970,6 +1043,9 @@ TExportEngine::~TExportEngine()
     delete FHTMLOptions;
     delete FMDBOptions;
     delete FXLSMergedCells;
+    delete FXLSCharts;
+    delete FXLSNotes;
+    delete FXLSHyperlinks;
     delete FXLSFieldFormats;
     delete FXLSStripStyles;
     delete FXLSOptions;
@@ -1249,6 +1325,9 @@ void TExportEngine::Assign(TPersistent* source)
     FXLS->FieldFormats() = other->FXLS->FieldFormats();
     FXLS->StripStyles() = other->FXLS->StripStyles();
     FXLS->MergedCells() = other->FXLS->MergedCells();
+    FXLS->Hyperlinks() = other->FXLS->Hyperlinks();
+    FXLS->Notes() = other->FXLS->Notes();
+    FXLS->Charts() = other->FXLS->Charts();
     FXLS->SetAutoAddSheet(other->FXLS->AutoAddSheet());
     FXLS->SetSplitByRows(other->FXLS->SplitByRows());
     FXlsxOptionsEx->Assign(other->FXlsxOptionsEx);

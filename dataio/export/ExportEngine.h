@@ -1491,6 +1491,263 @@ private:
     THalvane4XLS* FComponent;
 };
 
+// A link cell of the XLS component.
+class TxlsHyperlinkEx : public TCollectionItem {
+    Q_OBJECT
+    Q_PROPERTY(int Col READ Col WRITE SetCol)
+    Q_PROPERTY(int Row READ Row WRITE SetRow)
+    Q_PROPERTY(harlock::TxlsExtrasEnums::TxlsHyperlinkStyle Style READ Style WRITE SetStyle)
+    Q_PROPERTY(QString Target READ Target WRITE SetTarget)
+    Q_PROPERTY(QString Title READ Title WRITE SetTitle)
+    Q_PROPERTY(QString ScreenTip READ ScreenTip WRITE SetScreenTip)
+    Q_PROPERTY(harlock::TxlsFormatEx* Format READ Format)
+public:
+    explicit TxlsHyperlinkEx(TCollection* collection);
+    int Col() const { return H().Col; }
+    void SetCol(int v) { H().Col = std::clamp(v, 0, 65535); }
+    int Row() const { return H().Row; }
+    void SetRow(int v) { H().Row = std::clamp(v, 0, 65535); }
+    TxlsExtrasEnums::TxlsHyperlinkStyle Style() const { return H().Style; }
+    void SetStyle(TxlsExtrasEnums::TxlsHyperlinkStyle v)
+    {
+        if (v == TxlsExtrasEnums::hlsURL || v == TxlsExtrasEnums::hlsLocalFile)
+            H().Style = v;
+    }
+    QString Target() const { return H().Target; }
+    void SetTarget(const QString& v) { H().Target = v; }
+    QString Title() const { return H().Title; }
+    void SetTitle(const QString& v) { H().Title = v; }
+    QString ScreenTip() const { return H().ScreenTip; }
+    void SetScreenTip(const QString& v) { H().ScreenTip = v; }
+    TxlsFormatEx* Format() const { return FFormat; }
+
+private:
+    TxlsHyperlink& H() const;
+    TxlsFormatEx* FFormat;
+};
+
+// A cell note of the XLS component.
+class TxlsNoteEx : public TCollectionItem {
+    Q_OBJECT
+    Q_PROPERTY(int Row READ Row WRITE SetRow)
+    Q_PROPERTY(int Col READ Col WRITE SetCol)
+    Q_PROPERTY(QStringList Lines READ Lines WRITE SetLines)
+    Q_PROPERTY(harlock::TxlsNoteFormatEx* Format READ Format)
+public:
+    explicit TxlsNoteEx(TCollection* collection);
+    int Row() const { return N().Row; }
+    void SetRow(int v) { N().Row = std::clamp(v, 0, 65535); }
+    int Col() const { return N().Col; }
+    void SetCol(int v) { N().Col = std::clamp(v, 0, 65535); }
+    QStringList Lines() const { return N().Lines; }
+    void SetLines(const QStringList& v) { N().Lines = v; }
+    TxlsNoteFormatEx* Format() const { return FFormat; }
+
+private:
+    TxlsNote& N() const;
+    TxlsNoteFormatEx* FFormat;
+};
+
+// Cells of a chart's data.
+class TxlsDataRangeEx : public TPersistent {
+    Q_OBJECT
+    Q_PROPERTY(int Col1 READ Col1 WRITE SetCol1)
+    Q_PROPERTY(int Col2 READ Col2 WRITE SetCol2)
+    Q_PROPERTY(int Row1 READ Row1 WRITE SetRow1)
+    Q_PROPERTY(int Row2 READ Row2 WRITE SetRow2)
+public:
+    TxlsDataRangeEx(QObject* parent, std::function<TxlsDataRange&()> range)
+        : TPersistent(parent), R(std::move(range))
+    {
+    }
+    int Col1() const { return R().Col1; }
+    void SetCol1(int v) { R().Col1 = std::clamp(v, 0, 255); }
+    int Col2() const { return R().Col2; }
+    void SetCol2(int v) { R().Col2 = std::clamp(v, 0, 255); }
+    int Row1() const { return R().Row1; }
+    void SetRow1(int v) { R().Row1 = std::clamp(v, 0, 65535); }
+    int Row2() const { return R().Row2; }
+    void SetRow2(int v) { R().Row2 = std::clamp(v, 0, 65535); }
+
+private:
+    std::function<TxlsDataRange&()> R;
+};
+
+class TxlsChartAutoPositionEx : public TPersistent {
+    Q_OBJECT
+    Q_PROPERTY(harlock::TxlsChartEnums::TxlsChartPlacement Placement READ Placement WRITE SetPlacement)
+    Q_PROPERTY(int Height READ Height WRITE SetHeight)
+    Q_PROPERTY(int Left READ Left WRITE SetLeft)
+    Q_PROPERTY(int Top READ Top WRITE SetTop)
+    Q_PROPERTY(int Width READ Width WRITE SetWidth)
+public:
+    TxlsChartAutoPositionEx(QObject* parent, std::function<TxlsChartAutoPosition&()> position)
+        : TPersistent(parent), P(std::move(position))
+    {
+    }
+    TxlsChartEnums::TxlsChartPlacement Placement() const { return P().Placement; }
+    void SetPlacement(TxlsChartEnums::TxlsChartPlacement v)
+    {
+        if (v == TxlsChartEnums::cpBottom || v == TxlsChartEnums::cpRight)
+            P().Placement = v;
+    }
+    int Height() const { return P().Height; }
+    void SetHeight(int v) { P().Height = v; }
+    int Left() const { return P().Left; }
+    void SetLeft(int v) { P().Left = v; }
+    int Top() const { return P().Top; }
+    void SetTop(int v) { P().Top = v; }
+    int Width() const { return P().Width; }
+    void SetWidth(int v) { P().Width = v; }
+
+private:
+    std::function<TxlsChartAutoPosition&()> P;
+};
+
+class TxlsChartCustomPositionEx : public TPersistent {
+    Q_OBJECT
+    Q_PROPERTY(int X1 READ X1 WRITE SetX1)
+    Q_PROPERTY(int X2 READ X2 WRITE SetX2)
+    Q_PROPERTY(int Y1 READ Y1 WRITE SetY1)
+    Q_PROPERTY(int Y2 READ Y2 WRITE SetY2)
+public:
+    TxlsChartCustomPositionEx(QObject* parent, std::function<TxlsChartCustomPosition&()> position)
+        : TPersistent(parent), P(std::move(position))
+    {
+    }
+    int X1() const { return P().X1; }
+    void SetX1(int v) { P().X1 = std::clamp(v, 0, 255); }
+    int X2() const { return P().X2; }
+    void SetX2(int v) { P().X2 = std::clamp(v, 0, 255); }
+    int Y1() const { return P().Y1; }
+    void SetY1(int v) { P().Y1 = std::clamp(v, 0, 65535); }
+    int Y2() const { return P().Y2; }
+    void SetY2(int v) { P().Y2 = std::clamp(v, 0, 65535); }
+
+private:
+    std::function<TxlsChartCustomPosition&()> P;
+};
+
+class TxlsChartPositionEx : public TPersistent {
+    Q_OBJECT
+    Q_PROPERTY(harlock::TxlsChartEnums::TxlsChartPositionType PositionType READ PositionType WRITE
+                   SetPositionType)
+    Q_PROPERTY(harlock::TxlsChartAutoPositionEx* AutoPosition READ AutoPosition)
+    Q_PROPERTY(harlock::TxlsChartCustomPositionEx* CustomPosition READ CustomPosition)
+public:
+    TxlsChartPositionEx(QObject* parent, std::function<TxlsChartPosition&()> position);
+    TxlsChartEnums::TxlsChartPositionType PositionType() const { return P().PositionType; }
+    void SetPositionType(TxlsChartEnums::TxlsChartPositionType v)
+    {
+        if (v == TxlsChartEnums::cptAuto || v == TxlsChartEnums::cptCustom)
+            P().PositionType = v;
+    }
+    TxlsChartAutoPositionEx* AutoPosition() const { return FAuto; }
+    TxlsChartCustomPositionEx* CustomPosition() const { return FCustom; }
+
+private:
+    std::function<TxlsChartPosition&()> P;
+    TxlsChartAutoPositionEx* FAuto;
+    TxlsChartCustomPositionEx* FCustom;
+};
+
+using TxlsChartSeriesListEx = TStripItems<TxlsChartSeriesList>;
+
+// A series of a chart.
+class TxlsChartSeriesEx : public TCollectionItem {
+    Q_OBJECT
+    Q_PROPERTY(harlock::TExportEnums::TxlsColor Color READ Color WRITE SetColor)
+    Q_PROPERTY(QString DataColumn READ DataColumn WRITE SetDataColumn)
+    Q_PROPERTY(harlock::TxlsChartEnums::TxlsRangeType DataRangeType READ DataRangeType WRITE SetDataRangeType)
+    Q_PROPERTY(QString Title READ Title WRITE SetTitle)
+    Q_PROPERTY(harlock::TxlsDataRangeEx* DataRange READ DataRange)
+public:
+    explicit TxlsChartSeriesEx(TCollection* collection);
+    TExportEnums::TxlsColor Color() const { return TExportEnums::TxlsColor(S().Color); }
+    void SetColor(TExportEnums::TxlsColor v)
+    {
+        if (int(v) >= 0 && int(v) < kXlsColorCount)
+            S().Color = TxlsColor(v);
+    }
+    QString DataColumn() const { return S().DataColumn; }
+    void SetDataColumn(const QString& v) { S().DataColumn = v; }
+    TxlsChartEnums::TxlsRangeType DataRangeType() const { return S().DataRangeType; }
+    void SetDataRangeType(TxlsChartEnums::TxlsRangeType v)
+    {
+        if (v == TxlsChartEnums::rtColumn || v == TxlsChartEnums::rtCustom)
+            S().DataRangeType = v;
+    }
+    QString Title() const { return S().Title; }
+    void SetTitle(const QString& v) { S().Title = v; }
+    TxlsDataRangeEx* DataRange() const { return FDataRange; }
+
+private:
+    TxlsChartSeries& S() const;
+    TxlsDataRangeEx* FDataRange;
+};
+
+// A chart of the XLS component with its series.
+class TxlsChartEx : public TCollectionItem {
+    Q_OBJECT
+    Q_PROPERTY(bool AutoColor READ AutoColor WRITE SetAutoColor)
+    Q_PROPERTY(harlock::TxlsChartEnums::TxlsRangeType CategoryLabelsType READ CategoryLabelsType WRITE
+                   SetCategoryLabelsType)
+    Q_PROPERTY(QString CategoryLabelsColumn READ CategoryLabelsColumn WRITE SetCategoryLabelsColumn)
+    Q_PROPERTY(harlock::TxlsChartEnums::TxlsChartLegendPlacement LegendPlacement READ LegendPlacement WRITE
+                   SetLegendPlacement)
+    Q_PROPERTY(bool ShowLegend READ ShowLegend WRITE SetShowLegend)
+    Q_PROPERTY(harlock::TxlsChartEnums::TxlsChartStyle Style READ Style WRITE SetStyle)
+    Q_PROPERTY(QString Title READ Title WRITE SetTitle)
+    Q_PROPERTY(harlock::TxlsDataRangeEx* CategoryLabels READ CategoryLabels)
+    Q_PROPERTY(harlock::TxlsChartPositionEx* Position READ Position)
+    Q_PROPERTY(harlock::TComponentItems* Series READ Series)
+public:
+    explicit TxlsChartEx(TCollection* collection);
+    bool AutoColor() const { return C().AutoColor; }
+    void SetAutoColor(bool v) { C().AutoColor = v; }
+    TxlsChartEnums::TxlsRangeType CategoryLabelsType() const { return C().CategoryLabelsType; }
+    void SetCategoryLabelsType(TxlsChartEnums::TxlsRangeType v)
+    {
+        if (v == TxlsChartEnums::rtColumn || v == TxlsChartEnums::rtCustom)
+            C().CategoryLabelsType = v;
+    }
+    QString CategoryLabelsColumn() const { return C().CategoryLabelsColumn; }
+    void SetCategoryLabelsColumn(const QString& v) { C().CategoryLabelsColumn = v; }
+    TxlsChartEnums::TxlsChartLegendPlacement LegendPlacement() const { return C().LegendPlacement; }
+    void SetLegendPlacement(TxlsChartEnums::TxlsChartLegendPlacement v)
+    {
+        if (int(v) >= TxlsChartEnums::clpBottom && int(v) <= TxlsChartEnums::clpLeft)
+            C().LegendPlacement = v;
+    }
+    bool ShowLegend() const { return C().ShowLegend; }
+    void SetShowLegend(bool v) { C().ShowLegend = v; }
+    TxlsChartEnums::TxlsChartStyle Style() const { return C().Style; }
+    void SetStyle(TxlsChartEnums::TxlsChartStyle v)
+    {
+        if (int(v) >= TxlsChartEnums::xcsColumn && int(v) <= TxlsChartEnums::xcsRadarArea)
+            C().Style = v;
+    }
+    QString Title() const { return C().Title; }
+    void SetTitle(const QString& v) { C().Title = v; }
+    TxlsDataRangeEx* CategoryLabels() const { return FCategoryLabels; }
+    TxlsChartPositionEx* Position() const { return FPosition; }
+    TxlsChartSeriesListEx* Series() const
+    {
+        FSeries->Sync();
+        return FSeries;
+    }
+
+private:
+    TxlsChart& C() const;
+    TxlsDataRangeEx* FCategoryLabels;
+    TxlsChartPositionEx* FPosition;
+    TxlsChartSeriesListEx* FSeries;
+};
+
+using TxlsHyperlinksEx = TStripItems<TxlsHyperlinks>;
+using TxlsNotesEx = TStripItems<TxlsNotes>;
+using TxlsChartsEx = TStripItems<TxlsCharts>;
+
 // The SQL script: copied into the script component at every run.
 class TSQLOptions : public TPersistent {
     Q_OBJECT
@@ -1525,6 +1782,9 @@ class TExportEngine : public TUniStoringPersistent {
     Q_PROPERTY(QStringList Header MEMBER Header)
     Q_PROPERTY(QStringList Footer MEMBER Footer)
     Q_PROPERTY(harlock::TXLSOptionsEx* XLSOptions READ XLSOptions)
+    Q_PROPERTY(harlock::TComponentItems* XLSHyperlinks READ XLSHyperlinks)
+    Q_PROPERTY(harlock::TComponentItems* XLSNotes READ XLSNotes)
+    Q_PROPERTY(harlock::TComponentItems* XLSCharts READ XLSCharts)
     Q_PROPERTY(harlock::TxlsFormatsEx* XLSStripStyles READ XLSStripStyles)
     Q_PROPERTY(harlock::TExportEnums::TxlsStripType XLSStripType MEMBER XLSStripType)
     Q_PROPERTY(bool XLSAutoCalcColWidth MEMBER XLSAutoCalcColWidth)
@@ -1554,6 +1814,21 @@ public:
     TExportFormats* Formats() const { return FFormats; }
     TMDBOptions* MDBOptions() const { return FMDBOptions; }
     TXLSOptionsEx* XLSOptions() const { return FXLSOptions; }
+    TxlsHyperlinksEx* XLSHyperlinks() const
+    {
+        FXLSHyperlinks->Sync();
+        return FXLSHyperlinks;
+    }
+    TxlsNotesEx* XLSNotes() const
+    {
+        FXLSNotes->Sync();
+        return FXLSNotes;
+    }
+    TxlsChartsEx* XLSCharts() const
+    {
+        FXLSCharts->Sync();
+        return FXLSCharts;
+    }
     TxlsFormatsEx* XLSStripStyles() const
     {
         FXLSStripStyles->Sync();
@@ -1667,6 +1942,9 @@ private:
     std::unique_ptr<THalvane4ODS> FODS;
     std::unique_ptr<THalvane4ODT> FODT;
     TXLSOptionsEx* FXLSOptions;
+    TxlsHyperlinksEx* FXLSHyperlinks;
+    TxlsNotesEx* FXLSNotes;
+    TxlsChartsEx* FXLSCharts;
     TxlsFormatsEx* FXLSStripStyles;
     TxlsFieldFormatsEx* FXLSFieldFormats;
     TxlsMergedCellListEx* FXLSMergedCells;

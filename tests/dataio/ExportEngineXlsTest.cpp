@@ -37,6 +37,17 @@ TEST(ExportEngineXls, RunWritesTheWorkbookWithThePageSettings)
     TxlsFieldFormat& sum = wizard.XLSComponent()->FieldFormats().Add();
     sum.FieldName = QStringLiteral("ID");
     sum.Aggregate = aggSum;
+    TxlsHyperlink& link = wizard.XLSComponent()->AddHyperlink();
+    link.Col = 4;
+    link.Row = 1;
+    link.Title = QStringLiteral("Home");
+    link.Target = QStringLiteral("https://example.org/");
+    TxlsNote& note = wizard.XLSComponent()->AddNote();
+    note.Col = 1;
+    note.Row = 3;
+    note.Lines = {QStringLiteral("checked")};
+    TxlsChart& chart = wizard.XLSComponent()->Charts().Add();
+    chart.Series.Add().DataColumn = QStringLiteral("ID");
 
     // The worker runs a copy of the wizard's engine.
     TExportEngine run;
@@ -59,6 +70,18 @@ TEST(ExportEngineXls, RunWritesTheWorkbookWithThePageSettings)
     ASSERT_NE(s.Cell(5, 1), nullptr);
     EXPECT_EQ(s.Cell(5, 1)->Kind, ckFormula);
     EXPECT_EQ(std::make_pair(s.Cell(5, 1)->FirstRow, s.Cell(5, 1)->LastRow), std::make_pair(2, 4));
+    // The link, the note and the chart over the written ID cells.
+    EXPECT_EQ(s.Cell(0, 3)->Text, "Home");
+    EXPECT_EQ(s.Of(0x01B8).size(), 1u);
+    EXPECT_EQ(s.Of(0x001C).size(), 1u);
+    const auto objs = s.Of(0x005D);
+    ASSERT_EQ(objs.size(), 2u);
+    EXPECT_EQ(U16(objs[1].Data, 4), 0x0005);
+    QByteArray values;
+    for (const TRecord& r : s.Records)
+        if (r.Number == 0x1051 && r.Data[0] == 1)
+            values = r.Data.mid(6).toHex();
+    EXPECT_EQ(values, "0b00" "3b" "0000" "0200" "0400" "0100" "0100");
 }
 
 TEST(ExportEngineXls, OlderTemplatesCarryTheWorkbookFormats)

@@ -227,6 +227,34 @@ TEST_F(ExportTemplateFileTest, FormatTemplatesMatchTheirGoldenFilesAndLoadBackEq
              e.XLSComponent()->StripStyles().Add().Fill.Background = clrLightBlue;
              e.XLSComponent()->StripStyles().Add().Font.Name = QStringLiteral("Courier New");
              e.XLSComponent()->MergedCells().Add() = {1, 1, 3, 1};
+             TxlsHyperlink& link = e.XLSComponent()->AddHyperlink();
+             link.Col = 2;
+             link.Row = 9;
+             link.Style = TxlsExtrasEnums::hlsLocalFile;
+             link.Target = QStringLiteral("/srv/a b.txt");
+             link.Title = QStringLiteral("Readme");
+             link.ScreenTip = QStringLiteral("Open it");
+             TxlsNote& note = e.XLSComponent()->AddNote();
+             note.Col = 3;
+             note.Row = 4;
+             note.Lines = {QStringLiteral("Checked, twice"), QStringLiteral("by me")};
+             note.Format.Transparency = 40;
+             TxlsChart& chart = e.XLSComponent()->Charts().Add();
+             chart.Style = TxlsChartEnums::xcsPie3d;
+             chart.Title = QStringLiteral("Stock");
+             chart.ShowLegend = false;
+             chart.LegendPlacement = TxlsChartEnums::clpTop;
+             chart.CategoryLabelsColumn = QStringLiteral("NAME");
+             chart.Position.PositionType = TxlsChartEnums::cptCustom;
+             chart.Position.CustomPosition = {2, 8, 3, 20};
+             chart.Position.AutoPosition.Placement = TxlsChartEnums::cpRight;
+             TxlsChartSeries& series = chart.Series.Add();
+             series.DataColumn = QStringLiteral("PRICE");
+             series.Title = QStringLiteral("Prices");
+             series.Color = clrRed;
+             TxlsChartSeries& custom = chart.Series.Add();
+             custom.DataRangeType = TxlsChartEnums::rtCustom;
+             custom.DataRange = {1, 1, 2, 9};
              e.ASCIIOptions()->SetCSVComma(QLatin1Char('|')); // not stored for XLS
          },
          [](TExportEngine& e) {
@@ -249,6 +277,36 @@ TEST_F(ExportTemplateFileTest, FormatTemplatesMatchTheirGoldenFilesAndLoadBackEq
              EXPECT_EQ(e.XLSComponent()->StripStyles().Items(1).Font.Name, QStringLiteral("Courier New"));
              ASSERT_EQ(e.XLSComponent()->MergedCells().Count(), 1);
              EXPECT_EQ(e.XLSComponent()->MergedCells().Items(0).LastCol, 3);
+             ASSERT_EQ(e.XLSComponent()->Hyperlinks().Count(), 1);
+             const TxlsHyperlink& link = e.XLSComponent()->Hyperlinks().Items(0);
+             EXPECT_EQ((std::vector<int>{link.Col, link.Row}), (std::vector<int>{2, 9}));
+             EXPECT_EQ(link.Style, TxlsExtrasEnums::hlsLocalFile);
+             EXPECT_EQ(link.Target, QStringLiteral("/srv/a b.txt"));
+             EXPECT_EQ(link.Title, QStringLiteral("Readme"));
+             EXPECT_EQ(link.ScreenTip, QStringLiteral("Open it"));
+             EXPECT_EQ(link.Format.Font.Underline, fulSingle);
+             ASSERT_EQ(e.XLSComponent()->Notes().Count(), 1);
+             const TxlsNote& note = e.XLSComponent()->Notes().Items(0);
+             EXPECT_EQ((std::vector<int>{note.Col, note.Row}), (std::vector<int>{3, 4}));
+             EXPECT_EQ(note.Lines, (QStringList{QStringLiteral("Checked, twice"), QStringLiteral("by me")}));
+             EXPECT_EQ(note.Format.Transparency, 40);
+             ASSERT_EQ(e.XLSComponent()->Charts().Count(), 1);
+             const TxlsChart& chart = e.XLSComponent()->Charts().Items(0);
+             EXPECT_EQ(chart.Style, TxlsChartEnums::xcsPie3d);
+             EXPECT_EQ(chart.Title, QStringLiteral("Stock"));
+             EXPECT_FALSE(chart.ShowLegend);
+             EXPECT_TRUE(chart.AutoColor);
+             EXPECT_EQ(chart.LegendPlacement, TxlsChartEnums::clpTop);
+             EXPECT_EQ(chart.CategoryLabelsColumn, QStringLiteral("NAME"));
+             EXPECT_EQ(chart.Position.PositionType, TxlsChartEnums::cptCustom);
+             EXPECT_EQ(chart.Position.CustomPosition.Y2, 20);
+             EXPECT_EQ(chart.Position.AutoPosition.Placement, TxlsChartEnums::cpRight);
+             ASSERT_EQ(chart.Series.Count(), 2);
+             EXPECT_EQ(chart.Series.Items(0).DataColumn, QStringLiteral("PRICE"));
+             EXPECT_EQ(chart.Series.Items(0).Title, QStringLiteral("Prices"));
+             EXPECT_EQ(chart.Series.Items(0).Color, clrRed);
+             EXPECT_EQ(chart.Series.Items(1).DataRangeType, TxlsChartEnums::rtCustom);
+             EXPECT_EQ(chart.Series.Items(1).DataRange.Row2, 9);
          }},
         {"export-html.exp", aeHTML,
          [](TExportEngine& e) {

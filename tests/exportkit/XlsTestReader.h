@@ -75,10 +75,13 @@ struct TRecord {
     qsizetype Pos = 0;
 };
 
+// toEOF: up to the EOF of the substream that starts at from; the substreams inside it (a
+// sheet's charts) are read through.
 inline std::vector<TRecord> ParseRecords(const QByteArray& bytes, qsizetype from = 0, bool toEOF = false)
 {
     std::vector<TRecord> out;
     qsizetype at = from;
+    int depth = 0;
     while (at + 4 <= bytes.size()) {
         TRecord r;
         r.Pos = at;
@@ -87,7 +90,9 @@ inline std::vector<TRecord> ParseRecords(const QByteArray& bytes, qsizetype from
         r.Data = bytes.mid(at + 4, size);
         at += 4 + size;
         out.push_back(r);
-        if (toEOF && r.Number == 0x000A)
+        if (r.Number == 0x0809)
+            ++depth;
+        if (toEOF && r.Number == 0x000A && --depth <= 0)
             break;
     }
     return out;
@@ -262,8 +267,17 @@ inline TWorkbook ParseWorkbook(const QByteArray& stream)
     ParseSST(wb, sst);
     for (TSheet& sheet : wb.Sheets) {
         sheet.Records = ParseRecords(stream, sheet.Offset, true);
+        int depth = 0;
         for (const TRecord& r : sheet.Records) {
             const QByteArray& d = r.Data;
+            // A chart's own records are no cells of the sheet.
+            if (r.Number == 0x0809)
+                ++depth;
+            const bool nested = depth > 1;
+            if (r.Number == 0x000A)
+                --depth;
+            if (nested)
+                continue;
             if (r.Number == 0x0200) {
                 sheet.Dimensions[0] = int(U32(d, 0));
                 sheet.Dimensions[1] = int(U32(d, 4));

@@ -90,6 +90,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } catch (const EConvertError&) {
     }
     cell.SetValue(QString::fromUtf8(bytes.left(32)));
+    // A chart and its series: every kind read lands within its enumeration.
+    TxlsChart chart;
+    chart.LoadFromIni(ini, QStringLiteral("CHART"));
+    if (int(chart.Style) < TxlsChartEnums::xcsColumn || int(chart.Style) > TxlsChartEnums::xcsRadarArea ||
+        int(chart.LegendPlacement) < 0 || int(chart.LegendPlacement) > TxlsChartEnums::clpLeft ||
+        int(chart.Position.PositionType) < 0 || int(chart.Position.PositionType) > TxlsChartEnums::cptCustom)
+        __builtin_trap();
+    for (int i = 0; i < chart.Series.Count(); ++i)
+        if (int(chart.Series.Items(i).Color) >= kXlsColorCount ||
+            int(chart.Series.Items(i).DataRangeType) > TxlsChartEnums::rtCustom)
+            __builtin_trap();
+    chart.GetAnchor(-1, 65535, -1, 300);
     THalvane4DBF table;
     table.LoadTemplate(ini);
     table.SaveTemplate(again);
