@@ -491,6 +491,45 @@ TEST_F(ExportWizardXlsExtensionItems, HyperlinkOptionFormatReachesTheLinks)
         EXPECT_TRUE(Xls()->Hyperlinks().Items(i).Format.Font.Style & xfsBold) << i;
 }
 
+// Links, notes and cells go into templates and come back into the tree. Off while the
+// engine's templates and copies carry only the merged ranges of these items.
+TEST_F(ExportWizardXlsExtensionItems, DISABLED_ItemsGoIntoTemplates)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    AddOn(kHyperlinksRoot);
+    wizard->edXLSHyperlinkRow->setText(QStringLiteral("7"));
+    wizard->edXLSHyperlinkCol->setText(QStringLiteral("2"));
+    wizard->edXLSHyperlinkTarget->setText(QStringLiteral("https://example.test/"));
+    AddOn(kNotesRoot);
+    wizard->edXLSNoteRow->setText(QStringLiteral("3"));
+    wizard->edXLSNoteCol->setText(QStringLiteral("4"));
+    wizard->mmXLSNoteLines->setPlainText(QStringLiteral("a\nb"));
+    wizard->trXLSNoteTransparency->setValue(40);
+    AddOn(kCellsRoot);
+    Type(wizard->edXLSCellCol, QStringLiteral("6"));
+    Type(wizard->edXLSCellRow, QStringLiteral("9"));
+    wizard->edXLSCellValue->setText(QStringLiteral("fixed"));
+    const QString file = dir.filePath(QStringLiteral("t.exp"));
+    ASSERT_TRUE(wizard->StoreTemplate(file));
+
+    test::TTestExportWizard other;
+    other.SetExportTypeIndex(aeXLS);
+    ASSERT_TRUE(other.RestoreTemplate(file));
+    const THalvane4XLS* loaded = other.GetEngine()->XLSComponent();
+    ASSERT_EQ(loaded->Hyperlinks().Count(), 1);
+    EXPECT_EQ(loaded->Hyperlinks().Items(0).Row, 7);
+    EXPECT_EQ(loaded->Hyperlinks().Items(0).Target, QStringLiteral("https://example.test/"));
+    EXPECT_EQ(loaded->Hyperlinks().Items(0).Title, QStringLiteral("Hyperlink_1"));
+    ASSERT_EQ(loaded->Notes().Count(), 1);
+    EXPECT_EQ(loaded->Notes().Items(0).Text(), QStringLiteral("a\nb"));
+    EXPECT_EQ(loaded->Notes().Items(0).Format.Transparency, 40);
+    ASSERT_EQ(loaded->Cells().Count(), 1);
+    EXPECT_EQ(loaded->Cells().Items(0).StringValue, QStringLiteral("fixed"));
+    EXPECT_EQ(other.tlXLSExtensions->Items(kCellsRoot)->Items(0)->Texts(0), QStringLiteral("Cell(Col: 6 Row: 9)"));
+    EXPECT_EQ(other.tlXLSExtensions->FocusedNode(), other.tlXLSExtensions->Items(kHyperlinksRoot)->Items(0));
+}
+
 } // namespace
 } // namespace harlock
 
