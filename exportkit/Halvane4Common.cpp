@@ -855,8 +855,9 @@ void DrawXlsFormatSample(QPainter& painter, const QRect& box, const TxlsFormat& 
                          const QString& text)
 {
     painter.save();
+    // Without a pattern the cell has no fill in the workbook, whatever its background.
     const TxlsFill& fill = format.Fill;
-    painter.fillRect(box, XlsColorOf(fill.Background));
+    painter.fillRect(box, fill.Pattern == ptNone ? QColor(Qt::white) : XlsColorOf(fill.Background));
     if (fill.Pattern > ptSolid)
         FillPatternTiles(painter, box, fill.Pattern, XlsColorOf(fill.Foreground));
 

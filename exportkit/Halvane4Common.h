@@ -341,8 +341,9 @@ void DrawXlsBorderLine(QPainter& painter, int x, int y, int length, bool vertica
 // pattern's motif in the foreground colour.
 void DrawXlsPatternSample(QPainter& painter, const QRect& box, TxlsPattern pattern,
                           TxlsColor background, TxlsColor foreground);
-// The text ("Aa Zz") in a cell format: fill and pattern, font, alignment with 5-pixel
-// margins, underline kind, and the four borders 2 pixels inside the box.
+// The text ("Aa Zz") in a cell format: the background (white without a pattern) and the
+// pattern's motif, font, alignment with 5-pixel margins, underline kind, and the four
+// borders 2 pixels inside the box.
 void DrawXlsFormatSample(QPainter& painter, const QRect& box, const TxlsFormat& format,
                          const QString& text = QStringLiteral("Aa Zz"));
 // A swatch of a free or a workbook colour with a dark frame.

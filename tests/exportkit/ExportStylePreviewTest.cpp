@@ -227,6 +227,14 @@ TEST(StylePreview, FormatFillPatternAndBorders)
         EXPECT_EQ(image.pixelColor(x, 20), XlsColorOf(clrGreen)) << x;
     EXPECT_NE(image.pixelColor(4, 20), XlsColorOf(clrGreen));
 
+    // A background without a pattern is no fill in the workbook, and none in the sample.
+    format.Fill = {clrYellow, ptNone, clrBlue};
+    const QImage plain = Paint(80, 40, [&](QPainter& p, const QRect& r) { DrawXlsFormatSample(p, r, format, QString()); });
+    EXPECT_EQ(plain.pixelColor(40, 20), QColor(Qt::white));
+    format.Fill.Pattern = ptSolid;
+    const QImage solid = Paint(80, 40, [&](QPainter& p, const QRect& r) { DrawXlsFormatSample(p, r, format, QString()); });
+    EXPECT_EQ(solid.pixelColor(40, 20), yellow);
+
     // Every pattern from 2 on has its own motif.
     for (int a = ptChess; a <= ptThinThinSpots; ++a) {
         EXPECT_NE(XlsPatternTile(TxlsPattern(a)), XlsPatternTile(ptNone)) << a;
