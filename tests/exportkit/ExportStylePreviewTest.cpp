@@ -123,6 +123,17 @@ TEST(StylePreview, NoBorderStyleIsItsText)
     EXPECT_LE(std::abs(ink.center().x() - 60), 2);
     EXPECT_GT(ink.left(), 30);
     EXPECT_GT(ink.height(), 4);
+
+    // The text is the message table's: a translation through the hook is drawn instead.
+    THalvaneLocale::Instance().SetOnGetMessage([](int id, QString& text) {
+        if (id == sHVM_BorderStyleNone)
+            text = QStringLiteral("----------------");
+    });
+    const QImage hooked = Paint(120, 24, [](QPainter& p, const QRect& r) {
+        DrawBorderStyleSample(p, r, bstNone, Qt::black);
+    });
+    THalvaneLocale::Instance().SetOnGetMessage(nullptr);
+    EXPECT_GT(InkBox(hooked).width(), ink.width() + 20);
 }
 
 // "Aa Zz" with 5-pixel margins by the horizontal and vertical alignment.
