@@ -339,6 +339,7 @@ public:
     TcxRadioGroup* rgXLSHyperlinkStyle = nullptr;
     QLineEdit* edXLSHyperlinkTitle = nullptr;
     TcxButtonEdit* edXLSHyperlinkTarget = nullptr;
+    QLineEdit* edXLSHyperlinkScreenTip = nullptr;
     // Notes: base, font and fill tabs.
     QWidget* tshXLSNotes = nullptr;
     QTabWidget* pcXLSNotes = nullptr;

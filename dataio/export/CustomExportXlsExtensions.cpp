@@ -231,7 +231,10 @@ void TfmCustomExport::CreateXLSHyperlinkPage()
     edXLSHyperlinkTarget->AddButton(QIcon(), QStringLiteral("Open"));
     grid->addWidget(new QLabel(QStringLiteral("Target"), tshXLSHyperlinks), 4, 0);
     grid->addWidget(edXLSHyperlinkTarget, 4, 1, 1, 2);
-    grid->setRowStretch(5, 1);
+    edXLSHyperlinkScreenTip = Named(tshXLSHyperlinks, "edXLSHyperlinkScreenTip", new QLineEdit);
+    grid->addWidget(new QLabel(QStringLiteral("Screen tip"), tshXLSHyperlinks), 5, 0);
+    grid->addWidget(edXLSHyperlinkScreenTip, 5, 1, 1, 2);
+    grid->setRowStretch(6, 1);
     grid->setColumnStretch(2, 1);
 }
 
@@ -617,6 +620,7 @@ void TfmCustomExport::ShowXLSHyperlink()
     rgXLSHyperlinkStyle->SetItemIndex(int(h->Style));
     edXLSHyperlinkTitle->setText(h->Title);
     edXLSHyperlinkTarget->setText(h->Target);
+    edXLSHyperlinkScreenTip->setText(h->ScreenTip);
 }
 
 void TfmCustomExport::ShowXLSNote()
@@ -825,6 +829,10 @@ void TfmCustomExport::ConnectXLSExtensionHandlers()
     connect(edXLSHyperlinkTarget, &QLineEdit::textChanged, this, [this, quiet](const QString& text) {
         if (TxlsHyperlink* h = CurrentXLSHyperlink(); h && !quiet())
             h->Target = text;
+    });
+    connect(edXLSHyperlinkScreenTip, &QLineEdit::textChanged, this, [this, quiet](const QString& text) {
+        if (TxlsHyperlink* h = CurrentXLSHyperlink(); h && !quiet())
+            h->ScreenTip = text;
     });
     edXLSHyperlinkTarget->OnButtonClick = [this](TcxButtonEdit*, int) { OpenXLSHyperlinkTarget(); };
 

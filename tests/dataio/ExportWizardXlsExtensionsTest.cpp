@@ -317,8 +317,10 @@ TEST_F(ExportWizardXlsExtensionItems, HyperlinkEditsReachTheItem)
     }
     wizard->edXLSHyperlinkTitle->setText(QStringLiteral("Prices"));
     wizard->edXLSHyperlinkTarget->setText(QStringLiteral("https://example.test/prices"));
+    wizard->edXLSHyperlinkScreenTip->setText(QStringLiteral("Price list"));
     wizard->rgXLSHyperlinkStyle->ItemButton(1)->click();
     const TxlsHyperlink& h = Xls()->Hyperlinks().Items(1);
+    EXPECT_EQ(h.ScreenTip, QStringLiteral("Price list"));
     EXPECT_EQ(h.Title, QStringLiteral("Prices"));
     EXPECT_EQ(Root(kHyperlinksRoot)->Items(1)->Texts(0), QStringLiteral("Prices"));
     EXPECT_EQ(h.Target, QStringLiteral("https://example.test/prices"));
@@ -327,6 +329,7 @@ TEST_F(ExportWizardXlsExtensionItems, HyperlinkEditsReachTheItem)
     Focus(Root(kHyperlinksRoot)->Items(0));
     EXPECT_EQ(wizard->edXLSHyperlinkTitle->text(), QStringLiteral("Hyperlink_1"));
     EXPECT_EQ(wizard->edXLSHyperlinkRow->text(), QStringLiteral("0"));
+    EXPECT_EQ(wizard->edXLSHyperlinkScreenTip->text(), QString());
     EXPECT_EQ(Xls()->Hyperlinks().Items(0).Style, TxlsExtrasEnums::hlsURL);
     Focus(Root(kHyperlinksRoot));
     EXPECT_FALSE(wizard->edXLSHyperlinkTitle->isEnabled());
