@@ -2,13 +2,18 @@
 
 #include "exportkit/Halvane4Formats.h"
 #include "exportkit/Halvane4Messages.h"
+#include "exportkit/Halvane4XLSFormat.h"
 #include "foundation/charsets/Charsets.h"
 
 #include <QBuffer>
+#include <QColor>
+#include <QFontMetrics>
 #include <QFontMetricsF>
+#include <QPainter>
 #include <QIODevice>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -670,6 +675,275 @@ void TmsoBSEData::WriteData(QByteArray& out) const
     out.append(2, '\0');
     out.append(char(0x3E));
     out.append(char(0x02));
+}
+
+// ---------------------------------------------------------------- style previews
+
+namespace {
+
+constexpr int kTile = 4;
+constexpr int kSampleLineInset = 10;
+constexpr int kSampleTextMargin = 5;
+constexpr int kSampleBorderInset = 2;
+constexpr int kPaletteIndexBits = 0x7F;
+
+// Rows of four pixels, bit 3 the leftmost; one distinct motif per pattern 2-18.
+constexpr std::array<std::array<uint8_t, 4>, ptThinThinSpots + 1> kPatternTiles = {{
+    {0x0, 0x0, 0x0, 0x0}, // none
+    {0x0, 0x0, 0x0, 0x0}, // solid: the background alone
+    {0xA, 0x5, 0xA, 0x5}, // chess
+    {0x7, 0xD, 0x7, 0xD}, // white spots
+    {0x8, 0x2, 0x8, 0x2}, // black spots
+    {0xF, 0xF, 0x0, 0x0}, // bold horizontal
+    {0xC, 0xC, 0xC, 0xC}, // bold vertical
+    {0x3, 0x6, 0xC, 0x9}, // bold diagonal right
+    {0xC, 0x6, 0x3, 0x9}, // bold diagonal left
+    {0xC, 0xC, 0x3, 0x3}, // bold chess
+    {0x9, 0xF, 0x9, 0xF}, // ring mail
+    {0xF, 0x0, 0x0, 0x0}, // thin horizontal
+    {0x8, 0x8, 0x8, 0x8}, // thin vertical
+    {0x8, 0x4, 0x2, 0x1}, // thin diagonal left
+    {0x1, 0x2, 0x4, 0x8}, // thin diagonal right
+    {0xF, 0x8, 0x8, 0x8}, // cells
+    {0x9, 0x6, 0x6, 0x9}, // criss-cross
+    {0x8, 0x0, 0x2, 0x0}, // thin spots
+    {0x8, 0x0, 0x0, 0x0}, // thin thin spots
+}};
+
+// A border style's pen: width, dash runs (on, off, on, off ...; empty: solid), double.
+struct TBorderLook {
+    int Width = 1;
+    std::vector<int> Runs;
+    bool Double = false;
+};
+
+TBorderLook BorderLook(TxlsBorderStyle style)
+{
+    TBorderLook look;
+    switch (style) {
+    case bstMedium:
+    case bstMediumDashed:
+    case bstMediumDashDot:
+    case bstMediumDashDotDot:
+    case bstSlantedDashDot: look.Width = 2; break;
+    case bstThick: look.Width = 3; break;
+    default: break;
+    }
+    switch (style) {
+    case bstDashed:
+    case bstMediumDashed: look.Runs = {7, 7}; break;
+    case bstDotted: look.Runs = {3, 3}; break;
+    case bstHair: look.Runs = {2, 2}; break;
+    case bstDashDot:
+    case bstMediumDashDot:
+    case bstSlantedDashDot: look.Runs = {7, 4, 3, 4}; break;
+    case bstDashDotDot:
+    case bstMediumDashDotDot: look.Runs = {7, 4, 3, 4, 3, 4}; break;
+    case bstDouble: look.Double = true; break;
+    default: break;
+    }
+    return look;
+}
+
+void FillPatternTiles(QPainter& painter, const QRect& box, TxlsPattern pattern, const QColor& pen)
+{
+    painter.save();
+    painter.setClipRect(box, Qt::IntersectClip);
+    for (int y = box.top(); y <= box.bottom(); y += kTile)
+        for (int x = box.left(); x <= box.right(); x += kTile)
+            DrawXlsPatternTile(painter, x, y, pattern, pen);
+    painter.restore();
+}
+
+} // namespace
+
+QColor XlsColorOf(int index)
+{
+    // The palette entries after the 40 colours.
+    static constexpr std::array<uint32_t, kXlsPaletteSize - kXlsColorCount> kExtra = {
+        0x9999FF, 0x993366, 0xFFFFCC, 0xCCFFFF, 0x660066, 0xFF8080, 0x0066CC, 0xCCCCFF,
+        0x000080, 0xFF00FF, 0xFFFF00, 0x00FFFF, 0x800080, 0x800000, 0x008080, 0x0000FF};
+    const int i = index & kPaletteIndexBits;
+    if (i >= kXlsPaletteSize)
+        return QColor(Qt::black);
+    const uint32_t rgb =
+        i < kXlsColorCount ? XlsColorRGB(TxlsColor(i)) : kExtra[size_t(i - kXlsColorCount)];
+    return QColor(int((rgb >> 16) & 0xFF), int((rgb >> 8) & 0xFF), int(rgb & 0xFF));
+}
+
+std::array<uint8_t, 4> XlsPatternTile(TxlsPattern pattern)
+{
+    return pattern <= ptThinThinSpots ? kPatternTiles[pattern] : kPatternTiles[ptNone];
+}
+
+void DrawXlsPatternTile(QPainter& painter, int x, int y, TxlsPattern pattern, const QColor& pen)
+{
+    const std::array<uint8_t, 4> tile = XlsPatternTile(pattern);
+    for (int row = 0; row < kTile; ++row)
+        for (int column = 0; column < kTile; ++column)
+            if (tile[size_t(row)] & (0x8 >> column))
+                painter.fillRect(x + column, y + row, 1, 1, pen);
+}
+
+void DrawXlsBorderLine(QPainter& painter, int x, int y, int length, bool vertical,
+                       TxlsBorderStyle style, const QColor& color)
+{
+    if (style == bstNone || length <= 0)
+        return;
+    const TBorderLook look = BorderLook(style);
+    // Pixel runs along the line; the pen's thickness across it.
+    auto run = [&](int from, int count) {
+        const int across = look.Width;
+        const int first = -(across - 1) / 2;
+        if (look.Double) {
+            for (int offset : {-1, 1}) {
+                if (vertical)
+                    painter.fillRect(x + offset, y + from, 1, count, color);
+                else
+                    painter.fillRect(x + from, y + offset, count, 1, color);
+            }
+        } else if (vertical) {
+            painter.fillRect(x + first, y + from, across, count, color);
+        } else {
+            painter.fillRect(x + from, y + first, count, across, color);
+        }
+    };
+    if (look.Runs.empty()) {
+        run(0, length);
+        return;
+    }
+    int at = 0;
+    for (size_t i = 0; at < length; i = (i + 1) % look.Runs.size()) {
+        const int count = std::min(look.Runs[i], length - at);
+        if (i % 2 == 0)
+            run(at, count);
+        at += look.Runs[i];
+    }
+}
+
+void DrawBorderStyleSample(QPainter& painter, const QRect& box, TxlsBorderStyle style,
+                           const QColor& color)
+{
+    painter.save();
+    if (style == bstNone) {
+        painter.setPen(QColor(Qt::black));
+        painter.drawText(box, Qt::AlignCenter, LoadMessage(sHVM_BorderStyleNone));
+    } else {
+        const int from = box.left() + kSampleLineInset;
+        const int to = box.left() + box.width() - kSampleLineInset;
+        DrawXlsBorderLine(painter, from, box.top() + box.height() / 2, to - from, false, style, color);
+    }
+    painter.restore();
+}
+
+void DrawXlsPatternSample(QPainter& painter, const QRect& box, TxlsPattern pattern,
+                          TxlsColor background, TxlsColor foreground)
+{
+    painter.save();
+    if (pattern == ptNone) {
+        painter.fillRect(box, QColor(Qt::white));
+        painter.setPen(QColor(Qt::black));
+        painter.drawText(box, Qt::AlignCenter, LoadMessage(sHVM_BorderStyleNone));
+    } else {
+        painter.fillRect(box, XlsColorOf(background));
+        FillPatternTiles(painter, box, pattern, XlsColorOf(foreground));
+    }
+    painter.restore();
+}
+
+void DrawXlsFormatSample(QPainter& painter, const QRect& box, const TxlsFormat& format,
+                         const QString& text)
+{
+    painter.save();
+    // Without a pattern the cell has no fill in the workbook, whatever its background.
+    const TxlsFill& fill = format.Fill;
+    painter.fillRect(box, fill.Pattern == ptNone ? QColor(Qt::white) : XlsColorOf(fill.Background));
+    if (fill.Pattern > ptSolid)
+        FillPatternTiles(painter, box, fill.Pattern, XlsColorOf(fill.Foreground));
+
+    // Points at the screen's 96 dots per inch, whatever the device says.
+    QFont font = format.Font.ToFont();
+    font.setUnderline(false);
+    font.setPixelSize(std::max(6, (format.Font.Size > 0 ? format.Font.Size : 10) * 4 / 3));
+    painter.setFont(font);
+    const QFontMetrics metrics(font);
+    const int textWidth = metrics.horizontalAdvance(text);
+    int x = box.left() + kSampleTextMargin;
+    if (format.Alignment.Horizontal == halCenter)
+        x = box.left() + (box.width() - textWidth) / 2;
+    else if (format.Alignment.Horizontal == halRight)
+        x = box.left() + box.width() - kSampleTextMargin - textWidth;
+    int top = box.top() + box.height() - kSampleTextMargin - metrics.height();
+    if (format.Alignment.Vertical == valTop)
+        top = box.top() + kSampleTextMargin;
+    else if (format.Alignment.Vertical == valCenter || format.Alignment.Vertical == valJustify)
+        top = box.top() + (box.height() - metrics.height()) / 2;
+    const int baseline = top + metrics.ascent();
+    const QColor ink = XlsColorOf(format.Font.Color);
+    painter.setPen(ink);
+    painter.drawText(x, baseline, text);
+
+    // Single kinds under the text, accounting kinds lower across the cell; the second line
+    // of a double kind two line widths below the first.
+    const TxlsFontUnderline underline = format.Font.Underline;
+    if (underline != fulNone) {
+        const int width = std::max(1, metrics.lineWidth());
+        const bool accounting = underline == fulSingleAccounting || underline == fulDoubleAccounting;
+        const bool twice = underline == fulDouble || underline == fulDoubleAccounting;
+        const int left = accounting ? box.left() + kSampleTextMargin : x;
+        const int length = accounting ? box.width() - 2 * kSampleTextMargin : textWidth;
+        const int y = baseline + std::max(1, metrics.underlinePos()) + (accounting ? width : 0);
+        painter.fillRect(left, y, length, width, ink);
+        if (twice)
+            painter.fillRect(left, y + 2 * width, length, width, ink);
+    }
+
+    const int l = box.left() + kSampleBorderInset;
+    const int t = box.top() + kSampleBorderInset;
+    const int r = box.left() + box.width() - 1 - kSampleBorderInset;
+    const int b = box.top() + box.height() - 1 - kSampleBorderInset;
+    const TxlsBorders& borders = format.Borders;
+    DrawXlsBorderLine(painter, l, t, r - l + 1, false, borders.Top.Style, XlsColorOf(borders.Top.Color));
+    DrawXlsBorderLine(painter, l, b, r - l + 1, false, borders.Bottom.Style, XlsColorOf(borders.Bottom.Color));
+    DrawXlsBorderLine(painter, l, t, b - t + 1, true, borders.Left.Style, XlsColorOf(borders.Left.Color));
+    DrawXlsBorderLine(painter, r, t, b - t + 1, true, borders.Right.Style, XlsColorOf(borders.Right.Color));
+    painter.restore();
+}
+
+void FillBoxColor(QPainter& painter, const QRect& box, const QColor& color)
+{
+    painter.save();
+    painter.fillRect(box, color);
+    painter.setPen(QColor(Qt::darkGray));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(box.adjusted(0, 0, -1, -1));
+    painter.restore();
+}
+
+void FillBoxXlsColor(QPainter& painter, const QRect& box, TxlsColor color)
+{
+    FillBoxColor(painter, box, XlsColorOf(color));
+}
+
+void SetFontStyle(QFont& font, THalvaneFontStyle style, bool on)
+{
+    switch (style) {
+    case hfsBold: font.setBold(on); break;
+    case hfsItalic: font.setItalic(on); break;
+    case hfsUnderline: font.setUnderline(on); break;
+    case hfsStrikeOut: font.setStrikeOut(on); break;
+    }
+}
+
+void SetStyleFlag(TxlsFontStyles& styles, TxlsFontStyle flag, bool on)
+{
+    styles = on ? TxlsFontStyles(styles | flag) : TxlsFontStyles(styles & ~flag);
+}
+
+void SetXlsCaptionFormatDefaults(TxlsFormat& format)
+{
+    format.ResetToDefault();
+    SetStyleFlag(format.Font.Style, xfsBold, true);
 }
 
 } // namespace harlock

@@ -9,11 +9,15 @@
 #include <QImage>
 #include <QString>
 
+#include <array>
 #include <memory>
 #include <vector>
 
+class QColor;
 class QFont;
 class QIODevice;
+class QPainter;
+class QRect;
 
 namespace harlock {
 
@@ -306,5 +310,51 @@ protected:
 // --- colours
 // Six upper-case hexadecimal digits, red, green, blue.
 QString ColorToHexRGB(TColor color);
+
+// --- style previews of the export wizard: painted on any device, so the pages call them
+// from their paint events and tests paint them into images (the RTF sample is drawn by
+// its style's unit, as the other formats' samples are).
+enum TxlsColor : uint8_t;
+enum TxlsBorderStyle : uint8_t;
+enum TxlsPattern : uint8_t;
+enum TxlsFontStyle : uint8_t;
+using TxlsFontStyles = uint8_t;
+class TxlsFormat;
+
+// The screen colour of a workbook colour (its low 7 bits; the 40 colours, then the 16
+// further palette entries; black past them).
+QColor XlsColorOf(int index);
+// The 4 x 4 motif of a fill pattern: bit 3 of a row is its left pixel, a set bit takes the
+// pattern colour. Empty for ptNone and ptSolid.
+std::array<uint8_t, 4> XlsPatternTile(TxlsPattern pattern);
+// The motif with its top left pixel at (x, y).
+void DrawXlsPatternTile(QPainter& painter, int x, int y, TxlsPattern pattern, const QColor& pen);
+// One line of a border style across the middle of the box, from 10 pixels inside its left
+// edge to 10 inside its right one; "None" centred for bstNone.
+void DrawBorderStyleSample(QPainter& painter, const QRect& box, TxlsBorderStyle style,
+                           const QColor& color);
+// A line of a border style starting at (x, y) over length pixels, rightwards or downwards;
+// a wide pen grows around y (x), the double style draws one pixel before and after it.
+void DrawXlsBorderLine(QPainter& painter, int x, int y, int length, bool vertical,
+                       TxlsBorderStyle style, const QColor& color);
+// A pattern item: "None" in black on white for ptNone, else the background with the
+// pattern's motif in the foreground colour.
+void DrawXlsPatternSample(QPainter& painter, const QRect& box, TxlsPattern pattern,
+                          TxlsColor background, TxlsColor foreground);
+// The text ("Aa Zz") in a cell format: the background (white without a pattern) and the
+// pattern's motif, font, alignment with 5-pixel margins, underline kind, and the four
+// borders 2 pixels inside the box.
+void DrawXlsFormatSample(QPainter& painter, const QRect& box, const TxlsFormat& format,
+                         const QString& text = QStringLiteral("Aa Zz"));
+// A swatch of a free or a workbook colour with a dark frame.
+void FillBoxColor(QPainter& painter, const QRect& box, const QColor& color);
+void FillBoxXlsColor(QPainter& painter, const QRect& box, TxlsColor color);
+
+enum THalvaneFontStyle : uint8_t { hfsBold, hfsItalic, hfsUnderline, hfsStrikeOut };
+// Adds or removes one style element of a screen font or of a workbook font's style set.
+void SetFontStyle(QFont& font, THalvaneFontStyle style, bool on);
+void SetStyleFlag(TxlsFontStyles& styles, TxlsFontStyle flag, bool on);
+// The defaults of a caption format: a bold font.
+void SetXlsCaptionFormatDefaults(TxlsFormat& format);
 
 } // namespace harlock

@@ -4,6 +4,9 @@
 #include "exportkit/Halvane4Common.h"
 #include "exportkit/Halvane4IniFile.h"
 
+#include <QColor>
+#include <QPainter>
+
 namespace harlock {
 
 namespace {
@@ -285,6 +288,38 @@ void THalvane4RTF::EndExport()
         w->Write(QStringLiteral("}"));
     }
     THalvane4FormatText::EndExport();
+}
+
+namespace {
+
+QColor previewColor(TColor c)
+{
+    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+}
+
+} // namespace
+
+void DrawRtfStyleSample(QPainter& painter, const QRect& box, const TrtfStyle& style)
+{
+    painter.save();
+    const TColor background = style.AllowBackground ? style.BackgroundColor : TColor(0xFFFFFF);
+    painter.fillRect(box, previewColor(background));
+    painter.setFont(style.Font);
+    const QString text = QStringLiteral("Aa Zz");
+    if (style.AllowHighlight && style.HighlightColor != style.BackgroundColor) {
+        const QRect extent = painter.fontMetrics().boundingRect(box, Qt::AlignCenter, text).intersected(box);
+        painter.fillRect(extent, previewColor(style.HighlightColor));
+    }
+    painter.setPen(previewColor(style.FontColor));
+    painter.drawText(box, Qt::AlignCenter, text);
+    painter.restore();
+}
+
+void SetCaptionStyleDefaults(TrtfStyle& style)
+{
+    style.SetDefault();
+    style.Font.setBold(true);
+    style.Alignment = talCenter;
 }
 
 } // namespace harlock

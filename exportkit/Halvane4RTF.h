@@ -4,11 +4,14 @@
 #include "exportkit/Halvane4Text.h"
 
 #include <QFont>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 #include <vector>
+
+class QPainter;
 
 namespace harlock {
 
@@ -36,6 +39,12 @@ struct TrtfStyle {
 };
 
 using TrtfStyles = std::vector<TrtfStyle>;
+
+// "Aa Zz" centred in the style for the wizard's sample: its background (white when not
+// allowed), the highlight under the text when allowed and different from the background.
+void DrawRtfStyleSample(QPainter& painter, const QRect& box, const TrtfStyle& style);
+// The defaults of a caption: bold and centred.
+void SetCaptionStyleDefaults(TrtfStyle& style);
 
 struct TRTFOptions {
     TRTFOptions();

@@ -28,6 +28,7 @@ class QFrame;
 class QTabWidget;
 class QToolButton;
 class QRadioButton;
+class QSlider;
 class QSpinBox;
 class QStackedWidget;
 
@@ -317,6 +318,10 @@ public:
     QCheckBox* chXLSAutoCalcColWidth = nullptr;
 
     // Extensions: the tree of what the sheet gets besides the data, and the item's editor.
+    // The kind of a tree item is its image index.
+    static constexpr int kXLSHyperlinkKind = 3;
+    static constexpr int kXLSNoteKind = 4;
+    static constexpr int kXLSCellKind = 7;
     static constexpr int kXLSMergedCellsKind = 8;
     QToolButton* tbtAddXLSExtension = nullptr;
     QToolButton* tbtDelXLSExtension = nullptr;
@@ -327,6 +332,65 @@ public:
     QLineEdit* edXLSMergedCellsFirstRow = nullptr;
     QLineEdit* edXLSMergedCellsLastCol = nullptr;
     QLineEdit* edXLSMergedCellsLastRow = nullptr;
+    // Hyperlinks.
+    QWidget* tshXLSHyperlinks = nullptr;
+    QLineEdit* edXLSHyperlinkRow = nullptr;
+    QLineEdit* edXLSHyperlinkCol = nullptr;
+    TcxRadioGroup* rgXLSHyperlinkStyle = nullptr;
+    QLineEdit* edXLSHyperlinkTitle = nullptr;
+    TcxButtonEdit* edXLSHyperlinkTarget = nullptr;
+    QLineEdit* edXLSHyperlinkScreenTip = nullptr;
+    // Notes: base, font and fill tabs.
+    QWidget* tshXLSNotes = nullptr;
+    QTabWidget* pcXLSNotes = nullptr;
+    QWidget* tshXLSNoteBase = nullptr;
+    QWidget* tshXLSNoteFont = nullptr;
+    QWidget* tshXLSNoteFill = nullptr;
+    QLineEdit* edXLSNoteRow = nullptr;
+    QLineEdit* edXLSNoteCol = nullptr;
+    QPlainTextEdit* mmXLSNoteLines = nullptr;
+    QComboBox* cbXLSNoteFont = nullptr;
+    QComboBox* cbXLSNoteFontSize = nullptr;
+    QPushButton* btnXLSNoteFontColor = nullptr;
+    QWidget* pbXLSNoteFontColor = nullptr;
+    QToolButton* btnXLSNoteFontBold = nullptr;
+    QToolButton* btnXLSNoteFontItalic = nullptr;
+    QToolButton* btnXLSNoteFontStrikeOut = nullptr;
+    QToolButton* btnXLSNoteUnderlineSingle = nullptr;
+    QToolButton* btnXLSNoteUnderlineSingleAccounting = nullptr;
+    QToolButton* btnXLSNoteUnderlineDouble = nullptr;
+    QToolButton* btnXLSNoteUnderlineDoubleAccounting = nullptr;
+    QToolButton* btnXLSNoteHorizontalLeft = nullptr;
+    QToolButton* btnXLSNoteHorizontalCenter = nullptr;
+    QToolButton* btnXLSNoteHorizontalRight = nullptr;
+    QToolButton* btnXLSNoteHorizontalFill = nullptr;
+    QToolButton* btnXLSNoteVerticalTop = nullptr;
+    QToolButton* btnXLSNoteVerticalCenter = nullptr;
+    QToolButton* btnXLSNoteVerticalBottom = nullptr;
+    TcxRadioGroup* rgXLSNoteOrientation = nullptr;
+    QPushButton* btnXLSNoteBackgroundColor = nullptr;
+    QWidget* pbXLSNoteBackgroundColor = nullptr;
+    QPushButton* btnXLSNoteForegroundColor = nullptr;
+    QWidget* pbXLSNoteForegroundColor = nullptr;
+    QLabel* laXLSNoteTransparency = nullptr;
+    QSlider* trXLSNoteTransparency = nullptr;
+    QRadioButton* rbXLSNoteFillSolid = nullptr;
+    QRadioButton* rbXLSNoteFillGradient = nullptr;
+    // By TxlsNoteGradient: Horizontal, Vertical, DiagonalUp, DiagonalDown, FromCorner, FromCenter.
+    std::array<QRadioButton*, 6> rbXLSNoteGradient{};
+    // Cells: the base tab, then the format tabs of the data format page while shown.
+    QWidget* tshXLSCells = nullptr;
+    QTabWidget* pcXLSCells = nullptr;
+    QWidget* tshXLSCellsBase = nullptr;
+    QLineEdit* edXLSCellCol = nullptr;
+    QLineEdit* edXLSCellRow = nullptr;
+    QComboBox* cbXLSCellType = nullptr;
+    QLineEdit* edXLSCellValue = nullptr;
+    QLabel* laXLSCellDateTimeFormat = nullptr;
+    QLineEdit* edXLSCellDateTimeFormat = nullptr;
+    QLabel* laXLSCellNumericFormat = nullptr;
+    QLineEdit* edXLSCellNumericFormat = nullptr;
+    QWidget* pbXLSCellSample = nullptr;
 
     // The tree from the engine's collections; the first item is focused.
     virtual void FillXLSExtensions();
@@ -334,8 +398,23 @@ public:
     void AddXLSExtension();
     void DeleteXLSExtension();
     void ShowXLSMergedCells();
-    // The range of the focused item; null for a root.
+    void ShowXLSHyperlink();
+    void ShowXLSNote();
+    void ShowXLSCell();
+    void UpdateNoteGradientControls();
+    void UpdateXLSCellFormatControls();
+    // The kind of a node (its root's for a root), -1 for none.
+    static int ExtensionKind(const TcxTreeListNode* node);
+    // The item of the focused node; null for a root or another kind.
     TxlsMergedCells* CurrentXLSMergedCells() const;
+    TxlsHyperlink* CurrentXLSHyperlink() const;
+    TxlsNote* CurrentXLSNote() const;
+    TxlsCell* CurrentXLSCell() const;
+    // "Cell(Col: %d Row: %d)".
+    static QString XLSCellCaption(const TxlsCell& cell);
+    // The open button of the hyperlink target; a refused target is reported.
+    void OpenXLSHyperlinkTarget();
+    virtual void ShowXLSHyperlinkRefusal(const QString& text);
     // The smallest n >= 1 that no child of parent carries as prefix + n.
     static int NextFreeItemNumber(TcxTreeListNode* parent, const QString& prefix);
     // The edit's number within the range (0 for a text that is none); the edit then shows it.
@@ -610,6 +689,18 @@ private:
     QStringList FXLSFieldNames;
     int FXLSDataFormatTab = 0;
     TcxTreeListNode* FXLSMergedCellsRoot = nullptr;
+    TcxTreeListNode* FXLSHyperlinksRoot = nullptr;
+    TcxTreeListNode* FXLSNotesRoot = nullptr;
+    TcxTreeListNode* FXLSCellsRoot = nullptr;
+    // Set while an extension item is shown in its page.
+    bool FXLSShowingExtension = false;
+    void CreateXLSHyperlinkPage();
+    void CreateXLSNotePage();
+    void CreateXLSCellPage();
+    void ConnectXLSExtensionHandlers();
+    // The Font, Borders and Fill tabs on the cell page (true) or on the data format page.
+    void PlaceXLSFormatTabs(bool onCells);
+    template <typename T> void EditXLSNote(T&& edit);
     TPDFFont* FPDFFont = nullptr;
     std::unique_ptr<TStylePageModel> FRTFModel;
     std::unique_ptr<TStylePageModel> FXlsxModel;

@@ -2,18 +2,32 @@
 // with its add and delete buttons and the editor page of the focused item.
 #include "dataio/export/CustomExportF.h"
 
+#include "dataio/export/ExportStylePage.h"
 #include "dataio/export/ExportXlsDrawing.h"
+#include "dataio/export/ExportXlsTargets.h"
 #include "exportkit/Halvane4XLS.h"
 #include "foundation/locale/LanguageSource.h"
+#include "shell/dialogs/dnDialogs.h"
 #include "widgets/core/Controls.h"
+#include "widgets/editors/Editors.h"
 #include "widgets/treelist/TreeList.h"
 
+#include <QApplication>
+#include <QComboBox>
+#include <QFontDatabase>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QSet>
+#include <QSlider>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QToolButton>
@@ -27,6 +41,60 @@ namespace harlock {
 namespace {
 
 constexpr int kWordMax = std::numeric_limits<uint16_t>::max();
+constexpr int kDefaultNoteFontSize = 8;
+constexpr int kMaxTransparency = 100;
+constexpr int kSwatchSize = 16;
+
+// A swatch painted by a function; nothing is painted while it returns false.
+class TXLSExtensionSwatch : public QWidget {
+public:
+    TXLSExtensionSwatch(QWidget* parent, const QString& name, std::function<bool(QPainter&, const QRect&)> paint)
+        : QWidget(parent), FPaint(std::move(paint))
+    {
+        setObjectName(name);
+        setFixedSize(kSwatchSize, kSwatchSize);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        FPaint(painter, rect());
+    }
+
+private:
+    std::function<bool(QPainter&, const QRect&)> FPaint;
+};
+
+QLineEdit* NewNumberEdit(QWidget* parent, const char* name)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QLatin1String(name));
+    edit->setAlignment(Qt::AlignRight);
+    return edit;
+}
+
+// Runs a tree update bracket to its end, also when the body throws.
+struct TTreeUpdate {
+    explicit TTreeUpdate(TcxTreeList* list) : List(list) { List->BeginUpdate(); }
+    ~TTreeUpdate() { List->EndUpdate(); }
+    TcxTreeList* List;
+};
+
+QString HyperlinkPrefix()
+{
+    return LocalizeString(QStringLiteral("sExportXlsHyperlink"), QStringLiteral("Hyperlink")) + QLatin1Char('_');
+}
+
+QString NotePrefix()
+{
+    return LocalizeString(QStringLiteral("sExportXlsNote"), QStringLiteral("Note")) + QLatin1Char('_');
+}
+
+QString MergedCellsPrefix()
+{
+    return LocalizeString(QStringLiteral("sExportXlsMergedCells"), QStringLiteral("Merged Cells")) + QLatin1Char(' ');
+}
 
 } // namespace
 
@@ -107,6 +175,10 @@ void TfmCustomExport::CreateXLSExtensions()
     }
     merged->setRowStretch(row, 1);
     merged->setColumnStretch(2, 1);
+    CreateXLSHyperlinkPage();
+    CreateXLSNotePage();
+    CreateXLSCellPage();
+    ConnectXLSExtensionHandlers();
 
     tlXLSExtensions->OnFocusedNodeChanged = [this](TcxTreeList* list, TcxTreeListNode*, TcxTreeListNode*) {
         if (!list->IsUpdating())
@@ -120,7 +192,7 @@ void TfmCustomExport::CreateXLSExtensions()
             if (IsReloading())
                 return;
             TxlsMergedCells* m = CurrentXLSMergedCells();
-            if (!m)
+            if (!m || FXLSShowingExtension)
                 return;
             const int value = StoreNumericEdit(edit, 0, kWordMax);
             if (edit == edXLSMergedCellsFirstCol)
@@ -134,40 +206,354 @@ void TfmCustomExport::CreateXLSExtensions()
         });
 }
 
+// ---------------------------------------------------------------------------------------
+// Pages
+
+void TfmCustomExport::CreateXLSHyperlinkPage()
+{
+    tshXLSHyperlinks = Named(pcXLSExtensions, "tshXLSHyperlinks", new QWidget);
+    pcXLSExtensions->addWidget(tshXLSHyperlinks);
+    auto* grid = new QGridLayout(tshXLSHyperlinks);
+    edXLSHyperlinkRow = NewNumberEdit(tshXLSHyperlinks, "edXLSHyperlinkRow");
+    edXLSHyperlinkCol = NewNumberEdit(tshXLSHyperlinks, "edXLSHyperlinkCol");
+    grid->addWidget(new QLabel(QStringLiteral("Row"), tshXLSHyperlinks), 0, 0);
+    grid->addWidget(edXLSHyperlinkRow, 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Col"), tshXLSHyperlinks), 1, 0);
+    grid->addWidget(edXLSHyperlinkCol, 1, 1);
+    rgXLSHyperlinkStyle = new TcxRadioGroup(tshXLSHyperlinks, QStringLiteral("rgXLSHyperlinkStyle"), QStringLiteral(" Style "));
+    rgXLSHyperlinkStyle->SetItems({QStringLiteral("URL"), QStringLiteral("Local file")});
+    rgXLSHyperlinkStyle->SetColumns(2);
+    grid->addWidget(rgXLSHyperlinkStyle, 2, 0, 1, 3);
+    edXLSHyperlinkTitle = Named(tshXLSHyperlinks, "edXLSHyperlinkTitle", new QLineEdit);
+    grid->addWidget(new QLabel(QStringLiteral("Title"), tshXLSHyperlinks), 3, 0);
+    grid->addWidget(edXLSHyperlinkTitle, 3, 1, 1, 2);
+    edXLSHyperlinkTarget = new TcxButtonEdit(tshXLSHyperlinks, QStringLiteral("edXLSHyperlinkTarget"));
+    edXLSHyperlinkTarget->AddButton(QIcon(), QStringLiteral("Open"));
+    grid->addWidget(new QLabel(QStringLiteral("Target"), tshXLSHyperlinks), 4, 0);
+    grid->addWidget(edXLSHyperlinkTarget, 4, 1, 1, 2);
+    edXLSHyperlinkScreenTip = Named(tshXLSHyperlinks, "edXLSHyperlinkScreenTip", new QLineEdit);
+    grid->addWidget(new QLabel(QStringLiteral("Screen tip"), tshXLSHyperlinks), 5, 0);
+    grid->addWidget(edXLSHyperlinkScreenTip, 5, 1, 1, 2);
+    grid->setRowStretch(6, 1);
+    grid->setColumnStretch(2, 1);
+}
+
+void TfmCustomExport::CreateXLSNotePage()
+{
+    tshXLSNotes = Named(pcXLSExtensions, "tshXLSNotes", new QWidget);
+    pcXLSExtensions->addWidget(tshXLSNotes);
+    auto* page = new QVBoxLayout(tshXLSNotes);
+    page->setContentsMargins(0, 0, 0, 0);
+    pcXLSNotes = Named(tshXLSNotes, "pcXLSNotes", new QTabWidget);
+    page->addWidget(pcXLSNotes);
+    tshXLSNoteBase = Named(pcXLSNotes, "tshXLSNoteBase", new QWidget);
+    tshXLSNoteFont = Named(pcXLSNotes, "tshXLSNoteFont", new QWidget);
+    tshXLSNoteFill = Named(pcXLSNotes, "tshXLSNoteFill", new QWidget);
+    pcXLSNotes->addTab(tshXLSNoteBase, QStringLiteral("Base"));
+    pcXLSNotes->addTab(tshXLSNoteFont, QStringLiteral("Font"));
+    pcXLSNotes->addTab(tshXLSNoteFill, QStringLiteral("Fill"));
+
+    auto* base = new QGridLayout(tshXLSNoteBase);
+    edXLSNoteRow = NewNumberEdit(tshXLSNoteBase, "edXLSNoteRow");
+    edXLSNoteCol = NewNumberEdit(tshXLSNoteBase, "edXLSNoteCol");
+    mmXLSNoteLines = Named(tshXLSNoteBase, "mmXLSNoteLines", new QPlainTextEdit);
+    base->addWidget(new QLabel(QStringLiteral("Row"), tshXLSNoteBase), 0, 0);
+    base->addWidget(edXLSNoteRow, 0, 1);
+    base->addWidget(new QLabel(QStringLiteral("Col"), tshXLSNoteBase), 1, 0);
+    base->addWidget(edXLSNoteCol, 1, 1);
+    base->addWidget(new QLabel(QStringLiteral("Text"), tshXLSNoteBase), 2, 0, Qt::AlignTop);
+    base->addWidget(mmXLSNoteLines, 2, 1, 1, 2);
+    base->setColumnStretch(2, 1);
+    base->setRowStretch(2, 1);
+
+    auto* font = new QGridLayout(tshXLSNoteFont);
+    cbXLSNoteFont = Named(tshXLSNoteFont, "cbXLSNoteFont", new QComboBox);
+    cbXLSNoteFont->addItems(QFontDatabase::families());
+    cbXLSNoteFontSize = Named(tshXLSNoteFont, "cbXLSNoteFontSize", new QComboBox);
+    cbXLSNoteFontSize->setEditable(true);
+    for (int size : {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72})
+        cbXLSNoteFontSize->addItem(QString::number(size));
+    btnXLSNoteFontColor = Named(tshXLSNoteFont, "btnXLSNoteFontColor", new QPushButton(QStringLiteral("Font color")));
+    pbXLSNoteFontColor = new TXLSExtensionSwatch(tshXLSNoteFont, QStringLiteral("pbXLSNoteFontColor"),
+                                                 [this](QPainter& p, const QRect& r) {
+                                                     const TxlsNote* n = CurrentXLSNote();
+                                                     if (n)
+                                                         FillBoxXlsColor(p, r, n->Format.Font.Color);
+                                                     return n != nullptr;
+                                                 });
+    font->addWidget(new QLabel(QStringLiteral("Font"), tshXLSNoteFont), 0, 0);
+    font->addWidget(cbXLSNoteFont, 0, 1, 1, 3);
+    font->addWidget(new QLabel(QStringLiteral("Size"), tshXLSNoteFont), 1, 0);
+    font->addWidget(cbXLSNoteFontSize, 1, 1);
+    font->addWidget(btnXLSNoteFontColor, 1, 2);
+    font->addWidget(pbXLSNoteFontColor, 1, 3);
+    auto toggle = [this](const char* name, const char* caption) {
+        return NewStyleToolButton(tshXLSNoteFont, QLatin1String(name), QLatin1String(caption));
+    };
+    btnXLSNoteFontBold = toggle("btnXLSNoteFontBold", "Bold");
+    btnXLSNoteFontItalic = toggle("btnXLSNoteFontItalic", "Italic");
+    btnXLSNoteFontStrikeOut = toggle("btnXLSNoteFontStrikeOut", "Strike Out");
+    btnXLSNoteUnderlineSingle = toggle("btnXLSNoteUnderlineSingle", "Single");
+    btnXLSNoteUnderlineSingleAccounting = toggle("btnXLSNoteUnderlineSingleAccounting", "Single Accounting");
+    btnXLSNoteUnderlineDouble = toggle("btnXLSNoteUnderlineDouble", "Double");
+    btnXLSNoteUnderlineDoubleAccounting = toggle("btnXLSNoteUnderlineDoubleAccounting", "Double Accounting");
+    btnXLSNoteHorizontalLeft = toggle("btnXLSNoteHorizontalLeft", "Left");
+    btnXLSNoteHorizontalCenter = toggle("btnXLSNoteHorizontalCenter", "Center");
+    btnXLSNoteHorizontalRight = toggle("btnXLSNoteHorizontalRight", "Right");
+    btnXLSNoteHorizontalFill = toggle("btnXLSNoteHorizontalFill", "Justify");
+    btnXLSNoteVerticalTop = toggle("btnXLSNoteVerticalTop", "Top");
+    btnXLSNoteVerticalCenter = toggle("btnXLSNoteVerticalCenter", "Center");
+    btnXLSNoteVerticalBottom = toggle("btnXLSNoteVerticalBottom", "Bottom");
+    auto row = [](std::initializer_list<QToolButton*> buttons) {
+        auto* line = new QHBoxLayout;
+        line->setSpacing(1);
+        for (QToolButton* b : buttons)
+            line->addWidget(b);
+        line->addStretch(1);
+        return line;
+    };
+    font->addLayout(row({btnXLSNoteFontBold, btnXLSNoteFontItalic, btnXLSNoteFontStrikeOut}), 2, 0, 1, 4);
+    font->addLayout(row({btnXLSNoteUnderlineSingle, btnXLSNoteUnderlineSingleAccounting, btnXLSNoteUnderlineDouble,
+                         btnXLSNoteUnderlineDoubleAccounting}),
+                    3, 0, 1, 4);
+    font->addLayout(row({btnXLSNoteHorizontalLeft, btnXLSNoteHorizontalCenter, btnXLSNoteHorizontalRight,
+                         btnXLSNoteHorizontalFill}),
+                    4, 0, 1, 4);
+    font->addLayout(row({btnXLSNoteVerticalTop, btnXLSNoteVerticalCenter, btnXLSNoteVerticalBottom}), 5, 0, 1, 4);
+    rgXLSNoteOrientation = new TcxRadioGroup(tshXLSNoteFont, QStringLiteral("rgXLSNoteOrientation"), QStringLiteral(" Orientation "));
+    rgXLSNoteOrientation->SetItems({QStringLiteral("No rotation"), QStringLiteral("Top to bottom"),
+                                    QStringLiteral("Counter clock wise"), QStringLiteral("Clock wise")});
+    rgXLSNoteOrientation->SetColumns(2);
+    font->addWidget(rgXLSNoteOrientation, 6, 0, 1, 4);
+    font->setRowStretch(7, 1);
+    font->setColumnStretch(4, 1);
+
+    auto* fill = new QGridLayout(tshXLSNoteFill);
+    auto freeColor = [this](TColor TxlsNoteFormat::*field) {
+        return [this, field]() -> const TColor* {
+            const TxlsNote* n = CurrentXLSNote();
+            return n ? &(n->Format.*field) : nullptr;
+        };
+    };
+    NewColorButton(tshXLSNoteFill, "btnXLSNoteBackgroundColor", "pbXLSNoteBackgroundColor",
+                   QStringLiteral("Background Color"), freeColor(&TxlsNoteFormat::BackgroundColor),
+                   btnXLSNoteBackgroundColor, pbXLSNoteBackgroundColor);
+    NewColorButton(tshXLSNoteFill, "btnXLSNoteForegroundColor", "pbXLSNoteForegroundColor",
+                   QStringLiteral("Foreground Color"), freeColor(&TxlsNoteFormat::ForegroundColor),
+                   btnXLSNoteForegroundColor, pbXLSNoteForegroundColor);
+    fill->addWidget(btnXLSNoteBackgroundColor, 0, 0);
+    fill->addWidget(pbXLSNoteBackgroundColor, 0, 1);
+    fill->addWidget(btnXLSNoteForegroundColor, 1, 0);
+    fill->addWidget(pbXLSNoteForegroundColor, 1, 1);
+    laXLSNoteTransparency = Named(tshXLSNoteFill, "laXLSNoteTransparency", new QLabel(QStringLiteral("Transparency")));
+    trXLSNoteTransparency = Named(tshXLSNoteFill, "trXLSNoteTransparency", new QSlider(Qt::Horizontal));
+    trXLSNoteTransparency->setRange(0, kMaxTransparency);
+    fill->addWidget(laXLSNoteTransparency, 2, 0, 1, 3);
+    auto* track = new QHBoxLayout;
+    track->addWidget(new QLabel(QStringLiteral("0%"), tshXLSNoteFill));
+    track->addWidget(trXLSNoteTransparency, 1);
+    track->addWidget(new QLabel(QStringLiteral("100%"), tshXLSNoteFill));
+    fill->addLayout(track, 3, 0, 1, 3);
+    auto* fillType = Named(tshXLSNoteFill, "gbXLSNoteFillType", new QGroupBox(QStringLiteral(" Fill Type ")));
+    auto* types = new QGridLayout(fillType);
+    rbXLSNoteFillSolid = Named(fillType, "rbXLSNoteFillSolid", new QRadioButton(QStringLiteral("Solid")));
+    rbXLSNoteFillGradient = Named(fillType, "rbXLSNoteFillGradient", new QRadioButton(QStringLiteral("Gradient")));
+    types->addWidget(rbXLSNoteFillSolid, 0, 0);
+    types->addWidget(rbXLSNoteFillGradient, 1, 0);
+    struct TChoice {
+        const char* Name;
+        const char* Caption;
+    };
+    const TChoice gradients[] = {{"rbXLSNoteGradientHorizontal", "Horizontal"},
+                                 {"rbXLSNoteGradientVertical", "Vertical"},
+                                 {"rbXLSNoteGradientDiagonalUp", "Diagonal Up"},
+                                 {"rbXLSNoteGradientDiagonalDown", "Diagonal Down"},
+                                 {"rbXLSNoteGradientFromCorner", "From Corner"},
+                                 {"rbXLSNoteGradientFromCenter", "From Center"}};
+    // The gradient choices are a group of their own beside the fill type.
+    auto* gradientBox = Named(fillType, "gbXLSNoteGradient", new QWidget);
+    auto* gradientGrid = new QGridLayout(gradientBox);
+    gradientGrid->setContentsMargins(16, 0, 0, 0);
+    for (size_t i = 0; i < rbXLSNoteGradient.size(); ++i) {
+        rbXLSNoteGradient[i] = Named(gradientBox, gradients[i].Name, new QRadioButton(QLatin1String(gradients[i].Caption)));
+        gradientGrid->addWidget(rbXLSNoteGradient[i], int(i / 2), int(i % 2));
+    }
+    rbXLSNoteGradient[ngrHorizontal]->setChecked(true);
+    types->addWidget(gradientBox, 2, 0);
+    fill->addWidget(fillType, 4, 0, 1, 3);
+    fill->setRowStretch(5, 1);
+    fill->setColumnStretch(2, 1);
+}
+
+void TfmCustomExport::CreateXLSCellPage()
+{
+    tshXLSCells = Named(pcXLSExtensions, "tshXLSCells", new QWidget);
+    pcXLSExtensions->addWidget(tshXLSCells);
+    auto* page = new QVBoxLayout(tshXLSCells);
+    page->setContentsMargins(0, 0, 0, 0);
+    pcXLSCells = Named(tshXLSCells, "pcXLSCells", new QTabWidget);
+    page->addWidget(pcXLSCells, 1);
+    tshXLSCellsBase = Named(pcXLSCells, "tshXLSCellsBase", new QWidget);
+    pcXLSCells->addTab(tshXLSCellsBase, QStringLiteral("Base"));
+    auto* base = new QGridLayout(tshXLSCellsBase);
+    edXLSCellCol = NewNumberEdit(tshXLSCellsBase, "edXLSCellCol");
+    edXLSCellRow = NewNumberEdit(tshXLSCellsBase, "edXLSCellRow");
+    cbXLSCellType = Named(tshXLSCellsBase, "cbXLSCellType", new QComboBox);
+    cbXLSCellType->addItems({QStringLiteral("Boolean"), QStringLiteral("DateTime"), QStringLiteral("Numeric"),
+                             QStringLiteral("String")});
+    edXLSCellValue = Named(tshXLSCellsBase, "edXLSCellValue", new QLineEdit);
+    base->addWidget(new QLabel(QStringLiteral("Col"), tshXLSCellsBase), 0, 0);
+    base->addWidget(edXLSCellCol, 0, 1);
+    base->addWidget(new QLabel(QStringLiteral("Row"), tshXLSCellsBase), 1, 0);
+    base->addWidget(edXLSCellRow, 1, 1);
+    base->addWidget(new QLabel(QStringLiteral("Cell type"), tshXLSCellsBase), 2, 0);
+    base->addWidget(cbXLSCellType, 2, 1);
+    base->addWidget(new QLabel(QStringLiteral("Value"), tshXLSCellsBase), 3, 0);
+    base->addWidget(edXLSCellValue, 3, 1, 1, 2);
+    auto* formats = Named(tshXLSCellsBase, "gbXLSCellFormats", new QGroupBox(QStringLiteral(" Formats ")));
+    auto* f = new QGridLayout(formats);
+    laXLSCellDateTimeFormat = Named(formats, "laXLSCellDateTimeFormat", new QLabel(QStringLiteral("Date time")));
+    edXLSCellDateTimeFormat = Named(formats, "edXLSCellDateTimeFormat", new QLineEdit);
+    laXLSCellNumericFormat = Named(formats, "laXLSCellNumericFormat", new QLabel(QStringLiteral("Numeric")));
+    edXLSCellNumericFormat = Named(formats, "edXLSCellNumericFormat", new QLineEdit);
+    f->addWidget(laXLSCellDateTimeFormat, 0, 0);
+    f->addWidget(edXLSCellDateTimeFormat, 0, 1);
+    f->addWidget(laXLSCellNumericFormat, 1, 0);
+    f->addWidget(edXLSCellNumericFormat, 1, 1);
+    base->addWidget(formats, 4, 0, 1, 3);
+    base->setRowStretch(5, 1);
+    base->setColumnStretch(2, 1);
+    pbXLSCellSample = new TXLSExtensionSwatch(tshXLSCells, QStringLiteral("pbXLSCellSample"), [this](QPainter& p, const QRect& r) {
+        const TxlsCell* cell = CurrentXLSCell();
+        if (cell)
+            DrawXlsFormatSample(p, r, cell->Format);
+        else
+            p.fillRect(r, palette().window());
+        return cell != nullptr;
+    });
+    pbXLSCellSample->setMinimumSize(120, 44);
+    pbXLSCellSample->setMaximumSize(QWIDGETSIZE_MAX, 44);
+    page->addWidget(pbXLSCellSample);
+}
+
+void TfmCustomExport::PlaceXLSFormatTabs(bool onCells)
+{
+    QTabWidget* to = onCells ? pcXLSCells : pcXLSDataFormat;
+    QTabWidget* from = onCells ? pcXLSDataFormat : pcXLSCells;
+    if (!to || !from || to->indexOf(tsXLSFont) >= 0)
+        return;
+    const QSignalBlocker blockFrom(from), blockTo(to);
+    int at = onCells ? 1 : 0;
+    for (QWidget* tab : {tsXLSFont, tsXLSBorders, tsXLSFill}) {
+        const int index = from->indexOf(tab);
+        const QString caption = from->tabText(index);
+        from->removeTab(index);
+        to->insertTab(at++, tab, caption);
+        // A cell page without a cell left them disabled.
+        if (!onCells)
+            EnableWithChildren(tab, true);
+    }
+    to->setCurrentIndex(onCells ? 0 : std::clamp(FXLSDataFormatTab, 0, to->count() - 1));
+}
+
+// ---------------------------------------------------------------------------------------
+// Items
+
+int TfmCustomExport::ExtensionKind(const TcxTreeListNode* node)
+{
+    return node ? node->ImageIndex() : -1;
+}
+
+namespace {
+
+// The collection item of a first-level node under root; null for the root itself.
+template <typename C>
+auto* ItemUnder(TcxTreeListNode* node, TcxTreeListNode* root, C& collection)
+{
+    using T = std::remove_reference_t<decltype(collection.Items(0))>;
+    if (!node || !root || node->Parent() != root)
+        return static_cast<T*>(nullptr);
+    const int index = node->Index();
+    return index >= 0 && index < collection.Count() ? &collection.Items(index) : static_cast<T*>(nullptr);
+}
+
+} // namespace
+
 TxlsMergedCells* TfmCustomExport::CurrentXLSMergedCells() const
 {
-    TcxTreeListNode* node = tlXLSExtensions ? tlXLSExtensions->FocusedNode() : nullptr;
-    if (!node || node->Parent() != FXLSMergedCellsRoot || !FXLSMergedCellsRoot)
-        return nullptr;
-    TxlsMergedCellList& list = FEngine->XLSComponent()->MergedCells();
-    const int index = node->Index();
-    return index >= 0 && index < list.Count() ? &list.Items(index) : nullptr;
+    return ItemUnder(tlXLSExtensions ? tlXLSExtensions->FocusedNode() : nullptr, FXLSMergedCellsRoot,
+                     FEngine->XLSComponent()->MergedCells());
+}
+
+TxlsHyperlink* TfmCustomExport::CurrentXLSHyperlink() const
+{
+    return ItemUnder(tlXLSExtensions ? tlXLSExtensions->FocusedNode() : nullptr, FXLSHyperlinksRoot,
+                     FEngine->XLSComponent()->Hyperlinks());
+}
+
+TxlsNote* TfmCustomExport::CurrentXLSNote() const
+{
+    return ItemUnder(tlXLSExtensions ? tlXLSExtensions->FocusedNode() : nullptr, FXLSNotesRoot,
+                     FEngine->XLSComponent()->Notes());
+}
+
+TxlsCell* TfmCustomExport::CurrentXLSCell() const
+{
+    return ItemUnder(tlXLSExtensions ? tlXLSExtensions->FocusedNode() : nullptr, FXLSCellsRoot,
+                     FEngine->XLSComponent()->Cells());
+}
+
+QString TfmCustomExport::XLSCellCaption(const TxlsCell& cell)
+{
+    return LocalizeString(QStringLiteral("sExportXlsCell"), QStringLiteral("Cell(Col: %1 Row: %2)"))
+        .arg(cell.Col)
+        .arg(cell.Row);
 }
 
 void TfmCustomExport::FillXLSExtensions()
 {
-    const QString merged = LocalizeString(QStringLiteral("sExportXlsMergedCells"), QStringLiteral("Merged Cells"));
+    THalvane4XLS* xls = FEngine->XLSComponent();
     {
-        tlXLSExtensions->BeginUpdate();
-        struct TEnd {
-            TcxTreeList* List;
-            ~TEnd() { List->EndUpdate(); }
-        } end{tlXLSExtensions};
+        TTreeUpdate update(tlXLSExtensions);
         tlXLSExtensions->Clear();
-        FXLSMergedCellsRoot = tlXLSExtensions->Add();
-        FXLSMergedCellsRoot->SetTexts(0, merged);
-        FXLSMergedCellsRoot->SetImageIndex(kXLSMergedCellsKind);
-        const TxlsMergedCellList& list = FEngine->XLSComponent()->MergedCells();
-        for (int i = 0; i < list.Count(); ++i) {
-            TcxTreeListNode* node = FXLSMergedCellsRoot->AddChild();
-            // A fresh tree: the free numbers are the positions.
-            node->SetTexts(0, merged + QLatin1Char(' ') + QString::number(i + 1));
-            node->SetImageIndex(kXLSMergedCellsKind);
+        auto addRoot = [this](const QString& id, const QString& caption, int kind) {
+            TcxTreeListNode* root = tlXLSExtensions->Add();
+            root->SetTexts(0, LocalizeString(id, caption));
+            root->SetImageIndex(kind);
+            return root;
+        };
+        auto addItem = [](TcxTreeListNode* root, const QString& caption) {
+            TcxTreeListNode* node = root->AddChild();
+            node->SetTexts(0, caption);
+            node->SetImageIndex(root->ImageIndex());
+        };
+        // A fresh tree: the free numbers are the positions.
+        FXLSHyperlinksRoot = addRoot(QStringLiteral("sExportXlsHyperlinks"), QStringLiteral("Hyperlinks"), kXLSHyperlinkKind);
+        for (int i = 0; i < xls->Hyperlinks().Count(); ++i) {
+            const QString title = xls->Hyperlinks().Items(i).Title;
+            addItem(FXLSHyperlinksRoot, title.isEmpty() ? HyperlinkPrefix() + QString::number(i + 1) : title);
         }
-        FXLSMergedCellsRoot->SetExpanded(true);
+        FXLSNotesRoot = addRoot(QStringLiteral("sExportXlsNotes"), QStringLiteral("Notes"), kXLSNoteKind);
+        for (int i = 0; i < xls->Notes().Count(); ++i)
+            addItem(FXLSNotesRoot, NotePrefix() + QString::number(i + 1));
+        FXLSCellsRoot = addRoot(QStringLiteral("sExportXlsCells"), QStringLiteral("Cells"), kXLSCellKind);
+        for (int i = 0; i < xls->Cells().Count(); ++i)
+            addItem(FXLSCellsRoot, XLSCellCaption(xls->Cells().Items(i)));
+        FXLSMergedCellsRoot =
+            addRoot(QStringLiteral("sExportXlsMergedCells"), QStringLiteral("Merged Cells"), kXLSMergedCellsKind);
+        for (int i = 0; i < xls->MergedCells().Count(); ++i)
+            addItem(FXLSMergedCellsRoot, MergedCellsPrefix() + QString::number(i + 1));
+        for (TcxTreeListNode* root : {FXLSHyperlinksRoot, FXLSNotesRoot, FXLSCellsRoot, FXLSMergedCellsRoot})
+            root->SetExpanded(true);
     }
-    tlXLSExtensions->SetFocusedNode(FXLSMergedCellsRoot->Count() > 0 ? FXLSMergedCellsRoot->Items(0)
-                                                                    : FXLSMergedCellsRoot);
+    // The first hyperlink, else the first note, else the first item there is.
+    TcxTreeListNode* first = FXLSHyperlinksRoot;
+    for (TcxTreeListNode* root : {FXLSHyperlinksRoot, FXLSNotesRoot, FXLSCellsRoot, FXLSMergedCellsRoot})
+        if (root->Count() > 0) {
+            first = root->Items(0);
+            break;
+        }
+    tlXLSExtensions->SetFocusedNode(first);
     tlXLSExtensionsChangeNode();
 }
 
@@ -178,12 +564,35 @@ void TfmCustomExport::tlXLSExtensionsChangeNode()
         tbtDelXLSExtension->setEnabled(false);
         return;
     }
-    tbtAddXLSExtension->setToolTip(
-        LocalizeString(QStringLiteral("sExportXlsAddMergedCell"), QStringLiteral("Add merged cells")));
-    tbtDelXLSExtension->setToolTip(
-        LocalizeString(QStringLiteral("sExportXlsDelMergedCell"), QStringLiteral("Delete merged cells")));
-    pcXLSExtensions->setCurrentWidget(tshXLSMergedCells);
-    ShowXLSMergedCells();
+    struct TKind {
+        int Kind;
+        const char* AddId;
+        const char* AddText;
+        const char* DelId;
+        const char* DelText;
+        QWidget* Page;
+        void (TfmCustomExport::*Show)();
+    };
+    const TKind kinds[] = {
+        {kXLSHyperlinkKind, "sExportXlsAddHyperlink", "Add hyperlink", "sExportXlsDelHyperlink", "Delete hyperlink",
+         tshXLSHyperlinks, &TfmCustomExport::ShowXLSHyperlink},
+        {kXLSNoteKind, "sExportXlsAddNote", "Add note", "sExportXlsDelNote", "Delete note", tshXLSNotes,
+         &TfmCustomExport::ShowXLSNote},
+        {kXLSCellKind, "sExportXlsAddCell", "Add cell", "sExportXlsDelCell", "Delete cell", tshXLSCells,
+         &TfmCustomExport::ShowXLSCell},
+        {kXLSMergedCellsKind, "sExportXlsAddMergedCell", "Add merged cells", "sExportXlsDelMergedCell",
+         "Delete merged cells", tshXLSMergedCells, &TfmCustomExport::ShowXLSMergedCells},
+    };
+    const int kind = ExtensionKind(node);
+    for (const TKind& k : kinds) {
+        if (k.Kind != kind)
+            continue;
+        tbtAddXLSExtension->setToolTip(LocalizeString(QLatin1String(k.AddId), QLatin1String(k.AddText)));
+        tbtDelXLSExtension->setToolTip(LocalizeString(QLatin1String(k.DelId), QLatin1String(k.DelText)));
+        pcXLSExtensions->setCurrentWidget(k.Page);
+        PlaceXLSFormatTabs(k.Page == tshXLSCells && pcXLS->currentWidget() == tshXLSExtensions);
+        (this->*k.Show)();
+    }
     tbtDelXLSExtension->setEnabled(node->Parent() != nullptr);
 }
 
@@ -199,29 +608,143 @@ void TfmCustomExport::ShowXLSMergedCells()
     edXLSMergedCellsLastRow->setText(m ? QString::number(m->LastRow) : QString());
 }
 
+void TfmCustomExport::ShowXLSHyperlink()
+{
+    const TxlsHyperlink* h = CurrentXLSHyperlink();
+    EnableWithChildren(tshXLSHyperlinks, h != nullptr);
+    if (!h)
+        return;
+    const QScopedValueRollback<bool> showing(FXLSShowingExtension, true);
+    edXLSHyperlinkRow->setText(QString::number(h->Row));
+    edXLSHyperlinkCol->setText(QString::number(h->Col));
+    rgXLSHyperlinkStyle->SetItemIndex(int(h->Style));
+    edXLSHyperlinkTitle->setText(h->Title);
+    edXLSHyperlinkTarget->setText(h->Target);
+    edXLSHyperlinkScreenTip->setText(h->ScreenTip);
+}
+
+void TfmCustomExport::ShowXLSNote()
+{
+    const TxlsNote* n = CurrentXLSNote();
+    EnableWithChildren(tshXLSNotes, n != nullptr);
+    if (!n)
+        return;
+    const QScopedValueRollback<bool> showing(FXLSShowingExtension, true);
+    const TxlsNoteFormat& f = n->Format;
+    edXLSNoteCol->setText(QString::number(n->Col));
+    edXLSNoteRow->setText(QString::number(n->Row));
+    mmXLSNoteLines->setPlainText(n->Lines.join(QLatin1Char('\n')));
+    cbXLSNoteFont->setCurrentIndex(cbXLSNoteFont->findText(f.Font.Name, Qt::MatchExactly));
+    cbXLSNoteFontSize->setEditText(QString::number(f.Font.Size));
+    pbXLSNoteFontColor->update();
+    btnXLSNoteFontBold->setChecked(f.Font.Style & xfsBold);
+    btnXLSNoteFontItalic->setChecked(f.Font.Style & xfsItalic);
+    btnXLSNoteFontStrikeOut->setChecked(f.Font.Style & xfsStrikeOut);
+    btnXLSNoteUnderlineSingle->setChecked(f.Font.Underline == fulSingle);
+    btnXLSNoteUnderlineSingleAccounting->setChecked(f.Font.Underline == fulSingleAccounting);
+    btnXLSNoteUnderlineDouble->setChecked(f.Font.Underline == fulDouble);
+    btnXLSNoteUnderlineDoubleAccounting->setChecked(f.Font.Underline == fulDoubleAccounting);
+    btnXLSNoteHorizontalLeft->setChecked(f.Alignment.Horizontal == halLeft);
+    btnXLSNoteHorizontalCenter->setChecked(f.Alignment.Horizontal == halCenter);
+    btnXLSNoteHorizontalRight->setChecked(f.Alignment.Horizontal == halRight);
+    btnXLSNoteHorizontalFill->setChecked(f.Alignment.Horizontal == halFill);
+    btnXLSNoteVerticalTop->setChecked(f.Alignment.Vertical == valTop);
+    btnXLSNoteVerticalCenter->setChecked(f.Alignment.Vertical == valCenter);
+    btnXLSNoteVerticalBottom->setChecked(f.Alignment.Vertical == valBottom);
+    rgXLSNoteOrientation->SetItemIndex(int(f.Orientation));
+    rbXLSNoteFillSolid->setChecked(f.FillType == nftSolid);
+    rbXLSNoteFillGradient->setChecked(f.FillType == nftGradient);
+    if (size_t(f.Gradient) < rbXLSNoteGradient.size())
+        rbXLSNoteGradient[f.Gradient]->setChecked(true);
+    UpdateNoteGradientControls();
+    pbXLSNoteBackgroundColor->update();
+    pbXLSNoteForegroundColor->update();
+    trXLSNoteTransparency->setValue(f.Transparency);
+    laXLSNoteTransparency->setText(LocalizeString(QStringLiteral("sExportXlsTransparency"), QStringLiteral("Transparency")) +
+                                   QStringLiteral(" - %1%").arg(f.Transparency));
+}
+
+void TfmCustomExport::UpdateNoteGradientControls()
+{
+    const bool on = rbXLSNoteFillGradient->isChecked() && CurrentXLSNote();
+    for (QRadioButton* b : rbXLSNoteGradient)
+        b->setEnabled(on);
+}
+
+void TfmCustomExport::ShowXLSCell()
+{
+    const TxlsCell* c = CurrentXLSCell();
+    EnableWithChildren(pcXLSCells, c != nullptr);
+    pbXLSCellSample->update();
+    if (!c)
+        return;
+    const QScopedValueRollback<bool> showing(FXLSShowingExtension, true);
+    edXLSCellCol->setText(QString::number(c->Col));
+    edXLSCellRow->setText(QString::number(c->Row));
+    cbXLSCellType->setCurrentIndex(int(c->CellType));
+    edXLSCellValue->setText(c->Value().toString());
+    edXLSCellDateTimeFormat->setText(c->DateTimeFormat);
+    edXLSCellNumericFormat->setText(c->NumericFormat);
+    UpdateXLSCellFormatControls();
+    ShowXLSFormat(c->Format);
+}
+
+void TfmCustomExport::UpdateXLSCellFormatControls()
+{
+    const TxlsCell* c = CurrentXLSCell();
+    const bool dateTime = c && c->CellType == TxlsExtrasEnums::ctDateTime;
+    const bool numeric = c && c->CellType == TxlsExtrasEnums::ctNumeric;
+    laXLSCellDateTimeFormat->setEnabled(dateTime);
+    edXLSCellDateTimeFormat->setEnabled(dateTime);
+    laXLSCellNumericFormat->setEnabled(numeric);
+    edXLSCellNumericFormat->setEnabled(numeric);
+}
+
 void TfmCustomExport::AddXLSExtension()
 {
     TcxTreeListNode* focused = tlXLSExtensions->FocusedNode();
-    if (!focused || !FXLSMergedCellsRoot)
+    if (!focused)
         return;
-    const QString prefix =
-        LocalizeString(QStringLiteral("sExportXlsMergedCells"), QStringLiteral("Merged Cells")) + QLatin1Char(' ');
+    THalvane4XLS* xls = FEngine->XLSComponent();
     TcxTreeListNode* node = nullptr;
+    TcxTreeListNode* parent = nullptr;
     {
-        tlXLSExtensions->BeginUpdate();
-        struct TEnd {
-            TcxTreeList* List;
-            ~TEnd() { List->EndUpdate(); }
-        } end{tlXLSExtensions};
-        const int n = NextFreeItemNumber(FXLSMergedCellsRoot, prefix);
-        FEngine->XLSComponent()->MergedCells().Add();
-        node = FXLSMergedCellsRoot->AddChild();
-        node->SetTexts(0, prefix + QString::number(n));
-        node->SetImageIndex(kXLSMergedCellsKind);
-        FXLSMergedCellsRoot->SetExpanded(true);
+        TTreeUpdate update(tlXLSExtensions);
+        auto addNode = [&](TcxTreeListNode* root, const QString& caption) {
+            parent = root;
+            node = root->AddChild();
+            node->SetTexts(0, caption);
+            node->SetImageIndex(root->ImageIndex());
+            root->SetExpanded(true);
+        };
+        switch (ExtensionKind(focused)) {
+        case kXLSHyperlinkKind: {
+            const QString caption = HyperlinkPrefix() + QString::number(NextFreeItemNumber(FXLSHyperlinksRoot, HyperlinkPrefix()));
+            xls->AddHyperlink().Title = caption;
+            addNode(FXLSHyperlinksRoot, caption);
+            break;
+        }
+        case kXLSNoteKind: {
+            const QString caption = NotePrefix() + QString::number(NextFreeItemNumber(FXLSNotesRoot, NotePrefix()));
+            xls->AddNote();
+            addNode(FXLSNotesRoot, caption);
+            break;
+        }
+        case kXLSCellKind:
+            addNode(FXLSCellsRoot, XLSCellCaption(xls->Cells().Add()));
+            break;
+        case kXLSMergedCellsKind: {
+            const QString caption =
+                MergedCellsPrefix() + QString::number(NextFreeItemNumber(FXLSMergedCellsRoot, MergedCellsPrefix()));
+            xls->MergedCells().Add();
+            addNode(FXLSMergedCellsRoot, caption);
+            break;
+        }
+        default: break;
+        }
     }
     // Added on the root: the new item takes the focus; added beside an item: the focus stays.
-    if (focused == FXLSMergedCellsRoot) {
+    if (node && focused == parent) {
         tlXLSExtensions->SetFocusedNode(node);
         node->MakeVisible();
     }
@@ -235,13 +758,231 @@ void TfmCustomExport::DeleteXLSExtension()
         return;
     TcxTreeListNode* parent = node->Parent();
     const int position = node->Index();
-    if (parent == FXLSMergedCellsRoot)
-        FEngine->XLSComponent()->MergedCells().Delete(position);
+    THalvane4XLS* xls = FEngine->XLSComponent();
+    if (parent == FXLSHyperlinksRoot)
+        xls->Hyperlinks().Delete(position);
+    else if (parent == FXLSNotesRoot)
+        xls->Notes().Delete(position);
+    else if (parent == FXLSCellsRoot)
+        xls->Cells().Delete(position);
+    else if (parent == FXLSMergedCellsRoot)
+        xls->MergedCells().Delete(position);
     node->Delete();
     TcxTreeListNode* next = parent->Count() == 0 ? parent : parent->Items(std::min(position, parent->Count() - 1));
     tlXLSExtensions->SetFocusedNode(next);
     next->MakeVisible();
     tlXLSExtensionsChangeNode();
+}
+
+void TfmCustomExport::OpenXLSHyperlinkTarget()
+{
+    const TxlsHyperlink* h = CurrentXLSHyperlink();
+    if (!h)
+        return;
+    QString refusal;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool opened = OpenHyperlinkTarget(h->Target, &refusal);
+    QApplication::restoreOverrideCursor();
+    if (!opened && !refusal.isEmpty())
+        ShowXLSHyperlinkRefusal(refusal);
+}
+
+void TfmCustomExport::ShowXLSHyperlinkRefusal(const QString& text)
+{
+    WarningMessage(text);
+}
+
+// ---------------------------------------------------------------------------------------
+// Editors
+
+template <typename T> void TfmCustomExport::EditXLSNote(T&& edit)
+{
+    if (FXLSShowingExtension || IsReloading())
+        return;
+    if (TxlsNote* n = CurrentXLSNote())
+        edit(*n);
+}
+
+void TfmCustomExport::ConnectXLSExtensionHandlers()
+{
+    auto quiet = [this] { return FXLSShowingExtension || IsReloading(); };
+    // Hyperlinks.
+    for (QLineEdit* edit : {edXLSHyperlinkRow, edXLSHyperlinkCol})
+        connect(edit, &QLineEdit::textChanged, this, [this, edit, quiet] {
+            TxlsHyperlink* h = CurrentXLSHyperlink();
+            if (!h || quiet())
+                return;
+            (edit == edXLSHyperlinkRow ? h->Row : h->Col) = StoreNumericEdit(edit, 0, kWordMax);
+        });
+    rgXLSHyperlinkStyle->OnChange = [this, quiet](TcxRadioGroup* group) {
+        TxlsHyperlink* h = CurrentXLSHyperlink();
+        if (h && !quiet() && group->ItemIndex() >= 0)
+            h->Style = TxlsHyperlink::TxlsHyperlinkStyle(group->ItemIndex());
+    };
+    connect(edXLSHyperlinkTitle, &QLineEdit::textChanged, this, [this, quiet](const QString& text) {
+        TxlsHyperlink* h = CurrentXLSHyperlink();
+        if (!h || quiet())
+            return;
+        h->Title = text;
+        tlXLSExtensions->FocusedNode()->SetTexts(0, text);
+    });
+    connect(edXLSHyperlinkTarget, &QLineEdit::textChanged, this, [this, quiet](const QString& text) {
+        if (TxlsHyperlink* h = CurrentXLSHyperlink(); h && !quiet())
+            h->Target = text;
+    });
+    connect(edXLSHyperlinkScreenTip, &QLineEdit::textChanged, this, [this, quiet](const QString& text) {
+        if (TxlsHyperlink* h = CurrentXLSHyperlink(); h && !quiet())
+            h->ScreenTip = text;
+    });
+    edXLSHyperlinkTarget->OnButtonClick = [this](TcxButtonEdit*, int) { OpenXLSHyperlinkTarget(); };
+
+    // Notes.
+    for (QLineEdit* edit : {edXLSNoteRow, edXLSNoteCol})
+        connect(edit, &QLineEdit::textChanged, this, [this, edit] {
+            EditXLSNote([&](TxlsNote& n) { (edit == edXLSNoteRow ? n.Row : n.Col) = StoreNumericEdit(edit, 0, kWordMax); });
+        });
+    connect(mmXLSNoteLines, &QPlainTextEdit::textChanged, this, [this] {
+        EditXLSNote([&](TxlsNote& n) { n.Lines = mmXLSNoteLines->toPlainText().split(QLatin1Char('\n')); });
+    });
+    connect(cbXLSNoteFont, &QComboBox::currentTextChanged, this, [this](const QString& text) {
+        EditXLSNote([&](TxlsNote& n) { n.Format.Font.Name = text; });
+    });
+    connect(cbXLSNoteFontSize, &QComboBox::editTextChanged, this, [this](const QString& text) {
+        EditXLSNote([&](TxlsNote& n) {
+            bool ok = false;
+            const int size = text.trimmed().toInt(&ok);
+            n.Format.Font.Size = ok && size > 0 ? size : kDefaultNoteFontSize;
+        });
+    });
+    connect(cbXLSNoteFontSize->lineEdit(), &QLineEdit::editingFinished, this, [this] {
+        if (const TxlsNote* n = CurrentXLSNote(); n && !FXLSShowingExtension) {
+            const QSignalBlocker blocker(cbXLSNoteFontSize);
+            cbXLSNoteFontSize->setEditText(QString::number(n->Format.Font.Size));
+        }
+    });
+    connect(btnXLSNoteFontColor, &QPushButton::clicked, this, [this] {
+        EditXLSNote([&](TxlsNote& n) {
+            const uint8_t chosen = SelectXLSColorIndex(n.Format.Font.Color, {});
+            if (chosen < kXlsColorCount && chosen != n.Format.Font.Color) {
+                n.Format.Font.Color = TxlsColor(chosen);
+                pbXLSNoteFontColor->update();
+            }
+        });
+    });
+    connect(btnXLSNoteFontColor, &QPushButton::pressed, pbXLSNoteFontColor, [this] { PressBox(pbXLSNoteFontColor); });
+    connect(btnXLSNoteFontColor, &QPushButton::released, pbXLSNoteFontColor, [this] { ReleaseBox(pbXLSNoteFontColor); });
+    const std::pair<QToolButton*, TxlsFontStyle> styles[] = {
+        {btnXLSNoteFontBold, xfsBold}, {btnXLSNoteFontItalic, xfsItalic}, {btnXLSNoteFontStrikeOut, xfsStrikeOut}};
+    for (auto [button, flag] : styles)
+        connect(button, &QToolButton::toggled, this, [this, flag = flag](bool on) {
+            EditXLSNote([&](TxlsNote& n) { SetStyleFlag(n.Format.Font.Style, flag, on); });
+        });
+    // Each group: one button down at most, its value or the group's none.
+    struct TGroupButton {
+        QToolButton* Button;
+        int Value;
+    };
+    auto connectGroup = [this](std::vector<TGroupButton> group, int none, std::function<void(TxlsNote&, int)> store) {
+        for (const TGroupButton& item : group)
+            connect(item.Button, &QToolButton::toggled, this, [this, group, item, none, store](bool on) {
+                if (FXLSShowingExtension || IsReloading() || !CurrentXLSNote())
+                    return;
+                if (on)
+                    for (const TGroupButton& other : group)
+                        if (other.Button != item.Button) {
+                            const QSignalBlocker blocker(other.Button);
+                            other.Button->setChecked(false);
+                        }
+                EditXLSNote([&](TxlsNote& n) { store(n, on ? item.Value : none); });
+            });
+    };
+    connectGroup({{btnXLSNoteUnderlineSingle, fulSingle},
+                  {btnXLSNoteUnderlineSingleAccounting, fulSingleAccounting},
+                  {btnXLSNoteUnderlineDouble, fulDouble},
+                  {btnXLSNoteUnderlineDoubleAccounting, fulDoubleAccounting}},
+                 fulNone, [](TxlsNote& n, int v) { n.Format.Font.Underline = TxlsFontUnderline(v); });
+    connectGroup({{btnXLSNoteHorizontalLeft, halLeft},
+                  {btnXLSNoteHorizontalCenter, halCenter},
+                  {btnXLSNoteHorizontalRight, halRight},
+                  {btnXLSNoteHorizontalFill, halFill}},
+                 halGeneral, [](TxlsNote& n, int v) { n.Format.Alignment.Horizontal = TxlsHorizontalAlignment(v); });
+    // A vertical alignment is always set: releasing the button keeps it.
+    connectGroup({{btnXLSNoteVerticalTop, valTop}, {btnXLSNoteVerticalCenter, valCenter}, {btnXLSNoteVerticalBottom, valBottom}},
+                 -1, [](TxlsNote& n, int v) {
+                     if (v >= 0)
+                         n.Format.Alignment.Vertical = TxlsVerticalAlignment(v);
+                 });
+    rgXLSNoteOrientation->OnChange = [this](TcxRadioGroup* group) {
+        if (group->ItemIndex() >= 0)
+            EditXLSNote([&](TxlsNote& n) { n.Format.Orientation = TxlsOrientation(group->ItemIndex()); });
+    };
+    const std::pair<QPushButton*, TColor TxlsNoteFormat::*> freeColors[] = {
+        {btnXLSNoteBackgroundColor, &TxlsNoteFormat::BackgroundColor},
+        {btnXLSNoteForegroundColor, &TxlsNoteFormat::ForegroundColor}};
+    for (auto [button, field] : freeColors)
+        connect(button, &QPushButton::clicked, this, [this, button = button, field = field] {
+            EditXLSNote([&](TxlsNote& n) {
+                TColor color = n.Format.*field;
+                if (SelectColor(color)) {
+                    n.Format.*field = color;
+                    (button == btnXLSNoteBackgroundColor ? pbXLSNoteBackgroundColor : pbXLSNoteForegroundColor)->update();
+                }
+            });
+        });
+    connect(trXLSNoteTransparency, &QSlider::valueChanged, this, [this](int value) {
+        EditXLSNote([&](TxlsNote& n) { n.Format.Transparency = uint8_t(value); });
+        if (!IsReloading())
+            laXLSNoteTransparency->setText(
+                LocalizeString(QStringLiteral("sExportXlsTransparency"), QStringLiteral("Transparency")) +
+                QStringLiteral(" - %1%").arg(value));
+    });
+    for (QRadioButton* b : {rbXLSNoteFillSolid, rbXLSNoteFillGradient})
+        connect(b, &QRadioButton::toggled, this, [this, b](bool on) {
+            if (!on)
+                return;
+            EditXLSNote([&](TxlsNote& n) { n.Format.FillType = b == rbXLSNoteFillSolid ? nftSolid : nftGradient; });
+            UpdateNoteGradientControls();
+        });
+    for (size_t i = 0; i < rbXLSNoteGradient.size(); ++i)
+        connect(rbXLSNoteGradient[i], &QRadioButton::toggled, this, [this, i](bool on) {
+            if (on)
+                EditXLSNote([&](TxlsNote& n) { n.Format.Gradient = TxlsNoteGradient(i); });
+        });
+
+    // Cells: position on leaving the edit or on Enter, the rest on each change.
+    for (QLineEdit* edit : {edXLSCellCol, edXLSCellRow})
+        connect(edit, &QLineEdit::editingFinished, this, [this, edit, quiet] {
+            TxlsCell* c = CurrentXLSCell();
+            if (!c || quiet())
+                return;
+            (edit == edXLSCellCol ? c->Col : c->Row) = StoreNumericEdit(edit, 0, kWordMax);
+            tlXLSExtensions->FocusedNode()->SetTexts(0, XLSCellCaption(*c));
+        });
+    connect(cbXLSCellType, &QComboBox::currentIndexChanged, this, [this, quiet](int index) {
+        TxlsCell* c = CurrentXLSCell();
+        if (!c || quiet() || index < 0)
+            return;
+        c->CellType = TxlsCell::TxlsCellType(index);
+        UpdateXLSCellFormatControls();
+    });
+    connect(edXLSCellValue, &QLineEdit::textChanged, this, [this, quiet](const QString& text) {
+        if (TxlsCell* c = CurrentXLSCell(); c && !quiet())
+            c->SetValue(text);
+    });
+    connect(edXLSCellDateTimeFormat, &QLineEdit::textChanged, this, [this, quiet](const QString& text) {
+        if (TxlsCell* c = CurrentXLSCell(); c && !quiet())
+            c->DateTimeFormat = text;
+    });
+    connect(edXLSCellNumericFormat, &QLineEdit::textChanged, this, [this, quiet](const QString& text) {
+        if (TxlsCell* c = CurrentXLSCell(); c && !quiet())
+            c->NumericFormat = text;
+    });
+    // The format tabs follow the cell page when the tab of the page changes.
+    connect(pcXLS, &QTabWidget::currentChanged, this, [this] {
+        PlaceXLSFormatTabs(pcXLS->currentWidget() == tshXLSExtensions && pcXLSExtensions->currentWidget() == tshXLSCells);
+        if (pcXLS->currentWidget() == tshXLSExtensions && CurrentXLSCell())
+            ShowXLSCell();
+    });
 }
 
 } // namespace harlock

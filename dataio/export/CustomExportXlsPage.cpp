@@ -480,6 +480,10 @@ TxlsFormat* TfmCustomExport::GetCurrentXLSFormat() const
 {
     if (TcxTreeList* list = GetActiveXLSFormatList())
         return XLSFormatOf(list->FocusedNode());
+    // The extensions tab edits the format of the focused cell item.
+    if (pcXLS && pcXLS->currentWidget() == tshXLSExtensions)
+        if (TxlsCell* cell = CurrentXLSCell())
+            return &cell->Format;
     return nullptr;
 }
 
@@ -640,14 +644,18 @@ void TfmCustomExport::XLSFormatEdited()
         if (TcxTreeListNode* node = lstXLSOptions->FocusedNode(); node && node->Index() == kHyperlinkOption)
             ApplyHyperlinkFormat();
     }
-    if (!FXLSFilling)
+    if (!FXLSFilling) {
         pbXLSCell->update();
+        pbXLSCellSample->update();
+    }
 }
 
 void TfmCustomExport::ApplyHyperlinkFormat()
 {
-    // The hyperlinks of the sheet take the option's format when they are written; none are
-    // listed on this page yet.
+    // Every listed hyperlink takes the option's format.
+    THalvane4XLS* xls = FEngine->XLSComponent();
+    for (int i = 0; i < xls->Hyperlinks().Count(); ++i)
+        xls->Hyperlinks().Items(i).Format.Assign(xls->Options().HyperlinkFormat);
 }
 
 void TfmCustomExport::EditXLSFormat(const std::function<void(TxlsFormat&)>& edit)

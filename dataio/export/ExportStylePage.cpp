@@ -438,17 +438,4 @@ QStringList StyleFileSections(TQIniFile& ini, const QString& prefix)
     return sections;
 }
 
-void DrawRtfStyleSample(QPainter& painter, const QRect& box, const TrtfStyle& style)
-{
-    const TColor background = style.AllowBackground ? style.BackgroundColor : TColor(0xFFFFFF);
-    painter.fillRect(box, ColorToQColor(background));
-    painter.setFont(style.Font);
-    const QString text = QStringLiteral("Aa Zz");
-    QRect extent = painter.fontMetrics().boundingRect(box, Qt::AlignCenter, text).intersected(box);
-    if (style.AllowHighlight && style.HighlightColor != style.BackgroundColor)
-        painter.fillRect(extent, ColorToQColor(style.HighlightColor));
-    painter.setPen(ColorToQColor(style.FontColor));
-    painter.drawText(box, Qt::AlignCenter, text);
-}
-
 } // namespace harlock

@@ -4,6 +4,7 @@
 // styles with its tool bar and strip type, the reset buttons and the style files of the
 // strips. Each format page configures one and adds its own editor and sample.
 
+#include "exportkit/Halvane4Common.h"
 #include "foundation/util/CommonClasses.h"
 
 #include <QObject>
@@ -154,9 +155,5 @@ QToolButton* NewStyleToolButton(QWidget* parent, const QString& name, const QStr
 
 // The sections of a style file whose names start with the prefix (in any case), in file order.
 QStringList StyleFileSections(TQIniFile& ini, const QString& prefix);
-
-// The sample of an RTF style: the box in the background colour (white without one), and
-// "Aa Zz" centred in the style's font over its highlight.
-void DrawRtfStyleSample(QPainter& painter, const QRect& box, const TrtfStyle& style);
 
 } // namespace harlock

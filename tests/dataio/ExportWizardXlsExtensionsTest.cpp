@@ -4,11 +4,24 @@
 #include "tests/dataio/TestExportWizard.h"
 
 #include "exportkit/Halvane4XLS.h"
+#include "widgets/editors/Editors.h"
 #include "widgets/treelist/TreeList.h"
 
+#include <QAction>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QFile>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QStackedWidget>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +30,9 @@
 namespace harlock {
 namespace {
 
+// The roots: Hyperlinks, Notes, Cells, Merged Cells.
+constexpr int kHyperlinksRoot = 0, kNotesRoot = 1, kCellsRoot = 2, kMergedRoot = 3;
+
 class ExportWizardXlsExtensions : public ::testing::Test {
 public:
     void SetUp() override
@@ -24,7 +40,8 @@ public:
         wizard = std::make_unique<test::TTestExportWizard>();
         wizard->SetExportTypeIndex(aeXLS);
         wizard->pcXLS->setCurrentWidget(wizard->tshXLSExtensions);
-        root = wizard->tlXLSExtensions->Items(0);
+        root = wizard->tlXLSExtensions->Items(kMergedRoot);
+        Focus(root);
     }
     TxlsMergedCellList& Merged() const { return wizard->GetEngine()->XLSComponent()->MergedCells(); }
     QStringList Captions() const
@@ -84,7 +101,7 @@ TEST_F(ExportWizardXlsExtensions, NumbersAfterDeleteAndTheFocusFollowTheRules)
     EXPECT_EQ(Merged().Count(), 0);
     EXPECT_FALSE(wizard->tbtDelXLSExtension->isEnabled());
     Delete();
-    EXPECT_EQ(wizard->tlXLSExtensions->Count(), 1);
+    EXPECT_EQ(wizard->tlXLSExtensions->Count(), 4);
 }
 
 TEST_F(ExportWizardXlsExtensions, NumericEditsAreClampedToTheirFieldAndShowWhatIsStored)
@@ -140,12 +157,383 @@ TEST_F(ExportWizardXlsExtensions, RangesGoIntoTemplatesAndTheTreeIsRebuilt)
     ASSERT_EQ(loaded.Count(), 2);
     EXPECT_EQ(loaded.Items(1).FirstCol, 2);
     EXPECT_EQ(loaded.Items(1).LastCol, 4);
-    TcxTreeListNode* otherRoot = other.tlXLSExtensions->Items(0);
+    TcxTreeListNode* otherRoot = other.tlXLSExtensions->Items(kMergedRoot);
     ASSERT_EQ(otherRoot->Count(), 2);
     EXPECT_EQ(otherRoot->Items(1)->Texts(0), QStringLiteral("Merged Cells 2"));
     EXPECT_EQ(other.tlXLSExtensions->FocusedNode(), otherRoot->Items(0));
     EXPECT_EQ(other.edXLSMergedCellsLastCol->text(), QStringLiteral("3"));
 }
 
+// A wizard that keeps the refusals of the target's open button instead of showing them.
+class TRefusalWizard : public test::TTestExportWizard {
+public:
+    void ShowXLSHyperlinkRefusal(const QString& text) override { Refusals << text; }
+    QStringList Refusals;
+};
+
+class TUrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> Opened;
+public slots:
+    void Open(const QUrl& url) { Opened << url; }
+};
+
+class ExportWizardXlsExtensionItems : public ::testing::Test {
+public:
+    void SetUp() override
+    {
+        wizard = std::make_unique<TRefusalWizard>();
+        wizard->SetExportTypeIndex(aeXLS);
+        wizard->pcXLS->setCurrentWidget(wizard->tshXLSExtensions);
+    }
+    THalvane4XLS* Xls() const { return wizard->GetEngine()->XLSComponent(); }
+    TcxTreeListNode* Root(int index) const { return wizard->tlXLSExtensions->Items(index); }
+    QStringList Captions(int rootIndex) const
+    {
+        QStringList out;
+        for (int i = 0; i < Root(rootIndex)->Count(); ++i)
+            out << Root(rootIndex)->Items(i)->Texts(0);
+        return out;
+    }
+    void Focus(TcxTreeListNode* node) { wizard->tlXLSExtensions->SetFocusedNode(node); }
+    TcxTreeListNode* Focused() const { return wizard->tlXLSExtensions->FocusedNode(); }
+    void AddOn(int rootIndex)
+    {
+        Focus(Root(rootIndex));
+        wizard->tbtAddXLSExtension->click();
+    }
+    static void Type(QLineEdit* edit, const QString& text)
+    {
+        edit->setText(text);
+        emit edit->editingFinished();
+    }
+
+    std::unique_ptr<TRefusalWizard> wizard;
+};
+
+TEST_F(ExportWizardXlsExtensionItems, RootsPagesAndTheFirstItemFocusedAfterLoading)
+{
+    struct TRoot {
+        int Index;
+        QString Caption;
+        QWidget* TfmCustomExport::*Page;
+        QString AddHint;
+    };
+    const TRoot roots[] = {
+        {kHyperlinksRoot, QStringLiteral("Hyperlinks"), &TfmCustomExport::tshXLSHyperlinks, QStringLiteral("Add hyperlink")},
+        {kNotesRoot, QStringLiteral("Notes"), &TfmCustomExport::tshXLSNotes, QStringLiteral("Add note")},
+        {kCellsRoot, QStringLiteral("Cells"), &TfmCustomExport::tshXLSCells, QStringLiteral("Add cell")},
+        {kMergedRoot, QStringLiteral("Merged Cells"), &TfmCustomExport::tshXLSMergedCells, QStringLiteral("Add merged cells")},
+    };
+    ASSERT_EQ(wizard->tlXLSExtensions->Count(), 4);
+    EXPECT_EQ(Focused(), Root(kHyperlinksRoot));
+    for (const TRoot& r : roots) {
+        SCOPED_TRACE(r.Caption.toStdString());
+        Focus(Root(r.Index));
+        EXPECT_EQ(Root(r.Index)->Texts(0), r.Caption);
+        EXPECT_EQ(wizard->pcXLSExtensions->currentWidget(), (*wizard).*r.Page);
+        EXPECT_EQ(wizard->tbtAddXLSExtension->toolTip(), r.AddHint);
+        EXPECT_FALSE(wizard->tbtDelXLSExtension->isEnabled());
+    }
+
+    // A note and no hyperlink: the note; then a hyperlink too: the hyperlink, under its title.
+    Xls()->AddNote().Lines = {QStringLiteral("n")};
+    Xls()->Cells().Add();
+    wizard->FillXLSExtensions();
+    EXPECT_EQ(Focused(), Root(kNotesRoot)->Items(0));
+    EXPECT_EQ(Captions(kNotesRoot), QStringList{QStringLiteral("Note_1")});
+    EXPECT_EQ(Captions(kCellsRoot), QStringList{QStringLiteral("Cell(Col: 0 Row: 0)")});
+    Xls()->AddHyperlink().Title = QStringLiteral("Home");
+    wizard->FillXLSExtensions();
+    EXPECT_EQ(Focused(), Root(kHyperlinksRoot)->Items(0));
+    EXPECT_EQ(Captions(kHyperlinksRoot), QStringList{QStringLiteral("Home")});
+    EXPECT_TRUE(wizard->tbtDelXLSExtension->isEnabled());
+    EXPECT_EQ(wizard->tbtDelXLSExtension->toolTip(), QStringLiteral("Delete hyperlink"));
+}
+
+// Three added on the root, the second deleted, one added again: the free number is reused
+// and the collection follows the tree.
+TEST_F(ExportWizardXlsExtensionItems, AddAndDeleteNumberEachKind)
+{
+    struct TCase {
+        int Root;
+        QString Prefix;
+        std::function<int(THalvane4XLS*)> Count;
+    };
+    const TCase cases[] = {
+        {kHyperlinksRoot, QStringLiteral("Hyperlink_"), [](THalvane4XLS* x) { return x->Hyperlinks().Count(); }},
+        {kNotesRoot, QStringLiteral("Note_"), [](THalvane4XLS* x) { return x->Notes().Count(); }},
+        {kMergedRoot, QStringLiteral("Merged Cells "), [](THalvane4XLS* x) { return x->MergedCells().Count(); }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Prefix.toStdString());
+        for (int i = 0; i < 3; ++i)
+            AddOn(c.Root);
+        EXPECT_EQ(Focused(), Root(c.Root)->Items(2));
+        Focus(Root(c.Root)->Items(1));
+        wizard->tbtDelXLSExtension->click();
+        EXPECT_EQ(c.Count(Xls()), 2);
+        AddOn(c.Root);
+        EXPECT_EQ(Captions(c.Root), QStringList({c.Prefix + QStringLiteral("1"), c.Prefix + QStringLiteral("3"),
+                                                 c.Prefix + QStringLiteral("2")}));
+        EXPECT_EQ(c.Count(Xls()), 3);
+    }
+    // A hyperlink's title is its caption; the other kinds stayed apart.
+    EXPECT_EQ(Xls()->Hyperlinks().Items(1).Title, QStringLiteral("Hyperlink_3"));
+    EXPECT_EQ(Xls()->Cells().Count(), 0);
+
+    // Cells are captioned by their place; deleting the last one focuses the root.
+    AddOn(kCellsRoot);
+    EXPECT_EQ(Captions(kCellsRoot), QStringList{QStringLiteral("Cell(Col: 0 Row: 0)")});
+    wizard->tbtDelXLSExtension->click();
+    EXPECT_EQ(Focused(), Root(kCellsRoot));
+    EXPECT_EQ(Xls()->Cells().Count(), 0);
+}
+
+TEST_F(ExportWizardXlsExtensionItems, HyperlinkEditsReachTheItem)
+{
+    AddOn(kHyperlinksRoot);
+    AddOn(kHyperlinksRoot);
+    struct TCase {
+        QLineEdit* TfmCustomExport::*Edit;
+        int TxlsHyperlink::*Field;
+        QString Typed;
+        int Stored;
+        QString Shown;
+    };
+    const TCase cases[] = {
+        {&TfmCustomExport::edXLSHyperlinkRow, &TxlsHyperlink::Row, QStringLiteral("12"), 12, QStringLiteral("12")},
+        {&TfmCustomExport::edXLSHyperlinkRow, &TxlsHyperlink::Row, QStringLiteral("70000"), 65535, QStringLiteral("65535")},
+        {&TfmCustomExport::edXLSHyperlinkCol, &TxlsHyperlink::Col, QStringLiteral("x"), 0, QStringLiteral("0")},
+        {&TfmCustomExport::edXLSHyperlinkCol, &TxlsHyperlink::Col, QStringLiteral("3"), 3, QStringLiteral("3")},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Typed.toStdString());
+        QLineEdit* edit = (*wizard).*c.Edit;
+        edit->setText(c.Typed);
+        EXPECT_EQ(Xls()->Hyperlinks().Items(1).*c.Field, c.Stored);
+        EXPECT_EQ(edit->text(), c.Shown);
+    }
+    wizard->edXLSHyperlinkTitle->setText(QStringLiteral("Prices"));
+    wizard->edXLSHyperlinkTarget->setText(QStringLiteral("https://example.test/prices"));
+    wizard->edXLSHyperlinkScreenTip->setText(QStringLiteral("Price list"));
+    wizard->rgXLSHyperlinkStyle->ItemButton(1)->click();
+    const TxlsHyperlink& h = Xls()->Hyperlinks().Items(1);
+    EXPECT_EQ(h.ScreenTip, QStringLiteral("Price list"));
+    EXPECT_EQ(h.Title, QStringLiteral("Prices"));
+    EXPECT_EQ(Root(kHyperlinksRoot)->Items(1)->Texts(0), QStringLiteral("Prices"));
+    EXPECT_EQ(h.Target, QStringLiteral("https://example.test/prices"));
+    EXPECT_EQ(h.Style, TxlsExtrasEnums::hlsLocalFile);
+    // The first one is untouched and shows its own values; the root disables the page.
+    Focus(Root(kHyperlinksRoot)->Items(0));
+    EXPECT_EQ(wizard->edXLSHyperlinkTitle->text(), QStringLiteral("Hyperlink_1"));
+    EXPECT_EQ(wizard->edXLSHyperlinkRow->text(), QStringLiteral("0"));
+    EXPECT_EQ(wizard->edXLSHyperlinkScreenTip->text(), QString());
+    EXPECT_EQ(Xls()->Hyperlinks().Items(0).Style, TxlsExtrasEnums::hlsURL);
+    Focus(Root(kHyperlinksRoot));
+    EXPECT_FALSE(wizard->edXLSHyperlinkTitle->isEnabled());
+}
+
+TEST_F(ExportWizardXlsExtensionItems, TargetButtonOpensOnlySafeTargets)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString program = dir.filePath(QStringLiteral("tool"));
+    {
+        QFile f(program);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\n");
+    }
+    QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    TUrlRecorder recorder;
+    for (const char* scheme : {"https", "javascript", "file"})
+        QDesktopServices::setUrlHandler(QLatin1String(scheme), &recorder, "Open");
+    struct TCase {
+        QString Target;
+        bool Opens;
+    };
+    const TCase cases[] = {
+        {QStringLiteral("https://example.test/"), true},
+        {QStringLiteral("javascript:alert(1)"), false},
+        {program, false},
+    };
+    AddOn(kHyperlinksRoot);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Target.toStdString());
+        recorder.Opened.clear();
+        wizard->Refusals.clear();
+        wizard->edXLSHyperlinkTarget->setText(c.Target);
+        wizard->edXLSHyperlinkTarget->Button(0)->trigger();
+        EXPECT_EQ(recorder.Opened.size(), c.Opens ? 1 : 0);
+        ASSERT_EQ(wizard->Refusals.size(), c.Opens ? 0 : 1);
+        if (!c.Opens) {
+            EXPECT_EQ(wizard->Refusals[0], QStringLiteral("The target %1 is not opened from here").arg(c.Target));
+        }
+    }
+    for (const char* scheme : {"https", "javascript", "file"})
+        QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
+}
+
+TEST_F(ExportWizardXlsExtensionItems, NoteEditsReachTheItem)
+{
+    AddOn(kNotesRoot);
+    // A new note takes the default note format: bold.
+    EXPECT_TRUE(wizard->btnXLSNoteFontBold->isChecked());
+    wizard->edXLSNoteRow->setText(QStringLiteral("4"));
+    wizard->edXLSNoteCol->setText(QStringLiteral("99999"));
+    wizard->mmXLSNoteLines->setPlainText(QStringLiteral("first\nsecond"));
+    wizard->trXLSNoteTransparency->setValue(30);
+    wizard->btnXLSNoteFontBold->click();
+    wizard->btnXLSNoteFontItalic->click();
+    wizard->btnXLSNoteUnderlineDouble->click();
+    wizard->btnXLSNoteUnderlineSingleAccounting->click();
+    wizard->btnXLSNoteHorizontalRight->click();
+    wizard->rgXLSNoteOrientation->ItemButton(3)->click();
+    wizard->cbXLSNoteFontSize->setEditText(QStringLiteral("big"));
+    const TxlsNote& n = Xls()->Notes().Items(0);
+    EXPECT_EQ(n.Row, 4);
+    EXPECT_EQ(n.Col, 65535);
+    EXPECT_EQ(wizard->edXLSNoteCol->text(), QStringLiteral("65535"));
+    EXPECT_EQ(n.Lines, QStringList({QStringLiteral("first"), QStringLiteral("second")}));
+    EXPECT_EQ(n.Format.Transparency, 30);
+    EXPECT_EQ(wizard->laXLSNoteTransparency->text(), QStringLiteral("Transparency - 30%"));
+    EXPECT_EQ(n.Format.Font.Style, xfsItalic);
+    // One underline button down at a time.
+    EXPECT_EQ(n.Format.Font.Underline, fulSingleAccounting);
+    EXPECT_FALSE(wizard->btnXLSNoteUnderlineDouble->isChecked());
+    EXPECT_EQ(n.Format.Alignment.Horizontal, halRight);
+    EXPECT_EQ(n.Format.Orientation, xlrClockWise);
+    EXPECT_EQ(n.Format.Font.Size, 8);
+    wizard->btnXLSNoteHorizontalRight->click();
+    EXPECT_EQ(n.Format.Alignment.Horizontal, halGeneral);
+
+    // The gradient choices only with a gradient fill.
+    EXPECT_TRUE(wizard->rbXLSNoteFillSolid->isChecked());
+    EXPECT_FALSE(wizard->rbXLSNoteGradient[ngrVertical]->isEnabled());
+    wizard->rbXLSNoteFillGradient->click();
+    EXPECT_TRUE(wizard->rbXLSNoteGradient[ngrVertical]->isEnabled());
+    wizard->rbXLSNoteGradient[ngrFromCenter]->click();
+    EXPECT_EQ(n.Format.FillType, nftGradient);
+    EXPECT_EQ(n.Format.Gradient, ngrFromCenter);
+
+    // Shown again from the item.
+    AddOn(kNotesRoot);
+    EXPECT_EQ(wizard->trXLSNoteTransparency->value(), 0);
+    Focus(Root(kNotesRoot)->Items(0));
+    EXPECT_EQ(wizard->trXLSNoteTransparency->value(), 30);
+    EXPECT_EQ(wizard->mmXLSNoteLines->toPlainText(), QStringLiteral("first\nsecond"));
+    EXPECT_TRUE(wizard->rbXLSNoteGradient[ngrFromCenter]->isChecked());
+    EXPECT_TRUE(wizard->btnXLSNoteUnderlineSingleAccounting->isChecked());
+    EXPECT_EQ(Xls()->Notes().Items(1).Format.Transparency, 0);
+}
+
+TEST_F(ExportWizardXlsExtensionItems, CellEditsCaptionTypeRulesAndItsFormatTabs)
+{
+    AddOn(kCellsRoot);
+    Type(wizard->edXLSCellCol, QStringLiteral("3"));
+    Type(wizard->edXLSCellRow, QStringLiteral("70000"));
+    const TxlsCell& c = Xls()->Cells().Items(0);
+    EXPECT_EQ(c.Col, 3);
+    EXPECT_EQ(c.Row, 65535);
+    EXPECT_EQ(Root(kCellsRoot)->Items(0)->Texts(0), QStringLiteral("Cell(Col: 3 Row: 65535)"));
+
+    struct TType {
+        TxlsExtrasEnums::TxlsCellType Type;
+        bool DateTime, Numeric;
+    };
+    const TType types[] = {
+        {TxlsExtrasEnums::ctBoolean, false, false},
+        {TxlsExtrasEnums::ctDateTime, true, false},
+        {TxlsExtrasEnums::ctNumeric, false, true},
+        {TxlsExtrasEnums::ctString, false, false},
+    };
+    for (const TType& t : types) {
+        SCOPED_TRACE(int(t.Type));
+        wizard->cbXLSCellType->setCurrentIndex(int(t.Type));
+        EXPECT_EQ(c.CellType, t.Type);
+        EXPECT_EQ(wizard->edXLSCellDateTimeFormat->isEnabled(), t.DateTime);
+        EXPECT_EQ(wizard->laXLSCellDateTimeFormat->isEnabled(), t.DateTime);
+        EXPECT_EQ(wizard->edXLSCellNumericFormat->isEnabled(), t.Numeric);
+    }
+    wizard->cbXLSCellType->setCurrentIndex(TxlsExtrasEnums::ctNumeric);
+    wizard->edXLSCellValue->setText(QStringLiteral("abc"));
+    EXPECT_EQ(c.Value().toDouble(), 0);
+    wizard->edXLSCellValue->setText(QStringLiteral("2.5"));
+    EXPECT_EQ(c.NumericValue, 2.5);
+
+    // The Font, Borders and Fill tabs edit the cell's format on its page.
+    EXPECT_GE(wizard->pcXLSCells->indexOf(wizard->tsXLSFont), 0);
+    EXPECT_GE(wizard->pcXLSCells->indexOf(wizard->tsXLSFill), 0);
+    EXPECT_LT(wizard->pcXLSDataFormat->indexOf(wizard->tsXLSFont), 0);
+    wizard->sbuFontItalic->click();
+    EXPECT_TRUE(c.Format.Font.Style & xfsItalic);
+    // Back on the data format tab they are there again and edit the list's formats.
+    wizard->pcXLS->setCurrentWidget(wizard->tsXLSDataFormat);
+    EXPECT_EQ(wizard->pcXLSDataFormat->indexOf(wizard->tsXLSFont), 0);
+    EXPECT_LT(wizard->pcXLSCells->indexOf(wizard->tsXLSFont), 0);
+    EXPECT_TRUE(wizard->sbuFontItalic->isEnabled());
+    // A root of the cells: the page and the moved tabs are off.
+    wizard->pcXLS->setCurrentWidget(wizard->tshXLSExtensions);
+    Focus(Root(kCellsRoot));
+    EXPECT_GE(wizard->pcXLSCells->indexOf(wizard->tsXLSFont), 0);
+    EXPECT_FALSE(wizard->sbuFontItalic->isEnabled());
+    EXPECT_FALSE(wizard->edXLSCellCol->isEnabled());
+}
+
+// The option format of links reaches every listed hyperlink.
+TEST_F(ExportWizardXlsExtensionItems, HyperlinkOptionFormatReachesTheLinks)
+{
+    AddOn(kHyperlinksRoot);
+    AddOn(kHyperlinksRoot);
+    wizard->pcXLS->setCurrentWidget(wizard->tsXLSDataFormat);
+    wizard->pcXLSFormats->setCurrentWidget(wizard->tshXLSOptions);
+    wizard->lstXLSOptions->SetFocusedNode(wizard->lstXLSOptions->Items(4));
+    wizard->sbuFontBold->click();
+    for (int i = 0; i < 2; ++i)
+        EXPECT_TRUE(Xls()->Hyperlinks().Items(i).Format.Font.Style & xfsBold) << i;
+}
+
+// Links, notes and cells go into templates and come back into the tree. Off while the
+// engine's templates and copies carry only the merged ranges of these items.
+TEST_F(ExportWizardXlsExtensionItems, DISABLED_ItemsGoIntoTemplates)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    AddOn(kHyperlinksRoot);
+    wizard->edXLSHyperlinkRow->setText(QStringLiteral("7"));
+    wizard->edXLSHyperlinkCol->setText(QStringLiteral("2"));
+    wizard->edXLSHyperlinkTarget->setText(QStringLiteral("https://example.test/"));
+    AddOn(kNotesRoot);
+    wizard->edXLSNoteRow->setText(QStringLiteral("3"));
+    wizard->edXLSNoteCol->setText(QStringLiteral("4"));
+    wizard->mmXLSNoteLines->setPlainText(QStringLiteral("a\nb"));
+    wizard->trXLSNoteTransparency->setValue(40);
+    AddOn(kCellsRoot);
+    Type(wizard->edXLSCellCol, QStringLiteral("6"));
+    Type(wizard->edXLSCellRow, QStringLiteral("9"));
+    wizard->edXLSCellValue->setText(QStringLiteral("fixed"));
+    const QString file = dir.filePath(QStringLiteral("t.exp"));
+    ASSERT_TRUE(wizard->StoreTemplate(file));
+
+    test::TTestExportWizard other;
+    other.SetExportTypeIndex(aeXLS);
+    ASSERT_TRUE(other.RestoreTemplate(file));
+    const THalvane4XLS* loaded = other.GetEngine()->XLSComponent();
+    ASSERT_EQ(loaded->Hyperlinks().Count(), 1);
+    EXPECT_EQ(loaded->Hyperlinks().Items(0).Row, 7);
+    EXPECT_EQ(loaded->Hyperlinks().Items(0).Target, QStringLiteral("https://example.test/"));
+    EXPECT_EQ(loaded->Hyperlinks().Items(0).Title, QStringLiteral("Hyperlink_1"));
+    ASSERT_EQ(loaded->Notes().Count(), 1);
+    EXPECT_EQ(loaded->Notes().Items(0).Text(), QStringLiteral("a\nb"));
+    EXPECT_EQ(loaded->Notes().Items(0).Format.Transparency, 40);
+    ASSERT_EQ(loaded->Cells().Count(), 1);
+    EXPECT_EQ(loaded->Cells().Items(0).StringValue, QStringLiteral("fixed"));
+    EXPECT_EQ(other.tlXLSExtensions->Items(kCellsRoot)->Items(0)->Texts(0), QStringLiteral("Cell(Col: 6 Row: 9)"));
+    EXPECT_EQ(other.tlXLSExtensions->FocusedNode(), other.tlXLSExtensions->Items(kHyperlinksRoot)->Items(0));
+}
+
 } // namespace
 } // namespace harlock
+
+#include "ExportWizardXlsExtensionsTest.moc"

@@ -1,6 +1,6 @@
 // The formats set on the XLS page reach the workbook: a field in italics with a sum below it,
-// a strip style on every other row and a merged range, read back by LibreOffice as a flat
-// spreadsheet.
+// a strip style on every other row, a link, a note, an extra cell and a merged range, read
+// back by LibreOffice as a flat spreadsheet.
 #include "dataio/export/ExportProgressFm.h"
 #include "tests/dataio/TestExportWizard.h"
 #include "tests/services/LiveMonitorFixture.h"
@@ -15,6 +15,8 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -74,8 +76,28 @@ TEST_F(ExportWizardXlsFormatsLive, FieldFormatAggregateStripAndMergeReachTheFile
     wizard->sbuFillBackground->click();
     wizard->rgXLSStripStyle->ItemButton(2)->click();
 
+    // Through the extension pages: a link, a note, an extra cell and a merged range.
     wizard->pcXLS->setCurrentWidget(wizard->tshXLSExtensions);
-    wizard->tbtAddXLSExtension->click();
+    auto addOn = [&](int root) {
+        wizard->tlXLSExtensions->SetFocusedNode(wizard->tlXLSExtensions->Items(root));
+        wizard->tbtAddXLSExtension->click();
+    };
+    addOn(0);
+    wizard->edXLSHyperlinkRow->setText(QStringLiteral("10"));
+    wizard->edXLSHyperlinkCol->setText(QStringLiteral("1"));
+    wizard->edXLSHyperlinkTitle->setText(QStringLiteral("Example site"));
+    wizard->edXLSHyperlinkTarget->setText(QStringLiteral("https://example.org/parts"));
+    addOn(1);
+    wizard->edXLSNoteRow->setText(QStringLiteral("2"));
+    wizard->edXLSNoteCol->setText(QStringLiteral("2"));
+    wizard->mmXLSNoteLines->setPlainText(QStringLiteral("Checked by QA"));
+    addOn(2);
+    for (auto [edit, text] : {std::pair{wizard->edXLSCellCol, "5"}, std::pair{wizard->edXLSCellRow, "1"}}) {
+        edit->setText(QLatin1String(text));
+        emit edit->editingFinished();
+    }
+    wizard->edXLSCellValue->setText(QStringLiteral("Extra value"));
+    addOn(3);
     const std::pair<QLineEdit*, const char*> range[] = {{wizard->edXLSMergedCellsFirstCol, "1"},
                                                         {wizard->edXLSMergedCellsFirstRow, "8"},
                                                         {wizard->edXLSMergedCellsLastCol, "3"},
@@ -106,9 +128,25 @@ TEST_F(ExportWizardXlsFormatsLive, FieldFormatAggregateStripAndMergeReachTheFile
         {"the strip's yellow", QStringLiteral("fo:background-color=\"#ffff00\"")},
         {"the merged range", QStringLiteral("table:number-columns-spanned=\"3\"")},
         {"the data", QStringLiteral("part 4")},
+        {"the link", QStringLiteral("xlink:href=\"https://example.org/parts\"")},
+        {"the link's title", QStringLiteral("Example site")},
+        {"the extra cell", QStringLiteral("Extra value")},
     };
     for (const Expect& e : expects)
         EXPECT_TRUE(xml.contains(e.Text)) << e.What;
+
+    // LibreOffice's flat document leaves notes out: xlrd reads the note of B2.
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import sys, xlrd\n"
+                                 "s = xlrd.open_workbook(sys.argv[1], formatting_info=True).sheet_by_index(0)\n"
+                                 "for (r, c), n in sorted(s.cell_note_map.items()): print(r, c, n.text)\n"),
+                  engine->FileName});
+    ASSERT_TRUE(python.waitForFinished(120000));
+    if (python.exitCode() != 0 && python.readAllStandardError().contains("No module named"))
+        GTEST_SKIP() << "python3-xlrd is not installed";
+    EXPECT_EQ(QString::fromUtf8(python.readAllStandardOutput()).trimmed(), QStringLiteral("1 1 Checked by QA"));
 }
 
 } // namespace

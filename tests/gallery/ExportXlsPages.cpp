@@ -1,5 +1,6 @@
 // The export wizard's XLS page: a field with its format, the option formats, the strip
-// list, the fill and border editors, the advanced tab; and the palette picker.
+// list, the fill and border editors, the extension pages, the advanced tab; and the
+// palette picker.
 #include "dataio/export/CustomExportF.h"
 #include "dataio/export/ExportXLSColorEditorF.h"
 #include "exportkit/Halvane4XLS.h"
@@ -45,6 +46,26 @@ QWidget* XlsWizard()
     }
     xls->MergedCells().Add() = {1, 1, 3, 1};
     xls->MergedCells().Add() = {2, 5, 2, 8};
+    TxlsHyperlink& link = xls->AddHyperlink();
+    link.Col = 1;
+    link.Row = 12;
+    link.Title = QStringLiteral("Country list");
+    link.Target = QStringLiteral("https://example.org/countries");
+    TxlsNote& note = xls->AddNote();
+    note.Col = 2;
+    note.Row = 3;
+    note.Lines = {QStringLiteral("Figures of 2024"), QStringLiteral("checked twice")};
+    note.Format.Transparency = 30;
+    note.Format.FillType = nftGradient;
+    note.Format.Gradient = ngrDiagonalUp;
+    TxlsCell& cell = xls->Cells().Add();
+    cell.Col = 5;
+    cell.Row = 1;
+    cell.CellType = TxlsExtrasEnums::ctNumeric;
+    cell.NumericValue = 1234.5;
+    cell.Format.Font.Style = xfsItalic;
+    cell.Format.Fill = {clrLihtGreen, ptSolid, clrBlack};
+    cell.Format.Borders.Bottom = {bstThin, clrDarkGreen};
     wizard->GetEngine()->XLSStripType = TExportEnums::ssRow;
     wizard->LoadControlsFromEngine(true);
     wizard->FillXLSFields(fields, {QStringLiteral("Country"), QStringLiteral("Currency"),
@@ -86,12 +107,34 @@ HARLOCK_GALLERY_PAGE("ExportWizard", "xls-advanced", XlsWizard, [](QWidget* w) {
     wizard->pcXLS->setCurrentWidget(wizard->tsXLSAdvanced);
 });
 
-HARLOCK_GALLERY_PAGE("ExportWizard", "xls-merged-cells", XlsWizard, [](QWidget* w) {
+// The extensions tab on the item of a root (Hyperlinks, Notes, Cells, Merged Cells).
+void ExtensionOn(QWidget* w, int root, int item)
+{
     XlsOn(w, &TfmCustomExport::tshXLSFields, &TfmCustomExport::tsXLSFont, 0);
     auto* wizard = static_cast<TfmCustomExport*>(w);
     wizard->pcXLS->setCurrentWidget(wizard->tshXLSExtensions);
-    TcxTreeListNode* root = wizard->tlXLSExtensions->Items(0);
-    wizard->tlXLSExtensions->SetFocusedNode(root->Items(1));
+    wizard->tlXLSExtensions->SetFocusedNode(wizard->tlXLSExtensions->Items(root)->Items(item));
+}
+
+HARLOCK_GALLERY_PAGE("ExportWizard", "xls-merged-cells", XlsWizard, [](QWidget* w) { ExtensionOn(w, 3, 1); });
+HARLOCK_GALLERY_PAGE("ExportWizard", "xls-hyperlink", XlsWizard, [](QWidget* w) { ExtensionOn(w, 0, 0); });
+HARLOCK_GALLERY_PAGE("ExportWizard", "xls-note", XlsWizard, [](QWidget* w) { ExtensionOn(w, 1, 0); });
+HARLOCK_GALLERY_PAGE("ExportWizard", "xls-note-font", XlsWizard, [](QWidget* w) {
+    ExtensionOn(w, 1, 0);
+    auto* wizard = static_cast<TfmCustomExport*>(w);
+    wizard->pcXLSNotes->setCurrentWidget(wizard->tshXLSNoteFont);
+});
+HARLOCK_GALLERY_PAGE("ExportWizard", "xls-note-fill", XlsWizard, [](QWidget* w) {
+    ExtensionOn(w, 1, 0);
+    auto* wizard = static_cast<TfmCustomExport*>(w);
+    wizard->pcXLSNotes->setCurrentWidget(wizard->tshXLSNoteFill);
+});
+HARLOCK_GALLERY_PAGE("ExportWizard", "xls-cell", XlsWizard, [](QWidget* w) { ExtensionOn(w, 2, 0); });
+// The Font, Borders and Fill tabs moved onto the cell page.
+HARLOCK_GALLERY_PAGE("ExportWizard", "xls-cell-fill", XlsWizard, [](QWidget* w) {
+    ExtensionOn(w, 2, 0);
+    auto* wizard = static_cast<TfmCustomExport*>(w);
+    wizard->pcXLSCells->setCurrentWidget(wizard->tsXLSFill);
 });
 
 HARLOCK_GALLERY_PAGE("ExportXLSColorEditor", "hover", [] {
