@@ -96,12 +96,6 @@ TExportDataThread::TExportDataThread(TfmCustomExport* wizard, TExportProgressFra
       FBalancer(std::make_unique<TProgressBalancer>())
 {
     FEngine->Assign(wizard->GetEngine());
-    // The workbook's link, note and cell items of the extensions tab go with the run.
-    THalvane4XLS* xls = FEngine->XLSComponent();
-    const THalvane4XLS* edited = wizard->GetEngine()->XLSComponent();
-    xls->Hyperlinks() = edited->Hyperlinks();
-    xls->Notes() = edited->Notes();
-    xls->Cells() = edited->Cells();
     FOpenSourceValue = wizard->OpenSourceValue;
     FEngine->OnBeginExport = [this](THalvane4*) {
         FBalancer->Reset();

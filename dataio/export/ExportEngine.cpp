@@ -1328,6 +1328,7 @@ void TExportEngine::Assign(TPersistent* source)
     FXLS->Hyperlinks() = other->FXLS->Hyperlinks();
     FXLS->Notes() = other->FXLS->Notes();
     FXLS->Charts() = other->FXLS->Charts();
+    FXLS->Cells() = other->FXLS->Cells();
     FXLS->SetAutoAddSheet(other->FXLS->AutoAddSheet());
     FXLS->SetSplitByRows(other->FXLS->SplitByRows());
     FXlsxOptionsEx->Assign(other->FXlsxOptionsEx);

@@ -496,7 +496,7 @@ TEST_F(ExportWizardXlsExtensionItems, HyperlinkOptionFormatReachesTheLinks)
 
 // Links, notes and cells go into templates and come back into the tree. Off while the
 // engine's templates and copies carry only the merged ranges of these items.
-TEST_F(ExportWizardXlsExtensionItems, DISABLED_ItemsGoIntoTemplates)
+TEST_F(ExportWizardXlsExtensionItems, LinksAndNotesGoIntoTemplates)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -527,10 +527,27 @@ TEST_F(ExportWizardXlsExtensionItems, DISABLED_ItemsGoIntoTemplates)
     ASSERT_EQ(loaded->Notes().Count(), 1);
     EXPECT_EQ(loaded->Notes().Items(0).Text(), QStringLiteral("a\nb"));
     EXPECT_EQ(loaded->Notes().Items(0).Format.Transparency, 40);
+    EXPECT_EQ(other.tlXLSExtensions->FocusedNode(), other.tlXLSExtensions->Items(kHyperlinksRoot)->Items(0));
+}
+
+// Extra cells are not stored in templates yet: the engine has no cell group.
+TEST_F(ExportWizardXlsExtensionItems, DISABLED_CellsGoIntoTemplates)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    AddOn(kCellsRoot);
+    Type(wizard->edXLSCellCol, QStringLiteral("6"));
+    Type(wizard->edXLSCellRow, QStringLiteral("9"));
+    wizard->edXLSCellValue->setText(QStringLiteral("fixed"));
+    const QString file = dir.filePath(QStringLiteral("t.exp"));
+    ASSERT_TRUE(wizard->StoreTemplate(file));
+    test::TTestExportWizard other;
+    other.SetExportTypeIndex(aeXLS);
+    ASSERT_TRUE(other.RestoreTemplate(file));
+    const THalvane4XLS* loaded = other.GetEngine()->XLSComponent();
     ASSERT_EQ(loaded->Cells().Count(), 1);
     EXPECT_EQ(loaded->Cells().Items(0).StringValue, QStringLiteral("fixed"));
     EXPECT_EQ(other.tlXLSExtensions->Items(kCellsRoot)->Items(0)->Texts(0), QStringLiteral("Cell(Col: 6 Row: 9)"));
-    EXPECT_EQ(other.tlXLSExtensions->FocusedNode(), other.tlXLSExtensions->Items(kHyperlinksRoot)->Items(0));
 }
 
 } // namespace
