@@ -13,6 +13,13 @@ namespace harlock {
 
 namespace {
 
+// A parsed name's direction is the parameter collection it refills.
+static_assert(int(TCtxVariable::vdLocal) == TIFParameter::pdVariable && int(TCtxVariable::vdInput) == TIFParameter::pdInput &&
+              int(TCtxVariable::vdOutput) == TIFParameter::pdOutput);
+static_assert(int(IPsqlParameterList::plVariables) == TIFParameter::pdVariable &&
+              int(IPsqlParameterList::plInputs) == TIFParameter::pdInput &&
+              int(IPsqlParameterList::plOutputs) == TIFParameter::pdOutput);
+
 bool IsBlank(const QStringList& lines)
 {
     return LinesText(lines).trimmed().isEmpty();
@@ -98,9 +105,9 @@ bool ParseProcedureSource(TIFDatabase* database, bool isFunction, QStringList& h
     if (!objectName.isEmpty())
         name = DequoteName(objectName);
 
-    Refill(database, variables, *context, 0);
-    Refill(database, inputs, *context, 1);
-    Refill(database, outputs, *context, 2);
+    Refill(database, variables, *context, TCtxVariable::vdLocal);
+    Refill(database, inputs, *context, TCtxVariable::vdInput);
+    Refill(database, outputs, *context, TCtxVariable::vdOutput);
 
     BuildParameterClauses(inputs, outputs, header, isFunction);
     BuildVariableDeclarations(variables, declarations);
@@ -128,7 +135,7 @@ bool ParseBodyVariables(TIFParameters* variables, const QString& text, TPrecompi
     variables->SetStateFlag(mstRefreshing, true);
     variables->Clear();
     variables->SetStateFlag(mstRefreshing, wasRefreshing);
-    Refill(database, variables, *context, 0);
+    Refill(database, variables, *context, TCtxVariable::vdLocal);
     return true;
 }
 

@@ -72,7 +72,7 @@ QString JoinParameters(const IPsqlParameterList* list, bool isFunction, bool exe
             item += QStringLiteral("   ") + list->ResultTypeText(i);
         } else {
             item += QStringLiteral("  ") + list->ParameterDeclaration(i);
-            if (executeBlock && list->Direction() == 1)
+            if (executeBlock && list->Direction() == IPsqlParameterList::plInputs)
                 item += QStringLiteral(" = :") + list->ParameterName(i);
         }
         parts.append(item);
@@ -397,7 +397,7 @@ void BuildVariableDeclarations(const IPsqlParameterList* variables, QStringList&
         return;
     for (int32_t i = 0; i < variables->ParameterCount(); ++i) {
         const QString description = variables->ParameterDescription(i);
-        if (variables->Direction() == 0 && !description.isEmpty())
+        if (variables->Direction() == IPsqlParameterList::plVariables && !description.isEmpty())
             target.append(BlockComment(description));
         target.append(
             QStringLiteral("DECLARE VARIABLE %1;").arg(variables->ParameterDeclaration(i)));

@@ -42,7 +42,8 @@ QString TriggerEventName(int32_t event);
 class IPsqlParameterList {
 public:
     virtual ~IPsqlParameterList() = default;
-    // 0 context variables, 1 inputs, 2 outputs.
+    // What the collection holds.
+    enum : int32_t { plVariables = 0, plInputs = 1, plOutputs = 2 };
     virtual int32_t Direction() const = 0;
     virtual int32_t ParameterCount() const = 0;
     virtual bool IsParametersModified() const = 0;
@@ -85,7 +86,7 @@ public:
     bool IsOutputParameter(int32_t index) const override
     {
         (void)index;
-        return FDirection == 2;
+        return FDirection == plOutputs;
     }
 
 private:

@@ -1382,7 +1382,7 @@ void TIFContextMetaItem::Analyze()
     const int dialect = db ? db->GetSQLDialect() : 3;
     for (int i = 0; i < FContext->Variables.Count(); ++i) {
         const TCtxVariable* entry = FContext->Variables.Item(i);
-        if (entry->Direction != 0 || entry->Implicit)
+        if (entry->Direction != TCtxVariable::vdLocal || entry->Implicit)
             continue;
         auto* variable = qobject_cast<TIFParameter*>(FVariables->Add());
         if (!variable)

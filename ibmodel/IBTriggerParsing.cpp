@@ -28,7 +28,7 @@ void RefillVariables(TIFDatabase* database, TIFParameters* variables,
     const int dialect = database ? database->GetSQLDialect() : 3;
     for (int i = 0; i < context.Variables.Count(); ++i) {
         const TCtxVariable* entry = context.Variables.Item(i);
-        if (entry->Direction != 0 || entry->Implicit)
+        if (entry->Direction != TCtxVariable::vdLocal || entry->Implicit)
             continue;
         auto* variable = qobject_cast<TIFParameter*>(variables->Add());
         if (!variable)

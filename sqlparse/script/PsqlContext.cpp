@@ -1011,7 +1011,7 @@ void TPsqlAnalyzer::ParseDeclarations()
             continue;
         }
         TCtxVariable* v = DeclareVariable(name, false, true);
-        v->Direction = 0;
+        v->Direction = TCtxVariable::vdLocal;
         ParseDataType(*v);
         ParseDeclarationTail(*v, true);
         if (Sym("=") || Is("DEFAULT")) {
@@ -1064,9 +1064,9 @@ void TPsqlAnalyzer::ParseProcedure()
     Advance();
     C.ObjectName = ExpectName().Upper;
     if (Sym("("))
-        ParseParameters(1);
+        ParseParameters(TCtxVariable::vdInput);
     if (Is("RETURNS"))
-        Advance(), ParseParameters(2);
+        Advance(), ParseParameters(TCtxVariable::vdOutput);
     if (Is("SQL") && IsWord(Peek(), "SECURITY"))
         Advance(), Advance(), Advance();
     if (Is("EXTERNAL"))
@@ -1082,14 +1082,14 @@ void TPsqlAnalyzer::ParseFunction()
     Advance();
     C.ObjectName = ExpectName().Upper;
     if (Sym("("))
-        ParseParameters(1);
+        ParseParameters(TCtxVariable::vdInput);
     ExpectWord("RETURNS");
     TPsqlToken result = Prev();
     result.Upper = QStringLiteral("RESULT");
     result.Text = QStringLiteral("RESULT");
     TCtxVariable* v = DeclareVariable(result, false, false);
     FResult = v;
-    v->Direction = 2;
+    v->Direction = TCtxVariable::vdOutput;
     ParseDataType(*v);
     ParseDeclarationTail(*v, false);
     SkipDeterminism();
@@ -1107,9 +1107,9 @@ void TPsqlAnalyzer::ParseExecuteBlock()
     Advance();
     C.ObjectName = QStringLiteral("EXECUTE BLOCK");
     if (Sym("("))
-        ParseParameters(1);
+        ParseParameters(TCtxVariable::vdInput);
     if (Is("RETURNS"))
-        Advance(), ParseParameters(2);
+        Advance(), ParseParameters(TCtxVariable::vdOutput);
     ExpectWord("AS");
     ParseRoutineBody();
 }
@@ -1134,20 +1134,20 @@ void TPsqlAnalyzer::ParsePackageBody()
         FIntoOf = nullptr;
         FRoutine = false;
         if (Sym("("))
-            ParseParameters(1);
+            ParseParameters(TCtxVariable::vdInput);
         if (function) {
             ExpectWord("RETURNS");
             TPsqlToken result = Prev();
             result.Upper = QStringLiteral("RESULT");
             result.Text = QStringLiteral("RESULT");
             FResult = DeclareVariable(result, false, false);
-            FResult->Direction = 2;
+            FResult->Direction = TCtxVariable::vdOutput;
             ParseDataType(*FResult);
             ParseDeclarationTail(*FResult, false);
             SkipDeterminism();
         } else if (Is("RETURNS")) {
             Advance();
-            ParseParameters(2);
+            ParseParameters(TCtxVariable::vdOutput);
         }
         if (Sym(";")) {
             Advance();

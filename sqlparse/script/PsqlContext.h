@@ -29,7 +29,9 @@ public:
 
     QString Name;          // normalised: unquoted as written, or upper case
     int16_t DataType = 0;  // RDB$FIELD_TYPE code, or one of the negative kinds above
-    int32_t Direction = 0; // 0 local, 1 input parameter, 2 output parameter
+    // A local variable, or a parameter of the block or routine.
+    enum : int32_t { vdLocal = 0, vdInput = 1, vdOutput = 2 };
+    int32_t Direction = vdLocal;
     QString Comment;
     QString WrittenName;
     int16_t Length = 0; // length, or segment size of a BLOB

@@ -33,8 +33,8 @@ const TTriggerEvents I = TriggerEventBit(teInsert), U = TriggerEventBit(teUpdate
 TEST(PsqlBuilders, ProcedureWithoutInputsAndFraming)
 {
     auto db = Firebird3();
-    TPsqlParameterList in(1), vars(0);
-    TPsqlParameterList out = Params(2, {{"A", "INTEGER", {}, {}, {}}, {"B", "VARCHAR(10)", {}, "second", {}}});
+    TPsqlParameterList in(IPsqlParameterList::plInputs), vars(IPsqlParameterList::plVariables);
+    TPsqlParameterList out = Params(IPsqlParameterList::plOutputs, {{"A", "INTEGER", {}, {}, {}}, {"B", "VARCHAR(10)", {}, "second", {}}});
     const QString body = "AS\r\nBEGIN\r\n  A = 1;\r\n  SUSPEND;\r\nEND";
     EXPECT_EQ(BuildProcedureDDL(db.get(), false, "P", nullptr, nullptr, false, {}, body, &vars,
                                 &out, &in),
@@ -56,9 +56,9 @@ TEST(PsqlBuilders, ProcedureWithoutInputsAndFraming)
 TEST(PsqlBuilders, ProcedureOptions)
 {
     auto db = Firebird3();
-    TPsqlParameterList in = Params(1, {{"X", "INTEGER", "X INTEGER = 5", {}, {}}});
-    TPsqlParameterList out(2);
-    TPsqlParameterList vars = Params(0, {{"V", "BIGINT", {}, "counter", {}}});
+    TPsqlParameterList in = Params(IPsqlParameterList::plInputs, {{"X", "INTEGER", "X INTEGER = 5", {}, {}}});
+    TPsqlParameterList out(IPsqlParameterList::plOutputs);
+    TPsqlParameterList vars = Params(IPsqlParameterList::plVariables, {{"V", "BIGINT", {}, "counter", {}}});
     const QString body = "AS\r\nDECLARE VARIABLE OLD INTEGER;\r\nBEGIN\r\n  V = X;\r\nEND";
     struct Case {
         TObjectDefinitionOptions options;
@@ -107,14 +107,14 @@ TEST(PsqlBuilders, ProcedureOptions)
 TEST(PsqlBuilders, FunctionResultClause)
 {
     auto db = Firebird3();
-    TPsqlParameterList in = Params(1, {{"A", "INTEGER", {}, {}, {}}});
+    TPsqlParameterList in = Params(IPsqlParameterList::plInputs, {{"A", "INTEGER", {}, {}, {}}});
     TPsqlParameterList vars(0);
     const QString body = "AS\r\nBEGIN\r\n  RETURN A;\r\nEND";
     struct Case {
         QString ancestor, expectedType;
     } cases[] = {{"", "INTEGER"}, {"D_MONEY", "D_MONEY"}, {"RDB$32", "INTEGER"}};
     for (const Case& c : cases) {
-        TPsqlParameterList out = Params(2, {{"RESULT", "INTEGER", {}, {}, c.ancestor}});
+        TPsqlParameterList out = Params(IPsqlParameterList::plOutputs, {{"RESULT", "INTEGER", {}, {}, c.ancestor}});
         EXPECT_EQ(BuildProcedureDDL(db.get(), true, "F", nullptr, nullptr, false, {}, body, &vars,
                                     &out, &in),
                   "CREATE FUNCTION F(\r\n  A INTEGER)\r\nRETURNS " + c.expectedType +
@@ -169,7 +169,7 @@ TEST(PsqlBuilders, TriggerTypeClauses)
 TEST(PsqlBuilders, TriggerDDLAndMessages)
 {
     auto db = Firebird3();
-    TPsqlParameterList vars = Params(0, {{"N", "INTEGER", {}, {}, {}}});
+    TPsqlParameterList vars = Params(IPsqlParameterList::plVariables, {{"N", "INTEGER", {}, {}, {}}});
     const QString body = "AS\r\nBEGIN\r\n  N = 1;\r\nEND";
     EXPECT_EQ(BuildTriggerDDL(db.get(), "T_BI", "ORDERS", nullptr, nullptr, false, &vars, 0, true,
                               true, I, nullptr, {}, body),
@@ -229,8 +229,8 @@ TEST(PsqlBuilders, ViewsAndExecuteBlock)
                            "about"),
               "  create view V as select 1 from rdb$database");
 
-    TPsqlParameterList in = Params(1, {{"X", "INTEGER", {}, {}, {}}});
-    TPsqlParameterList out = Params(2, {{"Y", "INTEGER", {}, {}, {}}});
+    TPsqlParameterList in = Params(IPsqlParameterList::plInputs, {{"X", "INTEGER", {}, {}, {}}});
+    TPsqlParameterList out = Params(IPsqlParameterList::plOutputs, {{"Y", "INTEGER", {}, {}, {}}});
     const QString body = "AS\r\nBEGIN\r\n  Y = X;\r\n  SUSPEND;\r\nEND";
     EXPECT_EQ(BuildExecuteBlockDDL(db.get(), &in, &out, false, body, nullptr),
               "EXECUTE BLOCK(\r\n  X INTEGER = :X)\r\nRETURNS(\r\n  Y INTEGER)\r\nAS\r\n"
