@@ -1,12 +1,10 @@
 #include "importkit/readers/Sorrel3ODT.h"
 
 #include "foundation/storing/IniFiles.h"
-#include "foundation/util/SysErrors.h"
 #include "foundation/util/XmlCheck.h"
 #include "importkit/base/Sorrel3Consts.h"
 #include "importkit/base/Sorrel3Utils.h"
 
-#include <QFileInfo>
 
 #include <libxml/tree.h>
 
@@ -320,85 +318,41 @@ const QByteArray kOdtOptions = QByteArrayLiteral("ODT_OPTIONS");
 
 } // namespace
 
-TSorrel3ODT::TSorrel3ODT(QObject* owner) : TSorrel3(owner) {}
+TSorrel3ODT::TSorrel3ODT(QObject* owner) : TSorrel3TableReader(owner) {}
 
 TSorrel3ODT::~TSorrel3ODT() = default;
 
-void TSorrel3ODT::BeforeImport()
+int TSorrel3ODT::OpenSource()
 {
-    FFile.reset();
-    FSheet = nullptr;
-    FMapNames.clear();
-    FMapCols.clear();
-    for (const QString& line : Map()) {
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
-        FMapNames << (eq < 0 ? line : line.left(eq)).trimmed();
-        const QString number = eq < 0 ? QString() : line.mid(eq + 1).trimmed();
-        bool ok = false;
-        const int n = number.toInt(&ok);
-        if (!ok)
-            throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(number));
-        FMapCols.push_back(n - 1);
-    }
-    if (FileName().isEmpty())
-        throw Exception(QStringLiteral("File name is not defined"));
-    if (!QFileInfo(FileName()).isFile())
-        throw Exception(QStringLiteral("File %1 not found").arg(FileName()));
+    CheckSourceFile();
     FFile = std::make_unique<TODTFile>();
     FFile->SetFileName(FileName());
     FFile->Load();
     FSheet = FFile->Workbook().Sheets.SheetByName(FSheetName);
-    if (FSheet)
-        SetTotalRecCount(std::max(0, FSheet->RowCount - SkipFirstRows() - (FUseHeader ? 1 : 0)));
-    TSorrel3::BeforeImport();
+    return FSheet ? FSheet->RowCount : -1;
 }
 
-void TSorrel3ODT::AfterImport()
+void TSorrel3ODT::CloseSource()
 {
     FSheet = nullptr;
     FFile.reset();
-    TSorrel3::AfterImport();
 }
 
 void TSorrel3ODT::StartImport()
 {
     if (FSheet && FSheet->IsComplex && !FUseComplexTables)
         throw ESorrelError(QStringLiteral("Trying to convert complex tables"));
-    FCurrentRow = 0;
+    TSorrel3TableReader::StartImport();
 }
 
-bool TSorrel3ODT::HasMoreRows()
+QString TSorrel3ODT::CellText(const TSorrelMapLine& line, int row)
 {
-    return FSheet && FCurrentRow < FSheet->RowCount;
-}
-
-bool TSorrel3ODT::SkipRow()
-{
-    const int n = SkipFirstRows() + (FUseHeader ? 1 : 0);
-    return n > 0 && FCurrentRow < n;
-}
-
-void TSorrel3ODT::FillImportRow()
-{
-    Row().ClearValues();
-    bool empty = true;
-    for (qsizetype k = 0; k < FMapNames.size(); ++k) {
-        const int col = FMapCols[size_t(k)];
-        QString value = col >= 0 ? FSheet->Grid().Cells(col, FCurrentRow) : QString();
-        if (AutoTrimValue())
-            value = value.trimmed();
-        if (!value.isEmpty())
-            empty = false;
-        Row().SetValue(FMapNames[k], value);
-    }
-    SetRowIsEmpty(empty);
-    for (int i = 0; i < Row().Count(); ++i)
-        ApplyFieldFormat(Row().Items(i));
+    return line.Column >= 0 ? FSheet->Grid().Cells(line.Column, row) : QString();
 }
 
 void TSorrel3ODT::SaveConfiguration(TCustomIniFile& ini)
 {
-    TSorrel3::SaveConfiguration(ini);
+    TSorrel3TableReader::SaveConfiguration(ini);
     ini.WriteInteger(kOdtOptions, "SkipRows", SkipFirstRows());
     ini.WriteString(kOdtOptions, "SheetName", SorrelAnsiBytes(FSheetName));
     ini.WriteInteger(kOdtOptions, "UseHeader", FUseHeader ? 1 : 0);
@@ -407,7 +361,7 @@ void TSorrel3ODT::SaveConfiguration(TCustomIniFile& ini)
 
 void TSorrel3ODT::LoadConfiguration(TCustomIniFile& ini)
 {
-    TSorrel3::LoadConfiguration(ini);
+    TSorrel3TableReader::LoadConfiguration(ini);
     SetSkipFirstRows(ini.ReadInteger(kOdtOptions, "SkipRows", SkipFirstRows()));
     FSheetName =
         SorrelAnsiText(ini.ReadString(kOdtOptions, "SheetName", SorrelAnsiBytes(FSheetName)));
