@@ -5,12 +5,12 @@
 #include "importkit/base/Sorrel3Consts.h"
 #include "importkit/base/Sorrel3Utils.h"
 
-
 #include <libxml/tree.h>
 
 #include <algorithm>
 #include <cstring>
-#include <map>
+#include <utility>
+#include <vector>
 
 namespace harlock {
 
@@ -87,14 +87,20 @@ void ParagraphText(const xmlNode* parent, QString& text)
 }
 
 // A table being laid out: its cells by (row, col), its extent, and the budget of cells
-// the document has left.
+// the document has left. Cells are kept in the order they come; Finish orders them by place
+// and joins the texts that one place got with CR LF, in that order.
 struct TLayout {
-    std::map<std::pair<int, int>, QString> Cells;
+    struct TEntry {
+        std::pair<int, int> Place;
+        QString Text;
+    };
+    std::vector<TEntry> Cells;
     int Rows = 0;
     int Cols = 0;
     bool Complex = false;
     qint64* Budget = nullptr;
     QString Name;
+    bool Ordered = true; // each entry's place lies after the one before
 
     void Put(qint64 row, qint64 col, const QString& text)
     {
@@ -105,8 +111,27 @@ struct TLayout {
         Cols = std::max(Cols, int(col) + 1);
         if (text.isEmpty())
             return;
-        QString& at = Cells[{int(row), int(col)}];
-        at = at.isEmpty() ? text : at + QLatin1String("\r\n") + text;
+        const std::pair<int, int> place{int(row), int(col)};
+        if (!Cells.empty() && !(Cells.back().Place < place))
+            Ordered = false;
+        Cells.push_back({place, text});
+    }
+
+    void Finish()
+    {
+        if (Ordered)
+            return;
+        std::stable_sort(Cells.begin(), Cells.end(),
+                         [](const TEntry& a, const TEntry& b) { return a.Place < b.Place; });
+        size_t kept = 0;
+        for (size_t i = 0; i < Cells.size(); ++i) {
+            if (kept > 0 && Cells[kept - 1].Place == Cells[i].Place)
+                Cells[kept - 1].Text += QLatin1String("\r\n") + Cells[i].Text;
+            else if (kept++ != i)
+                Cells[kept - 1] = std::move(Cells[i]);
+        }
+        Cells.resize(kept);
+        Ordered = true;
     }
 };
 
@@ -174,12 +199,14 @@ void LayRow(const xmlNode* rowNode, TLayout& out, TRowState& state)
             one.Budget = out.Budget;
             one.Name = out.Name;
             LayTable(table, one);
+            one.Finish();
             const int at = inner.Rows;
             for (const auto& [place, value] : one.Cells)
                 inner.Put(at + place.first, place.second, value);
             inner.Rows = std::max(inner.Rows, at + one.Rows);
             inner.Cols = std::max(inner.Cols, one.Cols);
         }
+        inner.Finish();
         if (!nested.empty())
             out.Complex = true;
         const qint64 width = std::max(1, inner.Cols);
@@ -278,6 +305,7 @@ void TODTWorkbook::ReadContent(const QByteArray& content, const QString& fileNam
                 layout.Budget = &budget;
                 layout.Name = Attribute(table, kTableNs, "name");
                 LayTable(table, layout);
+                layout.Finish();
                 TODTSpreadSheet& sheet = Sheets.Add();
                 sheet.Name = layout.Name;
                 sheet.RowCount = layout.Rows;
@@ -285,6 +313,7 @@ void TODTWorkbook::ReadContent(const QByteArray& content, const QString& fileNam
                 sheet.IsComplex = layout.Complex;
                 sheet.Grid().SetRowCount(layout.Rows);
                 sheet.Grid().SetColCount(layout.Cols);
+                sheet.Cells.reserve(layout.Cells.size());
                 for (auto& [place, text] : layout.Cells) {
                     sheet.Grid().SetCells(place.second, place.first, text);
                     sheet.Cells.push_back(TODTCell{place.first, place.second, std::move(text)});
