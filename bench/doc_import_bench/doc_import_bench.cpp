@@ -11,6 +11,7 @@
 //   doc_import_bench --child FORMAT MODE ROWS FILE   (MODE import or bare; prints
 //   "ms peak-kB count")
 #include "bench/common/BenchTiming.h"
+#include "bench/common/BenchZip.h"
 #include "foundation/util/XmlCheck.h"
 #include "importkit/readers/Sorrel3Docx.h"
 #include "importkit/readers/Sorrel3HTML.h"
@@ -59,10 +60,7 @@ QByteArray CellValue(int row, int col)
     return QByteArray::number(row * 0.25 + col);
 }
 
-// The document's bytes in blocks of about a megabyte.
-using TPut = std::function<void(const QByteArray&)>;
-
-void WriteRows(int rows, const TPut& put, const QByteArray& rowOpen, const QByteArray& rowClose,
+void WriteRows(int rows, const TZipPut& put, const QByteArray& rowOpen, const QByteArray& rowClose,
                const QByteArray& cellOpen, const QByteArray& cellClose)
 {
     QByteArray block;
@@ -79,7 +77,7 @@ void WriteRows(int rows, const TPut& put, const QByteArray& rowOpen, const QByte
     put(block);
 }
 
-void OdtContent(int rows, const TPut& put)
+void OdtContent(int rows, const TZipPut& put)
 {
     put("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document-content "
         "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
@@ -93,7 +91,7 @@ void OdtContent(int rows, const TPut& put)
     put("</table:table></office:text></office:body></office:document-content>");
 }
 
-void DocxDocument(int rows, const TPut& put)
+void DocxDocument(int rows, const TZipPut& put)
 {
     QByteArray grid;
     for (int c = 0; c < kCols; ++c)
@@ -106,25 +104,12 @@ void DocxDocument(int rows, const TPut& put)
     put("</w:tbl><w:p/></w:body></w:document>");
 }
 
-void HtmlPage(int rows, const TPut& put)
+void HtmlPage(int rows, const TZipPut& put)
 {
     put("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>T</title></head><body>"
         "<table>\n");
     WriteRows(rows, put, "<tr>", "</tr>\n", "<td>", "</td>");
     put("</table></body></html>\n");
-}
-
-bool AddPart(zipFile zip, const char* name, const std::function<void(const TPut&)>& fill)
-{
-    zip_fileinfo info{};
-    if (zipOpenNewFileInZip64(zip, name, &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 1,
-                              1) != ZIP_OK)
-        return false;
-    bool ok = true;
-    fill([&](const QByteArray& bytes) {
-        ok = ok && zipWriteInFileInZip(zip, bytes.constData(), unsigned(bytes.size())) == ZIP_OK;
-    });
-    return zipCloseFileInZip(zip) == ZIP_OK && ok;
 }
 
 bool WriteFile(const QString& format, int rows, const QString& path)
@@ -144,12 +129,13 @@ bool WriteFile(const QString& format, int rows, const QString& path)
         return false;
     bool ok = true;
     if (format == QLatin1String("odt")) {
-        ok = AddPart(zip, "mimetype",
-                     [](const TPut& put) { put("application/vnd.oasis.opendocument.text"); });
-        ok = ok && AddPart(zip, kOdtPart, [rows](const TPut& put) { OdtContent(rows, put); });
+        ok = addZipPart(zip, "mimetype",
+                        [](const TZipPut& put) { put("application/vnd.oasis.opendocument.text"); });
+        ok = ok && addZipPart(zip, kOdtPart, [rows](const TZipPut& put) { OdtContent(rows, put); });
     } else {
-        ok = AddPart(zip, "[Content_Types].xml", [](const TPut& put) { put("<Types/>"); });
-        ok = ok && AddPart(zip, kDocxPart, [rows](const TPut& put) { DocxDocument(rows, put); });
+        ok = addZipPart(zip, "[Content_Types].xml", [](const TZipPut& put) { put("<Types/>"); });
+        ok = ok &&
+             addZipPart(zip, kDocxPart, [rows](const TZipPut& put) { DocxDocument(rows, put); });
     }
     return zipClose(zip, nullptr) == ZIP_OK && ok;
 }
