@@ -7,8 +7,9 @@
 // ROWS within 1.15 and 1.25 times those at 250,000 rows; no stall over 100 ms.
 // With --wizard the same rows also go through the offscreen import wizard: its first page,
 // the CSV page's Auto Fill and Run with its own worker (TIBImportDataThread), in each import
-// type; then each type again, stopped at ROWS / 2: the wizard idle within 1 s of Stop (a
-// goal), and the table holding exactly the committed blocks (a wrong count always fails).
+// type; then each type again, stopped at ROWS / 2 (or --stop-at N rows): the wizard idle
+// within 1 s of Stop (a goal), and the table holding exactly the committed blocks (a wrong
+// count always fails).
 // import_bench --xls ROWS: a 20-column Excel 97-2003 workbook of ROWS rows (soffice writes
 // it from a CSV) read by the bare workbook reader and shown on the import wizard's XLS page,
 // median of three; goals: the page ready within 1.3 times the bare load, no GUI-thread stall
@@ -426,6 +427,7 @@ int main(int argc, char** argv)
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     bool strict = false;
     bool throughWizard = false;
+    int64_t stopRows = 0;
     std::vector<QString> args;
     int xlsRows = 0;
     for (int i = 1; i < argc; ++i) {
@@ -435,6 +437,8 @@ int main(int argc, char** argv)
             xlsRows = std::max(1, QByteArray(argv[++i]).toInt());
         else if (QByteArray(argv[i]) == "--wizard")
             throughWizard = true;
+        else if (QByteArray(argv[i]) == "--stop-at" && i + 1 < argc)
+            stopRows = std::max<int64_t>(1, QByteArray(argv[++i]).toLongLong());
         else
             args.push_back(QString::fromLocal8Bit(argv[i]));
     }
@@ -449,8 +453,10 @@ int main(int argc, char** argv)
         }
     }
     if (args.empty()) {
-        std::fprintf(stderr, "usage: import_bench DB [ROWS] [--wizard] [--strict] | --xls ROWS "
-                             "[--strict]\n");
+        std::fprintf(
+            stderr,
+            "usage: import_bench DB [ROWS] [--wizard [--stop-at N]] [--strict] | --xls ROWS "
+            "[--strict]\n");
         return 2;
     }
     const QString connection = args[0];
@@ -517,7 +523,7 @@ int main(int argc, char** argv)
                 // Stop halfway: the wizard is idle within a second, and the table holds the
                 // blocks committed before the Stop, the open block rolled back.
                 Recreate(fib);
-                const int64_t stopAt = std::max<int64_t>(1, rows / 2);
+                const int64_t stopAt = stopRows > 0 ? stopRows : std::max<int64_t>(1, rows / 2);
                 const TRun run = WizardRun(db.get(), type, csv, rows, stopAt);
                 const int64_t block = BlockRows(type);
                 const int64_t inTable = bench::countRows(fib, kTable);
