@@ -6,7 +6,10 @@
 // Goals: each import type at least 3 times isql's rows/s; the time per row and the memory at
 // ROWS within 1.15 and 1.25 times those at 250,000 rows; no stall over 100 ms.
 // With --wizard the same rows also go through the offscreen import wizard: its first page,
-// the CSV page's Auto Fill and Run with its own worker, in each import type.
+// the CSV page's Auto Fill and Run with its own worker (TIBImportDataThread), in each import
+// type; then each type again, stopped at ROWS / 2 (or --stop-at N rows): the wizard idle
+// within 1 s of Stop (a goal), and the table holding exactly the committed blocks (a wrong
+// count always fails).
 // import_bench --xls ROWS: a 20-column Excel 97-2003 workbook of ROWS rows (soffice writes
 // it from a CSV) read by the bare workbook reader and shown on the import wizard's XLS page,
 // median of three; goals: the page ready within 1.3 times the bare load, no GUI-thread stall
@@ -23,6 +26,7 @@
 #include "importkit/xls/XlsFile.h"
 #include "platform/db/MemData.h"
 #include "platform/db/FIBDataSet.h"
+#include "shell/dialogs/dnDialogs.h"
 
 #include <QApplication>
 #include <QFile>
@@ -31,6 +35,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -131,6 +136,12 @@ double BareLoop(TpFIBDatabase& db, int64_t rows)
     return double(timer.nsecsElapsed()) / 1e9;
 }
 
+// The rows of one committed block in an import type.
+int BlockRows(TImportModeType type)
+{
+    return type == imtBatchInsert ? 1000 : kCommitEvery;
+}
+
 class TBenchOwner : public IImportThreadOwner {
 public:
     TImportEngine* GetImportEngine() override { return &Engine; }
@@ -179,6 +190,7 @@ struct TRun {
     double Stall = 0;
     int64_t PeakKb = 0;
     int Inserted = 0;
+    double StopToIdleMs = -1; // from Stop to the wizard's idle state; -1 without a Stop
 };
 
 TRun Worker(TIFDatabase* db, TImportModeType type, const QString& csv, int64_t rows)
@@ -196,7 +208,7 @@ TRun Worker(TIFDatabase* db, TImportModeType type, const QString& csv, int64_t r
     e.Formats()->DecimalSeparator = QLatin1Char('.');
     e.Formats()->ShortDateFormat = QStringLiteral("yyyy-mm-dd");
     e.Formats()->DateSeparator = QLatin1Char('-');
-    e.Options()->CommitRecCount = type == imtBatchInsert ? 1000 : kCommitEvery;
+    e.Options()->CommitRecCount = BlockRows(type);
     e.Options()->ImportAllRecords = false;
     e.Options()->ImportRecCount = int(rows);
     TImportProgressFrame frame;
@@ -230,8 +242,11 @@ TRun Worker(TIFDatabase* db, TImportModeType type, const QString& csv, int64_t r
     return run;
 }
 
-// The same run from the wizard's first page: the file read on Next, Auto Fill, Run.
-TRun WizardRun(TIFDatabase* db, TImportModeType type, const QString& csv, int64_t rows)
+// The same run from the wizard's first page: the file read on Next, Auto Fill, Run. With
+// stopAt the run is stopped as the Stop button does it (the question answered Yes) once the
+// progress shows that many rows inserted.
+TRun WizardRun(TIFDatabase* db, TImportModeType type, const QString& csv, int64_t rows,
+               int64_t stopAt = 0)
 {
     TfmIBDataImport wizard;
     wizard.AfterConstruction();
@@ -244,7 +259,8 @@ TRun WizardRun(TIFDatabase* db, TImportModeType type, const QString& csv, int64_
     e->Formats()->DecimalSeparator = QLatin1Char('.');
     e->Formats()->ShortDateFormat = QStringLiteral("yyyy-mm-dd");
     e->Formats()->DateSeparator = QLatin1Char('-');
-    e->Options()->CommitRecCount = type == imtBatchInsert ? 1000 : kCommitEvery;
+    e->Options()->CommitRecCount = BlockRows(type);
+    e->Options()->CommitType = ctCommitEachBlock;
     e->Options()->ImportAllRecords = false;
     e->Options()->ImportRecCount = int(rows);
     wizard.show();
@@ -262,21 +278,37 @@ TRun WizardRun(TIFDatabase* db, TImportModeType type, const QString& csv, int64_
     probe.Start();
     timer.start();
     sample.start();
+    QElapsedTimer stopping;
     wizard.Run();
-    while (!wizard.ThreadFinished) {
+    while (!wizard.ThreadFinished || wizard.IsProcessing()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         if (sample.elapsed() >= 100) {
             run.PeakKb = std::max(run.PeakKb, ResidentKb());
             sample.restart();
         }
+        if (stopAt > 0 && !stopping.isValid() && wizard.ImportProgressFrame->Inserted() >= stopAt) {
+            const auto previous = MessageFormShowHook;
+            MessageFormShowHook = [](QWidget* form) {
+                if (auto* box = qobject_cast<TMessageForm*>(form))
+                    QTimer::singleShot(0, box, [box] { box->done(mrYes); });
+            };
+            stopping.start();
+            wizard.Stop();
+            MessageFormShowHook = previous;
+        }
     }
+    if (stopping.isValid())
+        run.StopToIdleMs = bench::ms(stopping);
     run.Seconds = double(timer.nsecsElapsed()) / 1e9;
     QCoreApplication::sendPostedEvents();
     run.Stall = probe.Stop();
     run.Inserted = wizard.ImportProgressFrame->Inserted();
+    if (stopAt > 0 && !stopping.isValid())
+        throw std::runtime_error("the wizard's import ended before it could be stopped");
     if (wizard.RunFailed || wizard.ImportProgressFrame->Errors() > 0)
-        throw std::runtime_error("the wizard's import failed: " +
-                                 wizard.ImportProgressFrame->ErrorLines().join(u'\n').toStdString());
+        throw std::runtime_error(
+            "the wizard's import failed: " +
+            wizard.ImportProgressFrame->ErrorLines().join(u'\n').toStdString());
     return run;
 }
 
@@ -319,11 +351,11 @@ QString WriteWorkbook(const QTemporaryDir& dir, int rows)
     f.write(block);
     f.close();
     QProcess soffice;
-    soffice.start(QStringLiteral("soffice"),
-                  {QStringLiteral("-env:UserInstallation=file://") +
-                       dir.filePath(QStringLiteral("profile")),
-                   QStringLiteral("--headless"), QStringLiteral("--convert-to"),
-                   QStringLiteral("xls:MS Excel 97"), QStringLiteral("--outdir"), dir.path(), csv});
+    soffice.start(
+        QStringLiteral("soffice"),
+        {QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("profile")),
+         QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+         QStringLiteral("xls:MS Excel 97"), QStringLiteral("--outdir"), dir.path(), csv});
     if (!soffice.waitForFinished(600000) || soffice.exitCode() != 0)
         throw std::runtime_error("soffice did not convert the CSV");
     const QString out = dir.filePath(QStringLiteral("sheet.xls"));
@@ -395,6 +427,7 @@ int main(int argc, char** argv)
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     bool strict = false;
     bool throughWizard = false;
+    int64_t stopRows = 0;
     std::vector<QString> args;
     int xlsRows = 0;
     for (int i = 1; i < argc; ++i) {
@@ -404,6 +437,8 @@ int main(int argc, char** argv)
             xlsRows = std::max(1, QByteArray(argv[++i]).toInt());
         else if (QByteArray(argv[i]) == "--wizard")
             throughWizard = true;
+        else if (QByteArray(argv[i]) == "--stop-at" && i + 1 < argc)
+            stopRows = std::max<int64_t>(1, QByteArray(argv[++i]).toLongLong());
         else
             args.push_back(QString::fromLocal8Bit(argv[i]));
     }
@@ -418,14 +453,17 @@ int main(int argc, char** argv)
         }
     }
     if (args.empty()) {
-        std::fprintf(stderr, "usage: import_bench DB [ROWS] [--wizard] [--strict] | --xls ROWS "
-                             "[--strict]\n");
+        std::fprintf(
+            stderr,
+            "usage: import_bench DB [ROWS] [--wizard [--stop-at N]] [--strict] | --xls ROWS "
+            "[--strict]\n");
         return 2;
     }
     const QString connection = args[0];
     const int64_t rows = args.size() > 1 ? std::max<int64_t>(1, args[1].toLongLong()) : 1000000;
     const int64_t small = std::min(rows, kSmallRows);
     bool met = true;
+    bool countsRight = true;
     try {
         bench::TBenchProgram program;
         const QString csv = program.Dir().filePath(QStringLiteral("rows.csv"));
@@ -474,10 +512,37 @@ int main(int argc, char** argv)
                 Recreate(fib);
                 const TRun run = WizardRun(db.get(), type, csv, rows);
                 const double rate = double(rows) / run.Seconds;
-                std::printf("wizard, %s: rows/s %.0f (%.2fx isql, goal 3x), inserted %d, longest GUI-thread "
+                std::printf("wizard, %s: rows/s %.0f (%.2fx isql, goal 3x), inserted %d, longest "
+                            "GUI-thread "
                             "stall %.0f ms (goal under 100 ms)\n",
                             name, rate, rate / isqlRate, run.Inserted, run.Stall);
                 met = met && rate >= 3 * isqlRate && run.Stall < 100 && run.Inserted == rows;
+            }
+        if (throughWizard)
+            for (const auto& [type, name] : types) {
+                // Stop halfway: the wizard is idle within a second, and the table holds the
+                // blocks committed before the Stop, the open block rolled back.
+                Recreate(fib);
+                const int64_t stopAt = stopRows > 0 ? stopRows : std::max<int64_t>(1, rows / 2);
+                const TRun run = WizardRun(db.get(), type, csv, rows, stopAt);
+                const int64_t block = BlockRows(type);
+                const int64_t inTable = bench::countRows(fib, kTable);
+                const int64_t committed = run.Inserted / block * block;
+                std::printf("wizard, %s, Stop at %lld rows: idle %.0f ms after Stop (goal under "
+                            "1000 ms), inserted %d, in the table %lld, committed blocks of %lld "
+                            "rows %lld\n",
+                            name, static_cast<long long>(stopAt), run.StopToIdleMs, run.Inserted,
+                            static_cast<long long>(inTable), static_cast<long long>(block),
+                            static_cast<long long>(committed));
+                if (inTable != committed) {
+                    std::fprintf(stderr,
+                                 "import_bench: after Stop the table holds %lld rows, not the "
+                                 "%lld of the committed blocks\n",
+                                 static_cast<long long>(inTable),
+                                 static_cast<long long>(committed));
+                    countsRight = false;
+                }
+                met = met && run.StopToIdleMs < 1000;
             }
         std::printf("goals %s\n", met ? "met" : "missed");
         db->Disconnect();
@@ -485,5 +550,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "import_bench: %s\n", e.what());
         return 1;
     }
+    if (!countsRight)
+        return 1;
     return strict && !met ? 1 : 0;
 }

@@ -7,6 +7,7 @@
 // row within 1.25 x that at 100,000 rows. With --strict a missed goal exits 1.
 //   sheet_import_bench --child FORMAT ROWS FILE   (one size: prints "import bare peak-kB")
 #include "bench/common/BenchTiming.h"
+#include "bench/common/BenchZip.h"
 #include "importkit/readers/Sorrel3ODS.h"
 #include "importkit/readers/Sorrel3ZipMcpt.h"
 #include "importkit/xlsx/Sorrel3Xlsx.h"
@@ -36,45 +37,31 @@ constexpr int kBigRows = 1000000;
 constexpr int kRuns = 3;
 constexpr int kStrings = 20;
 
-bool AddPart(zipFile zip, const char* name,
-             const std::function<void(const std::function<void(const QByteArray&)>&)>& fill)
-{
-    zip_fileinfo info{};
-    if (zipOpenNewFileInZip64(zip, name, &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 1,
-                              1) != ZIP_OK)
-        return false;
-    bool ok = true;
-    fill([&](const QByteArray& bytes) {
-        ok = ok && zipWriteInFileInZip(zip, bytes.constData(), unsigned(bytes.size())) == ZIP_OK;
-    });
-    return zipCloseFileInZip(zip) == ZIP_OK && ok;
-}
-
 bool WriteBook(const QString& path, int rows)
 {
     const QByteArray file = QFile::encodeName(path);
     zipFile zip = zipOpen64(file.constData(), APPEND_STATUS_CREATE);
     if (!zip)
         return false;
-    bool ok = AddPart(zip, "xl/workbook.xml", [](const auto& put) {
+    bool ok = addZipPart(zip, "xl/workbook.xml", [](const auto& put) {
         put("<workbook xmlns:r=\"r\"><sheets><sheet name=\"S\" sheetId=\"1\" "
             "r:id=\"rId1\"/></sheets></workbook>");
     });
-    ok = ok && AddPart(zip, "xl/_rels/workbook.xml.rels", [](const auto& put) {
+    ok = ok && addZipPart(zip, "xl/_rels/workbook.xml.rels", [](const auto& put) {
              put("<Relationships><Relationship Id=\"rId1\" "
                  "Target=\"worksheets/sheet1.xml\"/></Relationships>");
          });
-    ok = ok && AddPart(zip, "xl/styles.xml", [](const auto& put) {
+    ok = ok && addZipPart(zip, "xl/styles.xml", [](const auto& put) {
              put("<styleSheet><cellXfs><xf numFmtId=\"0\"/><xf "
                  "numFmtId=\"14\"/></cellXfs></styleSheet>");
          });
-    ok = ok && AddPart(zip, "xl/sharedStrings.xml", [](const auto& put) {
+    ok = ok && addZipPart(zip, "xl/sharedStrings.xml", [](const auto& put) {
              QByteArray x = "<sst>";
              for (int i = 0; i < kStrings; ++i)
                  x += "<si><t>city " + QByteArray::number(i) + "</t></si>";
              put(x + "</sst>");
          });
-    ok = ok && AddPart(zip, "xl/worksheets/sheet1.xml", [rows](const auto& put) {
+    ok = ok && addZipPart(zip, "xl/worksheets/sheet1.xml", [rows](const auto& put) {
              put("<worksheet><dimension ref=\"A1:J" + QByteArray::number(rows) + "\"/><sheetData>");
              QByteArray block;
              for (int r = 1; r <= rows; ++r) {
@@ -110,10 +97,10 @@ bool WriteOds(const QString& path, int rows)
     zipFile zip = zipOpen64(file.constData(), APPEND_STATUS_CREATE);
     if (!zip)
         return false;
-    bool ok = AddPart(zip, "mimetype", [](const auto& put) {
+    bool ok = addZipPart(zip, "mimetype", [](const auto& put) {
         put("application/vnd.oasis.opendocument.spreadsheet");
     });
-    ok = ok && AddPart(zip, "content.xml", [rows](const auto& put) {
+    ok = ok && addZipPart(zip, "content.xml", [rows](const auto& put) {
              put("<office:document-content "
                  "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
                  "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "

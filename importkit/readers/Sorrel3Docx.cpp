@@ -1,11 +1,9 @@
 #include "importkit/readers/Sorrel3Docx.h"
 
 #include "foundation/storing/IniFiles.h"
-#include "foundation/util/SysErrors.h"
 #include "foundation/util/XmlCheck.h"
 #include "importkit/base/Sorrel3Utils.h"
 
-#include <QFileInfo>
 
 #include <libxml/tree.h>
 
@@ -346,84 +344,43 @@ namespace {
 
 const QByteArray kDocxOptions = QByteArrayLiteral("DOCX_OPTIONS");
 
-QString IndexError(int index)
-{
-    return QStringLiteral("List index out of bounds (%1)").arg(index);
-}
-
 } // namespace
 
-TSorrel3Docx::TSorrel3Docx(QObject* owner) : TSorrel3(owner) {}
+TSorrel3Docx::TSorrel3Docx(QObject* owner) : TSorrel3TableReader(owner) {}
 
 TSorrel3Docx::~TSorrel3Docx() = default;
 
-void TSorrel3Docx::BeforeImport()
+int TSorrel3Docx::OpenSource()
 {
-    FFile.reset();
-    FTable = nullptr;
-    FMapNames.clear();
-    FMapCols.clear();
-    for (const QString& line : Map()) {
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
-        FMapNames << (eq < 0 ? line : line.left(eq)).trimmed();
-        const QString number = eq < 0 ? QString() : line.mid(eq + 1).trimmed();
-        bool ok = false;
-        const int n = number.toInt(&ok);
-        if (!ok)
-            throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(number));
-        if (n < 1)
-            throw Exception(IndexError(n - 1));
-        FMapCols.push_back(n - 1);
-    }
-    if (FileName().isEmpty())
-        throw Exception(QStringLiteral("File name is not defined"));
-    if (!QFileInfo(FileName()).isFile())
-        throw Exception(QStringLiteral("File %1 not found").arg(FileName()));
+    CheckSourceFile();
     FFile = std::make_unique<TDocxFile>();
     FFile->SetFileName(FileName());
     FFile->SetNeedFillMerge(FNeedFillMerge);
     FFile->Load();
-    if (FTableNumber > 0 || SkipFirstRows() > 0) {
-        const int index = FTableNumber - 1;
-        if (index < 0 || index >= int(FFile->Tables().size()))
-            throw Exception(IndexError(index));
-        FTable = &FFile->Tables()[size_t(index)];
-        SetTotalRecCount(std::max(0, int(FTable->Rows.size()) - SkipFirstRows()));
-    }
-    TSorrel3::BeforeImport();
+    if (FTableNumber <= 0 && SkipFirstRows() <= 0)
+        return -1;
+    FTable = &TableByNumber(FFile->Tables(), FTableNumber);
+    return int(FTable->Rows.size());
 }
 
-void TSorrel3Docx::AfterImport()
+void TSorrel3Docx::CloseSource()
 {
     FTable = nullptr;
     FFile.reset();
-    TSorrel3::AfterImport();
 }
 
-void TSorrel3Docx::FillImportRow()
+QString TSorrel3Docx::CellText(const TSorrelMapLine& line, int row)
 {
-    Row().ClearValues();
-    const TDocxRow& row = FTable->Rows[size_t(FCurrentRow)];
-    bool empty = true;
-    for (qsizetype k = 0; k < FMapNames.size(); ++k) {
-        const size_t col = size_t(FMapCols[size_t(k)]);
-        QString value = col < row.Cols.size() ? row.Cols[col].Text : QString();
-        if (AutoTrimValue())
-            value = value.trimmed();
-        if (!value.isEmpty())
-            empty = false;
-        Row().SetValue(FMapNames[k], value);
-    }
-    SetRowIsEmpty(empty);
-    for (int i = 0; i < Row().Count(); ++i)
-        ApplyFieldFormat(Row().Items(i));
+    const TDocxRow& cells = FTable->Rows[size_t(row)];
+    const size_t col = size_t(line.Column);
+    return col < cells.Cols.size() ? cells.Cols[col].Text : QString();
 }
 
 QVariant TSorrel3Docx::StrToStringValue(const QString& text, TFieldType type)
 {
     if (type == ftBlob || type == ftOraBlob || type == ftOraClob)
         return Base64Decode(text.toLatin1());
-    return TSorrel3::StrToStringValue(text, type);
+    return TSorrel3TableReader::StrToStringValue(text, type);
 }
 
 QVariant TSorrel3Docx::StrToBlobValue(const QString& text, bool binary)
@@ -431,12 +388,12 @@ QVariant TSorrel3Docx::StrToBlobValue(const QString& text, bool binary)
     // Pictures and other bytes come as Base64.
     if (binary)
         return Base64Decode(text.toLatin1());
-    return TSorrel3::StrToBlobValue(text, binary);
+    return TSorrel3TableReader::StrToBlobValue(text, binary);
 }
 
 void TSorrel3Docx::SaveConfiguration(TCustomIniFile& ini)
 {
-    TSorrel3::SaveConfiguration(ini);
+    TSorrel3TableReader::SaveConfiguration(ini);
     ini.WriteInteger(kDocxOptions, "SkipRows", SkipFirstRows());
     ini.WriteInteger(kDocxOptions, "TableNumber", FTableNumber);
     ini.WriteInteger(kDocxOptions, "NeedFillMerge", FNeedFillMerge ? 1 : 0);
@@ -444,7 +401,7 @@ void TSorrel3Docx::SaveConfiguration(TCustomIniFile& ini)
 
 void TSorrel3Docx::LoadConfiguration(TCustomIniFile& ini)
 {
-    TSorrel3::LoadConfiguration(ini);
+    TSorrel3TableReader::LoadConfiguration(ini);
     SetSkipFirstRows(ini.ReadInteger(kDocxOptions, "SkipRows", SkipFirstRows()));
     FTableNumber = ini.ReadInteger(kDocxOptions, "TableNumber", FTableNumber);
     FNeedFillMerge = ini.ReadInteger(kDocxOptions, "NeedFillMerge", FNeedFillMerge ? 1 : 0) != 0;

@@ -4,7 +4,7 @@
 // a document tree; every table, nested ones included, in document order, becomes rows of
 // cells. Names are matched by namespace, whatever prefixes the document binds.
 
-#include "importkit/base/Sorrel3.h"
+#include "importkit/base/Sorrel3TableReader.h"
 #include "importkit/readers/Sorrel3BaseDocumentFile.h"
 
 #include <QString>
@@ -54,7 +54,7 @@ private:
 // Imports the rows of one table of a WordprocessingML document. Map lines are "Field=n":
 // each field takes the n-th cell (1-based) of the row; a blob field takes a cell's text
 // decoded from Base64 (pictures come as Base64).
-class TSorrel3Docx : public TSorrel3 {
+class TSorrel3Docx : public TSorrel3TableReader {
     Q_OBJECT
     Q_PROPERTY(int TableNumber READ TableNumber WRITE SetTableNumber)
     Q_PROPERTY(bool NeedFillMerge READ NeedFillMerge WRITE SetNeedFillMerge)
@@ -73,15 +73,10 @@ public:
     void SaveConfiguration(TCustomIniFile& ini) override;
 
 protected:
-    void StartImport() override { FCurrentRow = 0; }
-    bool HasMoreRows() override { return FTable && FCurrentRow < int(FTable->Rows.size()); }
-    bool SkipRow() override { return SkipFirstRows() > 0 && FCurrentRow < SkipFirstRows(); }
-    void FillImportRow() override;
-    int ImportRow() override { return StandardImportRow(); }
-    void NextRow() override { ++FCurrentRow; }
-    void FinishImport() override { StandardFinishImport(); }
-    void AfterImport() override;
-    void BeforeImport() override;
+    int MapColumn(const TSorrelMapLine& line) override { return MapIndexColumn(line); }
+    int OpenSource() override;
+    void CloseSource() override;
+    QString CellText(const TSorrelMapLine& line, int row) override;
     QVariant StrToStringValue(const QString& text, TFieldType type) override;
     QVariant StrToBlobValue(const QString& text, bool binary) override;
 
@@ -91,9 +86,6 @@ private:
 
     std::unique_ptr<sorrel::TDocxFile> FFile;
     const sorrel::TDocxTable* FTable = nullptr;
-    QStringList FMapNames;
-    std::vector<int> FMapCols; // 0-based
-    int FCurrentRow = 0;
 };
 
 } // namespace harlock

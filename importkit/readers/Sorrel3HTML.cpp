@@ -290,34 +290,14 @@ namespace {
 
 const QByteArray kHtmlSection = QByteArrayLiteral("HTML_OPTIONS");
 
-QString IndexError(int index)
-{
-    return QStringLiteral("List index out of bounds (%1)").arg(index);
-}
-
 } // namespace
 
-TSorrel3HTML::TSorrel3HTML(QObject* owner) : TSorrel3(owner) {}
+TSorrel3HTML::TSorrel3HTML(QObject* owner) : TSorrel3TableReader(owner) {}
 
 TSorrel3HTML::~TSorrel3HTML() = default;
 
-void TSorrel3HTML::BeforeImport()
+int TSorrel3HTML::OpenSource()
 {
-    FTable = nullptr;
-    FMapNames.clear();
-    FMapCols.clear();
-    for (const QString& line : Map()) {
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
-        FMapNames << (eq < 0 ? line : line.left(eq)).trimmed();
-        const QString number = eq < 0 ? QString() : line.mid(eq + 1).trimmed();
-        bool ok = false;
-        const int n = number.toInt(&ok);
-        if (!ok)
-            throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(number));
-        if (n < 1)
-            throw Exception(IndexError(n - 1));
-        FMapCols.push_back(n - 1);
-    }
     THTMLFile* file = FAttached;
     if (!file) {
         FOwn = std::make_unique<THTMLFile>();
@@ -325,54 +305,36 @@ void TSorrel3HTML::BeforeImport()
         FOwn->Load();
         file = FOwn.get();
     }
-    if (FTableNumber > 0 || SkipFirstRows() > 0) {
-        const int index = FTableNumber - 1;
-        if (index < 0 || index >= int(file->Tables().size()))
-            throw Exception(IndexError(index));
-        FTable = &file->Tables()[size_t(index)];
-        SetTotalRecCount(std::max(0, int(FTable->Rows.size()) - SkipFirstRows()));
-    } else {
+    if (FTableNumber <= 0 && SkipFirstRows() <= 0) {
         SetTotalRecCount(0);
+        return -1;
     }
-    TSorrel3::BeforeImport();
+    FTable = &TableByNumber(file->Tables(), FTableNumber);
+    return int(FTable->Rows.size());
 }
 
-void TSorrel3HTML::AfterImport()
+void TSorrel3HTML::CloseSource()
 {
     FTable = nullptr;
     FOwn.reset();
-    TSorrel3::AfterImport();
 }
 
-void TSorrel3HTML::FillImportRow()
+QString TSorrel3HTML::CellText(const TSorrelMapLine& line, int row)
 {
-    Row().ClearValues();
-    const THTMLRow& row = FTable->Rows[size_t(FCurrentRow)];
-    bool empty = true;
-    for (qsizetype k = 0; k < FMapNames.size(); ++k) {
-        const size_t col = size_t(FMapCols[size_t(k)]);
-        QString value =
-            StripLeadingNoBreakSpaces(col < row.Cells.size() ? row.Cells[col].Text : QString());
-        if (AutoTrimValue())
-            value = value.trimmed();
-        if (!value.isEmpty())
-            empty = false;
-        Row().SetValue(FMapNames[k], value);
-    }
-    SetRowIsEmpty(empty);
-    for (int i = 0; i < Row().Count(); ++i)
-        ApplyFieldFormat(Row().Items(i));
+    const THTMLRow& cells = FTable->Rows[size_t(row)];
+    const size_t col = size_t(line.Column);
+    return StripLeadingNoBreakSpaces(col < cells.Cells.size() ? cells.Cells[col].Text : QString());
 }
 
 void TSorrel3HTML::SaveConfiguration(TCustomIniFile& ini)
 {
-    TSorrel3::SaveConfiguration(ini);
+    TSorrel3TableReader::SaveConfiguration(ini);
     ini.WriteInteger(kHtmlSection, "SkipLines", SkipFirstRows());
 }
 
 void TSorrel3HTML::LoadConfiguration(TCustomIniFile& ini)
 {
-    TSorrel3::LoadConfiguration(ini);
+    TSorrel3TableReader::LoadConfiguration(ini);
     SetSkipFirstRows(ini.ReadInteger(kHtmlSection, "SkipLines", SkipFirstRows()));
 }
 

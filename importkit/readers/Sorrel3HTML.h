@@ -4,7 +4,7 @@
 // parser (no network, no script engine: nothing of the page runs); every table, nested
 // ones included, in document order, becomes rows of cell texts.
 
-#include "importkit/base/Sorrel3.h"
+#include "importkit/base/Sorrel3TableReader.h"
 
 #include <QString>
 
@@ -52,7 +52,7 @@ QString StripLeadingNoBreakSpaces(const QString& text);
 
 // Imports the rows of one table of an HTML page. Map lines are "Field=n": each field
 // takes the n-th cell (1-based) of the row.
-class TSorrel3HTML : public TSorrel3 {
+class TSorrel3HTML : public TSorrel3TableReader {
     Q_OBJECT
     Q_PROPERTY(int TableNumber READ TableNumber WRITE SetTableNumber)
 
@@ -70,24 +70,16 @@ public:
     void SaveConfiguration(TCustomIniFile& ini) override;
 
 protected:
-    void StartImport() override { FCurrentRow = 0; }
-    bool HasMoreRows() override { return FTable && FCurrentRow < int(FTable->Rows.size()); }
-    bool SkipRow() override { return SkipFirstRows() > 0 && FCurrentRow < SkipFirstRows(); }
-    void FillImportRow() override;
-    int ImportRow() override { return StandardImportRow(); }
-    void NextRow() override { ++FCurrentRow; }
-    void FinishImport() override { StandardFinishImport(); }
-    void AfterImport() override;
-    void BeforeImport() override;
+    int MapColumn(const TSorrelMapLine& line) override { return MapIndexColumn(line); }
+    int OpenSource() override;
+    void CloseSource() override;
+    QString CellText(const TSorrelMapLine& line, int row) override;
 
 private:
     int FTableNumber = 0;
     sorrel::THTMLFile* FAttached = nullptr;
     std::unique_ptr<sorrel::THTMLFile> FOwn;
     const sorrel::THTMLTable* FTable = nullptr;
-    QStringList FMapNames;
-    std::vector<int> FMapCols; // 0-based
-    int FCurrentRow = 0;
 };
 
 } // namespace harlock

@@ -4,7 +4,6 @@
 #include "importkit/base/Sorrel3Utils.h"
 #include "importkit/xlsx/XlsxDom.h"
 
-#include <QFileInfo>
 
 #include <algorithm>
 
@@ -369,67 +368,43 @@ using namespace sorrel;
 namespace {
 
 const QByteArray kOdsOptions = QByteArrayLiteral("ODS_OPTIONS");
-constexpr int kRowStop = 2;
 
 } // namespace
 
-TSorrel3ODS::TSorrel3ODS(QObject* owner) : TSorrel3(owner) {}
+TSorrel3ODS::TSorrel3ODS(QObject* owner) : TSorrel3TableReader(owner) {}
 
 TSorrel3ODS::~TSorrel3ODS() = default;
 
-void TSorrel3ODS::FreeRunState()
+int TSorrel3ODS::MapColumn(const TSorrelMapLine& line)
+{
+    return line.HasSource ? ColumnLettersToIndex(line.Source) - 1 : -1;
+}
+
+void TSorrel3ODS::CloseSource()
 {
     FStream.reset();
     FPackage.reset();
     FStreamCells.clear();
 }
 
-void TSorrel3ODS::BeforeImport()
+int TSorrel3ODS::OpenSource()
 {
-    try {
-        FreeRunState();
-        FStopRun = false;
-        FRowCount = 0;
-        FMapNames.clear();
-        FMapCols.clear();
-        for (const QString& line : Map()) {
-            const qsizetype eq = line.indexOf(QLatin1Char('='));
-            FMapNames << (eq < 0 ? line : line.left(eq)).trimmed();
-            FMapCols.push_back(eq < 0 ? -1 : ColumnLettersToIndex(line.mid(eq + 1).trimmed()) - 1);
-        }
-        if (FileName().isEmpty())
-            throw Exception(QStringLiteral("File name is not defined"));
-        if (!QFileInfo(FileName()).isFile())
-            throw Exception(QStringLiteral("File %1 not found").arg(FileName()));
-        FPackage = std::make_unique<TPackage>(FileName());
-        // The counting pass refuses an oversized sheet before any row is written.
-        const int rows =
-            TODSWorkbook::CountRows(*FPackage, FSheetName, [this] { return !Canceled(); });
-        if (rows >= 0) {
-            FRowCount = rows;
-            SetTotalRecCount(std::max(0, rows - SkipFirstRows()));
-        }
-        FStopRun = Canceled();
-        TSorrel3::BeforeImport();
-    } catch (...) {
-        FreeRunState();
-        throw;
-    }
-}
-
-void TSorrel3ODS::AfterImport()
-{
-    FreeRunState();
-    TSorrel3::AfterImport();
+    CheckSourceFile();
+    FPackage = std::make_unique<TPackage>(FileName());
+    // The counting pass refuses an oversized sheet before any row is written.
+    const int rows = TODSWorkbook::CountRows(*FPackage, FSheetName, [this] { return !Canceled(); });
+    if (Canceled())
+        StopRun();
+    return rows;
 }
 
 void TSorrel3ODS::StartImport()
 {
-    FCurrentRow = 0;
+    TSorrel3TableReader::StartImport();
     FStreamRow = -1;
     FStreamCells.clear();
     FStreamEnded = true;
-    if (FRowCount <= 0 || !FPackage)
+    if (SourceRows() <= 0 || !FPackage)
         return;
     FStream = std::make_unique<TODSContentStream>(*FPackage, FNotExpandMergedValue);
     const QString wanted = FoldAscii(FSheetName);
@@ -442,30 +417,12 @@ void TSorrel3ODS::StartImport()
     }
 }
 
-bool TSorrel3ODS::HasMoreRows()
+bool TSorrel3ODS::ReadRow(int row)
 {
-    return !FStopRun && FCurrentRow < FRowCount;
-}
-
-bool TSorrel3ODS::SkipRow()
-{
-    return SkipFirstRows() > 0 && FCurrentRow < SkipFirstRows();
-}
-
-int TSorrel3ODS::ImportRow()
-{
-    if (FStopRun)
-        return kRowStop;
-    return StandardImportRow();
-}
-
-void TSorrel3ODS::FillImportRow()
-{
-    Row().ClearValues();
-    while (!FStreamEnded && FStreamRow < FCurrentRow) {
+    while (!FStreamEnded && FStreamRow < row) {
         // Cancel is honoured between the rows of the stream.
         if (Canceled() && !ConfirmCancel()) {
-            FStopRun = true;
+            StopRun();
             break;
         }
         if (!FStream->NextRow(FStreamRow, FStreamCells)) {
@@ -473,32 +430,23 @@ void TSorrel3ODS::FillImportRow()
             FStreamCells.clear();
         }
     }
-    const bool here = FStreamRow == FCurrentRow;
-    bool empty = true;
-    for (qsizetype k = 0; k < FMapNames.size(); ++k) {
-        QString value;
-        const int col = FMapCols[size_t(k)];
-        if (here && col >= 0) {
-            const auto at =
-                std::lower_bound(FStreamCells.begin(), FStreamCells.end(), col,
-                                 [](const TODSCellValue& cell, int c) { return cell.Col < c; });
-            if (at != FStreamCells.end() && at->Col == col)
-                value = at->Value;
-        }
-        if (AutoTrimValue())
-            value = value.trimmed();
-        if (!value.isEmpty())
-            empty = false;
-        Row().SetValue(FMapNames[k], value);
-    }
-    SetRowIsEmpty(empty);
-    for (int i = 0; i < Row().Count(); ++i)
-        ApplyFieldFormat(Row().Items(i));
+    FRowHere = FStreamRow == row;
+    return true;
+}
+
+QString TSorrel3ODS::CellText(const TSorrelMapLine& line, int row)
+{
+    Q_UNUSED(row);
+    if (!FRowHere || line.Column < 0)
+        return QString();
+    const auto at = std::lower_bound(FStreamCells.begin(), FStreamCells.end(), line.Column,
+                                     [](const TODSCellValue& cell, int c) { return cell.Col < c; });
+    return at != FStreamCells.end() && at->Col == line.Column ? at->Value : QString();
 }
 
 void TSorrel3ODS::SaveConfiguration(TCustomIniFile& ini)
 {
-    TSorrel3::SaveConfiguration(ini);
+    TSorrel3TableReader::SaveConfiguration(ini);
     ini.WriteInteger(kOdsOptions, "SkipRows", SkipFirstRows());
     ini.WriteString(kOdsOptions, "SheetName", SorrelAnsiBytes(FSheetName));
     ini.WriteInteger(kOdsOptions, "NotExpandMergedValue", FNotExpandMergedValue ? 1 : 0);
@@ -506,7 +454,7 @@ void TSorrel3ODS::SaveConfiguration(TCustomIniFile& ini)
 
 void TSorrel3ODS::LoadConfiguration(TCustomIniFile& ini)
 {
-    TSorrel3::LoadConfiguration(ini);
+    TSorrel3TableReader::LoadConfiguration(ini);
     SetSkipFirstRows(ini.ReadInteger(kOdsOptions, "SkipRows", SkipFirstRows()));
     FSheetName =
         SorrelAnsiText(ini.ReadString(kOdsOptions, "SheetName", SorrelAnsiBytes(FSheetName)));

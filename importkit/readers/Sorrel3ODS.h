@@ -5,7 +5,7 @@
 // trailing empty repeats are never expanded, and vertical spans become fills of the rows
 // below. Element names are matched by namespace, whatever prefixes the document binds.
 
-#include "importkit/base/Sorrel3.h"
+#include "importkit/base/Sorrel3TableReader.h"
 #include "importkit/base/Sorrel3WideStringGrid.h"
 #include "importkit/readers/Sorrel3BaseDocumentFile.h"
 
@@ -136,7 +136,7 @@ private:
 
 // Imports the rows of one sheet of an OpenDocument spreadsheet. Map lines are
 // "Field=letters": each field takes the cell of that column.
-class TSorrel3ODS : public TSorrel3 {
+class TSorrel3ODS : public TSorrel3TableReader {
     Q_OBJECT
     Q_PROPERTY(QString SheetName READ SheetName WRITE SetSheetName)
     Q_PROPERTY(bool NotExpandMergedValue READ NotExpandMergedValue WRITE SetNotExpandMergedValue)
@@ -155,32 +155,23 @@ public:
     void SaveConfiguration(TCustomIniFile& ini) override;
 
 protected:
+    int MapColumn(const TSorrelMapLine& line) override;
+    int OpenSource() override;
+    void CloseSource() override;
+    bool ReadRow(int row) override;
+    QString CellText(const TSorrelMapLine& line, int row) override;
     void StartImport() override;
-    bool HasMoreRows() override;
-    bool SkipRow() override;
-    void FillImportRow() override;
-    int ImportRow() override;
-    void NextRow() override { ++FCurrentRow; }
-    void FinishImport() override { StandardFinishImport(); }
-    void AfterImport() override;
-    void BeforeImport() override;
 
 private:
-    void FreeRunState();
-
     QString FSheetName;
     bool FNotExpandMergedValue = true;
 
     std::unique_ptr<sorrel::TPackage> FPackage;
     std::unique_ptr<sorrel::TODSContentStream> FStream;
-    QStringList FMapNames;
-    std::vector<int> FMapCols; // 0-based; -1 for a line without column letters
-    int FRowCount = 0;         // rows of the sheet; 0 when it was not found
-    int FCurrentRow = 0;
     int FStreamRow = -1; // the row last pulled from the stream
     std::vector<sorrel::TODSCellValue> FStreamCells;
     bool FStreamEnded = false;
-    bool FStopRun = false;
+    bool FRowHere = false; // the stream's row is the one being filled
 };
 
 } // namespace harlock

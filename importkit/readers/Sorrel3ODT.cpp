@@ -1,18 +1,16 @@
 #include "importkit/readers/Sorrel3ODT.h"
 
 #include "foundation/storing/IniFiles.h"
-#include "foundation/util/SysErrors.h"
 #include "foundation/util/XmlCheck.h"
 #include "importkit/base/Sorrel3Consts.h"
 #include "importkit/base/Sorrel3Utils.h"
-
-#include <QFileInfo>
 
 #include <libxml/tree.h>
 
 #include <algorithm>
 #include <cstring>
-#include <map>
+#include <utility>
+#include <vector>
 
 namespace harlock {
 
@@ -89,14 +87,20 @@ void ParagraphText(const xmlNode* parent, QString& text)
 }
 
 // A table being laid out: its cells by (row, col), its extent, and the budget of cells
-// the document has left.
+// the document has left. Cells are kept in the order they come; Finish orders them by place
+// and joins the texts that one place got with CR LF, in that order.
 struct TLayout {
-    std::map<std::pair<int, int>, QString> Cells;
+    struct TEntry {
+        std::pair<int, int> Place;
+        QString Text;
+    };
+    std::vector<TEntry> Cells;
     int Rows = 0;
     int Cols = 0;
     bool Complex = false;
     qint64* Budget = nullptr;
     QString Name;
+    bool Ordered = true; // each entry's place lies after the one before
 
     void Put(qint64 row, qint64 col, const QString& text)
     {
@@ -107,8 +111,27 @@ struct TLayout {
         Cols = std::max(Cols, int(col) + 1);
         if (text.isEmpty())
             return;
-        QString& at = Cells[{int(row), int(col)}];
-        at = at.isEmpty() ? text : at + QLatin1String("\r\n") + text;
+        const std::pair<int, int> place{int(row), int(col)};
+        if (!Cells.empty() && !(Cells.back().Place < place))
+            Ordered = false;
+        Cells.push_back({place, text});
+    }
+
+    void Finish()
+    {
+        if (Ordered)
+            return;
+        std::stable_sort(Cells.begin(), Cells.end(),
+                         [](const TEntry& a, const TEntry& b) { return a.Place < b.Place; });
+        size_t kept = 0;
+        for (size_t i = 0; i < Cells.size(); ++i) {
+            if (kept > 0 && Cells[kept - 1].Place == Cells[i].Place)
+                Cells[kept - 1].Text += QLatin1String("\r\n") + Cells[i].Text;
+            else if (kept++ != i)
+                Cells[kept - 1] = std::move(Cells[i]);
+        }
+        Cells.resize(kept);
+        Ordered = true;
     }
 };
 
@@ -176,12 +199,14 @@ void LayRow(const xmlNode* rowNode, TLayout& out, TRowState& state)
             one.Budget = out.Budget;
             one.Name = out.Name;
             LayTable(table, one);
+            one.Finish();
             const int at = inner.Rows;
             for (const auto& [place, value] : one.Cells)
                 inner.Put(at + place.first, place.second, value);
             inner.Rows = std::max(inner.Rows, at + one.Rows);
             inner.Cols = std::max(inner.Cols, one.Cols);
         }
+        inner.Finish();
         if (!nested.empty())
             out.Complex = true;
         const qint64 width = std::max(1, inner.Cols);
@@ -280,6 +305,7 @@ void TODTWorkbook::ReadContent(const QByteArray& content, const QString& fileNam
                 layout.Budget = &budget;
                 layout.Name = Attribute(table, kTableNs, "name");
                 LayTable(table, layout);
+                layout.Finish();
                 TODTSpreadSheet& sheet = Sheets.Add();
                 sheet.Name = layout.Name;
                 sheet.RowCount = layout.Rows;
@@ -287,6 +313,7 @@ void TODTWorkbook::ReadContent(const QByteArray& content, const QString& fileNam
                 sheet.IsComplex = layout.Complex;
                 sheet.Grid().SetRowCount(layout.Rows);
                 sheet.Grid().SetColCount(layout.Cols);
+                sheet.Cells.reserve(layout.Cells.size());
                 for (auto& [place, text] : layout.Cells) {
                     sheet.Grid().SetCells(place.second, place.first, text);
                     sheet.Cells.push_back(TODTCell{place.first, place.second, std::move(text)});
@@ -320,85 +347,41 @@ const QByteArray kOdtOptions = QByteArrayLiteral("ODT_OPTIONS");
 
 } // namespace
 
-TSorrel3ODT::TSorrel3ODT(QObject* owner) : TSorrel3(owner) {}
+TSorrel3ODT::TSorrel3ODT(QObject* owner) : TSorrel3TableReader(owner) {}
 
 TSorrel3ODT::~TSorrel3ODT() = default;
 
-void TSorrel3ODT::BeforeImport()
+int TSorrel3ODT::OpenSource()
 {
-    FFile.reset();
-    FSheet = nullptr;
-    FMapNames.clear();
-    FMapCols.clear();
-    for (const QString& line : Map()) {
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
-        FMapNames << (eq < 0 ? line : line.left(eq)).trimmed();
-        const QString number = eq < 0 ? QString() : line.mid(eq + 1).trimmed();
-        bool ok = false;
-        const int n = number.toInt(&ok);
-        if (!ok)
-            throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(number));
-        FMapCols.push_back(n - 1);
-    }
-    if (FileName().isEmpty())
-        throw Exception(QStringLiteral("File name is not defined"));
-    if (!QFileInfo(FileName()).isFile())
-        throw Exception(QStringLiteral("File %1 not found").arg(FileName()));
+    CheckSourceFile();
     FFile = std::make_unique<TODTFile>();
     FFile->SetFileName(FileName());
     FFile->Load();
     FSheet = FFile->Workbook().Sheets.SheetByName(FSheetName);
-    if (FSheet)
-        SetTotalRecCount(std::max(0, FSheet->RowCount - SkipFirstRows() - (FUseHeader ? 1 : 0)));
-    TSorrel3::BeforeImport();
+    return FSheet ? FSheet->RowCount : -1;
 }
 
-void TSorrel3ODT::AfterImport()
+void TSorrel3ODT::CloseSource()
 {
     FSheet = nullptr;
     FFile.reset();
-    TSorrel3::AfterImport();
 }
 
 void TSorrel3ODT::StartImport()
 {
     if (FSheet && FSheet->IsComplex && !FUseComplexTables)
         throw ESorrelError(QStringLiteral("Trying to convert complex tables"));
-    FCurrentRow = 0;
+    TSorrel3TableReader::StartImport();
 }
 
-bool TSorrel3ODT::HasMoreRows()
+QString TSorrel3ODT::CellText(const TSorrelMapLine& line, int row)
 {
-    return FSheet && FCurrentRow < FSheet->RowCount;
-}
-
-bool TSorrel3ODT::SkipRow()
-{
-    const int n = SkipFirstRows() + (FUseHeader ? 1 : 0);
-    return n > 0 && FCurrentRow < n;
-}
-
-void TSorrel3ODT::FillImportRow()
-{
-    Row().ClearValues();
-    bool empty = true;
-    for (qsizetype k = 0; k < FMapNames.size(); ++k) {
-        const int col = FMapCols[size_t(k)];
-        QString value = col >= 0 ? FSheet->Grid().Cells(col, FCurrentRow) : QString();
-        if (AutoTrimValue())
-            value = value.trimmed();
-        if (!value.isEmpty())
-            empty = false;
-        Row().SetValue(FMapNames[k], value);
-    }
-    SetRowIsEmpty(empty);
-    for (int i = 0; i < Row().Count(); ++i)
-        ApplyFieldFormat(Row().Items(i));
+    return line.Column >= 0 ? FSheet->Grid().Cells(line.Column, row) : QString();
 }
 
 void TSorrel3ODT::SaveConfiguration(TCustomIniFile& ini)
 {
-    TSorrel3::SaveConfiguration(ini);
+    TSorrel3TableReader::SaveConfiguration(ini);
     ini.WriteInteger(kOdtOptions, "SkipRows", SkipFirstRows());
     ini.WriteString(kOdtOptions, "SheetName", SorrelAnsiBytes(FSheetName));
     ini.WriteInteger(kOdtOptions, "UseHeader", FUseHeader ? 1 : 0);
@@ -407,7 +390,7 @@ void TSorrel3ODT::SaveConfiguration(TCustomIniFile& ini)
 
 void TSorrel3ODT::LoadConfiguration(TCustomIniFile& ini)
 {
-    TSorrel3::LoadConfiguration(ini);
+    TSorrel3TableReader::LoadConfiguration(ini);
     SetSkipFirstRows(ini.ReadInteger(kOdtOptions, "SkipRows", SkipFirstRows()));
     FSheetName =
         SorrelAnsiText(ini.ReadString(kOdtOptions, "SheetName", SorrelAnsiBytes(FSheetName)));

@@ -5,7 +5,7 @@
 // nested in its cells flattened into it at their cell. Element names are matched by
 // namespace, whatever prefixes the document binds.
 
-#include "importkit/base/Sorrel3.h"
+#include "importkit/base/Sorrel3TableReader.h"
 #include "importkit/base/Sorrel3WideStringGrid.h"
 #include "importkit/readers/Sorrel3BaseDocumentFile.h"
 
@@ -81,7 +81,7 @@ private:
 
 // Imports the rows of one table of an OpenDocument text. Map lines are "Field=n": each
 // field takes the n-th cell (1-based) of the row.
-class TSorrel3ODT : public TSorrel3 {
+class TSorrel3ODT : public TSorrel3TableReader {
     Q_OBJECT
     Q_PROPERTY(QString SheetName READ SheetName WRITE SetSheetName)
     Q_PROPERTY(bool UseHeader READ UseHeader WRITE SetUseHeader)
@@ -104,15 +104,11 @@ public:
     void SaveConfiguration(TCustomIniFile& ini) override;
 
 protected:
+    int OpenSource() override;
+    void CloseSource() override;
+    int LeadingRows() const override { return SkipFirstRows() + (FUseHeader ? 1 : 0); }
+    QString CellText(const TSorrelMapLine& line, int row) override;
     void StartImport() override;
-    bool HasMoreRows() override;
-    bool SkipRow() override;
-    void FillImportRow() override;
-    int ImportRow() override { return StandardImportRow(); }
-    void NextRow() override { ++FCurrentRow; }
-    void FinishImport() override { StandardFinishImport(); }
-    void AfterImport() override;
-    void BeforeImport() override;
 
 private:
     QString FSheetName;
@@ -121,9 +117,6 @@ private:
 
     std::unique_ptr<sorrel::TODTFile> FFile;
     sorrel::TODTSpreadSheet* FSheet = nullptr;
-    QStringList FMapNames;
-    std::vector<int> FMapCols; // 0-based
-    int FCurrentRow = 0;
 };
 
 } // namespace harlock

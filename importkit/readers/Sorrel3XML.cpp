@@ -876,51 +876,31 @@ constexpr qsizetype kOleBitmapHeader = 82;
 
 } // namespace
 
-TSorrel3XML::TSorrel3XML(QObject* owner) : TSorrel3(owner) {}
+TSorrel3XML::TSorrel3XML(QObject* owner) : TSorrel3TableReader(owner) {}
 
 TSorrel3XML::~TSorrel3XML() = default;
 
-void TSorrel3XML::BeforeImport()
+int TSorrel3XML::OpenSource()
 {
-    FMapNames.clear();
-    FMapSources.clear();
-    for (const QString& line : Map()) {
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
-        FMapNames << (eq < 0 ? line : line.left(eq)).trimmed();
-        FMapSources << (eq < 0 ? QString() : line.mid(eq + 1).trimmed());
-    }
-    FStreamed.reset();
     FXML = std::make_unique<TXMLFile>();
     FXML->FileName = FileName();
     FXML->Encoding = FEncoding;
     FXML->DocumentType = FDocumentType;
-    try {
-        if (FWriteOnFly) {
-            FXML->ReadText();
-            SetTotalRecCount(0);
-        } else {
-            FXML->LoadDetect(false);
-            SetTotalRecCount(FXML->RowCount());
-        }
-        TSorrel3::BeforeImport();
-    } catch (...) {
-        FXML.reset();
-        throw;
+    if (FWriteOnFly) {
+        FXML->ReadText();
+        return 0;
     }
+    FXML->LoadDetect(false);
+    return FXML->RowCount();
 }
 
-void TSorrel3XML::AfterImport()
+void TSorrel3XML::CloseSource()
 {
     if (FXML && FWriteOnFly)
         FXML->CloseText();
+    FRowTag = nullptr;
     FStreamed.reset();
     FXML.reset();
-    TSorrel3::AfterImport();
-}
-
-void TSorrel3XML::StartImport()
-{
-    FRowIndex = 0;
 }
 
 bool TSorrel3XML::HasMoreRows()
@@ -928,7 +908,7 @@ bool TSorrel3XML::HasMoreRows()
     if (!FXML)
         return false;
     if (!FWriteOnFly)
-        return FRowIndex < FXML->RowCount();
+        return TSorrel3TableReader::HasMoreRows();
     FStreamed.reset();
     while (!FXML->AtEnd()) {
         std::unique_ptr<TXMLTag> tag = FXML->NextTag();
@@ -942,28 +922,20 @@ bool TSorrel3XML::HasMoreRows()
     return false;
 }
 
-void TSorrel3XML::FillImportRow()
+bool TSorrel3XML::ReadRow(int row)
 {
-    Row().ClearValues();
-    const TXMLTag* row = nullptr;
+    FRowTag = nullptr;
     if (FWriteOnFly)
-        row = FStreamed.get();
-    else if (TXMLTagList* rows = FXML->RowData(); rows && FRowIndex < rows->Count())
-        row = &rows->Items(FRowIndex);
-    if (!row)
-        return;
-    bool empty = true;
-    for (qsizetype k = 0; k < FMapNames.size(); ++k) {
-        QString value = DecodeXmlEntities(row->Value(FMapSources[k]));
-        if (AutoTrimValue())
-            value = value.trimmed();
-        if (!value.isEmpty())
-            empty = false;
-        Row().SetValue(FMapNames[k], value);
-    }
-    SetRowIsEmpty(empty);
-    for (int i = 0; i < Row().Count(); ++i)
-        ApplyFieldFormat(Row().Items(i));
+        FRowTag = FStreamed.get();
+    else if (TXMLTagList* rows = FXML->RowData(); rows && row < rows->Count())
+        FRowTag = &rows->Items(row);
+    return FRowTag != nullptr;
+}
+
+QString TSorrel3XML::CellText(const TSorrelMapLine& line, int row)
+{
+    Q_UNUSED(row);
+    return DecodeXmlEntities(FRowTag->Value(line.Source));
 }
 
 QByteArray TSorrel3XML::DecodeBlob(const QString& text) const
@@ -979,7 +951,7 @@ QVariant TSorrel3XML::StrToStringValue(const QString& text, TFieldType type)
 {
     if (type == ftBlob || type == ftOraBlob || type == ftOraClob)
         return DecodeBlob(text);
-    return TSorrel3::StrToStringValue(text, type);
+    return TSorrel3TableReader::StrToStringValue(text, type);
 }
 
 QVariant TSorrel3XML::StrToBlobValue(const QString& text, bool binary)
@@ -994,7 +966,7 @@ QVariant TSorrel3XML::StrToDateTimeValue(const QString& text)
     TDateTime value = 0;
     if (FDocumentType != TReaderEnums::xtAccess || text.isEmpty() ||
         TryTextToDateTime(text, Formats().InForce().Format, value))
-        return TSorrel3::StrToDateTimeValue(text);
+        return TSorrel3TableReader::StrToDateTimeValue(text);
     int parts[6] = {0, 0, 0, 0, 0, 0};
     const char separators[5] = {'-', '-', 'T', ':', ':'};
     QStringView rest(text);
@@ -1016,14 +988,14 @@ QVariant TSorrel3XML::StrToDateTimeValue(const QString& text)
 
 void TSorrel3XML::SaveConfiguration(TCustomIniFile& ini)
 {
-    TSorrel3::SaveConfiguration(ini);
+    TSorrel3TableReader::SaveConfiguration(ini);
     ini.WriteInteger(kXmlSection, "SkipLines", SkipFirstRows());
     ini.WriteString(kXmlSection, "WriteOnFly", FWriteOnFly ? QByteArrayLiteral("1") : QByteArrayLiteral("0"));
 }
 
 void TSorrel3XML::LoadConfiguration(TCustomIniFile& ini)
 {
-    TSorrel3::LoadConfiguration(ini);
+    TSorrel3TableReader::LoadConfiguration(ini);
     SetSkipFirstRows(ini.ReadInteger(kXmlSection, "SkipLines", SkipFirstRows()));
     FWriteOnFly = ini.ReadInteger(kXmlSection, "WriteOnFly", FWriteOnFly ? 1 : 0) != 0;
 }

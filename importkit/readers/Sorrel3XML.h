@@ -6,7 +6,7 @@
 // A small 8-bit reader of its own: the file's bytes stay as they are, names and values
 // are decoded by the file's encoding when an element is made.
 
-#include "importkit/base/Sorrel3.h"
+#include "importkit/base/Sorrel3TableReader.h"
 #include "importkit/readers/Sorrel3Charsets.h"
 #include "importkit/readers/Sorrel3ReaderEnums.h"
 
@@ -139,7 +139,7 @@ QString DecodeXmlEntities(const QString& text);
 
 // Imports the ROW elements of a data packet or the records of an Access XML export. Map
 // lines are "Field=attribute" (the source name without regard to case).
-class TSorrel3XML : public TSorrel3 {
+class TSorrel3XML : public TSorrel3TableReader {
     Q_OBJECT
     Q_PROPERTY(bool WriteOnFly READ WriteOnFly WRITE SetWriteOnFly)
     Q_PROPERTY(harlock::TSlCharsetEnums::TSlCharsetType Encoding READ Encoding WRITE SetEncoding)
@@ -165,15 +165,19 @@ public:
     void SaveConfiguration(TCustomIniFile& ini) override;
 
 protected:
-    void BeforeImport() override;
-    void AfterImport() override;
-    void StartImport() override;
+    // Map lines name their source attributes; there are no columns.
+    int MapColumn(const TSorrelMapLine& line) override
+    {
+        Q_UNUSED(line);
+        return -1;
+    }
+    int OpenSource() override;
+    void CloseSource() override;
+    // The skipped rows count in the total.
+    int RecordsToImport(int rows) const override { return rows; }
     bool HasMoreRows() override;
-    bool SkipRow() override { return SkipFirstRows() > 0 && FRowIndex < SkipFirstRows(); }
-    void FillImportRow() override;
-    int ImportRow() override { return StandardImportRow(); }
-    void NextRow() override { ++FRowIndex; }
-    void FinishImport() override { StandardFinishImport(); }
+    bool ReadRow(int row) override;
+    QString CellText(const TSorrelMapLine& line, int row) override;
     QVariant StrToDateTimeValue(const QString& text) override;
     QVariant StrToStringValue(const QString& text, TFieldType type) override;
     QVariant StrToBlobValue(const QString& text, bool binary) override;
@@ -186,9 +190,7 @@ private:
     sorrel::TSlXMLDocType FDocumentType = sorrel::TReaderEnums::xtDataPacket2;
     std::unique_ptr<sorrel::TXMLFile> FXML;
     std::unique_ptr<sorrel::TXMLTag> FStreamed;
-    QStringList FMapNames;
-    QStringList FMapSources;
-    int FRowIndex = 0;
+    const sorrel::TXMLTag* FRowTag = nullptr; // the row being filled
 };
 
 } // namespace harlock

@@ -317,71 +317,29 @@ const QByteArray kXmlSection = QByteArrayLiteral("XML_OPTIONS");
 
 } // namespace
 
-TSorrel3XMLDoc::TSorrel3XMLDoc(QObject* owner) : TSorrel3(owner) {}
+TSorrel3XMLDoc::TSorrel3XMLDoc(QObject* owner) : TSorrel3TableReader(owner) {}
 
 TSorrel3XMLDoc::~TSorrel3XMLDoc() = default;
 
-void TSorrel3XMLDoc::BeforeImport()
+int TSorrel3XMLDoc::OpenSource()
 {
-    FMapNames.clear();
-    FMapCols.clear();
-    for (const QString& line : Map()) {
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
-        FMapNames << (eq < 0 ? line : line.left(eq)).trimmed();
-        const QString number = eq < 0 ? QString() : line.mid(eq + 1).trimmed();
-        bool ok = false;
-        const int n = number.toInt(&ok);
-        if (!ok)
-            throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(number));
-        FMapCols.push_back(n - 1);
-    }
     FReader = std::make_unique<TXMLDocFile>();
-    try {
-        FReader->SetFileName(FileName());
-        FReader->Load();
-        FReader->DataLocation = FDataLocation;
-        FReader->SetXPath(FXPath);
-        FRowsToImport = FReader->RowCount() > 0 ? FReader->RowCount() - SkipFirstRows() : 0;
-        SetTotalRecCount(std::max(0, FRowsToImport));
-        TSorrel3::BeforeImport();
-    } catch (...) {
-        FReader.reset();
-        throw;
-    }
-}
-
-void TSorrel3XMLDoc::AfterImport()
-{
-    FReader.reset();
-    TSorrel3::AfterImport();
-}
-
-void TSorrel3XMLDoc::FillImportRow()
-{
-    Row().ClearValues();
-    bool empty = true;
-    for (qsizetype k = 0; k < FMapNames.size(); ++k) {
-        QString value = FReader->Cell(FMapCols[size_t(k)], FRowIndex);
-        if (AutoTrimValue())
-            value = value.trimmed();
-        if (!value.isEmpty())
-            empty = false;
-        Row().SetValue(FMapNames[k], value);
-    }
-    SetRowIsEmpty(empty);
-    for (int i = 0; i < Row().Count(); ++i)
-        ApplyFieldFormat(Row().Items(i));
+    FReader->SetFileName(FileName());
+    FReader->Load();
+    FReader->DataLocation = FDataLocation;
+    FReader->SetXPath(FXPath);
+    return std::max(0, FReader->RowCount());
 }
 
 void TSorrel3XMLDoc::SaveConfiguration(TCustomIniFile& ini)
 {
-    TSorrel3::SaveConfiguration(ini);
+    TSorrel3TableReader::SaveConfiguration(ini);
     ini.WriteInteger(kXmlSection, "SkipLines", SkipFirstRows());
 }
 
 void TSorrel3XMLDoc::LoadConfiguration(TCustomIniFile& ini)
 {
-    TSorrel3::LoadConfiguration(ini);
+    TSorrel3TableReader::LoadConfiguration(ini);
     SetSkipFirstRows(ini.ReadInteger(kXmlSection, "SkipLines", SkipFirstRows()));
 }
 

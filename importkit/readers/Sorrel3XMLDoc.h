@@ -5,7 +5,7 @@
 // parsed by libxml2 with the refusing loader of foundation/util/XmlCheck (no entity
 // substitution, no DTD load, no network); entity references yield no text.
 
-#include "importkit/base/Sorrel3.h"
+#include "importkit/base/Sorrel3TableReader.h"
 #include "importkit/readers/Sorrel3ReaderEnums.h"
 
 #include <QByteArray>
@@ -65,7 +65,7 @@ private:
 
 // Imports the rows of the table of an XPath selection. Map lines are "Field=n": the n-th
 // column (1-based; 1 the node name, 2 its text). SkipFirstRows 1 passes over the titles.
-class TSorrel3XMLDoc : public TSorrel3 {
+class TSorrel3XMLDoc : public TSorrel3TableReader {
     Q_OBJECT
     Q_PROPERTY(QString XPath READ XPath WRITE SetXPath)
     Q_PROPERTY(harlock::sorrel::TReaderEnums::TXMLDataLocation DataLocation READ DataLocation WRITE
@@ -84,24 +84,17 @@ public:
     void SaveConfiguration(TCustomIniFile& ini) override;
 
 protected:
-    void BeforeImport() override;
-    void AfterImport() override;
-    void StartImport() override { FRowIndex = 0; }
-    bool HasMoreRows() override { return FReader && FRowIndex < FRowsToImport + SkipFirstRows(); }
-    bool SkipRow() override { return SkipFirstRows() > 0 && FRowIndex < SkipFirstRows(); }
-    void FillImportRow() override;
-    int ImportRow() override { return StandardImportRow(); }
-    void NextRow() override { ++FRowIndex; }
-    void FinishImport() override { StandardFinishImport(); }
+    int OpenSource() override;
+    void CloseSource() override { FReader.reset(); }
+    QString CellText(const TSorrelMapLine& line, int row) override
+    {
+        return FReader->Cell(line.Column, row);
+    }
 
 private:
     QString FXPath;
     sorrel::TXMLDataLocation FDataLocation = sorrel::TReaderEnums::tlAttributes;
     std::unique_ptr<sorrel::TXMLDocFile> FReader;
-    QStringList FMapNames;
-    std::vector<int> FMapCols; // 0-based
-    int FRowIndex = 0;
-    int FRowsToImport = 0;
 };
 
 } // namespace harlock
