@@ -965,9 +965,13 @@ bool TfmVDBD::OpenDiagram(const QString& fileName)
     try {
         if (vDBDReadProjectForm(bytes, fileName, historyBytes, diagramBytes)) {
             history.reset(CreateMetaObject<TIFProject>(nullptr));
+            // Bound first: binding empties the recorded drops.
+            if (TIFDatabase* db = IFDatabase())
+                history->Assign(db);
             QBuffer stream(&historyBytes);
             stream.open(QIODevice::ReadOnly);
-            history->LoadFromStream(stream);
+            // The drops the file recorded are steps Undo takes back.
+            history->LoadFromStream(stream, true);
         }
     } catch (const std::exception& e) {
         showError(QString::fromUtf8(e.what()));
@@ -998,6 +1002,7 @@ bool TfmVDBD::OpenDiagram(const QString& fileName)
     if (tlErrors->count() > 0)
         FSavedText.clear();
     UpdateCaption();
+    UpdateChangeActions();
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "designer/window/VDBDF.h"
 
 #include "ibmodel/IBGlobal.h"
+#include "ibmodel/IBProject.h"
 #include "ibmodel/IBTables.h"
 
 #include "designer/canvas/vDBDesignWindow.h"
@@ -30,6 +31,7 @@
 #include "tests/shell/helpers/TempRegistry.h"
 #include "tests/support/CancelAtFirstRow.h"
 #include "widgets/bars/BarManager.h"
+#include "widgets/core/Actions.h"
 #include "widgets/treelist/TreeList.h"
 
 #include <QCoreApplication>
@@ -387,6 +389,61 @@ TEST_F(DesignerWindowLive, SavedDiagramReopensAndAMissingTableMarksItChanged)
     ASSERT_EQ(window->ErrorList()->count(), 1);
     EXPECT_TRUE(window->ErrorList()->item(0)->text().contains("DW_LINE"));
     EXPECT_TRUE(window->HasUnsavedChanges());
+}
+
+// The older form whose history recorded a drop: on the window's database the drop stays
+// recorded and Undo takes it back; a history cut short is refused and the loaded one stays.
+TEST_F(DesignerWindowLive, AProjectFormWithARecordedDropEnablesUndoAndATruncatedOneIsRefused)
+{
+    window->PlaceTables({"DW_CUST"}, QPoint(10, 10));
+    const QByteArray diagram = window->GetDiagramText();
+    auto utf16 = [](const QString& text) {
+        QByteArray bytes("\xff\xfe", 2);
+        bytes.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+        return bytes;
+    };
+    const QByteArray history = utf16(QStringLiteral(
+        "<TIFProject><Tables><TIFTable><Name>DW_GONE</Name></TIFTable></Tables><ScriptList>"
+        "<TIFProjectScriptItem><Name>DW_GONE</Name><ObjectType>1</ObjectType><ParentName></ParentName>"
+        "<ParentObjectType>0</ParentObjectType></TIFProjectScriptItem></ScriptList></TIFProject>"));
+    auto project = [&](uint32_t length, const QByteArray& rest) {
+        QByteArray bytes = "PROJECT";
+        for (int i = 0; i < 4; ++i)
+            bytes.append(char((length >> (8 * i)) & 0xff));
+        return bytes + rest;
+    };
+    struct TCase {
+        const char* Name;
+        QByteArray Bytes;
+        bool Loads;
+    };
+    TIFProject* loaded = nullptr;
+    for (const TCase& c : {TCase{"recorded drop", project(uint32_t(history.size()), history + diagram), true},
+                           TCase{"cut short", project(uint32_t(history.size()), history.left(20)), false}}) {
+        SCOPED_TRACE(c.Name);
+        const QString name = dir.filePath(QStringLiteral("%1.ddg").arg(QLatin1String(c.Name)));
+        QFile file(name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.Bytes);
+        file.close();
+        shownErrors.clear();
+        EXPECT_EQ(window->OpenDiagram(name), c.Loads);
+        EXPECT_EQ(shownErrors.size(), c.Loads ? 0 : 1);
+        EXPECT_EQ(window->GetDiagramText(), diagram);
+        if (c.Loads)
+            loaded = window->ChangeHistory();
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(window->ChangeHistory(), loaded);
+        ASSERT_EQ(loaded->ScriptList()->Count(), 1);
+        EXPECT_EQ(loaded->ScriptList()->Items(0)->DropStatement, "DROP TABLE DW_GONE;");
+        EXPECT_TRUE(window->UndoAction()->isEnabled());
+        EXPECT_FALSE(window->RedoAction()->isEnabled());
+    }
+    window->UndoAction()->trigger();
+    EXPECT_EQ(loaded->ScriptList()->Count(), 0);
+    EXPECT_FALSE(window->UndoAction()->isEnabled());
+    EXPECT_TRUE(window->RedoAction()->isEnabled());
+    EXPECT_NE(window->Model()->FindTable(window->Model()->CurrentPage(), "DW_CUST"), nullptr);
 }
 
 TEST_F(DesignerWindowLive, UnsavedChangesAskBeforeTheyAreLost)
