@@ -1,5 +1,7 @@
 #include "designer/diagram/vDBDRelations.h"
 
+#include "designer/diagram/vDBDModel.h"
+
 #include "shell/dialogs/dnDialogs.h"
 
 #include <algorithm>
@@ -605,6 +607,9 @@ void TvDBDRelation::BeforePopup()
 {
     if (TvDBDHostModel* model = vDBDHostModel(this))
         model->PopupObject = this;
+    // The diagram's menu for foreign keys, as the model holds it now.
+    if (auto* model = qobject_cast<TvDBDModel*>(vDBDHostModel(this)))
+        PopupMenu = model->RelationPopupMenu;
 }
 
 void TvDBDVirtualRelation::DblClick(IvDBDWindow* window, TMouseButton button, TShiftState shift,
@@ -618,6 +623,8 @@ void TvDBDVirtualRelation::BeforePopup()
 {
     if (TvDBDHostModel* model = vDBDHostModel(this))
         model->PopupObject = this;
+    if (auto* model = qobject_cast<TvDBDModel*>(vDBDHostModel(this)))
+        PopupMenu = model->VirtualRelationPopupMenu;
 }
 
 TvDBDVirtualRelation::TvDBDVirtualRelation(TvDBDCustomModelPage* page,

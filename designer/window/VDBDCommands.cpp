@@ -267,6 +267,27 @@ void TfmVDBD::CreateCommands()
     for (const char* name : {"aEditTable", "aNewTable", "aDropTable", "aRemoveTable", "aEditField", "aNewField",
                              "aDropField", "aEditForeignKey", "aDropForeignKey"})
         add(QString::fromLatin1(name), QString(), [] {});
+    add(QStringLiteral("aEditVirtualRelation"), Loc("sRenameVirtualRelation", "Rename Virtual Relation"), [this] {
+        if (auto* relation = qobject_cast<TvDBDVirtualRelation*>(dm->PopupObject))
+            dm->DoEditVirtualRelation(relation);
+    });
+    add(QStringLiteral("aDropVirtualRelation"), Loc("sDropVirtualRelation", "Drop Virtual Relation"), [this] {
+        auto* relation = qobject_cast<TvDBDVirtualRelation*>(dm->PopupObject);
+        if (!relation)
+            return;
+        const QString text = FormatString(
+            Loc("sAreYouSureDropVR", "Are you sure to drop virtual relation '%s'?"), {relation->Name()});
+        const bool yes = OnConfirmDropVirtualRelation
+                             ? OnConfirmDropVirtualRelation(text)
+                             : QMessageBox::question(this, windowTitle(), text, QMessageBox::Yes | QMessageBox::No) ==
+                                   QMessageBox::Yes;
+        if (!yes)
+            return;
+        // Hidden, not freed: undo brings it back.
+        dm->PushUndo(relation, false);
+        relation->SetVisible(false);
+        Main->viewport()->update();
+    });
     FCommands.value(QStringLiteral("aNewTable"))->setText(Loc("sNewTable", "New Table..."));
     FCommands.value(QStringLiteral("aNewField"))->setText(Loc("sNewField", "New Field..."));
     add(QStringLiteral("aSaveAsPicture"), Loc("sSaveAsPicture", "Save as Picture..."), [this] { ExecuteSavePicture(); })
@@ -491,6 +512,8 @@ void TfmVDBD::CreateCommands()
                                {"aEditField", "aNewField", "aDropField", nullptr, "aEditTable", "aNewTable", "aDropTable",
                                 "aRemoveTable", nullptr, "aSelectFields", "aHideSubitems", "aResetStyle"});
     dm->RelationPopupMenu = popup(QStringLiteral("pmRelation"), {"aEditForeignKey", "aDropForeignKey", nullptr, "aResetStyle"});
+    dm->VirtualRelationPopupMenu =
+        popup(QStringLiteral("pmVirtualRelation"), {"aEditVirtualRelation", "aDropVirtualRelation", nullptr, "aResetStyle"});
     dm->PagePopupMenu = popup(QStringLiteral("pmPage"),
                               {"aSelectAll", "aSelectAllHeaders", "aSelectAllFields", nullptr, "aZoomIn", "aZoomOut",
                                "aZoomRect", "aFitModel", nullptr, "bbDrawGrid", "bbSnapToGrid", nullptr, "bbPKFirst",

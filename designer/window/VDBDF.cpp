@@ -59,6 +59,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHash>
+#include <QInputDialog>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QSaveFile>
@@ -294,7 +295,8 @@ TfmVDBD::~TfmVDBD()
     // The bars hand their hosted controls back to the window while it is whole.
     delete FBars;
     FBars = nullptr;
-    dm->FieldPopupMenu = dm->TablePopupMenu = dm->RelationPopupMenu = dm->PagePopupMenu = nullptr;
+    dm->FieldPopupMenu = dm->TablePopupMenu = dm->RelationPopupMenu = dm->VirtualRelationPopupMenu = dm->PagePopupMenu =
+        nullptr;
     FNavigator->SetModel(nullptr);
     Main->SetModel(nullptr);
 }
@@ -574,17 +576,42 @@ void TfmVDBD::BindHostEvents()
     dm->DropFuncs = [this](QObject*, const std::vector<TvDBDFloatObject*>& l, bool& refresh) {
         DropObjectsFromDatabase(l, nkFunction, refresh);
     };
-    dm->DropTableColumns = [this](QObject*, const std::vector<TvDBDFloatObject*>& l, bool& refresh) {
-        DropTableColumns(l, refresh);
-    };
-    dm->DropRelation = [this](QObject*, const QString& relName, const QString& pkTable, bool& refresh) {
-        DropRelation(relName, pkTable, refresh);
+    dm->DropTableColumns = [this](QObject*, const std::vector<TvDBDFloatObject*>& l,
+                                  bool& refresh) { DropTableColumns(l, refresh); };
+    dm->DropRelation = [this](QObject*, const QString& relName, const QString& pkTable,
+                              bool& refresh) { DropRelation(relName, pkTable, refresh); };
+    // A virtual relation is the diagram's own: it is named here, and from the first one on
+    // the window renames them.
+    dm->TvDBDModelEvents::CreateVirtualRelation = [this](QObject*, QString& relName, const QString&,
+                                                         QString&, QString&, QString&, QString&) {
+        if (!dm->EditVirtualRelation)
+            dm->EditVirtualRelation = [this](QObject*, QString& name, const QString&, QString&,
+                                             QString&, QString&, QString&, bool& refresh) {
+                name = AskVirtualRelationName(name);
+                refresh = true;
+            };
+        relName = AskVirtualRelationName(relName);
+        return true;
     };
     dm->OnError = [this](QObject*, int32_t, const QString& text) {
         TMetaDatabase* db = GetDatabase();
-        AddError(FormatString(Loc("sObjectNotFoundInDatabase", "Object '%s' not found in database '%s'"),
-                              {text, db ? QString::fromUtf8(db->GetAlias()) : QString()}));
+        AddError(
+            FormatString(Loc("sObjectNotFoundInDatabase", "Object '%s' not found in database '%s'"),
+                         {text, db ? QString::fromUtf8(db->GetAlias()) : QString()}));
     };
+}
+
+QString TfmVDBD::AskVirtualRelationName(const QString& name)
+{
+    QString answer = name;
+    bool ok = false;
+    if (OnAskVirtualRelationName)
+        ok = OnAskVirtualRelationName(answer);
+    else
+        answer = QInputDialog::getText(this, Loc("sVirtualRelationA", "Virtual Relation"),
+                                       Loc("sVirtualRelationName", "Virtual relation name"), QLineEdit::Normal, name,
+                                       &ok);
+    return ok ? answer : name;
 }
 
 // ---- Pages ----

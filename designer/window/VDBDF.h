@@ -266,6 +266,10 @@ public:
     std::function<int(const QString& text)> OnAskPendingChanges;
     // Yes to dropping the selected fields.
     std::function<bool(const QString& text)> OnConfirmDropFields;
+    // Yes to dropping a virtual relation.
+    std::function<bool(const QString& text)> OnConfirmDropVirtualRelation;
+    // A virtual relation's name, asked from the given one; false when cancelled.
+    std::function<bool(QString& name)> OnAskVirtualRelationName;
     std::function<void(const QString& text)> OnInformation;
     std::function<void(const QString& text)> OnShowError;
     // The private copy a read runs on: reading true before its worker starts, false once the
@@ -283,6 +287,8 @@ protected:
 
 private:
     void BindHostEvents();
+    // The name the user gives a virtual relation; the given one when cancelled.
+    QString AskVirtualRelationName(const QString& name);
     void StoreDiagramName();
     void RefreshObjectList();
     void SyncTabs();

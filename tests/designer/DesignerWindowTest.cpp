@@ -8,6 +8,7 @@
 #include "designer/diagram/vDBDModel.h"
 #include "designer/diagram/vDBDModelOptions.h"
 #include "designer/diagram/vDBDItems.h"
+#include "designer/diagram/vDBDRelations.h"
 #include "designer/diagram/vDBDTables.h"
 #include "metamodel/servers/NodeKinds.h"
 #include "settings/IBOptions.h"
@@ -16,6 +17,7 @@
 #include "shell/TolvBaseF.h"
 #include "tests/designer/FakeHost.h"
 #include "tests/shell/helpers/TempRegistry.h"
+#include "widgets/core/Actions.h"
 #include "widgets/navbar/NavBar.h"
 #include "widgets/treelist/TreeList.h"
 
@@ -28,6 +30,9 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
 
 using namespace harlock;
 using namespace harlock::test;
@@ -319,6 +324,79 @@ TEST_F(DesignerWindow, TheProjectFormLoadsItsHistoryAndATruncatedOneIsRefused)
             EXPECT_EQ(window->GetDiagramText(), before);
         }
     }
+}
+
+// A virtual relation is named when it is made (the proposal kept when the question is
+// cancelled); from then on Rename Virtual Relation renames, before that it does nothing.
+TEST_F(DesignerWindow, VirtualRelationsAreNamedAndRenamed)
+{
+    ASSERT_EQ(window->PlaceTables({"CUSTOMERS", "ORDERS"}, QPoint(10, 10)), 2);
+    TvDBDModel* model = window->Model();
+    TvDBDCustomModelPage* page = model->CurrentPage();
+    TvDBDTable* customers = model->FindTable(page, "CUSTOMERS");
+    TvDBDTable* orders = model->FindTable(page, "ORDERS");
+    ASSERT_TRUE(customers && orders);
+    QStringList asked;
+    std::optional<QString> answer;
+    window->OnAskVirtualRelationName = [&](QString& name) {
+        asked << name;
+        if (answer)
+            name = *answer;
+        return answer.has_value();
+    };
+    auto rename = [&](TvDBDVirtualRelation* relation) {
+        model->PopupObject = relation;
+        window->PopupAction("aEditVirtualRelation")->trigger();
+    };
+    // One read from a file: no virtual relation was made in this window yet.
+    auto* loaded = TvDBDFloatObject::New<TvDBDVirtualRelation>(page, nullptr);
+    loaded->SetSource(orders);
+    loaded->SetDest(customers);
+    loaded->SetName("VR_FILE");
+    rename(loaded);
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_EQ(loaded->Name(), "VR_FILE");
+
+    struct TCase {
+        const char* Name;
+        std::function<TvDBDVirtualRelation*()> Act;
+        std::optional<QString> Answer;
+        QString Asked, Result;
+    };
+    TvDBDVirtualRelation* made = nullptr;
+    for (const TCase& c : std::vector<TCase>{
+             {"made, named", [&] { return made = model->CreateVirtualRelation(customers, orders); }, "VR_ONE",
+              "vr_ORDERS_CUSTOMERS", "VR_ONE"},
+             {"made, cancelled", [&] { return model->CreateVirtualRelation(customers, orders); }, std::nullopt,
+              "vr_ORDERS_CUSTOMERS", "vr_ORDERS_CUSTOMERS"},
+             {"renamed", [&] { rename(made); return made; }, "VR_TWO", "VR_ONE", "VR_TWO"},
+             {"rename cancelled", [&] { rename(made); return made; }, std::nullopt, "VR_TWO", "VR_TWO"},
+             {"the file's one renamed", [&] { rename(loaded); return loaded; }, "VR_THREE", "VR_FILE", "VR_THREE"}}) {
+        SCOPED_TRACE(c.Name);
+        asked.clear();
+        answer = c.Answer;
+        TvDBDVirtualRelation* relation = c.Act();
+        ASSERT_NE(relation, nullptr);
+        EXPECT_EQ(asked, QStringList{c.Asked});
+        EXPECT_EQ(relation->Name(), c.Result);
+    }
+    // Dropping asks and hides it for undo (shown first, as the create tool leaves it).
+    made->SetVisible(true);
+    QStringList questions;
+    bool yes = false;
+    window->OnConfirmDropVirtualRelation = [&](const QString& text) {
+        questions << text;
+        return yes;
+    };
+    model->PopupObject = made;
+    window->PopupAction("aDropVirtualRelation")->trigger();
+    EXPECT_TRUE(made->Visible());
+    yes = true;
+    window->PopupAction("aDropVirtualRelation")->trigger();
+    EXPECT_FALSE(made->Visible());
+    EXPECT_EQ(questions, QStringList(2, "Are you sure to drop virtual relation 'VR_TWO'?"));
+    model->Undo();
+    EXPECT_TRUE(made->Visible());
 }
 
 } // namespace
