@@ -115,6 +115,30 @@ bool Contains(const QStringList& list, const QString& name)
     return list.contains(name, Qt::CaseSensitive);
 }
 
+// The table a box names: what follows the first "." of a qualified name, else the name.
+QString BoxTableName(const TvDBDCustomItemsList* box)
+{
+    const QString name = box->Name();
+    const qsizetype dot = name.indexOf(QLatin1Char('.'));
+    return dot < 0 ? name : name.mid(dot + 1);
+}
+
+// The selected rows' column names, comma-separated, in row order.
+QString SelectedFieldNames(TvDBDCustomItemsList* box)
+{
+    QStringList names;
+    for (int i = 0; i < box->Items().Count(); ++i) {
+        TvDBDCustomItem* row = box->GetItem(i);
+        if (!row || !row->Selected())
+            continue;
+        QString name = row->AttrName();
+        if (name.isEmpty())
+            name = row->Text().section(QLatin1Char(':'), 0, 0);
+        names << name;
+    }
+    return names.join(QLatin1Char(','));
+}
+
 } // namespace
 
 TfmVDBD::TfmVDBD(QWidget* parent) : TfmBaseDBDependTool(parent)
@@ -563,6 +587,25 @@ void TfmVDBD::BindHostEvents()
                                                {QStringLiteral("Flag"), false}});
         if (refresh)
             columnChanged(table);
+    };
+    // Foreign keys are made and changed in the constraint editor, compiled when it closes
+    // unless the database is a project.
+    auto applyNow = [this] { return !qobject_cast<TIFProject*>(GetDatabase()); };
+    dm->CreateRelation = [open, applyNow](QObject*, bool& created, QString&, TvDBDCustomItemsList* pkTable,
+                                          TvDBDCustomItemsList* fkTable) {
+        created = pkTable && fkTable &&
+                  open(creators::kNewConstraint, {{QStringLiteral("TableName"), BoxTableName(pkTable)},
+                                                  {QStringLiteral("Kind"), int(ogForeignKeys)},
+                                                  {QStringLiteral("Flag"), applyNow()},
+                                                  {QStringLiteral("KeyFields"), SelectedFieldNames(pkTable)},
+                                                  {QStringLiteral("RefFields"), SelectedFieldNames(fkTable)},
+                                                  {QStringLiteral("RefTableName"), BoxTableName(fkTable)}});
+    };
+    dm->EditRelation = [open, applyNow](QObject*, const QString& relName, const QString& pkTable, bool& refresh) {
+        refresh = open(creators::kEditConstraint, {{QStringLiteral("Name"), relName},
+                                                   {QStringLiteral("TableName"), pkTable},
+                                                   {QStringLiteral("Kind"), int(ogForeignKeys)},
+                                                   {QStringLiteral("Flag"), applyNow()}});
     };
     dm->DropTables = [this](QObject*, const std::vector<TvDBDFloatObject*>& l, bool& refresh) {
         DropObjectsFromDatabase(l, nkTable, refresh);

@@ -11,6 +11,7 @@
 #include "designer/canvas/vDBDesignWindow.h"
 #include "designer/diagram/vDBDItems.h"
 #include "designer/diagram/vDBDModel.h"
+#include "designer/diagram/vDBDRelations.h"
 #include "designer/diagram/vDBDTables.h"
 #include "explorer/ExplorerRename.h"
 #include "metamodel/servers/CreatorNames.h"
@@ -715,6 +716,87 @@ TEST_F(DesignerWindowLive, BoxesOpenTheirEditorsThroughTheOpeners)
     calls.clear();
     model->DoEditTable(customers);
     EXPECT_TRUE(calls.isEmpty());
+}
+
+// A relation drawn between two boxes opens the constraint editor for a foreign key on the
+// box that holds it, referencing the other, with the selected rows as the column lists; a
+// foreign key opens its own editor.
+TEST_F(DesignerWindowLive, TheConstraintEditorGetsTheRelationsTablesAndFields)
+{
+    ASSERT_EQ(window->PlaceTables({"DW_CUST", "DW_ORD", "DW_LINE"}, QPoint(10, 10)), 3);
+    TvDBDModel* model = window->Model();
+    TvDBDCustomModelPage* page = model->CurrentPage();
+    TvDBDTable* customers = model->FindTable(page, "DW_CUST");
+    TvDBDTable* orders = model->FindTable(page, "DW_ORD");
+    TvDBDTable* lines = model->FindTable(page, "DW_LINE");
+    ASSERT_TRUE(customers && orders && lines);
+    QList<QVariantMap> calls;
+    bool changed = false;
+    for (const QString& opener : {creators::kNewConstraint, creators::kEditConstraint})
+        RegisterFormCreator(opener, [&, opener](QObject* request) -> QObject* {
+            QVariantMap call;
+            call["Opener"] = opener;
+            for (const QByteArray& name : request->dynamicPropertyNames())
+                call[QString::fromLatin1(name)] = request->property(name.constData());
+            calls << call;
+            request->setProperty("Changed", changed);
+            return nullptr;
+        });
+    auto select = [](TvDBDTable* box, const QStringList& columns) {
+        for (int i = 0; i < box->Items().Count(); ++i)
+            box->GetItem(i)->SetSelected(columns.contains(box->GetItem(i)->AttrName()));
+    };
+    TvDBDBaseRelation* key = nullptr;
+    for (int i = 0; i < page->AllObjects().Count() && !key; ++i)
+        if (auto* relation = qobject_cast<TvDBDRelation*>(page->AllObjects()[i]);
+            relation && relation->Name() == "FK_DW_ORD_CUST")
+            key = relation;
+    ASSERT_NE(key, nullptr);
+    struct TCase {
+        const char* Name;
+        std::function<bool()> Act;
+        QVariantMap Expected;
+        bool Changed;
+    };
+    const QVariant db = QVariant::fromValue<QObject*>(scratch->Source.get());
+    for (const TCase& c : std::vector<TCase>{
+             {"selected fields",
+              [&] {
+                  select(lines, {"ORD_ID", "QTY"});
+                  select(orders, {"ID"});
+                  return model->DoCreateRelation(lines, orders);
+              },
+              {{"Opener", creators::kNewConstraint}, {"TableName", "DW_LINE"}, {"RefTableName", "DW_ORD"},
+               {"KeyFields", "ORD_ID,QTY"}, {"RefFields", "ID"}, {"Kind", int(ogForeignKeys)}, {"Flag", true},
+               {"Database", db}},
+              true},
+             {"no fields selected, cancelled",
+              [&] {
+                  select(orders, {});
+                  select(customers, {});
+                  return model->DoCreateRelation(orders, customers);
+              },
+              {{"Opener", creators::kNewConstraint}, {"TableName", "DW_ORD"}, {"RefTableName", "DW_CUST"},
+               {"KeyFields", ""}, {"RefFields", ""}, {"Kind", int(ogForeignKeys)}, {"Flag", true}, {"Database", db}},
+              false},
+             {"foreign key edited",
+              [&] {
+                  model->DoEditRelation(key);
+                  return true;
+              },
+              {{"Opener", creators::kEditConstraint}, {"Name", "FK_DW_ORD_CUST"}, {"TableName", "DW_ORD"},
+               {"Kind", int(ogForeignKeys)}, {"Flag", true}, {"Database", db}},
+              true}}) {
+        SCOPED_TRACE(c.Name);
+        calls.clear();
+        changed = c.Changed;
+        EXPECT_EQ(c.Act(), c.Changed);
+        ASSERT_EQ(calls.size(), 1);
+        for (auto it = c.Expected.begin(); it != c.Expected.end(); ++it)
+            EXPECT_EQ(calls[0].value(it.key()), it.value()) << it.key().toStdString();
+    }
+    for (const QString& opener : {creators::kNewConstraint, creators::kEditConstraint})
+        UnregisterFormCreator(opener);
 }
 
 TEST_F(DesignerWindowLive, ObjectNodesDroppedOnTheCanvasStandInARowAndOtherDatabasesAreRefused)
