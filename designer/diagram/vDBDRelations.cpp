@@ -1,7 +1,5 @@
 #include "designer/diagram/vDBDRelations.h"
 
-#include "designer/diagram/vDBDModel.h"
-
 #include "shell/dialogs/dnDialogs.h"
 
 #include <algorithm>
@@ -605,11 +603,11 @@ void TvDBDRelation::DblClick(IvDBDWindow* window, TMouseButton button, TShiftSta
 
 void TvDBDRelation::BeforePopup()
 {
-    if (TvDBDHostModel* model = vDBDHostModel(this))
-        model->PopupObject = this;
     // The diagram's menu for foreign keys, as the model holds it now.
-    if (auto* model = qobject_cast<TvDBDModel*>(vDBDHostModel(this)))
+    if (TvDBDHostModel* model = vDBDHostModel(this)) {
+        model->PopupObject = this;
         PopupMenu = model->RelationPopupMenu;
+    }
 }
 
 void TvDBDVirtualRelation::DblClick(IvDBDWindow* window, TMouseButton button, TShiftState shift,
@@ -621,10 +619,10 @@ void TvDBDVirtualRelation::DblClick(IvDBDWindow* window, TMouseButton button, TS
 
 void TvDBDVirtualRelation::BeforePopup()
 {
-    if (TvDBDHostModel* model = vDBDHostModel(this))
+    if (TvDBDHostModel* model = vDBDHostModel(this)) {
         model->PopupObject = this;
-    if (auto* model = qobject_cast<TvDBDModel*>(vDBDHostModel(this)))
         PopupMenu = model->VirtualRelationPopupMenu;
+    }
 }
 
 TvDBDVirtualRelation::TvDBDVirtualRelation(TvDBDCustomModelPage* page,

@@ -14,8 +14,11 @@
 #include "designer/print/vDBDPrintJob.h"
 #include "designer/print/vDBDPrintPreview.h"
 #include "designer/window/vDBDOptionsF.h"
+#include "explorer/ExplorerOpeners.h"
 #include "foundation/locale/LanguageSource.h"
 #include "foundation/util/DelphiFormat.h"
+#include "metamodel/servers/CreatorNames.h"
+#include "metamodel/servers/NodeKinds.h"
 #include "shell/dialogs/BasePrintOptionsF.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "subeditors/DepTreePicture.h"
@@ -548,6 +551,18 @@ void TfmVDBD::CreateCommands()
         if (auto* relation = qobject_cast<TvDBDBaseRelation*>(dm->PopupObject))
             dm->DoDropRelation(relation);
     };
+    // A command whose editor is not installed stays off.
+    auto needs = [](const QString& opener) { return [opener](TAction* a) { a->setEnabled(HasOpener(opener)); }; };
+    FCommands.value(QStringLiteral("aEditTable"))->OnUpdate = needs(creators::kEditTable);
+    FCommands.value(QStringLiteral("aNewField"))->OnUpdate = needs(creators::kNewColumn);
+    FCommands.value(QStringLiteral("aEditField"))->OnUpdate = needs(creators::kEditColumn);
+    FCommands.value(QStringLiteral("aEditForeignKey"))->OnUpdate = needs(creators::kEditConstraint);
+    FCommands.value(QStringLiteral("bbCreateRelation"))->OnUpdate = needs(creators::kNewConstraint);
+    for (const auto& [name, kind] : {std::pair{"aNewTable", nkTable}, std::pair{"bbCreateTable", nkTable},
+                                     std::pair{"bbCreateView", nkView}, std::pair{"bbCreateProcedure", nkProcedure}})
+        FCommands.value(QString::fromLatin1(name))->OnUpdate = [this, kind](TAction* a) {
+            a->setEnabled(CanCreateObject(kind));
+        };
 
 }
 

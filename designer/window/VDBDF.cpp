@@ -39,6 +39,7 @@
 #include "servers/ObjectListController.h"
 #include "shell/TolvBaseF.h"
 #include "shell/dialogs/dnDialogs.h"
+#include "subeditors/ModalViewProcF.h"
 #include "widgets/bars/BarManager.h"
 #include "widgets/core/Actions.h"
 #include "widgets/core/DragRegistry.h"
@@ -47,6 +48,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QCursor>
 #include <QDir>
 #include <QFocusEvent>
 #include <QHBoxLayout>
@@ -588,6 +590,9 @@ void TfmVDBD::BindHostEvents()
         if (refresh)
             columnChanged(table);
     };
+    dm->CreateTable = [this](QObject*, bool& created, QString& name) { created = CreateObject(nkTable, name); };
+    dm->CreateView = [this](QObject*, bool& created, QString& name) { created = CreateObject(nkView, name); };
+    dm->CreateProc = [this](QObject*, bool& created, QString& name) { created = CreateObject(nkProcedure, name); };
     // Foreign keys are made and changed in the constraint editor, compiled when it closes
     // unless the database is a project.
     auto applyNow = [this] { return !qobject_cast<TIFProject*>(GetDatabase()); };
@@ -642,6 +647,77 @@ void TfmVDBD::BindHostEvents()
             FormatString(Loc("sObjectNotFoundInDatabase", "Object '%s' not found in database '%s'"),
                          {text, db ? QString::fromUtf8(db->GetAlias()) : QString()}));
     };
+}
+
+QPoint TfmVDBD::CursorPointL() const
+{
+    QPoint at;
+    if (Main->ViewPort())
+        Main->ViewPort()->ClientToLogical(Main->viewport()->mapFromGlobal(QCursor::pos()), at);
+    TvDBDCustomModelPage* page = dm->CurrentPage();
+    if (page && page->Options() && page->Options()->GetSnapToGrid()) {
+        QPoint snapped = at;
+        page->SnapPoint(at, snapped);
+        at = snapped;
+    }
+    return at;
+}
+
+bool TfmVDBD::CanCreateObject(int32_t kind) const
+{
+    if (!IFDatabase())
+        return false;
+    if (kind == nkTable)
+        return HasOpener(creators::kNewTableModal);
+    if (kind == nkView)
+        return HasOpener(creators::kNewViewModal);
+    return kind == nkProcedure;
+}
+
+bool TfmVDBD::CreateObject(int32_t kind, QString& name)
+{
+    TIFDatabase* db = IFDatabase();
+    TvDBDCustomModelPage* page = dm->CurrentPage();
+    if (!db || !page || !CanCreateObject(kind))
+        return false;
+    const QPoint at = CursorPointL();
+    bool created = false;
+    if (kind == nkProcedure) {
+        created = NewProcedureModal(db, name, !qobject_cast<TIFProject*>(db));
+    } else if (const TFormCreator* creator =
+                   FindFormCreator(kind == nkTable ? creators::kNewTableModal : creators::kNewViewModal)) {
+        QObject request;
+        request.setProperty("Database", QVariant::fromValue<QObject*>(db));
+        request.setProperty("Name", name);
+        (*creator)(&request);
+        created = request.property("Changed").toBool();
+        if (created)
+            name = request.property("Name").toString();
+    }
+    if (!created || name.isEmpty())
+        return false;
+    // The explorer shows the new object, in the database a project stands for.
+    TMetaDatabase* shown = db;
+    if (auto* project = qobject_cast<TIFProject*>(db); project && project->Source())
+        shown = project->Source();
+    TExplorerActionHooks& hooks = ExplorerActionHooks();
+    if (hooks.RefreshObjects)
+        hooks.RefreshObjects(GetObjectKindGroup(kind), shown, {name});
+    if (hooks.ShowObjectNode)
+        hooks.ShowObjectNode(name, kind, shown);
+    // The box reads the new object from the window's model.
+    const int32_t modelKind = kind == nkTable ? ifobTable : kind == nkView ? ifobView : ifobProcedure;
+    if (!FindModelObject(modelKind, name))
+        ReadCollections({modelKind});
+    RefreshObjectList();
+    // At the cursor: the model's own placement then finds this box.
+    if (kind == nkTable)
+        dm->AddTable(page, name, at);
+    else if (kind == nkView)
+        dm->AddView(page, name, at);
+    else
+        dm->AddProcedure(page, name, at);
+    return true;
 }
 
 QString TfmVDBD::AskVirtualRelationName(const QString& name)

@@ -287,6 +287,17 @@ protected:
 
 private:
     void BindHostEvents();
+    // The mouse cursor's place on the current page, snapped when the page snaps.
+    QPoint CursorPointL() const;
+
+public:
+    // A new table, view or procedure (node kind) through its dialog, its box at the mouse
+    // cursor; name: the proposal, then the created object's name. False when none was made.
+    bool CreateObject(int32_t kind, QString& name);
+    // The dialog for the kind is there (and a database to make it in).
+    bool CanCreateObject(int32_t kind) const;
+
+private:
     // The name the user gives a virtual relation; the given one when cancelled.
     QString AskVirtualRelationName(const QString& name);
     void StoreDiagramName();

@@ -9,6 +9,7 @@
 #include "ibmodel/IBTables.h"
 
 #include "designer/canvas/vDBDesignWindow.h"
+#include "designer/core/vDBDClasses.h"
 #include "designer/diagram/vDBDItems.h"
 #include "designer/diagram/vDBDModel.h"
 #include "designer/diagram/vDBDRelations.h"
@@ -36,12 +37,14 @@
 #include "widgets/treelist/TreeList.h"
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QPointer>
 #include <QListWidget>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 
@@ -796,6 +799,110 @@ TEST_F(DesignerWindowLive, TheConstraintEditorGetsTheRelationsTablesAndFields)
             EXPECT_EQ(calls[0].value(it.key()), it.value()) << it.key().toStdString();
     }
     for (const QString& opener : {creators::kNewConstraint, creators::kEditConstraint})
+        UnregisterFormCreator(opener);
+}
+
+// The create tools make the object in its dialog, tell the explorer and put the box at the
+// mouse cursor; a cancelled dialog changes nothing, and without the dialog the tool is off.
+TEST_F(DesignerWindowLive, ObjectsMadeFromTheDiagramLandAtTheCursor)
+{
+    window->resize(900, 700);
+    window->show();
+    TvDBDModel* model = window->Model();
+    TvDBDCustomModelPage* page = model->CurrentPage();
+    qobject_cast<TvDBDCustomModelOptions*>(page->Options())->SetSnapToGrid(false);
+    const QStringList commands{"aNewTable", "bbCreateTable", "bbCreateView", "aEditTable", "aNewField", "aEditField",
+                               "aEditForeignKey", "bbCreateRelation"};
+    auto enabled = [&] {
+        QStringList on;
+        for (const QString& name : commands)
+            if (TAction* a = window->PopupAction(name); a->Update() && a->isEnabled())
+                on << name;
+        return on;
+    };
+    EXPECT_EQ(enabled(), QStringList());
+
+    struct TCall {
+        QString Opener, Name;
+        QObject* Database;
+    };
+    QList<TCall> calls;
+    QString answer, statement;
+    const QStringList openers{creators::kNewTableModal, creators::kNewViewModal, creators::kEditTable,
+                              creators::kNewColumn,     creators::kEditColumn,   creators::kEditConstraint,
+                              creators::kNewConstraint};
+    for (const QString& opener : openers)
+        RegisterFormCreator(opener, [&, opener](QObject* request) -> QObject* {
+            calls.append({opener, request->property("Name").toString(), request->property("Database").value<QObject*>()});
+            // The dialog made the object on the server.
+            const bool made = !answer.isEmpty() && scratch->Admin.exec(statement);
+            request->setProperty("Changed", made);
+            if (made)
+                request->setProperty("Name", answer);
+            return nullptr;
+        });
+    EXPECT_EQ(enabled(), commands);
+    QStringList told;
+    ExplorerActionHooks().RefreshObjects = [&](int32_t group, TMetaDatabase* database, const QStringList& names) {
+        EXPECT_EQ(database, scratch->Source.get());
+        told << QStringLiteral("refresh %1 %2").arg(group).arg(names.join(','));
+    };
+    ExplorerActionHooks().ShowObjectNode = [&](const QString& name, int32_t kind, TMetaDatabase* database) {
+        EXPECT_EQ(database, scratch->Source.get());
+        told << QStringLiteral("show %1 %2").arg(name).arg(kind);
+    };
+    struct TCase {
+        const char* Name;
+        std::function<TvDBDCustomItemsList*()> Act;
+        QString Opener, Answer, Statement;
+        QPoint Cursor;
+        QStringList Told;
+    };
+    const QPoint origin = window->Canvas()->GetVisibleRectL().TopLeft();
+    for (const TCase& c : std::vector<TCase>{
+             {"table", [&] { return model->NewTable(page, QPoint(5, 5)); }, creators::kNewTableModal, "DW_NEW",
+              "create table DW_NEW (ID integer, NOTE varchar(10))", QPoint(150, 90),
+              {QStringLiteral("refresh %1 DW_NEW").arg(ogTables), QStringLiteral("show DW_NEW %1").arg(nkTable)}},
+             {"table cancelled", [&] { return model->NewTable(page, QPoint(5, 5)); }, creators::kNewTableModal, "", "",
+              QPoint(300, 90), {}},
+             {"table by the create tool",
+              [&]() -> TvDBDCustomItemsList* {
+                  window->ToggleAction("bbCreateTable")->trigger();
+                  QTest::mouseClick(window->Canvas()->viewport(), Qt::LeftButton, {}, QPoint(500, 90));
+                  return model->FindTable(page, "DW_TOOL");
+              },
+              creators::kNewTableModal, "DW_TOOL", "create table DW_TOOL (ID integer)", QPoint(500, 90),
+              {QStringLiteral("refresh %1 DW_TOOL").arg(ogTables), QStringLiteral("show DW_TOOL %1").arg(nkTable)}},
+             {"view", [&] { return model->NewView(page, QPoint(5, 5)); }, creators::kNewViewModal, "DW_NEWV",
+              "create view DW_NEWV (ID) as select ID from DW_CUST", QPoint(320, 260),
+              {QStringLiteral("refresh %1 DW_NEWV").arg(ogViews), QStringLiteral("show DW_NEWV %1").arg(nkView)}}}) {
+        SCOPED_TRACE(c.Name);
+        calls.clear();
+        told.clear();
+        answer = c.Answer;
+        statement = c.Statement;
+        QCursor::setPos(window->Canvas()->viewport()->mapToGlobal(c.Cursor));
+        TvDBDCustomItemsList* box = c.Act();
+        ASSERT_EQ(calls.size(), 1);
+        EXPECT_EQ(calls[0].Opener, c.Opener);
+        EXPECT_EQ(calls[0].Name, QString());
+        EXPECT_EQ(calls[0].Database, scratch->Source.get());
+        EXPECT_EQ(told, c.Told);
+        if (c.Answer.isEmpty()) {
+            EXPECT_EQ(box, nullptr);
+            continue;
+        }
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->Name(), c.Answer);
+        EXPECT_EQ(box->GetBasePoint(), origin + c.Cursor);
+        EXPECT_TRUE(box->Selected());
+        EXPECT_GT(box->Items().Count(), 0);
+    }
+    EXPECT_EQ(BoxNames(page), QStringList({"DW_NEW", "DW_NEWV", "DW_TOOL"}));
+    EXPECT_EQ(model->Adder(), nullptr);
+    ExplorerActionHooks().RefreshObjects = nullptr;
+    ExplorerActionHooks().ShowObjectNode = nullptr;
+    for (const QString& opener : openers)
         UnregisterFormCreator(opener);
 }
 

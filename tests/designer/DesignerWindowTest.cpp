@@ -380,6 +380,17 @@ TEST_F(DesignerWindow, VirtualRelationsAreNamedAndRenamed)
         EXPECT_EQ(asked, QStringList{c.Asked});
         EXPECT_EQ(relation->Name(), c.Result);
     }
+    // Foreign keys and virtual relations open the window's menus for them.
+    TvDBDRelation* key = nullptr;
+    for (int i = 0; i < page->AllObjects().Count() && !key; ++i)
+        key = qobject_cast<TvDBDRelation*>(page->AllObjects()[i]);
+    ASSERT_NE(key, nullptr);
+    for (TvDBDFloatObject* relation : {static_cast<TvDBDFloatObject*>(key), static_cast<TvDBDFloatObject*>(made)}) {
+        relation->BeforePopup();
+        EXPECT_EQ(model->PopupObject, relation);
+        ASSERT_NE(relation->PopupMenu, nullptr);
+        EXPECT_EQ(relation->PopupMenu, relation == key ? model->RelationPopupMenu : model->VirtualRelationPopupMenu);
+    }
     // Dropping asks and hides it for undo (shown first, as the create tool leaves it).
     made->SetVisible(true);
     QStringList questions;
