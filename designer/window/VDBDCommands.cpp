@@ -2,7 +2,7 @@
 // spacing, fonts and colours, zoom and the navigator, the grid and style toggles, the popup
 // captions, pictures of the page and printing.
 
-#include "designer/window/VDBDF.h"
+#include "designer/window/BaseVDBDF.h"
 
 #include "designer/canvas/vDBDesignWindow.h"
 #include "designer/diagram/vDBDItems.h"
@@ -14,10 +14,8 @@
 #include "designer/print/vDBDPrintJob.h"
 #include "designer/print/vDBDPrintPreview.h"
 #include "designer/window/vDBDOptionsF.h"
-#include "explorer/ExplorerOpeners.h"
 #include "foundation/locale/LanguageSource.h"
 #include "foundation/util/DelphiFormat.h"
-#include "metamodel/servers/CreatorNames.h"
 #include "metamodel/servers/NodeKinds.h"
 #include "shell/dialogs/BasePrintOptionsF.h"
 #include "shell/dialogs/dnDialogs.h"
@@ -160,7 +158,7 @@ protected:
 
 // ---- Set-up ----
 
-void TfmVDBD::CreateCommands()
+void TfmBaseVDBD::CreateCommands()
 {
     TActionList* actions = ObjectActions();
     auto add = [this, actions](const QString& name, const QString& caption, std::function<void()> run) {
@@ -551,22 +549,10 @@ void TfmVDBD::CreateCommands()
         if (auto* relation = qobject_cast<TvDBDBaseRelation*>(dm->PopupObject))
             dm->DoDropRelation(relation);
     };
-    // A command whose editor is not installed stays off.
-    auto needs = [](const QString& opener) { return [opener](TAction* a) { a->setEnabled(HasOpener(opener)); }; };
-    FCommands.value(QStringLiteral("aEditTable"))->OnUpdate = needs(creators::kEditTable);
-    FCommands.value(QStringLiteral("aNewField"))->OnUpdate = needs(creators::kNewColumn);
-    FCommands.value(QStringLiteral("aEditField"))->OnUpdate = needs(creators::kEditColumn);
-    FCommands.value(QStringLiteral("aEditForeignKey"))->OnUpdate = needs(creators::kEditConstraint);
-    FCommands.value(QStringLiteral("bbCreateRelation"))->OnUpdate = needs(creators::kNewConstraint);
-    for (const auto& [name, kind] : {std::pair{"aNewTable", nkTable}, std::pair{"bbCreateTable", nkTable},
-                                     std::pair{"bbCreateView", nkView}, std::pair{"bbCreateProcedure", nkProcedure}})
-        FCommands.value(QString::fromLatin1(name))->OnUpdate = [this, kind](TAction* a) {
-            a->setEnabled(CanCreateObject(kind));
-        };
 
 }
 
-void TfmVDBD::SelectCreateTool(const QString& name)
+void TfmBaseVDBD::SelectCreateTool(const QString& name)
 {
     TvDBDCustomModelPage* page = dm->CurrentPage();
     if (name == QLatin1String("bbSelect") || !page) {
@@ -602,10 +588,10 @@ void TfmVDBD::SelectCreateTool(const QString& name)
     FCommands.value(name)->setChecked(true);
 }
 
-TAction* TfmVDBD::ToggleAction(const QString& name) const { return FCommands.value(name); }
-TAction* TfmVDBD::PopupAction(const QString& name) const { return FCommands.value(name); }
+TAction* TfmBaseVDBD::ToggleAction(const QString& name) const { return FCommands.value(name); }
+TAction* TfmBaseVDBD::PopupAction(const QString& name) const { return FCommands.value(name); }
 
-TAction* TfmVDBD::StyleAction(TFont::TFontStyle style) const
+TAction* TfmBaseVDBD::StyleAction(TFont::TFontStyle style) const
 {
     switch (style) {
     case TFont::fsBold:
@@ -621,7 +607,7 @@ TAction* TfmVDBD::StyleAction(TFont::TFontStyle style) const
 
 // ---- Selection ----
 
-void TfmVDBD::SelectAllFields()
+void TfmBaseVDBD::SelectAllFields()
 {
     TvDBDCustomModelPage* page = dm->CurrentPage();
     if (!page)
@@ -632,7 +618,7 @@ void TfmVDBD::SelectAllFields()
     UpdateStyleControls();
 }
 
-void TfmVDBD::SelectAllObjects()
+void TfmBaseVDBD::SelectAllObjects()
 {
     TvDBDCustomModelPage* page = dm->CurrentPage();
     if (!page)
@@ -641,14 +627,14 @@ void TfmVDBD::SelectAllObjects()
     SelectAllFields();
 }
 
-void TfmVDBD::SelectAllHeaders()
+void TfmBaseVDBD::SelectAllHeaders()
 {
     if (TvDBDCustomModelPage* page = dm->CurrentPage())
         page->SelectAll();
     UpdateStyleControls();
 }
 
-void TfmVDBD::SelectFields()
+void TfmBaseVDBD::SelectFields()
 {
     TvDBDCustomModelPage* page = dm->CurrentPage();
     if (!page || page->SelectedCount() == 0)
@@ -661,7 +647,7 @@ void TfmVDBD::SelectFields()
     UpdateStyleControls();
 }
 
-std::vector<TvDBDCustomItemsList*> TfmVDBD::SelectedBoxes() const
+std::vector<TvDBDCustomItemsList*> TfmBaseVDBD::SelectedBoxes() const
 {
     std::vector<TvDBDCustomItemsList*> boxes;
     TvDBDCustomModelPage* page = dm->CurrentPage();
@@ -673,7 +659,7 @@ std::vector<TvDBDCustomItemsList*> TfmVDBD::SelectedBoxes() const
 
 // ---- Alignment ----
 
-bool TfmVDBD::AlignSelection(TVDBDAlignCommand command)
+bool TfmBaseVDBD::AlignSelection(TVDBDAlignCommand command)
 {
     TvDBDCustomModelPage* page = dm->CurrentPage();
     if (!page)
@@ -761,7 +747,7 @@ bool TfmVDBD::AlignSelection(TVDBDAlignCommand command)
 
 // ---- Fonts and colours ----
 
-void TfmVDBD::ForSelection(const std::function<void(TvDBDFloatObject*)>& change)
+void TfmBaseVDBD::ForSelection(const std::function<void(TvDBDFloatObject*)>& change)
 {
     TvDBDCustomModelPage* page = dm->CurrentPage();
     if (!page || page->SelectedCount() == 0)
@@ -778,7 +764,7 @@ void TfmVDBD::ForSelection(const std::function<void(TvDBDFloatObject*)>& change)
     UpdateStyleControls();
 }
 
-void TfmVDBD::SetSelectionFontName(const QString& name)
+void TfmBaseVDBD::SetSelectionFontName(const QString& name)
 {
     if (name.isEmpty())
         return;
@@ -787,7 +773,7 @@ void TfmVDBD::SetSelectionFontName(const QString& name)
     FUpdatingStyle = false;
 }
 
-void TfmVDBD::SetSelectionFontSize(const QString& text)
+void TfmBaseVDBD::SetSelectionFontSize(const QString& text)
 {
     bool ok = false;
     const int size = text.trimmed().toInt(&ok);
@@ -799,7 +785,7 @@ void TfmVDBD::SetSelectionFontSize(const QString& text)
     });
 }
 
-void TfmVDBD::ToggleSelectionStyle(TFont::TFontStyle style)
+void TfmBaseVDBD::ToggleSelectionStyle(TFont::TFontStyle style)
 {
     TvDBDCustomModelPage* page = dm->CurrentPage();
     if (!page || page->SelectedCount() == 0)
@@ -808,7 +794,7 @@ void TfmVDBD::ToggleSelectionStyle(TFont::TFontStyle style)
     ForSelection([style, remove](TvDBDFloatObject* obj) { obj->SetFontStyle(obj->GetFontStyle().setFlag(style, !remove)); });
 }
 
-void TfmVDBD::SetSelectionColor(TVDBDColorTarget target, TColor color)
+void TfmBaseVDBD::SetSelectionColor(TVDBDColorTarget target, TColor color)
 {
     ForSelection([target, color](TvDBDFloatObject* obj) {
         if (target == ctBrushColor)
@@ -820,14 +806,14 @@ void TfmVDBD::SetSelectionColor(TVDBDColorTarget target, TColor color)
     });
 }
 
-QPoint TfmVDBD::ColorDialogPosition(TVDBDColorTarget target) const
+QPoint TfmBaseVDBD::ColorDialogPosition(TVDBDColorTarget target) const
 {
     const QPoint bottomLeft = paColours->mapToGlobal(QPoint(0, paColours->height()));
     const int width = FColorButtons[0] ? FColorButtons[0]->width() : 0;
     return bottomLeft + QPoint((width + 2) * int(target), 0);
 }
 
-QColorDialog* TfmVDBD::PrepareColorDialog(TVDBDColorTarget target)
+QColorDialog* TfmBaseVDBD::PrepareColorDialog(TVDBDColorTarget target)
 {
     TColorDialogA* dialog = ColorDialog();
     dialog->setCurrentColor(ColorToQColor(FSwatches[target]));
@@ -835,7 +821,7 @@ QColorDialog* TfmVDBD::PrepareColorDialog(TVDBDColorTarget target)
     return dialog;
 }
 
-bool TfmVDBD::PickSelectionColor(TVDBDColorTarget target)
+bool TfmBaseVDBD::PickSelectionColor(TVDBDColorTarget target)
 {
     QColorDialog* dialog = PrepareColorDialog(target);
     if (dialog->exec() != QDialog::Accepted)
@@ -848,7 +834,7 @@ bool TfmVDBD::PickSelectionColor(TVDBDColorTarget target)
     return true;
 }
 
-bool TfmVDBD::ResetSelectionStyle()
+bool TfmBaseVDBD::ResetSelectionStyle()
 {
     auto* page = qobject_cast<TvDBDModelPage*>(dm->CurrentPage());
     if (!page || page->SelectedCount() == 0)
@@ -868,7 +854,7 @@ bool TfmVDBD::ResetSelectionStyle()
     return true;
 }
 
-void TfmVDBD::SetHideSubitems(TvDBDCustomItemsList* box, bool on)
+void TfmBaseVDBD::SetHideSubitems(TvDBDCustomItemsList* box, bool on)
 {
     if (!box)
         return;
@@ -880,7 +866,7 @@ void TfmVDBD::SetHideSubitems(TvDBDCustomItemsList* box, bool on)
     Main->viewport()->update();
 }
 
-void TfmVDBD::UpdateStyleControls()
+void TfmBaseVDBD::UpdateStyleControls()
 {
     if (FUpdatingStyle || !cbFontName)
         return;
@@ -923,7 +909,7 @@ void TfmVDBD::UpdateStyleControls()
 
 // ---- Zoom and navigator ----
 
-void TfmVDBD::ZoomBoxChanged(const QString& text)
+void TfmBaseVDBD::ZoomBoxChanged(const QString& text)
 {
     const QSignalBlocker blocker(cbZoom);
     if (text == FitModelText()) {
@@ -941,13 +927,13 @@ void TfmVDBD::ZoomBoxChanged(const QString& text)
     cbZoom->setCurrentText(QString::number(Main->Zoom()) + QLatin1Char('%'));
 }
 
-void TfmVDBD::FitModel()
+void TfmBaseVDBD::FitModel()
 {
     cbZoom->setCurrentIndex(cbZoom->count() - 1);
     ZoomBoxChanged(FitModelText());
 }
 
-void TfmVDBD::NavigatorClicked(const QPoint& clientPos)
+void TfmBaseVDBD::NavigatorClicked(const QPoint& clientPos)
 {
     if (!FNavigator->ViewPort() || !dm->CurrentPage() || !Main->ViewPort())
         return;
@@ -964,7 +950,7 @@ void TfmVDBD::NavigatorClicked(const QPoint& clientPos)
 
 // ---- Toggles and popups ----
 
-void TfmVDBD::UpdateToggles()
+void TfmBaseVDBD::UpdateToggles()
 {
     TvDBDCustomModelPage* page = dm->CurrentPage();
     auto* options = page ? qobject_cast<TvDBDModelOptions*>(page->Options()) : nullptr;
@@ -986,7 +972,7 @@ void TfmVDBD::UpdateToggles()
     }
 }
 
-void TfmVDBD::UpdatePopupCaptions(TvDBDFloatObject* object)
+void TfmBaseVDBD::UpdatePopupCaptions(TvDBDFloatObject* object)
 {
     TvDBDCustomModelPage* page = dm->CurrentPage();
     auto set = [this](const char* name, const QString& text) { FCommands.value(QString::fromLatin1(name))->setText(text); };
@@ -1024,13 +1010,13 @@ void TfmVDBD::UpdatePopupCaptions(TvDBDFloatObject* object)
 
 // ---- Pictures ----
 
-QString TfmVDBD::PictureFilter()
+QString TfmBaseVDBD::PictureFilter()
 {
     return QStringLiteral("Bitmaps (*.bmp);;JPEG images (*.jpg *.jpeg);;GIF Images (*.gif);;SVG images (*.svg);;"
                           "All Files (*)");
 }
 
-QString TfmVDBD::PictureExtension(int filterIndex)
+QString TfmBaseVDBD::PictureExtension(int filterIndex)
 {
     switch (filterIndex) {
     case pfJpeg:
@@ -1112,7 +1098,7 @@ bool vDBDSavePagePicture(TvDBDCustomModelPage* page, const QString& fileName, in
     return true;
 }
 
-bool TfmVDBD::SavePicture(const QString& fileName, int filterIndex)
+bool TfmBaseVDBD::SavePicture(const QString& fileName, int filterIndex)
 {
     QString error;
     if (vDBDSavePagePicture(dm->CurrentPage(), fileName, filterIndex, &error))
@@ -1122,7 +1108,7 @@ bool TfmVDBD::SavePicture(const QString& fileName, int filterIndex)
     return false;
 }
 
-bool TfmVDBD::ExecuteSavePicture()
+bool TfmBaseVDBD::ExecuteSavePicture()
 {
     if (!dm->CurrentPage())
         return false;
@@ -1162,7 +1148,7 @@ bool TfmVDBD::ExecuteSavePicture()
 
 // ---- Printing and page options ----
 
-bool TfmVDBD::PrintSetup()
+bool TfmBaseVDBD::PrintSetup()
 {
     TvDBDCustomModelPage* page = dm->CurrentPage();
     if (!page)
@@ -1173,7 +1159,7 @@ bool TfmVDBD::PrintSetup()
     return true;
 }
 
-bool TfmVDBD::PrintCurrentPage()
+bool TfmBaseVDBD::PrintCurrentPage()
 {
     TvDBDCustomModelPage* page = dm->CurrentPage();
     if (!page || !ShowPrintOptions(*page->PrintOptions(), true, true, false))
@@ -1182,7 +1168,7 @@ bool TfmVDBD::PrintCurrentPage()
     return true;
 }
 
-bool TfmVDBD::PrintAll()
+bool TfmBaseVDBD::PrintAll()
 {
     if (dm->PageCount() == 0 || !ShowPrintOptions(*dm->PrintOptions(), true, false, false))
         return false;
@@ -1190,13 +1176,13 @@ bool TfmVDBD::PrintAll()
     return true;
 }
 
-void TfmVDBD::PrintPreview()
+void TfmBaseVDBD::PrintPreview()
 {
     if (TvDBDCustomModelPage* page = dm->CurrentPage())
         ShowPrintPreview(page);
 }
 
-bool TfmVDBD::ShowPageOptions()
+bool TfmBaseVDBD::ShowPageOptions()
 {
     if (!dm->CurrentPage())
         return false;
