@@ -35,6 +35,7 @@ class TObjectListController;
 class TDragTarget;
 class TExplorerObject;
 class TBarManager;
+class TBarSubItem;
 class TMetaObject;
 class TvDBDModel;
 class TvDBDesignWindow;
@@ -209,6 +210,8 @@ public:
     // Captions of the popup commands for the object under the mouse.
     void UpdatePopupCaptions(TvDBDFloatObject* object);
     TAction* PopupAction(const QString& name) const;
+    // The page popup's sub-menus ("bsiZoom", "bsiCreate", "bsiGrid", "bsiStyle").
+    TBarSubItem* PageSubMenu(const QString& name) const;
 
     // ---- Pictures and printing ----
     // The save dialog's filters, in order: 1 bitmap, 2 JPEG, 3 GIF, 4 SVG, 5 all files.
@@ -290,6 +293,7 @@ protected:
     TvDBDesignWindow* FNavigator = nullptr;
     bool FUpdatingStyle = false;
     QHash<QString, TAction*> FCommands;
+    QList<TBarSubItem*> FPageSubMenus;
     TBarManager* FBars = nullptr;
     TvDBDModel* dm = nullptr;
     TvDBDesignWindow* Main = nullptr;

@@ -515,11 +515,53 @@ void TfmBaseVDBD::CreateCommands()
     dm->RelationPopupMenu = popup(QStringLiteral("pmRelation"), {"aEditForeignKey", "aDropForeignKey", nullptr, "aResetStyle"});
     dm->VirtualRelationPopupMenu =
         popup(QStringLiteral("pmVirtualRelation"), {"aEditVirtualRelation", "aDropVirtualRelation", nullptr, "aResetStyle"});
-    dm->PagePopupMenu = popup(QStringLiteral("pmPage"),
-                              {"aSelectAll", "aSelectAllHeaders", "aSelectAllFields", nullptr, "aZoomIn", "aZoomOut",
-                               "aZoomRect", "aFitModel", nullptr, "bbDrawGrid", "bbSnapToGrid", nullptr, "bbPKFirst",
-                               "bbDrawEntriesIcons", "bbDrawAttriIcons", "bbShowOnlyNames", "bbDrawFKNames",
-                               "bbDrawPageBounds", nullptr, "aPageOptions"});
+    // The page popup: selection, then the Zoom, Create, Grid and Style sub-menus, the
+    // database commands and the page options.
+    auto button = [this](const QString& owner, TAction* action) {
+        auto* item = FBars->AddItem<TBarButton>(owner + QLatin1Char('_') + action->objectName());
+        item->SetAction(action);
+        return item;
+    };
+    auto subMenu = [this, command, button](const QString& name, const QString& caption, const QList<const char*>& entries) {
+        auto* sub = FBars->AddItem<TBarSubItem>(name);
+        sub->SetCaption(caption);
+        TBarItemLinks& links = sub->ItemLinks();
+        links.BeginUpdate();
+        for (const char* entry : entries)
+            links.Add(button(name, qobject_cast<TAction*>(command(entry))));
+        links.EndUpdate();
+        FPageSubMenus.append(sub);
+        return sub;
+    };
+    auto* pagePopup = new TBarPopupMenu(FBars, QStringLiteral("pmPage"));
+    {
+        TBarItemLinks& links = pagePopup->ItemLinks();
+        links.BeginUpdate();
+        for (const char* entry : {"aSelectAll", "aSelectAllHeaders", "aSelectAllFields"})
+            links.Add(button(QStringLiteral("pmPage"), qobject_cast<TAction*>(command(entry))));
+        links.Add(subMenu(QStringLiteral("bsiZoom"), Loc("sZoom", "Zoom"),
+                          {"aZoomIn", "aZoomOut", "aZoomRect", "aFitModel"}),
+                  true);
+        links.Add(subMenu(QStringLiteral("bsiCreate"), Loc("sCreate", "Create"),
+                          {"bbSelect", "bbCreateTable", "bbCreateView", "bbCreateProcedure", "bbCreateRelation",
+                           "bbCreateVirtualRelation", "bbCreateComment"}));
+        links.Add(subMenu(QStringLiteral("bsiGrid"), Loc("sGrid", "Grid"), {"bbDrawGrid", "bbSnapToGrid"}));
+        links.Add(subMenu(QStringLiteral("bsiStyle"), Loc("sStyle", "Style"),
+                          {"bbPKFirst", "bbDrawEntriesIcons", "bbDrawAttriIcons", "bbShowOnlyNames", "bbDrawFKNames",
+                           "bbShowAttrInfo", "bbDrawPageBounds"}));
+        links.Add(button(QStringLiteral("pmPage"), aReverseEngineer), true);
+        links.Add(button(QStringLiteral("pmPage"), aExtract));
+        links.Add(button(QStringLiteral("pmPage"), qobject_cast<TAction*>(command("aPageOptions"))), true);
+        links.EndUpdate();
+    }
+    // The toggles show the current page's options; without a page the sub-menus are off.
+    pagePopup->OnPopup = [this](TBarPopupMenu*, bool&) {
+        UpdateToggles();
+        for (TBarSubItem* sub : FPageSubMenus)
+            if (sub->objectName() != QLatin1String("bsiZoom") && sub->objectName() != QLatin1String("bsiCreate"))
+                sub->SetEnabled(dm->CurrentPage() != nullptr);
+    };
+    dm->PagePopupMenu = pagePopup;
     // The popup commands act on the object the popup was opened for.
     auto popupBox = [this] { return BoxOf(qobject_cast<TvDBDFloatObject*>(dm->PopupObject)); };
     FCommands.value(QStringLiteral("aEditTable"))->OnExecute = [this, popupBox](TAction*) {
@@ -590,6 +632,14 @@ void TfmBaseVDBD::SelectCreateTool(const QString& name)
 
 TAction* TfmBaseVDBD::ToggleAction(const QString& name) const { return FCommands.value(name); }
 TAction* TfmBaseVDBD::PopupAction(const QString& name) const { return FCommands.value(name); }
+
+TBarSubItem* TfmBaseVDBD::PageSubMenu(const QString& name) const
+{
+    for (TBarSubItem* sub : FPageSubMenus)
+        if (sub->objectName() == name)
+            return sub;
+    return nullptr;
+}
 
 TAction* TfmBaseVDBD::StyleAction(TFont::TFontStyle style) const
 {
