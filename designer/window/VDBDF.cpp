@@ -137,6 +137,7 @@ TfmVDBD::TfmVDBD(QWidget* parent) : TfmBaseVDBD(parent)
 {
     setObjectName(QStringLiteral("fmVDBD"));
     BindHostEvents();
+    CreateBoxCommands();
     // A command whose editor is not installed stays off.
     auto needs = [](const QString& opener) { return [opener](TAction* a) { a->setEnabled(HasOpener(opener)); }; };
     FCommands.value(QStringLiteral("aEditTable"))->OnUpdate = needs(creators::kEditTable);
@@ -149,6 +150,141 @@ TfmVDBD::TfmVDBD(QWidget* parent) : TfmBaseVDBD(parent)
         FCommands.value(QString::fromLatin1(name))->OnUpdate = [this, kind](TAction* a) {
             a->setEnabled(CanCreateObject(kind));
         };
+}
+
+namespace {
+
+// The box a popup object stands for: itself, or the box of a row.
+TvDBDCustomItemsList* PopupBox(QObject* object)
+{
+    for (auto* o = qobject_cast<TvDBDFloatObject*>(object); o; o = o->Parent())
+        if (auto* box = qobject_cast<TvDBDCustomItemsList*>(o))
+            return box;
+    return nullptr;
+}
+
+} // namespace
+
+void TfmVDBD::CreateBoxCommands()
+{
+    TActionList* actions = ObjectActions();
+    auto add = [this, actions](const char* name, const QString& caption, std::function<void()> run) {
+        TAction* a = actions->Add(QString::fromLatin1(name), caption);
+        a->OnExecute = [run](TAction*) { run(); };
+        FCommands.insert(QString::fromLatin1(name), a);
+        return a;
+    };
+    auto viewBox = [this] { return qobject_cast<TvDBDView*>(PopupBox(dm->PopupObject)); };
+    auto procBox = [this] { return qobject_cast<TvDBDStoredProc*>(PopupBox(dm->PopupObject)); };
+    add("aNewView", Loc("sNewView", "New View"), [this] {
+        if (dm->CurrentPage())
+            dm->NewView(dm->CurrentPage(), CursorPointL());
+    });
+    add("aEditView", Loc("sEditView", "Edit View"), [this, viewBox] {
+        if (TvDBDView* box = viewBox())
+            dm->DoEditView(box);
+    });
+    add("aDropView", Loc("sDropView", "Drop View"), [this, viewBox] {
+        if (viewBox())
+            dm->DropSelectedObjects();
+    })->OnUpdate = [this, viewBox](TAction* a) {
+        // A view not yet created in the database has nothing to drop.
+        TvDBDView* box = viewBox();
+        TMetaObject* object = box ? FindModelObject(ifobView, box->Name()) : nullptr;
+        a->setEnabled(box && !(object && object->IsNew()));
+    };
+    add("aHideView", Loc("sHideView", "Remove View"), [this, viewBox] {
+        TvDBDView* box = viewBox();
+        if (!box)
+            return;
+        // Its pending changes go with it.
+        if (TIFDatabase* db = IFDatabase())
+            if (auto* views = qobject_cast<TMetaItemsCollection*>(db->GetObjectCollection(ifobView)))
+                if (auto* object = qobject_cast<TMetaObject*>(views->FindByName(box->Name().toUtf8(), -1)))
+                    object->ClearModifications(false);
+        DeleteSelection();
+    });
+    add("aNewProc", Loc("sNewProcedure", "New Procedure"), [this] {
+        if (dm->CurrentPage())
+            dm->NewProcedure(dm->CurrentPage(), CursorPointL());
+    });
+    add("aEditProc", Loc("sEditProcedure", "Edit Procedure"), [this, procBox] {
+        if (TvDBDStoredProc* box = procBox())
+            dm->DoEditProc(box);
+    });
+    add("aDropProc", Loc("sDropProcedure", "Drop Procedure"), [this, procBox] {
+        if (procBox())
+            dm->DropSelectedObjects();
+    });
+    add("aHideProc", Loc("sHideProcedure", "Hide Procedure"), [this, procBox] {
+        if (procBox())
+            DeleteSelection();
+    });
+    FCommands.value(QStringLiteral("aNewView"))->OnUpdate = [this](TAction* a) { a->setEnabled(CanCreateObject(nkView)); };
+    FCommands.value(QStringLiteral("aNewProc"))->OnUpdate = [this](TAction* a) {
+        a->setEnabled(CanCreateObject(nkProcedure));
+    };
+    FCommands.value(QStringLiteral("aEditView"))->OnUpdate = [](TAction* a) { a->setEnabled(HasOpener(creators::kEditView)); };
+    FCommands.value(QStringLiteral("aEditProc"))->OnUpdate = [](TAction* a) {
+        a->setEnabled(HasOpener(creators::kEditProcedure));
+    };
+    auto popup = [this](const QString& name, const QList<const char*>& entries) {
+        auto* menu = new TBarPopupMenu(FBars, name);
+        TBarItemLinks& links = menu->ItemLinks();
+        links.BeginUpdate();
+        for (const char* entry : entries) {
+            auto* button = FBars->AddItem<TBarButton>(name + QLatin1Char('_') + QString::fromLatin1(entry));
+            button->SetAction(FCommands.value(QString::fromLatin1(entry)));
+            links.Add(button);
+        }
+        links.EndUpdate();
+        return menu;
+    };
+    dm->ViewPopupMenu = popup(QStringLiteral("pmView"), {"aNewView", "aDropView", "aEditView", "aHideView"});
+    dm->ViewPopupMenu->OnPopup = [this](TBarPopupMenu*, bool& abort) {
+        abort = !qobject_cast<TvDBDView*>(PopupBox(dm->PopupObject));
+        if (!abort)
+            UpdateBoxPopupCaptions();
+    };
+    dm->ProcsPopupMenu = popup(QStringLiteral("pmProc"), {"aNewProc", "aEditProc", "aDropProc", "aHideProc"});
+    // Silently nothing for anything but a procedure box.
+    dm->ProcsPopupMenu->OnPopup = [this](TBarPopupMenu*, bool& abort) {
+        abort = !qobject_cast<TvDBDStoredProc*>(dm->PopupObject) || qobject_cast<TvDBDStoredFunc*>(dm->PopupObject);
+        if (!abort)
+            UpdateBoxPopupCaptions();
+    };
+}
+
+void TfmVDBD::UpdateBoxPopupCaptions()
+{
+    TvDBDCustomItemsList* box = PopupBox(dm->PopupObject);
+    TvDBDCustomModelPage* page = dm->CurrentPage();
+    if (!box || !page)
+        return;
+    const bool view = qobject_cast<TvDBDView*>(box) != nullptr;
+    std::vector<TvDBDCustomItemsList*> boxes;
+    for (int i = 0; i < page->SelectedCount(); ++i)
+        if (TvDBDCustomItemsList* b = PopupBox(page->Selection(i));
+            b && std::find(boxes.begin(), boxes.end(), b) == boxes.end())
+            boxes.push_back(b);
+    auto set = [this](const char* name, const QString& text) { FCommands.value(QString::fromLatin1(name))->setText(text); };
+    const QString name = box->Name();
+    const int count = int(boxes.size());
+    if (view) {
+        set("aEditView", FormatString(Loc("sEditView2", "Edit View %s"), {name}));
+        set("aNewView", Loc("sNewView", "New View"));
+        set("aDropView", count > 1 ? FormatString(Loc("sDropSelectedNViews", "Drop %d Selected Views"), {count})
+                                   : FormatString(Loc("sDropView2", "Drop View %s"), {name}));
+        set("aHideView", count > 1 ? FormatString(Loc("sHideNObjects", "Remove %d Selected Object"), {count})
+                                   : FormatString(Loc("sHideView2", "Remove View %s"), {name}));
+        return;
+    }
+    set("aEditProc", FormatString(Loc("sEditProcedure2", "Edit Procedure %s"), {name}));
+    set("aNewProc", Loc("sNewProcedure", "New Procedure"));
+    set("aDropProc", count > 1 ? FormatString(Loc("sDropSelectedNProcs", "Drop %d Selected Procedures"), {count})
+                               : FormatString(Loc("sDropProcedure2", "Drop Procedure %s"), {name}));
+    set("aHideProc", count > 1 ? FormatString(Loc("sHideNObjects", "Remove %d Selected Object"), {count})
+                               : FormatString(Loc("sHideProcedure2", "Remove Procedure %s"), {name}));
 }
 
 TfmVDBD::~TfmVDBD()

@@ -94,6 +94,10 @@ protected:
 
 private:
     void BindHostEvents();
+    // The view and procedure boxes' commands and popups.
+    void CreateBoxCommands();
+    // Their captions name the popup box, or count the selected boxes.
+    void UpdateBoxPopupCaptions();
     // The name the user gives a virtual relation; the given one when cancelled.
     QString AskVirtualRelationName(const QString& name);
     // The mouse cursor's place on the current page, snapped when the page snaps.

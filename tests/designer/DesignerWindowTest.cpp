@@ -9,6 +9,7 @@
 #include "designer/diagram/vDBDModelOptions.h"
 #include "designer/diagram/vDBDItems.h"
 #include "designer/diagram/vDBDRelations.h"
+#include "designer/diagram/vDBDProcs.h"
 #include "designer/diagram/vDBDTables.h"
 #include "metamodel/servers/NodeKinds.h"
 #include "settings/IBOptions.h"
@@ -17,12 +18,14 @@
 #include "shell/TolvBaseF.h"
 #include "tests/designer/FakeHost.h"
 #include "tests/shell/helpers/TempRegistry.h"
+#include "widgets/bars/BarManager.h"
 #include "widgets/core/Actions.h"
 #include "widgets/navbar/NavBar.h"
 #include "widgets/treelist/TreeList.h"
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMdiArea>
 #include <QFile>
 #include <QTabBar>
@@ -408,6 +411,65 @@ TEST_F(DesignerWindow, VirtualRelationsAreNamedAndRenamed)
     EXPECT_EQ(questions, QStringList(2, "Are you sure to drop virtual relation 'VR_TWO'?"));
     model->Undo();
     EXPECT_TRUE(made->Visible());
+}
+
+// View and procedure boxes open their own popups: captions name the box or count the selected
+// boxes; the procedure popup opens for procedure boxes only, and Remove takes the box off.
+TEST_F(DesignerWindow, ViewAndProcedurePopupsNameTheirBoxOrCountTheSelection)
+{
+    host.Procs["SHIP_ORDER"] = host.Procs["ADD_ORDER"];
+    ASSERT_EQ(window->PlaceObjects({{nkView, "V_BIG_ORDERS"}, {nkProcedure, "ADD_ORDER"}, {nkProcedure, "SHIP_ORDER"}},
+                                   QPoint(10, 10)),
+              3);
+    TvDBDModel* model = window->Model();
+    TvDBDCustomModelPage* page = model->CurrentPage();
+    TvDBDCustomItemsList* view = model->FindView(page, "V_BIG_ORDERS");
+    TvDBDCustomItemsList* add = model->FindProcedure(page, "ADD_ORDER");
+    TvDBDCustomItemsList* total = model->FindProcedure(page, "SHIP_ORDER");
+    ASSERT_TRUE(view && add && total);
+    EXPECT_EQ(view->PopupMenu, model->ViewPopupMenu);
+    EXPECT_EQ(add->PopupMenu, model->ProcsPopupMenu);
+    auto texts = [&](TBarPopupMenu* popup) {
+        QStringList list;
+        if (QMenu* menu = popup->Build())
+            for (QAction* a : menu->actions())
+                list << a->text();
+        return list;
+    };
+    struct TCase {
+        const char* Name;
+        QObject* Popup;
+        QList<TvDBDFloatObject*> Selected;
+        TBarPopupMenu* Menu;
+        QStringList Texts;
+    };
+    for (const TCase& c : std::vector<TCase>{
+             {"one view", view, {view}, model->ViewPopupMenu,
+              {"New View", "Drop View V_BIG_ORDERS", "Edit View V_BIG_ORDERS", "Remove View V_BIG_ORDERS"}},
+             {"a view's row", view->GetItem(0), {view->GetItem(0)}, model->ViewPopupMenu,
+              {"New View", "Drop View V_BIG_ORDERS", "Edit View V_BIG_ORDERS", "Remove View V_BIG_ORDERS"}},
+             {"view and a procedure", view, {view, add}, model->ViewPopupMenu,
+              {"New View", "Drop 2 Selected Views", "Edit View V_BIG_ORDERS", "Remove 2 Selected Object"}},
+             {"one procedure", add, {add}, model->ProcsPopupMenu,
+              {"New Procedure", "Edit Procedure ADD_ORDER", "Drop Procedure ADD_ORDER", "Remove Procedure ADD_ORDER"}},
+             {"two procedures", total, {add, total->GetItem(0)}, model->ProcsPopupMenu,
+              {"New Procedure", "Edit Procedure SHIP_ORDER", "Drop 2 Selected Procedures", "Remove 2 Selected Object"}},
+             {"a view under the procedure popup", view, {view}, model->ProcsPopupMenu, {}}}) {
+        SCOPED_TRACE(c.Name);
+        page->ClearSelection();
+        for (TvDBDFloatObject* o : c.Selected)
+            page->Select(o);
+        model->PopupObject = c.Popup;
+        EXPECT_EQ(texts(c.Menu), c.Texts);
+    }
+    // Remove takes the selected boxes off the diagram, for undo.
+    page->ClearSelection();
+    page->Select(view);
+    model->PopupObject = view;
+    window->PopupAction("aHideView")->trigger();
+    EXPECT_FALSE(view->Visible());
+    model->Undo();
+    EXPECT_TRUE(view->Visible());
 }
 
 } // namespace
