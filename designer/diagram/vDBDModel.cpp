@@ -337,15 +337,19 @@ namespace {
 // twins, which place the new object's box.
 class TvDBDHostObjectAdder : public TvDBDFloatObjectAdder {
 public:
-    using TNew = std::function<TvDBDFloatObject*(TvDBDModel*, TvDBDCustomModelPage*, const QPoint&)>;
-    TvDBDHostObjectAdder(TvDBDCustomModel* model, TvDBDFloatObjectClass objectClass, TNew make, bool placed)
-        : TvDBDFloatObjectAdder(model, std::move(objectClass)), FNew(std::move(make)), FPlaced(placed)
+    using TNew =
+        std::function<TvDBDFloatObject*(TvDBDModel*, TvDBDCustomModelPage*, const QPoint&)>;
+    TvDBDHostObjectAdder(TvDBDCustomModel* model, TvDBDFloatObjectClass objectClass, TNew make,
+                         bool placed)
+        : TvDBDFloatObjectAdder(model, std::move(objectClass)), FNew(std::move(make)),
+          FPlaced(placed)
     {
     }
     TvDBDFloatObject* CreateObject() override
     {
         auto* model = dynamic_cast<TvDBDModel*>(Model);
-        return model && model->CurrentPage() ? FNew(model, model->CurrentPage(), ClickPointL) : nullptr;
+        return model && model->CurrentPage() ? FNew(model, model->CurrentPage(), ClickPointL)
+                                             : nullptr;
     }
     void SetupObject(TvDBDFloatObject* obj) override
     {
@@ -370,21 +374,27 @@ TvDBDAdderClass HostAdder(TvDBDHostObjectAdder::TNew make, bool placed)
 
 TvDBDAdderClass TvDBDTable::GetAdderClass()
 {
-    return HostAdder([](TvDBDModel* m, TvDBDCustomModelPage* p, const QPoint& at) { return m->NewTable(p, at); }, true);
+    return HostAdder(
+        [](TvDBDModel* m, TvDBDCustomModelPage* p, const QPoint& at) { return m->NewTable(p, at); },
+        true);
 }
 TvDBDAdderClass TvDBDView::GetAdderClass()
 {
-    return HostAdder([](TvDBDModel* m, TvDBDCustomModelPage* p, const QPoint& at) { return m->NewView(p, at); }, true);
+    return HostAdder(
+        [](TvDBDModel* m, TvDBDCustomModelPage* p, const QPoint& at) { return m->NewView(p, at); },
+        true);
 }
 TvDBDAdderClass TvDBDStoredProc::GetAdderClass()
 {
-    return HostAdder(
-        [](TvDBDModel* m, TvDBDCustomModelPage* p, const QPoint& at) { return m->NewProcedure(p, at); }, false);
+    return HostAdder([](TvDBDModel* m, TvDBDCustomModelPage* p,
+                        const QPoint& at) { return m->NewProcedure(p, at); },
+                     false);
 }
 TvDBDAdderClass TvDBDStoredFunc::GetAdderClass()
 {
-    return HostAdder(
-        [](TvDBDModel* m, TvDBDCustomModelPage* p, const QPoint& at) { return m->NewFunction(p, at); }, false);
+    return HostAdder([](TvDBDModel* m, TvDBDCustomModelPage* p,
+                        const QPoint& at) { return m->NewFunction(p, at); },
+                     false);
 }
 
 TvDBDTable* TvDBDModel::NewTable(TvDBDCustomModelPage* page, const QPoint& pos)
