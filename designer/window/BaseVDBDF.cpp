@@ -27,6 +27,7 @@
 #include "widgets/navbar/NavBar.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFocusEvent>
 #include <QHBoxLayout>
@@ -43,6 +44,7 @@
 #include <QSplitter>
 #include <QTabBar>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace harlock {
@@ -228,11 +230,23 @@ TfmBaseVDBD::TfmBaseVDBD(QWidget* parent) : TfmBaseDBDependTool(parent)
 
 TfmBaseVDBD::~TfmBaseVDBD()
 {
+    // Nothing that follows reaches back into the controls.
+    dm->OnChange = nullptr;
+    Main->OnZoomChange = nullptr;
+    Main->OnOrgChange = nullptr;
+    Main->OnModeChanged = nullptr;
     // The list's controller goes while the list is whole; the canvas lets go of the model
     // before either is freed.
     delete FObjectList;
     FObjectList = nullptr;
-    // The bars hand their hosted controls back to the window while it is whole.
+    // The controls the bars host go first: handing them back to the window could touch the
+    // focus chain of a frame that is itself being destroyed.
+    for (QWidget* control : std::initializer_list<QWidget*>{cbZoom, cbFontName, cbFontSize, paColours})
+        delete control;
+    cbZoom = cbFontName = cbFontSize = nullptr;
+    paColours = nullptr;
+    for (QToolButton*& button : FColorButtons)
+        button = nullptr;
     delete FBars;
     FBars = nullptr;
     dm->FieldPopupMenu = dm->TablePopupMenu = dm->RelationPopupMenu = dm->VirtualRelationPopupMenu = dm->PagePopupMenu =

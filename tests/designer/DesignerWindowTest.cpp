@@ -27,6 +27,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
 #include <QFile>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -470,6 +472,25 @@ TEST_F(DesignerWindow, ViewAndProcedurePopupsNameTheirBoxOrCountTheSelection)
     EXPECT_FALSE(view->Visible());
     model->Undo();
     EXPECT_TRUE(view->Visible());
+}
+
+// The program ending with the window still open in its MDI area: the window goes with the
+// frame, its tool bars giving back their controls while the frame is being destroyed.
+TEST_F(DesignerWindow, TheWindowGoesWithItsFrameWhileStillOpen)
+{
+    auto* frame = new QWidget;
+    auto* area = new QMdiArea(frame);
+    frame->resize(1200, 800);
+    area->resize(1200, 800);
+    QPointer<TfmVDBD> open = window;
+    area->addSubWindow(window)->show();
+    frame->show();
+    window->PlaceTables({"CUSTOMERS"}, QPoint(10, 10));
+    window->FontNameBox()->setFocus();
+    QCoreApplication::processEvents();
+    window = nullptr;
+    delete frame;
+    EXPECT_TRUE(open.isNull());
 }
 
 } // namespace
