@@ -357,9 +357,9 @@ void TIFProject::Clear()
     FProject.Clear();
 }
 
-void TIFProject::LoadFromStream(QIODevice& stream)
+void TIFProject::LoadFromStream(QIODevice& stream, bool withHistory)
 {
-    FProject.LoadFromStream(this, stream);
+    FProject.LoadFromStream(this, stream, withHistory);
 }
 
 QByteArray TIFProject::GetLogin() const

@@ -71,8 +71,9 @@ public:
     // ECommitNotPossible is raised; the changes stay pending.
     void ApplyCompileSequence();
     void Clear();
-    // The designer's project stream: byte-order mark, then the project's XML.
-    void LoadFromStream(QIODevice& stream);
+    // The designer's project stream: byte-order mark, then the project's XML; withHistory
+    // makes the recorded drops undoable.
+    void LoadFromStream(QIODevice& stream, bool withHistory = false);
 
     // Drops an object of the project: a script item with a history step, then
     // the object leaves its collection.

@@ -331,6 +331,72 @@ T* TvDBDModel::NewThrough(const TCreateEvent& event, TvDBDCustomModelPage* page,
     return item;
 }
 
+namespace {
+
+// The create tools' adders: the click asks the host through the model's NewTable and its
+// twins, which place the new object's box.
+class TvDBDHostObjectAdder : public TvDBDFloatObjectAdder {
+public:
+    using TNew =
+        std::function<TvDBDFloatObject*(TvDBDModel*, TvDBDCustomModelPage*, const QPoint&)>;
+    TvDBDHostObjectAdder(TvDBDCustomModel* model, TvDBDFloatObjectClass objectClass, TNew make,
+                         bool placed)
+        : TvDBDFloatObjectAdder(model, std::move(objectClass)), FNew(std::move(make)),
+          FPlaced(placed)
+    {
+    }
+    TvDBDFloatObject* CreateObject() override
+    {
+        auto* model = dynamic_cast<TvDBDModel*>(Model);
+        return model && model->CurrentPage() ? FNew(model, model->CurrentPage(), ClickPointL)
+                                             : nullptr;
+    }
+    void SetupObject(TvDBDFloatObject* obj) override
+    {
+        // Tables and views stand where the host put them.
+        if (!FPlaced)
+            TvDBDFloatObjectAdder::SetupObject(obj);
+    }
+
+private:
+    TNew FNew;
+    bool FPlaced;
+};
+
+TvDBDAdderClass HostAdder(TvDBDHostObjectAdder::TNew make, bool placed)
+{
+    return [make, placed](TvDBDCustomModel* model, const TvDBDFloatObjectClass& objectClass) {
+        return std::make_unique<TvDBDHostObjectAdder>(model, objectClass, make, placed);
+    };
+}
+
+} // namespace
+
+TvDBDAdderClass TvDBDTable::GetAdderClass()
+{
+    return HostAdder(
+        [](TvDBDModel* m, TvDBDCustomModelPage* p, const QPoint& at) { return m->NewTable(p, at); },
+        true);
+}
+TvDBDAdderClass TvDBDView::GetAdderClass()
+{
+    return HostAdder(
+        [](TvDBDModel* m, TvDBDCustomModelPage* p, const QPoint& at) { return m->NewView(p, at); },
+        true);
+}
+TvDBDAdderClass TvDBDStoredProc::GetAdderClass()
+{
+    return HostAdder([](TvDBDModel* m, TvDBDCustomModelPage* p,
+                        const QPoint& at) { return m->NewProcedure(p, at); },
+                     false);
+}
+TvDBDAdderClass TvDBDStoredFunc::GetAdderClass()
+{
+    return HostAdder([](TvDBDModel* m, TvDBDCustomModelPage* p,
+                        const QPoint& at) { return m->NewFunction(p, at); },
+                     false);
+}
+
 TvDBDTable* TvDBDModel::NewTable(TvDBDCustomModelPage* page, const QPoint& pos)
 {
     return NewThrough<TvDBDTable>(CreateTable, page, pos, &TvDBDModel::AddTable);

@@ -60,8 +60,7 @@ public:
 
     // The popup menus objects take when they are created (not owned).
     TBarPopupMenu *FieldPopupMenu = nullptr, *TablePopupMenu = nullptr, *ViewPopupMenu = nullptr,
-                  *ProcsPopupMenu = nullptr, *FuncPopupMenu = nullptr, *RelationPopupMenu = nullptr,
-                  *VirtualRelationPopupMenu = nullptr, *PagePopupMenu = nullptr;
+                  *ProcsPopupMenu = nullptr, *FuncPopupMenu = nullptr, *PagePopupMenu = nullptr;
     // The object types whose styles a diagram file keeps.
     std::vector<TvDBDObjectType> StyledObjectTypes;
 

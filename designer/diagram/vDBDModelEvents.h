@@ -109,6 +109,8 @@ public:
     TvDBDModelServer Server = dmsOther;
     // The object whose popup menu was opened last.
     QObject* PopupObject = nullptr;
+    // The menus of foreign keys and virtual relations, taken when they open (not owned).
+    TBarPopupMenu *RelationPopupMenu = nullptr, *VirtualRelationPopupMenu = nullptr;
 
     void DoChange()
     {

@@ -32,6 +32,8 @@ class TvDBDStoredProc : public TvDBDBaseTable {
     Q_OBJECT
 public:
     TvDBDStoredProc(TvDBDCustomModelPage* page, TvDBDComplexFloatObject* parent);
+    // A click of the create tool asks the host for a new procedure there (vDBDModel.cpp).
+    static TvDBDAdderClass GetAdderClass();
     // A line under the parameter rows.
     TvDBDPolyLineFloatObject* ParamSeparator = nullptr;
 
@@ -60,6 +62,7 @@ class TvDBDStoredFunc : public TvDBDStoredProc {
     Q_OBJECT
 public:
     using TvDBDStoredProc::TvDBDStoredProc;
+    static TvDBDAdderClass GetAdderClass();
     TvDBDCustomItem* NewRow() override { return new TvDBDStoredFuncAttribute(Page(), this); }
     TvDBDOptionPicture HeaderPicture() const override { return opFunctionIcon; }
     TvDBDObjectAttr* GetObjectAttr() const override;

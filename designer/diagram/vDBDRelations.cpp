@@ -603,8 +603,11 @@ void TvDBDRelation::DblClick(IvDBDWindow* window, TMouseButton button, TShiftSta
 
 void TvDBDRelation::BeforePopup()
 {
-    if (TvDBDHostModel* model = vDBDHostModel(this))
+    // The diagram's menu for foreign keys, as the model holds it now.
+    if (TvDBDHostModel* model = vDBDHostModel(this)) {
         model->PopupObject = this;
+        PopupMenu = model->RelationPopupMenu;
+    }
 }
 
 void TvDBDVirtualRelation::DblClick(IvDBDWindow* window, TMouseButton button, TShiftState shift,
@@ -616,8 +619,10 @@ void TvDBDVirtualRelation::DblClick(IvDBDWindow* window, TMouseButton button, TS
 
 void TvDBDVirtualRelation::BeforePopup()
 {
-    if (TvDBDHostModel* model = vDBDHostModel(this))
+    if (TvDBDHostModel* model = vDBDHostModel(this)) {
         model->PopupObject = this;
+        PopupMenu = model->VirtualRelationPopupMenu;
+    }
 }
 
 TvDBDVirtualRelation::TvDBDVirtualRelation(TvDBDCustomModelPage* page,

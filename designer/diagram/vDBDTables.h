@@ -116,6 +116,8 @@ class TvDBDTable : public TvDBDBaseTable {
     Q_OBJECT
 public:
     TvDBDTable(TvDBDCustomModelPage* page, TvDBDComplexFloatObject* parent);
+    // A click of the create tool asks the host for a new table there (vDBDModel.cpp).
+    static TvDBDAdderClass GetAdderClass();
     TvDBDCustomItem* NewRow() override { return new TvDBDTableAttribute(Page(), this); }
     TvDBDModelEvents::TObjNamesEvent GetAttributeListEvent() const override;
     TvDBDModelEvents::TObjNamesEvent GetRelationNamesEvent() const override;
@@ -128,6 +130,7 @@ class TvDBDView : public TvDBDBaseTable {
     Q_OBJECT
 public:
     TvDBDView(TvDBDCustomModelPage* page, TvDBDComplexFloatObject* parent);
+    static TvDBDAdderClass GetAdderClass();
     TvDBDCustomItem* NewRow() override { return new TvDBDViewAttribute(Page(), this); }
     TvDBDModelEvents::TObjNamesEvent GetAttributeListEvent() const override;
     TvDBDModelEvents::TObjNamesEvent GetRelationNamesEvent() const override;

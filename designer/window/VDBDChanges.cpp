@@ -117,11 +117,6 @@ TMetaObject* TfmVDBD::FindModelObject(int32_t kind, const QString& name) const
     return FHistory ? FindInCollection(FHistory->GetObjectCollection(kind), name) : nullptr;
 }
 
-void TfmVDBD::ShowErrorText(const QString& text)
-{
-    OnShowError ? OnShowError(text) : void(QMessageBox::critical(this, windowTitle(), text));
-}
-
 bool TfmVDBD::CloseObjectWindow(const QString& name, int32_t nodeKind, TMetaDatabase* database)
 {
     TfmBaseChild* window = FindObjectWindow(name, GetObjectKindGroup(nodeKind), database, false);
@@ -379,12 +374,11 @@ void TfmVDBD::CompileChanges()
 
 void TfmVDBD::UndoChange()
 {
-    if (FHistory && FHistory->CanUndo())
-        FHistory->Undo();
-    else if (dm->CanUndo())
-        dm->Undo();
-    else
+    if (!FHistory || !FHistory->CanUndo()) {
+        TfmBaseVDBD::UndoChange();
         return;
+    }
+    FHistory->Undo();
     dm->RefreshObjects();
     Main->viewport()->update();
     UpdateChangeActions();
@@ -392,12 +386,11 @@ void TfmVDBD::UndoChange()
 
 void TfmVDBD::RedoChange()
 {
-    if (FHistory && FHistory->CanRedo())
-        FHistory->Redo();
-    else if (dm->CanRedo())
-        dm->Redo();
-    else
+    if (!FHistory || !FHistory->CanRedo()) {
+        TfmBaseVDBD::RedoChange();
         return;
+    }
+    FHistory->Redo();
     dm->RefreshObjects();
     Main->viewport()->update();
     UpdateChangeActions();
@@ -481,16 +474,7 @@ void TfmVDBD::RefreshDiagram()
     } else {
         DiscardChanges();
     }
-    if (reread && IFDatabase() && !ReadCollections({ifobTable, ifobView, ifobProcedure}))
-        return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    struct TRestore {
-        ~TRestore() { QApplication::restoreOverrideCursor(); }
-    } restore;
-    dm->RefreshObjects();
-    RefreshObjectList();
-    Main->viewport()->update();
-    UpdateChangeActions();
+    RefreshPage(reread);
 }
 
 void TfmVDBD::ObjectRemoved(TMetaObject* object)
@@ -549,8 +533,6 @@ bool TfmVDBD::Compile()
     CompileChanges();
     return !HasPendingChanges();
 }
-
-void TfmVDBD::Print() { PrintCurrentPage(); }
 
 void TfmVDBD::UpdateChangeActions()
 {

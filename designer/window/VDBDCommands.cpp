@@ -2,7 +2,7 @@
 // spacing, fonts and colours, zoom and the navigator, the grid and style toggles, the popup
 // captions, pictures of the page and printing.
 
-#include "designer/window/VDBDF.h"
+#include "designer/window/BaseVDBDF.h"
 
 #include "designer/canvas/vDBDesignWindow.h"
 #include "designer/core/vDBDJpeg.h"
@@ -17,6 +17,7 @@
 #include "designer/window/vDBDOptionsF.h"
 #include "foundation/locale/LanguageSource.h"
 #include "foundation/util/DelphiFormat.h"
+#include "metamodel/servers/NodeKinds.h"
 #include "shell/dialogs/BasePrintOptionsF.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "subeditors/DepTreePicture.h"
@@ -158,7 +159,7 @@ protected:
 
 // ---- Set-up ----
 
-void TfmVDBD::CreateCommands()
+void TfmBaseVDBD::CreateCommands()
 {
     TActionList* actions = ObjectActions();
     auto add = [this, actions](const QString& name, const QString& caption, std::function<void()> run) {
@@ -268,6 +269,27 @@ void TfmVDBD::CreateCommands()
     for (const char* name : {"aEditTable", "aNewTable", "aDropTable", "aRemoveTable", "aEditField", "aNewField",
                              "aDropField", "aEditForeignKey", "aDropForeignKey"})
         add(QString::fromLatin1(name), QString(), [] {});
+    add(QStringLiteral("aEditVirtualRelation"), Loc("sRenameVirtualRelation", "Rename Virtual Relation"), [this] {
+        if (auto* relation = qobject_cast<TvDBDVirtualRelation*>(dm->PopupObject))
+            dm->DoEditVirtualRelation(relation);
+    });
+    add(QStringLiteral("aDropVirtualRelation"), Loc("sDropVirtualRelation", "Drop Virtual Relation"), [this] {
+        auto* relation = qobject_cast<TvDBDVirtualRelation*>(dm->PopupObject);
+        if (!relation)
+            return;
+        const QString text = FormatString(
+            Loc("sAreYouSureDropVR", "Are you sure to drop virtual relation '%s'?"), {relation->Name()});
+        const bool yes = OnConfirmDropVirtualRelation
+                             ? OnConfirmDropVirtualRelation(text)
+                             : QMessageBox::question(this, windowTitle(), text, QMessageBox::Yes | QMessageBox::No) ==
+                                   QMessageBox::Yes;
+        if (!yes)
+            return;
+        // Hidden, not freed: undo brings it back.
+        dm->PushUndo(relation, false);
+        relation->SetVisible(false);
+        Main->viewport()->update();
+    });
     FCommands.value(QStringLiteral("aNewTable"))->setText(Loc("sNewTable", "New Table..."));
     FCommands.value(QStringLiteral("aNewField"))->setText(Loc("sNewField", "New Field..."));
     add(QStringLiteral("aSaveAsPicture"), Loc("sSaveAsPicture", "Save as Picture..."), [this] { ExecuteSavePicture(); })
@@ -492,11 +514,55 @@ void TfmVDBD::CreateCommands()
                                {"aEditField", "aNewField", "aDropField", nullptr, "aEditTable", "aNewTable", "aDropTable",
                                 "aRemoveTable", nullptr, "aSelectFields", "aHideSubitems", "aResetStyle"});
     dm->RelationPopupMenu = popup(QStringLiteral("pmRelation"), {"aEditForeignKey", "aDropForeignKey", nullptr, "aResetStyle"});
-    dm->PagePopupMenu = popup(QStringLiteral("pmPage"),
-                              {"aSelectAll", "aSelectAllHeaders", "aSelectAllFields", nullptr, "aZoomIn", "aZoomOut",
-                               "aZoomRect", "aFitModel", nullptr, "bbDrawGrid", "bbSnapToGrid", nullptr, "bbPKFirst",
-                               "bbDrawEntriesIcons", "bbDrawAttriIcons", "bbShowOnlyNames", "bbDrawFKNames",
-                               "bbDrawPageBounds", nullptr, "aPageOptions"});
+    dm->VirtualRelationPopupMenu =
+        popup(QStringLiteral("pmVirtualRelation"), {"aEditVirtualRelation", "aDropVirtualRelation", nullptr, "aResetStyle"});
+    // The page popup: selection, then the Zoom, Create, Grid and Style sub-menus, the
+    // database commands and the page options.
+    auto button = [this](const QString& owner, TAction* action) {
+        auto* item = FBars->AddItem<TBarButton>(owner + QLatin1Char('_') + action->objectName());
+        item->SetAction(action);
+        return item;
+    };
+    auto subMenu = [this, command, button](const QString& name, const QString& caption, const QList<const char*>& entries) {
+        auto* sub = FBars->AddItem<TBarSubItem>(name);
+        sub->SetCaption(caption);
+        TBarItemLinks& links = sub->ItemLinks();
+        links.BeginUpdate();
+        for (const char* entry : entries)
+            links.Add(button(name, qobject_cast<TAction*>(command(entry))));
+        links.EndUpdate();
+        FPageSubMenus.append(sub);
+        return sub;
+    };
+    auto* pagePopup = new TBarPopupMenu(FBars, QStringLiteral("pmPage"));
+    {
+        TBarItemLinks& links = pagePopup->ItemLinks();
+        links.BeginUpdate();
+        for (const char* entry : {"aSelectAll", "aSelectAllHeaders", "aSelectAllFields"})
+            links.Add(button(QStringLiteral("pmPage"), qobject_cast<TAction*>(command(entry))));
+        links.Add(subMenu(QStringLiteral("bsiZoom"), Loc("sZoom", "Zoom"),
+                          {"aZoomIn", "aZoomOut", "aZoomRect", "aFitModel"}),
+                  true);
+        links.Add(subMenu(QStringLiteral("bsiCreate"), Loc("sCreate", "Create"),
+                          {"bbSelect", "bbCreateTable", "bbCreateView", "bbCreateProcedure", "bbCreateRelation",
+                           "bbCreateVirtualRelation", "bbCreateComment"}));
+        links.Add(subMenu(QStringLiteral("bsiGrid"), Loc("sGrid", "Grid"), {"bbDrawGrid", "bbSnapToGrid"}));
+        links.Add(subMenu(QStringLiteral("bsiStyle"), Loc("sStyle", "Style"),
+                          {"bbPKFirst", "bbDrawEntriesIcons", "bbDrawAttriIcons", "bbShowOnlyNames", "bbDrawFKNames",
+                           "bbShowAttrInfo", "bbDrawPageBounds"}));
+        links.Add(button(QStringLiteral("pmPage"), aReverseEngineer), true);
+        links.Add(button(QStringLiteral("pmPage"), aExtract));
+        links.Add(button(QStringLiteral("pmPage"), qobject_cast<TAction*>(command("aPageOptions"))), true);
+        links.EndUpdate();
+    }
+    // The toggles show the current page's options; without a page the sub-menus are off.
+    pagePopup->OnPopup = [this](TBarPopupMenu*, bool&) {
+        UpdateToggles();
+        for (TBarSubItem* sub : FPageSubMenus)
+            if (sub->objectName() != QLatin1String("bsiZoom") && sub->objectName() != QLatin1String("bsiCreate"))
+                sub->SetEnabled(dm->CurrentPage() != nullptr);
+    };
+    dm->PagePopupMenu = pagePopup;
     // The popup commands act on the object the popup was opened for.
     auto popupBox = [this] { return BoxOf(qobject_cast<TvDBDFloatObject*>(dm->PopupObject)); };
     FCommands.value(QStringLiteral("aEditTable"))->OnExecute = [this, popupBox](TAction*) {
@@ -529,7 +595,7 @@ void TfmVDBD::CreateCommands()
 
 }
 
-void TfmVDBD::SelectCreateTool(const QString& name)
+void TfmBaseVDBD::SelectCreateTool(const QString& name)
 {
     TvDBDCustomModelPage* page = dm->CurrentPage();
     if (name == QLatin1String("bbSelect") || !page) {
@@ -565,10 +631,18 @@ void TfmVDBD::SelectCreateTool(const QString& name)
     FCommands.value(name)->setChecked(true);
 }
 
-TAction* TfmVDBD::ToggleAction(const QString& name) const { return FCommands.value(name); }
-TAction* TfmVDBD::PopupAction(const QString& name) const { return FCommands.value(name); }
+TAction* TfmBaseVDBD::ToggleAction(const QString& name) const { return FCommands.value(name); }
+TAction* TfmBaseVDBD::PopupAction(const QString& name) const { return FCommands.value(name); }
 
-TAction* TfmVDBD::StyleAction(TFont::TFontStyle style) const
+TBarSubItem* TfmBaseVDBD::PageSubMenu(const QString& name) const
+{
+    for (TBarSubItem* sub : FPageSubMenus)
+        if (sub->objectName() == name)
+            return sub;
+    return nullptr;
+}
+
+TAction* TfmBaseVDBD::StyleAction(TFont::TFontStyle style) const
 {
     switch (style) {
     case TFont::fsBold:
@@ -584,7 +658,7 @@ TAction* TfmVDBD::StyleAction(TFont::TFontStyle style) const
 
 // ---- Selection ----
 
-void TfmVDBD::SelectAllFields()
+void TfmBaseVDBD::SelectAllFields()
 {
     TvDBDCustomModelPage* page = dm->CurrentPage();
     if (!page)
@@ -595,7 +669,7 @@ void TfmVDBD::SelectAllFields()
     UpdateStyleControls();
 }
 
-void TfmVDBD::SelectAllObjects()
+void TfmBaseVDBD::SelectAllObjects()
 {
     TvDBDCustomModelPage* page = dm->CurrentPage();
     if (!page)
@@ -604,14 +678,14 @@ void TfmVDBD::SelectAllObjects()
     SelectAllFields();
 }
 
-void TfmVDBD::SelectAllHeaders()
+void TfmBaseVDBD::SelectAllHeaders()
 {
     if (TvDBDCustomModelPage* page = dm->CurrentPage())
         page->SelectAll();
     UpdateStyleControls();
 }
 
-void TfmVDBD::SelectFields()
+void TfmBaseVDBD::SelectFields()
 {
     TvDBDCustomModelPage* page = dm->CurrentPage();
     if (!page || page->SelectedCount() == 0)
@@ -624,7 +698,7 @@ void TfmVDBD::SelectFields()
     UpdateStyleControls();
 }
 
-std::vector<TvDBDCustomItemsList*> TfmVDBD::SelectedBoxes() const
+std::vector<TvDBDCustomItemsList*> TfmBaseVDBD::SelectedBoxes() const
 {
     std::vector<TvDBDCustomItemsList*> boxes;
     TvDBDCustomModelPage* page = dm->CurrentPage();
@@ -636,7 +710,7 @@ std::vector<TvDBDCustomItemsList*> TfmVDBD::SelectedBoxes() const
 
 // ---- Alignment ----
 
-bool TfmVDBD::AlignSelection(TVDBDAlignCommand command)
+bool TfmBaseVDBD::AlignSelection(TVDBDAlignCommand command)
 {
     TvDBDCustomModelPage* page = dm->CurrentPage();
     if (!page)
@@ -724,7 +798,7 @@ bool TfmVDBD::AlignSelection(TVDBDAlignCommand command)
 
 // ---- Fonts and colours ----
 
-void TfmVDBD::ForSelection(const std::function<void(TvDBDFloatObject*)>& change)
+void TfmBaseVDBD::ForSelection(const std::function<void(TvDBDFloatObject*)>& change)
 {
     TvDBDCustomModelPage* page = dm->CurrentPage();
     if (!page || page->SelectedCount() == 0)
@@ -741,7 +815,7 @@ void TfmVDBD::ForSelection(const std::function<void(TvDBDFloatObject*)>& change)
     UpdateStyleControls();
 }
 
-void TfmVDBD::SetSelectionFontName(const QString& name)
+void TfmBaseVDBD::SetSelectionFontName(const QString& name)
 {
     if (name.isEmpty())
         return;
@@ -750,7 +824,7 @@ void TfmVDBD::SetSelectionFontName(const QString& name)
     FUpdatingStyle = false;
 }
 
-void TfmVDBD::SetSelectionFontSize(const QString& text)
+void TfmBaseVDBD::SetSelectionFontSize(const QString& text)
 {
     bool ok = false;
     const int size = text.trimmed().toInt(&ok);
@@ -762,7 +836,7 @@ void TfmVDBD::SetSelectionFontSize(const QString& text)
     });
 }
 
-void TfmVDBD::ToggleSelectionStyle(TFont::TFontStyle style)
+void TfmBaseVDBD::ToggleSelectionStyle(TFont::TFontStyle style)
 {
     TvDBDCustomModelPage* page = dm->CurrentPage();
     if (!page || page->SelectedCount() == 0)
@@ -771,7 +845,7 @@ void TfmVDBD::ToggleSelectionStyle(TFont::TFontStyle style)
     ForSelection([style, remove](TvDBDFloatObject* obj) { obj->SetFontStyle(obj->GetFontStyle().setFlag(style, !remove)); });
 }
 
-void TfmVDBD::SetSelectionColor(TVDBDColorTarget target, TColor color)
+void TfmBaseVDBD::SetSelectionColor(TVDBDColorTarget target, TColor color)
 {
     ForSelection([target, color](TvDBDFloatObject* obj) {
         if (target == ctBrushColor)
@@ -783,14 +857,14 @@ void TfmVDBD::SetSelectionColor(TVDBDColorTarget target, TColor color)
     });
 }
 
-QPoint TfmVDBD::ColorDialogPosition(TVDBDColorTarget target) const
+QPoint TfmBaseVDBD::ColorDialogPosition(TVDBDColorTarget target) const
 {
     const QPoint bottomLeft = paColours->mapToGlobal(QPoint(0, paColours->height()));
     const int width = FColorButtons[0] ? FColorButtons[0]->width() : 0;
     return bottomLeft + QPoint((width + 2) * int(target), 0);
 }
 
-QColorDialog* TfmVDBD::PrepareColorDialog(TVDBDColorTarget target)
+QColorDialog* TfmBaseVDBD::PrepareColorDialog(TVDBDColorTarget target)
 {
     TColorDialogA* dialog = ColorDialog();
     dialog->setCurrentColor(ColorToQColor(FSwatches[target]));
@@ -798,7 +872,7 @@ QColorDialog* TfmVDBD::PrepareColorDialog(TVDBDColorTarget target)
     return dialog;
 }
 
-bool TfmVDBD::PickSelectionColor(TVDBDColorTarget target)
+bool TfmBaseVDBD::PickSelectionColor(TVDBDColorTarget target)
 {
     QColorDialog* dialog = PrepareColorDialog(target);
     if (dialog->exec() != QDialog::Accepted)
@@ -811,7 +885,7 @@ bool TfmVDBD::PickSelectionColor(TVDBDColorTarget target)
     return true;
 }
 
-bool TfmVDBD::ResetSelectionStyle()
+bool TfmBaseVDBD::ResetSelectionStyle()
 {
     auto* page = qobject_cast<TvDBDModelPage*>(dm->CurrentPage());
     if (!page || page->SelectedCount() == 0)
@@ -831,7 +905,7 @@ bool TfmVDBD::ResetSelectionStyle()
     return true;
 }
 
-void TfmVDBD::SetHideSubitems(TvDBDCustomItemsList* box, bool on)
+void TfmBaseVDBD::SetHideSubitems(TvDBDCustomItemsList* box, bool on)
 {
     if (!box)
         return;
@@ -843,7 +917,7 @@ void TfmVDBD::SetHideSubitems(TvDBDCustomItemsList* box, bool on)
     Main->viewport()->update();
 }
 
-void TfmVDBD::UpdateStyleControls()
+void TfmBaseVDBD::UpdateStyleControls()
 {
     if (FUpdatingStyle || !cbFontName)
         return;
@@ -886,7 +960,7 @@ void TfmVDBD::UpdateStyleControls()
 
 // ---- Zoom and navigator ----
 
-void TfmVDBD::ZoomBoxChanged(const QString& text)
+void TfmBaseVDBD::ZoomBoxChanged(const QString& text)
 {
     const QSignalBlocker blocker(cbZoom);
     if (text == FitModelText()) {
@@ -904,13 +978,13 @@ void TfmVDBD::ZoomBoxChanged(const QString& text)
     cbZoom->setCurrentText(QString::number(Main->Zoom()) + QLatin1Char('%'));
 }
 
-void TfmVDBD::FitModel()
+void TfmBaseVDBD::FitModel()
 {
     cbZoom->setCurrentIndex(cbZoom->count() - 1);
     ZoomBoxChanged(FitModelText());
 }
 
-void TfmVDBD::NavigatorClicked(const QPoint& clientPos)
+void TfmBaseVDBD::NavigatorClicked(const QPoint& clientPos)
 {
     if (!FNavigator->ViewPort() || !dm->CurrentPage() || !Main->ViewPort())
         return;
@@ -927,7 +1001,7 @@ void TfmVDBD::NavigatorClicked(const QPoint& clientPos)
 
 // ---- Toggles and popups ----
 
-void TfmVDBD::UpdateToggles()
+void TfmBaseVDBD::UpdateToggles()
 {
     TvDBDCustomModelPage* page = dm->CurrentPage();
     auto* options = page ? qobject_cast<TvDBDModelOptions*>(page->Options()) : nullptr;
@@ -949,7 +1023,7 @@ void TfmVDBD::UpdateToggles()
     }
 }
 
-void TfmVDBD::UpdatePopupCaptions(TvDBDFloatObject* object)
+void TfmBaseVDBD::UpdatePopupCaptions(TvDBDFloatObject* object)
 {
     TvDBDCustomModelPage* page = dm->CurrentPage();
     auto set = [this](const char* name, const QString& text) { FCommands.value(QString::fromLatin1(name))->setText(text); };
@@ -987,13 +1061,13 @@ void TfmVDBD::UpdatePopupCaptions(TvDBDFloatObject* object)
 
 // ---- Pictures ----
 
-QString TfmVDBD::PictureFilter()
+QString TfmBaseVDBD::PictureFilter()
 {
     return QStringLiteral("Bitmaps (*.bmp);;JPEG images (*.jpg *.jpeg);;GIF Images (*.gif);;SVG images (*.svg);;"
                           "All Files (*)");
 }
 
-QString TfmVDBD::PictureExtension(int filterIndex)
+QString TfmBaseVDBD::PictureExtension(int filterIndex)
 {
     switch (filterIndex) {
     case pfJpeg:
@@ -1078,7 +1152,7 @@ bool vDBDSavePagePicture(TvDBDCustomModelPage* page, const QString& fileName, in
     return true;
 }
 
-bool TfmVDBD::SavePicture(const QString& fileName, int filterIndex)
+bool TfmBaseVDBD::SavePicture(const QString& fileName, int filterIndex)
 {
     QString error;
     if (vDBDSavePagePicture(dm->CurrentPage(), fileName, filterIndex, &error))
@@ -1088,7 +1162,7 @@ bool TfmVDBD::SavePicture(const QString& fileName, int filterIndex)
     return false;
 }
 
-bool TfmVDBD::ExecuteSavePicture()
+bool TfmBaseVDBD::ExecuteSavePicture()
 {
     if (!dm->CurrentPage())
         return false;
@@ -1128,7 +1202,7 @@ bool TfmVDBD::ExecuteSavePicture()
 
 // ---- Printing and page options ----
 
-bool TfmVDBD::PrintSetup()
+bool TfmBaseVDBD::PrintSetup()
 {
     TvDBDCustomModelPage* page = dm->CurrentPage();
     if (!page)
@@ -1139,7 +1213,7 @@ bool TfmVDBD::PrintSetup()
     return true;
 }
 
-bool TfmVDBD::PrintCurrentPage()
+bool TfmBaseVDBD::PrintCurrentPage()
 {
     TvDBDCustomModelPage* page = dm->CurrentPage();
     if (!page || !ShowPrintOptions(*page->PrintOptions(), true, true, false))
@@ -1148,7 +1222,7 @@ bool TfmVDBD::PrintCurrentPage()
     return true;
 }
 
-bool TfmVDBD::PrintAll()
+bool TfmBaseVDBD::PrintAll()
 {
     if (dm->PageCount() == 0 || !ShowPrintOptions(*dm->PrintOptions(), true, false, false))
         return false;
@@ -1156,13 +1230,13 @@ bool TfmVDBD::PrintAll()
     return true;
 }
 
-void TfmVDBD::PrintPreview()
+void TfmBaseVDBD::PrintPreview()
 {
     if (TvDBDCustomModelPage* page = dm->CurrentPage())
         ShowPrintPreview(page);
 }
 
-bool TfmVDBD::ShowPageOptions()
+bool TfmBaseVDBD::ShowPageOptions()
 {
     if (!dm->CurrentPage())
         return false;

@@ -415,7 +415,7 @@ TMetaObject* TMetaProject::FindScriptObject(const TIFProjectScriptItem* item) co
     return nullptr;
 }
 
-void TMetaProject::LoadFromStream(QObject* project, QIODevice& stream)
+void TMetaProject::LoadFromStream(QObject* project, QIODevice& stream, bool withHistory)
 {
     if (!stream.isOpen())
         stream.open(QIODevice::ReadOnly);
@@ -429,6 +429,8 @@ void TMetaProject::LoadFromStream(QObject* project, QIODevice& stream)
         if (!object)
             continue;
         item->DropStatement = DropStatement(object);
+        if (withHistory)
+            AddHistory(object, true);
         TMetaCollection* collection = object->GetCollection();
         collection->DeleteItem(collection->IndexOfObject(object), false);
     }

@@ -123,8 +123,9 @@ public:
     // Reads the project stream: a byte-order mark, then (when more follows) the
     // XML of `project`, whose published ScriptList is this project's. The
     // objects its script items name are taken out of their collections again
-    // (without the drop flag), each item's drop statement taken anew.
-    void LoadFromStream(QObject* project, QIODevice& stream);
+    // (without the drop flag), each item's drop statement taken anew; withHistory records
+    // each as a dropped step first, so that undo brings it back.
+    void LoadFromStream(QObject* project, QIODevice& stream, bool withHistory = false);
     TIFXMLSerializer* Serializer() const { return FSerializer.get(); }
 
     // Loading the kinds of fullKinds and nameKinds (bit k: kind k) from the

@@ -24,12 +24,14 @@
 #include "tests/reports/PdfText.h"
 #include "tests/designer/FakeHost.h"
 #include "tests/shell/helpers/TempRegistry.h"
+#include "widgets/bars/BarManager.h"
 #include "widgets/core/Actions.h"
 
 #include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QMenu>
 #include <QPrinter>
 #include <QPushButton>
 #include <QCoreApplication>
@@ -290,6 +292,61 @@ TEST_F(DesignerCommands, GridAndStyleTogglesBelongToTheirPage)
         EXPECT_EQ(toggle->isChecked(), other);
     }
     EXPECT_FALSE(window->ToggleAction("bbShowAttrInfo")->isVisible());
+}
+
+// The page popup groups zoom, create, grid and style commands in sub-menus; the toggles show
+// the current page's options when it opens, and without a page the grid and style are off.
+TEST_F(DesignerCommands, ThePagePopupGroupsItsTogglesInSubMenus)
+{
+    auto texts = [](QMenu* menu) {
+        QStringList list;
+        for (QAction* a : menu->actions())
+            list << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        return list;
+    };
+    TvDBDCustomModelPage* first = Page();
+    TvDBDCustomModelPage* second = window->AddPage();
+    qobject_cast<TvDBDModelOptions*>(first->Options())->SetDrawGrid(true);
+    qobject_cast<TvDBDModelOptions*>(second->Options())->SetDrawGrid(false);
+    QMenu* menu = Model()->PagePopupMenu->Build();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(texts(menu), QStringList({"Select All", "Select All Headers", "Select All Fields", "-", "Zoom", "Create",
+                                        "Grid", "Style", "-", "Reverse engineer",
+                                        "Extract Metadata", "-", "Page Options"}));
+    struct TCase {
+        const char* Sub;
+        QStringList Entries;
+    };
+    for (const TCase& c : {TCase{"bsiZoom", {"Zoom In", "Zoom Out", "Select Rectangle to Fit", "Fit Model"}},
+                           TCase{"bsiGrid", {"Draw Grid", "Snap to Grid"}},
+                           TCase{"bsiStyle",
+                                 {"Draw PRIMARY KEY Fields Separately", "Draw Entities Icons", "Draw Attributes Icons",
+                                  "Draw Only Names of Entities", "Draw FOREIGN KEY Names", "Draw page borders"}}}) {
+        SCOPED_TRACE(c.Sub);
+        TBarSubItem* sub = window->PageSubMenu(c.Sub);
+        ASSERT_NE(sub, nullptr);
+        sub->Rebuild();
+        QStringList shown;
+        for (QAction* a : sub->Menu()->actions())
+            if (a->isVisible())
+                shown << a->text();
+        EXPECT_EQ(shown, c.Entries);
+    }
+    struct TPageCase {
+        const char* Name;
+        TvDBDCustomModelPage* Page;
+        bool Grid, Enabled;
+    };
+    for (const TPageCase& c : {TPageCase{"first", first, true, true}, TPageCase{"second", second, false, true},
+                               TPageCase{"none", nullptr, false, false}}) {
+        SCOPED_TRACE(c.Name);
+        Model()->SetCurrentPage(c.Page);
+        Model()->PagePopupMenu->Build();
+        EXPECT_EQ(window->ToggleAction("bbDrawGrid")->isChecked(), c.Grid);
+        EXPECT_EQ(window->PageSubMenu("bsiGrid")->Enabled(), c.Enabled);
+        EXPECT_EQ(window->PageSubMenu("bsiStyle")->Enabled(), c.Enabled);
+        EXPECT_TRUE(window->PageSubMenu("bsiZoom")->Enabled());
+    }
 }
 
 // The popup captions name one box, count several, and name a field and a foreign key.

@@ -5,11 +5,14 @@
 #include "designer/window/VDBDF.h"
 
 #include "ibmodel/IBGlobal.h"
+#include "ibmodel/IBProject.h"
 #include "ibmodel/IBTables.h"
 
 #include "designer/canvas/vDBDesignWindow.h"
+#include "designer/core/vDBDClasses.h"
 #include "designer/diagram/vDBDItems.h"
 #include "designer/diagram/vDBDModel.h"
+#include "designer/diagram/vDBDRelations.h"
 #include "designer/diagram/vDBDTables.h"
 #include "explorer/ExplorerRename.h"
 #include "metamodel/servers/CreatorNames.h"
@@ -30,15 +33,18 @@
 #include "tests/shell/helpers/TempRegistry.h"
 #include "tests/support/CancelAtFirstRow.h"
 #include "widgets/bars/BarManager.h"
+#include "widgets/core/Actions.h"
 #include "widgets/treelist/TreeList.h"
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QPointer>
 #include <QListWidget>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 
@@ -389,6 +395,61 @@ TEST_F(DesignerWindowLive, SavedDiagramReopensAndAMissingTableMarksItChanged)
     EXPECT_TRUE(window->HasUnsavedChanges());
 }
 
+// The older form whose history recorded a drop: on the window's database the drop stays
+// recorded and Undo takes it back; a history cut short is refused and the loaded one stays.
+TEST_F(DesignerWindowLive, AProjectFormWithARecordedDropEnablesUndoAndATruncatedOneIsRefused)
+{
+    window->PlaceTables({"DW_CUST"}, QPoint(10, 10));
+    const QByteArray diagram = window->GetDiagramText();
+    auto utf16 = [](const QString& text) {
+        QByteArray bytes("\xff\xfe", 2);
+        bytes.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+        return bytes;
+    };
+    const QByteArray history = utf16(QStringLiteral(
+        "<TIFProject><Tables><TIFTable><Name>DW_GONE</Name></TIFTable></Tables><ScriptList>"
+        "<TIFProjectScriptItem><Name>DW_GONE</Name><ObjectType>1</ObjectType><ParentName></ParentName>"
+        "<ParentObjectType>0</ParentObjectType></TIFProjectScriptItem></ScriptList></TIFProject>"));
+    auto project = [&](uint32_t length, const QByteArray& rest) {
+        QByteArray bytes = "PROJECT";
+        for (int i = 0; i < 4; ++i)
+            bytes.append(char((length >> (8 * i)) & 0xff));
+        return bytes + rest;
+    };
+    struct TCase {
+        const char* Name;
+        QByteArray Bytes;
+        bool Loads;
+    };
+    TIFProject* loaded = nullptr;
+    for (const TCase& c : {TCase{"recorded drop", project(uint32_t(history.size()), history + diagram), true},
+                           TCase{"cut short", project(uint32_t(history.size()), history.left(20)), false}}) {
+        SCOPED_TRACE(c.Name);
+        const QString name = dir.filePath(QStringLiteral("%1.ddg").arg(QLatin1String(c.Name)));
+        QFile file(name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.Bytes);
+        file.close();
+        shownErrors.clear();
+        EXPECT_EQ(window->OpenDiagram(name), c.Loads);
+        EXPECT_EQ(shownErrors.size(), c.Loads ? 0 : 1);
+        EXPECT_EQ(window->GetDiagramText(), diagram);
+        if (c.Loads)
+            loaded = window->ChangeHistory();
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(window->ChangeHistory(), loaded);
+        ASSERT_EQ(loaded->ScriptList()->Count(), 1);
+        EXPECT_EQ(loaded->ScriptList()->Items(0)->DropStatement, "DROP TABLE DW_GONE;");
+        EXPECT_TRUE(window->UndoAction()->isEnabled());
+        EXPECT_FALSE(window->RedoAction()->isEnabled());
+    }
+    window->UndoAction()->trigger();
+    EXPECT_EQ(loaded->ScriptList()->Count(), 0);
+    EXPECT_FALSE(window->UndoAction()->isEnabled());
+    EXPECT_TRUE(window->RedoAction()->isEnabled());
+    EXPECT_NE(window->Model()->FindTable(window->Model()->CurrentPage(), "DW_CUST"), nullptr);
+}
+
 TEST_F(DesignerWindowLive, UnsavedChangesAskBeforeTheyAreLost)
 {
     window->PlaceTables({"DW_CUST"}, QPoint(10, 10));
@@ -658,6 +719,191 @@ TEST_F(DesignerWindowLive, BoxesOpenTheirEditorsThroughTheOpeners)
     calls.clear();
     model->DoEditTable(customers);
     EXPECT_TRUE(calls.isEmpty());
+}
+
+// A relation drawn between two boxes opens the constraint editor for a foreign key on the
+// box that holds it, referencing the other, with the selected rows as the column lists; a
+// foreign key opens its own editor.
+TEST_F(DesignerWindowLive, TheConstraintEditorGetsTheRelationsTablesAndFields)
+{
+    ASSERT_EQ(window->PlaceTables({"DW_CUST", "DW_ORD", "DW_LINE"}, QPoint(10, 10)), 3);
+    TvDBDModel* model = window->Model();
+    TvDBDCustomModelPage* page = model->CurrentPage();
+    TvDBDTable* customers = model->FindTable(page, "DW_CUST");
+    TvDBDTable* orders = model->FindTable(page, "DW_ORD");
+    TvDBDTable* lines = model->FindTable(page, "DW_LINE");
+    ASSERT_TRUE(customers && orders && lines);
+    QList<QVariantMap> calls;
+    bool changed = false;
+    for (const QString& opener : {creators::kNewConstraint, creators::kEditConstraint})
+        RegisterFormCreator(opener, [&, opener](QObject* request) -> QObject* {
+            QVariantMap call;
+            call["Opener"] = opener;
+            for (const QByteArray& name : request->dynamicPropertyNames())
+                call[QString::fromLatin1(name)] = request->property(name.constData());
+            calls << call;
+            request->setProperty("Changed", changed);
+            return nullptr;
+        });
+    auto select = [](TvDBDTable* box, const QStringList& columns) {
+        for (int i = 0; i < box->Items().Count(); ++i)
+            box->GetItem(i)->SetSelected(columns.contains(box->GetItem(i)->AttrName()));
+    };
+    TvDBDBaseRelation* key = nullptr;
+    for (int i = 0; i < page->AllObjects().Count() && !key; ++i)
+        if (auto* relation = qobject_cast<TvDBDRelation*>(page->AllObjects()[i]);
+            relation && relation->Name() == "FK_DW_ORD_CUST")
+            key = relation;
+    ASSERT_NE(key, nullptr);
+    struct TCase {
+        const char* Name;
+        std::function<bool()> Act;
+        QVariantMap Expected;
+        bool Changed;
+    };
+    const QVariant db = QVariant::fromValue<QObject*>(scratch->Source.get());
+    for (const TCase& c : std::vector<TCase>{
+             {"selected fields",
+              [&] {
+                  select(lines, {"ORD_ID", "QTY"});
+                  select(orders, {"ID"});
+                  return model->DoCreateRelation(lines, orders);
+              },
+              {{"Opener", creators::kNewConstraint}, {"TableName", "DW_LINE"}, {"RefTableName", "DW_ORD"},
+               {"KeyFields", "ORD_ID,QTY"}, {"RefFields", "ID"}, {"Kind", int(ogForeignKeys)}, {"Flag", true},
+               {"Database", db}},
+              true},
+             {"no fields selected, cancelled",
+              [&] {
+                  select(orders, {});
+                  select(customers, {});
+                  return model->DoCreateRelation(orders, customers);
+              },
+              {{"Opener", creators::kNewConstraint}, {"TableName", "DW_ORD"}, {"RefTableName", "DW_CUST"},
+               {"KeyFields", ""}, {"RefFields", ""}, {"Kind", int(ogForeignKeys)}, {"Flag", true}, {"Database", db}},
+              false},
+             {"foreign key edited",
+              [&] {
+                  model->DoEditRelation(key);
+                  return true;
+              },
+              {{"Opener", creators::kEditConstraint}, {"Name", "FK_DW_ORD_CUST"}, {"TableName", "DW_ORD"},
+               {"Kind", int(ogForeignKeys)}, {"Flag", true}, {"Database", db}},
+              true}}) {
+        SCOPED_TRACE(c.Name);
+        calls.clear();
+        changed = c.Changed;
+        EXPECT_EQ(c.Act(), c.Changed);
+        ASSERT_EQ(calls.size(), 1);
+        for (auto it = c.Expected.begin(); it != c.Expected.end(); ++it)
+            EXPECT_EQ(calls[0].value(it.key()), it.value()) << it.key().toStdString();
+    }
+    for (const QString& opener : {creators::kNewConstraint, creators::kEditConstraint})
+        UnregisterFormCreator(opener);
+}
+
+// The create tools make the object in its dialog, tell the explorer and put the box at the
+// mouse cursor; a cancelled dialog changes nothing, and without the dialog the tool is off.
+TEST_F(DesignerWindowLive, ObjectsMadeFromTheDiagramLandAtTheCursor)
+{
+    window->resize(900, 700);
+    window->show();
+    TvDBDModel* model = window->Model();
+    TvDBDCustomModelPage* page = model->CurrentPage();
+    qobject_cast<TvDBDCustomModelOptions*>(page->Options())->SetSnapToGrid(false);
+    const QStringList commands{"aNewTable", "bbCreateTable", "bbCreateView", "aEditTable", "aNewField", "aEditField",
+                               "aEditForeignKey", "bbCreateRelation"};
+    auto enabled = [&] {
+        QStringList on;
+        for (const QString& name : commands)
+            if (TAction* a = window->PopupAction(name); a->Update() && a->isEnabled())
+                on << name;
+        return on;
+    };
+    EXPECT_EQ(enabled(), QStringList());
+
+    struct TCall {
+        QString Opener, Name;
+        QObject* Database;
+    };
+    QList<TCall> calls;
+    QString answer, statement;
+    const QStringList openers{creators::kNewTableModal, creators::kNewViewModal, creators::kEditTable,
+                              creators::kNewColumn,     creators::kEditColumn,   creators::kEditConstraint,
+                              creators::kNewConstraint};
+    for (const QString& opener : openers)
+        RegisterFormCreator(opener, [&, opener](QObject* request) -> QObject* {
+            calls.append({opener, request->property("Name").toString(), request->property("Database").value<QObject*>()});
+            // The dialog made the object on the server.
+            const bool made = !answer.isEmpty() && scratch->Admin.exec(statement);
+            request->setProperty("Changed", made);
+            if (made)
+                request->setProperty("Name", answer);
+            return nullptr;
+        });
+    EXPECT_EQ(enabled(), commands);
+    QStringList told;
+    ExplorerActionHooks().RefreshObjects = [&](int32_t group, TMetaDatabase* database, const QStringList& names) {
+        EXPECT_EQ(database, scratch->Source.get());
+        told << QStringLiteral("refresh %1 %2").arg(group).arg(names.join(','));
+    };
+    ExplorerActionHooks().ShowObjectNode = [&](const QString& name, int32_t kind, TMetaDatabase* database) {
+        EXPECT_EQ(database, scratch->Source.get());
+        told << QStringLiteral("show %1 %2").arg(name).arg(kind);
+    };
+    struct TCase {
+        const char* Name;
+        std::function<TvDBDCustomItemsList*()> Act;
+        QString Opener, Answer, Statement;
+        QPoint Cursor;
+        QStringList Told;
+    };
+    const QPoint origin = window->Canvas()->GetVisibleRectL().TopLeft();
+    for (const TCase& c : std::vector<TCase>{
+             {"table", [&] { return model->NewTable(page, QPoint(5, 5)); }, creators::kNewTableModal, "DW_NEW",
+              "create table DW_NEW (ID integer, NOTE varchar(10))", QPoint(150, 90),
+              {QStringLiteral("refresh %1 DW_NEW").arg(ogTables), QStringLiteral("show DW_NEW %1").arg(nkTable)}},
+             {"table cancelled", [&] { return model->NewTable(page, QPoint(5, 5)); }, creators::kNewTableModal, "", "",
+              QPoint(300, 90), {}},
+             {"table by the create tool",
+              [&]() -> TvDBDCustomItemsList* {
+                  window->ToggleAction("bbCreateTable")->trigger();
+                  QTest::mouseClick(window->Canvas()->viewport(), Qt::LeftButton, {}, QPoint(500, 90));
+                  return model->FindTable(page, "DW_TOOL");
+              },
+              creators::kNewTableModal, "DW_TOOL", "create table DW_TOOL (ID integer)", QPoint(500, 90),
+              {QStringLiteral("refresh %1 DW_TOOL").arg(ogTables), QStringLiteral("show DW_TOOL %1").arg(nkTable)}},
+             {"view", [&] { return model->NewView(page, QPoint(5, 5)); }, creators::kNewViewModal, "DW_NEWV",
+              "create view DW_NEWV (ID) as select ID from DW_CUST", QPoint(320, 260),
+              {QStringLiteral("refresh %1 DW_NEWV").arg(ogViews), QStringLiteral("show DW_NEWV %1").arg(nkView)}}}) {
+        SCOPED_TRACE(c.Name);
+        calls.clear();
+        told.clear();
+        answer = c.Answer;
+        statement = c.Statement;
+        QCursor::setPos(window->Canvas()->viewport()->mapToGlobal(c.Cursor));
+        TvDBDCustomItemsList* box = c.Act();
+        ASSERT_EQ(calls.size(), 1);
+        EXPECT_EQ(calls[0].Opener, c.Opener);
+        EXPECT_EQ(calls[0].Name, QString());
+        EXPECT_EQ(calls[0].Database, scratch->Source.get());
+        EXPECT_EQ(told, c.Told);
+        if (c.Answer.isEmpty()) {
+            EXPECT_EQ(box, nullptr);
+            continue;
+        }
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->Name(), c.Answer);
+        EXPECT_EQ(box->GetBasePoint(), origin + c.Cursor);
+        EXPECT_TRUE(box->Selected());
+        EXPECT_GT(box->Items().Count(), 0);
+    }
+    EXPECT_EQ(BoxNames(page), QStringList({"DW_NEW", "DW_NEWV", "DW_TOOL"}));
+    EXPECT_EQ(model->Adder(), nullptr);
+    ExplorerActionHooks().RefreshObjects = nullptr;
+    ExplorerActionHooks().ShowObjectNode = nullptr;
+    for (const QString& opener : openers)
+        UnregisterFormCreator(opener);
 }
 
 TEST_F(DesignerWindowLive, ObjectNodesDroppedOnTheCanvasStandInARowAndOtherDatabasesAreRefused)

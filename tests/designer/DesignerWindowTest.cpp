@@ -8,6 +8,8 @@
 #include "designer/diagram/vDBDModel.h"
 #include "designer/diagram/vDBDModelOptions.h"
 #include "designer/diagram/vDBDItems.h"
+#include "designer/diagram/vDBDRelations.h"
+#include "designer/diagram/vDBDProcs.h"
 #include "designer/diagram/vDBDTables.h"
 #include "metamodel/servers/NodeKinds.h"
 #include "settings/IBOptions.h"
@@ -16,18 +18,26 @@
 #include "shell/TolvBaseF.h"
 #include "tests/designer/FakeHost.h"
 #include "tests/shell/helpers/TempRegistry.h"
+#include "widgets/bars/BarManager.h"
+#include "widgets/core/Actions.h"
 #include "widgets/navbar/NavBar.h"
 #include "widgets/treelist/TreeList.h"
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
 #include <QFile>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
 
 using namespace harlock;
 using namespace harlock::test;
@@ -319,6 +329,168 @@ TEST_F(DesignerWindow, TheProjectFormLoadsItsHistoryAndATruncatedOneIsRefused)
             EXPECT_EQ(window->GetDiagramText(), before);
         }
     }
+}
+
+// A virtual relation is named when it is made (the proposal kept when the question is
+// cancelled); from then on Rename Virtual Relation renames, before that it does nothing.
+TEST_F(DesignerWindow, VirtualRelationsAreNamedAndRenamed)
+{
+    ASSERT_EQ(window->PlaceTables({"CUSTOMERS", "ORDERS"}, QPoint(10, 10)), 2);
+    TvDBDModel* model = window->Model();
+    TvDBDCustomModelPage* page = model->CurrentPage();
+    TvDBDTable* customers = model->FindTable(page, "CUSTOMERS");
+    TvDBDTable* orders = model->FindTable(page, "ORDERS");
+    ASSERT_TRUE(customers && orders);
+    QStringList asked;
+    std::optional<QString> answer;
+    window->OnAskVirtualRelationName = [&](QString& name) {
+        asked << name;
+        if (answer)
+            name = *answer;
+        return answer.has_value();
+    };
+    auto rename = [&](TvDBDVirtualRelation* relation) {
+        model->PopupObject = relation;
+        window->PopupAction("aEditVirtualRelation")->trigger();
+    };
+    // One read from a file: no virtual relation was made in this window yet.
+    auto* loaded = TvDBDFloatObject::New<TvDBDVirtualRelation>(page, nullptr);
+    loaded->SetSource(orders);
+    loaded->SetDest(customers);
+    loaded->SetName("VR_FILE");
+    rename(loaded);
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_EQ(loaded->Name(), "VR_FILE");
+
+    struct TCase {
+        const char* Name;
+        std::function<TvDBDVirtualRelation*()> Act;
+        std::optional<QString> Answer;
+        QString Asked, Result;
+    };
+    TvDBDVirtualRelation* made = nullptr;
+    for (const TCase& c : std::vector<TCase>{
+             {"made, named", [&] { return made = model->CreateVirtualRelation(customers, orders); }, "VR_ONE",
+              "vr_ORDERS_CUSTOMERS", "VR_ONE"},
+             {"made, cancelled", [&] { return model->CreateVirtualRelation(customers, orders); }, std::nullopt,
+              "vr_ORDERS_CUSTOMERS", "vr_ORDERS_CUSTOMERS"},
+             {"renamed", [&] { rename(made); return made; }, "VR_TWO", "VR_ONE", "VR_TWO"},
+             {"rename cancelled", [&] { rename(made); return made; }, std::nullopt, "VR_TWO", "VR_TWO"},
+             {"the file's one renamed", [&] { rename(loaded); return loaded; }, "VR_THREE", "VR_FILE", "VR_THREE"}}) {
+        SCOPED_TRACE(c.Name);
+        asked.clear();
+        answer = c.Answer;
+        TvDBDVirtualRelation* relation = c.Act();
+        ASSERT_NE(relation, nullptr);
+        EXPECT_EQ(asked, QStringList{c.Asked});
+        EXPECT_EQ(relation->Name(), c.Result);
+    }
+    // Foreign keys and virtual relations open the window's menus for them.
+    TvDBDRelation* key = nullptr;
+    for (int i = 0; i < page->AllObjects().Count() && !key; ++i)
+        key = qobject_cast<TvDBDRelation*>(page->AllObjects()[i]);
+    ASSERT_NE(key, nullptr);
+    for (TvDBDFloatObject* relation : {static_cast<TvDBDFloatObject*>(key), static_cast<TvDBDFloatObject*>(made)}) {
+        relation->BeforePopup();
+        EXPECT_EQ(model->PopupObject, relation);
+        ASSERT_NE(relation->PopupMenu, nullptr);
+        EXPECT_EQ(relation->PopupMenu, relation == key ? model->RelationPopupMenu : model->VirtualRelationPopupMenu);
+    }
+    // Dropping asks and hides it for undo (shown first, as the create tool leaves it).
+    made->SetVisible(true);
+    QStringList questions;
+    bool yes = false;
+    window->OnConfirmDropVirtualRelation = [&](const QString& text) {
+        questions << text;
+        return yes;
+    };
+    model->PopupObject = made;
+    window->PopupAction("aDropVirtualRelation")->trigger();
+    EXPECT_TRUE(made->Visible());
+    yes = true;
+    window->PopupAction("aDropVirtualRelation")->trigger();
+    EXPECT_FALSE(made->Visible());
+    EXPECT_EQ(questions, QStringList(2, "Are you sure to drop virtual relation 'VR_TWO'?"));
+    model->Undo();
+    EXPECT_TRUE(made->Visible());
+}
+
+// View and procedure boxes open their own popups: captions name the box or count the selected
+// boxes; the procedure popup opens for procedure boxes only, and Remove takes the box off.
+TEST_F(DesignerWindow, ViewAndProcedurePopupsNameTheirBoxOrCountTheSelection)
+{
+    host.Procs["SHIP_ORDER"] = host.Procs["ADD_ORDER"];
+    ASSERT_EQ(window->PlaceObjects({{nkView, "V_BIG_ORDERS"}, {nkProcedure, "ADD_ORDER"}, {nkProcedure, "SHIP_ORDER"}},
+                                   QPoint(10, 10)),
+              3);
+    TvDBDModel* model = window->Model();
+    TvDBDCustomModelPage* page = model->CurrentPage();
+    TvDBDCustomItemsList* view = model->FindView(page, "V_BIG_ORDERS");
+    TvDBDCustomItemsList* add = model->FindProcedure(page, "ADD_ORDER");
+    TvDBDCustomItemsList* total = model->FindProcedure(page, "SHIP_ORDER");
+    ASSERT_TRUE(view && add && total);
+    EXPECT_EQ(view->PopupMenu, model->ViewPopupMenu);
+    EXPECT_EQ(add->PopupMenu, model->ProcsPopupMenu);
+    auto texts = [&](TBarPopupMenu* popup) {
+        QStringList list;
+        if (QMenu* menu = popup->Build())
+            for (QAction* a : menu->actions())
+                list << a->text();
+        return list;
+    };
+    struct TCase {
+        const char* Name;
+        QObject* Popup;
+        QList<TvDBDFloatObject*> Selected;
+        TBarPopupMenu* Menu;
+        QStringList Texts;
+    };
+    for (const TCase& c : std::vector<TCase>{
+             {"one view", view, {view}, model->ViewPopupMenu,
+              {"New View", "Drop View V_BIG_ORDERS", "Edit View V_BIG_ORDERS", "Remove View V_BIG_ORDERS"}},
+             {"a view's row", view->GetItem(0), {view->GetItem(0)}, model->ViewPopupMenu,
+              {"New View", "Drop View V_BIG_ORDERS", "Edit View V_BIG_ORDERS", "Remove View V_BIG_ORDERS"}},
+             {"view and a procedure", view, {view, add}, model->ViewPopupMenu,
+              {"New View", "Drop 2 Selected Views", "Edit View V_BIG_ORDERS", "Remove 2 Selected Object"}},
+             {"one procedure", add, {add}, model->ProcsPopupMenu,
+              {"New Procedure", "Edit Procedure ADD_ORDER", "Drop Procedure ADD_ORDER", "Remove Procedure ADD_ORDER"}},
+             {"two procedures", total, {add, total->GetItem(0)}, model->ProcsPopupMenu,
+              {"New Procedure", "Edit Procedure SHIP_ORDER", "Drop 2 Selected Procedures", "Remove 2 Selected Object"}},
+             {"a view under the procedure popup", view, {view}, model->ProcsPopupMenu, {}}}) {
+        SCOPED_TRACE(c.Name);
+        page->ClearSelection();
+        for (TvDBDFloatObject* o : c.Selected)
+            page->Select(o);
+        model->PopupObject = c.Popup;
+        EXPECT_EQ(texts(c.Menu), c.Texts);
+    }
+    // Remove takes the selected boxes off the diagram, for undo.
+    page->ClearSelection();
+    page->Select(view);
+    model->PopupObject = view;
+    window->PopupAction("aHideView")->trigger();
+    EXPECT_FALSE(view->Visible());
+    model->Undo();
+    EXPECT_TRUE(view->Visible());
+}
+
+// The program ending with the window still open in its MDI area: the window goes with the
+// frame, its tool bars giving back their controls while the frame is being destroyed.
+TEST_F(DesignerWindow, TheWindowGoesWithItsFrameWhileStillOpen)
+{
+    auto* frame = new QWidget;
+    auto* area = new QMdiArea(frame);
+    frame->resize(1200, 800);
+    area->resize(1200, 800);
+    QPointer<TfmVDBD> open = window;
+    area->addSubWindow(window)->show();
+    frame->show();
+    window->PlaceTables({"CUSTOMERS"}, QPoint(10, 10));
+    window->FontNameBox()->setFocus();
+    QCoreApplication::processEvents();
+    window = nullptr;
+    delete frame;
+    EXPECT_TRUE(open.isNull());
 }
 
 } // namespace

@@ -1,12 +1,13 @@
 // Gallery pages of the designer's editing commands: the window with its tool bars (the
-// alignment palette among them), the shared colour dialog, the page options dialog, and the
-// table and relation popups.
+// alignment palette among them), the shared colour dialog, the page options dialog, the
+// table, relation, view and page popups and the page popup's Style sub-menu.
 #include "designer/diagram/vDBDItems.h"
 #include "designer/diagram/vDBDModel.h"
 #include "designer/diagram/vDBDModelOptions.h"
 #include "designer/diagram/vDBDTables.h"
 #include "designer/window/VDBDF.h"
 #include "designer/window/vDBDOptionsF.h"
+#include "metamodel/servers/NodeKinds.h"
 #include "shell/ImagesDm.h"
 #include "shell/TolvBaseF.h"
 #include "tests/designer/FakeHost.h"
@@ -58,6 +59,37 @@ QWidget* Popup(bool relation)
     return menu;
 }
 
+QWidget* Shown(QMenu* menu)
+{
+    menu->setParent(nullptr, Qt::Popup);
+    menu->adjustSize();
+    return menu;
+}
+
+QWidget* ViewPopup()
+{
+    TfmVDBD* window = Window();
+    TvDBDModel* model = window->Model();
+    TvDBDCustomModelPage* page = model->CurrentPage();
+    window->PlaceObjects({{nkView, "V_BIG_ORDERS"}}, QPoint(30, 260));
+    TvDBDFloatObject* view = model->FindView(page, "V_BIG_ORDERS");
+    page->ClearSelection();
+    page->Select(view);
+    model->PopupObject = view;
+    return Shown(model->ViewPopupMenu->Build());
+}
+
+QWidget* PagePopup(bool style)
+{
+    TfmVDBD* window = Window();
+    QMenu* menu = window->Model()->PagePopupMenu->Build();
+    if (!style)
+        return Shown(menu);
+    TBarSubItem* sub = window->PageSubMenu("bsiStyle");
+    sub->Rebuild();
+    return Shown(sub->Menu());
+}
+
 } // namespace
 
 HARLOCK_GALLERY_PAGE("DesignerCommands", "window-with-tool-bars-and-alignment-palette", [] {
@@ -82,3 +114,6 @@ HARLOCK_GALLERY_PAGE("DesignerCommands", "page-options-dialog", [] {
 });
 HARLOCK_GALLERY_PAGE("DesignerCommands", "table-popup", [] { return Popup(false); });
 HARLOCK_GALLERY_PAGE("DesignerCommands", "relation-popup", [] { return Popup(true); });
+HARLOCK_GALLERY_PAGE("DesignerCommands", "view-popup", [] { return ViewPopup(); });
+HARLOCK_GALLERY_PAGE("DesignerCommands", "page-popup", [] { return PagePopup(false); });
+HARLOCK_GALLERY_PAGE("DesignerCommands", "page-popup-style-sub-menu", [] { return PagePopup(true); });

@@ -339,6 +339,41 @@ TEST(MetaProject, StreamRestoresObjectsAndTakesDroppedOnesOutAgain)
     EXPECT_NE(f.Tables.Table("KEEP"), nullptr);
 }
 
+// Read with its history, each recorded drop is an undo step that brings the object back
+// and a redo step that drops it again; without, nothing is undoable.
+TEST(MetaProject, AStreamReadWithHistoryMakesItsDropsUndoable)
+{
+    const QByteArray bytes = Utf16WithMark(QStringLiteral(
+        "<TProjectDocument><Tables>"
+        "<TProjectTable><Name>GONE</Name><Columns>G</Columns></TProjectTable>"
+        "</Tables><ScriptList>"
+        "<TIFProjectScriptItem><Name>GONE</Name><ObjectType>1</ObjectType>"
+        "<ParentName></ParentName><ParentObjectType>0</ParentObjectType></TIFProjectScriptItem>"
+        "</ScriptList></TProjectDocument>"));
+    for (bool withHistory : {false, true}) {
+        SCOPED_TRACE(withHistory);
+        Fixture f;
+        TProjectDocument document(&f.Tables, f.Project.ScriptList());
+        QBuffer stream;
+        stream.setData(bytes);
+        f.Project.LoadFromStream(&document, stream, withHistory);
+        EXPECT_EQ(f.Tables.Table("GONE"), nullptr);
+        ASSERT_EQ(f.Project.ScriptList()->Count(), 1);
+        EXPECT_EQ(f.Project.CanUndo(), withHistory);
+        if (!withHistory)
+            continue;
+        f.Project.Undo();
+        ASSERT_NE(f.Tables.Table("GONE"), nullptr);
+        EXPECT_EQ(f.Tables.Table("GONE")->Columns, "G");
+        EXPECT_EQ(f.Project.ScriptList()->Count(), 0);
+        EXPECT_EQ(f.Events, QStringList{"restored GONE"});
+        ASSERT_TRUE(f.Project.CanRedo());
+        f.Project.Redo();
+        EXPECT_EQ(f.Tables.Table("GONE"), nullptr);
+        EXPECT_EQ(f.Project.ScriptList()->Count(), 1);
+    }
+}
+
 TEST(MetaProject, RunnerDecidesTheApply)
 {
     Fixture f;
