@@ -197,8 +197,8 @@ void TImportDataThread::DoNeedCommit(TSorrel3& component)
     if (FEngine->ImportModeType == imtBatchInsert && options->CommitType != ctCommitEachBlock)
         return;
     FlushReports(false);
-    Post(ipBlockCommit);
     CommitWork(true);
+    Post(ipBlockCommit);
 }
 
 void TImportDataThread::OpenDestination(TDataSet* dataSet)
@@ -281,6 +281,7 @@ void TImportDataThread::run()
 {
     FSinceReport.start();
     TImportEngine& engine = *FEngine;
+    bool committedAtEnd = false;
     try {
         TSorrel3* component = engine.GetImportComponent();
         if (!component)
@@ -310,12 +311,15 @@ void TImportDataThread::run()
         switch (engine.Options()->CommitType) {
         case ctCommitWhenDone:
             CommitWork(false);
+            committedAtEnd = true;
             break;
         case ctCommitManually:
-            if (AskCommit())
+            if (AskCommit()) {
                 CommitWork(false);
-            else
+                committedAtEnd = true;
+            } else {
                 RollbackWork();
+            }
             break;
         case ctCommitEachBlock:
             break;
@@ -326,6 +330,7 @@ void TImportDataThread::run()
         if (!Terminated())
             ReportFailure(MessageOf(error));
         // What the failure left open is undone, so no transaction stays behind.
+        committedAtEnd = false;
         try {
             RollbackWork();
         } catch (const std::exception&) {
@@ -348,7 +353,7 @@ void TImportDataThread::run()
     } else if (!FCancelSent) {
         Post(ipState, TImportProgressFrame::stFinished);
     }
-    Post(ipFinished);
+    Post(ipFinished, committedAtEnd ? 1 : 0);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -198,11 +198,15 @@ void TImportProgressFrame::ProgressMessage(int32_t code, intptr_t value, const Q
         break;
     }
     case ipBlockCommit:
+        FCommitted = FInserted + FUpdated + FDeleted;
         ShowCommitted();
         break;
     case ipFinished:
         tmTimer->stop();
         TimerTick();
+        // What a Stop, a failure or a refused commit leaves open is rolled back.
+        if (value != 0)
+            FCommitted = FInserted + FUpdated + FDeleted;
         ShowCommitted();
         UpdateProgress();
         if (FState != stInterrupted)
@@ -273,7 +277,7 @@ void TImportProgressFrame::ResetCounters()
 {
     if (!tmTimer->isActive())
         tmTimer->start();
-    FInserted = FUpdated = FDeleted = FErrors = FWarnings = FProcessed = 0;
+    FInserted = FUpdated = FDeleted = FCommitted = FErrors = FWarnings = FProcessed = 0;
     for (QLabel* label :
          {laInsertedValue, laUpdatedValue, laDeletedValue, laErrorsValue, laProcessedValue})
         label->setText(QStringLiteral("0"));
@@ -344,7 +348,7 @@ void TImportProgressFrame::SetErrorsShown()
 
 void TImportProgressFrame::ShowCommitted()
 {
-    laCommitedValue->setText(QString::number(FInserted + FUpdated + FDeleted));
+    laCommitedValue->setText(QString::number(FCommitted));
 }
 
 void TImportProgressFrame::ShowTime()

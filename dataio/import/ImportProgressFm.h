@@ -27,8 +27,8 @@ enum TImportProgressCode : int32_t {
     ipState = 1,   // value: the new state (0 preparing, 1 importing, 2 finished, 3 interrupted)
     ipError = 2,   // text: the error
     ipRecords = 3, // value: ImportRecordParam (kind and count)
-    ipBlockCommit = 4,
-    ipFinished = 5,
+    ipBlockCommit = 4,     // the records reported so far are committed
+    ipFinished = 5,        // value: 1 when the run's end committed what was left, else 0
     ipTotal = 6,           // value: the total number of source rows
     ipAdditionalError = 7, // text: the error
     ipProcessed = 8,       // value: rows processed since the last report (0 counts as 1)
@@ -120,6 +120,7 @@ private:
     int FInserted = 0;
     int FUpdated = 0;
     int FDeleted = 0;
+    int FCommitted = 0; // records reported at the last commit
     int FTotal = 0;
     int FProcessed = 0;
     int64_t FElapsedMs = 0;

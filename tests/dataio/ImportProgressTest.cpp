@@ -83,6 +83,12 @@ TEST(ImportProgress, MessagesMoveTheCountersAndTheBar)
              EXPECT_EQ(f.ValueText("Deleted"), QStringLiteral("2"));
              EXPECT_EQ(f.ValueText("Commited"), QStringLiteral("12"));
          }},
+        {"an end that rolls back keeps the last commit's count",
+         {{ipRecords, ImportRecordParam(1, 10)}, {ipBlockCommit}, {ipRecords, ImportRecordParam(1, 5)}, {ipFinished, 0}},
+         [](TImportProgressFrame& f) { EXPECT_EQ(f.ValueText("Commited"), QStringLiteral("10")); }},
+        {"an end that commits counts every record",
+         {{ipRecords, ImportRecordParam(1, 10)}, {ipBlockCommit}, {ipRecords, ImportRecordParam(1, 5)}, {ipFinished, 1}},
+         [](TImportProgressFrame& f) { EXPECT_EQ(f.ValueText("Commited"), QStringLiteral("15")); }},
         {"two errors and a warning: 3 and the with-errors text, first lines only",
          {{ipError, 0, QStringLiteral("first\r\nsecond line")},
           {ipAdditionalError, 0, QStringLiteral("warn\nmore")},

@@ -321,6 +321,8 @@ TEST_F(ImportThreadLive, TheFirebirdWorkerCommitsAsItsOptionSays)
         EXPECT_FALSE(thread.TransactionWasActive());
         EXPECT_EQ(Frame.StatusText(), QStringLiteral("Import finished successfully!"));
         EXPECT_EQ(Scalar("select count(*) from ORDERS"), QString::fromLatin1(c.rows));
+        // The frame's committed figure is what the table holds.
+        EXPECT_EQ(Frame.ValueText("Commited"), QString::fromLatin1(c.rows));
         EXPECT_EQ(Log->Codes.count(ipBlockCommit), c.commit == ctCommitEachBlock  ? 4
                                                    : c.commit == ctCommitWhenDone ? 1
                                                                                   : 0);

@@ -55,7 +55,7 @@ HARLOCK_GALLERY_PAGE(
     },
     [](QWidget* w) {
         auto* frame = static_cast<TImportProgressFrame*>(w);
-        frame->ProgressMessage(ipFinished, 0, {});
+        frame->ProgressMessage(ipFinished, 1, {});
         frame->ProgressMessage(ipState, 2, {});
         frame->LogLines();
     });
