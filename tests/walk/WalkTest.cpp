@@ -4160,6 +4160,33 @@ TEST_F(Walk, S19z_DropABoxThroughTheCompileDialogAndSaveThePageAsSVG)
     const QString svg = dir.filePath(QStringLiteral("page.svg"));
     ASSERT_TRUE(window->SavePicture(svg, 4));
     EXPECT_EQ(QProcess::execute(QStringLiteral("xmllint"), {QStringLiteral("--noout"), svg}), 0);
+    // Save as Picture on the bar, JPEG chosen in the file dialog, read back by netpbm.
+    {
+        const QString jpeg = dir.filePath(QStringLiteral("page.jpg"));
+        QToolButton* save = nullptr;
+        ASSERT_TRUE(WaitFor([&] { return (save = ToolButton(window, QStringLiteral("Save as Picture"))) != nullptr; },
+                            10000, QStringLiteral("the Save as Picture button")));
+        TModalAnswer ask(QStringLiteral("the picture file dialog"),
+                         [](QWidget* w) { return qobject_cast<QFileDialog*>(w) != nullptr; },
+                         [&](QWidget* w) {
+                             auto* dialog = qobject_cast<QFileDialog*>(w);
+                             const QStringList filters = dialog->nameFilters();
+                             ASSERT_GE(filters.size(), 2);
+                             dialog->selectNameFilter(filters[1]);
+                             dialog->selectFile(jpeg);
+                             Road().ShotWindow(dialog, QStringLiteral("designer-picture-dialog"));
+                             static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
+                         });
+        QTest::mouseClick(save, Qt::LeftButton);
+        EXPECT_TRUE(ask.Wait());
+        ASSERT_TRUE(WaitFor([&] { return QFileInfo(jpeg).size() > 0; }, 20000, QStringLiteral("the JPEG picture")));
+        QProcess netpbm;
+        netpbm.start(QStringLiteral("/bin/sh"),
+                     {QStringLiteral("-c"), QStringLiteral("jpegtopnm '%1' 2>/dev/null | pnmfile").arg(jpeg)});
+        ASSERT_TRUE(netpbm.waitForFinished(60000));
+        const QString read = QString::fromUtf8(netpbm.readAllStandardOutput());
+        EXPECT_TRUE(read.contains(QStringLiteral("PPM raw"))) << read.toStdString();
+    }
 
     // Print Preview opens and closes.
     {
