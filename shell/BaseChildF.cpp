@@ -39,9 +39,7 @@ TWindowsManager* gWindowsManager = nullptr;
 // The count of the image list the window icons come from.
 constexpr int kMainImageCount = 431;
 
-constexpr int kBarTypeNavOnly = 1;
-
-int BarTypeOption()
+TBaseWindows::TDNBarType BarTypeOption()
 {
     return ChildWindowOptions().BarType;
 }
@@ -315,13 +313,13 @@ void TfmBaseChild::MakeDatabaseCurrent()
         ChildWindowHooks().SetCurrentDatabase(GetDatabase());
 }
 
-int TfmBaseChild::WindowStateValue() const
+TWindowState TfmBaseChild::WindowStateValue() const
 {
     const QWidget* frame = MdiSubWindow() ? static_cast<QWidget*>(MdiSubWindow()) : this;
     return frame->isMinimized() ? wsMinimized : frame->isMaximized() ? wsMaximized : wsNormal;
 }
 
-void TfmBaseChild::SetWindowStateValue(int state)
+void TfmBaseChild::SetWindowStateValue(TWindowState state)
 {
     QWidget* frame = MdiSubWindow() ? static_cast<QWidget*>(MdiSubWindow()) : this;
     switch (state) {
@@ -377,7 +375,7 @@ void TfmBaseChild::InitFormStyle()
         host->AddChild(this);
         if (host->IsMDI()) {
             SetDefaultBounds();
-            if (onlyChild && ChildWindowOptions().MDIChildState == wsMaximized)
+            if (onlyChild && ChildWindowOptions().MDIChildState == TBaseWindows::wsMaximized)
                 MdiSubWindow()->setWindowState(Qt::WindowMaximized);
         }
     }
@@ -438,7 +436,7 @@ void TfmBaseChild::SaveLayout()
             FFormStorage->SaveFormPlacement();
         }
         TBarManager* bars = GetToolbars();
-        if (bars && FBarRegistry && !bars->RegistryPath.isEmpty() && BarTypeOption() != kBarTypeNavOnly)
+        if (bars && FBarRegistry && !bars->RegistryPath.isEmpty() && BarTypeOption() != TBaseWindows::dnbtNav)
             FBarRegistry->SaveBars();
     } catch (const std::exception&) {
     }
@@ -474,8 +472,8 @@ void TfmBaseChild::RestoreLayout()
         if (!mdi) {
             bool ok = false;
             const int state = FFormStorage->StoredValue(QStringLiteral("WinState")).toString().toInt(&ok);
-            if (ok && state >= 0 && state <= 2)
-                SetWindowStateValue(state);
+            if (ok && state >= wsNormal && state <= wsMaximized)
+                SetWindowStateValue(TWindowState(state));
         }
         if (WindowStateValue() == wsMinimized)
             FormActivate();
@@ -498,7 +496,7 @@ void TfmBaseChild::LoadBarsLayout(const QString& path)
 void TfmBaseChild::ApplyLoadedBarsVisibility()
 {
     TBarManager* bars = GetToolbars();
-    const bool navOnly = BarTypeOption() == kBarTypeNavOnly;
+    const bool navOnly = BarTypeOption() == TBaseWindows::dnbtNav;
     for (TBar* bar : bars->Bars()) {
         if (navOnly) {
             if (IsOwnBar(bar))
@@ -518,7 +516,7 @@ void TfmBaseChild::LayoutRestored()
     const bool floating = ChildWindowOptions().FloatingBars;
     for (TBar* bar : bars->Bars()) {
         if (IsOwnBar(bar))
-            bar->setVisible(BarTypeOption() != kBarTypeNavOnly);
+            bar->setVisible(BarTypeOption() != TBaseWindows::dnbtNav);
         if (floating)
             bar->SetNotDocking(bar->NotDocking() & ~TBarNotDocking(dsNoneFlag));
         else
@@ -530,7 +528,7 @@ void TfmBaseChild::ApplyBarSettings()
 {
     if (!FBarRegistry)
         return;
-    const bool navOnly = BarTypeOption() == kBarTypeNavOnly;
+    const bool navOnly = BarTypeOption() == TBaseWindows::dnbtNav;
     FBarRegistry->RestoreDefaultBars(navOnly);
     if (!IsMDIStyle() && !navOnly)
         if (TBarManager* bars = GetToolbars())
@@ -957,9 +955,8 @@ QRect TWindowsManager::GetChildArea() const
     QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
     if (!FMain || !FMain->isVisible())
         return area;
-    enum { zooFullScreen, zooMainForm, zooMainInspector, zooJustified };
-    const int zoom = ChildWindowOptions().ZoomOptions;
-    if (zoom == zooFullScreen)
+    const TBaseWindows::TZoomOptions zoom = ChildWindowOptions().ZoomOptions;
+    if (zoom == TBaseWindows::zooFullScreen)
         return area;
     const QRect main = FMain->frameGeometry();
     if (main.top() - area.top() > area.bottom() + 1 - main.top() - main.height())
@@ -968,14 +965,14 @@ QRect TWindowsManager::GetChildArea() const
         area.setTop(main.bottom() + 1);
     QWidget* explorer = Explorer ? qobject_cast<QWidget*>(Explorer()) : nullptr;
     const bool explorerShown = explorer && explorer->isVisible() && explorer->isWindow();
-    if ((zoom == zooMainInspector || zoom == zooJustified) && explorerShown) {
+    if ((zoom == TBaseWindows::zooMainInspector || zoom == TBaseWindows::zooJustified) && explorerShown) {
         const QRect e = explorer->frameGeometry();
         if (e.left() - area.left() > area.right() - e.right())
             area.setRight(e.left() - 1);
         else
             area.setLeft(e.right() + 1);
     }
-    if (zoom == zooJustified) {
+    if (zoom == TBaseWindows::zooJustified) {
         if (explorerShown) {
             const QRect e = explorer->frameGeometry();
             if (e.left() - area.left() > area.right() - e.right())

@@ -7,6 +7,7 @@
 
 #include "metamodel/core/MetaDatabases.h"
 #include "widgets/core/ChildHost.h"
+#include "widgets/core/WindowState.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -131,9 +132,9 @@ public:
     TFormStorage* FormStorage() const { return FFormStorage; }
     TBarRegistry* BarRegistry() const { return FBarRegistry.get(); }
 
-    // The window state through its frame (0 normal, 1 minimized, 2 maximized).
-    int WindowStateValue() const;
-    void SetWindowStateValue(int state);
+    // The window state through its frame.
+    TWindowState WindowStateValue() const;
+    void SetWindowStateValue(TWindowState state);
     QRect FrameBounds() const;
     void SetFrameBounds(const QRect& bounds);
 

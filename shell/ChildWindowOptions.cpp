@@ -12,11 +12,11 @@ TChildWindowOptions ChildWindowOptions()
         return o;
     if (TBaseWindows* w = settings->GetWindows()) {
         o.MDIStyle = w->MDIStyle;
-        o.MDIChildState = int(w->MDIChildState);
+        o.MDIChildState = w->MDIChildState;
         o.EditorsRestricted = w->EditorsRestricted;
         o.EditorsCount = w->EditorsCount;
-        o.ZoomOptions = int(w->ZoomOptions);
-        o.BarType = int(w->BarType);
+        o.ZoomOptions = w->ZoomOptions;
+        o.BarType = w->BarType;
         o.FloatingBars = w->FloatingBars;
     }
     if (TBaseToolOptions* t = settings->GetTools())
@@ -28,13 +28,6 @@ TChildWindowOptions ChildWindowOptions()
     if (TBaseDBExplorerOptions* e = settings->GetDBExplorer())
         o.ShowHosts = e->ShowHosts;
     return o;
-}
-
-void SetMDIChildStateOption(int state)
-{
-    if (TIBAppSettings* settings = GetAppSettings())
-        if (TBaseWindows* w = settings->GetWindows())
-            w->MDIChildState = TBaseWindows::TWindowState(state);
 }
 
 } // namespace harlock

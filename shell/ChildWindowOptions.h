@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/EnvOptions.h"
+
 // The options the child windows and the window manager follow, read from the settings
 // object (its defaults while none exists).
 
@@ -7,14 +9,11 @@ namespace harlock {
 
 struct TChildWindowOptions {
     bool MDIStyle = true;
-    // 0 normal, 1 minimized, 2 maximized.
-    int MDIChildState = 2;
+    TBaseWindows::TWindowState MDIChildState = TBaseWindows::wsMaximized;
     bool EditorsRestricted = false;
     int EditorsCount = 10;
-    // 0 full screen, 1 main form, 2 main and inspector, 3 justified.
-    int ZoomOptions = 2;
-    // 0 toolbars, 1 navigation bar only, 2 both.
-    int BarType = 2;
+    TBaseWindows::TZoomOptions ZoomOptions = TBaseWindows::zooMainInspector;
+    TBaseWindows::TDNBarType BarType = TBaseWindows::dnbtBoth;
     bool FloatingBars = true;
     bool ShowConnectedDBs = false;
     bool ShowHosts = false;
@@ -23,6 +22,5 @@ struct TChildWindowOptions {
 };
 
 TChildWindowOptions ChildWindowOptions();
-void SetMDIChildStateOption(int state);
 
 } // namespace harlock

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/core/WindowState.h"
+
 #include "foundation/util/Exception.h"
 
 #include <QObject>
@@ -16,9 +18,6 @@ class QWidget;
 namespace harlock {
 
 class TRegistry;
-
-// The window state a placement stores: 0 normal, 1 minimized, 2 maximized.
-enum TWindowState { wsNormal = 0, wsMinimized = 1, wsMaximized = 2 };
 
 // A window's placement as stored.
 struct TFormPlacement {
