@@ -625,11 +625,11 @@ void TdbcCompareItemsCollection::MatchPairs()
 void TdbcCompareItemsCollection::Compare()
 {
     Clear();
-    State = 2;
+    State = csIdle;
     if (const TdbcCompareOptionsCollection* options = KindOptions();
         options && !options->IsEnabled())
         return;
-    State = 1;
+    State = csComparing;
     try {
         LoadSide(0);
         if (!IsCancelled())
@@ -637,10 +637,10 @@ void TdbcCompareItemsCollection::Compare()
         if (!IsCancelled())
             MatchPairs();
     } catch (...) {
-        State = 0;
+        State = csDone;
         throw;
     }
-    State = 0;
+    State = csDone;
 }
 
 // ---- sub-collection list

@@ -221,7 +221,9 @@ public:
         return side == 0 ? MasterCollection : TargetCollection;
     }
     TdbcMatchEvent OnMatch;
-    uint8_t State = 2;            // 2 idle, 1 comparing, 0 done
+    // Where the collection's compare stands.
+    enum : uint8_t { csDone = 0, csComparing = 1, csIdle = 2 };
+    uint8_t State = csIdle;
     uint8_t Flag1 = 0, Flag2 = 1; // for the driver
     QObject* CompareOwner() const { return FOwner; }
     TdbcCompareItem* GetItem(int32_t index) const

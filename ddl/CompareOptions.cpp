@@ -294,11 +294,11 @@ bool TdbcCompareOptionsCollection::PassesFilter(const TMetaNamedItem* object) co
 bool TdbcCompareOptionsCollection::GenerateScripts(int32_t index) const
 {
     switch (index) {
-    case 0:
+    case gsCreate:
         return GenerateCreate;
-    case 1:
+    case gsAlter:
         return GenerateAlter;
-    case 2:
+    case gsDrop:
         return GenerateDrop;
     default:
         return false;
@@ -308,13 +308,13 @@ bool TdbcCompareOptionsCollection::GenerateScripts(int32_t index) const
 void TdbcCompareOptionsCollection::SetGenerateScripts(int32_t index, bool value)
 {
     switch (index) {
-    case 0:
+    case gsCreate:
         GenerateCreate = value;
         break;
-    case 1:
+    case gsAlter:
         GenerateAlter = value;
         break;
-    case 2:
+    case gsDrop:
         GenerateDrop = value;
         break;
     default:

@@ -142,7 +142,8 @@ public:
     // (when active) takes the namespace.
     bool PassesFilter(const QString& lookupName, const QString& nameSpace) const;
     bool PassesFilter(const TMetaNamedItem* object) const;
-    // 0 create, 1 alter, 2 drop.
+    // The scripts a kind's compare writes.
+    enum : int32_t { gsCreate = 0, gsAlter = 1, gsDrop = 2 };
     bool GenerateScripts(int32_t index) const;
     void SetGenerateScripts(int32_t index, bool value);
 

@@ -270,7 +270,7 @@ void TIbDatabaseComparison::ScriptItem(TdbcCompareItem* item, int32_t direction)
     TMetaObject* source = item->Object(direction);
     TMetaObject* destination = item->Object(1 - direction);
     if (source && !destination) {
-        if (generate(0)) {
+        if (generate(TdbcCompareOptionsCollection::gsCreate)) {
             auto* collection = item->GetItemsCollection();
             item->AddCopyScript(collection ? collection->SideCollection(1 - direction) : nullptr,
                                 source, direction, QString(), false);
@@ -278,13 +278,13 @@ void TIbDatabaseComparison::ScriptItem(TdbcCompareItem* item, int32_t direction)
         return;
     }
     if (!source && destination) {
-        if (generate(2))
+        if (generate(TdbcCompareOptionsCollection::gsDrop))
             item->AddDropScript(destination, direction, false);
         return;
     }
     if (!source)
         return;
-    if (item->Properties().Count() > 0 && generate(1)) {
+    if (item->Properties().Count() > 0 && generate(TdbcCompareOptionsCollection::gsAlter)) {
         CopyProperties(item, direction);
         item->AddAlterScript(destination, direction);
     }
