@@ -255,6 +255,16 @@ TEST_F(ExportTemplateFileTest, FormatTemplatesMatchTheirGoldenFilesAndLoadBackEq
              TxlsChartSeries& custom = chart.Series.Add();
              custom.DataRangeType = TxlsChartEnums::rtCustom;
              custom.DataRange = {1, 1, 2, 9};
+             TxlsCell& cell = e.XLSComponent()->Cells().Add();
+             cell.Col = 4;
+             cell.Row = 12;
+             cell.CellType = TxlsExtrasEnums::ctDateTime;
+             cell.DateTimeValue = 46022.75;
+             cell.DateTimeFormat = QStringLiteral("dd.mm.yyyy hh:nn");
+             cell.NumericValue = 2.5;
+             cell.StringValue = QStringLiteral("Total, net");
+             cell.Format.Font.Style = xfsBold;
+             cell.Format.Fill = {clrYellow, ptSolid, clrBlack};
              e.ASCIIOptions()->SetCSVComma(QLatin1Char('|')); // not stored for XLS
          },
          [](TExportEngine& e) {
@@ -307,6 +317,17 @@ TEST_F(ExportTemplateFileTest, FormatTemplatesMatchTheirGoldenFilesAndLoadBackEq
              EXPECT_EQ(chart.Series.Items(0).Color, clrRed);
              EXPECT_EQ(chart.Series.Items(1).DataRangeType, TxlsChartEnums::rtCustom);
              EXPECT_EQ(chart.Series.Items(1).DataRange.Row2, 9);
+             ASSERT_EQ(e.XLSComponent()->Cells().Count(), 1);
+             const TxlsCell& cell = e.XLSComponent()->Cells().Items(0);
+             EXPECT_EQ((std::vector<int>{cell.Col, cell.Row}), (std::vector<int>{4, 12}));
+             EXPECT_EQ(cell.CellType, TxlsExtrasEnums::ctDateTime);
+             EXPECT_EQ(cell.DateTimeValue, 46022.75);
+             EXPECT_EQ(cell.DateTimeFormat, QStringLiteral("dd.mm.yyyy hh:nn"));
+             EXPECT_EQ(cell.NumericFormat, QStringLiteral("###,###,#0.00"));
+             EXPECT_EQ(cell.NumericValue, 2.5);
+             EXPECT_EQ(cell.StringValue, QStringLiteral("Total, net"));
+             EXPECT_EQ(cell.Format.Font.Style, xfsBold);
+             EXPECT_EQ(cell.Format.Fill, (TxlsFill{clrYellow, ptSolid, clrBlack}));
          }},
         {"export-html.exp", aeHTML,
          [](TExportEngine& e) {

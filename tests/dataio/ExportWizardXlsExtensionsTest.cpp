@@ -531,7 +531,7 @@ TEST_F(ExportWizardXlsExtensionItems, LinksAndNotesGoIntoTemplates)
 }
 
 // Extra cells are not stored in templates yet: the engine has no cell group.
-TEST_F(ExportWizardXlsExtensionItems, DISABLED_CellsGoIntoTemplates)
+TEST_F(ExportWizardXlsExtensionItems, CellsGoIntoTemplates)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
