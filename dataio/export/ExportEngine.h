@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -1558,9 +1559,18 @@ public:
     bool BooleanValue() const { return C().BooleanValue; }
     void SetBooleanValue(bool v) { C().BooleanValue = v; }
     double DateTimeValue() const { return C().DateTimeValue; }
-    void SetDateTimeValue(double v) { C().DateTimeValue = v; }
+    // A template's number that is no finite value leaves the cell's.
+    void SetDateTimeValue(double v)
+    {
+        if (std::isfinite(v))
+            C().DateTimeValue = v;
+    }
     double NumericValue() const { return C().NumericValue; }
-    void SetNumericValue(double v) { C().NumericValue = v; }
+    void SetNumericValue(double v)
+    {
+        if (std::isfinite(v))
+            C().NumericValue = v;
+    }
     QString StringValue() const { return C().StringValue; }
     void SetStringValue(const QString& v) { C().StringValue = v; }
     TxlsFormatEx* Format() const { return FFormat; }

@@ -7,6 +7,7 @@
 #include "exportkit/Halvane4RTF.h"
 #include "exportkit/Halvane4XLS.h"
 
+#include <cmath>
 #include <functional>
 
 #include <QFile>
@@ -136,6 +137,21 @@ TEST_F(ExportTemplateFileTest, LoadingKeepsWhatTheFileDoesNotSay)
     EXPECT_EQ(engine.Options()->ExportMode, exmNumber);
     EXPECT_EQ(engine.Options()->SkipRecCount, 12);
     EXPECT_TRUE(engine.ExportedFields.isEmpty());
+
+    // Extra cells: a place out of range is clamped, a number that is no finite value is
+    // not taken.
+    Write(QStringLiteral("cells.exp"), "[ExportOptions]\r\n"
+                                       "[ExportOptions\\XLSCells]\r\nItem0=ExportOptions\\XLSCells\\Item0\r\n"
+                                       "[ExportOptions\\XLSCells\\Item0]\r\nCol=70000\r\nRow=-3\r\n"
+                                       "NumericValue=nan\r\nDateTimeValue=inf\r\nStringValue=kept\r\n");
+    TExportEngine cells;
+    ASSERT_TRUE(Load(cells, Path(QStringLiteral("cells.exp"))));
+    ASSERT_EQ(cells.XLSComponent()->Cells().Count(), 1);
+    const TxlsCell& cell = cells.XLSComponent()->Cells().Items(0);
+    EXPECT_EQ((std::vector<int>{cell.Col, cell.Row}), (std::vector<int>{65535, 0}));
+    EXPECT_EQ(cell.NumericValue, 0);
+    EXPECT_TRUE(std::isfinite(cell.DateTimeValue));
+    EXPECT_EQ(cell.StringValue, QStringLiteral("kept"));
 
     Write(QStringLiteral("other.exp"), "[XExportOptionsY]\r\nFileName=/not/this\r\n");
     TExportEngine untouched;
