@@ -321,6 +321,8 @@ public:
     // The kind of a tree item is its image index.
     static constexpr int kXLSHyperlinkKind = 3;
     static constexpr int kXLSNoteKind = 4;
+    static constexpr int kXLSChartKind = 5;
+    static constexpr int kXLSSeriesKind = 6;
     static constexpr int kXLSCellKind = 7;
     static constexpr int kXLSMergedCellsKind = 8;
     QToolButton* tbtAddXLSExtension = nullptr;
@@ -379,6 +381,53 @@ public:
     // By TxlsNoteGradient: Horizontal, Vertical, DiagonalUp, DiagonalDown, FromCorner, FromCenter.
     std::array<QRadioButton*, 6> rbXLSNoteGradient{};
     // Cells: the base tab, then the format tabs of the data format page while shown.
+    QWidget* tshXLSCharts = nullptr;
+    QTabWidget* pcXLSCharts = nullptr;
+    QWidget* tshXLSChartBase = nullptr;
+    QWidget* tshXLSChartPosition = nullptr;
+    QWidget* tshXLSChartCategoryLabels = nullptr;
+    QLineEdit* edXLSChartTitle = nullptr;
+    QComboBox* cbXLSChartStyle = nullptr;
+    TcxRadioGroup* rgXLSChartLegendPosition = nullptr;
+    QCheckBox* chXLSChartShowLegend = nullptr;
+    QCheckBox* chXLSChartAutoColor = nullptr;
+    QRadioButton* rbXLSChartAutoPosition = nullptr;
+    TcxRadioGroup* rgXLSChartPlacement = nullptr;
+    QGroupBox* gbXLSChartAutoPosition = nullptr;
+    QLineEdit* edXLSChartLeft = nullptr;
+    QLineEdit* edXLSChartTop = nullptr;
+    QLineEdit* edXLSChartHeight = nullptr;
+    QLineEdit* edXLSChartWidth = nullptr;
+    QRadioButton* rbXLSChartCustomPosition = nullptr;
+    QGroupBox* gbXLSChartCustomPosition = nullptr;
+    QLineEdit* edXLSChartPositionX1 = nullptr;
+    QLineEdit* edXLSChartPositionY1 = nullptr;
+    QLineEdit* edXLSChartPositionX2 = nullptr;
+    QLineEdit* edXLSChartPositionY2 = nullptr;
+    QRadioButton* rbXLSChartCategoryLabelColumn = nullptr;
+    QComboBox* cbXLSChartCategoryLabelColumn = nullptr;
+    QRadioButton* rbXLSChartCategoryLabelCustom = nullptr;
+    // The labels and edits of the custom category range.
+    QWidget* paXLSChartCategoryLabels = nullptr;
+    QLineEdit* edXLSChartCategoryLabelsCol1 = nullptr;
+    QLineEdit* edXLSChartCategoryLabelsRow1 = nullptr;
+    QLineEdit* edXLSChartCategoryLabelsCol2 = nullptr;
+    QLineEdit* edXLSChartCategoryLabelsRow2 = nullptr;
+
+    QWidget* tshXLSSeries = nullptr;
+    QLineEdit* edXLSSeriesTitle = nullptr;
+    QPushButton* btnXLSSeriesColor = nullptr;
+    QWidget* pbXLSSeriesColor = nullptr;
+    QRadioButton* rbXLSSeriesColumn = nullptr;
+    QComboBox* cbXLSSeriesColumn = nullptr;
+    QRadioButton* rbXLSSeriesCustom = nullptr;
+    // The labels and edits of the custom data range.
+    QWidget* paXLSSeriesDataRange = nullptr;
+    QLineEdit* edXLSSeriesDataRangeCol1 = nullptr;
+    QLineEdit* edXLSSeriesDataRangeRow1 = nullptr;
+    QLineEdit* edXLSSeriesDataRangeCol2 = nullptr;
+    QLineEdit* edXLSSeriesDataRangeRow2 = nullptr;
+
     QWidget* tshXLSCells = nullptr;
     QTabWidget* pcXLSCells = nullptr;
     QWidget* tshXLSCellsBase = nullptr;
@@ -401,6 +450,21 @@ public:
     void ShowXLSHyperlink();
     void ShowXLSNote();
     void ShowXLSCell();
+    void ShowXLSChart();
+    void ShowXLSSeries();
+    void UpdateChartCategoryControls();
+    void UpdateChartPositionControls();
+    void UpdateSeriesRangeControls();
+    // The Charts root before Cells, with a "Series" group under each chart; a wizard that
+    // knows the exported fields adds it after the inherited tree.
+    void AddXLSChartsRoot();
+    // The sorted column lists of the chart and series pages.
+    void FillXLSChartColumns(const QStringList& columns);
+    // The column names of the chart and series items and the texts of the lists.
+    virtual QString GetChartCategoryColumn();
+    virtual void SelectChartCategoryColumn(const QString& name);
+    virtual QString GetSeriesColumn();
+    virtual void SelectSeriesColumn(const QString& name);
     void UpdateNoteGradientControls();
     void UpdateXLSCellFormatControls();
     // The kind of a node (its root's for a root), -1 for none.
@@ -410,6 +474,9 @@ public:
     TxlsHyperlink* CurrentXLSHyperlink() const;
     TxlsNote* CurrentXLSNote() const;
     TxlsCell* CurrentXLSCell() const;
+    // The chart of a chart node, or of the "Series" group or series under it.
+    TxlsChart* CurrentXLSChart() const;
+    TxlsChartSeries* CurrentXLSSeries() const;
     // "Cell(Col: %d Row: %d)".
     static QString XLSCellCaption(const TxlsCell& cell);
     // The open button of the hyperlink target; a refused target is reported.
@@ -692,11 +759,16 @@ private:
     TcxTreeListNode* FXLSHyperlinksRoot = nullptr;
     TcxTreeListNode* FXLSNotesRoot = nullptr;
     TcxTreeListNode* FXLSCellsRoot = nullptr;
+    TcxTreeListNode* FXLSChartsRoot = nullptr;
     // Set while an extension item is shown in its page.
     bool FXLSShowingExtension = false;
     void CreateXLSHyperlinkPage();
     void CreateXLSNotePage();
     void CreateXLSCellPage();
+    void CreateXLSChartPages();
+    void ConnectXLSChartHandlers();
+    // The chart node of a chart, "Series" group or series node; null for others.
+    TcxTreeListNode* XLSChartNodeOf(TcxTreeListNode* node) const;
     void ConnectXLSExtensionHandlers();
     // The Font, Borders and Fill tabs on the cell page (true) or on the data format page.
     void PlaceXLSFormatTabs(bool onCells);

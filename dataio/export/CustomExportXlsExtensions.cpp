@@ -13,6 +13,7 @@
 #include "widgets/treelist/TreeList.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QGridLayout>
@@ -89,6 +90,21 @@ QString HyperlinkPrefix()
 QString NotePrefix()
 {
     return LocalizeString(QStringLiteral("sExportXlsNote"), QStringLiteral("Note")) + QLatin1Char('_');
+}
+
+QString ChartPrefix()
+{
+    return LocalizeString(QStringLiteral("sExportXlsChart"), QStringLiteral("Chart")) + QLatin1Char('_');
+}
+
+QString SeriesCaption()
+{
+    return LocalizeString(QStringLiteral("sExportXlsSeries"), QStringLiteral("Series"));
+}
+
+QString SeriesPrefix()
+{
+    return SeriesCaption() + QLatin1Char('_');
 }
 
 QString MergedCellsPrefix()
@@ -177,8 +193,10 @@ void TfmCustomExport::CreateXLSExtensions()
     merged->setColumnStretch(2, 1);
     CreateXLSHyperlinkPage();
     CreateXLSNotePage();
+    CreateXLSChartPages();
     CreateXLSCellPage();
     ConnectXLSExtensionHandlers();
+    ConnectXLSChartHandlers();
 
     tlXLSExtensions->OnFocusedNodeChanged = [this](TcxTreeList* list, TcxTreeListNode*, TcxTreeListNode*) {
         if (!list->IsUpdating())
@@ -516,6 +534,7 @@ void TfmCustomExport::FillXLSExtensions()
     {
         TTreeUpdate update(tlXLSExtensions);
         tlXLSExtensions->Clear();
+        FXLSChartsRoot = nullptr;
         auto addRoot = [this](const QString& id, const QString& caption, int kind) {
             TcxTreeListNode* root = tlXLSExtensions->Add();
             root->SetTexts(0, LocalizeString(id, caption));
@@ -578,6 +597,10 @@ void TfmCustomExport::tlXLSExtensionsChangeNode()
          tshXLSHyperlinks, &TfmCustomExport::ShowXLSHyperlink},
         {kXLSNoteKind, "sExportXlsAddNote", "Add note", "sExportXlsDelNote", "Delete note", tshXLSNotes,
          &TfmCustomExport::ShowXLSNote},
+        {kXLSChartKind, "sExportXlsAddChart", "Add chart", "sExportXlsDelChart", "Delete chart", tshXLSCharts,
+         &TfmCustomExport::ShowXLSChart},
+        {kXLSSeriesKind, "sExportXlsAddSeries", "Add series", "sExportXlsDelSeries", "Delete series", tshXLSSeries,
+         &TfmCustomExport::ShowXLSSeries},
         {kXLSCellKind, "sExportXlsAddCell", "Add cell", "sExportXlsDelCell", "Delete cell", tshXLSCells,
          &TfmCustomExport::ShowXLSCell},
         {kXLSMergedCellsKind, "sExportXlsAddMergedCell", "Add merged cells", "sExportXlsDelMergedCell",
@@ -730,6 +753,29 @@ void TfmCustomExport::AddXLSExtension()
             addNode(FXLSNotesRoot, caption);
             break;
         }
+        case kXLSChartKind: {
+            if (!FXLSChartsRoot)
+                break;
+            const QString caption = ChartPrefix() + QString::number(NextFreeItemNumber(FXLSChartsRoot, ChartPrefix()));
+            xls->Charts().Add().Title = caption;
+            addNode(FXLSChartsRoot, caption);
+            TcxTreeListNode* group = node->AddChild();
+            group->SetTexts(0, SeriesCaption());
+            group->SetImageIndex(kXLSSeriesKind);
+            node->SetExpanded(true);
+            break;
+        }
+        case kXLSSeriesKind: {
+            // The group itself, or the group of the focused series.
+            TcxTreeListNode* group = XLSChartNodeOf(focused) == focused->Parent() ? focused : focused->Parent();
+            TcxTreeListNode* chartNode = XLSChartNodeOf(group);
+            if (!chartNode || chartNode->Index() >= xls->Charts().Count())
+                break;
+            const QString caption = SeriesPrefix() + QString::number(NextFreeItemNumber(group, SeriesPrefix()));
+            xls->Charts().Items(chartNode->Index()).Series.Add().Title = caption;
+            addNode(group, caption);
+            break;
+        }
         case kXLSCellKind:
             addNode(FXLSCellsRoot, XLSCellCaption(xls->Cells().Add()));
             break;
@@ -767,6 +813,18 @@ void TfmCustomExport::DeleteXLSExtension()
         xls->Cells().Delete(position);
     else if (parent == FXLSMergedCellsRoot)
         xls->MergedCells().Delete(position);
+    else if (FXLSChartsRoot && parent == FXLSChartsRoot) {
+        if (position < xls->Charts().Count())
+            xls->Charts().Delete(position);
+    } else if (TcxTreeListNode* chartNode = XLSChartNodeOf(node);
+               chartNode && chartNode->Index() < xls->Charts().Count()) {
+        TxlsChartSeriesList& series = xls->Charts().Items(chartNode->Index()).Series;
+        // The "Series" group goes with the series under it.
+        if (node->Parent() == chartNode)
+            series.Clear();
+        else if (position < series.Count())
+            series.Delete(position);
+    }
     node->Delete();
     TcxTreeListNode* next = parent->Count() == 0 ? parent : parent->Items(std::min(position, parent->Count() - 1));
     tlXLSExtensions->SetFocusedNode(next);
@@ -983,6 +1041,450 @@ void TfmCustomExport::ConnectXLSExtensionHandlers()
         if (pcXLS->currentWidget() == tshXLSExtensions && CurrentXLSCell())
             ShowXLSCell();
     });
+}
+
+// ---------------------------------------------------------------------------------------
+// Charts and series
+
+namespace {
+
+constexpr int kByteMax = std::numeric_limits<uint8_t>::max();
+constexpr int kIntMin = std::numeric_limits<int32_t>::min();
+constexpr int kIntMax = std::numeric_limits<int32_t>::max();
+
+// A label and a right-aligned number edit in the next row of a grid.
+QLineEdit* AddNumberRow(QGridLayout* grid, QWidget* parent, const char* name, const char* caption, int row,
+                        int column = 0)
+{
+    QLineEdit* edit = NewNumberEdit(parent, name);
+    grid->addWidget(new QLabel(QLatin1String(caption), parent), row, column);
+    grid->addWidget(edit, row, column + 1);
+    return edit;
+}
+
+} // namespace
+
+void TfmCustomExport::CreateXLSChartPages()
+{
+    tshXLSCharts = Named(pcXLSExtensions, "tshXLSCharts", new QWidget);
+    pcXLSExtensions->addWidget(tshXLSCharts);
+    auto* page = new QVBoxLayout(tshXLSCharts);
+    page->setContentsMargins(0, 0, 0, 0);
+    pcXLSCharts = Named(tshXLSCharts, "pcXLSCharts", new QTabWidget);
+    page->addWidget(pcXLSCharts);
+    tshXLSChartBase = Named(pcXLSCharts, "tshXLSChartBase", new QWidget);
+    tshXLSChartPosition = Named(pcXLSCharts, "tshXLSChartPosition", new QWidget);
+    tshXLSChartCategoryLabels = Named(pcXLSCharts, "tshXLSChartCategoryLabels", new QWidget);
+    pcXLSCharts->addTab(tshXLSChartBase, QStringLiteral("Base"));
+    pcXLSCharts->addTab(tshXLSChartPosition, QStringLiteral("Position"));
+    pcXLSCharts->addTab(tshXLSChartCategoryLabels, QStringLiteral("Category Labels"));
+
+    auto* base = new QGridLayout(tshXLSChartBase);
+    edXLSChartTitle = Named(tshXLSChartBase, "edXLSChartTitle", new QLineEdit);
+    base->addWidget(new QLabel(QStringLiteral("Title"), tshXLSChartBase), 0, 0);
+    base->addWidget(edXLSChartTitle, 0, 1, 1, 2);
+    cbXLSChartStyle = Named(tshXLSChartBase, "cbXLSChartStyle", new QComboBox);
+    cbXLSChartStyle->addItems({QStringLiteral("Column"), QStringLiteral("Column 3D"), QStringLiteral("Bar"),
+                               QStringLiteral("Bar 3D"), QStringLiteral("Line"), QStringLiteral("Line Mark"),
+                               QStringLiteral("Line 3D"), QStringLiteral("Pie"), QStringLiteral("Pie 3D"),
+                               QStringLiteral("Area"), QStringLiteral("Area 3D"), QStringLiteral("Surface"),
+                               QStringLiteral("Surface 3D"), QStringLiteral("Radar"), QStringLiteral("Radar Area")});
+    base->addWidget(new QLabel(QStringLiteral("Style"), tshXLSChartBase), 1, 0);
+    base->addWidget(cbXLSChartStyle, 1, 1);
+    rgXLSChartLegendPosition =
+        new TcxRadioGroup(tshXLSChartBase, QStringLiteral("rgXLSChartLegendPosition"), QStringLiteral(" Legend position "));
+    rgXLSChartLegendPosition->SetItems({QStringLiteral("Bottom"), QStringLiteral("Corner"), QStringLiteral("Top"),
+                                        QStringLiteral("Right"), QStringLiteral("Left")});
+    rgXLSChartLegendPosition->SetColumns(3);
+    base->addWidget(rgXLSChartLegendPosition, 2, 0, 1, 3);
+    chXLSChartShowLegend = Named(tshXLSChartBase, "chXLSChartShowLegend", new QCheckBox(QStringLiteral("Show legend")));
+    chXLSChartAutoColor = Named(tshXLSChartBase, "chXLSChartAutoColor", new QCheckBox(QStringLiteral("Auto color")));
+    base->addWidget(chXLSChartShowLegend, 3, 0, 1, 2);
+    base->addWidget(chXLSChartAutoColor, 4, 0, 1, 2);
+    base->setRowStretch(5, 1);
+    base->setColumnStretch(2, 1);
+
+    auto* position = new QGridLayout(tshXLSChartPosition);
+    rbXLSChartAutoPosition = Named(tshXLSChartPosition, "rbXLSChartAutoPosition", new QRadioButton(QStringLiteral("Auto")));
+    rbXLSChartAutoPosition->setChecked(true);
+    position->addWidget(rbXLSChartAutoPosition, 0, 0);
+    rgXLSChartPlacement = new TcxRadioGroup(tshXLSChartPosition, QStringLiteral("rgXLSChartPlacement"), QStringLiteral(" Placement "));
+    rgXLSChartPlacement->SetItems({QStringLiteral("Bottom"), QStringLiteral("Right")});
+    rgXLSChartPlacement->SetColumns(2);
+    position->addWidget(rgXLSChartPlacement, 1, 0);
+    gbXLSChartAutoPosition = Named(tshXLSChartPosition, "gbXLSChartAutoPosition", new QGroupBox);
+    auto* autoGrid = new QGridLayout(gbXLSChartAutoPosition);
+    edXLSChartLeft = AddNumberRow(autoGrid, gbXLSChartAutoPosition, "edXLSChartLeft", "Left", 0);
+    edXLSChartTop = AddNumberRow(autoGrid, gbXLSChartAutoPosition, "edXLSChartTop", "Top", 1);
+    edXLSChartHeight = AddNumberRow(autoGrid, gbXLSChartAutoPosition, "edXLSChartHeight", "Height", 0, 2);
+    edXLSChartWidth = AddNumberRow(autoGrid, gbXLSChartAutoPosition, "edXLSChartWidth", "Width", 1, 2);
+    position->addWidget(gbXLSChartAutoPosition, 2, 0);
+    rbXLSChartCustomPosition =
+        Named(tshXLSChartPosition, "rbXLSChartCustomPosition", new QRadioButton(QStringLiteral("Custom")));
+    position->addWidget(rbXLSChartCustomPosition, 3, 0);
+    gbXLSChartCustomPosition = Named(tshXLSChartPosition, "gbXLSChartCustomPosition", new QGroupBox);
+    auto* customGrid = new QGridLayout(gbXLSChartCustomPosition);
+    edXLSChartPositionX1 = AddNumberRow(customGrid, gbXLSChartCustomPosition, "edXLSChartPositionX1", "X1", 0);
+    edXLSChartPositionY1 = AddNumberRow(customGrid, gbXLSChartCustomPosition, "edXLSChartPositionY1", "Y1", 1);
+    edXLSChartPositionX2 = AddNumberRow(customGrid, gbXLSChartCustomPosition, "edXLSChartPositionX2", "X2", 0, 2);
+    edXLSChartPositionY2 = AddNumberRow(customGrid, gbXLSChartCustomPosition, "edXLSChartPositionY2", "Y2", 1, 2);
+    position->addWidget(gbXLSChartCustomPosition, 4, 0);
+    position->setRowStretch(5, 1);
+
+    auto* labels = new QGridLayout(tshXLSChartCategoryLabels);
+    rbXLSChartCategoryLabelColumn =
+        Named(tshXLSChartCategoryLabels, "rbXLSChartCategoryLabelColumn", new QRadioButton(QStringLiteral("Column")));
+    rbXLSChartCategoryLabelColumn->setChecked(true);
+    cbXLSChartCategoryLabelColumn = Named(tshXLSChartCategoryLabels, "cbXLSChartCategoryLabelColumn", new QComboBox);
+    labels->addWidget(rbXLSChartCategoryLabelColumn, 0, 0);
+    labels->addWidget(cbXLSChartCategoryLabelColumn, 0, 1);
+    rbXLSChartCategoryLabelCustom =
+        Named(tshXLSChartCategoryLabels, "rbXLSChartCategoryLabelCustom", new QRadioButton(QStringLiteral("Custom")));
+    labels->addWidget(rbXLSChartCategoryLabelCustom, 1, 0);
+    paXLSChartCategoryLabels = Named(tshXLSChartCategoryLabels, "paXLSChartCategoryLabels", new QWidget);
+    auto* range = new QGridLayout(paXLSChartCategoryLabels);
+    edXLSChartCategoryLabelsCol1 = AddNumberRow(range, paXLSChartCategoryLabels, "edXLSChartCategoryLabelsCol1", "Col 1", 0);
+    edXLSChartCategoryLabelsRow1 = AddNumberRow(range, paXLSChartCategoryLabels, "edXLSChartCategoryLabelsRow1", "Row 1", 1);
+    edXLSChartCategoryLabelsCol2 = AddNumberRow(range, paXLSChartCategoryLabels, "edXLSChartCategoryLabelsCol2", "Col 2", 0, 2);
+    edXLSChartCategoryLabelsRow2 = AddNumberRow(range, paXLSChartCategoryLabels, "edXLSChartCategoryLabelsRow2", "Row 2", 1, 2);
+    labels->addWidget(paXLSChartCategoryLabels, 2, 0, 1, 3);
+    labels->setRowStretch(3, 1);
+    labels->setColumnStretch(2, 1);
+
+    tshXLSSeries = Named(pcXLSExtensions, "tshXLSSeries", new QWidget);
+    pcXLSExtensions->addWidget(tshXLSSeries);
+    auto* series = new QGridLayout(tshXLSSeries);
+    edXLSSeriesTitle = Named(tshXLSSeries, "edXLSSeriesTitle", new QLineEdit);
+    series->addWidget(new QLabel(QStringLiteral("Title"), tshXLSSeries), 0, 0);
+    series->addWidget(edXLSSeriesTitle, 0, 1, 1, 2);
+    btnXLSSeriesColor = Named(tshXLSSeries, "btnXLSSeriesColor", new QPushButton(QStringLiteral("Color")));
+    pbXLSSeriesColor = new TXLSExtensionSwatch(tshXLSSeries, QStringLiteral("pbXLSSeriesColor"), [this](QPainter& p, const QRect& r) {
+        const TxlsChartSeries* s = CurrentXLSSeries();
+        if (s)
+            FillBoxXlsColor(p, r, s->Color);
+        return s != nullptr;
+    });
+    auto* color = new QHBoxLayout;
+    color->addWidget(btnXLSSeriesColor);
+    color->addWidget(pbXLSSeriesColor);
+    color->addStretch(1);
+    series->addLayout(color, 1, 0, 1, 3);
+    auto* dataRange = Named(tshXLSSeries, "gbXLSSeriesDataRange", new QGroupBox(QStringLiteral(" Data range ")));
+    auto* data = new QGridLayout(dataRange);
+    rbXLSSeriesColumn = Named(dataRange, "rbXLSSeriesColumn", new QRadioButton(QStringLiteral("Column")));
+    rbXLSSeriesColumn->setChecked(true);
+    cbXLSSeriesColumn = Named(dataRange, "cbXLSSeriesColumn", new QComboBox);
+    data->addWidget(rbXLSSeriesColumn, 0, 0);
+    data->addWidget(cbXLSSeriesColumn, 0, 1);
+    rbXLSSeriesCustom = Named(dataRange, "rbXLSSeriesCustom", new QRadioButton(QStringLiteral("Custom")));
+    data->addWidget(rbXLSSeriesCustom, 1, 0);
+    paXLSSeriesDataRange = Named(dataRange, "paXLSSeriesDataRange", new QWidget);
+    auto* seriesRange = new QGridLayout(paXLSSeriesDataRange);
+    edXLSSeriesDataRangeCol1 = AddNumberRow(seriesRange, paXLSSeriesDataRange, "edXLSSeriesDataRangeCol1", "Col 1", 0);
+    edXLSSeriesDataRangeRow1 = AddNumberRow(seriesRange, paXLSSeriesDataRange, "edXLSSeriesDataRangeRow1", "Row 1", 1);
+    edXLSSeriesDataRangeCol2 = AddNumberRow(seriesRange, paXLSSeriesDataRange, "edXLSSeriesDataRangeCol2", "Col 2", 0, 2);
+    edXLSSeriesDataRangeRow2 = AddNumberRow(seriesRange, paXLSSeriesDataRange, "edXLSSeriesDataRangeRow2", "Row 2", 1, 2);
+    data->addWidget(paXLSSeriesDataRange, 2, 0, 1, 3);
+    data->setColumnStretch(2, 1);
+    series->addWidget(dataRange, 2, 0, 1, 3);
+    series->setRowStretch(3, 1);
+    series->setColumnStretch(2, 1);
+}
+
+TcxTreeListNode* TfmCustomExport::XLSChartNodeOf(TcxTreeListNode* node) const
+{
+    // A chart, its "Series" group, a series: one, two or three levels below the root.
+    for (int level = 0; node && FXLSChartsRoot && level < 3; ++level, node = node->Parent())
+        if (node->Parent() == FXLSChartsRoot)
+            return node;
+    return nullptr;
+}
+
+TxlsChart* TfmCustomExport::CurrentXLSChart() const
+{
+    TcxTreeListNode* chartNode = XLSChartNodeOf(tlXLSExtensions ? tlXLSExtensions->FocusedNode() : nullptr);
+    TxlsCharts& charts = FEngine->XLSComponent()->Charts();
+    return chartNode && chartNode->Index() < charts.Count() ? &charts.Items(chartNode->Index()) : nullptr;
+}
+
+TxlsChartSeries* TfmCustomExport::CurrentXLSSeries() const
+{
+    TcxTreeListNode* node = tlXLSExtensions ? tlXLSExtensions->FocusedNode() : nullptr;
+    TcxTreeListNode* chartNode = XLSChartNodeOf(node);
+    if (!chartNode || node->Parent() == chartNode || node == chartNode)
+        return nullptr;
+    TxlsChart* chart = CurrentXLSChart();
+    const int index = node->Index();
+    return chart && index < chart->Series.Count() ? &chart->Series.Items(index) : nullptr;
+}
+
+void TfmCustomExport::AddXLSChartsRoot()
+{
+    THalvane4XLS* xls = FEngine->XLSComponent();
+    TTreeUpdate update(tlXLSExtensions);
+    auto addNode = [](TcxTreeListNode* parent, const QString& caption, int kind) {
+        TcxTreeListNode* node = parent->AddChild();
+        node->SetTexts(0, caption);
+        node->SetImageIndex(kind);
+        return node;
+    };
+    FXLSChartsRoot = tlXLSExtensions->Add();
+    FXLSChartsRoot->SetTexts(0, LocalizeString(QStringLiteral("sExportXlsCharts"), QStringLiteral("Charts")));
+    FXLSChartsRoot->SetImageIndex(kXLSChartKind);
+    if (FXLSCellsRoot)
+        FXLSChartsRoot->MoveTo(FXLSCellsRoot, tlamInsert);
+    for (int i = 0; i < xls->Charts().Count(); ++i) {
+        const TxlsChart& chart = xls->Charts().Items(i);
+        TcxTreeListNode* chartNode =
+            addNode(FXLSChartsRoot, chart.Title.isEmpty() ? ChartPrefix() + QString::number(i + 1) : chart.Title, kXLSChartKind);
+        TcxTreeListNode* group = addNode(chartNode, SeriesCaption(), kXLSSeriesKind);
+        for (int j = 0; j < chart.Series.Count(); ++j) {
+            const QString title = chart.Series.Items(j).Title;
+            addNode(group, title.isEmpty() ? SeriesPrefix() + QString::number(j + 1) : title, kXLSSeriesKind);
+        }
+    }
+    FXLSChartsRoot->SetExpanded(true);
+}
+
+void TfmCustomExport::FillXLSChartColumns(const QStringList& columns)
+{
+    QStringList sorted = columns;
+    sorted.sort(Qt::CaseInsensitive);
+    for (QComboBox* box : {cbXLSChartCategoryLabelColumn, cbXLSSeriesColumn}) {
+        const QSignalBlocker blocker(box);
+        box->clear();
+        box->addItems(sorted);
+        box->setCurrentIndex(-1);
+    }
+}
+
+QString TfmCustomExport::GetChartCategoryColumn()
+{
+    return cbXLSChartCategoryLabelColumn->currentText();
+}
+
+void TfmCustomExport::SelectChartCategoryColumn(const QString& name)
+{
+    cbXLSChartCategoryLabelColumn->setCurrentIndex(cbXLSChartCategoryLabelColumn->findText(name, Qt::MatchExactly));
+}
+
+QString TfmCustomExport::GetSeriesColumn()
+{
+    return cbXLSSeriesColumn->currentText();
+}
+
+void TfmCustomExport::SelectSeriesColumn(const QString& name)
+{
+    cbXLSSeriesColumn->setCurrentIndex(cbXLSSeriesColumn->findText(name, Qt::MatchExactly));
+}
+
+void TfmCustomExport::ShowXLSChart()
+{
+    const TxlsChart* c = CurrentXLSChart();
+    EnableWithChildren(pcXLSCharts, c != nullptr);
+    if (c) {
+        const QScopedValueRollback<bool> showing(FXLSShowingExtension, true);
+        const TxlsChartAutoPosition& a = c->Position.AutoPosition;
+        const TxlsChartCustomPosition& p = c->Position.CustomPosition;
+        edXLSChartTitle->setText(c->Title);
+        cbXLSChartStyle->setCurrentIndex(int(c->Style));
+        rbXLSChartAutoPosition->setChecked(c->Position.PositionType == TxlsChartEnums::cptAuto);
+        rbXLSChartCustomPosition->setChecked(c->Position.PositionType == TxlsChartEnums::cptCustom);
+        rgXLSChartPlacement->SetItemIndex(int(a.Placement));
+        edXLSChartLeft->setText(QString::number(a.Left));
+        edXLSChartTop->setText(QString::number(a.Top));
+        edXLSChartHeight->setText(QString::number(a.Height));
+        edXLSChartWidth->setText(QString::number(a.Width));
+        edXLSChartPositionX1->setText(QString::number(p.X1));
+        edXLSChartPositionY1->setText(QString::number(p.Y1));
+        edXLSChartPositionX2->setText(QString::number(p.X2));
+        edXLSChartPositionY2->setText(QString::number(p.Y2));
+        rbXLSChartCategoryLabelColumn->setChecked(c->CategoryLabelsType == TxlsChartEnums::rtColumn);
+        rbXLSChartCategoryLabelCustom->setChecked(c->CategoryLabelsType == TxlsChartEnums::rtCustom);
+        SelectChartCategoryColumn(c->CategoryLabelsColumn);
+        edXLSChartCategoryLabelsCol1->setText(QString::number(c->CategoryLabels.Col1));
+        edXLSChartCategoryLabelsRow1->setText(QString::number(c->CategoryLabels.Row1));
+        edXLSChartCategoryLabelsCol2->setText(QString::number(c->CategoryLabels.Col2));
+        edXLSChartCategoryLabelsRow2->setText(QString::number(c->CategoryLabels.Row2));
+        rgXLSChartLegendPosition->SetItemIndex(int(c->LegendPlacement));
+        chXLSChartShowLegend->setChecked(c->ShowLegend);
+        chXLSChartAutoColor->setChecked(c->AutoColor);
+    }
+    UpdateChartCategoryControls();
+    UpdateChartPositionControls();
+}
+
+void TfmCustomExport::ShowXLSSeries()
+{
+    const TxlsChartSeries* s = CurrentXLSSeries();
+    EnableWithChildren(tshXLSSeries, s != nullptr);
+    pbXLSSeriesColor->update();
+    if (s) {
+        const QScopedValueRollback<bool> showing(FXLSShowingExtension, true);
+        edXLSSeriesTitle->setText(s->Title);
+        rbXLSSeriesColumn->setChecked(s->DataRangeType == TxlsChartEnums::rtColumn);
+        rbXLSSeriesCustom->setChecked(s->DataRangeType == TxlsChartEnums::rtCustom);
+        SelectSeriesColumn(s->DataColumn);
+        edXLSSeriesDataRangeCol1->setText(QString::number(s->DataRange.Col1));
+        edXLSSeriesDataRangeRow1->setText(QString::number(s->DataRange.Row1));
+        edXLSSeriesDataRangeCol2->setText(QString::number(s->DataRange.Col2));
+        edXLSSeriesDataRangeRow2->setText(QString::number(s->DataRange.Row2));
+    }
+    UpdateSeriesRangeControls();
+}
+
+void TfmCustomExport::UpdateChartCategoryControls()
+{
+    const bool on = CurrentXLSChart() != nullptr;
+    cbXLSChartCategoryLabelColumn->setEnabled(on && rbXLSChartCategoryLabelColumn->isChecked());
+    paXLSChartCategoryLabels->setEnabled(on && rbXLSChartCategoryLabelCustom->isChecked());
+}
+
+void TfmCustomExport::UpdateChartPositionControls()
+{
+    const bool on = CurrentXLSChart() != nullptr;
+    rgXLSChartPlacement->setEnabled(on && rbXLSChartAutoPosition->isChecked());
+    gbXLSChartAutoPosition->setEnabled(on && rbXLSChartAutoPosition->isChecked());
+    gbXLSChartCustomPosition->setEnabled(on && rbXLSChartCustomPosition->isChecked());
+}
+
+void TfmCustomExport::UpdateSeriesRangeControls()
+{
+    const bool on = CurrentXLSSeries() != nullptr;
+    cbXLSSeriesColumn->setEnabled(on && rbXLSSeriesColumn->isChecked());
+    paXLSSeriesDataRange->setEnabled(on && rbXLSSeriesCustom->isChecked());
+}
+
+void TfmCustomExport::ConnectXLSChartHandlers()
+{
+    auto quiet = [this] { return FXLSShowingExtension || IsReloading(); };
+    auto onChart = [this, quiet](auto&& edit) {
+        if (quiet())
+            return;
+        // The chart page edits the focused chart node's chart only.
+        TcxTreeListNode* node = tlXLSExtensions->FocusedNode();
+        if (TxlsChart* c = CurrentXLSChart(); c && XLSChartNodeOf(node) == node)
+            edit(*c);
+    };
+    auto onSeries = [this, quiet](auto&& edit) {
+        if (quiet())
+            return;
+        if (TxlsChartSeries* s = CurrentXLSSeries())
+            edit(*s);
+    };
+    connect(edXLSChartTitle, &QLineEdit::textChanged, this, [onChart](const QString& text) {
+        onChart([&](TxlsChart& c) { c.Title = text; });
+    });
+    connect(cbXLSChartStyle, &QComboBox::currentIndexChanged, this, [onChart](int index) {
+        if (index >= 0)
+            onChart([&](TxlsChart& c) { c.Style = TxlsChartEnums::TxlsChartStyle(index); });
+    });
+    rgXLSChartLegendPosition->OnChange = [onChart](TcxRadioGroup* group) {
+        if (group->ItemIndex() >= 0)
+            onChart([&](TxlsChart& c) { c.LegendPlacement = TxlsChartEnums::TxlsChartLegendPlacement(group->ItemIndex()); });
+    };
+    connect(chXLSChartShowLegend, &QCheckBox::toggled, this, [onChart](bool on) {
+        onChart([&](TxlsChart& c) { c.ShowLegend = on; });
+    });
+    connect(chXLSChartAutoColor, &QCheckBox::toggled, this, [onChart](bool on) {
+        onChart([&](TxlsChart& c) { c.AutoColor = on; });
+    });
+    for (QRadioButton* b : {rbXLSChartAutoPosition, rbXLSChartCustomPosition})
+        connect(b, &QRadioButton::toggled, this, [this, b, onChart](bool on) {
+            if (!on)
+                return;
+            onChart([&](TxlsChart& c) {
+                c.Position.PositionType = b == rbXLSChartAutoPosition ? TxlsChartEnums::cptAuto : TxlsChartEnums::cptCustom;
+            });
+            UpdateChartPositionControls();
+        });
+    rgXLSChartPlacement->OnChange = [onChart](TcxRadioGroup* group) {
+        if (group->ItemIndex() >= 0)
+            onChart([&](TxlsChart& c) {
+                c.Position.AutoPosition.Placement = TxlsChartEnums::TxlsChartPlacement(group->ItemIndex());
+            });
+    };
+    for (QRadioButton* b : {rbXLSChartCategoryLabelColumn, rbXLSChartCategoryLabelCustom})
+        connect(b, &QRadioButton::toggled, this, [this, b, onChart](bool on) {
+            if (!on)
+                return;
+            onChart([&](TxlsChart& c) {
+                c.CategoryLabelsType = b == rbXLSChartCategoryLabelColumn ? TxlsChartEnums::rtColumn : TxlsChartEnums::rtCustom;
+            });
+            UpdateChartCategoryControls();
+        });
+    connect(cbXLSChartCategoryLabelColumn, &QComboBox::currentIndexChanged, this, [this, onChart] {
+        onChart([&](TxlsChart& c) { c.CategoryLabelsColumn = GetChartCategoryColumn(); });
+    });
+
+    // Numbers on each change, within the width of their field.
+    struct TNumber {
+        QLineEdit* Edit;
+        int Minimum, Maximum;
+        std::function<int&(TxlsChart&)> Field;
+    };
+    const TNumber chartNumbers[] = {
+        {edXLSChartLeft, kIntMin, kIntMax, [](TxlsChart& c) -> int& { return c.Position.AutoPosition.Left; }},
+        {edXLSChartTop, kIntMin, kIntMax, [](TxlsChart& c) -> int& { return c.Position.AutoPosition.Top; }},
+        {edXLSChartHeight, kIntMin, kIntMax, [](TxlsChart& c) -> int& { return c.Position.AutoPosition.Height; }},
+        {edXLSChartWidth, kIntMin, kIntMax, [](TxlsChart& c) -> int& { return c.Position.AutoPosition.Width; }},
+        {edXLSChartPositionX1, 0, kByteMax, [](TxlsChart& c) -> int& { return c.Position.CustomPosition.X1; }},
+        {edXLSChartPositionY1, 0, kWordMax, [](TxlsChart& c) -> int& { return c.Position.CustomPosition.Y1; }},
+        {edXLSChartPositionX2, 0, kByteMax, [](TxlsChart& c) -> int& { return c.Position.CustomPosition.X2; }},
+        {edXLSChartPositionY2, 0, kWordMax, [](TxlsChart& c) -> int& { return c.Position.CustomPosition.Y2; }},
+        {edXLSChartCategoryLabelsCol1, 0, kByteMax, [](TxlsChart& c) -> int& { return c.CategoryLabels.Col1; }},
+        {edXLSChartCategoryLabelsRow1, 0, kWordMax, [](TxlsChart& c) -> int& { return c.CategoryLabels.Row1; }},
+        {edXLSChartCategoryLabelsCol2, 0, kByteMax, [](TxlsChart& c) -> int& { return c.CategoryLabels.Col2; }},
+        {edXLSChartCategoryLabelsRow2, 0, kWordMax, [](TxlsChart& c) -> int& { return c.CategoryLabels.Row2; }},
+    };
+    for (const TNumber& n : chartNumbers)
+        connect(n.Edit, &QLineEdit::textChanged, this, [n, onChart] {
+            onChart([&](TxlsChart& c) { n.Field(c) = StoreNumericEdit(n.Edit, n.Minimum, n.Maximum); });
+        });
+
+    // Series.
+    connect(edXLSSeriesTitle, &QLineEdit::textChanged, this, [onSeries](const QString& text) {
+        onSeries([&](TxlsChartSeries& s) { s.Title = text; });
+    });
+    connect(btnXLSSeriesColor, &QPushButton::clicked, this, [this, onSeries] {
+        onSeries([&](TxlsChartSeries& s) {
+            const uint8_t chosen = SelectXLSColorIndex(s.Color, {});
+            if (chosen < kXlsColorCount && chosen != s.Color) {
+                s.Color = TxlsColor(chosen);
+                pbXLSSeriesColor->update();
+            }
+        });
+    });
+    connect(btnXLSSeriesColor, &QPushButton::pressed, pbXLSSeriesColor, [this] { PressBox(pbXLSSeriesColor); });
+    connect(btnXLSSeriesColor, &QPushButton::released, pbXLSSeriesColor, [this] { ReleaseBox(pbXLSSeriesColor); });
+    for (QRadioButton* b : {rbXLSSeriesColumn, rbXLSSeriesCustom})
+        connect(b, &QRadioButton::toggled, this, [this, b, onSeries](bool on) {
+            if (!on)
+                return;
+            onSeries([&](TxlsChartSeries& s) {
+                s.DataRangeType = b == rbXLSSeriesColumn ? TxlsChartEnums::rtColumn : TxlsChartEnums::rtCustom;
+            });
+            UpdateSeriesRangeControls();
+        });
+    connect(cbXLSSeriesColumn, &QComboBox::currentIndexChanged, this, [this, onSeries] {
+        onSeries([&](TxlsChartSeries& s) { s.DataColumn = GetSeriesColumn(); });
+        UpdateSeriesRangeControls();
+    });
+    struct TSeriesNumber {
+        QLineEdit* Edit;
+        int Maximum;
+        int TxlsDataRange::*Field;
+    };
+    const TSeriesNumber seriesNumbers[] = {
+        {edXLSSeriesDataRangeCol1, kByteMax, &TxlsDataRange::Col1},
+        {edXLSSeriesDataRangeRow1, kWordMax, &TxlsDataRange::Row1},
+        {edXLSSeriesDataRangeCol2, kByteMax, &TxlsDataRange::Col2},
+        {edXLSSeriesDataRangeRow2, kWordMax, &TxlsDataRange::Row2},
+    };
+    for (const TSeriesNumber& n : seriesNumbers)
+        connect(n.Edit, &QLineEdit::textChanged, this, [n, onSeries] {
+            onSeries([&](TxlsChartSeries& s) { s.DataRange.*n.Field = StoreNumericEdit(n.Edit, 0, n.Maximum); });
+        });
 }
 
 } // namespace harlock

@@ -571,6 +571,7 @@ void TfmDataExport::FillXLSFieldList()
     if (!dataSet)
         return;
     XLSFieldList.clear();
+    QStringList labels;
     std::vector<TField*> fields;
     const QStringList& exported = GetEngine()->ExportedFields;
     if (exported.isEmpty()) {
@@ -591,7 +592,51 @@ void TfmDataExport::FillXLSFieldList()
             format.Aggregate = aggNone;
         }
         XLSFieldList << field->FieldName();
+        labels << field->DisplayLabel();
     }
+    FillXLSChartColumns(labels);
+}
+
+void TfmDataExport::FillXLSExtensions()
+{
+    TfmCustomExport::FillXLSExtensions();
+    AddXLSChartsRoot();
+}
+
+QString TfmDataExport::FieldNameOfLabel(const QString& label) const
+{
+    if (TDataSet* dataSet = GetEngine()->DataSet)
+        for (int i = 0; i < dataSet->FieldCount(); ++i)
+            if (dataSet->Field(i)->DisplayLabel() == label)
+                return dataSet->Field(i)->FieldName();
+    return label;
+}
+
+QString TfmDataExport::LabelOfFieldName(const QString& name) const
+{
+    TDataSet* dataSet = GetEngine()->DataSet;
+    TField* field = dataSet && !name.isEmpty() ? dataSet->FindField(name) : nullptr;
+    return field ? field->DisplayLabel() : name;
+}
+
+QString TfmDataExport::GetChartCategoryColumn()
+{
+    return FieldNameOfLabel(TfmCustomExport::GetChartCategoryColumn());
+}
+
+void TfmDataExport::SelectChartCategoryColumn(const QString& name)
+{
+    TfmCustomExport::SelectChartCategoryColumn(LabelOfFieldName(name));
+}
+
+QString TfmDataExport::GetSeriesColumn()
+{
+    return FieldNameOfLabel(TfmCustomExport::GetSeriesColumn());
+}
+
+void TfmDataExport::SelectSeriesColumn(const QString& name)
+{
+    TfmCustomExport::SelectSeriesColumn(LabelOfFieldName(name));
 }
 
 void TfmDataExport::FillXLSOptionFormats()

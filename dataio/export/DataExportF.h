@@ -69,6 +69,10 @@ public:
     void FillXLSFieldList();
     // Its field names, in list order.
     QStringList XLSFieldList;
+    // The field name of a display label, the display label of a field name; the text itself
+    // when no field matches.
+    QString FieldNameOfLabel(const QString& label) const;
+    QString LabelOfFieldName(const QString& name) const;
     // Index of the format choice: sets the engine's type, the file extension and the radio.
     void SetExportFormat(int index);
     int ExportFormatIndex() const;
@@ -79,6 +83,13 @@ public:
     void LoadControlsFromEngine(bool formatsFromEngine) override;
     // Then the field list of the workbook formats, captioned by the fields' labels.
     void FillXLSOptionFormats() override;
+    // Then the Charts root, with a "Series" group under each chart.
+    void FillXLSExtensions() override;
+    // The chart and series lists show the fields' display labels; the items keep field names.
+    QString GetChartCategoryColumn() override;
+    void SelectChartCategoryColumn(const QString& name) override;
+    QString GetSeriesColumn() override;
+    void SelectSeriesColumn(const QString& name) override;
     void LoadTemplate(const QString& fileName) override;
     void GetSourceSQL(QString& sql) override;
     TDataSet* GetSourceQuery(TIFDatabase* database, const QString& sql) override;

@@ -939,6 +939,18 @@ TxlsNote& TxlsNoteEx::N() const
     return entryOf<TxlsNotes>(this);
 }
 
+TxlsCellEx::TxlsCellEx(TCollection* collection) : TCollectionItem(collection)
+{
+    if (auto* items = qobject_cast<TComponentItems*>(collection))
+        items->ItemMade();
+    FFormat = new TxlsFormatEx(this, [this]() -> TxlsFormat& { return C().Format; });
+}
+
+TxlsCell& TxlsCellEx::C() const
+{
+    return entryOf<TxlsCells>(this);
+}
+
 TxlsChartPositionEx::TxlsChartPositionEx(QObject* parent, std::function<TxlsChartPosition&()> position)
     : TPersistent(parent), P(std::move(position))
 {
@@ -1015,6 +1027,7 @@ TExportEngine::TExportEngine(QObject* parent) : TUniStoringPersistent(parent)
                                           [xls]() -> TxlsHyperlinks& { return xls->Hyperlinks(); });
     FXLSNotes = new TxlsNotesEx(ItemClassOf<TxlsNoteEx>(), this, [xls]() -> TxlsNotes& { return xls->Notes(); });
     FXLSCharts = new TxlsChartsEx(ItemClassOf<TxlsChartEx>(), this, [xls]() -> TxlsCharts& { return xls->Charts(); });
+    FXLSCells = new TxlsCellsEx(ItemClassOf<TxlsCellEx>(), this, [xls]() -> TxlsCells& { return xls->Cells(); });
     FXLSStripStyles = new TxlsFormatsEx(this, FXLS.get());
     FXLSFieldFormats = new TxlsFieldFormatsEx(this, FXLS.get());
     FXLSMergedCells = new TxlsMergedCellListEx(this, FXLS.get());
@@ -1043,6 +1056,7 @@ TExportEngine::~TExportEngine()
     delete FHTMLOptions;
     delete FMDBOptions;
     delete FXLSMergedCells;
+    delete FXLSCells;
     delete FXLSCharts;
     delete FXLSNotes;
     delete FXLSHyperlinks;

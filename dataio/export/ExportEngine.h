@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -1526,6 +1527,59 @@ private:
     TxlsFormatEx* FFormat;
 };
 
+// An extra cell of the XLS component: its place, type, value and format.
+class TxlsCellEx : public TCollectionItem {
+    Q_OBJECT
+    Q_PROPERTY(harlock::TxlsExtrasEnums::TxlsCellType CellType READ CellType WRITE SetCellType)
+    Q_PROPERTY(int Col READ Col WRITE SetCol)
+    Q_PROPERTY(QString DateTimeFormat READ DateTimeFormat WRITE SetDateTimeFormat)
+    Q_PROPERTY(QString NumericFormat READ NumericFormat WRITE SetNumericFormat)
+    Q_PROPERTY(int Row READ Row WRITE SetRow)
+    Q_PROPERTY(bool BooleanValue READ BooleanValue WRITE SetBooleanValue)
+    Q_PROPERTY(double DateTimeValue READ DateTimeValue WRITE SetDateTimeValue)
+    Q_PROPERTY(double NumericValue READ NumericValue WRITE SetNumericValue)
+    Q_PROPERTY(QString StringValue READ StringValue WRITE SetStringValue)
+    Q_PROPERTY(harlock::TxlsFormatEx* Format READ Format)
+public:
+    explicit TxlsCellEx(TCollection* collection);
+    TxlsExtrasEnums::TxlsCellType CellType() const { return C().CellType; }
+    void SetCellType(TxlsExtrasEnums::TxlsCellType v)
+    {
+        if (int(v) >= TxlsExtrasEnums::ctBoolean && int(v) <= TxlsExtrasEnums::ctString)
+            C().CellType = v;
+    }
+    int Col() const { return C().Col; }
+    void SetCol(int v) { C().Col = std::clamp(v, 0, 65535); }
+    QString DateTimeFormat() const { return C().DateTimeFormat; }
+    void SetDateTimeFormat(const QString& v) { C().DateTimeFormat = v; }
+    QString NumericFormat() const { return C().NumericFormat; }
+    void SetNumericFormat(const QString& v) { C().NumericFormat = v; }
+    int Row() const { return C().Row; }
+    void SetRow(int v) { C().Row = std::clamp(v, 0, 65535); }
+    bool BooleanValue() const { return C().BooleanValue; }
+    void SetBooleanValue(bool v) { C().BooleanValue = v; }
+    double DateTimeValue() const { return C().DateTimeValue; }
+    // A template's number that is no finite value leaves the cell's.
+    void SetDateTimeValue(double v)
+    {
+        if (std::isfinite(v))
+            C().DateTimeValue = v;
+    }
+    double NumericValue() const { return C().NumericValue; }
+    void SetNumericValue(double v)
+    {
+        if (std::isfinite(v))
+            C().NumericValue = v;
+    }
+    QString StringValue() const { return C().StringValue; }
+    void SetStringValue(const QString& v) { C().StringValue = v; }
+    TxlsFormatEx* Format() const { return FFormat; }
+
+private:
+    TxlsCell& C() const;
+    TxlsFormatEx* FFormat;
+};
+
 // A cell note of the XLS component.
 class TxlsNoteEx : public TCollectionItem {
     Q_OBJECT
@@ -1747,6 +1801,7 @@ private:
 using TxlsHyperlinksEx = TStripItems<TxlsHyperlinks>;
 using TxlsNotesEx = TStripItems<TxlsNotes>;
 using TxlsChartsEx = TStripItems<TxlsCharts>;
+using TxlsCellsEx = TStripItems<TxlsCells>;
 
 // The SQL script: copied into the script component at every run.
 class TSQLOptions : public TPersistent {
@@ -1790,6 +1845,7 @@ class TExportEngine : public TUniStoringPersistent {
     Q_PROPERTY(bool XLSAutoCalcColWidth MEMBER XLSAutoCalcColWidth)
     Q_PROPERTY(QString XLSPageBackground MEMBER XLSPageBackground)
     Q_PROPERTY(harlock::TxlsFieldFormatsEx* XLSFieldFormats READ XLSFieldFormats)
+    Q_PROPERTY(harlock::TComponentItems* XLSCells READ XLSCells)
     Q_PROPERTY(harlock::TxlsMergedCellListEx* XLSMergedCells READ XLSMergedCells)
     Q_PROPERTY(harlock::TMDBOptions* MDBOptions READ MDBOptions)
     Q_PROPERTY(harlock::THTMLOptionsEx* HTMLOptions READ HTMLOptions)
@@ -1828,6 +1884,11 @@ public:
     {
         FXLSCharts->Sync();
         return FXLSCharts;
+    }
+    TxlsCellsEx* XLSCells() const
+    {
+        FXLSCells->Sync();
+        return FXLSCells;
     }
     TxlsFormatsEx* XLSStripStyles() const
     {
@@ -1945,6 +2006,7 @@ private:
     TxlsHyperlinksEx* FXLSHyperlinks;
     TxlsNotesEx* FXLSNotes;
     TxlsChartsEx* FXLSCharts;
+    TxlsCellsEx* FXLSCells;
     TxlsFormatsEx* FXLSStripStyles;
     TxlsFieldFormatsEx* FXLSFieldFormats;
     TxlsMergedCellListEx* FXLSMergedCells;

@@ -9,6 +9,7 @@
 #include "widgets/treelist/TreeList.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QListWidget>
 #include <QTabWidget>
 #include <QPushButton>
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace harlock {
@@ -78,6 +80,80 @@ TEST(DataExportXlsFields, OneFieldFormatPerWrittenField)
     EXPECT_EQ(wizard.XLSFieldList, QStringList{"NAME"});
     EXPECT_EQ(captions(), QStringList{"NAME"});
     EXPECT_EQ(formats.Count(), 3);
+}
+
+// The chart lists show the fields' labels; the chart and its series keep the field names.
+TEST(DataExportXlsFields, ChartListsShowLabelsAndItemsKeepFieldNames)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    std::unique_ptr<TIFDatabase> database(CreateMetaObject<TIFDatabase>(nullptr));
+    database->SetAlias("Orders");
+    database->ExportDir = folder.path().toUtf8();
+    TdxMemData rows;
+    rows.setObjectName(QStringLiteral("Rows"));
+    rows.AddField(QStringLiteral("ID"), ftInteger);
+    rows.AddField(QStringLiteral("NAME"), ftString, 20)->SetDisplayLabel(QStringLiteral("Part"));
+    rows.AddField(QStringLiteral("PRICE"), ftInteger)->SetDisplayLabel(QStringLiteral("Unit price"));
+    rows.Open();
+
+    TfmIBDataExport wizard;
+    wizard.SetDatabase(database.get());
+    wizard.SetExportFormat(aeXLS);
+    wizard.TableName = QStringLiteral("ROWS");
+    TxlsCharts& charts = wizard.GetEngine()->XLSComponent()->Charts();
+    TxlsChart& chart = charts.Add();
+    chart.Title = QStringLiteral("Prices");
+    chart.CategoryLabelsColumn = QStringLiteral("NAME");
+    chart.Series.Add().DataColumn = QStringLiteral("PRICE");
+    TxlsChart& gone = charts.Add();
+    gone.CategoryLabelsColumn = QStringLiteral("GONE");
+    wizard.SourceDataSet = &rows;
+    wizard.SetupSource();
+    wizard.FillXLSExtensions();
+
+    TcxTreeList* tree = wizard.tlXLSExtensions;
+    QStringList roots;
+    for (int i = 0; i < tree->Count(); ++i)
+        roots << tree->Items(i)->Texts(0);
+    ASSERT_EQ(roots, (QStringList{"Hyperlinks", "Notes", "Charts", "Cells", "Merged Cells"}));
+    TcxTreeListNode* chartsRoot = tree->Items(2);
+    ASSERT_EQ(chartsRoot->Count(), 2);
+    EXPECT_EQ(chartsRoot->Items(0)->Texts(0), QStringLiteral("Prices"));
+    EXPECT_EQ(chartsRoot->Items(1)->Texts(0), QStringLiteral("Chart_2"));
+    QComboBox* category = wizard.cbXLSChartCategoryLabelColumn;
+    QStringList listed;
+    for (int i = 0; i < category->count(); ++i)
+        listed << category->itemText(i);
+    EXPECT_EQ(listed, (QStringList{"ID", "Part", "Unit price"}));
+
+    struct TCase {
+        const char* What;
+        TcxTreeListNode* Node;
+        QComboBox* List;
+        QString Shown;
+        QString Picked;
+        std::function<QString()> Stored;
+        QString Expected;
+    };
+    const TCase cases[] = {
+        {"the category", chartsRoot->Items(0), category, QStringLiteral("Part"), QStringLiteral("Unit price"),
+         [&] { return chart.CategoryLabelsColumn; }, QStringLiteral("PRICE")},
+        {"the series", chartsRoot->Items(0)->Items(0)->Items(0), wizard.cbXLSSeriesColumn, QStringLiteral("Unit price"),
+         QStringLiteral("Part"), [&] { return chart.Series.Items(0).DataColumn; }, QStringLiteral("NAME")},
+        {"a field no longer there", chartsRoot->Items(1), category, QString(), QStringLiteral("ID"),
+         [&] { return gone.CategoryLabelsColumn; }, QStringLiteral("ID")},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        tree->SetFocusedNode(c.Node);
+        EXPECT_EQ(c.List->currentText(), c.Shown);
+        c.List->setCurrentIndex(c.List->findText(c.Picked));
+        EXPECT_EQ(c.Stored(), c.Expected);
+        tree->SetFocusedNode(chartsRoot);
+        tree->SetFocusedNode(c.Node);
+        EXPECT_EQ(c.List->currentText(), c.Picked);
+    }
 }
 
 } // namespace

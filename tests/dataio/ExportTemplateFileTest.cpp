@@ -7,6 +7,7 @@
 #include "exportkit/Halvane4RTF.h"
 #include "exportkit/Halvane4XLS.h"
 
+#include <cmath>
 #include <functional>
 
 #include <QFile>
@@ -137,6 +138,21 @@ TEST_F(ExportTemplateFileTest, LoadingKeepsWhatTheFileDoesNotSay)
     EXPECT_EQ(engine.Options()->SkipRecCount, 12);
     EXPECT_TRUE(engine.ExportedFields.isEmpty());
 
+    // Extra cells: a place out of range is clamped, a number that is no finite value is
+    // not taken.
+    Write(QStringLiteral("cells.exp"), "[ExportOptions]\r\n"
+                                       "[ExportOptions\\XLSCells]\r\nItem0=ExportOptions\\XLSCells\\Item0\r\n"
+                                       "[ExportOptions\\XLSCells\\Item0]\r\nCol=70000\r\nRow=-3\r\n"
+                                       "NumericValue=nan\r\nDateTimeValue=inf\r\nStringValue=kept\r\n");
+    TExportEngine cells;
+    ASSERT_TRUE(Load(cells, Path(QStringLiteral("cells.exp"))));
+    ASSERT_EQ(cells.XLSComponent()->Cells().Count(), 1);
+    const TxlsCell& cell = cells.XLSComponent()->Cells().Items(0);
+    EXPECT_EQ((std::vector<int>{cell.Col, cell.Row}), (std::vector<int>{65535, 0}));
+    EXPECT_EQ(cell.NumericValue, 0);
+    EXPECT_TRUE(std::isfinite(cell.DateTimeValue));
+    EXPECT_EQ(cell.StringValue, QStringLiteral("kept"));
+
     Write(QStringLiteral("other.exp"), "[XExportOptionsY]\r\nFileName=/not/this\r\n");
     TExportEngine untouched;
     untouched.FileName = QStringLiteral("kept");
@@ -255,6 +271,16 @@ TEST_F(ExportTemplateFileTest, FormatTemplatesMatchTheirGoldenFilesAndLoadBackEq
              TxlsChartSeries& custom = chart.Series.Add();
              custom.DataRangeType = TxlsChartEnums::rtCustom;
              custom.DataRange = {1, 1, 2, 9};
+             TxlsCell& cell = e.XLSComponent()->Cells().Add();
+             cell.Col = 4;
+             cell.Row = 12;
+             cell.CellType = TxlsExtrasEnums::ctDateTime;
+             cell.DateTimeValue = 46022.75;
+             cell.DateTimeFormat = QStringLiteral("dd.mm.yyyy hh:nn");
+             cell.NumericValue = 2.5;
+             cell.StringValue = QStringLiteral("Total, net");
+             cell.Format.Font.Style = xfsBold;
+             cell.Format.Fill = {clrYellow, ptSolid, clrBlack};
              e.ASCIIOptions()->SetCSVComma(QLatin1Char('|')); // not stored for XLS
          },
          [](TExportEngine& e) {
@@ -307,6 +333,17 @@ TEST_F(ExportTemplateFileTest, FormatTemplatesMatchTheirGoldenFilesAndLoadBackEq
              EXPECT_EQ(chart.Series.Items(0).Color, clrRed);
              EXPECT_EQ(chart.Series.Items(1).DataRangeType, TxlsChartEnums::rtCustom);
              EXPECT_EQ(chart.Series.Items(1).DataRange.Row2, 9);
+             ASSERT_EQ(e.XLSComponent()->Cells().Count(), 1);
+             const TxlsCell& cell = e.XLSComponent()->Cells().Items(0);
+             EXPECT_EQ((std::vector<int>{cell.Col, cell.Row}), (std::vector<int>{4, 12}));
+             EXPECT_EQ(cell.CellType, TxlsExtrasEnums::ctDateTime);
+             EXPECT_EQ(cell.DateTimeValue, 46022.75);
+             EXPECT_EQ(cell.DateTimeFormat, QStringLiteral("dd.mm.yyyy hh:nn"));
+             EXPECT_EQ(cell.NumericFormat, QStringLiteral("###,###,#0.00"));
+             EXPECT_EQ(cell.NumericValue, 2.5);
+             EXPECT_EQ(cell.StringValue, QStringLiteral("Total, net"));
+             EXPECT_EQ(cell.Format.Font.Style, xfsBold);
+             EXPECT_EQ(cell.Format.Fill, (TxlsFill{clrYellow, ptSolid, clrBlack}));
          }},
         {"export-html.exp", aeHTML,
          [](TExportEngine& e) {

@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace harlock {
@@ -531,7 +532,7 @@ TEST_F(ExportWizardXlsExtensionItems, LinksAndNotesGoIntoTemplates)
 }
 
 // Extra cells are not stored in templates yet: the engine has no cell group.
-TEST_F(ExportWizardXlsExtensionItems, DISABLED_CellsGoIntoTemplates)
+TEST_F(ExportWizardXlsExtensionItems, CellsGoIntoTemplates)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -548,6 +549,279 @@ TEST_F(ExportWizardXlsExtensionItems, DISABLED_CellsGoIntoTemplates)
     ASSERT_EQ(loaded->Cells().Count(), 1);
     EXPECT_EQ(loaded->Cells().Items(0).StringValue, QStringLiteral("fixed"));
     EXPECT_EQ(other.tlXLSExtensions->Items(kCellsRoot)->Items(0)->Texts(0), QStringLiteral("Cell(Col: 6 Row: 9)"));
+}
+
+// A wizard that knows its columns: the tree gets the Charts root; colours are answered.
+class TChartWizard : public test::TTestExportWizard {
+public:
+    void FillXLSExtensions() override
+    {
+        TfmCustomExport::FillXLSExtensions();
+        AddXLSChartsRoot();
+    }
+    uint8_t SelectXLSColorIndex(uint8_t, const std::function<void()>&) override { return Answer; }
+    uint8_t Answer = clrRed;
+};
+
+// With charts: Hyperlinks, Notes, Charts, Cells, Merged Cells.
+constexpr int kChartsRoot = 2;
+
+class ExportWizardXlsCharts : public ::testing::Test {
+public:
+    void SetUp() override
+    {
+        wizard = std::make_unique<TChartWizard>();
+        wizard->SetExportTypeIndex(aeXLS);
+        wizard->pcXLS->setCurrentWidget(wizard->tshXLSExtensions);
+        wizard->FillXLSChartColumns({QStringLiteral("QTY"), QStringLiteral("NAME"), QStringLiteral("PRICE")});
+        wizard->FillXLSExtensions();
+    }
+    THalvane4XLS* Xls() const { return wizard->GetEngine()->XLSComponent(); }
+    TcxTreeListNode* Charts() const { return wizard->tlXLSExtensions->Items(kChartsRoot); }
+    static QStringList Captions(TcxTreeListNode* parent)
+    {
+        QStringList out;
+        for (int i = 0; i < parent->Count(); ++i)
+            out << parent->Items(i)->Texts(0);
+        return out;
+    }
+    void Focus(TcxTreeListNode* node) { wizard->tlXLSExtensions->SetFocusedNode(node); }
+    TcxTreeListNode* Focused() const { return wizard->tlXLSExtensions->FocusedNode(); }
+    void Add() { wizard->tbtAddXLSExtension->click(); }
+    void Delete() { wizard->tbtDelXLSExtension->click(); }
+    // A chart added on the root, with two series added on its group; the chart is focused.
+    TcxTreeListNode* ChartWithTwoSeries()
+    {
+        Focus(Charts());
+        Add();
+        TcxTreeListNode* chart = Focused();
+        Focus(chart->Items(0));
+        Add();
+        Focus(chart->Items(0));
+        Add();
+        Focus(chart);
+        return chart;
+    }
+
+    std::unique_ptr<TChartWizard> wizard;
+};
+
+TEST_F(ExportWizardXlsCharts, ChartsAndSeriesAreAddedNumberedAndDeletedWithTheFocusRules)
+{
+    QStringList roots;
+    for (int i = 0; i < wizard->tlXLSExtensions->Count(); ++i)
+        roots << wizard->tlXLSExtensions->Items(i)->Texts(0);
+    EXPECT_EQ(roots, QStringList({QStringLiteral("Hyperlinks"), QStringLiteral("Notes"), QStringLiteral("Charts"),
+                                  QStringLiteral("Cells"), QStringLiteral("Merged Cells")}));
+    Focus(Charts());
+    EXPECT_EQ(wizard->pcXLSExtensions->currentWidget(), wizard->tshXLSCharts);
+    EXPECT_EQ(wizard->tbtAddXLSExtension->toolTip(), QStringLiteral("Add chart"));
+    EXPECT_FALSE(wizard->tbtDelXLSExtension->isEnabled());
+    EXPECT_FALSE(wizard->edXLSChartTitle->isEnabled());
+
+    for (int i = 0; i < 3; ++i) {
+        Focus(Charts());
+        Add();
+    }
+    EXPECT_EQ(Focused(), Charts()->Items(2));
+    Focus(Charts()->Items(1));
+    Delete();
+    EXPECT_EQ(Focused(), Charts()->Items(1));
+    Add(); // beside a chart: the focus stays
+    EXPECT_EQ(Focused(), Charts()->Items(1));
+    EXPECT_EQ(Captions(Charts()), QStringList({QStringLiteral("Chart_1"), QStringLiteral("Chart_3"), QStringLiteral("Chart_2")}));
+    ASSERT_EQ(Xls()->Charts().Count(), 3);
+    EXPECT_EQ(Xls()->Charts().Items(1).Title, QStringLiteral("Chart_3"));
+    EXPECT_EQ(Xls()->Charts().Items(2).Title, QStringLiteral("Chart_2"));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(Captions(Charts()->Items(i)), QStringList{QStringLiteral("Series")});
+
+    // Series of the second chart: on the group, beside a series, after a delete.
+    TcxTreeListNode* group = Charts()->Items(1)->Items(0);
+    for (int i = 0; i < 3; ++i) {
+        Focus(group);
+        Add();
+    }
+    EXPECT_EQ(Focused(), group->Items(2));
+    EXPECT_EQ(wizard->pcXLSExtensions->currentWidget(), wizard->tshXLSSeries);
+    EXPECT_EQ(wizard->tbtDelXLSExtension->toolTip(), QStringLiteral("Delete series"));
+    Focus(group->Items(1));
+    Delete();
+    EXPECT_EQ(Focused(), group->Items(1));
+    Add();
+    EXPECT_EQ(Focused(), group->Items(1));
+    EXPECT_EQ(Captions(group), QStringList({QStringLiteral("Series_1"), QStringLiteral("Series_3"), QStringLiteral("Series_2")}));
+    const TxlsChartSeriesList& series = Xls()->Charts().Items(1).Series;
+    ASSERT_EQ(series.Count(), 3);
+    EXPECT_EQ(series.Items(1).Title, QStringLiteral("Series_3"));
+    EXPECT_EQ(Xls()->Charts().Items(0).Series.Count(), 0);
+    Delete();
+    Delete();
+    Delete();
+    EXPECT_EQ(Focused(), group);
+    EXPECT_EQ(series.Count(), 0);
+
+    // The last chart goes to the previous one, the last one left to the root.
+    Focus(Charts()->Items(2));
+    Delete();
+    EXPECT_EQ(Focused(), Charts()->Items(1));
+    Delete();
+    Delete();
+    EXPECT_EQ(Focused(), Charts());
+    EXPECT_EQ(Xls()->Charts().Count(), 0);
+    EXPECT_FALSE(wizard->tbtDelXLSExtension->isEnabled());
+}
+
+TEST_F(ExportWizardXlsCharts, DeletingTheSeriesGroupDeletesTheSeries)
+{
+    TcxTreeListNode* chart = ChartWithTwoSeries();
+    ASSERT_EQ(Xls()->Charts().Items(0).Series.Count(), 2);
+    Focus(chart->Items(0));
+    EXPECT_TRUE(wizard->tbtDelXLSExtension->isEnabled());
+    EXPECT_FALSE(wizard->edXLSSeriesTitle->isEnabled()); // the group has no series of its own
+    Delete();
+    EXPECT_EQ(Xls()->Charts().Items(0).Series.Count(), 0);
+    EXPECT_EQ(chart->Count(), 0);
+    EXPECT_EQ(Focused(), chart);
+    EXPECT_EQ(Xls()->Charts().Count(), 1);
+}
+
+// Each choice enables its own controls and disables the other's; nothing is on for the root.
+TEST_F(ExportWizardXlsCharts, ColumnAgainstCustomAndAutoAgainstCustom)
+{
+    TcxTreeListNode* chart = ChartWithTwoSeries();
+    struct TCase {
+        const char* Name;
+        TcxTreeListNode* Node;
+        QRadioButton* Choice;
+        QWidget* On;
+        QWidget* Off;
+        std::function<int()> Stored;
+        int Expected;
+    };
+    TfmCustomExport& w = *wizard;
+    const TxlsChart& c = Xls()->Charts().Items(0);
+    const TCase cases[] = {
+        {"category custom", chart, w.rbXLSChartCategoryLabelCustom, w.edXLSChartCategoryLabelsRow2, w.cbXLSChartCategoryLabelColumn,
+         [&] { return int(c.CategoryLabelsType); }, TxlsChartEnums::rtCustom},
+        {"category column", chart, w.rbXLSChartCategoryLabelColumn, w.cbXLSChartCategoryLabelColumn, w.edXLSChartCategoryLabelsCol1,
+         [&] { return int(c.CategoryLabelsType); }, TxlsChartEnums::rtColumn},
+        {"position custom", chart, w.rbXLSChartCustomPosition, w.edXLSChartPositionY2, w.edXLSChartLeft,
+         [&] { return int(c.Position.PositionType); }, TxlsChartEnums::cptCustom},
+        {"position custom, placement", chart, w.rbXLSChartCustomPosition, w.edXLSChartPositionX1, w.rgXLSChartPlacement,
+         [&] { return int(c.Position.PositionType); }, TxlsChartEnums::cptCustom},
+        {"position auto", chart, w.rbXLSChartAutoPosition, w.rgXLSChartPlacement, w.edXLSChartPositionX1,
+         [&] { return int(c.Position.PositionType); }, TxlsChartEnums::cptAuto},
+        {"position auto, sizes", chart, w.rbXLSChartAutoPosition, w.edXLSChartWidth, w.edXLSChartPositionY1,
+         [&] { return int(c.Position.PositionType); }, TxlsChartEnums::cptAuto},
+        {"series custom", chart->Items(0)->Items(1), w.rbXLSSeriesCustom, w.edXLSSeriesDataRangeCol2, w.cbXLSSeriesColumn,
+         [&] { return int(c.Series.Items(1).DataRangeType); }, TxlsChartEnums::rtCustom},
+        {"series column", chart->Items(0)->Items(1), w.rbXLSSeriesColumn, w.cbXLSSeriesColumn, w.edXLSSeriesDataRangeRow1,
+         [&] { return int(c.Series.Items(1).DataRangeType); }, TxlsChartEnums::rtColumn},
+    };
+    for (const TCase& t : cases) {
+        SCOPED_TRACE(t.Name);
+        Focus(t.Node);
+        t.Choice->click();
+        EXPECT_EQ(t.Stored(), t.Expected);
+        EXPECT_TRUE(t.On->isEnabled());
+        EXPECT_FALSE(t.Off->isEnabled());
+        // Shown again from the item, the rule holds.
+        Focus(Charts());
+        Focus(t.Node);
+        EXPECT_TRUE(t.Choice->isChecked());
+        EXPECT_TRUE(t.On->isEnabled());
+        EXPECT_FALSE(t.Off->isEnabled());
+    }
+    EXPECT_EQ(c.Series.Items(0).DataRangeType, TxlsChartEnums::rtColumn); // the other series kept its own
+    Focus(Charts());
+    for (QWidget* control : std::initializer_list<QWidget*>{w.cbXLSChartCategoryLabelColumn, w.edXLSChartCategoryLabelsCol1,
+                                                            w.rgXLSChartPlacement, w.edXLSChartLeft, w.edXLSChartPositionX1})
+        EXPECT_FALSE(control->isEnabled());
+}
+
+TEST_F(ExportWizardXlsCharts, NumericEditsAreClampedToTheirByteWordOrIntegerField)
+{
+    TcxTreeListNode* chart = ChartWithTwoSeries();
+    struct TCase {
+        QLineEdit* TfmCustomExport::*Edit;
+        bool OnSeries;
+        std::function<int(const TxlsChart&)> Field;
+        QString Typed;
+        int Stored;
+    };
+    const TCase cases[] = {
+        {&TfmCustomExport::edXLSChartPositionX1, false, [](const TxlsChart& c) { return c.Position.CustomPosition.X1; }, QStringLiteral("300"), 255},
+        {&TfmCustomExport::edXLSChartPositionX2, false, [](const TxlsChart& c) { return c.Position.CustomPosition.X2; }, QStringLiteral("12"), 12},
+        {&TfmCustomExport::edXLSChartPositionY1, false, [](const TxlsChart& c) { return c.Position.CustomPosition.Y1; }, QStringLiteral("70000"), 65535},
+        {&TfmCustomExport::edXLSChartPositionY2, false, [](const TxlsChart& c) { return c.Position.CustomPosition.Y2; }, QStringLiteral("text"), 0},
+        {&TfmCustomExport::edXLSChartLeft, false, [](const TxlsChart& c) { return c.Position.AutoPosition.Left; }, QStringLiteral("-5"), -5},
+        {&TfmCustomExport::edXLSChartWidth, false, [](const TxlsChart& c) { return c.Position.AutoPosition.Width; }, QStringLiteral("99999999999"), 2147483647},
+        {&TfmCustomExport::edXLSChartCategoryLabelsCol1, false, [](const TxlsChart& c) { return c.CategoryLabels.Col1; }, QStringLiteral("-1"), 0},
+        {&TfmCustomExport::edXLSChartCategoryLabelsRow2, false, [](const TxlsChart& c) { return c.CategoryLabels.Row2; }, QStringLiteral("65536"), 65535},
+        {&TfmCustomExport::edXLSSeriesDataRangeCol2, true, [](const TxlsChart& c) { return c.Series.Items(1).DataRange.Col2; }, QStringLiteral("256"), 255},
+        {&TfmCustomExport::edXLSSeriesDataRangeRow1, true, [](const TxlsChart& c) { return c.Series.Items(1).DataRange.Row1; }, QStringLiteral(" 9 "), 9},
+    };
+    for (const TCase& t : cases) {
+        SCOPED_TRACE(t.Typed.toStdString());
+        Focus(t.OnSeries ? chart->Items(0)->Items(1) : chart);
+        QLineEdit* edit = (*wizard).*t.Edit;
+        edit->setText(t.Typed);
+        EXPECT_EQ(t.Field(Xls()->Charts().Items(0)), t.Stored);
+        EXPECT_EQ(edit->text(), QString::number(t.Stored));
+    }
+    EXPECT_EQ(Xls()->Charts().Items(0).Series.Items(0).DataRange.Col2, 0);
+}
+
+TEST_F(ExportWizardXlsCharts, ChartAndSeriesEditsReachTheItemsAndComeBack)
+{
+    TcxTreeListNode* chart = ChartWithTwoSeries();
+    TfmCustomExport& w = *wizard;
+    EXPECT_EQ(w.cbXLSChartCategoryLabelColumn->itemText(0), QStringLiteral("NAME")); // sorted
+    w.edXLSChartTitle->setText(QStringLiteral("Stock"));
+    w.cbXLSChartStyle->setCurrentIndex(TxlsChartEnums::xcsPie3d);
+    w.rgXLSChartLegendPosition->ItemButton(TxlsChartEnums::clpTop)->click();
+    w.rgXLSChartPlacement->ItemButton(TxlsChartEnums::cpRight)->click();
+    w.chXLSChartShowLegend->setChecked(false);
+    w.chXLSChartAutoColor->setChecked(false);
+    w.cbXLSChartCategoryLabelColumn->setCurrentIndex(w.cbXLSChartCategoryLabelColumn->findText(QStringLiteral("QTY")));
+    TcxTreeListNode* second = chart->Items(0)->Items(1);
+    Focus(second);
+    w.edXLSSeriesTitle->setText(QStringLiteral("Prices"));
+    w.cbXLSSeriesColumn->setCurrentIndex(w.cbXLSSeriesColumn->findText(QStringLiteral("PRICE")));
+    w.btnXLSSeriesColor->click();
+
+    const TxlsChart& c = Xls()->Charts().Items(0);
+    EXPECT_EQ(c.Title, QStringLiteral("Stock"));
+    EXPECT_EQ(chart->Texts(0), QStringLiteral("Chart_1")); // the caption stays
+    EXPECT_EQ(c.Style, TxlsChartEnums::xcsPie3d);
+    EXPECT_EQ(c.LegendPlacement, TxlsChartEnums::clpTop);
+    EXPECT_EQ(c.Position.AutoPosition.Placement, TxlsChartEnums::cpRight);
+    EXPECT_FALSE(c.ShowLegend);
+    EXPECT_FALSE(c.AutoColor);
+    EXPECT_EQ(c.CategoryLabelsColumn, QStringLiteral("QTY"));
+    EXPECT_EQ(c.Series.Items(1).Title, QStringLiteral("Prices"));
+    EXPECT_EQ(c.Series.Items(1).DataColumn, QStringLiteral("PRICE"));
+    EXPECT_EQ(c.Series.Items(1).Color, clrRed);
+    EXPECT_EQ(c.Series.Items(0).Title, QStringLiteral("Series_1"));
+    EXPECT_TRUE(c.Series.Items(0).DataColumn.isEmpty());
+
+    // The other series and the chart show their own values again.
+    Focus(chart->Items(0)->Items(0));
+    EXPECT_EQ(w.edXLSSeriesTitle->text(), QStringLiteral("Series_1"));
+    EXPECT_EQ(w.cbXLSSeriesColumn->currentIndex(), -1);
+    Focus(chart);
+    EXPECT_EQ(w.edXLSChartTitle->text(), QStringLiteral("Stock"));
+    EXPECT_EQ(w.cbXLSChartStyle->currentIndex(), int(TxlsChartEnums::xcsPie3d));
+    EXPECT_EQ(w.cbXLSChartCategoryLabelColumn->currentText(), QStringLiteral("QTY"));
+    EXPECT_FALSE(w.chXLSChartShowLegend->isChecked());
+
+    // Loaded again: the tree shows the titles, the series keep theirs.
+    wizard->FillXLSExtensions();
+    ASSERT_EQ(Charts()->Count(), 1);
+    EXPECT_EQ(Charts()->Items(0)->Texts(0), QStringLiteral("Stock"));
+    EXPECT_EQ(Captions(Charts()->Items(0)->Items(0)), QStringList({QStringLiteral("Series_1"), QStringLiteral("Prices")}));
+    EXPECT_TRUE(Charts()->Expanded());
 }
 
 } // namespace

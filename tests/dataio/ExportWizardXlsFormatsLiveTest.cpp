@@ -1,6 +1,6 @@
 // The formats set on the XLS page reach the workbook: a field in italics with a sum below it,
-// a strip style on every other row, a link, a note, an extra cell and a merged range, read
-// back by LibreOffice as a flat spreadsheet.
+// a strip style on every other row, a link, a note, a chart, an extra cell and a merged range,
+// read back by LibreOffice as a flat spreadsheet.
 #include "dataio/export/ExportProgressFm.h"
 #include "tests/dataio/TestExportWizard.h"
 #include "tests/services/LiveMonitorFixture.h"
@@ -31,6 +31,11 @@ namespace {
 
 class TColorWizard : public test::TTestExportWizard {
 public:
+    void FillXLSExtensions() override
+    {
+        TfmCustomExport::FillXLSExtensions();
+        AddXLSChartsRoot();
+    }
     uint8_t SelectXLSColorIndex(uint8_t, const std::function<void()>&) override { return Answer; }
     uint8_t Answer = clrYellow;
 };
@@ -65,6 +70,8 @@ TEST_F(ExportWizardXlsFormatsLive, FieldFormatAggregateStripAndMergeReachTheFile
     const QStringList fields = {QStringLiteral("ID"), QStringLiteral("NAME"), QStringLiteral("PRICE")};
     engine->XLSComponent()->FieldFormats().AssignNames(fields);
     wizard->FillXLSFields(fields);
+    wizard->FillXLSChartColumns(fields);
+    wizard->FillXLSExtensions();
     wizard->pcXLSFormats->setCurrentWidget(wizard->tshXLSFields);
     wizard->lstXLSFields->SetFocusedNode(wizard->lstXLSFields->Items(2));
     wizard->sbuFontItalic->click();
@@ -76,7 +83,7 @@ TEST_F(ExportWizardXlsFormatsLive, FieldFormatAggregateStripAndMergeReachTheFile
     wizard->sbuFillBackground->click();
     wizard->rgXLSStripStyle->ItemButton(2)->click();
 
-    // Through the extension pages: a link, a note, an extra cell and a merged range.
+    // Through the extension pages: a link, a note, a chart, an extra cell and a merged range.
     wizard->pcXLS->setCurrentWidget(wizard->tshXLSExtensions);
     auto addOn = [&](int root) {
         wizard->tlXLSExtensions->SetFocusedNode(wizard->tlXLSExtensions->Items(root));
@@ -92,12 +99,20 @@ TEST_F(ExportWizardXlsFormatsLive, FieldFormatAggregateStripAndMergeReachTheFile
     wizard->edXLSNoteCol->setText(QStringLiteral("2"));
     wizard->mmXLSNoteLines->setPlainText(QStringLiteral("Checked by QA"));
     addOn(2);
+    wizard->edXLSChartTitle->setText(QStringLiteral("Prices by part"));
+    wizard->cbXLSChartCategoryLabelColumn->setCurrentIndex(
+        wizard->cbXLSChartCategoryLabelColumn->findText(QStringLiteral("NAME")));
+    wizard->tlXLSExtensions->SetFocusedNode(wizard->tlXLSExtensions->FocusedNode()->Items(0));
+    wizard->tbtAddXLSExtension->click();
+    wizard->edXLSSeriesTitle->setText(QStringLiteral("Unit price"));
+    wizard->cbXLSSeriesColumn->setCurrentIndex(wizard->cbXLSSeriesColumn->findText(QStringLiteral("PRICE")));
+    addOn(3);
     for (auto [edit, text] : {std::pair{wizard->edXLSCellCol, "5"}, std::pair{wizard->edXLSCellRow, "1"}}) {
         edit->setText(QLatin1String(text));
         emit edit->editingFinished();
     }
     wizard->edXLSCellValue->setText(QStringLiteral("Extra value"));
-    addOn(3);
+    addOn(4);
     const std::pair<QLineEdit*, const char*> range[] = {{wizard->edXLSMergedCellsFirstCol, "1"},
                                                         {wizard->edXLSMergedCellsFirstRow, "8"},
                                                         {wizard->edXLSMergedCellsLastCol, "3"},
@@ -131,6 +146,9 @@ TEST_F(ExportWizardXlsFormatsLive, FieldFormatAggregateStripAndMergeReachTheFile
         {"the link", QStringLiteral("xlink:href=\"https://example.org/parts\"")},
         {"the link's title", QStringLiteral("Example site")},
         {"the extra cell", QStringLiteral("Extra value")},
+        {"the chart", QStringLiteral("<chart:chart ")},
+        {"the chart's title", QStringLiteral("Prices by part")},
+        {"the series' name", QStringLiteral("Unit price")},
     };
     for (const Expect& e : expects)
         EXPECT_TRUE(xml.contains(e.Text)) << e.What;

@@ -1,9 +1,12 @@
 // The data export wizard on a small in-memory source: the format and file page, the field
 // lists with a choice made, the header and footer page of a query result, and the question
-// about an existing file.
+// about an existing file; the XLS chart page listing the fields by their labels.
 #include "dataio/export/IBDataExportF.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "tests/gallery/Gallery.h"
+
+#include "exportkit/Halvane4XLS.h"
+#include "widgets/treelist/TreeList.h"
 
 #include "platform/db/MemData.h"
 
@@ -11,6 +14,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTabWidget>
 
 using namespace harlock;
 
@@ -70,4 +74,26 @@ HARLOCK_GALLERY_PAGE("DataExportWizard", "existing-file", [] {
 }, [](QWidget* w) {
     if (auto* check = w->findChild<QCheckBox*>())
         check->setChecked(true);
+});
+HARLOCK_GALLERY_PAGE("DataExportWizard", "xls-chart-labels", [] {
+    auto* wizard = new TfmIBDataExport;
+    wizard->AfterConstruction();
+    wizard->SetExportFormat(aeXLS);
+    wizard->SQLText = QStringLiteral("select * from COUNTRY");
+    TdxMemData* rows = Country(wizard);
+    rows->FieldByName(QStringLiteral("COUNTRY"))->SetDisplayLabel(QStringLiteral("Country name"));
+    wizard->SourceDataSet = rows;
+    TxlsChart& chart = wizard->GetEngine()->XLSComponent()->Charts().Add();
+    chart.Title = QStringLiteral("Currencies");
+    chart.CategoryLabelsColumn = QStringLiteral("COUNTRY");
+    chart.Series.Add().DataColumn = QStringLiteral("CURRENCY");
+    wizard->SetupSource();
+    wizard->FillXLSExtensions();
+    return static_cast<QWidget*>(wizard);
+}, [](QWidget* w) {
+    auto* wizard = static_cast<TfmDataExport*>(w);
+    ShowPage(w, &TfmDataExport::tsExportTypeOptions);
+    wizard->pcXLS->setCurrentWidget(wizard->tshXLSExtensions);
+    wizard->tlXLSExtensions->SetFocusedNode(wizard->tlXLSExtensions->Items(2)->Items(0));
+    wizard->pcXLSCharts->setCurrentWidget(wizard->tshXLSChartCategoryLabels);
 });

@@ -1,6 +1,6 @@
 // The export wizard's XLS page: a field with its format, the option formats, the strip
 // list, the fill and border editors, the extension pages, the advanced tab; and the
-// palette picker.
+// palette picker; the chart and series pages of a wizard that knows its columns.
 #include "dataio/export/CustomExportF.h"
 #include "dataio/export/ExportXLSColorEditorF.h"
 #include "exportkit/Halvane4XLS.h"
@@ -18,9 +18,18 @@ public:
     void GetSourceSQL(QString& sql) override { sql = QStringLiteral("select * from COUNTRY"); }
 };
 
-QWidget* XlsWizard()
+// With the Charts root: Hyperlinks, Notes, Charts, Cells, Merged Cells.
+class TGalleryXlsChartWizard : public TGalleryXlsWizard {
+public:
+    void FillXLSExtensions() override
+    {
+        TfmCustomExport::FillXLSExtensions();
+        AddXLSChartsRoot();
+    }
+};
+
+QWidget* FilledXlsWizard(TfmCustomExport* wizard)
 {
-    auto* wizard = new TGalleryXlsWizard;
     wizard->SetExportTypeIndex(aeXLS);
     THalvane4XLS* xls = wizard->GetEngine()->XLSComponent();
     const QStringList fields = {QStringLiteral("COUNTRY"), QStringLiteral("CURRENCY"),
@@ -71,6 +80,35 @@ QWidget* XlsWizard()
     wizard->FillXLSFields(fields, {QStringLiteral("Country"), QStringLiteral("Currency"),
                                    QStringLiteral("Population")});
     return wizard;
+}
+
+QWidget* XlsWizard()
+{
+    return FilledXlsWizard(new TGalleryXlsWizard);
+}
+
+QWidget* XlsChartWizard()
+{
+    auto* wizard = new TGalleryXlsChartWizard;
+    THalvane4XLS* xls = wizard->GetEngine()->XLSComponent();
+    TxlsChart& chart = xls->Charts().Add();
+    chart.Title = QStringLiteral("Population");
+    chart.Style = TxlsChartEnums::xcsBar3d;
+    chart.LegendPlacement = TxlsChartEnums::clpBottom;
+    chart.CategoryLabelsColumn = QStringLiteral("COUNTRY");
+    chart.Position.PositionType = TxlsChartEnums::cptCustom;
+    chart.Position.CustomPosition = {5, 9, 2, 18};
+    TxlsChartSeries& people = chart.Series.Add();
+    people.Title = QStringLiteral("People");
+    people.DataColumn = QStringLiteral("POPULATION");
+    people.Color = clrDarkBlue;
+    TxlsChartSeries& range = chart.Series.Add();
+    range.Title = QStringLiteral("Fixed range");
+    range.DataRangeType = TxlsChartEnums::rtCustom;
+    range.DataRange = {2, 2, 2, 9};
+    wizard->FillXLSChartColumns(
+        {QStringLiteral("COUNTRY"), QStringLiteral("CURRENCY"), QStringLiteral("POPULATION")});
+    return FilledXlsWizard(wizard);
 }
 
 void XlsOn(QWidget* w, QWidget* TfmCustomExport::*tab, QWidget* TfmCustomExport::*editor, int item)
@@ -144,4 +182,26 @@ HARLOCK_GALLERY_PAGE("ExportXLSColorEditor", "hover", [] {
 }, [](QWidget* w) {
     auto* dialog = static_cast<TfmExportXLSColorEditor*>(w);
     dialog->HoverAt(26, dialog->pbColors->mapToGlobal(TXlsPaletteBox::CellRect(26).center()));
+});
+
+// The chart pages: the chart, its custom position, its category labels; a series by range.
+static void ChartOn(QWidget* w, QWidget* TfmCustomExport::*tab)
+{
+    ExtensionOn(w, 2, 0);
+    auto* wizard = static_cast<TfmCustomExport*>(w);
+    wizard->pcXLSCharts->setCurrentWidget(wizard->*tab);
+}
+
+HARLOCK_GALLERY_PAGE("ExportWizard", "xls-chart", XlsChartWizard,
+                     [](QWidget* w) { ChartOn(w, &TfmCustomExport::tshXLSChartBase); });
+HARLOCK_GALLERY_PAGE("ExportWizard", "xls-chart-position", XlsChartWizard,
+                     [](QWidget* w) { ChartOn(w, &TfmCustomExport::tshXLSChartPosition); });
+HARLOCK_GALLERY_PAGE("ExportWizard", "xls-chart-category-labels", XlsChartWizard,
+                     [](QWidget* w) { ChartOn(w, &TfmCustomExport::tshXLSChartCategoryLabels); });
+HARLOCK_GALLERY_PAGE("ExportWizard", "xls-series", XlsChartWizard, [](QWidget* w) {
+    ExtensionOn(w, 2, 0);
+    auto* wizard = static_cast<TfmCustomExport*>(w);
+    TcxTreeListNode* group = wizard->tlXLSExtensions->FocusedNode()->Items(0);
+    group->SetExpanded(true);
+    wizard->tlXLSExtensions->SetFocusedNode(group->Items(1));
 });
