@@ -440,6 +440,17 @@ void TvDBDCustomModelPage::PaintLayers(QPainter& canvas, const QRegion& region,
         }
 }
 
+// A picture of the part at the zoom: 20 pixels of margin before it; w and h take its size.
+static TvDBDScalingSystem PictureScaling(const TvDBDRect& r, int32_t zoom, int& w, int& h)
+{
+    TvDBDScalingSystem scaling(zoom, 0, 0);
+    scaling.OriginX = scaling.LtoD(r.Left) - 20;
+    scaling.OriginY = scaling.LtoD(r.Top) - 20;
+    w = scaling.LtoD(r.Width());
+    h = scaling.LtoD(r.Height());
+    return scaling;
+}
+
 int TvDBDCustomModelPage::DrawToMetafile(QPicture& metafile, int32_t zoom,
                                          const std::vector<TvDBDFloatObject*>* list,
                                          const TvDBDRect& rectL)
@@ -458,11 +469,8 @@ int TvDBDCustomModelPage::DrawToMetafile(QPainter& canvas, int32_t zoom,
                                          const std::vector<TvDBDFloatObject*>* list,
                                          const TvDBDRect& rectL, QSize* size)
 {
-    const TvDBDRect r = rectL.IsEmpty() ? ContentRectL() : rectL;
-    TvDBDScalingSystem scaling(zoom, 0, 0);
-    scaling.OriginX = scaling.LtoD(r.Left) - 20;
-    scaling.OriginY = scaling.LtoD(r.Top) - 20;
-    const int w = scaling.LtoD(r.Width()), h = scaling.LtoD(r.Height());
+    int w = 0, h = 0;
+    const TvDBDScalingSystem scaling = PictureScaling(rectL.IsEmpty() ? ContentRectL() : rectL, zoom, w, h);
     if (size)
         *size = QSize(w + 1, h + 1);
     int drawn = 0;
@@ -484,11 +492,8 @@ int TvDBDCustomModelPage::DrawToBitmap(QImage& bitmap, int32_t zoom,
                                        const std::vector<TvDBDFloatObject*>* list,
                                        const TvDBDRect& rectL)
 {
-    const TvDBDRect r = rectL.IsEmpty() ? ContentRectL() : rectL;
-    TvDBDScalingSystem scaling(zoom, 0, 0);
-    scaling.OriginX = scaling.LtoD(r.Left) - 20;
-    scaling.OriginY = scaling.LtoD(r.Top) - 20;
-    const int w = scaling.LtoD(r.Width()), h = scaling.LtoD(r.Height());
+    int w = 0, h = 0;
+    const TvDBDScalingSystem scaling = PictureScaling(rectL.IsEmpty() ? ContentRectL() : rectL, zoom, w, h);
     bitmap = QImage(w + 42, h + 42, QImage::Format_RGB32);
     int drawn = 0;
     QPainter canvas(&bitmap);
@@ -502,11 +507,8 @@ void TvDBDCustomModelPage::DrawToBitmapBands(QImage& bitmap, int32_t zoom, const
                                              int bandHeight,
                                              const std::function<void(int rows)>& bandDone)
 {
-    const TvDBDRect r = rectL.IsEmpty() ? ContentRectL() : rectL;
-    TvDBDScalingSystem scaling(zoom, 0, 0);
-    scaling.OriginX = scaling.LtoD(r.Left) - 20;
-    scaling.OriginY = scaling.LtoD(r.Top) - 20;
-    const int w = scaling.LtoD(r.Width()), h = scaling.LtoD(r.Height());
+    int w = 0, h = 0;
+    const TvDBDScalingSystem scaling = PictureScaling(rectL.IsEmpty() ? ContentRectL() : rectL, zoom, w, h);
     bitmap = QImage(w + 42, h + 42, QImage::Format_RGB32);
     if (bitmap.isNull())
         return;
