@@ -164,15 +164,16 @@ void TxlsArena::TBlockFree::operator()(void* block) const
 
 void* TxlsArena::Allocate(size_t size, size_t align)
 {
-    // Blocks of a huge page: a workbook of many cells takes few page faults.
-    constexpr size_t kBlock = 2 * 1024 * 1024;
     FUsed = (FUsed + align - 1) / align * align;
     if (FBlocks.empty() || FUsed + size > FBlockSize) {
-        FBlockSize = (std::max(kBlock, size) + kBlock - 1) / kBlock * kBlock;
-        void* block = std::aligned_alloc(kBlock, FBlockSize);
+        // Huge-page blocks: a workbook of many cells takes few page faults.
+        const bool huge = FBlockUnit >= kHugeBlock;
+        FBlockSize = (std::max(FBlockUnit, size) + FBlockUnit - 1) / FBlockUnit * FBlockUnit;
+        void* block = std::aligned_alloc(huge ? kHugeBlock : alignof(std::max_align_t), FBlockSize);
         if (!block)
             throw std::bad_alloc();
-        madvise(block, FBlockSize, MADV_HUGEPAGE);
+        if (huge)
+            madvise(block, FBlockSize, MADV_HUGEPAGE);
         FBlocks.emplace_back(block);
         FUsed = 0;
     }
@@ -185,6 +186,14 @@ void TxlsArena::Clear()
 {
     FBlocks.clear();
     FUsed = FBlockSize = 0;
+}
+
+void TxlsArena::Rewind()
+{
+    // One block is kept: its size is the current one.
+    if (FBlocks.size() > 1)
+        Clear();
+    FUsed = 0;
 }
 
 void TbiffRecordDeleter::operator()(TbiffRecord* record) const
