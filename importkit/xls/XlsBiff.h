@@ -69,6 +69,7 @@ public:
 
 private:
     struct TBlockFree {
+        size_t Size = 0;
         void operator()(void* block) const;
     };
     std::vector<std::unique_ptr<void, TBlockFree>> FBlocks;
