@@ -307,7 +307,6 @@ void TODSContentStream::CountRest(int& rows, int& cols, const std::function<bool
     }
 }
 
-
 // ---------------------------------------------------------------------------------------------
 // The quick count: the rows and columns of one sheet as the stream counts them (spans not
 // expanded), from the events of a parse that builds no nodes. It answers only for a
@@ -355,9 +354,9 @@ struct TQuickCount {
     xmlParserCtxtPtr Context = nullptr;
 
     TMode Mode = mSearch;
-    int Depth = 0;      // depth of the next element start
-    int SkipDepth = -1; // inside a subtree passed over: its depth
-    int Inside = -1;    // while searching: elements below this depth are passed over
+    int Depth = 0;             // depth of the next element start
+    int SkipDepth = -1;        // inside a subtree passed over: its depth
+    int Inside = -1;           // while searching: elements below this depth are passed over
     qint64 EventsAtSheet = -1; // events when the last sheet passed over started
     qint64 Events = 0;
     qint64 TextRun = 0;
@@ -422,8 +421,8 @@ struct TQuickCount {
                     return;
                 }
                 RowDepth = d;
-                RowRepeat = CountOf(
-                    TableAttribute(attributeCount, attributes, "number-rows-repeated"));
+                RowRepeat =
+                    CountOf(TableAttribute(attributeCount, attributes, "number-rows-repeated"));
                 Col = 0;
                 LastCol = -1;
                 Mode = mRow;
@@ -437,12 +436,12 @@ struct TQuickCount {
             if (d != RowDepth + 1) {
                 SkipDepth = d;
             } else if (IsNs(uri, local, kTableNs, "covered-table-cell")) {
-                Col += CountOf(
-                    TableAttribute(attributeCount, attributes, "number-columns-repeated"));
+                Col +=
+                    CountOf(TableAttribute(attributeCount, attributes, "number-columns-repeated"));
                 SkipDepth = d;
             } else if (IsNs(uri, local, kTableNs, "table-cell")) {
-                CellRepeat = CountOf(
-                    TableAttribute(attributeCount, attributes, "number-columns-repeated"));
+                CellRepeat =
+                    CountOf(TableAttribute(attributeCount, attributes, "number-columns-repeated"));
                 CellDepth = d;
                 ParaDepth = -1;
                 Paragraphs = 0;
@@ -470,6 +469,11 @@ struct TQuickCount {
             }
             return;
         case mDone:
+            // The count is made; the rest is read only to know the document whole.
+            if (IsNs(uri, local, kTableNs, "table-row") && GoOn && *GoOn && !(*GoOn)()) {
+                Stopped = true;
+                xmlStopParser(Context);
+            }
             return;
         }
     }

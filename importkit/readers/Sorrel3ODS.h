@@ -123,8 +123,7 @@ public:
     // element without children before the one named); or the full reading of the rows,
     // which decides every document and raises what reading it raises.
     static std::optional<int> CountContentRows(const QByteArray& content, const QString& sheetName,
-                                               bool quick,
-                                               const std::function<bool()>& goOn = {});
+                                               bool quick, const std::function<bool()>& goOn = {});
 };
 
 class TODSFile : public TBaseDocumentFile {

@@ -307,13 +307,12 @@ TEST(OdsReader, QuickCountAgreesWithTheFullCount)
                                   "</text:list-item></text:list>")) +
                             rows(Cell(P("&amp;"))) + rows(Cell(P("<![CDATA[x]]>")))}}),
          "S", true, "3"},
-        {"an empty CDATA section",
-         Content({{"S", one + rows(Cell(P("<![CDATA[]]>")))}}), "S", true, "1"},
+        {"an empty CDATA section", Content({{"S", one + rows(Cell(P("<![CDATA[]]>")))}}), "S", true,
+         "1"},
         {"rows in groups; rows in other elements are passed over",
          Content({{"S", "<table:table-header-rows>" + one +
                             "</table:table-header-rows><table:table-row-group>" + one +
-                            "</table:table-row-group><table:shapes>" + one +
-                            "</table:shapes>"}}),
+                            "</table:table-row-group><table:shapes>" + one + "</table:shapes>"}}),
          "S", true, "2"},
         {"other prefixes",
          Content({{"S", "<t:table-row t:number-rows-repeated=\"2\"><t:table-cell><x:p>a</x:p>"
@@ -347,8 +346,8 @@ TEST(OdsReader, QuickCountAgreesWithTheFullCount)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString sheet = QString::fromLatin1(c.sheet);
-        const QString full = CountText(
-            [&] { return TODSWorkbook::CountContentRows(c.content, sheet, false); });
+        const QString full =
+            CountText([&] { return TODSWorkbook::CountContentRows(c.content, sheet, false); });
         EXPECT_EQ(full.toStdString(), std::string(c.want));
         const QString quick =
             CountText([&] { return TODSWorkbook::CountContentRows(c.content, sheet, true); });
@@ -366,12 +365,13 @@ TEST(OdsReader, QuickCountAgreesWithTheFullCount)
 
 TEST(OdsReader, QuickCountStopsWhereTheFullCountStops)
 {
-    const QByteArray content = Content({{"S", "<table:table-row table:number-rows-repeated=\"7\">" +
-                                                  Cell(P("a")) + "</table:table-row>" +
-                                                  "<table:table-row>" + Cell(P("b")) +
-                                                  "</table:table-row><table:table-row>" +
-                                                  Cell(P("c")) + "</table:table-row>"}});
-    for (const int allowed : {0, 1, 2, 5}) {
+    const QByteArray content = Content(
+        {{"S", "<table:table-row table:number-rows-repeated=\"7\">" + Cell(P("a")) +
+                   "</table:table-row>" + "<table:table-row>" + Cell(P("b")) +
+                   "</table:table-row><table:table-row>" + Cell(P("c")) + "</table:table-row>"},
+         {"T", "<table:table-row>" + Cell(P("d")) + "</table:table-row>"}});
+    // Stopped before, between and after the rows of the sheet, and in the sheet after it.
+    for (const int allowed : {0, 1, 2, 3, 5}) {
         SCOPED_TRACE(allowed);
         int fullAsked = 0, quickAsked = 0;
         const std::optional<int> full = TODSWorkbook::CountContentRows(

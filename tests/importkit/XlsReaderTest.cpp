@@ -276,7 +276,9 @@ QString ColumnDump(const TxlsWorkSheet& s)
         const TxlsCol& col = s.Cols(c);
         QStringList cells;
         for (int i = 0; i < col.Count(); ++i)
-            cells << QStringLiteral("%1:%2").arg(col.Cells(i)->Row()).arg(col.Cells(i)->GetAsString());
+            cells << QStringLiteral("%1:%2")
+                         .arg(col.Cells(i)->Row())
+                         .arg(col.Cells(i)->GetAsString());
         out << QStringLiteral("%1-%2: %3").arg(col.FirstRow).arg(col.LastRow).arg(cells.join(' '));
     }
     return out.join(QStringLiteral("; "));
@@ -295,13 +297,21 @@ TEST(XlsReader, ColumnsHoldTheirCellsInTheOrderTheyCame)
         const char* found; // GetCell of each cell given, by rows and columns 0-2
     };
     const Case cases[] = {
-        {"in row order", {{0, 1, 1}, {0, 0, 2}, {1, 1, 3}, {2, 0, 4}, {2, 1, 5}},
-         "0-2: 0:2 2:4; 0-2: 0:1 1:3 2:5", "2 1 - | - 3 - | 4 5 -"},
-        {"out of row order from the second cell", {{2, 0, 1}, {0, 0, 2}, {1, 1, 3}, {0, 1, 4}},
-         "0-2: 2:1 0:2; 0-1: 1:3 0:4", "2 4 - | - 3 - | 1 - -"},
-        {"a row goes back after rows in order", {{0, 0, 1}, {1, 0, 2}, {1, 1, 3}, {0, 1, 4}, {2, 2, 5}},
-         "0-1: 0:1 1:2; 0-1: 1:3 0:4; 2-2: 2:5", "1 4 - | 2 3 - | - - 5"},
-        {"a cell given twice", {{0, 0, 1}, {0, 0, 2}, {1, 2, 3}}, "0-0: 0:1 0:2; -1--1: ; 1-1: 1:3",
+        {"in row order",
+         {{0, 1, 1}, {0, 0, 2}, {1, 1, 3}, {2, 0, 4}, {2, 1, 5}},
+         "0-2: 0:2 2:4; 0-2: 0:1 1:3 2:5",
+         "2 1 - | - 3 - | 4 5 -"},
+        {"out of row order from the second cell",
+         {{2, 0, 1}, {0, 0, 2}, {1, 1, 3}, {0, 1, 4}},
+         "0-2: 2:1 0:2; 0-1: 1:3 0:4",
+         "2 4 - | - 3 - | 1 - -"},
+        {"a row goes back after rows in order",
+         {{0, 0, 1}, {1, 0, 2}, {1, 1, 3}, {0, 1, 4}, {2, 2, 5}},
+         "0-1: 0:1 1:2; 0-1: 1:3 0:4; 2-2: 2:5",
+         "1 4 - | 2 3 - | - - 5"},
+        {"a cell given twice",
+         {{0, 0, 1}, {0, 0, 2}, {1, 2, 3}},
+         "0-0: 0:1 0:2; -1--1: ; 1-1: 1:3",
          "1 - - | - - 3 | - - -"},
     };
     for (const Case& c : cases) {
