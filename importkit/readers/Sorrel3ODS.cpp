@@ -1,11 +1,15 @@
 #include "importkit/readers/Sorrel3ODS.h"
 
 #include "foundation/storing/IniFiles.h"
+#include "foundation/util/XmlCheck.h"
 #include "importkit/base/Sorrel3Utils.h"
 #include "importkit/xlsx/XlsxDom.h"
 
+#include <libxml/parser.h>
+#include <libxml/xmlerror.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace harlock {
 
@@ -304,6 +308,342 @@ void TODSContentStream::CountRest(int& rows, int& cols, const std::function<bool
 }
 
 // ---------------------------------------------------------------------------------------------
+// The quick count: the rows and columns of one sheet as the stream counts them (spans not
+// expanded), from the events of a parse that builds no nodes. It answers only for a
+// document read to its end without a parser message; whatever else it meets (a DTD, an
+// entity, a long run of text, content beyond the largest sheet, a sheet element that may
+// have been written empty) leaves the answer to the stream.
+
+namespace {
+
+// Same parser options as the stream's reader.
+constexpr int kQuickOptions =
+    XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOCDATA;
+// A run of text longer than this leaves the count to the stream, whose reader keeps the
+// text and has its own limit for it.
+constexpr qint64 kMaxQuickTextRun = qint64(1) << 20;
+
+bool IsNs(const xmlChar* uri, const xmlChar* local, const char* wantUri, const char* wantLocal)
+{
+    return uri && local && std::strcmp(reinterpret_cast<const char*>(local), wantLocal) == 0 &&
+           std::strcmp(reinterpret_cast<const char*>(uri), wantUri) == 0;
+}
+
+// The value of the table attribute local among SAX2's attributes (five pointers each:
+// local name, prefix, namespace, value, value end); isNull() when absent.
+QString TableAttribute(int count, const xmlChar** attributes, const char* local)
+{
+    for (int i = 0; i < count; ++i) {
+        const xmlChar** a = attributes + 5 * i;
+        if (IsNs(a[2], a[0], kTableNs, local)) {
+            const char* from = reinterpret_cast<const char*>(a[3]);
+            const QString value =
+                QString::fromUtf8(from, qsizetype(reinterpret_cast<const char*>(a[4]) - from));
+            return value.isNull() ? QLatin1String("") : value;
+        }
+    }
+    return QString();
+}
+
+struct TQuickCount {
+    enum TMode { mSearch, mSheet, mRow, mCell, mDone };
+
+    std::function<int(char*, int)> Read;
+    QString Wanted; // folded
+    const std::function<bool()>* GoOn = nullptr;
+    xmlParserCtxtPtr Context = nullptr;
+
+    TMode Mode = mSearch;
+    int Depth = 0;             // depth of the next element start
+    int SkipDepth = -1;        // inside a subtree passed over: its depth
+    int Inside = -1;           // while searching: elements below this depth are passed over
+    qint64 EventsAtSheet = -1; // events when the last sheet passed over started
+    qint64 Events = 0;
+    qint64 TextRun = 0;
+    bool Found = false;
+    bool Declined = false;
+    bool Stopped = false;
+
+    int SheetDepth = -1;
+    int RowDepth = -1;
+    qint64 RowRepeat = 1;
+    qint64 NextRow = 0;
+    qint64 Col = 0;
+    qint64 LastCol = -1; // the last column of the row with content
+    int CellDepth = -1;
+    qint64 CellRepeat = 1;
+    int ParaDepth = -1;
+    int Paragraphs = 0;
+    bool HasText = false;
+    qint64 Rows = 0;
+    qint64 Cols = 0;
+
+    void Decline()
+    {
+        Declined = true;
+        xmlStopParser(Context);
+    }
+
+    void Start(const xmlChar* local, const xmlChar* uri, int attributeCount,
+               const xmlChar** attributes)
+    {
+        const int d = Depth++;
+        ++Events;
+        TextRun = 0;
+        if (SkipDepth >= 0 || Declined || Stopped)
+            return;
+        switch (Mode) {
+        case mSearch: {
+            if (Inside >= 0 && d > Inside)
+                return;
+            if (!IsNs(uri, local, kTableNs, "table"))
+                return;
+            if (TableAttribute(attributeCount, attributes, "is-sub-table") ==
+                QLatin1String("true")) {
+                SkipDepth = d;
+                return;
+            }
+            if (FoldAscii(TableAttribute(attributeCount, attributes, "name")) == Wanted) {
+                Found = true;
+                Mode = mSheet;
+                SheetDepth = d;
+            } else {
+                Inside = d;
+                EventsAtSheet = Events;
+            }
+            return;
+        }
+        case mSheet:
+            if (IsNs(uri, local, kTableNs, "table-row")) {
+                if (GoOn && *GoOn && !(*GoOn)()) {
+                    Stopped = true;
+                    xmlStopParser(Context);
+                    return;
+                }
+                RowDepth = d;
+                RowRepeat =
+                    CountOf(TableAttribute(attributeCount, attributes, "number-rows-repeated"));
+                Col = 0;
+                LastCol = -1;
+                Mode = mRow;
+            } else if (!IsNs(uri, local, kTableNs, "table-row-group") &&
+                       !IsNs(uri, local, kTableNs, "table-header-rows") &&
+                       !IsNs(uri, local, kTableNs, "table-rows")) {
+                SkipDepth = d;
+            }
+            return;
+        case mRow:
+            if (d != RowDepth + 1) {
+                SkipDepth = d;
+            } else if (IsNs(uri, local, kTableNs, "covered-table-cell")) {
+                Col +=
+                    CountOf(TableAttribute(attributeCount, attributes, "number-columns-repeated"));
+                SkipDepth = d;
+            } else if (IsNs(uri, local, kTableNs, "table-cell")) {
+                CellRepeat =
+                    CountOf(TableAttribute(attributeCount, attributes, "number-columns-repeated"));
+                CellDepth = d;
+                ParaDepth = -1;
+                Paragraphs = 0;
+                HasText = false;
+                Mode = mCell;
+            } else {
+                SkipDepth = d;
+            }
+            return;
+        case mCell:
+            if (IsNs(uri, local, kOfficeNs, "annotation") || IsNs(uri, local, kTableNs, "table")) {
+                SkipDepth = d;
+            } else if (ParaDepth < 0) {
+                if (IsNs(uri, local, kTextNs, "p") || IsNs(uri, local, kTextNs, "h")) {
+                    if (Paragraphs++ > 0)
+                        HasText = true;
+                    ParaDepth = d;
+                }
+            } else if (IsNs(uri, local, kTextNs, "s") || IsNs(uri, local, kTextNs, "tab") ||
+                       IsNs(uri, local, kTextNs, "line-break")) {
+                HasText = true;
+                SkipDepth = d;
+            } else if (IsNs(uri, local, kTextNs, "note")) {
+                SkipDepth = d;
+            }
+            return;
+        case mDone:
+            // The count is made; the rest is read only to know the document whole.
+            if (IsNs(uri, local, kTableNs, "table-row") && GoOn && *GoOn && !(*GoOn)()) {
+                Stopped = true;
+                xmlStopParser(Context);
+            }
+            return;
+        }
+    }
+
+    void End()
+    {
+        const int d = --Depth;
+        TextRun = 0;
+        if (Declined || Stopped)
+            return;
+        if (SkipDepth >= 0) {
+            if (d == SkipDepth)
+                SkipDepth = -1;
+            return;
+        }
+        switch (Mode) {
+        case mSearch:
+            // An element without children may have been written empty, which the stream
+            // takes otherwise.
+            if (d == Inside && Events == EventsAtSheet)
+                Decline();
+            return;
+        case mSheet:
+            if (d == SheetDepth)
+                Mode = mDone;
+            return;
+        case mRow:
+            if (d != RowDepth)
+                return;
+            if (LastCol >= 0) {
+                if (NextRow + RowRepeat > TODSContentStream::kMaxRows) {
+                    Decline();
+                    return;
+                }
+                Rows = std::max(Rows, NextRow + RowRepeat);
+                Cols = std::max(Cols, LastCol + 1);
+            }
+            NextRow += RowRepeat;
+            Mode = mSheet;
+            return;
+        case mCell:
+            if (d == ParaDepth) {
+                ParaDepth = -1;
+            } else if (d == CellDepth) {
+                if (HasText) {
+                    if (Col + CellRepeat > TODSContentStream::kMaxCols) {
+                        Decline();
+                        return;
+                    }
+                    LastCol = Col + CellRepeat - 1;
+                }
+                Col += CellRepeat;
+                Mode = mRow;
+            }
+            return;
+        case mDone:
+            return;
+        }
+    }
+
+    void Text(int length)
+    {
+        ++Events;
+        TextRun += length;
+        if (TextRun > kMaxQuickTextRun) {
+            Decline();
+            return;
+        }
+        if (Mode == mCell && SkipDepth < 0 && ParaDepth >= 0 && length > 0)
+            HasText = true;
+    }
+};
+
+TQuickCount& QuickOf(void* context)
+{
+    return *static_cast<TQuickCount*>(context);
+}
+
+void QuickStart(void* context, const xmlChar* local, const xmlChar*, const xmlChar* uri, int,
+                const xmlChar**, int attributeCount, int, const xmlChar** attributes)
+{
+    QuickOf(context).Start(local, uri, attributeCount, attributes);
+}
+
+void QuickEnd(void* context, const xmlChar*, const xmlChar*, const xmlChar*)
+{
+    QuickOf(context).End();
+}
+
+void QuickText(void* context, const xmlChar*, int length)
+{
+    QuickOf(context).Text(length);
+}
+
+void QuickDtd(void* context, const xmlChar*, const xmlChar*, const xmlChar*)
+{
+    QuickOf(context).Decline();
+}
+
+void QuickReference(void* context, const xmlChar*)
+{
+    QuickOf(context).Decline();
+}
+
+xmlEntityPtr QuickEntity(void*, const xmlChar* name)
+{
+    return xmlGetPredefinedEntity(name);
+}
+
+void QuickMessage(void* context, xmlErrorPtr)
+{
+    QuickOf(context).Decline();
+}
+
+int QuickRead(void* context, char* buffer, int length)
+{
+    TQuickCount& q = QuickOf(context);
+    try {
+        return q.Read(buffer, length);
+    } catch (const std::exception&) {
+        q.Declined = true;
+        return -1;
+    }
+}
+
+int QuickClose(void*)
+{
+    return 0;
+}
+
+// The rows of the sheet named as the stream counts them; nullopt when the stream is to
+// count them.
+std::optional<int> QuickCountRows(const std::function<int(char*, int)>& read,
+                                  const QString& sheetName, const std::function<bool()>& goOn)
+{
+    InstallRefusingXmlLoader();
+    TQuickCount q;
+    q.Read = read;
+    q.Wanted = FoldAscii(sheetName);
+    q.GoOn = &goOn;
+    xmlSAXHandler sax;
+    std::memset(&sax, 0, sizeof sax);
+    sax.initialized = XML_SAX2_MAGIC;
+    sax.startElementNs = QuickStart;
+    sax.endElementNs = QuickEnd;
+    sax.characters = QuickText;
+    sax.ignorableWhitespace = QuickText;
+    sax.cdataBlock = QuickText;
+    sax.internalSubset = QuickDtd;
+    sax.externalSubset = QuickDtd;
+    sax.reference = QuickReference;
+    sax.getEntity = QuickEntity;
+    sax.serror = QuickMessage;
+    q.Context = xmlCreateIOParserCtxt(&sax, &q, QuickRead, QuickClose, &q, XML_CHAR_ENCODING_NONE);
+    if (!q.Context)
+        return std::nullopt;
+    xmlCtxtUseOptions(q.Context, kQuickOptions);
+    const int rc = xmlParseDocument(q.Context);
+    const bool clean = rc == 0 && q.Context->wellFormed && q.Context->nsWellFormed;
+    xmlFreeParserCtxt(q.Context);
+    if (q.Stopped && !q.Declined)
+        return int(q.Rows);
+    if (q.Declined || !clean || q.Depth != 0)
+        return std::nullopt;
+    return q.Found ? int(q.Rows) : -1;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
 // TODSWorkbook and TODSFile
 
 void TODSWorkbook::ReadContent(const TPackage& package, int rowLimit)
@@ -336,10 +676,11 @@ void TODSWorkbook::ReadContent(const TPackage& package, int rowLimit)
         throw Exception(QStringLiteral("No spreadsheets were found"));
 }
 
-int TODSWorkbook::CountRows(const TPackage& package, const QString& sheetName,
-                            const std::function<bool()>& goOn)
+namespace {
+
+int StreamCountRows(TODSContentStream& stream, const QString& sheetName,
+                    const std::function<bool()>& goOn)
 {
-    TODSContentStream stream(package, true);
     const QString wanted = FoldAscii(sheetName);
     QString name;
     while (stream.NextSheet(name)) {
@@ -351,6 +692,42 @@ int TODSWorkbook::CountRows(const TPackage& package, const QString& sheetName,
         return rows;
     }
     return -1;
+}
+
+} // namespace
+
+int TODSWorkbook::CountRows(const TPackage& package, const QString& sheetName,
+                            const std::function<bool()>& goOn)
+{
+    {
+        const std::unique_ptr<TPackagePart> part = package.Open(kContentPart);
+        const std::optional<int> quick = QuickCountRows(
+            [&part](char* buffer, int length) { return int(part->Read(buffer, length)); },
+            sheetName, goOn);
+        if (quick)
+            return *quick;
+    }
+    TODSContentStream stream(package, true);
+    return StreamCountRows(stream, sheetName, goOn);
+}
+
+std::optional<int> TODSWorkbook::CountContentRows(const QByteArray& content,
+                                                  const QString& sheetName, bool quick,
+                                                  const std::function<bool()>& goOn)
+{
+    if (quick) {
+        qsizetype at = 0;
+        return QuickCountRows(
+            [&content, &at](char* buffer, int length) {
+                const qsizetype n = std::min<qsizetype>(length, content.size() - at);
+                std::memcpy(buffer, content.constData() + at, size_t(n));
+                at += n;
+                return int(n);
+            },
+            sheetName, goOn);
+    }
+    TODSContentStream stream(content, true);
+    return StreamCountRows(stream, sheetName, goOn);
 }
 
 void TODSFile::LoadFromFolder(const TPackage& package)

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace harlock {
@@ -116,6 +117,13 @@ public:
     // there is no such sheet. goOn is asked between rows; false stops the count.
     static int CountRows(const TPackage& package, const QString& sheetName,
                          const std::function<bool()>& goOn = {});
+    // As CountRows over the bytes of a content part, by one way of counting: quick, a
+    // parse that builds nothing and gives no answer (nullopt) for any document it does not
+    // take as plain (a parser message, a DTD, content beyond the largest sheet, a sheet
+    // element without children before the one named); or the full reading of the rows,
+    // which decides every document and raises what reading it raises.
+    static std::optional<int> CountContentRows(const QByteArray& content, const QString& sheetName,
+                                               bool quick, const std::function<bool()>& goOn = {});
 };
 
 class TODSFile : public TBaseDocumentFile {

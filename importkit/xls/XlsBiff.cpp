@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include <sys/mman.h>
@@ -157,23 +158,79 @@ QString FloatToText(double value, QChar decimalSeparator)
 
 // --- records
 
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPoolBlocks = false; // a block used again would hide a use after free
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kPoolBlocks = false;
+#else
+constexpr bool kPoolBlocks = true;
+#endif
+#else
+constexpr bool kPoolBlocks = true;
+#endif
+// Huge blocks given back, kept for the next arenas up to this: a workbook loaded again
+// (a preview, then the import) finds its memory already in place, with no page faults.
+constexpr size_t kPoolLimit = size_t(64) * 1024 * 1024;
+
+struct TBlockPool {
+    std::mutex Lock;
+    std::vector<void*> Blocks;
+};
+
+TBlockPool& Pool()
+{
+    // Never destroyed: arenas may be given back while statics go.
+    static TBlockPool* pool = new TBlockPool;
+    return *pool;
+}
+
+void* PooledBlock()
+{
+    if (!kPoolBlocks)
+        return nullptr;
+    TBlockPool& pool = Pool();
+    const std::lock_guard<std::mutex> guard(pool.Lock);
+    if (pool.Blocks.empty())
+        return nullptr;
+    void* block = pool.Blocks.back();
+    pool.Blocks.pop_back();
+    return block;
+}
+
+} // namespace
+
 void TxlsArena::TBlockFree::operator()(void* block) const
 {
+    if (kPoolBlocks && Size == kHugeBlock) {
+        TBlockPool& pool = Pool();
+        const std::lock_guard<std::mutex> guard(pool.Lock);
+        if ((pool.Blocks.size() + 1) * kHugeBlock <= kPoolLimit) {
+            pool.Blocks.push_back(block);
+            return;
+        }
+    }
     std::free(block);
 }
 
 void* TxlsArena::Allocate(size_t size, size_t align)
 {
-    // Blocks of a huge page: a workbook of many cells takes few page faults.
-    constexpr size_t kBlock = 2 * 1024 * 1024;
     FUsed = (FUsed + align - 1) / align * align;
     if (FBlocks.empty() || FUsed + size > FBlockSize) {
-        FBlockSize = (std::max(kBlock, size) + kBlock - 1) / kBlock * kBlock;
-        void* block = std::aligned_alloc(kBlock, FBlockSize);
-        if (!block)
-            throw std::bad_alloc();
-        madvise(block, FBlockSize, MADV_HUGEPAGE);
-        FBlocks.emplace_back(block);
+        // Huge-page blocks: a workbook of many cells takes few page faults.
+        const bool huge = FBlockUnit >= kHugeBlock;
+        FBlockSize = (std::max(FBlockUnit, size) + FBlockUnit - 1) / FBlockUnit * FBlockUnit;
+        void* block = huge && FBlockSize == kHugeBlock ? PooledBlock() : nullptr;
+        if (!block) {
+            block = std::aligned_alloc(huge ? kHugeBlock : alignof(std::max_align_t), FBlockSize);
+            if (!block)
+                throw std::bad_alloc();
+            if (huge)
+                madvise(block, FBlockSize, MADV_HUGEPAGE);
+        }
+        FBlocks.emplace_back(block, TBlockFree{FBlockSize});
         FUsed = 0;
     }
     void* at = static_cast<char*>(FBlocks.back().get()) + FUsed;
@@ -185,6 +242,14 @@ void TxlsArena::Clear()
 {
     FBlocks.clear();
     FUsed = FBlockSize = 0;
+}
+
+void TxlsArena::Rewind()
+{
+    // One block is kept: its size is the current one.
+    if (FBlocks.size() > 1)
+        Clear();
+    FUsed = 0;
 }
 
 void TbiffRecordDeleter::operator()(TbiffRecord* record) const

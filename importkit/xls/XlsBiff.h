@@ -57,17 +57,23 @@ class TbiffRecord;
 // destroyed in place.
 class TxlsArena {
 public:
-    TxlsArena() = default;
+    // Blocks of a huge page, for many objects kept together.
+    static constexpr size_t kHugeBlock = 2 * 1024 * 1024;
+    explicit TxlsArena(size_t blockSize = kHugeBlock) : FBlockUnit(blockSize) {}
     TxlsArena(const TxlsArena&) = delete;
     TxlsArena& operator=(const TxlsArena&) = delete;
     void* Allocate(size_t size, size_t align = alignof(std::max_align_t));
     void Clear();
+    // Makes the memory ready for reuse; every object in it must have been destroyed.
+    void Rewind();
 
 private:
     struct TBlockFree {
+        size_t Size = 0;
         void operator()(void* block) const;
     };
     std::vector<std::unique_ptr<void, TBlockFree>> FBlocks;
+    size_t FBlockUnit;
     size_t FUsed = 0;
     size_t FBlockSize = 0;
 };

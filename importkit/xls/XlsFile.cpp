@@ -33,6 +33,8 @@ constexpr int kShrFmlaTokens = 8;
 // Row and column slots a workbook may hold: a fixed allowance and a share of the stream.
 constexpr int64_t kSlotAllowance = 1 << 20;
 constexpr int64_t kSlotsPerStreamByte = 16;
+// The arena of records read only to be taken apart.
+constexpr size_t kScratchBlock = 64 * 1024;
 
 const char* const kRecordsInvalid = "Error reading Excel records. File invalid";
 
@@ -460,6 +462,8 @@ void TxlsWorkbook::BindFormats()
 
 void TxlsWorkbook::LoadWorkSheet(TxlsWorkSheet& sheet, const QByteArray& stream, qsizetype& pos)
 {
+    // Records read only to be taken apart: their memory is used again for the next one.
+    TxlsArena scratch(kScratchBlock);
     TbiffFormula* current = nullptr;
     uint16_t id, size;
     for (;;) {
@@ -489,10 +493,12 @@ void TxlsWorkbook::LoadWorkSheet(TxlsWorkSheet& sheet, const QByteArray& stream,
         switch (id) {
         case biffMulRK:
         case biffMulBlank: {
-            TbiffRecordPtr r = ReadRecord(stream, pos, id, size, &FArena);
+            TbiffRecordPtr r = ReadRecord(stream, pos, id, size, &scratch);
             auto* multiple = static_cast<TbiffMultiple*>(r.get());
             while (!multiple->Eof())
                 sheet.AddCell(multiple->NextCell(&FArena));
+            r.reset();
+            scratch.Rewind();
             break;
         }
         case biffShrFmla: {
@@ -501,11 +507,13 @@ void TxlsWorkbook::LoadWorkSheet(TxlsWorkSheet& sheet, const QByteArray& stream,
             break;
         }
         case biffString: {
-            TbiffRecordPtr r = ReadRecord(stream, pos, id, size, &FArena);
+            TbiffRecordPtr r = ReadRecord(stream, pos, id, size, &scratch);
             if (!current)
                 Invalid();
             TxlsReadPos p{r.get(), 0};
             current->SetAsVariant(TxlsString(2, p).Value());
+            r.reset();
+            scratch.Rewind();
             break;
         }
         default:

@@ -1,6 +1,6 @@
 // OpenDocument spreadsheet reader: the input is streamed as the content part with both
-// merge settings, read as a package, and zipped in memory as the content of a package
-// that is previewed with a row limit.
+// merge settings, its sheets counted both ways, read as a package, and zipped in memory as
+// the content of a package that is previewed with a row limit.
 #include "importkit/readers/Sorrel3ODS.h"
 #include "tests/fuzz/FuzzSupport.h"
 
@@ -42,6 +42,33 @@ void Stream(const QByteArray& content, bool notExpand, qint64& total)
     }
 }
 
+// The quick count answers only as the full count does.
+void Counts(const QByteArray& content, qint64& total)
+{
+    QStringList names{QStringLiteral("no such sheet")};
+    try {
+        TODSContentStream stream(content, true);
+        QString name;
+        while (names.size() < 8 && stream.NextSheet(name))
+            names << name;
+    } catch (const std::exception&) {
+    }
+    for (const QString& name : names) {
+        std::optional<int> quick, full;
+        try {
+            quick = TODSWorkbook::CountContentRows(content, name, true);
+            if (!quick)
+                continue;
+            full = TODSWorkbook::CountContentRows(content, name, false);
+        } catch (const std::exception&) {
+            __builtin_trap();
+        }
+        if (full != quick)
+            __builtin_trap();
+        total += *quick;
+    }
+}
+
 void Load(const QByteArray& zip, qint64& total)
 {
     try {
@@ -70,6 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     qint64 total = 0;
     Stream(input, true, total);
     Stream(input, false, total);
+    Counts(input, total);
     Load(input, total);
     Load(fuzz::StoredZip({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
                           {"content.xml", input}}),

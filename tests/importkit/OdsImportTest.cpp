@@ -239,6 +239,150 @@ QString WriteOds(const QTemporaryDir& dir, const QByteArray& content,
     return path;
 }
 
+// A count as text: the rows, "none" when the quick count gives no answer, or the error.
+QString CountText(const std::function<std::optional<int>()>& count)
+{
+    try {
+        const std::optional<int> rows = count();
+        return rows ? QString::number(*rows) : QStringLiteral("none");
+    } catch (const std::exception& e) {
+        return QStringLiteral("error: ") + QString::fromUtf8(e.what());
+    }
+}
+
+TEST(OdsReader, QuickCountAgreesWithTheFullCount)
+{
+    auto rows = [](const QByteArray& cells, const QByteArray& attributes = "") {
+        return "<table:table-row" + attributes + ">" + cells + "</table:table-row>";
+    };
+    const QByteArray one = rows(Cell(P("a")));
+    QByteArray emptyFirst = Content({{"A", ""}, {"S", one}});
+    emptyFirst.replace("<table:table table:name=\"A\"><table:table-column "
+                       "table:number-columns-repeated=\"4\"/></table:table>",
+                       "<table:table table:name=\"A\"/>");
+    QByteArray foreign = Content({{"S", one}});
+    foreign.replace("xmlns:table:1.0", "xmlns:other:1.0");
+    QByteArray dtd = Content({{"S", one}});
+    dtd.replace("?>\n", "?>\n<!DOCTYPE x [<!ENTITY e \"v\">]>");
+    const QByteArray notWellFormed = Content({{"S", one + "<table:table-row></table:table-rows>"}});
+    struct Case {
+        const char* name;
+        QByteArray content;
+        const char* sheet;
+        bool quick; // the quick count answers
+        const char* want;
+    };
+    const Case cases[] = {
+        {"repeats and a long empty tail",
+         Content({{"S", rows(Cell(P("a")) + Cell(P("b")), " table:number-rows-repeated=\"3\"") +
+                            rows("<table:table-cell table:number-columns-repeated=\"16384\"/>",
+                                 " table:number-rows-repeated=\"1048000\"")}}),
+         "S", true, "3"},
+        {"empty rows before content are counted",
+         Content({{"S", rows("<table:table-cell/>", " table:number-rows-repeated=\"5\"") +
+                            rows("<table:table-cell table:number-columns-repeated=\"3\"/>" +
+                                 Cell(P("z")))}}),
+         "S", true, "6"},
+        {"spans are not expanded and covered cells show nothing",
+         Content({{"S", rows(Cell(P("x"), " table:number-rows-spanned=\"4\"")) +
+                            rows("<table:covered-table-cell>" + P("hidden") +
+                                 "</table:covered-table-cell>")}}),
+         "S", true, "1"},
+        {"two empty paragraphs are text, one is not",
+         Content({{"S", rows(Cell(P(""))) + rows(Cell("<text:p/><text:p/>")) + rows(Cell(P("")))}}),
+         "S", true, "2"},
+        {"spaces, tabs, breaks and white space are text",
+         Content({{"S", rows(Cell(P("<text:s/>"))) + rows(Cell(P("<text:tab/>"))) +
+                            rows(Cell(P("<text:line-break/>"))) + rows(Cell(P(" ")))}}),
+         "S", true, "4"},
+        {"comments, notes, nested tables and loose text are no text",
+         Content({{"S", rows(Cell("<office:annotation>" + P("c") + "</office:annotation>")) +
+                            rows(Cell("loose")) +
+                            rows(Cell(P("<text:note><text:note-body>" + P("n") +
+                                        "</text:note-body></text:note>"))) +
+                            rows(Cell("<table:table>" + rows(Cell(P("t"))) + "</table:table>"))}}),
+         "S", true, "0"},
+        {"a paragraph inside other elements, entities and CDATA are text",
+         Content({{"S", rows(Cell("<text:list><text:list-item>" + P("i") +
+                                  "</text:list-item></text:list>")) +
+                            rows(Cell(P("&amp;"))) + rows(Cell(P("<![CDATA[x]]>")))}}),
+         "S", true, "3"},
+        {"an empty CDATA section", Content({{"S", one + rows(Cell(P("<![CDATA[]]>")))}}), "S", true,
+         "1"},
+        {"rows in groups; rows in other elements are passed over",
+         Content({{"S", "<table:table-header-rows>" + one +
+                            "</table:table-header-rows><table:table-row-group>" + one +
+                            "</table:table-row-group><table:shapes>" + one + "</table:shapes>"}}),
+         "S", true, "2"},
+        {"other prefixes",
+         Content({{"S", "<t:table-row t:number-rows-repeated=\"2\"><t:table-cell><x:p>a</x:p>"
+                        "</t:table-cell></t:table-row>"}},
+                 "t", "x", "o"),
+         "S", true, "2"},
+        {"the usual prefixes bound elsewhere", foreign, "S", true, "-1"},
+        {"the named sheet after others, its name folded, a sub-table passed over",
+         Content({{"One", one + one},
+                  {"Data\" table:is-sub-table=\"true", one + one + one},
+                  {"data", one}}),
+         "DATA", true, "1"},
+        {"a sheet that is not there", Content({{"S", one}}), "None", true, "-1"},
+        {"a sheet written empty before the named one", emptyFirst, "S", false, "1"},
+        {"a DTD", dtd, "S", false,
+         "error: The file content is not a safe office document: the part content.xml declares "
+         "a DTD"},
+        {"not well-formed", notWellFormed, "S", false,
+         "error: The part content.xml of the file content is not well-formed XML (line 2)"},
+        {"an undeclared entity", Content({{"S", rows(Cell(P("&nbsp;")))}}), "S", false,
+         "error: The part content.xml of the file content is not well-formed XML (line 2)"},
+        {"a row repeated two billion times with content",
+         Content({{"S", one + rows(Cell(P("a")), " table:number-rows-repeated=\"2000000000\"")}}),
+         "S", false, "error: The sheet S is larger than a spreadsheet can be"},
+        {"a cell past the last column",
+         Content({{"S", rows("<table:table-cell table:number-columns-repeated=\"16384\"/>" +
+                             Cell(P("a")))}}),
+         "S", false, "error: The sheet S is larger than a spreadsheet can be"},
+    };
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString sheet = QString::fromLatin1(c.sheet);
+        const QString full =
+            CountText([&] { return TODSWorkbook::CountContentRows(c.content, sheet, false); });
+        EXPECT_EQ(full.toStdString(), std::string(c.want));
+        const QString quick =
+            CountText([&] { return TODSWorkbook::CountContentRows(c.content, sheet, true); });
+        EXPECT_EQ(quick.toStdString(), c.quick ? std::string(c.want) : std::string("none"));
+        // The package's count takes the quick answer or else the full one.
+        const QString path = WriteOds(dir, c.content);
+        QString packaged = CountText([&]() -> std::optional<int> {
+            const TPackage package(path);
+            return TODSWorkbook::CountRows(package, sheet);
+        });
+        packaged.replace(path, QStringLiteral("content"));
+        EXPECT_EQ(packaged.toStdString(), std::string(c.want));
+    }
+}
+
+TEST(OdsReader, QuickCountStopsWhereTheFullCountStops)
+{
+    const QByteArray content = Content(
+        {{"S", "<table:table-row table:number-rows-repeated=\"7\">" + Cell(P("a")) +
+                   "</table:table-row>" + "<table:table-row>" + Cell(P("b")) +
+                   "</table:table-row><table:table-row>" + Cell(P("c")) + "</table:table-row>"},
+         {"T", "<table:table-row>" + Cell(P("d")) + "</table:table-row>"}});
+    // Stopped before, between and after the rows of the sheet, and in the sheet after it.
+    for (const int allowed : {0, 1, 2, 3, 5}) {
+        SCOPED_TRACE(allowed);
+        int fullAsked = 0, quickAsked = 0;
+        const std::optional<int> full = TODSWorkbook::CountContentRows(
+            content, "S", false, [&] { return fullAsked++ < allowed; });
+        const std::optional<int> quick = TODSWorkbook::CountContentRows(
+            content, "S", true, [&] { return quickAsked++ < allowed; });
+        ASSERT_TRUE(full && quick);
+        EXPECT_EQ(*quick, *full);
+    }
+}
+
 TEST(OdsReader, FileLoadsEverySheetWithItsCells)
 {
     QTemporaryDir dir;

@@ -268,6 +268,73 @@ TEST(XlsReader, MultipleCellRecordsSplitIntoTheirColumns)
     EXPECT_EQ(s.Cols(3).FirstRow, 2);
 }
 
+// Each column as "first-last: row:value ...", its cells as they are held, before any search.
+QString ColumnDump(const TxlsWorkSheet& s)
+{
+    QStringList out;
+    for (int c = 0; c < s.ColCount(); ++c) {
+        const TxlsCol& col = s.Cols(c);
+        QStringList cells;
+        for (int i = 0; i < col.Count(); ++i)
+            cells << QStringLiteral("%1:%2")
+                         .arg(col.Cells(i)->Row())
+                         .arg(col.Cells(i)->GetAsString());
+        out << QStringLiteral("%1-%2: %3").arg(col.FirstRow).arg(col.LastRow).arg(cells.join(' '));
+    }
+    return out.join(QStringLiteral("; "));
+}
+
+TEST(XlsReader, ColumnsHoldTheirCellsInTheOrderTheyCame)
+{
+    struct TAt {
+        uint16_t Row, Col;
+        double Value;
+    };
+    struct Case {
+        const char* name;
+        std::vector<TAt> cells;
+        const char* columns;
+        const char* found; // GetCell of each cell given, by rows and columns 0-2
+    };
+    const Case cases[] = {
+        {"in row order",
+         {{0, 1, 1}, {0, 0, 2}, {1, 1, 3}, {2, 0, 4}, {2, 1, 5}},
+         "0-2: 0:2 2:4; 0-2: 0:1 1:3 2:5",
+         "2 1 - | - 3 - | 4 5 -"},
+        {"out of row order from the second cell",
+         {{2, 0, 1}, {0, 0, 2}, {1, 1, 3}, {0, 1, 4}},
+         "0-2: 2:1 0:2; 0-1: 1:3 0:4",
+         "2 4 - | - 3 - | 1 - -"},
+        {"a row goes back after rows in order",
+         {{0, 0, 1}, {1, 0, 2}, {1, 1, 3}, {0, 1, 4}, {2, 2, 5}},
+         "0-1: 0:1 1:2; 0-1: 1:3 0:4; 2-2: 2:5",
+         "1 4 - | 2 3 - | - - 5"},
+        {"a cell given twice",
+         {{0, 0, 1}, {0, 0, 2}, {1, 2, 3}},
+         "0-0: 0:1 0:2; -1--1: ; 1-1: 1:3",
+         "1 - - | - - 3 | - - -"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray bytes = OneSheet([&](TBiffWriter& w) {
+            for (const TAt& at : c.cells)
+                w.Number(at.Row, at.Col, 0, at.Value);
+        });
+        TxlsFile f;
+        ASSERT_EQ(LoadError(bytes, &f), QString());
+        const TxlsWorkSheet& s = *f.Workbook().WorkSheets(0);
+        EXPECT_EQ(ColumnDump(s).toStdString(), std::string(c.columns));
+        QStringList rows;
+        for (int r = 0; r < 3; ++r) {
+            QStringList row;
+            for (int col = 0; col < 3; ++col)
+                row << (s.GetCell(r, col) ? s.GetCell(r, col)->GetAsString() : QStringLiteral("-"));
+            rows << row.join(' ');
+        }
+        EXPECT_EQ(rows.join(QStringLiteral(" | ")).toStdString(), std::string(c.found));
+    }
+}
+
 TEST(XlsReader, SharedStringsRunAcrossContinueRecords)
 {
     // One string of 6 characters: "abc" in the SST, then a CONTINUE whose flags byte
