@@ -6158,6 +6158,62 @@ TEST_F(Walk, S21o4_ExportToANamedXlsxSheetAndToOdt)
 
 // A cp1251 script opened in the SQL editor with the manual choice of its character set:
 // the code-page dialog shows, cp1251 is picked there, and the text reads as written.
+// The result as XLS with a hyperlink below the rows and a note on a cell, both added on the
+// wizard's Extensions tab; Debian's xlrd reads them back.
+TEST_F(Walk, S21o5_ExportToXlsWithALinkAndANoteFromTheExtensionsTab)
+{
+    const QString sql = QStringLiteral("select country, currency from country order by country");
+    QList<QStringList> rows;
+    ASSERT_TRUE(Road().Admin.query(sql, &rows));
+    ASSERT_FALSE(rows.isEmpty());
+    TfmIBSQLEditor* editor = nullptr;
+    QTableView* table = nullptr;
+    ASSERT_NO_FATAL_FAILURE(RunSelect(sql, int(rows.size()), editor, table));
+    QTemporaryDir dir;
+    const QString xls = dir.filePath(QStringLiteral("linked.xls"));
+    const int linkRow = int(rows.size()) + 4;
+    ASSERT_NO_FATAL_FAILURE(ExportResultThroughTheWizard(
+        editor, table, 0, QStringLiteral("MS Excel 97-2003"), xls, [&](TfmDataExport* wizard) {
+            QTabBar* tabs = wizard->pcXLS->tabBar();
+            const int at = wizard->pcXLS->indexOf(wizard->tshXLSExtensions);
+            ASSERT_GE(at, 0);
+            QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(at).center());
+            ASSERT_EQ(wizard->pcXLS->currentWidget(), wizard->tshXLSExtensions);
+            auto addOn = [&](const QString& caption) {
+                TcxTreeList* tree = wizard->tlXLSExtensions;
+                TcxTreeListNode* root = nullptr;
+                for (int i = 0; i < tree->Count() && !root; ++i)
+                    if (tree->Items(i)->Texts(0) == caption)
+                        root = tree->Items(i);
+                ASSERT_NE(root, nullptr) << caption.toStdString();
+                tree->SetFocusedNode(root);
+                QTest::mouseClick(wizard->tbtAddXLSExtension, Qt::LeftButton);
+            };
+            ASSERT_NO_FATAL_FAILURE(addOn(QStringLiteral("Hyperlinks")));
+            Type(wizard->edXLSHyperlinkRow, QString::number(linkRow));
+            Type(wizard->edXLSHyperlinkCol, QStringLiteral("1"));
+            Type(wizard->edXLSHyperlinkTitle, QStringLiteral("Country codes"));
+            Type(wizard->edXLSHyperlinkTarget, QStringLiteral("https://example.org/countries"));
+            Road().ShotWindow(wizard, QStringLiteral("export-xls-hyperlink"));
+            ASSERT_NO_FATAL_FAILURE(addOn(QStringLiteral("Notes")));
+            Type(wizard->edXLSNoteRow, QStringLiteral("2"));
+            Type(wizard->edXLSNoteCol, QStringLiteral("2"));
+            QTest::mouseClick(wizard->mmXLSNoteLines->viewport(), Qt::LeftButton);
+            QTest::keyClicks(wizard->mmXLSNoteLines, QStringLiteral("Checked by the walk"));
+            Road().ShotWindow(wizard, QStringLiteral("export-xls-note"));
+        }));
+    QStringList read;
+    ASSERT_NO_FATAL_FAILURE(PythonLines(
+        QStringLiteral("import sys, xlrd\n"
+                       "s = xlrd.open_workbook(sys.argv[1], formatting_info=True).sheet_by_index(0)\n"
+                       "for h in s.hyperlink_list: print('link', h.frowx, h.fcolx, (h.url_or_path or '').rstrip('\\x00'), "
+                       "h.desc.rstrip('\\x00'))\n"
+                       "for (r, c), n in sorted(s.cell_note_map.items()): print('note', r, c, n.text)\n"),
+        xls, read));
+    EXPECT_EQ(read, (QStringList{QStringLiteral("link %1 0 https://example.org/countries Country codes").arg(linkRow - 1),
+                                 QStringLiteral("note 1 1 Checked by the walk")}));
+}
+
 TEST_F(Walk, S21p_OpenACp1251ScriptChoosingItsCodePage)
 {
     TfmIBSQLEditor* editor = OpenSQLEditor();
