@@ -136,6 +136,11 @@ TFigures measure(const QString& path)
 {
     TFigures f;
     int64_t records = 0;
+    // The first load of the process, before any arena block is kept for reuse.
+    QElapsedTimer first;
+    first.start();
+    loadPass(path);
+    const double firstLoad = ms(first);
     f.Bare = medianMs([&] { return barePass(path); }, records);
     int64_t sheets = 0;
     f.LoadOnly = medianMs([&] { return loadPass(path, false); }, sheets);
@@ -144,6 +149,8 @@ TFigures measure(const QString& path)
                 "(%.2f x bare)\n",
                 qPrintable(QDir::toNativeSeparators(path)), static_cast<long long>(records), f.Bare, f.LoadOnly,
                 static_cast<long long>(f.Cells), f.Load, f.Bare > 0 ? f.Load / f.Bare : 0.0);
+    std::printf("first load and read of the process %.1f ms (%.2f x bare)\n", firstLoad,
+                f.Bare > 0 ? firstLoad / f.Bare : 0.0);
     return f;
 }
 
