@@ -288,7 +288,9 @@ TQBCollectionItem* TQBCollection::InsertItem(int index)
 
 void TQBCollection::Delete(int index)
 {
-    delete ItemAt(index);
+    TQBCollectionItem* item = ItemAt(index);
+    ItemRemoving(item);
+    delete item;
 }
 
 void TQBCollection::Clear()
@@ -1060,6 +1062,19 @@ bool TQBTableDefs::HasProcedure() const
     return false;
 }
 
+void TQBTableDefs::AnnounceAdded(TQBTableDef* table)
+{
+    if (const TQBSelectParser* parser = LiveParser())
+        parser->NotifyModelListeners([table](TQBModelListener* l) { l->TableAdded(table); });
+}
+
+void TQBTableDefs::ItemRemoving(TQBCollectionItem* item)
+{
+    auto* table = static_cast<TQBTableDef*>(item);
+    if (const TQBSelectParser* parser = LiveParser())
+        parser->NotifyModelListeners([table](TQBModelListener* l) { l->TableRemoving(table); });
+}
+
 void TQBTableDefs::EndUpdate()
 {
     TQBCollection::EndUpdate();
@@ -1137,6 +1152,19 @@ TQBJoinDef* TQBJoinDefs::Add()
     TQBJoinDef* join = TQBTypedCollection::Add();
     join->Flags[0] = 1;
     return join;
+}
+
+void TQBJoinDefs::AnnounceAdded(TQBJoinDef* join)
+{
+    if (const TQBSelectParser* parser = LiveParser())
+        parser->NotifyModelListeners([join](TQBModelListener* l) { l->JoinAdded(join); });
+}
+
+void TQBJoinDefs::ItemRemoving(TQBCollectionItem* item)
+{
+    auto* join = static_cast<TQBJoinDef*>(item);
+    if (const TQBSelectParser* parser = LiveParser())
+        parser->NotifyModelListeners([join](TQBModelListener* l) { l->JoinRemoving(join); });
 }
 
 void TQBJoinDefs::ResolveAll()
@@ -1713,6 +1741,23 @@ TQBSelectParser::~TQBSelectParser()
     delete Operators;
     delete ScriptFormat;
     delete Scanner;
+}
+
+void TQBSelectParser::AddModelListener(TQBModelListener* listener)
+{
+    if (listener && !FModelListeners.contains(listener))
+        FModelListeners.append(listener);
+}
+
+void TQBSelectParser::RemoveModelListener(TQBModelListener* listener) { FModelListeners.removeAll(listener); }
+
+void TQBSelectParser::NotifyModelListeners(const std::function<void(TQBModelListener*)>& call) const
+{
+    // A listener may remove itself, or another, while it is told.
+    const QList<TQBModelListener*> listeners = FModelListeners;
+    for (TQBModelListener* listener : listeners)
+        if (FModelListeners.contains(listener))
+            call(listener);
 }
 
 void TQBSelectParser::LoadAggregates(const QStringList& extra)
