@@ -1062,17 +1062,26 @@ bool TQBTableDefs::HasProcedure() const
     return false;
 }
 
+namespace {
+
+// Tells the model listeners of the collection's parser, when it has one that lives.
+template <class Item>
+void TellModelListeners(const TQBCollection* collection, void (TQBModelListener::*event)(Item*), Item* item)
+{
+    if (const TQBSelectParser* parser = collection->LiveParser())
+        parser->NotifyModelListeners([event, item](TQBModelListener* l) { (l->*event)(item); });
+}
+
+} // namespace
+
 void TQBTableDefs::AnnounceAdded(TQBTableDef* table)
 {
-    if (const TQBSelectParser* parser = LiveParser())
-        parser->NotifyModelListeners([table](TQBModelListener* l) { l->TableAdded(table); });
+    TellModelListeners(this, &TQBModelListener::TableAdded, table);
 }
 
 void TQBTableDefs::ItemRemoving(TQBCollectionItem* item)
 {
-    auto* table = static_cast<TQBTableDef*>(item);
-    if (const TQBSelectParser* parser = LiveParser())
-        parser->NotifyModelListeners([table](TQBModelListener* l) { l->TableRemoving(table); });
+    TellModelListeners(this, &TQBModelListener::TableRemoving, static_cast<TQBTableDef*>(item));
 }
 
 void TQBTableDefs::EndUpdate()
@@ -1156,15 +1165,12 @@ TQBJoinDef* TQBJoinDefs::Add()
 
 void TQBJoinDefs::AnnounceAdded(TQBJoinDef* join)
 {
-    if (const TQBSelectParser* parser = LiveParser())
-        parser->NotifyModelListeners([join](TQBModelListener* l) { l->JoinAdded(join); });
+    TellModelListeners(this, &TQBModelListener::JoinAdded, join);
 }
 
 void TQBJoinDefs::ItemRemoving(TQBCollectionItem* item)
 {
-    auto* join = static_cast<TQBJoinDef*>(item);
-    if (const TQBSelectParser* parser = LiveParser())
-        parser->NotifyModelListeners([join](TQBModelListener* l) { l->JoinRemoving(join); });
+    TellModelListeners(this, &TQBModelListener::JoinRemoving, static_cast<TQBJoinDef*>(item));
 }
 
 void TQBJoinDefs::ResolveAll()

@@ -267,6 +267,10 @@ TEST_F(QueryBuilderTest, TheDiagramFollowsTablesAndJoinsOfTheModel)
         join->ResolveTables();
         parser->Joins->AnnounceAdded(join);
     };
+    auto dropCustomers = [](TQBSelectParser* p) {
+        p->Joins->DeleteJoinsOfTable(QStringLiteral("C"));
+        p->Tables->Delete(p->Tables->FindTable(QStringLiteral("C"))->Index());
+    };
     struct Case {
         const char* name;
         // What is pressed first (hover and selection): a box alias, or blank for the line.
@@ -279,20 +283,10 @@ TEST_F(QueryBuilderTest, TheDiagramFollowsTablesAndJoinsOfTheModel)
         uint8_t lastKind = jkInner;
     };
     const Case cases[] = {
-        {"a table and its joins leave the model", "C",
-         [](TQBSelectParser* p) {
-             p->Joins->DeleteJoinsOfTable(QStringLiteral("C"));
-             p->Tables->Delete(p->Tables->FindTable(QStringLiteral("C"))->Index());
-         },
-         {"O"}, {}, true},
+        {"a table and its joins leave the model", "C", dropCustomers, {"O"}, {}, true},
         {"a join leaves the model", "",
          [](TQBSelectParser* p) { p->Joins->Delete(0); }, {"O", "C"}, {}, true},
-        {"a table whose box is not pressed leaves the model", "O",
-         [](TQBSelectParser* p) {
-             p->Joins->DeleteJoinsOfTable(QStringLiteral("C"));
-             p->Tables->Delete(p->Tables->FindTable(QStringLiteral("C"))->Index());
-         },
-         {"O"}, {}, false},
+        {"a table whose box is not pressed leaves the model", "O", dropCustomers, {"O"}, {}, false},
         {"an announced join gets its line and join kind", "O",
          [&](TQBSelectParser* p) {
              p->Joins->Delete(0);
