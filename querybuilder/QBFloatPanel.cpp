@@ -404,12 +404,8 @@ TQBFloatBox* TQBWorkArea::BoxOfAlias(const QString& alias) const
 
 TQBFloatBox* TQBWorkArea::BoxOfTable(const TQBTableDef* table) const
 {
-    if (!FModel || table->IsBlank())
-        return nullptr;
-    for (TQBFloatBox* box : Boxes())
-        if (FModel->Tables->FindTable(box->Alias()) == table)
-            return box;
-    return nullptr;
+    // A box shows a table's alias, or its name when it has none.
+    return BoxOfAlias(table->Alias.trimmed().isEmpty() ? table->Name : table->Alias);
 }
 
 TQBWorkArea::TJoinEnds TQBWorkArea::EndsOfJoin(const TQBJoinDef* join) const

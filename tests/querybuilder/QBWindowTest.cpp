@@ -281,9 +281,18 @@ TEST_F(QueryBuilderTest, TheDiagramFollowsTablesAndJoinsOfTheModel)
         QStringList links;
         bool pressedGone;
         uint8_t lastKind = jkInner;
+        // The statement shown first when not the joined one.
+        const char* text = nullptr;
     };
     const Case cases[] = {
         {"a table and its joins leave the model", "C", dropCustomers, {"O"}, {}, true},
+        {"the aliased twin of a table leaves the model", "ORDERS",
+         [](TQBSelectParser* p) {
+             p->Joins->DeleteJoinsOfTable(QStringLiteral("O"));
+             p->Tables->Delete(p->Tables->FindTableByAlias(QStringLiteral("O"))->Index());
+         },
+         {"ORDERS"}, {}, false, jkInner,
+         "SELECT ORDERS.ID, O.AMOUNT FROM ORDERS INNER JOIN ORDERS O ON (ORDERS.ID = O.CUST_ID)"},
         {"a join leaves the model", "",
          [](TQBSelectParser* p) { p->Joins->Delete(0); }, {"O", "C"}, {}, true},
         {"a table whose box is not pressed leaves the model", "O", dropCustomers, {"O"}, {}, false},
@@ -303,7 +312,7 @@ TEST_F(QueryBuilderTest, TheDiagramFollowsTablesAndJoinsOfTheModel)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         builder->Clear();
-        builder->SetSQL(joined);
+        builder->SetSQL(c.text ? QString::fromLatin1(c.text) : joined);
         TQBWorkArea* area = builder->WorkArea();
         ASSERT_EQ(area->Links().size(), 1);
         const QString pressed = QString::fromLatin1(c.pressed);
