@@ -820,13 +820,13 @@ TQBFloatLine* TQBWorkArea::AddLink(TQBFloatBox* source, TQBFloatBox* target, TQB
 
 void TQBWorkArea::RemoveLink(TQBFloatLine* line, int, bool repaint)
 {
-    if (!line)
+    std::unique_ptr<TQBFloatLine> owned = FLinks.Take(line);
+    if (!owned)
         return;
     Forget(line);
     if (repaint)
         InvalidateArea(line->Region());
     TQBTablePair* pair = line->Pair();
-    std::unique_ptr<TQBFloatLine> owned = FLinks.Take(line);
     TQBSelectParser* parser = Parser();
     if (!FInModelChange && parser && parser->Tables && parser->Tables->Count() > 0 && parser->Joins) {
         const QScopedValueRollback<bool> own(FInModelChange, true);

@@ -438,8 +438,8 @@ public:
     TQBTablePair* FindJoin(TQBFloatBox* x, TQBFloatBox* y, bool* reversed) const;
     // The line of the pair of x and y that joins row q of x to row p of y.
     TQBFloatLine* FindLink(TQBFloatBox* x, TQBFloatBox* y, TQBListItem* p, TQBListItem* q) const;
-    // Frees a line of the work area and its model join; index (the line's place in Links())
-    // is no longer needed: the line is found by itself.
+    // Frees a line of the work area and its model join (a line it does not hold: nothing);
+    // index, the line's place in Links(), is not needed: the line is found by itself.
     void RemoveLink(TQBFloatLine* line, int index, bool repaint);
     const QList<TQBFloatLine*>& Links() const { return FLinks.Items(); }
     const QList<TQBTablePair*>& Pairs() const { return FPairs.Items(); }
