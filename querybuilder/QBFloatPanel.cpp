@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStyle>
 
@@ -142,6 +143,16 @@ TQBFloatBox::~TQBFloatBox() = default;
 QRect TQBFloatBox::BoundsRect() const
 {
     return QRect(FLeft, FTop, FWidth, FExpanded ? FHeight : CaptionHeight());
+}
+
+TQBListItem* TQBFloatBox::FindItem(const QString& name) const
+{
+    const TQBSelectParser* parser = Owner ? Owner->Parser() : nullptr;
+    for (TQBListItem* row : Rows()) {
+        if (parser && parser->Tables ? parser->Tables->SameName(row->Name, name) : row->Name == name)
+            return row;
+    }
+    return nullptr;
 }
 
 QRect TQBFloatBox::CaptionRect() const { return QRect(FLeft, FTop, FWidth, CaptionHeight()); }
@@ -326,22 +337,125 @@ TQBWorkArea::~TQBWorkArea()
     // model changes.
     FAliasEditor->removeEventFilter(this);
     FSearchBox->removeEventFilter(this);
-    FHot = nullptr;
-    FSelected = nullptr;
-    FreeLinesAndPairs();
-    qDeleteAll(FBoxes);
-    FBoxes.clear();
+    FollowModel(nullptr);
+    ForgetAll();
+    FLinks.Clear();
+    FPairs.Clear();
+    FBoxes.Clear();
 }
 
-void TQBWorkArea::FreeLinesAndPairs()
+void TQBWorkArea::Forget(TQBFloatObject* object)
 {
-    qDeleteAll(FLinks);
-    FLinks.clear();
-    qDeleteAll(FPairs);
-    FPairs.clear();
+    if (FHot == object)
+        FHot = nullptr;
+    if (FSelected == object) {
+        FSelected = nullptr;
+        if (dynamic_cast<TQBFloatLine*>(object))
+            object->Selected = false;
+        else
+            FFieldScroll->hide();
+    }
+    const auto* box = dynamic_cast<const TQBFloatBox*>(object);
+    if (!box)
+        return;
+    if (FAliasBox == box) {
+        FAliasBox = nullptr;
+        FAliasEditor->hide();
+    }
+    if (FScrollBox == box)
+        FScrollBox = nullptr;
+    ForgetRows(box);
+}
+
+void TQBWorkArea::ForgetAll()
+{
+    FHot = nullptr;
+    FSelected = nullptr;
+    FFieldScroll->hide();
+    FAliasEditor->hide();
+    FAliasBox = nullptr;
+    FScrollBox = nullptr;
+    FDragRow = nullptr;
+    FFieldDragging = false;
+    FDropTarget = nullptr;
+    FHighlighted = nullptr;
 }
 
 TQBSelectParser* TQBWorkArea::Parser() const { return FOwner ? FOwner->QueryParser() : nullptr; }
+
+void TQBWorkArea::FollowModel(TQBSelectParser* parser)
+{
+    if (FModel)
+        FModel->RemoveModelListener(this);
+    FModel = parser;
+    if (parser)
+        parser->AddModelListener(this);
+}
+
+TQBFloatBox* TQBWorkArea::BoxOfAlias(const QString& alias) const
+{
+    if (alias.trimmed().isEmpty())
+        return nullptr;
+    for (TQBFloatBox* box : Boxes())
+        if (FModel ? FModel->Tables->SameName(box->Alias(), alias) : box->Alias() == alias)
+            return box;
+    return nullptr;
+}
+
+TQBFloatBox* TQBWorkArea::BoxOfTable(const TQBTableDef* table) const
+{
+    // A box shows a table's alias, or its name when it has none.
+    return BoxOfAlias(table->Alias.trimmed().isEmpty() ? table->Name : table->Alias);
+}
+
+TQBWorkArea::TJoinEnds TQBWorkArea::EndsOfJoin(const TQBJoinDef* join) const
+{
+    TJoinEnds ends;
+    ends.Left = BoxOfAlias(join->LeftAlias);
+    ends.Right = BoxOfAlias(join->RightAlias);
+    ends.LeftRow = ends.Left ? ends.Left->FindItem(join->LeftField) : nullptr;
+    ends.RightRow = ends.Right ? ends.Right->FindItem(join->RightField) : nullptr;
+    return ends;
+}
+
+TQBFloatLine* TQBWorkArea::LineOfJoin(const TQBJoinDef* join) const
+{
+    const TJoinEnds e = EndsOfJoin(join);
+    return e.Shown() ? FindLink(e.Left, e.Right, e.RightRow, e.LeftRow) : nullptr;
+}
+
+void TQBWorkArea::TableRemoving(TQBTableDef* table)
+{
+    TQBFloatBox* box = FInModelChange ? nullptr : BoxOfTable(table);
+    // A closing box leaves through its own message.
+    if (!box || box->Closing())
+        return;
+    const QScopedValueRollback<bool> own(FInModelChange, true);
+    RemoveBoxLinks(box);
+    Forget(box);
+    InvalidateArea(box->BoundsRect());
+    FBoxes.Take(box);
+}
+
+void TQBWorkArea::JoinAdded(TQBJoinDef* join)
+{
+    const TJoinEnds e = EndsOfJoin(join);
+    if (FInModelChange || !e.Shown() || FindLink(e.Left, e.Right, e.RightRow, e.LeftRow)
+        || (CheckLinkFieldsType && !FieldTypesCompatible(e.LeftRow->DataType, e.RightRow->DataType)))
+        return;
+    const QScopedValueRollback<bool> own(FInModelChange, true);
+    if (TQBFloatLine* line = AddLink(e.Left, e.Right, e.RightRow, e.LeftRow))
+        line->Pair()->JoinKind = join->JoinKind;
+}
+
+void TQBWorkArea::JoinRemoving(TQBJoinDef* join)
+{
+    TQBFloatLine* line = FInModelChange ? nullptr : LineOfJoin(join);
+    if (!line)
+        return;
+    const QScopedValueRollback<bool> own(FInModelChange, true);
+    RemoveLink(line, -1, true);
+}
 
 QPoint TQBWorkArea::ScrollOffset() const
 {
@@ -392,10 +506,10 @@ void TQBWorkArea::EndUpdate()
 
 bool TQBWorkArea::Owns(const TQBFloatObject* object) const
 {
-    for (TQBFloatBox* box : FBoxes)
+    for (TQBFloatBox* box : Boxes())
         if (box == object)
             return true;
-    for (TQBFloatLine* line : FLinks)
+    for (TQBFloatLine* line : Links())
         if (line == object)
             return true;
     return false;
@@ -403,9 +517,9 @@ bool TQBWorkArea::Owns(const TQBFloatObject* object) const
 
 void TQBWorkArea::BringToFront(TQBFloatBox* box)
 {
-    const int i = int(FBoxes.indexOf(box));
+    const int i = int(Boxes().indexOf(box));
     if (i > 0) {
-        FBoxes.move(i, 0);
+        FBoxes.Move(i, 0);
         InvalidateArea(box->BoundsRect());
     }
 }
@@ -415,8 +529,8 @@ void TQBWorkArea::BringToFront(TQBFloatBox* box)
 TQBFloatBox* TQBWorkArea::FindBox(const QString& alias) const
 {
     if (alias.trimmed().isEmpty())
-        return FBoxes.size() == 1 ? FBoxes.first() : nullptr;
-    for (TQBFloatBox* box : FBoxes)
+        return Boxes().size() == 1 ? Boxes().first() : nullptr;
+    for (TQBFloatBox* box : Boxes())
         if (box->Alias() == alias)
             return box;
     return nullptr;
@@ -425,7 +539,7 @@ TQBFloatBox* TQBWorkArea::FindBox(const QString& alias) const
 QString TQBWorkArea::UniqueBoxAlias(const QString& alias, const QString& prefix) const
 {
     auto taken = [this](const QString& candidate) {
-        return std::any_of(FBoxes.begin(), FBoxes.end(),
+        return std::any_of(Boxes().begin(), Boxes().end(),
                            [&](const TQBFloatBox* box) { return box->Alias() == candidate; });
     };
     QString base = alias;
@@ -471,7 +585,7 @@ TQBFloatBox* TQBWorkArea::AddTable(const QString& name, const QString& alias, co
     if (!create)
         return nullptr;
     const QString unique = NewBoxAlias(name, alias, QStringLiteral("TABLE_"));
-    return PlaceBox(create(this, name, fields), unique, std::nullopt, false, gap);
+    return PlaceBox(std::unique_ptr<TQBFloatBox>(create(this, name, fields)), unique, std::nullopt, false, gap);
 }
 
 TQBFloatBox* TQBWorkArea::AddTableAt(const QString& name, const QString& alias, const QPoint& point,
@@ -481,7 +595,7 @@ TQBFloatBox* TQBWorkArea::AddTableAt(const QString& name, const QString& alias, 
     if (!create)
         return nullptr;
     const QString unique = NewBoxAlias(name, alias, QStringLiteral("TABLE_"));
-    return PlaceBox(create(this, name, fields), unique, point, false);
+    return PlaceBox(std::unique_ptr<TQBFloatBox>(create(this, name, fields)), unique, point, false);
 }
 
 TQBFloatBox* TQBWorkArea::AddStoredProc(const QString& name, const QString& alias,
@@ -491,20 +605,20 @@ TQBFloatBox* TQBWorkArea::AddStoredProc(const QString& name, const QString& alia
     if (!create)
         return nullptr;
     const QString unique = NewBoxAlias(name, alias, QStringLiteral("PROC_"));
-    return PlaceBox(create(this, parameters, name, fields), unique, std::nullopt, true, gap);
+    return PlaceBox(std::unique_ptr<TQBFloatBox>(create(this, parameters, name, fields)), unique, std::nullopt,
+                    true, gap);
 }
 
-TQBFloatBox* TQBWorkArea::PlaceBox(TQBFloatBox* box, const QString& alias, const std::optional<QPoint>& at,
-                                   bool procedure, int gap)
+TQBFloatBox* TQBWorkArea::PlaceBox(std::unique_ptr<TQBFloatBox> owned, const QString& alias,
+                                   const std::optional<QPoint>& at, bool procedure, int gap)
 {
-    if (!box)
+    if (!owned)
         return nullptr;
+    TQBFloatBox* box = owned.get();
     if (alias != box->Name())
         box->SetAlias(alias);
-    if (!FOwner->AllowBox(box, false)) {
-        delete box;
+    if (!FOwner->AllowBox(box, false))
         return nullptr;
-    }
     const QSize preferred = box->PreferredSize();
     QRect r(box->Left(), box->Top(), std::max(box->Width(), preferred.width()), box->Height());
     const int arranged = FArrangements.IndexOfAlias(box->Alias());
@@ -524,10 +638,10 @@ TQBFloatBox* TQBWorkArea::PlaceBox(TQBFloatBox* box, const QString& alias, const
         const int margin = std::max(0, gap - kBoxGap);
         for (int pass = 0; pass < kPlacementPasses; ++pass) {
             const QRect probe = r.adjusted(-margin, -margin, margin, margin);
-            const auto hit = std::find_if(FBoxes.begin(), FBoxes.end(), [&](const TQBFloatBox* other) {
+            const auto hit = std::find_if(Boxes().begin(), Boxes().end(), [&](const TQBFloatBox* other) {
                 return other->BoundsRect().intersects(probe);
             });
-            if (hit == FBoxes.end())
+            if (hit == Boxes().end())
                 break;
             const QRect other = (*hit)->BoundsRect();
             r.moveLeft(other.x() + other.width() + gap);
@@ -543,7 +657,7 @@ TQBFloatBox* TQBWorkArea::PlaceBox(TQBFloatBox* box, const QString& alias, const
     box->FTop = r.top();
     box->FWidth = r.width();
     box->FHeight = r.height();
-    FBoxes.prepend(box);
+    FBoxes.Prepend(std::move(owned));
     if (OnBoxAdded)
         OnBoxAdded(this, box);
     Select(box);
@@ -555,17 +669,11 @@ TQBFloatBox* TQBWorkArea::PlaceBox(TQBFloatBox* box, const QString& alias, const
 
 void TQBWorkArea::Clear()
 {
-    FHot = nullptr;
-    FSelected = nullptr;
-    FFieldScroll->hide();
-    FAliasEditor->hide();
-    FAliasBox = nullptr;
-    FDragRow = nullptr;
-    FDropTarget = nullptr;
-    FHighlighted = nullptr;
-    FreeLinesAndPairs();
+    ForgetAll();
+    FLinks.Clear();
+    FPairs.Clear();
     FArrangements.Clear();
-    for (TQBFloatBox* box : FBoxes) {
+    for (TQBFloatBox* box : Boxes()) {
         TQBObjectArrangement& a = FArrangements.Add();
         a.Alias = box->Alias();
         a.Top = box->Top();
@@ -573,9 +681,8 @@ void TQBWorkArea::Clear()
         a.Width = box->Width();
         a.Height = box->Height();
         a.Expanded = box->Expanded();
-        delete box;
     }
-    FBoxes.clear();
+    FBoxes.Clear();
     viewport()->update();
 }
 
@@ -590,7 +697,7 @@ TQBTablePair* TQBWorkArea::FindJoin(TQBFloatBox* x, TQBFloatBox* y, bool* revers
 {
     bool xInPair = false;
     bool yInPair = false;
-    for (TQBTablePair* pair : FPairs) {
+    for (TQBTablePair* pair : Pairs()) {
         if (pair->Box(0) == x && pair->Box(1) == y) {
             if (reversed)
                 *reversed = false;
@@ -614,7 +721,7 @@ TQBFloatLine* TQBWorkArea::FindLink(TQBFloatBox* x, TQBFloatBox* y, TQBListItem*
     TQBTablePair* pair = FindJoin(x, y, nullptr);
     if (!pair)
         return nullptr;
-    for (TQBFloatLine* line : FLinks)
+    for (TQBFloatLine* line : Links())
         if (line->Pair() == pair
             && ((line->Row(0) == q && line->Row(1) == p) || (line->Row(0) == p && line->Row(1) == q)))
             return line;
@@ -624,7 +731,7 @@ TQBFloatLine* TQBWorkArea::FindLink(TQBFloatBox* x, TQBFloatBox* y, TQBListItem*
 QList<TQBFloatLine*> TQBWorkArea::LinksOf(const TQBFloatBox* box) const
 {
     QList<TQBFloatLine*> result;
-    for (TQBFloatLine* line : FLinks)
+    for (TQBFloatLine* line : Links())
         if (line->Pair()->Box(0) == box || line->Pair()->Box(1) == box)
             result.append(line);
     return result;
@@ -633,7 +740,7 @@ QList<TQBFloatLine*> TQBWorkArea::LinksOf(const TQBFloatBox* box) const
 QRegion TQBWorkArea::LinesRegion(const TQBFloatBox* box) const
 {
     QRegion region;
-    for (TQBFloatLine* line : FLinks)
+    for (TQBFloatLine* line : Links())
         if (line->Pair()->Box(0) == box || line->Pair()->Box(1) == box)
             region |= line->Region();
     return region;
@@ -655,18 +762,18 @@ TQBFloatLine* TQBWorkArea::AddLink(TQBFloatBox* source, TQBFloatBox* target, TQB
         const auto& makePair = QBFloatFactory().CreateJoin;
         TQBFloatBox* first = reversed ? target : source;
         TQBFloatBox* second = reversed ? source : target;
-        pair = makePair ? makePair(this, first, second) : new TQBTablePair(this, first, second);
-        FPairs.append(pair);
+        pair = FPairs.Append(std::unique_ptr<TQBTablePair>(makePair ? makePair(this, first, second)
+                                                                    : new TQBTablePair(this, first, second)));
     }
     const bool targetFirst = pair->Box(0) == target;
-    TQBFloatLine* line = targetFirst ? create(this, targetRow, sourceRow, pair) : create(this, sourceRow, targetRow, pair);
-    if (!line || !FOwner->AllowLine(line, false)) {
-        delete line;
+    std::unique_ptr<TQBFloatLine> made(targetFirst ? create(this, targetRow, sourceRow, pair)
+                                                   : create(this, sourceRow, targetRow, pair));
+    if (!made || !FOwner->AllowLine(made.get(), false)) {
         if (newPair)
-            delete FPairs.takeLast();
+            FPairs.Take(pair);
         return nullptr;
     }
-    FLinks.append(line);
+    TQBFloatLine* line = FLinks.Append(std::move(made));
     sourceRow->Joined = true;
     targetRow->Joined = true;
     line->Reroute();
@@ -677,7 +784,8 @@ TQBFloatLine* TQBWorkArea::AddLink(TQBFloatBox* source, TQBFloatBox* target, TQB
     std::exception_ptr failure;
     // As in RemoveLink, the model's joins are kept only while it has a table list.
     TQBSelectParser* parser = Parser();
-    if (parser && parser->Joins && parser->Tables && parser->Tables->Count() > 0) {
+    if (!FInModelChange && parser && parser->Joins && parser->Tables && parser->Tables->Count() > 0) {
+        const QScopedValueRollback<bool> own(FInModelChange, true);
         const QString s = source->Alias();
         const QString t = target->Alias();
         TQBJoinDefs* joins = parser->Joins;
@@ -710,40 +818,31 @@ TQBFloatLine* TQBWorkArea::AddLink(TQBFloatBox* source, TQBFloatBox* target, TQB
     return line;
 }
 
-void TQBWorkArea::RemoveLink(TQBFloatLine* line, int index, bool repaint)
+void TQBWorkArea::RemoveLink(TQBFloatLine* line, int, bool repaint)
 {
-    if (!line)
+    std::unique_ptr<TQBFloatLine> owned = FLinks.Take(line);
+    if (!owned)
         return;
-    if (FHot == line)
-        FHot = nullptr;
-    if (FSelected == line) {
-        line->Selected = false;
-        FSelected = nullptr;
-    }
+    Forget(line);
     if (repaint)
         InvalidateArea(line->Region());
     TQBTablePair* pair = line->Pair();
     TQBSelectParser* parser = Parser();
-    if (parser && parser->Tables && parser->Tables->Count() > 0 && parser->Joins) {
+    if (!FInModelChange && parser && parser->Tables && parser->Tables->Count() > 0 && parser->Joins) {
+        const QScopedValueRollback<bool> own(FInModelChange, true);
         if (TQBJoinDef* join = parser->Joins->Find(pair->Box(0)->Alias(), line->Row(0)->Name,
                                                    line->Row(1)->Name, pair->Box(1)->Alias()))
             parser->Joins->Delete(join->Index());
     }
-    if (index < 0 || index >= FLinks.size() || FLinks[index] != line)
-        index = int(FLinks.indexOf(line));
-    if (index >= 0)
-        FLinks.removeAt(index);
     if (OnLinkRemoved)
         OnLinkRemoved(this, line);
     TQBListItem* rows[2] = {line->Row(0), line->Row(1)};
-    delete line;
-    const bool pairUsed = std::any_of(FLinks.begin(), FLinks.end(), [&](const TQBFloatLine* l) { return l->Pair() == pair; });
-    if (!pairUsed) {
-        FPairs.removeOne(pair);
-        delete pair;
-    }
+    owned.reset();
+    const bool pairUsed = std::any_of(Links().begin(), Links().end(), [&](const TQBFloatLine* l) { return l->Pair() == pair; });
+    if (!pairUsed)
+        FPairs.Take(pair);
     for (TQBListItem* row : rows) {
-        const bool stillJoined = std::any_of(FLinks.begin(), FLinks.end(), [&](const TQBFloatLine* l) {
+        const bool stillJoined = std::any_of(Links().begin(), Links().end(), [&](const TQBFloatLine* l) {
             return l->Row(0) == row || l->Row(1) == row;
         });
         if (!stillJoined) {
@@ -768,8 +867,8 @@ void TQBWorkArea::ForgetRows(const TQBFloatBox* box)
 
 void TQBWorkArea::RemoveBoxLinks(TQBFloatBox* box)
 {
-    for (int i = int(FLinks.size()) - 1; i >= 0; --i) {
-        TQBFloatLine* line = FLinks[i];
+    for (int i = int(Links().size()) - 1; i >= 0; --i) {
+        TQBFloatLine* line = Links()[i];
         if (line->Pair()->Box(0) == box || line->Pair()->Box(1) == box)
             RemoveLink(line, i, true);
     }
@@ -782,21 +881,9 @@ void TQBWorkArea::RemoveBox(TQBFloatBox* box)
         return;
     }
     RemoveBoxLinks(box);
-    if (FSelected == box) {
-        FFieldScroll->hide();
-        FSelected = nullptr;
-    }
-    if (FHot == box)
-        FHot = nullptr;
-    if (FAliasBox == box) {
-        FAliasBox = nullptr;
-        FAliasEditor->hide();
-    }
-    if (FDragRow && FDragRow->Box() == box)
-        FDragRow = nullptr;
+    Forget(box);
     InvalidateArea(box->BoundsRect());
-    FBoxes.removeOne(box);
-    delete box;
+    FBoxes.Take(box);
 }
 
 void TQBWorkArea::SetParamValue(TQBFloatBox* box, TQBListItem* row)
@@ -906,14 +993,14 @@ void TQBWorkArea::Select(TQBFloatObject* object)
 
 void TQBWorkArea::TabBox(bool backwards)
 {
-    if (FBoxes.isEmpty())
+    if (Boxes().isEmpty())
         return;
     TQBFloatBox* target = nullptr;
     if (!backwards) {
-        target = FBoxes.last();
+        target = Boxes().last();
     } else {
-        const int i = int(FBoxes.indexOf(dynamic_cast<TQBFloatBox*>(FSelected)));
-        target = FBoxes[std::min(int(FBoxes.size()) - 1, i + 1)];
+        const int i = int(Boxes().indexOf(dynamic_cast<TQBFloatBox*>(FSelected)));
+        target = Boxes()[std::min(int(Boxes().size()) - 1, i + 1)];
     }
     Select(target);
 }
@@ -939,7 +1026,7 @@ void TQBWorkArea::AcceptAlias()
     if (!box)
         return;
     QString text = FAliasEditor->text().trimmed();
-    for (const TQBFloatBox* other : FBoxes)
+    for (const TQBFloatBox* other : Boxes())
         if (other != box && other->Alias() == text)
             throw Exception(QStringLiteral("Table with alias") + QLatin1Char(' ') + text + QLatin1Char(' ')
                             + QStringLiteral("already exists"));
@@ -1028,12 +1115,12 @@ bool TQBWorkArea::eventFilter(QObject* watched, QEvent* event)
 
 TQBFloatObject* TQBWorkArea::HitObject(const QPoint& areaPos, int* code) const
 {
-    for (TQBFloatBox* box : FBoxes)
+    for (TQBFloatBox* box : Boxes())
         if (const int c = box->HitTest(areaPos)) {
             *code = c;
             return box;
         }
-    for (TQBFloatLine* line : FLinks)
+    for (TQBFloatLine* line : Links())
         if (const int c = line->HitTest(areaPos)) {
             *code = c;
             return line;
@@ -1292,7 +1379,7 @@ void TQBWorkArea::FieldDragOver(const QPoint& areaPos)
 {
     TQBFloatBox* source = FDragRow->Box();
     TQBFloatBox* target = nullptr;
-    for (TQBFloatBox* box : FBoxes)
+    for (TQBFloatBox* box : Boxes())
         if (box->HitTest(areaPos) == qhcField) {
             target = box;
             break;
@@ -1486,7 +1573,7 @@ void TQBWorkArea::paintEvent(QPaintEvent* event)
 void TQBWorkArea::PaintDiagram(QPainter& painter, const QRegion& area, bool background)
 {
     QRegion rest = area;
-    for (TQBFloatBox* box : FBoxes) {
+    for (TQBFloatBox* box : Boxes()) {
         const QRect bounds = box->BoundsRect();
         if (!rest.intersects(bounds))
             continue;
@@ -1504,7 +1591,7 @@ void TQBWorkArea::PaintDiagram(QPainter& painter, const QRegion& area, bool back
             painter.fillRect(r, FOwner->WorkSpaceColor());
     painter.setPen(FPen);
     painter.setBrush(Qt::black);
-    for (TQBFloatLine* line : FLinks)
+    for (TQBFloatLine* line : Links())
         if (rest.intersects(line->Region().boundingRect()))
             line->Paint(painter);
     painter.restore();
@@ -1516,7 +1603,7 @@ QSize TQBWorkArea::DiagramExtent() const
     int height = viewport()->height();
     int right = 0;
     int bottom = 0;
-    for (const TQBFloatBox* box : FBoxes) {
+    for (const TQBFloatBox* box : Boxes()) {
         right = std::max(right, box->Left() + box->Width());
         bottom = std::max(bottom, box->Top() + box->Height());
     }
@@ -1534,10 +1621,10 @@ bool TQBWorkArea::DrawDiagramPart(QPainter& painter, bool background, int x, int
     painter.translate(-x, -y);
     PaintDiagram(painter, QRegion(part), background);
     painter.restore();
-    for (const TQBFloatBox* box : FBoxes)
+    for (const TQBFloatBox* box : Boxes())
         if (box->BoundsRect().intersects(part))
             return true;
-    for (const TQBFloatLine* line : FLinks)
+    for (const TQBFloatLine* line : Links())
         if (line->Region().intersects(part))
             return true;
     return false;

@@ -11,6 +11,7 @@
 
 #include "querybuilder/QBHitCodes.h"
 #include "sqlparse/qb/QBJoinKind.h"
+#include "sqlparse/qb/QBModelListener.h"
 #include "sqlparse/qb/QBParamDirection.h"
 
 #include <QAbstractScrollArea>
@@ -26,11 +27,13 @@
 #include <QTimer>
 #include <QVariant>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 class QDropEvent;
 class QMenu;
@@ -184,6 +187,8 @@ public:
 
     const QList<TQBListItem*>& Rows() const { return FRowList; }
     TQBListItem* AddRow(const QString& name, uint8_t dataType, uint8_t rowKind = qrkField);
+    // The first row of that name, compared by the parser's rules when there is one.
+    TQBListItem* FindItem(const QString& name) const;
     // Frees the rows; only for a box no line ends at.
     void ClearRows();
     TQBListItem* CurrentRow() const { return FCurrentRow; }
@@ -345,7 +350,51 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
-class TQBWorkArea : public QAbstractScrollArea {
+// Objects the work area owns, kept in a list order of their own (for boxes: front-most
+// first). The list hands out plain pointers; Take gives an object's ownership back.
+template <class T>
+class TQBOwnedList {
+public:
+    const QList<T*>& Items() const { return FItems; }
+    T* Append(std::unique_ptr<T> item) { return Insert(int(FItems.size()), std::move(item)); }
+    T* Prepend(std::unique_ptr<T> item) { return Insert(0, std::move(item)); }
+    // The object, no longer in the list; none when the list does not hold it.
+    std::unique_ptr<T> Take(const T* item)
+    {
+        const auto owner = std::find_if(FOwners.begin(), FOwners.end(),
+                                        [item](const std::unique_ptr<T>& o) { return o.get() == item; });
+        if (owner == FOwners.end())
+            return nullptr;
+        std::unique_ptr<T> result = std::move(*owner);
+        FOwners.erase(owner);
+        FItems.removeOne(result.get());
+        return result;
+    }
+    void Move(int from, int to) { FItems.move(from, to); }
+    // Frees the objects in list order.
+    void Clear()
+    {
+        for (T* item : std::exchange(FItems, {}))
+            Take(item);
+        FOwners.clear();
+    }
+
+private:
+    T* Insert(int index, std::unique_ptr<T> item)
+    {
+        T* raw = item.get();
+        FOwners.push_back(std::move(item));
+        FItems.insert(index, raw);
+        return raw;
+    }
+
+    std::vector<std::unique_ptr<T>> FOwners;
+    QList<T*> FItems;
+};
+
+// The boxes and lines follow the parser's model: a table or join that leaves the model takes
+// its box or line with it, and a join a caller announces gets its line.
+class TQBWorkArea : public QAbstractScrollArea, private TQBModelListener {
     Q_OBJECT
 public:
     // The owner must implement TQBWorkAreaOwner, else "Given parent is not valid for work area!".
@@ -353,6 +402,8 @@ public:
     ~TQBWorkArea() override;
 
     TQBWorkAreaOwner* QueryOwner() const { return FOwner; }
+    // The model the boxes and lines follow (none: they follow none).
+    void FollowModel(TQBSelectParser* parser);
     // The owner's parser (none without one).
     TQBSelectParser* Parser() const;
 
@@ -370,8 +421,8 @@ public:
     TQBFloatBox* FindBox(const QString& alias) const;
     QString UniqueBoxAlias(const QString& alias, const QString& prefix) const;
     // Front-most first.
-    const QList<TQBFloatBox*>& Boxes() const { return FBoxes; }
-    int BoxCount() const { return int(FBoxes.size()); }
+    const QList<TQBFloatBox*>& Boxes() const { return FBoxes.Items(); }
+    int BoxCount() const { return int(FBoxes.Items().size()); }
     void Clear();
     void BeginUpdate() { ++FUpdateCount; }
     void EndUpdate();
@@ -387,9 +438,11 @@ public:
     TQBTablePair* FindJoin(TQBFloatBox* x, TQBFloatBox* y, bool* reversed) const;
     // The line of the pair of x and y that joins row q of x to row p of y.
     TQBFloatLine* FindLink(TQBFloatBox* x, TQBFloatBox* y, TQBListItem* p, TQBListItem* q) const;
+    // Frees a line of the work area and its model join (a line it does not hold: nothing);
+    // index, the line's place in Links(), is not needed: the line is found by itself.
     void RemoveLink(TQBFloatLine* line, int index, bool repaint);
-    const QList<TQBFloatLine*>& Links() const { return FLinks; }
-    const QList<TQBTablePair*>& Pairs() const { return FPairs; }
+    const QList<TQBFloatLine*>& Links() const { return FLinks.Items(); }
+    const QList<TQBTablePair*>& Pairs() const { return FPairs.Items(); }
     // The lines that end at a row of the box.
     QList<TQBFloatLine*> LinksOf(const TQBFloatBox* box) const;
     // The box's rows are about to be freed: drags, drop targets and highlights let go of them.
@@ -482,9 +535,12 @@ protected:
 private:
     // The alias a new box gets; the selection is dropped.
     QString NewBoxAlias(const QString& name, const QString& alias, const QString& prefix);
-    void FreeLinesAndPairs();
+    // Every pointer to the object, or to a row of the box, lets go of it (before it is freed).
+    void Forget(TQBFloatObject* object);
+    // The same for every object, before all are freed.
+    void ForgetAll();
     QPoint OwnerPoint(const QPoint& viewportPos) const;
-    TQBFloatBox* PlaceBox(TQBFloatBox* box, const QString& alias, const std::optional<QPoint>& at,
+    TQBFloatBox* PlaceBox(std::unique_ptr<TQBFloatBox> box, const QString& alias, const std::optional<QPoint>& at,
                           bool procedure, int gap = kBoxGap);
     void UpdateScrollRanges();
     TQBFloatObject* HitObject(const QPoint& areaPos, int* code) const;
@@ -501,11 +557,32 @@ private:
     void FieldScrollTick(int direction);
     void HideAliasEditor(bool take);
     void TabBox(bool backwards);
+    // The model's changes.
+    void TableRemoving(TQBTableDef* table) override;
+    void JoinAdded(TQBJoinDef* join) override;
+    void JoinRemoving(TQBJoinDef* join) override;
+    // The box whose alias names the table, the boxes and rows a join names, and its line
+    // (none when not shown).
+    struct TJoinEnds {
+        TQBFloatBox* Left = nullptr;
+        TQBFloatBox* Right = nullptr;
+        TQBListItem* LeftRow = nullptr;
+        TQBListItem* RightRow = nullptr;
+        bool Shown() const { return LeftRow && RightRow; }
+    };
+    TQBFloatBox* BoxOfTable(const TQBTableDef* table) const;
+    TQBFloatBox* BoxOfAlias(const QString& alias) const;
+    TJoinEnds EndsOfJoin(const TQBJoinDef* join) const;
+    TQBFloatLine* LineOfJoin(const TQBJoinDef* join) const;
 
     TQBWorkAreaOwner* FOwner = nullptr;
-    QList<TQBFloatBox*> FBoxes;
-    QList<TQBFloatLine*> FLinks;
-    QList<TQBTablePair*> FPairs;
+    QPointer<TQBSelectParser> FModel;
+    // Set while the work area writes the model or follows a change of it: what the model
+    // tells meanwhile is the work area's own doing.
+    bool FInModelChange = false;
+    TQBOwnedList<TQBFloatBox> FBoxes;
+    TQBOwnedList<TQBFloatLine> FLinks;
+    TQBOwnedList<TQBTablePair> FPairs;
     TQBFloatObject* FHot = nullptr;
     int FHotCode = 0;
     TQBFloatObject* FSelected = nullptr;

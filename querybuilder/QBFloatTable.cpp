@@ -532,16 +532,6 @@ void TQBTable::SetAllChecked(Qt::CheckState state)
 
 void TQBTable::ParameterDefinedChanged(TQBListItem*) { Repaint(); }
 
-TQBListItem* TQBTable::FindItem(const QString& name) const
-{
-    const TQBSelectParser* parser = Owner ? Owner->Parser() : nullptr;
-    for (TQBListItem* row : Rows()) {
-        if (parser && parser->Tables ? parser->Tables->SameName(row->Name, name) : row->Name == name)
-            return row;
-    }
-    return nullptr;
-}
-
 QColor TQBTable::GetClientColor() const { return QBColor(Owner, TQBPalette::qpcTableClient); }
 
 // ---- Scroll bar and focus ----

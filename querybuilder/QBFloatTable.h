@@ -74,9 +74,6 @@ public:
     Qt::CheckState CaptionCheckState() const { return FCheckState; }
     // Sets the state and every output row to state == Qt::Checked, with notification.
     void SetAllChecked(Qt::CheckState state);
-    // The first row of that name, compared by the parser's rules when there is one.
-    TQBListItem* FindItem(const QString& name) const;
-
     int PressedButton() const { return FPressedButton; }
     int HotButton() const { return FHotButton; }
     // The list background.

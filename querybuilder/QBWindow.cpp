@@ -85,6 +85,7 @@ TCustomQueryBuilder::TCustomQueryBuilder(QWidget* parent, std::unique_ptr<TQBSel
     splitter->setHandleWidth(5);
     layout->addWidget(splitter);
     FWorkArea = new TQBWorkArea(this);
+    FWorkArea->FollowModel(FParser.get());
     FWorkArea->setParent(splitter);
     FWorkArea->resize(300, 300);
     FPages = new TQBPageControl(splitter, QStringLiteral("PageCtrl"));
@@ -626,7 +627,8 @@ void TCustomQueryBuilder::TableAdded(TQBFloatBox* box)
     if (FBuilding)
         return;
     TQBTableDef* def = FindTableDef(box->Alias());
-    if (!def) {
+    const bool created = !def;
+    if (created) {
         def = FParser->Tables->Add();
         def->SetTableName(box->Name());
         if (!box->RawAlias().isEmpty())
@@ -650,6 +652,8 @@ void TCustomQueryBuilder::TableAdded(TQBFloatBox* box)
                 argument->Value = row->Value;
         }
     }
+    if (created)
+        FParser->Tables->AnnounceAdded(def);
     if (OnTablesChanged)
         OnTablesChanged(this, nullptr);
 }

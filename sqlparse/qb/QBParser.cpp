@@ -288,7 +288,9 @@ TQBCollectionItem* TQBCollection::InsertItem(int index)
 
 void TQBCollection::Delete(int index)
 {
-    delete ItemAt(index);
+    TQBCollectionItem* item = ItemAt(index);
+    ItemRemoving(item);
+    delete item;
 }
 
 void TQBCollection::Clear()
@@ -1060,6 +1062,28 @@ bool TQBTableDefs::HasProcedure() const
     return false;
 }
 
+namespace {
+
+// Tells the model listeners of the collection's parser, when it has one that lives.
+template <class Item>
+void TellModelListeners(const TQBCollection* collection, void (TQBModelListener::*event)(Item*), Item* item)
+{
+    if (const TQBSelectParser* parser = collection->LiveParser())
+        parser->NotifyModelListeners([event, item](TQBModelListener* l) { (l->*event)(item); });
+}
+
+} // namespace
+
+void TQBTableDefs::AnnounceAdded(TQBTableDef* table)
+{
+    TellModelListeners(this, &TQBModelListener::TableAdded, table);
+}
+
+void TQBTableDefs::ItemRemoving(TQBCollectionItem* item)
+{
+    TellModelListeners(this, &TQBModelListener::TableRemoving, static_cast<TQBTableDef*>(item));
+}
+
 void TQBTableDefs::EndUpdate()
 {
     TQBCollection::EndUpdate();
@@ -1137,6 +1161,16 @@ TQBJoinDef* TQBJoinDefs::Add()
     TQBJoinDef* join = TQBTypedCollection::Add();
     join->Flags[0] = 1;
     return join;
+}
+
+void TQBJoinDefs::AnnounceAdded(TQBJoinDef* join)
+{
+    TellModelListeners(this, &TQBModelListener::JoinAdded, join);
+}
+
+void TQBJoinDefs::ItemRemoving(TQBCollectionItem* item)
+{
+    TellModelListeners(this, &TQBModelListener::JoinRemoving, static_cast<TQBJoinDef*>(item));
 }
 
 void TQBJoinDefs::ResolveAll()
@@ -1713,6 +1747,23 @@ TQBSelectParser::~TQBSelectParser()
     delete Operators;
     delete ScriptFormat;
     delete Scanner;
+}
+
+void TQBSelectParser::AddModelListener(TQBModelListener* listener)
+{
+    if (listener && !FModelListeners.contains(listener))
+        FModelListeners.append(listener);
+}
+
+void TQBSelectParser::RemoveModelListener(TQBModelListener* listener) { FModelListeners.removeAll(listener); }
+
+void TQBSelectParser::NotifyModelListeners(const std::function<void(TQBModelListener*)>& call) const
+{
+    // A listener may remove itself, or another, while it is told.
+    const QList<TQBModelListener*> listeners = FModelListeners;
+    for (TQBModelListener* listener : listeners)
+        if (FModelListeners.contains(listener))
+            call(listener);
 }
 
 void TQBSelectParser::LoadAggregates(const QStringList& extra)

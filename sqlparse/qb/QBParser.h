@@ -6,6 +6,7 @@
 // one model and its scanner. Items and lists write their own SQL text.
 
 #include "sqlparse/qb/QBJoinKind.h"
+#include "sqlparse/qb/QBModelListener.h"
 #include "sqlparse/qb/QBParamDirection.h"
 #include "sqlparse/qb/QBOwner.h"
 #include "sqlparse/qb/QBScanner.h"
@@ -120,6 +121,8 @@ public:
 protected:
     // A new item of the collection's item class, appended.
     virtual TQBCollectionItem* NewItem() = 0;
+    // Delete is about to free the item (Clear tells nothing).
+    virtual void ItemRemoving(TQBCollectionItem*) {}
 
 private:
     friend class TQBCollectionItem;
@@ -295,9 +298,12 @@ public:
     // for this query" when no order of the tables meets the join kinds.
     virtual QString WriteJoinChain(const QList<TQBTableDef*>& group);
     void EndUpdate() override;
+    // Tells the parser's model listeners about a table a caller added and filled in.
+    void AnnounceAdded(TQBTableDef* table);
 
 protected:
     TQBCollectionItem* NewItem() override;
+    void ItemRemoving(TQBCollectionItem* item) override;
 };
 
 // FindTableByAlias for many look-ups while the tables and their aliases stay unchanged.
@@ -359,9 +365,12 @@ public:
     void DeleteJoinsOfTable(const QString& alias);
     TQBJoinDef* Find(const QString& leftAlias, const QString& leftField,
                      const QString& rightField, const QString& rightAlias) const;
+    // Tells the parser's model listeners about a join a caller added and filled in.
+    void AnnounceAdded(TQBJoinDef* join);
 
 protected:
     TQBCollectionItem* NewItem() override;
+    void ItemRemoving(TQBCollectionItem* item) override;
 };
 
 // ---------------------------------------------------------------------------
@@ -607,6 +616,12 @@ public:
     TQBParserOwner* QueryOwner() const { return FQueryOwner; }
     void SetQueryOwner(TQBParserOwner* owner) { FQueryOwner = owner; }
 
+    // The parser does not own its listeners; each removes itself before it goes.
+    void AddModelListener(TQBModelListener* listener);
+    void RemoveModelListener(TQBModelListener* listener);
+    // Calls every listener, in the order they were added.
+    void NotifyModelListeners(const std::function<void(TQBModelListener*)>& call) const;
+
     // The entry of the owner: an empty text only clears the model.
     void ParseText(const QString& text);
     virtual void Clear();
@@ -743,6 +758,7 @@ private:
     bool FNamesCaseSensitive = false;
     bool FDestroying = false;
     TQBParserOwner* FQueryOwner = nullptr;
+    QList<TQBModelListener*> FModelListeners;
     int FJoinOpenBrackets = 0;
     // The table reference just read ended in CROSS JOIN: the next table follows as after a comma.
     bool FCrossJoinRead = false;

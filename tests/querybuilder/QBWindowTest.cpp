@@ -10,11 +10,13 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -250,6 +252,104 @@ TEST_F(QueryBuilderTest, ClosingABoxDropsItsTableAndJoins)
     EXPECT_FALSE(text.contains(QStringLiteral("CUSTOMERS"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("O.ID"))) << text.toStdString();
     EXPECT_TRUE(builder->WorkArea()->Links().isEmpty());
+}
+
+TEST_F(QueryBuilderTest, TheDiagramFollowsTablesAndJoinsOfTheModel)
+{
+    const QString joined = QStringLiteral("SELECT O.ID, C.NAME FROM ORDERS O INNER JOIN CUSTOMERS C ON (O.CUST_ID = C.ID)");
+    auto addJoin = [](TQBSelectParser* parser, const char* left, const char* right, uint8_t kind) {
+        TQBJoinDef* join = parser->Joins->Add();
+        join->LeftAlias = QStringLiteral("O");
+        join->LeftField = QString::fromLatin1(left);
+        join->RightAlias = QStringLiteral("C");
+        join->RightField = QString::fromLatin1(right);
+        join->JoinKind = kind;
+        join->ResolveTables();
+        parser->Joins->AnnounceAdded(join);
+    };
+    auto dropCustomers = [](TQBSelectParser* p) {
+        p->Joins->DeleteJoinsOfTable(QStringLiteral("C"));
+        p->Tables->Delete(p->Tables->FindTable(QStringLiteral("C"))->Index());
+    };
+    struct Case {
+        const char* name;
+        // What is pressed first (hover and selection): a box alias, or blank for the line.
+        const char* pressed;
+        std::function<void(TQBSelectParser*)> change;
+        QStringList boxes;
+        // The rows the lines join, "left=right".
+        QStringList links;
+        bool pressedGone;
+        uint8_t lastKind = jkInner;
+        // The statement shown first when not the joined one.
+        const char* text = nullptr;
+    };
+    const Case cases[] = {
+        {"a table and its joins leave the model", "C", dropCustomers, {"O"}, {}, true},
+        {"the aliased twin of a table leaves the model", "ORDERS",
+         [](TQBSelectParser* p) {
+             p->Joins->DeleteJoinsOfTable(QStringLiteral("O"));
+             p->Tables->Delete(p->Tables->FindTableByAlias(QStringLiteral("O"))->Index());
+         },
+         {"ORDERS"}, {}, false, jkInner,
+         "SELECT ORDERS.ID, O.AMOUNT FROM ORDERS INNER JOIN ORDERS O ON (ORDERS.ID = O.CUST_ID)"},
+        {"a join leaves the model", "",
+         [](TQBSelectParser* p) { p->Joins->Delete(0); }, {"O", "C"}, {}, true},
+        {"a table whose box is not pressed leaves the model", "O", dropCustomers, {"O"}, {}, false},
+        {"an announced join gets its line and join kind", "O",
+         [&](TQBSelectParser* p) {
+             p->Joins->Delete(0);
+             addJoin(p, "NAME", "NAME", jkLeftOuter);
+         },
+         {"O", "C"}, {"NAME=NAME"}, false, jkLeftOuter},
+        {"a second announced join of the pair", "O",
+         [&](TQBSelectParser* p) { addJoin(p, "NAME", "NAME", jkInner); },
+         {"O", "C"}, {"CUST_ID=ID", "NAME=NAME"}, false},
+        {"an announced join naming no row gets no line", "O",
+         [&](TQBSelectParser* p) { addJoin(p, "NOPE", "ID", jkInner); },
+         {"O", "C"}, {"CUST_ID=ID"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        builder->Clear();
+        builder->SetSQL(c.text ? QString::fromLatin1(c.text) : joined);
+        TQBWorkArea* area = builder->WorkArea();
+        ASSERT_EQ(area->Links().size(), 1);
+        const QString pressed = QString::fromLatin1(c.pressed);
+        TQBFloatObject* target = pressed.isEmpty() ? static_cast<TQBFloatObject*>(area->Links().first()) : Box(pressed);
+        ASSERT_NE(target, nullptr);
+        if (pressed.isEmpty()) {
+            area->Select(target);
+        } else {
+            const QPoint at = area->ToViewport(Box(pressed)->CaptionRect()).center();
+            QTest::mousePress(area->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseRelease(area->viewport(), Qt::LeftButton, {}, at);
+            ASSERT_EQ(area->HotObject(), target);
+        }
+        ASSERT_EQ(area->Selected(), target);
+
+        c.change(builder->Parser());
+
+        QStringList boxes;
+        for (TQBFloatBox* box : area->Boxes())
+            boxes.prepend(box->Alias());
+        EXPECT_EQ(QSet<QString>(boxes.begin(), boxes.end()), QSet<QString>(c.boxes.begin(), c.boxes.end()));
+        QStringList links;
+        for (TQBFloatLine* line : area->Links()) {
+            const bool leftFirst = line->Pair()->Box(0)->Alias() == QLatin1String("O");
+            links.append(line->Row(leftFirst ? 0 : 1)->Name + u'=' + line->Row(leftFirst ? 1 : 0)->Name);
+            EXPECT_TRUE(line->Row(0)->Joined && line->Row(1)->Joined);
+        }
+        EXPECT_EQ(links, c.links);
+        if (!area->Links().isEmpty()) {
+            EXPECT_EQ(area->Links().last()->Pair()->JoinKind, c.lastKind);
+        }
+        EXPECT_EQ(area->Selected() == nullptr, c.pressedGone);
+        EXPECT_EQ(area->HotObject() == nullptr, c.pressedGone || pressed.isEmpty());
+        // Nothing the model no longer has is written back.
+        const QString text = Flat(builder->GetSQL());
+        EXPECT_EQ(text.contains(QLatin1String("CUSTOMERS")), c.boxes.contains(QLatin1String("C"))) << text.toStdString();
+    }
 }
 
 TEST_F(QueryBuilderTest, StoredLayoutIsWrittenOnDestructionAndReadBack)
