@@ -261,7 +261,10 @@ TEST_F(ScriptWindowLiveTest, AFileRunWritesTheResultsFileWithPasswordsMasked)
     EXPECT_FALSE(window->frmRes->GetText().contains(QStringLiteral("Secret7")));
     // The failed statement of the file: listed with its number in the file, opened with its
     // text and place.
-    ASSERT_EQ(window->tlMessages->Count(), 1);
+    QStringList listed;
+    for (int i = 0; i < window->tlMessages->Count(); ++i)
+        listed << window->tlMessages->Items(i)->Texts(0) + QLatin1Char(' ') + window->tlMessages->Items(i)->Texts(1);
+    ASSERT_EQ(window->tlMessages->Count(), 1) << listed.join(u'|').toStdString();
     EXPECT_EQ(window->tlMessages->Items(0)->Texts(0), QStringLiteral("4"));
     window->tlMessages->SetFocusedNode(window->tlMessages->Items(0));
     emit window->tlMessages->itemDoubleClicked(window->tlMessages->Items(0), 0);
