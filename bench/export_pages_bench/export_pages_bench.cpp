@@ -87,11 +87,28 @@ bool XlsPage(QTreeWidget& plain)
         f.Fill.Background = TxlsColor(i % kXlsColorCount);
         f.Fill.Pattern = ptSolid;
     }
-    for (int i = 0; i < kXlsExtensions; ++i)
-        xls->MergedCells().Add() = {1, i + 1, 3, i + 1};
+    // A quarter each of links, notes, extra cells and merged ranges.
     captions = fields;
-    for (int i = 0; i < kXlsExtensions; ++i)
+    for (int i = 0; i < kXlsExtensions / 4; ++i) {
+        TxlsHyperlink& link = xls->Hyperlinks().Add();
+        link.Row = i + 1;
+        link.Col = 5;
+        link.Title = QStringLiteral("Link %1").arg(i + 1);
+        link.Target = QStringLiteral("https://example.org/%1").arg(i + 1);
+        captions << link.Title;
+        TxlsNote& note = xls->Notes().Add();
+        note.Row = i + 1;
+        note.Col = 6;
+        note.Lines = {QStringLiteral("Note %1").arg(i + 1)};
+        captions << QStringLiteral("Note_%1").arg(i + 1);
+        TxlsCell& cell = xls->Cells().Add();
+        cell.Col = 7;
+        cell.Row = i + 1;
+        cell.StringValue = QStringLiteral("value");
+        captions << QStringLiteral("Cell(Col: 7 Row: %1)").arg(i + 1);
+        xls->MergedCells().Add() = {1, i + 1, 3, i + 1};
         captions << QStringLiteral("Merged Cells %1").arg(i + 1);
+    }
     wizard.show();
     QCoreApplication::processEvents();
     std::vector<double> filled, tree;
