@@ -46,6 +46,29 @@ constexpr int kDefaultNoteFontSize = 8;
 constexpr int kMaxTransparency = 100;
 constexpr int kSwatchSize = 16;
 
+struct TExtensionTab {
+    QWidget** Tab;
+    const char* Name;
+    const char* Caption;
+};
+
+// An extension page that is a row of named tabs; the page goes onto the pages' stack.
+QTabWidget* NewTabbedExtensionPage(QStackedWidget* pages, QWidget*& page, const char* pageName, const char* tabsName,
+                                   std::initializer_list<TExtensionTab> tabs)
+{
+    page = Named(pages, pageName, new QWidget);
+    pages->addWidget(page);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* widget = Named(page, tabsName, new QTabWidget);
+    layout->addWidget(widget, 1);
+    for (const TExtensionTab& tab : tabs) {
+        *tab.Tab = Named(widget, tab.Name, new QWidget);
+        widget->addTab(*tab.Tab, QString::fromLatin1(tab.Caption));
+    }
+    return widget;
+}
+
 // A swatch painted by a function; nothing is painted while it returns false.
 class TXLSExtensionSwatch : public QWidget {
 public:
@@ -258,18 +281,10 @@ void TfmCustomExport::CreateXLSHyperlinkPage()
 
 void TfmCustomExport::CreateXLSNotePage()
 {
-    tshXLSNotes = Named(pcXLSExtensions, "tshXLSNotes", new QWidget);
-    pcXLSExtensions->addWidget(tshXLSNotes);
-    auto* page = new QVBoxLayout(tshXLSNotes);
-    page->setContentsMargins(0, 0, 0, 0);
-    pcXLSNotes = Named(tshXLSNotes, "pcXLSNotes", new QTabWidget);
-    page->addWidget(pcXLSNotes);
-    tshXLSNoteBase = Named(pcXLSNotes, "tshXLSNoteBase", new QWidget);
-    tshXLSNoteFont = Named(pcXLSNotes, "tshXLSNoteFont", new QWidget);
-    tshXLSNoteFill = Named(pcXLSNotes, "tshXLSNoteFill", new QWidget);
-    pcXLSNotes->addTab(tshXLSNoteBase, QStringLiteral("Base"));
-    pcXLSNotes->addTab(tshXLSNoteFont, QStringLiteral("Font"));
-    pcXLSNotes->addTab(tshXLSNoteFill, QStringLiteral("Fill"));
+    pcXLSNotes = NewTabbedExtensionPage(pcXLSExtensions, tshXLSNotes, "tshXLSNotes", "pcXLSNotes",
+                                        {{&tshXLSNoteBase, "tshXLSNoteBase", "Base"},
+                                         {&tshXLSNoteFont, "tshXLSNoteFont", "Font"},
+                                         {&tshXLSNoteFill, "tshXLSNoteFill", "Fill"}});
 
     auto* base = new QGridLayout(tshXLSNoteBase);
     edXLSNoteRow = NewNumberEdit(tshXLSNoteBase, "edXLSNoteRow");
@@ -405,14 +420,8 @@ void TfmCustomExport::CreateXLSNotePage()
 
 void TfmCustomExport::CreateXLSCellPage()
 {
-    tshXLSCells = Named(pcXLSExtensions, "tshXLSCells", new QWidget);
-    pcXLSExtensions->addWidget(tshXLSCells);
-    auto* page = new QVBoxLayout(tshXLSCells);
-    page->setContentsMargins(0, 0, 0, 0);
-    pcXLSCells = Named(tshXLSCells, "pcXLSCells", new QTabWidget);
-    page->addWidget(pcXLSCells, 1);
-    tshXLSCellsBase = Named(pcXLSCells, "tshXLSCellsBase", new QWidget);
-    pcXLSCells->addTab(tshXLSCellsBase, QStringLiteral("Base"));
+    pcXLSCells = NewTabbedExtensionPage(pcXLSExtensions, tshXLSCells, "tshXLSCells", "pcXLSCells",
+                                        {{&tshXLSCellsBase, "tshXLSCellsBase", "Base"}});
     auto* base = new QGridLayout(tshXLSCellsBase);
     edXLSCellCol = NewNumberEdit(tshXLSCellsBase, "edXLSCellCol");
     edXLSCellRow = NewNumberEdit(tshXLSCellsBase, "edXLSCellRow");
@@ -451,7 +460,8 @@ void TfmCustomExport::CreateXLSCellPage()
     });
     pbXLSCellSample->setMinimumSize(120, 44);
     pbXLSCellSample->setMaximumSize(QWIDGETSIZE_MAX, 44);
-    page->addWidget(pbXLSCellSample);
+    // The sample under the cell's tabs.
+    static_cast<QVBoxLayout*>(tshXLSCells->layout())->addWidget(pbXLSCellSample);
 }
 
 void TfmCustomExport::PlaceXLSFormatTabs(bool onCells)
@@ -1066,18 +1076,10 @@ QLineEdit* AddNumberRow(QGridLayout* grid, QWidget* parent, const char* name, co
 
 void TfmCustomExport::CreateXLSChartPages()
 {
-    tshXLSCharts = Named(pcXLSExtensions, "tshXLSCharts", new QWidget);
-    pcXLSExtensions->addWidget(tshXLSCharts);
-    auto* page = new QVBoxLayout(tshXLSCharts);
-    page->setContentsMargins(0, 0, 0, 0);
-    pcXLSCharts = Named(tshXLSCharts, "pcXLSCharts", new QTabWidget);
-    page->addWidget(pcXLSCharts);
-    tshXLSChartBase = Named(pcXLSCharts, "tshXLSChartBase", new QWidget);
-    tshXLSChartPosition = Named(pcXLSCharts, "tshXLSChartPosition", new QWidget);
-    tshXLSChartCategoryLabels = Named(pcXLSCharts, "tshXLSChartCategoryLabels", new QWidget);
-    pcXLSCharts->addTab(tshXLSChartBase, QStringLiteral("Base"));
-    pcXLSCharts->addTab(tshXLSChartPosition, QStringLiteral("Position"));
-    pcXLSCharts->addTab(tshXLSChartCategoryLabels, QStringLiteral("Category Labels"));
+    pcXLSCharts = NewTabbedExtensionPage(pcXLSExtensions, tshXLSCharts, "tshXLSCharts", "pcXLSCharts",
+                                         {{&tshXLSChartBase, "tshXLSChartBase", "Base"},
+                                          {&tshXLSChartPosition, "tshXLSChartPosition", "Position"},
+                                          {&tshXLSChartCategoryLabels, "tshXLSChartCategoryLabels", "Category Labels"}});
 
     auto* base = new QGridLayout(tshXLSChartBase);
     edXLSChartTitle = Named(tshXLSChartBase, "edXLSChartTitle", new QLineEdit);
