@@ -123,6 +123,7 @@
 #include "shell/BaseChildWithNavBarF.h"
 #include "dataio/SelectCodePageF.h"
 #include "dataio/export/DataExportF.h"
+#include "dataio/export/ExportXLSColorEditorF.h"
 #include "dataio/export/ExportProgressFm.h"
 #include "dataio/controls/Sorrel3TXTViewer.h"
 #include "dataio/import/DataImportF.h"
@@ -6158,11 +6159,15 @@ TEST_F(Walk, S21o4_ExportToANamedXlsxSheetAndToOdt)
 
 // A cp1251 script opened in the SQL editor with the manual choice of its character set:
 // the code-page dialog shows, cp1251 is picked there, and the text reads as written.
-// The result as XLS with a hyperlink below the rows and a note on a cell, both added on the
-// wizard's Extensions tab; Debian's xlrd reads them back.
-TEST_F(Walk, S21o5_ExportToXlsWithALinkAndANoteFromTheExtensionsTab)
+// The result as XLS with a strip style, a hyperlink below the rows, a note on a cell and a
+// chart with one series, made on the wizard's Data format and Extensions tabs; Debian's xlrd
+// reads the link and the note, LibreOffice's flat document holds the strip's fill and the chart.
+TEST_F(Walk, S21o5_ExportToXlsWithAStripALinkANoteAndAChart)
 {
-    const QString sql = QStringLiteral("select country, currency from country order by country");
+    if (!testsupport::TSofficeConvert::Available())
+        GTEST_SKIP() << "LibreOffice is not installed";
+    const QString sql =
+        QStringLiteral("select country, currency, char_length(country) as name_length from country order by country");
     QList<QStringList> rows;
     ASSERT_TRUE(Road().Admin.query(sql, &rows));
     ASSERT_FALSE(rows.isEmpty());
@@ -6172,13 +6177,36 @@ TEST_F(Walk, S21o5_ExportToXlsWithALinkAndANoteFromTheExtensionsTab)
     QTemporaryDir dir;
     const QString xls = dir.filePath(QStringLiteral("linked.xls"));
     const int linkRow = int(rows.size()) + 4;
+    auto clickTab = [](QTabWidget* pages, QWidget* page) {
+        QTabBar* tabs = pages->tabBar();
+        const int at = pages->indexOf(page);
+        ASSERT_GE(at, 0);
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(at).center());
+        ASSERT_EQ(pages->currentWidget(), page);
+    };
     ASSERT_NO_FATAL_FAILURE(ExportResultThroughTheWizard(
         editor, table, 0, QStringLiteral("MS Excel 97-2003"), xls, [&](TfmDataExport* wizard) {
-            QTabBar* tabs = wizard->pcXLS->tabBar();
-            const int at = wizard->pcXLS->indexOf(wizard->tshXLSExtensions);
-            ASSERT_GE(at, 0);
-            QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(at).center());
-            ASSERT_EQ(wizard->pcXLS->currentWidget(), wizard->tshXLSExtensions);
+            // Data format ▸ the strip styles: two styles, the first filled, by rows.
+            ASSERT_NO_FATAL_FAILURE(clickTab(wizard->pcXLSFormats, wizard->tshXLSStyles));
+            QTest::mouseClick(wizard->tbtAddXLSStyle, Qt::LeftButton);
+            QTest::mouseClick(wizard->tbtAddXLSStyle, Qt::LeftButton);
+            {
+                // Background Color opens the palette: the yellow swatch, then OK.
+                TModalAnswer palette(QStringLiteral("the palette"),
+                                     [](QWidget* w) { return qobject_cast<TfmExportXLSColorEditor*>(w) != nullptr; },
+                                     [](QWidget* w) {
+                                         auto* editor = qobject_cast<TfmExportXLSColorEditor*>(w);
+                                         QTest::mouseClick(editor->pbColors, Qt::LeftButton, {},
+                                                           TXlsPaletteBox::CellRect(clrYellow).center());
+                                         Road().ShotWindow(editor, QStringLiteral("export-xls-palette"));
+                                         QTest::mouseClick(editor->bOk, Qt::LeftButton);
+                                     });
+                QTest::mouseClick(wizard->sbuFillBackground, Qt::LeftButton);
+                EXPECT_TRUE(palette.Wait());
+            }
+            QTest::mouseClick(wizard->rgXLSStripStyle->ItemButton(2), Qt::LeftButton);
+            Road().ShotWindow(wizard, QStringLiteral("export-xls-strips"));
+            ASSERT_NO_FATAL_FAILURE(clickTab(wizard->pcXLS, wizard->tshXLSExtensions));
             auto addOn = [&](const QString& caption) {
                 TcxTreeList* tree = wizard->tlXLSExtensions;
                 TcxTreeListNode* root = nullptr;
@@ -6201,6 +6229,22 @@ TEST_F(Walk, S21o5_ExportToXlsWithALinkAndANoteFromTheExtensionsTab)
             QTest::mouseClick(wizard->mmXLSNoteLines->viewport(), Qt::LeftButton);
             QTest::keyClicks(wizard->mmXLSNoteLines, QStringLiteral("Checked by the walk"));
             Road().ShotWindow(wizard, QStringLiteral("export-xls-note"));
+            // A chart over the name lengths by country, with its one series.
+            ASSERT_NO_FATAL_FAILURE(addOn(QStringLiteral("Charts")));
+            Type(wizard->edXLSChartTitle, QStringLiteral("Name lengths"));
+            const int category = wizard->cbXLSChartCategoryLabelColumn->findText(QStringLiteral("COUNTRY"));
+            ASSERT_GE(category, 0);
+            wizard->cbXLSChartCategoryLabelColumn->setCurrentIndex(category);
+            TcxTreeListNode* chart = wizard->tlXLSExtensions->FocusedNode();
+            ASSERT_NE(chart, nullptr);
+            ASSERT_GT(chart->Count(), 0) << "the chart's series group";
+            wizard->tlXLSExtensions->SetFocusedNode(chart->Items(0));
+            QTest::mouseClick(wizard->tbtAddXLSExtension, Qt::LeftButton);
+            Type(wizard->edXLSSeriesTitle, QStringLiteral("Letters"));
+            const int column = wizard->cbXLSSeriesColumn->findText(QStringLiteral("NAME_LENGTH"));
+            ASSERT_GE(column, 0);
+            wizard->cbXLSSeriesColumn->setCurrentIndex(column);
+            Road().ShotWindow(wizard, QStringLiteral("export-xls-series"));
         }));
     QStringList read;
     ASSERT_NO_FATAL_FAILURE(PythonLines(
@@ -6212,6 +6256,17 @@ TEST_F(Walk, S21o5_ExportToXlsWithALinkAndANoteFromTheExtensionsTab)
         xls, read));
     EXPECT_EQ(read, (QStringList{QStringLiteral("link %1 0 https://example.org/countries Country codes").arg(linkRow - 1),
                                  QStringLiteral("note 1 1 Checked by the walk")}));
+    std::vector<testsupport::TSofficeJob> sheets{{xls, {}, {}}};
+    QString error;
+    ASSERT_TRUE(testsupport::TSofficeConvert::Convert(sheets, QStringLiteral("fods"), dir.filePath(QStringLiteral("flat")), error))
+        << error.toStdString();
+    QFile flat(sheets[0].Output);
+    ASSERT_TRUE(flat.open(QIODevice::ReadOnly));
+    const QString document = QString::fromUtf8(flat.readAll());
+    EXPECT_TRUE(document.contains(QStringLiteral("fo:background-color=\"#ffff00\""))) << "the strip's fill";
+    EXPECT_TRUE(document.contains(QStringLiteral("<chart:chart "))) << "the chart";
+    EXPECT_TRUE(document.contains(QStringLiteral("Name lengths"))) << "the chart's title";
+    EXPECT_TRUE(document.contains(QStringLiteral("Letters"))) << "the series' name";
 }
 
 TEST_F(Walk, S21p_OpenACp1251ScriptChoosingItsCodePage)
