@@ -471,6 +471,8 @@ public:
 
     // Field formats page.
     void AddReplacement();
+    // The focused field's format when it is still that field's (after a dialog's event loop).
+    TImportFieldFormatItem* FocusedFormatOf(const QString& fieldName);
     void EditReplacement();
     void DeleteReplacement();
     void UpdateFieldFormatEnabling();

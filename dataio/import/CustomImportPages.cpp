@@ -1742,16 +1742,26 @@ void TfmCustomImport::FillReplacements()
         tlReplacements->SetFocusedNode(tlReplacements->Items(0));
 }
 
-void TfmCustomImport::AddReplacement()
+// The focused field's format again after a dialog, when it is still the one of that field:
+// the dialog's event loop may have refilled the list and its items.
+TImportFieldFormatItem* TfmCustomImport::FocusedFormatOf(const QString& fieldName)
 {
     TImportFieldFormatItem* item = FocusedFormat(tlFieldFormats, Engine()->FieldFormats());
-    if (!item)
+    return item && item->FieldName() == fieldName ? item : nullptr;
+}
+
+void TfmCustomImport::AddReplacement()
+{
+    TImportFieldFormatItem* focused = FocusedFormat(tlFieldFormats, Engine()->FieldFormats());
+    if (!focused)
         return;
+    const QString fieldName = focused->FieldName();
     QString find, replace;
     bool ignoreCase = false;
     const bool ok = EditReplacementHook ? EditReplacementHook(find, replace, ignoreCase)
                                         : EditImportReplacement(find, replace, ignoreCase, this);
-    if (!ok)
+    TImportFieldFormatItem* item = ok ? FocusedFormatOf(fieldName) : nullptr;
+    if (!item)
         return;
     auto* r = static_cast<TImportReplacementItem*>(item->Replacements()->Add());
     r->TextToFind = find;
@@ -1764,26 +1774,30 @@ void TfmCustomImport::AddReplacement()
 
 void TfmCustomImport::EditReplacement()
 {
-    TImportFieldFormatItem* item = FocusedFormat(tlFieldFormats, Engine()->FieldFormats());
+    TImportFieldFormatItem* focused = FocusedFormat(tlFieldFormats, Engine()->FieldFormats());
     TcxTreeListNode* node = tlReplacements->FocusedNode();
-    if (!item || !node)
+    if (!focused || !node)
         return;
+    const QString fieldName = focused->FieldName();
     const int index = node->data(0, ItemRole).toInt();
-    if (index < 0 || index >= item->Replacements()->Count())
+    if (index < 0 || index >= focused->Replacements()->Count())
         return;
-    auto* r = static_cast<TImportReplacementItem*>(item->Replacements()->Items(index));
-    QString find = r->TextToFind, replace = r->ReplaceWith;
-    bool ignoreCase = r->IgnoreCase;
+    const auto* shown = static_cast<TImportReplacementItem*>(focused->Replacements()->Items(index));
+    QString find = shown->TextToFind, replace = shown->ReplaceWith;
+    bool ignoreCase = shown->IgnoreCase;
     const bool ok = EditReplacementHook ? EditReplacementHook(find, replace, ignoreCase)
                                         : EditImportReplacement(find, replace, ignoreCase, this);
-    if (!ok)
+    // Nothing read before the dialog is used after it.
+    TImportFieldFormatItem* item = ok ? FocusedFormatOf(fieldName) : nullptr;
+    if (!item || index >= item->Replacements()->Count())
         return;
+    auto* r = static_cast<TImportReplacementItem*>(item->Replacements()->Items(index));
     r->TextToFind = find;
     r->ReplaceWith = replace;
     r->IgnoreCase = ignoreCase;
-    node->SetTexts(0, find);
-    node->SetTexts(1, replace);
-    node->SetTexts(2, ignoreCase ? QStringLiteral("True") : QStringLiteral("False"));
+    FillReplacements();
+    if (index < tlReplacements->Count())
+        tlReplacements->SetFocusedNode(tlReplacements->Items(index));
 }
 
 void TfmCustomImport::DeleteReplacement()

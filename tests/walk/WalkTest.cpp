@@ -772,7 +772,8 @@ protected:
         ASSERT_NE(run, nullptr);
         QTest::mouseClick(run, Qt::LeftButton);
         ASSERT_TRUE(WaitFor([&] {
-            return wizard->ExportProgressFrame->StatusText() == QLatin1String("Export finished successfully!");
+            return wizard->ExportProgressFrame->StatusText() == QLatin1String("Export finished successfully!") &&
+                   !wizard->IsProcessing();
         }, 30000, QStringLiteral("\"Export finished successfully!\"")))
             << wizard->ExportProgressFrame->StatusText().toStdString();
         Road().ShotWindow(wizard, QStringLiteral("export-finished-") + extension);
@@ -6387,7 +6388,8 @@ TEST_F(Walk, S21q_ImportACsvIntoAScratchTable)
     ASSERT_EQ(wizard->ActivePageIndex(), int(ipFinish));
     QTest::mouseClick(wizard->RunButton(), Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&] {
-        return wizard->ImportProgressFrame->StatusText() == QLatin1String("Import finished successfully!");
+        return wizard->ImportProgressFrame->StatusText() == QLatin1String("Import finished successfully!") &&
+               !wizard->IsProcessing();
     }, 30000, QStringLiteral("\"Import finished successfully!\"")))
         << wizard->ImportProgressFrame->StatusText().toStdString();
     Road().ShotWindow(wizard, QStringLiteral("import-finished"));
@@ -6455,7 +6457,8 @@ TEST_F(Walk, S21r_ImportAFixedWidthTextPlacedInTheViewer)
     ASSERT_EQ(wizard->ActivePageIndex(), int(ipFinish));
     QTest::mouseClick(wizard->RunButton(), Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&] {
-        return wizard->ImportProgressFrame->StatusText() == QLatin1String("Import finished successfully!");
+        return wizard->ImportProgressFrame->StatusText() == QLatin1String("Import finished successfully!") &&
+               !wizard->IsProcessing();
     }, 30000, QStringLiteral("\"Import finished successfully!\"")))
         << wizard->ImportProgressFrame->StatusText().toStdString();
     Road().ShotWindow(wizard, QStringLiteral("import-txt-finished"));
@@ -6538,7 +6541,8 @@ TEST_F(Walk, S21s_ImportAWorkbookThroughItsRangesPage)
     ASSERT_EQ(wizard->ActivePageIndex(), int(ipFinish));
     QTest::mouseClick(wizard->RunButton(), Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&] {
-        return wizard->ImportProgressFrame->StatusText() == QLatin1String("Import finished successfully!");
+        return wizard->ImportProgressFrame->StatusText() == QLatin1String("Import finished successfully!") &&
+               !wizard->IsProcessing();
     }, 30000, QStringLiteral("\"Import finished successfully!\"")))
         << wizard->ImportProgressFrame->StatusText().toStdString();
     Road().ShotWindow(wizard, QStringLiteral("import-xls-finished"));
@@ -6612,7 +6616,8 @@ TEST_F(Walk, S21t_ImportAnXlsxWorkbookThroughItsSheetPage)
     ASSERT_EQ(wizard->ActivePageIndex(), int(ipFinish));
     QTest::mouseClick(wizard->RunButton(), Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&] {
-        return wizard->ImportProgressFrame->StatusText() == QLatin1String("Import finished successfully!");
+        return wizard->ImportProgressFrame->StatusText() == QLatin1String("Import finished successfully!") &&
+               !wizard->IsProcessing();
     }, 30000, QStringLiteral("\"Import finished successfully!\"")))
         << wizard->ImportProgressFrame->StatusText().toStdString();
     Road().ShotWindow(wizard, QStringLiteral("import-xlsx-finished"));
@@ -6677,7 +6682,8 @@ TEST_F(Walk, S21u_ImportAnXmlDataPacketThroughItsMapLists)
     ASSERT_EQ(wizard->ActivePageIndex(), int(ipFinish));
     QTest::mouseClick(wizard->RunButton(), Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&] {
-        return wizard->ImportProgressFrame->StatusText() == QLatin1String("Import finished successfully!");
+        return wizard->ImportProgressFrame->StatusText() == QLatin1String("Import finished successfully!") &&
+               !wizard->IsProcessing();
     }, 30000, QStringLiteral("\"Import finished successfully!\"")))
         << wizard->ImportProgressFrame->StatusText().toStdString();
     Road().ShotWindow(wizard, QStringLiteral("import-xml-finished"));
