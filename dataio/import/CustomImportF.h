@@ -639,6 +639,8 @@ protected:
     void PageChanged() override;
     // Runs a source reader in a worker over the "Loading..." window; false on Cancel.
     bool RunLoading(const std::function<void(const std::atomic<bool>& stop)>& work);
+    // RunLoading of work whose failure is raised again here; a cancelled load raises EAbort.
+    void RunLoadingOrRaise(const std::function<void()>& work);
     // The names read in the loading worker; the reader's own message is raised, Cancel aborts.
     QStringList LoadNames(const std::function<void(QStringList* names)>& read);
     // Whether the field of a mapping list counts as mapped (bold).

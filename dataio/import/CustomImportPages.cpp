@@ -1051,10 +1051,16 @@ void TfmCustomImport::EngineToControls()
 QStringList TfmCustomImport::LoadNames(const std::function<void(QStringList* names)>& read)
 {
     QStringList names;
+    RunLoadingOrRaise([&] { read(&names); });
+    return names;
+}
+
+void TfmCustomImport::RunLoadingOrRaise(const std::function<void()>& work)
+{
     QString failure;
     if (!RunLoading([&](const std::atomic<bool>&) {
             try {
-                read(&names);
+                work();
             } catch (const Exception& error) {
                 failure = error.Message();
             } catch (const std::exception& error) {
@@ -1064,7 +1070,6 @@ QStringList TfmCustomImport::LoadNames(const std::function<void(QStringList* nam
         throw EAbort();
     if (!failure.isEmpty())
         throw Exception(failure);
-    return names;
 }
 
 bool TfmCustomImport::RunLoading(const std::function<void(const std::atomic<bool>& stop)>& work)

@@ -117,19 +117,7 @@ void TfmCustomImport::FillXMLDocGrid()
         return;
     file->DataLocation = sorrel::TXMLDataLocation(int(engine->XMLDocDataLocation));
     const QString xpath = engine->XMLDocXPath;
-    QString failure;
-    if (!RunLoading([&](const std::atomic<bool>&) {
-            try {
-                file->SetXPath(xpath);
-            } catch (const Exception& error) {
-                failure = error.Message();
-            } catch (const std::exception& error) {
-                failure = QString::fromUtf8(error.what());
-            }
-        }))
-        throw EAbort();
-    if (!failure.isEmpty())
-        throw Exception(failure);
+    RunLoadingOrRaise([&] { file->SetXPath(xpath); });
     // The shown rows are copied: the grid never reads the document.
     const int rows = std::min(file->RowCount(), kXMLDocPreviewRows);
     const int cols = file->ColCount();
