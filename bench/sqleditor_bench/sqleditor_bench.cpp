@@ -291,18 +291,14 @@ int main(int argc, char** argv)
     std::printf("ours, from the end of the key press to the analysis applied: start %.3f ms, middle %.3f ms, end "
                 "%.3f ms\n",
                 ours["key start own"], ours["key middle own"], ours["key end own"]);
-    // Measured apart: a bare QsciScintilla without any lexer takes about as long, growing with
-    // the position of the key, and SCI_SETLAYOUTCACHE (none or page), SCI_SETSCROLLWIDTHTRACKING
-    // off, code page 0, released line character indexes, no margins, one-phase or unbuffered
-    // drawing do not change it.
     // QScintilla tells its accessibility layer of every inserted text and every caret move with
     // the position as a character offset, counted from the start of the text each time, whether
-    // an accessibility client listens or not: a key at the end of the text counts it twice.
-    std::printf("note: in the middle and at the end both controls wait on QScintilla's own accessibility "
+    // an accessibility client listens or not: a key at the end of the text counts it twice. Ours
+    // has an accessibility interface of its own and sends Scintilla's notices of its keys itself.
+    std::printf("note: in the middle and at the end the plain control waits on QScintilla's own accessibility "
                 "notifications, which count the characters from the start of the text up to the key twice per "
                 "keystroke: counting to the end takes %.3f ms here (x2 = %.3f ms, the plain control's key at the "
-                "end %.3f ms); none of its layout (SCI_SETLAYOUTCACHE none/page), wrap, scroll-width, code-page, "
-                "line index or drawing settings shortens it\n",
+                "end %.3f ms)\n",
                 plain["count to end"], 2 * plain["count to end"], plain["key end"]);
     line("whole text", "whole text tokenized (plain: fully styled)", "s", "(goal: within 2x)", 2.0);
     line("peak memory", "peak memory", "MB", "(goal: within 2x)", 2.0);

@@ -175,9 +175,11 @@ bool TSyntaxMemo::ExecCommand(int id)
         return false;
     if (id != 550)
         StopIncrementalSearch();
+    const TQuietEdit quiet(*this);
     const auto message = messageCommands().find(id);
     if (message != messageCommands().end()) {
         SendScintilla(*message);
+        flushQuietChange();
         emit CommandExecuted(id);
         return true;
     }
@@ -269,6 +271,7 @@ bool TSyntaxMemo::ExecCommand(int id)
         else
             return false;
     }
+    flushQuietChange();
     emit CommandExecuted(id);
     return true;
 }
@@ -382,6 +385,7 @@ void TSyntaxMemo::keyPressEvent(QKeyEvent* e)
     }
     if (typed && !isReadOnly()) {
         // No command: Scintilla's key table is empty, so the base only inserts the text.
+        const TQuietEdit quiet(*this);
         QsciScintillaBase::keyPressEvent(e);
         return;
     }

@@ -166,6 +166,19 @@ private:
 struct TSyntaxMemo::Impl {
     QsciMacro* Macro = nullptr;
     int64_t PendingRemovedUnits = 0;
+    // Quiet edits (see TQuietEdit): the mask they replaced, their depth, and the change whose
+    // notice is still to be sent.
+    long QuietMask = 0;
+    int QuietDepth = 0;
+    struct {
+        bool Active = false;
+        bool Insert = false;
+        int Performed = 0;
+        long Position = 0;
+        long Length = 0;
+        long LinesBefore = 0;
+        QByteArray Removed;
+    } Quiet;
     bool MarksChangedLines = false;
     bool LineStateBand = false;
     bool LogOnly = false;
@@ -178,6 +191,7 @@ struct TSyntaxMemo::Impl {
 
 TSyntaxMemo::TSyntaxMemo(QWidget* parent) : QsciScintilla(parent), FImpl(std::make_unique<Impl>())
 {
+    installAccessibleFactory();
     std::fill(std::begin(FBookmarks), std::end(FBookmarks), -1);
     setUtf8(true);
     SendScintilla(SCI_SETLEXER, SCLEX_CONTAINER);
@@ -216,8 +230,14 @@ TSyntaxMemo::TSyntaxMemo(QWidget* parent) : QsciScintilla(parent), FImpl(std::ma
             [this](int position, int type, const char* text, int length, int linesAdded, int line, int, int, int,
                    int) { onModified(position, type, text, length, linesAdded, line); });
     connect(this, &QsciScintillaBase::SCN_MARGINCLICK, this, &TSyntaxMemo::onMarginClick);
+    connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int) { flushQuietChange(); });
     connect(this, &QsciScintilla::cursorPositionChanged, this, [this](int, int) {
+        flushQuietChange();
         moveCaretKeepInText();
+        if (QAccessible::isActive()) {
+            QAccessibleTextCursorEvent event(this, int(CaretOffset()));
+            QAccessible::updateAccessibility(&event);
+        }
         emit CaretMoved(CaretPos());
     });
 }
@@ -283,8 +303,79 @@ bool TSyntaxMemo::startsFromInsertedText(int position, int line, const char* tex
     return true;
 }
 
+long TSyntaxMemo::noticeMask() const
+{
+    return FImpl->QuietDepth > 0 ? FImpl->QuietMask
+                                 : const_cast<TSyntaxMemo*>(this)->SendScintilla(SCI_GETMODEVENTMASK);
+}
+
+TSyntaxMemo::TQuietEdit::TQuietEdit(TSyntaxMemo& memo) : FMemo(memo)
+{
+    Impl& d = *memo.FImpl;
+    if (d.QuietDepth > 0) {
+        ++d.QuietDepth;
+        return;
+    }
+    // Only a long text makes the accessibility notice's count worth avoiding; with a client
+    // listening, Scintilla's own notices go out.
+    if (QAccessible::isActive() || memo.SendScintilla(SCI_GETLENGTH) < kQuietEditBytes)
+        return;
+    d.QuietMask = memo.SendScintilla(SCI_GETMODEVENTMASK);
+    constexpr long after = SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT | SC_PERFORMED_USER | SC_PERFORMED_UNDO |
+                           SC_PERFORMED_REDO | SC_STARTACTION | SC_MULTISTEPUNDOREDO | SC_LASTSTEPINUNDOREDO |
+                           SC_MULTILINEUNDOREDO;
+    memo.SendScintilla(SCI_SETMODEVENTMASK, (d.QuietMask & ~after) | SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE);
+    d.QuietDepth = 1;
+}
+
+TSyntaxMemo::TQuietEdit::~TQuietEdit()
+{
+    Impl& d = *FMemo.FImpl;
+    if (d.QuietDepth == 0 || --d.QuietDepth > 0)
+        return;
+    FMemo.SendScintilla(SCI_SETMODEVENTMASK, d.QuietMask);
+    FMemo.flushQuietChange();
+}
+
+void TSyntaxMemo::flushQuietChange()
+{
+    auto& q = FImpl->Quiet;
+    if (!q.Active)
+        return;
+    q.Active = false;
+    // Sent as Scintilla sends it once the change is made; whether the change began an undo step
+    // is not known here, so it counts as one.
+    const int type = (q.Insert ? SC_MOD_INSERTTEXT : SC_MOD_DELETETEXT) | q.Performed |
+                     ((q.Performed & SC_PERFORMED_USER) ? SC_STARTACTION : 0);
+    if (!(noticeMask() & type))
+        return;
+    const int linesAdded = int(SendScintilla(SCI_GETLINECOUNT) - q.LinesBefore);
+    const int line = int(SendScintilla(SCI_LINEFROMPOSITION, q.Position));
+    const QByteArray removed = std::exchange(q.Removed, QByteArray());
+    const char* text = q.Insert ? reinterpret_cast<const char*>(SendScintilla(SCI_GETRANGEPOINTER, q.Position, q.Length))
+                                : removed.constData();
+    emit SCN_MODIFIED(int(q.Position), type, text, int(q.Length), linesAdded, line, 0, 0, 0, 0);
+}
+
 void TSyntaxMemo::onModified(int position, int type, const char* text, int length, int linesAdded, int)
 {
+    if (FImpl->QuietDepth > 0) {
+        // Any notice means the change before it is complete.
+        flushQuietChange();
+        if (type & (SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE)) {
+            auto& q = FImpl->Quiet;
+            q.Active = true;
+            q.Insert = type & SC_MOD_BEFOREINSERT;
+            q.Performed = type & (SC_PERFORMED_USER | SC_PERFORMED_UNDO | SC_PERFORMED_REDO);
+            q.Position = position;
+            q.Length = length;
+            q.LinesBefore = SendScintilla(SCI_GETLINECOUNT);
+            if (!q.Insert) {
+                const auto* bytes = reinterpret_cast<const char*>(SendScintilla(SCI_GETRANGEPOINTER, position, length));
+                q.Removed = bytes ? QByteArray(bytes, length) : QByteArray(length, ' ');
+            }
+        }
+    }
     if (type & SC_MOD_BEFOREDELETE) {
         const auto* bytes = reinterpret_cast<const char*>(SendScintilla(SCI_GETRANGEPOINTER, position, length));
         FImpl->PendingRemovedUnits = bytes ? utf16Units(bytes, length) : 0;
@@ -343,6 +434,7 @@ void TSyntaxMemo::AppendText(const QString& text)
         append(text);
         return;
     }
+    flushQuietChange();
     const QByteArray bytes = text.toUtf8();
     const bool readOnly = isReadOnly();
     if (readOnly)
@@ -351,11 +443,12 @@ void TSyntaxMemo::AppendText(const QString& text)
     const int line = int(SendScintilla(SCI_LINEFROMPOSITION, position));
     const long lineCount = SendScintilla(SCI_GETLINECOUNT);
     const bool collecting = SendScintilla(SCI_GETUNDOCOLLECTION) != 0;
-    const long mask = SendScintilla(SCI_GETMODEVENTMASK);
+    const long mask = noticeMask();
+    const long current = SendScintilla(SCI_GETMODEVENTMASK);
     // The mask filters by every flag of a notice, the performed-by flags included.
     SendScintilla(SCI_SETMODEVENTMASK, 0UL);
     SendScintilla(SCI_APPENDTEXT, bytes.size(), bytes.constData());
-    SendScintilla(SCI_SETMODEVENTMASK, mask);
+    SendScintilla(SCI_SETMODEVENTMASK, current);
     SendScintilla(SCI_EMPTYUNDOBUFFER);
     if (readOnly)
         setReadOnly(true);

@@ -327,6 +327,25 @@ protected:
 
 private:
     struct Impl;
+    // An edit the memo makes from a key or a command. On a long text, while no accessibility
+    // client listens, Scintilla's notices after a change are held back (QScintilla counts the
+    // characters from the start of the text for each of them) and the memo sends them itself,
+    // built from the notices before the change.
+    class TQuietEdit {
+    public:
+        explicit TQuietEdit(TSyntaxMemo& memo);
+        ~TQuietEdit();
+        TQuietEdit(const TQuietEdit&) = delete;
+        TQuietEdit& operator=(const TQuietEdit&) = delete;
+
+    private:
+        TSyntaxMemo& FMemo;
+    };
+    static constexpr long kQuietEditBytes = 256 * 1024;
+    // Gives every memo its own accessibility interface (MemoAccessible); once per process.
+    static void installAccessibleFactory();
+    long noticeMask() const;
+    void flushQuietChange();
     void onModified(int position, int type, const char* text, int length, int linesAdded, int line);
     void onMarginClick(int position, int modifiers, int margin);
     void updateLineNumberWidth();

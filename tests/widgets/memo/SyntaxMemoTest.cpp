@@ -2,6 +2,9 @@
 // styled ranges, undo limit, commands, macros, incremental search, folding and printing.
 #include "widgets/memo/SyntaxMemo.h"
 
+#include "widgets/memo/MemoAccessible.h"
+
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QFile>
@@ -219,6 +222,155 @@ TEST(SyntaxMemo, AppendTextEndsAsAppendDoes)
             EXPECT_EQ(fast.isReadOnly(), readOnly);
         }
     }
+}
+
+// On a long text, keys and commands hold Scintilla's notices after a change back and send
+// them themselves: everything a listener sees equals what an accessibility client's memo sees.
+TEST(SyntaxMemo, KeysAndCommandsOnALongTextSendScintillasNotices)
+{
+    QString text;
+    for (int i = 0; text.size() < 300 * 1024; ++i)
+        text += (i % 3 == 0 ? QStringLiteral("line %1 \u0436\u0436 \U0001F600\r\n") : QStringLiteral("row %1\n")).arg(i);
+    using TNotices = QList<QList<QVariant>>;
+    struct TSide {
+        TSyntaxMemo Memo;
+        TNotices Raw, Changes;
+        int TextChanges = 0, LinesChanges = 0;
+    };
+    TSide sides[2]; // 0: quiet, 1: with an accessibility client
+    for (TSide& side : sides) {
+        side.Memo.setIndentationsUseTabs(false);
+        side.Memo.setIndentationWidth(2);
+        side.Memo.SetText(text);
+        QObject::connect(&side.Memo, &QsciScintillaBase::SCN_MODIFIED,
+                         [&side](int position, int type, const char* bytes, int length, int linesAdded, int, int,
+                                 int, int, int) {
+                             using S = QsciScintillaBase;
+                             const int kinds = S::SC_MOD_INSERTTEXT | S::SC_MOD_DELETETEXT | S::SC_PERFORMED_USER |
+                                               S::SC_PERFORMED_UNDO | S::SC_PERFORMED_REDO;
+                             if (type & (S::SC_MOD_INSERTTEXT | S::SC_MOD_DELETETEXT))
+                                 side.Raw.append({position, type & kinds, QByteArray(bytes, length), linesAdded});
+                         });
+        QObject::connect(&side.Memo, &TSyntaxMemo::TextChanged,
+                         [&side](qint64 at, qint64 removed, qint64 inserted, int lines) {
+                             side.Changes.append({QVariant::fromValue(at), QVariant::fromValue(removed),
+                                                  QVariant::fromValue(inserted), lines});
+                         });
+        QObject::connect(&side.Memo, &QsciScintilla::textChanged, [&side] { ++side.TextChanges; });
+        QObject::connect(&side.Memo, &QsciScintilla::linesChanged, [&side] { ++side.LinesChanges; });
+    }
+    // Every third line ends in CR LF; the columns below stay in the ASCII head of a line.
+    const int middle = sides[0].Memo.LineCount() / 2 + 1;
+    struct TStep {
+        const char* name;
+        int fromLine, fromCol, toLine, toCol; // the selection (-1: left as it is; -2: the end)
+        int command;                          // 0: the key below
+        const char* key;
+    };
+    const TStep steps[] = {
+        {"a letter in the middle", middle, 2, middle, 2, 0, "x"},
+        {"two bytes at the end", -2, 0, -2, 0, 0, "ж"},
+        {"typed over a selection across lines", middle - 3, 1, middle + 3, 2, 0, "y"},
+        {"a new line", middle, 3, middle, 3, 339, nullptr},
+        {"a backspace over a CR LF", 4, 0, 4, 0, 331, nullptr},
+        {"a delete of lines", 10, 2, 40, 1, 332, nullptr},
+        {"a line deleted", 2, 1, 2, 1, 337, nullptr},
+        {"lines indented, one insert each", 50, 0, 90, 0, 350, nullptr},
+        {"undo of the indent", -1, 0, -1, 0, 304, nullptr},
+        {"undo of the line deleted", -1, 0, -1, 0, 304, nullptr},
+        {"redo", -1, 0, -1, 0, 305, nullptr},
+        {"a tab at the start", 0, 0, 0, 0, 353, nullptr},
+    };
+    for (const TStep& step : steps) {
+        SCOPED_TRACE(step.name);
+        for (int k = 0; k < 2; ++k) {
+            TSyntaxMemo& memo = sides[k].Memo;
+            QAccessible::setActive(k == 1);
+            auto at = [&memo](int line, int col) {
+                return line == -2 ? memo.TextLength() : memo.LineOffset(line) + col;
+            };
+            if (step.fromLine != -1)
+                memo.SelectRange(at(step.fromLine, step.fromCol), at(step.toLine, step.toCol));
+            if (step.command) {
+                EXPECT_TRUE(memo.ExecCommand(step.command));
+            } else {
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QString::fromUtf8(step.key));
+                QApplication::sendEvent(&memo, &press);
+            }
+            QAccessible::setActive(false);
+        }
+        ASSERT_EQ(sides[0].Memo.Text(), sides[1].Memo.Text());
+        EXPECT_EQ(sides[0].Raw, sides[1].Raw);
+        EXPECT_EQ(sides[0].Changes, sides[1].Changes);
+        EXPECT_EQ(sides[0].TextChanges, sides[1].TextChanges);
+        EXPECT_EQ(sides[0].LinesChanges, sides[1].LinesChanges);
+        ASSERT_EQ(sides[0].Memo.LineCount(), sides[1].Memo.LineCount());
+        for (int line = 0; line < sides[1].Memo.LineCount(); ++line)
+            ASSERT_EQ(sides[0].Memo.LineOffset(line), sides[1].Memo.LineOffset(line)) << "line " << line;
+        EXPECT_EQ(sides[0].Memo.TextLength(), sides[0].Memo.Text().size());
+    }
+    EXPECT_GT(sides[1].Raw.size(), 12);
+    EXPECT_TRUE(sides[0].Memo.CanUndo());
+}
+
+// The memo's accessibility interface is its own (QScintilla's counts characters from the
+// start of the text) and answers in the memo's UTF-16 offsets.
+TEST(SyntaxMemo, AccessibleTextInOffsets)
+{
+    auto memo = shownMemo(kMixed);
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(memo.get());
+    ASSERT_NE(dynamic_cast<TSyntaxMemoAccessible*>(iface), nullptr);
+    QAccessibleTextInterface* text = iface->textInterface();
+    QAccessibleEditableTextInterface* edit = iface->editableTextInterface();
+    ASSERT_TRUE(text && edit);
+    EXPECT_TRUE(iface->state().editable && iface->state().multiLine);
+
+    EXPECT_EQ(text->characterCount(), kMixed.size());
+    const int line3 = int(memo->LineOffset(3));
+    EXPECT_EQ(text->text(line3, line3 + 4), QString::fromUtf8("a😀b"));
+    struct {
+        QAccessible::TextBoundaryType type;
+        int offset;
+        const char* expected;
+    } units[] = {
+        {QAccessible::LineBoundary, line3 + 2, "a😀b𝄞c\n"},
+        {QAccessible::WordBoundary, 2, "select"},
+        {QAccessible::WordBoundary, int(memo->LineOffset(1)) + 4, "Привет"},
+        {QAccessible::CharBoundary, line3 + 1, "😀"},
+        {QAccessible::LineBoundary, text->characterCount(), "end"},
+    };
+    for (const auto& u : units) {
+        int start = -1, end = -1;
+        EXPECT_EQ(text->textAtOffset(u.offset, u.type, &start, &end), QString::fromUtf8(u.expected)) << u.offset;
+        EXPECT_EQ(text->text(start, end), QString::fromUtf8(u.expected));
+    }
+    int start = -1, end = -1;
+    EXPECT_EQ(text->textAfterOffset(line3 + 2, QAccessible::LineBoundary, &start, &end), QStringLiteral("\n"));
+    EXPECT_EQ(text->textBeforeOffset(line3 + 2, QAccessible::LineBoundary, &start, &end),
+              QString::fromUtf8("漢字テキスト = 'x'\n"));
+    EXPECT_EQ(start, int(memo->LineOffset(2)));
+
+    memo->SelectRange(line3 + 1, line3 + 3);
+    EXPECT_EQ(text->selectionCount(), 1);
+    text->selection(0, &start, &end);
+    EXPECT_EQ(std::make_pair(start, end), std::make_pair(line3 + 1, line3 + 3));
+    text->setCursorPosition(5);
+    EXPECT_EQ(text->cursorPosition(), 5);
+    EXPECT_EQ(text->selectionCount(), 0);
+
+    // A character's rectangle points back at it.
+    const QRect rect = text->characterRect(line3 + 3);
+    EXPECT_FALSE(rect.isEmpty());
+    EXPECT_EQ(text->offsetAtPoint(rect.center()), line3 + 3);
+
+    edit->replaceText(line3, line3 + 1, QStringLiteral("Ω"));
+    edit->insertText(0, QStringLiteral("-- "));
+    edit->deleteText(text->characterCount() - 3, text->characterCount());
+    EXPECT_EQ(memo->Text(), QStringLiteral("-- ") + QString(kMixed).replace(line3, 1, QStringLiteral("Ω")).chopped(3));
+    memo->SetReadOnly(true);
+    edit->insertText(0, QStringLiteral("x"));
+    EXPECT_TRUE(memo->Text().startsWith(QStringLiteral("-- ")));
+    EXPECT_TRUE(iface->state().readOnly);
 }
 
 TEST(SyntaxMemo, SelectionAsOffsets)
