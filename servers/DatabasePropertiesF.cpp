@@ -675,7 +675,7 @@ QStringList TfmDatabaseProperties::ServiceParams() const
     return params;
 }
 
-void TfmDatabaseProperties::RunServiceStep(uint8_t operation, int value, uint8_t shutdownMode)
+void TfmDatabaseProperties::RunServiceStep(uint8_t operation, int value, TShutdownMode shutdownMode)
 {
     TIFDatabase* database = FDatabase;
     TIFConfigService service;
@@ -755,7 +755,7 @@ void TfmDatabaseProperties::ApplyReadOnly(bool readOnly, bool wasConnected, bool
     std::exception_ptr failure;
     try {
         try {
-            RunServiceStep(TIFConfigService::coShutdown, 0, 0);
+            RunServiceStep(TIFConfigService::coShutdown, 0, smForced);
         } catch (const std::exception&) {
             // Shutting down may fail; the access mode and bringing online still run.
         }

@@ -5,6 +5,7 @@
 // and its server settings changed through the configuration service or ALTER DATABASE.
 
 #include "ibmodel/IBMeta.h"
+#include "platform/fib/FibServices.h"
 #include "shell/dialogs/DialogTreeF.h"
 
 #include <QList>
@@ -175,7 +176,7 @@ private:
     bool Confirm(const QString& text);
     QStringList ServiceParams() const;
     // One configuration step in a worker; a failure raises.
-    void RunServiceStep(uint8_t operation, int value, uint8_t shutdownMode = 0);
+    void RunServiceStep(uint8_t operation, int value, TShutdownMode shutdownMode = smForced);
     // Access mode; on the lock error offers the restart (shutdown, the step, online).
     void ApplyReadOnly(bool readOnly, bool wasConnected, bool& restarted);
     // Object changes through the compile path; false when cancelled.

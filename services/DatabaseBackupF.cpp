@@ -99,19 +99,19 @@ uint32_t BackupOptionBits(const TBackupOptionChoice& c)
 {
     uint32_t bits = 0;
     if (c.IgnoreCheckSum)
-        bits |= 1;
+        bits |= OptionBit(boIgnoreChecksums);
     if (c.IgnoreLimbo)
-        bits |= 2;
+        bits |= OptionBit(boIgnoreLimbo);
     if (c.MetadataOnly)
-        bits |= 4;
+        bits |= OptionBit(boMetadataOnly);
     if (!c.Garbage)
-        bits |= 8;
+        bits |= OptionBit(boNoGarbageCollection);
     if (c.OldMetaDescription)
-        bits |= 16;
+        bits |= OptionBit(boOldMetadataDesc);
     if (c.NonTransportable)
-        bits |= 32;
+        bits |= OptionBit(boNonTransportable);
     if (c.ConvertToTables)
-        bits |= 64;
+        bits |= OptionBit(boConvertExtTables);
     return bits;
 }
 
@@ -202,7 +202,7 @@ void TDatabaseBackupThread::FillService()
     backup->SetDatabase(DatabaseCopy.get());
     if (w->chShutdownBefore->isChecked()) {
         backup->ShutdownBefore = true;
-        backup->ShutdownMode = uint8_t(w->ShutdownModeIndex());
+        backup->ShutdownMode = TShutdownMode(w->ShutdownModeIndex());
         backup->ShutdownWait = w->edShWait->value();
     }
     backup->BringOnlineAfter = w->chBringOnlineAfter->isChecked();

@@ -141,7 +141,7 @@ void TDatabaseRestoreThread::FillService()
                                        QStringLiteral("Cannot connect to the database. Database file is invalid.")));
     if (w->chShutdownBefore->isEnabled() && w->chShutdownBefore->isChecked()) {
         restore->ShutdownBefore = true;
-        restore->ShutdownMode = uint8_t(w->ShutdownModeIndex());
+        restore->ShutdownMode = TShutdownMode(w->ShutdownModeIndex());
         restore->ShutdownWait = w->edShWait->value();
     }
     restore->BringOnlineAfter = w->chBringOnlineAfter->isEnabled() && w->chBringOnlineAfter->isChecked();

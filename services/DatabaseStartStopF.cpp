@@ -44,7 +44,7 @@ void TDatabaseStartStopThread::FillService()
     service->BringOnlineAfter = false;
     service->SetOperation(w->Operation() != TfmDatabaseStartStop::kOnline ? TIFConfigService::coShutdown
                                                                           : TIFConfigService::coOnline);
-    service->ShutdownMode = uint8_t(w->ShutdownModeIndex());
+    service->ShutdownMode = TShutdownMode(w->ShutdownModeIndex());
     service->ShutdownWait = w->edShWait->value();
     Filled = true;
 }

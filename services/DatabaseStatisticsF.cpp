@@ -27,10 +27,10 @@ namespace harlock {
 uint8_t StatisticsOptionBits(int item)
 {
     // Items 1..5: header, log pages, user indices, data tables, system tables.
-    static const int bits[] = {-1, 2, 1, 3, 0, 4};
+    static const int bits[] = {-1, stoHeaderPages, stoDbLog, stoIndexPages, stoDataPages, stoSystemRelations};
     if (item <= 0 || item >= int(std::size(bits)))
         return 0;
-    return uint8_t(1u << bits[item]);
+    return uint8_t(OptionBit(bits[item]));
 }
 
 // ---------------------------------------------------------------------------------------

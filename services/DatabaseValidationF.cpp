@@ -24,16 +24,16 @@ uint8_t ValidationOptionBits(const TValidationChoice& c)
     uint8_t bits = 0;
     auto set = [&bits](bool on, int bit) {
         if (on)
-            bits |= uint8_t(1u << bit);
+            bits |= uint8_t(OptionBit(bit));
     };
-    set(c.Limbo, 0);
-    set(c.CheckDB && c.ValidateDB, 1);
-    set(c.IgnoreCheckSum, 2);
-    set(c.KillShadows, 3);
-    set(c.Mend, 4);
-    set(c.Sweep, 5);
-    set(c.ValidateDB, 6);
-    set(c.ValidateFull && c.ValidateDB, 7);
+    set(c.Limbo, voLimboTransactions);
+    set(c.CheckDB && c.ValidateDB, voCheckDB);
+    set(c.IgnoreCheckSum, voIgnoreChecksum);
+    set(c.KillShadows, voKillShadows);
+    set(c.Mend, voMendDB);
+    set(c.Sweep, voSweepDB);
+    set(c.ValidateDB, voValidateDB);
+    set(c.ValidateFull && c.ValidateDB, voValidateFull);
     return bits;
 }
 
@@ -51,7 +51,7 @@ TCoreService* TDatabaseValidationThread::CreateService()
     auto* service = new TIFValidationService;
     service->SetOptions(0);
     // No global action on limbo transactions.
-    service->SetGlobalAction(3);
+    service->SetGlobalAction(gaNone);
     return service;
 }
 

@@ -145,7 +145,7 @@ void TMaintenanceThread::FillCommon(TIFBaseService* service)
     TfmIBServiceWizard* w = IBWizard();
     if (w->chShutdownBefore->isChecked()) {
         service->ShutdownBefore = w->chShutdownBefore->isChecked();
-        service->ShutdownMode = uint8_t(w->ShutdownModeIndex());
+        service->ShutdownMode = TShutdownMode(w->ShutdownModeIndex());
         service->ShutdownWait = w->edShWait->value();
     }
     service->BringOnlineAfter = w->chBringOnlineAfter->isChecked();

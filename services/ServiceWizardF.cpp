@@ -522,15 +522,18 @@ void TfmIBServiceWizard::ExecutionModeClicked()
 int TfmIBServiceWizard::ShutdownModeIndex() const
 {
     if (rbShDenyTransactions->isChecked())
-        return 1;
+        return smDenyTransactions;
     if (rbShDenyAttachments->isChecked())
-        return 2;
-    return 0;
+        return smDenyAttachments;
+    return smForced;
 }
 
 void TfmIBServiceWizard::SetShutdownModeIndex(int index)
 {
-    (index == 1 ? rbShDenyTransactions : index == 2 ? rbShDenyAttachments : rbShForced)->setChecked(true);
+    (index == smDenyTransactions  ? rbShDenyTransactions
+     : index == smDenyAttachments ? rbShDenyAttachments
+                                  : rbShForced)
+        ->setChecked(true);
 }
 
 bool TfmIBServiceWizard::DisconnectForShutdown()

@@ -94,7 +94,7 @@ QStringList TIFBackupService::GetCommandLine()
                                          files.isEmpty() ? QString() : files.first(), true);
     args << fileArgs << files.mid(1);
     for (int bit = 0; bit < int(std::size(switches)); ++bit)
-        if (Options() & (1u << bit))
+        if (Options() & OptionBit(bit))
             args << QLatin1String(switches[bit]);
     args << BuildAuthArgs(true) << QStringLiteral("-verify");
     if (!ParamValue(QStringLiteral("sep")).isEmpty())
@@ -220,8 +220,8 @@ QStringList TIFRestoreService::GetCommandLine()
         "-create_database", "-use_all_space", "-validate",    "-meta_data"};
     uint32_t options = Options();
     // gbak restores only when told to create or replace.
-    if (!(options & ((1u << 4) | (1u << 5))))
-        options |= 1u << 5;
+    if (!(options & (OptionBit(roReplace) | OptionBit(roCreateNewDB))))
+        options |= OptionBit(roCreateNewDB);
     const QStringList files = FileLineArgs(FComponent->BackupFile);
     // Several backup files come one after another before the database.
     QStringList args =
@@ -229,7 +229,7 @@ QStringList TIFRestoreService::GetCommandLine()
     for (qsizetype i = 1; i < files.size(); ++i)
         args.insert(args.size() - 1, files[i]);
     for (int bit = 0; bit < int(std::size(switches)); ++bit)
-        if (options & (1u << bit))
+        if (options & OptionBit(bit))
             args << QLatin1String(switches[bit]);
     if (PageSize() > 0)
         args << QStringLiteral("-page_size") << QString::number(PageSize());

@@ -78,12 +78,12 @@ QStringList TIFValidationService::GetCommandLine()
     uint8_t options = Options();
     // Checking, ignoring checksums and full validation are validations: -validate
     // comes first, once.
-    if (options & ((1u << 1) | (1u << 2) | (1u << 7))) {
+    if (options & (OptionBit(voCheckDB) | OptionBit(voIgnoreChecksum) | OptionBit(voValidateFull))) {
         args << QStringLiteral("-validate");
-        options &= uint8_t(~(1u << 6));
+        options &= uint8_t(~OptionBit(voValidateDB));
     }
     for (int bit = 0; bit < 8; ++bit)
-        if (options & (1u << bit))
+        if (options & OptionBit(bit))
             args << QLatin1String(switches[bit]);
     args << BuildAuthArgs(false);
     return args;
@@ -109,7 +109,7 @@ void TIFValidationService::DoError(const Exception& error)
 
 bool TIFValidationService::JobHoldsDatabaseShared() const
 {
-    return (Options() & ~((1u << 0) | (1u << 5))) == 0;
+    return (Options() & ~(OptionBit(voLimboTransactions) | OptionBit(voSweepDB))) == 0;
 }
 
 void TIFValidationService::StartService()
@@ -133,9 +133,9 @@ QStringList TIFStatisticalService::GetCommandLine()
                                            "-system", "-r",   "-t"};
     QStringList args{DatabaseName()};
     for (int bit = 0; bit < 7; ++bit)
-        if (Options() & (1u << bit))
+        if (Options() & OptionBit(bit))
             args << QLatin1String(switches[bit]);
-    if (Options() & (1u << 6))
+    if (Options() & OptionBit(stoStatTables))
         args << TableNames();
     args << BuildAuthArgs(true);
     return args;
@@ -178,7 +178,7 @@ bool TIFStatisticalService::ServerIsFirebird()
 
 void TIFStatisticalService::Execute()
 {
-    if ((Options() & (1u << 1)) && ServerIsFirebird())
+    if ((Options() & OptionBit(stoDbLog)) && ServerIsFirebird())
         throw EServiceError(LookupText(
             QStringLiteral("sNoLogPages"),
             QStringLiteral("Firebird databases have no log pages: clear the log pages option")));
@@ -295,7 +295,7 @@ void TIBRebuildIndexService::DoError(const Exception& error)
 
 TIBPurgeService::TIBPurgeService() : FComponent(std::make_unique<TpFIBValidationService>())
 {
-    FComponent->Options = 1u << 5;
+    FComponent->Options = OptionBit(voSweepDB);
 }
 
 

@@ -13,8 +13,8 @@ public:
     // 6 -validate, 7 -full.
     uint8_t Options() const { return FComponent->Options; }
     void SetOptions(uint8_t options) { FComponent->Options = options; }
-    int GlobalAction() const { return FComponent->GlobalAction; }
-    void SetGlobalAction(int action) { FComponent->GlobalAction = action; }
+    TLimboGlobalAction GlobalAction() const { return FComponent->GlobalAction; }
+    void SetGlobalAction(TLimboGlobalAction action) { FComponent->GlobalAction = action; }
 
     TFIBCustomService* GetServiceComponent() override { return FComponent.get(); }
     QStringList GetCommandLine() override;

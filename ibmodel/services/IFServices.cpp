@@ -847,7 +847,7 @@ QStringList TIFConfigService::GetCommandLine()
     switch (FOperation) {
     case coShutdown: {
         static const char* const modes[] = {"-force", "-tran", "-attach"};
-        args << QStringLiteral("-shut") << QLatin1String(modes[qMin<int>(ShutdownMode, 2)])
+        args << QStringLiteral("-shut") << QLatin1String(modes[qMin<int>(ShutdownMode, smDenyAttachments)])
              << QString::number(ShutdownWait);
         break;
     }

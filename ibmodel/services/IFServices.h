@@ -102,7 +102,7 @@ public:
 
     bool BringOnlineAfter = false;
     bool ShutdownBefore = false;
-    uint8_t ShutdownMode = 0; // 0 forced, 1 deny new transactions, 2 deny new attachments
+    TShutdownMode ShutdownMode = smForced;
     int32_t ShutdownWait = 0;
     // With a local utility: work through the server's service manager.
     bool UseServiceManager = false;

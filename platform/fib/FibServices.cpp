@@ -497,7 +497,7 @@ void TpFIBBackupService::ServiceStart()
 
 void TpFIBRestoreService::ServiceStart()
 {
-    if (Options & (1u << 7))
+    if (Options & OptionBit(roValidationCheck))
         throw EFIBClientError(
             0, TpFIBDatabase::ErrorPrefix(this) +
                    QStringLiteral(
@@ -508,8 +508,8 @@ void TpFIBRestoreService::ServiceStart()
                                     isc_spb_res_use_all_space,  0,
                                     isc_spb_res_metadata_only};
     uint32_t options = 0;
-    for (int i = 0; i < 9; ++i)
-        if (Options & (1u << i))
+    for (int i = roDeactivateIndexes; i <= roMetadataOnly; ++i)
+        if (Options & OptionBit(i))
             options |= bits[i];
     if (!(options & (isc_spb_res_replace | isc_spb_res_create)))
         options |= isc_spb_res_create;
@@ -620,11 +620,11 @@ QList<TLimboTransactionInfo> TpFIBValidationService::FetchLimboTransactionInfo()
 
 void TpFIBValidationService::FixLimboTransactionErrors()
 {
-    if (GlobalAction < 1 || GlobalAction > 3 || FLimbo.isEmpty())
+    if (GlobalAction == gaNone || FLimbo.isEmpty())
         return;
-    const int tag = GlobalAction == 1   ? isc_spb_rpr_commit_trans_64
-                    : GlobalAction == 2 ? isc_spb_rpr_rollback_trans_64
-                                        : isc_spb_rpr_recover_two_phase_64;
+    const int tag = GlobalAction == gaCommit     ? isc_spb_rpr_commit_trans_64
+                    : GlobalAction == gaRollback ? isc_spb_rpr_rollback_trans_64
+                                                 : isc_spb_rpr_recover_two_phase_64;
     TFIBSpbBuilder spb;
     spb.AddByte(isc_action_svc_repair);
     spb.AddString(isc_spb_dbname, DatabaseName().toUtf8());
@@ -640,12 +640,12 @@ void TpFIBValidationService::FixLimboTransactionErrors()
 
 void TpFIBValidationService::ServiceStart()
 {
-    if (Options & 1u) {
+    if (Options & OptionBit(voLimboTransactions)) {
         // Listing limbo transactions answers through its own item; the global
         // action then resolves them.
         FetchLimboTransactionInfo();
         FixLimboTransactionErrors();
-        if ((Options & ~1u) == 0)
+        if ((Options & ~OptionBit(voLimboTransactions)) == 0)
             return;
     }
     // Bit n of the set -> the repair flag.
@@ -654,8 +654,8 @@ void TpFIBValidationService::ServiceStart()
                                     isc_spb_rpr_mend_db,          isc_spb_rpr_sweep_db,
                                     isc_spb_rpr_validate_db,      isc_spb_rpr_full};
     uint32_t options = 0;
-    for (int i = 1; i < 8; ++i)
-        if (Options & (1u << i))
+    for (int i = voCheckDB; i <= voValidateFull; ++i)
+        if (Options & OptionBit(i))
             options |= bits[i];
     TFIBSpbBuilder spb;
     spb.AddByte(isc_action_svc_repair);
@@ -671,7 +671,7 @@ void TpFIBStatisticalService::ServiceStart()
     spb.AddByte(isc_action_svc_db_stats);
     spb.AddString(isc_spb_dbname, DatabaseName().toUtf8());
     spb.AddInteger(isc_spb_options, Options & 0x3F);
-    if (Options & (1u << 6)) {
+    if (Options & OptionBit(stoStatTables)) {
         if (TableNames.isEmpty())
             throw EFIBClientError(0,
                                   TpFIBDatabase::ErrorPrefix(this) +
@@ -693,11 +693,11 @@ void TpFIBConfigService::RunProperty(const std::function<void(TFIBSpbBuilder&)>&
     ReadOutput();
 }
 
-void TpFIBConfigService::ShutdownDatabase(int mode, int waitSeconds)
+void TpFIBConfigService::ShutdownDatabase(TShutdownMode mode, int waitSeconds)
 {
-    const int tag = mode == 0   ? isc_spb_prp_shutdown_db
-                    : mode == 1 ? isc_spb_prp_deny_new_transactions
-                                : isc_spb_prp_deny_new_attachments;
+    const int tag = mode == smForced             ? isc_spb_prp_shutdown_db
+                    : mode == smDenyTransactions ? isc_spb_prp_deny_new_transactions
+                                                 : isc_spb_prp_deny_new_attachments;
     RunProperty([&](TFIBSpbBuilder& spb) { spb.AddInteger(tag, uint32_t(qMax(0, waitSeconds))); });
 }
 

@@ -166,15 +166,21 @@ private:
     QList<TUserInfo> FUserInfo;
 };
 
-// Backup options, bit n of the set.
+// The option words of the services below: bit n stands for the option numbered n.
+constexpr uint32_t OptionBit(int option)
+{
+    return 1u << option;
+}
+
+// Backup options.
 enum TBackupOption : int {
-    IgnoreChecksums = 0,
-    IgnoreLimbo = 1,
-    MetadataOnly = 2,
-    NoGarbageCollection = 3,
-    OldMetadataDesc = 4,
-    NonTransportable = 5,
-    ConvertExtTables = 6,
+    boIgnoreChecksums = 0,
+    boIgnoreLimbo = 1,
+    boMetadataOnly = 2,
+    boNoGarbageCollection = 3,
+    boOldMetadataDesc = 4,
+    boNonTransportable = 5,
+    boConvertExtTables = 6,
 };
 
 class TpFIBBackupService : public TFIBDatabaseService {
@@ -188,9 +194,19 @@ public:
     void ServiceStart();
 };
 
-// Restore options, bit n of the word: 0 inactive indices, 1 kill shadows,
-// 2 no validity, 3 one at a time, 4 replace, 5 create, 6 use all space,
-// 7 validate, 8 metadata only.
+// Restore options.
+enum TRestoreOption : int {
+    roDeactivateIndexes = 0,
+    roNoShadow = 1,
+    roNoValidityCheck = 2,
+    roOneRelationAtATime = 3,
+    roReplace = 4,
+    roCreateNewDB = 5,
+    roUseAllSpace = 6,
+    roValidationCheck = 7,
+    roMetadataOnly = 8,
+};
+
 class TpFIBRestoreService : public TFIBCustomService {
     Q_OBJECT
 public:
@@ -216,16 +232,33 @@ struct TLimboTransactionInfo {
     int Advise = 0; // isc_spb_tra_advise_commit, _rollback, _unknown
 };
 
-// Validation options, bit n: 0 list limbo, 1 no update (check only), 2 ignore
-// checksums, 3 kill shadows, 4 mend, 5 sweep, 6 validate, 7 full.
+// Validation options.
+enum TValidateOption : int {
+    voLimboTransactions = 0,
+    voCheckDB = 1, // no update: check only
+    voIgnoreChecksum = 2,
+    voKillShadows = 3,
+    voMendDB = 4,
+    voSweepDB = 5,
+    voValidateDB = 6,
+    voValidateFull = 7,
+};
+
+// What becomes of the limbo transactions a validation lists.
+enum TLimboGlobalAction : int {
+    gaNone = 0,
+    gaCommit = 1,
+    gaRollback = 2,
+    gaRecoverTwoPhase = 3,
+};
+
 class TpFIBValidationService : public TFIBDatabaseService {
     Q_OBJECT
 public:
     using TFIBDatabaseService::TFIBDatabaseService;
     uint8_t Options = 0;
-    // 0 none, 1 commit, 2 rollback, 3 recover two-phase: applied to the limbo
-    // transactions that option 0 lists.
-    int GlobalAction = 0;
+    // Applied to the limbo transactions that voLimboTransactions lists.
+    TLimboGlobalAction GlobalAction = gaNone;
     // Starts the job (ReadOutput follows); a listing of limbo transactions with
     // its global action is done before it returns.
     void ServiceStart();
@@ -239,14 +272,30 @@ private:
     QList<TLimboTransactionInfo> FLimbo;
 };
 
-// Statistics options, bit n: 0 data pages, 1 log, 2 header, 3 index, 4 system,
-// 5 record versions, 6 table.
+// Statistics options.
+enum TStatOption : int {
+    stoDataPages = 0,
+    stoDbLog = 1,
+    stoHeaderPages = 2,
+    stoIndexPages = 3,
+    stoSystemRelations = 4,
+    stoRecordVersions = 5,
+    stoStatTables = 6,
+};
+
+// How a shutdown treats the attachments and transactions.
+enum TShutdownMode : uint8_t {
+    smForced = 0,
+    smDenyTransactions = 1,
+    smDenyAttachments = 2,
+};
+
 class TpFIBStatisticalService : public TFIBDatabaseService {
     Q_OBJECT
 public:
     using TFIBDatabaseService::TFIBDatabaseService;
     uint8_t Options = 0;
-    // The tables that option 6 reports on.
+    // The tables that stoStatTables reports on.
     QStringList TableNames;
     // Starts the job (ReadOutput follows).
     void ServiceStart();
@@ -256,8 +305,7 @@ class TpFIBConfigService : public TFIBDatabaseService {
     Q_OBJECT
 public:
     using TFIBDatabaseService::TFIBDatabaseService;
-    // Mode: 0 forced, 1 deny new transactions, 2 deny new attachments.
-    void ShutdownDatabase(int mode, int waitSeconds);
+    void ShutdownDatabase(TShutdownMode mode, int waitSeconds);
     void BringDatabaseOnline();
     void ActivateShadow();
     void SetAsyncMode(bool value);

@@ -157,6 +157,19 @@ TEST_F(Fixture, ClearingTheStructureValidationDisablesItsDependants)
     EXPECT_EQ(int(ValidationOptionBits(wizard->Choice())), 0xC2);
 }
 
+// Listed limbo transactions are only listed: the service resolves none of them.
+TEST_F(Fixture, ValidationLeavesLimboTransactionsAlone)
+{
+    auto wizard = Make<TTestValidation>();
+    wizard->chLimbo->setChecked(true);
+    std::unique_ptr<TServiceThread> thread(wizard->CreateServiceThread());
+    auto* validation = static_cast<TDatabaseValidationThread*>(thread.get());
+    std::unique_ptr<TCoreService> service(validation->CreateService());
+    auto* validate = dynamic_cast<TIFValidationService*>(service.get());
+    ASSERT_NE(validate, nullptr);
+    EXPECT_EQ(validate->GlobalAction(), gaNone);
+}
+
 TEST_F(Fixture, LocalUtilitiesFollowTheBinFolder)
 {
     struct Case {

@@ -184,8 +184,8 @@ TEST_F(ServicesLive, ShutdownModesThenOnlineAndSettingsReadBack)
             continue;
         SCOPED_TRACE(utility ? "utility" : "services API");
         struct Mode {
-            uint8_t mode;
-        } modes[] = {{0}, {1}, {2}};
+            TShutdownMode mode;
+        } modes[] = {{smForced}, {smDenyTransactions}, {smDenyAttachments}};
         for (const Mode& m : modes) {
             Log log;
             TIFConfigService shut;
@@ -236,7 +236,7 @@ TEST_F(ServicesLive, ShutdownBeforeAndOnlineAfterFrameTheJobAndAFailingShutdownS
     Bind(stats, false, log);
     stats.SetOptions(1u << 2);
     stats.ShutdownBefore = stats.BringOnlineAfter = true;
-    stats.ShutdownMode = 0;
+    stats.ShutdownMode = smForced;
     EXPECT_EQ(stats.GetProgressRange(), 5);
     stats.Run();
     ASSERT_TRUE(stats.Success) << log.Text();
@@ -259,7 +259,7 @@ TEST_F(ServicesLive, ShutdownBeforeAndOnlineAfterFrameTheJobAndAFailingShutdownS
     const QString file = path + QStringLiteral(".never.fbk");
     backup.SetBackupFile({file});
     backup.ShutdownBefore = true;
-    backup.ShutdownMode = 2;
+    backup.ShutdownMode = smDenyAttachments;
     backup.ShutdownWait = 0;
     backup.Run();
     EXPECT_FALSE(backup.Success);

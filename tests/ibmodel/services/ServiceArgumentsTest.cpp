@@ -144,11 +144,11 @@ TEST(ServiceArguments, ConfigurationRows)
         const char* title;
         const char* tail;
     } cases[] = {
-        {0, [](TIFConfigService& s) { s.ShutdownMode = 0, s.ShutdownWait = 10; }, "Shutdown \"Shop\"",
+        {0, [](TIFConfigService& s) { s.ShutdownMode = smForced, s.ShutdownWait = 10; }, "Shutdown \"Shop\"",
          "-shut|-force|10"},
-        {0, [](TIFConfigService& s) { s.ShutdownMode = 1, s.ShutdownWait = 0; }, "Shutdown \"Shop\"",
+        {0, [](TIFConfigService& s) { s.ShutdownMode = smDenyTransactions, s.ShutdownWait = 0; }, "Shutdown \"Shop\"",
          "-shut|-tran|0"},
-        {0, [](TIFConfigService& s) { s.ShutdownMode = 2, s.ShutdownWait = 5; }, "Shutdown \"Shop\"",
+        {0, [](TIFConfigService& s) { s.ShutdownMode = smDenyAttachments, s.ShutdownWait = 5; }, "Shutdown \"Shop\"",
          "-shut|-attach|5"},
         {1, {}, "Bring \"Shop\" online", "-online"},
         {2, {}, "Activate shadow for \"Shop\"", "-ac"},

@@ -265,7 +265,7 @@ TEST(FibServices, LimboTransactionsAreListedAndResolved)
     ASSERT_EQ(limbo.size(), 1);
     EXPECT_EQ(limbo.first().ID, id);
     EXPECT_FALSE(limbo.first().MultiDatabase);
-    validation.GlobalAction = 2; // roll them back
+    validation.GlobalAction = gaRollback;
     validation.Options = 1;      // list limbo
     validation.ServiceStart();
     validation.ReadOutput();
