@@ -100,7 +100,7 @@ TIBScript::TIBScript()
     FQuery = std::make_unique<TFIBQuery>();
     FQuery->SetName(QStringLiteral("ScriptQuery"));
     OnGetStatementAction = [](TBaseStatement* statement, int32_t& action) {
-        action = statement ? TIFServer::ClassifyConnectStatement(statement->GetKind()) : 0;
+        action = statement ? TIFServer::ClassifyConnectStatement(statement->GetKind()) : saNone;
     };
 }
 

@@ -234,7 +234,7 @@ public:
     static void SetShuttingDown(bool value);
 
     // ---- scripts (ServerScripts.cpp)
-    // CONNECT 3, CREATE DATABASE 1, ALTER DATABASE 4, DROP DATABASE 2, others 0.
+    // The TStatementAction of a statement kind.
     static int32_t ClassifyConnectStatement(int32_t statementKind);
     // A script parser with the SET TERM and client directives on.
     static std::unique_ptr<TIBParser> CreateScriptParser();

@@ -1,6 +1,7 @@
 #include "foundation/util/TolvCommonFunx.h"
 #include "metamodel/servers/NodeKinds.h"
 #include "servers/IFServer.h"
+#include "sqlparse/script/BaseScript.h"
 #include "sqlparse/script/IBParser.h"
 #include "sqlparse/script/ScriptDatabaseCopy.h"
 
@@ -47,15 +48,15 @@ int32_t TIFServer::ClassifyConnectStatement(int32_t statementKind)
 {
     switch (statementKind) {
     case skConnect:
-        return 3;
+        return saConnect;
     case skCreateDatabase:
-        return 1;
+        return saCreateDatabase;
     case skAlterDatabase:
-        return 4;
+        return saAlterDatabase;
     case skDropDatabase:
-        return 2;
+        return saDropDatabase;
     default:
-        return 0;
+        return saNone;
     }
 }
 

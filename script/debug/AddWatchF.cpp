@@ -35,7 +35,7 @@ void TfmAddWatch::SetVariables(std::vector<TVarInfo>* variables)
         const TVarInfo& v = (*variables)[i];
         if (v.Name == DbKeyVariable)
             continue;
-        const int image = v.Kind == 1 ? 216 : v.Kind == 2 ? 217 : 215;
+        const int image = v.Kind == TVarInfo::vkInput ? 216 : v.Kind == TVarInfo::vkOutput ? 217 : 215;
         if (v.Watched)
             dlWatches->AddSelectedItem(v.Name, image, int(i));
         else

@@ -586,13 +586,13 @@ bool TfmBaseDebug::StartDebugging()
     try {
         FEngine.Start(FName, FSource, FKind, FInputs, FEvents);
     } catch (const EPrecompilerError& e) {
-        AddDebugMessage(1, Loc("sPrecompilerError", "Precompiler Error"), e.GetErrorText(), e.GetLine() - 1,
+        AddDebugMessage(mkError, Loc("sPrecompilerError", "Precompiler Error"), e.GetErrorText(), e.GetLine() - 1,
                         e.GetPosition() - 1);
         FState = dsFinished;
         UpdateActions();
         return false;
     } catch (const std::exception& e) {
-        AddDebugMessage(1, Loc("sError", "Error"), QString::fromUtf8(e.what()), -1, -1);
+        AddDebugMessage(mkError, Loc("sError", "Error"), QString::fromUtf8(e.what()), -1, -1);
         FState = dsFinished;
         UpdateActions();
         return false;
@@ -777,7 +777,7 @@ void TfmBaseDebug::StepDone(bool ok)
                 FStepLine = p.y();
                 FStepColumn = p.x();
             }
-        AddDebugMessage(1, f.ErrorCodeText(), f.Message, FStepLine, FStepColumn, f.Details());
+        AddDebugMessage(mkError, f.ErrorCodeText(), f.Message, FStepLine, FStepColumn, f.Details());
         return;
     }
     if (FEngine.Finished()) {
@@ -895,10 +895,10 @@ bool TfmBaseDebug::FinishBreakpoint(TBreakpoint* b, const QString& context)
 void TfmBaseDebug::ReportBreakpointFailure(const TBreakpointEvaluation::TFailure& failure, int line)
 {
     if (failure.Breakpoint)
-        AddDebugMessage(1, Loc("sBreakpointError", "Breakpoint Error"), failure.Message, line, 0,
+        AddDebugMessage(mkError, Loc("sBreakpointError", "Breakpoint Error"), failure.Message, line, 0,
                         failure.ErrorText);
     else
-        AddDebugMessage(1, Loc("sError", "Error"), failure.Message, line, 0);
+        AddDebugMessage(mkError, Loc("sError", "Error"), failure.Message, line, 0);
 }
 
 QString TfmBaseDebug::PassesText(const TBreakpoint& b)
@@ -1093,7 +1093,7 @@ void TfmBaseDebug::FillVariablesPage()
         n->SetTexts(1, FormatVariableValue(v, FEngine.Format));
         n->SetTexts(2, GetVariableTypeText(v, FEngine.Format.Dialect));
         n->SetTexts(3, GetVariableKindText(v.Kind));
-        n->SetImageIndex(v.Kind == 1 ? 216 : v.Kind == 2 ? 217 : 215);
+        n->SetImageIndex(v.Kind == TVarInfo::vkInput ? 216 : v.Kind == TVarInfo::vkOutput ? 217 : 215);
     }
 }
 
@@ -1144,7 +1144,7 @@ void TfmBaseDebug::FillCallStack()
         if (a->Object->Kind != dokTrigger && a->Object->Kind != dokDatabaseTrigger) {
             QStringList values;
             for (const TVarInfo& v : a->Variables)
-                if (v.Kind == 1)
+                if (v.Kind == TVarInfo::vkInput)
                     values << FormatVariableValue(v, FEngine.Format);
             text += QLatin1Char('(') + values.join(QStringLiteral(", ")) + QLatin1Char(')');
         }
@@ -1354,7 +1354,7 @@ void TfmBaseDebug::AddDebugMessage(int32_t entryKind, const QString& title, cons
     }
     FMessageRecords << record;
     TcxTreeListNode* n = tlMessages->Add();
-    n->SetImageIndex(entryKind == 0 ? 288 : entryKind == 1 ? 218 : entryKind == 4 ? 284 : 65);
+    n->SetImageIndex(entryKind == mkException ? 288 : entryKind == mkError ? 218 : entryKind == mkEvent ? 284 : 65);
     n->SetTexts(0, record.ContextName);
     n->SetTexts(1, line >= 0 ? QString::number(line + 1) : QString());
     n->SetTexts(2, title);
@@ -1362,7 +1362,7 @@ void TfmBaseDebug::AddDebugMessage(int32_t entryKind, const QString& title, cons
     n->SetTexts(3, QString(message).replace(blanks, QStringLiteral(" ")).trimmed());
     n->SetValues(4, int(FMessageRecords.size() - 1));
     tlMessages->SetFocusedNode(n);
-    if (entryKind == 1) {
+    if (entryKind == mkError) {
         Pages->SetActivePage(tsMessages);
         if (line >= 0) {
             // A caret move clears the error mark: the caret goes there first.
@@ -1391,7 +1391,7 @@ void TfmBaseDebug::ModifyFocusedVariable()
     if (!v || !ShowModifyVar(v, FEngine.Format.Dialect))
         return;
     // The debugged object's inputs start the next session with the value.
-    if (v->Kind == 1 && IsOutermost(a))
+    if (v->Kind == TVarInfo::vkInput && IsOutermost(a))
         FInputs.insert(v->Name, v->Value);
     FillVariablesPage();
     FillWatchesPage();
@@ -1409,7 +1409,7 @@ void TfmBaseDebug::ModifyFocusedWatch()
     TVarInfo* v = owner ? owner->FindVariable(n->Texts(0)) : nullptr;
     if (!v || !ShowModifyVar(v, FEngine.Format.Dialect))
         return;
-    if (v->Kind == 1 && IsOutermost(owner))
+    if (v->Kind == TVarInfo::vkInput && IsOutermost(owner))
         FInputs.insert(v->Name, v->Value);
     FillVariablesPage();
     FillWatchesPage();
@@ -1443,7 +1443,7 @@ void TfmBaseDebug::EditParameters()
     const TIFTypeServer server = TIFTypeServer::Of(database);
     std::unique_ptr<TIFParameters> parameters(TIFParameters::Create<TIFInputParameter>(nullptr));
     for (const TVarInfo& v : a->Variables) {
-        if (v.Kind != 1 || v.Name == DbKeyVariable)
+        if (v.Kind != TVarInfo::vkInput || v.Name == DbKeyVariable)
             continue;
         TIFParameter* p = parameters->Add();
         p->SetName(v.Name.toUtf8());
@@ -1486,7 +1486,7 @@ void TfmBaseDebug::EditParameters()
         TIFParameter* p = parameters->GetItem(i);
         const QString name = QString::fromUtf8(p->GetName());
         for (TVarInfo& v : a->Variables) {
-            if (v.Kind != 1 || (exact ? v.Name != name : v.Name.compare(name, Qt::CaseInsensitive) != 0))
+            if (v.Kind != TVarInfo::vkInput || (exact ? v.Name != name : v.Name.compare(name, Qt::CaseInsensitive) != 0))
                 continue;
             const QVariant value = p->GetValue();
             v.Value = value.isValid() && !value.isNull() ? value : QVariant();

@@ -46,7 +46,7 @@ struct TExceptionWithContext {
     int Column = -1;
     QString ContextName;
     int32_t ContextKind = -1;
-    int32_t EntryKind = 1; // 0 exception, 1 error, 4 event
+    int32_t EntryKind = IDebugHost::mkError;
 };
 
 class TfmBaseDebug : public TfmBaseDBDepend, public IBreakpointChecker, private IDebugHost {

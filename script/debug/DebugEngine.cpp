@@ -362,7 +362,7 @@ void TDebugEngine::Start(const QString& name, const QString& source, int32_t kin
     FEvents = kind == dokTrigger ? events : 0;
     TActivation* a = FStack.Push(object);
     for (TVarInfo& v : a->Variables)
-        if (v.Kind == 2)
+        if (v.Kind == TVarInfo::vkOutput)
             FResultColumns << v.Name;
     for (auto it = inputs.begin(); it != inputs.end(); ++it)
         SetInput(it.key(), it.value());
@@ -398,7 +398,7 @@ bool TDebugEngine::SetInput(const QString& name, const QVariant& value)
         return false;
     // Names match exactly in dialect 3, without regard to case before.
     for (TVarInfo& v : a->Variables)
-        if (v.Kind == 1 && (v.Name == name || (FStack.Dialect < 3 &&
+        if (v.Kind == TVarInfo::vkInput && (v.Name == name || (FStack.Dialect < 3 &&
                                                v.Name.compare(name, Qt::CaseInsensitive) == 0))) {
             v.Value = value;
             return true;
@@ -912,10 +912,10 @@ bool TDebugEngine::HandleError(const TDebugFailure& failure)
                 FHandled = failure;
                 if (h->Statement)
                     a->Current = h->Statement->Kind == TStatement::skBlock
-                                     ? NextStatement(h->Statement, 0)
+                                     ? NextStatement(h->Statement, sdStep)
                                      : h->Statement;
                 else
-                    a->Current = NextStatement(p, -1);
+                    a->Current = NextStatement(p, sdLeave);
                 FMessages.append({IDebugHost::mkError, QStringLiteral("Error"), failure.Message,
                                   a->Current ? a->Current->StartPos : 0});
                 return true;
@@ -954,7 +954,7 @@ void TDebugEngine::ExecuteStatement(TStatement* s, TStepMode mode)
         DataStatement(s);
         break;
     case TStatement::skAutonomous:
-        FStack.Advance(1);
+        FStack.Advance(sdEnter);
         break;
     case TStatement::skException:
         UserException(s);
@@ -1356,7 +1356,7 @@ void TDebugEngine::InitContextVariables(TActivation* a)
     QStringList server;
     QList<TVarInfo*> targets;
     for (TVarInfo& v : a->Variables) {
-        if (!v.IsContextVariable || v.Kind != 0 || v.Name == DbKeyVariable)
+        if (!v.IsContextVariable || v.Kind != TVarInfo::vkVariable || v.Name == DbKeyVariable)
             continue;
         const QString name = v.Name.toUpper();
         if (name == QLatin1String("GDSCODE") || name == QLatin1String("SQLCODE") ||
@@ -1374,7 +1374,7 @@ void TDebugEngine::InitContextVariables(TActivation* a)
     // Inputs left null at the start take their declared defaults.
     if (FStack.Count() == 1 && a->Object->Kind != dokTrigger)
         for (TVarInfo& v : a->Variables)
-            if (v.Kind == 1 && v.Value.isNull() && !v.Default.isEmpty())
+            if (v.Kind == TVarInfo::vkInput && v.Value.isNull() && !v.Default.isEmpty())
                 v.Value = TextToValue(v.Default, v);
     if (FStack.Count() == 1)
         ApplyTriggerEvents(a);
@@ -1398,7 +1398,7 @@ void TDebugEngine::Assignment(TStatement* s, TVarInfo* target)
 
 void TDebugEngine::Condition(TStatement* s)
 {
-    FStack.Advance(ConditionHolds(s) ? 1 : 0);
+    FStack.Advance(ConditionHolds(s) ? sdEnter : sdStep);
 }
 
 void TDebugEngine::SingletonSelect(TStatement* s)
@@ -1505,7 +1505,7 @@ QVariantList TDebugEngine::ArgumentValues(TStatement* s, const QString& call, bo
         ++from;
     QList<const TVarInfo*> inputs;
     for (const TVarInfo& v : callee->Templates)
-        if (v.Kind == 1)
+        if (v.Kind == TVarInfo::vkInput)
             inputs << &v;
     QString args;
     if (!BracketContents(call, from, args) || args.trimmed().isEmpty())
@@ -1548,7 +1548,7 @@ void TDebugEngine::PassArguments(const QVariantList& values, TActivation* callee
 {
     int i = 0;
     for (TVarInfo& v : callee->Variables)
-        if (v.Kind == 1) {
+        if (v.Kind == TVarInfo::vkInput) {
             if (i < values.size())
                 v.Value = values[i];
             ++i;
@@ -1662,7 +1662,7 @@ void TDebugEngine::CursorLoop(TStatement* s)
                     v->Value = QVariant();
         a->Cursors.erase(found);
         FRefresh = true;
-        FStack.Advance(0);
+        FStack.Advance(sdStep);
         return;
     }
     const int rows = cursor.property("rows").toInt() + 1;
@@ -1683,7 +1683,7 @@ void TDebugEngine::CursorLoop(TStatement* s)
     }
     FRunning = nullptr;
     FRefresh = true;
-    FStack.Advance(1);
+    FStack.Advance(sdEnter);
 }
 
 void TDebugEngine::Suspend(TStatement* s)
@@ -1693,7 +1693,7 @@ void TDebugEngine::Suspend(TStatement* s)
     QStringList texts;
     QList<TVarInfo*> textVars;
     for (TVarInfo& v : a->Variables)
-        if (v.Kind == 2 && (v.FieldType == dftChar || v.FieldType == dftVarchar) &&
+        if (v.Kind == TVarInfo::vkOutput && (v.FieldType == dftChar || v.FieldType == dftVarchar) &&
             !v.Value.isNull()) {
             texts << ValueToConstant(v, true, Format);
             textVars << &v;
@@ -1710,7 +1710,7 @@ void TDebugEngine::Suspend(TStatement* s)
         QStringList row;
         row << QString::number(FResults.size() + 1);
         for (const TVarInfo& v : a->Variables)
-            if (v.Kind == 2)
+            if (v.Kind == TVarInfo::vkOutput)
                 row << FormatVariableValue(v, Format);
         FResults << row;
     }

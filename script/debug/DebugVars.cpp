@@ -21,7 +21,7 @@ bool IsLoop(const TStatement* s)
 
 TStatement* Enter(TStatement* s)
 {
-    return s && s->Kind == TStatement::skBlock ? NextStatement(s, 0) : s;
+    return s && s->Kind == TStatement::skBlock ? NextStatement(s, sdStep) : s;
 }
 
 TStatement* ContinueAfter(TStatement* s)
@@ -33,7 +33,7 @@ TStatement* ContinueAfter(TStatement* s)
         return nullptr;
     if (IsLoop(parent))
         return parent; // the loop runs again
-    return NextStatement(parent, -1);
+    return NextStatement(parent, sdLeave);
 }
 
 } // namespace
@@ -52,25 +52,25 @@ TStatement* NextStatement(TStatement* s, int direction)
         return nullptr;
     switch (s->Kind) {
     case TStatement::skBlock:
-        if (direction >= 0 && s->FirstChild)
+        if (direction != sdLeave && s->FirstChild)
             return Enter(s->FirstChild);
         return ContinueAfter(s);
     case TStatement::skIf:
-        if (direction == 1)
+        if (direction == sdEnter)
             return Enter(s->FirstChild);
-        if (direction == 0 && s->SecondChild)
+        if (direction == sdStep && s->SecondChild)
             return Enter(s->SecondChild);
         return ContinueAfter(s);
     case TStatement::skForSelect:
     case TStatement::skWhile:
     case TStatement::skForExecStmt:
     case TStatement::skAutonomous:
-        if (direction == 1 && s->FirstChild)
+        if (direction == sdEnter && s->FirstChild)
             return Enter(s->FirstChild);
         return ContinueAfter(s);
     case TStatement::skLeave: {
         TStatement* loop = FindLeaveTarget(s);
-        return loop ? NextStatement(loop, -1) : nullptr;
+        return loop ? NextStatement(loop, sdLeave) : nullptr;
     }
     default:
         return ContinueAfter(s);
@@ -227,7 +227,7 @@ TIFObjectSaveContext* TCallStack::LoadContext(const QString& name, const QString
             }
         }
         if (column && v.IsContextVariable) {
-            v.Kind = 1; // set by the caller as the row values
+            v.Kind = TVarInfo::vkInput; // set by the caller as the row values
             v.IsContextVariable = false;
         }
         object->Templates.push_back(v);
@@ -267,7 +267,7 @@ TActivation* TCallStack::Pop()
     if (call) {
         int target = 0;
         for (const TVarInfo& v : finished->Variables) {
-            if (v.Kind != 2)
+            if (v.Kind != TVarInfo::vkOutput)
                 continue;
             if (target >= call->OutputVars.size())
                 break;

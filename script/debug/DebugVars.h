@@ -45,6 +45,10 @@ enum TDebugFieldType : int32_t {
     dftBlob = 261
 };
 
+// How a step goes on from a statement: into its body (a condition that holds, a loop that runs),
+// on to the next one (the ELSE branch too), or out of it (a loop that ends).
+enum TStepDirection : int { sdLeave = -1, sdStep = 0, sdEnter = 1 };
+
 // One parameter or variable of an activation.
 struct TVarInfo {
     bool Watched = false;
@@ -57,7 +61,9 @@ struct TVarInfo {
     QString Declaration;
     QString CharacterSet;
     QVariant Value;   // null when unset
-    int32_t Kind = 0; // 0 variable, 1 input, 2 output
+    // A local variable or a parameter, as the context's directions have it.
+    enum : int32_t { vkVariable = TCtxVariable::vdLocal, vkInput = TCtxVariable::vdInput, vkOutput = TCtxVariable::vdOutput };
+    int32_t Kind = vkVariable;
     bool IsContextVariable = false;
     QString Default; // the declared default text of a parameter
 };
@@ -163,7 +169,7 @@ public:
     int CacheCount() const { return int(FCache.size()); }
 
     // Moves the top activation on by the next-statement rule.
-    void Advance(int direction = 0);
+    void Advance(int direction = sdStep);
 
 private:
     // Appends the statements of a chain and of its children, each once.
@@ -173,7 +179,7 @@ private:
 };
 using TIFCallStack = TCallStack;
 
-// The statement that follows: direction 1 enters, 0 is the normal step, -1 leaves.
+// The statement that follows in the direction.
 TStatement* NextStatement(TStatement* statement, int direction);
 
 // The loop of a LEAVE / BREAK (its label, or the innermost), null outside loops.

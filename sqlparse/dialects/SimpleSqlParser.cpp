@@ -168,9 +168,9 @@ bool TWordSequenceColl::Try(TWordSequenceItem& item, TTokenizer& tokenizer)
     for (item.CurrentWord = 0; item.CurrentWord < item.WordCount; ++item.CurrentWord) {
         const QString& word = item.Words[item.CurrentWord];
         const bool last = item.CurrentWord == item.WordCount - 1;
-        item.Mode = TWordSequenceItem::IsOptional(word)       ? 2
-                    : TWordSequenceItem::IsAlternatives(word) ? 1
-                                                              : 0;
+        item.Mode = TWordSequenceItem::IsOptional(word)       ? TWordSequenceItem::wmOptional
+                    : TWordSequenceItem::IsAlternatives(word) ? TWordSequenceItem::wmAlternatives
+                                                              : TWordSequenceItem::wmPlain;
         if (!pending) {
             const TToken& token = tokenizer.NextToken();
             text = token.Text();
@@ -182,7 +182,7 @@ bool TWordSequenceColl::Try(TWordSequenceItem& item, TTokenizer& tokenizer)
             if (!last)
                 item.MatchedText += u' ';
             pending = false;
-        } else if (item.Mode == 2 && !last) {
+        } else if (item.Mode == TWordSequenceItem::wmOptional && !last) {
             continue; // absent optional word: the same token meets the next word
         } else {
             tokenizer.GoBack();

@@ -127,7 +127,9 @@ public:
     int32_t CurrentWord = 0;
     uint8_t SectionCode = scNone;
     uint8_t ResultKind = bkClause;
-    uint8_t Mode = 0; // of the current word: 0 plain, 1 alternatives, 2 optional
+    // The current word: plain, a choice of alternatives, or optional.
+    enum : uint8_t { wmPlain = 0, wmAlternatives = 1, wmOptional = 2 };
+    uint8_t Mode = wmPlain;
     QString MatchedText;
 
     // How a word of the sequence takes an upper-cased token text.

@@ -743,9 +743,9 @@ void TTokenizer::ReadToken()
             else if (IsIdentifier(text))
                 token.FKind = tkIdentifier;
         } else if (state == rsQuoted && FQuote) {
-            if (FQuote->Kind & 1)
+            if (FQuote->Kind & qkIdentifier)
                 token.FKind |= tkIdentifier;
-            if (FQuote->Kind & 2)
+            if (FQuote->Kind & qkString)
                 token.FKind |= tkString;
         } else if (state == rsOperator && token.FTextLength == 1 &&
                    FDelimiters.Contains(FData[start - 1].unicode())) {
@@ -788,8 +788,8 @@ TIBTokenizer::TIBTokenizer(bool skipComments, bool abortAtEnd)
 void TIBTokenizer::InitSyntax()
 {
     TTokenizer::InitSyntax();
-    AddQuote(u'"', u'"', 3);
-    AddQuote(u'\'', u'\'', 2);
+    AddQuote(u'"', u'"', qkBoth);
+    AddQuote(u'\'', u'\'', qkString);
     AddCommonComments(*this);
     AddOperators(*this, {"<>", "==", "<=", ">=", "!=", "!<", "!>", "||"});
     FKeywords = StaticKeywords(dlIB);
@@ -839,9 +839,9 @@ bool TMySQLTokenizer::IsKeyword(QStringView word) const
 void TMySQLTokenizer::InitSyntax()
 {
     TTokenizer::InitSyntax();
-    AddQuote(u'`', u'`', 1);
-    AddQuote(u'\'', u'\'', 2).BackslashEscape = 1;
-    AddQuote(u'"', u'"', 2);
+    AddQuote(u'`', u'`', qkIdentifier);
+    AddQuote(u'\'', u'\'', qkString).BackslashEscape = 1;
+    AddQuote(u'"', u'"', qkString);
     AddCommonComments(*this);
     AddComment(QStringLiteral("#"), QStringLiteral("\n"), 0);
     AddOperators(*this,
@@ -872,8 +872,8 @@ void TPgSQLTokenizer::InitSyntax()
 {
     TTokenizer::InitSyntax();
     static const char* const singles = "!#%&*+-/<=>?^~@`|";
-    AddQuote(u'"', u'"', 3);
-    AddQuote(u'\'', u'\'', 2);
+    AddQuote(u'"', u'"', qkBoth);
+    AddQuote(u'\'', u'\'', qkString);
     AddCommonComments(*this);
     for (const char* c = singles; *c; ++c)
         AddOperator(QString(QLatin1Char(*c)));
@@ -987,9 +987,9 @@ TMSSQLTokenizer::TMSSQLTokenizer(bool skipComments, bool abortAtEnd)
 void TMSSQLTokenizer::InitSyntax()
 {
     TTokenizer::InitSyntax();
-    AddQuote(u'[', u']', 1);
-    AddQuote(u'\'', u'\'', 2);
-    AddQuote(u'"', u'"', 2);
+    AddQuote(u'[', u']', qkIdentifier);
+    AddQuote(u'\'', u'\'', qkString);
+    AddQuote(u'"', u'"', qkString);
     AddCommonComments(*this);
     AddOperators(*this, {"<>", "==", "<=", ">=", "!=", "!<", "!>", "||"});
     FKeywords = StaticKeywords(dlMSSQL);
@@ -1026,8 +1026,8 @@ TDB2Tokenizer::TDB2Tokenizer(bool skipComments, bool abortAtEnd)
 void TDB2Tokenizer::InitSyntax()
 {
     TTokenizer::InitSyntax();
-    AddQuote(u'"', u'"', 1);
-    AddQuote(u'\'', u'\'', 2);
+    AddQuote(u'"', u'"', qkIdentifier);
+    AddQuote(u'\'', u'\'', qkString);
     AddCommonComments(*this);
     // The two-character operators go first, or "<" would always win over "<>".
     AddOperators(*this, {"<>", "<=", ">=", "*", "+", "-", "/", "<", "=", ">", "|"});
@@ -1051,8 +1051,8 @@ TOraTokenizer::TOraTokenizer(bool skipComments, bool abortAtEnd)
 void TOraTokenizer::InitSyntax()
 {
     TTokenizer::InitSyntax();
-    AddQuote(u'"', u'"', 1);
-    AddQuote(u'\'', u'\'', 2);
+    AddQuote(u'"', u'"', qkIdentifier);
+    AddQuote(u'\'', u'\'', qkString);
     AddCommonComments(*this);
     AddOperators(*this, {"~", "<>", "==", "<=", ">=", "!=", "!<", "!>", "||"});
     FOperatorChars.Remove("#$");

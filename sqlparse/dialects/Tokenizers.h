@@ -78,11 +78,14 @@ private:
     uint8_t FComplete = 1;
 };
 
+// What a quoted token is: bits of TIdentifierQuote::Kind.
+enum TQuoteKind : uint8_t { qkIdentifier = 1, qkString = 2, qkBoth = qkIdentifier | qkString };
+
 struct TIdentifierQuote {
     char16_t OpenChar = 0;
     char16_t CloseChar = 0;
     uint8_t Doubling = 1;
-    uint8_t Kind = 2; // 1 identifier, 2 string, 3 both
+    uint8_t Kind = qkString; // TQuoteKind
     uint8_t BackslashEscape = 0;
 };
 

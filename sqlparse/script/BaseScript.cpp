@@ -331,7 +331,7 @@ void TBaseScript::ExecuteParsedStatement(TBaseParser* parser, TBaseStatement* st
             return;
         FCurrentStatement = statement;
     }
-    int32_t action = 0;
+    int32_t action = saNone;
     if (OnGetStatementAction)
         OnGetStatementAction(statement, action);
     if (IsConnectStatement(statement->GetKind()) && !DoBeforeStatement())
@@ -341,7 +341,7 @@ void TBaseScript::ExecuteParsedStatement(TBaseParser* parser, TBaseStatement* st
     try {
         CheckAllowed(statement);
         statement->CheckRunnable();
-        if (action >= 1 && action <= 4)
+        if (action >= saCreateDatabase && action <= saAlterDatabase)
             database = ConnectDatabase(statement, created);
         bool failed = false;
         try {
@@ -362,7 +362,7 @@ void TBaseScript::ExecuteParsedStatement(TBaseParser* parser, TBaseStatement* st
                 parser->Stop();
             return;
         }
-        if (action == 2 && FRunningThread && database) {
+        if (action == saDropDatabase && FRunningThread && database) {
             if (OnDatabaseAction)
                 OnDatabaseAction(database);
             if (TScriptRepository* repository = FRunningThread->Repository())
@@ -371,7 +371,7 @@ void TBaseScript::ExecuteParsedStatement(TBaseParser* parser, TBaseStatement* st
         DoAfterStatement(failed);
     } catch (...) {
         FError = true;
-        if (action == 1 && created && database && FRunningThread) {
+        if (action == saCreateDatabase && created && database && FRunningThread) {
             if (FDatabase == database)
                 FDatabase = nullptr;
             if (TScriptRepository* repository = FRunningThread->Repository())

@@ -27,6 +27,16 @@ using TScriptBlobFileFactory = std::function<std::unique_ptr<TScriptBlobFile>(co
 // The factory the program installs for reading BLOB files.
 TScriptBlobFileFactory& ScriptBlobFileFactory();
 
+// What a statement does to the script's databases: creating one, dropping one (it leaves the
+// script's list), or another statement that connects.
+enum TStatementAction : int32_t {
+    saNone = 0,
+    saCreateDatabase = 1,
+    saDropDatabase = 2,
+    saConnect = 3,
+    saAlterDatabase = 4,
+};
+
 // Runs the statements of a script one by one against a database: parsing and
 // executing in one pass, or executing what another thread's parser publishes.
 class TBaseScript {
@@ -95,7 +105,7 @@ public:
                        TScriptDatabase* database)>
         OnAfterExecute;
     std::function<void(TScriptDatabase* database)> OnDatabaseAction;
-    // 0 none, 1 creates a database, 2 registers one, 3 and 4 other connecting statements.
+    // What the statement does to the script's databases (TStatementAction).
     std::function<void(TBaseStatement* statement, int32_t& action)> OnGetStatementAction;
 
 protected:
