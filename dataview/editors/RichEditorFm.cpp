@@ -81,9 +81,9 @@ TRichEditorFm::TRichEditorFm(QWidget* parent) : TLocalizedFrame(parent)
         align->setCheckable(true);
         align->SetGroupIndex(20);
     }
-    aRichLeftAlign->SetTag(0);
-    aRichRightAlign->SetTag(1);
-    aRichCenterAlign->SetTag(2);
+    aRichLeftAlign->SetTag(paLeft);
+    aRichRightAlign->SetTag(paRight);
+    aRichCenterAlign->SetTag(paCenter);
     aRichLeftAlign->setChecked(true);
     aRichBullets->setCheckable(true);
 
@@ -250,7 +250,7 @@ void TRichEditorFm::SetAlignment(int alignment)
 {
     if (FUpdating)
         return;
-    const Qt::Alignment align = alignment == 1 ? Qt::AlignRight : alignment == 2 ? Qt::AlignHCenter : Qt::AlignLeft;
+    const Qt::Alignment align = alignment == paRight ? Qt::AlignRight : alignment == paCenter ? Qt::AlignHCenter : Qt::AlignLeft;
     {
         const QScopedValueRollback<bool> loading(FLoading, true);
         FEditor->SetParagraphAlignment(align);

@@ -57,7 +57,8 @@ public:
     // change of selected text fires the change event. Nothing while Updating.
     void SetFontName(const QString& name);
     void SetFontSize(int points);
-    // 0 left, 1 right, 2 center.
+    // The paragraph alignments, also the tags of the alignment actions.
+    enum TParagraphAlignment : int { paLeft = 0, paRight = 1, paCenter = 2 };
     void SetAlignment(int alignment);
     void ToggleBold();
     void ToggleItalic();

@@ -70,12 +70,12 @@ TInflateResult InflateBounded(const char* data, uint64_t size, uint64_t limit, Q
 int ZlibLevel(uint8_t level)
 {
     switch (level) {
-    case 0:
-        return 0;
-    case 1:
-        return 1;
-    case 3:
-        return 9;
+    case cmlNone:
+        return Z_NO_COMPRESSION;
+    case cmlFastest:
+        return Z_BEST_SPEED;
+    case cmlMaximum:
+        return Z_BEST_COMPRESSION;
     default:
         return Z_DEFAULT_COMPRESSION;
     }

@@ -32,7 +32,10 @@ enum class TInflateResult { Done, Damaged, TooLarge };
 // more answers TooLarge, a damaged or cut one Damaged (out is then undefined).
 TInflateResult InflateBounded(const char* data, uint64_t size, uint64_t limit, QByteArray& out);
 
-// zlib level of a compression level 0 none, 1 fastest, 2 default, 3 maximum.
+// The compression levels a caller picks.
+enum TCompressionLevel : uint8_t { cmlNone = 0, cmlFastest = 1, cmlDefault = 2, cmlMaximum = 3 };
+
+// The zlib level of a TCompressionLevel.
 int ZlibLevel(uint8_t level);
 
 // Name of volume number (1, 2, …) after the first: the extension becomes ".ZSQ" + number.
@@ -71,7 +74,7 @@ private:
 
     std::unique_ptr<QFile> FFileStream;
     std::unique_ptr<TZStream> FCompressor;
-    uint8_t FLevel = 2;
+    uint8_t FLevel = cmlDefault;
     QString FFileName;
     int64_t FVolumeSize = 0;
     int32_t FVolumeNumber = 1;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/util/CompressedFileStream.h"
 #include "foundation/util/Exception.h"
 #include "metamodel/core/MappedMemoryStream.h"
 #include "sqlparse/script/BaseScript.h"
@@ -77,7 +78,7 @@ public:
 protected:
     uint16_t FMode = 0;
     bool FCompressed = false;
-    uint8_t FCompressionLevel = 2;
+    uint8_t FCompressionLevel = cmlDefault;
     std::unique_ptr<QFile> FWriteStream;
     std::unique_ptr<TMappedMemoryStream> FReadStream;
     QString FFileName;

@@ -229,7 +229,7 @@ void TFIBClientLibrary::load()
     FFileName = FLibraryName;
     FHandle = ::dlopen(FFileName.toLocal8Bit().constData(), RTLD_NOW | RTLD_GLOBAL);
     if (!FHandle) {
-        FLoadErrorCode = 1;
+        FLoadErrorCode = leNoLibrary;
         FLoadErrorText = QString::fromLocal8Bit(::dlerror());
         return;
     }
@@ -245,7 +245,7 @@ void TFIBClientLibrary::load()
 #undef HARLOCK_FIB_BIND_REQUIRED
 #undef HARLOCK_FIB_BIND_OPTIONAL
     if (!missing.isEmpty()) {
-        FLoadErrorCode = 2;
+        FLoadErrorCode = leMissingEntryPoint;
         FLoadErrorText =
             QStringLiteral("Missing entry points: ") + missing.join(QStringLiteral(", "));
         FEntries = TFIBClientEntries{};

@@ -76,8 +76,8 @@ public:
     const QString& LibraryName() const { return FLibraryName; }
     // The file that was opened.
     const QString& FileName() const { return FFileName; }
-    bool LoadFailed() const { return FLoadErrorCode != 0; }
-    // 0 loaded, 1 no library found, 2 an entry point is missing.
+    enum TLoadError : int { leNone = 0, leNoLibrary = 1, leMissingEntryPoint = 2 };
+    bool LoadFailed() const { return FLoadErrorCode != leNone; }
     int LoadErrorCode() const { return FLoadErrorCode; }
     const QString& LoadErrorText() const { return FLoadErrorText; }
     // The client's version text; empty when the library cannot tell.
@@ -117,7 +117,7 @@ private:
 
     QString FLibraryName;
     QString FFileName;
-    int FLoadErrorCode = 0;
+    int FLoadErrorCode = leNone;
     QString FLoadErrorText;
     void* FHandle = nullptr;
     TFIBClientEntries FEntries;

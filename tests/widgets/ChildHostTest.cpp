@@ -1,5 +1,6 @@
 #include "widgets/core/ChildHost.h"
 #include "widgets/core/FormStorage.h"
+#include "widgets/core/WindowState.h"
 
 #include "platform/Registry.h"
 
@@ -83,16 +84,16 @@ TEST(ChildHost, MdiChildrenCascadedAndTiledMinimizedLeftOut)
         EXPECT_EQ(host.ChildBounds(forms[i]), cascade[i]) << i;
     EXPECT_EQ(area->activeSubWindow(), host.FrameOf(forms[2]));
 
-    host.SetChildState(forms[1], 1);
-    EXPECT_EQ(host.ChildState(forms[1]), 1);
+    host.SetChildState(forms[1], wsMinimized);
+    EXPECT_EQ(host.ChildState(forms[1]), wsMinimized);
     host.TileVertical(forms);
     const QList<QRect> tiles = TileBounds(client, 2, false);
     EXPECT_EQ(host.ChildBounds(forms[0]), tiles[0]);
     EXPECT_EQ(host.ChildBounds(forms[2]), tiles[1]);
-    EXPECT_EQ(host.ChildState(forms[1]), 1);
+    EXPECT_EQ(host.ChildState(forms[1]), wsMinimized);
 
-    host.SetChildState(forms[0], 2);
-    EXPECT_EQ(host.ChildState(forms[0]), 2);
+    host.SetChildState(forms[0], wsMaximized);
+    EXPECT_EQ(host.ChildState(forms[0]), wsMaximized);
     host.RemoveChild(forms[2]);
     EXPECT_EQ(host.Children().size(), 2);
     delete forms[2];

@@ -1,6 +1,7 @@
 #include "widgets/core/ChildHost.h"
 
 #include "widgets/core/Controls.h"
+#include "widgets/core/WindowState.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -148,8 +149,8 @@ int TChildHost::ChildState(const QWidget* form) const
 {
     const QWidget* frame = FrameOf(form);
     if (!frame)
-        return 0;
-    return frame->isMinimized() ? 1 : frame->isMaximized() ? 2 : 0;
+        return wsNormal;
+    return frame->isMinimized() ? wsMinimized : frame->isMaximized() ? wsMaximized : wsNormal;
 }
 
 void TChildHost::SetChildState(QWidget* form, int state)
@@ -158,10 +159,10 @@ void TChildHost::SetChildState(QWidget* form, int state)
     if (!frame)
         return;
     switch (state) {
-    case 1:
+    case wsMinimized:
         frame->showMinimized();
         break;
-    case 2:
+    case wsMaximized:
         frame->showMaximized();
         break;
     default:
@@ -227,7 +228,7 @@ void TChildHost::Cascade(const QList<QWidget*>& forms)
             shown.append(f);
     const QList<QRect> bounds = CascadeBounds(ChildArea(), int(shown.size()), CaptionHeight());
     for (int i = 0; i < shown.size(); ++i) {
-        SetChildState(shown[i], 0);
+        SetChildState(shown[i], wsNormal);
         SetChildBounds(shown[i], bounds[i]);
         ActivateChild(shown[i]);
     }
@@ -241,7 +242,7 @@ void TChildHost::tile(const QList<QWidget*>& forms, bool horizontal)
             shown.append(f);
     const QList<QRect> bounds = TileBounds(ChildArea(), int(shown.size()), horizontal);
     for (int i = 0; i < shown.size(); ++i) {
-        SetChildState(shown[i], 0);
+        SetChildState(shown[i], wsNormal);
         SetChildBounds(shown[i], bounds[i]);
     }
 }

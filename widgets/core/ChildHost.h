@@ -34,7 +34,7 @@ public:
     void ShowChild(QWidget* form);
     void ActivateChild(QWidget* form);
     void CloseChild(QWidget* form);
-    // 0 normal, 1 minimized, 2 maximized.
+    // A TWindowState.
     int ChildState(const QWidget* form) const;
     void SetChildState(QWidget* form, int state);
     // Outer bounds: in MDI area coordinates for MDI children, screen coordinates otherwise.

@@ -28,7 +28,7 @@ TEST(FibClientLibrary, MissingLibraryIsFlaggedAndCallsRaise)
 {
     TFIBClientLibrary* lib = TFIBClientLibrary::get(QStringLiteral("libno_such_client.so"));
     EXPECT_TRUE(lib->LoadFailed());
-    EXPECT_EQ(lib->LoadErrorCode(), 1);
+    EXPECT_EQ(lib->LoadErrorCode(), TFIBClientLibrary::leNoLibrary);
     EXPECT_TRUE(lib->ClientString().isEmpty());
     EXPECT_FALSE(lib->IsServiceAllowed());
     try {
@@ -49,7 +49,7 @@ TEST(FibClientLibrary, LibraryWithoutTheEntryPointsIsFlagged)
 {
     TFIBClientLibrary* lib = TFIBClientLibrary::get(QStringLiteral("libz.so.1"));
     EXPECT_TRUE(lib->LoadFailed());
-    EXPECT_EQ(lib->LoadErrorCode(), 2);
+    EXPECT_EQ(lib->LoadErrorCode(), TFIBClientLibrary::leMissingEntryPoint);
     EXPECT_THROW(lib->api(), EAPICallException);
 }
 
