@@ -88,6 +88,7 @@ struct TDiagram {
 struct TFigures {
     double Save = 0, Load = 0, Build = 0, Arrange = 0, Fast = 0, Direct = 0;
     bool Equal = false;
+    int64_t Decisions = 0, Fallbacks = 0;
 };
 
 TFigures Measure(int n)
@@ -146,6 +147,8 @@ TFigures Measure(int n)
     const std::vector<QPoint> expected = direct.Run();
     f.Direct = ms(t);
     f.Equal = fast.Positions() == expected;
+    f.Decisions = fast.Decisions();
+    f.Fallbacks = fast.Fallbacks();
     t.start();
     page->Arrange({});
     f.Arrange = ms(t);
@@ -164,9 +167,10 @@ int main(int argc, char** argv)
         figures[i] = Measure(sizes[i]);
         const TFigures& f = figures[i];
         std::printf("%d tables: save %.1f ms, load %.1f ms, direct build %.1f ms, page arrange "
-                    "%.1f ms, arranger %.1f ms, step-by-step %.1f ms, equal %s\n",
+                    "%.1f ms, arranger %.1f ms, step-by-step %.1f ms, equal %s, decisions %lld, "
+                    "summed in full %lld\n",
                     sizes[i], f.Save, f.Load, f.Build, f.Arrange, f.Fast, f.Direct,
-                    f.Equal ? "yes" : "NO");
+                    f.Equal ? "yes" : "NO", (long long)f.Decisions, (long long)f.Fallbacks);
     }
     const TFigures& small = figures[0];
     const TFigures& big = figures[2];

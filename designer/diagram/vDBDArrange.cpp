@@ -3,6 +3,8 @@
 #include "designer/core/vDBDConnector.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <unordered_map>
 
 namespace harlock {
@@ -114,8 +116,243 @@ TvArrGroup::TvArrGroup(TvArrTables& pool)
     from = std::move(left);
 }
 
-bool TvArrGroup::ForcePass(const std::vector<std::vector<bool>>& linked,
-                           std::unordered_map<uint64_t, size_t>& cells)
+// ---------------------------------------------------------------------------
+// Force passes
+//
+// A table steps on four decisions about its summed force: ForceX >= 1, ForceX <= -1,
+// ForceY == 0 with ForceX != 0, and ForceY >= 1 or <= -1. The sums themselves are not kept,
+// so each pass first sums quickly and with a proven bound on the distance to the exact sum
+// (each table in table order, the terms as below); only a decision that the bound leaves open
+// takes the exact sum. The steps stay in table order, so each table sees the moves before it.
+//
+// The quick sum of table t: every other table u at (dx, dy) adds the repulsion
+// -(dx, dy) * 10000 / (dx² + dy²), in floats, eight lanes each summing at most kChunkSteps terms
+// before the lanes go into doubles; a linked partner adds (dx³ + dx, dy³ + dy) * 10000 / r² in
+// doubles, which with the repulsion gives its attraction (dx³, dy³) * 10000 / r². With A the
+// computed sum of absolute terms:
+// - a float term is off by at most 5 float roundings (dx² + dy², the division, the product:
+//   the coordinates are small integers, exact in floats), the lane sums by kChunkSteps - 1
+//   more, so the float part is off by at most (kChunkSteps + 5) * uf * A;
+// - the double sums of the lanes and the partners are off by (n + links + 20) * ud * A;
+// - the exact sum adds n - 2 roundings of its own, and its terms are off by at most 8 ud of
+//   their size, except the y term: 1 - e loses e's error, so it is off by up to
+//   6 ud * 10000 * max(|dy|, 1) where dy != 0, summed as OffRow;
+// - fused multiply-adds only remove roundings.
+// Twice that total is the bound B: it also covers the rounding of B itself and of the
+// comparison value - c (a true side with d >= B gives d / (1 + ud) > B / 2). A decision is
+// taken where the quick value is more than B from the threshold. B is 0 only when every term
+// is zero, and both sums are then exactly 0. The exact sum is the original arithmetic; the
+// project's targets have no fused multiply-add there, and it is compiled without contraction
+// where the compiler would make one.
+
+namespace {
+
+constexpr double kFloatUnit = 0x1p-24;
+constexpr double kDoubleUnit = 0x1p-53;
+constexpr size_t kLanes = 8;
+constexpr size_t kChunkSteps = 8;
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && defined(__ELF__)
+#define HARLOCK_ARR_CLONES __attribute__((target_clones("default", "arch=x86-64-v3")))
+#else
+#define HARLOCK_ARR_CLONES
+#endif
+
+#if defined(__GNUC__) && !defined(__clang__)
+#define HARLOCK_ARR_NO_CONTRACT __attribute__((optimize("fp-contract=off")))
+#else
+#define HARLOCK_ARR_NO_CONTRACT
+#endif
+
+using TFloat8 = float __attribute__((vector_size(32)));
+using TInt8 = int32_t __attribute__((vector_size(32)));
+using TDouble8 = double __attribute__((vector_size(64)));
+
+struct TRepulsion {
+    double X = 0, Y = 0, AbsX = 0, AbsY = 0, OffRow = 0;
+};
+
+double LaneSum(const TDouble8& v)
+{
+    double s = 0;
+    for (size_t i = 0; i < kLanes; ++i)
+        s += v[i];
+    return s;
+}
+
+// The sums over count positions (a multiple of 8) of (dx, dy) * 10000 / (dx² + dy²) from
+// (x, y), of their absolute values and of the count of positions off the row y. A position
+// at (x, y) adds nothing.
+HARLOCK_ARR_CLONES TRepulsion SumRepulsion(const float* xs, const float* ys, size_t count,
+                                           float x, float y)
+{
+    const TFloat8 zero = {};
+    const TFloat8 one = zero + 1;
+    const TFloat8 scale = zero + 10000;
+    const TInt8 oneBits = (TInt8)one;
+    const TInt8 absBits = TInt8{} + 0x7fffffff;
+    TDouble8 sx = {}, sy = {}, ax = {}, ay = {}, off = {};
+    for (size_t chunk = 0; chunk < count; chunk += kLanes * kChunkSteps) {
+        const size_t end = std::min(count, chunk + kLanes * kChunkSteps);
+        TFloat8 cx = {}, cy = {}, cax = {}, cay = {}, coff = {};
+        for (size_t i = chunk; i < end; i += kLanes) {
+            TFloat8 px, py;
+            std::memcpy(&px, xs + i, sizeof px);
+            std::memcpy(&py, ys + i, sizeof py);
+            const TFloat8 dx = px - x;
+            const TFloat8 dy = py - y;
+            TFloat8 r2 = dx * dx + dy * dy;
+            r2 += (TFloat8)((TInt8)(r2 == zero) & oneBits);
+            const TFloat8 q = scale / r2;
+            const TFloat8 fx = dx * q;
+            const TFloat8 fy = dy * q;
+            cx += fx;
+            cy += fy;
+            cax += (TFloat8)((TInt8)fx & absBits);
+            cay += (TFloat8)((TInt8)fy & absBits);
+            coff += (TFloat8)((TInt8)(dy != zero) & oneBits);
+        }
+        sx += __builtin_convertvector(cx, TDouble8);
+        sy += __builtin_convertvector(cy, TDouble8);
+        ax += __builtin_convertvector(cax, TDouble8);
+        ay += __builtin_convertvector(cay, TDouble8);
+        off += __builtin_convertvector(coff, TDouble8);
+    }
+    return {LaneSum(sx), LaneSum(sy), LaneSum(ax), LaneSum(ay), LaneSum(off)};
+}
+
+// A quick force with its bound.
+struct TEstimate {
+    double Value = 0;
+    double Bound = 0;
+    // 1 when the exact force is at least c, 0 when below, -1 when the bound leaves it open.
+    int AtLeast(double c) const
+    {
+        const double d = Value - c;
+        return d >= Bound ? 1 : d < -Bound ? 0 : -1;
+    }
+    int AtMost(double c) const
+    {
+        const double d = Value - c;
+        return d <= -Bound ? 1 : d > Bound ? 0 : -1;
+    }
+    int IsZero() const
+    {
+        if (Bound == 0)
+            return Value == 0;
+        return std::abs(Value) > Bound ? 0 : -1;
+    }
+};
+
+// The occupied cells and their tables: open addressing, linear probing.
+class TCellMap {
+public:
+    explicit TCellMap(size_t count)
+    {
+        size_t size = 16;
+        while (size < count * 4)
+            size *= 2;
+        FKeys.resize(size);
+        FValues.assign(size, kEmpty);
+        FMask = size - 1;
+    }
+    // The table at the cell, or -1.
+    int64_t Find(uint64_t key) const
+    {
+        for (size_t i = Slot(key);; i = (i + 1) & FMask) {
+            if (FValues[i] == kEmpty)
+                return -1;
+            if (FKeys[i] == key)
+                return int64_t(FValues[i]);
+        }
+    }
+    void Insert(uint64_t key, size_t value)
+    {
+        size_t i = Slot(key);
+        while (FValues[i] != kEmpty)
+            i = (i + 1) & FMask;
+        FKeys[i] = key;
+        FValues[i] = value;
+    }
+    void Erase(uint64_t key)
+    {
+        size_t i = Slot(key);
+        while (FValues[i] != kEmpty && FKeys[i] != key)
+            i = (i + 1) & FMask;
+        if (FValues[i] == kEmpty)
+            return;
+        // Moves back the entries after the gap that may no longer be found past it.
+        for (size_t j = (i + 1) & FMask; FValues[j] != kEmpty; j = (j + 1) & FMask) {
+            const size_t home = Slot(FKeys[j]);
+            if (((j - home) & FMask) >= ((j - i) & FMask)) {
+                FKeys[i] = FKeys[j];
+                FValues[i] = FValues[j];
+                i = j;
+            }
+        }
+        FValues[i] = kEmpty;
+    }
+
+private:
+    static constexpr size_t kEmpty = ~size_t(0);
+    size_t Slot(uint64_t key) const { return size_t((key * 0x9E3779B97F4A7C15ull) >> 32) & FMask; }
+    std::vector<uint64_t> FKeys;
+    std::vector<size_t> FValues;
+    size_t FMask = 0;
+};
+
+} // namespace
+
+// What the passes of a group share.
+class TvArrPassState {
+public:
+    explicit TvArrPassState(size_t count) : Cells(count) {}
+    std::vector<std::vector<bool>> Linked;
+    // The distinct linked tables of every table, itself left out.
+    std::vector<std::vector<size_t>> Partners;
+    TCellMap Cells;
+    // The cells as floats, padded to a multiple of the lanes.
+    std::vector<float> Xs, Ys;
+};
+
+HARLOCK_ARR_NO_CONTRACT void TvArrGroup::ExactForce(size_t ti, int32_t x, int32_t y,
+                                                    const std::vector<std::vector<bool>>& linked)
+{
+    auto& list = Tables.List;
+    const size_t n = list.size();
+    TvArrTable& t = *list[ti];
+    const std::vector<bool>& links = linked[ti];
+    t.ForceX = t.ForceY = 0;
+    for (size_t ui = 0; ui < n; ++ui) {
+        if (ui == ti)
+            continue;
+        const TvArrTable& u = *list[ui];
+        const double dx = u.X - x;
+        const double dy = u.Y - y;
+        if (dx == 0 && dy == 0)
+            continue;
+        double fx, fy;
+        if (dx == 0) {
+            fx = 0;
+            fy = 10000 / dy;
+        } else {
+            const double e = 1 / (dy * dy / (dx * dx) + 1);
+            fx = 10000 * e / dx;
+            fy = dy != 0 ? (1 - e) * 10000 / dy : 0;
+        }
+        if (!links[ui]) {
+            fx = -fx;
+            fy = -fy;
+        } else {
+            fx = fx * dx * dx;
+            fy = fy * dy * dy;
+        }
+        t.ForceX += fx;
+        t.ForceY += fy;
+    }
+}
+
+bool TvArrGroup::ForcePass(TvArrPassState& state)
 {
     auto& list = Tables.List;
     const size_t n = list.size();
@@ -125,59 +362,82 @@ bool TvArrGroup::ForcePass(const std::vector<std::vector<bool>>& linked,
     // The cells are kept in a hash, so a step needs no scan.
     auto step = [&](size_t ti, int32_t dx, int32_t dy, bool& flag) {
         TvArrTable& t = *list[ti];
-        const auto it = cells.find(CellKey(t.X + dx, t.Y + dy));
-        if (it == cells.end()) {
-            cells.erase(CellKey(t.X, t.Y));
+        const int64_t other = state.Cells.Find(CellKey(t.X + dx, t.Y + dy));
+        if (other < 0) {
+            state.Cells.Erase(CellKey(t.X, t.Y));
             t.X += dx;
             t.Y += dy;
-            cells.emplace(CellKey(t.X, t.Y), ti);
+            state.Cells.Insert(CellKey(t.X, t.Y), ti);
+            state.Xs[ti] = float(t.X);
+            state.Ys[ti] = float(t.Y);
             flag = true;
-        } else if (linked[ti][it->second]) {
+        } else if (state.Linked[ti][size_t(other)]) {
             flag = true;
         }
     };
     for (size_t ti = 0; ti < n; ++ti) {
         TvArrTable& t = *list[ti];
-        const std::vector<bool>& links = linked[ti];
-        for (size_t ui = 0; ui < n; ++ui) {
-            if (ui == ti)
-                continue;
-            const TvArrTable& u = *list[ui];
-            const double dx = u.X - t.X;
-            const double dy = u.Y - t.Y;
-            if (dx == 0 && dy == 0)
-                continue;
-            double fx, fy;
-            if (dx == 0) {
-                fx = 0;
-                fy = 10000 / dy;
-            } else {
-                const double e = 1 / (dy * dy / (dx * dx) + 1);
-                fx = 10000 * e / dx;
-                fy = dy != 0 ? (1 - e) * 10000 / dy : 0;
-            }
-            if (!links[ui]) {
-                fx = -fx;
-                fy = -fy;
-            } else {
-                fx = fx * dx * dx;
-                fy = fy * dy * dy;
-            }
-            t.ForceX += fx;
-            t.ForceY += fy;
+        // The padding stands on the table itself and so adds nothing.
+        for (size_t i = n; i < state.Xs.size(); ++i) {
+            state.Xs[i] = float(t.X);
+            state.Ys[i] = float(t.Y);
         }
+        const TRepulsion r = SumRepulsion(state.Xs.data(), state.Ys.data(), state.Xs.size(),
+                                          float(t.X), float(t.Y));
+        double fx = -r.X, fy = -r.Y, ax = r.AbsX, ay = r.AbsY, off = r.OffRow;
+        const std::vector<size_t>& partners = state.Partners[ti];
+        for (size_t ui : partners) {
+            const double dx = list[ui]->X - t.X;
+            const double dy = list[ui]->Y - t.Y;
+            const double q = 10000 / (dx * dx + dy * dy);
+            const double cx = (dx * dx * dx + dx) * q;
+            const double cy = (dy * dy * dy + dy) * q;
+            fx += cx;
+            fy += cy;
+            ax += std::abs(cx);
+            ay += std::abs(cy);
+            off += std::abs(dy);
+        }
+        const double unit =
+            2 * (double(kChunkSteps + 5) * kFloatUnit +
+                 double(2 * n + partners.size() + 40) * kDoubleUnit);
+        TEstimate forceX{fx, unit * ax};
+        TEstimate forceY{fy, unit * ay + 2 * 60000 * kDoubleUnit * off};
+        ++Decisions;
+        // A decision the bound leaves open is taken on the exact force, at the cell the table
+        // had before its first step.
+        const int32_t x0 = t.X, y0 = t.Y;
+        auto decide = [&](auto test) {
+            int answer = test();
+            if (answer < 0) {
+                ++Fallbacks;
+                ExactForce(ti, x0, y0, state.Linked);
+                forceX = {t.ForceX, 0};
+                forceY = {t.ForceY, 0};
+                answer = test();
+            }
+            return answer == 1;
+        };
+        t.ForceX = forceX.Value;
+        t.ForceY = forceY.Value;
         bool moved = false;
-        if (t.ForceX >= 1)
+        if (decide([&] { return forceX.AtLeast(1); }))
             step(ti, 1, 0, moved);
-        else if (t.ForceX <= -1)
+        else if (decide([&] { return forceX.AtMost(-1); }))
             step(ti, -1, 0, moved);
-        if (!moved && t.ForceY == 0 && t.ForceX != 0)
+        bool down;
+        if (!moved && decide([&] { return forceY.IsZero(); }) &&
+            !decide([&] { return forceX.IsZero(); })) {
             t.ForceY = 1;
-        else if (!result)
-            result = moved;
-        if (t.ForceY >= 1)
+            down = true;
+        } else {
+            if (!result)
+                result = moved;
+            down = decide([&] { return forceY.AtLeast(1); });
+        }
+        if (down)
             step(ti, 0, 1, result);
-        else if (t.ForceY <= -1)
+        else if (decide([&] { return forceY.AtMost(-1); }))
             step(ti, 0, -1, result);
     }
     return result;
@@ -190,15 +450,25 @@ void TvArrGroup::RunPasses()
     std::unordered_map<const TvArrTable*, size_t> at;
     for (size_t i = 0; i < n; ++i)
         at[list[i].get()] = i;
-    std::vector<std::vector<bool>> linked(n, std::vector<bool>(n, false));
+    TvArrPassState shared(n);
+    shared.Linked.assign(n, std::vector<bool>(n, false));
     for (size_t i = 0; i < n; ++i)
         for (TvArrTable* link : list[i]->Links)
             if (const auto it = at.find(link); link && it != at.end())
-                linked[i][it->second] = true;
-    std::unordered_map<uint64_t, size_t> cells;
-    cells.reserve(n * 2);
+                shared.Linked[i][it->second] = true;
+    shared.Partners.resize(n);
     for (size_t i = 0; i < n; ++i)
-        cells.emplace(CellKey(list[i]->X, list[i]->Y), i);
+        for (size_t j = 0; j < n; ++j)
+            if (j != i && shared.Linked[i][j])
+                shared.Partners[i].push_back(j);
+    const size_t padded = (n + kLanes - 1) / kLanes * kLanes;
+    shared.Xs.resize(padded);
+    shared.Ys.resize(padded);
+    for (size_t i = 0; i < n; ++i) {
+        shared.Cells.Insert(CellKey(list[i]->X, list[i]->Y), i);
+        shared.Xs[i] = float(list[i]->X);
+        shared.Ys[i] = float(list[i]->Y);
+    }
 
     // A pass depends only on the positions relative to each other, so once the position vector
     // repeats, shifted or not, the passes cycle: the state the pass limit would stop at is then
@@ -222,7 +492,7 @@ void TvArrGroup::RunPasses()
     std::vector<QPoint> origins{QPoint(list[0]->X, list[0]->Y)};
     std::unordered_multimap<uint64_t, size_t> seen{{hashOf(states[0]), 0}};
     for (int pass = 1; pass <= vArrMaxPasses; ++pass) {
-        const bool moved = ForcePass(linked, cells);
+        const bool moved = ForcePass(shared);
         if (!moved)
             return;
         TState now = state();
@@ -489,6 +759,22 @@ void TvKtArrange::Arrange(TvDBDRect& extent)
     for (TvArrTable* t : FOrder)
         if (t->Obj)
             t->Obj->MoveTo(t->NewBase);
+}
+
+int64_t TvKtArrange::Decisions() const
+{
+    int64_t count = 0;
+    for (const auto& group : Groups)
+        count += group->Decisions;
+    return count;
+}
+
+int64_t TvKtArrange::Fallbacks() const
+{
+    int64_t count = 0;
+    for (const auto& group : Groups)
+        count += group->Fallbacks;
+    return count;
 }
 
 std::vector<QPoint> TvKtArrange::Positions() const
