@@ -136,7 +136,7 @@ TvArrGroup::TvArrGroup(TvArrTables& pool)
 // - the double sums of the lanes and the partners are off by (n + links + 20) * ud * A;
 // - the exact sum adds n - 2 roundings of its own, and its terms are off by at most 8 ud of
 //   their size, except the y term: 1 - e loses e's error, so it is off by up to
-//   6 ud * 10000 * max(|dy|, 1) where dy != 0, summed as OffRow;
+//   6 ud * 10000 * max(|dy|, 1) where dy != 0, summed as off;
 // - fused multiply-adds only remove roundings.
 // Twice that total is the bound B: it also covers the rounding of B itself and of the
 // comparison value - c (a true side with d >= B gives d / (1 + ud) > B / 2). A decision is
@@ -150,7 +150,7 @@ namespace {
 constexpr double kFloatUnit = 0x1p-24;
 constexpr double kDoubleUnit = 0x1p-53;
 constexpr size_t kLanes = 8;
-constexpr size_t kChunkSteps = 8;
+constexpr size_t kChunkSteps = 16;
 
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && defined(__ELF__)
 #define HARLOCK_ARR_CLONES __attribute__((target_clones("default", "arch=x86-64-v3")))
@@ -165,36 +165,40 @@ constexpr size_t kChunkSteps = 8;
 #endif
 
 using TFloat8 = float __attribute__((vector_size(32)));
+using TFloat4 = float __attribute__((vector_size(16)));
 using TInt8 = int32_t __attribute__((vector_size(32)));
-using TDouble8 = double __attribute__((vector_size(64)));
+using TDouble4 = double __attribute__((vector_size(32)));
 
 struct TRepulsion {
-    double X = 0, Y = 0, AbsX = 0, AbsY = 0, OffRow = 0;
+    double X = 0, Y = 0, AbsX = 0, AbsY = 0;
 };
 
-double LaneSum(const TDouble8& v)
+// Adds the float lanes to the double lanes, exactly converted.
+inline void AddLanes(TDouble4& low, TDouble4& high, const TFloat8& v)
 {
-    double s = 0;
-    for (size_t i = 0; i < kLanes; ++i)
-        s += v[i];
-    return s;
+    low += __builtin_convertvector((TFloat4{v[0], v[1], v[2], v[3]}), TDouble4);
+    high += __builtin_convertvector((TFloat4{v[4], v[5], v[6], v[7]}), TDouble4);
+}
+
+double LaneSum(const TDouble4& low, const TDouble4& high)
+{
+    const TDouble4 v = low + high;
+    return (v[0] + v[1]) + (v[2] + v[3]);
 }
 
 // The sums over count positions (a multiple of 8) of (dx, dy) * 10000 / (dx² + dy²) from
-// (x, y), of their absolute values and of the count of positions off the row y. A position
-// at (x, y) adds nothing.
+// (x, y) and of their absolute values. A position at (x, y) adds nothing.
 HARLOCK_ARR_CLONES TRepulsion SumRepulsion(const float* xs, const float* ys, size_t count,
                                            float x, float y)
 {
     const TFloat8 zero = {};
-    const TFloat8 one = zero + 1;
+    const TInt8 oneBits = (TInt8)(zero + 1);
     const TFloat8 scale = zero + 10000;
-    const TInt8 oneBits = (TInt8)one;
     const TInt8 absBits = TInt8{} + 0x7fffffff;
-    TDouble8 sx = {}, sy = {}, ax = {}, ay = {}, off = {};
+    TDouble4 sx[2] = {}, sy[2] = {}, ax[2] = {}, ay[2] = {};
     for (size_t chunk = 0; chunk < count; chunk += kLanes * kChunkSteps) {
         const size_t end = std::min(count, chunk + kLanes * kChunkSteps);
-        TFloat8 cx = {}, cy = {}, cax = {}, cay = {}, coff = {};
+        TFloat8 cx = {}, cy = {}, cax = {}, cay = {};
         for (size_t i = chunk; i < end; i += kLanes) {
             TFloat8 px, py;
             std::memcpy(&px, xs + i, sizeof px);
@@ -210,15 +214,14 @@ HARLOCK_ARR_CLONES TRepulsion SumRepulsion(const float* xs, const float* ys, siz
             cy += fy;
             cax += (TFloat8)((TInt8)fx & absBits);
             cay += (TFloat8)((TInt8)fy & absBits);
-            coff += (TFloat8)((TInt8)(dy != zero) & oneBits);
         }
-        sx += __builtin_convertvector(cx, TDouble8);
-        sy += __builtin_convertvector(cy, TDouble8);
-        ax += __builtin_convertvector(cax, TDouble8);
-        ay += __builtin_convertvector(cay, TDouble8);
-        off += __builtin_convertvector(coff, TDouble8);
+        AddLanes(sx[0], sx[1], cx);
+        AddLanes(sy[0], sy[1], cy);
+        AddLanes(ax[0], ax[1], cax);
+        AddLanes(ay[0], ay[1], cay);
     }
-    return {LaneSum(sx), LaneSum(sy), LaneSum(ax), LaneSum(ay), LaneSum(off)};
+    return {LaneSum(sx[0], sx[1]), LaneSum(sy[0], sy[1]), LaneSum(ax[0], ax[1]),
+            LaneSum(ay[0], ay[1])};
 }
 
 // A quick force with its bound.
@@ -384,7 +387,10 @@ bool TvArrGroup::ForcePass(TvArrPassState& state)
         }
         const TRepulsion r = SumRepulsion(state.Xs.data(), state.Ys.data(), state.Xs.size(),
                                           float(t.X), float(t.Y));
-        double fx = -r.X, fy = -r.Y, ax = r.AbsX, ay = r.AbsY, off = r.OffRow;
+        double fx = -r.X, fy = -r.Y, ax = r.AbsX, ay = r.AbsY;
+        // Where some table is off the row, every other one may be: n bounds the count of terms
+        // with dy != 0.
+        double off = ay == 0 ? 0 : double(n);
         const std::vector<size_t>& partners = state.Partners[ti];
         for (size_t ui : partners) {
             const double dx = list[ui]->X - t.X;
