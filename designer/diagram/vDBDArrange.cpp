@@ -176,8 +176,8 @@ struct TRepulsion {
 // Adds the float lanes to the double lanes, exactly converted.
 inline void AddLanes(TDouble4& low, TDouble4& high, const TFloat8& v)
 {
-    low += __builtin_convertvector((TFloat4{v[0], v[1], v[2], v[3]}), TDouble4);
-    high += __builtin_convertvector((TFloat4{v[4], v[5], v[6], v[7]}), TDouble4);
+    low += __builtin_convertvector(TFloat4(__builtin_shufflevector(v, v, 0, 1, 2, 3)), TDouble4);
+    high += __builtin_convertvector(TFloat4(__builtin_shufflevector(v, v, 4, 5, 6, 7)), TDouble4);
 }
 
 double LaneSum(const TDouble4& low, const TDouble4& high)
@@ -255,52 +255,48 @@ public:
         size_t size = 16;
         while (size < count * 4)
             size *= 2;
-        FKeys.resize(size);
-        FValues.assign(size, kEmpty);
+        FSlots.resize(size);
         FMask = size - 1;
     }
     // The table at the cell, or -1.
     int64_t Find(uint64_t key) const
     {
-        for (size_t i = Slot(key);; i = (i + 1) & FMask) {
-            if (FValues[i] == kEmpty)
-                return -1;
-            if (FKeys[i] == key)
-                return int64_t(FValues[i]);
+        for (size_t i = Home(key);; i = (i + 1) & FMask) {
+            const TSlot& slot = FSlots[i];
+            if (slot.Value < 0 || slot.Key == key)
+                return slot.Value;
         }
     }
     void Insert(uint64_t key, size_t value)
     {
-        size_t i = Slot(key);
-        while (FValues[i] != kEmpty)
+        size_t i = Home(key);
+        while (FSlots[i].Value >= 0)
             i = (i + 1) & FMask;
-        FKeys[i] = key;
-        FValues[i] = value;
+        FSlots[i] = {key, int64_t(value)};
     }
     void Erase(uint64_t key)
     {
-        size_t i = Slot(key);
-        while (FValues[i] != kEmpty && FKeys[i] != key)
+        size_t i = Home(key);
+        while (FSlots[i].Value >= 0 && FSlots[i].Key != key)
             i = (i + 1) & FMask;
-        if (FValues[i] == kEmpty)
+        if (FSlots[i].Value < 0)
             return;
-        // Moves back the entries after the gap that may no longer be found past it.
-        for (size_t j = (i + 1) & FMask; FValues[j] != kEmpty; j = (j + 1) & FMask) {
-            const size_t home = Slot(FKeys[j]);
-            if (((j - home) & FMask) >= ((j - i) & FMask)) {
-                FKeys[i] = FKeys[j];
-                FValues[i] = FValues[j];
+        // Moves back the entries after the gap that could no longer be found past it.
+        for (size_t j = (i + 1) & FMask; FSlots[j].Value >= 0; j = (j + 1) & FMask)
+            if (((j - Home(FSlots[j].Key)) & FMask) >= ((j - i) & FMask)) {
+                FSlots[i] = FSlots[j];
                 i = j;
             }
-        }
-        FValues[i] = kEmpty;
+        FSlots[i].Value = -1;
     }
 
 private:
-    static constexpr size_t kEmpty = ~size_t(0);
-    size_t Slot(uint64_t key) const { return size_t((key * 0x9E3779B97F4A7C15ull) >> 32) & FMask; }
-    std::vector<uint64_t> FKeys;
-    std::vector<size_t> FValues;
+    struct TSlot {
+        uint64_t Key = 0;
+        int64_t Value = -1;
+    };
+    size_t Home(uint64_t key) const { return size_t((key * 0x9E3779B97F4A7C15ull) >> 40) & FMask; }
+    std::vector<TSlot> FSlots;
     size_t FMask = 0;
 };
 
@@ -362,17 +358,15 @@ bool TvArrGroup::ForcePass(TvArrPassState& state)
     for (auto& t : list)
         t->ForceX = t->ForceY = 0;
     bool result = false;
-    // The cells are kept in a hash, so a step needs no scan.
+    // The cells are kept in a hash, so a step needs no scan. A table's cell changes in the hash
+    // once its turn is over: the target of its second step is neither the cell it left nor the
+    // one it passed through.
     auto step = [&](size_t ti, int32_t dx, int32_t dy, bool& flag) {
         TvArrTable& t = *list[ti];
         const int64_t other = state.Cells.Find(CellKey(t.X + dx, t.Y + dy));
         if (other < 0) {
-            state.Cells.Erase(CellKey(t.X, t.Y));
             t.X += dx;
             t.Y += dy;
-            state.Cells.Insert(CellKey(t.X, t.Y), ti);
-            state.Xs[ti] = float(t.X);
-            state.Ys[ti] = float(t.Y);
             flag = true;
         } else if (state.Linked[ti][size_t(other)]) {
             flag = true;
@@ -392,9 +386,10 @@ bool TvArrGroup::ForcePass(TvArrPassState& state)
         // with dy != 0.
         double off = ay == 0 ? 0 : double(n);
         const std::vector<size_t>& partners = state.Partners[ti];
+        const double tx = t.X, ty = t.Y;
         for (size_t ui : partners) {
-            const double dx = list[ui]->X - t.X;
-            const double dy = list[ui]->Y - t.Y;
+            const double dx = double(state.Xs[ui]) - tx;
+            const double dy = double(state.Ys[ui]) - ty;
             const double q = 10000 / (dx * dx + dy * dy);
             const double cx = (dx * dx * dx + dx) * q;
             const double cy = (dy * dy * dy + dy) * q;
@@ -445,6 +440,12 @@ bool TvArrGroup::ForcePass(TvArrPassState& state)
             step(ti, 0, 1, result);
         else if (decide([&] { return forceY.AtMost(-1); }))
             step(ti, 0, -1, result);
+        if (t.X != x0 || t.Y != y0) {
+            state.Cells.Erase(CellKey(x0, y0));
+            state.Cells.Insert(CellKey(t.X, t.Y), ti);
+            state.Xs[ti] = float(t.X);
+            state.Ys[ti] = float(t.Y);
+        }
     }
     return result;
 }
@@ -488,11 +489,16 @@ void TvArrGroup::RunPasses()
         }
         return s;
     };
+    // Four independent lanes, so that the multiplications overlap.
     auto hashOf = [](const TState& s) {
-        uint64_t h = 1469598103934665603ull;
-        for (int32_t v : s)
-            h = (h ^ uint32_t(v)) * 1099511628211ull;
-        return h;
+        uint64_t h[4] = {1469598103934665603ull, 1ull, 2ull, 3ull};
+        size_t i = 0;
+        for (; i + 4 <= s.size(); i += 4)
+            for (size_t k = 0; k < 4; ++k)
+                h[k] = (h[k] ^ uint32_t(s[i + k])) * 1099511628211ull;
+        for (; i < s.size(); ++i)
+            h[0] = (h[0] ^ uint32_t(s[i])) * 1099511628211ull;
+        return ((h[0] * 31 + h[1]) * 31 + h[2]) * 31 + h[3];
     };
     std::vector<TState> states{state()};
     std::vector<QPoint> origins{QPoint(list[0]->X, list[0]->Y)};
