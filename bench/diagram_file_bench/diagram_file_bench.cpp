@@ -4,7 +4,8 @@
 // arranging the page, beside the step-by-step arrangement on the same input. Prints the
 // absolute save and load times at N and the goals: per-table save and load at N within 1.3x of
 // those at N/4, loading within 1.5x of the direct build, and the arranger at least 10x faster
-// than the step-by-step one with an equal result.
+// than the step-by-step one with an equal result, and at most 0.1% of its steps decided on the
+// force summed in full.
 #include "bench/common/BenchTiming.h"
 #include "designer/diagram/vDBDArrange.h"
 #include "designer/diagram/vDBDModel.h"
@@ -25,6 +26,8 @@ namespace {
 
 constexpr int kRows = 10;
 constexpr int kRepeats = 3;
+// The most steps that may need the force summed in full.
+constexpr double kFallbackShare = 0.001;
 
 QString TableName(int i)
 {
@@ -167,10 +170,9 @@ int main(int argc, char** argv)
         figures[i] = Measure(sizes[i]);
         const TFigures& f = figures[i];
         std::printf("%d tables: save %.1f ms, load %.1f ms, direct build %.1f ms, page arrange "
-                    "%.1f ms, arranger %.1f ms, step-by-step %.1f ms, equal %s, decisions %lld, "
-                    "summed in full %lld\n",
+                    "%.1f ms, arranger %.1f ms, step-by-step %.1f ms, equal %s\n",
                     sizes[i], f.Save, f.Load, f.Build, f.Arrange, f.Fast, f.Direct,
-                    f.Equal ? "yes" : "NO", (long long)f.Decisions, (long long)f.Fallbacks);
+                    f.Equal ? "yes" : "NO");
     }
     const TFigures& small = figures[0];
     const TFigures& big = figures[2];
@@ -191,5 +193,18 @@ int main(int argc, char** argv)
         std::printf("arranger at %d: %.1fx faster (goal >= 10, equal result): %s\n", sizes[i],
                     f.Fast > 0 ? f.Direct / f.Fast : 0, met ? "met" : "missed");
     }
-    return arrangeMet && figures[0].Equal ? 0 : 1;
+    // The quick force sums decide nearly every step; a larger share summed in full means their
+    // error bound has gone loose.
+    bool fallbackMet = true;
+    for (int i = 0; i < 3; ++i) {
+        const TFigures& f = figures[i];
+        const double share = f.Decisions > 0 ? double(f.Fallbacks) / double(f.Decisions) : 0;
+        const bool met = share <= kFallbackShare;
+        fallbackMet = fallbackMet && met;
+        std::printf("steps decided on the force summed in full at %d: %lld of %lld, %.4f%% "
+                    "(goal <= %.2f%%): %s\n",
+                    sizes[i], (long long)f.Fallbacks, (long long)f.Decisions, share * 100,
+                    kFallbackShare * 100, met ? "met" : "missed");
+    }
+    return arrangeMet && fallbackMet && figures[0].Equal ? 0 : 1;
 }
