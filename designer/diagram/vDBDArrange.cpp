@@ -130,9 +130,9 @@ TvArrGroup::TvArrGroup(TvArrTables& pool)
 // before the lanes go into doubles; a linked partner adds (dx³ + dx, dy³ + dy) * 10000 / r² in
 // doubles, which with the repulsion gives its attraction (dx³, dy³) * 10000 / r². With A the
 // computed sum of absolute terms:
-// - a float term is off by at most 5 float roundings (dx² + dy², the division, the product:
-//   the coordinates are small integers, exact in floats), the lane sums by kChunkSteps - 1
-//   more, so the float part is off by at most (kChunkSteps + 5) * uf * A;
+// - a float term is off by at most 5 float roundings (dx² + dy², the division, the product;
+//   the cells stay within n + vArrMaxPasses of 0, exact in floats), the lane sums by
+//   kChunkSteps - 1 more, so the float part is off by at most (kChunkSteps + 5) * uf * A;
 // - the double sums of the lanes and the partners are off by (n + links + 20) * ud * A;
 // - the exact sum adds n - 2 roundings of its own, and its terms are off by at most 8 ud of
 //   their size, except the y term: 1 - e loses e's error, so it is off by up to
@@ -141,9 +141,9 @@ TvArrGroup::TvArrGroup(TvArrTables& pool)
 // Twice that total is the bound B: it also covers the rounding of B itself and of the
 // comparison value - c (a true side with d >= B gives d / (1 + ud) > B / 2). A decision is
 // taken where the quick value is more than B from the threshold. B is 0 only when every term
-// is zero, and both sums are then exactly 0. The exact sum is the original arithmetic; the
-// project's targets have no fused multiply-add there, and it is compiled without contraction
-// where the compiler would make one.
+// is zero, and both sums are then exactly 0. The pass is built for the baseline and for
+// x86-64-v3, picked at load; the exact sum is the original arithmetic, out of line, built for
+// the baseline (no fused multiply-add) and without contraction.
 
 namespace {
 
@@ -159,9 +159,9 @@ constexpr size_t kChunkSteps = 16;
 #endif
 
 #if defined(__GNUC__) && !defined(__clang__)
-#define HARLOCK_ARR_NO_CONTRACT __attribute__((optimize("fp-contract=off")))
+#define HARLOCK_ARR_NO_CONTRACT __attribute__((noinline, optimize("fp-contract=off")))
 #else
-#define HARLOCK_ARR_NO_CONTRACT
+#define HARLOCK_ARR_NO_CONTRACT __attribute__((noinline))
 #endif
 
 using TFloat8 = float __attribute__((vector_size(32)));
@@ -188,8 +188,8 @@ double LaneSum(const TDouble4& low, const TDouble4& high)
 
 // The sums over count positions (a multiple of 8) of (dx, dy) * 10000 / (dx² + dy²) from
 // (x, y) and of their absolute values. A position at (x, y) adds nothing.
-HARLOCK_ARR_CLONES TRepulsion SumRepulsion(const float* xs, const float* ys, size_t count,
-                                           float x, float y)
+inline __attribute__((always_inline)) TRepulsion SumRepulsion(const float* xs, const float* ys,
+                                                              size_t count, float x, float y)
 {
     const TFloat8 zero = {};
     const TInt8 oneBits = (TInt8)(zero + 1);
@@ -351,12 +351,10 @@ HARLOCK_ARR_NO_CONTRACT void TvArrGroup::ExactForce(size_t ti, int32_t x, int32_
     }
 }
 
-bool TvArrGroup::ForcePass(TvArrPassState& state)
+HARLOCK_ARR_CLONES bool TvArrGroup::ForcePass(TvArrPassState& state)
 {
     auto& list = Tables.List;
     const size_t n = list.size();
-    for (auto& t : list)
-        t->ForceX = t->ForceY = 0;
     bool result = false;
     // The cells are kept in a hash, so a step needs no scan. A table's cell changes in the hash
     // once its turn is over: the target of its second step is neither the cell it left nor the
@@ -379,8 +377,8 @@ bool TvArrGroup::ForcePass(TvArrPassState& state)
             state.Xs[i] = float(t.X);
             state.Ys[i] = float(t.Y);
         }
-        const TRepulsion r = SumRepulsion(state.Xs.data(), state.Ys.data(), state.Xs.size(),
-                                          float(t.X), float(t.Y));
+        const TRepulsion r =
+            SumRepulsion(state.Xs.data(), state.Ys.data(), state.Xs.size(), float(t.X), float(t.Y));
         double fx = -r.X, fy = -r.Y, ax = r.AbsX, ay = r.AbsY;
         // Where some table is off the row, every other one may be: n bounds the count of terms
         // with dy != 0.
@@ -399,9 +397,8 @@ bool TvArrGroup::ForcePass(TvArrPassState& state)
             ay += std::abs(cy);
             off += std::abs(dy);
         }
-        const double unit =
-            2 * (double(kChunkSteps + 5) * kFloatUnit +
-                 double(2 * n + partners.size() + 40) * kDoubleUnit);
+        const double unit = 2 * (double(kChunkSteps + 5) * kFloatUnit +
+                                 double(2 * n + partners.size() + 40) * kDoubleUnit);
         TEstimate forceX{fx, unit * ax};
         TEstimate forceY{fy, unit * ay + 2 * 60000 * kDoubleUnit * off};
         ++Decisions;
