@@ -132,7 +132,8 @@ TvArrGroup::TvArrGroup(TvArrTables& pool)
 // computed sum of absolute terms:
 // - a float term is off by at most 5 float roundings (dx² + dy², the division, the product;
 //   the cells stay within n + vArrMaxPasses of 0, exact in floats), the lane sums by
-//   kChunkSteps - 1 more, so the float part is off by at most (kChunkSteps + 5) * uf * A;
+//   kChunkSteps more with the two halves of the lanes, so the float part is off by at most
+//   (kChunkSteps + 6) * uf * A;
 // - the double sums of the lanes and the partners are off by (n + links + 20) * ud * A;
 // - the exact sum adds n - 2 roundings of its own, and its terms are off by at most 8 ud of
 //   their size, except the y term: 1 - e loses e's error, so it is off by up to
@@ -173,16 +174,17 @@ struct TRepulsion {
     double X = 0, Y = 0, AbsX = 0, AbsY = 0;
 };
 
-// Adds the float lanes to the double lanes, exactly converted.
-inline void AddLanes(TDouble4& low, TDouble4& high, const TFloat8& v)
+// Adds the two halves of the float lanes, then the four sums, exactly converted, to the double
+// lanes.
+inline void AddLanes(TDouble4& to, const TFloat8& v)
 {
-    low += __builtin_convertvector(TFloat4(__builtin_shufflevector(v, v, 0, 1, 2, 3)), TDouble4);
-    high += __builtin_convertvector(TFloat4(__builtin_shufflevector(v, v, 4, 5, 6, 7)), TDouble4);
+    const TFloat4 low = __builtin_shufflevector(v, v, 0, 1, 2, 3);
+    const TFloat4 high = __builtin_shufflevector(v, v, 4, 5, 6, 7);
+    to += __builtin_convertvector(low + high, TDouble4);
 }
 
-double LaneSum(const TDouble4& low, const TDouble4& high)
+double LaneSum(const TDouble4& v)
 {
-    const TDouble4 v = low + high;
     return (v[0] + v[1]) + (v[2] + v[3]);
 }
 
@@ -192,10 +194,10 @@ inline __attribute__((always_inline)) TRepulsion SumRepulsion(const float* xs, c
                                                               size_t count, float x, float y)
 {
     const TFloat8 zero = {};
-    const TInt8 oneBits = (TInt8)(zero + 1);
+    const TFloat8 half = zero + 0.5f;
     const TFloat8 scale = zero + 10000;
     const TInt8 absBits = TInt8{} + 0x7fffffff;
-    TDouble4 sx[2] = {}, sy[2] = {}, ax[2] = {}, ay[2] = {};
+    TDouble4 sx = {}, sy = {}, ax = {}, ay = {};
     for (size_t chunk = 0; chunk < count; chunk += kLanes * kChunkSteps) {
         const size_t end = std::min(count, chunk + kLanes * kChunkSteps);
         TFloat8 cx = {}, cy = {}, cax = {}, cay = {};
@@ -205,8 +207,9 @@ inline __attribute__((always_inline)) TRepulsion SumRepulsion(const float* xs, c
             std::memcpy(&py, ys + i, sizeof py);
             const TFloat8 dx = px - x;
             const TFloat8 dy = py - y;
+            // r2 is 0 (the table itself) or at least 1; at 0 the terms stay 0.
             TFloat8 r2 = dx * dx + dy * dy;
-            r2 += (TFloat8)((TInt8)(r2 == zero) & oneBits);
+            r2 = r2 < half ? half : r2;
             const TFloat8 q = scale / r2;
             const TFloat8 fx = dx * q;
             const TFloat8 fy = dy * q;
@@ -215,13 +218,12 @@ inline __attribute__((always_inline)) TRepulsion SumRepulsion(const float* xs, c
             cax += (TFloat8)((TInt8)fx & absBits);
             cay += (TFloat8)((TInt8)fy & absBits);
         }
-        AddLanes(sx[0], sx[1], cx);
-        AddLanes(sy[0], sy[1], cy);
-        AddLanes(ax[0], ax[1], cax);
-        AddLanes(ay[0], ay[1], cay);
+        AddLanes(sx, cx);
+        AddLanes(sy, cy);
+        AddLanes(ax, cax);
+        AddLanes(ay, cay);
     }
-    return {LaneSum(sx[0], sx[1]), LaneSum(sy[0], sy[1]), LaneSum(ax[0], ax[1]),
-            LaneSum(ay[0], ay[1])};
+    return {LaneSum(sx), LaneSum(sy), LaneSum(ax), LaneSum(ay)};
 }
 
 // A quick force with its bound.
@@ -397,7 +399,7 @@ HARLOCK_ARR_CLONES bool TvArrGroup::ForcePass(TvArrPassState& state)
             ay += std::abs(cy);
             off += std::abs(dy);
         }
-        const double unit = 2 * (double(kChunkSteps + 5) * kFloatUnit +
+        const double unit = 2 * (double(kChunkSteps + 6) * kFloatUnit +
                                  double(2 * n + partners.size() + 40) * kDoubleUnit);
         TEstimate forceX{fx, unit * ax};
         TEstimate forceY{fy, unit * ay + 2 * 60000 * kDoubleUnit * off};
