@@ -4,7 +4,8 @@
 // arranging the page, beside the step-by-step arrangement on the same input. Prints the
 // absolute save and load times at N and the goals: per-table save and load at N within 1.3x of
 // those at N/4, loading within 1.5x of the direct build, and the arranger at least 10x faster
-// than the step-by-step one with an equal result.
+// than the step-by-step one with an equal result, and at most 0.1% of its steps decided on the
+// force summed in full.
 #include "bench/common/BenchTiming.h"
 #include "designer/diagram/vDBDArrange.h"
 #include "designer/diagram/vDBDModel.h"
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <unordered_map>
 
 using namespace harlock;
 using namespace harlock::bench;
@@ -25,6 +27,8 @@ namespace {
 
 constexpr int kRows = 10;
 constexpr int kRepeats = 3;
+// The most steps that may need the force summed in full.
+constexpr double kFallbackShare = 0.001;
 
 QString TableName(int i)
 {
@@ -88,6 +92,7 @@ struct TDiagram {
 struct TFigures {
     double Save = 0, Load = 0, Build = 0, Arrange = 0, Fast = 0, Direct = 0;
     bool Equal = false;
+    int64_t Decisions = 0, Fallbacks = 0;
 };
 
 TFigures Measure(int n)
@@ -146,6 +151,8 @@ TFigures Measure(int n)
     const std::vector<QPoint> expected = direct.Run();
     f.Direct = ms(t);
     f.Equal = fast.Positions() == expected;
+    f.Decisions = fast.Decisions();
+    f.Fallbacks = fast.Fallbacks();
     t.start();
     page->Arrange({});
     f.Arrange = ms(t);
@@ -187,5 +194,18 @@ int main(int argc, char** argv)
         std::printf("arranger at %d: %.1fx faster (goal >= 10, equal result): %s\n", sizes[i],
                     f.Fast > 0 ? f.Direct / f.Fast : 0, met ? "met" : "missed");
     }
-    return arrangeMet && figures[0].Equal ? 0 : 1;
+    // The quick force sums decide nearly every step; a larger share summed in full means their
+    // error bound has gone loose.
+    bool fallbackMet = true;
+    for (int i = 0; i < 3; ++i) {
+        const TFigures& f = figures[i];
+        const double share = f.Decisions > 0 ? double(f.Fallbacks) / double(f.Decisions) : 0;
+        const bool met = share <= kFallbackShare;
+        fallbackMet = fallbackMet && met;
+        std::printf("steps decided on the force summed in full at %d: %lld of %lld, %.4f%% "
+                    "(goal <= %.2f%%): %s\n",
+                    sizes[i], (long long)f.Fallbacks, (long long)f.Decisions, share * 100,
+                    kFallbackShare * 100, met ? "met" : "missed");
+    }
+    return arrangeMet && fallbackMet && figures[0].Equal ? 0 : 1;
 }

@@ -3,6 +3,8 @@
 #include "designer/core/vDBDConnector.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <unordered_map>
 
 namespace harlock {
@@ -114,71 +116,335 @@ TvArrGroup::TvArrGroup(TvArrTables& pool)
     from = std::move(left);
 }
 
-bool TvArrGroup::ForcePass(const std::vector<std::vector<bool>>& linked,
-                           std::unordered_map<uint64_t, size_t>& cells)
+// ---------------------------------------------------------------------------
+// Force passes
+//
+// A table steps on four decisions about its summed force: ForceX >= 1, ForceX <= -1,
+// ForceY == 0 with ForceX != 0, and ForceY >= 1 or <= -1. The sums themselves are not kept,
+// so each pass first sums quickly and with a proven bound on the distance to the exact sum
+// (each table in table order, the terms as below); only a decision that the bound leaves open
+// takes the exact sum. The steps stay in table order, so each table sees the moves before it.
+//
+// The quick sum of table t: every other table u at (dx, dy) adds the repulsion
+// -(dx, dy) * 10000 / (dx² + dy²), in floats, eight lanes each summing at most kChunkSteps terms
+// before the lanes go into doubles; a linked partner adds (dx³ + dx, dy³ + dy) * 10000 / r² in
+// doubles, which with the repulsion gives its attraction (dx³, dy³) * 10000 / r². With A the
+// computed sum of absolute terms:
+// - a float term is off by at most 5 float roundings (dx² + dy², the division, the product;
+//   the cells stay within n + vArrMaxPasses of 0, exact in floats), the lane sums by
+//   kChunkSteps more with the two halves of the lanes, so the float part is off by at most
+//   (kChunkSteps + 6) * uf * A;
+// - the double sums of the lanes and the partners are off by (n + links + 20) * ud * A;
+// - the exact sum adds n - 2 roundings of its own, and its terms are off by at most 8 ud of
+//   their size, except the y term: 1 - e loses e's error, so it is off by up to
+//   6 ud * 10000 * max(|dy|, 1) where dy != 0, summed as off;
+// - fused multiply-adds only remove roundings.
+// Twice that total is the bound B: it also covers the rounding of B itself and of the
+// comparison value - c (a true side with d >= B gives d / (1 + ud) > B / 2). A decision is
+// taken where the quick value is more than B from the threshold. B is 0 only when every term
+// is zero, and both sums are then exactly 0. The pass is built for the baseline and for
+// x86-64-v3, picked at load; the exact sum is the original arithmetic, out of line, built for
+// the baseline (no fused multiply-add) and without contraction.
+
+namespace {
+
+constexpr double kFloatUnit = 0x1p-24;
+constexpr double kDoubleUnit = 0x1p-53;
+constexpr size_t kLanes = 8;
+constexpr size_t kChunkSteps = 16;
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && defined(__ELF__)
+#define HARLOCK_ARR_CLONES __attribute__((target_clones("default", "arch=x86-64-v3")))
+#else
+#define HARLOCK_ARR_CLONES
+#endif
+
+#if defined(__GNUC__) && !defined(__clang__)
+#define HARLOCK_ARR_NO_CONTRACT __attribute__((noinline, optimize("fp-contract=off")))
+#else
+#define HARLOCK_ARR_NO_CONTRACT __attribute__((noinline))
+#endif
+
+using TFloat8 = float __attribute__((vector_size(32)));
+using TFloat4 = float __attribute__((vector_size(16)));
+using TInt8 = int32_t __attribute__((vector_size(32)));
+using TDouble4 = double __attribute__((vector_size(32)));
+
+struct TRepulsion {
+    double X = 0, Y = 0, AbsX = 0, AbsY = 0;
+};
+
+// Adds the two halves of the float lanes, then the four sums, exactly converted, to the double
+// lanes.
+inline void AddLanes(TDouble4& to, const TFloat8& v)
+{
+    const TFloat4 low = __builtin_shufflevector(v, v, 0, 1, 2, 3);
+    const TFloat4 high = __builtin_shufflevector(v, v, 4, 5, 6, 7);
+    to += __builtin_convertvector(low + high, TDouble4);
+}
+
+double LaneSum(const TDouble4& v)
+{
+    return (v[0] + v[1]) + (v[2] + v[3]);
+}
+
+// The sums over count positions (a multiple of 8) of (dx, dy) * 10000 / (dx² + dy²) from
+// (x, y) and of their absolute values. A position at (x, y) adds nothing.
+inline __attribute__((always_inline)) TRepulsion SumRepulsion(const float* xs, const float* ys,
+                                                              size_t count, float x, float y)
+{
+    const TFloat8 zero = {};
+    const TFloat8 half = zero + 0.5f;
+    const TFloat8 scale = zero + 10000;
+    const TInt8 absBits = TInt8{} + 0x7fffffff;
+    TDouble4 sx = {}, sy = {}, ax = {}, ay = {};
+    for (size_t chunk = 0; chunk < count; chunk += kLanes * kChunkSteps) {
+        const size_t end = std::min(count, chunk + kLanes * kChunkSteps);
+        TFloat8 cx = {}, cy = {}, cax = {}, cay = {};
+        for (size_t i = chunk; i < end; i += kLanes) {
+            TFloat8 px, py;
+            std::memcpy(&px, xs + i, sizeof px);
+            std::memcpy(&py, ys + i, sizeof py);
+            const TFloat8 dx = px - x;
+            const TFloat8 dy = py - y;
+            // r2 is 0 (the table itself) or at least 1; at 0 the terms stay 0.
+            TFloat8 r2 = dx * dx + dy * dy;
+            r2 = r2 < half ? half : r2;
+            const TFloat8 q = scale / r2;
+            const TFloat8 fx = dx * q;
+            const TFloat8 fy = dy * q;
+            cx += fx;
+            cy += fy;
+            cax += (TFloat8)((TInt8)fx & absBits);
+            cay += (TFloat8)((TInt8)fy & absBits);
+        }
+        AddLanes(sx, cx);
+        AddLanes(sy, cy);
+        AddLanes(ax, cax);
+        AddLanes(ay, cay);
+    }
+    return {LaneSum(sx), LaneSum(sy), LaneSum(ax), LaneSum(ay)};
+}
+
+// A quick force with its bound.
+struct TEstimate {
+    double Value = 0;
+    double Bound = 0;
+    // 1 when the exact force is at least c, 0 when below, -1 when the bound leaves it open.
+    int AtLeast(double c) const
+    {
+        const double d = Value - c;
+        return d >= Bound ? 1 : d < -Bound ? 0 : -1;
+    }
+    int AtMost(double c) const
+    {
+        const double d = Value - c;
+        return d <= -Bound ? 1 : d > Bound ? 0 : -1;
+    }
+    int IsZero() const
+    {
+        if (Bound == 0)
+            return Value == 0;
+        return std::abs(Value) > Bound ? 0 : -1;
+    }
+};
+
+// The occupied cells and their tables: open addressing, linear probing.
+class TCellMap {
+public:
+    explicit TCellMap(size_t count)
+    {
+        size_t size = 16;
+        while (size < count * 4)
+            size *= 2;
+        FSlots.resize(size);
+        FMask = size - 1;
+    }
+    // The table at the cell, or -1.
+    int64_t Find(uint64_t key) const
+    {
+        for (size_t i = Home(key);; i = (i + 1) & FMask) {
+            const TSlot& slot = FSlots[i];
+            if (slot.Value < 0 || slot.Key == key)
+                return slot.Value;
+        }
+    }
+    void Insert(uint64_t key, size_t value)
+    {
+        size_t i = Home(key);
+        while (FSlots[i].Value >= 0)
+            i = (i + 1) & FMask;
+        FSlots[i] = {key, int64_t(value)};
+    }
+    void Erase(uint64_t key)
+    {
+        size_t i = Home(key);
+        while (FSlots[i].Value >= 0 && FSlots[i].Key != key)
+            i = (i + 1) & FMask;
+        if (FSlots[i].Value < 0)
+            return;
+        // Moves back the entries after the gap that could no longer be found past it.
+        for (size_t j = (i + 1) & FMask; FSlots[j].Value >= 0; j = (j + 1) & FMask)
+            if (((j - Home(FSlots[j].Key)) & FMask) >= ((j - i) & FMask)) {
+                FSlots[i] = FSlots[j];
+                i = j;
+            }
+        FSlots[i].Value = -1;
+    }
+
+private:
+    struct TSlot {
+        uint64_t Key = 0;
+        int64_t Value = -1;
+    };
+    size_t Home(uint64_t key) const { return size_t((key * 0x9E3779B97F4A7C15ull) >> 40) & FMask; }
+    std::vector<TSlot> FSlots;
+    size_t FMask = 0;
+};
+
+} // namespace
+
+// What the passes of a group share.
+class TvArrPassState {
+public:
+    explicit TvArrPassState(size_t count) : Cells(count) {}
+    std::vector<std::vector<bool>> Linked;
+    // The distinct linked tables of every table, itself left out.
+    std::vector<std::vector<size_t>> Partners;
+    TCellMap Cells;
+    // The cells as floats, padded to a multiple of the lanes.
+    std::vector<float> Xs, Ys;
+};
+
+HARLOCK_ARR_NO_CONTRACT void TvArrGroup::ExactForce(size_t ti, int32_t x, int32_t y,
+                                                    const std::vector<std::vector<bool>>& linked)
 {
     auto& list = Tables.List;
     const size_t n = list.size();
-    for (auto& t : list)
-        t->ForceX = t->ForceY = 0;
+    TvArrTable& t = *list[ti];
+    const std::vector<bool>& links = linked[ti];
+    t.ForceX = t.ForceY = 0;
+    for (size_t ui = 0; ui < n; ++ui) {
+        if (ui == ti)
+            continue;
+        const TvArrTable& u = *list[ui];
+        const double dx = u.X - x;
+        const double dy = u.Y - y;
+        if (dx == 0 && dy == 0)
+            continue;
+        double fx, fy;
+        if (dx == 0) {
+            fx = 0;
+            fy = 10000 / dy;
+        } else {
+            const double e = 1 / (dy * dy / (dx * dx) + 1);
+            fx = 10000 * e / dx;
+            fy = dy != 0 ? (1 - e) * 10000 / dy : 0;
+        }
+        if (!links[ui]) {
+            fx = -fx;
+            fy = -fy;
+        } else {
+            fx = fx * dx * dx;
+            fy = fy * dy * dy;
+        }
+        t.ForceX += fx;
+        t.ForceY += fy;
+    }
+}
+
+HARLOCK_ARR_CLONES bool TvArrGroup::ForcePass(TvArrPassState& state)
+{
+    auto& list = Tables.List;
+    const size_t n = list.size();
     bool result = false;
-    // The cells are kept in a hash, so a step needs no scan.
+    // The cells are kept in a hash, so a step needs no scan. A table's cell changes in the hash
+    // once its turn is over: the target of its second step is neither the cell it left nor the
+    // one it passed through.
     auto step = [&](size_t ti, int32_t dx, int32_t dy, bool& flag) {
         TvArrTable& t = *list[ti];
-        const auto it = cells.find(CellKey(t.X + dx, t.Y + dy));
-        if (it == cells.end()) {
-            cells.erase(CellKey(t.X, t.Y));
+        const int64_t other = state.Cells.Find(CellKey(t.X + dx, t.Y + dy));
+        if (other < 0) {
             t.X += dx;
             t.Y += dy;
-            cells.emplace(CellKey(t.X, t.Y), ti);
             flag = true;
-        } else if (linked[ti][it->second]) {
+        } else if (state.Linked[ti][size_t(other)]) {
             flag = true;
         }
     };
     for (size_t ti = 0; ti < n; ++ti) {
         TvArrTable& t = *list[ti];
-        const std::vector<bool>& links = linked[ti];
-        for (size_t ui = 0; ui < n; ++ui) {
-            if (ui == ti)
-                continue;
-            const TvArrTable& u = *list[ui];
-            const double dx = u.X - t.X;
-            const double dy = u.Y - t.Y;
-            if (dx == 0 && dy == 0)
-                continue;
-            double fx, fy;
-            if (dx == 0) {
-                fx = 0;
-                fy = 10000 / dy;
-            } else {
-                const double e = 1 / (dy * dy / (dx * dx) + 1);
-                fx = 10000 * e / dx;
-                fy = dy != 0 ? (1 - e) * 10000 / dy : 0;
-            }
-            if (!links[ui]) {
-                fx = -fx;
-                fy = -fy;
-            } else {
-                fx = fx * dx * dx;
-                fy = fy * dy * dy;
-            }
-            t.ForceX += fx;
-            t.ForceY += fy;
+        // The padding stands on the table itself and so adds nothing.
+        for (size_t i = n; i < state.Xs.size(); ++i) {
+            state.Xs[i] = float(t.X);
+            state.Ys[i] = float(t.Y);
         }
+        const TRepulsion r =
+            SumRepulsion(state.Xs.data(), state.Ys.data(), state.Xs.size(), float(t.X), float(t.Y));
+        double fx = -r.X, fy = -r.Y, ax = r.AbsX, ay = r.AbsY;
+        // Where some table is off the row, every other one may be: n bounds the count of terms
+        // with dy != 0.
+        double off = ay == 0 ? 0 : double(n);
+        const std::vector<size_t>& partners = state.Partners[ti];
+        const double tx = t.X, ty = t.Y;
+        for (size_t ui : partners) {
+            const double dx = double(state.Xs[ui]) - tx;
+            const double dy = double(state.Ys[ui]) - ty;
+            const double q = 10000 / (dx * dx + dy * dy);
+            const double cx = (dx * dx * dx + dx) * q;
+            const double cy = (dy * dy * dy + dy) * q;
+            fx += cx;
+            fy += cy;
+            ax += std::abs(cx);
+            ay += std::abs(cy);
+            off += std::abs(dy);
+        }
+        const double unit = 2 * (double(kChunkSteps + 6) * kFloatUnit +
+                                 double(2 * n + partners.size() + 40) * kDoubleUnit);
+        TEstimate forceX{fx, unit * ax};
+        TEstimate forceY{fy, unit * ay + 2 * 60000 * kDoubleUnit * off};
+        ++Decisions;
+        // A decision the bound leaves open is taken on the exact force, at the cell the table
+        // had before its first step.
+        const int32_t x0 = t.X, y0 = t.Y;
+        auto decide = [&](auto test) {
+            int answer = test();
+            if (answer < 0) {
+                ++Fallbacks;
+                ExactForce(ti, x0, y0, state.Linked);
+                forceX = {t.ForceX, 0};
+                forceY = {t.ForceY, 0};
+                answer = test();
+            }
+            return answer == 1;
+        };
+        t.ForceX = forceX.Value;
+        t.ForceY = forceY.Value;
         bool moved = false;
-        if (t.ForceX >= 1)
+        if (decide([&] { return forceX.AtLeast(1); }))
             step(ti, 1, 0, moved);
-        else if (t.ForceX <= -1)
+        else if (decide([&] { return forceX.AtMost(-1); }))
             step(ti, -1, 0, moved);
-        if (!moved && t.ForceY == 0 && t.ForceX != 0)
+        bool down;
+        if (!moved && decide([&] { return forceY.IsZero(); }) &&
+            !decide([&] { return forceX.IsZero(); })) {
             t.ForceY = 1;
-        else if (!result)
-            result = moved;
-        if (t.ForceY >= 1)
+            down = true;
+        } else {
+            if (!result)
+                result = moved;
+            down = decide([&] { return forceY.AtLeast(1); });
+        }
+        if (down)
             step(ti, 0, 1, result);
-        else if (t.ForceY <= -1)
+        else if (decide([&] { return forceY.AtMost(-1); }))
             step(ti, 0, -1, result);
+        if (t.X != x0 || t.Y != y0) {
+            state.Cells.Erase(CellKey(x0, y0));
+            state.Cells.Insert(CellKey(t.X, t.Y), ti);
+            state.Xs[ti] = float(t.X);
+            state.Ys[ti] = float(t.Y);
+        }
     }
     return result;
 }
@@ -190,15 +456,25 @@ void TvArrGroup::RunPasses()
     std::unordered_map<const TvArrTable*, size_t> at;
     for (size_t i = 0; i < n; ++i)
         at[list[i].get()] = i;
-    std::vector<std::vector<bool>> linked(n, std::vector<bool>(n, false));
+    TvArrPassState shared(n);
+    shared.Linked.assign(n, std::vector<bool>(n, false));
     for (size_t i = 0; i < n; ++i)
         for (TvArrTable* link : list[i]->Links)
             if (const auto it = at.find(link); link && it != at.end())
-                linked[i][it->second] = true;
-    std::unordered_map<uint64_t, size_t> cells;
-    cells.reserve(n * 2);
+                shared.Linked[i][it->second] = true;
+    shared.Partners.resize(n);
     for (size_t i = 0; i < n; ++i)
-        cells.emplace(CellKey(list[i]->X, list[i]->Y), i);
+        for (size_t j = 0; j < n; ++j)
+            if (j != i && shared.Linked[i][j])
+                shared.Partners[i].push_back(j);
+    const size_t padded = (n + kLanes - 1) / kLanes * kLanes;
+    shared.Xs.resize(padded);
+    shared.Ys.resize(padded);
+    for (size_t i = 0; i < n; ++i) {
+        shared.Cells.Insert(CellKey(list[i]->X, list[i]->Y), i);
+        shared.Xs[i] = float(list[i]->X);
+        shared.Ys[i] = float(list[i]->Y);
+    }
 
     // A pass depends only on the positions relative to each other, so once the position vector
     // repeats, shifted or not, the passes cycle: the state the pass limit would stop at is then
@@ -212,17 +488,22 @@ void TvArrGroup::RunPasses()
         }
         return s;
     };
+    // Four independent lanes, so that the multiplications overlap.
     auto hashOf = [](const TState& s) {
-        uint64_t h = 1469598103934665603ull;
-        for (int32_t v : s)
-            h = (h ^ uint32_t(v)) * 1099511628211ull;
-        return h;
+        uint64_t h[4] = {1469598103934665603ull, 1ull, 2ull, 3ull};
+        size_t i = 0;
+        for (; i + 4 <= s.size(); i += 4)
+            for (size_t k = 0; k < 4; ++k)
+                h[k] = (h[k] ^ uint32_t(s[i + k])) * 1099511628211ull;
+        for (; i < s.size(); ++i)
+            h[0] = (h[0] ^ uint32_t(s[i])) * 1099511628211ull;
+        return ((h[0] * 31 + h[1]) * 31 + h[2]) * 31 + h[3];
     };
     std::vector<TState> states{state()};
     std::vector<QPoint> origins{QPoint(list[0]->X, list[0]->Y)};
     std::unordered_multimap<uint64_t, size_t> seen{{hashOf(states[0]), 0}};
     for (int pass = 1; pass <= vArrMaxPasses; ++pass) {
-        const bool moved = ForcePass(linked, cells);
+        const bool moved = ForcePass(shared);
         if (!moved)
             return;
         TState now = state();
@@ -489,6 +770,22 @@ void TvKtArrange::Arrange(TvDBDRect& extent)
     for (TvArrTable* t : FOrder)
         if (t->Obj)
             t->Obj->MoveTo(t->NewBase);
+}
+
+int64_t TvKtArrange::Decisions() const
+{
+    int64_t count = 0;
+    for (const auto& group : Groups)
+        count += group->Decisions;
+    return count;
+}
+
+int64_t TvKtArrange::Fallbacks() const
+{
+    int64_t count = 0;
+    for (const auto& group : Groups)
+        count += group->Fallbacks;
+    return count;
 }
 
 std::vector<QPoint> TvKtArrange::Positions() const

@@ -6,14 +6,15 @@
 
 #include <QPoint>
 
+#include <cstdint>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 namespace harlock {
 
 class TvDBDFloatObject;
 class TvArrTables;
+class TvArrPassState;
 
 // The grid cell of a connected group, in logical units.
 constexpr int32_t vArrCellSize = 200;
@@ -35,6 +36,7 @@ public:
     TvArrTables* Owner = nullptr;
     int32_t X = 0;
     int32_t Y = 0;
+    // The force of the last pass; exact only where a step depended on it closely.
     double ForceX = 0;
     double ForceY = 0;
     int32_t WidthL;
@@ -75,14 +77,19 @@ public:
     TvDBDRect GridRect;
     bool Isolated = false;
 
+    // The step decisions the passes took, and those that needed the force summed in full.
+    int64_t Decisions = 0;
+    int64_t Fallbacks = 0;
+
     void Layout();
     void LayoutIsolated();
 
 private:
     void RunPasses();
-    // One pass over the tables; Cells maps every occupied cell to its table.
-    bool ForcePass(const std::vector<std::vector<bool>>& linked,
-                   std::unordered_map<uint64_t, size_t>& cells);
+    // One pass over the tables.
+    bool ForcePass(TvArrPassState& state);
+    // The force on a table standing at (x, y), summed term by term in table order.
+    void ExactForce(size_t ti, int32_t x, int32_t y, const std::vector<std::vector<bool>>& linked);
 };
 
 class TvKtArrange {
@@ -97,6 +104,9 @@ public:
     void Arrange(TvDBDRect& extent);
     // The new base point of every object, in the order given.
     std::vector<QPoint> Positions() const;
+    // The step decisions of every group, and those that needed the force summed in full.
+    int64_t Decisions() const;
+    int64_t Fallbacks() const;
 
     std::vector<std::unique_ptr<TvArrGroup>> Groups;
 

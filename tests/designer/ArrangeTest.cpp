@@ -156,3 +156,81 @@ TEST(Arrange, SameAsTheStepByStepReferenceOnSeededGraphs)
         EXPECT_EQ(extent, TvDBDRect(0, 0, direct.Extent.x(), direct.Extent.y()));
     }
 }
+
+// Shapes whose forces cancel or sit near the step thresholds, so that some steps need the force
+// summed in full; the result must still be the step-by-step one.
+TEST(Arrange, SameAsTheStepByStepReferenceWhereForcesCancel)
+{
+    using TLinks = std::vector<std::pair<int, int>>;
+    auto star = [](int n) {
+        TLinks l;
+        for (int i = 1; i < n; ++i)
+            l.emplace_back(0, i);
+        return l;
+    };
+    auto ring = [](int n) {
+        TLinks l;
+        for (int i = 0; i < n; ++i)
+            l.emplace_back(i, (i + 1) % n);
+        return l;
+    };
+    auto complete = [](int n) {
+        TLinks l;
+        for (int i = 0; i < n; ++i)
+            for (int j = i + 1; j < n; ++j)
+                l.emplace_back(i, j);
+        return l;
+    };
+    auto grid = [](int w, int h) {
+        TLinks l;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                if (x + 1 < w)
+                    l.emplace_back(y * w + x, y * w + x + 1);
+                if (y + 1 < h)
+                    l.emplace_back(y * w + x, (y + 1) * w + x);
+            }
+        return l;
+    };
+    auto binaryTree = [](int n) {
+        TLinks l;
+        for (int i = 1; i < n; ++i)
+            l.emplace_back((i - 1) / 2, i);
+        return l;
+    };
+    auto randomTree = [](int n, unsigned seed) {
+        std::mt19937 random(seed);
+        TLinks l;
+        for (int i = 1; i < n; ++i)
+            l.emplace_back(i, int(random() % uint32_t(i)));
+        return l;
+    };
+    struct Case {
+        const char* what;
+        int n;
+        TLinks links;
+    };
+    const Case cases[] = {
+        {"a star of 40", 40, star(40)},
+        {"a ring of 60", 60, ring(60)},
+        {"all of 12 linked", 12, complete(12)},
+        {"a grid of 10 by 10", 100, grid(10, 10)},
+        {"a binary tree of 127", 127, binaryTree(127)},
+        {"a random tree of 125", 125, randomTree(125, 500)},
+    };
+    int64_t summedInFull = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<QPoint> sizes(size_t(c.n), QPoint(120, 80));
+        TvKtArrange fast(sizes, c.links);
+        TvDBDRect extent;
+        fast.Arrange(extent);
+        TDirectArrange direct(sizes, c.links);
+        EXPECT_EQ(fast.Positions(), direct.Run());
+        EXPECT_EQ(extent, TvDBDRect(0, 0, direct.Extent.x(), direct.Extent.y()));
+        EXPECT_LE(fast.Fallbacks(), fast.Decisions());
+        summedInFull += fast.Fallbacks();
+    }
+    // The shapes reach steps that the quick sums leave open.
+    EXPECT_GT(summedInFull, 0);
+}
