@@ -208,13 +208,31 @@ QString TxlsSheet::Name() const
 const TxlsRow& TxlsWorkSheet::Rows(int index) const
 {
     static const TxlsRow kEmpty;
-    return index >= 0 && index < RowCount() && FRows[size_t(index)] ? *FRows[size_t(index)] : kEmpty;
+    return index >= 0 && index < RowCount() ? FRows[size_t(index)] : kEmpty;
 }
 
 const TxlsCol& TxlsWorkSheet::Cols(int index) const
 {
     static const TxlsCol kEmpty;
+    std::call_once(FColsOnce, [this] {
+        if (!FColsBuilt)
+            BuildCols();
+    });
     return index >= 0 && index < ColCount() && FCols[size_t(index)] ? *FCols[size_t(index)] : kEmpty;
+}
+
+void TxlsWorkSheet::BuildCols() const
+{
+    FCols.resize(size_t(FColCount));
+    for (const TxlsRow& row : FRows)
+        for (int i = 0; i < row.Count(); ++i) {
+            TbiffCell* cell = row.Cells(i);
+            auto& c = FCols[cell->Col()];
+            if (!c)
+                c = std::make_unique<TxlsCol>();
+            c->Add(cell);
+        }
+    FColsBuilt = true;
 }
 
 TbiffCell* TxlsWorkSheet::GetCell(int row, int col) const
@@ -225,13 +243,8 @@ TbiffCell* TxlsWorkSheet::GetCell(int row, int col) const
         throw ExlsFileError(QStringLiteral("Invalid Column (%1)").arg(col));
     if (row >= RowCount() || col >= ColCount())
         return nullptr;
-    if (const TxlsRow* r = FRows[size_t(row)].get())
-        if (TbiffCell* c = r->Find(col))
-            return c;
-    if (const TxlsCol* c = FCols[size_t(col)].get())
-        if (TbiffCell* cell = c->Find(row); cell && cell->Col() == col)
-            return cell;
-    return nullptr;
+    // Every cell is in its row; the columns hold the same cells.
+    return FRows[size_t(row)].Find(col);
 }
 
 void TxlsWorkSheet::AddCell(std::unique_ptr<TbiffCell, TbiffRecordDeleter> cell)
@@ -245,18 +258,21 @@ void TxlsWorkSheet::AddCell(std::unique_ptr<TbiffCell, TbiffRecordDeleter> cell)
         Workbook()->Grow(row + 1 - RowCount());
         FRows.resize(size_t(row) + 1);
     }
-    if (col >= ColCount())
-        FCols.resize(size_t(col) + 1);
-    auto& r = FRows[size_t(row)];
-    if (!r)
-        r = std::make_unique<TxlsRow>();
-    auto& c = FCols[size_t(col)];
-    if (!c)
-        c = std::make_unique<TxlsCol>();
-    c->Add(cell.get());
+    FColCount = std::max(FColCount, col + 1);
+    if (!FColsBuilt && row < FLastRow)
+        BuildCols();
+    FLastRow = row;
+    if (FColsBuilt) {
+        if (size_t(col) >= FCols.size())
+            FCols.resize(size_t(col) + 1);
+        auto& c = FCols[size_t(col)];
+        if (!c)
+            c = std::make_unique<TxlsCol>();
+        c->Add(cell.get());
+    }
     if (cell->IsFormula())
         FFormulas.push_back(static_cast<TbiffFormula*>(cell.get()));
-    r->Add(std::move(cell));
+    FRows[size_t(row)].Add(std::move(cell));
 }
 
 const QString* TxlsWorkSheet::SharedString(uint32_t index) const

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace harlock::sorrel {
@@ -95,7 +96,7 @@ public:
     bool Date1904() const override;
     const TFormatSettings& CellFormats() const override;
     int RowCount() const { return int(FRows.size()); }
-    int ColCount() const { return int(FCols.size()); }
+    int ColCount() const { return FColCount; }
     // Row and column objects by number; an empty object where no cell is.
     const TxlsRow& Rows(int index) const;
     const TxlsCol& Cols(int index) const;
@@ -105,8 +106,17 @@ public:
 private:
     friend class TxlsWorkbook;
     void AddCell(std::unique_ptr<TbiffCell, TbiffRecordDeleter> cell);
-    std::vector<std::unique_ptr<TxlsRow>> FRows;
-    std::vector<std::unique_ptr<TxlsCol>> FCols;
+    // Puts the cells held by the rows into the columns.
+    void BuildCols() const;
+    std::vector<TxlsRow> FRows;
+    // The columns are made when first asked for. While the cells come in row order, the
+    // rows give them in the order they came; a cell that goes back to an earlier row
+    // has the columns made at once and kept up from there.
+    mutable std::vector<std::unique_ptr<TxlsCol>> FCols;
+    mutable std::once_flag FColsOnce;
+    mutable bool FColsBuilt = false;
+    int FColCount = 0;
+    int FLastRow = 0;
     std::vector<TbiffFormula*> FFormulas;
     std::vector<std::unique_ptr<TbiffShrFmla, TbiffRecordDeleter>> FSharedFormulas;
 };
