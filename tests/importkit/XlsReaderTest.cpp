@@ -313,6 +313,10 @@ TEST(XlsReader, ColumnsHoldTheirCellsInTheOrderTheyCame)
          {{0, 0, 1}, {0, 0, 2}, {1, 2, 3}},
          "0-0: 0:1 0:2; -1--1: ; 1-1: 1:3",
          "1 - - | - - 3 | - - -"},
+        {"a cell given twice, a column between",
+         {{0, 1, 1}, {0, 0, 2}, {0, 1, 3}},
+         "0-0: 0:2; 0-0: 0:1 0:3",
+         "2 1 - | - - - | - - -"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -332,6 +336,14 @@ TEST(XlsReader, ColumnsHoldTheirCellsInTheOrderTheyCame)
             rows << row.join(' ');
         }
         EXPECT_EQ(rows.join(QStringLiteral(" | ")).toStdString(), std::string(c.found));
+        // Searched rows are sorted in place; columns first asked for afterwards are the same.
+        TxlsFile searched;
+        ASSERT_EQ(LoadError(bytes, &searched), QString());
+        const TxlsWorkSheet& t = *searched.Workbook().WorkSheets(0);
+        for (int r = 0; r < 3; ++r)
+            for (int col = 0; col < 3; ++col)
+                t.GetCell(r, col);
+        EXPECT_EQ(ColumnDump(t).toStdString(), std::string(c.columns));
     }
 }
 
