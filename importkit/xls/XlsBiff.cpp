@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <QtEndian>
 
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -124,20 +125,29 @@ QString FloatToText(double value, QChar decimalSeparator)
         return QString(reinterpret_cast<const QChar*>(buffer + at), 20 - at);
     }
     if (std::fabs(value) >= 1e-4 && std::fabs(value) < 1e15) {
-        QString shortest = QString::number(value, 'f', QLocale::FloatingPointShortest);
-        int digits = 0;
-        bool leading = true;
-        for (QChar c : shortest) {
-            if (!c.isDigit() || (leading && c == QLatin1Char('0')))
-                continue;
-            leading = false;
-            ++digits;
-        }
-        // Zeros between the point and the first digit do not count; those after it do.
-        if (digits <= 15) {
-            if (decimalSeparator != QLatin1Char('.'))
-                shortest.replace(QLatin1Char('.'), decimalSeparator);
-            return shortest;
+        // The shortest digits that read back as the value, without an exponent.
+        char shortest[48];
+        const std::to_chars_result end =
+            std::to_chars(shortest, shortest + sizeof shortest, value, std::chars_format::fixed);
+        if (end.ec == std::errc()) {
+            const int length = int(end.ptr - shortest);
+            int digits = 0;
+            bool leading = true;
+            for (int i = 0; i < length; ++i) {
+                const char c = shortest[i];
+                if (c < '0' || c > '9' || (leading && c == '0'))
+                    continue;
+                leading = false;
+                ++digits;
+            }
+            // Zeros between the point and the first digit do not count; those after it do.
+            if (digits <= 15) {
+                QString out(length, Qt::Uninitialized);
+                QChar* to = out.data();
+                for (int i = 0; i < length; ++i)
+                    to[i] = shortest[i] == '.' ? decimalSeparator : QChar(char16_t(uchar(shortest[i])));
+                return out;
+            }
         }
     }
     QString s = QString::number(value, 'g', 15);

@@ -466,6 +466,12 @@ TEST(XlsReader, ColumnLettersBothWays)
                                {-1234567.0, "-1234567"}, {999999999999999.0, "999999999999999"},
                                {-999999999999999.0, "-999999999999999"}, {1e15, "1E15"}})
         EXPECT_EQ(FloatToText(value, ','), QLatin1String(text)) << value;
+    // Decimals: the shortest digits while they are 15 at most, leading zeros not counted.
+    for (auto [value, text] : {std::pair{0.25, "0,25"}, {-2.5, "-2,5"}, {0.0001, "0,0001"},
+                               {0.00012345, "0,00012345"}, {0.1 + 0.2, "0,3"}, {123456789012.5, "123456789012,5"},
+                               {99999999999999.5, "99999999999999,5"}, {0.12345678901234, "0,12345678901234"},
+                               {1e-5, "1E-5"}, {-0.000015, "-1,5E-5"}})
+        EXPECT_EQ(FloatToText(value, ','), QLatin1String(text)) << value;
 }
 
 } // namespace
