@@ -560,6 +560,9 @@ TxlsString::TxlsString(int countWidth, TxlsReadPos& pos)
     }
     bool wide = flags & kStr16Bit;
     FValue.reserve(FCharCount);
+    // The characters are written in place, chunk by chunk.
+    FValue.resize(FCharCount);
+    QChar* to = FValue.data();
     int left = FCharCount;
     while (left > 0) {
         if (pos.Offset >= pos.Record->Size()) {
@@ -576,12 +579,16 @@ TxlsString::TxlsString(int countWidth, TxlsReadPos& pos)
             if (n == 0)
                 throw ExlsFileError(QString::fromLatin1(kReadingRecord));
             for (int i = 0; i < n; ++i)
-                FValue += QChar(GetWord(d, 2 * i));
+                to[i] = QChar(GetWord(d, 2 * i));
+            to += n;
             pos.Offset += 2 * n;
             left -= n;
         } else {
+            // Latin-1: each byte is its own code point.
             const int n = std::min(left, avail);
-            FValue += QString::fromLatin1(reinterpret_cast<const char*>(d), n);
+            for (int i = 0; i < n; ++i)
+                to[i] = QChar(char16_t(d[i]));
+            to += n;
             pos.Offset += n;
             left -= n;
         }
