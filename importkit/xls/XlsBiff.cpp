@@ -248,14 +248,33 @@ void* TxlsArena::Allocate(size_t size, size_t align)
     return at;
 }
 
+void TxlsArena::Own(TbiffRecord* record)
+{
+    if (record->OwnedByArena())
+        return;
+    FOwned.push_back(record);
+    record->SetOwnedByArena();
+}
+
+void TxlsArena::DestroyOwned()
+{
+    while (!FOwned.empty()) {
+        TbiffRecord* record = FOwned.back();
+        FOwned.pop_back();
+        record->~TbiffRecord();
+    }
+}
+
 void TxlsArena::Clear()
 {
+    DestroyOwned();
     FBlocks.clear();
     FUsed = FBlockSize = 0;
 }
 
 void TxlsArena::Rewind()
 {
+    DestroyOwned();
     // One block is kept: its size is the current one.
     if (FBlocks.size() > 1)
         Clear();
@@ -264,11 +283,7 @@ void TxlsArena::Rewind()
 
 void TbiffRecordDeleter::operator()(TbiffRecord* record) const
 {
-    if (!record)
-        return;
-    if (record->InArena())
-        record->~TbiffRecord();
-    else
+    if (record && !record->InArena())
         delete record;
 }
 
@@ -522,6 +537,9 @@ private:
 
 } // namespace
 
+template <class TCell, int N>
+struct TbiffPlainRecord<TSplitCell<TCell, N>> : TbiffPlainRecord<TCell> {};
+
 std::unique_ptr<TbiffCell, TbiffRecordDeleter> TbiffMulRK::NextCell(TxlsArena* arena)
 {
     auto cell = NewRecord<TSplitCell<TbiffRK, 10>>(arena, biffRK, Row(), quint16(Col() + FCursor), Data() + 4 + 6 * FCursor);
@@ -646,8 +664,12 @@ TbiffRecordPtr ReadRecord(const QByteArray& stream, qsizetype& pos, uint16_t id,
     TbiffRecordPtr record = Create(id, body, arena);
     for (size_t i = continues.size(); i > 1; --i)
         continues[i - 2]->AddContinue(std::move(continues[i - 1]));
-    if (!continues.empty())
+    if (!continues.empty()) {
         record->AddContinue(std::move(continues[0]));
+        // Its continuations are given back when the arena destroys it.
+        if (arena)
+            arena->Own(record.get());
+    }
     record->Loaded();
     if (PeekHeader(stream, pos, nextId, nextSize) && nextId == biffString && id != biffFormula &&
         id != biffShrFmla && id != biffArray && id != biffTable)

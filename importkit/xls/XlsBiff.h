@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstddef>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace harlock::sorrel {
@@ -53,21 +54,27 @@ enum TxlsValueKind { xvkText, xvkBoolean, xvkNumber, xvkDateTime, xvkOther };
 class TxlsWorkSheet;
 class TbiffRecord;
 
-// Memory for the records of worksheets, given back all at once; the records in it are
-// destroyed in place.
+// Memory for the records of worksheets, given back all at once. The arena owns the records
+// made in it: those that hold more than their plain fields are destroyed in place when it
+// is cleared or rewound; the others are simply dropped with the memory.
 class TxlsArena {
 public:
     // Blocks of a huge page, for many objects kept together.
     static constexpr size_t kHugeBlock = 2 * 1024 * 1024;
     explicit TxlsArena(size_t blockSize = kHugeBlock) : FBlockUnit(blockSize) {}
+    ~TxlsArena() { Clear(); }
     TxlsArena(const TxlsArena&) = delete;
     TxlsArena& operator=(const TxlsArena&) = delete;
     void* Allocate(size_t size, size_t align = alignof(std::max_align_t));
+    // A record made in the arena whose destructor must run; taken once.
+    void Own(TbiffRecord* record);
     void Clear();
-    // Makes the memory ready for reuse; every object in it must have been destroyed.
+    // Destroys the records owned and makes the memory ready for reuse.
     void Rewind();
 
 private:
+    void DestroyOwned();
+    std::vector<TbiffRecord*> FOwned;
     struct TBlockFree {
         size_t Size = 0;
         void operator()(void* block) const;
@@ -78,7 +85,7 @@ private:
     size_t FBlockSize = 0;
 };
 
-// Deletes a record from the heap, or destroys it in its arena.
+// Deletes a record from the heap; a record in an arena is the arena's to destroy.
 struct TbiffRecordDeleter {
     void operator()(TbiffRecord* record) const;
 };
@@ -115,6 +122,9 @@ public:
     // Made in an arena rather than on the heap.
     bool InArena() const { return FInArena; }
     void SetInArena() { FInArena = true; }
+    // Left to its arena to destroy.
+    bool OwnedByArena() const { return FOwnedByArena; }
+    void SetOwnedByArena() { FOwnedByArena = true; }
     // Called once the continuations are attached.
     virtual void Loaded() {}
 
@@ -140,10 +150,17 @@ private:
     int FSize;
     uint16_t FId;
     bool FInArena = false;
+    bool FOwnedByArena = false;
     std::unique_ptr<TbiffRecord> FContinue;
 };
 
 using TbiffRecordPtr = std::unique_ptr<TbiffRecord, TbiffRecordDeleter>;
+
+// Record classes whose destructor does nothing beyond TbiffRecord's, which only gives back
+// continuations: in an arena, such a record without continuations needs no destruction.
+// Each class is named exactly: one derived from them holds more.
+template <class T>
+struct TbiffPlainRecord : std::false_type {};
 
 // A record of class T, in the arena when one is given.
 template <class T, class... TArgs>
@@ -154,6 +171,8 @@ std::unique_ptr<T, TbiffRecordDeleter> NewRecord(TxlsArena* arena, TArgs&&... ar
     void* at = arena->Allocate(sizeof(T), alignof(T));
     T* record = new (at) T(std::forward<TArgs>(args)...);
     record->SetInArena();
+    if constexpr (!TbiffPlainRecord<T>::value)
+        arena->Own(record);
     return std::unique_ptr<T, TbiffRecordDeleter>(record);
 }
 
@@ -314,6 +333,16 @@ public:
     uint8_t FirstCol() const { return Data()[4]; }
     uint32_t Key() const { return FirstRow() + uint32_t(FirstCol()) * 65536u; }
 };
+
+template <> struct TbiffPlainRecord<TbiffRecord> : std::true_type {};
+template <> struct TbiffPlainRecord<TbiffBlank> : std::true_type {};
+template <> struct TbiffPlainRecord<TbiffBoolErr> : std::true_type {};
+template <> struct TbiffPlainRecord<TbiffNumber> : std::true_type {};
+template <> struct TbiffPlainRecord<TbiffRK> : std::true_type {};
+template <> struct TbiffPlainRecord<TbiffLabelSST> : std::true_type {};
+template <> struct TbiffPlainRecord<TbiffMulRK> : std::true_type {};
+template <> struct TbiffPlainRecord<TbiffMulBlank> : std::true_type {};
+template <> struct TbiffPlainRecord<TbiffShrFmla> : std::true_type {};
 
 // A position inside a record chain from which strings are read.
 struct TxlsReadPos {

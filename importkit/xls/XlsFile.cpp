@@ -110,7 +110,7 @@ void TbiffCell::SetSheet(TxlsWorkSheet* sheet)
 
 // --- rows and columns
 
-void TxlsRow::Add(std::unique_ptr<TbiffCell, TbiffRecordDeleter> cell)
+void TxlsRow::Add(TbiffCell* cell)
 {
     const int col = cell->Col();
     Index = cell->Row();
@@ -120,19 +120,18 @@ void TxlsRow::Add(std::unique_ptr<TbiffCell, TbiffRecordDeleter> cell)
         FSorted = false;
     FirstCol = FirstCol < 0 ? col : std::min(FirstCol, col);
     LastCol = std::max(LastCol, col);
-    FCells.push_back(std::move(cell));
+    FCells.push_back(cell);
 }
 
 TbiffCell* TxlsRow::Find(int col) const
 {
-    auto& cells = const_cast<std::vector<std::unique_ptr<TbiffCell, TbiffRecordDeleter>>&>(FCells);
+    auto& cells = const_cast<std::vector<TbiffCell*>&>(FCells);
     if (!FSorted) {
-        std::stable_sort(cells.begin(), cells.end(), [](const auto& a, const auto& b) { return a->Col() < b->Col(); });
+        std::stable_sort(cells.begin(), cells.end(), [](auto* a, auto* b) { return a->Col() < b->Col(); });
         FSorted = true;
     }
-    auto it = std::lower_bound(cells.begin(), cells.end(), col,
-                               [](const auto& c, int v) { return c->Col() < v; });
-    return it != cells.end() && (*it)->Col() == col ? it->get() : nullptr;
+    auto it = std::lower_bound(cells.begin(), cells.end(), col, [](TbiffCell* c, int v) { return c->Col() < v; });
+    return it != cells.end() && (*it)->Col() == col ? *it : nullptr;
 }
 
 void TxlsCol::Add(TbiffCell* cell)
@@ -272,7 +271,11 @@ void TxlsWorkSheet::AddCell(std::unique_ptr<TbiffCell, TbiffRecordDeleter> cell)
     }
     if (cell->IsFormula())
         FFormulas.push_back(static_cast<TbiffFormula*>(cell.get()));
-    FRows[size_t(row)].Add(std::move(cell));
+    FRows[size_t(row)].Add(cell.get());
+    if (cell->InArena())
+        cell.release();
+    else
+        FHeapCells.push_back(std::move(cell));
 }
 
 const QString* TxlsWorkSheet::SharedString(uint32_t index) const

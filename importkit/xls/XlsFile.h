@@ -19,18 +19,19 @@ class TxlsFile;
 class TxlsWorkbook;
 
 // The cells of one row (by column) or one column (by row); sorted when first searched.
+// The sheet owns the cells.
 class TxlsRow {
 public:
     int Index = -1;
     int FirstCol = -1;
     int LastCol = -1;
     int Count() const { return int(FCells.size()); }
-    TbiffCell* Cells(int index) const { return FCells[size_t(index)].get(); }
+    TbiffCell* Cells(int index) const { return FCells[size_t(index)]; }
     TbiffCell* Find(int col) const;
-    void Add(std::unique_ptr<TbiffCell, TbiffRecordDeleter> cell);
+    void Add(TbiffCell* cell);
 
 private:
-    std::vector<std::unique_ptr<TbiffCell, TbiffRecordDeleter>> FCells;
+    std::vector<TbiffCell*> FCells;
     mutable bool FSorted = true;
 };
 
@@ -118,6 +119,8 @@ private:
     int FColCount = 0;
     int FLastRow = 0;
     std::vector<TbiffFormula*> FFormulas;
+    // Cells made on the heap; those in the workbook's arena are the arena's.
+    std::vector<std::unique_ptr<TbiffCell, TbiffRecordDeleter>> FHeapCells;
     std::vector<std::unique_ptr<TbiffShrFmla, TbiffRecordDeleter>> FSharedFormulas;
 };
 
