@@ -2,6 +2,7 @@
 
 #include "importkit/base/Sorrel3Utils.h"
 
+#include <QDate>
 #include <QLocale>
 #include <QtEndian>
 
@@ -401,13 +402,156 @@ QString TbiffCell::NumberText(double value) const
     const TFormatSettings& fs = Formats();
     if (NumberKind() != xvkDateTime)
         return FloatToText(value, fs.DecimalSeparator);
+    // A date-time cell has a source: its formats and short date come from there.
     const TDateTime dt = SerialToDateTime(value);
     if (IsTimeOnly())
         return FormatDateTimeWithFraction(fs.LongTimeFormat, 0, false, dt, fs);
+    const TxlsShortDate& date = FSource->CellShortDate();
     if (IsDateOnly())
-        return FormatDateTimeWithFraction(fs.ShortDateFormat, 0, false, dt, fs);
-    return FormatDateTimeWithFraction(fs.ShortDateFormat, 0, false, dt, fs) + QLatin1Char(' ') +
-           FormatDateTimeWithFraction(fs.LongTimeFormat, 0, false, dt, fs);
+        return date.Text(dt, fs);
+    return date.Text(dt, fs) + QLatin1Char(' ') + FormatDateTimeWithFraction(fs.LongTimeFormat, 0, false, dt, fs);
+}
+
+// --- short dates
+
+namespace {
+
+constexpr int kDirectDateLength = 128;
+
+char16_t UpperAscii(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u >= u'a' && u <= u'z' ? char16_t(u - 32) : u;
+}
+
+// Writes value in decimal, zero-padded to digits characters; false when it does not fit.
+bool PutNumber(char16_t*& at, const char16_t* end, int value, int digits)
+{
+    char16_t buffer[12];
+    int n = 0;
+    do {
+        buffer[n++] = char16_t(u'0' + value % 10);
+        value /= 10;
+    } while (value > 0);
+    while (n < digits)
+        buffer[n++] = u'0';
+    if (end - at < n)
+        return false;
+    while (n > 0)
+        *at++ = buffer[--n];
+    return true;
+}
+
+bool PutText(char16_t*& at, const char16_t* end, const QString& text)
+{
+    if (end - at < text.size())
+        return false;
+    std::memcpy(at, text.utf16(), size_t(text.size()) * sizeof(char16_t));
+    at += text.size();
+    return true;
+}
+
+} // namespace
+
+TxlsShortDate::TxlsShortDate(const TFormatSettings& settings)
+{
+    // The reading of FormatDateTimeWithFraction, for the fields it shares.
+    const QString& format = settings.ShortDateFormat;
+    if (format.isEmpty())
+        return;
+    auto fixed = [this](const QString& text) {
+        if (FPieces.empty() || FPieces.back().Field != 0)
+            FPieces.push_back(TPiece());
+        FPieces.back().Text += text;
+    };
+    qsizetype i = 0;
+    while (i < format.size()) {
+        const QChar ch = format.at(i);
+        const char16_t token = UpperAscii(ch);
+        if (token >= u'A' && token <= u'Z') {
+            if (token != u'Y' && token != u'M' && token != u'D')
+                return;
+            qsizetype j = i + 1;
+            while (j < format.size() && UpperAscii(format.at(j)) == token)
+                ++j;
+            const int count = int(j - i);
+            // Five or more D are other formats.
+            if (token == u'D' && count >= 5)
+                return;
+            FPieces.push_back({token, count, QString()});
+            i = j;
+            continue;
+        }
+        switch (token) {
+        case u':':
+            if (!settings.TimeSeparator.isNull())
+                fixed(QString(settings.TimeSeparator));
+            ++i;
+            break;
+        case u'/':
+        case u'-':
+            if (!settings.DateSeparator.isNull())
+                fixed(QString(settings.DateSeparator));
+            ++i;
+            break;
+        case u'\'':
+        case u'"': {
+            const qsizetype close = format.indexOf(ch, i + 1);
+            const qsizetype end = close < 0 ? format.size() : close;
+            fixed(format.mid(i + 1, end - i - 1));
+            i = close < 0 ? format.size() : close + 1;
+            break;
+        }
+        default:
+            fixed(QString(ch));
+            ++i;
+            break;
+        }
+    }
+    FDirect = true;
+}
+
+QString TxlsShortDate::Text(TDateTime value, const TFormatSettings& settings) const
+{
+    if (!FDirect)
+        return FormatDateTimeWithFraction(settings.ShortDateFormat, 0, false, value, settings);
+    const QDate date = QDate(1, 1, 1).addDays(DateTimeToStampWithFraction(0, value).Date - 1);
+    int year = 0, month = 0, day = 0;
+    if (date.isValid())
+        date.getDate(&year, &month, &day);
+    // Years before the first, and dates past the calendar, as the general formatting has them.
+    if (year <= 0)
+        return FormatDateTimeWithFraction(settings.ShortDateFormat, 0, false, value, settings);
+    char16_t buffer[kDirectDateLength];
+    char16_t* at = buffer;
+    const char16_t* const end = buffer + kDirectDateLength;
+    bool fits = true;
+    for (const TPiece& p : FPieces) {
+        switch (p.Field) {
+        case u'Y':
+            fits = p.Count <= 2 ? PutNumber(at, end, year % 100, 2) : PutNumber(at, end, year, 4);
+            break;
+        case u'M':
+            if (p.Count <= 2)
+                fits = PutNumber(at, end, month, p.Count);
+            else
+                fits = PutText(at, end, (p.Count == 3 ? settings.ShortMonthNames : settings.LongMonthNames).value(month - 1));
+            break;
+        case u'D':
+            if (p.Count <= 2)
+                fits = PutNumber(at, end, day, p.Count);
+            else
+                fits = PutText(at, end,
+                               (p.Count == 3 ? settings.ShortDayNames : settings.LongDayNames).value(date.dayOfWeek() % 7));
+            break;
+        default:
+            fits = PutText(at, end, p.Text);
+            break;
+        }
+        if (!fits)
+            return FormatDateTimeWithFraction(settings.ShortDateFormat, 0, false, value, settings);
+    }
+    return QString(reinterpret_cast<const QChar*>(buffer), at - buffer);
 }
 
 TbiffBoolErr::TbiffBoolErr(uint16_t id, const QByteArray& data) : TbiffCell(id, data)

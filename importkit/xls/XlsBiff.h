@@ -90,6 +90,28 @@ struct TbiffRecordDeleter {
     void operator()(TbiffRecord* record) const;
 };
 
+// The short date format of some settings, read once: a format of years, months, days and
+// fixed characters writes its text directly; any other goes through
+// FormatDateTimeWithFraction.
+class TxlsShortDate {
+public:
+    TxlsShortDate() = default;
+    explicit TxlsShortDate(const TFormatSettings& settings);
+    // FormatDateTimeWithFraction(settings.ShortDateFormat, 0, false, value, settings), for the
+    // settings it was made from.
+    QString Text(TDateTime value, const TFormatSettings& settings) const;
+
+private:
+    struct TPiece {
+        // Y, M or D with the length of its run; 0 for fixed text.
+        char16_t Field = 0;
+        int Count = 0;
+        QString Text;
+    };
+    std::vector<TPiece> FPieces;
+    bool FDirect = false;
+};
+
 // What a cell reads of its workbook: shared strings, formats and the date system.
 class TxlsCellSource {
 public:
@@ -100,6 +122,8 @@ public:
     virtual bool XFIsDate(uint16_t xf) const = 0;
     virtual bool Date1904() const = 0;
     virtual const TFormatSettings& CellFormats() const = 0;
+    // CellFormats' short date format read once.
+    virtual const TxlsShortDate& CellShortDate() const = 0;
 };
 
 // One record of the stream: its body, and the chain of CONTINUE records after it.

@@ -306,6 +306,11 @@ const TFormatSettings& TxlsWorkSheet::CellFormats() const
     return Workbook()->FormatSettings();
 }
 
+const TxlsShortDate& TxlsWorkSheet::CellShortDate() const
+{
+    return Workbook()->File()->ShortDate();
+}
+
 int FindWorkSheet(const TxlsWorkbook& workbook, const QString& name)
 {
     for (int i = 0; i < workbook.WorkSheetCount(); ++i)

@@ -96,6 +96,7 @@ public:
     bool XFIsDate(uint16_t xf) const override;
     bool Date1904() const override;
     const TFormatSettings& CellFormats() const override;
+    const TxlsShortDate& CellShortDate() const override;
     int RowCount() const { return int(FRows.size()); }
     int ColCount() const { return FColCount; }
     // Row and column objects by number; an empty object where no cell is.
@@ -179,7 +180,13 @@ public:
     TxlsWorkbook& Workbook() { return *FWorkbook; }
     const TxlsWorkbook& Workbook() const { return *FWorkbook; }
     const TFormatSettings& FormatSettings() const { return FFormatSettings; }
-    void SetFormatSettings(const TFormatSettings& settings) { FFormatSettings = settings; }
+    void SetFormatSettings(const TFormatSettings& settings)
+    {
+        FFormatSettings = settings;
+        FShortDate = TxlsShortDate(FFormatSettings);
+    }
+    // The settings' short date format read once.
+    const TxlsShortDate& ShortDate() const { return FShortDate; }
 
     void Load();
     // Reads the workbook from the file's bytes (FileName names it in messages).
@@ -193,6 +200,7 @@ private:
     bool FLoaded = false;
     std::unique_ptr<TxlsWorkbook> FWorkbook;
     TFormatSettings FFormatSettings;
+    TxlsShortDate FShortDate{FFormatSettings};
 };
 
 } // namespace harlock::sorrel

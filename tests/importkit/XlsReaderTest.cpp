@@ -449,6 +449,56 @@ TEST(XlsReader, SharedFormulasAreExpandedAndArrayFormulasKeepTheirResults)
               QStringLiteral("Formula at Row 1, column 2 is not supported. Token Id: 0x18"));
 }
 
+TEST(XlsReader, ShortDatesReadOnceWriteWhatTheGeneralFormattingWrites)
+{
+    TFormatSettings dotted;
+    dotted.DateSeparator = QLatin1Char('.');
+    dotted.TimeSeparator = QLatin1Char('.');
+    dotted.ShortMonthNames[2] = QString::fromUtf8("\u043c\u0430\u0440");
+    TFormatSettings bare;
+    bare.DateSeparator = QChar();
+    bare.TimeSeparator = QChar();
+    struct Case {
+        const char* format;
+        const TFormatSettings* settings;
+    };
+    const TFormatSettings plain;
+    const Case cases[] = {
+        {"M/d/yyyy", &plain},
+        {"yyyy-mm-dd", &dotted},
+        {"dd.MM.yy", &plain},
+        {"d-m-y", &bare},
+        {"yyyyy/mmm/ddd", &dotted},
+        {"dddd, d mmmm YYYY", &plain},
+        {"dd:mm", &dotted},
+        {"'day' d \"of\" m, yy", &plain},
+        {"'unclosed d", &plain},
+        {"\u0434 d \u043c M", &plain},
+        // Formats that hold more than years, months and days.
+        {"ddddd", &plain},
+        {"d/m/yyyy h:nn", &plain},
+        {"c", &plain},
+        {"yyyy e", &plain},
+        {"", &plain},
+    };
+    std::vector<double> serials = {-693594, -693593.5, -693593, -1, -0.75, 0, 0.4999, 0.99999, 1, 59, 60, 61,
+                                   2958465, 2958466, 1e7, -1e7, 45000.999995, 45000.5};
+    for (double d = -700000; d < 3000000; d += 97)
+        serials.push_back(d);
+    for (double d = 0; d < 800; ++d)
+        serials.push_back(d);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        TFormatSettings fs = *c.settings;
+        fs.ShortDateFormat = QString::fromUtf8(c.format);
+        const TxlsShortDate date(fs);
+        for (double v : serials)
+            ASSERT_EQ(date.Text(v, fs).toStdString(),
+                      FormatDateTimeWithFraction(fs.ShortDateFormat, 0, false, v, fs).toStdString())
+                << v;
+    }
+}
+
 TEST(XlsReader, ColumnLettersBothWays)
 {
     for (auto [n, letters] : {std::pair{1, "A"}, {26, "Z"}, {27, "AA"}, {52, "AZ"}, {256, "IV"}}) {
