@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace harlock::sorrel {
 
@@ -33,6 +34,8 @@ constexpr int kShrFmlaTokens = 8;
 // Row and column slots a workbook may hold: a fixed allowance and a share of the stream.
 constexpr int64_t kSlotAllowance = 1 << 20;
 constexpr int64_t kSlotsPerStreamByte = 16;
+// The first list of a row's cells.
+constexpr int kRowCells = 16;
 // The arena of records read only to be taken apart.
 constexpr size_t kScratchBlock = 64 * 1024;
 
@@ -110,28 +113,37 @@ void TbiffCell::SetSheet(TxlsWorkSheet* sheet)
 
 // --- rows and columns
 
-void TxlsRow::Add(TbiffCell* cell)
+void TxlsRow::Add(TbiffCell* cell, TxlsArena& arena)
 {
     const int col = cell->Col();
     Index = cell->Row();
-    if (FCells.empty())
-        FCells.reserve(16);
-    else if (FCells.back()->Col() > col)
+    if (FCount > 0 && FCells[FCount - 1]->Col() > col)
         FSorted = false;
+    if (FCount == FCapacity) {
+        // The list before is left in the arena.
+        const size_t capacity = FCapacity == 0 ? size_t(kRowCells) : size_t(FCapacity) * 2;
+        if (capacity > size_t(std::numeric_limits<int>::max()))
+            throw std::bad_alloc();
+        auto* cells = static_cast<TbiffCell**>(arena.Allocate(sizeof(TbiffCell*) * capacity, alignof(TbiffCell*)));
+        if (FCount > 0)
+            std::memcpy(cells, FCells, sizeof(TbiffCell*) * size_t(FCount));
+        FCells = cells;
+        FCapacity = int(capacity);
+    }
     FirstCol = FirstCol < 0 ? col : std::min(FirstCol, col);
     LastCol = std::max(LastCol, col);
-    FCells.push_back(cell);
+    FCells[FCount++] = cell;
 }
 
 TbiffCell* TxlsRow::Find(int col) const
 {
-    auto& cells = const_cast<std::vector<TbiffCell*>&>(FCells);
+    TbiffCell** const end = FCells + FCount;
     if (!FSorted) {
-        std::stable_sort(cells.begin(), cells.end(), [](auto* a, auto* b) { return a->Col() < b->Col(); });
+        std::stable_sort(FCells, end, [](auto* a, auto* b) { return a->Col() < b->Col(); });
         FSorted = true;
     }
-    auto it = std::lower_bound(cells.begin(), cells.end(), col, [](TbiffCell* c, int v) { return c->Col() < v; });
-    return it != cells.end() && (*it)->Col() == col ? *it : nullptr;
+    TbiffCell** it = std::lower_bound(FCells, end, col, [](TbiffCell* c, int v) { return c->Col() < v; });
+    return it != end && (*it)->Col() == col ? *it : nullptr;
 }
 
 void TxlsCol::Add(TbiffCell* cell)
@@ -271,7 +283,7 @@ void TxlsWorkSheet::AddCell(std::unique_ptr<TbiffCell, TbiffRecordDeleter> cell)
     }
     if (cell->IsFormula())
         FFormulas.push_back(static_cast<TbiffFormula*>(cell.get()));
-    FRows[size_t(row)].Add(cell.get());
+    FRows[size_t(row)].Add(cell.get(), Workbook()->FArena);
     if (cell->InArena())
         cell.release();
     else

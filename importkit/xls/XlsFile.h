@@ -19,19 +19,23 @@ class TxlsFile;
 class TxlsWorkbook;
 
 // The cells of one row (by column) or one column (by row); sorted when first searched.
-// The sheet owns the cells.
+// The sheet owns the cells; a row's list of them lives in the workbook's arena, so a copy
+// of a row is a view of the same list.
 class TxlsRow {
 public:
     int Index = -1;
     int FirstCol = -1;
     int LastCol = -1;
-    int Count() const { return int(FCells.size()); }
-    TbiffCell* Cells(int index) const { return FCells[size_t(index)]; }
+    int Count() const { return FCount; }
+    TbiffCell* Cells(int index) const { return FCells[index]; }
     TbiffCell* Find(int col) const;
-    void Add(TbiffCell* cell);
+    // A longer list is taken from arena.
+    void Add(TbiffCell* cell, TxlsArena& arena);
 
 private:
-    std::vector<TbiffCell*> FCells;
+    TbiffCell** FCells = nullptr;
+    int FCount = 0;
+    int FCapacity = 0;
     mutable bool FSorted = true;
 };
 
