@@ -293,21 +293,14 @@ TbiffRecord::TbiffRecord(uint16_t id, const QByteArray& data)
 {
 }
 
-TbiffRecord::~TbiffRecord()
-{
-    // A long chain of continuations goes one by one, not by recursion.
-    std::unique_ptr<TbiffRecord> next = std::move(FContinue);
-    while (next) {
-        std::unique_ptr<TbiffRecord> after = std::move(next->FContinue);
-        next = std::move(after);
-    }
-}
+TbiffRecord::~TbiffRecord() = default;
 
 void TbiffRecord::AddContinue(std::unique_ptr<TbiffRecord> next)
 {
-    if (FContinue)
+    std::unique_ptr<TbiffRecord>* slot = ContinueSlot();
+    if (!slot || *slot)
         throw ExlsFileError(QStringLiteral("Trying to add more than one CONTINUE record to the same record"));
-    FContinue = std::move(next);
+    *slot = std::move(next);
 }
 
 TbiffColRow::TbiffColRow(uint16_t id, const QByteArray& data) : TbiffRecord(id, data)
@@ -762,20 +755,29 @@ TxlsString::TxlsString(int countWidth, TxlsReadPos& pos)
 
 namespace {
 
-TbiffRecordPtr Create(uint16_t id, const QByteArray& body, TxlsArena* a)
+// A record of class T, with room for a continuation when one follows.
+template <class T>
+TbiffRecordPtr Make(TxlsArena* a, uint16_t id, const QByteArray& body, bool continued)
+{
+    if (continued)
+        return NewRecord<TbiffContinued<T>>(a, id, body);
+    return NewRecord<T>(a, id, body);
+}
+
+TbiffRecordPtr Create(uint16_t id, const QByteArray& body, TxlsArena* a, bool continued)
 {
     switch (id) {
-    case biffFormula: return NewRecord<TbiffFormula>(a, id, body);
-    case biffMulRK: return NewRecord<TbiffMulRK>(a, id, body);
-    case biffMulBlank: return NewRecord<TbiffMulBlank>(a, id, body);
-    case biffLabelSST: return NewRecord<TbiffLabelSST>(a, id, body);
-    case biffBlank: return NewRecord<TbiffBlank>(a, id, body);
-    case biffNumber: return NewRecord<TbiffNumber>(a, id, body);
-    case biffBoolErr: return NewRecord<TbiffBoolErr>(a, id, body);
-    case biffRK: return NewRecord<TbiffRK>(a, id, body);
-    case biffLabel: return NewRecord<TbiffLabel>(a, id, body);
-    case biffShrFmla: return NewRecord<TbiffShrFmla>(a, id, body);
-    default: return NewRecord<TbiffRecord>(a, id, body);
+    case biffFormula: return Make<TbiffFormula>(a, id, body, continued);
+    case biffMulRK: return Make<TbiffMulRK>(a, id, body, continued);
+    case biffMulBlank: return Make<TbiffMulBlank>(a, id, body, continued);
+    case biffLabelSST: return Make<TbiffLabelSST>(a, id, body, continued);
+    case biffBlank: return Make<TbiffBlank>(a, id, body, continued);
+    case biffNumber: return Make<TbiffNumber>(a, id, body, continued);
+    case biffBoolErr: return Make<TbiffBoolErr>(a, id, body, continued);
+    case biffRK: return Make<TbiffRK>(a, id, body, continued);
+    case biffLabel: return Make<TbiffLabel>(a, id, body, continued);
+    case biffShrFmla: return Make<TbiffShrFmla>(a, id, body, continued);
+    default: return Make<TbiffRecord>(a, id, body, continued);
     }
 }
 
@@ -802,18 +804,14 @@ TbiffRecordPtr ReadRecord(const QByteArray& stream, qsizetype& pos, uint16_t id,
     while (PeekHeader(stream, pos, nextId, nextSize) && nextId == biffContinue) {
         if (pos + 4 + nextSize > stream.size())
             throw ExlsFileError(QString::fromLatin1(kRecordsInvalid));
-        continues.push_back(std::make_unique<TbiffRecord>(biffContinue, View(stream, pos + 4, nextSize)));
+        continues.push_back(std::make_unique<TbiffContinued<TbiffRecord>>(biffContinue, View(stream, pos + 4, nextSize)));
         pos += 4 + nextSize;
     }
-    TbiffRecordPtr record = Create(id, body, arena);
+    TbiffRecordPtr record = Create(id, body, arena, !continues.empty());
     for (size_t i = continues.size(); i > 1; --i)
         continues[i - 2]->AddContinue(std::move(continues[i - 1]));
-    if (!continues.empty()) {
+    if (!continues.empty())
         record->AddContinue(std::move(continues[0]));
-        // Its continuations are given back when the arena destroys it.
-        if (arena)
-            arena->Own(record.get());
-    }
     record->Loaded();
     if (PeekHeader(stream, pos, nextId, nextSize) && nextId == biffString && id != biffFormula &&
         id != biffShrFmla && id != biffArray && id != biffTable)

@@ -139,9 +139,16 @@ public:
     const uchar* Data() const { return FData; }
     // A view of the body.
     QByteArray Bytes() const { return QByteArray::fromRawData(reinterpret_cast<const char*>(FData), FSize); }
-    TbiffRecord* Continue() const { return FContinue.get(); }
-    // A record takes one direct continuation only.
+    TbiffRecord* Continue() const
+    {
+        const std::unique_ptr<TbiffRecord>* slot = const_cast<TbiffRecord*>(this)->ContinueSlot();
+        return slot ? slot->get() : nullptr;
+    }
+    // A record takes one direct continuation only, and only one made with room for it.
     void AddContinue(std::unique_ptr<TbiffRecord> next);
+    // Where the continuation is held; null for a record made without room for one, as
+    // most are: the few followed by CONTINUE records are made with it.
+    virtual std::unique_ptr<TbiffRecord>* ContinueSlot() { return nullptr; }
 
     // Made in an arena rather than on the heap.
     bool InArena() const { return FInArena; }
@@ -175,14 +182,34 @@ private:
     uint16_t FId;
     bool FInArena = false;
     bool FOwnedByArena = false;
+};
+
+// A record of class T with room for its continuation; the chain after it goes with it.
+template <class T>
+class TbiffContinued final : public T {
+public:
+    using T::T;
+    ~TbiffContinued() override
+    {
+        // A long chain goes one by one, not by recursion.
+        std::unique_ptr<TbiffRecord> next = std::move(FContinue);
+        while (next) {
+            std::unique_ptr<TbiffRecord> after;
+            if (std::unique_ptr<TbiffRecord>* slot = next->ContinueSlot())
+                after = std::move(*slot);
+            next = std::move(after);
+        }
+    }
+    std::unique_ptr<TbiffRecord>* ContinueSlot() override { return &FContinue; }
+
+private:
     std::unique_ptr<TbiffRecord> FContinue;
 };
 
 using TbiffRecordPtr = std::unique_ptr<TbiffRecord, TbiffRecordDeleter>;
 
-// Record classes whose destructor does nothing beyond TbiffRecord's, which only gives back
-// continuations: in an arena, such a record without continuations needs no destruction.
-// Each class is named exactly: one derived from them holds more.
+// Record classes whose destructor does nothing: in an arena, such a record needs no
+// destruction. Each class is named exactly: one derived from them holds more.
 template <class T>
 struct TbiffPlainRecord : std::false_type {};
 
