@@ -226,27 +226,26 @@ void TxlsArena::TBlockFree::operator()(void* block) const
     std::free(block);
 }
 
-void* TxlsArena::Allocate(size_t size, size_t align)
+void* TxlsArena::AllocateBlock(size_t size)
 {
-    FUsed = (FUsed + align - 1) / align * align;
-    if (FBlocks.empty() || FUsed + size > FBlockSize) {
-        // Huge-page blocks: a workbook of many cells takes few page faults.
-        const bool huge = FBlockUnit >= kHugeBlock;
-        FBlockSize = (std::max(FBlockUnit, size) + FBlockUnit - 1) / FBlockUnit * FBlockUnit;
-        void* block = huge && FBlockSize == kHugeBlock ? PooledBlock() : nullptr;
-        if (!block) {
-            block = std::aligned_alloc(huge ? kHugeBlock : alignof(std::max_align_t), FBlockSize);
-            if (!block)
-                throw std::bad_alloc();
-            if (huge)
-                madvise(block, FBlockSize, MADV_HUGEPAGE);
-        }
-        FBlocks.emplace_back(block, TBlockFree{FBlockSize});
-        FUsed = 0;
+    // Huge-page blocks: a workbook of many cells takes few page faults.
+    const bool huge = FBlockUnit >= kHugeBlock;
+    const size_t blockSize = (std::max(FBlockUnit, size) + FBlockUnit - 1) / FBlockUnit * FBlockUnit;
+    FBlocks.reserve(FBlocks.size() + 1);
+    void* block = huge && blockSize == kHugeBlock ? PooledBlock() : nullptr;
+    if (!block) {
+        block = std::aligned_alloc(huge ? kHugeBlock : alignof(std::max_align_t), blockSize);
+        if (!block)
+            throw std::bad_alloc();
+        if (huge)
+            madvise(block, blockSize, MADV_HUGEPAGE);
     }
-    void* at = static_cast<char*>(FBlocks.back().get()) + FUsed;
-    FUsed += size;
-    return at;
+    FBlocks.emplace_back(block, TBlockFree{blockSize});
+    // A block starts aligned for every record.
+    FBlockSize = blockSize;
+    FCurrent = static_cast<char*>(block);
+    FUsed = size;
+    return FCurrent;
 }
 
 void TxlsArena::Own(TbiffRecord* record)
@@ -271,6 +270,7 @@ void TxlsArena::Clear()
     DestroyOwned();
     FBlocks.clear();
     FUsed = FBlockSize = 0;
+    FCurrent = nullptr;
 }
 
 void TxlsArena::Rewind()

@@ -65,7 +65,15 @@ public:
     ~TxlsArena() { Clear(); }
     TxlsArena(const TxlsArena&) = delete;
     TxlsArena& operator=(const TxlsArena&) = delete;
-    void* Allocate(size_t size, size_t align = alignof(std::max_align_t));
+    // align is a power of two.
+    void* Allocate(size_t size, size_t align = alignof(std::max_align_t))
+    {
+        const size_t at = (FUsed + align - 1) & ~(align - 1);
+        if (!FCurrent || at + size > FBlockSize)
+            return AllocateBlock(size);
+        FUsed = at + size;
+        return FCurrent + at;
+    }
     // A record made in the arena whose destructor must run; taken once.
     void Own(TbiffRecord* record);
     void Clear();
@@ -73,6 +81,8 @@ public:
     void Rewind();
 
 private:
+    // Starts a block that takes size.
+    void* AllocateBlock(size_t size);
     void DestroyOwned();
     std::vector<TbiffRecord*> FOwned;
     struct TBlockFree {
@@ -83,6 +93,7 @@ private:
     size_t FBlockUnit;
     size_t FUsed = 0;
     size_t FBlockSize = 0;
+    char* FCurrent = nullptr;
 };
 
 // Deletes a record from the heap; a record in an arena is the arena's to destroy.
