@@ -258,7 +258,7 @@ TbiffCell* TxlsWorkSheet::GetCell(int row, int col) const
     return FRows[size_t(row)].Find(col);
 }
 
-void TxlsWorkSheet::AddCell(std::unique_ptr<TbiffCell, TbiffRecordDeleter> cell)
+void TxlsWorkSheet::AddCell(TbiffCell* cell)
 {
     const int row = cell->Row(), col = cell->Col();
     // Columns past the sheet's 256 cannot be addressed.
@@ -279,15 +279,12 @@ void TxlsWorkSheet::AddCell(std::unique_ptr<TbiffCell, TbiffRecordDeleter> cell)
         auto& c = FCols[size_t(col)];
         if (!c)
             c = std::make_unique<TxlsCol>();
-        c->Add(cell.get());
+        c->Add(cell);
     }
-    if (cell->IsFormula())
-        FFormulas.push_back(static_cast<TbiffFormula*>(cell.get()));
-    FRows[size_t(row)].Add(cell.get(), Workbook()->FArena);
-    if (cell->InArena())
-        cell.release();
-    else
-        FHeapCells.push_back(std::move(cell));
+    // Records of this id are made as formulas.
+    if (cell->Id() == biffFormula)
+        FFormulas.push_back(static_cast<TbiffFormula*>(cell));
+    FRows[size_t(row)].Add(cell, Workbook()->FArena);
 }
 
 const QString* TxlsWorkSheet::SharedString(uint32_t index) const
@@ -517,13 +514,13 @@ void TxlsWorkbook::LoadWorkSheet(TxlsWorkSheet& sheet, const QByteArray& stream,
             break;
         }
         if (IsCell(id)) {
-            TbiffRecordPtr r = ReadRecord(stream, pos, id, size, &FArena);
-            auto cell = std::unique_ptr<TbiffCell, TbiffRecordDeleter>(static_cast<TbiffCell*>(r.release()));
-            if (id == biffLabelSST && static_cast<TbiffLabelSST*>(cell.get())->Index() >= FGlobals.SST.size())
+            // The arena owns the cell.
+            auto* cell = static_cast<TbiffCell*>(ReadRecord(stream, pos, id, size, &FArena).release());
+            if (id == biffLabelSST && static_cast<TbiffLabelSST*>(cell)->Index() >= FGlobals.SST.size())
                 Invalid();
             if (id == biffFormula)
-                current = static_cast<TbiffFormula*>(cell.get());
-            sheet.AddCell(std::move(cell));
+                current = static_cast<TbiffFormula*>(cell);
+            sheet.AddCell(cell);
             continue;
         }
         switch (id) {
@@ -532,7 +529,7 @@ void TxlsWorkbook::LoadWorkSheet(TxlsWorkSheet& sheet, const QByteArray& stream,
             TbiffRecordPtr r = ReadRecord(stream, pos, id, size, &scratch);
             auto* multiple = static_cast<TbiffMultiple*>(r.get());
             while (!multiple->Eof())
-                sheet.AddCell(multiple->NextCell(&FArena));
+                sheet.AddCell(multiple->NextCell(&FArena).release());
             r.reset();
             scratch.Rewind();
             break;

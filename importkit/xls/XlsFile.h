@@ -111,7 +111,8 @@ public:
 
 private:
     friend class TxlsWorkbook;
-    void AddCell(std::unique_ptr<TbiffCell, TbiffRecordDeleter> cell);
+    // A cell made in the workbook's arena, which owns it.
+    void AddCell(TbiffCell* cell);
     // Puts the cells held by the rows into the columns.
     void BuildCols() const;
     std::vector<TxlsRow> FRows;
@@ -124,8 +125,6 @@ private:
     int FColCount = 0;
     int FLastRow = 0;
     std::vector<TbiffFormula*> FFormulas;
-    // Cells made on the heap; those in the workbook's arena are the arena's.
-    std::vector<std::unique_ptr<TbiffCell, TbiffRecordDeleter>> FHeapCells;
     std::vector<std::unique_ptr<TbiffShrFmla, TbiffRecordDeleter>> FSharedFormulas;
 };
 
