@@ -108,23 +108,27 @@ QString ErrorCodeToText(int code)
     }
 }
 
+QString IntegerToText(int64_t value)
+{
+    // Written directly: the digits of a whole number need no conversion machinery.
+    uint64_t n = value < 0 ? 0 - uint64_t(value) : uint64_t(value);
+    char16_t buffer[21];
+    int at = 21;
+    do {
+        buffer[--at] = char16_t(u'0' + n % 10);
+        n /= 10;
+    } while (n > 0);
+    if (value < 0)
+        buffer[--at] = u'-';
+    return QString(reinterpret_cast<const QChar*>(buffer + at), 21 - at);
+}
+
 QString FloatToText(double value, QChar decimalSeparator)
 {
     // Whole numbers and short decimals, the usual cells, without the 15-digit rounding.
-    if (std::fabs(value) < 1e15 && value == std::trunc(value)) {
-        // Written directly: the digits of a whole number need no conversion machinery.
-        const bool negative = value < 0;
-        uint64_t n = uint64_t(std::fabs(value));
-        char16_t buffer[20];
-        int at = 20;
-        do {
-            buffer[--at] = char16_t(u'0' + n % 10);
-            n /= 10;
-        } while (n > 0);
-        if (negative)
-            buffer[--at] = u'-';
-        return QString(reinterpret_cast<const QChar*>(buffer + at), 20 - at);
-    }
+    // A negative zero is written as 0.
+    if (std::fabs(value) < 1e15 && value == std::trunc(value))
+        return IntegerToText(int64_t(value));
     if (std::fabs(value) >= 1e-4 && std::fabs(value) < 1e15) {
         // The shortest digits that read back as the value, without an exponent.
         char shortest[48];
@@ -345,21 +349,12 @@ int TbiffCell::FormatIndex() const
     return FSource ? FSource->XFFormat(XF()) : 0;
 }
 
-const TFormatSettings& TbiffCell::Formats() const
-{
-    static const TFormatSettings kDefault;
-    return FSource ? FSource->CellFormats() : kDefault;
-}
 
 QString TbiffCell::CellName() const
 {
     return ColumnToLetters(Col() + 1) + RowToText(Row() + 1);
 }
 
-TxlsValueKind TbiffCell::NumberKind() const
-{
-    return FSource && FSource->XFIsDate(XF()) ? xvkDateTime : xvkNumber;
-}
 
 TDateTime TbiffCell::SerialToDateTime(double serial) const
 {
@@ -390,20 +385,6 @@ bool TbiffCell::IsTimeOnly() const
     return v >= 0 && v < 1;
 }
 
-QString TbiffCell::NumberText(double value) const
-{
-    const TFormatSettings& fs = Formats();
-    if (NumberKind() != xvkDateTime)
-        return FloatToText(value, fs.DecimalSeparator);
-    // A date-time cell has a source: its formats and short date come from there.
-    const TDateTime dt = SerialToDateTime(value);
-    if (IsTimeOnly())
-        return FormatDateTimeWithFraction(fs.LongTimeFormat, 0, false, dt, fs);
-    const TxlsShortDate& date = FSource->CellShortDate();
-    if (IsDateOnly())
-        return date.Text(dt, fs);
-    return date.Text(dt, fs) + QLatin1Char(' ') + FormatDateTimeWithFraction(fs.LongTimeFormat, 0, false, dt, fs);
-}
 
 // --- short dates
 
@@ -599,6 +580,15 @@ double RKToDouble(uint32_t rk)
 double TbiffRK::GetAsFloat() const
 {
     return RKToDouble(Integer(6));
+}
+
+QString TbiffRK::GetAsString() const
+{
+    // A whole number of the record, not divided by 100, is written as it stands.
+    const uint32_t rk = Integer(6);
+    if ((rk & 3) == 2 && NumberKind() == xvkNumber)
+        return IntegerToText(int32_t(rk) >> 2);
+    return NumberText(GetAsFloat());
 }
 
 TbiffLabel::TbiffLabel(uint16_t id, const QByteArray& data) : TbiffCell(id, data) {}

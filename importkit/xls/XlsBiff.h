@@ -317,6 +317,7 @@ class TbiffRK : public TbiffNumber {
 public:
     TbiffRK(uint16_t id, const QByteArray& data);
     double GetAsFloat() const override;
+    QString GetAsString() const override;
 };
 
 class TbiffLabel : public TbiffCell {
@@ -448,5 +449,7 @@ inline uint32_t GetInteger(const uchar* bytes, int offset)
 }
 // Float-to-text of 15 significant digits with the decimal separator given.
 QString FloatToText(double value, QChar decimalSeparator);
+// A whole number as FloatToText writes it.
+QString IntegerToText(int64_t value);
 
 } // namespace harlock::sorrel

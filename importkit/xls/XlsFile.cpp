@@ -111,6 +111,35 @@ void TbiffCell::SetSheet(TxlsWorkSheet* sheet)
     FSource = sheet;
 }
 
+// The cells' reads of their sheet, here where the sheet's class is known: its calls need no
+// dispatch.
+
+const TFormatSettings& TbiffCell::Formats() const
+{
+    static const TFormatSettings kDefault;
+    return FSource ? Sheet()->CellFormats() : kDefault;
+}
+
+TxlsValueKind TbiffCell::NumberKind() const
+{
+    return FSource && Sheet()->XFIsDate(XF()) ? xvkDateTime : xvkNumber;
+}
+
+QString TbiffCell::NumberText(double value) const
+{
+    const TFormatSettings& fs = Formats();
+    if (NumberKind() != xvkDateTime)
+        return FloatToText(value, fs.DecimalSeparator);
+    // A date-time cell has a source: its formats and short date come from there.
+    const TDateTime dt = SerialToDateTime(value);
+    if (IsTimeOnly())
+        return FormatDateTimeWithFraction(fs.LongTimeFormat, 0, false, dt, fs);
+    const TxlsShortDate& date = Sheet()->CellShortDate();
+    if (IsDateOnly())
+        return date.Text(dt, fs);
+    return date.Text(dt, fs) + QLatin1Char(' ') + FormatDateTimeWithFraction(fs.LongTimeFormat, 0, false, dt, fs);
+}
+
 // --- rows and columns
 
 void TxlsRow::Add(TbiffCell* cell, TxlsArena& arena)

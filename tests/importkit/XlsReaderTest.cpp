@@ -246,6 +246,50 @@ TEST(XlsReader, CellsGiveTheirKindsAndValues)
     }
 }
 
+TEST(XlsReader, RkNumbersGiveTheTextOfTheirValue)
+{
+    // XF 0 General, 1 built-in date 14.
+    auto whole = [](int32_t n) { return (uint32_t(n) << 2) | 2u; };
+    struct Case {
+        uint16_t xf;
+        uint32_t rk;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, whole(0), "0"},
+        {0, whole(7), "7"},
+        {0, whole(-7), "-7"},
+        {0, whole(536870911), "536870911"},
+        {0, whole(-536870912), "-536870912"},
+        {0, whole(-250) | 1u, "-2,5"},
+        {0, whole(1200) | 1u, "12"},
+        {0, 0xC0040000u, "-2,5"},
+        {1, whole(45000), "2023-03-15"},
+        {1, whole(4500025) | 1u, "2023-03-15 06:00:00"},
+    };
+    const QByteArray bytes = OneSheet(
+        [&](TBiffWriter& w) {
+            for (size_t i = 0; i < std::size(cases); ++i)
+                w.Rk(uint16_t(i), 0, cases[i].xf, cases[i].rk);
+        },
+        {0, 14});
+    TxlsFile f;
+    TFormatSettings fs;
+    fs.DecimalSeparator = QLatin1Char(',');
+    fs.ShortDateFormat = QStringLiteral("yyyy-mm-dd");
+    fs.DateSeparator = QLatin1Char('-');
+    fs.LongTimeFormat = QStringLiteral("hh:nn:ss");
+    f.SetFormatSettings(fs);
+    ASSERT_EQ(LoadError(bytes, &f), QString());
+    const TxlsWorkSheet& s = *f.Workbook().WorkSheets(0);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].text);
+        const TbiffCell* cell = s.GetCell(int(i), 0);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->GetAsString().toStdString(), std::string(cases[i].text));
+    }
+}
+
 TEST(XlsReader, MultipleCellRecordsSplitIntoTheirColumns)
 {
     // MULRK over B-E of row 3, MULBLANK over F-G, a NUMBER back in column A.
