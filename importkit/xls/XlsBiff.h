@@ -254,8 +254,8 @@ public:
 
     uint16_t XF() const { return Word(4); }
     // The sheet the cell is in; null before the cell is added to one.
-    TxlsWorkSheet* Sheet() const;
-    void SetSheet(TxlsWorkSheet* sheet);
+    inline TxlsWorkSheet* Sheet() const;
+    inline void SetSheet(TxlsWorkSheet* sheet);
     // The sheet as what the cell reads.
     const TxlsCellSource* Source() const { return FSource; }
 

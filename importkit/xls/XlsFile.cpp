@@ -101,16 +101,6 @@ QString NotWorkbook(const QString& name)
 
 // --- cells
 
-TxlsWorkSheet* TbiffCell::Sheet() const
-{
-    return const_cast<TxlsWorkSheet*>(static_cast<const TxlsWorkSheet*>(FSource));
-}
-
-void TbiffCell::SetSheet(TxlsWorkSheet* sheet)
-{
-    FSource = sheet;
-}
-
 // The cells' reads of their sheet, here where the sheet's class is known: its calls need no
 // dispatch.
 
@@ -146,8 +136,9 @@ void TxlsRow::Add(TbiffCell* cell, TxlsArena& arena)
 {
     const int col = cell->Col();
     Index = cell->Row();
-    if (FCount > 0 && FCells[FCount - 1]->Col() > col)
+    if (FCount > 0 && FLastAdded > col)
         FSorted = false;
+    FLastAdded = col;
     if (FCount == FCapacity) {
         // The list before is left in the arena.
         const size_t capacity = FCapacity == 0 ? size_t(kRowCells) : size_t(FCapacity) * 2;

@@ -36,6 +36,8 @@ private:
     TbiffCell** FCells = nullptr;
     int FCount = 0;
     int FCapacity = 0;
+    // The column of the cell added last.
+    int FLastAdded = 0;
     mutable bool FSorted = true;
 };
 
@@ -127,6 +129,16 @@ private:
     std::vector<TbiffFormula*> FFormulas;
     std::vector<std::unique_ptr<TbiffShrFmla, TbiffRecordDeleter>> FSharedFormulas;
 };
+
+TxlsWorkSheet* TbiffCell::Sheet() const
+{
+    return const_cast<TxlsWorkSheet*>(static_cast<const TxlsWorkSheet*>(FSource));
+}
+
+void TbiffCell::SetSheet(TxlsWorkSheet* sheet)
+{
+    FSource = sheet;
+}
 
 class TxlsWorkbook {
 public:
