@@ -489,7 +489,9 @@ QString TxlsShortDate::Text(TDateTime value, const TFormatSettings& settings) co
 {
     if (!FDirect)
         return FormatDateTimeWithFraction(settings.ShortDateFormat, 0, false, value, settings);
-    const QDate date = QDate(1, 1, 1).addDays(DateTimeToStampWithFraction(0, value).Date - 1);
+    // QDate(1, 1, 1).addDays(days - 1), as the general formatting counts.
+    static const qint64 kFirstDay = QDate(1, 1, 1).toJulianDay();
+    const QDate date = QDate::fromJulianDay(kFirstDay + DateTimeToStampWithFraction(0, value).Date - 1);
     int year = 0, month = 0, day = 0;
     if (date.isValid())
         date.getDate(&year, &month, &day);
@@ -596,7 +598,7 @@ TbiffLabel::TbiffLabel(uint16_t id, const QByteArray& data) : TbiffCell(id, data
 void TbiffLabel::Loaded()
 {
     TxlsReadPos pos{this, kCellFields};
-    FText = TxlsString(2, pos).Value();
+    FText = TxlsString(2, pos).TakeValue();
 }
 
 TbiffLabelSST::TbiffLabelSST(uint16_t id, const QByteArray& data) : TbiffCell(id, data)

@@ -420,6 +420,8 @@ public:
     // countWidth 1 or 2.
     TxlsString(int countWidth, TxlsReadPos& pos);
     const QString& Value() const { return FValue; }
+    // The characters, moved out.
+    QString TakeValue() { return std::move(FValue); }
     uint16_t CharCount() const { return FCharCount; }
 
 private:

@@ -319,12 +319,6 @@ int TxlsWorkSheet::XFFormat(uint16_t xf) const
     return xf < f.size() ? f[xf] : 0;
 }
 
-bool TxlsWorkSheet::XFIsDate(uint16_t xf) const
-{
-    const auto& d = Workbook()->Globals().XFIsDate;
-    return xf < d.size() && d[xf];
-}
-
 bool TxlsWorkSheet::Date1904() const
 {
     return Workbook()->Globals().Date1904;
@@ -458,7 +452,7 @@ void TxlsWorkbook::LoadGlobals(const QByteArray& stream, qsizetype& pos)
             if (r->Size() < 8)
                 throw ExlsFileError(QStringLiteral("Record with ID 0x%1 is invalid").arg(id, 0, 16));
             TxlsReadPos p{r.get(), 6};
-            FGlobals.BoundSheets.push_back({TxlsString(1, p).Value(), r->Data()[5]});
+            FGlobals.BoundSheets.push_back({TxlsString(1, p).TakeValue(), r->Data()[5]});
             break;
         }
         case biffXF:
@@ -468,7 +462,7 @@ void TxlsWorkbook::LoadGlobals(const QByteArray& stream, qsizetype& pos)
             if (r->Size() < 5)
                 throw ExlsFileError(QStringLiteral("Record with ID 0x%1 is invalid").arg(id, 0, 16));
             TxlsReadPos p{r.get(), 2};
-            FGlobals.Formats.emplace_back(r->Word(0), TxlsString(2, p).Value());
+            FGlobals.Formats.emplace_back(r->Word(0), TxlsString(2, p).TakeValue());
             break;
         }
         case biffSST: {
@@ -476,7 +470,7 @@ void TxlsWorkbook::LoadGlobals(const QByteArray& stream, qsizetype& pos)
             const uint32_t count = r->Integer(4);
             TxlsReadPos p{r.get(), 8};
             for (uint32_t i = 0; i < count; ++i)
-                FGlobals.SST.push_back(TxlsString(2, p).Value());
+                FGlobals.SST.push_back(TxlsString(2, p).TakeValue());
             break;
         }
         case biffDateMode:
@@ -564,7 +558,7 @@ void TxlsWorkbook::LoadWorkSheet(TxlsWorkSheet& sheet, const QByteArray& stream,
             if (!current)
                 Invalid();
             TxlsReadPos p{r.get(), 0};
-            current->SetAsVariant(TxlsString(2, p).Value());
+            current->SetAsVariant(TxlsString(2, p).TakeValue());
             r.reset();
             scratch.Rewind();
             break;

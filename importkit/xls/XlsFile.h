@@ -177,6 +177,12 @@ private:
     int64_t FSlotBudget = 0;
 };
 
+inline bool TxlsWorkSheet::XFIsDate(uint16_t xf) const
+{
+    const auto& d = Workbook()->Globals().XFIsDate;
+    return xf < d.size() && d[xf];
+}
+
 // The first worksheet whose name equals name, ignoring case; -1 when none.
 int FindWorkSheet(const TxlsWorkbook& workbook, const QString& name);
 
