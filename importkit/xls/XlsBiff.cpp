@@ -706,6 +706,13 @@ TxlsString::TxlsString(int countWidth, TxlsReadPos& pos)
             extended |= uint32_t(ReadByte(pos)) << (8 * i);
     }
     bool wide = flags & kStr16Bit;
+    if (!wide && FCharCount > 0 && pos.Offset + FCharCount <= pos.Record->Size()) {
+        // 8-bit characters all in this record, the usual string: Latin-1 as it stands.
+        FValue = QString::fromLatin1(reinterpret_cast<const char*>(pos.Record->Data() + pos.Offset), FCharCount);
+        pos.Offset += FCharCount;
+        SkipBytes(pos, int64_t(runs) * 4 + extended);
+        return;
+    }
     FValue.reserve(FCharCount);
     // The characters are written in place, chunk by chunk.
     FValue.resize(FCharCount);
