@@ -5,6 +5,9 @@
 // (soffice turns a CSV of 10 columns into "MS Excel 97"), also at 8,000 rows, and the time
 // per row at ROWS within 1.25 times that at 8,000.
 // With --strict a missed goal exits 1.
+// Memory given back stays with the process for both passes alike: left to the allocator's
+// own thresholds, the bare pass's file and stream came back as fresh pages on every run
+// while the load found its memory in the heap, which flattered the load by a third.
 #include "bench/common/BenchTiming.h"
 #include "importkit/xls/XlsFile.h"
 #include "importkit/xls/XlsStorage.h"
@@ -17,6 +20,7 @@
 #include <QtEndian>
 
 #include <cstdio>
+#include <malloc.h>
 #include <vector>
 
 using namespace harlock;
@@ -29,6 +33,8 @@ constexpr double kBareGoal = 3.0;
 constexpr double kRowGoal = 1.25;
 constexpr int kSmallRows = 8000;
 constexpr int kRuns = 3;
+constexpr int kKeptBlock = 32 * 1024 * 1024;
+constexpr int kKeptHeap = 1024 * 1024 * 1024;
 
 QString createBook(const QTemporaryDir& dir, int rows)
 {
@@ -158,6 +164,10 @@ TFigures measure(const QString& path)
 
 int main(int argc, char** argv)
 {
+    // The largest threshold the allocator takes; files of more than that are mapped afresh
+    // on both sides.
+    mallopt(M_MMAP_THRESHOLD, kKeptBlock);
+    mallopt(M_TRIM_THRESHOLD, kKeptHeap);
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     const bool strict = args.contains(QStringLiteral("--strict"));

@@ -2,9 +2,11 @@
 
 #include "importkit/base/Sorrel3Utils.h"
 
+#include <QDate>
 #include <QLocale>
 #include <QtEndian>
 
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -106,38 +108,51 @@ QString ErrorCodeToText(int code)
     }
 }
 
+QString IntegerToText(int64_t value)
+{
+    // Written directly: the digits of a whole number need no conversion machinery.
+    uint64_t n = value < 0 ? 0 - uint64_t(value) : uint64_t(value);
+    char16_t buffer[21];
+    int at = 21;
+    do {
+        buffer[--at] = char16_t(u'0' + n % 10);
+        n /= 10;
+    } while (n > 0);
+    if (value < 0)
+        buffer[--at] = u'-';
+    return QString(reinterpret_cast<const QChar*>(buffer + at), 21 - at);
+}
+
 QString FloatToText(double value, QChar decimalSeparator)
 {
     // Whole numbers and short decimals, the usual cells, without the 15-digit rounding.
-    if (std::fabs(value) < 1e15 && value == std::trunc(value)) {
-        // Written directly: the digits of a whole number need no conversion machinery.
-        const bool negative = value < 0;
-        uint64_t n = uint64_t(std::fabs(value));
-        char16_t buffer[20];
-        int at = 20;
-        do {
-            buffer[--at] = char16_t(u'0' + n % 10);
-            n /= 10;
-        } while (n > 0);
-        if (negative)
-            buffer[--at] = u'-';
-        return QString(reinterpret_cast<const QChar*>(buffer + at), 20 - at);
-    }
+    // A negative zero is written as 0.
+    if (std::fabs(value) < 1e15 && value == std::trunc(value))
+        return IntegerToText(int64_t(value));
     if (std::fabs(value) >= 1e-4 && std::fabs(value) < 1e15) {
-        QString shortest = QString::number(value, 'f', QLocale::FloatingPointShortest);
-        int digits = 0;
-        bool leading = true;
-        for (QChar c : shortest) {
-            if (!c.isDigit() || (leading && c == QLatin1Char('0')))
-                continue;
-            leading = false;
-            ++digits;
-        }
-        // Zeros between the point and the first digit do not count; those after it do.
-        if (digits <= 15) {
-            if (decimalSeparator != QLatin1Char('.'))
-                shortest.replace(QLatin1Char('.'), decimalSeparator);
-            return shortest;
+        // The shortest digits that read back as the value, without an exponent.
+        char shortest[48];
+        const std::to_chars_result end =
+            std::to_chars(shortest, shortest + sizeof shortest, value, std::chars_format::fixed);
+        if (end.ec == std::errc()) {
+            const int length = int(end.ptr - shortest);
+            int digits = 0;
+            bool leading = true;
+            for (int i = 0; i < length; ++i) {
+                const char c = shortest[i];
+                if (c < '0' || c > '9' || (leading && c == '0'))
+                    continue;
+                leading = false;
+                ++digits;
+            }
+            // Zeros between the point and the first digit do not count; those after it do.
+            if (digits <= 15) {
+                QString out(length, Qt::Uninitialized);
+                QChar* to = out.data();
+                for (int i = 0; i < length; ++i)
+                    to[i] = shortest[i] == '.' ? decimalSeparator : QChar(char16_t(uchar(shortest[i])));
+                return out;
+            }
         }
     }
     QString s = QString::number(value, 'g', 15);
@@ -215,37 +230,56 @@ void TxlsArena::TBlockFree::operator()(void* block) const
     std::free(block);
 }
 
-void* TxlsArena::Allocate(size_t size, size_t align)
+void* TxlsArena::AllocateBlock(size_t size)
 {
-    FUsed = (FUsed + align - 1) / align * align;
-    if (FBlocks.empty() || FUsed + size > FBlockSize) {
-        // Huge-page blocks: a workbook of many cells takes few page faults.
-        const bool huge = FBlockUnit >= kHugeBlock;
-        FBlockSize = (std::max(FBlockUnit, size) + FBlockUnit - 1) / FBlockUnit * FBlockUnit;
-        void* block = huge && FBlockSize == kHugeBlock ? PooledBlock() : nullptr;
-        if (!block) {
-            block = std::aligned_alloc(huge ? kHugeBlock : alignof(std::max_align_t), FBlockSize);
-            if (!block)
-                throw std::bad_alloc();
-            if (huge)
-                madvise(block, FBlockSize, MADV_HUGEPAGE);
-        }
-        FBlocks.emplace_back(block, TBlockFree{FBlockSize});
-        FUsed = 0;
+    // Huge-page blocks: a workbook of many cells takes few page faults.
+    const bool huge = FBlockUnit >= kHugeBlock;
+    const size_t blockSize = (std::max(FBlockUnit, size) + FBlockUnit - 1) / FBlockUnit * FBlockUnit;
+    FBlocks.reserve(FBlocks.size() + 1);
+    void* block = huge && blockSize == kHugeBlock ? PooledBlock() : nullptr;
+    if (!block) {
+        block = std::aligned_alloc(huge ? kHugeBlock : alignof(std::max_align_t), blockSize);
+        if (!block)
+            throw std::bad_alloc();
+        if (huge)
+            madvise(block, blockSize, MADV_HUGEPAGE);
     }
-    void* at = static_cast<char*>(FBlocks.back().get()) + FUsed;
-    FUsed += size;
-    return at;
+    FBlocks.emplace_back(block, TBlockFree{blockSize});
+    // A block starts aligned for every record.
+    FBlockSize = blockSize;
+    FCurrent = static_cast<char*>(block);
+    FUsed = size;
+    return FCurrent;
+}
+
+void TxlsArena::Own(TbiffRecord* record)
+{
+    if (record->OwnedByArena())
+        return;
+    FOwned.push_back(record);
+    record->SetOwnedByArena();
+}
+
+void TxlsArena::DestroyOwned()
+{
+    while (!FOwned.empty()) {
+        TbiffRecord* record = FOwned.back();
+        FOwned.pop_back();
+        record->~TbiffRecord();
+    }
 }
 
 void TxlsArena::Clear()
 {
+    DestroyOwned();
     FBlocks.clear();
     FUsed = FBlockSize = 0;
+    FCurrent = nullptr;
 }
 
 void TxlsArena::Rewind()
 {
+    DestroyOwned();
     // One block is kept: its size is the current one.
     if (FBlocks.size() > 1)
         Clear();
@@ -254,11 +288,7 @@ void TxlsArena::Rewind()
 
 void TbiffRecordDeleter::operator()(TbiffRecord* record) const
 {
-    if (!record)
-        return;
-    if (record->InArena())
-        record->~TbiffRecord();
-    else
+    if (record && !record->InArena())
         delete record;
 }
 
@@ -267,21 +297,14 @@ TbiffRecord::TbiffRecord(uint16_t id, const QByteArray& data)
 {
 }
 
-TbiffRecord::~TbiffRecord()
-{
-    // A long chain of continuations goes one by one, not by recursion.
-    std::unique_ptr<TbiffRecord> next = std::move(FContinue);
-    while (next) {
-        std::unique_ptr<TbiffRecord> after = std::move(next->FContinue);
-        next = std::move(after);
-    }
-}
+TbiffRecord::~TbiffRecord() = default;
 
 void TbiffRecord::AddContinue(std::unique_ptr<TbiffRecord> next)
 {
-    if (FContinue)
+    std::unique_ptr<TbiffRecord>* slot = ContinueSlot();
+    if (!slot || *slot)
         throw ExlsFileError(QStringLiteral("Trying to add more than one CONTINUE record to the same record"));
-    FContinue = std::move(next);
+    *slot = std::move(next);
 }
 
 TbiffColRow::TbiffColRow(uint16_t id, const QByteArray& data) : TbiffRecord(id, data)
@@ -326,21 +349,12 @@ int TbiffCell::FormatIndex() const
     return FSource ? FSource->XFFormat(XF()) : 0;
 }
 
-const TFormatSettings& TbiffCell::Formats() const
-{
-    static const TFormatSettings kDefault;
-    return FSource ? FSource->CellFormats() : kDefault;
-}
 
 QString TbiffCell::CellName() const
 {
     return ColumnToLetters(Col() + 1) + RowToText(Row() + 1);
 }
 
-TxlsValueKind TbiffCell::NumberKind() const
-{
-    return FSource && FSource->XFIsDate(XF()) ? xvkDateTime : xvkNumber;
-}
 
 TDateTime TbiffCell::SerialToDateTime(double serial) const
 {
@@ -371,18 +385,149 @@ bool TbiffCell::IsTimeOnly() const
     return v >= 0 && v < 1;
 }
 
-QString TbiffCell::NumberText(double value) const
+
+// --- short dates
+
+namespace {
+
+constexpr int kDirectDateLength = 128;
+
+char16_t UpperAscii(QChar c)
 {
-    const TFormatSettings& fs = Formats();
-    if (NumberKind() != xvkDateTime)
-        return FloatToText(value, fs.DecimalSeparator);
-    const TDateTime dt = SerialToDateTime(value);
-    if (IsTimeOnly())
-        return FormatDateTimeWithFraction(fs.LongTimeFormat, 0, false, dt, fs);
-    if (IsDateOnly())
-        return FormatDateTimeWithFraction(fs.ShortDateFormat, 0, false, dt, fs);
-    return FormatDateTimeWithFraction(fs.ShortDateFormat, 0, false, dt, fs) + QLatin1Char(' ') +
-           FormatDateTimeWithFraction(fs.LongTimeFormat, 0, false, dt, fs);
+    const char16_t u = c.unicode();
+    return u >= u'a' && u <= u'z' ? char16_t(u - 32) : u;
+}
+
+// Writes value in decimal, zero-padded to digits characters; false when it does not fit.
+bool PutNumber(char16_t*& at, const char16_t* end, int value, int digits)
+{
+    char16_t buffer[12];
+    int n = 0;
+    do {
+        buffer[n++] = char16_t(u'0' + value % 10);
+        value /= 10;
+    } while (value > 0);
+    while (n < digits)
+        buffer[n++] = u'0';
+    if (end - at < n)
+        return false;
+    while (n > 0)
+        *at++ = buffer[--n];
+    return true;
+}
+
+bool PutText(char16_t*& at, const char16_t* end, const QString& text)
+{
+    if (end - at < text.size())
+        return false;
+    std::memcpy(at, text.utf16(), size_t(text.size()) * sizeof(char16_t));
+    at += text.size();
+    return true;
+}
+
+} // namespace
+
+TxlsShortDate::TxlsShortDate(const TFormatSettings& settings)
+{
+    // The reading of FormatDateTimeWithFraction, for the fields it shares.
+    const QString& format = settings.ShortDateFormat;
+    if (format.isEmpty())
+        return;
+    auto fixed = [this](const QString& text) {
+        if (FPieces.empty() || FPieces.back().Field != 0)
+            FPieces.push_back(TPiece());
+        FPieces.back().Text += text;
+    };
+    qsizetype i = 0;
+    while (i < format.size()) {
+        const QChar ch = format.at(i);
+        const char16_t token = UpperAscii(ch);
+        if (token >= u'A' && token <= u'Z') {
+            if (token != u'Y' && token != u'M' && token != u'D')
+                return;
+            qsizetype j = i + 1;
+            while (j < format.size() && UpperAscii(format.at(j)) == token)
+                ++j;
+            const int count = int(j - i);
+            // Five or more D are other formats.
+            if (token == u'D' && count >= 5)
+                return;
+            FPieces.push_back({token, count, QString()});
+            i = j;
+            continue;
+        }
+        switch (token) {
+        case u':':
+            if (!settings.TimeSeparator.isNull())
+                fixed(QString(settings.TimeSeparator));
+            ++i;
+            break;
+        case u'/':
+        case u'-':
+            if (!settings.DateSeparator.isNull())
+                fixed(QString(settings.DateSeparator));
+            ++i;
+            break;
+        case u'\'':
+        case u'"': {
+            const qsizetype close = format.indexOf(ch, i + 1);
+            const qsizetype end = close < 0 ? format.size() : close;
+            fixed(format.mid(i + 1, end - i - 1));
+            i = close < 0 ? format.size() : close + 1;
+            break;
+        }
+        default:
+            fixed(QString(ch));
+            ++i;
+            break;
+        }
+    }
+    FDirect = true;
+}
+
+QString TxlsShortDate::Text(TDateTime value, const TFormatSettings& settings) const
+{
+    if (!FDirect)
+        return FormatDateTimeWithFraction(settings.ShortDateFormat, 0, false, value, settings);
+    // QDate(1, 1, 1).addDays(days - 1), as the general formatting counts.
+    static const qint64 kFirstDay = QDate(1, 1, 1).toJulianDay();
+    const QDate date = QDate::fromJulianDay(kFirstDay + DateTimeToStampWithFraction(0, value).Date - 1);
+    int year = 0, month = 0, day = 0;
+    if (date.isValid())
+        date.getDate(&year, &month, &day);
+    // Years before the first, and dates past the calendar, as the general formatting has them.
+    if (year <= 0)
+        return FormatDateTimeWithFraction(settings.ShortDateFormat, 0, false, value, settings);
+    char16_t buffer[kDirectDateLength];
+    char16_t* at = buffer;
+    const char16_t* const end = buffer + kDirectDateLength;
+    bool fits = true;
+    for (const TPiece& p : FPieces) {
+        switch (p.Field) {
+        case u'Y':
+            fits = p.Count <= 2 ? PutNumber(at, end, year % 100, 2) : PutNumber(at, end, year, 4);
+            break;
+        case u'M':
+            if (p.Count <= 2)
+                fits = PutNumber(at, end, month, p.Count);
+            else
+                fits = PutText(at, end, (p.Count == 3 ? settings.ShortMonthNames : settings.LongMonthNames).value(month - 1));
+            break;
+        case u'D':
+            if (p.Count <= 2)
+                fits = PutNumber(at, end, day, p.Count);
+            else
+                fits = PutText(at, end,
+                               (p.Count == 3 ? settings.ShortDayNames : settings.LongDayNames).value(date.dayOfWeek() % 7));
+            break;
+        default:
+            fits = PutText(at, end, p.Text);
+            break;
+        }
+        if (!fits)
+            return FormatDateTimeWithFraction(settings.ShortDateFormat, 0, false, value, settings);
+    }
+    return QString(reinterpret_cast<const QChar*>(buffer), at - buffer);
 }
 
 TbiffBoolErr::TbiffBoolErr(uint16_t id, const QByteArray& data) : TbiffCell(id, data)
@@ -439,12 +584,21 @@ double TbiffRK::GetAsFloat() const
     return RKToDouble(Integer(6));
 }
 
+QString TbiffRK::GetAsString() const
+{
+    // A whole number of the record, not divided by 100, is written as it stands.
+    const uint32_t rk = Integer(6);
+    if ((rk & 3) == 2 && NumberKind() == xvkNumber)
+        return IntegerToText(int32_t(rk) >> 2);
+    return NumberText(GetAsFloat());
+}
+
 TbiffLabel::TbiffLabel(uint16_t id, const QByteArray& data) : TbiffCell(id, data) {}
 
 void TbiffLabel::Loaded()
 {
     TxlsReadPos pos{this, kCellFields};
-    FText = TxlsString(2, pos).Value();
+    FText = TxlsString(2, pos).TakeValue();
 }
 
 TbiffLabelSST::TbiffLabelSST(uint16_t id, const QByteArray& data) : TbiffCell(id, data)
@@ -512,6 +666,9 @@ private:
 
 } // namespace
 
+template <class TCell, int N>
+struct TbiffPlainRecord<TSplitCell<TCell, N>> : TbiffPlainRecord<TCell> {};
+
 std::unique_ptr<TbiffCell, TbiffRecordDeleter> TbiffMulRK::NextCell(TxlsArena* arena)
 {
     auto cell = NewRecord<TSplitCell<TbiffRK, 10>>(arena, biffRK, Row(), quint16(Col() + FCursor), Data() + 4 + 6 * FCursor);
@@ -549,7 +706,17 @@ TxlsString::TxlsString(int countWidth, TxlsReadPos& pos)
             extended |= uint32_t(ReadByte(pos)) << (8 * i);
     }
     bool wide = flags & kStr16Bit;
+    if (!wide && FCharCount > 0 && pos.Offset + FCharCount <= pos.Record->Size()) {
+        // 8-bit characters all in this record, the usual string: Latin-1 as it stands.
+        FValue = QString::fromLatin1(reinterpret_cast<const char*>(pos.Record->Data() + pos.Offset), FCharCount);
+        pos.Offset += FCharCount;
+        SkipBytes(pos, int64_t(runs) * 4 + extended);
+        return;
+    }
     FValue.reserve(FCharCount);
+    // The characters are written in place, chunk by chunk.
+    FValue.resize(FCharCount);
+    QChar* to = FValue.data();
     int left = FCharCount;
     while (left > 0) {
         if (pos.Offset >= pos.Record->Size()) {
@@ -566,12 +733,16 @@ TxlsString::TxlsString(int countWidth, TxlsReadPos& pos)
             if (n == 0)
                 throw ExlsFileError(QString::fromLatin1(kReadingRecord));
             for (int i = 0; i < n; ++i)
-                FValue += QChar(GetWord(d, 2 * i));
+                to[i] = QChar(GetWord(d, 2 * i));
+            to += n;
             pos.Offset += 2 * n;
             left -= n;
         } else {
+            // Latin-1: each byte is its own code point.
             const int n = std::min(left, avail);
-            FValue += QString::fromLatin1(reinterpret_cast<const char*>(d), n);
+            for (int i = 0; i < n; ++i)
+                to[i] = QChar(char16_t(d[i]));
+            to += n;
             pos.Offset += n;
             left -= n;
         }
@@ -583,20 +754,29 @@ TxlsString::TxlsString(int countWidth, TxlsReadPos& pos)
 
 namespace {
 
-TbiffRecordPtr Create(uint16_t id, const QByteArray& body, TxlsArena* a)
+// A record of class T, with room for a continuation when one follows.
+template <class T>
+TbiffRecordPtr Make(TxlsArena* a, uint16_t id, const QByteArray& body, bool continued)
+{
+    if (continued)
+        return NewRecord<TbiffContinued<T>>(a, id, body);
+    return NewRecord<T>(a, id, body);
+}
+
+TbiffRecordPtr Create(uint16_t id, const QByteArray& body, TxlsArena* a, bool continued)
 {
     switch (id) {
-    case biffFormula: return NewRecord<TbiffFormula>(a, id, body);
-    case biffMulRK: return NewRecord<TbiffMulRK>(a, id, body);
-    case biffMulBlank: return NewRecord<TbiffMulBlank>(a, id, body);
-    case biffLabelSST: return NewRecord<TbiffLabelSST>(a, id, body);
-    case biffBlank: return NewRecord<TbiffBlank>(a, id, body);
-    case biffNumber: return NewRecord<TbiffNumber>(a, id, body);
-    case biffBoolErr: return NewRecord<TbiffBoolErr>(a, id, body);
-    case biffRK: return NewRecord<TbiffRK>(a, id, body);
-    case biffLabel: return NewRecord<TbiffLabel>(a, id, body);
-    case biffShrFmla: return NewRecord<TbiffShrFmla>(a, id, body);
-    default: return NewRecord<TbiffRecord>(a, id, body);
+    case biffFormula: return Make<TbiffFormula>(a, id, body, continued);
+    case biffMulRK: return Make<TbiffMulRK>(a, id, body, continued);
+    case biffMulBlank: return Make<TbiffMulBlank>(a, id, body, continued);
+    case biffLabelSST: return Make<TbiffLabelSST>(a, id, body, continued);
+    case biffBlank: return Make<TbiffBlank>(a, id, body, continued);
+    case biffNumber: return Make<TbiffNumber>(a, id, body, continued);
+    case biffBoolErr: return Make<TbiffBoolErr>(a, id, body, continued);
+    case biffRK: return Make<TbiffRK>(a, id, body, continued);
+    case biffLabel: return Make<TbiffLabel>(a, id, body, continued);
+    case biffShrFmla: return Make<TbiffShrFmla>(a, id, body, continued);
+    default: return Make<TbiffRecord>(a, id, body, continued);
     }
 }
 
@@ -623,10 +803,10 @@ TbiffRecordPtr ReadRecord(const QByteArray& stream, qsizetype& pos, uint16_t id,
     while (PeekHeader(stream, pos, nextId, nextSize) && nextId == biffContinue) {
         if (pos + 4 + nextSize > stream.size())
             throw ExlsFileError(QString::fromLatin1(kRecordsInvalid));
-        continues.push_back(std::make_unique<TbiffRecord>(biffContinue, View(stream, pos + 4, nextSize)));
+        continues.push_back(std::make_unique<TbiffContinued<TbiffRecord>>(biffContinue, View(stream, pos + 4, nextSize)));
         pos += 4 + nextSize;
     }
-    TbiffRecordPtr record = Create(id, body, arena);
+    TbiffRecordPtr record = Create(id, body, arena, !continues.empty());
     for (size_t i = continues.size(); i > 1; --i)
         continues[i - 2]->AddContinue(std::move(continues[i - 1]));
     if (!continues.empty())

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstddef>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace harlock::sorrel {
@@ -53,21 +54,37 @@ enum TxlsValueKind { xvkText, xvkBoolean, xvkNumber, xvkDateTime, xvkOther };
 class TxlsWorkSheet;
 class TbiffRecord;
 
-// Memory for the records of worksheets, given back all at once; the records in it are
-// destroyed in place.
+// Memory for the records of worksheets, given back all at once. The arena owns the records
+// made in it: those that hold more than their plain fields are destroyed in place when it
+// is cleared or rewound; the others are simply dropped with the memory.
 class TxlsArena {
 public:
     // Blocks of a huge page, for many objects kept together.
     static constexpr size_t kHugeBlock = 2 * 1024 * 1024;
     explicit TxlsArena(size_t blockSize = kHugeBlock) : FBlockUnit(blockSize) {}
+    ~TxlsArena() { Clear(); }
     TxlsArena(const TxlsArena&) = delete;
     TxlsArena& operator=(const TxlsArena&) = delete;
-    void* Allocate(size_t size, size_t align = alignof(std::max_align_t));
+    // align is a power of two.
+    void* Allocate(size_t size, size_t align = alignof(std::max_align_t))
+    {
+        const size_t at = (FUsed + align - 1) & ~(align - 1);
+        if (!FCurrent || at + size > FBlockSize)
+            return AllocateBlock(size);
+        FUsed = at + size;
+        return FCurrent + at;
+    }
+    // A record made in the arena whose destructor must run; taken once.
+    void Own(TbiffRecord* record);
     void Clear();
-    // Makes the memory ready for reuse; every object in it must have been destroyed.
+    // Destroys the records owned and makes the memory ready for reuse.
     void Rewind();
 
 private:
+    // Starts a block that takes size.
+    void* AllocateBlock(size_t size);
+    void DestroyOwned();
+    std::vector<TbiffRecord*> FOwned;
     struct TBlockFree {
         size_t Size = 0;
         void operator()(void* block) const;
@@ -76,11 +93,34 @@ private:
     size_t FBlockUnit;
     size_t FUsed = 0;
     size_t FBlockSize = 0;
+    char* FCurrent = nullptr;
 };
 
-// Deletes a record from the heap, or destroys it in its arena.
+// Deletes a record from the heap; a record in an arena is the arena's to destroy.
 struct TbiffRecordDeleter {
     void operator()(TbiffRecord* record) const;
+};
+
+// The short date format of some settings, read once: a format of years, months, days and
+// fixed characters writes its text directly; any other goes through
+// FormatDateTimeWithFraction.
+class TxlsShortDate {
+public:
+    TxlsShortDate() = default;
+    explicit TxlsShortDate(const TFormatSettings& settings);
+    // FormatDateTimeWithFraction(settings.ShortDateFormat, 0, false, value, settings), for the
+    // settings it was made from.
+    QString Text(TDateTime value, const TFormatSettings& settings) const;
+
+private:
+    struct TPiece {
+        // Y, M or D with the length of its run; 0 for fixed text.
+        char16_t Field = 0;
+        int Count = 0;
+        QString Text;
+    };
+    std::vector<TPiece> FPieces;
+    bool FDirect = false;
 };
 
 // What a cell reads of its workbook: shared strings, formats and the date system.
@@ -93,6 +133,8 @@ public:
     virtual bool XFIsDate(uint16_t xf) const = 0;
     virtual bool Date1904() const = 0;
     virtual const TFormatSettings& CellFormats() const = 0;
+    // CellFormats' short date format read once.
+    virtual const TxlsShortDate& CellShortDate() const = 0;
 };
 
 // One record of the stream: its body, and the chain of CONTINUE records after it.
@@ -108,13 +150,23 @@ public:
     const uchar* Data() const { return FData; }
     // A view of the body.
     QByteArray Bytes() const { return QByteArray::fromRawData(reinterpret_cast<const char*>(FData), FSize); }
-    TbiffRecord* Continue() const { return FContinue.get(); }
-    // A record takes one direct continuation only.
+    TbiffRecord* Continue() const
+    {
+        const std::unique_ptr<TbiffRecord>* slot = const_cast<TbiffRecord*>(this)->ContinueSlot();
+        return slot ? slot->get() : nullptr;
+    }
+    // A record takes one direct continuation only, and only one made with room for it.
     void AddContinue(std::unique_ptr<TbiffRecord> next);
+    // Where the continuation is held; null for a record made without room for one, as
+    // most are: the few followed by CONTINUE records are made with it.
+    virtual std::unique_ptr<TbiffRecord>* ContinueSlot() { return nullptr; }
 
     // Made in an arena rather than on the heap.
     bool InArena() const { return FInArena; }
     void SetInArena() { FInArena = true; }
+    // Left to its arena to destroy.
+    bool OwnedByArena() const { return FOwnedByArena; }
+    void SetOwnedByArena() { FOwnedByArena = true; }
     // Called once the continuations are attached.
     virtual void Loaded() {}
 
@@ -140,10 +192,37 @@ private:
     int FSize;
     uint16_t FId;
     bool FInArena = false;
+    bool FOwnedByArena = false;
+};
+
+// A record of class T with room for its continuation; the chain after it goes with it.
+template <class T>
+class TbiffContinued final : public T {
+public:
+    using T::T;
+    ~TbiffContinued() override
+    {
+        // A long chain goes one by one, not by recursion.
+        std::unique_ptr<TbiffRecord> next = std::move(FContinue);
+        while (next) {
+            std::unique_ptr<TbiffRecord> after;
+            if (std::unique_ptr<TbiffRecord>* slot = next->ContinueSlot())
+                after = std::move(*slot);
+            next = std::move(after);
+        }
+    }
+    std::unique_ptr<TbiffRecord>* ContinueSlot() override { return &FContinue; }
+
+private:
     std::unique_ptr<TbiffRecord> FContinue;
 };
 
 using TbiffRecordPtr = std::unique_ptr<TbiffRecord, TbiffRecordDeleter>;
+
+// Record classes whose destructor does nothing: in an arena, such a record needs no
+// destruction. Each class is named exactly: one derived from them holds more.
+template <class T>
+struct TbiffPlainRecord : std::false_type {};
 
 // A record of class T, in the arena when one is given.
 template <class T, class... TArgs>
@@ -154,6 +233,8 @@ std::unique_ptr<T, TbiffRecordDeleter> NewRecord(TxlsArena* arena, TArgs&&... ar
     void* at = arena->Allocate(sizeof(T), alignof(T));
     T* record = new (at) T(std::forward<TArgs>(args)...);
     record->SetInArena();
+    if constexpr (!TbiffPlainRecord<T>::value)
+        arena->Own(record);
     return std::unique_ptr<T, TbiffRecordDeleter>(record);
 }
 
@@ -173,8 +254,8 @@ public:
 
     uint16_t XF() const { return Word(4); }
     // The sheet the cell is in; null before the cell is added to one.
-    TxlsWorkSheet* Sheet() const;
-    void SetSheet(TxlsWorkSheet* sheet);
+    inline TxlsWorkSheet* Sheet() const;
+    inline void SetSheet(TxlsWorkSheet* sheet);
     // The sheet as what the cell reads.
     const TxlsCellSource* Source() const { return FSource; }
 
@@ -236,6 +317,7 @@ class TbiffRK : public TbiffNumber {
 public:
     TbiffRK(uint16_t id, const QByteArray& data);
     double GetAsFloat() const override;
+    QString GetAsString() const override;
 };
 
 class TbiffLabel : public TbiffCell {
@@ -315,6 +397,16 @@ public:
     uint32_t Key() const { return FirstRow() + uint32_t(FirstCol()) * 65536u; }
 };
 
+template <> struct TbiffPlainRecord<TbiffRecord> : std::true_type {};
+template <> struct TbiffPlainRecord<TbiffBlank> : std::true_type {};
+template <> struct TbiffPlainRecord<TbiffBoolErr> : std::true_type {};
+template <> struct TbiffPlainRecord<TbiffNumber> : std::true_type {};
+template <> struct TbiffPlainRecord<TbiffRK> : std::true_type {};
+template <> struct TbiffPlainRecord<TbiffLabelSST> : std::true_type {};
+template <> struct TbiffPlainRecord<TbiffMulRK> : std::true_type {};
+template <> struct TbiffPlainRecord<TbiffMulBlank> : std::true_type {};
+template <> struct TbiffPlainRecord<TbiffShrFmla> : std::true_type {};
+
 // A position inside a record chain from which strings are read.
 struct TxlsReadPos {
     const TbiffRecord* Record = nullptr;
@@ -328,6 +420,8 @@ public:
     // countWidth 1 or 2.
     TxlsString(int countWidth, TxlsReadPos& pos);
     const QString& Value() const { return FValue; }
+    // The characters, moved out.
+    QString TakeValue() { return std::move(FValue); }
     uint16_t CharCount() const { return FCharCount; }
 
 private:
@@ -357,5 +451,7 @@ inline uint32_t GetInteger(const uchar* bytes, int offset)
 }
 // Float-to-text of 15 significant digits with the decimal separator given.
 QString FloatToText(double value, QChar decimalSeparator);
+// A whole number as FloatToText writes it.
+QString IntegerToText(int64_t value);
 
 } // namespace harlock::sorrel

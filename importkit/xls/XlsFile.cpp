@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace harlock::sorrel {
 
@@ -33,6 +34,8 @@ constexpr int kShrFmlaTokens = 8;
 // Row and column slots a workbook may hold: a fixed allowance and a share of the stream.
 constexpr int64_t kSlotAllowance = 1 << 20;
 constexpr int64_t kSlotsPerStreamByte = 16;
+// The first list of a row's cells.
+constexpr int kRowCells = 16;
 // The arena of records read only to be taken apart.
 constexpr size_t kScratchBlock = 64 * 1024;
 
@@ -98,41 +101,69 @@ QString NotWorkbook(const QString& name)
 
 // --- cells
 
-TxlsWorkSheet* TbiffCell::Sheet() const
+// The cells' reads of their sheet, here where the sheet's class is known: its calls need no
+// dispatch.
+
+const TFormatSettings& TbiffCell::Formats() const
 {
-    return const_cast<TxlsWorkSheet*>(static_cast<const TxlsWorkSheet*>(FSource));
+    static const TFormatSettings kDefault;
+    return FSource ? Sheet()->CellFormats() : kDefault;
 }
 
-void TbiffCell::SetSheet(TxlsWorkSheet* sheet)
+TxlsValueKind TbiffCell::NumberKind() const
 {
-    FSource = sheet;
+    return FSource && Sheet()->XFIsDate(XF()) ? xvkDateTime : xvkNumber;
+}
+
+QString TbiffCell::NumberText(double value) const
+{
+    const TFormatSettings& fs = Formats();
+    if (NumberKind() != xvkDateTime)
+        return FloatToText(value, fs.DecimalSeparator);
+    // A date-time cell has a source: its formats and short date come from there.
+    const TDateTime dt = SerialToDateTime(value);
+    if (IsTimeOnly())
+        return FormatDateTimeWithFraction(fs.LongTimeFormat, 0, false, dt, fs);
+    const TxlsShortDate& date = Sheet()->CellShortDate();
+    if (IsDateOnly())
+        return date.Text(dt, fs);
+    return date.Text(dt, fs) + QLatin1Char(' ') + FormatDateTimeWithFraction(fs.LongTimeFormat, 0, false, dt, fs);
 }
 
 // --- rows and columns
 
-void TxlsRow::Add(std::unique_ptr<TbiffCell, TbiffRecordDeleter> cell)
+void TxlsRow::Add(TbiffCell* cell, TxlsArena& arena)
 {
     const int col = cell->Col();
     Index = cell->Row();
-    if (FCells.empty())
-        FCells.reserve(16);
-    else if (FCells.back()->Col() > col)
+    if (FCount > 0 && FLastAdded > col)
         FSorted = false;
+    FLastAdded = col;
+    if (FCount == FCapacity) {
+        // The list before is left in the arena.
+        const size_t capacity = FCapacity == 0 ? size_t(kRowCells) : size_t(FCapacity) * 2;
+        if (capacity > size_t(std::numeric_limits<int>::max()))
+            throw std::bad_alloc();
+        auto* cells = static_cast<TbiffCell**>(arena.Allocate(sizeof(TbiffCell*) * capacity, alignof(TbiffCell*)));
+        if (FCount > 0)
+            std::memcpy(cells, FCells, sizeof(TbiffCell*) * size_t(FCount));
+        FCells = cells;
+        FCapacity = int(capacity);
+    }
     FirstCol = FirstCol < 0 ? col : std::min(FirstCol, col);
     LastCol = std::max(LastCol, col);
-    FCells.push_back(std::move(cell));
+    FCells[FCount++] = cell;
 }
 
 TbiffCell* TxlsRow::Find(int col) const
 {
-    auto& cells = const_cast<std::vector<std::unique_ptr<TbiffCell, TbiffRecordDeleter>>&>(FCells);
+    TbiffCell** const end = FCells + FCount;
     if (!FSorted) {
-        std::stable_sort(cells.begin(), cells.end(), [](const auto& a, const auto& b) { return a->Col() < b->Col(); });
+        std::stable_sort(FCells, end, [](auto* a, auto* b) { return a->Col() < b->Col(); });
         FSorted = true;
     }
-    auto it = std::lower_bound(cells.begin(), cells.end(), col,
-                               [](const auto& c, int v) { return c->Col() < v; });
-    return it != cells.end() && (*it)->Col() == col ? it->get() : nullptr;
+    TbiffCell** it = std::lower_bound(FCells, end, col, [](TbiffCell* c, int v) { return c->Col() < v; });
+    return it != end && (*it)->Col() == col ? *it : nullptr;
 }
 
 void TxlsCol::Add(TbiffCell* cell)
@@ -208,13 +239,31 @@ QString TxlsSheet::Name() const
 const TxlsRow& TxlsWorkSheet::Rows(int index) const
 {
     static const TxlsRow kEmpty;
-    return index >= 0 && index < RowCount() && FRows[size_t(index)] ? *FRows[size_t(index)] : kEmpty;
+    return index >= 0 && index < RowCount() ? FRows[size_t(index)] : kEmpty;
 }
 
 const TxlsCol& TxlsWorkSheet::Cols(int index) const
 {
     static const TxlsCol kEmpty;
+    std::call_once(FColsOnce, [this] {
+        if (!FColsBuilt)
+            BuildCols();
+    });
     return index >= 0 && index < ColCount() && FCols[size_t(index)] ? *FCols[size_t(index)] : kEmpty;
+}
+
+void TxlsWorkSheet::BuildCols() const
+{
+    FCols.resize(size_t(FColCount));
+    for (const TxlsRow& row : FRows)
+        for (int i = 0; i < row.Count(); ++i) {
+            TbiffCell* cell = row.Cells(i);
+            auto& c = FCols[cell->Col()];
+            if (!c)
+                c = std::make_unique<TxlsCol>();
+            c->Add(cell);
+        }
+    FColsBuilt = true;
 }
 
 TbiffCell* TxlsWorkSheet::GetCell(int row, int col) const
@@ -225,16 +274,11 @@ TbiffCell* TxlsWorkSheet::GetCell(int row, int col) const
         throw ExlsFileError(QStringLiteral("Invalid Column (%1)").arg(col));
     if (row >= RowCount() || col >= ColCount())
         return nullptr;
-    if (const TxlsRow* r = FRows[size_t(row)].get())
-        if (TbiffCell* c = r->Find(col))
-            return c;
-    if (const TxlsCol* c = FCols[size_t(col)].get())
-        if (TbiffCell* cell = c->Find(row); cell && cell->Col() == col)
-            return cell;
-    return nullptr;
+    // Every cell is in its row; the columns hold the same cells.
+    return FRows[size_t(row)].Find(col);
 }
 
-void TxlsWorkSheet::AddCell(std::unique_ptr<TbiffCell, TbiffRecordDeleter> cell)
+void TxlsWorkSheet::AddCell(TbiffCell* cell)
 {
     const int row = cell->Row(), col = cell->Col();
     // Columns past the sheet's 256 cannot be addressed.
@@ -245,18 +289,22 @@ void TxlsWorkSheet::AddCell(std::unique_ptr<TbiffCell, TbiffRecordDeleter> cell)
         Workbook()->Grow(row + 1 - RowCount());
         FRows.resize(size_t(row) + 1);
     }
-    if (col >= ColCount())
-        FCols.resize(size_t(col) + 1);
-    auto& r = FRows[size_t(row)];
-    if (!r)
-        r = std::make_unique<TxlsRow>();
-    auto& c = FCols[size_t(col)];
-    if (!c)
-        c = std::make_unique<TxlsCol>();
-    c->Add(cell.get());
-    if (cell->IsFormula())
-        FFormulas.push_back(static_cast<TbiffFormula*>(cell.get()));
-    r->Add(std::move(cell));
+    FColCount = std::max(FColCount, col + 1);
+    if (!FColsBuilt && row < FLastRow)
+        BuildCols();
+    FLastRow = row;
+    if (FColsBuilt) {
+        if (size_t(col) >= FCols.size())
+            FCols.resize(size_t(col) + 1);
+        auto& c = FCols[size_t(col)];
+        if (!c)
+            c = std::make_unique<TxlsCol>();
+        c->Add(cell);
+    }
+    // Records of this id are made as formulas.
+    if (cell->Id() == biffFormula)
+        FFormulas.push_back(static_cast<TbiffFormula*>(cell));
+    FRows[size_t(row)].Add(cell, Workbook()->FArena);
 }
 
 const QString* TxlsWorkSheet::SharedString(uint32_t index) const
@@ -271,12 +319,6 @@ int TxlsWorkSheet::XFFormat(uint16_t xf) const
     return xf < f.size() ? f[xf] : 0;
 }
 
-bool TxlsWorkSheet::XFIsDate(uint16_t xf) const
-{
-    const auto& d = Workbook()->Globals().XFIsDate;
-    return xf < d.size() && d[xf];
-}
-
 bool TxlsWorkSheet::Date1904() const
 {
     return Workbook()->Globals().Date1904;
@@ -285,6 +327,11 @@ bool TxlsWorkSheet::Date1904() const
 const TFormatSettings& TxlsWorkSheet::CellFormats() const
 {
     return Workbook()->FormatSettings();
+}
+
+const TxlsShortDate& TxlsWorkSheet::CellShortDate() const
+{
+    return Workbook()->File()->ShortDate();
 }
 
 int FindWorkSheet(const TxlsWorkbook& workbook, const QString& name)
@@ -405,7 +452,7 @@ void TxlsWorkbook::LoadGlobals(const QByteArray& stream, qsizetype& pos)
             if (r->Size() < 8)
                 throw ExlsFileError(QStringLiteral("Record with ID 0x%1 is invalid").arg(id, 0, 16));
             TxlsReadPos p{r.get(), 6};
-            FGlobals.BoundSheets.push_back({TxlsString(1, p).Value(), r->Data()[5]});
+            FGlobals.BoundSheets.push_back({TxlsString(1, p).TakeValue(), r->Data()[5]});
             break;
         }
         case biffXF:
@@ -415,7 +462,7 @@ void TxlsWorkbook::LoadGlobals(const QByteArray& stream, qsizetype& pos)
             if (r->Size() < 5)
                 throw ExlsFileError(QStringLiteral("Record with ID 0x%1 is invalid").arg(id, 0, 16));
             TxlsReadPos p{r.get(), 2};
-            FGlobals.Formats.emplace_back(r->Word(0), TxlsString(2, p).Value());
+            FGlobals.Formats.emplace_back(r->Word(0), TxlsString(2, p).TakeValue());
             break;
         }
         case biffSST: {
@@ -423,7 +470,7 @@ void TxlsWorkbook::LoadGlobals(const QByteArray& stream, qsizetype& pos)
             const uint32_t count = r->Integer(4);
             TxlsReadPos p{r.get(), 8};
             for (uint32_t i = 0; i < count; ++i)
-                FGlobals.SST.push_back(TxlsString(2, p).Value());
+                FGlobals.SST.push_back(TxlsString(2, p).TakeValue());
             break;
         }
         case biffDateMode:
@@ -481,13 +528,13 @@ void TxlsWorkbook::LoadWorkSheet(TxlsWorkSheet& sheet, const QByteArray& stream,
             break;
         }
         if (IsCell(id)) {
-            TbiffRecordPtr r = ReadRecord(stream, pos, id, size, &FArena);
-            auto cell = std::unique_ptr<TbiffCell, TbiffRecordDeleter>(static_cast<TbiffCell*>(r.release()));
-            if (id == biffLabelSST && static_cast<TbiffLabelSST*>(cell.get())->Index() >= FGlobals.SST.size())
+            // The arena owns the cell.
+            auto* cell = static_cast<TbiffCell*>(ReadRecord(stream, pos, id, size, &FArena).release());
+            if (id == biffLabelSST && static_cast<TbiffLabelSST*>(cell)->Index() >= FGlobals.SST.size())
                 Invalid();
             if (id == biffFormula)
-                current = static_cast<TbiffFormula*>(cell.get());
-            sheet.AddCell(std::move(cell));
+                current = static_cast<TbiffFormula*>(cell);
+            sheet.AddCell(cell);
             continue;
         }
         switch (id) {
@@ -496,7 +543,7 @@ void TxlsWorkbook::LoadWorkSheet(TxlsWorkSheet& sheet, const QByteArray& stream,
             TbiffRecordPtr r = ReadRecord(stream, pos, id, size, &scratch);
             auto* multiple = static_cast<TbiffMultiple*>(r.get());
             while (!multiple->Eof())
-                sheet.AddCell(multiple->NextCell(&FArena));
+                sheet.AddCell(multiple->NextCell(&FArena).release());
             r.reset();
             scratch.Rewind();
             break;
@@ -511,7 +558,7 @@ void TxlsWorkbook::LoadWorkSheet(TxlsWorkSheet& sheet, const QByteArray& stream,
             if (!current)
                 Invalid();
             TxlsReadPos p{r.get(), 0};
-            current->SetAsVariant(TxlsString(2, p).Value());
+            current->SetAsVariant(TxlsString(2, p).TakeValue());
             r.reset();
             scratch.Rewind();
             break;

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace harlock::sorrel {
@@ -18,18 +19,25 @@ class TxlsFile;
 class TxlsWorkbook;
 
 // The cells of one row (by column) or one column (by row); sorted when first searched.
+// The sheet owns the cells; a row's list of them lives in the workbook's arena, so a copy
+// of a row is a view of the same list.
 class TxlsRow {
 public:
     int Index = -1;
     int FirstCol = -1;
     int LastCol = -1;
-    int Count() const { return int(FCells.size()); }
-    TbiffCell* Cells(int index) const { return FCells[size_t(index)].get(); }
+    int Count() const { return FCount; }
+    TbiffCell* Cells(int index) const { return FCells[index]; }
     TbiffCell* Find(int col) const;
-    void Add(std::unique_ptr<TbiffCell, TbiffRecordDeleter> cell);
+    // A longer list is taken from arena.
+    void Add(TbiffCell* cell, TxlsArena& arena);
 
 private:
-    std::vector<std::unique_ptr<TbiffCell, TbiffRecordDeleter>> FCells;
+    TbiffCell** FCells = nullptr;
+    int FCount = 0;
+    int FCapacity = 0;
+    // The column of the cell added last.
+    int FLastAdded = 0;
     mutable bool FSorted = true;
 };
 
@@ -94,8 +102,9 @@ public:
     bool XFIsDate(uint16_t xf) const override;
     bool Date1904() const override;
     const TFormatSettings& CellFormats() const override;
+    const TxlsShortDate& CellShortDate() const override;
     int RowCount() const { return int(FRows.size()); }
-    int ColCount() const { return int(FCols.size()); }
+    int ColCount() const { return FColCount; }
     // Row and column objects by number; an empty object where no cell is.
     const TxlsRow& Rows(int index) const;
     const TxlsCol& Cols(int index) const;
@@ -104,12 +113,32 @@ public:
 
 private:
     friend class TxlsWorkbook;
-    void AddCell(std::unique_ptr<TbiffCell, TbiffRecordDeleter> cell);
-    std::vector<std::unique_ptr<TxlsRow>> FRows;
-    std::vector<std::unique_ptr<TxlsCol>> FCols;
+    // A cell made in the workbook's arena, which owns it.
+    void AddCell(TbiffCell* cell);
+    // Puts the cells held by the rows into the columns.
+    void BuildCols() const;
+    std::vector<TxlsRow> FRows;
+    // The columns are made when first asked for. While the cells come in row order, the
+    // rows give them in the order they came; a cell that goes back to an earlier row
+    // has the columns made at once and kept up from there.
+    mutable std::vector<std::unique_ptr<TxlsCol>> FCols;
+    mutable std::once_flag FColsOnce;
+    mutable bool FColsBuilt = false;
+    int FColCount = 0;
+    int FLastRow = 0;
     std::vector<TbiffFormula*> FFormulas;
     std::vector<std::unique_ptr<TbiffShrFmla, TbiffRecordDeleter>> FSharedFormulas;
 };
+
+TxlsWorkSheet* TbiffCell::Sheet() const
+{
+    return const_cast<TxlsWorkSheet*>(static_cast<const TxlsWorkSheet*>(FSource));
+}
+
+void TbiffCell::SetSheet(TxlsWorkSheet* sheet)
+{
+    FSource = sheet;
+}
 
 class TxlsWorkbook {
 public:
@@ -148,6 +177,12 @@ private:
     int64_t FSlotBudget = 0;
 };
 
+inline bool TxlsWorkSheet::XFIsDate(uint16_t xf) const
+{
+    const auto& d = Workbook()->Globals().XFIsDate;
+    return xf < d.size() && d[xf];
+}
+
 // The first worksheet whose name equals name, ignoring case; -1 when none.
 int FindWorkSheet(const TxlsWorkbook& workbook, const QString& name);
 
@@ -166,7 +201,13 @@ public:
     TxlsWorkbook& Workbook() { return *FWorkbook; }
     const TxlsWorkbook& Workbook() const { return *FWorkbook; }
     const TFormatSettings& FormatSettings() const { return FFormatSettings; }
-    void SetFormatSettings(const TFormatSettings& settings) { FFormatSettings = settings; }
+    void SetFormatSettings(const TFormatSettings& settings)
+    {
+        FFormatSettings = settings;
+        FShortDate = TxlsShortDate(FFormatSettings);
+    }
+    // The settings' short date format read once.
+    const TxlsShortDate& ShortDate() const { return FShortDate; }
 
     void Load();
     // Reads the workbook from the file's bytes (FileName names it in messages).
@@ -180,6 +221,7 @@ private:
     bool FLoaded = false;
     std::unique_ptr<TxlsWorkbook> FWorkbook;
     TFormatSettings FFormatSettings;
+    TxlsShortDate FShortDate{FFormatSettings};
 };
 
 } // namespace harlock::sorrel

@@ -246,6 +246,50 @@ TEST(XlsReader, CellsGiveTheirKindsAndValues)
     }
 }
 
+TEST(XlsReader, RkNumbersGiveTheTextOfTheirValue)
+{
+    // XF 0 General, 1 built-in date 14.
+    auto whole = [](int32_t n) { return (uint32_t(n) << 2) | 2u; };
+    struct Case {
+        uint16_t xf;
+        uint32_t rk;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, whole(0), "0"},
+        {0, whole(7), "7"},
+        {0, whole(-7), "-7"},
+        {0, whole(536870911), "536870911"},
+        {0, whole(-536870912), "-536870912"},
+        {0, whole(-250) | 1u, "-2,5"},
+        {0, whole(1200) | 1u, "12"},
+        {0, 0xC0040000u, "-2,5"},
+        {1, whole(45000), "2023-03-15"},
+        {1, whole(4500025) | 1u, "2023-03-15 06:00:00"},
+    };
+    const QByteArray bytes = OneSheet(
+        [&](TBiffWriter& w) {
+            for (size_t i = 0; i < std::size(cases); ++i)
+                w.Rk(uint16_t(i), 0, cases[i].xf, cases[i].rk);
+        },
+        {0, 14});
+    TxlsFile f;
+    TFormatSettings fs;
+    fs.DecimalSeparator = QLatin1Char(',');
+    fs.ShortDateFormat = QStringLiteral("yyyy-mm-dd");
+    fs.DateSeparator = QLatin1Char('-');
+    fs.LongTimeFormat = QStringLiteral("hh:nn:ss");
+    f.SetFormatSettings(fs);
+    ASSERT_EQ(LoadError(bytes, &f), QString());
+    const TxlsWorkSheet& s = *f.Workbook().WorkSheets(0);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].text);
+        const TbiffCell* cell = s.GetCell(int(i), 0);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->GetAsString().toStdString(), std::string(cases[i].text));
+    }
+}
+
 TEST(XlsReader, MultipleCellRecordsSplitIntoTheirColumns)
 {
     // MULRK over B-E of row 3, MULBLANK over F-G, a NUMBER back in column A.
@@ -313,6 +357,10 @@ TEST(XlsReader, ColumnsHoldTheirCellsInTheOrderTheyCame)
          {{0, 0, 1}, {0, 0, 2}, {1, 2, 3}},
          "0-0: 0:1 0:2; -1--1: ; 1-1: 1:3",
          "1 - - | - - 3 | - - -"},
+        {"a cell given twice, a column between",
+         {{0, 1, 1}, {0, 0, 2}, {0, 1, 3}},
+         "0-0: 0:2; 0-0: 0:1 0:3",
+         "2 1 - | - - - | - - -"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -332,6 +380,14 @@ TEST(XlsReader, ColumnsHoldTheirCellsInTheOrderTheyCame)
             rows << row.join(' ');
         }
         EXPECT_EQ(rows.join(QStringLiteral(" | ")).toStdString(), std::string(c.found));
+        // Searched rows are sorted in place; columns first asked for afterwards are the same.
+        TxlsFile searched;
+        ASSERT_EQ(LoadError(bytes, &searched), QString());
+        const TxlsWorkSheet& t = *searched.Workbook().WorkSheets(0);
+        for (int r = 0; r < 3; ++r)
+            for (int col = 0; col < 3; ++col)
+                t.GetCell(r, col);
+        EXPECT_EQ(ColumnDump(t).toStdString(), std::string(c.columns));
     }
 }
 
@@ -437,6 +493,56 @@ TEST(XlsReader, SharedFormulasAreExpandedAndArrayFormulasKeepTheirResults)
               QStringLiteral("Formula at Row 1, column 2 is not supported. Token Id: 0x18"));
 }
 
+TEST(XlsReader, ShortDatesReadOnceWriteWhatTheGeneralFormattingWrites)
+{
+    TFormatSettings dotted;
+    dotted.DateSeparator = QLatin1Char('.');
+    dotted.TimeSeparator = QLatin1Char('.');
+    dotted.ShortMonthNames[2] = QString::fromUtf8("\u043c\u0430\u0440");
+    TFormatSettings bare;
+    bare.DateSeparator = QChar();
+    bare.TimeSeparator = QChar();
+    struct Case {
+        const char* format;
+        const TFormatSettings* settings;
+    };
+    const TFormatSettings plain;
+    const Case cases[] = {
+        {"M/d/yyyy", &plain},
+        {"yyyy-mm-dd", &dotted},
+        {"dd.MM.yy", &plain},
+        {"d-m-y", &bare},
+        {"yyyyy/mmm/ddd", &dotted},
+        {"dddd, d mmmm YYYY", &plain},
+        {"dd:mm", &dotted},
+        {"'day' d \"of\" m, yy", &plain},
+        {"'unclosed d", &plain},
+        {"\u0434 d \u043c M", &plain},
+        // Formats that hold more than years, months and days.
+        {"ddddd", &plain},
+        {"d/m/yyyy h:nn", &plain},
+        {"c", &plain},
+        {"yyyy e", &plain},
+        {"", &plain},
+    };
+    std::vector<double> serials = {-693594, -693593.5, -693593, -1, -0.75, 0, 0.4999, 0.99999, 1, 59, 60, 61,
+                                   2958465, 2958466, 1e7, -1e7, 45000.999995, 45000.5};
+    for (double d = -700000; d < 3000000; d += 97)
+        serials.push_back(d);
+    for (double d = 0; d < 800; ++d)
+        serials.push_back(d);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        TFormatSettings fs = *c.settings;
+        fs.ShortDateFormat = QString::fromUtf8(c.format);
+        const TxlsShortDate date(fs);
+        for (double v : serials)
+            ASSERT_EQ(date.Text(v, fs).toStdString(),
+                      FormatDateTimeWithFraction(fs.ShortDateFormat, 0, false, v, fs).toStdString())
+                << v;
+    }
+}
+
 TEST(XlsReader, ColumnLettersBothWays)
 {
     for (auto [n, letters] : {std::pair{1, "A"}, {26, "Z"}, {27, "AA"}, {52, "AZ"}, {256, "IV"}}) {
@@ -453,6 +559,12 @@ TEST(XlsReader, ColumnLettersBothWays)
     for (auto [value, text] : {std::pair{0.0, "0"}, {-0.0, "0"}, {7.0, "7"}, {-7.0, "-7"}, {10.0, "10"},
                                {-1234567.0, "-1234567"}, {999999999999999.0, "999999999999999"},
                                {-999999999999999.0, "-999999999999999"}, {1e15, "1E15"}})
+        EXPECT_EQ(FloatToText(value, ','), QLatin1String(text)) << value;
+    // Decimals: the shortest digits while they are 15 at most, leading zeros not counted.
+    for (auto [value, text] : {std::pair{0.25, "0,25"}, {-2.5, "-2,5"}, {0.0001, "0,0001"},
+                               {0.00012345, "0,00012345"}, {0.1 + 0.2, "0,3"}, {123456789012.5, "123456789012,5"},
+                               {99999999999999.5, "99999999999999,5"}, {0.12345678901234, "0,12345678901234"},
+                               {1e-5, "1E-5"}, {-0.000015, "-1,5E-5"}})
         EXPECT_EQ(FloatToText(value, ','), QLatin1String(text)) << value;
 }
 
