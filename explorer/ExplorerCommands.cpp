@@ -69,7 +69,7 @@ bool ReadForOpen(QWidget* waitOn, TIFDatabase* db, const std::function<void()>& 
 
 bool HasOpener(const QString& name)
 {
-    return !name.isEmpty() && FindFormCreator(name) != nullptr;
+    return !name.isEmpty() && HasFormCreator(name);
 }
 
 bool CallOpener(const QString& name, const QVariantMap& arguments, bool* changed)
@@ -84,6 +84,49 @@ bool CallOpener(const QString& name, const QVariantMap& arguments, bool* changed
     if (changed)
         *changed = request.property("Changed").toBool();
     return true;
+}
+
+bool CallOpener(const QString& name, TObjectRequest& request)
+{
+    if (name.isEmpty())
+        return false;
+    // An opener that takes more than the object gets its own request with the object's part.
+    const auto callAs = [&](auto&& typed) {
+        static_cast<TObjectRequest&>(typed) = request;
+        const bool called = CallCreator(name, typed);
+        request = typed;
+        return called;
+    };
+    if (const std::type_info* type = CreatorRequestType(name)) {
+        if (*type == typeid(TNewTriggerRequest))
+            return callAs(TNewTriggerRequest{});
+        if (*type == typeid(TNewConstraintRequest))
+            return callAs(TNewConstraintRequest{});
+        if (*type == typeid(TFromQueryRequest))
+            return callAs(TFromQueryRequest{});
+        if (*type == typeid(TDuplicateRequest))
+            return callAs(TDuplicateRequest{});
+        return CallCreator(name, request);
+    }
+    QVariantMap arguments{{QStringLiteral("Database"), AsVariant(request.Database)},
+                          {QStringLiteral("Kind"), request.Kind}};
+    if (!request.Name.isNull())
+        arguments.insert(QStringLiteral("Name"), request.Name);
+    const std::pair<const char*, const QString*> texts[] = {
+        {"TableName", &request.TableName}, {"Text", &request.Text}, {"HostName", &request.HostName}};
+    for (const auto& [key, text] : texts)
+        if (!text->isEmpty())
+            arguments.insert(QString::fromLatin1(key), *text);
+    return CallOpener(name, arguments, &request.Changed);
+}
+
+bool OpenScriptFile(const QString& fileName, TMetaDatabase* database, bool matchDatabase)
+{
+    TScriptFileRequest request;
+    request.FileName = fileName;
+    request.Database = database;
+    request.MatchDatabase = matchDatabase;
+    return CallCreator(creators::kOpenSQLScriptWindow, request);
 }
 
 bool IsFavoriteQueryKind(int32_t kind)
@@ -106,41 +149,44 @@ struct TKindOpeners {
     const QString* New;
 };
 const TKindOpeners kKindOpeners[] = {
-    {nkTable, &creators::kEditTable, &creators::kNewTable},
-    {nkUDF, &creators::kEditUDF, &creators::kNewUDF},
-    {nkFunctionArgument, nullptr, &creators::kNewUDF},
-    {nkFunctionResult, nullptr, &creators::kNewUDF},
-    {nkProcedure, &creators::kEditProcedure, &creators::kNewProcedure},
-    {nkProcedureInactive, &creators::kEditProcedure, &creators::kNewProcedure},
-    {nkInputParameter, nullptr, &creators::kNewProcedure},
-    {nkOutputParameter, nullptr, &creators::kNewProcedure},
-    {nkFunction, &creators::kEditSQLFunction, &creators::kNewSQLFunction},
-    {nkView, &creators::kEditView, &creators::kNewView},
-    {nkGenerator, &creators::kEditGenerator, &creators::kNewGenerator},
-    {nkDomain, &creators::kEditDomain, &creators::kNewDomain},
-    {nkException, &creators::kEditException, &creators::kNewException},
-    {nkBlobFilter, &creators::kEditBlobFilter, &creators::kNewBlobFilter},
-    {nkDBTrigger, &creators::kEditDBTrigger, &creators::kNewDBTrigger},
-    {nkDBTriggerInactive, &creators::kEditDBTrigger, &creators::kNewDBTrigger},
-    {nkPackage, &creators::kEditPackage, &creators::kNewPackage},
-    {nkEmbeddedUser, &creators::kEditEmbeddedUser, &creators::kNewEmbeddedUser},
-    {nkEmbeddedUserInactive, &creators::kEditEmbeddedUser, &creators::kNewEmbeddedUser},
-    {nkCollation, &creators::kEditCollation, &creators::kNewCollation},
-    {nkRole, &creators::kRoleManager, &creators::kNewRole},
-    {nkJournal, &creators::kEditJournal, &creators::kNewJournal},
-    {nkField, &creators::kEditColumn, nullptr},
-    {nkIndex, &creators::kEditIndex, &creators::kNewIndex},
-    {nkIndexInactive, &creators::kEditIndex, &creators::kNewIndex},
-    {nkPrimaryKey, &creators::kEditConstraint, &creators::kNewConstraint},
-    {nkForeignKey, &creators::kEditConstraint, &creators::kNewConstraint},
-    {nkUnique, &creators::kEditConstraint, &creators::kNewConstraint},
-    {nkCheck, &creators::kEditConstraint, &creators::kNewConstraint},
-    {nkTrigger, &creators::kEditTrigger, &creators::kNewTrigger},
-    {nkTriggerInactive, &creators::kEditTrigger, &creators::kNewTrigger},
+    {nkTable, &creators::kEditTable.Name, &creators::kNewTable.Name},
+    {nkUDF, &creators::kEditUDF.Name, &creators::kNewUDF.Name},
+    {nkFunctionArgument, nullptr, &creators::kNewUDF.Name},
+    {nkFunctionResult, nullptr, &creators::kNewUDF.Name},
+    {nkProcedure, &creators::kEditProcedure.Name, &creators::kNewProcedure.Name},
+    {nkProcedureInactive, &creators::kEditProcedure.Name, &creators::kNewProcedure.Name},
+    {nkInputParameter, nullptr, &creators::kNewProcedure.Name},
+    {nkOutputParameter, nullptr, &creators::kNewProcedure.Name},
+    {nkFunction, &creators::kEditSQLFunction.Name, &creators::kNewSQLFunction.Name},
+    {nkView, &creators::kEditView.Name, &creators::kNewView.Name},
+    {nkGenerator, &creators::kEditGenerator.Name, &creators::kNewGenerator.Name},
+    {nkDomain, &creators::kEditDomain.Name, &creators::kNewDomain.Name},
+    {nkException, &creators::kEditException.Name, &creators::kNewException.Name},
+    {nkBlobFilter, &creators::kEditBlobFilter.Name, &creators::kNewBlobFilter.Name},
+    {nkDBTrigger, &creators::kEditDBTrigger.Name, &creators::kNewDBTrigger.Name},
+    {nkDBTriggerInactive, &creators::kEditDBTrigger.Name, &creators::kNewDBTrigger.Name},
+    {nkPackage, &creators::kEditPackage.Name, &creators::kNewPackage.Name},
+    {nkEmbeddedUser, &creators::kEditEmbeddedUser.Name, &creators::kNewEmbeddedUser.Name},
+    {nkEmbeddedUserInactive, &creators::kEditEmbeddedUser.Name, &creators::kNewEmbeddedUser.Name},
+    {nkCollation, &creators::kEditCollation.Name, &creators::kNewCollation.Name},
+    {nkRole, &creators::kRoleManager, &creators::kNewRole.Name},
+    {nkJournal, &creators::kEditJournal.Name, &creators::kNewJournal.Name},
+    {nkField, &creators::kEditColumn.Name, nullptr},
+    {nkIndex, &creators::kEditIndex.Name, &creators::kNewIndex.Name},
+    {nkIndexInactive, &creators::kEditIndex.Name, &creators::kNewIndex.Name},
+    {nkPrimaryKey, &creators::kEditConstraint.Name, &creators::kNewConstraint.Name},
+    {nkForeignKey, &creators::kEditConstraint.Name, &creators::kNewConstraint.Name},
+    {nkUnique, &creators::kEditConstraint.Name, &creators::kNewConstraint.Name},
+    {nkCheck, &creators::kEditConstraint.Name, &creators::kNewConstraint.Name},
+    {nkTrigger, &creators::kEditTrigger.Name, &creators::kNewTrigger.Name},
+    {nkTriggerInactive, &creators::kEditTrigger.Name, &creators::kNewTrigger.Name},
     {nkConnectedDatabase, nullptr, &creators::kCreateDatabase},
     {nkDatabase, nullptr, &creators::kCreateDatabase},
     {nkFailedDatabase, nullptr, &creators::kCreateDatabase},
 };
+
+// The backup wizard's kind of backup that archives a database's journal.
+constexpr int32_t kArchiveBackup = 2;
 
 const TKindOpeners* FindKindOpeners(int32_t kind)
 {
@@ -235,17 +281,18 @@ bool TfmDBExplorer::EditExplorerObject(TExplorerObject* object)
     const int32_t kind = object->Kind;
     const QString opener = EditOpenerName(kind);
     // Openers of windows not built in this program: nothing opens, the node stays.
-    auto open = [&](const QVariantMap& arguments, bool* changed = nullptr) {
-        if (!CallOpener(opener, arguments, changed))
+    auto open = [&](TObjectRequest& request) {
+        request.Database = db;
+        if (!CallOpener(opener, request))
             FMissingOpener = true;
         return true;
     };
     FMissingOpener = false;
-    const QVariant database = AsVariant(db);
+    TObjectRequest request;
     switch (kind) {
     case nkRole:
     case nkJournal:
-        return open({{QStringLiteral("Database"), database}});
+        return open(request);
     case nkTable:
     case nkUDF:
     case nkProcedure:
@@ -272,8 +319,8 @@ bool TfmDBExplorer::EditExplorerObject(TExplorerObject* object)
             return false;
         const bool byName = kind == nkDBTrigger || kind == nkDBTriggerInactive ||
                             kind == nkEmbeddedUser || kind == nkEmbeddedUserInactive;
-        return open({{QStringLiteral("Name"), byName ? object->Name : object->GetPath()},
-                     {QStringLiteral("Database"), database}});
+        request.Name = byName ? object->Name : object->GetPath();
+        return open(request);
     }
     default:
         break;
@@ -283,7 +330,6 @@ bool TfmDBExplorer::EditExplorerObject(TExplorerObject* object)
     const QByteArray parent = object->GetOwnerCaption().toUtf8();
     const QByteArray name = object->Name.toUtf8();
     const QString table = QString::fromUtf8(parent);
-    bool changed = false;
     // A column or an index opens when its table's list holds it.
     auto openInTable = [&](const std::function<QObject*()>& listOf,
                            const std::function<bool()>& holds) {
@@ -296,12 +342,11 @@ bool TfmDBExplorer::EditExplorerObject(TExplorerObject* object)
         };
         if (!ReadForOpen(this, db, look) || !found)
             return false;
-        open({{QStringLiteral("TableName"), table},
-              {QStringLiteral("Name"), object->Name},
-              {QStringLiteral("Database"), database},
-              {QStringLiteral("Flag"), true}},
-             &changed);
-        if (changed)
+        request.TableName = table;
+        request.Name = object->Name;
+        request.Standalone = true;
+        open(request);
+        if (request.Changed)
             NotifyObjectChanged(table, 1, GetObjectKindGroup(kind), {}, this, db, {});
         return true;
     };
@@ -330,12 +375,11 @@ bool TfmDBExplorer::EditExplorerObject(TExplorerObject* object)
         };
         if (!ReadForOpen(this, db, look) || !found)
             return false;
-        open({{QStringLiteral("Name"), object->GetPath()},
-              {QStringLiteral("Database"), database},
-              {QStringLiteral("Kind"), GetObjectKindGroup(kind)},
-              {QStringLiteral("Flag"), true}},
-             &changed);
-        if (changed)
+        request.Name = object->GetPath();
+        request.Kind = GetObjectKindGroup(kind);
+        request.Standalone = true;
+        open(request);
+        if (request.Changed)
             NotifyObjectChanged(table, 1, GetObjectKindGroup(kind), {}, this, db, {});
         return true;
     }
@@ -350,8 +394,8 @@ bool TfmDBExplorer::EditExplorerObject(TExplorerObject* object)
         };
         if (!ReadForOpen(this, db, look) || !found)
             return false;
-        return open({{QStringLiteral("Name"), object->GetPath()},
-                     {QStringLiteral("Database"), database}});
+        request.Name = object->GetPath();
+        return open(request);
     }
     default:
         return false;
@@ -410,34 +454,36 @@ void TfmDBExplorer::OpenNodeObject(TcxTreeListNode* node)
     if (!CanOpenNodeKind(object->Kind))
         return;
     const QString opener = EditOpenerName(object->Kind);
+    TObjectRequest request;
+    request.Name = object->Name;
+    request.Kind = object->Kind;
+    request.Database = object->Database;
     if (!object->Database) {
         // A host-level object: the host is that of the nearest host node above.
         TcxTreeListNode* host = node->Parent();
         while (host && !IsHostNodeKind(NodeKind(host)))
             host = host->Parent();
-        if (TExplorerObject* hostObject = NodePayload(host))
-            CallOpener(opener, {{QStringLiteral("Name"), object->Name},
-                                {QStringLiteral("Kind"), object->Kind},
-                                {QStringLiteral("HostName"), hostObject->Name},
-                                {QStringLiteral("Port"), hostObject->CaptionSuffix},
-                                {QStringLiteral("Flag"), hostObject->ParentKind}});
+        TExplorerObject* hostObject = NodePayload(host);
+        if (hostObject && IsScriptKind(object->Kind)) {
+            OpenScriptFile(object->Name, nullptr, false);
+        } else if (hostObject) {
+            request.HostName = hostObject->Name;
+            request.Port = hostObject->CaptionSuffix;
+            request.HostKind = hostObject->ParentKind;
+            CallOpener(opener, request);
+        }
         return;
     }
-    const QVariant databaseArgument = AsVariant(object->Database);
     if (IsFavoriteQueryKind(object->Kind)) {
         // Kind and folder path link the tab to the favourite, so that it follows renames,
         // moves and deletes, and the tab the SQL editor made of it is found again.
-        CallOpener(opener, {{QStringLiteral("Name"), object->Name},
-                            {QStringLiteral("Text"), object->SourceText},
-                            {QStringLiteral("Database"), databaseArgument},
-                            {QStringLiteral("Kind"), object->Kind},
-                            {QStringLiteral("Path"), object->ParentName}});
+        request.Text = object->SourceText;
+        request.Path = object->ParentName;
+        CallOpener(opener, request);
         return;
     }
     if (IsScriptKind(object->Kind)) {
-        CallOpener(opener, {{QStringLiteral("Name"), object->Name},
-                            {QStringLiteral("Database"), databaseArgument},
-                            {QStringLiteral("Flag"), true}});
+        OpenScriptFile(object->Name, object->Database, true);
         return;
     }
     // A lost connection says so; the object is not taken for gone, its node stays.
@@ -465,9 +511,8 @@ void TfmDBExplorer::OpenNodeObject(TcxTreeListNode* node)
                 return;
             if (found) {
                 // Rows and files may share a name: the storage kind tells them apart.
-                CallOpener(opener, {{QStringLiteral("Name"), object->Name},
-                                    {QStringLiteral("Database"), databaseArgument},
-                                    {QStringLiteral("Kind"), storageKind}});
+                request.Kind = storageKind;
+                CallOpener(opener, request);
                 return;
             }
         } else if (EditExplorerObject(object.get())) {
@@ -516,41 +561,43 @@ void TfmDBExplorer::NewObject(TMetaDatabase* database, int32_t kind, int32_t sub
                     : nullptr)
             hasJournal = journals->Count() > 0;
     const QString opener = NewOpenerName(effective, parentKind, hasJournal);
-    QVariantMap arguments{{QStringLiteral("Database"), AsVariant(db)}};
+    TObjectRequest request;
+    request.Database = db;
     switch (effective) {
     case nkField:
         if (parentKind == nkTable) {
-            arguments.insert(QStringLiteral("TableName"), parentName);
-            arguments.insert(QStringLiteral("Flag"), true);
+            request.TableName = parentName;
+            request.Standalone = true;
         }
         break;
     case nkIndex:
     case nkIndexInactive:
-        arguments.insert(QStringLiteral("TableName"), parentName);
-        arguments.insert(QStringLiteral("Flag"), true);
+        request.TableName = parentName;
+        request.Standalone = true;
         break;
     case nkPrimaryKey:
     case nkForeignKey:
     case nkUnique:
     case nkCheck:
-        arguments.insert(QStringLiteral("TableName"), parentName);
-        arguments.insert(QStringLiteral("Kind"), GetObjectKindGroup(effective));
-        arguments.insert(QStringLiteral("Flag"), true);
+        request.TableName = parentName;
+        request.Kind = GetObjectKindGroup(effective);
+        request.Standalone = true;
         break;
     case nkTrigger:
     case nkTriggerInactive:
-        arguments.insert(QStringLiteral("TableName"), parentName);
+        request.TableName = parentName;
         break;
     case nkJournal:
+        // With a journal the backup wizard opens on an archive backup.
         if (hasJournal)
-            arguments.insert(QStringLiteral("Kind"), 2);
+            request.Kind = kArchiveBackup;
         break;
     default:
         break;
     }
-    bool created = false;
-    if (!CallOpener(opener, arguments, &created))
+    if (!CallOpener(opener, request))
         return;
+    const bool created = request.Changed;
     if (effective == nkRole && created && db)
         NotifyObjectChanged({}, 33, -1, {}, this, db, {});
 }
@@ -617,11 +664,13 @@ void TfmDBExplorer::ShowObjectProperties(TExplorerObject* object)
 {
     if (!object || !object->Database)
         return;
-    if (object->Kind == nkTable)
-        CallOpener(creators::kEditTable,
-                   {{QStringLiteral("Name"), object->GetFullPath()},
-                    {QStringLiteral("Database"), AsVariant(object->Database)}});
-    else if (object->Kind == pkDatabase)
+    if (object->Kind == nkTable) {
+        TObjectRequest request;
+        request.Name = object->GetFullPath();
+        request.Database = object->Database;
+        CallCreator(creators::kEditTable, request);
+    }
+    if (object->Kind == pkDatabase)
         RunCreator(creators::kDatabaseProperties, window(),
                    {{QStringLiteral("Database"), AsVariant(object->Database)}});
 }

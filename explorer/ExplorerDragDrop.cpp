@@ -198,16 +198,13 @@ void TExplorerDragDrop::MainTreeMoveTo(TcxTreeList* tree, TcxTreeListNode* targe
         shape.NodeDatabase(first) != targetDatabase) {
         std::unique_ptr<TExplorerObject> object = CopyNodeObject(first);
         if (object && targetDatabase) {
-            bool changed = false;
-            CallOpener(creators::kDuplicateObjectTo,
-                       {{QStringLiteral("Database"),
-                         QVariant::fromValue(static_cast<QObject*>(object->Database))},
-                        {QStringLiteral("Target"),
-                         QVariant::fromValue(static_cast<QObject*>(targetDatabase))},
-                        {QStringLiteral("Kind"), object->Kind},
-                        {QStringLiteral("Name"), object->GetFullPath()},
-                        {QStringLiteral("TableName"), object->ParentName}},
-                       &changed);
+            TDuplicateRequest request;
+            request.Database = object->Database;
+            request.Target = targetDatabase;
+            request.Kind = object->Kind;
+            request.Name = object->GetFullPath();
+            request.TableName = object->ParentName;
+            CallCreator(creators::kDuplicateObjectTo, request);
         }
         isCopy = true;
         done = true;

@@ -510,13 +510,12 @@ void TfmDBExplorer::DuplicateFocused()
     if (!CanDuplicateNode(facts) || !facts.Object->Database)
         return;
     std::unique_ptr<TExplorerObject> object = CopyNodeObject(facts.Node);
-    bool changed = false;
-    CallOpener(creators::kDuplicateObjectOf,
-               {{QStringLiteral("Name"), object->Name},
-                {QStringLiteral("Kind"), object->Kind},
-                {QStringLiteral("TableName"), object->ParentName},
-                {QStringLiteral("Database"), QVariant::fromValue(static_cast<QObject*>(object->Database))}},
-               &changed);
+    TDuplicateRequest request;
+    request.Name = object->Name;
+    request.Kind = object->Kind;
+    request.TableName = object->ParentName;
+    request.Database = object->Database;
+    CallCreator(creators::kDuplicateObjectOf, request);
     UpdateActions();
 }
 

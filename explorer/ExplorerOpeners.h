@@ -2,15 +2,12 @@
 
 // The editors and tools the explorer opens live in higher libraries; they are reached
 // through the creator table under their opener's name ("EditTable", "NewColumn",
-// "ShowRoleManager", "CreateDatabaseWizard", ...). The explorer calls a creator with a
-// request object whose dynamic properties carry the arguments:
-//   "Name"       the object's path name (or the name the opener takes)
-//   "TableName"  the owning table or view of a sub-object
-//   "Database"   the database (a QObject*)
-//   "Kind"       a window kind where the opener takes one
-//   "Flag"       the opener's boolean argument
-// and reads back "Changed" (bool) where the opener reports a change. A missing creator
-// leaves the command disabled.
+// "ShowRoleManager", "CreateDatabaseWizard", ...). The explorer's openers take a
+// TObjectRequest (CreatorRequests.h) and answer in it; a missing creator leaves the
+// command disabled. The tools not typed yet take the owner alone and read a request
+// object's dynamic properties ("Database", "Name", "Kind", "TableName", "Text", ...).
+
+#include "metamodel/servers/CreatorRequests.h"
 
 #include <QString>
 #include <QVariantMap>
@@ -24,10 +21,18 @@ class QWidget;
 namespace harlock {
 
 class TIFDatabase;
+class TMetaDatabase;
 
 bool HasOpener(const QString& name);
-// Calls the opener; false when none is installed. changed: the opener's "Changed".
+// Calls a tool that takes the owner alone with a request object carrying the arguments as
+// its properties; false when none is installed. changed: the request's "Changed".
 bool CallOpener(const QString& name, const QVariantMap& arguments, bool* changed = nullptr);
+// Calls the opener a kind or an action names; false when none is installed. An opener
+// that takes the owner alone gets the request's fields as properties (Database, Name,
+// Kind; TableName, Text, HostName when given) and its "Changed" is read back.
+bool CallOpener(const QString& name, TObjectRequest& request);
+// Opens a script file in a new SQL Script window, matched to the database when asked.
+bool OpenScriptFile(const QString& fileName, TMetaDatabase* database, bool matchDatabase);
 
 // The kinds of the objects a bare name may name, in the order they are looked up:
 // tables, views, procedures, functions, packages, roles, triggers, domains, generators,

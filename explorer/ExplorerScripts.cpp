@@ -310,9 +310,7 @@ QString TfmDBExplorer::CreateScriptAt(TcxTreeListNode* node)
     if (ExplorerScriptHooks().OpenScript)
         ExplorerScriptHooks().OpenScript(path, payload->Database);
     else
-        CallOpener(creators::kOpenSQLScriptWindow,
-                   {{QStringLiteral("Name"), path},
-                    {QStringLiteral("Database"), QVariant::fromValue<QObject*>(payload->Database)}});
+        OpenScriptFile(path, payload->Database, false);
     return path;
 }
 

@@ -145,11 +145,11 @@ void TfmDBExplorer::RunTaskAction(const QString& action)
     } else if (action == QLatin1String("aEnableEUA")) {
         ToggleEua(qobject_cast<TIFDatabase*>(object->Database));
     } else {
-        CallOpener(TaskActionCreatorName(action, object->Kind),
-                   {{QStringLiteral("Name"), object->GetPath()},
-                    {QStringLiteral("Kind"), object->Kind},
-                    {QStringLiteral("Database"),
-                     QVariant::fromValue(static_cast<QObject*>(object->Database))}});
+        TObjectRequest request;
+        request.Name = object->GetPath();
+        request.Kind = object->Kind;
+        request.Database = object->Database;
+        CallOpener(TaskActionCreatorName(action, object->Kind), request);
     }
     UpdateActions();
 }

@@ -1086,30 +1086,26 @@ void InstallDuplicateWizard()
         auto* wizard = CreateForm<TfmIBDuplicateWizard>(qobject_cast<QWidget*>(owner));
         return wizard;
     });
-    auto run = [](QObject* request, bool to) {
+    auto run = [](TDuplicateRequest& request, bool to) {
         try {
-            TIFDatabase* source = RequestDatabase(request, "Database");
-            TIFDatabase* target = to ? RequestDatabase(request, "Target") : nullptr;
-            const QString name = request->property("Name").toString();
-            const int32_t kind = request->property("Kind").toInt();
-            request->setProperty("Changed",
-                                 to ? DuplicateObjectTo(source, target, kind, name,
-                                                        request->property("TableName").toString())
-                                    : DuplicateObject(source, kind, name, request->property("TableName").toString()));
+            auto* source = qobject_cast<TIFDatabase*>(request.Database);
+            auto* target = to ? qobject_cast<TIFDatabase*>(request.Target) : nullptr;
+            request.Changed = to ? DuplicateObjectTo(source, target, request.Kind, request.Name, request.TableName)
+                                 : DuplicateObject(source, request.Kind, request.Name, request.TableName);
         } catch (const std::exception& error) {
             ErrorMessage(QString::fromUtf8(error.what()));
         }
     };
-    RegisterFormCreator(creators::kDuplicateObjectOf, [run](QObject* request) -> QObject* {
+    RegisterFormCreator(creators::kDuplicateObjectOf, [run](TDuplicateRequest& request) -> QObject* {
         run(request, false);
         return nullptr;
     });
-    RegisterFormCreator(creators::kDuplicateObjectTo, [run](QObject* request) -> QObject* {
+    RegisterFormCreator(creators::kDuplicateObjectTo, [run](TDuplicateRequest& request) -> QObject* {
         run(request, true);
         return nullptr;
     });
-    RegisterFormCreator(creators::kDuplicateObjectInDatabase, [](QObject* request) -> QObject* {
-        request->setProperty("Changed", DuplicateObjectInDatabase(RequestDatabase(request, "Database")));
+    RegisterFormCreator(creators::kDuplicateObjectInDatabase, [](TDuplicateRequest& request) -> QObject* {
+        request.Changed = DuplicateObjectInDatabase(qobject_cast<TIFDatabase*>(request.Database));
         return nullptr;
     });
 }

@@ -1287,13 +1287,12 @@ void TfmBaseNewTable::FormDestroy()
     }
     TfmBaseDBDependTool::FormDestroy();
     TMetaDatabase* database = SourceOf(GetDatabase());
-    if (FOpenEditor && FCreated && database && database->GetConnected() && FFrame)
-        if (const TFormCreator* creator = FindFormCreator(creators::kEditTable)) {
-            QObject request;
-            request.setProperty("Database", QVariant::fromValue(static_cast<QObject*>(database)));
-            request.setProperty("Name", FFrame->GetTableName().trimmed());
-            (*creator)(&request);
-        }
+    if (FOpenEditor && FCreated && database && database->GetConnected() && FFrame) {
+        TObjectRequest request;
+        request.Database = database;
+        request.Name = FFrame->GetTableName().trimmed();
+        CallCreator(creators::kEditTable, request);
+    }
 }
 
 void TfmBaseNewTable::UpdateCaption()
@@ -1602,29 +1601,25 @@ bool NewTableModal(TMetaDatabase* database, QString& name)
 
 void InstallNewTableEditors()
 {
-    RegisterFormCreator(creators::kNewTable, [](QObject* request) -> QObject* {
-        auto* db = request ? qobject_cast<TMetaDatabase*>(request->property("Database").value<QObject*>()) : nullptr;
-        TfmBaseNewTable* window = NewTable(db);
-        if (request)
-            request->setProperty("Changed", window != nullptr);
+    RegisterFormCreator(creators::kNewTable, [](TObjectRequest& request) -> QObject* {
+        TfmBaseNewTable* window = NewTable(request.Database);
+        request.Changed = window != nullptr;
         return window;
     });
     RegisterFormCreator(creators::kOpenNewTable,
                         [](QObject* database) -> QObject* { return NewTable(qobject_cast<TMetaDatabase*>(database)); });
-    RegisterFormCreator(creators::kNewTableModal, [](QObject* request) -> QObject* {
-        auto* db = qobject_cast<TMetaDatabase*>(request->property("Database").value<QObject*>());
-        QString name = request->property("Name").toString();
-        const bool created = NewTableModal(db, name);
-        request->setProperty("Changed", created);
-        if (created)
-            request->setProperty("Name", name);
+    RegisterFormCreator(creators::kNewTableModal, [](TObjectRequest& request) -> QObject* {
+        QString name = request.Name;
+        request.Changed = NewTableModal(request.Database, name);
+        if (request.Changed)
+            request.Name = name;
         return nullptr;
     });
 }
 
 void RemoveNewTableEditors()
 {
-    for (const QString* name : {&creators::kNewTable, &creators::kOpenNewTable, &creators::kNewTableModal})
+    for (const QString* name : {&creators::kNewTable.Name, &creators::kOpenNewTable, &creators::kNewTableModal.Name})
         UnregisterFormCreator(*name);
 }
 

@@ -318,8 +318,7 @@ TfmBaseNewTable* ShowNewTable(TMetaDatabase* database, const QString& name, bool
 TfmBaseNewTable* NewTable(TMetaDatabase* database);
 // The modal dialog; on success the name is the created table's.
 bool NewTableModal(TMetaDatabase* database, QString& name);
-// Registers "NewTable", "OpenNewTable" and "NewTableModal" (request "Database", "Name" in
-// and out, "Changed" out).
+// Registers "NewTable", "OpenNewTable" and "NewTableModal" (the name in and out).
 void InstallNewTableEditors();
 void RemoveNewTableEditors();
 

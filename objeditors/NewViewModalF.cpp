@@ -453,13 +453,11 @@ bool NewViewDialog(TMetaDatabase* database, QString& name)
 
 void InstallNewViewDialog()
 {
-    RegisterFormCreator(creators::kNewViewModal, [](QObject* request) -> QObject* {
-        auto* db = qobject_cast<TMetaDatabase*>(request->property("Database").value<QObject*>());
-        QString name = request->property("Name").toString();
-        const bool created = NewViewDialog(db, name);
-        request->setProperty("Changed", created);
-        if (created)
-            request->setProperty("Name", name);
+    RegisterFormCreator(creators::kNewViewModal, [](TObjectRequest& request) -> QObject* {
+        QString name = request.Name;
+        request.Changed = NewViewDialog(request.Database, name);
+        if (request.Changed)
+            request.Name = name;
         return nullptr;
     });
 }

@@ -145,7 +145,7 @@ std::optional<int> NewObjectDialogEnd(int result, bool complete, const std::func
 // The dialog for the database: an empty name becomes the views' template made unique; on
 // OK the name is the created view's. True for OK.
 bool NewViewDialog(TMetaDatabase* database, QString& name);
-// Registers "NewViewModal" (request "Database", "Name" in and out, "Changed" out).
+// Registers "NewViewModal" (the name in and out).
 void InstallNewViewDialog();
 
 } // namespace harlock

@@ -202,11 +202,11 @@ TfmDBObject* NewPackage(TMetaDatabase* database)
 
 void InstallPackageEditors()
 {
-    RegisterFormCreator(creators::kEditPackage, [](QObject* request) -> QObject* {
-        return AnswerOpener(request, EditPackage(OpenerName(request), OpenerDatabase(request)));
+    RegisterFormCreator(creators::kEditPackage, [](TObjectRequest& request) -> QObject* {
+        return AnswerOpener(request, EditPackage(request.Name, request.Database));
     });
-    RegisterFormCreator(creators::kNewPackage, [](QObject* request) -> QObject* {
-        return AnswerOpener(request, NewPackage(OpenerDatabase(request)));
+    RegisterFormCreator(creators::kNewPackage, [](TObjectRequest& request) -> QObject* {
+        return AnswerOpener(request, NewPackage(request.Database));
     });
     auto& edit = DBToolWindowHooks().EditObject;
     edit = [previous = edit](int32_t group, const QString& name, TMetaDatabase* database) {

@@ -998,28 +998,28 @@ TfmDBObject* NewSQLFunction(TMetaDatabase* database, const QString& name, const 
 
 void InstallProcedureEditors()
 {
-    RegisterFormCreator(creators::kEditProcedure, [](QObject* request) -> QObject* {
-        return AnswerOpener(request, EditProcedure(OpenerName(request), OpenerDatabase(request)));
+    RegisterFormCreator(creators::kEditProcedure, [](TObjectRequest& request) -> QObject* {
+        return AnswerOpener(request, EditProcedure(request.Name, request.Database));
     });
-    RegisterFormCreator(creators::kNewProcedure, [](QObject* request) -> QObject* {
-        return AnswerOpener(request, NewProcedure(OpenerDatabase(request), QString(),
-                                              request ? request->property("Text").toString() : QString()));
+    RegisterFormCreator(creators::kNewProcedure, [](TObjectRequest& request) -> QObject* {
+        return AnswerOpener(request, NewProcedure(request.Database, QString(),
+                                              request.Text));
     });
-    RegisterFormCreator(creators::kCreateProcedureFromQuery, [](QObject* request) -> QObject* {
-        auto* query = request ? qobject_cast<TpFIBDataSet*>(request->property("DataSet").value<QObject*>()) : nullptr;
+    RegisterFormCreator(creators::kCreateProcedureFromQuery, [](TFromQueryRequest& request) -> QObject* {
+        auto* query = qobject_cast<TpFIBDataSet*>(request.DataSet);
         try {
-            return AnswerOpener(request, CreateProcedureFromQuery(OpenerDatabase(request), query));
+            return AnswerOpener(request, CreateProcedureFromQuery(request.Database, query));
         } catch (const std::exception& error) {
             ObjectEditorDialogs().Error(QString::fromUtf8(error.what()));
             return AnswerOpener(request, nullptr);
         }
     });
-    RegisterFormCreator(creators::kEditSQLFunction, [](QObject* request) -> QObject* {
-        return AnswerOpener(request, EditSQLFunction(OpenerName(request), OpenerDatabase(request)));
+    RegisterFormCreator(creators::kEditSQLFunction, [](TObjectRequest& request) -> QObject* {
+        return AnswerOpener(request, EditSQLFunction(request.Name, request.Database));
     });
-    RegisterFormCreator(creators::kNewSQLFunction, [](QObject* request) -> QObject* {
-        return AnswerOpener(request, NewSQLFunction(OpenerDatabase(request), QString(),
-                                                request ? request->property("Text").toString() : QString()));
+    RegisterFormCreator(creators::kNewSQLFunction, [](TObjectRequest& request) -> QObject* {
+        return AnswerOpener(request, NewSQLFunction(request.Database, QString(),
+                                                request.Text));
     });
     auto& edit = DBToolWindowHooks().EditObject;
     edit = [previous = edit](int32_t group, const QString& name, TMetaDatabase* database) {
@@ -1038,8 +1038,8 @@ void InstallProcedureEditors()
 
 void RemoveProcedureEditors()
 {
-    for (const QString* name : {&creators::kEditProcedure, &creators::kNewProcedure, &creators::kCreateProcedureFromQuery,
-                                &creators::kEditSQLFunction, &creators::kNewSQLFunction})
+    for (const QString* name : {&creators::kEditProcedure.Name, &creators::kNewProcedure.Name, &creators::kCreateProcedureFromQuery.Name,
+                                &creators::kEditSQLFunction.Name, &creators::kNewSQLFunction.Name})
         UnregisterFormCreator(*name);
 }
 

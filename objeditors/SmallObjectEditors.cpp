@@ -481,21 +481,9 @@ TfmDBObject* NewObjectWindow(const std::function<TfmDBObject*()>& create, int32_
     return editor;
 }
 
-TMetaDatabase* OpenerDatabase(QObject* request)
+QObject* AnswerOpener(TObjectRequest& request, TfmDBObject* editor)
 {
-    return request ? qobject_cast<TMetaDatabase*>(request->property("Database").value<QObject*>())
-                   : nullptr;
-}
-
-QString OpenerName(QObject* request)
-{
-    return request ? request->property("Name").toString() : QString();
-}
-
-QObject* AnswerOpener(QObject* request, TfmDBObject* editor)
-{
-    if (request)
-        request->setProperty("Changed", editor != nullptr);
+    request.Changed = editor != nullptr;
     return editor;
 }
 
@@ -551,23 +539,23 @@ TfmDBObject* EditObjectOfKind(int32_t windowKind, const QString& name, TMetaData
 
 void InstallSmallObjectEditors()
 {
-    RegisterFormCreator(creators::kEditGenerator, [](QObject* request) -> QObject* {
-        return AnswerOpener(request, EditGenerator(OpenerName(request), OpenerDatabase(request)));
+    RegisterFormCreator(creators::kEditGenerator, [](TObjectRequest& request) -> QObject* {
+        return AnswerOpener(request, EditGenerator(request.Name, request.Database));
     });
-    RegisterFormCreator(creators::kNewGenerator, [](QObject* request) -> QObject* {
-        return AnswerOpener(request, NewGenerator(OpenerDatabase(request)));
+    RegisterFormCreator(creators::kNewGenerator, [](TObjectRequest& request) -> QObject* {
+        return AnswerOpener(request, NewGenerator(request.Database));
     });
-    RegisterFormCreator(creators::kEditException, [](QObject* request) -> QObject* {
-        return AnswerOpener(request, EditException(OpenerName(request), OpenerDatabase(request)));
+    RegisterFormCreator(creators::kEditException, [](TObjectRequest& request) -> QObject* {
+        return AnswerOpener(request, EditException(request.Name, request.Database));
     });
-    RegisterFormCreator(creators::kNewException, [](QObject* request) -> QObject* {
-        return AnswerOpener(request, NewException(OpenerDatabase(request)));
+    RegisterFormCreator(creators::kNewException, [](TObjectRequest& request) -> QObject* {
+        return AnswerOpener(request, NewException(request.Database));
     });
-    RegisterFormCreator(creators::kEditBlobFilter, [](QObject* request) -> QObject* {
-        return AnswerOpener(request, EditBlobFilter(OpenerName(request), OpenerDatabase(request)));
+    RegisterFormCreator(creators::kEditBlobFilter, [](TObjectRequest& request) -> QObject* {
+        return AnswerOpener(request, EditBlobFilter(request.Name, request.Database));
     });
-    RegisterFormCreator(creators::kNewBlobFilter, [](QObject* request) -> QObject* {
-        return AnswerOpener(request, NewBlobFilter(OpenerDatabase(request)));
+    RegisterFormCreator(creators::kNewBlobFilter, [](TObjectRequest& request) -> QObject* {
+        return AnswerOpener(request, NewBlobFilter(request.Database));
     });
     // The reopen pass after a connect: the editors of this library by window kind, the
     // hook that was there before for the others.
@@ -583,8 +571,8 @@ void InstallSmallObjectEditors()
 void RemoveSmallObjectEditors()
 {
     for (const QString* name :
-         {&creators::kEditGenerator, &creators::kNewGenerator, &creators::kEditException,
-          &creators::kNewException, &creators::kEditBlobFilter, &creators::kNewBlobFilter})
+         {&creators::kEditGenerator.Name, &creators::kNewGenerator.Name, &creators::kEditException.Name,
+          &creators::kNewException.Name, &creators::kEditBlobFilter.Name, &creators::kNewBlobFilter.Name})
         UnregisterFormCreator(*name);
     DBToolWindowHooks().EditObject = nullptr;
 }

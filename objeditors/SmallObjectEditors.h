@@ -3,6 +3,7 @@
 // The editors of the small objects: a generator and its current value, an exception and its
 // message, a BLOB filter and its library entry; and their openers.
 
+#include "metamodel/servers/CreatorRequests.h"
 #include "metamodel/servers/NodeKinds.h"
 #include "objeditors/DBObjectF.h"
 #include "shell/TolvBaseF.h"
@@ -127,11 +128,8 @@ template <typename T> TfmDBObject* MakeEditorWindow()
 {
     return CreateForm<T>();
 }
-// The explorer's opener requests: "Database" and "Name" in, "Changed" out (whether a
-// window opened).
-TMetaDatabase* OpenerDatabase(QObject* request);
-QString OpenerName(QObject* request);
-QObject* AnswerOpener(QObject* request, TfmDBObject* editor);
+// Answers an opener's request: Changed tells whether a window opened.
+QObject* AnswerOpener(TObjectRequest& request, TfmDBObject* editor);
 // Opens the editor of a window kind (38, 48, 51) by name; the reopen pass uses it.
 TfmDBObject* EditObjectOfKind(int32_t windowKind, const QString& name, TMetaDatabase* database);
 

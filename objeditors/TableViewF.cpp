@@ -970,8 +970,8 @@ TfmDBObject* EditTable(const QString& name, TMetaDatabase* database)
 
 void InstallTableEditor()
 {
-    RegisterFormCreator(creators::kEditTable, [](QObject* request) -> QObject* {
-        return AnswerOpener(request, EditTable(OpenerName(request), OpenerDatabase(request)));
+    RegisterFormCreator(creators::kEditTable, [](TObjectRequest& request) -> QObject* {
+        return AnswerOpener(request, EditTable(request.Name, request.Database));
     });
     auto& edit = DBToolWindowHooks().EditObject;
     edit = [previous = edit](int32_t group, const QString& name, TMetaDatabase* database) {

@@ -1530,24 +1530,20 @@ TfmDBObject* NewDBTrigger(TMetaDatabase* database)
 
 void InstallTriggerEditors()
 {
-    RegisterFormCreator(creators::kEditTrigger, [](QObject* request) -> QObject* {
-        return AnswerOpener(request, EditTrigger(OpenerName(request), OpenerDatabase(request),
-                                                 request ? request->property("TableName").toString() : QString()));
+    RegisterFormCreator(creators::kEditTrigger, [](TObjectRequest& request) -> QObject* {
+        return AnswerOpener(request, EditTrigger(request.Name, request.Database, request.TableName));
     });
-    RegisterFormCreator(creators::kNewTrigger, [](QObject* request) -> QObject* {
-        const QString relation = request ? request->property("TableName").toString() : QString();
-        if (request && request->property("Events").isValid())
-            return AnswerOpener(request,
-                                NewTriggerForTable(request->property("Before").toBool(),
-                                                   TTriggerEvents(request->property("Events").toULongLong()),
-                                                   relation, OpenerDatabase(request)));
-        return AnswerOpener(request, NewTrigger(relation, OpenerDatabase(request)));
+    RegisterFormCreator(creators::kNewTrigger, [](TNewTriggerRequest& request) -> QObject* {
+        if (request.HasEvents)
+            return AnswerOpener(request, NewTriggerForTable(request.Before, TTriggerEvents(request.Events),
+                                                            request.TableName, request.Database));
+        return AnswerOpener(request, NewTrigger(request.TableName, request.Database));
     });
-    RegisterFormCreator(creators::kEditDBTrigger, [](QObject* request) -> QObject* {
-        return AnswerOpener(request, EditDBTrigger(OpenerName(request), OpenerDatabase(request)));
+    RegisterFormCreator(creators::kEditDBTrigger, [](TObjectRequest& request) -> QObject* {
+        return AnswerOpener(request, EditDBTrigger(request.Name, request.Database));
     });
-    RegisterFormCreator(creators::kNewDBTrigger, [](QObject* request) -> QObject* {
-        return AnswerOpener(request, NewDBTrigger(OpenerDatabase(request)));
+    RegisterFormCreator(creators::kNewDBTrigger, [](TObjectRequest& request) -> QObject* {
+        return AnswerOpener(request, NewDBTrigger(request.Database));
     });
     auto& edit = DBToolWindowHooks().EditObject;
     edit = [previous = edit](int32_t group, const QString& name, TMetaDatabase* database) {
@@ -1566,8 +1562,8 @@ void InstallTriggerEditors()
 
 void RemoveTriggerEditors()
 {
-    for (const QString* name : {&creators::kEditTrigger, &creators::kNewTrigger, &creators::kEditDBTrigger,
-                                &creators::kNewDBTrigger})
+    for (const QString* name : {&creators::kEditTrigger.Name, &creators::kNewTrigger.Name, &creators::kEditDBTrigger.Name,
+                                &creators::kNewDBTrigger.Name})
         UnregisterFormCreator(*name);
 }
 

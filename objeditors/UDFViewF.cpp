@@ -1415,11 +1415,11 @@ TfmDBObject* NewUDF(TMetaDatabase* database)
 
 void InstallUDFEditors()
 {
-    RegisterFormCreator(creators::kEditUDF, [](QObject* request) -> QObject* {
-        return AnswerOpener(request, EditUDF(OpenerName(request), OpenerDatabase(request)));
+    RegisterFormCreator(creators::kEditUDF, [](TObjectRequest& request) -> QObject* {
+        return AnswerOpener(request, EditUDF(request.Name, request.Database));
     });
-    RegisterFormCreator(creators::kNewUDF, [](QObject* request) -> QObject* {
-        return AnswerOpener(request, NewUDF(OpenerDatabase(request)));
+    RegisterFormCreator(creators::kNewUDF, [](TObjectRequest& request) -> QObject* {
+        return AnswerOpener(request, NewUDF(request.Database));
     });
     auto& edit = DBToolWindowHooks().EditObject;
     edit = [previous = edit](int32_t group, const QString& name, TMetaDatabase* database) {

@@ -539,11 +539,11 @@ TfmDBObject* NewCollation(TMetaDatabase* database)
 
 void InstallCollationEditors()
 {
-    RegisterFormCreator(creators::kEditCollation, [](QObject* request) -> QObject* {
-        return AnswerOpener(request, EditCollation(OpenerName(request), OpenerDatabase(request)));
+    RegisterFormCreator(creators::kEditCollation, [](TObjectRequest& request) -> QObject* {
+        return AnswerOpener(request, EditCollation(request.Name, request.Database));
     });
-    RegisterFormCreator(creators::kNewCollation, [](QObject* request) -> QObject* {
-        return AnswerOpener(request, NewCollation(OpenerDatabase(request)));
+    RegisterFormCreator(creators::kNewCollation, [](TObjectRequest& request) -> QObject* {
+        return AnswerOpener(request, NewCollation(request.Database));
     });
     auto& edit = DBToolWindowHooks().EditObject;
     edit = [previous = edit](int32_t group, const QString& name, TMetaDatabase* database) {

@@ -347,23 +347,11 @@ TfmDBObject* NewDomain(TMetaDatabase* database)
 
 void InstallDomainEditors()
 {
-    auto databaseOf = [](QObject* request) {
-        return request
-                   ? qobject_cast<TMetaDatabase*>(request->property("Database").value<QObject*>())
-                   : nullptr;
-    };
-    RegisterFormCreator(creators::kEditDomain, [databaseOf](QObject* request) -> QObject* {
-        TfmDBObject* editor = EditDomain(request ? request->property("Name").toString() : QString(),
-                                         databaseOf(request));
-        if (request)
-            request->setProperty("Changed", editor != nullptr);
-        return editor;
+    RegisterFormCreator(creators::kEditDomain, [](TObjectRequest& request) -> QObject* {
+        return AnswerOpener(request, EditDomain(request.Name, request.Database));
     });
-    RegisterFormCreator(creators::kNewDomain, [databaseOf](QObject* request) -> QObject* {
-        TfmDBObject* editor = NewDomain(databaseOf(request));
-        if (request)
-            request->setProperty("Changed", editor != nullptr);
-        return editor;
+    RegisterFormCreator(creators::kNewDomain, [](TObjectRequest& request) -> QObject* {
+        return AnswerOpener(request, NewDomain(request.Database));
     });
     auto& edit = DBToolWindowHooks().EditObject;
     edit = [previous = edit](int32_t group, const QString& name, TMetaDatabase* database) {

@@ -1016,17 +1016,13 @@ void TfmViewView::RefreshTriggers(bool reload)
 
 void TfmViewView::aEditInSQLBuilderExecute()
 {
-    const TFormCreator* creator = FindFormCreator(creators::kModalSQLBuilder);
-    if (!creator || !*creator)
-        return;
-    QObject request;
-    request.setProperty("Database", QVariant::fromValue<QObject*>(GetTargetDatabase()));
+    TQueryRequest request;
+    request.Database = GetTargetDatabase();
     const bool untouched = FStartedEmpty && !IsExistingObject();
-    request.setProperty("SQL", untouched ? QString() : LinesText(BodyText()));
-    (*creator)(&request);
-    if (!request.property("Accepted").toBool())
+    request.SQL = untouched ? QString() : LinesText(BodyText());
+    if (!CallCreator(creators::kModalSQLBuilder, request) || !request.Accepted)
         return;
-    const QString text = request.property("SQL").toString().trimmed();
+    const QString text = request.SQL.trimmed();
     if (text.isEmpty())
         return;
     const QPoint caret = frmEdit->GetCaretPos();
@@ -1104,21 +1100,19 @@ TfmDBObject* NewView(TMetaDatabase* database, const QString& name, const QString
 
 void InstallViewEditors()
 {
-    RegisterFormCreator(creators::kEditView, [](QObject* request) -> QObject* {
-        return AnswerOpener(request, EditView(OpenerName(request), OpenerDatabase(request)));
+    RegisterFormCreator(creators::kEditView, [](TObjectRequest& request) -> QObject* {
+        return AnswerOpener(request, EditView(request.Name, request.Database));
     });
-    RegisterFormCreator(creators::kNewView, [](QObject* request) -> QObject* {
-        return AnswerOpener(request, NewView(OpenerDatabase(request), QString(),
-                                         request ? request->property("Text").toString() : QString()));
+    RegisterFormCreator(creators::kNewView, [](TObjectRequest& request) -> QObject* {
+        return AnswerOpener(request, NewView(request.Database, QString(), request.Text));
     });
-    RegisterFormCreator(creators::kCreateViewFromQuery, [](QObject* request) -> QObject* {
-        auto* query = request ? qobject_cast<TpFIBDataSet*>(request->property("DataSet").value<QObject*>()) : nullptr;
+    RegisterFormCreator(creators::kCreateViewFromQuery, [](TFromQueryRequest& request) -> QObject* {
+        auto* query = qobject_cast<TpFIBDataSet*>(request.DataSet);
         try {
             // A favourite query comes as its text.
-            if (!query && request)
-                return AnswerOpener(request, CreateViewFromSelect(OpenerDatabase(request),
-                                                                  request->property("Text").toString()));
-            return AnswerOpener(request, CreateViewFromQuery(OpenerDatabase(request), query));
+            if (!query)
+                return AnswerOpener(request, CreateViewFromSelect(request.Database, request.Text));
+            return AnswerOpener(request, CreateViewFromQuery(request.Database, query));
         } catch (const std::exception& error) {
             ObjectEditorDialogs().Error(QString::fromUtf8(error.what()));
             return AnswerOpener(request, nullptr);
@@ -1137,7 +1131,7 @@ void InstallViewEditors()
 
 void RemoveViewEditors()
 {
-    for (const QString* name : {&creators::kEditView, &creators::kNewView, &creators::kCreateViewFromQuery})
+    for (const QString* name : {&creators::kEditView.Name, &creators::kNewView.Name, &creators::kCreateViewFromQuery.Name})
         UnregisterFormCreator(*name);
 }
 

@@ -631,11 +631,10 @@ bool TfmBaseSQLBuilder::Compile()
 void TfmBaseSQLBuilder::CreateViewFromQuery() { RunQueryCreator(creators::kCreateViewFromQuery); }
 void TfmBaseSQLBuilder::CreateProcedureFromQuery() { RunQueryCreator(creators::kCreateProcedureFromQuery); }
 
-void TfmBaseSQLBuilder::RunQueryCreator(const QString& name)
+void TfmBaseSQLBuilder::RunQueryCreator(const TCreatorSlot<TFromQueryRequest>& slot)
 {
-    const TFormCreator* creator = FindFormCreator(name);
     auto* db = qobject_cast<TIFDatabase*>(GetDatabase());
-    if (!creator || !*creator || !db)
+    if (!HasFormCreator(slot) || !db)
         return;
     TpFIBDataSet data;
     data.SetDatabase(db->GetFIBDatabase());
@@ -651,10 +650,10 @@ void TfmBaseSQLBuilder::RunQueryCreator(const QString& name)
             opened = true;
         }, {}, this, 300);
         if (opened) {
-            QObject request;
-            request.setProperty("Database", QVariant::fromValue<QObject*>(db));
-            request.setProperty("DataSet", QVariant::fromValue<QObject*>(&data));
-            (*creator)(&request);
+            TFromQueryRequest request;
+            request.Database = db;
+            request.DataSet = &data;
+            CallCreator(slot, request);
         }
         db->CommitTransaction(false);
         db->ReleaseConnection();

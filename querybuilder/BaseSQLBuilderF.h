@@ -4,6 +4,7 @@
 // to drag from, a message panel with the outcome of Execute and Explain, Create View, the
 // diagram's print preview, and the diagram kept per database and window number.
 
+#include "metamodel/servers/CreatorNames.h"
 #include "metamodel/servers/NodeKinds.h"
 #include "shell/BaseDBDependF.h"
 
@@ -127,7 +128,7 @@ private:
     void BuildBars();
     void RunFinished(bool failed, const QString& error);
     // The diagram's text opened in a data set for the creator of the name.
-    void RunQueryCreator(const QString& name);
+    void RunQueryCreator(const TCreatorSlot<TFromQueryRequest>& slot);
     bool ReadsProcedure() const;
 
     std::unique_ptr<TObjectListController> FObjectList;

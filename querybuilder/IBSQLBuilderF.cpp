@@ -31,15 +31,11 @@ void InstallQueryBuilderCreators()
     TfmBaseSQLEditor::QueryBuilderOpener() = [](TfmBaseSQLEditor* editor, const QString& text) {
         OpenQueryBuilderWithText(editor->GetDatabase(), text);
     };
-    RegisterFormCreator(creators::kModalSQLBuilder, [](QObject* request) -> QObject* {
-        if (!request)
-            return nullptr;
-        auto* database = qobject_cast<TMetaDatabase*>(request->property("Database").value<QObject*>());
-        QString text = request->property("SQL").toString();
-        const bool accepted = database && ExecuteModalSQLBuilder(database, text);
-        request->setProperty("Accepted", accepted);
-        if (accepted)
-            request->setProperty("SQL", text);
+    RegisterFormCreator(creators::kModalSQLBuilder, [](TQueryRequest& request) -> QObject* {
+        QString text = request.SQL;
+        request.Accepted = request.Database && ExecuteModalSQLBuilder(request.Database, text);
+        if (request.Accepted)
+            request.SQL = text;
         return nullptr;
     });
 }

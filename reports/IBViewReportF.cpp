@@ -48,17 +48,12 @@ void InstallReportViewWindows()
 {
     RegisterFormCreator(creators::kCreateReportView,
                         [](QObject*) -> QObject* { return CreateForm<TfmIBViewReport>(); });
-    // The explorer's request: "Name", "Database" and "Kind" (the storage kind; another
-    // value finds a report of any kind).
-    RegisterFormCreator(creators::kOpenReportViewer, [](QObject* request) -> QObject* {
-        if (!request)
-            return nullptr;
-        auto* database = qobject_cast<TMetaDatabase*>(request->property("Database").value<QObject*>());
-        bool ok = false;
-        int kind = request->property("Kind").toInt(&ok);
-        if (!ok || (kind != rkTableRow && kind != rkFileFr3 && kind != rkFileFrf))
+    // Kind: the storage kind; another value finds a report of any kind.
+    RegisterFormCreator(creators::kOpenReportViewer, [](TObjectRequest& request) -> QObject* {
+        int kind = request.Kind;
+        if (kind != rkTableRow && kind != rkFileFr3 && kind != rkFileFrf)
             kind = -1;
-        OpenReportView(request->property("Name").toString(), kind, database);
+        OpenReportView(request.Name, kind, request.Database);
         return nullptr;
     });
 }

@@ -19,22 +19,19 @@ const QString sFieldAliases = QStringLiteral("FieldAliases.Text");
 
 bool CanEditReportQuery()
 {
-    const TFormCreator* creator = FindFormCreator(creators::kModalSQLBuilder);
-    return creator && *creator;
+    return HasFormCreator(creators::kModalSQLBuilder);
 }
 
 bool EditReportQuerySQL(TMetaDatabase* database, QString& sql)
 {
-    const TFormCreator* creator = FindFormCreator(creators::kModalSQLBuilder);
-    if (!database || !creator || !*creator)
+    if (!database)
         return false;
-    QObject request;
-    request.setProperty("Database", QVariant::fromValue<QObject*>(database));
-    request.setProperty("SQL", sql);
-    (*creator)(&request);
-    if (!request.property("Accepted").toBool())
+    TQueryRequest request;
+    request.Database = database;
+    request.SQL = sql;
+    if (!CallCreator(creators::kModalSQLBuilder, request) || !request.Accepted)
         return false;
-    sql = request.property("SQL").toString();
+    sql = request.SQL;
     return true;
 }
 

@@ -5,29 +5,24 @@
 #include "metamodel/servers/CreatorNames.h"
 #include "metamodel/servers/ServerKind.h"
 
-#include <QObject>
 #include <QString>
-#include <QVariant>
 
 namespace harlock {
 
 inline bool CanOpenSQLScriptWindow()
 {
-    return FindFormCreator(creators::kOpenSQLScriptWindow) != nullptr;
+    return HasFormCreator(creators::kOpenSQLScriptWindow);
 }
 
 // Opens the file in a new SQL Script window; an untitled one is a temporary file the
 // window names as new.
 inline void OpenSQLScriptWindow(const QString& fileName, TCharsetType charset, bool untitled)
 {
-    const TFormCreator* creator = FindFormCreator(creators::kOpenSQLScriptWindow);
-    if (!creator || !*creator)
-        return;
-    QObject request;
-    request.setProperty("Name", fileName);
-    request.setProperty("Charset", static_cast<int>(charset));
-    request.setProperty("Untitled", untitled);
-    (*creator)(&request);
+    TScriptFileRequest request;
+    request.FileName = fileName;
+    request.Charset = static_cast<int32_t>(charset);
+    request.Untitled = untitled;
+    CallCreator(creators::kOpenSQLScriptWindow, request);
 }
 
 } // namespace harlock

@@ -249,15 +249,9 @@ void InstallSQLScriptWindows()
 {
     RegisterFormCreator(creators::kCreateSQLScript,
                         [](QObject*) -> QObject* { return CreateForm<TfmIBSQLScript>(); });
-    // The explorer's request: "Name" (the file), "Database", "Flag" (match the database);
-    // the extraction's also "Charset" (the file's code page) and "Untitled" (a temporary file).
-    RegisterFormCreator(creators::kOpenSQLScriptWindow, [](QObject* request) -> QObject* {
-        if (!request)
-            return nullptr;
-        auto* database = qobject_cast<TMetaDatabase*>(request->property("Database").value<QObject*>());
-        const bool match = request->property("Flag").toBool();
-        OpenSQLScriptWindow(request->property("Name").toString(), request->property("Charset").toInt(), false,
-                            request->property("Untitled").toBool(), false, match, database);
+    RegisterFormCreator(creators::kOpenSQLScriptWindow, [](TScriptFileRequest& request) -> QObject* {
+        OpenSQLScriptWindow(request.FileName, request.Charset, false, request.Untitled, false,
+                            request.MatchDatabase, request.Database);
         return nullptr;
     });
     MainWindowHooks().OpenSQLScript = [](const QString& fileName, bool newWindow) -> QWidget* {

@@ -355,12 +355,6 @@ bool RunEmbeddedUserEditor(TIFDatabase* database, const QString& name, QString* 
     return true;
 }
 
-TIFDatabase* RequestDatabase(QObject* request)
-{
-    return request ? qobject_cast<TIFDatabase*>(request->property("Database").value<QObject*>())
-                   : nullptr;
-}
-
 } // namespace
 
 bool NewEmbeddedUser(TIFDatabase* database)
@@ -380,17 +374,12 @@ bool EditEmbeddedUser(const QString& name, TIFDatabase* database)
 
 void RegisterEmbeddedUserCreators()
 {
-    RegisterFormCreator(creators::kNewEmbeddedUser, [](QObject* request) -> QObject* {
-        const bool created = NewEmbeddedUser(RequestDatabase(request));
-        if (request)
-            request->setProperty("Changed", created);
+    RegisterFormCreator(creators::kNewEmbeddedUser, [](TObjectRequest& request) -> QObject* {
+        request.Changed = NewEmbeddedUser(qobject_cast<TIFDatabase*>(request.Database));
         return nullptr;
     });
-    RegisterFormCreator(creators::kEditEmbeddedUser, [](QObject* request) -> QObject* {
-        const QString name = request ? request->property("Name").toString() : QString();
-        const bool changed = EditEmbeddedUser(name, RequestDatabase(request));
-        if (request)
-            request->setProperty("Changed", changed);
+    RegisterFormCreator(creators::kEditEmbeddedUser, [](TObjectRequest& request) -> QObject* {
+        request.Changed = EditEmbeddedUser(request.Name, qobject_cast<TIFDatabase*>(request.Database));
         return nullptr;
     });
 }

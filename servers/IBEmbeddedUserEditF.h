@@ -81,8 +81,7 @@ bool AddEmbeddedUser(TIFDatabase* database, QString& name);
 bool EditEmbeddedUser(const QString& name, TIFDatabase* database);
 // Runs the dialog instead of the modal loop when set (tests); answers the dialog result.
 std::function<int(TIBEmbeddedUserEdit* dialog)>& EmbeddedUserEditRunner();
-// Registers the explorer's "NewEmbeddedUser" and "EditEmbeddedUser" (request properties
-// "Database" and "Name"; "Changed" read back).
+// Registers the explorer's "NewEmbeddedUser" and "EditEmbeddedUser".
 void RegisterEmbeddedUserCreators();
 void RemoveEmbeddedUserCreators();
 

@@ -441,7 +441,7 @@ bool IsTaskActionVisible(const QString& action, const TTaskMenuContext& context,
     if (action == QLatin1String("aServerProps") || action == QLatin1String("aServerLog"))
         return false;
     const QString creator = TaskActionCreatorName(action, kind);
-    return creator.isEmpty() || FindFormCreator(creator) != nullptr;
+    return creator.isEmpty() || HasFormCreator(creator);
 }
 
 QList<TTaskMenuItem> BuildTasksMenu(int32_t kind, const TTaskMenuContext& context)

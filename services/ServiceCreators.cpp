@@ -84,10 +84,8 @@ void InstallServiceWizardCreators()
     RegisterFormCreator(creators::kRoleManager,
                         [](QObject* request) -> QObject* { return ShowRoleManager(RequestDatabase(request)); });
     // The explorer's "new object" command: "Changed" tells it that a role was created.
-    RegisterFormCreator(creators::kNewRole, [](QObject* request) -> QObject* {
-        const bool created = CreateRole(RequestDatabase(request));
-        if (request)
-            request->setProperty("Changed", created);
+    RegisterFormCreator(creators::kNewRole, [](TObjectRequest& request) -> QObject* {
+        request.Changed = CreateRole(qobject_cast<TIFDatabase*>(request.Database));
         return nullptr;
     });
     RegisterFormCreator(creators::kValidationWizard, [](QObject* request) -> QObject* {
@@ -106,16 +104,14 @@ void InstallServiceWizardCreators()
         return new TWizardDatabaseRequest(ShowDatabasePurgeWizard(RequestDatabase(request)));
     });
     // The explorer's journal node: the view of an existing journal, or the creation of one.
-    RegisterFormCreator(creators::kEditJournal, [](QObject* request) -> QObject* {
-        TIFDatabase* database = RequestDatabase(request);
+    RegisterFormCreator(creators::kEditJournal, [](TObjectRequest& request) -> QObject* {
+        auto* database = qobject_cast<TIFDatabase*>(request.Database);
         if (!ShowJournalView(database))
             ShowNewJournalView(database);
         return nullptr;
     });
-    RegisterFormCreator(creators::kNewJournal, [](QObject* request) -> QObject* {
-        const bool created = ShowNewJournalView(RequestDatabase(request));
-        if (request)
-            request->setProperty("Changed", created);
+    RegisterFormCreator(creators::kNewJournal, [](TObjectRequest& request) -> QObject* {
+        request.Changed = ShowNewJournalView(qobject_cast<TIFDatabase*>(request.Database));
         return nullptr;
     });
 }

@@ -283,7 +283,7 @@ QIcon MainThemeIcon(const QString& name)
     return {};
 }
 
-bool HasCreator(const QString& name) { return FindFormCreator(name) != nullptr; }
+bool HasCreator(const QString& name) { return HasFormCreator(name); }
 
 int RunCreator(const QString& name, QObject* owner, const QVariantMap& properties)
 {

@@ -1299,17 +1299,10 @@ void InstallSQLEditorCreators()
 
 void InstallFavoriteQueryOpener()
 {
-    // The explorer's request: "Name", "Text", "Database", and "Kind" and "Path" when known.
-    RegisterFormCreator(creators::kOpenFavoriteQuery, [](QObject* request) -> QObject* {
-        if (!request)
-            return nullptr;
-        auto* database =
-            qobject_cast<TMetaDatabase*>(request->property("Database").value<QObject*>());
-        const QVariant kind = request->property("Kind");
-        OpenFavoriteInSQLEditor(database, request->property("Name").toString(),
-                                kind.isValid() ? kind.toInt() : kLocalFavoriteImage,
-                                request->property("Path").toString(),
-                                request->property("Text").toString());
+    // The explorer's request: the favourite's name, text, kind and folder path.
+    RegisterFormCreator(creators::kOpenFavoriteQuery, [](TObjectRequest& request) -> QObject* {
+        OpenFavoriteInSQLEditor(request.Database, request.Name, request.Kind, request.Path,
+                                request.Text);
         return nullptr;
     });
 }

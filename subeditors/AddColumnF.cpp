@@ -2005,19 +2005,14 @@ int EditNewTableColumn(TIFTable* table, const QString& columnName, TIFDatabase* 
 
 void InstallColumnEditorCreators()
 {
-    RegisterFormCreator(creators::kNewColumn, [](QObject* request) -> QObject* {
-        auto* db = qobject_cast<TIFDatabase*>(request->property("Database").value<QObject*>());
-        const bool changed = NewColumn(request->property("TableName").toString(), db,
-                                       request->property("Flag").toBool());
-        request->setProperty("Changed", changed);
+    RegisterFormCreator(creators::kNewColumn, [](TObjectRequest& request) -> QObject* {
+        request.Changed = NewColumn(request.TableName, qobject_cast<TIFDatabase*>(request.Database),
+                                    request.Standalone);
         return nullptr;
     });
-    RegisterFormCreator(creators::kEditColumn, [](QObject* request) -> QObject* {
-        auto* db = qobject_cast<TIFDatabase*>(request->property("Database").value<QObject*>());
-        const bool changed = EditColumn(request->property("TableName").toString(),
-                                        request->property("Name").toString(), db,
-                                        request->property("Flag").toBool());
-        request->setProperty("Changed", changed);
+    RegisterFormCreator(creators::kEditColumn, [](TObjectRequest& request) -> QObject* {
+        request.Changed = EditColumn(request.TableName, request.Name,
+                                     qobject_cast<TIFDatabase*>(request.Database), request.Standalone);
         return nullptr;
     });
 }

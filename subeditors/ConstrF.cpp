@@ -617,21 +617,16 @@ bool EditConstraint(const QString& constraintName, const QString& tableName,
 
 void InstallConstraintEditorCreators()
 {
-    RegisterFormCreator(creators::kNewConstraint, [](QObject* request) -> QObject* {
-        auto* db = qobject_cast<TIFDatabase*>(request->property("Database").value<QObject*>());
-        const bool changed = NewConstraint(
-            request->property("TableName").toString(), db, request->property("Kind").toInt(),
-            request->property("Flag").toBool(), request->property("RefFields").toString(),
-            request->property("KeyFields").toString(), request->property("RefTableName").toString());
-        request->setProperty("Changed", changed);
+    RegisterFormCreator(creators::kNewConstraint, [](TNewConstraintRequest& request) -> QObject* {
+        request.Changed = NewConstraint(request.TableName, qobject_cast<TIFDatabase*>(request.Database),
+                                        request.Kind, request.Standalone, request.RefFields,
+                                        request.KeyFields, request.RefTableName);
         return nullptr;
     });
-    RegisterFormCreator(creators::kEditConstraint, [](QObject* request) -> QObject* {
-        auto* db = qobject_cast<TIFDatabase*>(request->property("Database").value<QObject*>());
-        const bool changed = EditConstraint(
-            request->property("Name").toString(), request->property("TableName").toString(), db,
-            request->property("Flag").toBool(), request->property("Kind").toInt());
-        request->setProperty("Changed", changed);
+    RegisterFormCreator(creators::kEditConstraint, [](TObjectRequest& request) -> QObject* {
+        request.Changed = EditConstraint(request.Name, request.TableName,
+                                         qobject_cast<TIFDatabase*>(request.Database),
+                                         request.Standalone, request.Kind);
         return nullptr;
     });
 }

@@ -49,10 +49,9 @@ bool ReorderTableColumns(const QString& tableName, TIFDatabase* database, bool a
 
 void InstallReorderColumns()
 {
-    RegisterFormCreator(creators::kReorderColumns, [](QObject* request) -> QObject* {
-        auto* db = qobject_cast<TIFDatabase*>(request->property("Database").value<QObject*>());
-        const bool pending = request->property("Flag").toBool();
-        request->setProperty("Changed", ReorderTableColumns(request->property("Name").toString(), db, !pending));
+    RegisterFormCreator(creators::kReorderColumns, [](TObjectRequest& request) -> QObject* {
+        request.Changed = ReorderTableColumns(request.Name, qobject_cast<TIFDatabase*>(request.Database),
+                                              !request.Pending);
         return nullptr;
     });
 }

@@ -23,7 +23,7 @@ private:
 // editor of the table with unsaved changes is saved first when the user agrees (No ends
 // the reorder, nothing changes).
 bool ReorderTableColumns(const QString& tableName, TIFDatabase* database, bool applyNow);
-// Registers "ReorderColumns" (request: "Name", "Database", optional "Flag" = pending only).
+// Registers "ReorderColumns": the table by name, Pending keeps the order for the table editor.
 void InstallReorderColumns();
 
 } // namespace harlock

@@ -369,20 +369,14 @@ bool EditIndex(const QString& tableName, QString& indexName, TIFDatabase* databa
 
 void InstallIndexEditorCreators()
 {
-    RegisterFormCreator(creators::kNewIndex, [](QObject* request) -> QObject* {
-        auto* db = qobject_cast<TIFDatabase*>(request->property("Database").value<QObject*>());
-        const bool changed = NewIndex(request->property("TableName").toString(), db,
-                                      request->property("Flag").toBool());
-        request->setProperty("Changed", changed);
+    RegisterFormCreator(creators::kNewIndex, [](TObjectRequest& request) -> QObject* {
+        request.Changed = NewIndex(request.TableName, qobject_cast<TIFDatabase*>(request.Database),
+                                   request.Standalone);
         return nullptr;
     });
-    RegisterFormCreator(creators::kEditIndex, [](QObject* request) -> QObject* {
-        auto* db = qobject_cast<TIFDatabase*>(request->property("Database").value<QObject*>());
-        QString name = request->property("Name").toString();
-        const bool changed = EditIndex(request->property("TableName").toString(), name, db,
-                                       request->property("Flag").toBool());
-        request->setProperty("Changed", changed);
-        request->setProperty("Name", name);
+    RegisterFormCreator(creators::kEditIndex, [](TObjectRequest& request) -> QObject* {
+        request.Changed = EditIndex(request.TableName, request.Name,
+                                    qobject_cast<TIFDatabase*>(request.Database), request.Standalone);
         return nullptr;
     });
 }

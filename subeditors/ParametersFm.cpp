@@ -1382,7 +1382,7 @@ void TParameterFrame::pcVarsChange()
         return;
     bnEditInQB->setVisible(!pcVars->HideTabs() && pcVars->ActivePage() == tsCursor);
     // The query builder lives above this library: disabled while the program has none.
-    bnEditInQB->setEnabled(FindFormCreator(creators::kModalSQLBuilder) != nullptr);
+    bnEditInQB->setEnabled(HasFormCreator(creators::kModalSQLBuilder));
 }
 
 void TParameterFrame::ClosePopup()
@@ -1481,15 +1481,13 @@ bool TParameterFrame::tlInTypePropertiesCloseQuery(bool ok)
 
 void TParameterFrame::bnEditInQBClick()
 {
-    const TFormCreator* creator = FindFormCreator(creators::kModalSQLBuilder);
-    if (!creator || !*creator)
+    TQueryRequest request;
+    request.Database = Database();
+    request.SQL = frmCursorQuery->GetText();
+    if (!CallCreator(creators::kModalSQLBuilder, request))
         return;
-    QObject request;
-    request.setProperty("Database", QVariant::fromValue(static_cast<QObject*>(Database())));
-    request.setProperty("SQL", frmCursorQuery->GetText());
-    (*creator)(&request);
-    if (request.property("Accepted").toBool()) {
-        const QString text = request.property("SQL").toString().trimmed();
+    if (request.Accepted) {
+        const QString text = request.SQL.trimmed();
         if (!text.isEmpty())
             frmCursorQuery->SetText(text);
     }

@@ -313,7 +313,7 @@ void TTriggersFrame::UpdateActions()
         aActivate->SetHint(caption);
         TIFTrigger* trigger = FocusedTrigger();
         aOpenInSeparateEditor->setEnabled(trigger && !trigger->IsNew() &&
-                                          FindFormCreator(creators::kEditTrigger));
+                                          HasFormCreator(creators::kEditTrigger));
     } else {
         aOpenInSeparateEditor->setEnabled(false);
     }
@@ -354,17 +354,13 @@ void TTriggersFrame::aActivateExecute()
 
 void TTriggersFrame::OpenSeparate(const QString& name)
 {
-    const TFormCreator* creator = FindFormCreator(creators::kEditTrigger);
-    if (!creator || !*creator || name.isEmpty())
+    if (name.isEmpty())
         return;
-    QObject request;
-    TBaseServer* server = GetBaseServer();
-    request.setProperty("Caption", server ? server->BuildCaption(nkTrigger, nkTable, name, {}, OwnerName(), {}, {})
-                                          : name);
-    request.setProperty("Name", name);
-    request.setProperty("TableName", OwnerName());
-    request.setProperty("Database", QVariant::fromValue(static_cast<QObject*>(Database())));
-    (*creator)(&request);
+    TObjectRequest request;
+    request.Name = name;
+    request.TableName = OwnerName();
+    request.Database = Database();
+    CallCreator(creators::kEditTrigger, request);
 }
 
 void TTriggersFrame::aOpenInSeparateEditorExecute()
@@ -409,15 +405,13 @@ void TTriggersFrame::NewItem()
     TTriggerEvents events = 0;
     NewTriggerPreset(before, events);
     if (SeparateEditor()) {
-        const TFormCreator* creator = FindFormCreator(creators::kNewTrigger);
-        if (!creator || !*creator)
-            return;
-        QObject request;
-        request.setProperty("TableName", OwnerName());
-        request.setProperty("Before", before);
-        request.setProperty("Events", QVariant::fromValue<qulonglong>(events));
-        request.setProperty("Database", QVariant::fromValue(static_cast<QObject*>(Database())));
-        (*creator)(&request);
+        TNewTriggerRequest request;
+        request.TableName = OwnerName();
+        request.HasEvents = true;
+        request.Before = before;
+        request.Events = events;
+        request.Database = Database();
+        CallCreator(creators::kNewTrigger, request);
         return;
     }
     QString name;

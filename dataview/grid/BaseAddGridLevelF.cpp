@@ -300,22 +300,19 @@ void TfmBaseAddGridLevel::UpdateButtons()
         enabled = HasText(frmEdit2->toPlainText());
     buNext->setEnabled(enabled);
     if (buQueryBuilder) {
-        const TFormCreator* creator = FindFormCreator(creators::kModalSQLBuilder);
-        buQueryBuilder->setEnabled(FDatabase && creator && *creator);
+        buQueryBuilder->setEnabled(FDatabase && HasFormCreator(creators::kModalSQLBuilder));
     }
 }
 
 void TfmBaseAddGridLevel::buQueryBuilderClick()
 {
-    const TFormCreator* creator = FindFormCreator(creators::kModalSQLBuilder);
-    if (!creator || !*creator || !FDatabase)
+    if (!FDatabase)
         return;
-    QObject request;
-    request.setProperty("Database", QVariant::fromValue(static_cast<QObject*>(FDatabase)));
-    request.setProperty("SQL", frmEdit->toPlainText());
-    (*creator)(&request);
-    if (request.property("Accepted").toBool())
-        frmEdit->setPlainText(request.property("SQL").toString());
+    TQueryRequest request;
+    request.Database = FDatabase;
+    request.SQL = frmEdit->toPlainText();
+    if (CallCreator(creators::kModalSQLBuilder, request) && request.Accepted)
+        frmEdit->setPlainText(request.SQL);
 }
 
 void TfmBaseAddGridLevel::aNextExecute()

@@ -194,8 +194,8 @@ TfmIBSQLEditor::TfmIBSQLEditor(QWidget* parent) : TfmThreadedSQLEditor(parent)
     aCreateProc = add("aCreateProc", "Create Procedure",
                       QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_P), [this] { CreateProcedureFromResults(); });
     aDebug->setEnabled(FindFormCreator(creators::kDebugWindow) != nullptr);
-    aCreateView->setEnabled(FindFormCreator(creators::kCreateViewFromQuery) != nullptr);
-    aCreateProc->setEnabled(FindFormCreator(creators::kCreateProcedureFromQuery) != nullptr);
+    aCreateView->setEnabled(HasFormCreator(creators::kCreateViewFromQuery));
+    aCreateProc->setEnabled(HasFormCreator(creators::kCreateProcedureFromQuery));
 
     FInputParams.reset(TIFParameters::Create<TIFInputParameter>(nullptr));
     FStoredParams.reset(TIFParameters::Create<TIFInputParameter>(nullptr));
@@ -691,16 +691,15 @@ void TfmIBSQLEditor::CreateViewFromResults()
     RunQueryCreator(creators::kCreateViewFromQuery);
 }
 
-void TfmIBSQLEditor::RunQueryCreator(const QString& name)
+void TfmIBSQLEditor::RunQueryCreator(const TCreatorSlot<TFromQueryRequest>& slot)
 {
-    const TFormCreator* creator = FindFormCreator(name);
     auto* grid = qobject_cast<TIBDataFrame*>(DataFrame());
-    if (!creator || !grid || !grid->qData() || !grid->qData()->SelectQuery())
+    if (!HasFormCreator(slot) || !grid || !grid->qData() || !grid->qData()->SelectQuery())
         return;
-    QObject request;
-    request.setProperty("Database", QVariant::fromValue<QObject*>(GetDatabase()));
-    request.setProperty("DataSet", QVariant::fromValue<QObject*>(grid->qData()));
-    (*creator)(&request);
+    TFromQueryRequest request;
+    request.Database = GetDatabase();
+    request.DataSet = grid->qData();
+    CallCreator(slot, request);
 }
 
 void TfmIBSQLEditor::CreateResultsFrame()

@@ -6,6 +6,7 @@
 // counters on the performance tab.
 
 #include "dataview/sqleditor/ThreadedSQLEditorF.h"
+#include "metamodel/servers/CreatorNames.h"
 #include "sqlparse/script/IFCompileStatements.h"
 
 #include <memory>
@@ -108,7 +109,7 @@ protected:
 
 private:
     // Hands the grid's open query to the creator of the name.
-    void RunQueryCreator(const QString& name);
+    void RunQueryCreator(const TCreatorSlot<TFromQueryRequest>& slot);
     void BuildInputParameters(TFIBQuery& query);
     // The tab a run started on, one leading "&" removed.
     QString RunTabCaption() const;

@@ -494,19 +494,17 @@ void TfmVDBD::BindHostEvents()
             }
     };
     // Editors open through the openers the editor libraries install; a missing one does nothing.
-    auto open = [this](const QString& opener, const QVariantMap& arguments) {
-        bool changed = false;
-        TMetaDatabase* db = GetDatabase();
-        if (!db)
-            return false;
-        QVariantMap request = arguments;
-        request.insert(QStringLiteral("Database"), QVariant::fromValue<QObject*>(db));
-        return CallOpener(opener, request, &changed) && changed;
+    auto open = [this](const TCreatorSlot<TObjectRequest>& opener, TObjectRequest request) {
+        request.Database = GetDatabase();
+        return request.Database && CallCreator(opener, request) && request.Changed;
     };
-    auto editor = [open](const QString& opener) {
-        return [open, opener](QObject*, const QString& name, bool& refresh) {
+    auto editor = [open](const TCreatorSlot<TObjectRequest>& opener) {
+        // The slots are the program's constants: the pointer outlives the window.
+        return [open, slot = &opener](QObject*, const QString& name, bool& refresh) {
             refresh = false;
-            open(opener, {{QStringLiteral("Name"), name}});
+            TObjectRequest request;
+            request.Name = name;
+            open(*slot, request);
         };
     };
     dm->EditTable = editor(creators::kEditTable);
@@ -521,14 +519,17 @@ void TfmVDBD::BindHostEvents()
             hooks.ShowObjectNode(table, nkTable, GetDatabase());
     };
     dm->AddTableColumn = [open, columnChanged](QObject*, const QString& table, bool& refresh) {
-        refresh = open(creators::kNewColumn, {{QStringLiteral("TableName"), table}, {QStringLiteral("Flag"), false}});
+        TObjectRequest request;
+        request.TableName = table;
+        refresh = open(creators::kNewColumn, request);
         if (refresh)
             columnChanged(table);
     };
     dm->EditTableColumn = [open, columnChanged](QObject*, const QString& table, const QString& column, bool& refresh) {
-        refresh = open(creators::kEditColumn, {{QStringLiteral("TableName"), table},
-                                               {QStringLiteral("Name"), column},
-                                               {QStringLiteral("Flag"), false}});
+        TObjectRequest request;
+        request.TableName = table;
+        request.Name = column;
+        refresh = open(creators::kEditColumn, request);
         if (refresh)
             columnChanged(table);
     };
@@ -538,21 +539,28 @@ void TfmVDBD::BindHostEvents()
     // Foreign keys are made and changed in the constraint editor, compiled when it closes
     // unless the database is a project.
     auto applyNow = [this] { return !qobject_cast<TIFProject*>(GetDatabase()); };
-    dm->CreateRelation = [open, applyNow](QObject*, bool& created, QString&, TvDBDCustomItemsList* pkTable,
+    dm->CreateRelation = [this, applyNow](QObject*, bool& created, QString&, TvDBDCustomItemsList* pkTable,
                                           TvDBDCustomItemsList* fkTable) {
-        created = pkTable && fkTable &&
-                  open(creators::kNewConstraint, {{QStringLiteral("TableName"), BoxTableName(pkTable)},
-                                                  {QStringLiteral("Kind"), int(ogForeignKeys)},
-                                                  {QStringLiteral("Flag"), applyNow()},
-                                                  {QStringLiteral("KeyFields"), SelectedFieldNames(pkTable)},
-                                                  {QStringLiteral("RefFields"), SelectedFieldNames(fkTable)},
-                                                  {QStringLiteral("RefTableName"), BoxTableName(fkTable)}});
+        created = false;
+        if (!pkTable || !fkTable || !GetDatabase())
+            return;
+        TNewConstraintRequest request;
+        request.Database = GetDatabase();
+        request.TableName = BoxTableName(pkTable);
+        request.Kind = ogForeignKeys;
+        request.Standalone = applyNow();
+        request.KeyFields = SelectedFieldNames(pkTable);
+        request.RefFields = SelectedFieldNames(fkTable);
+        request.RefTableName = BoxTableName(fkTable);
+        created = CallCreator(creators::kNewConstraint, request) && request.Changed;
     };
     dm->EditRelation = [open, applyNow](QObject*, const QString& relName, const QString& pkTable, bool& refresh) {
-        refresh = open(creators::kEditConstraint, {{QStringLiteral("Name"), relName},
-                                                   {QStringLiteral("TableName"), pkTable},
-                                                   {QStringLiteral("Kind"), int(ogForeignKeys)},
-                                                   {QStringLiteral("Flag"), applyNow()}});
+        TObjectRequest request;
+        request.Name = relName;
+        request.TableName = pkTable;
+        request.Kind = ogForeignKeys;
+        request.Standalone = applyNow();
+        refresh = open(creators::kEditConstraint, request);
     };
     dm->DropTables = [this](QObject*, const std::vector<TvDBDFloatObject*>& l, bool& refresh) {
         DropObjectsFromDatabase(l, nkTable, refresh);
@@ -620,15 +628,14 @@ bool TfmVDBD::CreateObject(int32_t kind, QString& name)
     bool created = false;
     if (kind == nkProcedure) {
         created = NewProcedureModal(db, name, !qobject_cast<TIFProject*>(db));
-    } else if (const TFormCreator* creator =
-                   FindFormCreator(kind == nkTable ? creators::kNewTableModal : creators::kNewViewModal)) {
-        QObject request;
-        request.setProperty("Database", QVariant::fromValue<QObject*>(db));
-        request.setProperty("Name", name);
-        (*creator)(&request);
-        created = request.property("Changed").toBool();
+    } else {
+        TObjectRequest request;
+        request.Database = db;
+        request.Name = name;
+        created = CallCreator(kind == nkTable ? creators::kNewTableModal : creators::kNewViewModal, request) &&
+                  request.Changed;
         if (created)
-            name = request.property("Name").toString();
+            name = request.Name;
     }
     if (!created || name.isEmpty())
         return false;
@@ -741,15 +748,11 @@ bool TfmVDBD::ExtractMetadata()
         return true;
     }
     // A new script window without a database, named as new.
-    const TFormCreator* creator = FindFormCreator(creators::kOpenSQLScriptWindow);
-    if (!creator || !*creator)
-        return false;
-    QObject request;
-    request.setProperty("Name", fileName);
-    request.setProperty("Charset", static_cast<int>(ctUtf8));
-    request.setProperty("Untitled", true);
-    (*creator)(&request);
-    return true;
+    TScriptFileRequest request;
+    request.FileName = fileName;
+    request.Charset = static_cast<int32_t>(ctUtf8);
+    request.Untitled = true;
+    return CallCreator(creators::kOpenSQLScriptWindow, request);
 }
 
 // ---- Database objects ----

@@ -5,9 +5,38 @@
 // libraries below look it up and leave their command disabled while it is missing.
 // Registering a slot twice or naming a slot that does not exist is a programming error
 // (the registration checks it against IsCreatorSlot); CheckCreatorSlots lists the slots no library installed.
+// A slot declared as a TCreatorSlot takes its request type (CreatorRequests.h): it is
+// installed and called with that type only (RegisterFormCreator, CallCreator); the other
+// slots take the owner alone.
+
+#include "metamodel/servers/CreatorRequests.h"
 
 #include <QString>
 #include <QStringList>
+
+#include <type_traits>
+#include <typeinfo>
+#include <utility>
+
+namespace harlock {
+
+// Records the request type of a typed slot; a name declared with two types stops the
+// program.
+void DeclareCreatorSlot(const QString& name, const std::type_info& request);
+
+// A slot whose creator takes a TRequest.
+template <class TRequest>
+struct TCreatorSlot {
+    static_assert(std::is_base_of_v<TOwnerRequest, TRequest>, "a request is a TOwnerRequest");
+    explicit TCreatorSlot(QString name) : Name(std::move(name))
+    {
+        DeclareCreatorSlot(Name, typeid(TRequest));
+    }
+    operator const QString&() const { return Name; }
+    QString Name;
+};
+
+} // namespace harlock
 
 namespace harlock::creators {
 
@@ -23,11 +52,11 @@ inline const QString kCreateDatabase = QStringLiteral("CreateDatabaseWizard");
 inline const QString kNewObject = QStringLiteral("CreateNewObjectDialog");
 // Also called "DuplicateObjectDialog".
 inline const QString kDuplicateObject = QStringLiteral("CreateDuplicateWizard");
-// The duplicate wizard on an object ("Database", "Name", "Kind", "TableName"), onto another
-// database ("Target" too), and in a database; each sets "Changed".
-inline const QString kDuplicateObjectOf = QStringLiteral("DuplicateObject");
-inline const QString kDuplicateObjectTo = QStringLiteral("DuplicateObjectTo");
-inline const QString kDuplicateObjectInDatabase = QStringLiteral("DuplicateObjectInDatabase");
+// The duplicate wizard on an object, onto another database, and in a database; each
+// says whether it duplicated (TDuplicateRequest).
+inline const TCreatorSlot<TDuplicateRequest> kDuplicateObjectOf{QStringLiteral("DuplicateObject")};
+inline const TCreatorSlot<TDuplicateRequest> kDuplicateObjectTo{QStringLiteral("DuplicateObjectTo")};
+inline const TCreatorSlot<TDuplicateRequest> kDuplicateObjectInDatabase{QStringLiteral("DuplicateObjectInDatabase")};
 // Also called "DependencyTree".
 inline const QString kDependencyTree = QStringLiteral("CreateDependencyTree");
 inline const QString kUserManager = QStringLiteral("UserManager");
@@ -86,8 +115,8 @@ inline const QString kCreateReportView = QStringLiteral("CreateReportView");
 inline const QString kCreateReportViewer = QStringLiteral("CreateReportViewer");
 inline const QString kCreateReportWizard = QStringLiteral("CreateReportWizard");
 inline const QString kCreateSQLBuilder = QStringLiteral("CreateSQLBuilder");
-// The modal query builder: request "Database", "SQL" in and out, "Accepted" out.
-inline const QString kModalSQLBuilder = QStringLiteral("ModalSQLBuilder");
+// The modal query builder (TQueryRequest).
+inline const TCreatorSlot<TQueryRequest> kModalSQLBuilder{QStringLiteral("ModalSQLBuilder")};
 inline const QString kCreateSQLEditor = QStringLiteral("CreateSQLEditor");
 inline const QString kCreateSQLScript = QStringLiteral("CreateSQLScript");
 inline const QString kCreateSelectDBObject = QStringLiteral("CreateSelectDBObject");
@@ -99,46 +128,46 @@ inline const QString kShowOptionsDialog = QStringLiteral("ShowOptionsDialog");
 inline const QString kHostRegistrationDialog = QStringLiteral("HostRegistrationDialog");
 
 // The explorer's openers.
-inline const QString kEditBlobFilter = QStringLiteral("EditBlobFilter");
-inline const QString kEditCollation = QStringLiteral("EditCollation");
-inline const QString kEditColumn = QStringLiteral("EditColumn");
-inline const QString kEditConstraint = QStringLiteral("EditConstraint");
-inline const QString kEditDBTrigger = QStringLiteral("EditDBTrigger");
-inline const QString kEditDomain = QStringLiteral("EditDomain");
-inline const QString kEditEmbeddedUser = QStringLiteral("EditEmbeddedUser");
-inline const QString kEditException = QStringLiteral("EditException");
-inline const QString kEditGenerator = QStringLiteral("EditGenerator");
-inline const QString kEditIndex = QStringLiteral("EditIndex");
-inline const QString kEditJournal = QStringLiteral("EditJournal");
-inline const QString kEditPackage = QStringLiteral("EditPackage");
-inline const QString kEditProcedure = QStringLiteral("EditProcedure");
-inline const QString kEditSQLFunction = QStringLiteral("EditSQLFunction");
-inline const QString kEditTable = QStringLiteral("EditTable");
-inline const QString kEditTrigger = QStringLiteral("EditTrigger");
-inline const QString kEditUDF = QStringLiteral("EditUDF");
-inline const QString kEditView = QStringLiteral("EditView");
-inline const QString kNewBlobFilter = QStringLiteral("NewBlobFilter");
-inline const QString kNewCollation = QStringLiteral("NewCollation");
-inline const QString kNewColumn = QStringLiteral("NewColumn");
-inline const QString kNewConstraint = QStringLiteral("NewConstraint");
-inline const QString kNewDBTrigger = QStringLiteral("NewDBTrigger");
-inline const QString kNewDomain = QStringLiteral("NewDomain");
-inline const QString kNewEmbeddedUser = QStringLiteral("NewEmbeddedUser");
-inline const QString kNewException = QStringLiteral("NewException");
-inline const QString kNewGenerator = QStringLiteral("NewGenerator");
-inline const QString kNewIndex = QStringLiteral("NewIndex");
-inline const QString kNewJournal = QStringLiteral("NewJournal");
-inline const QString kNewPackage = QStringLiteral("NewPackage");
-inline const QString kNewProcedure = QStringLiteral("NewProcedure");
-inline const QString kNewRole = QStringLiteral("NewRole");
-inline const QString kNewSQLFunction = QStringLiteral("NewSQLFunction");
-inline const QString kNewTable = QStringLiteral("NewTable");
-inline const QString kNewTrigger = QStringLiteral("NewTrigger");
-inline const QString kNewUDF = QStringLiteral("NewUDF");
-inline const QString kNewView = QStringLiteral("NewView");
-inline const QString kOpenFavoriteQuery = QStringLiteral("OpenFavoriteQuery");
-inline const QString kOpenReportViewer = QStringLiteral("OpenReportViewer");
-inline const QString kOpenSQLScriptWindow = QStringLiteral("OpenSQLScriptWindow");
+inline const TCreatorSlot<TObjectRequest> kEditBlobFilter{QStringLiteral("EditBlobFilter")};
+inline const TCreatorSlot<TObjectRequest> kEditCollation{QStringLiteral("EditCollation")};
+inline const TCreatorSlot<TObjectRequest> kEditColumn{QStringLiteral("EditColumn")};
+inline const TCreatorSlot<TObjectRequest> kEditConstraint{QStringLiteral("EditConstraint")};
+inline const TCreatorSlot<TObjectRequest> kEditDBTrigger{QStringLiteral("EditDBTrigger")};
+inline const TCreatorSlot<TObjectRequest> kEditDomain{QStringLiteral("EditDomain")};
+inline const TCreatorSlot<TObjectRequest> kEditEmbeddedUser{QStringLiteral("EditEmbeddedUser")};
+inline const TCreatorSlot<TObjectRequest> kEditException{QStringLiteral("EditException")};
+inline const TCreatorSlot<TObjectRequest> kEditGenerator{QStringLiteral("EditGenerator")};
+inline const TCreatorSlot<TObjectRequest> kEditIndex{QStringLiteral("EditIndex")};
+inline const TCreatorSlot<TObjectRequest> kEditJournal{QStringLiteral("EditJournal")};
+inline const TCreatorSlot<TObjectRequest> kEditPackage{QStringLiteral("EditPackage")};
+inline const TCreatorSlot<TObjectRequest> kEditProcedure{QStringLiteral("EditProcedure")};
+inline const TCreatorSlot<TObjectRequest> kEditSQLFunction{QStringLiteral("EditSQLFunction")};
+inline const TCreatorSlot<TObjectRequest> kEditTable{QStringLiteral("EditTable")};
+inline const TCreatorSlot<TObjectRequest> kEditTrigger{QStringLiteral("EditTrigger")};
+inline const TCreatorSlot<TObjectRequest> kEditUDF{QStringLiteral("EditUDF")};
+inline const TCreatorSlot<TObjectRequest> kEditView{QStringLiteral("EditView")};
+inline const TCreatorSlot<TObjectRequest> kNewBlobFilter{QStringLiteral("NewBlobFilter")};
+inline const TCreatorSlot<TObjectRequest> kNewCollation{QStringLiteral("NewCollation")};
+inline const TCreatorSlot<TObjectRequest> kNewColumn{QStringLiteral("NewColumn")};
+inline const TCreatorSlot<TNewConstraintRequest> kNewConstraint{QStringLiteral("NewConstraint")};
+inline const TCreatorSlot<TObjectRequest> kNewDBTrigger{QStringLiteral("NewDBTrigger")};
+inline const TCreatorSlot<TObjectRequest> kNewDomain{QStringLiteral("NewDomain")};
+inline const TCreatorSlot<TObjectRequest> kNewEmbeddedUser{QStringLiteral("NewEmbeddedUser")};
+inline const TCreatorSlot<TObjectRequest> kNewException{QStringLiteral("NewException")};
+inline const TCreatorSlot<TObjectRequest> kNewGenerator{QStringLiteral("NewGenerator")};
+inline const TCreatorSlot<TObjectRequest> kNewIndex{QStringLiteral("NewIndex")};
+inline const TCreatorSlot<TObjectRequest> kNewJournal{QStringLiteral("NewJournal")};
+inline const TCreatorSlot<TObjectRequest> kNewPackage{QStringLiteral("NewPackage")};
+inline const TCreatorSlot<TObjectRequest> kNewProcedure{QStringLiteral("NewProcedure")};
+inline const TCreatorSlot<TObjectRequest> kNewRole{QStringLiteral("NewRole")};
+inline const TCreatorSlot<TObjectRequest> kNewSQLFunction{QStringLiteral("NewSQLFunction")};
+inline const TCreatorSlot<TObjectRequest> kNewTable{QStringLiteral("NewTable")};
+inline const TCreatorSlot<TNewTriggerRequest> kNewTrigger{QStringLiteral("NewTrigger")};
+inline const TCreatorSlot<TObjectRequest> kNewUDF{QStringLiteral("NewUDF")};
+inline const TCreatorSlot<TObjectRequest> kNewView{QStringLiteral("NewView")};
+inline const TCreatorSlot<TObjectRequest> kOpenFavoriteQuery{QStringLiteral("OpenFavoriteQuery")};
+inline const TCreatorSlot<TObjectRequest> kOpenReportViewer{QStringLiteral("OpenReportViewer")};
+inline const TCreatorSlot<TScriptFileRequest> kOpenSQLScriptWindow{QStringLiteral("OpenSQLScriptWindow")};
 // Also called "RoleManager".
 inline const QString kRoleManager = QStringLiteral("ShowRoleManager");
 // Also called "DatabaseBackupWizard", "BackupWizard".
@@ -166,16 +195,16 @@ inline const QString kToDoList = QStringLiteral("ToDoList");
 // Also called "PurgeWindow".
 inline const QString kPurge = QStringLiteral("PurgeDatabase");
 inline const QString kTruncateTable = QStringLiteral("TruncateTable");
-inline const QString kReorderColumns = QStringLiteral("ReorderColumns");
+inline const TCreatorSlot<TObjectRequest> kReorderColumns{QStringLiteral("ReorderColumns")};
 inline const QString kCreateSIUDProcedures = QStringLiteral("CreateSIUDProcedures");
-inline const QString kCreateViewFromQuery = QStringLiteral("CreateViewFromQuery");
+inline const TCreatorSlot<TFromQueryRequest> kCreateViewFromQuery{QStringLiteral("CreateViewFromQuery")};
+// The New View dialog: the name in and out, Changed out.
+inline const TCreatorSlot<TObjectRequest> kNewViewModal{QStringLiteral("NewViewModal")};
+// The New Table dialog: the name in and out, Changed out.
+inline const TCreatorSlot<TObjectRequest> kNewTableModal{QStringLiteral("NewTableModal")};
 // A view over a table or a selectable procedure: request "Database", "Name", "Kind".
-// The New View dialog: request "Database", "Name" in and out, "Changed" out.
-inline const QString kNewViewModal = QStringLiteral("NewViewModal");
-// The New Table dialog: request "Database", "Name" in and out, "Changed" out.
-inline const QString kNewTableModal = QStringLiteral("NewTableModal");
 inline const QString kCreateViewFromObject = QStringLiteral("CreateViewFromObject");
-inline const QString kCreateProcedureFromQuery = QStringLiteral("CreateProcedureFromQuery");
+inline const TCreatorSlot<TFromQueryRequest> kCreateProcedureFromQuery{QStringLiteral("CreateProcedureFromQuery")};
 inline const QString kSweepService = QStringLiteral("SweepService");
 inline const QString kIndexRebuild = QStringLiteral("IndexRebuildWindow");
 

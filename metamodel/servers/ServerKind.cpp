@@ -20,6 +20,7 @@ IClassFactory* gClassFactory = nullptr;
 
 struct TCreatorTable {
     QHash<QString, TFormCreator> Forms;
+    QHash<QString, TErasedCreator> Typed;
     // How often each slot was installed since it was last removed.
     QHash<QString, int> Installs;
     TFoundOptionRunner FoundOptionRunner;
@@ -30,6 +31,13 @@ TCreatorTable& Creators()
 {
     static TCreatorTable table;
     return table;
+}
+
+// The request types of the typed slots, filled while the slot constants are made.
+QHash<QString, const std::type_info*>& DeclaredRequests()
+{
+    static QHash<QString, const std::type_info*> types;
+    return types;
 }
 
 // The tool sub-keys of the window kinds.
@@ -297,13 +305,38 @@ void CheckCreatorName(const QString& name)
         qFatal("\"%s\" is no creator slot (metamodel/servers/CreatorNames.h)", qPrintable(name));
 }
 
+// A slot is installed and looked up with the request type it is declared with (nullptr:
+// the owner alone).
+void CheckRequestType(const QString& name, const std::type_info* request)
+{
+    const std::type_info* declared = CreatorRequestType(name);
+    if (declared == request || (declared && request && *declared == *request))
+        return;
+    qFatal("the creator slot \"%s\" takes %s, not %s", qPrintable(name),
+           declared ? declared->name() : "the owner alone", request ? request->name() : "the owner alone");
+}
+
 } // namespace
 
 void RegisterFormCreator(const QString& name, TFormCreator creator)
 {
     CheckCreatorName(name);
+    CheckRequestType(name, nullptr);
     if (creator) {
         Creators().Forms.insert(name, std::move(creator));
+        ++Creators().Installs[name];
+    } else {
+        UnregisterFormCreator(name);
+    }
+}
+
+void RegisterErasedCreator(const QString& name, const std::type_info& request,
+                           TErasedCreator creator)
+{
+    CheckCreatorName(name);
+    CheckRequestType(name, &request);
+    if (creator) {
+        Creators().Typed.insert(name, std::move(creator));
         ++Creators().Installs[name];
     } else {
         UnregisterFormCreator(name);
@@ -313,6 +346,7 @@ void RegisterFormCreator(const QString& name, TFormCreator creator)
 void UnregisterFormCreator(const QString& name)
 {
     Creators().Forms.remove(name);
+    Creators().Typed.remove(name);
     Creators().Installs.remove(name);
 }
 
@@ -325,7 +359,7 @@ QStringList CheckCreatorSlots()
                    it.value());
     QStringList missing;
     for (const QString& name : creators::AllSlots())
-        if (!table.Forms.contains(name))
+        if (!table.Forms.contains(name) && !table.Typed.contains(name))
             missing << name;
     // Off unless asked for (QT_LOGGING_RULES="harlock.creators.debug=true"): most slots
     // are overridden by a server kind's own factory, so a normal start has nothing to say.
@@ -337,9 +371,38 @@ QStringList CheckCreatorSlots()
 const TFormCreator* FindFormCreator(const QString& name)
 {
     CheckCreatorName(name);
+    CheckRequestType(name, nullptr);
     const auto& forms = Creators().Forms;
     const auto it = forms.constFind(name);
     return it == forms.constEnd() ? nullptr : &it.value();
+}
+
+const TErasedCreator* FindErasedCreator(const QString& name, const std::type_info& request)
+{
+    CheckCreatorName(name);
+    CheckRequestType(name, &request);
+    const auto& typed = Creators().Typed;
+    const auto it = typed.constFind(name);
+    return it == typed.constEnd() ? nullptr : &it.value();
+}
+
+bool HasFormCreator(const QString& name)
+{
+    CheckCreatorName(name);
+    return Creators().Forms.contains(name) || Creators().Typed.contains(name);
+}
+
+const std::type_info* CreatorRequestType(const QString& name)
+{
+    return DeclaredRequests().value(name);
+}
+
+void DeclareCreatorSlot(const QString& name, const std::type_info& request)
+{
+    const std::type_info*& declared = DeclaredRequests()[name];
+    if (declared && *declared != request)
+        qFatal("the creator slot \"%s\" is declared with two request types", qPrintable(name));
+    declared = &request;
 }
 
 QString DatabaseWindowCreatorName(int32_t kind)

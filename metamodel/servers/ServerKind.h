@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <type_traits>
+#include <typeinfo>
 
 class QObject;
 
@@ -258,11 +260,65 @@ using TFoundOptionRunner =
     std::function<bool(QObject* dialog, const TFoundOption& option, const QString& name)>;
 using THostLoginRunner = std::function<bool(THost* host)>;
 
-// Installs (or, with an empty creator, removes) the creator of a slot of CreatorNames.h.
+// Installs (or, with an empty creator, removes) the creator of a slot of CreatorNames.h
+// that takes the owner alone; a typed slot's name stops the program.
 void RegisterFormCreator(const QString& name, TFormCreator creator);
+// Removes the creator of any slot.
 void UnregisterFormCreator(const QString& name);
-// nullptr when none is installed.
+// nullptr when none is installed; a typed slot's name stops the program.
 const TFormCreator* FindFormCreator(const QString& name);
+// Whether a creator is installed under the slot, typed or not.
+bool HasFormCreator(const QString& name);
+// The request type a slot is declared with; nullptr for a slot that takes the owner alone.
+const std::type_info* CreatorRequestType(const QString& name);
+
+// A typed slot's creator, stored under the slot's name without its request type.
+using TErasedCreator = std::function<QObject*(TOwnerRequest& request)>;
+void RegisterErasedCreator(const QString& name, const std::type_info& request,
+                           TErasedCreator creator);
+// nullptr when none is installed; a request type other than the slot's stops the program.
+const TErasedCreator* FindErasedCreator(const QString& name, const std::type_info& request);
+
+// Installs (or, with an empty creator, removes) the creator of a typed slot.
+template <class TRequest>
+void RegisterFormCreator(const TCreatorSlot<TRequest>& slot,
+                         std::type_identity_t<std::function<QObject*(TRequest&)>> creator)
+{
+    TErasedCreator erased;
+    if (creator)
+        erased = [creator = std::move(creator)](TOwnerRequest& request) {
+            return creator(static_cast<TRequest&>(request));
+        };
+    RegisterErasedCreator(slot.Name, typeid(TRequest), std::move(erased));
+}
+
+// Calls the creator a slot is looked up by name with (the explorer's openers by kind);
+// the slot must be declared with TRequest. False when none is installed; made: what the
+// creator returned.
+template <class TRequest>
+bool CallCreator(const QString& name, TRequest& request, QObject** made = nullptr)
+{
+    const TErasedCreator* creator = FindErasedCreator(name, typeid(TRequest));
+    if (!creator || !*creator)
+        return false;
+    QObject* object = (*creator)(request);
+    if (made)
+        *made = object;
+    return true;
+}
+
+template <class TRequest>
+bool CallCreator(const TCreatorSlot<TRequest>& slot, std::type_identity_t<TRequest>& request,
+                 QObject** made = nullptr)
+{
+    return CallCreator<TRequest>(slot.Name, request, made);
+}
+
+// A typed slot is never installed or looked up as one that takes the owner alone.
+template <class TRequest>
+void RegisterFormCreator(const TCreatorSlot<TRequest>& slot, TFormCreator creator) = delete;
+template <class TRequest>
+const TFormCreator* FindFormCreator(const TCreatorSlot<TRequest>& slot) = delete;
 // A name that is no slot of CreatorNames.h (nor a database window's) is a programming
 // error: registering or looking it up stops the program with its name.
 bool IsCreatorSlot(const QString& name);

@@ -316,11 +316,11 @@ TEST(AddGridLevel, TheQueryBuilderButtonEditsTheQueryText)
     for (const Case c : {Case{false, "select * from notes"}, Case{true, "SELECT N.ID FROM NOTES N"}}) {
         QString given;
         QObject* database = nullptr;
-        RegisterFormCreator(creators::kModalSQLBuilder, [&](QObject* request) -> QObject* {
-            given = request->property("SQL").toString();
-            database = request->property("Database").value<QObject*>();
-            request->setProperty("Accepted", c.accept);
-            request->setProperty("SQL", QStringLiteral("SELECT N.ID FROM NOTES N"));
+        RegisterFormCreator(creators::kModalSQLBuilder, [&](TQueryRequest& request) -> QObject* {
+            given = request.SQL;
+            database = request.Database;
+            request.Accepted = c.accept;
+            request.SQL = QStringLiteral("SELECT N.ID FROM NOTES N");
             return nullptr;
         });
         w->UpdateButtons();

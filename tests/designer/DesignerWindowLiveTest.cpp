@@ -672,10 +672,10 @@ TEST_F(DesignerWindowLive, BoxesOpenTheirEditorsThroughTheOpeners)
     const QStringList openers{creators::kEditTable, creators::kEditView, creators::kEditProcedure, creators::kNewColumn,
                               creators::kEditColumn};
     for (const QString& opener : openers)
-        RegisterFormCreator(opener, [&, opener](QObject* request) -> QObject* {
-            calls.append({opener, request->property("Name").toString(), request->property("TableName").toString(),
-                          request->property("Database").value<QObject*>()});
-            request->setProperty("Changed", changed);
+        RegisterErasedCreator(opener, typeid(TObjectRequest), [&, opener](TOwnerRequest& typed) -> QObject* {
+            auto& request = static_cast<TObjectRequest&>(typed);
+            calls.append({opener, request.Name, request.TableName, request.Database});
+            request.Changed = changed;
             return nullptr;
         });
     QStringList told;
@@ -735,16 +735,26 @@ TEST_F(DesignerWindowLive, TheConstraintEditorGetsTheRelationsTablesAndFields)
     ASSERT_TRUE(customers && orders && lines);
     QList<QVariantMap> calls;
     bool changed = false;
-    for (const QString& opener : {creators::kNewConstraint, creators::kEditConstraint})
-        RegisterFormCreator(opener, [&, opener](QObject* request) -> QObject* {
-            QVariantMap call;
-            call["Opener"] = opener;
-            for (const QByteArray& name : request->dynamicPropertyNames())
-                call[QString::fromLatin1(name)] = request->property(name.constData());
-            calls << call;
-            request->setProperty("Changed", changed);
-            return nullptr;
-        });
+    auto record = [&](const QString& opener, TObjectRequest& request) {
+        calls << QVariantMap{{"Opener", opener},
+                             {"Name", request.Name},
+                             {"TableName", request.TableName},
+                             {"Kind", request.Kind},
+                             {"Standalone", request.Standalone},
+                             {"Database", QVariant::fromValue<QObject*>(request.Database)}};
+        request.Changed = changed;
+    };
+    RegisterFormCreator(creators::kNewConstraint, [&](TNewConstraintRequest& request) -> QObject* {
+        record(creators::kNewConstraint, request);
+        calls.back().insert("KeyFields", request.KeyFields);
+        calls.back().insert("RefFields", request.RefFields);
+        calls.back().insert("RefTableName", request.RefTableName);
+        return nullptr;
+    });
+    RegisterFormCreator(creators::kEditConstraint, [&](TObjectRequest& request) -> QObject* {
+        record(creators::kEditConstraint, request);
+        return nullptr;
+    });
     auto select = [](TvDBDTable* box, const QStringList& columns) {
         for (int i = 0; i < box->Items().Count(); ++i)
             box->GetItem(i)->SetSelected(columns.contains(box->GetItem(i)->AttrName()));
@@ -769,8 +779,8 @@ TEST_F(DesignerWindowLive, TheConstraintEditorGetsTheRelationsTablesAndFields)
                   select(orders, {"ID"});
                   return model->DoCreateRelation(lines, orders);
               },
-              {{"Opener", creators::kNewConstraint}, {"TableName", "DW_LINE"}, {"RefTableName", "DW_ORD"},
-               {"KeyFields", "ORD_ID,QTY"}, {"RefFields", "ID"}, {"Kind", int(ogForeignKeys)}, {"Flag", true},
+              {{"Opener", creators::kNewConstraint.Name}, {"TableName", "DW_LINE"}, {"RefTableName", "DW_ORD"},
+               {"KeyFields", "ORD_ID,QTY"}, {"RefFields", "ID"}, {"Kind", int(ogForeignKeys)}, {"Standalone", true},
                {"Database", db}},
               true},
              {"no fields selected, cancelled",
@@ -779,16 +789,16 @@ TEST_F(DesignerWindowLive, TheConstraintEditorGetsTheRelationsTablesAndFields)
                   select(customers, {});
                   return model->DoCreateRelation(orders, customers);
               },
-              {{"Opener", creators::kNewConstraint}, {"TableName", "DW_ORD"}, {"RefTableName", "DW_CUST"},
-               {"KeyFields", ""}, {"RefFields", ""}, {"Kind", int(ogForeignKeys)}, {"Flag", true}, {"Database", db}},
+              {{"Opener", creators::kNewConstraint.Name}, {"TableName", "DW_ORD"}, {"RefTableName", "DW_CUST"},
+               {"KeyFields", ""}, {"RefFields", ""}, {"Kind", int(ogForeignKeys)}, {"Standalone", true}, {"Database", db}},
               false},
              {"foreign key edited",
               [&] {
                   model->DoEditRelation(key);
                   return true;
               },
-              {{"Opener", creators::kEditConstraint}, {"Name", "FK_DW_ORD_CUST"}, {"TableName", "DW_ORD"},
-               {"Kind", int(ogForeignKeys)}, {"Flag", true}, {"Database", db}},
+              {{"Opener", creators::kEditConstraint.Name}, {"Name", "FK_DW_ORD_CUST"}, {"TableName", "DW_ORD"},
+               {"Kind", int(ogForeignKeys)}, {"Standalone", true}, {"Database", db}},
               true}}) {
         SCOPED_TRACE(c.Name);
         calls.clear();
@@ -798,8 +808,8 @@ TEST_F(DesignerWindowLive, TheConstraintEditorGetsTheRelationsTablesAndFields)
         for (auto it = c.Expected.begin(); it != c.Expected.end(); ++it)
             EXPECT_EQ(calls[0].value(it.key()), it.value()) << it.key().toStdString();
     }
-    for (const QString& opener : {creators::kNewConstraint, creators::kEditConstraint})
-        UnregisterFormCreator(opener);
+    UnregisterFormCreator(creators::kNewConstraint);
+    UnregisterFormCreator(creators::kEditConstraint);
 }
 
 // The create tools make the object in its dialog, tell the explorer and put the box at the
@@ -832,13 +842,13 @@ TEST_F(DesignerWindowLive, ObjectsMadeFromTheDiagramLandAtTheCursor)
                               creators::kNewColumn,     creators::kEditColumn,   creators::kEditConstraint,
                               creators::kNewConstraint};
     for (const QString& opener : openers)
-        RegisterFormCreator(opener, [&, opener](QObject* request) -> QObject* {
-            calls.append({opener, request->property("Name").toString(), request->property("Database").value<QObject*>()});
+        RegisterErasedCreator(opener, *CreatorRequestType(opener), [&, opener](TOwnerRequest& typed) -> QObject* {
+            auto& request = static_cast<TObjectRequest&>(typed);
+            calls.append({opener, request.Name, request.Database});
             // The dialog made the object on the server.
-            const bool made = !answer.isEmpty() && scratch->Admin.exec(statement);
-            request->setProperty("Changed", made);
-            if (made)
-                request->setProperty("Name", answer);
+            request.Changed = !answer.isEmpty() && scratch->Admin.exec(statement);
+            if (request.Changed)
+                request.Name = answer;
             return nullptr;
         });
     EXPECT_EQ(enabled(), commands);

@@ -114,18 +114,34 @@ inline QStringList Captions(TcxTreeList* tree, TcxTreeListNode* parent = nullptr
     return list;
 }
 
-// Installs creators under the names that record their calls as "Name <Name> <TableName>".
+// Installs creators under the names that record their calls as "Name <Name> <TableName>"
+// (a script window's file stands for its name); each takes the request its slot is declared
+// with.
 struct TRecordedOpeners {
     explicit TRecordedOpeners(const QStringList& names) : Names(names)
     {
-        for (const QString& name : Names)
-            RegisterFormCreator(name, [this, name](QObject* request) -> QObject* {
-                QStringList parts{name, request->property("Name").toString(),
-                                  request->property("TableName").toString()};
+        for (const QString& name : Names) {
+            const std::type_info* type = CreatorRequestType(name);
+            const auto record = [this, name](const QString& objectName, const QString& tableName) {
+                QStringList parts{name, objectName, tableName};
                 parts.removeAll(QString());
                 Calls << parts.join(' ');
                 return nullptr;
-            });
+            };
+            if (!type)
+                RegisterFormCreator(name, [record](QObject* request) -> QObject* {
+                    return record(request->property("Name").toString(), request->property("TableName").toString());
+                });
+            else if (*type == typeid(TScriptFileRequest))
+                RegisterErasedCreator(name, *type, [record](TOwnerRequest& request) -> QObject* {
+                    return record(static_cast<TScriptFileRequest&>(request).FileName, {});
+                });
+            else
+                RegisterErasedCreator(name, *type, [record](TOwnerRequest& request) -> QObject* {
+                    const auto& object = static_cast<TObjectRequest&>(request);
+                    return record(object.Name, object.TableName);
+                });
+        }
     }
     ~TRecordedOpeners()
     {

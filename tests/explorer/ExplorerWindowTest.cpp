@@ -8,6 +8,7 @@
 #include "shell/dialogs/WaitingFm.h"
 #include "shell/BaseChildF.h"
 #include "shell/TolvBaseF.h"
+#include "tests/support/ScopedCreator.h"
 #include "widgets/core/ChildHost.h"
 #include "widgets/core/Controls.h"
 #include "widgets/core/FormStorage.h"
@@ -31,6 +32,7 @@
 #include <QWheelEvent>
 
 using namespace harlock;
+using harlock::test::TScopedCreator;
 using namespace harlock::test;
 
 namespace {
@@ -246,18 +248,19 @@ TEST_F(ExplorerWindowTest, RegisteredHostsShowAlsoWithoutDatabases)
     MakeExplorer();
     EXPECT_EQ(Captions(Explorer->MainTree()), (QStringList{"lonely", "db1"}));
     // Register Host... adds the host the wizard registered.
-    RegisterFormCreator(QStringLiteral("RegisterHostWizard"), [&](QObject* owner) -> QObject* {
-        auto* dialog = new QDialog(qobject_cast<QWidget*>(owner));
-        QTimer::singleShot(0, dialog, [this, dialog] {
-            Repository->AddHost()->SetName("fresh");
-            dialog->accept();
+    {
+        const TScopedCreator wizard(creators::kRegisterHostWizard, [&](QObject* owner) -> QObject* {
+            auto* dialog = new QDialog(qobject_cast<QWidget*>(owner));
+            QTimer::singleShot(0, dialog, [this, dialog] {
+                Repository->AddHost()->SetName("fresh");
+                dialog->accept();
+            });
+            return dialog;
         });
-        return dialog;
-    });
-    Explorer->UpdateActions();
-    ASSERT_TRUE(Explorer->aRegisterHost->isEnabled());
-    Explorer->aRegisterHost->trigger();
-    RegisterFormCreator(QStringLiteral("RegisterHostWizard"), nullptr);
+        Explorer->UpdateActions();
+        ASSERT_TRUE(Explorer->aRegisterHost->isEnabled());
+        Explorer->aRegisterHost->trigger();
+    }
     EXPECT_EQ(Captions(Explorer->MainTree()), (QStringList{"lonely", "fresh", "db1"}));
     // A database under it joins its node; unregistering it leaves the host.
     AddDatabase("beta", "lonely");
@@ -522,7 +525,7 @@ TEST_F(ExplorerWindowTest, RegisterRunsTheWizardAndShowsTheNewDatabase)
     MakeExplorer();
     QVariant presetHost, presetAlias;
     bool accept = false;
-    RegisterFormCreator(QStringLiteral("RegisterDatabaseWizard"), [&](QObject* owner) -> QObject* {
+    const TScopedCreator wizard(creators::kRegisterDatabaseWizard, [&](QObject* owner) -> QObject* {
         auto* dialog = new QDialog(qobject_cast<QWidget*>(owner));
         QTimer::singleShot(0, dialog, [&, dialog] {
             presetHost = dialog->property("HostName");
@@ -544,7 +547,6 @@ TEST_F(ExplorerWindowTest, RegisterRunsTheWizardAndShowsTheNewDatabase)
     Explorer->aRegisterDB->trigger();
     EXPECT_EQ(Captions(Explorer->MainTree(), Explorer->MainTree()->Items(0)),
               (QStringList{"alpha", "fresh"}));
-    RegisterFormCreator(QStringLiteral("RegisterDatabaseWizard"), nullptr);
 }
 
 } // namespace
@@ -793,21 +795,20 @@ TEST_F(ExplorerWindowTest, ScriptsAndFavouriteQueriesOpenInTheirWindows)
     TcxTreeListNode* favorite = AddExplorerNode(tree, favorites, "Q1", 187, std::move(query));
 
     QStringList calls;
-    auto record = [&calls](const QString& name) {
-        RegisterFormCreator(name, [&calls, name](QObject* request) -> QObject* {
-            calls << name + ' ' + request->property("Name").toString() + ' ' +
-                         request->property("Text").toString();
-            return nullptr;
-        });
-    };
     // Without their windows nothing opens and the nodes stay.
     Explorer->OpenNodeObject(script);
     Explorer->OpenNodeObject(favorite);
     EXPECT_TRUE(calls.isEmpty());
     EXPECT_TRUE(Infos.isEmpty());
 
-    record("OpenSQLScriptWindow");
-    record("OpenFavoriteQuery");
+    RegisterFormCreator(creators::kOpenSQLScriptWindow, [&calls](TScriptFileRequest& request) -> QObject* {
+        calls << "OpenSQLScriptWindow " + request.FileName + ' ';
+        return nullptr;
+    });
+    RegisterFormCreator(creators::kOpenFavoriteQuery, [&calls](TObjectRequest& request) -> QObject* {
+        calls << "OpenFavoriteQuery " + request.Name + ' ' + request.Text;
+        return nullptr;
+    });
     Explorer->OpenNodeObject(script);
     Explorer->OpenNodeObject(favorite);
     UnregisterFormCreator("OpenSQLScriptWindow");

@@ -27,13 +27,10 @@ protected:
             name = EditorName;
             id = -1;
         };
-        RegisterFormCreator(creators::kDuplicateObjectTo, [this](QObject* request) -> QObject* {
-            auto* source = qobject_cast<TMetaDatabase*>(request->property("Database").value<QObject*>());
-            auto* target = qobject_cast<TMetaDatabase*>(request->property("Target").value<QObject*>());
-            Duplicates << QStringList{source ? QString::fromUtf8(source->GetAlias()) : QString(),
-                                      target ? QString::fromUtf8(target->GetAlias()) : QString(),
-                                      request->property("Name").toString(),
-                                      request->property("Kind").toString()};
+        RegisterFormCreator(creators::kDuplicateObjectTo, [this](TDuplicateRequest& request) -> QObject* {
+            Duplicates << QStringList{request.Database ? QString::fromUtf8(request.Database->GetAlias()) : QString(),
+                                      request.Target ? QString::fromUtf8(request.Target->GetAlias()) : QString(),
+                                      request.Name, QString::number(request.Kind)};
             return nullptr;
         });
         Source = CreateDatabase("drag_source", {"CREATE TABLE ORDERS (ID INTEGER)", "CREATE TABLE ITEMS (ID INTEGER)"});

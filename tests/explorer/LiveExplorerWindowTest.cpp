@@ -29,6 +29,7 @@
 #include "shell/frames/ObjectKindImages.h"
 #include "tests/support/FbTestEnv.h"
 #include "tests/support/IscTestDb.h"
+#include "tests/support/ScopedCreator.h"
 #include "tests/support/TcpProxy.h"
 #include "tests/support/Eventually.h"
 
@@ -818,9 +819,9 @@ TEST_F(LiveExplorerWindow, ConstraintKindsAgreeFromPathToCommand)
     }
     QList<QVariant> groups;
     QStringList names;
-    RegisterFormCreator(creators::kEditConstraint, [&](QObject* request) -> QObject* {
-        names << request->property("Name").toString();
-        groups << request->property("Kind");
+    const TScopedCreator opener(creators::kEditConstraint, [&](TObjectRequest& request) -> QObject* {
+        names << request.Name;
+        groups << request.Kind;
         return nullptr;
     });
     MakeExplorer();
@@ -849,7 +850,6 @@ TEST_F(LiveExplorerWindow, ConstraintKindsAgreeFromPathToCommand)
         EXPECT_EQ(groups.first().toInt(), c.Group);
         EXPECT_EQ(ConstraintKindToType(groups.first().toInt()), c.Type);
     }
-    UnregisterFormCreator(creators::kEditConstraint);
 }
 
 TEST_F(LiveExplorerWindow, NewNamesAreOfferedFreeAndUpperCased)

@@ -13,6 +13,7 @@
 #include "sqlparse/script/IFCompileStatements.h"
 #include "tests/support/FbTestEnv.h"
 #include "tests/support/IscTestDb.h"
+#include "tests/support/ScopedOverride.h"
 #include "tests/support/TcpProxy.h"
 #include "widgets/treelist/TreeList.h"
 
@@ -797,10 +798,9 @@ TEST_F(CompileDialogLive, TheCaretGoesWhereTheServerPointsTheError)
     TIFCompileSequence sequence(nullptr);
     AddStatements(sequence, {{35, {}, "CREATE DOMAIN D_PLACE AS INTEGER\nDEFAULT ,1"}});
     int heardLine = -1;
-    auto& hook = TfmCompile::StatementErrorHook();
-    const auto previous = hook;
-    hook = [&](TfmCompile*, TIFCompileStatement* statement) { heardLine = statement->ErrorLine(); };
-    const auto restore = qScopeGuard([&] { hook = previous; });
+    const test::TScopedOverride hook(TfmCompile::StatementErrorHook(), [&](TfmCompile*, TIFCompileStatement* statement) {
+        heardLine = statement->ErrorLine();
+    });
     QPoint caret(-1, -1);
     EXPECT_FALSE(Run(sequence, true, [&](TfmCompile* dialog) {
         caret = dialog->frmEdit->smmEdit()->CaretPos();

@@ -218,17 +218,17 @@ TEST_F(TriggerEditorsLive, TheTriggersTabsRequestsOpenTheEditor)
 {
     InstallTriggerEditors();
     const auto remove = qScopeGuard([] { RemoveTriggerEditors(); });
-    const TFormCreator* create = FindFormCreator(creators::kNewTrigger);
-    const TFormCreator* edit = FindFormCreator(creators::kEditTrigger);
-    ASSERT_TRUE(create && *create && edit && *edit);
-    QObject request;
-    request.setProperty("TableName", QStringLiteral("T"));
-    request.setProperty("Before", false);
-    request.setProperty("Events", QVariant::fromValue<qulonglong>(TriggerEventBit(teUpdate)));
-    request.setProperty("Database", QVariant::fromValue<QObject*>(db));
-    auto* editor = Keep<TfmViewTrigger>(qobject_cast<TfmDBObject*>((*create)(&request)));
+    TNewTriggerRequest request;
+    request.TableName = QStringLiteral("T");
+    request.HasEvents = true;
+    request.Before = false;
+    request.Events = TriggerEventBit(teUpdate);
+    request.Database = db;
+    QObject* made = nullptr;
+    ASSERT_TRUE(CallCreator(creators::kNewTrigger, request, &made));
+    auto* editor = Keep<TfmViewTrigger>(qobject_cast<TfmDBObject*>(made));
     ASSERT_NE(editor, nullptr);
-    EXPECT_TRUE(request.property("Changed").toBool());
+    EXPECT_TRUE(request.Changed);
     EXPECT_EQ(editor->edName->text(), QStringLiteral("T_AU"));
     EXPECT_EQ(editor->rgType->ItemIndex(), 1);
     EXPECT_TRUE(editor->chUpdate->isChecked());
@@ -236,11 +236,12 @@ TEST_F(TriggerEditorsLive, TheTriggersTabsRequestsOpenTheEditor)
     // T_BU fires before: no AFTER UPDATE trigger to follow.
     EXPECT_EQ(editor->edPos->value(), 0);
 
-    QObject open;
-    open.setProperty("Name", QStringLiteral("T_AI"));
-    open.setProperty("TableName", QStringLiteral("T"));
-    open.setProperty("Database", QVariant::fromValue<QObject*>(db));
-    auto* existing = Keep<TfmViewTrigger>(qobject_cast<TfmDBObject*>((*edit)(&open)));
+    TObjectRequest open;
+    open.Name = QStringLiteral("T_AI");
+    open.TableName = QStringLiteral("T");
+    open.Database = db;
+    ASSERT_TRUE(CallCreator(creators::kEditTrigger, open, &made));
+    auto* existing = Keep<TfmViewTrigger>(qobject_cast<TfmDBObject*>(made));
     ASSERT_NE(existing, nullptr);
     EXPECT_EQ(existing->GetObjectName(), QStringLiteral("T_AI"));
     EXPECT_EQ(existing->rgType->ItemIndex(), 1);

@@ -116,8 +116,8 @@ TEST_F(SQLBuilderWindowLive, ExecuteAndExplainReportInTheMessagePanel)
 
 TEST_F(SQLBuilderWindowLive, CreateViewAndProcedureFollowTheStatement)
 {
-    RegisterFormCreator(creators::kCreateViewFromQuery, [](QObject*) -> QObject* { return nullptr; });
-    RegisterFormCreator(creators::kCreateProcedureFromQuery, [](QObject*) -> QObject* { return nullptr; });
+    RegisterFormCreator(creators::kCreateViewFromQuery, [](TFromQueryRequest&) -> QObject* { return nullptr; });
+    RegisterFormCreator(creators::kCreateProcedureFromQuery, [](TFromQueryRequest&) -> QObject* { return nullptr; });
     TfmBaseSQLBuilder* window = Open(&db);
     struct Case {
         const char* sql;

@@ -390,12 +390,11 @@ protected:
         ASSERT_TRUE(QDir().mkpath(home.filePath("reports")));
         db->ReportDir = home.filePath("reports").toUtf8();
 
-        RegisterFormCreator(creators::kModalSQLBuilder, [this](QObject* request) -> QObject* {
-            builderInputs << request->property("SQL").toString();
-            const bool accept = !builderAnswers.isEmpty();
-            request->setProperty("Accepted", accept);
-            if (accept)
-                request->setProperty("SQL", builderAnswers.takeFirst());
+        RegisterFormCreator(creators::kModalSQLBuilder, [this](TQueryRequest& request) -> QObject* {
+            builderInputs << request.SQL;
+            request.Accepted = !builderAnswers.isEmpty();
+            if (request.Accepted)
+                request.SQL = builderAnswers.takeFirst();
             return nullptr;
         });
         CreateReportDialogs().Confirm = [this](const QString& text) {

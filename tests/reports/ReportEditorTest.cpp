@@ -137,12 +137,12 @@ TEST_F(ReportEditorLive, EditQuerySetsTheSQLAndTheFieldsTheServerDescribes)
     QString answer = QStringLiteral("select ID, NAME as CUSTOMER\nfrom CUSTOMERS");
     bool accept = true;
     TMetaDatabase* asked = nullptr;
-    RegisterFormCreator(creators::kModalSQLBuilder, [&](QObject* request) -> QObject* {
-        asked = qobject_cast<TMetaDatabase*>(request->property("Database").value<QObject*>());
-        given = request->property("SQL").toString();
-        request->setProperty("Accepted", accept);
+    RegisterFormCreator(creators::kModalSQLBuilder, [&](TQueryRequest& request) -> QObject* {
+        asked = request.Database;
+        given = request.SQL;
+        request.Accepted = accept;
         if (accept)
-            request->setProperty("SQL", answer);
+            request.SQL = answer;
         return nullptr;
     });
     struct {

@@ -217,13 +217,11 @@ TEST_F(ViewReportLive, WindowsAreFoundByNameAndStorageKind)
     EXPECT_NE(row->GetStorageSection(0), file->GetStorageSection(0));
 
     // The explorer's request carries the storage kind.
-    const TFormCreator* opener = FindFormCreator(creators::kOpenReportViewer);
-    ASSERT_NE(opener, nullptr);
-    QObject request;
-    request.setProperty("Name", QStringLiteral("Sales"));
-    request.setProperty("Database", QVariant::fromValue<QObject*>(db));
-    request.setProperty("Kind", int(rkFileFr3));
-    (*opener)(&request);
+    TObjectRequest request;
+    request.Name = QStringLiteral("Sales");
+    request.Database = db;
+    request.Kind = rkFileFr3;
+    ASSERT_TRUE(CallCreator(creators::kOpenReportViewer, request));
     int windows = 0;
     for (QWidget* w : QApplication::allWidgets())
         windows += qobject_cast<TfmBaseViewReport*>(w) != nullptr;

@@ -10,6 +10,7 @@
 #include "platform/fib/FibDatabase.h"
 #include "servers/LoginF.h"
 #include "sqleditor/EditFm.h"
+#include "tests/support/ScopedOverride.h"
 #include "tests/support/TcpProxy.h"
 #include "widgets/core/Actions.h"
 
@@ -338,19 +339,18 @@ TEST_F(ScriptWindowLiveTest, AFileRunAsksTheProgramsCodePageChoiceOnTheGuiThread
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(QByteArray("INSERT INTO CP VALUES ('\xCF\xF0\xE8\xE2\xE5\xF2');\n"));
     }
-    auto& hook = EditFrameHooks().SelectCodePage;
-    const auto saved = hook;
-    auto restore = qScopeGuard([&] { hook = saved; });
     int calls = 0;
     bool onGuiThread = false;
     bool acceptsUnicode = false;
-    hook = [&](QIODevice* stream, TMetaDatabase*, bool acceptUnicode, TCharsetType& charset) {
-        ++calls;
-        onGuiThread = QThread::currentThread() == qApp->thread();
-        acceptsUnicode = acceptUnicode;
-        charset = ctCp1251;
-        return stream != nullptr;
-    };
+    const test::TScopedOverride hook(
+        EditFrameHooks().SelectCodePage,
+        [&](QIODevice* stream, TMetaDatabase*, bool acceptUnicode, TCharsetType& charset) {
+            ++calls;
+            onGuiThread = QThread::currentThread() == qApp->thread();
+            acceptsUnicode = acceptUnicode;
+            charset = ctCp1251;
+            return stream != nullptr;
+        });
     TfmIBSQLScript* window = OpenOn(scratch, QString());
     window->ExecuteFile(scriptFile, 0, true);
     ASSERT_TRUE(WaitRun(window));

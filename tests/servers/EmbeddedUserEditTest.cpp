@@ -250,18 +250,18 @@ TEST_F(EmbeddedUserEdit, TheCreatorsReachTheEditor)
             dialog->edName->setText("CARL");
         return PressOK(dialog);
     });
-    QObject request;
-    request.setProperty("Database", QVariant::fromValue<QObject*>(Db.get()));
-    ASSERT_TRUE(FindFormCreator(creators::kNewEmbeddedUser));
-    (*FindFormCreator(creators::kNewEmbeddedUser))(&request);
-    EXPECT_TRUE(request.property("Changed").toBool());
+    TObjectRequest request;
+    request.Database = Db.get();
+    ASSERT_TRUE(CallCreator(creators::kNewEmbeddedUser, request));
+    EXPECT_TRUE(request.Changed);
     EXPECT_TRUE(Users->FindByName("CARL"));
-    request.setProperty("Name", QStringLiteral("ANN"));
-    (*FindFormCreator(creators::kEditEmbeddedUser))(&request);
-    EXPECT_TRUE(request.property("Changed").toBool());
+    request.Changed = false;
+    request.Name = QStringLiteral("ANN");
+    ASSERT_TRUE(CallCreator(creators::kEditEmbeddedUser, request));
+    EXPECT_TRUE(request.Changed);
     EXPECT_EQ(Shown, 2);
     RemoveEmbeddedUserCreators();
-    EXPECT_FALSE(FindFormCreator(creators::kEditEmbeddedUser));
+    EXPECT_FALSE(HasFormCreator(creators::kEditEmbeddedUser));
 }
 
 namespace {

@@ -14,6 +14,7 @@
 #include "shell/dialogs/dnDialogs.h"
 #include "tests/ibmodel/support/LiveDatabaseTest.h"
 #include "tests/support/Eventually.h"
+#include "tests/support/ScopedOverride.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -346,15 +347,15 @@ TEST(RestoreStop, AReplacingRestoreAsksItsOwnQuestion)
         wizard.Run();
         ASSERT_EVENTUALLY(wizard.IsProcessing(), 5000);
         QStringList questions;
-        const auto previousHook = MessageFormShowHook;
-        MessageFormShowHook = [&](QWidget* form) {
-            if (auto* box = qobject_cast<TMessageForm*>(form)) {
-                questions << box->MessageLabel()->text();
-                QTimer::singleShot(0, box, [box, answer = c.answer] { box->done(answer); });
-            }
-        };
-        wizard.StopProcess();
-        MessageFormShowHook = previousHook;
+        {
+            const test::TScopedOverride hook(MessageFormShowHook, [&](QWidget* form) {
+                if (auto* box = qobject_cast<TMessageForm*>(form)) {
+                    questions << box->MessageLabel()->text();
+                    QTimer::singleShot(0, box, [box, answer = c.answer] { box->done(answer); });
+                }
+            });
+            wizard.StopProcess();
+        }
         ASSERT_EQ(questions.size(), 1);
         EXPECT_TRUE(questions.at(0).contains(QString::fromUtf8(c.question))) << questions.at(0).toStdString();
         if (c.stopped) {

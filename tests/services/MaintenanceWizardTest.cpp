@@ -15,6 +15,7 @@
 #include "shell/dialogs/dnDialogs.h"
 #include "tests/ibmodel/support/LiveDatabaseTest.h"
 #include "tests/support/Eventually.h"
+#include "tests/support/ScopedOverride.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -540,8 +541,7 @@ TEST_F(MaintenanceLive, ForcedShutdownThenOnlineReconnectsTheExplorer)
     IExplorerWindow* previous = GetExplorerWindow();
     SetExplorerWindow(&explorer);
     QStringList questions;
-    const auto previousHook = MessageFormShowHook;
-    MessageFormShowHook = [&questions](QWidget* form) {
+    const test::TScopedOverride hook(MessageFormShowHook, [&questions](QWidget* form) {
         if (auto* label = form->findChild<QLabel*>(QStringLiteral("ALabel")))
             questions << label->text();
         QTimer::singleShot(0, form, [form] {
@@ -551,7 +551,7 @@ TEST_F(MaintenanceLive, ForcedShutdownThenOnlineReconnectsTheExplorer)
                     return;
                 }
         });
-    };
+    });
     db.RaiseConnectErrors = true;
     db.Connect();
     ASSERT_TRUE(db.GetConnected());
@@ -588,7 +588,6 @@ TEST_F(MaintenanceLive, ForcedShutdownThenOnlineReconnectsTheExplorer)
     EXPECT_EQ(explorer.Disconnects, 1);
 
     db.Disconnect();
-    MessageFormShowHook = previousHook;
     SetExplorerWindow(previous);
 }
 

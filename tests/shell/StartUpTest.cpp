@@ -15,6 +15,7 @@
 #include "tests/shell/helpers/StartUpStoreTest.h"
 #include "tests/support/FbTestEnv.h"
 #include "tests/support/IscTestDb.h"
+#include "tests/support/ScopedOverride.h"
 #include "widgets/core/ImageLists.h"
 
 #include <QApplication>
@@ -145,16 +146,16 @@ TEST_F(StartUpTest, AnEscapingExceptionIsShownAndEndsWithOne)
 {
     Seed(true);
     int boxes = 0;
-    const auto previous = MessageFormShowHook;
-    MessageFormShowHook = [&](QWidget* form) {
-        ++boxes;
-        QTimer::singleShot(0, form, [form] { form->close(); });
-    };
-    TStartUpOptions options;
-    options.CreateMainWindow = []() -> QWidget* { throw Exception(QStringLiteral("broken")); };
-    TStartUp startUp(options);
-    EXPECT_EQ(startUp.Run(), 1);
-    MessageFormShowHook = previous;
+    {
+        const test::TScopedOverride hook(MessageFormShowHook, [&](QWidget* form) {
+            ++boxes;
+            QTimer::singleShot(0, form, [form] { form->close(); });
+        });
+        TStartUpOptions options;
+        options.CreateMainWindow = []() -> QWidget* { throw Exception(QStringLiteral("broken")); };
+        TStartUp startUp(options);
+        EXPECT_EQ(startUp.Run(), 1);
+    }
     EXPECT_EQ(boxes, 1);
 }
 

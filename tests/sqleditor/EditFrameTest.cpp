@@ -8,6 +8,7 @@
 #include "sqleditor/SQLActns.h"
 #include "sqleditor/control/KeyMapping.h"
 #include "sqleditor/control/SQLUniMemo.h"
+#include "tests/support/ScopedOverride.h"
 #include "widgets/editors/Editors.h"
 
 #include <QCheckBox>
@@ -254,20 +255,18 @@ TEST(EditFrameHelpersTest, LineNumbersNamesAndTemplates)
 TEST_F(EditFrameTest, ASearchThatFindsNothingSaysSoInABoxWithAnOkButton)
 {
     QStringList texts, buttons;
-    const auto previous = MessageFormShowHook;
-    MessageFormShowHook = [&](QWidget* form) {
-        if (auto* m = qobject_cast<TMessageForm*>(form))
-            texts << m->MessageLabel()->text();
-        for (QPushButton* b : form->findChildren<QPushButton*>())
-            buttons << b->text().remove(QLatin1Char('&'));
-        QTimer::singleShot(0, form, [form] { form->close(); });
-    };
-    Frame->SetText(QStringLiteral("select 1 from rdb$database"));
-    const QString saved = FindInfo().FindText;
-    FindInfo().FindText = QStringLiteral("nowhere");
-    Frame->SearchEngine()->FindNext();
-    MessageFormShowHook = previous;
-    FindInfo().FindText = saved;
+    {
+        const test::TScopedOverride hook(MessageFormShowHook, [&](QWidget* form) {
+            if (auto* m = qobject_cast<TMessageForm*>(form))
+                texts << m->MessageLabel()->text();
+            for (QPushButton* b : form->findChildren<QPushButton*>())
+                buttons << b->text().remove(QLatin1Char('&'));
+            QTimer::singleShot(0, form, [form] { form->close(); });
+        });
+        Frame->SetText(QStringLiteral("select 1 from rdb$database"));
+        const test::TScopedOverride findText(FindInfo().FindText, QStringLiteral("nowhere"));
+        Frame->SearchEngine()->FindNext();
+    }
     EXPECT_EQ(texts, (QStringList{"String 'nowhere' not found!"}));
     EXPECT_EQ(buttons, (QStringList{"OK"}));
 }

@@ -704,15 +704,14 @@ TEST_F(SQLEditorWindowTest, TheExplorersFavouriteOpenerOpensATabInTheDatabasesEd
     // The mark ShowDBDependWindow gives the windows it opens.
     Editor->setProperty("DBDependKind", kSQLEditorWindowKind);
     InstallFavoriteQueryOpener();
-    const TFormCreator* opener = FindFormCreator(QStringLiteral("OpenFavoriteQuery"));
-    ASSERT_TRUE(opener && *opener);
-    QObject request;
-    request.setProperty("Name", QStringLiteral("Open orders"));
-    request.setProperty("Text", QStringLiteral("select * from orders where open = 1"));
-    request.setProperty("Database", QVariant::fromValue(static_cast<QObject*>(db.get())));
+    TObjectRequest request;
+    request.Name = QStringLiteral("Open orders");
+    request.Text = QStringLiteral("select * from orders where open = 1");
+    request.Database = db.get();
+    request.Kind = kLocalFavoriteImage;
     // Twice: the second call selects the tab the first one made.
-    (*opener)(&request);
-    (*opener)(&request);
+    ASSERT_TRUE(CallCreator(creators::kOpenFavoriteQuery, request));
+    ASSERT_TRUE(CallCreator(creators::kOpenFavoriteQuery, request));
     EXPECT_EQ(Tabs(), QStringList({"&1", "Open orders"}));
     EXPECT_EQ(Editor->ActiveTab(), 1);
     EXPECT_EQ(Editor->tcHistory->TabImage(1), kLocalFavoriteImage);

@@ -5,6 +5,7 @@
 #include "ibmodel/IBEntityController.h"
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBTables.h"
+#include "metamodel/servers/CreatorNames.h"
 #include "servers/IFEditorHelpers.h"
 #include "shell/BaseDBDependF.h"
 #include "objeditors/CompileF.h"
@@ -19,6 +20,7 @@
 #include "subeditors/SubEditorDialogs.h"
 #include "tests/support/FbTestEnv.h"
 #include "tests/support/IscTestDb.h"
+#include "tests/support/ScopedOverride.h"
 #include "widgets/editors/Editors.h"
 #include "widgets/pages/PageControl.h"
 #include "widgets/treelist/TreeList.h"
@@ -148,8 +150,6 @@ protected:
     void TearDown() override
     {
         TfmCompile::RunFinishedHook() = nullptr;
-        // The hook outlives the fixture: the one it replaced comes back.
-        TfmCompile::ErrorBoxHook() = savedErrorBox;
         RemoveCompileDialog();
         RemoveColumnEditorCreators();
         SubEditorDialogs() = {};
@@ -163,24 +163,22 @@ protected:
     }
     bool New(const QString& table)
     {
-        bool changed = false;
-        EXPECT_TRUE(CallOpener(QStringLiteral("NewColumn"),
-                               {{QStringLiteral("TableName"), table},
-                                {QStringLiteral("Database"), QVariant::fromValue<QObject*>(db.get())},
-                                {QStringLiteral("Flag"), true}},
-                               &changed));
-        return changed;
+        TObjectRequest request;
+        request.TableName = table;
+        request.Database = db.get();
+        request.Standalone = true;
+        EXPECT_TRUE(CallOpener(creators::kNewColumn, request));
+        return request.Changed;
     }
     bool Edit(const QString& table, const QString& column)
     {
-        bool changed = false;
-        EXPECT_TRUE(CallOpener(QStringLiteral("EditColumn"),
-                               {{QStringLiteral("TableName"), table},
-                                {QStringLiteral("Name"), column},
-                                {QStringLiteral("Database"), QVariant::fromValue<QObject*>(db.get())},
-                                {QStringLiteral("Flag"), true}},
-                               &changed));
-        return changed;
+        TObjectRequest request;
+        request.TableName = table;
+        request.Name = column;
+        request.Database = db.get();
+        request.Standalone = true;
+        EXPECT_TRUE(CallOpener(creators::kEditColumn, request));
+        return request.Changed;
     }
     QList<QStringList> Rows(const QString& sql)
     {
@@ -215,8 +213,10 @@ protected:
     IscTestDb admin;
     QString path;
     std::unique_ptr<TIFDatabase> db;
-    // Taken before SetUp replaces it (also when SetUp stops early).
-    std::function<void(const QString&, const QString&)> savedErrorBox = TfmCompile::ErrorBoxHook();
+    // The hook outlives the fixture: the one SetUp replaces comes back (also when SetUp
+    // stops early).
+    const test::TScopedOverride<std::function<void(const QString&, const QString&)>> errorBox{
+        TfmCompile::ErrorBoxHook()};
     QStringList errors;
     QStringList failures;
     int runs = 0;

@@ -156,8 +156,9 @@ TEST_F(TriggersFrameLive, NewTakesItsPresetFromTheFocusedRow)
     TIBAppSettings* settings = CreateAppSettings();
     settings->GetToolOptions()->GetObjEditors()->GetTableEditor()->SeparateTriggerEditor = true;
     QVariantList seen;
-    RegisterFormCreator(creators::kNewTrigger, [&](QObject* request) -> QObject* {
-        seen = {request->property("TableName"), request->property("Before"), request->property("Events")};
+    RegisterFormCreator(creators::kNewTrigger, [&](TNewTriggerRequest& request) -> QObject* {
+        if (request.HasEvents)
+            seen = {request.TableName, request.Before, QVariant::fromValue<qulonglong>(request.Events)};
         return nullptr;
     });
     frame->tlObjects->SetFocusedNode(frame->GroupNode(5));

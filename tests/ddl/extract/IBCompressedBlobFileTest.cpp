@@ -1,4 +1,5 @@
 #include "ddl/IBCompressedBlobFile.h"
+#include "tests/support/ScopedOverride.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -455,10 +456,12 @@ TEST_F(BlobFile, ScriptRunnerOpensFilesWithThisReader)
         QString ref;
         file.ProcessValue(&blob, ref);
     }
-    const TScriptBlobFileFactory saved = ScriptBlobFileFactory();
-    InstallIFBlobFileReader();
-    std::unique_ptr<TScriptBlobFile> opened = ScriptBlobFileFactory()(name);
-    ScriptBlobFileFactory() = saved;
+    std::unique_ptr<TScriptBlobFile> opened;
+    {
+        const test::TScopedOverride factory(ScriptBlobFileFactory());
+        InstallIFBlobFileReader();
+        opened = ScriptBlobFileFactory()(name);
+    }
     auto* reader = dynamic_cast<TIFCompressedBlobFile*>(opened.get());
     ASSERT_TRUE(reader);
     EXPECT_TRUE(reader->Compressed());

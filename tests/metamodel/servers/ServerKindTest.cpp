@@ -1,5 +1,7 @@
 #include "metamodel/servers/ServerKind.h"
 #include "tests/support/FakeServerKind.h"
+#include "tests/support/ScopedCreator.h"
+#include "tests/support/ScopedOverride.h"
 
 #include <QObject>
 
@@ -108,20 +110,124 @@ TEST(CreatorSlotsDeathTest, UnknownNamesAndSecondInstallsStopTheProgram)
                  "\"NoSuchWindow\" is no creator slot");
     EXPECT_DEATH(RegisterFormCreator(QStringLiteral("EditTabel"), [](QObject*) { return nullptr; }),
                  "\"EditTabel\" is no creator slot");
+    const auto none = [](TObjectRequest&) -> QObject* { return nullptr; };
     EXPECT_DEATH(
         {
-            RegisterFormCreator(creators::kEditTable, [](QObject*) { return nullptr; });
-            RegisterFormCreator(creators::kEditTable, [](QObject*) { return nullptr; });
+            RegisterFormCreator(creators::kEditTable, none);
+            RegisterFormCreator(creators::kEditTable, none);
             CheckCreatorSlots();
         },
         "\"EditTable\" was installed 2 times");
 
-    // Installed once, removed and installed again is one install.
-    RegisterFormCreator(creators::kEditView, [](QObject*) { return nullptr; });
+    // Installed once, removed and installed again is one install, typed or not.
+    RegisterFormCreator(creators::kEditView, none);
     UnregisterFormCreator(creators::kEditView);
-    RegisterFormCreator(creators::kEditView, [](QObject*) { return nullptr; });
+    RegisterFormCreator(creators::kEditView, none);
+    RegisterFormCreator(creators::kDependencyTree, [](QObject*) { return nullptr; });
     const QStringList missing = CheckCreatorSlots();
     EXPECT_FALSE(missing.contains(creators::kEditView));
-    EXPECT_TRUE(missing.contains(creators::kDependencyTree));
+    EXPECT_FALSE(missing.contains(creators::kDependencyTree));
+    EXPECT_TRUE(missing.contains(creators::kUserManager));
     UnregisterFormCreator(creators::kEditView);
+    UnregisterFormCreator(creators::kDependencyTree);
+}
+
+// A typed slot answers its request in place; it is installed and found by name only with
+// the request type it is declared with, and a slot that takes the owner alone only as such.
+TEST(CreatorSlotsDeathTest, TypedSlotsTakeTheirRequestTypeOnly)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EQ(CreatorRequestType(creators::kDependencyTree), nullptr);
+    ASSERT_NE(CreatorRequestType(creators::kEditTable), nullptr);
+    EXPECT_TRUE(*CreatorRequestType(creators::kEditTable) == typeid(TObjectRequest));
+    EXPECT_TRUE(*CreatorRequestType(creators::kModalSQLBuilder) == typeid(TQueryRequest));
+
+    TObjectRequest request;
+    request.Name = QStringLiteral("T1");
+    EXPECT_FALSE(HasFormCreator(creators::kEditTable));
+    EXPECT_FALSE(CallCreator(creators::kEditTable, request));
+    QObject made;
+    RegisterFormCreator(creators::kEditTable, [&made](TObjectRequest& r) -> QObject* {
+        r.Changed = r.Name == QLatin1String("T1");
+        r.Name = QStringLiteral("T2");
+        return &made;
+    });
+    EXPECT_TRUE(HasFormCreator(creators::kEditTable));
+    QObject* answer = nullptr;
+    // By name too, as the explorer calls the opener of a kind.
+    ASSERT_TRUE(CallCreator(QStringLiteral("EditTable"), request, &answer));
+    EXPECT_EQ(answer, &made);
+    EXPECT_TRUE(request.Changed);
+    EXPECT_EQ(request.Name, QStringLiteral("T2"));
+
+    EXPECT_DEATH(FindFormCreator(QStringLiteral("EditTable")),
+                 "\"EditTable\" takes .*TObjectRequest.*, not the owner alone");
+    EXPECT_DEATH(RegisterFormCreator(QStringLiteral("EditTable"), [](QObject*) { return nullptr; }),
+                 "\"EditTable\" takes .*TObjectRequest.*, not the owner alone");
+    EXPECT_DEATH(
+        {
+            TQueryRequest query;
+            CallCreator(QStringLiteral("EditTable"), query);
+        },
+        "\"EditTable\" takes .*TObjectRequest.*, not .*TQueryRequest");
+    EXPECT_DEATH(
+        {
+            TObjectRequest object;
+            CallCreator(QStringLiteral("UserManager"), object);
+        },
+        "\"UserManager\" takes the owner alone, not .*TObjectRequest");
+    UnregisterFormCreator(creators::kEditTable);
+    EXPECT_FALSE(HasFormCreator(creators::kEditTable));
+}
+
+// The scoped overrides give back what was there before: the previous creator of a typed
+// or an untyped slot, none when none was installed, a hook's previous value, also when
+// the scope is left early.
+TEST(ScopedOverrideTest, ThePreviousCreatorOrHookComesBack)
+{
+    using test::TScopedCreator;
+    using test::TScopedOverride;
+    const auto nameOf = [](const QString& name) -> std::function<QObject*(TObjectRequest&)> {
+        return [name](TObjectRequest& request) -> QObject* {
+            request.Name = name;
+            return nullptr;
+        };
+    };
+    const auto callEditTable = [] {
+        TObjectRequest request;
+        return CallCreator(creators::kEditTable, request) ? request.Name : QStringLiteral("none");
+    };
+    {
+        const TScopedCreator outer(creators::kEditTable, nameOf(QStringLiteral("outer")));
+        {
+            const TScopedCreator inner(creators::kEditTable, nameOf(QStringLiteral("inner")));
+            EXPECT_EQ(callEditTable(), QStringLiteral("inner"));
+        }
+        EXPECT_EQ(callEditTable(), QStringLiteral("outer"));
+        // The restored creator counts as one install (a second would stop the program).
+        EXPECT_FALSE(CheckCreatorSlots().contains(creators::kEditTable));
+    }
+    EXPECT_EQ(callEditTable(), QStringLiteral("none"));
+    {
+        QObject made;
+        const TScopedCreator manager(creators::kUserManager, [&made](QObject*) { return &made; });
+        ASSERT_NE(FindFormCreator(creators::kUserManager), nullptr);
+        EXPECT_EQ((*FindFormCreator(creators::kUserManager))(nullptr), &made);
+    }
+    EXPECT_EQ(FindFormCreator(creators::kUserManager), nullptr);
+
+    std::function<int()> hook = [] { return 1; };
+    const auto leaveEarly = [&] {
+        const TScopedOverride guard(hook, [] { return 2; });
+        if (hook() == 2)
+            return;
+        ADD_FAILURE() << "the override is not in place";
+    };
+    leaveEarly();
+    EXPECT_EQ(hook(), 1);
+    {
+        const TScopedOverride keep(hook);
+        hook = [] { return 3; };
+    }
+    EXPECT_EQ(hook(), 1);
 }

@@ -5,6 +5,7 @@
 #include "tests/sqlparse/script/QtPrint.h"
 #include "tests/support/FbTestEnv.h"
 #include "tests/support/IscTestDb.h"
+#include "tests/support/ScopedOverride.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -296,13 +297,13 @@ TEST(IBParser, ConnectClauses)
     // The parse only records the client library: the file is looked at when the
     // statement runs.
     int checks = 0;
-    const TClientLibraryCheck saved = ClientLibraryCheck();
-    ClientLibraryCheck() = [&](const QString&, QString*) {
-        ++checks;
-        return false;
-    };
-    auto parsed = Parse(parser, QStringLiteral("CONNECT 'srv:db' CLIENT '/nonexistent/lib.so';"));
-    ClientLibraryCheck() = saved;
+    auto parsed = [&] {
+        const test::TScopedOverride check(ClientLibraryCheck(), [&](const QString&, QString*) {
+            ++checks;
+            return false;
+        });
+        return Parse(parser, QStringLiteral("CONNECT 'srv:db' CLIENT '/nonexistent/lib.so';"));
+    }();
     EXPECT_EQ(parsed[0].kind, skConnect);
     EXPECT_TRUE(parsed[0].error.isEmpty());
     EXPECT_EQ(checks, 0);
