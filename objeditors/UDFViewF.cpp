@@ -226,17 +226,17 @@ void TfmViewUDF::BuildObjectTab()
         const char* Caption;
         int Tag;
     };
-    const TActionDef defs[] = {{&aUp, "aUp", "Move Up", 0},
-                               {&aDown, "aDown", "Move Down", 1},
-                               {&aAppend, "aAppend", "Append", 2},
-                               {&aInsert, "aInsert", "Insert", 3},
-                               {&aDelete, "aDelete", "Delete", 4}};
+    const TActionDef defs[] = {{&aUp, "aUp", "Move Up", aaUp},
+                               {&aDown, "aDown", "Move Down", aaDown},
+                               {&aAppend, "aAppend", "Append", aaAppend},
+                               {&aInsert, "aInsert", "Insert", aaInsert},
+                               {&aDelete, "aDelete", "Delete", aaDelete}};
     auto* tools = new QWidget(gbInput);
     auto* toolsLayout = new QHBoxLayout(tools);
     toolsLayout->setContentsMargins(0, 0, 0, 0);
     for (const TActionDef& def : defs) {
         TAction* action = ObjectActions()->Add(QString::fromLatin1(def.Name), Loc(def.Name, def.Caption),
-                                               def.Tag == 3 ? TShortCut(Qt::Key_Insert) : scNone);
+                                               def.Tag == aaInsert ? TShortCut(Qt::Key_Insert) : scNone);
         action->SetTag(def.Tag);
         action->SetCategory(QStringLiteral("Messages"));
         action->OnExecute = [this](TAction* a) { aInsertExecute(a->Tag()); };
@@ -914,9 +914,9 @@ void TfmViewUDF::aInsertExecute(int tag)
     TcxTreeListNode* focused = tlInput->FocusedNode();
     const int index = focused ? focused->Index() : -1;
     switch (tag) {
-    case 0:
-    case 1: {
-        const int to = tag == 0 ? index - 1 : index + 1;
+    case aaUp:
+    case aaDown: {
+        const int to = tag == aaUp ? index - 1 : index + 1;
         if (index < 0 || to < 0 || to >= tlInput->Count())
             return;
         tlInput->BeginUpdate();
@@ -927,8 +927,8 @@ void TfmViewUDF::aInsertExecute(int tag)
         Renumber();
         break;
     }
-    case 2:
-    case 3: {
+    case aaAppend:
+    case aaInsert: {
         if (tlInput->Count() >= MaxArguments) {
             WarningMessage(Loc("sMaxArgCount", "Number of input arguments can't exceed 10."));
             return;
@@ -937,12 +937,12 @@ void TfmViewUDF::aInsertExecute(int tag)
         argument->SetIsInput(true);
         argument->SetMechanism(TIFArgument::mchByReference);
         argument->FieldData()->SetDataType(ibftSmallint);
-        TcxTreeListNode* node = AddRow(argument, tag == 2 || index < 0 ? -1 : index);
+        TcxTreeListNode* node = AddRow(argument, tag == aaAppend || index < 0 ? -1 : index);
         Renumber();
         tlInput->SetFocusedNode(node);
         break;
     }
-    case 4:
+    case aaDelete:
         if (!focused)
             return;
         focused->Delete();

@@ -59,7 +59,8 @@ public:
     // On the object tab the object group holds the argument items ("Input Arguments").
     void UpdateNavBarGroup() override;
 
-    // The argument actions by tag: 0 up, 1 down, 2 append, 3 insert, 4 delete.
+    // The argument actions, by their tags.
+    enum TArgumentAction : int { aaUp = 0, aaDown = 1, aaAppend = 2, aaInsert = 3, aaDelete = 4 };
     void aInsertExecute(int tag);
     void UpdateArgumentActions();
     // The signature (arguments and result) is read-only for an existing function on a

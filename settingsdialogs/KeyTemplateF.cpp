@@ -310,7 +310,8 @@ void TfmKeyTemplate::InsertMarker(int marker)
         return;
     const bool old = chOldStyle->isChecked();
     QString text;
-    if (marker == 5) {
+    // The button after the template markers.
+    if (marker == tmPaste + 1) {
         if (old)
             return;
         text = NextInputMarker(smmValue->Text());

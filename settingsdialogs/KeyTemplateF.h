@@ -35,7 +35,8 @@ public:
     void EditTemplateClick();
     void DeleteTemplateClick();
     void ResetToDefaultsClick();
-    // Inserts a marker (0 author, 1 time, 2 date, 3 caret, 4 clipboard, 5 input marker).
+    // Inserts a TTemplateMarker or, for the number after the last, the next input marker; the
+    // marker buttons are in that order.
     void InsertMarker(int marker);
     void OldStyleClicked();
     // The row of a name; null when none has it.

@@ -49,7 +49,7 @@ QWidget* NewFunction()
     editor->edEntry->setText(QStringLiteral("str_left"));
     editor->LibraryBox()->setText(QStringLiteral("my_udf"));
     for (int i = 0; i < 2; ++i)
-        editor->aInsertExecute(2);
+        editor->aInsertExecute(TfmViewUDF::aaAppend);
     editor->tlInput->SetFocusedNode(editor->tlInput->Items(0));
     editor->tlInputTypePropertiesInitPopup();
     editor->cbInput->setCurrentIndex(editor->cbInput->findData(int(ibftCString)));

@@ -51,7 +51,7 @@ protected:
     }
     static void SetArgument(TfmViewUDF* editor, TIFFieldType type, int len, int mechanism)
     {
-        editor->aInsertExecute(2);
+        editor->aInsertExecute(TfmViewUDF::aaAppend);
         editor->tlInputTypePropertiesInitPopup();
         editor->cbInput->setCurrentIndex(editor->cbInput->findData(int(type)));
         if (len)
@@ -123,7 +123,7 @@ TEST_F(UDFEditorLive, AnExistingFunctionChangesItsEntryAndLibraryButNotItsSignat
     EXPECT_FALSE(editor->cbOutput->isEnabled());
     EXPECT_FALSE(editor->cbMechanism->isEnabled());
     EXPECT_TRUE(editor->tlInputType->Properties.ReadOnly);
-    editor->aInsertExecute(2);
+    editor->aInsertExecute(TfmViewUDF::aaAppend);
     EXPECT_EQ(editor->tlInput->Count(), 2) << "the locked signature takes no argument";
 
     editor->edEntry->setText(QStringLiteral("add_one_v2"));
@@ -147,7 +147,7 @@ TEST_F(UDFEditorLive, AnArgumentBasedOnADomainTakesTheDomainsType)
     editor->edName->setText(QStringLiteral("ROUND_AMOUNT"));
     editor->edEntry->setText(QStringLiteral("round_amount"));
     editor->LibraryBox()->setText(QStringLiteral("my_udf"));
-    editor->aInsertExecute(2);
+    editor->aInsertExecute(TfmViewUDF::aaAppend);
     editor->tlInputTypePropertiesInitPopup();
     editor->gbBasedOn->SetItemIndex(0);
     EXPECT_FALSE(editor->tlInputTypePropertiesCloseQuery(true)) << "no domain chosen";
@@ -176,10 +176,10 @@ TEST_F(UDFEditorLive, AReturnedParameterWithoutArgumentsIsRefusedNamingType)
     ASSERT_NE(editor, nullptr);
     editor->edEntry->setText(QStringLiteral("e"));
     editor->LibraryBox()->setText(QStringLiteral("l"));
-    editor->aInsertExecute(2);
+    editor->aInsertExecute(TfmViewUDF::aaAppend);
     ASSERT_TRUE(editor->ChooseOutputType(TfmViewUDF::ParameterType));
     editor->tlInput->SetFocusedNode(editor->tlInput->Items(0));
-    editor->aInsertExecute(4);
+    editor->aInsertExecute(TfmViewUDF::aaDelete);
     const TObjectEditorDialogs saved = ObjectEditorDialogs();
     ObjectEditorDialogs().Error = [this](const QString& text) { boxes << text; };
     const bool compiled = editor->Compile();

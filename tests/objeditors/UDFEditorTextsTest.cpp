@@ -63,7 +63,7 @@ protected:
     // Appends an argument and sets it through the popup with OK.
     void AddArgument(const TArg& arg)
     {
-        editor->aInsertExecute(2);
+        editor->aInsertExecute(TfmViewUDF::aaAppend);
         editor->tlInputTypePropertiesInitPopup();
         editor->cbInput->setCurrentIndex(editor->cbInput->findData(int(arg.Type)));
         if (arg.Len)
@@ -189,14 +189,14 @@ TEST_F(UDFEditorTexts, ArgumentsAreCappedAndParameterNeedsOne)
     EXPECT_FALSE(editor->ChooseOutputType(TfmViewUDF::ParameterType)) << "no arguments to return";
     EXPECT_EQ(boxes, QStringList{QStringLiteral("You can't use this type without input arguments.")});
     for (int i = 0; i < TfmViewUDF::MaxArguments; ++i)
-        editor->aInsertExecute(2);
+        editor->aInsertExecute(TfmViewUDF::aaAppend);
     EXPECT_EQ(editor->tlInput->Count(), TfmViewUDF::MaxArguments);
-    editor->aInsertExecute(3);
+    editor->aInsertExecute(TfmViewUDF::aaInsert);
     EXPECT_EQ(editor->tlInput->Count(), TfmViewUDF::MaxArguments);
     EXPECT_EQ(boxes.value(1), QStringLiteral("Number of input arguments can't exceed 10."));
     // Moving the second row up renumbers the rows.
     editor->tlInput->SetFocusedNode(editor->tlInput->Items(1));
-    editor->aInsertExecute(0);
+    editor->aInsertExecute(TfmViewUDF::aaUp);
     for (int i = 0; i < editor->tlInput->Count(); ++i)
         EXPECT_EQ(editor->RowArgument(i)->GetPos(), i + 1);
     EXPECT_EQ(editor->tlInput->FocusedNode()->Index(), 0);
