@@ -691,13 +691,47 @@ void TSQLClientSyntAnalyzer::TokenAdded(const QByteArray& text, int32_t index)
 
 void TSQLClientSyntAnalyzer::SetText(QByteArray text)
 {
-    FText = std::move(text);
+    FStore = std::move(text);
+    FFront = 0;
+    FText = QByteArray::fromRawData(FStore.constData(), FStore.size());
     FPoints.clear();
     FIndexedTo = 0;
     FTokens.clear();
     FRanges.clear();
     FWindowStart = FWindowEnd = 0;
     FTextLength = FText.size();
+}
+
+void TSQLClientSyntAnalyzer::ReplaceText(int64_t pos, int64_t removed, const QByteArray& inserted)
+{
+    const int64_t n = FText.size();
+    const int64_t added = inserted.size();
+    const int64_t delta = added - removed;
+    const int64_t back = FStore.size() - FFront - n; // room after the text
+    // An insert near the start moves the bytes before it, one near the end those after it.
+    const bool head = pos < n - pos - removed;
+    if (delta > (head ? FFront : back)) {
+        // Not enough room on that side: a new store with room on both sides.
+        const int64_t room = std::clamp<int64_t>((n + delta) / 16, 64 * 1024, 16 * 1024 * 1024);
+        QByteArray store(qsizetype(room + n + delta + room), Qt::Uninitialized);
+        char* d = store.data() + room;
+        const char* s = FText.constData();
+        std::memcpy(d, s, size_t(pos));
+        std::memcpy(d + pos, inserted.constData(), size_t(added));
+        std::memcpy(d + pos + added, s + pos + removed, size_t(n - pos - removed));
+        FStore = std::move(store);
+        FFront = room;
+    } else {
+        char* d = FStore.data();
+        if (head) {
+            std::memmove(d + FFront - delta, d + FFront, size_t(pos));
+            FFront -= delta;
+        } else {
+            std::memmove(d + FFront + pos + added, d + FFront + pos + removed, size_t(n - pos - removed));
+        }
+        std::memcpy(d + FFront + pos, inserted.constData(), size_t(added));
+    }
+    FText = QByteArray::fromRawData(FStore.constData() + FFront, qsizetype(n + delta));
 }
 
 int TSQLClientSyntAnalyzer::PointBefore(int64_t pos) const
@@ -756,7 +790,7 @@ void TSQLClientSyntAnalyzer::ApplyEdit(int64_t pos, int64_t removed, const QByte
         SetText(inserted); // the whole text replaced: indexed anew
         return;
     }
-    FText.replace(pos, removed, inserted);
+    ReplaceText(pos, removed, inserted);
     FTextLength = FText.size();
     if (pos > FIndexedTo)
         return;

@@ -319,6 +319,7 @@ public:
 
     // The kept text (UTF-8); the index starts empty and grows with IndexTo.
     void SetText(QByteArray text);
+    // A view of the kept text, valid until the next SetText or ApplyEdit: do not keep a copy.
     const QByteArray& Text() const { return FText; }
     // Replaces `removed` bytes at `pos` by `inserted`; the index is scanned again from the
     // restart point before the change until it meets its old boundaries.
@@ -365,9 +366,14 @@ private:
     bool StartsStatement(const char* text, TSQLTokenRule rule, int64_t start, int64_t length) const;
     // Index of the last sync point at or before pos, -1 when none.
     int PointBefore(int64_t pos) const;
+    // Replaces the bytes in the kept text, moving the shorter side of it.
+    void ReplaceText(int64_t pos, int64_t removed, const QByteArray& inserted);
 
     TSQLUniSyn* FOwner;
     TSQLWordLists FWords; // the owner's, taken at each block pass
+    // The kept text lies at FFront in FStore, with room before and after it; FText views it.
+    QByteArray FStore;
+    int64_t FFront = 0;
     QByteArray FText;
     std::vector<int64_t> FPoints; // sync points: position * 2 + statement flag
     int64_t FIndexedTo = 0;       // the index holds every sync point before this
