@@ -1865,8 +1865,73 @@ bool TBaseEditFrame::ShowReplaceDialog(const QString& findText, bool selectionOn
 
 // -- events ----------------------------------------------------------------------------------
 
+namespace {
+
+// The keys the completion list chooses with; the others go on to the editor.
+bool IsCompletionListKey(const QKeyEvent& key)
+{
+    switch (key.key()) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_Meta:
+    case Qt::Key_AltGr:
+        return true;
+    default:
+        break;
+    }
+    if (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    switch (key.key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+    case Qt::Key_Tab:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+bool TBaseEditFrame::RunWindowShortcut(const QKeyEvent& key)
+{
+    const TShortCut shortCut = KeyCombinationToShortCut(key.keyCombination());
+    if (shortCut == scNone)
+        return false;
+    if (TShortcutRouter* router = TShortcutRouter::Find(FMemo); router && router->Route(shortCut, FMemo))
+        return true;
+    // The window's own actions, as Qt matches them while the window is active.
+    const QKeySequence sequence(key.keyCombination());
+    for (QWidget* w = FMemo; w; w = w->parentWidget()) {
+        for (QAction* action : w->actions()) {
+            if (action->shortcutContext() == Qt::WidgetShortcut && w != FMemo)
+                continue;
+            if (!action->shortcuts().contains(sequence))
+                continue;
+            if (auto* own = qobject_cast<TAction*>(action))
+                own->Update();
+            if (!action->isEnabled())
+                return false;
+            action->trigger();
+            return true;
+        }
+        if (w->isWindow())
+            break;
+    }
+    return false;
+}
+
 bool TBaseEditFrame::eventFilter(QObject* watched, QEvent* event)
 {
+    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F9)
     if (watched == FCompletionList && FMemo && event->type() == QEvent::KeyPress) {
         // What is typed while the list is open goes on into the text, and the list follows
         // the word; the list keeps its keys to choose with.
@@ -1882,6 +1947,16 @@ bool TBaseEditFrame::eventFilter(QObject* watched, QEvent* event)
             QCoreApplication::sendEvent(FMemo, &copy);
             if (word)
                 ShowCompletionList();
+            return true;
+        }
+        if (!IsCompletionListKey(*key)) {
+            // Any other key closes the list and does what it does in the text: a window's
+            // shortcut (F9 runs) or an editor command (Ctrl+End).
+            FCompletionList->close();
+            if (!RunWindowShortcut(*key)) {
+                QKeyEvent copy(key->type(), key->key(), key->modifiers(), text, key->isAutoRepeat(), key->count());
+                QCoreApplication::sendEvent(FMemo, &copy);
+            }
             return true;
         }
     }

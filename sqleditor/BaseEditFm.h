@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 
+class QKeyEvent;
 class QMenu;
 class QToolBar;
 class QToolButton;
@@ -330,6 +331,8 @@ protected:
 
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Runs the window's action of the key's shortcut; false when none took it.
+    bool RunWindowShortcut(const QKeyEvent& key);
     // Opens the completion list at the caret now (command 1009).
     void ShowCompletionList();
 

@@ -382,7 +382,7 @@ qsizetype FindTopLevelWord(const QString& blanked, const QString& word, qsizetyp
             ++depth;
         else if (c == QLatin1Char(')'))
             --depth;
-        if (i < from || depth != 0 || !upper.mid(i).startsWith(word))
+        if (i < from || depth != 0 || !QStringView(upper).mid(i).startsWith(word))
             continue;
         const bool startOk = i == 0 || !(upper[i - 1].isLetterOrNumber() ||
                                          upper[i - 1] == QLatin1Char('_') ||

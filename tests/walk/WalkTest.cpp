@@ -1308,6 +1308,35 @@ TEST_F(Walk, S11_AnErrorStatementShowsAClearError)
         << message.toStdString();
 }
 
+// A statement typed at the end of a long script runs with F9 as in a short text.
+TEST_F(Walk, S11a_AStatementTypedAtTheEndOfALongScriptRuns)
+{
+    TfmIBSQLEditor* editor = SQLEditor();
+    ASSERT_NE(editor, nullptr);
+    QString comments;
+    comments.reserve(740 * 1024);
+    for (int i = 0; comments.size() < 720 * 1024; ++i)
+        comments += QStringLiteral("-- walk comment line %1 of a long script, typed at its end\n").arg(i, 6, 10, QLatin1Char('0'));
+    TypeStatement(editor, QString());
+    QApplication::clipboard()->setText(comments);
+    QWidget* memo = editor->frmEdit->smmEdit();
+    Activate(memo);
+    QTest::keyClick(memo, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(editor->frmEdit->GetText().size(), comments.size());
+    QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier);
+    const QString statement = QStringLiteral("select count(*) from employee");
+    QTest::keyClicks(memo, statement);
+    ASSERT_TRUE(editor->frmEdit->GetText().endsWith(statement)) << editor->frmEdit->GetText().right(80).toStdString();
+    RunWithF9(editor);
+    EXPECT_FALSE(editor->RunFailed()) << editor->mmMessage->toPlainText().toStdString();
+    QTableView* table = ResultsTable(editor);
+    ASSERT_NE(table, nullptr);
+    EXPECT_TRUE(WaitFor([&] {
+        return table->model()->rowCount() == 1 &&
+               table->model()->index(0, 0).data().toString() == Road().ServerValue(QStringLiteral("select count(*) from employee"));
+    }, 10000, QStringLiteral("the count in the grid")));
+}
+
 TEST_F(Walk, S12_AnUpdateThenCloseAsksAndRollsBack)
 {
     UpdateThenClose(QStringLiteral("253"), QStringLiteral("Rollback"), false);

@@ -402,6 +402,35 @@ TEST_F(IBSQLEditorLive, CtrlSpaceListsTheNamesThatBeginWithTheWordBeforeTheCaret
     QTest::keyClick(list, Qt::Key_Space);
     EXPECT_EQ(frame->GetText(), QStringLiteral("select * from DEPT "));
     EXPECT_FALSE(frame->CompletionListShowing());
+    // The list keeps the keys it chooses with; any other key closes it and acts on the text
+    // or the window: an editor command, a window's shortcut.
+    frame->SetText(QStringLiteral("select * from DEP"));
+    const int64_t end = memo->TextLength();
+    auto reopen = [&] {
+        memo->SetSelStart(end);
+        QTest::keyClick(memo, Qt::Key_Space, Qt::ControlModifier);
+        return frame->CompletionListShowing();
+    };
+    ASSERT_TRUE(reopen());
+    for (Qt::Key key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_PageDown, Qt::Key_Control})
+        QTest::keyClick(list, key);
+    EXPECT_TRUE(frame->CompletionListShowing());
+    QTest::keyClick(list, Qt::Key_Left);
+    EXPECT_FALSE(frame->CompletionListShowing());
+    EXPECT_EQ(memo->CaretOffset(), end - 1);
+    ASSERT_TRUE(reopen());
+    QTest::keyClick(list, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_FALSE(frame->CompletionListShowing());
+    EXPECT_EQ(memo->CaretOffset(), 0);
+    ASSERT_TRUE(reopen());
+    TAction* run = editor->aRunQuery;
+    ASSERT_NE(run, nullptr);
+    int runs = 0;
+    QObject::connect(run, &QAction::triggered, editor.get(), [&] { ++runs; });
+    QTest::keyClick(list, Qt::Key_F9);
+    EXPECT_FALSE(frame->CompletionListShowing());
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(frame->GetText(), QStringLiteral("select * from DEP"));
 }
 
 // An offline project with a source database binds the window to the source: the log
