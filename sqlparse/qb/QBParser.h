@@ -365,8 +365,9 @@ public:
     void DeleteJoinsOfTable(const QString& alias);
     TQBJoinDef* Find(const QString& leftAlias, const QString& leftField,
                      const QString& rightField, const QString& rightAlias) const;
-    // Tells the parser's model listeners about a join a caller added and filled in.
+    // Tells the parser's model listeners about a join a caller added and filled in, or changed.
     void AnnounceAdded(TQBJoinDef* join);
+    void AnnounceChanged(TQBJoinDef* join);
 
 protected:
     TQBCollectionItem* NewItem() override;
