@@ -1,5 +1,6 @@
 #include "sqlparse/qb/QBModelCommands.h"
 
+#include "sqlparse/qb/QBJoinKind.h"
 #include "sqlparse/qb/QBParser.h"
 
 #include <exception>
@@ -77,12 +78,18 @@ void TQBModelCommands::ChangeJoin(TQBJoinDef* join, uint8_t kind, const QString&
     join->Operator = op;
     join->JoinKind = kind;
     joins->AnnounceChanged(join);
+    // A join of the same tables written the other way round keeps the same rows.
+    const uint8_t mirrored = kind == jkLeftOuter ? uint8_t(jkRightOuter) : kind == jkRightOuter ? uint8_t(jkLeftOuter) : kind;
     for (int i = 0; i < joins->Count(); ++i) {
         TQBJoinDef* other = joins->Items(i);
-        if (other == join || !joins->SameName(other->LeftAlias, left) || !joins->SameName(other->RightAlias, right)
-            || other->JoinKind == kind)
+        if (other == join)
             continue;
-        other->JoinKind = kind;
+        const bool same = joins->SameName(other->LeftAlias, left) && joins->SameName(other->RightAlias, right);
+        const bool reversed = joins->SameName(other->LeftAlias, right) && joins->SameName(other->RightAlias, left);
+        const uint8_t wanted = reversed ? mirrored : kind;
+        if ((!same && !reversed) || other->JoinKind == wanted)
+            continue;
+        other->JoinKind = wanted;
         joins->AnnounceChanged(other);
     }
 }

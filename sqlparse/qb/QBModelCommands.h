@@ -35,8 +35,8 @@ public:
     // told. A join the model holds already, either way round, is told again and answered.
     TQBJoinDef* AddJoin(const TQBJoinEnd& left, const TQBJoinEnd& right, uint8_t kind);
     void RemoveJoin(TQBJoinDef* join);
-    // The kind of every join from the join's left table to its right table, and the join's
-    // own operator; each join that changed is told.
+    // The kind of every join between the join's two tables (mirrored for one that names them
+    // the other way round), and the join's own operator; each join that changed is told.
     void ChangeJoin(TQBJoinDef* join, uint8_t kind, const QString& op);
 
 private:
