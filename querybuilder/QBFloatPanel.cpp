@@ -455,12 +455,12 @@ TQBSelectParser* TQBWorkArea::JoinModel() const
 
 TQBJoinDef* TQBWorkArea::JoinOfLine(const TQBFloatLine* line) const
 {
-    const TQBSelectParser* parser = JoinModel();
+    TQBSelectParser* parser = JoinModel();
     if (!parser)
         return nullptr;
     const TQBTablePair* pair = line->Pair();
-    return TQBModelCommands(const_cast<TQBSelectParser*>(parser))
-        .FindJoin({pair->Box(0)->Alias(), line->Row(0)->Name}, {pair->Box(1)->Alias(), line->Row(1)->Name});
+    return TQBModelCommands(parser).FindJoin({pair->Box(0)->Alias(), line->Row(0)->Name},
+                                             {pair->Box(1)->Alias(), line->Row(1)->Name});
 }
 
 uint8_t TQBWorkArea::PairJoinKind(const TQBJoinDef* join, const TQBTablePair* pair) const
@@ -485,7 +485,7 @@ void TQBWorkArea::TableAdded(TQBTableDef* table)
     }
     TQBTableColumns columns;
     if (FColumnProvider && FColumnProvider(table, columns))
-        MakeTableBox(table, columns, table->TableKind == 1, std::nullopt, AnnouncedBoxGap);
+        MakeTableBox(table, columns, table->TableKind == qbtkProcedure, std::nullopt, AnnouncedBoxGap);
 }
 
 void TQBWorkArea::TableRemoving(TQBTableDef* table)

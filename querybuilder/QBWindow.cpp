@@ -433,7 +433,7 @@ QString TCustomQueryBuilder::GetSQL()
 
 TQBTableDef* TCustomQueryBuilder::AddQueryTable(const QString& name, const QString& alias, bool procedure)
 {
-    return TQBModelCommands(FParser.get()).AddTable(name, alias, procedure ? 1 : 0);
+    return TQBModelCommands(FParser.get()).AddTable(name, alias, procedure ? qbtkProcedure : qbtkTable);
 }
 
 bool TCustomQueryBuilder::TableColumns(TQBTableDef* def, TQBTableColumns& columns)
@@ -451,7 +451,7 @@ bool TCustomQueryBuilder::TableColumns(TQBTableDef* def, TQBTableColumns& column
     if (!dataSet)
         return false;
     columns.Fields = FieldsOf(dataSet);
-    columns.Parameters = def->TableKind == 1 ? MergeParameters(def) : TQBFieldList();
+    columns.Parameters = def->TableKind == qbtkProcedure ? MergeParameters(def) : TQBFieldList();
     return true;
 }
 
@@ -584,7 +584,7 @@ void TCustomQueryBuilder::SetSQL(const QString& text)
                 def->TableKind = 1;
         }
         // The box follows the table's announcement, with the columns read here.
-        FPrepared = {def, {fields, def->TableKind == 1 ? MergeParameters(def) : TQBFieldList()}};
+        FPrepared = {def, {fields, def->TableKind == qbtkProcedure ? MergeParameters(def) : TQBFieldList()}};
         FParser->Tables->AnnounceAdded(def);
         FPrepared = {};
         auto* box = static_cast<TQBTable*>(FWorkArea->BoxOfTable(def));

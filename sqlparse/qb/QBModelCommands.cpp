@@ -79,7 +79,9 @@ void TQBModelCommands::ChangeJoin(TQBJoinDef* join, uint8_t kind, const QString&
     join->JoinKind = kind;
     joins->AnnounceChanged(join);
     // A join of the same tables written the other way round keeps the same rows.
-    const uint8_t mirrored = kind == jkLeftOuter ? uint8_t(jkRightOuter) : kind == jkRightOuter ? uint8_t(jkLeftOuter) : kind;
+    const uint8_t mirrored = kind == jkLeftOuter    ? uint8_t(jkRightOuter)
+                             : kind == jkRightOuter ? uint8_t(jkLeftOuter)
+                                                    : kind;
     for (int i = 0; i < joins->Count(); ++i) {
         TQBJoinDef* other = joins->Items(i);
         if (other == join)

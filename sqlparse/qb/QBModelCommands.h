@@ -23,7 +23,7 @@ class TQBModelCommands {
 public:
     explicit TQBModelCommands(TQBSelectParser* parser) : FParser(parser) {}
 
-    // A table of that name, with the alias when one is given; kind 1 for a procedure.
+    // A table of that name, with the alias when one is given; kind qbtkProcedure for a procedure.
     TQBTableDef* AddTable(const QString& name, const QString& alias, uint8_t kind);
     // The table and the joins that name it.
     void RemoveTable(TQBTableDef* table);

@@ -252,6 +252,9 @@ protected:
 // ---------------------------------------------------------------------------
 // FROM list
 
+// TableKind values: a table or view, or a selectable procedure.
+enum : uint8_t { qbtkTable = 0, qbtkProcedure = 1 };
+
 class TQBTableDef : public TQBCollectionItem {
 public:
     explicit TQBTableDef(TQBCollection* collection);

@@ -742,7 +742,9 @@ TEST_F(QueryBuilderTest, UserActionsOnJoinsGoThroughTheModel)
     builder->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(builder.get()));
     TQBWorkArea* area = builder->WorkArea();
-    auto row = [this](const char* box, const char* name) { return Box(QString::fromLatin1(box))->FindItem(QString::fromLatin1(name)); };
+    auto row = [this](const char* box, const char* name) {
+        return Box(QString::fromLatin1(box))->FindItem(QString::fromLatin1(name));
+    };
     auto drag = [&](TQBListItem* from, TQBListItem* onto) {
         area->Select(from->Box());
         const QPoint start = area->ToViewport(from->Box()->RowRect(from)).center();
@@ -915,7 +917,10 @@ TEST_F(QueryBuilderTest, RemovingATableRemovesItsJoinsAndTheirLines)
              QTest::keyClick(area, Qt::Key_Delete);
          }},
         {"by the model",
-         [&] { TQBModelCommands(builder->Parser()).RemoveTable(builder->Parser()->Tables->FindTableByAlias(QStringLiteral("C"))); }},
+         [&] {
+             TQBSelectParser* parser = builder->Parser();
+             TQBModelCommands(parser).RemoveTable(parser->Tables->FindTableByAlias(QStringLiteral("C")));
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
