@@ -4,6 +4,7 @@
 #include "platform/Messages.h"
 #include "platform/db/DBTypes.h"
 #include "shell/dialogs/dnDialogs.h"
+#include "sqlparse/qb/QBModelCommands.h"
 #include "sqlparse/qb/QBParser.h"
 #include "widgets/core/DragRegistry.h"
 #include "widgets/core/HintWindow.h"
@@ -39,6 +40,16 @@ bool IsNumericGroup(uint8_t t)
         return true;
     default:
         return false;
+    }
+}
+
+// The kind of a join whose tables are named the other way round.
+uint8_t MirroredJoinKind(uint8_t kind)
+{
+    switch (kind) {
+    case jkLeftOuter: return jkRightOuter;
+    case jkRightOuter: return jkLeftOuter;
+    default: return kind;
     }
 }
 
@@ -329,6 +340,7 @@ TQBWorkArea::TQBWorkArea(QWidget* owner) : QAbstractScrollArea(owner)
     connect(&FHoverTimer, &QTimer::timeout, this, &TQBWorkArea::HoverTimeout);
     FObjectMenu = new QMenu(this);
     UpdateScrollRanges();
+    FollowModel(FOwner->QueryParser());
 }
 
 TQBWorkArea::~TQBWorkArea()
@@ -402,8 +414,18 @@ TQBFloatBox* TQBWorkArea::BoxOfAlias(const QString& alias) const
     return nullptr;
 }
 
+TQBFloatBox* TQBWorkArea::MadeBoxOf(const TQBTableDef* table) const
+{
+    TQBFloatBox* box = FTableBoxes.value(table);
+    return box && Boxes().contains(box) ? box : nullptr;
+}
+
 TQBFloatBox* TQBWorkArea::BoxOfTable(const TQBTableDef* table) const
 {
+    if (!table)
+        return nullptr;
+    if (TQBFloatBox* box = MadeBoxOf(table))
+        return box;
     // A box shows a table's alias, or its name when it has none.
     return BoxOfAlias(table->Alias.trimmed().isEmpty() ? table->Name : table->Alias);
 }
@@ -424,37 +446,90 @@ TQBFloatLine* TQBWorkArea::LineOfJoin(const TQBJoinDef* join) const
     return e.Shown() ? FindLink(e.Left, e.Right, e.RightRow, e.LeftRow) : nullptr;
 }
 
+TQBSelectParser* TQBWorkArea::JoinModel() const
+{
+    TQBSelectParser* parser = FModel;
+    return parser && parser == Parser() && parser->Joins && parser->Tables && parser->Tables->Count() > 0 ? parser
+                                                                                                       : nullptr;
+}
+
+TQBJoinDef* TQBWorkArea::JoinOfLine(const TQBFloatLine* line) const
+{
+    TQBSelectParser* parser = JoinModel();
+    if (!parser)
+        return nullptr;
+    const TQBTablePair* pair = line->Pair();
+    return TQBModelCommands(parser).FindJoin({pair->Box(0)->Alias(), line->Row(0)->Name},
+                                             {pair->Box(1)->Alias(), line->Row(1)->Name});
+}
+
+uint8_t TQBWorkArea::PairJoinKind(const TQBJoinDef* join, const TQBTablePair* pair) const
+{
+    return EndsOfJoin(join).Left == pair->Box(1) ? MirroredJoinKind(join->JoinKind) : join->JoinKind;
+}
+
+void TQBWorkArea::ModelCleared()
+{
+    // The boxes stay until whoever reads the model again rebuilds the diagram.
+    FTableBoxes.clear();
+}
+
+void TQBWorkArea::TableAdded(TQBTableDef* table)
+{
+    if (!table || table->IsBlank() || MadeBoxOf(table))
+        return;
+    if (FPendingBox && !FPendingBox->Made && FModel->Tables->SameName(FPendingBox->Name, table->Name)) {
+        FPendingBox->Made = MakeTableBox(table, FPendingBox->Columns, FPendingBox->Procedure, FPendingBox->At,
+                                         FPendingBox->Gap);
+        return;
+    }
+    TQBTableColumns columns;
+    if (FColumnProvider && FColumnProvider(table, columns))
+        MakeTableBox(table, columns, table->TableKind == qbtkProcedure, std::nullopt, AnnouncedBoxGap);
+}
+
 void TQBWorkArea::TableRemoving(TQBTableDef* table)
 {
-    TQBFloatBox* box = FInModelChange ? nullptr : BoxOfTable(table);
+    TQBFloatBox* box = BoxOfTable(table);
+    FTableBoxes.remove(table);
     // A closing box leaves through its own message.
     if (!box || box->Closing())
         return;
-    const QScopedValueRollback<bool> own(FInModelChange, true);
-    RemoveBoxLinks(box);
+    RemoveBoxLinks(box, false);
     Forget(box);
     InvalidateArea(box->BoundsRect());
+    FTableBoxes.removeIf([box](const auto& entry) { return entry.value() == box; });
     FBoxes.Take(box);
 }
 
 void TQBWorkArea::JoinAdded(TQBJoinDef* join)
 {
     const TJoinEnds e = EndsOfJoin(join);
-    if (FInModelChange || !e.Shown() || FindLink(e.Left, e.Right, e.RightRow, e.LeftRow)
-        || (CheckLinkFieldsType && !FieldTypesCompatible(e.LeftRow->DataType, e.RightRow->DataType)))
+    if (!e.Shown() || FindLink(e.Left, e.Right, e.RightRow, e.LeftRow)
+        || (!FUserJoin && CheckLinkFieldsType && !FieldTypesCompatible(e.LeftRow->DataType, e.RightRow->DataType)))
         return;
-    const QScopedValueRollback<bool> own(FInModelChange, true);
-    if (TQBFloatLine* line = AddLink(e.Left, e.Right, e.RightRow, e.LeftRow))
-        line->Pair()->JoinKind = join->JoinKind;
+    if (TQBFloatLine* line = MakeLine(e.Left, e.Right, e.RightRow, e.LeftRow)) {
+        line->Pair()->JoinKind = PairJoinKind(join, line->Pair());
+        line->Operator = join->Operator;
+    }
 }
 
 void TQBWorkArea::JoinRemoving(TQBJoinDef* join)
 {
-    TQBFloatLine* line = FInModelChange ? nullptr : LineOfJoin(join);
+    if (TQBFloatLine* line = LineOfJoin(join))
+        DropLine(line, true);
+}
+
+void TQBWorkArea::JoinChanged(TQBJoinDef* join)
+{
+    TQBFloatLine* line = LineOfJoin(join);
     if (!line)
         return;
-    const QScopedValueRollback<bool> own(FInModelChange, true);
-    RemoveLink(line, -1, true);
+    line->Operator = join->Operator;
+    line->Pair()->JoinKind = PairJoinKind(join, line->Pair());
+    for (TQBFloatLine* other : Links())
+        if (other->Pair() == line->Pair())
+            InvalidateArea(other->Region());
 }
 
 QPoint TQBWorkArea::ScrollOffset() const
@@ -581,32 +656,87 @@ QString TQBWorkArea::NewBoxAlias(const QString& name, const QString& alias, cons
 TQBFloatBox* TQBWorkArea::AddTable(const QString& name, const QString& alias, const TQBFieldList& fields,
                                    int gap)
 {
-    const auto& create = QBFloatFactory().CreateTable;
-    if (!create)
-        return nullptr;
-    const QString unique = NewBoxAlias(name, alias, QStringLiteral("TABLE_"));
-    return PlaceBox(std::unique_ptr<TQBFloatBox>(create(this, name, fields)), unique, std::nullopt, false, gap);
+    return AddUserBox(name, alias, {fields, {}}, false, std::nullopt, gap);
 }
 
 TQBFloatBox* TQBWorkArea::AddTableAt(const QString& name, const QString& alias, const QPoint& point,
                                      const TQBFieldList& fields)
 {
-    const auto& create = QBFloatFactory().CreateTable;
-    if (!create)
-        return nullptr;
-    const QString unique = NewBoxAlias(name, alias, QStringLiteral("TABLE_"));
-    return PlaceBox(std::unique_ptr<TQBFloatBox>(create(this, name, fields)), unique, point, false);
+    return AddUserBox(name, alias, {fields, {}}, false, point, kBoxGap);
 }
 
 TQBFloatBox* TQBWorkArea::AddStoredProc(const QString& name, const QString& alias,
                                         const TQBFieldList& parameters, const TQBFieldList& fields, int gap)
 {
-    const auto& create = QBFloatFactory().CreateStoredProc;
-    if (!create)
+    return AddUserBox(name, alias, {fields, parameters}, true, std::nullopt, gap);
+}
+
+TQBFloatBox* TQBWorkArea::AddUserBox(const QString& name, const QString& alias, const TQBTableColumns& columns,
+                                     bool procedure, const std::optional<QPoint>& at, int gap)
+{
+    const auto& factory = QBFloatFactory();
+    if (!(procedure ? bool(factory.CreateStoredProc) : bool(factory.CreateTable)))
         return nullptr;
-    const QString unique = NewBoxAlias(name, alias, QStringLiteral("PROC_"));
-    return PlaceBox(std::unique_ptr<TQBFloatBox>(create(this, parameters, name, fields)), unique, std::nullopt,
-                    true, gap);
+    TQBSelectParser* parser = FModel;
+    if (!parser || parser != Parser() || !parser->Tables)
+        return MakeBox(name, alias, columns, procedure, at, gap);
+    const QString given = alias.trimmed().isEmpty() ? name : alias.trimmed();
+    const QString unique = UniqueBoxAlias(given, procedure ? QStringLiteral("PROC_") : QStringLiteral("TABLE_"));
+    // A table of the model that waits for its box.
+    TQBTableDefs* tables = parser->Tables;
+    TQBTableDef* held = tables->FindTableByAlias(unique);
+    for (int i = 0; !held && i < tables->Count(); ++i) {
+        TQBTableDef* t = tables->Items(i);
+        if (t->Alias.trimmed().isEmpty() && tables->SameName(t->Name, unique))
+            held = t;
+    }
+    if (held && !MadeBoxOf(held))
+        return MakeTableBox(held, columns, procedure, at, gap);
+
+    struct TPending {
+        std::optional<TPendingBox>& Box;
+        ~TPending() { Box.reset(); }
+    } pending{FPendingBox};
+    FPendingBox = TPendingBox{name, columns, procedure, at, gap, nullptr};
+    TQBTableDef* added = FOwner->AddQueryTable(name, unique == name ? QString() : unique, procedure);
+    if (!added)
+        return MakeBox(name, alias, columns, procedure, at, gap);
+    TQBFloatBox* made = FPendingBox->Made;
+    // A box the diagram refused takes its new table out again.
+    if (!made)
+        TQBModelCommands(parser).RemoveTable(added);
+    return made;
+}
+
+TQBFloatBox* TQBWorkArea::MakeTableBox(const TQBTableDef* table, const TQBTableColumns& columns, bool procedure,
+                                       const std::optional<QPoint>& at, int gap)
+{
+    TQBFloatBox* box = MakeBox(table->Name, table->Alias, columns, procedure, at, gap);
+    if (!box)
+        return nullptr;
+    if (!table->Alias.isEmpty() && box->Name() != table->Alias)
+        box->SetAlias(table->Alias);
+    FTableBoxes.insert(table, box);
+    return box;
+}
+
+TQBFloatBox* TQBWorkArea::MakeBox(const QString& name, const QString& alias, const TQBTableColumns& columns,
+                                  bool procedure, const std::optional<QPoint>& at, int gap)
+{
+    const TQBFloatFactory& factory = QBFloatFactory();
+    if (procedure) {
+        if (!factory.CreateStoredProc)
+            return nullptr;
+        const QString unique = NewBoxAlias(name, alias, QStringLiteral("PROC_"));
+        return PlaceBox(std::unique_ptr<TQBFloatBox>(factory.CreateStoredProc(this, columns.Parameters, name,
+                                                                              columns.Fields)),
+                        unique, at, true, gap);
+    }
+    if (!factory.CreateTable)
+        return nullptr;
+    const QString unique = NewBoxAlias(name, alias, QStringLiteral("TABLE_"));
+    return PlaceBox(std::unique_ptr<TQBFloatBox>(factory.CreateTable(this, name, columns.Fields)), unique, at, false,
+                    gap);
 }
 
 TQBFloatBox* TQBWorkArea::PlaceBox(std::unique_ptr<TQBFloatBox> owned, const QString& alias,
@@ -670,6 +800,7 @@ TQBFloatBox* TQBWorkArea::PlaceBox(std::unique_ptr<TQBFloatBox> owned, const QSt
 void TQBWorkArea::Clear()
 {
     ForgetAll();
+    FTableBoxes.clear();
     FLinks.Clear();
     FPairs.Clear();
     FArrangements.Clear();
@@ -746,15 +877,10 @@ QRegion TQBWorkArea::LinesRegion(const TQBFloatBox* box) const
     return region;
 }
 
-TQBFloatLine* TQBWorkArea::AddLink(TQBFloatBox* source, TQBFloatBox* target, TQBListItem* targetRow,
-                                   TQBListItem* sourceRow)
+TQBFloatLine* TQBWorkArea::MakeLine(TQBFloatBox* source, TQBFloatBox* target, TQBListItem* targetRow,
+                                    TQBListItem* sourceRow)
 {
     const auto& create = QBFloatFactory().CreateLink;
-    if (!source || !target || source == target || !targetRow || !sourceRow || !create)
-        return nullptr;
-    // One line per field pair.
-    if (FindLink(source, target, targetRow, sourceRow))
-        return nullptr;
     bool reversed = false;
     TQBTablePair* pair = FindJoin(source, target, &reversed);
     const bool newPair = !pair;
@@ -781,44 +907,78 @@ TQBFloatLine* TQBWorkArea::AddLink(TQBFloatBox* source, TQBFloatBox* target, TQB
     sourceRow->Repaint();
     targetRow->Repaint();
 
-    std::exception_ptr failure;
-    // As in RemoveLink, the model's joins are kept only while it has a table list.
-    TQBSelectParser* parser = Parser();
-    if (!FInModelChange && parser && parser->Joins && parser->Tables && parser->Tables->Count() > 0) {
-        const QScopedValueRollback<bool> own(FInModelChange, true);
-        const QString s = source->Alias();
-        const QString t = target->Alias();
-        TQBJoinDefs* joins = parser->Joins;
-        if (!joins->Find(s, sourceRow->Name, targetRow->Name, t)
-            && !joins->Find(t, targetRow->Name, sourceRow->Name, s)) {
-            TQBJoinDef* join = joins->Add();
-            if (targetFirst) {
-                join->LeftAlias = t;
-                join->LeftField = targetRow->Name;
-                join->RightAlias = s;
-                join->RightField = sourceRow->Name;
-            } else {
-                join->LeftAlias = s;
-                join->LeftField = sourceRow->Name;
-                join->RightAlias = t;
-                join->RightField = targetRow->Name;
-            }
-            join->JoinKind = pair->JoinKind;
-            try {
-                join->ResolveTables();
-            } catch (...) {
-                failure = std::current_exception();
-            }
-        }
-    }
     if (OnLinkAdded)
         OnLinkAdded(this, line);
+    return line;
+}
+
+TQBFloatLine* TQBWorkArea::AddLink(TQBFloatBox* source, TQBFloatBox* target, TQBListItem* targetRow,
+                                   TQBListItem* sourceRow)
+{
+    if (!source || !target || source == target || !targetRow || !sourceRow || !QBFloatFactory().CreateLink)
+        return nullptr;
+    // One line per field pair.
+    if (FindLink(source, target, targetRow, sourceRow))
+        return nullptr;
+    TQBSelectParser* parser = JoinModel();
+    if (!parser)
+        return MakeLine(source, target, targetRow, sourceRow);
+    // The join's left table is the first box of the pair the line joins.
+    bool reversed = false;
+    const TQBTablePair* pair = FindJoin(source, target, &reversed);
+    const bool targetFirst = pair ? pair->Box(0) == target : reversed;
+    const TQBJoinEnd sourceEnd{source->Alias(), sourceRow->Name};
+    const TQBJoinEnd targetEnd{target->Alias(), targetRow->Name};
+    const TQBJoinEnd& left = targetFirst ? targetEnd : sourceEnd;
+    const TQBJoinEnd& right = targetFirst ? sourceEnd : targetEnd;
+    TQBModelCommands commands(parser);
+    TQBJoinDef* held = commands.FindJoin(left, right);
+    std::exception_ptr failure;
+    try {
+        const QScopedValueRollback<bool> own(FUserJoin, true);
+        commands.AddJoin(left, right, pair ? pair->JoinKind : uint8_t(jkInner));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    TQBJoinDef* join = held ? held : parser->Joins->Find(left.Alias, left.Field, right.Field, right.Alias);
+    TQBFloatLine* line = join ? LineOfJoin(join) : nullptr;
+    // A line the owner refused takes its new join out again.
+    if (!line && join && !held)
+        commands.RemoveJoin(join);
     if (failure)
         std::rethrow_exception(failure);
     return line;
 }
 
 void TQBWorkArea::RemoveLink(TQBFloatLine* line, int, bool repaint)
+{
+    if (!Links().contains(line))
+        return;
+    if (TQBJoinDef* join = JoinOfLine(line)) {
+        TQBModelCommands(JoinModel()).RemoveJoin(join);
+        if (!Links().contains(line))
+            return;
+    }
+    DropLine(line, repaint);
+}
+
+void TQBWorkArea::ChangeLink(TQBFloatLine* line, uint8_t kind, const QString& op)
+{
+    TQBJoinDef* join = Links().contains(line) ? JoinOfLine(line) : nullptr;
+    if (join) {
+        // The join may name the pair's boxes the other way round.
+        const bool reversed = EndsOfJoin(join).Left == line->Pair()->Box(1);
+        TQBModelCommands(JoinModel()).ChangeJoin(join, reversed ? MirroredJoinKind(kind) : kind, op);
+        return;
+    }
+    line->Operator = op;
+    line->Pair()->JoinKind = kind;
+    for (TQBFloatLine* other : Links())
+        if (other->Pair() == line->Pair())
+            InvalidateArea(other->Region());
+}
+
+void TQBWorkArea::DropLine(TQBFloatLine* line, bool repaint)
 {
     std::unique_ptr<TQBFloatLine> owned = FLinks.Take(line);
     if (!owned)
@@ -827,13 +987,6 @@ void TQBWorkArea::RemoveLink(TQBFloatLine* line, int, bool repaint)
     if (repaint)
         InvalidateArea(line->Region());
     TQBTablePair* pair = line->Pair();
-    TQBSelectParser* parser = Parser();
-    if (!FInModelChange && parser && parser->Tables && parser->Tables->Count() > 0 && parser->Joins) {
-        const QScopedValueRollback<bool> own(FInModelChange, true);
-        if (TQBJoinDef* join = parser->Joins->Find(pair->Box(0)->Alias(), line->Row(0)->Name,
-                                                   line->Row(1)->Name, pair->Box(1)->Alias()))
-            parser->Joins->Delete(join->Index());
-    }
     if (OnLinkRemoved)
         OnLinkRemoved(this, line);
     TQBListItem* rows[2] = {line->Row(0), line->Row(1)};
@@ -865,12 +1018,16 @@ void TQBWorkArea::ForgetRows(const TQBFloatBox* box)
         FHighlighted = nullptr;
 }
 
-void TQBWorkArea::RemoveBoxLinks(TQBFloatBox* box)
+void TQBWorkArea::RemoveBoxLinks(TQBFloatBox* box, bool throughModel)
 {
-    for (int i = int(Links().size()) - 1; i >= 0; --i) {
+    for (int i = int(Links().size()) - 1; i >= 0; i = std::min(i - 1, int(Links().size()) - 1)) {
         TQBFloatLine* line = Links()[i];
-        if (line->Pair()->Box(0) == box || line->Pair()->Box(1) == box)
+        if (line->Pair()->Box(0) != box && line->Pair()->Box(1) != box)
+            continue;
+        if (throughModel)
             RemoveLink(line, i, true);
+        else
+            DropLine(line, true);
     }
 }
 
@@ -883,6 +1040,7 @@ void TQBWorkArea::RemoveBox(TQBFloatBox* box)
     RemoveBoxLinks(box);
     Forget(box);
     InvalidateArea(box->BoundsRect());
+    FTableBoxes.removeIf([box](const auto& entry) { return entry.value() == box; });
     FBoxes.Take(box);
 }
 

@@ -4,7 +4,8 @@
 // table and procedure boxes and the join lines between their fields, paints them, routes
 // mouse and keyboard input to them, moves and resizes boxes, creates joins when a field is
 // dragged onto a field of another box, edits a box alias in place and remembers where boxes
-// stood. It keeps the query model's joins and procedure parameter values in step.
+// stood. What the user does to tables and joins is written into the query model, and boxes
+// and lines follow what the model announces; procedure parameter values go to the model too.
 //
 // Boxes, lines and table pairs are made through TQBFloatFactory, which the box and line
 // units install; all of them derive from the bases below.
@@ -13,11 +14,13 @@
 #include "sqlparse/qb/QBJoinKind.h"
 #include "sqlparse/qb/QBModelListener.h"
 #include "sqlparse/qb/QBParamDirection.h"
+#include "sqlparse/qb/QBTableColumns.h"
 
 #include <QAbstractScrollArea>
 #include <QColor>
 #include <QCursor>
 #include <QFont>
+#include <QHash>
 #include <QLineEdit>
 #include <QList>
 #include <QPen>
@@ -44,8 +47,10 @@ class QDrag;
 
 namespace harlock {
 
+class TQBJoinDef;
 class TQBPalette;
 class TQBSelectParser;
+class TQBTableDef;
 class TQBStyle;
 class TQBWorkArea;
 class TQBFloatBox;
@@ -53,23 +58,6 @@ class THintWindow;
 
 // The side length of the work area's surface.
 constexpr int kQBAreaSize = 5000;
-
-// One column or parameter of a box's field source.
-struct TQBFieldInfo {
-    TQBFieldInfo() = default;
-    TQBFieldInfo(QString name, uint8_t dataType = 0, uint8_t paramType = qptOutput, QVariant value = {})
-        : Name(std::move(name)), DataType(dataType), ParamType(paramType), Value(std::move(value))
-    {
-    }
-    QString Name;
-    // Field-type code of the data-access layer.
-    uint8_t DataType = 0;
-    // qptInput, qptOutput or qptInputOutput, as the model's parameters.
-    uint8_t ParamType = qptOutput;
-    // A parameter's value: invalid for none, a valid null QVariant for SQL NULL.
-    QVariant Value;
-};
-using TQBFieldList = QList<TQBFieldInfo>;
 
 // Row kinds of TQBListItem.
 enum : uint8_t { qrkCaption = 0, qrkAll = 1, qrkField = 2, qrkParameter = 3 };
@@ -258,6 +246,9 @@ public:
     {
     }
 
+    // The comparison of the join's columns.
+    QString Operator = QStringLiteral("=");
+
     TQBListItem* Row(int i) const { return FRows[i & 1]; }
     // Moves an end to another row of the same box, whose rows were built again.
     void ReplaceRow(int i, TQBListItem* row) { FRows[i & 1] = row; }
@@ -306,6 +297,13 @@ public:
     // Asked before a box or line is added (removing false) or removed (removing true).
     virtual bool AllowBox(TQBFloatBox*, bool /*removing*/) { return true; }
     virtual bool AllowLine(TQBFloatLine*, bool /*removing*/) { return true; }
+    // Writes a table the user adds to the diagram into the query model, which announces it
+    // and the box follows; none when the owner keeps no tables in the model (the box is then
+    // the diagram's own).
+    virtual TQBTableDef* AddQueryTable(const QString& /*name*/, const QString& /*alias*/, bool /*procedure*/)
+    {
+        return nullptr;
+    }
     // A table box was added: the query's output fields changed.
     virtual void QueryFieldsChanged() {}
     // A procedure box reports a value for an input parameter.
@@ -392,8 +390,11 @@ private:
     QList<T*> FItems;
 };
 
-// The boxes and lines follow the parser's model: a table or join that leaves the model takes
-// its box or line with it, and a join a caller announces gets its line.
+// The boxes and lines follow the parser's model: a table a caller announces gets its box, with
+// the columns of the column provider, a join its line, and a table or join that leaves the
+// model takes its box or line with it. A join the user makes, removes or changes goes into
+// the model first, while the model has a table list; without one the lines are the diagram's
+// own.
 class TQBWorkArea : public QAbstractScrollArea, private TQBModelListener {
     Q_OBJECT
 public:
@@ -406,12 +407,18 @@ public:
     void FollowModel(TQBSelectParser* parser);
     // The owner's parser (none without one).
     TQBSelectParser* Parser() const;
+    // The columns of the boxes of tables the model announces (unset: such tables get none).
+    void SetColumnProvider(TQBColumnProvider provider) { FColumnProvider = std::move(provider); }
 
     // ---- Boxes ----
     // Space kept between boxes placed automatically; boxes built from a statement's text get
     // room for their join lines.
     static constexpr int kBoxGap = 10;
     static constexpr int kParsedBoxGap = 40;
+    // The gap of boxes made for tables the model announces.
+    int AnnouncedBoxGap = kBoxGap;
+    // A table added by the user: a table of the model of that alias that has no box yet gets
+    // it; a new table goes into the model through the owner, and the box follows the model.
     TQBFloatBox* AddTable(const QString& name, const QString& alias, const TQBFieldList& fields,
                           int gap = kBoxGap);
     TQBFloatBox* AddTableAt(const QString& name, const QString& alias, const QPoint& point,
@@ -419,6 +426,8 @@ public:
     TQBFloatBox* AddStoredProc(const QString& name, const QString& alias, const TQBFieldList& parameters,
                                const TQBFieldList& fields, int gap = kBoxGap);
     TQBFloatBox* FindBox(const QString& alias) const;
+    // The box that shows a table of the model, or none.
+    TQBFloatBox* BoxOfTable(const TQBTableDef* table) const;
     QString UniqueBoxAlias(const QString& alias, const QString& prefix) const;
     // Front-most first.
     const QList<TQBFloatBox*>& Boxes() const { return FBoxes.Items(); }
@@ -431,6 +440,8 @@ public:
     TQBObjectArrangements& Arrangements() { return FArrangements; }
 
     // ---- Join lines ----
+    // A join the user makes between rows of two boxes: into the model, whose announcement
+    // draws the line; none when the pair is joined so already or the line is refused.
     TQBFloatLine* AddLink(TQBFloatBox* source, TQBFloatBox* target, TQBListItem* targetRow,
                           TQBListItem* sourceRow);
     // The pair of x and y; *reversed: stored in the order y, x. Without a pair *reversed
@@ -438,9 +449,13 @@ public:
     TQBTablePair* FindJoin(TQBFloatBox* x, TQBFloatBox* y, bool* reversed) const;
     // The line of the pair of x and y that joins row q of x to row p of y.
     TQBFloatLine* FindLink(TQBFloatBox* x, TQBFloatBox* y, TQBListItem* p, TQBListItem* q) const;
-    // Frees a line of the work area and its model join (a line it does not hold: nothing);
-    // index, the line's place in Links(), is not needed: the line is found by itself.
+    // Takes a line's join out of the model, which takes the line with it; a line without a
+    // model join goes by itself (a line the area does not hold: nothing). index, the line's
+    // place in Links(), is not needed: the line is found by itself.
     void RemoveLink(TQBFloatLine* line, int index, bool repaint);
+    // The join kind of the line's pair and the line's operator, through the model when it
+    // holds the line's join.
+    void ChangeLink(TQBFloatLine* line, uint8_t kind, const QString& op);
     const QList<TQBFloatLine*>& Links() const { return FLinks.Items(); }
     const QList<TQBTablePair*>& Pairs() const { return FPairs.Items(); }
     // The lines that end at a row of the box.
@@ -551,16 +566,34 @@ private:
     void BeginFieldDrag();
     QCursor MakeLabelledCursor(const QString& text) const;
     void HandleMessage(uint32_t message, intptr_t wParam, intptr_t lParam);
-    void RemoveBoxLinks(TQBFloatBox* box);
+    // Through the model when the lines have joins there; alone otherwise.
+    void RemoveBoxLinks(TQBFloatBox* box, bool throughModel = true);
     void RemoveBox(TQBFloatBox* box);
+    // The parser whose joins the lines follow: the model while it has a table list.
+    TQBSelectParser* JoinModel() const;
+    // The model's join a line stands for, in the line's order.
+    TQBJoinDef* JoinOfLine(const TQBFloatLine* line) const;
+    // The diagram's own changes, with no model written.
+    TQBFloatLine* MakeLine(TQBFloatBox* source, TQBFloatBox* target, TQBListItem* targetRow, TQBListItem* sourceRow);
+    void DropLine(TQBFloatLine* line, bool repaint);
+    TQBFloatBox* MakeTableBox(const TQBTableDef* table, const TQBTableColumns& columns, bool procedure,
+                              const std::optional<QPoint>& at, int gap);
+    TQBFloatBox* MakeBox(const QString& name, const QString& alias, const TQBTableColumns& columns,
+                         bool procedure, const std::optional<QPoint>& at, int gap);
+    // A box the user adds: for the model's table, through the owner, or the diagram's own.
+    TQBFloatBox* AddUserBox(const QString& name, const QString& alias, const TQBTableColumns& columns,
+                            bool procedure, const std::optional<QPoint>& at, int gap);
     void HoverTimeout();
     void FieldScrollTick(int direction);
     void HideAliasEditor(bool take);
     void TabBox(bool backwards);
     // The model's changes.
+    void TableAdded(TQBTableDef* table) override;
     void TableRemoving(TQBTableDef* table) override;
     void JoinAdded(TQBJoinDef* join) override;
     void JoinRemoving(TQBJoinDef* join) override;
+    void JoinChanged(TQBJoinDef* join) override;
+    void ModelCleared() override;
     // The box whose alias names the table, the boxes and rows a join names, and its line
     // (none when not shown).
     struct TJoinEnds {
@@ -570,16 +603,32 @@ private:
         TQBListItem* RightRow = nullptr;
         bool Shown() const { return LeftRow && RightRow; }
     };
-    TQBFloatBox* BoxOfTable(const TQBTableDef* table) const;
     TQBFloatBox* BoxOfAlias(const QString& alias) const;
+    // The box made for the table while it is in the model, or none.
+    TQBFloatBox* MadeBoxOf(const TQBTableDef* table) const;
     TJoinEnds EndsOfJoin(const TQBJoinDef* join) const;
     TQBFloatLine* LineOfJoin(const TQBJoinDef* join) const;
+    // The join's kind as the pair's boxes are ordered.
+    uint8_t PairJoinKind(const TQBJoinDef* join, const TQBTablePair* pair) const;
 
     TQBWorkAreaOwner* FOwner = nullptr;
     QPointer<TQBSelectParser> FModel;
-    // Set while the work area writes the model or follows a change of it: what the model
-    // tells meanwhile is the work area's own doing.
-    bool FInModelChange = false;
+    TQBColumnProvider FColumnProvider;
+    // A box the user adds while its table goes into the model: the columns and place the
+    // model's announcement of the table gives it, and the box made.
+    struct TPendingBox {
+        QString Name;
+        TQBTableColumns Columns;
+        bool Procedure = false;
+        std::optional<QPoint> At;
+        int Gap = kBoxGap;
+        TQBFloatBox* Made = nullptr;
+    };
+    std::optional<TPendingBox> FPendingBox;
+    // The boxes made for the model's tables.
+    QHash<const TQBTableDef*, TQBFloatBox*> FTableBoxes;
+    // Set while a join the user makes goes into the model: its rows were checked already.
+    bool FUserJoin = false;
     TQBOwnedList<TQBFloatBox> FBoxes;
     TQBOwnedList<TQBFloatLine> FLinks;
     TQBOwnedList<TQBTablePair> FPairs;

@@ -455,24 +455,12 @@ void TfmLinkProp::Apply()
                          : left        ? jkLeftOuter
                          : right       ? jkRightOuter
                                        : jkInner;
+    if (link->Owner) {
+        link->Owner->ChangeLink(link, kind, cbConditions->currentText());
+        return;
+    }
     link->Pair()->JoinKind = kind;
     link->Operator = cbConditions->currentText();
-    TQBSelectParser* parser = link->Owner ? link->Owner->Parser() : nullptr;
-    if (!parser || !parser->Joins)
-        return;
-    const QString firstAlias = link->Pair()->Box(0)->Alias();
-    const QString secondAlias = link->Pair()->Box(1)->Alias();
-    TQBJoinDefs* joins = parser->Joins;
-    TQBJoinDef* join = joins->Find(firstAlias, link->Row(0)->Name, link->Row(1)->Name, secondAlias);
-    if (!join)
-        return;
-    join->Operator = link->Operator;
-    join->JoinKind = kind;
-    for (int i = 0; i < joins->Count(); ++i) {
-        TQBJoinDef* other = joins->Items(i);
-        if (joins->SameName(other->LeftAlias, firstAlias) && joins->SameName(other->RightAlias, secondAlias))
-            other->JoinKind = kind;
-    }
 }
 
 bool TfmLinkProp::Execute(TQBFloatObject* link)

@@ -32,8 +32,6 @@ public:
 
     TQBLink(TQBWorkArea* owner, TQBListItem* first, TQBListItem* second, TQBTablePair* join);
 
-    QString Operator = QStringLiteral("=");
-
     // Points in area coordinates: 0 the first attachment, 1 its stub, the last two the
     // second row's stub and attachment, bend points between.
     int PointCount() const { return int(FPoints.size()); }

@@ -10,6 +10,7 @@
 #include "querybuilder/QBSelectPanel.h"
 #include "settings/QBStyles.h"
 #include "sqlparse/qb/QBClasses.h"
+#include "sqlparse/qb/QBModelCommands.h"
 #include "widgets/core/DragRegistry.h"
 #include "querybuilder/QBStorageClasses.h"
 
@@ -85,7 +86,9 @@ TCustomQueryBuilder::TCustomQueryBuilder(QWidget* parent, std::unique_ptr<TQBSel
     splitter->setHandleWidth(5);
     layout->addWidget(splitter);
     FWorkArea = new TQBWorkArea(this);
-    FWorkArea->FollowModel(FParser.get());
+    FWorkArea->SetColumnProvider([this](TQBTableDef* table, TQBTableColumns& columns) {
+        return TableColumns(table, columns);
+    });
     FWorkArea->setParent(splitter);
     FWorkArea->resize(300, 300);
     FPages = new TQBPageControl(splitter, QStringLiteral("PageCtrl"));
@@ -199,10 +202,8 @@ void TCustomQueryBuilder::RemoveTable(const QString& qualifier)
         box->Close();
         return;
     }
-    if (TQBTableDef* def = FindTableDef(qualifier)) {
-        FParser->Joins->DeleteJoinsOfTable(qualifier);
-        FParser->Tables->Delete(def->Index());
-    }
+    if (TQBTableDef* def = FindTableDef(qualifier))
+        TQBModelCommands(FParser.get()).RemoveTable(def);
     NeedRefreshQueryFields = true;
 }
 
@@ -430,6 +431,30 @@ QString TCustomQueryBuilder::GetSQL()
     return FParser->GetSQL();
 }
 
+TQBTableDef* TCustomQueryBuilder::AddQueryTable(const QString& name, const QString& alias, bool procedure)
+{
+    return TQBModelCommands(FParser.get()).AddTable(name, alias, procedure ? qbtkProcedure : qbtkTable);
+}
+
+bool TCustomQueryBuilder::TableColumns(TQBTableDef* def, TQBTableColumns& columns)
+{
+    if (FPrepared.Table == def) {
+        columns = FPrepared.Columns;
+        return true;
+    }
+    // A derived table's columns come from its whole text.
+    const bool derived = OnSubqueryText && FParser->IsSubQueryAlias(def->Name);
+    const QString lookup = derived ? OnSubqueryText(def->Name) : def->Name;
+    TDataSet* dataSet = nullptr;
+    if (OnGetTableFieldsW && !lookup.isEmpty())
+        OnGetTableFieldsW(lookup, dataSet);
+    if (!dataSet)
+        return false;
+    columns.Fields = FieldsOf(dataSet);
+    columns.Parameters = def->TableKind == qbtkProcedure ? MergeParameters(def) : TQBFieldList();
+    return true;
+}
+
 TQBFieldList TCustomQueryBuilder::MergeParameters(TQBTableDef* def)
 {
     TQBFieldList returned;
@@ -483,10 +508,17 @@ void TCustomQueryBuilder::SetSQL(const QString& text)
 {
     struct TBuilding {
         TCustomQueryBuilder* q;
-        explicit TBuilding(TCustomQueryBuilder* b) : q(b) { q->BeginUpdate(); q->FBuilding = true; }
+        explicit TBuilding(TCustomQueryBuilder* b) : q(b)
+        {
+            q->BeginUpdate();
+            q->FBuilding = true;
+            q->FWorkArea->AnnouncedBoxGap = TQBWorkArea::kParsedBoxGap;
+        }
         // The rows never outlive the conditions the parse replaced, also after an error.
         ~TBuilding()
         {
+            q->FWorkArea->AnnouncedBoxGap = TQBWorkArea::kBoxGap;
+            q->FPrepared = {};
             q->FBuilding = false;
             q->EndUpdate();
             q->ReloadConditions();
@@ -551,14 +583,13 @@ void TCustomQueryBuilder::SetSQL(const QString& text)
             if (isProcedure)
                 def->TableKind = 1;
         }
-        auto* box = static_cast<TQBTable*>(
-            def->TableKind == 1 ? FWorkArea->AddStoredProc(def->Name, def->Alias, MergeParameters(def), fields,
-                                                           TQBWorkArea::kParsedBoxGap)
-                                : FWorkArea->AddTable(def->Name, def->Alias, fields, TQBWorkArea::kParsedBoxGap));
+        // The box follows the table's announcement, with the columns read here.
+        FPrepared = {def, {fields, def->TableKind == qbtkProcedure ? MergeParameters(def) : TQBFieldList()}};
+        FParser->Tables->AnnounceAdded(def);
+        FPrepared = {};
+        auto* box = static_cast<TQBTable*>(FWorkArea->BoxOfTable(def));
         if (!box)
             continue;
-        if (!def->Alias.isEmpty() && box->Name() != def->Alias)
-            box->SetAlias(def->Alias);
 
         if (blank) {
             for (int f = blank->Fields->Count() - 1; f >= 0; --f) {
@@ -593,11 +624,11 @@ void TCustomQueryBuilder::SetSQL(const QString& text)
 
     MakeOutputNamesUnique();
 
-    // Links: the model already holds their joins.
+    // Lines follow the announced joins, which the model already holds.
     for (int j = 0; j < FParser->Joins->Count(); ++j) {
         TQBJoinDef* join = FParser->Joins->Items(j);
-        auto* left = static_cast<TQBTable*>(FWorkArea->FindBox(join->LeftAlias));
-        auto* right = static_cast<TQBTable*>(FWorkArea->FindBox(join->RightAlias));
+        TQBFloatBox* left = FWorkArea->FindBox(join->LeftAlias);
+        TQBFloatBox* right = FWorkArea->FindBox(join->RightAlias);
         if (!left || !right || join->LeftField.isEmpty() || join->RightField.isEmpty())
             continue;
         TQBListItem* leftRow = left->FindItem(join->LeftField);
@@ -607,10 +638,7 @@ void TCustomQueryBuilder::SetSQL(const QString& text)
         if (!TQBWorkArea::FieldTypesCompatible(leftRow->DataType, rightRow->DataType))
             throw Exception(QStringLiteral("Different data types of the fields \"%1\" and \"%2\"")
                                 .arg(join->LeftField, join->RightField));
-        if (TQBFloatLine* line = FWorkArea->AddLink(left, right, rightRow, leftRow)) {
-            line->Pair()->JoinKind = join->JoinKind;
-            static_cast<TQBLink*>(line)->Operator = join->Operator;
-        }
+        FParser->Joins->AnnounceAdded(join);
     }
 
     switch (FParser->StatementKind) {
@@ -626,14 +654,10 @@ void TCustomQueryBuilder::TableAdded(TQBFloatBox* box)
     NeedRefreshQueryFields = true;
     if (FBuilding)
         return;
+    // The table went into the model before its box.
     TQBTableDef* def = FindTableDef(box->Alias());
-    const bool created = !def;
-    if (created) {
-        def = FParser->Tables->Add();
-        def->SetTableName(box->Name());
-        if (!box->RawAlias().isEmpty())
-            def->SetTableAlias(box->RawAlias());
-    }
+    if (!def)
+        return;
     // A procedure is written with an argument per parameter row.
     def->TableKind = box->IsStoredProc() ? 1 : 0;
     if (box->IsStoredProc()) {
@@ -652,8 +676,6 @@ void TCustomQueryBuilder::TableAdded(TQBFloatBox* box)
                 argument->Value = row->Value;
         }
     }
-    if (created)
-        FParser->Tables->AnnounceAdded(def);
     if (OnTablesChanged)
         OnTablesChanged(this, nullptr);
 }
@@ -661,11 +683,8 @@ void TCustomQueryBuilder::TableAdded(TQBFloatBox* box)
 void TCustomQueryBuilder::TableRemoved(TQBFloatBox* box)
 {
     NeedRefreshQueryFields = true;
-    TQBTableDef* def = FindTableDef(box->Alias());
-    if (def) {
-        FParser->Joins->DeleteJoinsOfTable(box->Alias());
-        FParser->Tables->Delete(def->Index());
-    }
+    if (TQBTableDef* def = FindTableDef(box->Alias()))
+        TQBModelCommands(FParser.get()).RemoveTable(def);
     if (OnTablesChanged)
         OnTablesChanged(this, box);
 }

@@ -198,6 +198,7 @@ public:
     void DragOver(QDropEvent* event, const QPoint& pos, bool& accept) override;
     void DragDrop(QDropEvent* event, const QPoint& pos) override;
     void ParameterValue(TQBFloatBox* box, TQBListItem* row) override;
+    TQBTableDef* AddQueryTable(const QString& name, const QString& alias, bool procedure) override;
 
 protected:
     virtual void SetFieldAlias(const QString& text, const QString& oldName, QString& newName);
@@ -210,6 +211,9 @@ private:
     // Gives a later output column that repeats an earlier output name the name and a number.
     void MakeOutputNamesUnique();
     TQBTableDef* FindTableDef(const QString& qualifier) const;
+    // The column provider of the work area: the host's columns of the table, or those SetSQL
+    // read for the table it announces.
+    bool TableColumns(TQBTableDef* def, TQBTableColumns& columns);
     // The host's parameters of a procedure, taking the values written in its argument list
     // in order; the model's arguments follow them.
     TQBFieldList MergeParameters(TQBTableDef* def);
@@ -254,6 +258,11 @@ private:
     bool FUpdating = false;
     // Set while SetSQL builds the diagram: the model already holds what the boxes show.
     bool FBuilding = false;
+    // The columns SetSQL read for the table it announces.
+    struct TPrepared {
+        const TQBTableDef* Table = nullptr;
+        TQBTableColumns Columns;
+    } FPrepared;
 };
 
 // The builder of whole statements: one query control per query on a page of its own, a tree

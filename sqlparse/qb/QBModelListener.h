@@ -6,8 +6,9 @@ class TQBJoinDef;
 class TQBTableDef;
 
 // Follows the tables and joins of a parser's model: told when a caller announces one it
-// added, and before Delete frees one. A model filled from a statement's text or cleared as a
-// whole tells nothing: whoever parses or clears rebuilds what follows the model.
+// added or changed, and before Delete frees one. A model cleared as a whole, as before it is
+// filled from a statement's text, tells only that: whoever parses or clears rebuilds what
+// follows the model.
 class TQBModelListener {
 public:
     virtual ~TQBModelListener() = default;
@@ -15,6 +16,10 @@ public:
     virtual void TableRemoving(TQBTableDef*) {}
     virtual void JoinAdded(TQBJoinDef*) {}
     virtual void JoinRemoving(TQBJoinDef*) {}
+    // The join's kind or operator changed.
+    virtual void JoinChanged(TQBJoinDef*) {}
+    // Every table and join went at once, none told by itself.
+    virtual void ModelCleared() {}
 };
 
 } // namespace harlock

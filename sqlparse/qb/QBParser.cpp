@@ -1168,6 +1168,11 @@ void TQBJoinDefs::AnnounceAdded(TQBJoinDef* join)
     TellModelListeners(this, &TQBModelListener::JoinAdded, join);
 }
 
+void TQBJoinDefs::AnnounceChanged(TQBJoinDef* join)
+{
+    TellModelListeners(this, &TQBModelListener::JoinChanged, join);
+}
+
 void TQBJoinDefs::ItemRemoving(TQBCollectionItem* item)
 {
     TellModelListeners(this, &TQBModelListener::JoinRemoving, static_cast<TQBJoinDef*>(item));

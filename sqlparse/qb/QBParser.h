@@ -252,6 +252,9 @@ protected:
 // ---------------------------------------------------------------------------
 // FROM list
 
+// TableKind values: a table or view, or a selectable procedure.
+enum : uint8_t { qbtkTable = 0, qbtkProcedure = 1 };
+
 class TQBTableDef : public TQBCollectionItem {
 public:
     explicit TQBTableDef(TQBCollection* collection);
@@ -365,8 +368,9 @@ public:
     void DeleteJoinsOfTable(const QString& alias);
     TQBJoinDef* Find(const QString& leftAlias, const QString& leftField,
                      const QString& rightField, const QString& rightAlias) const;
-    // Tells the parser's model listeners about a join a caller added and filled in.
+    // Tells the parser's model listeners about a join a caller added and filled in, or changed.
     void AnnounceAdded(TQBJoinDef* join);
+    void AnnounceChanged(TQBJoinDef* join);
 
 protected:
     TQBCollectionItem* NewItem() override;

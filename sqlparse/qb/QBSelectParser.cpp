@@ -350,6 +350,8 @@ void TQBSelectParser::ReportError(int code, const QString& token, int line, int 
 
 void TQBSelectParser::Clear()
 {
+    if (!Destroying())
+        NotifyModelListeners([](TQBModelListener* l) { l->ModelCleared(); });
     Joins->Clear();
     Tables->Clear();
     Where->Clear();

@@ -3,10 +3,14 @@
 #include "querybuilder/QBStorageClasses.h"
 #include "querybuilder/QBWindow.h"
 #include "sqlparse/qb/QBIBParser.h"
+#include "sqlparse/qb/QBModelCommands.h"
 #include "settings/QBStyles.h"
 #include "tests/querybuilder/QBFieldSource.h"
 #include "tests/support/Eventually.h"
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -19,6 +23,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace harlock {
 namespace {
@@ -690,6 +695,249 @@ TEST_F(QueryBuilderTest, RegistryLayoutRoundTripWithTwelvePoints)
     // The negative point stays when read from the registry.
     EXPECT_EQ(static_cast<TQBLink*>(other.WorkArea()->Links().first())->Points(), points);
     qunsetenv("HARLOCK_REGISTRY_FILE");
+}
+
+// Records what the model tells its listeners about joins.
+struct TJoinSpy : TQBModelListener {
+    QStringList Events;
+    static QString Text(const TQBJoinDef* j)
+    {
+        return j->LeftAlias + u'.' + j->LeftField + u'=' + j->RightAlias + u'.' + j->RightField;
+    }
+    void JoinAdded(TQBJoinDef* j) override { Events << QStringLiteral("added ") + Text(j); }
+    void JoinRemoving(TQBJoinDef* j) override { Events << QStringLiteral("removing ") + Text(j); }
+    void JoinChanged(TQBJoinDef* j) override
+    {
+        Events << QStringLiteral("changed %1 %2 %3").arg(Text(j)).arg(j->JoinKind).arg(j->Operator);
+    }
+};
+
+// The model's joins and the diagram's lines, "left.row=right.row kind operator" each; a line
+// names the first box of its pair on the left.
+QStringList ModelJoins(const TQBSelectParser* parser)
+{
+    QStringList joins;
+    for (int i = 0; i < parser->Joins->Count(); ++i) {
+        const TQBJoinDef* j = parser->Joins->Items(i);
+        joins << QStringLiteral("%1 %2 %3").arg(TJoinSpy::Text(j)).arg(j->JoinKind).arg(j->Operator);
+    }
+    return joins;
+}
+
+QStringList DiagramLines(const TQBWorkArea* area)
+{
+    QStringList lines;
+    for (const TQBFloatLine* line : area->Links())
+        lines << QStringLiteral("%1.%2=%3.%4 %5 %6")
+                     .arg(line->Pair()->Box(0)->Alias(), line->Row(0)->Name, line->Pair()->Box(1)->Alias(),
+                          line->Row(1)->Name)
+                     .arg(line->Pair()->JoinKind)
+                     .arg(line->Operator);
+    return lines;
+}
+
+TEST_F(QueryBuilderTest, UserActionsOnJoinsGoThroughTheModel)
+{
+    const char* joined = "SELECT O.ID, C.NAME FROM ORDERS O INNER JOIN CUSTOMERS C ON (O.CUST_ID = C.ID)";
+    builder->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(builder.get()));
+    TQBWorkArea* area = builder->WorkArea();
+    auto row = [this](const char* box, const char* name) {
+        return Box(QString::fromLatin1(box))->FindItem(QString::fromLatin1(name));
+    };
+    auto drag = [&](TQBListItem* from, TQBListItem* onto) {
+        area->Select(from->Box());
+        const QPoint start = area->ToViewport(from->Box()->RowRect(from)).center();
+        const QPoint end = area->ToViewport(onto->Box()->RowRect(onto)).center();
+        QTest::mousePress(area->viewport(), Qt::LeftButton, Qt::NoModifier, start);
+        for (const QPoint& p : {start + QPoint(10, 0), end}) {
+            QMouseEvent move(QEvent::MouseMove, QPointF(p), area->viewport()->mapToGlobal(QPointF(p)), Qt::NoButton,
+                             Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(area->viewport(), &move);
+        }
+        QTest::mouseRelease(area->viewport(), Qt::LeftButton, Qt::NoModifier, end);
+    };
+    auto lineOf = [area](const char* rowName) -> TQBFloatLine* {
+        for (TQBFloatLine* line : area->Links())
+            if (line->Row(0)->Name == QLatin1String(rowName) || line->Row(1)->Name == QLatin1String(rowName))
+                return line;
+        return nullptr;
+    };
+    auto properties = [&](const char* rowName, bool left, bool right, const char* op) {
+        TfmLinkProp dialog;
+        dialog.Link = lineOf(rowName);
+        dialog.Prepare();
+        dialog.chLeftOuter->setChecked(left);
+        dialog.chRightOuter->setChecked(right);
+        dialog.cbConditions->setEditText(QString::fromLatin1(op));
+        dialog.Apply();
+    };
+    auto deleteKey = [&](TQBFloatObject* object) {
+        area->Select(object);
+        area->setFocus();
+        QTest::keyClick(area, Qt::Key_Delete);
+        QCoreApplication::processEvents();
+    };
+    TQBLink::ConfirmHandler = [](const QString&) { return true; };
+    struct Case {
+        const char* name;
+        const char* text;
+        std::function<void()> act;
+        QStringList events;
+        // The model's joins; the lines are the same joins unless given.
+        QStringList joins;
+        std::optional<QStringList> lines = std::nullopt;
+    };
+    const Case cases[] = {
+        {"a column dragged onto a column of another box", "SELECT O.ID FROM ORDERS O, CUSTOMERS C",
+         [&] { drag(row("O", "CUST_ID"), row("C", "ID")); },
+         {"added O.CUST_ID=C.ID"}, {"O.CUST_ID=C.ID 0 ="}},
+        {"the joined columns dragged again the other way", joined,
+         [&] { drag(row("C", "ID"), row("O", "CUST_ID")); },
+         {}, {"O.CUST_ID=C.ID 0 ="}},
+        {"a second pair of columns of a joined pair keeps its kind",
+         "SELECT O.ID FROM ORDERS O LEFT OUTER JOIN CUSTOMERS C ON (O.CUST_ID = C.ID)",
+         [&] { drag(row("C", "NAME"), row("O", "NAME")); },
+         {"added O.NAME=C.NAME"}, {"O.CUST_ID=C.ID 1 =", "O.NAME=C.NAME 1 ="}},
+        {"a line deleted", joined, [&] { deleteKey(area->Links().first()); },
+         {"removing O.CUST_ID=C.ID"}, {}},
+        {"the kind and operator set in the link properties", joined,
+         [&] { properties("CUST_ID", true, false, ">="); },
+         {"changed O.CUST_ID=C.ID 1 >="}, {"O.CUST_ID=C.ID 1 >="}},
+        {"the kind of a pair whose joins name it both ways round", joined,
+         [&] {
+             TQBModelCommands(builder->Parser()).AddJoin({"C", "NAME"}, {"O", "NAME"}, jkInner);
+             properties("NAME", true, false, "=");
+         },
+         {"added C.NAME=O.NAME", "changed C.NAME=O.NAME 2 =", "changed O.CUST_ID=C.ID 1 ="},
+         {"O.CUST_ID=C.ID 1 =", "C.NAME=O.NAME 2 ="},
+         QStringList{"O.CUST_ID=C.ID 1 =", "O.NAME=C.NAME 1 ="}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        builder->Clear();
+        builder->SetSQL(QString::fromLatin1(c.text));
+        TJoinSpy spy;
+        builder->Parser()->AddModelListener(&spy);
+        c.act();
+        builder->Parser()->RemoveModelListener(&spy);
+        EXPECT_EQ(spy.Events, c.events);
+        EXPECT_EQ(ModelJoins(builder->Parser()), c.joins);
+        EXPECT_EQ(DiagramLines(area), c.lines.value_or(c.joins));
+        for (const TQBFloatLine* line : area->Links())
+            EXPECT_TRUE(line->Row(0)->Joined && line->Row(1)->Joined);
+        // The text is written from the model and reads back into the same lines.
+        TCustomQueryBuilder again;
+        source.Install(again);
+        again.SetSQL(builder->GetSQL());
+        EXPECT_EQ(DiagramLines(again.WorkArea()), DiagramLines(area)) << builder->GetSQL().toStdString();
+    }
+    TQBLink::ConfirmHandler = nullptr;
+}
+
+TEST_F(QueryBuilderTest, ATableAddedToTheModelGetsTheBoxOfADrop)
+{
+    TQBWorkArea* area = builder->WorkArea();
+    TQBSelectParser* parser = builder->Parser();
+    // The columns a drop from the object tree reads and hands over.
+    TQBFieldList customers;
+    QStringList expectedRows;
+    const TFieldDefs& defs = source.Tables[QStringLiteral("CUSTOMERS")]->FieldDefs();
+    for (int i = 0; i < defs.Count(); ++i) {
+        customers.append({defs[i].Name, uint8_t(defs[i].DataType), qptOutput});
+        expectedRows << QStringLiteral("%1:%2").arg(defs[i].Name).arg(int(defs[i].DataType));
+    }
+    struct Case {
+        const char* how;
+        const char* name;
+        const char* alias;
+        // The alias of the box made; none when no box is expected.
+        const char* box;
+    };
+    const Case cases[] = {
+        {"dropped", "CUSTOMERS", "", "CUSTOMERS"},
+        {"added to the model", "CUSTOMERS", "", "CUSTOMERS"},
+        {"added to the model with an alias", "CUSTOMERS", "C2", "C2"},
+        {"added to the model in other letters", "customers", "C3", "C3"},
+        {"added to the model, unknown to the host", "MISSING", "M", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        builder->Clear();
+        builder->SetSQL(QStringLiteral("SELECT O.ID FROM ORDERS O"));
+        TQBTableDef* table = nullptr;
+        if (QLatin1String(c.how) == QLatin1String("dropped")) {
+            ASSERT_NE(area->AddTable(QString::fromLatin1(c.name), QString::fromLatin1(c.alias), customers), nullptr);
+            table = parser->Tables->FindTableByName(QString::fromLatin1(c.name));
+            ASSERT_NE(table, nullptr);
+        } else {
+            table = parser->Tables->Add();
+            table->SetTableName(QString::fromLatin1(c.name));
+            if (*c.alias)
+                table->SetTableAlias(QString::fromLatin1(c.alias));
+            parser->Tables->AnnounceAdded(table);
+        }
+        EXPECT_EQ(parser->Tables->Count(), 2);
+        if (!c.box) {
+            EXPECT_EQ(area->BoxCount(), 1);
+            EXPECT_EQ(area->BoxOfTable(table), nullptr);
+            continue;
+        }
+        ASSERT_EQ(area->BoxCount(), 2);
+        auto* box = static_cast<TQBTable*>(area->BoxOfTable(table));
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->Alias(), QString::fromLatin1(c.box));
+        QStringList rows;
+        for (const TQBListItem* row : box->Rows())
+            rows << QStringLiteral("%1:%2").arg(row->Name).arg(row->DataType);
+        EXPECT_EQ(rows, expectedRows);
+        // The box is the table's: its check marks reach the model's table and the text.
+        box->SetChecked(box->FindItem(QStringLiteral("NAME")), true);
+        EXPECT_EQ(table->Fields->Count(), 1);
+        EXPECT_TRUE(Flat(builder->GetSQL()).contains(QStringLiteral("%1.NAME").arg(QString::fromLatin1(c.box))))
+            << builder->GetSQL().toStdString();
+    }
+}
+
+TEST_F(QueryBuilderTest, RemovingATableRemovesItsJoinsAndTheirLines)
+{
+    builder->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(builder.get()));
+    TQBWorkArea* area = builder->WorkArea();
+    struct Case {
+        const char* name;
+        std::function<void()> remove;
+    };
+    const Case cases[] = {
+        {"by the builder", [&] { builder->RemoveTable(QStringLiteral("C")); }},
+        {"by its box closed with the Delete key",
+         [&] {
+             area->Select(Box(QStringLiteral("C")));
+             area->setFocus();
+             QTest::keyClick(area, Qt::Key_Delete);
+         }},
+        {"by the model",
+         [&] {
+             TQBSelectParser* parser = builder->Parser();
+             TQBModelCommands(parser).RemoveTable(parser->Tables->FindTableByAlias(QStringLiteral("C")));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        builder->Clear();
+        builder->SetSQL(QStringLiteral("SELECT O.ID FROM ORDERS O INNER JOIN ITEMS I ON (O.ID = I.ORDER_ID) "
+                                       "INNER JOIN CUSTOMERS C ON (O.CUST_ID = C.ID AND O.NAME = C.NAME)"));
+        ASSERT_EQ(area->Links().size(), 3);
+        c.remove();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(Box(QStringLiteral("C")), nullptr);
+        EXPECT_EQ(area->BoxCount(), 2);
+        EXPECT_EQ(ModelJoins(builder->Parser()), QStringList{"O.ID=I.ORDER_ID 0 ="});
+        EXPECT_EQ(DiagramLines(area), QStringList{"O.ID=I.ORDER_ID 0 ="});
+        EXPECT_EQ(area->Pairs().size(), 1);
+        EXPECT_FALSE(Box(QStringLiteral("O"))->FindItem(QStringLiteral("CUST_ID"))->Joined);
+        EXPECT_FALSE(Flat(builder->GetSQL()).contains(QStringLiteral("CUSTOMERS")));
+    }
 }
 
 } // namespace
