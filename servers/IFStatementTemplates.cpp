@@ -35,21 +35,21 @@ constexpr uint32_t vkReturn = 0x0D;
 constexpr uint32_t shiftCtrlAlt = (4u | 2u) << 16;
 
 constexpr std::array<TQuickCodeCommand, 14> kQuickCode{{
-    {1998, "sFields", "Fields", "sShowTableFields", "Show fields", 'C', 203},
-    {1995, "sProcs", "Procedures", "sShowProcedures", "Show procedures", 'P', 26},
-    {1994, "sViews", "Views", "sShowViews", "Show views", 'V', 28},
-    {1996, "sSQLKeyWords", "SQL keywords", "sShowSQLKeyWords", "Show SQL keywords", 'S', 200},
-    {1993, "sTables", "Tables", "sShowTables", "Show tables", 'T', 2},
-    {1992, "sUDFs", "External Functions", "sShowUDFs", "Show user-defined functions", 'U', 3},
-    {1991, "sTriggers", "Triggers", "sShowTriggers", "Show triggers", 'G', 60},
-    {1999, "sTableInAssistant", "Select table", "sShowTableInAssistant",
+    {ecShowTableFields, "sFields", "Fields", "sShowTableFields", "Show fields", 'C', nkCompletionField},
+    {ecShowProcedures, "sProcs", "Procedures", "sShowProcedures", "Show procedures", 'P', nkProcedure},
+    {ecShowViews, "sViews", "Views", "sShowViews", "Show views", 'V', nkView},
+    {ecShowSQLKeywords, "sSQLKeyWords", "SQL keywords", "sShowSQLKeyWords", "Show SQL keywords", 'S', nkSQLKeywords},
+    {ecShowTables, "sTables", "Tables", "sShowTables", "Show tables", 'T', nkTable},
+    {ecShowUDFs, "sUDFs", "External Functions", "sShowUDFs", "Show user-defined functions", 'U', nkUDF},
+    {ecShowTriggers, "sTriggers", "Triggers", "sShowTriggers", "Show triggers", 'G', nkTrigger},
+    {ecShowTableInAssistant, "sTableInAssistant", "Select table", "sShowTableInAssistant",
      "Select table in SQL Assistant", vkReturn, -1},
-    {1990, "sDomains", "Domains", "sShowDomains", "Show domains", 'M', 64},
-    {1989, "sGenerators", "Generators", "sShowGenerators", "Show generators", 'E', 59},
-    {1988, "sExceptions", "Exceptions", "sShowExceptions", "Show exceptions", 'X', 87},
-    {1987, "sRoles", "Roles", "sShowRoles", "Show roles", 'R', 54},
-    {1997, "sSQLFunctions", "SQL functions", "sShowSQLFunctions", "Show SQL functions", 0, 202},
-    {1986, "sBlobFilters", "BLOB Filters", "sShowBlobFilters", "Show BLOB filters", 0, 89},
+    {ecShowDomains, "sDomains", "Domains", "sShowDomains", "Show domains", 'M', nkDomain},
+    {ecShowGenerators, "sGenerators", "Generators", "sShowGenerators", "Show generators", 'E', nkGenerator},
+    {ecShowExceptions, "sExceptions", "Exceptions", "sShowExceptions", "Show exceptions", 'X', nkException},
+    {ecShowRoles, "sRoles", "Roles", "sShowRoles", "Show roles", 'R', nkRole},
+    {ecShowSQLFunctions, "sSQLFunctions", "SQL functions", "sShowSQLFunctions", "Show SQL functions", 0, nkSQLFunctions},
+    {ecShowBlobFilters, "sBlobFilters", "BLOB Filters", "sShowBlobFilters", "Show BLOB filters", 0, nkBlobFilter},
 }};
 
 TIFDatabase* AsIF(TMetaDatabase* database) { return qobject_cast<TIFDatabase*>(database); }
@@ -500,12 +500,12 @@ void TIFServer::ExecuteExtraCommand(ISQLEditFrame* frame, int32_t command) const
 {
     if (!frame)
         return;
-    if (command >= 1986 && command <= 1998) {
+    if (command >= ecShowBlobFilters && command <= ecShowTableFields) {
         if (const TQuickCodeCommand* entry = FindQuickCodeCommand(command)) {
             frame->SetCompletionKind(entry->NodeKind);
             frame->ExecuteEditorCommand(ecCodeCompletion);
         }
-    } else if (command == 1999) {
+    } else if (command == ecShowTableInAssistant) {
         if (LocateObjectHook())
             LocateObjectHook()(frame->FrameDatabase(), frame->TokenAtCaret());
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/memo/EditorCommands.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -106,37 +108,5 @@ struct TSQLCommandInfo {
 // command table. Adding a code again replaces its entry.
 QList<TSQLCommandInfo>& ExtraSQLCommands();
 void AddSQLCommand(const TSQLCommandInfo& command);
-
-// The command ids of the editor control that the edit frames handle themselves; the key
-// mapping's default table names every command id.
-enum TEditorCommand : int {
-    ecCopy = 301,
-    ecCut = 302,
-    ecPaste = 303,
-    ecSelectCharacter = 703,
-    ecLoad = 1001,
-    ecSave = 1002,
-    ecCodeTemplate = 1003,
-    ecPrint = 1004,
-    ecPreview = 1005,
-    ecProperties = 1006,
-    ecOriginalHelp = 1007,
-    ecFormat = 1008,
-    ecCodeCompletion = 1009,
-    ecCodeParameters = 1010,
-    ecToggleComment = 1011,
-    ecSearch = 1012,
-    ecSearchNext = 1013,
-    ecReplace = 1014,
-    ecSkipMisprint = 1015,
-    ecSkipAllMisprints = 1016,
-    ecCorrectAllMisprints = 1017,
-    ecAddToFavoriteQueries = 1018,
-    ecToggleBreakpoint = 1019,
-    ecBreakpointEnabled = 1020,
-    ecBreakpointProperties = 1021,
-    ecAddToDictionary = 1022,
-    ecCorrectWith = 1023,
-};
 
 } // namespace harlock

@@ -630,7 +630,7 @@ void TBaseEditFrame::CreateActions()
             auto* action = new TsqlCommandAction(
                 this, (toggle ? QStringLiteral("sqlBookmarkToggleAction") : QStringLiteral("sqlBookmarkGotoAction")) +
                           QString::number(n));
-            action->SetCommand((toggle ? 411 : 401) + n);
+            action->SetCommand((toggle ? ecToggleBookmark0 : ecGotoBookmark0) + n);
             action->SetCategory(QString::fromLatin1(kBookmark));
             action->SetSyntMemo(FMemo);
             if (toggle)
@@ -1280,7 +1280,7 @@ bool TBaseEditFrame::CheckCommand(int command) const
     case ecCorrectWith:
         return editable && focused;
     default:
-        if (command >= 411 && command <= 420)
+        if (command >= ecToggleBookmark0 && command <= ecToggleBookmark9)
             return focused;
         return true;
     }
@@ -1366,17 +1366,23 @@ bool TBaseEditFrame::ExtraCommand(int command)
 
 void TBaseEditFrame::CommandExecuted(int command)
 {
-    static const QList<int> plainEditing = {301, 302, 303, 304, 305, 331, 332, 360, 361, 362, 365, 366, 367};
+    // 360 and 361 are no commands of the default table; they count as plain editing too.
+    static const QList<int> plainEditing = {ecCopy, ecCut, ecPaste, ecUndo, ecRedo, ecBackDeleteChar,
+                                            ecDeleteChar, 360, 361, ecWordToggleCase,
+                                            ecSelectionUpperCase, ecSelectionLowerCase,
+                                            ecSelectionToggleCase};
     FCommandFlag = !plainEditing.contains(command);
     TEditorProperties* settings = GetEditorProperties();
-    if (settings && command >= 371 && command <= 373) {
+    if (settings && command >= ecInsertMode && command <= ecToggleInsertMode) {
         bool& replace = settings->General.ReplaceMode;
-        replace = command == 371 ? false : command == 372 ? true : !replace;
+        replace = command == ecInsertMode ? false : command == ecOverwriteMode ? true : !replace;
     }
-    if (command == 117 && TakeStatusBar())
+    if (command == ecMouseMove && TakeStatusBar())
         return;
-    static const QList<int> modeRefresh = {117, 301, 302, 303, 304, 305, 331, 332, 352, 360, 361, 362,
-                                           365, 366, 367, 371, 372, 373};
+    static const QList<int> modeRefresh = {
+        ecMouseMove, ecCopy, ecCut, ecPaste, ecUndo, ecRedo, ecBackDeleteChar, ecDeleteChar,
+        ecTabKey, 360, 361, ecWordToggleCase, ecSelectionUpperCase, ecSelectionLowerCase,
+        ecSelectionToggleCase, ecInsertMode, ecOverwriteMode, ecToggleInsertMode};
     if (modeRefresh.contains(command))
         RefreshModePanels();
 }
@@ -1657,12 +1663,17 @@ void TBaseEditFrame::EditorMenuPopup(QMenu* menu)
         }
     }
     static const std::pair<int, const char*> texts[] = {
-        {304, "sqlUndo"},          {305, "sqlRedo"},        {302, "sqlCut"},          {301, "sqlCopy"},
-        {303, "sqlPaste"},         {306, "sqlSelectAll"},   {550, "sqlIncrementalSearch"}, {564, "sqlGotoLine"},
-        {366, "sqlLowerCase"},     {365, "sqlUpperCase"},   {367, "sqlToggleCase"},   {350, "sqlIndent"},
-        {351, "sqlUnindent"},      {1011, "sqlToggleComment"}, {1001, "sqlLoadFromFile"}, {1002, "sqlSaveToFile"},
-        {1008, "sqlFormatSQL"},    {703, "sqlSelCharacter"}, {1012, "sqlSearch"},     {1013, "sqlSearchNext"},
-        {1014, "sqlReplace"},      {430, "sqlDropMarker"},  {431, "sqlCollectMarker"}, {432, "sqlSwapMarker"}};
+        {ecUndo, "sqlUndo"}, {ecRedo, "sqlRedo"}, {ecCut, "sqlCut"}, {ecCopy, "sqlCopy"},
+        {ecPaste, "sqlPaste"}, {ecSelectAll, "sqlSelectAll"},
+        {ecIncrementalSearch, "sqlIncrementalSearch"}, {ecGotoLineNumber, "sqlGotoLine"},
+        {ecSelectionLowerCase, "sqlLowerCase"}, {ecSelectionUpperCase, "sqlUpperCase"},
+        {ecSelectionToggleCase, "sqlToggleCase"}, {ecIndentSelection, "sqlIndent"},
+        {ecUnindentSelection, "sqlUnindent"}, {ecToggleComment, "sqlToggleComment"},
+        {ecLoad, "sqlLoadFromFile"}, {ecSave, "sqlSaveToFile"}, {ecFormat, "sqlFormatSQL"},
+        {ecSelectCharacter, "sqlSelCharacter"}, {ecSearch, "sqlSearch"},
+        {ecSearchNext, "sqlSearchNext"}, {ecReplace, "sqlReplace"},
+        {ecDropMarker, "sqlDropMarker"}, {ecCollectMarker, "sqlCollectMarker"},
+        {ecSwapMarker, "sqlSwapMarker"}};
     for (const auto& [command, name] : texts)
         AddCommandShortcutText(command, FindFrameAction(QString::fromLatin1(name)));
     bool anySet = false;
@@ -1761,9 +1772,9 @@ void TBaseEditFrame::FrameActionsUpdate()
         FMacroRecord->setEnabled(onShownPages);
         MacroRecorderChange();
     }
-    FindFrameAction(QStringLiteral("sqlCopy"))->setEnabled(FMemo->IsCommandEnabled(301));
-    FindFrameAction(QStringLiteral("sqlPaste"))->setEnabled(FMemo->IsCommandEnabled(303));
-    cut->setEnabled(FMemo->IsCommandEnabled(302));
+    FindFrameAction(QStringLiteral("sqlCopy"))->setEnabled(FMemo->IsCommandEnabled(ecCopy));
+    FindFrameAction(QStringLiteral("sqlPaste"))->setEnabled(FMemo->IsCommandEnabled(ecPaste));
+    cut->setEnabled(FMemo->IsCommandEnabled(ecCut));
 }
 
 // -- macros ----------------------------------------------------------------------------------
@@ -1795,8 +1806,8 @@ void TBaseEditFrame::MacroRecorderChange()
     FTbStop->setEnabled(recording && FMacroRecord->isEnabled());
     if (!FStatusBar)
         return;
-    AddCommandShortcutText(570, FMacroRecord);
-    AddCommandShortcutText(573, FMacroExecute);
+    AddCommandShortcutText(ecStartMacroRecording, FMacroRecord);
+    AddCommandShortcutText(ecPlayMacro, FMacroExecute);
     const auto withKey = [](const QString& hint, TAction* action) {
         const QList<TShortCut> keys = action->SecondaryShortCuts();
         const TShortCut first = action->ShortCut() ? TShortCut(action->ShortCut()) : keys.value(0);
@@ -1931,7 +1942,6 @@ bool TBaseEditFrame::RunWindowShortcut(const QKeyEvent& key)
 
 bool TBaseEditFrame::eventFilter(QObject* watched, QEvent* event)
 {
-    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F9)
     if (watched == FCompletionList && FMemo && event->type() == QEvent::KeyPress) {
         // What is typed while the list is open goes on into the text, and the list follows
         // the word; the list keeps its keys to choose with.
@@ -1969,14 +1979,14 @@ bool TBaseEditFrame::eventFilter(QObject* watched, QEvent* event)
             }
             const TShortCut shortCut = KeyCombinationToShortCut(key->keyCombination());
             const int command = shortCut ? FMemo->KeyToCommand(shortCut) : 0;
-            if (command > 0 && command < 1000) {
-                if (command == 564) {
+            if (command > ecNone && command <= ecLastMemoCommand) {
+                if (command == ecGotoLineNumber) {
                     GotoLineNumber();
                     return true;
                 }
-                if (command == 352 && FMemo->SelLength() > 0) {
+                if (command == ecTabKey && FMemo->SelLength() > 0) {
                     // Tab with a selection indents it.
-                    FMemo->ExecCommand(350);
+                    FMemo->ExecCommand(ecIndentSelection);
                     return true;
                 }
             }
@@ -1987,7 +1997,7 @@ bool TBaseEditFrame::eventFilter(QObject* watched, QEvent* event)
         } else if (event->type() == QEvent::MouseButtonPress && watched == FMemo->viewport() &&
                    static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
             // The caret moved by the mouse.
-            CommandExecuted(117);
+            CommandExecuted(ecMouseMove);
         } else if (event->type() == QEvent::ContextMenu && FEditorMenu) {
             auto* menuEvent = static_cast<QContextMenuEvent*>(event);
             FrameActionsUpdate();

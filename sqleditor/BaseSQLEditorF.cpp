@@ -25,6 +25,7 @@
 #include "widgets/core/FormStorage.h"
 #include "widgets/core/Splitter.h"
 #include "widgets/core/StatusBar.h"
+#include "widgets/memo/EditorCommands.h"
 #include "widgets/pages/PageControl.h"
 
 #include <QCursor>
@@ -338,10 +339,10 @@ void TfmBaseSQLEditor::FormCreate()
     connect(Pages, &QTabWidget::currentChanged, this, [this](int) { PagesChanged(); });
     spResults->OnMoved = [this](TSplitter*) { ResultsSplitterMoved(); };
     frmEdit->OnExtraCommand = [this](int command, bool& result, bool& handled) {
-        if (command == 1001) {
+        if (command == ecLoad) {
             result = LoadQueryFromFile();
             handled = true;
-        } else if (command == 1002) {
+        } else if (command == ecSave) {
             result = SaveQueryToFile();
             handled = true;
         }

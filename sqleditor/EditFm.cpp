@@ -240,7 +240,8 @@ TEditFrame::TEditFrame(QWidget* parent, TSQLUniSyn* syn) : TBaseEditFrame(parent
     for (int n = 0; n <= 9; ++n)
         memo->SetBookmarkImage(n, BookmarkPicture(n));
     connect(memo, &TSyntaxMemo::CommandExecuted, this, [this](int command) {
-        if (command == 430 || (command >= 411 && command <= 420 && smmEdit()->HasBookmark(command - 411)))
+        if (command == ecDropMarker || (command >= ecToggleBookmark0 && command <= ecToggleBookmark9 &&
+                                        smmEdit()->HasBookmark(command - ecToggleBookmark0)))
             AnimateMarker();
     });
 }

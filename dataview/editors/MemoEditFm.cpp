@@ -15,6 +15,7 @@
 #include "widgets/bars/BarManager.h"
 #include "widgets/core/Actions.h"
 #include "widgets/core/StatusBar.h"
+#include "widgets/memo/EditorCommands.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -35,13 +36,8 @@ namespace harlock {
 
 namespace {
 
-constexpr int ecMouseMove = 117;
-constexpr int ecPrint = 630;
-constexpr int ecLoad = 1001;
-constexpr int ecSave = 1002;
-constexpr int ecSearch = 1012;
-constexpr int ecSearchNext = 1013;
-constexpr int ecReplace = 1014;
+// The memo editor's own print command (the memo prints its text).
+constexpr int ecMemoPrint = 630;
 
 TEditorProperties* EditorSettings()
 {
@@ -79,12 +75,12 @@ public:
 protected:
     TSQLUniMemo* GetTarget(TSQLUniMemo* memo) override
     {
-        return memo && memo->IsCommandEnabled(ecPrint) ? memo : nullptr;
+        return memo && memo->IsCommandEnabled(ecMemoPrint) ? memo : nullptr;
     }
     void DoExecute() override
     {
         if (TSQLUniMemo* memo = CurrentTarget())
-            memo->ExecCommand(ecPrint);
+            memo->ExecCommand(ecMemoPrint);
     }
 };
 
@@ -102,14 +98,14 @@ TMemoEditControl::TMemoEditControl(QWidget* parent) : TSQLUniMemo(nullptr, paren
 
 bool TMemoEditControl::ExecCommand(int commandId)
 {
-    if (commandId != ecPrint)
+    if (commandId != ecMemoPrint)
         return TSQLUniMemo::ExecCommand(commandId);
     return IsCommandEnabled(commandId) && OnExtraCommand && OnExtraCommand(commandId, nullptr);
 }
 
 bool TMemoEditControl::IsCommandEnabled(int commandId) const
 {
-    if (commandId != ecPrint)
+    if (commandId != ecMemoPrint)
         return TSQLUniMemo::IsCommandEnabled(commandId);
     return OnExtraCommand && (!OnCheckCommand || OnCheckCommand(commandId, nullptr));
 }
@@ -427,10 +423,20 @@ void TMemoEditFrame::MenuOpening()
         TsqlBaseAction* Action;
         int Command;
     } bound[] = {
-        {sqlUndo, 304},          {sqlRedo, 305},          {sqlCut, 302},          {sqlCopy, 301},
-        {sqlPaste, 303},         {sqlSelectAll, 306},     {sqlDropMarker, 430},   {sqlCollectMarker, 431},
-        {sqlSwapMarker, 432},    {sqlSearch, ecSearch},   {sqlReplace, ecReplace}, {sqlSearchNext, ecSearchNext},
-        {sqlIncrementalSearch, 550}, {sqlPrint, ecPrint},
+        {sqlUndo, ecUndo},
+        {sqlRedo, ecRedo},
+        {sqlCut, ecCut},
+        {sqlCopy, ecCopy},
+        {sqlPaste, ecPaste},
+        {sqlSelectAll, ecSelectAll},
+        {sqlDropMarker, ecDropMarker},
+        {sqlCollectMarker, ecCollectMarker},
+        {sqlSwapMarker, ecSwapMarker},
+        {sqlSearch, ecSearch},
+        {sqlReplace, ecReplace},
+        {sqlSearchNext, ecSearchNext},
+        {sqlIncrementalSearch, ecIncrementalSearch},
+        {sqlPrint, ecMemoPrint},
     };
     for (const auto& entry : bound) {
         entry.Action->ClearSecondaryShortCuts();
@@ -488,11 +494,11 @@ void TMemoEditFrame::MemoExecuteCommand(int command)
     }
     if (TEditorProperties* settings = EditorSettings()) {
         bool& replace = settings->General.ReplaceMode;
-        if (command == 371)
+        if (command == ecInsertMode)
             replace = false;
-        else if (command == 372)
+        else if (command == ecOverwriteMode)
             replace = true;
-        else if (command == 373)
+        else if (command == ecToggleInsertMode)
             replace = !replace;
     }
     if (OwnsStatusBar())
@@ -519,20 +525,20 @@ bool TMemoEditFrame::CheckCommand(int command) const
         return false;
     const bool focused = FMemo->hasFocus() || FMemo->viewport()->hasFocus();
     switch (command) {
-    case 301:
-    case 302:
+    case ecCopy:
+    case ecCut:
         return FMemo->hasSelectedText() && focused;
-    case 303: {
+    case ecPaste: {
         if (GetReadOnly() || !focused)
             return false;
         const QMimeData* data = QApplication::clipboard()->mimeData();
         return data && data->hasText() && !data->text().isEmpty();
     }
-    case 304:
+    case ecUndo:
         return FMemo->CanUndo();
-    case 305:
+    case ecRedo:
         return FMemo->CanRedo();
-    case ecPrint:
+    case ecMemoPrint:
         return CanPrint();
     case ecSearchNext:
         return FSearchEngine->Info && !FSearchEngine->Info->FindText.isEmpty();
@@ -551,7 +557,7 @@ bool TMemoEditFrame::ExtraCommand(int command)
     if (!CheckCommand(command))
         return false;
     switch (command) {
-    case ecPrint:
+    case ecMemoPrint:
         return PrintText();
     case ecSearch:
         Find();

@@ -9,6 +9,7 @@
 #include "ibmodel/IBProject.h"
 #include "ibmodel/IBPsqlObjects.h"
 #include "ibmodel/IBQueryBrackets.h"
+#include "sqlparse/script/IFCompileStatements.h"
 #include "metamodel/servers/CreatorNames.h"
 #include "metamodel/servers/ServerKind.h"
 #include "platform/db/FIBDataSet.h"
@@ -168,8 +169,23 @@ private:
 bool IsUnpreparedStatementKind(int32_t kind)
 {
     switch (kind) {
-    case 58: case 60: case 61: case 62: case 68: case 71: case 72: case 73: case 75:
-    case 76: case 77: case 78: case 104: case 106: case 109: case 134: case 136:
+    case skCreateProcedure:
+    case skAlterProcedure:
+    case skCreateOrAlterProcedure:
+    case skRecreateProcedure:
+    case skCreateTrigger:
+    case skAlterTrigger:
+    case skRecreateTrigger:
+    case skCreateOrAlterTrigger:
+    case skCreateDBTrigger:
+    case skAlterDBTrigger:
+    case skRecreateDBTrigger:
+    case skCreateOrAlterDBTrigger:
+    case skCreateFunction:
+    case skAlterFunction:
+    case skCreateOrAlterFunction:
+    case skCreateUser:
+    case skDropUser:
         return true;
     default:
         return false;
@@ -604,7 +620,7 @@ void TfmIBSQLEditor::ExecuteStatement(int index, bool selectedOnly, bool& stop)
     Q_UNUSED(selectedOnly);
     FCurrentStatement = index;
     TBaseStatement* statement = Parser()->GetStatement(index);
-    if (!statement || statement->GetKind() == 172)
+    if (!statement || statement->GetKind() == skSetTerm)
         return;
     const QString text = statement->GetSQLText();
     const QString caption = RunTabCaption();

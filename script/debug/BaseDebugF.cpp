@@ -9,6 +9,7 @@
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBPsqlObjects.h"
 #include "metamodel/servers/CreatorNames.h"
+#include "metamodel/servers/NodeKinds.h"
 #include "metamodel/servers/ServerKind.h"
 #include "settings/GridOptions.h"
 #include "settings/IBOptions.h"
@@ -87,11 +88,11 @@ QPoint PositionOf(const QString& text, int position)
 int32_t DebugKindOf(int32_t kind)
 {
     switch (kind) {
-    case 26:
+    case nkProcedure:
         return dokProcedure;
-    case 60:
+    case nkTrigger:
         return dokTrigger;
-    case 108:
+    case nkDBTrigger:
         return dokDatabaseTrigger;
     default:
         return kind;

@@ -1,6 +1,8 @@
 // The memo's own commands (ids 1-999) and the key routing through the key mapping.
 #include "widgets/memo/SyntaxMemo.h"
 
+#include "widgets/memo/EditorCommands.h"
+
 #include <QHash>
 #include <QKeyEvent>
 
@@ -14,68 +16,68 @@ namespace {
 const QHash<int, int>& messageCommands()
 {
     static const QHash<int, int> table = {
-        {1, QsciScintillaBase::SCI_CHARLEFT},
-        {2, QsciScintillaBase::SCI_CHARRIGHT},
-        {3, QsciScintillaBase::SCI_LINEUP},
-        {4, QsciScintillaBase::SCI_LINEDOWN},
-        {5, QsciScintillaBase::SCI_WORDLEFT},
-        {6, QsciScintillaBase::SCI_WORDRIGHT},
-        {7, QsciScintillaBase::SCI_HOME},
-        {8, QsciScintillaBase::SCI_LINEEND},
-        {9, QsciScintillaBase::SCI_PAGEUP},
-        {10, QsciScintillaBase::SCI_PAGEDOWN},
-        {13, QsciScintillaBase::SCI_STUTTEREDPAGEUP},
-        {14, QsciScintillaBase::SCI_STUTTEREDPAGEDOWN},
-        {15, QsciScintillaBase::SCI_DOCUMENTSTART},
-        {16, QsciScintillaBase::SCI_DOCUMENTEND},
-        {18, QsciScintillaBase::SCI_VCHOME},
-        {19, QsciScintillaBase::SCI_LINEENDDISPLAY},
-        {20, QsciScintillaBase::SCI_CHARLEFT},
-        {101, QsciScintillaBase::SCI_CHARLEFTEXTEND},
-        {102, QsciScintillaBase::SCI_CHARRIGHTEXTEND},
-        {103, QsciScintillaBase::SCI_LINEUPEXTEND},
-        {104, QsciScintillaBase::SCI_LINEDOWNEXTEND},
-        {105, QsciScintillaBase::SCI_WORDLEFTEXTEND},
-        {106, QsciScintillaBase::SCI_WORDRIGHTEXTEND},
-        {107, QsciScintillaBase::SCI_HOMEEXTEND},
-        {108, QsciScintillaBase::SCI_LINEENDEXTEND},
-        {109, QsciScintillaBase::SCI_PAGEUPEXTEND},
-        {110, QsciScintillaBase::SCI_PAGEDOWNEXTEND},
-        {113, QsciScintillaBase::SCI_STUTTEREDPAGEUPEXTEND},
-        {114, QsciScintillaBase::SCI_STUTTEREDPAGEDOWNEXTEND},
-        {115, QsciScintillaBase::SCI_DOCUMENTSTARTEXTEND},
-        {116, QsciScintillaBase::SCI_DOCUMENTENDEXTEND},
-        {118, QsciScintillaBase::SCI_VCHOMEEXTEND},
-        {119, QsciScintillaBase::SCI_LINEENDDISPLAYEXTEND},
-        {120, QsciScintillaBase::SCI_CHARLEFTEXTEND},
-        {201, QsciScintillaBase::SCI_CHARLEFTRECTEXTEND},
-        {202, QsciScintillaBase::SCI_CHARRIGHTRECTEXTEND},
-        {203, QsciScintillaBase::SCI_LINEUPRECTEXTEND},
-        {204, QsciScintillaBase::SCI_LINEDOWNRECTEXTEND},
-        {207, QsciScintillaBase::SCI_HOMERECTEXTEND},
-        {208, QsciScintillaBase::SCI_LINEENDRECTEXTEND},
-        {209, QsciScintillaBase::SCI_PAGEUPRECTEXTEND},
-        {210, QsciScintillaBase::SCI_PAGEDOWNRECTEXTEND},
-        {218, QsciScintillaBase::SCI_VCHOMERECTEXTEND},
-        {219, QsciScintillaBase::SCI_LINEENDRECTEXTEND},
-        {220, QsciScintillaBase::SCI_CHARLEFTRECTEXTEND},
-        {306, QsciScintillaBase::SCI_SELECTALL},
-        {307, QsciScintillaBase::SCI_CLEAR},
-        {311, QsciScintillaBase::SCI_LINESCROLLUP},
-        {312, QsciScintillaBase::SCI_LINESCROLLDOWN},
-        {331, QsciScintillaBase::SCI_DELETEBACK},
-        {332, QsciScintillaBase::SCI_CLEAR},
-        {333, QsciScintillaBase::SCI_DELWORDRIGHT},
-        {334, QsciScintillaBase::SCI_DELWORDLEFT},
-        {335, QsciScintillaBase::SCI_DELLINELEFT},
-        {336, QsciScintillaBase::SCI_DELLINERIGHT},
-        {337, QsciScintillaBase::SCI_LINEDELETE},
-        {338, QsciScintillaBase::SCI_CLEARALL},
-        {339, QsciScintillaBase::SCI_NEWLINE},
-        {352, QsciScintillaBase::SCI_TAB},
-        {365, QsciScintillaBase::SCI_UPPERCASE},
-        {366, QsciScintillaBase::SCI_LOWERCASE},
-        {373, QsciScintillaBase::SCI_EDITTOGGLEOVERTYPE},
+        {ecLeft, QsciScintillaBase::SCI_CHARLEFT},
+        {ecRight, QsciScintillaBase::SCI_CHARRIGHT},
+        {ecUp, QsciScintillaBase::SCI_LINEUP},
+        {ecDown, QsciScintillaBase::SCI_LINEDOWN},
+        {ecWordLeft, QsciScintillaBase::SCI_WORDLEFT},
+        {ecWordRight, QsciScintillaBase::SCI_WORDRIGHT},
+        {ecBeginOfLine, QsciScintillaBase::SCI_HOME},
+        {ecEndOfLine, QsciScintillaBase::SCI_LINEEND},
+        {ecPageUp, QsciScintillaBase::SCI_PAGEUP},
+        {ecPageDown, QsciScintillaBase::SCI_PAGEDOWN},
+        {ecTopOfPage, QsciScintillaBase::SCI_STUTTEREDPAGEUP},
+        {ecBottomOfPage, QsciScintillaBase::SCI_STUTTEREDPAGEDOWN},
+        {ecBeginOfText, QsciScintillaBase::SCI_DOCUMENTSTART},
+        {ecEndOfText, QsciScintillaBase::SCI_DOCUMENTEND},
+        {ecFirstChar, QsciScintillaBase::SCI_VCHOME},
+        {ecLastChar, QsciScintillaBase::SCI_LINEENDDISPLAY},
+        {ecLeftUp, QsciScintillaBase::SCI_CHARLEFT},
+        {ecSelect + ecLeft, QsciScintillaBase::SCI_CHARLEFTEXTEND},
+        {ecSelect + ecRight, QsciScintillaBase::SCI_CHARRIGHTEXTEND},
+        {ecSelect + ecUp, QsciScintillaBase::SCI_LINEUPEXTEND},
+        {ecSelect + ecDown, QsciScintillaBase::SCI_LINEDOWNEXTEND},
+        {ecSelect + ecWordLeft, QsciScintillaBase::SCI_WORDLEFTEXTEND},
+        {ecSelect + ecWordRight, QsciScintillaBase::SCI_WORDRIGHTEXTEND},
+        {ecSelect + ecBeginOfLine, QsciScintillaBase::SCI_HOMEEXTEND},
+        {ecSelect + ecEndOfLine, QsciScintillaBase::SCI_LINEENDEXTEND},
+        {ecSelect + ecPageUp, QsciScintillaBase::SCI_PAGEUPEXTEND},
+        {ecSelect + ecPageDown, QsciScintillaBase::SCI_PAGEDOWNEXTEND},
+        {ecSelect + ecTopOfPage, QsciScintillaBase::SCI_STUTTEREDPAGEUPEXTEND},
+        {ecSelect + ecBottomOfPage, QsciScintillaBase::SCI_STUTTEREDPAGEDOWNEXTEND},
+        {ecSelect + ecBeginOfText, QsciScintillaBase::SCI_DOCUMENTSTARTEXTEND},
+        {ecSelect + ecEndOfText, QsciScintillaBase::SCI_DOCUMENTENDEXTEND},
+        {ecSelect + ecFirstChar, QsciScintillaBase::SCI_VCHOMEEXTEND},
+        {ecSelect + ecLastChar, QsciScintillaBase::SCI_LINEENDDISPLAYEXTEND},
+        {ecSelect + ecLeftUp, QsciScintillaBase::SCI_CHARLEFTEXTEND},
+        {ecColumnSelect + ecLeft, QsciScintillaBase::SCI_CHARLEFTRECTEXTEND},
+        {ecColumnSelect + ecRight, QsciScintillaBase::SCI_CHARRIGHTRECTEXTEND},
+        {ecColumnSelect + ecUp, QsciScintillaBase::SCI_LINEUPRECTEXTEND},
+        {ecColumnSelect + ecDown, QsciScintillaBase::SCI_LINEDOWNRECTEXTEND},
+        {ecColumnSelect + ecBeginOfLine, QsciScintillaBase::SCI_HOMERECTEXTEND},
+        {ecColumnSelect + ecEndOfLine, QsciScintillaBase::SCI_LINEENDRECTEXTEND},
+        {ecColumnSelect + ecPageUp, QsciScintillaBase::SCI_PAGEUPRECTEXTEND},
+        {ecColumnSelect + ecPageDown, QsciScintillaBase::SCI_PAGEDOWNRECTEXTEND},
+        {ecColumnSelect + ecFirstChar, QsciScintillaBase::SCI_VCHOMERECTEXTEND},
+        {ecColumnSelect + ecLastChar, QsciScintillaBase::SCI_LINEENDRECTEXTEND},
+        {ecColumnSelect + ecLeftUp, QsciScintillaBase::SCI_CHARLEFTRECTEXTEND},
+        {ecSelectAll, QsciScintillaBase::SCI_SELECTALL},
+        {ecDelete, QsciScintillaBase::SCI_CLEAR},
+        {ecScrollUp, QsciScintillaBase::SCI_LINESCROLLUP},
+        {ecScrollDown, QsciScintillaBase::SCI_LINESCROLLDOWN},
+        {ecBackDeleteChar, QsciScintillaBase::SCI_DELETEBACK},
+        {ecDeleteChar, QsciScintillaBase::SCI_CLEAR},
+        {ecDeleteWord, QsciScintillaBase::SCI_DELWORDRIGHT},
+        {ecBackDeleteWord, QsciScintillaBase::SCI_DELWORDLEFT},
+        {ecDeleteToLineBegin, QsciScintillaBase::SCI_DELLINELEFT},
+        {ecDeleteToLineEnd, QsciScintillaBase::SCI_DELLINERIGHT},
+        {ecDeleteLine, QsciScintillaBase::SCI_LINEDELETE},
+        {ecClearAll, QsciScintillaBase::SCI_CLEARALL},
+        {ecNewLine, QsciScintillaBase::SCI_NEWLINE},
+        {ecTabKey, QsciScintillaBase::SCI_TAB},
+        {ecSelectionUpperCase, QsciScintillaBase::SCI_UPPERCASE},
+        {ecSelectionLowerCase, QsciScintillaBase::SCI_LOWERCASE},
+        {ecToggleInsertMode, QsciScintillaBase::SCI_EDITTOGGLEOVERTYPE},
     };
     return table;
 }
@@ -83,8 +85,10 @@ const QHash<int, int>& messageCommands()
 // Commands that change the text.
 bool editsText(int id)
 {
-    return (id >= 302 && id <= 305) || id == 307 || (id >= 331 && id <= 353) || (id >= 362 && id <= 368) ||
-           id == 562 || id == 563 || id == 573;
+    return (id >= ecCut && id <= ecRedo) || id == ecDelete ||
+           (id >= ecBackDeleteChar && id <= ecInsertTab) ||
+           (id >= ecWordToggleCase && id <= ecSelectionTitleCase) || id == ecAscendingSort ||
+           id == ecDescendingSort || id == ecPlayMacro;
 }
 
 const char* eolText(QsciScintilla::EolMode mode)
@@ -117,48 +121,56 @@ QString toggleCase(const QString& text)
 bool TSyntaxMemo::IsCommandEnabled(int id) const
 {
     bool enabled;
-    if (id > 1000)
+    if (id > ecLastMemoCommand)
         enabled = bool(OnExtraCommand);
     else if (messageCommands().contains(id))
         enabled = true;
     else
         switch (id) {
-        case 301:
+        case ecCopy:
             enabled = hasSelectedText();
             break;
-        case 302:
+        case ecCut:
             enabled = hasSelectedText() && !isReadOnly();
             break;
-        case 303:
+        case ecPaste:
             enabled = !isReadOnly();
             break;
-        case 304:
+        case ecUndo:
             enabled = CanUndo();
             break;
-        case 305:
+        case ecRedo:
             enabled = CanRedo();
             break;
-        case 313: case 314: case 315: case 316: case 317: case 318: case 319: case 320: case 321: case 322:
-        case 340: case 350: case 351: case 353: case 362: case 363: case 367: case 368:
-        case 371: case 372: case 374: case 375: case 376:
-        case 430: case 431: case 432: case 433:
-        case 520: case 521: case 522: case 523: case 524: case 526: case 530: case 531: case 532:
-        case 550: case 562: case 563: case 570:
+        case ecScrollLeft: case ecScrollRight: case ecScrollPageUp: case ecScrollPageDown:
+        case ecScrollPageLeft: case ecScrollPageRight: case ecScrollToBegin: case ecScrollToEnd:
+        case ecScrollToLeft: case ecScrollToRight:
+        case ecBreakLineLeaveCaret: case ecIndentSelection: case ecUnindentSelection:
+        case ecInsertTab: case ecWordToggleCase: case ecWordTitleCase: case ecSelectionToggleCase:
+        case ecSelectionTitleCase:
+        case ecInsertMode: case ecOverwriteMode: case ecNormalSelection: case ecColumnSelection:
+        case ecLineSelection:
+        case ecDropMarker: case ecCollectMarker: case ecSwapMarker: case ecJumpToMatchingBracket:
+        case ecToggleCollapse: case ecCollapse: case ecExpand: case ecFullCollapse:
+        case ecFullExpand: case ecToggleCollapseNearest: case ecShowNonPrinted:
+        case ecToggleWordWrap: case ecToggleFolding:
+        case ecIncrementalSearch: case ecAscendingSort: case ecDescendingSort:
+        case ecStartMacroRecording:
             enabled = true;
             break;
-        case 573:
+        case ecPlayMacro:
             enabled = HasMacro() && !FRecording;
             break;
-        case 423:
+        case ecGotoNextBookmark:
             enabled = NextBookmark(true) >= 0;
             break;
-        case 424:
+        case ecGotoPreviousBookmark:
             enabled = NextBookmark(false) >= 0;
             break;
         default:
-            enabled = (id >= 401 && id <= 420);
-            if (id >= 401 && id <= 410)
-                enabled = HasBookmark(id - 401);
+            enabled = (id >= ecGotoBookmark0 && id <= ecToggleBookmark9);
+            if (id >= ecGotoBookmark0 && id <= ecGotoBookmark9)
+                enabled = HasBookmark(id - ecGotoBookmark0);
         }
     if (enabled && isReadOnly() && editsText(id))
         enabled = false;
@@ -169,11 +181,11 @@ bool TSyntaxMemo::IsCommandEnabled(int id) const
 
 bool TSyntaxMemo::ExecCommand(int id)
 {
-    if (id > 1000)
+    if (id > ecLastMemoCommand)
         return OnExtraCommand && OnExtraCommand(id, nullptr);
     if (!IsCommandEnabled(id))
         return false;
-    if (id != 550)
+    if (id != ecIncrementalSearch)
         StopIncrementalSearch();
     const TQuietEdit quiet(*this);
     const auto message = messageCommands().find(id);
@@ -186,48 +198,54 @@ bool TSyntaxMemo::ExecCommand(int id)
     const int onScreen = int(SendScintilla(SCI_LINESONSCREEN));
     const int pageWidth = viewport()->width();
     switch (id) {
-    case 301: copy(); break;
-    case 302: cut(); break;
-    case 303: paste(); break;
-    case 304: Undo(); break;
-    case 305: Redo(); break;
-    case 313: SendScintilla(SCI_LINESCROLL, -1L, 0L); break;
-    case 314: SendScintilla(SCI_LINESCROLL, 1L, 0L); break;
-    case 315: SendScintilla(SCI_LINESCROLL, 0L, long(-onScreen)); break;
-    case 316: SendScintilla(SCI_LINESCROLL, 0L, long(onScreen)); break;
-    case 317: SendScintilla(SCI_SETXOFFSET, std::max(0L, SendScintilla(SCI_GETXOFFSET) - pageWidth)); break;
-    case 318: SendScintilla(SCI_SETXOFFSET, SendScintilla(SCI_GETXOFFSET) + pageWidth); break;
-    case 319: SendScintilla(SCI_SETFIRSTVISIBLELINE, 0L); break;
-    case 320: SendScintilla(SCI_SETFIRSTVISIBLELINE, long(std::max(lines() - onScreen, 0))); break;
-    case 321: SendScintilla(SCI_SETXOFFSET, 0L); break;
-    case 322: SendScintilla(SCI_SETXOFFSET, SendScintilla(SCI_GETSCROLLWIDTH)); break;
-    case 340: {
+    case ecCopy: copy(); break;
+    case ecCut: cut(); break;
+    case ecPaste: paste(); break;
+    case ecUndo: Undo(); break;
+    case ecRedo: Redo(); break;
+    case ecScrollLeft: SendScintilla(SCI_LINESCROLL, -1L, 0L); break;
+    case ecScrollRight: SendScintilla(SCI_LINESCROLL, 1L, 0L); break;
+    case ecScrollPageUp: SendScintilla(SCI_LINESCROLL, 0L, long(-onScreen)); break;
+    case ecScrollPageDown: SendScintilla(SCI_LINESCROLL, 0L, long(onScreen)); break;
+    case ecScrollPageLeft:
+        SendScintilla(SCI_SETXOFFSET, std::max(0L, SendScintilla(SCI_GETXOFFSET) - pageWidth));
+        break;
+    case ecScrollPageRight:
+        SendScintilla(SCI_SETXOFFSET, SendScintilla(SCI_GETXOFFSET) + pageWidth);
+        break;
+    case ecScrollToBegin: SendScintilla(SCI_SETFIRSTVISIBLELINE, 0L); break;
+    case ecScrollToEnd:
+        SendScintilla(SCI_SETFIRSTVISIBLELINE, long(std::max(lines() - onScreen, 0)));
+        break;
+    case ecScrollToLeft: SendScintilla(SCI_SETXOFFSET, 0L); break;
+    case ecScrollToRight: SendScintilla(SCI_SETXOFFSET, SendScintilla(SCI_GETSCROLLWIDTH)); break;
+    case ecBreakLineLeaveCaret: {
         const long pos = SendScintilla(SCI_GETCURRENTPOS);
         SendScintilla(SCI_INSERTTEXT, pos, eolText(eolMode()));
         break;
     }
-    case 350: indentSelection(true); break;
-    case 351: indentSelection(false); break;
-    case 353: SendScintilla(SCI_REPLACESEL, 0UL, "\t"); break;
-    case 362: changeCase(true, 2); break;
-    case 363: changeCase(true, 3); break;
-    case 367: changeCase(false, 2); break;
-    case 368: changeCase(false, 3); break;
-    case 371: setOverwriteMode(false); break;
-    case 372: setOverwriteMode(true); break;
-    case 374: SetSelectMode(msNormal); break;
-    case 375: SetSelectMode(msColumn); break;
-    case 376: SetSelectMode(msLine); break;
-    case 423: GotoBookmark(NextBookmark(true)); break;
-    case 424: GotoBookmark(NextBookmark(false)); break;
-    case 430: DropMarker(); break;
-    case 431: CollectMarker(); break;
-    case 432: SwapMarker(); break;
-    case 433: moveToMatchingBrace(); break;
-    case 520:
-    case 526:
-    case 521:
-    case 522: {
+    case ecIndentSelection: indentSelection(true); break;
+    case ecUnindentSelection: indentSelection(false); break;
+    case ecInsertTab: SendScintilla(SCI_REPLACESEL, 0UL, "\t"); break;
+    case ecWordToggleCase: changeCase(true, 2); break;
+    case ecWordTitleCase: changeCase(true, 3); break;
+    case ecSelectionToggleCase: changeCase(false, 2); break;
+    case ecSelectionTitleCase: changeCase(false, 3); break;
+    case ecInsertMode: setOverwriteMode(false); break;
+    case ecOverwriteMode: setOverwriteMode(true); break;
+    case ecNormalSelection: SetSelectMode(msNormal); break;
+    case ecColumnSelection: SetSelectMode(msColumn); break;
+    case ecLineSelection: SetSelectMode(msLine); break;
+    case ecGotoNextBookmark: GotoBookmark(NextBookmark(true)); break;
+    case ecGotoPreviousBookmark: GotoBookmark(NextBookmark(false)); break;
+    case ecDropMarker: DropMarker(); break;
+    case ecCollectMarker: CollectMarker(); break;
+    case ecSwapMarker: SwapMarker(); break;
+    case ecJumpToMatchingBracket: moveToMatchingBrace(); break;
+    case ecToggleCollapse:
+    case ecToggleCollapseNearest:
+    case ecCollapse:
+    case ecExpand: {
         // The fold the caret line heads or lies in.
         const int line = CaretLine();
         const int header = (SendScintilla(SCI_GETFOLDLEVEL, line) & SC_FOLDLEVELHEADERFLAG)
@@ -235,39 +253,41 @@ bool TSyntaxMemo::ExecCommand(int id)
                                : int(SendScintilla(SCI_GETFOLDPARENT, line));
         if (header < 0)
             break;
-        if (id == 521)
+        if (id == ecCollapse)
             Collapse(header);
-        else if (id == 522)
+        else if (id == ecExpand)
             Expand(header);
         else
             SendScintilla(SCI_TOGGLEFOLD, header);
         break;
     }
-    case 523: FullCollapse(); break;
-    case 524: FullExpand(); break;
-    case 530: {
+    case ecFullCollapse: FullCollapse(); break;
+    case ecFullExpand: FullExpand(); break;
+    case ecShowNonPrinted: {
         const bool show = whitespaceVisibility() == WsInvisible;
         setWhitespaceVisibility(show ? WsVisible : WsInvisible);
         setEolVisibility(show);
         break;
     }
-    case 531: setWrapMode(wrapMode() == WrapNone ? WrapWord : WrapNone); break;
-    case 532: {
+    case ecToggleWordWrap: setWrapMode(wrapMode() == WrapNone ? WrapWord : WrapNone); break;
+    case ecToggleFolding: {
         for (int i = 0; i < GutterBandCount(); ++i)
             if (GutterBand(i).Kind == gbFolding)
                 SetGutterBandVisible(i, !GutterBand(i).Visible);
         break;
     }
-    case 550: IncrementalSearchActive() ? StopIncrementalSearch() : StartIncrementalSearch(); break;
-    case 562: sortLines(true); break;
-    case 563: sortLines(false); break;
-    case 570: FRecording ? StopMacroRecording() : StartMacroRecording(); break;
-    case 573: PlayMacro(); break;
+    case ecIncrementalSearch:
+        IncrementalSearchActive() ? StopIncrementalSearch() : StartIncrementalSearch();
+        break;
+    case ecAscendingSort: sortLines(true); break;
+    case ecDescendingSort: sortLines(false); break;
+    case ecStartMacroRecording: FRecording ? StopMacroRecording() : StartMacroRecording(); break;
+    case ecPlayMacro: PlayMacro(); break;
     default:
-        if (id >= 401 && id <= 410)
-            GotoBookmark(id - 401);
-        else if (id >= 411 && id <= 420)
-            ToggleBookmark(id - 411);
+        if (id >= ecGotoBookmark0 && id <= ecGotoBookmark9)
+            GotoBookmark(id - ecGotoBookmark0);
+        else if (id >= ecToggleBookmark0 && id <= ecToggleBookmark9)
+            ToggleBookmark(id - ecToggleBookmark0);
         else
             return false;
     }

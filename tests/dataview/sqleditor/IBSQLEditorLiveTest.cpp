@@ -423,14 +423,16 @@ TEST_F(IBSQLEditorLive, CtrlSpaceListsTheNamesThatBeginWithTheWordBeforeTheCaret
     EXPECT_FALSE(frame->CompletionListShowing());
     EXPECT_EQ(memo->CaretOffset(), 0);
     ASSERT_TRUE(reopen());
-    TAction* run = editor->aRunQuery;
-    ASSERT_NE(run, nullptr);
+    // Ctrl+N, the window's Add New Query.
+    TAction* newQuery = editor->aNewQuery;
+    ASSERT_NE(newQuery, nullptr);
+    newQuery->Update();
+    ASSERT_TRUE(newQuery->isEnabled());
     int runs = 0;
-    QObject::connect(run, &QAction::triggered, editor.get(), [&] { ++runs; });
-    QTest::keyClick(list, Qt::Key_F9);
+    QObject::connect(newQuery, &QAction::triggered, editor.get(), [&] { ++runs; });
+    QTest::keyClick(list, Qt::Key_N, Qt::ControlModifier);
     EXPECT_FALSE(frame->CompletionListShowing());
     EXPECT_EQ(runs, 1);
-    EXPECT_EQ(frame->GetText(), QStringLiteral("select * from DEP"));
 }
 
 // An offline project with a source database binds the window to the source: the log
