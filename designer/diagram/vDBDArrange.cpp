@@ -126,14 +126,14 @@ TvArrGroup::TvArrGroup(TvArrTables& pool)
 // takes the exact sum. The steps stay in table order, so each table sees the moves before it.
 //
 // The quick sum of table t: every other table u at (dx, dy) adds the repulsion
-// -(dx, dy) * 10000 / (dx² + dy²), in floats, eight lanes each summing at most kChunkSteps terms
+// -(dx, dy) * 10000 / (dx² + dy²), in floats, sixteen lanes each summing at most kChunkSteps terms
 // before the lanes go into doubles; a linked partner adds (dx³ + dx, dy³ + dy) * 10000 / r² in
 // doubles, which with the repulsion gives its attraction (dx³, dy³) * 10000 / r². With A the
 // computed sum of absolute terms:
 // - a float term is off by at most 5 float roundings (dx² + dy², the division, the product;
 //   the cells stay within n + vArrMaxPasses of 0, exact in floats), the lane sums by
-//   kChunkSteps more with the two halves of the lanes, so the float part is off by at most
-//   (kChunkSteps + 6) * uf * A;
+//   s + 1 more with s terms a lane at most and twice the halves of the lanes, so the float part
+//   is off by at most (s + 6) * uf * A;
 // - the double sums of the lanes and the partners are off by (n + links + 20) * ud * A;
 // - the exact sum adds n - 2 roundings of its own, and its terms are off by at most 8 ud of
 //   their size, except the y term: 1 - e loses e's error, so it is off by up to
@@ -142,19 +142,19 @@ TvArrGroup::TvArrGroup(TvArrTables& pool)
 // Twice that total is the bound B: it also covers the rounding of B itself and of the
 // comparison value - c (a true side with d >= B gives d / (1 + ud) > B / 2). A decision is
 // taken where the quick value is more than B from the threshold. B is 0 only when every term
-// is zero, and both sums are then exactly 0. The pass is built for the baseline and for
-// x86-64-v3, picked at load; the exact sum is the original arithmetic, out of line, built for
+// is zero, and both sums are then exactly 0. The pass is built for the baseline, x86-64-v3 and
+// x86-64-v4, picked at load; the exact sum is the original arithmetic, out of line, built for
 // the baseline (no fused multiply-add) and without contraction.
 
 namespace {
 
 constexpr double kFloatUnit = 0x1p-24;
 constexpr double kDoubleUnit = 0x1p-53;
-constexpr size_t kLanes = 8;
+constexpr size_t kLanes = 16;
 constexpr size_t kChunkSteps = 16;
 
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && defined(__ELF__)
-#define HARLOCK_ARR_CLONES __attribute__((target_clones("default", "arch=x86-64-v3")))
+#define HARLOCK_ARR_CLONES __attribute__((target_clones("default", "arch=x86-64-v3", "arch=x86-64-v4")))
 #else
 #define HARLOCK_ARR_CLONES
 #endif
@@ -165,21 +165,25 @@ constexpr size_t kChunkSteps = 16;
 #define HARLOCK_ARR_NO_CONTRACT __attribute__((noinline))
 #endif
 
+using TFloat16 = float __attribute__((vector_size(64)));
 using TFloat8 = float __attribute__((vector_size(32)));
 using TFloat4 = float __attribute__((vector_size(16)));
-using TInt8 = int32_t __attribute__((vector_size(32)));
+using TInt16 = int32_t __attribute__((vector_size(64)));
 using TDouble4 = double __attribute__((vector_size(32)));
 
 struct TRepulsion {
     double X = 0, Y = 0, AbsX = 0, AbsY = 0;
 };
 
-// Adds the two halves of the float lanes, then the four sums, exactly converted, to the double
+// Adds the halves of the float lanes twice, then the four sums, exactly converted, to the double
 // lanes.
-inline void AddLanes(TDouble4& to, const TFloat8& v)
+inline void AddLanes(TDouble4& to, const TFloat16& v)
 {
-    const TFloat4 low = __builtin_shufflevector(v, v, 0, 1, 2, 3);
-    const TFloat4 high = __builtin_shufflevector(v, v, 4, 5, 6, 7);
+    const TFloat8 low8 = __builtin_shufflevector(v, v, 0, 1, 2, 3, 4, 5, 6, 7);
+    const TFloat8 high8 = __builtin_shufflevector(v, v, 8, 9, 10, 11, 12, 13, 14, 15);
+    const TFloat8 w = low8 + high8;
+    const TFloat4 low = __builtin_shufflevector(w, w, 0, 1, 2, 3);
+    const TFloat4 high = __builtin_shufflevector(w, w, 4, 5, 6, 7);
     to += __builtin_convertvector(low + high, TDouble4);
 }
 
@@ -188,35 +192,35 @@ double LaneSum(const TDouble4& v)
     return (v[0] + v[1]) + (v[2] + v[3]);
 }
 
-// The sums over count positions (a multiple of 8) of (dx, dy) * 10000 / (dx² + dy²) from
+// The sums over count positions (a multiple of kLanes) of (dx, dy) * 10000 / (dx² + dy²) from
 // (x, y) and of their absolute values. A position at (x, y) adds nothing.
 inline __attribute__((always_inline)) TRepulsion SumRepulsion(const float* xs, const float* ys,
                                                               size_t count, float x, float y)
 {
-    const TFloat8 zero = {};
-    const TFloat8 half = zero + 0.5f;
-    const TFloat8 scale = zero + 10000;
-    const TInt8 absBits = TInt8{} + 0x7fffffff;
+    const TFloat16 zero = {};
+    const TFloat16 half = zero + 0.5f;
+    const TFloat16 scale = zero + 10000;
+    const TInt16 absBits = TInt16{} + 0x7fffffff;
     TDouble4 sx = {}, sy = {}, ax = {}, ay = {};
     for (size_t chunk = 0; chunk < count; chunk += kLanes * kChunkSteps) {
         const size_t end = std::min(count, chunk + kLanes * kChunkSteps);
-        TFloat8 cx = {}, cy = {}, cax = {}, cay = {};
+        TFloat16 cx = {}, cy = {}, cax = {}, cay = {};
         for (size_t i = chunk; i < end; i += kLanes) {
-            TFloat8 px, py;
+            TFloat16 px, py;
             std::memcpy(&px, xs + i, sizeof px);
             std::memcpy(&py, ys + i, sizeof py);
-            const TFloat8 dx = px - x;
-            const TFloat8 dy = py - y;
+            const TFloat16 dx = px - x;
+            const TFloat16 dy = py - y;
             // r2 is 0 (the table itself) or at least 1; at 0 the terms stay 0.
-            TFloat8 r2 = dx * dx + dy * dy;
+            TFloat16 r2 = dx * dx + dy * dy;
             r2 = r2 < half ? half : r2;
-            const TFloat8 q = scale / r2;
-            const TFloat8 fx = dx * q;
-            const TFloat8 fy = dy * q;
+            const TFloat16 q = scale / r2;
+            const TFloat16 fx = dx * q;
+            const TFloat16 fy = dy * q;
             cx += fx;
             cy += fy;
-            cax += (TFloat8)((TInt8)fx & absBits);
-            cay += (TFloat8)((TInt8)fy & absBits);
+            cax += (TFloat16)((TInt16)fx & absBits);
+            cay += (TFloat16)((TInt16)fy & absBits);
         }
         AddLanes(sx, cx);
         AddLanes(sy, cy);
