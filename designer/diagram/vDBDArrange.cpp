@@ -11,11 +11,6 @@ namespace harlock {
 
 namespace {
 
-uint64_t CellKey(int32_t x, int32_t y)
-{
-    return (uint64_t(uint32_t(x)) << 32) | uint32_t(y);
-}
-
 // The extra cells an extent of the size covers.
 int32_t ExtraCells(int32_t size)
 {
@@ -253,57 +248,57 @@ struct TEstimate {
     }
 };
 
-// The occupied cells and their tables: open addressing, linear probing.
-class TCellMap {
+// The occupied cells and their tables: cell (x, y) is kept in the list of slot (x mod W, y mod H)
+// of a torus of W by H slots, powers of two with at least sixteen slots a table, so that near
+// cells never share a list and most lists hold one table at most.
+class TCellGrid {
 public:
-    explicit TCellMap(size_t count)
+    TCellGrid(const std::vector<int32_t>& xs, const std::vector<int32_t>& ys)
+        : FNext(xs.size(), -1), FX(xs), FY(ys)
     {
-        size_t size = 16;
-        while (size < count * 4)
-            size *= 2;
-        FSlots.resize(size);
-        FMask = size - 1;
-    }
-    // The table at the cell, or -1.
-    int64_t Find(uint64_t key) const
-    {
-        for (size_t i = Home(key);; i = (i + 1) & FMask) {
-            const TSlot& slot = FSlots[i];
-            if (slot.Value < 0 || slot.Key == key)
-                return slot.Value;
+        unsigned bits = 2;
+        while ((size_t(1) << bits) < 16 * xs.size())
+            ++bits;
+        FShiftX = (bits + 1) / 2;
+        FMaskX = (uint32_t(1) << FShiftX) - 1;
+        FMaskY = (uint32_t(1) << (bits - FShiftX)) - 1;
+        FHeads.assign(size_t(1) << bits, -1);
+        for (size_t i = 0; i < xs.size(); ++i) {
+            int32_t& head = FHeads[Slot(xs[i], ys[i])];
+            FNext[i] = head;
+            head = int32_t(i);
         }
     }
-    void Insert(uint64_t key, size_t value)
+    // The table at the cell, or -1.
+    int32_t Find(int32_t x, int32_t y) const
     {
-        size_t i = Home(key);
-        while (FSlots[i].Value >= 0)
-            i = (i + 1) & FMask;
-        FSlots[i] = {key, int64_t(value)};
+        int32_t i = FHeads[Slot(x, y)];
+        while (i >= 0 && (FX[size_t(i)] != x || FY[size_t(i)] != y))
+            i = FNext[size_t(i)];
+        return i;
     }
-    void Erase(uint64_t key)
+    void Move(size_t table, int32_t x, int32_t y)
     {
-        size_t i = Home(key);
-        while (FSlots[i].Value >= 0 && FSlots[i].Key != key)
-            i = (i + 1) & FMask;
-        if (FSlots[i].Value < 0)
-            return;
-        // Moves back the entries after the gap that could no longer be found past it.
-        for (size_t j = (i + 1) & FMask; FSlots[j].Value >= 0; j = (j + 1) & FMask)
-            if (((j - Home(FSlots[j].Key)) & FMask) >= ((j - i) & FMask)) {
-                FSlots[i] = FSlots[j];
-                i = j;
-            }
-        FSlots[i].Value = -1;
+        int32_t* link = &FHeads[Slot(FX[table], FY[table])];
+        while (*link != int32_t(table))
+            link = &FNext[size_t(*link)];
+        *link = FNext[table];
+        int32_t& head = FHeads[Slot(x, y)];
+        FNext[table] = head;
+        head = int32_t(table);
+        FX[table] = x;
+        FY[table] = y;
     }
 
 private:
-    struct TSlot {
-        uint64_t Key = 0;
-        int64_t Value = -1;
-    };
-    size_t Home(uint64_t key) const { return size_t((key * 0x9E3779B97F4A7C15ull) >> 40) & FMask; }
-    std::vector<TSlot> FSlots;
-    size_t FMask = 0;
+    size_t Slot(int32_t x, int32_t y) const
+    {
+        return (size_t(uint32_t(y) & FMaskY) << FShiftX) | (uint32_t(x) & FMaskX);
+    }
+    std::vector<int32_t> FHeads, FNext;
+    std::vector<int32_t> FX, FY;
+    uint32_t FMaskX = 0, FMaskY = 0;
+    unsigned FShiftX = 0;
 };
 
 } // namespace
@@ -311,11 +306,13 @@ private:
 // What the passes of a group share.
 class TvArrPassState {
 public:
-    explicit TvArrPassState(size_t count) : Cells(count) {}
+    TvArrPassState(const std::vector<int32_t>& xs, const std::vector<int32_t>& ys) : Cells(xs, ys)
+    {
+    }
     std::vector<std::vector<bool>> Linked;
     // The distinct linked tables of every table, itself left out.
     std::vector<std::vector<size_t>> Partners;
-    TCellMap Cells;
+    TCellGrid Cells;
     // The cells as floats, padded to a multiple of the lanes.
     std::vector<float> Xs, Ys;
 };
@@ -362,12 +359,12 @@ HARLOCK_ARR_CLONES bool TvArrGroup::ForcePass(TvArrPassState& state)
     auto& list = Tables.List;
     const size_t n = list.size();
     bool result = false;
-    // The cells are kept in a hash, so a step needs no scan. A table's cell changes in the hash
+    // The cells are kept in a grid, so a step needs no scan. A table's cell changes in the grid
     // once its turn is over: the target of its second step is neither the cell it left nor the
     // one it passed through.
     auto step = [&](size_t ti, int32_t dx, int32_t dy, bool& flag) {
         TvArrTable& t = *list[ti];
-        const int64_t other = state.Cells.Find(CellKey(t.X + dx, t.Y + dy));
+        const int32_t other = state.Cells.Find(t.X + dx, t.Y + dy);
         if (other < 0) {
             t.X += dx;
             t.Y += dy;
@@ -444,8 +441,7 @@ HARLOCK_ARR_CLONES bool TvArrGroup::ForcePass(TvArrPassState& state)
         else if (decide([&] { return forceY.AtMost(-1); }))
             step(ti, 0, -1, result);
         if (t.X != x0 || t.Y != y0) {
-            state.Cells.Erase(CellKey(x0, y0));
-            state.Cells.Insert(CellKey(t.X, t.Y), ti);
+            state.Cells.Move(ti, t.X, t.Y);
             state.Xs[ti] = float(t.X);
             state.Ys[ti] = float(t.Y);
         }
@@ -460,7 +456,12 @@ void TvArrGroup::RunPasses()
     std::unordered_map<const TvArrTable*, size_t> at;
     for (size_t i = 0; i < n; ++i)
         at[list[i].get()] = i;
-    TvArrPassState shared(n);
+    std::vector<int32_t> xs(n), ys(n);
+    for (size_t i = 0; i < n; ++i) {
+        xs[i] = list[i]->X;
+        ys[i] = list[i]->Y;
+    }
+    TvArrPassState shared(xs, ys);
     shared.Linked.assign(n, std::vector<bool>(n, false));
     for (size_t i = 0; i < n; ++i)
         for (TvArrTable* link : list[i]->Links)
@@ -475,7 +476,6 @@ void TvArrGroup::RunPasses()
     shared.Xs.resize(padded);
     shared.Ys.resize(padded);
     for (size_t i = 0; i < n; ++i) {
-        shared.Cells.Insert(CellKey(list[i]->X, list[i]->Y), i);
         shared.Xs[i] = float(list[i]->X);
         shared.Ys[i] = float(list[i]->Y);
     }
