@@ -121,14 +121,14 @@ TvArrGroup::TvArrGroup(TvArrTables& pool)
 // takes the exact sum. The steps stay in table order, so each table sees the moves before it.
 //
 // The quick sum of table t: every other table u at (dx, dy) adds the repulsion
-// -(dx, dy) * 10000 / (dx² + dy²), in floats, sixteen lanes each summing at most kChunkSteps terms
-// before the lanes go into doubles; a linked partner adds (dx³ + dx, dy³ + dy) * 10000 / r² in
+// -(dx, dy) * 10000 / (dx² + dy²), in floats, in sixteen lanes (eight where the machine has no
+// 512-bit vectors) each summing at most kChunkSteps terms before the lanes go into doubles; a linked partner adds (dx³ + dx, dy³ + dy) * 10000 / r² in
 // doubles, which with the repulsion gives its attraction (dx³, dy³) * 10000 / r². With A the
 // computed sum of absolute terms:
 // - a float term is off by at most 5 float roundings (dx² + dy², the division, the product;
 //   the cells stay within n + vArrMaxPasses of 0, exact in floats), the lane sums by
-//   s + 1 more with s terms a lane at most and twice the halves of the lanes, so the float part
-//   is off by at most (s + 6) * uf * A;
+//   s + 1 more with s <= kChunkSteps terms a lane and twice the halves of the lanes (s with
+//   eight lanes and the halves once), so the float part is off by at most (s + 6) * uf * A;
 // - the double sums of the lanes and the partners are off by (n + links + 20) * ud * A;
 // - the exact sum adds n - 2 roundings of its own, and its terms are off by at most 8 ud of
 //   their size, except the y term: 1 - e loses e's error, so it is off by up to
@@ -147,11 +147,15 @@ constexpr double kFloatUnit = 0x1p-24;
 constexpr double kDoubleUnit = 0x1p-53;
 constexpr size_t kLanes = 16;
 constexpr size_t kChunkSteps = 16;
+// The padding cell: its distance squared overflows to infinity in floats, so its terms are 0.
+constexpr float kFar = 0x1p100f;
 
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && defined(__ELF__)
 #define HARLOCK_ARR_CLONES __attribute__((target_clones("default", "arch=x86-64-v3", "arch=x86-64-v4")))
+#define HARLOCK_ARR_WIDE (__builtin_cpu_supports("x86-64-v4") != 0)
 #else
 #define HARLOCK_ARR_CLONES
+#define HARLOCK_ARR_WIDE false
 #endif
 
 #if defined(__GNUC__) && !defined(__clang__)
@@ -164,22 +168,27 @@ using TFloat16 = float __attribute__((vector_size(64)));
 using TFloat8 = float __attribute__((vector_size(32)));
 using TFloat4 = float __attribute__((vector_size(16)));
 using TInt16 = int32_t __attribute__((vector_size(64)));
+using TInt8 = int32_t __attribute__((vector_size(32)));
 using TDouble4 = double __attribute__((vector_size(32)));
 
 struct TRepulsion {
     double X = 0, Y = 0, AbsX = 0, AbsY = 0;
 };
 
-// Adds the halves of the float lanes twice, then the four sums, exactly converted, to the double
-// lanes.
+// Adds the halves of the float lanes (twice for sixteen), then the four sums, exactly converted,
+// to the double lanes.
+inline void AddLanes(TDouble4& to, const TFloat8& v)
+{
+    const TFloat4 low = __builtin_shufflevector(v, v, 0, 1, 2, 3);
+    const TFloat4 high = __builtin_shufflevector(v, v, 4, 5, 6, 7);
+    to += __builtin_convertvector(low + high, TDouble4);
+}
+
 inline void AddLanes(TDouble4& to, const TFloat16& v)
 {
-    const TFloat8 low8 = __builtin_shufflevector(v, v, 0, 1, 2, 3, 4, 5, 6, 7);
-    const TFloat8 high8 = __builtin_shufflevector(v, v, 8, 9, 10, 11, 12, 13, 14, 15);
-    const TFloat8 w = low8 + high8;
-    const TFloat4 low = __builtin_shufflevector(w, w, 0, 1, 2, 3);
-    const TFloat4 high = __builtin_shufflevector(w, w, 4, 5, 6, 7);
-    to += __builtin_convertvector(low + high, TDouble4);
+    const TFloat8 low = __builtin_shufflevector(v, v, 0, 1, 2, 3, 4, 5, 6, 7);
+    const TFloat8 high = __builtin_shufflevector(v, v, 8, 9, 10, 11, 12, 13, 14, 15);
+    AddLanes(to, TFloat8(low + high));
 }
 
 double LaneSum(const TDouble4& v)
@@ -188,34 +197,38 @@ double LaneSum(const TDouble4& v)
 }
 
 // The sums over count positions (a multiple of kLanes) of (dx, dy) * 10000 / (dx² + dy²) from
-// (x, y) and of their absolute values. A position at (x, y) adds nothing.
+// (x, y) and of their absolute values, in lanes of TFloat. A position at (x, y) or at kFar adds
+// nothing.
+template <class TFloat, class TInt>
 inline __attribute__((always_inline)) TRepulsion SumRepulsion(const float* xs, const float* ys,
                                                               size_t count, float x, float y)
 {
-    const TFloat16 zero = {};
-    const TFloat16 half = zero + 0.5f;
-    const TFloat16 scale = zero + 10000;
-    const TInt16 absBits = TInt16{} + 0x7fffffff;
+    constexpr size_t lanes = sizeof(TFloat) / sizeof(float);
+    const TFloat zero = {};
+    // Below half a unit of 1: adding it leaves every r2 >= 1 as it is.
+    const TFloat tiny = zero + 0x1p-30f;
+    const TFloat scale = zero + 10000;
+    const TInt absBits = TInt{} + 0x7fffffff;
     TDouble4 sx = {}, sy = {}, ax = {}, ay = {};
-    for (size_t chunk = 0; chunk < count; chunk += kLanes * kChunkSteps) {
-        const size_t end = std::min(count, chunk + kLanes * kChunkSteps);
-        TFloat16 cx = {}, cy = {}, cax = {}, cay = {};
-        for (size_t i = chunk; i < end; i += kLanes) {
-            TFloat16 px, py;
+    for (size_t chunk = 0; chunk < count; chunk += lanes * kChunkSteps) {
+        const size_t end = std::min(count, chunk + lanes * kChunkSteps);
+        TFloat cx = {}, cy = {}, cax = {}, cay = {};
+        for (size_t i = chunk; i < end; i += lanes) {
+            TFloat px, py;
             std::memcpy(&px, xs + i, sizeof px);
             std::memcpy(&py, ys + i, sizeof py);
-            const TFloat16 dx = px - x;
-            const TFloat16 dy = py - y;
-            // r2 is 0 (the table itself) or at least 1; at 0 the terms stay 0.
-            TFloat16 r2 = dx * dx + dy * dy;
-            r2 = r2 < half ? half : r2;
-            const TFloat16 q = scale / r2;
-            const TFloat16 fx = dx * q;
-            const TFloat16 fy = dy * q;
+            const TFloat dx = px - x;
+            const TFloat dy = py - y;
+            // r2 is 0 (the table itself), at least 1, or infinite (kFar): tiny keeps q finite at
+            // 0, where the terms stay 0, and changes nothing else.
+            const TFloat r2 = dx * dx + dy * dy;
+            const TFloat q = scale / (r2 + tiny);
+            const TFloat fx = dx * q;
+            const TFloat fy = dy * q;
             cx += fx;
             cy += fy;
-            cax += (TFloat16)((TInt16)fx & absBits);
-            cay += (TFloat16)((TInt16)fy & absBits);
+            cax += (TFloat)((TInt)fx & absBits);
+            cay += (TFloat)((TInt)fy & absBits);
         }
         AddLanes(sx, cx);
         AddLanes(sy, cy);
@@ -313,8 +326,10 @@ public:
     // The distinct linked tables of every table, itself left out.
     std::vector<std::vector<size_t>> Partners;
     TCellGrid Cells;
-    // The cells as floats, padded to a multiple of the lanes.
+    // The cells as floats, padded to a multiple of the lanes with kFar.
     std::vector<float> Xs, Ys;
+    // Sums in sixteen lanes; where the machine has no 512-bit vectors, in eight.
+    bool Wide = HARLOCK_ARR_WIDE;
 };
 
 HARLOCK_ARR_NO_CONTRACT void TvArrGroup::ExactForce(size_t ti, int32_t x, int32_t y,
@@ -375,13 +390,11 @@ HARLOCK_ARR_CLONES bool TvArrGroup::ForcePass(TvArrPassState& state)
     };
     for (size_t ti = 0; ti < n; ++ti) {
         TvArrTable& t = *list[ti];
-        // The padding stands on the table itself and so adds nothing.
-        for (size_t i = n; i < state.Xs.size(); ++i) {
-            state.Xs[i] = float(t.X);
-            state.Ys[i] = float(t.Y);
-        }
         const TRepulsion r =
-            SumRepulsion(state.Xs.data(), state.Ys.data(), state.Xs.size(), float(t.X), float(t.Y));
+            state.Wide ? SumRepulsion<TFloat16, TInt16>(state.Xs.data(), state.Ys.data(),
+                                                        state.Xs.size(), float(t.X), float(t.Y))
+                       : SumRepulsion<TFloat8, TInt8>(state.Xs.data(), state.Ys.data(),
+                                                      state.Xs.size(), float(t.X), float(t.Y));
         double fx = -r.X, fy = -r.Y, ax = r.AbsX, ay = r.AbsY;
         // Where some table is off the row, every other one may be: n bounds the count of terms
         // with dy != 0.
@@ -473,8 +486,8 @@ void TvArrGroup::RunPasses()
             if (j != i && shared.Linked[i][j])
                 shared.Partners[i].push_back(j);
     const size_t padded = (n + kLanes - 1) / kLanes * kLanes;
-    shared.Xs.resize(padded);
-    shared.Ys.resize(padded);
+    shared.Xs.assign(padded, kFar);
+    shared.Ys.assign(padded, kFar);
     for (size_t i = 0; i < n; ++i) {
         shared.Xs[i] = float(list[i]->X);
         shared.Ys[i] = float(list[i]->Y);
