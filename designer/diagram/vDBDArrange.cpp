@@ -11,11 +11,6 @@ namespace harlock {
 
 namespace {
 
-uint64_t CellKey(int32_t x, int32_t y)
-{
-    return (uint64_t(uint32_t(x)) << 32) | uint32_t(y);
-}
-
 // The extra cells an extent of the size covers.
 int32_t ExtraCells(int32_t size)
 {
@@ -126,14 +121,14 @@ TvArrGroup::TvArrGroup(TvArrTables& pool)
 // takes the exact sum. The steps stay in table order, so each table sees the moves before it.
 //
 // The quick sum of table t: every other table u at (dx, dy) adds the repulsion
-// -(dx, dy) * 10000 / (dx² + dy²), in floats, eight lanes each summing at most kChunkSteps terms
-// before the lanes go into doubles; a linked partner adds (dx³ + dx, dy³ + dy) * 10000 / r² in
+// -(dx, dy) * 10000 / (dx² + dy²), in floats, in sixteen lanes (eight where the machine has no
+// 512-bit vectors) each summing at most kChunkSteps terms before the lanes go into doubles; a linked partner adds (dx³ + dx, dy³ + dy) * 10000 / r² in
 // doubles, which with the repulsion gives its attraction (dx³, dy³) * 10000 / r². With A the
 // computed sum of absolute terms:
 // - a float term is off by at most 5 float roundings (dx² + dy², the division, the product;
 //   the cells stay within n + vArrMaxPasses of 0, exact in floats), the lane sums by
-//   kChunkSteps more with the two halves of the lanes, so the float part is off by at most
-//   (kChunkSteps + 6) * uf * A;
+//   s + 1 more with s <= kChunkSteps terms a lane and twice the halves of the lanes (s with
+//   eight lanes and the halves once), so the float part is off by at most (s + 6) * uf * A;
 // - the double sums of the lanes and the partners are off by (n + links + 20) * ud * A;
 // - the exact sum adds n - 2 roundings of its own, and its terms are off by at most 8 ud of
 //   their size, except the y term: 1 - e loses e's error, so it is off by up to
@@ -142,21 +137,25 @@ TvArrGroup::TvArrGroup(TvArrTables& pool)
 // Twice that total is the bound B: it also covers the rounding of B itself and of the
 // comparison value - c (a true side with d >= B gives d / (1 + ud) > B / 2). A decision is
 // taken where the quick value is more than B from the threshold. B is 0 only when every term
-// is zero, and both sums are then exactly 0. The pass is built for the baseline and for
-// x86-64-v3, picked at load; the exact sum is the original arithmetic, out of line, built for
+// is zero, and both sums are then exactly 0. The pass is built for the baseline, x86-64-v3 and
+// x86-64-v4, picked at load; the exact sum is the original arithmetic, out of line, built for
 // the baseline (no fused multiply-add) and without contraction.
 
 namespace {
 
 constexpr double kFloatUnit = 0x1p-24;
 constexpr double kDoubleUnit = 0x1p-53;
-constexpr size_t kLanes = 8;
+constexpr size_t kLanes = 16;
 constexpr size_t kChunkSteps = 16;
+// The padding cell: its distance squared overflows to infinity in floats, so its terms are 0.
+constexpr float kFar = 0x1p100f;
 
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && defined(__ELF__)
-#define HARLOCK_ARR_CLONES __attribute__((target_clones("default", "arch=x86-64-v3")))
+#define HARLOCK_ARR_CLONES __attribute__((target_clones("default", "arch=x86-64-v3", "arch=x86-64-v4")))
+#define HARLOCK_ARR_WIDE (__builtin_cpu_supports("x86-64-v4") != 0)
 #else
 #define HARLOCK_ARR_CLONES
+#define HARLOCK_ARR_WIDE false
 #endif
 
 #if defined(__GNUC__) && !defined(__clang__)
@@ -165,8 +164,10 @@ constexpr size_t kChunkSteps = 16;
 #define HARLOCK_ARR_NO_CONTRACT __attribute__((noinline))
 #endif
 
+using TFloat16 = float __attribute__((vector_size(64)));
 using TFloat8 = float __attribute__((vector_size(32)));
 using TFloat4 = float __attribute__((vector_size(16)));
+using TInt16 = int32_t __attribute__((vector_size(64)));
 using TInt8 = int32_t __attribute__((vector_size(32)));
 using TDouble4 = double __attribute__((vector_size(32)));
 
@@ -174,8 +175,8 @@ struct TRepulsion {
     double X = 0, Y = 0, AbsX = 0, AbsY = 0;
 };
 
-// Adds the two halves of the float lanes, then the four sums, exactly converted, to the double
-// lanes.
+// Adds the halves of the float lanes (twice for sixteen), then the four sums, exactly converted,
+// to the double lanes.
 inline void AddLanes(TDouble4& to, const TFloat8& v)
 {
     const TFloat4 low = __builtin_shufflevector(v, v, 0, 1, 2, 3);
@@ -183,40 +184,51 @@ inline void AddLanes(TDouble4& to, const TFloat8& v)
     to += __builtin_convertvector(low + high, TDouble4);
 }
 
+inline void AddLanes(TDouble4& to, const TFloat16& v)
+{
+    const TFloat8 low = __builtin_shufflevector(v, v, 0, 1, 2, 3, 4, 5, 6, 7);
+    const TFloat8 high = __builtin_shufflevector(v, v, 8, 9, 10, 11, 12, 13, 14, 15);
+    AddLanes(to, TFloat8(low + high));
+}
+
 double LaneSum(const TDouble4& v)
 {
     return (v[0] + v[1]) + (v[2] + v[3]);
 }
 
-// The sums over count positions (a multiple of 8) of (dx, dy) * 10000 / (dx² + dy²) from
-// (x, y) and of their absolute values. A position at (x, y) adds nothing.
+// The sums over count positions (a multiple of kLanes) of (dx, dy) * 10000 / (dx² + dy²) from
+// (x, y) and of their absolute values, in lanes of TFloat. A position at (x, y) or at kFar adds
+// nothing.
+template <class TFloat, class TInt>
 inline __attribute__((always_inline)) TRepulsion SumRepulsion(const float* xs, const float* ys,
                                                               size_t count, float x, float y)
 {
-    const TFloat8 zero = {};
-    const TFloat8 half = zero + 0.5f;
-    const TFloat8 scale = zero + 10000;
-    const TInt8 absBits = TInt8{} + 0x7fffffff;
+    constexpr size_t lanes = sizeof(TFloat) / sizeof(float);
+    const TFloat zero = {};
+    // Below half a unit of 1: adding it leaves every r2 >= 1 as it is.
+    const TFloat tiny = zero + 0x1p-30f;
+    const TFloat scale = zero + 10000;
+    const TInt absBits = TInt{} + 0x7fffffff;
     TDouble4 sx = {}, sy = {}, ax = {}, ay = {};
-    for (size_t chunk = 0; chunk < count; chunk += kLanes * kChunkSteps) {
-        const size_t end = std::min(count, chunk + kLanes * kChunkSteps);
-        TFloat8 cx = {}, cy = {}, cax = {}, cay = {};
-        for (size_t i = chunk; i < end; i += kLanes) {
-            TFloat8 px, py;
+    for (size_t chunk = 0; chunk < count; chunk += lanes * kChunkSteps) {
+        const size_t end = std::min(count, chunk + lanes * kChunkSteps);
+        TFloat cx = {}, cy = {}, cax = {}, cay = {};
+        for (size_t i = chunk; i < end; i += lanes) {
+            TFloat px, py;
             std::memcpy(&px, xs + i, sizeof px);
             std::memcpy(&py, ys + i, sizeof py);
-            const TFloat8 dx = px - x;
-            const TFloat8 dy = py - y;
-            // r2 is 0 (the table itself) or at least 1; at 0 the terms stay 0.
-            TFloat8 r2 = dx * dx + dy * dy;
-            r2 = r2 < half ? half : r2;
-            const TFloat8 q = scale / r2;
-            const TFloat8 fx = dx * q;
-            const TFloat8 fy = dy * q;
+            const TFloat dx = px - x;
+            const TFloat dy = py - y;
+            // r2 is 0 (the table itself), at least 1, or infinite (kFar): tiny keeps q finite at
+            // 0, where the terms stay 0, and changes nothing else.
+            const TFloat r2 = dx * dx + dy * dy;
+            const TFloat q = scale / (r2 + tiny);
+            const TFloat fx = dx * q;
+            const TFloat fy = dy * q;
             cx += fx;
             cy += fy;
-            cax += (TFloat8)((TInt8)fx & absBits);
-            cay += (TFloat8)((TInt8)fy & absBits);
+            cax += (TFloat)((TInt)fx & absBits);
+            cay += (TFloat)((TInt)fy & absBits);
         }
         AddLanes(sx, cx);
         AddLanes(sy, cy);
@@ -249,57 +261,57 @@ struct TEstimate {
     }
 };
 
-// The occupied cells and their tables: open addressing, linear probing.
-class TCellMap {
+// The occupied cells and their tables: cell (x, y) is kept in the list of slot (x mod W, y mod H)
+// of a torus of W by H slots, powers of two with at least sixteen slots a table, so that near
+// cells never share a list and most lists hold one table at most.
+class TCellGrid {
 public:
-    explicit TCellMap(size_t count)
+    TCellGrid(const std::vector<int32_t>& xs, const std::vector<int32_t>& ys)
+        : FNext(xs.size(), -1), FX(xs), FY(ys)
     {
-        size_t size = 16;
-        while (size < count * 4)
-            size *= 2;
-        FSlots.resize(size);
-        FMask = size - 1;
-    }
-    // The table at the cell, or -1.
-    int64_t Find(uint64_t key) const
-    {
-        for (size_t i = Home(key);; i = (i + 1) & FMask) {
-            const TSlot& slot = FSlots[i];
-            if (slot.Value < 0 || slot.Key == key)
-                return slot.Value;
+        unsigned bits = 2;
+        while ((size_t(1) << bits) < 16 * xs.size())
+            ++bits;
+        FShiftX = (bits + 1) / 2;
+        FMaskX = (uint32_t(1) << FShiftX) - 1;
+        FMaskY = (uint32_t(1) << (bits - FShiftX)) - 1;
+        FHeads.assign(size_t(1) << bits, -1);
+        for (size_t i = 0; i < xs.size(); ++i) {
+            int32_t& head = FHeads[Slot(xs[i], ys[i])];
+            FNext[i] = head;
+            head = int32_t(i);
         }
     }
-    void Insert(uint64_t key, size_t value)
+    // The table at the cell, or -1.
+    int32_t Find(int32_t x, int32_t y) const
     {
-        size_t i = Home(key);
-        while (FSlots[i].Value >= 0)
-            i = (i + 1) & FMask;
-        FSlots[i] = {key, int64_t(value)};
+        int32_t i = FHeads[Slot(x, y)];
+        while (i >= 0 && (FX[size_t(i)] != x || FY[size_t(i)] != y))
+            i = FNext[size_t(i)];
+        return i;
     }
-    void Erase(uint64_t key)
+    void Move(size_t table, int32_t x, int32_t y)
     {
-        size_t i = Home(key);
-        while (FSlots[i].Value >= 0 && FSlots[i].Key != key)
-            i = (i + 1) & FMask;
-        if (FSlots[i].Value < 0)
-            return;
-        // Moves back the entries after the gap that could no longer be found past it.
-        for (size_t j = (i + 1) & FMask; FSlots[j].Value >= 0; j = (j + 1) & FMask)
-            if (((j - Home(FSlots[j].Key)) & FMask) >= ((j - i) & FMask)) {
-                FSlots[i] = FSlots[j];
-                i = j;
-            }
-        FSlots[i].Value = -1;
+        int32_t* link = &FHeads[Slot(FX[table], FY[table])];
+        while (*link != int32_t(table))
+            link = &FNext[size_t(*link)];
+        *link = FNext[table];
+        int32_t& head = FHeads[Slot(x, y)];
+        FNext[table] = head;
+        head = int32_t(table);
+        FX[table] = x;
+        FY[table] = y;
     }
 
 private:
-    struct TSlot {
-        uint64_t Key = 0;
-        int64_t Value = -1;
-    };
-    size_t Home(uint64_t key) const { return size_t((key * 0x9E3779B97F4A7C15ull) >> 40) & FMask; }
-    std::vector<TSlot> FSlots;
-    size_t FMask = 0;
+    size_t Slot(int32_t x, int32_t y) const
+    {
+        return (size_t(uint32_t(y) & FMaskY) << FShiftX) | (uint32_t(x) & FMaskX);
+    }
+    std::vector<int32_t> FHeads, FNext;
+    std::vector<int32_t> FX, FY;
+    uint32_t FMaskX = 0, FMaskY = 0;
+    unsigned FShiftX = 0;
 };
 
 } // namespace
@@ -307,13 +319,17 @@ private:
 // What the passes of a group share.
 class TvArrPassState {
 public:
-    explicit TvArrPassState(size_t count) : Cells(count) {}
+    TvArrPassState(const std::vector<int32_t>& xs, const std::vector<int32_t>& ys) : Cells(xs, ys)
+    {
+    }
     std::vector<std::vector<bool>> Linked;
     // The distinct linked tables of every table, itself left out.
     std::vector<std::vector<size_t>> Partners;
-    TCellMap Cells;
-    // The cells as floats, padded to a multiple of the lanes.
+    TCellGrid Cells;
+    // The cells as floats, padded to a multiple of the lanes with kFar.
     std::vector<float> Xs, Ys;
+    // Sums in sixteen lanes; where the machine has no 512-bit vectors, in eight.
+    bool Wide = HARLOCK_ARR_WIDE;
 };
 
 HARLOCK_ARR_NO_CONTRACT void TvArrGroup::ExactForce(size_t ti, int32_t x, int32_t y,
@@ -358,12 +374,12 @@ HARLOCK_ARR_CLONES bool TvArrGroup::ForcePass(TvArrPassState& state)
     auto& list = Tables.List;
     const size_t n = list.size();
     bool result = false;
-    // The cells are kept in a hash, so a step needs no scan. A table's cell changes in the hash
+    // The cells are kept in a grid, so a step needs no scan. A table's cell changes in the grid
     // once its turn is over: the target of its second step is neither the cell it left nor the
     // one it passed through.
     auto step = [&](size_t ti, int32_t dx, int32_t dy, bool& flag) {
         TvArrTable& t = *list[ti];
-        const int64_t other = state.Cells.Find(CellKey(t.X + dx, t.Y + dy));
+        const int32_t other = state.Cells.Find(t.X + dx, t.Y + dy);
         if (other < 0) {
             t.X += dx;
             t.Y += dy;
@@ -374,13 +390,11 @@ HARLOCK_ARR_CLONES bool TvArrGroup::ForcePass(TvArrPassState& state)
     };
     for (size_t ti = 0; ti < n; ++ti) {
         TvArrTable& t = *list[ti];
-        // The padding stands on the table itself and so adds nothing.
-        for (size_t i = n; i < state.Xs.size(); ++i) {
-            state.Xs[i] = float(t.X);
-            state.Ys[i] = float(t.Y);
-        }
         const TRepulsion r =
-            SumRepulsion(state.Xs.data(), state.Ys.data(), state.Xs.size(), float(t.X), float(t.Y));
+            state.Wide ? SumRepulsion<TFloat16, TInt16>(state.Xs.data(), state.Ys.data(),
+                                                        state.Xs.size(), float(t.X), float(t.Y))
+                       : SumRepulsion<TFloat8, TInt8>(state.Xs.data(), state.Ys.data(),
+                                                      state.Xs.size(), float(t.X), float(t.Y));
         double fx = -r.X, fy = -r.Y, ax = r.AbsX, ay = r.AbsY;
         // Where some table is off the row, every other one may be: n bounds the count of terms
         // with dy != 0.
@@ -440,8 +454,7 @@ HARLOCK_ARR_CLONES bool TvArrGroup::ForcePass(TvArrPassState& state)
         else if (decide([&] { return forceY.AtMost(-1); }))
             step(ti, 0, -1, result);
         if (t.X != x0 || t.Y != y0) {
-            state.Cells.Erase(CellKey(x0, y0));
-            state.Cells.Insert(CellKey(t.X, t.Y), ti);
+            state.Cells.Move(ti, t.X, t.Y);
             state.Xs[ti] = float(t.X);
             state.Ys[ti] = float(t.Y);
         }
@@ -456,7 +469,12 @@ void TvArrGroup::RunPasses()
     std::unordered_map<const TvArrTable*, size_t> at;
     for (size_t i = 0; i < n; ++i)
         at[list[i].get()] = i;
-    TvArrPassState shared(n);
+    std::vector<int32_t> xs(n), ys(n);
+    for (size_t i = 0; i < n; ++i) {
+        xs[i] = list[i]->X;
+        ys[i] = list[i]->Y;
+    }
+    TvArrPassState shared(xs, ys);
     shared.Linked.assign(n, std::vector<bool>(n, false));
     for (size_t i = 0; i < n; ++i)
         for (TvArrTable* link : list[i]->Links)
@@ -468,10 +486,9 @@ void TvArrGroup::RunPasses()
             if (j != i && shared.Linked[i][j])
                 shared.Partners[i].push_back(j);
     const size_t padded = (n + kLanes - 1) / kLanes * kLanes;
-    shared.Xs.resize(padded);
-    shared.Ys.resize(padded);
+    shared.Xs.assign(padded, kFar);
+    shared.Ys.assign(padded, kFar);
     for (size_t i = 0; i < n; ++i) {
-        shared.Cells.Insert(CellKey(list[i]->X, list[i]->Y), i);
         shared.Xs[i] = float(list[i]->X);
         shared.Ys[i] = float(list[i]->Y);
     }
