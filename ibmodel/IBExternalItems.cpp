@@ -502,7 +502,7 @@ void TIFUDF::LoadFrom(TMetaObject* source)
         else
             FRetArg = udf->FRetArg;
         const uint8_t previous = FArguments->AssignMode();
-        if (AssignMode() != 4)
+        if (AssignMode() != amReloaded)
             FArguments->SetAssignMode(AssignMode());
         FArguments->AssignItems(udf->FArguments);
         FArguments->SetAssignMode(previous);

@@ -284,39 +284,39 @@ void TIFFieldData::ClearChanges(bool keep)
         FChanges->Clear();
 }
 
-void TIFFieldData::AssignInMode(TIFFieldData* source, int mode)
+void TIFFieldData::AssignInMode(TIFFieldData* source, TFieldAssignMode mode)
 {
     FAssignMode = mode;
     try {
         Assign(source);
     } catch (...) {
-        FAssignMode = 0;
+        FAssignMode = famPlain;
         throw;
     }
-    FAssignMode = 0;
+    FAssignMode = famPlain;
 }
 
 void TIFFieldData::AssignWithChanges(TIFFieldData* source)
 {
-    AssignInMode(source, 1);
+    AssignInMode(source, famWithChanges);
 }
 
 void TIFFieldData::AssignThroughSetters(TIFFieldData* source)
 {
-    AssignInMode(source, 2);
+    AssignInMode(source, famSetters);
 }
 
 void TIFFieldData::Assign(TPersistent* source)
 {
     auto* other = qobject_cast<TIFFieldData*>(source);
     if (!other) {
-        FAssignMode = 0;
+        FAssignMode = famPlain;
         TPersistent::Assign(source);
         return;
     }
     if (other == this)
         return;
-    if (FAssignMode == 2) {
+    if (FAssignMode == famSetters) {
         FChanges->Clear();
         SetDataType(other->FDataType);
         SetSize(other->FSize);
@@ -342,7 +342,7 @@ void TIFFieldData::Assign(TPersistent* source)
         RefileOwner();
     }
     FCharsetRequired = other->GetCharsetRequired();
-    if (FAssignMode == 1) {
+    if (FAssignMode == famWithChanges) {
         FChanges->Clear();
         for (int32_t i = 0; i < other->FChanges->Count(); ++i) {
             const TModifyItem* item = other->FChanges->Item(i);

@@ -88,9 +88,11 @@ public:
 
     QObject* Owner() const { return FOwner; }
     TModifyList& Changes() const { return *FChanges; }
-    int AssignMode() const { return FAssignMode; }
-    // The mode an owner may pass on to Assign (0 plain, 1 with changes, 2 setters).
-    void AssignInMode(TIFFieldData* source, int mode);
+    // How Assign copies: plainly, recording the changes, or through the setters.
+    enum TFieldAssignMode : int { famPlain = 0, famWithChanges = 1, famSetters = 2 };
+    TFieldAssignMode AssignMode() const { return FAssignMode; }
+    // The mode an owner may pass on to Assign.
+    void AssignInMode(TIFFieldData* source, TFieldAssignMode mode);
 
     // The comparable form of an array bounds text: "[l:u,...]", empty for none.
     static QString NormalizeDimensions(const QString& text);
@@ -104,7 +106,7 @@ private:
 
     QObject* FOwner = nullptr;
     std::unique_ptr<TModifyList> FChanges;
-    int FAssignMode = 0;
+    TFieldAssignMode FAssignMode = famPlain;
     TIFFieldType FDataType = ibftUnknown;
     int FSize = 0;
     int FScale = 0;

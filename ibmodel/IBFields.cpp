@@ -285,7 +285,7 @@ void TIFField::ClearModifications(bool keep)
     TMetaField::ClearModifications(keep);
     FFieldType->ClearChanges(keep);
     if (!keep)
-        SetFillValue(0, {});
+        SetFillValue(cfmNothing, {});
 }
 
 void TIFField::AddPending(int kindCode, const QString& objectName, const QString& sql)

@@ -119,11 +119,12 @@ public:
     QByteArray OwnerName() const;
 
     // What fills the column in existing rows when a table's alteration is written
-    // as a data script: mode 0 nothing, 1 a value, 2 the name of another column
-    // of the table. Reset by ClearModifications.
-    int FillMode() const { return FFillMode; }
+    // as a data script: nothing, a value, or the value of another column of the table
+    // (the value is its name). Reset by ClearModifications.
+    enum TFillMode : int { cfmNothing = 0, cfmValue = 1, cfmColumn = 2 };
+    TFillMode FillMode() const { return FFillMode; }
     QVariant FillValue() const { return FFillValue; }
-    void SetFillValue(int mode, const QVariant& value)
+    void SetFillValue(TFillMode mode, const QVariant& value)
     {
         FFillMode = mode;
         FFillValue = value;
@@ -173,7 +174,7 @@ private:
     int FPos = 0;
     bool FIdentity = false;
     int FStartWith = 0;
-    int FFillMode = 0;
+    TFillMode FFillMode = cfmNothing;
     QVariant FFillValue;
     QString FOrigin;
 };

@@ -22,11 +22,11 @@ QString TimestampText(double value)
         .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
 }
 
-QString ArchiveKindText(int type)
+QString ArchiveKindText(TIBJournal::TArchiveType type)
 {
-    if (type == 1 || type == 2)
+    if (type == TIBJournal::jatDatabase || type == TIBJournal::jatSecondaryDatabase)
         return QStringLiteral("DATABASE");
-    if (type == 3)
+    if (type == TIBJournal::jatJournal)
         return QStringLiteral("JOURNAL");
     return {};
 }
@@ -55,8 +55,8 @@ QString TIBJournalSettings::GetCreateJournalStatement() const
 
 bool TIBJournal::Pairs(const TIBJournal* other) const
 {
-    const int own = GetArchiveType(), theirs = other->GetArchiveType();
-    return (own == 1 && theirs == 3) || (own == 2 && theirs == 1);
+    const TArchiveType own = GetArchiveType(), theirs = other->GetArchiveType();
+    return (own == jatDatabase && theirs == jatJournal) || (own == jatSecondaryDatabase && theirs == jatDatabase);
 }
 
 void TIBJournal::SetDependedOnSequence(int64_t value)

@@ -21,17 +21,19 @@ struct TIBJournalSettings {
 };
 
 // One journal archive (a row of RDB$JOURNAL_ARCHIVES); its type number is the
-// archive type: 1 database, 2 secondary database, 3 journal (-1 other).
+// archive type (-1 for another type).
 class TIBJournal : public TIFMetaItem {
     Q_OBJECT
 public:
+    enum TArchiveType : int { jatOther = 0, jatDatabase = 1, jatSecondaryDatabase = 2, jatJournal = 3 };
+
     explicit TIBJournal(TCollection* collection = nullptr) : TIFMetaItem(collection) {}
 
-    // 0 for other types (stored as -1, which the type byte keeps as 255).
-    int GetArchiveType() const
+    // jatOther for other types (stored as -1, which the type byte keeps as 255).
+    TArchiveType GetArchiveType() const
     {
         const int type = GetItemType();
-        return type >= 1 && type <= 3 ? type : 0;
+        return type >= jatDatabase && type <= jatJournal ? TArchiveType(type) : jatOther;
     }
     int64_t ArchiveLength = 0;
     int64_t Sequence = 0;

@@ -489,10 +489,10 @@ QString TIFTable::GetAlterSQL()
     if (options.testFlag(odoDMLScript)) {
         for (int32_t i = 0; i < FFields->Count(); ++i) {
             TIFField* field = FFields->GetItem(i);
-            if (field->FillMode() == 0)
+            if (field->FillMode() == TIFField::cfmNothing)
                 continue;
             QString value;
-            if (field->FillMode() == 2) {
+            if (field->FillMode() == TIFField::cfmColumn) {
                 const QByteArray source = field->FillValue().toString().toUtf8();
                 if (!FFields->FindByName(source))
                     continue;

@@ -289,11 +289,11 @@ TIFTable* TfmTableView::GetTable() const
     return project && !GetObjectName().isEmpty() ? project->FindTable(GetObjectName().toUtf8(), false) : nullptr;
 }
 
-int TfmTableView::TableTypeIndex() const
+TIFTempTableType TfmTableView::ChosenTemporaryType() const
 {
     if (rgTableType->isHidden())
-        return -1;
-    return rbTransactionGTT->isChecked() ? 0 : rbConnectionGTT->isChecked() ? 1 : -1;
+        return tttNonTemp;
+    return rbTransactionGTT->isChecked() ? tttDelete : rbConnectionGTT->isChecked() ? tttPreserve : tttNonTemp;
 }
 
 // ---- loading
@@ -656,9 +656,9 @@ void TfmTableView::ApplyToMetaItem(TMetaObject* object)
     TIFDatabase* db = GetTargetDatabase();
     if (!table || !db)
         return;
-    const int type = TableTypeIndex();
-    if (db->HasRelationTypes() && type >= 0 && TIFTempTableType(type + 2) != table->TemporaryType())
-        table->SetTemporaryType(TIFTempTableType(type + 2));
+    const TIFTempTableType type = ChosenTemporaryType();
+    if (db->HasRelationTypes() && type != tttNonTemp && type != table->TemporaryType())
+        table->SetTemporaryType(type);
     if (chCascade->isVisible())
         table->SetCascade(chCascade->isChecked());
 }

@@ -23,6 +23,9 @@ class QToolButton;
 
 namespace harlock {
 
+// ibmodel/IBTables.h
+enum TIFTempTableType : int;
+
 class TConstraintFrame;
 class TFieldsFrame;
 class TIFSubObjFrame;
@@ -116,8 +119,9 @@ public:
     TTriggersFrame* TriggersFrame() const { return FTriggersFrame; }
     bool TriggersModified() const { return FTriggersModified; }
     bool IndicesModified() const { return FIndicesModified; }
-    // The table type chosen in the group: -1 none, 0 transaction, 1 connection GTT.
-    int TableTypeIndex() const;
+    // The temporary table type chosen in the group: tttDelete (transaction GTT),
+    // tttPreserve (connection GTT); tttNonTemp when the group is hidden or nothing is chosen.
+    TIFTempTableType ChosenTemporaryType() const;
 
     QWidget* paObject = nullptr;
     QWidget* paSubitems = nullptr;

@@ -540,11 +540,11 @@ TBackupOptionChoice TfmDatabaseBackup::OptionChoice() const
     return c;
 }
 
-void TfmDatabaseBackup::SelectKind(int kind)
+void TfmDatabaseBackup::SelectKind(TBackupType kind)
 {
-    if (kind == 1 && rbIncremantal->isEnabled())
+    if (kind == btIncremental && rbIncremantal->isEnabled())
         rbIncremantal->setChecked(true);
-    else if (kind == 2 && rbArchiveBackup->isEnabled())
+    else if (kind == btArchive && rbArchiveBackup->isEnabled())
         rbArchiveBackup->setChecked(true);
     ShowKindPage();
 }
@@ -669,7 +669,7 @@ TfmDatabaseBackup* ShowDatabaseBackupWizard(TMetaDatabase* database, int kind)
         wizard->SetDatabase(database);
     else if (wizard->cbDatabase->count() > 0)
         wizard->cbDatabase->setCurrentIndex(0);
-    wizard->SelectKind(kind);
+    wizard->SelectKind(TfmDatabaseBackup::TBackupType(kind));
     wizard->show();
     return wizard;
 }

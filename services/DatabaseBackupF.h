@@ -92,8 +92,8 @@ public:
     bool UtilityExists(const QString& binDirectory) const override;
     void DatabaseChanged() override;
 
-    // Kind 1 incremental, 2 archive where the database allows it; others full.
-    void SelectKind(int kind);
+    // An incremental or archive backup where the database allows it; others full.
+    void SelectKind(TBackupType kind);
     TBackupType BackupType() const;
     // The file name as typed with the macros expanded.
     QString ExpandedFileName() const;

@@ -171,18 +171,19 @@ QSpinBox* NewNumber(QWidget* parent, const char* name, int minimum, int value)
     return box;
 }
 
-QString ArchiveTypeLetter(int type)
+QString ArchiveTypeLetter(TIBJournal::TArchiveType type)
 {
     switch (type) {
-    case 1:
+    case TIBJournal::jatDatabase:
         return QStringLiteral("D");
-    case 2:
+    case TIBJournal::jatSecondaryDatabase:
         return QStringLiteral("S");
-    case 3:
+    case TIBJournal::jatJournal:
         return QStringLiteral("J");
-    default:
-        return {};
+    case TIBJournal::jatOther:
+        break;
     }
+    return {};
 }
 
 QString TimestampText(double days)

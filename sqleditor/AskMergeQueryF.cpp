@@ -198,7 +198,7 @@ TMergeQueryAction AskMergeQuery(const QString& name, const QString& otherName, b
     return action;
 }
 
-int AskQueryName(const QString& ownName, const QString& otherName)
+TQueryNameChoice AskQueryName(const QString& ownName, const QString& otherName)
 {
     const QString use = LocalizeMessage(QStringLiteral("sUse"), QStringLiteral("Use"));
     const QString message =
@@ -210,10 +210,10 @@ int AskQueryName(const QString& ownName, const QString& otherName)
          use + QStringLiteral(" '") + otherName + QLatin1Char('\''),
          LocalizeMessage(QStringLiteral("sCancel"), QStringLiteral("Cancel"))});
     if (result == mrFirstCaption)
-        return 0;
+        return qncOwn;
     if (result == mrFirstCaption + 1)
-        return 1;
-    return -1;
+        return qncOther;
+    return qncCancel;
 }
 
 } // namespace harlock

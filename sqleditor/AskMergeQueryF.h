@@ -53,7 +53,7 @@ private:
 TMergeQueryAction AskMergeQuery(const QString& name, const QString& otherName, bool nameConflict,
                                 QString& newName, TEditorQueries* otherQueries,
                                 TEditorQueries* ownQueries, bool textConflict);
-// The three-button question when both copies renamed a query: 0 own name, 1 other, -1 cancel.
-int AskQueryName(const QString& ownName, const QString& otherName);
+// The three-button question when both copies renamed a query.
+TQueryNameChoice AskQueryName(const QString& ownName, const QString& otherName);
 
 } // namespace harlock

@@ -856,8 +856,7 @@ namespace {
 
 bool Renamed(const QString& a, const QString& b) { return a != b; }
 
-// 0 own name, 1 the other's, -1 cancel.
-int AskWhichName(const QString& own, const QString& other)
+TQueryNameChoice AskWhichName(const QString& own, const QString& other)
 {
     return EditorQueriesUI().AskName(own, other);
 }
@@ -933,10 +932,10 @@ bool TEditorQueries::MergeIntoStore(TEditorQueries& store)
             if (textHere)
                 there->SQL = own->SQL;
             if (renamedHere && renamedThere) {
-                const int choice = AskWhichName(own->Name, there->Name);
-                if (choice < 0)
+                const TQueryNameChoice choice = AskWhichName(own->Name, there->Name);
+                if (choice == qncCancel)
                     return false;
-                if (choice == 0)
+                if (choice == qncOwn)
                     there->Name = own->Name;
             } else if (renamedHere) {
                 there->Name = own->Name;
@@ -1016,10 +1015,10 @@ bool TEditorQueries::MergeFromStore(TEditorQueries& store)
                 q->StoredSQL = there->StoredSQL;
             }
             if (renamedHere && renamedThere) {
-                const int choice = AskWhichName(q->Name, there->Name);
-                if (choice < 0)
+                const TQueryNameChoice choice = AskWhichName(q->Name, there->Name);
+                if (choice == qncCancel)
                     return false;
-                if (choice == 1)
+                if (choice == qncOther)
                     q->Name = there->Name;
             } else if (renamedThere) {
                 q->Name = there->Name;

@@ -138,14 +138,18 @@ public:
 IEditorFavorites* GetEditorFavorites();
 void SetEditorFavorites(IEditorFavorites* favorites);
 
+// The answer when both copies renamed a query: keep the own name, take the other's, or
+// cancel the merge.
+enum TQueryNameChoice : int { qncCancel = -1, qncOwn = 0, qncOther = 1 };
+
 // The questions of a merge; the defaults show the dialogs, tests answer them.
 struct TEditorQueriesUI {
     // The merge dialog: name, other name, name conflict, new name, other, own, text conflict.
     std::function<TMergeQueryAction(const QString&, const QString&, bool, QString&,
                                     TEditorQueries*, TEditorQueries*, bool)>
         AskMerge;
-    // Which name to use when both copies renamed: 0 own, 1 other's, -1 cancel.
-    std::function<int(const QString& own, const QString& other)> AskName;
+    // Which name to use when both copies renamed.
+    std::function<TQueryNameChoice(const QString& own, const QString& other)> AskName;
     // A favourite-linked query's favourite changed or vanished: true to go on.
     std::function<bool(const QString& message)> Confirm;
 };

@@ -845,6 +845,8 @@ void TImportEngine::ReportBlockError(const QString& text)
 
 void TImportEngine::HandleImportRecord(TSorrel3& component)
 {
+    static_assert(int(TSorrel3::raInserted) == irkInserted && int(TSorrel3::raEdited) == irkUpdated &&
+                  int(TSorrel3::raDeleted) == irkDeleted);
     if (OnImportRecord)
         OnImportRecord(*this, TImportRecord{uint8_t(component.LastRowAction()), 1});
     if (OnProcessedRows)

@@ -205,8 +205,9 @@ public:
     const QStringList& Errors() const { return FErrors; }
     // Every failed row of the run.
     int ErrorRecs() const { return FErrorRecs; }
-    // What the last row did: 0 nothing, 1 inserted, 2 updated, 3 deleted.
-    int LastRowAction() const { return int(FRowAction); }
+    // What the last row did.
+    enum TRowAction { raNone, raInserted, raEdited, raDeleted };
+    TRowAction LastRowAction() const { return FRowAction; }
     int ImportedRecs() const { return FImportedRecs; }
     int LineNumber() const { return FLineNumber; }
     int TotalRecCount() const { return FTotalRecCount; }
@@ -278,7 +279,6 @@ protected:
 
 private:
     class TKeyIndex;
-    enum TRowAction { raNone, raInserted, raEdited, raDeleted };
 
     void ImportRows();
     void PrepareRow();

@@ -70,7 +70,9 @@ QWidget* Backup(int kind, int page)
     wizard->SetDatabase(GalleryDatabase());
     const bool interBase = kind >= 2;
     wizard->SetServerIdentity(interBase ? 1 : 2, interBase ? 8.0 : 2.5, true);
-    wizard->SelectKind(kind == 1 || kind == 2 ? 1 : kind == 3 ? 2 : 0);
+    wizard->SelectKind(kind == 1 || kind == 2 ? TfmDatabaseBackup::btIncremental
+                       : kind == 3           ? TfmDatabaseBackup::btArchive
+                                             : TfmDatabaseBackup::btFull);
     wizard->SetActivePage(page);
     return wizard;
 }

@@ -453,7 +453,7 @@ TEST_F(TableEditorLive, TableTypesAndSystemTables)
     EXPECT_FALSE(gtt->rbTransactionGTT->isChecked());
     // Firebird has no cascade.
     EXPECT_TRUE(gtt->chCascade->isHidden());
-    EXPECT_EQ(gtt->TableTypeIndex(), 1);
+    EXPECT_EQ(gtt->ChosenTemporaryType(), tttPreserve);
 
     // A system table stays closed while system objects are hidden.
     ASSERT_FALSE(db->HasSystemObjectOption(1));

@@ -174,7 +174,7 @@ TEST_F(BackupWizard, EnablingFollowsTheServerAndNamesFollowTheChoices)
     wizard->chCompress->setChecked(true);
     EXPECT_EQ(wizard->edFileName->text(), QStringLiteral("/var/db/shop-2024.3.7-9.5.3.ZFBK"));
 
-    wizard->SelectKind(1);
+    wizard->SelectKind(TfmDatabaseBackup::btIncremental);
     EXPECT_EQ(wizard->BackupType(), TfmDatabaseBackup::btIncremental);
     EXPECT_FALSE(wizard->TabVisible(2));
     wizard->SetServerIdentity(2, 2.5, false); // remote: no nbackup
@@ -194,7 +194,7 @@ TEST_F(BackupWizard, EnablingFollowsTheServerAndNamesFollowTheChoices)
     EXPECT_FALSE(wizard->rbIBIncService->isEnabled());
     wizard->SetServerIdentity(1, 8.0, true);
     EXPECT_TRUE(wizard->rbArchiveBackup->isEnabled());
-    wizard->SelectKind(2);
+    wizard->SelectKind(TfmDatabaseBackup::btArchive);
     EXPECT_EQ(wizard->BackupType(), TfmDatabaseBackup::btArchive);
     EXPECT_FALSE(wizard->edFileName->isEnabled());
 }
@@ -340,7 +340,7 @@ TEST_F(BackupWizardLive, NbackupLevelsZeroAndOne)
         wizard->AfterConstruction();
         wizard->SetDatabase(&db);
         wizard->SetServerIdentity(2, 4.0, true);
-        wizard->SelectKind(1);
+        wizard->SelectKind(TfmDatabaseBackup::btIncremental);
         ASSERT_EQ(wizard->BackupType(), TfmDatabaseBackup::btIncremental);
         wizard->edPassword->setText(test::FbTestEnv::get().password);
         wizard->edLevel->setValue(level);

@@ -101,7 +101,7 @@ protected:
 
     TAsked Asked;
     TMergeQueryAction MergeAnswer = maSaveBoth;
-    int NameAnswer = 0;
+    TQueryNameChoice NameAnswer = qncOwn;
 
 private:
     TEditorQueriesUI FSavedUI;
@@ -357,9 +357,9 @@ TEST_F(EditorQueriesTest, BothCopiesRenameAQuery)
     ASSERT_TRUE(ErrorOfSave(own).isEmpty());
 
     struct TCase {
-        int Answer;
+        TQueryNameChoice Answer;
         QString Expected;
-    } cases[] = {{0, "Here"}, {1, "There"}, {-1, "There"}};
+    } cases[] = {{qncOwn, "Here"}, {qncOther, "There"}, {qncCancel, "There"}};
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Answer);
         own.Load(nullptr);

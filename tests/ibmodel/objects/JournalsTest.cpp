@@ -119,11 +119,11 @@ TEST_F(JournalArchives, ArchivesReadAndNestedUnderWhatTheyDependOn)
     TIBJournal* x = find("x");
     TIBJournal* q = find("q");
     ASSERT_TRUE(j5 && db1 && sec1 && x && q);
-    EXPECT_EQ(j5->GetArchiveType(), 3);
-    EXPECT_EQ(db1->GetArchiveType(), 1);
-    EXPECT_EQ(sec1->GetArchiveType(), 2);
+    EXPECT_EQ(j5->GetArchiveType(), TIBJournal::jatJournal);
+    EXPECT_EQ(db1->GetArchiveType(), TIBJournal::jatDatabase);
+    EXPECT_EQ(sec1->GetArchiveType(), TIBJournal::jatSecondaryDatabase);
     // Letters compare exactly.
-    EXPECT_EQ(q->GetArchiveType(), 0);
+    EXPECT_EQ(q->GetArchiveType(), TIBJournal::jatOther);
     EXPECT_EQ(db1->ArchiveLength, 100);
     EXPECT_EQ(db1->DependsOn(), j5);
     EXPECT_EQ(sec1->DependsOn(), db1);

@@ -165,7 +165,7 @@ TEST(IFFieldData, AssignmentModes)
     TIFFieldData withChanges(db.get());
     withChanges.AssignWithChanges(&source);
     EXPECT_EQ(Keys(withChanges), Keys(source));
-    EXPECT_EQ(withChanges.AssignMode(), 0);
+    EXPECT_EQ(withChanges.AssignMode(), TIFFieldData::famPlain);
 
     TIFFieldData setters(db.get());
     setters.SetDataType(ibftNumeric);
@@ -183,5 +183,5 @@ TEST(IFFieldData, AssignmentModes)
 
     TPersistent other;
     EXPECT_ANY_THROW(plain.Assign(&other));
-    EXPECT_EQ(plain.AssignMode(), 0);
+    EXPECT_EQ(plain.AssignMode(), TIFFieldData::famPlain);
 }

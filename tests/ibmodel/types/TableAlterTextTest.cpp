@@ -116,11 +116,11 @@ TEST_F(TableAlterText, DataScriptFillsColumns)
     TIFField* missing = Column("C", ibftVarchar);
     TIFField* added = table->NewField("D");
     added->FieldType()->SetDataType(ibftVarchar);
-    added->SetFillValue(1, QString("it's"));
-    old->SetFillValue(2, QString("A"));
-    missing->SetFillValue(2, QString("NOPE"));
+    added->SetFillValue(TIFField::cfmValue, QString("it's"));
+    old->SetFillValue(TIFField::cfmColumn, QString("A"));
+    missing->SetFillValue(TIFField::cfmColumn, QString("NOPE"));
     TIFField* number = Column("E", ibftInteger);
-    number->SetFillValue(1, 42);
+    number->SetFillValue(TIFField::cfmValue, 42);
     db->SetDefinitionOptions(odoDMLScript);
     EXPECT_EQ(Changes().toStdString(), "update T set B = A where B is null;\r\n"
                                        "update T set D = 'it''s';\r\n"
