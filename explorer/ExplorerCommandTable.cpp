@@ -45,6 +45,16 @@ QVariant AsVariant(QObject* object)
     return QVariant::fromValue(object);
 }
 
+// A table tool on the table of the explorer node.
+void CallTableTool(const TCreatorSlot<TObjectRequest>& slot, const TExplorerObject& table)
+{
+    TObjectRequest request;
+    request.Database = table.Database;
+    request.Name = table.GetFullPath();
+    request.Kind = nkTable;
+    CallCreator(slot, request);
+}
+
 bool IsFolderClass(int32_t nodeClass)
 {
     return nodeClass == ncFolder || nodeClass == ncSchemaObject || nodeClass == ncDetail;
@@ -351,23 +361,20 @@ void TExplorerCommandTable::BuildActions()
     });
     // Tasks of a database and of an object
     Ensure("aHtmlReport", Loc("sHtmlReport", "HTML Report..."), none, [focusedPayload, this] {
-        if (TExplorerObject* payload = focusedPayload(); payload && payload->Database)
-            RunCreator(creators::kHTMLReport, FExplorer->window(),
-                       {{QStringLiteral("Database"), AsVariant(payload->Database)}});
+        if (TExplorerObject* payload = focusedPayload(); payload && payload->Database) {
+            TObjectRequest request = DatabaseRequest(FExplorer->window(), payload->Database);
+            RunCreator(creators::kHTMLReport, request);
+        }
     });
     Ensure("aCreateSUIDProcs", Loc("sCreateSIUDProcs", "Create SIUD Procedures..."),
            K(Qt::CTRL | Qt::SHIFT | Qt::Key_P), [focusedPayload] {
                if (TExplorerObject* payload = focusedPayload(); payload && payload->Kind == nkTable)
-                   CallOpener(creators::kCreateSIUDProcedures,
-                              {{QStringLiteral("Database"), AsVariant(payload->Database)},
-                               {QStringLiteral("Name"), payload->GetFullPath()}});
+                   CallTableTool(creators::kCreateSIUDProcedures, *payload);
            });
     Ensure("aCreateUIDView", Loc("sCreateUIDView", "Create View..."), K(Qt::CTRL | Qt::SHIFT | Qt::Key_V),
            [focusedPayload] {
                if (TExplorerObject* payload = focusedPayload(); payload && payload->Kind == nkTable)
-                   CallOpener(creators::kCreateViewFromTable,
-                              {{QStringLiteral("Database"), AsVariant(payload->Database)},
-                               {QStringLiteral("Name"), payload->GetFullPath()}});
+                   CallTableTool(creators::kCreateViewFromObject, *payload);
            });
     // Misc
     Ensure("aFind", Loc("sFindObject", "Find Object..."), none, [this] {
@@ -981,7 +988,7 @@ void TExplorerCommandTable::UpdateActions()
         Action(QString::fromLatin1(name))->setEnabled(table && HasOpener(DataToolCreatorName(DataToolOfTransfer(kind))));
     }
     Action(QStringLiteral("aCreateSUIDProcs"))->setEnabled(table && HasOpener(creators::kCreateSIUDProcedures));
-    Action(QStringLiteral("aCreateUIDView"))->setEnabled(table && HasOpener(creators::kCreateViewFromTable));
+    Action(QStringLiteral("aCreateUIDView"))->setEnabled(table && HasOpener(creators::kCreateViewFromObject));
     Action(QStringLiteral("aGrants"))->setEnabled(connected && facts.Object &&
                                                   (facts.Class == ncObject || facts.Class == ncSubObject) &&
                                                   CanRunTaskAction(QStringLiteral("aGrants"), facts.Kind));

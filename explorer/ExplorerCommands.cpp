@@ -169,7 +169,7 @@ const TKindOpeners kKindOpeners[] = {
     {nkEmbeddedUser, &creators::kEditEmbeddedUser.Name, &creators::kNewEmbeddedUser.Name},
     {nkEmbeddedUserInactive, &creators::kEditEmbeddedUser.Name, &creators::kNewEmbeddedUser.Name},
     {nkCollation, &creators::kEditCollation.Name, &creators::kNewCollation.Name},
-    {nkRole, &creators::kRoleManager, &creators::kNewRole.Name},
+    {nkRole, &creators::kRoleManager.Name, &creators::kNewRole.Name},
     {nkJournal, &creators::kEditJournal.Name, &creators::kNewJournal.Name},
     {nkField, &creators::kEditColumn.Name, nullptr},
     {nkIndex, &creators::kEditIndex.Name, &creators::kNewIndex.Name},
@@ -670,9 +670,10 @@ void TfmDBExplorer::ShowObjectProperties(TExplorerObject* object)
         request.Database = object->Database;
         CallCreator(creators::kEditTable, request);
     }
-    if (object->Kind == pkDatabase)
-        RunCreator(creators::kDatabaseProperties, window(),
-                   {{QStringLiteral("Database"), AsVariant(object->Database)}});
+    if (object->Kind == pkDatabase) {
+        TObjectRequest request = DatabaseRequest(window(), object->Database);
+        RunCreator(creators::kDatabaseProperties, request);
+    }
 }
 
 } // namespace harlock

@@ -245,10 +245,9 @@ void InstallProcFromTable()
     RegisterFormCreator(creators::kCreateProcFromTable, [](QObject* owner) -> QObject* {
         return CreateForm<TfmProcFromTable>(qobject_cast<QWidget*>(owner));
     });
-    RegisterFormCreator(creators::kCreateSIUDProcedures, [](QObject* request) -> QObject* {
-        auto* db = qobject_cast<TIFDatabase*>(request->property("Database").value<QObject*>());
+    RegisterFormCreator(creators::kCreateSIUDProcedures, [](TObjectRequest& request) -> QObject* {
         try {
-            request->setProperty("Changed", CreateProceduresFromTable(db, request->property("Name").toString()));
+            request.Changed = CreateProceduresFromTable(qobject_cast<TIFDatabase*>(request.Database), request.Name);
         } catch (const std::exception& error) {
             ErrorMessage(QString::fromUtf8(error.what()));
         }

@@ -377,13 +377,11 @@ void InstallViewFromTable()
     RegisterFormCreator(creators::kCreateViewFromTable, [](QObject* owner) -> QObject* {
         return CreateForm<TfmViewFromTable>(qobject_cast<QWidget*>(owner));
     });
-    RegisterFormCreator(creators::kCreateViewFromObject, [](QObject* request) -> QObject* {
-        auto* db = qobject_cast<TIFDatabase*>(request->property("Database").value<QObject*>());
-        const QString name = request->property("Name").toString();
-        const bool procedure = request->property("Kind").toInt() == nkProcedure;
+    RegisterFormCreator(creators::kCreateViewFromObject, [](TObjectRequest& request) -> QObject* {
+        auto* db = qobject_cast<TIFDatabase*>(request.Database);
         try {
-            request->setProperty("Changed", procedure ? CreateViewFromObject(db, name, true)
-                                                      : CreateViewFromTable(db, name));
+            request.Changed = request.Kind == nkProcedure ? CreateViewFromObject(db, request.Name, true)
+                                                          : CreateViewFromTable(db, request.Name);
         } catch (const std::exception& error) {
             ErrorMessage(QString::fromUtf8(error.what()));
         }

@@ -1093,14 +1093,13 @@ TfrmPerformance* TfmDBObjectWithExplorer::PerformancePane()
 void TfmDBObjectWithExplorer::aGrantsExecute()
 {
     TIFDatabase* db = GetTargetDatabase();
-    const TFormCreator* creator = FindFormCreator(creators::kGrantManager);
-    if (!db || !creator)
+    if (!db)
         return;
-    QObject request;
-    request.setProperty("Database", QVariant::fromValue<QObject*>(db));
-    request.setProperty("Name", GetObjectName());
-    request.setProperty("Kind", GetObjectKind());
-    (*creator)(&request);
+    TObjectRequest request;
+    request.Database = db;
+    request.Name = GetObjectName();
+    request.Kind = GetObjectKind();
+    CallCreator(creators::kGrantManager, request);
 }
 
 void TfmDBObjectWithExplorer::ShowResultError(const QString& text)

@@ -708,14 +708,11 @@ void TfmProcView::ShowRunStatistics(TIBDataFrame* grid)
 
 void TfmProcView::aCreateViewExecute()
 {
-    const TFormCreator* creator = FindFormCreator(creators::kCreateViewFromObject);
-    if (!creator)
-        return;
-    QObject request;
-    request.setProperty("Database", QVariant::fromValue<QObject*>(GetTargetDatabase()));
-    request.setProperty("Name", GetObjectName());
-    request.setProperty("Kind", int(nkProcedure));
-    (*creator)(&request);
+    TObjectRequest request;
+    request.Database = GetTargetDatabase();
+    request.Name = GetObjectName();
+    request.Kind = nkProcedure;
+    CallCreator(creators::kCreateViewFromObject, request);
 }
 
 // ---- a procedure from a query

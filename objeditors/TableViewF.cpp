@@ -70,19 +70,16 @@ bool IsSystemTableName(const QString& name)
 }
 
 // Calls a creator with the window's database and the table; "Changed" comes back.
-bool CallTableCreator(const QString& creatorName, TIFDatabase* database, const QString& table,
-                      int kind = -1)
+bool CallTableCreator(const TCreatorSlot<TObjectRequest>& slot, TIFDatabase* database, const QString& table,
+                      int kind = nkTable)
 {
-    const TFormCreator* creator = FindFormCreator(creatorName);
-    if (!creator || !database)
+    if (!database)
         return false;
-    QObject request;
-    request.setProperty("Database", QVariant::fromValue<QObject*>(database));
-    request.setProperty("Name", table);
-    if (kind >= 0)
-        request.setProperty("Kind", kind);
-    (*creator)(&request);
-    return request.property("Changed").toBool();
+    TObjectRequest request;
+    request.Database = database;
+    request.Name = table;
+    request.Kind = kind;
+    return CallCreator(slot, request) && request.Changed;
 }
 
 QString Joined(const QStringList& names)
@@ -728,7 +725,7 @@ void TfmTableView::ObjectActionsUpdate()
     const bool stored = IsExistingObject() && !GetObjectName().isEmpty();
     const bool clean = stored && !IsModified();
     aGrants->setEnabled(stored && HasCreator(creators::kGrantManager));
-    aCreateView->setEnabled(clean && db && HasCreator(creators::kCreateViewFromTable));
+    aCreateView->setEnabled(clean && db && HasCreator(creators::kCreateViewFromObject));
     aCreateProc->setEnabled(clean && db && HasCreator(creators::kCreateSIUDProcedures));
     aPurge->setEnabled(stored && db && HasCreator(creators::kTruncateTable));
     TfmDBObject::ObjectActionsUpdate();
@@ -777,7 +774,7 @@ void TfmTableView::aGrantsExecute()
 
 void TfmTableView::aCreateViewExecute()
 {
-    CallTableCreator(creators::kCreateViewFromTable, GetTargetDatabase(), GetObjectName());
+    CallTableCreator(creators::kCreateViewFromObject, GetTargetDatabase(), GetObjectName());
 }
 
 void TfmTableView::aCreateProcExecute()

@@ -313,11 +313,8 @@ bool PurgeTable(const QString& tableText, TMetaDatabase* database)
 
 void InstallTruncateTable()
 {
-    RegisterFormCreator(creators::kTruncateTable, [](QObject* request) -> QObject* {
-        if (!request)
-            return nullptr;
-        auto* database = qobject_cast<TMetaDatabase*>(request->property("Database").value<QObject*>());
-        request->setProperty("Changed", PurgeTable(request->property("Name").toString(), database));
+    RegisterFormCreator(creators::kTruncateTable, [](TObjectRequest& request) -> QObject* {
+        request.Changed = PurgeTable(request.Name, request.Database);
         return nullptr;
     });
 }

@@ -1021,11 +1021,10 @@ TfmExtractMetadata* ShowExtractMetadataWizard(TMetaDatabase* database)
 
 void InstallExtractMetadataCreator()
 {
-    // The explorer's request carries "Database"; the main window sets it on the result.
-    RegisterFormCreator(creators::kExtractMetadata, [](QObject* request) -> QObject* {
-        TMetaDatabase* database =
-            request ? qobject_cast<TMetaDatabase*>(request->property("Database").value<QObject*>()) : nullptr;
-        return new TWizardDatabaseRequest(ShowExtractMetadataWizard(database));
+    // The wizard shows itself.
+    RegisterFormCreator(creators::kExtractMetadata, [](TObjectRequest& request) -> QObject* {
+        ShowExtractMetadataWizard(request.Database);
+        return nullptr;
     });
 }
 

@@ -106,10 +106,10 @@ TfmIBHTMLReportWizard* ShowHTMLReportWizard(TMetaDatabase* database, QObject* so
 
 void InstallHTMLReportCreator()
 {
-    RegisterFormCreator(creators::kHTMLReport, [](QObject* request) -> QObject* {
-        TMetaDatabase* database =
-            request ? qobject_cast<TMetaDatabase*>(request->property("Database").value<QObject*>()) : nullptr;
-        return new TWizardDatabaseRequest(ShowHTMLReportWizard(database));
+    // The wizard shows itself.
+    RegisterFormCreator(creators::kHTMLReport, [](TObjectRequest& request) -> QObject* {
+        ShowHTMLReportWizard(request.Database);
+        return nullptr;
     });
 }
 

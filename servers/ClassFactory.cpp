@@ -6,8 +6,7 @@ namespace harlock {
 
 QObject* TBaseClassFactory::FromCreator(const QString& name, QObject* owner)
 {
-    const TFormCreator* creator = FindFormCreator(name);
-    return creator ? (*creator)(owner) : nullptr;
+    return CreateFromSlot(name, owner);
 }
 
 QObject* TBaseClassFactory::CreateDatabaseManager(QObject* owner) const

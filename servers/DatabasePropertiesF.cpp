@@ -905,9 +905,11 @@ void ShowDatabaseProperties(TIFDatabase* database)
 
 void RegisterDatabasePropertiesCreator()
 {
-    RegisterFormCreator(creators::kDatabaseProperties, [](QObject* owner) -> QObject* {
-        auto* dialog = CreateForm<TfmDatabaseProperties>(qobject_cast<QWidget*>(owner));
+    RegisterFormCreator(creators::kDatabaseProperties, [](TObjectRequest& request) -> QObject* {
+        auto* dialog = CreateForm<TfmDatabaseProperties>(qobject_cast<QWidget*>(request.Owner));
         dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+        if (request.Database)
+            dialog->SetDatabaseObject(request.Database);
         return dialog;
     });
 }

@@ -61,7 +61,7 @@ void InstallRegistrationCreators()
 
 void RemoveRegistrationCreators()
 {
-    for (const QString& name : {creators::kUserManager, creators::kRegisterDatabaseWizard, creators::kRegisterHostWizard,
+    for (const QString& name : QStringList{creators::kUserManager, creators::kRegisterDatabaseWizard, creators::kRegisterHostWizard,
                                 creators::kHostRegistrationDialog, creators::kCreateDatabase,
                                 creators::kDatabaseProperties, creators::kCreateDatabaseManager})
         UnregisterFormCreator(name);

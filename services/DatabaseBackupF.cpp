@@ -15,7 +15,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDynamicPropertyChangeEvent>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -647,18 +646,6 @@ void TfmDatabaseBackup::ReadTemplateKeys(TMemIniFile& ini)
     edFileName->setText(file);
     FileNameEdited = true;
     ShowKindPage();
-}
-
-bool TfmDatabaseBackup::event(QEvent* event)
-{
-    // The main window's creator call hands the database over as a property.
-    if (event->type() == QEvent::DynamicPropertyChange) {
-        const QByteArray name = static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName();
-        if (name == "Database")
-            if (auto* database = qobject_cast<TMetaDatabase*>(property("Database").value<QObject*>()))
-                SetDatabase(database);
-    }
-    return TfmIBServiceWizard::event(event);
 }
 
 TfmDatabaseBackup* ShowDatabaseBackupWizard(TMetaDatabase* database, int kind)

@@ -145,9 +145,6 @@ public:
     QCheckBox* chConvertToTables = nullptr;
     QComboBox* cbFormat = nullptr;
 
-protected:
-    bool event(QEvent* event) override;
-
 private:
     void ApplyKinds();
     void ShowKindPage();

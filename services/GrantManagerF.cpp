@@ -29,7 +29,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDynamicPropertyChangeEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -368,20 +367,6 @@ TfmGrantManager::TfmGrantManager(QWidget* parent) : TfmDBDependTool(parent)
 }
 
 TfmGrantManager::~TfmGrantManager() = default;
-
-bool TfmGrantManager::event(QEvent* event)
-{
-    // The main window hands the database over as a property of the returned window.
-    if (event->type() == QEvent::DynamicPropertyChange &&
-        static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == "Database")
-        if (auto* database = qobject_cast<TMetaDatabase*>(property("Database").value<QObject*>()))
-            if (!SameDatabase(GetDatabase(), database))
-                try {
-                    SetDatabase(database);
-                } catch (const EQuietException&) {
-                }
-    return TfmDBDependTool::event(event);
-}
 
 bool TfmGrantManager::Firebird3() const
 {

@@ -624,12 +624,11 @@ void TfmJournalView::aAddExecute()
     TIFDatabase* source = GetSourceDatabase();
     if (!source)
         return;
-    if (const TFormCreator* creator = FindFormCreator(creators::kBackupWizard); creator && *creator) {
-        QObject request;
-        request.setProperty("Database", QVariant::fromValue<QObject*>(source));
-        request.setProperty("Kind", 2);
-        delete (*creator)(&request);
-    }
+    TObjectRequest request;
+    request.Database = source;
+    // The archive backup.
+    request.Kind = 2;
+    CallCreator(creators::kBackupWizard, request);
     RefreshAfterAction();
 }
 

@@ -22,7 +22,6 @@
 
 #include <QDialogButtonBox>
 #include <QPushButton>
-#include <QDynamicPropertyChangeEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QSplitter>
@@ -169,18 +168,6 @@ TfmRoleManager::TfmRoleManager(QWidget* parent) : TfmDBDependTool(parent)
 }
 
 TfmRoleManager::~TfmRoleManager() = default;
-
-bool TfmRoleManager::event(QEvent* event)
-{
-    if (event->type() == QEvent::DynamicPropertyChange &&
-        static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == "Database")
-        if (auto* database = qobject_cast<TMetaDatabase*>(property("Database").value<QObject*>()))
-            try {
-                SetDatabase(database);
-            } catch (const EQuietException&) {
-            }
-    return TfmDBDependTool::event(event);
-}
 
 TRefreshableMetaCollection* TfmRoleManager::Roles() const { return GetToolCollection(); }
 

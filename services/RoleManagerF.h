@@ -76,7 +76,6 @@ public:
 
 protected:
     void ObjectActionsUpdate() override;
-    bool event(QEvent* event) override;
 
 private:
     TRefreshableMetaCollection* Roles() const;

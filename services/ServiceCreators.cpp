@@ -25,7 +25,6 @@
 #include "metamodel/servers/NodeKinds.h"
 #include "metamodel/servers/ServerKind.h"
 
-#include <QDynamicPropertyChangeEvent>
 #include <QCoreApplication>
 #include <QPointer>
 #include <QTimer>
@@ -37,36 +36,28 @@ namespace harlock {
 
 namespace {
 
-// The explorer's request carries "Database" and "Kind"; the main window sets "Database"
-// on the returned window instead.
-QObject* CreateBackupWizard(QObject* request)
+// The backup kinds a request may ask for (TfmDatabaseBackup::SelectKind).
+enum TRequestedBackup : int32_t { rbFull = 0, rbIncremental = 1, rbArchive = 2 };
+
+// The explorer asks for a backup kind ("Kind"); the main window for none.
+QObject* CreateBackupWizard(TObjectRequest& request)
 {
-    TMetaDatabase* database = nullptr;
-    int kind = 0;
-    if (request) {
-        database = qobject_cast<TMetaDatabase*>(request->property("Database").value<QObject*>());
-        const QVariant k = request->property("Kind");
-        // Only the backup kinds count; an object kind leaves the full backup.
-        if (k.isValid() && (k.toInt() == 1 || k.toInt() == 2))
-            kind = k.toInt();
-    }
-    return new TWizardDatabaseRequest(ShowDatabaseBackupWizard(database, kind));
+    // Only the backup kinds count; an object kind leaves the full backup.
+    const int kind = request.Kind == rbIncremental || request.Kind == rbArchive ? request.Kind : rbFull;
+    ShowDatabaseBackupWizard(request.Database, kind);
+    return nullptr;
 }
 
-// The explorer and the editors pass "Database", "Name" and "Kind"; the main window passes
-// itself and sets "Database" on the returned window.
-QObject* CreateGrantManager(QObject* request)
+// The explorer and the editors name an object ("Name", "Kind") to start the manager at.
+QObject* CreateGrantManager(TObjectRequest& request)
 {
-    auto* database = request ? qobject_cast<TIFDatabase*>(request->property("Database").value<QObject*>()) : nullptr;
-    const QString name = request ? request->property("Name").toString() : QString();
-    const QVariant kind = request ? request->property("Kind") : QVariant();
-    const int32_t group = kind.isValid() && !name.isEmpty() ? GetObjectKindGroup(kind.toInt()) : 0;
-    return ShowGrantManager(database, name, group < 0 ? 0 : group);
+    const int32_t group = !request.Name.isEmpty() ? GetObjectKindGroup(request.Kind) : 0;
+    return ShowGrantManager(qobject_cast<TIFDatabase*>(request.Database), request.Name, group < 0 ? 0 : group);
 }
 
-TIFDatabase* RequestDatabase(QObject* request)
+TIFDatabase* RequestDatabase(const TObjectRequest& request)
 {
-    return request ? qobject_cast<TIFDatabase*>(request->property("Database").value<QObject*>()) : nullptr;
+    return qobject_cast<TIFDatabase*>(request.Database);
 }
 
 } // namespace
@@ -75,33 +66,40 @@ void InstallServiceWizardCreators()
 {
     RegisterFormCreator(creators::kBackupWizard, CreateBackupWizard);
     // The restore wizard never starts from a database.
-    RegisterFormCreator(creators::kRestoreWizard, [](QObject*) -> QObject* {
+    RegisterFormCreator(creators::kRestoreWizard, [](TObjectRequest&) -> QObject* {
         ShowDatabaseRestoreWizard();
-        return new TWizardDatabaseRequest(nullptr);
+        return nullptr;
     });
     RegisterFormCreator(creators::kGrantManager, CreateGrantManager);
-    RegisterFormCreator(creators::kServerMessagesEditor, [](QObject*) -> QObject* { return ShowMessageFileEditor(); });
+    RegisterFormCreator(creators::kServerMessagesEditor,
+                        [](TObjectRequest&) -> QObject* { return ShowMessageFileEditor(); });
     RegisterFormCreator(creators::kRoleManager,
-                        [](QObject* request) -> QObject* { return ShowRoleManager(RequestDatabase(request)); });
+                        [](TObjectRequest& request) -> QObject* { return ShowRoleManager(RequestDatabase(request)); });
     // The explorer's "new object" command: "Changed" tells it that a role was created.
     RegisterFormCreator(creators::kNewRole, [](TObjectRequest& request) -> QObject* {
         request.Changed = CreateRole(qobject_cast<TIFDatabase*>(request.Database));
         return nullptr;
     });
-    RegisterFormCreator(creators::kValidationWizard, [](QObject* request) -> QObject* {
-        return new TWizardDatabaseRequest(ShowDatabaseValidationWizard(RequestDatabase(request)));
+    // The wizards show themselves.
+    RegisterFormCreator(creators::kValidationWizard, [](TObjectRequest& request) -> QObject* {
+        ShowDatabaseValidationWizard(request.Database);
+        return nullptr;
     });
-    RegisterFormCreator(creators::kStatisticsWizard, [](QObject* request) -> QObject* {
-        return new TWizardDatabaseRequest(ShowDatabaseStatisticsWizard(RequestDatabase(request)));
+    RegisterFormCreator(creators::kStatisticsWizard, [](TObjectRequest& request) -> QObject* {
+        ShowDatabaseStatisticsWizard(request.Database);
+        return nullptr;
     });
-    RegisterFormCreator(creators::kStartStopWizard, [](QObject* request) -> QObject* {
-        return new TWizardDatabaseRequest(ShowDatabaseStartStopWizard(RequestDatabase(request)));
+    RegisterFormCreator(creators::kStartStopWizard, [](TObjectRequest& request) -> QObject* {
+        ShowDatabaseStartStopWizard(request.Database);
+        return nullptr;
     });
-    RegisterFormCreator(creators::kIndexRebuild, [](QObject* request) -> QObject* {
-        return new TWizardDatabaseRequest(ShowRebuildIndexWizard(RequestDatabase(request)));
+    RegisterFormCreator(creators::kIndexRebuild, [](TObjectRequest& request) -> QObject* {
+        ShowRebuildIndexWizard(request.Database);
+        return nullptr;
     });
-    RegisterFormCreator(creators::kPurge, [](QObject* request) -> QObject* {
-        return new TWizardDatabaseRequest(ShowDatabasePurgeWizard(RequestDatabase(request)));
+    RegisterFormCreator(creators::kPurge, [](TObjectRequest& request) -> QObject* {
+        ShowDatabasePurgeWizard(request.Database);
+        return nullptr;
     });
     // The explorer's journal node: the view of an existing journal, or the creation of one.
     RegisterFormCreator(creators::kEditJournal, [](TObjectRequest& request) -> QObject* {
@@ -135,57 +133,31 @@ void RemoveServiceWizardCreators()
 
 namespace {
 
-// Binds a database window to the database of the request, or to the one the main window sets
-// later. Binding may wait for the server in an event loop, so it runs once the caller is done
-// with the request.
-class TMonitorRequest : public QObject {
-public:
-    explicit TMonitorRequest(std::function<void(TMetaDatabase*)> bind) : FBind(std::move(bind)) { deleteLater(); }
-
-    void Schedule(TMetaDatabase* database)
-    {
-        QPointer<TMetaDatabase> guarded = database;
-        QTimer::singleShot(0, qApp, [bind = FBind, guarded] {
-            if (guarded)
-                bind(guarded);
-        });
-    }
-
-protected:
-    bool event(QEvent* event) override
-    {
-        if (event->type() == QEvent::DynamicPropertyChange &&
-            static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == "Database")
-            Schedule(qobject_cast<TMetaDatabase*>(property("Database").value<QObject*>()));
-        return QObject::event(event);
-    }
-
-private:
-    std::function<void(TMetaDatabase*)> FBind;
-};
-
-template <typename Show> QObject* DatabaseWindowCreator(QObject* request, Show show)
+// Binds a database window to the request's database. Binding may wait for the server in an
+// event loop, so it runs once the caller is done with the request.
+template <typename Show> QObject* DatabaseWindowCreator(const TObjectRequest& request, Show show)
 {
-    auto* answer = new TMonitorRequest([show](TMetaDatabase* database) { show(database); });
-    if (request)
-        if (auto* database = qobject_cast<TMetaDatabase*>(request->property("Database").value<QObject*>()))
-            answer->Schedule(database);
-    return answer;
+    if (request.Database)
+        QTimer::singleShot(0, qApp, [show, guarded = QPointer<TMetaDatabase>(request.Database)] {
+            if (guarded)
+                show(guarded.data());
+        });
+    return nullptr;
 }
 
 } // namespace
 
 void InstallMonitorCreators()
 {
-    RegisterFormCreator(creators::kDatabaseMonitor, [](QObject* request) {
+    RegisterFormCreator(creators::kDatabaseMonitor, [](TObjectRequest& request) {
         return DatabaseWindowCreator(request, [](TMetaDatabase* database) { ShowDatabaseMonitor(database); });
     });
-    RegisterFormCreator(creators::kTableAlteringMonitor, [](QObject* request) {
+    RegisterFormCreator(creators::kTableAlteringMonitor, [](TObjectRequest& request) {
         return DatabaseWindowCreator(request, [](TMetaDatabase* database) { ShowTableChanges(database); });
     });
-    RegisterFormCreator(creators::kEventMonitor, [](QObject*) -> QObject* { return ShowEventAlerter(); });
+    RegisterFormCreator(creators::kEventMonitor, [](TObjectRequest&) -> QObject* { return ShowEventAlerter(); });
     HoldEventList();
-    RegisterFormCreator(creators::kSQLMonitor, [](QObject*) -> QObject* { return ShowSQLMonitor(); });
+    RegisterFormCreator(creators::kSQLMonitor, [](TObjectRequest&) -> QObject* { return ShowSQLMonitor(); });
     MainWindowHooks().ApplySQLMonitorSettings = [] { ApplySQLMonitorSettings(); };
     MainWindowHooks().CloseSQLMonitor = [] { CloseSQLMonitor(); };
 }

@@ -285,6 +285,31 @@ QIcon MainThemeIcon(const QString& name)
 
 bool HasCreator(const QString& name) { return HasFormCreator(name); }
 
+int RunCreatedWindow(QObject* made)
+{
+    if (!made)
+        return -1;
+    if (auto* dialog = qobject_cast<QDialog*>(made); dialog && !qobject_cast<TfmBaseChild*>(made)) {
+        const int result = dialog->exec();
+        delete dialog;
+        return result;
+    }
+    if (auto* widget = qobject_cast<QWidget*>(made)) {
+        widget->show();
+        widget->raise();
+        widget->activateWindow();
+    }
+    return 1;
+}
+
+TObjectRequest DatabaseRequest(QObject* owner, TMetaDatabase* database)
+{
+    TObjectRequest request;
+    request.Owner = owner;
+    request.Database = database;
+    return request;
+}
+
 int RunCreator(const QString& name, QObject* owner, const QVariantMap& properties)
 {
     const TFormCreator* creator = FindFormCreator(name);
@@ -453,6 +478,21 @@ TAction* TfmBaseMain::AddAction(const QString& name, const QString& category,
         action->setIcon(ThemeIcon(icon));
     return action;
 }
+
+TAction* TfmBaseMain::AddSlotAction(const QString& name, const QString& category, const QString& caption,
+                                    const QString& creator, const QString& icon)
+{
+    TAction* action = AddAction(name, category, caption, {}, icon);
+    action->setProperty("Creator", creator);
+    return action;
+}
+
+void TfmBaseMain::SetActionRequest(TAction* action, std::function<void()> run)
+{
+    action->OnExecute = [run = std::move(run)](TAction*) { run(); };
+}
+
+TMetaDatabase* TfmBaseMain::CommandDatabase() const { return CurrentDatabase(); }
 
 TAction* TfmBaseMain::AddCreatorAction(const QString& name, const QString& category,
                                        const QString& caption, const QString& creator,

@@ -5,6 +5,7 @@
 // main commands with help, tips and external tools, and the close sequence.
 
 #include "metamodel/servers/CreatorNames.h"
+#include "metamodel/servers/ServerKind.h"
 #include "shell/BaseF.h"
 
 #include <QIcon>
@@ -76,15 +77,29 @@ struct TMainWindowHooks {
 };
 TMainWindowHooks& MainWindowHooks();
 
-// The main commands open the windows of creator slots (creators::, CreatorNames.h):
-// creator(owner) returns the window or dialog; a dialog is run modally and freed, a window
-// is shown. Before it is shown the object gets the dynamic property "Database" (the
-// current database, a QObject*) and, where the command passes them, "HostName", "Port"
-// and "ConnectionType".
+// The main commands open the windows of creator slots (creators::, CreatorNames.h): the
+// creator takes the command's request (the current database, where the command passes them
+// the host and the object) and returns the window or dialog it made, or nothing when it
+// showed its window itself. A dialog is run modally and freed, a window is shown.
 // Whether a creator of that name is installed.
 bool HasCreator(const QString& name);
-// Creates the window of the creator, gives it the properties, and runs a dialog modally
-// (freed afterwards; the answer is its result) or shows a window (1). -1 without a creator.
+// Runs what a creator made: a dialog modally (freed afterwards; the answer is its result),
+// a window shown (1); -1 for nothing.
+int RunCreatedWindow(QObject* made);
+// Calls the creator of the slot with the request and runs what it made (RunCreatedWindow);
+// -1 without a creator. The creator's answers are in the request.
+template <class TRequest>
+int RunCreator(const TCreatorSlot<TRequest>& slot, std::type_identity_t<TRequest>& request)
+{
+    QObject* made = nullptr;
+    if (!CallCreator(slot, request, &made))
+        return -1;
+    return RunCreatedWindow(made);
+}
+// A request of the main window's commands: the owner and the current database.
+TObjectRequest DatabaseRequest(QObject* owner, TMetaDatabase* database);
+// A slot that takes the owner alone: the window it made gets the properties (the current
+// "Database", ...) before it runs.
 int RunCreator(const QString& name, QObject* owner, const QVariantMap& properties = {});
 
 // The tips of the day: one tip per line of the tips file (empty lines skipped).
@@ -230,9 +245,30 @@ protected:
     TAction* AddAction(const QString& name, const QString& category, const QString& caption,
                        const QString& shortCut = {}, const QString& icon = {});
     TBarButton* AddButton(const QString& name, TAction* action);
+    // An action named after a creator slot ("Creator"), enabled while the slot's creator is
+    // installed; SetActionRequest gives it its command.
+    TAction* AddSlotAction(const QString& name, const QString& category, const QString& caption,
+                           const QString& creator, const QString& icon);
+    static void SetActionRequest(TAction* action, std::function<void()> run);
+    // The database the main commands act on (the current one).
+    TMetaDatabase* CommandDatabase() const;
     // A button on bars and menus that runs a creator (disabled without it).
     TAction* AddCreatorAction(const QString& name, const QString& category, const QString& caption,
                               const QString& creator, const QString& icon = {});
+    // The same for a slot that takes an object request: the creator gets the current database.
+    template <class TRequest>
+    TAction* AddCreatorAction(const QString& name, const QString& category, const QString& caption,
+                              const TCreatorSlot<TRequest>& creator, const QString& icon = {})
+    {
+        static_assert(std::is_base_of_v<TObjectRequest, TRequest>, "a main command takes an object request");
+        TAction* action = AddSlotAction(name, category, caption, creator.Name, icon);
+        SetActionRequest(action, [this, &creator] {
+            TRequest request;
+            static_cast<TObjectRequest&>(request) = DatabaseRequest(this, CommandDatabase());
+            RunCreator(creator, request);
+        });
+        return action;
+    }
     void OpenDatabaseWindow(int kind, int mode);
     QVariantMap CurrentDatabaseProperties() const;
     void OpenUrl(const QString& url);

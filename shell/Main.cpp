@@ -118,43 +118,40 @@ void TfmMain::CreateServiceActions()
         const char* name;
         const char* category;
         const char* caption;
-        QString creator;
+        const TCreatorSlot<TObjectRequest>* creator;
         const char* icon;
     };
     const Entry entries[] = {
-        {"aBackup", "Services", "Backup Database", creators::kBackupWizard, "document-save"},
-        {"aRestore", "Services", "Restore Database", creators::kRestoreWizard, "document-revert"},
-        {"aServerProps", "Services", "Server Properties", QString(), "document-properties"},
-        {"aServerLog", "Services", "Server Log", QString(), "text-x-generic"},
-        {"aDBValidation", "Services", "Database Validation", creators::kValidationWizard, "dialog-ok"},
-        {"aDBStatistics", "Services", "Database Statistics", creators::kStatisticsWizard, "x-office-spreadsheet"},
-        {"aDBProps", "Services", "Database Properties...", creators::kDatabaseProperties, "document-properties"},
-        {"aStartStopDB", "Services", "Start/Stop Database", creators::kStartStopWizard, "media-playback-start"},
-        {"aRebuildIndex", "Services", "Rebuild Database Indices", creators::kIndexRebuild, "view-refresh"},
-        {"aPurge", "Services", "Purge Database", creators::kPurge, "edit-clear"},
-        {"aTableChanges", "Tools", "Table Altering Monitor", creators::kTableAlteringMonitor, ""},
-        {"aRoleManager", "Tools", "Role Manager", creators::kRoleManager, "system-users"},
-        {"aDBInfo", "Tools", "Database Monitor", creators::kDatabaseMonitor, "utilities-system-monitor"},
-        {"aEventsList", "Tools", "Event Monitor", creators::kEventMonitor, ""},
-        {"aIBMessager", "Tools", "Server Messages Editor", creators::kServerMessagesEditor, ""},
+        {"aBackup", "Services", "Backup Database", &creators::kBackupWizard, "document-save"},
+        {"aRestore", "Services", "Restore Database", &creators::kRestoreWizard, "document-revert"},
+        {"aServerProps", "Services", "Server Properties", nullptr, "document-properties"},
+        {"aServerLog", "Services", "Server Log", nullptr, "text-x-generic"},
+        {"aDBValidation", "Services", "Database Validation", &creators::kValidationWizard, "dialog-ok"},
+        {"aDBStatistics", "Services", "Database Statistics", &creators::kStatisticsWizard, "x-office-spreadsheet"},
+        {"aDBProps", "Services", "Database Properties...", &creators::kDatabaseProperties, "document-properties"},
+        {"aStartStopDB", "Services", "Start/Stop Database", &creators::kStartStopWizard, "media-playback-start"},
+        {"aRebuildIndex", "Services", "Rebuild Database Indices", &creators::kIndexRebuild, "view-refresh"},
+        {"aPurge", "Services", "Purge Database", &creators::kPurge, "edit-clear"},
+        {"aTableChanges", "Tools", "Table Altering Monitor", &creators::kTableAlteringMonitor, ""},
+        {"aRoleManager", "Tools", "Role Manager", &creators::kRoleManager, "system-users"},
+        {"aDBInfo", "Tools", "Database Monitor", &creators::kDatabaseMonitor, "utilities-system-monitor"},
+        {"aEventsList", "Tools", "Event Monitor", &creators::kEventMonitor, ""},
+        {"aIBMessager", "Tools", "Server Messages Editor", &creators::kServerMessagesEditor, ""},
     };
     for (const Entry& e : entries) {
         const QString name = QString::fromLatin1(e.name);
-        TAction* action = e.creator.isEmpty()
-                              ? AddAction(name, QString::fromLatin1(e.category), QString::fromLatin1(e.caption), {},
-                                          QString::fromLatin1(e.icon))
-                              : AddCreatorAction(name, QString::fromLatin1(e.category), QString::fromLatin1(e.caption),
-                                                 e.creator, QString::fromLatin1(e.icon));
-        if (!e.creator.isEmpty()) {
-            const QString creator = e.creator;
+        TAction* action = !e.creator ? AddAction(name, QString::fromLatin1(e.category), QString::fromLatin1(e.caption),
+                                                 {}, QString::fromLatin1(e.icon))
+                                     : AddSlotAction(name, QString::fromLatin1(e.category),
+                                                     QString::fromLatin1(e.caption), e.creator->Name,
+                                                     QString::fromLatin1(e.icon));
+        if (e.creator) {
+            // The restore wizard starts from no database.
             const bool restore = name == QLatin1String("aRestore");
-            action->OnExecute = [this, creator, restore](TAction*) {
-                QVariantMap map;
-                TIFDatabase* db = CurrentIFDatabase();
-                if (db || !restore)
-                    map.insert(QStringLiteral("Database"), QVariant::fromValue<QObject*>(db));
-                RunCreator(creator, this, map);
-            };
+            SetActionRequest(action, [this, slot = e.creator, restore] {
+                TObjectRequest request = DatabaseRequest(this, restore ? nullptr : CurrentIFDatabase());
+                RunCreator(*slot, request);
+            });
         }
         AddButton(QStringLiteral("bb") + name.mid(1), action);
     }

@@ -60,11 +60,11 @@ inline const TCreatorSlot<TDuplicateRequest> kDuplicateObjectInDatabase{QStringL
 // Also called "DependencyTree".
 inline const QString kDependencyTree = QStringLiteral("CreateDependencyTree");
 inline const QString kUserManager = QStringLiteral("UserManager");
-inline const QString kGrantManager = QStringLiteral("GrantManager");
-inline const QString kSQLMonitor = QStringLiteral("SQLMonitor");
-inline const QString kExtractMetadata = QStringLiteral("ExtractMetadataWizard");
+inline const TCreatorSlot<TObjectRequest> kGrantManager{QStringLiteral("GrantManager")};
+inline const TCreatorSlot<TObjectRequest> kSQLMonitor{QStringLiteral("SQLMonitor")};
+inline const TCreatorSlot<TObjectRequest> kExtractMetadata{QStringLiteral("ExtractMetadataWizard")};
 // Also called "HTMLReportWizard", "HtmlReport".
-inline const QString kHTMLReport = QStringLiteral("CreateHTMLReportWizard");
+inline const TCreatorSlot<TObjectRequest> kHTMLReport{QStringLiteral("CreateHTMLReportWizard")};
 inline const QString kCompareDatabases = QStringLiteral("CompareDatabases");
 inline const QString kReportDesigner = QStringLiteral("ReportDesigner");
 inline const QString kInstanceManager = QStringLiteral("InstanceManager");
@@ -86,7 +86,7 @@ inline const QString kPluginOptions = QStringLiteral("PluginOptionsDialog");
 inline const QString kCreateRegHostOptions = QStringLiteral("CreateRegHostOptions");
 inline const QString kCreateServerOptionsForm = QStringLiteral("CreateServerOptionsForm");
 inline const QString kCreateRegDBOptions = QStringLiteral("CreateRegDBOptions");
-inline const QString kDatabaseProperties = QStringLiteral("CreateDatabaseProperties");
+inline const TCreatorSlot<TObjectRequest> kDatabaseProperties{QStringLiteral("CreateDatabaseProperties")};
 inline const QString kCreateSplash = QStringLiteral("CreateSplash");
 inline const QString kCreateDDLFrame = QStringLiteral("CreateDDLFrame");
 inline const QString kCreateSelectObjectsFrame = QStringLiteral("CreateSelectObjectsFrame");
@@ -169,44 +169,44 @@ inline const TCreatorSlot<TObjectRequest> kOpenFavoriteQuery{QStringLiteral("Ope
 inline const TCreatorSlot<TObjectRequest> kOpenReportViewer{QStringLiteral("OpenReportViewer")};
 inline const TCreatorSlot<TScriptFileRequest> kOpenSQLScriptWindow{QStringLiteral("OpenSQLScriptWindow")};
 // Also called "RoleManager".
-inline const QString kRoleManager = QStringLiteral("ShowRoleManager");
+inline const TCreatorSlot<TObjectRequest> kRoleManager{QStringLiteral("ShowRoleManager")};
 // Also called "DatabaseBackupWizard", "BackupWizard".
-inline const QString kBackupWizard = QStringLiteral("ShowDatabaseBackupWizard");
+inline const TCreatorSlot<TObjectRequest> kBackupWizard{QStringLiteral("ShowDatabaseBackupWizard")};
 inline const QString kShowDatabaseProperties = QStringLiteral("ShowDatabaseProperties");
 inline const QString kDropDatabase = QStringLiteral("DropDatabase");
 inline const QString kExportQueryData = QStringLiteral("ExportQueryData");
 
 // The explorer's task commands.
 // Also called "RestoreWizard".
-inline const QString kRestoreWizard = QStringLiteral("DatabaseRestoreWizard");
+inline const TCreatorSlot<TObjectRequest> kRestoreWizard{QStringLiteral("DatabaseRestoreWizard")};
 // Also called "ValidationWizard".
-inline const QString kValidationWizard = QStringLiteral("DatabaseValidationWizard");
+inline const TCreatorSlot<TObjectRequest> kValidationWizard{QStringLiteral("DatabaseValidationWizard")};
 // Also called "StatisticsWizard".
-inline const QString kStatisticsWizard = QStringLiteral("DatabaseStatisticsWizard");
+inline const TCreatorSlot<TObjectRequest> kStatisticsWizard{QStringLiteral("DatabaseStatisticsWizard")};
 // Also called "StartStopWizard".
-inline const QString kStartStopWizard = QStringLiteral("DatabaseStartStopWizard");
-inline const QString kDatabaseMonitor = QStringLiteral("DatabaseMonitor");
-inline const QString kTableAlteringMonitor = QStringLiteral("TableAlteringMonitor");
+inline const TCreatorSlot<TObjectRequest> kStartStopWizard{QStringLiteral("DatabaseStartStopWizard")};
+inline const TCreatorSlot<TObjectRequest> kDatabaseMonitor{QStringLiteral("DatabaseMonitor")};
+inline const TCreatorSlot<TObjectRequest> kTableAlteringMonitor{QStringLiteral("TableAlteringMonitor")};
 // Also called "EventMonitor".
-inline const QString kEventMonitor = QStringLiteral("EventAlerter");
+inline const TCreatorSlot<TObjectRequest> kEventMonitor{QStringLiteral("EventAlerter")};
 // Also called "ServerMessagesEditor".
-inline const QString kServerMessagesEditor = QStringLiteral("MessageFileEditor");
-inline const QString kToDoList = QStringLiteral("ToDoList");
+inline const TCreatorSlot<TObjectRequest> kServerMessagesEditor{QStringLiteral("MessageFileEditor")};
+inline const TCreatorSlot<TObjectRequest> kToDoList{QStringLiteral("ToDoList")};
 // Also called "PurgeWindow".
-inline const QString kPurge = QStringLiteral("PurgeDatabase");
-inline const QString kTruncateTable = QStringLiteral("TruncateTable");
+inline const TCreatorSlot<TObjectRequest> kPurge{QStringLiteral("PurgeDatabase")};
+inline const TCreatorSlot<TObjectRequest> kTruncateTable{QStringLiteral("TruncateTable")};
 inline const TCreatorSlot<TObjectRequest> kReorderColumns{QStringLiteral("ReorderColumns")};
-inline const QString kCreateSIUDProcedures = QStringLiteral("CreateSIUDProcedures");
+inline const TCreatorSlot<TObjectRequest> kCreateSIUDProcedures{QStringLiteral("CreateSIUDProcedures")};
 inline const TCreatorSlot<TFromQueryRequest> kCreateViewFromQuery{QStringLiteral("CreateViewFromQuery")};
 // The New View dialog: the name in and out, Changed out.
 inline const TCreatorSlot<TObjectRequest> kNewViewModal{QStringLiteral("NewViewModal")};
 // The New Table dialog: the name in and out, Changed out.
 inline const TCreatorSlot<TObjectRequest> kNewTableModal{QStringLiteral("NewTableModal")};
 // A view over a table or a selectable procedure: request "Database", "Name", "Kind".
-inline const QString kCreateViewFromObject = QStringLiteral("CreateViewFromObject");
+inline const TCreatorSlot<TObjectRequest> kCreateViewFromObject{QStringLiteral("CreateViewFromObject")};
 inline const TCreatorSlot<TFromQueryRequest> kCreateProcedureFromQuery{QStringLiteral("CreateProcedureFromQuery")};
-inline const QString kSweepService = QStringLiteral("SweepService");
-inline const QString kIndexRebuild = QStringLiteral("IndexRebuildWindow");
+inline const TCreatorSlot<TObjectRequest> kSweepService{QStringLiteral("SweepService")};
+inline const TCreatorSlot<TObjectRequest> kIndexRebuild{QStringLiteral("IndexRebuildWindow")};
 
 // The database windows of a window kind ("DatabaseWindow3"): DatabaseWindowCreatorName.
 inline const QString kDatabaseWindowPrefix = QStringLiteral("DatabaseWindow");

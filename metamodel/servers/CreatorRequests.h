@@ -4,15 +4,18 @@
 // type, ServerKind.h installs and calls a creator). A creator reads what its request
 // brings and writes its answers ("Changed", "Accepted", ...) into the same request.
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 
 class QObject;
 
 namespace harlock {
 
 class TMetaDatabase;
+struct TFoundOption;
 
 // What every request carries: the window or object the new one belongs to (may be null).
 struct TOwnerRequest {
@@ -88,6 +91,33 @@ struct TQueryRequest : TOwnerRequest {
 // Text.
 struct TFromQueryRequest : TObjectRequest {
     QObject* DataSet = nullptr;
+};
+
+// The database registration wizard prefilled from a connection string (HostName and Port
+// of the object request).
+struct TRegisterDatabaseRequest : TObjectRequest {
+    QString DatabaseFile;
+    QString Alias;
+    // A TProtocol value; the tunnel: 0 none, 1 SSH, 2 HTTP.
+    int32_t Protocol = 0;
+    int32_t TunnelKind = 0;
+    // Empty: the system client library.
+    QString LibraryName;
+};
+
+// The registration info dialog of Database, opened at FoundOption when given.
+struct TRegistrationInfoRequest : TObjectRequest {
+    const TFoundOption* FoundOption = nullptr;
+    // False: the caller connects again itself after a change of the connection.
+    bool ReconnectItself = true;
+};
+
+// The report designer on a report's data (or a new report without it), saved to
+// SaveFileName.
+struct TReportDesignRequest : TObjectRequest {
+    std::optional<QByteArray> Report;
+    QString FileName;
+    QString SaveFileName;
 };
 
 } // namespace harlock

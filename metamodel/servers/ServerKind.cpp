@@ -88,13 +88,28 @@ const QHash<int32_t, QString>& ToolSubKeys()
     return table;
 }
 
-QObject* CreateByName(const QString& name, QObject* owner)
+QObject* CreateByName(const QString& name, QObject* owner) { return CreateFromSlot(name, owner); }
+
+} // namespace
+
+QObject* CreateFromSlot(const QString& name, QObject* owner)
 {
+    if (const std::type_info* type = CreatorRequestType(name)) {
+        QObject* made = nullptr;
+        if (*type == typeid(TObjectRequest)) {
+            TObjectRequest request;
+            request.Owner = owner;
+            CallCreator(name, request, &made);
+        } else if (*type == typeid(TOwnerRequest)) {
+            TOwnerRequest request;
+            request.Owner = owner;
+            CallCreator(name, request, &made);
+        }
+        return made;
+    }
     const TFormCreator* creator = FindFormCreator(name);
     return creator ? (*creator)(owner) : nullptr;
 }
-
-} // namespace
 
 QString IServerKind::GetRegistryRoot() const
 {

@@ -946,8 +946,9 @@ void InstallExportSQLScriptCreator()
         QString table = request->property("TableName").toString();
         if (table.isEmpty())
             table = request->property("Name").toString();
-        return new TWizardDatabaseRequest(
-            ShowExportSQLScriptWizard(table, QString(), database, false, nullptr, false, 0, 0));
+        // The wizard shows itself.
+        ShowExportSQLScriptWizard(table, QString(), database, false, nullptr, false, 0, 0);
+        return nullptr;
     });
 }
 

@@ -7,7 +7,6 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QDynamicPropertyChangeEvent>
 #include <QEvent>
 #include <QLayout>
 #include <QPushButton>
@@ -154,20 +153,6 @@ void TfmNonModalWizard::changeEvent(QEvent* event)
     TfmWizardWithTemplate::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized))
         QTimer::singleShot(0, this, [this] { hide(); });
-}
-
-TWizardDatabaseRequest::TWizardDatabaseRequest(TfmNonModalWizard* wizard) : FWizard(wizard)
-{
-    deleteLater();
-}
-
-bool TWizardDatabaseRequest::event(QEvent* event)
-{
-    if (event->type() == QEvent::DynamicPropertyChange &&
-        static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == "Database" && FWizard)
-        if (auto* database = qobject_cast<TMetaDatabase*>(property("Database").value<QObject*>()))
-            FWizard->SetDatabase(database);
-    return QObject::event(event);
 }
 
 } // namespace harlock

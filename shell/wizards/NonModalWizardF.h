@@ -5,7 +5,6 @@
 
 #include "shell/wizards/WizardWithTemplateF.h"
 
-#include <QPointer>
 
 class QCheckBox;
 
@@ -74,20 +73,6 @@ protected:
 
 private:
     bool FRunButtonStops = false;
-};
-
-// What a creator hands back for a free wizard it showed: the main window runs a returned
-// dialog modally, so the wizard stays out of its hands; the "Database" the caller sets on
-// this object afterwards reaches the wizard. It deletes itself from the event loop.
-class TWizardDatabaseRequest : public QObject {
-public:
-    explicit TWizardDatabaseRequest(TfmNonModalWizard* wizard);
-
-protected:
-    bool event(QEvent* event) override;
-
-private:
-    QPointer<TfmNonModalWizard> FWizard;
 };
 
 } // namespace harlock

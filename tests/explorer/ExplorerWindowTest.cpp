@@ -856,20 +856,18 @@ TEST_F(ExplorerWindowTest, PropertiesOfADatabaseGoThroughTheMainWindowsCreator)
     MakeExplorer();
     TMetaDatabase* database = Repository->GetDatabases()->GetItem(0);
     Explorer->SelectNode(Explorer->Tree().FindDatabaseNode(database));
-    QObject* given = nullptr;
+    TMetaDatabase* given = nullptr;
     QObject* owner = nullptr;
-    auto request = std::make_unique<QObject>();
-    RegisterFormCreator(creators::kDatabaseProperties, [&](QObject* o) -> QObject* {
-        owner = o;
-        return request.get();
+    test::TScopedCreator properties(creators::kDatabaseProperties, [&](TObjectRequest& request) -> QObject* {
+        given = request.Database;
+        owner = request.Owner;
+        return nullptr;
     });
     Explorer->RefreshActions();
     EXPECT_TRUE(Explorer->aObjProps->isEnabled());
     Explorer->aObjProps->trigger();
-    given = request->property("Database").value<QObject*>();
     EXPECT_EQ(given, database);
     EXPECT_EQ(owner, Explorer->window());
-    UnregisterFormCreator(creators::kDatabaseProperties);
 }
 
 TEST_F(ExplorerWindowTest, TheRegistrationManagersBatchUnregisterSavesOnce)

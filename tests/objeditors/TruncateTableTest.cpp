@@ -313,8 +313,7 @@ TEST_F(TruncateTableLive, TheCreatorShowsTheDialogAndTheErrorBox)
             ServerUIHooks() = hooks;
         }
     } remove{hooks};
-    const TFormCreator* creator = FindFormCreator(creators::kTruncateTable);
-    ASSERT_NE(creator, nullptr);
+    ASSERT_TRUE(HasFormCreator(creators::kTruncateTable));
     // Cancel changes nothing; OK on a refused deletion shows the server's error in a box.
     for (const bool ok : {false, true}) {
         WhenShown<TfmTruncateTable>([ok](TfmTruncateTable* dialog) {
@@ -322,11 +321,11 @@ TEST_F(TruncateTableLive, TheCreatorShowsTheDialogAndTheErrorBox)
             (ok ? dialog->frmOkCancel->buOK : dialog->frmOkCancel->buCancel)->click();
             EXPECT_EVENTUALLY(!dialog->isVisible(), 60000);
         });
-        QObject request;
-        request.setProperty("Database", QVariant::fromValue<QObject*>(db));
-        request.setProperty("Name", QStringLiteral("MASTER"));
-        (*creator)(&request);
-        EXPECT_EQ(request.property("Changed").toBool(), ok);
+        TObjectRequest request;
+        request.Database = db;
+        request.Name = QStringLiteral("MASTER");
+        ASSERT_TRUE(CallCreator(creators::kTruncateTable, request));
+        EXPECT_EQ(request.Changed, ok);
     }
     ASSERT_EQ(boxes.size(), 1) << boxes.join('\n').toStdString();
     EXPECT_TRUE(boxes.first().contains(QStringLiteral("FOREIGN KEY"), Qt::CaseInsensitive)) << boxes.first().toStdString();

@@ -4,6 +4,7 @@
 #include "settingsdialogs/FindOptionFm.h"
 
 #include "settingsdialogs/FindOptionF.h"
+#include "tests/support/ScopedCreator.h"
 
 #include "ibmodel/IBHostMeta.h"
 #include "ibmodel/IBMeta.h"
@@ -139,9 +140,8 @@ TEST_F(FindOptionHosts, AHostOptionGoesToTheHostOfTheConnectedDatabases)
 // The database properties are searched only while a registered database is connected.
 TEST_F(FindOptionHosts, TheIndexTakesTheDatabasePropertiesOfAConnectedDatabase)
 {
-    RegisterFormCreator(creators::kDatabaseProperties, [](QObject*) -> QObject* {
-        return CreateForm<TfmDatabaseProperties>();
-    });
+    test::TScopedCreator properties(creators::kDatabaseProperties,
+                                    [](TObjectRequest&) -> QObject* { return CreateForm<TfmDatabaseProperties>(); });
     struct TCase {
         bool Registered, Connected, Indexed;
     };
@@ -153,7 +153,6 @@ TEST_F(FindOptionHosts, TheIndexTakesTheDatabasePropertiesOfAConnectedDatabase)
         EXPECT_GT(frame->Finders(okHostRegistration).size(), 0) << "the server kind has host option finders";
         EXPECT_EQ(frame->Finders(okDatabaseProperties).size() > 0, c.Indexed) << c.Registered << c.Connected;
     }
-    UnregisterFormCreator(creators::kDatabaseProperties);
 }
 
 } // namespace

@@ -18,6 +18,8 @@
 #include "tests/support/FakeServerKind.h"
 #include "tests/support/FbTestEnv.h"
 #include "tests/support/IscTestDb.h"
+#include "tests/support/ScopedCreator.h"
+#include "tests/support/ScopedOverride.h"
 #include "widgets/bars/BarManager.h"
 #include "widgets/core/Actions.h"
 #include "widgets/core/ChildHost.h"
@@ -32,6 +34,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -40,6 +43,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 using namespace harlock;
 using namespace harlock::test;
@@ -136,6 +141,21 @@ protected:
     void Install(const QString& name, TFormCreator creator)
     {
         RegisterFormCreator(name, std::move(creator));
+        Creators << name;
+    }
+    template <class TRequest>
+    void Install(const TCreatorSlot<TRequest>& slot, std::type_identity_t<std::function<QObject*(TRequest&)>> creator)
+    {
+        RegisterFormCreator(slot, std::move(creator));
+        Creators << slot.Name;
+    }
+    // A creator that makes nothing, taking the slot's request.
+    void InstallNothing(const QString& name)
+    {
+        if (const std::type_info* type = CreatorRequestType(name))
+            RegisterErasedCreator(name, *type, [](TOwnerRequest&) -> QObject* { return nullptr; });
+        else
+            RegisterFormCreator(name, [](QObject*) -> QObject* { return nullptr; });
         Creators << name;
     }
     QStringList WindowsBarCaptions() const
@@ -388,7 +408,7 @@ TEST_F(MainWindowTest, NoCommandLooksEnabledWithoutWhatItRuns)
             links << link->objectName();
     EXPECT_EQ(links, (QStringList{"lbHelpSystem", "lbSqlReference"}));
     // Installing a command's creator enables its link at once.
-    Install(creators::kCreateDatabase, [](QObject*) -> QObject* { return nullptr; });
+    InstallNothing(creators::kCreateDatabase);
     main->UpdateActions();
     EXPECT_TRUE(main->DesktopPanel()->Link(QStringLiteral("lbCreateDB"))->isEnabled());
     SetExplorerWindow(nullptr);
@@ -403,7 +423,7 @@ TEST_F(MainWindowTest, ACommandWithoutAWindowForThisServerKindSaysSoInItsHint)
     EXPECT_FALSE(instances->isEnabled());
     EXPECT_EQ(instances->Hint(), "Not available for this server kind");
     // Once a window is there the command is enabled and the hint goes.
-    Install(creators::kInstanceManager, [](QObject*) -> QObject* { return nullptr; });
+    InstallNothing(creators::kInstanceManager);
     main->UpdateActions();
     EXPECT_TRUE(instances->isEnabled());
     EXPECT_NE(instances->Hint(), "Not available for this server kind");
@@ -471,7 +491,7 @@ TEST_F(MainWindowTest, CommandsWithoutTheirToolAreDisabledUntilTheCreatorIsInsta
         SCOPED_TRACE(c.action);
         main->UpdateActions();
         EXPECT_FALSE(main->Action(c.action)->isEnabled());
-        Install(c.creator, [](QObject*) -> QObject* { return nullptr; });
+        InstallNothing(c.creator);
         main->UpdateActions();
         EXPECT_TRUE(main->Action(c.action)->isEnabled());
     }
@@ -504,6 +524,114 @@ TEST_F(MainWindowTest, CommandLineScriptsOpenAndOtherFilesAreIgnored)
     EXPECT_EQ(main->HandleCommandLine({"/tmp/b.txt"}).Kind, TCommandLineRequest::clNone);
     EXPECT_EQ(main->HandleCommandLine({}).Kind, TCommandLineRequest::clNone);
     EXPECT_EQ(opened, (QStringList{"/tmp/a.sql"}));
+}
+
+// The main and service commands hand their creator the main window and the current
+// database (the restore wizard none); a dialog it makes runs modally and is freed, a window
+// is shown.
+TEST_F(MainWindowTest, MainCommandsGiveTheirCreatorTheCurrentDatabaseAndRunWhatItMakes)
+{
+    TfmMain* main = Create(true);
+    TIFDatabase* db = AddDatabase(QStringLiteral("Current"));
+    // The explorer's selection is the current database.
+    struct TSelecting : TFakeExplorer {
+        TMetaDatabase* Selected = nullptr;
+        TMetaDatabase* SelectedDatabase() const override { return Selected; }
+    } explorer;
+    explorer.Selected = db;
+    SetExplorerWindow(&explorer);
+    const test::TScopedOverride fromExplorer(GetAppSettings()->GetTools()->ActiveDatabaseFromDBExplorer, true);
+    enum TMade { mNothing, mDialog, mWindow };
+    struct Case {
+        const char* action;
+        const TCreatorSlot<TObjectRequest>* slot;
+        TMade made;
+        bool database;
+    };
+    const Case cases[] = {
+        {"aGrantManager", &creators::kGrantManager, mWindow, true},
+        {"aHTMLReport", &creators::kHTMLReport, mNothing, true},
+        {"aBackup", &creators::kBackupWizard, mNothing, true},
+        {"aRestore", &creators::kRestoreWizard, mNothing, false},
+        {"aDBProps", &creators::kDatabaseProperties, mDialog, true},
+        {"aDBInfo", &creators::kDatabaseMonitor, mNothing, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        int calls = 0;
+        TObjectRequest seen;
+        bool ranModally = false;
+        QPointer<QDialog> dialog;
+        QPointer<QWidget> window;
+        const test::TScopedCreator creator(*c.slot, [&](TObjectRequest& request) -> QObject* {
+            ++calls;
+            seen = request;
+            if (c.made == mDialog) {
+                dialog = new QDialog;
+                QTimer::singleShot(0, dialog, [&] {
+                    ranModally = dialog->isVisible();
+                    dialog->accept();
+                });
+                return dialog;
+            }
+            if (c.made == mWindow)
+                return window = new QWidget;
+            return nullptr;
+        });
+        TAction* action = main->Action(QString::fromLatin1(c.action));
+        ASSERT_TRUE(action && action->OnExecute);
+        action->OnExecute(action);
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(seen.Owner, main);
+        EXPECT_EQ(seen.Database, c.database ? db : nullptr);
+        if (c.made == mDialog) {
+            EXPECT_TRUE(ranModally);
+            EXPECT_TRUE(dialog.isNull()) << "freed after its run";
+        }
+        if (c.made == mWindow) {
+            ASSERT_FALSE(window.isNull());
+            EXPECT_TRUE(window->isVisible());
+            delete window;
+        }
+    }
+    SetExplorerWindow(nullptr);
+}
+
+// The creator's answers reach the caller: RunCreator answers the result of the dialog it
+// made, and what the creator wrote into the request ("Changed") is the caller's to read.
+TEST_F(MainWindowTest, TheCallerSeesTheDialogsResultAndTheRequestsAnswer)
+{
+    struct Case {
+        const char* name;
+        bool install;
+        bool makesDialog;
+        int result;
+        bool changed;
+        int answer;
+    };
+    const Case cases[] = {
+        {"accepted and changed", true, true, QDialog::Accepted, true, QDialog::Accepted},
+        {"rejected, nothing changed", true, true, QDialog::Rejected, false, QDialog::Rejected},
+        {"changed without a dialog", true, false, 0, true, -1},
+        {"no creator", false, false, 0, false, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<test::TScopedCreator> creator;
+        if (c.install)
+            creator.emplace(creators::kTruncateTable, [&c](TObjectRequest& request) -> QObject* {
+                request.Changed = c.changed && request.Name == QLatin1String("T1");
+                if (!c.makesDialog)
+                    return nullptr;
+                auto* dialog = new QDialog;
+                QTimer::singleShot(0, dialog, [dialog, result = c.result] { dialog->done(result); });
+                return dialog;
+            });
+        TObjectRequest request;
+        request.Name = QStringLiteral("T1");
+        EXPECT_EQ(RunCreator(creators::kTruncateTable, request), c.answer);
+        EXPECT_EQ(request.Changed, c.changed);
+    }
 }
 
 TEST_F(MainWindowTest, UnregisteredDatabaseFileOpensTheWizardWithItsParts)
@@ -767,12 +895,12 @@ TEST_F(MainWindowTest, ActionStatesFollowTheRegisteredAndConnectedDatabases)
     SetExplorerWindow(&explorer);
     TfmMain* main = Create(true);
     for (int kind : {1, 2, 3, 5, 6})
-        Install(DatabaseWindowCreatorName(kind), [](QObject*) -> QObject* { return nullptr; });
-    for (const QString& name : {creators::kExtractMetadata, creators::kNewObject, creators::kDuplicateObject,
+        InstallNothing(DatabaseWindowCreatorName(kind));
+    for (const QString& name : QStringList{creators::kExtractMetadata, creators::kNewObject, creators::kDuplicateObject,
                                 creators::kGrantManager, creators::kDependencyTree, creators::kHTMLReport,
                                 creators::kTableAlteringMonitor, creators::kRoleManager, creators::kDatabaseMonitor,
                                 creators::kIndexRebuild, creators::kDatabaseProperties})
-        Install(name, [](QObject*) -> QObject* { return nullptr; });
+        InstallNothing(name);
     const QStringList actions{"aSQLEditor", "aQueryBuilder", "aPrintMetadata", "aNewObject", "aGrantManager",
                               "aToDo",      "aExtractMetaData", "aRebuildIndex", "aDBProps", "aTableChanges",
                               "aRoleManager", "aDBInfo"};
