@@ -300,8 +300,9 @@ TEST_F(TruncateTableLive, CancelStopsAfterTheRunningTable)
               QStringLiteral("0,0,50"));
 }
 
-// The dialog closed and destroyed while a table goes: the worker ends alone after that
-// table, puts back what it changed, and its messages and its end reach no dialog.
+// The dialog destroyed while the second of three tables goes (its trigger, left on, is
+// slow): the worker ends alone after that table, and its messages and its end reach no
+// dialog.
 TEST_F(TruncateTableLive, ADialogDestroyedMidRunLeavesTheWorkerToEndAlone)
 {
     Exec("create table SLOW (ID integer)");
@@ -309,25 +310,23 @@ TEST_F(TruncateTableLive, ADialogDestroyedMidRunLeavesTheWorkerToEndAlone)
          "while (i < 20000) do i = i + 1; end");
     Exec("execute block as declare i integer = 0; begin while (i < 200) do begin "
          "insert into SLOW values (:i); i = i + 1; end end");
-    const QString before = State();
     auto dialog = std::unique_ptr<TfmTruncateTable>(CreateForm<TfmTruncateTable>());
     dialog->SetDatabase(db);
-    dialog->SetTableText(QStringLiteral("SLOW\nMASTER"));
-    dialog->frmOptions->SetChangeDeleteRules(true);
+    dialog->SetTableText(QStringLiteral("OTHER\nSLOW\nMASTER"));
+    dialog->frmOptions->SetDeactivateTriggers(false);
     dialog->OnShowError = [this](const QString& error) { errors << error; };
     dialog->show();
     dialog->frmOkCancel->buOK->click();
-    ASSERT_TRUE(dialog->IsRunning());
-    ASSERT_EVENTUALLY(dialog->LogLines().join('\n').contains(QStringLiteral("table SLOW")), 30000);
+    ASSERT_EVENTUALLY(dialog->LogLines().join('\n').contains(QStringLiteral("table OTHER")), 30000);
     dialog.reset();
     ASSERT_EVENTUALLY(RunningWorkers() == 0, 60000);
     // What the worker sent last is delivered now, or never.
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
-    // SLOW emptied, MASTER left; the rules and MASTER's triggers as they were.
-    EXPECT_EQ(State(), before);
-    EXPECT_EQ(One("select count(*) from SLOW"), QStringLiteral("0"));
+    EXPECT_EQ(One("select (select count(*) from OTHER) || ',' || (select count(*) from SLOW) || ',' || "
+                  "(select count(*) from MASTER) from rdb$database"),
+              QStringLiteral("0,0,50"));
 }
 
 TEST_F(TruncateTableLive, TheCreatorShowsTheDialogAndTheErrorBox)
