@@ -16,7 +16,6 @@
 #include "shell/dialogs/OkCancelFr.h"
 #include "shell/wizards/ThreadedWizardF.h"
 
-#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -28,12 +27,13 @@ namespace harlock {
 
 namespace {
 
-// Runs the purge on its own database copy and hands its messages and its end to the
-// dialog while the dialog is there; it ends by itself and frees itself.
+// Runs the purge on its own database copy and signals its messages and its end from the
+// worker (listeners on the main thread connect queued); it ends by itself and frees itself.
 class TPurgeThread : public TWizardThread {
+    Q_OBJECT
 public:
-    TPurgeThread(std::unique_ptr<TIBPurgeService> service, QPointer<QObject> receiver)
-        : TWizardThread(nullptr, nullptr), FService(std::move(service)), FReceiver(std::move(receiver))
+    explicit TPurgeThread(std::unique_ptr<TIBPurgeService> service)
+        : TWizardThread(nullptr, nullptr), FService(std::move(service))
     {
     }
     ~TPurgeThread() override
@@ -44,8 +44,9 @@ public:
 
     void SetLogin(const QStringList& lines) { FService->SetParams(lines); }
 
-    std::function<void(const QString& text, int kind)> OnMessage;
-    std::function<void(bool succeeded, std::shared_ptr<Exception> error)> OnEnded;
+signals:
+    void Message(const QString& text, int kind);
+    void Ended(bool succeeded, std::shared_ptr<harlock::Exception> error);
 
 protected:
     void run() override
@@ -56,7 +57,7 @@ protected:
         FService->OnMessage = [this, &failures](TCoreService*, const QString& text, int32_t kind) {
             if (kind == TCoreService::mkError)
                 failures << text;
-            Deliver(text, kind);
+            emit Message(text, kind);
         };
         FService->OnCheckAbort = [this](TCoreService*, bool& abort) { abort = isInterruptionRequested(); };
         FService->OnError = [&failure](TCoreService*, const Exception& error) {
@@ -85,29 +86,11 @@ protected:
         if (!FService->Success && !failure && !isInterruptionRequested())
             failure = std::make_shared<Exception>(failures.isEmpty() ? Loc("sPurgeFailed", "The purge failed.")
                                                                      : failures.join(QLatin1Char('\n')));
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [receiver = FReceiver, ended = OnEnded, succeeded, failure] {
-                if (receiver && ended)
-                    ended(succeeded, failure);
-            },
-            Qt::QueuedConnection);
+        emit Ended(succeeded, failure);
     }
 
 private:
-    void Deliver(const QString& text, int kind)
-    {
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [receiver = FReceiver, message = OnMessage, text, kind] {
-                if (receiver && message)
-                    message(text, kind);
-            },
-            Qt::QueuedConnection);
-    }
-
     std::unique_ptr<TIBPurgeService> FService;
-    QPointer<QObject> FReceiver;
 };
 
 } // namespace
@@ -244,7 +227,7 @@ void TfmTruncateTable::StartPurge()
     const int steps = FService->GetProgressRange();
     auto service = std::move(FService);
     FService = std::make_unique<TIBPurgeService>();
-    auto* thread = new TPurgeThread(std::move(service), QPointer<QObject>(this));
+    auto* thread = new TPurgeThread(std::move(service));
     thread->CopyDatabase(FDatabase);
     if (!thread->DatabaseCopy) {
         // The login was cancelled.
@@ -254,20 +237,23 @@ void TfmTruncateTable::StartPurge()
     }
     // The copy holds the login the user gave when asked; the registered database may not.
     thread->SetLogin(DatabaseParamLines(thread->DatabaseCopy.get()));
-    thread->OnMessage = [this](const QString& text, int kind) { Message(text, kind); };
-    thread->OnEnded = [this](bool succeeded, std::shared_ptr<Exception> error) {
-        FRunning = false;
-        setCursor(Qt::ArrowCursor);
-        if (error && !succeeded) {
-            const QString text = error->Message();
-            FErrors << text;
-            if (OnShowError)
-                OnShowError(text);
-            else
-                ShowDatabaseError(*error);
-        }
-        RunEnded(succeeded);
-    };
+    // Queued from the worker; a dialog gone takes its connections along.
+    connect(thread, &TPurgeThread::Message, this,
+            [this](const QString& text, int kind) { Message(text, kind); });
+    connect(thread, &TPurgeThread::Ended, this,
+            [this](bool succeeded, const std::shared_ptr<Exception>& error) {
+                FRunning = false;
+                setCursor(Qt::ArrowCursor);
+                if (error && !succeeded) {
+                    const QString text = error->Message();
+                    FErrors << text;
+                    if (OnShowError)
+                        OnShowError(text);
+                    else
+                        ShowDatabaseError(*error);
+                }
+                RunEnded(succeeded);
+            });
     FErrors.clear();
     FLog.clear();
     FRunning = true;
@@ -325,3 +311,5 @@ void RemoveTruncateTable()
 }
 
 } // namespace harlock
+
+#include "TruncateTableF.moc"

@@ -362,7 +362,8 @@ void TIBQueryBuilderFrame::CreateResultGrid()
         return;
     if (StatusBar)
         grid->SetStatusBar(StatusBar);
-    grid->OnPerformanceReady = [this](TThreadedDataFrame*) { BuildPerformanceText(); };
+    disconnect(grid, &TThreadedDataFrame::PerformanceReady, this, nullptr);
+    connect(grid, &TThreadedDataFrame::PerformanceReady, this, [this] { BuildPerformanceText(); });
 }
 
 void TIBQueryBuilderFrame::BeforeExecute()

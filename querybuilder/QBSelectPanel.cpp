@@ -301,12 +301,11 @@ bool TQBSelectGrid::SharedSource(const TcxTreeListNode* node) const
     return false;
 }
 
-void TQBSelectGrid::Raise(const TFieldEvent& event, const TcxTreeListNode* node, const QString& source, bool check,
-                          bool fromSubquery) const
+void TQBSelectGrid::Raise(TFieldSignal signal, const TcxTreeListNode* node, const QString& source,
+                          bool check, bool fromSubquery)
 {
-    if (event)
-        event(source, node->Texts(colAggregate), node->Texts(colAlias), QString(), check, fromSubquery,
-              node->Texts(colGrouping) == kYes);
+    emit(this->*signal)(source, node->Texts(colAggregate), node->Texts(colAlias), QString(), check,
+                        fromSubquery, node->Texts(colGrouping) == kYes);
 }
 
 void TQBSelectGrid::Reload()
@@ -368,9 +367,9 @@ void TQBSelectGrid::EndEdit(TcxTreeListNode* node, int column, const QString& ol
     if (!node->Texts(colAggregate).isEmpty())
         node->SetTexts(colGrouping, QString());
     if (column == colAlias) {
-        QString alias = node->Texts(colAlias);
-        if (alias != oldText && OnAliasChanged)
-            OnAliasChanged(node->Texts(colSource), oldText, alias);
+        const QString alias = node->Texts(colAlias);
+        if (alias != oldText)
+            emit AliasChanged(node->Texts(colSource), oldText, alias);
         return;
     }
     const QString source = node->Texts(colSource);
@@ -378,9 +377,10 @@ void TQBSelectGrid::EndEdit(TcxTreeListNode* node, int column, const QString& ol
         return;
     const QString former = column == colSource ? oldText : source;
     if (!former.isEmpty())
-        Raise(OnRemoveField, node, former, !SharedSource(node), source.contains(QLatin1String("SELECT")));
+        Raise(&TQBSelectGrid::FieldRemoved, node, former, !SharedSource(node),
+              source.contains(QLatin1String("SELECT")));
     if (!source.isEmpty())
-        Raise(OnAddField, node, source, true, false);
+        Raise(&TQBSelectGrid::FieldAdded, node, source, true, false);
     if (column == colAggregate && FParser)
         FParser->GroupBy->GetClauseText();
 }
@@ -408,8 +408,8 @@ void TQBSelectGrid::DeleteSelectedRows()
             rows.append({node->Texts(colSource), node->Texts(colAggregate), node->Texts(colAlias),
                          node->Texts(colGrouping) == kYes, !SharedSource(node)});
     for (const TRow& row : rows)
-        if (OnDeleteField)
-            OnDeleteField(row.Source, row.Aggregate, row.Alias, QString(), row.Check, false, row.Grouping);
+        emit FieldDeleted(row.Source, row.Aggregate, row.Alias, QString(), row.Check, false,
+                          row.Grouping);
     Reload();
 }
 
@@ -425,9 +425,8 @@ void TQBSelectGrid::InsertQuery()
 {
     CloseEditor();
     TcxTreeListNode* node = FocusedNode() ? FocusedNode() : Items(Count() - 1);
-    if (OnAddField)
-        OnAddField(node->Texts(colSource), node->Texts(colAggregate), node->Texts(colAlias), QString(), true, true,
-                   false);
+    emit FieldAdded(node->Texts(colSource), node->Texts(colAggregate), node->Texts(colAlias),
+                    QString(), true, true, false);
     if (!node->Texts(colAlias).isEmpty() && IsLastEmpty(node))
         AppendEmpty();
 }
@@ -462,7 +461,7 @@ void TQBSelectGrid::DropField(const QString& qualifier, const QString& field, Tc
     }
     SetFocusedNode(row);
     const int position = row->Index();
-    Raise(OnAddField, row, source, true, false);
+    Raise(&TQBSelectGrid::FieldAdded, row, source, true, false);
     if (TQBFieldDef* def = FieldOfNode(row))
         def->MoveToNumber(position);
     Reload();

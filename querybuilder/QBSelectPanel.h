@@ -79,13 +79,6 @@ public:
     // The column of the row in the model (expression columns by output name).
     TQBFieldDef* FieldOfRow(int row) const;
 
-    // Source, aggregate, alias, value, check, from sub-query, grouping.
-    using TFieldEvent = std::function<void(const QString& source, const QString& aggregate, const QString& alias,
-                                           const QString& value, bool check, bool fromSubquery, bool grouping)>;
-    TFieldEvent OnAddField;
-    TFieldEvent OnRemoveField;
-    TFieldEvent OnDeleteField;
-    std::function<void(const QString& source, const QString& oldAlias, QString& newAlias)> OnAliasChanged;
     // The CASE dialog for the column (none: a new one); the panel reloads afterwards.
     std::function<void(TQBFieldDef* field)> OnEditCase;
     std::function<void(TQBSelectParser* query)> OnShowQuery;
@@ -93,6 +86,17 @@ public:
     std::function<void()> OnReload;
     // The focused row changed or rows moved.
     std::function<void()> OnRowsChanged;
+
+signals:
+    // Source, aggregate, alias, value, check, from sub-query, grouping.
+    void FieldAdded(const QString& source, const QString& aggregate, const QString& alias,
+                    const QString& value, bool check, bool fromSubquery, bool grouping);
+    void FieldRemoved(const QString& source, const QString& aggregate, const QString& alias,
+                      const QString& value, bool check, bool fromSubquery, bool grouping);
+    void FieldDeleted(const QString& source, const QString& aggregate, const QString& alias,
+                      const QString& value, bool check, bool fromSubquery, bool grouping);
+    // A row's output name was edited.
+    void AliasChanged(const QString& source, const QString& oldAlias, const QString& newAlias);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -108,8 +112,10 @@ private:
     bool SharedSource(const TcxTreeListNode* node) const;
     TQBFieldDef* FieldOfNode(const TcxTreeListNode* node) const;
     TQBFieldDef* ExpressionField(const QString& alias) const;
-    void Raise(const TFieldEvent& event, const TcxTreeListNode* node, const QString& source, bool check,
-               bool fromSubquery) const;
+    using TFieldSignal = void (TQBSelectGrid::*)(const QString&, const QString&, const QString&,
+                                                 const QString&, bool, bool, bool);
+    void Raise(TFieldSignal signal, const TcxTreeListNode* node, const QString& source, bool check,
+               bool fromSubquery);
     void DrawCell(QPainter* painter, TcxTreeListCustomDrawInfo& info);
     void DragOver(QObject* source, const QPoint& pos, bool& accept);
     void DragDrop(QObject* source, const QPoint& pos);

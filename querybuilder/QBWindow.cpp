@@ -260,17 +260,22 @@ void TCustomQueryBuilder::CreatePanels()
     FSelectPanel->SetParser(FParser.get());
     FSelectPanel->Grid()->SetPalette(FPalette);
     TQBSelectGrid* select = FSelectPanel->Grid();
-    select->OnAddField = [this](const QString& source, const QString& aggregate, const QString& alias,
-                                const QString&, bool check, bool asSubquery, bool grouped) {
-        SelectFieldAdded(source, aggregate, alias, check, asSubquery, grouped);
-    };
-    select->OnRemoveField = [this](const QString& source, const QString&, const QString& alias, const QString&,
-                                   bool check, bool, bool) { SelectFieldRemoved(source, alias, check); };
-    select->OnDeleteField = [this](const QString& source, const QString&, const QString& alias, const QString&,
-                                   bool check, bool, bool) { SelectFieldDeleted(source, alias, check); };
-    select->OnAliasChanged = [this](const QString& source, const QString& oldAlias, QString& newAlias) {
-        SetFieldAlias(source, oldAlias, newAlias);
-    };
+    connect(select, &TQBSelectGrid::FieldAdded, this,
+            [this](const QString& source, const QString& aggregate, const QString& alias,
+                   const QString&, bool check, bool asSubquery, bool grouped) {
+                SelectFieldAdded(source, aggregate, alias, check, asSubquery, grouped);
+            });
+    connect(select, &TQBSelectGrid::FieldRemoved, this,
+            [this](const QString& source, const QString&, const QString& alias, const QString&,
+                   bool check, bool, bool) { SelectFieldRemoved(source, alias, check); });
+    connect(select, &TQBSelectGrid::FieldDeleted, this,
+            [this](const QString& source, const QString&, const QString& alias, const QString&,
+                   bool check, bool, bool) { SelectFieldDeleted(source, alias, check); });
+    connect(select, &TQBSelectGrid::AliasChanged, this,
+            [this](const QString& source, const QString& oldAlias, const QString& newAlias) {
+                QString alias = newAlias;
+                SetFieldAlias(source, oldAlias, alias);
+            });
     select->OnEditCase = [this, select](TQBFieldDef* field) {
         EditCaseField(FParser.get(), field, select->FieldNames, ParserFactory, this);
         NeedRefreshQueryFields = true;

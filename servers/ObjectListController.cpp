@@ -66,12 +66,7 @@ TObjectListController::TObjectListController(TcxTreeList* list, TBarPopupMenu* m
             FOwnerItems.append(links[i].Item.data());
             FOwnerGroups.append(links[i].BeginGroup);
         }
-        FPreviousPopup = FMenu->OnPopup;
-        FMenu->OnPopup = [this](TBarPopupMenu* sender, bool& abort) {
-            MenuPopup();
-            if (FPreviousPopup)
-                FPreviousPopup(sender, abort);
-        };
+        connect(FMenu, &TBarPopupMenu::AboutToPopup, this, [this] { MenuPopup(); });
     }
 }
 
@@ -82,8 +77,6 @@ TObjectListController::~TObjectListController()
             FList->Clear();
         } catch (...) {
         }
-    if (FMenu)
-        FMenu->OnPopup = FPreviousPopup;
 }
 
 TExplorerObject* TObjectListController::NodeObject(const TcxTreeListNode* node)

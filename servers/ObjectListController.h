@@ -86,7 +86,6 @@ private:
     QPointer<TBarPopupMenu> FMenu;
     QList<TBarItem*> FOwnerItems;
     QList<bool> FOwnerGroups;
-    std::function<void(TBarPopupMenu*, bool&)> FPreviousPopup;
     QPointer<TMetaDatabase> FDatabase;
     QList<int32_t> FKinds;
     QList<int32_t> FOfferedKinds;

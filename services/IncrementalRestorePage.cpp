@@ -14,7 +14,6 @@
 #include <QBoxLayout>
 #include <QButtonGroup>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -41,10 +40,13 @@ const char kHistorySql[] =
 
 // Reads the history on its own database copy; it never touches a window.
 class TBackupHistoryThread : public TWizardThread {
+    Q_OBJECT
 public:
     TBackupHistoryThread() : TWizardThread(nullptr, nullptr) {}
 
-    std::function<void(QList<TBackupHistoryRow>, QString)> Deliver;
+signals:
+    // From the worker: listeners on the main thread connect queued.
+    void Delivered(const QList<harlock::TBackupHistoryRow>& rows, const QString& error);
 
 protected:
     void run() override
@@ -81,8 +83,7 @@ protected:
             } catch (...) {
             }
         }
-        if (Deliver)
-            Deliver(std::move(rows), error);
+        emit Delivered(rows, error);
     }
 };
 
@@ -143,18 +144,14 @@ void TBackupHistoryReader::Start(TMetaDatabase* database, quint64 serial, TDone 
     thread->CopyDatabase(database);
     thread->SetFreeOnTerminate(true);
     ++FPending;
-    QPointer<TBackupHistoryReader> guard(this);
-    thread->Deliver = [guard, serial, done](QList<TBackupHistoryRow> rows, QString error) {
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [guard, serial, done, rows = std::move(rows), error = std::move(error)] {
-                if (!guard || guard->FSerial != serial)
+    // Queued; a reader gone takes the connection along.
+    connect(thread, &TBackupHistoryThread::Delivered, this,
+            [this, serial, done](const QList<TBackupHistoryRow>& rows, const QString& error) {
+                if (FSerial != serial)
                     return;
-                --guard->FPending;
+                --FPending;
                 done(rows, error);
-            },
-            Qt::QueuedConnection);
-    };
+            });
     thread->start();
 }
 
@@ -589,3 +586,5 @@ bool TIncrementalRestorePage::CanGoNext() const
 }
 
 } // namespace harlock
+
+#include "IncrementalRestorePage.moc"

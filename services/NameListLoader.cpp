@@ -8,8 +8,6 @@
 #include "shell/dialogs/WaitingFm.h"
 #include "widgets/treelist/TreeList.h"
 
-#include <QCoreApplication>
-
 namespace harlock {
 
 QStringList ListItemTexts(TcxTreeList* list)
@@ -42,12 +40,15 @@ QStringList ReadTemplateNames(TMemIniFile& ini, const QByteArray& section, const
 
 namespace {
 
-// Reads the rows on its own database copy; it never touches the window.
+// Reads the rows on its own database copy; it never touches the window. Delivered comes
+// from the worker: listeners on the main thread connect queued.
 class TNameListThread : public TWizardThread {
+    Q_OBJECT
 public:
     explicit TNameListThread(QString sql) : TWizardThread(nullptr, nullptr), FSql(std::move(sql)) {}
 
-    std::function<void(QList<TNamedObject>, QString)> Deliver;
+signals:
+    void Delivered(const QList<harlock::TNamedObject>& rows, const QString& error);
 
 protected:
     void run() override
@@ -85,8 +86,7 @@ protected:
             } catch (...) {
             }
         }
-        if (Deliver)
-            Deliver(std::move(rows), error);
+        emit Delivered(rows, error);
     }
 
 private:
@@ -125,20 +125,18 @@ void TNameListLoader::Start(TMetaDatabase* database, const QString& sql,
     const quint64 serial = ++FSerial;
     FLoading = true;
     FWaiting->ShowWaiting();
-    QPointer<TNameListLoader> guard(this);
-    thread->Deliver = [guard, serial, done](QList<TNamedObject> rows, QString error) {
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [guard, serial, done, rows = std::move(rows), error = std::move(error)] {
-                if (!guard || guard->FSerial != serial)
+    // Queued; a loader gone takes the connection along.
+    connect(thread, &TNameListThread::Delivered, this,
+            [this, serial, done](const QList<TNamedObject>& rows, const QString& error) {
+                if (FSerial != serial)
                     return;
-                guard->FLoading = false;
-                guard->FWaiting->HideWaiting();
+                FLoading = false;
+                FWaiting->HideWaiting();
                 done(rows, error);
-            },
-            Qt::QueuedConnection);
-    };
+            });
     thread->start();
 }
 
 } // namespace harlock
+
+#include "NameListLoader.moc"

@@ -993,18 +993,20 @@ void TfmBaseMain::CreateBars()
     bar(QStringLiteral("Plugins"), QStringLiteral("Plugins"), dcMain, 0);
 
     // Where bars may dock: the main menu only in dcMenu, only the windows bar in dcBottom.
-    bmMain->OnBarDocking = [this](TBar* b, TBarDockControl* dock, bool& allow) {
-        const bool isMenu = b->IsMainMenu();
-        const bool isWindowsBar = b->objectName().compare(QStringLiteral("WindowsBar"), Qt::CaseInsensitive) == 0;
-        if (isMenu)
-            allow = dock == dcMenu;
-        else if (dock == dcMenu)
-            allow = false;
-        else if (dock == dcBottom)
-            allow = isWindowsBar;
-        else if (dock)
-            allow = !b->NotDocking().testFlag(DockingFlag(dock->DockingStyle()));
-    };
+    connect(bmMain, &TBarManager::BarDocking, this,
+            [this](TBar* b, TBarDockControl* dock, bool& allow) {
+                const bool isMenu = b->IsMainMenu();
+                const bool isWindowsBar =
+                    b->objectName().compare(QStringLiteral("WindowsBar"), Qt::CaseInsensitive) == 0;
+                if (isMenu)
+                    allow = dock == dcMenu;
+                else if (dock == dcMenu)
+                    allow = false;
+                else if (dock == dcBottom)
+                    allow = isWindowsBar;
+                else if (dock)
+                    allow = !b->NotDocking().testFlag(DockingFlag(dock->DockingStyle()));
+            });
     connect(bmMain, &TBarManager::BarVisibleChanged, this, [this](TBar* b) {
         if (FInVisibilityChange)
             return;

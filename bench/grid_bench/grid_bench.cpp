@@ -162,7 +162,8 @@ int main(int argc, char** argv)
         QElapsedTimer load;
         bench::TStallMeter stalls;
         int finished = -1;
-        grid.OnLoadFinished = [&](TGridView&, int count) { finished = count; };
+        QObject::connect(&grid, &TGridControl::loadFinished,
+                         [&](TGridView*, int count) { finished = count; });
         load.start();
         stalls.Start();
         d.DataSet.Open();
@@ -292,7 +293,8 @@ int main(int argc, char** argv)
         groupGrid.show();
         TGridView* gv = makeView(groupGrid, false);
         int gfinished = -1;
-        groupGrid.OnLoadFinished = [&](TGridView&, int count) { gfinished = count; };
+        QObject::connect(&groupGrid, &TGridControl::loadFinished,
+                         [&](TGridView*, int count) { gfinished = count; });
         g.DataSet.Open();
         gv->SetDataSet(&g.DataSet);
         waitFor([&] { return gfinished >= 0; });

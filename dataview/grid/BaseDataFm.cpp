@@ -463,13 +463,13 @@ TBaseDataFrame::TBaseDataFrame(QWidget* owner) : QWidget(owner)
         TGridView* v = FocusedView();
         UpdateFindHint(v ? v->FocusedColumn() : nullptr);
     };
-    FGrid->OnLoadFinished = [this](TGridView& view, int count) {
-        if (&view == RootView()) {
+    connect(FGrid, &TGridControl::loadFinished, this, [this](TGridView* view, int count) {
+        if (view == RootView()) {
             FFetched = std::max(FFetched, count);
             FFetchTime = FTimer.isValid() ? FTimer.elapsed() : 0;
             UpdateStatus();
         }
-    };
+    });
     FGrid->OnLoadProgress = [this](TGridView& view, int count) {
         if (&view == RootView()) {
             FFetched = std::max(FFetched, std::abs(count));
@@ -478,13 +478,13 @@ TBaseDataFrame::TBaseDataFrame(QWidget* owner) : QWidget(owner)
     };
     // The rows read before a failed fetch stay: the count follows them, and a lost
     // connection is named beside it.
-    FGrid->OnLoadFailed = [this](TGridView& view, const QString&) {
-        if (&view == RootView()) {
-            FFetched = std::max(FFetched, view.RecordCount());
-            FFetchLost = view.LoadLostConnection();
+    connect(FGrid, &TGridControl::loadFailed, this, [this](TGridView* view, const QString&) {
+        if (view == RootView()) {
+            FFetched = std::max(FFetched, view->RecordCount());
+            FFetchLost = view->LoadLostConnection();
             UpdateStatus();
         }
-    };
+    });
     FGrid->OnLoadError = [this](TGridView&, const QString& message) {
         HandleAsyncException(message);
     };

@@ -840,7 +840,6 @@ private:
     QPointer<TBarEdit> FFindItem;
     QPointer<TGridNavigator> FBarNavigator;
     std::vector<QPointer<TBarButton>> FLimitButtons;
-    std::function<void(TBar*, TBarDockControl*, bool&)> FPrevDocking;
     bool FLimitBarWasVisible = true;
     bool FLimitBarVisibleBeforePrint = false;
     int FFindWidth = 150;

@@ -802,11 +802,10 @@ void TBaseDataFrame::AttachBars(TBarManager* manager)
         return;
     if (FBarManager) {
         SaveLayout();
-        FBarManager->OnBarDocking = FPrevDocking;
+        disconnect(FBarManager, &TBarManager::BarDocking, this, nullptr);
         delete FDataDock;
     }
     FBarManager = manager;
-    FPrevDocking = {};
     UpdatePrintOwnBar();
     if (!manager) {
         FFindBar->show();
@@ -818,14 +817,11 @@ void TBaseDataFrame::AttachBars(TBarManager* manager)
     });
     FDataDock = new TBarDockControl(manager, this, objectName() + QStringLiteral("dcData"), dsTop);
     static_cast<QVBoxLayout*>(layout())->insertWidget(0, FDataDock);
-    FPrevDocking = manager->OnBarDocking;
-    manager->OnBarDocking = [this, prev = FPrevDocking](TBar* bar, TBarDockControl* dock,
-                                                        bool& allow) {
-        if (prev)
-            prev(bar, dock, allow);
-        if (IsOwnBarItem(bar))
-            allow = allow && dock == FDataDock;
-    };
+    connect(manager, &TBarManager::BarDocking, this,
+            [this](TBar* bar, TBarDockControl* dock, bool& allow) {
+                if (IsOwnBarItem(bar))
+                    allow = allow && dock == FDataDock;
+            });
     CreateDataBars();
 }
 

@@ -174,7 +174,7 @@ void TResultsFrame::PrepareGrid(TManagerDatabase* database, const QString& table
     FGrid->SetTableName(tableName);
     if (statusBar)
         FGrid->SetStatusBar(statusBar);
-    FGrid->OnPerformanceReady = [this](TThreadedDataFrame*) { GridFetchDone(); };
+    connect(FGrid, &TThreadedDataFrame::PerformanceReady, this, [this] { GridFetchDone(); });
     if (resetFilters)
         for (TGridView* view : FGrid->Grid()->Views())
             view->Filter()->Clear();

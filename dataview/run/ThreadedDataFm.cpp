@@ -294,22 +294,16 @@ TThreadedDataFrame::TThreadedDataFrame(QWidget* owner)
             HandleAsyncException(e.Message());
         }
     });
-    auto baseFinished = Grid()->OnLoadFinished;
-    Grid()->OnLoadFinished = [this, baseFinished](TGridView& view, int count) {
-        if (baseFinished)
-            baseFinished(view, count);
-        GridLoadFinished(view);
-    };
+    // After the base frame's own handlers (connected first).
+    connect(Grid(), &TGridControl::loadFinished, this,
+            [this](TGridView* view, int) { GridLoadFinished(*view); });
     // A fetch error ends the load and so the run that waits for it.
-    auto baseFailed = Grid()->OnLoadFailed;
-    Grid()->OnLoadFailed = [this, baseFailed](TGridView& view, const QString& error) {
-        if (baseFailed)
-            baseFailed(view, error);
-        if (!FAwaitingGridLoad || &view != RootView())
+    connect(Grid(), &TGridControl::loadFailed, this, [this](TGridView* view, const QString& error) {
+        if (!FAwaitingGridLoad || view != RootView())
             return;
         FAwaitingGridLoad = false;
         FinishRun(false, error, {});
-    };
+    });
 }
 
 TThreadedDataFrame::~TThreadedDataFrame()
@@ -759,8 +753,8 @@ void TThreadedDataFrame::QueryRunDone(TDataSet* dataSet, QString errorText,
 void TThreadedDataFrame::AfterRunDone(bool success)
 {
     AfterRun(success);
-    if (success && OnPerformanceReady && !IsLevelFailed(GetDataSet()))
-        OnPerformanceReady(this);
+    if (success && !IsLevelFailed(GetDataSet()))
+        emit PerformanceReady(this);
 }
 
 void TThreadedDataFrame::GridLoadFinished(TGridView& view)

@@ -248,10 +248,6 @@ public:
     // for the run going on (a detail level opening, say) to end.
     void ApplyGridMode(TGridMode mode) override;
 
-    // Called on the main thread when a run's statement executed or its rows were
-    // fetched (the statement's execution statistics are complete then).
-    TOpened OnPerformanceReady;
-
     // The waiting panel's Cancel.
     void buCancelClick();
     // The shared timer's tick: elapsed time and the caller's progress event.
@@ -262,6 +258,9 @@ public:
 signals:
     // A run of the frame ended (after its completion handler), whoever started it.
     void RunEnded();
+    // A run's statement executed or its rows were fetched (the statement's execution
+    // statistics are complete then).
+    void PerformanceReady(harlock::TThreadedDataFrame* frame);
 
 protected:
     // The run thread (created suspended) for mode 0 (open) or 1 (execute).

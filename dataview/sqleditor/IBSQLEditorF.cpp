@@ -728,10 +728,11 @@ void TfmIBSQLEditor::CreateResultsFrame()
     if (Pages->ActivePage() == tsResults)
         frame->TakeStatusBar();
     // Refreshes after a commit also fetch rows; only a statement of a run reports.
-    frame->OnPerformanceReady = [this](TThreadedDataFrame* grid) {
+    disconnect(frame, &TThreadedDataFrame::PerformanceReady, this, nullptr);
+    connect(frame, &TThreadedDataFrame::PerformanceReady, this, [this](TThreadedDataFrame* grid) {
         if (std::exchange(FAwaitingPerformance, false))
             PerformanceReady(grid);
-    };
+    });
 }
 
 void TfmIBSQLEditor::ShowResultsStatus()

@@ -42,6 +42,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 // A frame over rows the test lays out itself.
@@ -680,6 +682,41 @@ TEST(DataFrameCommands, ToolbarsFollowThePageAndTheLimit)
     EXPECT_EQ(inner->BarFindEdit(), nullptr);
     inner->UpdateActions();
     delete host;
+}
+
+// Frames that share a bar manager each keep their bars in their own dock, whichever of
+// them leaves first and however it leaves.
+TEST(DataFrameCommands, FramesSharingABarManagerEachKeepTheirDockingRule)
+{
+    TBarManager manager;
+    TBarDockControl other(&manager, nullptr, QStringLiteral("dcOther"), dsTop);
+    const struct {
+        const char* Name;
+        bool Destroy; // the first frame is destroyed (else detached) before the check
+    } cases[] = {{"detached", false}, {"destroyed", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto first = std::make_unique<TMemDataFrame>();
+        first->setObjectName(QStringLiteral("FirstFrame"));
+        first->OpenQuery();
+        first->AttachBars(&manager);
+        TMemDataFrame second;
+        second.setObjectName(QStringLiteral("SecondFrame"));
+        second.OpenQuery();
+        second.AttachBars(&manager);
+        ASSERT_NE(first->DataBar(), nullptr);
+        ASSERT_NE(second.DataBar(), nullptr);
+        EXPECT_FALSE(manager.CanDock(first->DataBar(), second.DataDock()));
+        EXPECT_FALSE(manager.CanDock(second.DataBar(), first->DataDock()));
+        EXPECT_TRUE(manager.CanDock(second.DataBar(), second.DataDock()));
+        if (c.Destroy)
+            first.reset();
+        else
+            first->AttachBars(nullptr);
+        EXPECT_FALSE(manager.CanDock(second.DataBar(), &other));
+        EXPECT_TRUE(manager.CanDock(second.DataBar(), second.DataDock()));
+        second.AttachBars(nullptr);
+    }
 }
 
 // ---------------------------------------------------------------- record form and values

@@ -9,6 +9,7 @@
 #include "ibmodel/services/IFMaintenanceServices.h"
 #include "metamodel/servers/CreatorNames.h"
 #include "metamodel/servers/ServerKind.h"
+#include "platform/Quit.h"
 #include "platform/fib/FibSQLMonitor.h"
 #include "servers/BaseServer.h"
 #include "shell/TolvBaseF.h"
@@ -17,6 +18,7 @@
 #include "tests/support/Eventually.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -292,6 +294,35 @@ TEST_F(TruncateTableLive, CancelStopsAfterTheRunningTable)
     EXPECT_FALSE(log.contains(QStringLiteral("table MASTER"))) << log.toStdString();
     EXPECT_FALSE(log.contains(QStringLiteral("Sweep complete"))) << log.toStdString();
     EXPECT_FALSE(log.contains(QStringLiteral("Purge complete"))) << log.toStdString();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    EXPECT_EQ(One("select (select count(*) from OTHER) || ',' || (select count(*) from SLOW) || ',' || "
+                  "(select count(*) from MASTER) from rdb$database"),
+              QStringLiteral("0,0,50"));
+}
+
+// The dialog destroyed while the second of three tables goes (its trigger, left on, is
+// slow): the worker ends alone after that table, and its messages and its end reach no
+// dialog.
+TEST_F(TruncateTableLive, ADialogDestroyedMidRunLeavesTheWorkerToEndAlone)
+{
+    Exec("create table SLOW (ID integer)");
+    Exec("create trigger SLOW_BD for SLOW before delete as declare i integer = 0; begin "
+         "while (i < 20000) do i = i + 1; end");
+    Exec("execute block as declare i integer = 0; begin while (i < 200) do begin "
+         "insert into SLOW values (:i); i = i + 1; end end");
+    auto dialog = std::unique_ptr<TfmTruncateTable>(CreateForm<TfmTruncateTable>());
+    dialog->SetDatabase(db);
+    dialog->SetTableText(QStringLiteral("OTHER\nSLOW\nMASTER"));
+    dialog->frmOptions->SetDeactivateTriggers(false);
+    dialog->OnShowError = [this](const QString& error) { errors << error; };
+    dialog->show();
+    dialog->frmOkCancel->buOK->click();
+    ASSERT_EVENTUALLY(dialog->LogLines().join('\n').contains(QStringLiteral("table OTHER")), 30000);
+    dialog.reset();
+    ASSERT_EVENTUALLY(RunningWorkers() == 0, 60000);
+    // What the worker sent last is delivered now, or never.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
     EXPECT_EQ(One("select (select count(*) from OTHER) || ',' || (select count(*) from SLOW) || ',' || "
                   "(select count(*) from MASTER) from rdb$database"),

@@ -77,23 +77,25 @@ struct SelectionTest : ::testing::Test {
                 names << row->Name;
         return names;
     }
-    // Records the grid's events before the control handles them.
+    // Records the grid's events beside the control, which handles them too.
     void Spy()
     {
-        auto wrap = [this](TQBSelectGrid::TFieldEvent& event, const char* name) {
-            event = [this, name, inner = event](const QString& s, const QString& a, const QString& al,
-                                                const QString& v, bool check, bool sub, bool g) {
-                events << QStringLiteral("%1 %2").arg(QLatin1String(name), s);
-                inner(s, a, al, v, check, sub, g);
-            };
+        using TFieldSignal = void (TQBSelectGrid::*)(const QString&, const QString&, const QString&,
+                                                     const QString&, bool, bool, bool);
+        auto listen = [this](TFieldSignal signal, const char* name) {
+            QObject::connect(grid, signal, &spy,
+                             [this, name](const QString& s, const QString&, const QString&,
+                                          const QString&, bool, bool, bool) {
+                                 events << QStringLiteral("%1 %2").arg(QLatin1String(name), s);
+                             });
         };
-        wrap(grid->OnAddField, "add");
-        wrap(grid->OnRemoveField, "remove");
-        wrap(grid->OnDeleteField, "delete");
-        grid->OnAliasChanged = [this, inner = grid->OnAliasChanged](const QString& s, const QString& o, QString& n) {
-            events << QStringLiteral("alias %1").arg(n);
-            inner(s, o, n);
-        };
+        listen(&TQBSelectGrid::FieldAdded, "add");
+        listen(&TQBSelectGrid::FieldRemoved, "remove");
+        listen(&TQBSelectGrid::FieldDeleted, "delete");
+        QObject::connect(grid, &TQBSelectGrid::AliasChanged, &spy,
+                         [this](const QString&, const QString&, const QString& n) {
+                             events << QStringLiteral("alias %1").arg(n);
+                         });
     }
     QString Sql() const { return builder->GetSQL().simplified(); }
 
@@ -102,6 +104,7 @@ struct SelectionTest : ::testing::Test {
     TQBSelectGrid* grid = nullptr;
     QStringList events;
     QStringList errors;
+    QObject spy;
 };
 
 TEST_F(SelectionTest, TheModelLoadsAsRowsAndAnEmptyLastRow)

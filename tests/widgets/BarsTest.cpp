@@ -176,23 +176,25 @@ TEST_F(BarsTest, StaleBarKeysGoAndOtherValuesStay)
     EXPECT_FALSE(f.Manager->LoadFromRegistry(QStringLiteral("Nothing\\Here"), file()));
 }
 
-TEST_F(BarsTest, DockingVetoIsHonouredAndChained)
+TEST_F(BarsTest, DockingVetoIsHonouredAndEveryListenerIsAsked)
 {
     TBar* assistant = f.Manager->AddBar(QStringLiteral("SQLAssistantBar"), QStringLiteral("SQL Assistant"), f.Main, 2, 0);
-    // Only top and bottom, never floating: the not-docking set and a chained handler.
+    // Only top and bottom, never floating: the not-docking set and a second listener.
     assistant->SetNotDocking(TBarNotDocking(dsLeftFlag | dsRightFlag));
     QStringList asked;
-    f.Manager->OnBarDocking = [&](TBar* bar, TBarDockControl* dock, bool& allow) {
-        asked << (dock ? dock->objectName() : QStringLiteral("float"));
-        if (bar->objectName() == QLatin1String("WindowsBar"))
-            allow = dock == f.Bottom;
-    };
-    auto previous = f.Manager->OnBarDocking;
-    f.Manager->OnBarDocking = [&, previous](TBar* bar, TBarDockControl* dock, bool& allow) {
-        previous(bar, dock, allow);
-        if (allow && bar == assistant)
-            allow = dock != nullptr;
-    };
+    QObject first;
+    QObject::connect(f.Manager, &TBarManager::BarDocking, &first,
+                     [&](TBar* bar, TBarDockControl* dock, bool& allow) {
+                         asked << (dock ? dock->objectName() : QStringLiteral("float"));
+                         if (bar->objectName() == QLatin1String("WindowsBar"))
+                             allow = dock == f.Bottom;
+                     });
+    QObject second;
+    QObject::connect(f.Manager, &TBarManager::BarDocking, &second,
+                     [&](TBar* bar, TBarDockControl* dock, bool& allow) {
+                         if (allow && bar == assistant)
+                             allow = dock != nullptr;
+                     });
     EXPECT_FALSE(f.Manager->DockBar(assistant, f.Left, 0, 0));
     EXPECT_FALSE(f.Manager->DockBar(assistant, f.Right, 0, 0));
     EXPECT_FALSE(f.Manager->FloatBar(assistant, QPoint(10, 10)));

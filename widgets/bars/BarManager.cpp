@@ -607,6 +607,7 @@ TBarPopupMenu::TBarPopupMenu(TBarManager* manager, const QString& name) : QObjec
 QMenu* TBarPopupMenu::Build()
 {
     bool abort = false;
+    emit AboutToPopup(this);
     if (OnPopup)
         OnPopup(this, abort);
     if (abort)
@@ -1173,8 +1174,7 @@ bool TBarManager::CanDock(TBar* bar, TBarDockControl* dock) const
     if (bar->NotDocking().testFlag(DockingFlag(style)))
         return false;
     bool allow = true;
-    if (OnBarDocking)
-        OnBarDocking(bar, dock, allow);
+    emit const_cast<TBarManager*>(this)->BarDocking(bar, dock, allow);
     return allow;
 }
 

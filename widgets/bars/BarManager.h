@@ -305,13 +305,18 @@ class TBarPopupMenu : public QObject {
 public:
     TBarPopupMenu(TBarManager* manager, const QString& name);
     TBarItemLinks& ItemLinks() { return FLinks; }
-    // Fires OnPopup, then builds the menu; nullptr when aborted.
+    // Fires AboutToPopup and OnPopup, then builds the menu; nullptr when aborted.
     QMenu* Build();
     // Shows it at a global position; false when aborted.
     bool Popup(const QPoint& globalPos);
     QMenu* Menu() const { return FMenu.get(); }
     TBarManager* Manager() const { return FManager; }
+    // The owner's say: may abort the popup.
     std::function<void(TBarPopupMenu* sender, bool& abort)> OnPopup;
+
+signals:
+    // Before OnPopup: listeners that fill or check the links.
+    void AboutToPopup(harlock::TBarPopupMenu* sender);
 
 private:
     QPointer<TBarManager> FManager;
@@ -506,11 +511,12 @@ public:
     QString RegistryPath;
     int Tag = 0;
 
-    // May the bar dock at the control (nullptr: float)? Chain by calling the previous handler.
-    std::function<void(TBar* bar, TBarDockControl* dock, bool& allow)> OnBarDocking;
     std::function<void()> OnResetBars;
 
 signals:
+    // May the bar dock at the control (nullptr: float)? Each listener may clear allow, in
+    // the order of connection; listeners must connect directly.
+    void BarDocking(harlock::TBar* bar, harlock::TBarDockControl* dock, bool& allow);
     void BarVisibleChanged(harlock::TBar* bar);
     void BarDockingStyleChanged(harlock::TBar* bar);
 

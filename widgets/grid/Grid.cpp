@@ -835,8 +835,7 @@ void TGridView::LoaderChunk(const TLoaderChunk& chunk)
         EndLoading(true);
         if (TGridControl* control = Control()) {
             control->QueueError(this, message);
-            if (control->OnLoadFailed)
-                control->OnLoadFailed(*this, message);
+            emit control->loadFailed(this, message);
         }
         return;
     }
@@ -880,9 +879,8 @@ void TGridView::EndLoading(bool failed)
     const int count = RecordCount();
     if (!failed) {
         emit loadingFinished(count);
-        TGridControl* control = Control();
-        if (control && control->OnLoadFinished)
-            control->OnLoadFinished(*this, count);
+        if (TGridControl* control = Control())
+            emit control->loadFinished(this, count);
         FireLayoutAfterOpen();
     }
     FooterChanged();
@@ -2710,9 +2708,11 @@ TGridControl::~TGridControl()
 {
     OnLoadStarted = nullptr;
     OnLoadProgress = nullptr;
-    OnLoadFinished = nullptr;
-    OnLoadFailed = nullptr;
     OnLoadError = nullptr;
+    // The views go below: their listeners, often the grid's parent on its way out, hear
+    // nothing of it.
+    disconnect(this, &TGridControl::loadFinished, nullptr, nullptr);
+    disconnect(this, &TGridControl::loadFailed, nullptr, nullptr);
     delete FRoot;
     FRoot = nullptr;
 }

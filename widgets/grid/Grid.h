@@ -756,9 +756,6 @@ public:
     std::function<void(TGridView&)> OnLoadStarted;
     // count < 0: at least -count records so far.
     std::function<void(TGridView&, int count)> OnLoadProgress;
-    std::function<void(TGridView&, int count)> OnLoadFinished;
-    // The background load ended by a fetch error (shown by the control as well).
-    std::function<void(TGridView&, const QString& error)> OnLoadFailed;
     // Each error is delivered once, in order (queued while another is shown).
     std::function<void(TGridView&, const QString& message)> OnLoadError;
     // Stops the loading of every view.
@@ -773,6 +770,12 @@ public:
 
     // Hands an error to OnLoadError on the main thread, once, in order.
     void QueueError(TGridView* view, const QString& message);
+
+signals:
+    // A view's background load ended with its rows.
+    void loadFinished(harlock::TGridView* view, int count);
+    // A view's background load ended by a fetch error (shown by the control as well).
+    void loadFailed(harlock::TGridView* view, const QString& error);
 
 private:
     void DeliverErrors();

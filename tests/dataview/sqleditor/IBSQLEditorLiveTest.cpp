@@ -1570,14 +1570,12 @@ TEST_F(IBSQLEditorRunLive, PerformanceIsReportedForTheRunsStatementsOnly)
     RunText(QStringLiteral("select ID from DEPT;"));
     ASSERT_FALSE(Editor->RunFailed()) << Messages().toStdString();
     TThreadedDataFrame* grid = Editor->DataFrame();
-    ASSERT_TRUE(grid->OnPerformanceReady);
     const QString shown = Messages();
     EXPECT_EQ(shown.count(QStringLiteral("QUERY PERFORMANCE")), 1) << shown.toStdString();
     int events = 0;
-    grid->OnPerformanceReady = [&events, report = grid->OnPerformanceReady](TThreadedDataFrame* f) {
-        ++events;
-        report(f);
-    };
+    QObject counter;
+    QObject::connect(grid, &TThreadedDataFrame::PerformanceReady, &counter,
+                     [&events] { ++events; });
     // A rollback reads the rows again (a commit keeps them): that read reports nothing.
     Editor->RollbackTransaction();
     ASSERT_TRUE(test::pumpUntil([&] { return !grid->IsBusy(); }, 20000));

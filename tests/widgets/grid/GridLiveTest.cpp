@@ -138,7 +138,8 @@ TEST(GridLive, MillionRows)
         grid.show();
         TGridView* view = grid.RootLevel()->Add()->CreateView(gvkTable);
         int finished = -1;
-        grid.OnLoadFinished = [&](TGridView&, int count) { finished = count; };
+        QObject::connect(&grid, &TGridControl::loadFinished,
+                         [&](TGridView*, int count) { finished = count; });
         TLoopWatch loop([view] { return view->RecordCount(); });
         d.DataSet.Open();
         view->SetDataSet(&d.DataSet);

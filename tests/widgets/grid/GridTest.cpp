@@ -613,7 +613,8 @@ TEST(GridGrouping, GroupingSwitchesToLoadAll)
     int asked = 0, started = 0, finished = 0;
     view->OnGroupingNeedsAllRecords = [&](TGridView&) { ++asked; };
     grid.OnLoadStarted = [&](TGridView&) { ++started; };
-    grid.OnLoadFinished = [&](TGridView&, int count) { finished = count; };
+    QObject::connect(&grid, &TGridControl::loadFinished,
+                     [&](TGridView*, int count) { finished = count; });
     view->ColumnByFieldName("GRP")->SetGroupIndex(0);
     EXPECT_EQ(asked, 1);
     EXPECT_FALSE(view->GridMode());
@@ -642,7 +643,8 @@ TEST(GridLoading, EventsProgressAndStop)
     std::vector<int> progress;
     int finished = -1;
     grid.OnLoadProgress = [&](TGridView&, int count) { progress.push_back(count); };
-    grid.OnLoadFinished = [&](TGridView&, int count) { finished = count; };
+    QObject::connect(&grid, &TGridControl::loadFinished,
+                     [&](TGridView*, int count) { finished = count; });
     view->SetDataSet(&ds); // load-all: starts loading
     EXPECT_TRUE(view->Loading());
     ASSERT_TRUE(WaitFor([&] { return progress.size() >= 3; }));
