@@ -15,46 +15,73 @@ namespace harlock {
 
 namespace {
 
-constexpr int pkReferences = 4;
-constexpr int pkUpdate = 5;
-constexpr int pkUsage = 10;
-
 bool IsColumnPrivilege(int privilege)
 {
-    return privilege == pkReferences || privilege == pkUpdate;
+    return privilege == prvReferences || privilege == prvUpdate;
 }
 
 bool IsDDLPrivilege(int privilege)
 {
-    return privilege >= 11 && privilege <= 13;
+    return privilege >= prvCreate && privilege <= prvDropAny;
 }
 
-// Kinds written in statements: what the kind admits, never 7, 8, 9 or 14.
+// Privileges written in statements: what the object kind admits, never membership,
+// DECRYPT, ENCRYPT or the E privilege.
 bool IsWritten(int privilege, int kind)
 {
-    if (privilege == 7 || privilege == 8 || privilege == 9 || privilege == 14)
+    if (privilege == prvMembership || privilege == prvDecrypt || privilege == prvEncrypt ||
+        privilege == prvLetterE)
         return false;
     return IsPrivilegeApplicable(privilege, kind);
 }
 
+// The statement lists of one entry, each for the object forms and, after
+// DDLListOffset, for the DDL forms.
+enum TStatementList : int {
+    slRevokeGrantOption = 0,
+    slRevoke = 1,
+    slGrant = 2,
+    slGrantWithGrantOption = 3,
+    DDLListOffset = 4,
+    StatementListCount = 8,
+};
+
 } // namespace
 
-// The word of a privilege object kind (PrivilegeObjectKindFromType).
+// The word of a grant object kind.
 QString PrivilegeObjectTypeWord(int kind)
 {
     switch (kind) {
-    case 6: case 23: return QStringLiteral("CHARACTER SET");
-    case 7: case 19: return QStringLiteral("GENERATOR");
-    case 8: case 24: return QStringLiteral("COLLATION");
-    case 9: case 21: return QStringLiteral("EXCEPTION");
-    case 10: case 20: return QStringLiteral("DOMAIN");
-    case 13: return QStringLiteral("TABLE");
-    case 14: return QStringLiteral("VIEW");
-    case 15: return QStringLiteral("PROCEDURE");
-    case 16: case 17: return QStringLiteral("FUNCTION");
-    case 18: return QStringLiteral("PACKAGE");
-    case 22: return QStringLiteral("ROLE");
-    case 25: return QStringLiteral("FILTER");
+    case gokCharacterSet:
+    case gokCharacterSets:
+        return QStringLiteral("CHARACTER SET");
+    case gokGenerator:
+    case gokGenerators:
+        return QStringLiteral("GENERATOR");
+    case gokCollation:
+    case gokCollations:
+        return QStringLiteral("COLLATION");
+    case gokException:
+    case gokExceptions:
+        return QStringLiteral("EXCEPTION");
+    case gokDomain:
+    case gokDomains:
+        return QStringLiteral("DOMAIN");
+    case gokTables:
+        return QStringLiteral("TABLE");
+    case gokViews:
+        return QStringLiteral("VIEW");
+    case gokProcedures:
+        return QStringLiteral("PROCEDURE");
+    case gokFunctions:
+    case gokOtherFunctions:
+        return QStringLiteral("FUNCTION");
+    case gokPackages:
+        return QStringLiteral("PACKAGE");
+    case gokRoles:
+        return QStringLiteral("ROLE");
+    case gokFilters:
+        return QStringLiteral("FILTER");
     default: return {};
     }
 }
@@ -160,8 +187,10 @@ TIFObjPermission* TIFObjPermissions::FindPermission(const QString& object, const
     // The first in the list's order.
     TIFObjPermission* found = nullptr;
     for (TIFObjPermission* item : *candidates)
-        if ((!found || item->FIndex < found->FIndex) && (kind == 0 || item->GetObjectKind() == kind) &&
-            item->GetObjectName().compare(object, cs) == 0 && item->GetColumnName().compare(column, cs) == 0)
+        if ((!found || item->FIndex < found->FIndex) &&
+            (kind == gokNone || item->GetObjectKind() == kind) &&
+            item->GetObjectName().compare(object, cs) == 0 &&
+            item->GetColumnName().compare(column, cs) == 0)
             found = item;
     return found;
 }
@@ -219,7 +248,7 @@ void TIFObjPermissions::ClearItemModifications(bool keep)
 TIFObjPermission* TIFObjPermissions::InsertItem(int index)
 {
     index = qBound(0, index, Count());
-    auto item = std::make_unique<TIFObjPermission>(QString(), QString(), 0);
+    auto item = std::make_unique<TIFObjPermission>(QString(), QString(), gokNone);
     TIFObjPermission* raw = item.get();
     FItems.insert(FItems.begin() + index, std::move(item));
     Renumber(size_t(index), FItems.size());
@@ -243,11 +272,11 @@ void TIFObjPermissions::AssignItems(const TIFObjPermissions& source)
         copy->Assign(*item);
     }
     for (const auto& item : FItems) {
-        if (item->GetObjectKind() != 1 || item->GetColumnName().isEmpty())
+        if (item->GetObjectKind() != gokRelation || item->GetColumnName().isEmpty())
             continue;
         const auto& states = item->CurrentPrivileges();
-        if (states[pkReferences] || states[pkUpdate])
-            if (TIFObjPermission* owner = FindPermission(item->GetObjectName(), {}, 1))
+        if (states[prvReferences] != pstNotGranted || states[prvUpdate] != pstNotGranted)
+            if (TIFObjPermission* owner = FindPermission(item->GetObjectName(), {}, gokRelation))
                 owner->AddColumn(item.get());
     }
 }
@@ -273,38 +302,40 @@ uint8_t TIBGrant::GetPrivilegeState(const QString& object, const QString& column
                                     int kind) const
 {
     if (!IsPrivilegeApplicable(privilege, kind))
-        return 0;
+        return pstNotGranted;
     TIFObjPermission* entry = FPermissions->FindPermission(object, column, kind);
-    return entry ? entry->GetLoadedPrivilege(privilege) : 0;
+    return entry ? entry->GetLoadedPrivilege(privilege) : uint8_t(pstNotGranted);
 }
 
 int TIBGrant::GetColumnPrivileges(const QString& object) const
 {
-    TIFObjPermission* entry = FPermissions->FindPermission(object, {}, 1);
+    TIFObjPermission* entry = FPermissions->FindPermission(object, {}, gokRelation);
     if (!entry)
         return 0;
+    constexpr int both = cpfReferences | cpfUpdate;
     int bits = 0;
-    for (int i = 0; i < entry->GetColumnCount() && bits != 0x30; ++i) {
+    for (int i = 0; i < entry->GetColumnCount() && bits != both; ++i) {
         TIFObjPermission* column = entry->GetColumn(i);
-        if (column->GetPrivilege(pkReferences))
-            bits |= 0x10;
-        if (column->GetPrivilege(pkUpdate))
-            bits |= 0x20;
+        if (column->GetPrivilege(prvReferences) != pstNotGranted)
+            bits |= cpfReferences;
+        if (column->GetPrivilege(prvUpdate) != pstNotGranted)
+            bits |= cpfUpdate;
     }
     return bits;
 }
 
 void TIBGrant::LinkColumn(const QString& object, TIFObjPermission* entry)
 {
-    if (entry->GetObjectKind() != 1 || entry->GetColumnName().isEmpty())
+    if (entry->GetObjectKind() != gokRelation || entry->GetColumnName().isEmpty())
         return;
-    const bool columnPrivileges = entry->GetPrivilege(pkReferences) || entry->GetPrivilege(pkUpdate);
+    const bool columnPrivileges = entry->GetPrivilege(prvReferences) != pstNotGranted ||
+                                  entry->GetPrivilege(prvUpdate) != pstNotGranted;
     if (!columnPrivileges) {
         if (entry->Owner())
             entry->Owner()->RemoveColumn(entry);
         return;
     }
-    TIFObjPermission* owner = FPermissions->FindOrAddPermission(object, {}, 1);
+    TIFObjPermission* owner = FPermissions->FindOrAddPermission(object, {}, gokRelation);
     owner->AddColumn(entry);
     // The object-level entry stands before its columns.
     const int ownerIndex = FPermissions->IndexOf(owner);
@@ -340,7 +371,8 @@ void TIBGrant::AddPrivilegeFromRow(const QString& object, const QString& column,
     FLastEntry = entry;
     entry->LoadPrivilege(privilege, state, true);
     entry->SetPrivilege(privilege, state);
-    if (kind == 1 && !column.isEmpty() && state != 0 && IsColumnPrivilege(privilege))
+    if (kind == gokRelation && !column.isEmpty() && state != pstNotGranted &&
+        IsColumnPrivilege(privilege))
         LinkColumn(object, entry);
 }
 
@@ -353,15 +385,14 @@ QString TIBGrant::GetEntrySQL(TIFObjPermission* entry, TIFCompileSequence* seque
     const int kind = entry->GetObjectKind();
     QString grantee = QuoteName(db, QString::fromUtf8(GetName()));
     const int granteeKind = GetGranteeType();
-    if (granteeKind >= 3 && granteeKind <= 5)
+    if (granteeKind == gkProcedure || granteeKind == gkTrigger || granteeKind == gkView)
         grantee = GranteeKindToText(granteeKind) + QLatin1Char(' ') + grantee;
     const QString columnSuffix =
-        kind == 1 && !entry->GetColumnName().isEmpty()
+        kind == gokRelation && !entry->GetColumnName().isEmpty()
             ? QLatin1Char('(') + QuoteName(db, entry->GetColumnName()) + QLatin1Char(')')
             : QString();
 
-    // Object lists 0-3, DDL lists 4-7: revoke option, revoke, grant, grant with option.
-    QStringList lists[8];
+    QStringList lists[StatementListCount];
     bool usage = false;
     for (int p = 1; p < IBPrivilegeKindCount; ++p) {
         if (!IsWritten(p, kind))
@@ -370,32 +401,28 @@ QString TIBGrant::GetEntrySQL(TIFObjPermission* entry, TIFCompileSequence* seque
         const uint8_t loaded = entry->GetLoadedPrivilege(p);
         int list = -1;
         if (!changesOnly) {
-            if (current == 1)
-                list = 2;
-            else if (current == 2)
-                list = 3;
+            if (current == pstGranted)
+                list = slGrant;
+            else if (current == pstWithGrantOption)
+                list = slGrantWithGrantOption;
         } else if (current != loaded) {
-            if (current == 0)
-                list = 1;
-            else if (current == 1 && loaded == 2)
-                list = 0;
+            if (current == pstNotGranted)
+                list = slRevoke;
+            else if (current == pstGranted && loaded == pstWithGrantOption)
+                list = slRevokeGrantOption;
             else
-                list = current == 1 ? 2 : 3;
+                list = current == pstGranted ? slGrant : slGrantWithGrantOption;
         }
         if (list < 0)
             continue;
         if (IsDDLPrivilege(p))
-            list += 4;
-        else if (p == pkUsage)
+            list += DDLListOffset;
+        else if (p == prvUsage)
             usage = true;
         lists[list] << PrivilegeToText(p) + columnSuffix;
     }
 
-    QString object = QuoteName(db, entry->GetObjectName());
-    if (kind == 2)
-        object = QStringLiteral("PROCEDURE ") + object;
-    else if (kind == 12)
-        object = QStringLiteral("FUNCTION ") + object;
+    QString object = PrivilegeObjectText(kind, QuoteName(db, entry->GetObjectName()));
     if (usage && !PrivilegeObjectTypeWord(kind).isEmpty())
         object = PrivilegeObjectTypeWord(kind) + QLatin1Char(' ') + object;
     const QString typeWord = PrivilegeObjectTypeWord(kind);
@@ -414,30 +441,37 @@ QString TIBGrant::GetEntrySQL(TIFObjPermission* entry, TIFCompileSequence* seque
         }
     };
     const QString sep = QStringLiteral(", ");
-    if (!lists[0].isEmpty())
+    if (!lists[slRevokeGrantOption].isEmpty())
         add(QStringLiteral("REVOKE GRANT OPTION FOR %1 ON %2 FROM %3;")
-                .arg(lists[0].join(sep), object, grantee), skRevokePrivileges);
-    if (!lists[1].isEmpty())
-        add(QStringLiteral("REVOKE %1 ON %2 FROM %3;").arg(lists[1].join(sep), object, grantee),
+                .arg(lists[slRevokeGrantOption].join(sep), object, grantee),
             skRevokePrivileges);
-    if (!lists[2].isEmpty())
-        add(QStringLiteral("GRANT %1 ON %2 TO %3;").arg(lists[2].join(sep), object, grantee),
+    if (!lists[slRevoke].isEmpty())
+        add(QStringLiteral("REVOKE %1 ON %2 FROM %3;")
+                .arg(lists[slRevoke].join(sep), object, grantee),
+            skRevokePrivileges);
+    if (!lists[slGrant].isEmpty())
+        add(QStringLiteral("GRANT %1 ON %2 TO %3;").arg(lists[slGrant].join(sep), object, grantee),
             skGrantPrivileges);
-    if (!lists[3].isEmpty())
+    if (!lists[slGrantWithGrantOption].isEmpty())
         add(QStringLiteral("GRANT %1 ON %2 TO %3 WITH GRANT OPTION;")
-                .arg(lists[3].join(sep), object, grantee), skGrantPrivileges);
-    if (!lists[4].isEmpty())
-        add(QStringLiteral("REVOKE GRANT OPTION FOR %1 %2 FROM %3;")
-                .arg(lists[4].join(sep), typeWord, grantee), skRevokePrivileges);
-    if (!lists[5].isEmpty())
-        add(QStringLiteral("REVOKE %1 %2 FROM %3;").arg(lists[5].join(sep), typeWord, grantee),
-            skRevokePrivileges);
-    if (!lists[6].isEmpty())
-        add(QStringLiteral("GRANT %1 %2 TO %3;").arg(lists[6].join(sep), typeWord, grantee),
+                .arg(lists[slGrantWithGrantOption].join(sep), object, grantee),
             skGrantPrivileges);
-    if (!lists[7].isEmpty())
+    if (!lists[DDLListOffset + slRevokeGrantOption].isEmpty())
+        add(QStringLiteral("REVOKE GRANT OPTION FOR %1 %2 FROM %3;")
+                .arg(lists[DDLListOffset + slRevokeGrantOption].join(sep), typeWord, grantee),
+            skRevokePrivileges);
+    if (!lists[DDLListOffset + slRevoke].isEmpty())
+        add(QStringLiteral("REVOKE %1 %2 FROM %3;")
+                .arg(lists[DDLListOffset + slRevoke].join(sep), typeWord, grantee),
+            skRevokePrivileges);
+    if (!lists[DDLListOffset + slGrant].isEmpty())
+        add(QStringLiteral("GRANT %1 %2 TO %3;")
+                .arg(lists[DDLListOffset + slGrant].join(sep), typeWord, grantee),
+            skGrantPrivileges);
+    if (!lists[DDLListOffset + slGrantWithGrantOption].isEmpty())
         add(QStringLiteral("GRANT %1 %2 TO %3 WITH GRANT OPTION;")
-                .arg(lists[7].join(sep), typeWord, grantee), skGrantPrivileges);
+                .arg(lists[DDLListOffset + slGrantWithGrantOption].join(sep), typeWord, grantee),
+            skGrantPrivileges);
     return text;
 }
 
@@ -519,7 +553,7 @@ void TIBGrant::BeforeLoad()
 
 void TIBGrant::GetCreateSQL(QString& text)
 {
-    text = GetPermissionsSQL(GetCompileSequence(), {}, 0);
+    text = GetPermissionsSQL(GetCompileSequence(), {}, gokNone);
 }
 
 void TIBGrant::GetAlterSQL(QString& text)
@@ -543,13 +577,13 @@ void TIBGrant::GetRefreshRequest(TRefreshRequest& request)
 
 TIFMetaItem* TIBGrant::LoadFromQuery(TFIBQuery& query, int)
 {
-    const uint8_t state = query.Fields(3).AsInteger() == 1 ? 2 : 1;
+    const uint8_t state = query.Fields(3).AsInteger() == 1 ? pstWithGrantOption : pstGranted;
     const QString object = query.Fields(4).AsString().trimmed();
     int kind = PrivilegeObjectKindFromType(query.Fields(5).AsInteger());
-    if (kind == 11)
+    if (kind == gokExternalFunction)
         if (auto* grants = qobject_cast<TIBGrants*>(GetIFCollection());
             grants && grants->IsStoredFunction(object))
-            kind = 12;
+            kind = gokFunction;
     const int privilege = PrivilegeFromLetter(query.Fields(2).AsString());
     const QString column =
         query.Fields(6).IsNull() ? QString() : query.Fields(6).AsString().trimmed();
@@ -571,7 +605,7 @@ TIBGrant* TIBGrants::FindGrant(const QByteArray& name, int kind) const
 {
     for (int32_t i = 0; i < Count(); ++i) {
         TIBGrant* grant = GetItem(i);
-        if (grant->GetName() == name && (kind == 0 || grant->GetGranteeType() == kind))
+        if (grant->GetName() == name && (kind == gkNone || grant->GetGranteeType() == kind))
             return grant;
     }
     return nullptr;
@@ -619,15 +653,15 @@ void TIBGrants::GetGranteeObjects(const QByteArray& grantee, int kind,
             list.append({entries.GetItem(j)->GetObjectName(), entries.GetItem(j)->GetObjectKind()});
 }
 
-int ObjectGrantPrivilegeKind(int objectType)
+TGrantObjectKind ObjectGrantPrivilegeKind(int objectType)
 {
     switch (objectType) {
     case ifobGenerator:
-        return 7;
+        return gokGenerator;
     case ifobException:
-        return 9;
+        return gokException;
     case ifobFunction:
-        return 12;
+        return gokFunction;
     default:
         return ObjectTypeToGrantObjectKind(TIFDBObject(objectType));
     }
@@ -656,7 +690,7 @@ void TIBGrants::CopyObjectGrants(TIBGrants* target, const QString& object, bool 
     for (int32_t i = 0; i < Count(); ++i) {
         TIBGrant* grant = GetItem(i);
         const int grantee = grant->GetGranteeType();
-        if (grantee != 1 && grantee != 2 && grantee != 4)
+        if (grantee != gkUser && grantee != gkRole && grantee != gkTrigger)
             continue;
         if (!grant->GetPermissionsSQL(nullptr, object, privilegeKind).isEmpty())
             copy(grant);
@@ -682,11 +716,11 @@ QString TIBGrants::GetObjectGrantsSQL(TIFCompileSequence* sequence, const QStrin
         text += part;
     };
     const int privilegeKind = ObjectGrantPrivilegeKind(objectType);
-    if (privilegeKind != 0) {
+    if (privilegeKind != gokNone) {
         for (int32_t i = 0; i < Count(); ++i) {
             TIBGrant* grant = GetItem(i);
             const int grantee = grant->GetGranteeType();
-            if (grantee == 1 || grantee == 2 || grantee == 4)
+            if (grantee == gkUser || grantee == gkRole || grantee == gkTrigger)
                 append(grant->GetPermissionsSQL(sequence, object, privilegeKind));
         }
     }
@@ -699,7 +733,7 @@ QString TIBGrants::GetObjectGrantsSQL(TIFCompileSequence* sequence, const QStrin
     case ifobRole:
         if (TIBGrant* own =
                 FindGrant(object.toUtf8(), ObjectTypeToGranteeKind(TIFDBObject(objectType))))
-            append(own->GetPermissionsSQL(sequence, {}, 0));
+            append(own->GetPermissionsSQL(sequence, {}, gokNone));
         break;
     default:
         break;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ibmodel/IBMetaItems.h"
+#include "ibmodel/IBObjectCodes.h"
 
 #include <QHash>
 #include <QSet>
@@ -15,9 +16,14 @@ namespace harlock {
 
 class TIBGrant;
 
-constexpr int IBPrivilegeKindCount = 15;
-// One state per privilege kind: 0 not granted, 1 granted, 2 with grant option.
+// One TPrivilegeState per privilege kind (TPrivilegeKind), a byte each.
 using TIBPrivilegeRecord = std::array<uint8_t, IBPrivilegeKindCount>;
+
+// The bits of TIBGrant::GetColumnPrivileges: some column of the object holds the privilege.
+enum TColumnPrivilegeFlag : int {
+    cpfReferences = 0x10,
+    cpfUpdate = 0x20,
+};
 
 // The privileges of one grantee on one object, or on one column of it.
 class TIFObjPermission {
@@ -31,8 +37,14 @@ public:
     QString GetObjectName() const { return FObjectName; }
     QString GetColumnName() const { return FColumnName; }
     int GetObjectKind() const { return FKind; }
-    uint8_t GetPrivilege(int kind) const { return Valid(kind) ? FCurrent[kind] : 0; }
-    uint8_t GetLoadedPrivilege(int kind) const { return Valid(kind) ? FLoaded[kind] : 0; }
+    uint8_t GetPrivilege(int kind) const
+    {
+        return Valid(kind) ? FCurrent[kind] : uint8_t(pstNotGranted);
+    }
+    uint8_t GetLoadedPrivilege(int kind) const
+    {
+        return Valid(kind) ? FLoaded[kind] : uint8_t(pstNotGranted);
+    }
     void SetPrivilege(int kind, uint8_t state)
     {
         if (Valid(kind))
@@ -52,7 +64,7 @@ public:
     }
     void Assign(const TIFObjPermission& source);
 
-    // The column entries (REFERENCES or UPDATE) of an object-level entry of kind 1.
+    // The column entries (REFERENCES or UPDATE) of an object-level entry of gokRelation.
     int GetColumnCount() const { return int(FColumns.size()); }
     TIFObjPermission* GetColumn(int index) const;
     void AddColumn(TIFObjPermission* column);
@@ -60,7 +72,7 @@ public:
     TIFObjPermission* Owner() const { return FOwner; }
 
 private:
-    static bool Valid(int kind) { return kind >= 0 && kind < IBPrivilegeKindCount; }
+    static bool Valid(int kind) { return kind >= prvNone && kind <= prvLetterE; }
     QString FObjectName, FColumnName;
     int FKind = 0;
     TIBPrivilegeRecord FLoaded{};
@@ -80,7 +92,7 @@ public:
     int Count() const { return int(FItems.size()); }
     TIFObjPermission* GetItem(int index) const { return FItems.at(size_t(index)).get(); }
     int IndexOf(const TIFObjPermission* entry) const;
-    // Kind 0 finds any kind.
+    // Kind gokNone finds any kind.
     TIFObjPermission* FindPermission(const QString& object, const QString& column, int kind) const;
     TIFObjPermission* FindOrAddPermission(const QString& object, const QString& column, int kind);
     void Move(int from, int to);
@@ -105,8 +117,7 @@ private:
     QHash<QString, std::vector<TIFObjPermission*>> FByName;
 };
 
-// One grantee with all its privileges (item type: the grantee kind, 1 user,
-// 2 role, 3 procedure, 4 trigger, 5 view).
+// One grantee with all its privileges (item type: the grantee kind, TGranteeKind).
 class TIBGrant : public TIFMetaItem {
     Q_OBJECT
 public:
@@ -168,7 +179,7 @@ public:
         return static_cast<TIBGrant*>(TMetaItemsCollection::GetItem(index));
     }
     TIBGrant* AddGrant(const QByteArray& name, int kind);
-    // Kind 0 finds any kind.
+    // Kind gkNone finds any kind.
     TIBGrant* FindGrant(const QByteArray& name, int kind) const;
     TIBGrant* FindOrAddGrant(const QByteArray& name, int kind);
     void RevertStates();
@@ -196,7 +207,7 @@ public:
     // finished on its first row only.
     void FinishRefreshedItem(void* item, int number) override;
 
-    // rdb$object_type 15 names a stored function (not an external one).
+    // Whether an object of rdb$object_type sotUDF is a stored function (not an external one).
     bool IsStoredFunction(const QString& name);
 
 private:
@@ -207,10 +218,9 @@ private:
     bool FStoredFunctionsRead = false;
 };
 
-// The privilege object kind of an object's privileges (a TIFDBObject type): 1
-// tables and views, 2 procedures, 3 roles, 7 generators, 9 exceptions, 12 stored
-// functions; 0 for the rest.
-int ObjectGrantPrivilegeKind(int objectType);
+// The grant object kind of an object's privileges (a TIFDBObject type): tables and views,
+// procedures, roles, generators, exceptions and stored functions; gokNone for the rest.
+TGrantObjectKind ObjectGrantPrivilegeKind(int objectType);
 
 // The type word before an object in the USAGE and DDL forms; empty for none.
 QString PrivilegeObjectTypeWord(int kind);

@@ -3,6 +3,7 @@
 #include "foundation/util/TolvCommonFunx.h"
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBNames.h"
+#include "sqlparse/script/IFCompileStatements.h"
 
 #include <QHash>
 #include <QMetaObject>
@@ -59,13 +60,25 @@ struct TOpCodes {
 const QHash<QString, TOpCodes>& OperationCodes()
 {
     static const QHash<QString, TOpCodes> codes = {
-        {"TIFDomain", {11, 12}},    {"TIFTable", {23, 24}},        {"TIFField", {27, 29}},
-        {"TIFIndex", {45, 46}},     {"TIFView", {50, 51}},         {"TIFProcedure", {58, 59}},
-        {"TIFTrigger", {68, 69}},   {"TIFDBTrigger", {75, 69}},    {"TIFException", {80, 82}},
-        {"TIFCollation", {88, 89}}, {"TIFGenerator", {93, 95}},    {"TIFUDF", {98, 99}},
-        {"TIFPackage", {110, 112}}, {"TIFBlobFilter", {120, 121}}, {"TIBJournal", {124, 125}},
-        {"TIFRole", {128, 129}},    {"TIFUser", {134, 136}},       {"TIFEmbeddedUser", {139, 141}},
-        {"TIFReport", {146, 145}},
+        {"TIFDomain", {skCreateDomain, skDropDomain}},
+        {"TIFTable", {skCreateTable, skDropTable}},
+        {"TIFField", {skAddField, skDropField}},
+        {"TIFIndex", {skCreateIndex, skDropIndex}},
+        {"TIFView", {skCreateView, skDropView}},
+        {"TIFProcedure", {skCreateProcedure, skDropProcedure}},
+        {"TIFTrigger", {skCreateTrigger, skDropTrigger}},
+        {"TIFDBTrigger", {skCreateDBTrigger, skDropTrigger}},
+        {"TIFException", {skCreateException, skDropException}},
+        {"TIFCollation", {skCreateCollation, skDropCollation}},
+        {"TIFGenerator", {skCreateGenerator, skDropGenerator}},
+        {"TIFUDF", {skDeclareExternalFunction, skDropExternalFunction}},
+        {"TIFPackage", {skCreatePackage, skDropPackage}},
+        {"TIFBlobFilter", {skDeclareFilter, skDropFilter}},
+        {"TIBJournal", {skCreateJournal, skDropJournal}},
+        {"TIFRole", {skCreateRole, skDropRole}},
+        {"TIFUser", {skCreateUser, skDropUser}},
+        {"TIFEmbeddedUser", {skCreateEmbeddedUser, skDropEmbeddedUser}},
+        {"TIFReport", {skCreateReport, skDropReport}},
     };
     return codes;
 }
@@ -73,14 +86,14 @@ const QHash<QString, TOpCodes>& OperationCodes()
 TOpCodes OperationCodesOf(const QMetaObject* cls)
 {
     if (!cls)
-        return {175, 175};
+        return {skUnknown, skUnknown};
     auto it = OperationCodes().constFind(ObjectClassName(cls));
     if (it != OperationCodes().constEnd())
         return it.value();
     for (const QMetaObject* m = cls; m; m = m->superClass())
         if (ObjectClassName(m) == QLatin1String("TIFConstraint"))
-            return {39, 40};
-    return {175, 175};
+            return {skCreateConstraint, skDropConstraint};
+    return {skUnknown, skUnknown};
 }
 
 } // namespace
@@ -180,7 +193,7 @@ QString ObjectTypeToClassName(TIFDBObject type, bool listItem)
                                         "TIFReport",
                                         "",
                                         "TIFPackage"};
-    if (type >= 0 && type < int(std::size(order)) && *order[type])
+    if (type >= ifobDomain && type < int(std::size(order)) && *order[type])
         return QString::fromLatin1(order[type]);
     return QStringLiteral("TMetaObject");
 }
@@ -209,51 +222,52 @@ TIFDBObject DependencyTypeToObjectType(const IIBNameRules* database, int depende
     if (!database)
         throw EIFObjectTypeError(
             QStringLiteral("Undefined IB object's type with unassigned database"));
-    switch (dependencyType) { // RDB$DEPENDENT_TYPE codes, 100-104 of the queries
-    case 0:
+    switch (dependencyType) {
+    case sotRelation:
         return ifobTable;
-    case 1:
+    case sotView:
         return ifobView;
-    case 2:
+    case sotTrigger:
         return ifobTrigger;
-    case 3:
+    case sotComputedField:
         return ifobComputedField;
-    case 4:
+    case sotValidation:
         return ifobDomain;
-    case 5:
+    case sotProcedure:
         return ifobProcedure;
-    case 6:
+    case sotExpressionIndex:
         return ifobExpressionIndex;
-    case 7:
+    case sotException:
         return ifobException;
-    case 8:
+    case sotUser:
         return ifobUser;
-    case 9:
+    case sotField:
         return ifobField;
-    case 10:
+    case sotIndex:
         return ifobIndex;
-    case 11:
+    // InterBase numbers its generators 11 and its UDFs 14.
+    case sotCharacterSet:
         return ifobGenerator;
-    case 13:
+    case sotRole:
         return ifobRole;
-    case 14: {
+    case sotGenerator: {
         const int kind = database->ServerKind();
         return kind == skFirebird || kind == skYaffil ? ifobGenerator : ifobUDF;
     }
-    case 15:
+    case sotUDF:
         return ifobUDF;
-    case 16:
+    case sotBlobFilter:
         return ifobBlobFilter;
-    case 17:
+    case sotCollation:
         return ifobCollation;
-    case 18:
-    case 19:
+    case sotPackage:
+    case sotPackageBody:
         return ifobPackage;
-    case 100:
+    case dqtPrimary:
         return ifobPrimary;
-    case 101:
+    case dqtUnique:
         return ifobUnique;
-    case 104:
+    case dqtCheck:
         return ifobCheck;
     default:
         throw EIFObjectTypeError(QStringLiteral("Undefined IB object's type"));
@@ -297,22 +311,22 @@ int GetDropOperationCode(const QMetaObject* cls)
     return OperationCodesOf(cls).Drop;
 }
 
-int ObjectTypeToGrantObjectKind(TIFDBObject type)
+TGrantObjectKind ObjectTypeToGrantObjectKind(TIFDBObject type)
 {
     switch (type) {
     case ifobTable:
     case ifobView:
-        return 1;
+        return gokRelation;
     case ifobProcedure:
-        return 2;
+        return gokProcedure;
     case ifobRole:
-        return 3;
+        return gokRole;
     default:
-        return 0;
+        return gokNone;
     }
 }
 
-int ObjectTypeToGranteeKind(TIFDBObject type)
+TGranteeKind ObjectTypeToGranteeKind(TIFDBObject type)
 {
     switch (type) {
     case ifobUser:
@@ -331,7 +345,7 @@ int ObjectTypeToGranteeKind(TIFDBObject type)
     }
 }
 
-int GranteeKindFromObjectType(int serverObjectType)
+TGranteeKind GranteeKindFromObjectType(int serverObjectType)
 {
     switch (serverObjectType) {
     case sotUser:
@@ -349,7 +363,7 @@ int GranteeKindFromObjectType(int serverObjectType)
     }
 }
 
-int GranteeKindToObjectType(int granteeKind)
+TServerObjectType GranteeKindToObjectType(int granteeKind)
 {
     switch (granteeKind) {
     case gkUser:
@@ -385,137 +399,168 @@ QString GranteeKindToText(int granteeKind)
     }
 }
 
-int PrivilegeFromLetter(const QString& letter)
+TPrivilegeKind PrivilegeFromLetter(const QString& letter)
 {
     const QString l = letter.trimmed().toUpper();
     if (l.size() != 1)
-        return 0;
+        return prvNone;
     switch (l[0].unicode()) {
     case 'S':
-        return 1;
+        return prvSelect;
     case 'I':
-        return 2;
+        return prvInsert;
     case 'D':
-        return 3;
+        return prvDelete;
     case 'R':
-        return 4;
+        return prvReferences;
     case 'U':
-        return 5;
+        return prvUpdate;
     case 'X':
-        return 6;
+        return prvExecute;
     case 'M':
-        return 7;
+        return prvMembership;
     case 'T':
-        return 8;
+        return prvDecrypt;
     case 'G':
-        return 10;
+        return prvUsage;
     case 'C':
-        return 11;
+        return prvCreate;
     case 'L':
-        return 12;
+        return prvAlterAny;
     case 'O':
-        return 13;
+        return prvDropAny;
     case 'E':
-        return 14;
+        return prvLetterE;
     default:
-        return 0;
+        return prvNone;
     }
 }
 
-// The privilege codes are PrivilegeFromLetter's.
 QString PrivilegeToText(int privilege)
 {
     switch (privilege) {
-    case 1:
+    case prvSelect:
         return QStringLiteral("SELECT");
-    case 2:
+    case prvInsert:
         return QStringLiteral("INSERT");
-    case 3:
+    case prvDelete:
         return QStringLiteral("DELETE");
-    case 4:
+    case prvReferences:
         return QStringLiteral("REFERENCES");
-    case 5:
+    case prvUpdate:
         return QStringLiteral("UPDATE");
-    case 6:
+    case prvExecute:
         return QStringLiteral("EXECUTE");
-    case 8:
+    case prvDecrypt:
         return QStringLiteral("DECRYPT");
-    case 9:
+    case prvEncrypt:
         return QStringLiteral("ENCRYPT ON ENCRYPTION");
-    case 10:
+    case prvUsage:
         return QStringLiteral("USAGE");
-    case 11:
+    case prvCreate:
         return QStringLiteral("CREATE");
-    case 12:
+    case prvAlterAny:
         return QStringLiteral("ALTER ANY");
-    case 13:
+    case prvDropAny:
         return QStringLiteral("DROP ANY");
     default:
         return {};
     }
 }
 
-int PrivilegeObjectKindFromType(int serverObjectType)
+TGrantObjectKind PrivilegeObjectKindFromType(int serverObjectType)
 {
-    static const QHash<int, int> kinds = {
-        {0, 1},   {5, 2},   {13, 3},  {20, 4},  {9, 5},   {11, 6},  {14, 7},  {17, 8},
-        {7, 9},   {15, 11}, {21, 13}, {22, 14}, {23, 15}, {24, 16}, {25, 18}, {26, 19},
-        {27, 20}, {28, 21}, {29, 22}, {30, 23}, {31, 24}, {32, 25}, {18, 26}, {19, 27},
+    static const QHash<int, TGrantObjectKind> kinds = {
+        {sotRelation, gokRelation},
+        {sotProcedure, gokProcedure},
+        {sotRole, gokRole},
+        {sotType20, gokType20},
+        {sotField, gokColumn},
+        {sotCharacterSet, gokCharacterSet},
+        {sotGenerator, gokGenerator},
+        {sotCollation, gokCollation},
+        {sotException, gokException},
+        {sotUDF, gokExternalFunction},
+        {sotTables, gokTables},
+        {sotViews, gokViews},
+        {sotProcedures, gokProcedures},
+        {sotFunctions, gokFunctions},
+        {sotPackages, gokPackages},
+        {sotGenerators, gokGenerators},
+        {sotDomains, gokDomains},
+        {sotExceptions, gokExceptions},
+        {sotRoles, gokRoles},
+        {sotCharacterSets, gokCharacterSets},
+        {sotCollations, gokCollations},
+        {sotFilters, gokFilters},
+        {sotPackage, gokPackage},
+        {sotPackageBody, gokPackageBody},
     };
-    return kinds.value(serverObjectType, 0);
+    return kinds.value(serverObjectType, gokNone);
 }
 
 QString GetDDLPrivilegeObjectName(int privilegeObjectKind, const QString& text)
 {
-    switch (privilegeObjectKind) { // the codes of PrivilegeObjectKindFromType
-    case 13:
+    switch (privilegeObjectKind) {
+    case gokTables:
         return QStringLiteral("SQL$TABLES");
-    case 14:
+    case gokViews:
         return QStringLiteral("SQL$VIEWS");
-    case 15:
+    case gokProcedures:
         return QStringLiteral("SQL$PROCEDURES");
-    case 16:
+    case gokFunctions:
         return QStringLiteral("SQL$FUNCTIONS");
-    case 18:
+    case gokPackages:
         return QStringLiteral("SQL$PACKAGES");
-    case 19:
+    case gokGenerators:
         return QStringLiteral("SQL$GENERATORS");
-    case 20:
+    case gokDomains:
         return QStringLiteral("SQL$DOMAINS");
-    case 21:
+    case gokExceptions:
         return QStringLiteral("SQL$EXCEPTIONS");
-    case 22:
+    case gokRoles:
         return QStringLiteral("SQL$ROLES");
-    case 24:
+    case gokCollations:
         return QStringLiteral("SQL$COLLATIONS");
-    case 25:
+    case gokFilters:
         return QStringLiteral("SQL$FILTERS");
     default:
         return text;
     }
 }
 
-// Privileges as PrivilegeFromLetter, kinds as PrivilegeObjectKindFromType.
 bool IsPrivilegeApplicable(int privilege, int kind)
 {
     switch (privilege) {
-    case 6:
-        return kind == 2 || kind == 12;
-    case 1:
-    case 2:
-    case 3:
-        return kind == 1;
-    case 4:
-    case 5:
-        return kind == 1 || kind == 5;
-    case 10:
-        return kind >= 6 && kind <= 10;
-    case 11:
-    case 12:
-    case 13:
-        return kind >= 13 && kind <= 25;
+    case prvExecute:
+        return kind == gokProcedure || kind == gokFunction;
+    case prvSelect:
+    case prvInsert:
+    case prvDelete:
+        return kind == gokRelation;
+    case prvReferences:
+    case prvUpdate:
+        return kind == gokRelation || kind == gokColumn;
+    case prvUsage:
+        return kind >= gokCharacterSet && kind <= gokDomain;
+    case prvCreate:
+    case prvAlterAny:
+    case prvDropAny:
+        return kind >= gokTables && kind <= gokFilters;
     default:
         return false;
+    }
+}
+
+QString PrivilegeObjectText(int kind, const QString& quotedName)
+{
+    switch (kind) {
+    case gokProcedure:
+        return QStringLiteral("PROCEDURE ") + quotedName;
+    case gokFunction:
+        return QStringLiteral("FUNCTION ") + quotedName;
+    default:
+        return quotedName;
     }
 }
 

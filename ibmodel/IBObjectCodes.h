@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <cstdint>
+
 struct QMetaObject;
 
 namespace harlock {
@@ -46,7 +48,7 @@ TSystemObjectOption ObjectTypeToFilterGroup(TIFDBObject type);
 int GetCreateOperationCode(const QMetaObject* cls);
 int GetDropOperationCode(const QMetaObject* cls);
 
-// The grantee kinds of the grant lists.
+// The grantee kinds of the grant lists (the item type of a TIBGrant).
 enum TGranteeKind : int {
     gkNone = 0,
     gkUser = 1,
@@ -55,29 +57,129 @@ enum TGranteeKind : int {
     gkTrigger = 4,
     gkView = 5,
 };
-// The server's object types of RDB$USER_PRIVILEGES and RDB$DEPENDENCIES (RDB$USER_TYPE,
-// RDB$OBJECT_TYPE) that stand for grantees.
+// The server's object types (RDB$USER_TYPE and RDB$OBJECT_TYPE of RDB$USER_PRIVILEGES,
+// the types of RDB$DEPENDENCIES), named as the server's RDB$TYPES names them.
 enum TServerObjectType : int {
     sotRelation = 0,
     sotView = 1,
     sotTrigger = 2,
+    sotComputedField = 3,
+    sotValidation = 4,
     sotProcedure = 5,
+    sotExpressionIndex = 6,
+    sotException = 7,
     sotUser = 8,
+    sotField = 9,
+    sotIndex = 10,
+    sotCharacterSet = 11,
+    sotUserGroup = 12,
     sotRole = 13,
+    sotGenerator = 14,
+    sotUDF = 15,
+    sotBlobFilter = 16,
+    sotCollation = 17,
+    sotPackage = 18,
+    sotPackageBody = 19,
+    // A privilege's object type that RDB$TYPES gives no name.
+    sotType20 = 20,
+    // The object classes of DDL privileges (RDB$RELATION_NAME "SQL$TABLES" and so on).
+    sotTables = 21,
+    sotViews = 22,
+    sotProcedures = 23,
+    sotFunctions = 24,
+    sotPackages = 25,
+    sotGenerators = 26,
+    sotDomains = 27,
+    sotExceptions = 28,
+    sotRoles = 29,
+    sotCharacterSets = 30,
+    sotCollations = 31,
+    sotFilters = 32,
+};
+// The types the dependency queries give constraints in place of a server type.
+enum TDependencyQueryType : int {
+    dqtPrimary = 100,
+    dqtUnique = 101,
+    dqtCheck = 104,
 };
 
-int ObjectTypeToGrantObjectKind(TIFDBObject type);
-int ObjectTypeToGranteeKind(TIFDBObject type);
-int GranteeKindFromObjectType(int serverObjectType);
-int GranteeKindToObjectType(int granteeKind);
+// The privilege kinds, with their RDB$PRIVILEGE letters; each indexes one state of a
+// privilege record (TIBPrivilegeRecord).
+enum TPrivilegeKind : int {
+    prvNone = 0,
+    prvSelect = 1,     // S
+    prvInsert = 2,     // I
+    prvDelete = 3,     // D
+    prvReferences = 4, // R
+    prvUpdate = 5,     // U
+    prvExecute = 6,    // X
+    prvMembership = 7, // M, role membership
+    prvDecrypt = 8,    // T
+    prvEncrypt = 9,    // ENCRYPT ON ENCRYPTION (no letter)
+    prvUsage = 10,     // G
+    prvCreate = 11,    // C
+    prvAlterAny = 12,  // L
+    prvDropAny = 13,   // O
+    prvLetterE = 14,   // E, kept but never written
+};
+constexpr int IBPrivilegeKindCount = prvLetterE + 1;
+
+// The state of one privilege of an entry.
+enum TPrivilegeState : uint8_t {
+    pstNotGranted = 0,
+    pstGranted = 1,
+    pstWithGrantOption = 2,
+};
+
+// The kind of object a privilege is on (the item type of a TIFObjPermission, also called
+// the grant object type). The kinds gokTables to gokFilters stand for a whole class of
+// objects and carry only the DDL privileges.
+enum TGrantObjectKind : int {
+    gokNone = 0,
+    gokRelation = 1, // a table or a view
+    gokProcedure = 2,
+    gokRole = 3,
+    gokType20 = 4, // sotType20
+    gokColumn = 5,
+    gokCharacterSet = 6,
+    gokGenerator = 7,
+    gokCollation = 8,
+    gokException = 9,
+    gokDomain = 10,
+    gokExternalFunction = 11,
+    gokFunction = 12, // a stored function
+    gokTables = 13,
+    gokViews = 14,
+    gokProcedures = 15,
+    gokFunctions = 16,
+    gokOtherFunctions = 17, // written as FUNCTION; no server type loads into it
+    gokPackages = 18,
+    gokGenerators = 19,
+    gokDomains = 20,
+    gokExceptions = 21,
+    gokRoles = 22,
+    gokCharacterSets = 23,
+    gokCollations = 24,
+    gokFilters = 25,
+    gokPackage = 26,
+    gokPackageBody = 27,
+};
+
+TGrantObjectKind ObjectTypeToGrantObjectKind(TIFDBObject type);
+TGranteeKind ObjectTypeToGranteeKind(TIFDBObject type);
+TGranteeKind GranteeKindFromObjectType(int serverObjectType);
+TServerObjectType GranteeKindToObjectType(int granteeKind);
 QString GranteeKindToText(int granteeKind);
 
-int PrivilegeFromLetter(const QString& letter);
+TPrivilegeKind PrivilegeFromLetter(const QString& letter);
 QString PrivilegeToText(int privilege);
-int PrivilegeObjectKindFromType(int serverObjectType);
+TGrantObjectKind PrivilegeObjectKindFromType(int serverObjectType);
 // The object group name of DDL privileges; `text` unchanged for other kinds.
 QString GetDDLPrivilegeObjectName(int privilegeObjectKind, const QString& text = {});
 bool IsPrivilegeApplicable(int privilege, int privilegeObjectKind);
+// An object as GRANT and REVOKE name it: a procedure or a stored function after its type
+// word, any other object by its (quoted) name alone.
+QString PrivilegeObjectText(int privilegeObjectKind, const QString& quotedName);
 
 // Whether the explorer and lists show an object: with userObjectsOnly exactly
 // the user objects; otherwise user objects, objects without a database, and

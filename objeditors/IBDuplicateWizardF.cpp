@@ -802,7 +802,7 @@ void TfmIBDuplicateWizard::BuildGrantStatements(QString& text, const QStringList
                         }
         }, this);
     int nextTrigger = 0;
-    const QString object = QuotedTarget(NewName());
+    const QString object = PrivilegeObjectText(grantKind, QuotedTarget(NewName()));
     for (const TGrantee& grantee : grantees) {
         QString name = grantee.Name;
         // SYSDBA holds every privilege already.

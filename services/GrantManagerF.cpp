@@ -45,6 +45,14 @@ namespace {
 
 QPointer<TfmGrantManager> gGrantManager;
 
+// What a DDL grid action changes: the focused cell, row or column, or every cell.
+enum TDDLActionScope : int {
+    dasCell,
+    dasRow,
+    dasColumn,
+    dasAll,
+};
+
 // The project collection behind a grantee kind or an object kind.
 int ModelKindOf(int32_t kind)
 {
@@ -77,7 +85,7 @@ QString KindCaption(int32_t kind)
     case nkTable: return Loc("sTables", "Tables");
     case nkDomain: return Loc("sDomains", "Domains");
     case nkCollation: return Loc("sCollations", "Collations");
-    case 3: return Loc("sFunctions", "Functions");
+    case nkUDF: return Loc("sFunctions", "Functions");
     case nkException: return Loc("sExceptions", "Exceptions");
     case nkGenerator: return Loc("sGenerators", "Generators");
     case nkBlobFilter: return Loc("sBlobFilters", "BLOB Filters");
@@ -124,17 +132,17 @@ TImageList* GridImages(QObject* owner)
 const std::array<TfmGrantManager::TDDLRow, 11>& TfmGrantManager::DDLRows()
 {
     static const std::array<TDDLRow, 11> rows{{
-        {nkDomain, 20, "SQL$DOMAINS"},
-        {nkTable, 13, "SQL$TABLES"},
-        {nkView, 14, "SQL$VIEWS"},
-        {nkCollation, 24, "SQL$COLLATIONS"},
-        {nkProcedure, 15, "SQL$PROCEDURES"},
-        {3, 16, "SQL$FUNCTIONS"},
-        {nkException, 21, "SQL$EXCEPTIONS"},
-        {nkGenerator, 19, "SQL$GENERATORS"},
-        {nkBlobFilter, 25, "SQL$FILTERS"},
-        {nkRole, 22, "SQL$ROLES"},
-        {nkPackage, 18, "SQL$PACKAGES"},
+        {nkDomain, gokDomains, "SQL$DOMAINS"},
+        {nkTable, gokTables, "SQL$TABLES"},
+        {nkView, gokViews, "SQL$VIEWS"},
+        {nkCollation, gokCollations, "SQL$COLLATIONS"},
+        {nkProcedure, gokProcedures, "SQL$PROCEDURES"},
+        {nkUDF, gokFunctions, "SQL$FUNCTIONS"},
+        {nkException, gokExceptions, "SQL$EXCEPTIONS"},
+        {nkGenerator, gokGenerators, "SQL$GENERATORS"},
+        {nkBlobFilter, gokFilters, "SQL$FILTERS"},
+        {nkRole, gokRoles, "SQL$ROLES"},
+        {nkPackage, gokPackages, "SQL$PACKAGES"},
     }};
     return rows;
 }
@@ -266,15 +274,15 @@ TfmGrantManager::TfmGrantManager(QWidget* parent) : TfmDBDependTool(parent)
             const int column = tlDDL->currentColumn() - 1;
             const int last = int(DDLRows().size()) - 1;
             switch (scope) {
-            case 0: // the focused cell
+            case dasCell:
                 if (row >= 0 && column >= 0)
                     ApplyDDL(row, row, column, column, target);
                 break;
-            case 1: // the focused row
+            case dasRow:
                 if (row >= 0)
                     ApplyDDL(row, row, 0, 2, target);
                 break;
-            case 2: // the focused column
+            case dasColumn:
                 if (column >= 0)
                     ApplyDDL(0, last, column, column, target);
                 break;
@@ -284,17 +292,17 @@ TfmGrantManager::TfmGrantManager(QWidget* parent) : TfmDBDependTool(parent)
             UpdateDDLActions();
         };
     };
-    add(aGrant, "aGrant", "Grant", 1, 0);
-    add(aRevoke, "aRevoke", "Revoke", 0, 0);
-    add(aGrantWithGO, "aGrantWithGO", "Grant with Grant Option", 2, 0);
-    add(aGrantAll, "aGrantAll", "Grant All", 1, 1);
-    add(aRevokeAll, "aRevokeAll", "Revoke All", 0, 1);
-    add(aGrantAllWGO, "aGrantAllWGO", "Grant All with Grant Option ", 2, 1);
-    add(aGrantOnAll, "aGrantOnAll", "Grant on All", 1, 2);
-    add(aRevokeOnAll, "aRevokeOnAll", "Revoke on All", 0, 2);
-    add(aGrantOnAllWGO, "aGrantOnAllWGO", "Grant on All with Grant Option", 2, 2);
-    add(aGrantAllOnAll, "aGrantAllOnAll", "Grant All on All", 1, 3);
-    add(aRevokeAllOnAll, "aRevokeAllOnAll", "Revoke All on All", 0, 3);
+    add(aGrant, "aGrant", "Grant", pstGranted, dasCell);
+    add(aRevoke, "aRevoke", "Revoke", pstNotGranted, dasCell);
+    add(aGrantWithGO, "aGrantWithGO", "Grant with Grant Option", pstWithGrantOption, dasCell);
+    add(aGrantAll, "aGrantAll", "Grant All", pstGranted, dasRow);
+    add(aRevokeAll, "aRevokeAll", "Revoke All", pstNotGranted, dasRow);
+    add(aGrantAllWGO, "aGrantAllWGO", "Grant All with Grant Option ", pstWithGrantOption, dasRow);
+    add(aGrantOnAll, "aGrantOnAll", "Grant on All", pstGranted, dasColumn);
+    add(aRevokeOnAll, "aRevokeOnAll", "Revoke on All", pstNotGranted, dasColumn);
+    add(aGrantOnAllWGO, "aGrantOnAllWGO", "Grant on All with Grant Option", pstWithGrantOption, dasColumn);
+    add(aGrantAllOnAll, "aGrantAllOnAll", "Grant All on All", pstGranted, dasAll);
+    add(aRevokeAllOnAll, "aRevokeAllOnAll", "Revoke All on All", pstNotGranted, dasAll);
     // The grant items run the frame's actions on "Object Grants" and the grid's on "DDL Grants".
     const std::array<TAction*, 11> ddlActions{aGrant,       aRevoke,     aGrantWithGO,   aGrantAll,
                                               aRevokeAll,   aGrantAllWGO, aGrantOnAll,   aRevokeOnAll,
@@ -379,7 +387,7 @@ TIBGrants* TfmGrantManager::Grants() const { return qobject_cast<TIBGrants*>(Get
 TIBGrant* TfmGrantManager::CurrentGrant() const
 {
     TIBGrants* grants = Grants();
-    if (!grants || FGranteeName.isEmpty() || FGranteeType == 0)
+    if (!grants || FGranteeName.isEmpty() || FGranteeType == gkNone)
         return nullptr;
     return grants->FindGrant(FGranteeName.toUtf8(), FGranteeType);
 }
@@ -387,7 +395,7 @@ TIBGrant* TfmGrantManager::CurrentGrant() const
 TIBGrant* TfmGrantManager::FindOrAddGrant()
 {
     TIBGrants* grants = Grants();
-    if (!grants || FGranteeName.isEmpty() || FGranteeType == 0)
+    if (!grants || FGranteeName.isEmpty() || FGranteeType == gkNone)
         return nullptr;
     return grants->FindOrAddGrant(FGranteeName.toUtf8(), FGranteeType);
 }
@@ -397,9 +405,9 @@ void TfmGrantManager::AnswerFrame()
     frGrants->OnFill = [this](TGrantsFrame* frame) { FillObjects(frame); };
     frGrants->OnQuery = [this](TGrantsFrame*, const QString&, int question, int) {
         switch (question) {
-        case 0: return !FGranteeName.isEmpty() && FGranteeType != 0;
-        case 1: return FGranteeType == 1 && FGranteeName.compare(QLatin1String("SYSDBA"), Qt::CaseInsensitive) == 0;
-        case 2: return MayGrantOption();
+        case gqEditable: return !FGranteeName.isEmpty() && FGranteeType != gkNone;
+        case gqOwner: return FGranteeType == gkUser && FGranteeName.compare(QLatin1String("SYSDBA"), Qt::CaseInsensitive) == 0;
+        case gqGrantOption: return MayGrantOption();
         default: return false;
         }
     };
@@ -411,8 +419,8 @@ void TfmGrantManager::AnswerFrame()
         TIBGrant* grant = CurrentGrant();
         if (!grant)
             return;
-        const int grantKind = column.isEmpty() ? TGrantsFrame::GetGrantObjectType(kind) : 1;
-        if (grantKind == 1 && column.isEmpty())
+        const int grantKind = column.isEmpty() ? TGrantsFrame::GetGrantObjectType(kind) : gokRelation;
+        if (grantKind == gokRelation && column.isEmpty())
             flags = grant->GetColumnPrivileges(name);
         const TIBPrivilegeRecord states = grant->GetObjectPrivileges(name, column, grantKind);
         if (states != TIBPrivilegeRecord{})
@@ -449,13 +457,13 @@ void TfmGrantManager::AnswerFrame()
                                       const QString& column) {
         if (TIBGrant* grant = FindOrAddGrant())
             grant->SetObjectPrivilege(name, column, uint8_t(state), privilege,
-                                      column.isEmpty() ? TGrantsFrame::GetGrantObjectType(kind) : 1);
+                                      column.isEmpty() ? TGrantsFrame::GetGrantObjectType(kind) : gokRelation);
     };
     frGrants->OnSetPrivileges = [this](TGrantsFrame*, const QString& name, const TIBPrivilegeRecord& record,
                                        int kind, const QString& column) {
         if (TIBGrant* grant = FindOrAddGrant())
             grant->SetObjectPrivileges(name, column, record,
-                                       column.isEmpty() ? TGrantsFrame::GetGrantObjectType(kind) : 1);
+                                       column.isEmpty() ? TGrantsFrame::GetGrantObjectType(kind) : gokRelation);
     };
     frGrants->OnChanged = [this](TcxTreeList*) { ObjectChanged(); };
 }
@@ -602,7 +610,7 @@ void TfmGrantManager::FillPickers()
             TcxTreeListNode* node = tlDDL->Add();
             node->SetValues(0, KindCaption(row.Kind));
             for (int c = 1; c <= 3; ++c)
-                node->SetValues(c, TGrantsFrame::PrivilegeToImage(0));
+                node->SetValues(c, TGrantsFrame::PrivilegeToImage(pstNotGranted));
         }
     tlDDL->EndUpdate();
     FFillingPickers = false;
@@ -652,7 +660,7 @@ void TfmGrantManager::ChooseGrantee(const QString& name)
         FGranteeType = TGrantsFrame::GetGranteeType(GranteeKind());
     } else {
         FGranteeName.clear();
-        FGranteeType = 0;
+        FGranteeType = gkNone;
     }
     FFillingGrantees = false;
     if (!IsRefreshing())
@@ -726,7 +734,7 @@ bool TfmGrantManager::RolesPageVisible() const { return tsRoles->TabVisible(); }
 int TfmGrantManager::DDLState(int row, int column) const
 {
     TcxTreeListNode* node = tlDDL->Items(row);
-    return node ? TGrantsFrame::ImageToPrivilege(node->Values(column + 1).toInt()) : 0;
+    return node ? TGrantsFrame::ImageToPrivilege(node->Values(column + 1).toInt()) : pstNotGranted;
 }
 
 void TfmGrantManager::FillDDLStates()
@@ -738,7 +746,7 @@ void TfmGrantManager::FillDDLStates()
         for (int c = 0; c < 3; ++c) {
             const int state = grant ? grant->GetPrivilegeState(QString::fromLatin1(row.PseudoObject), {},
                                                                DDLPrivileges[c], row.ObjectType)
-                                    : 0;
+                                    : uint8_t(pstNotGranted);
             tlDDL->Items(r)->SetValues(c + 1, TGrantsFrame::PrivilegeToImage(state));
         }
     }
@@ -774,7 +782,7 @@ void TfmGrantManager::SetDDLState(int row, int column, int state)
 
 void TfmGrantManager::ApplyDDL(int firstRow, int lastRow, int firstColumn, int lastColumn, int state)
 {
-    if (state == 2 && !MayGrantOption())
+    if (state == pstWithGrantOption && !MayGrantOption())
         return;
     for (int r = firstRow; r <= lastRow; ++r)
         for (int c = firstColumn; c <= lastColumn; ++c)
@@ -788,7 +796,8 @@ void TfmGrantManager::ToggleFocusedDDLCell()
     const int column = tlDDL->currentColumn() - 1;
     if (!node || column < 0 || column > 2 || FGranteeName.isEmpty())
         return;
-    SetDDLState(node->Index(), column, DDLState(node->Index(), column) == 0 ? 1 : 0);
+    SetDDLState(node->Index(), column,
+                DDLState(node->Index(), column) == pstNotGranted ? pstGranted : pstNotGranted);
     UpdateDDLActions();
 }
 
@@ -804,9 +813,9 @@ void TfmGrantManager::UpdateDDLActions()
     auto moves = [this](int r, int c) {
         TMoves m;
         const int state = DDLState(r, c);
-        m.Grant = state != 1;
-        m.GrantOption = state != 2 && MayGrantOption();
-        m.Revoke = state != 0;
+        m.Grant = state != pstGranted;
+        m.GrantOption = state != pstWithGrantOption && MayGrantOption();
+        m.Revoke = state != pstNotGranted;
         return m;
     };
     auto unite = [&](int r0, int r1, int c0, int c1) {
@@ -858,7 +867,7 @@ void TfmGrantManager::FillRoles()
     dlRoles->Clear();
     auto* project = TfmDBDependTool::Project();
     TRefreshableMetaCollection* roles = project ? project->GetObjectCollection(ifobRole) : nullptr;
-    if (roles && FGranteeType == 1)
+    if (roles && FGranteeType == gkUser)
         for (int i = 0; i < roles->Count(); ++i) {
             auto* role = qobject_cast<TIFRole*>(roles->GetItem(i));
             if (!role)
@@ -895,7 +904,7 @@ void TfmGrantManager::ExcludeRole(const QString& role) { dlRoles->ExcludeItem(ro
 void TfmGrantManager::RoleMembershipChanged(const QString& roleName, bool member)
 {
     auto* project = TfmDBDependTool::Project();
-    if (!project || FGranteeType != 1 || !FUsers.contains(FGranteeName))
+    if (!project || FGranteeType != gkUser || !FUsers.contains(FGranteeName))
         return;
     auto* role = qobject_cast<TIFRole*>(FindNamed(project->GetObjectCollection(ifobRole), roleName));
     if (!role)

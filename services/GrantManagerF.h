@@ -5,6 +5,7 @@
 // users, its roles are edited on the window's project copy; saving runs the GRANT and
 // REVOKE statements of the differences.
 
+#include "ibmodel/IBObjectCodes.h"
 #include "metamodel/servers/NodeKinds.h"
 #include "shell/DBDependToolF.h"
 
@@ -36,8 +37,8 @@ class TfmGrantManager : public TfmDBDependTool {
     Q_OBJECT
 public:
     static constexpr int RefreshInterval = 800;
-    // The DDL grid's rows: object kind (for the caption and image), DDL object type and
-    // the pseudo-object the privileges are recorded under.
+    // The DDL grid's rows: node kind (for the caption and image), grant object kind of the
+    // object class and the pseudo-object the privileges are recorded under.
     struct TDDLRow {
         int32_t Kind;
         int ObjectType;
@@ -45,7 +46,7 @@ public:
     };
     static const std::array<TDDLRow, 11>& DDLRows();
     // The DDL grid's privilege columns: Create, Alter any, Drop any.
-    static constexpr int DDLPrivileges[3] = {11, 12, 13};
+    static constexpr int DDLPrivileges[3] = {prvCreate, prvAlterAny, prvDropAny};
 
     explicit TfmGrantManager(QWidget* parent = nullptr);
     ~TfmGrantManager() override;
@@ -75,7 +76,7 @@ public:
     QString GranteeName() const { return FGranteeName; }
     int GranteeType() const { return FGranteeType; }
     TIBGrant* CurrentGrant() const;
-    bool MayGrantOption() const { return FGranteeType == 1 || FGranteeType == 2; }
+    bool MayGrantOption() const { return FGranteeType == gkUser || FGranteeType == gkRole; }
 
     // The 800 ms step: rebuild or reload the object grid, the DDL and role states, then show
     // the pending error.
@@ -83,7 +84,7 @@ public:
     bool RefreshPending() const;
     QString PendingError() const { return FPendingError; }
 
-    // DDL grid: state of a cell (0, 1, 2) and the edits on it.
+    // DDL grid: state of a cell (a TPrivilegeState) and the edits on it.
     int DDLState(int row, int column) const;
     void FocusDDLCell(int row, int column);
     // Space or a double click on the focused cell.
@@ -153,7 +154,7 @@ private:
     bool FFillingDDL = false;
     bool FFullRefill = false;
     QString FGranteeName;
-    int FGranteeType = 0;
+    int FGranteeType = gkNone;
     bool FFillingGrantees = false;
     int32_t FObjectFilter = 0;
     bool FFillingPickers = false;

@@ -2,6 +2,7 @@
 
 #include "ibmodel/IBObjectCodes.h"
 #include "metamodel/core/MetaDatabases.h"
+#include "metamodel/servers/NodeKinds.h"
 #include "servers/BaseServer.h"
 #include "shell/ImagesDm.h"
 #include "widgets/core/Actions.h"
@@ -43,22 +44,23 @@ struct GridUpdate {
     TcxTreeList* List;
 };
 
+// The order of the kinds when grouped by type.
 int SortGroup(int kind)
 {
     switch (kind) {
-    case 2:
+    case nkTable:
         return 10;
-    case 28:
+    case nkView:
         return 20;
-    case 10:
+    case nkUser:
         return 30;
-    case 54:
+    case nkRole:
         return 40;
-    case 26:
+    case nkProcedure:
         return 50;
-    case 60:
+    case nkTrigger:
         return 60;
-    case 108:
+    case nkDBTrigger:
         return 70;
     default:
         return 80;
@@ -69,58 +71,62 @@ int SortGroup(int kind)
 
 int TGrantsFrame::PrivilegeToImage(int state)
 {
-    return state == 1 ? ImageGranted : state == 2 ? ImageGrantOption : ImageNotGranted;
+    return state == pstGranted           ? ImageGranted
+           : state == pstWithGrantOption ? ImageGrantOption
+                                         : ImageNotGranted;
 }
 
-int TGrantsFrame::ImageToPrivilege(int image)
+TPrivilegeState TGrantsFrame::ImageToPrivilege(int image)
 {
-    return image == ImageGranted ? 1 : image == ImageGrantOption ? 2 : 0;
+    return image == ImageGranted       ? pstGranted
+           : image == ImageGrantOption ? pstWithGrantOption
+                                       : pstNotGranted;
 }
 
-int TGrantsFrame::GetGrantObjectType(int objectKind)
+TGrantObjectKind TGrantsFrame::GetGrantObjectType(int objectKind)
 {
     switch (objectKind) {
-    case 2:
-    case 28:
-        return 1;
-    case 4:
-        return 5;
-    case 26:
-        return 2;
-    case 27:
-        return 12;
-    case 54:
-        return 3;
-    case 59:
-        return 7;
-    case 64:
-        return 10;
-    case 87:
-        return 9;
-    case 396:
-        return 8;
+    case nkTable:
+    case nkView:
+        return gokRelation;
+    case nkField:
+        return gokColumn;
+    case nkProcedure:
+        return gokProcedure;
+    case nkFunction:
+        return gokFunction;
+    case nkRole:
+        return gokRole;
+    case nkGenerator:
+        return gokGenerator;
+    case nkDomain:
+        return gokDomain;
+    case nkException:
+        return gokException;
+    case nkCollation:
+        return gokCollation;
     default:
-        return 0;
+        return gokNone;
     }
 }
 
-int TGrantsFrame::GetGranteeType(int objectKind)
+TGranteeKind TGrantsFrame::GetGranteeType(int objectKind)
 {
     switch (objectKind) {
-    case 10:
-    case 194:
-        return 1;
-    case 54:
-        return 2;
-    case 26:
-        return 3;
-    case 60:
-    case 108:
-        return 4;
-    case 28:
-        return 5;
+    case nkUser:
+    case nkEmbeddedUser:
+        return gkUser;
+    case nkRole:
+        return gkRole;
+    case nkProcedure:
+        return gkProcedure;
+    case nkTrigger:
+    case nkDBTrigger:
+        return gkTrigger;
+    case nkView:
+        return gkView;
     default:
-        return 0;
+        return gkNone;
     }
 }
 
@@ -142,13 +148,14 @@ TGrantsFrame::TGrantsFrame(QWidget* parent) : TLocalizedFrame(parent)
         list->headerItem()->setTextAlignment(column->ItemIndex(), Qt::AlignCenter);
         return column;
     };
-    tlcGrantsSelect = privilegeColumn(tlGrants, "Select", "tlcGrantsSelect", PrivSelect);
-    tlcGrantsInsert = privilegeColumn(tlGrants, "Insert", "tlcGrantsInsert", PrivInsert);
-    tlcGrantsUpdate = privilegeColumn(tlGrants, "Update", "tlcGrantsUpdate", PrivUpdate);
-    tlcGrantsDelete = privilegeColumn(tlGrants, "Delete", "tlcGrantsDelete", PrivDelete);
-    tlcGrantsExecute = privilegeColumn(tlGrants, "Execute", "tlcGrantsExecute", PrivExecute);
-    tlcGrantsReferences = privilegeColumn(tlGrants, "References", "tlcGrantsReferences", PrivReferences);
-    tlcGrantsUsage = privilegeColumn(tlGrants, "Usage", "tlcGrantsUsage", PrivUsage);
+    tlcGrantsSelect = privilegeColumn(tlGrants, "Select", "tlcGrantsSelect", prvSelect);
+    tlcGrantsInsert = privilegeColumn(tlGrants, "Insert", "tlcGrantsInsert", prvInsert);
+    tlcGrantsUpdate = privilegeColumn(tlGrants, "Update", "tlcGrantsUpdate", prvUpdate);
+    tlcGrantsDelete = privilegeColumn(tlGrants, "Delete", "tlcGrantsDelete", prvDelete);
+    tlcGrantsExecute = privilegeColumn(tlGrants, "Execute", "tlcGrantsExecute", prvExecute);
+    tlcGrantsReferences =
+        privilegeColumn(tlGrants, "References", "tlcGrantsReferences", prvReferences);
+    tlcGrantsUsage = privilegeColumn(tlGrants, "Usage", "tlcGrantsUsage", prvUsage);
     tlcGrantsObjectName->FTag = -1;
     tlcGrantsObjectName->Properties.ReadOnly = true;
     tlcGrantsObjectName->SetWidth(180);
@@ -172,8 +179,9 @@ TGrantsFrame::TGrantsFrame(QWidget* parent) : TLocalizedFrame(parent)
     tlcColGrantsObjectName = tlColGrants->CreateColumn(QStringLiteral("Column Name"), QStringLiteral("tlcColGrantsObjectName"));
     tlcColGrantsObjectName->FTag = -1;
     tlcColGrantsObjectName->SetWidth(180);
-    tlcColGrantsUpdate = privilegeColumn(tlColGrants, "Update", "tlcColGrantsUpdate", PrivUpdate);
-    tlcColGrantsReferences = privilegeColumn(tlColGrants, "References", "tlcColGrantsReferences", PrivReferences);
+    tlcColGrantsUpdate = privilegeColumn(tlColGrants, "Update", "tlcColGrantsUpdate", prvUpdate);
+    tlcColGrantsReferences =
+        privilegeColumn(tlColGrants, "References", "tlcColGrantsReferences", prvReferences);
     paneBox->addWidget(tlColGrants);
 
     layout->AddControl(paColPrivs, alBottom);
@@ -308,7 +316,7 @@ int TGrantsFrame::RowMarker(const TcxTreeListNode* node)
 
 int TGrantsFrame::RowKind(const TcxTreeListNode* node)
 {
-    return node ? node->ImageIndex() : -1;
+    return node ? node->ImageIndex() : int(nkNone);
 }
 
 bool TGrantsFrame::Query(const QString& name, int question, int kind) const
@@ -318,7 +326,7 @@ bool TGrantsFrame::Query(const QString& name, int question, int kind) const
 
 bool TGrantsFrame::Editable() const
 {
-    return Database() && Query(FCurrentName, 0, -1);
+    return Database() && Query(FCurrentName, gqEditable, nkNone);
 }
 
 bool TGrantsFrame::Applies(int privilege, int grantObjectType) const
@@ -404,9 +412,9 @@ void TGrantsFrame::Refresh()
 void TGrantsFrame::ReadMarker(TcxTreeListNode* node, const std::optional<TIBPrivilegeRecord>& record, int flags)
 {
     int marker = 0;
-    if (flags & ColumnUpdateFlag)
+    if (flags & cpfUpdate)
         marker |= MarkColumnUpdate;
-    if (flags & ColumnReferencesFlag)
+    if (flags & cpfReferences)
         marker |= MarkColumnReferences;
     if (!record)
         marker |= MarkNoPrivileges;
@@ -424,7 +432,7 @@ void TGrantsFrame::AddObject(const QString& name, const QString& column, int kin
 {
     std::optional<TIBPrivilegeRecord> record;
     int flags = 0;
-    if (kind == 4) {
+    if (kind == nkField) {
         TcxTreeListNode* focused = tlGrants->FocusedNode();
         if (focused && OnGetPrivileges)
             OnGetPrivileges(this, FCurrentName, flags, record, RowKind(focused), column);
@@ -438,7 +446,7 @@ void TGrantsFrame::AddObject(const QString& name, const QString& column, int kin
     }
     if (OnGetPrivileges)
         OnGetPrivileges(this, name, flags, record, kind, {});
-    const bool columnPrivileges = flags & (ColumnUpdateFlag | ColumnReferencesFlag);
+    const bool columnPrivileges = flags & (cpfUpdate | cpfReferences);
     if (FHideEmpty && !record && !columnPrivileges)
         return;
     if (!FNameFilter.isEmpty() && !name.startsWith(FNameFilter, Qt::CaseInsensitive))
@@ -465,7 +473,7 @@ void TGrantsFrame::FillRow(const std::optional<TIBPrivilegeRecord>& record, TcxT
     TcxTreeList* list = columnRow ? tlColGrants : tlGrants;
     const QString name = columnRow ? FCurrentName : node->Values(0).toString();
     const int kind = columnRow ? RowKind(tlGrants->FocusedNode()) : RowKind(node);
-    const bool owned = Query(name, 1, kind);
+    const bool owned = Query(name, gqOwner, kind);
     for (int c = 0; c < list->ColumnCount(); ++c) {
         const int privilege = ColumnPrivilege(list, c);
         if (privilege <= 0)
@@ -480,7 +488,7 @@ void TGrantsFrame::FillRow(const std::optional<TIBPrivilegeRecord>& record, TcxT
         if (!current.isValid() || current.toInt() != image)
             node->SetValues(c, image);
     }
-    if (!columnRow && owned && GetGrantObjectType(kind) == 1)
+    if (!columnRow && owned && GetGrantObjectType(kind) == gokRelation)
         SetMarker(node, RowMarker(node) | MarkColumnUpdate | MarkColumnReferences);
 }
 
@@ -581,7 +589,7 @@ TIBPrivilegeRecord TGrantsFrame::RowRecord(TcxTreeList* list, TcxTreeListNode* n
         const int privilege = ColumnPrivilege(list, c);
         const QVariant value = node->Values(c);
         if (privilege > 0 && value.isValid())
-            record[size_t(privilege)] = uint8_t(ImageToPrivilege(value.toInt()));
+            record[size_t(privilege)] = ImageToPrivilege(value.toInt());
     }
     return record;
 }
@@ -602,10 +610,10 @@ void TGrantsFrame::tlGrantsDataChanging(TcxTreeList* list, TcxTreeListNode* node
         return;
     const int type = RowGrantType(list, node);
     const int privilege = ColumnPrivilege(list, column);
-    const int state = ImageToPrivilege(newImage);
+    const TPrivilegeState state = ImageToPrivilege(newImage);
     const bool applies = Applies(privilege, type);
     if (!FSingleChange && applies)
-        FPrivileges[size_t(privilege)] = uint8_t(state);
+        FPrivileges[size_t(privilege)] = state;
     if (!FApplyChanges)
         return;
     if (list == tlColGrants) {
@@ -625,7 +633,7 @@ void TGrantsFrame::tlGrantsDataChanging(TcxTreeList* list, TcxTreeListNode* node
         if (OnGetPrivileges)
             OnGetPrivileges(this, FCurrentName, flags, record, kind, {});
         ReadMarker(object, record, flags);
-        if (Query(FCurrentName, 1, kind))
+        if (Query(FCurrentName, gqOwner, kind))
             object->setData(0, MarkerRole, RowMarker(object) | MarkColumnUpdate | MarkColumnReferences);
         tlGrants->viewport()->update();
     } else {
@@ -656,7 +664,8 @@ void TGrantsFrame::tlGrantsKeyPress(TcxTreeList* list, int key)
         return;
     const QVariant value = node->Values(column);
     const int current = value.isValid() ? value.toInt() : ImageNotGranted;
-    const bool grantOption = Query(RowObjectName(list, node), 2, RowObjectKind(list, node));
+    const bool grantOption =
+        Query(RowObjectName(list, node), gqGrantOption, RowObjectKind(list, node));
     auto next = [grantOption](int image) {
         if (image == ImageNotGranted)
             return ImageGranted;
@@ -699,7 +708,8 @@ void TGrantsFrame::aGrantExecute(TAction* action)
         return;
     if (node->Values(column).toInt() == target)
         return;
-    if (target == ImageGrantOption && !Query(RowObjectName(list, node), 2, RowObjectKind(list, node)))
+    if (target == ImageGrantOption &&
+        !Query(RowObjectName(list, node), gqGrantOption, RowObjectKind(list, node)))
         return;
     WaitCursor wait;
     {
@@ -722,7 +732,8 @@ void TGrantsFrame::aGrantAllExecute(TAction* action)
     TcxTreeListNode* node = list->FocusedNode();
     if (!node)
         return;
-    const bool grantOption = Query(RowObjectName(list, node), 2, RowObjectKind(list, node));
+    const bool grantOption =
+        Query(RowObjectName(list, node), gqGrantOption, RowObjectKind(list, node));
     if (target == ImageGrantOption && !grantOption)
         return;
     std::vector<int> columns;
@@ -766,7 +777,8 @@ void TGrantsFrame::aGrantOnAllExecute(TAction* action)
             TcxTreeListNode* node = list->Items(i);
             if (!Applies(privilege, RowGrantType(list, node)) || node->Values(column).toInt() == target)
                 continue;
-            if (target == ImageGrantOption && !Query(RowObjectName(list, node), 2, RowObjectKind(list, node)))
+            if (target == ImageGrantOption &&
+                !Query(RowObjectName(list, node), gqGrantOption, RowObjectKind(list, node)))
                 continue;
             SetCell(list, node, column, target);
         }
@@ -796,7 +808,7 @@ void TGrantsFrame::aGrantAllOnAllExecute(TAction* action)
                     columns.push_back(c);
             FPrivileges = RowRecord(list, node);
             for (size_t k = 0; k < columns.size(); ++k) {
-                FApplyChanges = k + 1 == columns.size() || type == 2;
+                FApplyChanges = k + 1 == columns.size() || type == gokProcedure;
                 SetCell(list, node, columns[k], target);
             }
         }
@@ -827,12 +839,15 @@ void TGrantsFrame::ActionTimerTimer()
             const int type = RowGrantType(list, node);
             const QString name = RowObjectName(list, node);
             const int kind = RowObjectKind(list, node);
-            const bool grantOption = Query(name, 2, kind);
-            const bool owned = Query(name, 1, kind);
+            const bool grantOption = Query(name, gqGrantOption, kind);
+            const bool owned = Query(name, gqOwner, kind);
             auto cell = [&](int c) {
                 const QVariant value = node->Values(c);
-                const int state = value.isValid() ? ImageToPrivilege(value.toInt()) : owned ? 2 : 0;
-                return Flags{state != 1, state != 2 && grantOption, state != 0};
+                const TPrivilegeState state = value.isValid() ? ImageToPrivilege(value.toInt())
+                                              : owned         ? pstWithGrantOption
+                                                              : pstNotGranted;
+                return Flags{state != pstGranted, state != pstWithGrantOption && grantOption,
+                             state != pstNotGranted};
             };
             if (node == focused) {
                 for (int c = 0; c < list->ColumnCount(); ++c) {
@@ -877,7 +892,7 @@ void TGrantsFrame::tlGrantsFocusedNodeChanged(TcxTreeListNode* focused)
         return;
     ColTimer->stop();
     FCurrentName = focused ? focused->Texts(0) : QString();
-    FCurrentType = focused ? GetGrantObjectType(RowKind(focused)) : 0;
+    FCurrentType = focused ? GetGrantObjectType(RowKind(focused)) : gokNone;
     ColTimer->start();
     RestartActionTimer();
 }
@@ -908,7 +923,7 @@ void TGrantsFrame::ColTimerTimer()
     if (OnCanShowColumns)
         show = OnCanShowColumns(this, kind, caption);
     else
-        show = FCurrentType == 1 && Editable() && focused;
+        show = FCurrentType == gokRelation && Editable() && focused;
     Splitter->setVisible(show);
     paColPrivs->setVisible(show && Splitter->IsOpened());
     if (!show)
@@ -920,7 +935,7 @@ void TGrantsFrame::ColTimerTimer()
     if (OnGetColumns)
         OnGetColumns(this, FCurrentName, columns, kind);
     for (const QString& column : columns)
-        AddObject(column, column, 4);
+        AddObject(column, column, nkField);
 }
 
 void TGrantsFrame::SplitterBeforeClose()
@@ -962,8 +977,8 @@ void TGrantsFrame::tlGrantsCustomDrawCell(TcxTreeList* list, QPainter* painter, 
     images->Draw(*painter, x, y, value.toInt());
     if (list == tlGrants) {
         const int marker = RowMarker(info.Node);
-        if ((info.Column->FTag == PrivUpdate && (marker & MarkColumnUpdate)) ||
-            (info.Column->FTag == PrivReferences && (marker & MarkColumnReferences)))
+        if ((info.Column->FTag == prvUpdate && (marker & MarkColumnUpdate)) ||
+            (info.Column->FTag == prvReferences && (marker & MarkColumnReferences)))
             images->Draw(*painter, x + images->Width() + 2, y, ImageColumnMark);
     }
     info.Done = true;

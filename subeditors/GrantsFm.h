@@ -31,6 +31,16 @@ class TcxTreeListColumn;
 class TcxTreeListNode;
 struct TcxTreeListCustomDrawInfo;
 
+// What the grid asks its owner (OnQuery) about an object row.
+enum TGrantsQuestion : int {
+    // Privileges are editable at all (asked with kind nkNone).
+    gqEditable = 0,
+    // The grantee owns the object.
+    gqOwner = 1,
+    // Grant option may be given on the object.
+    gqGrantOption = 2,
+};
+
 class TGrantsFrame : public TLocalizedFrame {
     Q_OBJECT
 public:
@@ -39,19 +49,17 @@ public:
     static constexpr int ImageGranted = 286;
     static constexpr int ImageGrantOption = 346;
     static constexpr int ImageColumnMark = 592;
-    // Privilege codes (the privilege columns' tags).
-    static constexpr int PrivSelect = 1, PrivInsert = 2, PrivDelete = 3, PrivReferences = 4,
-                         PrivUpdate = 5, PrivExecute = 6, PrivUsage = 10;
-    // Flags of OnGetPrivileges: some column has Update / References.
-    static constexpr int ColumnUpdateFlag = 0x20, ColumnReferencesFlag = 0x10;
+    // The privilege columns' tags are privilege kinds (TPrivilegeKind); the flags of
+    // OnGetPrivileges are TColumnPrivilegeFlag bits.
 
     explicit TGrantsFrame(QWidget* parent = nullptr);
     ~TGrantsFrame() override;
 
     static int PrivilegeToImage(int state);
-    static int ImageToPrivilege(int image);
-    static int GetGrantObjectType(int objectKind);
-    static int GetGranteeType(int objectKind);
+    static TPrivilegeState ImageToPrivilege(int image);
+    // The grant object kind and the grantee kind of an object of a node kind.
+    static TGrantObjectKind GetGrantObjectType(int objectKind);
+    static TGranteeKind GetGranteeType(int objectKind);
 
     TMetaDatabase* Database() const;
     // Without a database the frame shows and does nothing.
@@ -84,8 +92,7 @@ public:
 
     // Owner events.
     std::function<void(TGrantsFrame*)> OnFill;
-    // question 0: privileges are editable at all (kind -1); 1: the grantee owns the object;
-    // 2: grant option may be given on it.
+    // The question is a TGrantsQuestion.
     std::function<bool(TGrantsFrame*, const QString& name, int question, int kind)> OnQuery;
     std::function<bool(TGrantsFrame*, int privilege, int grantObjectType)> OnIsPrivilegeApplicable;
     std::function<void(TGrantsFrame*, const QString& name, int& flags,
@@ -178,7 +185,7 @@ private:
     QPointer<QObject> FDatabase;
     TcxTreeList* FActiveList = nullptr;
     QString FCurrentName;
-    int FCurrentType = 0;
+    int FCurrentType = gokNone;
     QString FNameFilter;
     bool FHideEmpty = false;
     bool FGroupByType = false;

@@ -34,37 +34,37 @@ namespace {
 
 constexpr int AddObjectImage = 135;
 
-// Grantee type (of the grants model) to node kind.
+// Grantee kind to node kind.
 int GranteeTypeToNodeKind(int type)
 {
     switch (type) {
-    case 1:
+    case gkUser:
         return nkUser;
-    case 2:
+    case gkRole:
         return nkRole;
-    case 3:
+    case gkProcedure:
         return nkProcedure;
-    case 4:
+    case gkTrigger:
         return nkTrigger;
-    case 5:
+    case gkView:
         return nkView;
     default:
-        return -1;
+        return nkNone;
     }
 }
 
-// Grant object type to node kind (a table is told from a view by the caller).
+// Grant object kind to node kind (a table is told from a view by the caller).
 int GrantObjectTypeToNodeKind(int type)
 {
     switch (type) {
-    case 1:
+    case gokRelation:
         return nkView;
-    case 2:
+    case gokProcedure:
         return nkProcedure;
-    case 3:
+    case gokRole:
         return nkRole;
     default:
-        return -1;
+        return nkNone;
     }
 }
 
@@ -133,7 +133,7 @@ TPermitionsFrame::TPermitionsFrame(QWidget* owner) : TLocalizedFrame(owner)
             return;
         if (grant->Permissions().FindPermission(parties.Object, column, parties.ObjectType))
             record = grant->GetObjectPrivileges(parties.Object, column, parties.ObjectType);
-        if (parties.ObjectType == 1 && column.isEmpty())
+        if (parties.ObjectType == gokRelation && column.isEmpty())
             flags = grant->GetColumnPrivileges(parties.Object);
     };
     frmGrants->OnSetPrivilege = [this](TGrantsFrame*, const QString& name, int state, int privilege,
@@ -292,7 +292,7 @@ void TPermitionsFrame::FillRows()
     for (const auto& [name, type] : entries) {
         int kind = on ? GrantObjectTypeToNodeKind(type) : GranteeTypeToNodeKind(type);
         QString row = name;
-        if (on && type == 1 && !(views && views->FindByName(name.toUtf8(), -1)))
+        if (on && type == gokRelation && !(views && views->FindByName(name.toUtf8(), -1)))
             kind = nkTable;
         if (kind == nkTrigger) {
             if (triggers && triggers->FindByName(name.toUtf8(), -1))
@@ -307,7 +307,7 @@ void TPermitionsFrame::FillRows()
 bool TPermitionsFrame::GranteeQuestion(const QString& rowName, int question, int rowKind)
 {
     QString grantee;
-    int type = 0;
+    int type = gkNone;
     if (tcTabs->TabIndex() == TabOn) {
         grantee = FName;
         type = TGrantsFrame::GetGranteeType(FKind);
@@ -316,12 +316,12 @@ bool TPermitionsFrame::GranteeQuestion(const QString& rowName, int question, int
         type = TGrantsFrame::GetGranteeType(rowKind);
     }
     switch (question) {
-    case 0:
+    case gqEditable:
         return !grantee.isEmpty();
-    case 1:
-        return type == 1 && IsSysdba(grantee);
-    case 2:
-        return type == 1 || type == 2;
+    case gqOwner:
+        return type == gkUser && IsSysdba(grantee);
+    case gqGrantOption:
+        return type == gkUser || type == gkRole;
     default:
         return false;
     }
@@ -330,7 +330,7 @@ bool TPermitionsFrame::GranteeQuestion(const QString& rowName, int question, int
 QString TPermitionsFrame::ColumnPanelCaption(int rowKind, const QString& rowName)
 {
     const TParties parties = Parties(rowName, rowKind);
-    if (parties.ObjectType != 1 || parties.Grantee.isEmpty() || parties.Object.isEmpty())
+    if (parties.ObjectType != gokRelation || parties.Grantee.isEmpty() || parties.Object.isEmpty())
         return {};
     return QStringLiteral(" ") + LocalizeFormat(QStringLiteral("sColPrivsCapt"),
                                                 QStringLiteral("Column permissions of '%s' on '%s'"),
@@ -363,7 +363,7 @@ void TPermitionsFrame::aAddObjectExecute()
         return;
     const bool forTab = tcTabs->TabIndex() == TabFor;
     QString name;
-    int kind = -1;
+    int kind = nkNone;
     if (!select(Database(), FName, forTab, FKind, name, kind) || name.isEmpty())
         return;
     const QString plain = PlainName(name, kind);

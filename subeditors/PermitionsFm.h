@@ -6,6 +6,7 @@
 // privileges on. Every edit changes only the grants model; the owning editor turns the
 // pending changes into GRANT and REVOKE when it saves.
 
+#include "ibmodel/IBObjectCodes.h"
 #include "shell/dialogs/LocFm.h"
 
 #include <QList>
@@ -93,9 +94,9 @@ protected:
 private:
     struct TParties {
         QString Grantee;
-        int GranteeType = 0;
+        int GranteeType = gkNone;
         QString Object;
-        int ObjectType = 0;
+        int ObjectType = gokNone;
     };
     TParties Parties(const QString& rowName, int rowKind) const;
     TIBGrants* Grants() const;

@@ -46,7 +46,7 @@ int main(int argc, char** argv)
         frame->OnGetPrivileges = [&](TGrantsFrame*, const QString& name, int& flags,
                                      std::optional<TIBPrivilegeRecord>& record, int, const QString&) {
             const int i = name.mid(7).toInt();
-            flags = i % 7 == 0 ? TGrantsFrame::ColumnUpdateFlag : 0;
+            flags = i % 7 == 0 ? cpfUpdate : 0;
             record = records[size_t(i)];
         };
         QElapsedTimer t;

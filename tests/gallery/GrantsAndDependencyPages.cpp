@@ -36,7 +36,7 @@ TIBPrivilegeRecord States(std::initializer_list<std::pair<int, int>> states)
 const std::map<QString, GalleryObject>& Objects()
 {
     static const std::map<QString, GalleryObject> objects = {
-        {"CUSTOMERS", {2, false, States({{1, 2}, {2, 1}}), TGrantsFrame::ColumnUpdateFlag}},
+        {"CUSTOMERS", {2, false, States({{1, 2}, {2, 1}}), cpfUpdate}},
         {"ORDERS", {2, false, States({{1, 1}, {2, 1}, {3, 1}, {5, 1}}), 0}},
         {"ORDER_LINES", {2, true, {}, 0}},
         {"ORDERS_OPEN", {28, false, States({{1, 1}}), 0}},

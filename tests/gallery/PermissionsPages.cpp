@@ -62,14 +62,14 @@ TIFDatabase* GrantsDatabase()
             item->AddPrivilegeFromRow(QString::fromLatin1(object), QString::fromLatin1(column), state,
                                       privilege, objectType);
         };
-        grant("JOHN", 1, "EMPLOYEE", TGrantsFrame::PrivSelect, 1, 1);
-        grant("JOHN", 1, "EMPLOYEE", TGrantsFrame::PrivUpdate, 1, 1, "SALARY");
-        grant("MANAGER", 2, "EMPLOYEE", TGrantsFrame::PrivSelect, 1, 2);
-        grant("MANAGER", 2, "EMPLOYEE", TGrantsFrame::PrivInsert, 1, 1);
-        grant("ADD_EMP", 3, "EMPLOYEE", TGrantsFrame::PrivInsert, 1, 1);
-        grant("ADD_EMP", 3, "PHONE_LIST", TGrantsFrame::PrivSelect, 1, 1);
-        grant("JOHN", 1, "ADD_EMP", TGrantsFrame::PrivExecute, 2, 1);
-        grant("SYSDBA", 1, "ADD_EMP", TGrantsFrame::PrivExecute, 2, 2);
+        grant("JOHN", 1, "EMPLOYEE", prvSelect, 1, 1);
+        grant("JOHN", 1, "EMPLOYEE", prvUpdate, 1, 1, "SALARY");
+        grant("MANAGER", 2, "EMPLOYEE", prvSelect, 1, 2);
+        grant("MANAGER", 2, "EMPLOYEE", prvInsert, 1, 1);
+        grant("ADD_EMP", 3, "EMPLOYEE", prvInsert, 1, 1);
+        grant("ADD_EMP", 3, "PHONE_LIST", prvSelect, 1, 1);
+        grant("JOHN", 1, "ADD_EMP", prvExecute, 2, 1);
+        grant("SYSDBA", 1, "ADD_EMP", prvExecute, 2, 2);
         made->ClearModifications(false);
         return made;
     }();

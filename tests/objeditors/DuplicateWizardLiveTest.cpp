@@ -274,6 +274,26 @@ TEST_F(DuplicateWizardLive, CopiesPrivilegesButNotSysdbas)
         << run.join('\n').toStdString();
 }
 
+// A procedure's grantees get EXECUTE on the copy: the statement names it as a procedure.
+TEST_F(DuplicateWizardLive, CopiesExecuteOnAProcedure)
+{
+    ASSERT_TRUE(admin.exec("CREATE PROCEDURE P_DUP AS BEGIN END")) << admin.error().toStdString();
+    ASSERT_TRUE(admin.exec("GRANT EXECUTE ON PROCEDURE P_DUP TO USER JOHN WITH GRANT OPTION"));
+    Open(db, nkProcedure, "P_DUP");
+    ASSERT_TRUE(wizard->chCopyPrivs->isEnabled());
+    wizard->chCopyPrivs->setChecked(true);
+    ToFinish();
+    RunWizard();
+    ASSERT_TRUE(wizard->Success()) << boxes.join('\n').toStdString();
+    EXPECT_EQ(One("select trim(rdb$privilege) || rdb$grant_option || rdb$object_type from "
+                  "rdb$user_privileges "
+                  "where rdb$user = 'JOHN' and rdb$relation_name = 'P_DUP_NEW'"),
+              "X15");
+    EXPECT_TRUE(
+        run.join('\n').contains("GRANT EXECUTE ON PROCEDURE P_DUP_NEW TO JOHN WITH GRANT OPTION"))
+        << run.join('\n').toStdString();
+}
+
 // Names: a taken one keeps the page with the message, the suffix follows the letter case,
 // and a role unticks Open object when finished.
 TEST_F(DuplicateWizardLive, NameChecksSuffixesAndRoles)

@@ -216,7 +216,7 @@ TEST_F(GrantsGrid, SpaceCyclesThroughTheStates)
         }
         for (const SetCall& call : owner.Singles) {
             states.push_back(call.State);
-            EXPECT_EQ(call.Privilege, TGrantsFrame::PrivInsert);
+            EXPECT_EQ(call.Privilege, prvInsert);
             EXPECT_EQ(call.Name, QString("T"));
             EXPECT_TRUE(call.Column.isEmpty());
         }
@@ -270,7 +270,7 @@ TEST_F(GrantsGrid, DefaultApplicabilityByKind)
 
 TEST_F(GrantsGrid, ColumnGridForTablesAndViewsOnly)
 {
-    owner.Objects = {{"T", 2, false, true, Record({}), TGrantsFrame::ColumnUpdateFlag, {"A", "B"}},
+    owner.Objects = {{"T", 2, false, true, Record({}), cpfUpdate, {"A", "B"}},
                      {"V", 28, false, true, Record({}), 0, {"X"}},
                      {"P", 26, false, true, Record({}), 0, {"IGNORED"}}};
     Fill();
@@ -291,7 +291,7 @@ TEST_F(GrantsGrid, ColumnGridForTablesAndViewsOnly)
     // is read again.
     Focus("T", frame->tlcGrantsSelect);
     EXPECT_EQ(TGrantsFrame::RowMarker(Row("T")) & TGrantsFrame::MarkColumnUpdate, TGrantsFrame::MarkColumnUpdate);
-    owner.Find("T")->Flags = TGrantsFrame::ColumnReferencesFlag;
+    owner.Find("T")->Flags = cpfReferences;
     frame->tlColGrants->setCurrentItem(frame->tlColGrants->Items(0), frame->tlcColGrantsUpdate->ItemIndex());
     frame->tlGrantsEnter(frame->tlColGrants);
     // A pending refill of the column grid waits until the change is handed over.
@@ -305,7 +305,7 @@ TEST_F(GrantsGrid, ColumnGridForTablesAndViewsOnly)
     ASSERT_EQ(owner.Singles.size(), 1u);
     EXPECT_EQ(owner.Singles[0].Name, QString("T"));
     EXPECT_EQ(owner.Singles[0].Column, QString("A"));
-    EXPECT_EQ(owner.Singles[0].Privilege, TGrantsFrame::PrivUpdate);
+    EXPECT_EQ(owner.Singles[0].Privilege, prvUpdate);
     EXPECT_EQ(owner.Singles[0].State, 1);
     EXPECT_EQ(owner.Singles[0].Kind, 2);
     EXPECT_EQ(TGrantsFrame::RowMarker(Row("T")), TGrantsFrame::MarkColumnReferences);
@@ -424,7 +424,7 @@ TEST_F(GrantsGrid, FilterHideEmptyAndSorting)
 {
     owner.Objects = {{"orders", 2, false, true, Record({}), 0, {}},
                      {"P_ORDER", 26, false, true, std::nullopt, 0, {}},
-                     {"ORDER_LINES", 28, false, true, std::nullopt, TGrantsFrame::ColumnReferencesFlag, {}},
+                     {"ORDER_LINES", 28, false, true, std::nullopt, cpfReferences, {}},
                      {"CUSTOMERS", 2, false, true, Record({}), 0, {}},
                      {"ORDERS_GEN", 59, false, true, std::nullopt, 0, {}},
                      {"A_VIEW", 28, false, true, Record({}), 0, {}}};

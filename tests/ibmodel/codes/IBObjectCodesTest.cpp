@@ -74,6 +74,21 @@ TEST(IBObjectCodes, PrivilegesAndGrantees)
     EXPECT_FALSE(IsPrivilegeApplicable(7, 1));
 }
 
+// GRANT and REVOKE name procedures and stored functions with their type word.
+TEST(IBObjectCodes, PrivilegeObjectsAsStatementsNameThem)
+{
+    const struct {
+        int Kind;
+        const char* Written;
+    } rows[] = {
+        {gokRelation, "\"T\""},          {gokProcedure, "PROCEDURE \"T\""},
+        {gokFunction, "FUNCTION \"T\""}, {gokExternalFunction, "\"T\""},
+        {gokGenerator, "\"T\""},         {gokNone, "\"T\""},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(PrivilegeObjectText(row.Kind, "\"T\""), QString(row.Written)) << row.Kind;
+}
+
 TEST(IBObjectCodes, RuleWords)
 {
     EXPECT_EQ(ParseForeignKeyRule("set null"), ibriSetNull);
