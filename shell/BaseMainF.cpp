@@ -320,17 +320,7 @@ int RunCreator(const QString& name, QObject* owner, const QVariantMap& propertie
         return -1;
     for (auto it = properties.begin(); it != properties.end(); ++it)
         object->setProperty(it.key().toLatin1().constData(), it.value());
-    if (auto* dialog = qobject_cast<QDialog*>(object); dialog && !qobject_cast<TfmBaseChild*>(object)) {
-        const int result = dialog->exec();
-        delete dialog;
-        return result;
-    }
-    if (auto* widget = qobject_cast<QWidget*>(object)) {
-        widget->show();
-        widget->raise();
-        widget->activateWindow();
-    }
-    return 1;
+    return RunCreatedWindow(object);
 }
 
 // ---- Tips ----

@@ -4204,9 +4204,13 @@ TEST_F(Walk, S19z_DropABoxThroughTheCompileDialogAndSaveThePageAsSVG)
                              const QStringList filters = dialog->nameFilters();
                              ASSERT_GE(filters.size(), 2);
                              dialog->selectNameFilter(filters[1]);
-                             dialog->selectFile(jpeg);
+                             // Typed into the name field, as a user does (selectFile leaves a
+                             // focused field as it is).
+                             auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                             ASSERT_NE(name, nullptr);
+                             name->setText(jpeg);
                              Road().ShotWindow(dialog, QStringLiteral("designer-picture-dialog"));
-                             static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
+                             PressButton(dialog, QStringLiteral("Save"));
                          });
         QTest::mouseClick(save, Qt::LeftButton);
         EXPECT_TRUE(ask.Wait());
@@ -6324,8 +6328,10 @@ TEST_F(Walk, S21p_OpenACp1251ScriptChoosingItsCodePage)
                           auto* charset = dialog->findChild<QComboBox*>(QStringLiteral("cbCharset"));
                           ASSERT_NE(charset, nullptr);
                           charset->setCurrentText(QStringLiteral("- Select character set manually -"));
-                          dialog->selectFile(file);
-                          static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
+                          auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                          ASSERT_NE(name, nullptr);
+                          name->setText(file);
+                          PressButton(dialog, QStringLiteral("Open"));
                       });
     bool databaseDefault = false;
     TModalAnswer codePage(QStringLiteral("the code-page dialog"),
