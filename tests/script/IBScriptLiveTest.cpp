@@ -5,6 +5,7 @@
 #include "sqlparse/script/IBParser.h"
 #include "tests/script/ScriptTestRun.h"
 
+#include <QCoreApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -126,17 +127,19 @@ TEST(IBScriptLive, CreateConnectAndDropDatabase)
     const FbTestEnv& env = FbTestEnv::get();
     TScratchDb home(QStringLiteral("script_home"));
     ASSERT_TRUE(home.Ok);
-    // A login whose password holds a quote, for the prompt.
-    ASSERT_TRUE(home.Db.exec(QStringLiteral("create or alter user SCR79Q password 'pa''ss'")))
+    // A login whose password holds a quote, for the prompt; users are the server's, so the
+    // name is this process's own.
+    const QString user = QStringLiteral("SCR79Q%1").arg(QCoreApplication::applicationPid());
+    ASSERT_TRUE(home.Db.exec(QStringLiteral("create or alter user %1 password 'pa''ss'").arg(user)))
         << home.Db.error().toStdString();
-    ASSERT_TRUE(home.Db.exec(QStringLiteral("grant create database to user SCR79Q")));
+    ASSERT_TRUE(home.Db.exec(QStringLiteral("grant create database to user %1").arg(user)));
     const QString withPassword = env.newDatabasePath(QStringLiteral("script_created"));
     const QString prompted = env.newDatabasePath(QStringLiteral("script_prompted"));
     TScriptTestRun run(home.Path);
     int prompts = 0;
     run.Script.OnAskLogin = [&](TScriptRunDatabase*, QString& login, QString& password) {
         ++prompts;
-        login = QStringLiteral("SCR79Q");
+        login = user;
         password = QStringLiteral("pa'ss");
         return true;
     };
@@ -161,10 +164,10 @@ TEST(IBScriptLive, CreateConnectAndDropDatabase)
                                            "order by 1"),
                             &rows));
     ASSERT_EQ(rows.size(), 2);
-    EXPECT_EQ(rows.at(0), (QStringList{QStringLiteral("BACK_HOME"), QStringLiteral("SCR79Q")}));
-    EXPECT_EQ(rows.at(1), (QStringList{QStringLiteral("PROMPTED"), QStringLiteral("SCR79Q")}));
+    EXPECT_EQ(rows.at(0), (QStringList{QStringLiteral("BACK_HOME"), user}));
+    EXPECT_EQ(rows.at(1), (QStringList{QStringLiteral("PROMPTED"), user}));
     check.drop();
-    home.Db.exec(QStringLiteral("drop user SCR79Q"));
+    home.Db.exec(QStringLiteral("drop user %1").arg(user));
 }
 
 TEST(IBScriptLive, ConnectToAnUnregisteredHostStaysInThePrivateRepository)
@@ -268,17 +271,21 @@ TEST(IBScriptLive, UsersReachTheSecurityDatabase)
     HARLOCK_REQUIRE_FB_SERVER();
     TScratchDb db(QStringLiteral("script_users"));
     ASSERT_TRUE(db.Ok);
+    // Users are the server's: the name is this process's own.
+    const QString user = QStringLiteral("SCR79U%1").arg(QCoreApplication::applicationPid());
     TScriptTestRun run(db.Path);
-    run.RunText(QStringLiteral("CREATE USER SCR79U PASSWORD 'secret' FIRSTNAME 'Ann';\nCOMMIT;\n"
-                               "ALTER USER SCR79U SET LASTNAME 'Lee';"));
+    run.RunText(QStringLiteral("CREATE USER %1 PASSWORD 'secret' FIRSTNAME 'Ann';\nCOMMIT;\n"
+                               "ALTER USER %1 SET LASTNAME 'Lee';")
+                    .arg(user));
     EXPECT_TRUE(run.Errors.isEmpty()) << Joined(run.Errors).toStdString();
     EXPECT_EQ(Joined(db.Rows(QStringLiteral("select trim(sec$first_name), trim(sec$last_name) from "
-                                            "sec$users where sec$user_name = 'SCR79U'"))),
+                                            "sec$users where sec$user_name = '%1'")
+                                 .arg(user))),
               QStringLiteral("Ann|Lee"));
     TScriptTestRun drop(db.Path);
-    drop.RunText(QStringLiteral("DROP USER SCR79U;"));
-    EXPECT_EQ(Joined(db.Rows(QStringLiteral(
-                  "select count(*) from sec$users where sec$user_name = 'SCR79U'"))),
+    drop.RunText(QStringLiteral("DROP USER %1;").arg(user));
+    EXPECT_EQ(Joined(db.Rows(QStringLiteral("select count(*) from sec$users where sec$user_name = '%1'")
+                                 .arg(user))),
               QStringLiteral("0"));
 }
 

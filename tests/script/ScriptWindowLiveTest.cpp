@@ -14,6 +14,7 @@
 #include "tests/support/TcpProxy.h"
 #include "widgets/core/Actions.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -438,10 +439,12 @@ TEST_F(ScriptWindowLiveTest, CreateDatabaseWithoutPasswordAsksTheLogin)
     const FbTestEnv& env = FbTestEnv::get();
     TScratchDb scratch(QStringLiteral("window_login"));
     ASSERT_TRUE(scratch.Ok);
-    // A login whose password holds a quote.
-    ASSERT_TRUE(scratch.Db.exec(QStringLiteral("create or alter user SCR79W password 'w''ord'")))
+    // A login whose password holds a quote; users are the server's, so the name is this
+    // process's own.
+    const QString user = QStringLiteral("SCR79W%1").arg(QCoreApplication::applicationPid());
+    ASSERT_TRUE(scratch.Db.exec(QStringLiteral("create or alter user %1 password 'w''ord'").arg(user)))
         << scratch.Db.error().toStdString();
-    ASSERT_TRUE(scratch.Db.exec(QStringLiteral("grant create database to user SCR79W")));
+    ASSERT_TRUE(scratch.Db.exec(QStringLiteral("grant create database to user %1").arg(user)));
     const struct {
         bool Accept;
         const char* Message;
@@ -455,7 +458,7 @@ TEST_F(ScriptWindowLiveTest, CreateDatabaseWithoutPasswordAsksTheLogin)
             QString info = dialog->laInfo->text();
             info.remove(u' ').remove(u'\n').remove(u'\r');
             asked << info + u'|' + dialog->edUser->text();
-            dialog->edUser->setText(QStringLiteral("SCR79W"));
+            dialog->edUser->setText(user);
             dialog->edPassword->setText(QStringLiteral("w'ord"));
             return int(c.Accept ? QDialog::Accepted : QDialog::Rejected);
         };
@@ -479,7 +482,7 @@ TEST_F(ScriptWindowLiveTest, CreateDatabaseWithoutPasswordAsksTheLogin)
             ASSERT_TRUE(made.query(QStringLiteral("select trim(rdb$owner_name) from rdb$relations "
                                                   "where rdb$relation_name = 'AFTER_CREATE'"),
                                    &rows));
-            EXPECT_EQ(rows, (QList<QStringList>{{QStringLiteral("SCR79W")}}));
+            EXPECT_EQ(rows, (QList<QStringList>{{user}}));
             made.drop();
         } else {
             // The statement fails; nothing after it runs.
@@ -492,7 +495,7 @@ TEST_F(ScriptWindowLiveTest, CreateDatabaseWithoutPasswordAsksTheLogin)
         window->SetClosingFlag(true);
         delete window;
     }
-    scratch.Db.exec(QStringLiteral("drop user SCR79W"));
+    scratch.Db.exec(QStringLiteral("drop user %1").arg(user));
 }
 
 TEST_F(ScriptWindowLiveTest, CancelStopsALongRunWithinASecond)
