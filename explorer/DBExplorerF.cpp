@@ -903,7 +903,7 @@ void TfmDBExplorer::UpdateActions()
     aRefresh->setEnabled(node && !FRefreshing && !busy);
     aUnregisterDb->setEnabled(database && !busy);
     aUnregisterHost->setEnabled(node && !busy);
-    aRegisterDB->setEnabled(HasCreator(creators::kRegisterDatabaseWizard));
+    aRegisterDB->setEnabled(bool(FindFormCreator(creators::kRegisterDatabaseWizard)));
     aRegisterHost->setEnabled(bool(FindFormCreator(creators::kRegisterHostWizard)));
     UpdateObjectActions();
 }
@@ -1062,11 +1062,9 @@ void TfmDBExplorer::HandleRefreshError(TManagerDatabase* database, const EFIBErr
     // command makes that.
     const bool wasConnected = database->GetConnected();
     QPointer<TManagerDatabase> guard(database);
-    TRegistrationInfoRequest request;
-    request.Owner = this;
-    request.Database = database;
-    request.ReconnectItself = false;
-    RunCreator(creators::kDatabaseRegistrationInfo, request);
+    RunCreator(creators::kDatabaseRegistrationInfo, this,
+               {{QStringLiteral("Database"), QVariant::fromValue<QObject*>(database)},
+                {QStringLiteral("ReconnectItself"), false}});
     if (guard && wasConnected && !guard->GetConnected())
         throw EErrorNeedReconnect();
 }
@@ -2006,23 +2004,22 @@ void TfmDBExplorer::UnregisterFocusedHost()
 
 void TfmDBExplorer::Register(bool database)
 {
-    int result = -1;
-    if (database) {
-        // The database wizard starts from the focused registration, else the focused host.
-        TRegisterDatabaseRequest request;
-        request.Owner = this;
-        if (TManagerDatabase* selected = FocusedDatabase()) {
-            request.HostName = QString::fromUtf8(selected->GetHost());
-            request.Alias = AliasOf(selected);
-        } else if (TcxTreeListNode* node = FMainTree->FocusedNode(); node && IsHostNodeKind(NodeKind(node))) {
-            if (TExplorerObject* host = NodePayload(node))
-                request.HostName = host->Name;
-        }
-        result = RunCreator(creators::kRegisterDatabaseWizard, request);
-    } else {
-        result = RunCreator(creators::kRegisterHostWizard, this);
+    const TFormCreator* creator = FindFormCreator(database ? creators::kRegisterDatabaseWizard
+                                                           : creators::kRegisterHostWizard);
+    if (!creator)
+        return;
+    std::unique_ptr<QObject> object((*creator)(this));
+    auto* dialog = qobject_cast<QDialog*>(object.get());
+    if (!dialog)
+        return;
+    if (TManagerDatabase* selected = FocusedDatabase()) {
+        dialog->setProperty("HostName", QString::fromUtf8(selected->GetHost()));
+        dialog->setProperty("Alias", AliasOf(selected));
+    } else if (TcxTreeListNode* node = FMainTree->FocusedNode(); node && IsHostNodeKind(NodeKind(node))) {
+        if (TExplorerObject* host = NodePayload(node))
+            dialog->setProperty("HostName", host->Name);
     }
-    if (result != QDialog::Accepted)
+    if (dialog->exec() != QDialog::Accepted)
         return;
     RebuildTree();
     FMainTree->setFocus();

@@ -91,10 +91,7 @@ public:
     QString AliasesFileName;
     // The last alias-file write failure, shown and kept for the caller.
     QString AliasFileError;
-    // What the caller starts the wizard from: the host, the database file and an alias
-    // shown instead of the made one.
-    QString PresetHostName;
-    QString PresetDatabaseFile;
+    // An alias the caller asked for, shown instead of the made one.
     QString PresetAlias;
 
 protected:

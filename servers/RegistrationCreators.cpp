@@ -39,13 +39,10 @@ void InstallRegistrationCreators()
     InstallHostLoginCreator();
     RegisterDatabasePropertiesCreator();
     RegisterDatabaseManagerCreator();
-    RegisterFormCreator(creators::kRegisterDatabaseWizard, [](TRegisterDatabaseRequest& request) -> QObject* {
-        auto* wizard = CreateForm<TfmIBRegDBWizard>(OwnerWidget(request.Owner));
+    RegisterFormCreator(creators::kRegisterDatabaseWizard, [](QObject* owner) -> QObject* {
+        auto* wizard = CreateForm<TfmIBRegDBWizard>(OwnerWidget(owner));
         wizard->setAttribute(Qt::WA_DeleteOnClose, false);
         wizard->SetRegistersItself(true);
-        wizard->PresetHostName = request.HostName;
-        wizard->PresetDatabaseFile = request.DatabaseFile;
-        wizard->PresetAlias = request.Alias;
         return wizard;
     });
     RegisterFormCreator(creators::kRegisterHostWizard, [](QObject* owner) -> QObject* {

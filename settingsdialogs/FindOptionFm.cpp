@@ -325,7 +325,8 @@ std::unique_ptr<QObject> CreateInvisible(QObject* (IClassFactory::*make)(QObject
     if (IClassFactory* factory = GetClassFactory())
         object = (factory->*make)(nullptr);
     if (!object && !fallbackSlot.isEmpty())
-        object = CreateFromSlot(fallbackSlot, nullptr);
+        if (const TFormCreator* creator = FindFormCreator(fallbackSlot); creator && *creator)
+            object = (*creator)(nullptr);
     return std::unique_ptr<QObject>(object);
 }
 
