@@ -75,7 +75,7 @@ bool RunFoundOption(QObject* dialog, const TFoundOption& option, const QString& 
         return false;
     if (dialog->objectName() == creators::kHostRegistrationDialog)
         return EditHostAt(name, option);
-    if (dialog->objectName() == creators::kDatabaseRegistrationInfo)
+    if (dialog->objectName() == creators::kDatabaseRegistrationInfo.Name)
         return EditDatabaseAt(name, option);
     if (auto* properties = qobject_cast<TfmDatabaseProperties*>(dialog)) {
         auto* database = qobject_cast<TIFDatabase*>(DatabaseNamed(name));

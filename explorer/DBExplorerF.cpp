@@ -903,7 +903,7 @@ void TfmDBExplorer::UpdateActions()
     aRefresh->setEnabled(node && !FRefreshing && !busy);
     aUnregisterDb->setEnabled(database && !busy);
     aUnregisterHost->setEnabled(node && !busy);
-    aRegisterDB->setEnabled(bool(FindFormCreator(creators::kRegisterDatabaseWizard)));
+    aRegisterDB->setEnabled(HasCreator(creators::kRegisterDatabaseWizard));
     aRegisterHost->setEnabled(bool(FindFormCreator(creators::kRegisterHostWizard)));
     UpdateObjectActions();
 }
@@ -1062,9 +1062,11 @@ void TfmDBExplorer::HandleRefreshError(TManagerDatabase* database, const EFIBErr
     // command makes that.
     const bool wasConnected = database->GetConnected();
     QPointer<TManagerDatabase> guard(database);
-    RunCreator(creators::kDatabaseRegistrationInfo, this,
-               {{QStringLiteral("Database"), QVariant::fromValue<QObject*>(database)},
-                {QStringLiteral("ReconnectItself"), false}});
+    TRegistrationInfoRequest request;
+    request.Owner = this;
+    request.Database = database;
+    request.ReconnectItself = false;
+    RunCreator(creators::kDatabaseRegistrationInfo, request);
     if (guard && wasConnected && !guard->GetConnected())
         throw EErrorNeedReconnect();
 }
@@ -2004,22 +2006,23 @@ void TfmDBExplorer::UnregisterFocusedHost()
 
 void TfmDBExplorer::Register(bool database)
 {
-    const TFormCreator* creator = FindFormCreator(database ? creators::kRegisterDatabaseWizard
-                                                           : creators::kRegisterHostWizard);
-    if (!creator)
-        return;
-    std::unique_ptr<QObject> object((*creator)(this));
-    auto* dialog = qobject_cast<QDialog*>(object.get());
-    if (!dialog)
-        return;
-    if (TManagerDatabase* selected = FocusedDatabase()) {
-        dialog->setProperty("HostName", QString::fromUtf8(selected->GetHost()));
-        dialog->setProperty("Alias", AliasOf(selected));
-    } else if (TcxTreeListNode* node = FMainTree->FocusedNode(); node && IsHostNodeKind(NodeKind(node))) {
-        if (TExplorerObject* host = NodePayload(node))
-            dialog->setProperty("HostName", host->Name);
+    int result = -1;
+    if (database) {
+        // The database wizard starts from the focused registration, else the focused host.
+        TRegisterDatabaseRequest request;
+        request.Owner = this;
+        if (TManagerDatabase* selected = FocusedDatabase()) {
+            request.HostName = QString::fromUtf8(selected->GetHost());
+            request.Alias = AliasOf(selected);
+        } else if (TcxTreeListNode* node = FMainTree->FocusedNode(); node && IsHostNodeKind(NodeKind(node))) {
+            if (TExplorerObject* host = NodePayload(node))
+                request.HostName = host->Name;
+        }
+        result = RunCreator(creators::kRegisterDatabaseWizard, request);
+    } else {
+        result = RunCreator(creators::kRegisterHostWizard, this);
     }
-    if (dialog->exec() != QDialog::Accepted)
+    if (result != QDialog::Accepted)
         return;
     RebuildTree();
     FMainTree->setFocus();

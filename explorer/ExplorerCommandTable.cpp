@@ -245,9 +245,11 @@ void TExplorerCommandTable::BuildActions()
     // Database
     Ensure("aServerProperties", Loc("sServerProperties", "Server Properties..."), none);
     Ensure("aRegistrationInfo", Loc("sDBRegInfo", "Database Registration Info..."), none, [this] {
-        if (TManagerDatabase* database = FExplorer->FocusedDatabase())
-            RunCreator(creators::kDatabaseRegistrationInfo, FExplorer->window(),
-                       {{QStringLiteral("Database"), AsVariant(database)}});
+        if (TManagerDatabase* database = FExplorer->FocusedDatabase()) {
+            TRegistrationInfoRequest request;
+            static_cast<TObjectRequest&>(request) = DatabaseRequest(FExplorer->window(), database);
+            RunCreator(creators::kDatabaseRegistrationInfo, request);
+        }
     });
     Ensure("aHostRegInfo", Loc("sHostRegInfo", "Host Registration Info..."), none, [this] {
         if (TIFHost* host = FExplorer->NodeHost(FExplorer->MainTree()->FocusedNode()))

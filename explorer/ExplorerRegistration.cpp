@@ -8,7 +8,6 @@
 #include "ibmodel/IBHostMeta.h"
 #include "ibmodel/IBMeta.h"
 #include "metamodel/servers/CreatorNames.h"
-#include "metamodel/servers/FoundOptionVariant.h"
 #include "metamodel/servers/NodeKinds.h"
 #include "servers/BaseServer.h"
 #include "servers/IBHostOptionsF.h"
@@ -79,10 +78,11 @@ bool TfmDBExplorer::EditRegistration(TManagerDatabase* database, const TFoundOpt
     if (!database || !HasCreator(creators::kDatabaseRegistrationInfo))
         return false;
     // The dialog saves, tells RegistrationChanged and connects again when its change asks.
-    QVariantMap properties{{QStringLiteral("Database"), QVariant::fromValue<QObject*>(database)}};
-    if (option)
-        properties.insert(QStringLiteral("FoundOption"), FoundOptionToVariant(*option));
-    return RunCreator(creators::kDatabaseRegistrationInfo, window(), properties) == QDialog::Accepted;
+    TRegistrationInfoRequest request;
+    request.Owner = window();
+    request.Database = database;
+    request.FoundOption = option;
+    return RunCreator(creators::kDatabaseRegistrationInfo, request) == QDialog::Accepted;
 }
 
 void TfmDBExplorer::RegistrationChanged(TMetaDatabase* database, const QString& oldAlias,

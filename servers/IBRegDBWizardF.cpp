@@ -672,8 +672,8 @@ TIFDatabase* RegisterDatabaseWithWizard(TfmIBRegDBWizard* wizard)
     // another copy's save reloads the registrations, which frees entries it does not know.
     std::unique_ptr<TIFDatabase> pending(CreateMetaObject<TIFDatabase>(nullptr));
     TIFDatabase* database = pending.get();
-    const QString hostName = wizard->property("HostName").toString();
-    const QString file = wizard->property("DatabaseFile").toString();
+    const QString hostName = wizard->PresetHostName;
+    const QString file = wizard->PresetDatabaseFile;
     TIFHost* host = nullptr;
     if (!hostName.isEmpty()) {
         host = FindRegisteredHostByName(hostName);
@@ -684,9 +684,6 @@ TIFDatabase* RegisterDatabaseWithWizard(TfmIBRegDBWizard* wizard)
     }
     if (!file.isEmpty())
         database->SetName(file.toUtf8());
-    const QString alias = wizard->property("Alias").toString();
-    if (!alias.isEmpty())
-        wizard->PresetAlias = alias;
     bool newHost = false;
     if (!wizard->Execute(host, database, newHost))
         return nullptr;

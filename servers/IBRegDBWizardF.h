@@ -91,7 +91,10 @@ public:
     QString AliasesFileName;
     // The last alias-file write failure, shown and kept for the caller.
     QString AliasFileError;
-    // An alias the caller asked for, shown instead of the made one.
+    // What the caller starts the wizard from: the host, the database file and an alias
+    // shown instead of the made one.
+    QString PresetHostName;
+    QString PresetDatabaseFile;
     QString PresetAlias;
 
 protected:

@@ -39,10 +39,13 @@ void InstallRegistrationCreators()
     InstallHostLoginCreator();
     RegisterDatabasePropertiesCreator();
     RegisterDatabaseManagerCreator();
-    RegisterFormCreator(creators::kRegisterDatabaseWizard, [](QObject* owner) -> QObject* {
-        auto* wizard = CreateForm<TfmIBRegDBWizard>(OwnerWidget(owner));
+    RegisterFormCreator(creators::kRegisterDatabaseWizard, [](TRegisterDatabaseRequest& request) -> QObject* {
+        auto* wizard = CreateForm<TfmIBRegDBWizard>(OwnerWidget(request.Owner));
         wizard->setAttribute(Qt::WA_DeleteOnClose, false);
         wizard->SetRegistersItself(true);
+        wizard->PresetHostName = request.HostName;
+        wizard->PresetDatabaseFile = request.DatabaseFile;
+        wizard->PresetAlias = request.Alias;
         return wizard;
     });
     RegisterFormCreator(creators::kRegisterHostWizard, [](QObject* owner) -> QObject* {

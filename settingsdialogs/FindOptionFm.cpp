@@ -325,8 +325,7 @@ std::unique_ptr<QObject> CreateInvisible(QObject* (IClassFactory::*make)(QObject
     if (IClassFactory* factory = GetClassFactory())
         object = (factory->*make)(nullptr);
     if (!object && !fallbackSlot.isEmpty())
-        if (const TFormCreator* creator = FindFormCreator(fallbackSlot); creator && *creator)
-            object = (*creator)(nullptr);
+        object = CreateFromSlot(fallbackSlot, nullptr);
     return std::unique_ptr<QObject>(object);
 }
 

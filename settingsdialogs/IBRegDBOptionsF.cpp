@@ -14,7 +14,6 @@
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBServerHelpers.h"
 #include "metamodel/servers/CreatorNames.h"
-#include "metamodel/servers/FoundOptionVariant.h"
 #include "metamodel/servers/ServerKind.h"
 #include "metamodel/servers/TolvServerIdent.h"
 #include "shell/GlobalDm.h"
@@ -838,7 +837,7 @@ int TfmIBRegDBOptions::exec()
 {
     if (RegisteredDatabase())
         return TfmBaseRegDBOptions::exec();
-    auto* database = qobject_cast<TIFDatabase*>(property("Database").value<QObject*>());
+    auto* database = qobject_cast<TIFDatabase*>(Database.data());
     if (!database)
         if (IExplorerWindow* explorer = GetExplorerWindow())
             database = qobject_cast<TIFDatabase*>(explorer->SelectedDatabase());
@@ -848,18 +847,13 @@ int TfmIBRegDBOptions::exec()
     bool refresh = false;
     const QString oldAlias = QString::fromUtf8(database->GetAlias());
     const QString oldHostText = GetDatabaseDisplayName(database);
-    // A caller may open the dialog at a found option ("FoundOption").
-    const QVariant found = property("FoundOption");
-    const TFoundOption option = FoundOptionFromVariant(found.toMap());
-    if (!EditDatabase(database, true, reconnect, refresh, found.isValid() ? &option : nullptr))
+    if (!EditDatabase(database, true, reconnect, refresh, FoundOption ? &*FoundOption : nullptr))
         return QDialog::Rejected;
     if (dmGlobal())
         dmGlobal()->SaveRepository();
-    // A caller that connects again itself says so ("ReconnectItself" false).
-    const QVariant itself = property("ReconnectItself");
     if (IExplorerWindow* explorer = GetExplorerWindow()) {
         explorer->RegistrationChanged(database, oldAlias, oldHostText);
-        if (reconnect && (!itself.isValid() || itself.toBool()))
+        if (reconnect && ReconnectItself)
             explorer->ConnectDatabase(database, true);
     }
     return QDialog::Accepted;
@@ -943,8 +937,13 @@ bool EditDatabaseRegistrationAtControl(TMetaDatabase* database, const QString& c
 
 void InstallDatabaseRegistrationInfo()
 {
-    RegisterFormCreator(creators::kDatabaseRegistrationInfo, [](QObject* owner) -> QObject* {
-        return CreateForm<TfmIBRegDBOptions>(qobject_cast<QWidget*>(owner));
+    RegisterFormCreator(creators::kDatabaseRegistrationInfo, [](TRegistrationInfoRequest& request) -> QObject* {
+        auto* dialog = CreateForm<TfmIBRegDBOptions>(qobject_cast<QWidget*>(request.Owner));
+        dialog->Database = request.Database;
+        if (request.FoundOption)
+            dialog->FoundOption = *request.FoundOption;
+        dialog->ReconnectItself = request.ReconnectItself;
+        return dialog;
     });
 }
 

@@ -7,9 +7,13 @@
 
 #include "settingsdialogs/BaseRegDBOptionsF.h"
 
+#include "metamodel/servers/ServerKind.h"
+
+#include <QPointer>
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class QListWidget;
 class QPlainTextEdit;
@@ -63,10 +67,13 @@ public:
     bool NameOnOwnHost(const QString& name) const;
     // Fills the name box's list with the host's databases (HostDatabaseNames), its text kept.
     void FillDatabaseNames();
-    // Without a registered database (made by the creator) the dialog edits the one named
-    // by its "Database" property, saves the repository and connects a database whose
-    // connection changed again, unless "ReconnectItself" is false.
+    // Without a registered database (made by the creator) the dialog edits Database (else
+    // the explorer's selected one) at FoundOption when given, saves the repository and
+    // connects a database whose connection changed again, unless ReconnectItself is false.
     int exec() override;
+    QPointer<TMetaDatabase> Database;
+    std::optional<TFoundOption> FoundOption;
+    bool ReconnectItself = true;
 
     // Where the alias file of the database's host is; empty when none is kept in step.
     std::function<QString(TIFDatabase* database)> AliasFileLocator;

@@ -388,15 +388,15 @@ TCommandLineRequest TfmMain::HandleCommandLine(const QStringList& parameters)
         request.Port = port;
         request.Protocol = int(protocol);
         request.DatabaseFile = path;
-        QVariantMap map;
-        map.insert(QStringLiteral("HostName"), host);
-        map.insert(QStringLiteral("Port"), port);
-        map.insert(QStringLiteral("Protocol"), int(protocol));
-        map.insert(QStringLiteral("TunnelKind"), request.TunnelKind);
-        map.insert(QStringLiteral("DatabaseFile"), path);
         // The system client library: no library name.
-        map.insert(QStringLiteral("LibraryName"), QString());
-        RunCreator(creators::kRegisterDatabaseWizard, this, map);
+        TRegisterDatabaseRequest wizard;
+        wizard.Owner = this;
+        wizard.HostName = host;
+        wizard.Port = port;
+        wizard.Protocol = int(protocol);
+        wizard.TunnelKind = request.TunnelKind;
+        wizard.DatabaseFile = path;
+        RunCreator(creators::kRegisterDatabaseWizard, wizard);
         return request;
     }
     if (ext.toUpper() == QLatin1String("SQL")) {

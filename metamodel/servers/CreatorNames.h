@@ -28,6 +28,7 @@ void DeclareCreatorSlot(const QString& name, const std::type_info& request);
 template <class TRequest>
 struct TCreatorSlot {
     static_assert(std::is_base_of_v<TOwnerRequest, TRequest>, "a request is a TOwnerRequest");
+    using TRequestType = TRequest;
     explicit TCreatorSlot(QString name) : Name(std::move(name))
     {
         DeclareCreatorSlot(Name, typeid(TRequest));
@@ -42,11 +43,12 @@ namespace harlock::creators {
 
 // Main window commands.
 inline const QString kExplorerWindow = QStringLiteral("ExplorerWindow");
-inline const QString kRegisterDatabaseWizard = QStringLiteral("RegisterDatabaseWizard");
+// The wizard prefilled from a connection string or the focused registration.
+inline const TCreatorSlot<TRegisterDatabaseRequest> kRegisterDatabaseWizard{QStringLiteral("RegisterDatabaseWizard")};
 inline const QString kRegisterHostWizard = QStringLiteral("RegisterHostWizard");
 inline const QString kUnregisterDatabase = QStringLiteral("UnregisterDatabase");
 inline const QString kUnregisterHost = QStringLiteral("UnregisterHost");
-inline const QString kDatabaseRegistrationInfo = QStringLiteral("DatabaseRegistrationInfo");
+inline const TCreatorSlot<TRegistrationInfoRequest> kDatabaseRegistrationInfo{QStringLiteral("DatabaseRegistrationInfo")};
 inline const QString kCreateDatabase = QStringLiteral("CreateDatabaseWizard");
 // Also called "NewObjectDialog".
 inline const QString kNewObject = QStringLiteral("CreateNewObjectDialog");

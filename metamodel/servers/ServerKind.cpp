@@ -92,21 +92,32 @@ QObject* CreateByName(const QString& name, QObject* owner) { return CreateFromSl
 
 } // namespace
 
+namespace {
+
+// Calls the slot's creator with a request of that one of TRequests the slot takes, filled
+// with the owner alone.
+template <class... TRequests>
+QObject* CreateWithOwner(const QString& name, const std::type_info& type, QObject* owner)
+{
+    QObject* made = nullptr;
+    const auto tryOne = [&]<class TRequest>() {
+        if (type != typeid(TRequest))
+            return;
+        TRequest request;
+        request.Owner = owner;
+        CallCreator(name, request, &made);
+    };
+    (tryOne.template operator()<TRequests>(), ...);
+    return made;
+}
+
+} // namespace
+
 QObject* CreateFromSlot(const QString& name, QObject* owner)
 {
-    if (const std::type_info* type = CreatorRequestType(name)) {
-        QObject* made = nullptr;
-        if (*type == typeid(TObjectRequest)) {
-            TObjectRequest request;
-            request.Owner = owner;
-            CallCreator(name, request, &made);
-        } else if (*type == typeid(TOwnerRequest)) {
-            TOwnerRequest request;
-            request.Owner = owner;
-            CallCreator(name, request, &made);
-        }
-        return made;
-    }
+    if (const std::type_info* type = CreatorRequestType(name))
+        return CreateWithOwner<TOwnerRequest, TObjectRequest, TRegisterDatabaseRequest,
+                               TRegistrationInfoRequest>(name, *type, owner);
     const TFormCreator* creator = FindFormCreator(name);
     return creator ? (*creator)(owner) : nullptr;
 }

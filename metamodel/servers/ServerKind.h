@@ -315,7 +315,8 @@ bool CallCreator(const TCreatorSlot<TRequest>& slot, std::type_identity_t<TReque
 }
 
 // What the creator of a factory operation's slot makes for the owner: a slot that takes the
-// owner alone, or an owner or object request with the owner; nullptr without a creator.
+// owner alone, or an owner, object or registration request with the owner; nullptr without
+// a creator.
 QObject* CreateFromSlot(const QString& name, QObject* owner);
 // A typed slot is never installed or looked up as one that takes the owner alone.
 template <class TRequest>

@@ -523,13 +523,13 @@ TEST_F(ExplorerWindowTest, RegisterRunsTheWizardAndShowsTheNewDatabase)
 {
     AddDatabase("alpha", "db1");
     MakeExplorer();
-    QVariant presetHost, presetAlias;
+    QString presetHost, presetAlias;
     bool accept = false;
-    const TScopedCreator wizard(creators::kRegisterDatabaseWizard, [&](QObject* owner) -> QObject* {
-        auto* dialog = new QDialog(qobject_cast<QWidget*>(owner));
+    const TScopedCreator wizard(creators::kRegisterDatabaseWizard, [&](TRegisterDatabaseRequest& request) -> QObject* {
+        presetHost = request.HostName;
+        presetAlias = request.Alias;
+        auto* dialog = new QDialog(qobject_cast<QWidget*>(request.Owner));
         QTimer::singleShot(0, dialog, [&, dialog] {
-            presetHost = dialog->property("HostName");
-            presetAlias = dialog->property("Alias");
             if (accept)
                 AddDatabase("fresh", "db1");
             accept ? dialog->accept() : dialog->reject();
@@ -540,8 +540,8 @@ TEST_F(ExplorerWindowTest, RegisterRunsTheWizardAndShowsTheNewDatabase)
     ASSERT_TRUE(Explorer->aRegisterDB->isEnabled());
     Explorer->SelectNode(Explorer->Tree().FindDatabaseNode(Repository->GetDatabases()->GetItem(0)));
     Explorer->aRegisterDB->trigger();
-    EXPECT_EQ(presetHost.toString(), "db1");
-    EXPECT_EQ(presetAlias.toString(), "alpha");
+    EXPECT_EQ(presetHost, "db1");
+    EXPECT_EQ(presetAlias, "alpha");
     EXPECT_EQ(Captions(Explorer->MainTree(), Explorer->MainTree()->Items(0)), QStringList{"alpha"});
     accept = true;
     Explorer->aRegisterDB->trigger();

@@ -70,7 +70,7 @@ protected:
 
 TEST_F(LiveRefreshError, AMissingPrivilegeIsShownAndOffersNoDialog)
 {
-    RegisterFormCreator(creators::kDatabaseRegistrationInfo, [this](QObject*) -> QObject* {
+    RegisterFormCreator(creators::kDatabaseRegistrationInfo, [this](TRegistrationInfoRequest&) -> QObject* {
         ++DialogRuns;
         return nullptr;
     });
@@ -89,8 +89,11 @@ TEST_F(LiveRefreshError, AMissingPrivilegeIsShownAndOffersNoDialog)
 TEST_F(LiveRefreshError, ARegistrationChangedForTheErrorConnectsAgain)
 {
     // The dialog: another charset, which needs a reconnect, so it disconnects the database.
-    RegisterFormCreator(creators::kDatabaseRegistrationInfo, [this](QObject*) -> QObject* {
+    RegisterFormCreator(creators::kDatabaseRegistrationInfo, [this](TRegistrationInfoRequest& request) -> QObject* {
         ++DialogRuns;
+        // The explorer connects again itself.
+        EXPECT_FALSE(request.ReconnectItself);
+        EXPECT_EQ(request.Database, Database);
         Database->SetCharSet("WIN1252");
         GetExplorerWindow()->DisconnectDatabase(Database);
         return nullptr;
@@ -109,7 +112,7 @@ TEST_F(LiveRefreshError, ARegistrationChangedForTheErrorConnectsAgain)
 
 TEST_F(LiveRefreshError, AnUnchangedRegistrationOrNoEndsTheConnectWithoutRetrying)
 {
-    RegisterFormCreator(creators::kDatabaseRegistrationInfo, [this](QObject*) -> QObject* {
+    RegisterFormCreator(creators::kDatabaseRegistrationInfo, [this](TRegistrationInfoRequest&) -> QObject* {
         ++DialogRuns;
         return nullptr;
     });

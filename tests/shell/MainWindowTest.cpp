@@ -3,6 +3,7 @@
 #include "ibmodel/IBHostMeta.h"
 #include "ibmodel/IBMeta.h"
 #include "platform/Messages.h"
+#include "platform/fib/FibProtocol.h"
 #include "platform/Registry.h"
 #include "settings/EnvOptions.h"
 #include "settings/IBOptions.h"
@@ -44,7 +45,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <optional>
+#include <type_traits>
 
 using namespace harlock;
 using namespace harlock::test;
@@ -370,9 +374,9 @@ TEST_F(MainWindowTest, DesktopLinksRunOnlyEnabledCommands)
     main->DesktopPanel()->Link(QStringLiteral("lbRegisterDB"))->OnClick();
     EXPECT_EQ(registered, 0);
     // Owned by the window it opens for, as a wizard is.
-    Install(creators::kRegisterDatabaseWizard, [&](QObject* owner) -> QObject* {
+    Install(creators::kRegisterDatabaseWizard, [&](TRegisterDatabaseRequest& request) -> QObject* {
         ++registered;
-        return new QObject(owner);
+        return new QObject(request.Owner);
     });
     main->DesktopPanel()->Link(QStringLiteral("lbRegisterDB"))->OnClick();
     EXPECT_EQ(registered, 1);
@@ -542,28 +546,49 @@ TEST_F(MainWindowTest, MainCommandsGiveTheirCreatorTheCurrentDatabaseAndRunWhatI
     SetExplorerWindow(&explorer);
     const test::TScopedOverride fromExplorer(GetAppSettings()->GetTools()->ActiveDatabaseFromDBExplorer, true);
     enum TMade { mNothing, mDialog, mWindow };
+    // What a creator of any request type saw: its owner and, for an object request, the
+    // database.
+    struct TSeen {
+        QObject* Owner = nullptr;
+        TMetaDatabase* Database = nullptr;
+    };
+    using TMaker = std::function<QObject*(const TSeen&)>;
+    using TInstaller = std::function<std::unique_ptr<test::TScopedCreator>(TMaker)>;
+    const auto slot = [](const auto& typed) -> TInstaller {
+        using TRequest = std::remove_cvref_t<decltype(typed)>::TRequestType;
+        return [&typed](TMaker make) {
+            return std::make_unique<test::TScopedCreator>(typed, [make](TRequest& request) -> QObject* {
+                TSeen seen{request.Owner};
+                if constexpr (std::is_base_of_v<TObjectRequest, TRequest>)
+                    seen.Database = request.Database;
+                return make(seen);
+            });
+        };
+    };
     struct Case {
         const char* action;
-        const TCreatorSlot<TObjectRequest>* slot;
+        TInstaller install;
         TMade made;
         bool database;
     };
     const Case cases[] = {
-        {"aGrantManager", &creators::kGrantManager, mWindow, true},
-        {"aHTMLReport", &creators::kHTMLReport, mNothing, true},
-        {"aBackup", &creators::kBackupWizard, mNothing, true},
-        {"aRestore", &creators::kRestoreWizard, mNothing, false},
-        {"aDBProps", &creators::kDatabaseProperties, mDialog, true},
-        {"aDBInfo", &creators::kDatabaseMonitor, mNothing, true},
+        {"aGrantManager", slot(creators::kGrantManager), mWindow, true},
+        {"aHTMLReport", slot(creators::kHTMLReport), mNothing, true},
+        {"aBackup", slot(creators::kBackupWizard), mNothing, true},
+        {"aRestore", slot(creators::kRestoreWizard), mNothing, false},
+        {"aDBProps", slot(creators::kDatabaseProperties), mDialog, true},
+        {"aDBInfo", slot(creators::kDatabaseMonitor), mNothing, true},
+        {"aRegisterDatabase", slot(creators::kRegisterDatabaseWizard), mDialog, true},
+        {"aDBRegInfo", slot(creators::kDatabaseRegistrationInfo), mDialog, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.action);
         int calls = 0;
-        TObjectRequest seen;
+        TSeen seen;
         bool ranModally = false;
         QPointer<QDialog> dialog;
         QPointer<QWidget> window;
-        const test::TScopedCreator creator(*c.slot, [&](TObjectRequest& request) -> QObject* {
+        const auto creator = c.install([&](const TSeen& request) -> QObject* {
             ++calls;
             seen = request;
             if (c.made == mDialog) {
@@ -637,15 +662,10 @@ TEST_F(MainWindowTest, TheCallerSeesTheDialogsResultAndTheRequestsAnswer)
 TEST_F(MainWindowTest, UnregisteredDatabaseFileOpensTheWizardWithItsParts)
 {
     TfmMain* main = Create(true);
-    QVariantMap seen;
-    Install(creators::kRegisterDatabaseWizard, [&](QObject*) -> QObject* {
-        auto* probe = new QObject;
-        QTimer::singleShot(0, probe, [&seen, probe] {
-            for (const QByteArray& name : probe->dynamicPropertyNames())
-                seen.insert(QString::fromLatin1(name), probe->property(name.constData()));
-            delete probe;
-        });
-        return probe;
+    std::optional<TRegisterDatabaseRequest> seen;
+    Install(creators::kRegisterDatabaseWizard, [&](TRegisterDatabaseRequest& request) -> QObject* {
+        seen = request;
+        return nullptr;
     });
     struct Case {
         QStringList args;
@@ -653,24 +673,26 @@ TEST_F(MainWindowTest, UnregisteredDatabaseFileOpensTheWizardWithItsParts)
         QString port;
         QString file;
         int tunnel;
+        TProtocol protocol;
     };
     const Case cases[] = {
-        {{"server:/data/x.fdb"}, "server", "3050", "/data/x.fdb", 0},
-        {{"server/3051:/data/y.gdb", "ssh"}, "server", "3051", "/data/y.gdb", 1},
-        {{"/local/z.IB", "Http"}, "localhost", "3050", "/local/z.IB", 2},
+        {{"server:/data/x.fdb"}, "server", "3050", "/data/x.fdb", 0, TCP},
+        {{"server/3051:/data/y.gdb", "ssh"}, "server", "3051", "/data/y.gdb", 1, TCP},
+        {{"/local/z.IB", "Http"}, "localhost", "3050", "/local/z.IB", 2, Local},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
-        seen.clear();
+        seen.reset();
         const TCommandLineRequest r = main->HandleCommandLine(c.args);
-        QCoreApplication::processEvents();
         EXPECT_EQ(r.Kind, TCommandLineRequest::clRegister);
-        EXPECT_EQ(seen.value("HostName").toString(), c.host);
-        EXPECT_EQ(seen.value("Port").toString(), c.port);
-        EXPECT_EQ(seen.value("DatabaseFile").toString(), c.file);
-        EXPECT_EQ(seen.value("TunnelKind").toInt(), c.tunnel);
-        EXPECT_TRUE(seen.contains("LibraryName"));
-        EXPECT_TRUE(seen.value("LibraryName").toString().isEmpty());
+        ASSERT_TRUE(seen);
+        EXPECT_EQ(seen->Owner, main);
+        EXPECT_EQ(seen->HostName, c.host);
+        EXPECT_EQ(seen->Port, c.port);
+        EXPECT_EQ(seen->DatabaseFile, c.file);
+        EXPECT_EQ(seen->TunnelKind, c.tunnel);
+        EXPECT_EQ(seen->Protocol, int(c.protocol));
+        EXPECT_TRUE(seen->LibraryName.isEmpty());
     }
 }
 
@@ -930,7 +952,7 @@ TEST_F(MainWindowTest, CommandLineConnectsARegisteredFileAndOffersAnotherSpellin
     TIFDatabase* db = AddDatabase(QStringLiteral("Live"));
     PointAtLive(db);
     int wizards = 0;
-    Install(creators::kRegisterDatabaseWizard, [&](QObject*) -> QObject* {
+    Install(creators::kRegisterDatabaseWizard, [&](TRegisterDatabaseRequest&) -> QObject* {
         ++wizards;
         return nullptr;
     });
