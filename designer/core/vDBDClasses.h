@@ -8,6 +8,7 @@
 #include "shell/dialogs/BasePrintOptionsF.h"
 
 #include <QFont>
+#include <QHash>
 #include <QImage>
 #include <QPicture>
 #include <QPoint>
@@ -172,7 +173,11 @@ public:
 // An ordered list with constant-time membership.
 template <typename T> class TvDBDHashedList {
 public:
-    explicit TvDBDHashedList(size_t capacity = 1024) { FIndex.reserve(capacity); }
+    explicit TvDBDHashedList(size_t capacity = 0)
+    {
+        if (capacity)
+            FIndex.reserve(capacity);
+    }
     int Count() const { return int(FItems.size()); }
     T* operator[](int i) const { return FItems[size_t(i)]; }
     bool Contains(const T* item) const { return FIndex.count(const_cast<T*>(item)) != 0; }
@@ -931,6 +936,10 @@ public:
     void RemoveTopObject(TvDBDFloatObject* obj);
     // Moves a top-level object to the index in the page's object order.
     void MoveObject(TvDBDFloatObject* obj, int index);
+    // Objects by the name their kind keeps (boxes tell their renames), in no order; null
+    // when none has the name.
+    const std::vector<TvDBDFloatObject*>* ObjectsNamed(const QString& name) const;
+    void ObjectRenamed(TvDBDFloatObject* obj, const QString& oldName, const QString& newName);
     void AddToSelection(TvDBDFloatObject* obj);
     void RemoveFromSelection(TvDBDFloatObject* obj);
     int Select(TvDBDFloatObject* obj);
@@ -1000,6 +1009,7 @@ private:
     TvDBDObjectList FObjects;
     TvDBDObjectList FSelection;
     TvDBDFloatObject* FFocusedObject = nullptr;
+    QHash<QString, std::vector<TvDBDFloatObject*>> FNamed;
 };
 
 // The default name of a new page.

@@ -121,6 +121,27 @@ void TvDBDCustomModelPage::UnregisterObject(TvDBDFloatObject* obj)
     FModel->RemoveObject(obj);
 }
 
+const std::vector<TvDBDFloatObject*>* TvDBDCustomModelPage::ObjectsNamed(const QString& name) const
+{
+    const auto it = FNamed.constFind(name);
+    return it == FNamed.cend() ? nullptr : &*it;
+}
+
+void TvDBDCustomModelPage::ObjectRenamed(TvDBDFloatObject* obj, const QString& oldName,
+                                         const QString& newName)
+{
+    if (oldName == newName)
+        return;
+    if (!oldName.isEmpty())
+        if (auto it = FNamed.find(oldName); it != FNamed.end()) {
+            std::erase(*it, obj);
+            if (it->empty())
+                FNamed.erase(it);
+        }
+    if (!newName.isEmpty())
+        FNamed[newName].push_back(obj);
+}
+
 void TvDBDCustomModelPage::AddTopObject(TvDBDFloatObject* obj)
 {
     if (FObjects.Contains(obj))

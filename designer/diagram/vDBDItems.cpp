@@ -35,6 +35,30 @@ std::vector<TvDBDCustomItemsList*> vDBDPageItems(TvDBDCustomModelPage* page)
     return list;
 }
 
+TvDBDCustomItemsList* vDBDPageItemNamed(TvDBDCustomModelPage* page, const QString& name,
+                                        const QMetaObject* itemClass)
+{
+    const std::vector<TvDBDFloatObject*>* named = page ? page->ObjectsNamed(name) : nullptr;
+    if (!named)
+        return nullptr;
+    TvDBDCustomItemsList* found = nullptr;
+    int foundAt = -1;
+    for (TvDBDFloatObject* obj : *named) {
+        auto* item = qobject_cast<TvDBDCustomItemsList*>(obj);
+        if (!item || (itemClass && !itemClass->cast(item)) || !page->ObjectList().Contains(item))
+            continue;
+        if (named->size() == 1)
+            return item;
+        // Several boxes of one name: the page's order decides, as a scan of the page does.
+        const int at = page->ObjectList().IndexOf(item);
+        if (!found || at < foundAt) {
+            found = item;
+            foundAt = at;
+        }
+    }
+    return found;
+}
+
 // Names-only mode reaches every box of the page directly, without a change notice of the options.
 void TvDBDModelOptions::SetShowOnlyNames(bool value)
 {
@@ -466,6 +490,8 @@ TvDBDCustomItemsList::TvDBDCustomItemsList(TvDBDCustomModelPage* page,
 
 TvDBDCustomItemsList::~TvDBDCustomItemsList()
 {
+    if (Page())
+        Page()->ObjectRenamed(this, FName, QString());
     BeginUpdate();
     while (FItems->Count() > 0)
         delete FItems->Item(FItems->Count() - 1);
@@ -499,6 +525,8 @@ TvDBDEntityMetadata& TvDBDCustomItemsList::NewMetadata()
 
 void TvDBDCustomItemsList::SetName(const QString& name)
 {
+    if (Page())
+        Page()->ObjectRenamed(this, FName, name);
     FName = name;
     SetCaption(name);
 }

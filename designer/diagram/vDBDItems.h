@@ -202,5 +202,9 @@ private:
 
 // The page's item lists among its top-level objects.
 std::vector<TvDBDCustomItemsList*> vDBDPageItems(TvDBDCustomModelPage* page);
+// The first box of the page (in its object order) named name whose class is itemClass or
+// derives from it (any box when null); nullptr when none is.
+TvDBDCustomItemsList* vDBDPageItemNamed(TvDBDCustomModelPage* page, const QString& name,
+                                        const QMetaObject* itemClass);
 
 } // namespace harlock

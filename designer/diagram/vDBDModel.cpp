@@ -175,13 +175,7 @@ void TvDBDModel::TakePopupMenus(TvDBDCustomItemsList* item) const
 TvDBDCustomItemsList* TvDBDModel::FindItem(TvDBDCustomModelPage* page, const QString& name,
                                            const QMetaObject* itemClass) const
 {
-    if (!page)
-        return nullptr;
-    for (TvDBDFloatObject* obj : page->ObjectList())
-        if (auto* item = qobject_cast<TvDBDCustomItemsList*>(obj);
-            item && (!itemClass || itemClass->cast(item)) && item->Name() == name)
-            return item;
-    return nullptr;
+    return vDBDPageItemNamed(page, name, itemClass);
 }
 
 TvDBDTable* TvDBDModel::FindTable(TvDBDCustomModelPage* page, const QString& name) const
@@ -211,7 +205,22 @@ QStringList TvDBDModel::FetchList(const TNamesEvent& event) const
 
 bool TvDBDModel::Lists(const TNamesEvent& event, const QString& name) const
 {
-    return event && FetchList(event).contains(name, Qt::CaseSensitive);
+    if (!event)
+        return false;
+    if (!FHoldLists)
+        return FetchList(event).contains(name, Qt::CaseSensitive);
+    auto it = FHeldLists.find(&event);
+    if (it == FHeldLists.end()) {
+        const QStringList names = FetchList(event);
+        it = FHeldLists.emplace(&event, QSet<QString>(names.cbegin(), names.cend())).first;
+    }
+    return it->second.contains(name);
+}
+
+void TvDBDModel::HoldLists(bool hold)
+{
+    FHoldLists = hold;
+    FHeldLists.clear();
 }
 
 bool TvDBDModel::TableExists(const QString& name) const
@@ -243,8 +252,11 @@ T* TvDBDModel::PlaceItem(TvDBDCustomModelPage* page, const QString& name, const 
     bool asked = false;
     if (!result) {
         QString actual = name;
-        if (OnAskObjRenamed && !(this->*exists)(actual))
+        if (OnAskObjRenamed && !(this->*exists)(actual)) {
             asked = OnAskObjRenamed(this, actual, &T::staticMetaObject);
+            // The host may have made the object while it answered.
+            FHeldLists.clear();
+        }
         if ((this->*exists)(actual)) {
             result = TvDBDFloatObject::New<T>(page, nullptr);
             result->BeginUpdate();

@@ -6,6 +6,9 @@
 #include "designer/diagram/vDBDRelations.h"
 
 #include <QIODevice>
+#include <QSet>
+
+#include <unordered_map>
 
 namespace harlock {
 
@@ -144,6 +147,9 @@ public:
     // Set while a diagram is read: placing an item leaves the other items' relations alone, and
     // every holder reads its relations once at the end.
     bool DeferRelations = false;
+    // While held (a diagram being read), TableExists and its kin answer from one fetch of
+    // each of the host's lists; released, they ask the host each time.
+    void HoldLists(bool hold);
 
 private:
     template <typename T>
@@ -161,6 +167,8 @@ private:
     void TakePopupMenus(TvDBDCustomItemsList* item) const;
     bool Lists(const TNamesEvent& event, const QString& name) const;
     QStringList FetchList(const TNamesEvent& event) const;
+    bool FHoldLists = false;
+    mutable std::unordered_map<const TNamesEvent*, QSet<QString>> FHeldLists;
 };
 
 } // namespace harlock

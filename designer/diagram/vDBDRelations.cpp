@@ -561,15 +561,8 @@ TvDBDRelation* TvDBDRelation::LoadParams(TvDBDFloatObject* target)
         return nullptr;
     }
     SetDisplayName(p.RelDisplayName);
-    TvDBDBaseTable* dest = nullptr;
-    if (Page())
-        for (TvDBDCustomItemsList* item : vDBDPageItems(Page()))
-            if (item->Name() == p.FKTable &&
-                (isView ? qobject_cast<TvDBDView*>(item) != nullptr
-                        : qobject_cast<TvDBDTable*>(item) != nullptr)) {
-                dest = static_cast<TvDBDBaseTable*>(item);
-                break;
-            }
+    auto* dest = static_cast<TvDBDBaseTable*>(vDBDPageItemNamed(
+        Page(), p.FKTable, isView ? &TvDBDView::staticMetaObject : &TvDBDTable::staticMetaObject));
     if (!dest) {
         Free();
         return nullptr;

@@ -1274,6 +1274,7 @@ void ApplyPage(TvDBDModel& model, const TFilePage& f)
     model.ClearUndoFrom(0);
     const bool deferred = model.DeferRelations;
     model.DeferRelations = true;
+    model.HoldLists(true);
     try {
         for (const auto& port : f.Ports)
             page->AddViewPort(port.Name, port.Zoom, port.X, port.Y);
@@ -1284,6 +1285,7 @@ void ApplyPage(TvDBDModel& model, const TFilePage& f)
         };
         for (const TFileItem& item : f.Items)
             keep(item.Order, ApplyItem(model, page, item));
+        model.HoldLists(false);
         model.DeferRelations = deferred;
         // Each holder reads its relations once, now that every item stands on the page.
         for (TvDBDCustomItemsList* item : vDBDPageItems(page))
@@ -1309,6 +1311,7 @@ void ApplyPage(TvDBDModel& model, const TFilePage& f)
             if (auto* modelPage = qobject_cast<TvDBDModelPage*>(page))
                 modelPage->ApplyDefaultLook(false);
     } catch (...) {
+        model.HoldLists(false);
         model.DeferRelations = deferred;
         model.UndoDisabled = undoDisabled;
         throw;

@@ -137,6 +137,62 @@ TEST(DiagramModel, AProcedureNameShownAsAFunctionFindsTheFunction)
     EXPECT_TRUE(f.errors.empty());
 }
 
+// Finding a box by name follows renames, frees and the page's order, and sees no other page.
+TEST(DiagramModel, FindingByNameFollowsRenamesFreesAndPageOrder)
+{
+    Fixture f;
+    f.host.Views[QStringLiteral("ORDERS")] = f.host.Views[QStringLiteral("V_BIG_ORDERS")];
+    TvDBDTable* table = f.model.AddTable(f.page, "ORDERS", {0, 0});
+    TvDBDView* view = f.model.AddView(f.page, "ORDERS", {300, 0});
+    ASSERT_TRUE(table && view);
+    EXPECT_EQ(f.model.FindTable(f.page, "ORDERS"), table);
+    EXPECT_EQ(f.model.FindView(f.page, "ORDERS"), view);
+    EXPECT_EQ(f.model.FindItem(f.page, "ORDERS", nullptr), table) << "the first in page order";
+    f.page->MoveObject(view, 0);
+    EXPECT_EQ(f.model.FindItem(f.page, "ORDERS", nullptr), view);
+    EXPECT_EQ(f.model.FindTable(f.model.NewPage(), "ORDERS"), nullptr);
+
+    table->SetName("ORDERS_OLD");
+    EXPECT_EQ(f.model.FindTable(f.page, "ORDERS"), nullptr);
+    EXPECT_EQ(f.model.FindTable(f.page, "ORDERS_OLD"), table);
+    table->Free();
+    EXPECT_EQ(f.model.FindTable(f.page, "ORDERS_OLD"), nullptr);
+    EXPECT_EQ(f.model.FindItem(f.page, "ORDERS", nullptr), view);
+    view->Free();
+    EXPECT_EQ(f.model.FindItem(f.page, "ORDERS", nullptr), nullptr);
+}
+
+// Reading a diagram asks the host for each list once, not once per box; a name the host
+// no longer lists is still refused.
+TEST(DiagramModel, ReadingADiagramFetchesEachListOnce)
+{
+    Fixture f;
+    for (const char* name : {"CUSTOMERS", "ORDERS", "ORDER_LINES"})
+        f.model.AddTable(f.page, name, {0, 0});
+    f.model.AddView(f.page, "V_BIG_ORDERS", {0, 300});
+    const QByteArray text = f.model.SaveToBytes();
+
+    Fixture g;
+    int tableLists = 0, viewLists = 0;
+    const auto tables = g.model.GetTablesList;
+    const auto views = g.model.GetViewsList;
+    g.model.GetTablesList = [&](QObject* sender, QStringList& s) { ++tableLists, tables(sender, s); };
+    g.model.GetViewsList = [&](QObject* sender, QStringList& s) { ++viewLists, views(sender, s); };
+    g.host.Tables.erase(QStringLiteral("ORDER_LINES"));
+    g.model.LoadFromBytes(text);
+    EXPECT_EQ(tableLists, 1);
+    EXPECT_EQ(viewLists, 1);
+    EXPECT_EQ(g.Count(TvDBDTable::staticMetaObject), 2);
+    EXPECT_EQ(g.Count(TvDBDView::staticMetaObject), 1);
+    ASSERT_EQ(g.errors.size(), 1u);
+    EXPECT_EQ(g.errors[0], std::make_pair(-1, QStringLiteral("ORDER_LINES")));
+
+    // After the read the model asks the host again.
+    g.host.Tables[QStringLiteral("ORDER_LINES")] = f.host.Tables[QStringLiteral("ORDER_LINES")];
+    EXPECT_NE(g.model.AddTable(g.model.CurrentPage(), "ORDER_LINES", {0, 600}), nullptr);
+    EXPECT_EQ(tableLists, 2);
+}
+
 TEST(DiagramModel, PlacingATableAttachesTheRelationsOfThePage)
 {
     Fixture f;
