@@ -88,8 +88,12 @@ bool TfmDBExplorer::EditRegistration(TManagerDatabase* database, const TFoundOpt
 void TfmDBExplorer::RegistrationChanged(TMetaDatabase* database, const QString& oldAlias,
                                         const QString& oldHostText)
 {
-    if (auto* managed = qobject_cast<TManagerDatabase*>(database))
+    if (auto* managed = qobject_cast<TManagerDatabase*>(database)) {
         UpdateAfterRegistrationChange(managed, oldHostText, oldAlias);
+        // The information pane of the focused registration shows its new alias and file.
+        if (TcxTreeListNode* node = FTree.FindDatabaseNode(managed); node && node == FMainTree->FocusedNode())
+            RefreshSQLAssistant();
+    }
     UpdateActions();
 }
 

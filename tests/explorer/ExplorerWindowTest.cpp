@@ -640,6 +640,15 @@ TEST_F(ExplorerWindowTest, TheAssistantFollowsTheFocus300MsLater)
     EXPECT_TRUE(text.startsWith(" Unknown Server:  \n Alias: beta \n")) << text.toStdString();
     EXPECT_TRUE(text.contains("/data/beta.fdb")) << text.toStdString();
     EXPECT_FALSE(text.contains(" Dialect:")) << "asked of the server only when connected";
+
+    // A registration changed while focused shows its new alias at once.
+    auto* beta = qobject_cast<TManagerDatabase*>(Repository->GetDatabases()->GetItem(1));
+    ASSERT_NE(beta, nullptr);
+    const QString oldHost = GetDatabaseDisplayName(beta);
+    beta->SetAlias("renamed beta");
+    Explorer->RegistrationChanged(beta, QStringLiteral("beta"), oldHost);
+    EXPECT_TRUE(Explorer->Assistant()->toPlainText().contains(" Alias: renamed beta \n"))
+        << Explorer->Assistant()->toPlainText().toStdString();
 }
 
 } // namespace
