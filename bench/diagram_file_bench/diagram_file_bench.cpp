@@ -5,7 +5,8 @@
 // absolute save and load times at N and the goals: per-table save and load at N within 1.3x of
 // those at N/4, loading within 1.5x of the direct build, and the arranger at least 10x faster
 // than the step-by-step one with an equal result, and at most 0.1% of its steps decided on the
-// force summed in full.
+// force summed in full. Save, load and build times are the fastest of seven runs, so that other
+// work on the machine does not count in the ratios.
 #include "bench/common/BenchTiming.h"
 #include "designer/diagram/vDBDArrange.h"
 #include "designer/diagram/vDBDModel.h"
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QHash>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -26,7 +28,7 @@ using namespace harlock::bench;
 namespace {
 
 constexpr int kRows = 10;
-constexpr int kRepeats = 3;
+constexpr int kRepeats = 7;
 // The most steps that may need the force summed in full.
 constexpr double kFallbackShare = 0.001;
 
@@ -120,9 +122,10 @@ TFigures Measure(int n)
             std::exit(1);
         }
     }
-    f.Build = median(builds);
-    f.Save = median(saves);
-    f.Load = median(loads);
+    auto fastest = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
+    f.Build = fastest(builds);
+    f.Save = fastest(saves);
+    f.Load = fastest(loads);
 
     // The same input for both arrangements: the boxes in page order, the links in the
     // order of the connectors.
