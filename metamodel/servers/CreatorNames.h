@@ -47,7 +47,8 @@ inline const QString kRegisterHostWizard = QStringLiteral("RegisterHostWizard");
 inline const QString kUnregisterDatabase = QStringLiteral("UnregisterDatabase");
 inline const QString kUnregisterHost = QStringLiteral("UnregisterHost");
 inline const QString kDatabaseRegistrationInfo = QStringLiteral("DatabaseRegistrationInfo");
-inline const QString kCreateDatabase = QStringLiteral("CreateDatabaseWizard");
+// The create database wizard on the host HostName; Changed: it registered the new database.
+inline const TCreatorSlot<TObjectRequest> kCreateDatabase{QStringLiteral("CreateDatabaseWizard")};
 // Also called "NewObjectDialog".
 inline const QString kNewObject = QStringLiteral("CreateNewObjectDialog");
 // Also called "DuplicateObjectDialog".
@@ -59,7 +60,8 @@ inline const TCreatorSlot<TDuplicateRequest> kDuplicateObjectTo{QStringLiteral("
 inline const TCreatorSlot<TDuplicateRequest> kDuplicateObjectInDatabase{QStringLiteral("DuplicateObjectInDatabase")};
 // Also called "DependencyTree".
 inline const QString kDependencyTree = QStringLiteral("CreateDependencyTree");
-inline const QString kUserManager = QStringLiteral("UserManager");
+// The user manager on the host HostName, else on the host of Database.
+inline const TCreatorSlot<TObjectRequest> kUserManager{QStringLiteral("UserManager")};
 inline const TCreatorSlot<TObjectRequest> kGrantManager{QStringLiteral("GrantManager")};
 inline const TCreatorSlot<TObjectRequest> kSQLMonitor{QStringLiteral("SQLMonitor")};
 inline const TCreatorSlot<TObjectRequest> kExtractMetadata{QStringLiteral("ExtractMetadataWizard")};

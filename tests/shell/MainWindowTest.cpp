@@ -533,6 +533,7 @@ TEST_F(MainWindowTest, MainCommandsGiveTheirCreatorTheCurrentDatabaseAndRunWhatI
 {
     TfmMain* main = Create(true);
     TIFDatabase* db = AddDatabase(QStringLiteral("Current"));
+    db->SetHost("dbhost");
     // The explorer's selection is the current database.
     struct TSelecting : TFakeExplorer {
         TMetaDatabase* Selected = nullptr;
@@ -547,6 +548,8 @@ TEST_F(MainWindowTest, MainCommandsGiveTheirCreatorTheCurrentDatabaseAndRunWhatI
         const TCreatorSlot<TObjectRequest>* slot;
         TMade made;
         bool database;
+        // The host the command names (the user manager: the current database's).
+        const char* host = "";
     };
     const Case cases[] = {
         {"aGrantManager", &creators::kGrantManager, mWindow, true},
@@ -555,6 +558,9 @@ TEST_F(MainWindowTest, MainCommandsGiveTheirCreatorTheCurrentDatabaseAndRunWhatI
         {"aRestore", &creators::kRestoreWizard, mNothing, false},
         {"aDBProps", &creators::kDatabaseProperties, mDialog, true},
         {"aDBInfo", &creators::kDatabaseMonitor, mNothing, true},
+        {"aUserManager", &creators::kUserManager, mWindow, true, "dbhost"},
+        // Without an explorer that creates it, on no host.
+        {"aCreateDB", &creators::kCreateDatabase, mDialog, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.action);
@@ -584,6 +590,7 @@ TEST_F(MainWindowTest, MainCommandsGiveTheirCreatorTheCurrentDatabaseAndRunWhatI
         EXPECT_EQ(calls, 1);
         EXPECT_EQ(seen.Owner, main);
         EXPECT_EQ(seen.Database, c.database ? db : nullptr);
+        EXPECT_EQ(seen.HostName, QString::fromLatin1(c.host));
         if (c.made == mDialog) {
             EXPECT_TRUE(ranModally);
             EXPECT_TRUE(dialog.isNull()) << "freed after its run";
