@@ -165,10 +165,10 @@ void InstallExplorerTextHooks()
     };
 
     SetMetadataSearchOpener([](TMetaDatabase* database, const TSearchInfo& info) {
-        CallOpener(creators::kMetadataSearch,
-                   {{QStringLiteral("Database"), AsVariant(database)},
-                    {QStringLiteral("Text"), info.FindText},
-                    {QStringLiteral("Flag"), bool(info.Options & TSearchInfo::soCaseSensitive)}});
+        TObjectRequest request;
+        request.Database = database;
+        request.Text = info.FindText;
+        CallCreator(creators::kMetadataSearch, request);
     });
 }
 

@@ -58,8 +58,9 @@ inline const QString kDuplicateObject = QStringLiteral("CreateDuplicateWizard");
 inline const TCreatorSlot<TDuplicateRequest> kDuplicateObjectOf{QStringLiteral("DuplicateObject")};
 inline const TCreatorSlot<TDuplicateRequest> kDuplicateObjectTo{QStringLiteral("DuplicateObjectTo")};
 inline const TCreatorSlot<TDuplicateRequest> kDuplicateObjectInDatabase{QStringLiteral("DuplicateObjectInDatabase")};
-// Also called "DependencyTree".
-inline const QString kDependencyTree = QStringLiteral("CreateDependencyTree");
+// Also called "DependencyTree". The dependency tree of Database, on the object Name of the
+// node kind Kind when named.
+inline const TCreatorSlot<TObjectRequest> kDependencyTree{QStringLiteral("CreateDependencyTree")};
 // The user manager on the host HostName, else on the host of Database.
 inline const TCreatorSlot<TObjectRequest> kUserManager{QStringLiteral("UserManager")};
 inline const TCreatorSlot<TObjectRequest> kGrantManager{QStringLiteral("GrantManager")};
@@ -70,8 +71,9 @@ inline const TCreatorSlot<TObjectRequest> kHTMLReport{QStringLiteral("CreateHTML
 inline const QString kCompareDatabases = QStringLiteral("CompareDatabases");
 inline const QString kReportDesigner = QStringLiteral("ReportDesigner");
 inline const QString kInstanceManager = QStringLiteral("InstanceManager");
-// Also called "MetadataSearch".
-inline const QString kMetadataSearch = QStringLiteral("CreateMetaSearch");
+// Also called "MetadataSearch". The search in Database's metadata: for the object Name, else
+// with the find dialog's request when Text is given, else from the search dialog.
+inline const TCreatorSlot<TObjectRequest> kMetadataSearch{QStringLiteral("CreateMetaSearch")};
 inline const QString kOptionsDialog = QStringLiteral("CreateOptionsDialog");
 // Also called "EditorOptions".
 inline const QString kEditorOptions = QStringLiteral("CreateEditorOptions");
@@ -107,8 +109,9 @@ inline const QString kCreateExportSQLScriptWizard = QStringLiteral("CreateExport
 inline const QString kCreateHostLogin = QStringLiteral("CreateHostLogin");
 inline const QString kCreateModifyVariable = QStringLiteral("CreateModifyVariable");
 inline const QString kCreateObjectsComparer = QStringLiteral("CreateObjectsComparer");
-// Also called "CreatePrintMetadata".
-inline const QString kPrintMetadata = QStringLiteral("PrintMetadata");
+// Also called "CreatePrintMetadata". Printing Database's metadata: the printing options of the
+// object Name of the object group Kind when named, else the print metadata window.
+inline const TCreatorSlot<TObjectRequest> kPrintMetadata{QStringLiteral("PrintMetadata")};
 inline const QString kCreateProcFromTable = QStringLiteral("CreateProcFromTable");
 inline const QString kCreateRegDBWizard = QStringLiteral("CreateRegDBWizard");
 inline const QString kCreateReportEditor = QStringLiteral("CreateReportEditor");

@@ -559,6 +559,8 @@ TEST_F(MainWindowTest, MainCommandsGiveTheirCreatorTheCurrentDatabaseAndRunWhatI
         {"aDBProps", &creators::kDatabaseProperties, mDialog, true},
         {"aDBInfo", &creators::kDatabaseMonitor, mNothing, true},
         {"aUserManager", &creators::kUserManager, mWindow, true, "dbhost"},
+        {"aDepTree", &creators::kDependencyTree, mWindow, true},
+        {"aFindMetadata", &creators::kMetadataSearch, mNothing, true},
         // Without an explorer that creates it, on no host.
         {"aCreateDB", &creators::kCreateDatabase, mDialog, false},
     };

@@ -137,7 +137,7 @@ TEST(CreatorSlotsDeathTest, UnknownNamesAndSecondInstallsStopTheProgram)
 TEST(CreatorSlotsDeathTest, TypedSlotsTakeTheirRequestTypeOnly)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EQ(CreatorRequestType(creators::kDependencyTree), nullptr);
+    EXPECT_EQ(CreatorRequestType(creators::kCreateSplash), nullptr);
     ASSERT_NE(CreatorRequestType(creators::kEditTable), nullptr);
     EXPECT_TRUE(*CreatorRequestType(creators::kEditTable) == typeid(TObjectRequest));
     EXPECT_TRUE(*CreatorRequestType(creators::kModalSQLBuilder) == typeid(TQueryRequest));
