@@ -904,7 +904,7 @@ void TfmDBExplorer::UpdateActions()
     aUnregisterDb->setEnabled(database && !busy);
     aUnregisterHost->setEnabled(node && !busy);
     aRegisterDB->setEnabled(bool(FindFormCreator(creators::kRegisterDatabaseWizard)));
-    aRegisterHost->setEnabled(bool(FindFormCreator(creators::kRegisterHostWizard)));
+    aRegisterHost->setEnabled(HasFormCreator(creators::kRegisterHostWizard));
     UpdateObjectActions();
 }
 
@@ -2004,11 +2004,19 @@ void TfmDBExplorer::UnregisterFocusedHost()
 
 void TfmDBExplorer::Register(bool database)
 {
-    const TFormCreator* creator = FindFormCreator(database ? creators::kRegisterDatabaseWizard
-                                                           : creators::kRegisterHostWizard);
-    if (!creator)
-        return;
-    std::unique_ptr<QObject> object((*creator)(this));
+    std::unique_ptr<QObject> object;
+    if (database) {
+        const TFormCreator* creator = FindFormCreator(creators::kRegisterDatabaseWizard);
+        if (!creator)
+            return;
+        object.reset((*creator)(this));
+    } else {
+        TOwnerRequest request{this};
+        QObject* made = nullptr;
+        if (!CallCreator(creators::kRegisterHostWizard, request, &made))
+            return;
+        object.reset(made);
+    }
     auto* dialog = qobject_cast<QDialog*>(object.get());
     if (!dialog)
         return;
@@ -2433,7 +2441,7 @@ void InstallExplorerCreators()
     });
     // The main menu's Unregister commands act on the explorer's focused node;
     // they open no window of their own.
-    RegisterFormCreator(creators::kUnregisterDatabase, [](QObject*) -> QObject* {
+    RegisterFormCreator(creators::kUnregisterDatabase, [](TOwnerRequest&) -> QObject* {
         if (auto* explorer = dynamic_cast<TfmDBExplorer*>(GetExplorerWindow()))
             explorer->UnregisterFocusedDatabase();
         return nullptr;
@@ -2447,7 +2455,7 @@ void InstallExplorerCreators()
             server->DropDatabase(database, true, 1);
         return nullptr;
     });
-    RegisterFormCreator(creators::kUnregisterHost, [](QObject*) -> QObject* {
+    RegisterFormCreator(creators::kUnregisterHost, [](TOwnerRequest&) -> QObject* {
         if (auto* explorer = dynamic_cast<TfmDBExplorer*>(GetExplorerWindow()))
             explorer->UnregisterFocusedHost();
         return nullptr;

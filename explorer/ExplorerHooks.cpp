@@ -145,7 +145,8 @@ void InstallExplorerTextHooks()
         };
     // The dialog the main window's command opens; its creator may be installed later.
     frames.EditorOptions = [](QWidget* frame) {
-        RunCreator(creators::kEditorOptions, frame ? frame->window() : nullptr);
+        TOwnerRequest request{frame ? frame->window() : nullptr};
+        RunCreator(creators::kEditorOptions, request);
     };
 
     TExplorerActionHooks& actions = ExplorerActionHooks();

@@ -45,8 +45,8 @@ void InstallRegistrationCreators()
         wizard->SetRegistersItself(true);
         return wizard;
     });
-    RegisterFormCreator(creators::kRegisterHostWizard, [](QObject* owner) -> QObject* {
-        return CreateForm<TfmIBRegHostWizard>(OwnerWidget(owner));
+    RegisterFormCreator(creators::kRegisterHostWizard, [](TOwnerRequest& request) -> QObject* {
+        return CreateForm<TfmIBRegHostWizard>(OwnerWidget(request.Owner));
     });
     RegisterFormCreator(creators::kHostRegistrationDialog, [](QObject* owner) -> QObject* {
         return CreateForm<TfmIBRegHostOptions>(OwnerWidget(owner));

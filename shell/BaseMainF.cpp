@@ -703,13 +703,15 @@ void TfmBaseMain::CreateMainActions()
     AddCreatorAction(QStringLiteral("aSelectLanguage"), options, QStringLiteral("Select Program &Language..."),
                      creators::kSelectLanguage)
         ->OnExecute = [this](TAction*) {
-        if (RunCreator(creators::kSelectLanguage, this) == QDialog::Accepted && Settings())
+        TOwnerRequest request{this};
+        if (RunCreator(creators::kSelectLanguage, request) == QDialog::Accepted && Settings())
             Settings()->LangSelected = true;
     };
     AddCreatorAction(QStringLiteral("aExtTools"), options, QStringLiteral("E&xternal Tools..."),
                      creators::kExternalTools)
         ->OnExecute = [this](TAction*) {
-        RunCreator(creators::kExternalTools, this);
+        TOwnerRequest request{this};
+        RunCreator(creators::kExternalTools, request);
         BuildExternalTools();
     };
     AddCreatorAction(QStringLiteral("aPlugOptions"), options, QStringLiteral("&Plugins Options..."),

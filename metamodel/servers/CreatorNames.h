@@ -40,19 +40,19 @@ struct TCreatorSlot {
 
 namespace harlock::creators {
 
-// Main window commands.
+// Main window commands. Those that take a TOwnerRequest open their window for the owner alone.
 inline const QString kExplorerWindow = QStringLiteral("ExplorerWindow");
 inline const QString kRegisterDatabaseWizard = QStringLiteral("RegisterDatabaseWizard");
-inline const QString kRegisterHostWizard = QStringLiteral("RegisterHostWizard");
-inline const QString kUnregisterDatabase = QStringLiteral("UnregisterDatabase");
-inline const QString kUnregisterHost = QStringLiteral("UnregisterHost");
+inline const TCreatorSlot<TOwnerRequest> kRegisterHostWizard{QStringLiteral("RegisterHostWizard")};
+inline const TCreatorSlot<TOwnerRequest> kUnregisterDatabase{QStringLiteral("UnregisterDatabase")};
+inline const TCreatorSlot<TOwnerRequest> kUnregisterHost{QStringLiteral("UnregisterHost")};
 inline const QString kDatabaseRegistrationInfo = QStringLiteral("DatabaseRegistrationInfo");
 // The create database wizard on the host HostName; Changed: it registered the new database.
 inline const TCreatorSlot<TObjectRequest> kCreateDatabase{QStringLiteral("CreateDatabaseWizard")};
 // Also called "NewObjectDialog".
-inline const QString kNewObject = QStringLiteral("CreateNewObjectDialog");
+inline const TCreatorSlot<TOwnerRequest> kNewObject{QStringLiteral("CreateNewObjectDialog")};
 // Also called "DuplicateObjectDialog".
-inline const QString kDuplicateObject = QStringLiteral("CreateDuplicateWizard");
+inline const TCreatorSlot<TOwnerRequest> kDuplicateObject{QStringLiteral("CreateDuplicateWizard")};
 // The duplicate wizard on an object, onto another database, and in a database; each
 // says whether it duplicated (TDuplicateRequest).
 inline const TCreatorSlot<TDuplicateRequest> kDuplicateObjectOf{QStringLiteral("DuplicateObject")};
@@ -76,15 +76,15 @@ inline const QString kInstanceManager = QStringLiteral("InstanceManager");
 inline const TCreatorSlot<TObjectRequest> kMetadataSearch{QStringLiteral("CreateMetaSearch")};
 inline const QString kOptionsDialog = QStringLiteral("CreateOptionsDialog");
 // Also called "EditorOptions".
-inline const QString kEditorOptions = QStringLiteral("CreateEditorOptions");
-inline const QString kVisualOptions = QStringLiteral("VisualOptionsDialog");
-inline const QString kKeyboardTemplates = QStringLiteral("KeyboardTemplatesDialog");
-inline const QString kObjectTemplates = QStringLiteral("CreateObjectTemplates");
-inline const QString kFindOption = QStringLiteral("FindOptionWindow");
-inline const QString kSaveSettings = QStringLiteral("CreateOptionsExportWizard");
-inline const QString kSelectLanguage = QStringLiteral("SelectLanguageDialog");
-inline const QString kExternalTools = QStringLiteral("ExternalToolsDialog");
-inline const QString kPluginOptions = QStringLiteral("PluginOptionsDialog");
+inline const TCreatorSlot<TOwnerRequest> kEditorOptions{QStringLiteral("CreateEditorOptions")};
+inline const TCreatorSlot<TOwnerRequest> kVisualOptions{QStringLiteral("VisualOptionsDialog")};
+inline const TCreatorSlot<TOwnerRequest> kKeyboardTemplates{QStringLiteral("KeyboardTemplatesDialog")};
+inline const TCreatorSlot<TOwnerRequest> kObjectTemplates{QStringLiteral("CreateObjectTemplates")};
+inline const TCreatorSlot<TOwnerRequest> kFindOption{QStringLiteral("FindOptionWindow")};
+inline const TCreatorSlot<TOwnerRequest> kSaveSettings{QStringLiteral("CreateOptionsExportWizard")};
+inline const TCreatorSlot<TOwnerRequest> kSelectLanguage{QStringLiteral("SelectLanguageDialog")};
+inline const TCreatorSlot<TOwnerRequest> kExternalTools{QStringLiteral("ExternalToolsDialog")};
+inline const TCreatorSlot<TOwnerRequest> kPluginOptions{QStringLiteral("PluginOptionsDialog")};
 
 // The class factory's operations.
 inline const QString kCreateRegHostOptions = QStringLiteral("CreateRegHostOptions");

@@ -550,6 +550,8 @@ TEST_F(MainWindowTest, MainCommandsGiveTheirCreatorTheCurrentDatabaseAndRunWhatI
         bool database;
         // The host the command names (the user manager: the current database's).
         const char* host = "";
+        // A command that opens its window for the owner alone (slot is null).
+        const TCreatorSlot<TOwnerRequest>* ownerSlot = nullptr;
     };
     const Case cases[] = {
         {"aGrantManager", &creators::kGrantManager, mWindow, true},
@@ -563,6 +565,11 @@ TEST_F(MainWindowTest, MainCommandsGiveTheirCreatorTheCurrentDatabaseAndRunWhatI
         {"aFindMetadata", &creators::kMetadataSearch, mNothing, true},
         // Without an explorer that creates it, on no host.
         {"aCreateDB", &creators::kCreateDatabase, mDialog, false},
+        {"aRegisterHost", nullptr, mDialog, false, "", &creators::kRegisterHostWizard},
+        {"aUnregisterDatabase", nullptr, mNothing, false, "", &creators::kUnregisterDatabase},
+        {"aEditorOpt", nullptr, mDialog, false, "", &creators::kEditorOptions},
+        {"aTemplates", nullptr, mWindow, false, "", &creators::kObjectTemplates},
+        {"aExtTools", nullptr, mDialog, false, "", &creators::kExternalTools},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.action);
@@ -571,9 +578,8 @@ TEST_F(MainWindowTest, MainCommandsGiveTheirCreatorTheCurrentDatabaseAndRunWhatI
         bool ranModally = false;
         QPointer<QDialog> dialog;
         QPointer<QWidget> window;
-        const test::TScopedCreator creator(*c.slot, [&](TObjectRequest& request) -> QObject* {
+        const auto make = [&]() -> QObject* {
             ++calls;
-            seen = request;
             if (c.made == mDialog) {
                 dialog = new QDialog;
                 QTimer::singleShot(0, dialog, [&] {
@@ -585,7 +591,18 @@ TEST_F(MainWindowTest, MainCommandsGiveTheirCreatorTheCurrentDatabaseAndRunWhatI
             if (c.made == mWindow)
                 return window = new QWidget;
             return nullptr;
-        });
+        };
+        std::optional<test::TScopedCreator> creator;
+        if (c.slot)
+            creator.emplace(*c.slot, [&](TObjectRequest& request) {
+                seen = request;
+                return make();
+            });
+        else
+            creator.emplace(*c.ownerSlot, [&](TOwnerRequest& request) {
+                seen.Owner = request.Owner;
+                return make();
+            });
         TAction* action = main->Action(QString::fromLatin1(c.action));
         ASSERT_TRUE(action && action->OnExecute);
         action->OnExecute(action);
