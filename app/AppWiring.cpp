@@ -292,11 +292,10 @@ void InstallImportHooks()
 void InstallPrintHook()
 {
     DBDependWindowHooks().Print = [](TfmBaseDBDepend* window) {
-        QVariantMap properties;
-        properties.insert(QStringLiteral("Database"), QVariant::fromValue<QObject*>(window->GetDatabase()));
-        properties.insert(QStringLiteral("ObjectName"), window->GetObjectName());
-        properties.insert(QStringLiteral("ObjectKind"), window->GetObjectKind());
-        RunCreator(creators::kPrintMetadata, window, properties);
+        TObjectRequest request = DatabaseRequest(window, window->GetDatabase());
+        request.Name = window->GetObjectName();
+        request.Kind = window->GetObjectKind();
+        RunCreator(creators::kPrintMetadata, request);
     };
 }
 

@@ -904,7 +904,7 @@ void TfmDBExplorer::UpdateActions()
     aUnregisterDb->setEnabled(database && !busy);
     aUnregisterHost->setEnabled(node && !busy);
     aRegisterDB->setEnabled(HasCreator(creators::kRegisterDatabaseWizard));
-    aRegisterHost->setEnabled(bool(FindFormCreator(creators::kRegisterHostWizard)));
+    aRegisterHost->setEnabled(HasFormCreator(creators::kRegisterHostWizard));
     UpdateObjectActions();
 }
 
@@ -2020,7 +2020,8 @@ void TfmDBExplorer::Register(bool database)
         }
         result = RunCreator(creators::kRegisterDatabaseWizard, request);
     } else {
-        result = RunCreator(creators::kRegisterHostWizard, this);
+        TOwnerRequest request{this};
+        result = RunCreator(creators::kRegisterHostWizard, request);
     }
     if (result != QDialog::Accepted)
         return;
@@ -2436,7 +2437,7 @@ void InstallExplorerCreators()
     });
     // The main menu's Unregister commands act on the explorer's focused node;
     // they open no window of their own.
-    RegisterFormCreator(creators::kUnregisterDatabase, [](QObject*) -> QObject* {
+    RegisterFormCreator(creators::kUnregisterDatabase, [](TOwnerRequest&) -> QObject* {
         if (auto* explorer = dynamic_cast<TfmDBExplorer*>(GetExplorerWindow()))
             explorer->UnregisterFocusedDatabase();
         return nullptr;
@@ -2450,7 +2451,7 @@ void InstallExplorerCreators()
             server->DropDatabase(database, true, 1);
         return nullptr;
     });
-    RegisterFormCreator(creators::kUnregisterHost, [](QObject*) -> QObject* {
+    RegisterFormCreator(creators::kUnregisterHost, [](TOwnerRequest&) -> QObject* {
         if (auto* explorer = dynamic_cast<TfmDBExplorer*>(GetExplorerWindow()))
             explorer->UnregisterFocusedHost();
         return nullptr;

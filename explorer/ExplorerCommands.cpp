@@ -180,9 +180,9 @@ const TKindOpeners kKindOpeners[] = {
     {nkCheck, &creators::kEditConstraint.Name, &creators::kNewConstraint.Name},
     {nkTrigger, &creators::kEditTrigger.Name, &creators::kNewTrigger.Name},
     {nkTriggerInactive, &creators::kEditTrigger.Name, &creators::kNewTrigger.Name},
-    {nkConnectedDatabase, nullptr, &creators::kCreateDatabase},
-    {nkDatabase, nullptr, &creators::kCreateDatabase},
-    {nkFailedDatabase, nullptr, &creators::kCreateDatabase},
+    {nkConnectedDatabase, nullptr, &creators::kCreateDatabase.Name},
+    {nkDatabase, nullptr, &creators::kCreateDatabase.Name},
+    {nkFailedDatabase, nullptr, &creators::kCreateDatabase.Name},
 };
 
 // The backup wizard's kind of backup that archives a database's journal.
@@ -647,16 +647,16 @@ void TfmDBExplorer::NewObjectAtFocus()
 
 void TfmDBExplorer::CreateDatabase()
 {
-    QVariantMap arguments;
+    TObjectRequest request;
+    request.Owner = window();
     TcxTreeListNode* node = FMainTree->FocusedNode();
     for (TcxTreeListNode* n = node; n; n = n->Parent())
         if (IsHostNodeKind(NodeKind(n))) {
             if (TExplorerObject* host = NodePayload(n))
-                arguments.insert(QStringLiteral("HostName"), host->Name);
+                request.HostName = host->Name;
             break;
         }
-    bool registered = false;
-    if (CallOpener(creators::kCreateDatabase, arguments, &registered) && registered)
+    if (CallCreator(creators::kCreateDatabase, request) && request.Changed)
         RebuildTree();
 }
 

@@ -145,7 +145,8 @@ void InstallExplorerTextHooks()
         };
     // The dialog the main window's command opens; its creator may be installed later.
     frames.EditorOptions = [](QWidget* frame) {
-        RunCreator(creators::kEditorOptions, frame ? frame->window() : nullptr);
+        TOwnerRequest request{frame ? frame->window() : nullptr};
+        RunCreator(creators::kEditorOptions, request);
     };
 
     TExplorerActionHooks& actions = ExplorerActionHooks();
@@ -165,10 +166,10 @@ void InstallExplorerTextHooks()
     };
 
     SetMetadataSearchOpener([](TMetaDatabase* database, const TSearchInfo& info) {
-        CallOpener(creators::kMetadataSearch,
-                   {{QStringLiteral("Database"), AsVariant(database)},
-                    {QStringLiteral("Text"), info.FindText},
-                    {QStringLiteral("Flag"), bool(info.Options & TSearchInfo::soCaseSensitive)}});
+        TObjectRequest request;
+        request.Database = database;
+        request.Text = info.FindText;
+        CallCreator(creators::kMetadataSearch, request);
     });
 }
 

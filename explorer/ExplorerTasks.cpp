@@ -149,6 +149,9 @@ void TfmDBExplorer::RunTaskAction(const QString& action)
         request.Name = object->GetPath();
         request.Kind = object->Kind;
         request.Database = object->Database;
+        // The database's Print Metadata prints the database, not an object named by its path.
+        if (action == QLatin1String("aPrintMetadata"))
+            request.Name.clear();
         CallOpener(TaskActionCreatorName(action, object->Kind), request);
     }
     UpdateActions();

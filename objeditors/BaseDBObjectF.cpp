@@ -864,11 +864,10 @@ void TfmBaseDBObject::ShowDependencyTree()
 {
     if (!CanShowDependencies())
         return;
-    QVariantMap properties;
-    properties.insert(QStringLiteral("Database"), QVariant::fromValue<QObject*>(GetDatabase()));
-    properties.insert(QStringLiteral("ObjectName"), GetObjectName());
-    properties.insert(QStringLiteral("ObjectKind"), GetObjectKind());
-    RunCreator(creators::kDependencyTree, this, properties);
+    TObjectRequest request = DatabaseRequest(this, GetDatabase());
+    request.Name = GetObjectName();
+    request.Kind = FindObjectKindImage(GetObjectKind());
+    RunCreator(creators::kDependencyTree, request);
 }
 
 QString TfmBaseDBObject::DescriptionText() const

@@ -1040,17 +1040,14 @@ namespace {
 bool RunDuplicateWizard(TIFDatabase* source, TIFDatabase* target, int32_t kind, const QString& name,
                         const QString& ownerName)
 {
-    const TFormCreator* creator = FindFormCreator(creators::kDuplicateObject);
-    std::unique_ptr<QObject> made(creator && *creator ? (*creator)(GetMainForm()) : nullptr);
+    TOwnerRequest request{GetMainForm()};
+    QObject* object = nullptr;
+    CallCreator(creators::kDuplicateObject, request, &object);
+    std::unique_ptr<QObject> made(object);
     auto* wizard = qobject_cast<TfmDuplicateWizard*>(made.get());
     if (!wizard)
         return false;
     return wizard->RunWizard(source, kind, target, name, ownerName);
-}
-
-TIFDatabase* RequestDatabase(QObject* request, const char* property)
-{
-    return qobject_cast<TIFDatabase*>(request->property(property).value<QObject*>());
 }
 
 } // namespace
@@ -1073,18 +1070,9 @@ bool DuplicateObjectInDatabase(TIFDatabase* database)
 
 void InstallDuplicateWizard()
 {
-    // The main window's command gets the wizard to show; a request naming an object (the
-    // sub-object tabs) runs it at once and reads back "Changed".
-    RegisterFormCreator(creators::kDuplicateObject, [](QObject* owner) -> QObject* {
-        if (owner && !owner->isWidgetType() && owner->property("Name").isValid()) {
-            owner->setProperty("Changed", DuplicateObject(RequestDatabase(owner, "Database"),
-                                                          owner->property("Kind").toInt(),
-                                                          owner->property("Name").toString(),
-                                                          owner->property("TableName").toString()));
-            return nullptr;
-        }
-        auto* wizard = CreateForm<TfmIBDuplicateWizard>(qobject_cast<QWidget*>(owner));
-        return wizard;
+    // The main window's command gets the wizard to show.
+    RegisterFormCreator(creators::kDuplicateObject, [](TOwnerRequest& request) -> QObject* {
+        return CreateForm<TfmIBDuplicateWizard>(qobject_cast<QWidget*>(request.Owner));
     });
     auto run = [](TDuplicateRequest& request, bool to) {
         try {

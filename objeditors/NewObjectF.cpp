@@ -211,7 +211,7 @@ void ShowNewObjectDialog(TMetaDatabase* database)
 
 void InstallNewObjectDialog()
 {
-    RegisterFormCreator(creators::kNewObject, [](QObject*) -> QObject* {
+    RegisterFormCreator(creators::kNewObject, [](TOwnerRequest&) -> QObject* {
         ShowNewObjectDialog(dmGlobal() ? dmGlobal()->GetCurrentDatabase() : nullptr);
         return nullptr;
     });

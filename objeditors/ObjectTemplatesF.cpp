@@ -700,7 +700,7 @@ bool ShowObjectTemplates()
 
 void InstallObjectTemplates()
 {
-    RegisterFormCreator(creators::kObjectTemplates, [](QObject*) -> QObject* {
+    RegisterFormCreator(creators::kObjectTemplates, [](TOwnerRequest&) -> QObject* {
         return CreateForm<TfmObjectTemplates>();
     });
 }

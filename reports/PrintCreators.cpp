@@ -19,39 +19,23 @@
 
 namespace harlock {
 
-namespace {
-
-// A request for printing.
-class TPrintRequest : public TDeferredRequest {
-public:
-    explicit TPrintRequest(QObject* request)
-        : TDeferredRequest(request, {"Database", "ObjectName", "ObjectKind", "Name", "Kind"})
-    {
-    }
-
-protected:
-    void Act() override
-    {
-        QPointer<TIFDatabase> database = qobject_cast<TIFDatabase*>(property("Database").value<QObject*>());
-        if (!database)
-            return;
-        const QString name = property("ObjectName").toString();
-        if (!name.isEmpty()) {
-            // The editors name their object's kind by its object group.
-            ShowPrintOptionsDialog(name, FindObjectKindImage(property("ObjectKind").toInt()), database);
-            return;
-        }
-        ShowDBDependWindow(TfmIBPrintMetadata::WindowKind, 0, database);
-    }
-};
-
-} // namespace
-
 void InstallPrintCreators()
 {
     RegisterFormCreator(DatabaseWindowCreatorName(TfmIBPrintMetadata::WindowKind),
                         [](QObject*) -> QObject* { return CreateForm<TfmIBPrintMetadata>(); });
-    RegisterFormCreator(creators::kPrintMetadata, [](QObject* request) -> QObject* { return new TPrintRequest(request); });
+    RegisterFormCreator(creators::kPrintMetadata, [](TObjectRequest& request) -> QObject* {
+        // The window that asked goes on (a print command's dialog comes after it).
+        RunDeferred([database = QPointer<TIFDatabase>(qobject_cast<TIFDatabase*>(request.Database)),
+                     name = request.Name, group = request.Kind] {
+            if (!database)
+                return;
+            if (!name.isEmpty())
+                ShowPrintOptionsDialog(name, FindObjectKindImage(group), database);
+            else
+                ShowDBDependWindow(TfmIBPrintMetadata::WindowKind, 0, database);
+        });
+        return nullptr;
+    });
     EditFrameHooks().PrintText = [](const QString& title, TMetaDatabase* database, const QString& text,
                                     bool preview) {
         TdmFRCommon module;

@@ -815,14 +815,14 @@ bool CreateDatabaseWizard(TIFHost*& host, bool& registerIt, std::unique_ptr<TIFD
 
 void RegisterDatabaseCreateCreator()
 {
-    RegisterFormCreator(creators::kCreateDatabase, [](QObject* request) -> QObject* {
+    RegisterFormCreator(creators::kCreateDatabase, [](TObjectRequest& request) -> QObject* {
         TIFRepository* repository = GlobalRepository();
-        TIFHost* host = FindRegisteredHostByName(request ? request->property("HostName").toString() : QString());
+        TIFHost* host = FindRegisteredHostByName(request.HostName);
         bool registerIt = false;
         bool newHost = false;
         std::unique_ptr<TIFDatabase> database;
         std::unique_ptr<TfmDatabaseCreate> wizard(
-            CreateForm<TfmDatabaseCreate>(qobject_cast<QWidget*>(request)));
+            CreateForm<TfmDatabaseCreate>(qobject_cast<QWidget*>(request.Owner)));
         try {
             if (!CreateDatabaseWizard(host, registerIt, database, newHost, wizard.get()) || !database ||
                 !repository)
@@ -836,8 +836,7 @@ void RegisterDatabaseCreateCreator()
         dmGlobal()->SaveRepository();
         if (IExplorerWindow* explorer = GetExplorerWindow())
             explorer->PostRepositoryMessage(kExplorerReloadRegistrations, nullptr);
-        if (request && !qobject_cast<QWidget*>(request))
-            request->setProperty("Changed", true);
+        request.Changed = true;
         return nullptr;
     });
 }

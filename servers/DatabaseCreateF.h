@@ -161,7 +161,7 @@ bool CreateDatabaseWizard(TIFHost*& host, bool& registerIt, std::unique_ptr<TIFD
                           bool& newHost, TfmDatabaseCreate* wizard = nullptr);
 
 // Installs "CreateDatabaseWizard": the creator runs the wizard on the host named by the
-// request's "HostName", registers the new database and sets "Changed".
+// request's HostName, registers the new database and sets Changed.
 void RegisterDatabaseCreateCreator();
 
 } // namespace harlock

@@ -57,7 +57,7 @@ void InstallOptionsExportCreator()
 {
     // The caller owns what it gets (a caller that exec()s the wizard deletes it afterwards);
     // ShowSettingsExportWizard makes it free itself on close.
-    RegisterFormCreator(creators::kSaveSettings, [](QObject*) -> QObject* {
+    RegisterFormCreator(creators::kSaveSettings, [](TOwnerRequest&) -> QObject* {
         auto* wizard = CreateForm<TfmIBOptionsExport>();
         wizard->setAttribute(Qt::WA_DeleteOnClose, false);
         return wizard;

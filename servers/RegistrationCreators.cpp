@@ -48,8 +48,8 @@ void InstallRegistrationCreators()
         wizard->PresetAlias = request.Alias;
         return wizard;
     });
-    RegisterFormCreator(creators::kRegisterHostWizard, [](QObject* owner) -> QObject* {
-        return CreateForm<TfmIBRegHostWizard>(OwnerWidget(owner));
+    RegisterFormCreator(creators::kRegisterHostWizard, [](TOwnerRequest& request) -> QObject* {
+        return CreateForm<TfmIBRegHostWizard>(OwnerWidget(request.Owner));
     });
     RegisterFormCreator(creators::kHostRegistrationDialog, [](QObject* owner) -> QObject* {
         return CreateForm<TfmIBRegHostOptions>(OwnerWidget(owner));

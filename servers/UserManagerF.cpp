@@ -158,6 +158,13 @@ void TfmUserManager::showEvent(QShowEvent* event)
     QTimer::singleShot(0, this, [this] { SelectStartHost(); });
 }
 
+void TfmUserManager::ChooseHost(const QString& host)
+{
+    FHostName = host;
+    if (FShownOnce && !FStartHostPending)
+        SelectStartHost();
+}
+
 void TfmUserManager::SelectStartHost()
 {
     FStartHostPending = false;
@@ -464,11 +471,19 @@ TfmUserManager* ShowUserManager(const QString& hostName, const QString& port, in
 
 void RegisterUserManagerCreator()
 {
-    // One user manager at a time: an open one is shown again.
-    RegisterFormCreator(creators::kUserManager, [](QObject*) -> QObject* {
-        if (TfmUserManager* open = FindUserManager())
+    // One user manager at a time: an open one is shown again, on the host asked for.
+    RegisterFormCreator(creators::kUserManager, [](TObjectRequest& request) -> QObject* {
+        QString host = request.HostName;
+        if (host.isEmpty() && request.Database)
+            host = QString::fromUtf8(request.Database->GetHost());
+        if (TfmUserManager* open = FindUserManager()) {
+            if (!host.isEmpty())
+                open->ChooseHost(host);
             return open;
-        return CreateForm<TfmUserManager>();
+        }
+        auto* window = CreateForm<TfmUserManager>();
+        window->SetHostName(host);
+        return window;
     });
 }
 

@@ -18,13 +18,14 @@ class TIFUser;
 
 class TfmUserManager : public TfmIBHostWithList {
     Q_OBJECT
-    // Set by the main window after creating the window; read when it shows.
-    Q_PROPERTY(QString HostName READ HostName WRITE SetHostName)
 public:
     explicit TfmUserManager(QWidget* parent = nullptr);
 
     QString HostName() const { return FHostName; }
+    // The host chosen when the window shows.
     void SetHostName(const QString& host) { FHostName = host; }
+    // The host chosen now in a window already shown (once it shows otherwise).
+    void ChooseHost(const QString& host);
     int32_t GetObjectKind() const override { return ogUserManager; }
     QString GetObjectName() const override;
     void UpdateCaption() override;

@@ -1155,8 +1155,8 @@ bool ShowEditorOptions(int pageIndex)
 
 void InstallEditorOptionsDialog()
 {
-    RegisterFormCreator(creators::kEditorOptions, [](QObject* owner) -> QObject* {
-        return CreateForm<TfmBaseEditorOptions>(qobject_cast<QWidget*>(owner));
+    RegisterFormCreator(creators::kEditorOptions, [](TOwnerRequest& request) -> QObject* {
+        return CreateForm<TfmBaseEditorOptions>(qobject_cast<QWidget*>(request.Owner));
     });
 }
 

@@ -482,11 +482,11 @@ bool EditExternalTools()
 
 void InstallExternalToolsDialog()
 {
-    RegisterFormCreator(creators::kExternalTools, [](QObject* owner) -> QObject* {
+    RegisterFormCreator(creators::kExternalTools, [](TOwnerRequest& request) -> QObject* {
         TIBAppSettings* settings = GetAppSettings();
         if (!settings)
             return nullptr;
-        auto* dialog = CreateForm<TfmExternalTools>(qobject_cast<QWidget*>(owner));
+        auto* dialog = CreateForm<TfmExternalTools>(qobject_cast<QWidget*>(request.Owner));
         dialog->LoadTools(settings->GetExtTools());
         QObject::connect(dialog, &QDialog::accepted, dialog, [dialog] {
             if (TIBAppSettings* current = GetAppSettings())

@@ -100,7 +100,7 @@ TfmFindOption* ShowFindOptionWindow()
 
 void InstallFindOption()
 {
-    RegisterFormCreator(creators::kFindOption, [](QObject*) -> QObject* { return ShowFindOptionWindow(); });
+    RegisterFormCreator(creators::kFindOption, [](TOwnerRequest&) -> QObject* { return ShowFindOptionWindow(); });
     // The environment options dialog as the factory makes it: invisible, for the index and
     // for showing a found option.
     RegisterFormCreator(creators::kOptionsDialog, [](QObject* owner) -> QObject* {

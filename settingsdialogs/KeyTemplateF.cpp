@@ -399,8 +399,8 @@ void InstallKeyTemplatesDialog()
             if (auto* frame = qobject_cast<TEditFrame*>(widget))
                 frame->LoadKeyTemplates();
     };
-    RegisterFormCreator(creators::kKeyboardTemplates, [](QObject* owner) -> QObject* {
-        auto* dialog = CreateForm<TfmKeyTemplate>(qobject_cast<QWidget*>(owner));
+    RegisterFormCreator(creators::kKeyboardTemplates, [](TOwnerRequest& request) -> QObject* {
+        auto* dialog = CreateForm<TfmKeyTemplate>(qobject_cast<QWidget*>(request.Owner));
         dialog->LoadTemplates();
         return dialog;
     });

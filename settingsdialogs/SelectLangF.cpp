@@ -98,11 +98,11 @@ bool SelectLanguage()
 
 void InstallSelectLanguageDialog()
 {
-    RegisterFormCreator(creators::kSelectLanguage, [](QObject* owner) -> QObject* {
+    RegisterFormCreator(creators::kSelectLanguage, [](TOwnerRequest& request) -> QObject* {
         TIBAppSettings* settings = GetAppSettings();
         if (!settings)
             return nullptr;
-        auto* dialog = CreateForm<TfmSelectLanguage>(qobject_cast<QWidget*>(owner));
+        auto* dialog = CreateForm<TfmSelectLanguage>(qobject_cast<QWidget*>(request.Owner));
         dialog->Fill(settings->GetLocalization());
         QObject::connect(dialog, &QDialog::accepted, dialog, [dialog] {
             if (TIBAppSettings* current = GetAppSettings())

@@ -148,8 +148,8 @@ void ApplyAppearanceToOpenForms()
 
 void InstallVisualOptions()
 {
-    RegisterFormCreator(creators::kVisualOptions, [](QObject* owner) -> QObject* {
-        auto* dialog = CreateForm<TfmVisualOpts>(qobject_cast<QWidget*>(owner));
+    RegisterFormCreator(creators::kVisualOptions, [](TOwnerRequest& request) -> QObject* {
+        auto* dialog = CreateForm<TfmVisualOpts>(qobject_cast<QWidget*>(request.Owner));
         dialog->setAttribute(Qt::WA_DeleteOnClose, false);
         return dialog;
     });

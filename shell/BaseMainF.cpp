@@ -557,8 +557,11 @@ void TfmBaseMain::CreateMainActions()
         // The explorer passes the focused host and shows the new registration.
         if (IExplorerWindow* e = GetExplorerWindow(); e && e->CanCreateDatabase())
             e->NewDatabase();
-        else if (HasCreator(creators::kCreateDatabase))
-            RunCreator(creators::kCreateDatabase, MainWindow());
+        else if (HasCreator(creators::kCreateDatabase)) {
+            TObjectRequest request;
+            request.Owner = MainWindow();
+            RunCreator(creators::kCreateDatabase, request);
+        }
     };
     AddCreatorAction(QStringLiteral("aNewObject"), database, QStringLiteral("&New Object..."),
                      creators::kNewObject, QStringLiteral("document-new"));
@@ -589,14 +592,12 @@ void TfmBaseMain::CreateMainActions()
     TAction* users = AddCreatorAction(QStringLiteral("aUserManager"), tools, QStringLiteral("&User Manager"),
                                       creators::kUserManager, QStringLiteral("system-users"));
     users->OnExecute = [this](TAction*) {
-        QVariantMap map = CurrentDatabaseProperties();
-        QString host;
-        if (TMetaDatabase* db = CurrentDatabase())
-            host = QString::fromUtf8(db->GetHost());
+        TObjectRequest request = DatabaseRequest(this, CommandDatabase());
+        if (request.Database)
+            request.HostName = QString::fromUtf8(request.Database->GetHost());
         else if (IExplorerWindow* e = GetExplorerWindow())
-            host = e->SelectedHost();
-        map.insert(QStringLiteral("HostName"), host);
-        RunCreator(creators::kUserManager, this, map);
+            request.HostName = e->SelectedHost();
+        RunCreator(creators::kUserManager, request);
     };
     AddCreatorAction(QStringLiteral("aGrantManager"), tools, QStringLiteral("&Grant Manager"),
                      creators::kGrantManager, QStringLiteral("security-medium"));
@@ -702,13 +703,15 @@ void TfmBaseMain::CreateMainActions()
     AddCreatorAction(QStringLiteral("aSelectLanguage"), options, QStringLiteral("Select Program &Language..."),
                      creators::kSelectLanguage)
         ->OnExecute = [this](TAction*) {
-        if (RunCreator(creators::kSelectLanguage, this) == QDialog::Accepted && Settings())
+        TOwnerRequest request{this};
+        if (RunCreator(creators::kSelectLanguage, request) == QDialog::Accepted && Settings())
             Settings()->LangSelected = true;
     };
     AddCreatorAction(QStringLiteral("aExtTools"), options, QStringLiteral("E&xternal Tools..."),
                      creators::kExternalTools)
         ->OnExecute = [this](TAction*) {
-        RunCreator(creators::kExternalTools, this);
+        TOwnerRequest request{this};
+        RunCreator(creators::kExternalTools, request);
         BuildExternalTools();
     };
     AddCreatorAction(QStringLiteral("aPlugOptions"), options, QStringLiteral("&Plugins Options..."),

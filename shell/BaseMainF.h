@@ -255,16 +255,19 @@ protected:
     // A button on bars and menus that runs a creator (disabled without it).
     TAction* AddCreatorAction(const QString& name, const QString& category, const QString& caption,
                               const QString& creator, const QString& icon = {});
-    // The same for a slot that takes an object request: the creator gets the current database.
+    // The same for a typed slot: the creator gets the main window, and the current database
+    // when it takes an object request.
     template <class TRequest>
     TAction* AddCreatorAction(const QString& name, const QString& category, const QString& caption,
                               const TCreatorSlot<TRequest>& creator, const QString& icon = {})
     {
-        static_assert(std::is_base_of_v<TObjectRequest, TRequest>, "a main command takes an object request");
         TAction* action = AddSlotAction(name, category, caption, creator.Name, icon);
         SetActionRequest(action, [this, &creator] {
             TRequest request;
-            static_cast<TObjectRequest&>(request) = DatabaseRequest(this, CommandDatabase());
+            if constexpr (std::is_base_of_v<TObjectRequest, TRequest>)
+                static_cast<TObjectRequest&>(request) = DatabaseRequest(this, CommandDatabase());
+            else
+                request.Owner = this;
             RunCreator(creator, request);
         });
         return action;

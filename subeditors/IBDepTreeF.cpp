@@ -30,7 +30,6 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QComboBox>
-#include <QDynamicPropertyChangeEvent>
 #include <QFileDialog>
 #include <QHash>
 #include <QLabel>
@@ -38,7 +37,6 @@
 #include <QProgressBar>
 #include <QScrollBar>
 #include <QSignalBlocker>
-#include <QTimer>
 #include <QWheelEvent>
 
 namespace harlock {
@@ -802,47 +800,6 @@ void TfmIBDepTree::wheelEvent(QWheelEvent* event)
     event->accept();
 }
 
-bool TfmIBDepTree::event(QEvent* event)
-{
-    // The openers set "Database", "ObjectName" and "ObjectKind" (an editor kind) after
-    // creating the window; they are taken together once the caller is done.
-    if (event->type() == QEvent::DynamicPropertyChange && !FRequestQueued) {
-        const QByteArray name = static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName();
-        if (name == "Database" || name == "ObjectName" || name == "ObjectKind") {
-            FRequestQueued = true;
-            QTimer::singleShot(0, this, [this] { ApplyRequest(); });
-        }
-    }
-    return TfmBaseDBDepend::event(event);
-}
-
-void TfmIBDepTree::ApplyRequest()
-{
-    auto* database = qobject_cast<TMetaDatabase*>(property("Database").value<QObject*>());
-    const QString name = property("ObjectName").toString();
-    const QVariant kind = property("ObjectKind");
-    setProperty("ObjectName", QVariant());
-    setProperty("ObjectKind", QVariant());
-    FRequestQueued = false;
-    if (!database)
-        database = GetDatabase();
-    if (!database)
-        return;
-    const int32_t nodeKind = kind.isValid() ? FindObjectKindImage(kind.toInt()) : 0;
-    if (!GetDatabase()) {
-        // A window made before its database was known gives way to one open for it.
-        for (const QPointer<TfmIBDepTree>& open : OpenWindows())
-            if (open && open != this && open->GetDatabase() == database) {
-                ShowDependencyTree(database, name, nodeKind);
-                close();
-                deleteLater();
-                return;
-            }
-        SetDatabase(database);
-    }
-    ShowDependencyTree(database, name, nodeKind);
-}
-
 TfmIBDepTree* ShowDependencyTree(TMetaDatabase* database, const QString& name, int32_t nodeKind)
 {
     if (!database)
@@ -883,17 +840,13 @@ TfmIBDepTree* ShowDependencyTree(TMetaDatabase* database, const QString& name, i
 
 void InstallDependencyTreeCreator()
 {
-    RegisterFormCreator(creators::kDependencyTree, [](QObject* request) -> QObject* {
-        // The explorer's request names the object by its path and node kind; editors and
-        // the main window set their properties on the returned window instead.
-        auto* database = request ? qobject_cast<TMetaDatabase*>(request->property("Database").value<QObject*>())
-                                 : nullptr;
+    RegisterFormCreator(creators::kDependencyTree, [](TObjectRequest& request) -> QObject* {
+        // Without a database: the owner's, when it is a database window.
+        TMetaDatabase* database = request.Database;
+        if (auto* window = qobject_cast<TfmBaseDBDepend*>(request.Owner); !database && window)
+            database = window->GetDatabase();
         if (database)
-            return ShowDependencyTree(database, request->property("Name").toString(),
-                                      request->property("Kind").toInt());
-        if (auto* window = qobject_cast<TfmBaseDBDepend*>(request))
-            if (window->GetDatabase())
-                return ShowDependencyTree(window->GetDatabase(), QString(), 0);
+            return ShowDependencyTree(database, request.Name, request.Kind);
         return CreateForm<TfmIBDepTree>();
     });
 }

@@ -169,7 +169,6 @@ public:
     TAction* aSelObj = nullptr;
 
 protected:
-    bool event(QEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void ObjectActionsUpdate() override;
 
@@ -181,7 +180,6 @@ private:
     void StopOpener();
     void SelectCurrentObject();
     void SetStatus(const QString& text);
-    void ApplyRequest();
     void ApplyViewStyle(int style);
     std::optional<TDepTreeHistoryEntry> ShownRoot() const;
     void SaveAsPicture();
@@ -196,7 +194,6 @@ private:
     int32_t FNodeKind = 0;
     bool FFinished = false;
     bool FInterrupted = false;
-    bool FRequestQueued = false;
     QString FNoDependencies;
     QString FProgressText = QStringLiteral("0");
 };

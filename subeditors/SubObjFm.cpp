@@ -434,7 +434,7 @@ void TSubObjFrame::UpdateActionStates()
     aRename->setEnabled(aEdit->isEnabled());
     aDrop->setEnabled(aEdit->isEnabled());
     // Duplicating needs the duplicate wizard of the program.
-    aDuplicate->setEnabled(aEdit->isEnabled() && FindFormCreator(creators::kDuplicateObject));
+    aDuplicate->setEnabled(aEdit->isEnabled() && HasFormCreator(creators::kDuplicateObjectOf));
     aExportMetadata->setEnabled(tlObjects->Count() > 0 &&
                                 FindFormCreator(creators::kCreateDataExportWizard));
 }
@@ -505,16 +505,14 @@ void TSubObjFrame::miRenameClick()
 
 void TSubObjFrame::DuplicateItem()
 {
-    const TFormCreator* creator = FindFormCreator(creators::kDuplicateObject);
     const QString name = GetFocusedName();
-    if (!creator || !*creator || name.isEmpty())
+    if (name.isEmpty())
         return;
-    QObject request;
-    request.setProperty("Name", name);
-    request.setProperty("Kind", GetObjectKind());
-    request.setProperty("Database", QVariant::fromValue(static_cast<QObject*>(Database())));
-    (*creator)(&request);
-    if (request.property("Changed").toBool())
+    TDuplicateRequest request;
+    request.Name = name;
+    request.Kind = GetObjectKind();
+    request.Database = Database();
+    if (CallCreator(creators::kDuplicateObjectOf, request) && request.Changed)
         FillGrid();
 }
 

@@ -327,7 +327,7 @@ void TTriggersFrame::UpdateActionStates()
     aEdit->setEnabled(HasFocusedItem() && aNew->isEnabled());
     aRename->setEnabled(aEdit->isEnabled());
     aDrop->setEnabled(aEdit->isEnabled());
-    aDuplicate->setEnabled(aEdit->isEnabled() && FindFormCreator(creators::kDuplicateObject));
+    aDuplicate->setEnabled(aEdit->isEnabled() && HasFormCreator(creators::kDuplicateObjectOf));
 }
 
 void TTriggersFrame::DoRenameObject(TMetaObject* item, const QString&, const QString& newName)

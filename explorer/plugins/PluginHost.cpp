@@ -44,7 +44,7 @@ void InstallPluginHost()
         // The next main window reads the list again, as a new start does.
         gListLoaded = false;
     };
-    RegisterFormCreator(creators::kPluginOptions, [](QObject*) -> QObject* {
+    RegisterFormCreator(creators::kPluginOptions, [](TOwnerRequest&) -> QObject* {
         EnsureListLoaded();
         auto* dialog = new TfmPlugins(PluginManager(), nullptr);
         // Removals take effect at once, so the commands are rebuilt after Cancel too.

@@ -41,27 +41,30 @@ struct TCreatorSlot {
 
 namespace harlock::creators {
 
-// Main window commands.
+// Main window commands. Those that take a TOwnerRequest open their window for the owner alone.
 inline const QString kExplorerWindow = QStringLiteral("ExplorerWindow");
 // The wizard prefilled from a connection string or the focused registration.
 inline const TCreatorSlot<TRegisterDatabaseRequest> kRegisterDatabaseWizard{QStringLiteral("RegisterDatabaseWizard")};
-inline const QString kRegisterHostWizard = QStringLiteral("RegisterHostWizard");
-inline const QString kUnregisterDatabase = QStringLiteral("UnregisterDatabase");
-inline const QString kUnregisterHost = QStringLiteral("UnregisterHost");
+inline const TCreatorSlot<TOwnerRequest> kRegisterHostWizard{QStringLiteral("RegisterHostWizard")};
+inline const TCreatorSlot<TOwnerRequest> kUnregisterDatabase{QStringLiteral("UnregisterDatabase")};
+inline const TCreatorSlot<TOwnerRequest> kUnregisterHost{QStringLiteral("UnregisterHost")};
 inline const TCreatorSlot<TRegistrationInfoRequest> kDatabaseRegistrationInfo{QStringLiteral("DatabaseRegistrationInfo")};
-inline const QString kCreateDatabase = QStringLiteral("CreateDatabaseWizard");
+// The create database wizard on the host HostName; Changed: it registered the new database.
+inline const TCreatorSlot<TObjectRequest> kCreateDatabase{QStringLiteral("CreateDatabaseWizard")};
 // Also called "NewObjectDialog".
-inline const QString kNewObject = QStringLiteral("CreateNewObjectDialog");
+inline const TCreatorSlot<TOwnerRequest> kNewObject{QStringLiteral("CreateNewObjectDialog")};
 // Also called "DuplicateObjectDialog".
-inline const QString kDuplicateObject = QStringLiteral("CreateDuplicateWizard");
+inline const TCreatorSlot<TOwnerRequest> kDuplicateObject{QStringLiteral("CreateDuplicateWizard")};
 // The duplicate wizard on an object, onto another database, and in a database; each
 // says whether it duplicated (TDuplicateRequest).
 inline const TCreatorSlot<TDuplicateRequest> kDuplicateObjectOf{QStringLiteral("DuplicateObject")};
 inline const TCreatorSlot<TDuplicateRequest> kDuplicateObjectTo{QStringLiteral("DuplicateObjectTo")};
 inline const TCreatorSlot<TDuplicateRequest> kDuplicateObjectInDatabase{QStringLiteral("DuplicateObjectInDatabase")};
-// Also called "DependencyTree".
-inline const QString kDependencyTree = QStringLiteral("CreateDependencyTree");
-inline const QString kUserManager = QStringLiteral("UserManager");
+// Also called "DependencyTree". The dependency tree of Database, on the object Name of the
+// node kind Kind when named.
+inline const TCreatorSlot<TObjectRequest> kDependencyTree{QStringLiteral("CreateDependencyTree")};
+// The user manager on the host HostName, else on the host of Database.
+inline const TCreatorSlot<TObjectRequest> kUserManager{QStringLiteral("UserManager")};
 inline const TCreatorSlot<TObjectRequest> kGrantManager{QStringLiteral("GrantManager")};
 inline const TCreatorSlot<TObjectRequest> kSQLMonitor{QStringLiteral("SQLMonitor")};
 inline const TCreatorSlot<TObjectRequest> kExtractMetadata{QStringLiteral("ExtractMetadataWizard")};
@@ -70,19 +73,20 @@ inline const TCreatorSlot<TObjectRequest> kHTMLReport{QStringLiteral("CreateHTML
 inline const QString kCompareDatabases = QStringLiteral("CompareDatabases");
 inline const QString kReportDesigner = QStringLiteral("ReportDesigner");
 inline const QString kInstanceManager = QStringLiteral("InstanceManager");
-// Also called "MetadataSearch".
-inline const QString kMetadataSearch = QStringLiteral("CreateMetaSearch");
+// Also called "MetadataSearch". The search in Database's metadata: for the object Name, else
+// with the find dialog's request when Text is given, else from the search dialog.
+inline const TCreatorSlot<TObjectRequest> kMetadataSearch{QStringLiteral("CreateMetaSearch")};
 inline const QString kOptionsDialog = QStringLiteral("CreateOptionsDialog");
 // Also called "EditorOptions".
-inline const QString kEditorOptions = QStringLiteral("CreateEditorOptions");
-inline const QString kVisualOptions = QStringLiteral("VisualOptionsDialog");
-inline const QString kKeyboardTemplates = QStringLiteral("KeyboardTemplatesDialog");
-inline const QString kObjectTemplates = QStringLiteral("CreateObjectTemplates");
-inline const QString kFindOption = QStringLiteral("FindOptionWindow");
-inline const QString kSaveSettings = QStringLiteral("CreateOptionsExportWizard");
-inline const QString kSelectLanguage = QStringLiteral("SelectLanguageDialog");
-inline const QString kExternalTools = QStringLiteral("ExternalToolsDialog");
-inline const QString kPluginOptions = QStringLiteral("PluginOptionsDialog");
+inline const TCreatorSlot<TOwnerRequest> kEditorOptions{QStringLiteral("CreateEditorOptions")};
+inline const TCreatorSlot<TOwnerRequest> kVisualOptions{QStringLiteral("VisualOptionsDialog")};
+inline const TCreatorSlot<TOwnerRequest> kKeyboardTemplates{QStringLiteral("KeyboardTemplatesDialog")};
+inline const TCreatorSlot<TOwnerRequest> kObjectTemplates{QStringLiteral("CreateObjectTemplates")};
+inline const TCreatorSlot<TOwnerRequest> kFindOption{QStringLiteral("FindOptionWindow")};
+inline const TCreatorSlot<TOwnerRequest> kSaveSettings{QStringLiteral("CreateOptionsExportWizard")};
+inline const TCreatorSlot<TOwnerRequest> kSelectLanguage{QStringLiteral("SelectLanguageDialog")};
+inline const TCreatorSlot<TOwnerRequest> kExternalTools{QStringLiteral("ExternalToolsDialog")};
+inline const TCreatorSlot<TOwnerRequest> kPluginOptions{QStringLiteral("PluginOptionsDialog")};
 
 // The class factory's operations.
 inline const QString kCreateRegHostOptions = QStringLiteral("CreateRegHostOptions");
@@ -107,8 +111,9 @@ inline const QString kCreateExportSQLScriptWizard = QStringLiteral("CreateExport
 inline const QString kCreateHostLogin = QStringLiteral("CreateHostLogin");
 inline const QString kCreateModifyVariable = QStringLiteral("CreateModifyVariable");
 inline const QString kCreateObjectsComparer = QStringLiteral("CreateObjectsComparer");
-// Also called "CreatePrintMetadata".
-inline const QString kPrintMetadata = QStringLiteral("PrintMetadata");
+// Also called "CreatePrintMetadata". Printing Database's metadata: the printing options of the
+// object Name of the object group Kind when named, else the print metadata window.
+inline const TCreatorSlot<TObjectRequest> kPrintMetadata{QStringLiteral("PrintMetadata")};
 inline const QString kCreateProcFromTable = QStringLiteral("CreateProcFromTable");
 inline const QString kCreateRegDBWizard = QStringLiteral("CreateRegDBWizard");
 inline const QString kCreateReportEditor = QStringLiteral("CreateReportEditor");

@@ -742,39 +742,24 @@ bool SearchObjectInMetadata(TMetaDatabase* database, const QString& name)
     return ShowMetaSearch() != nullptr;
 }
 
-namespace {
-
-// A request of the creator's callers.
-class TMetaSearchRequest : public TDeferredRequest {
-public:
-    explicit TMetaSearchRequest(QObject* request) : TDeferredRequest(request, {"Database", "Name", "Kind", "Text", "Flag"})
-    {
-    }
-
-protected:
-    void Act() override
-    {
-        auto* database = qobject_cast<TMetaDatabase*>(property("Database").value<QObject*>());
-        if (!database)
-            return;
-        MetaSearchOptions().Database = database;
-        if (property("Name").isValid()) {
-            SearchObjectInMetadata(database, property("Name").toString());
-        } else if (property("Text").isValid()) {
-            // The find dialog's metadata page: the request is the program's find request.
-            ShowMetaSearch();
-        } else {
-            SearchInMetadata({});
-        }
-    }
-};
-
-} // namespace
-
 void InstallMetaSearchCreator()
 {
-    RegisterFormCreator(creators::kMetadataSearch,
-                        [](QObject* owner) -> QObject* { return new TMetaSearchRequest(owner); });
+    RegisterFormCreator(creators::kMetadataSearch, [](TObjectRequest& request) -> QObject* {
+        RunDeferred([database = QPointer<TMetaDatabase>(request.Database), name = request.Name,
+                     text = request.Text] {
+            if (!database)
+                return;
+            MetaSearchOptions().Database = database;
+            if (!name.isEmpty())
+                SearchObjectInMetadata(database, name);
+            else if (!text.isEmpty())
+                // The find dialog's metadata page: the request is the program's find request.
+                ShowMetaSearch();
+            else
+                SearchInMetadata({});
+        });
+        return nullptr;
+    });
 }
 
 void RemoveMetaSearchCreator()

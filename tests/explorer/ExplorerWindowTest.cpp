@@ -249,8 +249,8 @@ TEST_F(ExplorerWindowTest, RegisteredHostsShowAlsoWithoutDatabases)
     EXPECT_EQ(Captions(Explorer->MainTree()), (QStringList{"lonely", "db1"}));
     // Register Host... adds the host the wizard registered.
     {
-        const TScopedCreator wizard(creators::kRegisterHostWizard, [&](QObject* owner) -> QObject* {
-            auto* dialog = new QDialog(qobject_cast<QWidget*>(owner));
+        const TScopedCreator wizard(creators::kRegisterHostWizard, [&](TOwnerRequest& request) -> QObject* {
+            auto* dialog = new QDialog(qobject_cast<QWidget*>(request.Owner));
             QTimer::singleShot(0, dialog, [this, dialog] {
                 Repository->AddHost()->SetName("fresh");
                 dialog->accept();
@@ -312,23 +312,26 @@ TEST_F(ExplorerWindowTest, TheMainMenusUnregisterCommandsActOnTheFocusedNode)
     AddDatabase("menu_gamma", "db2");
     MakeExplorer();
     ASSERT_EQ(GetExplorerWindow(), static_cast<IExplorerWindow*>(Explorer.get()));
-    const TFormCreator* database = FindFormCreator(QStringLiteral("UnregisterDatabase"));
-    const TFormCreator* host = FindFormCreator(QStringLiteral("UnregisterHost"));
-    ASSERT_NE(database, nullptr);
-    ASSERT_NE(host, nullptr);
+    // Both act on the focused node and make no window.
+    const auto run = [this](const TCreatorSlot<TOwnerRequest>& slot) {
+        TOwnerRequest request{Main.get()};
+        QObject* made = Main.get();
+        EXPECT_TRUE(CallCreator(slot, request, &made));
+        return made;
+    };
     Answer = true;
     Explorer->SelectNode(Explorer->Tree().FindDatabaseNode(Repository->GetDatabases()->GetItem(0)));
-    EXPECT_EQ((*database)(Main.get()), nullptr);
+    EXPECT_EQ(run(creators::kUnregisterDatabase), nullptr);
     EXPECT_EQ(Questions, QStringList{"Unregister database 'menu_alpha'?"});
     ASSERT_EQ(Repository->GetDatabases()->Count(), 2);
     Questions.clear();
     Explorer->SelectNode(Explorer->MainTree()->Items(0));
-    EXPECT_EQ((*host)(Main.get()), nullptr);
+    EXPECT_EQ(run(creators::kUnregisterHost), nullptr);
     EXPECT_EQ(Questions, QStringList{"Are you sure you want to unregister host 'db1'?"});
     ASSERT_EQ(Repository->GetDatabases()->Count(), 1);
     EXPECT_EQ(Repository->GetDatabases()->GetItem(0)->GetAlias(), "menu_gamma");
-    UnregisterFormCreator(QStringLiteral("UnregisterDatabase"));
-    UnregisterFormCreator(QStringLiteral("UnregisterHost"));
+    UnregisterFormCreator(creators::kUnregisterDatabase);
+    UnregisterFormCreator(creators::kUnregisterHost);
 }
 
 TEST_F(ExplorerWindowTest, UnregisterHostAsksOnceAndSavesOnce)

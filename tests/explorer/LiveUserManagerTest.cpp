@@ -381,3 +381,60 @@ TEST_F(UserManagerWindow, TheConnectQuestionComesWhenTheWindowCanPaint)
 }
 
 } // namespace
+
+// The user manager's creator chooses the host the request names, else the host of its
+// database; an open window is shown again and turns to that host.
+TEST_F(UserManagerWindow, TheCreatorChoosesTheHostOfTheRequest)
+{
+    for (const char* name : {"alpha.invalid", "beta.invalid", "gamma.invalid"})
+        Repository->AddHost()->SetName(name);
+    TIFDatabase* onGamma = Repository->AddIFDatabase();
+    onGamma->SetHost("gamma.invalid");
+    dmGlobal()->NotifyDatabaseListChanged();
+    QStringList asked;
+    ServerUIHooks().AskYesNo = [&](const QString& question) {
+        asked << question;
+        return false;
+    };
+    RegisterUserManagerCreator();
+    const auto unregister = qScopeGuard([] { UnregisterFormCreator(creators::kUserManager); });
+    struct Case {
+        const char* name;
+        const char* host;
+        bool database;
+        bool open;
+        const char* asked;
+    };
+    const Case cases[] = {
+        {"the named host", "beta.invalid", false, false, "beta.invalid"},
+        {"the database's host", "", true, false, "gamma.invalid"},
+        {"the named host before the database's", "alpha.invalid", true, false, "alpha.invalid"},
+        {"an open window turns to the host", "alpha.invalid", false, true, "alpha.invalid"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<TfmUserManager> open;
+        if (c.open) {
+            open.reset(CreateForm<TfmUserManager>());
+            open->show();
+            ASSERT_TRUE(Eventually([&] { return !open->StartHostPending(); }, 5000));
+        }
+        asked.clear();
+        TObjectRequest request;
+        request.HostName = QString::fromLatin1(c.host);
+        request.Database = c.database ? onGamma : nullptr;
+        QObject* made = nullptr;
+        ASSERT_TRUE(CallCreator(creators::kUserManager, request, &made));
+        std::unique_ptr<TfmUserManager> window(qobject_cast<TfmUserManager*>(made));
+        ASSERT_NE(window, nullptr);
+        if (c.open) {
+            EXPECT_EQ(window.get(), open.get());
+        }
+        window->show();
+        EXPECT_TRUE(Eventually([&] { return !asked.isEmpty(); }, 5000));
+        ASSERT_EQ(asked.size(), 1) << asked.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(asked.first().contains(QLatin1String(c.asked))) << asked.first().toStdString();
+        if (c.open)
+            window.release();
+    }
+}

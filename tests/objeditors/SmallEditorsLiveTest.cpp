@@ -43,6 +43,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 using namespace harlock;
 using harlock::test::FbTestEnv;
@@ -596,9 +597,11 @@ TEST_F(SmallEditorsLive, PrintAndDependencyTreeWaitForTheirCreators)
     EXPECT_FALSE(editor->PrintAction()->isEnabled());
     EXPECT_FALSE(editor->aDepTree->isEnabled());
 
-    QObject holder;
-    QObject* made = nullptr;
-    const auto maker = [&](QObject*) { return made = new QObject(&holder); };
+    std::optional<TObjectRequest> seen;
+    const auto maker = [&](TObjectRequest& request) -> QObject* {
+        seen = request;
+        return nullptr;
+    };
     RegisterFormCreator(creators::kPrintMetadata, maker);
     RegisterFormCreator(creators::kDependencyTree, maker);
     const auto remove = qScopeGuard([] {
@@ -609,10 +612,12 @@ TEST_F(SmallEditorsLive, PrintAndDependencyTreeWaitForTheirCreators)
     EXPECT_TRUE(editor->PrintAction()->isEnabled());
     EXPECT_TRUE(editor->aDepTree->isEnabled());
     editor->aDepTree->trigger();
-    ASSERT_NE(made, nullptr);
-    EXPECT_EQ(made->property("ObjectName").toString(), QString("G_ONE"));
-    EXPECT_EQ(made->property("ObjectKind").toInt(), 38);
-    EXPECT_EQ(made->property("Database").value<QObject*>(), db);
+    ASSERT_TRUE(seen.has_value());
+    EXPECT_EQ(seen->Name, QString("G_ONE"));
+    // The tree takes the node kind of the editor's object group.
+    EXPECT_EQ(seen->Kind, nkGenerator);
+    EXPECT_EQ(seen->Database, db);
+    EXPECT_EQ(seen->Owner, editor);
 }
 
 // With the Permissions frame's creator installed the generator editor shows the tab on

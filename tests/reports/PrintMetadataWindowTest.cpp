@@ -329,10 +329,11 @@ TEST(PrintMetadataCreator, AnEditorsRequestOpensThePrintingOptionsOfItsObject)
             kind = dialog->ObjectType();
             descriptionEnabled = dialog->chDescription->isEnabled();
         };
-        QVariantMap properties{{QStringLiteral("Database"), QVariant::fromValue<QObject*>(db.get())},
-                               {QStringLiteral("ObjectName"), QStringLiteral("OBJ")},
-                               {QStringLiteral("ObjectKind"), c.Group}};
-        RunCreator(creators::kPrintMetadata, nullptr, properties);
+        TObjectRequest request;
+        request.Database = db.get();
+        request.Name = QStringLiteral("OBJ");
+        request.Kind = c.Group;
+        RunCreator(creators::kPrintMetadata, request);
         EXPECT_EVENTUALLY(kind != -1, 5000);
         EXPECT_EQ(name, QStringLiteral("OBJ"));
         EXPECT_EQ(kind, c.Kind) << c.Group;

@@ -201,11 +201,11 @@ protected:
                     }
                 }
         });
-        QObject request;
-        request.setProperty("HostName", hostName);
-        (*FindFormCreator(creators::kCreateDatabase))(&request);
+        TObjectRequest request;
+        request.HostName = hostName;
+        EXPECT_TRUE(CallCreator(creators::kCreateDatabase, request));
         EXPECT_TRUE(ran);
-        return request.property("Changed").toBool();
+        return request.Changed;
     }
 
     std::unique_ptr<TdmGlobal> Global;

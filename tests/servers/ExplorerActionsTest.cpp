@@ -2,6 +2,8 @@
 
 #include "ibmodel/IBEntityController.h"
 #include "ibmodel/IBMeta.h"
+#include "metamodel/servers/CreatorNames.h"
+#include "metamodel/servers/ServerKind.h"
 #include "servers/IFEditorHelpers.h"
 #include "servers/IFExplorerActions.h"
 #include "sqlparse/script/IFCompileStatements.h"
@@ -361,9 +363,9 @@ TEST(ExplorerTasksMenu, ToolsOfLaterLibrariesWaitForTheirCreators)
         return names;
     };
     EXPECT_TRUE(actions().isEmpty());
-    RegisterFormCreator(QStringLiteral("UserManager"), [](QObject*) { return nullptr; });
+    RegisterFormCreator(creators::kUserManager, [](TObjectRequest&) -> QObject* { return nullptr; });
     EXPECT_EQ(actions(), QStringList{QStringLiteral("aUserManager")});
-    UnregisterFormCreator(QStringLiteral("UserManager"));
+    UnregisterFormCreator(creators::kUserManager);
     // The actions built here are always there.
     const QList<TTaskMenuItem> index = BuildTasksMenu(5, context);
     ASSERT_EQ(index.size(), 2);

@@ -238,7 +238,9 @@ TEST_F(EditorOptions, OpenEditorsFollowOnOk)
 TEST_F(EditorOptions, MenuAndFrameItemOpenTheSameDialog)
 {
     InstallEditorOptionsDialog();
-    QObject* made = (*FindFormCreator(creators::kEditorOptions))(nullptr);
+    TOwnerRequest request;
+    QObject* made = nullptr;
+    ASSERT_TRUE(CallCreator(creators::kEditorOptions, request, &made));
     ASSERT_NE(qobject_cast<TfmBaseEditorOptions*>(made), nullptr);
     delete made;
     // The frame's item runs the creator as the main window does.
@@ -251,7 +253,7 @@ TEST_F(EditorOptions, MenuAndFrameItemOpenTheSameDialog)
                 dialog->done(QDialog::Rejected);
             }
     });
-    EXPECT_EQ(RunCreator(creators::kEditorOptions, nullptr), int(QDialog::Rejected));
+    EXPECT_EQ(RunCreator(creators::kEditorOptions, request), int(QDialog::Rejected));
     EXPECT_EQ(opened, 1);
 }
 

@@ -273,7 +273,9 @@ TEST_F(ExternalTools, OkStoresTheRowsAndCancelNothing)
     before.Assign(GetAppSettings()->GetExtTools()->Items.GetItem(2));
     const QString added = Program(QStringLiteral("added"));
     const auto run = [&](int result) {
-        QObject* object = (*FindFormCreator(creators::kExternalTools))(nullptr);
+        TOwnerRequest request;
+        QObject* object = nullptr;
+        CallCreator(creators::kExternalTools, request, &object);
         auto* dialog = qobject_cast<TfmExternalTools*>(object);
         EXPECT_NE(dialog, nullptr);
         if (!dialog) {
@@ -398,7 +400,10 @@ TEST_F(ExternalTools, LanguageChoiceAppliesOnlyOnOk)
         localization->GetLanguages()->Add()->Name = name;
     localization->ActiveLanguage = 0;
     const auto run = [](int row, bool ok) {
-        auto* dialog = qobject_cast<TfmSelectLanguage*>((*FindFormCreator(creators::kSelectLanguage))(nullptr));
+        TOwnerRequest request;
+        QObject* made = nullptr;
+        CallCreator(creators::kSelectLanguage, request, &made);
+        auto* dialog = qobject_cast<TfmSelectLanguage*>(made);
         ASSERT_NE(dialog, nullptr);
         dialog->lbLangs->setCurrentRow(row);
         dialog->done(ok ? int(QDialog::Accepted) : 2);

@@ -537,6 +537,7 @@ TEST_F(MainWindowTest, MainCommandsGiveTheirCreatorTheCurrentDatabaseAndRunWhatI
 {
     TfmMain* main = Create(true);
     TIFDatabase* db = AddDatabase(QStringLiteral("Current"));
+    db->SetHost("dbhost");
     // The explorer's selection is the current database.
     struct TSelecting : TFakeExplorer {
         TMetaDatabase* Selected = nullptr;
@@ -551,6 +552,7 @@ TEST_F(MainWindowTest, MainCommandsGiveTheirCreatorTheCurrentDatabaseAndRunWhatI
     struct TSeen {
         QObject* Owner = nullptr;
         TMetaDatabase* Database = nullptr;
+        QString HostName;
     };
     using TMaker = std::function<QObject*(const TSeen&)>;
     using TInstaller = std::function<std::unique_ptr<test::TScopedCreator>(TMaker)>;
@@ -558,9 +560,12 @@ TEST_F(MainWindowTest, MainCommandsGiveTheirCreatorTheCurrentDatabaseAndRunWhatI
         using TRequest = std::remove_cvref_t<decltype(typed)>::TRequestType;
         return [&typed](TMaker make) {
             return std::make_unique<test::TScopedCreator>(typed, [make](TRequest& request) -> QObject* {
-                TSeen seen{request.Owner};
-                if constexpr (std::is_base_of_v<TObjectRequest, TRequest>)
+                TSeen seen;
+                seen.Owner = request.Owner;
+                if constexpr (std::is_base_of_v<TObjectRequest, TRequest>) {
                     seen.Database = request.Database;
+                    seen.HostName = request.HostName;
+                }
                 return make(seen);
             });
         };
@@ -570,6 +575,8 @@ TEST_F(MainWindowTest, MainCommandsGiveTheirCreatorTheCurrentDatabaseAndRunWhatI
         TInstaller install;
         TMade made;
         bool database;
+        // The host the command names (the user manager: the current database's).
+        const char* host = "";
     };
     const Case cases[] = {
         {"aGrantManager", slot(creators::kGrantManager), mWindow, true},
@@ -580,6 +587,17 @@ TEST_F(MainWindowTest, MainCommandsGiveTheirCreatorTheCurrentDatabaseAndRunWhatI
         {"aDBInfo", slot(creators::kDatabaseMonitor), mNothing, true},
         {"aRegisterDatabase", slot(creators::kRegisterDatabaseWizard), mDialog, true},
         {"aDBRegInfo", slot(creators::kDatabaseRegistrationInfo), mDialog, true},
+        {"aUserManager", slot(creators::kUserManager), mWindow, true, "dbhost"},
+        {"aDepTree", slot(creators::kDependencyTree), mWindow, true},
+        {"aFindMetadata", slot(creators::kMetadataSearch), mNothing, true},
+        // Without an explorer that creates it, on no host.
+        {"aCreateDB", slot(creators::kCreateDatabase), mDialog, false},
+        // Owner-only commands.
+        {"aRegisterHost", slot(creators::kRegisterHostWizard), mDialog, false},
+        {"aUnregisterDatabase", slot(creators::kUnregisterDatabase), mNothing, false},
+        {"aEditorOpt", slot(creators::kEditorOptions), mDialog, false},
+        {"aTemplates", slot(creators::kObjectTemplates), mWindow, false},
+        {"aExtTools", slot(creators::kExternalTools), mDialog, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.action);
@@ -609,6 +627,7 @@ TEST_F(MainWindowTest, MainCommandsGiveTheirCreatorTheCurrentDatabaseAndRunWhatI
         EXPECT_EQ(calls, 1);
         EXPECT_EQ(seen.Owner, main);
         EXPECT_EQ(seen.Database, c.database ? db : nullptr);
+        EXPECT_EQ(seen.HostName, QString::fromLatin1(c.host));
         if (c.made == mDialog) {
             EXPECT_TRUE(ranModally);
             EXPECT_TRUE(dialog.isNull()) << "freed after its run";

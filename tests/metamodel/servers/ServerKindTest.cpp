@@ -123,13 +123,13 @@ TEST(CreatorSlotsDeathTest, UnknownNamesAndSecondInstallsStopTheProgram)
     RegisterFormCreator(creators::kEditView, none);
     UnregisterFormCreator(creators::kEditView);
     RegisterFormCreator(creators::kEditView, none);
-    RegisterFormCreator(creators::kDependencyTree, [](QObject*) { return nullptr; });
+    RegisterFormCreator(creators::kCreateDDLFrame, [](QObject*) { return nullptr; });
     const QStringList missing = CheckCreatorSlots();
     EXPECT_FALSE(missing.contains(creators::kEditView));
-    EXPECT_FALSE(missing.contains(creators::kDependencyTree));
-    EXPECT_TRUE(missing.contains(creators::kUserManager));
+    EXPECT_FALSE(missing.contains(creators::kCreateDDLFrame));
+    EXPECT_TRUE(missing.contains(creators::kCreateSplash));
     UnregisterFormCreator(creators::kEditView);
-    UnregisterFormCreator(creators::kDependencyTree);
+    UnregisterFormCreator(creators::kCreateDDLFrame);
 }
 
 // A typed slot answers its request in place; it is installed and found by name only with
@@ -137,7 +137,7 @@ TEST(CreatorSlotsDeathTest, UnknownNamesAndSecondInstallsStopTheProgram)
 TEST(CreatorSlotsDeathTest, TypedSlotsTakeTheirRequestTypeOnly)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EQ(CreatorRequestType(creators::kDependencyTree), nullptr);
+    EXPECT_EQ(CreatorRequestType(creators::kCreateSplash), nullptr);
     ASSERT_NE(CreatorRequestType(creators::kEditTable), nullptr);
     EXPECT_TRUE(*CreatorRequestType(creators::kEditTable) == typeid(TObjectRequest));
     EXPECT_TRUE(*CreatorRequestType(creators::kModalSQLBuilder) == typeid(TQueryRequest));
@@ -173,9 +173,9 @@ TEST(CreatorSlotsDeathTest, TypedSlotsTakeTheirRequestTypeOnly)
     EXPECT_DEATH(
         {
             TObjectRequest object;
-            CallCreator(QStringLiteral("UserManager"), object);
+            CallCreator(QStringLiteral("CreateSplash"), object);
         },
-        "\"UserManager\" takes the owner alone, not .*TObjectRequest");
+        "\"CreateSplash\" takes the owner alone, not .*TObjectRequest");
     UnregisterFormCreator(creators::kEditTable);
     EXPECT_FALSE(HasFormCreator(creators::kEditTable));
 }
@@ -210,11 +210,11 @@ TEST(ScopedOverrideTest, ThePreviousCreatorOrHookComesBack)
     EXPECT_EQ(callEditTable(), QStringLiteral("none"));
     {
         QObject made;
-        const TScopedCreator manager(creators::kUserManager, [&made](QObject*) { return &made; });
-        ASSERT_NE(FindFormCreator(creators::kUserManager), nullptr);
-        EXPECT_EQ((*FindFormCreator(creators::kUserManager))(nullptr), &made);
+        const TScopedCreator splash(creators::kCreateSplash, [&made](QObject*) { return &made; });
+        ASSERT_NE(FindFormCreator(creators::kCreateSplash), nullptr);
+        EXPECT_EQ((*FindFormCreator(creators::kCreateSplash))(nullptr), &made);
     }
-    EXPECT_EQ(FindFormCreator(creators::kUserManager), nullptr);
+    EXPECT_EQ(FindFormCreator(creators::kCreateSplash), nullptr);
 
     std::function<int()> hook = [] { return 1; };
     const auto leaveEarly = [&] {
