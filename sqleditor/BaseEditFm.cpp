@@ -945,7 +945,8 @@ QRect TBaseEditFrame::CaretLineRect() const
     const long position = long(FMemo->OffsetToPosition(caret));
     const QPoint at(int(FMemo->SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0L, position)),
                     int(FMemo->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0L, position)));
-    int height = int(FMemo->SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, static_cast<unsigned long>(FMemo->OffsetToLine(caret))));
+    const auto line = static_cast<unsigned long>(FMemo->OffsetToLine(caret));
+    int height = int(FMemo->SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, line));
     if (height <= 0)
         height = FMemo->fontMetrics().height();
     return QRect(FMemo->viewport()->mapToGlobal(at), QSize(1, height));

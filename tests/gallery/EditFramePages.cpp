@@ -166,12 +166,14 @@ public:
 protected:
     void GetCompletionItems(QStringList& items) override
     {
-        items << QStringLiteral("table CUSTOMER") << QStringLiteral("table ORDERS") << QStringLiteral("table ORDER_LINES")
-              << QStringLiteral("view ORDER_TOTALS") << QStringLiteral("procedure SHIP_ORDER");
-        for (const char* word : {"ACTIVE", "ADD", "AFTER", "ALL", "ALTER", "AND", "ANY", "AS", "ASC", "AVG", "BEFORE",
-                                 "BEGIN", "BETWEEN", "BLOB", "BY", "CASE", "CAST", "CHAR", "CHECK", "COALESCE", "COMMIT",
-                                 "COUNT", "CREATE", "CURRENT_DATE", "DATE", "DECLARE", "DEFAULT", "DELETE", "DESC",
-                                 "DISTINCT", "DROP", "ELSE", "END", "EXISTS", "FIRST", "FROM", "GROUP", "HAVING"})
+        items << QStringLiteral("table CUSTOMER") << QStringLiteral("table ORDERS")
+              << QStringLiteral("table ORDER_LINES") << QStringLiteral("view ORDER_TOTALS")
+              << QStringLiteral("procedure SHIP_ORDER");
+        for (const char* word : {"ACTIVE", "ADD", "AFTER", "ALL", "ALTER", "AND", "ANY", "AS", "ASC", "AVG",
+                                 "BEFORE", "BEGIN", "BETWEEN", "BLOB", "BY", "CASE", "CAST", "CHAR", "CHECK",
+                                 "COALESCE", "COMMIT", "COUNT", "CREATE", "CURRENT_DATE", "DATE", "DECLARE",
+                                 "DEFAULT", "DELETE", "DESC", "DISTINCT", "DROP", "ELSE", "END", "EXISTS",
+                                 "FIRST", "FROM", "GROUP", "HAVING"})
             items << QStringLiteral("keyword ") + QLatin1String(word);
     }
 };
