@@ -878,7 +878,7 @@ void TBaseEditFrame::CloseCompletionList()
 {
     FCompletionTimer.stop();
     if (FCompletionList)
-        FCompletionList->close();
+        FCompletionList->hide();
     FTypedCount = 0;
 }
 
@@ -890,41 +890,66 @@ void TBaseEditFrame::ShowCompletionList()
     AddExtraItems(items, details);
     if (items.isEmpty()) {
         // Nothing to offer: the list counts as shown and closed.
+        if (CompletionListShowing())
+            FCompletionList->hide();
         FTypedCount = 0;
         return;
     }
     if (!FCompletionList) {
-        FCompletionList = new QMenu(this);
-        FCompletionList->setObjectName(QStringLiteral("acTable"));
+        FCompletionList = new TCompletionListPopup(this);
         FCompletionList->installEventFilter(this);
-        connect(FCompletionList, &QMenu::aboutToHide, this, [this] { FTypedCount = 0; });
-    }
-    FCompletionList->clear();
-    for (const QString& item : items) {
-        FCompletionList->addAction(CompletionCaption(item), this, [this, item] {
-            // The word before the caret is replaced by the choice.
-            const int64_t end = FMemo->CaretOffset();
-            const int64_t lineStart = FMemo->LineOffset(FMemo->OffsetToLine(end));
-            const QString head = FMemo->TextRange(lineStart, end);
-            qsizetype begin = head.size();
-            while (begin > 0 && IsCompletionWordChar(head.at(begin - 1), false))
-                --begin;
-            const QString token = head.mid(begin);
-            FMemo->SelectRange(lineStart + begin, end);
-            const QString inserted = CompletionInsertText(item, token);
-            FMemo->ReplaceSelText(inserted);
-            if (inserted.endsWith(QLatin1String("()"))) {
-                // A routine: the caret goes between the parentheses, the hint may open.
-                FMemo->SetSelStart(FMemo->CaretOffset() - 1);
-                if (GetEditorProperties() && GetEditorProperties()->QuickCode.CodeParameters)
-                    ShowParameterHint();
-            }
+        connect(FCompletionList, &TCompletionListPopup::Closed, this, [this] { FTypedCount = 0; });
+        connect(FCompletionList, &TCompletionListPopup::Accepted, this, [this](int row) {
+            if (row >= 0 && row < FCompletionItems.size())
+                InsertCompletion(FCompletionItems.at(row));
         });
     }
-    FCompletionList->popup(CaretScreenPoint());
-    // The first name is the one Return takes, as in a completion list.
-    if (!FCompletionList->actions().isEmpty())
-        FCompletionList->setActiveAction(FCompletionList->actions().constFirst());
+    FCompletionItems = items;
+    QStringList captions;
+    captions.reserve(items.size());
+    for (const QString& item : std::as_const(items))
+        captions << CompletionCaption(item);
+    FCompletionList->SetItems(captions);
+    // An open list follows the word in place.
+    if (FCompletionList->isVisible())
+        return;
+    TEditorProperties* settings = GetEditorProperties();
+    FCompletionList->SetListSize(settings ? settings->QuickCode.Width : 0, settings ? settings->QuickCode.Height : 0);
+    FCompletionList->Popup(CaretLineRect());
+}
+
+void TBaseEditFrame::InsertCompletion(const QString& item)
+{
+    // The word before the caret is replaced by the choice.
+    const int64_t end = FMemo->CaretOffset();
+    const int64_t lineStart = FMemo->LineOffset(FMemo->OffsetToLine(end));
+    const QString head = FMemo->TextRange(lineStart, end);
+    qsizetype begin = head.size();
+    while (begin > 0 && IsCompletionWordChar(head.at(begin - 1), false))
+        --begin;
+    const QString token = head.mid(begin);
+    FMemo->SelectRange(lineStart + begin, end);
+    const QString inserted = CompletionInsertText(item, token);
+    FMemo->ReplaceSelText(inserted);
+    if (inserted.endsWith(QLatin1String("()"))) {
+        // A routine: the caret goes between the parentheses, the hint may open.
+        FMemo->SetSelStart(FMemo->CaretOffset() - 1);
+        if (GetEditorProperties() && GetEditorProperties()->QuickCode.CodeParameters)
+            ShowParameterHint();
+    }
+}
+
+QRect TBaseEditFrame::CaretLineRect() const
+{
+    const int64_t caret = FMemo->CaretOffset();
+    const long position = long(FMemo->OffsetToPosition(caret));
+    const QPoint at(int(FMemo->SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0L, position)),
+                    int(FMemo->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0L, position)));
+    const auto line = static_cast<unsigned long>(FMemo->OffsetToLine(caret));
+    int height = int(FMemo->SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, line));
+    if (height <= 0)
+        height = FMemo->fontMetrics().height();
+    return QRect(FMemo->viewport()->mapToGlobal(at), QSize(1, height));
 }
 
 QPoint TBaseEditFrame::CaretScreenPoint() const
@@ -1952,17 +1977,20 @@ bool TBaseEditFrame::eventFilter(QObject* watched, QEvent* event)
                                !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
         if (backspace || printable) {
             const bool word = backspace || IsCompletionWordChar(text.at(0), false);
-            FCompletionList->close();
+            // A character that ends the word closes the list before the text sees it (a dot
+            // may start the next list); within the word the open list filters anew.
+            if (!word)
+                FCompletionList->hide();
             QKeyEvent copy(key->type(), key->key(), key->modifiers(), text, key->isAutoRepeat(), key->count());
             QCoreApplication::sendEvent(FMemo, &copy);
-            if (word)
+            if (word && FCompletionList->isVisible())
                 ShowCompletionList();
             return true;
         }
         if (!IsCompletionListKey(*key)) {
             // Any other key closes the list and does what it does in the text: a window's
             // shortcut (F9 runs) or an editor command (Ctrl+End).
-            FCompletionList->close();
+            FCompletionList->hide();
             if (!RunWindowShortcut(*key)) {
                 QKeyEvent copy(key->type(), key->key(), key->modifiers(), text, key->isAutoRepeat(), key->count());
                 QCoreApplication::sendEvent(FMemo, &copy);

@@ -10,6 +10,7 @@
 #include "widgets/memo/SyntaxMemo.h"
 
 #include <QPoint>
+#include <QRect>
 #include <QProgressBar>
 #include <QPointer>
 #include <QStringList>
@@ -253,6 +254,8 @@ public:
     bool CompletionListShowing() const;
     bool CompletionDelayActive() const { return FCompletionTimer.isActive(); }
     void CloseCompletionList();
+    // The list popup once it opened ("acTable"), else null.
+    TCompletionListPopup* CompletionList() const { return FCompletionList; }
     // Times the template popup ran for a blank typed after a word.
     int TemplateRuns() const { return FTemplateRuns; }
     // The templates of the popup (the flavour fills them).
@@ -343,6 +346,9 @@ private:
     void TextChanged(qint64 offset, qint64 removed, qint64 inserted);
     void EditMChange(int64_t position, int64_t count, int lineChange);
     bool CheckCommand(int command) const;
+    void InsertCompletion(const QString& item);
+    // The caret's line on the screen.
+    QRect CaretLineRect() const;
     bool ExtraCommand(int command);
     void CommandExecuted(int command);
     // The keyboard run expands a template whose name stands before the typed blank; the
@@ -413,7 +419,9 @@ private:
     int64_t FAliasRangeStart = 0;
     int64_t FAliasRangeEnd = -1;
     std::vector<TStyledRange> FWordRanges;
-    class QMenu* FCompletionList = nullptr;
+    TCompletionListPopup* FCompletionList = nullptr;
+    // What the list's rows insert (their captions may differ).
+    QStringList FCompletionItems;
     int FTemplateRuns = 0;
     QList<TCodeTemplate> FTemplates;
     QMenu* FTemplatePopup = nullptr;

@@ -2,12 +2,18 @@
 
 #include "widgets/core/ImageLists.h"
 
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QIcon>
 #include <QPainter>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStringListModel>
+#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QListView>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -21,6 +27,19 @@ bool IsRoutineNameChar(QChar c)
 {
     return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$') || c == QLatin1Char('.');
 }
+
+// Rows of one height, whatever the caption.
+class TRowDelegate : public QStyledItemDelegate {
+public:
+    TRowDelegate(QObject* parent, const TCompletionListPopup* popup) : QStyledItemDelegate(parent), FPopup(popup) {}
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        return QSize(QStyledItemDelegate::sizeHint(option, index).width(), FPopup->RowHeight());
+    }
+
+private:
+    const TCompletionListPopup* FPopup;
+};
 
 } // namespace
 
@@ -134,6 +153,171 @@ void TParameterHintPopup::ShowHint(const QString& html, const QPoint& globalPos)
     adjustSize();
     move(globalPos);
     show();
+}
+
+QPoint CompletionListPosition(const QRect& caretLine, const QSize& size, const QRect& screen)
+{
+    int y = caretLine.bottom() + 1;
+    if (y + size.height() > screen.bottom() + 1 && caretLine.top() - size.height() >= screen.top())
+        y = caretLine.top() - size.height();
+    int x = std::min(caretLine.left(), screen.right() + 1 - size.width());
+    x = std::max(x, screen.left());
+    return QPoint(x, y);
+}
+
+TCompletionListPopup::TCompletionListPopup(QWidget* parent)
+    : QFrame(parent, Qt::Popup), FList(new QListView(this)), FModel(new QStringListModel(this))
+{
+    setObjectName(QStringLiteral("acTable"));
+    setFrameShape(QFrame::Box);
+    setLineWidth(1);
+    FList->setObjectName(QStringLiteral("acTableList"));
+    FList->setModel(FModel);
+    FList->setItemDelegate(new TRowDelegate(FList, this));
+    // The keys come to the popup; the list only shows and takes clicks.
+    FList->setFocusPolicy(Qt::NoFocus);
+    FList->setFrameShape(QFrame::NoFrame);
+    FList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    FList->setSelectionMode(QAbstractItemView::SingleSelection);
+    FList->setUniformItemSizes(true);
+    FList->setWordWrap(false);
+    FList->setTextElideMode(Qt::ElideRight);
+    FList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    FList->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    FList->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    connect(FList, &QListView::clicked, this, [this](const QModelIndex& index) {
+        SetCurrentRow(index.row());
+        AcceptCurrent();
+    });
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(FList);
+    UpdateSize();
+}
+
+void TCompletionListPopup::SetItems(const QStringList& captions)
+{
+    FModel->setStringList(captions);
+    FList->scrollToTop();
+    SetCurrentRow(0);
+}
+
+QStringList TCompletionListPopup::Items() const
+{
+    return FModel->stringList();
+}
+
+int TCompletionListPopup::Count() const
+{
+    return FModel->rowCount();
+}
+
+int TCompletionListPopup::CurrentRow() const
+{
+    const QModelIndex current = FList->currentIndex();
+    return current.isValid() ? current.row() : -1;
+}
+
+void TCompletionListPopup::SetCurrentRow(int row)
+{
+    if (row < 0 || row >= Count())
+        return;
+    const QModelIndex index = FModel->index(row);
+    FList->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    FList->scrollTo(index);
+}
+
+void TCompletionListPopup::SetListSize(int width, int height)
+{
+    FAsked = QSize(width > 0 ? width : DefaultWidth, height > 0 ? height : DefaultHeight);
+    UpdateSize();
+}
+
+int TCompletionListPopup::RowHeight() const
+{
+    return FList->fontMetrics().height() + 2;
+}
+
+int TCompletionListPopup::VisibleRows() const
+{
+    return std::max(1, (height() - 2 * frameWidth()) / RowHeight());
+}
+
+void TCompletionListPopup::UpdateSize()
+{
+    const int frame = 2 * frameWidth();
+    const int rows = std::max(1, (FAsked.height() - frame) / RowHeight());
+    setFixedSize(std::max(FAsked.width(), 2 * RowHeight()), rows * RowHeight() + frame);
+}
+
+void TCompletionListPopup::Popup(const QRect& caretLine)
+{
+    UpdateSize();
+    QScreen* screen = QGuiApplication::screenAt(caretLine.center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    move(CompletionListPosition(caretLine, size(), screen ? screen->availableGeometry() : QRect(QPoint(), size())));
+    show();
+    if (CurrentRow() >= 0)
+        FList->scrollTo(FModel->index(CurrentRow()));
+}
+
+void TCompletionListPopup::AcceptCurrent()
+{
+    const int row = CurrentRow();
+    hide();
+    if (row >= 0)
+        emit Accepted(row);
+}
+
+void TCompletionListPopup::keyPressEvent(QKeyEvent* event)
+{
+    const int row = std::max(CurrentRow(), 0);
+    const int last = Count() - 1;
+    switch (event->key()) {
+    case Qt::Key_Up:
+        SetCurrentRow(std::max(row - 1, 0));
+        break;
+    case Qt::Key_Down:
+        SetCurrentRow(std::min(row + 1, last));
+        break;
+    case Qt::Key_PageUp:
+        SetCurrentRow(std::max(row - VisibleRows(), 0));
+        break;
+    case Qt::Key_PageDown:
+        SetCurrentRow(std::min(row + VisibleRows(), last));
+        break;
+    case Qt::Key_Home:
+        SetCurrentRow(0);
+        break;
+    case Qt::Key_End:
+        SetCurrentRow(last);
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Tab:
+        AcceptCurrent();
+        break;
+    case Qt::Key_Escape:
+        hide();
+        break;
+    default:
+        QFrame::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void TCompletionListPopup::hideEvent(QHideEvent* event)
+{
+    QFrame::hideEvent(event);
+    emit Closed();
+}
+
+bool TCompletionListPopup::focusNextPrevChild(bool)
+{
+    // Tab accepts; it never moves the focus.
+    return false;
 }
 
 TSelectCharacterPopup::TSelectCharacterPopup(QWidget* parent)

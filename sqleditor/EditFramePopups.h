@@ -1,7 +1,7 @@
 #pragma once
 
-// The small popups of the SQL edit frame over its editor: the parameter hint of the routine
-// whose argument list holds the caret, and the character picker.
+// The small popups of the SQL edit frame over its editor: the completion list, the parameter
+// hint of the routine whose argument list holds the caret, and the character picker.
 
 #include <QFrame>
 #include <QList>
@@ -12,6 +12,8 @@
 #include <functional>
 
 class QLabel;
+class QListView;
+class QStringListModel;
 class QTableWidget;
 class QTimer;
 
@@ -32,6 +34,56 @@ TParameterContext FindParameterContext(const QString& text, int64_t caret, int64
 // The hint's rich text: one line per signature, the argument at index in bold; an empty
 // signature shows noParams.
 QString ParameterHintHtml(const QStringList& signatures, int index, const QString& noParams);
+
+// Where a popup of size opens for the caret's line (global coordinates): under the line, or
+// above it when the screen has no room below but room above; moved left to stay on the screen.
+QPoint CompletionListPosition(const QRect& caretLine, const QSize& size, const QRect& screen);
+
+// The completion list: a popup list of a fixed size (the quick-code width and height, cut to
+// whole rows) that scrolls; the first item is current when items are set. The list keys move
+// the current item (Up, Down, PgUp, PgDn, Home, End), Return, Enter and Tab accept it, Escape
+// closes; a click on an item accepts it, a click outside closes. Other keys are for the owner
+// to filter (the text keys go on into the editor while the list stays open).
+class TCompletionListPopup : public QFrame {
+    Q_OBJECT
+public:
+    static constexpr int DefaultWidth = 200;
+    static constexpr int DefaultHeight = 100;
+
+    explicit TCompletionListPopup(QWidget* parent);
+    // The captions shown; the first becomes current and the list scrolls to the top.
+    void SetItems(const QStringList& captions);
+    QStringList Items() const;
+    int Count() const;
+    int CurrentRow() const;
+    void SetCurrentRow(int row);
+    // The size asked for (non-positive: the defaults); the height is cut to whole rows.
+    void SetListSize(int width, int height);
+    // The font's height and a pixel above and below (15 at an 8-point font).
+    int RowHeight() const;
+    // Whole rows shown at once.
+    int VisibleRows() const;
+    QListView* List() const { return FList; }
+    // Shows the list for the caret's line (global coordinates) on that line's screen.
+    void Popup(const QRect& caretLine);
+    // Accepts the current item, as Return does.
+    void AcceptCurrent();
+
+signals:
+    void Accepted(int row);
+    void Closed();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+
+private:
+    void UpdateSize();
+    QListView* FList;
+    QStringListModel* FModel;
+    QSize FAsked{DefaultWidth, DefaultHeight};
+};
 
 // The parameter-hint popup: a label that does not take the focus.
 class TParameterHintPopup : public QFrame {

@@ -1,5 +1,6 @@
-// Gallery pages of the SQL edit frame: the frame with its status panels, the find and replace
-// dialogs, and the code-page dialog with a preview.
+// Gallery pages of the SQL edit frame: the frame with its status panels, its popups (the
+// completion list, the parameter hint, the character picker), the find and replace dialogs,
+// and the code-page dialog with a preview.
 #include "tests/gallery/Gallery.h"
 
 #include "foundation/util/CommonClasses.h"
@@ -157,6 +158,44 @@ QWidget* frameForPopups()
     return frame;
 }
 
+// A frame that offers tables, a view, a procedure and many keywords.
+class TCompletionFrame : public THintFrame {
+public:
+    using THintFrame::THintFrame;
+
+protected:
+    void GetCompletionItems(QStringList& items) override
+    {
+        items << QStringLiteral("table CUSTOMER") << QStringLiteral("table ORDERS")
+              << QStringLiteral("table ORDER_LINES") << QStringLiteral("view ORDER_TOTALS")
+              << QStringLiteral("procedure SHIP_ORDER");
+        for (const char* word : {"ACTIVE", "ADD", "AFTER", "ALL", "ALTER", "AND", "ANY", "AS", "ASC", "AVG",
+                                 "BEFORE", "BEGIN", "BETWEEN", "BLOB", "BY", "CASE", "CAST", "CHAR", "CHECK",
+                                 "COALESCE", "COMMIT", "COUNT", "CREATE", "CURRENT_DATE", "DATE", "DECLARE",
+                                 "DEFAULT", "DELETE", "DESC", "DISTINCT", "DROP", "ELSE", "END", "EXISTS",
+                                 "FIRST", "FROM", "GROUP", "HAVING"})
+            items << QStringLiteral("keyword ") + QLatin1String(word);
+    }
+};
+
+QWidget* frameForCompletion()
+{
+    auto* frame = new TCompletionFrame;
+    frame->resize(620, 300);
+    frame->SetEditorProperties(gallerySettings());
+    frame->AfterConstruction();
+    frame->SetText(QStringLiteral("select * from "));
+    return frame;
+}
+
+void showCompletionList(QWidget* window)
+{
+    auto* frame = static_cast<TCompletionFrame*>(window);
+    frame->smmEdit()->setFocus();
+    frame->smmEdit()->SetSelStart(frame->smmEdit()->TextLength());
+    frame->smmEdit()->ExecCommand(1009);
+}
+
 void showParameterHint(QWidget* window)
 {
     auto* frame = static_cast<THintFrame*>(window);
@@ -180,6 +219,7 @@ void showSelectCharacter(QWidget* window)
 HARLOCK_GALLERY_PAGE("SQLEditFrame", "status-panels", frameWithPanels, typeIntoFrame);
 HARLOCK_GALLERY_PAGE("SQLEditFrame", "format-selection-before", frameForFormat, selectStatement);
 HARLOCK_GALLERY_PAGE("SQLEditFrame", "format-selection-after", frameForFormat, formatSelection);
+HARLOCK_GALLERY_PAGE("SQLEditFrame", "completion-list", frameForCompletion, showCompletionList);
 HARLOCK_GALLERY_PAGE("SQLEditFrame", "parameter-hint", frameForPopups, showParameterHint);
 HARLOCK_GALLERY_PAGE("SQLEditFrame", "select-character", frameForPopups, showSelectCharacter);
 HARLOCK_GALLERY_PAGE("FindText", "case-sensitive", findDialog);

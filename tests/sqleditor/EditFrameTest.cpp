@@ -31,6 +31,8 @@
 #include <QRegularExpression>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QListView>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -55,8 +57,21 @@ public:
     }
     QMap<QString, QStringList> Signatures;
     int CharPopupsClosed = 0;
+    // The completion names; the list offers those that begin with the word before the caret.
+    QStringList Completions;
 
 protected:
+    void GetCompletionItems(QStringList& items) override
+    {
+        const QString head = smmEdit()->TextRange(0, smmEdit()->CaretOffset());
+        qsizetype begin = head.size();
+        while (begin > 0 && IsCompletionWordChar(head.at(begin - 1), false))
+            --begin;
+        for (const QString& name : std::as_const(Completions))
+            if (name.startsWith(head.mid(begin), Qt::CaseInsensitive))
+                items << name;
+    }
+    QString CompletionCaption(const QString& item) const override { return QStringLiteral("name ") + item; }
     bool GetParameterHint(const QString& routine, QStringList& signatures) override
     {
         signatures = Signatures.value(routine.toUpper());
@@ -161,6 +176,29 @@ TEST(EditFrameHelpersTest, CompletionTriggers)
         SCOPED_TRACE(testing::Message() << c.Text << " @" << c.Position << " " << c.Count);
         EXPECT_EQ(CompletionTrigger(QString::fromLatin1(c.Text), c.Position, c.Count, c.State), c.Expected);
     }
+}
+
+TEST(EditFrameHelpersTest, CompletionListOpensUnderTheCaretLineAndStaysOnTheScreen)
+{
+    const QRect screen(0, 0, 1600, 1000);
+    const QSize size(200, 92);
+    const struct {
+        const char* What;
+        QRect Line;
+        QRect Screen;
+        QPoint Expected;
+    } cases[] = {
+        {"under the line", QRect(100, 200, 1, 15), screen, QPoint(100, 215)},
+        {"just room below", QRect(100, 893, 1, 15), screen, QPoint(100, 908)},
+        {"a pixel short below: above", QRect(100, 894, 1, 15), screen, QPoint(100, 802)},
+        {"at the bottom: above", QRect(100, 980, 1, 15), screen, QPoint(100, 888)},
+        {"no room either way: under", QRect(100, 50, 1, 15), QRect(0, 0, 1600, 150), QPoint(100, 65)},
+        {"at the right edge: moved left", QRect(1500, 200, 1, 15), screen, QPoint(1400, 215)},
+        {"a second screen's right edge", QRect(2800, 200, 1, 15), QRect(1600, 0, 1280, 1024), QPoint(2680, 215)},
+        {"wider than the screen: at its left", QRect(100, 200, 1, 15), QRect(0, 0, 150, 1000), QPoint(0, 215)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CompletionListPosition(c.Line, size, c.Screen), c.Expected) << c.What;
 }
 
 TEST(EditFrameHelpersTest, CommentToggleTable)
@@ -327,6 +365,157 @@ TEST_F(EditFrameTest, TypingStartsTheCompletionDelayByTheRules)
     // The base lists nothing: the delay ends without a list.
     Frame->CloseCompletionList();
     EXPECT_FALSE(Frame->CompletionListShowing());
+}
+
+// The list keeps the quick-code size however many names it holds: whole rows, a scroll bar
+// when they do not fit, the first name current and highlighted, End scrolls to the last.
+TEST_F(EditFrameTest, TheCompletionListKeepsTheSettingsSizeAndScrolls)
+{
+    for (int i = 0; i < 600; ++i)
+        Frame->Completions << QStringLiteral("NAME_%1").arg(i, 3, 10, QLatin1Char('0'));
+    const struct {
+        const char* What;
+        int Width, Height; // the settings
+        const char* Text;
+        int Items;
+        int ExpectedWidth, ExpectedHeight; // what the popup may take at most
+    } cases[] = {
+        {"every name", 200, 100, "select ", 600, 200, 100},
+        {"a few names", 200, 100, "select NAME_00", 10, 200, 100},
+        {"a wide, low list", 320, 60, "select ", 600, 320, 60},
+        {"sizes unset: the defaults", 0, 0, "select ", 600, 200, 100},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        Settings.QuickCode.Width = c.Width;
+        Settings.QuickCode.Height = c.Height;
+        Frame->SetText(QLatin1String(c.Text));
+        memo()->SetSelStart(memo()->TextLength());
+        ASSERT_TRUE(memo()->ExecCommand(1009));
+        QCoreApplication::processEvents();
+        TCompletionListPopup* list = Frame->CompletionList();
+        ASSERT_TRUE(list && Frame->CompletionListShowing());
+        EXPECT_EQ(list, Frame->findChild<TCompletionListPopup*>(QStringLiteral("acTable")));
+        ASSERT_EQ(list->Count(), c.Items);
+        EXPECT_EQ(list->Items().constFirst(), QStringLiteral("name NAME_000"));
+        QListView* view = list->List();
+        const int row = view->visualRect(view->model()->index(0, 0)).height();
+        EXPECT_EQ(list->width(), c.ExpectedWidth);
+        EXPECT_LE(list->height(), c.ExpectedHeight);
+        EXPECT_GT(list->height() + row, c.ExpectedHeight);
+        EXPECT_EQ(view->viewport()->height() % row, 0) << view->viewport()->height() << " / " << row;
+        EXPECT_GE(row, list->fontMetrics().height());
+        EXPECT_EQ(view->verticalScrollBar()->isVisible(), c.Items * row > view->viewport()->height());
+        EXPECT_EQ(list->CurrentRow(), 0);
+        EXPECT_TRUE(view->selectionModel()->isSelected(view->currentIndex()));
+        QTest::keyClick(list, Qt::Key_End);
+        EXPECT_EQ(list->CurrentRow(), c.Items - 1);
+        EXPECT_TRUE(view->viewport()->rect().contains(view->visualRect(view->currentIndex())));
+        EXPECT_TRUE(view->selectionModel()->isSelected(view->currentIndex()));
+        Frame->CloseCompletionList();
+    }
+}
+
+// The list keys move the current name and take it; Escape leaves the text as it was.
+TEST_F(EditFrameTest, TheCompletionListKeysChooseTheName)
+{
+    for (int i = 0; i < 30; ++i)
+        Frame->Completions << QStringLiteral("NAME_%1").arg(i, 2, 10, QLatin1Char('0'));
+    const struct {
+        const char* What;
+        std::vector<Qt::Key> Keys;
+        int Pages, Row; // the name taken: Pages visible pages and Row rows down; -1: none
+    } cases[] = {
+        {"Return takes the first", {Qt::Key_Return}, 0, 0},
+        {"Down, Return: the second", {Qt::Key_Down, Qt::Key_Return}, 0, 1},
+        {"Enter", {Qt::Key_Down, Qt::Key_Down, Qt::Key_Enter}, 0, 2},
+        {"Tab", {Qt::Key_Down, Qt::Key_Tab}, 0, 1},
+        {"Up stops at the first", {Qt::Key_Up, Qt::Key_Up, Qt::Key_Return}, 0, 0},
+        {"End", {Qt::Key_End, Qt::Key_Return}, 0, 29},
+        {"Down stops at the last", {Qt::Key_End, Qt::Key_Down, Qt::Key_Return}, 0, 29},
+        {"Home", {Qt::Key_End, Qt::Key_Home, Qt::Key_Return}, 0, 0},
+        {"PgDn moves a page", {Qt::Key_PageDown, Qt::Key_Return}, 1, 0},
+        {"PgUp moves back", {Qt::Key_PageDown, Qt::Key_PageDown, Qt::Key_PageUp, Qt::Key_Down, Qt::Key_Return}, 1, 1},
+        {"Shift and Control alone keep the list", {Qt::Key_Shift, Qt::Key_Control, Qt::Key_Down, Qt::Key_Return}, 0, 1},
+        {"Escape takes none", {Qt::Key_Down, Qt::Key_Escape}, 0, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        Frame->SetText(QStringLiteral("select NA from t"));
+        memo()->SetSelStart(9);
+        ASSERT_TRUE(memo()->ExecCommand(1009));
+        TCompletionListPopup* list = Frame->CompletionList();
+        ASSERT_TRUE(list && Frame->CompletionListShowing());
+        ASSERT_EQ(list->Count(), 30);
+        const int page = list->VisibleRows();
+        ASSERT_GT(page, 1);
+        for (const Qt::Key key : c.Keys)
+            QTest::keyClick(list, key);
+        EXPECT_FALSE(Frame->CompletionListShowing());
+        const QString name = c.Row < 0 ? QStringLiteral("NA") : Frame->Completions.at(c.Pages * page + c.Row);
+        EXPECT_EQ(Frame->GetText(), QStringLiteral("select %1 from t").arg(name));
+    }
+    // A click takes the name under the mouse.
+    Frame->SetText(QStringLiteral("select NA from t"));
+    memo()->SetSelStart(9);
+    ASSERT_TRUE(memo()->ExecCommand(1009));
+    QCoreApplication::processEvents();
+    QListView* view = Frame->CompletionList()->List();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(2, 0)).center());
+    EXPECT_FALSE(Frame->CompletionListShowing());
+    EXPECT_EQ(Frame->GetText(), QStringLiteral("select NAME_02 from t"));
+}
+
+// What is typed while the list is open goes into the text and the same list filters in
+// place, the first name current again; a blank, or a word nothing begins with, closes it.
+TEST_F(EditFrameTest, TypingIntoTheOpenListFiltersItInPlace)
+{
+    Frame->Completions = {QStringLiteral("NAME_A1"), QStringLiteral("NAME_A2"), QStringLiteral("NAME_B1"),
+                          QStringLiteral("OTHER")};
+    Frame->SetText(QStringLiteral("select NA"));
+    memo()->SetSelStart(memo()->TextLength());
+    ASSERT_TRUE(memo()->ExecCommand(1009));
+    TCompletionListPopup* list = Frame->CompletionList();
+    ASSERT_TRUE(list && Frame->CompletionListShowing());
+    int closed = 0;
+    QObject::connect(list, &TCompletionListPopup::Closed, Frame.get(), [&] { ++closed; });
+    const QPoint at = list->pos();
+    EXPECT_EQ(list->Items(), (QStringList{"name NAME_A1", "name NAME_A2", "name NAME_B1"}));
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClicks(list, QStringLiteral("me_a"));
+    EXPECT_EQ(Frame->GetText(), QStringLiteral("select NAme_a"));
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_EQ(closed, 0);
+    EXPECT_EQ(Frame->findChildren<TCompletionListPopup*>().size(), 1);
+    EXPECT_EQ(list->pos(), at);
+    EXPECT_EQ(list->Items(), (QStringList{"name NAME_A1", "name NAME_A2"}));
+    EXPECT_EQ(list->CurrentRow(), 0);
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Backspace);
+    EXPECT_EQ(Frame->GetText(), QStringLiteral("select NAme_"));
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_EQ(list->Items(), (QStringList{"name NAME_A1", "name NAME_A2", "name NAME_B1"}));
+    EXPECT_EQ(list->CurrentRow(), 0);
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(Frame->GetText(), QStringLiteral("select NAME_A2"));
+    EXPECT_EQ(closed, 1);
+    // Nothing begins so: closed, the letter typed.
+    Frame->SetText(QStringLiteral("select NA"));
+    memo()->SetSelStart(memo()->TextLength());
+    ASSERT_TRUE(memo()->ExecCommand(1009));
+    QTest::keyClick(list, Qt::Key_X);
+    EXPECT_FALSE(Frame->CompletionListShowing());
+    EXPECT_EQ(Frame->GetText(), QStringLiteral("select NAx"));
+    EXPECT_EQ(closed, 2);
+    EXPECT_EQ(Frame->TypedCount(), 0);
+    // A blank ends the word.
+    memo()->SetSelStart(8);
+    ASSERT_TRUE(memo()->ExecCommand(1009));
+    ASSERT_TRUE(Frame->CompletionListShowing());
+    QTest::keyClick(list, Qt::Key_Space);
+    EXPECT_FALSE(Frame->CompletionListShowing());
+    EXPECT_EQ(Frame->GetText(), QStringLiteral("select N Ax"));
 }
 
 TEST_F(EditFrameTest, ReadOnlyHidesEditingActionsAndKeepsTheCharset)

@@ -1880,11 +1880,9 @@ TEST_F(Walk, S18_CompletionAfterADotAtTheEnd)
         << bar->PanelText(5).toStdString();
     ASSERT_TRUE(WaitFor([&] { return editor->frmEdit->CompletionListShowing(); }, 5000,
                         QStringLiteral("the completion list after \"e.\"")));
-    QStringList items;
-    auto* list = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    ASSERT_NE(list, nullptr) << "the completion list is no popup menu";
-    for (QAction* a : list->actions())
-        items << a->text();
+    auto* list = qobject_cast<TCompletionListPopup*>(QApplication::activePopupWidget());
+    ASSERT_NE(list, nullptr) << "the completion list is no popup list";
+    const QStringList items = list->Items();
     Road().ShotWindow(list, QStringLiteral("list"));
     EXPECT_TRUE(items.filter(QStringLiteral("EMP_NO")).size() == 1 && items.filter(QStringLiteral("LAST_NAME")).size() == 1)
         << items.join(QStringLiteral(", ")).toStdString();
@@ -1908,26 +1906,41 @@ TEST_F(Walk, S18_2_CtrlSpaceAfterTheStartOfAName)
     QTest::keyClick(memo, Qt::Key_Space, Qt::ControlModifier);
     ASSERT_TRUE(WaitFor([&] { return editor->frmEdit->CompletionListShowing(); }, 5000,
                         QStringLiteral("the completion list after Ctrl+Space")));
-    auto* list = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    ASSERT_NE(list, nullptr) << "the completion list is no popup menu";
-    const auto items = [&] {
-        QStringList texts;
-        for (QAction* a : list->actions())
-            texts << a->text();
-        return texts;
-    };
+    auto* list = qobject_cast<TCompletionListPopup*>(QApplication::activePopupWidget());
+    ASSERT_NE(list, nullptr) << "the completion list is no popup list";
+    const auto items = [&] { return list->Items(); };
     EXPECT_TRUE(items().contains(QStringLiteral("table EMPLOYEE")) && items().contains(QStringLiteral("table EMPLOYEE_PROJECT")))
         << items().join(QStringLiteral(", ")).toStdString();
     Road().ShotWindow(list, QStringLiteral("list"));
     QTest::keyClicks(list, QStringLiteral("loyee_"));
     ASSERT_TRUE(editor->frmEdit->CompletionListShowing());
-    list = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    ASSERT_NE(list, nullptr);
+    // The same list, filtered in place.
+    EXPECT_EQ(QApplication::activePopupWidget(), list);
     EXPECT_EQ(items(), QStringList{QStringLiteral("table EMPLOYEE_PROJECT")});
+    EXPECT_EQ(list->CurrentRow(), 0);
     QTest::keyClick(list, Qt::Key_Return);
     EXPECT_TRUE(WaitFor([&] { return editor->frmEdit->GetText() == QLatin1String("select * from EMPLOYEE_PROJECT"); }, 5000,
                         QStringLiteral("the chosen name in the text")))
         << editor->frmEdit->GetText().toStdString();
+    // After a blank every name, keyword and function is offered: the list keeps the size of
+    // the settings and scrolls, the first name current.
+    QTest::keyClick(memo, Qt::Key_Space);
+    editor->frmEdit->CloseCompletionList();
+    QTest::keyClick(memo, Qt::Key_Space, Qt::ControlModifier);
+    ASSERT_TRUE(WaitFor([&] { return editor->frmEdit->CompletionListShowing(); }, 5000,
+                        QStringLiteral("the completion list after a blank")));
+    ASSERT_EQ(QApplication::activePopupWidget(), list);
+    EXPECT_GT(list->Count(), 100);
+    const TEditorQuickCode& quickCode = GetAppSettings()->GetEditor()->QuickCode;
+    EXPECT_EQ(list->width(), quickCode.Width);
+    EXPECT_LE(list->height(), quickCode.Height);
+    EXPECT_EQ(list->CurrentRow(), 0);
+    Road().ShotWindow(list, QStringLiteral("all"));
+    QTest::keyClick(list, Qt::Key_End);
+    EXPECT_EQ(list->CurrentRow(), list->Count() - 1);
+    QTest::keyClick(list, Qt::Key_Escape);
+    EXPECT_FALSE(editor->frmEdit->CompletionListShowing());
+    EXPECT_EQ(editor->frmEdit->GetText(), QStringLiteral("select * from EMPLOYEE_PROJECT "));
 }
 
 TEST_F(Walk, S18a_FormatAStatementWithCtrlShiftF)

@@ -31,7 +31,6 @@
 #include "sqleditor/EditFm.h"
 #include "sqleditor/ProgramKeyMapping.h"
 #include "widgets/memo/SyntaxMemo.h"
-#include <QMenu>
 #include <QThread>
 #include "sqleditor/PlanTree.h"
 #include "sqleditor/control/SQLUniMemo.h"
@@ -282,9 +281,8 @@ TEST_F(IBSQLEditorLive, CompletionListsTheColumnsAtTheEndInTheMiddleAndOnDemand)
         QStringList captions;
         if (!test::pumpUntil([&] { return frame->CompletionListShowing(); }, 10000))
             return captions;
-        if (auto* list = frame->findChild<QMenu*>(QStringLiteral("acTable")))
-            for (QAction* action : list->actions())
-                captions << action->text();
+        if (auto* list = frame->findChild<TCompletionListPopup*>(QStringLiteral("acTable")))
+            captions = list->Items();
         frame->CloseCompletionList();
         return captions;
     };
@@ -366,9 +364,8 @@ TEST_F(IBSQLEditorLive, CtrlSpaceListsTheNamesThatBeginWithTheWordBeforeTheCaret
         QTest::keyClick(memo, Qt::Key_Space, Qt::ControlModifier);
         QStringList captions;
         if (frame->CompletionListShowing())
-            if (auto* list = frame->findChild<QMenu*>(QStringLiteral("acTable")))
-                for (QAction* action : list->actions())
-                    captions << action->text();
+            if (auto* list = frame->findChild<TCompletionListPopup*>(QStringLiteral("acTable")))
+                captions = list->Items();
         frame->CloseCompletionList();
         const std::string shown = captions.join(QLatin1Char('|')).toStdString();
         if (c.wanted.isEmpty()) {
@@ -386,15 +383,15 @@ TEST_F(IBSQLEditorLive, CtrlSpaceListsTheNamesThatBeginWithTheWordBeforeTheCaret
     frame->SetText(QStringLiteral("select * from DEP"));
     memo->SetSelStart(memo->TextLength());
     QTest::keyClick(memo, Qt::Key_Space, Qt::ControlModifier);
-    auto* list = frame->findChild<QMenu*>(QStringLiteral("acTable"));
+    auto* list = frame->findChild<TCompletionListPopup*>(QStringLiteral("acTable"));
     ASSERT_TRUE(list && frame->CompletionListShowing());
+    int closed = 0;
+    QObject::connect(list, &TCompletionListPopup::Closed, editor.get(), [&] { ++closed; });
     QTest::keyClicks(list, QStringLiteral("T_"));
     EXPECT_EQ(frame->GetText(), QStringLiteral("select * from DEPT_"));
     ASSERT_TRUE(frame->CompletionListShowing());
-    QStringList captions;
-    for (QAction* action : list->actions())
-        captions << action->text();
-    EXPECT_EQ(captions, (QStringList{QStringLiteral("procedure DEPT_COUNT"), QStringLiteral("table DEPT_HISTORY"),
+    EXPECT_EQ(closed, 0); // filtered in place, never closed and opened again
+    EXPECT_EQ(list->Items(), (QStringList{QStringLiteral("procedure DEPT_COUNT"), QStringLiteral("table DEPT_HISTORY"),
                                      QStringLiteral("view DEPT_NAMES")}));
     QTest::keyClick(list, Qt::Key_Backspace);
     EXPECT_EQ(frame->GetText(), QStringLiteral("select * from DEPT"));
