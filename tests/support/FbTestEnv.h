@@ -17,7 +17,8 @@ struct FbTestEnv {
 
     static const FbTestEnv& get();
     bool available() const { return !host.isEmpty() && !user.isEmpty(); }
-    // A fresh file path in the scratch folder, unique in this run.
+    // A fresh file path in the scratch folder, unique in this run; a file made there is
+    // removed when the test program ends.
     QString newDatabasePath(const QString& stem) const;
     // "host:path" for the server.
     QString remote(const QString& path) const { return host + QLatin1Char(':') + path; }
