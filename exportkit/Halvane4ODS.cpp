@@ -152,21 +152,17 @@ THalvane4ODS::~THalvane4ODS() = default;
 
 void THalvane4ODS::Execute()
 {
-    StampFileName();
-    struct TRestore {
-        THalvane4ODS* Self;
-        ~TRestore()
-        {
-            // A run that ended before EndExport leaves no part open and no folder behind.
-            Self->FTableOpen = Self->FRowOpen = Self->FCellOpen = false;
-            Self->FPackage->Reset();
-            Self->RestoreFileName();
-        }
-    } restore{this};
-    if (FSheetName.isEmpty())
-        throw EHalvaneError(QStringLiteral("Sheet name is not defined"));
-    RunExport();
-    StartResultTimer();
+    RunStamped(
+        [this] {
+            if (FSheetName.isEmpty())
+                throw EHalvaneError(QStringLiteral("Sheet name is not defined"));
+            RunExport();
+        },
+        // A run that ended before EndExport leaves no part open and no folder behind.
+        [this] {
+            FTableOpen = FRowOpen = FCellOpen = false;
+            FPackage->Reset();
+        });
 }
 
 void THalvane4ODS::BeginExport()

@@ -72,21 +72,17 @@ THalvane4ODT::~THalvane4ODT() = default;
 
 void THalvane4ODT::Execute()
 {
-    StampFileName();
-    struct TRestore {
-        THalvane4ODT* Self;
-        ~TRestore()
-        {
-            // A run that ended before EndExport leaves no part open and no folder behind.
-            Self->FTableOpen = Self->FHeaderRowsOpen = Self->FRowOpen = false;
-            Self->FPackage->Reset();
-            Self->RestoreFileName();
-        }
-    } restore{this};
-    if (FTableName.isEmpty())
-        throw EHalvaneError(QStringLiteral("Table name is not defined"));
-    RunExport();
-    StartResultTimer();
+    RunStamped(
+        [this] {
+            if (FTableName.isEmpty())
+                throw EHalvaneError(QStringLiteral("Table name is not defined"));
+            RunExport();
+        },
+        // A run that ended before EndExport leaves no part open and no folder behind.
+        [this] {
+            FTableOpen = FHeaderRowsOpen = FRowOpen = false;
+            FPackage->Reset();
+        });
 }
 
 void THalvane4ODT::BeginExport()

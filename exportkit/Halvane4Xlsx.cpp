@@ -975,20 +975,14 @@ THalvane4Xlsx::~THalvane4Xlsx() = default;
 
 void THalvane4Xlsx::Execute()
 {
-    StampFileName();
-    struct TRestore {
-        THalvane4Xlsx* Self;
-        ~TRestore()
-        {
-            // A run that ended before EndExport leaves no folder behind.
-            Self->FFileMaker.reset();
-            Self->RestoreFileName();
-        }
-    } restore{this};
-    if (FileName().isEmpty())
-        throw EHalvaneError(LoadMessage(sHVM_FileNotPresent));
-    RunExport();
-    StartResultTimer();
+    RunStamped(
+        [this] {
+            if (FileName().isEmpty())
+                throw EHalvaneError(LoadMessage(sHVM_FileNotPresent));
+            RunExport();
+        },
+        // A run that ended before EndExport leaves no folder behind.
+        [this] { FFileMaker.reset(); });
 }
 
 void THalvane4Xlsx::SaveTemplate(TQIniFile& iniFile)
