@@ -14,7 +14,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileInfo>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -336,16 +335,7 @@ void TfmCustomExport::ConnectDocxHandlers()
         UpdateDocxStyleControls();
         pbDocxSample->update();
     };
-    const QString filter = p->Config().FileFilter;
-    p->AskOpenName = [this, filter] {
-        return GetOpenFileName(QStringLiteral("Load styles"), filter);
-    };
-    p->AskSaveName = [this, filter] {
-        QString name = GetSaveFileName(QStringLiteral("Save styles"), QString(), filter);
-        if (!name.isEmpty() && QFileInfo(name).suffix().isEmpty())
-            name += QStringLiteral(".wst");
-        return name;
-    };
+    AskStyleFileNames(p);
     auto options = [this]() -> THalvane4DocxOptions& {
         return FEngine->DocxComponent()->DocxOptions();
     };

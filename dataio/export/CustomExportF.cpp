@@ -26,6 +26,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontComboBox>
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -1098,6 +1099,21 @@ QString TfmCustomExport::GetSaveFileName(const QString& title, const QString& pr
 QString TfmCustomExport::GetOpenFileName(const QString& title, const QString& filter)
 {
     return QFileDialog::getOpenFileName(this, title, QString(), filter);
+}
+
+void TfmCustomExport::AskStyleFileNames(TExportStylePage* page)
+{
+    const QString filter = page->Config().FileFilter;
+    const QString extension = QLatin1Char('.') + page->Config().FileExtension;
+    page->AskOpenName = [this, filter] {
+        return GetOpenFileName(QStringLiteral("Load styles"), filter);
+    };
+    page->AskSaveName = [this, filter, extension] {
+        QString name = GetSaveFileName(QStringLiteral("Save styles"), QString(), filter);
+        if (!name.isEmpty() && QFileInfo(name).suffix().isEmpty())
+            name += extension;
+        return name;
+    };
 }
 
 void TfmCustomExport::UpdateHTMLPreview()

@@ -716,6 +716,9 @@ private:
     void CreateHTMLPage();
     void CreateRTFPage();
     void ConnectRTFHandlers();
+    // The load and save dialogs of a style page's files; a saved name without a suffix
+    // takes the page's extension.
+    void AskStyleFileNames(TExportStylePage* page);
     void CreateXLSPage();
     void CreateXLSExtensions();
     void ConnectXLSHandlers();

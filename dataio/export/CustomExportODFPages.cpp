@@ -16,7 +16,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileInfo>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -556,19 +555,8 @@ void TfmCustomExport::CreateODFPages()
     ShowODTBorder();
 
     // Handlers.
-    for (TExportStylePage* p : {s, t}) {
-        const QString filter = p->Config().FileFilter;
-        const QString extension = QLatin1Char('.') + p->Config().FileExtension;
-        p->AskOpenName = [this, filter] {
-            return GetOpenFileName(QStringLiteral("Load styles"), filter);
-        };
-        p->AskSaveName = [this, filter, extension] {
-            QString name = GetSaveFileName(QStringLiteral("Save styles"), QString(), filter);
-            if (!name.isEmpty() && QFileInfo(name).suffix().isEmpty())
-                name += extension;
-            return name;
-        };
-    }
+    AskStyleFileNames(s);
+    AskStyleFileNames(t);
     s->OnShowStyle = [this](bool) { ShowODSStyle(); };
     t->OnShowStyle = [this](bool) { ShowODTStyle(); };
     ConnectODFEditor(ODSEditor, odsStyle, [this] { ShowODSStyle(); });

@@ -14,7 +14,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileInfo>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -242,16 +241,7 @@ void TfmCustomExport::ConnectRTFHandlers()
             ShowRTFStyle();
     };
     p->Confirm = [](const QString& text) { return ConfirmMessage(text); };
-    const QString filter = p->Config().FileFilter;
-    p->AskOpenName = [this, filter] {
-        return GetOpenFileName(QStringLiteral("Load styles"), filter);
-    };
-    p->AskSaveName = [this, filter] {
-        QString name = GetSaveFileName(QStringLiteral("Save styles"), QString(), filter);
-        if (!name.isEmpty() && QFileInfo(name).suffix().isEmpty())
-            name += QStringLiteral(".rst");
-        return name;
-    };
+    AskStyleFileNames(p);
     rgRTFPageOrientation->OnChange = [this](TcxRadioGroup* group) {
         if (!Quiet() && group->ItemIndex() >= 0)
             FEngine->RTFComponent()->Options().PageOrientation =

@@ -15,7 +15,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileInfo>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -276,16 +275,7 @@ void TfmCustomExport::ConnectXlsxHandlers()
         UpdateXlsxStyleControls();
         pbXlsxSample->update();
     };
-    const QString filter = p->Config().FileFilter;
-    p->AskOpenName = [this, filter] {
-        return GetOpenFileName(QStringLiteral("Load styles"), filter);
-    };
-    p->AskSaveName = [this, filter] {
-        QString name = GetSaveFileName(QStringLiteral("Save styles"), QString(), filter);
-        if (!name.isEmpty() && QFileInfo(name).suffix().isEmpty())
-            name += QStringLiteral(".est");
-        return name;
-    };
+    AskStyleFileNames(p);
     connect(edXlsxSheetName, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (!Quiet())
             FEngine->XlsxOptionsEx()->SetSheetName(text);
