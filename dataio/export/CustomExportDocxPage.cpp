@@ -354,14 +354,10 @@ void TfmCustomExport::ConnectDocxHandlers()
             options().Border.Style = TDocxBorderStyle(index);
         pbDocxSample->update();
     });
-    connect(bDocxBorderColor, &QPushButton::clicked, this, [this, options] {
-        if (Quiet() || !options().UseBorder)
-            return;
-        TColor value = options().Border.Color;
-        if (SelectColor(value))
-            options().Border.Color = value;
-        pbDocxTextBorder->update();
-    });
+    ConnectColorButton(
+        bDocxBorderColor,
+        [options]() -> TColor* { return options().UseBorder ? &options().Border.Color : nullptr; },
+        [this] { pbDocxTextBorder->update(); });
     auto apply = [this](QObject* sender) {
         return [this, sender] { ApplyDocxStyleControl(sender); };
     };
@@ -374,16 +370,16 @@ void TfmCustomExport::ConnectDocxHandlers()
     connect(chDocxAllowBackground, &QCheckBox::clicked, this, apply(chDocxAllowBackground));
     connect(chDocxAllowHighlight, &QCheckBox::clicked, this, apply(chDocxAllowHighlight));
     auto color = [this](QPushButton* button, QWidget* swatch, TColor* (*field)(TDocxCellStyle&)) {
-        connect(button, &QPushButton::clicked, this, [this, swatch, field] {
-            TDocxCellStyle* style = CurrentDocxStyle();
-            if (Quiet() || !style)
-                return;
-            TColor value = *field(*style);
-            if (SelectColor(value))
-                *field(*style) = value;
-            swatch->update();
-            pbDocxSample->update();
-        });
+        ConnectColorButton(
+            button,
+            [this, field] {
+                TDocxCellStyle* style = CurrentDocxStyle();
+                return style ? field(*style) : nullptr;
+            },
+            [this, swatch] {
+                swatch->update();
+                pbDocxSample->update();
+            });
     };
     color(bDocxFontColor, pbDocxFontColor, [](TDocxCellStyle& s) { return &s.Font.Color; });
     color(bDocxBackgroundColor, pbDocxBackgroundColor,

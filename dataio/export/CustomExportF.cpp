@@ -1101,6 +1101,21 @@ QString TfmCustomExport::GetOpenFileName(const QString& title, const QString& fi
     return QFileDialog::getOpenFileName(this, title, QString(), filter);
 }
 
+void TfmCustomExport::ConnectColorButton(QPushButton* button, std::function<TColor*()> target,
+                                         std::function<void()> repaint)
+{
+    connect(button, &QPushButton::clicked, this,
+            [this, target = std::move(target), repaint = std::move(repaint)] {
+                TColor* color = target();
+                if (Quiet() || !color)
+                    return;
+                TColor value = *color;
+                if (SelectColor(value))
+                    *color = value;
+                repaint();
+            });
+}
+
 void TfmCustomExport::AskStyleFileNames(TExportStylePage* page)
 {
     const QString filter = page->Config().FileFilter;

@@ -719,6 +719,10 @@ private:
     // The load and save dialogs of a style page's files; a saved name without a suffix
     // takes the page's extension.
     void AskStyleFileNames(TExportStylePage* page);
+    // A click on button offers the colour target gives for a choice, then repaints; no
+    // target, or quiet controls, and the click does nothing.
+    void ConnectColorButton(QPushButton* button, std::function<TColor*()> target,
+                            std::function<void()> repaint);
     void CreateXLSPage();
     void CreateXLSExtensions();
     void ConnectXLSHandlers();

@@ -322,16 +322,13 @@ void TfmCustomExport::ConnectODFEditor(const TODFEditor& e,
                 }));
     auto color = [this, style, changed](QPushButton* b,
                                         std::function<TColor*(TODSParagraphStyle&)> field) {
-        connect(b, &QPushButton::clicked, this, [this, style, changed, field] {
-            TODSParagraphStyle* s = style();
-            TColor* target = s ? field(*s) : nullptr;
-            if (Quiet() || !target)
-                return;
-            TColor value = *target;
-            if (SelectColor(value))
-                *target = value;
-            changed();
-        });
+        ConnectColorButton(
+            b,
+            [style, field] {
+                TODSParagraphStyle* s = style();
+                return s ? field(*s) : nullptr;
+            },
+            changed);
     };
     color(e.FontColor, [](TODSParagraphStyle& s) { return &s.Font.Color; });
     color(e.BackgroundColor, [](TODSParagraphStyle& s) { return &s.BackgroundColor; });
@@ -586,15 +583,13 @@ void TfmCustomExport::CreateODFPages()
         if (TODSCellParagraphStyle* st = CurrentODSStyle())
             edODSBorderWidth->setText(QString::number(st->Border.BorderWidth()));
     });
-    connect(bODSBorderColor, &QPushButton::clicked, this, [this] {
-        TODSCellParagraphStyle* st = CurrentODSStyle();
-        if (Quiet() || !st)
-            return;
-        TColor value = st->Border.BorderColor;
-        if (SelectColor(value))
-            st->Border.BorderColor = value;
-        pbODSBorderColor->update();
-    });
+    ConnectColorButton(
+        bODSBorderColor,
+        [this]() -> TColor* {
+            TODSCellParagraphStyle* st = CurrentODSStyle();
+            return st ? &st->Border.BorderColor : nullptr;
+        },
+        [this] { pbODSBorderColor->update(); });
     auto odtBorderOf = [this]() -> TODFBorder& {
         return FEngine->ODTComponent()->ODTOptions().Border;
     };
@@ -612,14 +607,9 @@ void TfmCustomExport::CreateODFPages()
     connect(edODTBorderWidth, &QLineEdit::editingFinished, this, [this, odtBorderOf] {
         edODTBorderWidth->setText(QString::number(odtBorderOf().BorderWidth()));
     });
-    connect(bODTBorderColor, &QPushButton::clicked, this, [this, odtBorderOf] {
-        if (Quiet())
-            return;
-        TColor value = odtBorderOf().BorderColor;
-        if (SelectColor(value))
-            odtBorderOf().BorderColor = value;
-        pbODTBorder->update();
-    });
+    ConnectColorButton(
+        bODTBorderColor, [odtBorderOf] { return &odtBorderOf().BorderColor; },
+        [this] { pbODTBorder->update(); });
 }
 
 void TfmCustomExport::FillODSPage()

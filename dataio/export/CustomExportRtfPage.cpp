@@ -285,17 +285,16 @@ void TfmCustomExport::ConnectRTFHandlers()
     connect(chRTFAllowHighlight, &QCheckBox::toggled, this,
             edit([this](TrtfStyle& s) { s.AllowHighlight = chRTFAllowHighlight->isChecked(); }));
     auto color = [this](QPushButton* button, QWidget* swatch, TColor TrtfStyle::*field) {
-        connect(button, &QPushButton::clicked, this, [this, swatch, field] {
-            TrtfStyle* style = CurrentRTFStyle();
-            if (Quiet() || !style)
-                return;
-            TColor value = style->*field;
-            if (!SelectColor(value))
-                return;
-            style->*field = value;
-            swatch->update();
-            pbRTFSample->update();
-        });
+        ConnectColorButton(
+            button,
+            [this, field]() -> TColor* {
+                TrtfStyle* style = CurrentRTFStyle();
+                return style ? &(style->*field) : nullptr;
+            },
+            [this, swatch] {
+                swatch->update();
+                pbRTFSample->update();
+            });
     };
     color(bRTFFontColor, pbRTFFontColor, &TrtfStyle::FontColor);
     color(bRTFBackgroundColor, pbRTFBackgroundColor, &TrtfStyle::BackgroundColor);

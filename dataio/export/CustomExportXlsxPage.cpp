@@ -294,16 +294,16 @@ void TfmCustomExport::ConnectXlsxHandlers()
     connect(chXlsxUseBorder, &QCheckBox::clicked, this, apply(chXlsxUseBorder));
     connect(cbXlsxBorderStyle, &QComboBox::currentIndexChanged, this, apply(cbXlsxBorderStyle));
     auto color = [this](QPushButton* button, QWidget* swatch, TColor* (*field)(TXlsxCellStyle&)) {
-        connect(button, &QPushButton::clicked, this, [this, swatch, field] {
-            TXlsxCellStyle* style = CurrentXlsxStyle();
-            if (Quiet() || !style)
-                return;
-            TColor value = *field(*style);
-            if (SelectColor(value))
-                *field(*style) = value;
-            swatch->update();
-            pbXlsxSample->update();
-        });
+        ConnectColorButton(
+            button,
+            [this, field] {
+                TXlsxCellStyle* style = CurrentXlsxStyle();
+                return style ? field(*style) : nullptr;
+            },
+            [this, swatch] {
+                swatch->update();
+                pbXlsxSample->update();
+            });
     };
     color(bXlsxFontColor, pbXlsxFontColor, [](TXlsxCellStyle& s) { return &s.Font.Color; });
     color(bXlsxBackgroundColor, pbXlsxBackgroundColor,
