@@ -14,7 +14,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -241,19 +240,8 @@ void TfmCustomExport::CreateDocxPage()
     paDocxStyle->setObjectName(QStringLiteral("paDocxStyle"));
     auto* grid = new QGridLayout(paDocxStyle);
     grid->setContentsMargins(0, 0, 0, 0);
-    cbDocxFont = new QComboBox(paDocxStyle);
-    named(cbDocxFont, "cbDocxFont");
-    cbDocxFont->setEditable(true);
-    cbDocxFont->addItems(QFontDatabase::families());
-    cbDocxFontSize = new QComboBox(paDocxStyle);
-    named(cbDocxFontSize, "cbDocxFontSize");
-    cbDocxFontSize->setEditable(true);
-    for (int size : {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72})
-        cbDocxFontSize->addItem(QString::number(size));
-    grid->addWidget(named(new QLabel(QStringLiteral("Font"), paDocxStyle), "laDocxFont"), 0, 0);
-    grid->addWidget(cbDocxFont, 0, 1, 1, 3);
-    grid->addWidget(named(new QLabel(QStringLiteral("Size"), paDocxStyle), "laDocxFontSize"), 1, 0);
-    grid->addWidget(cbDocxFontSize, 1, 1, 1, 3);
+    NewFontRows(paDocxStyle, grid, QStringLiteral("Docx"), kStyleFontSizes, cbDocxFont,
+                cbDocxFontSize);
     auto style = [this] { return CurrentDocxStyle(); };
     NewColorButton(
         paDocxStyle, "bDocxFontColor", "pbDocxFontColor", QStringLiteral("Font color"),

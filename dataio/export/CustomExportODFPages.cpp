@@ -16,7 +16,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -158,26 +157,10 @@ TfmCustomExport::CreateODFEditor(QWidget* parent, const QString& prefix, bool hi
     auto name = [&prefix](const char* part) {
         return QStringLiteral("%1%2").arg(prefix, QLatin1String(part));
     };
-    auto label = [&](const char* part, const QString& caption) {
-        auto* l = new QLabel(caption, e.Panel);
-        l->setObjectName(QLatin1String("la") + name(part));
-        return l;
-    };
-    e.Font = new QComboBox(e.Panel);
-    e.Font->setObjectName(QLatin1String("cb") + name("Font"));
-    e.Font->setEditable(true);
-    e.Font->addItems(QFontDatabase::families());
-    e.FontSize = new QComboBox(e.Panel);
-    e.FontSize->setObjectName(QLatin1String("cb") + name("FontSize"));
-    e.FontSize->setEditable(true);
+    NewFontRows(e.Panel, grid, prefix, {8, 9, 10, 11, 12, 14, 16, 18, 20, 24, 28, 36, 48, 72},
+                e.Font, e.FontSize);
     e.FontSize->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e.FontSize));
-    for (int size : {8, 9, 10, 11, 12, 14, 16, 18, 20, 24, 28, 36, 48, 72})
-        e.FontSize->addItem(QString::number(size));
-    grid->addWidget(label("Font", QStringLiteral("Font")), 0, 0);
-    grid->addWidget(e.Font, 0, 1, 1, 3);
-    grid->addWidget(label("FontSize", QStringLiteral("Size")), 1, 0);
-    grid->addWidget(e.FontSize, 1, 1, 1, 3);
     e.FontColor = new QPushButton(QStringLiteral("Font color"), e.Panel);
     e.FontColor->setObjectName(QLatin1String("b") + name("FontColor"));
     e.FontColorBox = NewColorSwatch(e.Panel, e.FontColor, QLatin1String("pb") + name("FontColor"),

@@ -14,7 +14,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -145,19 +144,7 @@ void TfmCustomExport::CreateRTFPage()
     paRTFStyle->setObjectName(QStringLiteral("paRTFStyle"));
     auto* grid = new QGridLayout(paRTFStyle);
     grid->setContentsMargins(0, 0, 0, 0);
-    cbRTFFont = new QComboBox(paRTFStyle);
-    cbRTFFont->setObjectName(QStringLiteral("cbRTFFont"));
-    cbRTFFont->setEditable(true);
-    cbRTFFont->addItems(QFontDatabase::families());
-    cbRTFFontSize = new QComboBox(paRTFStyle);
-    cbRTFFontSize->setObjectName(QStringLiteral("cbRTFFontSize"));
-    cbRTFFontSize->setEditable(true);
-    for (int size : {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72})
-        cbRTFFontSize->addItem(QString::number(size));
-    grid->addWidget(new QLabel(QStringLiteral("Font"), paRTFStyle), 0, 0);
-    grid->addWidget(cbRTFFont, 0, 1, 1, 3);
-    grid->addWidget(new QLabel(QStringLiteral("Size"), paRTFStyle), 1, 0);
-    grid->addWidget(cbRTFFontSize, 1, 1, 1, 3);
+    NewFontRows(paRTFStyle, grid, QStringLiteral("RTF"), kStyleFontSizes, cbRTFFont, cbRTFFontSize);
 
     auto style = [this] { return CurrentRTFStyle(); };
     auto colorRow = [&](int row, const char* button, const char* swatch, const QString& caption,

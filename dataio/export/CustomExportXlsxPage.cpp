@@ -15,7 +15,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -152,19 +151,8 @@ void TfmCustomExport::CreateXlsxPage()
         w->setObjectName(QLatin1String(name));
         return w;
     };
-    cbXlsxFont = new QComboBox(tsXlsxFont);
-    named(cbXlsxFont, "cbXlsxFont");
-    cbXlsxFont->setEditable(true);
-    cbXlsxFont->addItems(QFontDatabase::families());
-    cbXlsxFontSize = new QComboBox(tsXlsxFont);
-    named(cbXlsxFontSize, "cbXlsxFontSize");
-    cbXlsxFontSize->setEditable(true);
-    for (int size : {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72})
-        cbXlsxFontSize->addItem(QString::number(size));
-    grid->addWidget(named(new QLabel(QStringLiteral("Font"), tsXlsxFont), "laXlsxFont"), 0, 0);
-    grid->addWidget(cbXlsxFont, 0, 1, 1, 3);
-    grid->addWidget(named(new QLabel(QStringLiteral("Size"), tsXlsxFont), "laXlsxFontSize"), 1, 0);
-    grid->addWidget(cbXlsxFontSize, 1, 1, 1, 3);
+    NewFontRows(tsXlsxFont, grid, QStringLiteral("Xlsx"), kStyleFontSizes, cbXlsxFont,
+                cbXlsxFontSize);
 
     auto style = [this] { return CurrentXlsxStyle(); };
     NewColorButton(
