@@ -767,14 +767,9 @@ THalvane4Docx::~THalvane4Docx() = default;
 
 void THalvane4Docx::Execute()
 {
-    RunStamped(
-        [this] {
-            if (FileName().isEmpty())
-                throw EHalvaneError(LoadMessage(sHVM_FileNotPresent));
-            RunExport();
-        },
-        // A run that ended before EndExport leaves no folder behind.
-        [this] { FFileMaker.reset(); });
+    // A run that ended before EndExport leaves no folder behind.
+    RunRequiring([this] { return FileName(); }, LoadMessage(sHVM_FileNotPresent),
+                 [this] { FFileMaker.reset(); });
 }
 
 void THalvane4Docx::BeginExport()

@@ -152,17 +152,12 @@ THalvane4ODS::~THalvane4ODS() = default;
 
 void THalvane4ODS::Execute()
 {
-    RunStamped(
-        [this] {
-            if (FSheetName.isEmpty())
-                throw EHalvaneError(QStringLiteral("Sheet name is not defined"));
-            RunExport();
-        },
-        // A run that ended before EndExport leaves no part open and no folder behind.
-        [this] {
-            FTableOpen = FRowOpen = FCellOpen = false;
-            FPackage->Reset();
-        });
+    // A run that ended before EndExport leaves no part open and no folder behind.
+    RunRequiring([this] { return FSheetName; }, QStringLiteral("Sheet name is not defined"),
+                 [this] {
+                     FTableOpen = FRowOpen = FCellOpen = false;
+                     FPackage->Reset();
+                 });
 }
 
 void THalvane4ODS::BeginExport()

@@ -72,17 +72,12 @@ THalvane4ODT::~THalvane4ODT() = default;
 
 void THalvane4ODT::Execute()
 {
-    RunStamped(
-        [this] {
-            if (FTableName.isEmpty())
-                throw EHalvaneError(QStringLiteral("Table name is not defined"));
-            RunExport();
-        },
-        // A run that ended before EndExport leaves no part open and no folder behind.
-        [this] {
-            FTableOpen = FHeaderRowsOpen = FRowOpen = false;
-            FPackage->Reset();
-        });
+    // A run that ended before EndExport leaves no part open and no folder behind.
+    RunRequiring([this] { return FTableName; }, QStringLiteral("Table name is not defined"),
+                 [this] {
+                     FTableOpen = FHeaderRowsOpen = FRowOpen = false;
+                     FPackage->Reset();
+                 });
 }
 
 void THalvane4ODT::BeginExport()

@@ -191,6 +191,18 @@ void THalvane4Text::RunStamped(const std::function<void()>& run,
     StartResultTimer();
 }
 
+void THalvane4Text::RunRequiring(const std::function<QString()>& required, const QString& message,
+                                 const std::function<void()>& cleanup)
+{
+    RunStamped(
+        [&] {
+            if (required().isEmpty())
+                throw EHalvaneError(message);
+            RunExport();
+        },
+        cleanup);
+}
+
 void THalvane4Text::EnsureFileFolder(const QString& fileName)
 {
     QString folder = fileName.contains(QLatin1Char('/')) ? QFileInfo(fileName).path() : QString();

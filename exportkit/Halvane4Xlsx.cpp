@@ -975,14 +975,9 @@ THalvane4Xlsx::~THalvane4Xlsx() = default;
 
 void THalvane4Xlsx::Execute()
 {
-    RunStamped(
-        [this] {
-            if (FileName().isEmpty())
-                throw EHalvaneError(LoadMessage(sHVM_FileNotPresent));
-            RunExport();
-        },
-        // A run that ended before EndExport leaves no folder behind.
-        [this] { FFileMaker.reset(); });
+    // A run that ended before EndExport leaves no folder behind.
+    RunRequiring([this] { return FileName(); }, LoadMessage(sHVM_FileNotPresent),
+                 [this] { FFileMaker.reset(); });
 }
 
 void THalvane4Xlsx::SaveTemplate(TQIniFile& iniFile)
