@@ -358,16 +358,7 @@ void TfmCustomExport::ConnectDocxHandlers()
     connect(chDocxAllowBackground, &QCheckBox::clicked, this, apply(chDocxAllowBackground));
     connect(chDocxAllowHighlight, &QCheckBox::clicked, this, apply(chDocxAllowHighlight));
     auto color = [this](QPushButton* button, QWidget* swatch, TColor* (*field)(TDocxCellStyle&)) {
-        ConnectColorButton(
-            button,
-            [this, field] {
-                TDocxCellStyle* style = CurrentDocxStyle();
-                return style ? field(*style) : nullptr;
-            },
-            [this, swatch] {
-                swatch->update();
-                pbDocxSample->update();
-            });
+        ConnectStyleColor(button, swatch, pbDocxSample, &TfmCustomExport::CurrentDocxStyle, field);
     };
     color(bDocxFontColor, pbDocxFontColor, [](TDocxCellStyle& s) { return &s.Font.Color; });
     color(bDocxBackgroundColor, pbDocxBackgroundColor,

@@ -271,21 +271,13 @@ void TfmCustomExport::ConnectRTFHandlers()
             edit([this](TrtfStyle& s) { s.AllowBackground = chRTFAllowBackground->isChecked(); }));
     connect(chRTFAllowHighlight, &QCheckBox::toggled, this,
             edit([this](TrtfStyle& s) { s.AllowHighlight = chRTFAllowHighlight->isChecked(); }));
-    auto color = [this](QPushButton* button, QWidget* swatch, TColor TrtfStyle::*field) {
-        ConnectColorButton(
-            button,
-            [this, field]() -> TColor* {
-                TrtfStyle* style = CurrentRTFStyle();
-                return style ? &(style->*field) : nullptr;
-            },
-            [this, swatch] {
-                swatch->update();
-                pbRTFSample->update();
-            });
+    auto color = [this](QPushButton* button, QWidget* swatch, TColor* (*field)(TrtfStyle&)) {
+        ConnectStyleColor(button, swatch, pbRTFSample, &TfmCustomExport::CurrentRTFStyle, field);
     };
-    color(bRTFFontColor, pbRTFFontColor, &TrtfStyle::FontColor);
-    color(bRTFBackgroundColor, pbRTFBackgroundColor, &TrtfStyle::BackgroundColor);
-    color(bRTFHighlightColor, pbRTFHighlightColor, &TrtfStyle::HighlightColor);
+    color(bRTFFontColor, pbRTFFontColor, [](TrtfStyle& s) { return &s.FontColor; });
+    color(bRTFBackgroundColor, pbRTFBackgroundColor,
+          [](TrtfStyle& s) { return &s.BackgroundColor; });
+    color(bRTFHighlightColor, pbRTFHighlightColor, [](TrtfStyle& s) { return &s.HighlightColor; });
 }
 
 void TfmCustomExport::ShowRTFStyle()

@@ -282,16 +282,7 @@ void TfmCustomExport::ConnectXlsxHandlers()
     connect(chXlsxUseBorder, &QCheckBox::clicked, this, apply(chXlsxUseBorder));
     connect(cbXlsxBorderStyle, &QComboBox::currentIndexChanged, this, apply(cbXlsxBorderStyle));
     auto color = [this](QPushButton* button, QWidget* swatch, TColor* (*field)(TXlsxCellStyle&)) {
-        ConnectColorButton(
-            button,
-            [this, field] {
-                TXlsxCellStyle* style = CurrentXlsxStyle();
-                return style ? field(*style) : nullptr;
-            },
-            [this, swatch] {
-                swatch->update();
-                pbXlsxSample->update();
-            });
+        ConnectStyleColor(button, swatch, pbXlsxSample, &TfmCustomExport::CurrentXlsxStyle, field);
     };
     color(bXlsxFontColor, pbXlsxFontColor, [](TXlsxCellStyle& s) { return &s.Font.Color; });
     color(bXlsxBackgroundColor, pbXlsxBackgroundColor,
