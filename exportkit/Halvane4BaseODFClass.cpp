@@ -935,6 +935,64 @@ void TBaseODFFile::Finish()
     Compress();
 }
 
+void TBaseODFFile::BeginTablePart(int kind, const QString& fileName)
+{
+    Reset();
+    DocumentKind = kind;
+    SetFileName(fileName);
+    WriteMetaAndManifest();
+    OpenPart(QStringLiteral("table.xml"));
+    StartWriter();
+    CheckPart();
+}
+
+void TBaseODFFile::WriteFontFace(const QString& name, QStringList& used)
+{
+    if (used.contains(name))
+        return;
+    QString escaped = name;
+    EscapeODFText(escaped);
+    WriteNode(ndFontFace, {}, {"style:name", "svg:font-family", "style:font-pitch"},
+              {escaped, escaped, "variable"});
+    used << name;
+}
+
+void TBaseODFFile::EndTablePart(const TStyleParts& parts)
+{
+    CloseWriter();
+    ClosePartStream();
+    WriteDocumentFrames();
+    for (const char* part : {"facefont.xml", "facefontstyles.xml"}) {
+        OpenPart(QLatin1String(part));
+        StartWriter();
+        parts.FontFaces();
+        WriteNode(ndClose + ndFontFaceDecls);
+        CloseWriter();
+        ClosePartStream();
+    }
+    OpenPart(QStringLiteral("auto.xml"));
+    StartWriter();
+    WriteNode(ndAutomaticStyles);
+    parts.AutomaticStyles();
+    WriteNode(ndClose + ndAutomaticStyles);
+    WriteNode(ndBody);
+    WriteNode(parts.Body);
+    CloseWriter();
+    ClosePartStream();
+    OpenPart(QStringLiteral("autoStyles.xml"));
+    StartWriter();
+    WriteNode(ndStyles);
+    WriteNode(ndStyle, {}, {"style:name", "style:family"}, {parts.ParentName, parts.ParentFamily});
+    WriteNode(ndClose + ndStyle);
+    parts.Styles();
+    WriteNode(ndClose + ndStyles);
+    WriteNode(ndEmptyAutomaticStyles);
+    WriteNode(ndClose + ndDocumentStyles);
+    CloseWriter();
+    ClosePartStream();
+    Finish();
+}
+
 QString TBaseODFFile::ODFValueType(THalvaneColType colType)
 {
     switch (colType) {

@@ -291,6 +291,25 @@ public:
     // Merges, deletes the part files and zips (the steps after the exporter's parts).
     void Finish();
 
+    // Starts a run of kind into fileName: the meta parts and the manifest, then the table
+    // part open for writing.
+    void BeginTablePart(int kind, const QString& fileName);
+    // The font-face declaration of name, unless used already lists it.
+    void WriteFontFace(const QString& name, QStringList& used);
+    // How a writer fills the style parts of its run.
+    struct TStyleParts {
+        int Body = ndText; // the body's content element, opened after the automatic styles
+        // The style every style of styles.xml names as its parent.
+        QString ParentName;
+        QString ParentFamily;
+        // Runs once for content.xml and once for styles.xml.
+        std::function<void()> FontFaces;
+        std::function<void()> AutomaticStyles;
+        std::function<void()> Styles;
+    };
+    // Closes the table part, writes the document frames and the style parts, and packs.
+    void EndTablePart(const TStyleParts& parts);
+
     static QString ODFValueType(THalvaneColType colType);
     // The markup characters as entities, control characters dropped; blanks stay.
     static QString EscapeODFText(QString& text);

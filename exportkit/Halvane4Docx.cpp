@@ -767,20 +767,9 @@ THalvane4Docx::~THalvane4Docx() = default;
 
 void THalvane4Docx::Execute()
 {
-    StampFileName();
-    struct TRestore {
-        THalvane4Docx* Self;
-        ~TRestore()
-        {
-            // A run that ended before EndExport leaves no folder behind.
-            Self->FFileMaker.reset();
-            Self->RestoreFileName();
-        }
-    } restore{this};
-    if (FileName().isEmpty())
-        throw EHalvaneError(LoadMessage(sHVM_FileNotPresent));
-    RunExport();
-    StartResultTimer();
+    // A run that ended before EndExport leaves no folder behind.
+    RunRequiring([this] { return FileName(); }, LoadMessage(sHVM_FileNotPresent),
+                 [this] { FFileMaker.reset(); });
 }
 
 void THalvane4Docx::BeginExport()

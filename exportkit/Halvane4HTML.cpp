@@ -589,27 +589,24 @@ void THalvane4HTML::EndExport()
 
 void THalvane4HTML::Execute()
 {
-    StampFileName();
-    struct TRestore {
-        THalvane4HTML* Self;
-        ~TRestore()
-        {
-            Self->FWritingFile = false;
-            Self->FPageFile.reset();
-            Self->FBase = Self->FCurrent = nullptr;
-            Self->RestoreFileName();
-        }
-    } restore{this};
-    QFile file(FileName());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw EHalvaneError(QStringLiteral("Cannot create file \"%1\". %2")
-                                .arg(QDir::toNativeSeparators(FileName()), file.errorString()));
-    FWritingFile = true;
-    ExportToStream(&file);
-    if (!file.flush())
-        throw EHalvaneError(file.errorString());
-    file.close();
-    StartResultTimer();
+    RunStamped(
+        [this] {
+            QFile file(FileName());
+            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                throw EHalvaneError(
+                    QStringLiteral("Cannot create file \"%1\". %2")
+                        .arg(QDir::toNativeSeparators(FileName()), file.errorString()));
+            FWritingFile = true;
+            ExportToStream(&file);
+            if (!file.flush())
+                throw EHalvaneError(file.errorString());
+            file.close();
+        },
+        [this] {
+            FWritingFile = false;
+            FPageFile.reset();
+            FBase = FCurrent = nullptr;
+        });
 }
 
 QString THalvane4HTML::GetShowFileName()

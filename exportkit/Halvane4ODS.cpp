@@ -152,36 +152,21 @@ THalvane4ODS::~THalvane4ODS() = default;
 
 void THalvane4ODS::Execute()
 {
-    StampFileName();
-    struct TRestore {
-        THalvane4ODS* Self;
-        ~TRestore()
-        {
-            // A run that ended before EndExport leaves no part open and no folder behind.
-            Self->FTableOpen = Self->FRowOpen = Self->FCellOpen = false;
-            Self->FPackage->Reset();
-            Self->RestoreFileName();
-        }
-    } restore{this};
-    if (FSheetName.isEmpty())
-        throw EHalvaneError(QStringLiteral("Sheet name is not defined"));
-    RunExport();
-    StartResultTimer();
+    // A run that ended before EndExport leaves no part open and no folder behind.
+    RunRequiring([this] { return FSheetName; }, QStringLiteral("Sheet name is not defined"),
+                 [this] {
+                     FTableOpen = FRowOpen = FCellOpen = false;
+                     FPackage->Reset();
+                 });
 }
 
 void THalvane4ODS::BeginExport()
 {
     THalvane4AdvancedText::BeginExport();
     TBaseODFFile& p = *FPackage;
-    p.Reset();
     FRowCounter = 0;
     FTableOpen = FRowOpen = FCellOpen = false;
-    p.DocumentKind = TBaseODFFile::dkSpreadsheet;
-    p.SetFileName(FileName());
-    p.WriteMetaAndManifest();
-    p.OpenPart(QStringLiteral("table.xml"));
-    p.StartWriter();
-    p.CheckPart();
+    p.BeginTablePart(TBaseODFFile::dkSpreadsheet, FileName());
     QString name = FSheetName;
     p.WriteNode(TBaseODFFile::ndTable, {}, {"table:name", "table:style-name"},
                 {TBaseODFFile::EscapeODFText(name), StyleName(kTableStyle)});
@@ -424,11 +409,7 @@ void THalvane4ODS::EndExport()
         WriteLinesRow(Footer(), StyleName(kFooterStyle));
         p.WriteNode(TBaseODFFile::ndClose + TBaseODFFile::ndTable);
         FTableOpen = false;
-        p.CloseWriter();
-        p.ClosePartStream();
-        p.WriteDocumentFrames();
-        WriteStyleParts();
-        p.Finish();
+        p.EndTablePart(StyleParts());
     }
     THalvane4AdvancedText::EndExport();
 }
@@ -471,18 +452,6 @@ QString THalvane4ODS::StyleName(int k) const
     default:
         return QStringLiteral("StripStyle%1").arg(k - kFirstStrip + 1);
     }
-}
-
-void THalvane4ODS::WriteFontFaceOf(int k)
-{
-    const QString& name = StyleOf(k).Font.Name;
-    if (FODSOptions.IsFontListed(name))
-        return;
-    QString escaped = name;
-    TBaseODFFile::EscapeODFText(escaped);
-    FPackage->WriteNode(TBaseODFFile::ndFontFace, {}, {"style:name", "svg:font-family", "style:font-pitch"},
-                        {escaped, escaped, "variable"});
-    FODSOptions.UsedFonts << name;
 }
 
 void THalvane4ODS::WriteCellStyle(const TODSCellParagraphStyle& style, const QString& name, const TODFBorder& border)
@@ -567,51 +536,33 @@ void THalvane4ODS::WriteStyleOf(int k)
     p.WriteNode(TBaseODFFile::ndClose + TBaseODFFile::ndStyle);
 }
 
-void THalvane4ODS::WriteStyleParts()
+TBaseODFFile::TStyleParts THalvane4ODS::StyleParts()
 {
-    TBaseODFFile& p = *FPackage;
     const int last = kDataStyle + FODSOptions.StripStylesList.Count();
-    for (const char* part : {"facefont.xml", "facefontstyles.xml"}) {
-        p.OpenPart(QLatin1String(part));
-        p.StartWriter();
-        FODSOptions.UsedFonts.clear();
-        // The default cell's font is declared too: every style:font-name names a face.
-        if (!FODSOptions.IsFontListed(QStringLiteral("Arial"))) {
-            p.WriteNode(TBaseODFFile::ndFontFace, {}, {"style:name", "svg:font-family", "style:font-pitch"},
-                        {"Arial", "Arial", "variable"});
-            FODSOptions.UsedFonts << QStringLiteral("Arial");
-        }
-        for (int k = kHeaderStyle; k <= last; ++k)
-            WriteFontFaceOf(k);
-        p.WriteNode(TBaseODFFile::ndClose + TBaseODFFile::ndFontFaceDecls);
-        p.CloseWriter();
-        p.ClosePartStream();
-    }
-    p.OpenPart(QStringLiteral("auto.xml"));
-    p.StartWriter();
-    p.WriteNode(TBaseODFFile::ndAutomaticStyles);
-    for (int k = kTableStyle; k <= last; ++k)
-        WriteStyleOf(k);
-    WriteDataStyles();
-    p.WriteNode(TBaseODFFile::ndClose + TBaseODFFile::ndAutomaticStyles);
-    p.WriteNode(TBaseODFFile::ndBody);
-    p.WriteNode(TBaseODFFile::ndSpreadsheet);
-    p.CloseWriter();
-    p.ClosePartStream();
-    p.OpenPart(QStringLiteral("autoStyles.xml"));
-    p.StartWriter();
-    p.WriteNode(TBaseODFFile::ndStyles);
+    TBaseODFFile::TStyleParts parts;
+    parts.Body = TBaseODFFile::ndSpreadsheet;
     // The parent every cell style names.
-    p.WriteNode(TBaseODFFile::ndStyle, {}, {"style:name", "style:family"}, {"Default", "table-cell"});
-    p.WriteNode(TBaseODFFile::ndClose + TBaseODFFile::ndStyle);
-    for (int k = kDefaultCell; k <= last; ++k)
-        WriteStyleOf(k);
-    WriteDataStyles();
-    p.WriteNode(TBaseODFFile::ndClose + TBaseODFFile::ndStyles);
-    p.WriteNode(TBaseODFFile::ndEmptyAutomaticStyles);
-    p.WriteNode(TBaseODFFile::ndClose + TBaseODFFile::ndDocumentStyles);
-    p.CloseWriter();
-    p.ClosePartStream();
+    parts.ParentName = QStringLiteral("Default");
+    parts.ParentFamily = QStringLiteral("table-cell");
+    parts.FontFaces = [this, last] {
+        QStringList& used = FODSOptions.UsedFonts;
+        used.clear();
+        // The default cell's font is declared too: every style:font-name names a face.
+        FPackage->WriteFontFace(QStringLiteral("Arial"), used);
+        for (int k = kHeaderStyle; k <= last; ++k)
+            FPackage->WriteFontFace(StyleOf(k).Font.Name, used);
+    };
+    parts.AutomaticStyles = [this, last] {
+        for (int k = kTableStyle; k <= last; ++k)
+            WriteStyleOf(k);
+        WriteDataStyles();
+    };
+    parts.Styles = [this, last] {
+        for (int k = kDefaultCell; k <= last; ++k)
+            WriteStyleOf(k);
+        WriteDataStyles();
+    };
+    return parts;
 }
 
 } // namespace harlock

@@ -68,8 +68,7 @@ private:
     // The style number k: 1 header, 2 footer, 3 caption row, 4 data, 5 + i strip i.
     const TODSCellParagraphStyle& StyleOf(int k) const;
     QString StyleName(int k) const;
-    void WriteStyleParts();
-    void WriteFontFaceOf(int k);
+    TBaseODFFile::TStyleParts StyleParts();
     void WriteStyleOf(int k);
     void WriteCellStyle(const TODSCellParagraphStyle& style, const QString& name, const TODFBorder& border);
     void WriteLinesRow(const QStringList& lines, const QString& styleName);

@@ -72,39 +72,24 @@ THalvane4ODT::~THalvane4ODT() = default;
 
 void THalvane4ODT::Execute()
 {
-    StampFileName();
-    struct TRestore {
-        THalvane4ODT* Self;
-        ~TRestore()
-        {
-            // A run that ended before EndExport leaves no part open and no folder behind.
-            Self->FTableOpen = Self->FHeaderRowsOpen = Self->FRowOpen = false;
-            Self->FPackage->Reset();
-            Self->RestoreFileName();
-        }
-    } restore{this};
-    if (FTableName.isEmpty())
-        throw EHalvaneError(QStringLiteral("Table name is not defined"));
-    RunExport();
-    StartResultTimer();
+    // A run that ended before EndExport leaves no part open and no folder behind.
+    RunRequiring([this] { return FTableName; }, QStringLiteral("Table name is not defined"),
+                 [this] {
+                     FTableOpen = FHeaderRowsOpen = FRowOpen = false;
+                     FPackage->Reset();
+                 });
 }
 
 void THalvane4ODT::BeginExport()
 {
     THalvane4AdvancedText::BeginExport();
     TBaseODFFile& p = *FPackage;
-    p.Reset();
     FRowCounter = 0;
     FTableOpen = FHeaderRowsOpen = FRowOpen = FPending = false;
     FRowBuffer = QStringList();
     for (int i = 0; i < ExportRow().Count(); ++i)
         FRowBuffer << QString();
-    p.DocumentKind = TBaseODFFile::dkText;
-    p.SetFileName(FileName());
-    p.WriteMetaAndManifest();
-    p.OpenPart(QStringLiteral("table.xml"));
-    p.StartWriter();
-    p.CheckPart();
+    p.BeginTablePart(TBaseODFFile::dkText, FileName());
     for (const QString& line : Header())
         p.WriteNode(TBaseODFFile::ndParagraph, TBaseODFFile::ODFParagraphText(line), {"text:style-name"},
                     {paragraphStyleName(kHeaderStyle)});
@@ -236,11 +221,7 @@ void THalvane4ODT::EndExport()
         for (const QString& line : Footer())
             p.WriteNode(TBaseODFFile::ndParagraph, TBaseODFFile::ODFParagraphText(line), {"text:style-name"},
                         {paragraphStyleName(kFooterStyle)});
-        p.CloseWriter();
-        p.ClosePartStream();
-        p.WriteDocumentFrames();
-        WriteStyleParts();
-        p.Finish();
+        p.EndTablePart(StyleParts());
     }
     THalvane4AdvancedText::EndExport();
 }
@@ -255,18 +236,6 @@ const TODTCellParagraphStyle& THalvane4ODT::CellStyleOf(int k) const
     default:
         return FODTOptions.StripStylesList.Items(k - kFirstStripCell);
     }
-}
-
-void THalvane4ODT::WriteFontFaceOf(const TODTParagraphStyle& style)
-{
-    const QString& name = style.Font.Name;
-    if (FODTOptions.IsFontListed(name))
-        return;
-    QString escaped = name;
-    TBaseODFFile::EscapeODFText(escaped);
-    FPackage->WriteNode(TBaseODFFile::ndFontFace, {}, {"style:name", "svg:font-family", "style:font-pitch"},
-                        {escaped, escaped, "variable"});
-    FODTOptions.UsedFonts << name;
 }
 
 void THalvane4ODT::WriteCellStyle(const QString& name, const TODTCellParagraphStyle& style)
@@ -393,49 +362,35 @@ void THalvane4ODT::WriteStyleBlock()
         WriteParagraphStyle(paragraphStyleName(kFirstStrip + i), FODTOptions.StripStylesList.Items(i));
 }
 
-void THalvane4ODT::WriteStyleParts()
+TBaseODFFile::TStyleParts THalvane4ODT::StyleParts()
 {
-    TBaseODFFile& p = *FPackage;
-    const int n = FODTOptions.StripStylesList.Count();
-    for (const char* part : {"facefont.xml", "facefontstyles.xml"}) {
-        p.OpenPart(QLatin1String(part));
-        p.StartWriter();
-        FODTOptions.UsedFonts.clear();
-        WriteFontFaceOf(FODTOptions.HeaderStyle);
-        WriteFontFaceOf(FODTOptions.FooterStyle);
-        WriteFontFaceOf(FODTOptions.CaptionRowStyle);
-        WriteFontFaceOf(FODTOptions.DataStyle);
-        for (int i = 0; i < n; ++i)
-            WriteFontFaceOf(FODTOptions.StripStylesList.Items(i));
-        p.WriteNode(TBaseODFFile::ndClose + TBaseODFFile::ndFontFaceDecls);
-        p.CloseWriter();
-        p.ClosePartStream();
-    }
-    p.OpenPart(QStringLiteral("auto.xml"));
-    p.StartWriter();
-    p.WriteNode(TBaseODFFile::ndAutomaticStyles);
-    // The style every table column names.
-    p.WriteNode(TBaseODFFile::ndStyle, {}, {"style:name", "style:family"}, {"DefaultColumnStyle", "table-column"});
-    p.WriteNode(TBaseODFFile::ndTableColumnProperties);
-    p.WriteNode(TBaseODFFile::ndClose + TBaseODFFile::ndStyle);
-    WriteStyleBlock();
-    p.WriteNode(TBaseODFFile::ndClose + TBaseODFFile::ndAutomaticStyles);
-    p.WriteNode(TBaseODFFile::ndBody);
-    p.WriteNode(TBaseODFFile::ndText);
-    p.CloseWriter();
-    p.ClosePartStream();
-    p.OpenPart(QStringLiteral("autoStyles.xml"));
-    p.StartWriter();
-    p.WriteNode(TBaseODFFile::ndStyles);
+    TBaseODFFile::TStyleParts parts;
+    parts.Body = TBaseODFFile::ndText;
     // The parent every paragraph style names.
-    p.WriteNode(TBaseODFFile::ndStyle, {}, {"style:name", "style:family"}, {"Standard", "paragraph"});
-    p.WriteNode(TBaseODFFile::ndClose + TBaseODFFile::ndStyle);
-    WriteStyleBlock();
-    p.WriteNode(TBaseODFFile::ndClose + TBaseODFFile::ndStyles);
-    p.WriteNode(TBaseODFFile::ndEmptyAutomaticStyles);
-    p.WriteNode(TBaseODFFile::ndClose + TBaseODFFile::ndDocumentStyles);
-    p.CloseWriter();
-    p.ClosePartStream();
+    parts.ParentName = QStringLiteral("Standard");
+    parts.ParentFamily = QStringLiteral("paragraph");
+    parts.FontFaces = [this] {
+        QStringList& used = FODTOptions.UsedFonts;
+        used.clear();
+        const std::initializer_list<const TODTParagraphStyle*> bases = {
+            &FODTOptions.HeaderStyle, &FODTOptions.FooterStyle, &FODTOptions.CaptionRowStyle,
+            &FODTOptions.DataStyle};
+        for (const TODTParagraphStyle* style : bases)
+            FPackage->WriteFontFace(style->Font.Name, used);
+        for (int i = 0; i < FODTOptions.StripStylesList.Count(); ++i)
+            FPackage->WriteFontFace(FODTOptions.StripStylesList.Items(i).Font.Name, used);
+    };
+    parts.AutomaticStyles = [this] {
+        TBaseODFFile& p = *FPackage;
+        // The style every table column names.
+        p.WriteNode(TBaseODFFile::ndStyle, {}, {"style:name", "style:family"},
+                    {"DefaultColumnStyle", "table-column"});
+        p.WriteNode(TBaseODFFile::ndTableColumnProperties);
+        p.WriteNode(TBaseODFFile::ndClose + TBaseODFFile::ndStyle);
+        WriteStyleBlock();
+    };
+    parts.Styles = [this] { WriteStyleBlock(); };
+    return parts;
 }
 
 } // namespace harlock

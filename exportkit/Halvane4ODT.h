@@ -74,12 +74,11 @@ private:
     void FlushRow(int mode);
     void WriteBufferCells(const std::function<QString(int)>& paragraphStyle,
                           const std::function<QString(int, bool)>& cellStyle);
-    void WriteStyleParts();
+    TBaseODFFile::TStyleParts StyleParts();
     void WriteStyleBlock();
     void WriteCellStyle(const QString& name, const TODTCellParagraphStyle& style);
     void WriteParagraphStyle(const QString& name, const TODTParagraphStyle& style);
     void WriteEdgeCellStyles();
-    void WriteFontFaceOf(const TODTParagraphStyle& style);
     const TODTCellParagraphStyle& CellStyleOf(int k) const;
 
     std::unique_ptr<TBaseODFFile> FPackage;

@@ -173,17 +173,39 @@ void THalvane4Text::RestoreFileName()
         FFileName = FSavedFileName;
 }
 
-void THalvane4Text::Execute()
+void THalvane4Text::RunStamped(const std::function<void()>& run,
+                               const std::function<void()>& cleanup)
 {
     StampFileName();
     struct TRestore {
         THalvane4Text* Self;
-        ~TRestore() { Self->RestoreFileName(); }
-    } restore{this};
+        const std::function<void()>& Cleanup;
+        ~TRestore()
+        {
+            if (Cleanup)
+                Cleanup();
+            Self->RestoreFileName();
+        }
+    } restore{this, cleanup};
+    run();
+    StartResultTimer();
+}
 
-    QString folder = QFileInfo(FFileName).path();
-    if (!FFileName.contains(QLatin1Char('/')))
-        folder.clear();
+void THalvane4Text::RunRequiring(const std::function<QString()>& required, const QString& message,
+                                 const std::function<void()>& cleanup)
+{
+    RunStamped(
+        [&] {
+            if (required().isEmpty())
+                throw EHalvaneError(message);
+            RunExport();
+        },
+        cleanup);
+}
+
+void THalvane4Text::EnsureFileFolder(const QString& fileName)
+{
+    QString folder = fileName.contains(QLatin1Char('/')) ? QFileInfo(fileName).path() : QString();
     if (folder.isEmpty())
         folder = QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
                                               : QDir::currentPath();
@@ -192,6 +214,16 @@ void THalvane4Text::Execute()
         if (!QFileInfo(folder).isDir())
             throw EHalvaneError(FormatMessage(sHVM_DirNotFound, folder));
     }
+}
+
+void THalvane4Text::Execute()
+{
+    RunStamped([this] { WriteFile(); });
+}
+
+void THalvane4Text::WriteFile()
+{
+    EnsureFileFolder(FFileName);
     QFile file(FFileName);
     // A read-only file is refused even where the process could write it anyway.
     const bool readOnly = file.exists() && !(file.permissions() & QFileDevice::WriteOwner);
@@ -209,7 +241,6 @@ void THalvane4Text::Execute()
     if (!file.flush())
         throw EHalvaneError(file.errorString());
     file.close();
-    StartResultTimer();
 }
 
 void THalvane4Text::ShowResult()

@@ -51,10 +51,22 @@ protected:
     void ShowResult() override;
     virtual void RestoreFileName();
     virtual void StampFileName();
+    // Runs run with the file name stamped for this run and starts the result timer after
+    // it; however the run ends, cleanup runs and then the name comes back.
+    void RunStamped(const std::function<void()>& run, const std::function<void()>& cleanup = {});
+    // RunStamped of RunExport, refused with message while required gives an empty setting
+    // (read after the name is stamped).
+    void RunRequiring(const std::function<QString()>& required, const QString& message,
+                      const std::function<void()>& cleanup);
+    // The folder of fileName (the program's folder for a bare name), created when missing.
+    static void EnsureFileFolder(const QString& fileName);
     virtual QString GetShowFileName() { return FLastFileName; }
     virtual QString GetPrintFileName() { return FLastFileName; }
 
 private:
+    // The export into the file, its folder made first.
+    void WriteFile();
+
     QString FFileName;
     QString FSavedFileName;
     QString FLastFileName;

@@ -843,32 +843,19 @@ void THalvane4XLS::LoadTemplate(TQIniFile& ini)
 
 void THalvane4XLS::Execute()
 {
-    StampFileName();
-    struct TRestore {
-        THalvane4XLS* Self;
-        ~TRestore() { Self->RestoreFileName(); }
-    } restore{this};
-    const QString fileName = FileName();
-    if (fileName.isEmpty())
-        throw EHalvaneError(LoadMessage(sHVM_FileNotPresent));
-    QString folder = fileName.contains(QLatin1Char('/')) ? QFileInfo(fileName).path() : QString();
-    if (folder.isEmpty())
-        folder = QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
-                                              : QDir::currentPath();
-    if (!QFileInfo(folder).isDir()) {
-        QDir().mkpath(folder);
-        if (!QFileInfo(folder).isDir())
-            throw EHalvaneError(FormatMessage(sHVM_DirNotFound, folder));
-    }
-    OpenWorkbook();
-    try {
-        ExportSheets();
-    } catch (...) {
-        CloseWorkbook(false);
-        throw;
-    }
-    CloseWorkbook(true);
-    StartResultTimer();
+    RunStamped([this] {
+        if (FileName().isEmpty())
+            throw EHalvaneError(LoadMessage(sHVM_FileNotPresent));
+        EnsureFileFolder(FileName());
+        OpenWorkbook();
+        try {
+            ExportSheets();
+        } catch (...) {
+            CloseWorkbook(false);
+            throw;
+        }
+        CloseWorkbook(true);
+    });
 }
 
 void THalvane4XLS::OpenWorkbook()

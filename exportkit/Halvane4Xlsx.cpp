@@ -975,20 +975,9 @@ THalvane4Xlsx::~THalvane4Xlsx() = default;
 
 void THalvane4Xlsx::Execute()
 {
-    StampFileName();
-    struct TRestore {
-        THalvane4Xlsx* Self;
-        ~TRestore()
-        {
-            // A run that ended before EndExport leaves no folder behind.
-            Self->FFileMaker.reset();
-            Self->RestoreFileName();
-        }
-    } restore{this};
-    if (FileName().isEmpty())
-        throw EHalvaneError(LoadMessage(sHVM_FileNotPresent));
-    RunExport();
-    StartResultTimer();
+    // A run that ended before EndExport leaves no folder behind.
+    RunRequiring([this] { return FileName(); }, LoadMessage(sHVM_FileNotPresent),
+                 [this] { FFileMaker.reset(); });
 }
 
 void THalvane4Xlsx::SaveTemplate(TQIniFile& iniFile)

@@ -14,8 +14,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileInfo>
-#include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -242,19 +240,8 @@ void TfmCustomExport::CreateDocxPage()
     paDocxStyle->setObjectName(QStringLiteral("paDocxStyle"));
     auto* grid = new QGridLayout(paDocxStyle);
     grid->setContentsMargins(0, 0, 0, 0);
-    cbDocxFont = new QComboBox(paDocxStyle);
-    named(cbDocxFont, "cbDocxFont");
-    cbDocxFont->setEditable(true);
-    cbDocxFont->addItems(QFontDatabase::families());
-    cbDocxFontSize = new QComboBox(paDocxStyle);
-    named(cbDocxFontSize, "cbDocxFontSize");
-    cbDocxFontSize->setEditable(true);
-    for (int size : {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72})
-        cbDocxFontSize->addItem(QString::number(size));
-    grid->addWidget(named(new QLabel(QStringLiteral("Font"), paDocxStyle), "laDocxFont"), 0, 0);
-    grid->addWidget(cbDocxFont, 0, 1, 1, 3);
-    grid->addWidget(named(new QLabel(QStringLiteral("Size"), paDocxStyle), "laDocxFontSize"), 1, 0);
-    grid->addWidget(cbDocxFontSize, 1, 1, 1, 3);
+    NewFontRows(paDocxStyle, grid, QStringLiteral("Docx"), kStyleFontSizes, cbDocxFont,
+                cbDocxFontSize);
     auto style = [this] { return CurrentDocxStyle(); };
     NewColorButton(
         paDocxStyle, "bDocxFontColor", "pbDocxFontColor", QStringLiteral("Font color"),
@@ -336,16 +323,7 @@ void TfmCustomExport::ConnectDocxHandlers()
         UpdateDocxStyleControls();
         pbDocxSample->update();
     };
-    const QString filter = p->Config().FileFilter;
-    p->AskOpenName = [this, filter] {
-        return GetOpenFileName(QStringLiteral("Load styles"), filter);
-    };
-    p->AskSaveName = [this, filter] {
-        QString name = GetSaveFileName(QStringLiteral("Save styles"), QString(), filter);
-        if (!name.isEmpty() && QFileInfo(name).suffix().isEmpty())
-            name += QStringLiteral(".wst");
-        return name;
-    };
+    AskStyleFileNames(p);
     auto options = [this]() -> THalvane4DocxOptions& {
         return FEngine->DocxComponent()->DocxOptions();
     };
@@ -364,14 +342,10 @@ void TfmCustomExport::ConnectDocxHandlers()
             options().Border.Style = TDocxBorderStyle(index);
         pbDocxSample->update();
     });
-    connect(bDocxBorderColor, &QPushButton::clicked, this, [this, options] {
-        if (Quiet() || !options().UseBorder)
-            return;
-        TColor value = options().Border.Color;
-        if (SelectColor(value))
-            options().Border.Color = value;
-        pbDocxTextBorder->update();
-    });
+    ConnectColorButton(
+        bDocxBorderColor,
+        [options]() -> TColor* { return options().UseBorder ? &options().Border.Color : nullptr; },
+        [this] { pbDocxTextBorder->update(); });
     auto apply = [this](QObject* sender) {
         return [this, sender] { ApplyDocxStyleControl(sender); };
     };
@@ -384,16 +358,7 @@ void TfmCustomExport::ConnectDocxHandlers()
     connect(chDocxAllowBackground, &QCheckBox::clicked, this, apply(chDocxAllowBackground));
     connect(chDocxAllowHighlight, &QCheckBox::clicked, this, apply(chDocxAllowHighlight));
     auto color = [this](QPushButton* button, QWidget* swatch, TColor* (*field)(TDocxCellStyle&)) {
-        connect(button, &QPushButton::clicked, this, [this, swatch, field] {
-            TDocxCellStyle* style = CurrentDocxStyle();
-            if (Quiet() || !style)
-                return;
-            TColor value = *field(*style);
-            if (SelectColor(value))
-                *field(*style) = value;
-            swatch->update();
-            pbDocxSample->update();
-        });
+        ConnectStyleColor(button, swatch, pbDocxSample, &TfmCustomExport::CurrentDocxStyle, field);
     };
     color(bDocxFontColor, pbDocxFontColor, [](TDocxCellStyle& s) { return &s.Font.Color; });
     color(bDocxBackgroundColor, pbDocxBackgroundColor,

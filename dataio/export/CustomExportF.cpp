@@ -26,6 +26,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontComboBox>
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -1098,6 +1099,36 @@ QString TfmCustomExport::GetSaveFileName(const QString& title, const QString& pr
 QString TfmCustomExport::GetOpenFileName(const QString& title, const QString& filter)
 {
     return QFileDialog::getOpenFileName(this, title, QString(), filter);
+}
+
+void TfmCustomExport::ConnectColorButton(QPushButton* button, std::function<TColor*()> target,
+                                         std::function<void()> repaint)
+{
+    connect(button, &QPushButton::clicked, this,
+            [this, target = std::move(target), repaint = std::move(repaint)] {
+                TColor* color = target();
+                if (Quiet() || !color)
+                    return;
+                TColor value = *color;
+                if (SelectColor(value))
+                    *color = value;
+                repaint();
+            });
+}
+
+void TfmCustomExport::AskStyleFileNames(TExportStylePage* page)
+{
+    const QString filter = page->Config().FileFilter;
+    const QString extension = QLatin1Char('.') + page->Config().FileExtension;
+    page->AskOpenName = [this, filter] {
+        return GetOpenFileName(QStringLiteral("Load styles"), filter);
+    };
+    page->AskSaveName = [this, filter, extension] {
+        QString name = GetSaveFileName(QStringLiteral("Save styles"), QString(), filter);
+        if (!name.isEmpty() && QFileInfo(name).suffix().isEmpty())
+            name += extension;
+        return name;
+    };
 }
 
 void TfmCustomExport::UpdateHTMLPreview()

@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <type_traits>
 
 #include <memory>
 
@@ -716,6 +717,30 @@ private:
     void CreateHTMLPage();
     void CreateRTFPage();
     void ConnectRTFHandlers();
+    // The load and save dialogs of a style page's files; a saved name without a suffix
+    // takes the page's extension.
+    void AskStyleFileNames(TExportStylePage* page);
+    // A click on button offers the colour target gives for a choice, then repaints; no
+    // target, or quiet controls, and the click does nothing.
+    void ConnectColorButton(QPushButton* button, std::function<TColor*()> target,
+                            std::function<void()> repaint);
+    // ConnectColorButton of a field of the focused style, repainting its swatch and the sample.
+    template <class Style>
+    void ConnectStyleColor(QPushButton* button, QWidget* swatch, QWidget* sample,
+                           Style* (TfmCustomExport::*current)() const,
+                           std::type_identity_t<TColor* (*)(Style&)> field)
+    {
+        ConnectColorButton(
+            button,
+            [this, current, field]() -> TColor* {
+                Style* style = (this->*current)();
+                return style ? field(*style) : nullptr;
+            },
+            [swatch, sample] {
+                swatch->update();
+                sample->update();
+            });
+    }
     void CreateXLSPage();
     void CreateXLSExtensions();
     void ConnectXLSHandlers();

@@ -16,8 +16,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileInfo>
-#include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -159,26 +157,10 @@ TfmCustomExport::CreateODFEditor(QWidget* parent, const QString& prefix, bool hi
     auto name = [&prefix](const char* part) {
         return QStringLiteral("%1%2").arg(prefix, QLatin1String(part));
     };
-    auto label = [&](const char* part, const QString& caption) {
-        auto* l = new QLabel(caption, e.Panel);
-        l->setObjectName(QLatin1String("la") + name(part));
-        return l;
-    };
-    e.Font = new QComboBox(e.Panel);
-    e.Font->setObjectName(QLatin1String("cb") + name("Font"));
-    e.Font->setEditable(true);
-    e.Font->addItems(QFontDatabase::families());
-    e.FontSize = new QComboBox(e.Panel);
-    e.FontSize->setObjectName(QLatin1String("cb") + name("FontSize"));
-    e.FontSize->setEditable(true);
+    NewFontRows(e.Panel, grid, prefix, {8, 9, 10, 11, 12, 14, 16, 18, 20, 24, 28, 36, 48, 72},
+                e.Font, e.FontSize);
     e.FontSize->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e.FontSize));
-    for (int size : {8, 9, 10, 11, 12, 14, 16, 18, 20, 24, 28, 36, 48, 72})
-        e.FontSize->addItem(QString::number(size));
-    grid->addWidget(label("Font", QStringLiteral("Font")), 0, 0);
-    grid->addWidget(e.Font, 0, 1, 1, 3);
-    grid->addWidget(label("FontSize", QStringLiteral("Size")), 1, 0);
-    grid->addWidget(e.FontSize, 1, 1, 1, 3);
     e.FontColor = new QPushButton(QStringLiteral("Font color"), e.Panel);
     e.FontColor->setObjectName(QLatin1String("b") + name("FontColor"));
     e.FontColorBox = NewColorSwatch(e.Panel, e.FontColor, QLatin1String("pb") + name("FontColor"),
@@ -323,16 +305,13 @@ void TfmCustomExport::ConnectODFEditor(const TODFEditor& e,
                 }));
     auto color = [this, style, changed](QPushButton* b,
                                         std::function<TColor*(TODSParagraphStyle&)> field) {
-        connect(b, &QPushButton::clicked, this, [this, style, changed, field] {
-            TODSParagraphStyle* s = style();
-            TColor* target = s ? field(*s) : nullptr;
-            if (Quiet() || !target)
-                return;
-            TColor value = *target;
-            if (SelectColor(value))
-                *target = value;
-            changed();
-        });
+        ConnectColorButton(
+            b,
+            [style, field] {
+                TODSParagraphStyle* s = style();
+                return s ? field(*s) : nullptr;
+            },
+            changed);
     };
     color(e.FontColor, [](TODSParagraphStyle& s) { return &s.Font.Color; });
     color(e.BackgroundColor, [](TODSParagraphStyle& s) { return &s.BackgroundColor; });
@@ -556,19 +535,8 @@ void TfmCustomExport::CreateODFPages()
     ShowODTBorder();
 
     // Handlers.
-    for (TExportStylePage* p : {s, t}) {
-        const QString filter = p->Config().FileFilter;
-        const QString extension = QLatin1Char('.') + p->Config().FileExtension;
-        p->AskOpenName = [this, filter] {
-            return GetOpenFileName(QStringLiteral("Load styles"), filter);
-        };
-        p->AskSaveName = [this, filter, extension] {
-            QString name = GetSaveFileName(QStringLiteral("Save styles"), QString(), filter);
-            if (!name.isEmpty() && QFileInfo(name).suffix().isEmpty())
-                name += extension;
-            return name;
-        };
-    }
+    AskStyleFileNames(s);
+    AskStyleFileNames(t);
     s->OnShowStyle = [this](bool) { ShowODSStyle(); };
     t->OnShowStyle = [this](bool) { ShowODTStyle(); };
     ConnectODFEditor(ODSEditor, odsStyle, [this] { ShowODSStyle(); });
@@ -598,15 +566,13 @@ void TfmCustomExport::CreateODFPages()
         if (TODSCellParagraphStyle* st = CurrentODSStyle())
             edODSBorderWidth->setText(QString::number(st->Border.BorderWidth()));
     });
-    connect(bODSBorderColor, &QPushButton::clicked, this, [this] {
-        TODSCellParagraphStyle* st = CurrentODSStyle();
-        if (Quiet() || !st)
-            return;
-        TColor value = st->Border.BorderColor;
-        if (SelectColor(value))
-            st->Border.BorderColor = value;
-        pbODSBorderColor->update();
-    });
+    ConnectColorButton(
+        bODSBorderColor,
+        [this]() -> TColor* {
+            TODSCellParagraphStyle* st = CurrentODSStyle();
+            return st ? &st->Border.BorderColor : nullptr;
+        },
+        [this] { pbODSBorderColor->update(); });
     auto odtBorderOf = [this]() -> TODFBorder& {
         return FEngine->ODTComponent()->ODTOptions().Border;
     };
@@ -624,14 +590,9 @@ void TfmCustomExport::CreateODFPages()
     connect(edODTBorderWidth, &QLineEdit::editingFinished, this, [this, odtBorderOf] {
         edODTBorderWidth->setText(QString::number(odtBorderOf().BorderWidth()));
     });
-    connect(bODTBorderColor, &QPushButton::clicked, this, [this, odtBorderOf] {
-        if (Quiet())
-            return;
-        TColor value = odtBorderOf().BorderColor;
-        if (SelectColor(value))
-            odtBorderOf().BorderColor = value;
-        pbODTBorder->update();
-    });
+    ConnectColorButton(
+        bODTBorderColor, [odtBorderOf] { return &odtBorderOf().BorderColor; },
+        [this] { pbODTBorder->update(); });
 }
 
 void TfmCustomExport::FillODSPage()

@@ -14,8 +14,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileInfo>
-#include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -146,19 +144,7 @@ void TfmCustomExport::CreateRTFPage()
     paRTFStyle->setObjectName(QStringLiteral("paRTFStyle"));
     auto* grid = new QGridLayout(paRTFStyle);
     grid->setContentsMargins(0, 0, 0, 0);
-    cbRTFFont = new QComboBox(paRTFStyle);
-    cbRTFFont->setObjectName(QStringLiteral("cbRTFFont"));
-    cbRTFFont->setEditable(true);
-    cbRTFFont->addItems(QFontDatabase::families());
-    cbRTFFontSize = new QComboBox(paRTFStyle);
-    cbRTFFontSize->setObjectName(QStringLiteral("cbRTFFontSize"));
-    cbRTFFontSize->setEditable(true);
-    for (int size : {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72})
-        cbRTFFontSize->addItem(QString::number(size));
-    grid->addWidget(new QLabel(QStringLiteral("Font"), paRTFStyle), 0, 0);
-    grid->addWidget(cbRTFFont, 0, 1, 1, 3);
-    grid->addWidget(new QLabel(QStringLiteral("Size"), paRTFStyle), 1, 0);
-    grid->addWidget(cbRTFFontSize, 1, 1, 1, 3);
+    NewFontRows(paRTFStyle, grid, QStringLiteral("RTF"), kStyleFontSizes, cbRTFFont, cbRTFFontSize);
 
     auto style = [this] { return CurrentRTFStyle(); };
     auto colorRow = [&](int row, const char* button, const char* swatch, const QString& caption,
@@ -242,16 +228,7 @@ void TfmCustomExport::ConnectRTFHandlers()
             ShowRTFStyle();
     };
     p->Confirm = [](const QString& text) { return ConfirmMessage(text); };
-    const QString filter = p->Config().FileFilter;
-    p->AskOpenName = [this, filter] {
-        return GetOpenFileName(QStringLiteral("Load styles"), filter);
-    };
-    p->AskSaveName = [this, filter] {
-        QString name = GetSaveFileName(QStringLiteral("Save styles"), QString(), filter);
-        if (!name.isEmpty() && QFileInfo(name).suffix().isEmpty())
-            name += QStringLiteral(".rst");
-        return name;
-    };
+    AskStyleFileNames(p);
     rgRTFPageOrientation->OnChange = [this](TcxRadioGroup* group) {
         if (!Quiet() && group->ItemIndex() >= 0)
             FEngine->RTFComponent()->Options().PageOrientation =
@@ -294,22 +271,13 @@ void TfmCustomExport::ConnectRTFHandlers()
             edit([this](TrtfStyle& s) { s.AllowBackground = chRTFAllowBackground->isChecked(); }));
     connect(chRTFAllowHighlight, &QCheckBox::toggled, this,
             edit([this](TrtfStyle& s) { s.AllowHighlight = chRTFAllowHighlight->isChecked(); }));
-    auto color = [this](QPushButton* button, QWidget* swatch, TColor TrtfStyle::*field) {
-        connect(button, &QPushButton::clicked, this, [this, swatch, field] {
-            TrtfStyle* style = CurrentRTFStyle();
-            if (Quiet() || !style)
-                return;
-            TColor value = style->*field;
-            if (!SelectColor(value))
-                return;
-            style->*field = value;
-            swatch->update();
-            pbRTFSample->update();
-        });
+    auto color = [this](QPushButton* button, QWidget* swatch, TColor* (*field)(TrtfStyle&)) {
+        ConnectStyleColor(button, swatch, pbRTFSample, &TfmCustomExport::CurrentRTFStyle, field);
     };
-    color(bRTFFontColor, pbRTFFontColor, &TrtfStyle::FontColor);
-    color(bRTFBackgroundColor, pbRTFBackgroundColor, &TrtfStyle::BackgroundColor);
-    color(bRTFHighlightColor, pbRTFHighlightColor, &TrtfStyle::HighlightColor);
+    color(bRTFFontColor, pbRTFFontColor, [](TrtfStyle& s) { return &s.FontColor; });
+    color(bRTFBackgroundColor, pbRTFBackgroundColor,
+          [](TrtfStyle& s) { return &s.BackgroundColor; });
+    color(bRTFHighlightColor, pbRTFHighlightColor, [](TrtfStyle& s) { return &s.HighlightColor; });
 }
 
 void TfmCustomExport::ShowRTFStyle()

@@ -15,8 +15,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileInfo>
-#include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -153,19 +151,8 @@ void TfmCustomExport::CreateXlsxPage()
         w->setObjectName(QLatin1String(name));
         return w;
     };
-    cbXlsxFont = new QComboBox(tsXlsxFont);
-    named(cbXlsxFont, "cbXlsxFont");
-    cbXlsxFont->setEditable(true);
-    cbXlsxFont->addItems(QFontDatabase::families());
-    cbXlsxFontSize = new QComboBox(tsXlsxFont);
-    named(cbXlsxFontSize, "cbXlsxFontSize");
-    cbXlsxFontSize->setEditable(true);
-    for (int size : {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72})
-        cbXlsxFontSize->addItem(QString::number(size));
-    grid->addWidget(named(new QLabel(QStringLiteral("Font"), tsXlsxFont), "laXlsxFont"), 0, 0);
-    grid->addWidget(cbXlsxFont, 0, 1, 1, 3);
-    grid->addWidget(named(new QLabel(QStringLiteral("Size"), tsXlsxFont), "laXlsxFontSize"), 1, 0);
-    grid->addWidget(cbXlsxFontSize, 1, 1, 1, 3);
+    NewFontRows(tsXlsxFont, grid, QStringLiteral("Xlsx"), kStyleFontSizes, cbXlsxFont,
+                cbXlsxFontSize);
 
     auto style = [this] { return CurrentXlsxStyle(); };
     NewColorButton(
@@ -276,16 +263,7 @@ void TfmCustomExport::ConnectXlsxHandlers()
         UpdateXlsxStyleControls();
         pbXlsxSample->update();
     };
-    const QString filter = p->Config().FileFilter;
-    p->AskOpenName = [this, filter] {
-        return GetOpenFileName(QStringLiteral("Load styles"), filter);
-    };
-    p->AskSaveName = [this, filter] {
-        QString name = GetSaveFileName(QStringLiteral("Save styles"), QString(), filter);
-        if (!name.isEmpty() && QFileInfo(name).suffix().isEmpty())
-            name += QStringLiteral(".est");
-        return name;
-    };
+    AskStyleFileNames(p);
     connect(edXlsxSheetName, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (!Quiet())
             FEngine->XlsxOptionsEx()->SetSheetName(text);
@@ -304,16 +282,7 @@ void TfmCustomExport::ConnectXlsxHandlers()
     connect(chXlsxUseBorder, &QCheckBox::clicked, this, apply(chXlsxUseBorder));
     connect(cbXlsxBorderStyle, &QComboBox::currentIndexChanged, this, apply(cbXlsxBorderStyle));
     auto color = [this](QPushButton* button, QWidget* swatch, TColor* (*field)(TXlsxCellStyle&)) {
-        connect(button, &QPushButton::clicked, this, [this, swatch, field] {
-            TXlsxCellStyle* style = CurrentXlsxStyle();
-            if (Quiet() || !style)
-                return;
-            TColor value = *field(*style);
-            if (SelectColor(value))
-                *field(*style) = value;
-            swatch->update();
-            pbXlsxSample->update();
-        });
+        ConnectStyleColor(button, swatch, pbXlsxSample, &TfmCustomExport::CurrentXlsxStyle, field);
     };
     color(bXlsxFontColor, pbXlsxFontColor, [](TXlsxCellStyle& s) { return &s.Font.Color; });
     color(bXlsxBackgroundColor, pbXlsxBackgroundColor,

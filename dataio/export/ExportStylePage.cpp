@@ -8,8 +8,12 @@
 #include "widgets/editors/Editors.h"
 #include "widgets/treelist/TreeList.h"
 
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QTabWidget>
@@ -415,6 +419,29 @@ void NewColorButton(QWidget* parent, const char* button, const char* swatch, con
     b = new QPushButton(caption, parent);
     b->setObjectName(QLatin1String(button));
     s = NewColorSwatch(parent, b, QLatin1String(swatch), std::move(color));
+}
+
+void NewFontRows(QWidget* parent, QGridLayout* grid, const QString& prefix,
+                 std::initializer_list<int> sizes, QComboBox*& font, QComboBox*& size)
+{
+    font = new QComboBox(parent);
+    font->setObjectName(QLatin1String("cb") + prefix + QLatin1String("Font"));
+    font->setEditable(true);
+    font->addItems(QFontDatabase::families());
+    size = new QComboBox(parent);
+    size->setObjectName(QLatin1String("cb") + prefix + QLatin1String("FontSize"));
+    size->setEditable(true);
+    for (int points : sizes)
+        size->addItem(QString::number(points));
+    auto label = [&](const QString& caption, const char* part) {
+        auto* l = new QLabel(caption, parent);
+        l->setObjectName(QLatin1String("la") + prefix + QLatin1String(part));
+        return l;
+    };
+    grid->addWidget(label(QStringLiteral("Font"), "Font"), 0, 0);
+    grid->addWidget(font, 0, 1, 1, 3);
+    grid->addWidget(label(QStringLiteral("Size"), "FontSize"), 1, 0);
+    grid->addWidget(size, 1, 1, 1, 3);
 }
 
 QToolButton* NewStyleToolButton(QWidget* parent, const QString& name, const QString& caption)

@@ -14,7 +14,10 @@
 #include <QWidget>
 
 #include <functional>
+#include <initializer_list>
 
+class QComboBox;
+class QGridLayout;
 class QPainter;
 class QPushButton;
 class QTabWidget;
@@ -150,6 +153,13 @@ TStyleColorSwatch* NewColorSwatch(QWidget* parent, QPushButton* button, const QS
 // A colour button with its swatch, both named and made on parent.
 void NewColorButton(QWidget* parent, const char* button, const char* swatch, const QString& caption,
                     std::function<const TColor*()> color, QPushButton*& b, QWidget*& s);
+// The font and size boxes of a style editor, cb<prefix>Font and cb<prefix>FontSize, and
+// their labels on rows 0 and 1 of grid; both boxes are editable, the size box lists sizes.
+void NewFontRows(QWidget* parent, QGridLayout* grid, const QString& prefix,
+                 std::initializer_list<int> sizes, QComboBox*& font, QComboBox*& size);
+// The sizes the font size boxes of the paragraph and cell style editors list.
+inline constexpr std::initializer_list<int> kStyleFontSizes = {8,  9,  10, 11, 12, 14, 16, 18,
+                                                               20, 22, 24, 26, 28, 36, 48, 72};
 // A checkable tool button of a style editor; its caption is also its tool tip.
 QToolButton* NewStyleToolButton(QWidget* parent, const QString& name, const QString& caption);
 
