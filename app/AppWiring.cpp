@@ -212,9 +212,9 @@ void InstallExportHooks()
 void InstallDataExportCreators()
 {
     RegisterFormCreator(creators::kCreateDataExportWizard,
-                        [](QObject* request) -> QObject* { return OpenDataExportWizard(request); });
+                        [](TDataToolRequest& request) -> QObject* { return OpenDataExportWizard(request); });
     RegisterFormCreator(creators::kExportQueryData,
-                        [](QObject* request) -> QObject* { return OpenQueryDataExport(request); });
+                        [](TObjectRequest& request) -> QObject* { return OpenQueryDataExport(request); });
     SetDataTransferHandler(dtExportData, [](TBaseDataFrame& frame, const TDataTransferRequest& r) {
         TDataExportRequest request;
         request.Database = frame.Database();
@@ -242,7 +242,7 @@ void InstallDataExportCreators()
 void InstallDataImportCreators()
 {
     RegisterFormCreator(creators::kCreateDataImportWizard,
-                        [](QObject* request) -> QObject* { return OpenDataImportWizard(request); });
+                        [](TObjectRequest& request) -> QObject* { return OpenDataImportWizard(request); });
     SetDataTransferHandler(dtImportData, [](TBaseDataFrame& frame, const TDataTransferRequest& r) {
         try {
             ShowDataImportWizard(frame.Database(), r.TableName, r.TableName.isEmpty() ? r.Sql : QString());

@@ -2443,10 +2443,8 @@ void InstallExplorerCreators()
         return nullptr;
     });
     // The tree's drop of a database; the server object asks, drops and unregisters.
-    RegisterFormCreator(creators::kDropDatabase, [](QObject* request) -> QObject* {
-        auto* database =
-            request ? qobject_cast<TManagerDatabase*>(request->property("Database").value<QObject*>())
-                    : nullptr;
+    RegisterFormCreator(creators::kDropDatabase, [](TObjectRequest& request) -> QObject* {
+        auto* database = qobject_cast<TManagerDatabase*>(request.Database);
         if (TIFServer* server = database ? GetIFServer() : nullptr)
             server->DropDatabase(database, true, 1);
         return nullptr;

@@ -40,11 +40,6 @@ namespace harlock {
 
 namespace {
 
-QVariant AsVariant(QObject* object)
-{
-    return QVariant::fromValue(object);
-}
-
 // A table tool on the table of the explorer node.
 void CallTableTool(const TCreatorSlot<TObjectRequest>& slot, const TExplorerObject& table)
 {
@@ -1110,10 +1105,12 @@ void TExplorerCommandTable::RunDataTool(int32_t tool)
     TExplorerObject* payload = NodePayload(FExplorer->MainTree()->FocusedNode());
     if (!payload || !payload->Database || payload->Kind != nkTable)
         return;
-    CallOpener(DataToolCreatorName(tool), {{QStringLiteral("Database"), AsVariant(payload->Database)},
-                                           {QStringLiteral("Name"), payload->GetFullPath()},
-                                           {QStringLiteral("TableName"), payload->GetPath()},
-                                           {QStringLiteral("OwnerName"), payload->OwnerName}});
+    TObjectRequest request;
+    request.Owner = FExplorer->window();
+    request.Database = payload->Database;
+    request.Name = payload->GetFullPath();
+    request.TableName = payload->GetPath();
+    CallOpener(DataToolCreatorName(tool), request);
 }
 
 void TExplorerCommandTable::CreateKind(int32_t kind)
@@ -1148,7 +1145,8 @@ void TExplorerCommandTable::CreateKind(int32_t kind)
     if (!database)
         return;
     if (kind >= 0 && GetObjectKindGroup(kind) == ogReports) {
-        CallOpener(creators::kCreateReportWizard, {{QStringLiteral("Database"), AsVariant(database)}});
+        TObjectRequest request = DatabaseRequest(FExplorer->window(), database);
+        CallCreator(creators::kCreateReportWizard, request);
         return;
     }
     TBaseServer* server = GetBaseServer();

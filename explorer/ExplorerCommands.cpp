@@ -34,11 +34,6 @@ namespace harlock {
 
 namespace {
 
-QVariant AsVariant(TMetaDatabase* database)
-{
-    return QVariant::fromValue(static_cast<QObject*>(database));
-}
-
 // Looks a name up in a collection; the names are read again first, so that an object
 // dropped elsewhere is not taken for present.
 bool CollectionHolds(TRefreshableMetaCollection* collection, const QString& name, bool reread)
@@ -72,20 +67,6 @@ bool HasOpener(const QString& name)
     return !name.isEmpty() && HasFormCreator(name);
 }
 
-bool CallOpener(const QString& name, const QVariantMap& arguments, bool* changed)
-{
-    const TFormCreator* creator = name.isEmpty() ? nullptr : FindFormCreator(name);
-    if (!creator || !*creator)
-        return false;
-    QObject request;
-    for (auto it = arguments.begin(); it != arguments.end(); ++it)
-        request.setProperty(it.key().toUtf8().constData(), it.value());
-    (*creator)(&request);
-    if (changed)
-        *changed = request.property("Changed").toBool();
-    return true;
-}
-
 bool CallOpener(const QString& name, TObjectRequest& request)
 {
     if (name.isEmpty())
@@ -106,18 +87,12 @@ bool CallOpener(const QString& name, TObjectRequest& request)
             return callAs(TFromQueryRequest{});
         if (*type == typeid(TDuplicateRequest))
             return callAs(TDuplicateRequest{});
-        return CallCreator(name, request);
+        if (*type == typeid(TDataToolRequest))
+            return callAs(TDataToolRequest{});
+        if (*type == typeid(TDebugRequest))
+            return callAs(TDebugRequest{});
     }
-    QVariantMap arguments{{QStringLiteral("Database"), AsVariant(request.Database)},
-                          {QStringLiteral("Kind"), request.Kind}};
-    if (!request.Name.isNull())
-        arguments.insert(QStringLiteral("Name"), request.Name);
-    const std::pair<const char*, const QString*> texts[] = {
-        {"TableName", &request.TableName}, {"Text", &request.Text}, {"HostName", &request.HostName}};
-    for (const auto& [key, text] : texts)
-        if (!text->isEmpty())
-            arguments.insert(QString::fromLatin1(key), *text);
-    return CallOpener(name, arguments, &request.Changed);
+    return CallCreator(name, request);
 }
 
 bool OpenScriptFile(const QString& fileName, TMetaDatabase* database, bool matchDatabase)

@@ -483,9 +483,10 @@ void TfmDBExplorer::DropFocused()
         return;
     // A database is dropped by the server object, which asks first.
     if (facts.Class == 2) {
-        CallOpener(creators::kDropDatabase,
-                   {{QStringLiteral("Database"),
-                     QVariant::fromValue(static_cast<QObject*>(first->Database))}});
+        TObjectRequest request;
+        request.Owner = window();
+        request.Database = first->Database;
+        CallCreator(creators::kDropDatabase, request);
         return;
     }
     for (TcxTreeListNode* node : selection)

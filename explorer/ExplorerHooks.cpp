@@ -38,11 +38,6 @@ TfmDBExplorer* Explorer()
     return dynamic_cast<TfmDBExplorer*>(GetExplorerWindow());
 }
 
-QVariant AsVariant(TMetaDatabase* database)
-{
-    return QVariant::fromValue(static_cast<QObject*>(database));
-}
-
 } // namespace
 
 uint32_t ExplorerAllowedActions(TExplorerObject* payload)
@@ -138,10 +133,11 @@ void InstallExplorerTextHooks()
     if (HasOpener(creators::kExportQueryData))
         frames.ExportQueryData = [](TMetaDatabase* database, const QString& query,
                                     const QString& name) {
-            CallOpener(creators::kExportQueryData,
-                       {{QStringLiteral("Database"), AsVariant(database)},
-                        {QStringLiteral("Text"), query},
-                        {QStringLiteral("Name"), name}});
+            TObjectRequest request;
+            request.Database = database;
+            request.Text = query;
+            request.Name = name;
+            CallCreator(creators::kExportQueryData, request);
         };
     // The dialog the main window's command opens; its creator may be installed later.
     frames.EditorOptions = [](QWidget* frame) {

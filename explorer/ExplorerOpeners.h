@@ -4,13 +4,11 @@
 // through the creator table under their opener's name ("EditTable", "NewColumn",
 // "ShowRoleManager", "CreateDatabaseWizard", ...). The explorer's openers take a
 // TObjectRequest (CreatorRequests.h) and answer in it; a missing creator leaves the
-// command disabled. The tools not typed yet take the owner alone and read a request
-// object's dynamic properties ("Database", "Name", "Kind", "TableName", "Text", ...).
+// command disabled.
 
 #include "metamodel/servers/CreatorRequests.h"
 
 #include <QString>
-#include <QVariantMap>
 
 #include <cstdint>
 #include <functional>
@@ -24,12 +22,8 @@ class TIFDatabase;
 class TMetaDatabase;
 
 bool HasOpener(const QString& name);
-// Calls a tool that takes the owner alone with a request object carrying the arguments as
-// its properties; false when none is installed. changed: the request's "Changed".
-bool CallOpener(const QString& name, const QVariantMap& arguments, bool* changed = nullptr);
 // Calls the opener a kind or an action names; false when none is installed. An opener
-// that takes the owner alone gets the request's fields as properties (Database, Name,
-// Kind; TableName, Text, HostName when given) and its "Changed" is read back.
+// that takes more than the object gets the request's object part and answers in it.
 bool CallOpener(const QString& name, TObjectRequest& request);
 // Opens a script file in a new SQL Script window, matched to the database when asked.
 bool OpenScriptFile(const QString& fileName, TMetaDatabase* database, bool matchDatabase);

@@ -453,16 +453,14 @@ void TfmProcView::ApplyParseJob(TPsqlParseJob* base)
 
 void TfmProcView::StartDebugger(const QString& text)
 {
-    const TFormCreator* creator = FindFormCreator(creators::kDebugWindow);
-    if (!creator)
-        return;
-    QObject request;
-    request.setProperty("Database", QVariant::fromValue<QObject*>(GetTargetDatabase()));
-    request.setProperty("Kind", GetObjectKind());
-    request.setProperty("Name", GetObjectName());
-    request.setProperty("Inputs", QVariant::fromValue<QObject*>(FInputs.data()));
-    request.setProperty("Text", text);
-    (*creator)(&request);
+    TDebugRequest request;
+    request.Owner = this;
+    request.Database = GetTargetDatabase();
+    request.Kind = GetObjectKind();
+    request.Name = GetObjectName();
+    request.Inputs = FInputs.data();
+    request.Text = text;
+    CallCreator(creators::kDebugWindow, request);
 }
 
 void TfmProcView::LoadFromObject(TMetaObject* object)

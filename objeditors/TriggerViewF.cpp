@@ -441,15 +441,13 @@ void TfmTriggerObject::BeforeVisualEditorShown(bool& allow)
 
 void TfmTriggerObject::StartDebugger(const QString& text)
 {
-    const TFormCreator* creator = FindFormCreator(creators::kDebugWindow);
-    if (!creator)
-        return;
-    QObject request;
-    request.setProperty("Database", QVariant::fromValue<QObject*>(GetTargetDatabase()));
-    request.setProperty("Kind", GetObjectKind());
-    request.setProperty("Name", GetObjectName());
-    request.setProperty("Text", text);
-    (*creator)(&request);
+    TDebugRequest request;
+    request.Owner = this;
+    request.Database = GetTargetDatabase();
+    request.Kind = GetObjectKind();
+    request.Name = GetObjectName();
+    request.Text = text;
+    CallCreator(creators::kDebugWindow, request);
 }
 
 bool TfmTriggerObject::SplitSourceText(QString& name, QString& description, TPrecompilerError& error)

@@ -447,14 +447,14 @@ void TfmBaseSQLBuilder::ObjectChanged(const QString& objectName, const QString& 
 
 void TfmBaseSQLBuilder::ExportPlan()
 {
-    const TFormCreator* creator = FindFormCreator(creators::kCreateDataExportWizard);
-    if (!creator || !*creator || Frame->tlPlan->Count() == 0)
+    if (Frame->tlPlan->Count() == 0)
         return;
-    QObject request;
-    request.setProperty("Control", QVariant::fromValue<QObject*>(Frame->tlPlan));
-    request.setProperty("Database", QVariant::fromValue<QObject*>(GetDatabase()));
-    request.setProperty("FileName", QStringLiteral("plan"));
-    (*creator)(&request);
+    TDataToolRequest request;
+    request.Owner = this;
+    request.Control = Frame->tlPlan;
+    request.Database = GetDatabase();
+    request.FileName = QStringLiteral("plan");
+    CallCreator(creators::kCreateDataExportWizard, request);
 }
 
 void TfmBaseSQLBuilder::BuildPlanMenus()

@@ -349,9 +349,8 @@ void TdmBaseFastRep::NewTemplateDocument(int kind, TfrxReport& report) const
 
 void TdmBaseFastRep::DesignReport(int kind, TMetaDatabase* database)
 {
-    const TFormCreator* creator = FindFormCreator(creators::kReportDesigner);
     const QString stem = TemplateBaseName(kind);
-    if (!creator || stem.isEmpty())
+    if (!HasFormCreator(creators::kReportDesigner) || stem.isEmpty())
         return;
     // Saved, the report becomes the kind's template in the first template folder.
     const QStringList folders = TemplateFolders();
@@ -362,12 +361,12 @@ void TdmBaseFastRep::DesignReport(int kind, TMetaDatabase* database)
     QString error;
     if (file.isEmpty() || !LoadTemplate(kind, report, &error) || !error.isEmpty())
         NewTemplateDocument(kind, report);
-    QObject request;
-    request.setProperty("Database", QVariant::fromValue<QObject*>(database));
-    request.setProperty("FileName", file);
-    request.setProperty("SaveFileName", target);
-    request.setProperty("Report", report.SaveToBytes());
-    (*creator)(&request);
+    TReportDesignRequest request;
+    request.Database = database;
+    request.FileName = file;
+    request.SaveFileName = target;
+    request.Report = report.SaveToBytes();
+    CallCreator(creators::kReportDesigner, request);
 }
 
 // ---- the composite

@@ -191,13 +191,8 @@ bool ShowCreateReportWizard(TMetaDatabase* database, bool open)
 
 void InstallCreateReportCreator()
 {
-    RegisterFormCreator(creators::kCreateReportWizard, [](QObject* request) -> QObject* {
-        TMetaDatabase* database =
-            request ? qobject_cast<TMetaDatabase*>(request->property("Database").value<QObject*>())
-                    : nullptr;
-        const bool ok = ShowCreateReportWizard(database, true);
-        if (request)
-            request->setProperty("Changed", ok);
+    RegisterFormCreator(creators::kCreateReportWizard, [](TObjectRequest& request) -> QObject* {
+        request.Changed = ShowCreateReportWizard(request.Database, true);
         return nullptr;
     });
 }

@@ -61,13 +61,11 @@ void InstallReportEditWindows()
                         [](QObject*) -> QObject* { return new TfmBaseReportViewer(); });
     RegisterFormCreator(creators::kCreateReportTool,
                         [](QObject*) -> QObject* { return CreateForm<TdmIBReportTool>(); });
-    // Tools > Report Designer, and a caller's report to design: "Report" (the document),
-    // "FileName" (where it was read from) and "SaveFileName" (where it is saved).
-    RegisterFormCreator(creators::kReportDesigner, [](QObject* request) -> QObject* {
+    // Tools > Report Designer, and a caller's report to design.
+    RegisterFormCreator(creators::kReportDesigner, [](TReportDesignRequest& request) -> QObject* {
         TdmBaseReportTool* window = ShowReportDesigner();
-        if (window && request && request->property("Report").isValid())
-            window->DesignReport(request->property("Report").toByteArray(), request->property("FileName").toString(),
-                                 request->property("SaveFileName").toString());
+        if (window && request.Report)
+            window->DesignReport(*request.Report, request.FileName, request.SaveFileName);
         return nullptr;
     });
     ReportEditorRunner() = [](TMetaDatabase* database, TfrxReport& report) {

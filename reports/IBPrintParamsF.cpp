@@ -123,7 +123,7 @@ void TfmIbPrintParams::SetObjectType(int kind)
 {
     FObjectType = kind;
     // Design needs the report editor and a kind with a template.
-    buDesign->setVisible(FindFormCreator(creators::kReportDesigner) && !TdmIBFastRep().TemplateBaseName(kind).isEmpty());
+    buDesign->setVisible(HasFormCreator(creators::kReportDesigner) && !TdmIBFastRep().TemplateBaseName(kind).isEmpty());
     const bool table = kind == nkTable;
     const auto apply = [](QCheckBox* box, bool enabled) {
         box->setEnabled(enabled);

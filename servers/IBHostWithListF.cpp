@@ -68,13 +68,11 @@ TfmIBHostWithList::TfmIBHostWithList(QWidget* parent) : TfmBaseChildWithNavBar(p
         ObjectActionsUpdate();
     });
     aExportList = action("aExportList", Loc("sExportListDots", "Export List..."), 51, [this] {
-        const TFormCreator* creator = FindFormCreator(creators::kCreateDataExportWizard);
-        if (!creator || !*creator)
-            return;
-        QObject request;
-        request.setProperty("Control", QVariant::fromValue(static_cast<QObject*>(GetListControl())));
-        request.setProperty("Caption", GetExportCaption());
-        (*creator)(&request);
+        TDataToolRequest request;
+        request.Owner = this;
+        request.Control = GetListControl();
+        request.Caption = GetExportCaption();
+        CallCreator(creators::kCreateDataExportWizard, request);
     });
     aExportList->SetHint(Loc("sExportList", "Export List"));
 
@@ -341,7 +339,7 @@ void TfmIBHostWithList::ObjectActionsUpdate()
     aEdit->setEnabled(CanEdit());
     aDelete->setEnabled(CanDelete());
     // Export List waits for the data export of the program.
-    aExportList->setEnabled(GetListControl()->Count() > 0 && FindFormCreator(creators::kCreateDataExportWizard));
+    aExportList->setEnabled(GetListControl()->Count() > 0 && HasFormCreator(creators::kCreateDataExportWizard));
 }
 
 QList<int> TfmIBHostWithList::ColumnWidths() const

@@ -890,7 +890,7 @@ void TParameterFrame::UpdateActionStates()
     aDrop->setEnabled(HasFocusedItem());
     aDuplicate->setEnabled(false);
     aExportMetadata->setEnabled(ActiveGrid()->Count() > 0 &&
-                                FindFormCreator(creators::kCreateDataExportWizard));
+                                HasFormCreator(creators::kCreateDataExportWizard));
 }
 
 // ---------------------------------------------------------------------------------------

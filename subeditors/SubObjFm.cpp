@@ -436,7 +436,7 @@ void TSubObjFrame::UpdateActionStates()
     // Duplicating needs the duplicate wizard of the program.
     aDuplicate->setEnabled(aEdit->isEnabled() && HasFormCreator(creators::kDuplicateObjectOf));
     aExportMetadata->setEnabled(tlObjects->Count() > 0 &&
-                                FindFormCreator(creators::kCreateDataExportWizard));
+                                HasFormCreator(creators::kCreateDataExportWizard));
 }
 
 void TSubObjFrame::alObjectsUpdate()
@@ -518,17 +518,14 @@ void TSubObjFrame::DuplicateItem()
 
 void TSubObjFrame::aExportMetadataClick()
 {
-    const TFormCreator* creator = FindFormCreator(creators::kCreateDataExportWizard);
-    if (!creator || !*creator)
-        return;
-    QObject request;
-    request.setProperty("Control", QVariant::fromValue(static_cast<QObject*>(tlObjects)));
-    request.setProperty("Caption", GetExportCaption());
+    TDataToolRequest request;
+    request.Owner = this;
+    request.Control = tlObjects;
+    request.Caption = GetExportCaption();
     TBaseServer* server = GetBaseServer();
-    request.setProperty("FileName",
-                        FOwnerName + QLatin1Char('_') +
-                            (server ? server->GetKindPluralCaption(ItemNodeKind()) : QString()));
-    (*creator)(&request);
+    request.FileName =
+        FOwnerName + QLatin1Char('_') + (server ? server->GetKindPluralCaption(ItemNodeKind()) : QString());
+    CallCreator(creators::kCreateDataExportWizard, request);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -121,19 +121,14 @@ TfmDataExport* ShowDataExportWizardForControl(TMetaDatabase* database, QObject* 
     return Show(std::move(wizard));
 }
 
-QObject* OpenDataExportWizard(QObject* request)
+QObject* OpenDataExportWizard(const TDataToolRequest& request)
 {
-    if (!request)
-        return nullptr;
-    auto* database = qobject_cast<TMetaDatabase*>(request->property("Database").value<QObject*>());
-    if (QObject* control = request->property("Control").value<QObject*>())
+    TMetaDatabase* database = request.Database;
+    if (QObject* control = request.Control)
         return ShowingErrors([&] {
-            return ShowDataExportWizardForControl(database, control, 0, true, request->property("Caption").toString(),
-                                                  request->property("FileName").toString());
+            return ShowDataExportWizardForControl(database, control, 0, true, request.Caption, request.FileName);
         });
-    QString table = request->property("TableName").toString();
-    if (table.isEmpty())
-        table = request->property("Name").toString();
+    const QString table = request.TableName.isEmpty() ? request.Name : request.TableName;
     if (!database || table.isEmpty())
         return nullptr;
     return ShowingErrors([&] {
@@ -144,19 +139,17 @@ QObject* OpenDataExportWizard(QObject* request)
     });
 }
 
-QObject* OpenQueryDataExport(QObject* request)
+QObject* OpenQueryDataExport(const TObjectRequest& request)
 {
-    if (!request)
-        return nullptr;
-    auto* database = qobject_cast<TMetaDatabase*>(request->property("Database").value<QObject*>());
-    const QString text = request->property("Text").toString();
+    TMetaDatabase* database = request.Database;
+    const QString& text = request.Text;
     if (!database || text.trimmed().isEmpty())
         return nullptr;
     return ShowingErrors([&] {
         TDataExportRequest r;
         r.Database = database;
         r.SQLText = text;
-        r.FileStem = request->property("Name").toString();
+        r.FileStem = request.Name;
         return ShowDataExportWizard(r);
     });
 }

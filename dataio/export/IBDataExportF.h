@@ -3,6 +3,7 @@
 // The export wizard of InterBase/Firebird databases and the entry routines of its callers.
 
 #include "dataio/export/DataExportF.h"
+#include "metamodel/servers/CreatorRequests.h"
 
 namespace harlock {
 
@@ -38,10 +39,10 @@ TfmDataExport* ShowDataExportWizardForControl(TMetaDatabase* database, QObject* 
                                               bool exportAllNodes, const QString& caption,
                                               const QString& fileStem);
 
-// The creators' answers to a request object's properties: "Database" with "TableName"
-// (or "Name"), or "Control" with "Caption" or "Database" and "FileName"; and "Database"
-// with "Text" and "Name" for a query. An error opening the source is shown; null then.
-QObject* OpenDataExportWizard(QObject* request);
-QObject* OpenQueryDataExport(QObject* request);
+// The creators' answers to a request: a table of Database (TableName, else Name) or a list
+// control's rows; a query of Database (its Text, the file named after Name). An error
+// opening the source is shown; null then.
+QObject* OpenDataExportWizard(const TDataToolRequest& request);
+QObject* OpenQueryDataExport(const TObjectRequest& request);
 
 } // namespace harlock

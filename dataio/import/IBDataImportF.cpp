@@ -93,14 +93,10 @@ TfmDataImport* ShowDataImportWizard(TMetaDatabase* database, const QString& tabl
     return wizard.release();
 }
 
-QObject* OpenDataImportWizard(QObject* request)
+QObject* OpenDataImportWizard(const TObjectRequest& request)
 {
-    if (!request)
-        return nullptr;
-    auto* database = qobject_cast<TMetaDatabase*>(request->property("Database").value<QObject*>());
-    QString table = request->property("TableName").toString();
-    if (table.isEmpty())
-        table = request->property("Name").toString();
+    TMetaDatabase* database = request.Database;
+    const QString table = request.TableName.isEmpty() ? request.Name : request.TableName;
     if (!database || table.isEmpty())
         return nullptr;
     try {

@@ -6,6 +6,7 @@
 
 #include "dataio/import/DataImportF.h"
 #include "dataio/import/IBImportEngine.h"
+#include "metamodel/servers/CreatorRequests.h"
 
 namespace harlock {
 
@@ -54,8 +55,8 @@ public:
 // shows it. Raises when the destination cannot be opened (the wizard is gone then).
 TfmDataImport* ShowDataImportWizard(TMetaDatabase* database, const QString& tableName,
                                     const QString& sqlText = {});
-// The creator's answer to a request's "Database" with "TableName" (or "Name"); an error
+// The creator's answer to a request on a table of Database (TableName, else Name); an error
 // opening the destination is shown and null answered.
-QObject* OpenDataImportWizard(QObject* request);
+QObject* OpenDataImportWizard(const TObjectRequest& request);
 
 } // namespace harlock

@@ -209,7 +209,7 @@ TfmIBSQLEditor::TfmIBSQLEditor(QWidget* parent) : TfmThreadedSQLEditor(parent)
                       [this] { CreateViewFromResults(); });
     aCreateProc = add("aCreateProc", "Create Procedure",
                       QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_P), [this] { CreateProcedureFromResults(); });
-    aDebug->setEnabled(FindFormCreator(creators::kDebugWindow) != nullptr);
+    aDebug->setEnabled(HasFormCreator(creators::kDebugWindow));
     aCreateView->setEnabled(HasFormCreator(creators::kCreateViewFromQuery));
     aCreateProc->setEnabled(HasFormCreator(creators::kCreateProcedureFromQuery));
 
@@ -681,20 +681,18 @@ bool TfmIBSQLEditor::RunsInBatch(int index, const QString& text) const
 
 void TfmIBSQLEditor::DebugQuery()
 {
-    const TFormCreator* creator = FindFormCreator(creators::kDebugWindow);
-    if (!creator || !*creator)
-        return;
     const int tab = ActiveTab();
     QString caption = tab >= 0 ? tcHistory->tabText(tab) : QString();
     if (caption.startsWith(QLatin1Char('&')))
         caption.remove(0, 1);
-    QObject request;
-    request.setProperty("Database", QVariant::fromValue<QObject*>(GetDatabase()));
-    request.setProperty("Kind", 111);
-    request.setProperty("Name", caption);
-    request.setProperty("Inputs", QVariant::fromValue<QObject*>(FInputParams.get()));
-    request.setProperty("Text", GetQueryText());
-    (*creator)(&request);
+    TDebugRequest request;
+    request.Owner = this;
+    request.Database = GetDatabase();
+    request.Kind = 111;
+    request.Name = caption;
+    request.Inputs = FInputParams.get();
+    request.Text = GetQueryText();
+    CallCreator(creators::kDebugWindow, request);
 }
 
 void TfmIBSQLEditor::CreateProcedureFromResults()

@@ -70,9 +70,9 @@ inline const TCreatorSlot<TObjectRequest> kSQLMonitor{QStringLiteral("SQLMonitor
 inline const TCreatorSlot<TObjectRequest> kExtractMetadata{QStringLiteral("ExtractMetadataWizard")};
 // Also called "HTMLReportWizard", "HtmlReport".
 inline const TCreatorSlot<TObjectRequest> kHTMLReport{QStringLiteral("CreateHTMLReportWizard")};
-inline const QString kCompareDatabases = QStringLiteral("CompareDatabases");
-inline const QString kReportDesigner = QStringLiteral("ReportDesigner");
-inline const QString kInstanceManager = QStringLiteral("InstanceManager");
+inline const TCreatorSlot<TObjectRequest> kCompareDatabases{QStringLiteral("CompareDatabases")};
+inline const TCreatorSlot<TReportDesignRequest> kReportDesigner{QStringLiteral("ReportDesigner")};
+inline const TCreatorSlot<TObjectRequest> kInstanceManager{QStringLiteral("InstanceManager")};
 // Also called "MetadataSearch". The search in Database's metadata: for the object Name, else
 // with the find dialog's request when Text is given, else from the search dialog.
 inline const TCreatorSlot<TObjectRequest> kMetadataSearch{QStringLiteral("CreateMetaSearch")};
@@ -97,17 +97,19 @@ inline const QString kCreateSplash = QStringLiteral("CreateSplash");
 inline const QString kCreateDDLFrame = QStringLiteral("CreateDDLFrame");
 inline const QString kCreateSelectObjectsFrame = QStringLiteral("CreateSelectObjectsFrame");
 inline const QString kCreateComparison = QStringLiteral("CreateComparison");
-inline const QString kCreateDataExportWizard = QStringLiteral("CreateDataExportWizard");
+inline const TCreatorSlot<TDataToolRequest> kCreateDataExportWizard{QStringLiteral("CreateDataExportWizard")};
 inline const QString kCreateDataFrame = QStringLiteral("CreateDataFrame");
-inline const QString kCreateDataImportWizard = QStringLiteral("CreateDataImportWizard");
+// The import wizard into a table of Database (TableName, else Name).
+inline const TCreatorSlot<TObjectRequest> kCreateDataImportWizard{QStringLiteral("CreateDataImportWizard")};
 inline const QString kCreateDatabaseManager = QStringLiteral("CreateDatabaseManager");
 // Also called "CreateDebugger".
-inline const QString kDebugWindow = QStringLiteral("DebugWindow");
+inline const TCreatorSlot<TDebugRequest> kDebugWindow{QStringLiteral("DebugWindow")};
 inline const QString kCreateDependencyFrame = QStringLiteral("CreateDependencyFrame");
 // The Permissions tab of the object editors.
 inline const QString kCreatePermitionsFrame = QStringLiteral("CreatePermitionsFrame");
 inline const QString kCreateDesigner = QStringLiteral("CreateDesigner");
-inline const QString kCreateExportSQLScriptWizard = QStringLiteral("CreateExportSQLScriptWizard");
+// A table of Database (TableName, else Name) exported as INSERT statements.
+inline const TCreatorSlot<TObjectRequest> kCreateExportSQLScriptWizard{QStringLiteral("CreateExportSQLScriptWizard")};
 inline const QString kCreateHostLogin = QStringLiteral("CreateHostLogin");
 inline const QString kCreateModifyVariable = QStringLiteral("CreateModifyVariable");
 inline const QString kCreateObjectsComparer = QStringLiteral("CreateObjectsComparer");
@@ -120,7 +122,8 @@ inline const QString kCreateReportEditor = QStringLiteral("CreateReportEditor");
 inline const QString kCreateReportTool = QStringLiteral("CreateReportTool");
 inline const QString kCreateReportView = QStringLiteral("CreateReportView");
 inline const QString kCreateReportViewer = QStringLiteral("CreateReportViewer");
-inline const QString kCreateReportWizard = QStringLiteral("CreateReportWizard");
+// The Create Report wizard of Database; Changed: it made a report.
+inline const TCreatorSlot<TObjectRequest> kCreateReportWizard{QStringLiteral("CreateReportWizard")};
 inline const QString kCreateSQLBuilder = QStringLiteral("CreateSQLBuilder");
 // The modal query builder (TQueryRequest).
 inline const TCreatorSlot<TQueryRequest> kModalSQLBuilder{QStringLiteral("ModalSQLBuilder")};
@@ -180,8 +183,10 @@ inline const TCreatorSlot<TObjectRequest> kRoleManager{QStringLiteral("ShowRoleM
 // Also called "DatabaseBackupWizard", "BackupWizard".
 inline const TCreatorSlot<TObjectRequest> kBackupWizard{QStringLiteral("ShowDatabaseBackupWizard")};
 inline const QString kShowDatabaseProperties = QStringLiteral("ShowDatabaseProperties");
-inline const QString kDropDatabase = QStringLiteral("DropDatabase");
-inline const QString kExportQueryData = QStringLiteral("ExportQueryData");
+// Drops Database after asking and unregisters it.
+inline const TCreatorSlot<TObjectRequest> kDropDatabase{QStringLiteral("DropDatabase")};
+// The export of a query's rows: Database, the query's Text, the file named after Name.
+inline const TCreatorSlot<TObjectRequest> kExportQueryData{QStringLiteral("ExportQueryData")};
 
 // The explorer's task commands.
 // Also called "RestoreWizard".

@@ -112,6 +112,20 @@ struct TRegistrationInfoRequest : TObjectRequest {
     bool ReconnectItself = true;
 };
 
+// A data tool on a table of Database (TableName, else Name), or the export of the rows a list
+// control shows (Control, titled Caption, into a file named after FileName).
+struct TDataToolRequest : TObjectRequest {
+    QObject* Control = nullptr;
+    QString Caption;
+    QString FileName;
+};
+
+// The debugger on an object or a query of Database (Name, Kind, Text) with the input
+// parameters Inputs (a parameter list) when given; neither Name nor Kind: a bare window.
+struct TDebugRequest : TObjectRequest {
+    QObject* Inputs = nullptr;
+};
+
 // The report designer on a report's data (or a new report without it), saved to
 // SaveFileName.
 struct TReportDesignRequest : TObjectRequest {

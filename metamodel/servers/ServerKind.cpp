@@ -117,7 +117,8 @@ QObject* CreateFromSlot(const QString& name, QObject* owner)
 {
     if (const std::type_info* type = CreatorRequestType(name))
         return CreateWithOwner<TOwnerRequest, TObjectRequest, TRegisterDatabaseRequest,
-                               TRegistrationInfoRequest>(name, *type, owner);
+                               TRegistrationInfoRequest, TDataToolRequest, TDebugRequest>(name, *type,
+                                                                                          owner);
     const TFormCreator* creator = FindFormCreator(name);
     return creator ? (*creator)(owner) : nullptr;
 }

@@ -938,14 +938,11 @@ TfmBaseExportSQLScriptWizard* ShowExportSQLScriptWizard(const QString& tableName
 
 void InstallExportSQLScriptCreator()
 {
-    RegisterFormCreator(creators::kCreateExportSQLScriptWizard, [](QObject* request) -> QObject* {
-        auto* database =
-            request ? qobject_cast<TMetaDatabase*>(request->property("Database").value<QObject*>()) : nullptr;
+    RegisterFormCreator(creators::kCreateExportSQLScriptWizard, [](TObjectRequest& request) -> QObject* {
+        TMetaDatabase* database = request.Database;
         if (!database)
             return nullptr;
-        QString table = request->property("TableName").toString();
-        if (table.isEmpty())
-            table = request->property("Name").toString();
+        const QString table = request.TableName.isEmpty() ? request.Name : request.TableName;
         // The wizard shows itself.
         ShowExportSQLScriptWizard(table, QString(), database, false, nullptr, false, 0, 0);
         return nullptr;

@@ -1722,21 +1722,21 @@ void InstallDebugWindows()
     InstallModifyVariable();
     // The factory's request carries no name and gets a bare window; the editors' and the
     // explorer's requests open (or raise) the object's window.
-    RegisterFormCreator(creators::kDebugWindow, [](QObject* request) -> QObject* {
-        if (!request || !request->property("Name").isValid())
+    RegisterFormCreator(creators::kDebugWindow, [](TDebugRequest& request) -> QObject* {
+        if (request.Name.isEmpty() && !request.Kind)
             return CreateForm<TfmDebug>();
-        auto* database = qobject_cast<TMetaDatabase*>(request->property("Database").value<QObject*>());
-        const int32_t kind = DebugKindOf(request->property("Kind").toInt());
-        QString name = request->property("Name").toString();
+        TMetaDatabase* database = request.Database;
+        const int32_t kind = DebugKindOf(request.Kind);
+        QString name = request.Name;
         // An explorer path ends in the object's name.
         if (name.contains(QLatin1Char('\\')))
             name = name.section(QLatin1Char('\\'), -1);
-        QVariantMap inputs = request->property("InputValues").toMap();
-        if (auto* given = qobject_cast<TIFParameters*>(request->property("Inputs").value<QObject*>()))
+        QVariantMap inputs;
+        if (auto* given = qobject_cast<TIFParameters*>(request.Inputs))
             for (int32_t i = 0; i < given->Count(); ++i)
                 if (TIFParameter* p = given->GetItem(i); p && !p->GetValue().isNull())
                     inputs.insert(QString::fromUtf8(p->GetName()), p->GetValue());
-        return OpenDebugWindow(database, kind, name, inputs, request->property("Text").toString());
+        return OpenDebugWindow(database, kind, name, inputs, request.Text);
     });
     // "Breakpoint Properties..." of an edit frame in debug mode: inside the debugger the server
     // checks the texts, elsewhere any text is taken.

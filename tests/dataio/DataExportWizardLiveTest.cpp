@@ -108,21 +108,20 @@ TEST_F(DataExportWizardLive, TableQueryAndGridGiveTheCheckedInCsv)
     const TCase cases[] = {
         {"the explorer's table command",
          [&] {
-             QObject request;
-             request.setProperty("Database", QVariant::fromValue<QObject*>(db.get()));
-             request.setProperty("Name", QStringLiteral("ORDERS"));
-             request.setProperty("TableName", QStringLiteral("ORDERS"));
-             request.setProperty("OwnerName", QString());
-             return qobject_cast<TfmDataExport*>(OpenDataExportWizard(&request));
+             TDataToolRequest request;
+             request.Database = db.get();
+             request.Name = QStringLiteral("ORDERS");
+             request.TableName = QStringLiteral("ORDERS");
+             return qobject_cast<TfmDataExport*>(OpenDataExportWizard(request));
          },
          "ORDERS.csv", false},
         {"the SQL editor's query",
          [&] {
-             QObject request;
-             request.setProperty("Database", QVariant::fromValue<QObject*>(db.get()));
-             request.setProperty("Text", QStringLiteral("select * from ORDERS order by ID;\n"));
-             request.setProperty("Name", QStringLiteral("Query_Result"));
-             return qobject_cast<TfmDataExport*>(OpenQueryDataExport(&request));
+             TObjectRequest request;
+             request.Database = db.get();
+             request.Text = QStringLiteral("select * from ORDERS order by ID;\n");
+             request.Name = QStringLiteral("Query_Result");
+             return qobject_cast<TfmDataExport*>(OpenQueryDataExport(request));
          },
          "Query_Result.csv", false},
         {"a grid's 50 loaded rows",

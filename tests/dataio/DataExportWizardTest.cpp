@@ -388,7 +388,7 @@ TEST_F(DataExportWizard, QueryResultsOfferTheQueryForHeaderAndFooter)
     EXPECT_TRUE(wizard->memHeader->toPlainText().isEmpty());
 }
 
-// The property sets the landed callers hand to the creators.
+// The requests the callers hand to the creators.
 TEST_F(DataExportWizard, EachCallersRequestOpensTheWizardOnItsSource)
 {
     QTreeWidget list;
@@ -398,28 +398,25 @@ TEST_F(DataExportWizard, EachCallersRequestOpensTheWizardOnItsSource)
 
     struct TCase {
         const char* Caller;
-        QVariantMap Properties;
+        TDataToolRequest Request;
         QStringList Fields;
         const char* File;
     };
-    QObject* list_ = &list;
-    QObject* db = Database.get();
+    const auto listRequest = [&](TMetaDatabase* database, const QString& caption, const QString& file) {
+        TDataToolRequest request;
+        request.Control = &list;
+        request.Database = database;
+        request.Caption = caption;
+        request.FileName = file;
+        return request;
+    };
     const TCase cases[] = {
-        {"sub-object list",
-         {{"Control", QVariant::fromValue(list_)}, {"Caption", "Columns"}, {"FileName", "ORDERS_Columns"}},
-         {"Name", "Type"},
-         "ORDERS_Columns"},
-        {"query plan",
-         {{"Control", QVariant::fromValue(list_)}, {"Database", QVariant::fromValue(db)}, {"FileName", "plan"}},
-         {"Name", "Type"},
-         "plan"},
+        {"sub-object list", listRequest(nullptr, "Columns", "ORDERS_Columns"), {"Name", "Type"}, "ORDERS_Columns"},
+        {"query plan", listRequest(Database.get(), {}, "plan"), {"Name", "Type"}, "plan"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Caller);
-        QObject request;
-        for (auto it = c.Properties.begin(); it != c.Properties.end(); ++it)
-            request.setProperty(it.key().toUtf8().constData(), it.value());
-        std::unique_ptr<TfmDataExport> wizard(qobject_cast<TfmDataExport*>(OpenDataExportWizard(&request)));
+        std::unique_ptr<TfmDataExport> wizard(qobject_cast<TfmDataExport*>(OpenDataExportWizard(c.Request)));
         ASSERT_NE(wizard, nullptr);
         EXPECT_TRUE(wizard->isVisible());
         EXPECT_TRUE(wizard->SourceIsMemoryCopy);
@@ -432,8 +429,7 @@ TEST_F(DataExportWizard, EachCallersRequestOpensTheWizardOnItsSource)
         EXPECT_TRUE(wizard->windowTitle().startsWith(QStringLiteral("Export Data Wizard")));
     }
 
-    QObject empty;
-    EXPECT_EQ(OpenQueryDataExport(&empty), nullptr);
+    EXPECT_EQ(OpenQueryDataExport(TObjectRequest{}), nullptr);
 }
 
 } // namespace

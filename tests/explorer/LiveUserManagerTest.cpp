@@ -292,8 +292,8 @@ TEST_F(UserManagerWindow, TheListHasItsMenusAndExportListWaitsForTheExport)
     again->tlList->setCurrentItem(alice);
     EXPECT_FALSE(again->aExportList->isEnabled());
     QObject* exported = nullptr;
-    RegisterFormCreator(creators::kCreateDataExportWizard, [&](QObject* request) -> QObject* {
-        exported = request->property("Control").value<QObject*>();
+    RegisterFormCreator(creators::kCreateDataExportWizard, [&](TDataToolRequest& request) -> QObject* {
+        exported = request.Control;
         return nullptr;
     });
     const auto unregister = qScopeGuard([] { UnregisterFormCreator(creators::kCreateDataExportWizard); });

@@ -97,9 +97,9 @@ HARLOCK_GALLERY_PAGE("HTMLReportWizard", "completed", [] { return Running(true);
 
 HARLOCK_GALLERY_PAGE("PrintMetadata", "printing options with Design", [] {
     // Design shows while a report editor is installed.
-    const bool installed = FindFormCreator(creators::kReportDesigner) != nullptr;
+    const bool installed = HasFormCreator(creators::kReportDesigner);
     if (!installed)
-        RegisterFormCreator(creators::kReportDesigner, [](QObject*) -> QObject* { return nullptr; });
+        RegisterFormCreator(creators::kReportDesigner, [](TReportDesignRequest&) -> QObject* { return nullptr; });
     auto* dialog = new TfmIbPrintParams;
     dialog->SetObjectName(QStringLiteral("CUSTOMERS"));
     dialog->SetObjectType(nkTable);

@@ -154,9 +154,9 @@ TEST_F(SQLBuilderWindowLive, ThePlanListMenusAndExportPlan)
     EXPECT_FALSE(window->bbExportPlan->Enabled());
     QObject* control = nullptr;
     QString fileName;
-    RegisterFormCreator(creators::kCreateDataExportWizard, [&](QObject* request) -> QObject* {
-        control = request->property("Control").value<QObject*>();
-        fileName = request->property("FileName").toString();
+    RegisterFormCreator(creators::kCreateDataExportWizard, [&](TDataToolRequest& request) -> QObject* {
+        control = request.Control;
+        fileName = request.FileName;
         return nullptr;
     });
     window->UpdateActions();

@@ -356,10 +356,10 @@ TEST_F(MetadataTemplateRun, DesignOpensTheTemplateOrANewDocumentInTheEditor)
 {
     QString fileName, saveName;
     QByteArray document;
-    RegisterFormCreator(creators::kReportDesigner, [&](QObject* request) -> QObject* {
-        fileName = request->property("FileName").toString();
-        saveName = request->property("SaveFileName").toString();
-        document = request->property("Report").toByteArray();
+    RegisterFormCreator(creators::kReportDesigner, [&](TReportDesignRequest& request) -> QObject* {
+        fileName = request.FileName;
+        saveName = request.SaveFileName;
+        document = request.Report.value_or(QByteArray());
         return nullptr;
     });
     const auto remove = qScopeGuard([] { UnregisterFormCreator(creators::kReportDesigner); });

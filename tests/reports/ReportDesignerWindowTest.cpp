@@ -85,9 +85,8 @@ public:
     }
     static void RunCreatorSlot()
     {
-        const TFormCreator* creator = FindFormCreator(creators::kReportDesigner);
-        ASSERT_TRUE(creator && *creator);
-        (*creator)(nullptr);
+        TReportDesignRequest request;
+        ASSERT_TRUE(CallCreator(creators::kReportDesigner, request));
     }
     void Edit(TdmBaseReportTool* w) { w->Designer()->InsertBand(QStringLiteral("TfrxPageHeader")); }
 
@@ -279,12 +278,10 @@ TEST_F(ReportDesignerWindow, ClosingWithChangesAsksEveryTime)
 TEST_F(ReportDesignerWindow, ACallersReportIsDesignedAndSavedToItsFile)
 {
     const QString target = home.filePath("templates/Tables.fr3");
-    const TFormCreator* creator = FindFormCreator(creators::kReportDesigner);
-    QObject request;
-    request.setProperty("Report", QByteArray(OneMemo));
-    request.setProperty("FileName", QString());
-    request.setProperty("SaveFileName", target);
-    (*creator)(&request);
+    TReportDesignRequest request;
+    request.Report = QByteArray(OneMemo);
+    request.SaveFileName = target;
+    ASSERT_TRUE(CallCreator(creators::kReportDesigner, request));
     TdmBaseReportTool* w = FindFormByClass<TdmBaseReportTool>();
     ASSERT_NE(w, nullptr);
     EXPECT_NE(w->Report().FindObject(QStringLiteral("Memo1")), nullptr);

@@ -592,6 +592,8 @@ TEST_F(MainWindowTest, MainCommandsGiveTheirCreatorTheCurrentDatabaseAndRunWhatI
         {"aFindMetadata", slot(creators::kMetadataSearch), mNothing, true},
         // Without an explorer that creates it, on no host.
         {"aCreateDB", slot(creators::kCreateDatabase), mDialog, false},
+        {"aDBCompare", slot(creators::kCompareDatabases), mWindow, true},
+        {"aInstanceManager", slot(creators::kInstanceManager), mNothing, true},
         // Owner-only commands.
         {"aRegisterHost", slot(creators::kRegisterHostWizard), mDialog, false},
         {"aUnregisterDatabase", slot(creators::kUnregisterDatabase), mNothing, false},
