@@ -310,19 +310,6 @@ TObjectRequest DatabaseRequest(QObject* owner, TMetaDatabase* database)
     return request;
 }
 
-int RunCreator(const QString& name, QObject* owner, const QVariantMap& properties)
-{
-    const TFormCreator* creator = FindFormCreator(name);
-    if (!creator || !*creator)
-        return -1;
-    QObject* object = (*creator)(owner);
-    if (!object)
-        return -1;
-    for (auto it = properties.begin(); it != properties.end(); ++it)
-        object->setProperty(it.key().toLatin1().constData(), it.value());
-    return RunCreatedWindow(object);
-}
-
 // ---- Tips ----
 
 bool TTips::LoadFromFile(const QString& fileName)
@@ -484,24 +471,6 @@ void TfmBaseMain::SetActionRequest(TAction* action, std::function<void()> run)
 
 TMetaDatabase* TfmBaseMain::CommandDatabase() const { return CurrentDatabase(); }
 
-TAction* TfmBaseMain::AddCreatorAction(const QString& name, const QString& category,
-                                       const QString& caption, const QString& creator,
-                                       const QString& icon)
-{
-    TAction* action = AddAction(name, category, caption, {}, icon);
-    action->setProperty("Creator", creator);
-    action->OnExecute = [this, creator](TAction*) {
-        RunCreator(creator, this, CurrentDatabaseProperties());
-    };
-    return action;
-}
-
-QVariantMap TfmBaseMain::CurrentDatabaseProperties() const
-{
-    QVariantMap map;
-    map.insert(QStringLiteral("Database"), QVariant::fromValue<QObject*>(CurrentDatabase()));
-    return map;
-}
 
 void TfmBaseMain::OpenDatabaseWindow(int kind, int mode)
 {

@@ -98,9 +98,6 @@ int RunCreator(const TCreatorSlot<TRequest>& slot, std::type_identity_t<TRequest
 }
 // A request of the main window's commands: the owner and the current database.
 TObjectRequest DatabaseRequest(QObject* owner, TMetaDatabase* database);
-// A slot that takes the owner alone: the window it made gets the properties (the current
-// "Database", ...) before it runs.
-int RunCreator(const QString& name, QObject* owner, const QVariantMap& properties = {});
 
 // The tips of the day: one tip per line of the tips file (empty lines skipped).
 class TTips : public QObject {
@@ -252,11 +249,8 @@ protected:
     static void SetActionRequest(TAction* action, std::function<void()> run);
     // The database the main commands act on (the current one).
     TMetaDatabase* CommandDatabase() const;
-    // A button on bars and menus that runs a creator (disabled without it).
-    TAction* AddCreatorAction(const QString& name, const QString& category, const QString& caption,
-                              const QString& creator, const QString& icon = {});
-    // The same for a typed slot: the creator gets the main window, and the current database
-    // when it takes an object request.
+    // A button on bars and menus that runs a typed slot's creator (disabled without it): the
+    // creator gets the main window, and the current database when it takes an object request.
     template <class TRequest>
     TAction* AddCreatorAction(const QString& name, const QString& category, const QString& caption,
                               const TCreatorSlot<TRequest>& creator, const QString& icon = {})
@@ -273,7 +267,6 @@ protected:
         return action;
     }
     void OpenDatabaseWindow(int kind, int mode);
-    QVariantMap CurrentDatabaseProperties() const;
     void OpenUrl(const QString& url);
 
     TBarManager* bmMain = nullptr;
