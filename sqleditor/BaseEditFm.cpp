@@ -51,6 +51,21 @@ namespace harlock {
 
 namespace {
 
+// The completion word that ends at end on its line: its start and its text.
+struct TWordBefore {
+    int64_t Start = 0;
+    QString Word;
+};
+TWordBefore WordBefore(const TSQLUniMemo* memo, int64_t end)
+{
+    const int64_t lineStart = memo->LineOffset(memo->OffsetToLine(end));
+    const QString head = memo->TextRange(lineStart, end);
+    qsizetype begin = head.size();
+    while (begin > 0 && IsCompletionWordChar(head.at(begin - 1), false))
+        --begin;
+    return {lineStart + begin, head.mid(begin)};
+}
+
 int barTag(const TStatusBar* bar)
 {
     return bar->property("Tag").toInt();
@@ -922,14 +937,9 @@ void TBaseEditFrame::InsertCompletion(const QString& item)
 {
     // The word before the caret is replaced by the choice.
     const int64_t end = FMemo->CaretOffset();
-    const int64_t lineStart = FMemo->LineOffset(FMemo->OffsetToLine(end));
-    const QString head = FMemo->TextRange(lineStart, end);
-    qsizetype begin = head.size();
-    while (begin > 0 && IsCompletionWordChar(head.at(begin - 1), false))
-        --begin;
-    const QString token = head.mid(begin);
-    FMemo->SelectRange(lineStart + begin, end);
-    const QString inserted = CompletionInsertText(item, token);
+    const TWordBefore token = WordBefore(FMemo, end);
+    FMemo->SelectRange(token.Start, end);
+    const QString inserted = CompletionInsertText(item, token.Word);
     FMemo->ReplaceSelText(inserted);
     if (inserted.endsWith(QLatin1String("()"))) {
         // A routine: the caret goes between the parentheses, the hint may open.
@@ -1056,13 +1066,9 @@ void TBaseEditFrame::RunTemplatePopup(bool fromKeyboard, int64_t position)
 {
     ++FTemplateRuns;
     const int64_t end = std::clamp<int64_t>(position, 0, FMemo->TextLength());
-    const int64_t lineStart = FMemo->LineOffset(FMemo->OffsetToLine(end));
-    const QString head = FMemo->TextRange(lineStart, end);
-    qsizetype begin = head.size();
-    while (begin > 0 && IsCompletionWordChar(head.at(begin - 1), false))
-        --begin;
-    const int64_t start = lineStart + begin;
-    const QString word = head.mid(begin);
+    const TWordBefore before = WordBefore(FMemo, end);
+    const int64_t start = before.Start;
+    const QString& word = before.Word;
     if (fromKeyboard) {
         if (word.isEmpty())
             return;
