@@ -40,6 +40,7 @@
 #include "objeditors/ViewViewF.h"
 #include "designer/window/VDBDF.h"
 #include "platform/Quit.h"
+#include "platform/RuntimeDir.h"
 #include "platform/Thread.h"
 #include "platform/fib/FibDatabase.h"
 #include "querybuilder/IBSQLBuilderF.h"
@@ -372,6 +373,7 @@ void TProgramQuit::AwaitWorkers(int exitCode)
     std::fprintf(stderr, "%d workers still run at the end of the program: it ends without them\n",
                  RunningWorkers());
     std::fflush(stderr);
+    RemoveProgramTempDir();
     ::_exit(exitCode);
 }
 

@@ -1,5 +1,7 @@
 #include "app/AppWiring.h"
+#include "platform/RuntimeDir.h"
 #include "platform/Thread.h"
+#include "widgets/core/ProgramApplication.h"
 
 #include <QApplication>
 
@@ -27,9 +29,11 @@ int main(int argc, char** argv)
                    stderr);
         return 2;
     }
-    QApplication app(argc, argv);
+    TProgramApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Harlock"));
     QCoreApplication::setApplicationVersion(QStringLiteral(HARLOCK_VERSION));
+    // Temporary folders of copies that died (a kill, a crash) go now.
+    RemoveStaleProgramTempDirs();
 
     const TProgramWiring wiring;
     const TProgramQuit quit;
@@ -40,6 +44,7 @@ int main(int argc, char** argv)
         // The windows are gone or hidden; the workers end before what they use.
         TProgramQuit::AwaitWorkers(result);
     }
+    RemoveProgramTempDir();
     // A worker that synchronizes now is not waited for.
     TThread::EndSynchronize();
     return result;

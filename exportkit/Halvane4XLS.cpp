@@ -1,5 +1,7 @@
 #include "exportkit/Halvane4XLS.h"
 
+#include "platform/RuntimeDir.h"
+
 #include "exportkit/Halvane4Common.h"
 #include "exportkit/Halvane4IniFile.h"
 #include "foundation/charsets/Charsets.h"
@@ -868,7 +870,7 @@ void THalvane4XLS::OpenWorkbook()
     FFirstSheet = true;
     FDigitWidth = std::max(1.0, textPixelWidth(QStringLiteral("0"), referenceFont()));
     FSheetFile = std::make_unique<QTemporaryFile>(
-        QDir::temp().filePath(QStringLiteral("harlock-xls-XXXXXX")));
+        QDir(ProgramTempDir()).filePath(QStringLiteral("xls-XXXXXX")));
     if (!FSheetFile->open())
         throw EHalvaneError(
             QStringLiteral("Cannot create file %1").arg(FSheetFile->fileTemplate()));

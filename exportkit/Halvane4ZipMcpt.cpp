@@ -1,5 +1,7 @@
 #include "exportkit/Halvane4ZipMcpt.h"
 
+#include "platform/RuntimeDir.h"
+
 #include "exportkit/Halvane4Messages.h"
 #include "foundation/util/ZipFile.h"
 
@@ -487,7 +489,7 @@ TBaseArchiveClass::TBaseArchiveClass() : TempDir(GetTempFolderName()) {}
 
 QString TBaseArchiveClass::GetTempFolderName()
 {
-    return QDir::cleanPath(QDir::tempPath()) + QLatin1Char('/') + QUuid::createUuid().toString(QUuid::WithBraces);
+    return QDir::cleanPath(ProgramTempDir()) + QLatin1Char('/') + QUuid::createUuid().toString(QUuid::WithBraces);
 }
 
 bool TBaseArchiveClass::CreatePackageFolder(const QString& path)

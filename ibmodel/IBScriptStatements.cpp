@@ -1,5 +1,7 @@
 #include "ibmodel/IBScriptStatements.h"
 
+#include "platform/RuntimeDir.h"
+
 #include "ibmodel/IBPsqlBuilders.h"
 
 #include "foundation/locale/LanguageSource.h"
@@ -367,7 +369,7 @@ bool ExecuteCopyBlobDataStatement(TIFDatabase* database, const QString& sql, boo
 
 QString NewTempFileName(const QString& prefix, const QString& extension)
 {
-    QTemporaryFile file(QDir::temp().filePath(prefix + QStringLiteral("XXXXXX") + extension));
+    QTemporaryFile file(QDir(ProgramTempDir()).filePath(prefix + QStringLiteral("XXXXXX") + extension));
     file.setAutoRemove(false);
     if (!file.open())
         return {};

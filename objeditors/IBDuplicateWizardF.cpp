@@ -1,5 +1,7 @@
 #include "objeditors/IBDuplicateWizardF.h"
 
+#include "platform/RuntimeDir.h"
+
 #include "foundation/locale/LanguageSource.h"
 #include "ddl/IBExtractMetadata.h"
 #include "ibmodel/IBConstraints.h"
@@ -921,7 +923,7 @@ bool TfmIBDuplicateWizard::CopyData(bool& dataFailed)
         RunModelWork(target, [&] { BuildCopyDataStatements(target, SourceName().toUtf8(), newName, script, FData.get()); },
                      {}, this);
     } else {
-        folder = std::make_unique<QTemporaryDir>();
+        folder = std::make_unique<QTemporaryDir>(ProgramTempDir() + QStringLiteral("/duplicate-XXXXXX"));
         if (!folder->isValid())
             throw Exception(folder->errorString());
         QFile::setPermissions(folder->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |

@@ -2,13 +2,19 @@
 
 #include "platform/OSError.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <mutex>
 
 namespace harlock {
 
@@ -37,6 +43,85 @@ QString TolvRuntimeDir()
         folder = QStringLiteral("/tmp/tolv-%1").arg(::getuid());
     EnsurePrivateDir(folder);
     return folder;
+}
+
+namespace {
+
+std::mutex& TempDirLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+QString& TempDirPath()
+{
+    static QString path;
+    return path;
+}
+
+// The name part of the program's temporary folders: the application's name in file-safe letters.
+QString TempDirStem()
+{
+    QString stem;
+    for (QChar c : QCoreApplication::applicationName())
+        if (c.isLetterOrNumber() && c.unicode() < 0x80)
+            stem += c;
+        else if (c == QLatin1Char('_') || c == QLatin1Char('.'))
+            stem += c;
+    return stem.isEmpty() ? QStringLiteral("harlock") : stem;
+}
+
+} // namespace
+
+QString ProgramTempDir()
+{
+    const std::lock_guard<std::mutex> guard(TempDirLock());
+    QString& path = TempDirPath();
+    if (path.isEmpty()) {
+        QByteArray pattern = QFile::encodeName(QDir::tempPath() + QLatin1Char('/') + TempDirStem() +
+                                               QStringLiteral("-%1-XXXXXX").arg(::getpid()));
+        if (::mkdtemp(pattern.data()))
+            path = QFile::decodeName(pattern);
+        else
+            return QDir::tempPath();
+    }
+    return path;
+}
+
+void RemoveProgramTempDir()
+{
+    const std::lock_guard<std::mutex> guard(TempDirLock());
+    QString& path = TempDirPath();
+    if (!path.isEmpty())
+        QDir(path).removeRecursively();
+    path.clear();
+}
+
+int RemoveStaleProgramTempDirs()
+{
+    const QString stem = TempDirStem();
+    const QRegularExpression form(QStringLiteral("^%1-([0-9]+)-[A-Za-z0-9]{6}$").arg(QRegularExpression::escape(stem)));
+    const QDir temp(QDir::tempPath());
+    int removed = 0;
+    for (const QString& name : temp.entryList({stem + QStringLiteral("-*")}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        const QRegularExpressionMatch match = form.match(name);
+        if (!match.hasMatch())
+            continue;
+        bool ok = false;
+        const qint64 pid = match.captured(1).toLongLong(&ok);
+        if (!ok || pid <= 0 || pid == ::getpid() || pid > 0x7fffffff)
+            continue;
+        if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH)
+            continue;
+        const QString path = temp.filePath(name);
+        struct stat st {};
+        if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+            st.st_uid != ::getuid())
+            continue;
+        if (QDir(path).removeRecursively())
+            ++removed;
+    }
+    return removed;
 }
 
 QString SafeObjectFileName(const QString& name)

@@ -13,6 +13,17 @@ QString TolvRuntimeDir();
 // is a real folder owned by this user and closed to others (EOSError otherwise).
 void EnsurePrivateDir(const QString& folder);
 
+// The program's own folder for temporary files, "<temp>/<name>-<pid>-XXXXXX" (name: the
+// application's), made with mode 0700 on first use. RemoveProgramTempDir, called as the
+// program ends, removes it with what it holds; a folder of this form left by a process that
+// no longer runs is removed by RemoveStaleProgramTempDirs at the next start. When the folder
+// cannot be made, the temporary folder itself is returned.
+QString ProgramTempDir();
+void RemoveProgramTempDir();
+// Removes this user's folders of ProgramTempDir's form whose process has ended; returns how
+// many were removed.
+int RemoveStaleProgramTempDirs();
+
 // A file name for a named object: letters, digits, "-", "_" and "." stay, every
 // other byte of the UTF-8 name becomes "%XX"; long names are shortened with a hash.
 QString SafeObjectFileName(const QString& name);

@@ -1,5 +1,7 @@
 #include "reports/BaseHTMLReportWizardF.h"
 
+#include "platform/RuntimeDir.h"
+
 #include "reports/HTMLReportRunner.h"
 #include "reports/HTMLReportTemplate.h"
 #include "shell/GlobalDm.h"
@@ -502,7 +504,7 @@ void TfmBaseHTMLReportWizard::RenderPreview()
     // A folder of the wizard's own: nothing planted in the shared temporary folder can
     // redirect the writes. It goes with the wizard.
     if (!FPreviewDir) {
-        FPreviewDir = std::make_unique<QTemporaryDir>();
+        FPreviewDir = std::make_unique<QTemporaryDir>(ProgramTempDir() + QStringLiteral("/report-XXXXXX"));
         if (!FPreviewDir->isValid()) {
             FPreviewDir.reset();
             return;

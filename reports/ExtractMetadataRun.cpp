@@ -1,5 +1,7 @@
 #include "reports/ExtractMetadataRun.h"
 
+#include "platform/RuntimeDir.h"
+
 #include "ddl/IBExtractMetadata.h"
 #include "foundation/locale/LanguageSource.h"
 #include "foundation/locale/VersionInfo.h"
@@ -255,7 +257,7 @@ QString TExtractMetadataRun::PrepareOutputName(const TExtractRunChoices& choices
     if (choices.ToScriptEditor) {
         // A fresh owner-only file: a fixed name in the shared folder could be planted or
         // overwritten by another run.
-        QTemporaryFile temp(QDir::tempPath() + QStringLiteral("/extract-XXXXXX.sql"));
+        QTemporaryFile temp(ProgramTempDir() + QStringLiteral("/extract-XXXXXX.sql"));
         temp.setAutoRemove(false);
         if (!temp.open())
             throw Exception(Tr("sFileWriteError", "File write error!"));

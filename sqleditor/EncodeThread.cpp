@@ -1,5 +1,7 @@
 #include "sqleditor/EncodeThread.h"
 
+#include "platform/RuntimeDir.h"
+
 #include "foundation/charsets/EncoderStream.h"
 #include "foundation/locale/LanguageSource.h"
 #include "foundation/util/CommonClasses.h"
@@ -241,7 +243,7 @@ void TEncodeThread::Execute()
 QString TEncodeThread::Decompress(const QString& fileName)
 {
     FTempFile = std::make_unique<QTemporaryFile>(
-        QDir::temp().filePath(QStringLiteral("harlock-script-XXXXXX.sql")));
+        QDir(ProgramTempDir()).filePath(QStringLiteral("script-XXXXXX.sql")));
     if (!FTempFile->open())
         throw EEditorFileError(QStringLiteral("Cannot create a temporary file: ") + FTempFile->errorString());
     FTempFile->close();

@@ -1,5 +1,7 @@
 #include "designer/window/VDBDF.h"
 
+#include "platform/RuntimeDir.h"
+
 #include "designer/canvas/vDBDesignWindow.h"
 #include "designer/diagram/vDBDItems.h"
 #include "designer/diagram/vDBDModel.h"
@@ -687,7 +689,7 @@ bool TfmVDBD::ExtractMetadata()
     // A fresh owner-only file: a fixed name in the shared folder could be planted or read.
     QString fileName;
     {
-        QTemporaryFile temp(QDir::tempPath() + QStringLiteral("/diagram-XXXXXX.sql"));
+        QTemporaryFile temp(ProgramTempDir() + QStringLiteral("/diagram-XXXXXX.sql"));
         temp.setAutoRemove(false);
         if (!temp.open() || !temp.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
             const QString text = Loc("sFileWriteError", "File write error!");

@@ -1,5 +1,7 @@
 #include "foundation/util/CommonClasses.h"
 
+#include "platform/RuntimeDir.h"
+
 #include "foundation/storing/AnsiText.h"
 #include "foundation/storing/IniFiles.h"
 #include "foundation/storing/PropInfo.h"
@@ -1536,7 +1538,7 @@ QString TDecompressor::Decompress()
 {
     QString outputName = FOutputFileName;
     if (outputName.isEmpty()) {
-        QTemporaryFile temporary(QDir::temp().filePath(QStringLiteral("zsqXXXXXX.tmp")));
+        QTemporaryFile temporary(QDir(ProgramTempDir()).filePath(QStringLiteral("zsqXXXXXX.tmp")));
         temporary.setAutoRemove(false);
         if (!temporary.open())
             throw ECompressedFileError(QStringLiteral("Cannot create a temporary file: ") +

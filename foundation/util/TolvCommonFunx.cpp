@@ -521,7 +521,7 @@ QString GetCommonAppDataFolder()
 
 QString GetTempDirectory()
 {
-    QString dir = QDir::tempPath();
+    QString dir = ProgramTempDir();
     if (!dir.endsWith(QLatin1Char('/')))
         dir += QLatin1Char('/');
     return dir.size() > 260 ? dir.left(260) : dir;

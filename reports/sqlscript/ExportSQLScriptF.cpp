@@ -1,5 +1,7 @@
 #include "reports/sqlscript/ExportSQLScriptF.h"
 
+#include "platform/RuntimeDir.h"
+
 #include "ddl/DataSetExtractSource.h"
 #include "ddl/IBExtractMetadata.h"
 #include "ddl/TargetDialects.h"
@@ -643,7 +645,7 @@ void TfmBaseExportSQLScriptWizard::StartProcess()
 {
     if (frmScriptDest->IsScript()) {
         // A fresh owner-only file: a fixed name in the shared folder could be planted.
-        QTemporaryFile temp(QDir::tempPath() + QStringLiteral("/mms-XXXXXX.sql"));
+        QTemporaryFile temp(ProgramTempDir() + QStringLiteral("/mms-XXXXXX.sql"));
         temp.setAutoRemove(false);
         if (!temp.open()) {
             ShowErrorText(Loc("sFileWriteError", "File write error!"));
