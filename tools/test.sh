@@ -14,21 +14,33 @@ python3 "$root/tools/check-includes.py"
 python3 "$root/tools/check-numbers.py"
 "$root/tools/build.sh"
 
-state=$("$root/tools/fbserver.sh" start)
+# Runs side by side (two clones) share the one server: a run holds this lock shared while it
+# runs; only a run that finds no other may restart or stop the server.
+exec 8>/tmp/harlock-test-server.lock
+alone=no
+if flock -xn 8; then alone=yes; fi
+state=$("$root/tools/fbserver.sh" start 8>&-)
 # A server that ran before may have unloaded and reloaded ICU already (see the keeper below):
-# the run gets a fresh one.
-if [ "$state" = running ]; then
-  "$root/tools/fbserver.sh" stop
-  "$root/tools/fbserver.sh" start >/dev/null
+# the run gets a fresh one, unless another run uses it.
+if [ "$state" = running ] && [ "$alone" = yes ]; then
+  "$root/tools/fbserver.sh" stop 8>&-
+  "$root/tools/fbserver.sh" start >/dev/null 8>&-
 fi
+flock -s 8
 scratch=$(mktemp -d /tmp/harlock-tests.XXXXXX)
 chmod 0777 "$scratch"
+# The run's own temporary folder: what the tests and the programs they start put there goes
+# with the run, and nothing of another run or program is seen.
+mkdir -m 1777 "$scratch/tmp"
+export TMPDIR=$scratch/tmp
+touch "$scratch/started"
 keeper=""
 cleanup() {
   if [ -n "$keeper" ]; then exec 9>&-; kill "$keeper" 2>/dev/null || true; fi
   "$root/tools/sshd.sh" stop "$scratch/sshd" || true
   rm -rf "$scratch"
-  if [ "$state" = started ]; then "$root/tools/fbserver.sh" stop || true; fi
+  # The last run out stops a server it started.
+  if [ "$state" = started ] && flock -xn 8; then "$root/tools/fbserver.sh" stop 8>&- || true; fi
 }
 trap cleanup EXIT
 
@@ -55,16 +67,31 @@ export XDG_RUNTIME_DIR=$scratch/runtime
 keeper_db="localhost:$scratch/keeper.fdb"
 if echo "create database '$keeper_db';" | isql-fb -q >/dev/null 2>&1; then
   mkfifo "$scratch/keeper.in"
-  isql-fb -q "$keeper_db" <"$scratch/keeper.in" >/dev/null 2>&1 &
+  isql-fb -q "$keeper_db" <"$scratch/keeper.in" >/dev/null 2>&1 8>&- &
   keeper=$!
   exec 9>"$scratch/keeper.in"
 fi
 
 # A private sshd for the tunnel tests.
 if [ -x /usr/sbin/sshd ]; then
-  "$root/tools/sshd.sh" start "$scratch/sshd"
+  "$root/tools/sshd.sh" start "$scratch/sshd" 8>&-
   . "$scratch/sshd/env"
 fi
 
 cd "$build"
-ctest --output-on-failure --parallel "$(nproc)" "$@" 9>&-
+status=0
+ctest --output-on-failure --parallel "$(nproc)" "$@" 8>&- 9>&- || status=$?
+
+# Nothing of the run may stay behind: not in its temporary folder, nor in the system's under
+# the names the program and the tests use.
+left=$(cd "$scratch/tmp" && find . -mindepth 1 -maxdepth 1 | sed 's|^\./||' | sort | head -50)
+stray=$(find /tmp -mindepth 1 -maxdepth 1 -user "$(id -u)" -newer "$scratch/started" \
+          \( -iname 'harlock*' -o -iname 'tolv*' -o -name 'test_*' -o -name 'mms-*' -o -name 'diagram-*' \
+             -o -name 'extract-*' -o -name 'zsq*' \) ! -name 'harlock-tests.*' 2>/dev/null | sort | head -50)
+if [ -n "$left$stray" ]; then
+  echo "The test run left files behind:" >&2
+  [ -n "$left" ] && printf '  %s/tmp/%s\n' "$scratch" $left >&2
+  [ -n "$stray" ] && printf '  %s\n' $stray >&2
+  [ "$status" -ne 0 ] || status=1
+fi
+exit "$status"

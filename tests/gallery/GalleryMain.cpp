@@ -2,6 +2,7 @@
 // (default: ./gallery) and an index.html listing them by family and state. Fails only
 // when a page's window cannot be created or shown.
 #include "tests/gallery/Gallery.h"
+#include "tests/support/PrivateTemp.h"
 
 #include "widgets/core/Controls.h"
 
@@ -65,6 +66,8 @@ bool AddPage(const QString& family, const QString& state, PageFactory factory, P
 int main(int argc, char** argv)
 {
     using namespace harlock::gallery;
+    // What the pages put in the temporary folder goes with the gallery.
+    const harlock::test::TPrivateTempFolder temp("harlock-gallery-tmp");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_FONT_DPI", "96");

@@ -7,6 +7,7 @@
 // the user's own program; a helper copy that a test starts inherits its parent's folders
 // (its locks are the point).
 #include "platform/Quit.h"
+#include "platform/RuntimeDir.h"
 #include "platform/SharedMapping.h"
 
 #include <QApplication>
@@ -63,6 +64,7 @@ int main(int argc, char** argv)
         if (!harlock::WaitForWorkers(30000))
             fprintf(stderr, "%d worker threads still ran at the end of the tests\n", harlock::RunningWorkers());
     }
+    harlock::RemoveProgramTempDir();
     if (!monitorChannel.isEmpty())
         for (const char* part : {".SharedMem", ".Sync"})
             harlock::SharedMapping::Unlink(monitorChannel + QLatin1Char('.') + QString::number(::getuid()) +

@@ -2,8 +2,11 @@
 // store, runtime folder, config and data folders), the application as `main` makes it, the
 // program's wiring, then the steps in their order.
 #include "app/AppWiring.h"
+#include "platform/RuntimeDir.h"
 #include "platform/fib/FibServerCallGuard.h"
+#include "tests/support/PrivateTemp.h"
 #include "tests/walk/Road.h"
+#include "widgets/core/ProgramApplication.h"
 
 #include <QApplication>
 #include <QDir>
@@ -17,7 +20,7 @@ int main(int argc, char** argv)
     // A step that runs the program in a process of its own starts this executable again for
     // its other half: in the walk's home, and with the signal handling `main` installs.
     if (!qEnvironmentVariableIsEmpty("HARLOCK_WALK_CHILD")) {
-        QApplication app(argc, argv);
+        harlock::TProgramApplication app(argc, argv);
         QCoreApplication::setApplicationName(QStringLiteral("Harlock"));
         QCoreApplication::setApplicationVersion(QStringLiteral(HARLOCK_VERSION));
         ::testing::InitGoogleTest(&argc, argv);
@@ -29,8 +32,11 @@ int main(int argc, char** argv)
         const int result = RUN_ALL_TESTS();
         road.StartUp.reset();
         harlock::walk::SetRoad(nullptr);
+        harlock::RemoveProgramTempDir();
         return result;
     }
+    // Everything the walk and the program put in the temporary folder goes with the walk.
+    const harlock::test::TPrivateTempFolder temp("harlock-walk-tmp");
     QTemporaryDir home(QDir::tempPath() + QStringLiteral("/harlock-walk.XXXXXX"));
     if (!home.isValid())
         return 3;
@@ -53,7 +59,7 @@ int main(int argc, char** argv)
     qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral("data"))));
     qputenv("HOME", QFile::encodeName(home.path()));
 
-    QApplication app(argc, argv);
+    harlock::TProgramApplication app(argc, argv);
     // Steps that stop the server's network check that the window's thread makes no server
     // call meanwhile: every client library loaded from here on is routed through the check.
     harlock::TFIBServerCallGuard::Arm(true);
@@ -77,5 +83,6 @@ int main(int argc, char** argv)
         road.StartUp.reset();
         harlock::walk::SetRoad(nullptr);
     }
+    harlock::RemoveProgramTempDir();
     return result;
 }
