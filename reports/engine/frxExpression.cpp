@@ -37,7 +37,33 @@ struct TfrxExprNode {
     QVariant Value;
     QString DataSet, Name;
     std::unique_ptr<TfrxExprNode> Left, Right;
+
+    TfrxExprNode() = default;
+    ~TfrxExprNode();
+    TfrxExprNode(const TfrxExprNode&) = delete;
+    TfrxExprNode& operator=(const TfrxExprNode&) = delete;
 };
+
+// A chain of 30,000 operators goes without a call per node: the children are taken over
+// into a list and freed childless.
+TfrxExprNode::~TfrxExprNode()
+{
+    if (!Left && !Right)
+        return;
+    std::vector<std::unique_ptr<TfrxExprNode>> pending;
+    const auto take = [&pending](TfrxExprNode& n) {
+        if (n.Left)
+            pending.push_back(std::move(n.Left));
+        if (n.Right)
+            pending.push_back(std::move(n.Right));
+    };
+    take(*this);
+    while (!pending.empty()) {
+        std::unique_ptr<TfrxExprNode> n = std::move(pending.back());
+        pending.pop_back();
+        take(*n);
+    }
+}
 
 namespace {
 
@@ -409,6 +435,25 @@ public:
 
     QVariant Eval(const TfrxExprNode& n)
     {
+        if (!IsBinary(n.Op))
+            return EvalOperand(n);
+        // "a + b - c …" leans left: the operators are applied from the innermost up, in a
+        // loop, so a long chain does not take a call per operator.
+        std::vector<const TfrxExprNode*> chain;
+        const TfrxExprNode* at = &n;
+        for (; IsBinary(at->Op); at = at->Left.get())
+            chain.push_back(at);
+        QVariant value = EvalOperand(*at);
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+            value = Apply(**it, value);
+        return value;
+    }
+
+private:
+    static bool IsBinary(TfrxOp op) { return op >= TfrxOp::Add; }
+
+    QVariant EvalOperand(const TfrxExprNode& n)
+    {
         switch (n.Op) {
         case TfrxOp::Constant:
             return n.Value;
@@ -434,20 +479,28 @@ public:
             return FContext.Now().time();
         case TfrxOp::Negate: {
             const QVariant v = Eval(*n.Left);
-            if (IsInteger(v))
-                return -v.toLongLong();
+            if (IsInteger(v)) {
+                const qlonglong x = v.toLongLong();
+                if (x == std::numeric_limits<qlonglong>::min())
+                    return -double(x);
+                return -x;
+            }
             return -Number(v);
         }
         case TfrxOp::Not:
             return !frxValueBool(Eval(*n.Left));
-        case TfrxOp::And:
-            return frxValueBool(Eval(*n.Left)) && frxValueBool(Eval(*n.Right));
-        case TfrxOp::Or:
-            return frxValueBool(Eval(*n.Left)) || frxValueBool(Eval(*n.Right));
         default:
-            break;
+            return Eval(n);
         }
-        const QVariant a = Eval(*n.Left);
+    }
+
+    // The operator of n on the value of its left side.
+    QVariant Apply(const TfrxExprNode& n, const QVariant& a)
+    {
+        if (n.Op == TfrxOp::And)
+            return frxValueBool(a) && frxValueBool(Eval(*n.Right));
+        if (n.Op == TfrxOp::Or)
+            return frxValueBool(a) || frxValueBool(Eval(*n.Right));
         const QVariant b = Eval(*n.Right);
         switch (n.Op) {
         case TfrxOp::Add:
@@ -465,7 +518,6 @@ public:
         }
     }
 
-private:
     [[noreturn]] void Fail(const QString& why) const
     {
         throw EfrxExpressionError(QStringLiteral("Error in expression \"%1\": %2.").arg(FText, why));

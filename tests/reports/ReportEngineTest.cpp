@@ -221,6 +221,7 @@ TEST(ReportExpression, EvaluatesAndReportsErrors)
         {"Time", "14:05:06"},
         {"True and not False", "True"},
         {"1.5e2", "150"},
+        {"-(-9223372036854775807 - 1)", "9.22337203685478e+18"},
         {"1 +", nullptr},
         {"(1 + 2", nullptr},
         {"'open", nullptr},
@@ -250,6 +251,20 @@ TEST(ReportExpression, EvaluatesAndReportsErrors)
     // Deep nesting is refused rather than exhausting the stack.
     EXPECT_THROW(TfrxExpression(QString(5000, QLatin1Char('(')) + QLatin1Char('1')), EfrxExpressionError);
     EXPECT_THROW(TfrxExpression(QStringLiteral("not ").repeated(5000) + QLatin1Char('1')), EfrxExpressionError);
+    // Long flat chains evaluate and are freed without a call per operator.
+    const struct {
+        QString Text;
+        std::string Result;
+    } chains[] = {
+        {QStringLiteral("1") + QStringLiteral(" + 1").repeated(29999), "30000"},
+        {QStringLiteral("2") + QStringLiteral(" * 1 - 0").repeated(20000), "2"},
+        {QStringLiteral("False") + QStringLiteral(" or False").repeated(29998) + QStringLiteral(" or True"), "True"},
+        {QStringLiteral("1 = 1") + QStringLiteral(" and 2 > 1").repeated(30000), "True"},
+        {QStringLiteral("'a'") + QStringLiteral(" + (1 + 1 + 1)").repeated(10000), "a" + std::string(10000, '3')},
+    };
+    for (const auto& c : chains)
+        EXPECT_EQ(frxValueText(TfrxExpression(c.Text).Evaluate(context)).toStdString(), c.Result)
+            << c.Text.left(40).toStdString();
 }
 
 TEST(ReportExpression, MemoTextsExpandTheirBrackets)
