@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -552,6 +553,10 @@ int32_t TicksPerDay(int precision)
 
 TTimeStamp DateTimeToStampWithFraction(int precision, TDateTime value)
 {
+    // Far past any calendar (a number read as a date, say) the value is held at a bound whose
+    // ticks and day number still fit their types; NaN counts as day 0.
+    constexpr double kFarDays = 2.0e9;
+    value = std::isnan(value) ? 0.0 : std::clamp(value, -kFarDays, kFarDays);
     const int64_t perDay = TicksPerDay(precision);
     const int64_t t = std::llround(value * double(perDay));
     TTimeStamp stamp;

@@ -8,6 +8,7 @@
 #include <QFile>
 
 #include <gtest/gtest.h>
+#include <cmath>
 
 namespace harlock {
 namespace {
@@ -240,6 +241,17 @@ TEST(DateTimeFraction, TimeStamps)
     EXPECT_EQ(DateTimeToStampWithFraction(4, -1.25).Date, 693593);
     EXPECT_EQ(DateTimeToStampWithFraction(4, -1.25).Time, 216000000);
     EXPECT_DOUBLE_EQ(StampToDateTimeWithFraction({216000000, 693593}, 4), -1.25);
+    // Numbers far past the calendar keep their side and a time of the day.
+    for (const double far : {1e300, -1e300, 1e30, -4e18, HUGE_VAL, -HUGE_VAL, std::nan("")}) {
+        const TTimeStamp s = DateTimeToStampWithFraction(4, far);
+        EXPECT_GE(s.Time, 0) << far;
+        EXPECT_LT(s.Time, TicksPerDay(4)) << far;
+        if (far > 1e6) {
+            EXPECT_GT(s.Date, DateTimeToStampWithFraction(4, 1e6).Date) << far;
+        } else if (far < -1e6) {
+            EXPECT_LT(s.Date, DateTimeToStampWithFraction(4, -1e6).Date) << far;
+        }
+    }
 
     try {
         TicksToStamp(4, 0);
