@@ -146,6 +146,9 @@ void KeepFirstXPathError(void* user, xmlErrorPtr error)
         *first = QString::fromUtf8(error->message).trimmed();
 }
 
+// Far above what a selection of rows needs (a predicate over a million nodes).
+constexpr unsigned long kXPathOperationLimit = 50'000'000;
+
 struct TXPathResult {
     xmlXPathContextPtr Context = nullptr;
     xmlXPathObjectPtr Object = nullptr;
@@ -236,6 +239,9 @@ void TXMLDocFile::Evaluate()
         result.Context = xmlXPathNewContext(doc);
         if (!result.Context)
             throw Exception(QStringLiteral("Out of memory"));
+        // An expression whose work grows with a power of the document ends at a bound.
+        result.Context->opLimit = kXPathOperationLimit;
+        result.Context->opCount = 0;
         // libxml2 words the message only when it reports through the thread's handler.
         QString firstError;
         const xmlStructuredErrorFunc oldHandler = xmlStructuredError;
