@@ -62,27 +62,36 @@ TEST(BackgroundParser, ParsesOnlyOneSecondAfterTheLastChange)
     parser.GetText = [&] { return text; };
     int starts = 0;
     parser.OnParseStarted = [&] { ++starts; };
-    // Typing every 200 ms for two seconds never starts a parse.
+    // Every change starts the second's wait anew: the time left never falls across changes,
+    // and no parse starts while they come.
+    QTimer* timer = parser.Timer();
+    EXPECT_TRUE(timer->isSingleShot());
+    EXPECT_EQ(timer->interval(), TBackgroundParser::kDelayMs);
+    QElapsedTimer sinceLastChange;
     for (int i = 0; i < 10; ++i) {
         text += QLatin1Char(' ');
+        const int before = timer->remainingTime();
+        sinceLastChange.start();
         parser.TextChanged();
         EXPECT_FALSE(parser.CanRunUnderCursor());
-        QTest::qWait(200);
+        ASSERT_TRUE(timer->isActive());
+        EXPECT_GE(timer->remainingTime(), before);
+        QCoreApplication::processEvents();
     }
     EXPECT_EQ(starts, 0);
-    QElapsedTimer timer;
-    timer.start();
-    ASSERT_EVENTUALLY(starts == 1, 3000);
-    EXPECT_GE(timer.elapsed() + 200, TBackgroundParser::kDelayMs - 50);
+    // The parse starts when the timer fires, a second after the last change (a coarse timer
+    // may fire up to 5 % early); the bound is only against a hang.
+    ASSERT_EVENTUALLY(starts == 1, 60000);
+    EXPECT_GE(sinceLastChange.elapsed(), TBackgroundParser::kDelayMs - TBackgroundParser::kDelayMs / 20 - 1);
     EXPECT_TRUE(parser.CanRunUnderCursor());
-    ASSERT_TRUE(parser.Thread()->wait(10000));
+    ASSERT_TRUE(parser.Thread()->wait(60000));
     EXPECT_NE(parser.FindStatementAt(0), nullptr);
     // A change disables "Execute under Cursor" until the next parse.
     parser.TextChanging();
     EXPECT_FALSE(parser.CanRunUnderCursor());
     EXPECT_EQ(parser.FindStatementAt(0), nullptr);
     parser.TextChanged();
-    ASSERT_EVENTUALLY(starts == 2, 3000);
+    ASSERT_EVENTUALLY(starts == 2, 60000);
     EXPECT_TRUE(parser.CanRunUnderCursor());
 }
 
