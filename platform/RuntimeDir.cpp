@@ -6,6 +6,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <signal.h>
@@ -71,19 +72,37 @@ QString TempDirStem()
     return stem.isEmpty() ? QStringLiteral("harlock") : stem;
 }
 
+pid_t gTempDirOwner = 0;
+
+// At the end of any program that made the folder (a bench, a test); a forked child that
+// exits leaves its parent's folder alone.
+void RemoveTempDirAtExit()
+{
+    if (::getpid() == gTempDirOwner)
+        RemoveProgramTempDir();
+}
+
 } // namespace
 
 QString ProgramTempDir()
 {
     const std::lock_guard<std::mutex> guard(TempDirLock());
     QString& path = TempDirPath();
+    // TMPDIR changed (a test points it elsewhere): the folder moves there.
+    const QString temp = QDir::tempPath();
+    if (!path.isEmpty() && QFileInfo(path).absolutePath() != QFileInfo(temp).absoluteFilePath()) {
+        QDir(path).removeRecursively();
+        path.clear();
+    }
     if (path.isEmpty()) {
-        QByteArray pattern = QFile::encodeName(QDir::tempPath() + QLatin1Char('/') + TempDirStem() +
+        QByteArray pattern = QFile::encodeName(temp + QLatin1Char('/') + TempDirStem() +
                                                QStringLiteral("-%1-XXXXXX").arg(::getpid()));
-        if (::mkdtemp(pattern.data()))
-            path = QFile::decodeName(pattern);
-        else
+        if (!::mkdtemp(pattern.data()))
             return QDir::tempPath();
+        path = QFile::decodeName(pattern);
+        gTempDirOwner = ::getpid();
+        static const bool registered = std::atexit(RemoveTempDirAtExit) == 0;
+        Q_UNUSED(registered);
     }
     return path;
 }

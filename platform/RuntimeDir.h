@@ -15,7 +15,8 @@ void EnsurePrivateDir(const QString& folder);
 
 // The program's own folder for temporary files, "<temp>/<name>-<pid>-XXXXXX" (name: the
 // application's), made with mode 0700 on first use. RemoveProgramTempDir, called as the
-// program ends, removes it with what it holds; a folder of this form left by a process that
+// program ends (and at the exit of any process that made it), removes it with what it holds;
+// a folder of this form left by a process that
 // no longer runs is removed by RemoveStaleProgramTempDirs at the next start. When the folder
 // cannot be made, the temporary folder itself is returned.
 QString ProgramTempDir();

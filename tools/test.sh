@@ -30,15 +30,17 @@ flock -s 8
 scratch=$(mktemp -d /tmp/harlock-tests.XXXXXX)
 chmod 0777 "$scratch"
 # The run's own temporary folder: what the tests and the programs they start put there goes
-# with the run, and nothing of another run or program is seen.
-mkdir -m 1777 "$scratch/tmp"
-export TMPDIR=$scratch/tmp
+# with the run, and nothing of another run or program is seen. A short path of its own: the
+# runtime folders of the test homes in it hold sockets, whose paths have a length limit.
+tmp=$(mktemp -d /tmp/harlock-tmp.XXXXXX)
+chmod 1777 "$tmp"
+export TMPDIR=$tmp
 touch "$scratch/started"
 keeper=""
 cleanup() {
   if [ -n "$keeper" ]; then exec 9>&-; kill "$keeper" 2>/dev/null || true; fi
   "$root/tools/sshd.sh" stop "$scratch/sshd" || true
-  rm -rf "$scratch"
+  rm -rf "$scratch" "$tmp"
   # The last run out stops a server it started.
   if [ "$state" = started ] && flock -xn 8; then "$root/tools/fbserver.sh" stop 8>&- || true; fi
 }
@@ -84,13 +86,13 @@ ctest --output-on-failure --parallel "$(nproc)" "$@" 8>&- 9>&- || status=$?
 
 # Nothing of the run may stay behind: not in its temporary folder, nor in the system's under
 # the names the program and the tests use.
-left=$(cd "$scratch/tmp" && find . -mindepth 1 -maxdepth 1 | sed 's|^\./||' | sort | head -50)
+left=$(cd "$tmp" && find . -mindepth 1 -maxdepth 1 | sed 's|^\./||' | sort | head -50)
 stray=$(find /tmp -mindepth 1 -maxdepth 1 -user "$(id -u)" -newer "$scratch/started" \
           \( -iname 'harlock*' -o -iname 'tolv*' -o -name 'test_*' -o -name 'mms-*' -o -name 'diagram-*' \
-             -o -name 'extract-*' -o -name 'zsq*' \) ! -name 'harlock-tests.*' 2>/dev/null | sort | head -50)
+             -o -name 'extract-*' -o -name 'zsq*' \) ! -name 'harlock-tests.*' ! -name 'harlock-tmp.*' ! -name 'harlock-test-server.lock' 2>/dev/null | sort | head -50)
 if [ -n "$left$stray" ]; then
   echo "The test run left files behind:" >&2
-  [ -n "$left" ] && printf '  %s/tmp/%s\n' "$scratch" $left >&2
+  [ -n "$left" ] && printf '  %s/%s\n' "$tmp" $left >&2
   [ -n "$stray" ] && printf '  %s\n' $stray >&2
   [ "$status" -ne 0 ] || status=1
 fi

@@ -4,6 +4,7 @@
 #include "ExportFixtures.h"
 #include "PackageTestReader.h"
 
+#include "platform/RuntimeDir.h"
 #include "exportkit/Halvane4Common.h"
 #include "exportkit/Halvane4Docx.h"
 #include "exportkit/Halvane4IniFile.h"
@@ -353,7 +354,7 @@ TEST_F(DocxTest, FailedAndAbortedRuns)
         EXPECT_TRUE(doc.endsWith("</w:body>\r\n</w:document>\r\n"));
     }
     {
-        const QStringList before = QDir::temp().entryList({"{*}"}, QDir::Dirs);
+        const QStringList before = QDir(ProgramTempDir()).entryList({"{*}"}, QDir::Dirs);
         auto ds = MakeRows(4);
         THalvane4Docx c;
         c.SetDataSet(ds.get());
@@ -361,22 +362,22 @@ TEST_F(DocxTest, FailedAndAbortedRuns)
         QStringList during;
         c.OnGetExportText = [&during](THalvane4* sender, int, QString&) {
             if (sender->RecordCounter() == 2) {
-                during = QDir::temp().entryList({"{*}"}, QDir::Dirs);
+                during = QDir(ProgramTempDir()).entryList({"{*}"}, QDir::Dirs);
                 throw EHalvaneError(QStringLiteral("stop at row 3"));
             }
         };
         c.SetFileName(FDir.filePath("failed.docx"));
         EXPECT_THROW(c.Execute(), EHalvaneError);
         FPackages << c.FileName();
-        // The run's own folder, in the test's temporary folder, while it ran.
+        // The run's own folder, in the program's folder of temporary files, while it ran.
         EXPECT_EQ(during.size(), before.size() + 1);
         const QString doc = QString::fromUtf8(Entry(ReadZip(c.FileName()), kDocument));
         EXPECT_EQ(doc.count("<w:tr "), 1 + 2 + 1);
         EXPECT_TRUE(doc.contains(">after</w:t>"));
-        EXPECT_EQ(QDir::temp().entryList({"{*}"}, QDir::Dirs), before);
+        EXPECT_EQ(QDir(ProgramTempDir()).entryList({"{*}"}, QDir::Dirs), before);
     }
     {
-        const QStringList before = QDir::temp().entryList({"{*}"}, QDir::Dirs);
+        const QStringList before = QDir(ProgramTempDir()).entryList({"{*}"}, QDir::Dirs);
         auto ds = MakeRows(2);
         THalvane4Docx c;
         c.SetDataSet(ds.get());
@@ -384,7 +385,7 @@ TEST_F(DocxTest, FailedAndAbortedRuns)
         c.SetFileName(FDir.filePath("aborted.docx"));
         c.Execute();
         EXPECT_FALSE(QFileInfo::exists(c.FileName()));
-        EXPECT_EQ(QDir::temp().entryList({"{*}"}, QDir::Dirs), before);
+        EXPECT_EQ(QDir(ProgramTempDir()).entryList({"{*}"}, QDir::Dirs), before);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "exportkit/Halvane4BaseODFClass.h"
 #include "exportkit/Halvane4Messages.h"
 #include "exportkit/Halvane4ODS.h"
+#include "tests/support/PrivateTemp.h"
 #include "exportkit/Halvane4ODT.h"
 
 #include <QDir>
@@ -121,10 +122,7 @@ protected:
         EXPECT_EQ(LintPackages(FPackages, FDir.filePath(QStringLiteral("lint")), {kPlaceholder}).toStdString(), "");
     }
     QString TmpDir() const { return FDir.filePath(QStringLiteral("tmp")); }
-    QStringList TmpEntries() const
-    {
-        return QDir(TmpDir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
-    }
+    QStringList TmpEntries() const { return test::TemporaryEntries(TmpDir()); }
     template <typename C>
     TEntries RunRead(C& c, const QString& name)
     {

@@ -3,6 +3,7 @@
 #include "ExportFixtures.h"
 #include "PackageTestReader.h"
 
+#include "platform/RuntimeDir.h"
 #include "exportkit/Halvane4Common.h"
 #include "exportkit/Halvane4IniFile.h"
 #include "exportkit/Halvane4Xlsx.h"
@@ -493,7 +494,7 @@ TEST_F(XlsxTest, MendedPackages)
     }
     {
         // An error in the third row: the parts are closed, the folder goes.
-        const QStringList before = QDir::temp().entryList({"{*}"}, QDir::Dirs);
+        const QStringList before = QDir(ProgramTempDir()).entryList({"{*}"}, QDir::Dirs);
         auto ds = MakeSmall(3);
         THalvane4Xlsx c;
         Configure(c, ds.get());
@@ -501,24 +502,24 @@ TEST_F(XlsxTest, MendedPackages)
         QStringList during;
         c.OnGetExportText = [&during](THalvane4* sender, int, QString&) {
             if (sender->RecordCounter() == 2) {
-                during = QDir::temp().entryList({"{*}"}, QDir::Dirs);
+                during = QDir(ProgramTempDir()).entryList({"{*}"}, QDir::Dirs);
                 throw EHalvaneError(QStringLiteral("stop at row 3"));
             }
         };
         c.SetFileName(FDir.filePath("failed.xlsx"));
         EXPECT_THROW(c.Execute(), EHalvaneError);
         FPackages << c.FileName();
-        // The run's own folder, in the test's temporary folder, while it ran.
+        // The run's own folder, in the program's folder of temporary files, while it ran.
         EXPECT_EQ(during.size(), before.size() + 1);
         const QByteArray sheet = Entry(ReadZip(c.FileName()), kSheet);
         EXPECT_TRUE(sheet.contains("<c r=\"A3\""));
         EXPECT_FALSE(sheet.contains("<c r=\"A4\" s=\"4\""));
         EXPECT_TRUE(sheet.contains("<c r=\"A4\" s=\"2\""));
-        EXPECT_EQ(QDir::temp().entryList({"{*}"}, QDir::Dirs), before);
+        EXPECT_EQ(QDir(ProgramTempDir()).entryList({"{*}"}, QDir::Dirs), before);
     }
     {
         // Aborted before the first row: no package, no folder.
-        const QStringList before = QDir::temp().entryList({"{*}"}, QDir::Dirs);
+        const QStringList before = QDir(ProgramTempDir()).entryList({"{*}"}, QDir::Dirs);
         auto ds = MakeSmall(3);
         THalvane4Xlsx c;
         Configure(c, ds.get());
@@ -526,7 +527,7 @@ TEST_F(XlsxTest, MendedPackages)
         c.SetFileName(FDir.filePath("aborted.xlsx"));
         c.Execute();
         EXPECT_FALSE(QFileInfo::exists(c.FileName()));
-        EXPECT_EQ(QDir::temp().entryList({"{*}"}, QDir::Dirs), before);
+        EXPECT_EQ(QDir(ProgramTempDir()).entryList({"{*}"}, QDir::Dirs), before);
     }
 }
 

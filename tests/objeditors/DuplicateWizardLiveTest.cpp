@@ -8,6 +8,7 @@
 #include "shell/TolvBaseF.h"
 #include "sqleditor/EditFm.h"
 #include "sqlparse/script/IFCompileStatements.h"
+#include "tests/support/PrivateTemp.h"
 #include "tests/objeditors/LiveDialogFixture.h"
 #include "widgets/treelist/TreeList.h"
 
@@ -390,7 +391,7 @@ protected:
         EXPECT_TRUE(second.query(sql, &rows)) << sql.toStdString() << ": " << second.error().toStdString();
         return rows.value(0).value(0);
     }
-    QStringList TempEntries() const { return QDir(temp.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries); }
+    QStringList TempEntries() const { return test::TemporaryEntries(temp.path()); }
 
     harlock::test::IscTestDb second;
     TIFDatabase* target = nullptr;

@@ -9,8 +9,10 @@
 #include "tests/servers/ServersTestSupport.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -86,6 +88,10 @@ protected:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HARLOCK_QSTORE_CHILD"), action);
         env.insert(QStringLiteral("HARLOCK_QSTORE_REGISTRY"), RegistryFileName());
+        // What the copy leaves (it ends with _exit, or is killed) goes with this test's folder.
+        const QString temp = QFileInfo(RegistryFileName()).absolutePath() + QStringLiteral("/copy-tmp");
+        QDir().mkpath(temp);
+        env.insert(QStringLiteral("TMPDIR"), temp);
         process.setProcessEnvironment(env);
         process.start(QCoreApplication::applicationFilePath(),
                       {QStringLiteral("--gtest_filter=EditorQueriesCopy.Run")});

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QStringList>
 #include <QTemporaryDir>
 
 namespace harlock::test {
@@ -23,5 +24,13 @@ private:
     QByteArray FPrevious;
     bool FHadPrevious = false;
 };
+
+// Points TMPDIR at folder (made if missing) for the rest of the process; the server's scratch
+// databases stay in the temporary folder they had.
+void PointTempInto(const QString& folder);
+
+// What folder holds: the program's folder of temporary files there (which stays while the
+// program runs) is looked into rather than listed ("<its name>/<entry>").
+QStringList TemporaryEntries(const QString& folder);
 
 } // namespace harlock::test

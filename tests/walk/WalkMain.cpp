@@ -35,11 +35,12 @@ int main(int argc, char** argv)
         harlock::RemoveProgramTempDir();
         return result;
     }
-    // Everything the walk and the program put in the temporary folder goes with the walk.
-    const harlock::test::TPrivateTempFolder temp("harlock-walk-tmp");
     QTemporaryDir home(QDir::tempPath() + QStringLiteral("/harlock-walk.XXXXXX"));
     if (!home.isValid())
         return 3;
+    // Everything the walk and the program put in the temporary folder goes with the home (one
+    // level only: the runtime folder's socket paths have a length limit).
+    harlock::test::PointTempInto(home.filePath(QStringLiteral("tmp")));
     // Offscreen, one screen of a desktop's size, so that the windows have room as they would.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || qgetenv("QT_QPA_PLATFORM") == "offscreen") {
         const QString screens = home.filePath(QStringLiteral("screens.json"));
