@@ -15,6 +15,7 @@
 
 #include <QActionGroup>
 #include <QApplication>
+#include <QMessageBox>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDragEnterEvent>
@@ -171,6 +172,12 @@ TfmBaseCreateReport::TfmBaseCreateReport(QWidget* parent)
             CreateReportDialogs().Error(text);
         else
             ShowErrorText(text);
+    };
+    FBands->ShowInfo = [](const QString& text) {
+        if (CreateReportDialogs().Info)
+            CreateReportDialogs().Info(text);
+        else
+            QMessageBox::information(QApplication::activeWindow(), QCoreApplication::applicationName(), text);
     };
     FBands->EditCondition = [](QString& condition, const QString& dataSet,
                                const QStringList& fields) {

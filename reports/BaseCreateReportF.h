@@ -39,6 +39,7 @@ struct TCreateReportDialogs {
     // Yes/No: true for Yes.
     std::function<bool(const QString& text)> Confirm;
     std::function<void(const QString& text)> Error;
+    std::function<void(const QString& text)> Info;
     // The report file to import (empty: cancelled), starting in a folder.
     std::function<QString(const QString& folder)> OpenReportFile;
     // The group editor: condition in and out, the master dataset and its fields.

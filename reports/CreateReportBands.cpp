@@ -74,6 +74,158 @@ QString SqlIdentifier(const QString& name)
            QLatin1Char('"');
 }
 
+// The words and commas outside brackets, strings, quoted names and comments of a statement.
+struct TTopLevelToken {
+    qsizetype Start = 0, End = 0;
+    QString Upper; // a word in upper case, or ","
+};
+
+std::vector<TTopLevelToken> TopLevelTokens(const QString& sql)
+{
+    std::vector<TTopLevelToken> tokens;
+    int depth = 0;
+    const qsizetype n = sql.size();
+    for (qsizetype i = 0; i < n;) {
+        const QChar c = sql[i];
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            qsizetype j = i + 1;
+            while (j < n && !(sql[j] == c && (j + 1 >= n || sql[j + 1] != c)))
+                j += sql[j] == c ? 2 : 1;
+            const qsizetype end = std::min(n, j + 1);
+            // A quoted name is a word too: its text with the quotes.
+            if (c == QLatin1Char('"') && depth == 0)
+                tokens.push_back({i, end, sql.mid(i, end - i)});
+            i = end;
+        } else if (c == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-')) {
+            while (i < n && sql[i] != QLatin1Char('\n'))
+                ++i;
+        } else if (c == QLatin1Char('/') && i + 1 < n && sql[i + 1] == QLatin1Char('*')) {
+            const qsizetype close = sql.indexOf(QLatin1String("*/"), i + 2);
+            i = close < 0 ? n : close + 2;
+        } else if (c == QLatin1Char('(')) {
+            ++depth;
+            ++i;
+        } else if (c == QLatin1Char(')')) {
+            depth = std::max(0, depth - 1);
+            ++i;
+        } else if (depth == 0 && c == QLatin1Char(',')) {
+            tokens.push_back({i, i + 1, QStringLiteral(",")});
+            ++i;
+        } else if (c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$') ||
+                   c == QLatin1Char('.')) {
+            qsizetype j = i;
+            while (j < n && (sql[j].isLetterOrNumber() || sql[j] == QLatin1Char('_') ||
+                             sql[j] == QLatin1Char('$') || sql[j] == QLatin1Char('.')))
+                ++j;
+            if (depth == 0)
+                tokens.push_back({i, j, sql.mid(i, j - i).toUpper()});
+            i = j;
+        } else {
+            ++i;
+        }
+    }
+    return tokens;
+}
+
+// Whether an ORDER BY key names the field: by name (a qualifier aside) or by position.
+bool KeyNamesField(const QString& key, const QString& field, const QStringList& fields)
+{
+    QString name = key.trimmed();
+    static const QRegularExpression tail(
+        QStringLiteral("\\s+(COLLATE\\s+\\S+|ASC|ASCENDING|DESC|DESCENDING|NULLS\\s+(FIRST|LAST))\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
+    for (QRegularExpressionMatch m; (m = tail.match(name)).hasMatch();)
+        name.truncate(m.capturedStart());
+    bool number = false;
+    const int position = name.toInt(&number);
+    if (number)
+        return position >= 1 && position <= fields.size() && fields[position - 1] == field;
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot >= 0 && !name.endsWith(QLatin1Char('"')))
+        name = name.mid(dot + 1);
+    else if (name.endsWith(QLatin1Char('"'))) {
+        const qsizetype open = name.lastIndexOf(QLatin1Char('"'), name.size() - 2);
+        name = open >= 0 ? name.mid(open + 1, name.size() - open - 2).replace(QLatin1String("\"\""), QLatin1String("\""))
+                         : name;
+        return name == field;
+    }
+    return name.compare(field, Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+QString FieldOfCondition(const QString& condition)
+{
+    const qsizetype open = condition.indexOf(QLatin1Char('"'));
+    const qsizetype close = open < 0 ? -1 : condition.indexOf(QLatin1Char('"'), open + 1);
+    return close > open + 1 ? condition.mid(open + 1, close - open - 1) : QString();
+}
+
+QString OrderForGroup(const QString& sql, const QString& field, const QString& previousField,
+                      const QStringList& fields, bool* userOrderFollows)
+{
+    if (userOrderFollows)
+        *userOrderFollows = false;
+    const std::vector<TTopLevelToken> tokens = TopLevelTokens(sql);
+    // The last top-level ORDER BY, and where the clause ends.
+    qsizetype order = -1;
+    for (size_t i = 0; i + 1 < tokens.size(); ++i)
+        if (tokens[i].Upper == QLatin1String("ORDER") && tokens[i + 1].Upper == QLatin1String("BY"))
+            order = qsizetype(i);
+    static const QStringList enders = {QStringLiteral("ROWS"), QStringLiteral("OFFSET"),
+                                       QStringLiteral("FETCH"), QStringLiteral("FOR"),
+                                       QStringLiteral("WITH"), QStringLiteral("UNION")};
+    qsizetype endToken = -1;
+    for (size_t i = size_t(order < 0 ? 0 : order + 2); i < tokens.size(); ++i)
+        if (enders.contains(tokens[i].Upper)) {
+            endToken = qsizetype(i);
+            if (tokens[i].Upper != QLatin1String("UNION"))
+                break;
+            endToken = -1; // an ORDER BY before a UNION orders a part, not the whole
+        }
+    qsizetype clauseEnd = endToken >= 0 ? tokens[size_t(endToken)].Start : sql.size();
+    while (clauseEnd > 0 && (sql[clauseEnd - 1].isSpace() || sql[clauseEnd - 1] == QLatin1Char(';')))
+        --clauseEnd;
+    const QString head = SqlIdentifier(field);
+    if (order < 0) {
+        // None: the group field orders the rows, before a ROWS or FOR UPDATE that follows.
+        if (endToken < 0)
+            return sql.left(clauseEnd) + QStringLiteral("\r\nORDER BY ") + head + sql.mid(clauseEnd);
+        return sql.left(clauseEnd) + QStringLiteral("\r\nORDER BY ") + head + QStringLiteral("\r\n") +
+               sql.mid(tokens[size_t(endToken)].Start);
+    }
+    // The user's keys, as written.
+    const qsizetype keysStart = tokens[size_t(order + 1)].End;
+    QStringList keys;
+    qsizetype from = keysStart;
+    for (size_t i = size_t(order + 2); i < tokens.size() && tokens[i].Start < clauseEnd; ++i)
+        if (tokens[i].Upper == QLatin1String(",")) {
+            keys << sql.mid(from, tokens[i].Start - from).trimmed();
+            from = tokens[i].End;
+        }
+    keys << sql.mid(from, clauseEnd - from).trimmed();
+    keys.removeAll(QString());
+    // A key the previous group put first goes with that group.
+    bool removed = false;
+    if (!keys.isEmpty() && !previousField.isEmpty() && previousField != field &&
+        KeyNamesField(keys.first(), previousField, fields)) {
+        keys.removeFirst();
+        removed = true;
+    }
+    const bool ordered = !keys.isEmpty() && KeyNamesField(keys.first(), field, fields);
+    if (ordered && !removed)
+        return sql;
+    if (!ordered) {
+        if (userOrderFollows)
+            *userOrderFollows = !keys.isEmpty();
+        keys.prepend(head);
+    }
+    return sql.left(tokens[size_t(order)].Start) + QStringLiteral("ORDER BY ") + keys.join(QStringLiteral(", ")) +
+           sql.mid(clauseEnd);
+}
+
+namespace {
+
 // Group conditions are checked against the master query's fields; nothing is fetched.
 class TConditionContext : public TfrxExpressionContext {
 public:
@@ -768,18 +920,21 @@ TCreateReportBands::TEditResult TCreateReportBands::EditGroupCondition()
     }
     header->SetProp(sCondition, condition);
     if (evaluated) {
-        const int open = condition.indexOf(QLatin1Char('"'));
-        const int close = open < 0 ? -1 : condition.indexOf(QLatin1Char('"'), open + 1);
-        const QString field =
-            close > open + 1 ? condition.mid(open + 1, close - open - 1) : QString();
+        const QString field = FieldOfCondition(condition);
         if (!field.isEmpty()) {
-            QStringList sql = FData.GetQuerySQL(master).value_or(QStringList());
-            while (!sql.isEmpty() && sql.last().trimmed().isEmpty())
-                sql.removeLast();
-            if (!sql.isEmpty() && sql.last().contains(QLatin1String("ORDER"), Qt::CaseInsensitive))
-                sql.removeLast();
-            sql << QStringLiteral("ORDER BY ") + SqlIdentifier(field);
-            FData.SetQuerySQL(master, sql);
+            // The rows come grouped: the master query is ordered by the field first, then as
+            // the user ordered it.
+            const QString text = FData.GetQuerySQL(master).value_or(QStringList()).join(QStringLiteral("\r\n"));
+            bool userOrderFollows = false;
+            const QString ordered =
+                OrderForGroup(text, field, FieldOfCondition(previous), fields, &userOrderFollows);
+            if (ordered != text) {
+                FData.SetQuerySQL(master, ordered.split(QRegularExpression(QStringLiteral("\r?\n"))));
+                if (userOrderFollows && ShowInfo)
+                    ShowInfo(LocalizeFormat(QStringLiteral("sGroupOrdersTheQuery"),
+                                            QStringLiteral("The query is now ordered by %s first, then as before."),
+                                            {field}));
+            }
         }
     }
     if (condition == previous)

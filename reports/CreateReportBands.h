@@ -123,6 +123,7 @@ public:
     // Yes/No questions (true: Yes) and error boxes.
     std::function<bool(const QString& text)> Confirm;
     std::function<void(const QString& text)> ShowError;
+    std::function<void(const QString& text)> ShowInfo;
     // The group editor: the condition edited in place, the master query's dataset name and
     // fields offered; false when cancelled.
     std::function<bool(QString& condition, const QString& dataSet, const QStringList& fields)>
@@ -201,5 +202,15 @@ private:
 
 // Text of a number box with the page's format (4 significant digits).
 QString PageNumberText(double value);
+
+// The field a group condition names: the text between its first pair of double quotes.
+QString FieldOfCondition(const QString& condition);
+// The statement ordered for a group on field: its ORDER BY (the last one outside brackets)
+// gets field as its first key unless that key already names it (by name, a qualifier aside,
+// or by position in fields), and loses a first key that named previousField; a statement
+// without one gets "ORDER BY field" before a ROWS, OFFSET, FETCH, FOR UPDATE or WITH LOCK.
+// userOrderFollows: the user's own keys now come after field.
+QString OrderForGroup(const QString& sql, const QString& field, const QString& previousField,
+                      const QStringList& fields, bool* userOrderFollows = nullptr);
 
 } // namespace harlock

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QFontMetricsF>
+#include <QScopeGuard>
 #include <QTextDocument>
 
 #include <algorithm>
@@ -143,6 +144,17 @@ QVariant TfrxEngine::FieldValue(const QString& dataSet, const QString& field, bo
         ds = FindDataSet(dataSet);
     if (!ds)
         return {};
+    if (const auto held = FHeldRows.constFind(ds); held != FHeldRows.constEnd()) {
+        auto it = held->constFind(field);
+        if (it == held->constEnd())
+            for (it = held->constBegin(); it != held->constEnd(); ++it)
+                if (it.key().compare(field, Qt::CaseInsensitive) == 0)
+                    break;
+        if (it != held->constEnd()) {
+            found = true;
+            return *it;
+        }
+    }
     QVariant value;
     found = ds->GetValue(field, value);
     return value;
@@ -608,6 +620,18 @@ void TfrxEngine::RunDataBand(TDataBand& d)
     bool any = false;
     int line = 0;
     std::vector<QVariant> values(d.Groups.size());
+    // A group's footer belongs to its last row, not to the next group's first: the fields of
+    // the row shown last are kept while footers print.
+    const bool footers = std::any_of(d.Groups.begin(), d.Groups.end(), [](const auto& g) { return g.Footer; });
+    const QStringList fieldNames = footers ? ds->FieldNames() : QStringList();
+    QHash<QString, QVariant> lastRow;
+    const auto showFooters = [&](size_t from) {
+        if (!fieldNames.isEmpty())
+            FHeldRows.insert(ds, lastRow);
+        const auto release = qScopeGuard([&] { FHeldRows.remove(ds); });
+        for (size_t g = d.Groups.size(); g-- > from;)
+            ShowBand(d.Groups[g].Footer);
+    };
     while (!ds->Eof()) {
         Yield();
         FLine = line + 1;
@@ -627,9 +651,8 @@ void TfrxEngine::RunDataBand(TDataBand& d)
             if (changed == d.Groups.size() && (!any || !SameValue(values[g], d.Groups[g].Last)))
                 changed = g;
         }
-        if (any)
-            for (size_t g = d.Groups.size(); g-- > changed;)
-                ShowBand(d.Groups[g].Footer);
+        if (any && changed < d.Groups.size())
+            showFooters(changed);
         for (size_t g = changed; g < d.Groups.size(); ++g) {
             d.Groups[g].Last = values[g];
             ShowBand(d.Groups[g].Header);
@@ -644,14 +667,18 @@ void TfrxEngine::RunDataBand(TDataBand& d)
             }
             FLine = line;
         }
+        for (const QString& name : fieldNames) {
+            QVariant value;
+            if (ds->GetValue(name, value))
+                lastRow.insert(name, value);
+        }
         ds->Next();
         if (!ds->LastError.isEmpty())
             ObjectError(*d.Band, ds->LastError);
     }
     if (!any)
         return;
-    for (size_t g = d.Groups.size(); g-- > 0;)
-        ShowBand(d.Groups[g].Footer);
+    showFooters(0);
     ShowBand(d.Footer);
 }
 

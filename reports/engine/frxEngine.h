@@ -103,6 +103,8 @@ private:
     TfrxReport& FReport;
     std::vector<TfrxDataSet*> FDataSets;
     QHash<QString, TfrxDataSet*> FNames;
+    // While the footers of ending groups print: the row each dataset showed last, by field.
+    QHash<TfrxDataSet*, QHash<QString, QVariant>> FHeldRows;
     TfrxPreviewPages FPages;
     std::unordered_map<const TfrxComponent*, std::unique_ptr<TCompiled>> FCompiled;
     std::unordered_map<const TfrxComponent*, std::unordered_map<QString, TfrxExpression>> FExpressions;

@@ -402,10 +402,14 @@ TEST_F(CreateReportBands, GroupConditionOrdersTheMasterOrComesBack)
         condition = next;
         return true;
     };
+    QStringList infos;
+    bands.ShowInfo = [&infos](const QString& text) { infos << text; };
     next = QStringLiteral("RuvkQuery_1.\"CITY\"");
     EXPECT_EQ(bands.EditBand(bkGroupHeader), TCreateReportBands::erConfigured);
+    // The group's field first, then the user's own order, and the user is told.
     EXPECT_EQ(bands.Query(bkMasterData)->Prop(QStringLiteral("SQL.Text")),
-              sMaster + QStringLiteral("\r\nORDER BY CITY"));
+              sMaster + QStringLiteral("\r\nORDER BY CITY, ID"));
+    EXPECT_EQ(infos, QStringList({"The query is now ordered by CITY first, then as before."}));
     ASSERT_EQ(bands.Memos(bkGroupHeader).size(), 1u);
     EXPECT_EQ(bands.Memos(bkGroupHeader)[0]->Prop(QStringLiteral("Text")),
               QStringLiteral("[RuvkQuery_1.\"CITY\"]"));
@@ -428,16 +432,60 @@ TEST_F(CreateReportBands, GroupConditionOrdersTheMasterOrComesBack)
                   QStringLiteral("RuvkQuery_1.\"CITY\""));
         EXPECT_EQ(bands.Memos(bkGroupHeader).size(), 1u);
     }
-    // Another field replaces the ORDER BY line; an empty condition unconfigures the band.
+    // Another field takes the previous group's place; an empty condition unconfigures the band.
     next = QStringLiteral("<RuvkQuery_1.\"NAME\">");
     EXPECT_EQ(bands.EditBand(bkGroupHeader), TCreateReportBands::erConfigured);
     EXPECT_EQ(bands.Query(bkMasterData)->Prop(QStringLiteral("SQL.Text")),
-              sMaster + QStringLiteral("\r\nORDER BY NAME"));
+              sMaster + QStringLiteral("\r\nORDER BY NAME, ID"));
     EXPECT_EQ(bands.Memos(bkGroupHeader).size(), 1u);
     next.clear();
     EXPECT_EQ(bands.EditBand(bkGroupHeader), TCreateReportBands::erConfigured);
     EXPECT_TRUE(bands.Memos(bkGroupHeader).empty());
     EXPECT_FALSE(bands.IsConfigured(bkGroupHeader));
+}
+
+TEST(CreateReportGroupOrder, TheGroupFieldComesFirstAndTheUserOrderStays)
+{
+    const QStringList fields = {"ID", "DEPARTMENT", "LAST_NAME", "My City"};
+    struct Case {
+        const char* sql;
+        const char* field;
+        const char* previous;
+        const char* result; // nullptr: unchanged
+        bool follows;
+    };
+    const Case cases[] = {
+        {"select * from E", "DEPARTMENT", "", "select * from E\r\nORDER BY DEPARTMENT", false},
+        {"select * from E e join D d on d.id = e.dept\r\norder by d.department, e.last_name", "DEPARTMENT", "",
+         nullptr, false},
+        {"select * from E e\r\norder by e.last_name desc", "DEPARTMENT", "",
+         "select * from E e\r\nORDER BY DEPARTMENT, e.last_name desc", true},
+        {"select * from E order by 2 desc nulls last", "DEPARTMENT", "", nullptr, false},
+        {"select * from E order by department collate unicode_ci asc, id", "DEPARTMENT", "", nullptr, false},
+        {"select * from E order by \"My City\"", "My City", "", nullptr, false},
+        {"select * from E order by id", "My City", "", "select * from E ORDER BY \"My City\", id", true},
+        {"select * from E where id in (select id from F order by id)", "DEPARTMENT", "",
+         "select * from E where id in (select id from F order by id)\r\nORDER BY DEPARTMENT", false},
+        {"select * from E order by id rows 10", "DEPARTMENT", "", "select * from E ORDER BY DEPARTMENT, id rows 10",
+         true},
+        {"select * from E\r\nrows 5", "DEPARTMENT", "", "select * from E\r\nORDER BY DEPARTMENT\r\nrows 5", false},
+        {"select * from E order by id;", "DEPARTMENT", "", "select * from E ORDER BY DEPARTMENT, id;", true},
+        {"-- order by id\r\nselect 'order by x' from E", "DEPARTMENT", "",
+         "-- order by id\r\nselect 'order by x' from E\r\nORDER BY DEPARTMENT", false},
+        {"select * from E\r\nORDER BY DEPARTMENT, ID", "LAST_NAME", "DEPARTMENT",
+         "select * from E\r\nORDER BY LAST_NAME, ID", true},
+        {"select * from E order by id for update", "DEPARTMENT", "",
+         "select * from E ORDER BY DEPARTMENT, id for update", true},
+    };
+    for (const Case& c : cases) {
+        const QString sql = QString::fromUtf8(c.sql);
+        bool follows = !c.follows;
+        EXPECT_EQ(OrderForGroup(sql, QString::fromUtf8(c.field), QString::fromUtf8(c.previous), fields, &follows)
+                      .toStdString(),
+                  c.result ? c.result : c.sql)
+            << c.sql;
+        EXPECT_EQ(follows, c.follows) << c.sql;
+    }
 }
 
 TEST_F(CreateReportBands, StylesTouchOnlyTheDeepestLevel)

@@ -363,7 +363,7 @@ TEST(ReportLayout, GroupsBreakWithFootersAndDetailsFollowTheirMaster)
   <TfrxGroupHeader Name="GH" Top="20" Height="20" Condition="Orders.&quot;CUSTOMER&quot;"><TfrxMemoView Name="GHM" Width="200" Height="20" Text="Customer [Orders.&quot;CUSTOMER&quot;]"/></TfrxGroupHeader>
   <TfrxMasterData Name="MD" Top="60" Height="20" DataSet="Orders"><TfrxMemoView Name="M" Width="200" Height="20" Text="Order [Orders.&quot;ID&quot;]"/></TfrxMasterData>
   <TfrxDetailData Name="DD" Top="100" Height="20" DataSet="Items"><TfrxMemoView Name="D" Left="20" Width="200" Height="20" Text="Item [Items.&quot;ITEM&quot;] #[Line#]"/></TfrxDetailData>
-  <TfrxGroupFooter Name="GF" Top="140" Height="20"><TfrxMemoView Name="GFM" Width="200" Height="20" Text="End of group"/></TfrxGroupFooter>
+  <TfrxGroupFooter Name="GF" Top="140" Height="20"><TfrxMemoView Name="GFM" Width="200" Height="20" Text="End of [Orders.&quot;CUSTOMER&quot;] after [&lt;Orders.&quot;ID&quot;&gt;]"/></TfrxGroupFooter>
 </TfrxReportPage></TfrxReport>)")
                            .arg(sPage));
     TRows orders(QStringLiteral("Orders"),
@@ -382,8 +382,9 @@ TEST(ReportLayout, GroupsBreakWithFootersAndDetailsFollowTheirMaster)
     QStringList seen;
     for (const auto& [text, rect] : Texts(engine.PreviewPages(), 0))
         seen << text;
-    EXPECT_EQ(seen, QStringList({"Customer Ann", "Order 1", "Item a #1", "Item b #2", "Order 2", "End of group",
-                                 "Customer Bob", "Order 3", "Item c #1", "End of group"}));
+    // A group's footer shows its own group's last row.
+    EXPECT_EQ(seen, QStringList({"Customer Ann", "Order 1", "Item a #1", "Item b #2", "Order 2", "End of Ann after 2",
+                                 "Customer Bob", "Order 3", "Item c #1", "End of Bob after 3"}));
     // Bands stack in print order without overlapping.
     const auto texts = Texts(engine.PreviewPages(), 0);
     for (size_t i = 1; i < texts.size(); ++i)
