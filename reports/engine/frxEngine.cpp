@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QFontMetricsF>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTextDocument>
 
@@ -135,6 +136,26 @@ TfrxDataSet* TfrxEngine::FindDataSet(const QString& name) const
     }
     return nullptr;
 }
+
+namespace {
+
+bool MentionsTotalPages(TfrxComponent& root)
+{
+    static const QRegularExpression name(QStringLiteral("\\bTotalPages#?"), QRegularExpression::CaseInsensitiveOption);
+    bool found = false;
+    root.ForEach([&found](TfrxComponent& c) {
+        if (found)
+            return;
+        if (c.Text.contains(name))
+            found = true;
+        for (const auto& [key, value] : c.Attributes)
+            if (value.contains(name))
+                found = true;
+    });
+    return found;
+}
+
+} // namespace
 
 QVariant TfrxEngine::FieldValue(const QString& dataSet, const QString& field, bool& found)
 {
@@ -300,7 +321,9 @@ bool TfrxEngine::Prepare()
     FSinceYield.start();
     try {
         FTotalPages = 0;
-        if (FReport.DoublePass()) {
+        // A report that prints the page count needs it before its first page: two passes,
+        // as if DoublePass were set.
+        if (FReport.DoublePass() || MentionsTotalPages(FReport.Root())) {
             RunPass(false);
             FTotalPages = FPageNo;
         }

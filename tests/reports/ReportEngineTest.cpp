@@ -292,15 +292,19 @@ TEST(ReportExpression, MemoTextsExpandTheirBrackets)
 
 TEST(ReportLayout, TitleOnceHeadersFootersOnEveryPageSummaryLast)
 {
+    // The page count is known on the first page, also without DoublePass: a text that prints
+    // it makes the report two-pass.
+    for (const char* pass : {R"( EngineOptions.DoublePass="True")", ""}) {
+    SCOPED_TRACE(pass);
     TfrxReport report;
-    LoadXml(report, QStringLiteral(R"(<TfrxReport EngineOptions.DoublePass="True">%1
+    LoadXml(report, QStringLiteral(R"(<TfrxReport%2>%1
   <TfrxPageHeader Name="PH" Top="20" Height="20"><TfrxMemoView Name="H" Width="200" Height="20" Text="Header"/></TfrxPageHeader>
   <TfrxReportTitle Name="T" Top="0" Height="30"><TfrxMemoView Name="TM" Width="200" Height="20" Text="Title"/></TfrxReportTitle>
   <TfrxMasterData Name="MD" Top="60" Height="20" DataSet="Rows"><TfrxMemoView Name="R" Width="200" Height="20" Text="[Rows.&quot;NAME&quot;]"/><TfrxBarCodeView Name="B" Width="20" Height="20"/></TfrxMasterData>
   <TfrxReportSummary Name="S" Top="100" Height="20"><TfrxMemoView Name="SM" Width="200" Height="20" Text="Summary"/></TfrxReportSummary>
   <TfrxPageFooter Name="PF" Top="120" Height="20"><TfrxMemoView Name="F" Left="100" Height="20" AutoWidth="True" Align="baRight" Text="page [page#] from [totalpages]"/></TfrxPageFooter>
 </TfrxReportPage></TfrxReport>)")
-                           .arg(sPage));
+                           .arg(sPage, QString::fromUtf8(pass)));
     TRows rows(QStringLiteral("Rows"), Numbered(120));
     TfrxEngine engine(report);
     engine.AddDataSet(&rows.DataSet);
@@ -349,11 +353,7 @@ TEST(ReportLayout, TitleOnceHeadersFootersOnEveryPageSummaryLast)
     ASSERT_NE(summary, last.end());
     ASSERT_NE(row120, last.end());
     EXPECT_GT(summary->second.top(), row120->second.top());
-
-    // One pass: no page count yet.
-    report.SetDoublePass(false);
-    ASSERT_TRUE(engine.Prepare());
-    EXPECT_EQ(Texts(engine.PreviewPages(), 0).back().first, QStringLiteral("page 1 from 0"));
+    }
 }
 
 TEST(ReportLayout, GroupsBreakWithFootersAndDetailsFollowTheirMaster)
