@@ -71,11 +71,10 @@ int DecimalDigits(int value)
 // The count of a range's draws; a range whose end comes before its start (a date or time
 // range set backwards) gives its start only, where the bare difference would wrap to
 // billions of days.
-uint32_t Span(int64_t low, int64_t high)
+// How far high lies above low; 0 for a range set backwards, which gives its start.
+uint64_t Span(int64_t low, int64_t high)
 {
-    return high <= low
-               ? 0
-               : uint32_t(std::min<int64_t>(high - low, std::numeric_limits<uint32_t>::max()));
+    return high <= low ? 0 : uint64_t(high - low);
 }
 
 // The whole days of a date-time number.
@@ -158,7 +157,8 @@ TTestField MakeTestField(const TPluginFieldInfo& info, QDate today, QTime minTim
     field.TypeCode = info.TypeCode;
     if (ConstraintGroupOf(field.TypeCode) == cgInteger)
         IntegerRange(field.TypeCode, info.Scale, field.MinInt, field.MaxInt);
-    field.MaxLength = info.Size;
+    // Lengths count characters: at most the column's.
+    field.MaxLength = info.CharacterLen > 0 ? info.CharacterLen : info.Size;
     field.Digits = info.Size;
     field.CharLength = info.CharacterLen;
     field.MinDate = DateToDays(today.addDays(-30));
@@ -175,10 +175,9 @@ TPluginValue GenerateValue(const TTestField& field, TValueSource& random, QList<
     case ftcSmallint:
     case ftcInteger:
     case ftcInt64: {
-        // The span in 32-bit two's complement: the full INTEGER range is 2^32 − 1 values.
-        const uint32_t span = uint32_t(field.MaxInt) - uint32_t(field.MinInt);
+        // Min and Max Value both occur, as the boxes read; a range set backwards gives Min.
         value.Type = pvInteger;
-        value.AsInteger = int32_t(uint32_t(field.MinInt) + random.Whole(span));
+        value.AsInteger = int32_t(int64_t(field.MinInt) + int64_t(random.Through(Span(field.MinInt, field.MaxInt))));
         break;
     }
     case ftcFloat:
@@ -191,7 +190,7 @@ TPluginValue GenerateValue(const TTestField& field, TValueSource& random, QList<
     case ftcTimeStamp: {
         const int64_t low = WholeDays(field.MinDate);
         const int64_t high = WholeDays(field.MaxDate);
-        double day = double(low + int64_t(random.Whole(Span(low, high))));
+        double day = double(low + int64_t(random.Through(Span(low, high))));
         if (field.IncludeTime)
             day += random.Fraction();
         value.Type = pvDateTime;
@@ -201,7 +200,7 @@ TPluginValue GenerateValue(const TTestField& field, TValueSource& random, QList<
     case ftcTime: {
         const int low = field.MinTime.isValid() ? field.MinTime.msecsSinceStartOfDay() / 1000 : 0;
         const int high = field.MaxTime.isValid() ? field.MaxTime.msecsSinceStartOfDay() / 1000 : 0;
-        const int seconds = low + int(random.Whole(Span(low, high)));
+        const int seconds = low + int(random.Through(Span(low, high)));
         const QTime time(seconds / 3600 % 24, seconds % 3600 / 60, seconds % 60);
         value.Type = pvDateTime;
         value.AsDouble = time.msecsSinceStartOfDay() / kMsecsPerDay;
@@ -211,18 +210,14 @@ TPluginValue GenerateValue(const TTestField& field, TValueSource& random, QList<
     case ftcVarchar:
     case ftcCString:
     case ftcBlob: {
-        int length = field.CharLength;
-        // A minimum above the column's length would make the span wrap to billions of
-        // characters: it stands at the column's length.
-        if (length >= 2) {
-            const int least = std::clamp(field.MinLength, 0, length);
-            length = least + int(random.Whole(uint32_t(length - least)));
-        }
+        // From Min to Max Length, both included, within the column's length.
+        const int most = std::clamp(field.MaxLength, 0, std::max(0, field.CharLength));
+        const int least = std::clamp(field.MinLength, 0, most);
+        const int length = least + int(random.Through(Span(least, most)));
         QString text;
         text.reserve(length);
         for (int i = 0; i < length; ++i)
-            text += QChar(char16_t(field.StartChar +
-                                   int(random.Whole(uint32_t(field.EndChar - field.StartChar)))));
+            text += QChar(char16_t(field.StartChar + int(random.Through(Span(field.StartChar, field.EndChar)))));
         keep << text.toUtf8();
         value.Type = pvText;
         value.Text = keep.last().constData();
@@ -473,13 +468,20 @@ void TPluginForm::LoadTables()
         if (FDatabaseIndex >= 0) {
             int32_t count = 0;
             void* tables = FHostApi.HostGetTables(FDatabaseIndex, &count);
+            QStringList names;
             for (int i = 0; tables && i < count; ++i) {
                 TPluginTableInfo info{};
                 if (FHostApi.HostGetTableInfo(tables, i, &info) == 0 && info.TableName)
-                    cbTables->addItem(QString::fromUtf8(info.TableName));
+                    names << QString::fromUtf8(info.TableName);
             }
             if (tables)
                 FHostApi.HostFreeTables(tables);
+            // The user's tables first, the server's own (RDB$, MON$, SEC$) after them.
+            std::stable_partition(names.begin(), names.end(), [](const QString& name) {
+                return !name.startsWith(QLatin1String("RDB$")) && !name.startsWith(QLatin1String("MON$")) &&
+                       !name.startsWith(QLatin1String("SEC$"));
+            });
+            cbTables->addItems(names);
         }
         cbTables->setCurrentIndex(cbTables->count() > 0 ? 0 : -1);
     }
@@ -565,6 +567,9 @@ void TPluginForm::ShowField(const TTestField& field)
         seMaxInt->setValue(field.MaxInt);
         break;
     case cgString:
+        // No length beyond the column's can be set.
+        seMinLength->setMaximum(std::max(0, field.CharLength));
+        seMaxLength->setMaximum(std::max(0, field.CharLength));
         seMinLength->setValue(field.MinLength);
         seMaxLength->setValue(field.MaxLength);
         cbStartChar->setCurrentIndex(cbStartChar->findData(field.StartChar));

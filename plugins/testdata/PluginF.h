@@ -11,6 +11,7 @@
 #include <QTime>
 
 #include <memory>
+#include <random>
 #include <vector>
 
 class QCheckBox;
@@ -67,18 +68,19 @@ struct TTestField {
     QTime MinTime;
     QTime MaxTime;
     bool IncludeTime = false;
+    // Both ends occur; the last printable ASCII character by default.
     int StartChar = 32;
-    int EndChar = 127;
+    int EndChar = 126;
 };
 
 // A column's record with its defaults; today is the date the date range is around.
 TTestField MakeTestField(const TPluginFieldInfo& info, QDate today, QTime minTime, QTime maxTime);
 
-// Uniform draws: whole numbers 0 … n − 1 (0 for n = 0) and fractions in [0, 1).
+// Uniform draws: whole numbers 0 … n, both ends included, and fractions in [0, 1).
 class TValueSource {
 public:
     explicit TValueSource(quint32 seed) : FRandom(seed) {}
-    uint32_t Whole(uint32_t n) { return n == 0 ? 0 : FRandom.bounded(n); }
+    uint64_t Through(uint64_t n) { return std::uniform_int_distribution<uint64_t>(0, n)(FRandom); }
     double Fraction() { return FRandom.generateDouble(); }
 
 private:

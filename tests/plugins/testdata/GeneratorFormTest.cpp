@@ -68,13 +68,14 @@ TEST(GeneratorValues, DefaultIntegerRangesFitTheColumn)
         EXPECT_EQ(f.MaxInt, c.high);
     }
     const TTestField text = Field(ftcVarchar, 160, 40);
-    EXPECT_EQ(text.MaxLength, 160);
+    // Lengths in characters, at most the column's.
+    EXPECT_EQ(text.MaxLength, 40);
     EXPECT_EQ(text.Digits, 160);
     EXPECT_EQ(text.CharLength, 40);
     EXPECT_EQ(DaysToDate(text.MinDate), QDate(2026, 5, 16));
     EXPECT_EQ(DaysToDate(text.MaxDate), QDate(2026, 7, 15));
     EXPECT_EQ(text.StartChar, 32);
-    EXPECT_EQ(text.EndChar, 127);
+    EXPECT_EQ(text.EndChar, 126);
 }
 
 // Many draws of each rule, checked against its range; every value must be seen where the
@@ -98,10 +99,10 @@ TEST(GeneratorValues, DrawsStayInTheirRanges)
          [](const TPluginValue& v) {
              EXPECT_EQ(v.Type, pvInteger);
              EXPECT_GE(v.AsInteger, -32768);
-             EXPECT_LE(v.AsInteger, 32766);
+             EXPECT_LE(v.AsInteger, 32767);
          },
          {}},
-        {"0 to 3 never gives 3",
+        {"0 to 3 gives 3 as well: both bounds are inclusive",
          [] {
              TTestField f = Field(ftcInteger, 4);
              f.MinInt = 0;
@@ -109,14 +110,32 @@ TEST(GeneratorValues, DrawsStayInTheirRanges)
              return f;
          },
          [](const TPluginValue& v) {
-             EXPECT_TRUE(v.AsInteger >= 0 && v.AsInteger <= 2) << v.AsInteger;
+             EXPECT_TRUE(v.AsInteger >= 0 && v.AsInteger <= 3) << v.AsInteger;
          },
-         {"0", "1", "2"}},
+         {"0", "1", "2", "3"}},
+        {"a range at the top of INTEGER",
+         [] {
+             TTestField f = Field(ftcInteger, 4);
+             f.MinInt = std::numeric_limits<int32_t>::max() - 1;
+             f.MaxInt = std::numeric_limits<int32_t>::max();
+             return f;
+         },
+         [](const TPluginValue& v) { EXPECT_GE(v.AsInteger, std::numeric_limits<int32_t>::max() - 1); },
+         {"2147483646", "2147483647"}},
+        {"a range set backwards gives its minimum",
+         [] {
+             TTestField f = Field(ftcInteger, 4);
+             f.MinInt = 5;
+             f.MaxInt = 1;
+             return f;
+         },
+         [](const TPluginValue& v) { EXPECT_EQ(v.AsInteger, 5); },
+         {}},
         {"the full INTEGER range",
          [] { return Field(ftcInteger, 4); },
          [](const TPluginValue& v) {
              EXPECT_GE(v.AsInteger, std::numeric_limits<int32_t>::min());
-             EXPECT_LT(v.AsInteger, std::numeric_limits<int32_t>::max());
+             EXPECT_LE(v.AsInteger, std::numeric_limits<int32_t>::max());
          },
          {}},
         {"DOUBLE with 8 digits",
@@ -144,7 +163,7 @@ TEST(GeneratorValues, DrawsStayInTheirRanges)
              return f;
          },
          [](const TPluginValue& v) { EXPECT_EQ(v.Type, pvDateTime); },
-         {"46143", "46144", "46145"}},
+         {"46143", "46144", "46145", "46146"}},
         {"TIMESTAMP with time",
          [may1] {
              TTestField f = Field(ftcTimeStamp, 8);
@@ -154,7 +173,7 @@ TEST(GeneratorValues, DrawsStayInTheirRanges)
              return f;
          },
          [may1](const TPluginValue& v) {
-             EXPECT_TRUE(v.AsDouble >= may1 && v.AsDouble < may1 + 2) << v.AsDouble;
+             EXPECT_TRUE(v.AsDouble >= may1 && v.AsDouble < may1 + 3) << v.AsDouble;
          },
          {}},
         {"a DATE range set backwards gives its start",
@@ -183,28 +202,47 @@ TEST(GeneratorValues, DrawsStayInTheirRanges)
              return f;
          },
          [](const TPluginValue& v) { EXPECT_EQ(v.Type, pvDateTime); },
-         {"36000", "36001", "36002", "36003", "36004"}},
-        {"VARCHAR(1) is one character",
+         {"36000", "36001", "36002", "36003", "36004", "36005"}},
+        {"VARCHAR(1) holds no character or one",
          [] { return Field(ftcVarchar, 4, 1); },
          [text](const TPluginValue& v) {
              EXPECT_EQ(v.Type, pvText);
-             EXPECT_EQ(text(v).size(), 1);
+             EXPECT_LE(text(v).size(), 1);
          },
-         {}},
+         {"len 0", "len 1"}},
+        {"Max Length 12 of a VARCHAR(20) reaches 12",
+         [] {
+             TTestField f = Field(ftcVarchar, 80, 20);
+             f.MinLength = 10;
+             f.MaxLength = 12;
+             return f;
+         },
+         [text](const TPluginValue& v) {
+             EXPECT_TRUE(text(v).size() >= 10 && text(v).size() <= 12) << text(v).size();
+         },
+         {"len 10", "len 11", "len 12"}},
+        {"a Max Length beyond the column stands at its length",
+         [] {
+             TTestField f = Field(ftcVarchar, 5, 5);
+             f.MaxLength = 50;
+             return f;
+         },
+         [text](const TPluginValue& v) { EXPECT_LE(text(v).size(), 5); },
+         {"len 5"}},
         {"CHAR(10) from length 0, letters A to E",
          [] {
              TTestField f = Field(ftcChar, 10, 10);
              f.StartChar = 65;
-             f.EndChar = 70;
+             f.EndChar = 69;
              return f;
          },
          [text](const TPluginValue& v) {
              const QString s = text(v);
-             EXPECT_LE(s.size(), 9);
+             EXPECT_LE(s.size(), 10);
              for (QChar c : s)
                  EXPECT_TRUE(c >= QLatin1Char('A') && c <= QLatin1Char('E')) << s.toStdString();
          },
-         {"len 0", "len 9", "A", "E"}},
+         {"len 0", "len 10", "A", "E"}},
         {"characters above 127 go as UTF-8",
          [] {
              TTestField f = Field(ftcVarchar, 160, 40);
@@ -215,10 +253,10 @@ TEST(GeneratorValues, DrawsStayInTheirRanges)
          },
          [text](const TPluginValue& v) {
              const QString s = text(v);
-             EXPECT_TRUE(s.size() >= 5 && s.size() <= 39) << s.size();
+             EXPECT_TRUE(s.size() >= 5 && s.size() <= 40) << s.size();
              EXPECT_EQ(v.Length, s.toUtf8().size());
              for (QChar c : s)
-                 EXPECT_TRUE(c.unicode() == 250 || c.unicode() == 251);
+                 EXPECT_TRUE(c.unicode() >= 250 && c.unicode() <= 252);
          },
          {}},
         {"a minimum length above the column's stands at it",
@@ -296,8 +334,9 @@ protected:
                            {"FLAG", ftcBoolean, "BOOLEAN", 1, 0, 0, {}},
                            {"MEMO", ftcBlob, "BLOB SUB_TYPE TEXT", 8, 0, 0, {}}}};
         TFakeTable computed{"ONLY_COMPUTED", {{"X", ftcInteger, "INTEGER", 4, 0, 0, " 1 + 1 "}}};
+        TFakeTable system{"MON$ATTACHMENTS", {{"MON$ATTACHMENT_ID", ftcInt64, "BIGINT", 8, 0, 0, {}}}};
         Host().Databases = {{"idle", "/data/idle.fdb", false, {orders}},
-                            {"shop", "/data/shop.fdb", true, {orders, computed}}};
+                            {"shop", "/data/shop.fdb", true, {system, orders, computed}}};
     }
     void TearDown() override { Host().Reset(); }
     static TRecordingHost& Host() { return TRecordingHost::Instance(); }
@@ -334,8 +373,10 @@ TEST_F(GeneratorForm, ListsTheConnectedDatabasesTablesAndStoredColumns)
     ASSERT_EQ(form->cbDatabases->count(), 1);
     EXPECT_EQ(form->cbDatabases->itemText(0), QStringLiteral("shop [/data/shop.fdb]"));
     EXPECT_TRUE(form->btnGenerate->isEnabled());
-    ASSERT_EQ(form->cbTables->count(), 2);
+    // The user's tables first, the server's own after them.
+    ASSERT_EQ(form->cbTables->count(), 3);
     EXPECT_EQ(form->cbTables->currentText(), QStringLiteral("ORDERS"));
+    EXPECT_EQ(form->cbTables->itemText(2), QStringLiteral("MON$ATTACHMENTS"));
     EXPECT_EQ(Listed(*form), (QStringList{"ID", "TOTAL", "NOTE", "DAY", "AT", "FLAG", "MEMO"}));
     EXPECT_EQ(form->lvFields->topLevelItem(3)->text(1), QStringLiteral("DATE"));
 
@@ -386,7 +427,7 @@ TEST_F(GeneratorForm, StartAndEndCharactersKeepTheirOrder)
         int code;
         int startAfter, endAfter;
     } steps[] = {
-        {"start below the end stays", true, 65, 65, 127},
+        {"start below the end stays", true, 65, 65, 126},
         {"end above the start stays", false, 70, 65, 70},
         {"start above the end moves the end up", true, 90, 90, 90},
         {"end below the start moves the start down", false, 40, 40, 40},
@@ -429,11 +470,11 @@ TEST_F(GeneratorForm, GenerateInsertsTheTickedColumnsWithTheirRangesAndCommits)
     for (const TRecordedRow& row : Host().Committed) {
         ASSERT_EQ(row.size(), 2);
         EXPECT_EQ(row[0].TypeCode, ftcInteger);
-        EXPECT_TRUE(row[0].Value.toInt() >= 10 && row[0].Value.toInt() <= 12)
+        EXPECT_TRUE(row[0].Value.toInt() >= 10 && row[0].Value.toInt() <= 13)
             << row[0].Value.toInt();
         EXPECT_EQ(row[1].TypeCode, ftcVarchar);
         EXPECT_TRUE(
-            QRegularExpression(QStringLiteral("^A*$")).match(row[1].Value.toString()).hasMatch())
+            QRegularExpression(QStringLiteral("^[AB]*$")).match(row[1].Value.toString()).hasMatch())
             << row[1].Value.toString().toStdString();
     }
     TfmProgressDlg* progress = form->ProgressDialog();

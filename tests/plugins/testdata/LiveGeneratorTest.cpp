@@ -280,7 +280,7 @@ TEST_F(LiveGenerator, FillsEveryColumnTypeWithinItsRanges)
             Column(form, QString::fromLatin1(name))
                 ->treeWidget()
                 ->setCurrentItem(Column(form, QString::fromLatin1(name)));
-            SetChars(form, 65, 70);
+            SetChars(form, 65, 69);
             if (qstrcmp(name, "C") == 0)
                 Control<QSpinBox>(form, "seMinLength")->setValue(0);
         }
@@ -318,7 +318,7 @@ TEST_F(LiveGenerator, FillsEveryColumnTypeWithinItsRanges)
         const char* what;
         const char* sql; // counts the rows that break the rule
     } rules[] = {
-        {"SMALLINT in -32768..32766", "SI NOT BETWEEN -32768 AND 32766 OR SI IS NULL"},
+        {"SMALLINT in -32768..32767", "SI NOT BETWEEN -32768 AND 32767 OR SI IS NULL"},
         {"NUMERIC(9,2) within its default range",
          "N NOT BETWEEN -21474836 AND 21474836 OR N IS NULL"},
         {"NUMERIC(9,2) whole numbers", "N <> CAST(N AS INTEGER)"},
@@ -326,12 +326,12 @@ TEST_F(LiveGenerator, FillsEveryColumnTypeWithinItsRanges)
         {"FLOAT in [0, 10)", "F < 0 OR F >= 10 OR F IS NULL"},
         {"only A to E",
          "C SIMILAR TO '%[^A-E ]%' OR V1 SIMILAR TO '%[^A-E]%' OR V40 SIMILAR TO '%[^A-E]%'"},
-        {"VARCHAR(1) is one character", "CHAR_LENGTH(V1) <> 1 OR V1 IS NULL"},
-        {"CHAR(10) trimmed to 0..9 characters", "CHAR_LENGTH(TRIM(C)) > 9 OR C IS NULL"},
-        {"VARCHAR(40) below 40 characters", "CHAR_LENGTH(V40) > 39 OR V40 IS NULL"},
-        {"TIMESTAMP inside the range",
-         "TS < TIMESTAMP '2026-01-01 00:00' OR TS >= TIMESTAMP '2026-01-11 00:00'"},
-        {"DATE inside the range", "DT < DATE '2026-02-01' OR DT > DATE '2026-02-04'"},
+        {"VARCHAR(1) holds at most one character", "CHAR_LENGTH(V1) > 1 OR V1 IS NULL"},
+        {"CHAR(10) trimmed to 0..10 characters", "CHAR_LENGTH(TRIM(C)) > 10 OR C IS NULL"},
+        {"VARCHAR(40) up to 40 characters", "CHAR_LENGTH(V40) > 40 OR V40 IS NULL"},
+        {"TIMESTAMP inside the range, its last day included",
+         "TS < TIMESTAMP '2026-01-01 00:00' OR TS >= TIMESTAMP '2026-01-12 00:00'"},
+        {"DATE inside the range, both ends included", "DT < DATE '2026-02-01' OR DT > DATE '2026-02-05'"},
         {"TIME of the day", "TM IS NULL"},
         {"BIGINT within 32 bits", "BI NOT BETWEEN -2147483648 AND 2147483647"},
     };
