@@ -179,6 +179,7 @@ void TImportOptions::Assign(TPersistent* source)
     FireTrigger = from->FireTrigger;
     BulkFileName = from->BulkFileName;
     BulkTerminator = from->BulkTerminator;
+    StopOnError = from->StopOnError;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -502,6 +503,7 @@ void TImportEngine::Execute()
     component->SetFileName(FileName);
     component->SetDataSet(Destination);
 
+    FRunErrors = 0;
     FRunning = component;
     struct TRunEnd {
         TSorrel3*& Running;
@@ -821,6 +823,9 @@ void TImportEngine::DoAfterImport(TSorrel3& component)
 
 void TImportEngine::DoImportError(TSorrel3& component)
 {
+    ++FRunErrors;
+    if (FOptions->StopOnError || FOptions->RollbackOnError)
+        component.StopAtError();
     if (OnImportError)
         OnImportError(component);
 }

@@ -134,8 +134,9 @@ TEST_F(TImportLiveTest, SingleCommandsSkipExistingKeysAndRejectOnlyTheBadRow)
         engine.Options()->KeyColumns = {QStringLiteral("ID")};
         const TRunResult r = Run(engine);
         ASSERT_EQ(r.Errors.size(), 1);
-        EXPECT_TRUE(r.Errors[0].contains(
-            QStringLiteral("Line 5: Unable to convert from string value lots to integer")))
+        EXPECT_TRUE(r.Errors[0].contains(QStringLiteral(
+            "Line 5: Column QTY, value \"lots\": Unable to convert from string value lots to "
+            "integer")))
             << r.Errors[0].toStdString();
         EXPECT_EQ(r.Inserted, c.inserted);
         EXPECT_EQ(r.Updated, c.updated);
@@ -148,9 +149,10 @@ TEST_F(TImportLiveTest, SingleCommandsSkipExistingKeysAndRejectOnlyTheBadRow)
 
 TEST_F(TImportLiveTest, ABatchBlockThatFailsLeavesNothingOfItself)
 {
+    // The server refuses row 8 (a key row 5 has already): its block fails.
     const QString csv = WriteOrdersCsv(9, [](int i, QStringList& f) {
         if (i == 8)
-            f[6] = QStringLiteral("lots");
+            f[0] = QStringLiteral("5");
     });
     ResetOrders({});
     TIBImportEngine engine;
