@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace harlock {
 namespace {
 
@@ -326,6 +328,72 @@ TEST_F(ImportThreadLive, TheFirebirdWorkerCommitsAsItsOptionSays)
         EXPECT_EQ(Log->Codes.count(ipBlockCommit), c.commit == ctCommitEachBlock  ? 4
                                                    : c.commit == ctCommitWhenDone ? 1
                                                                                   : 0);
+    }
+}
+
+// A value that does not convert (abc in the INTEGER column at file line 501 of 1,000
+// rows) fails its row in every import type: never a NULL in a stored row, the log names
+// line, column, value and reason, and the run ends with errors. The error options act as
+// they say: the row is left out, or the run stops there, or all of it is rolled back.
+TEST_F(ImportThreadLive, AValueThatDoesNotConvertFailsItsRowAsTheErrorOptionSays)
+{
+    ASSERT_TRUE(admin.exec("create table T1000 (ID integer, NAME varchar(20))"));
+    QByteArray csv = "ID;NAME\r\n";
+    for (int i = 1; i <= 1000; ++i)
+        csv += (i == 500 ? QByteArray("abc") : QByteArray::number(i)) + ";name " +
+               QByteArray::number(i) + "\r\n";
+    const QString file = WriteFile("t1000.csv", csv);
+    enum TOption { oSkip, oStop, oRollback };
+    struct Expect {
+        const char* rows;
+        const char* note; // a status line of the log, or none
+    };
+    const std::map<TOption, Expect> expects = {
+        {oSkip, {"999", nullptr}},
+        {oStop, {"499", "The import stopped at its first failed row."}},
+        {oRollback, {"0", "The import was rolled back: none of its rows are stored."}},
+    };
+    for (TImportModeType type : {imtUniversal, imtSingleCommands, imtBatchInsert}) {
+        for (const auto& [option, expect] : expects) {
+            SCOPED_TRACE(testing::Message() << "type " << int(type) << " option " << int(option));
+            ASSERT_TRUE(admin.exec("delete from T1000"));
+            TIBImportEngine& engine = Owner.Engine;
+            engine.SetImportType(itCSV);
+            engine.FileName = file;
+            engine.Delimiter = QLatin1Char(';');
+            engine.SetTXTSkipLines(1);
+            engine.TableName = QStringLiteral("T1000");
+            Owner.Map = {QStringLiteral("ID=1"), QStringLiteral("NAME=2")};
+            engine.ImportModeType = type;
+            engine.Options()->CommitType = ctCommitEachBlock;
+            engine.Options()->CommitRecCount = 100;
+            engine.Options()->StopOnError = option == oStop;
+            engine.Options()->RollbackOnError = option == oRollback;
+            TIBImportDataThread thread(&Owner, &Frame, QStringLiteral("SELECT * FROM T1000"));
+            thread.start();
+            ASSERT_TRUE(test::Eventually([&] { return thread.isFinished(); }, 60000));
+            QCoreApplication::sendPostedEvents();
+            EXPECT_EQ(Scalar("select count(*) from T1000"), QString::fromLatin1(expect.rows));
+            EXPECT_EQ(Scalar("select count(*) from T1000 where ID is null or ID = 500"),
+                      QStringLiteral("0"));
+            if (option == oStop) {
+                EXPECT_EQ(Scalar("select max(ID) from T1000"), QStringLiteral("499"));
+            }
+            EXPECT_EQ(Frame.ValueText("Commited"), QString::fromLatin1(expect.rows));
+            const QStringList errors = Frame.ErrorLines();
+            ASSERT_EQ(errors.size(), 1) << errors.join(u'|').toStdString();
+            EXPECT_TRUE(errors[0].contains(QStringLiteral("Line 501: Column ID, value \"abc\": ")))
+                << errors[0].toStdString();
+            EXPECT_TRUE(errors[0].contains(QStringLiteral("integer"))) << errors[0].toStdString();
+            EXPECT_EQ(Frame.Errors(), 1);
+            EXPECT_EQ(Frame.StatusText(), QStringLiteral("Import finished with errors"));
+            const QStringList log = Frame.LogLines();
+            EXPECT_FALSE(log.filter(QStringLiteral("Import finished successfully!")).size() > 0);
+            if (expect.note) {
+                EXPECT_EQ(log.filter(QString::fromLatin1(expect.note)).size(), 1)
+                    << log.join(u'|').toStdString();
+            }
+        }
     }
 }
 
