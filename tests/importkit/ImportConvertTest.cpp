@@ -84,12 +84,22 @@ TEST(ImportDates, MasksTokenByToken)
         {"", "dd.MM.yyyy", "fail"},
         {"04.03", "dd.M", "fail"},
         {"00.03.2011", "dd.MM.yyyy", "fail"},
+        // A one-letter token takes one digit or two.
+        {"30 Jan 2026", "d MMM yyyy", "2026-01-30 00:00:00"},
+        {"12/25/2026 9:05", "M/d/yyyy h:n", "2026-12-25 09:05:00"},
     };
     for (const Case& c : cases) {
         const TDateTime v = c.localNames ? ParseDateByFormat(c.text, c.mask, german)
                                          : ParseDateByFormat(c.text, c.mask);
         EXPECT_EQ(Show(Parts(v)), c.expect) << c.text << " / " << c.mask;
     }
+    // The date 0 is a date.
+    TDateTime zero = -1;
+    EXPECT_TRUE(TryParseDateByFormat("30 Dec 1899", "d MMM yyyy", TFormatSettings(), zero));
+    EXPECT_EQ(zero, 0.0);
+    TDateTime parsed = -1;
+    EXPECT_TRUE(TryTextToDateTime("30 Dec 1899", TFormatSettings(), parsed));
+    EXPECT_EQ(parsed, 0.0);
 }
 
 TEST(ImportDates, TextToDateTimeFallsBackInOrder)
