@@ -2,6 +2,7 @@
 // batch writer's blocks, single commands and the run's errors, read back on a second
 // attachment.
 #include "exportkit/Halvane4ASCII.h"
+#include "exportkit/Halvane4Formats.h"
 #include "tests/dataio/ImportLiveSupport.h"
 
 #include <gtest/gtest.h>
@@ -242,6 +243,17 @@ TEST_F(TImportLiveTest, TheProgramsCsvReadsBackEqualAndEmptyFieldsAreNull)
         ASSERT_TRUE(admin.exec(QStringLiteral("insert into SRC values ") + QLatin1String(row)))
             << admin.error().toStdString();
     const QString file = Dir.filePath(QStringLiteral("src.csv"));
+    // The export's defaults of the system locale (as the program starts with them),
+    // whatever earlier tests of this process set.
+    struct TDefaults {
+        THalvaneFormatDefaults Saved = THalvaneFormatDefaults::Current();
+        TDefaults()
+        {
+            THalvaneFormatDefaults::SetCurrent(
+                THalvaneFormatDefaults::FromLocale(QLocale::system()));
+        }
+        ~TDefaults() { THalvaneFormatDefaults::SetCurrent(Saved); }
+    } defaults;
     {
         TpFIBDataSet* ds = db->CreateDataSet(QStringLiteral("SELECT * FROM SRC ORDER BY ID"));
         ds->Open();
