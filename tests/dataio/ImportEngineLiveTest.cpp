@@ -243,14 +243,13 @@ TEST_F(TImportLiveTest, TheProgramsCsvReadsBackEqualAndEmptyFieldsAreNull)
         ASSERT_TRUE(admin.exec(QStringLiteral("insert into SRC values ") + QLatin1String(row)))
             << admin.error().toStdString();
     const QString file = Dir.filePath(QStringLiteral("src.csv"));
-    // The export's defaults of the system locale (as the program starts with them),
-    // whatever earlier tests of this process set.
+    // The export's defaults of the C locale, whatever the machine's locale and earlier
+    // tests of this process set; the import's page takes the export's date format.
     struct TDefaults {
         THalvaneFormatDefaults Saved = THalvaneFormatDefaults::Current();
         TDefaults()
         {
-            THalvaneFormatDefaults::SetCurrent(
-                THalvaneFormatDefaults::FromLocale(QLocale::system()));
+            THalvaneFormatDefaults::SetCurrent(THalvaneFormatDefaults::FromLocale(QLocale::c()));
         }
         ~TDefaults() { THalvaneFormatDefaults::SetCurrent(Saved); }
     } defaults;
@@ -284,6 +283,7 @@ TEST_F(TImportLiveTest, TheProgramsCsvReadsBackEqualAndEmptyFieldsAreNull)
                       QStringLiteral("B=4"),  QStringLiteral("I=5"), QStringLiteral("D=6"),
                       QStringLiteral("F=7"),  QStringLiteral("BI=8")};
         engine.ImportModeType = type;
+        engine.Formats()->ShortDateFormat = THalvaneFormatDefaults::Current().ShortDateFormat;
         const TRunResult r = Run(engine);
         EXPECT_EQ(r.Errors, QStringList()) << r.Errors.join(u'\n').toStdString();
         QList<QStringList> copy;

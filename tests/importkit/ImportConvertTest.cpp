@@ -97,8 +97,10 @@ TEST(ImportDates, MasksTokenByToken)
     TDateTime zero = -1;
     EXPECT_TRUE(TryParseDateByFormat("30 Dec 1899", "d MMM yyyy", TFormatSettings(), zero));
     EXPECT_EQ(zero, 0.0);
+    TFormatSettings named;
+    named.ShortDateFormat = "d MMM yyyy";
     TDateTime parsed = -1;
-    EXPECT_TRUE(TryTextToDateTime("30 Dec 1899", TFormatSettings(), parsed));
+    EXPECT_TRUE(TryTextToDateTime("30 Dec 1899", named, parsed));
     EXPECT_EQ(parsed, 0.0);
 }
 
