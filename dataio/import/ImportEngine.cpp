@@ -469,6 +469,8 @@ void TImportEngine::Execute()
 
     component->SetMap(ComponentMap());
     component->SetSkipDestinationWrite(sqlMode);
+    // A run that stops at its first error writes row by row, so nothing after it is stored.
+    component->SetRowByRow(FOptions->StopOnError && !FOptions->RollbackOnError);
 
     TSorrelFormats& formats = component->Formats();
     formats.SetShortDateFormat(FFormats->ShortDateFormat);

@@ -598,7 +598,8 @@ void TSorrel3::BeforeImport()
 void TSorrel3::BeginBlockInserts()
 {
     FBlockDataSet = nullptr;
-    if (FImportMode != qimInsertAll || FImportDestination != qidDataSet || FSkipDestinationWrite)
+    if (FImportMode != qimInsertAll || FImportDestination != qidDataSet || FSkipDestinationWrite ||
+        FRowByRow)
         return;
     auto* ds = qobject_cast<TpFIBDataSet*>(FDataSet.data());
     if (!ds || !ds->Active() || ds->CachedUpdates() || ds->UpdateTableName().isEmpty())

@@ -223,6 +223,10 @@ public:
     void SetRowIsEmpty(bool v) { FRowIsEmpty = v; }
     bool SkipDestinationWrite() const { return FSkipDestinationWrite; }
     void SetSkipDestinationWrite(bool v) { FSkipDestinationWrite = v; }
+    // Rows are written one by one, never queued in blocks, so that a row the server
+    // refuses is met at its own line (a run that stops at its first error).
+    bool RowByRow() const { return FRowByRow; }
+    void SetRowByRow(bool v) { FRowByRow = v; }
     // The log file of the last run that wrote one.
     QString ErrorLogPath() const { return FErrorLogPath; }
 
@@ -361,6 +365,7 @@ private:
     QString FLastErrorMessage;
     bool FRowIsEmpty = false;
     bool FSkipDestinationWrite = false;
+    bool FRowByRow = false;
 
     TRowAction FRowAction = raNone;
     TRowAction FPrevRowAction = raNone;

@@ -397,5 +397,31 @@ TEST_F(ImportThreadLive, AValueThatDoesNotConvertFailsItsRowAsTheErrorOptionSays
     }
 }
 
+// A row the server refuses (a key that is there already) stops a run under StopOnError at
+// that row in the universal mode too: the rows before it are stored, none after it.
+TEST_F(ImportThreadLive, AServerErrorStopsTheRunAtItsRow)
+{
+    SetUpCsv(Owner.Engine, WriteOrdersCsv(20, [](int i, QStringList& f) {
+                 if (i == 10)
+                     f[0] = QStringLiteral("5");
+             }));
+    Owner.Map = Owner.Engine.Map;
+    Owner.Engine.Map.clear();
+    Owner.Engine.ImportModeType = imtUniversal;
+    Owner.Engine.Options()->CommitType = ctCommitEachBlock;
+    Owner.Engine.Options()->CommitRecCount = 100;
+    Owner.Engine.Options()->StopOnError = true;
+    TIBImportDataThread thread(&Owner, &Frame, QStringLiteral("SELECT * FROM ORDERS"));
+    thread.start();
+    ASSERT_TRUE(test::Eventually([&] { return thread.isFinished(); }, 60000));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(Scalar("select count(*) from ORDERS"), QStringLiteral("9"));
+    EXPECT_EQ(Scalar("select max(ID) from ORDERS"), QStringLiteral("9"));
+    const QStringList errors = Frame.ErrorLines();
+    ASSERT_EQ(errors.size(), 1) << errors.join(u'|').toStdString();
+    EXPECT_TRUE(errors[0].contains(QStringLiteral("Line 11: "))) << errors[0].toStdString();
+    EXPECT_EQ(Frame.StatusText(), QStringLiteral("Import finished with errors"));
+}
+
 } // namespace
 } // namespace harlock
