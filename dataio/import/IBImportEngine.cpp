@@ -385,17 +385,17 @@ void TIBImportEngine::CreateTempTable()
 
 // --- single commands
 
-TSorrelFormatSettings TIBImportEngine::RunSettings() const
+const TSorrelFormatSettings& TIBImportEngine::RunSettings() const
 {
     if (TSorrel3* running = RunningComponent())
         return running->Formats().InForce();
-    TSorrelFormatSettings settings;
-    settings.Format.DecimalSeparator = Formats()->DecimalSeparator;
-    settings.ThousandSeparator = Formats()->ThousandSeparator;
-    settings.BooleanTrue = Formats()->BooleanTrue;
-    settings.BooleanFalse = Formats()->BooleanFalse;
-    settings.NullValues = Formats()->NullValues;
-    return settings;
+    FOutsideRun = TSorrelFormatSettings();
+    FOutsideRun.Format.DecimalSeparator = Formats()->DecimalSeparator;
+    FOutsideRun.ThousandSeparator = Formats()->ThousandSeparator;
+    FOutsideRun.BooleanTrue = Formats()->BooleanTrue;
+    FOutsideRun.BooleanFalse = Formats()->BooleanFalse;
+    FOutsideRun.NullValues = Formats()->NullValues;
+    return FOutsideRun;
 }
 
 bool TIBImportEngine::IsNullValue(const TField* field, const QString& text, bool keepEmpty) const
@@ -422,7 +422,7 @@ QVariant TIBImportEngine::ConvertValue(const QString& text, const QString& field
 
 QVariant TIBImportEngine::FieldValue(const TField* field, const QString& text, bool keepEmpty)
 {
-    const TSorrelFormatSettings settings = RunSettings();
+    const TSorrelFormatSettings& settings = RunSettings();
     if (IsNullValue(field, text, keepEmpty))
         return QVariant();
     QString value = text;

@@ -89,7 +89,7 @@ private:
     // text does not convert.
     QVariant FieldValue(const TField* field, const QString& text, bool keepEmpty);
     // The formats of the run (the engine's outside a run).
-    TSorrelFormatSettings RunSettings() const;
+    const TSorrelFormatSettings& RunSettings() const;
 
     TField* FindDestinationField(const QString& name) const;
     QString Quote(const QString& name) const;
@@ -114,6 +114,8 @@ private:
     bool FWriterReady = false;
     std::unique_ptr<TImportQuery> FRowInsert;
     int FSavePoint = 0;
+    // The formats RunSettings gives outside a run.
+    mutable TSorrelFormatSettings FOutsideRun;
 };
 
 } // namespace harlock
