@@ -300,6 +300,7 @@ TEST_F(ImportThreadLive, TheFirebirdWorkerCommitsAsItsOptionSays)
         TImportModeType type;
         bool answer;
         const char* rows;
+        bool rollbackOnError = false; // blocks wait for the end, which commits them
     };
     const std::vector<Case> cases = {
         {ctCommitEachBlock, imtUniversal, false, "20"},
@@ -307,6 +308,8 @@ TEST_F(ImportThreadLive, TheFirebirdWorkerCommitsAsItsOptionSays)
         {ctCommitWhenDone, imtSingleCommands, false, "20"},
         {ctCommitManually, imtSingleCommands, false, "0"},
         {ctCommitManually, imtUniversal, true, "20"},
+        {ctCommitEachBlock, imtUniversal, false, "20", true},
+        {ctCommitEachBlock, imtBatchInsert, false, "20", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << int(c.commit) << " " << int(c.type));
@@ -315,6 +318,7 @@ TEST_F(ImportThreadLive, TheFirebirdWorkerCommitsAsItsOptionSays)
         Owner.Engine.ImportModeType = c.type;
         Owner.Engine.Options()->CommitType = c.commit;
         Owner.Engine.Options()->CommitRecCount = 6;
+        Owner.Engine.Options()->RollbackOnError = c.rollbackOnError;
         TIBImportDataThread thread(&Owner, &Frame, QStringLiteral("SELECT * FROM ORDERS"));
         Log = std::make_unique<TMessageLog>(&Frame);
         thread.start();
@@ -325,9 +329,10 @@ TEST_F(ImportThreadLive, TheFirebirdWorkerCommitsAsItsOptionSays)
         EXPECT_EQ(Scalar("select count(*) from ORDERS"), QString::fromLatin1(c.rows));
         // The frame's committed figure is what the table holds.
         EXPECT_EQ(Frame.ValueText("Commited"), QString::fromLatin1(c.rows));
-        EXPECT_EQ(Log->Codes.count(ipBlockCommit), c.commit == ctCommitEachBlock  ? 4
-                                                   : c.commit == ctCommitWhenDone ? 1
-                                                                                  : 0);
+        EXPECT_EQ(Log->Codes.count(ipBlockCommit), c.rollbackOnError               ? 0
+                                                   : c.commit == ctCommitEachBlock ? 4
+                                                   : c.commit == ctCommitWhenDone  ? 1
+                                                                                   : 0);
     }
 }
 
