@@ -337,10 +337,15 @@ void TImportDataThread::run()
                 }
                 break;
             case ctCommitEachBlock:
-                // Under RollbackOnError the blocks waited for the run's end.
+                // Under RollbackOnError the blocks waited for the run's end; a run stopped
+                // by the user is undone as a whole too.
                 if (engine.Options()->RollbackOnError) {
-                    CommitWork(false);
-                    committedAtEnd = true;
+                    if (Terminated()) {
+                        RollbackWork();
+                    } else {
+                        CommitWork(false);
+                        committedAtEnd = true;
+                    }
                 }
                 break;
             }
