@@ -61,10 +61,19 @@ public:
     }
     std::vector<int> SeenAfterCommit;
     std::atomic<int> Rollbacks{0};
+    // Stop is asked once this many records were written (0: never).
+    int StopAfterRecords = 0;
     QString SelectSQL = QStringLiteral("SELECT * FROM ORDERS");
 
 protected:
     TIFDatabase* Ib() const { return qobject_cast<TIFDatabase*>(Database()); }
+    void DoImportRecord(const TImportRecord& record) override
+    {
+        FRecords += record.Count;
+        if (StopAfterRecords > 0 && FRecords >= StopAfterRecords)
+            requestInterruption();
+        TImportDataThread::DoImportRecord(record);
+    }
     void CreateDestination() override { FDestination.reset(Ib()->CreateDataSet(SelectSQL)); }
     void CommitWork(bool block) override
     {
@@ -87,6 +96,7 @@ protected:
 
 private:
     test::IscTestDb* FReader;
+    int FRecords = 0;
 };
 
 // Records the messages that reach the frame.
@@ -426,6 +436,25 @@ TEST_F(ImportThreadLive, AServerErrorStopsTheRunAtItsRow)
     ASSERT_EQ(errors.size(), 1) << errors.join(u'|').toStdString();
     EXPECT_TRUE(errors[0].contains(QStringLiteral("Line 11: "))) << errors[0].toStdString();
     EXPECT_EQ(Frame.StatusText(), QStringLiteral("Import finished with errors"));
+}
+
+// Under RollbackOnError a run the user stops is undone as a whole: the blocks before the
+// Stop, which waited for the run's end, are not committed either.
+TEST_F(ImportThreadLive, AStoppedRunUnderRollbackOnErrorLeavesNothing)
+{
+    Owner.Engine.ImportModeType = imtSingleCommands;
+    Owner.Engine.Options()->CommitType = ctCommitEachBlock;
+    Owner.Engine.Options()->CommitRecCount = 3;
+    Owner.Engine.Options()->RollbackOnError = true;
+    auto thread = std::make_unique<TTestImportThread>(&Owner, &Frame, &reader);
+    thread->StopAfterRecords = 7;
+    Log = std::make_unique<TMessageLog>(&Frame);
+    thread->start();
+    Finish(*thread);
+    EXPECT_EQ(Frame.StatusText(), QStringLiteral("Interrupted by user!"));
+    EXPECT_EQ(Scalar("select count(*) from ORDERS"), QStringLiteral("0"));
+    EXPECT_EQ(thread->Rollbacks.load(), 1);
+    EXPECT_TRUE(thread->SeenAfterCommit.empty());
 }
 
 } // namespace
