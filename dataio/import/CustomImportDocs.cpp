@@ -767,11 +767,18 @@ void TfmCustomImport::LoadODSPreview()
     ODSPage->ClearTabs();
     const QString fileName = engine->FileName;
     auto book = std::make_shared<sorrel::TODSWorkbook>();
+    // Typed cells show the values the import reads.
+    const TFormatSettings formats = PreviewFormats(*engine->Formats());
+    const QString trueText = engine->Formats()->BooleanTrue.value(0, QStringLiteral("True"));
+    const QString falseText = engine->Formats()->BooleanFalse.value(0, QStringLiteral("False"));
     bool failed = false;
     if (!RunLoading([&](const std::atomic<bool>& stop) {
             try {
                 sorrel::TPackage package(fileName);
                 sorrel::TODSContentStream stream(package, book->NotExpandMergedValue);
+                stream.Formats = formats;
+                stream.TrueText = trueText;
+                stream.FalseText = falseText;
                 QString name;
                 std::vector<sorrel::TODSCellValue> cells;
                 int row = 0;

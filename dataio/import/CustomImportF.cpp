@@ -196,6 +196,9 @@ void TImportDataThread::DoNeedCommit(TSorrel3& component)
     const TImportOptions* options = FEngine->Options();
     if (FEngine->ImportModeType == imtBatchInsert && options->CommitType != ctCommitEachBlock)
         return;
+    // A run that an error rolls back as a whole commits nothing before its end.
+    if (options->RollbackOnError)
+        return;
     FlushReports(false);
     CommitWork(true);
     Post(ipBlockCommit);
@@ -308,21 +311,44 @@ void TImportDataThread::run()
             FStatementCancelled.store(watch.Cancelled());
         }
         FlushReports(false);
-        switch (engine.Options()->CommitType) {
-        case ctCommitWhenDone:
-            CommitWork(false);
-            committedAtEnd = true;
-            break;
-        case ctCommitManually:
-            if (AskCommit()) {
+        if (engine.Options()->StopOnError && !engine.Options()->RollbackOnError &&
+            engine.RunErrors() > 0)
+            Post(ipNote, 0,
+                 LocalizeString(QStringLiteral("sImportStoppedAtError"),
+                                QStringLiteral("The import stopped at its first failed row.")));
+        if (engine.RunToRollBack()) {
+            RollbackWork();
+            Post(ipNote, 0,
+                 LocalizeString(QStringLiteral("sImportRolledBack"),
+                                QStringLiteral("The import was rolled back: none of its rows "
+                                               "are stored.")));
+        } else {
+            switch (engine.Options()->CommitType) {
+            case ctCommitWhenDone:
                 CommitWork(false);
                 committedAtEnd = true;
-            } else {
-                RollbackWork();
+                break;
+            case ctCommitManually:
+                if (AskCommit()) {
+                    CommitWork(false);
+                    committedAtEnd = true;
+                } else {
+                    RollbackWork();
+                }
+                break;
+            case ctCommitEachBlock:
+                // Under RollbackOnError the blocks waited for the run's end; a run stopped
+                // by the user is undone as a whole too.
+                if (engine.Options()->RollbackOnError) {
+                    if (Terminated()) {
+                        RollbackWork();
+                    } else {
+                        CommitWork(false);
+                        committedAtEnd = true;
+                    }
+                }
+                break;
             }
-            break;
-        case ctCommitEachBlock:
-            break;
         }
     } catch (const std::exception& error) {
         FlushReports(false);

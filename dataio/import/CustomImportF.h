@@ -5,6 +5,7 @@
 // messages, commits as the run's commit option says and stops at once on Stop.
 
 #include "dataio/import/ImportEngine.h"
+#include "importkit/readers/Sorrel3ASCII.h"
 #include "importkit/xls/XlsMaps.h"
 #include "shell/wizards/ThreadedWizardF.h"
 
@@ -76,9 +77,12 @@ TImportPage ImportOptionPage(TImportType type);
 // The width of a fixed-width field that starts at the 1-based column: the field ends at
 // the first blank, after a non-blank, that is blank in every line reaching it; 0 when none.
 int ImportAutoWidth(const QStringList& lines, int column);
-// At most maxRecords records of a delimited text: a line with an odd count of quotes goes
-// on with the next lines until the count is even; each record split into its values.
-// stop, when given, ends the reading early.
+// At most maxRecords records of a delimited text, read by the reader's record rule
+// (SorrelReadRecord), each split into its values. stop, when given, ends the reading early.
+QList<QStringList> ReadDelimitedRecords(const TSorrelNextLine& nextLine, QChar delimiter,
+                                        QChar quote, int maxRecords,
+                                        const std::atomic<bool>* stop = nullptr);
+// The same over lines without their line ends (a record over lines joins them with LF).
 QList<QStringList> ReadDelimitedRecords(const std::function<bool(QString& line)>& nextLine,
                                         QChar delimiter, QChar quote, int maxRecords,
                                         const std::atomic<bool>* stop = nullptr);
@@ -630,6 +634,9 @@ public:
     QRadioButton* rbImportAll = nullptr;
     QRadioButton* rbImportOnly = nullptr;
     QSpinBox* edImportRecCount = nullptr;
+    // The buttons of rgOnError: the options' StopOnError and RollbackOnError.
+    enum TErrorAction : int { ieaSkipRow, ieaStop, ieaRollback };
+    QButtonGroup* rgOnError = nullptr;
 
 protected:
     // The flavour's engine class replaces the base's engine (from its constructor).

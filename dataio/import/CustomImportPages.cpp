@@ -254,24 +254,31 @@ int ImportAutoWidth(const QStringList& lines, int column)
     return 0;
 }
 
+QList<QStringList> ReadDelimitedRecords(const TSorrelNextLine& nextLine, QChar delimiter,
+                                        QChar quote, int maxRecords, const std::atomic<bool>* stop)
+{
+    QList<QStringList> records;
+    QString record;
+    while (records.size() < maxRecords && !(stop && stop->load()) &&
+           SorrelReadRecord(
+               [&](QString& line, QString& ending) {
+                   return !(stop && stop->load()) && nextLine(line, ending);
+               },
+               delimiter, quote, record))
+        records.append(SorrelSplitRecord(record, delimiter, quote));
+    return records;
+}
+
 QList<QStringList> ReadDelimitedRecords(const std::function<bool(QString& line)>& nextLine,
                                         QChar delimiter, QChar quote, int maxRecords,
                                         const std::atomic<bool>* stop)
 {
-    QList<QStringList> records;
-    QString line;
-    while (records.size() < maxRecords && !(stop && stop->load()) && nextLine(line)) {
-        QString record = line;
-        if (!quote.isNull()) {
-            qsizetype quotes = record.count(quote);
-            while (quotes % 2 != 0 && !(stop && stop->load()) && nextLine(line)) {
-                record += QLatin1Char('\n') + line;
-                quotes += line.count(quote);
-            }
-        }
-        records.append(SorrelSplitRecord(record, delimiter, quote));
-    }
-    return records;
+    return ReadDelimitedRecords(
+        [&](QString& line, QString& ending) {
+            ending = QStringLiteral("\n");
+            return nextLine(line);
+        },
+        delimiter, quote, maxRecords, stop);
 }
 
 void TImportPreviewModel::SetRows(QList<QStringList> rows)
@@ -818,6 +825,21 @@ void TfmCustomImport::CreateOptionsPage()
     countLayout->addWidget(edImportRecCount, 1, 1);
     countLayout->addWidget(new QLabel(Loc("sRecords", "record(s)"), count), 1, 2);
     layout->addWidget(count);
+    // What a row that fails (a value that does not convert, a server error) does.
+    auto* errors = new QGroupBox(Loc("sOnError", "A row that fails"), tsOptions);
+    auto* errorsLayout = new QVBoxLayout(errors);
+    rgOnError = new QButtonGroup(errors);
+    rgOnError->setObjectName(QStringLiteral("rgOnError"));
+    const QStringList actions = {
+        Loc("sErrorSkipRow", "Is left out and logged; the import goes on"),
+        Loc("sErrorStop", "Stops the import; the rows before it stay"),
+        Loc("sErrorRollback", "Stops the import and rolls all of it back")};
+    for (int i = 0; i < actions.size(); ++i) {
+        auto* radio = new QRadioButton(actions[i], errors);
+        rgOnError->addButton(radio, i);
+        errorsLayout->addWidget(radio);
+    }
+    layout->addWidget(errors);
     layout->addStretch();
 
     connect(rgCommit, &QButtonGroup::idClicked, this, [this](int id) {
@@ -836,6 +858,12 @@ void TfmCustomImport::CreateOptionsPage()
     connect(edImportRecCount, &QSpinBox::valueChanged, this, [this](int value) {
         if (!Loading)
             Engine()->Options()->ImportRecCount = value;
+    });
+    connect(rgOnError, &QButtonGroup::idClicked, this, [this](int id) {
+        if (Loading)
+            return;
+        Engine()->Options()->StopOnError = id == ieaStop;
+        Engine()->Options()->RollbackOnError = id == ieaRollback;
     });
 }
 
@@ -1045,6 +1073,10 @@ void TfmCustomImport::EngineToControls()
     rbImportOnly->setChecked(!options->ImportAllRecords);
     edImportRecCount->setEnabled(!options->ImportAllRecords);
     edImportRecCount->setValue(std::max(1, options->ImportRecCount));
+    const int onError = options->RollbackOnError ? ieaRollback
+                        : options->StopOnError   ? ieaStop
+                                                 : ieaSkipRow;
+    rgOnError->button(onError)->setChecked(true);
     FillKeyColumns();
 }
 
@@ -1214,8 +1246,9 @@ void TfmCustomImport::LoadCSVPreview(bool automatic)
             if (automatic && reader.Signature().Type != TSlCharsetEnums::ctWinDefined)
                 used = reader.Signature().Type;
             reader.SetEncoding(used);
-            records = ReadDelimitedRecords([&](QString& line) { return reader.ReadLine(line); },
-                                           delimiter, quote, kCSVPreviewRecords, &stop);
+            records = ReadDelimitedRecords(
+                [&](QString& line, QString& ending) { return reader.ReadLine(line, &ending); },
+                delimiter, quote, kCSVPreviewRecords, &stop);
         }))
         throw EAbort();
     if (used != chosen) {

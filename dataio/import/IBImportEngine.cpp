@@ -4,6 +4,7 @@
 #include "foundation/util/Exception.h"
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBNames.h"
+#include "importkit/base/Sorrel3Formats.h"
 #include "importkit/base/Sorrel3Utils.h"
 #include "platform/db/FIBDataSet.h"
 #include "platform/db/Fields.h"
@@ -11,8 +12,6 @@
 #include "platform/fib/FibErrors.h"
 #include "platform/fib/FibTransaction.h"
 #include "platform/fib/FibTypes.h"
-
-#include <QRegularExpression>
 
 #include <cmath>
 #include <limits>
@@ -63,14 +62,6 @@ bool IsNumericOrDate(TFieldType type)
 {
     const TKind kind = KindOf(type);
     return kind != TKind::Text;
-}
-
-// An optional sign, digits with at most one ".", an optional exponent.
-bool IsPlainNumber(const QString& text)
-{
-    static const QRegularExpression number(
-        QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
-    return number.match(text).hasMatch();
 }
 
 QString Fill(const QString& format, const QString& value)
@@ -394,21 +385,46 @@ void TIBImportEngine::CreateTempTable()
 
 // --- single commands
 
-bool TIBImportEngine::IsNullValue(const TField* field, const QString& text) const
+const TSorrelFormatSettings& TIBImportEngine::RunSettings() const
 {
-    if (field && IsNumericOrDate(field->DataType()) && text.trimmed().isEmpty())
-        return true;
-    const TSorrelFormatSettings settings =
-        RunningComponent() ? RunningComponent()->Formats().InForce() : TSorrelFormatSettings();
-    return SorrelListContains(RunningComponent() ? settings.NullValues : Formats()->NullValues,
-                              text);
+    if (TSorrel3* running = RunningComponent())
+        return running->Formats().InForce();
+    FOutsideRun = TSorrelFormatSettings();
+    FOutsideRun.Format.DecimalSeparator = Formats()->DecimalSeparator;
+    FOutsideRun.ThousandSeparator = Formats()->ThousandSeparator;
+    FOutsideRun.BooleanTrue = Formats()->BooleanTrue;
+    FOutsideRun.BooleanFalse = Formats()->BooleanFalse;
+    FOutsideRun.NullValues = Formats()->NullValues;
+    return FOutsideRun;
 }
 
-QVariant TIBImportEngine::ConvertValue(const QString& text, const QString& fieldName)
+bool TIBImportEngine::IsNullValue(const TField* field, const QString& text, bool keepEmpty) const
+{
+    if (text.isEmpty() && !keepEmpty)
+        return true;
+    if (field && IsNumericOrDate(field->DataType()) && text.trimmed().isEmpty())
+        return true;
+    return SorrelListContains(RunSettings().NullValues, text);
+}
+
+QVariant TIBImportEngine::ConvertValue(const QString& text, const QString& fieldName,
+                                       bool keepEmpty)
 {
     const TField* field = FindDestinationField(fieldName);
     if (!field)
         throw Exception(FieldNotFound(fieldName));
+    try {
+        return FieldValue(field, text, keepEmpty);
+    } catch (const std::exception& e) {
+        throw Exception(SorrelValueError(field->FieldName(), text, MessageOf(e)));
+    }
+}
+
+QVariant TIBImportEngine::FieldValue(const TField* field, const QString& text, bool keepEmpty)
+{
+    const TSorrelFormatSettings& settings = RunSettings();
+    if (IsNullValue(field, text, keepEmpty))
+        return QVariant();
     QString value = text;
     const TKind kind = KindOf(field->DataType());
     if (ImportType() == itDBF && Formats()->DecimalSeparator != QLatin1Char('.') &&
@@ -419,62 +435,55 @@ QVariant TIBImportEngine::ConvertValue(const QString& text, const QString& field
             value[dot] = Formats()->DecimalSeparator;
     }
     const QString trimmed = value.trimmed();
-    auto asNumber = [&](QString& number) {
-        if (IsPlainNumber(number))
-            return true;
-        NormalizeNumber(number);
-        return IsPlainNumber(number);
+    auto failed = [&](const char* type) {
+        return Exception(QStringLiteral("Unable to convert from string value %1 to %2")
+                             .arg(value, QLatin1String(type)));
     };
     switch (kind) {
     case TKind::Integer:
     case TKind::Int32: {
-        if (trimmed.isEmpty())
-            return QVariant();
-        bool ok = false;
-        const qlonglong whole = trimmed.toLongLong(&ok);
-        if (ok)
-            return whole;
-        QString number = trimmed;
-        if (asNumber(number)) {
-            const double d = std::trunc(number.toDouble());
-            if (std::abs(d) < 9.2e18)
-                return qlonglong(d);
+        int64_t whole = 0;
+        if (SorrelTextToInt64(trimmed, settings, whole)) {
+            if (kind == TKind::Int32 && (whole < std::numeric_limits<int32_t>::min() ||
+                                         whole > std::numeric_limits<int32_t>::max()))
+                throw Exception(QStringLiteral("%1 is out of the range of an integer").arg(value));
+            return qlonglong(whole);
         }
         if (kind == TKind::Int32) {
-            if (SorrelListContains(Formats()->BooleanTrue, trimmed))
+            if (SorrelListContains(settings.BooleanTrue, trimmed))
                 return 1;
-            if (SorrelListContains(Formats()->BooleanFalse, trimmed))
+            if (SorrelListContains(settings.BooleanFalse, trimmed))
                 return 0;
         }
-        throw Exception(
-            Fill(QStringLiteral("Unable to convert from string value %s to integer"), value));
+        throw failed("integer");
     }
     case TKind::Boolean:
-        if (trimmed.isEmpty())
-            return QVariant();
-        return trimmed.compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0 ||
-               SorrelListContains(Formats()->BooleanTrue, trimmed);
+        if (trimmed.compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0 ||
+            SorrelListContains(settings.BooleanTrue, trimmed))
+            return true;
+        if (trimmed.compare(QStringLiteral("false"), Qt::CaseInsensitive) == 0 ||
+            SorrelListContains(settings.BooleanFalse, trimmed))
+            return false;
+        throw failed("boolean");
     case TKind::Float:
     case TKind::Exact: {
-        if (trimmed.isEmpty())
-            return QVariant();
-        QString number = trimmed;
-        if (!asNumber(number))
-            throw Exception(
-                Fill(QStringLiteral("Unable to convert from string value %s to float"), value));
-        // Exact numbers go as text, so the server keeps every digit.
-        if (kind == TKind::Exact)
+        double number = 0;
+        if (!SorrelTextToDouble(trimmed, settings, number))
+            throw failed("float");
+        if (kind == TKind::Float)
             return number;
-        return number.toDouble();
+        // Exact numbers go as text, so the server keeps every digit.
+        QString exact = SorrelNumberText(trimmed, settings);
+        if (settings.Format.DecimalSeparator != QLatin1Char('.'))
+            exact.replace(settings.Format.DecimalSeparator, QLatin1Char('.'));
+        return exact;
     }
     case TKind::Date:
     case TKind::Time:
     case TKind::DateTime: {
         TDateTime parsed = 0;
-        const TSorrelFormatSettings settings =
-            RunningComponent() ? RunningComponent()->Formats().InForce() : TSorrelFormatSettings();
         if (!TryTextToDateTime(NoBreakToSpace(value), settings.Format, parsed))
-            return QVariant();
+            throw failed(kind == TKind::Date ? "date" : kind == TKind::Time ? "time" : "timestamp");
         return DateValue(kind, parsed);
     }
     case TKind::Text:
@@ -499,7 +508,7 @@ void TIBImportEngine::BuildStatementParts(const TSorrelRow& row, TPreparedSQLSta
         const TField* field = FindDestinationField(col.Name);
         if (!field)
             throw Exception(FieldNotFound(col.Name));
-        const bool null = IsNullValue(field, cleaned);
+        const bool null = IsNullValue(field, cleaned, col.KeepEmpty);
         const QString name = Quote(field->FieldName());
         const QString expression = null ? QStringLiteral("NULL") : QStringLiteral("?");
         auto add = [&](QString& list, QStringList& params, const QString& item,
@@ -539,7 +548,8 @@ void TIBImportEngine::ExecuteRow(TSorrel3& component, const TSorrelRow& row)
             TImportQuery* query = QueryFor(sql);
             for (int i = 0; i < params.size() && i < query->ParamCount(); ++i) {
                 const TSorrelCol* col = row.FindCol(params[i]);
-                Bind(query->Params(i), ConvertValue(col ? col->Value : QString(), params[i]));
+                Bind(query->Params(i),
+                     ConvertValue(col ? col->Value : QString(), params[i], col && col->KeepEmpty));
             }
             query->ExecuteCapturingError();
             if (!query->LastError.isEmpty())
@@ -567,7 +577,8 @@ void TIBImportEngine::ExecuteRow(TSorrel3& component, const TSorrelRow& row)
                 for (int i = 0; i < parts.ConditionParams.size() && i < query->ParamCount(); ++i) {
                     const TSorrelCol* col = row.FindCol(parts.ConditionParams[i]);
                     Bind(query->Params(i),
-                         ConvertValue(col ? col->Value : QString(), parts.ConditionParams[i]));
+                         ConvertValue(col ? col->Value : QString(), parts.ConditionParams[i],
+                                      col && col->KeepEmpty));
                 }
                 query->ExecQuery();
                 exists = !query->Eof();
@@ -609,66 +620,30 @@ void TIBImportEngine::ExecuteRow(TSorrel3& component, const TSorrelRow& row)
 
 // --- batches
 
-QVariant TIBImportEngine::BatchValue(const TField* field, const QString& text)
-{
-    const TSorrelFormatSettings settings =
-        RunningComponent() ? RunningComponent()->Formats().InForce() : TSorrelFormatSettings();
-    if (SorrelListContains(RunningComponent() ? settings.NullValues : Formats()->NullValues, text))
-        return QVariant();
-    const TKind kind = KindOf(field->DataType());
-    const QString trimmed = text.trimmed();
-    switch (kind) {
-    case TKind::Integer:
-    case TKind::Int32:
-    case TKind::Float:
-    case TKind::Exact: {
-        if (trimmed.isEmpty())
-            return QVariant();
-        QString number = trimmed;
-        NormalizeNumber(number);
-        if (IsPlainNumber(number))
-            return number;
-        if (kind == TKind::Int32) {
-            if (SorrelListContains(Formats()->BooleanTrue, trimmed))
-                return QStringLiteral("1");
-            if (SorrelListContains(Formats()->BooleanFalse, trimmed))
-                return QStringLiteral("0");
-        }
-        // The server's conversion error fails the block.
-        return text;
-    }
-    case TKind::Boolean:
-        if (trimmed.isEmpty())
-            return QVariant();
-        if (trimmed.compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0 ||
-            SorrelListContains(Formats()->BooleanTrue, trimmed))
-            return true;
-        if (trimmed.compare(QStringLiteral("false"), Qt::CaseInsensitive) == 0 ||
-            SorrelListContains(Formats()->BooleanFalse, trimmed))
-            return false;
-        return text;
-    case TKind::Date:
-    case TKind::Time:
-    case TKind::DateTime: {
-        TDateTime parsed = 0;
-        if (!TryTextToDateTime(NoBreakToSpace(text), settings.Format, parsed))
-            return QVariant();
-        return DateValue(kind, parsed);
-    }
-    default:
-        return text;
-    }
-}
-
 void TIBImportEngine::AddBatchRow(const TSorrelRow& row)
 {
     if (OnProcessedRows)
         OnProcessedRows(*this);
     std::vector<QVariant> values;
     values.reserve(FBatchColumns.size());
-    for (size_t c = 0; c < FBatchColumns.size(); ++c) {
-        const TSorrelCol* col = int(c) < row.Count() ? &row.Items(int(c)) : nullptr;
-        values.push_back(col ? BatchValue(FBatchColumns[c].Field, col->Value) : QVariant());
+    try {
+        for (size_t c = 0; c < FBatchColumns.size(); ++c) {
+            const TSorrelCol* col = int(c) < row.Count() ? &row.Items(int(c)) : nullptr;
+            if (!col) {
+                values.push_back(QVariant());
+                continue;
+            }
+            const TField* field = FBatchColumns[c].Field;
+            try {
+                values.push_back(FieldValue(field, col->Value, col->KeepEmpty));
+            } catch (const std::exception& e) {
+                throw Exception(SorrelValueError(field->FieldName(), col->Value, MessageOf(e)));
+            }
+        }
+    } catch (const std::exception& e) {
+        // The row fails alone; the block goes on without it.
+        ReportError(MessageOf(e));
+        return;
     }
     FBatch.push_back(std::move(values));
     QThread::yieldCurrentThread();

@@ -62,8 +62,9 @@ public:
 
     // The parameter value of a column in single-command mode; raises on a value that
     // does not convert.
-    QVariant ConvertValue(const QString& text, const QString& fieldName);
-    bool IsNullValue(const TField* field, const QString& text) const;
+    QVariant ConvertValue(const QString& text, const QString& fieldName, bool keepEmpty = false);
+    // An empty text is NULL for every type unless keepEmpty; so is a text of the null list.
+    bool IsNullValue(const TField* field, const QString& text, bool keepEmpty = false) const;
     void BuildStatementParts(const TSorrelRow& row, TPreparedSQLStatementParts& parts);
 
 protected:
@@ -84,7 +85,11 @@ private:
     void FlushBatch();
     void WriteBatchRows();
     void RunModeStatements();
-    QVariant BatchValue(const TField* field, const QString& text);
+    // The value of a text as it is bound for the field; raises with the reason when the
+    // text does not convert.
+    QVariant FieldValue(const TField* field, const QString& text, bool keepEmpty);
+    // The formats of the run (the engine's outside a run).
+    const TSorrelFormatSettings& RunSettings() const;
 
     TField* FindDestinationField(const QString& name) const;
     QString Quote(const QString& name) const;
@@ -109,6 +114,8 @@ private:
     bool FWriterReady = false;
     std::unique_ptr<TImportQuery> FRowInsert;
     int FSavePoint = 0;
+    // The formats RunSettings gives outside a run.
+    mutable TSorrelFormatSettings FOutsideRun;
 };
 
 } // namespace harlock

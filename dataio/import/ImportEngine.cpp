@@ -179,6 +179,7 @@ void TImportOptions::Assign(TPersistent* source)
     FireTrigger = from->FireTrigger;
     BulkFileName = from->BulkFileName;
     BulkTerminator = from->BulkTerminator;
+    StopOnError = from->StopOnError;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -468,6 +469,8 @@ void TImportEngine::Execute()
 
     component->SetMap(ComponentMap());
     component->SetSkipDestinationWrite(sqlMode);
+    // A run that stops at its first error writes row by row, so nothing after it is stored.
+    component->SetRowByRow(FOptions->StopOnError && !FOptions->RollbackOnError);
 
     TSorrelFormats& formats = component->Formats();
     formats.SetShortDateFormat(FFormats->ShortDateFormat);
@@ -502,6 +505,7 @@ void TImportEngine::Execute()
     component->SetFileName(FileName);
     component->SetDataSet(Destination);
 
+    FRunErrors = 0;
     FRunning = component;
     struct TRunEnd {
         TSorrel3*& Running;
@@ -821,6 +825,9 @@ void TImportEngine::DoAfterImport(TSorrel3& component)
 
 void TImportEngine::DoImportError(TSorrel3& component)
 {
+    ++FRunErrors;
+    if (FOptions->StopOnError || FOptions->RollbackOnError)
+        component.StopAtError();
     if (OnImportError)
         OnImportError(component);
 }

@@ -141,6 +141,7 @@ class TImportOptions : public TPersistent {
     Q_PROPERTY(bool FireTrigger MEMBER FireTrigger)
     Q_PROPERTY(QString BulkFileName MEMBER BulkFileName)
     Q_PROPERTY(QString BulkTerminator MEMBER BulkTerminator)
+    Q_PROPERTY(bool StopOnError MEMBER StopOnError)
 public:
     explicit TImportOptions(QObject* parent = nullptr) : TPersistent(parent) {}
     void Assign(TPersistent* source) override;
@@ -160,6 +161,10 @@ public:
     bool FireTrigger = false;
     QString BulkFileName;
     QString BulkTerminator;
+    // What a failed row does: with neither flag the row is left out and the run goes on;
+    // StopOnError ends the run at it (what came before stays); RollbackOnError ends the run
+    // and undoes all of it (no block is committed before the run's end).
+    bool StopOnError = false;
 };
 
 // The stored form of the field formats: one collection item per field format, its
@@ -435,6 +440,12 @@ protected:
     // The component of the running import (none outside Execute).
     TSorrel3* RunningComponent() const { return FRunning; }
 
+public:
+    // Failed rows and blocks of the last run.
+    int RunErrors() const { return FRunErrors; }
+    // Whether the last run is to be undone as a whole (it failed under RollbackOnError).
+    bool RunToRollBack() const { return FOptions->RollbackOnError && FRunErrors > 0; }
+
 private:
     // The Access component set from the engine's settings.
     void PrepareAccess();
@@ -458,6 +469,7 @@ private:
     std::unique_ptr<sorrel::THTMLFile> FHTMLFile;
     std::unique_ptr<sorrel::TXMLDocFile> FXMLDocFile;
     TSorrel3* FRunning = nullptr;
+    int FRunErrors = 0;
 };
 
 // The legacy type codes of templates of the older layout.

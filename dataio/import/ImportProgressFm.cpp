@@ -174,6 +174,9 @@ void TImportProgressFrame::ProgressMessage(int32_t code, intptr_t value, const Q
     case ipAdditionalError:
         AddError(text, code == ipAdditionalError);
         break;
+    case ipNote:
+        AddLogLine(text, false);
+        break;
     case ipRecords: {
         uint8_t kind = 0;
         int32_t count = 0;

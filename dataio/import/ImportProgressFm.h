@@ -24,14 +24,15 @@ namespace harlock {
 
 // Codes of WM_IMPORTPROGRESS (the message's wParam).
 enum TImportProgressCode : int32_t {
-    ipState = 1,   // value: the new state (0 preparing, 1 importing, 2 finished, 3 interrupted)
-    ipError = 2,   // text: the error
-    ipRecords = 3, // value: ImportRecordParam (kind and count)
-    ipBlockCommit = 4,     // the records reported so far are committed
-    ipFinished = 5,        // value: 1 when the run's end committed what was left, else 0
-    ipTotal = 6,           // value: the total number of source rows
+    ipState = 1,       // value: the new state (0 preparing, 1 importing, 2 finished, 3 interrupted)
+    ipError = 2,       // text: the error
+    ipRecords = 3,     // value: ImportRecordParam (kind and count)
+    ipBlockCommit = 4, // the records reported so far are committed
+    ipFinished = 5,    // value: 1 when the run's end committed what was left, else 0
+    ipTotal = 6,       // value: the total number of source rows
     ipAdditionalError = 7, // text: the error
     ipProcessed = 8,       // value: rows processed since the last report (0 counts as 1)
+    ipNote = 9,            // text: a status line of the log
 };
 
 // The write report as a message value: the kind in its first byte, the count in bytes 4-7.

@@ -111,6 +111,7 @@ void TSorrelRow::SetValue(const QString& name, const QString& value)
     TSorrelCol& col = *FCols[size_t(*it)];
     col.Value = value;
     col.Binary = false;
+    col.KeepEmpty = false;
 }
 
 void TSorrelRow::SetBinaryValue(const QString& name, const QByteArray& bytes)
@@ -128,6 +129,7 @@ void TSorrelRow::ClearValues()
     for (auto& col : FCols) {
         col->Value.clear();
         col->Binary = false;
+        col->KeepEmpty = false;
     }
 }
 
@@ -565,6 +567,7 @@ void TSorrel3::BeforeImport()
     FErrorRecs = 0;
     FErrors.clear();
     FCanceled.store(false);
+    FStopRequested = false;
     FLastErrorMessage.clear();
     FFormats.StoreSystemFormats();
     FFormats.ApplyFormats();
@@ -595,7 +598,8 @@ void TSorrel3::BeforeImport()
 void TSorrel3::BeginBlockInserts()
 {
     FBlockDataSet = nullptr;
-    if (FImportMode != qimInsertAll || FImportDestination != qidDataSet || FSkipDestinationWrite)
+    if (FImportMode != qimInsertAll || FImportDestination != qidDataSet || FSkipDestinationWrite ||
+        FRowByRow)
         return;
     auto* ds = qobject_cast<TpFIBDataSet*>(FDataSet.data());
     if (!ds || !ds->Active() || ds->CachedUpdates() || ds->UpdateTableName().isEmpty())
@@ -732,7 +736,7 @@ void TSorrel3::ImportRows()
     int sinceYield = 0;
     StartImport();
     try {
-        while (HasMoreRows()) {
+        while (!FStopRequested && HasMoreRows()) {
             FRowAction = raNone;
             FRowFailed = false;
             if (SkipRow()) {
@@ -1015,15 +1019,19 @@ void TSorrel3::ApplyFieldFormat(TSorrelCol& col)
         col.Value = QString::number(g->NextValue());
         return;
     }
+    col.KeepEmpty = SorrelKeepsEmptyText(ff, col.Value);
     col.Value = SorrelFormatFieldValue(ff, col.Value, settings, FFileName, Now());
+    col.KeepEmpty = col.KeepEmpty && col.Value.isEmpty();
 }
 
-QVariant TSorrel3::ConvertValue(const QString& text, TFieldType type, bool binary)
+QVariant TSorrel3::ConvertValue(const QString& text, TFieldType type, bool binary, bool keepEmpty)
 {
     const TSorrelFormatSettings& settings = FFormats.InForce();
     const QString trimmed = text.trimmed();
     const TSorrelValueClass kind = SorrelValueClass(type);
     if (SorrelListContains(settings.NullValues, trimmed))
+        return QVariant();
+    if (text.isEmpty() && !keepEmpty)
         return QVariant();
     if (binary && (kind == TSorrelValueClass::Bytes || IsBlobOrBytesFieldType(type)) &&
         !IsTextBlobFieldType(type))
@@ -1080,7 +1088,7 @@ QVariant TSorrel3::StrToBlobValue(const QString& text, bool binary)
 QString TSorrel3::SetFieldValue(TField* field, const TSorrelCol& col)
 {
     try {
-        field->SetValue(ConvertValue(col.Value, field->DataType(), col.Binary));
+        field->SetValue(ConvertValue(col.Value, field->DataType(), col.Binary, col.KeepEmpty));
         if (OnImportCheckField)
             OnImportCheckField(*this, field, col.Value);
         return QString();
@@ -1360,9 +1368,10 @@ void TSorrel3::WriteRowValues()
             TField* field = DestinationField(col.ColumnIndex);
             if (!field)
                 continue;
+            // A value that does not convert fails its row: nothing of the row is written.
             const QString error = SetFieldValue(field, col);
             if (!error.isEmpty())
-                DoImportErrorAdv(error, qisImport);
+                throw EConvertError(SorrelValueError(field->FieldName(), col.Value, error));
         }
         return;
     }

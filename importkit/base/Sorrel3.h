@@ -33,6 +33,9 @@ public:
     QString Value;
     int ColumnIndex = -1;
     bool Binary = false;
+    // An empty Value is empty text, not NULL: its field format makes it so (a null or a
+    // constant value of '').
+    bool KeepEmpty = false;
 };
 
 // The shared row: columns in Map order, then those only field formats give values.
@@ -190,6 +193,9 @@ public:
     bool Execute();
     // From any thread: the loop stops at the next row unless OnImportCancel goes on.
     void Cancel() { FCanceled.store(true); }
+    // The run ends after the current row, without the cancel question (an error ends it).
+    void StopAtError() { FStopRequested = true; }
+    bool StopRequested() const { return FStopRequested; }
     bool Canceled() const { return FCanceled.load(); }
 
     // A failure of the current row found outside the component (a writer of SQL in the
@@ -217,6 +223,10 @@ public:
     void SetRowIsEmpty(bool v) { FRowIsEmpty = v; }
     bool SkipDestinationWrite() const { return FSkipDestinationWrite; }
     void SetSkipDestinationWrite(bool v) { FSkipDestinationWrite = v; }
+    // Rows are written one by one, never queued in blocks, so that a row the server
+    // refuses is met at its own line (a run that stops at its first error).
+    bool RowByRow() const { return FRowByRow; }
+    void SetRowByRow(bool v) { FRowByRow = v; }
     // The log file of the last run that wrote one.
     QString ErrorLogPath() const { return FErrorLogPath; }
 
@@ -227,7 +237,9 @@ public:
     static void SetShowLogHook(std::function<void(const QString& path)> hook);
 
     // The value of Text for a field of the type, by the formats in force.
-    QVariant ConvertValue(const QString& text, TFieldType type, bool binary = false);
+    // An empty text is NULL for every type unless keepEmpty.
+    QVariant ConvertValue(const QString& text, TFieldType type, bool binary = false,
+                          bool keepEmpty = false);
 
 protected:
     // Reader slots, in order.
@@ -349,9 +361,11 @@ private:
     int FLineNumber = 0;
     int FTotalRecCount = 0;
     std::atomic<bool> FCanceled{false};
+    bool FStopRequested = false;
     QString FLastErrorMessage;
     bool FRowIsEmpty = false;
     bool FSkipDestinationWrite = false;
+    bool FRowByRow = false;
 
     TRowAction FRowAction = raNone;
     TRowAction FPrevRowAction = raNone;

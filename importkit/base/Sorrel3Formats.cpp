@@ -8,7 +8,10 @@
 #include <QFileInfo>
 #include <QLocale>
 
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
+#include <limits>
 
 namespace harlock {
 
@@ -34,18 +37,107 @@ QString emptyMarked(const QString& text)
     throw EConvertError(SorrelFormatStr(SQI_NotValidValue, {text, SorrelLoadStr(typeNameId)}));
 }
 
-// The digits of a number text with '.' as its decimal point; false when it is none.
+// An optional sign, digits with at most one ".", an optional exponent: the parts of it.
+struct TNumberParts {
+    bool Negative = false;
+    QString Whole;
+    QString Fraction;
+    int Exponent = 0;
+};
+
+bool numberParts(const QString& text, TNumberParts& parts)
+{
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    if (i < n && (text[i] == u'+' || text[i] == u'-'))
+        parts.Negative = text[i++] == u'-';
+    auto digits = [&](QString& out) {
+        while (i < n && text[i] >= u'0' && text[i] <= u'9')
+            out += text[i++];
+    };
+    digits(parts.Whole);
+    if (i < n && text[i] == u'.') {
+        ++i;
+        digits(parts.Fraction);
+    }
+    if (parts.Whole.isEmpty() && parts.Fraction.isEmpty())
+        return false;
+    if (i < n && (text[i] == u'e' || text[i] == u'E')) {
+        ++i;
+        bool negative = false;
+        if (i < n && (text[i] == u'+' || text[i] == u'-'))
+            negative = text[i++] == u'-';
+        QString exponent;
+        digits(exponent);
+        if (exponent.isEmpty() || exponent.size() > 6)
+            return false;
+        parts.Exponent = negative ? -exponent.toInt() : exponent.toInt();
+    }
+    return i == n;
+}
+
+// The digits of a number text with '.' as its decimal point; false when it is none. A
+// value that its text rounds just past the largest double (the 15 digits of
+// "1.79769313486232e+308") is that largest double.
 bool toDouble(const QString& text, QChar decimalSeparator, double& value)
 {
-    QString t = text;
+    QString t = text.trimmed();
     if (decimalSeparator != QLatin1Char('.')) {
         if (t.contains(QLatin1Char('.')))
             return false;
         t.replace(decimalSeparator, QLatin1Char('.'));
     }
+    TNumberParts parts;
+    if (!numberParts(t, parts))
+        return false;
+    const QByteArray latin = t.toLatin1();
+    errno = 0;
+    value = std::strtod(latin.constData(), nullptr);
+    if (std::isfinite(value))
+        return true;
+    const long double wide = std::strtold(latin.constData(), nullptr);
+    constexpr long double kLargest = std::numeric_limits<double>::max();
+    if (std::isfinite(wide) && std::fabs(wide) <= kLargest * (1.0L + 1e-14L)) {
+        value = std::copysign(std::numeric_limits<double>::max(), double(wide));
+        return true;
+    }
+    return false;
+}
+
+// A whole number exactly, also in exponent form ("1.23456789012346E+018"); false when the
+// text is no number, has a fraction or lies outside 64 bits.
+bool toInt64(const QString& text, QChar decimalSeparator, int64_t& value)
+{
+    QString t = text.trimmed();
+    if (decimalSeparator != QLatin1Char('.')) {
+        if (t.contains(QLatin1Char('.')))
+            return false;
+        t.replace(decimalSeparator, QLatin1Char('.'));
+    }
+    TNumberParts parts;
+    if (!numberParts(t, parts))
+        return false;
+    QString digits = parts.Whole + parts.Fraction;
+    const qsizetype point = parts.Whole.size() + parts.Exponent;
+    if (point < digits.size()) {
+        for (qsizetype i = std::max<qsizetype>(point, 0); i < digits.size(); ++i)
+            if (digits[i] != u'0')
+                return false;
+        digits.truncate(std::max<qsizetype>(point, 0));
+    } else {
+        if (point > 40)
+            return false;
+        digits += QString(point - digits.size(), QLatin1Char('0'));
+    }
+    while (digits.size() > 1 && digits.startsWith(QLatin1Char('0')))
+        digits.remove(0, 1);
+    if (digits.isEmpty())
+        digits = QStringLiteral("0");
+    if (digits.size() > 19)
+        return false;
     bool ok = false;
-    value = QLocale::c().toDouble(t.trimmed(), &ok);
-    return ok && std::isfinite(value);
+    value = (parts.Negative ? QLatin1Char('-') + digits : digits).toLongLong(&ok);
+    return ok;
 }
 
 // A thousands separator equal to the decimal one stands for the decimal one ("3,5" with both
@@ -355,6 +447,20 @@ QString SorrelFormatFieldValue(const TSorrelFieldFormat& ff, const QString& sour
     return value;
 }
 
+bool SorrelKeepsEmptyText(const TSorrelFieldFormat& ff, const QString& value)
+{
+    if (!ff.ConstantValue.isEmpty())
+        return ff.ConstantValue == kEmptyMark;
+    return !ff.NullValue.isEmpty() && ff.DefaultValue == kEmptyMark &&
+           (value.compare(ff.NullValue, Qt::CaseInsensitive) == 0 ||
+            (value.isEmpty() && ff.NullValue == kEmptyMark));
+}
+
+QString SorrelValueError(const QString& column, const QString& value, const QString& reason)
+{
+    return QStringLiteral("Column %1, value \"%2\": %3").arg(column, value, reason);
+}
+
 // --- conversions
 
 TSorrelValueClass SorrelValueClass(TFieldType type)
@@ -412,15 +518,35 @@ QVariant SorrelStrToBoolValue(const QString& text, const TSorrelFormatSettings& 
     throw EConvertError(SorrelFormatStr(SQI_NotBooleanValue, {text}));
 }
 
+// The text of a number in the page's separators: thousand separators and blanks out, the
+// first "." as the decimal separator when that is another character.
+QString SorrelNumberText(const QString& text, const TSorrelFormatSettings& settings)
+{
+    const QChar dec = settings.Format.DecimalSeparator;
+    QString t = withoutThousands(text, settings.ThousandSeparator, dec);
+    t.remove(QLatin1Char(' '));
+    t.remove(QChar(0x00A0));
+    t.remove(QChar(0x202F));
+    return pointToSeparator(t, dec);
+}
+
+bool SorrelTextToDouble(const QString& text, const TSorrelFormatSettings& settings, double& value)
+{
+    return toDouble(SorrelNumberText(text, settings), settings.Format.DecimalSeparator, value);
+}
+
+bool SorrelTextToInt64(const QString& text, const TSorrelFormatSettings& settings, int64_t& value)
+{
+    return toInt64(SorrelNumberText(text, settings), settings.Format.DecimalSeparator, value);
+}
+
 QVariant SorrelStrToFloatValue(const QString& text, TFieldType type,
                                const TSorrelFormatSettings& settings)
 {
     if (text.isEmpty())
         return QVariant();
     const QChar dec = settings.Format.DecimalSeparator;
-    QString t = withoutThousands(text, settings.ThousandSeparator, dec);
-    t.remove(QLatin1Char(' '));
-    t = pointToSeparator(t, dec);
+    const QString t = SorrelNumberText(text, settings);
     double value = 0;
     if (!toDouble(t, dec, value))
         throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
@@ -437,9 +563,8 @@ QVariant SorrelStrToFloatValue(const QString& text, TFieldType type,
 
 QVariant SorrelStrToCurrencyValue(const QString& text, const TSorrelFormatSettings& settings)
 {
-    const QString t = withoutThousands(text, settings.ThousandSeparator, settings.Format.DecimalSeparator);
     double value = 0;
-    if (!toDouble(t, settings.Format.DecimalSeparator, value))
+    if (!SorrelTextToDouble(text, settings, value))
         throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
     return value;
 }
@@ -449,19 +574,25 @@ QVariant SorrelStrToIntValue(const QString& text, TFieldType type,
 {
     if (text.isEmpty())
         return QVariant();
-    const QString t = pointToSeparator(withoutThousands(text, settings.ThousandSeparator,
-                                                        settings.Format.DecimalSeparator),
-                                       settings.Format.DecimalSeparator)
-                          .trimmed();
-    bool ok = false;
-    if (type == ftLargeint) {
-        const qlonglong v = t.toLongLong(&ok);
-        if (ok)
-            return v;
-    } else {
-        const int v = t.toInt(&ok);
-        if (ok)
-            return v;
+    int64_t v = 0;
+    if (SorrelTextToInt64(text, settings, v)) {
+        int64_t low = std::numeric_limits<int32_t>::min();
+        int64_t high = std::numeric_limits<int32_t>::max();
+        if (type == ftLargeint) {
+            return qlonglong(v);
+        } else if (type == ftSmallint) {
+            low = std::numeric_limits<int16_t>::min();
+            high = std::numeric_limits<int16_t>::max();
+        } else if (type == ftWord) {
+            low = 0;
+            high = std::numeric_limits<uint16_t>::max();
+        }
+        if (v >= low && v <= high)
+            return int(v);
+        throw EConvertError(QStringLiteral("'%1' is out of the range %2 to %3")
+                                .arg(text.trimmed())
+                                .arg(low)
+                                .arg(high));
     }
     if (SorrelListContains(settings.BooleanTrue, text))
         return 1;

@@ -263,9 +263,26 @@ QString SorrelFormatFieldValue(const TSorrelFieldFormat& format, const QString& 
                                const TSorrelFormatSettings& settings, const QString& fileName,
                                TDateTime now);
 
+// Whether the field format turns the value into empty text that is to stay text (a null
+// value matched with the default value '', or the constant value '').
+bool SorrelKeepsEmptyText(const TSorrelFieldFormat& format, const QString& value);
+
+// The message of a value that does not convert: its column, the value and the reason.
+QString SorrelValueError(const QString& column, const QString& value, const QString& reason);
+
 // How a destination field's data type converts.
 enum class TSorrelValueClass { String, Integer, Boolean, Float, Currency, DateTime, Bytes, Other };
 TSorrelValueClass SorrelValueClass(TFieldType type);
+
+// The text of a number in the format's separators, with "." as its decimal point when
+// the decimal separator is "." (thousand separators and blanks removed).
+QString SorrelNumberText(const QString& text, const TSorrelFormatSettings& settings);
+// A number in the format's separators, also in exponent form; false when it is none. The
+// 15-digit form of the largest double ("1.79769313486232e+308") is that double.
+bool SorrelTextToDouble(const QString& text, const TSorrelFormatSettings& settings, double& value);
+// A whole number exactly, also in exponent form ("1.23456789012346E+018" is
+// 1234567890123460000); false for a fraction, no number or more than 64 bits.
+bool SorrelTextToInt64(const QString& text, const TSorrelFormatSettings& settings, int64_t& value);
 
 // The base conversions of a text; each raises EConvertError on a text that does not
 // convert. Binary texts carry one byte per UTF-16 unit.

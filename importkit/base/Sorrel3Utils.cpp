@@ -44,7 +44,12 @@ bool takeNumber(QString& text, QString& mask, const QStringList& tokens, TDatePa
             continue;
         if (part == dpMilli && p >= text.size())
             return false;
-        const qsizetype want = part == dpMilli ? 3 : token.size();
+        qsizetype want = part == dpMilli ? 3 : token.size();
+        // A one-letter day, month, hour, minute or second takes one digit or two ("30"
+        // by "d").
+        if (token.size() == 1 && part != dpYear && part != dpMilli && p + 1 < text.size() &&
+            text.at(p).isDigit() && text.at(p + 1).isDigit())
+            want = 2;
         const QString chars = text.mid(p, want);
         bool ok = false;
         int v = chars.toInt(&ok);
@@ -144,11 +149,11 @@ const TFormatSettings& systemLocaleSettings()
 
 } // namespace
 
-TDateTime ParseDateByFormat(const QString& source, const QString& sourceMask,
-                            const TFormatSettings& settings)
+bool TryParseDateByFormat(const QString& source, const QString& sourceMask,
+                          const TFormatSettings& settings, TDateTime& value)
 {
     if (source.isEmpty() || sourceMask.size() < kMinMaskLength)
-        return 0;
+        return false;
     QString text = source;
     QString mask = sourceMask.toUpper();
     int parts[dpMilli + 1] = {};
@@ -201,23 +206,31 @@ TDateTime ParseDateByFormat(const QString& source, const QString& sourceMask,
             break;
         }
         if (!ok)
-            return 0;
+            return false;
     }
     TDateTime date = 0;
     if (parts[dpYear] < 1 || parts[dpYear] > 9999 ||
         !TryEncodeDateValue(parts[dpYear], parts[dpMonth], parts[dpDay], date))
-        return 0;
+        return false;
     constexpr int kHoursPerDay = 24, kMinutesPerHour = 60, kMillisPerSecond = 1000;
     if (parts[dpHour] < 0 || parts[dpHour] >= kHoursPerDay || parts[dpMinute] < 0 ||
         parts[dpMinute] >= kMinutesPerHour || parts[dpSecond] < 0 ||
         parts[dpSecond] >= kMinutesPerHour || parts[dpMilli] < 0 ||
         parts[dpMilli] >= kMillisPerSecond)
-        return 0;
+        return false;
     const TDateTime time =
         (((parts[dpHour] * 60.0 + parts[dpMinute]) * 60.0 + parts[dpSecond]) * 1000.0 +
          parts[dpMilli]) /
         86400000.0;
-    return date < 0 ? date - time : date + time;
+    value = date < 0 ? date - time : date + time;
+    return true;
+}
+
+TDateTime ParseDateByFormat(const QString& source, const QString& sourceMask,
+                            const TFormatSettings& settings)
+{
+    TDateTime value = 0;
+    return TryParseDateByFormat(source, sourceMask, settings, value) ? value : 0;
 }
 
 TDateTime ParseDateByFormat(const QString& text, const QString& mask)
@@ -233,8 +246,7 @@ bool TryTextToDateTime(const QString& source, const TFormatSettings& settings, T
         value = result;
         return true;
     }
-    result = ParseDateByFormat(text, settings.ShortDateFormat, settings);
-    if (result != 0) {
+    if (TryParseDateByFormat(text, settings.ShortDateFormat, settings, result)) {
         value = result;
         return true;
     }
@@ -253,8 +265,12 @@ bool TryTextToDateTime(const QString& source, const TFormatSettings& settings, T
         value = serial;
         return true;
     }
-    result = ParseDateByFormat(text, QStringLiteral("yyyy-mm-ddThh:nn:ss"), settings);
-    if (result > 0) {
+    if (TryParseDateByFormat(text, QStringLiteral("yyyy-mm-ddThh:nn:ss"), settings, result)) {
+        value = result;
+        return true;
+    }
+    // The system locale's own short date, which the export writes by default.
+    if (TryParseDateByFormat(text, systemLocaleSettings().ShortDateFormat, settings, result)) {
         value = result;
         return true;
     }

@@ -9,14 +9,18 @@ namespace harlock {
 
 // The pack's conversion of a date-time text, with the given formats: the standard
 // conversion, the short date format as a mask, the system locale's conventions with
-// that short date format, a date serial, and last the mask "yyyy-mm-ddThh:nn:ss".
-// False leaves value unchanged.
+// that short date format, a date serial, the mask "yyyy-mm-ddThh:nn:ss", and last the
+// system locale's own short date (what the export writes by default). False leaves value
+// unchanged.
 bool TryTextToDateTime(const QString& text, const TFormatSettings& settings, TDateTime& value);
 // The text read by a mask of Y M D H N S Z A tokens; 0 when it does not fit. MMM and
 // MMMM match the English month names and then those of settings.
 TDateTime ParseDateByFormat(const QString& text, const QString& mask,
                             const TFormatSettings& settings);
 TDateTime ParseDateByFormat(const QString& text, const QString& mask);
+// The same with its own answer, so that 1899-12-30 (the date 0) is a date too.
+bool TryParseDateByFormat(const QString& text, const QString& mask, const TFormatSettings& settings,
+                          TDateTime& value);
 
 QString DigitsOnly(const QString& text);
 QString NoBreakToSpace(const QString& text);

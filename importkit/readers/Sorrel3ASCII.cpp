@@ -221,8 +221,10 @@ bool TSorrelTextReader::AtEnd()
     return false;
 }
 
-bool TSorrelTextReader::ReadLine(QString& line)
+bool TSorrelTextReader::ReadLine(QString& line, QString* ending)
 {
+    if (ending)
+        ending->clear();
     if (AtEnd())
         return false;
     qsizetype scanned = FPos;
@@ -255,6 +257,8 @@ bool TSorrelTextReader::ReadLine(QString& line)
         if (text[end] != kLineSeparator && next < size &&
             (text[next] == u'\r' || text[next] == u'\n') && text[next] != text[end])
             ++next;
+        if (ending)
+            *ending = FText.mid(end, next - end);
         FPos = next;
         return true;
     }
@@ -300,6 +304,29 @@ QStringList SorrelSplitRecord(const QString& record, QChar comma, QChar quote)
         ++i;
     }
     return fields;
+}
+
+bool SorrelReadRecord(const TSorrelNextLine& nextLine, QChar comma, QChar quote, QString& record)
+{
+    record.clear();
+    QString line, ending;
+    if (!nextLine(line, ending))
+        return false;
+    record = line;
+    if (quote.isNull())
+        return true;
+    TQuoteScan scan(comma, quote);
+    scan.Feed(line);
+    while (scan.Open()) {
+        const QString end = ending;
+        if (!nextLine(line, ending))
+            break;
+        record += end;
+        record += line;
+        scan.Feed(end);
+        scan.Feed(line);
+    }
+    return true;
 }
 
 bool SorrelRecordOpen(const QString& record, QChar comma, QChar quote)
@@ -400,23 +427,24 @@ void TSorrel3ASCII::ReadRecord()
 {
     FRecord.clear();
     QString line;
-    if (!FReader->ReadLine(line))
+    if (!FReader->ReadLine(line, &FEnding))
         return;
     if (FixedWidth()) {
         FRecord = SorrelExpandTabs(line);
         return;
     }
-    FRecord = line;
-    if (FQuote.isNull())
-        return;
-    TQuoteScan scan(FComma, FQuote);
-    scan.Feed(line);
-    while (scan.Open() && FReader->ReadLine(line)) {
-        FRecord += QStringLiteral("\r\n");
-        FRecord += line;
-        scan.Feed(QStringLiteral("\r\n"));
-        scan.Feed(line);
-    }
+    bool first = true;
+    SorrelReadRecord(
+        [&](QString& next, QString& ending) {
+            if (first) {
+                first = false;
+                next = line;
+                ending = FEnding;
+                return true;
+            }
+            return FReader->ReadLine(next, &ending);
+        },
+        FComma, FQuote, FRecord);
 }
 
 bool TSorrel3ASCII::SkipRow()

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -33,8 +34,9 @@ public:
     const TSorrelSignature& Signature() const { return FSignature; }
     // From the start of the file: the signature is skipped when it is that of the type.
     void SetEncoding(TSlCharsetType type);
-    // False at the end of the file.
-    bool ReadLine(QString& line);
+    // False at the end of the file. ending, when given, gets the line end that was read
+    // (empty for a last line without one).
+    bool ReadLine(QString& line, QString* ending = nullptr);
     bool AtEnd();
 
 private:
@@ -56,6 +58,15 @@ private:
 
 // The fields of a delimited record (quote 0: none is quoted).
 QStringList SorrelSplitRecord(const QString& record, QChar comma, QChar quote);
+// The next line of a text and the line end it had (empty after the last line); false
+// when no line is left.
+using TSorrelNextLine = std::function<bool(QString& line, QString& ending)>;
+// Reads one delimited record: the CSV record rule of both the reader and the wizard's
+// preview. A quote opens a quoted field only at the start of a field (elsewhere it is
+// text), a doubled quote inside is one quote, and while a quoted field is open the
+// record goes on over the next line, joined by the line end the text had (LF stays LF,
+// CR LF stays CR LF). Quote 0 quotes nothing. False when no line was left.
+bool SorrelReadRecord(const TSorrelNextLine& nextLine, QChar comma, QChar quote, QString& record);
 // Whether a delimited record ends inside a quoted field (it goes on on the next line).
 bool SorrelRecordOpen(const QString& record, QChar comma, QChar quote);
 // Tabs expanded: a tab at 1-based position p becomes 9 - k blanks, k = p mod 8, or, when
@@ -109,6 +120,7 @@ private:
     TSlCharsetType FEncoding = TSlCharsetEnums::ctWinDefined;
     std::unique_ptr<TSorrelTextReader> FReader;
     QString FRecord;
+    QString FEnding;
     std::vector<TMapEntry> FEntries;
     int FSkipped = 0;
 };

@@ -8,7 +8,10 @@
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>
 
+#include <QRegularExpression>
+
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace harlock {
@@ -55,6 +58,46 @@ void PutCell(std::vector<TODSCellValue>& cells, int col, const QString& text)
         at->Value = text;
     else
         cells.insert(at, TODSCellValue{col, text});
+}
+
+// office:date-value ("1933-10-18", "2026-01-02T10:20:30.5"); false when it is none.
+bool IsoDateValue(const QString& text, TDateTime& value)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})(?:T(\\d{2}):(\\d{2}):(\\d{2})(\\.\\d+)?)?"));
+    const QRegularExpressionMatch m = pattern.match(text.trimmed());
+    if (!m.hasMatch())
+        return false;
+    TDateTime day = 0;
+    if (!TryEncodeDateValue(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(),
+                            day))
+        return false;
+    double seconds = 0;
+    if (m.lastCapturedIndex() >= 6) {
+        seconds = m.captured(4).toInt() * 3600.0 + m.captured(5).toInt() * 60.0 +
+                  m.captured(6).toInt() +
+                  QStringView(QStringLiteral("0") + m.captured(7)).toDouble();
+        if (seconds >= 86400.0)
+            return false;
+    }
+    const double fraction = seconds / 86400.0;
+    // Before day 0 the fraction counts away from it, as the date-time doubles have it.
+    value = day < 0 ? day - fraction : day + fraction;
+    return true;
+}
+
+// office:time-value, a duration ("PT10H20M30.5S", "PT36H00M00S"), in days.
+bool IsoDurationValue(const QString& text, TDateTime& value)
+{
+    static const QRegularExpression pattern(QStringLiteral(
+        "^(-)?P(?:(\\d+)D)?(?:T(?:(\\d+)H)?(?:(\\d+)M)?(?:(\\d+(?:\\.\\d+)?)S)?)?$"));
+    const QRegularExpressionMatch m = pattern.match(text.trimmed());
+    if (!m.hasMatch())
+        return false;
+    const double seconds = m.captured(2).toDouble() * 86400.0 + m.captured(3).toDouble() * 3600.0 +
+                           m.captured(4).toDouble() * 60.0 + m.captured(5).toDouble();
+    value = (m.captured(1).isEmpty() ? 1.0 : -1.0) * seconds / 86400.0;
+    return true;
 }
 
 } // namespace
@@ -130,6 +173,49 @@ bool TODSContentStream::NextSheet(QString& name)
     return false;
 }
 
+QString TODSContentStream::DateText(TDateTime value, bool timeOnly) const
+{
+    const double ms = std::round((value - std::floor(value)) * 86400000.0);
+    const QString date =
+        FormatDateTimeWithFraction(Formats.ShortDateFormat, 0, false, value, Formats);
+    const QString clock =
+        FormatDateTimeWithFraction(Formats.LongTimeFormat, 0, false, value, Formats);
+    const QString text = timeOnly ? clock : ms == 0 ? date : date + QLatin1Char(' ') + clock;
+    // The page's formats are used where they give the value back; else the serial number.
+    TDateTime back = 0;
+    if (TryTextToDateTime(text, Formats, back) && std::abs(back - value) * 86400000.0 < 0.5)
+        return text;
+    QString serial = QString::number(value, 'g', 17);
+    if (Formats.DecimalSeparator != QLatin1Char('.'))
+        serial.replace(QLatin1Char('.'), Formats.DecimalSeparator);
+    return serial;
+}
+
+QString TODSContentStream::TypedText(const QString& type, const QString& number,
+                                     const QString& date, const QString& time,
+                                     const QString& boolean, const QString& shown) const
+{
+    if (type == QLatin1String("float") || type == QLatin1String("percentage") ||
+        type == QLatin1String("currency")) {
+        if (number.isEmpty())
+            return shown;
+        QString text = number.trimmed();
+        if (Formats.DecimalSeparator != QLatin1Char('.'))
+            text.replace(QLatin1Char('.'), Formats.DecimalSeparator);
+        return text;
+    }
+    TDateTime value = 0;
+    if (type == QLatin1String("date") && IsoDateValue(date, value))
+        return DateText(value, false);
+    if (type == QLatin1String("time") && IsoDurationValue(time, value))
+        return DateText(value, true);
+    if (type == QLatin1String("boolean") && !boolean.isEmpty())
+        return boolean.trimmed().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
+                   ? TrueText
+                   : FalseText;
+    return shown;
+}
+
 QString TODSContentStream::CellText(int cellDepth)
 {
     QString text;
@@ -156,7 +242,7 @@ QString TODSContentStream::CellText(int cellDepth)
         if (paraDepth < 0) {
             if (FReader->Is(kTextNs, "p") || FReader->Is(kTextNs, "h")) {
                 if (paragraphs++ > 0)
-                    text += QLatin1String("\r\n");
+                    text += QLatin1Char('\n');
                 if (!FReader->IsEmptyElement())
                     paraDepth = FReader->Depth();
             }
@@ -209,7 +295,14 @@ void TODSContentStream::ReadCells(int rowDepth)
         }
         const qint64 spanRows = CountOf(spanRowsText);
         const qint64 spanCols = CountOf(spanColsText);
-        const QString text = CellText(rowDepth + 1);
+        QString valueType, number, date, time, boolean;
+        FReader->AttributesNs(kOfficeNs, "value-type", valueType, "value", number, "date-value",
+                              date);
+        QString none;
+        FReader->AttributesNs(kOfficeNs, "time-value", time, "boolean-value", boolean, nullptr,
+                              none);
+        const QString shown = CellText(rowDepth + 1);
+        const QString text = TypedText(valueType, number, date, time, boolean, shown);
         if (!text.isEmpty()) {
             if (col + repeat > kMaxCols)
                 TooLarge();
@@ -650,6 +743,7 @@ void TODSWorkbook::ReadContent(const TPackage& package, int rowLimit)
 {
     Sheets.Clear();
     TODSContentStream stream(package, NotExpandMergedValue);
+    stream.Formats = Formats;
     QString name;
     std::vector<TODSCellValue> cells;
     int row = 0;
@@ -784,6 +878,10 @@ void TSorrel3ODS::StartImport()
     if (SourceRows() <= 0 || !FPackage)
         return;
     FStream = std::make_unique<TODSContentStream>(*FPackage, FNotExpandMergedValue);
+    const TSorrelFormatSettings& formats = Formats().InForce();
+    FStream->Formats = formats.Format;
+    FStream->TrueText = formats.BooleanTrue.value(0, QStringLiteral("True"));
+    FStream->FalseText = formats.BooleanFalse.value(0, QStringLiteral("False"));
     const QString wanted = FoldAscii(FSheetName);
     QString name;
     while (FStream->NextSheet(name)) {

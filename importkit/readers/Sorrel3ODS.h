@@ -9,6 +9,8 @@
 #include "importkit/base/Sorrel3WideStringGrid.h"
 #include "importkit/readers/Sorrel3BaseDocumentFile.h"
 
+#include "foundation/datetime/DateTimeFraction.h"
+
 #include <QString>
 
 #include <functional>
@@ -83,6 +85,14 @@ public:
     // asked between row elements; false stops.
     void CountRest(int& rows, int& cols, const std::function<bool()>& goOn = {});
 
+    // How typed cells become text: numbers from office:value with this decimal separator,
+    // dates and times from office:date-value and office:time-value in the short date and
+    // long time formats (the serial number where those formats lose part of the value),
+    // booleans as TrueText or FalseText. Other cells give their paragraphs joined by LF.
+    TFormatSettings Formats;
+    QString TrueText = QStringLiteral("True");
+    QString FalseText = QStringLiteral("False");
+
 private:
     struct TFill {
         qint64 FirstRow = 0;
@@ -94,6 +104,9 @@ private:
     bool ReadRowElement(); // false at the sheet's end
     void ReadCells(int rowDepth);
     QString CellText(int cellDepth);
+    QString TypedText(const QString& type, const QString& number, const QString& date,
+                      const QString& time, const QString& boolean, const QString& shown) const;
+    QString DateText(TDateTime value, bool timeOnly) const;
     [[noreturn]] void TooLarge() const;
 
     std::unique_ptr<TXlsxXmlReader> FReader;
@@ -109,6 +122,8 @@ private:
 class TODSWorkbook {
 public:
     bool NotExpandMergedValue = true;
+    // The formats typed cells are written in (TODSContentStream::Formats).
+    TFormatSettings Formats;
     TODSSpreadSheetList Sheets;
     // Reads every sheet: its name, its extent and, up to rowLimit rows (negative: all),
     // its cells. Raises "No spreadsheets were found" when there is none.

@@ -126,7 +126,7 @@ struct TLayout {
         size_t kept = 0;
         for (size_t i = 0; i < Cells.size(); ++i) {
             if (kept > 0 && Cells[kept - 1].Place == Cells[i].Place)
-                Cells[kept - 1].Text += QLatin1String("\r\n") + Cells[i].Text;
+                Cells[kept - 1].Text += QLatin1Char('\n') + Cells[i].Text;
             else if (kept++ != i)
                 Cells[kept - 1] = std::move(Cells[i]);
         }
@@ -148,7 +148,7 @@ void CellContent(const xmlNode* parent, QString& text, int& paragraphs,
             nested.push_back(node);
         } else if (Is(node, kTextNs, "p") || Is(node, kTextNs, "h")) {
             if (paragraphs++ > 0)
-                text += QLatin1String("\r\n");
+                text += QLatin1Char('\n');
             ParagraphText(node, text);
         } else {
             CellContent(node, text, paragraphs, nested);
@@ -188,8 +188,8 @@ void LayRow(const xmlNode* rowNode, TLayout& out, TRowState& state)
         CellContent(cell, text, paragraphs, nested);
         // The empty paragraph a writer keeps after a nested table is no text.
         if (!nested.empty())
-            while (text.endsWith(QLatin1String("\r\n")))
-                text.chop(2);
+            while (text.endsWith(QLatin1Char('\n')))
+                text.chop(1);
         TLayout inner;
         inner.Budget = out.Budget;
         inner.Name = out.Name;

@@ -223,20 +223,29 @@ QString TXlsxXmlReader::ElementText()
     // Whether each open element below this one is a "t": whitespace is kept there only.
     std::vector<bool>& open = FState->Open;
     open.assign(1, NameIs("t"));
+    // A phonetic run (rPh, the reading of the text above it) is no part of the text.
+    int phonetic = -1;
     while (Step()) {
         const int type = xmlTextReaderNodeType(reader);
         if (type == XML_READER_TYPE_END_ELEMENT) {
             if (xmlTextReaderDepth(reader) <= depth)
                 break;
+            if (xmlTextReaderDepth(reader) == phonetic)
+                phonetic = -1;
             if (!open.empty())
                 open.pop_back();
             continue;
         }
         if (type == XML_READER_TYPE_ELEMENT) {
-            if (!xmlTextReaderIsEmptyElement(reader))
+            if (!xmlTextReaderIsEmptyElement(reader)) {
+                if (phonetic < 0 && NameIs("rPh"))
+                    phonetic = xmlTextReaderDepth(reader);
                 open.push_back(NameIs("t"));
+            }
             continue;
         }
+        if (phonetic >= 0)
+            continue;
         const bool space =
             type == XML_READER_TYPE_WHITESPACE || type == XML_READER_TYPE_SIGNIFICANT_WHITESPACE;
         if (type == XML_READER_TYPE_TEXT || type == XML_READER_TYPE_CDATA ||

@@ -1,8 +1,12 @@
 #include "importkit/xlsx/XlsxFile.h"
 
+#include "importkit/base/Sorrel3Utils.h"
 #include "importkit/xls/XlsBiff.h"
 #include "importkit/xlsx/XlsxDom.h"
 
+#include <QRegularExpression>
+
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <optional>
@@ -20,9 +24,8 @@ constexpr int kLastRow = 1048576;
 constexpr int kLastCol = 16384;
 constexpr int kFirstCustomFormat = 164;
 constexpr double kDays1904 = 1462;
-constexpr int kMaxEscape = 31;
 
-enum TValueKind { vkNone, vkDate, vkTime, vkDateTime, vkPercent };
+enum TValueKind { vkNone, vkDate, vkTime, vkDateTime, vkPercent, vkElapsed };
 
 // The number of a relationship id from its fourth character on ("rId12" gives 12); -1
 // when that is no integer.
@@ -33,51 +36,95 @@ int RelationNumber(const QString& id)
     return ok ? n : -1;
 }
 
-// The kind of a number format code: its date and time tokens (or a percent sign), compared
-// without case, with quoted and escaped literals, bracketed parts and AM/PM markers left out.
+// The kind of a number format code by Excel's rule: a date or time when it holds date or
+// time codes (y, m, d, h, s, AM/PM, A/P) outside quoted texts, escaped characters and
+// brackets; a bracket of h, m or s alone ("[h]", "[mm]") is an elapsed time. An "m" next
+// to an "h" before it or an "s" after it is minutes. Only the first section counts.
 TValueKind DateKind(const QString& code)
 {
-    QString tokens;
     const QString lower = code.toLower();
+    QString letters; // the code letters outside literals, with ':' between time parts
+    bool elapsed = false;
+    bool ampm = false;
     for (qsizetype i = 0; i < lower.size(); ++i) {
         const QChar c = lower.at(i);
+        if (c == QLatin1Char(';'))
+            break;
         if (c == QLatin1Char('"')) {
             const qsizetype close = lower.indexOf(QLatin1Char('"'), i + 1);
             i = close < 0 ? lower.size() : close;
         } else if (c == QLatin1Char('[')) {
             const qsizetype close = lower.indexOf(QLatin1Char(']'), i + 1);
+            const QString inside = lower.mid(i + 1, close < 0 ? -1 : close - i - 1);
+            static const QRegularExpression units(QStringLiteral("^(h+|m+|s+)$"));
+            if (units.match(inside).hasMatch()) {
+                elapsed = true;
+                letters += inside.at(0);
+            }
             i = close < 0 ? lower.size() : close;
         } else if (c == QLatin1Char('\\') || c == QLatin1Char('_') || c == QLatin1Char('*')) {
             ++i;
-        } else {
-            tokens += c;
+        } else if (lower.mid(i, 5) == QLatin1String("am/pm")) {
+            ampm = true;
+            i += 4;
+        } else if (lower.mid(i, 3) == QLatin1String("a/p")) {
+            ampm = true;
+            i += 2;
+        } else if (c == QLatin1Char('y') || c == QLatin1Char('m') || c == QLatin1Char('d') ||
+                   c == QLatin1Char('h') || c == QLatin1Char('s')) {
+            letters += c;
+        } else if (c == QLatin1Char('g') && lower.mid(i, 7) == QLatin1String("general")) {
+            i += 6;
         }
     }
-    tokens.remove(QLatin1String("am/pm"));
-    tokens.remove(QLatin1String("a/p"));
-    const bool date = tokens.contains(QLatin1Char('y')) || tokens.contains(QLatin1Char('d')) ||
-                      tokens.contains(QLatin1String("/m")) || tokens.contains(QLatin1String("m/"));
-    const bool time = tokens.contains(QLatin1Char('h')) || tokens.contains(QLatin1Char('s')) ||
-                      tokens.contains(QLatin1String(":m")) || tokens.contains(QLatin1String("m:")) ||
-                      tokens.contains(QLatin1String(":n")) || tokens.contains(QLatin1String("n:"));
+    bool date = false, time = ampm || elapsed;
+    for (qsizetype i = 0; i < letters.size(); ++i) {
+        const QChar c = letters.at(i);
+        if (c == QLatin1Char('y') || c == QLatin1Char('d')) {
+            date = true;
+        } else if (c == QLatin1Char('h') || c == QLatin1Char('s')) {
+            time = true;
+        } else if (c == QLatin1Char('m')) {
+            qsizetype before = i, after = i;
+            while (before > 0 && letters.at(before - 1) == QLatin1Char('m'))
+                --before;
+            while (after + 1 < letters.size() && letters.at(after + 1) == QLatin1Char('m'))
+                ++after;
+            const bool minutes =
+                (before > 0 && letters.at(before - 1) == QLatin1Char('h')) ||
+                (after + 1 < letters.size() && letters.at(after + 1) == QLatin1Char('s'));
+            (minutes ? time : date) = true;
+            i = after;
+        }
+    }
+    if (elapsed)
+        return vkElapsed;
     if (date && time)
         return vkDateTime;
     if (date)
         return vkDate;
     if (time)
         return vkTime;
-    return tokens.contains(QLatin1Char('%')) ? vkPercent : vkNone;
+    QString plain = lower;
+    static const QRegularExpression literals(QStringLiteral("\"[^\"]*\"|\\\\.|\\[[^\\]]*\\]"));
+    plain.remove(literals);
+    return plain.contains(QLatin1Char('%')) ? vkPercent : vkNone;
 }
 
 TValueKind KindOf(const TXlsxStyle& style)
 {
     const int id = style.NumFmtId;
+    if (!style.FormatCode.isEmpty() && id != 0)
+        return DateKind(style.FormatCode);
+    // The built-in formats without a code in the file.
     if (id == 9 || id == 10)
         return vkPercent;
-    if ((id >= 14 && id <= 17) || id >= kFirstCustomFormat)
-        return style.FormatCode.isEmpty() ? (id >= kFirstCustomFormat ? vkNone : vkDate) : DateKind(style.FormatCode);
-    if ((id >= 18 && id <= 21) || (id >= 45 && id <= 47))
+    if ((id >= 14 && id <= 17) || (id >= 27 && id <= 36) || (id >= 50 && id <= 58))
+        return vkDate;
+    if ((id >= 18 && id <= 21) || id == 45 || id == 47)
         return vkTime;
+    if (id == 46)
+        return vkElapsed;
     if (id == 22)
         return vkDateTime;
     return vkNone;
@@ -212,13 +259,28 @@ TXlsxWorkSheet* TXlsxWorkSheetList::SheetByID(int id)
 
 QString TXlsxWorkbook::DecodeEscapes(const QString& text)
 {
-    if (!text.contains(QLatin1String("_x")))
+    if (!text.contains(QLatin1String("_x"), Qt::CaseInsensitive))
         return text;
-    QString out = text;
-    for (int n = 1; n <= kMaxEscape; ++n)
-        out.replace(QLatin1String("_x") + QStringLiteral("%1").arg(n, 4, 16, QLatin1Char('0')).toUpper() +
-                        QLatin1Char('_'),
-                    QString(QChar(n)));
+    // One pass from the left: "_x005F_" is the escaped "_", so what follows it stays text.
+    QString out;
+    out.reserve(text.size());
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (text.at(i) == QLatin1Char('_') && i + 6 < n &&
+            (text.at(i + 1) == QLatin1Char('x') || text.at(i + 1) == QLatin1Char('X')) &&
+            text.at(i + 6) == QLatin1Char('_')) {
+            bool ok = true;
+            for (qsizetype k = i + 2; k < i + 6; ++k)
+                ok = ok && isxdigit(text.at(k).unicode()) && text.at(k).unicode() < 128;
+            const uint code = ok ? text.mid(i + 2, 4).toUInt(&ok, 16) : 0;
+            if (ok) {
+                out += QChar(char16_t(code));
+                i += 6;
+                continue;
+            }
+        }
+        out += text.at(i);
+    }
     return out;
 }
 
@@ -356,21 +418,51 @@ QString TXlsxWorkbook::FormatByStyle(const TXlsxStyle& style, const QString& v) 
     double n = 0;
     if (!StoredNumber(v, n))
         return QString();
+    if (kind == vkElapsed) {
+        // Hours past 24 as they are ("[h]:mm:ss" of 1.5 is 36:00:00).
+        const int64_t ms = std::llround(std::abs(n) * 86400000.0);
+        const QChar sep = Formats.TimeSeparator;
+        QString text = QStringLiteral("%1%2%3%4%5%6")
+                           .arg(n < 0 ? QStringLiteral("-") : QString())
+                           .arg(ms / 3600000)
+                           .arg(sep)
+                           .arg(ms / 60000 % 60, 2, 10, QLatin1Char('0'))
+                           .arg(sep)
+                           .arg(ms / 1000 % 60, 2, 10, QLatin1Char('0'));
+        if (ms % 1000 != 0)
+            text += Formats.DecimalSeparator +
+                    QStringLiteral("%1").arg(ms % 1000, 3, 10, QLatin1Char('0'));
+        return text;
+    }
     if (kind == vkPercent) {
         const double rounded = std::round(n * 10000.0) / 10000.0;
-        return WithSeparator(QString::number(rounded * 100.0, 'f', 2), Formats.DecimalSeparator) + QLatin1Char('%');
+        return WithSeparator(QString::number(rounded * 100.0, 'f', 2), Formats.DecimalSeparator) +
+               QLatin1Char('%');
     }
     const TDateTime value = Date1904 ? n + kDays1904 : n;
-    const auto date = [&] { return FormatDateTimeWithFraction(Formats.ShortDateFormat, 0, false, value, Formats); };
-    const auto time = [&] { return FormatDateTimeWithFraction(Formats.LongTimeFormat, 0, false, value, Formats); };
+    const auto date = [&] {
+        return FormatDateTimeWithFraction(Formats.ShortDateFormat, 0, false, value, Formats);
+    };
+    const auto time = [&] {
+        return FormatDateTimeWithFraction(Formats.LongTimeFormat, 0, false, value, Formats);
+    };
+    // A time the formats would cut to whole seconds goes as the serial number.
+    const auto exact = [&](const QString& text) {
+        TDateTime back = 0;
+        if (TryTextToDateTime(text, Formats, back) &&
+            std::abs((back - std::floor(back)) - (value - std::floor(value))) * 86400000.0 < 0.5)
+            return text;
+        return FloatToText(value, Formats.DecimalSeparator);
+    };
     switch (kind) {
     case vkDate:
         return date();
     case vkTime:
-        return time();
+        return exact(time());
     default: {
         const double seconds = std::round((value - std::floor(value)) * 86400.0);
-        return (seconds == 0 || seconds == 86400.0) ? date() : date() + QLatin1Char(' ') + time();
+        return (seconds == 0 || seconds == 86400.0) ? date()
+                                                    : exact(date() + QLatin1Char(' ') + time());
     }
     }
 }

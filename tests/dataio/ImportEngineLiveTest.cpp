@@ -1,6 +1,8 @@
 // The Firebird import target on the server: every import type in every import mode, the
 // batch writer's blocks, single commands and the run's errors, read back on a second
 // attachment.
+#include "exportkit/Halvane4ASCII.h"
+#include "exportkit/Halvane4Formats.h"
 #include "tests/dataio/ImportLiveSupport.h"
 
 #include <gtest/gtest.h>
@@ -134,8 +136,9 @@ TEST_F(TImportLiveTest, SingleCommandsSkipExistingKeysAndRejectOnlyTheBadRow)
         engine.Options()->KeyColumns = {QStringLiteral("ID")};
         const TRunResult r = Run(engine);
         ASSERT_EQ(r.Errors.size(), 1);
-        EXPECT_TRUE(r.Errors[0].contains(
-            QStringLiteral("Line 5: Unable to convert from string value lots to integer")))
+        EXPECT_TRUE(r.Errors[0].contains(QStringLiteral(
+            "Line 5: Column QTY, value \"lots\": Unable to convert from string value lots to "
+            "integer")))
             << r.Errors[0].toStdString();
         EXPECT_EQ(r.Inserted, c.inserted);
         EXPECT_EQ(r.Updated, c.updated);
@@ -148,9 +151,10 @@ TEST_F(TImportLiveTest, SingleCommandsSkipExistingKeysAndRejectOnlyTheBadRow)
 
 TEST_F(TImportLiveTest, ABatchBlockThatFailsLeavesNothingOfItself)
 {
+    // The server refuses row 8 (a key row 5 has already): its block fails.
     const QString csv = WriteOrdersCsv(9, [](int i, QStringList& f) {
         if (i == 8)
-            f[6] = QStringLiteral("lots");
+            f[0] = QStringLiteral("5");
     });
     ResetOrders({});
     TIBImportEngine engine;
@@ -207,6 +211,104 @@ TEST_F(TImportLiveTest, RunErrorsEndTheRun)
         EXPECT_TRUE(failure.contains(QLatin1String(c.message))) << failure.toStdString();
         EXPECT_EQ(Scalar("select count(*) from ORDERS"), QStringLiteral("0"));
         EXPECT_EQ(TempTables(), QStringList());
+    }
+}
+
+std::string Dump(const QList<QStringList>& rows)
+{
+    QStringList lines;
+    for (const QStringList& r : rows)
+        lines << r.join(u'|');
+    return lines.join(u'\n').toStdString();
+}
+
+// The program's own CSV, read back: a table exported with the export's defaults and
+// imported into an empty copy with the import's defaults is equal to its source, in every
+// import type: LF and CR LF inside texts as they were, NULLs as NULL, the largest
+// double (written with its 309 digits and thousand separators), the widest BIGINTs, the
+// date 0 in the locale's "d MMM yyyy" as they were. Empty fields of a file are NULL for
+// every type.
+TEST_F(TImportLiveTest, TheProgramsCsvReadsBackEqualAndEmptyFieldsAreNull)
+{
+    const char* columns = "(ID integer not null primary key, V varchar(40), C char(10), B blob "
+                          "sub_type 1, I integer, D date, F double precision, BI bigint)";
+    ASSERT_TRUE(admin.exec(QStringLiteral("create table SRC ") + QLatin1String(columns)));
+    ASSERT_TRUE(admin.exec(QStringLiteral("create table DST ") + QLatin1String(columns)));
+    for (const char* row :
+         {"(1, 'a' || ascii_char(10) || 'b', 'x', 'p' || ascii_char(13) || ascii_char(10) || 'q', "
+          "5, '2026-01-02', -1.7976931348623157e308, 1234567890123456789)",
+          "(2, null, null, null, null, null, null, null)",
+          "(3, 'l1' || ascii_char(13) || ascii_char(10) || 'l2' || ascii_char(10) || 'l3', 'ab', "
+          "'lf' || ascii_char(10), -7, '1899-12-30', 1234.5, -9223372036854775808)"})
+        ASSERT_TRUE(admin.exec(QStringLiteral("insert into SRC values ") + QLatin1String(row)))
+            << admin.error().toStdString();
+    const QString file = Dir.filePath(QStringLiteral("src.csv"));
+    // The export's defaults of the C locale, whatever the machine's locale and earlier
+    // tests of this process set; the import's page takes the export's date format.
+    struct TDefaults {
+        THalvaneFormatDefaults Saved = THalvaneFormatDefaults::Current();
+        TDefaults()
+        {
+            THalvaneFormatDefaults::SetCurrent(THalvaneFormatDefaults::FromLocale(QLocale::c()));
+        }
+        ~TDefaults() { THalvaneFormatDefaults::SetCurrent(Saved); }
+    } defaults;
+    {
+        TpFIBDataSet* ds = db->CreateDataSet(QStringLiteral("SELECT * FROM SRC ORDER BY ID"));
+        ds->Open();
+        THalvane4ASCII csv;
+        csv.SetExportType(THalvane4ASCII::etCSV);
+        csv.SetDataSet(ds);
+        csv.SetFileName(file);
+        csv.Execute();
+        ds->Close();
+        db->FreeDataSet(ds);
+    }
+    const char* select = "select ID, coalesce(V, '<null>'), coalesce(C, '<null>'), "
+                         "coalesce(cast(B as varchar(40)), '<null>'), coalesce(I, 0), "
+                         "coalesce(D, date '0001-01-01'), coalesce(F, 0), coalesce(BI, 0) from %1 "
+                         "order by ID";
+    QList<QStringList> source;
+    ASSERT_TRUE(admin.query(QString::fromLatin1(select).arg(QStringLiteral("SRC")), &source));
+    for (TImportModeType type : {imtUniversal, imtSingleCommands, imtBatchInsert}) {
+        SCOPED_TRACE(int(type));
+        ASSERT_TRUE(admin.exec("delete from DST"));
+        TIBImportEngine engine;
+        engine.SetImportType(itCSV);
+        engine.FileName = file;
+        engine.Delimiter = THalvane4ASCII().CSVComma();
+        engine.SetTXTSkipLines(1); // the captions
+        engine.TableName = QStringLiteral("DST");
+        engine.Map = {QStringLiteral("ID=1"), QStringLiteral("V=2"), QStringLiteral("C=3"),
+                      QStringLiteral("B=4"),  QStringLiteral("I=5"), QStringLiteral("D=6"),
+                      QStringLiteral("F=7"),  QStringLiteral("BI=8")};
+        engine.ImportModeType = type;
+        engine.Formats()->ShortDateFormat = THalvaneFormatDefaults::Current().ShortDateFormat;
+        const TRunResult r = Run(engine);
+        EXPECT_EQ(r.Errors, QStringList()) << r.Errors.join(u'\n').toStdString();
+        QList<QStringList> copy;
+        ASSERT_TRUE(admin.query(QString::fromLatin1(select).arg(QStringLiteral("DST")), &copy));
+        EXPECT_EQ(copy, source) << Dump(copy) << "\n" << Dump(source);
+    }
+    // A file's empty fields, text and CHAR and text BLOB included.
+    const QString empty = WriteFile("empty.csv", "4;;;;;;;\r\n");
+    for (TImportModeType type : {imtUniversal, imtSingleCommands, imtBatchInsert}) {
+        SCOPED_TRACE(int(type));
+        ASSERT_TRUE(admin.exec("delete from DST"));
+        TIBImportEngine engine;
+        engine.SetImportType(itCSV);
+        engine.FileName = empty;
+        engine.Delimiter = QLatin1Char(';');
+        engine.TableName = QStringLiteral("DST");
+        engine.Map = {QStringLiteral("ID=1"), QStringLiteral("V=2"), QStringLiteral("C=3"),
+                      QStringLiteral("B=4"),  QStringLiteral("I=5"), QStringLiteral("D=6"),
+                      QStringLiteral("F=7"),  QStringLiteral("BI=8")};
+        engine.ImportModeType = type;
+        const TRunResult r = Run(engine);
+        EXPECT_EQ(r.Errors, QStringList());
+        EXPECT_EQ(Scalar("select count(*) from DST where ID = 4 and V is null and C is null and B "
+                         "is null and I is null and D is null and F is null and BI is null"),
+                  QStringLiteral("1"));
     }
 }
 

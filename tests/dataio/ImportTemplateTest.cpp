@@ -122,6 +122,7 @@ void FillEverything(TImportEngine& e)
     o->FireTrigger = true;
     o->BulkFileName = QStringLiteral("bulk.dat");
     o->BulkTerminator = QStringLiteral("|");
+    o->StopOnError = true;
     TImportFieldFormatItem* city = e.FieldFormats()->AddItem(QStringLiteral("CITY"));
     city->Format.GeneratorValue = 9000000000LL;
     city->Format.GeneratorStep = -2;
@@ -363,7 +364,8 @@ print(json.dumps(out))
     EXPECT_EQ(options.value("ImportRecCount").toString(), "1");
     EXPECT_EQ(options.value("SQLLogFileName").toString(), "import.sql");
     EXPECT_EQ(options.value("CommitType").toString(), "ctCommitEachBlock");
-    EXPECT_EQ(options.size(), 15);
+    EXPECT_EQ(options.value("StopOnError").toString(), "False");
+    EXPECT_EQ(options.size(), 16);
     const QJsonObject formats = a.value("Import\\Formats").toObject();
     EXPECT_EQ(formats.value("BooleanTrue").toString(), "True");
     EXPECT_EQ(formats.value("BooleanFalse").toString(), "False");

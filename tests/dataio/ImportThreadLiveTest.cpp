@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace harlock {
 namespace {
 
@@ -59,10 +61,19 @@ public:
     }
     std::vector<int> SeenAfterCommit;
     std::atomic<int> Rollbacks{0};
+    // Stop is asked once this many records were written (0: never).
+    int StopAfterRecords = 0;
     QString SelectSQL = QStringLiteral("SELECT * FROM ORDERS");
 
 protected:
     TIFDatabase* Ib() const { return qobject_cast<TIFDatabase*>(Database()); }
+    void DoImportRecord(const TImportRecord& record) override
+    {
+        FRecords += record.Count;
+        if (StopAfterRecords > 0 && FRecords >= StopAfterRecords)
+            requestInterruption();
+        TImportDataThread::DoImportRecord(record);
+    }
     void CreateDestination() override { FDestination.reset(Ib()->CreateDataSet(SelectSQL)); }
     void CommitWork(bool block) override
     {
@@ -85,6 +96,7 @@ protected:
 
 private:
     test::IscTestDb* FReader;
+    int FRecords = 0;
 };
 
 // Records the messages that reach the frame.
@@ -298,6 +310,7 @@ TEST_F(ImportThreadLive, TheFirebirdWorkerCommitsAsItsOptionSays)
         TImportModeType type;
         bool answer;
         const char* rows;
+        bool rollbackOnError = false; // blocks wait for the end, which commits them
     };
     const std::vector<Case> cases = {
         {ctCommitEachBlock, imtUniversal, false, "20"},
@@ -305,6 +318,8 @@ TEST_F(ImportThreadLive, TheFirebirdWorkerCommitsAsItsOptionSays)
         {ctCommitWhenDone, imtSingleCommands, false, "20"},
         {ctCommitManually, imtSingleCommands, false, "0"},
         {ctCommitManually, imtUniversal, true, "20"},
+        {ctCommitEachBlock, imtUniversal, false, "20", true},
+        {ctCommitEachBlock, imtBatchInsert, false, "20", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << int(c.commit) << " " << int(c.type));
@@ -313,6 +328,7 @@ TEST_F(ImportThreadLive, TheFirebirdWorkerCommitsAsItsOptionSays)
         Owner.Engine.ImportModeType = c.type;
         Owner.Engine.Options()->CommitType = c.commit;
         Owner.Engine.Options()->CommitRecCount = 6;
+        Owner.Engine.Options()->RollbackOnError = c.rollbackOnError;
         TIBImportDataThread thread(&Owner, &Frame, QStringLiteral("SELECT * FROM ORDERS"));
         Log = std::make_unique<TMessageLog>(&Frame);
         thread.start();
@@ -323,10 +339,122 @@ TEST_F(ImportThreadLive, TheFirebirdWorkerCommitsAsItsOptionSays)
         EXPECT_EQ(Scalar("select count(*) from ORDERS"), QString::fromLatin1(c.rows));
         // The frame's committed figure is what the table holds.
         EXPECT_EQ(Frame.ValueText("Commited"), QString::fromLatin1(c.rows));
-        EXPECT_EQ(Log->Codes.count(ipBlockCommit), c.commit == ctCommitEachBlock  ? 4
-                                                   : c.commit == ctCommitWhenDone ? 1
-                                                                                  : 0);
+        EXPECT_EQ(Log->Codes.count(ipBlockCommit), c.rollbackOnError               ? 0
+                                                   : c.commit == ctCommitEachBlock ? 4
+                                                   : c.commit == ctCommitWhenDone  ? 1
+                                                                                   : 0);
     }
+}
+
+// A value that does not convert (abc in the INTEGER column at file line 501 of 1,000
+// rows) fails its row in every import type: never a NULL in a stored row, the log names
+// line, column, value and reason, and the run ends with errors. The error options act as
+// they say: the row is left out, or the run stops there, or all of it is rolled back.
+TEST_F(ImportThreadLive, AValueThatDoesNotConvertFailsItsRowAsTheErrorOptionSays)
+{
+    ASSERT_TRUE(admin.exec("create table T1000 (ID integer, NAME varchar(20))"));
+    QByteArray csv = "ID;NAME\r\n";
+    for (int i = 1; i <= 1000; ++i)
+        csv += (i == 500 ? QByteArray("abc") : QByteArray::number(i)) + ";name " +
+               QByteArray::number(i) + "\r\n";
+    const QString file = WriteFile("t1000.csv", csv);
+    enum TOption { oSkip, oStop, oRollback };
+    struct Expect {
+        const char* rows;
+        const char* note; // a status line of the log, or none
+    };
+    const std::map<TOption, Expect> expects = {
+        {oSkip, {"999", nullptr}},
+        {oStop, {"499", "The import stopped at its first failed row."}},
+        {oRollback, {"0", "The import was rolled back: none of its rows are stored."}},
+    };
+    for (TImportModeType type : {imtUniversal, imtSingleCommands, imtBatchInsert}) {
+        for (const auto& [option, expect] : expects) {
+            SCOPED_TRACE(testing::Message() << "type " << int(type) << " option " << int(option));
+            ASSERT_TRUE(admin.exec("delete from T1000"));
+            TIBImportEngine& engine = Owner.Engine;
+            engine.SetImportType(itCSV);
+            engine.FileName = file;
+            engine.Delimiter = QLatin1Char(';');
+            engine.SetTXTSkipLines(1);
+            engine.TableName = QStringLiteral("T1000");
+            Owner.Map = {QStringLiteral("ID=1"), QStringLiteral("NAME=2")};
+            engine.ImportModeType = type;
+            engine.Options()->CommitType = ctCommitEachBlock;
+            engine.Options()->CommitRecCount = 100;
+            engine.Options()->StopOnError = option == oStop;
+            engine.Options()->RollbackOnError = option == oRollback;
+            TIBImportDataThread thread(&Owner, &Frame, QStringLiteral("SELECT * FROM T1000"));
+            thread.start();
+            ASSERT_TRUE(test::Eventually([&] { return thread.isFinished(); }, 60000));
+            QCoreApplication::sendPostedEvents();
+            EXPECT_EQ(Scalar("select count(*) from T1000"), QString::fromLatin1(expect.rows));
+            EXPECT_EQ(Scalar("select count(*) from T1000 where ID is null or ID = 500"),
+                      QStringLiteral("0"));
+            if (option == oStop) {
+                EXPECT_EQ(Scalar("select max(ID) from T1000"), QStringLiteral("499"));
+            }
+            EXPECT_EQ(Frame.ValueText("Commited"), QString::fromLatin1(expect.rows));
+            const QStringList errors = Frame.ErrorLines();
+            ASSERT_EQ(errors.size(), 1) << errors.join(u'|').toStdString();
+            EXPECT_TRUE(errors[0].contains(QStringLiteral("Line 501: Column ID, value \"abc\": ")))
+                << errors[0].toStdString();
+            EXPECT_TRUE(errors[0].contains(QStringLiteral("integer"))) << errors[0].toStdString();
+            EXPECT_EQ(Frame.Errors(), 1);
+            EXPECT_EQ(Frame.StatusText(), QStringLiteral("Import finished with errors"));
+            const QStringList log = Frame.LogLines();
+            EXPECT_FALSE(log.filter(QStringLiteral("Import finished successfully!")).size() > 0);
+            if (expect.note) {
+                EXPECT_EQ(log.filter(QString::fromLatin1(expect.note)).size(), 1)
+                    << log.join(u'|').toStdString();
+            }
+        }
+    }
+}
+
+// A row the server refuses (a key that is there already) stops a run under StopOnError at
+// that row in the universal mode too: the rows before it are stored, none after it.
+TEST_F(ImportThreadLive, AServerErrorStopsTheRunAtItsRow)
+{
+    SetUpCsv(Owner.Engine, WriteOrdersCsv(20, [](int i, QStringList& f) {
+                 if (i == 10)
+                     f[0] = QStringLiteral("5");
+             }));
+    Owner.Map = Owner.Engine.Map;
+    Owner.Engine.Map.clear();
+    Owner.Engine.ImportModeType = imtUniversal;
+    Owner.Engine.Options()->CommitType = ctCommitEachBlock;
+    Owner.Engine.Options()->CommitRecCount = 100;
+    Owner.Engine.Options()->StopOnError = true;
+    TIBImportDataThread thread(&Owner, &Frame, QStringLiteral("SELECT * FROM ORDERS"));
+    thread.start();
+    ASSERT_TRUE(test::Eventually([&] { return thread.isFinished(); }, 60000));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(Scalar("select count(*) from ORDERS"), QStringLiteral("9"));
+    EXPECT_EQ(Scalar("select max(ID) from ORDERS"), QStringLiteral("9"));
+    const QStringList errors = Frame.ErrorLines();
+    ASSERT_EQ(errors.size(), 1) << errors.join(u'|').toStdString();
+    EXPECT_TRUE(errors[0].contains(QStringLiteral("Line 11: "))) << errors[0].toStdString();
+    EXPECT_EQ(Frame.StatusText(), QStringLiteral("Import finished with errors"));
+}
+
+// Under RollbackOnError a run the user stops is undone as a whole: the blocks before the
+// Stop, which waited for the run's end, are not committed either.
+TEST_F(ImportThreadLive, AStoppedRunUnderRollbackOnErrorLeavesNothing)
+{
+    Owner.Engine.ImportModeType = imtSingleCommands;
+    Owner.Engine.Options()->CommitType = ctCommitEachBlock;
+    Owner.Engine.Options()->CommitRecCount = 3;
+    Owner.Engine.Options()->RollbackOnError = true;
+    auto thread = std::make_unique<TTestImportThread>(&Owner, &Frame, &reader);
+    thread->StopAfterRecords = 7;
+    Log = std::make_unique<TMessageLog>(&Frame);
+    thread->start();
+    Finish(*thread);
+    EXPECT_EQ(Frame.StatusText(), QStringLiteral("Interrupted by user!"));
+    EXPECT_EQ(Scalar("select count(*) from ORDERS"), QStringLiteral("0"));
+    EXPECT_EQ(thread->Rollbacks.load(), 1);
+    EXPECT_TRUE(thread->SeenAfterCommit.empty());
 }
 
 } // namespace

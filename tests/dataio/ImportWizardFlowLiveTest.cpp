@@ -175,12 +175,13 @@ TEST_F(ImportWizardFlowLive, EachXMLAndAccessSourceThroughItsPage)
         bool Query;
         int ModeType;
     } cases[] = {
-        {itXML, packet, false, 1},  {itXML, packet, false, 2}, {itXML, exported, false, 0},
-        {itXMLDoc, document, false, 0},
-        {itXMLDoc, document, false, 1}, {itMDB, access, false, 1}, {itMDB, access, true, 2},
+        {itXML, packet, false, 1},      {itXML, packet, false, 2},      {itXML, exported, false, 0},
+        {itXMLDoc, document, false, 0}, {itXMLDoc, document, false, 1}, {itMDB, access, false, 1},
+        {itMDB, access, true, 2},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(QStringLiteral("type %1, mode %2").arg(int(c.Type)).arg(c.ModeType).toStdString());
+        SCOPED_TRACE(
+            QStringLiteral("type %1, mode %2").arg(int(c.Type)).arg(c.ModeType).toStdString());
         ASSERT_TRUE(admin.exec("delete from PEOPLE"));
         wizard = std::make_unique<TfmIBDataImport>();
         wizard->AfterConstruction();
@@ -282,10 +283,11 @@ TEST_F(ImportWizardFlowLive, EachOfficeSourceAndAnHTMLPageThroughItsPage)
         int ModeType;
     } cases[] = {
         {itXlsx, files.Xlsx, 1}, {itODS, files.ODS, 2}, {itODT, files.ODT, 0},
-        {itDocx, files.Docx, 2}, {itHTML, html, 0},   {itXlsx, files.Xlsx, 2},
+        {itDocx, files.Docx, 2}, {itHTML, html, 0},     {itXlsx, files.Xlsx, 2},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(QStringLiteral("type %1, mode %2").arg(int(c.Type)).arg(c.ModeType).toStdString());
+        SCOPED_TRACE(
+            QStringLiteral("type %1, mode %2").arg(int(c.Type)).arg(c.ModeType).toStdString());
         ASSERT_TRUE(admin.exec("delete from GOODS"));
         Start(QStringLiteral("GOODS"), c.Type, c.File);
         wizard->rgImportModeType->button(c.ModeType)->click();
@@ -349,6 +351,34 @@ TEST_F(ImportWizardFlowLive, AManualCommitAnsweredNoLeavesNothing)
     RunToEnd();
     EXPECT_EQ(Questions, QStringList{"Commit transaction?"});
     EXPECT_TRUE(People().isEmpty());
+}
+
+// The Options page's choice for a failed row reaches the run: a value that does not
+// convert on the third line stops the import there, what came before is stored, and the
+// run ends with errors; the choice is shown again from the engine.
+TEST_F(ImportWizardFlowLive, TheChoiceForAFailedRowActsOnTheRun)
+{
+    Start(QStringLiteral("PEOPLE"), itCSV, WriteFile("people.csv", "1;a\n2;b\nthree;c\n4;d\n"));
+    wizard->buCSVAutoFill->click();
+    for (int i = 0; i < 4; ++i)
+        wizard->Next();
+    ASSERT_EQ(wizard->ActivePageIndex(), ipOptions);
+    EXPECT_TRUE(wizard->rgOnError->button(TfmCustomImport::ieaSkipRow)->isChecked());
+    wizard->rgOnError->button(TfmCustomImport::ieaStop)->click();
+    EXPECT_TRUE(wizard->Engine()->Options()->StopOnError);
+    EXPECT_FALSE(wizard->Engine()->Options()->RollbackOnError);
+    RunToEnd();
+    EXPECT_EQ(wizard->ImportProgressFrame->StatusText(),
+              QStringLiteral("Import finished with errors"));
+    const QStringList errors = wizard->ImportProgressFrame->ErrorLines();
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains(QStringLiteral("Line 3: Column ID, value \"three\": ")))
+        << errors[0].toStdString();
+    EXPECT_EQ(People(), (QList<QStringList>{{"1", "a"}, {"2", "b"}}));
+    wizard->Engine()->Options()->StopOnError = false;
+    wizard->Engine()->Options()->RollbackOnError = true;
+    wizard->EngineToControls();
+    EXPECT_TRUE(wizard->rgOnError->button(TfmCustomImport::ieaRollback)->isChecked());
 }
 
 TEST_F(ImportWizardFlowLive, AnOpenWizardLeavesItsTableFreeForOtherAttachments)

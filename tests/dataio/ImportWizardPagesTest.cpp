@@ -389,6 +389,91 @@ TEST_F(ImportWizardPages, TheCSVPreviewJoinsAQuotedRecordOverLines)
     EXPECT_EQ(rows[2], (QStringList{"4", "5", "6"}));
 }
 
+// The wizard's CSV preview and the CSV reader split a text by one record rule: for every
+// case both give the same records, and those are the ones the case names.
+TEST_F(ImportWizardPages, ThePreviewAndTheReaderSplitRecordsAlike)
+{
+    const QChar dq = QLatin1Char('"');
+    struct Case {
+        const char* name;
+        QByteArray text;
+        QChar quote;
+        QList<QStringList> records;
+    };
+    const std::vector<Case> cases = {
+        {"a quote inside a plain field is text",
+         "1,5\" disk,x\n2,3,4\n",
+         dq,
+         {{"1", "5\" disk", "x"}, {"2", "3", "4"}}},
+        {"an odd count of quotes joins no lines",
+         "a\"b,c\"d\ne,f\n",
+         dq,
+         {{"a\"b", "c\"d"}, {"e", "f"}}},
+        {"a quoted field over lines keeps LF",
+         "1,\"a\nb\",2\n3,4,5\n",
+         dq,
+         {{"1", "a\nb", "2"}, {"3", "4", "5"}}},
+        {"a quoted field over lines keeps CR LF", "1,\"a\r\nb\",2\r\n", dq, {{"1", "a\r\nb", "2"}}},
+        {"doubled quotes over lines",
+         "\"say \"\"hi\"\"\nnow\",x\n",
+         dq,
+         {{"say \"hi\"\nnow", "x"}}},
+        {"text after the closing quote is dropped", "\"a\"b,c\n", dq, {{"a", "c"}}},
+        {"a quote that never closes takes the rest", "1,\"open\n2,3\n", dq, {{"1", "open\n2,3"}}},
+        {"another quote character", "1,'a,b\nc',2\n", QLatin1Char('\''), {{"1", "a,b\nc", "2"}}},
+        {"no quote character", "\"a,b\"\n", QChar(), {{"\"a", "b\""}}},
+        {"every kind of line end between records",
+         "1\r\n2\n3\r4",
+         dq,
+         {{"1"}, {"2"}, {"3"}, {"4"}}},
+    };
+    for (size_t n = 0; n < cases.size(); ++n) {
+        const Case& c = cases[n];
+        SCOPED_TRACE(c.name);
+        const QString path =
+            WriteFile(QByteArray("case" + QByteArray::number(int(n)) + ".csv"), c.text);
+        // The preview.
+        TImportEngine* engine = wizard->Engine();
+        engine->FileName = path;
+        engine->Delimiter = QLatin1Char(',');
+        engine->Quote = c.quote;
+        wizard->LoadCSVPreview(false);
+        QList<QStringList> preview = wizard->CSVModel->Rows();
+        ASSERT_FALSE(preview.isEmpty());
+        preview.removeFirst(); // the captions
+        // The reader, each row with as many values as the widest record.
+        int width = 0;
+        for (const QStringList& r : c.records)
+            width = std::max(width, int(r.size()));
+        TSorrel3ASCII reader;
+        reader.SetComma(QLatin1Char(','));
+        reader.SetQuote(c.quote);
+        reader.SetFileName(path);
+        QStringList map;
+        for (int i = 1; i <= width; ++i)
+            map << QStringLiteral("F%1=%1").arg(i);
+        reader.SetMap(map);
+        reader.SetImportDestination(qidUserDefined);
+        QList<QStringList> read;
+        reader.OnUserDefinedImport = [&read](TSorrel3&, TSorrelRow& row) {
+            QStringList values;
+            for (int i = 0; i < row.Count(); ++i)
+                values << row.Items(i).Value;
+            read << values;
+        };
+        reader.Execute();
+        auto padded = [width](QList<QStringList> records) {
+            for (QStringList& r : records)
+                while (r.size() < width)
+                    r << QString();
+            return records;
+        };
+        EXPECT_EQ(preview, c.records);
+        EXPECT_EQ(read, padded(c.records));
+        EXPECT_EQ(padded(preview), read);
+    }
+}
+
 TEST(ImportDelimitedRecords, ReadsAtMostTheRecordsAsked)
 {
     QStringList lines;

@@ -371,9 +371,9 @@ TEST(DocxImport, TableIntoADatabaseTable)
         << reader.error().toStdString();
     ASSERT_EQ(got.size(), 3);
     EXPECT_EQ(got[0], QStringList({"one", QString::number(kPng.size())}));
-    // A row without the picture's cell writes an empty blob.
-    EXPECT_EQ(got[1], QStringList({"two", "0"}));
-    EXPECT_EQ(got[2], QStringList({"two", "0"}));
+    // A row without the picture's cell writes NULL, as every empty value.
+    EXPECT_EQ(got[1], QStringList({"two", "-1"}));
+    EXPECT_EQ(got[2], QStringList({"two", "-1"}));
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <thread>
 
@@ -83,12 +84,24 @@ TEST(ImportDates, MasksTokenByToken)
         {"", "dd.MM.yyyy", "fail"},
         {"04.03", "dd.M", "fail"},
         {"00.03.2011", "dd.MM.yyyy", "fail"},
+        // A one-letter token takes one digit or two.
+        {"30 Jan 2026", "d MMM yyyy", "2026-01-30 00:00:00"},
+        {"12/25/2026 9:05", "M/d/yyyy h:n", "2026-12-25 09:05:00"},
     };
     for (const Case& c : cases) {
         const TDateTime v = c.localNames ? ParseDateByFormat(c.text, c.mask, german)
                                          : ParseDateByFormat(c.text, c.mask);
         EXPECT_EQ(Show(Parts(v)), c.expect) << c.text << " / " << c.mask;
     }
+    // The date 0 is a date.
+    TDateTime zero = -1;
+    EXPECT_TRUE(TryParseDateByFormat("30 Dec 1899", "d MMM yyyy", TFormatSettings(), zero));
+    EXPECT_EQ(zero, 0.0);
+    TFormatSettings named;
+    named.ShortDateFormat = "d MMM yyyy";
+    TDateTime parsed = -1;
+    EXPECT_TRUE(TryTextToDateTime("30 Dec 1899", named, parsed));
+    EXPECT_EQ(parsed, 0.0);
 }
 
 TEST(ImportDates, TextToDateTimeFallsBackInOrder)
@@ -208,28 +221,88 @@ TEST(ImportConvert, NumbersBooleansAndDates)
     const std::vector<Case> cases = {
         {"1.234,5", [&] { return SorrelStrToFloatValue("1.234,5", ftFloat, comma); }, 1234.5, {}},
         {"1 234,5", [&] { return SorrelStrToFloatValue("1 234,5", ftFloat, comma); }, 1234.5, {}},
-        {"3.25 with ,", [&] { return SorrelStrToFloatValue("3.25", ftFloat, commaBlank); }, 3.25, {}},
+        {"3.25 with ,",
+         [&] { return SorrelStrToFloatValue("3.25", ftFloat, commaBlank); },
+         3.25,
+         {}},
         {"1,234.5", [&] { return SorrelStrToFloatValue("1,234.5", ftFloat, dot); }, 1234.5, {}},
-        {"3,5 with both ,", [&] { return SorrelStrToFloatValue("3,5", ftFloat, commaBoth); }, 3.5, {}},
-        {"currency 2,25 with both ,", [&] { return SorrelStrToCurrencyValue("2,25", commaBoth); }, 2.25, {}},
-        {"float text", [&] { return SorrelStrToFloatValue("abc", ftFloat, dot); }, {},
+        {"3,5 with both ,",
+         [&] { return SorrelStrToFloatValue("3,5", ftFloat, commaBoth); },
+         3.5,
+         {}},
+        {"currency 2,25 with both ,",
+         [&] { return SorrelStrToCurrencyValue("2,25", commaBoth); },
+         2.25,
+         {}},
+        {"float text",
+         [&] { return SorrelStrToFloatValue("abc", ftFloat, dot); },
+         {},
          "'abc' is not a valid floating point value"},
-        {"inf", [&] { return SorrelStrToFloatValue("inf", ftFloat, dot); }, {},
+        {"inf",
+         [&] { return SorrelStrToFloatValue("inf", ftFloat, dot); },
+         {},
          "'inf' is not a valid floating point value"},
         {"currency", [&] { return SorrelStrToCurrencyValue("1.000,25", comma); }, 1000.25, {}},
         {"int 1,234", [&] { return SorrelStrToIntValue("1,234", ftInteger, dot); }, 1234, {}},
         {"int True", [&] { return SorrelStrToIntValue("True", ftInteger, dot); }, 1, {}},
         {"int false", [&] { return SorrelStrToIntValue("false", ftInteger, dot); }, 0, {}},
-        {"int text", [&] { return SorrelStrToIntValue("x", ftInteger, dot); }, {},
+        {"int text",
+         [&] { return SorrelStrToIntValue("x", ftInteger, dot); },
+         {},
          "\"x\" is not valid integer value."},
-        {"int64", [&] { return SorrelStrToIntValue("9000000000", ftLargeint, dot); },
-         qlonglong(9000000000LL), {}},
-        {"int32 overflow", [&] { return SorrelStrToIntValue("9000000000", ftInteger, dot); }, {},
-         "\"9000000000\" is not valid integer value."},
+        {"int64",
+         [&] { return SorrelStrToIntValue("9000000000", ftLargeint, dot); },
+         qlonglong(9000000000LL),
+         {}},
+        {"int32 overflow",
+         [&] { return SorrelStrToIntValue("9000000000", ftInteger, dot); },
+         {},
+         "'9000000000' is out of the range -2147483648 to 2147483647"},
+        {"smallint overflow",
+         [&] { return SorrelStrToIntValue("40000", ftSmallint, dot); },
+         {},
+         "'40000' is out of the range -32768 to 32767"},
+        // Exponent forms, as spreadsheets and the program's own export write them.
+        {"int64 in exponent form",
+         [&] { return SorrelStrToIntValue("1.23456789012346E+018", ftLargeint, dot); },
+         qlonglong(1234567890123460000LL),
+         {}},
+        {"int64 in exponent form with a decimal comma",
+         [&] { return SorrelStrToIntValue("-1,5E+3", ftLargeint, commaBlank); },
+         qlonglong(-1500),
+         {}},
+        {"largest int64",
+         [&] { return SorrelStrToIntValue("9223372036854775807", ftLargeint, dot); },
+         qlonglong(9223372036854775807LL),
+         {}},
+        {"int with a fraction",
+         [&] { return SorrelStrToIntValue("1.5", ftInteger, dot); },
+         {},
+         "\"1.5\" is not valid integer value."},
+        {"int64 past 64 bits",
+         [&] { return SorrelStrToIntValue("1E+19", ftLargeint, dot); },
+         {},
+         "\"1E+19\" is not valid integer value."},
+        {"the 15-digit smallest double",
+         [&] { return SorrelStrToFloatValue("-1.79769313486232e+308", ftFloat, dot); },
+         -std::numeric_limits<double>::max(),
+         {}},
+        {"past the largest double",
+         [&] { return SorrelStrToFloatValue("1.8e308", ftFloat, dot); },
+         {},
+         "'1.8e308' is not a valid floating point value"},
+        {"a float in exponent form, decimal comma",
+         [&] { return SorrelStrToFloatValue("1,1754944E-38", ftFloat, commaBlank); },
+         1.1754944e-38,
+         {}},
         {"bool TRUE", [&] { return SorrelStrToBoolValue("TRUE", dot); }, true, {}},
-        {"bool yes", [&] { return SorrelStrToBoolValue("yes", dot); }, {},
+        {"bool yes",
+         [&] { return SorrelStrToBoolValue("yes", dot); },
+         {},
          "The value \"yes\" is not a boolean value"},
-        {"bad date", [&] { return SorrelStrToDateTimeValue("bad", dot); }, {},
+        {"bad date",
+         [&] { return SorrelStrToDateTimeValue("bad", dot); },
+         {},
          "Wrong date format \"bad\""},
     };
     for (const Case& c : cases) {
@@ -265,7 +338,10 @@ TEST(ImportConvert, ConvertValueByFieldKind)
     };
     const std::vector<Case> cases = {
         {"null text in any case", " nULL ", ftString, false, {}, {}},
-        {"empty string stays", "", ftString, false, QString(""), {}},
+        {"empty string is null", "", ftString, false, {}, {}},
+        {"empty fixed char is null", "", ftFixedChar, false, {}, {}},
+        {"empty text blob is null", "", ftMemo, false, {}, {}},
+        {"blanks stay text", "  ", ftString, false, QString("  "), {}},
         {"empty integer is null", "  ", ftInteger, false, {}, {}},
         {"fixed char is text", "abc", ftFixedChar, false, QString("abc"), {}},
         {"fixed wide char is text", "abc", ftFixedWideChar, false, QString("abc"), {}},
@@ -285,6 +361,19 @@ TEST(ImportConvert, ConvertValueByFieldKind)
             EXPECT_EQ(e.Message(), c.error) << c.name;
         }
     }
+    // Empty text stays text only where a field format makes it so.
+    EXPECT_EQ(r.ConvertValue("", ftString, false, true), QVariant(QString("")));
+    EXPECT_EQ(r.ConvertValue("", ftFixedChar, false, true), QVariant(QString("")));
+    TSorrelFieldFormat empty;
+    empty.NullValue = "''";
+    empty.DefaultValue = "''";
+    EXPECT_TRUE(SorrelKeepsEmptyText(empty, ""));
+    EXPECT_FALSE(SorrelKeepsEmptyText(empty, "x"));
+    empty.DefaultValue = "n/a";
+    EXPECT_FALSE(SorrelKeepsEmptyText(empty, ""));
+    TSorrelFieldFormat constant;
+    constant.ConstantValue = "''";
+    EXPECT_TRUE(SorrelKeepsEmptyText(constant, "anything"));
 }
 
 TEST(ImportFieldFormats, StepsInOrder)

@@ -223,7 +223,9 @@ TEST(ImportLive, CsvInItsEncodingsIntoATable)
         "line two, with comma\"\n"
         "\"2\",\u041f\u0451\u0442\u0440,-0.25,1999-12-31,\n");
     const QStringList cyrillicRows = {
-        QString::fromUtf8("1|\u0418\u0432\u0430\u043d \"\u0413\u0440\u043e\u0437\u043d\u044b\u0439\"|1234.50|2026-01-15|line one\r\nline two, with comma"),
+        QString::fromUtf8("1|\u0418\u0432\u0430\u043d "
+                          "\"\u0413\u0440\u043e\u0437\u043d\u044b\u0439\"|1234.50|2026-01-15|line "
+                          "one\nline two, with comma"),
         QString::fromUtf8("2|\u041f\u0451\u0442\u0440|-0.25|1999-12-31|")};
     const QString polish = QString::fromUtf8(
         "id,name,amount,day,note\r\n\"1\",\"\u0141\u00f3d\u017a, \u017b\u00f3\u0142w\",7,2026-02-01,\"a\r\nb\"\r\n");

@@ -415,20 +415,24 @@ TEST(ImportErrorLog, FailedRowsAndFieldErrorsWithLineNumbers)
     r.Execute();
     const QByteArray expected = "2026-12-24 12:00 - Import process started\r\n"
                                 "\r\n"
-                                "12:00:00:000 - Line 3: \"many\" is not valid integer value.\r\n"
+                                "12:00:00:000 - Line 3: Column QTY, value \"many\": \"many\" is "
+                                "not valid integer value.\r\n"
                                 "12:00:00:000 - Line 4: 'toolongcode1' is not a valid value for "
                                 "field 'CODE': string right truncation (expected length 10, "
                                 "actual 12)\r\n"
                                 "12:00:00:000 - Line 5: c is refused\r\n"
                                 "\r\n"
                                 "2026-12-24 12:00 - Import process finished\r\n"
-                                "2 error(s) found\r\n"
+                                "3 error(s) found\r\n"
                                 "\r\n";
     EXPECT_EQ(ReadAll(log).toStdString(), expected.toStdString());
-    // A code longer than its column fails its row; nothing of it is written cut.
-    EXPECT_EQ(Dump(*md), QStringList({"a||1", "b||null"}));
+    // A value that does not convert and a code longer than its column fail their rows:
+    // nothing of them is written, neither as NULL nor cut.
+    EXPECT_EQ(Dump(*md), QStringList({"a||1"}));
     EXPECT_EQ(r.Errors(),
-              QStringList({"12:00:00:000 - Line 4: 'toolongcode1' is not a valid value for field "
+              QStringList({"12:00:00:000 - Line 3: Column QTY, value \"many\": \"many\" is not "
+                           "valid integer value.",
+                           "12:00:00:000 - Line 4: 'toolongcode1' is not a valid value for field "
                            "'CODE': string right truncation (expected length 10, actual 12)",
                            "12:00:00:000 - Line 5: c is refused"}));
     // Appending adds a second block.

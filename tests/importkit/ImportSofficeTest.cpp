@@ -127,12 +127,14 @@ struct TSheetTable {
     }
 };
 
-// The row as read back: the columns the copy's encoding holds.
+// The row as read back: the columns the copy's encoding holds. A cell's line break is the
+// LF LibreOffice writes, kept as it is.
 QString Expected(const TSheetRow& r, bool cyrillic, bool polish)
 {
-    const QString note = *r.NoteLines[0] || *r.NoteLines[1]
-                             ? QString::fromUtf8(r.NoteLines[0]) + "\r\n" + QString::fromUtf8(r.NoteLines[1])
-                             : QString();
+    const QString note =
+        *r.NoteLines[0] || *r.NoteLines[1]
+            ? QString::fromUtf8(r.NoteLines[0]) + "\n" + QString::fromUtf8(r.NoteLines[1])
+            : QString();
     const QString amount = QString::number(QString(r.Amount).toDouble(), 'f', 2);
     QStringList cells{QString::fromUtf8(r.Code)};
     if (cyrillic)
@@ -266,10 +268,10 @@ TEST(ImportSoffice, SheetsWrittenByLibreOfficeImportAsWritten)
     // A value that does not convert leaves its field empty and says so.
     EXPECT_EQ(r.LastErrorMessage(), QString());
     table.T.tr->Commit();
-    // LibreOffice keeps a cell's line break as LF.
+    // LibreOffice keeps a cell's line break as LF, and so does the import.
     QStringList want;
     for (const TSheetRow& row : kSheet)
-        want << Expected(row, true, true).replace("\r\n", "\n");
+        want << Expected(row, true, true);
     EXPECT_EQ(table.ReadBack("CODE, NAME, PLACE"), want);
 }
 

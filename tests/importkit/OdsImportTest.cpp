@@ -10,9 +10,12 @@
 #include "tests/support/SofficeConvert.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace harlock {
 namespace {
@@ -153,9 +156,9 @@ TEST(OdsReader, RowsRepeatsSpansAndText)
                     "<text:a>link</text:a>.")) +
              "</table:table-row>",
          true, "0:0=plain bold and link."},
-        {"paragraphs are joined by CR LF",
+        {"paragraphs are joined by LF",
          "<table:table-row>" + Cell(P("one") + P("") + P("three")) + "</table:table-row>", true,
-         "0:0=one\\r\\n\\r\\nthree"},
+         "0:0=one\\n\\nthree"},
         {"a comment is no part of the text",
          "<table:table-row>" +
              Cell("<office:annotation><text:p>note</text:p></office:annotation>" + P("v")) +
@@ -621,12 +624,12 @@ TEST(OdsSoffice, SheetsWrittenByLibreOfficeReadCellByCell)
     const Case cases[] = {
         {"flat sheet, spans kept", jobs[0].Output, true,
          "Flat 5x3; 0:0=r; 0:1=r; 0:2=end; 1:0=r; 1:1=r; 1:2=end; 2:0=m; 2:2=a  b; 3:2= t   u; "
-         "4:0=x bold y; 4:1=one\\r\\ntwo\\r\\nthree"},
+         "4:0=x bold y; 4:1=one\\ntwo\\nthree"},
         {"flat sheet, spans filled", jobs[0].Output, false,
          "Flat 5x3; 0:0=r; 0:1=r; 0:2=end; 1:0=r; 1:1=r; 1:2=end; 2:0=m; 2:1=m; 2:2=a  b; 3:0=m; "
          "3:1=m; "
-         "3:2= t   u; 4:0=x bold y; 4:1=one\\r\\ntwo\\r\\nthree"},
-        {"CSV", jobs[1].Output, true, "plain 3x2; 0:0=a; 0:1=b c; 1:1=2; 2:0=x\\r\\ny"},
+         "3:2= t   u; 4:0=x bold y; 4:1=one\\ntwo\\nthree"},
+        {"CSV", jobs[1].Output, true, "plain 3x2; 0:0=a; 0:1=b c; 1:1=2; 2:0=x\\ny"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -675,6 +678,162 @@ TEST(OdsImport, SheetIntoATable)
     ASSERT_EQ(got.size(), 2);
     EXPECT_EQ(got[0], QStringList({"n1", "Line\ntwo"}));
     EXPECT_EQ(got[1], QStringList({"n2", "n2"}));
+}
+
+// A typed cell: its value attributes and the text it shows.
+QByteArray Typed(const QByteArray& type, const QByteArray& value, const QByteArray& shown)
+{
+    const QByteArray attribute = type == "date"      ? "office:date-value"
+                                 : type == "time"    ? "office:time-value"
+                                 : type == "boolean" ? "office:boolean-value"
+                                                     : "office:value";
+    return "<table:table-cell office:value-type=\"" + type + "\" " + attribute + "=\"" + value +
+           "\">" + P(shown) + "</table:table-cell>";
+}
+
+// Each cell of the sheet as lxml reads its typed value: numbers as exact decimals, dates
+// and times as the server writes them, booleans in upper case, texts with their
+// paragraphs joined by LF, empty cells as <null>. One line per row, cells by tabs.
+QStringList ValuesByLxml(const QString& path)
+{
+    const char* script = R"(
+import sys, zipfile, re
+from decimal import Decimal
+from lxml import etree
+ns = {'table': 'urn:oasis:names:tc:opendocument:xmlns:table:1.0',
+      'office': 'urn:oasis:names:tc:opendocument:xmlns:office:1.0',
+      'text': 'urn:oasis:names:tc:opendocument:xmlns:text:1.0'}
+O = '{%s}' % ns['office']
+T = '{%s}' % ns['text']
+def inline(e):
+    out = e.text or ''
+    for child in e:
+        if child.tag == T + 'line-break':
+            out += '\n'
+        elif child.tag == T + 'tab':
+            out += '\t'
+        elif child.tag == T + 's':
+            out += ' ' * int(child.get(T + 'c', '1'))
+        else:
+            out += inline(child)
+        out += child.tail or ''
+    return out
+def text(cell):
+    return '\n'.join(inline(p) for p in cell.findall('text:p', ns))
+def seconds(h, m, s):
+    return '%02d:%02d:%07.4f' % (h, m, s)
+def value(cell):
+    kind = cell.get(O + 'value-type')
+    if kind in ('float', 'percentage', 'currency'):
+        return format(Decimal(cell.get(O + 'value')), 'f')
+    if kind == 'date':
+        v = cell.get(O + 'date-value')
+        if 'T' not in v:
+            return v
+        d, t = v.split('T')
+        h, m, s = t.split(':')
+        return d + ' ' + seconds(int(h), int(m), float(s))
+    if kind == 'time':
+        m = re.match(r'PT(\d+)H(\d+)M([\d.]+)S', cell.get(O + 'time-value'))
+        return seconds(int(m.group(1)), int(m.group(2)), float(m.group(3)))
+    if kind == 'boolean':
+        return cell.get(O + 'boolean-value').upper()
+    if kind is None:
+        return '<null>'
+    return text(cell)
+root = etree.fromstring(zipfile.ZipFile(sys.argv[1]).read('content.xml'))
+for row in root.iter('{%s}table-row' % ns['table']):
+    cells = row.findall('table:table-cell', ns)
+    print('\t'.join(value(c).replace('\n', '\\n') for c in cells))
+)";
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"), QString::fromLatin1(script), path});
+    EXPECT_TRUE(python.waitForFinished(30000));
+    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    return QString::fromUtf8(python.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+}
+
+// Typed cells are read as their values, whatever they show, and arrive in the table as
+// lxml reads them from office:value, office:date-value, office:time-value and
+// office:boolean-value; the page's decimal comma and date format do not change them.
+TEST(OdsImport, TypedCellsArriveAsTheirValues)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    QTemporaryDir dir;
+    const QByteArray empty = "<table:table-cell/>";
+    const QByteArray rows =
+        "<table:table-row>" + Typed("float", "1", "1") + Typed("float", "12345.6789", "12346") +
+        Typed("float", "1.1754944E-38", "1.18E-38") + Typed("date", "1933-10-18", "10/18/33") +
+        Typed("date", "2026-01-02T10:20:30.5", "01/02/26") +
+        Typed("time", "PT10H20M30.25S", "10:20 AM") + Typed("boolean", "true", "TRUE") +
+        Typed("float", "1.23456789012346E+018", "1.23E+18") + Cell(P("one") + P("two")) +
+        "</table:table-row><table:table-row>" + Typed("float", "2", "2") +
+        Typed("currency", "1234.5", "$1,234.50") + Typed("percentage", "0.125", "13%") +
+        Typed("date", "1899-12-30", "12/30/99") + Typed("date", "1900-01-01T00:00:00", "1/1/00") +
+        Typed("time", "PT23H59M59.999S", "23:59") + Typed("boolean", "false", "FALSE") +
+        Typed("float", "-9223372036854775808", "-9.22E+18") + Cell(P("Line<text:line-break/>two")) +
+        "</table:table-row><table:table-row>" + Typed("float", "3", "3") + empty + empty + empty +
+        empty + empty + empty + empty +
+        "<table:table-cell><text:p/></table:table-cell></table:table-row>";
+    QByteArray content = Content({{"Typed", rows}});
+    content.replace("xmlns:office=", "xmlns:xlink=\"http://www.w3.org/1999/xlink\" xmlns:office=");
+    const QString path = WriteOds(dir, content);
+    test::FibTestDb t(QStringLiteral("import_ods_typed"));
+    t.exec("create table TYPED (ID integer not null primary key, N numeric(18,4), D double "
+           "precision, DT date, TS timestamp, T time, B boolean, BI bigint, S varchar(40))");
+    t.tr->StartTransaction();
+    TpFIBDataSet ds;
+    ds.SetDatabase(t.db.get());
+    ds.SetTransaction(t.tr.get());
+    ds.SetSelectSQLText("select * from TYPED");
+    ds.AutoUpdateOptions().UpdateTableName = "TYPED";
+    ds.Open();
+    TSorrel3ODS r;
+    r.SetFileName(path);
+    r.SetSheetName("Typed");
+    r.SetDataSet(&ds);
+    r.SetMap({"ID=A", "N=B", "D=C", "DT=D", "TS=E", "T=F", "B=G", "BI=H", "S=I"});
+    r.Formats().SetDecimalSeparator(',');
+    r.Formats().SetThousandSeparator('.');
+    r.Formats().SetShortDateFormat("dd.mm.yyyy");
+    r.Formats().SetDateSeparator('.');
+    r.Formats().SetLongTimeFormat("hh:nn:ss");
+    r.OnNeedCommit = [&](TSorrel3&) { t.tr->CommitRetaining(); };
+    r.Execute();
+    EXPECT_EQ(r.ErrorRecs(), 0) << r.LastErrorMessage().toStdString();
+    t.tr->Commit();
+    test::IscTestDb reader;
+    ASSERT_TRUE(reader.attach(test::FbTestEnv::get().remote(t.path)))
+        << reader.error().toStdString();
+    QList<QStringList> got;
+    ASSERT_TRUE(reader.query("select ID, N, D, DT, TS, T, B, BI, S from TYPED order by ID", &got))
+        << reader.error().toStdString();
+    const QStringList want = ValuesByLxml(path);
+    ASSERT_EQ(got.size(), want.size());
+    for (int row = 0; row < got.size(); ++row) {
+        const QStringList cells = want[row].split('\t');
+        ASSERT_EQ(cells.size(), 9) << want[row].toStdString();
+        for (int col = 0; col < 9; ++col) {
+            SCOPED_TRACE(testing::Message() << "row " << row + 1 << " column " << col + 1);
+            const QString& server = got[row][col];
+            QString expected = cells[col];
+            expected.replace("\\n", "\n");
+            if (expected == "<null>") {
+                EXPECT_TRUE(server.isNull()) << server.toStdString();
+            } else if (col == 1 || col == 2) {
+                // Numbers as the server keeps them: NUMERIC(18,4) and DOUBLE PRECISION.
+                const double want = expected.toDouble();
+                EXPECT_NEAR(server.toDouble(), want, std::abs(want) * 1e-15)
+                    << server.toStdString() << " " << expected.toStdString();
+            } else if (col == 4 || col == 5) {
+                // The server keeps times to 1/10000 s.
+                EXPECT_EQ(server.left(server.size() - 1), expected.left(expected.size() - 1));
+            } else {
+                EXPECT_EQ(server.toStdString(), expected.toStdString());
+            }
+        }
+    }
 }
 
 } // namespace

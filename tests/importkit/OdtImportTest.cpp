@@ -92,11 +92,11 @@ TEST(OdtReader, TablesCellsAndNesting)
              Table("T1", Row(Cell(P("a")) + Cell(P("b"))) + Row(Cell("") + Cell(P("d")))) +
              Table("T2", Row(Cell(P("x"))))),
          "T1 2x2: 0:0=a; 0:1=b; 1:1=d | T2 1x1: 0:0=x"},
-        {"paragraphs, spaces, tabs, line breaks and spans",
+        {"paragraphs (joined by LF), spaces, tabs, line breaks and spans",
          Doc(Table("T", Row(Cell(P("a") + P("b")) +
                             Cell(P("c<text:s text:c=\"2\"/>d<text:tab/>e<text:line-break/>f "
                                    "<text:span>g</text:span>"))))),
-         "T 1x2: 0:0=a\\r\\nb; 0:1=c  d\\te\\nf g"},
+         "T 1x2: 0:0=a\\nb; 0:1=c  d\\te\\nf g"},
         {"a column span keeps its value in its first cell and covered cells advance",
          Doc(Table("T", Row(Cell(P("m"), " table:number-columns-spanned=\"2\"") +
                             "<table:covered-table-cell/>" + Cell(P("z"))))),
@@ -115,10 +115,10 @@ TEST(OdtReader, TablesCellsAndNesting)
          "T 3x4 complex: 0:0=a; 0:1=p; 0:2=q; 0:3=c; 1:1=r; 1:2=s; 2:0=d; 2:1=e"},
         {"the cell's text and the nested table's first cell are joined",
          Doc(Table("T", Row(Cell(P("head") + nested)))),
-         "T 2x2 complex: 0:0=head\\r\\np; 0:1=q; 1:0=r; 1:1=s"},
+         "T 2x2 complex: 0:0=head\\np; 0:1=q; 1:0=r; 1:1=s"},
         {"the empty paragraph after a nested table is no text",
          Doc(Table("T", Row(Cell(P("x") + nested + P(""))))),
-         "T 2x2 complex: 0:0=x\\r\\np; 0:1=q; 1:0=r; 1:1=s"},
+         "T 2x2 complex: 0:0=x\\np; 0:1=q; 1:0=r; 1:1=s"},
         {"other prefixes",
          Doc("<t:table t:name=\"T\"><t:table-row><t:table-cell><x:p>a<x:s/>b</x:p></t:table-cell>"
              "</t:table-row></t:table>",
@@ -306,7 +306,7 @@ TEST(OdtSoffice, DocumentWrittenByLibreOfficeReadsCellByCell)
         cells << QString("%1:%2=%3").arg(c.RowNo).arg(c.ColNo).arg(c.Text);
     EXPECT_EQ(
         cells.join("; ").toStdString(),
-        "0:0=wide; 0:2=c; 1:0=tall; 1:1=e; 1:2=f; 2:1=h; 2:2=n1; 2:3=n2; 3:0=one  two; 3:2=a\r\nb");
+        "0:0=wide; 0:2=c; 1:0=tall; 1:1=e; 1:2=f; 2:1=h; 2:2=n1; 2:3=n2; 3:0=one  two; 3:2=a\nb");
     EXPECT_TRUE(s.IsComplex);
 }
 

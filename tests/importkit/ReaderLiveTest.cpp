@@ -74,8 +74,9 @@ TEST(ReadersLive, XmlDataPacketIntoATable)
                     .toUtf8());
     }
     const QStringList want = {
-        QString::fromUtf8("1|\u0418\u0432\u0430\u043d &lt;x>|1980-02-29 00:00:00.0000|bytes!|6|line\r\ntwo"),
-        "2|B|||0|"};
+        QString::fromUtf8(
+            "1|\u0418\u0432\u0430\u043d &lt;x>|1980-02-29 00:00:00.0000|bytes!|6|line\r\ntwo"),
+        "2|B||||"}; // a value the row lacks is NULL, the picture too
     for (const bool onFly : {false, true}) {
         SCOPED_TRACE(onFly);
         TSorrel3XML r;
@@ -118,7 +119,7 @@ TEST(ReadersLive, XmlDocumentByXPathIntoATable)
         r);
     const QStringList want = {
         QString::fromUtf8("1|\u0418\u0432\u0430\u043d|1980-02-29 00:00:00.0000|bytes!|6|a & b"),
-        "2|B|||0|"};
+        "2|B||||"}; // a value the row lacks is NULL, the picture too
     EXPECT_EQ(got.join(" / ").toStdString(), want.join(" / ").toStdString());
 }
 

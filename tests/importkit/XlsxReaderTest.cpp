@@ -87,11 +87,17 @@ TEST(XlsxReader, CellValuesByTypeAndStyle)
         {"t=\"s\"><v>0</v>", "first"},
         {"t=\"s\"><v>1</v>", "a\r\nb"},
         {"t=\"s\"><v>2</v>", "rich text"},
-        {"t=\"s\"><v>3</v>", "_x005F_ _x000d_"},
+        // Escapes decoded in one pass: "_x005F_" is "_", so "_x0041_" after it stays text.
+        {"t=\"s\"><v>3</v>", "_ \r"},
+        {"t=\"s\"><v>4</v>", "_x0041_ A"},
+        // A phonetic run is left out.
+        {"t=\"s\"><v>5</v>", "\u6f22\u5b57"},
+        {"t=\"inlineStr\"><is><t>a_x005f_x0009_b</t></is>", "a_x0009_b"},
         {"t=\"s\"><v>99</v>", ""},
         {"t=\"str\"><f>A1</f><v>x_y</v>", "x_y"},
         {"t=\"inlineStr\"><is><t>in_x0009_line</t></is>", "in\tline"},
-        {"t=\"inlineStr\"><is><r><t>ru</t></r><r><t xml:space=\"preserve\"> ns</t></r></is>", "ru ns"},
+        {"t=\"inlineStr\"><is><r><t>ru</t></r><r><t xml:space=\"preserve\"> ns</t></r></is>",
+         "ru ns"},
         {"t=\"d\"><v>2021-01-01T00:00:00</v>", "2021-01-01T00:00:00"},
         {"t=\"n\"><v></v>", ""},
         {"s=\"1\"><v>3.5</v><extLst><v>9</v></extLst>", "1900-01-02"},
@@ -113,6 +119,19 @@ TEST(XlsxReader, CellValuesByTypeAndStyle)
         {"<v>0.30000000000000004</v>", "0,3"},
         {"t=\"s\"><v>2.0</v>", "rich text"},
         {"s=\"1\"><v>4.4197E4</v>", "2021-01-01"},
+        // Date and time formats by Excel's rule.
+        {"s=\"16\"><v>44197</v>", "2021-01-01"}, // m/d
+        {"s=\"17\"><v>44197</v>", "2021-01-01"}, // D
+        {"s=\"18\"><v>0.75</v>", "18:00:00"},    // AM/PM alone
+        {"s=\"19\"><v>1.5</v>", "36:00:00"},     // [HH]:MM elapsed
+        {"s=\"20\"><v>2.25</v>", "54:00:00"},    // built-in 46, [h]:mm:ss
+        {"s=\"21\"><v>44197</v>", "2021-01-01"}, // built-in 31, a CJK date
+        {"s=\"22\"><v>1234.5</v>", "1234,5"},    // General and a scientific e
+        {"s=\"23\"><v>1234.5</v>", "1234,5"},    // 0.00E+00
+        {"s=\"24\"><v>0.5</v>", "12:00:00"},     // mm:ss is minutes
+        // A time with a fraction of a second keeps it, as the serial number.
+        {"s=\"5\"><v>0.50000578703703705</v>", "0,500005787037037"},
+        {"s=\"19\"><v>0.0000057870370370370373</v>", "0:00:00,500"},
     };
     QByteArray rows;
     int r = 0;
@@ -123,24 +142,36 @@ TEST(XlsxReader, CellValuesByTypeAndStyle)
         rows += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"B" + QByteArray::number(r) + "\"" +
                 (attrs ? " " + body : ">" + body) + "</c></row>";
     }
-    const QByteArray shared =
-        SharedPart({"<t>first</t>", "<t>a_x000D__x000A_b</t>",
-                    "<r><rPr><b/></rPr><t>rich</t></r>\n  <r><t xml:space=\"preserve\"> text</t></r>",
-                    "<t>_x005F_ _x000d_</t>"});
+    const QByteArray shared = SharedPart(
+        {"<t>first</t>", "<t>a_x000D__x000A_b</t>",
+         "<r><rPr><b/></rPr><t>rich</t></r>\n  <r><t xml:space=\"preserve\"> text</t></r>",
+         "<t>_x005F_ _x000d_</t>", "<t>_x005F_x0041_ _x0041_</t>",
+         "<r><t>\xe6\xbc\xa2\xe5\xad\x97</t></r><rPh sb=\"0\" "
+         "eb=\"2\"><t>\xe3\x82\xab\xe3\x83\xb3\xe3\x82\xb8</t></rPh>"
+         "<phoneticPr fontId=\"1\"/>"});
     const TLoaded book =
         Load({{"xl/workbook.xml", WorkbookPart(kOneSheet)},
               {"xl/_rels/workbook.xml.rels", RelsPart(kOneSheet)},
-              {"xl/styles.xml", StylesPart({0, 14, 22, 10, 164, 165, 166, 200, 20, 14, 167, 168, 169, 170, 171, 172},
-                                           {{164, "dd/mm/yyyy"},
-                                            {165, "h:mm"},
-                                            {166, "0.000"},
-                                            {200, "yy-mm"},
-                                            {167, "YYYY\\-MM\\-DD"},
-                                            {168, "HH:MM:SS AM/PM"},
-                                            {169, "[$-409]h:mm AM/PM;@"},
-                                            {170, "0.00&quot; days&quot;"},
-                                            {171, "DD.MM.YY HH:MM"},
-                                            {172, "0.0%"}})},
+              {"xl/styles.xml",
+               StylesPart({0,   14,  22,  10,  164, 165, 166, 200, 20, 14,  167, 168, 169,
+                           170, 171, 172, 173, 174, 175, 176, 46,  31, 177, 178, 179},
+                          {{164, "dd/mm/yyyy"},
+                           {165, "h:mm"},
+                           {166, "0.000"},
+                           {200, "yy-mm"},
+                           {167, "YYYY\\-MM\\-DD"},
+                           {168, "HH:MM:SS AM/PM"},
+                           {169, "[$-409]h:mm AM/PM;@"},
+                           {170, "0.00&quot; days&quot;"},
+                           {171, "DD.MM.YY HH:MM"},
+                           {172, "0.0%"},
+                           {173, "m/d"},
+                           {174, "D"},
+                           {175, "AM/PM"},
+                           {176, "[HH]:MM"},
+                           {177, "General"},
+                           {178, "0.00E+00"},
+                           {179, "mm:ss"}})},
               {"xl/sharedStrings.xml", shared},
               {"xl/worksheets/sheet1.xml", SheetPart(rows)}});
     ASSERT_EQ(book.Error, QString());
