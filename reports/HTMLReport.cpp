@@ -12,6 +12,8 @@
 #include <QMetaEnum>
 #include <QUrl>
 
+#include <cstdlib>
+
 namespace harlock {
 
 namespace {
@@ -421,12 +423,16 @@ QString THTMLReport::GetObjectPage(THTMLReportObjectType kind, const QString& na
 
 void THTMLReport::WriteDDL(THTMLWriter& writer, const QString& text)
 {
-    writer.WriteText(QStringLiteral("<P CLASS=\"Base\">\r\n"));
-    writer.WriteLine(QStringLiteral("<blockquote><code><basefont size=1 face=\"Courier New\"><font size= +%1>")
-                         .arg(DDLFontSize));
+    // A block that may hold the highlighter's STYLE and a blockquote (a paragraph may not),
+    // and no BASEFONT, which has no end tag and which browsers ignore: the font size stays
+    // relative to the normal one, as browsers showed it.
+    writer.WriteText(QStringLiteral("<DIV CLASS=\"Base\">\r\n"));
+    writer.WriteLine(QStringLiteral("<blockquote><code><font face=\"Courier New\" size=\"%1%2\">")
+                         .arg(DDLFontSize < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+                         .arg(std::abs(DDLFontSize)));
     writer.WriteText(HighlightDDL(text));
-    writer.WriteLine(QStringLiteral("</font></basefont></code></blockquote>"));
-    writer.WriteText(QStringLiteral("</P>\r\n"));
+    writer.WriteLine(QStringLiteral("</font></code></blockquote>"));
+    writer.WriteText(QStringLiteral("</DIV>\r\n"));
 }
 
 QString THTMLReport::HighlightDDL(const QString& text)

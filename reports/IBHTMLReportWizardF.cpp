@@ -18,7 +18,7 @@ namespace harlock {
 TfmIBHTMLReportWizard::TfmIBHTMLReportWizard(QWidget* parent) : TfmBaseHTMLReportWizard(parent)
 {
     setObjectName(QStringLiteral("fmIBHTMLReportWizard"));
-    laReady->setText(QStringLiteral("Click \"Run\" to genarate the report."));
+    laReady->setText(QStringLiteral("Click \"Run\" to generate the report."));
     auto* row = static_cast<QHBoxLayout*>(OptionsButtonsRow()->layout());
     bCheckAll = new QPushButton(QStringLiteral("Check all"), OptionsButtonsRow());
     bCheckAll->setObjectName(QStringLiteral("bCheckAll"));

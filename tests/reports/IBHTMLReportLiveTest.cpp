@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
@@ -242,6 +243,16 @@ TEST_F(ReportDatabase, WholeReportPagesAndLinks)
                 files.end());
     EXPECT_EQ(files, expected);
     CheckLinks(out.path());
+    // Every page is well-formed HTML to an outside reader (one xmllint run for them all).
+    QStringList pages;
+    for (const QString& file : Files())
+        if (file.endsWith(QLatin1String(".html")))
+            pages << File(file);
+    QProcess lint;
+    lint.start(QStringLiteral("xmllint"), QStringList{QStringLiteral("--html"), QStringLiteral("--noout")} + pages);
+    ASSERT_TRUE(lint.waitForFinished(60000));
+    EXPECT_EQ(lint.exitCode(), 0);
+    EXPECT_EQ(lint.readAllStandardError().toStdString(), "");
 
     for (const char* page : {"Index.html", "Tables/Index.html", "Tables/ORDERS.html",
                              "Tables/CUSTOMER.html", "Views/V_ORDERS.html", "Domains/D_AMOUNT.html",
