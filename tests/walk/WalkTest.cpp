@@ -5867,6 +5867,16 @@ TEST_F(Walk, S21i1_HTMLReportFromTheToolsMenu)
             tables += QString::fromUtf8(page.readAll());
     }
     EXPECT_TRUE(tables.contains(QStringLiteral("COUNTRY")));
+    // Every page of the report reads as well-formed HTML to xmllint.
+    QStringList pages;
+    QDirIterator all(folder, {QStringLiteral("*.html")}, QDir::Files, QDirIterator::Subdirectories);
+    while (all.hasNext())
+        pages << all.next();
+    QProcess lint;
+    lint.start(QStringLiteral("xmllint"), QStringList{QStringLiteral("--html"), QStringLiteral("--noout")} + pages);
+    ASSERT_TRUE(lint.waitForFinished(60000));
+    EXPECT_GT(pages.size(), 20);
+    EXPECT_EQ(lint.readAllStandardError().left(2000).toStdString(), "");
     wizard->close();
     EXPECT_TRUE(WaitFor([&] { return wizard.isNull() || !wizard->isVisible(); }, 5000, QStringLiteral("the wizard to go")));
 }
@@ -7198,12 +7208,19 @@ TEST_F(Walk, S24c_TheDataGeneratorFillsATable)
                            [](QWidget* form) {
                                auto* tables = form->findChild<QComboBox*>(QStringLiteral("cbTables"));
                                ASSERT_NE(tables, nullptr);
+                               // The user's tables come before the server's own.
+                               EXPECT_FALSE(tables->itemText(0).contains(QLatin1Char('$')))
+                                   << tables->itemText(0).toStdString();
                                tables->setCurrentIndex(tables->findText(QStringLiteral("WALK_TESTDATA")));
                                auto* fields = form->findChild<QTreeWidget*>(QStringLiteral("lvFields"));
                                ASSERT_NE(fields, nullptr);
                                ASSERT_EQ(fields->topLevelItemCount(), 4);
                                for (int i = 0; i < fields->topLevelItemCount(); ++i)
                                    fields->topLevelItem(i)->setCheckState(0, Qt::Checked);
+                               // ID from 1 to 5: both bounds are drawn.
+                               fields->setCurrentItem(fields->topLevelItem(0));
+                               form->findChild<QSpinBox*>(QStringLiteral("seMinInt"))->setValue(1);
+                               form->findChild<QSpinBox*>(QStringLiteral("seMaxInt"))->setValue(5);
                                fields->setCurrentItem(fields->topLevelItem(1));
                                form->findChild<QSpinBox*>(QStringLiteral("seRecords"))->setValue(100);
                                Road().ShotWindow(form);
@@ -7219,6 +7236,8 @@ TEST_F(Walk, S24c_TheDataGeneratorFillsATable)
     ASSERT_TRUE(ClickMenu(Main(), {QStringLiteral("Plugins"), QStringLiteral("Data Generator")}));
     EXPECT_TRUE(generator.Wait());
     EXPECT_EQ(Road().ServerValue(QStringLiteral("select count(*) from walk_testdata")), QStringLiteral("100"));
+    EXPECT_EQ(Road().ServerValue(QStringLiteral("select min(id) || '..' || max(id) from walk_testdata")),
+              QStringLiteral("1..5"));
     Road().Shot();
     QuitProgram();
 }
