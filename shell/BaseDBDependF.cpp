@@ -760,13 +760,20 @@ bool RunModelWork(const QObject* database, const std::function<void()>& work,
 {
     if (!database)
         return RunServerWork(work, cancel, waitOn, delayMs, text);
+    std::function<void()> drop;
+    if (cancel)
+        if (const QPointer<TIFDatabase> fib = qobject_cast<TIFDatabase*>(const_cast<QObject*>(database)))
+            drop = [fib] {
+                if (TpFIBDatabase* connection = fib ? fib->GetFIBDatabase() : nullptr)
+                    connection->DropConnection();
+            };
     // The worker's own copy: RunServerWork hands its work to a pool thread.
     return RunServerWork(
         [database, work] {
             const std::lock_guard<std::recursive_mutex> model(ModelLock(database));
             work();
         },
-        cancel, waitOn, delayMs, text);
+        cancel, waitOn, delayMs, text, drop);
 }
 
 bool RunCancellableModelWork(TIFDatabase* database, const std::function<void()>& work, QWidget* waitOn,
@@ -796,7 +803,7 @@ bool RunCancellableModelWork(TIFDatabase* database, const std::function<void()>&
 }
 
 bool RunServerWork(const std::function<void()>& work, const std::function<void()>& cancel,
-                   QWidget* waitOn, int delayMs, const QString& text)
+                   QWidget* waitOn, int delayMs, const QString& text, const std::function<void()>& drop)
 {
     // The workers are kept between calls: a compile run hands over one statement at a time.
     static QThreadPool pool;
@@ -852,6 +859,13 @@ bool RunServerWork(const std::function<void()>& work, const std::function<void()
     const auto joinWorker = qScopeGuard(waitEnded);
     const std::atomic<bool>& finished = shared->Finished;
     bool cancelled = false;
+    // After a Cancel the server gets its bound to end the call.
+    QTimer bound;
+    bound.setSingleShot(true);
+    QObject::connect(&bound, &QTimer::timeout, &loop, [&] {
+        if (!finished && drop)
+            drop();
+    });
 
     // The waiting frame shows only for work that outlasts the delay.
     std::unique_ptr<QWidget> standalone;
@@ -879,6 +893,8 @@ bool RunServerWork(const std::function<void()>& work, const std::function<void()
             sender->SetCancelVisible(false);
             if (cancel)
                 cancel();
+            if (drop)
+                bound.start(CancelBoundMs);
         };
         frame->SetCancelVisible(bool(cancel));
         frame->ShowWaiting(text);
@@ -897,6 +913,7 @@ bool RunServerWork(const std::function<void()>& work, const std::function<void()
         loop.exec();
     waitEnded();
     delay.stop();
+    bound.stop();
     if (frame)
         frame->HideWaiting();
     if (shared->Failure)

@@ -179,10 +179,16 @@ extern std::function<bool(TMetaDatabase* database)> DatabaseConnector;
 // server to stop the call, and the wait goes on until the work has ended, so everything
 // the work uses stays valid. An exception of the work is raised again here. False when
 // the user cancelled.
+// A server that does not answer the cancel (a silent network) gets CancelBoundMs: then drop,
+// when given, ends the call's attachment from the client side, and the work fails as a lost
+// connection.
+constexpr int CancelBoundMs = 2000;
 bool RunServerWork(const std::function<void()>& work, const std::function<void()>& cancel = {},
-                   QWidget* waitOn = nullptr, int delayMs = 0, const QString& text = {});
+                   QWidget* waitOn = nullptr, int delayMs = 0, const QString& text = {},
+                   const std::function<void()>& drop = {});
 // RunServerWork for work on a database's objects: the worker holds the database's model
 // lock (`ModelLock`) while it runs, so it waits for a background read of the same model.
+// With cancel, a database of the server kind is dropped after CancelBoundMs.
 bool RunModelWork(const QObject* database, const std::function<void()>& work,
                   const std::function<void()>& cancel = {}, QWidget* waitOn = nullptr, int delayMs = 0,
                   const QString& text = {});

@@ -314,17 +314,22 @@ void TEditFrame::ReadCompletionNames(IServerKind* serverKind, TMetaDatabase* dat
     // lock: the database's collections are shared with the explorer and other windows'
     // workers, and the window keeps painting while the server answers.
     auto* fib = qobject_cast<TIFDatabase*>(database);
-    RunModelWork(
-        database,
-        [serverKind, database] {
-            for (int kind : {1, 30})
-                serverKind->GetCollection(kind, database, true);
-        },
-        [fib] {
-            if (TpFIBDatabase* connection = fib ? fib->GetFIBDatabase() : nullptr)
-                connection->CancelOperation();
-        },
-        this, 300);
+    try {
+        RunModelWork(
+            database,
+            [serverKind, database] {
+                for (int kind : {1, 30})
+                    serverKind->GetCollection(kind, database, true);
+            },
+            [fib] {
+                if (TpFIBDatabase* connection = fib ? fib->GetFIBDatabase() : nullptr)
+                    connection->CancelOperation();
+            },
+            this, 300);
+    } catch (const std::exception&) {
+        // The names only help completion: a read that failed or was cut off leaves them as
+        // they were.
+    }
 }
 
 void TEditFrame::SetEditFrameOption(bool disableCodeFeatures)
