@@ -116,7 +116,7 @@ int TQDBFWriter::WriteMemoBlocks(const QByteArray& data)
     const int first = NextMemoBlock;
     Memo->seek(qint64(first) * kMemoBlockSize);
     if (Memo->write(block) != block.size())
-        throw EHalvaneError(Memo->errorString());
+        throw EHalvaneError(DeviceErrorText(Memo.get()));
     NextMemoBlock += int(blocks);
     return first;
 }
@@ -270,7 +270,8 @@ void THalvane4DBF::WriteDbfHeader()
         w->Memo = std::make_unique<QFile>(memoName);
         if (!w->Memo->open(QIODevice::ReadWrite | QIODevice::Truncate))
             throw EHalvaneError(QStringLiteral("Cannot create file \"%1\". %2").arg(memoName, w->Memo->errorString()));
-        w->Memo->write(QByteArray(kMemoBlockSize, '\0'));
+        if (w->Memo->write(QByteArray(kMemoBlockSize, '\0')) != kMemoBlockSize)
+            throw EHalvaneError(DeviceErrorText(w->Memo.get()));
         w->NextMemoBlock = 1;
     }
     const QDate today = FExportDate.isValid() ? FExportDate : QDate::currentDate();
@@ -490,7 +491,7 @@ void THalvane4DBF::WriteRecordCount(TQDBFWriter* w)
     const qint64 end = stream->pos();
     stream->seek(w->HeaderPos + 4);
     if (stream->write(le32(w->RecordCount)) != 4)
-        throw EHalvaneError(stream->errorString());
+        throw EHalvaneError(DeviceErrorText(stream));
     stream->seek(end);
 }
 
@@ -500,10 +501,13 @@ void THalvane4DBF::EndExport()
         WriteRecordCount(w);
         w->WriteRaw(QByteArray(1, kFileEnd));
         if (w->Memo) {
-            w->Memo->seek(0);
-            w->Memo->write(le32(uint32_t(w->NextMemoBlock)));
+            const QByteArray next = le32(uint32_t(w->NextMemoBlock));
+            const bool written = w->Memo->seek(0) && w->Memo->write(next) == next.size() && w->Memo->flush();
+            const QString error = DeviceErrorText(w->Memo.get());
             w->Memo->close();
             w->Memo.reset();
+            if (!written)
+                throw EHalvaneError(error);
         }
     }
     THalvane4Text::EndExport();

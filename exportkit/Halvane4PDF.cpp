@@ -325,7 +325,7 @@ void TPDFDocument::Flush()
     const qsizetype size = FBuffer.size();
     FBuffer.clear();
     if (written != size)
-        throw EHalvaneError(FStream->errorString());
+        throw EHalvaneError(DeviceErrorText(FStream));
 }
 
 int TPDFDocument::NewObjNumber()

@@ -1287,7 +1287,7 @@ void THalvane4XLS::PatchColumnWidths()
         qToLittleEndian<uint16_t>(FColumnWidths[k], bytes);
         device->seek(FColInfoPos + qint64(k) * kColInfoRecordSize + kColInfoWidthOffset);
         if (device->write(bytes, 2) != 2)
-            throw EHalvaneError(QStringLiteral("Error writing output file"));
+            throw EHalvaneError(WriteErrorText(device));
     }
     device->seek(end);
 }
@@ -2313,7 +2313,7 @@ void THalvane4XLS::WriteWorkbookGlobals()
             TxlsRecordWriter::DimensionsData(uint32_t(b.FirstRow), uint32_t(b.LastRow + 1),
                                              uint16_t(b.FirstCol), uint16_t(b.LastCol + 1));
         if (sheets->write(data) != data.size())
-            throw EHalvaneError(QStringLiteral("Error writing output file"));
+            throw EHalvaneError(WriteErrorText(sheets));
     }
     sheets->seek(end);
 
@@ -2355,10 +2355,13 @@ void THalvane4XLS::WriteWorkbookGlobals()
     QByteArray eof(4, '\0');
     qToLittleEndian<uint16_t>(xrEOF, eof.data());
     FFile->Write(eof);
-    FSheetFile->flush();
+    if (!FSheetFile->flush())
+        throw EHalvaneError(WriteErrorText(FSheetFile.get()));
     FFile->CopyFrom(sheets);
     if (!FFile->Close())
-        throw EHalvaneError(QStringLiteral("Error writing output file"));
+        throw EHalvaneError(FFile->ErrorText().isEmpty()
+                                ? QStringLiteral("Error writing output file")
+                                : QStringLiteral("Error writing output file: ") + FFile->ErrorText());
 }
 
 void THalvane4XLS::WriteLines(TxlsSheet& sheet, const QStringList& lines, int count,

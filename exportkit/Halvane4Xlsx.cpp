@@ -128,7 +128,7 @@ void copyFile(QIODevice& from, QIODevice& to, qint64 limit)
         if (n <= 0)
             break;
         if (to.write(buffer.constData(), n) != n)
-            throw EHalvaneError(QStringLiteral("Error writing output file"));
+            throw EHalvaneError(WriteErrorText(&to));
         left -= n;
     }
 }
@@ -867,7 +867,7 @@ void TXlsxFileMaker::FlushRow(bool close)
     if (close)
         FRow += "</row>\r\n";
     if (FSheetStream->write(FRow) != FRow.size())
-        throw EHalvaneError(QStringLiteral("Error writing output file"));
+        throw EHalvaneError(WriteErrorText(FSheetStream.get()));
     FRow.clear();
     FRowOpen = false;
 }
@@ -878,7 +878,7 @@ int TXlsxFileMaker::AddSharedString(const QString& text, THalvaneColType)
     QByteArray b = text.isEmpty() ? QByteArrayLiteral("<si><t xml:space=\"preserve\"/>\r\n</si>\r\n")
                                   : "<si><t xml:space=\"preserve\">" + text.toUtf8() + "</t>\r\n</si>\r\n";
     if (FSharedStringsStream->write(b) != b.size())
-        throw EHalvaneError(QStringLiteral("Error writing output file"));
+        throw EHalvaneError(WriteErrorText(FSharedStringsStream.get()));
     return ++FSharedStringIndex;
 }
 

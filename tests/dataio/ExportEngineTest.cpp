@@ -138,9 +138,10 @@ TEST_F(ExportEngineTest, EachFormatHasItsExtensionFilterComponentAndPages)
                 engine.Execute();
                 ADD_FAILURE() << "no failure";
             } catch (const EHalvaneError& e) {
-                EXPECT_EQ(
-                    e.Message(),
-                    QStringLiteral("Export to %1 is not available").arg(ExportTypeName(c.Type)));
+                QString expected = QStringLiteral("Export to %1 is not available").arg(ExportTypeName(c.Type));
+                if (!ExportUnavailableReason(c.Type).isEmpty())
+                    expected += QStringLiteral(". ") + ExportUnavailableReason(c.Type);
+                EXPECT_EQ(e.Message(), expected);
             }
             EXPECT_FALSE(QFile::exists(engine.FileName));
             continue;

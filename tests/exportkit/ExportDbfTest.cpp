@@ -229,7 +229,7 @@ TEST(ExportDbf, ExactNumericsKeepTheirDigits)
     EXPECT_EQ(file.mid(headerLength + 22, 20), QByteArray("             -0.0001"));
 }
 
-TEST(ExportDbf, UnreadableDateEndsTheRunWithWholeRecords)
+TEST(ExportDbf, UnreadableDateEndsTheRunWithoutAFile)
 {
     UseFixedFormatDefaults();
     QTemporaryDir dir;
@@ -244,14 +244,16 @@ TEST(ExportDbf, UnreadableDateEndsTheRunWithWholeRecords)
     THalvane4DBF c;
     c.SetExportSource(esCustom);
     c.SetCustomSource(&source);
-    c.SetFileName(dir.filePath(QStringLiteral("bad.dbf")));
+    const QString name = dir.filePath(QStringLiteral("bad.dbf"));
+    c.SetFileName(name);
     EXPECT_THROW(c.Execute(), EHalvaneError);
-    const QByteArray file = ReadFile(dir.filePath(QStringLiteral("bad.dbf")));
-    ASSERT_GT(file.size(), 32);
-    const uint32_t count = U32(file, 4);
-    EXPECT_EQ(count, 2u);
-    EXPECT_EQ(file.size(), U16(file, 8) + int(count) * U16(file, 10) + 1);
-    EXPECT_EQ(file.mid(U16(file, 8) + 12, 8), QByteArray("20081205"));
+    EXPECT_TRUE(NothingSaved(name));
+    QFile earlier(name);
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    earlier.write("earlier");
+    earlier.close();
+    EXPECT_THROW(c.Execute(), EHalvaneError);
+    EXPECT_TRUE(NothingSaved(name, "earlier"));
 }
 
 // Every kind in ANSI and UTF-8, read by python3 (one process: a reader of the layout and

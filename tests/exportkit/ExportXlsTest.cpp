@@ -504,7 +504,8 @@ TEST_F(XlsExport, FullSheetsContinueOnInsertedSheets)
     } catch (const EHalvaneError& e) {
         EXPECT_EQ(QString::fromUtf8(e.what()), LoadMessage(sHVM_XlsTooManyRows));
     }
-    EXPECT_TRUE(QFileInfo::exists(Path(QStringLiteral("strict.xls"))));
+    // The sheet could not take every row: no workbook is saved.
+    EXPECT_TRUE(NothingSaved(Path(QStringLiteral("strict.xls"))));
     EXPECT_FALSE(ds->ControlsDisabled());
 }
 
@@ -810,7 +811,7 @@ TEST_F(XlsExport, SeveralSheetsWithOwnSourcesAndTitles)
     EXPECT_EQ(c.Sheets().Count(), 2);
 }
 
-TEST_F(XlsExport, BadInputLeavesThePartialFile)
+TEST_F(XlsExport, BadInputSavesNoFile)
 {
     auto ds = MakeNumbered(3);
     {
@@ -854,7 +855,9 @@ TEST_F(XlsExport, BadInputLeavesThePartialFile)
                 c.Execute();
                 ADD_FAILURE() << "no error for " << qPrintable(name);
             } catch (const EHalvaneError& e) {
-                EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("Cannot create file %1").arg(name));
+                EXPECT_EQ(QString::fromUtf8(e.what()),
+                          QStringLiteral("Cannot create file \"%1\". %2")
+                              .arg(name, name == readOnly ? QStringLiteral("Access denied") : QStringLiteral("Is a directory")));
             }
         }
         f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -880,11 +883,11 @@ TEST_F(XlsExport, BadInputLeavesThePartialFile)
             EXPECT_TRUE(message.contains(FormatMessage(sHVM_ExportSourceNotActive, QStringLiteral("DataSet"))))
                 << qPrintable(message);
         }
-        EXPECT_TRUE(QFileInfo::exists(Path(QStringLiteral("closed.xls"))));
+        EXPECT_TRUE(NothingSaved(Path(QStringLiteral("closed.xls"))));
         EXPECT_FALSE(ds->ControlsDisabled());
     }
     {
-        // A failure in the middle of a sheet: the sheets so far stay readable.
+        // A failure in the middle of a sheet: nothing is saved.
         auto big = std::make_unique<TdxMemData>();
         big->AddField(QStringLiteral("T"), ftMemo);
         big->Open();
@@ -896,7 +899,7 @@ TEST_F(XlsExport, BadInputLeavesThePartialFile)
         c.SetFileName(Path(QStringLiteral("long.xls")));
         EXPECT_THROW(c.Execute(), ExlsFileError);
         EXPECT_FALSE(big->ControlsDisabled());
-        EXPECT_FALSE(ReadWorkbookStream(Path(QStringLiteral("long.xls"))).isEmpty());
+        EXPECT_TRUE(NothingSaved(Path(QStringLiteral("long.xls"))));
         c.SetAutoTruncateValue(true);
         c.Execute();
         const TWorkbook wb = ReadWorkbook(Path(QStringLiteral("long.xls")));
