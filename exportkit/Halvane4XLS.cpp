@@ -2493,10 +2493,10 @@ void THalvane4XLS::WriteSheetRow(TxlsSheet& sheet)
             case ectDateTime: {
                 const double v = valueAsReal(cell->Data, text);
                 const QString format = ColumnFormatOrDefault(column, formats);
-                if (v > 1 && !format.contains(QLatin1String(".zzz"), Qt::CaseInsensitive)) {
-                    // 1900 dates: serial 60 is the 29th of February that never was.
-                    constexpr double kLeapDay = 60;
-                    FRecords->WriteNumber(row, col, v > kLeapDay ? v : v - 1, xf);
+                double serial = 0;
+                // Days the 1900 date system cannot hold are written as text.
+                if (!format.contains(QLatin1String(".zzz"), Qt::CaseInsensitive) && ExcelDateSerial(v, serial)) {
+                    FRecords->WriteNumber(row, col, serial, xf);
                     ExtendSheetRange(row, col);
                 } else {
                     WriteString(row, col,

@@ -929,3 +929,29 @@ TEST_F(XlsExport, TemplateKeys)
     EXPECT_DOUBLE_EQ(c.DefRowHeight(), 15.5);
     EXPECT_EQ(c.SplitByRows(), 1234);
 }
+
+// Date cells by the 1900 date system: the days before 1900-03-01 one less, a day before
+// 1900 as text in the column's format.
+TEST_F(XlsExport, DateSerialsOfThe1900System)
+{
+    UseFixedFormatDefaults();
+    auto ds = std::make_unique<TdxMemData>();
+    ds->AddField(QStringLiteral("AT"), ftDateTime);
+    ds->Open();
+    const QVariant days[] = {Stamp(1900, 1, 1), Stamp(1900, 2, 28, 12), Stamp(1900, 3, 1), Stamp(1899, 12, 31, 23),
+                             Stamp(1, 1, 1)};
+    for (const QVariant& day : days)
+        ds->AppendRecord({QVariant(), day});
+    ds->First();
+    THalvane4XLS c;
+    c.SetDataSet(ds.get());
+    c.Formats()->SetDateTimeFormat(QStringLiteral("yyyy-mm-dd hh:nn"));
+    const TWorkbook wb = Run(c);
+    ASSERT_EQ(wb.Sheets.size(), 1u);
+    const TSheet& sheet = wb.Sheets[0];
+    EXPECT_EQ(sheet.Cell(1, 0)->Number, 1);
+    EXPECT_EQ(sheet.Cell(2, 0)->Number, 59.5);
+    EXPECT_EQ(sheet.Cell(3, 0)->Number, 61);
+    EXPECT_EQ(sheet.Cell(4, 0)->Text, QStringLiteral("1899-12-31 23:00"));
+    EXPECT_EQ(sheet.Cell(5, 0)->Text, QStringLiteral("0001-01-01 00:00"));
+}
