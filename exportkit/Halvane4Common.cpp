@@ -244,6 +244,11 @@ bool ExcelDateSerial(double delphiValue, double& serial)
     return true;
 }
 
+double ExcelTimeSerial(double fraction)
+{
+    return KeepInDay(fraction);
+}
+
 QString ShortestNumberText(double v)
 {
     char buffer[64];

@@ -45,6 +45,8 @@ QChar GetListSeparator();
 // day is written as 23:59:59.999: readers count milliseconds and would round it into the
 // next day.
 bool ExcelDateSerial(double delphiValue, double& serial);
+// A time of day (a fraction of a day) as its serial, kept in its day the same way.
+double ExcelTimeSerial(double fraction);
 // The same from a date and time of 1/10,000 s.
 bool ExcelDateSerial(int32_t delphiDay, uint32_t ticks, uint32_t ticksPerDay, double& serial);
 // The shortest text that reads back as the same double, "." as separator ("%.17g" at most).

@@ -1162,10 +1162,14 @@ QString THalvane4Xlsx::GetCellValueText(const THalvaneCol& cell, THalvaneColType
             }
             [[fallthrough]];
         case ectFloat:
-        case ectTime:
             // The file's numbers always use ".", whatever the run's separator.
             text = GeneralNumber(valueAsDouble(cell.Data));
             break;
+        case ectTime: {
+            const double v = valueAsDouble(cell.Data);
+            text = GeneralNumber(ExcelTimeSerial(v - std::floor(v)));
+            break;
+        }
         case ectDate:
         case ectDateTime: {
             const TSQLTimeStamp stamp = stampOf(cell.Data);

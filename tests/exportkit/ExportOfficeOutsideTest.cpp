@@ -307,6 +307,9 @@ TEST(OfficeOutside, OpenpyxlReadOnlySeesEveryEdgeValue)
         {1, 6, "s", "9223372036854775807"},
         // A binary BLOB: Base64 of its bytes.
         {1, 7, "s", "AP8A/w=="},
+        // The last half millisecond of a day stays in it.
+        {1, 8, "d", "23:59:59.999000"},
+        {3, 8, "d", "12:00:00"},
         {2, 1, "d", "1900-03-01T00:00:00"},
         // Readers count milliseconds: the last one of the last day, not the day after it.
         {2, 2, "d", "9999-12-31T23:59:59.999000"},
