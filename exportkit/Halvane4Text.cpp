@@ -254,6 +254,7 @@ void THalvane4Text::RunStamped(const std::function<void()>& run,
                                const std::function<void()>& cleanup)
 {
     std::optional<TExportStaging> staging;
+    FLastRunSaved = false;
     StampFileName();
     const QString target = FFileName;
     struct TRestore {
@@ -288,6 +289,7 @@ void THalvane4Text::RunStamped(const std::function<void()>& run,
         return;
     if (staging)
         staging->Commit();
+    FLastRunSaved = true;
     StartResultTimer();
 }
 

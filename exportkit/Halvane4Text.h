@@ -68,6 +68,8 @@ public:
     bool AppendDateTimeToFileName() const { return FAppendDateTimeToFileName; }
     void SetAppendDateTimeToFileName(bool value) { FAppendDateTimeToFileName = value; }
     QString LastFileName() const { return FLastFileName; }
+    // Whether the last run's file was saved (false after a stop, a failure or a refusal).
+    bool LastRunSaved() const { return FLastRunSaved; }
     // The name the run's file gets when it ends complete (FileName outside a run).
     QString TargetFileName() const { return FTargetFileName.isEmpty() ? FFileName : FTargetFileName; }
 
@@ -103,6 +105,7 @@ private:
     QString FSavedFileName;
     QString FLastFileName;
     QString FTargetFileName;
+    bool FLastRunSaved = false;
     bool FShowFile = false;
     bool FPrintFile = false;
     bool FAppendDateTimeToFileName = false;

@@ -1304,7 +1304,9 @@ void TExportEngine::Execute()
     FRunning.store(component);
     FLastRunAborted = false;
     component->Execute();
-    FLastRunAborted = component->Aborted();
+    // A stop that came after the file was saved does not unsave it.
+    auto* text = qobject_cast<THalvane4Text*>(component);
+    FLastRunAborted = text ? !text->LastRunSaved() : component->Aborted();
 }
 
 void TExportEngine::Abort()

@@ -1944,7 +1944,7 @@ public:
     void Execute();
     // Requests the running component to stop; any thread.
     void Abort();
-    // Whether the last Execute ended by a stop (its file was then not saved).
+    // Whether the last Execute returned without saving its file (it was stopped).
     bool LastRunAborted() const { return FLastRunAborted; }
 
     // Copies the settings of another engine (not DataSet nor the events).
