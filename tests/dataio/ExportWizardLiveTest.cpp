@@ -431,6 +431,80 @@ TEST_F(ExportWizardLive, StopDuringALongSelectEndsWithinASecond)
     EXPECT_FALSE(watcher.IsSyncShared());
 }
 
+// XLSX and DBF with the wizard's defaults, read back by openpyxl (read-only) and dbfread:
+// every value is the server's, or the documented form where the format cannot hold it.
+TEST_F(ExportWizardLive, XlsxAndDbfWithTheDefaultsKeepTheValues)
+{
+    ASSERT_TRUE(admin.exec(QStringLiteral(
+        "create table EDGE (ID integer, D date, TS timestamp, T time, DBL double precision, NUM numeric(18,4), "
+        "BIG bigint, NAME varchar(10) character set utf8)")));
+    ASSERT_TRUE(admin.exec(QString::fromUtf8(
+        "insert into EDGE values (1, '1900-01-01', '9999-12-31 23:59:59.9999', '23:59:59.9999', "
+        "1.7976931348623157e308, 1.2345, 9007199254740993, 'Ωμέγα 😀🎉')")));
+    ASSERT_TRUE(admin.exec(QString::fromUtf8(
+        "insert into EDGE values (2, '0001-01-01', '1900-02-28 12:00:00', '00:00:00.0001', -1e-300, "
+        "-0.0001, -5, 'Привет')")));
+    struct TRun {
+        TAllowedExport Type;
+        const char* File;
+        const char* Script;
+    };
+    const TRun runs[] = {
+        {aeXlsx, "edge.xlsx",
+         "import json, sys, datetime, openpyxl\n"
+         "ws = openpyxl.load_workbook(sys.argv[1], read_only=True).active\n"
+         "out = []\n"
+         "for row in ws.iter_rows():\n"
+         "    out.append([v.isoformat() if hasattr(v, 'isoformat') else repr(v) if isinstance(v, float) else str(v)\n"
+         "                for v in (c.value for c in row)])\n"
+         "print(json.dumps(out))\n"},
+        {aeDBF, "edge.dbf",
+         "import json, sys, dbfread\n"
+         "out = [[repr(v) if isinstance(v, float) else str(v) for v in r.values()]\n"
+         "       for r in dbfread.DBF(sys.argv[1], encoding='utf-8')]\n"
+         "print(json.dumps(out))\n"},
+    };
+    QList<QStringList> read[2];
+    for (int k = 0; k < 2; ++k) {
+        const TRun& run = runs[k];
+        SCOPED_TRACE(run.File);
+        wizard = std::make_unique<test::TTestExportWizard>();
+        wizard->SetDatabase(db.get());
+        wizard->SQL = QStringLiteral("select * from EDGE order by ID");
+        wizard->SetExportTypeIndex(run.Type < aeSQL ? run.Type : run.Type - 1);
+        wizard->GetEngine()->FileName = Out.filePath(QLatin1String(run.File));
+        wizard->Run();
+        WaitForTheRun();
+        ASSERT_EQ(wizard->ExportProgressFrame->StatusText(), QStringLiteral("Export finished successfully!"))
+            << wizard->ExportProgressFrame->LogLines().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(wizard->ExportProgressFrame->RecordsInFile(), 2);
+        QProcess python;
+        python.start(QStringLiteral("/usr/bin/python3"),
+                     {QStringLiteral("-c"), QString::fromUtf8(run.Script), wizard->GetEngine()->FileName});
+        ASSERT_TRUE(python.waitForFinished(60000));
+        ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+        for (const QJsonValue& row : QJsonDocument::fromJson(python.readAllStandardOutput()).array()) {
+            QStringList cells;
+            for (const QJsonValue& cell : row.toArray())
+                cells << cell.toString();
+            read[k] << cells;
+        }
+    }
+    // The workbook: the caption row, then the rows.
+    ASSERT_EQ(read[0].size(), 3);
+    EXPECT_EQ(read[0][1], (QStringList{"1", "1900-01-01T00:00:00", "9999-12-31T23:59:59.999000", "23:59:59.999000",
+                                        "1.7976931348623157e+308", "1.2345", "9007199254740993",
+                                        QString::fromUtf8("Ωμέγα 😀🎉")}));
+    EXPECT_EQ(read[0][2], (QStringList{"2", "0001-01-01", "1900-02-28T12:00:00", "00:00:00", "-1e-300", "-0.0001",
+                                        "-5", QString::fromUtf8("Привет")}));
+    ASSERT_EQ(read[1].size(), 2);
+    EXPECT_EQ(read[1][0], (QStringList{"1", "1900-01-01", "9999-12-31 23:59:59.9999", "23:59:59.9999",
+                                        "1.7976931348623157e+308", "1.2345", "9007199254740993",
+                                        QString::fromUtf8("Ωμέγα 😀🎉")}));
+    EXPECT_EQ(read[1][1], (QStringList{"2", "0001-01-01", "1900-02-28 12:00:00.0000", "00:00:00.0001", "-1e-300",
+                                        "-0.0001", "-5", QString::fromUtf8("Привет")}));
+}
+
 // The endings that must not look finished: Stop, a server that went away and a disk that
 // filled up. Each keeps the earlier file of the target's name as it was, leaves no staged
 // file, and says so with the records that are in a file: none.
