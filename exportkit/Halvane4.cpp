@@ -8,6 +8,9 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include <cerrno>
+#include <cstring>
+
 namespace harlock {
 
 namespace {
@@ -38,6 +41,22 @@ void appendLE(QByteArray& out, uint32_t value, int bytes)
 } // namespace
 
 // ---------------------------------------------------------------- writer
+
+QString DeviceErrorText(const QIODevice* device)
+{
+    const int code = errno;
+    QString text = device ? device->errorString() : QString();
+    if ((text.isEmpty() || text == QLatin1String("Unknown error")) && code != 0)
+        text = QString::fromLocal8Bit(std::strerror(code));
+    return text;
+}
+
+QString WriteErrorText(const QIODevice* device)
+{
+    const QString reason = DeviceErrorText(device);
+    return reason.isEmpty() ? QStringLiteral("Error writing output file")
+                            : QStringLiteral("Error writing output file: ") + reason;
+}
 
 THalvaneWriter::THalvaneWriter(THalvane4* owner, QIODevice* stream)
     : FOwner(owner), FStream(stream)
@@ -92,7 +111,7 @@ void THalvaneWriter::WriteEncoded(QIODevice* stream, const QString& text, THalva
         return;
     const QByteArray bytes = EncodeBytes(text, encoding);
     if (stream->write(bytes) != bytes.size())
-        throw EHalvaneError(stream->errorString());
+        throw EHalvaneError(DeviceErrorText(stream));
 }
 
 void THalvaneWriter::WriteBytes(const QByteArray& bytes)
@@ -100,7 +119,7 @@ void THalvaneWriter::WriteBytes(const QByteArray& bytes)
     if (!FStream || bytes.isEmpty())
         return;
     if (FStream->write(bytes) != bytes.size())
-        throw EHalvaneError(FStream->errorString());
+        throw EHalvaneError(DeviceErrorText(FStream));
 }
 
 void THalvaneWriter::Write(const QString& text)

@@ -63,6 +63,12 @@ private:
     QIODevice* FStream;
 };
 
+// The reason of device's failed write: its own text, or the system's (errno, read first)
+// where it gives only "Unknown error". Call it right after the failed call.
+QString DeviceErrorText(const QIODevice* device);
+// "Error writing output file: " and DeviceErrorText.
+QString WriteErrorText(const QIODevice* device);
+
 using THalvaneWriterFactory = std::function<std::unique_ptr<THalvaneWriter>(THalvane4*, QIODevice*)>;
 
 // The base export component: binds one source, builds the export columns and

@@ -576,7 +576,7 @@ void TBaseODFFile::WriteWholeFile(const QString& name, const std::function<void(
     TQXMLWriter w(file.get());
     write(w);
     if (file->error() != QFileDevice::NoError)
-        throw EHalvaneError(QStringLiteral("Error writing output file"));
+        throw EHalvaneError(WriteErrorText(file.get()));
 }
 
 void TBaseODFFile::WriteMetaAndManifest()
@@ -644,9 +644,10 @@ void TBaseODFFile::ClosePartStream()
 {
     if (FPartStream) {
         const bool failed = static_cast<QFile*>(FPartStream.get())->error() != QFileDevice::NoError;
+        const QString error = failed ? WriteErrorText(FPartStream.get()) : QString();
         FPartStream.reset();
         if (failed)
-            throw EHalvaneError(QStringLiteral("Error writing output file"));
+            throw EHalvaneError(error);
     }
 }
 
@@ -905,7 +906,7 @@ void TBaseODFFile::MergeParts(const QString& target, const QStringList& sources)
             if (buffer.isEmpty() && in.error() != QFileDevice::NoError)
                 throw EHalvaneError(QStringLiteral("Error reading file \"%1\"").arg(in.fileName()));
             if (out->write(buffer) != buffer.size())
-                throw EHalvaneError(QStringLiteral("Error writing output file"));
+                throw EHalvaneError(WriteErrorText(out.get()));
         }
     }
 }

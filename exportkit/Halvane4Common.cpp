@@ -14,6 +14,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <mutex>
 
@@ -205,6 +206,54 @@ QChar GetListSeparator()
     return THalvaneFormatDefaults::Current().DecimalSeparator == QLatin1Char(',')
                ? QLatin1Char(';')
                : QLatin1Char(',');
+}
+
+namespace {
+
+constexpr int32_t kExcelFirstDay = 2;       // 1900-01-01
+constexpr int32_t kExcelLeapDay = 61;       // 1900-03-01: from here the serials agree
+constexpr int32_t kExcelLastDay = 2958465;  // 9999-12-31
+constexpr double kMsecsPerDay = 86400000.0;
+
+// Spreadsheets count milliseconds: the last half millisecond of a day would round into
+// the next day (past 9999-12-31 on the last one), so it becomes 23:59:59.999.
+double KeepInDay(double fraction)
+{
+    return std::round(fraction * kMsecsPerDay) >= kMsecsPerDay ? (kMsecsPerDay - 1) / kMsecsPerDay : fraction;
+}
+
+} // namespace
+
+bool ExcelDateSerial(int32_t delphiDay, uint32_t ticks, uint32_t ticksPerDay, double& serial)
+{
+    if (delphiDay < kExcelFirstDay || delphiDay > kExcelLastDay || ticksPerDay == 0 || ticks >= ticksPerDay)
+        return false;
+    const int32_t day = delphiDay < kExcelLeapDay ? delphiDay - 1 : delphiDay;
+    serial = double(day) + KeepInDay(double(ticks) / double(ticksPerDay));
+    return true;
+}
+
+bool ExcelDateSerial(double delphiValue, double& serial)
+{
+    if (!std::isfinite(delphiValue))
+        return false;
+    const double day = std::floor(delphiValue);
+    if (day < kExcelFirstDay || day > kExcelLastDay)
+        return false;
+    serial = (day < kExcelLeapDay ? day - 1 : day) + KeepInDay(delphiValue - day);
+    return true;
+}
+
+double ExcelTimeSerial(double fraction)
+{
+    return KeepInDay(fraction);
+}
+
+QString ShortestNumberText(double v)
+{
+    char buffer[64];
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, v);
+    return QString::fromLatin1(buffer, int(r.ptr - buffer));
 }
 
 QChar CharFromDisplay(const QString& text)

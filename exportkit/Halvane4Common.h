@@ -37,6 +37,21 @@ QString DecimalSepToDot(const QString& text);
 // ";" where the decimal separator is ",", else ",".
 QChar GetListSeparator();
 
+// --- spreadsheet dates
+// Excel's 1900 date system, as both workbook writers count it: the serial of a Delphi day
+// number (days since 1899-12-30, the time as the fraction), counting the 29th of February
+// 1900 that never was (serials below 61 are one less). False for days the system cannot
+// hold: before 1900-01-01 and after 9999-12-31. A time in the last half millisecond of a
+// day is written as 23:59:59.999: readers count milliseconds and would round it into the
+// next day.
+bool ExcelDateSerial(double delphiValue, double& serial);
+// A time of day (a fraction of a day) as its serial, kept in its day the same way.
+double ExcelTimeSerial(double fraction);
+// The same from a date and time of 1/10,000 s.
+bool ExcelDateSerial(int32_t delphiDay, uint32_t ticks, uint32_t ticksPerDay, double& serial);
+// The shortest text that reads back as the same double, "." as separator ("%.17g" at most).
+QString ShortestNumberText(double v);
+
 // --- characters
 // 0 for an empty text, the character of a one-character text, the code after "#".
 QChar CharFromDisplay(const QString& text);

@@ -1,5 +1,6 @@
 #include "exportkit/Halvane4DBF.h"
 
+#include "exportkit/Halvane4Common.h"
 #include "exportkit/Halvane4Formats.h"
 #include "exportkit/Halvane4IniFile.h"
 #include "foundation/charsets/Charsets.h"
@@ -25,7 +26,12 @@ constexpr int kMemoBlockSize = 512;
 constexpr int kMemoFieldLength = 10;
 constexpr int kMaxCharLength = 254;
 constexpr int kUnknownLength = 50;
-constexpr int kTimeAsStrLength = 25;
+constexpr int kTimeAsStrLength = 24;   // "yyyy-mm-dd hh:nn:ss.zzzz"
+constexpr int kTimeOnlyAsStrLength = 13; // "hh:nn:ss.zzzz"
+constexpr int kShortestLength = 24;      // "-1.7976931348623157e+308"
+constexpr int kMaxUtf8CharBytes = 4;
+constexpr int kMacCodePage = 10000;
+constexpr int kLanguageDriverAt = 29;
 constexpr int kIntegerLength = 11;
 constexpr int kBigintLength = 20;
 constexpr int kMaxNumericLength = 20;
@@ -47,6 +53,35 @@ void putLE32(QByteArray& bytes, int at, uint32_t value)
 {
     for (int i = 0; i < 4; ++i)
         bytes[at + i] = char((value >> (8 * i)) & 0xFF);
+}
+
+// The language driver byte of a code page (dBASE and FoxPro), 0 where none is defined
+// (UTF-8 has none: the ".cpg" file beside the table names it).
+uint8_t languageDriver(int codePage)
+{
+    switch (codePage) {
+    case 437: return 0x01;
+    case 850: return 0x02;
+    case 1252: return 0x03;
+    case 10000: return 0x04;
+    case 852: return 0x64;
+    case 866: return 0x65;
+    case 865: return 0x66;
+    case 861: return 0x67;
+    case 950: return 0x78;
+    case 949: return 0x79;
+    case 936: return 0x7A;
+    case 932: return 0x7B;
+    case 874: return 0x7C;
+    case 1255: return 0x7D;
+    case 1256: return 0x7E;
+    case 1250: return 0xC8;
+    case 1251: return 0xC9;
+    case 1254: return 0xCA;
+    case 1253: return 0xCB;
+    case 1257: return 0xCC;
+    default: return 0;
+    }
 }
 
 QByteArray le32(uint32_t value)
@@ -116,7 +151,7 @@ int TQDBFWriter::WriteMemoBlocks(const QByteArray& data)
     const int first = NextMemoBlock;
     Memo->seek(qint64(first) * kMemoBlockSize);
     if (Memo->write(block) != block.size())
-        throw EHalvaneError(Memo->errorString());
+        throw EHalvaneError(DeviceErrorText(Memo.get()));
     NextMemoBlock += int(blocks);
     return first;
 }
@@ -179,6 +214,20 @@ void THalvane4DBF::GetNumericSize(const QString& columnName, int& size, int& dec
     }
 }
 
+int THalvane4DBF::FieldCodePage() const
+{
+    switch (Encoding()) {
+    case enANSI:
+        return GetSystemCodePage();
+    case enOEM:
+        return GetOemCodePage(GetSystemCodePage());
+    case enMac:
+        return kMacCodePage;
+    default:
+        return kUtf8CodePage; // UTF-16 and UTF-32 fields hold UTF-8
+    }
+}
+
 void THalvane4DBF::BeginExport()
 {
     THalvane4Text::BeginExport();
@@ -194,6 +243,8 @@ void THalvane4DBF::WriteDbfHeader()
     w->FieldEncoding = Encoding();
     auto* file = qobject_cast<QFile*>(w->Stream());
     FFileOutput = file != nullptr;
+    const int codePage = FieldCodePage();
+    FUtf8Fields = codePage == kUtf8CodePage;
     TShortFieldNameGenerator names;
     int offset = 0;
     for (int i = 0; i < Columns().Count(); ++i) {
@@ -221,12 +272,29 @@ void THalvane4DBF::WriteDbfHeader()
                 break;
             case ectFloat:
             case ectCurrency:
-            case ectNumeric:
+            case ectNumeric: {
                 f.Type = 'N';
+                QString precision;
+                const bool given = FindNameValue(FColumnsPrecision, c.Name, precision) &&
+                                   precision.contains(QLatin1Char(','));
+                if (c.ColType == ectFloat && !given) {
+                    // No fixed width holds a double's range: its shortest exact text,
+                    // in exponent form where that is shorter.
+                    f.Length = kShortestLength;
+                    f.Decimals = 0;
+                    f.Shortest = true;
+                    break;
+                }
                 GetNumericSize(c.Name, f.Length, f.Decimals);
+                if (!given && c.ColType == ectNumeric && c.Precision <= 0 && c.Scale > 0) {
+                    // A decimal of unknown precision: the widest field at its scale.
+                    f.Length = kMaxNumericLength;
+                    f.Decimals = c.Scale;
+                }
                 f.Length = std::clamp(f.Length, 1, kMaxNumericLength);
                 f.Decimals = std::clamp(f.Decimals, 0, f.Length - 1);
                 break;
+            }
             case ectDate:
                 f.Type = 'D';
                 f.Length = 8;
@@ -235,7 +303,8 @@ void THalvane4DBF::WriteDbfHeader()
             case ectDateTime:
                 if (FExportTimeAsStr) {
                     f.Type = 'C';
-                    f.Length = kTimeAsStrLength;
+                    f.TimeText = c.ColType == ectTime ? 'T' : 'S';
+                    f.Length = c.ColType == ectTime ? kTimeOnlyAsStrLength : kTimeAsStrLength;
                     c.ColType = ectString;
                 } else {
                     f.Type = 'D';
@@ -244,8 +313,10 @@ void THalvane4DBF::WriteDbfHeader()
                 break;
             case ectString:
                 f.Type = 'C';
-                // A character field holds at least one byte.
-                f.Length = c.Length > 0 ? std::min(c.Length, kMaxCharLength) : kMaxCharLength;
+                // A character field holds at least one byte; the length counts characters,
+                // which take up to four bytes each in UTF-8.
+                f.Length = c.Length > 0 ? std::min(c.Length * (FUtf8Fields ? kMaxUtf8CharBytes : 1), kMaxCharLength)
+                                        : kMaxCharLength;
                 break;
             case ectBoolean:
                 f.Type = 'L';
@@ -270,8 +341,17 @@ void THalvane4DBF::WriteDbfHeader()
         w->Memo = std::make_unique<QFile>(memoName);
         if (!w->Memo->open(QIODevice::ReadWrite | QIODevice::Truncate))
             throw EHalvaneError(QStringLiteral("Cannot create file \"%1\". %2").arg(memoName, w->Memo->errorString()));
-        w->Memo->write(QByteArray(kMemoBlockSize, '\0'));
+        if (w->Memo->write(QByteArray(kMemoBlockSize, '\0')) != kMemoBlockSize)
+            throw EHalvaneError(DeviceErrorText(w->Memo.get()));
         w->NextMemoBlock = 1;
+    }
+    if (FFileOutput) {
+        // The code page by name beside the table, as readers of UTF-8 tables expect it.
+        const QFileInfo info(file->fileName());
+        QFile cpg(info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".cpg"));
+        const QByteArray name = codePage == kUtf8CodePage ? QByteArray("UTF-8") : QByteArray::number(codePage);
+        if (!cpg.open(QIODevice::WriteOnly | QIODevice::Truncate) || cpg.write(name) != name.size() || !cpg.flush())
+            throw EHalvaneError(QStringLiteral("Cannot create file \"%1\". %2").arg(cpg.fileName(), DeviceErrorText(&cpg)));
     }
     const QDate today = FExportDate.isValid() ? FExportDate : QDate::currentDate();
     QByteArray header(kHeaderSize, '\0');
@@ -282,6 +362,7 @@ void THalvane4DBF::WriteDbfHeader()
     putLE32(header, 4, 0);
     putLE16(header, 8, kDescriptorSize * (int(w->Fields.size()) + 1) + 1);
     putLE16(header, 10, w->RecordLength);
+    header[kLanguageDriverAt] = char(languageDriver(codePage));
     for (const TDBFField& f : w->Fields) {
         QByteArray d(kDescriptorSize, '\0');
         for (int i = 0; i < f.Name.size(); ++i)
@@ -353,7 +434,8 @@ void THalvane4DBF::PutFieldValue(char* out, const TDBFField& f, const QString& t
         return;
     switch (f.Type) {
     case 'C': {
-        const QByteArray bytes = w->FieldBytes(text.size() > length ? text.left(length) : text);
+        // Cut as bytes: never inside a character (a surrogate pair or a UTF-8 sequence).
+        const QByteArray bytes = w->FieldBytes(text);
         const QByteArray cut = FUtf8Fields ? cutUtf8(bytes, length) : bytes.left(length);
         std::memcpy(out, cut.constData(), size_t(cut.size()));
         return;
@@ -384,21 +466,23 @@ void THalvane4DBF::PutFieldValue(char* out, const TDBFField& f, const QString& t
         return;
     default: {
         const QByteArray number = text.trimmed().toLatin1();
-        PutNumber(out, length, number.constData(), int(number.size()));
+        PutNumber(out, f, number.constData(), int(number.size()));
         return;
     }
     }
 }
 
-// Right-aligned in its field; a number wider than its field is dBASE's overflow mark,
-// which readers show empty.
-void THalvane4DBF::PutNumber(char* out, int length, const char* number, int size)
+// Right-aligned in its field. A number wider than its field is refused: dBASE's overflow
+// mark would lose the value without a word.
+void THalvane4DBF::PutNumber(char* out, const TDBFField& field, const char* number, int size)
 {
-    if (size > length) {
-        std::memset(out, '*', size_t(length));
-        return;
-    }
-    std::memcpy(out + length - size, number, size_t(size));
+    if (size > field.Length)
+        throw EHalvaneError(QStringLiteral("The value %1 does not fit the field %2 (N %3,%4): give the column a wider "
+                                           "size in ColumnsPrecision")
+                                .arg(QString::fromLatin1(number, size), QString::fromLatin1(field.Name))
+                                .arg(field.Length)
+                                .arg(field.Decimals));
+    std::memcpy(out + field.Length - size, number, size_t(size));
 }
 
 void THalvane4DBF::WriteDataRow()
@@ -406,8 +490,7 @@ void THalvane4DBF::WriteDataRow()
     TQDBFWriter* w = DbfWriter();
     w->FieldEncoding = Encoding();
     // ANSI is UTF-8 where the system code page is.
-    FUtf8Fields = (w->FieldEncoding != enANSI && w->FieldEncoding != enOEM && w->FieldEncoding != enMac) ||
-                  (w->FieldEncoding == enANSI && GetSystemCodePage() == kUtf8CodePage);
+    FUtf8Fields = FieldCodePage() == kUtf8CodePage;
     // The record is built first: a value that fails leaves no partial record behind.
     FRecord.fill(' ', w->RecordLength);
     char* record = FRecord.data();
@@ -434,6 +517,12 @@ void THalvane4DBF::WriteDataRow()
         // Numbers and dates of typed sources are written from the value itself.
         if (typedSource && numeric) {
             PutNumericValue(at, field, cell, QString());
+            continue;
+        }
+        if (field.TimeText && cell.Data.typeId() == qMetaTypeId<TSQLTimeStamp>()) {
+            // ISO text with the fraction the server keeps.
+            const QString iso = cell.Data.value<TSQLTimeStamp>().ToString();
+            PutFieldValue(at, field, field.TimeText == 'T' ? iso.mid(11) : iso, cell);
             continue;
         }
         if (typedSource && field.Type == 'D' && cell.Data.typeId() == qMetaTypeId<TSQLTimeStamp>()) {
@@ -464,7 +553,7 @@ bool THalvane4DBF::PutNumericValue(char* out, const TDBFField& field, const THal
         const TDecimal d = cell.Data.value<TDecimal>();
         if (d.IsValid()) {
             const QByteArray number = d.Rescaled(field.Decimals).ToString().toLatin1();
-            PutNumber(out, field.Length, number.constData(), int(number.size()));
+            PutNumber(out, field, number.constData(), int(number.size()));
             return true;
         }
     }
@@ -474,13 +563,14 @@ bool THalvane4DBF::PutNumericValue(char* out, const TDBFField& field, const THal
         value = text.toDouble(&ok);
     if (!ok || !std::isfinite(value))
         return false;
-    char number[400];
-    const int size = std::snprintf(number, sizeof number, "%.*f", field.Decimals, value);
-    if (size < 0 || size >= int(sizeof number)) {
-        std::memset(out, '*', size_t(field.Length));
+    if (field.Shortest) {
+        const QByteArray shortest = ShortestNumberText(value).toLatin1();
+        PutNumber(out, field, shortest.constData(), int(shortest.size()));
         return true;
     }
-    PutNumber(out, field.Length, number, size);
+    char number[400];
+    const int size = std::snprintf(number, sizeof number, "%.*f", field.Decimals, value);
+    PutNumber(out, field, number, size < 0 ? 0 : std::min(size, int(sizeof number) - 1));
     return true;
 }
 
@@ -490,7 +580,7 @@ void THalvane4DBF::WriteRecordCount(TQDBFWriter* w)
     const qint64 end = stream->pos();
     stream->seek(w->HeaderPos + 4);
     if (stream->write(le32(w->RecordCount)) != 4)
-        throw EHalvaneError(stream->errorString());
+        throw EHalvaneError(DeviceErrorText(stream));
     stream->seek(end);
 }
 
@@ -500,10 +590,13 @@ void THalvane4DBF::EndExport()
         WriteRecordCount(w);
         w->WriteRaw(QByteArray(1, kFileEnd));
         if (w->Memo) {
-            w->Memo->seek(0);
-            w->Memo->write(le32(uint32_t(w->NextMemoBlock)));
+            const QByteArray next = le32(uint32_t(w->NextMemoBlock));
+            const bool written = w->Memo->seek(0) && w->Memo->write(next) == next.size() && w->Memo->flush();
+            const QString error = DeviceErrorText(w->Memo.get());
             w->Memo->close();
             w->Memo.reset();
+            if (!written)
+                throw EHalvaneError(error);
         }
     }
     THalvane4Text::EndExport();

@@ -33,6 +33,10 @@ struct TDBFField {
     int Offset = 0;
     int Length = 0;
     int Decimals = 0;
+    // A time ('T') or timestamp ('S') column written as ISO text into a "C" field.
+    char TimeText = 0;
+    // A double written as the shortest text that reads back as the same value.
+    bool Shortest = false;
 };
 
 // Writes the header, the records and the memo file of a dBASE III table.
@@ -107,13 +111,17 @@ private:
     // Writes a value into its field's bytes of the record, which hold blanks.
     void PutFieldValue(char* out, const TDBFField& field, const QString& text, const THalvaneCol& cell);
     bool PutNumericValue(char* out, const TDBFField& field, const THalvaneCol& cell, const QString& text);
-    static void PutNumber(char* out, int length, const char* number, int size);
+    // Raises EHalvaneError when the number is wider than its field.
+    static void PutNumber(char* out, const TDBFField& field, const char* number, int size);
+    // The code page the character fields are written in.
+    int FieldCodePage() const;
     QByteArray MemoField(const THalvaneColumn& column);
 
     QStringList FColumnsPrecision;
     int FDefaultFloatSize = 15;
     int FDefaultFloatDecimal = 4;
-    bool FExportTimeAsStr = false;
+    // On by default: a "D" field would drop every time (a deliberate change of the default).
+    bool FExportTimeAsStr = true;
     QDate FExportDate;
     std::unique_ptr<THalvaneFormats> FSavedFormats;
     bool FFileOutput = false;

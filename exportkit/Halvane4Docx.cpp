@@ -650,7 +650,7 @@ void TDocxFileMaker::WriteImageFile(const QString& name, const QString& relId, c
                                    {relId, rel("image"), QStringLiteral("media/") + fileName});
     auto file = TBaseArchiveClass::CreatePartFile(FTempDir + QStringLiteral("/word/media/") + fileName);
     if (file->write(bytes) != bytes.size())
-        throw EHalvaneError(QStringLiteral("Error writing output file"));
+        throw EHalvaneError(WriteErrorText(file.get()));
 }
 
 void TDocxFileMaker::WritePictureCell(const QString& name, const QString& relId, const TDocxBorder* border,

@@ -66,7 +66,7 @@ QString twoDigits(int n)
 void writeAll(QIODevice* device, const QByteArray& bytes)
 {
     if (device->write(bytes) != bytes.size())
-        throw EHalvaneError(device->errorString());
+        throw EHalvaneError(DeviceErrorText(device));
 }
 
 } // namespace
@@ -266,10 +266,11 @@ void THalvane4HTML::WriteStyleFile()
     FStyleWritten = true;
     // A relative name is the page's link: the sheet goes beside the page, not into the
     // working folder.
-    const QString path = QFileInfo(FCSSFileName).isRelative() && !FileName().isEmpty()
-                             ? QFileInfo(FileName()).dir().filePath(FCSSFileName)
-                             : FCSSFileName;
-    if (QFileInfo::exists(path) && !FOverwriteCSSFile)
+    const bool beside = QFileInfo(FCSSFileName).isRelative() && !FileName().isEmpty();
+    const QString path = beside ? QFileInfo(FileName()).dir().filePath(FCSSFileName) : FCSSFileName;
+    // A sheet beside the page is staged with it; the one kept is the one beside the target.
+    const QString kept = beside ? QFileInfo(TargetFileName()).dir().filePath(FCSSFileName) : FCSSFileName;
+    if (QFileInfo::exists(kept) && !FOverwriteCSSFile)
         return;
     QFile css(path);
     if (!css.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -298,8 +299,7 @@ void THalvane4HTML::WritePageStart(const QString& pageFileName)
         w->WriteLn(QStringLiteral("</STYLE>"));
     } else {
         if (FCSSFileName.isEmpty())
-            FCSSFileName = QFileInfo(pageFileName).path() + QLatin1Char('/') +
-                           QFileInfo(pageFileName).completeBaseName() + QStringLiteral(".css");
+            FCSSFileName = QFileInfo(pageFileName).completeBaseName() + QStringLiteral(".css");
         w->WriteLn(QStringLiteral(" <link rel=\"stylesheet\" type=\"text/css\" href=\"%1\">").arg(FCSSFileName));
         WriteStyleFile();
     }
@@ -555,7 +555,7 @@ void THalvane4HTML::InsertNavigation()
         const QByteArray bottom = FNavigation.OnBottom ? encoded(BuildNavigation(n, false)) : QByteArray();
         QByteArray content = file.readAll();
         if (file.error() != QFileDevice::NoError)
-            throw EHalvaneError(file.errorString());
+            throw EHalvaneError(DeviceErrorText(&file));
         if (!bottom.isEmpty() && page.FooterPos >= 0)
             content.insert(page.FooterPos, bottom);
         if (!top.isEmpty() && page.HeaderPos >= 0)
@@ -563,7 +563,7 @@ void THalvane4HTML::InsertNavigation()
         const qint64 from = !top.isEmpty() && page.HeaderPos >= 0 ? page.HeaderPos
                                                                   : (page.FooterPos >= 0 ? page.FooterPos : content.size());
         if (!file.seek(from))
-            throw EHalvaneError(file.errorString());
+            throw EHalvaneError(DeviceErrorText(&file));
         writeAll(&file, content.mid(from));
         file.close();
     }
@@ -599,7 +599,7 @@ void THalvane4HTML::Execute()
             FWritingFile = true;
             ExportToStream(&file);
             if (!file.flush())
-                throw EHalvaneError(file.errorString());
+                throw EHalvaneError(DeviceErrorText(&file));
             file.close();
         },
         [this] {

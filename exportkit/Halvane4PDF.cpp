@@ -325,7 +325,7 @@ void TPDFDocument::Flush()
     const qsizetype size = FBuffer.size();
     FBuffer.clear();
     if (written != size)
-        throw EHalvaneError(FStream->errorString());
+        throw EHalvaneError(DeviceErrorText(FStream));
 }
 
 int TPDFDocument::NewObjNumber()
@@ -854,9 +854,10 @@ int THalvane4PDF::Avg(const TPDFFont& font, double count) const
 
 void THalvane4PDF::MeasureSpacing()
 {
-    FDataSpacing = Avg(FOptions.DataFont, FOptions.ColSpacing);
-    FDataHalfSpacing = Avg(FOptions.DataFont, FOptions.ColSpacing / 2);
-    FDataCenterSpacing = Avg(FOptions.DataFont, FOptions.ColSpacing * 1.5);
+    const double spacing = FOptions.ColSpacing * FSpacingScale;
+    FDataSpacing = Avg(FOptions.DataFont, spacing);
+    FDataHalfSpacing = Avg(FOptions.DataFont, spacing / 2);
+    FDataCenterSpacing = Avg(FOptions.DataFont, spacing * 1.5);
 }
 
 int THalvane4PDF::Width(const TPDFFont& font, const QString& text) const
@@ -898,12 +899,14 @@ void THalvane4PDF::BeginExport()
     FOptions.FooterFont.MeasureWidths();
     FOptions.CaptionFont.MeasureWidths();
     FOptions.DataFont.MeasureWidths();
+    FSpacingScale = 1;
     MeasureSpacing();
     FPrint = FOptions.PageOptions.GetPrintBox();
     FY = FTableTop = FPrint.Top;
     FEdges.assign(1, FPrint.Left);
     for (int i = 0; i < Columns().Count(); ++i)
         FEdges.push_back(FEdges.back() + Avg(FOptions.DataFont, Columns().Items(i).Width + FOptions.ColSpacing));
+    FitColumnsToPage();
     TPDFDocument* doc = Doc();
     doc->SetMediaBox(FOptions.PageOptions.GetPageBox());
     doc->SetTrimBox(FPrint);
@@ -953,12 +956,49 @@ void THalvane4PDF::WriteCaptionRow()
             for (size_t e = size_t(i) + 1; e < FEdges.size(); ++e)
                 FEdges[e] += shortfall;
     }
+    FitColumnsToPage();
     HorizontalRule(FY);
     FY -= LineStep(font);
-    for (int i = 0; i < captions.size(); ++i)
-        doc->TextOut(FEdges[size_t(i)] + Avg(font, FOptions.ColSpacing / 2), FY, captions[i], font.FontColor);
+    int bottom = FY;
+    const int spacing = Avg(font, FOptions.ColSpacing * FSpacingScale);
+    for (int i = 0; i < captions.size(); ++i) {
+        // A caption wider than its narrowed column breaks into lines.
+        const int usable = FEdges[size_t(i) + 1] - FEdges[size_t(i)] - spacing;
+        const int width = Width(font, captions[i]);
+        const int lines = usable > 0 && FAutoBreakString ? std::max(1, (width + usable - 1) / usable) : 1;
+        const QStringList pieces = SplitEscapedText(captions[i], lines);
+        int y = FY;
+        for (int k = 0; k < pieces.size(); ++k) {
+            if (k > 0)
+                y -= LineStep(font);
+            doc->TextOut(FEdges[size_t(i)] + Avg(font, FOptions.ColSpacing * FSpacingScale / 2), y, pieces[k],
+                         font.FontColor);
+        }
+        bottom = std::min(bottom, y);
+    }
+    FY = bottom;
     FY -= HalfGap(font);
     HorizontalRule(FY);
+}
+
+void THalvane4PDF::FitColumnsToPage()
+{
+    if (FEdges.size() < 2)
+        return;
+    const int available = FPrint.Right - FPrint.Left;
+    const int total = FEdges.back() - FEdges.front();
+    if (available <= 0 || total <= available)
+        return;
+    // The spaces between the texts narrow with the columns; a column keeps one character.
+    const double scale = double(available) / double(total);
+    FSpacingScale *= scale;
+    MeasureSpacing();
+    const int minimum = Avg(FOptions.DataFont, 1) + FDataSpacing;
+    std::vector<int> widths;
+    for (size_t i = 0; i + 1 < FEdges.size(); ++i)
+        widths.push_back(FEdges[i + 1] - FEdges[i]);
+    for (size_t i = 0; i < widths.size(); ++i)
+        FEdges[i + 1] = FEdges[i] + std::max(minimum, int(std::floor(widths[i] * scale)));
 }
 
 int THalvane4PDF::CellLineCount(int col, int width) const
@@ -1096,9 +1136,10 @@ QStringList SplitEscapedText(const QString& text, int count)
         pieces << text;
         return pieces;
     }
-    const qsizetype length = plain.size() / count;
+    // Pieces of the rounded-up share: the last one is the shortest, never wider than its cell.
+    const qsizetype length = (plain.size() + count - 1) / count;
     qsizetype at = 0;
-    for (int k = 0; k < count; ++k) {
+    for (int k = 0; k < count && at < plain.size(); ++k) {
         qsizetype end = k + 1 == count ? plain.size() : std::min(plain.size(), at + std::max<qsizetype>(1, length));
         if (end < plain.size() && end > 0 && plain[end - 1].isHighSurrogate())
             ++end;

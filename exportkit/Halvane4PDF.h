@@ -229,8 +229,8 @@ private:
 };
 
 // Writes the rows as a ruled table on pages of a PDF file: column widths from the
-// data font's average character, long cells broken into lines, new pages as rows
-// reach the bottom margin.
+// data font's average character, narrowed to the page's width where they are wider,
+// long cells and captions broken into lines, new pages as rows reach the bottom margin.
 class THalvane4PDF : public THalvane4FormatText {
     Q_OBJECT
     Q_PROPERTY(bool AutoBreakString READ AutoBreakString WRITE SetAutoBreakString)
@@ -280,6 +280,9 @@ private:
     // width < 0: measured here.
     int CellTextX(int col, const QString& piece, THalvaneColAlign align, int width = -1) const;
     void StartNewPage();
+    // Narrows the columns in proportion where they are wider than the print box, so that
+    // every column is on the page; long texts then break into lines inside their cells.
+    void FitColumnsToPage();
 
     TPDFOptions FOptions;
     bool FAutoBreakString = true;
@@ -292,10 +295,11 @@ private:
     int FDataSpacing = 0;       // average characters of the data font: ColSpacing
     int FDataHalfSpacing = 0;   // ColSpacing / 2
     int FDataCenterSpacing = 0; // ColSpacing * 1.5
+    double FSpacingScale = 1;   // below 1 where the columns were narrowed to the page
 };
 
-// Cuts escaped text into count pieces of about equal length, never inside an
-// escape pair or a surrogate pair; the last piece takes the rest.
+// Cuts escaped text into at most count pieces of about equal length (the last one the
+// shortest), never inside an escape pair or a surrogate pair.
 QStringList SplitEscapedText(const QString& text, int count);
 
 } // namespace harlock

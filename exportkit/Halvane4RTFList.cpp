@@ -196,24 +196,24 @@ void TQRTFWriter::InsertAt(qint64 position, const QByteArray& bytes)
         QByteArray rest;
         if (stream->isReadable()) {
             if (!stream->seek(position))
-                throw EHalvaneError(stream->errorString());
+                throw EHalvaneError(DeviceErrorText(stream));
             rest = stream->readAll();
         } else if (auto* file = qobject_cast<QFile*>(stream)) {
             // Written only: the rest is read through a second handle.
             if (!file->flush())
-                throw EHalvaneError(file->errorString());
+                throw EHalvaneError(DeviceErrorText(file));
             QFile reader(file->fileName());
             if (!reader.open(QIODevice::ReadOnly) || !reader.seek(position))
-                throw EHalvaneError(reader.errorString());
+                throw EHalvaneError(DeviceErrorText(&reader));
             rest = reader.readAll();
         } else {
             throw EHalvaneError(QStringLiteral("The stream cannot be read back"));
         }
         if (!stream->seek(position))
-            throw EHalvaneError(stream->errorString());
+            throw EHalvaneError(DeviceErrorText(stream));
         for (const QByteArray* part : {&bytes, static_cast<const QByteArray*>(&rest)})
             if (stream->write(*part) != part->size())
-                throw EHalvaneError(stream->errorString());
+                throw EHalvaneError(DeviceErrorText(stream));
     } catch (const std::bad_alloc&) {
         throw EHalvaneError(QStringLiteral("VirtualAlloc failed! :-("));
     }

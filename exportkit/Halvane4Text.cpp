@@ -8,8 +8,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QUuid>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <mutex>
+#include <optional>
 
 namespace harlock {
 
@@ -154,6 +159,78 @@ QStringList ReadTemplateLines(TQIniFile& ini, const QString& section)
     return lines;
 }
 
+// ---------------------------------------------------------------- staged files
+
+namespace {
+
+QString systemError(int code)
+{
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
+// Removes a folder the staging made, without following links.
+void removeStagingFolder(const QString& folder)
+{
+    QDir dir(folder);
+    const QFileInfoList entries =
+        dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    for (const QFileInfo& entry : entries) {
+        if (entry.isDir() && !entry.isSymLink())
+            removeStagingFolder(entry.filePath());
+        else
+            QFile::remove(entry.filePath());
+    }
+    QDir().rmdir(folder);
+}
+
+} // namespace
+
+TExportStaging::TExportStaging(const QString& target)
+{
+    QFileInfo info(target);
+    // A link stays a link: its file is the one replaced.
+    if (info.isSymLink() && info.exists())
+        info = QFileInfo(info.canonicalFilePath());
+    FTarget = info.absoluteFilePath();
+    const QString parent = info.absolutePath();
+    const QString stem = QStringLiteral(".%1.%2.part")
+                             .arg(info.fileName(), QUuid::createUuid().toString(QUuid::Id128).left(12));
+    FFolder = QDir(parent).filePath(stem);
+    if (!QDir().mkdir(FFolder)) {
+        const int code = errno;
+        throw EHalvaneError(QStringLiteral("Cannot create file \"%1\". %2")
+                                .arg(QDir::toNativeSeparators(target), systemError(code)));
+    }
+    QFile::setPermissions(FFolder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    FStagedName = QDir(FFolder).filePath(info.fileName());
+}
+
+TExportStaging::~TExportStaging()
+{
+    if (!FFolder.isEmpty() && QFileInfo(FFolder).isDir())
+        removeStagingFolder(FFolder);
+}
+
+void TExportStaging::Commit()
+{
+    const QDir folder(FFolder);
+    const QDir parent = QFileInfo(FTarget).absoluteDir();
+    const QString own = QFileInfo(FStagedName).fileName();
+    QStringList names = folder.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    // The target last: it appears only when everything beside it is in place.
+    if (names.removeAll(own) > 0)
+        names << own;
+    for (const QString& name : names) {
+        const QString from = folder.filePath(name);
+        const QString to = name == own ? FTarget : parent.filePath(name);
+        if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
+            const int code = errno;
+            throw EHalvaneError(QStringLiteral("Cannot create file \"%1\". %2")
+                                    .arg(QDir::toNativeSeparators(to), systemError(code)));
+        }
+    }
+}
+
 // ---------------------------------------------------------------- file layer
 
 THalvane4Text::THalvane4Text(QObject* owner) : THalvane4(owner) {}
@@ -176,19 +253,54 @@ void THalvane4Text::RestoreFileName()
 void THalvane4Text::RunStamped(const std::function<void()>& run,
                                const std::function<void()>& cleanup)
 {
+    std::optional<TExportStaging> staging;
+    FLastRunSaved = false;
     StampFileName();
+    const QString target = FFileName;
     struct TRestore {
         THalvane4Text* Self;
         const std::function<void()>& Cleanup;
+        const QString& Target;
+        bool CleanedUp = false;
+        void Clean()
+        {
+            if (!CleanedUp && Cleanup)
+                Cleanup();
+            CleanedUp = true;
+        }
         ~TRestore()
         {
-            if (Cleanup)
-                Cleanup();
+            Clean();
+            Self->FFileName = Target;
+            Self->FTargetFileName.clear();
             Self->RestoreFileName();
         }
-    } restore{this, cleanup};
+    } restore{this, cleanup, target};
+    if (!target.isEmpty()) {
+        RefuseReadOnlyTarget(target);
+        EnsureFileFolder(target);
+        staging.emplace(target);
+        FTargetFileName = target;
+        FFileName = staging->StagedName();
+    }
     run();
+    restore.Clean();
+    if (Aborted())
+        return;
+    if (staging)
+        staging->Commit();
+    FLastRunSaved = true;
     StartResultTimer();
+}
+
+void THalvane4Text::RefuseReadOnlyTarget(const QString& fileName)
+{
+    const QFileInfo info(fileName);
+    // A read-only file is refused even where the process could replace it anyway.
+    if (info.exists() && (info.isDir() || !(info.permissions() & QFileDevice::WriteOwner)))
+        throw EHalvaneError(QStringLiteral("Cannot create file \"%1\". %2")
+                                .arg(QDir::toNativeSeparators(fileName),
+                                     info.isDir() ? QStringLiteral("Is a directory") : QStringLiteral("Access denied")));
 }
 
 void THalvane4Text::RunRequiring(const std::function<QString()>& required, const QString& message,
@@ -223,24 +335,21 @@ void THalvane4Text::Execute()
 
 void THalvane4Text::WriteFile()
 {
-    EnsureFileFolder(FFileName);
     QFile file(FFileName);
-    // A read-only file is refused even where the process could write it anyway.
-    const bool readOnly = file.exists() && !(file.permissions() & QFileDevice::WriteOwner);
-    if (readOnly || !file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw EHalvaneError(QStringLiteral("Cannot create file \"%1\". %2")
-                                .arg(QDir::toNativeSeparators(FFileName),
-                                     readOnly ? QStringLiteral("Access denied")
-                                              : file.errorString()));
+                                .arg(QDir::toNativeSeparators(FFileName), file.errorString()));
     try {
         ExportToStream(&file);
     } catch (...) {
         file.close();
         throw;
     }
-    if (!file.flush())
-        throw EHalvaneError(file.errorString());
+    if (!file.flush() || file.error() != QFileDevice::NoError)
+        throw EHalvaneError(DeviceErrorText(&file));
     file.close();
+    if (file.error() != QFileDevice::NoError)
+        throw EHalvaneError(DeviceErrorText(&file));
 }
 
 void THalvane4Text::ShowResult()

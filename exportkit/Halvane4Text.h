@@ -22,8 +22,34 @@ void SetHalvaneClipboardHook(THalvaneClipboardHook hook);
 QString StampFileNameWithDate(const QString& fileName, const QDateTime& now);
 QString StampFileNameWithDate(const QString& fileName);
 
-// Exports into a file: creates the folder and the file, runs the export into it,
-// then opens or prints the file.
+// The files of one run, written into a hidden folder beside the target (the same file
+// system) and moved over their final names only when the run ends complete: a stopped or
+// failed run leaves an existing file as it was and no partial one under the target's name.
+class TExportStaging {
+public:
+    // Makes the folder; EHalvaneError with the system's reason when it cannot.
+    explicit TExportStaging(const QString& target);
+    // Removes the folder and whatever is still in it.
+    ~TExportStaging();
+    TExportStaging(const TExportStaging&) = delete;
+    TExportStaging& operator=(const TExportStaging&) = delete;
+
+    // The target's name inside the folder; side files named after it land beside it.
+    QString StagedName() const { return FStagedName; }
+    QString Target() const { return FTarget; }
+    QString Folder() const { return FFolder; }
+    // Moves every file of the folder beside the target, the target itself last; each
+    // move replaces an existing file in one step.
+    void Commit();
+
+private:
+    QString FTarget;
+    QString FFolder;
+    QString FStagedName;
+};
+
+// Exports into a file: creates the folder, runs the export into a staged file beside the
+// target and moves it over the target when the run ends complete, then opens or prints it.
 class THalvane4Text : public THalvane4 {
     Q_OBJECT
     Q_PROPERTY(QString FileName READ FileName WRITE SetFileName)
@@ -42,6 +68,10 @@ public:
     bool AppendDateTimeToFileName() const { return FAppendDateTimeToFileName; }
     void SetAppendDateTimeToFileName(bool value) { FAppendDateTimeToFileName = value; }
     QString LastFileName() const { return FLastFileName; }
+    // Whether the last run's file was saved (false after a stop, a failure or a refusal).
+    bool LastRunSaved() const { return FLastRunSaved; }
+    // The name the run's file gets when it ends complete (FileName outside a run).
+    QString TargetFileName() const { return FTargetFileName.isEmpty() ? FFileName : FTargetFileName; }
 
     void Execute() override;
     void SaveTemplate(TQIniFile& iniFile) override;
@@ -51,13 +81,17 @@ protected:
     void ShowResult() override;
     virtual void RestoreFileName();
     virtual void StampFileName();
-    // Runs run with the file name stamped for this run and starts the result timer after
-    // it; however the run ends, cleanup runs and then the name comes back.
+    // Runs run with the file name stamped for this run and staged (TExportStaging): while
+    // it runs FileName is the staged name. A run that ends neither aborted nor by an
+    // exception is moved to the target and starts the result timer; however the run ends,
+    // cleanup runs first, then the staged files go and the name comes back.
     void RunStamped(const std::function<void()>& run, const std::function<void()>& cleanup = {});
     // RunStamped of RunExport, refused with message while required gives an empty setting
     // (read after the name is stamped).
     void RunRequiring(const std::function<QString()>& required, const QString& message,
                       const std::function<void()>& cleanup);
+    // EHalvaneError "Access denied" when fileName exists and is read-only.
+    static void RefuseReadOnlyTarget(const QString& fileName);
     // The folder of fileName (the program's folder for a bare name), created when missing.
     static void EnsureFileFolder(const QString& fileName);
     virtual QString GetShowFileName() { return FLastFileName; }
@@ -70,6 +104,8 @@ private:
     QString FFileName;
     QString FSavedFileName;
     QString FLastFileName;
+    QString FTargetFileName;
+    bool FLastRunSaved = false;
     bool FShowFile = false;
     bool FPrintFile = false;
     bool FAppendDateTimeToFileName = false;

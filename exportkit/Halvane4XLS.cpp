@@ -1289,7 +1289,7 @@ void THalvane4XLS::PatchColumnWidths()
         qToLittleEndian<uint16_t>(FColumnWidths[k], bytes);
         device->seek(FColInfoPos + qint64(k) * kColInfoRecordSize + kColInfoWidthOffset);
         if (device->write(bytes, 2) != 2)
-            throw EHalvaneError(QStringLiteral("Error writing output file"));
+            throw EHalvaneError(WriteErrorText(device));
     }
     device->seek(end);
 }
@@ -2315,7 +2315,7 @@ void THalvane4XLS::WriteWorkbookGlobals()
             TxlsRecordWriter::DimensionsData(uint32_t(b.FirstRow), uint32_t(b.LastRow + 1),
                                              uint16_t(b.FirstCol), uint16_t(b.LastCol + 1));
         if (sheets->write(data) != data.size())
-            throw EHalvaneError(QStringLiteral("Error writing output file"));
+            throw EHalvaneError(WriteErrorText(sheets));
     }
     sheets->seek(end);
 
@@ -2357,10 +2357,13 @@ void THalvane4XLS::WriteWorkbookGlobals()
     QByteArray eof(4, '\0');
     qToLittleEndian<uint16_t>(xrEOF, eof.data());
     FFile->Write(eof);
-    FSheetFile->flush();
+    if (!FSheetFile->flush())
+        throw EHalvaneError(WriteErrorText(FSheetFile.get()));
     FFile->CopyFrom(sheets);
     if (!FFile->Close())
-        throw EHalvaneError(QStringLiteral("Error writing output file"));
+        throw EHalvaneError(FFile->ErrorText().isEmpty()
+                                ? QStringLiteral("Error writing output file")
+                                : QStringLiteral("Error writing output file: ") + FFile->ErrorText());
 }
 
 void THalvane4XLS::WriteLines(TxlsSheet& sheet, const QStringList& lines, int count,
@@ -2492,10 +2495,10 @@ void THalvane4XLS::WriteSheetRow(TxlsSheet& sheet)
             case ectDateTime: {
                 const double v = valueAsReal(cell->Data, text);
                 const QString format = ColumnFormatOrDefault(column, formats);
-                if (v > 1 && !format.contains(QLatin1String(".zzz"), Qt::CaseInsensitive)) {
-                    // 1900 dates: serial 60 is the 29th of February that never was.
-                    constexpr double kLeapDay = 60;
-                    FRecords->WriteNumber(row, col, v > kLeapDay ? v : v - 1, xf);
+                double serial = 0;
+                // Days the 1900 date system cannot hold are written as text.
+                if (!format.contains(QLatin1String(".zzz"), Qt::CaseInsensitive) && ExcelDateSerial(v, serial)) {
+                    FRecords->WriteNumber(row, col, serial, xf);
                     ExtendSheetRange(row, col);
                 } else {
                     WriteString(row, col,

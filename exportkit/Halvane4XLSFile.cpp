@@ -7,6 +7,7 @@
 
 #include "exportkit/Halvane4XLSFile.h"
 
+#include "exportkit/Halvane4.h"
 #include "foundation/charsets/Charsets.h"
 
 #include <QDir>
@@ -269,7 +270,7 @@ void TxlsRecordWriter::WriteRecord(uint16_t number, int size)
     qToLittleEndian<uint16_t>(uint16_t(size), FBuffer.data() + 2);
     if (FDevice->write(reinterpret_cast<const char*>(FBuffer.data()), kHeader + size) !=
         kHeader + size)
-        throw EHalvaneError(QString::fromLatin1(kWriteError));
+        throw EHalvaneError(WriteErrorText(FDevice));
 }
 
 void TxlsRecordWriter::WriteWordRecord(uint16_t number, uint16_t value)
@@ -723,7 +724,19 @@ struct TxlsCompoundFile::TImpl {
     GsfOutput* Sink = nullptr;
     GsfOutfile* Storage = nullptr;
     GsfOutput* Stream = nullptr;
+    QString Error;
+
+    void Remember(GsfOutput* output)
+    {
+        if (const GError* e = output ? gsf_output_error(output) : nullptr; e && e->message && Error.isEmpty())
+            Error = QString::fromUtf8(e->message);
+    }
 };
+
+QString TxlsCompoundFile::ErrorText() const
+{
+    return FImpl->Error;
+}
 
 TxlsCompoundFile::TxlsCompoundFile() : FImpl(std::make_unique<TImpl>()) {}
 
@@ -770,8 +783,12 @@ void TxlsCompoundFile::Write(const char* data, qint64 size)
     if (size <= 0)
         return;
     if (!FImpl->Stream ||
-        !gsf_output_write(FImpl->Stream, size_t(size), reinterpret_cast<const guint8*>(data)))
-        throw EHalvaneError(QString::fromLatin1(kWriteError));
+        !gsf_output_write(FImpl->Stream, size_t(size), reinterpret_cast<const guint8*>(data))) {
+        FImpl->Remember(FImpl->Stream);
+        FImpl->Remember(FImpl->Sink);
+        throw EHalvaneError(FImpl->Error.isEmpty() ? QString::fromLatin1(kWriteError)
+                                                   : QString::fromLatin1(kWriteError) + QStringLiteral(": ") + FImpl->Error);
+    }
 }
 
 void TxlsCompoundFile::CopyFrom(QIODevice* device)
@@ -794,17 +811,20 @@ bool TxlsCompoundFile::Close()
     bool ok = true;
     if (FImpl->Stream) {
         ok = gsf_output_close(FImpl->Stream) && ok;
+        FImpl->Remember(FImpl->Stream);
         g_object_unref(FImpl->Stream);
         FImpl->Stream = nullptr;
     }
     if (FImpl->Storage) {
         ok = gsf_output_close(GSF_OUTPUT(FImpl->Storage)) && ok;
+        FImpl->Remember(GSF_OUTPUT(FImpl->Storage));
         g_object_unref(FImpl->Storage);
         FImpl->Storage = nullptr;
     }
     if (FImpl->Sink) {
         if (!gsf_output_is_closed(FImpl->Sink))
             ok = gsf_output_close(FImpl->Sink) && ok;
+        FImpl->Remember(FImpl->Sink);
         g_object_unref(FImpl->Sink);
         FImpl->Sink = nullptr;
     }

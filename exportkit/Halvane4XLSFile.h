@@ -282,8 +282,10 @@ public:
     void Write(const QByteArray& bytes) { Write(bytes.constData(), bytes.size()); }
     // Appends the device's bytes from its start.
     void CopyFrom(QIODevice* device);
-    // Finishes the file; false when the library could not.
+    // Finishes the file; false when the library could not (ErrorText says why).
     bool Close();
+    // The library's reason of the last failed write or close; empty when it gave none.
+    QString ErrorText() const;
     bool IsOpen() const;
 
 private:

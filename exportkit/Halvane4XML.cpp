@@ -351,7 +351,7 @@ void THalvane4XML::WriteXsdFile()
             xsdTag(QStringLiteral("xsd:element"), false) + xsdTag(QStringLiteral("xsd:schema"), false);
     w.DoWrite(text);
     if (!file.flush())
-        throw EHalvaneError(file.errorString());
+        throw EHalvaneError(DeviceErrorText(&file));
 }
 
 QString THalvane4XML::GetColCaption(int index)

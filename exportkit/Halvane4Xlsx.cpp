@@ -87,20 +87,39 @@ double valueAsDouble(const QVariant& value)
     if (value.userType() == qMetaTypeId<TSQLTimeStamp>())
         return value.value<TSQLTimeStamp>().ToDouble();
     if (value.userType() == qMetaTypeId<TDecimal>())
-        return value.value<TDecimal>().ToDouble();
+        return value.value<TDecimal>().ToString().toDouble(); // rounded once, from the digits
     bool ok = false;
     const double v = value.toDouble(&ok);
     return ok ? v : 0;
 }
 
-// At most 15 significant digits, "." as the separator (printf's "%.15g").
+// The shortest text that reads back as the same double (17 significant digits at most).
 QString GeneralNumber(double v)
 {
-    constexpr int kDigits = 15;
-    char buffer[64];
-    const auto r = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::general, kDigits);
-    return QString::fromLatin1(buffer, r.ptr - buffer);
+    return ShortestNumberText(v);
 }
+
+// A date or time cell's value as a stamp (days since 1899-12-30 and 1/10,000 s).
+TSQLTimeStamp stampOf(const QVariant& value)
+{
+    if (value.userType() == qMetaTypeId<TSQLTimeStamp>())
+        return value.value<TSQLTimeStamp>();
+    if (value.typeId() == QMetaType::QDateTime)
+        return TSQLTimeStamp::FromDateTime(value.toDateTime());
+    if (value.typeId() == QMetaType::QDate)
+        return TSQLTimeStamp::FromDate(value.toDate());
+    if (value.typeId() == QMetaType::QTime)
+        return TSQLTimeStamp::FromTime(value.toTime());
+    return TSQLTimeStamp::FromDouble(valueAsDouble(value));
+}
+
+// The dimension as BeginSheet writes it first, and the room kept after it for the
+// longest range ("A1:XFD1048576").
+const char* const kDimensionFirst = "ref=\"A1\"";
+constexpr int kDimensionRoom = 11;
+
+// Integers a double holds exactly.
+constexpr qlonglong kExactDoubleInteger = qlonglong(1) << 53;
 
 // A cell text as shared-string content: entities, no control characters but tab, line
 // feed and carriage return, and the carriage return as a reference, since XML readers
@@ -128,7 +147,7 @@ void copyFile(QIODevice& from, QIODevice& to, qint64 limit)
         if (n <= 0)
             break;
         if (to.write(buffer.constData(), n) != n)
-            throw EHalvaneError(QStringLiteral("Error writing output file"));
+            throw EHalvaneError(WriteErrorText(&to));
         left -= n;
     }
 }
@@ -781,7 +800,13 @@ void TXlsxFileMaker::BeginSheet(bool splitForColumns)
     TQXMLWriter& w = *FSheetWriter;
     w.WriteDeclaration(QStringLiteral("1.0"), QStringLiteral("UTF-8"), QStringLiteral("yes"));
     w.OpenElementWithAttributes("worksheet", {"xmlns", "xmlns:r"}, {kMain, msxml::kRelationships});
-    w.WriteEmptyElement("dimension", {"ref"}, {"A1"});
+    // The range is known at the end: room is left for the longest one, which EndSheet
+    // writes in place (streaming readers size the sheet by it).
+    w.OpenElementWithAttributes("dimension", {"ref"}, {"A1"});
+    FDimensionPos = FSheetStream->pos() - qint64(qstrlen(kDimensionFirst));
+    w.WriteRaw(QString(kDimensionRoom, QLatin1Char(' ')));
+    w.CloseElement(true);
+    FLastRow = FLastColumn = 0;
     w.OpenElement("sheetViews");
     w.OpenElementWithAttributes("sheetView", {"rightToLeft", "tabSelected", "workbookViewId"},
                                 {RightToLeft ? "1" : "0", "1", "0"});
@@ -803,6 +828,8 @@ void TXlsxFileMaker::WriteCell(int colIndex, int rowNumber, int xfIndex, THalvan
     // The row is built as the writer would write it, and goes to the sheet in one write
     // when it is complete.
     QByteArray& b = FRow;
+    FLastRow = std::max(FLastRow, rowNumber);
+    FLastColumn = std::max(FLastColumn, colIndex + 1);
     if (colIndex == 0) {
         b.clear();
         CompleteOpenStartTag(*FSheetWriter, b);
@@ -867,7 +894,7 @@ void TXlsxFileMaker::FlushRow(bool close)
     if (close)
         FRow += "</row>\r\n";
     if (FSheetStream->write(FRow) != FRow.size())
-        throw EHalvaneError(QStringLiteral("Error writing output file"));
+        throw EHalvaneError(WriteErrorText(FSheetStream.get()));
     FRow.clear();
     FRowOpen = false;
 }
@@ -878,7 +905,7 @@ int TXlsxFileMaker::AddSharedString(const QString& text, THalvaneColType)
     QByteArray b = text.isEmpty() ? QByteArrayLiteral("<si><t xml:space=\"preserve\"/>\r\n</si>\r\n")
                                   : "<si><t xml:space=\"preserve\">" + text.toUtf8() + "</t>\r\n</si>\r\n";
     if (FSharedStringsStream->write(b) != b.size())
-        throw EHalvaneError(QStringLiteral("Error writing output file"));
+        throw EHalvaneError(WriteErrorText(FSharedStringsStream.get()));
     return ++FSharedStringIndex;
 }
 
@@ -944,6 +971,25 @@ void TXlsxFileMaker::EndSheet(const THalvaneColumns& columns)
         QFile::rename(FSheetTmpName, xmlName);
         FSheetTmpName.clear();
     }
+    WriteDimension(FTempDir + QStringLiteral("/xl/worksheets/sheet1.xml"));
+}
+
+void TXlsxFileMaker::WriteDimension(const QString& sheetFileName)
+{
+    if (FDimensionPos < 0)
+        return;
+    QString range = QStringLiteral("A1");
+    if (FLastRow > 0 && FLastColumn > 0 && (FLastRow > 1 || FLastColumn > 1))
+        range += QLatin1Char(':') + ColumnLetters(FLastColumn) + QString::number(FLastRow);
+    QByteArray attribute = "ref=\"" + range.toLatin1() + '"';
+    const qsizetype room = qsizetype(qstrlen(kDimensionFirst)) + kDimensionRoom;
+    if (attribute.size() > room)
+        return;
+    attribute += QByteArray(room - attribute.size(), ' ');
+    QFile sheet(sheetFileName);
+    if (!sheet.open(QIODevice::ReadWrite) || !sheet.seek(FDimensionPos) ||
+        sheet.write(attribute) != attribute.size() || !sheet.flush())
+        throw EHalvaneError(WriteErrorText(&sheet));
 }
 
 void TXlsxFileMaker::WriteSharedStrings()
@@ -1076,7 +1122,7 @@ void THalvane4Xlsx::WriteCaptionRow()
     }
 }
 
-QString THalvane4Xlsx::GetCellValueText(const THalvaneCol& cell)
+QString THalvane4Xlsx::GetCellValueText(const THalvaneCol& cell, THalvaneColType* cellType)
 {
     const THalvaneColumn& column = Columns().Items(cell.ColumnIndex >= 0 ? cell.ColumnIndex : 0);
     QString text;
@@ -1094,20 +1140,58 @@ QString THalvane4Xlsx::GetCellValueText(const THalvaneCol& cell)
             bool ok = false;
             const qlonglong v = cell.Data.toLongLong(&ok);
             text = QString::number(ok ? v : 0);
+            if (ok && cellType && (v > kExactDoubleInteger || v < -kExactDoubleInteger))
+                *cellType = ectString;
             break;
         }
-        case ectFloat:
         case ectCurrency:
         case ectNumeric:
-        case ectDate:
-        case ectTime:
-        case ectDateTime:
+            if (cell.Data.userType() == qMetaTypeId<TDecimal>()) {
+                // A decimal the double does not give back at its scale is written as its digits.
+                const TDecimal decimal = cell.Data.value<TDecimal>();
+                const QString digits = decimal.ToString();
+                const double v = digits.toDouble();
+                if (QString::number(v, 'f', decimal.Scale()) != digits) {
+                    text = digits;
+                    if (cellType)
+                        *cellType = ectString;
+                    break;
+                }
+                text = GeneralNumber(v);
+                break;
+            }
+            [[fallthrough]];
+        case ectFloat:
             // The file's numbers always use ".", whatever the run's separator.
             text = GeneralNumber(valueAsDouble(cell.Data));
             break;
-        case ectUnknown:
-            text = QString::fromLatin1(Base64EncodeString(WideToCodePage(cell.Value, GetSystemCodePage())));
+        case ectTime: {
+            const double v = valueAsDouble(cell.Data);
+            text = GeneralNumber(ExcelTimeSerial(v - std::floor(v)));
             break;
+        }
+        case ectDate:
+        case ectDateTime: {
+            const TSQLTimeStamp stamp = stampOf(cell.Data);
+            double serial = 0;
+            if (ExcelDateSerial(stamp.Date, stamp.Time, TSQLTimeStamp::TicksPerDay, serial)) {
+                text = GeneralNumber(serial);
+            } else {
+                // Outside the 1900 date system: the ISO text.
+                text = column.ColType == ectDate ? stamp.ToString().left(10) : stamp.ToString();
+                if (cellType)
+                    *cellType = ectString;
+            }
+            break;
+        }
+        case ectUnknown: {
+            // A binary BLOB's own bytes; a text read as one, in the system's code page.
+            const QByteArray bytes = cell.Data.typeId() == QMetaType::QByteArray
+                                         ? cell.Data.toByteArray()
+                                         : WideToCodePage(cell.Value, GetSystemCodePage());
+            text = QString::fromLatin1(Base64EncodeString(bytes));
+            break;
+        }
         default:
             text = cell.Value;
         }
@@ -1169,9 +1253,10 @@ void THalvane4Xlsx::WriteDataRow()
     for (int i = 0; i < n; ++i) {
         const THalvaneCol& cell = *ExportRow().Items(i);
         const THalvaneColumn& column = Columns().Items(i);
-        const QString text = GetCellValueText(cell);
+        THalvaneColType type = column.ColType;
+        const QString text = GetCellValueText(cell, &type);
         const int xf = DataCellXf(i, column);
-        FFileMaker->WriteCell(i, FRowNumber, xf, column.ColType, text, n);
+        FFileMaker->WriteCell(i, FRowNumber, xf, type, text, n);
         if (AutoCalcColWidth())
             MeasureColumn(cell.Value, xf, i);
     }

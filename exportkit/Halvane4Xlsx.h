@@ -184,6 +184,8 @@ public:
     // Closes whatever a failed row left open.
     void CloseOpenRow();
     void EndSheet(const THalvaneColumns& columns);
+    // Writes the range of the cells written into the sheet's dimension.
+    void WriteDimension(const QString& sheetFileName);
     void BuildStyles(const THalvaneColumns& columns);
     void WriteStyles(const THalvaneColumns& columns);
     void WriteSharedStrings();
@@ -212,6 +214,10 @@ private:
     std::unique_ptr<QIODevice> FSheetStream;
     std::unique_ptr<halvanezip::TQXMLWriter> FSheetWriter;
     qint64 FSheetHeaderLength = 0;
+    // Where the sheet's dimension attribute starts, and the last cell written (1-based).
+    qint64 FDimensionPos = -1;
+    int FLastRow = 0;
+    int FLastColumn = 0;
     QByteArray FRow;
     bool FRowOpen = false;
     std::vector<QByteArray> FLetters;
@@ -249,8 +255,10 @@ public:
     void SaveTemplate(TQIniFile& iniFile) override;
     void LoadTemplate(TQIniFile& iniFile) override;
 
-    // The text a data cell is written with (Formats.NULLString for NULL).
-    QString GetCellValueText(const THalvaneCol& cell);
+    // The text a data cell is written with (Formats.NULLString for NULL). cellType, when
+    // given, becomes ectString where the value is written as text: a day before 1900 or
+    // after 9999 (ISO text), an integer beyond 2^53 (a double would change it).
+    QString GetCellValueText(const THalvaneCol& cell, THalvaneColType* cellType = nullptr);
 
 protected:
     void BeginExport() override;

@@ -17,6 +17,8 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -376,6 +378,14 @@ void TQXMLWriter::WriteRawLine(const QString& text)
 
 namespace {
 
+// A minizip result as text: the system's reason for ZIP_ERRNO.
+QString zipErrorText(int rc, int systemError)
+{
+    if (rc == ZIP_ERRNO && systemError != 0)
+        return QString::fromLocal8Bit(std::strerror(systemError));
+    return QStringLiteral("error %1").arg(rc);
+}
+
 std::mutex& packageLock()
 {
     static std::mutex lock;
@@ -568,15 +578,14 @@ void TBaseArchiveClass::Compress()
     for (const auto& [entry, full] : files) {
         const int rc = zip.AddFile(full, entry, !StoredFirst.isEmpty() && entry == StoredFirst);
         if (rc != 0) {
+            const QString reason = zipErrorText(rc, errno);
             zip.Close();
-            throw EZipError(QStringLiteral("Cannot write %1 into the archive %2 (error %3)")
-                                .arg(entry, FFileName)
-                                .arg(rc));
+            throw EZipError(QStringLiteral("Cannot write %1 into the archive %2: %3").arg(entry, FFileName, reason));
         }
     }
     const int closeRc = zip.Close();
     if (closeRc != 0)
-        throw EZipError(QStringLiteral("Cannot write the archive %1 (error %2)").arg(FFileName).arg(closeRc));
+        throw EZipError(QStringLiteral("Cannot write the archive %1: %2").arg(FFileName, zipErrorText(closeRc, errno)));
 }
 
 std::unique_ptr<QFile> TBaseArchiveClass::CreatePartFile(const QString& path)

@@ -11,6 +11,7 @@
 #include "platform/db/FibCursor.h"
 #include "platform/db/MemData.h"
 #include "platform/fib/FibDatabase.h"
+#include "platform/fib/FibErrors.h"
 #include "platform/fib/FibTransaction.h"
 #include "servers/BaseServer.h"
 #include "settings/ToolGroupOptions.h"
@@ -111,6 +112,8 @@ TExportDataThread::TExportDataThread(TfmCustomExport* wizard, TExportProgressFra
     };
     FEngine->OnStopExport = [this](THalvane4*, bool& canContinue) {
         canContinue = !Terminated();
+        if (!canContinue)
+            FStopPosted = true;
         Post(epStopped);
     };
     FEngine->OnEndExport = [this](THalvane4*) {
@@ -218,6 +221,7 @@ void TExportDataThread::RunOwnSource()
     if (TFIBTransaction* transaction = database->GetInternalTransaction(); transaction && !transaction->InTransaction())
         transaction->StartTransaction();
     if (Terminated()) {
+        FStopPosted = true;
         Post(epStopped);
         return;
     }
@@ -233,6 +237,9 @@ void TExportDataThread::RunOwnSource()
 
 void TExportDataThread::run()
 {
+    // The component saves its file only when the run ends complete (THalvane4Text).
+    bool saved = false;
+    QString reason;
     try {
         if (FSourceCopy) {
             FEngine->DataSet = FSourceCopy.get();
@@ -240,24 +247,50 @@ void TExportDataThread::run()
         } else {
             RunOwnSource();
         }
+        saved = !FStopPosted && !FEngine->LastRunAborted();
+        if (!saved && !FStopPosted) {
+            // Stopped after the last record: the file was dropped all the same.
+            FStopPosted = true;
+            Post(epStopped);
+        }
     } catch (const std::exception& error) {
         if (Terminated()) {
             // A statement cancelled by Stop ends as an interruption, not a failure.
-            Post(epStopped);
+            if (!FStopPosted)
+                Post(epStopped);
+            FStopPosted = true;
         } else {
             if (auto* wizard = static_cast<TfmThreadedWizard*>(Wizard); wizard && WizardAlive())
                 wizard->RunFailed = true;
             const QString message = dynamic_cast<const Exception*>(&error)
                                         ? static_cast<const Exception&>(error).Message()
                                         : QString::fromUtf8(error.what());
+            reason = ExportFailureReason(error, message);
             Post(epFailed, 0,
                  LocalizeString(QStringLiteral("sFailedEx"), QStringLiteral("Failed: %s")).replace(QStringLiteral("%s"), message));
         }
     }
     FEngine->DataSet = nullptr;
-    Post(epRunOver);
-    if (DatabaseCopy && DatabaseCopy->GetConnected())
-        DatabaseCopy->Disconnect();
+    Post(epRunOver, saved ? 0 : 1, reason);
+    try {
+        if (DatabaseCopy && DatabaseCopy->GetConnected())
+            DatabaseCopy->Disconnect();
+    } catch (const std::exception&) {
+        // A connection that is gone has nothing left to close.
+    }
+}
+
+QString ExportFailureReason(const std::exception& error, const QString& message)
+{
+    if (IsConnectionLostError(error))
+        return LocalizeString(QStringLiteral("sConnectionLost"), QStringLiteral("connection lost"));
+    QString text = StripFIBMessagePrefix(message).trimmed();
+    const qsizetype eol = text.indexOf(QLatin1Char('\n'));
+    if (eol >= 0)
+        text = text.left(eol).trimmed();
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text;
 }
 
 // ---------------------------------------------------------------------------------------

@@ -81,7 +81,12 @@ private:
     QString FSQL;
     int FOpenSourceValue = 0;
     std::atomic<TIFDatabase*> FOwnDatabase{nullptr};
+    bool FStopPosted = false;
 };
+
+// The short reason of a failed export for its status line: "connection lost" when the
+// server went away, else the first line of the message.
+QString ExportFailureReason(const std::exception& error, const QString& message);
 
 class TfmCustomExport : public TfmThreadedWizard {
     Q_OBJECT

@@ -139,6 +139,14 @@ void TfmDataExport::CreateBeginPage()
         radio->setObjectName(QStringLiteral("raFormat%1").arg(i));
         rgExportType->addButton(radio, i);
         grid->addWidget(radio, i % rows, i / rows);
+        const TAllowedExport type = TAllowedExport(i < aeSQL ? i : i + 1);
+        const QString reason = ExportUnavailableReason(type);
+        if (!reason.isEmpty()) {
+            // Shown, so that a user looking for it learns why it cannot be chosen.
+            radio->setEnabled(false);
+            radio->setText(radio->text() + QStringLiteral(" (not available)"));
+            radio->setToolTip(reason);
+        }
     }
     layout->addWidget(gbFormat);
     auto* label = new QLabel(QStringLiteral("&Destination file name"), tsBegin);
@@ -351,7 +359,9 @@ void TfmDataExport::LoadControlsFromEngine(bool formatsFromEngine)
                 stored = registry.ReadInteger(QStringLiteral("FormatIndex"));
         } catch (const std::exception&) {
         }
-        SetExportFormat(stored >= 0 && stored < kFormatCount ? stored : 0);
+        const bool usable = stored >= 0 && stored < kFormatCount &&
+                            ExportUnavailableReason(TAllowedExport(stored < aeSQL ? stored : stored + 1)).isEmpty();
+        SetExportFormat(usable ? stored : 0);
     }
     TfmCustomExport::LoadControlsFromEngine(formatsFromEngine);
     FSettingName = true;

@@ -126,6 +126,15 @@ QString ExportFileFilter(TAllowedExport type)
     return ValidType(type) ? QString::fromLatin1(kFormats[size_t(type)].Filter) : QString();
 }
 
+QString ExportUnavailableReason(TAllowedExport type)
+{
+    if (type == aeMDB)
+        return LocalizeString(QStringLiteral("sAccessNotAvailable"),
+                              QStringLiteral("Export to MS Access needs the Microsoft Access database engine, "
+                                             "which this program does not have on this platform."));
+    return QString();
+}
+
 QString ExportTypeName(TAllowedExport type)
 {
     return ValidType(type) ? QString::fromLatin1(kFormats[size_t(type)].Name) : QString();
@@ -1148,10 +1157,13 @@ QStringList ReplaceQueryText(const QStringList& lines, const QString& queryText)
 void TExportEngine::Execute()
 {
     THalvane4* component = GetExportComponent();
-    if (!component)
-        throw EHalvaneError(LocalizeString(QStringLiteral("sExportNotAvailable"),
-                                           QStringLiteral("Export to %s is not available"))
-                                .replace(QStringLiteral("%s"), ExportTypeName(FExportType)));
+    if (!component) {
+        QString message = LocalizeString(QStringLiteral("sExportNotAvailable"), QStringLiteral("Export to %s is not available"))
+                              .replace(QStringLiteral("%s"), ExportTypeName(FExportType));
+        if (const QString reason = ExportUnavailableReason(FExportType); !reason.isEmpty())
+            message += QStringLiteral(". ") + reason;
+        throw EHalvaneError(message);
+    }
     if (!DataSet || !DataSet->Active())
         throw EHalvaneError(FormatMessage(sHVM_ExportSourceNotActive,
                                           DataSet ? DataSet->objectName() : QStringLiteral("DataSet")));
@@ -1290,7 +1302,11 @@ void TExportEngine::Execute()
     if (!FHTMLOptions->UseMultiFile)
         FHTML->SetMaxRecords(0);
     FRunning.store(component);
+    FLastRunAborted = false;
     component->Execute();
+    // A stop that came after the file was saved does not unsave it.
+    auto* text = qobject_cast<THalvane4Text*>(component);
+    FLastRunAborted = text ? !text->LastRunSaved() : component->Aborted();
 }
 
 void TExportEngine::Abort()

@@ -163,6 +163,8 @@ QString ExportFileExtension(TAllowedExport type);
 QString ExportFileFilter(TAllowedExport type);
 // The format's name in texts ("MS Excel", "CSV", ...).
 QString ExportTypeName(TAllowedExport type);
+// Why a format cannot be run here (MS Access: no database engine); empty when it can.
+QString ExportUnavailableReason(TAllowedExport type);
 
 // Record range and result options.
 class TExportOptions : public TPersistent {
@@ -1942,6 +1944,8 @@ public:
     void Execute();
     // Requests the running component to stop; any thread.
     void Abort();
+    // Whether the last Execute returned without saving its file (it was stopped).
+    bool LastRunAborted() const { return FLastRunAborted; }
 
     // Copies the settings of another engine (not DataSet nor the events).
     void Assign(TPersistent* source) override;
@@ -2022,6 +2026,7 @@ private:
     TODSOptionsEx* FODSOptionsEx;
     TODTOptionsEx* FODTOptionsEx;
     std::atomic<THalvane4*> FRunning{nullptr};
+    bool FLastRunAborted = false;
 };
 
 // The text of the export pack's messages 34014-34025 in the program's language; empty for

@@ -183,6 +183,9 @@ void TExportProgressFrame::ResetCounters()
     FSkipped = 0;
     FElapsed = 0;
     FError = false;
+    FStopped = false;
+    FRecordsInFile = 0;
+    FFailReason.clear();
     FErrorLines.clear();
     reLog->clear();
     ShowRecords();
@@ -214,17 +217,31 @@ void TExportProgressFrame::ProgressMessage(int32_t code, intptr_t value, const Q
         break;
     case epStopped:
         StopTimer();
+        FStopped = true;
         SetStage(stInterrupted);
         AddLine(LocalizeString(QStringLiteral("sInterrupted"), QStringLiteral("Interrupted by user!")), true);
         break;
-    case epRunOver:
+    case epRunOver: {
         StopTimer();
-        SetStage(stFinished);
-        AddLine(paInfo->text());
+        // A stopped or failed run saved no file: what it exported is not in one.
+        const bool incomplete = value != 0 || FStopped || FError;
+        FRecordsInFile = incomplete ? 0 : FExported;
+        if (FError && !text.isEmpty())
+            FFailReason = text;
+        SetStage(FStopped ? stStopped : FError ? stFailed : stFinished);
+        AddLine(paInfo->text(), incomplete);
+        if (incomplete)
+            AddLine(FillNumbers(LocalizeString(QStringLiteral("sExportNotSaved"),
+                                               QStringLiteral("The result file was not written (%d records were "
+                                                              "exported before the end); an existing file of that "
+                                                              "name is unchanged.")),
+                                {FExported}),
+                    true);
         AddLine(FillNumbers(LocalizeString(QStringLiteral("sExportFinishInfo"),
                                            QStringLiteral("Skipped records: %d\r\nExported records: %d")),
-                            {FSkipped, FExported}));
+                            {FSkipped, FRecordsInFile}));
         break;
+    }
     case epFailed:
         AddLine(LocalizeString(QStringLiteral("sErrorFmt"), QStringLiteral("Error: %s"))
                     .replace(QStringLiteral("%s"), text),
@@ -269,6 +286,17 @@ void TExportProgressFrame::SetStage(TStage stage)
                                                 QStringLiteral("Export finished with errors"))
                                : LocalizeString(QStringLiteral("sExportFinished"),
                                                 QStringLiteral("Export finished successfully!")));
+        break;
+    case stStopped:
+        paInfo->setText(LocalizeString(QStringLiteral("sExportStopped"),
+                                       QStringLiteral("Export stopped: interrupted by user")));
+        break;
+    case stFailed:
+        paInfo->setText(FFailReason.isEmpty()
+                            ? LocalizeString(QStringLiteral("sExportFinishedWithErr"),
+                                             QStringLiteral("Export finished with errors"))
+                            : LocalizeString(QStringLiteral("sExportFailedFmt"), QStringLiteral("Export failed: %s"))
+                                  .replace(QStringLiteral("%s"), FFailReason));
         break;
     }
 }

@@ -25,7 +25,8 @@ enum TExportProgressCode : int32_t {
     epSkippedRecord = 3,
     epExportedRecords = 4, // value: records since the last code 4
     epStopped = 7,
-    epRunOver = 8, // always the last code of a run
+    epRunOver = 8, // always the last code of a run; value: nonzero when the result file is
+                   // incomplete and was not saved; text: the reason of a failure
     epFailed = 10, // text: the message
     epEndExport = 11,
 };
@@ -61,7 +62,7 @@ private:
 class TExportProgressFrame : public TLocalizedFrame {
     Q_OBJECT
 public:
-    enum TStage { stPreparing, stSkipping, stExporting, stInterrupted, stFinished };
+    enum TStage { stPreparing, stSkipping, stExporting, stInterrupted, stFinished, stStopped, stFailed };
 
     explicit TExportProgressFrame(QWidget* parent = nullptr);
     ~TExportProgressFrame() override;
@@ -81,6 +82,9 @@ public:
     int Skipped() const { return FSkipped; }
     double Elapsed() const { return FElapsed; }
     bool HasError() const { return FError; }
+    bool WasStopped() const { return FStopped; }
+    // Records in the result file: the exported ones when it was saved, else 0.
+    int RecordsInFile() const { return FRecordsInFile; }
     TStage Stage() const { return FStage; }
     QString StatusText() const;
     // The log's lines, and the red ones.
@@ -112,6 +116,9 @@ private:
     int FSkipped = 0;
     double FElapsed = 0;
     bool FError = false;
+    bool FStopped = false;
+    int FRecordsInFile = 0;
+    QString FFailReason;
     TStage FStage = stPreparing;
     QStringList FErrorLines;
     TProgressBacklog FBacklog;

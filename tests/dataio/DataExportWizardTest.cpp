@@ -162,6 +162,29 @@ TEST_F(DataExportWizard, AFormatChangeChangesTheExtensionAndTheRadio)
     }
 }
 
+// MS Access cannot be written here: its choice is shown disabled with the reason, and a
+// stored choice of it falls back to the first format.
+TEST_F(DataExportWizard, AccessIsShownButCannotBeChosen)
+{
+    {
+        auto wizard = Wizard(QStringLiteral("orders"));
+        QAbstractButton* access = wizard->rgExportType->button(1);
+        ASSERT_NE(access, nullptr);
+        EXPECT_FALSE(access->isEnabled());
+        EXPECT_EQ(access->text(), QStringLiteral("MS Access (not available)"));
+        EXPECT_EQ(access->toolTip(), ExportUnavailableReason(aeMDB));
+        EXPECT_FALSE(ExportUnavailableReason(aeMDB).isEmpty());
+        for (int i = 0; i < wizard->rgExportType->buttons().size(); ++i) {
+            EXPECT_EQ(wizard->rgExportType->button(i)->isEnabled(), i != 1) << i;
+        }
+        wizard->SetExportFormat(1);
+    }
+    // The wizard's end stored the Access choice; the next one starts with the first format.
+    auto next = std::make_unique<TfmIBDataExport>();
+    EXPECT_EQ(next->GetEngine()->ExportType(), aeXLS);
+    EXPECT_TRUE(next->rgExportType->button(0)->isChecked());
+}
+
 TEST_F(DataExportWizard, TheOptionsPageTakesItsFormatsHelp)
 {
     struct TCase {

@@ -138,9 +138,10 @@ TEST_F(ExportEngineTest, EachFormatHasItsExtensionFilterComponentAndPages)
                 engine.Execute();
                 ADD_FAILURE() << "no failure";
             } catch (const EHalvaneError& e) {
-                EXPECT_EQ(
-                    e.Message(),
-                    QStringLiteral("Export to %1 is not available").arg(ExportTypeName(c.Type)));
+                QString expected = QStringLiteral("Export to %1 is not available").arg(ExportTypeName(c.Type));
+                if (!ExportUnavailableReason(c.Type).isEmpty())
+                    expected += QStringLiteral(". ") + ExportUnavailableReason(c.Type);
+                EXPECT_EQ(e.Message(), expected);
             }
             EXPECT_FALSE(QFile::exists(engine.FileName));
             continue;
@@ -606,7 +607,7 @@ TEST_F(ExportEngineTest, PagedSettingsReachTheWrittenFiles)
 }
 
 // The table takes its numbers and dates in its own forms, not the user's formats; times
-// kept as text use the user's time format.
+// kept as text are ISO text with their fraction (a table holds data, not display text).
 TEST_F(ExportEngineTest, TableRunsIgnoreTheUsersNumberFormats)
 {
     for (const bool timeAsText : {false, true}) {
@@ -630,7 +631,8 @@ TEST_F(ExportEngineTest, TableRunsIgnoreTheUsersNumberFormats)
         EXPECT_FALSE(table.contains("0007"));
         EXPECT_FALSE(table.contains("1,234.500"));
         EXPECT_TRUE(table.contains("1234.5")) << table.toStdString();
-        EXPECT_EQ(table.contains("10 h 30"), timeAsText) << table.toStdString();
+        EXPECT_FALSE(table.contains("10 h 30")) << table.toStdString();
+        EXPECT_EQ(table.contains("10:30:15.0000"), timeAsText) << table.toStdString();
         EXPECT_EQ(engine.Formats()->FloatFormat, QStringLiteral("#,##0.000"));
     }
 }

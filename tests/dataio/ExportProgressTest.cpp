@@ -83,8 +83,14 @@ struct TMessage {
     const char* Text;
 };
 
+// A stopped or failed run is never reported as finished, and the records it counted are
+// not said to be in a file.
 TEST(ExportProgressFrame, RecordedRunsGiveTheirLinesAndCounters)
 {
+    static const char* const kNotWritten3 = "The result file was not written (3 records were exported before the end); "
+                                            "an existing file of that name is unchanged.";
+    static const char* const kNotWritten7 = "The result file was not written (7 records were exported before the end); "
+                                            "an existing file of that name is unchanged.";
     struct TCase {
         const char* Name;
         std::vector<TMessage> Messages;
@@ -104,19 +110,26 @@ TEST(ExportProgressFrame, RecordedRunsGiveTheirLinesAndCounters)
          15},
         {"skips and failure",
          {{epBeginExport, 0, ""}, {epSkippedRecord, 0, ""}, {epSkippedRecord, 0, ""}, {epExportedRecords, 3, ""},
-          {epFailed, 0, "Failed: disk full"}, {epRunOver, 0, ""}},
-         {"Preparing to export the data", "Exporting data...", "Error: Failed: disk full",
-          "Export finished with errors", "Skipped records: 2", "Exported records: 3"},
-         {"Error: Failed: disk full"},
-         "Export finished with errors",
+          {epFailed, 0, "Failed: No space left on device"}, {epRunOver, 1, "No space left on device"}},
+         {"Preparing to export the data", "Exporting data...", "Error: Failed: No space left on device",
+          "Export failed: No space left on device", kNotWritten3, "Skipped records: 2", "Exported records: 0"},
+         {"Error: Failed: No space left on device", "Export failed: No space left on device", kNotWritten3},
+         "Export failed: No space left on device",
          5},
+        {"failure without a reason",
+         {{epBeginExport, 0, ""}, {epExportedRecords, 3, ""}, {epFailed, 0, "Failed: disk full"}, {epRunOver, 1, ""}},
+         {"Preparing to export the data", "Exporting data...", "Error: Failed: disk full", "Export finished with errors",
+          kNotWritten3, "Skipped records: 0", "Exported records: 0"},
+         {"Error: Failed: disk full", "Export finished with errors", kNotWritten3},
+         "Export finished with errors",
+         3},
         {"interrupted",
          {{epBeginExport, 0, ""}, {epExportedRecords, 7, ""}, {epStopped, 0, ""}, {epEndExport, 0, ""},
-          {epRunOver, 0, ""}},
+          {epRunOver, 1, ""}},
          {"Preparing to export the data", "Exporting data...", "Interrupted by user!",
-          "Export finished successfully!", "Skipped records: 0", "Exported records: 7"},
-         {"Interrupted by user!"},
-         "Export finished successfully!",
+          "Export stopped: interrupted by user", kNotWritten7, "Skipped records: 0", "Exported records: 0"},
+         {"Interrupted by user!", "Export stopped: interrupted by user", kNotWritten7},
+         "Export stopped: interrupted by user",
          7},
     };
     for (const TCase& c : cases) {

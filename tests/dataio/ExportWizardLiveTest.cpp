@@ -5,6 +5,7 @@
 #include "tests/dataio/TestExportWizard.h"
 #include "tests/services/LiveMonitorFixture.h"
 #include "tests/support/Eventually.h"
+#include "tests/support/TcpProxy.h"
 
 #include "platform/UseCounter.h"
 #include "shell/dialogs/dnDialogs.h"
@@ -24,8 +25,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <functional>
 #include <memory>
+
+#include <sys/resource.h>
 
 namespace harlock {
 namespace {
@@ -364,9 +371,9 @@ TEST_F(ExportWizardLive, AClosedSourceEndsWithErrors)
     wizard->Run();
     WaitForTheRun();
     TExportProgressFrame* frame = wizard->ExportProgressFrame;
-    EXPECT_EQ(frame->StatusText(), QStringLiteral("Export finished with errors"));
-    EXPECT_EQ(frame->ErrorLines(),
-              QStringList{QStringLiteral("Error: Failed: Export source (Orders) is closed")});
+    EXPECT_EQ(frame->StatusText(), QStringLiteral("Export failed: Export source (Orders) is closed"));
+    EXPECT_EQ(frame->ErrorLines().value(0), QStringLiteral("Error: Failed: Export source (Orders) is closed"));
+    EXPECT_EQ(frame->RecordsInFile(), 0);
     EXPECT_TRUE(wizard->RunFailed);
     EXPECT_FALSE(QFile::exists(wizard->GetEngine()->FileName));
 }
@@ -422,6 +429,235 @@ TEST_F(ExportWizardLive, StopDuringALongSelectEndsWithinASecond)
         wizard->ExportProgressFrame->ErrorLines().filter(QStringLiteral("Error:")).isEmpty());
     EXPECT_EQ(OtherAttachments(), before);
     EXPECT_FALSE(watcher.IsSyncShared());
+}
+
+// XLSX and DBF with the wizard's defaults, read back by openpyxl (read-only) and dbfread:
+// every value is the server's, or the documented form where the format cannot hold it.
+TEST_F(ExportWizardLive, XlsxAndDbfWithTheDefaultsKeepTheValues)
+{
+    ASSERT_TRUE(admin.exec(QStringLiteral(
+        "create table EDGE (ID integer, D date, TS timestamp, T time, DBL double precision, NUM numeric(18,4), "
+        "BIG bigint, NAME varchar(10) character set utf8)")));
+    ASSERT_TRUE(admin.exec(QString::fromUtf8(
+        "insert into EDGE values (1, '1900-01-01', '9999-12-31 23:59:59.9999', '23:59:59.9999', "
+        "1.7976931348623157e308, 1.2345, 9007199254740993, 'Ωμέγα 😀🎉')")));
+    ASSERT_TRUE(admin.exec(QString::fromUtf8(
+        "insert into EDGE values (2, '0001-01-01', '1900-02-28 12:00:00', '00:00:00.0001', -1e-300, "
+        "-0.0001, -5, 'Привет')")));
+    struct TRun {
+        TAllowedExport Type;
+        const char* File;
+        const char* Script;
+    };
+    const TRun runs[] = {
+        {aeXlsx, "edge.xlsx",
+         "import json, sys, datetime, openpyxl\n"
+         "ws = openpyxl.load_workbook(sys.argv[1], read_only=True).active\n"
+         "out = []\n"
+         "for row in ws.iter_rows():\n"
+         "    out.append([v.isoformat() if hasattr(v, 'isoformat') else repr(v) if isinstance(v, float) else str(v)\n"
+         "                for v in (c.value for c in row)])\n"
+         "print(json.dumps(out))\n"},
+        {aeDBF, "edge.dbf",
+         "import json, sys, dbfread\n"
+         "out = [[repr(v) if isinstance(v, float) else str(v) for v in r.values()]\n"
+         "       for r in dbfread.DBF(sys.argv[1], encoding='utf-8')]\n"
+         "print(json.dumps(out))\n"},
+    };
+    QList<QStringList> read[2];
+    for (int k = 0; k < 2; ++k) {
+        const TRun& run = runs[k];
+        SCOPED_TRACE(run.File);
+        wizard = std::make_unique<test::TTestExportWizard>();
+        wizard->SetDatabase(db.get());
+        wizard->SQL = QStringLiteral("select * from EDGE order by ID");
+        wizard->SetExportTypeIndex(run.Type < aeSQL ? run.Type : run.Type - 1);
+        wizard->GetEngine()->FileName = Out.filePath(QLatin1String(run.File));
+        wizard->Run();
+        WaitForTheRun();
+        ASSERT_EQ(wizard->ExportProgressFrame->StatusText(), QStringLiteral("Export finished successfully!"))
+            << wizard->ExportProgressFrame->LogLines().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(wizard->ExportProgressFrame->RecordsInFile(), 2);
+        QProcess python;
+        python.start(QStringLiteral("/usr/bin/python3"),
+                     {QStringLiteral("-c"), QString::fromUtf8(run.Script), wizard->GetEngine()->FileName});
+        ASSERT_TRUE(python.waitForFinished(60000));
+        ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+        for (const QJsonValue& row : QJsonDocument::fromJson(python.readAllStandardOutput()).array()) {
+            QStringList cells;
+            for (const QJsonValue& cell : row.toArray())
+                cells << cell.toString();
+            read[k] << cells;
+        }
+    }
+    // The workbook: the caption row, then the rows.
+    ASSERT_EQ(read[0].size(), 3);
+    EXPECT_EQ(read[0][1], (QStringList{"1", "1900-01-01T00:00:00", "9999-12-31T23:59:59.999000", "23:59:59.999000",
+                                        "1.7976931348623157e+308", "1.2345", "9007199254740993",
+                                        QString::fromUtf8("Ωμέγα 😀🎉")}));
+    EXPECT_EQ(read[0][2], (QStringList{"2", "0001-01-01", "1900-02-28T12:00:00", "00:00:00", "-1e-300", "-0.0001",
+                                        "-5", QString::fromUtf8("Привет")}));
+    ASSERT_EQ(read[1].size(), 2);
+    EXPECT_EQ(read[1][0], (QStringList{"1", "1900-01-01", "9999-12-31 23:59:59.9999", "23:59:59.9999",
+                                        "1.7976931348623157e+308", "1.2345", "9007199254740993",
+                                        QString::fromUtf8("Ωμέγα 😀🎉")}));
+    EXPECT_EQ(read[1][1], (QStringList{"2", "0001-01-01", "1900-02-28 12:00:00.0000", "00:00:00.0001", "-1e-300",
+                                        "-0.0001", "-5", QString::fromUtf8("Привет")}));
+}
+
+// The endings that must not look finished: Stop, a server that went away and a disk that
+// filled up. Each keeps the earlier file of the target's name as it was, leaves no staged
+// file, and says so with the records that are in a file: none.
+class ExportWizardEndings : public ExportWizardLive {
+protected:
+    void SetUp() override
+    {
+        ExportWizardLive::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_TRUE(admin.exec(QStringLiteral("create table MANY (ID integer, NAME varchar(40))")));
+        ASSERT_TRUE(admin.exec(QStringLiteral(
+            "execute block as declare i integer = 0; begin while (i < 100000) do begin "
+            "insert into MANY values (:i, 'name of row ' || :i); i = i + 1; end end")));
+        Target = Out.filePath(QStringLiteral("many.csv"));
+        QFile earlier(Target);
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write(kEarlier);
+        earlier.close();
+    }
+    // The wizard over a connection through the proxy, slowed so that the rows come in over
+    // many round trips.
+    void ThroughProxy()
+    {
+        ASSERT_NE(Proxy.Start(), 0);
+        Proxy.SetDelay(std::chrono::milliseconds(5));
+        const test::FbTestEnv& env = test::FbTestEnv::get();
+        proxied.reset(CreateMetaObject<TIFDatabase>(nullptr));
+        proxied->SetAlias("Proxied");
+        proxied->SetHost("127.0.0.1");
+        proxied->SetPort(QByteArray::number(Proxy.Port()));
+        proxied->SetName(path.toUtf8());
+        proxied->SetLogin(env.user.toUtf8());
+        proxied->SetPassword(env.password.toUtf8());
+        proxied->SetCharSet("UTF8");
+        proxied->ClearModifications(false);
+        ASSERT_TRUE(proxied->Connect());
+        wizard->SetDatabase(proxied.get());
+    }
+    void StartCsv()
+    {
+        wizard->SQL = QStringLiteral("select ID, NAME from MANY order by ID");
+        wizard->SetExportTypeIndex(aeCSV);
+        wizard->GetEngine()->FileName = Target;
+        wizard->Run();
+    }
+    // Waits until rows are written, so that the run ends in its middle.
+    void WaitForRows()
+    {
+        ASSERT_TRUE(test::Eventually(
+            [&] {
+                QCoreApplication::sendPostedEvents();
+                return wizard->ExportProgressFrame->Exported() > 0 || wizard->ThreadFinished;
+            },
+            60000));
+        ASSERT_FALSE(wizard->ThreadFinished) << "the export ended before it could be cut";
+    }
+    void ExpectNothingSaved(const QString& status)
+    {
+        TExportProgressFrame* frame = wizard->ExportProgressFrame;
+        const QStringList log = frame->LogLines();
+        EXPECT_EQ(frame->StatusText(), status) << log.join(QLatin1Char('|')).toStdString();
+        EXPECT_FALSE(log.contains(QStringLiteral("Export finished successfully!")))
+            << log.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(log.contains(status));
+        EXPECT_EQ(frame->RecordsInFile(), 0);
+        EXPECT_TRUE(log.contains(QStringLiteral("Exported records: 0")));
+        EXPECT_TRUE(log.filter(QStringLiteral("The result file was not written (")).size() == 1);
+        QFile file(Target);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), kEarlier);
+        EXPECT_EQ(QDir(Out.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{QStringLiteral("many.csv")});
+    }
+    void TearDown() override
+    {
+        wizard.reset();
+        if (proxied) {
+            Proxy.SetForwarding(true);
+            try {
+                proxied->Disconnect();
+            } catch (const std::exception&) {
+            }
+            proxied.reset();
+        }
+        ExportWizardLive::TearDown();
+    }
+
+    static constexpr const char* kEarlier = "earlier complete export\r\n";
+    QString Target;
+    test::TTcpProxy Proxy;
+    std::unique_ptr<TIFDatabase> proxied;
+};
+
+TEST_F(ExportWizardEndings, StopKeepsTheEarlierFileAndSaysStopped)
+{
+    ThroughProxy();
+    StartCsv();
+    WaitForRows();
+    const auto previousHook = MessageFormShowHook;
+    MessageFormShowHook = [&](QWidget* form) {
+        if (auto* box = qobject_cast<TMessageForm*>(form))
+            QTimer::singleShot(0, box, [box] { box->done(mrYes); });
+    };
+    wizard->Stop();
+    MessageFormShowHook = previousHook;
+    WaitForTheRun();
+    EXPECT_TRUE(wizard->ExportProgressFrame->WasStopped());
+    EXPECT_TRUE(wizard->ExportProgressFrame->LogLines().contains(QStringLiteral("Interrupted by user!")));
+    ExpectNothingSaved(QStringLiteral("Export stopped: interrupted by user"));
+}
+
+TEST_F(ExportWizardEndings, DroppedConnectionKeepsTheEarlierFileAndSaysConnectionLost)
+{
+    ThroughProxy();
+    StartCsv();
+    WaitForRows();
+    Proxy.DropConnections();
+    WaitForTheRun();
+    EXPECT_TRUE(wizard->RunFailed);
+    EXPECT_FALSE(wizard->ExportProgressFrame->WasStopped());
+    ExpectNothingSaved(QStringLiteral("Export failed: connection lost"));
+}
+
+// Files of this process cannot grow past 256 KB while the export runs (SIGXFSZ ignored,
+// so the write fails with EFBIG as a full disk fails with ENOSPC).
+TEST_F(ExportWizardEndings, FullDiskKeepsTheEarlierFileAndSaysWhy)
+{
+    struct TLimit {
+        rlimit Saved{};
+        void (*Handler)(int) = SIG_DFL;
+        bool Set = false;
+        TLimit()
+        {
+            Handler = std::signal(SIGXFSZ, SIG_IGN);
+            getrlimit(RLIMIT_FSIZE, &Saved);
+            rlimit cap{256 * 1024, Saved.rlim_max};
+            Set = setrlimit(RLIMIT_FSIZE, &cap) == 0;
+        }
+        ~TLimit()
+        {
+            setrlimit(RLIMIT_FSIZE, &Saved);
+            std::signal(SIGXFSZ, Handler);
+        }
+    };
+    {
+        TLimit limit;
+        ASSERT_TRUE(limit.Set);
+        StartCsv();
+        WaitForTheRun();
+    }
+    EXPECT_TRUE(wizard->RunFailed);
+    ExpectNothingSaved(QStringLiteral("Export failed: ") + QString::fromLocal8Bit(std::strerror(EFBIG)));
 }
 
 } // namespace

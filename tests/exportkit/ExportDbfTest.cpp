@@ -7,6 +7,8 @@
 #include "exportkit/Halvane4DBF.h"
 #include "foundation/charsets/Charsets.h"
 #include "importkit/readers/Sorrel3DBF.h"
+#include "platform/db/FibCursor.h"
+#include "tests/platform/fib/FibTestDb.h"
 
 #include <QScopeGuard>
 #include <QDir>
@@ -141,7 +143,7 @@ std::unique_ptr<TdxMemData> MakeDbfData()
         picture[i] = char(i * 7);
     ds->AppendRecord({QVariant(), 1, QStringLiteral("AПлюшк"), qlonglong(1234567890123LL), 1234.5678, true,
                       Stamp(2008, 12, 31), Stamp(2008, 1, 5, 10, 30), QStringLiteral("Грамота"), picture});
-    // 123456789012.5 needs 17 characters with four decimals: too wide for N 15.
+    // 123456789012.5 needs 17 characters with four decimals: wider than the old N 15.4.
     ds->AppendRecord({QVariant(), 2, QStringLiteral("plain"), qlonglong(-5), 123456789012.5, false, Stamp(1999, 1, 24),
                       Stamp(1999, 5, 12, 23, 59), QStringLiteral("x"), QByteArray("\x01", 1)});
     ds->AppendRecord({QVariant(), 3, QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(),
@@ -178,9 +180,10 @@ TEST(ExportDbf, HeaderAndDescriptors)
     EXPECT_EQ(file.mid(1, 3), QByteArray("\x6C\x0C\x1F")); // 108, 12, 31
     EXPECT_EQ(U32(file, 4), 2u);
     EXPECT_EQ(U16(file, 8), 32 * 6 + 1);
-    EXPECT_EQ(U16(file, 10), 1 + 254 + 15 + 1 + 11 + 10);
+    // A double takes its shortest exact text: N 24.
+    EXPECT_EQ(U16(file, 10), 1 + 254 + 24 + 1 + 11 + 10);
     EXPECT_EQ(Descriptors(file),
-              (QStringList{"CUSTOMER_N:C 254.0", "CUSTOMER~1:N 15.4", "CUSTOMER~2:L 1.0", "CUSTOMER~1:N 11.0",
+              (QStringList{"CUSTOMER_N:C 254.0", "CUSTOMER~1:N 24.0", "CUSTOMER~2:L 1.0", "CUSTOMER~1:N 11.0",
                            "PIC:M 10.0"}));
     const int headerLength = U16(file, 8);
     EXPECT_EQ(file[headerLength - 1], '\x0D');
@@ -189,12 +192,12 @@ TEST(ExportDbf, HeaderAndDescriptors)
     EXPECT_EQ(file.back(), '\x1A');
     const QByteArray first = file.mid(headerLength, recordLength);
     EXPECT_EQ(first.mid(1, 254), QByteArray(254, 'x'));
-    EXPECT_EQ(first.mid(255, 15), QByteArray("         2.5000"));
-    EXPECT_EQ(first.mid(270, 1), QByteArray("T"));
-    EXPECT_EQ(first.mid(282, 10), QByteArray("         1"));
+    EXPECT_EQ(first.mid(255, 24), QByteArray(21, ' ') + "2.5");
+    EXPECT_EQ(first.mid(279, 1), QByteArray("T"));
+    EXPECT_EQ(first.mid(291, 10), QByteArray("         1"));
     const QByteArray second = file.mid(headerLength + recordLength, recordLength);
-    EXPECT_EQ(second.mid(255, 16), QByteArray(16, ' ')); // null float and boolean
-    EXPECT_EQ(second.mid(282, 10), QByteArray(10, ' '));  // null BLOB
+    EXPECT_EQ(second.mid(255, 25), QByteArray(25, ' ')); // null float and boolean
+    EXPECT_EQ(second.mid(291, 10), QByteArray(10, ' '));  // null BLOB
 
     // 600 bytes and the two end marks take blocks 1 and 2; the next free block is 3.
     const QByteArray memo = ReadFile(dir.filePath(QStringLiteral("t.dbt")));
@@ -229,7 +232,7 @@ TEST(ExportDbf, ExactNumericsKeepTheirDigits)
     EXPECT_EQ(file.mid(headerLength + 22, 20), QByteArray("             -0.0001"));
 }
 
-TEST(ExportDbf, UnreadableDateEndsTheRunWithWholeRecords)
+TEST(ExportDbf, UnreadableDateEndsTheRunWithoutAFile)
 {
     UseFixedFormatDefaults();
     QTemporaryDir dir;
@@ -244,14 +247,16 @@ TEST(ExportDbf, UnreadableDateEndsTheRunWithWholeRecords)
     THalvane4DBF c;
     c.SetExportSource(esCustom);
     c.SetCustomSource(&source);
-    c.SetFileName(dir.filePath(QStringLiteral("bad.dbf")));
+    const QString name = dir.filePath(QStringLiteral("bad.dbf"));
+    c.SetFileName(name);
     EXPECT_THROW(c.Execute(), EHalvaneError);
-    const QByteArray file = ReadFile(dir.filePath(QStringLiteral("bad.dbf")));
-    ASSERT_GT(file.size(), 32);
-    const uint32_t count = U32(file, 4);
-    EXPECT_EQ(count, 2u);
-    EXPECT_EQ(file.size(), U16(file, 8) + int(count) * U16(file, 10) + 1);
-    EXPECT_EQ(file.mid(U16(file, 8) + 12, 8), QByteArray("20081205"));
+    EXPECT_TRUE(NothingSaved(name));
+    QFile earlier(name);
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    earlier.write("earlier");
+    earlier.close();
+    EXPECT_THROW(c.Execute(), EHalvaneError);
+    EXPECT_TRUE(NothingSaved(name, "earlier"));
 }
 
 // Every kind in ANSI and UTF-8, read by python3 (one process: a reader of the layout and
@@ -268,10 +273,11 @@ TEST(ExportDbf, OutsideReadersSeeTheValues)
         const char* Name1; // the text NAME holds in the first row
     };
     const TRun runs[] = {
-        {"utf8.dbf", enUTF8, "utf-8", "AПл"}, // six bytes: the third letter is not split
+        // Six characters in UTF-8 take eleven bytes: the field counts four a character.
+        {"utf8.dbf", enUTF8, "utf-8", "AПлюшк"},
         {"ansi.dbf", enANSI, "cp1252", "A?????"},
-        {"utf16.dbf", enUTF16, "utf-8", "AПл"},
-        {"ansi65001.dbf", enANSI, "utf-8", "AПл"}, // ANSI on a UTF-8 system page
+        {"utf16.dbf", enUTF16, "utf-8", "AПлюшк"},
+        {"ansi65001.dbf", enANSI, "utf-8", "AПлюшк"}, // ANSI on a UTF-8 system page
     };
     const int savedCodePage = GetSystemCodePage();
     // Given back also when an assertion ends the test early: later tests read it.
@@ -308,16 +314,19 @@ TEST(ExportDbf, OutsideReadersSeeTheValues)
         EXPECT_DOUBLE_EQ(r1[QStringLiteral("AMOUNT")].toDouble(), 1234.5678);
         EXPECT_EQ(r1[QStringLiteral("FLAG")].toBool(), true);
         EXPECT_EQ(r1[QStringLiteral("BORN")].toString(), QStringLiteral("2008-12-31"));
-        EXPECT_EQ(r1[QStringLiteral("STAMP")].toString(), QStringLiteral("2008-01-05"));
+        // A timestamp keeps its time: ISO text in a "C" field.
+        EXPECT_EQ(r1[QStringLiteral("STAMP")].toString(), QStringLiteral("2008-01-05 10:30:00.0000"));
         if (QByteArray(run.PythonCodec) == "utf-8") {
             EXPECT_EQ(r1[QStringLiteral("NOTE")].toString(), QString::fromLatin1(QStringLiteral("Грамота").toUtf8().toHex()));
         }
         EXPECT_EQ(r1[QStringLiteral("DATA")].toString().size(), 1200);
-        EXPECT_TRUE(r2[QStringLiteral("AMOUNT")].isNull()) << "an over-wide number reads empty";
+        EXPECT_EQ(r2[QStringLiteral("AMOUNT")].toDouble(), 123456789012.5);
         EXPECT_EQ(r2[QStringLiteral("FLAG")].toBool(true), false);
         EXPECT_EQ(r2[QStringLiteral("DATA")].toString(), QStringLiteral("01"));
+        // A "C" field cannot tell NULL from an empty text.
+        EXPECT_EQ(r3[QStringLiteral("STAMP")].toString(QStringLiteral("none")), QString());
         for (const QString& key : r3.keys())
-            if (key != QLatin1String("ID") && key != QLatin1String("NAME")) {
+            if (key != QLatin1String("ID") && key != QLatin1String("NAME") && key != QLatin1String("STAMP")) {
                 EXPECT_TRUE(r3[key].isNull()) << qPrintable(key);
             }
 
@@ -335,10 +344,10 @@ TEST(ExportDbf, OutsideReadersSeeTheValues)
         if (QByteArray(run.PythonCodec) == "utf-8") {
             EXPECT_EQ(l1[QStringLiteral("NOTE")].toString(), QStringLiteral("Грамота"));
         }
-        EXPECT_TRUE(l2[QStringLiteral("AMOUNT")].isNull()) << "an over-wide number reads empty";
+        EXPECT_EQ(l2[QStringLiteral("AMOUNT")].toDouble(), 123456789012.5);
         EXPECT_EQ(l2[QStringLiteral("FLAG")].toBool(true), false);
         EXPECT_EQ(l2[QStringLiteral("BORN")].toString(), QStringLiteral("1999-01-24"));
-        for (const char* key : {"BIG", "AMOUNT", "FLAG", "BORN", "STAMP"})
+        for (const char* key : {"BIG", "AMOUNT", "FLAG", "BORN"})
             EXPECT_TRUE(l3[key].isNull()) << qPrintable(key);
     }
 
@@ -359,6 +368,178 @@ TEST(ExportDbf, OutsideReadersSeeTheValues)
     };
     r.Execute();
     ASSERT_EQ(rows.size(), 3);
-    EXPECT_EQ(rows[0], QStringLiteral("1|AПл|1234567890123|1234.5678|T|2008-12-31|Грамота")) << qPrintable(rows[0]);
-    EXPECT_EQ(rows[1], QStringLiteral("2|plain|-5|***************|F|1999-01-24|x")) << qPrintable(rows[1]);
+    EXPECT_EQ(rows[0], QStringLiteral("1|AПлюшк|1234567890123|1234.5678|T|2008-12-31|Грамота")) << qPrintable(rows[0]);
+    EXPECT_EQ(rows[1], QStringLiteral("2|plain|-5|123456789012.5|F|1999-01-24|x")) << qPrintable(rows[1]);
+}
+
+// UTF-8 text is cut as bytes on a character's start: never inside a sequence or between
+// the halves of a character outside the BMP; the field counts four bytes a character.
+TEST(ExportDbf, TextIsCutOnCharacterBoundaries)
+{
+    UseFixedFormatDefaults();
+    QTemporaryDir dir;
+    const QString values[] = {QString::fromUtf8("😀😀😀"), QString::fromUtf8("a😀😀"), QString::fromUtf8("Пл")};
+    ThvCustomSource4 source;
+    ThvCustomColumn* column = source.Columns().Add();
+    column->SetColumnType(ectString);
+    column->SetSize(2);
+    source.OnGetNextRecord = [](ThvCustomSource4*, int recNo, bool& eof) { eof = recNo >= 3; };
+    source.OnGetColumnValue = [&values](ThvCustomSource4*, int recNo, ThvCustomColumn*, QVariant& value) {
+        value = values[std::clamp(recNo - 1, 0, 2)];
+    };
+    THalvane4DBF c;
+    c.SetExportSource(esCustom);
+    c.SetCustomSource(&source);
+    c.SetEncoding(enUTF8);
+    c.SetFileName(dir.filePath(QStringLiteral("cut.dbf")));
+    c.Execute();
+    const QByteArray file = ReadFile(dir.filePath(QStringLiteral("cut.dbf")));
+    ASSERT_GT(file.size(), 32);
+    ASSERT_EQ(U32(file, 4), 3u);
+    EXPECT_TRUE(Descriptors(file).value(0).endsWith(QStringLiteral(":C 8.0"))) << Descriptors(file).join(' ').toStdString();
+    // No code page byte is defined for UTF-8: the ".cpg" file names it.
+    EXPECT_EQ(uint8_t(file[29]), 0);
+    EXPECT_EQ(ReadFile(dir.filePath(QStringLiteral("cut.cpg"))), QByteArray("UTF-8"));
+    const int header = U16(file, 8);
+    const int length = U16(file, 10);
+    const QByteArray expected[] = {QByteArray("😀😀"), QByteArray("a😀") + "   ", QByteArray("Пл") + "    "};
+    for (int r = 0; r < 3; ++r)
+        EXPECT_EQ(file.mid(header + r * length + 1, 8), expected[r]) << r;
+}
+
+// The header's language driver byte names the code page of the character fields.
+TEST(ExportDbf, CodePageMarkInTheHeader)
+{
+    UseFixedFormatDefaults();
+    const int savedCodePage = GetSystemCodePage();
+    const auto restoreCodePage = qScopeGuard([savedCodePage] { SetSystemCodePage(savedCodePage); });
+    struct TCase {
+        int CodePage;
+        uint8_t Mark;
+    };
+    for (const TCase& t : {TCase{1252, 0x03}, TCase{1251, 0xC9}, TCase{1250, 0xC8}, TCase{866, 0x65}}) {
+        SCOPED_TRACE(t.CodePage);
+        SetSystemCodePage(t.CodePage);
+        QTemporaryDir dir;
+        auto ds = MakeNumbered(1);
+        THalvane4DBF c;
+        c.SetDataSet(ds.get());
+        c.SetEncoding(enANSI);
+        c.SetFileName(dir.filePath(QStringLiteral("cp.dbf")));
+        c.Execute();
+        const QByteArray file = ReadFile(dir.filePath(QStringLiteral("cp.dbf")));
+        ASSERT_GT(file.size(), 32);
+        EXPECT_EQ(uint8_t(file[29]), t.Mark);
+        EXPECT_EQ(ReadFile(dir.filePath(QStringLiteral("cp.cpg"))), QByteArray::number(t.CodePage));
+    }
+}
+
+// TIME and TIMESTAMP keep their times as ISO text by default; DOUBLE extremes keep their
+// value; a number its field cannot hold ends the run with the reason, not with stars.
+TEST(ExportDbf, TimesDoublesAndTooWideNumbers)
+{
+    UseFixedFormatDefaults();
+    QTemporaryDir dir;
+    auto ds = std::make_unique<TdxMemData>();
+    ds->AddField(QStringLiteral("AT"), ftTime);
+    ds->AddField(QStringLiteral("STAMP"), ftDateTime);
+    ds->AddField(QStringLiteral("DBL"), ftFloat);
+    ds->Open();
+    TSQLTimeStamp fraction = TSQLTimeStamp::FromDateTime(QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59)));
+    fraction.Time += 9999;
+    ds->AppendRecord({QVariant(), TimeOnly(13, 45, 1), QVariant::fromValue(fraction), 1.7976931348623157e308});
+    ds->AppendRecord({QVariant(), TimeOnly(0, 0, 0), Stamp(1, 1, 1), -4.9406564584124654e-324});
+    ds->First();
+    THalvane4DBF c;
+    EXPECT_TRUE(c.ExportTimeAsStr());
+    c.SetDataSet(ds.get());
+    c.SetFileName(dir.filePath(QStringLiteral("t.dbf")));
+    c.Execute();
+    const QByteArray file = ReadFile(dir.filePath(QStringLiteral("t.dbf")));
+    ASSERT_GT(file.size(), 32);
+    EXPECT_EQ(Descriptors(file), (QStringList{"AT:C 13.0", "STAMP:C 24.0", "DBL:N 24.0"}));
+    const int header = U16(file, 8);
+    const int length = U16(file, 10);
+    EXPECT_EQ(file.mid(header + 1, length - 1),
+              QByteArray("13:45:01.0000") + "9999-12-31 23:59:59.9999" + " 1.7976931348623157e+308");
+    EXPECT_EQ(file.mid(header + length + 1, length - 1),
+              QByteArray("00:00:00.0000") + "0001-01-01 00:00:00.0000" + "                 -5e-324");
+
+    THalvane4DBF narrow;
+    ds->First();
+    narrow.SetDataSet(ds.get());
+    narrow.SetColumnsPrecision({QStringLiteral("DBL=10,2")});
+    const QString name = dir.filePath(QStringLiteral("narrow.dbf"));
+    narrow.SetFileName(name);
+    try {
+        narrow.Execute();
+        ADD_FAILURE() << "no error";
+    } catch (const EHalvaneError& e) {
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("The value 17976931348623157"))) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("does not fit the field DBL (N 10,2)"))) << e.Message().toStdString();
+    }
+    EXPECT_TRUE(NothingSaved(name));
+}
+
+// A server table of the edge values read back by dbfread: every value is the server's, or
+// the documented text form (times and timestamps as ISO text).
+TEST(ExportDbf, DbfreadReadsTheServersEdgeValues)
+{
+    if (!test::FbTestEnv::get().available())
+        GTEST_SKIP() << "HARLOCK_TEST_FB_HOST/ISC_USER/ISC_PASSWORD not set: no live table";
+    UseFixedFormatDefaults();
+    test::FibTestDb db(QStringLiteral("dbfedges"));
+    db.exec(QStringLiteral("create table EDGES (ID integer, T time, TS timestamp, DBL double precision, "
+                           "NUM numeric(18,4), BIG bigint, NAME varchar(8) character set utf8)"));
+    db.exec(QString::fromUtf8("insert into EDGES values (1, '23:59:59.9999', '9999-12-31 23:59:59.9999', "
+                              "1.7976931348623157e308, 99999999999999.9999, 9223372036854775807, 'Ωμέγα😀🎉')"));
+    db.exec(QString::fromUtf8("insert into EDGES values (2, '00:00:00', '0001-01-01 00:00:00', -1e-300, "
+                              "-99999999999999.9999, -9223372036854775807 - 1, 'Привет')"));
+    db.tr->StartTransaction();
+    TFibCursor cursor;
+    cursor.SetDatabase(db.db.get());
+    cursor.SetTransaction(db.tr.get());
+    cursor.SetSQL({QStringLiteral("select * from EDGES order by ID")});
+    cursor.Open();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    THalvane4DBF c;
+    c.SetDataSet(&cursor);
+    c.SetEncoding(enUTF8);
+    c.SetFileName(dir.filePath(QStringLiteral("edges.dbf")));
+    c.Execute();
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import json, sys, dbfread\n"
+                                 "print(json.dumps([{k: repr(v) if isinstance(v, float) else str(v) for k, v in r.items()}\n"
+                                 "  for r in dbfread.DBF(sys.argv[1], encoding='utf-8')]))"),
+                  c.LastFileName()});
+    ASSERT_TRUE(python.waitForFinished(60000));
+    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    const QJsonArray rows = QJsonDocument::fromJson(python.readAllStandardOutput()).array();
+    ASSERT_EQ(rows.size(), 2);
+    const QJsonObject r1 = rows[0].toObject();
+    const QJsonObject r2 = rows[1].toObject();
+    EXPECT_EQ(r1["T"].toString(), QStringLiteral("23:59:59.9999"));
+    EXPECT_EQ(r1["TS"].toString(), QStringLiteral("9999-12-31 23:59:59.9999"));
+    EXPECT_EQ(r1["DBL"].toString(), QStringLiteral("1.7976931348623157e+308"));
+    EXPECT_EQ(r1["NAME"].toString(), QString::fromUtf8("Ωμέγα😀🎉"));
+    EXPECT_EQ(r2["T"].toString(), QStringLiteral("00:00:00.0000"));
+    EXPECT_EQ(r2["TS"].toString(), QStringLiteral("0001-01-01 00:00:00.0000"));
+    EXPECT_EQ(r2["DBL"].toString(), QStringLiteral("-1e-300"));
+    EXPECT_EQ(r2["NAME"].toString(), QString::fromUtf8("Привет"));
+    // dbfread reads N fields through a double: compare the bytes for the exact digits.
+    const QByteArray file = ReadFile(c.LastFileName());
+    const int header = U16(file, 8);
+    const int length = U16(file, 10);
+    const QStringList fields = Descriptors(file);
+    EXPECT_EQ(fields, (QStringList{"ID:N 11.0", "T:C 13.0", "TS:C 24.0", "DBL:N 24.0", "NUM:N 20.4", "BIG:N 20.0",
+                                   "NAME:C 32.0"}));
+    const QByteArray first = file.mid(header, length);
+    const QByteArray second = file.mid(header + length, length);
+    EXPECT_EQ(first.mid(1 + 11 + 13 + 24 + 24, 20), QByteArray(" 99999999999999.9999"));
+    EXPECT_EQ(second.mid(1 + 11 + 13 + 24 + 24, 20), QByteArray("-99999999999999.9999"));
+    EXPECT_EQ(first.mid(1 + 11 + 13 + 24 + 24 + 20, 20), QByteArray(" 9223372036854775807"));
+    EXPECT_EQ(second.mid(1 + 11 + 13 + 24 + 24 + 20, 20), QByteArray("-9223372036854775808"));
 }

@@ -346,12 +346,8 @@ TEST_F(DocxTest, FailedAndAbortedRuns)
         c.SetFooter({"after"});
         c.SetFileName(FDir.filePath("midrow.docx"));
         EXPECT_THROW(c.Execute(), EHalvaneError);
-        FPackages << c.FileName();
-        const QString doc = QString::fromUtf8(Entry(ReadZip(c.FileName()), kDocument));
-        // Captions, two whole rows, the broken one closed after its first cell, the footer.
-        EXPECT_EQ(doc.count("<w:tr "), 1 + 3 + 1);
-        EXPECT_TRUE(doc.contains(">3</w:t>\r\n</w:r></w:p></w:tc>\r\n</w:tr>\r\n<w:tr "));
-        EXPECT_TRUE(doc.endsWith("</w:body>\r\n</w:document>\r\n"));
+        // A failed run saves no document.
+        EXPECT_TRUE(NothingSaved(c.FileName()));
     }
     {
         const QStringList before = QDir(ProgramTempDir()).entryList({"{*}"}, QDir::Dirs);
@@ -366,14 +362,17 @@ TEST_F(DocxTest, FailedAndAbortedRuns)
                 throw EHalvaneError(QStringLiteral("stop at row 3"));
             }
         };
-        c.SetFileName(FDir.filePath("failed.docx"));
+        // An earlier document of that name stays as it was.
+        const QString name = FDir.filePath("failed.docx");
+        QFile earlier(name);
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier");
+        earlier.close();
+        c.SetFileName(name);
         EXPECT_THROW(c.Execute(), EHalvaneError);
-        FPackages << c.FileName();
         // The run's own folder, in the program's folder of temporary files, while it ran.
         EXPECT_EQ(during.size(), before.size() + 1);
-        const QString doc = QString::fromUtf8(Entry(ReadZip(c.FileName()), kDocument));
-        EXPECT_EQ(doc.count("<w:tr "), 1 + 2 + 1);
-        EXPECT_TRUE(doc.contains(">after</w:t>"));
+        EXPECT_TRUE(NothingSaved(name, "earlier"));
         EXPECT_EQ(QDir(ProgramTempDir()).entryList({"{*}"}, QDir::Dirs), before);
     }
     {
@@ -384,7 +383,7 @@ TEST_F(DocxTest, FailedAndAbortedRuns)
         c.OnBeginExport = [](THalvane4* sender) { sender->Abort(); };
         c.SetFileName(FDir.filePath("aborted.docx"));
         c.Execute();
-        EXPECT_FALSE(QFileInfo::exists(c.FileName()));
+        EXPECT_TRUE(NothingSaved(c.FileName()));
         EXPECT_EQ(QDir(ProgramTempDir()).entryList({"{*}"}, QDir::Dirs), before);
     }
 }

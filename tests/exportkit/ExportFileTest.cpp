@@ -3,7 +3,13 @@
 #include "ExportFixtures.h"
 
 #include "exportkit/Halvane4ASCII.h"
+#include "exportkit/Halvane4DBF.h"
+#include "exportkit/Halvane4HTML.h"
+#include "exportkit/Halvane4ODS.h"
+#include "exportkit/Halvane4PDF.h"
 #include "exportkit/Halvane4Text.h"
+#include "exportkit/Halvane4XLS.h"
+#include "exportkit/Halvane4Xlsx.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -11,6 +17,15 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <functional>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace harlock;
 using namespace harlock::exporttest;
@@ -72,11 +87,15 @@ TEST(ExportFile, FoldersAndTargets)
     EXPECT_EQ(ReadFile(locked), QByteArray("keep"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), before);
 
-    // A source failure after the file was made leaves the file empty.
+    // A source failure leaves no file, and an earlier file as it was.
     const QString unassigned = dir.filePath(QStringLiteral("unassigned.csv"));
     EXPECT_THROW(MakeCsvFile(nullptr, unassigned)->Execute(), EHalvaneError);
-    EXPECT_TRUE(QFile::exists(unassigned));
-    EXPECT_TRUE(ReadFile(unassigned).isEmpty());
+    EXPECT_TRUE(NothingSaved(unassigned));
+    MakeCsvFile(ds.get(), unassigned)->Execute();
+    const QByteArray complete = ReadFile(unassigned);
+    ASSERT_FALSE(complete.isEmpty());
+    EXPECT_THROW(MakeCsvFile(nullptr, unassigned)->Execute(), EHalvaneError);
+    EXPECT_TRUE(NothingSaved(unassigned, complete));
 }
 
 TEST(ExportFile, StampedNameIsRestored)
@@ -131,4 +150,102 @@ TEST(ExportFile, MemoryLayerFillsTheClipboardOnTheMainThread)
     ASSERT_EQ(clip.size(), 1);
     EXPECT_EQ(clip[0], QStringLiteral("1\twide\r\n2\tGrüße žluť\r\n3\t\r\n"));
     SetHalvaneClipboardHook(nullptr);
+}
+
+namespace {
+
+// Runs export in a child process whose files cannot grow past limit bytes (SIGXFSZ
+// ignored, so a write past it fails with EFBIG as on a full disk). Answers the message
+// of what the export raised, or "no error" / "crashed".
+QString RunWithFileSizeLimit(rlim_t limit, const std::function<void()>& exportRun)
+{
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+        return QStringLiteral("no pipe");
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeEnds[0]);
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit cap{limit, limit};
+        QByteArray result = "no error";
+        if (setrlimit(RLIMIT_FSIZE, &cap) != 0) {
+            result = "no limit";
+        } else {
+            try {
+                exportRun();
+            } catch (const std::exception& e) {
+                result = QByteArray("raised: ") + e.what();
+            }
+        }
+        if (write(pipeEnds[1], result.constData(), size_t(result.size())) < 0)
+            _exit(2);
+        _exit(0);
+    }
+    close(pipeEnds[1]);
+    QByteArray answer;
+    char buffer[512];
+    for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+        answer.append(buffer, n);
+    close(pipeEnds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status))
+        return QStringLiteral("crashed");
+    return QString::fromUtf8(answer);
+}
+
+} // namespace
+
+// A disk that fills during the export: every writer fails with the system's reason, saves
+// no file and leaves the earlier file of that name as it was.
+TEST(ExportFile, FullDiskSavesNothingAndKeepsTheEarlierFile)
+{
+    UseFixedFormatDefaults();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto ds = MakeNumbered(20000);
+    struct TCase {
+        const char* Name;
+        std::function<std::unique_ptr<THalvane4Text>()> Make;
+    };
+    const TCase cases[] = {
+        {"out.csv", [] {
+             auto c = std::make_unique<THalvane4ASCII>();
+             c->SetExportType(THalvane4ASCII::etCSV);
+             return std::unique_ptr<THalvane4Text>(std::move(c));
+         }},
+        {"out.dbf", [] { return std::unique_ptr<THalvane4Text>(std::make_unique<THalvane4DBF>()); }},
+        {"out.html", [] { return std::unique_ptr<THalvane4Text>(std::make_unique<THalvane4HTML>()); }},
+        {"out.pdf", [] { return std::unique_ptr<THalvane4Text>(std::make_unique<THalvane4PDF>()); }},
+        {"out.xls", [] { return std::unique_ptr<THalvane4Text>(std::make_unique<THalvane4XLS>()); }},
+        {"out.xlsx", [] { return std::unique_ptr<THalvane4Text>(std::make_unique<THalvane4Xlsx>()); }},
+        {"out.ods", [] { return std::unique_ptr<THalvane4Text>(std::make_unique<THalvane4ODS>()); }},
+    };
+    const QString tooLarge = QString::fromLocal8Bit(std::strerror(EFBIG));
+    for (const TCase& run : cases) {
+        SCOPED_TRACE(run.Name);
+        const QString name = dir.filePath(QLatin1String(run.Name));
+        QFile earlier(name);
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier");
+        earlier.close();
+        const QString answer = RunWithFileSizeLimit(64 * 1024, [&] {
+            std::unique_ptr<THalvane4Text> c = run.Make();
+            ds->First();
+            c->SetDataSet(ds.get());
+            c->SetFileName(name);
+            c->Execute();
+        });
+        EXPECT_TRUE(answer.startsWith(QStringLiteral("raised: "))) << answer.toStdString();
+        EXPECT_TRUE(answer.contains(tooLarge)) << answer.toStdString();
+        EXPECT_TRUE(NothingSaved(name, "earlier"));
+        // Without the limit the same export is saved.
+        std::unique_ptr<THalvane4Text> c = run.Make();
+        ds->First();
+        c->SetDataSet(ds.get());
+        c->SetFileName(name);
+        c->Execute();
+        EXPECT_GT(QFileInfo(name).size(), 64 * 1024);
+        EXPECT_TRUE(NothingSaved(name + QStringLiteral(".none")));
+    }
 }

@@ -8,12 +8,37 @@
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 #include <QTime>
+
+#include <gtest/gtest.h>
 
 #include <memory>
 
 namespace harlock::exporttest {
+
+// What a run that did not end complete leaves: under fileName the earlier bytes (no file
+// when earlier is null), and no staged folder beside it.
+inline ::testing::AssertionResult NothingSaved(const QString& fileName, const QByteArray& earlier = QByteArray())
+{
+    const QFileInfo info(fileName);
+    const QStringList staged = info.dir().entryList({QLatin1Char('.') + info.fileName() + QStringLiteral(".*.part")},
+                                                    QDir::AllEntries | QDir::Hidden);
+    if (!staged.isEmpty())
+        return ::testing::AssertionFailure() << "staged files left: " << staged.join(QLatin1Char(' ')).toStdString();
+    if (earlier.isNull())
+        return info.exists() ? ::testing::AssertionFailure() << fileName.toStdString() << " was written"
+                             : ::testing::AssertionSuccess();
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return ::testing::AssertionFailure() << "the earlier " << fileName.toStdString() << " is gone";
+    if (file.readAll() != earlier)
+        return ::testing::AssertionFailure() << "the earlier " << fileName.toStdString() << " was changed";
+    return ::testing::AssertionSuccess();
+}
 
 // Locale defaults every export test runs under: "." decimal, "," grouping,
 // day.month.year dates and 24-hour times.

@@ -160,3 +160,56 @@ TEST(ExportHelpers, Base64)
         all.append(char(i * 7));
     EXPECT_EQ(Base64DecodeString(Base64EncodeString(all)), all);
 }
+
+// Excel's 1900 date system, one rule for both workbook writers: the day that never was
+// (1900-02-29) is counted, days outside 1900-01-01..9999-12-31 have no serial, and the
+// last half millisecond of a day stays in it.
+TEST(ExportHelpers, ExcelDateSerials)
+{
+    struct TCase {
+        QDate Day;
+        uint32_t Ticks;
+        bool Held;
+        double Serial;
+    };
+    constexpr uint32_t kPerDay = TSQLTimeStamp::TicksPerDay;
+    const TCase cases[] = {
+        {QDate(1899, 12, 31), 0, false, 0},
+        {QDate(1, 1, 1), 0, false, 0},
+        {QDate(1900, 1, 1), 0, true, 1},
+        {QDate(1900, 2, 28), 0, true, 59},
+        {QDate(1900, 2, 28), kPerDay / 2, true, 59.5},
+        {QDate(1900, 3, 1), 0, true, 61},
+        {QDate(2023, 12, 24), kPerDay / 4, true, 45284.25},
+        {QDate(9999, 12, 31), 0, true, 2958465},
+        {QDate(9999, 12, 31), kPerDay - 1, true, 2958465 + 86399999.0 / 86400000.0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Day.toString(Qt::ISODate).toStdString());
+        TSQLTimeStamp stamp = TSQLTimeStamp::FromDate(c.Day);
+        stamp.Time = c.Ticks;
+        double serial = -1;
+        EXPECT_EQ(ExcelDateSerial(stamp.Date, stamp.Time, kPerDay, serial), c.Held);
+        double fromDouble = -1;
+        EXPECT_EQ(ExcelDateSerial(stamp.ToDouble(), fromDouble), c.Held);
+        if (c.Held) {
+            EXPECT_EQ(serial, c.Serial);
+            EXPECT_NEAR(fromDouble, c.Serial, 1e-9);
+            EXPECT_LT(fromDouble, 2958466.0);
+        }
+    }
+}
+
+// The shortest text that reads back as the same double.
+TEST(ExportHelpers, ShortestNumberTexts)
+{
+    const double values[] = {0.1, 1.2345, -0.0001, 1e-300, 5e-324, 1.7976931348623157e308, -1.7976931348623157e308,
+                             9007199254740993.0, 123456789012345678.0, 0.30000000000000004};
+    for (double v : values) {
+        const QString text = ShortestNumberText(v);
+        EXPECT_EQ(text.toDouble(), v) << text.toStdString();
+        EXPECT_LE(text.size(), 24) << text.toStdString();
+    }
+    EXPECT_EQ(ShortestNumberText(1.7976931348623157e308), QStringLiteral("1.7976931348623157e+308"));
+    EXPECT_EQ(ShortestNumberText(0.1), QStringLiteral("0.1"));
+}

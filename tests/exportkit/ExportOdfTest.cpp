@@ -310,7 +310,7 @@ protected:
 
 } // namespace
 
-TEST_F(OdfTest, FailureInsideARowLeavesAWholeDocument)
+TEST_F(OdfTest, FailureInsideARowSavesNoDocument)
 {
     for (bool text : {false, true}) {
         SCOPED_TRACE(text ? "odt" : "ods");
@@ -325,13 +325,7 @@ TEST_F(OdfTest, FailureInsideARowLeavesAWholeDocument)
         const QString file = FDir.filePath(text ? "cell.odt" : "cell.ods");
         c->SetFileName(file);
         EXPECT_THROW(c->Execute(), EHalvaneError);
-        FPackages << file;
-        const QString content = QString::fromUtf8(Entry(ReadZip(file), kContent));
-        // The rows before the failure, then the footer; no part of the failed row.
-        EXPECT_TRUE(content.contains(">row1</text:p>")) << content.toStdString();
-        EXPECT_FALSE(content.contains(">2</text:p>"));
-        EXPECT_TRUE(content.contains(">after</text:p>"));
-        EXPECT_TRUE(content.endsWith("</office:document-content>\r\n"));
+        EXPECT_TRUE(NothingSaved(file));
         EXPECT_EQ(TmpEntries(), QStringList());
     }
 }
@@ -351,8 +345,9 @@ TEST_F(OdfTest, AbortAfterBeginAndFailureInARow)
         c->OnBeginExport = [](THalvane4* sender) { sender->Abort(); };
         c->Execute();
         EXPECT_EQ(TmpEntries(), QStringList()) << "an abort in OnBeginExport leaves no folder";
+        EXPECT_TRUE(NothingSaved(c->FileName()));
 
-        // A failure while row 2 is read: the package is still whole and well formed.
+        // A failure while row 2 is read: an earlier document stays as it was.
         ds->First();
         c->OnBeginExport = nullptr;
         c->OnGetExportText = [](THalvane4* sender, int, QString&) {
@@ -360,12 +355,13 @@ TEST_F(OdfTest, AbortAfterBeginAndFailureInARow)
                 throw EHalvaneError(QStringLiteral("row failed"));
         };
         const QString file = FDir.filePath(text ? "failed.odt" : "failed.ods");
+        QFile earlier(file);
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier");
+        earlier.close();
         c->SetFileName(file);
         EXPECT_THROW(c->Execute(), EHalvaneError);
-        FPackages << file;
-        const QString content = QString::fromUtf8(Entry(ReadZip(file), kContent));
-        EXPECT_TRUE(content.endsWith("</office:document-content>\r\n")) << content.toStdString();
-        EXPECT_TRUE(content.contains(text ? ">ID</text:p>" : ">row1</text:p>"));
+        EXPECT_TRUE(NothingSaved(file, "earlier"));
         EXPECT_EQ(TmpEntries(), QStringList());
     }
 }

@@ -191,7 +191,8 @@ TEST(OfficeOutside, OpenpyxlReadsTypedCells)
         {1, 1, "s", QStringLiteral("NAME"), false},
         {2, 0, "n", 1, false},
         {2, 1, "s", QStringLiteral("Plain"), false},
-        {2, 3, "n", 9007199254740993.0, false},
+        // Beyond 2^53 a double would change the value: a text cell keeps it.
+        {2, 3, "s", QStringLiteral("9007199254740993"), false},
         {2, 4, "n", 1234.5, false},
         {2, 5, "n", 1234.5, false},
         {2, 7, "s", QStringLiteral("TRUE"), false},
@@ -216,6 +217,124 @@ TEST(OfficeOutside, OpenpyxlReadsTypedCells)
             EXPECT_EQ(cell[1], t.Value);
         }
         EXPECT_EQ(cell[2].toBool(), t.IsDate);
+    }
+}
+
+const char kXlsxReadOnlyReader[] = R"PY(
+import json, sys, datetime, base64
+import openpyxl
+wb = openpyxl.load_workbook(sys.argv[1], read_only=True)
+ws = wb.active
+rows = []
+for row in ws.iter_rows():
+    cells = []
+    for c in row:
+        v = c.value
+        if isinstance(v, (datetime.datetime, datetime.date, datetime.time)):
+            v = v.isoformat()
+        elif isinstance(v, float):
+            v = repr(v)
+        elif isinstance(v, int) and not isinstance(v, bool):
+            v = repr(float(v))
+        cells.append([c.data_type, v])
+    rows.append(cells)
+print(json.dumps({"dimension": ws.calculate_dimension(), "rows": rows}))
+)PY";
+
+// A table of the edge values read by openpyxl in read-only mode (it sizes the sheet by
+// its dimension): every cell is the server's value, or the documented text form where the
+// 1900 date system or a double cannot hold it.
+TEST(OfficeOutside, OpenpyxlReadOnlySeesEveryEdgeValue)
+{
+    if (!PythonHas("openpyxl"))
+        GTEST_SKIP() << "python3-openpyxl is not installed";
+    if (!test::FbTestEnv::get().available())
+        GTEST_SKIP() << "HARLOCK_TEST_FB_HOST/ISC_USER/ISC_PASSWORD not set: no live table";
+    UseFixedFormatDefaults();
+    test::FibTestDb db(QStringLiteral("xlsxedges"));
+    db.exec(QStringLiteral(
+        "create table EDGES (ID integer, D date, TS timestamp, DBL double precision, FL float, "
+        "NUM numeric(18,4), BIG bigint, BIN blob sub_type 0, T time)"));
+    const char* const rows[] = {
+        "insert into EDGES values (1, '1900-01-01', '1900-02-28 12:00:00', 1.7976931348623157e308, 1e38, "
+        "99999999999999.9999, 9223372036854775807, x'00FF00FF', '23:59:59.9999')",
+        "insert into EDGES values (2, '1900-03-01', '9999-12-31 23:59:59.9999', -1.7976931348623157e308, "
+        "1e-30, -0.0001, -9223372036854775807 - 1, x'', '00:00:00')",
+        "insert into EDGES values (3, '0001-01-01', '0001-01-01 00:00:00', 0.1, 0.5, 1.2345, 9007199254740992, "
+        "x'41', '12:00:00')",
+        "insert into EDGES values (4, '9999-12-31', '1899-12-31 23:00:00', 1e-300, -1, 0, -1, "
+        "null, null)",
+    };
+    for (const char* row : rows)
+        db.exec(QString::fromUtf8(row));
+    db.tr->StartTransaction();
+    TFibCursor cursor;
+    cursor.SetDatabase(db.db.get());
+    cursor.SetTransaction(db.tr.get());
+    cursor.SetSQL({QStringLiteral("select * from EDGES order by ID")});
+    cursor.Open();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString xlsx = dir.filePath(QStringLiteral("edges.xlsx"));
+    {
+        THalvane4Xlsx c;
+        c.SetDataSet(&cursor);
+        c.SetFileName(xlsx);
+        c.Execute();
+    }
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(kXlsxReadOnlyReader), xlsx});
+    ASSERT_TRUE(python.waitForFinished(120000));
+    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    const QJsonObject read = QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+    EXPECT_EQ(read.value("dimension").toString(), QStringLiteral("A1:I5"));
+    const QJsonArray sheet = read.value("rows").toArray();
+    ASSERT_EQ(sheet.size(), 5);
+    struct TCell {
+        int Row, Col;
+        const char* Type;
+        const char* Value;
+    };
+    // Numbers come as Python's repr of the double, dates as ISO text.
+    const TCell cells[] = {
+        {0, 8, "s", "T"},
+        {1, 1, "d", "1900-01-01T00:00:00"},
+        {1, 2, "d", "1900-02-28T12:00:00"},
+        {1, 3, "n", "1.7976931348623157e+308"},
+        // More digits than a double holds: the digits as text.
+        {1, 5, "s", "99999999999999.9999"},
+        // Beyond 2^53: the exact digits as text.
+        {1, 6, "s", "9223372036854775807"},
+        // A binary BLOB: Base64 of its bytes.
+        {1, 7, "s", "AP8A/w=="},
+        // The last half millisecond of a day stays in it.
+        {1, 8, "d", "23:59:59.999000"},
+        {3, 8, "d", "12:00:00"},
+        {2, 1, "d", "1900-03-01T00:00:00"},
+        // Readers count milliseconds: the last one of the last day, not the day after it.
+        {2, 2, "d", "9999-12-31T23:59:59.999000"},
+        {2, 3, "n", "-1.7976931348623157e+308"},
+        {2, 5, "n", "-0.0001"},
+        {2, 6, "s", "-9223372036854775808"},
+        // Before 1900: the ISO text.
+        {3, 1, "s", "0001-01-01"},
+        {3, 2, "s", "0001-01-01 00:00:00.0000"},
+        {3, 3, "n", "0.1"},
+        {3, 4, "n", "0.5"},
+        {3, 5, "n", "1.2345"},
+        {3, 6, "n", "9007199254740992.0"},
+        {3, 7, "s", "QQ=="},
+        {4, 1, "d", "9999-12-31T00:00:00"},
+        {4, 2, "s", "1899-12-31 23:00:00.0000"},
+        {4, 3, "n", "1e-300"},
+    };
+    for (const TCell& t : cells) {
+        SCOPED_TRACE(testing::Message() << t.Row << "," << t.Col);
+        const QJsonArray row = sheet[t.Row].toArray();
+        ASSERT_GT(row.size(), t.Col) << "the reader sees the row cut";
+        const QJsonArray cell = row[t.Col].toArray();
+        EXPECT_EQ(cell[0].toString(), QLatin1String(t.Type));
+        EXPECT_EQ(cell[1].toString(), QString::fromUtf8(t.Value));
     }
 }
 

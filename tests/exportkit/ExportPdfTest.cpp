@@ -362,9 +362,10 @@ TEST(PdfExport, LineBreaksPagesAndBackgrounds)
             pieces += x.Font == QStringLiteral("DataFont") && x.Text != QStringLiteral("1");
         EXPECT_EQ(pieces, t.Lines);
         if (t.Lines == 2) {
-            // Split by characters, not at word ends: 4 and the rest.
-            EXPECT_TRUE(FindText(texts, QStringLiteral("WWWW")));
-            EXPECT_TRUE(FindText(texts, QStringLiteral("aaaai")));
+            // Split by characters, not at word ends: the rounded-up half and the rest, so
+            // that the last piece is never the widest.
+            EXPECT_TRUE(FindText(texts, QStringLiteral("WWWWa")));
+            EXPECT_TRUE(FindText(texts, QStringLiteral("aaai")));
         }
     }
 
@@ -726,5 +727,47 @@ TEST(PdfExport, OptionsOffAndBackgrounds)
         if (t.Background == int32_t(0x800000FF)) {
             EXPECT_TRUE(pdf.contains("1.00 0.00 0.00 rg\r"));
         }
+    }
+}
+
+// Columns wider together than the page are narrowed to it: every column is on the page
+// (pdftotext finds each caption and each value), long texts break inside their cells.
+TEST(PdfExport, EveryColumnIsOnThePage)
+{
+    if (!HaveReaders())
+        GTEST_SKIP() << "qpdf or poppler-utils are not installed";
+    UseFixedFormatDefaults();
+    QTemporaryDir dir;
+    dir.setAutoRemove(qEnvironmentVariableIntValue("HARLOCK_KEEP_EXPORTS") != 1);
+    ASSERT_TRUE(dir.isValid());
+    auto ds = std::make_unique<TdxMemData>();
+    constexpr int kColumns = 16;
+    for (int i = 1; i <= kColumns; ++i)
+        ds->AddField(QStringLiteral("C%1").arg(i), ftString, 40);
+    ds->Open();
+    QVariantList row{QVariant()};
+    for (int i = 1; i <= kColumns; ++i)
+        row << QStringLiteral("v%1 ").arg(i) + QString(30, QLatin1Char('x'));
+    ds->AppendRecord(row);
+    ds->First();
+    THalvane4PDF c;
+    c.SetDataSet(ds.get());
+    const QString file = dir.filePath(QStringLiteral("wide.pdf"));
+    c.SetFileName(file);
+    c.Execute();
+    const TPDFBox print = c.Options().PageOptions.GetPrintBox();
+    const std::vector<int> edges = c.ColumnEdges();
+    ASSERT_EQ(edges.size(), size_t(kColumns + 1));
+    EXPECT_LE(edges.back(), print.Right);
+    for (size_t i = 0; i + 1 < edges.size(); ++i)
+        EXPECT_LT(edges[i], edges[i + 1]) << i;
+    QString error;
+    const auto read = ReadBack({file}, error);
+    ASSERT_EQ(read.size(), 1u) << qPrintable(error);
+    const TReadBack& back = read.begin()->second;
+    EXPECT_TRUE(back.Check.contains(QStringLiteral("@@rc 0"))) << qPrintable(back.Check);
+    for (int i = 1; i <= kColumns; ++i) {
+        EXPECT_TRUE(back.Text.contains(QStringLiteral("C%1").arg(i))) << i;
+        EXPECT_TRUE(back.Text.contains(QStringLiteral("v%1").arg(i))) << i << qPrintable(back.Text);
     }
 }

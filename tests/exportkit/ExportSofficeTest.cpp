@@ -241,7 +241,7 @@ TEST(ExportSoffice, LibreOfficeReadsALiveTableExportedAsDbase)
     db.exec(QStringLiteral("create table DBFPROOF (ID integer, NAME varchar(6) character set utf8, "
                            "AMOUNT double precision, BORN date, FLAG boolean, NOTE blob sub_type 1)"));
     db.exec(QString::fromUtf8("insert into DBFPROOF values (1, 'AПлюшк', 1234.5678, '2008-12-31', true, 'Грамота')"));
-    // 123456789012.5 needs 17 characters with four decimals: too wide for its field.
+    // 123456789012.5 needs 17 characters with four decimals: wider than the old N 15.4.
     db.exec(QStringLiteral("insert into DBFPROOF values (2, 'plain', 123456789012.5, '1999-01-24', false, 'x')"));
     db.exec(QStringLiteral("insert into DBFPROOF values (3, null, null, null, null, null)"));
     db.tr->StartTransaction();
@@ -273,14 +273,14 @@ TEST(ExportSoffice, LibreOfficeReadsALiveTableExportedAsDbase)
     for (const QStringList& row : cells)
         ASSERT_EQ(row.size(), 6);
     EXPECT_EQ(cells[1][0], QStringLiteral("1"));
-    EXPECT_EQ(cells[1][1], QString::fromUtf8("AПл")) << "six bytes hold three letters, none split";
+    EXPECT_EQ(cells[1][1], QString::fromUtf8("AПлюшк")) << "six characters in a field of four bytes each";
     EXPECT_DOUBLE_EQ(cells[1][2].toDouble(), 1234.5678);
     EXPECT_EQ(cells[1][3], QStringLiteral("12/31/2008"));
     EXPECT_EQ(cells[1][4].toUpper(), QStringLiteral("TRUE"));
     EXPECT_EQ(cells[1][5], QString::fromUtf8("Грамота"));
     EXPECT_EQ(cells[2][1], QStringLiteral("plain"));
-    // The over-wide number's overflow mark: python3's dbfread reads it empty (the other
-    // test), this LibreOffice reads it as 0.
+    // A double as its shortest exact text.
+    EXPECT_DOUBLE_EQ(cells[2][2].toDouble(), 123456789012.5);
     EXPECT_EQ(cells[2][3], QStringLiteral("01/24/1999"));
     EXPECT_EQ(cells[2][4].toUpper(), QStringLiteral("FALSE"));
     EXPECT_EQ(cells[2][5], QStringLiteral("x"));

@@ -504,7 +504,8 @@ TEST_F(XlsExport, FullSheetsContinueOnInsertedSheets)
     } catch (const EHalvaneError& e) {
         EXPECT_EQ(QString::fromUtf8(e.what()), LoadMessage(sHVM_XlsTooManyRows));
     }
-    EXPECT_TRUE(QFileInfo::exists(Path(QStringLiteral("strict.xls"))));
+    // The sheet could not take every row: no workbook is saved.
+    EXPECT_TRUE(NothingSaved(Path(QStringLiteral("strict.xls"))));
     EXPECT_FALSE(ds->ControlsDisabled());
 }
 
@@ -810,7 +811,7 @@ TEST_F(XlsExport, SeveralSheetsWithOwnSourcesAndTitles)
     EXPECT_EQ(c.Sheets().Count(), 2);
 }
 
-TEST_F(XlsExport, BadInputLeavesThePartialFile)
+TEST_F(XlsExport, BadInputSavesNoFile)
 {
     auto ds = MakeNumbered(3);
     {
@@ -854,7 +855,9 @@ TEST_F(XlsExport, BadInputLeavesThePartialFile)
                 c.Execute();
                 ADD_FAILURE() << "no error for " << qPrintable(name);
             } catch (const EHalvaneError& e) {
-                EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("Cannot create file %1").arg(name));
+                EXPECT_EQ(QString::fromUtf8(e.what()),
+                          QStringLiteral("Cannot create file \"%1\". %2")
+                              .arg(name, name == readOnly ? QStringLiteral("Access denied") : QStringLiteral("Is a directory")));
             }
         }
         f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -880,11 +883,11 @@ TEST_F(XlsExport, BadInputLeavesThePartialFile)
             EXPECT_TRUE(message.contains(FormatMessage(sHVM_ExportSourceNotActive, QStringLiteral("DataSet"))))
                 << qPrintable(message);
         }
-        EXPECT_TRUE(QFileInfo::exists(Path(QStringLiteral("closed.xls"))));
+        EXPECT_TRUE(NothingSaved(Path(QStringLiteral("closed.xls"))));
         EXPECT_FALSE(ds->ControlsDisabled());
     }
     {
-        // A failure in the middle of a sheet: the sheets so far stay readable.
+        // A failure in the middle of a sheet: nothing is saved.
         auto big = std::make_unique<TdxMemData>();
         big->AddField(QStringLiteral("T"), ftMemo);
         big->Open();
@@ -896,7 +899,7 @@ TEST_F(XlsExport, BadInputLeavesThePartialFile)
         c.SetFileName(Path(QStringLiteral("long.xls")));
         EXPECT_THROW(c.Execute(), ExlsFileError);
         EXPECT_FALSE(big->ControlsDisabled());
-        EXPECT_FALSE(ReadWorkbookStream(Path(QStringLiteral("long.xls"))).isEmpty());
+        EXPECT_TRUE(NothingSaved(Path(QStringLiteral("long.xls"))));
         c.SetAutoTruncateValue(true);
         c.Execute();
         const TWorkbook wb = ReadWorkbook(Path(QStringLiteral("long.xls")));
@@ -925,4 +928,30 @@ TEST_F(XlsExport, TemplateKeys)
     EXPECT_FALSE(c.AutoAddSheet());
     EXPECT_DOUBLE_EQ(c.DefRowHeight(), 15.5);
     EXPECT_EQ(c.SplitByRows(), 1234);
+}
+
+// Date cells by the 1900 date system: the days before 1900-03-01 one less, a day before
+// 1900 as text in the column's format.
+TEST_F(XlsExport, DateSerialsOfThe1900System)
+{
+    UseFixedFormatDefaults();
+    auto ds = std::make_unique<TdxMemData>();
+    ds->AddField(QStringLiteral("AT"), ftDateTime);
+    ds->Open();
+    const QVariant days[] = {Stamp(1900, 1, 1), Stamp(1900, 2, 28, 12), Stamp(1900, 3, 1), Stamp(1899, 12, 31, 23),
+                             Stamp(1, 1, 1)};
+    for (const QVariant& day : days)
+        ds->AppendRecord({QVariant(), day});
+    ds->First();
+    THalvane4XLS c;
+    c.SetDataSet(ds.get());
+    c.Formats()->SetDateTimeFormat(QStringLiteral("yyyy-mm-dd hh:nn"));
+    const TWorkbook wb = Run(c);
+    ASSERT_EQ(wb.Sheets.size(), 1u);
+    const TSheet& sheet = wb.Sheets[0];
+    EXPECT_EQ(sheet.Cell(1, 0)->Number, 1);
+    EXPECT_EQ(sheet.Cell(2, 0)->Number, 59.5);
+    EXPECT_EQ(sheet.Cell(3, 0)->Number, 61);
+    EXPECT_EQ(sheet.Cell(4, 0)->Text, QStringLiteral("1899-12-31 23:00"));
+    EXPECT_EQ(sheet.Cell(5, 0)->Text, QStringLiteral("0001-01-01 00:00"));
 }

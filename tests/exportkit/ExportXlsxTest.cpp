@@ -331,15 +331,14 @@ TEST_F(XlsxTest, LongTextsAndTheRowLimit)
         } catch (const EHalvaneError& e) {
             EXPECT_EQ(e.Message(), "String too large!");
         }
-        // The package is still written and well formed.
-        FPackages << c.FileName();
-        EXPECT_EQ(EntryNames(ReadZip(c.FileName())).size(), 9);
+        // No package is saved.
+        EXPECT_TRUE(NothingSaved(c.FileName()));
         c.SetAutoTruncateValue(true);
         const QString strings = QString::fromUtf8(Entry(RunRead(c, "cut.xlsx"), kStrings));
         EXPECT_TRUE(strings.contains(">" + QString(32767, QLatin1Char('x')) + "</t>"));
     }
     {
-        // Too long in the second cell of a row: the row, the sheet data and the sheet close.
+        // Too long in the second cell of a row: an earlier package stays as it was.
         auto ds = std::make_unique<TdxMemData>();
         ds->AddField(QStringLiteral("ID"), ftInteger);
         ds->AddField(QStringLiteral("T"), ftMemo);
@@ -350,12 +349,14 @@ TEST_F(XlsxTest, LongTextsAndTheRowLimit)
         THalvane4Xlsx c;
         c.SetDataSet(ds.get());
         c.SetFooter({"after"});
-        c.SetFileName(FDir.filePath("midrow.xlsx"));
+        const QString name = FDir.filePath("midrow.xlsx");
+        QFile earlier(name);
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier");
+        earlier.close();
+        c.SetFileName(name);
         EXPECT_THROW(c.Execute(), EHalvaneError);
-        FPackages << c.FileName();
-        const QByteArray sheet = Entry(ReadZip(c.FileName()), kSheet);
-        EXPECT_TRUE(sheet.contains("<c r=\"A3\" s=\"5\"><v>2</v>\r\n</c></row>\r\n<row r=\"4\" spans=\"1:1\">"))
-            << sheet.toStdString();
+        EXPECT_TRUE(NothingSaved(name, "earlier"));
     }
     {
         // Header lines fill the sheet: the caption row would be row 1,048,577.
@@ -493,7 +494,7 @@ TEST_F(XlsxTest, MendedPackages)
         EXPECT_TRUE(sheet.contains("</cols>\r\n<sheetData></sheetData>")) << sheet.toStdString();
     }
     {
-        // An error in the third row: the parts are closed, the folder goes.
+        // An error in the third row: the folder goes, no package is saved.
         const QStringList before = QDir(ProgramTempDir()).entryList({"{*}"}, QDir::Dirs);
         auto ds = MakeSmall(3);
         THalvane4Xlsx c;
@@ -508,13 +509,9 @@ TEST_F(XlsxTest, MendedPackages)
         };
         c.SetFileName(FDir.filePath("failed.xlsx"));
         EXPECT_THROW(c.Execute(), EHalvaneError);
-        FPackages << c.FileName();
         // The run's own folder, in the program's folder of temporary files, while it ran.
         EXPECT_EQ(during.size(), before.size() + 1);
-        const QByteArray sheet = Entry(ReadZip(c.FileName()), kSheet);
-        EXPECT_TRUE(sheet.contains("<c r=\"A3\""));
-        EXPECT_FALSE(sheet.contains("<c r=\"A4\" s=\"4\""));
-        EXPECT_TRUE(sheet.contains("<c r=\"A4\" s=\"2\""));
+        EXPECT_TRUE(NothingSaved(c.FileName()));
         EXPECT_EQ(QDir(ProgramTempDir()).entryList({"{*}"}, QDir::Dirs), before);
     }
     {
@@ -526,7 +523,7 @@ TEST_F(XlsxTest, MendedPackages)
         c.OnBeginExport = [](THalvane4* sender) { sender->Abort(); };
         c.SetFileName(FDir.filePath("aborted.xlsx"));
         c.Execute();
-        EXPECT_FALSE(QFileInfo::exists(c.FileName()));
+        EXPECT_TRUE(NothingSaved(c.FileName()));
         EXPECT_EQ(QDir(ProgramTempDir()).entryList({"{*}"}, QDir::Dirs), before);
     }
 }
