@@ -271,10 +271,17 @@ void TvDBDesignWindow::ContentPass()
         return;
     // A new zoom or origin changes every object's place on the screen: the view is repainted
     // once as a whole instead of each object invalidating its old and new parts.
+    // Nor is it a change of the diagram: the model reports none of it to its host.
     const std::vector<TvDBDFloatObject*> objects = FPage->ObjectList().Items();
     const bool outer = !FWholeViewPass;
     FWholeViewPass = true;
+    ++FContentPasses;
+    QPointer<TvDBDCustomModel> model = FModel;
+    if (model)
+        model->BeginViewPass();
     auto done = qScopeGuard([&] {
+        if (model)
+            model->EndViewPass();
         if (outer) {
             FWholeViewPass = false;
             viewport()->update();

@@ -1,6 +1,8 @@
 // Pages, view ports and the entity metadata.
 #include "designer/core/vDBDClasses.h"
 
+#include <QScopeGuard>
+
 #include "widgets/core/Controls.h"
 
 #include <QPainter>
@@ -314,6 +316,7 @@ void TvDBDCustomModelPage::EndUpdate()
     if (FUpdateCount == 0 && !FModel->IsDestroying()) {
         UpdateContentRect();
         InvalidateWindows();
+        FModel->FlushChange();
     }
 }
 
@@ -325,8 +328,7 @@ bool TvDBDCustomModelPage::IsUpdating() const
 void TvDBDCustomModelPage::UpdateContentRect()
 {
     // Every change of every object ends here: the union over the page is taken once, when read.
-    if (!IsUpdating())
-        FContentDirty = true;
+    FContentDirty = true;
 }
 
 TvDBDRect TvDBDCustomModelPage::ContentRectL() const
@@ -348,6 +350,23 @@ void TvDBDCustomModelPage::InvalidateWindows()
     for (int i = 0; i < FModel->WindowCount(); ++i)
         if (FModel->Window(i)->WindowPage() == this)
             FModel->Window(i)->InvalidateWindow();
+}
+
+void TvDBDCustomModelPage::SettleObjects()
+{
+    FModel->BeginViewPass();
+    const auto done = qScopeGuard([this] { FModel->EndViewPass(); });
+    const std::vector<TvDBDFloatObject*> objects = FObjects.Items();
+    for (TvDBDFloatObject* obj : objects) {
+        obj->BeginUpdate();
+        try {
+            obj->ContentChanged();
+        } catch (...) {
+            obj->EndUpdate();
+            throw;
+        }
+        obj->EndUpdate();
+    }
 }
 
 void TvDBDCustomModelPage::OptionsChanged()

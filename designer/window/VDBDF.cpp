@@ -30,6 +30,7 @@
 #include "metamodel/servers/NodeKinds.h"
 #include "metamodel/servers/ServerKind.h"
 #include "platform/Registry.h"
+#include "platform/Quit.h"
 #include "platform/fib/FibDatabase.h"
 #include "settings/IBOptions.h"
 #include "settings/ToolGroupOptions.h"
@@ -60,6 +61,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QElapsedTimer>
+#include <QSet>
 #include <QHash>
 #include <QInputDialog>
 #include <QListWidget>
@@ -68,6 +71,7 @@
 #include <QSplitter>
 #include <QTabBar>
 #include <QTemporaryFile>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -80,6 +84,10 @@ namespace harlock {
 namespace {
 
 constexpr int kReadWaitDelayMs = 300;
+// How often the progress line follows a read in a worker, and how long a cancelled read is
+// waited for before it is left to end by itself.
+constexpr int kReadPollMs = 50;
+constexpr int kAbandonMs = 1500;
 // How soon the merge asks again for a model a worker holds.
 constexpr int kMergeRetryMs = 20;
 
@@ -400,8 +408,14 @@ void TfmVDBD::BindHostEvents()
         for (int32_t i = 0; i < t->GetConstraints()->Count() && !p.ForeignKey; ++i)
             if (auto* fk = qobject_cast<TIFForeign*>(t->GetConstraints()->GetItem(i)))
                 p.ForeignKey = Contains(fk->KeyFields(), fieldName);
-        // Referenced from another table.
-        if (TIFTables* all = IFDatabase() ? IFDatabase()->GetTables() : nullptr)
+        // Referenced from another table: looked up once for a batch of boxes.
+        if (FBulk) {
+            if (!p.ForeignKey) {
+                const QHash<QString, QSet<QString>>& referenced = ReferencedColumns();
+                const auto it = referenced.constFind(tableName);
+                p.ForeignKey = it != referenced.constEnd() && it->contains(fieldName);
+            }
+        } else if (TIFTables* all = IFDatabase() ? IFDatabase()->GetTables() : nullptr)
             for (int32_t i = 0; i < all->Count() && !p.ForeignKey; ++i) {
                 TIFTable* other = all->GetItem(i);
                 for (int32_t c = 0; c < other->GetConstraints()->Count() && !p.ForeignKey; ++c)
@@ -783,41 +797,7 @@ bool TfmVDBD::ReadCollections(const QList<int>& kinds)
         }
     } copyEnd{this, copy.get()};
     const bool read = RunServerWork(
-        [copy, kinds, mask, stop] {
-            TRefreshCancelScope scope(stop.get());
-            copy->RaiseConnectErrors = true;
-            copy->ClearOnDisconnect = false;
-            try {
-                copy->Connect();
-                // Listeners of the copy's collections still hear of each row; a cancel stops
-                // the read after its row.
-                QHash<TRefreshableMetaCollection*, std::function<void(QObject*, bool&)>> listeners;
-                for (int kind : kinds)
-                    if (auto* target = dynamic_cast<IRefreshTarget*>(copy->GetObjectCollection(kind)))
-                        if (target->Notifications().OnItemReloaded)
-                            listeners.insert(copy->GetObjectCollection(kind), target->Notifications().OnItemReloaded);
-                TIFDatabase::TRefreshHandlers handlers;
-                handlers.OnItemReloaded = [&listeners, stop](TRefreshableMetaCollection* collection, QObject* item,
-                                                             bool& halt) {
-                    if (auto it = listeners.constFind(collection); it != listeners.constEnd())
-                        it.value()(item, halt);
-                    if (stop->load())
-                        halt = true;
-                };
-                if (!stop->load())
-                    copy->RefreshObjects(mask, 0, false, handlers);
-                if (auto* procedures = qobject_cast<TIFProcedures*>(copy->GetObjectCollection(ifobProcedure));
-                    procedures && (mask & (1u << ifobProcedure)))
-                    ReadParameters(procedures, stop.get());
-            } catch (...) {
-                if (copy->GetConnected())
-                    copy->Disconnect();
-                if (stop->load())
-                    return;
-                throw;
-            }
-            copy->Disconnect();
-        },
+        [copy, kinds, mask, stop] { ReadCopy(copy, kinds, mask, stop, nullptr); },
         [copy, stop] {
             stop->store(true);
             if (TpFIBDatabase* fib = copy->GetFIBDatabase())
@@ -828,6 +808,141 @@ bool TfmVDBD::ReadCollections(const QList<int>& kinds)
         return false;
     MergeObjects(db, copy.get(), mask);
     return true;
+}
+
+void TfmVDBD::ReadCopy(const std::shared_ptr<TIFDatabase>& copy, const QList<int>& kinds, uint32_t mask,
+                       const std::shared_ptr<std::atomic<bool>>& stop, std::atomic<int>* rows)
+{
+    TRefreshCancelScope scope(stop.get());
+    copy->RaiseConnectErrors = true;
+    copy->ClearOnDisconnect = false;
+    try {
+        copy->Connect();
+        // Listeners of the copy's collections still hear of each row; a cancel stops
+        // the read after its row.
+        QHash<TRefreshableMetaCollection*, std::function<void(QObject*, bool&)>> listeners;
+        for (int kind : kinds)
+            if (auto* target = dynamic_cast<IRefreshTarget*>(copy->GetObjectCollection(kind)))
+                if (target->Notifications().OnItemReloaded)
+                    listeners.insert(copy->GetObjectCollection(kind), target->Notifications().OnItemReloaded);
+        TIFDatabase::TRefreshHandlers handlers;
+        handlers.OnItemReloaded = [&listeners, stop, rows](TRefreshableMetaCollection* collection, QObject* item,
+                                                           bool& halt) {
+            if (auto it = listeners.constFind(collection); it != listeners.constEnd())
+                it.value()(item, halt);
+            if (rows)
+                rows->fetch_add(1);
+            if (stop->load())
+                halt = true;
+        };
+        if (!stop->load())
+            copy->RefreshObjects(mask, 0, false, handlers);
+        if (auto* procedures = qobject_cast<TIFProcedures*>(copy->GetObjectCollection(ifobProcedure));
+            procedures && (mask & (1u << ifobProcedure)))
+            ReadParameters(procedures, stop.get());
+    } catch (...) {
+        if (copy->GetConnected())
+            copy->Disconnect();
+        if (stop->load())
+            return;
+        throw;
+    }
+    copy->Disconnect();
+}
+
+bool TfmVDBD::ReadForReverseEngineering()
+{
+    TIFDatabase* db = IFDatabase();
+    if (!db)
+        return true;
+    const QList<int> kinds{ifobTable, ifobView, ifobProcedure};
+    std::shared_ptr<TIFDatabase> copy = CopyForReading(db);
+    if (!copy)
+        return ReadCollectionsInPlace(kinds);
+    uint32_t mask = 0;
+    for (int kind : kinds)
+        mask |= 1u << kind;
+    // The read runs on the private copy in a worker of its own: everything it touches is the
+    // worker's and the copy's, so that a Cancel the server does not answer leaves it behind
+    // (it ends by itself when the server answers or the connection drops) and the window goes
+    // on at once.
+    struct TRead {
+        std::shared_ptr<std::atomic<bool>> Stop = std::make_shared<std::atomic<bool>>(false);
+        std::atomic<int> Rows{0};
+        std::atomic<bool> Finished{false};
+        std::exception_ptr Failure;
+    };
+    auto read = std::make_shared<TRead>();
+    if (OnPrivateCopy)
+        OnPrivateCopy(copy.get(), true);
+    QThread* worker = QThread::create([copy, kinds, mask, read] {
+        const TWorkerScope counted;
+        try {
+            ReadCopy(copy, kinds, mask, read->Stop, &read->Rows);
+        } catch (...) {
+            read->Failure = std::current_exception();
+        }
+        read->Finished = true;
+    });
+    QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    worker->start();
+    // The first maximum: the objects the window lists now.
+    const int expected = tlObjects ? std::max(1, tlObjects->AbsoluteCount()) : 0;
+    const QString text = Loc("sRefreshingDatabase", "Refreshing database...");
+    QElapsedTimer sinceCancel;
+    while (!read->Finished.load()) {
+        const int rows = read->Rows.load();
+        ShowProgress(text, rows, std::max(expected, rows));
+        if (!KeepAnswering(kReadPollMs) && !sinceCancel.isValid()) {
+            sinceCancel.start();
+            read->Stop->store(true);
+            if (TpFIBDatabase* fib = copy->GetFIBDatabase())
+                fib->CancelOperation();
+        }
+        // A server that does not answer the cancel is not waited for.
+        if (sinceCancel.isValid() && sinceCancel.elapsed() >= kAbandonMs)
+            break;
+    }
+    const bool finished = read->Finished.load();
+    if (OnPrivateCopy)
+        OnPrivateCopy(copy.get(), false);
+    if (!finished || ReverseCancelled())
+        return false;
+    if (read->Failure) {
+        try {
+            std::rethrow_exception(read->Failure);
+        } catch (const std::exception& e) {
+            const QString message = QString::fromUtf8(e.what());
+            OnShowError ? OnShowError(message) : void(QMessageBox::critical(this, windowTitle(), message));
+        }
+        return false;
+    }
+    MergeObjects(db, copy.get(), mask);
+    return true;
+}
+
+void TfmVDBD::BulkPlacement(bool starting)
+{
+    FReferenced.reset();
+    FBulk = starting;
+}
+
+const QHash<QString, QSet<QString>>& TfmVDBD::ReferencedColumns()
+{
+    if (!FReferenced) {
+        FReferenced = std::make_unique<QHash<QString, QSet<QString>>>();
+        if (TIFTables* all = IFDatabase() ? IFDatabase()->GetTables() : nullptr)
+            for (int32_t i = 0; i < all->Count(); ++i) {
+                TIFTable* other = all->GetItem(i);
+                for (int32_t c = 0; c < other->GetConstraints()->Count(); ++c)
+                    if (auto* fk = qobject_cast<TIFForeign*>(other->GetConstraints()->GetItem(c))) {
+                        QSet<QString>& columns = (*FReferenced)[QString::fromUtf8(fk->RefTableName())];
+                        for (const QString& field : fk->RefFields())
+                            columns.insert(field);
+                    }
+            }
+    }
+    return *FReferenced;
 }
 
 std::shared_ptr<TIFDatabase> TfmVDBD::CopyForReading(TIFDatabase* database)

@@ -36,7 +36,9 @@
 #include "widgets/core/Actions.h"
 #include "widgets/treelist/TreeList.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
+#include <QPushButton>
 #include <QCursor>
 #include <QDir>
 #include <QFile>
@@ -191,7 +193,10 @@ TEST_F(DesignerWindowLive, ACancelledReverseEngineeringLeavesTheDiagramAsItWas)
         if (reading) {
             auto* target = dynamic_cast<IRefreshTarget*>(copy->GetObjectCollection(ifobTable));
             ASSERT_NE(target, nullptr);
-            cancel = std::make_unique<test::TCancelAtFirstRow>(target, window, 5);
+            cancel = std::make_unique<test::TCancelAtFirstRow>(target, 5, [this]() -> QAbstractButton* {
+                QAbstractButton* button = window->ProgressCancelButton();
+                return window->ProgressLine()->isVisible() && button->isEnabled() ? button : nullptr;
+            });
         } else {
             copyConnectedAtEnd = copy->GetConnected();
             if (cancel)
