@@ -174,6 +174,8 @@ private:
     bool FWholeViewPass = false; // ContentPass runs: the view is repainted whole after it
     bool FDestroying = false;
     int FContentPasses = 0;
+    int FPassHeld = 0;
+    bool FPassWanted = false;
 };
 
 } // namespace harlock

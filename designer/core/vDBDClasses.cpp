@@ -335,6 +335,19 @@ void TvDBDFloatObject::EndUpdate()
 {
     if (FUpdateCount == 1 && FChangeFlags != 0 && FPage && FPage->Model() &&
         !FPage->Model()->IsDestroying()) {
+        // What this update brings about reaches the host as one change, once it is over.
+        TvDBDCustomModel* model = FPage->Model();
+        struct TGroup {
+            TvDBDCustomModel* Model;
+            bool Open;
+            ~TGroup()
+            {
+                if (Open)
+                    Model->EndChangeGroup();
+            }
+        } group{model, !FParent};
+        if (group.Open)
+            model->BeginChangeGroup();
         bool parentChanged = false;
         DoChanged(FChangeFlags, parentChanged);
         CalcObjRect();
@@ -359,6 +372,9 @@ void TvDBDFloatObject::EndUpdate()
         if (FVisible)
             Invalidate();
         FPage->UpdateContentRect();
+        if (FUpdateCount > 0)
+            --FUpdateCount;
+        return;
     }
     if (FUpdateCount > 0)
         --FUpdateCount;

@@ -773,6 +773,9 @@ public:
     // a page's objects for a new zoom or origin changes nothing of the diagram: what its
     // objects report in it is dropped.
     void ReportChange(const TvDBDCustomModelPage* page);
+    // The changes one object's update brings about (its parts, its connectors) make one report.
+    void BeginChangeGroup() { ++FChangeGroups; }
+    void EndChangeGroup();
     void BeginViewPass() { ++FViewPasses; }
     void EndViewPass();
     bool InViewPass() const { return FViewPasses > 0; }
@@ -866,6 +869,7 @@ private:
     std::unique_ptr<TPrintOptions> FPrintOptions;
     int32_t FUpdateCount = 0;
     int32_t FViewPasses = 0;
+    int32_t FChangeGroups = 0;
     bool FChangePending = false;
     std::vector<IvDBDWindow*> FWindows;
     std::unique_ptr<TvDBDFloatObjectAdder> FAdder;
@@ -986,9 +990,6 @@ public:
     void EndUpdate();
     bool IsUpdating() const;
     int32_t UpdateCount() const { return FUpdateCount; }
-    // Every top-level object takes its final bounds and its connectors follow, without a
-    // change reported: after a bulk change (a loaded diagram) whose steps saw parts unfinished.
-    void SettleObjects();
     void UpdateContentRect();
     void InvalidateWindows();
     void OptionsChanged();

@@ -292,11 +292,18 @@ void TvDBDCustomModel::ReportChange(const TvDBDCustomModelPage* page)
 {
     if (FDestroying || FViewPasses > 0)
         return;
-    if (HoldChanges && (IsUpdating() || (page && page->UpdateCount() > 0))) {
+    if (HoldChanges && (FChangeGroups > 0 || IsUpdating() || (page && page->UpdateCount() > 0))) {
         FChangePending = true;
         return;
     }
     ChangeReported();
+}
+
+void TvDBDCustomModel::EndChangeGroup()
+{
+    if (FChangeGroups > 0)
+        --FChangeGroups;
+    FlushChange();
 }
 
 void TvDBDCustomModel::EndViewPass()
@@ -307,7 +314,7 @@ void TvDBDCustomModel::EndViewPass()
 
 void TvDBDCustomModel::FlushChange()
 {
-    if (!FChangePending || FDestroying || FViewPasses > 0 || IsUpdating())
+    if (!FChangePending || FDestroying || FViewPasses > 0 || FChangeGroups > 0 || IsUpdating())
         return;
     for (const TvDBDCustomModelPage* page : FPages)
         if (page->UpdateCount() > 0)

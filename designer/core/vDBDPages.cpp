@@ -1,8 +1,6 @@
 // Pages, view ports and the entity metadata.
 #include "designer/core/vDBDClasses.h"
 
-#include <QScopeGuard>
-
 #include "widgets/core/Controls.h"
 
 #include <QPainter>
@@ -350,23 +348,6 @@ void TvDBDCustomModelPage::InvalidateWindows()
     for (int i = 0; i < FModel->WindowCount(); ++i)
         if (FModel->Window(i)->WindowPage() == this)
             FModel->Window(i)->InvalidateWindow();
-}
-
-void TvDBDCustomModelPage::SettleObjects()
-{
-    FModel->BeginViewPass();
-    const auto done = qScopeGuard([this] { FModel->EndViewPass(); });
-    const std::vector<TvDBDFloatObject*> objects = FObjects.Items();
-    for (TvDBDFloatObject* obj : objects) {
-        obj->BeginUpdate();
-        try {
-            obj->ContentChanged();
-        } catch (...) {
-            obj->EndUpdate();
-            throw;
-        }
-        obj->EndUpdate();
-    }
 }
 
 void TvDBDCustomModelPage::OptionsChanged()

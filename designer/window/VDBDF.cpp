@@ -139,6 +139,68 @@ QString SelectedFieldNames(TvDBDCustomItemsList* box)
     return names.join(QLatin1Char(','));
 }
 
+// The rows the user picked in a box: its selected rows, unless none or all of them are.
+QStringList PickedColumns(TvDBDCustomItemsList* box)
+{
+    const QString picked = SelectedFieldNames(box);
+    if (picked.isEmpty())
+        return {};
+    const QStringList names = picked.split(QLatin1Char(','));
+    int rows = 0;
+    for (TvDBDCustomItem* row : box->Items().Rows())
+        if (qobject_cast<TvDBDBaseTableAttribute*>(row))
+            ++rows;
+    return names.size() < rows ? names : QStringList();
+}
+
+// What a new foreign key refers to: the parent's primary key, else the rows picked in it.
+QStringList ProposedParentColumns(TvDBDCustomItemsList* parent)
+{
+    QStringList key;
+    for (TvDBDCustomItem* row : parent->Items().Rows())
+        if (auto* column = qobject_cast<TvDBDBaseTableAttribute*>(row); column && column->PrimaryKey)
+            key << column->AttrName();
+    return key.isEmpty() ? PickedColumns(parent) : key;
+}
+
+// The child's columns for the parent's: the rows picked in it; else, for each parent column,
+// the child's column of that name that is not its own key, or one named "<part>_<column>"
+// where the part is found in the parent's name (CUST_ID for ID of DW_CUST). Empty when a
+// column has no match.
+QStringList ProposedChildColumns(TvDBDCustomItemsList* child, const QString& parentName,
+                                 const QStringList& parentColumns)
+{
+    const QStringList picked = PickedColumns(child);
+    if (!picked.isEmpty())
+        return picked;
+    QStringList own, key;
+    for (TvDBDCustomItem* row : child->Items().Rows())
+        if (auto* column = qobject_cast<TvDBDBaseTableAttribute*>(row)) {
+            own << column->AttrName();
+            if (column->PrimaryKey)
+                key << column->AttrName();
+        }
+    QStringList matched;
+    for (const QString& wanted : parentColumns) {
+        QString found;
+        for (const QString& name : own)
+            if (name.compare(wanted, Qt::CaseInsensitive) == 0 && !key.contains(name, Qt::CaseInsensitive))
+                found = name;
+        const QString tail = QLatin1Char('_') + wanted;
+        for (int i = 0; found.isEmpty() && i < own.size(); ++i) {
+            const QString& name = own[i];
+            if (name.size() > tail.size() && name.endsWith(tail, Qt::CaseInsensitive) &&
+                parentName.contains(name.left(name.size() - tail.size()), Qt::CaseInsensitive) &&
+                !matched.contains(name, Qt::CaseInsensitive))
+                found = name;
+        }
+        if (found.isEmpty())
+            return {};
+        matched << found;
+    }
+    return matched;
+}
+
 } // namespace
 
 TfmVDBD::TfmVDBD(QWidget* parent) : TfmBaseVDBD(parent)
@@ -563,8 +625,10 @@ void TfmVDBD::BindHostEvents()
         request.TableName = BoxTableName(pkTable);
         request.Kind = ogForeignKeys;
         request.Standalone = applyNow();
-        request.KeyFields = SelectedFieldNames(pkTable);
-        request.RefFields = SelectedFieldNames(fkTable);
+        // The parent's key and the child's matching columns are proposed.
+        const QStringList refFields = ProposedParentColumns(fkTable);
+        request.RefFields = refFields.join(QLatin1Char(','));
+        request.KeyFields = ProposedChildColumns(pkTable, BoxTableName(fkTable), refFields).join(QLatin1Char(','));
         request.RefTableName = BoxTableName(fkTable);
         created = CallCreator(creators::kNewConstraint, request) && request.Changed;
     };
@@ -662,10 +726,10 @@ bool TfmVDBD::CreateObject(int32_t kind, QString& name)
         hooks.RefreshObjects(GetObjectKindGroup(kind), shown, {name});
     if (hooks.ShowObjectNode)
         hooks.ShowObjectNode(name, kind, shown);
-    // The box reads the new object from the window's model.
+    // The box reads the new object from the window's model, read again whole: the explorer's
+    // refresh may have brought its name without its columns.
     const int32_t modelKind = kind == nkTable ? ifobTable : kind == nkView ? ifobView : ifobProcedure;
-    if (!FindModelObject(modelKind, name))
-        ReadCollections({modelKind});
+    ReadCollections({modelKind});
     RefreshObjectList();
     // At the cursor: the model's own placement then finds this box.
     if (kind == nkTable)
