@@ -779,13 +779,8 @@ void TvDBDFloatObject::SetSelected(bool value)
 
 void TvDBDFloatObject::GetHint(QString& text)
 {
-    const QPoint b = GetBasePoint();
-    const TvDBDRect r = GetObjRect();
-    text =
-        FText + QLatin1Char('\r') + QStringLiteral("Class: ") + ShortClassName(this) +
-        QLatin1Char('\r') + QStringLiteral("BasePointL: (%1,%2)").arg(b.x()).arg(b.y()) +
-        QLatin1Char('\r') +
-        QStringLiteral("ObjRectL: (%1,%2,%3,%4)").arg(r.Left).arg(r.Top).arg(r.Right).arg(r.Bottom);
+    // What the user reads: the object's own text, nothing of its class or co-ordinates.
+    text = FText.trimmed();
 }
 
 void TvDBDFloatObject::SaveState(TvDBDUndoRecord& state)
