@@ -12,7 +12,8 @@
 // the per-table time, the window's longest GUI-thread stall (goal <= 100 ms) and the
 // process's memory growth; with a second database, the per-table time against the first
 // (goal <= 1.15 at four times the tables); and memory per box (goal: 5,000 tables under
-// 1 GB). With --strict a missed goal exits 1. The login comes from ISC_USER and ISC_PASSWORD.
+// 1 GB). With --strict a missed goal exits 1; --shot FILE keeps a picture of the window after
+// its first run. The login comes from ISC_USER and ISC_PASSWORD.
 #include "designer/diagram/vDBDItems.h"
 #include "designer/diagram/vDBDModel.h"
 #include "designer/diagram/vDBDModelOptions.h"
@@ -160,7 +161,7 @@ struct TReverseRun {
 
 // One Reverse Engineer in a new window on the database: from the command to the count of
 // boxes, the event loop watched meanwhile; the memory the window holds at the end.
-TReverseRun ReverseEngineer(TIFDatabase* database)
+TReverseRun ReverseEngineer(TIFDatabase* database, const QString& shot)
 {
     QPointer<TfmVDBD> window = CreateForm<TfmVDBD>();
     window->SetSkipConnectCheck(true);
@@ -184,6 +185,8 @@ TReverseRun ReverseEngineer(TIFDatabase* database)
     QCoreApplication::processEvents();
     run.Stall = meter.Stop();
     run.MemoryMb = ResidentMb() - before;
+    if (!shot.isEmpty())
+        window->grab().save(shot);
     window->close();
     delete window.data();
     QCoreApplication::processEvents();
@@ -194,6 +197,7 @@ int ReverseMain(const QStringList& args)
 {
     bool strict = false;
     int runs = 3;
+    QString shot;
     QList<QPair<QString, int>> databases;
     int create = 0;
     for (int i = 0; i < args.size(); ++i) {
@@ -201,6 +205,8 @@ int ReverseMain(const QStringList& args)
             strict = true;
         else if (args[i] == QLatin1String("--runs") && i + 1 < args.size())
             runs = std::max(1, args[++i].toInt());
+        else if (args[i] == QLatin1String("--shot") && i + 1 < args.size())
+            shot = args[++i];
         else if (args[i] == QLatin1String("--create") && i + 1 < args.size())
             create = std::max(1, args[++i].toInt());
         else {
@@ -225,7 +231,7 @@ int ReverseMain(const QStringList& args)
             double stall = 0;
             int boxes = 0;
             for (int r = 0; r < runs; ++r) {
-                const TReverseRun run = ReverseEngineer(database.get());
+                const TReverseRun run = ReverseEngineer(database.get(), r == 0 ? shot : QString());
                 times.push_back(run.Seconds);
                 memory.push_back(run.MemoryMb);
                 stall = std::max(stall, run.Stall);
@@ -275,7 +281,7 @@ int ReverseMain(const QStringList& args)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (argc >= 2 && std::strcmp(argv[1], "--reverse-engineer") == 0) {
