@@ -13,7 +13,7 @@
 // process's memory growth; with a second database, the per-table time against the first
 // (goal <= 1.15 at four times the tables); and memory per box (goal: 5,000 tables under
 // 1 GB). With --strict a missed goal exits 1; --shot FILE keeps a picture of the window after
-// its first run. The login comes from ISC_USER and ISC_PASSWORD.
+// its first run (and FILE-progress of its progress line half-way). The login comes from ISC_USER and ISC_PASSWORD.
 #include "designer/diagram/vDBDItems.h"
 #include "designer/diagram/vDBDModel.h"
 #include "designer/diagram/vDBDModelOptions.h"
@@ -172,6 +172,15 @@ TReverseRun ReverseEngineer(TIFDatabase* database, const QString& shot)
     window->resize(1200, 800);
     window->show();
     QCoreApplication::processEvents();
+    // The picture of the progress line, once half the boxes are placed.
+    bool progressShot = shot.isEmpty();
+    window->OnProgress = [&](const QString&, int position, int maximum) {
+        if (!progressShot && maximum > 0 && position * 2 >= maximum && window->ReverseEngineering()) {
+            progressShot = true;
+            QString name = shot;
+            window->grab().save(name.insert(name.lastIndexOf(QLatin1Char('.')), QLatin1String("-progress")));
+        }
+    };
     const double before = ResidentMb();
     TStallMeter meter;
     TReverseRun run;

@@ -960,6 +960,8 @@ int TfmBaseVDBD::ReverseEngineer()
         return -1;
     }
     page->SetName(QString::fromUtf8(database->GetAlias()));
+    // The object list is filled again while the canvas still waits for its one paint.
+    FObjectList->Refresh(false);
     dm->EndUpdate();
     if (!added.empty()) {
         if (Main->GetFitZoom() >= 100)
@@ -968,7 +970,6 @@ int TfmBaseVDBD::ReverseEngineer()
             Main->ZoomToFit();
     }
     SyncTabs();
-    FObjectList->Refresh(false);
     paProgress->hide();
     const QString text = FormatString(Loc("sObjsAddedFmt", "%d object(s) added"), {int(added.size())});
     OnInformation ? OnInformation(text) : void(QMessageBox::information(this, windowTitle(), text));
