@@ -254,7 +254,8 @@ int ReverseMain(const QStringList& args)
             const double time = median(times), isql = median(isqls);
             const double ratio = isql > 0 ? time / isql : 0;
             const double perTable = boxes > 0 ? time * 1000 / boxes : 0;
-            const double mb = median(memory);
+            // The first run takes the memory; later ones reuse what the process kept.
+            const double mb = *std::max_element(memory.begin(), memory.end());
             std::printf("%d boxes: reverse engineer %.3f s, isql -x %.3f s, ratio %.2f%s, %.3f ms per box, "
                         "longest GUI-thread stall %.1f ms (goal <= 100 ms), memory %.1f MB (%.1f KB per box)\n",
                         boxes, time, isql, ratio, firstTables == 0 ? " (goal <= 3)" : "", perTable, stall, mb,
