@@ -1,6 +1,7 @@
 // diagram_file_bench [N]: a diagram of N tables (default 500) of 10 rows, each with one foreign
 // key to an earlier table, on the fake host. At N/4, N/2 and N it times saving the diagram file,
-// loading it, building the same diagram through the model's own calls without a file, and
+// loading it, building the same diagram through the model's own calls without a file (the
+// relations read once all tables stand, as the loader reads them), and
 // arranging the page, beside the step-by-step arrangement on the same input. Prints the
 // absolute save and load times at N and the goals: per-table save and load at N within 1.3x of
 // those at N/4, loading within 1.5x of the direct build, and the arranger at least 10x faster
@@ -11,7 +12,9 @@
 // not count in the ratios.
 #include "bench/common/BenchTiming.h"
 #include "designer/diagram/vDBDArrange.h"
+#include "designer/diagram/vDBDItems.h"
 #include "designer/diagram/vDBDModel.h"
+#include "designer/diagram/vDBDTables.h"
 #include "tests/designer/ArrangeDirect.h"
 #include "tests/designer/FakeHost.h"
 
@@ -89,8 +92,15 @@ struct TDiagram {
         TvDBDCustomModelPage* page = Model.NewPage();
         Model.SetCurrentPage(page);
         Model.BeginUpdate();
+        // Each holder reads its relations once all tables stand, as the loader does: a table
+        // placed alone has every other box read its relations again.
+        Model.DeferRelations = true;
         for (int i = 0; i < n; ++i)
             Model.AddTable(page, TableName(i), QPoint(20 + (i % 25) * 240, 20 + (i / 25) * 260));
+        Model.DeferRelations = false;
+        for (TvDBDCustomItemsList* item : vDBDPageItems(page))
+            if (auto* table = qobject_cast<TvDBDTable*>(item))
+                table->RefreshRelations();
         Model.EndUpdate();
     }
 };
