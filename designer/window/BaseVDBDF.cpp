@@ -1032,13 +1032,25 @@ int TfmBaseVDBD::PlaceObjects(const QList<QPair<int32_t, QString>>& objects, QPo
         }
     } endGroup{dm, page};
     page->ClearSelection();
-    for (const auto& [kind, name] : objects) {
-        TvDBDCustomItemsList* box = PlaceOne(page, kind, name, point);
-        if (!box)
-            continue;
-        box->SetSelected(true);
-        point.setX(point.x() + box->WidthL() + kRowGap);
-        ++placed;
+    // Each box reads its relations once, when the whole row stands.
+    const bool several = objects.size() > 1;
+    dm->DeferRelations = several;
+    {
+        const auto reread = qScopeGuard([this, page, several] {
+            dm->DeferRelations = false;
+            if (several)
+                for (TvDBDCustomItemsList* item : vDBDPageItems(page))
+                    if (qobject_cast<TvDBDTable*>(item) || qobject_cast<TvDBDView*>(item))
+                        static_cast<TvDBDBaseTable*>(item)->RefreshRelations();
+        });
+        for (const auto& [kind, name] : objects) {
+            TvDBDCustomItemsList* box = PlaceOne(page, kind, name, point);
+            if (!box)
+                continue;
+            box->SetSelected(true);
+            point.setX(point.x() + box->WidthL() + kRowGap);
+            ++placed;
+        }
     }
     return placed;
 }
