@@ -2,17 +2,39 @@
 // columns each, saved as a JPEG and as an SVG picture at 100 %, each beside a plain QPainter
 // render of the same boxes and texts into a QImage of the same size, in the same run. Prints
 // the times and the goal: each export within 2x of the plain render.
+//
+// designer_bench --reverse-engineer [--strict] [--runs R] [--create N] DB [[--create M] DB2 ...]:
+// Reverse Engineer of the designer window (offscreen, on the database's registration) on
+// each database, beside `isql -x` of the same database in the same run, each the median of R
+// runs (default 3). --create gives a database without tables N tables DT_<i> of six columns,
+// each with a primary key and a foreign key to an earlier table, and a view per ten tables.
+// Prints per database the time, the ratio to isql -x (goal <= 3 for the first database),
+// the per-table time, the window's longest GUI-thread stall (goal <= 100 ms) and the
+// process's memory growth; with a second database, the per-table time against the first
+// (goal <= 1.15 at four times the tables); and memory per box (goal: 5,000 tables under
+// 1 GB). With --strict a missed goal exits 1; --shot FILE keeps a picture of the window after
+// its first run (and FILE-progress of its progress line half-way). The login comes from ISC_USER and ISC_PASSWORD.
 #include "designer/diagram/vDBDItems.h"
 #include "designer/diagram/vDBDModel.h"
 #include "designer/diagram/vDBDModelOptions.h"
 #include "designer/diagram/vDBDTables.h"
 #include "designer/window/VDBDF.h"
 
+#include "bench/common/BenchDb.h"
+#include "bench/common/BenchProgram.h"
+#include "bench/common/BenchRegistration.h"
+#include "bench/common/BenchTiming.h"
+#include "shell/TolvBaseF.h"
+#include "shell/dialogs/dnDialogs.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QPointer>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -21,6 +43,7 @@
 #include <algorithm>
 
 using namespace harlock;
+using namespace harlock::bench;
 
 namespace {
 
@@ -56,14 +79,229 @@ double PlainRender(TvDBDCustomModelPage* page, const QSize& size)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
+// ---- Reverse Engineer ----
+
+// N tables DT_<i> (ID, UP, NAME, AMOUNT, STAMP, NOTE) with a primary key and a foreign key
+// to an earlier table, and a view DV_<k> on every tenth table, made by the server a thousand
+// at a time when the database has no DT_<N - 1>.
+void CreateReverseSchema(const QString& connection, int count)
+{
+    TpFIBDatabase db;
+    openOrCreate(db, connection);
+    TFIBTransaction tr;
+    tr.SetDefaultDatabase(&db);
+    tr.StartTransaction();
+    const bool done = tableExists(db, tr, QStringLiteral("DT_%1").arg(count - 1));
+    const bool any = tableExists(db, tr, QStringLiteral("DT_0"));
+    tr.Commit();
+    if (done)
+        return;
+    if (any)
+        throw std::runtime_error("the database holds another number of DT_ tables");
+    for (int first = 0; first < count; first += 1000) {
+        const int last = std::min(count, first + 1000);
+        executeStatements(
+            db, tr,
+            {QStringLiteral("execute block as declare i integer = %1; begin while (i < %2) do begin"
+                            " execute statement 'create table DT_' || i || ' (ID integer not null, UP integer,"
+                            " NAME varchar(40), AMOUNT numeric(15, 2), STAMP timestamp, NOTE blob sub_type 1,"
+                            " constraint PK_DT_' || i || ' primary key (ID))'; i = i + 1; end end")
+                 .arg(first)
+                 .arg(last)});
+    }
+    for (int first = 0; first < count; first += 500) {
+        const int last = std::min(count, first + 500);
+        executeStatements(
+            db, tr,
+            {QStringLiteral("execute block as declare i integer = %1; begin while (i < %2) do begin"
+                            " execute statement 'alter table DT_' || i || ' add constraint FK_DT_' || i ||"
+                            " ' foreign key (UP) references DT_' || (case when i = 0 then 0 else mod(i * 7919, i) end)"
+                            " || ' (ID)'; i = i + 1; end end")
+                 .arg(first)
+                 .arg(last)});
+    }
+    executeStatements(db, tr,
+                      {QStringLiteral("execute block as declare i integer = 0; begin while (i < %1) do begin"
+                                      " execute statement 'create view DV_' || i || ' (ID, NAME) as select ID, NAME"
+                                      " from DT_' || i; i = i + 10; end end")
+                           .arg(count)});
+    std::fprintf(stderr, "created %d tables in %s\n", count, qPrintable(connection));
+}
+
+double IsqlExtract(const QString& connection)
+{
+    QProcess isql;
+    QElapsedTimer timer;
+    timer.start();
+    isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-x"), connection});
+    isql.closeWriteChannel();
+    if (!isql.waitForFinished(600000) || isql.exitCode() != 0)
+        throw std::runtime_error("isql-fb -x failed: " + isql.readAllStandardError().toStdString());
+    return ms(timer) / 1000;
+}
+
+// The process's resident memory (VmRSS) in MB.
+double ResidentMb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+    return 0;
+}
+
+struct TReverseRun {
+    double Seconds = 0;
+    double Stall = 0;
+    double MemoryMb = 0;
+    int Boxes = 0;
+};
+
+// One Reverse Engineer in a new window on the database: from the command to the count of
+// boxes, the event loop watched meanwhile; the memory the window holds at the end.
+TReverseRun ReverseEngineer(TIFDatabase* database, const QString& shot)
+{
+    QPointer<TfmVDBD> window = CreateForm<TfmVDBD>();
+    window->SetSkipConnectCheck(true);
+    window->SetDatabase(database);
+    window->OnInformation = [](const QString&) {};
+    window->OnShowError = [](const QString& text) { std::fprintf(stderr, "error: %s\n", qPrintable(text)); };
+    window->OnAskSaveChanges = [](const QString&) { return int(mrNo); };
+    window->resize(1200, 800);
+    window->show();
+    QCoreApplication::processEvents();
+    // The picture of the progress line, once half the boxes are placed.
+    bool progressShot = shot.isEmpty();
+    window->OnProgress = [&](const QString&, int position, int maximum) {
+        if (!progressShot && maximum > 0 && position * 2 >= maximum && window->ReverseEngineering()) {
+            progressShot = true;
+            QString name = shot;
+            window->grab().save(name.insert(name.lastIndexOf(QLatin1Char('.')), QLatin1String("-progress")));
+        }
+    };
+    const double before = ResidentMb();
+    TStallMeter meter;
+    TReverseRun run;
+    QElapsedTimer timer;
+    timer.start();
+    meter.Start();
+    run.Boxes = window->ReverseEngineer();
+    meter.Mark();
+    run.Seconds = ms(timer) / 1000;
+    // What was painted and fitted after the command returned belongs to it too.
+    QCoreApplication::processEvents();
+    run.Stall = meter.Stop();
+    run.MemoryMb = ResidentMb() - before;
+    if (!shot.isEmpty())
+        window->grab().save(shot);
+    window->close();
+    delete window.data();
+    QCoreApplication::processEvents();
+    return run;
+}
+
+int ReverseMain(const QStringList& args)
+{
+    bool strict = false;
+    int runs = 3;
+    QString shot;
+    QList<QPair<QString, int>> databases;
+    int create = 0;
+    for (int i = 0; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--strict"))
+            strict = true;
+        else if (args[i] == QLatin1String("--runs") && i + 1 < args.size())
+            runs = std::max(1, args[++i].toInt());
+        else if (args[i] == QLatin1String("--shot") && i + 1 < args.size())
+            shot = args[++i];
+        else if (args[i] == QLatin1String("--create") && i + 1 < args.size())
+            create = std::max(1, args[++i].toInt());
+        else {
+            databases.append({args[i], create});
+            create = 0;
+        }
+    }
+    if (databases.isEmpty()) {
+        std::fprintf(stderr, "usage: designer_bench --reverse-engineer [--strict] [--runs R] [--create N] DB ...\n");
+        return 2;
+    }
+    bool met = true;
+    try {
+        TBenchProgram program;
+        double firstPerTable = 0;
+        int firstTables = 0;
+        for (const auto& [connection, count] : databases) {
+            if (count > 0)
+                CreateReverseSchema(connection, count);
+            std::unique_ptr<TIFDatabase> database = connectedRegistration(connection);
+            std::vector<double> times, isqls, memory;
+            double stall = 0;
+            int boxes = 0;
+            for (int r = 0; r < runs; ++r) {
+                const TReverseRun run = ReverseEngineer(database.get(), r == 0 ? shot : QString());
+                times.push_back(run.Seconds);
+                memory.push_back(run.MemoryMb);
+                stall = std::max(stall, run.Stall);
+                boxes = run.Boxes;
+                isqls.push_back(IsqlExtract(connection));
+                std::printf("%s run %d: reverse engineer %.3f s (%d boxes), isql -x %.3f s, stall %.1f ms, "
+                            "memory +%.1f MB\n",
+                            qPrintable(connection), r + 1, run.Seconds, run.Boxes, isqls.back(), run.Stall,
+                            run.MemoryMb);
+            }
+            const double time = median(times), isql = median(isqls);
+            const double ratio = isql > 0 ? time / isql : 0;
+            const double perTable = boxes > 0 ? time * 1000 / boxes : 0;
+            // The first run takes the memory; later ones reuse what the process kept.
+            const double mb = *std::max_element(memory.begin(), memory.end());
+            std::printf("%d boxes: reverse engineer %.3f s, isql -x %.3f s, ratio %.2f%s, %.3f ms per box, "
+                        "longest GUI-thread stall %.1f ms (goal <= 100 ms), memory %.1f MB (%.1f KB per box)\n",
+                        boxes, time, isql, ratio, firstTables == 0 ? " (goal <= 3)" : "", perTable, stall, mb,
+                        boxes > 0 ? mb * 1024 / boxes : 0);
+            met = met && stall <= 100;
+            if (firstTables == 0) {
+                met = met && ratio <= 3;
+                firstTables = boxes;
+                firstPerTable = perTable;
+            } else if (firstPerTable > 0) {
+                const double growth = perTable / firstPerTable;
+                const double scale = double(boxes) / firstTables;
+                std::printf("per-box time at %d boxes against %d (%.1fx the boxes): %.2f (goal <= 1.15)\n", boxes,
+                            firstTables, scale, growth);
+                met = met && growth <= 1.15;
+            }
+            // Memory in proportion to the boxes: 5,000 of them under 1 GB.
+            const double at5000 = boxes > 0 ? mb / boxes * 5000 : 0;
+            std::printf("memory for 5,000 boxes at this rate: %.0f MB (goal < 1024 MB)\n", at5000);
+            met = met && at5000 < 1024;
+            database->Disconnect();
+        }
+        std::printf("goals %s\n", met ? "met" : "missed");
+        FreeAppSettings();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "designer_bench: %s\n", error.what());
+        return 1;
+    }
+    return met || !strict ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (argc >= 2 && std::strcmp(argv[1], "--reverse-engineer") == 0) {
+        QStringList args;
+        for (int i = 2; i < argc; ++i)
+            args << QString::fromLocal8Bit(argv[i]);
+        return ReverseMain(args);
+    }
     if (argc < 2 || std::strcmp(argv[1], "--export") != 0) {
-        std::fprintf(stderr, "usage: designer_bench --export [TABLES]\n");
+        std::fprintf(stderr, "usage: designer_bench --export [TABLES] | --reverse-engineer [--strict] [--runs R] [--create N] DB ...\n");
         return 2;
     }
     const int tables = argc > 2 ? std::max(1, std::atoi(argv[2])) : 500;

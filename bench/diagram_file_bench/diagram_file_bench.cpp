@@ -1,15 +1,20 @@
 // diagram_file_bench [N]: a diagram of N tables (default 500) of 10 rows, each with one foreign
 // key to an earlier table, on the fake host. At N/4, N/2 and N it times saving the diagram file,
-// loading it, building the same diagram through the model's own calls without a file, and
+// loading it, building the same diagram through the model's own calls without a file (the
+// relations read once all tables stand, as the loader reads them), and
 // arranging the page, beside the step-by-step arrangement on the same input. Prints the
 // absolute save and load times at N and the goals: per-table save and load at N within 1.3x of
 // those at N/4, loading within 1.5x of the direct build, and the arranger at least 10x faster
 // than the step-by-step one with an equal result, and at most 0.1% of its steps decided on the
-// force summed in full. Save, load and build times are the fastest of seven runs, so that other
-// work on the machine does not count in the ratios.
+// force summed in full. The step-by-step reference grows with the square of the tables: above
+// 1,000 tables it is not run and the sizes above it are compared on the arranger alone. Save,
+// load and build times are the fastest of seven runs, so that other work on the machine does
+// not count in the ratios.
 #include "bench/common/BenchTiming.h"
 #include "designer/diagram/vDBDArrange.h"
+#include "designer/diagram/vDBDItems.h"
 #include "designer/diagram/vDBDModel.h"
+#include "designer/diagram/vDBDTables.h"
 #include "tests/designer/ArrangeDirect.h"
 #include "tests/designer/FakeHost.h"
 
@@ -31,6 +36,8 @@ constexpr int kRows = 10;
 constexpr int kRepeats = 7;
 // The most steps that may need the force summed in full.
 constexpr double kFallbackShare = 0.001;
+// The largest diagram the step-by-step reference arranges.
+constexpr int kDirectLimit = 1000;
 
 QString TableName(int i)
 {
@@ -85,8 +92,15 @@ struct TDiagram {
         TvDBDCustomModelPage* page = Model.NewPage();
         Model.SetCurrentPage(page);
         Model.BeginUpdate();
+        // Each holder reads its relations once all tables stand, as the loader does: a table
+        // placed alone has every other box read its relations again.
+        Model.DeferRelations = true;
         for (int i = 0; i < n; ++i)
             Model.AddTable(page, TableName(i), QPoint(20 + (i % 25) * 240, 20 + (i / 25) * 260));
+        Model.DeferRelations = false;
+        for (TvDBDCustomItemsList* item : vDBDPageItems(page))
+            if (auto* table = qobject_cast<TvDBDTable*>(item))
+                table->RefreshRelations();
         Model.EndUpdate();
     }
 };
@@ -94,6 +108,7 @@ struct TDiagram {
 struct TFigures {
     double Save = 0, Load = 0, Build = 0, Arrange = 0, Fast = 0, Direct = 0;
     bool Equal = false;
+    bool Compared = false;
     int64_t Decisions = 0, Fallbacks = 0;
 };
 
@@ -149,11 +164,14 @@ TFigures Measure(int n)
     TvDBDRect extent;
     fast.Arrange(extent);
     f.Fast = ms(t);
-    t.start();
-    testing::TDirectArrange direct(sizes, links);
-    const std::vector<QPoint> expected = direct.Run();
-    f.Direct = ms(t);
-    f.Equal = fast.Positions() == expected;
+    f.Compared = n <= kDirectLimit;
+    if (f.Compared) {
+        t.start();
+        testing::TDirectArrange direct(sizes, links);
+        const std::vector<QPoint> expected = direct.Run();
+        f.Direct = ms(t);
+        f.Equal = fast.Positions() == expected;
+    }
     f.Decisions = fast.Decisions();
     f.Fallbacks = fast.Fallbacks();
     t.start();
@@ -173,10 +191,14 @@ int main(int argc, char** argv)
     for (int i = 0; i < 3; ++i) {
         figures[i] = Measure(sizes[i]);
         const TFigures& f = figures[i];
-        std::printf("%d tables: save %.1f ms, load %.1f ms, direct build %.1f ms, page arrange "
-                    "%.1f ms, arranger %.1f ms, step-by-step %.1f ms, equal %s\n",
-                    sizes[i], f.Save, f.Load, f.Build, f.Arrange, f.Fast, f.Direct,
-                    f.Equal ? "yes" : "NO");
+        if (f.Compared)
+            std::printf("%d tables: save %.1f ms, load %.1f ms, direct build %.1f ms, page arrange "
+                        "%.1f ms, arranger %.1f ms, step-by-step %.1f ms, equal %s\n",
+                        sizes[i], f.Save, f.Load, f.Build, f.Arrange, f.Fast, f.Direct, f.Equal ? "yes" : "NO");
+        else
+            std::printf("%d tables: save %.1f ms, load %.1f ms, direct build %.1f ms, page arrange "
+                        "%.1f ms, arranger %.1f ms, step-by-step not run (above %d tables)\n",
+                        sizes[i], f.Save, f.Load, f.Build, f.Arrange, f.Fast, kDirectLimit);
     }
     const TFigures& small = figures[0];
     const TFigures& big = figures[2];
@@ -192,6 +214,8 @@ int main(int argc, char** argv)
     bool arrangeMet = true;
     for (int i = 0; i < 3; ++i) {
         const TFigures& f = figures[i];
+        if (!f.Compared)
+            continue;
         const bool met = f.Equal && f.Fast * 10 <= f.Direct;
         arrangeMet = arrangeMet && met;
         std::printf("arranger at %d: %.1fx faster (goal >= 10, equal result): %s\n", sizes[i],
@@ -210,5 +234,5 @@ int main(int argc, char** argv)
                     sizes[i], (long long)f.Fallbacks, (long long)f.Decisions, share * 100,
                     kFallbackShare * 100, met ? "met" : "missed");
     }
-    return arrangeMet && fallbackMet && figures[0].Equal ? 0 : 1;
+    return arrangeMet && fallbackMet && (figures[0].Equal || !figures[0].Compared) ? 0 : 1;
 }

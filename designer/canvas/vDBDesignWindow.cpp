@@ -269,12 +269,24 @@ void TvDBDesignWindow::ContentPass()
 {
     if (!FPage)
         return;
+    // A zoom and an origin set together make one pass.
+    if (FPassHeld > 0) {
+        FPassWanted = true;
+        return;
+    }
     // A new zoom or origin changes every object's place on the screen: the view is repainted
     // once as a whole instead of each object invalidating its old and new parts.
+    // Nor is it a change of the diagram: the model reports none of it to its host.
     const std::vector<TvDBDFloatObject*> objects = FPage->ObjectList().Items();
     const bool outer = !FWholeViewPass;
     FWholeViewPass = true;
+    ++FContentPasses;
+    QPointer<TvDBDCustomModel> model = FModel;
+    if (model)
+        model->BeginViewPass();
     auto done = qScopeGuard([&] {
+        if (model)
+            model->EndViewPass();
         if (outer) {
             FWholeViewPass = false;
             viewport()->update();
@@ -454,12 +466,18 @@ void TvDBDesignWindow::ZoomToRect(const TvDBDRect& rectL, bool limitTo100)
     const int32_t z = CalcFitZoom(rectL);
     if (z <= 0)
         return;
-    SetZoom(z);
-    if (limitTo100 && Zoom() > 100)
-        SetZoom(100);
-    const TvDBDScalingSystem s = Scaling();
-    SetOriginX(s.LtoD(rectL.Left));
-    SetOriginY(s.LtoD(rectL.Top));
+    ++FPassHeld;
+    {
+        const auto release = qScopeGuard([this] { --FPassHeld; });
+        SetZoom(limitTo100 ? std::min(z, int32_t(100)) : z);
+        const TvDBDScalingSystem s = Scaling();
+        SetOriginX(s.LtoD(rectL.Left));
+        SetOriginY(s.LtoD(rectL.Top));
+    }
+    if (FPassWanted && FPassHeld == 0) {
+        FPassWanted = false;
+        ContentPass();
+    }
 }
 
 TvDBDRect TvDBDesignWindow::GetContentRect() const

@@ -89,6 +89,8 @@ public:
     bool MouseIsDown() const { return FMouseIsDown; }
     THintWindow* HintWindow() const { return FHintWindow; }
     QPoint DownPointL() const { return FDownPointL; }
+    // The passes over the page's objects for a new zoom or origin so far.
+    int ContentPassCount() const { return FContentPasses; }
 
     // IvDBDWindow
     TvDBDCustomModelPage* WindowPage() const override { return FPage; }
@@ -171,6 +173,9 @@ private:
     bool FUpdatingBars = false;
     bool FWholeViewPass = false; // ContentPass runs: the view is repainted whole after it
     bool FDestroying = false;
+    int FContentPasses = 0;
+    int FPassHeld = 0;
+    bool FPassWanted = false;
 };
 
 } // namespace harlock

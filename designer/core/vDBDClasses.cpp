@@ -335,6 +335,19 @@ void TvDBDFloatObject::EndUpdate()
 {
     if (FUpdateCount == 1 && FChangeFlags != 0 && FPage && FPage->Model() &&
         !FPage->Model()->IsDestroying()) {
+        // What this update brings about reaches the host as one change, once it is over.
+        TvDBDCustomModel* model = FPage->Model();
+        struct TGroup {
+            TvDBDCustomModel* Model;
+            bool Open;
+            ~TGroup()
+            {
+                if (Open)
+                    Model->EndChangeGroup();
+            }
+        } group{model, !FParent};
+        if (group.Open)
+            model->BeginChangeGroup();
         bool parentChanged = false;
         DoChanged(FChangeFlags, parentChanged);
         CalcObjRect();
@@ -359,6 +372,9 @@ void TvDBDFloatObject::EndUpdate()
         if (FVisible)
             Invalidate();
         FPage->UpdateContentRect();
+        if (FUpdateCount > 0)
+            --FUpdateCount;
+        return;
     }
     if (FUpdateCount > 0)
         --FUpdateCount;
@@ -763,13 +779,8 @@ void TvDBDFloatObject::SetSelected(bool value)
 
 void TvDBDFloatObject::GetHint(QString& text)
 {
-    const QPoint b = GetBasePoint();
-    const TvDBDRect r = GetObjRect();
-    text =
-        FText + QLatin1Char('\r') + QStringLiteral("Class: ") + ShortClassName(this) +
-        QLatin1Char('\r') + QStringLiteral("BasePointL: (%1,%2)").arg(b.x()).arg(b.y()) +
-        QLatin1Char('\r') +
-        QStringLiteral("ObjRectL: (%1,%2,%3,%4)").arg(r.Left).arg(r.Top).arg(r.Right).arg(r.Bottom);
+    // What the user reads: the object's own text, nothing of its class or co-ordinates.
+    text = FText.trimmed();
 }
 
 void TvDBDFloatObject::SaveState(TvDBDUndoRecord& state)

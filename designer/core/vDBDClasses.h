@@ -768,6 +768,24 @@ public:
     void EndUpdate();
     bool IsUpdating() const { return FUpdateCount > 0; }
 
+    // A change of the diagram for the host (ChangeReported): at once, or, while the model or
+    // the page is inside an update, once when the outermost update ends. A view's pass over
+    // a page's objects for a new zoom or origin changes nothing of the diagram: what its
+    // objects report in it is dropped.
+    void ReportChange(const TvDBDCustomModelPage* page);
+    // The changes one object's update brings about (its parts, its connectors) make one report.
+    void BeginChangeGroup() { ++FChangeGroups; }
+    void EndChangeGroup();
+    void BeginViewPass() { ++FViewPasses; }
+    void EndViewPass();
+    bool InViewPass() const { return FViewPasses > 0; }
+    bool ChangePending() const { return FChangePending; }
+    // Off: every change is reported at once, inside updates too (a diagram file read in the
+    // designer window, whose routes were saved as the view followed each step).
+    bool HoldChanges = true;
+    // Reports a held change once no update is open any more.
+    void FlushChange();
+
     int WindowCount() const { return int(FWindows.size()); }
     IvDBDWindow* Window(int i) const { return FWindows[size_t(i)]; }
     void AddWindow(IvDBDWindow* w);
@@ -835,6 +853,10 @@ public:
     // The last logical pointer position of a canvas, for the host.
     QPoint LastPointL;
 
+protected:
+    // A change reported (ReportChange) reaches the host.
+    virtual void ChangeReported() {}
+
 private:
     void PagesSetChanged();
     void CurrentChanged();
@@ -846,6 +868,9 @@ private:
     std::unique_ptr<TvDBDCustomModelOptions> FOptions;
     std::unique_ptr<TPrintOptions> FPrintOptions;
     int32_t FUpdateCount = 0;
+    int32_t FViewPasses = 0;
+    int32_t FChangeGroups = 0;
+    bool FChangePending = false;
     std::vector<IvDBDWindow*> FWindows;
     std::unique_ptr<TvDBDFloatObjectAdder> FAdder;
     std::vector<TvDBDCustomModelPage*> FPages;
@@ -918,7 +943,16 @@ public:
     {
     }
     virtual TvDBDFloatObject* FindByPrefix(const QString& text, bool caseSensitive) const;
-    virtual void Arrange(const std::vector<TvDBDFloatObject*>& list) {}
+    // The objects of the list (all when empty) laid out anew. A runner, when given, runs the
+    // arrangement's computation (which touches no object), say in a worker, and returns once it
+    // has ended; calling stop ends it early, and nothing moves then.
+    using TArrangeRunner =
+        std::function<void(const std::function<void()>& compute, const std::function<void()>& stop)>;
+    // Breathe, when given, runs after every few objects moved (the page is inside its update).
+    virtual void Arrange(const std::vector<TvDBDFloatObject*>& list, const TArrangeRunner& runner = {},
+                         const std::function<void()>& breathe = {})
+    {
+    }
 
     // Objects.
     int ObjectCount() const { return FObjects.Count(); }
@@ -955,6 +989,7 @@ public:
     void BeginUpdate() { ++FUpdateCount; }
     void EndUpdate();
     bool IsUpdating() const;
+    int32_t UpdateCount() const { return FUpdateCount; }
     void UpdateContentRect();
     void InvalidateWindows();
     void OptionsChanged();

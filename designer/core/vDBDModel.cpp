@@ -284,7 +284,43 @@ void TvDBDCustomModel::EndUpdate()
         InvalidateWindows();
         PagesSetChanged();
         CurrentChanged();
+        FlushChange();
     }
+}
+
+void TvDBDCustomModel::ReportChange(const TvDBDCustomModelPage* page)
+{
+    if (FDestroying || FViewPasses > 0)
+        return;
+    if (HoldChanges && (FChangeGroups > 0 || IsUpdating() || (page && page->UpdateCount() > 0))) {
+        FChangePending = true;
+        return;
+    }
+    ChangeReported();
+}
+
+void TvDBDCustomModel::EndChangeGroup()
+{
+    if (FChangeGroups > 0)
+        --FChangeGroups;
+    FlushChange();
+}
+
+void TvDBDCustomModel::EndViewPass()
+{
+    if (FViewPasses > 0)
+        --FViewPasses;
+}
+
+void TvDBDCustomModel::FlushChange()
+{
+    if (!FChangePending || FDestroying || FViewPasses > 0 || FChangeGroups > 0 || IsUpdating())
+        return;
+    for (const TvDBDCustomModelPage* page : FPages)
+        if (page->UpdateCount() > 0)
+            return;
+    FChangePending = false;
+    ChangeReported();
 }
 
 void TvDBDCustomModel::AddWindow(IvDBDWindow* w)

@@ -314,6 +314,7 @@ void TvDBDCustomModelPage::EndUpdate()
     if (FUpdateCount == 0 && !FModel->IsDestroying()) {
         UpdateContentRect();
         InvalidateWindows();
+        FModel->FlushChange();
     }
 }
 
@@ -325,8 +326,7 @@ bool TvDBDCustomModelPage::IsUpdating() const
 void TvDBDCustomModelPage::UpdateContentRect()
 {
     // Every change of every object ends here: the union over the page is taken once, when read.
-    if (!IsUpdating())
-        FContentDirty = true;
+    FContentDirty = true;
 }
 
 TvDBDRect TvDBDCustomModelPage::ContentRectL() const

@@ -520,6 +520,8 @@ void TvArrGroup::RunPasses()
     std::vector<QPoint> origins{QPoint(list[0]->X, list[0]->Y)};
     std::unordered_multimap<uint64_t, size_t> seen{{hashOf(states[0]), 0}};
     for (int pass = 1; pass <= vArrMaxPasses; ++pass) {
+        if (Stop && Stop->load())
+            return;
         const bool moved = ForcePass(shared);
         if (!moved)
             return;
@@ -552,6 +554,10 @@ void TvArrGroup::RunPasses()
 void TvArrGroup::Layout()
 {
     auto& list = Tables.List;
+    if (list.size() > size_t(vArrForceLimit)) {
+        LayoutLarge();
+        return;
+    }
     for (size_t i = 0; i < list.size(); ++i) {
         list[i]->X = int32_t(i);
         list[i]->Y = 0;
@@ -592,51 +598,48 @@ void TvArrGroup::Layout()
     };
     squeeze(&TvArrTable::X, minX, maxX);
     squeeze(&TvArrTable::Y, minY, maxY);
-    // Spreading: room for objects larger than a cell.
-    for (size_t ii = 0; ii < list.size(); ++ii) {
-        TvArrTable& i = *list[ii];
-        const int32_t sw = ExtraCells(i.WidthL);
-        const int32_t sh = ExtraCells(i.HeightL);
-        if (sw > 0) {
-            int32_t need = 0;
-            for (size_t jj = 0; jj < list.size() && need != sw; ++jj) {
-                if (jj == ii)
-                    continue;
-                const TvArrTable& j = *list[jj];
-                const int32_t jh = ExtraCells(j.HeightL);
-                if (i.X <= j.X && j.X <= i.X + sw &&
-                    ((i.Y <= j.Y + jh && j.Y + jh <= i.Y + sh) || (i.Y <= j.Y && j.Y <= i.Y + sh)))
-                    need = std::max(need, i.X + sw + 1 - j.X);
-            }
-            if (need > 0) {
-                const int32_t x = i.X;
-                for (auto& t : list)
-                    if (t->X > x)
-                        t->X += need;
-                maxX += need;
-            }
-        }
-        if (sh > 0) {
-            int32_t need = 0;
-            for (size_t jj = 0; jj < list.size() && need != sh; ++jj) {
-                if (jj == ii)
-                    continue;
-                const TvArrTable& j = *list[jj];
-                const int32_t jw = ExtraCells(j.WidthL);
-                if (i.Y <= j.Y && j.Y <= i.Y + sh &&
-                    ((i.X <= j.X + jw && j.X + jw <= i.X + sw) || (i.X <= j.X && j.X <= i.X + sw)))
-                    need = std::max(need, i.Y + sh + 1 - j.Y);
-            }
-            if (need > 0) {
-                const int32_t y = i.Y;
-                for (auto& t : list)
-                    if (t->Y > y)
-                        t->Y += need;
-                maxY += need;
-            }
-        }
+    Widen(minX, maxX, minY, maxY);
+}
+
+void TvArrGroup::LayoutLarge()
+{
+    // The tables in group order (breadth first from the first one) fill the rows of a square.
+    auto& list = Tables.List;
+    const int32_t columns = std::max<int32_t>(1, int32_t(std::ceil(std::sqrt(double(list.size())))));
+    for (size_t i = 0; i < list.size(); ++i) {
+        list[i]->X = int32_t(i) % columns;
+        list[i]->Y = int32_t(i) / columns;
     }
-    GridRect = TvDBDRect(minX, minY, maxX, maxY);
+    Widen(0, columns - 1, 0, (int32_t(list.size()) - 1) / columns);
+}
+
+void TvArrGroup::Widen(int32_t minX, int32_t maxX, int32_t minY, int32_t maxY)
+{
+    // Every column is as many cells wide as its widest object needs, every row as high as its
+    // highest one: no object reaches into a neighbour's cell, nor out of the group.
+    auto& list = Tables.List;
+    std::vector<int32_t> columns(size_t(maxX - minX + 1), 1), rows(size_t(maxY - minY + 1), 1);
+    for (const auto& t : list) {
+        int32_t& c = columns[size_t(t->X - minX)];
+        c = std::max(c, 1 + ExtraCells(t->WidthL));
+        int32_t& r = rows[size_t(t->Y - minY)];
+        r = std::max(r, 1 + ExtraCells(t->HeightL));
+    }
+    auto starts = [](std::vector<int32_t>& sizes) {
+        int32_t at = 0;
+        for (int32_t& size : sizes) {
+            const int32_t next = at + size;
+            size = at;
+            at = next;
+        }
+        return at;
+    };
+    const int32_t width = starts(columns), height = starts(rows);
+    for (auto& t : list) {
+        t->X = columns[size_t(t->X - minX)];
+        t->Y = rows[size_t(t->Y - minY)];
+    }
+    GridRect = TvDBDRect(0, 0, width - 1, height - 1);
 }
 
 namespace {
@@ -761,12 +764,33 @@ void TvKtArrange::Build(TvArrTables& pool)
 
 void TvKtArrange::Arrange(TvDBDRect& extent)
 {
+    Compute(extent);
+    Apply();
+}
+
+void TvKtArrange::Apply(const std::function<void()>& paced)
+{
+    if (Groups.empty() || Stopped())
+        return;
+    for (TvArrTable* t : FOrder)
+        if (t->Obj) {
+            t->Obj->MoveTo(t->NewBase);
+            if (paced)
+                paced();
+        }
+}
+
+void TvKtArrange::Compute(TvDBDRect& extent)
+{
     if (Groups.empty())
         return;
     if (Groups.front()->Isolated)
         std::rotate(Groups.begin(), Groups.begin() + 1, Groups.end());
     TPacker p;
     for (auto& group : Groups) {
+        if (Stopped())
+            return;
+        group->Stop = &FStop;
         if (group->Isolated) {
             group->LayoutIsolated();
             for (auto& t : group->Tables.List) {
@@ -784,9 +808,6 @@ void TvKtArrange::Arrange(TvDBDRect& extent)
         p.Placed((g.Right - g.Left + 1) * vArrCellSize, (g.Bottom - g.Top + 1) * vArrCellSize);
     }
     extent = TvDBDRect(0, 0, p.W, p.H);
-    for (TvArrTable* t : FOrder)
-        if (t->Obj)
-            t->Obj->MoveTo(t->NewBase);
 }
 
 int64_t TvKtArrange::Decisions() const

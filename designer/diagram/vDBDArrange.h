@@ -1,11 +1,15 @@
 #pragma once
 // Automatic arrangement of a page: connected groups laid out on a coarse grid by a
 // force-directed iteration and packed close to a square, loose objects packed after them.
+// Columns and rows of a group are as wide and high as their largest objects, and groups are
+// packed by their whole extent, so that no two objects overlap.
 
 #include "designer/core/vDBDScaling.h"
 
 #include <QPoint>
 
+#include <atomic>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -22,6 +26,9 @@ constexpr int32_t vArrCellSize = 200;
 constexpr int32_t vArrGap = 20;
 // The most force passes a group runs.
 constexpr int vArrMaxPasses = 5001;
+// The largest group laid out by force passes (each costs the square of its size); a larger one
+// fills a square in its breadth-first order.
+constexpr int vArrForceLimit = 500;
 
 // One object being arranged.
 class TvArrTable {
@@ -83,8 +90,14 @@ public:
 
     void Layout();
     void LayoutIsolated();
+    // Set from another thread: the passes end at the next one.
+    const std::atomic<bool>* Stop = nullptr;
 
 private:
+    void LayoutLarge();
+    // Grid columns and rows made as wide and high in cells as their largest objects need; the
+    // tables' columns and rows become cells, GridRect the cells of the group.
+    void Widen(int32_t minX, int32_t maxX, int32_t minY, int32_t maxY);
     void RunPasses();
     // One pass over the tables.
     bool ForcePass(TvArrPassState& state);
@@ -102,6 +115,14 @@ public:
 
     // Moves every object; Extent becomes the size of the arrangement when there is a group.
     void Arrange(TvDBDRect& extent);
+    // Arrange in two steps: the places computed (no object is touched, so it may run in
+    // another thread), then the objects moved to them.
+    void Compute(TvDBDRect& extent);
+    // Paced runs after each object.
+    void Apply(const std::function<void()>& paced = {});
+    // Ends a computation running in another thread early; Apply then moves nothing.
+    void Stop() { FStop = true; }
+    bool Stopped() const { return FStop.load(); }
     // The new base point of every object, in the order given.
     std::vector<QPoint> Positions() const;
     // The step decisions of every group, and those that needed the force summed in full.
@@ -113,6 +134,7 @@ public:
 private:
     void Build(TvArrTables& pool);
     std::vector<TvArrTable*> FOrder;
+    std::atomic<bool> FStop{false};
 };
 
 } // namespace harlock

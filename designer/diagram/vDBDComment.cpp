@@ -136,7 +136,7 @@ void TvDBDComment::Realign()
     ResizeFrame->EndUpdate();
     CalcObjRect();
     if (TvDBDHostModel* model = HostModel())
-        model->DoChange();
+        model->DoChange(this);
 }
 
 bool TvDBDComment::Editing() const

@@ -252,7 +252,7 @@ void TvDBDCustomItem::DoChanged(TvDBDChangeFlags flags, bool& parentChanged)
     UpdateCaption();
     OnBeforeChange = saved;
     if (TvDBDHostModel* model = vDBDHostModel(this))
-        model->DoChange();
+        model->DoChange(this);
 }
 
 void TvDBDCustomItem::SaveState(TvDBDUndoRecord& state)
@@ -814,7 +814,7 @@ void TvDBDCustomItemsList::DoChanged(TvDBDChangeFlags flags, bool& parentChanged
     if (flags & (cfOptions | cfChanged))
         Realign();
     if (TvDBDHostModel* model = HostModel())
-        model->DoChange();
+        model->DoChange(this);
 }
 
 void TvDBDCustomItemsList::SetBrushColor(TColor value)

@@ -57,27 +57,48 @@ TvDBDFloatObject* TvDBDModelPage::FindByPrefix(const QString& text, bool caseSen
     return nullptr;
 }
 
-void TvDBDModelPage::Arrange(const std::vector<TvDBDFloatObject*>& list)
+// The objects moved between two breaths of an arrangement.
+constexpr int kArrangeBreath = 50;
+
+void TvDBDModelPage::Arrange(const std::vector<TvDBDFloatObject*>& list, const TArrangeRunner& runner,
+                             const std::function<void()>& breathe)
 {
-    ClearSelection();
     const bool all = list.empty();
     const std::vector<TvDBDFloatObject*> given = all ? ObjectList().Items() : list;
     TvDBDObjectList objects;
     for (TvDBDFloatObject* obj : given)
-        if (!qobject_cast<TvDBDConnector*>(obj) && !objects.Contains(obj)) {
+        if (!qobject_cast<TvDBDConnector*>(obj) && !objects.Contains(obj))
             objects.Add(obj);
-            Select(obj);
-        }
     TvKtArrange arranger(objects.Items(), AllObjects().Items());
+    TvDBDRect extent;
+    if (runner) {
+        runner([&arranger, &extent] { arranger.Compute(extent); }, [&arranger] { arranger.Stop(); });
+        if (arranger.Stopped())
+            return;
+    } else {
+        arranger.Compute(extent);
+    }
+    // One change for the whole arrangement, the selection included.
     BeginUpdate();
     try {
-        TvDBDRect extent;
-        arranger.Arrange(extent);
+        ClearSelection();
+        int count = 0;
+        auto pace = [&] {
+            if (breathe && ++count % kArrangeBreath == 0)
+                breathe();
+        };
+        for (TvDBDFloatObject* obj : objects) {
+            Select(obj);
+            pace();
+        }
+        arranger.Apply(pace);
         const std::vector<TvDBDFloatObject*> everything = AllObjects().Items();
         for (TvDBDFloatObject* obj : everything)
             if (auto* c = qobject_cast<TvDBDConnector*>(obj);
-                c && (all || objects.Contains(c->Source()) || objects.Contains(c->Dest())))
+                c && (all || objects.Contains(c->Source()) || objects.Contains(c->Dest()))) {
                 c->Route();
+                pace();
+            }
     } catch (...) {
         EndUpdate();
         throw;

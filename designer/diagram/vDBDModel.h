@@ -31,7 +31,8 @@ public:
     TvDBDFloatObject* FindByPrefix(const QString& text, bool caseSensitive) const override;
     // Lays out the objects (all top-level objects when the list is empty) and re-routes the
     // connectors at them.
-    void Arrange(const std::vector<TvDBDFloatObject*>& list) override;
+    void Arrange(const std::vector<TvDBDFloatObject*>& list, const TArrangeRunner& runner = {},
+                 const std::function<void()>& breathe = {}) override;
     void MouseUpEmpty(IvDBDWindow* window, TMouseButton button, TShiftState shift,
                       const QPoint& pointL, const QPoint& point, int32_t hitKind) override;
     virtual TvDBDModel* BecomePopupObject();

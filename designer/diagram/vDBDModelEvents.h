@@ -112,11 +112,9 @@ public:
     // The menus of foreign keys and virtual relations, taken when they open (not owned).
     TBarPopupMenu *RelationPopupMenu = nullptr, *VirtualRelationPopupMenu = nullptr;
 
-    void DoChange()
-    {
-        if (OnChange)
-            OnChange(this);
-    }
+    // OnChange, held back while the model or the object's page is inside an update (once at
+    // its end) and dropped in a view's pass (ReportChange).
+    void DoChange(const TvDBDFloatObject* source = nullptr) { ReportChange(source ? source->Page() : nullptr); }
     void DoHint(const QString& text)
     {
         if (OnHint)
@@ -126,6 +124,13 @@ public:
     {
         if (OnError)
             OnError(this, code, text);
+    }
+
+protected:
+    void ChangeReported() override
+    {
+        if (OnChange)
+            OnChange(this);
     }
 };
 

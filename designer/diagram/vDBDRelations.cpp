@@ -446,7 +446,7 @@ void TvDBDBaseRelation::DoChanged(TvDBDChangeFlags flags, bool& parentChanged)
     if (FController)
         FController->Apply();
     if (TvDBDHostModel* model = vDBDHostModel(this))
-        model->DoChange();
+        model->DoChange(this);
     if (NameLabel->Visible())
         PlaceNameLabel();
 }

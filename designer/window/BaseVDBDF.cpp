@@ -29,6 +29,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -40,12 +42,19 @@
 #include <QFileInfo>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QSplitter>
 #include <QTabBar>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <atomic>
+#include <exception>
 
 namespace harlock {
 
@@ -57,6 +66,8 @@ constexpr int kObjectListMinHeight = 100;
 constexpr int kNavigatorHeight = 120;
 // The free square a double-clicked object looks for on the visible part of the page.
 constexpr int kFreePlaceProbe = 100;
+// The longest the GUI thread works on a batch of boxes before it answers again, in ms.
+constexpr int kSliceMs = 25;
 
 } // namespace
 
@@ -79,6 +90,24 @@ TfmBaseVDBD::TfmBaseVDBD(QWidget* parent) : TfmBaseDBDependTool(parent)
     split->setObjectName(QStringLiteral("spErrors"));
     split->setChildrenCollapsible(false);
     box->addWidget(split);
+    // The progress line of a long run (reverse engineering), hidden while idle.
+    paProgress = new QWidget(ClientPanel());
+    paProgress->setObjectName(QStringLiteral("paProgress"));
+    auto* progressBox = new QHBoxLayout(paProgress);
+    progressBox->setContentsMargins(4, 2, 4, 2);
+    lbProgress = new QLabel(paProgress);
+    lbProgress->setObjectName(QStringLiteral("lbProgress"));
+    progressBox->addWidget(lbProgress);
+    pbProgress = new QProgressBar(paProgress);
+    pbProgress->setObjectName(QStringLiteral("sbProgress"));
+    pbProgress->setTextVisible(true);
+    progressBox->addWidget(pbProgress, 1);
+    btProgressCancel = new QPushButton(Loc("sCancel", "Cancel"), paProgress);
+    btProgressCancel->setObjectName(QStringLiteral("btProgressCancel"));
+    connect(btProgressCancel, &QPushButton::clicked, this, [this] { CancelReverseEngineering(); });
+    progressBox->addWidget(btProgressCancel);
+    paProgress->hide();
+    box->addWidget(paProgress);
     auto* work = new QWidget(split);
     auto* workBox = new QVBoxLayout(work);
     workBox->setContentsMargins(0, 0, 0, 0);
@@ -165,8 +194,12 @@ TfmBaseVDBD::TfmBaseVDBD(QWidget* parent) : TfmBaseDBDependTool(parent)
     aRedo->OnExecute = [this](TAction*) { RedoChange(); };
     aRefresh = actions->Add(QStringLiteral("aRefresh"), Loc("sRefresh", "Refresh"));
     aRefresh->OnExecute = [this](TAction*) { RefreshDiagram(); };
+    // Not while the window waits: the boxes are being placed.
     for (TAction* a : {CompileAction(), aUndo, aRedo})
-        a->OnUpdate = [this](TAction*) { UpdateChangeActions(); };
+        a->OnUpdate = [this](TAction*) {
+            if (!FReversing)
+                UpdateChangeActions();
+        };
     bbIncSearch = actions->Add(QStringLiteral("bbIncSearch"), Loc("sIncrementalSearch", "Incremental search"));
     bbIncSearch->setCheckable(true);
     bbIncSearch->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
@@ -636,9 +669,12 @@ bool TfmBaseVDBD::OpenDiagram(const QString& fileName)
     }
     try {
         dm->DeferRelations = true;
+        dm->HoldChanges = false;
         dm->LoadFromBytes(diagramBytes, fileName);
+        dm->HoldChanges = true;
         dm->DeferRelations = false;
     } catch (const std::exception& e) {
+        dm->HoldChanges = true;
         dm->DeferRelations = false;
         AfterLoadDiagram(false);
         ShowErrorText(QString::fromUtf8(e.what()));
@@ -731,6 +767,11 @@ bool TfmBaseVDBD::SaveDiagramAs()
 
 bool TfmBaseVDBD::FormCloseQuery()
 {
+    // A run in progress ends first; the window closes when asked again.
+    if (FReversing) {
+        CancelReverseEngineering();
+        return false;
+    }
     // The name is kept even for an untitled diagram, so that the next opening starts empty.
     StoreDiagramName();
     return CheckSaved();
@@ -738,15 +779,84 @@ bool TfmBaseVDBD::FormCloseQuery()
 
 // ---- Database objects ----
 
+void TfmBaseVDBD::ShowProgress(const QString& text, int position, int maximum)
+{
+    lbProgress->setText(text);
+    // Without a maximum the bar shows that work goes on.
+    pbProgress->setRange(0, std::max(0, maximum));
+    pbProgress->setValue(maximum > 0 ? std::clamp(position, 0, maximum) : 0);
+    if (paProgress->isHidden())
+        paProgress->show();
+    if (OnProgress)
+        OnProgress(text, position, maximum);
+}
+
+bool TfmBaseVDBD::KeepAnswering(int waitMs)
+{
+    if (waitMs <= 0) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    } else {
+        QEventLoop loop;
+        QTimer::singleShot(waitMs, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return !FReverseCancelled;
+}
+
+void TfmBaseVDBD::CancelReverseEngineering()
+{
+    if (!FReversing || FReverseCancelled)
+        return;
+    FReverseCancelled = true;
+    btProgressCancel->setEnabled(false);
+    lbProgress->setText(Loc("sCancelling", "Cancelling..."));
+}
+
+void TfmBaseVDBD::SetWaiting(bool waiting)
+{
+    if (!waiting) {
+        for (const QPointer<QWidget>& w : FDisabledWhileWaiting)
+            if (w)
+                w->setEnabled(true);
+        FDisabledWhileWaiting.clear();
+        return;
+    }
+    // Everything of the window but the progress line: tool bars, the navigation bar, the canvas.
+    auto off = [this](QWidget* w) {
+        if (w && w != paProgress && w->isEnabled()) {
+            w->setEnabled(false);
+            FDisabledWhileWaiting << w;
+        }
+    };
+    for (QObject* child : ClientPanel()->children())
+        off(qobject_cast<QWidget*>(child));
+    // And whatever lies beside the client panel on its way up to the window.
+    for (QWidget* inner = ClientPanel(); inner && inner != this; inner = inner->parentWidget())
+        if (QWidget* outer = inner->parentWidget())
+            for (QObject* child : outer->children())
+                if (auto* w = qobject_cast<QWidget*>(child); w && w != inner && !w->isWindow())
+                    off(w);
+}
+
 int TfmBaseVDBD::ReverseEngineer()
 {
     TMetaDatabase* db = GetDatabase();
-    if (!db)
+    if (!db || FReversing)
         return 0;
-    if (!RefreshAllTables())
+    QPointer<TMetaDatabase> database(db);
+    FReversing = true;
+    FReverseCancelled = false;
+    btProgressCancel->setEnabled(true);
+    SetWaiting(true);
+    const auto idle = qScopeGuard([this] {
+        SetWaiting(false);
+        paProgress->hide();
+        FReversing = false;
+    });
+    ShowProgress(Loc("sRefreshingDatabase", "Refreshing database..."), 0, 0);
+    if (!ReadForReverseEngineering() || FReverseCancelled || !database)
         return -1;
-    TvDBDCustomModelPage* page = PrepareTargetPage(true);
-    std::vector<TvDBDFloatObject*> added;
+
     const QStringList tableNames = dm->GetTablesList ? [&] {
         QStringList s;
         dm->GetTablesList(dm, s);
@@ -757,29 +867,102 @@ int TfmBaseVDBD::ReverseEngineer()
         dm->GetViewsList(dm, viewNames);
     if (dm->GetProcsList)
         dm->GetProcsList(dm, procNames);
+    const int total = int(tableNames.size() + viewNames.size() + procNames.size());
+    const QString placing = Loc("sPlacingObjects", "Placing objects...");
+    ShowProgress(placing, 0, total);
+
+    const int pagesBefore = dm->PageCount();
+    TvDBDCustomModelPage* const previousPage = dm->CurrentPage();
+    // Nothing is painted or reported until the model's update ends.
     dm->BeginUpdate();
+    TvDBDCustomModelPage* page = PrepareTargetPage(true);
+    const bool newPage = dm->PageCount() > pagesBefore;
+    std::vector<TvDBDFloatObject*> added;
+    added.reserve(size_t(total));
+    BulkPlacement(true);
     dm->DeferRelations = true;
-    for (const QString& name : tableNames)
-        if (TvDBDTable* box = dm->AddNewTable(page, name, &tableNames))
-            added.push_back(box);
-    for (const QString& name : viewNames)
-        if (TvDBDView* box = dm->AddNewView(page, name, &viewNames))
-            added.push_back(box);
-    for (const QString& name : procNames)
-        if (TvDBDStoredProc* box = dm->AddNewProcedure(page, name, &procNames))
-            added.push_back(box);
-    dm->DeferRelations = false;
-    {
-        const bool undo = dm->UndoDisabled;
-        dm->UndoDisabled = true;
-        for (int i = 0; i < page->ObjectCount(); ++i)
-            if (auto* box = qobject_cast<TvDBDBaseTable*>(page->Objects(i)))
-                box->RefreshRelations();
+    const bool undo = dm->UndoDisabled;
+    dm->UndoDisabled = true;
+    const auto endBatch = qScopeGuard([&] {
         dm->UndoDisabled = undo;
+        dm->DeferRelations = false;
+        BulkPlacement(false);
+    });
+    // The GUI thread answers between slices of at most kSliceMs of work.
+    QElapsedTimer slice;
+    slice.start();
+    int done = 0;
+    auto step = [&](const QString& text) {
+        ++done;
+        if (slice.elapsed() < kSliceMs)
+            return !FReverseCancelled;
+        ShowProgress(text, done, total);
+        const bool go = KeepAnswering();
+        slice.restart();
+        return go;
+    };
+    bool go = true;
+    // Every name comes from the list itself: none needs looking up in it again.
+    for (const QString& name : tableNames) {
+        if (!(go = step(placing)))
+            break;
+        if (TvDBDTable* box = dm->AddNewTable(page, name, nullptr))
+            added.push_back(box);
     }
+    for (int i = 0; go && i < viewNames.size(); ++i) {
+        if (!(go = step(placing)))
+            break;
+        if (TvDBDView* box = dm->AddNewView(page, viewNames[i], nullptr))
+            added.push_back(box);
+    }
+    for (int i = 0; go && i < procNames.size(); ++i) {
+        if (!(go = step(placing)))
+            break;
+        if (TvDBDStoredProc* box = dm->AddNewProcedure(page, procNames[i], nullptr))
+            added.push_back(box);
+    }
+    dm->DeferRelations = false;
+    // The relations, once every box is there.
+    const QString relating = Loc("sReadingRelations", "Reading relations...");
+    done = 0;
+    const std::vector<TvDBDFloatObject*> boxes = page->ObjectList().Items();
+    for (size_t i = 0; go && i < boxes.size(); ++i) {
+        if (!(go = step(relating)))
+            break;
+        if (auto* box = qobject_cast<TvDBDBaseTable*>(boxes[i]))
+            box->RefreshRelations();
+    }
+    if (go) {
+        ShowProgress(Loc("sArrangingObjects", "Arranging objects..."), 0, 0);
+        page->Arrange(
+            added,
+            [this](const std::function<void()>& compute, const std::function<void()>& stop) {
+                RunArrangement(compute, stop);
+            },
+            [&] {
+                if (slice.elapsed() >= kSliceMs) {
+                    KeepAnswering();
+                    slice.restart();
+                }
+            });
+        go = !FReverseCancelled;
+    }
+    if (!go) {
+        // Cancelled: the diagram stays as it was.
+        for (auto it = added.rbegin(); it != added.rend(); ++it)
+            (*it)->Free();
+        if (newPage) {
+            dm->DeletePage(page);
+            dm->SetCurrentPage(previousPage);
+        }
+        dm->EndUpdate();
+        SyncTabs();
+        return -1;
+    }
+    page->SetName(QString::fromUtf8(database->GetAlias()));
+    // The object list is filled again while the canvas still waits for its one paint.
+    FObjectList->Refresh(false);
     dm->EndUpdate();
-    page->SetName(QString::fromUtf8(db->GetAlias()));
-    page->Arrange(added);
     if (!added.empty()) {
         if (Main->GetFitZoom() >= 100)
             Main->SetZoom(100);
@@ -787,10 +970,37 @@ int TfmBaseVDBD::ReverseEngineer()
             Main->ZoomToFit();
     }
     SyncTabs();
-    FObjectList->Refresh(false);
+    paProgress->hide();
     const QString text = FormatString(Loc("sObjsAddedFmt", "%d object(s) added"), {int(added.size())});
     OnInformation ? OnInformation(text) : void(QMessageBox::information(this, windowTitle(), text));
     return int(added.size());
+}
+
+void TfmBaseVDBD::RunArrangement(const std::function<void()>& compute, const std::function<void()>& stop)
+{
+    // The arrangement of a large page takes a while: it runs in a worker while the window
+    // answers; Cancel stops it at its next pass.
+    std::atomic<bool> finished{false};
+    std::exception_ptr failure;
+    QThread* worker = QThread::create([&] {
+        try {
+            compute();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        finished = true;
+    });
+    worker->start();
+    bool stopped = false;
+    while (!finished.load())
+        if (!KeepAnswering(kSliceMs) && !stopped) {
+            stop();
+            stopped = true;
+        }
+    worker->wait();
+    delete worker;
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 int TfmBaseVDBD::PlaceTables(const QStringList& names, QPoint point)
@@ -809,19 +1019,38 @@ int TfmBaseVDBD::PlaceObjects(const QList<QPair<int32_t, QString>>& objects, QPo
     if (!RefreshAllTables())
         return 0;
     int placed = 0;
-    page->ClearSelection();
     dm->SetUndoGrouping(true);
+    // One change for the whole row.
+    page->BeginUpdate();
     struct TEndGroup {
         TvDBDModel* Model;
-        ~TEndGroup() { Model->SetUndoGrouping(false); }
-    } endGroup{dm};
-    for (const auto& [kind, name] : objects) {
-        TvDBDCustomItemsList* box = PlaceOne(page, kind, name, point);
-        if (!box)
-            continue;
-        box->SetSelected(true);
-        point.setX(point.x() + box->WidthL() + kRowGap);
-        ++placed;
+        TvDBDCustomModelPage* Page;
+        ~TEndGroup()
+        {
+            Page->EndUpdate();
+            Model->SetUndoGrouping(false);
+        }
+    } endGroup{dm, page};
+    page->ClearSelection();
+    // Each box reads its relations once, when the whole row stands.
+    const bool several = objects.size() > 1;
+    dm->DeferRelations = several;
+    {
+        const auto reread = qScopeGuard([this, page, several] {
+            dm->DeferRelations = false;
+            if (several)
+                for (TvDBDCustomItemsList* item : vDBDPageItems(page))
+                    if (qobject_cast<TvDBDTable*>(item) || qobject_cast<TvDBDView*>(item))
+                        static_cast<TvDBDBaseTable*>(item)->RefreshRelations();
+        });
+        for (const auto& [kind, name] : objects) {
+            TvDBDCustomItemsList* box = PlaceOne(page, kind, name, point);
+            if (!box)
+                continue;
+            box->SetSelected(true);
+            point.setX(point.x() + box->WidthL() + kRowGap);
+            ++placed;
+        }
     }
     return placed;
 }

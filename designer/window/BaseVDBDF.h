@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QList>
 #include <QPoint>
+#include <QPointer>
 #include <QStringList>
 
 #include <functional>
@@ -18,7 +19,10 @@
 
 class QColorDialog;
 class QComboBox;
+class QLabel;
 class QLineEdit;
+class QProgressBar;
+class QPushButton;
 class QToolButton;
 class QListWidget;
 class QSplitter;
@@ -116,7 +120,18 @@ public:
     // ---- Database objects ----
     // Reads every object of the window's kinds into a page (a new one when the current page
     // holds objects), arranges and fits it. The number of boxes added; -1 when the user cancelled.
+    // The read runs in a worker and the boxes are placed in slices of the GUI thread's time,
+    // while the window waits with a progress line and Cancel, which ends the run within two
+    // seconds and leaves the diagram as it was. The model paints once, at the end.
     int ReverseEngineer();
+    bool ReverseEngineering() const { return FReversing; }
+    // What Cancel of the progress line does.
+    void CancelReverseEngineering();
+    QWidget* ProgressLine() const { return paProgress; }
+    QProgressBar* ProgressBar() const { return pbProgress; }
+    QPushButton* ProgressCancelButton() const { return btProgressCancel; }
+    // Each step of the progress line: its text, position and maximum (0 while unknown).
+    std::function<void(const QString& text, int position, int maximum)> OnProgress;
     // Places the named tables in one row from Point (model co-ordinates); existing boxes move.
     int PlaceTables(const QStringList& names, QPoint point);
     // Places the named objects of the kinds (2 table, 28 view, 26 procedure) in one row.
@@ -255,6 +270,18 @@ protected:
     virtual void DatabaseChanged() {}
     // Makes sure the collections the boxes read are loaded; false when the user cancelled.
     virtual bool RefreshAllTables() { return true; }
+    // The read before reverse engineering places its boxes, while the progress line shows;
+    // false when the user cancelled (ReverseCancelled) or it failed (the error shown).
+    virtual bool ReadForReverseEngineering() { return RefreshAllTables(); }
+    bool ReverseCancelled() const { return FReverseCancelled; }
+    void ShowProgress(const QString& text, int position, int maximum);
+    // The GUI thread's events, handled for at most waitMs (0: those pending) while the window
+    // waits; false once the user cancelled.
+    bool KeepAnswering(int waitMs = 0);
+    // A batch of boxes placed at once: the host may keep what it looks up for all of them.
+    virtual void BulkPlacement(bool starting) {}
+    // Runs an arrangement's computation in a worker while the window keeps answering.
+    void RunArrangement(const std::function<void()>& compute, const std::function<void()>& stop);
     // Whether the database lists the object of the kind: 1 yes, 0 no, -1 when it can't tell.
     virtual int ObjectListed(int32_t kind, const QString& name) const;
     // The object list offers the object; here user objects only.
@@ -298,6 +325,15 @@ protected:
     TvDBDModel* dm = nullptr;
     TvDBDesignWindow* Main = nullptr;
     QTabBar* tcPages = nullptr;
+    QWidget* paProgress = nullptr;
+    QLabel* lbProgress = nullptr;
+    QProgressBar* pbProgress = nullptr;
+    QPushButton* btProgressCancel = nullptr;
+    bool FReversing = false;
+    bool FReverseCancelled = false;
+    // The window's controls but the progress line, off while it waits.
+    void SetWaiting(bool waiting);
+    QList<QPointer<QWidget>> FDisabledWhileWaiting;
     QListWidget* tlErrors = nullptr;
     QSplitter* spErrors = nullptr;
     TcxTreeList* tlObjects = nullptr;

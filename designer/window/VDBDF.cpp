@@ -32,6 +32,7 @@
 #include "metamodel/servers/NodeKinds.h"
 #include "metamodel/servers/ServerKind.h"
 #include "platform/Registry.h"
+#include "platform/Quit.h"
 #include "platform/fib/FibDatabase.h"
 #include "settings/IBOptions.h"
 #include "settings/ToolGroupOptions.h"
@@ -62,6 +63,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QElapsedTimer>
+#include <QSet>
 #include <QHash>
 #include <QInputDialog>
 #include <QListWidget>
@@ -70,6 +73,7 @@
 #include <QSplitter>
 #include <QTabBar>
 #include <QTemporaryFile>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -82,6 +86,10 @@ namespace harlock {
 namespace {
 
 constexpr int kReadWaitDelayMs = 300;
+// How often the progress line follows a read in a worker, and how long a cancelled read is
+// waited for before it is left to end by itself.
+constexpr int kReadPollMs = 50;
+constexpr int kAbandonMs = 1500;
 // How soon the merge asks again for a model a worker holds.
 constexpr int kMergeRetryMs = 20;
 
@@ -131,6 +139,68 @@ QString SelectedFieldNames(TvDBDCustomItemsList* box)
         names << name;
     }
     return names.join(QLatin1Char(','));
+}
+
+// The rows the user picked in a box: its selected rows, unless none or all of them are.
+QStringList PickedColumns(TvDBDCustomItemsList* box)
+{
+    const QString picked = SelectedFieldNames(box);
+    if (picked.isEmpty())
+        return {};
+    const QStringList names = picked.split(QLatin1Char(','));
+    int rows = 0;
+    for (TvDBDCustomItem* row : box->Items().Rows())
+        if (qobject_cast<TvDBDBaseTableAttribute*>(row))
+            ++rows;
+    return names.size() < rows ? names : QStringList();
+}
+
+// What a new foreign key refers to: the parent's primary key, else the rows picked in it.
+QStringList ProposedParentColumns(TvDBDCustomItemsList* parent)
+{
+    QStringList key;
+    for (TvDBDCustomItem* row : parent->Items().Rows())
+        if (auto* column = qobject_cast<TvDBDBaseTableAttribute*>(row); column && column->PrimaryKey)
+            key << column->AttrName();
+    return key.isEmpty() ? PickedColumns(parent) : key;
+}
+
+// The child's columns for the parent's: the rows picked in it; else, for each parent column,
+// the child's column of that name that is not its own key, or one named "<part>_<column>"
+// where the part is found in the parent's name (CUST_ID for ID of DW_CUST). Empty when a
+// column has no match.
+QStringList ProposedChildColumns(TvDBDCustomItemsList* child, const QString& parentName,
+                                 const QStringList& parentColumns)
+{
+    const QStringList picked = PickedColumns(child);
+    if (!picked.isEmpty())
+        return picked;
+    QStringList own, key;
+    for (TvDBDCustomItem* row : child->Items().Rows())
+        if (auto* column = qobject_cast<TvDBDBaseTableAttribute*>(row)) {
+            own << column->AttrName();
+            if (column->PrimaryKey)
+                key << column->AttrName();
+        }
+    QStringList matched;
+    for (const QString& wanted : parentColumns) {
+        QString found;
+        for (const QString& name : own)
+            if (name.compare(wanted, Qt::CaseInsensitive) == 0 && !key.contains(name, Qt::CaseInsensitive))
+                found = name;
+        const QString tail = QLatin1Char('_') + wanted;
+        for (int i = 0; found.isEmpty() && i < own.size(); ++i) {
+            const QString& name = own[i];
+            if (name.size() > tail.size() && name.endsWith(tail, Qt::CaseInsensitive) &&
+                parentName.contains(name.left(name.size() - tail.size()), Qt::CaseInsensitive) &&
+                !matched.contains(name, Qt::CaseInsensitive))
+                found = name;
+        }
+        if (found.isEmpty())
+            return {};
+        matched << found;
+    }
+    return matched;
 }
 
 } // namespace
@@ -402,8 +472,14 @@ void TfmVDBD::BindHostEvents()
         for (int32_t i = 0; i < t->GetConstraints()->Count() && !p.ForeignKey; ++i)
             if (auto* fk = qobject_cast<TIFForeign*>(t->GetConstraints()->GetItem(i)))
                 p.ForeignKey = Contains(fk->KeyFields(), fieldName);
-        // Referenced from another table.
-        if (TIFTables* all = IFDatabase() ? IFDatabase()->GetTables() : nullptr)
+        // Referenced from another table: looked up once for a batch of boxes.
+        if (FBulk) {
+            if (!p.ForeignKey) {
+                const QHash<QString, QSet<QString>>& referenced = ReferencedColumns();
+                const auto it = referenced.constFind(tableName);
+                p.ForeignKey = it != referenced.constEnd() && it->contains(fieldName);
+            }
+        } else if (TIFTables* all = IFDatabase() ? IFDatabase()->GetTables() : nullptr)
             for (int32_t i = 0; i < all->Count() && !p.ForeignKey; ++i) {
                 TIFTable* other = all->GetItem(i);
                 for (int32_t c = 0; c < other->GetConstraints()->Count() && !p.ForeignKey; ++c)
@@ -551,8 +627,10 @@ void TfmVDBD::BindHostEvents()
         request.TableName = BoxTableName(pkTable);
         request.Kind = ogForeignKeys;
         request.Standalone = applyNow();
-        request.KeyFields = SelectedFieldNames(pkTable);
-        request.RefFields = SelectedFieldNames(fkTable);
+        // The parent's key and the child's matching columns are proposed.
+        const QStringList refFields = ProposedParentColumns(fkTable);
+        request.RefFields = refFields.join(QLatin1Char(','));
+        request.KeyFields = ProposedChildColumns(pkTable, BoxTableName(fkTable), refFields).join(QLatin1Char(','));
         request.RefTableName = BoxTableName(fkTable);
         created = CallCreator(creators::kNewConstraint, request) && request.Changed;
     };
@@ -650,10 +728,10 @@ bool TfmVDBD::CreateObject(int32_t kind, QString& name)
         hooks.RefreshObjects(GetObjectKindGroup(kind), shown, {name});
     if (hooks.ShowObjectNode)
         hooks.ShowObjectNode(name, kind, shown);
-    // The box reads the new object from the window's model.
+    // The box reads the new object from the window's model, read again whole: the explorer's
+    // refresh may have brought its name without its columns.
     const int32_t modelKind = kind == nkTable ? ifobTable : kind == nkView ? ifobView : ifobProcedure;
-    if (!FindModelObject(modelKind, name))
-        ReadCollections({modelKind});
+    ReadCollections({modelKind});
     RefreshObjectList();
     // At the cursor: the model's own placement then finds this box.
     if (kind == nkTable)
@@ -785,41 +863,7 @@ bool TfmVDBD::ReadCollections(const QList<int>& kinds)
         }
     } copyEnd{this, copy.get()};
     const bool read = RunServerWork(
-        [copy, kinds, mask, stop] {
-            TRefreshCancelScope scope(stop.get());
-            copy->RaiseConnectErrors = true;
-            copy->ClearOnDisconnect = false;
-            try {
-                copy->Connect();
-                // Listeners of the copy's collections still hear of each row; a cancel stops
-                // the read after its row.
-                QHash<TRefreshableMetaCollection*, std::function<void(QObject*, bool&)>> listeners;
-                for (int kind : kinds)
-                    if (auto* target = dynamic_cast<IRefreshTarget*>(copy->GetObjectCollection(kind)))
-                        if (target->Notifications().OnItemReloaded)
-                            listeners.insert(copy->GetObjectCollection(kind), target->Notifications().OnItemReloaded);
-                TIFDatabase::TRefreshHandlers handlers;
-                handlers.OnItemReloaded = [&listeners, stop](TRefreshableMetaCollection* collection, QObject* item,
-                                                             bool& halt) {
-                    if (auto it = listeners.constFind(collection); it != listeners.constEnd())
-                        it.value()(item, halt);
-                    if (stop->load())
-                        halt = true;
-                };
-                if (!stop->load())
-                    copy->RefreshObjects(mask, 0, false, handlers);
-                if (auto* procedures = qobject_cast<TIFProcedures*>(copy->GetObjectCollection(ifobProcedure));
-                    procedures && (mask & (1u << ifobProcedure)))
-                    ReadParameters(procedures, stop.get());
-            } catch (...) {
-                if (copy->GetConnected())
-                    copy->Disconnect();
-                if (stop->load())
-                    return;
-                throw;
-            }
-            copy->Disconnect();
-        },
+        [copy, kinds, mask, stop] { ReadCopy(copy, kinds, mask, stop, nullptr); },
         [copy, stop] {
             stop->store(true);
             if (TpFIBDatabase* fib = copy->GetFIBDatabase())
@@ -830,6 +874,141 @@ bool TfmVDBD::ReadCollections(const QList<int>& kinds)
         return false;
     MergeObjects(db, copy.get(), mask);
     return true;
+}
+
+void TfmVDBD::ReadCopy(const std::shared_ptr<TIFDatabase>& copy, const QList<int>& kinds, uint32_t mask,
+                       const std::shared_ptr<std::atomic<bool>>& stop, std::atomic<int>* rows)
+{
+    TRefreshCancelScope scope(stop.get());
+    copy->RaiseConnectErrors = true;
+    copy->ClearOnDisconnect = false;
+    try {
+        copy->Connect();
+        // Listeners of the copy's collections still hear of each row; a cancel stops
+        // the read after its row.
+        QHash<TRefreshableMetaCollection*, std::function<void(QObject*, bool&)>> listeners;
+        for (int kind : kinds)
+            if (auto* target = dynamic_cast<IRefreshTarget*>(copy->GetObjectCollection(kind)))
+                if (target->Notifications().OnItemReloaded)
+                    listeners.insert(copy->GetObjectCollection(kind), target->Notifications().OnItemReloaded);
+        TIFDatabase::TRefreshHandlers handlers;
+        handlers.OnItemReloaded = [&listeners, stop, rows](TRefreshableMetaCollection* collection, QObject* item,
+                                                           bool& halt) {
+            if (auto it = listeners.constFind(collection); it != listeners.constEnd())
+                it.value()(item, halt);
+            if (rows)
+                rows->fetch_add(1);
+            if (stop->load())
+                halt = true;
+        };
+        if (!stop->load())
+            copy->RefreshObjects(mask, 0, false, handlers);
+        if (auto* procedures = qobject_cast<TIFProcedures*>(copy->GetObjectCollection(ifobProcedure));
+            procedures && (mask & (1u << ifobProcedure)))
+            ReadParameters(procedures, stop.get());
+    } catch (...) {
+        if (copy->GetConnected())
+            copy->Disconnect();
+        if (stop->load())
+            return;
+        throw;
+    }
+    copy->Disconnect();
+}
+
+bool TfmVDBD::ReadForReverseEngineering()
+{
+    TIFDatabase* db = IFDatabase();
+    if (!db)
+        return true;
+    const QList<int> kinds{ifobTable, ifobView, ifobProcedure};
+    std::shared_ptr<TIFDatabase> copy = CopyForReading(db);
+    if (!copy)
+        return ReadCollectionsInPlace(kinds);
+    uint32_t mask = 0;
+    for (int kind : kinds)
+        mask |= 1u << kind;
+    // The read runs on the private copy in a worker of its own: everything it touches is the
+    // worker's and the copy's, so that a Cancel the server does not answer leaves it behind
+    // (it ends by itself when the server answers or the connection drops) and the window goes
+    // on at once.
+    struct TRead {
+        std::shared_ptr<std::atomic<bool>> Stop = std::make_shared<std::atomic<bool>>(false);
+        std::atomic<int> Rows{0};
+        std::atomic<bool> Finished{false};
+        std::exception_ptr Failure;
+    };
+    auto read = std::make_shared<TRead>();
+    if (OnPrivateCopy)
+        OnPrivateCopy(copy.get(), true);
+    QThread* worker = QThread::create([copy, kinds, mask, read] {
+        const TWorkerScope counted;
+        try {
+            ReadCopy(copy, kinds, mask, read->Stop, &read->Rows);
+        } catch (...) {
+            read->Failure = std::current_exception();
+        }
+        read->Finished = true;
+    });
+    QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    worker->start();
+    // The first maximum: the objects the window lists now.
+    const int expected = tlObjects ? std::max(1, tlObjects->AbsoluteCount()) : 0;
+    const QString text = Loc("sRefreshingDatabase", "Refreshing database...");
+    QElapsedTimer sinceCancel;
+    while (!read->Finished.load()) {
+        const int rows = read->Rows.load();
+        ShowProgress(text, rows, std::max(expected, rows));
+        if (!KeepAnswering(kReadPollMs) && !sinceCancel.isValid()) {
+            sinceCancel.start();
+            read->Stop->store(true);
+            if (TpFIBDatabase* fib = copy->GetFIBDatabase())
+                fib->CancelOperation();
+        }
+        // A server that does not answer the cancel is not waited for.
+        if (sinceCancel.isValid() && sinceCancel.elapsed() >= kAbandonMs)
+            break;
+    }
+    const bool finished = read->Finished.load();
+    if (OnPrivateCopy)
+        OnPrivateCopy(copy.get(), false);
+    if (!finished || ReverseCancelled())
+        return false;
+    if (read->Failure) {
+        try {
+            std::rethrow_exception(read->Failure);
+        } catch (const std::exception& e) {
+            const QString message = QString::fromUtf8(e.what());
+            OnShowError ? OnShowError(message) : void(QMessageBox::critical(this, windowTitle(), message));
+        }
+        return false;
+    }
+    MergeObjects(db, copy.get(), mask);
+    return true;
+}
+
+void TfmVDBD::BulkPlacement(bool starting)
+{
+    FReferenced.reset();
+    FBulk = starting;
+}
+
+const QHash<QString, QSet<QString>>& TfmVDBD::ReferencedColumns()
+{
+    if (!FReferenced) {
+        FReferenced = std::make_unique<QHash<QString, QSet<QString>>>();
+        if (TIFTables* all = IFDatabase() ? IFDatabase()->GetTables() : nullptr)
+            for (int32_t i = 0; i < all->Count(); ++i) {
+                TIFTable* other = all->GetItem(i);
+                for (int32_t c = 0; c < other->GetConstraints()->Count(); ++c)
+                    if (auto* fk = qobject_cast<TIFForeign*>(other->GetConstraints()->GetItem(c))) {
+                        QSet<QString>& columns = (*FReferenced)[QString::fromUtf8(fk->RefTableName())];
+                        for (const QString& field : fk->RefFields())
+                            columns.insert(field);
+                    }
+            }
+    }
+    return *FReferenced;
 }
 
 std::shared_ptr<TIFDatabase> TfmVDBD::CopyForReading(TIFDatabase* database)

@@ -7,6 +7,10 @@
 
 #include "designer/window/BaseVDBDF.h"
 
+#include <QHash>
+#include <QSet>
+#include <QString>
+
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -85,6 +89,10 @@ protected:
     bool Compile() override;
     void DatabaseChanged() override;
     bool RefreshAllTables() override;
+    // In a worker on a private copy with the progress line; a cancel the server does not
+    // answer within a second and a half is not waited for.
+    bool ReadForReverseEngineering() override;
+    void BulkPlacement(bool starting) override;
     int ObjectListed(int32_t kind, const QString& name) const override;
     // Nor the program's service tables.
     void FilterObject(TMetaObject* object, bool& accept) override;
@@ -107,6 +115,13 @@ private:
     bool ReadCollections(const QList<int>& kinds);
     bool ReadCollectionsInPlace(const QList<int>& kinds);
     static std::shared_ptr<TIFDatabase> CopyForReading(TIFDatabase* database);
+    // The read on a private copy, in the worker; rows counts the objects read.
+    static void ReadCopy(const std::shared_ptr<TIFDatabase>& copy, const QList<int>& kinds, uint32_t mask,
+                         const std::shared_ptr<std::atomic<bool>>& stop, std::atomic<int>* rows);
+    // Per table, the columns foreign keys of any table reference; kept for a batch of boxes.
+    const QHash<QString, QSet<QString>>& ReferencedColumns();
+    std::unique_ptr<QHash<QString, QSet<QString>>> FReferenced;
+    bool FBulk = false;
     static void ReadParameters(TIFProcedures* procedures, const std::atomic<bool>* stop);
     static void MergeObjects(TIFDatabase* database, TIFDatabase* source, uint32_t kinds);
     // A new change history bound to the window's database, its callbacks set.

@@ -214,6 +214,21 @@ private:
     }
     void Layout(const std::vector<int>& group, int& minX, int& minY, int& maxX, int& maxY)
     {
+        if (group.size() > 500) {
+            // A large group fills the rows of a square in group order.
+            int columns = 1;
+            while (columns * columns < int(group.size()))
+                ++columns;
+            for (size_t i = 0; i < group.size(); ++i) {
+                Box(group[i]).X = int(i) % columns;
+                Box(group[i]).Y = int(i) / columns;
+            }
+            minX = minY = 0;
+            maxX = columns - 1;
+            maxY = (int(group.size()) - 1) / columns;
+            Widen(group, minX, minY, maxX, maxY);
+            return;
+        }
         for (size_t i = 0; i < group.size(); ++i) {
             Box(group[i]).X = int(i);
             Box(group[i]).Y = 0;
@@ -254,57 +269,37 @@ private:
                     --Box(i).Y;
             --maxY;
         }
-        for (int i : group) {
-            const int sw = (Box(i).W + 16) / 200, sh = (Box(i).H + 16) / 200;
-            if (sw > 0) {
-                int need = 0;
-                for (int j : group) {
-                    if (j == i)
-                        continue;
-                    const int jh = (Box(j).H + 16) / 200;
-                    if (Box(i).X <= Box(j).X && Box(j).X <= Box(i).X + sw &&
-                        ((Box(i).Y <= Box(j).Y + jh && Box(j).Y + jh <= Box(i).Y + sh) ||
-                         (Box(i).Y <= Box(j).Y && Box(j).Y <= Box(i).Y + sh))) {
-                        const int d = Box(i).X + sw + 1 - Box(j).X;
-                        if (d > need)
-                            need = d;
-                        if (need == sw)
-                            break;
-                    }
-                }
-                if (need > 0) {
-                    const int x = Box(i).X;
-                    for (int k : group)
-                        if (Box(k).X > x)
-                            Box(k).X += need;
-                    maxX += need;
-                }
-            }
-            if (sh > 0) {
-                int need = 0;
-                for (int j : group) {
-                    if (j == i)
-                        continue;
-                    const int jw = (Box(j).W + 16) / 200;
-                    if (Box(i).Y <= Box(j).Y && Box(j).Y <= Box(i).Y + sh &&
-                        ((Box(i).X <= Box(j).X + jw && Box(j).X + jw <= Box(i).X + sw) ||
-                         (Box(i).X <= Box(j).X && Box(j).X <= Box(i).X + sw))) {
-                        const int d = Box(i).Y + sh + 1 - Box(j).Y;
-                        if (d > need)
-                            need = d;
-                        if (need == sh)
-                            break;
-                    }
-                }
-                if (need > 0) {
-                    const int y = Box(i).Y;
-                    for (int k : group)
-                        if (Box(k).Y > y)
-                            Box(k).Y += need;
-                    maxY += need;
-                }
-            }
+        Widen(group, minX, minY, maxX, maxY);
+    }
+    // Each column as many cells wide as its widest box needs, each row as high as its highest.
+    void Widen(const std::vector<int>& group, int& minX, int& minY, int& maxX, int& maxY)
+    {
+        std::vector<int> columnX, rowY;
+        int x = 0;
+        for (int c = minX; c <= maxX; ++c) {
+            int cells = 1;
+            for (int i : group)
+                if (Box(i).X == c)
+                    cells = std::max(cells, 1 + (Box(i).W + 16) / 200);
+            columnX.push_back(x);
+            x += cells;
         }
+        int y = 0;
+        for (int r = minY; r <= maxY; ++r) {
+            int cells = 1;
+            for (int i : group)
+                if (Box(i).Y == r)
+                    cells = std::max(cells, 1 + (Box(i).H + 16) / 200);
+            rowY.push_back(y);
+            y += cells;
+        }
+        for (int i : group) {
+            Box(i).X = columnX[size_t(Box(i).X - minX)];
+            Box(i).Y = rowY[size_t(Box(i).Y - minY)];
+        }
+        minX = minY = 0;
+        maxX = x - 1;
+        maxY = y - 1;
     }
     void LayoutIsolated(const std::vector<int>& group)
     {

@@ -573,7 +573,7 @@ TEST(DesignWindow, TheHintOfTheHotObjectShowsAfterAPause)
     c.Hover(QPoint(31, 30));
     EXPECT_FALSE(c.window->HintWindow()->IsShowing());
     ASSERT_EVENTUALLY(c.window->HintWindow()->IsShowing(), 3000);
-    EXPECT_TRUE(c.window->HintWindow()->text().startsWith(QStringLiteral("CUSTOMER\nClass: ")));
+    EXPECT_EQ(c.window->HintWindow()->text(), QStringLiteral("CUSTOMER"));
     EXPECT_EQ(c.window->HintWindow()->MaxWidth, 200);
     c.Hover(QPoint(35, 30));
     EXPECT_FALSE(c.window->HintWindow()->IsShowing()) << "a move hides it";

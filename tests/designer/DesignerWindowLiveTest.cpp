@@ -32,11 +32,15 @@
 #include "tests/services/helpers/ToolTestDatabase.h"
 #include "tests/shell/helpers/TempRegistry.h"
 #include "tests/support/CancelAtFirstRow.h"
+#include "tests/support/TcpProxy.h"
+#include "platform/Quit.h"
 #include "widgets/bars/BarManager.h"
 #include "widgets/core/Actions.h"
 #include "widgets/treelist/TreeList.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
+#include <QPushButton>
 #include <QCursor>
 #include <QDir>
 #include <QFile>
@@ -173,6 +177,70 @@ TEST_F(DesignerWindowLive, ReverseEngineerFillsAnArrangedPageNamedAfterTheAlias)
     EXPECT_EQ(BoxNames(model->Page(0)).size(), 5);
 }
 
+// The server stops answering while reverse engineering reads: Cancel on the progress line
+// ends the run all the same, with the diagram as it was; the read left behind ends by itself
+// once the network is back.
+TEST_F(DesignerWindowLive, CancelEndsReverseEngineeringWhenTheServerIsSilent)
+{
+    TTcpProxy proxy;
+    ASSERT_NE(proxy.Start(), 0);
+    std::unique_ptr<TIFDatabase> through(CreateMetaObject<TIFDatabase>(nullptr));
+    through->SetAlias("Through the proxy");
+    PointAtLiveDatabase(through.get(), scratch->Path);
+    through->SetHost("127.0.0.1");
+    through->SetPort(QByteArray::number(proxy.Port()));
+    ASSERT_TRUE(through->Connect());
+    delete window;
+    window = Open();
+    window->SetDatabase(through.get());
+    window->show();
+    const QByteArray before = window->GetDiagramText();
+    // The network goes silent as the read starts; Cancel is clicked once the progress line
+    // shows. Should the run not end, the rescue brings the network back after a minute, and
+    // the test fails rather than hangs.
+    std::atomic<bool> rescued{false}, ended{false};
+    window->OnPrivateCopy = [&](TIFDatabase*, bool reading) {
+        if (reading)
+            proxy.SetForwarding(false);
+    };
+    QTimer clicker;
+    clicker.setInterval(20);
+    QObject::connect(&clicker, &QTimer::timeout, [&] {
+        if (!proxy.Forwarding() && window->ProgressLine()->isVisible() &&
+            window->ProgressCancelButton()->isEnabled()) {
+            clicker.stop();
+            QTest::mouseClick(window->ProgressCancelButton(), Qt::LeftButton);
+        }
+    });
+    clicker.start();
+    std::thread rescue([&] {
+        for (int i = 0; i < 1200 && !ended; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (!ended) {
+            rescued = true;
+            proxy.SetForwarding(true);
+        }
+    });
+    const int result = window->ReverseEngineer();
+    ended = true;
+    rescue.join();
+    clicker.stop();
+    EXPECT_FALSE(rescued) << "the run ended only when the network came back";
+    EXPECT_EQ(result, -1);
+    EXPECT_FALSE(window->ReverseEngineering());
+    EXPECT_FALSE(window->ProgressLine()->isVisible());
+    EXPECT_EQ(window->GetDiagramText(), before);
+    EXPECT_TRUE(information.isEmpty());
+    // The network back, the read left behind ends.
+    proxy.SetForwarding(true);
+    proxy.DropConnections();
+    EXPECT_TRUE(WaitForWorkers(60000));
+    window->OnPrivateCopy = nullptr;
+    delete window;
+    window = nullptr;
+    through->Disconnect();
+}
+
 TEST_F(DesignerWindowLive, ACancelledReverseEngineeringLeavesTheDiagramAsItWas)
 {
     ASSERT_EQ(window->PlaceTables({"DW_CUST"}, QPoint(10, 10)), 1);
@@ -191,7 +259,10 @@ TEST_F(DesignerWindowLive, ACancelledReverseEngineeringLeavesTheDiagramAsItWas)
         if (reading) {
             auto* target = dynamic_cast<IRefreshTarget*>(copy->GetObjectCollection(ifobTable));
             ASSERT_NE(target, nullptr);
-            cancel = std::make_unique<test::TCancelAtFirstRow>(target, window, 5);
+            cancel = std::make_unique<test::TCancelAtFirstRow>(target, 5, [this]() -> QAbstractButton* {
+                QAbstractButton* button = window->ProgressCancelButton();
+                return window->ProgressLine()->isVisible() && button->isEnabled() ? button : nullptr;
+            });
         } else {
             copyConnectedAtEnd = copy->GetConnected();
             if (cancel)
@@ -722,8 +793,8 @@ TEST_F(DesignerWindowLive, BoxesOpenTheirEditorsThroughTheOpeners)
 }
 
 // A relation drawn between two boxes opens the constraint editor for a foreign key on the
-// box that holds it, referencing the other, with the selected rows as the column lists; a
-// foreign key opens its own editor.
+// box that holds it, referencing the other: the parent's primary key, and the rows picked in
+// the child or else its columns named after the key; a foreign key opens its own editor.
 TEST_F(DesignerWindowLive, TheConstraintEditorGetsTheRelationsTablesAndFields)
 {
     ASSERT_EQ(window->PlaceTables({"DW_CUST", "DW_ORD", "DW_LINE"}, QPoint(10, 10)), 3);
@@ -773,24 +844,33 @@ TEST_F(DesignerWindowLive, TheConstraintEditorGetsTheRelationsTablesAndFields)
     };
     const QVariant db = QVariant::fromValue<QObject*>(scratch->Source.get());
     for (const TCase& c : std::vector<TCase>{
-             {"selected fields",
+             {"a child row picked",
               [&] {
-                  select(lines, {"ORD_ID", "QTY"});
+                  select(lines, {"QTY"});
                   select(orders, {"ID"});
                   return model->DoCreateRelation(lines, orders);
               },
               {{"Opener", creators::kNewConstraint.Name}, {"TableName", "DW_LINE"}, {"RefTableName", "DW_ORD"},
-               {"KeyFields", "ORD_ID,QTY"}, {"RefFields", "ID"}, {"Kind", int(ogForeignKeys)}, {"Standalone", true},
+               {"KeyFields", "QTY"}, {"RefFields", "ID"}, {"Kind", int(ogForeignKeys)}, {"Standalone", true},
                {"Database", db}},
               true},
-             {"no fields selected, cancelled",
+             {"no fields selected, cancelled: the parent's key and the child's column named after it",
               [&] {
                   select(orders, {});
                   select(customers, {});
                   return model->DoCreateRelation(orders, customers);
               },
               {{"Opener", creators::kNewConstraint.Name}, {"TableName", "DW_ORD"}, {"RefTableName", "DW_CUST"},
-               {"KeyFields", ""}, {"RefFields", ""}, {"Kind", int(ogForeignKeys)}, {"Standalone", true}, {"Database", db}},
+               {"KeyFields", "CUST_ID"}, {"RefFields", "ID"}, {"Kind", int(ogForeignKeys)}, {"Standalone", true},
+               {"Database", db}},
+              false},
+             {"a parent's non-key row and every child row picked: the key, and no child columns",
+              [&] {
+                  select(lines, {"ORD_ID", "QTY"});
+                  select(customers, {"NAME"});
+                  return model->DoCreateRelation(lines, customers);
+              },
+              {{"TableName", "DW_LINE"}, {"RefTableName", "DW_CUST"}, {"KeyFields", ""}, {"RefFields", "ID"}},
               false},
              {"foreign key edited",
               [&] {

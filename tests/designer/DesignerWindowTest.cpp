@@ -494,3 +494,60 @@ TEST_F(DesignerWindow, TheWindowGoesWithItsFrameWhileStillOpen)
 }
 
 } // namespace
+
+// Changes inside an update reach the window once, at the end, and fit the navigator once; a
+// new zoom or origin of a canvas is no change of the diagram. Counted through the window's
+// own handler and the navigator's passes over the boxes.
+TEST_F(DesignerWindow, AnUpdateReportsItsChangesOnceAtItsEnd)
+{
+    for (int i = 0; i < 30; ++i)
+        host.Tables[QStringLiteral("T%1").arg(i)] = {TFakeHost::Col("ID", "INTEGER", true, false, true),
+                                                     TFakeHost::Col("NAME", "VARCHAR(20)")};
+    window->resize(900, 700);
+    window->show();
+    QApplication::processEvents();
+    TvDBDModel* model = window->Model();
+    TvDBDCustomModelPage* page = model->CurrentPage();
+    int changes = 0;
+    const auto handler = model->OnChange;
+    model->OnChange = [&](QObject* sender) {
+        ++changes;
+        handler(sender);
+    };
+    TvDBDesignWindow* navigator = window->Navigator();
+    struct TCase {
+        const char* Name;
+        std::function<void()> Act;
+        int Changes;
+        int MostFits;
+    };
+    const TCase cases[] = {
+        {"thirty boxes added and moved in one model update",
+         [&] {
+             model->BeginUpdate();
+             for (int i = 0; i < 30; ++i)
+                 model->AddTable(page, QStringLiteral("T%1").arg(i), QPoint(20 + 250 * (i % 6), 20 + 200 * (i / 6)));
+             for (TvDBDCustomItemsList* box : vDBDPageItems(page))
+                 box->MoveTo(box->GetBasePoint() + QPoint(5, 5));
+             model->EndUpdate();
+         },
+         1, 1},
+        {"the page arranged in a page update", [&] { page->Arrange({}); }, 1, 1},
+        {"the main canvas zoomed and scrolled", [&] {
+             window->Canvas()->SetZoom(50);
+             window->Canvas()->ScrollBy(-40, -40);
+             window->Canvas()->SetZoom(120);
+         },
+         0, 0},
+        {"one box moved alone", [&] { vDBDPageItems(page).front()->MoveTo(QPoint(30, 30)); }, 1, 1},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        changes = 0;
+        const int passes = navigator->ContentPassCount();
+        c.Act();
+        EXPECT_EQ(changes, c.Changes);
+        EXPECT_LE(navigator->ContentPassCount() - passes, c.MostFits);
+    }
+    EXPECT_EQ(int(vDBDPageItems(page).size()), 30);
+}

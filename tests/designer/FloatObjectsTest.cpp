@@ -371,7 +371,8 @@ TEST(FloatObjects, AnEndChangeReachesTheConnectors)
     EXPECT_EQ(link->EndChanges, 2);
 }
 
-TEST(FloatObjects, TheHintNamesTheClassAndTheAbsoluteGeometry)
+// The hint is for the user: the object's text, without its class or co-ordinates.
+TEST(FloatObjects, TheHintIsTheObjectsTextForTheUser)
 {
     Fixture f;
     auto* group = TvDBDFloatObject::New<TTestGroup>(f.page, nullptr);
@@ -380,9 +381,7 @@ TEST(FloatObjects, TheHintNamesTheClassAndTheAbsoluteGeometry)
     TTestBox* box = AddBox(f.page, 15, 30, 40, 8, QStringLiteral("ID"), group);
     QString hint;
     box->GetHint(hint);
-    EXPECT_EQ(hint,
-              QStringLiteral(
-                  "ID\rClass: TvDBDFloatObject\rBasePointL: (15,30)\rObjRectL: (15,30,55,38)"));
+    EXPECT_EQ(hint, QStringLiteral("ID"));
 }
 
 TEST(FloatObjects, NewObjectsTakeTheLookOfTheirType)

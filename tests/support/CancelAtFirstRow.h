@@ -8,6 +8,7 @@
 #include "ibmodel/IBRefreshRunner.h"
 #include "shell/dialogs/WaitingFm.h"
 
+#include <QAbstractButton>
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QTest>
@@ -15,12 +16,23 @@
 #include <QTimer>
 
 #include <atomic>
+#include <functional>
 
 namespace harlock::test {
 
 class TCancelAtFirstRow {
 public:
-    TCancelAtFirstRow(IRefreshTarget* target, QWidget* panelOwner, int minTicks = 0) : FTarget(target)
+    TCancelAtFirstRow(IRefreshTarget* target, QWidget* panelOwner, int minTicks = 0)
+        : TCancelAtFirstRow(target, minTicks, [panelOwner]() -> QAbstractButton* {
+              auto* frame = panelOwner->findChild<TWaitingFrame*>(QStringLiteral("frmServerWorkWaiting"));
+              return frame && frame->IsShowing() && !frame->CancelButton()->isHidden() ? frame->CancelButton()
+                                                                                        : nullptr;
+          })
+    {
+    }
+    // The Cancel that cancelButton answers once it can be clicked (nullptr before).
+    TCancelAtFirstRow(IRefreshTarget* target, int minTicks, std::function<QAbstractButton*()> cancelButton)
+        : FTarget(target)
     {
         FTarget->Notifications().OnItemReloaded = [this](QObject*, bool&) {
             if (FRows++ > 0)
@@ -32,14 +44,14 @@ public:
             FCancelSeen = RefreshCancelRequested();
         };
         FProbe.setInterval(10);
-        QObject::connect(&FProbe, &QTimer::timeout, [this, panelOwner, minTicks] {
+        QObject::connect(&FProbe, &QTimer::timeout, [this, minTicks, cancelButton] {
             if (FRows == 0 || FClicked)
                 return;
             ++FTicks;
-            auto* frame = panelOwner->findChild<TWaitingFrame*>(QStringLiteral("frmServerWorkWaiting"));
-            if (FTicks >= minTicks && frame && frame->IsShowing() && !frame->CancelButton()->isHidden()) {
+            QAbstractButton* button = FTicks >= minTicks ? cancelButton() : nullptr;
+            if (button) {
                 FClicked = true;
-                QTest::mouseClick(frame->CancelButton(), Qt::LeftButton);
+                QTest::mouseClick(button, Qt::LeftButton);
             }
         });
         FProbe.start();
