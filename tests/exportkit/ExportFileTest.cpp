@@ -2,6 +2,7 @@
 // name, and the clipboard of the memory layer.
 #include "ExportFixtures.h"
 
+#include "platform/RuntimeDir.h"
 #include "exportkit/Halvane4ASCII.h"
 #include "exportkit/Halvane4DBF.h"
 #include "exportkit/Halvane4HTML.h"
@@ -162,6 +163,8 @@ QString RunWithFileSizeLimit(rlim_t limit, const std::function<void()>& exportRu
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0)
         return QStringLiteral("no pipe");
+    // The child, which ends with _exit, stages in this process's folder, which goes with it.
+    ProgramTempDir();
     const pid_t child = fork();
     if (child == 0) {
         close(pipeEnds[0]);
