@@ -9,6 +9,7 @@
 #include <QTime>
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 
 namespace harlock {
@@ -101,6 +102,16 @@ bool isRegularName(const QString& name)
 
 } // namespace
 
+QString SqlDoubleLiteral(double value)
+{
+    // An exponent makes the literal a double in every dialect; a plain one would be read
+    // as an exact decimal, and beyond 18 digits not at all.
+    QString text = HvShortestDouble(value);
+    if (!text.contains(QLatin1Char('e')) && std::isfinite(value))
+        text += QStringLiteral("e0");
+    return text;
+}
+
 QString QuoteDotted(const QString& name, QChar open, QChar close)
 {
     if (name.isEmpty())
@@ -134,7 +145,10 @@ QString QuoteDotted(const QString& name, QChar open, QChar close)
     return parts.join(QLatin1Char('.'));
 }
 
-THalvane4SQL::THalvane4SQL(QObject* owner) : THalvane4FormatTextSQL(owner) {}
+THalvane4SQL::THalvane4SQL(QObject* owner) : THalvane4FormatTextSQL(owner)
+{
+    Formats()->SetExactValues(true);
+}
 
 QString THalvane4SQL::NullValue() const
 {
@@ -162,8 +176,7 @@ void THalvane4SQL::Loaded()
     f->SetNULLString(QStringLiteral("null"));
     f->SetThousandSeparator(QChar());
     f->SetDecimalSeparator(QLatin1Char('.'));
-    f->SetFloatFormat(f->IntegerFormat() + QStringLiteral(".########"));
-    f->SetCurrencyFormat(f->FloatFormat());
+    // No float mask: eight decimals would cut values; the exact ones are written.
 }
 
 QString THalvane4SQL::GetStatementEnd() const
@@ -452,9 +465,16 @@ QString THalvane4SQL::DateValue(const QString& text, const THalvaneColumn& colum
     return QString::fromLatin1(buffer);
 }
 
-QString THalvane4SQL::BlobValue(const QString& text, const THalvaneColumn& column)
+QString THalvane4SQL::BlobValue(const QString& cellText, const THalvaneColumn& column)
 {
     const TFieldType type = SourceFieldType(column);
+    // The dialects' BLOB constants take the bytes as the field's 8-bit text.
+    QString text = cellText;
+    if (column.Index >= 0 && column.Index < ExportRow().Count()) {
+        const QVariant& data = ExportRow().Items(column.Index)->Data;
+        if (data.typeId() == QMetaType::QByteArray && !IsTextBlobFieldType(type))
+            text = QString::fromLatin1(data.toByteArray());
+    }
     switch (FScriptType) {
     case qstAnsi:
         return quoteString(text);
@@ -523,6 +543,12 @@ QString THalvane4SQL::ValueText(const QString& text, const THalvaneColumn& colum
         return isTrue ? f.BooleanTrue() : f.BooleanFalse();
     }
     default: {
+        if ((column.ExactValue || f.KeepOriginalFormat()) && column.Index >= 0 &&
+            column.Index < ExportRow().Count()) {
+            const QVariant& data = ExportRow().Items(column.Index)->Data;
+            if (data.typeId() == QMetaType::Double)
+                return SqlDoubleLiteral(data.toDouble());
+        }
         QString number = text;
         if (!f.ThousandSeparator().isNull())
             number.remove(f.ThousandSeparator());

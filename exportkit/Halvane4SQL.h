@@ -120,5 +120,8 @@ using THalvaneScriptType = THalvane4SQL::THalvaneScriptType;
 // Identifier quoting of the dialects. A name counts as quoted only when every dotted
 // part is a well-formed quoted identifier; a closing character inside a part is doubled.
 QString QuoteDotted(const QString& name, QChar open, QChar close);
+// A double as a literal every dialect reads back to the same double: the shortest
+// digits with an exponent ("1.5e0", "1.7976931348623157e+308").
+QString SqlDoubleLiteral(double value);
 
 } // namespace harlock
