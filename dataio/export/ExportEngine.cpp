@@ -1180,6 +1180,9 @@ void TExportEngine::Execute()
     if (FExportType == aeXML)
         FXML->SetOptions(FXMLOptionsEx->Options);
     if (FExportType == aeSQL) {
+        // The script is one for Firebird's isql: its binary, line-break and double
+        // literals are the ones the server reads back unchanged.
+        FSQL->SetCustomScriptType(THalvane4SQL::qstIB);
         FSQL->SetTableName(FSQLOptions->TableName);
         FSQL->SetCommitRecCount(FSQLOptions->CommitRecCount);
         FSQL->SetCommitAfterScript(FSQLOptions->CommitAfterScript);
