@@ -4,6 +4,7 @@
 #include "exportkit/Halvane4Common.h"
 #include "exportkit/Halvane4Formats.h"
 #include "foundation/charsets/Charsets.h"
+#include "foundation/util/XmlEscape.h"
 #include "platform/db/Fields.h"
 
 #include <QBuffer>
@@ -56,43 +57,11 @@ bool isBlobField(TFieldType type)
     }
 }
 
-// Markup characters as entities; characters XML 1.0 cannot hold become U+FFFD, and
-// CR, LF and TAB are kept as references so parsers do not fold them.
+// Values are attribute values (and element text of the Access document): CR, LF and
+// TAB as references, so that parsers keep them.
 QString escapeXml(const QString& text)
 {
-    QString out;
-    out.reserve(text.size() + 8);
-    for (QChar ch : text) {
-        switch (ch.unicode()) {
-        case u'&':
-            out += QStringLiteral("&amp;");
-            break;
-        case u'>':
-            out += QStringLiteral("&gt;");
-            break;
-        case u'<':
-            out += QStringLiteral("&lt;");
-            break;
-        case u'"':
-            out += QStringLiteral("&quot;");
-            break;
-        case u'\r':
-            out += QStringLiteral("&#13;");
-            break;
-        case u'\n':
-            out += QStringLiteral("&#10;");
-            break;
-        case u'\t':
-            out += QStringLiteral("&#9;");
-            break;
-        default:
-            if (ch.unicode() < 0x20 || ch.unicode() == 0xFFFE || ch.unicode() == 0xFFFF)
-                out += QChar(0xFFFD);
-            else
-                out += ch;
-        }
-    }
-    return out;
+    return XmlEscaped(text, TXmlEscape::Attribute);
 }
 
 QString plainNumber(const QVariant& data, const QString& text)

@@ -147,17 +147,19 @@ protected:
     std::unique_ptr<TFibCursor> Cursor;
 };
 
-// CSV and the XML data packet, read in one python3 process.
+// CSV, the XML data packet and HTML, read in one python3 process.
 TEST_F(ExportRoundTrip, TextFormatsGiveBackEveryValue)
 {
     TExportEngine csvEngine;
     const QString csv = Export(aeCSV, QStringLiteral("every.csv"), &csvEngine);
     const QString comma(csvEngine.ASCIIOptions()->CSVComma());
     const QString xml = Export(aeXML, QStringLiteral("every.xml"));
+    const QString page = Export(aeHTML, QStringLiteral("every.html"));
     QString error;
-    const QJsonObject read = ReadBack({QStringLiteral("csv"), csv, comma, QStringLiteral("xml"), xml, QString()},
+    const QJsonObject read = ReadBack({QStringLiteral("csv"), csv, comma, QStringLiteral("xml"), xml, QString(),
+                                       QStringLiteral("html"), page, QString()},
                                       error);
-    ASSERT_EQ(read.size(), 2) << error.toStdString();
+    ASSERT_EQ(read.size(), 3) << error.toStdString();
     const auto& rows = EveryTypeRows();
     const int columns = int(EveryTypeColumns().size());
 
@@ -215,6 +217,38 @@ TEST_F(ExportRoundTrip, TextFormatsGiveBackEveryValue)
                 ASSERT_TRUE(cells[c].isString()) << r << " " << c;
                 const QString mismatch = EveryTypeMismatch(c, *want.Value, cells[c].toString());
                 EXPECT_TRUE(mismatch.isEmpty()) << "row " << r << ": " << mismatch.toStdString();
+            }
+        }
+    }
+    {
+        // A document: the display masks show the numbers and dates; texts come back whole
+        // (blanks as no-break spaces, line breaks as <br>), and the bytes of a binary BLOB
+        // that HTML cannot carry are left out, so that every row parses.
+        SCOPED_TRACE("HTML");
+        const QJsonObject file = read.value(page).toObject();
+        ASSERT_FALSE(file.contains(QStringLiteral("error"))) << file.value(QStringLiteral("error")).toString().toStdString();
+        const QJsonArray got = file.value(QStringLiteral("rows")).toArray();
+        ASSERT_EQ(got.size(), int(rows.size()) + 1);
+        for (size_t r = 0; r < rows.size(); ++r) {
+            QStringList cells = Texts(got[int(r) + 1]);
+            ASSERT_EQ(cells.size(), columns) << r;
+            for (int c = 0; c < columns; ++c) {
+                QString text = cells[c].replace(QChar(0xA0), QLatin1Char(' '));
+                const TEveryTypeCell& want = rows[r][size_t(c)];
+                const TValueKind kind = EveryTypeColumns()[size_t(c)].Kind;
+                if (kind == TValueKind::Binary) {
+                    for (const QChar ch : text)
+                        EXPECT_TRUE(ch.unicode() >= 0x20 || ch == QLatin1Char('\t') || ch == QLatin1Char('\n'))
+                            << r << " " << int(ch.unicode());
+                    continue;
+                }
+                if (!want.Value || (kind != TValueKind::Text && kind != TValueKind::Integer))
+                    continue;
+                QString expected = *want.Value;
+                expected.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+                if (kind == TValueKind::Integer)
+                    text.remove(QLatin1Char(','));
+                EXPECT_EQ(text, EveryTypePadded(c, expected)) << r << " " << c;
             }
         }
     }
