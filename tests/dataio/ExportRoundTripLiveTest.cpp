@@ -5,6 +5,7 @@
 #include "dataio/export/ExportEngine.h"
 #include "tests/exportkit/EveryTypeTable.h"
 #include "tests/platform/fib/FibTestDb.h"
+#include "tests/support/SofficeConvert.h"
 
 #include "platform/db/FibCursor.h"
 
@@ -250,6 +251,40 @@ TEST_F(ExportRoundTrip, TextFormatsGiveBackEveryValue)
                     text.remove(QLatin1Char(','));
                 EXPECT_EQ(text, EveryTypePadded(c, expected)) << r << " " << c;
             }
+        }
+    }
+}
+
+// SYLK read by LibreOffice: every cell is text with the exact value; a line break reads
+// back as LF, and NULL and an empty text are both an empty cell.
+TEST_F(ExportRoundTrip, SylkIsReadBackByLibreOffice)
+{
+    using testsupport::TSofficeConvert;
+    if (!TSofficeConvert::Available())
+        GTEST_SKIP() << "soffice is not installed (libreoffice-calc-nogui)";
+    const QString sylk = Export(aeSYLK, QStringLiteral("every.slk"));
+    std::vector<testsupport::TSofficeJob> jobs{{sylk, QStringLiteral("SYLK:76"), QString()}};
+    QString error;
+    ASSERT_TRUE(TSofficeConvert::Convert(jobs, QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1"),
+                                         Out.filePath(QStringLiteral("out")), error))
+        << error.toStdString();
+    const std::vector<QStringList> got = testsupport::ReadCsvCells(jobs[0].Output);
+    const auto& rows = EveryTypeRows();
+    ASSERT_EQ(got.size(), rows.size() + 1);
+    const int columns = int(EveryTypeColumns().size());
+    for (size_t r = 0; r < rows.size(); ++r) {
+        const QStringList& cells = got[r + 1];
+        ASSERT_EQ(cells.size(), columns) << r;
+        for (int c = 0; c < columns; ++c) {
+            const TEveryTypeCell& want = rows[r][size_t(c)];
+            if (!want.Value) {
+                EXPECT_TRUE(cells[c].isEmpty()) << r << " " << c;
+                continue;
+            }
+            QString expected = *want.Value;
+            expected.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+            const QString mismatch = EveryTypeMismatch(c, expected, cells[c]);
+            EXPECT_TRUE(mismatch.isEmpty()) << "row " << r << ": " << mismatch.toStdString();
         }
     }
 }
