@@ -176,11 +176,11 @@ QString THalvane4HTML::EscapeText(const QString& text)
     const auto flush = [&](qsizetype end) {
         if (end <= runStart)
             return;
-        const QString run = text.mid(runStart, end - runStart);
+        const QStringView run = QStringView(text).mid(runStart, end - runStart);
         if (FInterpretTags)
             AppendXmlEscaped(out, run, TXmlEscape::Text);
         else
-            out += XmlCharsOnly(run);
+            AppendXmlChars(out, run);
     };
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar ch = text[i];

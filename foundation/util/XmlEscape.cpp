@@ -87,7 +87,6 @@ void AppendXmlEscaped(QString& out, QStringView text, TXmlEscape mode)
         out += text;
         return;
     }
-    out.reserve(out.size() + text.size() + text.size() / 8 + 8);
     append(out, text, mode, true);
 }
 
@@ -110,6 +109,14 @@ QString XmlCharsOnly(const QString& text)
     out.reserve(text.size());
     append(out, text, TXmlEscape::Text, false);
     return out;
+}
+
+void AppendXmlChars(QString& out, QStringView text)
+{
+    if (!needsWork(text, TXmlEscape::Text, false))
+        out += text;
+    else
+        append(out, text, TXmlEscape::Text, false);
 }
 
 } // namespace harlock

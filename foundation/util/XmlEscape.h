@@ -19,5 +19,6 @@ void AppendXmlEscaped(QString& out, QStringView text, TXmlEscape mode = TXmlEsca
 QString XmlEscaped(const QString& text, TXmlEscape mode = TXmlEscape::Text);
 // Only the characters XML cannot hold dropped; markup stays (text that is markup).
 QString XmlCharsOnly(const QString& text);
+void AppendXmlChars(QString& out, QStringView text);
 
 } // namespace harlock
