@@ -26,11 +26,19 @@ QString dq(const QString& text)
     return QLatin1Char('"') + doubled + QLatin1Char('"');
 }
 
-// SYLK ends a field at ";": one inside a value is written twice.
+// SYLK ends a field at ";": one inside a value is written twice. A record ends at a
+// line break: one inside a value is SYLK's line-feed escape (ESC, blank, ":"), which
+// readers take back as a line break within the cell.
 QString sylkText(const QString& text)
 {
     QString out = text;
     out.replace(QLatin1Char(';'), QStringLiteral(";;"));
+    if (out.contains(QLatin1Char('\n')) || out.contains(QLatin1Char('\r'))) {
+        static const QString kSylkLineFeed = QStringLiteral("\x1B :");
+        out.replace(QStringLiteral("\r\n"), kSylkLineFeed);
+        out.replace(QLatin1Char('\r'), kSylkLineFeed);
+        out.replace(QLatin1Char('\n'), kSylkLineFeed);
+    }
     return QLatin1Char('"') + out + QLatin1Char('"');
 }
 
@@ -44,7 +52,7 @@ QString plainNumber(const QVariant& data)
     case QMetaType::ULongLong:
         return data.toString();
     case QMetaType::Double:
-        return QString::number(data.toDouble(), 'g', 15);
+        return HvShortestDouble(data.toDouble());
     default:
         if (data.typeId() == qMetaTypeId<TDecimal>())
             return data.value<TDecimal>().ToString();
@@ -77,6 +85,8 @@ THalvane4ASCII::THalvane4ASCII(QObject* owner) : THalvane4FormatText(owner)
 
 void THalvane4ASCII::SetExportType(THalvaneASCIIType value)
 {
+    // Delimited text, DIF and SYLK are data files; fixed-width text is a document.
+    Formats()->SetExactValues(value != etTXT);
     if (value == FExportType)
         return;
     FExportType = value;
@@ -298,9 +308,11 @@ QString THalvane4ASCII::FormatCellValue(const QString& text, const THalvaneColum
                 break;
             }
         }
+        // NULL stays unquoted, so that it differs from an empty (quoted) text.
+        const bool null = index >= 0 && Columns().IsNull(index);
         const bool quote = !FCSVQuote.isNull() &&
-                           (special || (FCSVQuoteStrings && (column.ColType == ectString ||
-                                                             column.ColType == ectUnknown)));
+                           (special || (!null && FCSVQuoteStrings && (column.ColType == ectString ||
+                                                                      column.ColType == ectUnknown)));
         QString cell;
         cell.reserve(value.size() + 3);
         if (quote) {

@@ -203,7 +203,7 @@ int NumberWidth(int dataSize, const QString& format)
 
 QString ColumnFormatOrDefault(const THalvaneColumn& column, const THalvaneFormats& formats)
 {
-    if (!column.Format.isEmpty())
+    if (!column.Format.isEmpty() || column.ExactValue)
         return column.Format;
     switch (column.ColType) {
     case ectInteger:
@@ -638,8 +638,13 @@ void THalvaneColumns::SetupColumn(THalvaneColumn& column, int line)
         column.Format.clear();
     }
     QString userFormat;
-    if (FindNameValue(FUserFormats, column.Name, userFormat))
+    column.ExactValue = false;
+    if (FindNameValue(FUserFormats, column.Name, userFormat)) {
         column.Format = userFormat;
+    } else if (formats.WritesExact(column.ColType)) {
+        column.Format.clear();
+        column.ExactValue = true;
+    }
 
     // Alignment.
     column.Align = ecaLeft;
@@ -818,8 +823,8 @@ void THalvaneColumns::GetSourceCellValue(int i, QString& text, QVariant& data) c
             text = formats.NULLString();
             return;
         }
-        if (formats.KeepOriginalFormat()) {
-            text = field->AsWideString();
+        if (formats.KeepOriginalFormat() || column.ExactValue) {
+            text = HvExactText(data, field->DataType(), formats);
             return;
         }
         const QString f = ColumnFormatOrDefault(column, formats);
@@ -887,6 +892,7 @@ void THalvaneColumns::GetSourceCellValue(int i, QString& text, QVariant& data) c
     }
     const QString f = ColumnFormatOrDefault(column, formats);
     const bool keep = formats.KeepOriginalFormat();
+    const bool exact = column.ExactValue;
     switch (column.ColType) {
     case ectInteger: {
         int32_t v = 0;
@@ -923,7 +929,9 @@ void THalvaneColumns::GetSourceCellValue(int i, QString& text, QVariant& data) c
         TSQLTimeStamp ts;
         if (parseDateTimeText(text, ts)) {
             data = QVariant::fromValue(ts);
-            if (!keep)
+            if (exact)
+                text = HvIsoDateTime(ts, column.ColType);
+            else if (!keep)
                 text = HvFormatDateTime(f, ts, formats);
         }
         break;

@@ -61,6 +61,8 @@ public:
     bool IsMemo = false;
     int Precision = 0;
     int Scale = 0;
+    // No mask applies: the cells hold the exact values (data formats).
+    bool ExactValue = false;
     // The source field (data sets and DB grids).
     TField* Field = nullptr;
     int Index = -1;

@@ -157,6 +157,8 @@ class THalvane4Docx : public THalvane4AdvancedText {
     Q_OBJECT
     Q_PROPERTY(bool AllowCaptions READ AllowCaptions WRITE SetAllowCaptions)
     Q_PROPERTY(QStringList Captions READ Captions WRITE SetCaptions)
+    // The cells are read with the component's own formats (KeepOriginalFormat, NULL text).
+    Q_PROPERTY(harlock::THalvaneFormats* Formats READ Formats WRITE SetFormats)
     Q_PROPERTY(QStringList UserFormats READ UserFormats WRITE SetUserFormats)
 
 public:

@@ -4,6 +4,7 @@
 
 #include <QLocale>
 
+#include <cstdio>
 #include <mutex>
 #include <type_traits>
 
@@ -203,24 +204,28 @@ void THalvaneFormats::SetTimeSeparator(QChar value)
 void THalvaneFormats::SetIntegerFormat(const QString& value)
 {
     Changed();
+    MarkUserFormat(fkInteger, value);
     FIntegerFormat = value.isEmpty() ? DefaultIntegerFormat : value;
 }
 
 void THalvaneFormats::SetDateFormat(const QString& value)
 {
     Changed();
+    MarkUserFormat(fkDate, value);
     FDateFormat = value.isEmpty() ? THalvaneFormatDefaults::Current().ShortDateFormat : value;
 }
 
 void THalvaneFormats::SetTimeFormat(const QString& value)
 {
     Changed();
+    MarkUserFormat(fkTime, value);
     FTimeFormat = value.isEmpty() ? THalvaneFormatDefaults::Current().ShortTimeFormat : value;
 }
 
 void THalvaneFormats::SetDateTimeFormat(const QString& value)
 {
     Changed();
+    MarkUserFormat(fkDateTime, value);
     const THalvaneFormatDefaults& d = THalvaneFormatDefaults::Current();
     FDateTimeFormat =
         value.isEmpty() ? d.ShortDateFormat + QLatin1Char(' ') + d.LongTimeFormat : value;
@@ -229,6 +234,7 @@ void THalvaneFormats::SetDateTimeFormat(const QString& value)
 void THalvaneFormats::SetCurrencyFormat(const QString& value)
 {
     Changed();
+    MarkUserFormat(fkCurrency, value);
     FCurrencyFormat = value.isEmpty() ? THalvaneFormatDefaults::Current().CurrencyFormat : value;
 }
 
@@ -262,7 +268,46 @@ void THalvaneFormats::Assign(const THalvaneFormats& source)
     FDateSeparator = source.DateSeparator();
     FTimeSeparator = source.TimeSeparator();
     SetKeepOriginalFormat(source.KeepOriginalFormat());
+    // Whether a mask is the user's goes with it; the exactness is the owner's.
+    FUserFormats = source.FUserFormats;
     Changed();
+}
+
+void THalvaneFormats::RestoreDefaultFormats()
+{
+    Changed();
+    const THalvaneFormatDefaults& d = THalvaneFormatDefaults::Current();
+    FIntegerFormat = DefaultIntegerFormat;
+    FFloatFormat = DefaultFloatFormat;
+    FDateFormat = d.ShortDateFormat;
+    FTimeFormat = d.ShortTimeFormat;
+    FDateTimeFormat = d.ShortDateFormat + QLatin1Char(' ') + d.LongTimeFormat;
+    FCurrencyFormat = d.CurrencyFormat;
+    FUserFormats = 0;
+}
+
+bool THalvaneFormats::WritesExact(THalvaneColType type) const
+{
+    if (!FExactValues)
+        return false;
+    switch (type) {
+    case ectInteger:
+    case ectBigint:
+        return !IsUserFormat(fkInteger);
+    case ectFloat:
+    case ectNumeric:
+        return !IsUserFormat(fkFloat);
+    case ectCurrency:
+        return !IsUserFormat(fkCurrency);
+    case ectDate:
+        return !IsUserFormat(fkDate);
+    case ectTime:
+        return !IsUserFormat(fkTime);
+    case ectDateTime:
+        return !IsUserFormat(fkDateTime);
+    default:
+        return true;
+    }
 }
 
 const TFieldFormatSettings& THalvaneFormats::FieldFormatSettings() const
@@ -336,7 +381,7 @@ QString HvFormatDateTime(const QString& format, const TSQLTimeStamp& value,
 QString HvFormatFloat(const QString& format, double value, const THalvaneFormats& formats)
 {
     if (format.isEmpty())
-        return generalNumber(QString::number(value, 'g', 15), formats);
+        return generalNumber(HvShortestDouble(value), formats);
     return formatCompiled(formats.CompiledNumberMask(format), value, formats);
 }
 
@@ -353,6 +398,67 @@ QString HvFormatInt64(const QString& format, int64_t value, const THalvaneFormat
     if (format.isEmpty())
         return generalNumber(QString::number(value), formats);
     return formatCompiled(formats.CompiledNumberMask(format), value, formats);
+}
+
+QString HvShortestDouble(double value)
+{
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+QString HvIsoDateTime(const TSQLTimeStamp& value, THalvaneColType type)
+{
+    char buffer[40];
+    const QDate date = value.ToDate();
+    const uint32_t seconds = value.Time / TSQLTimeStamp::TicksPerSecond;
+    const uint32_t fraction = value.Time % TSQLTimeStamp::TicksPerSecond;
+    const unsigned hour = seconds / 3600, minute = seconds / 60 % 60, second = seconds % 60;
+    if (type == ectDate)
+        std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", date.year(), date.month(), date.day());
+    else if (type == ectTime)
+        std::snprintf(buffer, sizeof buffer, "%02u:%02u:%02u.%04u", hour, minute, second, fraction);
+    else
+        std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02u:%02u:%02u.%04u", date.year(), date.month(),
+                      date.day(), hour, minute, second, fraction);
+    return QString::fromLatin1(buffer);
+}
+
+QString HvExactText(const QVariant& data, TFieldType type, const THalvaneFormats& formats)
+{
+    if (!data.isValid() || data.isNull())
+        return QString();
+    switch (type) {
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc:
+    case ftLargeint:
+        return QString::number(data.toLongLong());
+    case ftBoolean:
+        return data.toBool() ? formats.BooleanTrue() : formats.BooleanFalse();
+    case ftFloat:
+    case ftCurrency:
+        return generalNumber(HvShortestDouble(data.toDouble()), formats);
+    case ftBCD:
+    case ftFMTBcd:
+        if (data.typeId() == qMetaTypeId<TDecimal>())
+            return generalNumber(data.value<TDecimal>().ToString(), formats);
+        return generalNumber(HvShortestDouble(data.toDouble()), formats);
+    case ftDate:
+    case ftTime:
+    case ftDateTime:
+    case ftTimeStamp: {
+        if (data.typeId() != qMetaTypeId<TSQLTimeStamp>())
+            return data.toString();
+        const THalvaneColType kind = type == ftDate ? ectDate : type == ftTime ? ectTime : ectDateTime;
+        return HvIsoDateTime(data.value<TSQLTimeStamp>(), kind);
+    }
+    default:
+        break;
+    }
+    if (data.typeId() == QMetaType::QByteArray)
+        return IsTextBlobFieldType(type) ? QString::fromUtf8(data.toByteArray())
+                                         : QString::fromLatin1(data.toByteArray().toBase64());
+    return data.toString();
 }
 
 } // namespace harlock

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "exportkit/Halvane4Types.h"
 #include "platform/db/DBTypes.h"
 
 #include <QChar>
@@ -67,12 +68,26 @@ public:
     void SetDateSeparator(QChar value);
     QChar TimeSeparator() const { return FTimeSeparator; }
     void SetTimeSeparator(QChar value);
+    // The value-format kinds whose mask a user can set.
+    enum TFormatKind : uint8_t { fkInteger, fkFloat, fkDate, fkTime, fkDateTime, fkCurrency };
+    // Data formats (CSV, XML, SQL, ...) write the exact value of every type whose
+    // mask the user has not set; document formats use the display masks.
+    bool ExactValues() const { return FExactValues; }
+    void SetExactValues(bool value) { FExactValues = value; }
+    // A mask was set to a text of its own (not left empty for the default).
+    bool IsUserFormat(TFormatKind kind) const { return (FUserFormats & (1u << kind)) != 0; }
+    // The cells of this type are written as their exact values.
+    bool WritesExact(THalvaneColType type) const;
+    // The six masks back to their defaults, none of them set by a user.
+    void RestoreDefaultFormats();
+
     QString IntegerFormat() const { return FIntegerFormat; }
     void SetIntegerFormat(const QString& value);
     QString FloatFormat() const { return FFloatFormat; }
     void SetFloatFormat(const QString& value)
     {
         FFloatFormat = value;
+        MarkUserFormat(fkFloat, value);
         Changed();
     }
     QString DateFormat() const { return FDateFormat; }
@@ -132,6 +147,15 @@ private:
     QString FBooleanFalse;
     QString FNULLString;
     bool FKeepOriginalFormat = false;
+    bool FExactValues = false;
+    uint8_t FUserFormats = 0;
+    void MarkUserFormat(TFormatKind kind, const QString& value)
+    {
+        if (value.isEmpty())
+            FUserFormats &= uint8_t(~(1u << kind));
+        else
+            FUserFormats |= uint8_t(1u << kind);
+    }
     // Built on first use after a change; an object is used by one thread at a time.
     mutable TFieldFormatSettings FSettings;
     mutable bool FSettingsValid = false;
@@ -158,5 +182,16 @@ QString HvFormatFloat(const QString& format, double value, const THalvaneFormats
 QString HvFormatDecimal(const QString& format, const TDecimal& value,
                         const THalvaneFormats& formats);
 QString HvFormatInt64(const QString& format, int64_t value, const THalvaneFormats& formats);
+
+// The text a value reads back from unchanged: integers without grouping, decimals
+// with their scale, doubles in the shortest form that reads back to the same double,
+// ISO dates and times with the 1/10000 s the server keeps ("yyyy-mm-dd",
+// "hh:nn:ss.zzzz", "yyyy-mm-dd hh:nn:ss.zzzz"), binary data as Base64. Numbers take
+// the formats' decimal separator. NULL gives an empty text.
+QString HvExactText(const QVariant& data, TFieldType type, const THalvaneFormats& formats);
+// The shortest text that reads back to the same double, "." as the decimal point.
+QString HvShortestDouble(double value);
+// ISO text of a date-time value of the column type (ectDate, ectTime, ectDateTime).
+QString HvIsoDateTime(const TSQLTimeStamp& value, THalvaneColType type);
 
 } // namespace harlock

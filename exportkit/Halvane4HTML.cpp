@@ -5,6 +5,7 @@
 #include "exportkit/Halvane4IniFile.h"
 #include "exportkit/Halvane4Messages.h"
 #include "foundation/charsets/Charsets.h"
+#include "foundation/util/XmlEscape.h"
 
 #include <QDir>
 #include <QFile>
@@ -45,12 +46,7 @@ TColor fromRGB(uint32_t rgb)
 
 QString escapeMarkup(const QString& text)
 {
-    QString out = text;
-    out.replace(QLatin1Char('&'), QStringLiteral("&amp;"));
-    out.replace(QLatin1Char('>'), QStringLiteral("&gt;"));
-    out.replace(QLatin1Char('<'), QStringLiteral("&lt;"));
-    out.replace(QLatin1Char('"'), QStringLiteral("&quot;"));
-    return out;
+    return XmlEscaped(text, TXmlEscape::Text);
 }
 
 QString fileNameOnly(const QString& path)
@@ -163,48 +159,44 @@ QString THalvane4HTML::EscapeText(const QString& text)
     bool plain = true;
     for (QChar ch : text) {
         const char16_t u = ch.unicode();
-        if (u == u' ' || (FInterpretTags && (u == u'&' || u == u'<' || u == u'>' || u == u'"' || u == u'\r'))) {
+        if (u == u' ' || u < 0x20 || ch.isSurrogate() || u >= 0xFFFE ||
+            (FInterpretTags && (u == u'&' || u == u'<' || u == u'>' || u == u'"'))) {
             plain = false;
             break;
         }
     }
     if (plain)
         return text;
+    // Blanks as no-break spaces, line breaks as <br> (with InterpretTags), the rest
+    // through the XML escaper: the bytes of a binary BLOB that a page cannot hold are
+    // left out, so that the page stays well-formed.
     QString out;
     out.reserve(text.size() + 16);
+    qsizetype runStart = 0;
+    const auto flush = [&](qsizetype end) {
+        if (end <= runStart)
+            return;
+        const QStringView run = QStringView(text).mid(runStart, end - runStart);
+        if (FInterpretTags)
+            AppendXmlEscaped(out, run, TXmlEscape::Text);
+        else
+            AppendXmlChars(out, run);
+    };
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t u = text[i].unicode();
-        if (u == u' ') {
+        const QChar ch = text[i];
+        if (ch == QLatin1Char(' ')) {
+            flush(i);
             out += QStringLiteral("&#160;");
-            continue;
+            runStart = i + 1;
+        } else if (FInterpretTags && (ch == QLatin1Char('\r') || ch == QLatin1Char('\n'))) {
+            flush(i);
+            out += QStringLiteral("<br>");
+            if (ch == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
+                ++i;
+            runStart = i + 1;
         }
-        if (FInterpretTags) {
-            switch (u) {
-            case u'&':
-                out += QStringLiteral("&amp;");
-                continue;
-            case u'>':
-                out += QStringLiteral("&gt;");
-                continue;
-            case u'<':
-                out += QStringLiteral("&lt;");
-                continue;
-            case u'"':
-                out += QStringLiteral("&quot;");
-                continue;
-            case u'\r':
-                if (i + 1 < text.size() && text[i + 1] == QLatin1Char('\n')) {
-                    out += QStringLiteral("<br>");
-                    ++i;
-                    continue;
-                }
-                break;
-            default:
-                break;
-            }
-        }
-        out += QChar(u);
     }
+    flush(text.size());
     return out;
 }
 

@@ -1,5 +1,7 @@
 #include "exportkit/Halvane4Office.h"
 
+#include "foundation/util/XmlEscape.h"
+
 #include <iterator>
 
 namespace harlock {
@@ -14,53 +16,11 @@ QString nameAt(const char* const (&names)[N], int value)
     return QString::fromLatin1(names[value]);
 }
 
-bool isDroppedControl(char16_t c)
-{
-    return c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r';
-}
-
 } // namespace
 
-QString EscapeXMLText(const QString& text, bool dropControls)
+QString EscapeXMLText(const QString& text, bool /*dropControls*/)
 {
-    // Most texts need no change: they are returned as they are, without a copy.
-    bool plain = true;
-    for (const QChar ch : text) {
-        const char16_t c = ch.unicode();
-        if (c == u'"' || c == u'&' || c == u'\'' || c == u'<' || c == u'>' || (dropControls && isDroppedControl(c))) {
-            plain = false;
-            break;
-        }
-    }
-    if (plain)
-        return text;
-    QString out;
-    out.reserve(text.size() + text.size() / 8);
-    for (const QChar ch : text) {
-        const char16_t c = ch.unicode();
-        if (dropControls && isDroppedControl(c))
-            continue;
-        switch (c) {
-        case u'"':
-            out += QLatin1String("&quot;");
-            break;
-        case u'&':
-            out += QLatin1String("&amp;");
-            break;
-        case u'\'':
-            out += QLatin1String("&#39;");
-            break;
-        case u'<':
-            out += QLatin1String("&lt;");
-            break;
-        case u'>':
-            out += QLatin1String("&gt;");
-            break;
-        default:
-            out += ch;
-        }
-    }
-    return out;
+    return XmlEscaped(text, TXmlEscape::Text);
 }
 
 QString HighlightColorName(int color)

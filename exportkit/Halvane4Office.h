@@ -88,9 +88,10 @@ using TXlsxBorderStyle = TMSEnums::TXlsxBorderStyle;
 using TDocxBorderStyle = TMSEnums::TDocxBorderStyle;
 using TMSHighlightColor = TMSEnums::TMSHighlightColor;
 
-// The five markup characters as entities; with dropControls the control characters
-// other than tab, line feed and carriage return are removed.
-QString EscapeXMLText(const QString& text, bool dropControls);
+// Element text and attribute values of the packages, through the one XML escaper
+// (foundation/util/XmlEscape): markup characters as entities, characters XML cannot
+// hold left out. The second argument is kept for the callers and changes nothing.
+QString EscapeXMLText(const QString& text, bool dropControls = true);
 
 // Attribute values; a value outside its enumeration gives an empty text.
 QString HighlightColorName(int color);

@@ -264,13 +264,7 @@ QString THalvane4RTF::FormatCellValue(const QString& text, const THalvaneColumn&
     out += GetWriter()->AlignToStr(column.Align);
     out += QLatin1Char('{');
     out += codes.Run();
-    if (value.contains(QLatin1Char('\r'))) {
-        QString encoded = RTFEncodeText(value);
-        encoded.replace(kCRLF, QStringLiteral("\\par "));
-        out += encoded;
-    } else {
-        RTFAppendEncoded(out, value);
-    }
+    RTFAppendEncoded(out, value);
     out += kCellEnd;
     return out;
 }

@@ -40,10 +40,20 @@ void RTFAppendEncoded(QString& out, const QString& text)
     const qsizetype start = out.size();
     out.resize(start + text.size() * kMaxUnit);
     char16_t* p = reinterpret_cast<char16_t*>(out.data()) + start;
-    for (QChar ch : text) {
-        const char16_t u = ch.unicode();
-        if (u == kLineFeed || u == kCarriageReturn || u == kBackslash) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
+        if (u == kBackslash) {
             *p++ = u;
+            continue;
+        }
+        // A line break inside a text (CR LF, LF or CR) is a line break of the paragraph;
+        // written raw, RTF readers take it for nothing and join the words.
+        if (u == kLineFeed || u == kCarriageReturn) {
+            if (u == kCarriageReturn && i + 1 < text.size() && text[i + 1].unicode() == kLineFeed)
+                ++i;
+            for (const char16_t c : u"\\line ")
+                if (c)
+                    *p++ = c;
             continue;
         }
         *p++ = u'\\';

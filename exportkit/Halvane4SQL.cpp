@@ -9,7 +9,10 @@
 #include <QTime>
 
 #include <array>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
 
 namespace harlock {
 
@@ -101,6 +104,100 @@ bool isRegularName(const QString& name)
 
 } // namespace
 
+QString SqlInt64Literal(const QString& number)
+{
+    // The parser reads the digits before the sign: the smallest 64-bit value (at any
+    // scale) would overflow as a literal.
+    QString digits = number;
+    digits.remove(QLatin1Char('.'));
+    if (digits != QLatin1String("-9223372036854775808"))
+        return number;
+    const qsizetype dot = number.indexOf(QLatin1Char('.'));
+    const QString unit = dot < 0 ? QStringLiteral("1")
+                                 : QStringLiteral("0.") + QString(number.size() - dot - 2, QLatin1Char('0')) +
+                                       QLatin1Char('1');
+    QString above = number;
+    above.back() = QLatin1Char('7');
+    return QLatin1Char('(') + above + QLatin1Char('-') + unit + QLatin1Char(')');
+}
+
+QString SqlDoubleLiteral(double value)
+{
+    // An exponent makes the literal a double in every dialect; a plain one would be read
+    // as an exact decimal, and beyond 18 digits not at all.
+    QString text = HvShortestDouble(value);
+    if (!text.contains(QLatin1Char('e')) && std::isfinite(value))
+        text += QStringLiteral("e0");
+    return text;
+}
+
+namespace {
+
+// 10^k as the server builds it: one of 1e0, 1e32, ... 1e288 times one of 1e0 ... 1e31.
+double serverPowerOfTen(int k)
+{
+    static const double high[] = {1e0, 1e32, 1e64, 1e96, 1e128, 1e160, 1e192, 1e224, 1e256, 1e288};
+    static const double low[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10,
+                                 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21,
+                                 1e22, 1e23, 1e24, 1e25, 1e26, 1e27, 1e28, 1e29, 1e30, 1e31};
+    return high[k / 32] * low[k % 32];
+}
+
+// The double Firebird reads from a literal: the digits gathered in a double one by one,
+// then divided or multiplied once by the power of ten of the scale. No value when the
+// scale is beyond 308, which it refuses.
+std::optional<double> firebirdReads(const QByteArray& digits, bool negative, int scale)
+{
+    constexpr int kMaxScale = 308;
+    if (scale > kMaxScale || scale < -kMaxScale)
+        return std::nullopt;
+    double v = 0;
+    for (const char c : digits)
+        v = v * 10. + (c - '0');
+    if (negative)
+        v = -v;
+    if (scale > 0)
+        v /= serverPowerOfTen(scale);
+    else if (scale < 0)
+        v *= serverPowerOfTen(-scale);
+    return v;
+}
+
+} // namespace
+
+QString FirebirdDoubleLiteral(double value)
+{
+    if (!std::isfinite(value) || value == 0)
+        return SqlDoubleLiteral(value);
+    // The fewest digits whose literal the server reads back to this very double.
+    constexpr int kMaxDigits = 17;
+    for (int n = 1; n <= kMaxDigits + 2; ++n) {
+        const QByteArray text = QByteArray::number(value, 'e', n - 1); // [-]d.ddde[+-]xx
+        const qsizetype e = text.indexOf('e');
+        const bool negative = text.startsWith('-');
+        QByteArray digits = text.left(e);
+        digits.remove(0, negative ? 1 : 0);
+        digits.replace(".", "");
+        const int exponent = text.mid(e + 1).toInt();
+        const std::optional<double> read = firebirdReads(digits, negative, int(digits.size()) - 1 - exponent);
+        if (read && *read == value && std::strtod(text.constData(), nullptr) == value)
+            return QString::fromLatin1(text);
+    }
+    // Else the value as its binary parts, which the server multiplies exactly.
+    int exponent = 0;
+    const double mantissa = std::frexp(value, &exponent);
+    constexpr int kMantissaBits = 53;
+    auto whole = int64_t(std::ldexp(mantissa, kMantissaBits));
+    int power = exponent - kMantissaBits;
+    // A subnormal value: its low bits are zero, and 2^-1074 is the smallest power.
+    constexpr int kMinPower = -1074;
+    if (power < kMinPower) {
+        whole >>= kMinPower - power;
+        power = kMinPower;
+    }
+    return QStringLiteral("(%1*power(2e0,%2))").arg(whole).arg(power);
+}
+
 QString QuoteDotted(const QString& name, QChar open, QChar close)
 {
     if (name.isEmpty())
@@ -134,7 +231,10 @@ QString QuoteDotted(const QString& name, QChar open, QChar close)
     return parts.join(QLatin1Char('.'));
 }
 
-THalvane4SQL::THalvane4SQL(QObject* owner) : THalvane4FormatTextSQL(owner) {}
+THalvane4SQL::THalvane4SQL(QObject* owner) : THalvane4FormatTextSQL(owner)
+{
+    Formats()->SetExactValues(true);
+}
 
 QString THalvane4SQL::NullValue() const
 {
@@ -162,8 +262,7 @@ void THalvane4SQL::Loaded()
     f->SetNULLString(QStringLiteral("null"));
     f->SetThousandSeparator(QChar());
     f->SetDecimalSeparator(QLatin1Char('.'));
-    f->SetFloatFormat(f->IntegerFormat() + QStringLiteral(".########"));
-    f->SetCurrencyFormat(f->FloatFormat());
+    // No float mask: eight decimals would cut values; the exact ones are written.
 }
 
 QString THalvane4SQL::GetStatementEnd() const
@@ -177,9 +276,10 @@ QString THalvane4SQL::GetCommitStatement()
     QString text;
     switch (FScriptType) {
     case qstAnsi:
+    case qstIB:
+        // isql runs any commit statement the user wrote; the default is COMMIT WORK.
         text = FCommitStatement;
         break;
-    case qstIB:
     case qstOra:
         text = QStringLiteral("COMMIT WORK");
         break;
@@ -452,11 +552,24 @@ QString THalvane4SQL::DateValue(const QString& text, const THalvaneColumn& colum
     return QString::fromLatin1(buffer);
 }
 
-QString THalvane4SQL::BlobValue(const QString& text, const THalvaneColumn& column)
+QString THalvane4SQL::BlobValue(const QString& cellText, const THalvaneColumn& column)
 {
     const TFieldType type = SourceFieldType(column);
+    // The dialects' BLOB constants take the bytes as the field's 8-bit text.
+    QString text = cellText;
+    bool binary = false;
+    if (column.Index >= 0 && column.Index < ExportRow().Count()) {
+        const QVariant& data = ExportRow().Items(column.Index)->Data;
+        binary = data.typeId() == QMetaType::QByteArray && !IsTextBlobFieldType(type);
+        if (binary)
+            text = QString::fromLatin1(data.toByteArray());
+    }
     switch (FScriptType) {
     case qstAnsi:
+        // Bytes as the standard's binary string literal: a quoted text would carry
+        // control bytes and take the script's character set.
+        if (binary)
+            return QStringLiteral("X'") + hexText(text.toLatin1()) + QLatin1Char('\'');
         return quoteString(text);
     case qstDB2:
         return BlobToDB2Value(text);
@@ -523,12 +636,19 @@ QString THalvane4SQL::ValueText(const QString& text, const THalvaneColumn& colum
         return isTrue ? f.BooleanTrue() : f.BooleanFalse();
     }
     default: {
+        if ((column.ExactValue || f.KeepOriginalFormat()) && column.Index >= 0 &&
+            column.Index < ExportRow().Count()) {
+            const QVariant& data = ExportRow().Items(column.Index)->Data;
+            if (data.typeId() == QMetaType::Double)
+                return FScriptType == qstIB || FScriptType == qstAnsi ? FirebirdDoubleLiteral(data.toDouble())
+                                                                     : SqlDoubleLiteral(data.toDouble());
+        }
         QString number = text;
         if (!f.ThousandSeparator().isNull())
             number.remove(f.ThousandSeparator());
         if (f.DecimalSeparator() != QLatin1Char('.') && !f.DecimalSeparator().isNull())
             number.replace(f.DecimalSeparator(), QLatin1Char('.'));
-        return number;
+        return SqlInt64Literal(number);
     }
     }
 }
@@ -567,8 +687,9 @@ void THalvane4SQL::BeginExport()
     THalvane4FormatTextSQL::BeginExport();
     FTransactionOpen = false;
     THalvaneWriter* w = GetWriter();
-    // isql reads no byte-order mark: the first statement would fail.
-    if (FScriptType != qstIB || Encoding() != enUTF8)
+    // isql, psql and mysql read no byte-order mark: the first statement would fail.
+    // Only the MS SQL tools take UTF-8 by its mark.
+    if (FScriptType == qstMS || Encoding() != enUTF8)
         w->WriteSignature();
     for (const QString& line : Header())
         w->WriteLn(line);
@@ -598,7 +719,10 @@ QString THalvane4SQL::GetDataRow()
     if (values.endsWith(QLatin1Char(',')))
         values.chop(1);
     if (!FMultipleInsert) {
-        const QString term = FScriptType == qstAnsi ? QString(FStatementTerm) : GetStatementEnd();
+        // isql takes another terminator after SET TERM: the user's one stands there too.
+        const QString term = FScriptType == qstAnsi || (FScriptType == qstIB && !FStatementTerm.isNull())
+                                 ? QString(FStatementTerm)
+                                 : GetStatementEnd();
         return QStringLiteral("INSERT INTO ") + FQuotedTable + kCRLF + QStringLiteral("  (") +
                FColumnList + QLatin1Char(')') + kCRLF + QStringLiteral("VALUES(") + values + QLatin1Char(')') +
                term + kCRLF;

@@ -120,5 +120,15 @@ using THalvaneScriptType = THalvane4SQL::THalvaneScriptType;
 // Identifier quoting of the dialects. A name counts as quoted only when every dotted
 // part is a well-formed quoted identifier; a closing character inside a part is doubled.
 QString QuoteDotted(const QString& name, QChar open, QChar close);
+// A double as a literal every dialect reads back to the same double: the shortest
+// digits with an exponent ("1.5e0", "1.7976931348623157e+308").
+QString SqlDoubleLiteral(double value);
+// A double as a literal Firebird reads back to the same double: the server gathers the
+// digits in a double and scales them once, so the fewest digits that survive that are
+// written, or else the exact product "(m*power(2e0,k))".
+QString FirebirdDoubleLiteral(double value);
+// An exact number as a literal; the smallest 64-bit value becomes an expression
+// ("(-9223372036854775807-1)"), which the parser reads.
+QString SqlInt64Literal(const QString& number);
 
 } // namespace harlock

@@ -91,14 +91,21 @@ void writeFormatMasks(TQIniFile& ini, const THalvaneFormats& f)
 
 void readFormatMasks(TQIniFile& ini, THalvaneFormats& f)
 {
-    f.SetIntegerFormat(ini.ReadWideString(kFormats, QStringLiteral("Integer"), f.IntegerFormat()));
-    f.SetFloatFormat(ini.ReadWideString(kFormats, QStringLiteral("Float"), f.FloatFormat()));
-    f.SetDateFormat(ini.ReadWideString(kFormats, QStringLiteral("Date"), f.DateFormat()));
-    f.SetTimeFormat(ini.ReadWideString(kFormats, QStringLiteral("Time"), f.TimeFormat()));
-    f.SetDateTimeFormat(
-        ini.ReadWideString(kFormats, QStringLiteral("DateTime"), f.DateTimeFormat()));
-    f.SetCurrencyFormat(
-        ini.ReadWideString(kFormats, QStringLiteral("Currency"), f.CurrencyFormat()));
+    using TSetter = void (THalvaneFormats::*)(const QString&);
+    const auto mask = [&](const char* key, THalvaneFormats::TFormatKind kind, const QString& current,
+                          TSetter set) {
+        const QString value = ini.ReadWideString(kFormats, QLatin1String(key), current);
+        // The default mask written back unchanged stays the default, not the user's mask.
+        if (value == current && !f.IsUserFormat(kind))
+            return;
+        (f.*set)(value);
+    };
+    mask("Integer", THalvaneFormats::fkInteger, f.IntegerFormat(), &THalvaneFormats::SetIntegerFormat);
+    mask("Float", THalvaneFormats::fkFloat, f.FloatFormat(), &THalvaneFormats::SetFloatFormat);
+    mask("Date", THalvaneFormats::fkDate, f.DateFormat(), &THalvaneFormats::SetDateFormat);
+    mask("Time", THalvaneFormats::fkTime, f.TimeFormat(), &THalvaneFormats::SetTimeFormat);
+    mask("DateTime", THalvaneFormats::fkDateTime, f.DateTimeFormat(), &THalvaneFormats::SetDateTimeFormat);
+    mask("Currency", THalvaneFormats::fkCurrency, f.CurrencyFormat(), &THalvaneFormats::SetCurrencyFormat);
     f.SetBooleanTrue(ini.ReadWideString(kFormats, QStringLiteral("BooleanTrue"), f.BooleanTrue()));
     f.SetBooleanFalse(
         ini.ReadWideString(kFormats, QStringLiteral("BooleanFalse"), f.BooleanFalse()));

@@ -4,6 +4,7 @@
 #include "exportkit/Halvane4Common.h"
 #include "exportkit/Halvane4Formats.h"
 #include "foundation/charsets/Charsets.h"
+#include "foundation/util/XmlEscape.h"
 #include "platform/db/Fields.h"
 
 #include <QBuffer>
@@ -56,43 +57,11 @@ bool isBlobField(TFieldType type)
     }
 }
 
-// Markup characters as entities; characters XML 1.0 cannot hold become U+FFFD, and
-// CR, LF and TAB are kept as references so parsers do not fold them.
+// Values are attribute values (and element text of the Access document): CR, LF and
+// TAB as references, so that parsers keep them.
 QString escapeXml(const QString& text)
 {
-    QString out;
-    out.reserve(text.size() + 8);
-    for (QChar ch : text) {
-        switch (ch.unicode()) {
-        case u'&':
-            out += QStringLiteral("&amp;");
-            break;
-        case u'>':
-            out += QStringLiteral("&gt;");
-            break;
-        case u'<':
-            out += QStringLiteral("&lt;");
-            break;
-        case u'"':
-            out += QStringLiteral("&quot;");
-            break;
-        case u'\r':
-            out += QStringLiteral("&#13;");
-            break;
-        case u'\n':
-            out += QStringLiteral("&#10;");
-            break;
-        case u'\t':
-            out += QStringLiteral("&#9;");
-            break;
-        default:
-            if (ch.unicode() < 0x20 || ch.unicode() == 0xFFFE || ch.unicode() == 0xFFFF)
-                out += QChar(0xFFFD);
-            else
-                out += ch;
-        }
-    }
-    return out;
+    return XmlEscaped(text, TXmlEscape::Attribute);
 }
 
 QString plainNumber(const QVariant& data, const QString& text)
@@ -104,7 +73,7 @@ QString plainNumber(const QVariant& data, const QString& text)
     case QMetaType::ULongLong:
         return data.toString();
     case QMetaType::Double:
-        return QString::number(data.toDouble(), 'g', 17);
+        return HvShortestDouble(data.toDouble());
     default:
         if (data.typeId() == qMetaTypeId<TDecimal>())
             return data.value<TDecimal>().ToString();
@@ -136,6 +105,17 @@ const char* xsdTypeAttributes(THalvaneColType type)
     }
 }
 
+// The data packet's field type: the column type's name, BIGINT and binary BLOBs named
+// as such.
+QString packetFieldType(const THalvaneColumn& c)
+{
+    if (c.ColType == ectBigint)
+        return QStringLiteral("Bigint");
+    if (c.ColType == ectUnknown && c.IsBlob && !c.IsMemo)
+        return QStringLiteral("Blob");
+    return ColTypeName(c.ColType);
+}
+
 QString xsdTag(const QString& name, bool open, const QString& attributes = QString())
 {
     return (open ? QStringLiteral("<") : QStringLiteral("</")) + name + QLatin1Char(' ') + attributes +
@@ -162,6 +142,7 @@ void TXMLOptions::Assign(const TXMLOptions& source)
 THalvane4XML::THalvane4XML(QObject* owner) : THalvane4Text(owner)
 {
     FOptions.NeedBlobBase64 = true;
+    Formats()->SetExactValues(true);
 }
 
 std::unique_ptr<THalvaneWriter> THalvane4XML::CreateWriter(QIODevice* stream)
@@ -360,7 +341,7 @@ QString THalvane4XML::GetColCaption(int index)
     QString label = c.Caption;
     label.replace(QLatin1Char(' '), QLatin1Char('_'));
     return QStringLiteral("FieldName=\"%1\" DisplayLabel=\"%2\" FieldType=\"%3\" FieldClass=\"TField\"")
-        .arg(FNames.value(index), EscapeText(label), ColTypeName(c.ColType));
+        .arg(FNames.value(index), EscapeText(label), packetFieldType(c));
 }
 
 void THalvane4XML::WriteCaptionRow()
@@ -435,6 +416,9 @@ QString THalvane4XML::GetCellText(const THalvaneCol& col)
             col.Data.typeId() == QMetaType::QByteArray ? col.Data.toByteArray() : col.Value.toUtf8();
         return QString::fromLatin1(Base64EncodeString(MakeAccessOleObject(bytes)));
     }
+    // Exact numbers are written with "." whatever the decimal separator of the formats.
+    if (column.IsNumeric && (column.ExactValue || Formats()->KeepOriginalFormat()) && hasValue)
+        return escapeXml(plainNumber(col.Data, col.Value));
     return THalvane4Text::GetCellText(col);
 }
 
@@ -473,7 +457,10 @@ QString THalvane4XML::AccessValue(const THalvaneCol& col, const THalvaneColumn& 
         }
         if (col.Data.typeId() == qMetaTypeId<TSQLTimeStamp>()) {
             const TSQLTimeStamp ts = col.Data.value<TSQLTimeStamp>();
-            return ts.ToDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+            QString text = HvIsoDateTime(ts, ectDateTime);
+            text[10] = QLatin1Char('T');
+            // xsd:dateTime: the fraction only where there is one.
+            return text.endsWith(QLatin1String(".0000")) ? text.left(19) : text;
         }
         break;
     default:
@@ -493,6 +480,9 @@ QString THalvane4XML::GetDataRow()
         row = QStringLiteral("<ROW");
         for (int i = 0; i < ExportRow().Count(); ++i) {
             const THalvaneCol& cell = *ExportRow().Items(i);
+            // A NULL value has no attribute; an empty text has an empty one.
+            if (cell.ColumnIndex >= 0 && Columns().IsNull(cell.ColumnIndex))
+                continue;
             row += QLatin1Char(' ') + FNames.value(cell.ColumnIndex) + QStringLiteral("=\"") + GetCellText(cell) +
                    QLatin1Char('"');
         }

@@ -49,6 +49,8 @@ public:
 class THalvane4XML : public THalvane4Text {
     Q_OBJECT
     Q_PROPERTY(QStringList Captions READ Captions WRITE SetCaptions)
+    // The cells are read with the component's own formats (KeepOriginalFormat, NULL text).
+    Q_PROPERTY(harlock::THalvaneFormats* Formats READ Formats WRITE SetFormats)
     Q_PROPERTY(QStringList UserFormats READ UserFormats WRITE SetUserFormats)
 
 public:

@@ -1,5 +1,7 @@
 #include "reports/HTMLText.h"
 
+#include "foundation/util/XmlEscape.h"
+
 namespace harlock {
 
 namespace {
@@ -25,27 +27,7 @@ template <class Pred> QString ReplaceRuns(const QString& s, Pred replace, QChar 
 
 QString EscapeHTML(const QString& s)
 {
-    QString out;
-    out.reserve(s.size());
-    for (QChar c : s) {
-        switch (c.unicode()) {
-        case '&':
-            out += QLatin1String("&amp;");
-            break;
-        case '<':
-            out += QLatin1String("&lt;");
-            break;
-        case '>':
-            out += QLatin1String("&gt;");
-            break;
-        case '"':
-            out += QLatin1String("&quot;");
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
+    return XmlEscaped(s, TXmlEscape::Text);
 }
 
 QString EscapeText(const QString& s)

@@ -336,7 +336,7 @@ bool TBaseAppSettings::Load()
 
     GetEditor()->QuickCode.AttrCollection.MergeMissing(&quickCode);
     if (TBaseDataExportOptions* exportOptions = GetDataExport())
-        exportOptions->ClearOldIntegerFormat();
+        exportOptions->ClearOldDefaultFormats();
     OnLoadString() = FPreviousReadHook;
     FPreviousReadHook = nullptr;
     GetGrid()->FillEmptyFormatLists();

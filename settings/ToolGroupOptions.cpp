@@ -42,12 +42,9 @@ void TBaseReportOptions::SetSavedPrintDataParts(TPrintDataParts parts)
 
 void TBaseDataExportOptions::SetDefaults()
 {
+    // The value masks stay empty: each export format's own default (the display masks
+    // in documents, the exact values in data files).
     ResetToInitialValues(this);
-    const QByteArray shortDate = SystemShortDateFormat().toUtf8();
-    const QByteArray shortTime = SystemShortTimeFormat().toUtf8();
-    DateFormat = shortDate;
-    TimeFormat = shortTime;
-    DateTimeFormat = shortDate + ' ' + shortTime;
     FDecimalSeparator = SystemDecimalSeparator();
     FThousandSeparator = SystemThousandSeparator();
     FDateSeparator = SystemDateSeparator();
@@ -60,6 +57,23 @@ void TBaseDataExportOptions::ClearOldIntegerFormat()
     const QString old = QLatin1Char('#') + t + QStringLiteral("###") + t + QStringLiteral("##0");
     if (QString::fromUtf8(IntegerFormat) == old)
         IntegerFormat.clear();
+}
+
+void TBaseDataExportOptions::ClearOldDefaultFormats()
+{
+    ClearOldIntegerFormat();
+    const QString t = SystemThousandSeparator();
+    const QString oldFloat = QLatin1Char('#') + t + QStringLiteral("###") + t + QStringLiteral("##0.00");
+    if (QString::fromUtf8(FloatFormat) == oldFloat)
+        FloatFormat.clear();
+    const QByteArray shortDate = SystemShortDateFormat().toUtf8();
+    const QByteArray shortTime = SystemShortTimeFormat().toUtf8();
+    if (DateFormat == shortDate)
+        DateFormat.clear();
+    if (TimeFormat == shortTime)
+        TimeFormat.clear();
+    if (DateTimeFormat == shortDate + ' ' + shortTime)
+        DateTimeFormat.clear();
 }
 
 TBaseQueryBuilderOptions::TBaseQueryBuilderOptions(QObject* parent)

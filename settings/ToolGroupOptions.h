@@ -130,6 +130,10 @@ public:
     // Clears IntegerFormat when it is the old default "#t###t##0" (t the
     // thousand separator).
     void ClearOldIntegerFormat();
+    // Clears every value mask that is a former default (the integer and float masks,
+    // the system's short date, short time and both together): an empty mask is the
+    // export format's own default.
+    void ClearOldDefaultFormats();
 
     QChar GetDecimalSeparator() const { return FDecimalSeparator; }
     QChar GetThousandSeparator() const { return FThousandSeparator; }

@@ -389,6 +389,12 @@ void TfmCustomExport::CreateCorePages()
         if (r.Label)
             *r.Label = label;
         *r.Edit = NewEdit(gbFormats, r.Name);
+        // The six value masks: empty is each format's own default.
+        if (row < 6) {
+            (*r.Edit)->setPlaceholderText(QStringLiteral("Default of the format"));
+            (*r.Edit)->setToolTip(QStringLiteral("Empty: the exact value in data files (CSV, XML, SQL, DIF, SYLK), "
+                                                 "the display mask in documents"));
+        }
         grid->addWidget(label, row, 0);
         grid->addWidget(*r.Edit, row, 1);
         ++row;

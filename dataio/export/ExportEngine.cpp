@@ -454,12 +454,8 @@ void TExportOptions::Assign(TPersistent* source)
 TExportFormats::TExportFormats(QObject* parent) : TPersistent(parent)
 {
     const THalvaneFormatDefaults d = THalvaneFormatDefaults::Current();
-    IntegerFormat = THalvaneFormats::DefaultIntegerFormat;
-    FloatFormat = THalvaneFormats::DefaultFloatFormat;
-    DateFormat = d.ShortDateFormat;
-    TimeFormat = d.ShortTimeFormat;
-    DateTimeFormat = d.ShortDateFormat + QLatin1Char(' ') + d.LongTimeFormat;
-    CurrencyFormat = d.CurrencyFormat;
+    // The six masks start empty: each format's own default, the display masks in
+    // documents and the exact values in data files.
     BooleanTrue = QStringLiteral("true");
     BooleanFalse = QStringLiteral("false");
     DecimalSeparator = d.DecimalSeparator;
@@ -1196,6 +1192,9 @@ void TExportEngine::Execute()
     if (FExportType == aeXML)
         FXML->SetOptions(FXMLOptionsEx->Options);
     if (FExportType == aeSQL) {
+        // The script is one for Firebird's isql: its binary, line-break and double
+        // literals are the ones the server reads back unchanged.
+        FSQL->SetCustomScriptType(THalvane4SQL::qstIB);
         FSQL->SetTableName(FSQLOptions->TableName);
         FSQL->SetCommitRecCount(FSQLOptions->CommitRecCount);
         FSQL->SetCommitAfterScript(FSQLOptions->CommitAfterScript);
@@ -1245,12 +1244,17 @@ void TExportEngine::Execute()
     formats->SetThousandSeparator(FFormats->ThousandSeparator);
     formats->SetDateSeparator(FFormats->DateSeparator);
     formats->SetTimeSeparator(FFormats->TimeSeparator);
-    formats->SetIntegerFormat(FFormats->IntegerFormat);
-    formats->SetFloatFormat(FFormats->FloatFormat);
-    formats->SetDateFormat(FFormats->DateFormat);
-    formats->SetTimeFormat(FFormats->TimeFormat);
-    formats->SetDateTimeFormat(FFormats->DateTimeFormat);
-    formats->SetCurrencyFormat(FFormats->CurrencyFormat);
+    // An empty mask is the format's default: only the masks a user set are set.
+    formats->RestoreDefaultFormats();
+    for (const auto& [mask, set] :
+         {std::pair{FFormats->IntegerFormat, &THalvaneFormats::SetIntegerFormat},
+          {FFormats->FloatFormat, &THalvaneFormats::SetFloatFormat},
+          {FFormats->DateFormat, &THalvaneFormats::SetDateFormat},
+          {FFormats->TimeFormat, &THalvaneFormats::SetTimeFormat},
+          {FFormats->DateTimeFormat, &THalvaneFormats::SetDateTimeFormat},
+          {FFormats->CurrencyFormat, &THalvaneFormats::SetCurrencyFormat}})
+        if (!mask.isEmpty())
+            (formats->*set)(mask);
     formats->SetBooleanTrue(FFormats->BooleanTrue);
     formats->SetBooleanFalse(FFormats->BooleanFalse);
     formats->SetNULLString(FFormats->NullString);

@@ -2,6 +2,7 @@
 
 #include "designer/diagram/vDBDModel.h"
 #include "foundation/util/XmlCheck.h"
+#include "foundation/util/XmlEscape.h"
 
 #include <libxml/tree.h>
 
@@ -33,48 +34,11 @@ int32_t ClampCoord(int32_t v)
 // ---------------------------------------------------------------------------
 // Text encodings
 
-bool IsXmlChar(char32_t c)
-{
-    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
-           (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
-}
-
-// An attribute value: the markup characters and line breaks as references, characters XML
-// cannot carry left out.
+// An attribute value through the one XML escaper: the markup characters and line breaks
+// as references, characters XML cannot carry left out.
 void AppendEscaped(QByteArray& out, const QString& value)
 {
-    const QList<uint> codes = value.toUcs4();
-    QString clean;
-    clean.reserve(value.size());
-    for (uint c : codes) {
-        switch (c) {
-        case '&':
-            clean += QLatin1String("&amp;");
-            break;
-        case '<':
-            clean += QLatin1String("&lt;");
-            break;
-        case '>':
-            clean += QLatin1String("&gt;");
-            break;
-        case '"':
-            clean += QLatin1String("&quot;");
-            break;
-        case '\t':
-            clean += QLatin1String("&#9;");
-            break;
-        case '\n':
-            clean += QLatin1String("&#10;");
-            break;
-        case '\r':
-            clean += QLatin1String("&#13;");
-            break;
-        default:
-            if (IsXmlChar(char32_t(c)))
-                clean += QString::fromUcs4(reinterpret_cast<const char32_t*>(&c), 1);
-        }
-    }
-    out += clean.toUtf8();
+    out += XmlEscaped(value, TXmlEscape::Attribute).toUtf8();
 }
 
 QString FloatText(double v)

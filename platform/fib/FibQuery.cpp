@@ -753,8 +753,14 @@ QString TFIBXSQLVAR::AsString() const
         const int own = CharsetID();
         const int chars =
             own != 0 && FIBCharsetBytesPerChar(own) > 1 ? v->sqllen / FIBCharsetBytesPerChar(own) : -1;
-        if (chars >= 0 && s.size() > chars)
-            s.truncate(chars); // multi-byte sets pad to the byte length
+        // Multi-byte sets pad to the byte length; the length counts characters, a
+        // character beyond the BMP being two UTF-16 units.
+        if (chars >= 0 && s.size() > chars) {
+            qsizetype at = 0;
+            for (int kept = 0; kept < chars && at < s.size(); ++kept)
+                at += s[at].isHighSurrogate() && at + 1 < s.size() && s[at + 1].isLowSurrogate() ? 2 : 1;
+            s.truncate(at);
+        }
         if (FQuery && (FQuery->Options() & qoTrimCharFields)) {
             while (s.endsWith(QLatin1Char(' ')))
                 s.chop(1);

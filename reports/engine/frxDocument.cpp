@@ -1,5 +1,7 @@
 #include "reports/engine/frxDocument.h"
 
+#include "foundation/util/XmlEscape.h"
+
 #include <QFile>
 #include <QSaveFile>
 #include <QXmlStreamReader>
@@ -20,25 +22,21 @@ QString FormatFloat(double value)
     return QString::number(value, 'g', 15);
 }
 
+// Attribute values and element text through the one XML escaper; a CR in element text
+// as a reference too, so that CR LF reads back as written.
 void EscapeInto(QString& out, const QString& text, bool attribute)
 {
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case '&': out += QLatin1String("&amp;"); break;
-        case '<': out += QLatin1String("&lt;"); break;
-        case '>': out += QLatin1String("&gt;"); break;
-        case '"':
-            if (attribute)
-                out += QLatin1String("&quot;");
-            else
-                out += c;
-            break;
-        default:
-            if (c.unicode() < 0x20 && (attribute || c.unicode() == '\r'))
-                out += QStringLiteral("&#%1;").arg(c.unicode());
-            else
-                out += c;
-        }
+    if (attribute) {
+        AppendXmlEscaped(out, text, TXmlEscape::Attribute);
+        return;
+    }
+    const qsizetype start = out.size();
+    AppendXmlEscaped(out, text, TXmlEscape::Text);
+    if (out.indexOf(QLatin1Char('\r'), start) >= 0) {
+        QString tail = out.mid(start);
+        tail.replace(QLatin1Char('\r'), QLatin1String("&#13;"));
+        out.truncate(start);
+        out += tail;
     }
 }
 

@@ -335,11 +335,20 @@ TEST_F(ExportEngineTest, CsvValuesThatHoldTheDelimiterStayOneField)
     engine.Options()->AllowCaptions = false;
     engine.ASCIIOptions()->SetCSVComma(QLatin1Char(','));
     engine.ASCIIOptions()->SetCSVQuoteStrings(false);
+    // A mask the user set applies to the data file too.
+    engine.Formats()->FloatFormat = QStringLiteral("#,##0.00");
     engine.Execute();
     QByteArray text = Read(engine.FileName);
     if (text.startsWith("\xEF\xBB\xBF"))
         text.remove(0, 3);
     EXPECT_EQ(text, QByteArray("\"1,234.50\",plain\r\n2.00,\"a \"\"b\"\"\"\r\n"));
+    // Without one the exact values are written.
+    engine.Formats()->FloatFormat.clear();
+    engine.Execute();
+    text = Read(engine.FileName);
+    if (text.startsWith("\xEF\xBB\xBF"))
+        text.remove(0, 3);
+    EXPECT_EQ(text, QByteArray("1234.5,plain\r\n2,\"a \"\"b\"\"\"\r\n"));
 }
 
 TEST_F(ExportEngineTest, TheTextWidthChoiceOutlivesRunsOfOtherTypes)

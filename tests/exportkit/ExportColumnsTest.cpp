@@ -164,20 +164,83 @@ TEST(ExportFormats, SettersAndCellSeparators)
 TEST_F(ExportColumns, NullAndKeepOriginalFormat)
 {
     auto ds = MakeEveryKind();
-    for (const bool keep : {false, true}) {
-        SCOPED_TRACE(keep ? "original" : "formatted");
+    struct TCase {
+        const char* Name;
+        THalvaneASCIIType Type;
+        bool Keep;
+        QString UserMask;
+        QStringList FirstRow;
+    };
+    // Fixed-width text is a document: display masks. Delimited text is a data file: exact
+    // values unless the user set a mask; KeepOriginalFormat gives them in both.
+    const TCase cases[] = {
+        {"document", THalvane4ASCII::etTXT, false, {}, {"1", "1,234.50", "24.12.2023 15:30:05"}},
+        {"document, original", THalvane4ASCII::etTXT, true, {}, {"1", "1234.5", "2023-12-24 15:30:05.0000"}},
+        {"data", THalvane4ASCII::etCSV, false, {}, {"1", "1234.5", "2023-12-24 15:30:05.0000"}},
+        {"data, user mask", THalvane4ASCII::etCSV, false, QStringLiteral("0.000"),
+         {"1", "1234.500", "2023-12-24 15:30:05.0000"}},
+        {"data, original", THalvane4ASCII::etCSV, true, QStringLiteral("0.000"),
+         {"1", "1234.5", "2023-12-24 15:30:05.0000"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
         TColumnProbe probe;
-        probe.SetExportType(THalvane4ASCII::etCSV);
+        probe.SetExportType(c.Type);
         probe.SetDataSet(ds.get());
-        probe.SetExportedFields({"ID", "AMOUNT", "FLAG"});
+        probe.SetExportedFields({"ID", "AMOUNT", "STAMP"});
         probe.Formats()->SetNULLString(QStringLiteral("<null>"));
-        probe.Formats()->SetKeepOriginalFormat(keep);
+        probe.Formats()->SetKeepOriginalFormat(c.Keep);
+        if (!c.UserMask.isEmpty())
+            probe.Formats()->SetFloatFormat(c.UserMask);
         ExportBytes(probe);
         ASSERT_EQ(probe.Cells.size(), 3u);
-        EXPECT_EQ(probe.Cells[0][1], keep ? QStringLiteral("1234.5") : QStringLiteral("1,234.50"));
+        EXPECT_EQ(probe.Cells[0], c.FirstRow);
         EXPECT_EQ(probe.Cells[2], (QStringList{"3", "<null>", "<null>"}));
         EXPECT_FALSE(probe.ExportRow().Items(1)->Data.isValid());
     }
+}
+
+// The exact texts of a data file: what reads back to the same value.
+TEST(ExportFormats, ExactTextsReadBackToTheSameValue)
+{
+    UseFixedFormatDefaults();
+    THalvaneFormats f;
+    const double doubles[] = {0.1, 1.0 / 3.0, 1e-300, 4.9406564584124654e-324, 1.7976931348623157e308,
+                              -2.2250738585072014e-308, 123456789012345680.0, 0.30000000000000004};
+    for (const double d : doubles) {
+        const QString text = HvExactText(d, ftFloat, f);
+        EXPECT_EQ(text.toDouble(), d) << qPrintable(text);
+        EXPECT_LE(text.size(), 24) << qPrintable(text);
+    }
+    struct TCase {
+        QVariant Data;
+        TFieldType Type;
+        const char* Text;
+    };
+    const TCase cases[] = {
+        {qlonglong(-9223372036854775807LL - 1), ftLargeint, "-9223372036854775808"},
+        {-32768, ftSmallint, "-32768"},
+        {QVariant::fromValue(TDecimal::FromString(QStringLiteral("0.0001"))), ftBCD, "0.0001"},
+        {QVariant::fromValue(TDecimal::FromString(QStringLiteral("-922337203685477.5808"))), ftFMTBcd,
+         "-922337203685477.5808"},
+        {QVariant::fromValue(TDecimal::FromString(QStringLiteral("1.2300"))), ftBCD, "1.2300"},
+        {Stamp(1, 1, 1), ftDate, "0001-01-01"},
+        {QVariant::fromValue(TSQLTimeStamp{TSQLTimeStamp::FromDate(QDate(9999, 12, 31)).Date,
+                                           TSQLTimeStamp::TicksPerDay - 1}),
+         ftTimeStamp, "9999-12-31 23:59:59.9999"},
+        {QVariant::fromValue(TSQLTimeStamp{0, 12 * 3600 * TSQLTimeStamp::TicksPerSecond + 5}), ftTime,
+         "12:00:00.0005"},
+        {QByteArray::fromHex("00FF00FF"), ftBlob, "AP8A/w=="},
+        {true, ftBoolean, "true"},
+        {QVariant(), ftInteger, ""},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(HvExactText(c.Data, c.Type, f), QString::fromUtf8(c.Text)) << c.Text;
+    // The decimal separator of the formats, never grouping.
+    f.SetDecimalSeparator(QLatin1Char(','));
+    EXPECT_EQ(HvExactText(1234.5, ftFloat, f), QStringLiteral("1234,5"));
+    EXPECT_EQ(HvExactText(QVariant::fromValue(TDecimal::FromString(QStringLiteral("1234.50"))), ftBCD, f),
+              QStringLiteral("1234,50"));
 }
 
 TEST_F(ExportColumns, ListViewTextsKeepUnconvertibleValues)
@@ -186,7 +249,7 @@ TEST_F(ExportColumns, ListViewTextsKeepUnconvertibleValues)
     view.Captions = {QStringLiteral("N"), QStringLiteral("F")};
     view.Rows = {{"1234", "abc"}};
     TColumnProbe probe;
-    probe.SetExportType(THalvane4ASCII::etCSV);
+    probe.SetExportType(THalvane4ASCII::etTXT);
     probe.SetExportSource(esListView);
     probe.SetListView(&view);
     probe.SetAutoCalcStrType(true);

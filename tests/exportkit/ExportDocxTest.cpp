@@ -240,6 +240,30 @@ TEST_F(DocxTest, DocumentRules)
           "w:footer=\"708\" w:gutter=\"0\"/>"},
          {},
          nullptr},
+        // A document: the display masks by default, the exact value with KeepOriginalFormat.
+        {"display mask",
+         [](THalvane4Docx&, std::unique_ptr<TdxMemData>& ds) {
+             ds = std::make_unique<TdxMemData>();
+             ds->AddField(QStringLiteral("AMOUNT"), ftFloat);
+             ds->Open();
+             ds->AppendRecord({QVariant(), 1234.5678});
+             ds->First();
+         },
+         {">1,234.57</w:t>"},
+         {">1234.5678</w:t>"},
+         nullptr},
+        {"KeepOriginalFormat",
+         [](THalvane4Docx& c, std::unique_ptr<TdxMemData>& ds) {
+             ds = std::make_unique<TdxMemData>();
+             ds->AddField(QStringLiteral("AMOUNT"), ftFloat);
+             ds->Open();
+             ds->AppendRecord({QVariant(), 1234.5678});
+             ds->First();
+             c.Formats()->SetKeepOriginalFormat(true);
+         },
+         {">1234.5678</w:t>"},
+         {">1,234.57</w:t>"},
+         nullptr},
         {"entities and dropped controls, a font name escaped",
          [](THalvane4Docx& c, std::unique_ptr<TdxMemData>&) { c.DocxOptions().HeaderStyle.Font.Name = "A&\"B"; c.SetHeader({"h"}); },
          {">a&amp;b&lt;c&gt;\td</w:t>", "w:ascii=\"A&amp;&quot;B\""},

@@ -364,7 +364,8 @@ TEST(HtmlExport, OptionsShapeTheMarkup)
     };
     const TCase cases[] = {
         {"tags interpreted", [](THalvane4HTML&) {},
-         {"&lt;b&gt;x&lt;/b&gt;&#160;&amp;&#160;y<br>z\n", "class=\"TrOdd\"", "  .TrOdd  {"},
+         // CR LF and a lone LF are line breaks of the page.
+         {"&lt;b&gt;x&lt;/b&gt;&#160;&amp;&#160;y<br>z<br>", "class=\"TrOdd\"", "  .TrOdd  {"},
          {"TrBC", "<Table cellspacing=0"}},
         {"tags passed", [](THalvane4HTML& c) { c.SetInterpretTags(false); },
          {"<b>x</b>&#160;&&#160;y\r\nz\n"},

@@ -104,10 +104,11 @@ TEST(ExportPackage, XmlWriterBytes)
 
 TEST(ExportPackage, EscapeAndNames)
 {
-    EXPECT_EQ(EscapeXMLText(QStringLiteral("&lt;\"'>"), false), QStringLiteral("&amp;lt;&quot;&#39;&gt;"));
+    EXPECT_EQ(EscapeXMLText(QStringLiteral("&lt;\"'>"), false), QStringLiteral("&amp;lt;&quot;'&gt;"));
+    // Characters XML cannot hold are left out, the same in every writer.
     const QString controls = QStringLiteral("\x01\x02\x08\x0B\x0C\x1F");
     EXPECT_EQ(EscapeXMLText(controls + QStringLiteral("a\tb\nc\r"), true), QStringLiteral("a\tb\nc\r"));
-    EXPECT_EQ(EscapeXMLText(controls, false), controls);
+    EXPECT_EQ(EscapeXMLText(controls, false), QString());
     EXPECT_EQ(EscapeXMLText(QStringLiteral("Ωж"), true), QStringLiteral("Ωж"));
     EXPECT_EQ(HighlightColorName(TMSEnums::hcNone), QString());
     EXPECT_EQ(HighlightColorName(TMSEnums::hcBlack), QStringLiteral("black"));

@@ -133,7 +133,8 @@ TEST(RtfExport, TablesGrowInTheMiddleOfTheRows)
         EXPECT_EQ(lines[2], QStringLiteral("{\\colortbl\\red0\\green0\\blue0;\\red255\\green255\\blue255;"
                                            "\\red255\\green0\\blue0;\\red0\\green255\\blue0;}"));
         EXPECT_TRUE(text.contains(QStringLiteral("\\cbpat1\\highlight1\\ql{\\f2\\fs20\\cf2 \\u99?\\\\\\u100?}\\cell\\row")));
-        EXPECT_TRUE(text.contains(QStringLiteral("\\cbpat3\\highlight1\\ql{\\f3\\fs20\\cf0 \\u108?\\u105?\\u110?\\u101?\\u49?\\par "
+        // A line break inside a cell is a \\line of its paragraph.
+        EXPECT_TRUE(text.contains(QStringLiteral("\\cbpat3\\highlight1\\ql{\\f3\\fs20\\cf0 \\u108?\\u105?\\u110?\\u101?\\u49?\\line "
                                                  "\\u108?")));
         EXPECT_TRUE(text.contains(QStringLiteral("{\\f0\\fs20\\cf0 \\u97?\\u123?\\u98?\\u125?}\\cell\\row")));
         EXPECT_TRUE(text.endsWith(QStringLiteral("\\par\r\n}\r\n}")));
@@ -164,6 +165,9 @@ TEST(RtfExport, ReadersGiveEveryCellInOrder)
         {"styled", {QStringLiteral("a{b}"), QStringLiteral("c\\d"), QStringLiteral("e"), QStringLiteral("last")},
          {"Head", "NAME", "a{b}", "c\\d", "e", "last", "Foot"}},
         {"empty", {}, {"Head", "NAME", "Foot"}},
+        // Line breaks inside values stay line breaks, not glued words.
+        {"line breaks", {QStringLiteral("word1\nword2"), QStringLiteral("w3\r\nw4"), QStringLiteral("w5\rw6")},
+         {"Head", "NAME", "word1\nword2", "w3\nw4", "w5\nw6", "Foot"}},
     };
     std::vector<TSofficeJob> jobs;
     QStringList files;

@@ -121,7 +121,8 @@ const TFormat kFormats[] = {
     {"txt.txt", THalvane4ASCII::etTXT, {{"ID", "NAME", "AMOUNT", "PRICE", "BIG", "FLAG", "WIDE"}, false, true}},
     // DIF is written in the OEM page, which holds no "žluť": its text columns stay ASCII.
     {"dif.dif", THalvane4ASCII::etDIF, {{"ID", "NAME", "AMOUNT", "PRICE", "BIG", "FLAG", "NOTE"}}},
-    {"slk.slk", THalvane4ASCII::etSYLK, {{"ID", "NAME", "AMOUNT", "PRICE", "BIG", "FLAG", "WIDE"}, true}},
+    // SYLK escapes the line breaks of NOTE: LibreOffice reads them back as line breaks.
+    {"slk.slk", THalvane4ASCII::etSYLK, {{"ID", "NAME", "AMOUNT", "PRICE", "BIG", "FLAG", "WIDE", "NOTE"}, true}},
 };
 
 struct TProofJob {

@@ -86,6 +86,39 @@ TEST(ExportTemplate, RoundTrip)
     EXPECT_TRUE(b.Formats()->KeepOriginalFormat());
 }
 
+// The masks a template writes for the defaults read back as defaults (a data file keeps
+// its exact values); a mask the user set stays the user's.
+TEST(ExportTemplate, DefaultMasksStayDefaults)
+{
+    UseFixedFormatDefaults();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("t.ini"));
+    THalvane4ASCII a;
+    a.SetExportType(THalvane4ASCII::etCSV);
+    a.Formats()->SetFloatFormat(QStringLiteral("0.000"));
+    {
+        TQIniFile ini(path);
+        a.SaveTemplate(ini);
+        ini.UpdateFile();
+    }
+    THalvane4ASCII b;
+    b.SetExportType(THalvane4ASCII::etCSV);
+    TQIniFile ini(path);
+    b.LoadTemplate(ini);
+    const THalvaneFormats& f = *b.Formats();
+    EXPECT_TRUE(f.WritesExact(ectInteger));
+    EXPECT_TRUE(f.WritesExact(ectDateTime));
+    EXPECT_FALSE(f.WritesExact(ectFloat));
+    EXPECT_EQ(f.FloatFormat(), QStringLiteral("0.000"));
+    auto ds = MakeEveryKind();
+    b.SetDataSet(ds.get());
+    b.SetExportedFields({QStringLiteral("BIG"), QStringLiteral("AMOUNT"), QStringLiteral("STAMP")});
+    b.SetAllowCaptions(false);
+    EXPECT_EQ(Lines(ExportBytes(b)).value(0).split(b.CSVComma()),
+              (QStringList{"9007199254740993", "1234.500", "2023-12-24 15:30:05.0000"}));
+}
+
 TEST(ExportTemplate, OlderLineSectionsAndMissingKeys)
 {
     QTemporaryDir dir;

@@ -413,3 +413,38 @@ TEST(ReportDesigner, TheDataTreeOffersTheQueryFieldsAndVariables)
 }
 
 } // namespace
+
+// A report whose texts hold characters XML 1.0 cannot carry (a vertical tab from a word
+// processor, NUL, U+FFFF) saves to a file that loads again; line breaks and tabs come
+// back as written, the others are left out.
+TEST(ReportDocument, TextsWithControlCharactersSaveAndLoadAgain)
+{
+    struct {
+        const char* Case;
+        QString Text;
+        QString Back;
+    } const cases[] = {
+        {"vertical tab", QStringLiteral("line\x0Bnext"), QStringLiteral("linenext")},
+        {"breaks and tabs", QStringLiteral("a\tb\r\nc\nd\re"), QStringLiteral("a\tb\r\nc\nd\re")},
+        {"NUL and U+FFFF", QStringLiteral("x") + QChar(0) + QChar(0xFFFF) + QStringLiteral("y"),
+         QStringLiteral("xy")},
+        {"markup and emoji", QStringLiteral("<b>&amp;\"😀'"), QStringLiteral("<b>&amp;\"😀'")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Case);
+        TfrxReport report;
+        report.LoadFromBytes(TwoBands);
+        TfrxComponent* memo = report.FindObject(QStringLiteral("Memo1"));
+        ASSERT_NE(memo, nullptr);
+        memo->SetProp(QStringLiteral("Text"), c.Text);
+        memo->SetProp(QStringLiteral("Hint"), c.Text);
+        const QByteArray saved = report.SaveToBytes();
+        TfrxReport reread;
+        ASSERT_NO_THROW(reread.LoadFromBytes(saved)) << saved.toStdString();
+        TfrxComponent* back = reread.FindObject(QStringLiteral("Memo1"));
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->Prop(QStringLiteral("Text")), c.Back);
+        EXPECT_EQ(back->Prop(QStringLiteral("Hint")), c.Back);
+        EXPECT_EQ(reread.SaveToBytes(), saved);
+    }
+}

@@ -1,6 +1,7 @@
 #include "tests/settings/SettingsTestSupport.h"
 
 #include "foundation/util/ShortCuts.h"
+#include "settings/SettingsRoutines.h"
 
 using namespace harlock;
 using namespace harlock::test;
@@ -161,6 +162,24 @@ TEST_F(OptionGroupsTest, GridFormatListsFollowTheSystemLocale)
         exportOptions.IntegerFormat = "#,##0";
         exportOptions.ClearOldIntegerFormat();
         EXPECT_EQ(exportOptions.IntegerFormat, QByteArray("#,##0"));
+        // The value masks start empty (each format's own default); former defaults
+        // stored by older versions become empty again, other masks stay.
+        EXPECT_TRUE(exportOptions.DateFormat.isEmpty());
+        EXPECT_TRUE(exportOptions.DateTimeFormat.isEmpty());
+        exportOptions.FloatFormat = QStringLiteral("#%1###%1##0.00").arg(row.thousand).toUtf8();
+        exportOptions.DateFormat = SystemShortDateFormat().toUtf8();
+        exportOptions.TimeFormat = SystemShortTimeFormat().toUtf8();
+        exportOptions.DateTimeFormat = (SystemShortDateFormat() + QLatin1Char(' ') + SystemShortTimeFormat()).toUtf8();
+        exportOptions.CurrencyFormat = "0.00 EUR";
+        exportOptions.ClearOldDefaultFormats();
+        EXPECT_TRUE(exportOptions.FloatFormat.isEmpty());
+        EXPECT_TRUE(exportOptions.DateFormat.isEmpty());
+        EXPECT_TRUE(exportOptions.TimeFormat.isEmpty());
+        EXPECT_TRUE(exportOptions.DateTimeFormat.isEmpty());
+        EXPECT_EQ(exportOptions.CurrencyFormat, QByteArray("0.00 EUR"));
+        exportOptions.DateFormat = "dddd yyyy";
+        exportOptions.ClearOldDefaultFormats();
+        EXPECT_EQ(exportOptions.DateFormat, QByteArray("dddd yyyy"));
     }
 }
 

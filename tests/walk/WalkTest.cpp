@@ -5613,6 +5613,81 @@ TEST_F(Walk, S21h2_ExportATableAsAnSqlScript)
 
 // The SQL editor's result grid › "Export as SQL Script...": the grid's loaded rows go to the
 // script-editor destination, and an SQL Script window opens holding their INSERTs.
+// The explorer's EMPLOYEE › Data Manipulation › "Export Data...": the wizard on the table,
+// CSV with its defaults, Run; Debian's python3 csv module reads every value as the server
+// holds it (no grouping in numbers, the decimals' scale, ISO timestamps).
+TEST_F(Walk, S21h2b_ExportATableToCsvWithTheDefaults)
+{
+    TIFDatabase* db = EmployeeRegistration();
+    ASSERT_NE(db, nullptr);
+    if (!db->GetConnected()) {
+        ASSERT_TRUE(Explorer()->ConnectDatabase(db, true));
+    }
+    Explorer()->LocateObject(QStringLiteral("EMPLOYEE"), db);
+    ASSERT_TRUE(WaitFor([&] {
+        return Tree()->currentItem() && Tree()->currentItem()->text(0) == QLatin1String("EMPLOYEE");
+    }, 10000, QStringLiteral("EMPLOYEE focused in the explorer")));
+    Activate(Tree());
+    Tree()->scrollToItem(Tree()->currentItem());
+    ASSERT_TRUE(ChooseFromContextMenu(Tree()->viewport(), Tree()->visualItemRect(Tree()->currentItem()).center(),
+                                      QStringLiteral("aExportData"), QStringLiteral("the table's pop-up menu")));
+    QPointer<TfmDataExport> wizard;
+    ASSERT_TRUE(WaitFor([&] { return (wizard = FindFormByClass<TfmDataExport>()) != nullptr && wizard->isVisible(); },
+                        10000, QStringLiteral("the Export Data wizard")));
+    auto closeWizard = qScopeGuard([&] {
+        if (wizard)
+            wizard->close();
+    });
+    QAbstractButton* radio = wizard->rgExportType->button(7);
+    ASSERT_NE(radio, nullptr);
+    EXPECT_EQ(radio->text(), QStringLiteral("CSV file"));
+    QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(radio->height() / 2, radio->height() / 2));
+    ASSERT_TRUE(radio->isChecked());
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("employee.csv"));
+    Type(wizard->edFileName, file);
+    Road().ShotWindow(wizard, QStringLiteral("table-export-format"));
+    for (int i = 0; i < 10 && wizard->ActivePage() != wizard->tsFinish; ++i) {
+        ASSERT_TRUE(wizard->buNext->isEnabled()) << "Next on page " << wizard->ActivePageIndex();
+        QTest::mouseClick(wizard->buNext, Qt::LeftButton);
+    }
+    ASSERT_EQ(wizard->ActivePage(), wizard->tsFinish);
+    QTest::mouseClick(wizard->RunButton(), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] {
+        return wizard->ExportProgressFrame->StatusText() == QLatin1String("Export finished successfully!") &&
+               !wizard->IsProcessing();
+    }, 60000, QStringLiteral("\"Export finished successfully!\"")))
+        << wizard->ExportProgressFrame->StatusText().toStdString();
+    Road().ShotWindow(wizard, QStringLiteral("table-export-finished"));
+
+    QStringList read;
+    ASSERT_NO_FATAL_FAILURE(PythonLines(QStringLiteral("import csv, sys\nfor row in csv.reader(open(sys.argv[1], newline='', "
+                                                       "encoding='utf-8-sig')): print('|'.join(row))"),
+                                        file, read));
+    const QStringList header = read.takeFirst().split(QLatin1Char('|'));
+    ASSERT_TRUE(header.contains(QStringLiteral("SALARY"))) << header.join(',').toStdString();
+    QList<QStringList> rows;
+    ASSERT_TRUE(Road().Admin.query(QStringLiteral("select %1 from EMPLOYEE").arg(header.join(QLatin1Char(','))), &rows))
+        << Road().Admin.error().toStdString();
+    QStringList server;
+    for (const QStringList& row : rows) {
+        QStringList cells;
+        for (const QString& cell : row)
+            cells << cell.trimmed();
+        server << cells.join(QLatin1Char('|'));
+    }
+    QStringList got;
+    for (const QString& line : read) {
+        QStringList cells;
+        for (const QString& cell : line.split(QLatin1Char('|')))
+            cells << cell.trimmed();
+        got << cells.join(QLatin1Char('|'));
+    }
+    std::sort(got.begin(), got.end());
+    std::sort(server.begin(), server.end());
+    EXPECT_EQ(got, server);
+}
+
 TEST_F(Walk, S21h3_ExportAResultGridToTheScriptEditor)
 {
     TfmIBSQLEditor* editor = SQLEditor();

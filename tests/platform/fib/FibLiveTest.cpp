@@ -316,6 +316,46 @@ TEST(FibLive, CharacterSetsOfColumnsAndConnections)
     }
 }
 
+// A CHAR of a multi-byte set is padded to its byte length and cut back to its length in
+// characters: a character beyond the BMP is one character, not two UTF-16 units.
+TEST(FibLive, CharColumnsKeepTheirCharactersBeyondTheBmp)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    FibTestDb t(QStringLiteral("dal_char"));
+    t.exec(QStringLiteral("create table ch (id integer, c char(10) character set utf8, "
+                          "u char(4) character set unicode_fss)"));
+    const struct {
+        int Id;
+        QString Char10;
+        QString Char4;
+    } rows[] = {
+        {1, QStringLiteral("emoji 😀🎉👍🏽"), QStringLiteral("日本語x")},
+        {2, QStringLiteral("😀"), QStringLiteral("ab")},
+        {3, QStringLiteral("Ωж𝄞 \"',\t"), QStringLiteral("\t")},
+    };
+    auto ins = t.query(QStringLiteral("insert into ch values (:id, :c, :u)"));
+    for (const auto& row : rows) {
+        ins->ParamByName(QStringLiteral("id")).SetAsInteger(row.Id);
+        ins->ParamByName(QStringLiteral("c")).SetAsString(row.Char10);
+        ins->ParamByName(QStringLiteral("u")).SetAsString(row.Char4);
+        ins->ExecQuery();
+    }
+    auto sel = t.query(QStringLiteral("select c, u from ch order by id"));
+    sel->ExecQuery();
+    for (const auto& row : rows) {
+        ASSERT_FALSE(sel->Eof());
+        // Blanks fill the column up to its length in characters.
+        const auto padded = [](const QString& text, int length) {
+            return text + QString(length - text.toUcs4().size(), QLatin1Char(' '));
+        };
+        EXPECT_EQ(sel->Fields(0).AsString(), padded(row.Char10, 10)) << row.Id;
+        EXPECT_EQ(sel->Fields(1).AsString(), padded(row.Char4, 4)) << row.Id;
+        sel->Next();
+    }
+    sel->Close();
+    t.tr->Commit();
+}
+
 TEST(FibLive, InstalledConversionAndFormattingHooksAreUsed)
 {
     HARLOCK_REQUIRE_FB_SERVER();

@@ -1,4 +1,4 @@
-﻿-- head
+-- head
 INSERT INTO "dbo"."T"
   ("ID","NAME","Q""U]O`TE","SMALL","BIG","AMOUNT","PRICE","FLAG","BORN","CLOCK","STAMP","NOTE","DATA")
 VALUES

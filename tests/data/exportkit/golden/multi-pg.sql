@@ -1,4 +1,4 @@
-﻿-- head
+-- head
 BEGIN;
 
 INSERT INTO "dbo"."T"

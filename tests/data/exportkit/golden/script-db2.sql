@@ -1,4 +1,4 @@
-﻿-- head
+-- head
 CREATE TABLE "dbo"."T"(
   "ID"  INTEGER,
   "NAME"  VARCHAR(30),

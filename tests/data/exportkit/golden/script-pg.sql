@@ -1,4 +1,4 @@
-﻿-- head
+-- head
 BEGIN;
 
 CREATE TABLE "dbo"."T"(
