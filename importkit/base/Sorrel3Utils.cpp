@@ -265,10 +265,13 @@ bool TryTextToDateTime(const QString& source, const TFormatSettings& settings, T
         value = serial;
         return true;
     }
-    if (TryParseDateByFormat(text, QStringLiteral("yyyy-mm-ddThh:nn:ss"), settings, result)) {
-        value = result;
-        return true;
-    }
+    // ISO forms, which the export's data files write: unambiguous in any locale.
+    for (const char* iso : {"yyyy-mm-ddThh:nn:ss", "yyyy-mm-dd hh:nn:ss.zzzz", "yyyy-mm-dd hh:nn:ss.zzz",
+                            "yyyy-mm-dd hh:nn:ss", "yyyy-mm-dd"})
+        if (TryParseDateByFormat(text, QString::fromLatin1(iso), settings, result)) {
+            value = result;
+            return true;
+        }
     // The system locale's own short date, which the export writes by default.
     if (TryParseDateByFormat(text, systemLocaleSettings().ShortDateFormat, settings, result)) {
         value = result;

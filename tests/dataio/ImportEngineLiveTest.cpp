@@ -225,9 +225,8 @@ std::string Dump(const QList<QStringList>& rows)
 // The program's own CSV, read back: a table exported with the export's defaults and
 // imported into an empty copy with the import's defaults is equal to its source, in every
 // import type: LF and CR LF inside texts as they were, NULLs as NULL, the largest
-// double (written with its 309 digits and thousand separators), the widest BIGINTs, the
-// date 0 in the locale's "d MMM yyyy" as they were. Empty fields of a file are NULL for
-// every type.
+// double, the widest BIGINTs, the date 0 in the export's ISO form, as they were. Empty fields
+// of a file are NULL for every type.
 TEST_F(TImportLiveTest, TheProgramsCsvReadsBackEqualAndEmptyFieldsAreNull)
 {
     const char* columns = "(ID integer not null primary key, V varchar(40), C char(10), B blob "
@@ -244,7 +243,7 @@ TEST_F(TImportLiveTest, TheProgramsCsvReadsBackEqualAndEmptyFieldsAreNull)
             << admin.error().toStdString();
     const QString file = Dir.filePath(QStringLiteral("src.csv"));
     // The export's defaults of the C locale, whatever the machine's locale and earlier
-    // tests of this process set; the import's page takes the export's date format.
+    // tests of this process set.
     struct TDefaults {
         THalvaneFormatDefaults Saved = THalvaneFormatDefaults::Current();
         TDefaults()
@@ -283,7 +282,6 @@ TEST_F(TImportLiveTest, TheProgramsCsvReadsBackEqualAndEmptyFieldsAreNull)
                       QStringLiteral("B=4"),  QStringLiteral("I=5"), QStringLiteral("D=6"),
                       QStringLiteral("F=7"),  QStringLiteral("BI=8")};
         engine.ImportModeType = type;
-        engine.Formats()->ShortDateFormat = THalvaneFormatDefaults::Current().ShortDateFormat;
         const TRunResult r = Run(engine);
         EXPECT_EQ(r.Errors, QStringList()) << r.Errors.join(u'\n').toStdString();
         QList<QStringList> copy;

@@ -388,9 +388,9 @@ TEST(XmlImport, ExportedDocumentsRoundTrip)
     };
     const QString first = "1|a <b> & \"c\"\r\nd|";
     const Case cases[] = {
-        {"packet.xml", false, {first + "05.12.2008|true", QString::fromUtf8("2|Grüße|24.01.1999|false"), "3|||"},
+        {"packet.xml", false, {first + "2008-12-05|true", QString::fromUtf8("2|Grüße|1999-01-24|false"), "3|||"},
          TReaderEnums::xtDataPacket2},
-        {"packet.xml", true, {first + "05.12.2008|true", QString::fromUtf8("2|Grüße|24.01.1999|false"), "3|||"},
+        {"packet.xml", true, {first + "2008-12-05|true", QString::fromUtf8("2|Grüße|1999-01-24|false"), "3|||"},
          TReaderEnums::xtDataPacket2},
         {"access.xml", false,
          {first + "2008-12-05T00:00:00|true", QString::fromUtf8("2|Grüße|1999-01-24T00:00:00|false"), "3|||false"},
