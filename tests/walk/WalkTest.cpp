@@ -511,6 +511,20 @@ protected:
         return db;
     }
 
+    // The table as the explorer's Locate command finds it (after the steps before, a click at a
+    // computed place can land on another node while the tree is still filling), focused, and one
+    // action of its pop-up menu chosen as a user does.
+    void ChooseFromTablesMenu(TIFDatabase* db, const QString& table, const QString& action)
+    {
+        Explorer()->LocateObject(table, db);
+        ASSERT_TRUE(WaitFor([&] { return Tree()->currentItem() && Tree()->currentItem()->text(0) == table; }, 10000,
+                            table + QStringLiteral(" focused in the explorer")));
+        Activate(Tree());
+        Tree()->scrollToItem(Tree()->currentItem());
+        ASSERT_TRUE(ChooseFromContextMenu(Tree()->viewport(), Tree()->visualItemRect(Tree()->currentItem()).center(),
+                                          action, QStringLiteral("the table's pop-up menu")));
+    }
+
     // Opens a folder of the walk's database as on the keyboard (a click, then Right) and the
     // object in it by a double click; the editor of class T that shows it, or nullptr with a
     // failure naming what was awaited.
@@ -5508,16 +5522,8 @@ TEST_F(Walk, S21h2_ExportATableAsAnSqlScript)
     if (!db->GetConnected()) {
         ASSERT_TRUE(Explorer()->ConnectDatabase(db, true));
     }
-    // The table as the explorer's Locate command finds it: after the steps before, a click
-    // at a computed place can land on another node while the tree is still filling.
-    Explorer()->LocateObject(QStringLiteral("COUNTRY"), db);
-    ASSERT_TRUE(WaitFor([&] {
-        return Tree()->currentItem() && Tree()->currentItem()->text(0) == QLatin1String("COUNTRY");
-    }, 10000, QStringLiteral("COUNTRY focused in the explorer")));
-    Activate(Tree());
-    Tree()->scrollToItem(Tree()->currentItem());
-    ASSERT_TRUE(ChooseFromContextMenu(Tree()->viewport(), Tree()->visualItemRect(Tree()->currentItem()).center(),
-                                      QStringLiteral("aExportAsInsert"), QStringLiteral("the table's pop-up menu")));
+    ChooseFromTablesMenu(db, QStringLiteral("COUNTRY"), QStringLiteral("aExportAsInsert"));
+    ASSERT_FALSE(HasFatalFailure());
     QPointer<TfmIBExportSQLScriptWizard> wizard;
     ASSERT_TRUE(WaitFor([&] { return (wizard = FindFormByClass<TfmIBExportSQLScriptWizard>()) != nullptr; }, 10000,
                         QStringLiteral("the Export as SQL Script wizard")));
@@ -5611,8 +5617,6 @@ TEST_F(Walk, S21h2_ExportATableAsAnSqlScript)
     QFile::remove(file);
 }
 
-// The SQL editor's result grid › "Export as SQL Script...": the grid's loaded rows go to the
-// script-editor destination, and an SQL Script window opens holding their INSERTs.
 // The explorer's EMPLOYEE › Data Manipulation › "Export Data...": the wizard on the table,
 // CSV with its defaults, Run; Debian's python3 csv module reads every value as the server
 // holds it (no grouping in numbers, the decimals' scale, ISO timestamps).
@@ -5623,14 +5627,8 @@ TEST_F(Walk, S21h2b_ExportATableToCsvWithTheDefaults)
     if (!db->GetConnected()) {
         ASSERT_TRUE(Explorer()->ConnectDatabase(db, true));
     }
-    Explorer()->LocateObject(QStringLiteral("EMPLOYEE"), db);
-    ASSERT_TRUE(WaitFor([&] {
-        return Tree()->currentItem() && Tree()->currentItem()->text(0) == QLatin1String("EMPLOYEE");
-    }, 10000, QStringLiteral("EMPLOYEE focused in the explorer")));
-    Activate(Tree());
-    Tree()->scrollToItem(Tree()->currentItem());
-    ASSERT_TRUE(ChooseFromContextMenu(Tree()->viewport(), Tree()->visualItemRect(Tree()->currentItem()).center(),
-                                      QStringLiteral("aExportData"), QStringLiteral("the table's pop-up menu")));
+    ChooseFromTablesMenu(db, QStringLiteral("EMPLOYEE"), QStringLiteral("aExportData"));
+    ASSERT_FALSE(HasFatalFailure());
     QPointer<TfmDataExport> wizard;
     ASSERT_TRUE(WaitFor([&] { return (wizard = FindFormByClass<TfmDataExport>()) != nullptr && wizard->isVisible(); },
                         10000, QStringLiteral("the Export Data wizard")));
@@ -5688,6 +5686,8 @@ TEST_F(Walk, S21h2b_ExportATableToCsvWithTheDefaults)
     EXPECT_EQ(got, server);
 }
 
+// The SQL editor's result grid › "Export as SQL Script...": the grid's loaded rows go to the
+// script-editor destination, and an SQL Script window opens holding their INSERTs.
 TEST_F(Walk, S21h3_ExportAResultGridToTheScriptEditor)
 {
     TfmIBSQLEditor* editor = SQLEditor();
