@@ -1,7 +1,6 @@
 #include "script/IBScript.h"
 
 #include "ibmodel/IBNames.h"
-#include "ibmodel/IBServerHelpers.h"
 #include "platform/db/DBTypes.h"
 #include "platform/fib/FibDatabase.h"
 #include "platform/fib/FibErrors.h"
@@ -322,11 +321,15 @@ void TIBScript::ExecuteAutoDDL(const QString& text, bool immediate)
     }
     // As in isql, the change runs in a transaction of its own, committed at once: the data
     // changes of the default transaction wait for the script's COMMIT or ROLLBACK. A change
-    // the server refuses, as it runs or at its commit, goes with its transaction.
+    // the server refuses, as it runs or at its commit, goes with its transaction. It waits
+    // a while for a table the server's garbage collector holds after a committed DELETE or
+    // UPDATE, which would refuse it "in use" at once.
     TFIBTransaction ddl;
     ddl.SetName(QStringLiteral("ScriptDDLTransaction"));
     ddl.SetDefaultDatabase(CurrentRunDatabase()->GetFIBDatabase());
-    ddl.SetTRParams(GetTransactionParamLines(tpReadCommited));
+    ddl.SetTRParams({QStringLiteral("write"), QStringLiteral("read_committed"),
+                     QStringLiteral("rec_version"), QStringLiteral("wait"),
+                     QStringLiteral("lock_timeout=%1").arg(DDLLockTimeout)});
     ddl.StartTransaction();
     FQuery->SetTransaction(&ddl);
     const auto back = qScopeGuard([&] {

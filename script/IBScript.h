@@ -142,6 +142,8 @@ private:
     QString StatementText(TBaseStatement* statement) const;
     // Executes a statement; under AutoDDL in a transaction of its own, committed at once.
     void ExecuteAutoDDL(const QString& text, bool immediate);
+    // Seconds a change waits for a lock on its objects.
+    static constexpr int DDLLockTimeout = 5;
     void SavepointStatement(TIFCompileStatement* statement);
 
     // Batches.

@@ -85,32 +85,75 @@ QList<bool> IsqlOutcomes(const QStringList& statements, const QString& database,
     return failed;
 }
 
-// Runs the statements through isql and through the executor into fresh databases: the
-// same statements fail, the run ends without an error of its own, and each check query
-// returns the same rows from both.
-void CompareWithIsql(const QStringList& statements, const QStringList& checks)
+// Rows of a query, each a line of "|"-joined values (NULL as "<null>").
+QStringList RowsOf(IscTestDb& db, const QString& sql)
+{
+    QList<QStringList> rows;
+    if (!db.query(sql, &rows))
+        return {QStringLiteral("error: ") + db.error()};
+    QStringList lines;
+    for (QStringList row : rows) {
+        for (QString& v : row)
+            if (v.isNull())
+                v = QStringLiteral("<null>");
+        lines << row.join(u'|');
+    }
+    return lines;
+}
+
+// Runs the statements through isql and through the executor into fresh databases (made
+// beforehand, or by a CREATE DATABASE before the statements): the same statements fail,
+// the run ends without an error of its own, and each check query returns the same rows
+// from both.
+void CompareWithIsql(const QStringList& statements, const QStringList& checks,
+                     bool createdByScript = false)
 {
     const FbTestEnv& env = FbTestEnv::get();
-    TScratchDb isqlDb(QStringLiteral("isql_case"));
-    ASSERT_TRUE(isqlDb.Ok) << isqlDb.Db.error().toStdString();
-    isqlDb.Db.detach();
+    auto withCreate = [&](const QString& path) {
+        QStringList all = statements;
+        if (createdByScript)
+            all.prepend(QStringLiteral("create database '%1';").arg(env.remote(path)));
+        return all;
+    };
+    QString isqlPath;
+    QString runPath;
+    if (createdByScript) {
+        isqlPath = env.newDatabasePath(QStringLiteral("isql_made"));
+        runPath = env.newDatabasePath(QStringLiteral("isql_agree_made"));
+    } else {
+        TScratchDb isqlDb(QStringLiteral("isql_case"));
+        ASSERT_TRUE(isqlDb.Ok) << isqlDb.Db.error().toStdString();
+        isqlPath = isqlDb.Path;
+    }
+    const QStringList isqlStatements = withCreate(isqlPath);
     QString output;
-    const QList<bool> expected = IsqlOutcomes(statements, env.remote(isqlDb.Path), output);
-    ASSERT_EQ(expected.size(), statements.size()) << output.toStdString();
+    const QList<bool> expected =
+        IsqlOutcomes(isqlStatements, createdByScript ? QString() : env.remote(isqlPath), output);
+    ASSERT_EQ(expected.size(), isqlStatements.size()) << output.toStdString();
 
-    TScratchDb db(QStringLiteral("isql_agree"));
-    ASSERT_TRUE(db.Ok) << db.Db.error().toStdString();
+    // A script that makes its database starts on another one.
+    TScratchDb home(QStringLiteral("isql_agree"));
+    ASSERT_TRUE(home.Ok) << home.Db.error().toStdString();
+    if (createdByScript)
+        home.Db.detach();
+    else
+        runPath = home.Path;
     QList<std::pair<int, bool>> outcomes;
     int errors = 0;
     {
-        TScriptTestRun run(db.Path);
+        TScriptTestRun run(home.Path);
         run.Script.Options = bsoAutostart | bsoAutoConnect | bsoSkipErroneous;
+        run.Script.OnAskLogin = [&](TScriptRunDatabase*, QString& login, QString& password) {
+            login = env.user;
+            password = env.password;
+            return true;
+        };
         run.Script.OnAfterExecute = [&](TBaseScript*, TBaseStatement* statement, bool failed,
                                         TScriptDatabase*) {
             outcomes.append({statement ? statement->StartLine : -1, failed});
         };
         try {
-            run.RunText(statements.join(u'\n'));
+            run.RunText(withCreate(runPath).join(u'\n'));
         } catch (const std::exception& e) {
             ADD_FAILURE() << "the run ended with: " << e.what();
         }
@@ -126,14 +169,21 @@ void CompareWithIsql(const QStringList& statements, const QStringList& checks)
         << output.toStdString();
     // A failure after the last statement (a refused commit at the end) is reported too.
     EXPECT_EQ(errors, int(output.count(QLatin1String("Statement failed")))) << output.toStdString();
-    ASSERT_TRUE(isqlDb.Db.attach(env.remote(isqlDb.Path)));
+    IscTestDb isqlDb;
+    IscTestDb runDb;
+    ASSERT_TRUE(isqlDb.attach(env.remote(isqlPath))) << isqlDb.error().toStdString();
+    if (runPath == home.Path)
+        home.Db.detach();
+    ASSERT_TRUE(runDb.attach(env.remote(runPath))) << runDb.error().toStdString();
     for (const QString& query : checks) {
         SCOPED_TRACE(query.toStdString());
-        EXPECT_EQ(db.Rows(query).join(u'/').toStdString(),
-                  isqlDb.Rows(query).join(u'/').toStdString());
+        EXPECT_EQ(RowsOf(runDb, query).join(u'/').toStdString(),
+                  RowsOf(isqlDb, query).join(u'/').toStdString());
     }
-    db.Db.drop();
-    isqlDb.Db.drop();
+    runDb.drop();
+    isqlDb.drop();
+    if (createdByScript && home.Db.attach(env.remote(home.Path)))
+        home.Db.drop();
 }
 
 TEST(IBScriptLive, ScriptsRunAsInIsql)
@@ -256,6 +306,11 @@ TEST(IBScriptLive, ScriptsLeaveTheRowsAndSchemaOfIsql)
          {"create table t (n int, c1 computed by (1), c2 computed by (c1));", "commit;",
           "set autoddl off;", "alter table t drop c1;", "commit;", "select count(*) from t;"},
          {schema}},
+        {"an index refused on a table with rows not yet committed",
+         {"create table t (a int);", "commit;", "insert into t values (1);",
+          "create index i on t (a);", "insert into t values (2);", "commit;"},
+         {schema, "select count(*) from t",
+          "select count(*) from rdb$indices where rdb$index_name = 'I'"}},
         {"a ROLLBACK after DDL under AutoDDL",
          {"create table t (a int);", "commit;", "insert into t values (1);",
           "create table u (a int);", "rollback;"},
@@ -264,6 +319,10 @@ TEST(IBScriptLive, ScriptsLeaveTheRowsAndSchemaOfIsql)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         CompareWithIsql(c.statements, c.checks);
+        // Right after CREATE DATABASE the server collects the garbage of a DELETE or
+        // UPDATE while the next statements run.
+        SCOPED_TRACE("in a database the script creates");
+        CompareWithIsql(c.statements, c.checks, true);
     }
 }
 
