@@ -351,6 +351,7 @@ void TQBFunctionDef::ClearItem()
 {
     Text.clear();
     Kind = 0;
+    ColumnFree = false;
     Arguments->Clear();
 }
 
@@ -371,6 +372,7 @@ void TQBFunctionDef::Assign(const TQBCollectionItem& source)
     Text = other->Text;
     OuterMark = other->OuterMark;
     Unqualified = other->Unqualified;
+    ColumnFree = other->ColumnFree;
 }
 
 TQBTableDef* TQBFunctionDef::OwningTable() const
@@ -1683,13 +1685,15 @@ QString TQBGroupByItems::GetClauseText()
                     isAggregate(field))
                     continue;
                 if (field->Kind == qikNumber || field->Kind == qikConstant ||
-                    field->Kind == qikString) {
+                    field->Kind == qikString ||
+                    (field->ColumnFree &&
+                     (field->Kind == qikExpression || field->Kind == qikFunction))) {
                     const QString text = field->ExpressionText();
                     const QString placeText = QString::number(place);
                     const bool named =
                         std::any_of(before.cbegin(), before.cend(), [&](const QString& entry) {
                             return entry == placeText ||
-                                   (field->Kind == qikString && entry == text) ||
+                                   (field->Kind != qikNumber && entry == text) ||
                                    (!field->Alias.isEmpty() &&
                                     (entry.compare(field->Alias, Qt::CaseInsensitive) == 0 ||
                                      (scanner &&

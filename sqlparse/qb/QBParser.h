@@ -155,6 +155,9 @@ public:
     // A column the text named without a qualifier: with more than one table in the
     // FROM list it is written without one, since the model cannot tell its table.
     bool Unqualified = false;
+    // Read from a text that names no column (1 + 1, UPPER('a')): grouping by it alone
+    // changes the rows, grouping by it beside others does not.
+    bool ColumnFree = false;
     // Cleared by Qt when the subquery's parser is freed.
     QPointer<TQBSelectParser> SubQuery;
 

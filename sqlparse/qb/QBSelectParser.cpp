@@ -889,6 +889,10 @@ void TQBSelectParser::ParseExpression(TQBFunctionDef* item, TQBTableDef** table,
         return;
     }
     FLastExpressionText = text;
+    item->ColumnFree =
+        !tokens.empty() && std::none_of(tokens.cbegin(), tokens.cend(), [](const TExprToken& t) {
+            return bool(t.kind & qtkIdentifier);
+        });
     auto* field = dynamic_cast<TQBFieldDef*>(item);
     if (field && !alias.isEmpty())
         field->Alias = alias;

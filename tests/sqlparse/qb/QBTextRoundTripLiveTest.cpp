@@ -259,6 +259,13 @@ TEST_F(QBTextRoundTripLive, WrittenTextKeepsGroupingJoinsNumbersAndNamesOrIsRefu
         {"select 1, count(*) from t where a = -1 group by 1", Kept},
         {"select 'k' as k, count(*) from t where a = -1", Kept},
         {"select b, 'k', count(*) from t group by b", Kept},
+        {"select -1, count(*) from t where a = -1", Kept},
+        {"select 1 + 1, count(*) from t where a = -1", Kept},
+        {"select current_date, count(*) from t where a = -1", KeptNow},
+        {"select upper('k'), count(*) from t where a = -1", Kept},
+        {"select upper('k'), count(*) from t where a = -1 group by 1", Kept},
+        {"select 1 + 1, count(*) from t where a = -1 group by 1 + 1", Kept},
+        {"select t.a + 1, count(*) from t group by 1", Kept},
         // A cross join stays a cross join; the whole ON stays with its join.
         {"select c1.a a1, c2.a a2, x.c from t c1 cross join t c2 left join u x on x.a = c1.a "
          "and x.a = c2.a",
