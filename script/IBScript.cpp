@@ -130,10 +130,8 @@ TScriptRunRepository* TIBScript::RunRepository() const
 
 void TIBScript::SetDatabase(TScriptDatabase* database)
 {
-    if (database != FDatabase) {
+    if (database != FDatabase)
         ResetShapes();
-        FNoSavepoints = false;
-    }
     TBaseScript::SetDatabase(database);
 }
 
@@ -317,43 +315,41 @@ void TIBScript::ExecuteText(TFIBQuery& query, const QString& text, bool immediat
 void TIBScript::ExecuteAutoDDL(const QString& text, bool immediate)
 {
     TFIBTransaction* transaction = DefaultTransaction();
-    if (!(AdvOptions & ibsoAutoDDL) || !transaction || !transaction->Active()) {
+    if (!(AdvOptions & ibsoAutoDDL) || !transaction) {
         ExecuteText(*FQuery, text, immediate);
         return;
     }
-    // A change the server refuses at its commit stays in the transaction, and every
-    // later commit fails on it again: a failed statement or commit goes back to the
-    // savepoint, keeping the data changes made before it. Servers without savepoints
-    // commit as they can.
-    bool guarded = !FNoSavepoints;
-    if (guarded) {
-        try {
-            transaction->SetSavePoint(QLatin1String(AutoDDLSavepoint));
-        } catch (const EFIBError& error) {
-            // The statement is unknown there (SQLCODE -104); any other failure stands.
-            if (error.SQLCode() != -104)
-                throw;
-            FNoSavepoints = true;
-            guarded = false;
-        }
-    }
-    try {
-        ExecuteText(*FQuery, text, immediate);
+    // As in isql, the change runs in a transaction of its own, committed at once: the data
+    // changes of the default transaction wait for the script's COMMIT or ROLLBACK. A change
+    // the server refuses, as it runs or at its commit, goes with its transaction. It waits
+    // a while for a table the server's garbage collector holds after a committed DELETE or
+    // UPDATE, which would refuse it "in use" at once.
+    TFIBTransaction ddl;
+    ddl.SetName(QStringLiteral("ScriptDDLTransaction"));
+    ddl.SetDefaultDatabase(CurrentRunDatabase()->GetFIBDatabase());
+    ddl.SetTRParams({QStringLiteral("write"), QStringLiteral("read_committed"),
+                     QStringLiteral("rec_version"), QStringLiteral("wait"),
+                     QStringLiteral("lock_timeout=%1").arg(DDLLockTimeout)});
+    ddl.StartTransaction();
+    FQuery->SetTransaction(&ddl);
+    const auto back = qScopeGuard([&] {
         FQuery->Close();
-        transaction->CommitRetaining();
-        if (OnCommitted)
-            OnCommitted();
-    } catch (...) {
+        // A statement prepared on the change keeps its objects in use.
+        if (FQuery->Prepared())
+            FQuery->FreeHandle();
+        FQuery->SetTransaction(transaction);
         try {
-            if (guarded && transaction->Active()) {
-                transaction->RollBackToSavePoint(QLatin1String(AutoDDLSavepoint));
-                transaction->ReleaseSavePoint(QLatin1String(AutoDDLSavepoint));
-            }
+            if (ddl.Active())
+                ddl.Rollback();
         } catch (const Exception&) {
             // The statement's own error is the one to report.
         }
-        throw;
-    }
+    });
+    ExecuteText(*FQuery, text, immediate);
+    FQuery->Close();
+    ddl.Commit();
+    if (OnCommitted)
+        OnCommitted();
 }
 
 void TIBScript::GenericExecute(const QString& text)
@@ -993,10 +989,27 @@ void TIBScript::EndConnection(bool error)
             else
                 ask(ignored);
         }
-        for (const TScriptOpenTransaction& entry : list)
-            if (entry.Transaction->Active())
+        bool committed = false;
+        for (const TScriptOpenTransaction& entry : list) {
+            if (!entry.Transaction->Active())
+                continue;
+            try {
                 commit ? entry.Transaction->Commit() : entry.Transaction->Rollback();
-        if (commit && OnCommitted)
+                committed = committed || commit;
+            } catch (const Exception&) {
+                // As in isql, a refused commit is reported and its transaction rolled back;
+                // the run ends as it would.
+                FError = true;
+                bool stop = true;
+                DoError(std::current_exception(), stop);
+                try {
+                    if (entry.Transaction->Active())
+                        entry.Transaction->Rollback();
+                } catch (const Exception&) {
+                }
+            }
+        }
+        if (committed && OnCommitted)
             OnCommitted();
     }
     FNamed.clear();

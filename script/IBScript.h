@@ -140,10 +140,11 @@ private:
     void InputStatement(TIFCompileStatement* statement);
     void RestorePreviousDatabase();
     QString StatementText(TBaseStatement* statement) const;
-    // Executes a statement and, under AutoDDL, commits the default transaction retaining.
+    // Executes a statement; under AutoDDL in a transaction of its own, committed at once.
     void ExecuteAutoDDL(const QString& text, bool immediate);
+    // Seconds a change waits for a lock on its objects.
+    static constexpr int DDLLockTimeout = 5;
     void SavepointStatement(TIFCompileStatement* statement);
-    static constexpr const char* AutoDDLSavepoint = "HARLOCK$AUTODDL";
 
     // Batches.
     TInsertShape* ShapeFor(const TLiteralInsert& insert);
@@ -157,8 +158,6 @@ private:
     bool FSwitched = false;
     int32_t FScriptDialect = 3;
     bool FEndError = false;
-    // The current database's server refused a SAVEPOINT (servers before them).
-    bool FNoSavepoints = false;
     TScriptRunDatabase* FPrevious = nullptr;
     std::unique_ptr<TFIBQuery> FQuery;
     std::vector<std::pair<QString, std::unique_ptr<TFIBTransaction>>> FNamed;

@@ -204,6 +204,18 @@ TQBIBSelectParser::TQBIBSelectParser(QObject* owner) : TQBSelectParser(owner)
     delete Scanner;
     Scanner = new TQBIBScanner();
     TQBIBSelectParser::LoadOperators();
+    LoadAggregates();
+}
+
+QString TQBIBSelectParser::GetAggregatesText() const
+{
+    return QStringLiteral("SUM,MIN,MAX,AVG,COUNT,LIST,VAR_SAMP,VAR_POP,STDDEV_SAMP,STDDEV_POP");
+}
+
+QString TQBIBSelectParser::GetPairAggregatesText() const
+{
+    return QStringLiteral("COVAR_SAMP,COVAR_POP,CORR,REGR_AVGX,REGR_AVGY,REGR_COUNT,"
+                          "REGR_INTERCEPT,REGR_R2,REGR_SLOPE,REGR_SXX,REGR_SXY,REGR_SYY");
 }
 
 void TQBIBSelectParser::LoadOperators()

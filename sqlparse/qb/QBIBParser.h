@@ -84,6 +84,9 @@ public:
     TQBIBScanner* IBScanner() const { return static_cast<TQBIBScanner*>(Scanner); }
 
     void LoadOperators() override;
+    // The server's aggregate functions.
+    QString GetAggregatesText() const override;
+    QString GetPairAggregatesText() const override;
     bool GetNamesCaseSensitive() const override;
     bool GetEmptyArgumentBrackets() const override { return false; }
     bool GetEmptyProcedureBrackets() const override { return false; }

@@ -351,6 +351,7 @@ void TQBFunctionDef::ClearItem()
 {
     Text.clear();
     Kind = 0;
+    ColumnFree = false;
     Arguments->Clear();
 }
 
@@ -371,6 +372,7 @@ void TQBFunctionDef::Assign(const TQBCollectionItem& source)
     Text = other->Text;
     OuterMark = other->OuterMark;
     Unqualified = other->Unqualified;
+    ColumnFree = other->ColumnFree;
 }
 
 TQBTableDef* TQBFunctionDef::OwningTable() const
@@ -421,6 +423,11 @@ QString TQBFunctionDef::GetText()
         const TQBTableDef* table = OwningTable();
         if (!table)
             return name;
+        // An operand of an expression keeps the qualifier it was written with.
+        const QChar quote =
+            parser && parser->Scanner ? parser->Scanner->IdentQuoteChar() : QChar(u'"');
+        if (!ExtractQualifier(Text, quote, quote).isEmpty())
+            return name;
         if (Unqualified) {
             int named = 0;
             if (const TQBTableDefs* tables = table->Tables())
@@ -430,7 +437,7 @@ QString TQBFunctionDef::GetText()
             if (named > 1)
                 return name;
         }
-        QString qualifier = table->Alias.isEmpty() ? table->Name : table->Alias;
+        QString qualifier = table->ColumnQualifier();
         if (qualifier.isEmpty())
             return name;
         if (parser && parser->Scanner
@@ -830,6 +837,20 @@ void TQBTableDef::Assign(const TQBCollectionItem& source)
     Name = other->Name;
     TableKind = other->TableKind;
     Suffix = other->Suffix;
+    CrossJoined = other->CrossJoined;
+}
+
+QString TQBTableDef::ColumnQualifier() const
+{
+    if (!Alias.isEmpty() && Alias != Name)
+        return Alias;
+    const TQBSelectParser* parser = LiveParser();
+    if (parser && parser->Scanner) {
+        const QChar quote = parser->Scanner->IdentQuoteChar();
+        if (!ExtractQualifier(Name, quote, quote).isEmpty())
+            return ExtractFieldName(Name, quote, quote);
+    }
+    return Name;
 }
 
 void TQBTableDef::SetTableName(const QString& s)
@@ -1635,15 +1656,19 @@ QString TQBGroupByItems::GetClauseText()
             if (field && !field->IsInputParameter())
                 columns << field;
         auto isAggregate = [&](const TQBFieldDef* field) {
-            return (field->Kind == qikFunction && parser->IsAggregateName(field->GetName()))
-                   || (field->Kind == qikExpression
-                       && ContainsAggregate(field->GetName(), parser->Aggregates));
+            return (field->Kind == qikFunction && parser->IsAggregateName(field->GetName())) ||
+                   (field->Kind == qikExpression &&
+                    parser->ContainsAggregateCall(field->GetName()));
         };
         bool aggregate = false;
         bool plain = false;
         for (const TQBFieldDef* field : columns)
             (isAggregate(field) ? aggregate : plain) = true;
         if (plain && (aggregate || parser->Having->Count() > 0)) {
+            // A constant changes the rows only when it is grouped alone: it stays grouped
+            // when the list named it (by its text, its alias or its place) and is never
+            // added.
+            const QStringList before = *this;
             clear();
             const TQBSQLScanner* scanner = parser->Scanner;
             auto quote = [&](const QString& s) {
@@ -1652,15 +1677,36 @@ QString TQBGroupByItems::GetClauseText()
             // Expression texts are taken as written: removing identifier quotes from
             // them would change a quoted mixed-case name (and the InterBase/Firebird
             // scanner upper-cases what it unquotes).
+            int place = 0;
             for (TQBFieldDef* field : columns) {
-                if (field->IsSubQuery || parser->IsAggregateName(field->GetName()))
+                if (!field->GetText().isEmpty())
+                    ++place;
+                if (field->IsSubQuery || parser->IsAggregateName(field->GetName()) ||
+                    isAggregate(field))
                     continue;
-                if (field->Kind == qikColumn && field->Unqualified) {
+                if (field->Kind == qikNumber || field->Kind == qikConstant ||
+                    field->Kind == qikString ||
+                    (field->ColumnFree &&
+                     (field->Kind == qikExpression || field->Kind == qikFunction))) {
+                    const QString text = field->ExpressionText();
+                    const QString placeText = QString::number(place);
+                    const bool named =
+                        std::any_of(before.cbegin(), before.cend(), [&](const QString& entry) {
+                            return entry == placeText ||
+                                   (field->Kind != qikNumber && entry == text) ||
+                                   (!field->Alias.isEmpty() &&
+                                    (entry.compare(field->Alias, Qt::CaseInsensitive) == 0 ||
+                                     (scanner &&
+                                      scanner->UnquotedIdentifier(entry) == field->Alias)));
+                        });
+                    // A number in GROUP BY is a place.
+                    if (named)
+                        append(field->Kind == qikString ? text : placeText);
+                } else if (field->Kind == qikColumn && field->Unqualified) {
                     append(field->ExpressionText());
                 } else if (field->Kind == qikColumn) {
                     const TQBTableDef* table = field->Table();
-                    const QString qualifier =
-                        !table ? QString() : table->Alias.isEmpty() ? table->Name : table->Alias;
+                    const QString qualifier = table ? table->ColumnQualifier() : QString();
                     append(qualifier.isEmpty()
                                ? quote(field->GetName())
                                : quote(qualifier) + u'.' + quote(field->GetName()));
@@ -1780,6 +1826,7 @@ void TQBSelectParser::LoadAggregates(const QStringList& extra)
     std::stable_sort(Aggregates.begin(), Aggregates.end(), [](const QString& a, const QString& b) {
         return QString::compare(a, b, Qt::CaseInsensitive) < 0;
     });
+    PairAggregates = TQBSQLScanner::SplitWordList(GetPairAggregatesText());
 }
 
 void TQBSelectParser::LoadOperators()
@@ -1808,7 +1855,13 @@ QString TQBSelectParser::FormatFunctionName(const QString& s) const
 
 bool TQBSelectParser::IsAggregateName(const QString& s) const
 {
-    return Aggregates.contains(s, Qt::CaseInsensitive);
+    return Aggregates.contains(s, Qt::CaseInsensitive) ||
+           PairAggregates.contains(s, Qt::CaseInsensitive);
+}
+
+bool TQBSelectParser::ContainsAggregateCall(const QString& text) const
+{
+    return ContainsAggregate(text, Aggregates) || ContainsAggregate(text, PairAggregates);
 }
 
 void TQBSelectParser::SetScriptFormat(TQBScriptFormat* format)

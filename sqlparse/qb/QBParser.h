@@ -155,6 +155,9 @@ public:
     // A column the text named without a qualifier: with more than one table in the
     // FROM list it is written without one, since the model cannot tell its table.
     bool Unqualified = false;
+    // Read from a text that names no column (1 + 1, UPPER('a')): grouping by it alone
+    // changes the rows, grouping by it beside others does not.
+    bool ColumnFree = false;
     // Cleared by Qt when the subquery's parser is freed.
     QPointer<TQBSelectParser> SubQuery;
 
@@ -265,6 +268,9 @@ public:
     QString Name;
     uint8_t TableKind = 0;
     QStringList Suffix;
+    // Read after CROSS JOIN: written so after the table before it when no join
+    // connects the two.
+    bool CrossJoined = false;
 
     void SetParser(TQBSelectParser* parser) override;
     void Assign(const TQBCollectionItem& source) override;
@@ -277,6 +283,9 @@ public:
     virtual QString GetArgumentList();
     bool IsBlank() const { return Name.trimmed().isEmpty() && Alias.trimmed().isEmpty(); }
     TQBTableDefs* Tables() const;
+    // What qualifies its columns: the alias, else the name; a packaged procedure without
+    // an alias by the procedure's name alone.
+    QString ColumnQualifier() const;
 };
 
 class TQBTableDefs : public TQBTypedCollection<TQBTableDef> {
@@ -593,7 +602,10 @@ public:
     TQBOrderByItems* OrderBy = nullptr;
     TQBGroupByItems* GroupBy = nullptr;
     TQBHavingItems* Having = nullptr;
+    // The aggregates offered for a column, and those of two arguments: recognised as
+    // aggregates, never offered.
     QStringList Aggregates;
+    QStringList PairAggregates;
     TQBOperators* Operators = nullptr;
     bool Distinct = false;
     TQBScriptFormat* ScriptFormat = nullptr;
@@ -644,6 +656,7 @@ public:
     virtual bool GetNamesCaseSensitive() const { return FNamesCaseSensitive; }
     virtual void SetNamesCaseSensitive(bool value) { FNamesCaseSensitive = value; }
     virtual QString GetAggregatesText() const { return QStringLiteral("SUM,MIN,MAX,AVG,COUNT"); }
+    virtual QString GetPairAggregatesText() const { return QString(); }
     virtual void LoadAggregates(const QStringList& extra = {});
     virtual void LoadOperators();
     // The statement text written from the model.
@@ -665,7 +678,10 @@ public:
 
     QString FormatKeyword(const QString& s) const;
     QString FormatFunctionName(const QString& s) const;
+    // One of Aggregates or PairAggregates.
     bool IsAggregateName(const QString& s) const;
+    // The text calls an aggregate of either list.
+    bool ContainsAggregateCall(const QString& text) const;
     // Sets the format by assignment (nothing for the parser's own object).
     void SetScriptFormat(TQBScriptFormat* format);
     bool Destroying() const { return FDestroying; }

@@ -163,7 +163,8 @@ private:
             if (FPlaced[candidate])
                 continue;
             const QList<int> joins = ConnectingJoins(int(candidate));
-            if (joins.isEmpty())
+            // A table read after CROSS JOIN follows the placed ones without a join.
+            if (joins.isEmpty() && !FGroup[candidate]->CrossJoined)
                 continue;
             if (joins.size() >= 2) {
                 if (FJoins[joins.first()].join->Verbatim)
@@ -477,7 +478,15 @@ QString TQBTableDefs::WriteJoinChain(const QList<TQBTableDef*>& group)
         if (members.contains(join->LeftTable) || members.contains(join->RightTable))
             joins << join;
     }
-    TJoinOrder order(group, joins);
+    // With a cross join the tables are tried in the order they were read first: the
+    // join after it may name both of its tables.
+    QList<TQBTableDef*> tables = group;
+    if (std::any_of(tables.cbegin(), tables.cend(),
+                    [](const TQBTableDef* t) { return t->CrossJoined; }))
+        std::stable_sort(
+            tables.begin(), tables.end(),
+            [](const TQBTableDef* a, const TQBTableDef* b) { return a->Index() < b->Index(); });
+    TJoinOrder order(tables, joins);
     if (!order.Search())
         throw Exception(ParserLocalizedText(QStringLiteral("QBCannotBuildJoin"),
                                             QStringLiteral("Cannot build right JOIN expression for this query")));
@@ -485,6 +494,12 @@ QString TQBTableDefs::WriteJoinChain(const QList<TQBTableDef*>& group)
     for (qsizetype p = 1; p < order.FOrder.size(); ++p) {
         const TQBTableDef* table = order.FOrder[p];
         const QList<TQBJoinDef*>& connecting = order.FConnecting[p];
+        if (connecting.isEmpty()) {
+            text += kCrLf + QStringLiteral("  ") +
+                    parser->FormatKeyword(QStringLiteral("CROSS JOIN")) + u' ' +
+                    order.FOrder[p]->GetText();
+            continue;
+        }
         const TQBJoinDef* join = connecting.first();
         uint8_t kind = join->JoinKind;
         if ((kind == jkLeftOuter || kind == jkRightOuter) && join->LeftTable && join->RightTable &&

@@ -71,6 +71,13 @@ QString EQBParserError::MessageOf(int code, int line, int position, const QStrin
     case qbeGroupByToken:
         return ParserLocalizedText(id, QStringLiteral("Illegal token '%1' in GROUP BY clause"))
             .arg(token);
+    case qbeSecondStatement:
+        return ParserLocalizedText(id, QStringLiteral("Another statement begins with '%1' at "
+                                                      "position %2 of line %3: the query builder "
+                                                      "reads one statement."))
+            .arg(token)
+            .arg(position)
+            .arg(line);
     default:
         return ParserLocalizedText(QStringLiteral("QBParserErrorUnknown"),
                                    QStringLiteral("Unknown error (#%1)."))
@@ -474,6 +481,16 @@ void TQBSQLScanner::NextToken(QString& text)
                     }
                     break;
                 }
+                // A number with an exponent (2.5e-22, 1E+3, .5e2) is one token.
+                if (result.isEmpty() && (IsDigit(ch) || (ch == u'.' && IsDigit(next)))) {
+                    if (const int end = ExponentNumberEnd(Position); end > 0) {
+                        result = Text.mid(Position - 1, end - Position);
+                        Kind = qtkDecimal;
+                        Position = end;
+                        ended = false;
+                        break;
+                    }
+                }
                 // A run of digits directly after a full stop is part of a dotted run
                 // (12.5.1), not the start of a decimal.
                 if (ch == u'.' && IsNumber(result) && CharAt(passStart - 1) != u'.') {
@@ -611,6 +628,38 @@ void TQBSQLScanner::NextToken(QString& text)
         text = result;
         return;
     }
+}
+
+int TQBSQLScanner::ExponentNumberEnd(int position) const
+{
+    int p = position;
+    int digits = 0;
+    while (p <= TextLength && IsDigit(Text[p - 1])) {
+        ++p;
+        ++digits;
+    }
+    if (p <= TextLength && Text[p - 1] == u'.') {
+        ++p;
+        while (p <= TextLength && IsDigit(Text[p - 1])) {
+            ++p;
+            ++digits;
+        }
+    }
+    if (digits == 0 || p > TextLength || (Text[p - 1] != u'e' && Text[p - 1] != u'E'))
+        return 0;
+    ++p;
+    if (p <= TextLength && (Text[p - 1] == u'+' || Text[p - 1] == u'-'))
+        ++p;
+    const int exponentStart = p;
+    while (p <= TextLength && IsDigit(Text[p - 1]))
+        ++p;
+    if (p == exponentStart)
+        return 0;
+    const QChar after = CharAt(p);
+    if (p <= TextLength && !IsBlank(after) && !IsLineEnd(after) &&
+        !(IsDelimiter(after) && after != u'.'))
+        return 0;
+    return p;
 }
 
 bool TQBSQLScanner::IsLineEnd(QChar ch)

@@ -46,6 +46,7 @@ enum : int {
     qbeOnlySelect = 8,
     qbeOrderByToken = 9,
     qbeGroupByToken = 10,
+    qbeSecondStatement = 11,
 };
 
 class EQBParserError : public Exception {
@@ -229,6 +230,8 @@ protected:
     // Characters of the line end at the 1-based position: 2 for CR LF, 1 for a lone CR
     // or LF, 0 for anything else.
     int LineEndLength(int position) const;
+    // Past the end of a number with an exponent at the 1-based position, else 0.
+    int ExponentNumberEnd(int position) const;
 
     bool IsSkipQuote(QChar ch) const override { return IsQuote(ch) || IsIdentQuote(ch); }
 

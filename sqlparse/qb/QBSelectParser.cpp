@@ -430,6 +430,13 @@ void TQBSelectParser::Parse()
                 && State != qpsTarget && State != qpsInsertValues)
                 Next();
         }
+        if (State == qpsFinished && Scanner->Token == QStringLiteral(";")) {
+            // Only terminators may follow: what else comes is another statement.
+            while (Scanner->Token == QStringLiteral(";"))
+                Next();
+            if (!Scanner->Token.isEmpty())
+                ReportError(qbeSecondStatement, Tok(), Scanner->TokenLine, Scanner->TokenColumn);
+        }
     } catch (const EPassCountError&) {
         State = qpsError;
         ErrorCode = qbeGeneral;
@@ -882,6 +889,10 @@ void TQBSelectParser::ParseExpression(TQBFunctionDef* item, TQBTableDef** table,
         return;
     }
     FLastExpressionText = text;
+    item->ColumnFree =
+        !tokens.empty() && std::none_of(tokens.cbegin(), tokens.cend(), [](const TExprToken& t) {
+            return bool(t.kind & qtkIdentifier);
+        });
     auto* field = dynamic_cast<TQBFieldDef*>(item);
     if (field && !alias.isEmpty())
         field->Alias = alias;
@@ -912,6 +923,11 @@ void TQBSelectParser::ParseExpression(TQBFunctionDef* item, TQBTableDef** table,
         if (qualifier.isEmpty() && column)
             column->Unqualified = true;
         TQBTableDef* found = qualifier.isEmpty() ? nullptr : Tables->FindTableByAlias(qualifier);
+        // A packaged procedure without an alias, by the procedure's name.
+        for (int t = 0; !found && !qualifier.isEmpty() && t < Tables->Count(); ++t)
+            if (Tables->Items(t)->ColumnQualifier() != Tables->Items(t)->Name &&
+                Tables->SameName(Tables->Items(t)->ColumnQualifier(), qualifier))
+                found = Tables->Items(t);
         if (!found && (flags & 1)) {
             if (qualifier.isEmpty()) {
                 found = HolderTable(true);
@@ -1484,6 +1500,13 @@ TQBTableDef* TQBSelectParser::MergeTable(TQBTableDef* definition)
     if (table && !table->Name.isEmpty() && table->Name != table->Alias
         && definition->Alias.isEmpty())
         table = nullptr; // found by the alias of another table with another name
+    if (!table && definition->Alias.isEmpty() &&
+        definition->ColumnQualifier() != definition->Name) {
+        // A packaged procedure its columns named before FROM was read.
+        table = Tables->FindTableByAlias(definition->ColumnQualifier());
+        if (table && table->Name != table->Alias)
+            table = nullptr;
+    }
     if (!table)
         table = HolderTable(false);
     if (!table)
@@ -1631,6 +1654,7 @@ bool TQBSelectParser::ParseUnionStart()
 
 TQBTableDef* TQBSelectParser::ParseTableReference()
 {
+    const bool crossJoined = FCrossJoinRead;
     FCrossJoinRead = false;
     if (IsChar(u'(') || IsWord(QStringLiteral("SELECT"))) {
         if (IsChar(u'('))
@@ -1700,6 +1724,8 @@ TQBTableDef* TQBSelectParser::ParseTableReference()
         Next();
     }
     TQBTableDef* table = MergeTable(&definition);
+    if (table && crossJoined)
+        table->CrossJoined = true;
     if (IsWord(QStringLiteral("CROSS")) && NextIsWord(QStringLiteral("JOIN"))) {
         Next();
         Next();

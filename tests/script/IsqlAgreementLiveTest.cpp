@@ -85,12 +85,112 @@ QList<bool> IsqlOutcomes(const QStringList& statements, const QString& database,
     return failed;
 }
 
+// Rows of a query, each a line of "|"-joined values (NULL as "<null>").
+QStringList RowsOf(IscTestDb& db, const QString& sql)
+{
+    QList<QStringList> rows;
+    if (!db.query(sql, &rows))
+        return {QStringLiteral("error: ") + db.error()};
+    QStringList lines;
+    for (QStringList row : rows) {
+        for (QString& v : row)
+            if (v.isNull())
+                v = QStringLiteral("<null>");
+        lines << row.join(u'|');
+    }
+    return lines;
+}
+
+// Runs the statements through isql and through the executor into fresh databases (made
+// beforehand, or by a CREATE DATABASE before the statements): the same statements fail,
+// the run ends without an error of its own, and each check query returns the same rows
+// from both.
+void CompareWithIsql(const QStringList& statements, const QStringList& checks,
+                     bool createdByScript = false)
+{
+    const FbTestEnv& env = FbTestEnv::get();
+    auto withCreate = [&](const QString& path) {
+        QStringList all = statements;
+        if (createdByScript)
+            all.prepend(QStringLiteral("create database '%1';").arg(env.remote(path)));
+        return all;
+    };
+    QString isqlPath;
+    QString runPath;
+    if (createdByScript) {
+        isqlPath = env.newDatabasePath(QStringLiteral("isql_made"));
+        runPath = env.newDatabasePath(QStringLiteral("isql_agree_made"));
+    } else {
+        TScratchDb isqlDb(QStringLiteral("isql_case"));
+        ASSERT_TRUE(isqlDb.Ok) << isqlDb.Db.error().toStdString();
+        isqlPath = isqlDb.Path;
+    }
+    const QStringList isqlStatements = withCreate(isqlPath);
+    QString output;
+    const QList<bool> expected =
+        IsqlOutcomes(isqlStatements, createdByScript ? QString() : env.remote(isqlPath), output);
+    ASSERT_EQ(expected.size(), isqlStatements.size()) << output.toStdString();
+
+    // A script that makes its database starts on another one.
+    TScratchDb home(QStringLiteral("isql_agree"));
+    ASSERT_TRUE(home.Ok) << home.Db.error().toStdString();
+    if (createdByScript)
+        home.Db.detach();
+    else
+        runPath = home.Path;
+    QList<std::pair<int, bool>> outcomes;
+    int errors = 0;
+    {
+        TScriptTestRun run(home.Path);
+        run.Script.Options = bsoAutostart | bsoAutoConnect | bsoSkipErroneous;
+        run.Script.OnAskLogin = [&](TScriptRunDatabase*, QString& login, QString& password) {
+            login = env.user;
+            password = env.password;
+            return true;
+        };
+        run.Script.OnAfterExecute = [&](TBaseScript*, TBaseStatement* statement, bool failed,
+                                        TScriptDatabase*) {
+            outcomes.append({statement ? statement->StartLine : -1, failed});
+        };
+        try {
+            run.RunText(withCreate(runPath).join(u'\n'));
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "the run ended with: " << e.what();
+        }
+        errors = int(run.Errors.size());
+    }
+    std::stable_sort(outcomes.begin(), outcomes.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    QList<bool> failed;
+    for (const auto& outcome : outcomes)
+        failed << outcome.second;
+
+    EXPECT_EQ(Outcomes(failed).toStdString(), Outcomes(expected).toStdString())
+        << output.toStdString();
+    // A failure after the last statement (a refused commit at the end) is reported too.
+    EXPECT_EQ(errors, int(output.count(QLatin1String("Statement failed")))) << output.toStdString();
+    IscTestDb isqlDb;
+    IscTestDb runDb;
+    ASSERT_TRUE(isqlDb.attach(env.remote(isqlPath))) << isqlDb.error().toStdString();
+    if (runPath == home.Path)
+        home.Db.detach();
+    ASSERT_TRUE(runDb.attach(env.remote(runPath))) << runDb.error().toStdString();
+    for (const QString& query : checks) {
+        SCOPED_TRACE(query.toStdString());
+        EXPECT_EQ(RowsOf(runDb, query).join(u'/').toStdString(),
+                  RowsOf(isqlDb, query).join(u'/').toStdString());
+    }
+    runDb.drop();
+    isqlDb.drop();
+    if (createdByScript && home.Db.attach(env.remote(home.Path)))
+        home.Db.drop();
+}
+
 TEST(IBScriptLive, ScriptsRunAsInIsql)
 {
     HARLOCK_REQUIRE_FB_SERVER();
     ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("isql-fb")).isEmpty())
         << "isql-fb not found";
-    const FbTestEnv& env = FbTestEnv::get();
     const TIsqlCase cases[] = {
         {"a DROP refused at its AutoDDL commit is undone",
          {"create table t (a int);", "create view v as select a from t;", "commit;",
@@ -153,44 +253,76 @@ TEST(IBScriptLive, ScriptsRunAsInIsql)
         QStringList statements;
         for (const char* const* s = c.statements; *s; ++s)
             statements << QString::fromUtf8(*s);
+        CompareWithIsql(statements, {QString::fromUtf8(c.check)});
+    }
+}
 
-        TScratchDb isqlDb(QStringLiteral("isql_case"));
-        ASSERT_TRUE(isqlDb.Ok) << isqlDb.Db.error().toStdString();
-        isqlDb.Db.detach();
-        QString output;
-        const QList<bool> expected = IsqlOutcomes(statements, env.remote(isqlDb.Path), output);
-        ASSERT_EQ(expected.size(), statements.size()) << output.toStdString();
-
-        TScratchDb db(QStringLiteral("isql_agree"));
-        ASSERT_TRUE(db.Ok) << db.Db.error().toStdString();
-        QList<std::pair<int, bool>> outcomes;
-        {
-            TScriptTestRun run(db.Path);
-            run.Script.Options = bsoAutostart | bsoAutoConnect | bsoSkipErroneous;
-            run.Script.OnAfterExecute = [&](TBaseScript*, TBaseStatement* statement, bool failed,
-                                            TScriptDatabase*) {
-                outcomes.append({statement ? statement->StartLine : -1, failed});
-            };
-            try {
-                run.RunText(statements.join(u'\n'));
-            } catch (const std::exception& e) {
-                ADD_FAILURE() << "the run ended with: " << e.what();
-            }
-        }
-        std::stable_sort(outcomes.begin(), outcomes.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
-        QList<bool> failed;
-        for (const auto& outcome : outcomes)
-            failed << outcome.second;
-
-        EXPECT_EQ(Outcomes(failed).toStdString(), Outcomes(expected).toStdString())
-            << output.toStdString();
-        ASSERT_TRUE(isqlDb.Db.attach(env.remote(isqlDb.Path)));
-        const QString query = QString::fromUtf8(c.check);
-        EXPECT_EQ(db.Rows(query).join(u'/').toStdString(),
-                  isqlDb.Rows(query).join(u'/').toStdString());
-        db.Db.drop();
-        isqlDb.Db.drop();
+TEST(IBScriptLive, ScriptsLeaveTheRowsAndSchemaOfIsql)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("isql-fb")).isEmpty())
+        << "isql-fb not found";
+    const QString schema = QStringLiteral(
+        "select trim(r.rdb$relation_name) || '.' || coalesce(trim(f.rdb$field_name), '') || "
+        "':' || coalesce(f.rdb$field_position, -1) from rdb$relations r left join "
+        "rdb$relation_fields f on f.rdb$relation_name = r.rdb$relation_name where "
+        "coalesce(r.rdb$system_flag, 0) = 0 order by 1");
+    const QString tableT =
+        QStringLiteral("select count(*) from rdb$relations where rdb$relation_name = 'T'");
+    const struct {
+        const char* name;
+        QStringList statements;
+        QStringList checks;
+    } cases[] = {
+        {"a table recreated after a committed DELETE",
+         {"create table t (i int);", "commit;", "insert into t values (1);", "commit;",
+          "delete from t;", "commit;", "recreate table t (a int);", "commit;"},
+         {schema, "select count(*) from t"}},
+        {"a table recreated after batched INSERTs and a committed DELETE",
+         {"create table t (i int);", "commit;", "insert into t values (1);",
+          "insert into t values (2);", "insert into t values (3);", "commit;", "delete from t;",
+          "commit;", "recreate table t (a int);", "commit;"},
+         {schema, "select count(*) from t"}},
+        {"a table dropped after batched INSERTs, UPDATE and DELETE rolled back",
+         {"create table t (i int);", "commit;", "insert into t values (1);",
+          "insert into t values (2);", "commit;", "update t set i = 2;", "delete from t;",
+          "rollback;", "drop table t;", "commit;"},
+         {schema, tableT}},
+        {"a table recreated after a committed UPDATE",
+         {"create table t (i int);", "commit;", "insert into t values (1);", "commit;",
+          "update t set i = 2;", "commit;", "recreate table t (a int);", "commit;"},
+         {schema, "select count(*) from t"}},
+        {"a table with a foreign key on itself recreated after a DELETE",
+         {"create table t (id int not null primary key, p int references t (id) on delete set "
+          "null);",
+          "commit;", "insert into t values (1, null);", "insert into t values (2, 1);", "commit;",
+          "delete from t where id = 1;", "commit;", "recreate table t (a int);", "commit;"},
+         {schema, "select count(*) from t"}},
+        {"a table dropped after UPDATE and DELETE rolled back",
+         {"create table t (i int);", "commit;", "insert into t values (1);", "commit;",
+          "update t set i = 2;", "delete from t;", "rollback;", "drop table t;", "commit;"},
+         {schema, tableT}},
+        {"a COMMIT refused without AutoDDL",
+         {"create table t (n int, c1 computed by (1), c2 computed by (c1));", "commit;",
+          "set autoddl off;", "alter table t drop c1;", "commit;", "select count(*) from t;"},
+         {schema}},
+        {"an index refused on a table with rows not yet committed",
+         {"create table t (a int);", "commit;", "insert into t values (1);",
+          "create index i on t (a);", "insert into t values (2);", "commit;"},
+         {schema, "select count(*) from t",
+          "select count(*) from rdb$indices where rdb$index_name = 'I'"}},
+        {"a ROLLBACK after DDL under AutoDDL",
+         {"create table t (a int);", "commit;", "insert into t values (1);",
+          "create table u (a int);", "rollback;"},
+         {schema, "select count(*) from t"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CompareWithIsql(c.statements, c.checks);
+        // Right after CREATE DATABASE the server collects the garbage of a DELETE or
+        // UPDATE while the next statements run.
+        SCOPED_TRACE("in a database the script creates");
+        CompareWithIsql(c.statements, c.checks, true);
     }
 }
 

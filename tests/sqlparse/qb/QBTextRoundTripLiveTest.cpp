@@ -41,8 +41,14 @@ QList<QStringList> sortedRows(QList<QStringList> rows)
     return rows;
 }
 
+// Kept: same columns, plan and rows. KeptNow: the rows hold the time of the query, so
+// only the columns and the plan are compared.
+enum TOutcome { Kept, KeptNow, Refused };
+
 class QBTextRoundTripLive : public ::testing::Test {
 protected:
+    static void Check(const QString& text, TOutcome outcome);
+
     static void SetUpTestSuite()
     {
         const test::FbTestEnv& env = test::FbTestEnv::get();
@@ -63,6 +69,11 @@ protected:
                  "INSERT INTO U VALUES (1, 'x')",
                  "INSERT INTO U VALUES (2, 'x')",
                  "INSERT INTO U VALUES (2, 'y')",
+                 "CREATE TABLE \"'q'\" (\"c\" VARCHAR(10))",
+                 "INSERT INTO \"'q'\" VALUES ('c1')",
+                 "CREATE PACKAGE PG AS BEGIN PROCEDURE SP RETURNS (M INTEGER); END",
+                 "CREATE PACKAGE BODY PG AS BEGIN PROCEDURE SP RETURNS (M INTEGER) AS BEGIN "
+                 "M = 1; SUSPEND; M = 2; SUSPEND; END END",
              })
             if (!FDb->exec(QString::fromUtf8(sql))) {
                 FSetupError = FDb->error();
@@ -87,11 +98,82 @@ test::IscTestDb* QBTextRoundTripLive::FDb = nullptr;
 QString QBTextRoundTripLive::FPath;
 QString QBTextRoundTripLive::FSetupError;
 
-// Kept: same columns, plan and rows. KeptNow: the rows hold the time of the query, so
-// only the columns and the plan are compared.
-enum TOutcome { Kept, KeptNow, Refused };
-
 } // namespace
+
+// One statement through the builder and onto the server.
+void QBTextRoundTripLive::Check(const QString& text, TOutcome outcome)
+{
+    SCOPED_TRACE(shown(text).toStdString());
+    TQBHeadlessBuilder builder(dialect3Parser);
+    bool refused = false;
+    try {
+        builder.SetSQL(text);
+    } catch (const EQBParserError& e) {
+        refused = true;
+        if (qEnvironmentVariableIsSet("QB_SHOW_WRITTEN"))
+            printf("CASE %s\nREFUSED %s offset %d\n", qPrintable(shown(text)), e.what(), e.Offset);
+        EXPECT_EQ(outcome, Refused) << "refused: " << e.what();
+        EXPECT_GE(e.Offset, 0) << e.what();
+        EXPECT_LE(e.Offset, text.size()) << e.what();
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << "not a parse error: " << e.what();
+        return;
+    }
+    if (refused)
+        return;
+    if (outcome == Refused) {
+        ADD_FAILURE() << "not refused; written as "
+                      << shown(builder.MainParser()->GetSQL()).toStdString();
+        return;
+    }
+    EXPECT_FALSE(builder.HasMembersOrDerived());
+    TQBSelectParser* parser = builder.MainParser();
+    const QString w1 = parser->GetSQL();
+    SCOPED_TRACE("written as " + shown(w1).toStdString());
+    if (qEnvironmentVariableIsSet("QB_SHOW_WRITTEN"))
+        printf("CASE %s\nWRITTEN %s\nMODEL %s\n", qPrintable(shown(text)), qPrintable(shown(w1)),
+               qPrintable(qbtest::DumpModel(*parser)));
+    if (w1.trimmed().isEmpty()) {
+        ADD_FAILURE() << "written as an empty text";
+        return;
+    }
+
+    // The written text reads back to the same model and writes itself again.
+    TQBHeadlessBuilder again(dialect3Parser);
+    try {
+        again.SetSQL(w1);
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << "the written text does not parse: " << e.what();
+        return;
+    }
+    EXPECT_EQ(qbtest::DumpMeaning(*again.MainParser()).toStdString(),
+              qbtest::DumpMeaning(*parser).toStdString());
+    EXPECT_EQ(shown(again.MainParser()->GetSQL()).toStdString(), shown(w1).toStdString());
+
+    QStringList typedColumns;
+    QStringList writtenColumns;
+    if (!FDb->describe(text, &typedColumns)) {
+        ADD_FAILURE() << "the typed text does not prepare: " << FDb->error().toStdString();
+        return;
+    }
+    if (!FDb->describe(w1, &writtenColumns)) {
+        ADD_FAILURE() << "the written text does not prepare: " << FDb->error().toStdString();
+        return;
+    }
+    EXPECT_EQ(writtenColumns, typedColumns);
+    QString typedPlan;
+    QString writtenPlan;
+    EXPECT_TRUE(FDb->plan(text, &typedPlan)) << FDb->error().toStdString();
+    EXPECT_TRUE(FDb->plan(w1, &writtenPlan)) << FDb->error().toStdString();
+    EXPECT_EQ(writtenPlan.trimmed().toStdString(), typedPlan.trimmed().toStdString());
+    if (outcome == KeptNow)
+        return;
+    QList<QStringList> typedRows;
+    QList<QStringList> writtenRows;
+    EXPECT_TRUE(FDb->query(text, &typedRows)) << FDb->error().toStdString();
+    EXPECT_TRUE(FDb->query(w1, &writtenRows)) << FDb->error().toStdString();
+    EXPECT_EQ(sortedRows(writtenRows), sortedRows(typedRows));
+}
 
 TEST_F(QBTextRoundTripLive, WrittenTextPreparesToTheSamePlanAndRowsOrIsRefused)
 {
@@ -157,77 +239,85 @@ TEST_F(QBTextRoundTripLive, WrittenTextPreparesToTheSamePlanAndRowsOrIsRefused)
         {"select c", Refused},
         {"select t.a from t join u on z.a = t.a", Refused},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(shown(c.text).toStdString());
-        TQBHeadlessBuilder builder(dialect3Parser);
-        bool refused = false;
-        try {
-            builder.SetSQL(c.text);
-        } catch (const EQBParserError& e) {
-            refused = true;
-            if (qEnvironmentVariableIsSet("QB_SHOW_WRITTEN"))
-                printf("CASE %s\nREFUSED %s offset %d\n", qPrintable(shown(c.text)), e.what(),
-                       e.Offset);
-            EXPECT_EQ(c.outcome, Refused) << "refused: " << e.what();
-            EXPECT_GE(e.Offset, 0) << e.what();
-            EXPECT_LE(e.Offset, c.text.size()) << e.what();
-        } catch (const std::exception& e) {
-            ADD_FAILURE() << "not a parse error: " << e.what();
-            continue;
-        }
-        if (refused)
-            continue;
-        if (c.outcome == Refused) {
-            ADD_FAILURE() << "not refused; written as "
-                          << shown(builder.MainParser()->GetSQL()).toStdString();
-            continue;
-        }
-        EXPECT_FALSE(builder.HasMembersOrDerived());
-        TQBSelectParser* parser = builder.MainParser();
-        const QString w1 = parser->GetSQL();
-        SCOPED_TRACE("written as " + shown(w1).toStdString());
-        if (qEnvironmentVariableIsSet("QB_SHOW_WRITTEN"))
-            printf("CASE %s\nWRITTEN %s\nMODEL %s\n", qPrintable(shown(c.text)),
-                   qPrintable(shown(w1)), qPrintable(qbtest::DumpModel(*parser)));
-        if (w1.trimmed().isEmpty()) {
-            ADD_FAILURE() << "written as an empty text";
-            continue;
-        }
+    for (const auto& c : cases)
+        Check(c.text, c.outcome);
+}
 
-        // The written text reads back to the same model and writes itself again.
-        TQBHeadlessBuilder again(dialect3Parser);
-        try {
-            again.SetSQL(w1);
-        } catch (const std::exception& e) {
-            ADD_FAILURE() << "the written text does not parse: " << e.what();
-            continue;
-        }
-        EXPECT_EQ(qbtest::DumpMeaning(*again.MainParser()).toStdString(),
-                  qbtest::DumpMeaning(*parser).toStdString());
-        EXPECT_EQ(shown(again.MainParser()->GetSQL()).toStdString(), shown(w1).toStdString());
+TEST_F(QBTextRoundTripLive, WrittenTextKeepsGroupingJoinsNumbersAndNamesOrIsRefused)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    ASSERT_TRUE(FSetupError.isEmpty()) << FSetupError.toStdString();
+    const struct {
+        QString text;
+        TOutcome outcome;
+    } cases[] = {
+        // A constant column is grouped as written: no row where no row qualifies.
+        {"select 'k' as k, count(*) from t where a = -1 group by 1", Kept},
+        {"select 'k' as k, count(*) from t where a = -1 group by k", Kept},
+        {"select 'k' as k, count(*) from t where a = -1 group by 'k'", Kept},
+        {"select 'k' as k, count(*) from t group by 1", Kept},
+        {"select 1, count(*) from t where a = -1 group by 1", Kept},
+        {"select 'k' as k, count(*) from t where a = -1", Kept},
+        {"select b, 'k', count(*) from t group by b", Kept},
+        {"select -1, count(*) from t where a = -1", Kept},
+        {"select 1 + 1, count(*) from t where a = -1", Kept},
+        {"select current_date, count(*) from t where a = -1", KeptNow},
+        {"select upper('k'), count(*) from t where a = -1", Kept},
+        {"select upper('k'), count(*) from t where a = -1 group by 1", Kept},
+        {"select 1 + 1, count(*) from t where a = -1 group by 1 + 1", Kept},
+        {"select t.a + 1, count(*) from t group by 1", Kept},
+        // A cross join stays a cross join; the whole ON stays with its join.
+        {"select c1.a a1, c2.a a2, x.c from t c1 cross join t c2 left join u x on x.a = c1.a "
+         "and x.a = c2.a",
+         Kept},
+        {"select c1.a, c2.a from t c1 cross join t c2", Kept},
+        {"select c1.a, c2.a, x.c from t c1 cross join t c2 join u x on x.a = c1.a and x.a = c2.a",
+         Kept},
+        {"select c1.a, x.c from t c1 cross join u x where x.a = c1.a", Kept},
+        {"select c1.a a1, c2.a a2, x.c from t c1 join t c2 on c2.b = c1.b left join u x on "
+         "x.a = c1.a and x.a = c2.a",
+         Kept},
+        // Numbers with an exponent.
+        {"select -2.5e-22 from rdb$database", Kept},
+        {"select 2.5E+3, 1e-1, -1E2 from rdb$database", Kept},
+        {"select t.a from t where t.a > -1.5e-3", Kept},
+        // Every aggregate of the server beside SUM, AVG and COUNT.
+        {"select sum(a) s, var_samp(a) v from t", Kept},
+        {"select var_pop(a), stddev_samp(a), stddev_pop(a) from t", Kept},
+        {"select covar_samp(a, b), covar_pop(a, b), corr(a, b) from t", Kept},
+        {"select regr_avgx(a, b), regr_avgy(a, b), regr_count(a, b), regr_intercept(a, b), "
+         "regr_r2(a, b), regr_slope(a, b), regr_sxx(a, b), regr_sxy(a, b), regr_syy(a, b) "
+         "from t",
+         Kept},
+        {"select b, var_samp(a) from t group by b", Kept},
+        {"select b, list(c) from t group by b", Kept},
+        {"select b, max(a) + 1 from t group by b", Kept},
+        // Columns of a packaged procedure.
+        {"select m from pg.sp", Kept},
+        {"select s.m from pg.sp s where s.m > 1", Kept},
+        {"select m from pg.sp where m > 1", Kept},
+        {"select sp.m from pg.sp", Kept},
+        // A quoted table name holding quotes.
+        {"select case when 1 = 0 then 'x' else \"'q'\".\"c\" end from \"'q'\"", Kept},
+        {"select \"'q'\".\"c\" from \"'q'\"", Kept},
+        {"select case when 1 = 0 then 'x' else t.c end from t", Kept},
+        // A second statement is not dropped without a word.
+        {"select a from t; select b from t", Refused},
+        {"select a from t; delete from t", Refused},
+        {"select a from t;", Kept},
+        {"select a from t; -- done", Kept},
+    };
+    for (const auto& c : cases)
+        Check(c.text, c.outcome);
 
-        QStringList typedColumns;
-        QStringList writtenColumns;
-        if (!FDb->describe(c.text, &typedColumns)) {
-            ADD_FAILURE() << "the typed text does not prepare: " << FDb->error().toStdString();
-            continue;
-        }
-        if (!FDb->describe(w1, &writtenColumns)) {
-            ADD_FAILURE() << "the written text does not prepare: " << FDb->error().toStdString();
-            continue;
-        }
-        EXPECT_EQ(writtenColumns, typedColumns);
-        QString typedPlan;
-        QString writtenPlan;
-        EXPECT_TRUE(FDb->plan(c.text, &typedPlan)) << FDb->error().toStdString();
-        EXPECT_TRUE(FDb->plan(w1, &writtenPlan)) << FDb->error().toStdString();
-        EXPECT_EQ(writtenPlan.trimmed().toStdString(), typedPlan.trimmed().toStdString());
-        if (c.outcome == KeptNow)
-            continue;
-        QList<QStringList> typedRows;
-        QList<QStringList> writtenRows;
-        EXPECT_TRUE(FDb->query(c.text, &typedRows)) << FDb->error().toStdString();
-        EXPECT_TRUE(FDb->query(w1, &writtenRows)) << FDb->error().toStdString();
-        EXPECT_EQ(sortedRows(writtenRows), sortedRows(typedRows));
+    // The refusal names the second statement where it begins.
+    TQBHeadlessBuilder builder(dialect3Parser);
+    try {
+        builder.SetSQL(QStringLiteral("select a from t; select b from t"));
+        ADD_FAILURE() << "a second statement was not refused";
+    } catch (const EQBParserError& e) {
+        EXPECT_EQ(e.Code(), qbeSecondStatement);
+        EXPECT_EQ(e.Offset, 17);
+        EXPECT_NE(QString::fromUtf8(e.what()).indexOf(QLatin1String("'select'")), -1) << e.what();
     }
 }
