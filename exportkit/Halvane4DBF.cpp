@@ -59,29 +59,19 @@ void putLE32(QByteArray& bytes, int at, uint32_t value)
 // (UTF-8 has none: the ".cpg" file beside the table names it).
 uint8_t languageDriver(int codePage)
 {
-    switch (codePage) {
-    case 437: return 0x01;
-    case 850: return 0x02;
-    case 1252: return 0x03;
-    case 10000: return 0x04;
-    case 852: return 0x64;
-    case 866: return 0x65;
-    case 865: return 0x66;
-    case 861: return 0x67;
-    case 950: return 0x78;
-    case 949: return 0x79;
-    case 936: return 0x7A;
-    case 932: return 0x7B;
-    case 874: return 0x7C;
-    case 1255: return 0x7D;
-    case 1256: return 0x7E;
-    case 1250: return 0xC8;
-    case 1251: return 0xC9;
-    case 1254: return 0xCA;
-    case 1253: return 0xCB;
-    case 1257: return 0xCC;
-    default: return 0;
-    }
+    struct TDriver {
+        int CodePage;
+        uint8_t Id;
+    };
+    static constexpr TDriver drivers[] = {
+        {437, 0x01},  {850, 0x02},  {1252, 0x03}, {10000, 0x04}, {852, 0x64},  {866, 0x65},  {865, 0x66},
+        {861, 0x67},  {950, 0x78},  {949, 0x79},  {936, 0x7A},   {932, 0x7B},  {874, 0x7C},  {1255, 0x7D},
+        {1256, 0x7E}, {1250, 0xC8}, {1251, 0xC9}, {1254, 0xCA},  {1253, 0xCB}, {1257, 0xCC},
+    };
+    for (const TDriver& d : drivers)
+        if (d.CodePage == codePage)
+            return d.Id;
+    return 0;
 }
 
 QByteArray le32(uint32_t value)
