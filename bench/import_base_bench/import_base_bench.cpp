@@ -5,6 +5,9 @@
 //     rows/s.
 // (b) update-or-insert against a table holding half of the keys: the time per row at
 //     200,000 rows within 1.3 times that at 20,000.
+// (c) insert-new and delete against a table holding half of the keys, at 10,000 and
+//     100,000 rows: the time per row at the larger size within 1.3 times that at the
+//     smaller.
 // With --strict a missed goal exits 1.
 #include "bench/common/BenchDb.h"
 #include "bench/common/BenchTiming.h"
@@ -31,6 +34,8 @@ constexpr double kInsertGoal = 1.5;
 constexpr double kScaleGoal = 1.3;
 constexpr int kSmallRows = 20000;
 constexpr int kLargeRows = 200000;
+constexpr int kKeyedSmallRows = 10000;
+constexpr int kKeyedLargeRows = 100000;
 
 // Rows made as they are read: ID, a code and an amount with a decimal comma.
 class TGeneratedReader : public TSorrel3 {
@@ -211,6 +216,27 @@ int main(int argc, char** argv)
         const double scale = perRow[1] / perRow[0];
         std::printf("update-or-insert scale: %.3f (goal <= %.1f)\n", scale, kScaleGoal);
         missed |= scale > kScaleGoal;
+
+        const std::pair<const char*, TSorrelMode> keyed[] = {{"insert-new", qimInsertNew},
+                                                             {"delete", qimDelete}};
+        const int keyedSizes[2] = {kKeyedSmallRows, kKeyedLargeRows};
+        for (const auto& [name, mode] : keyed) {
+            double keyedPerRow[2] = {0, 0};
+            for (int s = 0; s < 2; ++s) {
+                std::vector<double> times;
+                for (int run = 0; run < 3; ++run) {
+                    fillHalf(db, QStringLiteral("IMP_K"), keyedSizes[s]);
+                    times.push_back(viaImport(db, QStringLiteral("IMP_K"), keyedSizes[s], mode));
+                    std::fprintf(stderr, "run %d: %s of %d: %.2f s\n", run, name, keyedSizes[s],
+                                 times.back());
+                }
+                keyedPerRow[s] = bench::median(times) / keyedSizes[s];
+                std::printf("%s us/row at %d: %.2f\n", name, keyedSizes[s], keyedPerRow[s] * 1e6);
+            }
+            const double keyedScale = keyedPerRow[1] / keyedPerRow[0];
+            std::printf("%s scale: %.3f (goal <= %.1f)\n", name, keyedScale, kScaleGoal);
+            missed |= keyedScale > kScaleGoal;
+        }
         db.Close();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());

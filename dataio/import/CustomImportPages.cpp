@@ -384,10 +384,12 @@ void TfmCustomImport::CreateDBFPage()
     row->addStretch();
     row->addWidget(new QLabel(Loc("sDBFCharSet", "Char set"), tsDBFOptions));
     cbDBFCharSet = Named(tsDBFOptions, "cbDBFCharSet", new QComboBox);
-    // None keeps the bytes as the system reads them; OEM and ANSI are the DOS and Windows pages.
+    // None reads the table in the code page it declares (else the system's); OEM and ANSI
+    // are the DOS and Windows pages.
     cbDBFCharSet->addItem(QStringLiteral("None"), int(TDBFCharSetEnums::dcsNone));
     cbDBFCharSet->addItem(QStringLiteral("OEM"), int(TDBFCharSetEnums::dcsCp437));
     cbDBFCharSet->addItem(QStringLiteral("ANSI"), int(TDBFCharSetEnums::dcsCp1252));
+    cbDBFCharSet->addItem(QStringLiteral("UTF-8"), int(TDBFCharSetEnums::dcsUtf8));
     row->addWidget(cbDBFCharSet);
     layout->addLayout(row);
     connect(chDBFSkipDeleted, &QCheckBox::toggled, this, [this](bool on) {

@@ -2,11 +2,15 @@
 
 #include "foundation/charsets/EncoderStream.h"
 #include "foundation/storing/IniFiles.h"
+#include "importkit/base/Sorrel3Utils.h"
+#include "platform/Exception.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QFileInfo>
 
 #include <climits>
+#include <cmath>
 
 namespace harlock {
 
@@ -15,6 +19,29 @@ namespace {
 const QByteArray kDbfOptions = QByteArrayLiteral("DBF_OPTIONS");
 constexpr int kRowFailed = 1;
 const QDate kDayZero(1899, 12, 30);
+constexpr int kUtf8CodePage = 65001;
+constexpr int kMsDigits = 3;
+
+// The decoder of a code page a table declares; ctUndefined for none known.
+TCharsetType DeclaredCharsetType(int codePage)
+{
+    switch (codePage) {
+    case 0:
+        return ctUndefined;
+    case kUtf8CodePage:
+        return ctUtf8;
+    case 932:
+        return ctSJIS_0208;
+    case 936:
+        return ctGB2312;
+    case 949:
+        return ctKSC5601;
+    case 950:
+        return ctBig5;
+    default:
+        return CodePageCharsetType(codePage);
+    }
+}
 
 } // namespace
 
@@ -36,6 +63,18 @@ bool TSorrel3DBF::CheckProperties()
 void TSorrel3DBF::BeforeImport()
 {
     FReader = std::make_unique<TDBFRead>(FileName());
+    FDecodeType = DBFCharSetToCharsetType(FCharSet);
+    if (FCharSet == TDBFCharSetEnums::dcsNone) {
+        const TCharsetType declared = DeclaredCharsetType(FReader->CodePage());
+        if (declared != ctUndefined)
+            FDecodeType = declared;
+    }
+    try {
+        CheckMappedFields();
+    } catch (...) {
+        FReader.reset();
+        throw;
+    }
     SetTotalRecCount(int(std::min<int64_t>(FReader->RecordCount(), INT_MAX)));
     QStringList yes = Formats().BooleanTrue(), no = Formats().BooleanFalse();
     if (!yes.contains(QStringLiteral("T"), Qt::CaseInsensitive)) {
@@ -51,6 +90,32 @@ void TSorrel3DBF::BeforeImport()
     } catch (...) {
         FReader.reset();
         throw;
+    }
+}
+
+// A mapped field the reader cannot read, or whose memo file is missing, stops the run
+// before it starts: its values would otherwise come in as bytes or as empty memos.
+void TSorrel3DBF::CheckMappedFields() const
+{
+    QStringList sources;
+    for (const QString& line : Map()) {
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq >= 0)
+            sources << line.mid(eq + 1).trimmed().toUpper();
+    }
+    const bool noMemo = FReader->MemoMissing();
+    for (int i = 0; i < FReader->FieldCount(); ++i) {
+        const QString name = FReader->FieldName(i);
+        if (!sources.contains(name))
+            continue;
+        const char type = FReader->FieldType(i);
+        if (!FReader->FieldReadable(i))
+            throw Exception(QStringLiteral("Field %1 of type \"%2\" (%3 bytes) cannot be read")
+                                .arg(name, QString(QLatin1Char(type)))
+                                .arg(FReader->FieldLength(i)));
+        if (noMemo && FReader->FieldInMemo(i))
+            throw Exception(QStringLiteral("The memo file \"%1\" of field %2 is missing")
+                                .arg(QFileInfo(FReader->MemoFileName()).fileName(), name));
     }
 }
 
@@ -81,7 +146,7 @@ QString TSorrel3DBF::DecodeValue(const QByteArray& raw) const
 {
     if (raw.isEmpty())
         return QString();
-    const TCharsetType type = DBFCharSetToCharsetType(FCharSet);
+    const TCharsetType type = FDecodeType;
     if (type == ctUtf8)
         return DecodeUtf8(raw, false);
     return DecodeText(raw, type);
@@ -90,13 +155,37 @@ QString TSorrel3DBF::DecodeValue(const QByteArray& raw) const
 // YYYYMMDD in the formats in force; a blank date is empty, one that is not a date stays as it is.
 QString TSorrel3DBF::DateText(const QString& value) const
 {
-    if (value.trimmed().isEmpty())
+    if (value.trimmed().isEmpty() || value.count(QLatin1Char('0')) == value.size())
         return QString();
     const QDate date(value.mid(0, 4).toInt(), value.mid(4, 2).toInt(), value.mid(6, 2).toInt());
     if (!date.isValid())
         return value;
     const TFormatSettings& fs = Formats().InForce().Format;
     return FormatDateTimeWithFraction(fs.ShortDateFormat, 0, false, double(kDayZero.daysTo(date)), fs);
+}
+
+// "yyyy-mm-ddThh:nn:ss.zzz" in the page's date and time formats where they give the value
+// back, else the serial number.
+QString TSorrel3DBF::DateTimeText(const QString& value) const
+{
+    if (value.isEmpty())
+        return value;
+    const QDateTime stamp = QDateTime::fromString(value, Qt::ISODateWithMs);
+    if (!stamp.isValid())
+        return value;
+    const double serial = double(kDayZero.daysTo(stamp.date())) +
+                          double(stamp.time().msecsSinceStartOfDay()) / 86400000.0;
+    const TFormatSettings& fs = Formats().InForce().Format;
+    const QString text =
+        FormatDateTimeWithFraction(fs.ShortDateFormat, 0, false, serial, fs) + QLatin1Char(' ') +
+        FormatDateTimeWithFraction(fs.LongTimeFormat, kMsDigits, false, serial, fs);
+    TDateTime back = 0;
+    if (TryTextToDateTime(text, fs, back) && std::abs(back - serial) * 86400000.0 < 0.5)
+        return text;
+    QString number = QString::number(serial, 'g', 17);
+    if (fs.DecimalSeparator != QLatin1Char('.'))
+        number.replace(QLatin1Char('.'), fs.DecimalSeparator);
+    return number;
 }
 
 void TSorrel3DBF::FillImportRow()
@@ -112,6 +201,8 @@ void TSorrel3DBF::FillImportRow()
         QString value = DecodeValue(raw);
         if (FReader->FieldType(i) == 'D')
             value = DateText(value);
+        else if (FReader->FieldType(i) == 'T')
+            value = DateTimeText(value);
         if (AutoTrimValue())
             value = value.trimmed();
         if (!value.isEmpty())

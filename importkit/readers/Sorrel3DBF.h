@@ -21,6 +21,8 @@ public:
 
     bool SkipDeleted() const { return FSkipDeleted; }
     void SetSkipDeleted(bool v) { FSkipDeleted = v; }
+    // dcsNone: the code page the table declares (its ".cpg" file or its language driver
+    // byte), else the system's ANSI page.
     TDBFCharSet CharSet() const { return FCharSet; }
     void SetCharSet(TDBFCharSet c) { FCharSet = c; }
 
@@ -43,9 +45,13 @@ protected:
 private:
     QString DecodeValue(const QByteArray& raw) const;
     QString DateText(const QString& value) const;
+    QString DateTimeText(const QString& value) const;
+    void CheckMappedFields() const;
 
     bool FSkipDeleted = true;
     TDBFCharSet FCharSet = TDBFCharSetEnums::dcsNone;
+    // The set text is decoded in during a run: CharSet, or with dcsNone the table's own.
+    TCharsetType FDecodeType = ctUndefined;
     std::unique_ptr<TDBFRead> FReader;
     // Source field (upper case) -> the Map names it fills.
     QHash<QString, QStringList> FSources;

@@ -2,9 +2,13 @@
 
 #include "platform/Exception.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFileInfo>
+#include <QTime>
 #include <QtEndian>
+
+#include <cstring>
 
 #include <algorithm>
 
@@ -37,6 +41,74 @@ constexpr int kMemoDbt = 1;
 constexpr int kMemoFpt = 2;
 constexpr char kNoFieldType = 0;
 constexpr quint32 kPictureBlock = 0;
+constexpr int kLanguageDriverAt = 29;
+constexpr int kUtf8CodePage = 65001;
+constexpr int kBinary8 = 8;
+constexpr int kCurrencyScale = 10000;
+constexpr qint64 kMsPerDay = 86400000;
+
+// The code pages of the language driver ids of dBASE and FoxPro tables.
+int LanguageDriverCodePage(int id)
+{
+    struct TDriver {
+        uint8_t Id;
+        uint16_t CodePage;
+    };
+    static constexpr TDriver kDrivers[] = {
+        {0x01, 437},  {0x02, 850},  {0x03, 1252}, {0x04, 10000}, {0x08, 865},  {0x09, 437},
+        {0x0A, 850},  {0x0B, 437},  {0x0D, 437},  {0x0E, 850},   {0x0F, 437},  {0x10, 850},
+        {0x11, 437},  {0x12, 850},  {0x13, 932},  {0x14, 850},   {0x15, 437},  {0x16, 850},
+        {0x17, 865},  {0x18, 437},  {0x19, 437},  {0x1A, 850},   {0x1B, 437},  {0x1C, 863},
+        {0x1D, 850},  {0x1F, 852},  {0x22, 852},  {0x23, 852},   {0x24, 860},  {0x25, 850},
+        {0x26, 866},  {0x37, 850},  {0x40, 852},  {0x4D, 936},   {0x4E, 949},  {0x4F, 950},
+        {0x50, 874},  {0x57, 1252}, {0x58, 1252}, {0x59, 1252},  {0x64, 852},  {0x65, 866},
+        {0x66, 865},  {0x67, 861},  {0x6A, 737},  {0x6B, 857},   {0x78, 950},  {0x79, 949},
+        {0x7A, 936},  {0x7B, 932},  {0x7C, 874},  {0x7D, 1255},  {0x7E, 1256}, {0x96, 10007},
+        {0x97, 10029}, {0x98, 10006}, {0xC8, 1250}, {0xC9, 1251}, {0xCA, 1254}, {0xCB, 1253},
+        {0xCC, 1257},
+    };
+    for (const TDriver& d : kDrivers)
+        if (d.Id == id)
+            return d.CodePage;
+    return 0;
+}
+
+// The code page a ".cpg" file names: "UTF-8", "1251", "ANSI 1251", "CP1251", "88591".
+int CpgCodePage(const QByteArray& text)
+{
+    const QByteArray name = text.trimmed().toUpper();
+    if (name == "UTF-8" || name == "UTF8")
+        return kUtf8CodePage;
+    QByteArray digits;
+    for (char c : name)
+        if (c >= '0' && c <= '9')
+            digits += c;
+        else if (!digits.isEmpty())
+            break;
+    bool ok = false;
+    const int number = digits.toInt(&ok);
+    if (!ok || number <= 0)
+        return 0;
+    // "8859n": ISO 8859-n.
+    if (digits.startsWith("8859") && digits.size() > 4)
+        return 28590 + digits.mid(4).toInt();
+    return number;
+}
+
+// The shortest decimal text of value / 10^4.
+QByteArray ScaledText(qint64 value)
+{
+    const bool negative = value < 0;
+    // The magnitude as unsigned: the smallest int64 has no positive counterpart.
+    const quint64 magnitude = negative ? quint64(0) - quint64(value) : quint64(value);
+    QByteArray text = QByteArray::number(magnitude / kCurrencyScale);
+    QByteArray fraction = QByteArray::number(magnitude % kCurrencyScale).rightJustified(4, '0');
+    while (fraction.endsWith('0'))
+        fraction.chop(1);
+    if (!fraction.isEmpty())
+        text += '.' + fraction;
+    return negative ? '-' + text : text;
+}
 
 constexpr TCharsetType kCharsetTypes[DBFCharSetCount] = {
     ctUndefined,
@@ -182,6 +254,7 @@ TDBFRead::TDBFRead(const QString& fileName)
     FVersion = h[0];
     FRecordCount = qFromLittleEndian<quint32>(h + 4);
     FHeaderSize = qFromLittleEndian<quint16>(h + 8);
+    FLanguageDriver = h[kLanguageDriverAt];
     if (FHeaderSize > 2 * kDescriptorSize - 1) {
         const int most = FHeaderSize / kDescriptorSize - 1;
         int offset = 1;
@@ -207,16 +280,25 @@ TDBFRead::TDBFRead(const QString& fileName)
             FFields.push_back(f);
         }
     }
+    for (const TDescriptor& f : FFields) {
+        QString name = f.Name.trimmed().toUpper();
+        for (int n = 2; FNames.contains(name); ++n)
+            name = f.Name.trimmed().toUpper() + QStringLiteral(" (%1)").arg(n);
+        FNames << name;
+    }
     FActive = true;
     FRecNo = 1;
     FTable.seek(FHeaderSize);
+    ReadCodePage();
 
     const QFileInfo table(FFileName);
     const bool dbt = FVersion == kDBase3Memo || FVersion == kDBase4Memo;
-    const QString memo = FindFile(table.dir().filePath(
-        table.baseName() + (dbt ? QStringLiteral(".dbt") : QStringLiteral(".fpt"))));
+    FMemoFileName = table.dir().filePath(table.baseName() +
+                                         (dbt ? QStringLiteral(".dbt") : QStringLiteral(".fpt")));
+    const QString memo = FindFile(FMemoFileName);
     if (memo.isEmpty())
         return;
+    FMemoFileName = memo;
     FMemo.setFileName(memo);
     if (!FMemo.open(QIODevice::ReadOnly))
         return;
@@ -245,11 +327,70 @@ TDBFRead::~TDBFRead()
     FActive = false;
 }
 
+void TDBFRead::ReadCodePage()
+{
+    const QFileInfo table(FFileName);
+    const QString cpg = FindFile(table.dir().filePath(table.baseName() + QStringLiteral(".cpg")));
+    if (!cpg.isEmpty()) {
+        QFile file(cpg);
+        if (file.open(QIODevice::ReadOnly))
+            FCodePage = CpgCodePage(file.read(64));
+    }
+    if (FCodePage == 0)
+        FCodePage = LanguageDriverCodePage(FLanguageDriver);
+}
+
 QString TDBFRead::FieldName(int index) const
 {
-    if (index < 0 || index >= int(FFields.size()))
+    if (index < 0 || index >= int(FNames.size()))
         return QString();
-    return FFields[size_t(index)].Name.trimmed().toUpper();
+    return FNames[index];
+}
+
+bool TDBFRead::InMemo(const TDescriptor& f) const
+{
+    return f.Type == 'M' || f.Type == 'G' || f.Type == 'P' ||
+           (f.Type == 'B' && !(BinaryNumbers() && f.Length == kBinary8));
+}
+
+bool TDBFRead::FieldInMemo(int index) const
+{
+    return FActive && index >= 0 && index < int(FFields.size()) && InMemo(FFields[size_t(index)]);
+}
+
+bool TDBFRead::MemoMissing() const
+{
+    if (!FActive || FMemoKind != 0)
+        return false;
+    return std::any_of(FFields.begin(), FFields.end(),
+                       [this](const TDescriptor& f) { return InMemo(f); });
+}
+
+bool TDBFRead::FieldReadable(int index) const
+{
+    if (!FActive || index < 0 || index >= int(FFields.size()))
+        return false;
+    const TDescriptor& f = FFields[size_t(index)];
+    switch (f.Type) {
+    case 'C':
+    case 'N':
+    case 'F':
+    case 'D':
+    case 'L':
+    case 'M':
+    case 'G':
+    case 'P':
+        return true;
+    case 'B':
+        return InMemo(f) || f.Length == kBinary8;
+    case 'I':
+        return !BinaryNumbers() || f.Length == 4;
+    case 'T':
+    case 'Y':
+        return f.Length == kBinary8;
+    default:
+        return false;
+    }
 }
 
 char TDBFRead::FieldType(int index) const
@@ -293,7 +434,7 @@ void TDBFRead::ReadField(int index, QByteArray& value)
     }
     const TDescriptor& f = FFields[size_t(index)];
     const QByteArray raw = FRecord.mid(f.Offset, f.Length);
-    if (f.Type == 'M') {
+    if (InMemo(f)) {
         uint32_t block = 0;
         if (BinaryNumbers() && raw.size() == 4) {
             block = qFromLittleEndian<quint32>(raw.constData());
@@ -308,6 +449,41 @@ void TDBFRead::ReadField(int index, QByteArray& value)
     }
     if (f.Type == 'I' && BinaryNumbers() && raw.size() == 4) {
         value = QByteArray::number(qFromLittleEndian<qint32>(raw.constData()));
+        return;
+    }
+    if (raw.size() == kBinary8 && (f.Type == 'T' || f.Type == 'Y' || f.Type == 'B')) {
+        if (f.Type == 'T') {
+            // Julian day and milliseconds since midnight; day 0 is no date.
+            const qint32 day = qFromLittleEndian<qint32>(raw.constData());
+            const qint32 ms = qFromLittleEndian<qint32>(raw.constData() + 4);
+            if (day <= 0 || ms < 0 || ms >= kMsPerDay)
+                return;
+            const QDate date = QDate::fromJulianDay(day);
+            const QTime time = QTime::fromMSecsSinceStartOfDay(ms);
+            value = (date.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('T') +
+                     time.toString(QStringLiteral("HH:mm:ss.zzz")))
+                        .toLatin1();
+        } else if (f.Type == 'Y') {
+            value = ScaledText(qFromLittleEndian<qint64>(raw.constData()));
+        } else {
+            const quint64 bits = qFromLittleEndian<quint64>(raw.constData());
+            double d = 0;
+            std::memcpy(&d, &bits, sizeof d);
+            value = QByteArray::number(d, 'g', 17);
+        }
+        return;
+    }
+    if (f.Type == 'C') {
+        qsizetype end = raw.size();
+        while (end > 0 && (raw.at(end - 1) == ' ' || raw.at(end - 1) == '\0'))
+            --end;
+        value = raw.left(end);
+        return;
+    }
+    if (f.Type == 'L') {
+        const QByteArray flag = raw.trimmed();
+        if (flag != "?")
+            value = flag;
         return;
     }
     value = raw;

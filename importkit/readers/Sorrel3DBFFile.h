@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <vector>
@@ -116,12 +117,29 @@ public:
     int64_t RecordCount() const { return FRecordCount; }
     // -1 when the file was empty.
     int FieldCount() const { return FActive ? int(FFields.size()) : -1; }
-    // Trimmed and upper-cased; empty out of range.
+    // Trimmed and upper-cased; empty out of range. A name that an earlier field has
+    // already taken gets " (2)", " (3)"... so that every field has a name of its own.
     QString FieldName(int index) const;
     char FieldType(int index) const;
     int FieldLength(int index) const;
     // The next field of the current record; index 0 first reads the record's flag.
+    // Character fields lose their trailing blanks and NULs; Visual FoxPro DateTime fields
+    // give "yyyy-mm-ddThh:nn:ss.zzz", Currency and Double fields their number with a dot;
+    // blank dates and logicals of "?" are empty.
     void ReadField(int index, QByteArray& value);
+    // Whether the reader knows how to read the field's type (false for an 8-byte binary
+    // field of another kind, and for any type letter it does not know).
+    bool FieldReadable(int index) const;
+    // The code page the table declares: its ".cpg" file, else its language driver byte;
+    // 65001 for UTF-8, 0 when it declares none.
+    int CodePage() const { return FCodePage; }
+    int LanguageDriver() const { return FLanguageDriver; }
+    // The memo file the table needs when a field keeps its data there, and whether it is
+    // missing (or cannot be read).
+    QString MemoFileName() const { return FMemoFileName; }
+    bool MemoMissing() const;
+    // Whether the field keeps its data in the memo file.
+    bool FieldInMemo(int index) const;
     bool Eof();
     bool Deleted() const { return FDeleted; }
     // The 1-based number of the next record.
@@ -139,6 +157,8 @@ private:
     QByteArray DbtText(uint32_t block);
     QByteArray FptText(uint32_t block);
     bool BinaryNumbers() const;
+    bool InMemo(const TDescriptor& f) const;
+    void ReadCodePage();
 
     bool FActive = false;
     QString FFileName;
@@ -155,6 +175,10 @@ private:
     int64_t FRecNo = 1;
     bool FDeleted = false;
     int FMemoKind = 0;
+    int FCodePage = 0;
+    int FLanguageDriver = 0;
+    QString FMemoFileName;
+    QStringList FNames;
     QByteArray FRecord;
 };
 

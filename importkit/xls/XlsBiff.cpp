@@ -24,6 +24,7 @@ constexpr int kFormulaHeader = 22;
 constexpr uint16_t kNoValue = 0xFFFF;
 constexpr int kResultText = 0;
 constexpr int kResultBoolean = 1;
+constexpr int kResultError = 2;
 constexpr uint8_t kStr16Bit = 0x01;
 constexpr uint8_t kStrExtended = 0x04;
 constexpr uint8_t kStrRuns = 0x08;
@@ -623,6 +624,8 @@ TbiffFormula::TbiffFormula(uint16_t id, const QByteArray& data) : TbiffCell(id, 
             FValue = QString();
         else if (d[0] == kResultBoolean)
             FValue = d[2] == 1;
+        else if (d[0] == kResultError)
+            FValue = ErrorCodeToText(d[2]);
     } else {
         FValue = qFromLittleEndian<double>(d);
     }
@@ -632,9 +635,9 @@ QString TbiffFormula::GetAsString() const
 {
     if (FValue.isNull() && FValue.typeId() != QMetaType::QString)
         return QString();
-    if (FValue.typeId() == QMetaType::Double) {
-        return FloatToText(FValue.toDouble(), Formats().DecimalSeparator);
-    }
+    // A number result shows as its cell's format says, as a constant would.
+    if (FValue.typeId() == QMetaType::Double)
+        return NumberText(FValue.toDouble());
     if (FValue.typeId() == QMetaType::Bool)
         return FValue.toBool() ? QStringLiteral("true") : QStringLiteral("false");
     return FValue.toString();

@@ -131,6 +131,8 @@ public:
     virtual const QString* SharedString(uint32_t index) const = 0;
     virtual int XFFormat(uint16_t xf) const = 0;
     virtual bool XFIsDate(uint16_t xf) const = 0;
+    // A format of elapsed time ("[h]:mm:ss"): hours past 24.
+    virtual bool XFIsElapsed(uint16_t xf) const = 0;
     virtual bool Date1904() const = 0;
     virtual const TFormatSettings& CellFormats() const = 0;
     // CellFormats' short date format read once.

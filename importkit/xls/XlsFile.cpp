@@ -4,9 +4,11 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QtEndian>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -25,6 +27,10 @@ constexpr int kMaxCols = 256;
 constexpr int kFirstCustomFormat = 50;
 constexpr int kFirstDateFormat = 14;
 constexpr int kLastDateFormat = 22;
+constexpr int kFirstMinuteFormat = 45;
+constexpr int kElapsedFormat = 46;
+constexpr int kLastMinuteFormat = 47;
+constexpr double kPhantomLeapDay = 60;
 constexpr int kSharedFormulaSize = 27;
 constexpr int kSharedFormulaTokens = 5;
 constexpr uint8_t kTokenExp = 0x01;
@@ -92,9 +98,53 @@ bool IsDateFormatText(const QString& text)
     return false;
 }
 
+// A format text of elapsed time: a bracket of h, m or s alone ("[h]", "[mm]") outside
+// quoted texts, in its first section.
+bool IsElapsedFormatText(const QString& text)
+{
+    static const QRegularExpression quoted(QStringLiteral("\"[^\"]*\"|\\\\."));
+    static const QRegularExpression units(QStringLiteral("\\[(h+|m+|s+)\\]"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    QString plain = text;
+    plain.remove(quoted);
+    return units.match(plain.section(QLatin1Char(';'), 0, 0)).hasMatch();
+}
+
 QString NotWorkbook(const QString& name)
 {
     return QStringLiteral("File %1 is not an Excel Workbook").arg(name);
+}
+
+// BOF records of the versions before Excel 97: BIFF2, BIFF3, BIFF4, and the BIFF8 BOF with
+// the BIFF5/7 version of Excel 5.0 and 95.
+constexpr uint16_t kBofBiff2 = 0x0009;
+constexpr uint16_t kBofBiff3 = 0x0209;
+constexpr uint16_t kBofBiff4 = 0x0409;
+constexpr uint16_t kBiff5 = 0x0500;
+constexpr uint16_t kFilePass = 0x002F;
+const char* const kExcel95 = "Excel 5.0/95 workbooks are not supported";
+
+// The refusal of a stream that starts with an older version's BOF; empty for none.
+QString OlderVersion(const QByteArray& stream)
+{
+    uint16_t id = 0, size = 0;
+    if (!Header(stream, 0, id, size))
+        return QString();
+    switch (id) {
+    case kBofBiff2:
+        return QStringLiteral("Excel 2.x workbooks are not supported");
+    case kBofBiff3:
+        return QStringLiteral("Excel 3.0 workbooks are not supported");
+    case kBofBiff4:
+        return QStringLiteral("Excel 4.0 workbooks are not supported");
+    case biffBOF:
+        if (size >= 2 && stream.size() >= 6 &&
+            GetWord(reinterpret_cast<const uchar*>(stream.constData()) + 4, 0) == kBiff5)
+            return QString::fromLatin1(kExcel95);
+        return QString();
+    default:
+        return QString();
+    }
 }
 
 } // namespace
@@ -121,11 +171,31 @@ QString TbiffCell::NumberText(double value) const
     if (NumberKind() != xvkDateTime)
         return FloatToText(value, fs.DecimalSeparator);
     // A date-time cell has a source: its formats and short date come from there.
+    if (Sheet()->XFIsElapsed(XF())) {
+        // Hours past 24 as they are ("[h]:mm:ss" of 1.5 is 36:00:00).
+        const int64_t ms = std::llround(std::abs(value) * 86400000.0);
+        const QChar sep = fs.TimeSeparator;
+        QString text = QStringLiteral("%1%2%3%4%5%6")
+                           .arg(value < 0 ? QStringLiteral("-") : QString())
+                           .arg(ms / 3600000)
+                           .arg(sep)
+                           .arg(ms / 60000 % 60, 2, 10, QLatin1Char('0'))
+                           .arg(sep)
+                           .arg(ms / 1000 % 60, 2, 10, QLatin1Char('0'));
+        if (ms % 1000 != 0)
+            text += fs.DecimalSeparator + QStringLiteral("%1").arg(ms % 1000, 3, 10, QLatin1Char('0'));
+        return text;
+    }
+    // Serial 60 of the 1900 system is the 29 February 1900 that never was: it goes as that
+    // text, which no date column takes, never as a neighbouring day.
+    if (!Sheet()->Date1904() && std::floor(value) == kPhantomLeapDay)
+        return QStringLiteral("1900-02-29");
     const TDateTime dt = SerialToDateTime(value);
-    if (IsTimeOnly())
+    // By the value alone: a formula's result has no kind of its own.
+    if (value >= 0 && value < 1)
         return FormatDateTimeWithFraction(fs.LongTimeFormat, 0, false, dt, fs);
     const TxlsShortDate& date = Sheet()->CellShortDate();
-    if (IsDateOnly())
+    if (dt == std::floor(dt))
         return date.Text(dt, fs);
     return date.Text(dt, fs) + QLatin1Char(' ') + FormatDateTimeWithFraction(fs.LongTimeFormat, 0, false, dt, fs);
 }
@@ -370,6 +440,9 @@ void TxlsWorkbook::LoadFromStream(const QByteArray& stream)
     Clear();
     FStream = stream;
     FSlotBudget = kSlotAllowance + kSlotsPerStreamByte * stream.size();
+    const QString older = OlderVersion(FStream);
+    if (!older.isEmpty())
+        throw ExlsFileError(older);
     qsizetype pos = 0;
     uint16_t id, size;
     while (Header(FStream, pos, id, size) && id != biffEOF && id != 0) {
@@ -443,6 +516,10 @@ void TxlsWorkbook::LoadGlobals(const QByteArray& stream, qsizetype& pos)
             pos += size;
             break;
         }
+        // The records after FILEPASS are encrypted.
+        if (id == kFilePass)
+            throw ExlsFileError(
+                QStringLiteral("Encrypted (password-protected) workbooks are not supported"));
         TbiffRecordPtr r = ReadRecord(stream, pos, id, size);
         switch (id) {
         case biffName:
@@ -492,17 +569,25 @@ void TxlsWorkbook::BindFormats()
         if (!first.contains(FGlobals.Formats[i].first))
             first.insert(FGlobals.Formats[i].first, int(i));
     std::vector<bool> formatIsDate(FGlobals.Formats.size());
-    for (size_t i = 0; i < FGlobals.Formats.size(); ++i)
-        formatIsDate[i] = IsDateFormatText(FGlobals.Formats[i].second);
+    std::vector<bool> formatIsElapsed(FGlobals.Formats.size());
+    for (size_t i = 0; i < FGlobals.Formats.size(); ++i) {
+        formatIsElapsed[i] = IsElapsedFormatText(FGlobals.Formats[i].second);
+        formatIsDate[i] = formatIsElapsed[i] || IsDateFormatText(FGlobals.Formats[i].second);
+    }
     FGlobals.XFIsDate.assign(FGlobals.XFFormats.size(), false);
+    FGlobals.XFIsElapsed.assign(FGlobals.XFFormats.size(), false);
     for (size_t i = 0; i < FGlobals.XFFormats.size(); ++i) {
         int& number = FGlobals.XFFormats[i];
         const auto it = first.constFind(number);
         if (it != first.constEnd()) {
             FGlobals.XFIsDate[i] = formatIsDate[size_t(*it)];
+            FGlobals.XFIsElapsed[i] = formatIsElapsed[size_t(*it)];
             number = kFirstCustomFormat + *it;
         } else {
-            FGlobals.XFIsDate[i] = number >= kFirstDateFormat && number <= kLastDateFormat;
+            // The built-in dates and times, 45 to 47 the minutes and elapsed hours.
+            FGlobals.XFIsDate[i] = (number >= kFirstDateFormat && number <= kLastDateFormat) ||
+                                   (number >= kFirstMinuteFormat && number <= kLastMinuteFormat);
+            FGlobals.XFIsElapsed[i] = number == kElapsedFormat;
         }
     }
 }
@@ -754,6 +839,11 @@ void TxlsFile::LoadFromBytes(const QByteArray& file)
         if (!storage.ReadTopLevelStream(QStringLiteral("Workbook"), stream, damaged)) {
             if (damaged)
                 throw ExlsFileError(QStringLiteral("The file %1 is a damaged compound document").arg(FFileName));
+            // Excel 5.0 and 95 keep their BIFF5/7 stream as "Book".
+            bool bookDamaged = false;
+            QByteArray book;
+            if (storage.ReadTopLevelStream(QStringLiteral("Book"), book, bookDamaged))
+                throw ExlsFileError(QString::fromLatin1(kExcel95));
             throw ExlsFileError(NotWorkbook(FFileName));
         }
         break;

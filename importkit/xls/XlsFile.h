@@ -71,6 +71,7 @@ public:
     // Per XF: the format number after binding, and whether it is a date-time format.
     std::vector<int> XFFormats;
     std::vector<bool> XFIsDate;
+    std::vector<bool> XFIsElapsed;
     // FORMAT records: their number and text, in file order.
     std::vector<std::pair<int, QString>> Formats;
     bool Date1904 = false;
@@ -100,6 +101,7 @@ public:
     const QString* SharedString(uint32_t index) const override;
     int XFFormat(uint16_t xf) const override;
     bool XFIsDate(uint16_t xf) const override;
+    bool XFIsElapsed(uint16_t xf) const override;
     bool Date1904() const override;
     const TFormatSettings& CellFormats() const override;
     const TxlsShortDate& CellShortDate() const override;
@@ -181,6 +183,12 @@ inline bool TxlsWorkSheet::XFIsDate(uint16_t xf) const
 {
     const auto& d = Workbook()->Globals().XFIsDate;
     return xf < d.size() && d[xf];
+}
+
+inline bool TxlsWorkSheet::XFIsElapsed(uint16_t xf) const
+{
+    const auto& e = Workbook()->Globals().XFIsElapsed;
+    return xf < e.size() && e[xf];
 }
 
 // The first worksheet whose name equals name, ignoring case; -1 when none.

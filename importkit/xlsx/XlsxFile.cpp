@@ -24,6 +24,7 @@ constexpr int kLastRow = 1048576;
 constexpr int kLastCol = 16384;
 constexpr int kFirstCustomFormat = 164;
 constexpr double kDays1904 = 1462;
+constexpr double kPhantomLeapDay = 60;
 
 enum TValueKind { vkNone, vkDate, vkTime, vkDateTime, vkPercent, vkElapsed };
 
@@ -439,7 +440,11 @@ QString TXlsxWorkbook::FormatByStyle(const TXlsxStyle& style, const QString& v) 
         return WithSeparator(QString::number(rounded * 100.0, 'f', 2), Formats.DecimalSeparator) +
                QLatin1Char('%');
     }
-    const TDateTime value = Date1904 ? n + kDays1904 : n;
+    // Excel's 1900 system counts a 29 February 1900 (serial 60): serials before it are one
+    // day behind the calendar's, and that day itself goes as its text, which no date takes.
+    if (!Date1904 && std::floor(n) == kPhantomLeapDay)
+        return QStringLiteral("1900-02-29");
+    const TDateTime value = Date1904 ? n + kDays1904 : (n >= 1 && n < kPhantomLeapDay ? n + 1 : n);
     const auto date = [&] {
         return FormatDateTimeWithFraction(Formats.ShortDateFormat, 0, false, value, Formats);
     };

@@ -571,7 +571,8 @@ TEST_F(ImportWizardPages, TheDBFCharSetStoresTheReadersSets)
         TDBFCharSet Stored;
     } cases[] = {{0, TDBFCharSetEnums::dcsNone},
                  {1, TDBFCharSetEnums::dcsCp437},
-                 {2, TDBFCharSetEnums::dcsCp1252}};
+                 {2, TDBFCharSetEnums::dcsCp1252},
+                 {3, TDBFCharSetEnums::dcsUtf8}};
     for (const auto& c : cases) {
         wizard->cbDBFCharSet->setCurrentIndex(c.Entry);
         emit wizard->cbDBFCharSet->activated(c.Entry);

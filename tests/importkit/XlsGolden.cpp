@@ -85,6 +85,10 @@ QByteArray Document(const QString& tables, bool date1904)
                "<style:style style:name=\"ce2\" style:family=\"table-cell\" style:data-style-name=\"N2\"/>"
                "<style:style style:name=\"ce3\" style:family=\"table-cell\" style:data-style-name=\"N3\"/>"
                "<style:style style:name=\"ce4\" style:family=\"table-cell\" style:data-style-name=\"N4\"/>"
+               "<number:time-style style:name=\"N5\" number:truncate-on-overflow=\"false\"><number:hours "
+               "number:style=\"long\"/><number:text>:</number:text><number:minutes number:style=\"long\"/>"
+               "<number:text>:</number:text><number:seconds number:style=\"long\"/></number:time-style>"
+               "<style:style style:name=\"ce5\" style:family=\"table-cell\" style:data-style-name=\"N5\"/>"
                "<style:style style:name=\"ta2\" style:family=\"table\"><style:table-properties table:display=\"false\"/>"
                "</style:style>"
                "</office:automatic-styles>\n<office:body><office:spreadsheet>%1\n%2"
@@ -145,6 +149,28 @@ QString Tables1904()
     return "<table:table table:name=\"S\">" + Row({Date("2023-03-15", "ce1"), Float("1.5")}) + "</table:table>";
 }
 
+// Serials 1, 59, 60 and 61 as LibreOffice writes these days; a date and an elapsed time
+// of formulas; [hh]:mm:ss on a constant; two error results; a number.
+QString ValueTables()
+{
+    const QString time = "<table:table-cell table:style-name=\"ce5\" office:value-type=\"time\" "
+                         "office:time-value=\"PT36H00M00S\"/>";
+    const QString timeFormula = "<table:table-cell table:style-name=\"ce5\" table:formula=\"of:=1.25+0\" "
+                                "office:value-type=\"time\" office:time-value=\"PT30H00M00S\"/>";
+    const QString dateFormula = "<table:table-cell table:style-name=\"ce1\" table:formula=\"of:=DATE(2026;3;4)\" "
+                                "office:value-type=\"date\" office:date-value=\"2026-03-04\"/>";
+    auto formula = [](const char* f) {
+        return QString("<table:table-cell table:formula=\"of:=%1\" office:value-type=\"float\" "
+                       "office:value=\"0\"/>")
+            .arg(QLatin1String(f));
+    };
+    return "<table:table table:name=\"V\">" +
+           Row({Date("1899-12-31", "ce1"), Date("1900-02-27", "ce1"), Date("1900-02-28", "ce1"),
+                Date("1900-03-01", "ce1"), dateFormula, time, timeFormula, formula("1/0"), formula("NA()"),
+                Float("12.5")}) +
+           "</table:table>";
+}
+
 bool Write(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);
@@ -162,17 +188,21 @@ const TGoldenBooks& GoldenBooks()
             b.Error = QStringLiteral("soffice is not on PATH");
             return b;
         }
-        const QString book = dir.filePath("book.fods"), book1904 = dir.filePath("book1904.fods");
-        if (!Write(book, Document(MainTables(), false)) || !Write(book1904, Document(Tables1904(), true))) {
+        const QString book = dir.filePath("book.fods"), book1904 = dir.filePath("book1904.fods"),
+                      values = dir.filePath("values.fods");
+        if (!Write(book, Document(MainTables(), false)) || !Write(book1904, Document(Tables1904(), true)) ||
+            !Write(values, Document(ValueTables(), false))) {
             b.Error = QStringLiteral("cannot write the documents");
             return b;
         }
-        std::vector<TSofficeJob> jobs{{book, QString(), QString()}, {book1904, QString(), QString()}};
+        std::vector<TSofficeJob> jobs{
+            {book, QString(), QString()}, {book1904, QString(), QString()}, {values, QString(), QString()}};
         if (!TSofficeConvert::Convert(jobs, QStringLiteral("xls:MS Excel 97"), dir.filePath("97"), b.Error))
             return b;
         b.Book = jobs[0].Output;
         b.Book1904 = jobs[1].Output;
-        if (b.Book.isEmpty() || b.Book1904.isEmpty())
+        b.Values = jobs[2].Output;
+        if (b.Book.isEmpty() || b.Book1904.isEmpty() || b.Values.isEmpty())
             b.Error = QStringLiteral("LibreOffice wrote no workbook");
         return b;
     }();

@@ -14,6 +14,7 @@ QString LongCyrillic();
 struct TGoldenBooks {
     QString Book;     // "MS Excel 97" of the main book
     QString Book1904; // the same filter, a book in the 1904 date system
+    QString Values;   // the same filter: early dates, formula dates, elapsed times, errors
     QString Error;    // why there are none
 };
 

@@ -4,6 +4,7 @@
 #include "tests/importkit/XlsGolden.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -94,8 +95,8 @@ TEST(XlsGolden, CellsReadAsLibreOfficeWroteThem)
         {"C9", xvkOther, "300"},
         {"A10", xvkOther, "name-when"},
         {"B10", xvkOther, "true"},
-        // An error result has no value.
-        {"C10", xvkOther, ""},
+        // An error result as its text.
+        {"C10", xvkOther, "#DIV/0!"},
     };
     const TxlsWorkSheet& s = *b.WorkSheets(0);
     for (const Case& c : cases) {
@@ -112,6 +113,56 @@ TEST(XlsGolden, CellsReadAsLibreOfficeWroteThem)
     EXPECT_NE(b5.Tokens()[0], 0x01);
     EXPECT_EQ(CellText(*b.WorkSheets(1), 4, 2), QStringLiteral("2000-01-04"));
     EXPECT_EQ(CellText(*b.WorkSheets(2), 0, 0), QStringLiteral("secret"));
+}
+
+// xlrd's cells of a book by Excel's rules: serial 1 is 1900-01-01, 60 the 29 February that
+// never was, 61 1900-03-01; "[hh]" hours run past 24; error results as their texts.
+const char kXlrdCells[] = R"PY(
+import datetime, re, sys
+import xlrd
+book = xlrd.open_workbook(sys.argv[1], formatting_info=True)
+sheet = book.sheet_by_index(0)
+out = []
+for col in range(sheet.ncols):
+    cell = sheet.cell(0, col)
+    fmt = book.format_map[book.xf_list[cell.xf_index].format_key].format_str
+    if cell.ctype == xlrd.XL_CELL_ERROR:
+        out.append(xlrd.error_text_from_code[cell.value])
+    elif cell.ctype == xlrd.XL_CELL_DATE and re.search(r'\[h+\]', fmt, re.I):
+        s = round(cell.value * 86400)
+        out.append('%d:%02d:%02d' % (s // 3600, s // 60 % 60, s % 60))
+    elif cell.ctype == xlrd.XL_CELL_DATE:
+        day = int(cell.value)
+        if day == 60:
+            out.append('1900-02-29')
+        else:
+            base = datetime.date(1899, 12, 31 if day < 60 else 30)
+            out.append((base + datetime.timedelta(days=day)).isoformat())
+    else:
+        out.append(repr(cell.value))
+print('\n'.join(out))
+)PY";
+
+TEST(XlsGolden, ValuesAsXlrdReadsThem)
+{
+    REQUIRE_GOLDEN();
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"), QString::fromLatin1(kXlrdCells), GoldenBooks().Values});
+    ASSERT_TRUE(python.waitForFinished(60000));
+    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    const QStringList want = QString::fromUtf8(python.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    // What LibreOffice wrote, as the rules above read it.
+    EXPECT_EQ(want, QStringList({"1900-01-01", "1900-02-28", "1900-02-29", "1900-03-01", "2026-03-04",
+                                 "36:00:00", "30:00:00", "#DIV/0!", "#N/A", "12.5"}));
+    TxlsFile f;
+    f.SetFileName(GoldenBooks().Values);
+    f.SetFormatSettings(IsoFormats());
+    f.Load();
+    QStringList got;
+    for (int col = 0; col < want.size(); ++col)
+        got << CellText(*f.Workbook().WorkSheets(0), 0, col);
+    EXPECT_EQ(got.join(' ').toStdString(), want.join(' ').toStdString());
 }
 
 TEST(XlsGolden, DatesOfThe1904SystemKeepTheirDays)

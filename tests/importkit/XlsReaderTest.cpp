@@ -91,10 +91,25 @@ TEST(XlsReader, OnlyBiff8WorkbookStreamsAreRead)
          BuildCompound({{QStringLiteral("\x05SummaryInformation"), QByteArray(10, 'x')}, {QStringLiteral("Workbook"), biff}}).Bytes,
          QString()},
         {"Book (BIFF5)", BuildCompound({{QStringLiteral("Book"), biff5.Stream}}).Bytes,
-         QStringLiteral("File f.xls is not an Excel Workbook")},
+         QStringLiteral("Excel 5.0/95 workbooks are not supported")},
         {"workbook in lower case", BuildCompound({{QStringLiteral("workbook"), biff}}).Bytes,
          QStringLiteral("File f.xls is not an Excel Workbook")},
-        {"bare BIFF5 stream", biff5.Stream, QStringLiteral("File is saved with an invalid Excel version")},
+        {"bare BIFF5 stream", biff5.Stream, QStringLiteral("Excel 5.0/95 workbooks are not supported")},
+        {"BIFF2 worksheet", TBiffWriter().Rec(0x0009, Le16(0x0002) + Le16(0x0010)).Eof().Stream,
+         QStringLiteral("Excel 2.x workbooks are not supported")},
+        {"BIFF3 worksheet", TBiffWriter().Rec(0x0209, Le16(0) + Le16(0x0010) + Le16(0)).Eof().Stream,
+         QStringLiteral("Excel 3.0 workbooks are not supported")},
+        {"BIFF4 workbook", TBiffWriter().Rec(0x0409, Le16(0) + Le16(0x0100) + Le16(0)).Eof().Stream,
+         QStringLiteral("Excel 4.0 workbooks are not supported")},
+        {"encrypted (FILEPASS)",
+         BuildCompound({{QStringLiteral("Workbook"),
+                         [] {
+                             TBiffWriter w;
+                             w.Bof(0x0005).Rec(0x002F, Le16(1) + QByteArray(52, '\x5A')).Eof();
+                             return w.Stream;
+                         }()}})
+             .Bytes,
+         QStringLiteral("Encrypted (password-protected) workbooks are not supported")},
         {"not a workbook at all", QByteArray("plain text, no records"), QStringLiteral("Error reading Excel records. File invalid")},
         {"worksheet without its EOF", biff.left(biff.size() - 4), QStringLiteral("Error reading Excel records. File invalid")},
         {"section of an unknown type", TBiffWriter().Bof(0x0099).Eof().Stream,
@@ -207,7 +222,8 @@ TEST(XlsReader, CellsGiveTheirKindsAndValues)
         {17, xvkOther, QString::fromUtf8("\u0416 result")},
         {18, xvkOther, "2,5"},
         {19, xvkOther, "true"},
-        {20, xvkOther, ""},
+        // An error result as its text.
+        {20, xvkOther, "#DIV/0!"},
         // The last day before the missing 29 February 1900, and the first after it.
         {21, xvkDateTime, "1900-02-28"},
         {22, xvkDateTime, "1900-03-01"},
