@@ -25,22 +25,19 @@ constexpr int kMsDigits = 3;
 // The decoder of a code page a table declares; ctUndefined for none known.
 TCharsetType DeclaredCharsetType(int codePage)
 {
-    switch (codePage) {
-    case 0:
-        return ctUndefined;
-    case kUtf8CodePage:
-        return ctUtf8;
-    case 932:
-        return ctSJIS_0208;
-    case 936:
-        return ctGB2312;
-    case 949:
-        return ctKSC5601;
-    case 950:
-        return ctBig5;
-    default:
-        return CodePageCharsetType(codePage);
-    }
+    // The double-byte pages have decoders of their own; the rest go by their number.
+    struct TDeclared {
+        int CodePage;
+        TCharsetType Type;
+    };
+    static constexpr TDeclared own[] = {
+        {0, ctUndefined},     {kUtf8CodePage, ctUtf8}, {932, ctSJIS_0208},
+        {936, ctGB2312},      {949, ctKSC5601},        {950, ctBig5},
+    };
+    for (const TDeclared& d : own)
+        if (d.CodePage == codePage)
+            return d.Type;
+    return CodePageCharsetType(codePage);
 }
 
 } // namespace

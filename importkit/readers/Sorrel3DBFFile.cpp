@@ -37,6 +37,7 @@ constexpr int kErrInvalid = 109;
 const QByteArray kDBase4BlockMark = QByteArrayLiteral("\xFF\xFF\x08\x00");
 constexpr int kDBase4BlockHeader = 8;
 // MemoKind values, the type letter of no field and the .fpt block type of a picture.
+constexpr int kMemoNone = 0;
 constexpr int kMemoDbt = 1;
 constexpr int kMemoFpt = 2;
 constexpr char kNoFieldType = 0;
@@ -360,7 +361,7 @@ bool TDBFRead::FieldInMemo(int index) const
 
 bool TDBFRead::MemoMissing() const
 {
-    if (!FActive || FMemoKind != 0)
+    if (!FActive || FMemoKind != kMemoNone)
         return false;
     return std::any_of(FFields.begin(), FFields.end(),
                        [this](const TDescriptor& f) { return InMemo(f); });
