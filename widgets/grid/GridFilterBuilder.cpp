@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -371,7 +372,8 @@ void TGridFilterBuilderDialog::SaveFile()
                                            QString(), QStringLiteral("Filters (*.flt)"));
     if (name.isEmpty())
         return;
-    if (!name.contains(QLatin1Char('.')))
+    // The file's own name without an extension, not a folder's dot, gets ".flt".
+    if (QFileInfo(name).suffix().isEmpty())
         name += QStringLiteral(".flt");
     if (!SaveToFile(name))
         ShowError(QStringLiteral("Cannot write %1").arg(name));
