@@ -1471,8 +1471,19 @@ void TfmDBExplorer::RefreshObjects(int32_t group, TMetaDatabase* database, bool 
     Q_UNUSED(hidePanel);
     Q_UNUSED(updateFavoriteCopies);
     auto* managed = dynamic_cast<TManagerDatabase*>(database);
-    if (!managed || !managed->GetConnected() || IsDatabaseBusy(managed))
+    if (!managed || !managed->GetConnected())
         return;
+    if (IsDatabaseBusy(managed)) {
+        // A read of the database is under way (begun, perhaps, before what this refresh
+        // reports was committed): the refresh runs once it has ended, not never.
+        QPointer<TfmDBExplorer> self(this);
+        QPointer<TManagerDatabase> later(managed);
+        QTimer::singleShot(50, this, [self, later, group, hidePanel, updateFavoriteCopies, reloadContents, force] {
+            if (self && later)
+                self->RefreshObjects(group, later, hidePanel, updateFavoriteCopies, reloadContents, force);
+        });
+        return;
+    }
     if (group == ogSchemas)
         RefreshDatabaseNode(managed, true, force || reloadContents, true);
     else if (!RefreshExtraFolder(group, managed))
