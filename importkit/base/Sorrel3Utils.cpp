@@ -289,6 +289,21 @@ QString DigitsOnly(const QString& text)
     return out;
 }
 
+QString ElapsedTimeText(double days, QChar timeSeparator, QChar decimalSeparator)
+{
+    const int64_t ms = std::llround(std::abs(days) * 86400000.0);
+    QString text = QStringLiteral("%1%2%3%4%5%6")
+                       .arg(days < 0 ? QStringLiteral("-") : QString())
+                       .arg(ms / 3600000)
+                       .arg(timeSeparator)
+                       .arg(ms / 60000 % 60, 2, 10, QLatin1Char('0'))
+                       .arg(timeSeparator)
+                       .arg(ms / 1000 % 60, 2, 10, QLatin1Char('0'));
+    if (ms % 1000 != 0)
+        text += decimalSeparator + QStringLiteral("%1").arg(ms % 1000, 3, 10, QLatin1Char('0'));
+    return text;
+}
+
 QString NoBreakToSpace(const QString& text)
 {
     QString out = text;

@@ -24,6 +24,9 @@ bool TryParseDateByFormat(const QString& text, const QString& mask, const TForma
 
 QString DigitsOnly(const QString& text);
 QString NoBreakToSpace(const QString& text);
+// A duration of days as elapsed hours past 24 as they are ("[h]:mm:ss": 1.5 is 36:00:00),
+// milliseconds after the decimal separator where there are any.
+QString ElapsedTimeText(double days, QChar timeSeparator, QChar decimalSeparator);
 // Letters read in base 26 with each character's digit; empty or more than maxLetters
 // characters (0: any number): 0. The column-letter routines of the pack share it.
 int LettersBase26(const QString& letters, int maxLetters, int (*digit)(QChar));

@@ -1,4 +1,5 @@
 #include "importkit/xls/XlsFile.h"
+#include "importkit/base/Sorrel3Utils.h"
 
 #include "importkit/xls/XlsStorage.h"
 
@@ -171,21 +172,8 @@ QString TbiffCell::NumberText(double value) const
     if (NumberKind() != xvkDateTime)
         return FloatToText(value, fs.DecimalSeparator);
     // A date-time cell has a source: its formats and short date come from there.
-    if (Sheet()->XFIsElapsed(XF())) {
-        // Hours past 24 as they are ("[h]:mm:ss" of 1.5 is 36:00:00).
-        const int64_t ms = std::llround(std::abs(value) * 86400000.0);
-        const QChar sep = fs.TimeSeparator;
-        QString text = QStringLiteral("%1%2%3%4%5%6")
-                           .arg(value < 0 ? QStringLiteral("-") : QString())
-                           .arg(ms / 3600000)
-                           .arg(sep)
-                           .arg(ms / 60000 % 60, 2, 10, QLatin1Char('0'))
-                           .arg(sep)
-                           .arg(ms / 1000 % 60, 2, 10, QLatin1Char('0'));
-        if (ms % 1000 != 0)
-            text += fs.DecimalSeparator + QStringLiteral("%1").arg(ms % 1000, 3, 10, QLatin1Char('0'));
-        return text;
-    }
+    if (Sheet()->XFIsElapsed(XF()))
+        return ElapsedTimeText(value, fs.TimeSeparator, fs.DecimalSeparator);
     // Serial 60 of the 1900 system is the 29 February 1900 that never was: it goes as that
     // text, which no date column takes, never as a neighbouring day.
     if (!Sheet()->Date1904() && std::floor(value) == kPhantomLeapDay)

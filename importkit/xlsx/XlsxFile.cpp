@@ -419,22 +419,8 @@ QString TXlsxWorkbook::FormatByStyle(const TXlsxStyle& style, const QString& v) 
     double n = 0;
     if (!StoredNumber(v, n))
         return QString();
-    if (kind == vkElapsed) {
-        // Hours past 24 as they are ("[h]:mm:ss" of 1.5 is 36:00:00).
-        const int64_t ms = std::llround(std::abs(n) * 86400000.0);
-        const QChar sep = Formats.TimeSeparator;
-        QString text = QStringLiteral("%1%2%3%4%5%6")
-                           .arg(n < 0 ? QStringLiteral("-") : QString())
-                           .arg(ms / 3600000)
-                           .arg(sep)
-                           .arg(ms / 60000 % 60, 2, 10, QLatin1Char('0'))
-                           .arg(sep)
-                           .arg(ms / 1000 % 60, 2, 10, QLatin1Char('0'));
-        if (ms % 1000 != 0)
-            text += Formats.DecimalSeparator +
-                    QStringLiteral("%1").arg(ms % 1000, 3, 10, QLatin1Char('0'));
-        return text;
-    }
+    if (kind == vkElapsed)
+        return ElapsedTimeText(n, Formats.TimeSeparator, Formats.DecimalSeparator);
     if (kind == vkPercent) {
         const double rounded = std::round(n * 10000.0) / 10000.0;
         return WithSeparator(QString::number(rounded * 100.0, 'f', 2), Formats.DecimalSeparator) +
