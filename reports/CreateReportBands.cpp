@@ -1029,12 +1029,13 @@ TReportPageOptions TCreateReportBands::PageOptionsOf(TfrxComponent* page) const
         options.Height = PageNumberText(page->PropFloat(QStringLiteral("PaperHeight"), 297));
     }
     options.Portrait = page->Prop(QStringLiteral("Orientation")) != QLatin1String("poLandscape");
+    // The page's margins are millimetres, as the boxes say (the band's gap is in pixels).
     options.PrintToPrevious = page->PropBool(QStringLiteral("PrintOnPreviousPage"));
     options.Stretch = true;
-    options.Left = PageNumberText(page->PropFloat(QStringLiteral("LeftMargin"), 10) * 5 / 18);
-    options.Top = PageNumberText(page->PropFloat(QStringLiteral("TopMargin"), 10) * 5 / 18);
-    options.Right = PageNumberText(page->PropFloat(QStringLiteral("RightMargin"), 10) * 5 / 18);
-    options.Bottom = PageNumberText(page->PropFloat(QStringLiteral("BottomMargin"), 10) * 5 / 18);
+    options.Left = PageNumberText(page->PropFloat(QStringLiteral("LeftMargin"), 10));
+    options.Top = PageNumberText(page->PropFloat(QStringLiteral("TopMargin"), 10));
+    options.Right = PageNumberText(page->PropFloat(QStringLiteral("RightMargin"), 10));
+    options.Bottom = PageNumberText(page->PropFloat(QStringLiteral("BottomMargin"), 10));
     TfrxComponent* dataBand = nullptr;
     for (const auto& object : page->Objects)
         if (IsDataBandClass(object->ClassName)) {
@@ -1076,10 +1077,10 @@ bool TCreateReportBands::ApplyPageOptions(const TReportPageOptions& options)
         page->SetPropFloat(QLatin1String(name), value, 10);
     };
     if (left && top && right && bottom && gap && columnsRead) {
-        setMargin("LeftMargin", RoundHalfEven(*left * 18 / 5));
-        setMargin("TopMargin", RoundHalfEven(*top * 18 / 5));
-        setMargin("RightMargin", RoundHalfEven(*right * 18 / 5));
-        setMargin("BottomMargin", RoundHalfEven(*bottom * 18 / 5));
+        setMargin("LeftMargin", *left);
+        setMargin("TopMargin", *top);
+        setMargin("RightMargin", *right);
+        setMargin("BottomMargin", *bottom);
         for (const auto& object : page->Objects)
             if (IsDataBandClass(object->ClassName)) {
                 object->SetPropFloat(QStringLiteral("ColumnGap"), RoundHalfEven(*gap * 18 / 5));

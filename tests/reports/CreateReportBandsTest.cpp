@@ -545,7 +545,7 @@ TEST_F(CreateReportBands, StylesTouchOnlyTheDeepestLevel)
 TEST_F(CreateReportBands, PageNumberingAddsTheFooterMemoOnce)
 {
     TReportPageOptions options;
-    options.Left = options.Top = options.Right = options.Bottom = QStringLiteral("2.778");
+    options.Left = options.Top = options.Right = options.Bottom = QStringLiteral("10");
     options.TwoPass = true;
     options.Numbering = true;
     ASSERT_TRUE(bands.ApplyPageOptions(options));
@@ -574,7 +574,8 @@ TEST_F(CreateReportBands, PageOptionsRoundTripAndBadNumbers)
     TReportPageOptions shown = bands.InitPageOptions();
     EXPECT_EQ(shown.SizeCode, 9);
     EXPECT_TRUE(shown.Width.isEmpty());
-    EXPECT_EQ(shown.Left, QStringLiteral("2.778"));
+    // The page's 10 mm, in millimetres as the boxes are labelled.
+    EXPECT_EQ(shown.Left, QStringLiteral("10"));
     EXPECT_EQ(shown.Columns, QStringLiteral("0"));
     EXPECT_TRUE(shown.Portrait);
 
@@ -584,8 +585,9 @@ TEST_F(CreateReportBands, PageOptionsRoundTripAndBadNumbers)
         bool throws;
     };
     const Case cases[] = {
-        {QStringLiteral("2.778"), QStringLiteral("0"), QStringLiteral("0"), 10, false},
-        {QStringLiteral("5"), QStringLiteral("1"), QStringLiteral("0"), 18, false},
+        {QStringLiteral("10"), QStringLiteral("0"), QStringLiteral("0"), 10, false},
+        {QStringLiteral("5"), QStringLiteral("1"), QStringLiteral("0"), 5, false},
+        {QStringLiteral("12.5"), QStringLiteral("0"), QStringLiteral("0"), 12.5, false},
         {QStringLiteral("abc"), QStringLiteral("0"), QStringLiteral("0"), 0, false},
         {QStringLiteral("5"), QStringLiteral("x"), QStringLiteral("0"), 0, false},
         {QStringLiteral("5"), QStringLiteral("0"), QStringLiteral("two"), 0, true},
@@ -651,8 +653,8 @@ TEST_F(CreateReportBands, ColumnsLayTheMemosSideBySide)
     bands.AddBands({bkMasterHeader});
     ASSERT_EQ(Edit(bkMasterData, sMaster), TCreateReportBands::erConfigured);
     TReportPageOptions options;
-    options.Left = options.Right = QStringLiteral("2.778"); // 10 mm
-    options.Top = options.Bottom = QStringLiteral("2.778");
+    options.Left = options.Right = QStringLiteral("10");
+    options.Top = options.Bottom = QStringLiteral("10");
     options.Columns = QStringLiteral("2");
     options.Gap = QStringLiteral("10");
     ASSERT_TRUE(bands.ApplyPageOptions(options));
