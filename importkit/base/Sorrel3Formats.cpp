@@ -76,19 +76,27 @@ bool numberParts(const QString& text, TNumberParts& parts)
     return i == n;
 }
 
-// The digits of a number text with '.' as its decimal point; false when it is none. A
-// value that its text rounds just past the largest double (the 15 digits of
-// "1.79769313486232e+308") is that largest double.
-bool toDouble(const QString& text, QChar decimalSeparator, double& value)
+// The text with '.' for its decimal separator, and its parts; false when it is no number
+// (a '.' where another separator is set counts as none).
+bool normalizedNumber(const QString& text, QChar decimalSeparator, QString& t, TNumberParts& parts)
 {
-    QString t = text.trimmed();
+    t = text.trimmed();
     if (decimalSeparator != QLatin1Char('.')) {
         if (t.contains(QLatin1Char('.')))
             return false;
         t.replace(decimalSeparator, QLatin1Char('.'));
     }
+    return numberParts(t, parts);
+}
+
+// The digits of a number text with '.' as its decimal point; false when it is none. A
+// value that its text rounds just past the largest double (the 15 digits of
+// "1.79769313486232e+308") is that largest double.
+bool toDouble(const QString& text, QChar decimalSeparator, double& value)
+{
+    QString t;
     TNumberParts parts;
-    if (!numberParts(t, parts))
+    if (!normalizedNumber(text, decimalSeparator, t, parts))
         return false;
     const QByteArray latin = t.toLatin1();
     errno = 0;
@@ -108,14 +116,9 @@ bool toDouble(const QString& text, QChar decimalSeparator, double& value)
 // text is no number, has a fraction or lies outside 64 bits.
 bool toInt64(const QString& text, QChar decimalSeparator, int64_t& value)
 {
-    QString t = text.trimmed();
-    if (decimalSeparator != QLatin1Char('.')) {
-        if (t.contains(QLatin1Char('.')))
-            return false;
-        t.replace(decimalSeparator, QLatin1Char('.'));
-    }
+    QString t;
     TNumberParts parts;
-    if (!numberParts(t, parts))
+    if (!normalizedNumber(text, decimalSeparator, t, parts))
         return false;
     QString digits = parts.Whole + parts.Fraction;
     const qsizetype point = parts.Whole.size() + parts.Exponent;
