@@ -289,6 +289,17 @@ QString DigitsOnly(const QString& text)
     return out;
 }
 
+QString DateTextOrSerial(const QString& text, TDateTime value, const TFormatSettings& settings)
+{
+    TDateTime back = 0;
+    if (TryTextToDateTime(text, settings, back) && std::abs(back - value) * 86400000.0 < 0.5)
+        return text;
+    QString serial = QString::number(value, 'g', 17);
+    if (settings.DecimalSeparator != QLatin1Char('.'))
+        serial.replace(QLatin1Char('.'), settings.DecimalSeparator);
+    return serial;
+}
+
 QString ElapsedTimeText(double days, QChar timeSeparator, QChar decimalSeparator)
 {
     const int64_t ms = std::llround(std::abs(days) * 86400000.0);

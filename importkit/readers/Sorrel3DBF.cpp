@@ -176,13 +176,7 @@ QString TSorrel3DBF::DateTimeText(const QString& value) const
     const QString text =
         FormatDateTimeWithFraction(fs.ShortDateFormat, 0, false, serial, fs) + QLatin1Char(' ') +
         FormatDateTimeWithFraction(fs.LongTimeFormat, kMsDigits, false, serial, fs);
-    TDateTime back = 0;
-    if (TryTextToDateTime(text, fs, back) && std::abs(back - serial) * 86400000.0 < 0.5)
-        return text;
-    QString number = QString::number(serial, 'g', 17);
-    if (fs.DecimalSeparator != QLatin1Char('.'))
-        number.replace(QLatin1Char('.'), fs.DecimalSeparator);
-    return number;
+    return DateTextOrSerial(text, serial, fs);
 }
 
 void TSorrel3DBF::FillImportRow()

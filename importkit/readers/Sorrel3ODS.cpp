@@ -182,13 +182,7 @@ QString TODSContentStream::DateText(TDateTime value, bool timeOnly) const
         FormatDateTimeWithFraction(Formats.LongTimeFormat, 0, false, value, Formats);
     const QString text = timeOnly ? clock : ms == 0 ? date : date + QLatin1Char(' ') + clock;
     // The page's formats are used where they give the value back; else the serial number.
-    TDateTime back = 0;
-    if (TryTextToDateTime(text, Formats, back) && std::abs(back - value) * 86400000.0 < 0.5)
-        return text;
-    QString serial = QString::number(value, 'g', 17);
-    if (Formats.DecimalSeparator != QLatin1Char('.'))
-        serial.replace(QLatin1Char('.'), Formats.DecimalSeparator);
-    return serial;
+    return DateTextOrSerial(text, value, Formats);
 }
 
 QString TODSContentStream::TypedText(const QString& type, const QString& number,
