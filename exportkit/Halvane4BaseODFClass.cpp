@@ -4,6 +4,7 @@
 #include "exportkit/Halvane4IniFile.h"
 #include "exportkit/Halvane4Messages.h"
 #include "exportkit/Halvane4Office.h"
+#include "platform/Clock.h"
 
 #include <QDir>
 #include <QFile>
@@ -742,7 +743,7 @@ void TBaseODFFile::WriteNodeTo(TQXMLWriter& w, int kind, const QString& text, co
         w.WriteDeclaration(QStringLiteral("1.0"), QStringLiteral("UTF-8"), QString());
         break;
     case ndMetaRoot: {
-        const QDateTime now = Clock ? Clock() : QDateTime::currentDateTime();
+        const QDateTime now = Clock ? Clock() : CurrentDateTime();
         const QString stamp = now.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
         w.WriteStartTag(QStringLiteral("office:document-meta"), QString(),
                         {"xmlns:office", "xmlns:xlink", "xmlns:dc", "xmlns:meta", "xmlns:ooo", "office:version"},

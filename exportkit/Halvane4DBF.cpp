@@ -4,6 +4,7 @@
 #include "exportkit/Halvane4Formats.h"
 #include "exportkit/Halvane4IniFile.h"
 #include "foundation/charsets/Charsets.h"
+#include "platform/Clock.h"
 #include "platform/db/Fields.h"
 
 #include <QFile>
@@ -343,7 +344,7 @@ void THalvane4DBF::WriteDbfHeader()
         if (!cpg.open(QIODevice::WriteOnly | QIODevice::Truncate) || cpg.write(name) != name.size() || !cpg.flush())
             throw EHalvaneError(QStringLiteral("Cannot create file \"%1\". %2").arg(cpg.fileName(), DeviceErrorText(&cpg)));
     }
-    const QDate today = FExportDate.isValid() ? FExportDate : QDate::currentDate();
+    const QDate today = FExportDate.isValid() ? FExportDate : CurrentDate();
     QByteArray header(kHeaderSize, '\0');
     header[0] = memo ? kSignatureMemo : kSignaturePlain;
     header[1] = char((today.year() - kYearBase) & 0xFF);

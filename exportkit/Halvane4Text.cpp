@@ -2,6 +2,7 @@
 
 #include "exportkit/Halvane4Formats.h"
 #include "exportkit/Halvane4IniFile.h"
+#include "platform/Clock.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -145,7 +146,7 @@ QString StampFileNameWithDate(const QString& fileName, const QDateTime& now)
 
 QString StampFileNameWithDate(const QString& fileName)
 {
-    return StampFileNameWithDate(fileName, QDateTime::currentDateTime());
+    return StampFileNameWithDate(fileName, CurrentDateTime());
 }
 
 void WriteTemplateLines(TQIniFile& ini, const QString& section, const QStringList& lines)

@@ -1,5 +1,6 @@
 #include "exportkit/Halvane4XLS.h"
 
+#include "platform/Clock.h"
 #include "platform/RuntimeDir.h"
 
 #include "exportkit/Halvane4Common.h"
@@ -119,12 +120,12 @@ double delphiDateTime(const QDateTime& value)
 
 double delphiNow()
 {
-    return delphiDateTime(QDateTime::currentDateTime());
+    return delphiDateTime(CurrentDateTime());
 }
 
 double delphiToday()
 {
-    return double(kDelphiEpoch.daysTo(QDate::currentDate()));
+    return double(kDelphiEpoch.daysTo(CurrentDate()));
 }
 
 } // namespace

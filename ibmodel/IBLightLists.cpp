@@ -12,6 +12,7 @@
 #include "ibmodel/IBSmallObjects.h"
 #include "ibmodel/IBTextHelpers.h"
 #include "metamodel/core/MetaObjects.h"
+#include "platform/Clock.h"
 #include "platform/fib/FibQuery.h"
 
 #include <QRegularExpression>
@@ -620,7 +621,7 @@ void TIBEventList::Add(const QString& source, const QString& eventName, int coun
     info->Count = count;
     info->Source = source;
     info->EventName = eventName;
-    info->Time = QDateTime::currentDateTime();
+    info->Time = CurrentDateTime();
     FItems.push_back(std::move(info));
     TIBEventListNotifyObject event(this, FItems.back().get());
     FConnectionPoint->DispatchEvent(event);

@@ -9,6 +9,7 @@
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBScriptStatements.h"
 #include "ibmodel/IBSourceUtils.h"
+#include "platform/Clock.h"
 #include "platform/PasswordMask.h"
 #include "platform/fib/FibDatabase.h"
 #include "platform/fib/FibTransaction.h"
@@ -735,7 +736,7 @@ bool TfmCompile::WriteMetaLog()
 {
     if (!FDatabase || !FDatabase->GetMetaLog() || FDatabase->GetMetaLogFile().isEmpty())
         return true;
-    const QString when = QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat);
+    const QString when = QLocale::system().toString(CurrentDateTime(), QLocale::ShortFormat);
     QStringList entries;
     for (int64_t i = 0; i < Executed()->Count(); ++i) {
         TIFCompileStatement* statement = Executed()->GetStatement(i);

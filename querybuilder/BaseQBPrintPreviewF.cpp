@@ -1,5 +1,6 @@
 #include "querybuilder/BaseQBPrintPreviewF.h"
 
+#include "platform/Clock.h"
 #include "querybuilder/QBFloatPanel.h"
 #include "shell/dialogs/BasePrintOptionsF.h"
 #include "shell/dialogs/dnDialogs.h"
@@ -113,10 +114,10 @@ QString TfmBaseQBPrintPreview::ExpandMacros(const QString& text, int page)
     result.replace(QStringLiteral("#PCOUNT"), QString::number(GetPageCount()), Qt::CaseInsensitive);
     const QLocale locale;
     if (result.contains(QStringLiteral("#DATE"), Qt::CaseInsensitive))
-        result.replace(QStringLiteral("#DATE"), locale.toString(QDate::currentDate(), QLocale::ShortFormat),
+        result.replace(QStringLiteral("#DATE"), locale.toString(CurrentDate(), QLocale::ShortFormat),
                        Qt::CaseInsensitive);
     if (result.contains(QStringLiteral("#TIME"), Qt::CaseInsensitive))
-        result.replace(QStringLiteral("#TIME"), locale.toString(QTime::currentTime(), QLocale::LongFormat),
+        result.replace(QStringLiteral("#TIME"), locale.toString(CurrentTime(), QLocale::LongFormat),
                        Qt::CaseInsensitive);
     return result;
 }

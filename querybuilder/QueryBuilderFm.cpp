@@ -3,6 +3,7 @@
 #include "dataview/grid/BaseDataFm.h"
 #include "foundation/util/ShortCuts.h"
 #include "metamodel/core/MetaDatabases.h"
+#include "platform/Clock.h"
 #include "platform/Exception.h"
 #include "platform/Messages.h"
 #include "platform/PasswordMask.h"
@@ -774,7 +775,7 @@ void TQueryBuilderFrame::LogSQL(const QString& text)
     if (fileName.isEmpty())
         return;
     const QString entry =
-        SQLLogEntry(text, Terminator(), QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat));
+        SQLLogEntry(text, Terminator(), QLocale().toString(CurrentDateTime(), QLocale::ShortFormat));
     CreateSQLLogFile(fileName, db->SQLLogIsUnicode);
     AppendTextToLogFile(fileName, entry, db->SQLLogIsUnicode, false, 0);
 }

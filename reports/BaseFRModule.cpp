@@ -5,6 +5,7 @@
 #include "metamodel/servers/CreatorNames.h"
 #include "metamodel/servers/NodeKinds.h"
 #include "metamodel/servers/ServerKind.h"
+#include "platform/Clock.h"
 #include "reports/engine/frxData.h"
 #include "reports/engine/frxEngine.h"
 #include "reports/engine/frxRichText.h"
@@ -62,7 +63,7 @@ bool TdmBaseFastRep::GetCommonVariable(const QString& name, QVariant& value)
     else if (upper == QLatin1String("USER_NAME"))
         value = UserName();
     else if (upper == QLatin1String("DATE_TIME"))
-        value = QDateTime::currentDateTime();
+        value = CurrentDateTime();
     else if (upper == QLatin1String("PAGE_NUMBER"))
         value = ++FPageCounter;
     else if (upper == QLatin1String("PRINT_FIELDS"))

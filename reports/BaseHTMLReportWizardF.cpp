@@ -1,5 +1,6 @@
 #include "reports/BaseHTMLReportWizardF.h"
 
+#include "platform/Clock.h"
 #include "platform/RuntimeDir.h"
 
 #include "reports/HTMLReportRunner.h"
@@ -364,7 +365,7 @@ QString TfmBaseHTMLReportWizard::GetDefaultFooter() const
     if (shown.endsWith(QLatin1Char('/')))
         shown.chop(1);
     const QLocale locale;
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = CurrentDateTime();
     const QString generated = LocalizeFormat(QStringLiteral("sGeneratedWith"),
                                              QStringLiteral("This file was generated with %s"), {ProductName()});
     const QString date = locale.toString(now.date(), QLocale::ShortFormat);

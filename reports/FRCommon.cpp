@@ -1,6 +1,7 @@
 #include "reports/FRCommon.h"
 
 #include "metamodel/core/MetaDatabases.h"
+#include "platform/Clock.h"
 #include "reports/BaseReportToolF.h"
 #include "reports/HTMLSyntExport.h"
 #include "reports/ReportLayout.h"
@@ -55,7 +56,7 @@ QString TdmFRCommon::Variable(const QString& name) const
 QVariant TdmFRCommon::GetValue(const QString& name)
 {
     if (name == QLatin1String("DATE_TIME"))
-        return QDateTime::currentDateTime();
+        return CurrentDateTime();
     if (name == QLatin1String("DATABASE_NAME"))
         return FDatabase ? QString::fromUtf8(FDatabase->GetAlias()) : QString();
     if (name == QLatin1String("PAGE_NUMBER"))

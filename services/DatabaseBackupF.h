@@ -4,6 +4,7 @@
 // zipped), a Firebird nbackup level on a server of this computer, or an InterBase online
 // dump or archive backup.
 
+#include "platform/Clock.h"
 #include "services/ServiceWizardF.h"
 
 #include <QDateTime>
@@ -104,7 +105,7 @@ public:
     void SetServerIdentity(int serverKind, double version, bool serverIsLocal);
 
     // The clock and locale of the names and macros.
-    std::function<QDateTime()> Clock = [] { return QDateTime::currentDateTime(); };
+    std::function<QDateTime()> Clock = [] { return CurrentDateTime(); };
     QLocale Locale;
 
     TBackupKinds Kinds;

@@ -1,5 +1,6 @@
 #include "services/IBSQLMonF.h"
 
+#include "platform/Clock.h"
 #include "services/IBSQLMonitor.h"
 #include "services/MonitorWindowSupport.h"
 
@@ -142,7 +143,7 @@ void TfmIBSQLMonitor::AddBlock(const QStringList& lines)
 
 bool TfmIBSQLMonitor::Shows(int64_t processId) const
 {
-    return !FOwnOnly || processId == 0 || processId == QCoreApplication::applicationPid();
+    return !FOwnOnly || processId == 0 || processId == ShownProcessId();
 }
 
 void TfmIBSQLMonitor::SetOwnOnly(bool value)

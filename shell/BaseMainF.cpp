@@ -1,4 +1,5 @@
 #include "shell/BaseMainF.h"
+#include "platform/Clock.h"
 #include "shell/wizards/OptionsExportF.h"
 
 #include "foundation/locale/LanguageSource.h"
@@ -2140,7 +2141,7 @@ void TfmBaseMain::NewsTick()
     IServerKind* kind = GetServerKind();
     if (!kind || kind->GetNewsAddress().isEmpty())
         return;
-    const double now = TBaseInfoDirect::TimeValue(QDateTime::currentDateTime());
+    const double now = TBaseInfoDirect::TimeValue(CurrentDateTime());
     if (!s->GetInfoDirect()->IsPollDue(now))
         return;
     // Busy, or a dialog waits for the user: the detector tries again later.

@@ -1,5 +1,6 @@
 #include "shell/CommonFunx.h"
 
+#include "platform/Clock.h"
 #include "shell/TolvBaseF.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "shell/frames/ObjectKindImages.h"
@@ -101,7 +102,7 @@ QByteArray MakeUniqueDatabaseAlias(const QByteArray& alias,
 
 QString MakeUniqueFileName(const QString& fileName, bool addTimestamp)
 {
-    return MakeUniqueFileName(fileName, addTimestamp, QDateTime::currentDateTime());
+    return MakeUniqueFileName(fileName, addTimestamp, CurrentDateTime());
 }
 
 QString MakeUniqueFileName(const QString& fileName, bool addTimestamp, const QDateTime& moment)

@@ -1,5 +1,6 @@
 #include "sqleditor/BaseEditFm.h"
 
+#include "platform/Clock.h"
 #include "settings/SQLFormatterSettings.h"
 #include "sqleditor/EditorLook.h"
 
@@ -246,9 +247,9 @@ QString ExpandTemplateMarkers(const QString& text, const QString& clipboard, con
     auto expand = [&](QString part) {
         const QLocale locale;
         part.replace(QStringLiteral("<paste>"), clipboard, Qt::CaseInsensitive);
-        part.replace(QStringLiteral("<date>"), locale.toString(QDate::currentDate(), QLocale::ShortFormat),
+        part.replace(QStringLiteral("<date>"), locale.toString(CurrentDate(), QLocale::ShortFormat),
                      Qt::CaseInsensitive);
-        part.replace(QStringLiteral("<time>"), locale.toString(QTime::currentTime(), QLocale::ShortFormat),
+        part.replace(QStringLiteral("<time>"), locale.toString(CurrentTime(), QLocale::ShortFormat),
                      Qt::CaseInsensitive);
         part.replace(QStringLiteral("<author>"), author, Qt::CaseInsensitive);
         part.remove(inputMarker);

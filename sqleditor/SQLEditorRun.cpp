@@ -5,6 +5,7 @@
 
 #include "foundation/locale/LanguageSource.h"
 #include "metamodel/core/MetaDatabases.h"
+#include "platform/Clock.h"
 #include "platform/PasswordMask.h"
 #include "platform/Quit.h"
 #include "platform/db/DBTypes.h"
@@ -101,7 +102,7 @@ QString TrimRight(QString text)
 
 QString Now()
 {
-    return QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat);
+    return QLocale().toString(CurrentDateTime(), QLocale::ShortFormat);
 }
 
 QString StatementHeader()
@@ -468,7 +469,7 @@ void TfmBaseSQLEditor::ExecuteStatement(int index, bool selectedOnly, bool& stop
             }
         } else {
             HideResultsPane();
-            text = RowsAffectedText(grid->RowsAffected(), FormatDuration(timer.elapsed()));
+            text = RowsAffectedText(grid->RowsAffected(), FormatDuration(ShownElapsed(timer)));
         }
     } else {
         HideResultsPane();
@@ -477,7 +478,7 @@ void TfmBaseSQLEditor::ExecuteStatement(int index, bool selectedOnly, bool& stop
         timer.start();
         if (grid->PrepareStatement())
             grid->ExecuteStatement();
-        text = RowsAffectedText(grid->RowsAffected(), FormatDuration(timer.elapsed()));
+        text = RowsAffectedText(grid->RowsAffected(), FormatDuration(ShownElapsed(timer)));
     }
     RememberExecutedStatement(statement->GetKind());
     text = TrimRight(text);

@@ -1,5 +1,6 @@
 #include "subeditors/BaseDepTreePrintPreviewF.h"
 
+#include "platform/Clock.h"
 #include "shell/dialogs/BasePrintOptionsF.h"
 #include "subeditors/DepTreeView.h"
 
@@ -102,7 +103,7 @@ bool TfmBaseDepTreePrintPreview::DrawPage(QPainter& painter, int page) const
         painter.drawRect(QRect(QPoint(p.Left - 1, p.Top - 1), QPoint(p.Left + p.PW + 1, p.Top + p.PH + 1)));
     if (FView)
         painter.setFont(FView->font());
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = CurrentDateTime();
     if (FOptions && !FOptions->HeaderText.isEmpty())
         painter.drawText(p.HeaderRect(), TextFlags(FOptions->HeaderAlignment),
                          ReplacePageMacros(FOptions->HeaderText, page, p.PageCount(), now));

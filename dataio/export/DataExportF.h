@@ -5,6 +5,7 @@
 // name, asks what to do with an existing file and lists the source's fields.
 
 #include "dataio/export/CustomExportF.h"
+#include "platform/Clock.h"
 
 #include <QDateTime>
 #include <QList>
@@ -100,7 +101,7 @@ public:
     void InitHelpContext() override;
 
     // The moment a unique name's timestamp shows (the clock unless a test sets it).
-    std::function<QDateTime()> Now = [] { return QDateTime::currentDateTime(); };
+    std::function<QDateTime()> Now = [] { return CurrentDateTime(); };
 
     bool OverwriteConfirmed = false;
     int RecordCount = 0;

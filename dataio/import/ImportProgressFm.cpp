@@ -3,6 +3,7 @@
 #include "dataio/import/ImportEngine.h"
 
 #include "foundation/locale/LanguageSource.h"
+#include "platform/Clock.h"
 #include "platform/Messages.h"
 #include "platform/db/DBTypes.h"
 #include "platform/Thread.h"
@@ -297,7 +298,7 @@ void TImportProgressFrame::AddLogLine(const QString& text, bool isError)
     QString line = text;
     if (!isError)
         line = FormatDateTime(LogDateTimeFormat,
-                              TSQLTimeStamp::FromDateTime(QDateTime::currentDateTime())) +
+                              TSQLTimeStamp::FromDateTime(CurrentDateTime())) +
                QStringLiteral(" - ") + text;
     FPending.append({line, isError});
     if (isError)

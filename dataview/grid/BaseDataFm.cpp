@@ -3,6 +3,7 @@
 #include "dataview/grid/BaseAddGridLevelF.h"
 
 #include "metamodel/core/MetaDatabases.h"
+#include "platform/Clock.h"
 #include "platform/db/FilterExpression.h"
 #include "platform/db/Fields.h"
 #include "foundation/locale/LanguageSource.h"
@@ -466,7 +467,7 @@ TBaseDataFrame::TBaseDataFrame(QWidget* owner) : QWidget(owner)
     connect(FGrid, &TGridControl::loadFinished, this, [this](TGridView* view, int count) {
         if (view == RootView()) {
             FFetched = std::max(FFetched, count);
-            FFetchTime = FTimer.isValid() ? FTimer.elapsed() : 0;
+            FFetchTime = ShownElapsed(FTimer);
             UpdateStatus();
         }
     });
@@ -845,7 +846,7 @@ void TBaseDataFrame::OpenQuery()
     try {
         DoOpenDataSet(ds);
     } catch (...) {
-        FOpenTime = FTimer.elapsed();
+        FOpenTime = ShownElapsed(FTimer);
         FOpening = false;
         UpdateStatus();
         throw;
@@ -867,7 +868,7 @@ void TBaseDataFrame::BeforeOpenQuery(TDataSet* ds)
 
 void TBaseDataFrame::CompleteOpenQuery(TDataSet* ds)
 {
-    FOpenTime = FTimer.elapsed();
+    FOpenTime = ShownElapsed(FTimer);
     if (ds->Active()) {
         AfterOpen(ds);
         FinishOpen();
@@ -877,7 +878,7 @@ void TBaseDataFrame::CompleteOpenQuery(TDataSet* ds)
 
 qint64 TBaseDataFrame::ElapsedRunTime() const
 {
-    return FTimer.isValid() ? FTimer.elapsed() : 0;
+    return ShownElapsed(FTimer);
 }
 
 void TBaseDataFrame::ShowElapsedTime()
@@ -893,7 +894,7 @@ void TBaseDataFrame::OpenData()
     BeforeOpenData(ds);
     struct TStop {
         TBaseDataFrame* F;
-        ~TStop() { F->FOpenTime = F->FTimer.elapsed(); }
+        ~TStop() { F->FOpenTime = ShownElapsed(F->FTimer); }
     } stop{this};
     ExecuteQuery(ds);
 }

@@ -8,6 +8,7 @@
 
 #include "foundation/locale/LanguageSource.h"
 #include "foundation/util/Exception.h"
+#include "platform/Clock.h"
 #include "platform/Registry.h"
 #include "settings/IBOptions.h"
 #include "settings/ToolGroupOptions.h"
@@ -421,7 +422,7 @@ void TBaseDataFrame::FormNullBoxClicked(QCheckBox* box, bool checked)
             break;
         case ftDate:
         case ftDateTime:
-            f->SetValue(QDateTime(QDate::currentDate(), QTime(0, 0)));
+            f->SetValue(QDateTime(CurrentDate(), QTime(0, 0)));
             break;
         case ftFMTBcd:
             f->SetText(QStringLiteral("0"));
@@ -498,7 +499,7 @@ bool TBaseDataFrame::IsGuidType(const TField* field)
 
 void TBaseDataFrame::SetFieldToNow(TField* field)
 {
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = CurrentDateTime();
     if (field->DataType() == ftTime)
         field->SetValue(now.time());
     else if (field->DataType() == ftDate)

@@ -1,6 +1,7 @@
 #include "designer/print/vDBDPrintJob.h"
 
 #include "designer/core/vDBDConnector.h"
+#include "platform/Clock.h"
 #include "shell/dialogs/WaitingFm.h"
 
 #include <QCoreApplication>
@@ -257,7 +258,7 @@ bool TvDBDPrintJob::Prepare(const TPrintOptions* options, bool tolerant)
 void TvDBDPrintJob::ExpandMacros(const QString& text, QString& result) const
 {
     result = text;
-    const QDateTime now = Clock ? Clock() : QDateTime::currentDateTime();
+    const QDateTime now = Clock ? Clock() : CurrentDateTime();
     const QLocale locale;
     const QString values[] = {QString::number(PageNumber), QString::number(PageCount),
                               locale.toString(now.date(), QLocale::ShortFormat),

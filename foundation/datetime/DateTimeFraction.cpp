@@ -1,5 +1,8 @@
 #include "foundation/datetime/DateTimeFraction.h"
 
+#include "platform/Clock.h"
+
+
 #include <QDate>
 #include <QLocale>
 
@@ -804,14 +807,14 @@ TDateTime StrToDateTimeWithFraction(const QString& text, int precision, const TF
             break;
         }
     } else {
-        year = QDate::currentDate().year();
+        year = CurrentDate().year();
         if (order == DMY)
             day = n1, month = n2;
         else
             month = n1, day = n2;
     }
     if (yearDigits <= 2) {
-        int current = QDate::currentDate().year() - s.TwoDigitYearCenturyWindow;
+        int current = CurrentDate().year() - s.TwoDigitYearCenturyWindow;
         year += current / 100 * 100;
         if (s.TwoDigitYearCenturyWindow > 0 && year < current)
             year += 100;

@@ -4,6 +4,7 @@
 
 #include "foundation/charsets/Charsets.h"
 #include "foundation/charsets/EncoderStream.h"
+#include "platform/Clock.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/FIBDataSet.h"
 #include "platform/db/Fields.h"
@@ -322,7 +323,7 @@ void TSorrel3::SetShowLogHook(std::function<void(const QString&)> hook)
 
 TDateTime TSorrel3::Now() const
 {
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = CurrentDateTime();
     return TSQLTimeStamp::FromDateTime(now).ToDouble();
 }
 

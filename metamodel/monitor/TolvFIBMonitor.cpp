@@ -1,5 +1,6 @@
 #include "metamodel/monitor/TolvFIBMonitor.h"
 
+#include "platform/Clock.h"
 #include "platform/OSError.h"
 #include "platform/fib/FibErrors.h"
 
@@ -479,7 +480,7 @@ void TMonitorReaderThread::Execute()
                 const int length = std::clamp(shared->Int(M::OffChunkLength), 0, M::ChunkBytes);
                 const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(shared->Data()), length / 2);
                 const int flag = shared->Data()[M::OffFlag];
-                const QDateTime now = QDateTime::currentDateTime();
+                const QDateTime now = CurrentDateTime();
                 QMutexLocker lock(&FMonitorsLock);
                 for (TFIBCustomSQLMonitor* m : std::as_const(FMonitors))
                     m->Deliver(TFIBTraceObject{text, flag, now});
@@ -501,7 +502,7 @@ TTolvFIBSQLMonitorHook::TTolvFIBSQLMonitorHook(const QString& channel)
     const QString exe = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     FPrefix = QStringLiteral("\r\n-- [Application: %1]\r\n-- [Process: %2]\r\n")
                   .arg(exe)
-                  .arg(QCoreApplication::applicationPid());
+                  .arg(ShownProcessId());
 }
 
 TTolvFIBSQLMonitorHook::~TTolvFIBSQLMonitorHook()
@@ -532,7 +533,7 @@ void TTolvFIBSQLMonitorHook::WriteSQLData(const QString& text, int flag, const Q
     QString record = FPrefix;
     if (!database.isEmpty())
         record += QStringLiteral("-- [Database: ") + MaskPasswords(database) + QStringLiteral("]\r\n");
-    TTraceEvent event{record + MaskPasswords(text), QDateTime::currentDateTime(), flag};
+    TTraceEvent event{record + MaskPasswords(text), CurrentDateTime(), flag};
     QMutexLocker lock(&FThreadsLock);
     if (!FWriter)
         FWriter = std::make_unique<TMonitorWriterThread>(this);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Clock.h"
 #include "platform/PasswordMask.h"
 #include "platform/SharedMapping.h"
 #include "platform/Thread.h"
@@ -79,7 +80,7 @@ class TTraceEvent : public TMonitorEventObjectBase {
 public:
     TTraceEvent() = default;
     TTraceEvent(QString text, int flag)
-        : Text(std::move(text)), Time(QDateTime::currentDateTime()), Flag(flag)
+        : Text(std::move(text)), Time(CurrentDateTime()), Flag(flag)
     {
     }
     TTraceEvent(QString text, QDateTime time, int flag)

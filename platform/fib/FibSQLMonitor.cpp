@@ -1,5 +1,6 @@
 #include "platform/fib/FibSQLMonitor.h"
 
+#include "platform/Clock.h"
 #include "platform/fib/FibDatabase.h"
 #include "platform/fib/FibQuery.h"
 #include "platform/fib/FibServices.h"
@@ -119,7 +120,7 @@ TFIBSQLMonitorHook::~TFIBSQLMonitorHook() = default;
 void TFIBSQLMonitorHook::WriteSQLData(const QString& text, int flag)
 {
     QMutexLocker lock(&FMonitorsLock);
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = CurrentDateTime();
     for (TFIBCustomSQLMonitor* m : std::as_const(FMonitors))
         m->Deliver(TFIBTraceObject{text, flag, now});
 }

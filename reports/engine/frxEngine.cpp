@@ -1,5 +1,6 @@
 #include "reports/engine/frxEngine.h"
 
+#include "platform/Clock.h"
 #include "widgets/richedit/RtfConverter.h"
 
 #include <QCoreApplication>
@@ -311,7 +312,7 @@ bool TfrxEngine::Prepare()
         return false;
     FRunning = true;
     FTerminated = false;
-    FNow = FixedNow.isValid() ? FixedNow : QDateTime::currentDateTime();
+    FNow = FixedNow.isValid() ? FixedNow : CurrentDateTime();
     FNames.clear();
     for (TfrxDataSet* ds : FDataSets)
         FNames.insert(ds->UserName.toLower(), ds);

@@ -20,6 +20,7 @@
 // Inside "<…>" a plain name may hold blanks.
 
 #include "foundation/util/Exception.h"
+#include "platform/Clock.h"
 
 #include <QDateTime>
 #include <QString>
@@ -42,7 +43,7 @@ public:
     virtual QVariant FieldValue(const QString& dataSet, const QString& field, bool& found) = 0;
     // Variables, with Page#, TotalPages# and Line# among them.
     virtual QVariant Variable(const QString& name, bool& found) = 0;
-    virtual QDateTime Now() { return QDateTime::currentDateTime(); }
+    virtual QDateTime Now() { return CurrentDateTime(); }
 };
 
 struct TfrxExprNode;

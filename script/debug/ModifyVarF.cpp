@@ -3,6 +3,7 @@
 #include "foundation/locale/LanguageSource.h"
 #include "metamodel/servers/CreatorNames.h"
 #include "metamodel/servers/ServerKind.h"
+#include "platform/Clock.h"
 #include "script/debug/DebugVars.h"
 #include "shell/TolvBaseF.h"
 #include "shell/dialogs/OkCancelFr.h"
@@ -139,8 +140,8 @@ void TfmModifyVar::SetVariable(TVarInfo* variable)
     case dftDate:
     case dftTime:
     case dftTimestamp: {
-        const QDateTime stamp = null ? QDateTime(QDate::currentDate(), QTime(0, 0)) : value.toDateTime();
-        deDate->setDate(type == dftTime ? QDate::currentDate() : stamp.date());
+        const QDateTime stamp = null ? QDateTime(CurrentDate(), QTime(0, 0)) : value.toDateTime();
+        deDate->setDate(type == dftTime ? CurrentDate() : stamp.date());
         teTime->setTime(type == dftTime && !null ? value.toTime() : stamp.time());
         deDate->setVisible(type != dftTime);
         teTime->setVisible(type == dftTime || type == dftTimestamp || FDialect == 1);

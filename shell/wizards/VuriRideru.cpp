@@ -1,5 +1,6 @@
 #include "shell/wizards/VuriRideru.h"
 
+#include "platform/Clock.h"
 #include "settings/SettingsRoutines.h"
 
 #include "foundation/locale/LanguageSource.h"
@@ -548,7 +549,7 @@ void TfmVuriRideru::FetchDone(const QByteArray& data, const QString& error, bool
     } else {
         ProcessDocument(data);
         if (TIBAppSettings* settings = GetAppSettings())
-            settings->GetInfoDirect()->LastUpdate = TBaseInfoDirect::TimeValue(QDateTime::currentDateTime());
+            settings->GetInfoDirect()->LastUpdate = TBaseInfoDirect::TimeValue(CurrentDateTime());
     }
 }
 

@@ -5,6 +5,7 @@
 // the update lines that may offer a newer version of the program.
 
 #include "foundation/util/Exception.h"
+#include "platform/Clock.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -26,7 +27,7 @@ public:
     // Without the header the document counts as expired; an empty value never expires; a
     // date is dd/mm/yyyy. A date that cannot be read raises ENewsDocumentError.
     void Analyze(const QByteArray& text);
-    bool IsExpired(const QDateTime& now = QDateTime::currentDateTime()) const;
+    bool IsExpired(const QDateTime& now = CurrentDateTime()) const;
     // The last moment the document is valid (invalid: expired at once).
     QDateTime Expiry;
 };

@@ -1,5 +1,8 @@
 #include "sqleditor/execution/DateTimeEditFm.h"
 
+#include "platform/Clock.h"
+
+
 #include <QDateEdit>
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -66,7 +69,7 @@ void TDateTimeFrame::SetValue(TDateTime value)
 
 void TDateTimeFrame::SetNow()
 {
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = CurrentDateTime();
     FSetting = true;
     FDateEdit->setDate(now.date());
     FTimeEdit->setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));

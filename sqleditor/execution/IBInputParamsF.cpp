@@ -5,6 +5,7 @@
 #include "ibmodel/IBFieldData.h"
 #include "ibmodel/IBPsqlBuilders.h"
 #include "ibmodel/IBPsqlObjects.h"
+#include "platform/Clock.h"
 #include "sqleditor/execution/DateTimeEditFm.h"
 #include "shell/dialogs/dnDialogs.h"
 
@@ -37,7 +38,7 @@ bool IsNullValue(const QVariant& value) { return value.isValid() && value.isNull
 
 TDateTime NowAsDateTime()
 {
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = CurrentDateTime();
     return DateTimeFromQt(now.date(), now.time());
 }
 

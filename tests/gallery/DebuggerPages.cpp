@@ -24,7 +24,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
-#include <QTemporaryDir>
 #include <QThread>
 
 #include <memory>
@@ -99,7 +98,7 @@ private:
         admin.detach();
         FDatabase = gallery::ConnectGalleryDatabase(path, "gallery_debug");
     }
-    QTemporaryDir FDir;
+    gallery::TGalleryFolder FDir;
     TIFServer FServer;
     TIBClassFactory FFactory;
     std::unique_ptr<TServerKindInstaller> FInstaller;

@@ -11,7 +11,6 @@
 #include "widgets/pages/PageControl.h"
 
 #include <QListWidget>
-#include <QTemporaryDir>
 #include <QTreeWidget>
 
 using namespace harlock;
@@ -21,10 +20,10 @@ namespace {
 // A private store with the default key templates and spell checking words.
 void Seed()
 {
-    static QTemporaryDir* dir = nullptr;
+    static gallery::TGalleryFolder* dir = nullptr;
     if (dir)
         return;
-    dir = new QTemporaryDir;
+    dir = new gallery::TGalleryFolder;
     qputenv("HARLOCK_REGISTRY_FILE", dir->filePath(QStringLiteral("registry.sqlite")).toLocal8Bit());
     InstallEditorStyleDefaults();
     TIBAppSettings* settings = GetAppSettings() ? GetAppSettings() : CreateAppSettings();

@@ -16,6 +16,8 @@
 #include "shell/TolvBaseF.h"
 #include "widgets/treelist/TreeList.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -23,7 +25,6 @@
 #include <QToolTip>
 #include <QMdiArea>
 #include <QSplitter>
-#include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QToolBar>
 
@@ -95,7 +96,7 @@ public:
     }
 
 private:
-    QTemporaryDir FDir;
+    TGalleryFolder FDir;
     QByteArray FSavedRegistry;
     TIFServer FServer;
     TIBClassFactory FFactory;
@@ -293,7 +294,9 @@ HARLOCK_GALLERY_PAGE(
         QMenu* menu = explorer->ContextMenu(emOperations);
         auto* sub = menu->findChild<QMenu*>(QStringLiteral("bsiScriptToCipboard"));
         menu->setActiveAction(sub->menuAction());
-        sub->popup(menu->geometry().topRight() + menu->actionGeometry(sub->menuAction()).topLeft());
+        // As the keyboard opens it: at once, with no delay timer left to open or close it later.
+        QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+        QCoreApplication::sendEvent(menu, &right);
     });
 // The tool bar with the Create drop-down open.
 HARLOCK_GALLERY_PAGE(

@@ -18,6 +18,25 @@ using PageAfterShow = std::function<void(QWidget*)>;
 
 bool AddPage(const QString& family, const QString& state, PageFactory factory, PageAfterShow afterShow = {});
 
+// A page's own folder below the temporary folder, named by its place in the run's order of
+// making ("page-<n>"), so that a path a window shows is the same on every run; removed with
+// what it holds.
+class TGalleryFolder {
+public:
+    TGalleryFolder();
+    ~TGalleryFolder();
+    TGalleryFolder(const TGalleryFolder&) = delete;
+    TGalleryFolder& operator=(const TGalleryFolder&) = delete;
+
+    bool isValid() const { return FValid; }
+    QString path() const { return FPath; }
+    QString filePath(const QString& name) const { return FPath + QLatin1Char('/') + name; }
+
+private:
+    QString FPath;
+    bool FValid = false;
+};
+
 } // namespace harlock::gallery
 
 #define HARLOCK_GALLERY_CONCAT2(a, b) a##b

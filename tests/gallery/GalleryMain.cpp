@@ -1,8 +1,18 @@
 // Writes a picture of every registered page into the folder given as the argument
-// (default: ./gallery) and an index.html listing them by family and state. Fails only
-// when a page's window cannot be created or shown.
+// (default: ./gallery) and an index.html listing them by family and state. Fails when a
+// page's window cannot be created or shown.
+//
+//   harlock_gallery [--temp FOLDER] [--only FAMILY] [--compare-with FOLDER] [OUTPUT FOLDER]
+//
+// --temp: the temporary folder of the run (emptied first, removed at the end; a private one
+// otherwise). Windows that show paths below it then draw the same on every run.
+// --only FAMILY: only that family's pages.
+// --compare-with: each picture must equal the one of that name in the folder given (an
+// earlier run's), byte for byte; the differing ones are listed and fail the run.
 #include "tests/gallery/Gallery.h"
+#include "platform/Clock.h"
 #include "tests/support/PrivateTemp.h"
+
 
 #include "widgets/core/Controls.h"
 
@@ -19,6 +29,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <vector>
 
 namespace harlock::gallery {
@@ -61,19 +72,91 @@ bool AddPage(const QString& family, const QString& state, PageFactory factory, P
     return true;
 }
 
+TGalleryFolder::TGalleryFolder()
+{
+    static int made = 0;
+    FPath = QDir::tempPath() + QStringLiteral("/page-%1").arg(++made);
+    QDir(FPath).removeRecursively();
+    FValid = QDir().mkpath(FPath);
+}
+
+TGalleryFolder::~TGalleryFolder()
+{
+    QDir(FPath).removeRecursively();
+}
+
 } // namespace harlock::gallery
+
+namespace {
+
+// The run's temporary folder: the one given (emptied first, removed at the end), else a
+// private one.
+class TGalleryTemp {
+public:
+    explicit TGalleryTemp(const QString& given) : FGiven(given)
+    {
+        if (FGiven.isEmpty()) {
+            FPrivate = std::make_unique<harlock::test::TPrivateTempFolder>("harlock-gallery-tmp");
+            return;
+        }
+        QDir(FGiven).removeRecursively();
+        harlock::test::PointTempInto(FGiven);
+    }
+    ~TGalleryTemp()
+    {
+        if (!FGiven.isEmpty())
+            QDir(FGiven).removeRecursively();
+    }
+
+private:
+    QString FGiven;
+    std::unique_ptr<harlock::test::TPrivateTempFolder> FPrivate;
+};
+
+// The pictures of folder that differ from those of the same name in earlier.
+QStringList DifferingPictures(const QString& folder, const QString& earlier)
+{
+    QStringList differing;
+    const QStringList names = QDir(folder).entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name);
+    for (const QString& name : names) {
+        QFile a(QDir(folder).filePath(name)), b(QDir(earlier).filePath(name));
+        if (!a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly) || a.readAll() != b.readAll())
+            differing << name;
+    }
+    const QStringList before = QDir(earlier).entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name);
+    for (const QString& name : before)
+        if (!names.contains(name))
+            differing << name + QStringLiteral(" (missing)");
+    return differing;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     using namespace harlock::gallery;
+    QString tempDir, compareWith, only, outDir = QStringLiteral("gallery");
+    for (int i = 1; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (arg == QLatin1String("--temp") && i + 1 < argc)
+            tempDir = QDir(QString::fromLocal8Bit(argv[++i])).absolutePath();
+        else if (arg == QLatin1String("--compare-with") && i + 1 < argc)
+            compareWith = QString::fromLocal8Bit(argv[++i]);
+        else if (arg == QLatin1String("--only") && i + 1 < argc)
+            only = QString::fromLocal8Bit(argv[++i]);
+        else
+            outDir = arg;
+    }
     // What the pages put in the temporary folder goes with the gallery.
-    const harlock::test::TPrivateTempFolder temp("harlock-gallery-tmp");
+    const TGalleryTemp temp(tempDir);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_FONT_DPI", "96");
+    // Times and the process id the windows show are the same on every run.
+    harlock::SetFixedClock(QDateTime(QDate(2026, 6, 15), QTime(10, 30)));
+    harlock::SetShownProcessId(4242);
     QApplication app(argc, argv);
     harlock::InitControlLayer();
-    const QString outDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("gallery");
     QDir().mkpath(outDir);
 
     struct Shot {
@@ -82,6 +165,8 @@ int main(int argc, char** argv)
     std::vector<Shot> shots;
     int failures = 0;
     for (const Page& page : pages()) {
+        if (!only.isEmpty() && page.family.compare(only, Qt::CaseInsensitive) != 0)
+            continue;
         Shot shot{page.family, page.state, fileNameOf(page), {}};
         QWidget* window = nullptr;
         try {
@@ -150,5 +235,14 @@ int main(int argc, char** argv)
     }
     out << "</body></html>\n";
     std::printf("gallery: %zu pages, %d failed, written to %s\n", shots.size(), failures, qPrintable(outDir));
+    if (!compareWith.isEmpty()) {
+        const QStringList differing = DifferingPictures(outDir, compareWith);
+        for (const QString& name : differing)
+            std::fprintf(stderr, "gallery: %s differs from %s\n", qPrintable(name), qPrintable(compareWith));
+        std::printf("gallery: %lld pictures differ from %s\n", static_cast<long long>(differing.size()),
+                    qPrintable(compareWith));
+        if (!differing.isEmpty())
+            return 1;
+    }
     return failures ? 1 : 0;
 }

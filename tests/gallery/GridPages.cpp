@@ -120,11 +120,14 @@ HARLOCK_GALLERY_PAGE("Grid", "card view", [] {
 
 namespace {
 
-// Rows that take a while each, so that a load is still running when the page is taken.
+// Rows that stop coming after the first thousand until released, so that a load is still
+// running, at the same row, when the page is taken.
 class TSlowRows : public TDataSet {
 public:
+    static constexpr int kHeld = 1000;
     explicit TSlowRows(QObject* owner) : TDataSet(owner) {}
     ~TSlowRows() override { BeginDestroy(); }
+    void Release() { FReleased = true; }
 
 protected:
     void OpenCursor() override
@@ -138,8 +141,8 @@ protected:
     {
         if (FNext >= 100000)
             return false;
-        if (FNext > 300)
-            QThread::usleep(200);
+        while (FNext == kHeld && !FReleased)
+            QThread::usleep(500);
         ++FNext;
         r.SetInt(0, FNext);
         r.SetBytes(1, QByteArray("row ") + QByteArray::number(FNext));
@@ -148,6 +151,7 @@ protected:
 
 private:
     int FNext = 0;
+    std::atomic<bool> FReleased{false};
 };
 
 } // namespace
@@ -157,10 +161,13 @@ HARLOCK_GALLERY_PAGE(
     [] {
         auto* w = new QWidget;
         w->resize(640, 400);
+        // Goes first of the children: the held loader lets go before the grid joins it.
+        auto* releaser = new QObject(w);
         auto* layout = new QVBoxLayout(w);
         layout->setContentsMargins(0, 0, 0, 0);
         auto* grid = new TGridControl(w, QStringLiteral("dgData"));
         auto* status = new QLabel(w);
+        status->setObjectName(QStringLiteral("laLoading"));
         layout->addWidget(grid);
         layout->addWidget(status);
         TGridView* view = grid->RootLevel()->Add()->CreateView(gvkTable);
@@ -169,15 +176,19 @@ HARLOCK_GALLERY_PAGE(
             status->setText(QStringLiteral("Loading please wait... %1 rows fetched").arg(-count));
         };
         auto* ds = new TSlowRows(w);
+        QObject::connect(releaser, &QObject::destroyed, [ds] { ds->Release(); });
         ds->Open();
         view->SetDataSet(ds);
         return w;
     },
-    [](QWidget*) {
-        for (int i = 0; i < 20; ++i) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            QThread::msleep(10);
-        }
+    [](QWidget* w) {
+        // Until the rows before the hold are in (a bound against a hang only).
+        const QString held = QStringLiteral("%1 rows fetched").arg(TSlowRows::kHeld);
+        auto* status = w->findChild<QLabel*>(QStringLiteral("laLoading"));
+        QElapsedTimer bound;
+        bound.start();
+        while (status && !status->text().endsWith(held) && bound.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
     });
 
 HARLOCK_GALLERY_PAGE("Grid", "master row with an expanded detail level", [] {

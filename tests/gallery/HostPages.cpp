@@ -28,7 +28,6 @@
 #include <QMenu>
 #include <QRadioButton>
 #include <QSpinBox>
-#include <QTemporaryDir>
 
 #include <memory>
 
@@ -76,7 +75,7 @@ public:
     TIFRepository& Repository() { return FRepository; }
 
 private:
-    QTemporaryDir FDir;
+    TGalleryFolder FDir;
     QByteArray FSavedRegistry;
     TIFServer FServer;
     TIBClassFactory FFactory;

@@ -27,7 +27,6 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
-#include <QTemporaryDir>
 
 using namespace harlock;
 
@@ -35,7 +34,7 @@ namespace {
 
 QString SourceFile(const char* name, const QByteArray& bytes)
 {
-    static QTemporaryDir dir;
+    static gallery::TGalleryFolder dir;
     const QString path = dir.filePath(QLatin1String(name));
     QFile f(path);
     if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))

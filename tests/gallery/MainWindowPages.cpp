@@ -15,7 +15,6 @@
 
 #include <QMenu>
 #include <QPlainTextEdit>
-#include <QTemporaryDir>
 #include <QVBoxLayout>
 
 namespace harlock::gallery {
@@ -42,7 +41,7 @@ public:
 // The store, settings and server kind the main window reads, once for the gallery.
 void PrepareMain(bool mdi)
 {
-    static QTemporaryDir store;
+    static TGalleryFolder store;
     static TGalleryServerKind kind;
     static IClassFactory factory;
     if (qEnvironmentVariableIsEmpty("HARLOCK_REGISTRY_FILE"))

@@ -21,7 +21,6 @@
 #include "widgets/pages/PageControl.h"
 
 #include <QLabel>
-#include <QTemporaryDir>
 
 #include <memory>
 
@@ -67,7 +66,7 @@ private:
         admin.detach();
         FDatabase = gallery::ConnectGalleryDatabase(path, "Sales");
     }
-    QTemporaryDir FDir;
+    gallery::TGalleryFolder FDir;
     TIFServer FServer;
     TIBClassFactory FFactory;
     std::unique_ptr<TServerKindInstaller> FInstaller;

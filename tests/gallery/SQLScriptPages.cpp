@@ -20,7 +20,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QProgressBar>
-#include <QTemporaryDir>
 #include <QThread>
 
 #include <memory>
@@ -50,7 +49,7 @@ public:
     }
 
 private:
-    QTemporaryDir FDir;
+    gallery::TGalleryFolder FDir;
     QByteArray FSavedRegistry;
     TIFServer FServer;
     TIBClassFactory FFactory;

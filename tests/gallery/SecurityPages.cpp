@@ -20,7 +20,6 @@
 #include "widgets/treelist/TreeList.h"
 
 #include <QPlainTextEdit>
-#include <QTemporaryDir>
 
 #include <memory>
 
@@ -147,7 +146,7 @@ HARLOCK_GALLERY_PAGE("RoleMembers", "selected", []() -> QWidget* {
 HARLOCK_GALLERY_PAGE("MessageEditor", "modified-row", [] {
     auto* window = CreateForm<TfmLocalize>();
     window->resize(820, 420);
-    static QTemporaryDir dir;
+    static TGalleryFolder dir;
     TMessageFile file;
     const char* texts[] = {"arithmetic exception, numeric overflow, or string truncation",
                            "invalid database key", "unsuccessful metadata update", "lock conflict on no wait transaction",

@@ -1,4 +1,5 @@
 #include "widgets/editors/Editors.h"
+#include "platform/Clock.h"
 #include "widgets/core/ComponentTexts.h"
 
 #include "foundation/util/SysErrors.h"
@@ -546,7 +547,7 @@ void TcxDateEdit::ShowPopup()
         return;
     TSQLTimeStamp value;
     bool valid = true;
-    FCalendar->setSelectedDate(ReadText(value, valid) ? value.ToDate() : QDate::currentDate());
+    FCalendar->setSelectedDate(ReadText(value, valid) ? value.ToDate() : CurrentDate());
     FPopup->adjustSize();
     FPopup->move(mapToGlobal(QPoint(0, height())));
     FPopup->show();
@@ -567,14 +568,14 @@ void TcxDateEdit::Today()
 {
     if (isReadOnly())
         return;
-    SetByUser(TSQLTimeStamp::FromDate(QDate::currentDate()));
+    SetByUser(TSQLTimeStamp::FromDate(CurrentDate()));
 }
 
 void TcxDateEdit::Now()
 {
     if (isReadOnly())
         return;
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = CurrentDateTime();
     TSQLTimeStamp value = FKind == dekDate ? TSQLTimeStamp::FromDate(now.date()) : TSQLTimeStamp::FromDateTime(now);
     if (FKind == dekTime)
         value.Date = 0;

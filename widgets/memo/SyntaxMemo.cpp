@@ -763,6 +763,12 @@ int TSyntaxMemo::AddGutterBand(const TGutterBand& band)
     return index;
 }
 
+void TSyntaxMemo::setMarginsFont(const QFont& font)
+{
+    QsciScintilla::setMarginsFont(font);
+    updateLineNumberWidth();
+}
+
 void TSyntaxMemo::updateLineNumberWidth()
 {
     for (int i = 0; i < GutterBandCount(); ++i)

@@ -109,6 +109,9 @@ public:
     explicit TSyntaxMemo(QWidget* parent = nullptr);
     ~TSyntaxMemo() override;
 
+    // The line-number band is sized again for the new font.
+    void setMarginsFont(const QFont& font) override;
+
     // Text and offsets.
     QString Text() const { return text(); }
     void SetText(const QString& value);
