@@ -378,7 +378,7 @@ void TxlsCalculator::Operator(uint8_t token)
         }
         Push(TxlsValue::OfFloat(a / b));
         return;
-    case ptgPower: Push(TxlsValue::OfFloat(double(std::pow(float(a), float(b))))); return;
+    case ptgPower: Push(TxlsValue::OfFloat(std::pow(a, b))); return;
     default: break;
     }
     if (integers && std::fabs(r) < 9.0e15)
