@@ -83,7 +83,7 @@ QString StripSourceLimit(const QString& sql)
 
 bool DialectHasSchema(uint8_t dialect)
 {
-    return dialect != tdcInterBase && dialect != tdcMySQL;
+    return TargetDialectRules(dialect).Schemas;
 }
 
 QString DestTableNameOf(uint8_t dialect, const QString& fullName)
@@ -131,7 +131,7 @@ QString BlobStringsCaptionFor(uint8_t dialect, uint8_t defaultDialect, const QSt
 
 bool MultiInsertAllowed(uint8_t dialect)
 {
-    return dialect != tdcInterBase && dialect != tdcOracle;
+    return TargetDialectRules(dialect).MultiRowValues;
 }
 
 bool BlobFileAllowed(uint8_t dialect)
@@ -169,10 +169,9 @@ QString CreateTablePrologue(const QString& createTableText, uint8_t dialect)
     if (createTableText.isEmpty())
         return {};
     QString text = createTableText;
-    if (dialect == tdcInterBase)
-        text += QStringLiteral("COMMIT WORK;");
-    else if (dialect == tdcMySQL)
-        text += QStringLiteral("COMMIT;");
+    const TSqlDialectRules& rules = TargetDialectRules(dialect);
+    if (rules.CommitAfterCreate)
+        text += QString::fromLatin1(rules.Commit) + QLatin1Char(';');
     qsizetype end = text.size();
     while (end > 0 && text.at(end - 1).isSpace())
         --end;
