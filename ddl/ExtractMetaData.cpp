@@ -223,20 +223,12 @@ void TAbstractMetaData::GetCommitStatement(QString& result) const
 {
     QString terminator;
     GetTerminator(terminator);
-    result =
-        (TargetDialect == tdcInterBase || TargetDialect == tdcOracle ? QStringLiteral("COMMIT WORK")
-                                                                     : QStringLiteral("COMMIT")) +
-        terminator;
+    result = QString::fromLatin1(TargetDialectRules(TargetDialect).Commit) + terminator;
 }
 
 void TAbstractMetaData::GetBeginTransaction(QString& result) const
 {
-    if (TargetDialect == tdcMSSQL)
-        result = QStringLiteral("BEGIN TRANSACTION");
-    else if (TargetDialect == tdcPostgreSQL)
-        result = QStringLiteral("BEGIN");
-    else
-        result.clear();
+    result = QString::fromLatin1(TargetDialectRules(TargetDialect).BeginTransaction);
     if (!result.isEmpty()) {
         QString terminator;
         GetTerminator(terminator);
@@ -246,7 +238,7 @@ void TAbstractMetaData::GetBeginTransaction(QString& result) const
 
 void TAbstractMetaData::GetTerminator(QString& result) const
 {
-    result = TargetDialect == tdcMSSQL ? QStringLiteral("\r\nGO") : QStringLiteral(";");
+    result = QString::fromLatin1(TargetDialectRules(TargetDialect).StatementEnd);
 }
 
 void TAbstractMetaData::FormatColumnList(const QStringList& columns, QString& result)

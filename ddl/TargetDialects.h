@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ddl/DataScriptField.h"
+#include "exportkit/SqlDialects.h"
 #include "foundation/util/Exception.h"
 
 #include <QByteArray>
@@ -23,6 +24,14 @@ enum TTargetDialectCode : uint8_t {
     tdcOracle = 4,
     tdcPostgreSQL = 5,
 };
+
+static_assert(tdcDB2 + 1 == sdiDB2 && tdcPostgreSQL + 1 == sdiPostgreSQL, "the target codes follow the dialect table");
+
+// The statement rules of a target dialect; an unknown code takes DB2's (";", COMMIT).
+constexpr const TSqlDialectRules& TargetDialectRules(uint8_t dialect)
+{
+    return SqlDialectRules(dialect <= tdcPostgreSQL ? TSqlDialectId(dialect + 1) : sdiDB2);
+}
 
 // A value formatter could not write a value: the text it left in the value's
 // place is written and the value counts as converted to NULL.

@@ -267,7 +267,7 @@ void THalvane4SQL::Loaded()
 
 QString THalvane4SQL::GetStatementEnd() const
 {
-    return FScriptType == qstMS ? QStringLiteral("\r\nGO") : QStringLiteral(";");
+    return QString::fromLatin1(SqlDialectRules(TSqlDialectId(FScriptType)).StatementEnd);
 }
 
 QString THalvane4SQL::GetCommitStatement()
@@ -280,11 +280,8 @@ QString THalvane4SQL::GetCommitStatement()
         // isql runs any commit statement the user wrote; the default is COMMIT WORK.
         text = FCommitStatement;
         break;
-    case qstOra:
-        text = QStringLiteral("COMMIT WORK");
-        break;
     default:
-        text = QStringLiteral("COMMIT");
+        text = QString::fromLatin1(SqlDialectRules(TSqlDialectId(FScriptType)).Commit);
         break;
     }
     if (text.isEmpty())
@@ -298,11 +295,7 @@ QString THalvane4SQL::GetCommitStatement()
 QString THalvane4SQL::GetBeginTransactionStatement()
 {
     FTransactionOpen = true;
-    QString text;
-    if (FScriptType == qstMS)
-        text = QStringLiteral("BEGIN TRANSACTION");
-    else if (FScriptType == qstPg)
-        text = QStringLiteral("BEGIN");
+    QString text = QString::fromLatin1(SqlDialectRules(TSqlDialectId(FScriptType)).BeginTransaction);
     if (!text.isEmpty())
         text += GetStatementEnd();
     return text;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "exportkit/Halvane4Text.h"
+#include "exportkit/SqlDialects.h"
 
 #include <QChar>
 #include <QString>
@@ -116,6 +117,8 @@ private:
 };
 
 using THalvaneScriptType = THalvane4SQL::THalvaneScriptType;
+static_assert(int(THalvane4SQL::qstIB) == sdiInterBase && int(THalvane4SQL::qstPg) == sdiPostgreSQL,
+              "the script types index the dialect table");
 
 // Identifier quoting of the dialects. A name counts as quoted only when every dotted
 // part is a well-formed quoted identifier; a closing character inside a part is doubled.

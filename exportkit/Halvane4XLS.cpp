@@ -37,7 +37,6 @@ const QString kGeneralText = QStringLiteral("General");
 constexpr int kRowStripFactor = 1000;
 constexpr int kColInfoRecordSize = 15;
 constexpr int kColInfoWidthOffset = 8;
-constexpr uint16_t kCountryRecord = 0x008C;
 constexpr int kYieldRowMask = 0xFF;
 
 QFont referenceFont()
@@ -1327,23 +1326,23 @@ void THalvane4XLS::WriteSheetPrefix(TxlsSheet& sheet)
     FBlobImages.clear();
     TxlsRecordWriter& w = *FRecords;
     w.WriteBOF(bofWorksheet);
-    w.WriteWordRecord(xrCalcMode, 1);
-    w.WriteWordRecord(xrCalcCount, 100);
-    w.WriteWordRecord(xrRefMode, 1);
-    w.WriteWordRecord(xrIteration, 0);
+    w.WriteWordRecord(biffCalcMode, 1);
+    w.WriteWordRecord(biffCalcCount, 100);
+    w.WriteWordRecord(biffRefMode, 1);
+    w.WriteWordRecord(biffIteration, 0);
     w.WriteDelta();
-    w.WriteWordRecord(xrSaveRecalc, 1);
-    w.WriteWordRecord(xrPrintHeaders, 0);
-    w.WriteWordRecord(xrPrintGridLines, 0);
-    w.WriteWordRecord(xrGridSet, 1);
+    w.WriteWordRecord(biffSaveRecalc, 1);
+    w.WriteWordRecord(biffPrintHeaders, 0);
+    w.WriteWordRecord(biffPrintGridLines, 0);
+    w.WriteWordRecord(biffGridSet, 1);
     w.WriteGuts();
     w.WriteDefColWidth(sheet.DefColWidth);
     w.WriteDefaultRowHeight(sheet.DefRowHeight);
-    w.WriteWordRecord(xrWsBool, 0x04C1);
-    w.WriteHeaderFooterText(xrHeader, sheet.Options.PageHeader);
-    w.WriteHeaderFooterText(xrFooter, sheet.Options.PageFooter);
-    w.WriteWordRecord(xrHCenter, 0);
-    w.WriteWordRecord(xrVCenter, 0);
+    w.WriteWordRecord(biffWsBool, 0x04C1);
+    w.WriteHeaderFooterText(biffHeader, sheet.Options.PageHeader);
+    w.WriteHeaderFooterText(biffFooter, sheet.Options.PageFooter);
+    w.WriteWordRecord(biffHCenter, 0);
+    w.WriteWordRecord(biffVCenter, 0);
     WriteBackground(sheet.Background);
     FColInfoPos = w.Pos();
     const QFont ref = referenceFont();
@@ -1682,7 +1681,7 @@ void THalvane4XLS::WriteSheetDrawings(TxlsSheet& sheet)
     auto writePart = [&] {
         QByteArray bytes = p == 0 ? head : QByteArray();
         bytes += serialized(*parts[p++]);
-        w.WriteData(xrMSODrawing, bytes);
+        w.WriteData(biffMSODrawing, bytes);
     };
     for (const TxlsNote* note : notes) {
         writePart();
@@ -1916,16 +1915,16 @@ void THalvane4XLS::WriteChart(int boundSheet, const TxlsSheet& sheet, const Txls
                                        chart.CategoryLabels, categories);
 
     w.WriteBOF(bofChart);
-    w.WriteHeaderFooterText(xrHeader, QString());
-    w.WriteHeaderFooterText(xrFooter, QString());
-    w.WriteWordRecord(xrHCenter, 0);
-    w.WriteWordRecord(xrVCenter, 0);
+    w.WriteHeaderFooterText(biffHeader, QString());
+    w.WriteHeaderFooterText(biffFooter, QString());
+    w.WriteWordRecord(biffHCenter, 0);
+    w.WriteWordRecord(biffVCenter, 0);
     r.U16(0).U16(18).U16(1).U16(1).U16(1).U16(0x003B).U16(0).U16(2208).F64(0).F64(0).U16(1).Put(
         xcrSetup);
     r.Word(xcrPrintSize, 3);
     for (const auto& [height, scale] : {std::pair{240, 0}, std::pair{200, 1}, std::pair{200, 0}})
         r.U16(0x1635).U16(0x111C).U16(height).U16(scale).U16(0).Put(xcrFbi);
-    w.WriteWordRecord(xrProtect, 0);
+    w.WriteWordRecord(biffProtect, 0);
     r.Word(xcrUnits, 0);
     r.U32(0x0000F000).U32(0).U32(0x00EFFFE8).U32(0x00B27FD0).Put(xcrChart);
     r.Begin();
@@ -2333,7 +2332,7 @@ void THalvane4XLS::WriteWorkbookGlobals()
     uint8_t* data = w.Buffer();
     qToLittleEndian<uint16_t>(1, data);
     qToLittleEndian<uint16_t>(1, data + 2);
-    w.WriteRecord(kCountryRecord, 4);
+    w.WriteRecord(biffCountry, 4);
     bool anyChart = false;
     for (const TBoundSheet& b : FBoundSheets)
         anyChart = anyChart || b.Charts > 0;
@@ -2343,7 +2342,7 @@ void THalvane4XLS::WriteWorkbookGlobals()
     }
     const QByteArray drawingGroup = DrawingGroup();
     if (!drawingGroup.isEmpty())
-        w.WriteContinued(xrMSODrawingGroup, drawingGroup);
+        w.WriteContinued(biffMSODrawingGroup, drawingGroup);
     buffer.close();
 
     constexpr qint64 kEOFSize = 4;
@@ -2356,7 +2355,7 @@ void THalvane4XLS::WriteWorkbookGlobals()
     FFile->Write(inserted);
     FSST.Write([this](const QByteArray& bytes) { FFile->Write(bytes); });
     QByteArray eof(4, '\0');
-    qToLittleEndian<uint16_t>(xrEOF, eof.data());
+    qToLittleEndian<uint16_t>(biffEOF, eof.data());
     FFile->Write(eof);
     if (!FSheetFile->flush())
         throw EHalvaneError(WriteErrorText(FSheetFile.get()));

@@ -190,7 +190,7 @@ void TxlsSST::Write(const std::function<void(const QByteArray&)>& sink) const
             sink(chunk);
         chunk.clear();
     };
-    chunk += recordHeader(xrSST, FSizes[next++]);
+    chunk += recordHeader(biffSST, FSizes[next++]);
     QByteArray counts(8, '\0');
     put32(counts, 0, uint32_t(std::min<int64_t>(FTotal, UINT32_MAX)));
     put32(counts, 4, uint32_t(FOrdered.size()));
@@ -198,7 +198,7 @@ void TxlsSST::Write(const std::function<void(const QByteArray&)>& sink) const
     int fill = kSSTHeader;
     auto startContinue = [&] {
         flush();
-        chunk += recordHeader(xrContinue, next < FSizes.size() ? FSizes[next] : 0);
+        chunk += recordHeader(biffContinue, next < FSizes.size() ? FSizes[next] : 0);
         ++next;
         fill = 0;
     };
@@ -293,7 +293,7 @@ void TxlsRecordWriter::WriteBOF(TxlsBOFKind kind)
     Put16(6, 0x07CC);
     Put32(8, 0);
     Put32(12, 0x00000206);
-    WriteRecord(xrBOF, 16);
+    WriteRecord(biffBOF, 16);
 }
 
 void TxlsRecordWriter::WriteWriteAccess(const QString& text)
@@ -304,7 +304,7 @@ void TxlsRecordWriter::WriteWriteAccess(const QString& text)
     Put16(0, uint16_t(bytes.size()));
     Buffer()[2] = 0;
     std::memcpy(Buffer() + 3, bytes.constData(), size_t(bytes.size()));
-    WriteRecord(xrWriteAccess, kSize);
+    WriteRecord(biffWriteAccess, kSize);
 }
 
 void TxlsRecordWriter::WriteWindow1()
@@ -312,27 +312,27 @@ void TxlsRecordWriter::WriteWindow1()
     const uint16_t values[] = {120, 120, 23820, 15720, 0x0038, 0, 0, 1, 600};
     for (int i = 0; i < 9; ++i)
         Put16(2 * i, values[i]);
-    WriteRecord(xrWindow1, 18);
+    WriteRecord(biffWindow1, 18);
 }
 
 void TxlsRecordWriter::WriteDelta()
 {
     const double delta = 0.001;
     qToLittleEndian<double>(delta, Buffer());
-    WriteRecord(xrDelta, 8);
+    WriteRecord(biffDelta, 8);
 }
 
 void TxlsRecordWriter::WriteGuts()
 {
     std::memset(Buffer(), 0, 8);
-    WriteRecord(xrGuts, 8);
+    WriteRecord(biffGuts, 8);
 }
 
 void TxlsRecordWriter::WriteDefaultRowHeight(double points)
 {
     Put16(0, 1);
     Put16(2, uint16_t(std::lround(points * 20)));
-    WriteRecord(xrDefaultRowHeight, 4);
+    WriteRecord(biffDefaultRowHeight, 4);
 }
 
 void TxlsRecordWriter::WriteHeaderFooterText(uint16_t number, const QString& text)
@@ -356,7 +356,7 @@ void TxlsRecordWriter::WriteColumnInfo(int column, uint16_t width)
     Put16(6, 15);
     Put16(8, 0);
     Buffer()[10] = 0;
-    WriteRecord(xrColInfo, 11);
+    WriteRecord(biffColInfo, 11);
 }
 
 void TxlsRecordWriter::WriteLabelSST(int row, int col, int index, int xf)
@@ -365,7 +365,7 @@ void TxlsRecordWriter::WriteLabelSST(int row, int col, int index, int xf)
     Put16(2, uint16_t(col));
     Put16(4, uint16_t(xf));
     Put32(6, uint32_t(index));
-    WriteRecord(xrLabelSST, 10);
+    WriteRecord(biffLabelSST, 10);
 }
 
 void TxlsRecordWriter::WriteNumber(int row, int col, double value, int xf)
@@ -374,7 +374,7 @@ void TxlsRecordWriter::WriteNumber(int row, int col, double value, int xf)
     Put16(2, uint16_t(col));
     Put16(4, uint16_t(xf));
     qToLittleEndian<double>(value, Buffer() + 6);
-    WriteRecord(xrNumber, 14);
+    WriteRecord(biffNumber, 14);
 }
 
 void TxlsRecordWriter::WriteBoolErr(int row, int col, bool value, int xf)
@@ -384,7 +384,7 @@ void TxlsRecordWriter::WriteBoolErr(int row, int col, bool value, int xf)
     Put16(4, uint16_t(xf));
     Buffer()[6] = value ? 1 : 0;
     Buffer()[7] = 0;
-    WriteRecord(xrBoolErr, 8);
+    WriteRecord(biffBoolErr, 8);
 }
 
 void TxlsRecordWriter::WriteBlank(int row, int col, int xf)
@@ -392,7 +392,7 @@ void TxlsRecordWriter::WriteBlank(int row, int col, int xf)
     Put16(0, uint16_t(row));
     Put16(2, uint16_t(col));
     Put16(4, uint16_t(xf));
-    WriteRecord(xrBlank, 6);
+    WriteRecord(biffBlank, 6);
 }
 
 void TxlsRecordWriter::WriteFormula(int row, int col, int firstRow, int lastRow, int firstCol,
@@ -414,7 +414,7 @@ void TxlsRecordWriter::WriteFormula(int row, int col, int firstRow, int lastRow,
     Buffer()[31] = 0x42;
     Buffer()[32] = 1;
     Put16(33, function);
-    WriteRecord(xrFormula, 35);
+    WriteRecord(biffFormula, 35);
 }
 
 void TxlsRecordWriter::WriteMergedCells(const std::vector<TRange>& ranges)
@@ -430,7 +430,7 @@ void TxlsRecordWriter::WriteMergedCells(const std::vector<TRange>& ranges)
             Put16(o + 4, uint16_t(r.FirstCol));
             Put16(o + 6, uint16_t(r.LastCol));
         }
-        WriteRecord(xrMergedCells, 2 + 8 * int(count));
+        WriteRecord(biffMergedCells, 2 + 8 * int(count));
     }
 }
 
@@ -509,7 +509,7 @@ bool TxlsRecordWriter::WriteHyperlink(int row, int col, bool fileLink, const QSt
         put16(kFileKeyValue);
         putText(target, false);
     }
-    WriteRecord(xrHLink, at);
+    WriteRecord(biffHLink, at);
     return true;
 }
 
@@ -517,7 +517,7 @@ void TxlsRecordWriter::WriteHyperlinkTooltip(int row, int col, const QString& ti
 {
     constexpr int kFixed = 12;
     const QString text = tip.left((kXlsRecordSize - kFixed) / 2);
-    Put16(0, xrHLinkTooltip);
+    Put16(0, biffHLinkTooltip);
     Put16(2, uint16_t(row));
     Put16(4, uint16_t(row));
     Put16(6, uint16_t(col));
@@ -528,7 +528,7 @@ void TxlsRecordWriter::WriteHyperlinkTooltip(int row, int col, const QString& ti
         at += 2;
     }
     Put16(at, 0);
-    WriteRecord(xrHLinkTooltip, at + 2);
+    WriteRecord(biffHLinkTooltip, at + 2);
 }
 
 void TxlsRecordWriter::WriteBackground(int width, int height, const QByteArray& pixels)
@@ -544,11 +544,11 @@ void TxlsRecordWriter::WriteBackground(int width, int height, const QByteArray& 
     Put16(16, 1);
     Put16(18, 24);
     std::memcpy(Buffer() + kBitmapHeader, pixels.constData(), size_t(first));
-    WriteRecord(xrBitmap, kBitmapHeader + first);
+    WriteRecord(biffBitmap, kBitmapHeader + first);
     for (int at = first; at < total; at += kBitmapContinueChunk) {
         const int n = std::min(kBitmapContinueChunk, total - at);
         std::memcpy(Buffer(), pixels.constData() + at, size_t(n));
-        WriteRecord(xrContinue, n);
+        WriteRecord(biffContinue, n);
     }
 }
 
@@ -565,7 +565,7 @@ void TxlsRecordWriter::WriteContinued(uint16_t number, const QByteArray& data)
     qsizetype at = 0;
     do {
         const qsizetype n = std::min<qsizetype>(kXlsContinueData, data.size() - at);
-        WriteData(at == 0 ? number : uint16_t(xrContinue), data.mid(at, n));
+        WriteData(at == 0 ? number : uint16_t(biffContinue), data.mid(at, n));
         at += n;
     } while (at < data.size());
 }
@@ -586,7 +586,7 @@ void TxlsRecordWriter::WriteObj(TObjKind kind, int id)
         Put16(22, 0x0007);
         Put16(26, 0x0008);
     }
-    WriteRecord(xrObj, size);
+    WriteRecord(biffObj, size);
 }
 
 void TxlsRecordWriter::WriteTextObject(uint16_t options, uint16_t rotation, int length)
@@ -597,7 +597,7 @@ void TxlsRecordWriter::WriteTextObject(uint16_t options, uint16_t rotation, int 
     Put16(2, rotation);
     Put16(10, uint16_t(length));
     Put16(12, kRunsLength);
-    WriteRecord(xrTxo, 18);
+    WriteRecord(biffTxo, 18);
 }
 
 void TxlsRecordWriter::WriteTextObjectText(const QString& text)
@@ -608,7 +608,7 @@ void TxlsRecordWriter::WriteTextObjectText(const QString& text)
         Buffer()[0] = 1;
         for (qsizetype i = 0; i < n; ++i)
             Put16(1 + 2 * int(i), text.at(at + i).unicode());
-        WriteRecord(xrContinue, 1 + 2 * int(n));
+        WriteRecord(biffContinue, 1 + 2 * int(n));
     }
 }
 
@@ -617,7 +617,7 @@ void TxlsRecordWriter::WriteTextObjectRuns(int length, int font)
     std::memset(Buffer(), 0, 16);
     Put16(2, uint16_t(font));
     Put16(8, uint16_t(length));
-    WriteRecord(xrContinue, 16);
+    WriteRecord(biffContinue, 16);
 }
 
 void TxlsRecordWriter::WriteNote(int row, int col, int objectId)
@@ -630,14 +630,14 @@ void TxlsRecordWriter::WriteNote(int row, int col, int objectId)
     Put16(8, 0);
     Buffer()[10] = 0;
     Buffer()[11] = 0;
-    WriteRecord(xrNote, 12);
+    WriteRecord(biffNote, 12);
 }
 
 void TxlsRecordWriter::WriteWindow2(bool selected)
 {
     std::memset(Buffer(), 0, 18);
     Put16(0, selected ? 0x06B6 : 0x04B6);
-    WriteRecord(xrWindow2, 18);
+    WriteRecord(biffWindow2, 18);
 }
 
 void TxlsRecordWriter::WriteSelection()
@@ -645,7 +645,7 @@ void TxlsRecordWriter::WriteSelection()
     std::memset(Buffer(), 0, 16);
     Buffer()[0] = 3;
     Put16(7, 1);
-    WriteRecord(xrSelection, 16);
+    WriteRecord(biffSelection, 16);
 }
 
 QByteArray TxlsRecordWriter::DimensionsData(uint32_t firstRow, uint32_t lastRowPlus1,
@@ -664,7 +664,7 @@ void TxlsRecordWriter::WriteDimensions(uint32_t firstRow, uint32_t lastRowPlus1,
 {
     const QByteArray b = DimensionsData(firstRow, lastRowPlus1, firstCol, lastColPlus1);
     std::memcpy(Buffer(), b.constData(), 14);
-    WriteRecord(xrDimensions, 14);
+    WriteRecord(biffDimensions, 14);
 }
 
 void TxlsRecordWriter::WriteBoundSheet(const QString& title)
@@ -677,7 +677,7 @@ void TxlsRecordWriter::WriteBoundSheet(const QString& title)
     Buffer()[7] = 1;
     for (qsizetype i = 0; i < t.size(); ++i)
         Put16(8 + 2 * int(i), t.at(i).unicode());
-    WriteRecord(xrBoundSheet, 8 + 2 * int(t.size()));
+    WriteRecord(biffBoundSheet, 8 + 2 * int(t.size()));
 }
 
 void TxlsRecordWriter::WriteSupBookInternal(int sheets)
@@ -685,7 +685,7 @@ void TxlsRecordWriter::WriteSupBookInternal(int sheets)
     constexpr uint16_t kOwnWorkbook = 0x0401;
     Put16(0, uint16_t(sheets));
     Put16(2, kOwnWorkbook);
-    WriteRecord(xrSupBook, 4);
+    WriteRecord(biffSupBook, 4);
 }
 
 void TxlsRecordWriter::WriteExternSheet(int sheets)
@@ -698,24 +698,24 @@ void TxlsRecordWriter::WriteExternSheet(int sheets)
         Put16(4 + kEntry * i, uint16_t(i));
         Put16(6 + kEntry * i, uint16_t(i));
     }
-    WriteRecord(xrExternSheet, 2 + kEntry * k);
+    WriteRecord(biffExternSheet, 2 + kEntry * k);
 }
 
 void TxlsRecordWriter::WriteGlobalsPrefix(const QString& writeAccess)
 {
     WriteBOF(bofGlobals);
     WriteWriteAccess(writeAccess);
-    WriteWordRecord(xrCodePage, 1252);
-    WriteWordRecord(xrDSF, 0);
-    WriteWordRecord(xrFnGroupCount, 14);
-    for (uint16_t n : {xrWindowProtect, xrProtect, xrPassword, xrProt4Rev, xrProt4RevPass})
+    WriteWordRecord(biffCodePage, 1252);
+    WriteWordRecord(biffDSF, 0);
+    WriteWordRecord(biffFnGroupCount, 14);
+    for (uint16_t n : {biffWindowProtect, biffProtect, biffPassword, biffProt4Rev, biffProt4RevPass})
         WriteWordRecord(n, 0);
     WriteWindow1();
-    for (uint16_t n : {xrBackup, xrHideObj, xrDateMode})
+    for (uint16_t n : {biffBackup, biffHideObj, biffDateMode})
         WriteWordRecord(n, 0);
-    WriteWordRecord(xrPrecision, 1);
-    WriteWordRecord(xrRefreshAll, 0);
-    WriteWordRecord(xrBookBool, 0);
+    WriteWordRecord(biffPrecision, 1);
+    WriteWordRecord(biffRefreshAll, 0);
+    WriteWordRecord(biffBookBool, 0);
 }
 
 // ---------------------------------------------------------------- compound file

@@ -4,6 +4,7 @@
 // compound file that holds the "Workbook" stream.
 
 #include "exportkit/Halvane4Messages.h"
+#include "foundation/util/BiffRecords.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -17,118 +18,6 @@
 class QIODevice;
 
 namespace harlock {
-
-enum TxlsRecordNumber : uint16_t {
-    xrFormula = 0x0006,
-    xrNote = 0x001C,
-    xrObj = 0x005D,
-    xrEOF = 0x000A,
-    xrCalcCount = 0x000C,
-    xrCalcMode = 0x000D,
-    xrPrecision = 0x000E,
-    xrRefMode = 0x000F,
-    xrDelta = 0x0010,
-    xrIteration = 0x0011,
-    xrProtect = 0x0012,
-    xrPassword = 0x0013,
-    xrHeader = 0x0014,
-    xrFooter = 0x0015,
-    xrWindowProtect = 0x0019,
-    xrSelection = 0x001D,
-    xrDateMode = 0x0022,
-    xrPrintHeaders = 0x002A,
-    xrPrintGridLines = 0x002B,
-    xrWindow1 = 0x003D,
-    xrContinue = 0x003C,
-    xrBackup = 0x0040,
-    xrCodePage = 0x0042,
-    xrDefColWidth = 0x0055,
-    xrWriteAccess = 0x005C,
-    xrSaveRecalc = 0x005F,
-    xrColInfo = 0x007D,
-    xrGuts = 0x0080,
-    xrWsBool = 0x0081,
-    xrGridSet = 0x0082,
-    xrHCenter = 0x0083,
-    xrVCenter = 0x0084,
-    xrBoundSheet = 0x0085,
-    xrCountry = 0x008C,
-    xrHideObj = 0x008D,
-    xrFnGroupCount = 0x009C,
-    xrBookBool = 0x00DA,
-    xrMergedCells = 0x00E5,
-    xrBitmap = 0x00E9,
-    xrMSODrawingGroup = 0x00EB,
-    xrMSODrawing = 0x00EC,
-    xrSST = 0x00FC,
-    xrLabelSST = 0x00FD,
-    xrDSF = 0x0161,
-    xrProt4Rev = 0x01AF,
-    xrRefreshAll = 0x01B7,
-    xrTxo = 0x01B6,
-    xrHLink = 0x01B8,
-    xrProt4RevPass = 0x01BC,
-    xrDimensions = 0x0200,
-    xrBlank = 0x0201,
-    xrNumber = 0x0203,
-    xrBoolErr = 0x0205,
-    xrDefaultRowHeight = 0x0225,
-    xrWindow2 = 0x023E,
-    xrHLinkTooltip = 0x0800,
-    xrBOF = 0x0809,
-    xrExternSheet = 0x0017,
-    xrSupBook = 0x01AE,
-};
-
-// The records of a chart substream.
-enum TxlsChartRecord : uint16_t {
-    xcrPrintSize = 0x0033,
-    xcrScl = 0x00A0,
-    xcrSetup = 0x00A1,
-    xcrUnits = 0x1001,
-    xcrChart = 0x1002,
-    xcrSeries = 0x1003,
-    xcrDataFormat = 0x1006,
-    xcrLineFormat = 0x1007,
-    xcrAreaFormat = 0x100A,
-    xcrSeriesText = 0x100D,
-    xcrChartFormat = 0x1014,
-    xcrLegend = 0x1015,
-    xcrBar = 0x1017,
-    xcrLine = 0x1018,
-    xcrPie = 0x1019,
-    xcrArea = 0x101A,
-    xcrAxis = 0x101D,
-    xcrTick = 0x101E,
-    xcrValueRange = 0x101F,
-    xcrCatSerRange = 0x1020,
-    xcrAxisLineFormat = 0x1021,
-    xcrDefaultText = 0x1024,
-    xcrText = 0x1025,
-    xcrFontX = 0x1026,
-    xcrObjectLink = 0x1027,
-    xcrFrame = 0x1032,
-    xcrBegin = 0x1033,
-    xcrEnd = 0x1034,
-    xcrPlotArea = 0x1035,
-    xcrChart3D = 0x103A,
-    xcrRadar = 0x103E,
-    xcrSurface = 0x103F,
-    xcrRadarArea = 0x1040,
-    xcrAxisParent = 0x1041,
-    xcrShtProps = 0x1044,
-    xcrSerToCrt = 0x1045,
-    xcrAxesUsed = 0x1046,
-    xcrPos = 0x104F,
-    xcrAI = 0x1051,
-    xcr3DBarShape = 0x105F,
-    xcrFbi = 0x1060,
-    xcrAxcExt = 0x1062,
-    xcrPlotGrowth = 0x1064,
-    xcrSIIndex = 0x1065,
-};
-
-enum TxlsBOFKind : uint16_t { bofGlobals = 0x0005, bofWorksheet = 0x0010, bofChart = 0x0020 };
 
 // The largest record data.
 constexpr int kXlsRecordSize = 8224;
@@ -193,13 +82,13 @@ public:
     void WriteRaw(const QByteArray& bytes);
 
     void WriteBOF(TxlsBOFKind kind);
-    void WriteEOF() { WriteRecord(xrEOF, 0); }
+    void WriteEOF() { WriteRecord(biffEOF, 0); }
     // The application name and version as 8-bit text.
     void WriteWriteAccess(const QString& text);
     void WriteWindow1();
     void WriteDelta();
     void WriteGuts();
-    void WriteDefColWidth(int width) { WriteWordRecord(xrDefColWidth, uint16_t(width)); }
+    void WriteDefColWidth(int width) { WriteWordRecord(biffDefColWidth, uint16_t(width)); }
     void WriteDefaultRowHeight(double points);
     // Over 255 characters the text is cut.
     void WriteHeaderFooterText(uint16_t number, const QString& text);

@@ -93,11 +93,6 @@ void appendUtf16(QByteArray& b, const QString& text)
     }
 }
 
-constexpr uint16_t kFontRecord = 0x0031;
-constexpr uint16_t kFormatRecord = 0x041E;
-constexpr uint16_t kXFRecord = 0x00E0;
-constexpr uint16_t kStyleRecord = 0x0293;
-constexpr uint16_t kPaletteRecord = 0x0092;
 constexpr int kXFSize = 20;
 
 QByteArray defaultXF(int i)
@@ -554,7 +549,7 @@ QByteArray TxlsRegistry::FontRecord(const TxlsFont& font)
     b[14] = char(name.size());
     b[15] = 1;
     appendUtf16(b, name);
-    return record(kFontRecord, b);
+    return record(biffFont, b);
 }
 
 QByteArray TxlsRegistry::FormatRecord(int index, const QString& text)
@@ -565,7 +560,7 @@ QByteArray TxlsRegistry::FormatRecord(int index, const QString& text)
     put16(b, 2, uint16_t(t.size()));
     b[4] = 1;
     appendUtf16(b, t);
-    return record(kFormatRecord, b);
+    return record(biffFormat, b);
 }
 
 QByteArray TxlsRegistry::XFRecord(const TXF& xf) const
@@ -614,14 +609,14 @@ QByteArray TxlsRegistry::XFRecord(const TXF& xf) const
     b[7] = char(xf.Rotation);
     if (xf.Alignment.Horizontal == halLeft)
         b[8] = char(xf.Indent & 0xF);
-    return record(kXFRecord, b);
+    return record(biffXF, b);
 }
 
 QByteArray TxlsRegistry::DefaultXFRecords()
 {
     QByteArray out;
     for (int i = 0; i < kFirstXF; ++i)
-        out += record(kXFRecord, defaultXF(i));
+        out += record(biffXF, defaultXF(i));
     return out;
 }
 
@@ -635,7 +630,7 @@ QByteArray TxlsRegistry::StyleRecords()
         put16(b, 0, xf);
         b[2] = char(style);
         b[3] = char(0xFF);
-        out += record(kStyleRecord, b);
+        out += record(biffStyle, b);
     }
     return out;
 }
@@ -650,7 +645,7 @@ QByteArray TxlsRegistry::PaletteRecord()
         b[3 + 4 * i] = char((rgb >> 8) & 0xFF);
         b[4 + 4 * i] = char(rgb & 0xFF);
     }
-    return record(kPaletteRecord, b);
+    return record(biffPalette, b);
 }
 
 QByteArray TxlsRegistry::GlobalRecords() const

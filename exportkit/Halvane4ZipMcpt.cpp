@@ -6,7 +6,6 @@
 #include "foundation/util/ZipFile.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,233 +13,16 @@
 
 #include <minizip/zip.h>
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
-#include <thread>
-#include <utility>
 
 #include <sys/stat.h>
 
 namespace harlock {
 
 namespace halvanezip {
-
-namespace {
-
-constexpr qint64 kZip64Threshold = 0xffffffffLL;
-constexpr int kDosYearBase = 1980;
-
-uLong dosDateOf(const QDateTime& t)
-{
-    const QDate d = t.date();
-    const QTime tm = t.time();
-    const int year = std::max(d.year(), kDosYearBase) - kDosYearBase;
-    return (uLong(year) << 25) | (uLong(d.month()) << 21) | (uLong(d.day()) << 16) | (uLong(tm.hour()) << 11) |
-           (uLong(tm.minute()) << 5) | (uLong(tm.second()) >> 1);
-}
-
-// Large files are deflated in chunks on several threads: each chunk primed with the 32 KB
-// before it and ended by a sync flush, the last one finished, so the pieces join into one
-// deflate stream at the same level.
-constexpr qint64 kChunkSize = 1 << 20;
-constexpr qint64 kParallelFrom = 2 * kChunkSize;
-constexpr int kDictionarySize = 32768;
-constexpr int kMaxThreads = 6;
-constexpr int kWindowBits = 15;
-constexpr int kMemLevel = 8;
-
-bool deflateChunk(const QByteArray& input, const QByteArray& dictionary, bool finish, QByteArray& output)
-{
-    z_stream z{};
-    if (deflateInit2(&z, TMiniZip::kLevel, Z_DEFLATED, -kWindowBits, kMemLevel, Z_DEFAULT_STRATEGY) != Z_OK)
-        return false;
-    if (!dictionary.isEmpty() &&
-        deflateSetDictionary(&z, reinterpret_cast<const Bytef*>(dictionary.constData()), uInt(dictionary.size())) !=
-            Z_OK) {
-        deflateEnd(&z);
-        return false;
-    }
-    // Room for the data, a sync marker and the stream's end.
-    constexpr uLong kSlack = 64;
-    output.resize(qsizetype(deflateBound(&z, uLong(input.size())) + kSlack));
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.constData()));
-    z.avail_in = uInt(input.size());
-    z.next_out = reinterpret_cast<Bytef*>(output.data());
-    z.avail_out = uInt(output.size());
-    const int rc = deflate(&z, finish ? Z_FINISH : Z_SYNC_FLUSH);
-    const bool ok = finish ? rc == Z_STREAM_END : (rc == Z_OK && z.avail_in == 0);
-    output.resize(qsizetype(z.total_out));
-    deflateEnd(&z);
-    return ok;
-}
-
-} // namespace
-
-int TMiniZip::AddLargeFile(QFile& in, const QString& sourceFile, const QByteArray& entry, const void* fileInfo,
-                           qint64 size)
-{
-    auto* zip = static_cast<zipFile>(FZipHandle);
-    int rc = zipOpenNewFileInZip3_64(zip, entry.constData(), static_cast<const zip_fileinfo*>(fileInfo), nullptr, 0,
-                                     nullptr, 0, nullptr, Z_DEFLATED, kLevel, 1, -kWindowBits, kMemLevel,
-                                     Z_DEFAULT_STRATEGY, nullptr, 0, size >= kZip64Threshold ? 1 : 0);
-    if (rc != ZIP_OK)
-        return rc;
-    const int threads = std::clamp(int(std::thread::hardware_concurrency()), 1, kMaxThreads);
-    uLong crc = crc32(0, nullptr, 0);
-    qint64 total = 0;
-    QByteArray dictionary;
-    bool failed = false;
-    bool finished = false;
-    while (!failed && !finished) {
-        std::vector<QByteArray> inputs;
-        for (int i = 0; i < threads; ++i) {
-            QByteArray chunk = in.read(kChunkSize);
-            if (chunk.isEmpty())
-                break;
-            inputs.push_back(std::move(chunk));
-            if (in.atEnd())
-                break;
-        }
-        finished = in.atEnd();
-        if (inputs.empty()) {
-            // The last batch ended exactly at the end: an empty final block closes the stream.
-            inputs.emplace_back();
-        }
-        std::vector<QByteArray> outputs(inputs.size());
-        std::vector<char> ok(inputs.size(), 0);
-        std::vector<QByteArray> dictionaries(inputs.size());
-        for (size_t i = 0; i < inputs.size(); ++i) {
-            const QByteArray& before = i == 0 ? dictionary : inputs[i - 1];
-            dictionaries[i] = before.right(kDictionarySize);
-        }
-        {
-            std::vector<std::thread> workers;
-            for (size_t i = 0; i < inputs.size(); ++i)
-                workers.emplace_back([&, i] {
-                    ok[i] = deflateChunk(inputs[i], dictionaries[i], finished && i + 1 == inputs.size(), outputs[i]);
-                });
-            for (std::thread& t : workers)
-                t.join();
-        }
-        for (size_t i = 0; i < inputs.size() && !failed; ++i) {
-            if (!ok[i]) {
-                failed = true;
-                break;
-            }
-            crc = crc32_z(crc, reinterpret_cast<const Bytef*>(inputs[i].constData()), size_t(inputs[i].size()));
-            total += inputs[i].size();
-            if (OnProgress)
-                OnProgress(this, ptZipping, sourceFile, inputs[i].size());
-            if (!outputs[i].isEmpty() && zipWriteInFileInZip(zip, outputs[i].constData(), unsigned(outputs[i].size())) < 0)
-                failed = true;
-        }
-        if (!inputs.empty())
-            dictionary = inputs.back().right(kDictionarySize);
-    }
-    const int closeRc = zipCloseFileInZipRaw64(zip, ZPOS64_T(total), crc);
-    if (failed || total != size)
-        return -1;
-    return closeRc;
-}
-
-TMiniZip::TMiniZip(QObject* owner) : QObject(owner), FBuffer(kBufferSize) {}
-
-TMiniZip::~TMiniZip()
-{
-    Close();
-}
-
-int TMiniZip::Close()
-{
-    if (!FZipHandle)
-        return 0;
-    const int rc = zipClose(static_cast<zipFile>(FZipHandle), nullptr);
-    FZipHandle = nullptr;
-    return rc;
-}
-
-void TMiniZip::SetFileName(const QString& value)
-{
-    if (value == FFileName)
-        return;
-    Close();
-    FFileName = value;
-}
-
-void TMiniZip::OpenZip()
-{
-    if (FZipHandle || FFileName.isEmpty())
-        return;
-    const QByteArray name = QFile::encodeName(FFileName);
-    FZipHandle = zipOpen64(name.constData(), APPEND_STATUS_CREATE);
-}
-
-int TMiniZip::AddFile(const QString& sourceFile, const QString& nameInZip, bool stored)
-{
-    OpenZip();
-    const QFileInfo info(sourceFile);
-    if (!info.isFile() || nameInZip.isEmpty() || !FZipHandle)
-        return -1;
-    auto* zip = static_cast<zipFile>(FZipHandle);
-    zip_fileinfo zi{};
-    const QDateTime stamp = info.lastModified().toLocalTime();
-    zi.tmz_date.tm_sec = uInt(stamp.time().second());
-    zi.tmz_date.tm_min = uInt(stamp.time().minute());
-    zi.tmz_date.tm_hour = uInt(stamp.time().hour());
-    zi.tmz_date.tm_mday = uInt(stamp.date().day());
-    zi.tmz_date.tm_mon = uInt(stamp.date().month() - 1);
-    zi.tmz_date.tm_year = uInt(stamp.date().year());
-    zi.dosDate = dosDateOf(stamp);
-    const QByteArray entry = nameInZip.toUtf8();
-    const qint64 size = info.size();
-    if (size >= kParallelFrom && !stored) {
-        QFile in(sourceFile);
-        if (!in.open(QIODevice::ReadOnly))
-            return -1;
-        if (OnProgress)
-            OnProgress(this, ptZipStart, sourceFile, size);
-        return AddLargeFile(in, sourceFile, entry, &zi, size);
-    }
-    int rc = zipOpenNewFileInZip64(zip, entry.constData(), &zi, nullptr, 0, nullptr, 0, nullptr,
-                                   stored ? 0 : Z_DEFLATED, stored ? 0 : kLevel, size >= kZip64Threshold ? 1 : 0);
-    if (rc != ZIP_OK)
-        return rc;
-    QFile in(sourceFile);
-    if (FBuffer.empty() || !in.open(QIODevice::ReadOnly)) {
-        zipCloseFileInZip(zip);
-        return -1;
-    }
-    if (OnProgress)
-        OnProgress(this, ptZipStart, sourceFile, size);
-    bool failed = false;
-    while (true) {
-        const qint64 n = in.read(FBuffer.data(), kBufferSize);
-        if (n < 0) {
-            failed = true;
-            break;
-        }
-        if (OnProgress)
-            OnProgress(this, ptZipping, sourceFile, n);
-        if (n == 0)
-            break;
-        if (n < kBufferSize && !in.atEnd()) {
-            failed = true;
-            break;
-        }
-        if (zipWriteInFileInZip(zip, FBuffer.data(), unsigned(n)) < 0) {
-            failed = true;
-            break;
-        }
-    }
-    const int closeRc = zipCloseFileInZip(zip);
-    if (failed)
-        return -1;
-    return closeRc;
-}
 
 // ---------------------------------------------------------------- XML writer
 
@@ -573,7 +355,7 @@ void TBaseArchiveClass::Compress()
         if (first != files.end())
             std::rotate(files.begin(), first, first + 1);
     }
-    halvanezip::TMiniZip zip;
+    TZipWriter zip;
     zip.SetFileName(FFileName);
     for (const auto& [entry, full] : files) {
         const int rc = zip.AddFile(full, entry, !StoredFirst.isEmpty() && entry == StoredFirst);

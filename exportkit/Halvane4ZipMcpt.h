@@ -1,15 +1,12 @@
 #pragma once
 
 // The package machinery of the Office Open XML and OpenDocument exports: the package
-// folder and its packing, the zip writer and the streaming XML writer.
+// folder and its packing (through foundation's zip writer) and the streaming XML writer.
 
-#include <QObject>
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <memory>
-#include <vector>
 
 class QFile;
 class QIODevice;
@@ -17,59 +14,6 @@ class QIODevice;
 namespace harlock {
 
 namespace halvanezip {
-
-enum PrgsType : int { ptZip, ptUnzip, ptZipStart, ptZipping };
-
-class TMiniZip;
-
-// Writes the files of a package folder into a zip archive (deflate, level 9).
-class TMiniZip : public QObject {
-    Q_OBJECT
-    Q_PROPERTY(bool UzWithoutPath MEMBER UzWithoutPath)
-    Q_PROPERTY(bool UzOverwrite MEMBER UzOverwrite)
-
-public:
-    using TPrgsEvent =
-        std::function<void(TMiniZip* sender, PrgsType type, const QString& fileName, qint64 size)>;
-    using TListFileEvent = std::function<void(TMiniZip* sender, qint64 lastWriteTime, const QString& fileName,
-                                              int ratio, qint64 uncompressedSize, qint64 compressedSize)>;
-    using TUnzipFileEvent =
-        std::function<void(TMiniZip* sender, qint64 lastWriteTime, qint64 uncompressedSize,
-                           qint64 compressedSize, const QString& destFileName, bool& canOverwrite)>;
-
-    static constexpr int kBufferSize = 8192;
-    static constexpr int kLevel = 9;
-
-    explicit TMiniZip(QObject* owner = nullptr);
-    ~TMiniZip() override;
-
-    QString FileName() const { return FFileName; }
-    // Another name closes an open archive first.
-    void SetFileName(const QString& value);
-    // Opens a new archive on FileName when none is open (the file is created or truncated).
-    void OpenZip();
-    bool IsOpen() const { return FZipHandle != nullptr; }
-    // Adds sourceFile under nameInZip, deflated, or stored as it is with no extra field;
-    // 0 on success, -1 or minizip's error otherwise.
-    int AddFile(const QString& sourceFile, const QString& nameInZip, bool stored = false);
-    // Closes the archive (central directory written); minizip's result, 0 when none was open.
-    int Close();
-
-    TPrgsEvent OnProgress;
-    // Declared for the reading side; never fired here.
-    TListFileEvent OnListFile;
-    TUnzipFileEvent OnUnzipFile;
-    bool UzWithoutPath = false;
-    bool UzOverwrite = true;
-
-private:
-    int AddLargeFile(QFile& in, const QString& sourceFile, const QByteArray& entry, const void* fileInfo,
-                     qint64 size);
-
-    QString FFileName;
-    void* FZipHandle = nullptr;
-    std::vector<char> FBuffer;
-};
 
 // The open elements of a TQXMLWriter; one StartTagOpen flag for the whole stack.
 class TNodeStack {

@@ -1,5 +1,6 @@
 #include "ibmodel/IBCaptions.h"
 
+#include "foundation/locale/LanguageSource.h"
 #include "foundation/util/TolvCommonFunx.h"
 #include "metamodel/servers/NodeKinds.h"
 
@@ -189,11 +190,6 @@ const TCaption ScriptCaptions[] = {
     {178, "sInsertBlobData", "Insert BLOB into table %s..."},
 };
 
-QString Lookup(const char* key, const char* text)
-{
-    return CommonLocalizeMessage(QString::fromLatin1(key), QString::fromUtf8(text));
-}
-
 } // namespace
 
 QString GetScriptOperationCaption(int statementKind)
@@ -207,7 +203,7 @@ QString GetScriptOperationCaption(int statementKind)
     const TCaption* c = byCode.value(statementKind, nullptr);
     if (!c)
         c = byCode.value(162);
-    return Lookup(c->Key, c->Text);
+    return Loc(c->Key, c->Text);
 }
 
 QString GetObjectDescriptionCaption(int group, const QString& objectName)
@@ -215,31 +211,31 @@ QString GetObjectDescriptionCaption(int group, const QString& objectName)
     QString text;
     switch (group) {
     case ogIndices:
-        text = Lookup("sIndexDesc", "Index Description [%s]");
+        text = Loc("sIndexDesc", "Index Description [%s]");
         break;
     case ogFields:
-        text = Lookup("sFieldDesc", "Field Description [%s]");
+        text = Loc("sFieldDesc", "Field Description [%s]");
         break;
     case ogForeignKeys:
     case ogChecks:
     case ogPrimaryKeys:
     case ogUniqueKeys:
-        text = Lookup("sConstraintDesc", "Constraint Description [%s]");
+        text = Loc("sConstraintDesc", "Constraint Description [%s]");
         break;
     case ogTriggers:
-        text = Lookup("sTriggerDesc", "Trigger DDL [%s]");
+        text = Loc("sTriggerDesc", "Trigger DDL [%s]");
         break;
     case ogGroupManager:
-        text = Lookup("sRoleDesc", "Role Description [%s]");
+        text = Loc("sRoleDesc", "Role Description [%s]");
         break;
     case ogSPParameters:
-        text = Lookup("sParamDesc", "Parameter Description [%s]");
+        text = Loc("sParamDesc", "Parameter Description [%s]");
         break;
     case ogSPVars:
-        text = Lookup("sVarDesc", "Variable Description [%s]");
+        text = Loc("sVarDesc", "Variable Description [%s]");
         break;
     case ogCursors:
-        text = Lookup("sCurDesc", "Cursor Description [%s]");
+        text = Loc("sCurDesc", "Cursor Description [%s]");
         break;
     default:
         return {};
@@ -252,19 +248,19 @@ QString GetExportFromCaption(int group, const QString& objectName)
     QString text;
     switch (group) {
     case ogIndices:
-        text = Lookup("sExportIndicesFrom", "Export indices from [%s]");
+        text = Loc("sExportIndicesFrom", "Export indices from [%s]");
         break;
     case ogFields:
-        text = Lookup("sExportFieldsFrom", "Export fields from [%s]");
+        text = Loc("sExportFieldsFrom", "Export fields from [%s]");
         break;
     case ogForeignKeys:
     case ogChecks:
     case ogPrimaryKeys:
     case ogUniqueKeys:
-        text = Lookup("sExportConstraintsFrom", "Export constraints from [%s]");
+        text = Loc("sExportConstraintsFrom", "Export constraints from [%s]");
         break;
     case ogTriggers:
-        text = Lookup("sExportTriggersFrom", "Export triggers from [%s]");
+        text = Loc("sExportTriggersFrom", "Export triggers from [%s]");
         break;
     default:
         return {};
@@ -277,15 +273,15 @@ QString GetClientLibraryStateCaption(int state)
 {
     switch (state) {
     case 1:
-        return Lookup("sFileNotFoundA", "file is not found");
+        return Loc("sFileNotFoundA", "file is not found");
     case 2:
     case 3:
     case 5:
-        return Lookup("sInvalidClient", "library is invalid");
+        return Loc("sInvalidClient", "library is invalid");
     case 4:
-        return Lookup("sNotEmbedded", "is not embedded");
+        return Loc("sNotEmbedded", "is not embedded");
     default:
-        return Lookup("sUndefined", "not defined");
+        return Loc("sUndefined", "not defined");
     }
 }
 
@@ -299,7 +295,7 @@ QString GetMemoryPoolName(int index)
     };
     if (index < 0 || index >= 8)
         return {};
-    return Lookup(pools[index].Key, pools[index].Text);
+    return Loc(pools[index].Key, pools[index].Text);
 }
 
 } // namespace harlock

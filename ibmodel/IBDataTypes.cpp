@@ -4,6 +4,7 @@
 #include "ibmodel/IBKeywords.h"
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBSourceLexer.h"
+#include "platform/db/RdbFieldTypes.h"
 #include "platform/fib/FibQuery.h"
 #include "platform/fib/FibTransaction.h"
 
@@ -35,51 +36,51 @@ TIFFieldType FixedPoint(int subType)
 TIFFieldType FieldTypeCodeToDataType(int code, int scale, int subType, int& precision,
                                      const TIFTypeServer& server)
 {
-    if (code == 16 && !server.IsFirebird())
-        code = 27;
+    if (code == rftBigint && !server.IsFirebird())
+        code = rftDouble;
     const int wide = server.Dialect == 3 ? 18 : 15;
-    switch (code) { // RDB$FIELD_TYPE (BLR) codes
-    case 7:
-    case 8:
+    switch (code) {
+    case rftSmallint:
+    case rftInteger:
         // NUMERIC(4,0) and DECIMAL(9) keep their sub-type: they are exact numerics.
         if (scale < 0 || subType == 1 || subType == 2) {
             if (precision <= 0)
-                precision = code == 7 ? 4 : 9;
+                precision = code == rftSmallint ? 4 : 9;
             return FixedPoint(subType);
         }
-        return code == 7 ? ibftSmallint : ibftInteger;
-    case 10:
+        return code == rftSmallint ? ibftSmallint : ibftInteger;
+    case rftFloat:
         return ibftFloat;
-    case 12:
+    case rftDate:
         return ibftDate;
-    case 13:
+    case rftTime:
         return ibftTime;
-    case 14:
+    case rftChar:
         return ibftChar;
-    case 16:
+    case rftBigint:
         // A scale makes it exact even without a sub-type (an expression's type).
         if (server.Firebird15OrLater && server.Dialect == 3 && subType <= 0 && scale >= 0)
             return ibftInt64;
         if (precision <= 0)
             precision = wide;
         return FixedPoint(subType);
-    case 17:
-    case 23:
+    case rftBoolean:
+    case rftFbBoolean:
         return ibftBoolean;
-    case 27:
+    case rftDouble:
         if (scale < 0) {
             if (precision <= 0)
                 precision = wide;
             return FixedPoint(subType);
         }
         return ibftDouble;
-    case 35:
+    case rftTimestamp:
         return server.Dialect == 3 ? ibftTimeStamp : ibftDate;
-    case 37:
+    case rftVarchar:
         return ibftVarchar;
-    case 40:
+    case rftCString:
         return ibftCString;
-    case 261:
+    case rftBlob:
         return ibftBlob;
     default:
         return ibftUnknown;
@@ -96,38 +97,38 @@ int DataTypeToFieldTypeCode(TIFFieldType type, int dialect, int precision, bool 
 {
     switch (type) {
     case ibftSmallint:
-        return 7;
+        return rftSmallint;
     case ibftInteger:
-        return 8;
+        return rftInteger;
     case ibftFloat:
-        return 10;
+        return rftFloat;
     case ibftDate:
-        return dialect == 3 ? 12 : 35;
+        return dialect == 3 ? rftDate : rftTimestamp;
     case ibftTime:
-        return 13;
+        return rftTime;
     case ibftChar:
-        return 14;
+        return rftChar;
     case ibftDouble:
-        return 27;
+        return rftDouble;
     case ibftTimeStamp:
-        return 35;
+        return rftTimestamp;
     case ibftVarchar:
-        return 37;
+        return rftVarchar;
     case ibftBlob:
-        return 261;
+        return rftBlob;
     case ibftCString:
-        return 40;
+        return rftCString;
     case ibftBoolean:
-        return 17;
+        return rftBoolean;
     case ibftInt64:
-        return 16;
+        return rftBigint;
     case ibftNumeric:
     case ibftDecimal:
         if (precision <= 4)
-            return 7;
+            return rftSmallint;
         if (precision <= 9)
-            return 8;
-        return int64Supported && dialect == 3 ? 16 : 27;
+            return rftInteger;
+        return int64Supported && dialect == 3 ? rftBigint : rftDouble;
     default:
         return -1;
     }

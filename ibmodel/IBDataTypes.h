@@ -31,7 +31,7 @@ TIFFieldType FieldTypeCodeToDataType(int code, int scale, int subType, int& prec
                                      const TIFTypeServer& server);
 TIFFieldType FieldTypeCodeToDataType(int code, int scale, int subType, int& precision,
                                      TIFDatabase* database);
-// Data type to RDB$FIELD_TYPE code; -1 for ibftUnknown.
+// Data type to RDB$FIELD_TYPE code (a TRdbFieldType); -1 for ibftUnknown.
 int DataTypeToFieldTypeCode(TIFFieldType type, int dialect, int precision, bool int64Supported);
 // A statement's result column (XSQLVAR sqltype, sqlscale, sqlsubtype) to data type.
 TIFFieldType XSQLVarToDataType(int sqlType, int scale, int subType, int dialect, int serverKind,

@@ -27,6 +27,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "db/RdbFieldTypes.h"
+
 #define PLUGIN_ABI_VERSION 2
 
 #if defined(__cplusplus)
@@ -131,7 +133,7 @@ typedef struct TPluginTableInfo {
 typedef struct TPluginFieldInfo {
     const char* FieldName;
     uint16_t Position;
-    uint16_t TypeCode; /* system-table field type code; 65535 unknown */
+    uint16_t TypeCode; /* a TRdbFieldType; 65535 unknown */
     uint8_t Reserved1[12];
     TPluginBool NotNull;
     uint8_t Reserved2[7];

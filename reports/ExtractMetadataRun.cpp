@@ -25,11 +25,6 @@ namespace harlock {
 
 namespace {
 
-QString Tr(const char* key, const char* text)
-{
-    return LocalizeString(QString::fromLatin1(key), QString::fromLatin1(text));
-}
-
 constexpr TIFDBObject kSelectableKinds[] = {
     ifobTable,     ifobUDF,       ifobProcedure,  ifobFunction, ifobPackage,
     ifobView,      ifobDomain,    ifobTrigger,    ifobDBTrigger, ifobRole,
@@ -113,7 +108,7 @@ QStringList LeftOutColumns(TIFDatabase& database, const TExtractRunChoices& choi
 
 QString LeftOutColumnsText(const QStringList& columns)
 {
-    return Tr("sFieldsLeftOut", "These fields are not extracted, their values are written as NULL: %s")
+    return Loc("sFieldsLeftOut", "These fields are not extracted, their values are written as NULL: %s")
         .replace(QStringLiteral("%s"), columns.join(QStringLiteral(", ")));
 }
 
@@ -201,14 +196,14 @@ void TExtractMetadataRun::Hook(TIFMetaData& extractor, TIFDatabase& database,
 {
     const int32_t block = std::max(1, choices.RecordsInBlock);
     extractor.OnBeforeTableData = [this](TAbstractMetaData*, const QString& table) {
-        Send(pmStatusAndLog, 0, Tr("sExtractingDataFor", "Extracting data for %s...").replace(QStringLiteral("%s"), table));
+        Send(pmStatusAndLog, 0, Loc("sExtractingDataFor", "Extracting data for %s...").replace(QStringLiteral("%s"), table));
     };
     extractor.OnRecord = [this, block](TAbstractMetaData*, const QString& table, int64_t n, bool& abort) {
         if (n != 0 && n % block == 0)
             Send(pmStatus, 0,
-                 Tr("sCopyingDataFor", "Copying data for table %s...").replace(QStringLiteral("%s"), table) +
+                 Loc("sCopyingDataFor", "Copying data for table %s...").replace(QStringLiteral("%s"), table) +
                      QStringLiteral(" (") +
-                     Tr("sRecordNumber", "Record %d").replace(QStringLiteral("%d"), QString::number(n)) +
+                     Loc("sRecordNumber", "Record %d").replace(QStringLiteral("%d"), QString::number(n)) +
                      QStringLiteral(")"));
         if (Stopping()) {
             FInterrupted = true;
@@ -216,11 +211,11 @@ void TExtractMetadataRun::Hook(TIFMetaData& extractor, TIFDatabase& database,
         }
     };
     extractor.OnAfterTableData = [this](TAbstractMetaData*, const QString&) {
-        Send(pmStatusAndLog, 0, Tr("sCompleted", "Completed"));
+        Send(pmStatusAndLog, 0, Loc("sCompleted", "Completed"));
         Send(pmStep, -1);
     };
     extractor.OnBeforeObject = [this](TMetaData*, const QString& name, QObject*, bool& abort) {
-        Send(pmStatusAndLog, 0, Tr("sExtractingDefFor", "Extracting definition for %s...").replace(QStringLiteral("%s"), name));
+        Send(pmStatusAndLog, 0, Loc("sExtractingDefFor", "Extracting definition for %s...").replace(QStringLiteral("%s"), name));
         if (Stopping()) {
             FInterrupted = true;
             abort = true;
@@ -228,7 +223,7 @@ void TExtractMetadataRun::Hook(TIFMetaData& extractor, TIFDatabase& database,
     };
     extractor.OnAfterObject = [this](TMetaData*, const QString&, int32_t) {
         Send(pmStep, -1);
-        Send(pmStatusAndLog, 0, Tr("sCompleted", "Completed"));
+        Send(pmStatusAndLog, 0, Loc("sCompleted", "Completed"));
     };
     extractor.OnDataError = [this, &choices](TMetaData*, const QString&, const std::exception& error, bool& abort) {
         ++FErrors;
@@ -260,7 +255,7 @@ QString TExtractMetadataRun::PrepareOutputName(const TExtractRunChoices& choices
         QTemporaryFile temp(ProgramTempDir() + QStringLiteral("/extract-XXXXXX.sql"));
         temp.setAutoRemove(false);
         if (!temp.open())
-            throw Exception(Tr("sFileWriteError", "File write error!"));
+            throw Exception(Loc("sFileWriteError", "File write error!"));
         return temp.fileName();
     }
     return choices.Compress ? CompressedScriptName(choices.FileName) : choices.FileName;
@@ -272,7 +267,7 @@ bool TExtractMetadataRun::Run(TIFDatabase& database, const TExtractRunChoices& c
     FInterrupted = false;
     FOutputFileName.clear();
     Send(pmStart, 0);
-    Send(pmStatusAndLog, 0, Tr("sPreparing", "Preparing..."));
+    Send(pmStatusAndLog, 0, Loc("sPreparing", "Preparing..."));
     const bool synced = database.AcquireSync();
     std::unique_ptr<QIODevice> output;
     std::unique_ptr<TIFMetaData> extractor;
@@ -295,7 +290,7 @@ bool TExtractMetadataRun::Run(TIFDatabase& database, const TExtractRunChoices& c
     try {
         if (!database.GetConnected() && !database.Connect()) {
             release();
-            Send(pmStatusAndLog, 0, Tr("sFailedEx", "Failed: %s").replace(QStringLiteral("%s"), QString()));
+            Send(pmStatusAndLog, 0, Loc("sFailedEx", "Failed: %s").replace(QStringLiteral("%s"), QString()));
             Send(pmFailed);
             return false;
         }
@@ -310,7 +305,7 @@ bool TExtractMetadataRun::Run(TIFDatabase& database, const TExtractRunChoices& c
         FOutputFileName = PrepareOutputName(choices);
         const bool secret = choices.AddPassword && (choices.AddCreate || choices.AddConnect);
         if ((secret || choices.ToScriptEditor) && !CreatePrivateFile(FOutputFileName))
-            throw Exception(Tr("sFileWriteError", "File write error!"));
+            throw Exception(Loc("sFileWriteError", "File write error!"));
         if (choices.Compress && !choices.ToScriptEditor) {
             auto stream = std::make_unique<TCompressedFileStream>(
                 FOutputFileName, choices.CompressionLevel,
@@ -328,7 +323,7 @@ bool TExtractMetadataRun::Run(TIFDatabase& database, const TExtractRunChoices& c
         const bool aborted = extractor->Aborted.load();
         release();
         if (aborted && !FInterrupted) {
-            Send(pmStatusAndLog, 0, Tr("sFailedEx", "Failed: %s").replace(QStringLiteral("%s"), QString()));
+            Send(pmStatusAndLog, 0, Loc("sFailedEx", "Failed: %s").replace(QStringLiteral("%s"), QString()));
             Send(pmFailed);
             return false;
         }
@@ -341,14 +336,14 @@ bool TExtractMetadataRun::Run(TIFDatabase& database, const TExtractRunChoices& c
             return true;
         }
         ++FErrors;
-        Send(pmStatusAndLog, 0, Tr("sFailedEx", "Failed: %s").replace(QStringLiteral("%s"), QString()));
+        Send(pmStatusAndLog, 0, Loc("sFailedEx", "Failed: %s").replace(QStringLiteral("%s"), QString()));
         Send(pmFailed);
         return false;
     } catch (const std::exception& error) {
         release();
         ++FErrors;
         Send(pmStatusAndLog, 0,
-             Tr("sFailedEx", "Failed: %s").replace(QStringLiteral("%s"), QString::fromUtf8(error.what())));
+             Loc("sFailedEx", "Failed: %s").replace(QStringLiteral("%s"), QString::fromUtf8(error.what())));
         Send(pmFailed);
         return false;
     }

@@ -1,5 +1,6 @@
 #include "script/IBScript.h"
 
+#include "foundation/locale/LanguageSource.h"
 #include "ibmodel/IBNames.h"
 #include "platform/db/DBTypes.h"
 #include "platform/fib/FibDatabase.h"
@@ -21,11 +22,6 @@
 namespace harlock {
 
 namespace {
-
-QString Msg(const char* id, const char* text)
-{
-    return ScriptText(id, text);
-}
 
 QString Unquoted(QString text)
 {
@@ -241,7 +237,7 @@ void TIBScript::RunInMainThread(const std::function<void()>& call)
     if (FRunningThread) {
         const bool abandoned = FRunningThread->SynchronizedError([&](bool&) { call(); }, false);
         if (abandoned && FRunningThread->Stopped())
-            throw Exception(Msg("idsExecutionTerminated", "The execution has been terminated."));
+            throw Exception(Loc("idsExecutionTerminated", "The execution has been terminated."));
         return;
     }
     call();
@@ -250,7 +246,7 @@ void TIBScript::RunInMainThread(const std::function<void()>& call)
 void TIBScript::RequireDatabase() const
 {
     if (!FDatabase)
-        throw Exception(Msg("idsDatabaseNotDefined", "Database is not defined"));
+        throw Exception(Loc("idsDatabaseNotDefined", "Database is not defined"));
 }
 
 void TIBScript::EnsureConnected()
@@ -284,7 +280,7 @@ TFIBTransaction* TIBScript::FindTransaction(const QString& name, bool raise)
         if (key == name)
             return transaction.get();
     if (raise)
-        throw Exception(Msg("idsTransNotFound", "Transaction `%s` not found").replace(
+        throw Exception(Loc("idsTransNotFound", "Transaction `%s` not found").replace(
             QLatin1String("%s"), name));
     return nullptr;
 }
@@ -387,7 +383,7 @@ void TIBScript::ReportCancel(bool& stop)
     }
     bool s = true;
     DoError(std::make_exception_ptr(
-                Exception(Msg("idsExecutionTerminated", "The execution has been terminated."))),
+                Exception(Loc("idsExecutionTerminated", "The execution has been terminated."))),
             s);
     FAbort = true;
 }
@@ -493,7 +489,7 @@ void TIBScript::DataStatement(TIFCompileStatement* statement)
     FQuery->SetSQLText(text);
     FQuery->Prepare();
     if (FQuery->ParamCount() > 0 && BlobFile())
-        throw Exception(Msg("idsBlobFileParams", "BLOB file parameters cannot be read here."));
+        throw Exception(Loc("idsBlobFileParams", "BLOB file parameters cannot be read here."));
     ExecuteText(*FQuery, text, false);
     FQuery->Close();
 }
@@ -561,10 +557,10 @@ void TIBScript::TransactionStatement(TIFCompileStatement* statement)
         if (transaction->Active()) {
             const QString what =
                 name.isEmpty()
-                    ? Msg("idsDefTransaction", "Default transaction")
-                    : Msg("idsNmTransaction", "Transaction `%s`").replace(QLatin1String("%s"), name);
+                    ? Loc("idsDefTransaction", "Default transaction")
+                    : Loc("idsNmTransaction", "Transaction `%s`").replace(QLatin1String("%s"), name);
             throw Exception(
-                Msg("idsTransStarted", "%s is already active").replace(QLatin1String("%s"), what));
+                Loc("idsTransStarted", "%s is already active").replace(QLatin1String("%s"), what));
         }
         // Parameters the server refuses leave the transaction as it was for the
         // statements that start it later.
@@ -606,7 +602,7 @@ void TIBScript::DescribeStatement(TIFCompileStatement* statement)
         // The client directive as the COMMENT ON statement the server knows.
         auto* d = dynamic_cast<TIFDescribeStatement*>(statement);
         if (!d)
-            throw Exception(Msg("idsDescribeUnknown", "The DESCRIBE statement cannot be run."));
+            throw Exception(Loc("idsDescribeUnknown", "The DESCRIBE statement cannot be run."));
         static const std::pair<int32_t, const char*> objects[] = {
             {skCommentDatabase, "DATABASE"},
             {skCommentDomain, "DOMAIN"},
@@ -624,7 +620,7 @@ void TIBScript::DescribeStatement(TIFCompileStatement* statement)
             if (kind == d->GetKind())
                 object = QLatin1String(word);
         if (object.isEmpty())
-            throw Exception(Msg("idsDescribeUnknown", "The DESCRIBE statement cannot be run."));
+            throw Exception(Loc("idsDescribeUnknown", "The DESCRIBE statement cannot be run."));
         text = QStringLiteral("COMMENT ON ") + object;
         if (d->GetKind() == skCommentColumn || d->GetKind() == skCommentProcedureParameter)
             text += u' ' + QuotedIdentifier(Unquoted(d->OwnerName).toUpper()) + u'.' +
@@ -634,7 +630,7 @@ void TIBScript::DescribeStatement(TIFCompileStatement* statement)
         text += QStringLiteral(" IS ") + SqlStringLiteral(Unquoted(d->Comment));
     }
     if (!CurrentRunDatabase()->IsFirebird21Capable())
-        throw Exception(Msg("idsDescribeOld", "Comments need Firebird 2.1 or later."));
+        throw Exception(Loc("idsDescribeOld", "Comments need Firebird 2.1 or later."));
     GenericExecute(text);
 }
 
@@ -643,7 +639,7 @@ void TIBScript::UserStatement(TIFCompileStatement* statement)
     RequireDatabase();
     EnsureConnected();
     if (!CurrentRunDatabase()->IsFirebird3Capable())
-        throw Exception(Msg("idsUsersOld", "User statements need Firebird 3 or later here."));
+        throw Exception(Loc("idsUsersOld", "User statements need Firebird 3 or later here."));
     GenericExecute(StatementText(statement));
 }
 
@@ -654,7 +650,7 @@ void TIBScript::CheckAllowed(TBaseStatement* statement)
         return;
     TScriptRunRepository* repository = RunRepository();
     if (!repository || !repository->ClientLibraryAllowed(db->ClientLibrary))
-        throw Exception(Msg("idsClientNotAllowed", "Client library '%s' is not allowed")
+        throw Exception(Loc("idsClientNotAllowed", "Client library '%s' is not allowed")
                             .replace(QLatin1String("%s"), db->ClientLibrary));
 }
 
@@ -856,18 +852,18 @@ void TIBScript::InputStatement(TIFCompileStatement* statement)
     QString file = Unquoted(statement->GetArgumentText());
     try {
         if (FInputDepth >= MaxInputDepth)
-            throw Exception(Msg("idsInputTooDeep", "INPUT files nest deeper than %d levels")
+            throw Exception(Loc("idsInputTooDeep", "INPUT files nest deeper than %d levels")
                                 .replace(QLatin1String("%d"), QString::number(MaxInputDepth)));
         if (QFileInfo(file).isRelative() && !FInputFolder.isEmpty())
             file = QDir(FInputFolder).absoluteFilePath(file);
         const QString canonical = QFileInfo(file).canonicalFilePath();
         if (!canonical.isEmpty() && FInputStack.contains(canonical))
-            throw Exception(Msg("idsInputCycle", "The file '%s' is already being read")
+            throw Exception(Loc("idsInputCycle", "The file '%s' is already being read")
                                 .replace(QLatin1String("%s"), QDir::toNativeSeparators(file)));
         if (OnLogText)
             OnLogText(QStringLiteral("INPUT ") + QDir::toNativeSeparators(file));
     } catch (const Exception& e) {
-        throw Exception(Msg("idsInputError", "Input statement was interrupted with error: %s")
+        throw Exception(Loc("idsInputError", "Input statement was interrupted with error: %s")
                             .replace(QLatin1String("%s"), e.Message()));
     }
     const TIBScriptOptions savedAdv = AdvOptions;
@@ -945,7 +941,7 @@ void TIBScript::InputStatement(TIFCompileStatement* statement)
     SetDatabase(savedDatabase);
     FCurrentStatement = savedStatement;
     if (failed)
-        throw Exception(Msg("idsInputError", "Input statement was interrupted with error: %s")
+        throw Exception(Loc("idsInputError", "Input statement was interrupted with error: %s")
                             .replace(QLatin1String("%s"), error));
     // A statement of the file that failed and stopped the run left FAbort set:
     // reported already, the run loop stops after this statement.

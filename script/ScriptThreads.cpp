@@ -1,5 +1,6 @@
 #include "script/ScriptThreads.h"
 
+#include "foundation/locale/LanguageSource.h"
 #include "foundation/util/Exception.h"
 #include "platform/PasswordMask.h"
 #include "platform/Quit.h"
@@ -15,11 +16,6 @@
 namespace harlock {
 
 namespace {
-
-QString Msg(const char* id, const char* text)
-{
-    return ScriptText(id, text);
-}
 
 // Host text "name[/port]" of the destination.
 void SplitHostText(const QString& text, QString& host, int32_t& port)
@@ -260,7 +256,7 @@ void TBatchThread::Execute()
     TBaseParserThread::Execute();
     if (FCancel)
         FStop = true;
-    Post(TScriptProgressEvent::pcStatus, 0, Msg("sPreparing", "Preparing..."));
+    Post(TScriptProgressEvent::pcStatus, 0, Loc("sPreparing", "Preparing..."));
     try {
         if (!FScript) {
             // Nothing prepared.
@@ -278,7 +274,7 @@ void TBatchThread::Execute()
             if (accepted && !Stopped()) {
                 FScript->ScriptCharset = charset;
                 FScript->SetScriptFile(FRequest.FileName);
-                Post(TScriptProgressEvent::pcStatus, 0, Msg("sExecuting", "Executing..."));
+                Post(TScriptProgressEvent::pcStatus, 0, Loc("sExecuting", "Executing..."));
                 FScript->Run(&file, this);
             }
         } else {
@@ -298,7 +294,7 @@ void TBatchThread::Execute()
                 start = -1;
                 length = 0;
             }
-            Post(TScriptProgressEvent::pcStatus, 0, Msg("sExecuting", "Executing..."));
+            Post(TScriptProgressEvent::pcStatus, 0, Loc("sExecuting", "Executing..."));
             FScript->RunParsed(start, length, mode, this);
         }
     } catch (const Exception& e) {
@@ -314,7 +310,7 @@ void TBatchThread::Execute()
                               true);
         }
     }
-    Post(TScriptProgressEvent::pcStatus, 0, Msg("sPleaseWait", "Please wait..."));
+    Post(TScriptProgressEvent::pcStatus, 0, Loc("sPleaseWait", "Please wait..."));
     Post(TScriptProgressEvent::pcEnded, 0);
 }
 

@@ -1,5 +1,6 @@
 #include "services/AlertEventsF.h"
 
+#include "foundation/locale/LanguageSource.h"
 #include "services/MonitorWindowSupport.h"
 
 #include "ibmodel/IBLightLists.h"
@@ -47,8 +48,8 @@ void ReleaseEventList()
 TfmAlerts::TfmAlerts(QWidget* parent) : TfmBaseChildWithNavBar(parent)
 {
     setObjectName(QStringLiteral("fmAlerts"));
-    SetObjectName(MonitorText("sEventMonitor", "Event Monitor"));
-    setWindowTitle(MonitorText("sEventMonitor", "Event Monitor"));
+    SetObjectName(Loc("sEventMonitor", "Event Monitor"));
+    setWindowTitle(Loc("sEventMonitor", "Event Monitor"));
     resize(780, 420);
     auto* layout = new QVBoxLayout(ClientPanel());
     layout->setContentsMargins(0, 0, 0, 0);

@@ -1,5 +1,6 @@
 #include "services/DBInfoF.h"
 
+#include "foundation/locale/LanguageSource.h"
 #include "services/MonitorWindowSupport.h"
 
 #include "shell/dialogs/dnDialogs.h"
@@ -176,7 +177,7 @@ QString PoolDescription(const QString& code)
     };
     for (const auto& p : pools)
         if (code.trimmed() == QLatin1String(p.Code))
-            return MonitorText(p.Key, p.Text);
+            return Loc(p.Key, p.Text);
     return {};
 }
 
@@ -365,7 +366,7 @@ const char* const kPageCaptions[kPageCount] = {"Database", "Transactions", "Trig
 TfmDBInfo::TfmDBInfo(QWidget* parent) : TfmBaseDBDependTool(parent)
 {
     setObjectName(QStringLiteral("fmDBInfo"));
-    SetObjectName(MonitorText("sDBInfo", "Database monitor"));
+    SetObjectName(Loc("sDBInfo", "Database monitor"));
     resize(860, 560);
     auto* layout = new QVBoxLayout(ClientPanel());
     layout->setContentsMargins(0, 0, 0, 0);
@@ -564,7 +565,7 @@ void TfmDBInfo::OpenPrivate(TIFDatabase* database)
                 } catch (const Exception&) {
                 }
             }
-            throw Exception(MonitorText("sUpdErrorFindingTable", "Can`t find database information table"));
+            throw Exception(Loc("sUpdErrorFindingTable", "Can`t find database information table"));
         },
         [db] { db->CancelOperation(); }, this, 300);
     FPrivate = std::move(own);
@@ -590,7 +591,7 @@ bool TfmDBInfo::IsDatabaseListed(TMetaDatabase* database) const
 
 void TfmDBInfo::UpdateCaption()
 {
-    QString caption = MonitorText("sDBInfo", "Database monitor");
+    QString caption = Loc("sDBInfo", "Database monitor");
     if (TMetaDatabase* db = GetDatabase())
         caption += QStringLiteral(" - [%1]").arg(QString::fromUtf8(db->GetAlias()));
     setWindowTitle(caption);
@@ -653,7 +654,7 @@ void TfmDBInfo::RefreshDone()
         FConnectionLost = FThread->Lost;
         if (FConnectionLost)
             ShowRefreshError(ConnectionLostText() +
-                             MonitorText("sDBInfoRefreshReconnects", ". Refresh connects again."));
+                             Loc("sDBInfoRefreshReconnects", ". Refresh connects again."));
         else
             ShowRefreshError(FThread->Error);
         return;
@@ -853,7 +854,7 @@ void TfmDBInfo::CancelStatements()
 void TfmDBInfo::RunRemoteAction(TRemoteAction action)
 {
     if (FServerKind != 1)
-        throw Exception(MonitorText("sNotSupported", "Firebird does not support this feature"));
+        throw Exception(Loc("sNotSupported", "Firebird does not support this feature"));
     const bool transaction = action == raCommit || action == raRollback;
     const QVariant id = transaction ? FocusedValue(pgTransactions, QStringLiteral("TMP$TRANSACTION_ID"))
                                     : FocusedValue(pgUsers, QStringLiteral("TMP$ATTACHMENT_ID"));

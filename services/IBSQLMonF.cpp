@@ -1,5 +1,6 @@
 #include "services/IBSQLMonF.h"
 
+#include "foundation/locale/LanguageSource.h"
 #include "platform/Clock.h"
 #include "services/IBSQLMonitor.h"
 #include "services/MonitorWindowSupport.h"
@@ -41,8 +42,8 @@ TSQLMonitorOptions* MonitorOptions()
 TfmIBSQLMonitor::TfmIBSQLMonitor(QWidget* parent) : TfmBaseChildWithNavBar(parent)
 {
     setObjectName(QStringLiteral("fmIBSQLMonitor"));
-    SetObjectName(MonitorText("sSQLMonitor", "SQL Monitor"));
-    setWindowTitle(MonitorText("sSQLMonitor", "SQL Monitor"));
+    SetObjectName(Loc("sSQLMonitor", "SQL Monitor"));
+    setWindowTitle(Loc("sSQLMonitor", "SQL Monitor"));
     resize(720, 480);
     auto* layout = new QVBoxLayout(ClientPanel());
     layout->setContentsMargins(0, 0, 0, 0);
@@ -60,7 +61,7 @@ TfmIBSQLMonitor::TfmIBSQLMonitor(QWidget* parent) : TfmBaseChildWithNavBar(paren
     layout->addWidget(frmEdit);
 
     BuildMonitorBars(this, FBars, QStringLiteral("Tool Bar"), QStringLiteral("ngSQLMonitor"),
-                     MonitorText("sSQLMonitor", "SQL Monitor"),
+                     Loc("sSQLMonitor", "SQL Monitor"),
                      {
                          {&aClear, "aClear", "Clear Contents", nullptr, "Ctrl+Shift+X", [this] { ClearContents(); }},
                          {&aSave, "aSave", "Save to File", nullptr, "Ctrl+S",
@@ -76,8 +77,8 @@ TfmIBSQLMonitor::TfmIBSQLMonitor(QWidget* parent) : TfmBaseChildWithNavBar(paren
                          {&aFind, "aFind", "Find...", nullptr, "Ctrl+F",
                           [this] {
                               const QString text = OnAskFindText ? OnAskFindText(FFindText)
-                                                                 : QInputDialog::getText(this, MonitorText("sFind", "Find"),
-                                                                                         MonitorText("sTextToFind", "Text to find:"),
+                                                                 : QInputDialog::getText(this, Loc("sFind", "Find"),
+                                                                                         Loc("sTextToFind", "Text to find:"),
                                                                                          QLineEdit::Normal, FFindText);
                               if (!text.isEmpty()) {
                                   FFindText = text;
@@ -108,7 +109,7 @@ TfmIBSQLMonitor::TfmIBSQLMonitor(QWidget* parent) : TfmBaseChildWithNavBar(paren
     // Other running copies write to the same channel: by default their records stay out.
     aOwnOnly->setCheckable(true);
     aOwnOnly->setChecked(true);
-    aOwnOnly->setToolTip(MonitorText("sOwnOnlyHint", "Show the statements of this program only"));
+    aOwnOnly->setToolTip(Loc("sOwnOnlyHint", "Show the statements of this program only"));
     if (TSQLMonitorOptions* options = MonitorOptions(); options && options->OnTop)
         aAlwaysOnTop->setChecked(true);
 

@@ -6,7 +6,6 @@
 
 #include "foundation/datetime/DateTimeFraction.h"
 #include "foundation/util/ShortCuts.h"
-#include "metamodel/core/SingletonRegister.h"
 #include "platform/fib/FibDatabase.h"
 #include "widgets/bars/BarManager.h"
 #include "widgets/core/Actions.h"
@@ -17,11 +16,6 @@
 #include <QMdiSubWindow>
 
 namespace harlock {
-
-QString MonitorText(const char* key, const char* text)
-{
-    return GetLocalizedText(QString::fromLatin1(key), QString::fromUtf8(text));
-}
 
 QString MonitorTimeText(const QDateTime& time)
 {

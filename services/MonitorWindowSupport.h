@@ -36,7 +36,6 @@ TBar* BuildMonitorBars(TfmBaseChildWithNavBar* window, TBarManager*& bars, const
                        const QString& groupName, const QString& groupCaption, const QList<TMonitorCommand>& commands,
                        TNavBarGroup** group = nullptr);
 
-QString MonitorText(const char* key, const char* text);
 // A time in the user's short date and long time format.
 QString MonitorTimeText(const QDateTime& time);
 // A connection of the tool's own with the settings of the registered database's connection;

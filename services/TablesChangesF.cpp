@@ -1,5 +1,6 @@
 #include "services/TablesChangesF.h"
 
+#include "foundation/locale/LanguageSource.h"
 #include "services/MonitorWindowSupport.h"
 
 #include "foundation/util/Exception.h"
@@ -106,7 +107,7 @@ void TTableChangesThread::run()
             q.SetTransaction(&tr);
             q.SetSQLText(QStringLiteral("SELECT RDB$RELATION_NAME, RDB$FORMAT, RDB$RELATIONS.RDB$DB_KEY FROM "
                                         "RDB$RELATIONS ORDER BY RDB$RELATION_NAME"));
-            emit Status(FRun, MonitorText("sPreparing", "Preparing..."));
+            emit Status(FRun, Loc("sPreparing", "Preparing..."));
             int64_t total = 0;
             {
                 TFIBQuery count;
@@ -121,7 +122,7 @@ void TTableChangesThread::run()
             emit Started(FRun, int(total));
             if (!FStop) {
                 const int32_t step = CalcProgressStep(std::max<int64_t>(total, 0));
-                emit Status(FRun, MonitorText("sPleaseWait", "Please wait..."));
+                emit Status(FRun, Loc("sPleaseWait", "Please wait..."));
                 QList<TTableFormat> batch;
                 QElapsedTimer since;
                 since.start();
@@ -174,7 +175,7 @@ void TTableChangesThread::run()
 TfmTableChanges::TfmTableChanges(QWidget* parent) : TfmBaseDBDependTool(parent)
 {
     setObjectName(QStringLiteral("fmTableChanges"));
-    SetObjectName(MonitorText("sTableChanges", "Table Altering Monitor"));
+    SetObjectName(Loc("sTableChanges", "Table Altering Monitor"));
     resize(520, 560);
     auto* layout = new QVBoxLayout(ClientPanel());
     layout->setContentsMargins(0, 0, 0, 0);
@@ -217,7 +218,7 @@ void TfmTableChanges::SetDatabase(TMetaDatabase* database)
 
 void TfmTableChanges::UpdateCaption()
 {
-    QString caption = MonitorText("sTableChanges", "Table Altering Monitor");
+    QString caption = Loc("sTableChanges", "Table Altering Monitor");
     if (TMetaDatabase* db = GetDatabase())
         caption += QStringLiteral(" - [%1]").arg(QString::fromUtf8(db->GetAlias()));
     if (IsRefreshing())
@@ -310,11 +311,11 @@ void TfmTableChanges::RunEnded(int run, const QString& error)
         return;
     FFinished = true;
     if (FInterrupted)
-        lbStatus->setText(MonitorText("sInterrupted", "Interrupted by user!"));
+        lbStatus->setText(Loc("sInterrupted", "Interrupted by user!"));
     else if (error.isEmpty())
-        lbStatus->setText(MonitorText("sCompletedSuccessfully", "Process completed successfully!"));
+        lbStatus->setText(Loc("sCompletedSuccessfully", "Process completed successfully!"));
     else
-        lbStatus->setText(MonitorText("sErrorFmt", "Error: %s").replace(QStringLiteral("%s"), error.section(QLatin1Char('\n'), 0, 0)));
+        lbStatus->setText(Loc("sErrorFmt", "Error: %s").replace(QStringLiteral("%s"), error.section(QLatin1Char('\n'), 0, 0)));
     EndState();
 }
 

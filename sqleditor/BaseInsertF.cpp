@@ -1,5 +1,6 @@
 #include "sqleditor/BaseInsertF.h"
 
+#include "foundation/locale/LanguageSource.h"
 #include "sqleditor/SqlFrameTexts.h"
 #include "metamodel/core/MetaDatabases.h"
 #include "metamodel/servers/ServerKind.h"
@@ -34,7 +35,7 @@ QString InsertStatementCaption(int32_t type)
 {
     switch (type) {
     case istName:
-        return SqlFrameText("sName", "Name");
+        return Loc("sName", "Name");
     case istSelect:
         return QStringLiteral("SELECT");
     case istSelectInto:
@@ -56,11 +57,11 @@ QString InsertStatementCaption(int32_t type)
     case istDrop:
         return QStringLiteral("DROP");
     case istFieldsList:
-        return SqlFrameText("sFieldsList", "Fields list");
+        return Loc("sFieldsList", "Fields list");
     case istParamsList:
-        return SqlFrameText("sParamsList", "Params list");
+        return Loc("sParamsList", "Params list");
     case istNameAndType:
-        return SqlFrameText("sNameAndType", "Name and Type");
+        return Loc("sNameAndType", "Name and Type");
     case istExecuteBlock:
         return QStringLiteral("EXECUTE BLOCK");
     default:
@@ -84,7 +85,7 @@ QString GenerateStatementText(int32_t type, QObject* explorerObject, const QStri
 TfmBaseInsert::TfmBaseInsert(QWidget* parent) : TfmDialog(parent)
 {
     setObjectName(QStringLiteral("fmBaseInsert"));
-    setWindowTitle(SqlFrameText("sInsertToEditor", "Insert to Editor:"));
+    setWindowTitle(Loc("sInsertToEditor", "Insert to Editor:"));
     auto* layout = new QVBoxLayout(this);
     Splitter = new QSplitter(Qt::Horizontal, this);
     Splitter->setObjectName(QStringLiteral("Splitter"));
@@ -93,16 +94,16 @@ TfmBaseInsert::TfmBaseInsert(QWidget* parent) : TfmDialog(parent)
     leftLayout->setContentsMargins(0, 0, 0, 0);
     tlStatement = new QTreeWidget(left);
     tlStatement->setObjectName(QStringLiteral("tlStatement"));
-    tlStatement->setHeaderLabels({SqlFrameText("sStatement", "Statement")});
+    tlStatement->setHeaderLabels({Loc("sStatement", "Statement")});
     tlStatement->setRootIsDecorated(false);
     tlStatement->installEventFilter(this);
     leftLayout->addWidget(tlStatement);
     auto* edits = new QGridLayout;
-    auto* aliasLabel = new QLabel(SqlFrameText("sAlias", "Alias"), left);
+    auto* aliasLabel = new QLabel(Loc("sAlias", "Alias"), left);
     edAlias = new QLineEdit(left);
     edAlias->setObjectName(QStringLiteral("edAlias"));
     aliasLabel->setBuddy(edAlias);
-    auto* prefixLabel = new QLabel(SqlFrameText("sPrefixForVariable", "Prefix for variable"), left);
+    auto* prefixLabel = new QLabel(Loc("sPrefixForVariable", "Prefix for variable"), left);
     edPrefix = new QLineEdit(left);
     edPrefix->setObjectName(QStringLiteral("edPrefix"));
     prefixLabel->setBuddy(edPrefix);

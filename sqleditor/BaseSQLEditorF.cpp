@@ -74,11 +74,6 @@ QWidget* MakeSplitPanel(QWidget* parent, const QString& name, TAlign align, int 
     return panel;
 }
 
-QString Msg(const char* key, const char* text)
-{
-    return LocalizeMessage(QString::fromLatin1(key), QString::fromUtf8(text));
-}
-
 } // namespace
 
 std::function<TBaseEditFrame*(QWidget*)>& TfmBaseSQLEditor::EditFrameCreator()
@@ -230,7 +225,7 @@ void TfmBaseSQLEditor::CreateActions()
                        QKeySequence(Qt::CTRL | Qt::Key_Delete), [this] {
                            if (Pages->ActivePage() != tsEdit)
                                return;
-                           if (Ask(Msg("sAskDeleteCurQuery",
+                           if (Ask(Loc("sAskDeleteCurQuery",
                                        "Do you really want to delete current query page?"),
                                    MsgButton(mbYes) | MsgButton(mbNo)) != mrYes)
                                return;
@@ -246,7 +241,7 @@ void TfmBaseSQLEditor::CreateActions()
                        });
     aClearHistory = add("aClearHistory", "Remove All Queries",
                         QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_Delete), [this] {
-                            if (Ask(Msg("sAreYouSureClearHistory", "Are you sure to clear all queries?"),
+                            if (Ask(Loc("sAreYouSureClearHistory", "Are you sure to clear all queries?"),
                                     MsgButton(mbYes) | MsgButton(mbCancel)) != mrYes)
                                 return;
                             for (int i = FQueries->Count() - 1; i >= 0; --i)
@@ -259,21 +254,21 @@ void TfmBaseSQLEditor::CreateActions()
                            QString value = tcHistory->tabText(ActiveTab());
                            const bool ok =
                                OnAskName ? OnAskName(value)
-                                         : InputQueryText(Msg("sRenameTab", "Rename Query"),
-                                                          Msg("sEnterNewTabName", "Enter new tab name"),
+                                         : InputQueryText(Loc("sRenameTab", "Rename Query"),
+                                                          Loc("sEnterNewTabName", "Enter new tab name"),
                                                           value);
                            if (ok)
                                RenameQuery(value);
                        });
     aSaveHistory = add("aSaveHistory", "Save Queries", {}, [this] {
-        if (Ask(Msg("sSaveQueries", "Do you wish to save queries for the next session?"),
+        if (Ask(Loc("sSaveQueries", "Do you wish to save queries for the next session?"),
                 MsgButton(mbYes) | MsgButton(mbNo)) != mrYes)
             return;
         StoreTabState(false, ActiveTab());
         SaveQueries(true);
     });
     aRestoreHistory = add("aRestoreHistory", "Restore Saved Queries", {}, [this] {
-        if (Ask(Msg("sLoadSavedQueries", "Do you wish to load queries saved on the previous session?"),
+        if (Ask(Loc("sLoadSavedQueries", "Do you wish to load queries saved on the previous session?"),
                 MsgButton(mbYes) | MsgButton(mbNo)) == mrYes)
             LoadQueries(true);
     });
@@ -290,7 +285,7 @@ void TfmBaseSQLEditor::FormCreate()
     TfmBaseDBDependTool::FormCreate();
     TBaseSQLEditorOptions* options = EditorOptions();
     FSharedQueries = options && options->SameQueriesForAllDb;
-    SetObjectName(Msg("sSQLEditor", "SQL Editor"));
+    SetObjectName(Loc("sSQLEditor", "SQL Editor"));
     Pages->SetActivePage(tsEdit);
     tsDiagram->SetTabVisible(false);
     frmEdit->SetStatusBar(stEditor);
@@ -405,7 +400,7 @@ void TfmBaseSQLEditor::ShowError(const QString& message)
 void TfmBaseSQLEditor::UpdateCaption()
 {
     TMetaDatabase* db = GetDatabase();
-    QString caption = Msg("sSQLEditorCaption", "SQL Editor - [%s]")
+    QString caption = Loc("sSQLEditorCaption", "SQL Editor - [%s]")
                           .replace(QStringLiteral("%s"),
                                    db ? QString::fromUtf8(db->GetAlias()) : QString());
     const int tab = ActiveTab();
@@ -835,7 +830,7 @@ void TfmBaseSQLEditor::LoadQueries(bool askIfNone)
     if (askIfNone) {
         TMetaDatabase* db = GetDatabase();
         const QString text =
-            Msg("sNoSavedQueries",
+            Loc("sNoSavedQueries",
                 "There are no queries saved on the previous session for '%s' database.")
                 .replace(QStringLiteral("%s"), db ? QString::fromUtf8(db->GetAlias()) : QString());
         if (OnInform)
@@ -944,7 +939,7 @@ void TfmBaseSQLEditor::RenameQuery(const QString& newName)
     if (newName != tcHistory->tabText(tab)) {
         const int other = FQueries->IndexOfName(newName, true);
         if (other >= 0 && other != tab &&
-            Ask(Msg("sQueryWithNameExists",
+            Ask(Loc("sQueryWithNameExists",
                     "A query with name '%s' already exists. Use this name nevertheless?")
                     .replace(QStringLiteral("%s"), TEditorQueries::StripAccelerators(newName)),
                 MsgButton(mbYes) | MsgButton(mbNo)) != mrYes) {
@@ -994,7 +989,7 @@ bool TfmBaseSQLEditor::CanCloseQueries(bool showErrors)
         const QString marker = server->GetQueriesKey(GetDatabase(), true);
         TRegistry reg;
         if (!reg.KeyExists(marker)) {
-            const int answer = Ask(Msg("sSaveCurrentQueriesForAllDb",
+            const int answer = Ask(Loc("sSaveCurrentQueriesForAllDb",
                                        "Copy current queries to query repository for all databases?"),
                                    MsgButton(mbYes) | MsgButton(mbNo) | MsgButton(mbCancel));
             if (answer == mrCancel)
@@ -1022,7 +1017,7 @@ bool TfmBaseSQLEditor::CanCloseQueries(bool showErrors)
     if (!KeepContents() && confirmations && confirmations->NotSaveQueries &&
         (FQueries->HasChanges() || frmEdit->Modified()) && !IsUntouched()) {
         const int answer = Ask(
-            Msg("sSaveQueriesOffConfirm",
+            Loc("sSaveQueriesOffConfirm",
                 "The changes in the queries will not be saved for the next session, because the "
                 "option Environment Options | Tools | SQL Editor | 'Don't save queries "
                 "automatically for the next session' is turned on.\r\nClose the SQL Editor?"),
@@ -1050,7 +1045,7 @@ bool TfmBaseSQLEditor::FormCloseQuery()
     StoreTabState(false, ActiveTab());
     int save = mrNo;
     if (FQueries->HasChanges() || frmEdit->Modified()) {
-        save = Ask(Msg("sSaveChanges", "Save changes?"),
+        save = Ask(Loc("sSaveChanges", "Save changes?"),
                    MsgButton(mbYes) | MsgButton(mbNo) | MsgButton(mbCancel));
         // Cancel keeps the window open.
         if (save == mrCancel)
@@ -1166,7 +1161,7 @@ bool TfmBaseSQLEditor::SaveAllQueriesToFiles()
 void TfmBaseSQLEditor::QueryTooLarge(int index, bool& proceed)
 {
     SelectTab(index);
-    if (Ask(Msg("sAskSaveQueryToFile", "Can't save the query from tab '%s'!\r\nSave it to file?")
+    if (Ask(Loc("sAskSaveQueryToFile", "Can't save the query from tab '%s'!\r\nSave it to file?")
                 .replace(QStringLiteral("%s"), TEditorQueries::StripAccelerators(FQueries->Items(index)->Name)),
             MsgButton(mbYes) | MsgButton(mbNo)) == mrYes) {
         SaveQueryToFileAs();

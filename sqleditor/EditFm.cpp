@@ -1,5 +1,6 @@
 #include "sqleditor/EditFm.h"
 
+#include "foundation/locale/LanguageSource.h"
 #include "foundation/storing/AnsiText.h"
 #include "servers/SQLEditorAids.h"
 #include "sqleditor/CompletionColumns.h"
@@ -136,7 +137,7 @@ QString GetColorElementCaption(int index)
     };
     if (index < 0 || index >= ColorElementCount)
         return {};
-    return SqlFrameText(elements[index][0], elements[index][1]);
+    return Loc(elements[index][0], elements[index][1]);
 }
 
 void SortByListOrder(QStringList& target, QStringList& order, bool byName)
@@ -223,7 +224,7 @@ TEditFrame::TEditFrame(QWidget* parent, TSQLUniSyn* syn) : TBaseEditFrame(parent
     LoadKeyTemplates();
     FExportSelQuery = new TAction(this, QStringLiteral("aExportSelQuery"));
     FExportSelQuery->SetCategory(QStringLiteral("SQL Miscellaneous"));
-    FExportSelQuery->SetCaption(SqlFrameText("aExportSelQuery", "Export Data of Selected Query..."));
+    FExportSelQuery->SetCaption(Loc("aExportSelQuery", "Export Data of Selected Query..."));
     FExportSelQuery->SetImageIndex(51);
     FExportSelQuery->OnExecute = [this](TAction*) { ExportSelectedQuery(); };
     FrameActions()->Append(FExportSelQuery);
@@ -354,22 +355,22 @@ void TEditFrame::SetupEditor()
 
 QString TEditFrame::EffectiveReportTitle() const
 {
-    return ReportTitle.isEmpty() ? SqlFrameText("sContentOfSQLEditor", "Content of SQL editor") : ReportTitle;
+    return ReportTitle.isEmpty() ? Loc("sContentOfSQLEditor", "Content of SQL editor") : ReportTitle;
 }
 
 QMenu* TEditFrame::ToggleBookmarksMenu() const
 {
-    return subMenuTitled(EditorMenu(), SqlFrameText("sToggleBookmarks", "Toggle Bookmarks"));
+    return subMenuTitled(EditorMenu(), Loc("sToggleBookmarks", "Toggle Bookmarks"));
 }
 
 QMenu* TEditFrame::GotoBookmarksMenu() const
 {
-    return subMenuTitled(EditorMenu(), SqlFrameText("sGotoBookmarks", "Go to Bookmarks"));
+    return subMenuTitled(EditorMenu(), Loc("sGotoBookmarks", "Go to Bookmarks"));
 }
 
 QMenu* TEditFrame::QuickCodeMenu() const
 {
-    return subMenuTitled(EditorMenu(), SqlFrameText("sQuickCode", "Quick Code"));
+    return subMenuTitled(EditorMenu(), Loc("sQuickCode", "Quick Code"));
 }
 
 bool TEditFrame::IsCommandAvailable(int command) const
@@ -402,7 +403,7 @@ void TEditFrame::BuildEditorMenu()
     TBaseEditFrame::BuildEditorMenu();
     QMenu* menu = EditorMenu();
     const auto action = [this](const char* name) { return FindFrameAction(QString::fromLatin1(name)); };
-    FMarkersMenu = subMenuTitled(menu, SqlFrameText("sMarkers", "Markers"));
+    FMarkersMenu = subMenuTitled(menu, Loc("sMarkers", "Markers"));
     QAction* first = FMarkersMenu ? FMarkersMenu->menuAction() : menu->actions().value(0);
     // The misprint actions lead the menu.
     for (const char* name : {"sqlSkip", "sqlSkipAll", "sqlCorrectAll"})
@@ -412,7 +413,7 @@ void TEditFrame::BuildEditorMenu()
     menu->insertAction(first, action("sqlCorrectWith"));
     menu->insertSeparator(first);
     // The debug sub-menu after Go to Line.
-    FDebugMenu = new QMenu(SqlFrameText("sDebug", "Debug"), menu);
+    FDebugMenu = new QMenu(Loc("sDebug", "Debug"), menu);
     FDebugMenu->addAction(action("sqlBreakpointToggle"));
     FDebugMenu->addAction(action("sqlBreakpointStyleToggle"));
     FDebugMenu->addAction(action("sqlBreakpointProperties"));
@@ -581,11 +582,11 @@ void TEditFrame::AddMisprintToDictionary()
         if (!confirm || confirm->RemoveMisprint) {
             bool withoutAsking = false;
             remove = AskQuestionWithCheck(
-                SqlFrameText("sDeleteMisprintFmt",
+                Loc("sDeleteMisprintFmt",
                     "Substitution '%s' was found in the dictionary as misprint.\r\nDo you wish to delete it from "
                     "misprints?")
                     .replace(QStringLiteral("%s"), QString::fromUtf8(word)),
-                SqlFrameText("sDeleteWithoutConfirmation", "Delete without confirmation"), withoutAsking);
+                Loc("sDeleteWithoutConfirmation", "Delete without confirmation"), withoutAsking);
             if (withoutAsking && confirm)
                 confirm->RemoveMisprint = false;
         }
@@ -605,7 +606,7 @@ void TEditFrame::CorrectMisprintWith()
     if (!settings || misprint.isEmpty())
         return;
     QString answer;
-    if (!AskText(SqlFrameText("sAddSubstitution", "Add Substitution"), SqlFrameText("sName", "Name"), answer))
+    if (!AskText(Loc("sAddSubstitution", "Add Substitution"), Loc("sName", "Name"), answer))
         return;
     const QByteArray correct = answer.trimmed().toUtf8();
     if (correct.isEmpty() || correct == misprint)
@@ -613,8 +614,8 @@ void TEditFrame::CorrectMisprintWith()
     if (TBaseConfirmations* confirm = confirmations(); confirm && confirm->AddToDictionary) {
         bool withoutAsking = false;
         const bool yes = AskQuestionWithCheck(
-            SqlFrameText("sAddCorrectionToDictionary", "Do you wish to add this correction to the dictionary?"),
-            SqlFrameText("sAddWithoutConfirmation", "Add without confirmation"), withoutAsking);
+            Loc("sAddCorrectionToDictionary", "Do you wish to add this correction to the dictionary?"),
+            Loc("sAddWithoutConfirmation", "Add without confirmation"), withoutAsking);
         if (withoutAsking)
             confirm->AddToDictionary = false;
         if (!yes)
@@ -676,7 +677,7 @@ void TEditFrame::CheckFileSize(const QString& fileName)
     const QFileInfo info(fileName);
     if (!info.isFile() || info.size() <= LargeScriptFileSize)
         return;
-    if (AskQuestion(SqlFrameText("sFileTooLarge",
+    if (AskQuestion(Loc("sFileTooLarge",
                         "File size is too large for comfortable script editing. Disable all code features?")))
         SetEditFrameOption(true);
 }
@@ -749,7 +750,7 @@ void TEditFrame::ExportSelectedQuery()
     if (kind && kind->IsSelectStatement(GetDatabase(), query))
         EditFrameHooks().ExportQueryData(GetDatabase(), query, QStringLiteral("Query_Result"));
     else
-        ShowInformation(SqlFrameText("sNotAQuery", "The selected text is not a query."));
+        ShowInformation(Loc("sNotAQuery", "The selected text is not a query."));
 }
 
 void TEditFrame::AddToFavorites()
@@ -1116,11 +1117,11 @@ QList<TCompletionEntry> TEditFrame::CompletionEntries() const
     // Keywords, functions and aliases are no object kinds of the server: their own captions.
     const auto wordPrefix = [&prefix](int kind) {
         if (kind == KeywordKind)
-            return SqlFrameText("sKeywordPrefix", "keyword ");
+            return Loc("sKeywordPrefix", "keyword ");
         if (kind == FunctionKind)
-            return SqlFrameText("sFunctionPrefix", "function ");
+            return Loc("sFunctionPrefix", "function ");
         if (kind == AliasKind)
-            return SqlFrameText("sAliasPrefix", "alias ");
+            return Loc("sAliasPrefix", "alias ");
         return prefix(kind);
     };
     const auto add = [&](const QString& name, int kind) {

@@ -1,5 +1,6 @@
 #include "sqleditor/FindTextF.h"
 
+#include "foundation/locale/LanguageSource.h"
 #include "sqleditor/SqlFrameTexts.h"
 #include "foundation/util/CommonClasses.h"
 #include "foundation/util/TolvCommonFunx.h"
@@ -113,7 +114,7 @@ TfmFindText::TfmFindText(QWidget* parent, const TEditorProperties* editor) : Tfm
     setObjectName(QStringLiteral("fmFindText"));
     AdjustControlsToServer(this, nullptr, false);
     tsSimpleText = pcPages->widget(0);
-    pcPages->setTabText(0, SqlFrameText("sFind", "Find"));
+    pcPages->setTabText(0, Loc("sFind", "Find"));
     FOptionsGroup = qobject_cast<QGroupBox*>(chCase->parentWidget());
     for (QLabel* label : tsSimpleText->findChildren<QLabel*>())
         if (label->buddy() == cbFind)
@@ -122,20 +123,20 @@ TfmFindText::TfmFindText(QWidget* parent, const TEditorProperties* editor) : Tfm
     tsFindInMetadata = new QWidget(pcPages);
     tsFindInMetadata->setObjectName(QStringLiteral("tsFindInMetadata"));
     auto* grid = new QGridLayout(tsFindInMetadata);
-    laDatabase = new QLabel(SqlFrameText("sDatabase", "Database"), tsFindInMetadata);
+    laDatabase = new QLabel(Loc("sDatabase", "Database"), tsFindInMetadata);
     laDatabase->setObjectName(QStringLiteral("laDatabase"));
     icbDatabases = new QComboBox(tsFindInMetadata);
     icbDatabases->setObjectName(QStringLiteral("icbDatabases"));
     icbDatabases->setEditable(false);
     laDatabase->setBuddy(icbDatabases);
-    laTextToSearch = new QLabel(SqlFrameText("sTextToSearch", "&Text to search"), tsFindInMetadata);
+    laTextToSearch = new QLabel(Loc("sTextToSearch", "&Text to search"), tsFindInMetadata);
     laTextToSearch->setObjectName(QStringLiteral("laTextToSearch"));
     laTextToSearch->hide();
     grid->addWidget(laDatabase, 0, 0);
     grid->addWidget(icbDatabases, 0, 1);
     grid->addWidget(laTextToSearch, 1, 0);
     grid->setRowStretch(3, 1);
-    pcPages->addTab(tsFindInMetadata, SqlFrameText("sSearchMetadata", "Search in Metadata"));
+    pcPages->addTab(tsFindInMetadata, Loc("sSearchMetadata", "Search in Metadata"));
 
     rgOrigin->SetItemIndex(FindsFromCursor(editor) ? 0 : 1);
     connect(pcPages, &QTabWidget::currentChanged, this, [this](int index) { PageChanged(index); });
@@ -210,7 +211,7 @@ void TfmFindText::done(int result)
 {
     if ((result == 1 || result == 8) && MetadataPageActive()) {
         if (!SelectedDatabase()) {
-            ShowInformation(SqlFrameText("sSelectDatabase", "Please select a database"));
+            ShowInformation(Loc("sSelectDatabase", "Please select a database"));
             return;
         }
         result = MetadataResult;
@@ -301,7 +302,7 @@ void TfmFindText::PageChanged(int index)
             buAll->show();
         } else {
             buAll->hide();
-            rgScope->SetItems({rgScope->Items().value(0), SqlFrameText("sSelection", "Selection")});
+            rgScope->SetItems({rgScope->Items().value(0), Loc("sSelection", "Selection")});
         }
     }
     if (cbFind->isEnabled() && cbFind->isVisibleTo(this))
@@ -315,10 +316,10 @@ void TfmFindText::SetFindObjectMode(bool metadata)
     if (metadata) {
         FHelpContext = MetadataHelpContext;
         TTolvBaseForm::HelpContext = FHelpContext;
-        setWindowTitle(SqlFrameText("sSearchMetadata", "Search in Metadata"));
+        setWindowTitle(Loc("sSearchMetadata", "Search in Metadata"));
     } else {
         FFindObjectMode = true;
-        setWindowTitle(SqlFrameText("sFindObject", "Find Object"));
+        setWindowTitle(Loc("sFindObject", "Find Object"));
     }
     // The page is chosen again so that the single-page rules apply.
     FLastPage = -1;

@@ -45,11 +45,6 @@ TEditorDisplay* EditorDisplay()
     return editor ? editor->GetDisplay() : nullptr;
 }
 
-QString Text(const char* key, const char* text)
-{
-    return LocalizeMessage(QString::fromLatin1(key), QString::fromUtf8(text));
-}
-
 // Names of the items in one link list; "-" starts a group.
 using TLinkNames = std::initializer_list<const char*>;
 
@@ -335,7 +330,7 @@ void TfmBaseSQLEditor::BuildNavBarGroups()
         if (TNavBarItem* it = item(n, c, a))
             general->AddLink(it);
     nbiResultsOnEditTab = bar->AddItem(QStringLiteral("nbiResultsOnEditTab"),
-                                       Text("sResultsOnEditTab", "Results on Edit tab"));
+                                       Loc("sResultsOnEditTab", "Results on Edit tab"));
     nbiResultsOnEditTab->OnClick = [this](TNavBarItem*) {
         if (TBaseSQLEditorOptions* options = SQLEditorOptions())
             options->QueryResultsOnSameTab = !options->QueryResultsOnSameTab;
@@ -343,7 +338,7 @@ void TfmBaseSQLEditor::BuildNavBarGroups()
     };
     general->AddLink(nbiResultsOnEditTab);
     nbiDisableAllCodeFeatures = bar->AddItem(QStringLiteral("nbiDisableAllCodeFeatures"),
-                                             Text("sDisableAllCodeFeatures", "Disable all code features"));
+                                             Loc("sDisableAllCodeFeatures", "Disable all code features"));
     nbiDisableAllCodeFeatures->OnClick = [this](TNavBarItem*) {
         bbDisableAllCodeFeatures->SetDown(!bbDisableAllCodeFeatures->Down());
         SetCodeFeaturesDisabled(bbDisableAllCodeFeatures->Down());
@@ -413,10 +408,10 @@ void TfmBaseSQLEditor::UpdateCodeFeaturesItems()
     FCodeFeaturesState = disabled ? 1 : 0;
     if (bbDisableAllCodeFeatures)
         bbDisableAllCodeFeatures->SetDown(disabled);
-    const QString caption = disabled ? Text("sEnableAllCodeFeatures", "Enable all code features")
-                                     : Text("sDisableAllCodeFeatures", "Disable all code features");
-    const QString hint = disabled ? Text("sEnableAllCodeFeaturesC", "Enable All Code Features")
-                                  : Text("sDisableAllCodeFeaturesC", "Disable All Code Features");
+    const QString caption = disabled ? Loc("sEnableAllCodeFeatures", "Enable all code features")
+                                     : Loc("sDisableAllCodeFeatures", "Disable all code features");
+    const QString hint = disabled ? Loc("sEnableAllCodeFeaturesC", "Enable All Code Features")
+                                  : Loc("sDisableAllCodeFeaturesC", "Disable All Code Features");
     if (nbiDisableAllCodeFeatures)
         nbiDisableAllCodeFeatures->SetCaption(caption);
     if (bbDisableAllCodeFeatures) {
@@ -437,8 +432,8 @@ void TfmBaseSQLEditor::UpdateBarsState()
     if (nbiResultsOnEditTab->property("Tag").toInt() != tag ||
         nbiResultsOnEditTab->Caption().isEmpty()) {
         nbiResultsOnEditTab->setProperty("Tag", tag);
-        nbiResultsOnEditTab->SetCaption(down ? Text("sResultsOnSeparateTab", "Results on separate tab")
-                                             : Text("sResultsOnEditTab", "Results on Edit tab"));
+        nbiResultsOnEditTab->SetCaption(down ? Loc("sResultsOnSeparateTab", "Results on separate tab")
+                                             : Loc("sResultsOnEditTab", "Results on Edit tab"));
     }
     bbExplainOnExec->SetDown(options && options->ExplainQuery);
 }
@@ -623,7 +618,7 @@ void TfmBaseSQLEditor::FavoriteAdded(QObject* node, bool fromSelection)
     if (tab < 0 || tab >= FQueries->Count())
         return;
     if (fromSelection || FQueries->Items(tab)->IsFavorite()) {
-        if (Ask(Text("sShowNewFavQuery", "Open added Favorite Query as new query in SQL Editor?"),
+        if (Ask(Loc("sShowNewFavQuery", "Open added Favorite Query as new query in SQL Editor?"),
                 MsgButton(mbYes) | MsgButton(mbNo)) == mrYes)
             OpenFavoriteQuery(name, kind, path, text);
         return;
@@ -655,7 +650,7 @@ void TfmBaseSQLEditor::SaveChangesToFavorite()
     TFavoriteObserverBusy busy;
     if (favorites->FindFavorite(GetDatabase(), q->RegName, q->FavPath, q->ImageIndex, nullptr)) {
         FQueries->SaveToFavorite(tab);
-    } else if (Ask(Text("sFavoriteRecreate",
+    } else if (Ask(Loc("sFavoriteRecreate",
                         "Favorite Query '%s' has been deleted or moved.\r\nRecreate?")
                        .replace(QStringLiteral("%s"), q->Name),
                    MsgButton(mbYes) | MsgButton(mbNo)) == mrYes) {

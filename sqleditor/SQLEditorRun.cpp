@@ -60,16 +60,11 @@ namespace {
 
 const QString kCRLF = QStringLiteral("\r\n");
 
-QString RunMsg(const char* key, const char* text)
-{
-    return LocalizeMessage(QString::fromLatin1(key), QString::fromUtf8(text));
-}
-
 // "Query OK, 1 row affected (time)", "Query OK, n rows affected (time)".
 QString RowsAffectedText(int64_t rows, const QString& time)
 {
-    return CountedText(rows, RunMsg("sQueryOKOneRow", "Query OK, %d row affected (%s)"),
-                       RunMsg("sQueryOK", "Query OK, %d rows affected (%s)"))
+    return CountedText(rows, Loc("sQueryOKOneRow", "Query OK, %d row affected (%s)"),
+                       Loc("sQueryOK", "Query OK, %d rows affected (%s)"))
         .replace(QStringLiteral("%s"), time);
 }
 
@@ -224,7 +219,7 @@ void TfmBaseSQLEditor::RunUnderCursor()
     TSQLUniMemo* memo = frmEdit->smmEdit();
     TBaseStatement* statement = memo ? FBackgroundParser->FindStatementAt(memo->CaretOffset()) : nullptr;
     if (!statement) {
-        const QString text = RunMsg("sCantFindCurrentStatement", "Can't find a statement under cursor.");
+        const QString text = Loc("sCantFindCurrentStatement", "Can't find a statement under cursor.");
         if (OnInform)
             OnInform(text, {});
         else
@@ -338,7 +333,7 @@ bool TfmBaseSQLEditor::CancelRunParse()
     FExecuting = false;
     FRunFailed = true;
     ShowWarningIcon();
-    AddMessage(RunMsg("sCanceledByUser", "Query execution was canceled by user request."));
+    AddMessage(Loc("sCanceledByUser", "Query execution was canceled by user request."));
     AfterExecution(true);
     FlushMessages();
     UpdateEditorActions();
@@ -450,12 +445,12 @@ void TfmBaseSQLEditor::ExecuteStatement(int index, bool selectedOnly, bool& stop
             const int count = grid->RecordCount();
             const QString elapsed = grid->ElapsedText();
             if (count < 0)
-                text = RunMsg("sOpenTime", "Open Time: %s").replace(QStringLiteral("%s"), elapsed);
+                text = Loc("sOpenTime", "Open Time: %s").replace(QStringLiteral("%s"), elapsed);
             else if (count == 0)
-                text = RunMsg("sEmptySet", "Empty set (%s)").replace(QStringLiteral("%s"), elapsed);
+                text = Loc("sEmptySet", "Empty set (%s)").replace(QStringLiteral("%s"), elapsed);
             else
-                text = CountedText(grid->FetchedCount(), RunMsg("sRowFetched", "%d row fetched (%s)"),
-                                   RunMsg("sRowsFetched", "%d rows fetched (%s)"))
+                text = CountedText(grid->FetchedCount(), Loc("sRowFetched", "%d row fetched (%s)"),
+                                   Loc("sRowsFetched", "%d rows fetched (%s)"))
                            .replace(QStringLiteral("%s"), elapsed);
             ShowResultsPane();
             if (FSwitchToResults && FResultsFrame->parentWidget() == tsResults)
@@ -511,10 +506,10 @@ void TfmBaseSQLEditor::ClearExecutionPoint()
 void TfmBaseSQLEditor::SetBatchMode(bool on)
 {
     FBatchMode = on;
-    aRunQuery->SetHint(on ? RunMsg("sContinueBatchExecution", "Continue Batch Execution")
-                          : RunMsg("sExecute", "Execute"));
-    aExplainQuery->SetHint(on ? RunMsg("sExplainNextQueryInBatch", "Explain Next Query in Batch")
-                              : RunMsg("sExplainQuery", "Explain Query"));
+    aRunQuery->SetHint(on ? Loc("sContinueBatchExecution", "Continue Batch Execution")
+                          : Loc("sExecute", "Execute"));
+    aExplainQuery->SetHint(on ? Loc("sExplainNextQueryInBatch", "Explain Next Query in Batch")
+                              : Loc("sExplainQuery", "Explain Query"));
 }
 
 void TfmBaseSQLEditor::RememberExecutedStatement(int32_t kind)
@@ -663,7 +658,7 @@ void TfmBaseSQLEditor::ShowResultMessage(const QString& text)
     if (DontLogErrors())
         WriteLog(FLogHeader, true);
     WritePendingLog();
-    WriteLog(QStringLiteral("/* ") + RunMsg("sResult", "Result") + QStringLiteral(" : \"") + text +
+    WriteLog(QStringLiteral("/* ") + Loc("sResult", "Result") + QStringLiteral(" : \"") + text +
                  QStringLiteral("\" */") + kCRLF + kCRLF,
              true);
 }
@@ -706,7 +701,7 @@ void TfmBaseSQLEditor::ShowStatementError(const QString& message, bool showPosit
     ShowWarningIcon();
     QString text = prefix.isEmpty() ? message : prefix + kCRLF + kCRLF + message;
     FLastError = kCRLF + QStringLiteral("/* ") +
-                 RunMsg("sErrorFmt", "Error: %s")
+                 Loc("sErrorFmt", "Error: %s")
                      .replace(QStringLiteral("%s"), QStringLiteral("\"") + text + QStringLiteral("\"")) +
                  QStringLiteral(" */") + kCRLF + kCRLF;
     // The error comment is logged also while failing statements are kept out of the log.
@@ -836,7 +831,7 @@ void TfmBaseSQLEditor::LoadLogFile()
 
 void TfmBaseSQLEditor::ClearLogs()
 {
-    if (Ask(RunMsg("sAreYouSureClearLogs", "Are you sure that you want to clear logs?"),
+    if (Ask(Loc("sAreYouSureClearLogs", "Are you sure that you want to clear logs?"),
             MsgButton(mbYes) | MsgButton(mbNo)) != mrYes)
         return;
     frmLog->Clear();
@@ -1032,13 +1027,13 @@ bool TfmBaseSQLEditor::AskTransactionChoice(TTransactionChoice& choice)
         choice.BySetting = true;
     } else {
         const QString message =
-            windowTitle() + QStringLiteral(": ") + RunMsg("sCommitTransaction", "Commit transaction?");
+            windowTitle() + QStringLiteral(": ") + Loc("sCommitTransaction", "Commit transaction?");
         answer = OnAskTransaction
                      ? OnAskTransaction(message)
                      : ShowButtonsDialog(message, mtConfirmation,
-                                         {QStringLiteral("&") + RunMsg("sCommit", "Commit"),
-                                          QStringLiteral("&") + RunMsg("sRollback", "Rollback"),
-                                          RunMsg("sCancel", "Cancel")}) -
+                                         {QStringLiteral("&") + Loc("sCommit", "Commit"),
+                                          QStringLiteral("&") + Loc("sRollback", "Rollback"),
+                                          Loc("sCancel", "Cancel")}) -
                            mrFirstCaption;
     }
     if (answer != TBaseToolOptions::tcCommit && answer != TBaseToolOptions::tcRollback) {
@@ -1078,7 +1073,7 @@ bool TfmBaseSQLEditor::ApplyTransactionChoice(const TTransactionChoice& choice)
         // The change stays pending unless the user gives it up.
         const auto* e = dynamic_cast<const Exception*>(&error);
         const QString message = (e ? e->Message() : QString::fromUtf8(error.what())) + kCRLF +
-                                RunMsg("sDiscardChangesS", "Discard changes?");
+                                Loc("sDiscardChangesS", "Discard changes?");
         if (Ask(message, MsgButton(mbYes) | MsgButton(mbNo)) != mrYes) {
             UpdateEditorActions();
             return false;

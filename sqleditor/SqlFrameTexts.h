@@ -11,11 +11,6 @@
 
 namespace harlock {
 
-inline QString SqlFrameText(const char* key, const char* text)
-{
-    return LocalizeString(QString::fromLatin1(key), QString::fromUtf8(text));
-}
-
 // Replaces the box's list by texts and keeps what is typed in it.
 inline void FillRecentTextBox(QComboBox* box, const QStringList& texts)
 {

@@ -7,15 +7,6 @@
 
 namespace harlock {
 
-namespace {
-
-QString ConfirmMsg(const char* key, const char* text)
-{
-    return LocalizeMessage(QString::fromLatin1(key), QString::fromUtf8(text));
-}
-
-} // namespace
-
 bool ConfirmEndTransaction(bool commit, const TConfirmWithCheck& ask)
 {
     TIBAppSettings* settings = GetAppSettings();
@@ -24,10 +15,10 @@ bool ConfirmEndTransaction(bool commit, const TConfirmWithCheck& ask)
     if (!confirmations || !confirmations->TranConfirmations.testFlag(flag))
         return true;
     bool checked = false;
-    const QString message = commit ? ConfirmMsg("sCommitTransaction", "Commit transaction?")
-                                   : ConfirmMsg("sRollbackTransaction", "Rollback transaction?");
-    const QString check = commit ? ConfirmMsg("sCommitWoQuestions", "Commit without confirmation")
-                                 : ConfirmMsg("sRollbackWoQuestions", "Rollback without confirmation");
+    const QString message = commit ? Loc("sCommitTransaction", "Commit transaction?")
+                                   : Loc("sRollbackTransaction", "Rollback transaction?");
+    const QString check = commit ? Loc("sCommitWoQuestions", "Commit without confirmation")
+                                 : Loc("sRollbackWoQuestions", "Rollback without confirmation");
     const int answer = ask ? ask(message, check, checked)
                            : ShowMessageDialogWithCheck(message, mtConfirmation,
                                                         TMsgDlgButtons(MsgButton(mbOK) | MsgButton(mbCancel)),

@@ -2,7 +2,7 @@
 """Keeps the bare kind numbers of the libraries from growing.
 
 Counts, per source file of the library folders (HARLOCK_FOLDERS of the top CMakeLists.txt):
-- `case N:` labels whose value is a number;
+- `case N:` labels whose value is a number, decimal or hex (`case 0x1E:`);
 - `return N;` in a kind, type or class getter (a function whose name ends in Kind, Type,
   Class or Kinds, such as `GetObjectKind() const { return 12; }`);
 - comparisons of a kind, type or class value with a number (`Kind == 3`,
@@ -23,7 +23,7 @@ import sys
 
 KIND_WORDS = r"(?:Kind|Type|Class|Kinds|kind|type)"
 KINDISH = re.compile(KIND_WORDS + r"$")
-CASE_RE = re.compile(r"\bcase\s+-?\d+\s*:")
+CASE_RE = re.compile(r"\bcase\s+-?(?:0[xX][0-9A-Fa-f]+|\d+)[uUlL]*\s*:")
 GETTER_RE = re.compile(KIND_WORDS + r"\s*\([^()]*\)\s*(?:const\s*)?(?:noexcept\s*)?(?:override\s*)?(?:final\s*)?\{")
 RETURN_RE = re.compile(r"\breturn\s+-?\d+\s*;")
 # A comparison with a number; the name compared is read on its left, or on its right.

@@ -8,6 +8,7 @@
 #include "importkit/base/Sorrel3Utils.h"
 #include "platform/db/FIBDataSet.h"
 #include "platform/db/Fields.h"
+#include "platform/db/RdbFieldTypes.h"
 #include "platform/fib/FibDatabase.h"
 #include "platform/fib/FibErrors.h"
 #include "platform/fib/FibTransaction.h"
@@ -97,20 +98,6 @@ QVariant DateValue(TKind kind, TDateTime value)
 }
 
 // RDB$FIELD_TYPE codes.
-enum TRdbFieldType : int {
-    rftSmallint = 7,
-    rftInteger = 8,
-    rftFloat = 10,
-    rftDate = 12,
-    rftTime = 13,
-    rftChar = 14,
-    rftBigint = 16,
-    rftBoolean = 23,
-    rftDouble = 27,
-    rftTimestamp = 35,
-    rftVarchar = 37,
-    rftBlob = 261,
-};
 enum : int { kNumericSubType = 1, kDecimalSubType = 2, kTextBlobSubType = 1 };
 
 // The SQL type of a column from its RDB$FIELDS row.
@@ -150,7 +137,7 @@ QString ColumnType(const QStringList& r)
         return QStringLiteral("TIME");
     case rftTimestamp:
         return QStringLiteral("TIMESTAMP");
-    case rftBoolean:
+    case rftFbBoolean:
         return QStringLiteral("BOOLEAN");
     case rftChar:
         return QStringLiteral("CHAR(%1)").arg(chars) + withSet;

@@ -17,15 +17,6 @@
 
 namespace harlock {
 
-namespace {
-
-QString ResultsMsg(const char* key, const char* text)
-{
-    return LocalizeMessage(QString::fromLatin1(key), QString::fromUtf8(text));
-}
-
-} // namespace
-
 // ---------------------------------------------------------------- controller
 
 void TResultsController::FillBarItems(TBar* toolbar, int insertIndex)
@@ -45,7 +36,7 @@ void TResultsController::FillBarItems(TBar* toolbar, int insertIndex)
 
 QString TResultsController::GetGroupCaption() const
 {
-    return ResultsMsg("sResults", "Data Management");
+    return Loc("sResults", "Data Management");
 }
 
 void TResultsController::SetNavBar(TNavBar* navBar)
@@ -257,9 +248,9 @@ void TResultsFrame::SaveGridLayout()
         return;
     }
     // The bars a grid of the pane would own.
-    for (const QString& caption : {ResultsMsg("sDataBar", "Data"), ResultsMsg("sLimitBar", "Limit"),
-                                   ResultsMsg("sPrintDataBar", "Print Data"), ResultsMsg("sBlobDataBar", "Blob View"),
-                                   ResultsMsg("sTextEditBar", "Text Edit"), ResultsMsg("sRichEditBar", "Rich Edit")})
+    for (const QString& caption : {Loc("sDataBar", "Data"), Loc("sLimitBar", "Limit"),
+                                   Loc("sPrintDataBar", "Print Data"), Loc("sBlobDataBar", "Blob View"),
+                                   Loc("sTextEditBar", "Text Edit"), Loc("sRichEditBar", "Rich Edit")})
         for (TBar* bar : c->Toolbars()->Bars())
             if (bar->Caption() == caption)
                 c->Toolbars()->DeleteBar(bar);
@@ -358,7 +349,7 @@ void TResultsFrame::RollbackCommand()
 void TResultsFrame::ShowCommitError(const EFIBError& e)
 {
     const QString caption =
-        e.SQLMessage().isEmpty() ? ResultsMsg("sErrorOccured", "Error occured during process!") : e.SQLMessage();
+        e.SQLMessage().isEmpty() ? Loc("sErrorOccured", "Error occured during process!") : e.SQLMessage();
     QString message = e.IBMessage().isEmpty() ? e.Message() : e.IBMessage();
     // The component prefix of the message ("<Owner>.<Name>:") is left out.
     const QString prefix = objectName() + QLatin1Char(':');
@@ -399,7 +390,7 @@ void TResultsFrame::ResultsRunDone(bool cancelled, const QString& errorText)
         FGrid->GetResultPrefix(text);
     if (!text.isEmpty())
         text += QStringLiteral("\r\n\r\n");
-    text += errorText.isEmpty() ? ResultsMsg("sCanceledByUser", "Query execution was canceled by user request.")
+    text += errorText.isEmpty() ? Loc("sCanceledByUser", "Query execution was canceled by user request.")
                                 : errorText;
     host->ShowResultsText(text);
 }

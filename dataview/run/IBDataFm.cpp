@@ -9,6 +9,7 @@
 #include "platform/db/DBTypes.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/FIBDataSet.h"
+#include "platform/db/RdbFieldTypes.h"
 #include "platform/fib/FibDatabase.h"
 #include "platform/fib/FibErrors.h"
 #include "platform/fib/FibQuery.h"
@@ -910,8 +911,6 @@ namespace harlock {
 
 namespace {
 
-constexpr int BlobType = 261;
-
 // A flag raised for the life of a scope.
 class TRaised {
 public:
@@ -1111,7 +1110,7 @@ QStringList TIBDataFrame::TableColumns(const QString& table, QStringList* blobCo
     QStringList names;
     for (const QStringList& row : QueryRows(GetWorkDatabase(), sql, {name})) {
         names << row.value(0);
-        if (blobColumns && row.value(1).toInt() == BlobType)
+        if (blobColumns && row.value(1).toInt() == rftBlob)
             *blobColumns << row.value(0);
     }
     return names;

@@ -59,11 +59,6 @@ const TBaseSQLEditorOptions* SQLEditorOptions()
     return settings && settings->GetTools() ? settings->GetTools()->GetSQLEditor() : nullptr;
 }
 
-QString IBMsg(const char* key, const char* text)
-{
-    return LocalizeMessage(QString::fromLatin1(key), QString::fromUtf8(text));
-}
-
 TIBSQLEditorOptions* IBEditorOptions()
 {
     TIBAppSettings* settings = GetAppSettings();
@@ -331,16 +326,16 @@ void TfmIBSQLEditor::ToggleAutoDDL() { SetAutoDDL(!FAutoDDL); }
 void TfmIBSQLEditor::UpdateAutoDDLCaption()
 {
     if (aAutoDDL)
-        aAutoDDL->setText(FAutoDDL ? IBMsg("sDisableAutoDDL", "Disable AutoDDL")
-                                   : IBMsg("sEnableAutoDDL", "Enable AutoDDL"));
+        aAutoDDL->setText(FAutoDDL ? Loc("sDisableAutoDDL", "Disable AutoDDL")
+                                   : Loc("sEnableAutoDDL", "Enable AutoDDL"));
 }
 
 void TfmIBSQLEditor::ShowAutoDDLStatus()
 {
     if (!stEditor || stEditor->PanelCount() <= kAutoDDLPanel)
         return;
-    stEditor->SetPanelText(kAutoDDLPanel, FAutoDDL ? IBMsg("sAutoDDLOn", "AutoDDL On")
-                                                   : IBMsg("sAutoDDLOff", "AutoDDL Off"));
+    stEditor->SetPanelText(kAutoDDLPanel, FAutoDDL ? Loc("sAutoDDLOn", "AutoDDL On")
+                                                   : Loc("sAutoDDLOff", "AutoDDL Off"));
 }
 
 // ---------------------------------------------------------------- panes
@@ -430,9 +425,9 @@ void TfmIBSQLEditor::ShowPlanText(bool clearMessages)
     if (clearMessages)
         ClearMessages(false);
     FlushMessages();
-    QString text = IBMsg("sPlan", "Plan") + QStringLiteral(":\n") + FPlanText;
+    QString text = Loc("sPlan", "Plan") + QStringLiteral(":\n") + FPlanText;
     if (options->SubstConstraints && !FAdaptedPlanText.isEmpty())
-        text += QStringLiteral("\n") + IBMsg("sAdaptedPlan", "Adapted plan") + QStringLiteral(":\n") +
+        text += QStringLiteral("\n") + Loc("sAdaptedPlan", "Adapted plan") + QStringLiteral(":\n") +
                 FAdaptedPlanText;
     if (!mmMessage->toPlainText().isEmpty())
         text.prepend(QLatin1Char('\n'));

@@ -23,11 +23,6 @@ namespace harlock {
 
 namespace {
 
-QString ThreadedMsg(const char* key, const char* text)
-{
-    return LocalizeMessage(QString::fromLatin1(key), QString::fromUtf8(text));
-}
-
 bool EachResult()
 {
     TIBAppSettings* settings = GetAppSettings();
@@ -509,7 +504,7 @@ void TfmThreadedSQLEditor::ReportRunFailure(const QString& errorText)
     if (errorText.isEmpty()) {
         if (!text.isEmpty())
             text += QStringLiteral("\r\n\r\n");
-        text += ThreadedMsg("sCanceledByUser", "Query execution was canceled by user request.");
+        text += Loc("sCanceledByUser", "Query execution was canceled by user request.");
     }
     ShowStatementError(TidyError(errorText), true, text, ErrorLine(), ErrorEnd(), ErrorStart());
 }

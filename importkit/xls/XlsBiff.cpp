@@ -99,12 +99,12 @@ QString RowToText(int row)
 QString ErrorCodeToText(int code)
 {
     switch (code) {
-    case 0x07: return QStringLiteral("#DIV/0!");
-    case 0x0F: return QStringLiteral("#VALUE!");
-    case 0x17: return QStringLiteral("#REF!");
-    case 0x1D: return QStringLiteral("#NAME?");
-    case 0x24: return QStringLiteral("#NUM!");
-    case 0x2A: return QStringLiteral("#N/A");
+    case becDiv0: return QStringLiteral("#DIV/0!");
+    case becValue: return QStringLiteral("#VALUE!");
+    case becRef: return QStringLiteral("#REF!");
+    case becName: return QStringLiteral("#NAME?");
+    case becNum: return QStringLiteral("#NUM!");
+    case becNA: return QStringLiteral("#N/A");
     default: return QStringLiteral("#NULL!");
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/datetime/DateTimeFraction.h"
+#include "foundation/util/BiffRecords.h"
 #include "platform/Exception.h"
 
 #include <QByteArray>
@@ -20,33 +21,6 @@ namespace harlock::sorrel {
 class ExlsFileError : public Exception {
 public:
     using Exception::Exception;
-};
-
-// Record ids of the BIFF8 stream that the reader knows.
-enum TbiffRecordId : uint16_t {
-    biffFormula = 0x0006,
-    biffEOF = 0x000A,
-    biffName = 0x0018,
-    biffDateMode = 0x0022,
-    biffContinue = 0x003C,
-    biffBoundSheet = 0x0085,
-    biffMulRK = 0x00BD,
-    biffMulBlank = 0x00BE,
-    biffXF = 0x00E0,
-    biffSST = 0x00FC,
-    biffLabelSST = 0x00FD,
-    biffBlank = 0x0201,
-    biffNumber = 0x0203,
-    biffLabel = 0x0204,
-    biffBoolErr = 0x0205,
-    biffString = 0x0207,
-    biffBOF2 = 0x0209,
-    biffArray = 0x0221,
-    biffTable = 0x0236,
-    biffRK = 0x027E,
-    biffFormat = 0x041E,
-    biffShrFmla = 0x04BC,
-    biffBOF = 0x0809,
 };
 
 enum TxlsValueKind { xvkText, xvkBoolean, xvkNumber, xvkDateTime, xvkOther };

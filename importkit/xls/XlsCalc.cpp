@@ -319,12 +319,12 @@ void TxlsCalculator::Operator(uint8_t token)
     };
     deref(left);
     deref(right);
-    if (token == 0x08) {
+    if (token == ptgConcat) {
         Push(left.Kind == TxlsValue::xvText && right.Kind == TxlsValue::xvText ? TxlsValue::OfText(left.Text + right.Text)
                                                                               : Error("#VALUE!"));
         return;
     }
-    if (token >= 0x09 && token <= 0x0E) {
+    if (token >= ptgLT && token <= ptgNE) {
         int cmp;
         double a, b;
         if (left.Kind == TxlsValue::xvText && right.Kind == TxlsValue::xvText)
@@ -337,11 +337,11 @@ void TxlsCalculator::Operator(uint8_t token)
             cmp = left.Kind == TxlsValue::xvText ? 1 : -1;
         bool result = false;
         switch (token) {
-        case 0x09: result = cmp < 0; break;
-        case 0x0A: result = cmp <= 0; break;
-        case 0x0B: result = cmp == 0; break;
-        case 0x0C: result = cmp >= 0; break;
-        case 0x0D: result = cmp > 0; break;
+        case ptgLT: result = cmp < 0; break;
+        case ptgLE: result = cmp <= 0; break;
+        case ptgEQ: result = cmp == 0; break;
+        case ptgGE: result = cmp >= 0; break;
+        case ptgGT: result = cmp > 0; break;
         default: result = cmp != 0; break;
         }
         Push(TxlsValue::OfBoolean(result));
@@ -368,17 +368,17 @@ void TxlsCalculator::Operator(uint8_t token)
     const bool integers = left.Kind == TxlsValue::xvInteger && right.Kind == TxlsValue::xvInteger;
     double r = 0;
     switch (token) {
-    case 0x03: r = a + b; break;
-    case 0x04: r = a - b; break;
-    case 0x05: r = a * b; break;
-    case 0x06:
+    case ptgAdd: r = a + b; break;
+    case ptgSub: r = a - b; break;
+    case ptgMul: r = a * b; break;
+    case ptgDiv:
         if (b == 0) {
             Push(Error("#DIV/0!"));
             return;
         }
         Push(TxlsValue::OfFloat(a / b));
         return;
-    case 0x07: Push(TxlsValue::OfFloat(double(std::pow(float(a), float(b))))); return;
+    case ptgPower: Push(TxlsValue::OfFloat(std::pow(a, b))); return;
     default: break;
     }
     if (integers && std::fabs(r) < 9.0e15)
@@ -533,27 +533,27 @@ TxlsValue TxlsCalculator::Evaluate(const uchar* d, int count)
     while (p < count) {
         const uint8_t t = d[p];
         // Operand tokens of the value and array classes act as the reference class.
-        const uint8_t base = t >= 0x20 && t < 0x80 ? uint8_t((t & 0x1F) | 0x20) : t;
+        const uint8_t base = t >= kPtgReferenceClass && t < 0x80 ? uint8_t((t & ~kPtgClassMask) | kPtgReferenceClass) : t;
         int size;
         switch (base) {
-        case 0x00: return Pop();
-        case 0x01: size = 5; break;
-        case 0x17: size = p + 3 <= count ? 3 + d[p + 1] * ((d[p + 2] & 1) ? 2 : 1) : 3; break;
-        case 0x19: size = p + 4 <= count ? 4 + ((d[p + 1] & kAttrChoose) ? 2 * (qFromLittleEndian<quint16>(d + p + 2) + 1) : 0) : 4; break;
-        case 0x1A: size = 11; break;
-        case 0x1B: size = 5; break;
-        case 0x1C: case 0x1D: size = 2; break;
-        case 0x1E: size = 3; break;
-        case 0x1F: size = 9; break;
-        case 0x20: size = 8; break;
-        case 0x21: size = 3; break;
-        case 0x22: size = 4; break;
-        case 0x23: size = 5; break;
-        case 0x24: case 0x2A: case 0x2C: size = 5; break;
-        case 0x25: case 0x2B: case 0x2D: size = 9; break;
-        case 0x3A: case 0x3C: size = 7; break;
+        case ptgEnd: return Pop();
+        case ptgExp: size = 5; break;
+        case ptgStr: size = p + 3 <= count ? 3 + d[p + 1] * ((d[p + 2] & 1) ? 2 : 1) : 3; break;
+        case ptgAttr: size = p + 4 <= count ? 4 + ((d[p + 1] & kAttrChoose) ? 2 * (qFromLittleEndian<quint16>(d + p + 2) + 1) : 0) : 4; break;
+        case ptgSheet: size = 11; break;
+        case ptgEndSheet: size = 5; break;
+        case ptgErr: case ptgBool: size = 2; break;
+        case ptgInt: size = 3; break;
+        case ptgNum: size = 9; break;
+        case ptgArray: size = 8; break;
+        case ptgFunc: size = 3; break;
+        case ptgFuncVar: size = 4; break;
+        case ptgName: size = 5; break;
+        case ptgRef: case ptgRefErr: case ptgRefN: size = 5; break;
+        case ptgArea: case ptgAreaErr: case ptgAreaN: size = 9; break;
+        case ptgRef3d: case ptgRefErr3d: size = 7; break;
         default:
-            if (t >= 0x03 && t <= 0x16) {
+            if (t >= kPtgFirstOperator && t <= kPtgLastOperator) {
                 size = 1;
                 break;
             }
@@ -567,8 +567,8 @@ TxlsValue TxlsCalculator::Evaluate(const uchar* d, int count)
         const uchar* o = d + p;
         auto word = [o](int at) { return qFromLittleEndian<quint16>(o + at); };
         switch (base) {
-        case 0x01: Push(TxlsValue::OfText(QStringLiteral("<Shared>"))); break;
-        case 0x17: {
+        case ptgExp: Push(TxlsValue::OfText(QStringLiteral("<Shared>"))); break;
+        case ptgStr: {
             const int n = o[1];
             QString s;
             if (o[2] & 1) {
@@ -580,16 +580,16 @@ TxlsValue TxlsCalculator::Evaluate(const uchar* d, int count)
             Push(TxlsValue::OfText(s));
             break;
         }
-        case 0x19:
+        case ptgAttr:
             if (o[1] & kAttrSum)
                 Aggregate(agSum);
             break;
-        case 0x1A: case 0x1B: case 0x20: break;
-        case 0x1C: Push(TxlsValue::OfText(ErrorCodeToText(o[1]))); break;
-        case 0x1D: Push(TxlsValue::OfBoolean(o[1] != 0)); break;
-        case 0x1E: Push(TxlsValue::OfInteger(word(1))); break;
-        case 0x1F: Push(TxlsValue::OfFloat(qFromLittleEndian<double>(o + 1))); break;
-        case 0x21: {
+        case ptgSheet: case ptgEndSheet: case ptgArray: break;
+        case ptgErr: Push(TxlsValue::OfText(ErrorCodeToText(o[1]))); break;
+        case ptgBool: Push(TxlsValue::OfBoolean(o[1] != 0)); break;
+        case ptgInt: Push(TxlsValue::OfInteger(word(1))); break;
+        case ptgNum: Push(TxlsValue::OfFloat(qFromLittleEndian<double>(o + 1))); break;
+        case ptgFunc: {
             const int fn = word(1);
             if (fn >= kFunctionCount) {
                 Push(TxlsValue::OfText(QStringLiteral("?<%1>?").arg(fn)));
@@ -608,7 +608,7 @@ TxlsValue TxlsCalculator::Evaluate(const uchar* d, int count)
             }
             break;
         }
-        case 0x22: {
+        case ptgFuncVar: {
             const int argc = o[1] & 0x7F, fn = word(2) & 0x7FFF;
             if (fn <= fnMax)
                 BuiltIn(fn, argc);
@@ -620,11 +620,11 @@ TxlsValue TxlsCalculator::Evaluate(const uchar* d, int count)
             }
             break;
         }
-        case 0x23: Push(TxlsValue::OfText(FCell.Sheet() ? FCell.Sheet()->Workbook()->Globals().NameText(word(1)) : QString())); break;
-        case 0x24: Push(CellValue(word(1), word(3) & 0x3FFF)); break;
-        case 0x25: Push(TxlsValue::OfRef({word(5) & 0x3FFF, word(1), word(7) & 0x3FFF, word(3)})); break;
-        case 0x2A: case 0x2B: Push(Error("#REF!")); break;
-        case 0x2C: case 0x2D: {
+        case ptgName: Push(TxlsValue::OfText(FCell.Sheet() ? FCell.Sheet()->Workbook()->Globals().NameText(word(1)) : QString())); break;
+        case ptgRef: Push(CellValue(word(1), word(3) & 0x3FFF)); break;
+        case ptgArea: Push(TxlsValue::OfRef({word(5) & 0x3FFF, word(1), word(7) & 0x3FFF, word(3)})); break;
+        case ptgRefErr: case ptgAreaErr: Push(Error("#REF!")); break;
+        case ptgRefN: case ptgAreaN: {
             auto rowOf = [&](int rowAt, int colAt) {
                 const uint16_t c = word(colAt);
                 return c & 0x8000 ? FCell.Row() + int(int16_t(word(rowAt))) : int(word(rowAt));
@@ -633,25 +633,25 @@ TxlsValue TxlsCalculator::Evaluate(const uchar* d, int count)
                 const uint16_t c = word(colAt);
                 return c & 0x4000 ? FCell.Col() + int(int8_t(c & 0xFF)) : int(c & 0xFF);
             };
-            if (base == 0x2C)
+            if (base == ptgRefN)
                 Push(TxlsValue::OfRef({colOf(3), rowOf(1, 3)}));
             else
                 Push(TxlsValue::OfRef({colOf(5), rowOf(1, 5), colOf(7), rowOf(3, 7)}));
             break;
         }
-        case 0x3A: case 0x3C:
+        case ptgRef3d: case ptgRefErr3d:
             // Other sheets' cells are not read here.
             Push(TxlsValue());
             break;
         default:
-            if (t == 0x0F || t == 0x10 || t == 0x11) {
+            if (t == ptgIsect || t == ptgUnion || t == ptgRange) {
                 if (FTop >= 1) {
                     Pop();
                     Pop();
                     Push(TxlsValue());
                 }
-            } else if (t == 0x12) {
-            } else if (t == 0x13) {
+            } else if (t == ptgUplus) {
+            } else if (t == ptgUminus) {
                 if (FTop >= 0) {
                     TxlsValue v = Pop();
                     if (v.Kind == TxlsValue::xvInteger)
@@ -666,13 +666,13 @@ TxlsValue TxlsCalculator::Evaluate(const uchar* d, int count)
                     }
                     Push(v);
                 }
-            } else if (t == 0x14) {
+            } else if (t == ptgPercent) {
                 if (FTop >= 0) {
                     TxlsValue v = Pop();
                     double x;
                     Push(IsErrorText(v) ? v : v.Kind == TxlsValue::xvNull ? v : ToNumber(v, x) && v.Kind != TxlsValue::xvRef ? TxlsValue::OfFloat(x / 100) : Error("#VALUE!"));
                 }
-            } else if (t >= 0x03 && t <= 0x0E) {
+            } else if (t >= ptgAdd && t <= ptgNE) {
                 Operator(t);
             }
             break;

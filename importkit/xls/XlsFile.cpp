@@ -18,11 +18,6 @@ namespace harlock::sorrel {
 namespace {
 
 constexpr uint16_t kBiff8 = 0x0600;
-constexpr uint16_t kSectionGlobals = 0x0005;
-constexpr uint16_t kSectionWorkSheet = 0x0010;
-constexpr uint16_t kSectionVBModule = 0x0006;
-constexpr uint16_t kSectionChart = 0x0020;
-constexpr uint16_t kSectionMacroSheet = 0x0040;
 constexpr int kMaxRows = 65536;
 constexpr int kMaxCols = 256;
 constexpr int kFirstCustomFormat = 50;
@@ -34,8 +29,6 @@ constexpr int kLastMinuteFormat = 47;
 constexpr double kPhantomLeapDay = 60;
 constexpr int kSharedFormulaSize = 27;
 constexpr int kSharedFormulaTokens = 5;
-constexpr uint8_t kTokenExp = 0x01;
-constexpr uint8_t kTokenTable = 0x02;
 constexpr int kFormulaTokens = 20;
 constexpr int kShrFmlaTokens = 8;
 // Row and column slots a workbook may hold: a fixed allowance and a share of the stream.
@@ -122,7 +115,6 @@ constexpr uint16_t kBofBiff2 = 0x0009;
 constexpr uint16_t kBofBiff3 = 0x0209;
 constexpr uint16_t kBofBiff4 = 0x0409;
 constexpr uint16_t kBiff5 = 0x0500;
-constexpr uint16_t kFilePass = 0x002F;
 const char* const kExcel95 = "Excel 5.0/95 workbooks are not supported";
 
 // The refusal of a stream that starts with an older version's BOF; empty for none.
@@ -443,10 +435,10 @@ void TxlsWorkbook::LoadFromStream(const QByteArray& stream)
         if (version != kBiff8)
             throw ExlsFileError(QStringLiteral("File is saved with an invalid Excel version"));
         switch (type) {
-        case kSectionGlobals:
+        case bofGlobals:
             LoadGlobals(FStream, pos);
             break;
-        case kSectionWorkSheet: {
+        case bofWorksheet: {
             auto sheet = std::make_unique<TxlsWorkSheet>(this);
             TxlsWorkSheet* raw = sheet.get();
             raw->SheetIndex = SheetCount();
@@ -455,9 +447,9 @@ void TxlsWorkbook::LoadFromStream(const QByteArray& stream)
             FWorkSheets.push_back(raw);
             break;
         }
-        case kSectionChart:
-        case kSectionMacroSheet:
-        case kSectionVBModule: {
+        case bofChart:
+        case bofMacroSheet:
+        case bofVBModule: {
             // Chart and macro sheets hold no cells: their records are passed over.
             auto sheet = std::make_unique<TxlsSheet>(this);
             sheet->SheetIndex = SheetCount();
@@ -505,7 +497,7 @@ void TxlsWorkbook::LoadGlobals(const QByteArray& stream, qsizetype& pos)
             break;
         }
         // The records after FILEPASS are encrypted.
-        if (id == kFilePass)
+        if (id == biffFilePass)
             throw ExlsFileError(
                 QStringLiteral("Encrypted (password-protected) workbooks are not supported"));
         TbiffRecordPtr r = ReadRecord(stream, pos, id, size);
@@ -675,75 +667,76 @@ bool MakeAbsolute(QByteArray& body, int row, int col)
         const uint8_t t = d[p];
         int n;
         switch (t) {
-        case 0x03: case 0x04: case 0x05: case 0x06: case 0x07: case 0x08: case 0x09: case 0x0A:
-        case 0x0B: case 0x0C: case 0x0D: case 0x0E: case 0x0F: case 0x10: case 0x11: case 0x12:
-        case 0x13: case 0x14: case 0x15: case 0x16:
+        case ptgAdd: case ptgSub: case ptgMul: case ptgDiv: case ptgPower: case ptgConcat:
+        case ptgLT: case ptgLE: case ptgEQ: case ptgGE: case ptgGT: case ptgNE:
+        case ptgIsect: case ptgUnion: case ptgRange: case ptgUplus: case ptgUminus: case ptgPercent:
+        case ptgParen: case ptgMissArg:
             n = 1;
             break;
-        case 0x17:
+        case ptgStr:
             if (p + 3 > end)
                 return false;
             n = 3 + d[p + 1] * ((d[p + 2] & 1) ? 2 : 1);
             break;
-        case 0x19:
+        case ptgAttr:
             if (p + 4 > end)
                 return false;
             n = 4 + ((d[p + 1] & 0x04) ? 2 * (GetWord(d, p + 2) + 1) : 0);
             break;
-        case 0x1C: case 0x1D:
+        case ptgErr: case ptgBool:
             n = 2;
             break;
-        case 0x1E: case 0x21: case 0x41: case 0x61:
+        case ptgInt: case ptgFunc: case PtgValue(ptgFunc): case PtgArray(ptgFunc):
             n = 3;
             break;
-        case 0x1F:
+        case ptgNum:
             n = 9;
             break;
-        case 0x22: case 0x42: case 0x62:
+        case ptgFuncVar: case PtgValue(ptgFuncVar): case PtgArray(ptgFuncVar):
             n = 4;
             break;
-        case 0x20: case 0x40: case 0x60:
+        case ptgArray: case PtgValue(ptgArray): case PtgArray(ptgArray):
             n = 8;
             break;
-        case 0x23: case 0x43: case 0x63:
+        case ptgName: case PtgValue(ptgName): case PtgArray(ptgName):
             n = 5;
             break;
-        case 0x2C: case 0x4C: case 0x6C:
-        case 0x24: case 0x44: case 0x64: case 0x2A: case 0x4A: case 0x6A:
+        case ptgRefN: case PtgValue(ptgRefN): case PtgArray(ptgRefN):
+        case ptgRef: case PtgValue(ptgRef): case PtgArray(ptgRef): case ptgRefErr: case PtgValue(ptgRefErr): case PtgArray(ptgRefErr):
             n = 5;
             if (p + n > end)
                 return false;
-            if ((t & 0x1F) == 0x0C)
-                d[p] = uchar(t - 0x08);
+            if ((t & ~kPtgClassMask) == (ptgRefN & ~kPtgClassMask))
+                d[p] = uchar(t - (ptgRefN - ptgRef));
             adjust(p + 1, p + 3);
             break;
-        case 0x2D: case 0x4D: case 0x6D:
-        case 0x25: case 0x45: case 0x65: case 0x2B: case 0x4B: case 0x6B:
+        case ptgAreaN: case PtgValue(ptgAreaN): case PtgArray(ptgAreaN):
+        case ptgArea: case PtgValue(ptgArea): case PtgArray(ptgArea): case ptgAreaErr: case PtgValue(ptgAreaErr): case PtgArray(ptgAreaErr):
             n = 9;
             if (p + n > end)
                 return false;
-            if ((t & 0x1F) == 0x0D)
-                d[p] = uchar(t - 0x08);
+            if ((t & ~kPtgClassMask) == (ptgAreaN & ~kPtgClassMask))
+                d[p] = uchar(t - (ptgAreaN - ptgArea));
             adjust(p + 1, p + 5);
             adjust(p + 3, p + 7);
             break;
-        case 0x39: case 0x59: case 0x79:
+        case ptgNameX: case PtgValue(ptgNameX): case PtgArray(ptgNameX):
             n = 7;
             break;
-        case 0x3A: case 0x3C: case 0x5A: case 0x5C: case 0x7A: case 0x7C:
+        case ptgRef3d: case ptgRefErr3d: case PtgValue(ptgRef3d): case PtgValue(ptgRefErr3d): case PtgArray(ptgRef3d): case PtgArray(ptgRefErr3d):
             n = 7;
             if (p + n > end)
                 return false;
             adjust(p + 3, p + 5);
             break;
-        case 0x3B: case 0x3D: case 0x5B: case 0x5D: case 0x7B: case 0x7D:
+        case ptgArea3d: case ptgAreaErr3d: case PtgValue(ptgArea3d): case PtgValue(ptgAreaErr3d): case PtgArray(ptgArea3d): case PtgArray(ptgAreaErr3d):
             n = 11;
             if (p + n > end)
                 return false;
             adjust(p + 3, p + 7);
             adjust(p + 5, p + 9);
             break;
-        case kTokenTable:
+        case ptgTbl:
             return false;
         default:
             throw ETokenException(t);
@@ -764,7 +757,7 @@ void TxlsWorkbook::ExpandSharedFormulas(TxlsWorkSheet& sheet)
         if (!byKey.contains(s->Key()))
             byKey.insert(s->Key(), s.get());
     for (TbiffFormula* f : sheet.FFormulas) {
-        if (f->Size() != kSharedFormulaSize || f->TokenLength() != kSharedFormulaTokens || f->Tokens()[0] != kTokenExp)
+        if (f->Size() != kSharedFormulaSize || f->TokenLength() != kSharedFormulaTokens || f->Tokens()[0] != ptgExp)
             continue;
         const uint32_t key = GetWord(f->Tokens(), 1) + uint32_t(GetWord(f->Tokens(), 3)) * 65536u;
         // An array formula's cells refer to an ARRAY record: they keep their cached result.

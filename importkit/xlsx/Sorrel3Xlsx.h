@@ -1,6 +1,7 @@
 #pragma once
 
 #include "importkit/base/Sorrel3.h"
+#include "importkit/readers/Sorrel3ZipMcpt.h"
 #include "importkit/xlsx/XlsxMaps.h"
 
 #include <memory>
@@ -8,7 +9,6 @@
 namespace harlock {
 
 namespace sorrel {
-class TPackage;
 class TXlsxWorkbook;
 } // namespace sorrel
 

@@ -47,10 +47,10 @@ void IntegerRange(int typeCode, int scale, int32_t& low, int32_t& high)
 {
     int64_t storageLow = std::numeric_limits<int32_t>::min();
     int64_t storageHigh = std::numeric_limits<int32_t>::max();
-    if (typeCode == ftcSmallint) {
+    if (typeCode == rftSmallint) {
         storageLow = std::numeric_limits<int16_t>::min();
         storageHigh = std::numeric_limits<int16_t>::max();
-    } else if (typeCode == ftcInt64 && scale < 0) {
+    } else if (typeCode == rftBigint && scale < 0) {
         storageLow = std::numeric_limits<int64_t>::min();
         storageHigh = std::numeric_limits<int64_t>::max();
     }
@@ -128,22 +128,22 @@ QDate DaysToDate(double days)
 TConstraintGroup ConstraintGroupOf(int typeCode)
 {
     switch (typeCode) {
-    case ftcSmallint:
-    case ftcInteger:
-    case ftcInt64:
+    case rftSmallint:
+    case rftInteger:
+    case rftBigint:
         return cgInteger;
-    case ftcChar:
-    case ftcVarchar:
-    case ftcCString:
+    case rftChar:
+    case rftVarchar:
+    case rftCString:
         return cgString;
-    case ftcDate:
-    case ftcTimeStamp:
+    case rftDate:
+    case rftTimestamp:
         return cgDate;
-    case ftcTime:
+    case rftTime:
         return cgTime;
-    case ftcFloat:
-    case ftcDFloat:
-    case ftcDouble:
+    case rftFloat:
+    case rftDFloat:
+    case rftDouble:
         return cgFloat;
     default:
         return cgNone;
@@ -172,22 +172,22 @@ TPluginValue GenerateValue(const TTestField& field, TValueSource& random, QList<
 {
     TPluginValue value{};
     switch (field.TypeCode) {
-    case ftcSmallint:
-    case ftcInteger:
-    case ftcInt64: {
+    case rftSmallint:
+    case rftInteger:
+    case rftBigint: {
         // Min and Max Value both occur, as the boxes read; a range set backwards gives Min.
         value.Type = pvInteger;
         value.AsInteger = int32_t(int64_t(field.MinInt) + int64_t(random.Through(Span(field.MinInt, field.MaxInt))));
         break;
     }
-    case ftcFloat:
-    case ftcDFloat:
-    case ftcDouble:
+    case rftFloat:
+    case rftDFloat:
+    case rftDouble:
         value.Type = pvDouble;
         value.AsDouble = random.Fraction() * std::pow(10.0, DecimalDigits(field.Digits));
         break;
-    case ftcDate:
-    case ftcTimeStamp: {
+    case rftDate:
+    case rftTimestamp: {
         const int64_t low = WholeDays(field.MinDate);
         const int64_t high = WholeDays(field.MaxDate);
         double day = double(low + int64_t(random.Through(Span(low, high))));
@@ -197,7 +197,7 @@ TPluginValue GenerateValue(const TTestField& field, TValueSource& random, QList<
         value.AsDouble = day;
         break;
     }
-    case ftcTime: {
+    case rftTime: {
         const int low = field.MinTime.isValid() ? field.MinTime.msecsSinceStartOfDay() / 1000 : 0;
         const int high = field.MaxTime.isValid() ? field.MaxTime.msecsSinceStartOfDay() / 1000 : 0;
         const int seconds = low + int(random.Through(Span(low, high)));
@@ -206,10 +206,10 @@ TPluginValue GenerateValue(const TTestField& field, TValueSource& random, QList<
         value.AsDouble = time.msecsSinceStartOfDay() / kMsecsPerDay;
         break;
     }
-    case ftcChar:
-    case ftcVarchar:
-    case ftcCString:
-    case ftcBlob: {
+    case rftChar:
+    case rftVarchar:
+    case rftCString:
+    case rftBlob: {
         // From Min to Max Length, both included, within the column's length.
         const int most = std::clamp(field.MaxLength, 0, std::max(0, field.CharLength));
         const int least = std::clamp(field.MinLength, 0, most);
@@ -224,7 +224,7 @@ TPluginValue GenerateValue(const TTestField& field, TValueSource& random, QList<
         value.Length = keep.last().size();
         break;
     }
-    case ftcBoolean:
+    case rftBoolean:
         value.Type = pvBoolean;
         value.AsInteger = std::llround(random.Fraction() * 100) % 2 != 0 ? 1 : 0;
         break;
@@ -582,7 +582,7 @@ void TPluginForm::ShowField(const TTestField& field)
         deMinDate->setDateTime(DaysToDateTime(field.MinDate));
         deMaxDate->setDateTime(DaysToDateTime(field.MaxDate));
         chIncludeTime->setChecked(field.IncludeTime);
-        chIncludeTime->setEnabled(field.TypeCode != ftcDate);
+        chIncludeTime->setEnabled(field.TypeCode != rftDate);
         break;
     }
     case cgFloat:

@@ -29,24 +29,6 @@ namespace harlock {
 
 class TfmProgressDlg;
 
-// The system tables' field type codes the generator tells apart.
-enum TFieldTypeCode : int {
-    ftcSmallint = 7,
-    ftcInteger = 8,
-    ftcFloat = 10,
-    ftcDFloat = 11,
-    ftcDate = 12,
-    ftcTime = 13,
-    ftcChar = 14,
-    ftcInt64 = 16,
-    ftcBoolean = 17,
-    ftcDouble = 27,
-    ftcTimeStamp = 35,
-    ftcVarchar = 37,
-    ftcCString = 40,
-    ftcBlob = 261,
-};
-
 // The constraint group a type code shows.
 enum TConstraintGroup { cgNone, cgInteger, cgString, cgDate, cgFloat, cgTime };
 TConstraintGroup ConstraintGroupOf(int typeCode);

@@ -26,11 +26,6 @@ namespace harlock {
 
 namespace {
 
-QString Tr(const char* key, const char* text)
-{
-    return LocalizeString(QString::fromLatin1(key), QString::fromLatin1(text));
-}
-
 QString WithArgument(QString format, const QString& argument)
 {
     return format.replace(QStringLiteral("%s"), argument);
@@ -88,7 +83,7 @@ QString StripSourceLimit(const QString& sql)
 
 bool DialectHasSchema(uint8_t dialect)
 {
-    return dialect != tdcInterBase && dialect != tdcMySQL;
+    return TargetDialectRules(dialect).Schemas;
 }
 
 QString DestTableNameOf(uint8_t dialect, const QString& fullName)
@@ -123,20 +118,20 @@ QString BlobStringsCaptionFor(uint8_t dialect, uint8_t defaultDialect, const QSt
     switch (dialect) {
     case tdcInterBase:
     case tdcOracle:
-        return Tr("sBlobAsStrings", "&Extract BLOB fields as strings (may corrupt your data)");
+        return Loc("sBlobAsStrings", "&Extract BLOB fields as strings (may corrupt your data)");
     case tdcMySQL:
     case tdcPostgreSQL:
         return frameCaption;
     default:
         return defaultDialect == tdcMSSQL
-                   ? Tr("sBlobAndBinaryAsStringsNR", "&Extract BLOB and binary fields as strings")
-                   : Tr("sBlobAsStringsNR", "&Extract BLOB fields as strings (not recommended)");
+                   ? Loc("sBlobAndBinaryAsStringsNR", "&Extract BLOB and binary fields as strings")
+                   : Loc("sBlobAsStringsNR", "&Extract BLOB fields as strings (not recommended)");
     }
 }
 
 bool MultiInsertAllowed(uint8_t dialect)
 {
-    return dialect != tdcInterBase && dialect != tdcOracle;
+    return TargetDialectRules(dialect).MultiRowValues;
 }
 
 bool BlobFileAllowed(uint8_t dialect)
@@ -174,10 +169,9 @@ QString CreateTablePrologue(const QString& createTableText, uint8_t dialect)
     if (createTableText.isEmpty())
         return {};
     QString text = createTableText;
-    if (dialect == tdcInterBase)
-        text += QStringLiteral("COMMIT WORK;");
-    else if (dialect == tdcMySQL)
-        text += QStringLiteral("COMMIT;");
+    const TSqlDialectRules& rules = TargetDialectRules(dialect);
+    if (rules.CommitAfterCreate)
+        text += QString::fromLatin1(rules.Commit) + QLatin1Char(';');
     qsizetype end = text.size();
     while (end > 0 && text.at(end - 1).isSpace())
         --end;
@@ -242,16 +236,16 @@ bool TExportSQLScriptRun::Run(TIFDatabase* database, TDataSet* copied, const TSQ
     };
     try {
         Send(pmStart, 0);
-        Send(pmStatusAndLog, 0, Tr("sPreparing", "Preparing..."));
+        Send(pmStatusAndLog, 0, Loc("sPreparing", "Preparing..."));
         const QString sql = !c.SourceSQL.isEmpty() ? c.SourceSQL : QString();
         if (query) {
             if (!database)
                 throw Exception(DatabaseNotSpecifiedText());
             if (sql.trimmed().isEmpty())
-                throw Exception(Tr("sEmptySQL", "The source query is empty."));
+                throw Exception(Loc("sEmptySQL", "The source query is empty."));
             database->RaiseConnectErrors = true;
             if (!database->GetConnected() && !database->Connect())
-                throw Exception(Tr("sNotConnected", "Cannot connect to the database."));
+                throw Exception(Loc("sNotConnected", "Cannot connect to the database."));
             synced = database->AcquireSync();
             FCancelTarget = database->GetFIBDatabase();
             database->AcquireConnection();
@@ -282,7 +276,7 @@ bool TExportSQLScriptRun::Run(TIFDatabase* database, TDataSet* copied, const TSQ
 
         const QString folder = QFileInfo(FOutputFileName).absolutePath().trimmed();
         if (!folder.isEmpty() && !QFileInfo(folder).isDir() && !QDir().mkpath(folder))
-            throw Exception(WithArgument(Tr("sCannotCreateDir", "Cannot create the folder '%s'."), folder));
+            throw Exception(WithArgument(Loc("sCannotCreateDir", "Cannot create the folder '%s'."), folder));
 
         if (c.Compress) {
             FOutputFileName = CompressedScriptName(FOutputFileName);
@@ -332,7 +326,7 @@ bool TExportSQLScriptRun::Run(TIFDatabase* database, TDataSet* copied, const TSQ
         TIFMetaData* writer = extractor.get();
         extractor->OnBeforeTableData = [&, writer, stream](TAbstractMetaData*, const QString& name) {
             writer->WriteText(prologue, stream);
-            Send(pmStatusAndLog, 0, WithArgument(Tr("sExtractingDataFor", "Extracting data for %s..."), name));
+            Send(pmStatusAndLog, 0, WithArgument(Loc("sExtractingDataFor", "Extracting data for %s..."), name));
         };
         const int32_t divisor = scale.Divisor;
         bool rowSeen = false;
@@ -347,11 +341,11 @@ bool TExportSQLScriptRun::Run(TIFDatabase* database, TDataSet* copied, const TSQ
             }
         };
         extractor->OnAfterTableData = [this](TAbstractMetaData*, const QString&) {
-            Send(pmStatusAndLog, 0, Tr("sCompleted", "Completed"));
+            Send(pmStatusAndLog, 0, Loc("sCompleted", "Completed"));
             Send(pmStep, -1);
         };
 
-        Send(pmStatusAndLog, 0, Tr("sCompleted", "Completed"));
+        Send(pmStatusAndLog, 0, Loc("sCompleted", "Completed"));
         Send(pmStep, -1);
         if (copied)
             source = std::make_unique<TDataSetExtractSource>(copied);
@@ -367,7 +361,7 @@ bool TExportSQLScriptRun::Run(TIFDatabase* database, TDataSet* copied, const TSQ
             ++FRecords;
         release();
         if (FInterrupted)
-            Send(pmInterrupted, 0, Tr("sInterrupted", "Interrupted by user!"));
+            Send(pmInterrupted, 0, Loc("sInterrupted", "Interrupted by user!"));
         else
             Send(pmCompleted);
         return true;
@@ -376,12 +370,12 @@ bool TExportSQLScriptRun::Run(TIFDatabase* database, TDataSet* copied, const TSQ
         release();
         if (stopped) {
             FInterrupted = true;
-            Send(pmInterrupted, 0, Tr("sInterrupted", "Interrupted by user!"));
+            Send(pmInterrupted, 0, Loc("sInterrupted", "Interrupted by user!"));
             return true;
         }
         const auto* own = dynamic_cast<const Exception*>(&error);
         Send(pmError, 0,
-             WithArgument(Tr("sFailedEx", "Failed: %s"), own ? own->Message() : QString::fromUtf8(error.what())));
+             WithArgument(Loc("sFailedEx", "Failed: %s"), own ? own->Message() : QString::fromUtf8(error.what())));
         Send(pmFailed);
         return false;
     }
@@ -409,7 +403,7 @@ void TBaseExportSQLScriptThread::run()
     } else {
         Progress(FFrame, pmStart, 0);
         Progress(FFrame, pmError, 0,
-                 WithArgument(Tr("sFailedEx", "Failed: %s"), DatabaseNotSpecifiedText()));
+                 WithArgument(Loc("sFailedEx", "Failed: %s"), DatabaseNotSpecifiedText()));
         Progress(FFrame, pmFailed);
     }
     FOutputFileName = FRun.OutputFileName();

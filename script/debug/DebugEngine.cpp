@@ -253,7 +253,7 @@ void TypeFromData(TIFDatabase* db, TIFFieldData* data, TVarInfo& v)
     v.FieldType = DataTypeToFieldTypeCode(data->DataType(), db->GetSQLDialect(), data->Precision(),
                                           db->GetServerKind() != skInterBase);
     if (v.FieldType == 23)
-        v.FieldType = dftBoolean;
+        v.FieldType = rftBoolean;
     v.Size = data->CharacterLen() > 0 ? data->CharacterLen() : data->Size();
     v.Precision = data->Precision();
     v.Scale = -std::abs(data->Scale());
@@ -673,7 +673,7 @@ QString TDebugEngine::ConditionSql(const TStatement* s)
 QString TDebugEngine::AssignmentSql(const TStatement* s, const TVarInfo* target) const
 {
     QString text = s->SqlText;
-    if (target && target->FieldType != dftBlob) {
+    if (target && target->FieldType != rftBlob) {
         const QString type = GetVariableTypeText(*target, Format.Dialect);
         if (!type.isEmpty())
             text = QStringLiteral("CAST(%1 AS %2)").arg(text, type);
@@ -1024,7 +1024,7 @@ bool TDebugEngine::SubstituteVariables(TStatement* s, const QString& text, QStri
         a = FStack.Top();
     bool constants = true;
     for (TCtxVariable* ref : s->InputVars)
-        if (TVarInfo* v = a ? a->FindVariable(ref->Name) : nullptr; v && v->FieldType == dftBlob)
+        if (TVarInfo* v = a ? a->FindVariable(ref->Name) : nullptr; v && v->FieldType == rftBlob)
             constants = false;
     result.clear();
     int next = 0;
@@ -1186,9 +1186,9 @@ void TDebugEngine::BindParameters(TStatement* s, TFIBQuery& query) const
             continue;
         if (v->Value.isNull() || !v->Value.isValid())
             p->Clear();
-        else if (v->FieldType == dftBlob && v->SubType == 1)
+        else if (v->FieldType == rftBlob && v->SubType == 1)
             p->SetAsString(v->Value.toString());
-        else if (v->FieldType == dftBlob)
+        else if (v->FieldType == rftBlob)
             p->SetAsBlob(v->Value.toByteArray());
         else
             p->SetValue(v->Value);
@@ -1285,21 +1285,21 @@ QVariant TDebugEngine::FieldToValue(const TFIBXSQLVAR& f, const TVarInfo& v) con
     if (f.IsNull())
         return QVariant();
     switch (v.FieldType) {
-    case dftDate:
+    case rftDate:
         if (Format.Dialect >= 2)
             return f.Value().toDate();
         return f.Value().toDateTime();
-    case dftTime:
+    case rftTime:
         return f.Value().toTime();
-    case dftTimestamp:
+    case rftTimestamp:
         return f.Value().toDateTime();
-    case dftChar: {
+    case rftChar: {
         QString text = f.AsString();
         if (v.Size > 0)
             text = text.left(v.Size).leftJustified(v.Size, QLatin1Char(' '));
         return text;
     }
-    case dftVarchar: {
+    case rftVarchar: {
         QString text = f.AsString();
         if (v.Size > 0)
             text = text.left(v.Size);
@@ -1307,18 +1307,18 @@ QVariant TDebugEngine::FieldToValue(const TFIBXSQLVAR& f, const TVarInfo& v) con
             text.chop(1);
         return text;
     }
-    case dftBoolean:
+    case rftBoolean:
         return f.AsBoolean();
-    case dftSmallint:
-    case dftInteger:
-    case dftBigint:
+    case rftSmallint:
+    case rftInteger:
+    case rftBigint:
         if (v.Scale == 0 && !f.IsScaled())
             return qlonglong(f.AsInt64());
         return f.AsString();
-    case dftFloat:
-    case dftDouble:
+    case rftFloat:
+    case rftDouble:
         return f.AsDouble();
-    case dftBlob:
+    case rftBlob:
         if (v.SubType == 1)
             return f.AsBlobText();
         return f.AsBlob();
@@ -1333,7 +1333,7 @@ QVariant TDebugEngine::TextToValue(const QString& text, const TVarInfo& v)
         return QVariant();
     std::unique_ptr<TFIBQuery> q = NewQuery();
     const QString type = GetVariableTypeText(v, Format.Dialect);
-    Exec(*q, type.isEmpty() || v.FieldType == dftBlob
+    Exec(*q, type.isEmpty() || v.FieldType == rftBlob
                  ? QStringLiteral("SELECT %1 FROM RDB$DATABASE").arg(text)
                  : QStringLiteral("SELECT CAST(%1 AS %2) FROM RDB$DATABASE").arg(text, type));
     QVariant value;
@@ -1672,7 +1672,7 @@ void TDebugEngine::CursorLoop(TStatement* s)
     if (IsCursorStatement(s) && cursor.FieldCount() > s->OutputVars.size()) {
         const QByteArray key = cursor.Fields(cursor.FieldCount() - 1).AsString().toLatin1();
         cursor.setProperty("dbkey", key);
-        a->EnsureVariable(DbKeyVariable, dftChar, 8).Value = QString::fromLatin1(key.toHex());
+        a->EnsureVariable(DbKeyVariable, rftChar, 8).Value = QString::fromLatin1(key.toHex());
     }
     FRunning = &cursor;
     try {
@@ -1693,7 +1693,7 @@ void TDebugEngine::Suspend(TStatement* s)
     QStringList texts;
     QList<TVarInfo*> textVars;
     for (TVarInfo& v : a->Variables)
-        if (v.Kind == TVarInfo::vkOutput && (v.FieldType == dftChar || v.FieldType == dftVarchar) &&
+        if (v.Kind == TVarInfo::vkOutput && (v.FieldType == rftChar || v.FieldType == rftVarchar) &&
             !v.Value.isNull()) {
             texts << ValueToConstant(v, true, Format);
             textVars << &v;

@@ -198,7 +198,7 @@ TIFObjectSaveContext* TCallStack::LoadContext(const QString& name, const QString
             continue;
         TVarInfo v;
         v.Name = c->Name;
-        v.FieldType = c->DataType == 23 ? int32_t(dftBoolean) : int32_t(c->DataType);
+        v.FieldType = c->DataType == rftFbBoolean ? int32_t(rftBoolean) : int32_t(c->DataType);
         v.Size = c->Length;
         v.Precision = c->Precision;
         v.Scale = -std::abs(int32_t(c->Scale)); // declared positive, kept as stored
@@ -362,35 +362,35 @@ QString NumberText(const QVariant& value, const TValueFormat& format)
 QString FormatVariableValue(const TVarInfo& v, const TValueFormat& format)
 {
     if (v.Value.isNull() || !v.Value.isValid())
-        return v.FieldType == dftBoolean ? QStringLiteral("Unknown") : QStringLiteral("< NULL >");
+        return v.FieldType == rftBoolean ? QStringLiteral("Unknown") : QStringLiteral("< NULL >");
     switch (v.FieldType) {
-    case dftSmallint:
-    case dftInteger:
-    case dftBigint:
+    case rftSmallint:
+    case rftInteger:
+    case rftBigint:
         if (v.Scale == 0 && v.Value.typeId() != QMetaType::QString)
             return QString::number(v.Value.toLongLong());
         return v.Value.toString();
-    case dftFloat:
-    case dftDouble:
+    case rftFloat:
+    case rftDouble:
         return QString::number(v.Value.toDouble(), 'g', 15);
-    case dftDate:
+    case rftDate:
         if (format.Dialect >= 2)
             return FormatDateTime(format.DateFormat, TSQLTimeStamp::FromDate(v.Value.toDate()));
         return FormatDateTime(format.DateFormat, TSQLTimeStamp::FromDate(v.Value.toDateTime().date())) +
                QLatin1Char(' ') + ShownTime(v.Value.toDateTime().time(), format);
-    case dftTime:
+    case rftTime:
         return ShownTime(v.Value.toTime(), format);
-    case dftChar:
+    case rftChar:
         return Quoted(v.Value.toString());
-    case dftVarchar: {
+    case rftVarchar: {
         QString text = v.Value.toString();
         while (text.endsWith(QLatin1Char(' ')))
             text.chop(1);
         return Quoted(text);
     }
-    case dftBoolean:
+    case rftBoolean:
         return v.Value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    case dftTimestamp:
+    case rftTimestamp:
         return FormatDateTime(format.DateTimeFormat, TSQLTimeStamp::FromDateTime(v.Value.toDateTime()));
     default:
         return v.Value.toString();
@@ -414,32 +414,32 @@ QString ValueToConstant(const TVarInfo& v, bool cast, const TValueFormat& format
 {
     if (v.Value.isNull() || !v.Value.isValid() ||
         (v.Value.typeId() == QMetaType::QString && v.Value.toString().isEmpty() &&
-         v.FieldType != dftChar && v.FieldType != dftVarchar))
+         v.FieldType != rftChar && v.FieldType != rftVarchar))
         return QStringLiteral("Null");
     QString constant;
     bool castable = cast;
     switch (v.FieldType) {
-    case dftSmallint:
-    case dftInteger:
-    case dftFloat:
-    case dftBigint:
-    case dftDouble:
+    case rftSmallint:
+    case rftInteger:
+    case rftFloat:
+    case rftBigint:
+    case rftDouble:
         constant = NumberText(v.Value, format);
         break;
-    case dftDate:
+    case rftDate:
         if (format.Dialect >= 2)
             constant = Quoted(v.Value.toDate().toString(QStringLiteral("yyyy-MM-dd")));
         else
             constant = Quoted(DateTimeConstant(v.Value.toDateTime(), format));
         break;
-    case dftTime:
+    case rftTime:
         constant = Quoted(TimeText(v.Value.toTime(), format.FractionDigits));
         break;
-    case dftTimestamp:
+    case rftTimestamp:
         constant = Quoted(DateTimeConstant(v.Value.toDateTime(), format));
         break;
-    case dftChar:
-    case dftVarchar: {
+    case rftChar:
+    case rftVarchar: {
         const QString text = v.Value.toString();
         bool control = false;
         for (QChar c : text)
@@ -454,14 +454,14 @@ QString ValueToConstant(const TVarInfo& v, bool cast, const TValueFormat& format
         }
         break;
     }
-    case dftBoolean:
+    case rftBoolean:
         if (format.Firebird3)
             constant = v.Value.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
         else
             constant = v.Value.toBool() ? QStringLiteral("1=1") : QStringLiteral("1=0");
         castable = castable && format.Firebird3;
         break;
-    case dftBlob:
+    case rftBlob:
         constant = v.SubType == 1 ? Quoted(v.Value.toString()) : v.Value.toString();
         castable = false;
         break;

@@ -5,6 +5,7 @@
 
 #include "foundation/util/Exception.h"
 #include "ibmodel/IBPsqlBuilders.h"
+#include "platform/db/RdbFieldTypes.h"
 #include "sqlparse/script/PsqlContext.h"
 
 #include <QHash>
@@ -29,22 +30,6 @@ enum TDebugObjectKind : int32_t {
     dokScriptBlock = 111
 };
 
-// Field type codes as the debugger keeps them (BOOLEAN is 17 inside the program).
-enum TDebugFieldType : int32_t {
-    dftSmallint = 7,
-    dftInteger = 8,
-    dftFloat = 10,
-    dftDate = 12,
-    dftTime = 13,
-    dftChar = 14,
-    dftBigint = 16,
-    dftBoolean = 17,
-    dftDouble = 27,
-    dftTimestamp = 35,
-    dftVarchar = 37,
-    dftBlob = 261
-};
-
 // How a step goes on from a statement: into its body (a condition that holds, a loop that runs),
 // on to the next one (the ELSE branch too), or out of it (a loop that ends).
 enum TStepDirection : int { sdLeave = -1, sdStep = 0, sdEnter = 1 };
@@ -53,7 +38,7 @@ enum TStepDirection : int { sdLeave = -1, sdStep = 0, sdEnter = 1 };
 struct TVarInfo {
     bool Watched = false;
     QString Name;
-    int32_t FieldType = 0;
+    int32_t FieldType = 0; // a TRdbFieldType (BOOLEAN as rftBoolean)
     int32_t Size = 0;
     int32_t Precision = 0;
     int32_t Scale = 0; // zero or negative

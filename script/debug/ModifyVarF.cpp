@@ -104,20 +104,20 @@ void TfmBaseModifyVar::done(int result)
 QWidget* TfmModifyVar::EditPanel() const
 {
     switch (FVariable ? FVariable->FieldType : 0) {
-    case dftSmallint:
-    case dftInteger:
-    case dftFloat:
-    case dftBigint:
-    case dftDouble:
+    case rftSmallint:
+    case rftInteger:
+    case rftFloat:
+    case rftBigint:
+    case rftDouble:
         return paNumEdit;
-    case dftDate:
-    case dftTime:
-    case dftTimestamp:
+    case rftDate:
+    case rftTime:
+    case rftTimestamp:
         return paDateTimeEdit;
-    case dftChar:
-    case dftVarchar:
+    case rftChar:
+    case rftVarchar:
         return paStringEdit;
-    case dftBoolean:
+    case rftBoolean:
         return paBoolEdit;
     default:
         return nullptr;
@@ -130,30 +130,30 @@ void TfmModifyVar::SetVariable(TVarInfo* variable)
     paVarName->setText(QStringLiteral("  %1 (%2)").arg(variable->Name, GetVariableTypeText(*variable, FDialect)));
     const int type = variable->FieldType;
     QVariant value = variable->Value;
-    if (type != dftChar && type != dftVarchar && value.isValid() && value.toString().isEmpty())
+    if (type != rftChar && type != rftVarchar && value.isValid() && value.toString().isEmpty())
         value = QVariant();
     QWidget* panel = EditPanel();
     if (!panel)
         return;
     const bool null = !value.isValid() || value.isNull();
     switch (type) {
-    case dftDate:
-    case dftTime:
-    case dftTimestamp: {
+    case rftDate:
+    case rftTime:
+    case rftTimestamp: {
         const QDateTime stamp = null ? QDateTime(CurrentDate(), QTime(0, 0)) : value.toDateTime();
-        deDate->setDate(type == dftTime ? CurrentDate() : stamp.date());
-        teTime->setTime(type == dftTime && !null ? value.toTime() : stamp.time());
-        deDate->setVisible(type != dftTime);
-        teTime->setVisible(type == dftTime || type == dftTimestamp || FDialect == 1);
+        deDate->setDate(type == rftTime ? CurrentDate() : stamp.date());
+        teTime->setTime(type == rftTime && !null ? value.toTime() : stamp.time());
+        deDate->setVisible(type != rftTime);
+        teTime->setVisible(type == rftTime || type == rftTimestamp || FDialect == 1);
         break;
     }
-    case dftChar:
-    case dftVarchar:
+    case rftChar:
+    case rftVarchar:
         if (variable->Size > 0)
             eStringEdit->setMaxLength(variable->Size);
         eStringEdit->setText(null ? QString() : value.toString());
         break;
-    case dftBoolean:
+    case rftBoolean:
         BoolEdit->setCurrentIndex(!null && value.toBool() ? 1 : 0);
         break;
     default:
@@ -172,9 +172,9 @@ bool TfmModifyVar::StoreValue()
     const int type = FVariable->FieldType;
     bool ok = true;
     switch (type) {
-    case dftSmallint:
-    case dftInteger:
-    case dftBigint: {
+    case rftSmallint:
+    case rftInteger:
+    case rftBigint: {
         const QString text = ceNumEdit->text().trimmed();
         if (FVariable->Scale != 0) {
             const double d = text.toDouble(&ok);
@@ -183,38 +183,38 @@ bool TfmModifyVar::StoreValue()
             return ok;
         }
         const qlonglong n = text.toLongLong(&ok);
-        const qlonglong low = type == dftSmallint ? std::numeric_limits<int16_t>::min()
-                              : type == dftInteger ? std::numeric_limits<int32_t>::min()
+        const qlonglong low = type == rftSmallint ? std::numeric_limits<int16_t>::min()
+                              : type == rftInteger ? std::numeric_limits<int32_t>::min()
                                                    : std::numeric_limits<qlonglong>::min();
-        const qlonglong high = type == dftSmallint ? std::numeric_limits<int16_t>::max()
-                               : type == dftInteger ? std::numeric_limits<int32_t>::max()
+        const qlonglong high = type == rftSmallint ? std::numeric_limits<int16_t>::max()
+                               : type == rftInteger ? std::numeric_limits<int32_t>::max()
                                                     : std::numeric_limits<qlonglong>::max();
         if (!ok || n < low || n > high)
             return false;
-        FVariable->Value = type == dftBigint ? QVariant(n) : QVariant(int(n));
+        FVariable->Value = type == rftBigint ? QVariant(n) : QVariant(int(n));
         return true;
     }
-    case dftFloat:
-    case dftDouble: {
+    case rftFloat:
+    case rftDouble: {
         const double d = ceNumEdit->text().trimmed().toDouble(&ok);
         if (ok)
             FVariable->Value = d;
         return ok;
     }
-    case dftDate:
+    case rftDate:
         FVariable->Value = FDialect == 1 ? QVariant(QDateTime(deDate->date(), teTime->time())) : QVariant(deDate->date());
         return deDate->date().isValid();
-    case dftTime:
+    case rftTime:
         FVariable->Value = teTime->time();
         return teTime->time().isValid();
-    case dftTimestamp:
+    case rftTimestamp:
         FVariable->Value = QDateTime(deDate->date(), teTime->time());
         return deDate->date().isValid();
-    case dftChar:
-    case dftVarchar:
+    case rftChar:
+    case rftVarchar:
         FVariable->Value = eStringEdit->text();
         return true;
-    case dftBoolean:
+    case rftBoolean:
         FVariable->Value = BoolEdit->currentIndex() == 1 ? 1 : 0;
         return true;
     default:

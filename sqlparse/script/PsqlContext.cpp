@@ -1,6 +1,6 @@
 #include "sqlparse/script/PsqlContext.h"
 
-#include "sqlparse/grammar/ParserTexts.h"
+#include "foundation/locale/LanguageSource.h"
 
 #include <QSet>
 
@@ -12,11 +12,6 @@ namespace harlock {
 namespace {
 
 thread_local TStatementObserver tlsStatementObserver;
-
-QString text(const char* id, const char* def)
-{
-    return ParserLocalizedText(QString::fromLatin1(id), QString::fromLatin1(def));
-}
 
 } // namespace
 
@@ -507,7 +502,7 @@ private:
     // A fault of names: kept while the analysis goes on, reported only when the syntax
     // holds (the server parses the whole text before it looks at names).
     void NameError(const QString& message, const TPsqlToken& at);
-    [[noreturn]] void SyntaxError() { Error(text("idsSyntaxError", "Syntax error"), Cur()); }
+    [[noreturn]] void SyntaxError() { Error(Loc("idsSyntaxError", "Syntax error"), Cur()); }
     QString TakeComment()
     {
         QString c = FPending;
@@ -626,7 +621,7 @@ void TPsqlAnalyzer::SkipDeterminism()
 void TPsqlAnalyzer::Nest()
 {
     if (++FDepth > kMaxNesting)
-        Error(text("idsTooDeeplyNested", "Statements are nested too deeply"), Cur());
+        Error(Loc("idsTooDeeplyNested", "Statements are nested too deeply"), Cur());
 }
 
 void TPsqlAnalyzer::Run()
@@ -693,10 +688,10 @@ TCtxVariable* TPsqlAnalyzer::DeclareVariable(const TPsqlToken& name, bool cursor
     if (check && C.VariableAnalysis) {
         if (cursor) {
             if (C.Variables.FindCursor(key))
-                NameError(text("idsDuplicateCursor", "Duplicate cursor"), name);
+                NameError(Loc("idsDuplicateCursor", "Duplicate cursor"), name);
         } else if (TCtxVariable* found = C.Variables.FindVariable(key);
                    found && found != FResult) {
-            NameError(text("idsDuplicateVariable", "Duplicate variable"), name);
+            NameError(Loc("idsDuplicateVariable", "Duplicate variable"), name);
         }
     }
     auto v = std::make_unique<TIbCtxVariable>();
@@ -1270,7 +1265,7 @@ void TPsqlAnalyzer::ParseTrigger()
                             bit = base.value(object) + action;
                         }
                         if (bit < 0)
-                            Error(text("idsSyntaxError", "Syntax error"), Prev());
+                            Error(Loc("idsSyntaxError", "Syntax error"), Prev());
                         bits |= int64_t(1) << bit;
                         if (!Is("OR"))
                             break;
@@ -1567,7 +1562,7 @@ TStatement* TPsqlAnalyzer::ParseSimpleOrCompound(TStatement* parent)
                  (IsWord(Prev(relation + 1), "FROM") || IsWord(Prev(relation + 1), "JOIN") ||
                   IsSym(Prev(relation + 1), ",")));
             if (alias)
-                Error(text("idsSyntaxError", "Syntax error"), Peek());
+                Error(Loc("idsSyntaxError", "Syntax error"), Peek());
             SyntaxError();
         }
         ExpectWord("DO");
@@ -1680,7 +1675,7 @@ TStatement* TPsqlAnalyzer::ParseSimpleOrCompound(TStatement* parent)
         s->Name = name.Upper;
         TCtxVariable* cursor = C.Variables.FindCursor(name.Upper);
         if (!cursor && C.VariableAnalysis)
-            NameError(text("idsCursorNotDeclared", "Cursor not declared"), name);
+            NameError(Loc("idsCursorNotDeclared", "Cursor not declared"), name);
         if (cursor)
             s->FirstChild = cursor->CursorStatement;
         if (kind == TStatement::skFetch && Is("INTO")) {
@@ -1781,7 +1776,7 @@ void TPsqlAnalyzer::UseVariable(TStatement* s, const TPsqlToken& name, bool outp
         return;
     TCtxVariable* v = C.Variables.FindVariable(name.Upper);
     if (!v) {
-        NameError(text("idsUnknownVariable", "Unknown variable"), at);
+        NameError(Loc("idsUnknownVariable", "Unknown variable"), at);
         return;
     }
     if (output) {
@@ -1896,7 +1891,7 @@ void TPsqlAnalyzer::CheckOperand()
     else if (t.Kind == TPsqlToken::tkName)
         needsOperand = operandOperators().contains(t.Upper) && !IsSym(Prev(), ".");
     if (needsOperand)
-        Error(text("idsSyntaxError", "Syntax error"), next);
+        Error(Loc("idsSyntaxError", "Syntax error"), next);
 }
 
 void TPsqlAnalyzer::Scan(TStatement* s, TScanMode mode, const TStop& stop, bool intoTargets)

@@ -56,8 +56,8 @@ int CellRecordsAt(const TSheet& sheet, int row, int col)
 {
     int n = 0;
     for (const TRecord& r : sheet.Records)
-        if ((r.Number == xrNumber || r.Number == xrLabelSST || r.Number == xrBoolErr ||
-             r.Number == xrBlank || r.Number == xrFormula) &&
+        if ((r.Number == biffNumber || r.Number == biffLabelSST || r.Number == biffBoolErr ||
+             r.Number == biffBlank || r.Number == biffFormula) &&
             U16(r.Data, 0) == row && U16(r.Data, 2) == col)
             ++n;
     return n;
@@ -105,7 +105,7 @@ TEST(XlsExtraRecords, HyperlinkAndBackgroundLayout)
     }));
     ASSERT_EQ(url.size(), 1u);
     const QByteArray& u = url[0].Data;
-    EXPECT_EQ(url[0].Number, xrHLink);
+    EXPECT_EQ(url[0].Number, biffHLink);
     ASSERT_EQ(u.size(), 70);
     EXPECT_EQ((std::vector<int>{U16(u, 0), U16(u, 2), U16(u, 4), U16(u, 6)}),
               (std::vector<int>{4, 4, 2, 2}));
@@ -150,7 +150,7 @@ TEST(XlsExtraRecords, HyperlinkAndBackgroundLayout)
         w.WriteHyperlinkTooltip(1, 3, QString(5000, QLatin1Char('t')));
     }));
     ASSERT_EQ(tips.size(), 2u);
-    EXPECT_EQ(tips[0].Number, xrHLinkTooltip);
+    EXPECT_EQ(tips[0].Number, biffHLinkTooltip);
     EXPECT_EQ(tips[0].Data.size(), 16);
     EXPECT_EQ(U16(tips[0].Data, 0), 0x0800);
     EXPECT_EQ(U16(tips[0].Data, 2), 1);
@@ -181,8 +181,8 @@ TEST(XlsExtraRecords, HyperlinkAndBackgroundLayout)
         QByteArray joined;
         for (const TRecord& r : records) {
             sizes.push_back(int(r.Data.size()));
-            joined += r.Number == xrBitmap ? r.Data.mid(20) : r.Data;
-            EXPECT_EQ(r.Number, &r == &records[0] ? xrBitmap : xrContinue);
+            joined += r.Number == biffBitmap ? r.Data.mid(20) : r.Data;
+            EXPECT_EQ(r.Number, &r == &records[0] ? biffBitmap : biffContinue);
         }
         EXPECT_EQ(sizes, c.Sizes);
         EXPECT_EQ(joined, pixels);
@@ -331,26 +331,26 @@ TEST_F(XlsExtras, LinksAndFixedCellsTakeTheirPositions)
     EXPECT_EQ(sheet.Cell(1, 5)->Text, "Too long");
     EXPECT_EQ(sheet.Cell(2, 3), nullptr);
     EXPECT_EQ(sheet.Cell(8, 4), nullptr);
-    const auto hlinks = sheet.Of(xrHLink);
+    const auto hlinks = sheet.Of(biffHLink);
     ASSERT_EQ(hlinks.size(), 2u);
     EXPECT_EQ(hlinks[0].Data.size(), 60 + 8 + 2 * 20);
     EXPECT_EQ(U16(hlinks[1].Data, 0), 3);
     EXPECT_TRUE(Utf16At(hlinks[1].Data, hlinks[1].Data.size() - 26, 13) == "C:/docs/a.txt");
-    const auto tips = sheet.Of(xrHLinkTooltip);
+    const auto tips = sheet.Of(biffHLinkTooltip);
     ASSERT_EQ(tips.size(), 1u);
     EXPECT_EQ(Utf16At(tips[0].Data, 10, 10), "Start here");
     // The link records follow SELECTION; the title cells come before WINDOW2.
     qsizetype window2 = 0, selection = 0;
     for (const TRecord& r : sheet.Records) {
-        if (r.Number == xrWindow2)
+        if (r.Number == biffWindow2)
             window2 = r.Pos;
-        if (r.Number == xrSelection)
+        if (r.Number == biffSelection)
             selection = r.Pos;
     }
     EXPECT_GT(hlinks[0].Pos, selection);
     for (int row : {0, 3})
         for (const TRecord& r : sheet.Records)
-            if (r.Number == xrLabelSST && U16(r.Data, 0) == row && U16(r.Data, 2) == 3) {
+            if (r.Number == biffLabelSST && U16(r.Data, 0) == row && U16(r.Data, 2) == 3) {
                 EXPECT_LT(r.Pos, window2);
             }
 
@@ -416,7 +416,7 @@ TEST_F(XlsExtras, BackgroundFromAPictureFileOrHeldPixels)
         c.Background().FileName = k.File;
         const TWorkbook wb = Run(c, QFileInfo(k.File).fileName() + QStringLiteral(".xls"));
         ASSERT_EQ(wb.Sheets.size(), 1u);
-        const auto bitmaps = wb.Sheets[0].Of(xrBitmap);
+        const auto bitmaps = wb.Sheets[0].Of(biffBitmap);
         // The rest of the sheet is there either way.
         EXPECT_EQ(wb.Sheets[0].Cell(2, 1)->Text, "row2");
         ASSERT_EQ(bitmaps.size(), k.Written ? 1u : 0u);
@@ -430,7 +430,7 @@ TEST_F(XlsExtras, BackgroundFromAPictureFileOrHeldPixels)
         EXPECT_EQ(b.mid(20, 3).toHex(), "1e140a");
         EXPECT_EQ(b.mid(32, 3).toHex(), "3264c8");
         // Before the column records.
-        EXPECT_LT(bitmaps[0].Pos, wb.Sheets[0].Of(xrColInfo)[0].Pos);
+        EXPECT_LT(bitmaps[0].Pos, wb.Sheets[0].Of(biffColInfo)[0].Pos);
     }
 
     // Held pixels go out as they are, on each sheet that has them.
@@ -445,9 +445,9 @@ TEST_F(XlsExtras, BackgroundFromAPictureFileOrHeldPixels)
     second.DataSet = ds.get();
     const TWorkbook wb = Run(c, QStringLiteral("held.xls"));
     ASSERT_EQ(wb.Sheets.size(), 2u);
-    ASSERT_EQ(wb.Sheets[0].Of(xrBitmap).size(), 1u);
-    EXPECT_EQ(wb.Sheets[0].Of(xrBitmap)[0].Data.mid(20), QByteArray(8, '\x11'));
-    EXPECT_TRUE(wb.Sheets[1].Of(xrBitmap).empty());
+    ASSERT_EQ(wb.Sheets[0].Of(biffBitmap).size(), 1u);
+    EXPECT_EQ(wb.Sheets[0].Of(biffBitmap)[0].Data.mid(20), QByteArray(8, '\x11'));
+    EXPECT_TRUE(wb.Sheets[1].Of(biffBitmap).empty());
 }
 
 namespace {
@@ -508,18 +508,18 @@ TEST_F(XlsExtras, NotesWithTheirDrawingTextAndRecords)
     // The drawing: the head with the first note, then its text box; per note OBJ, TXO, text, runs.
     std::vector<int> kinds;
     for (const TRecord& r : sheet.Records)
-        if (r.Number == xrMSODrawing || r.Number == xrObj || r.Number == xrTxo ||
-            r.Number == xrContinue || r.Number == xrNote)
+        if (r.Number == biffMSODrawing || r.Number == biffObj || r.Number == biffTxo ||
+            r.Number == biffContinue || r.Number == biffNote)
             kinds.push_back(r.Number);
-    const std::vector<int> note = {xrMSODrawing, xrObj,      xrMSODrawing,
-                                   xrTxo,        xrContinue, xrContinue};
+    const std::vector<int> note = {biffMSODrawing, biffObj,      biffMSODrawing,
+                                   biffTxo,        biffContinue, biffContinue};
     std::vector<int> expected;
     for (int i = 0; i < 3; ++i)
         expected.insert(expected.end(), note.begin(), note.end());
-    expected.insert(expected.end(), {xrNote, xrNote, xrNote});
+    expected.insert(expected.end(), {biffNote, biffNote, biffNote});
     EXPECT_EQ(kinds, expected);
 
-    const auto drawings = sheet.Of(xrMSODrawing);
+    const auto drawings = sheet.Of(biffMSODrawing);
     ASSERT_EQ(drawings.size(), 6u);
     const QByteArray& head = drawings[0].Data;
     ASSERT_EQ(head.size(), 200);
@@ -578,19 +578,19 @@ TEST_F(XlsExtras, NotesWithTheirDrawingTextAndRecords)
     EXPECT_EQ(props3.at(0x0180), 6u);
     EXPECT_EQ(props3.at(0x018D), 0x8000u);
 
-    const auto objs = sheet.Of(xrObj);
+    const auto objs = sheet.Of(biffObj);
     ASSERT_EQ(objs.size(), 3u);
     EXPECT_EQ(objs[0].Data.size(), 30);
     EXPECT_EQ((std::vector<int>{U16(objs[0].Data, 4), U16(objs[0].Data, 6), U16(objs[2].Data, 6)}),
               (std::vector<int>{0x19, 1, 3}));
-    const auto txos = sheet.Of(xrTxo);
+    const auto txos = sheet.Of(biffTxo);
     ASSERT_EQ(txos.size(), 3u);
     EXPECT_EQ(U16(txos[0].Data, 10), 5); // "first"
     EXPECT_EQ(U16(txos[1].Data, 0), 0x0004 | 0x0030);
     EXPECT_EQ(U16(txos[1].Data, 2), 3);
     EXPECT_EQ(U16(txos[1].Data, 10), 17);
     // The two-line text: LF between the lines, one flag byte and 17 characters.
-    const auto continues = sheet.Of(xrContinue);
+    const auto continues = sheet.Of(biffContinue);
     ASSERT_EQ(continues.size(), 6u);
     EXPECT_EQ(continues[2].Data.size(), 35);
     EXPECT_EQ(continues[2].Data[0], '\x01');
@@ -607,14 +607,14 @@ TEST_F(XlsExtras, NotesWithTheirDrawingTextAndRecords)
         found = found || (Utf16At(f.Data, 16, 7) == "Verdana");
     EXPECT_TRUE(found);
 
-    const auto noteRecords = sheet.Of(xrNote);
+    const auto noteRecords = sheet.Of(biffNote);
     ASSERT_EQ(noteRecords.size(), 3u);
     EXPECT_EQ((std::vector<int>{U16(noteRecords[1].Data, 0), U16(noteRecords[1].Data, 2),
                                 U16(noteRecords[1].Data, 6)}),
               (std::vector<int>{9, 0, 2}));
 
     // The drawing group: one cluster, the three shapes and the patriarch, one drawing.
-    const auto groups = wb.GlobalsOf(xrMSODrawingGroup);
+    const auto groups = wb.GlobalsOf(biffMSODrawingGroup);
     ASSERT_EQ(groups.size(), 1u);
     const QByteArray& g = groups[0].Data;
     ASSERT_EQ(g.size(), 8 + 32 + 26 + 24);
@@ -642,7 +642,7 @@ TEST_F(XlsExtras, ManyAndLongNotes)
     c.Notes().Items(5).Lines = {big};
     const TWorkbook wb = Run(c);
     const TSheet& sheet = wb.Sheets[0];
-    const auto drawings = sheet.Of(xrMSODrawing);
+    const auto drawings = sheet.Of(biffMSODrawing);
     ASSERT_EQ(drawings.size(), 182u);
     // Only the 91st note has the extra property.
     for (size_t k = 0; k < 91; ++k) {
@@ -656,11 +656,11 @@ TEST_F(XlsExtras, ManyAndLongNotes)
     int pieces = 0;
     bool inText = false;
     for (const TRecord& r : sheet.Records) {
-        if (r.Number == xrTxo) {
+        if (r.Number == biffTxo) {
             inText = U16(r.Data, 10) == 10000;
             continue;
         }
-        if (inText && r.Number == xrContinue && r.Data.size() != 16) {
+        if (inText && r.Number == biffContinue && r.Data.size() != 16) {
             EXPECT_EQ(r.Data[0], '\x01');
             joined += Utf16At(r.Data, 1, int(r.Data.size() - 1) / 2);
             ++pieces;
@@ -792,7 +792,7 @@ TEST_F(XlsExtras, OutsideReadersSeeEveryExtra)
         GTEST_SKIP() << "soffice is not installed (libreoffice-calc-nogui)";
     // The one picture, referred to by the component's own image.
     const TWorkbook wb = ReadWorkbook(xls);
-    const auto groups = wb.GlobalsOf(xrMSODrawingGroup);
+    const auto groups = wb.GlobalsOf(biffMSODrawingGroup);
     ASSERT_EQ(groups.size(), 1u);
     EXPECT_EQ(U32(groups[0].Data, 8 + 32 + 8 + 8 + 24), 1u);
 
@@ -906,7 +906,7 @@ TEST_F(XlsExtras, ImagesWithTheStoreOfTheWorkbook)
     const TSheet& s = wb.Sheets[0];
 
     // The store: the BMP without its file header, the GIF as PNG, the PNG; in order.
-    const auto groups = wb.GlobalsOf(xrMSODrawingGroup);
+    const auto groups = wb.GlobalsOf(biffMSODrawingGroup);
     ASSERT_FALSE(groups.empty());
     ASSERT_EQ(groups.size(), 1u);
     // Past 8220 bytes the group runs on in CONTINUE records of 8220 bytes at most.
@@ -914,7 +914,7 @@ TEST_F(XlsExtras, ImagesWithTheStoreOfTheWorkbook)
     std::vector<int> pieces;
     bool inGroup = false;
     for (const TRecord& r : wb.Globals) {
-        inGroup = r.Number == xrMSODrawingGroup || (inGroup && r.Number == xrContinue);
+        inGroup = r.Number == biffMSODrawingGroup || (inGroup && r.Number == biffContinue);
         if (inGroup) {
             group += r.Data;
             pieces.push_back(int(r.Data.size()));
@@ -963,7 +963,7 @@ TEST_F(XlsExtras, ImagesWithTheStoreOfTheWorkbook)
     EXPECT_EQ(at, 8 + 32 + 8 + store.Length);
 
     // The sheet: the note and two images, shape ids 1025-1027, object ids 1-3.
-    const auto drawings = s.Of(xrMSODrawing);
+    const auto drawings = s.Of(biffMSODrawing);
     ASSERT_EQ(drawings.size(), 4u);
     EXPECT_EQ(U32(drawings[0].Data, 16), 3u + 1u);
     EXPECT_EQ(U32(drawings[0].Data, 20), 1027u);
@@ -974,7 +974,7 @@ TEST_F(XlsExtras, ImagesWithTheStoreOfTheWorkbook)
     EXPECT_EQ(first.at(0xC105), 16u); // "Image_0" and its zero
     EXPECT_EQ(MsoProperties(drawings[3].Data, 24).at(0x4104), 2u);
     EXPECT_EQ(drawings[2].Data.size(), 140);
-    const auto objs = s.Of(xrObj);
+    const auto objs = s.Of(biffObj);
     ASSERT_EQ(objs.size(), 3u);
     EXPECT_EQ((std::vector<int>{U16(objs[1].Data, 4), U16(objs[1].Data, 6), U16(objs[2].Data, 6)}),
               (std::vector<int>{0x08, 2, 3}));
@@ -1014,7 +1014,7 @@ TEST_F(XlsExtras, OneJpegImageGivesTheSmallestDrawingGroup)
     sheet.DataSet = ds.get();
     sheet.Images.Add().PictureName = QStringLiteral("Picture_0");
     const TWorkbook wb = Run(c);
-    const auto groups = wb.GlobalsOf(xrMSODrawingGroup);
+    const auto groups = wb.GlobalsOf(biffMSODrawingGroup);
     ASSERT_EQ(groups.size(), 1u);
     const QByteArray& g = groups[0].Data;
     ASSERT_EQ(g.size(), 1167);
@@ -1034,7 +1034,7 @@ TEST_F(XlsExtras, OneJpegImageGivesTheSmallestDrawingGroup)
     EXPECT_EQ((std::vector<int>{opt.Type, opt.Instance}), (std::vector<int>{0xF00B, 3}));
     EXPECT_EQ(MsoHeader(g, 1167 - 24).Type, 0xF11E);
     // The image's drawing: Image_0 gives a table of 82 bytes in a shape container of 140.
-    const auto drawings = wb.Sheets[0].Of(xrMSODrawing);
+    const auto drawings = wb.Sheets[0].Of(biffMSODrawing);
     ASSERT_EQ(drawings.size(), 1u);
     EXPECT_EQ(drawings[0].Data.size(), 80 + 140);
     EXPECT_EQ(MsoHeader(drawings[0].Data, 80 + 8 + 16).Length + 8, 82u);

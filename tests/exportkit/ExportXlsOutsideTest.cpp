@@ -210,8 +210,8 @@ TEST(XlsOutside, OlefileAndXlrdReadTheWorkbooks)
         EXPECT_EQ((std::vector<int>{d0[0], d0[1], d0[2], d0[3]}), (std::vector<int>{4, 11, 2, 8}));
         const int* d1 = wb.Sheets[1].Dimensions;
         EXPECT_EQ((std::vector<int>{d1[0], d1[1], d1[2], d1[3]}), (std::vector<int>{0, 0, 0, 0}));
-        EXPECT_EQ(wb.Sheets[0].Records.front().Number, xrBOF);
-        EXPECT_EQ(wb.Sheets[1].Records.back().Number, xrEOF);
+        EXPECT_EQ(wb.Sheets[0].Records.front().Number, biffBOF);
+        EXPECT_EQ(wb.Sheets[1].Records.back().Number, biffEOF);
         const QJsonArray sheets = item.value("sheets").toArray();
         ASSERT_EQ(sheets.size(), 2);
         EXPECT_EQ(sheets[0].toObject().value("rows").toInt(), 11);

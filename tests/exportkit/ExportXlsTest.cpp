@@ -106,8 +106,8 @@ TEST(XlsRecords, BytesAsTheFileWantsThem)
         {"WINDOW1", [](auto& w) { w.WriteWindow1(); },
          "3D 00 12 00 78 00 78 00 0C 5D 68 3D 38 00 00 00 00 00 01 00 58 02"},
         {"DEFAULTROWHEIGHT 12.75", [](auto& w) { w.WriteDefaultRowHeight(12.75); }, "25 02 04 00 01 00 FF 00"},
-        {"empty HEADER", [](auto& w) { w.WriteHeaderFooterText(xrHeader, QString()); }, "14 00 00 00"},
-        {"FOOTER in Windows-1252", [](auto& w) { w.WriteHeaderFooterText(xrFooter, QStringLiteral("P\u00E9\u20AC\u0416")); },
+        {"empty HEADER", [](auto& w) { w.WriteHeaderFooterText(biffHeader, QString()); }, "14 00 00 00"},
+        {"FOOTER in Windows-1252", [](auto& w) { w.WriteHeaderFooterText(biffFooter, QStringLiteral("P\u00E9\u20AC\u0416")); },
          "15 00 07 00 04 00 00 50 E9 80 3F"},
         {"COLINFO", [](auto& w) { w.WriteColumnInfo(3, 2560); }, "7D 00 0B 00 03 00 03 00 00 0A 0F 00 00 00 00"},
         {"DELTA", [](auto& w) { w.WriteDelta(); }, "10 00 08 00 FC A9 F1 D2 4D 62 50 3F"},
@@ -204,7 +204,7 @@ TEST(XlsRecords, BufferBoundsHold)
 {
     // A page text over 255 characters is cut; a merged list over 1027 ranges splits.
     const QByteArray header =
-        Written([](auto& w) { w.WriteHeaderFooterText(xrHeader, QString(300, QLatin1Char('x'))); });
+        Written([](auto& w) { w.WriteHeaderFooterText(biffHeader, QString(300, QLatin1Char('x'))); });
     ASSERT_EQ(header.size(), 4 + 3 + 255);
     EXPECT_EQ(U16(header, 4), 255);
     std::vector<TxlsRecordWriter::TRange> ranges(2100, {1, 2, 3, 4});
@@ -431,7 +431,7 @@ TEST_F(XlsExport, OneSheetFromTheComponentAndColumnWidths)
         EXPECT_EQ(c.Sheets().Count(), 1);
     }
     // ID keeps its 4 characters; NAME grows to "row1" and one more digit.
-    const auto colinfo = wb.Sheets[0].Of(xrColInfo);
+    const auto colinfo = wb.Sheets[0].Of(biffColInfo);
     ASSERT_EQ(colinfo.size(), 2u);
     EXPECT_EQ(U16(colinfo[0].Data, 4), 4 * 256);
     EXPECT_EQ(U16(colinfo[1].Data, 4), 5 * 256);
@@ -441,11 +441,11 @@ TEST_F(XlsExport, OneSheetFromTheComponentAndColumnWidths)
     EXPECT_EQ(wb.Sheets[0].Cell(3, 1)->Text, "row3");
     const int* d = wb.Sheets[0].Dimensions;
     EXPECT_EQ((std::vector<int>{d[0], d[1], d[2], d[3]}), (std::vector<int>{0, 4, 0, 2}));
-    const auto access = wb.GlobalsOf(xrWriteAccess);
+    const auto access = wb.GlobalsOf(biffWriteAccess);
     ASSERT_EQ(access.size(), 1u);
     EXPECT_TRUE(access[0].Data.mid(3).startsWith("Harlock "));
     EXPECT_EQ(access[0].Data.size(), 112);
-    EXPECT_EQ(U16(wb.GlobalsOf(xrCodePage)[0].Data, 0), 1252);
+    EXPECT_EQ(U16(wb.GlobalsOf(biffCodePage)[0].Data, 0), 1252);
 }
 
 TEST_F(XlsExport, ColumnLimit)
@@ -551,7 +551,7 @@ TEST_F(XlsExport, NoRowPastTheLimitWithHeaderLinesAndSubTotals)
         SCOPED_TRACE(sheet.Title.toStdString());
         int lastRow = -1;
         for (const TRecord& r : sheet.Records)
-            if (r.Number == xrNumber) {
+            if (r.Number == biffNumber) {
                 // Data rows only grow: a wrapped 16-bit row would come back small.
                 const int row = U16(r.Data, 0);
                 EXPECT_GE(row, lastRow);
@@ -654,7 +654,7 @@ TEST_F(XlsExport, HeaderLinesCaptionsAndAggregates)
     const TCase cases[] = {
         {"no rows: no total that sums its own cell", sumOfId,
          [](const TSheet& s) {
-             EXPECT_TRUE(s.Of(xrFormula).empty());
+             EXPECT_TRUE(s.Of(biffFormula).empty());
              EXPECT_EQ(s.Cell(0, 0)->Text, "ID");
          },
          true},
@@ -745,7 +745,7 @@ TEST_F(XlsExport, HeaderLinesCaptionsAndAggregates)
              EXPECT_EQ(s.Cell(0, 0)->Text, "0:0");
              EXPECT_EQ(s.Cell(3, 1)->Text, "3:1");
              EXPECT_EQ(s.Cell(3, 2)->Number, 3);
-             const auto colinfo = s.Of(xrColInfo);
+             const auto colinfo = s.Of(biffColInfo);
              ASSERT_EQ(colinfo.size(), 2u);
              EXPECT_EQ(U16(colinfo[0].Data, 0), 2);
          }},
@@ -804,10 +804,10 @@ TEST_F(XlsExport, SeveralSheetsWithOwnSourcesAndTitles)
     EXPECT_EQ(DataRows(wb.Sheets[0]), 2);
     EXPECT_EQ(DataRows(wb.Sheets[1]), 5);
     EXPECT_EQ(wb.Sheets[1].Cell(5, 0)->Text, "row5");
-    EXPECT_EQ(wb.Sheets[1].Of(xrHeader)[0].Data.mid(3), "Head");
+    EXPECT_EQ(wb.Sheets[1].Of(biffHeader)[0].Data.mid(3), "Head");
     // Only the first sheet is selected.
-    EXPECT_EQ(U16(wb.Sheets[0].Of(xrWindow2)[0].Data, 0), 0x06B6);
-    EXPECT_EQ(U16(wb.Sheets[1].Of(xrWindow2)[0].Data, 0), 0x04B6);
+    EXPECT_EQ(U16(wb.Sheets[0].Of(biffWindow2)[0].Data, 0), 0x06B6);
+    EXPECT_EQ(U16(wb.Sheets[1].Of(biffWindow2)[0].Data, 0), 0x04B6);
     EXPECT_EQ(c.Sheets().Count(), 2);
 }
 

@@ -23,14 +23,14 @@ TPluginForm* SampleForm()
     host.Reset();
     TFakeTable customer{
         "CUSTOMER",
-        {{"CUST_NO", ftcInteger, "INTEGER", 4, 0, 0, {}},
-         {"CUSTOMER", ftcVarchar, "VARCHAR(25)", 100, 25, 0, {}},
-         {"CREDIT", ftcInteger, "NUMERIC(9,2)", 4, 0, -2, {}},
-         {"RATING", ftcDouble, "DOUBLE PRECISION", 8, 0, 0, {}},
-         {"SINCE", ftcTimeStamp, "TIMESTAMP", 8, 0, 0, {}},
-         {"CALL_AT", ftcTime, "TIME", 4, 0, 0, {}},
-         {"ON_HOLD", ftcBoolean, "BOOLEAN", 1, 0, 0, {}},
-         {"FULL_NAME", ftcVarchar, "VARCHAR(60)", 240, 60, 0, "(CUSTOMER || ' ' || CUST_NO)"}}};
+        {{"CUST_NO", rftInteger, "INTEGER", 4, 0, 0, {}},
+         {"CUSTOMER", rftVarchar, "VARCHAR(25)", 100, 25, 0, {}},
+         {"CREDIT", rftInteger, "NUMERIC(9,2)", 4, 0, -2, {}},
+         {"RATING", rftDouble, "DOUBLE PRECISION", 8, 0, 0, {}},
+         {"SINCE", rftTimestamp, "TIMESTAMP", 8, 0, 0, {}},
+         {"CALL_AT", rftTime, "TIME", 4, 0, 0, {}},
+         {"ON_HOLD", rftBoolean, "BOOLEAN", 1, 0, 0, {}},
+         {"FULL_NAME", rftVarchar, "VARCHAR(60)", 240, 60, 0, "(CUSTOMER || ' ' || CUST_NO)"}}};
     host.Databases = {
         {"employee", "localhost:/data/employee.fdb", true, {customer, {"COUNTRY", {}}}}};
     auto* form = new TPluginForm(host.Api(), nullptr);

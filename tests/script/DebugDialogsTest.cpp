@@ -61,26 +61,26 @@ TEST_F(ModifyVarTest, EditorsAndStoredValuesPerType)
         bool Accepted;
         QVariant Expected;
     } cases[] = {
-        {"smallint", dftSmallint, 2, 3, 1, "paNumEdit", false, [](TfmBaseModifyVar* d) { d->ceNumEdit->setText("200"); },
+        {"smallint", rftSmallint, 2, 3, 1, "paNumEdit", false, [](TfmBaseModifyVar* d) { d->ceNumEdit->setText("200"); },
          true, 200},
-        {"bad number", dftInteger, 4, 3, 1, "paNumEdit", false, [](TfmBaseModifyVar* d) { d->ceNumEdit->setText("2x"); },
+        {"bad number", rftInteger, 4, 3, 1, "paNumEdit", false, [](TfmBaseModifyVar* d) { d->ceNumEdit->setText("2x"); },
          false, 1},
-        {"smallint range", dftSmallint, 2, 3, 1, "paNumEdit", false,
+        {"smallint range", rftSmallint, 2, 3, 1, "paNumEdit", false,
          [](TfmBaseModifyVar* d) { d->ceNumEdit->setText("40000"); }, false, 1},
-        {"date dialect 3", dftDate, 4, 3, QDate(2020, 5, 6), "paDateTimeEdit", false,
+        {"date dialect 3", rftDate, 4, 3, QDate(2020, 5, 6), "paDateTimeEdit", false,
          [](TfmBaseModifyVar* d) { d->deDate->setDate(QDate(2021, 1, 2)); }, true, QDate(2021, 1, 2)},
-        {"date dialect 1", dftDate, 4, 1, QDateTime(QDate(2020, 5, 6), QTime(7, 8, 9)), "paDateTimeEdit", true,
+        {"date dialect 1", rftDate, 4, 1, QDateTime(QDate(2020, 5, 6), QTime(7, 8, 9)), "paDateTimeEdit", true,
          [](TfmBaseModifyVar* d) { d->teTime->setTime(QTime(10, 11, 12)); }, true,
          QDateTime(QDate(2020, 5, 6), QTime(10, 11, 12))},
-        {"time", dftTime, 4, 3, QTime(1, 2, 3), "paDateTimeEdit", true,
+        {"time", rftTime, 4, 3, QTime(1, 2, 3), "paDateTimeEdit", true,
          [](TfmBaseModifyVar* d) { d->teTime->setTime(QTime(4, 5, 6)); }, true, QTime(4, 5, 6)},
-        {"timestamp", dftTimestamp, 8, 3, QDateTime(QDate(2020, 5, 6), QTime(7, 8, 9)), "paDateTimeEdit", true,
+        {"timestamp", rftTimestamp, 8, 3, QDateTime(QDate(2020, 5, 6), QTime(7, 8, 9)), "paDateTimeEdit", true,
          [](TfmBaseModifyVar*) {}, true, QDateTime(QDate(2020, 5, 6), QTime(7, 8, 9))},
-        {"varchar", dftVarchar, 5, 3, "ab", "paStringEdit", false,
+        {"varchar", rftVarchar, 5, 3, "ab", "paStringEdit", false,
          [](TfmBaseModifyVar* d) { d->eStringEdit->setText("abcdefgh"); }, true, "abcde"},
-        {"boolean", dftBoolean, 1, 3, 0, "paBoolEdit", false, [](TfmBaseModifyVar* d) { d->BoolEdit->setCurrentIndex(1); },
+        {"boolean", rftBoolean, 1, 3, 0, "paBoolEdit", false, [](TfmBaseModifyVar* d) { d->BoolEdit->setCurrentIndex(1); },
          true, 1},
-        {"null checked", dftInteger, 4, 3, 5, "paNumEdit", false, [](TfmBaseModifyVar* d) { d->chNull->setChecked(true); },
+        {"null checked", rftInteger, 4, 3, 5, "paNumEdit", false, [](TfmBaseModifyVar* d) { d->chNull->setChecked(true); },
          true, QVariant()},
     };
     for (const TCase& c : cases) {
@@ -97,7 +97,7 @@ TEST_F(ModifyVarTest, EditorsAndStoredValuesPerType)
             ASSERT_TRUE(d);
             for (QWidget* p : {d->paNumEdit, d->paDateTimeEdit, d->paStringEdit, d->paBoolEdit})
                 EXPECT_EQ(p->isVisible(), p->objectName() == QLatin1String(c.Panel)) << p->objectName().toStdString();
-            if (c.Type == dftDate || c.Type == dftTime || c.Type == dftTimestamp) {
+            if (c.Type == rftDate || c.Type == rftTime || c.Type == rftTimestamp) {
                 EXPECT_EQ(d->teTime->isVisible(), c.TimeShown);
             }
             EXPECT_FALSE(d->chNull->isChecked());
@@ -122,7 +122,7 @@ TEST_F(ModifyVarTest, ANullValueOpensCheckedWithTheEditorDisabled)
 {
     TVarInfo v;
     v.Name = QStringLiteral("V");
-    v.FieldType = dftInteger;
+    v.FieldType = rftInteger;
     bool checked = false, enabledAfter = false;
     QTimer::singleShot(0, [&] {
         auto* d = qobject_cast<TfmBaseModifyVar*>(QApplication::activeModalWidget());

@@ -502,11 +502,11 @@ TEST_F(DebugEngineLive, TriggerRowValuesAndEvents)
                  TriggerEventBit(teInsert));
     TVarInfo* name = engine.Variable(QStringLiteral("new.NAME"));
     ASSERT_TRUE(name);
-    EXPECT_EQ(name->FieldType, dftVarchar);
+    EXPECT_EQ(name->FieldType, rftVarchar);
     EXPECT_EQ(name->Size, 20);
-    EXPECT_EQ(engine.Variable(QStringLiteral("new.ID"))->FieldType, dftInteger);
+    EXPECT_EQ(engine.Variable(QStringLiteral("new.ID"))->FieldType, rftInteger);
     ASSERT_TRUE(engine.Variable(QStringLiteral("new.QTY")));
-    EXPECT_EQ(engine.Variable(QStringLiteral("new.QTY"))->FieldType, dftInteger);
+    EXPECT_EQ(engine.Variable(QStringLiteral("new.QTY"))->FieldType, rftInteger);
     engine.RunToEnd();
     ASSERT_FALSE(engine.LastFailure().Failed) << engine.LastFailure().Message.toStdString();
     EXPECT_EQ(Text(QStringLiteral("new.NAME")), QStringLiteral("'ABC'"));

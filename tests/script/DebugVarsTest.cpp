@@ -119,25 +119,25 @@ TEST(DebugVars, FormatVariableValueAndConstants)
         const char* Shown;
         const char* Constant;
     } cases[] = {
-        {dftInteger, 0, 0, QVariant(), 3, '.', "< NULL >", "Null"},
-        {dftBoolean, 0, 0, QVariant(), 3, '.', "Unknown", "Null"},
-        {dftBigint, 0, 0, qlonglong(9223372036854775807LL), 3, '.', "9223372036854775807",
+        {rftInteger, 0, 0, QVariant(), 3, '.', "< NULL >", "Null"},
+        {rftBoolean, 0, 0, QVariant(), 3, '.', "Unknown", "Null"},
+        {rftBigint, 0, 0, qlonglong(9223372036854775807LL), 3, '.', "9223372036854775807",
          "CAST(9223372036854775807 AS BIGINT)"},
-        {dftInteger, -2, 0, QStringLiteral("12,50"), 3, ',', "12,50",
+        {rftInteger, -2, 0, QStringLiteral("12,50"), 3, ',', "12,50",
          "CAST(12.50 AS NUMERIC(9, 2))"},
-        {dftDouble, 0, 0, 2.5, 3, '.', "2.5", "CAST(2.5 AS DOUBLE PRECISION)"},
-        {dftDate, 0, 0, QDate(2024, 2, 29), 3, '.', "29.02.2024", "CAST('2024-02-29' AS DATE)"},
-        {dftDate, 0, 0, QDateTime(QDate(2024, 2, 29), QTime(13, 5, 7, 250)), 1, '.',
+        {rftDouble, 0, 0, 2.5, 3, '.', "2.5", "CAST(2.5 AS DOUBLE PRECISION)"},
+        {rftDate, 0, 0, QDate(2024, 2, 29), 3, '.', "29.02.2024", "CAST('2024-02-29' AS DATE)"},
+        {rftDate, 0, 0, QDateTime(QDate(2024, 2, 29), QTime(13, 5, 7, 250)), 1, '.',
          "29.02.2024 13:5:7.250", "CAST('2024-02-29 13:5:7.250' AS DATE)"},
-        {dftDate, 0, 0, QDateTime(QDate(2024, 2, 29), QTime(0, 0)), 1, '.', "29.02.2024 0:0:0.000",
+        {rftDate, 0, 0, QDateTime(QDate(2024, 2, 29), QTime(0, 0)), 1, '.', "29.02.2024 0:0:0.000",
          "CAST('2024-02-29' AS DATE)"},
-        {dftTime, 0, 0, QTime(9, 3, 4, 5), 3, '.', "9:3:4.005", "CAST('9:3:4.005' AS TIME)"},
-        {dftChar, 0, 5, QStringLiteral("it's"), 3, '.', "'it''s'", "CAST('it''s' AS CHAR(5))"},
-        {dftVarchar, 0, 10, QStringLiteral("'q'  "), 3, '.', "'''q'''",
+        {rftTime, 0, 0, QTime(9, 3, 4, 5), 3, '.', "9:3:4.005", "CAST('9:3:4.005' AS TIME)"},
+        {rftChar, 0, 5, QStringLiteral("it's"), 3, '.', "'it''s'", "CAST('it''s' AS CHAR(5))"},
+        {rftVarchar, 0, 10, QStringLiteral("'q'  "), 3, '.', "'''q'''",
          "CAST('''q''  ' AS VARCHAR(10))"},
-        {dftVarchar, 0, 10, QStringLiteral("a\nb"), 3, '.', "'a\nb'", "x'610A62'"},
-        {dftBoolean, 0, 0, true, 3, '.', "True", "CAST(TRUE AS BOOLEAN)"},
-        {dftBoolean, 0, 0, false, 3, '.', "False", "CAST(FALSE AS BOOLEAN)"},
+        {rftVarchar, 0, 10, QStringLiteral("a\nb"), 3, '.', "'a\nb'", "x'610A62'"},
+        {rftBoolean, 0, 0, true, 3, '.', "True", "CAST(TRUE AS BOOLEAN)"},
+        {rftBoolean, 0, 0, false, 3, '.', "False", "CAST(FALSE AS BOOLEAN)"},
         // A column type the model could not give: the value's own kind, no CAST.
         {0, 0, 0, QStringLiteral("it's"), 3, '.', "it's", "'it''s'"},
         {0, 0, 0, qlonglong(12), 3, '.', "12", "12"},
@@ -168,10 +168,10 @@ TEST(DebugVars, FormatVariableValueAndConstants)
             int Dialect;
             const char* Shown;
         } shown[] = {
-            {dftDate, QDate(2024, 2, 9), 3, "2024-02-09"},
-            {dftDate, QDateTime(QDate(2024, 2, 9), QTime(7, 5, 3, 40)), 1, "2024-02-09 07:05:03.040"},
-            {dftTime, QTime(7, 5, 3, 40), 3, "07:05:03.040"},
-            {dftTimestamp, QDateTime(QDate(2024, 2, 9), QTime(7, 5)), 3, "9/2/24 07:05"},
+            {rftDate, QDate(2024, 2, 9), 3, "2024-02-09"},
+            {rftDate, QDateTime(QDate(2024, 2, 9), QTime(7, 5, 3, 40)), 1, "2024-02-09 07:05:03.040"},
+            {rftTime, QTime(7, 5, 3, 40), 3, "07:05:03.040"},
+            {rftTimestamp, QDateTime(QDate(2024, 2, 9), QTime(7, 5)), 3, "9/2/24 07:05"},
         };
         for (const TShown& c : shown) {
             SCOPED_TRACE(c.Shown);
@@ -187,7 +187,7 @@ TEST(DebugVars, FormatVariableValueAndConstants)
     }
     // Before Firebird 3 a BOOLEAN is a comparison.
     TVarInfo b;
-    b.FieldType = dftBoolean;
+    b.FieldType = rftBoolean;
     b.Value = true;
     TValueFormat old;
     old.Firebird3 = false;

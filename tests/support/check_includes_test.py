@@ -68,6 +68,15 @@ with tempfile.TemporaryDirectory() as tmp:
     rc, out, err = run(root)
     expect("after record: " + err, rc == 0)
 
+# README's layer table is the one the checker prints for the source tree.
+repo = os.path.normpath(os.path.join(source, ".."))
+with open(os.path.join(repo, "README.md"), encoding="utf-8") as f:
+    readme = f.read()
+start = readme.find("```\nlayer  folder")
+table = readme[start + 4:readme.find("```", start + 4)] if start >= 0 else ""
+printed = subprocess.run([sys.executable, checker, repo], capture_output=True, text=True).stdout
+expect("README's layer table is the printed one", table and table == printed)
+
 for failure in failures:
     print("FAILED:", failure)
 print("%d passed, %d failed" % (checks - len(failures), len(failures)))

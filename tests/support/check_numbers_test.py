@@ -34,6 +34,13 @@ with tempfile.TemporaryDirectory() as tmp:
         f.write("lib/Kinds.cpp 3\n")
     rc, out = run("--root", root, "--baseline", baseline)
     expect("passes at its baseline: " + out, rc == 0)
+    # A hex label counts like a decimal one: one more than the baseline fails.
+    hex_root = os.path.join(tmp, "hex")
+    shutil.copytree(fixture, hex_root)
+    with open(os.path.join(hex_root, "lib", "Kinds.cpp"), "a") as f:
+        f.write("int Size(int token) { switch (token) { case 0x1E: return 3; } return 0; }\n")
+    rc, out = run("--root", hex_root, "--baseline", baseline)
+    expect("a hex label counts: " + out, rc == 1 and "lib/Kinds.cpp: 4 bare kind numbers, 3 allowed" in out)
     # One more bare number than the baseline allows.
     with open(os.path.join(root, "lib", "Kinds.cpp"), "a") as f:
         f.write("bool IsView(int kind) { return kind == 28; }\n")
@@ -58,5 +65,5 @@ with tempfile.TemporaryDirectory() as tmp:
 
 for failure in failures:
     print("FAILED:", failure)
-print("%d passed, %d failed" % (5 - len(failures), len(failures)))
+print("%d passed, %d failed" % (6 - len(failures), len(failures)))
 sys.exit(1 if failures else 0)

@@ -1,4 +1,5 @@
 #include "ddl/ExtractMetaData.h"
+#include "exportkit/Halvane4SQL.h"
 
 #include <QBuffer>
 #include <QTemporaryDir>
@@ -218,4 +219,43 @@ TEST(ExtractData, TextInTheChosenCharacterSet)
     data.TargetDialect = tdcInterBase;
     data.ExtractDataToStrings(lines, source.get(), "T", "T", {}, {});
     EXPECT_TRUE(lines.contains("VALUES (1, 'n''1');")) << lines.join("|").toStdString();
+}
+
+// The data scripts and the export's SQL format write a dialect's transaction statements
+// from one table: the same texts for every target (an unknown code as DB2).
+TEST(ExtractData, TransactionStatementsMatchTheExportsSqlFormat)
+{
+    struct Case {
+        int code;
+        const char* commit;
+        const char* begin;
+        const char* end;
+    };
+    const Case cases[] = {
+        {tdcDB2, "COMMIT;", "", ";"},
+        {tdcInterBase, "COMMIT WORK;", "", ";"},
+        {tdcMSSQL, "COMMIT\r\nGO", "BEGIN TRANSACTION\r\nGO", "\r\nGO"},
+        {tdcMySQL, "COMMIT;", "", ";"},
+        {tdcOracle, "COMMIT WORK;", "", ";"},
+        {tdcPostgreSQL, "COMMIT;", "BEGIN;", ";"},
+        {9, "COMMIT;", "", ";"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        TPlainData script;
+        script.TargetDialect = uint8_t(c.code);
+        QString commit, begin, end;
+        script.GetCommitStatement(commit);
+        script.GetBeginTransaction(begin);
+        script.GetTerminator(end);
+        EXPECT_EQ(commit, QString::fromLatin1(c.commit));
+        EXPECT_EQ(begin, QString::fromLatin1(c.begin));
+        EXPECT_EQ(end, QString::fromLatin1(c.end));
+        if (c.code > tdcPostgreSQL)
+            continue;
+        THalvane4SQL sql;
+        sql.SetCustomScriptType(THalvaneScriptType(c.code + 1));
+        EXPECT_EQ(sql.GetCommitStatement(), commit);
+        EXPECT_EQ(sql.GetStatementEnd(), end);
+    }
 }

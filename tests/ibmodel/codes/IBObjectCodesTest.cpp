@@ -3,7 +3,7 @@
 #include "ibmodel/IBObjectCodes.h"
 #include "tests/ibmodel/codes/FakeModelClasses.h"
 
-#include "foundation/util/TolvCommonFunx.h"
+#include "foundation/locale/LanguageSource.h"
 
 #include <gtest/gtest.h>
 
@@ -131,10 +131,10 @@ TEST(IBCaptions, PaneCaptionsAndTranslation)
     EXPECT_EQ(GetClientLibraryStateCaption(5), QString("library is invalid"));
     EXPECT_EQ(GetClientLibraryStateCaption(9), QString("not defined"));
     EXPECT_EQ(GetMemoryPoolName(7), QString(" Trigger requests"));
-    SetCommonLocalizeProc([](const QString& id, const QString& def, QString& result) {
+    SetLocalizeProc([](const QString& id, const QString& def, const QString&, QString& result) {
         result = id == "sCreatingTable" ? QString("Tabelle %s anlegen...") : def;
     });
     EXPECT_EQ(GetScriptOperationCaption(23), QString("Tabelle %s anlegen..."));
     EXPECT_EQ(GetScriptOperationCaption(24), QString("Dropping table %s..."));
-    SetCommonLocalizeProc(nullptr);
+    SetLocalizeProc(nullptr);
 }

@@ -49,17 +49,17 @@ TEST(GeneratorValues, DefaultIntegerRangesFitTheColumn)
         int scale;
         int32_t low, high;
     } cases[] = {
-        {"SMALLINT", ftcSmallint, 0, -32768, 32767},
-        {"INTEGER", ftcInteger, 0, std::numeric_limits<int32_t>::min(),
+        {"SMALLINT", rftSmallint, 0, -32768, 32767},
+        {"INTEGER", rftInteger, 0, std::numeric_limits<int32_t>::min(),
          std::numeric_limits<int32_t>::max()},
-        {"BIGINT keeps the 32-bit range", ftcInt64, 0, std::numeric_limits<int32_t>::min(),
+        {"BIGINT keeps the 32-bit range", rftBigint, 0, std::numeric_limits<int32_t>::min(),
          std::numeric_limits<int32_t>::max()},
-        {"NUMERIC(4,2)", ftcSmallint, -2, -327, 327},
-        {"NUMERIC(9,2)", ftcInteger, -2, -21474836, 21474836},
-        {"NUMERIC(18,4) within 32 bits", ftcInt64, -4, std::numeric_limits<int32_t>::min(),
+        {"NUMERIC(4,2)", rftSmallint, -2, -327, 327},
+        {"NUMERIC(9,2)", rftInteger, -2, -21474836, 21474836},
+        {"NUMERIC(18,4) within 32 bits", rftBigint, -4, std::numeric_limits<int32_t>::min(),
          std::numeric_limits<int32_t>::max()},
-        {"NUMERIC(18,12)", ftcInt64, -12, -9223372, 9223372},
-        {"a string has none", ftcVarchar, 0, 0, 0},
+        {"NUMERIC(18,12)", rftBigint, -12, -9223372, 9223372},
+        {"a string has none", rftVarchar, 0, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -67,7 +67,7 @@ TEST(GeneratorValues, DefaultIntegerRangesFitTheColumn)
         EXPECT_EQ(f.MinInt, c.low);
         EXPECT_EQ(f.MaxInt, c.high);
     }
-    const TTestField text = Field(ftcVarchar, 160, 40);
+    const TTestField text = Field(rftVarchar, 160, 40);
     // Lengths in characters, at most the column's.
     EXPECT_EQ(text.MaxLength, 40);
     EXPECT_EQ(text.Digits, 160);
@@ -95,7 +95,7 @@ TEST(GeneratorValues, DrawsStayInTheirRanges)
     };
     const Case cases[] = {
         {"SMALLINT default",
-         [] { return Field(ftcSmallint, 2); },
+         [] { return Field(rftSmallint, 2); },
          [](const TPluginValue& v) {
              EXPECT_EQ(v.Type, pvInteger);
              EXPECT_GE(v.AsInteger, -32768);
@@ -104,7 +104,7 @@ TEST(GeneratorValues, DrawsStayInTheirRanges)
          {}},
         {"0 to 3 gives 3 as well: both bounds are inclusive",
          [] {
-             TTestField f = Field(ftcInteger, 4);
+             TTestField f = Field(rftInteger, 4);
              f.MinInt = 0;
              f.MaxInt = 3;
              return f;
@@ -115,7 +115,7 @@ TEST(GeneratorValues, DrawsStayInTheirRanges)
          {"0", "1", "2", "3"}},
         {"a range at the top of INTEGER",
          [] {
-             TTestField f = Field(ftcInteger, 4);
+             TTestField f = Field(rftInteger, 4);
              f.MinInt = std::numeric_limits<int32_t>::max() - 1;
              f.MaxInt = std::numeric_limits<int32_t>::max();
              return f;
@@ -124,7 +124,7 @@ TEST(GeneratorValues, DrawsStayInTheirRanges)
          {"2147483646", "2147483647"}},
         {"a range set backwards gives its minimum",
          [] {
-             TTestField f = Field(ftcInteger, 4);
+             TTestField f = Field(rftInteger, 4);
              f.MinInt = 5;
              f.MaxInt = 1;
              return f;
@@ -132,14 +132,14 @@ TEST(GeneratorValues, DrawsStayInTheirRanges)
          [](const TPluginValue& v) { EXPECT_EQ(v.AsInteger, 5); },
          {}},
         {"the full INTEGER range",
-         [] { return Field(ftcInteger, 4); },
+         [] { return Field(rftInteger, 4); },
          [](const TPluginValue& v) {
              EXPECT_GE(v.AsInteger, std::numeric_limits<int32_t>::min());
              EXPECT_LE(v.AsInteger, std::numeric_limits<int32_t>::max());
          },
          {}},
         {"DOUBLE with 8 digits",
-         [] { return Field(ftcDouble, 8); },
+         [] { return Field(rftDouble, 8); },
          [](const TPluginValue& v) {
              EXPECT_EQ(v.Type, pvDouble);
              EXPECT_TRUE(v.AsDouble >= 0 && v.AsDouble < 10) << v.AsDouble;
@@ -147,7 +147,7 @@ TEST(GeneratorValues, DrawsStayInTheirRanges)
          {}},
         {"FLOAT with 15 digits",
          [] {
-             TTestField f = Field(ftcFloat, 4);
+             TTestField f = Field(rftFloat, 4);
              f.Digits = 15;
              return f;
          },
@@ -157,7 +157,7 @@ TEST(GeneratorValues, DrawsStayInTheirRanges)
          {}},
         {"DATE over three days",
          [may1] {
-             TTestField f = Field(ftcDate, 4);
+             TTestField f = Field(rftDate, 4);
              f.MinDate = may1 + 0.75;
              f.MaxDate = may1 + 3.5;
              return f;
@@ -166,7 +166,7 @@ TEST(GeneratorValues, DrawsStayInTheirRanges)
          {"46143", "46144", "46145", "46146"}},
         {"TIMESTAMP with time",
          [may1] {
-             TTestField f = Field(ftcTimeStamp, 8);
+             TTestField f = Field(rftTimestamp, 8);
              f.MinDate = may1;
              f.MaxDate = may1 + 2;
              f.IncludeTime = true;
@@ -178,7 +178,7 @@ TEST(GeneratorValues, DrawsStayInTheirRanges)
          {}},
         {"a DATE range set backwards gives its start",
          [may1] {
-             TTestField f = Field(ftcDate, 4);
+             TTestField f = Field(rftDate, 4);
              f.MinDate = may1 + 2;
              f.MaxDate = may1;
              return f;
@@ -187,7 +187,7 @@ TEST(GeneratorValues, DrawsStayInTheirRanges)
          {}},
         {"a TIME range set backwards gives its start",
          [] {
-             TTestField f = Field(ftcTime, 4);
+             TTestField f = Field(rftTime, 4);
              f.MinTime = QTime(12, 0, 0);
              f.MaxTime = QTime(8, 0, 0);
              return f;
@@ -196,7 +196,7 @@ TEST(GeneratorValues, DrawsStayInTheirRanges)
          {}},
         {"TIME over five seconds",
          [] {
-             TTestField f = Field(ftcTime, 4);
+             TTestField f = Field(rftTime, 4);
              f.MinTime = QTime(10, 0, 0);
              f.MaxTime = QTime(10, 0, 5);
              return f;
@@ -204,7 +204,7 @@ TEST(GeneratorValues, DrawsStayInTheirRanges)
          [](const TPluginValue& v) { EXPECT_EQ(v.Type, pvDateTime); },
          {"36000", "36001", "36002", "36003", "36004", "36005"}},
         {"VARCHAR(1) holds no character or one",
-         [] { return Field(ftcVarchar, 4, 1); },
+         [] { return Field(rftVarchar, 4, 1); },
          [text](const TPluginValue& v) {
              EXPECT_EQ(v.Type, pvText);
              EXPECT_LE(text(v).size(), 1);
@@ -212,7 +212,7 @@ TEST(GeneratorValues, DrawsStayInTheirRanges)
          {"len 0", "len 1"}},
         {"Max Length 12 of a VARCHAR(20) reaches 12",
          [] {
-             TTestField f = Field(ftcVarchar, 80, 20);
+             TTestField f = Field(rftVarchar, 80, 20);
              f.MinLength = 10;
              f.MaxLength = 12;
              return f;
@@ -223,7 +223,7 @@ TEST(GeneratorValues, DrawsStayInTheirRanges)
          {"len 10", "len 11", "len 12"}},
         {"a Max Length beyond the column stands at its length",
          [] {
-             TTestField f = Field(ftcVarchar, 5, 5);
+             TTestField f = Field(rftVarchar, 5, 5);
              f.MaxLength = 50;
              return f;
          },
@@ -231,7 +231,7 @@ TEST(GeneratorValues, DrawsStayInTheirRanges)
          {"len 5"}},
         {"CHAR(10) from length 0, letters A to E",
          [] {
-             TTestField f = Field(ftcChar, 10, 10);
+             TTestField f = Field(rftChar, 10, 10);
              f.StartChar = 65;
              f.EndChar = 69;
              return f;
@@ -245,7 +245,7 @@ TEST(GeneratorValues, DrawsStayInTheirRanges)
          {"len 0", "len 10", "A", "E"}},
         {"characters above 127 go as UTF-8",
          [] {
-             TTestField f = Field(ftcVarchar, 160, 40);
+             TTestField f = Field(rftVarchar, 160, 40);
              f.MinLength = 5;
              f.StartChar = 250;
              f.EndChar = 252;
@@ -261,14 +261,14 @@ TEST(GeneratorValues, DrawsStayInTheirRanges)
          {}},
         {"a minimum length above the column's stands at it",
          [] {
-             TTestField f = Field(ftcVarchar, 10, 10);
+             TTestField f = Field(rftVarchar, 10, 10);
              f.MinLength = 25;
              return f;
          },
          [text](const TPluginValue& v) { EXPECT_EQ(text(v).size(), 10); },
          {}},
         {"BOOLEAN",
-         [] { return Field(ftcBoolean, 1); },
+         [] { return Field(rftBoolean, 1); },
          [](const TPluginValue& v) { EXPECT_EQ(v.Type, pvBoolean); },
          {"0", "1"}},
         {"another type is NULL",
@@ -290,7 +290,7 @@ TEST(GeneratorValues, DrawsStayInTheirRanges)
                 seen.insert(QStringLiteral("len %1").arg(s.size()));
                 for (QChar ch : s)
                     seen.insert(QString(ch));
-            } else if (f.TypeCode == ftcTime) {
+            } else if (f.TypeCode == rftTime) {
                 seen.insert(QString::number(std::llround(v.AsDouble * 86400)));
             } else if (v.Type == pvDateTime || v.Type == pvDouble) {
                 seen.insert(QString::number(int64_t(v.AsDouble)));
@@ -325,16 +325,16 @@ protected:
     {
         Host().Reset();
         TFakeTable orders{"ORDERS",
-                          {{"ID", ftcInteger, "INTEGER", 4, 0, 0, {}},
-                           {"TOTAL", ftcDouble, "DOUBLE PRECISION", 8, 0, 0, {}},
-                           {"TWICE", ftcDouble, "DOUBLE PRECISION", 8, 0, 0, "(TOTAL * 2)"},
-                           {"NOTE", ftcVarchar, "VARCHAR(20)", 80, 20, 0, {}},
-                           {"DAY", ftcDate, "DATE", 4, 0, 0, {}},
-                           {"AT", ftcTime, "TIME", 4, 0, 0, {}},
-                           {"FLAG", ftcBoolean, "BOOLEAN", 1, 0, 0, {}},
-                           {"MEMO", ftcBlob, "BLOB SUB_TYPE TEXT", 8, 0, 0, {}}}};
-        TFakeTable computed{"ONLY_COMPUTED", {{"X", ftcInteger, "INTEGER", 4, 0, 0, " 1 + 1 "}}};
-        TFakeTable system{"MON$ATTACHMENTS", {{"MON$ATTACHMENT_ID", ftcInt64, "BIGINT", 8, 0, 0, {}}}};
+                          {{"ID", rftInteger, "INTEGER", 4, 0, 0, {}},
+                           {"TOTAL", rftDouble, "DOUBLE PRECISION", 8, 0, 0, {}},
+                           {"TWICE", rftDouble, "DOUBLE PRECISION", 8, 0, 0, "(TOTAL * 2)"},
+                           {"NOTE", rftVarchar, "VARCHAR(20)", 80, 20, 0, {}},
+                           {"DAY", rftDate, "DATE", 4, 0, 0, {}},
+                           {"AT", rftTime, "TIME", 4, 0, 0, {}},
+                           {"FLAG", rftBoolean, "BOOLEAN", 1, 0, 0, {}},
+                           {"MEMO", rftBlob, "BLOB SUB_TYPE TEXT", 8, 0, 0, {}}}};
+        TFakeTable computed{"ONLY_COMPUTED", {{"X", rftInteger, "INTEGER", 4, 0, 0, " 1 + 1 "}}};
+        TFakeTable system{"MON$ATTACHMENTS", {{"MON$ATTACHMENT_ID", rftBigint, "BIGINT", 8, 0, 0, {}}}};
         Host().Databases = {{"idle", "/data/idle.fdb", false, {orders}},
                             {"shop", "/data/shop.fdb", true, {system, orders, computed}}};
     }
@@ -469,10 +469,10 @@ TEST_F(GeneratorForm, GenerateInsertsTheTickedColumnsWithTheirRangesAndCommits)
     ASSERT_EQ(Host().Committed.size(), 50);
     for (const TRecordedRow& row : Host().Committed) {
         ASSERT_EQ(row.size(), 2);
-        EXPECT_EQ(row[0].TypeCode, ftcInteger);
+        EXPECT_EQ(row[0].TypeCode, rftInteger);
         EXPECT_TRUE(row[0].Value.toInt() >= 10 && row[0].Value.toInt() <= 13)
             << row[0].Value.toInt();
-        EXPECT_EQ(row[1].TypeCode, ftcVarchar);
+        EXPECT_EQ(row[1].TypeCode, rftVarchar);
         EXPECT_TRUE(
             QRegularExpression(QStringLiteral("^[AB]*$")).match(row[1].Value.toString()).hasMatch())
             << row[1].Value.toString().toStdString();
