@@ -64,13 +64,16 @@ void TFIBCancelWatch::Watch()
         FWake.wait_for(guard, FPoll);
         if (FQuit || !FDatabase)
             continue;
-        if (FDropAfter.count() > 0 && !FDropped && FStopRequested && FStopRequested()) {
+        if (FDropAfter.count() > 0 && FStopRequested && FStopRequested()) {
             const auto now = std::chrono::steady_clock::now();
             if (!FStopSeen) {
                 FStopSeen = true;
                 FStopSeenAt = now;
-            } else if (now - FStopSeenAt >= FDropAfter) {
-                FDropped = FDatabase->DropConnection();
+            } else if (FDropped || now - FStopSeenAt >= FDropAfter) {
+                // Once dropped, every later call of the attachment (a rollback, the detach)
+                // is ended too instead of waiting for the silent network.
+                if (FDatabase->DropConnection())
+                    FDropped = true;
             }
         }
         if (!FArmed || FSent)

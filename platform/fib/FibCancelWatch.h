@@ -4,7 +4,8 @@
 // is armed, a thread of its own asks the question and sends the server's cancel once; the
 // worker that runs the statements never has to look up from its call. With a drop bound,
 // a stop that lasts that long, armed or not, ends the attachment from the client side
-// (a server that does not answer the cancel, a silent network).
+// (a server that does not answer the cancel, a silent network), and so every call it makes
+// afterwards while the watch lives.
 
 #include <chrono>
 #include <condition_variable>
