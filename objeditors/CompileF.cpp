@@ -114,10 +114,15 @@ TfmCompile::TfmCompile(QWidget* parent) : TfmBaseCompile(parent)
     FRun = std::make_unique<TIFCompileRun>();
     // The data-access layer may name the window before a message; the run strips its name.
     FRun->setObjectName(objectName());
-    // The server work waits behind the waiting frame over the statement pane, with Cancel.
+    // The server work waits behind the waiting frame over the statement pane, with Cancel;
+    // a server that does not answer the cancel within its bound loses the attachment.
     FRun->ServerWork = [this](const std::function<void()>& work,
                               const std::function<void()>& cancel) {
-        RunServerWork(work, cancel, WaitPlace(), WaitDelayMs());
+        const QPointer<TpFIBDatabase> connection = FRun->Connection();
+        return RunServerWork(work, cancel, WaitPlace(), WaitDelayMs(), {}, [connection] {
+            if (connection)
+                connection->DropConnection();
+        });
     };
     connect(FRun.get(), &TIFCompileRun::statementStarted, this, &TfmCompile::RunStatementStarted);
     connect(FRun.get(), &TIFCompileRun::statementFinished, this, &TfmCompile::RunStatementFinished);

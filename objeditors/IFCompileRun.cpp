@@ -7,6 +7,7 @@
 #include "ibmodel/IBScriptStatements.h"
 #include "metamodel/servers/NodeKinds.h"
 #include "objeditors/DataRowShape.h"
+#include "platform/Exception.h"
 #include "platform/fib/FibDatabase.h"
 #include "platform/fib/FibErrors.h"
 #include "platform/fib/FibQuery.h"
@@ -274,20 +275,38 @@ void TIFCompileRun::SetTicked(int64_t index, bool ticked)
         FStates[size_t(index)].Ticked = ticked;
 }
 
-void TIFCompileRun::RunServerWork(const std::function<void()>& work,
+bool TIFCompileRun::RunServerWork(const std::function<void()>& work,
                                   const std::function<void()>& cancel)
 {
     if (ServerWork)
-        ServerWork(work, cancel);
-    else
-        RunWithoutWindow(work);
+        return ServerWork(work, cancel);
+    RunWithoutWindow(work);
+    return true;
+}
+
+void TIFCompileRun::CancelCall()
+{
+    FCancelRequested = true;
+    FCancelled = true;
+    if (FConnection)
+        FConnection->CancelOperation();
 }
 
 void TIFCompileRun::StartTransaction()
 {
     if (FTransaction->Active())
         return;
-    RunServerWork([this] { FTransaction->StartTransaction(); }, {});
+    FCancelRequested = false;
+    bool started = false;
+    try {
+        started = RunServerWork([this] { FTransaction->StartTransaction(); }, [this] { CancelCall(); });
+    } catch (const std::exception&) {
+        // The cancelled call's own error (or the dropped attachment's) tells nothing more.
+        if (!FCancelRequested)
+            throw;
+    }
+    if (!started || FCancelRequested)
+        throw EQuietException(QStringLiteral("The compile was cancelled"));
 }
 
 void TIFCompileRun::Rollback()
@@ -296,7 +315,7 @@ void TIFCompileRun::Rollback()
         return;
     if (FQuery)
         FQuery->Close();
-    RunServerWork([this] { FTransaction->Rollback(); }, {});
+    RunServerWork([this] { FTransaction->Rollback(); }, [this] { CancelCall(); });
 }
 
 bool TIFCompileRun::Commit()
@@ -304,7 +323,7 @@ bool TIFCompileRun::Commit()
     try {
         if (FQuery)
             FQuery->Close();
-        RunServerWork([this] { FTransaction->Commit(); }, {});
+        RunServerWork([this] { FTransaction->Commit(); }, [this] { CancelCall(); });
     } catch (const EFIBError& e) {
         if (Count() > 0)
             RecordError(Count() - 1, e);
@@ -337,7 +356,8 @@ void TIFCompileRun::ExecuteStatement(TIFCompileStatement* statement)
         TIFDatabase* database = FDatabase;
         TFIBTransaction* transaction = FTransaction.get();
         const QString sql = statement->GetSQLText();
-        RunServerWork([&] { ExecuteCopyBlobDataStatement(database, sql, false, transaction); }, {});
+        RunServerWork([&] { ExecuteCopyBlobDataStatement(database, sql, false, transaction); },
+                      [this] { CancelCall(); });
         return;
     }
     RunServerWork([this, statement] { ExecuteOnServer(statement); }, [this] { Cancel(); });

@@ -94,6 +94,7 @@ public:
     TStatementState State(int64_t index) const;
     void SetTicked(int64_t index, bool ticked);
 
+    // Raises EQuietException when the start was cancelled.
     void StartTransaction();
     // Runs the ticked statements from the first (statements appended meanwhile, such as
     // autogrants, run too) in the transaction, started when it is not active. True when
@@ -112,9 +113,9 @@ public:
     bool WasCancelled() const { return FCancelled; }
 
     // Where the server work of a statement, a commit or a rollback runs: work is to run on
-    // a worker while this thread waits, cancel (empty for work that cannot stop) asks it
-    // to stop. Unset, the run waits without a window.
-    std::function<void(const std::function<void()>& work, const std::function<void()>& cancel)>
+    // a worker while this thread waits, cancel asks it to stop. False when the wait was
+    // cancelled. Unset, the run waits without a window.
+    std::function<bool(const std::function<void()>& work, const std::function<void()>& cancel)>
         ServerWork;
 
 Q_SIGNALS:
@@ -126,7 +127,10 @@ Q_SIGNALS:
     void finished(bool success, bool cancelled);
 
 private:
-    void RunServerWork(const std::function<void()>& work, const std::function<void()>& cancel);
+    bool RunServerWork(const std::function<void()>& work, const std::function<void()>& cancel);
+    // Asks the server to stop the attachment's call in progress (a transaction's start,
+    // commit or rollback, a BLOB copy) and ends the run after it.
+    void CancelCall();
     void ExecuteStatement(TIFCompileStatement* statement);
     void ExecuteOnServer(TIFCompileStatement* statement);
     // Runs the data rows [from, to) in one worker call until one fails (its error in

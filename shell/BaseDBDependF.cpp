@@ -4,6 +4,7 @@
 #include "shell/ChildWindowOptions.h"
 #include "shell/CommonFunx.h"
 #include "shell/GlobalDm.h"
+#include "shell/TolvBaseF.h"
 #include "shell/dialogs/WaitingFm.h"
 #include "shell/dialogs/dnDialogs.h"
 
@@ -26,6 +27,7 @@
 #include "widgets/navbar/NavBar.h"
 #include "widgets/pages/PageControl.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QPointer>
 #include <QGuiApplication>
@@ -878,7 +880,12 @@ bool RunServerWork(const std::function<void()>& work, const std::function<void()
             return;
         QWidget* place = waitOn;
         if (!place) {
-            standalone = std::make_unique<QWidget>(nullptr, Qt::Dialog);
+            // Owned by the modal window in front, else by the main window: the box stays in
+            // front of the window whose input it holds back.
+            QWidget* owner = QApplication::activeModalWidget();
+            if (!owner)
+                owner = GetMainForm();
+            standalone = std::make_unique<QWidget>(owner, Qt::Dialog);
             standalone->setObjectName(QStringLiteral("ServerWorkWaiting"));
             standalone->setWindowTitle(QCoreApplication::applicationName());
             standalone->resize(320, 160);

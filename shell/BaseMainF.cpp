@@ -1,5 +1,5 @@
 #include "shell/BaseMainF.h"
-#include "platform/Clock.h"
+#include "shell/wizards/NonModalWizardF.h"
 #include "shell/wizards/OptionsExportF.h"
 
 #include "foundation/locale/LanguageSource.h"
@@ -9,6 +9,7 @@
 #include "metamodel/core/MetaDatabases.h"
 #include "metamodel/core/MetaRepository.h"
 #include "metamodel/servers/ServerKind.h"
+#include "platform/Clock.h"
 #include "platform/Messages.h"
 #include "platform/Quit.h"
 #include "settings/EnvOptions.h"
@@ -1862,6 +1863,32 @@ void TfmBaseMain::RebuildWindowsMenu()
         }
         place->Add(button, beginGroup);
         first = false;
+    }
+    // The free wizards the main window owns (imports, exports) run in the background.
+    for (TfmNonModalWizard* wizard : findChildren<TfmNonModalWizard*>(Qt::FindDirectChildrenOnly)) {
+        if (!wizard->isVisible())
+            continue;
+        auto* button = bmMain->AddItem<TBarButton>(QStringLiteral("Window%1").arg(counter++));
+        FWindowItems.append(button);
+        button->SetCaption(wizard->GetWindowText());
+        QPointer<TfmNonModalWizard> target = wizard;
+        button->OnClick = [target](TBarItem*) {
+            if (!target)
+                return;
+            if (target->isMinimized())
+                target->showNormal();
+            target->raise();
+            target->activateWindow();
+        };
+        button->ItemAction()->setIcon(ThemeIcon(QStringLiteral("window-new")));
+        if (!background) {
+            background = bmMain->AddItem<TBarSubItem>(QStringLiteral("Window%1").arg(counter++));
+            FWindowItems.append(background);
+            background->SetCaption(Loc("sBackgroundProcesses", "Background Processes"));
+            links.Add(background, first);
+            first = false;
+        }
+        background->ItemLinks().Add(button, false);
     }
     links.EndUpdate();
     FCloseMenu->SetEnabled(FManager && FManager->GetCount() > 0);

@@ -10,11 +10,13 @@
 #include "ibmodel/IBMeta.h"
 #include "platform/db/FibCursor.h"
 #include "platform/db/MemData.h"
+#include "platform/fib/FibCancelWatch.h"
 #include "platform/fib/FibDatabase.h"
 #include "platform/fib/FibErrors.h"
 #include "platform/fib/FibTransaction.h"
 #include "servers/BaseServer.h"
 #include "settings/ToolGroupOptions.h"
+#include "shell/BaseDBDependF.h"
 #include "platform/db/FIBDataSet.h"
 #include "shell/wizards/dnWInfoPanel.h"
 #include "widgets/core/Controls.h"
@@ -194,6 +196,10 @@ void TExportDataThread::RunOwnSource()
     if (!database->GetConnected() && !database->Connect())
         throw Exception(LocalizeString(QStringLiteral("sNoExportConnection"), QStringLiteral("Cannot connect to the database.")));
     FOwnDatabase.store(database);
+    // A Stop the server leaves unanswered for the cancel bound (a silent network: the
+    // read-ahead fetch, a rollback) ends the attachment, so the run ends too.
+    const TFIBCancelWatch bound(database->GetFIBDatabase(), [this] { return isInterruptionRequested(); },
+                                std::chrono::milliseconds(10), std::chrono::milliseconds(CancelBoundMs));
     struct TForget {
         std::atomic<TIFDatabase*>& Slot;
         ~TForget() { Slot.store(nullptr); }

@@ -9,7 +9,9 @@
 #include "platform/db/DataSet.h"
 #include "platform/fib/FibCancelWatch.h"
 #include "platform/fib/FibDatabase.h"
+#include "platform/fib/FibErrors.h"
 #include "settings/IBOptions.h"
+#include "shell/BaseDBDependF.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "shell/wizards/dnWInfoPanel.h"
 #include "widgets/treelist/TreeList.h"
@@ -165,6 +167,10 @@ void TImportDataThread::DoImportError(TSorrel3& component)
     if (FEngine->ImportModeType == imtUniversal)
         ++FPendingProcessed;
     FlushReports(false);
+    if (ConnectionLost()) {
+        component.StopAtError();
+        return;
+    }
     Post(ipError, 0, component.LastErrorMessage());
     StopIfTerminated();
 }
@@ -172,7 +178,29 @@ void TImportDataThread::DoImportError(TSorrel3& component)
 void TImportDataThread::DoImportErrorAdv(TSorrel3& component)
 {
     FlushReports(false);
+    if (ConnectionLost())
+        return;
     Post(ipAdditionalError, 0, component.LastErrorMessage());
+}
+
+bool TImportDataThread::ConnectionLost(const std::exception* error)
+{
+    if (FConnectionLost)
+        return true;
+    auto* ib = qobject_cast<TIFDatabase*>(DatabaseCopy.get());
+    TpFIBDatabase* fib = ib ? ib->GetFIBDatabase() : nullptr;
+    const bool lost = (fib && fib->LostConnectError().IBErrorCode() != 0) ||
+                      (error && IsConnectionLostError(*error));
+    if (!lost)
+        return false;
+    FConnectionLost = true;
+    // After a Stop the attachment may be the one the bound dropped: the run is interrupted.
+    if (Terminated())
+        return true;
+    const QString name = fib ? fib->DBName() : QString();
+    ReportFailure(LocalizeFormat(QStringLiteral("sImportConnectionLost"), QStringLiteral("%s (database %s)"),
+                                 {ConnectionLostText(), name}));
+    return true;
 }
 
 void TImportDataThread::DoImportCancel(TSorrel3& component, bool& goOn)
@@ -285,6 +313,7 @@ void TImportDataThread::run()
     FSinceReport.start();
     TImportEngine& engine = *FEngine;
     bool committedAtEnd = false;
+    std::unique_ptr<TFIBCancelWatch> watch;
     try {
         TSorrel3* component = engine.GetImportComponent();
         if (!component)
@@ -299,17 +328,18 @@ void TImportDataThread::run()
         OpenDestination(FDestination.get());
         FComponent.store(component);
         auto* ib = qobject_cast<TIFDatabase*>(DatabaseCopy.get());
+        // A Stop also cancels the statement running on the server; a cancel that finds no
+        // statement is dropped when the window closes, so it stops nothing later. A Stop
+        // the server leaves unanswered for the cancel bound ends the attachment, whatever
+        // call of the run waits.
+        watch = std::make_unique<TFIBCancelWatch>(
+            ib ? ib->GetFIBDatabase() : nullptr, [this] { return isInterruptionRequested(); },
+            std::chrono::milliseconds(10), std::chrono::milliseconds(CancelBoundMs));
         {
-            // A Stop also cancels the statement running on the server; a cancel that finds
-            // no statement is dropped when the window closes, so it stops nothing later.
-            TFIBCancelWatch watch(ib ? ib->GetFIBDatabase() : nullptr,
-                                  [this] { return isInterruptionRequested(); });
-            {
-                TFIBCancelWindow window(&watch);
-                engine.Execute();
-            }
-            FStatementCancelled.store(watch.Cancelled());
+            TFIBCancelWindow window(watch.get());
+            engine.Execute();
         }
+        FStatementCancelled.store(watch->Cancelled());
         FlushReports(false);
         if (engine.Options()->StopOnError && !engine.Options()->RollbackOnError &&
             engine.RunErrors() > 0)
@@ -353,7 +383,7 @@ void TImportDataThread::run()
     } catch (const std::exception& error) {
         FlushReports(false);
         // A statement cancelled by Stop ends the run as an interruption, not a failure.
-        if (!Terminated())
+        if (!Terminated() && !ConnectionLost(&error))
             ReportFailure(MessageOf(error));
         // What the failure left open is undone, so no transaction stays behind.
         committedAtEnd = false;
@@ -366,12 +396,14 @@ void TImportDataThread::run()
     try {
         engine.EndRun();
     } catch (const std::exception& error) {
-        Post(ipAdditionalError, 0, MessageOf(error));
+        if (!FConnectionLost)
+            Post(ipAdditionalError, 0, MessageOf(error));
     }
     engine.Destination = nullptr;
     FDestination.reset();
     if (DatabaseCopy && DatabaseCopy->GetConnected())
         DatabaseCopy->Disconnect();
+    watch.reset();
     FlushReports(false);
     if (Terminated() && !FCancelSent) {
         FCancelSent = true;

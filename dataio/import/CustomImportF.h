@@ -321,6 +321,10 @@ private:
     void FlushReports(bool dueOnly);
     void StopIfTerminated();
     void ReportFailure(const QString& message);
+    // True once the worker's attachment was lost (the network failed, the attachment was
+    // dropped): the first time the loss is logged, naming the database, and the run
+    // stops; the failures it causes afterwards are not logged one by one.
+    bool ConnectionLost(const std::exception* error = nullptr);
     bool AskCommit();
     void Connect();
 
@@ -332,6 +336,7 @@ private:
     QElapsedTimer FSinceReport;
     bool FStarted = false;
     bool FCancelSent = false;
+    bool FConnectionLost = false;
     std::atomic<bool> FStatementCancelled{false};
     std::atomic<TSorrel3*> FComponent{nullptr};
     std::shared_ptr<TImportThreadLink> FLink;

@@ -3,6 +3,7 @@
 #include "dataview/run/IBAddGridLevelF.h"
 #include "dataview/run/IBBlobFm.h"
 #include "dataview/run/KeptDescriptions.h"
+#include "shell/BaseDBDependF.h"
 #include "shell/TolvBaseF.h"
 
 #include "platform/Thread.h"
@@ -10,6 +11,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/FIBDataSet.h"
 #include "platform/db/RdbFieldTypes.h"
+#include "platform/fib/FibCancelWatch.h"
 #include "platform/fib/FibDatabase.h"
 #include "platform/fib/FibErrors.h"
 #include "platform/fib/FibQuery.h"
@@ -973,6 +975,14 @@ TIBDataFrame::~TIBDataFrame()
         }
         LetGoOfRuns(std::move(handOver));
     }
+    // What the frame still asks of the server as it goes (closing its cursors, the
+    // rollback, the detach) runs on the window's thread: a server that has not answered
+    // within the cancel bound loses the attachment, which ends the call that waits.
+    std::optional<TFIBCancelWatch> deadline;
+    if (TpFIBDatabase* connection = FTransaction ? FTransaction->DefaultDatabase() : nullptr;
+        connection && connection->Connected())
+        deadline.emplace(connection, [] { return true; }, std::chrono::milliseconds(10),
+                         std::chrono::milliseconds(CancelBoundMs));
     DestroyData();
     try {
         if (FTransaction && FTransaction->Active())

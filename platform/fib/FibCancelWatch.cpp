@@ -7,8 +7,8 @@
 namespace harlock {
 
 TFIBCancelWatch::TFIBCancelWatch(TpFIBDatabase* database, std::function<bool()> stopRequested,
-                                 std::chrono::milliseconds poll)
-    : FDatabase(database), FStopRequested(std::move(stopRequested)), FPoll(poll)
+                                 std::chrono::milliseconds poll, std::chrono::milliseconds dropAfter)
+    : FDatabase(database), FStopRequested(std::move(stopRequested)), FPoll(poll), FDropAfter(dropAfter)
 {
     FThread = std::thread([this] { Watch(); });
 }
@@ -51,12 +51,32 @@ bool TFIBCancelWatch::Cancelled() const
     return FSent;
 }
 
+bool TFIBCancelWatch::Dropped() const
+{
+    std::lock_guard<std::mutex> guard(FLock);
+    return FDropped;
+}
+
 void TFIBCancelWatch::Watch()
 {
     std::unique_lock<std::mutex> guard(FLock);
     while (!FQuit) {
         FWake.wait_for(guard, FPoll);
-        if (FQuit || !FArmed || FSent || !FDatabase)
+        if (FQuit || !FDatabase)
+            continue;
+        if (FDropAfter.count() > 0 && FStopRequested && FStopRequested()) {
+            const auto now = std::chrono::steady_clock::now();
+            if (!FStopSeen) {
+                FStopSeen = true;
+                FStopSeenAt = now;
+            } else if (FDropped || now - FStopSeenAt >= FDropAfter) {
+                // Once dropped, every later call of the attachment (a rollback, the detach)
+                // is ended too instead of waiting for the silent network.
+                if (FDatabase->DropConnection())
+                    FDropped = true;
+            }
+        }
+        if (!FArmed || FSent)
             continue;
         if (std::chrono::steady_clock::now() - FArmedAt < TpFIBDatabase::MinCancelAge)
             continue;

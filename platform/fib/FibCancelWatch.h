@@ -2,7 +2,10 @@
 
 // Stops the call that runs on an attachment when a stop question says so. While the watch
 // is armed, a thread of its own asks the question and sends the server's cancel once; the
-// worker that runs the statements never has to look up from its call.
+// worker that runs the statements never has to look up from its call. With a drop bound,
+// a stop that lasts that long, armed or not, ends the attachment from the client side
+// (a server that does not answer the cancel, a silent network), and so every call it makes
+// afterwards while the watch lives.
 
 #include <chrono>
 #include <condition_variable>
@@ -18,7 +21,8 @@ class TFIBCancelWatch {
 public:
     // stopRequested is asked from the watch's thread.
     TFIBCancelWatch(TpFIBDatabase* database, std::function<bool()> stopRequested,
-                    std::chrono::milliseconds poll = std::chrono::milliseconds(10));
+                    std::chrono::milliseconds poll = std::chrono::milliseconds(10),
+                    std::chrono::milliseconds dropAfter = std::chrono::milliseconds(0));
     ~TFIBCancelWatch();
     TFIBCancelWatch(const TFIBCancelWatch&) = delete;
     TFIBCancelWatch& operator=(const TFIBCancelWatch&) = delete;
@@ -31,6 +35,8 @@ public:
     void Disarm();
     // Whether a cancel was sent.
     bool Cancelled() const;
+    // Whether the attachment was dropped after the stop outlasted the drop bound.
+    bool Dropped() const;
 
 private:
     void Watch();
@@ -38,6 +44,10 @@ private:
     TpFIBDatabase* FDatabase;
     std::function<bool()> FStopRequested;
     std::chrono::milliseconds FPoll;
+    std::chrono::milliseconds FDropAfter;
+    std::chrono::steady_clock::time_point FStopSeenAt;
+    bool FStopSeen = false;
+    bool FDropped = false;
     mutable std::mutex FLock;
     std::condition_variable FWake;
     std::chrono::steady_clock::time_point FArmedAt;

@@ -1,5 +1,6 @@
 #include "shell/wizards/NonModalWizardF.h"
 
+#include "shell/TolvBaseF.h"
 #include "shell/dialogs/dnDialogs.h"
 
 #include "foundation/locale/LanguageSource.h"
@@ -19,7 +20,9 @@
 
 namespace harlock {
 
-TfmNonModalWizard::TfmNonModalWizard(QWidget* parent) : TfmWizardWithTemplate(parent)
+// A wizard without an owner of its own belongs to the main window: it stays in front of it
+// and goes with it.
+TfmNonModalWizard::TfmNonModalWizard(QWidget* parent) : TfmWizardWithTemplate(parent ? parent : GetMainForm())
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);

@@ -9,6 +9,7 @@
 
 #include "platform/UseCounter.h"
 #include "shell/dialogs/dnDialogs.h"
+#include "shell/BaseDBDependF.h"
 #include "platform/db/MemData.h"
 
 #include <QComboBox>
@@ -25,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cerrno>
 #include <csignal>
@@ -32,6 +34,7 @@
 #include <functional>
 #include <memory>
 
+#include <thread>
 #include <sys/resource.h>
 
 namespace harlock {
@@ -627,6 +630,43 @@ TEST_F(ExportWizardEndings, DroppedConnectionKeepsTheEarlierFileAndSaysConnectio
     EXPECT_TRUE(wizard->RunFailed);
     EXPECT_FALSE(wizard->ExportProgressFrame->WasStopped());
     ExpectNothingSaved(QStringLiteral("Export failed: connection lost"));
+}
+
+// Stop while the server does not answer (the proxy forwards nothing, its sockets open): the
+// read-ahead fetch that waits is ended within the cancel bound by dropping the attachment,
+// and the run ends as stopped.
+TEST_F(ExportWizardEndings, StopOnASilentServerEndsWithinTheBound)
+{
+    ThroughProxy();
+    StartCsv();
+    WaitForRows();
+    Proxy.SetForwarding(false);
+    // A guard against a hang: the network comes back after a minute.
+    std::atomic<bool> ended{false};
+    std::thread rescue([&] {
+        for (int i = 0; i < 1200 && !ended; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        Proxy.SetForwarding(true);
+    });
+    const auto previousHook = MessageFormShowHook;
+    MessageFormShowHook = [&](QWidget* form) {
+        if (auto* box = qobject_cast<TMessageForm*>(form))
+            QTimer::singleShot(0, box, [box] { box->done(mrYes); });
+    };
+    QElapsedTimer stopping;
+    stopping.start();
+    wizard->Stop();
+    MessageFormShowHook = previousHook;
+    const bool finished = test::Eventually([&] { return wizard->ThreadFinished; }, 60000);
+    const qint64 took = stopping.elapsed();
+    ended = true;
+    rescue.join();
+    ASSERT_TRUE(finished);
+    QCoreApplication::sendPostedEvents();
+    // The bound and a margin for a loaded machine; without the drop the wait never ends.
+    EXPECT_LT(took, CancelBoundMs + 3000);
+    EXPECT_TRUE(wizard->ExportProgressFrame->WasStopped());
+    ExpectNothingSaved(QStringLiteral("Export stopped: interrupted by user"));
 }
 
 // Files of this process cannot grow past 256 KB while the export runs (SIGXFSZ ignored,

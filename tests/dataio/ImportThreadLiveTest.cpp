@@ -5,6 +5,10 @@
 #include "dataio/import/ImportProgressFm.h"
 #include "tests/dataio/ImportLiveSupport.h"
 #include "tests/support/Eventually.h"
+#include "tests/support/TcpProxy.h"
+
+#include "platform/fib/FibErrors.h"
+#include "shell/BaseDBDependF.h"
 
 #include "platform/Messages.h"
 
@@ -12,7 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <map>
+#include <thread>
 
 namespace harlock {
 namespace {
@@ -455,6 +462,144 @@ TEST_F(ImportThreadLive, AStoppedRunUnderRollbackOnErrorLeavesNothing)
     EXPECT_EQ(Scalar("select count(*) from ORDERS"), QStringLiteral("0"));
     EXPECT_EQ(thread->Rollbacks.load(), 1);
     EXPECT_TRUE(thread->SeenAfterCommit.empty());
+}
+
+// The program's worker with a step of the test once the run has written so many records.
+class TSteppedImportThread : public TIBImportDataThread {
+public:
+    using TIBImportDataThread::TIBImportDataThread;
+    int AtRecords = 0;
+    std::function<void()> OnReached;
+
+protected:
+    void DoImportRecord(const TImportRecord& record) override
+    {
+        FRecords += record.Count;
+        if (OnReached && FRecords >= AtRecords)
+            std::exchange(OnReached, nullptr)();
+        TIBImportDataThread::DoImportRecord(record);
+    }
+
+private:
+    int FRecords = 0;
+};
+
+// The worker's attachment through a proxy: the network goes silent, or is reset, in the
+// middle of a run.
+class ImportThreadProxyLive : public ImportThreadLive {
+protected:
+    void SetUp() override
+    {
+        ImportThreadLive::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_NE(Proxy.Start(), 0);
+        db->Disconnect();
+        db->SetHost("127.0.0.1");
+        db->SetPort(QByteArray::number(Proxy.Port()));
+        db->ClearModifications(false);
+        ASSERT_TRUE(db->Connect());
+        Owner.Engine.Options()->CommitType = ctCommitEachBlock;
+        Owner.Engine.Options()->CommitRecCount = 5;
+    }
+    void TearDown() override
+    {
+        Proxy.SetForwarding(true);
+        if (db)
+            try {
+                db->Disconnect();
+            } catch (const std::exception&) {
+            }
+        ImportThreadLive::TearDown();
+    }
+    test::TTcpProxy Proxy;
+};
+
+// Stop while the server does not answer (in a block's statement or its commit): the run
+// ends within the cancel bound, the attachment dropped, and the frame's committed figure is
+// what the table holds, in each import type.
+TEST_F(ImportThreadProxyLive, StopOnASilentServerEndsWithinTheBoundKeepingTheCommittedBlocks)
+{
+    for (TImportModeType type : {imtSingleCommands, imtBatchInsert, imtUniversal}) {
+        SCOPED_TRACE(int(type));
+        ResetOrders({});
+        Proxy.SetForwarding(true);
+        if (db->IsConnectionLost() || !db->GetConnected()) {
+            db->Disconnect();
+            ASSERT_TRUE(db->Connect());
+        }
+        Owner.Engine.ImportModeType = type;
+        TSteppedImportThread thread(&Owner, &Frame, QStringLiteral("SELECT * FROM ORDERS"));
+        thread.AtRecords = 12;
+        std::atomic<bool> silent{false};
+        thread.OnReached = [&] {
+            Proxy.SetForwarding(false);
+            silent = true;
+        };
+        // A guard against a hang: the network comes back after a minute.
+        std::atomic<bool> ended{false};
+        std::thread rescue([&] {
+            for (int i = 0; i < 1200 && !ended; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            Proxy.SetForwarding(true);
+        });
+        thread.start();
+        ASSERT_TRUE(test::Eventually([&] { return silent.load() || thread.isFinished(); }, 60000));
+        QElapsedTimer stopping;
+        stopping.start();
+        thread.CancelRun();
+        const bool finished = test::Eventually([&] { return thread.isFinished(); }, 60000);
+        const qint64 took = stopping.elapsed();
+        ended = true;
+        rescue.join();
+        ASSERT_TRUE(finished);
+        QCoreApplication::sendPostedEvents();
+        EXPECT_TRUE(silent.load());
+        // The bound and a margin for a loaded machine; without the drop the wait never ends.
+        EXPECT_LT(took, CancelBoundMs + 3000);
+        EXPECT_EQ(Frame.State(), TImportProgressFrame::stInterrupted);
+        const QString stored = Scalar("select count(*) from ORDERS");
+        EXPECT_EQ(Frame.ValueText("Commited"), stored);
+        EXPECT_EQ(stored, QStringLiteral("10"));
+    }
+}
+
+// A reset network in the middle of a run: the log says once that the connection was lost,
+// naming the database, and the run ends there with the blocks committed before it.
+TEST_F(ImportThreadProxyLive, ADroppedConnectionIsNamedOnceInTheLog)
+{
+    for (TImportModeType type : {imtSingleCommands, imtBatchInsert, imtUniversal}) {
+        SCOPED_TRACE(int(type));
+        ResetOrders({});
+        if (db->IsConnectionLost() || !db->GetConnected()) {
+            db->Disconnect();
+            ASSERT_TRUE(db->Connect());
+        }
+        Owner.Failed = false;
+        Owner.Engine.ImportModeType = type;
+        TSteppedImportThread thread(&Owner, &Frame, QStringLiteral("SELECT * FROM ORDERS"));
+        thread.AtRecords = 12;
+        thread.OnReached = [&] {
+            Proxy.DropConnections();
+            QElapsedTimer closing;
+            closing.start();
+            while (Proxy.Open() > 0 && closing.elapsed() < 5000)
+                QThread::msleep(5);
+        };
+        thread.start();
+        ASSERT_TRUE(test::Eventually([&] { return thread.isFinished(); }, 60000));
+        QCoreApplication::sendPostedEvents();
+        const QStringList errors = Frame.ErrorLines();
+        ASSERT_EQ(errors.size(), 1) << errors.join(u'|').toStdString();
+        EXPECT_TRUE(errors[0].contains(ConnectionLostText())) << errors[0].toStdString();
+        EXPECT_TRUE(errors[0].contains(path)) << errors[0].toStdString();
+        EXPECT_FALSE(errors[0].contains(QStringLiteral("Transaction"))) << errors[0].toStdString();
+        EXPECT_TRUE(Owner.Failed);
+        EXPECT_EQ(Frame.StatusText(), QStringLiteral("Import finished with errors"));
+        const QString stored = Scalar("select count(*) from ORDERS");
+        EXPECT_EQ(Frame.ValueText("Commited"), stored);
+        EXPECT_EQ(stored, QStringLiteral("10"));
+    }
 }
 
 } // namespace

@@ -14,6 +14,8 @@
 #include "tests/dataio/ImportXMLFiles.h"
 #include "sqleditor/EditFm.h"
 #include "tests/support/Eventually.h"
+#include "tests/support/TcpProxy.h"
+#include "shell/BaseDBDependF.h"
 #include "widgets/treelist/TreeList.h"
 
 #include <QButtonGroup>
@@ -23,9 +25,15 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QElapsedTimer>
+#include <QPointer>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace harlock {
 namespace {
@@ -351,6 +359,70 @@ TEST_F(ImportWizardFlowLive, AManualCommitAnsweredNoLeavesNothing)
     RunToEnd();
     EXPECT_EQ(Questions, QStringList{"Commit transaction?"});
     EXPECT_TRUE(People().isEmpty());
+}
+
+// The wizard closed while its run waits for a server that does not answer (the commit the
+// user agreed to, the network silent): the close ends within the cancel bound, the
+// attachment dropped, and nothing of the run is stored.
+TEST_F(ImportWizardFlowLive, TheWizardClosesWhileItsRunWaitsForASilentServer)
+{
+    test::TTcpProxy proxy;
+    ASSERT_NE(proxy.Start(), 0);
+    db->Disconnect();
+    db->SetHost("127.0.0.1");
+    db->SetPort(QByteArray::number(proxy.Port()));
+    db->ClearModifications(false);
+    ASSERT_TRUE(db->Connect());
+    QByteArray csv;
+    for (int i = 1; i <= 4; ++i)
+        csv += QByteArray::number(i) + ";n" + QByteArray::number(i) + "\n";
+    Start(QStringLiteral("PEOPLE"), itCSV, WriteFile("people.csv", csv));
+    wizard->buCSVAutoFill->click();
+    for (int i = 0; i < 4; ++i)
+        wizard->Next();
+    ASSERT_EQ(wizard->ActivePageIndex(), ipOptions);
+    wizard->rgCommit->button(ctCommitManually)->click();
+    wizard->Next();
+    ASSERT_EQ(wizard->ActivePageIndex(), ipFinish);
+    // The commit question: the network goes silent, the commit is agreed to; the stop
+    // question of the close is agreed to as well.
+    MessageFormShowHook = [&](QWidget* form) {
+        if (auto* box = qobject_cast<TMessageForm*>(form)) {
+            Questions << box->MessageLabel()->text();
+            if (Questions.size() == 1)
+                proxy.SetForwarding(false);
+            QTimer::singleShot(0, box, [box] { box->done(mrYes); });
+        }
+    };
+    // A guard against a hang: the network comes back after a minute.
+    std::atomic<bool> ended{false};
+    std::thread rescue([&] {
+        for (int i = 0; i < 1200 && !ended; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        proxy.SetForwarding(true);
+    });
+    QPointer<TfmIBDataImport> open = wizard.release();
+    open->show();
+    open->Run();
+    ASSERT_TRUE(test::Eventually([&] { return !Questions.isEmpty(); }, 60000));
+    QElapsedTimer closing;
+    closing.start();
+    open->close();
+    const qint64 took = closing.elapsed();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ended = true;
+    rescue.join();
+    proxy.SetForwarding(true);
+    EXPECT_EQ(Questions, (QStringList{"Commit transaction?", "Do you really want to stop processing?"}));
+    EXPECT_TRUE(open.isNull());
+    delete open.data();
+    // The bound and a margin for a loaded machine; without the drop the wait never ends.
+    EXPECT_LT(took, CancelBoundMs + 3000);
+    EXPECT_TRUE(People().isEmpty());
+    try {
+        db->Disconnect();
+    } catch (const std::exception&) {
+    }
 }
 
 // The Options page's choice for a failed row reaches the run: a value that does not

@@ -23,10 +23,14 @@
 #include "tests/dataview/run/PumpUntil.h"
 #include "tests/support/FbTestEnv.h"
 #include "tests/support/IscTestDb.h"
+#include "tests/support/TcpProxy.h"
+#include "shell/BaseDBDependF.h"
+#include "shell/dialogs/WaitingFm.h"
 #include "widgets/navbar/NavBar.h"
 #include "widgets/treelist/TreeList.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMutex>
@@ -34,10 +38,12 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -454,6 +460,74 @@ TEST_F(ProcEditorLive, ErrorsLandOnTheirPlaceAndARefusedCompileKeepsTheText)
     EXPECT_GT(refused->ErrorLine(), 0);
     EXPECT_TRUE(One("select rdb$procedure_source from rdb$procedures where rdb$procedure_name = 'P_EXEC'")
                     .contains(QStringLiteral("T1")));
+}
+
+// A compile while the server stops answering (the proxy forwards nothing, its sockets
+// open): the waiting box offers Cancel, which ends the compile within the cancel bound (the
+// attachment dropped), and the edit stays in the window; once the network is back, the next
+// Compile stores that edit.
+TEST_F(ProcEditorLive, CancelEndsACompileOnASilentServerAndTheEditIsKept)
+{
+    harlock::test::TTcpProxy proxy;
+    ASSERT_NE(proxy.Start(), 0);
+    db->Disconnect();
+    db->SetHost("127.0.0.1");
+    db->SetPort(QByteArray::number(proxy.Port()));
+    db->ClearModifications(false);
+    ASSERT_TRUE(db->Connect());
+    const auto forward = qScopeGuard([&] { proxy.SetForwarding(true); });
+    TfmProcView* editor = Open<TfmProcView>(QStringLiteral("P_EXEC"));
+    ASSERT_TRUE(editor->ShowTextEditor());
+    const QString edited = editor->frmEdit->GetText().replace(QStringLiteral("T1"), QStringLiteral("T2"));
+    ASSERT_NE(edited, editor->frmEdit->GetText());
+    editor->frmEdit->SetText(edited);
+    ASSERT_TRUE(editor->GetModifiedState());
+
+    // Cancel is clicked on the first waiting box that offers it.
+    bool clicked = false;
+    QElapsedTimer sinceCancel;
+    QTimer probe;
+    probe.setInterval(10);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (clicked)
+            return;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            for (auto* frame : top->findChildren<TWaitingFrame*>(QStringLiteral("frmServerWorkWaiting")))
+                if (frame->IsShowing() && frame->isVisible() && !frame->CancelButton()->isHidden()) {
+                    clicked = true;
+                    sinceCancel.start();
+                    QTest::mouseClick(frame->CancelButton(), Qt::LeftButton);
+                    return;
+                }
+    });
+    // A guard against a hang: the network comes back after a minute.
+    std::atomic<bool> ended{false};
+    std::thread rescue([&] {
+        for (int i = 0; i < 1200 && !ended; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        proxy.SetForwarding(true);
+    });
+    proxy.SetForwarding(false);
+    probe.start();
+    const bool compiled = editor->Compile();
+    const qint64 afterCancel = sinceCancel.isValid() ? sinceCancel.elapsed() : -1;
+    probe.stop();
+    ended = true;
+    rescue.join();
+    proxy.SetForwarding(true);
+    ASSERT_TRUE(clicked) << "no waiting box offered Cancel";
+    EXPECT_FALSE(compiled);
+    // The bound and a margin for a loaded machine; without the drop the wait never ends.
+    EXPECT_LT(afterCancel, CancelBoundMs + 3000);
+    EXPECT_EQ(editor->frmEdit->GetText(), edited);
+    EXPECT_TRUE(editor->GetModifiedState());
+
+    // The connection comes back; the edit compiles as it stands.
+    asked.clear();
+    ASSERT_TRUE(pumpUntil([&] { return db->GetConnected() && !db->IsConnectionLost(); }, 60000));
+    EXPECT_TRUE(editor->Compile()) << asked.join("\n").toStdString();
+    EXPECT_TRUE(One("select rdb$procedure_source from rdb$procedures where rdb$procedure_name = 'P_EXEC'")
+                    .contains(QStringLiteral("T2")));
 }
 
 // The server's place of an error in the statement the editor built is shown at its place in

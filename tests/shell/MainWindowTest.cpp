@@ -14,6 +14,7 @@
 #include "shell/GlobalDm.h"
 #include "shell/controls/tolvNavBarControlSplitter.h"
 #include "shell/dialogs/dnDialogs.h"
+#include "shell/wizards/NonModalWizardF.h"
 #include "tests/shell/helpers/LiveDatabase.h"
 #include "tests/shell/helpers/StartUpStoreTest.h"
 #include "tests/support/FakeServerKind.h"
@@ -42,12 +43,16 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <type_traits>
 
 using namespace harlock;
@@ -69,6 +74,18 @@ public:
         lines = {QStringLiteral("select 1 from rdb$database")};
         return true;
     }
+};
+
+// A free wizard as the import and export wizards are.
+class TTestFreeWizard : public TfmNonModalWizard {
+public:
+    using TfmNonModalWizard::TfmNonModalWizard;
+    void StartProcess() override {}
+    void StopProcess() override {}
+    bool CanClose() override { return true; }
+    bool IsProcessing() const override { return false; }
+    int GetImageIndex() const override { return 0; }
+    QString GetWindowText() const override { return QStringLiteral("Import Data Wizard - [One]"); }
 };
 
 class TTestDBChild : public TfmBaseDBDependTool {
@@ -333,6 +350,62 @@ TEST_P(MainWindowStyles, WindowsMenuGroupsWindowsByDatabaseAndBackgroundProcesse
 
 INSTANTIATE_TEST_SUITE_P(Styles, MainWindowStyles, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "MDI" : "Free"; });
+
+// A free wizard opened without an owner belongs to the main window (in front of it, gone
+// with it) and is listed under Background Processes in the Windows menu while it shows;
+// the waiting box of server work without a place of its own is the main window's too.
+TEST_F(MainWindowTest, FreeWizardsAndTheWaitingBoxBelongToTheMainWindow)
+{
+    TfmMain* main = Create(true);
+    const auto backgroundEntries = [main] {
+        main->RebuildWindowsMenu();
+        QStringList entries;
+        TBarItemLinks& links = main->WindowsMenu()->ItemLinks();
+        for (int i = 0; i < links.Count(); ++i)
+            if (auto* sub = qobject_cast<TBarSubItem*>(links[i].Item);
+                sub && sub->objectName().startsWith("Window") && sub->Caption() == "Background Processes")
+                for (int j = 0; j < sub->ItemLinks().Count(); ++j)
+                    entries << sub->ItemLinks()[j].Item->Caption();
+        return entries;
+    };
+    QPointer<TTestFreeWizard> wizard = CreateForm<TTestFreeWizard>();
+    EXPECT_EQ(wizard->parentWidget(), main);
+    EXPECT_TRUE(wizard->isWindow());
+    wizard->show();
+    QCoreApplication::processEvents();
+    ASSERT_NE(wizard->windowHandle(), nullptr);
+    EXPECT_EQ(wizard->windowHandle()->transientParent(), main->windowHandle());
+    EXPECT_EQ(backgroundEntries(), QStringList{"Import Data Wizard - [One]"});
+    wizard->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(wizard.isNull());
+    EXPECT_EQ(backgroundEntries(), QStringList());
+
+    QPointer<QWidget> box;
+    QWidget* boxOwner = nullptr;
+    QWindow* boxTransient = nullptr;
+    std::atomic<bool> release{false};
+    QTimer probe;
+    probe.setInterval(5);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == "ServerWorkWaiting" && top->isVisible() && top->windowHandle()) {
+                box = top;
+                boxOwner = top->parentWidget();
+                boxTransient = top->windowHandle()->transientParent();
+                release = true;
+            }
+    });
+    probe.start();
+    EXPECT_TRUE(RunServerWork([&] {
+        for (int i = 0; i < 12000 && !release; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }));
+    probe.stop();
+    EXPECT_EQ(boxOwner, main);
+    EXPECT_EQ(boxTransient, main->windowHandle());
+    EXPECT_TRUE(box.isNull());
+}
 
 TEST_F(MainWindowTest, DesktopPanelHidesWithTheFirstChildAndOffersDatabaseLinksOnlyWithACurrentDatabase)
 {

@@ -7,6 +7,7 @@
 #include "platform/db/FIBDataSet.h"
 #include "platform/fib/FibDatabase.h"
 #include "settings/IBOptions.h"
+#include "shell/BaseDBDependF.h"
 #include "shell/dialogs/WaitingFm.h"
 #include "sqleditor/BaseEditFm.h"
 #include "sqleditor/BaseSQLEditorF.h"
@@ -25,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -114,6 +116,36 @@ struct SilentServerLive : test::LiveDatabaseTest {
     TfmIBSQLEditor* Editor = nullptr;
     QStringList Shown;
 };
+
+// The results frame closed while the server does not answer, its transaction open: its
+// rollback and the closing of its cursors end within the cancel bound (the attachment
+// dropped), and the server keeps nothing of the transaction.
+TEST_F(SilentServerLive, ClosingTheResultsOnASilentServerEndsWithinTheBound)
+{
+    Run(QStringLiteral("update T set V = 20 where ID = 1"));
+    ASSERT_TRUE(test::pumpUntil([&] { return Idle(); }, 10000)) << Shown.join('|').toStdString();
+    Run(QStringLiteral("select N from BIG"));
+    ASSERT_TRUE(test::pumpUntil([&] { return Idle(); }, 10000)) << Shown.join('|').toStdString();
+    ASSERT_NE(qobject_cast<TIBDataFrame*>(Editor->DataFrame()), nullptr);
+    Proxy.SetForwarding(false);
+    // A guard against a hang: the network comes back after a minute.
+    std::atomic<bool> ended{false};
+    std::thread rescue([&] {
+        for (int i = 0; i < 1200 && !ended; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        Proxy.SetForwarding(true);
+    });
+    QElapsedTimer closing;
+    closing.start();
+    delete Editor->ReleaseResultsFrame();
+    const qint64 took = closing.elapsed();
+    ended = true;
+    rescue.join();
+    Proxy.SetForwarding(true);
+    // The bound and a margin for a loaded machine; without the drop the wait never ends.
+    EXPECT_LT(took, CancelBoundMs + 3000);
+    EXPECT_EQ(Committed(), QStringLiteral("10"));
+}
 
 TEST_F(SilentServerLive, CancelGivesControlBackWithinASecondAndTheDatabaseIsLost)
 {
