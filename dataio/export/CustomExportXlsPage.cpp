@@ -9,6 +9,7 @@
 #include "exportkit/Halvane4IniFile.h"
 #include "exportkit/Halvane4XLS.h"
 #include "foundation/locale/LanguageSource.h"
+#include "foundation/util/Exception.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "widgets/core/Controls.h"
 #include "widgets/editors/Editors.h"
@@ -758,18 +759,32 @@ void TfmCustomExport::SaveXLSStyles(const QString& fileName)
 
 void TfmCustomExport::LoadXLSStyles(const QString& fileName)
 {
+    // The file is read whole before the list changes: a file that cannot be read is
+    // reported and leaves the styles as they were.
+    TxlsFormats loaded;
+    QStringList numbers;
+    try {
+        TQIniFile ini(fileName);
+        for (const QString& section : StyleFileSections(ini, kStyleSection)) {
+            loaded.Add().LoadFromIni(ini, section);
+            numbers << section.mid(kStyleSection.size());
+        }
+    } catch (const std::exception& e) {
+        const auto* known = dynamic_cast<const Exception*>(&e);
+        ShowXLSStyleFileError(QStringLiteral("The style file %1 cannot be loaded: %2")
+                                  .arg(fileName, known ? known->Message() : QString::fromUtf8(e.what())));
+        return;
+    }
     TxlsFormats& strips = FEngine->XLSComponent()->StripStyles();
     FXLSFormatItem = nullptr;
     {
         TListUpdate update(lstXLSStyles);
-        strips.Clear();
+        strips = loaded;
         lstXLSStyles->Clear();
-        TQIniFile ini(fileName);
-        for (const QString& section : StyleFileSections(ini, kStyleSection)) {
+        for (const QString& number : numbers) {
             TcxTreeListNode* node = lstXLSStyles->Add();
-            node->SetTexts(0, kStyleCaption + section.mid(kStyleSection.size()));
+            node->SetTexts(0, kStyleCaption + number);
             node->SetImageIndex(kImageStyle);
-            strips.Add().LoadFromIni(ini, section);
         }
         if (lstXLSStyles->Count() > 0) {
             lstXLSStyles->setFocus(Qt::OtherFocusReason);
@@ -779,6 +794,11 @@ void TfmCustomExport::LoadXLSStyles(const QString& fileName)
         UpdateXLSStyleButtons();
     }
     lstXLSFieldsChangeNode();
+}
+
+void TfmCustomExport::ShowXLSStyleFileError(const QString& text)
+{
+    ErrorMessage(text);
 }
 
 // ---------------------------------------------------------------------------------------
