@@ -1035,7 +1035,7 @@ void TfmCustomExport::ConnectXLSHandlers()
     const std::pair<QToolButton*, TxlsFontStyle> styles[] = {
         {sbuFontBold, xfsBold}, {sbuFontItalic, xfsItalic}, {sbuFontStrikeOut, xfsStrikeOut}};
     for (auto [button, flag] : styles)
-        connect(button, &QToolButton::clicked, this, [this, button, flag] {
+        connect(button, &QToolButton::clicked, this, [this, button = button, flag = flag] {
             TxlsFormat* f = GetCurrentXLSFormat();
             if (!f)
                 return;
@@ -1049,7 +1049,7 @@ void TfmCustomExport::ConnectXLSHandlers()
         {sbuUnderlineDouble, fulDouble},
         {sbuUnderlineDoubleAccounting, fulDoubleAccounting}};
     for (auto [button, value] : underlines)
-        connect(button, &QToolButton::clicked, this, [this, value] {
+        connect(button, &QToolButton::clicked, this, [this, value = value] {
             TxlsFormat* f = GetCurrentXLSFormat();
             if (!f)
                 return;
@@ -1066,7 +1066,7 @@ void TfmCustomExport::ConnectXLSHandlers()
         {sbuHorizontalRight, halRight},
         {sbuHorizontalFill, halFill}};
     for (auto [button, value] : horizontals)
-        connect(button, &QToolButton::clicked, this, [this, value] {
+        connect(button, &QToolButton::clicked, this, [this, value = value] {
             TxlsFormat* f = GetCurrentXLSFormat();
             if (!f)
                 return;
@@ -1080,7 +1080,7 @@ void TfmCustomExport::ConnectXLSHandlers()
     const std::pair<QToolButton*, TxlsVerticalAlignment> verticals[] = {
         {sbuVerticalTop, valTop}, {sbuVerticalCenter, valCenter}, {sbuVerticalBottom, valBottom}};
     for (auto [button, value] : verticals)
-        connect(button, &QToolButton::clicked, this, [this, value] {
+        connect(button, &QToolButton::clicked, this, [this, value = value] {
             TxlsFormat* f = GetCurrentXLSFormat();
             if (!f)
                 return;
@@ -1119,8 +1119,8 @@ void TfmCustomExport::ConnectXLSHandlers()
         {sbuFillBackground, pbFillBackground},
         {sbuFillForeground, pbFillForeground}};
     for (auto [button, swatch] : swatches) {
-        connect(button, &QPushButton::pressed, swatch, [swatch] { PressBox(swatch); });
-        connect(button, &QPushButton::released, swatch, [swatch] { ReleaseBox(swatch); });
+        connect(button, &QPushButton::pressed, swatch, [swatch = swatch] { PressBox(swatch); });
+        connect(button, &QPushButton::released, swatch, [swatch = swatch] { ReleaseBox(swatch); });
     }
 
     // Aggregate and strip type.
