@@ -193,6 +193,17 @@ TxlsColor XlsColorFromText(const QString& text)
     return XlsColorOfRGB(rgbOfColorValue(TColor(uint32_t(v))));
 }
 
+TxlsColor XlsColorFromIni(TQIniFile& ini, const QString& section, const QString& key, TxlsColor fallback)
+{
+    const QString text = ini.ReadWideString(section, key, XlsColorToText(fallback));
+    try {
+        return XlsColorFromText(text);
+    } catch (const EConvertError&) {
+        throw EConvertError(QStringLiteral("%1 in [%2] of %3 is no colour: \"%4\"")
+                                .arg(key, section, ini.FileName(), text));
+    }
+}
+
 TxlsColor XlsColorOfStandard(TColor color)
 {
     for (size_t i = 0; i < kNamedColors.size(); ++i)
@@ -290,7 +301,7 @@ void TxlsFormat::SaveToIni(TQIniFile& ini, const QString& s) const
 void TxlsFormat::LoadFromIni(TQIniFile& ini, const QString& s)
 {
     auto color = [&](const char* key, TxlsColor fallback) {
-        return XlsColorFromText(ini.ReadWideString(s, QString::fromLatin1(key), XlsColorToText(fallback)));
+        return XlsColorFromIni(ini, s, QString::fromLatin1(key), fallback);
     };
     Font.Name = ini.ReadWideString(s, QStringLiteral("FontName"), QStringLiteral("arial"));
     Font.Size = ini.ReadInt(s, QStringLiteral("FontSize"), 10);
@@ -373,7 +384,7 @@ void TxlsNoteFormat::LoadFromIni(TQIniFile& ini, const QString& s)
 {
     Font.Name = ini.ReadWideString(s, QStringLiteral("FontName"), QStringLiteral("Tahoma"));
     Font.Size = ini.ReadInt(s, QStringLiteral("FontSize"), 8);
-    Font.Color = XlsColorFromText(ini.ReadWideString(s, QStringLiteral("FontColor"), XlsColorToText(clrBlack)));
+    Font.Color = XlsColorFromIni(ini, s, QStringLiteral("FontColor"), clrBlack);
     Font.Style = (ini.ReadBool(s, QStringLiteral("FontBold"), true) ? xfsBold : 0) |
                  (ini.ReadBool(s, QStringLiteral("FontItalic"), false) ? xfsItalic : 0) |
                  (ini.ReadBool(s, QStringLiteral("FontStrikeOut"), false) ? xfsStrikeOut : 0);

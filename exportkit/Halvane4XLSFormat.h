@@ -83,6 +83,9 @@ TxlsColor XlsColorOfRGB(uint32_t rgb);
 QString XlsColorToText(TxlsColor color);
 // Raises EConvertError for a text that is no colour.
 TxlsColor XlsColorFromText(const QString& text);
+// The colour under key; a text that is none raises EConvertError naming the key, the
+// section, the file and the text.
+TxlsColor XlsColorFromIni(TQIniFile& ini, const QString& section, const QString& key, TxlsColor fallback);
 // A colour value of the sixteen standard ones, else clrBlack.
 TxlsColor XlsColorOfStandard(TColor color);
 

@@ -669,9 +669,23 @@ bool TRegistry::DeleteKey(const QString& key)
         return false; // absent, or a root
     auto& c = connection();
     Connection::Write write(c);
+    // The subtree deepest first: a cascade recurses once per level, and SQLite ends that
+    // recursion at a depth far below what an imported file can build.
+    std::vector<int64_t> tree;
+    {
+        Stmt sub(c, "WITH RECURSIVE sub(id, depth) AS (SELECT ?1, 0 UNION ALL "
+                    "SELECT k.id, sub.depth + 1 FROM keys k JOIN sub ON k.parent = sub.id) "
+                    "SELECT id FROM sub ORDER BY depth DESC");
+        sub.bind(1, id);
+        while (sub.step())
+            tree.push_back(sub.int64(0));
+    }
     Stmt s(c, "DELETE FROM keys WHERE id = ?1");
-    s.bind(1, id);
-    s.step();
+    for (const int64_t key : tree) {
+        s.bind(1, key);
+        s.step();
+        sqlite3_reset(s.handle());
+    }
     write.commit();
     if (id == FCurrentKey)
         CloseKey();

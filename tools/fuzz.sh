@@ -8,7 +8,7 @@
 # Turn each finding into a case of the reader's regression test table, and keep the
 # input in tests/data/fuzz/TARGET/regressions/: the ordinary test build replays every
 # stored input of a target (replay_TARGET, CTest's FuzzReplay.TARGET), with a bound on
-# each input's time and on the size of any one allocation.
+# each input's time, on the size of any one allocation and on what it holds at once.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${HARLOCK_FUZZ_BUILD_DIR:-$root/build-fuzz}

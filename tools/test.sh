@@ -13,6 +13,8 @@ python3 "$root/tools/check-includes.py"
 # Bare kind numbers may only fall (tools/numbers-baseline.txt).
 python3 "$root/tools/check-numbers.py"
 "$root/tools/build.sh"
+# The fuzz harnesses compile with clang as well as GCC (skipped where clang is missing).
+"$root/tools/clang-harnesses.sh"
 
 # Runs side by side (two clones) share the one server: a run holds this lock shared while it
 # runs; only a run that finds no other may restart or stop the server.

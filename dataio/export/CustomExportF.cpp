@@ -1599,7 +1599,7 @@ void TfmCustomExport::EnableWithChildren(QWidget* control, bool enabled)
 
 void TfmCustomExport::SetExportTypeIndex(int index)
 {
-    const int ordinal = index < aeSQL ? index : index + 1;
+    const int ordinal = index < TExportEnums::aeSQL ? index : index + 1;
     FEngine->SetExportType(TAllowedExport(ordinal));
     UpdateExportTypePages();
 }

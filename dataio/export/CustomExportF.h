@@ -515,7 +515,9 @@ public:
     void UpdateXLSStyleButtons();
     void RenumberXLSStyles();
     void SaveXLSStyles(const QString& fileName);
+    // The styles of a style file; one that cannot be read is reported and changes nothing.
     void LoadXLSStyles(const QString& fileName);
+    virtual void ShowXLSStyleFileError(const QString& text);
     // The hyperlink option format into every listed hyperlink.
     void ApplyHyperlinkFormat();
     void RepaintXLSBorderBoxes();

@@ -271,13 +271,13 @@ void TfmCustomExport::ConnectODFEditor(const TODFEditor& e,
                                                               {e.Underline, &TMSFont::Underline}};
     for (auto [b, flag] : flags)
         connect(b, &QToolButton::clicked, this,
-                edit([b, flag](TODSParagraphStyle& s) { s.Font.*flag = b->isChecked(); }));
+                edit([b = b, flag = flag](TODSParagraphStyle& s) { s.Font.*flag = b->isChecked(); }));
     const std::pair<QToolButton*, TODFTextAlignment> aligns[] = {{e.Left, TODFEnums::taODFLeft},
                                                                  {e.Center, TODFEnums::taODFCenter},
                                                                  {e.Right, TODFEnums::taODFRight},
                                                                  {e.Fill, TODFEnums::taODFJustify}};
     for (auto [b, alignment] : aligns)
-        connect(b, &QToolButton::clicked, this, edit([b, alignment](TODSParagraphStyle& s) {
+        connect(b, &QToolButton::clicked, this, edit([b = b, alignment = alignment](TODSParagraphStyle& s) {
                     if (b->isChecked())
                         s.Alignment = alignment;
                 }));
@@ -287,7 +287,7 @@ void TfmCustomExport::ConnectODFEditor(const TODFEditor& e,
         {e.Middle, TODFEnums::taODFMiddle},
         {e.Bottom, TODFEnums::taODFBottom}};
     for (auto [b, vertical] : verticals)
-        connect(b, &QToolButton::clicked, this, edit([vertical](TODSParagraphStyle& s) {
+        connect(b, &QToolButton::clicked, this, edit([vertical = vertical](TODSParagraphStyle& s) {
                     if (auto* c = dynamic_cast<TODSCellParagraphStyle*>(&s))
                         c->VerticalAligment = vertical;
                     else if (auto* t = dynamic_cast<TODTCellParagraphStyle*>(&s))

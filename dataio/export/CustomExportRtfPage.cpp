@@ -264,7 +264,7 @@ void TfmCustomExport::ConnectRTFHandlers()
                                                                  {bRTFFontRight, talRight},
                                                                  {bRTFFontFill, talFill}};
     for (auto [button, alignment] : aligns)
-        connect(button, &QToolButton::clicked, this, edit([button, alignment](TrtfStyle& s) {
+        connect(button, &QToolButton::clicked, this, edit([button = button, alignment = alignment](TrtfStyle& s) {
                     s.Alignment = button->isChecked() ? alignment : talLeft;
                 }));
     connect(chRTFAllowBackground, &QCheckBox::toggled, this,

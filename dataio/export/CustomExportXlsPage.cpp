@@ -9,6 +9,7 @@
 #include "exportkit/Halvane4IniFile.h"
 #include "exportkit/Halvane4XLS.h"
 #include "foundation/locale/LanguageSource.h"
+#include "foundation/util/Exception.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "widgets/core/Controls.h"
 #include "widgets/editors/Editors.h"
@@ -758,18 +759,32 @@ void TfmCustomExport::SaveXLSStyles(const QString& fileName)
 
 void TfmCustomExport::LoadXLSStyles(const QString& fileName)
 {
+    // The file is read whole before the list changes: a file that cannot be read is
+    // reported and leaves the styles as they were.
+    TxlsFormats loaded;
+    QStringList numbers;
+    try {
+        TQIniFile ini(fileName);
+        for (const QString& section : StyleFileSections(ini, kStyleSection)) {
+            loaded.Add().LoadFromIni(ini, section);
+            numbers << section.mid(kStyleSection.size());
+        }
+    } catch (const std::exception& e) {
+        const auto* known = dynamic_cast<const Exception*>(&e);
+        ShowXLSStyleFileError(QStringLiteral("The style file %1 cannot be loaded: %2")
+                                  .arg(fileName, known ? known->Message() : QString::fromUtf8(e.what())));
+        return;
+    }
     TxlsFormats& strips = FEngine->XLSComponent()->StripStyles();
     FXLSFormatItem = nullptr;
     {
         TListUpdate update(lstXLSStyles);
-        strips.Clear();
+        strips = loaded;
         lstXLSStyles->Clear();
-        TQIniFile ini(fileName);
-        for (const QString& section : StyleFileSections(ini, kStyleSection)) {
+        for (const QString& number : numbers) {
             TcxTreeListNode* node = lstXLSStyles->Add();
-            node->SetTexts(0, kStyleCaption + section.mid(kStyleSection.size()));
+            node->SetTexts(0, kStyleCaption + number);
             node->SetImageIndex(kImageStyle);
-            strips.Add().LoadFromIni(ini, section);
         }
         if (lstXLSStyles->Count() > 0) {
             lstXLSStyles->setFocus(Qt::OtherFocusReason);
@@ -779,6 +794,11 @@ void TfmCustomExport::LoadXLSStyles(const QString& fileName)
         UpdateXLSStyleButtons();
     }
     lstXLSFieldsChangeNode();
+}
+
+void TfmCustomExport::ShowXLSStyleFileError(const QString& text)
+{
+    ErrorMessage(text);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -1015,7 +1035,7 @@ void TfmCustomExport::ConnectXLSHandlers()
     const std::pair<QToolButton*, TxlsFontStyle> styles[] = {
         {sbuFontBold, xfsBold}, {sbuFontItalic, xfsItalic}, {sbuFontStrikeOut, xfsStrikeOut}};
     for (auto [button, flag] : styles)
-        connect(button, &QToolButton::clicked, this, [this, button, flag] {
+        connect(button, &QToolButton::clicked, this, [this, button = button, flag = flag] {
             TxlsFormat* f = GetCurrentXLSFormat();
             if (!f)
                 return;
@@ -1029,7 +1049,7 @@ void TfmCustomExport::ConnectXLSHandlers()
         {sbuUnderlineDouble, fulDouble},
         {sbuUnderlineDoubleAccounting, fulDoubleAccounting}};
     for (auto [button, value] : underlines)
-        connect(button, &QToolButton::clicked, this, [this, value] {
+        connect(button, &QToolButton::clicked, this, [this, value = value] {
             TxlsFormat* f = GetCurrentXLSFormat();
             if (!f)
                 return;
@@ -1046,7 +1066,7 @@ void TfmCustomExport::ConnectXLSHandlers()
         {sbuHorizontalRight, halRight},
         {sbuHorizontalFill, halFill}};
     for (auto [button, value] : horizontals)
-        connect(button, &QToolButton::clicked, this, [this, value] {
+        connect(button, &QToolButton::clicked, this, [this, value = value] {
             TxlsFormat* f = GetCurrentXLSFormat();
             if (!f)
                 return;
@@ -1060,7 +1080,7 @@ void TfmCustomExport::ConnectXLSHandlers()
     const std::pair<QToolButton*, TxlsVerticalAlignment> verticals[] = {
         {sbuVerticalTop, valTop}, {sbuVerticalCenter, valCenter}, {sbuVerticalBottom, valBottom}};
     for (auto [button, value] : verticals)
-        connect(button, &QToolButton::clicked, this, [this, value] {
+        connect(button, &QToolButton::clicked, this, [this, value = value] {
             TxlsFormat* f = GetCurrentXLSFormat();
             if (!f)
                 return;
@@ -1099,8 +1119,8 @@ void TfmCustomExport::ConnectXLSHandlers()
         {sbuFillBackground, pbFillBackground},
         {sbuFillForeground, pbFillForeground}};
     for (auto [button, swatch] : swatches) {
-        connect(button, &QPushButton::pressed, swatch, [swatch] { PressBox(swatch); });
-        connect(button, &QPushButton::released, swatch, [swatch] { ReleaseBox(swatch); });
+        connect(button, &QPushButton::pressed, swatch, [swatch = swatch] { PressBox(swatch); });
+        connect(button, &QPushButton::released, swatch, [swatch = swatch] { ReleaseBox(swatch); });
     }
 
     // Aggregate and strip type.

@@ -139,7 +139,7 @@ void TfmDataExport::CreateBeginPage()
         radio->setObjectName(QStringLiteral("raFormat%1").arg(i));
         rgExportType->addButton(radio, i);
         grid->addWidget(radio, i % rows, i / rows);
-        const TAllowedExport type = TAllowedExport(i < aeSQL ? i : i + 1);
+        const TAllowedExport type = TAllowedExport(i < TExportEnums::aeSQL ? i : i + 1);
         const QString reason = ExportUnavailableReason(type);
         if (!reason.isEmpty()) {
             // Shown, so that a user looking for it learns why it cannot be chosen.
@@ -296,7 +296,7 @@ void TfmDataExport::SetIsQueryResult(bool value)
 int TfmDataExport::ExportFormatIndex() const
 {
     const int type = GetEngine()->ExportType();
-    const int index = type < aeSQL ? type : type - 1;
+    const int index = type < TExportEnums::aeSQL ? type : type - 1;
     return index >= 0 && index < kFormatCount ? index : 0;
 }
 
@@ -360,7 +360,7 @@ void TfmDataExport::LoadControlsFromEngine(bool formatsFromEngine)
         } catch (const std::exception&) {
         }
         const bool usable = stored >= 0 && stored < kFormatCount &&
-                            ExportUnavailableReason(TAllowedExport(stored < aeSQL ? stored : stored + 1)).isEmpty();
+                            ExportUnavailableReason(TAllowedExport(stored < TExportEnums::aeSQL ? stored : stored + 1)).isEmpty();
         SetExportFormat(usable ? stored : 0);
     }
     TfmCustomExport::LoadControlsFromEngine(formatsFromEngine);

@@ -667,7 +667,8 @@ void TfmCustomImport::LoadHTMLPreview()
                     file->Clear();
                     file->FileName = fileName;
                     file->Load();
-                } catch (const std::exception&) {
+                } catch (const std::exception& error) {
+                    NoteWrongFormat(error);
                     failed = true;
                 }
             })) {
@@ -751,7 +752,8 @@ void TfmCustomImport::LoadXlsxPreview()
                                           return true;
                                       });
                 }
-            } catch (const std::exception&) {
+            } catch (const std::exception& error) {
+                NoteWrongFormat(error);
                 failed = true;
             }
         }))
@@ -793,7 +795,8 @@ void TfmCustomImport::LoadODSPreview()
                     // Past the shown rows only the extent is read, and Cancel heard.
                     stream.CountRest(sheet.RowCount, sheet.ColCount, [&] { return !stop.load(); });
                 }
-            } catch (const std::exception&) {
+            } catch (const std::exception& error) {
+                NoteWrongFormat(error);
                 failed = true;
             }
         }))
@@ -813,7 +816,8 @@ void TfmCustomImport::LoadODTPreview()
     if (!RunLoading([&](const std::atomic<bool>&) {
             try {
                 file->Load();
-            } catch (const std::exception&) {
+            } catch (const std::exception& error) {
+                NoteWrongFormat(error);
                 failed = true;
             }
         }))
@@ -843,7 +847,8 @@ void TfmCustomImport::LoadDocxPreview()
     if (!RunLoading([&](const std::atomic<bool>&) {
             try {
                 file->Load();
-            } catch (const std::exception&) {
+            } catch (const std::exception& error) {
+                NoteWrongFormat(error);
                 failed = true;
             }
         }))

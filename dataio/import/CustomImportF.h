@@ -497,6 +497,10 @@ public:
     bool FieldsChanged = true;
     bool Loading = false;
     bool WrongFormat = false;
+    // Why the reader refused the source, in its own words; shown in place of "Wrong file
+    // format" when known.
+    QString WrongFormatReason;
+    void NoteWrongFormat(const std::exception& error);
     int CurrentPage = 0;
 
     // Pages by index (tsBegin and tsFinish are the base's).

@@ -1127,6 +1127,7 @@ void TfmCustomImport::LoadSource()
     if (!QFileInfo::exists(fileName) || QFileInfo(fileName).isDir())
         throw Exception(Loc("sFileDoesNotExist", "File %1 does not exist").arg(fileName));
     WrongFormat = false;
+    WrongFormatReason.clear();
     switch (engine->ImportType()) {
     case itXLS:
         LoadXLSPreview();
@@ -1173,7 +1174,8 @@ void TfmCustomImport::LoadSource()
         if (!RunLoading([&](const std::atomic<bool>&) {
                 try {
                     engine->GetXMLFieldNames(&names);
-                } catch (const std::exception&) {
+                } catch (const std::exception& error) {
+                    NoteWrongFormat(error);
                     names.clear();
                 }
             }))
@@ -1197,7 +1199,8 @@ void TfmCustomImport::LoadSource()
         if (!RunLoading([&](const std::atomic<bool>&) {
                 try {
                     engine->GetDBFFieldNames(&names);
-                } catch (const std::exception&) {
+                } catch (const std::exception& error) {
+                    NoteWrongFormat(error);
                     names.clear();
                 }
             }))
@@ -1211,10 +1214,17 @@ void TfmCustomImport::LoadSource()
         break;
     }
     if (WrongFormat) {
-        ErrorMessage(Loc("sWrongImportFileFormat", "Wrong file format"));
+        ErrorMessage(WrongFormatReason.isEmpty() ? Loc("sWrongImportFileFormat", "Wrong file format")
+                                                 : WrongFormatReason);
         throw EAbort();
     }
     SourceChanged = false;
+}
+
+void TfmCustomImport::NoteWrongFormat(const std::exception& error)
+{
+    const auto* known = dynamic_cast<const Exception*>(&error);
+    WrongFormatReason = known ? known->Message() : QString::fromUtf8(error.what());
 }
 
 void TfmCustomImport::SelectCharset(QComboBox* combo, TSlCharsetType encoding)

@@ -479,7 +479,8 @@ void TfmCustomImport::LoadXLSPreview()
             try {
                 file->Load();
                 loaded = file->Loaded();
-            } catch (const std::exception&) {
+            } catch (const std::exception& error) {
+                NoteWrongFormat(error);
                 loaded = false;
             }
         }))

@@ -90,11 +90,14 @@ void TfmCustomImport::LoadXMLDocPreview()
     XMLDocPage->ClearTabs();
     const QString fileName = engine->FileName;
     bool failed = false;
+    bool wellFormed = false;
     if (!RunLoading([&](const std::atomic<bool>&) {
             try {
                 file->SetFileName(fileName);
                 file->Load();
-            } catch (const std::exception&) {
+                wellFormed = file->CheckDocument();
+            } catch (const std::exception& error) {
+                NoteWrongFormat(error);
                 failed = true;
             }
         }))
@@ -103,9 +106,14 @@ void TfmCustomImport::LoadXMLDocPreview()
         WrongFormat = true;
         return;
     }
-    FillXMLDocGrid();
-    if (!file->ParseMessage().isEmpty())
+    // A document that does not parse, or is refused, says why, also before any expression.
+    if (wellFormed)
+        FillXMLDocGrid();
+    if (!file->ParseMessage().isEmpty()) {
         WrongFormat = true;
+        WrongFormatReason = Loc("sXMLDocRefused", "The file %1 is refused: %2")
+                                .arg(fileName, file->ParseMessage());
+    }
 }
 
 void TfmCustomImport::FillXMLDocGrid()

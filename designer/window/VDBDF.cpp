@@ -219,7 +219,7 @@ TfmVDBD::TfmVDBD(QWidget* parent) : TfmBaseVDBD(parent)
     FCommands.value(QStringLiteral("bbCreateRelation"))->OnUpdate = needs(creators::kNewConstraint);
     for (const auto& [name, kind] : {std::pair{"aNewTable", nkTable}, std::pair{"bbCreateTable", nkTable},
                                      std::pair{"bbCreateView", nkView}, std::pair{"bbCreateProcedure", nkProcedure}})
-        FCommands.value(QString::fromLatin1(name))->OnUpdate = [this, kind](TAction* a) {
+        FCommands.value(QString::fromLatin1(name))->OnUpdate = [this, kind = kind](TAction* a) {
             a->setEnabled(CanCreateObject(kind));
         };
 }

@@ -9,8 +9,11 @@
 #include <QDateTime>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace harlock {
 
@@ -184,18 +187,30 @@ void TSorrel3DBF::FillImportRow()
     Row().ClearValues();
     bool empty = true;
     QByteArray raw;
+    // Memo fields that share a block share its text.
+    std::vector<std::pair<QByteArray, QString>> memos;
     for (int i = 0; i < FReader->FieldCount(); ++i) {
         FReader->ReadField(i, raw);
         const auto it = FSources.constFind(FReader->FieldName(i));
         if (it == FSources.constEnd())
             continue;
-        QString value = DecodeValue(raw);
-        if (FReader->FieldType(i) == 'D')
-            value = DateText(value);
-        else if (FReader->FieldType(i) == 'T')
-            value = DateTimeText(value);
-        if (AutoTrimValue())
-            value = value.trimmed();
+        const bool memo = FReader->FieldInMemo(i) && !raw.isEmpty();
+        const auto shared = std::find_if(memos.begin(), memos.end(),
+                                         [&raw](const auto& m) { return m.first.isSharedWith(raw); });
+        QString value;
+        if (memo && shared != memos.end()) {
+            value = shared->second;
+        } else {
+            value = DecodeValue(raw);
+            if (FReader->FieldType(i) == 'D')
+                value = DateText(value);
+            else if (FReader->FieldType(i) == 'T')
+                value = DateTimeText(value);
+            if (AutoTrimValue())
+                value = value.trimmed();
+            if (memo)
+                memos.emplace_back(raw, value);
+        }
         if (!value.isEmpty())
             empty = false;
         for (const QString& name : *it)

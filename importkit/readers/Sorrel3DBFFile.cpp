@@ -42,6 +42,8 @@ constexpr int kMemoDbt = 1;
 constexpr int kMemoFpt = 2;
 constexpr char kNoFieldType = 0;
 constexpr quint32 kPictureBlock = 0;
+// Room for the short texts that stand for pictures and unreadable memos.
+constexpr qint64 kMemoSlack = 4096;
 constexpr int kLanguageDriverAt = 29;
 constexpr int kUtf8CodePage = 65001;
 constexpr int kBinary8 = 8;
@@ -432,6 +434,8 @@ void TDBFRead::ReadField(int index, QByteArray& value)
         FRecord = FTable.read(qint64(last.Offset) + last.Length);
         FDeleted = !FRecord.isEmpty() && FRecord.at(0) == '*';
         ++FRecNo;
+        FRecordMemos.clear();
+        FRecordMemoBytes = 0;
     }
     const TDescriptor& f = FFields[size_t(index)];
     const QByteArray raw = FRecord.mid(f.Offset, f.Length);
@@ -445,7 +449,7 @@ void TDBFRead::ReadField(int index, QByteArray& value)
             block = ok ? n : 0;
         }
         if (block > 0)
-            value = MemoText(block);
+            value = RecordMemo(block);
         return;
     }
     if (f.Type == 'I' && BinaryNumbers() && raw.size() == 4) {
@@ -488,6 +492,24 @@ void TDBFRead::ReadField(int index, QByteArray& value)
         return;
     }
     value = raw;
+}
+
+// Fields of one record that name one block share one read of it. A record's memos
+// together stay within twice the memo file: blocks of a sound file do not overlap.
+QByteArray TDBFRead::RecordMemo(uint32_t block)
+{
+    const auto known = FRecordMemos.find(block);
+    if (known != FRecordMemos.end())
+        return known->second;
+    QByteArray text = MemoText(block);
+    FRecordMemoBytes += text.size();
+    if (FRecordMemoBytes > 2 * FMemo.size() + kMemoSlack)
+        throw Exception(QStringLiteral("The memo file %1 is damaged: the memos of record %2 "
+                                       "overlap and take more than twice its size")
+                            .arg(QFileInfo(FMemoFileName).fileName())
+                            .arg(FRecNo - 1));
+    FRecordMemos.emplace(block, text);
+    return text;
 }
 
 QByteArray TDBFRead::MemoText(uint32_t block)

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <map>
 #include <vector>
 
 namespace harlock {
@@ -153,6 +154,7 @@ public:
     static QString FindFile(const QString& path);
 
 private:
+    QByteArray RecordMemo(uint32_t block);
     QByteArray MemoText(uint32_t block);
     QByteArray DbtText(uint32_t block);
     QByteArray FptText(uint32_t block);
@@ -180,6 +182,9 @@ private:
     QString FMemoFileName;
     QStringList FNames;
     QByteArray FRecord;
+    // The memo blocks the current record has read, and their bytes.
+    std::map<uint32_t, QByteArray> FRecordMemos;
+    qint64 FRecordMemoBytes = 0;
 };
 
 } // namespace harlock

@@ -155,7 +155,29 @@ struct TReadState {
     std::map<QString, QString> Pictures; // relationship id -> part inside the package
     bool NeedFillMerge = false;
     std::vector<TDocxTable>* Tables = nullptr;
+    // The Base64 text of each media part read so far: every cell that shows a part
+    // shares its one copy. PictureBytes counts the parts' bytes against the bound.
+    mutable std::map<const TPackageEntry*, QString> PictureTexts;
+    mutable quint64 PictureBytes = 0;
 };
+
+// The Base64 text of a media part, read once per document; the parts together may hold
+// at most TDocxFile::kMaxPictureBytes.
+QString PictureText(const TPackageEntry& media, const TReadState& state)
+{
+    const auto known = state.PictureTexts.find(&media);
+    if (known != state.PictureTexts.end())
+        return known->second;
+    if (media.Size > TDocxFile::kMaxPictureBytes - state.PictureBytes)
+        throw EDocumentFileError(
+            QStringLiteral("The file %1 holds more than %2 MB of pictures")
+                .arg(state.Package->FileName())
+                .arg(TDocxFile::kMaxPictureBytes >> 20));
+    state.PictureBytes += media.Size;
+    QString text = QString::fromLatin1(Base64Encode(state.Package->Open(media)->ReadAll()));
+    state.PictureTexts.emplace(&media, text);
+    return text;
+}
 
 void AddRuns(const xmlNode* parent, QString& text, TDocxCol& col, const TReadState& state);
 
@@ -194,7 +216,7 @@ void AddRuns(const xmlNode* parent, QString& text, TDocxCol& col, const TReadSta
         if (!media)
             media = MediaPart(*state.Package, PictureName(node));
         if (media && !media->Directory) {
-            text = QString::fromLatin1(Base64Encode(state.Package->Open(*media)->ReadAll()));
+            text = PictureText(*media, state);
             col.IsPicture = true;
         }
     }

@@ -32,6 +32,9 @@ class TDocxFile : public TBaseDocumentFile {
 public:
     // Cells one row can reach through grid spans.
     static constexpr int kMaxCols = 16384;
+    // Bytes of the distinct pictures one document may show; a cell that shows a picture
+    // shares the one copy of its part with every other cell that shows it.
+    static constexpr quint64 kMaxPictureBytes = quint64(128) << 20;
 
     std::vector<TDocxTable>& Tables() { return FTables; }
     bool NeedFillMerge() const { return FNeedFillMerge; }

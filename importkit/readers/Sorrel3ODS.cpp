@@ -49,15 +49,37 @@ QString FoldAscii(const QString& text)
     return out;
 }
 
-// Sets the cell of col in cells kept in column order.
-void PutCell(std::vector<TODSCellValue>& cells, int col, const QString& text)
+// Columns First to Last (0-based, inclusive) that one span's text covers.
+struct TSpanCols {
+    int First = 0;
+    int Last = 0;
+    const QString* Text = nullptr;
+};
+
+// The cells (in column order) with the spans' text over the columns they cover, merged by
+// column in one pass: a covered column takes the span's text in place of its own, a column
+// two spans cover the first span's. spans come in order of First.
+std::vector<TODSCellValue> MergeSpans(const std::vector<TODSCellValue>& cells,
+                                      const std::vector<TSpanCols>& spans)
 {
-    const auto at = std::lower_bound(cells.begin(), cells.end(), col,
-                                     [](const TODSCellValue& cell, int c) { return cell.Col < c; });
-    if (at != cells.end() && at->Col == col)
-        at->Value = text;
-    else
-        cells.insert(at, TODSCellValue{col, text});
+    if (spans.empty())
+        return cells;
+    std::vector<TODSCellValue> merged;
+    merged.reserve(cells.size());
+    size_t own = 0;
+    qint64 next = 0; // the first column no span has taken
+    for (const TSpanCols& span : spans) {
+        for (qint64 c = std::max<qint64>(span.First, next); c <= span.Last; ++c) {
+            while (own < cells.size() && cells[own].Col < c)
+                merged.push_back(cells[own++]);
+            if (own < cells.size() && cells[own].Col == c)
+                ++own;
+            merged.push_back(TODSCellValue{int(c), *span.Text});
+        }
+        next = std::max<qint64>(next, qint64(span.Last) + 1);
+    }
+    merged.insert(merged.end(), cells.begin() + qsizetype(own), cells.end());
+    return merged;
 }
 
 // office:date-value ("1933-10-18", "2026-01-02T10:20:30.5"); false when it is none.
@@ -267,6 +289,9 @@ void TODSContentStream::ReadCells(int rowDepth)
     if (FReader->IsEmptyElement())
         return;
     qint64 col = 0;
+    // The texts of the spans of this row, kept while the row is read.
+    std::vector<QString> spanTexts;
+    std::vector<std::pair<qint64, qint64>> spanRanges;
     while (FReader->NextElementWithin(rowDepth)) {
         if (FReader->Depth() != rowDepth + 1) {
             FReader->Skip();
@@ -305,8 +330,10 @@ void TODSContentStream::ReadCells(int rowDepth)
             if (!FNotExpand && (spanRows > 1 || spanCols > 1)) {
                 if (col + spanCols > kMaxCols || FNextRow + spanRows > kMaxRows)
                     TooLarge();
-                for (qint64 c = col + 1; c < col + spanCols; ++c)
-                    PutCell(FRowCells, int(c), text);
+                if (spanCols > 1) {
+                    spanTexts.push_back(text);
+                    spanRanges.emplace_back(col + 1, col + spanCols - 1);
+                }
                 if (spanRows > 1)
                     FFills.push_back(TFill{FNextRow + 1, FNextRow + spanRows - 1, int(col),
                                            int(col + spanCols - 1), text});
@@ -314,6 +341,12 @@ void TODSContentStream::ReadCells(int rowDepth)
         }
         col += repeat;
     }
+    if (spanTexts.empty())
+        return;
+    std::vector<TSpanCols> spans;
+    for (size_t i = 0; i < spanTexts.size(); ++i)
+        spans.push_back(TSpanCols{int(spanRanges[i].first), int(spanRanges[i].second), &spanTexts[i]});
+    FRowCells = MergeSpans(FRowCells, spans);
 }
 
 bool TODSContentStream::ReadRowElement()
@@ -346,11 +379,13 @@ bool TODSContentStream::NextRow(int& row, std::vector<TODSCellValue>& cells)
             const qint64 at = FNextRow++;
             --FRemain;
             std::erase_if(FFills, [at](const TFill& fill) { return fill.LastRow < at; });
-            cells = FRowCells;
+            std::vector<TSpanCols> spans;
             for (const TFill& fill : FFills)
                 if (fill.FirstRow <= at)
-                    for (int c = fill.FirstCol; c <= fill.LastCol; ++c)
-                        PutCell(cells, c, fill.Text);
+                    spans.push_back(TSpanCols{fill.FirstCol, fill.LastCol, &fill.Text});
+            std::stable_sort(spans.begin(), spans.end(),
+                             [](const TSpanCols& a, const TSpanCols& b) { return a.First < b.First; });
+            cells = MergeSpans(FRowCells, spans);
             if (!cells.empty()) {
                 row = int(at);
                 return true;

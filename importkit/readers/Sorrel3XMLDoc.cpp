@@ -200,6 +200,12 @@ void TXMLDocFile::LoadFromBytes(const QByteArray& bytes)
     FLoaded = true;
 }
 
+bool TXMLDocFile::CheckDocument()
+{
+    FParseMessage.clear();
+    return CheckXmlWellFormed(FBytes, &FParseMessage);
+}
+
 void TXMLDocFile::SetXPath(const QString& expression)
 {
     if (expression != FXPath)

@@ -34,8 +34,11 @@ public:
     void Load();
     void LoadFromBytes(const QByteArray& bytes);
     bool Loaded() const { return FLoaded; }
-    // The parser's message when the document did not parse at the last evaluation.
+    // The parser's message when the document did not parse at the last evaluation or check.
     QString ParseMessage() const { return FParseMessage; }
+    // Parses the loaded document once, whatever the expression: false, with ParseMessage
+    // saying why, for one that is not well-formed or is refused (an external entity).
+    bool CheckDocument();
 
     TXMLDataLocation DataLocation = TReaderEnums::tlAttributes;
     QString XPath() const { return FXPath; }

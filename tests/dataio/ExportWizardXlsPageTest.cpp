@@ -39,12 +39,14 @@ public:
     }
     QString GetSaveFileName(const QString&, const QString&, const QString&) override { return FileName; }
     QString GetOpenFileName(const QString&, const QString&) override { return FileName; }
+    void ShowXLSStyleFileError(const QString& text) override { Errors << text; }
 
     int ColorAnswer = -1;
     int ColorDialogs = 0;
     bool ResetAnswer = true;
     QString Question;
     QString FileName;
+    QStringList Errors;
 };
 
 QByteArray ReadAll(const QString& path)
@@ -418,6 +420,39 @@ TEST_F(ExportWizardXlsPage, StyleFilesMatchTheGoldenFileAndLoadExactlyTheirStyle
               QStringList({QStringLiteral("STYLE_0"), QStringLiteral("STYLE_1"), QStringLiteral("STYLE_2")}));
     EXPECT_EQ(other.lstXLSStyles->FocusedNode(), other.lstXLSStyles->Items(0));
     EXPECT_TRUE(other.tbtSaveXLSStyle->isEnabled());
+}
+
+// A style file with a colour that is none is reported by file, key and text; the styles
+// stay as they were, and a sound file loads after it.
+TEST_F(ExportWizardXlsPage, AStyleFileWithAnUnknownColourIsReportedAndChangesNothing)
+{
+    {
+        TQIniFile ini(Path("bad.xst"));
+        ini.WriteInt(QStringLiteral("XLS_STYLE_0"), QStringLiteral("FontSize"), 12);
+        ini.WriteWideString(QStringLiteral("XLS_STYLE_1"), QStringLiteral("FillBackground"), QStringLiteral("Mauve"));
+        ini.UpdateFile();
+        TQIniFile good(Path("good.xst"));
+        good.WriteInt(QStringLiteral("XLS_STYLE_0"), QStringLiteral("FontSize"), 14);
+        good.UpdateFile();
+    }
+    ShowTab(wizard->tshXLSStyles);
+    wizard->tbtAddXLSStyle->click();
+    wizard->cbXLSFontSize->setEditText(QStringLiteral("9"));
+    wizard->FileName = Path("bad.xst");
+    wizard->tbtLoadXLSStyle->click();
+    EXPECT_EQ(wizard->Errors,
+              QStringList({QStringLiteral("The style file %1 cannot be loaded: FillBackground in "
+                                          "[XLS_STYLE_1] of %1 is no colour: \"Mauve\"")
+                               .arg(Path("bad.xst"))}));
+    ASSERT_EQ(Strips().Count(), 1);
+    EXPECT_EQ(Strips().Items(0).Font.Size, 9);
+    EXPECT_EQ(Captions(wizard->lstXLSStyles), QStringList({QStringLiteral("STYLE_1")}));
+
+    wizard->FileName = Path("good.xst");
+    wizard->tbtLoadXLSStyle->click();
+    EXPECT_EQ(wizard->Errors.size(), 1);
+    ASSERT_EQ(Strips().Count(), 1);
+    EXPECT_EQ(Strips().Items(0).Font.Size, 14);
 }
 
 TEST_F(ExportWizardXlsPage, LoadingTakesOnlyStyleSectionsInFileOrder)

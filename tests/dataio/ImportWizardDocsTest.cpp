@@ -5,7 +5,9 @@
 #include "dataio/import/IBDataImportF.h"
 #include "platform/db/MemData.h"
 #include "shell/dialogs/dnDialogs.h"
+#include "importkit/readers/Sorrel3ZipMcpt.h"
 #include "tests/dataio/ImportOfficeFiles.h"
+#include "tests/importkit/ZipBuild.h"
 #include "widgets/treelist/TreeList.h"
 
 #include <QComboBox>
@@ -337,6 +339,59 @@ TEST_F(ImportWizardDocs, TheHTMLPreviewDropsLeadingNoBreakSpacesOnly)
     EXPECT_EQ(Row(wizard->HTMLPage->ActiveGrid(), 0), (QStringList{"Oslo", "1"}));
 }
 
+// A file its reader refuses shows the reader's reason, naming the file, and keeps the
+// first page.
+TEST_F(ImportWizardDocs, ARefusedFileSaysWhy)
+{
+    const QByteArray xlsx = ziptest::ReadBytes(File(itXlsx));
+    ASSERT_FALSE(xlsx.isEmpty());
+    const QByteArray workbook = "<?xml version=\"1.0\"?><workbook "
+                                "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"/>";
+    auto zip = [this](const char* name, const std::vector<ziptest::TZipItem>& items) {
+        const QString path = Dir.filePath(QLatin1String(name));
+        EXPECT_TRUE(ziptest::WriteZip(path, items));
+        return path;
+    };
+    const std::vector<ziptest::TZipItem> dtdParts = {
+        {"[Content_Types].xml", "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>"},
+        {"_rels/.rels",
+         "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+         "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+         "relationships/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"},
+        {"xl/workbook.xml", "<?xml version=\"1.0\"?><!DOCTYPE workbook [<!ELEMENT workbook ANY>]>" +
+                                workbook.mid(workbook.indexOf("<workbook"))}};
+    const char* xxe = "<?xml version=\"1.0\"?><!DOCTYPE people [<!ENTITY xxe SYSTEM "
+                      "\"file:///etc/passwd\">]><people><person>&xxe;</person></people>";
+    const struct {
+        const char* Name;
+        TImportType Type;
+        QString File;
+        quint64 DeclaredLimit;
+        QString Message; // after "The file <path> "
+    } cases[] = {
+        {"truncated", itXlsx, WriteFile("cut.xlsx", xlsx.left(xlsx.size() / 2)), 0, "is not a ZIP package"},
+        {"zip bomb", itXlsx, zip("bomb.xlsx", {{"xl/workbook.xml", workbook + QByteArray(2 << 20, ' ')}}),
+         1 << 20, "is not a safe office document: its parts declare more than 1048576 bytes"},
+        {"zip slip", itDocx, zip("slip.docx", {{"word/document.xml", "<w/>"}, {"../../evil.xml", "x"}}), 0,
+         "is not a safe office document: the entry name \"../../evil.xml\" leaves the package"},
+        {"a part that declares a DTD", itXlsx, zip("dtd.xlsx", dtdParts), 0,
+         "is not a safe office document: the part xl/workbook.xml declares a DTD"},
+        {"an external entity", itXMLDoc, WriteFile("xxe.xml", xxe), 0,
+         "is refused: External entity \"xxe\" refused (line 1)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        sorrel::TPackageLimits::SetMaxDeclaredTotalForTest(c.DeclaredLimit);
+        Messages.clear();
+        auto w = NewWizard();
+        Open(*w, c.Type, c.File);
+        sorrel::TPackageLimits::SetMaxDeclaredTotalForTest(0);
+        EXPECT_EQ(w->ActivePageIndex(), ipBegin);
+        EXPECT_EQ(Messages, QStringList{"The file " + c.File + " " + c.Message});
+        EXPECT_TRUE(w->SourceChanged);
+    }
+}
+
 TEST_F(ImportWizardDocs, AFileItsReaderCannotReadKeepsTheFirstPage)
 {
     const QString text = WriteFile("plain.txt", "no package here\n");
@@ -348,7 +403,7 @@ TEST_F(ImportWizardDocs, AFileItsReaderCannotReadKeepsTheFirstPage)
         w->edFileName->setText(text);
         w->Next();
         EXPECT_EQ(w->ActivePageIndex(), ipBegin);
-        EXPECT_EQ(Messages, QStringList{"Wrong file format"});
+        EXPECT_EQ(Messages, QStringList{"The file " + text + " is not a ZIP package"});
         EXPECT_TRUE(w->SourceChanged);
     }
     Messages.clear();

@@ -260,8 +260,9 @@ TEST_F(ImportWizardPages, AMissingOrUnreadableFileKeepsTheFirstPage)
     } cases[] = {
         {itCSV, Dir.filePath(QStringLiteral("none.csv")),
          "File " + Dir.filePath(QStringLiteral("none.csv")) + " does not exist"},
-        {itDBF, WriteFile("bad.dbf", "not a table"), "Wrong file format"},
-        {itXLS, WriteFile("bad.xls", QByteArray(4096, 'x')), "Wrong file format"},
+        // The reader's own words.
+        {itDBF, WriteFile("bad.dbf", "not a table"), "Table file is invalid!"},
+        {itXLS, WriteFile("bad.xls", QByteArray(4096, 'x')), "Error reading Excel records. File invalid"},
     };
     for (const auto& c : cases) {
         Messages.clear();

@@ -442,9 +442,11 @@ TEST_F(ImportWizardSources, ASourceItsReaderRefusesKeepsTheFirstPage)
         QString File;
         QString Message; // empty: any text
     } cases[] = {
-        {itXML, WriteFile("bad.xml", "<DATAPACKET><METADATA><FIELDS><FIELD/>"), "Wrong file format"},
+        {itXML, WriteFile("bad.xml", "<DATAPACKET><METADATA><FIELDS><FIELD/>"), "Error reading XML file"},
         {itXML, Document, "Wrong file format"},
-        {itXMLDoc, WriteFile("bad2.xml", "not xml at all <<"), "Wrong file format"},
+        {itXMLDoc, WriteFile("bad2.xml", "not xml at all <<"),
+         "The file " + Dir.filePath(QStringLiteral("bad2.xml")) +
+             " is refused: Start tag expected, '<' not found (line 1)"},
         {itXMLDoc, missing, "File " + missing + " does not exist"},
         {itMDB, WriteFile("bad.mdb", QByteArray(4096, 'x')), {}},
         {itMDB, Dir.filePath(QStringLiteral("none.mdb")),

@@ -4,8 +4,10 @@
 //   replay_NAME [--bound-ms N] FILE|FOLDER...
 // An input fails when it throws out of the harness, takes longer than the bound
 // (2 s by default, 20 s under a sanitizer, HARLOCK_FUZZ_BOUND_MS: a check of
-// complexity, far above what any input needs) or asks for a single block of more
-// than 1 GB (HARLOCK_FUZZ_MALLOC_LIMIT_MB), as libFuzzer's malloc limit does.
+// complexity, far above what any input needs), asks for a single block of more
+// than 1 GB (HARLOCK_FUZZ_MALLOC_LIMIT_MB), as libFuzzer's malloc limit does, or holds
+// more than 512 MB at once above what was held before it (HARLOCK_FUZZ_PEAK_LIMIT_MB,
+// --peak-mb N): a bound on the memory one input may take as a whole.
 //
 // A file named *.rep is a shape rather than an input: each line is "COUNT TEXT",
 // and the input is every TEXT repeated COUNT times, in order; TEXT takes the
@@ -19,6 +21,7 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstddef>
@@ -54,7 +57,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 extern "C" int __sanitizer_install_malloc_and_free_hooks(
     void (*mallocHook)(const volatile void* block, size_t size),
     void (*freeHook)(const volatile void* block));
+extern "C" size_t __sanitizer_get_allocated_size(const volatile void* block);
 #else
+#include <malloc.h>
+extern "C" void __libc_free(void* block);
 extern "C" void* __libc_malloc(size_t size);
 extern "C" void* __libc_calloc(size_t count, size_t size);
 extern "C" void* __libc_realloc(void* block, size_t size);
@@ -64,6 +70,12 @@ extern "C" void* __libc_memalign(size_t alignment, size_t size);
 namespace {
 
 size_t gMallocLimit = size_t(1024) << 20;
+// Bytes held now, the most held during the current input, and what was held before it.
+std::atomic<long long> gLive{0};
+std::atomic<long long> gPeak{0};
+long long gBaseline = 0;
+long long gPeakLimit = 512LL << 20;
+std::atomic<bool> gWatching{false};
 char gCurrent[512] = "(none)";
 
 void writeText(const char* text)
@@ -90,10 +102,47 @@ void writeText(const char* text)
     ::_exit(1);
 }
 
+void writeNumber(long long value)
+{
+    char number[32];
+    int at = sizeof(number) - 1;
+    number[at] = '\0';
+    do {
+        number[--at] = char('0' + value % 10);
+        value /= 10;
+    } while (value > 0 && at > 0);
+    writeText(number + at);
+}
+
 void check(size_t size)
 {
     if (size > gMallocLimit)
         refuseBlock(size);
+}
+
+// Called from inside the allocator after a block of size bytes was given out.
+void allocated(size_t size)
+{
+    const long long live = gLive.fetch_add((long long)size, std::memory_order_relaxed) + (long long)size;
+    long long peak = gPeak.load(std::memory_order_relaxed);
+    while (live > peak && !gPeak.compare_exchange_weak(peak, live, std::memory_order_relaxed)) {
+    }
+    if (gWatching.load(std::memory_order_relaxed) && live - gBaseline > gPeakLimit) {
+        gWatching.store(false);
+        writeText("FAIL ");
+        writeText(gCurrent);
+        writeText(": ");
+        writeNumber(live - gBaseline);
+        writeText(" bytes held at once, above the limit of ");
+        writeNumber(gPeakLimit);
+        writeText("\n");
+        ::_exit(1);
+    }
+}
+
+void released(size_t size)
+{
+    gLive.fetch_sub((long long)size, std::memory_order_relaxed);
 }
 
 QByteArray unescape(const QByteArray& text)
@@ -169,14 +218,19 @@ namespace {
 void watchBlock(const volatile void*, size_t size)
 {
     check(size);
+    allocated(size);
 }
 
-void ignoreFree(const volatile void*) {}
+void watchFree(const volatile void* block)
+{
+    if (block)
+        released(__sanitizer_get_allocated_size(block));
+}
 
 // The sanitizer takes the hooks as a pair, both given.
 void installWatch()
 {
-    if (__sanitizer_install_malloc_and_free_hooks(watchBlock, ignoreFree) == 0) {
+    if (__sanitizer_install_malloc_and_free_hooks(watchBlock, watchFree) == 0) {
         writeText("FAIL the allocation hook could not be installed\n");
         ::_exit(1);
     }
@@ -188,12 +242,27 @@ namespace {
 
 void installWatch() {}
 
+// Each block is counted at its usable size, as free gives it back.
+void* counted(void* block)
+{
+    if (block)
+        allocated(malloc_usable_size(block));
+    return block;
+}
+
 } // namespace
 
 extern "C" void* malloc(size_t size)
 {
     check(size);
-    return __libc_malloc(size);
+    return counted(__libc_malloc(size));
+}
+
+extern "C" void free(void* block)
+{
+    if (block)
+        released(malloc_usable_size(block));
+    __libc_free(block);
 }
 
 extern "C" void* calloc(size_t count, size_t size)
@@ -201,25 +270,31 @@ extern "C" void* calloc(size_t count, size_t size)
     if (size != 0 && count > SIZE_MAX / size)
         refuseBlock(SIZE_MAX);
     check(count * size);
-    return __libc_calloc(count, size);
+    return counted(__libc_calloc(count, size));
 }
 
 extern "C" void* realloc(void* block, size_t size)
 {
     check(size);
-    return __libc_realloc(block, size);
+    const size_t before = block ? malloc_usable_size(block) : 0;
+    void* moved = __libc_realloc(block, size);
+    if (moved || size == 0) {
+        released(before);
+        counted(moved);
+    }
+    return moved;
 }
 
 extern "C" void* memalign(size_t alignment, size_t size)
 {
     check(size);
-    return __libc_memalign(alignment, size);
+    return counted(__libc_memalign(alignment, size));
 }
 
 extern "C" void* aligned_alloc(size_t alignment, size_t size)
 {
     check(size);
-    return __libc_memalign(alignment, size);
+    return counted(__libc_memalign(alignment, size));
 }
 
 extern "C" int posix_memalign(void** block, size_t alignment, size_t size)
@@ -228,7 +303,7 @@ extern "C" int posix_memalign(void** block, size_t alignment, size_t size)
     void* p = __libc_memalign(alignment, size);
     if (!p)
         return ENOMEM;
-    *block = p;
+    *block = counted(p);
     return 0;
 }
 #endif
@@ -244,12 +319,18 @@ int main(int argc, char** argv)
         boundMs = std::atoll(bound);
     if (const char* limit = std::getenv("HARLOCK_FUZZ_MALLOC_LIMIT_MB"))
         gMallocLimit = size_t(std::atoll(limit)) << 20;
+    if (const char* limit = std::getenv("HARLOCK_FUZZ_PEAK_LIMIT_MB"))
+        gPeakLimit = std::atoll(limit) << 20;
     installWatch();
     QStringList files;
     for (int i = 1; i < argc; ++i) {
         const QString argument = QString::fromLocal8Bit(argv[i]);
         if (argument == QLatin1String("--bound-ms") && i + 1 < argc) {
             boundMs = std::atoll(argv[++i]);
+            continue;
+        }
+        if (argument == QLatin1String("--peak-mb") && i + 1 < argc) {
+            gPeakLimit = std::atoll(argv[++i]) << 20;
             continue;
         }
         const QFileInfo info(argument);
@@ -275,6 +356,8 @@ int main(int argc, char** argv)
     qsizetype skipped = 0;
     qint64 slowest = -1;
     QString slowestName;
+    long long largest = -1;
+    QString largestName;
     for (const QString& name : files) {
         QFile file(name);
         if (!file.open(QIODevice::ReadOnly)) {
@@ -306,6 +389,9 @@ int main(int argc, char** argv)
         std::snprintf(gCurrent, sizeof(gCurrent), "%s", qPrintable(name));
         QElapsedTimer timer;
         timer.start();
+        gBaseline = gLive.load();
+        gPeak.store(gBaseline);
+        gWatching.store(true);
         try {
             LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(input.constData()),
                                    size_t(input.size()));
@@ -317,7 +403,13 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "FAIL %s: exception out of the harness\n", qPrintable(name));
             ++failures;
         }
+        gWatching.store(false);
         const qint64 ms = timer.elapsed();
+        const long long held = gPeak.load() - gBaseline;
+        if (held > largest) {
+            largest = held;
+            largestName = name;
+        }
         if (ms > boundMs) {
             std::fprintf(stderr, "FAIL %s: %lld ms, above the bound of %lld ms\n", qPrintable(name),
                          qlonglong(ms), qlonglong(boundMs));
@@ -328,8 +420,9 @@ int main(int argc, char** argv)
             slowestName = name;
         }
     }
-    std::printf("%lld input(s), %d failure(s); slowest %lld ms: %s\n",
+    std::printf("%lld input(s), %d failure(s); slowest %lld ms: %s; most held %lld KB: %s\n",
                 qlonglong(files.size() - skipped), failures, qlonglong(slowest),
-                qPrintable(QFileInfo(slowestName).fileName()));
+                qPrintable(QFileInfo(slowestName).fileName()), largest >> 10,
+                qPrintable(QFileInfo(largestName).fileName()));
     return failures == 0 ? 0 : 1;
 }

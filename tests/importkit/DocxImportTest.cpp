@@ -188,6 +188,29 @@ TEST(DocxReader, TablesRowsAndCells)
     }
 }
 
+// Cells that show one part share one copy of its text; the pictures of a document are
+// bounded as a whole.
+TEST(DocxReader, PicturesShareTheirPartAndAreBounded)
+{
+    QTemporaryDir dir;
+    TDocxFile file;
+    file.SetFileName(WriteDocx(dir, Document(Tbl(Tr(Tc(P(Picture("image1"))) + Tc(P(Blip("rId1"))) +
+                                                    Tc(P(Picture("image1"))))))));
+    file.Load();
+    const std::vector<TDocxCol>& cols = file.Tables().at(0).Rows.at(0).Cols;
+    ASSERT_EQ(cols.size(), 3u);
+    EXPECT_EQ(Base64Decode(cols[0].Text.toLatin1()), kPng);
+    EXPECT_TRUE(cols[0].Text.isSharedWith(cols[2].Text));
+    EXPECT_FALSE(cols[0].Text.isSharedWith(cols[1].Text));
+
+    const QString big = dir.filePath("big.docx");
+    ASSERT_TRUE(ziptest::WriteZip(
+        big, {{"word/document.xml", Document(Tbl(Tr(Tc(P(R("cap"))) + Tc(P(Picture("image1"))))))},
+              {"word/media/image1.png", QByteArray(qsizetype(TDocxFile::kMaxPictureBytes) + 1, '\0')}}));
+    EXPECT_EQ(Dump(big, false),
+              "error: The file " + big.toStdString() + " holds more than 128 MB of pictures");
+}
+
 struct TRun {
     QStringList Rows;
     QString Error;

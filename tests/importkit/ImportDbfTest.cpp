@@ -12,8 +12,11 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace harlock {
 namespace {
@@ -258,6 +261,89 @@ for name in ('vfp.dbf', 'twice.dbf', 'utf8.dbf', 'cp1250.dbf'):
     out[name] = rows
 print(json.dumps(out))
 )PY";
+
+// A Visual FoxPro table of one record whose memo fields name the given blocks of a memo
+// file of 64-byte blocks; each block from 8 on claims the rest of the file.
+void WriteMemoTable(const QString& folder, const std::vector<quint32>& blocks, int memoBlocks)
+{
+    QByteArray descs, record(" ");
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        QByteArray d = QByteArray("M") + QByteArray::number(qulonglong(i));
+        d = d.leftJustified(11, '\0') + "M" + QByteArray(4, '\0') + '\x04' + QByteArray(15, '\0');
+        descs += d;
+        char le[4];
+        qToLittleEndian<quint32>(blocks[i], le);
+        record += QByteArray(le, 4);
+    }
+    QByteArray head(32, '\0');
+    head[0] = '\x30';
+    qToLittleEndian<quint32>(1, head.data() + 4);
+    qToLittleEndian<quint16>(quint16(32 + descs.size() + 1), head.data() + 8);
+    qToLittleEndian<quint16>(quint16(record.size()), head.data() + 10);
+    QFile table(folder + "/memo.dbf");
+    ASSERT_TRUE(table.open(QIODevice::WriteOnly));
+    table.write(head + descs + "\r" + record + "\x1a");
+    const qsizetype size = 64 * qsizetype(memoBlocks);
+    QByteArray memo(size, 'm');
+    memo.replace(0, 512, QByteArray(512, '\0'));
+    qToBigEndian<quint32>(quint32(memoBlocks), memo.data());
+    qToBigEndian<quint16>(64, memo.data() + 6);
+    for (int b = 8; b < memoBlocks; ++b) {
+        qToBigEndian<quint32>(1, memo.data() + 64 * b);
+        qToBigEndian<quint32>(quint32(size - 64 * b - 8), memo.data() + 64 * b + 4);
+    }
+    QFile fpt(folder + "/memo.fpt");
+    ASSERT_TRUE(fpt.open(QIODevice::WriteOnly));
+    fpt.write(memo);
+}
+
+// Memo fields of a record that name one block share its one read and its text; memos
+// that overlap past twice the memo file's size refuse the table by name.
+TEST(ImportDbf, MemoFieldsNamingOneBlockShareIt)
+{
+    struct Case {
+        const char* name;
+        std::vector<quint32> blocks;
+        int memoBlocks;
+        QString error; // empty: imported, every field the rest of the file from block 8
+    };
+    const std::vector<Case> cases = {
+        {"a hundred fields on one block", std::vector<quint32>(100, 8), 256, {}},
+        {"fields on blocks that overlap", {8, 9, 10, 11, 12}, 256,
+         "The memo file memo.fpt is damaged: the memos of record 1 overlap and take more than "
+         "twice its size"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        WriteMemoTable(dir.path(), c.blocks, c.memoBlocks);
+        QStringList map;
+        for (size_t i = 0; i < c.blocks.size(); ++i)
+            map << QString("F%1=M%1").arg(i);
+        TSorrel3DBF r;
+        r.SetMap(map);
+        r.SetImportDestination(qidUserDefined);
+        r.SetFileName(dir.filePath("memo.dbf"));
+        std::vector<QString> values;
+        r.OnUserDefinedImport = [&values](TSorrel3&, TSorrelRow& row) {
+            for (int i = 0; i < row.Count(); ++i)
+                values.push_back(row.Items(i).Value);
+        };
+        QString error;
+        try {
+            r.Execute();
+        } catch (const std::exception& e) {
+            error = QString::fromUtf8(e.what());
+        }
+        EXPECT_EQ(error, c.error);
+        if (!c.error.isEmpty())
+            continue;
+        ASSERT_EQ(values.size(), c.blocks.size());
+        EXPECT_EQ(values[0].size(), 64 * (c.memoBlocks - 8) - 8);
+        for (const QString& v : values)
+            EXPECT_TRUE(v.isSharedWith(values[0]));
+    }
+}
 
 TEST(ImportDbf, ValuesAsDbfreadReadsThem)
 {

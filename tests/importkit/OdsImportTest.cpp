@@ -177,6 +177,20 @@ TEST(OdsReader, RowsRepeatsSpansAndText)
          "table:number-columns-repeated=\"16384\"/>" +
              Cell(P("a")) + "</table:table-row>",
          true, "error: The sheet S is larger than a spreadsheet can be"},
+        {"a span without its covered cells: each column once, the span's text over it",
+         "<table:table-row>" + Cell(P("x"), " table:number-columns-spanned=\"3\"") + Cell(P("c")) +
+             Cell(P("d")) + Cell(P("e")) + "</table:table-row>",
+         false, "0:0=x; 0:1=x; 0:2=x; 0:3=e"},
+        {"the same span not expanded keeps every cell where it stands",
+         "<table:table-row>" + Cell(P("x"), " table:number-columns-spanned=\"3\"") + Cell(P("c")) +
+             "</table:table-row>",
+         true, "0:0=x; 0:1=c"},
+        {"spans of rows above and a span of the row itself, merged by column",
+         "<table:table-row>" + Cell(P("a"), " table:number-rows-spanned=\"2\"") + "<table:table-cell/>" +
+             Cell(P("b"), " table:number-rows-spanned=\"2\" table:number-columns-spanned=\"2\"") +
+             "</table:table-row><table:table-row>" + Cell(P("own")) +
+             Cell(P("y"), " table:number-columns-spanned=\"3\"") + "</table:table-row>",
+         false, "0:0=a; 0:2=b; 0:3=b; 1:0=a; 1:1=y; 1:2=b; 1:3=b"},
         {"a span past the last row is refused when expanded",
          "<table:table-row>" + Cell(P("a"), " table:number-rows-spanned=\"2000000000\"") +
              "</table:table-row>",

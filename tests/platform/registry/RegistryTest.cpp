@@ -330,6 +330,26 @@ TEST_F(RegistryTest, DeleteKeyIsRecursive)
     EXPECT_TRUE(reg.KeyExists(QStringLiteral("\\Root\\Keep")));
 }
 
+// A tree deeper than SQLite lets a cascade recurse (1,000 levels) is deleted whole.
+TEST_F(RegistryTest, DeleteKeyRemovesATreeOfThousandsOfLevels)
+{
+    TRegistry reg(file());
+    {
+        TRegistryUpdate update(reg);
+        ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\Deep"), true));
+        for (int level = 0; level < 3000; ++level) {
+            ASSERT_TRUE(reg.OpenKey(QStringLiteral("k"), true));
+            reg.WriteInteger(QStringLiteral("Level"), level);
+        }
+        update.Commit();
+    }
+    ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\Kept"), true));
+    EXPECT_TRUE(reg.DeleteKey(QStringLiteral("\\Deep")));
+    EXPECT_FALSE(reg.KeyExists(QStringLiteral("\\Deep")));
+    ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\"), false));
+    EXPECT_EQ(reg.GetKeyNames(), QStringList({"Kept"}));
+}
+
 TEST_F(RegistryTest, ReadOnlyKeyRefusesWrites)
 {
     TRegistry reg(file());
