@@ -13,8 +13,12 @@ python3 "$root/tools/check-includes.py"
 # Bare kind numbers may only fall (tools/numbers-baseline.txt).
 python3 "$root/tools/check-numbers.py"
 "$root/tools/build.sh"
-# The fuzz harnesses compile with clang as well as GCC (skipped where clang is missing).
-"$root/tools/clang-harnesses.sh"
+# HARLOCK_CLANG_CHECK=1: the fuzz harnesses compile with clang as well as GCC (skipped where
+# clang is missing). Off by default: from a cold compiler cache it adds about 11 minutes and
+# 1.3 GB to a run.
+if [ "${HARLOCK_CLANG_CHECK:-0}" = 1 ]; then
+  "$root/tools/clang-harnesses.sh"
+fi
 
 # Runs side by side (two clones) share the one server: a run holds this lock shared while it
 # runs; only a run that finds no other may restart or stop the server.
