@@ -56,7 +56,16 @@ QByteArray gTableTexts[2];
 QByteArray gFieldTexts[10];
 
 
-void Keep(const QString& text) { gErrors << text; }
+// The latest error of a routine, for HostGetLastError; gLastKept: it is also in gErrors.
+QString gLastError;
+bool gLastKept = false;
+
+void Keep(const QString& text)
+{
+    gErrors << text;
+    gLastError = text;
+    gLastKept = true;
+}
 
 // Runs body on the GUI thread, keeping any error; failure answers otherwise.
 template <class R, class F> R Guarded(R failure, F&& body)
@@ -595,8 +604,15 @@ TPluginBool HostExecQuery(void* handle)
             q->Query->Transaction()->StartTransaction();
         try {
             q->Query->ExecQuery();
-        } catch (const std::exception&) {
-            return 0; // a rejected statement answers false without a box
+        } catch (const Exception& e) {
+            // A rejected statement answers false without a box; its reason stays for the plug-in.
+            gLastError = e.Message();
+            gLastKept = false;
+            return 0;
+        } catch (const std::exception& e) {
+            gLastError = QString::fromUtf8(e.what());
+            gLastKept = false;
+            return 0;
         }
         return 1;
     });
@@ -714,6 +730,36 @@ void HostShowInfoBox(const char* text)
     });
 }
 
+int32_t HostGetCurrentDatabase()
+{
+    return Guarded<int32_t>(-1, []() -> int32_t {
+        TdmGlobal* global = dmGlobal();
+        TMetaDatabase* database = global ? global->GetToolDatabase() : nullptr;
+        TIFDatabases* dbs = Databases();
+        if (!database || !dbs)
+            return -1;
+        for (int32_t i = 0; i < dbs->GetCount(); ++i)
+            if (dbs->GetItem(i) == database)
+                return i;
+        return -1;
+    });
+}
+
+const char* HostGetLastError()
+{
+    static QByteArray buffer;
+    return Guarded<const char*>(nullptr, []() -> const char* {
+        if (gLastError.isEmpty())
+            return nullptr;
+        if (gLastKept && !gErrors.isEmpty() && gErrors.last() == gLastError)
+            gErrors.removeLast();
+        const QByteArray text = gLastError.toUtf8();
+        gLastError.clear();
+        gLastKept = false;
+        return Hold(buffer, text);
+    });
+}
+
 TPluginHostApi MakeApi()
 {
     TPluginHostApi api{};
@@ -752,6 +798,8 @@ TPluginHostApi MakeApi()
     api.HostCloseQuery = HostCloseQuery;
     api.HostShowErrorBox = HostShowErrorBox;
     api.HostShowInfoBox = HostShowInfoBox;
+    api.HostGetCurrentDatabase = HostGetCurrentDatabase;
+    api.HostGetLastError = HostGetLastError;
     return api;
 }
 
@@ -781,6 +829,8 @@ QStringList TakePluginHostErrors()
 {
     QStringList errors;
     errors.swap(gErrors);
+    gLastError.clear();
+    gLastKept = false;
     return errors;
 }
 

@@ -225,7 +225,8 @@ TEST_F(LiveGenerator, AHostBlockOfAnotherVersionShowsNothing)
     } cases[] = {
         {"version 1", 1, sizeof(TPluginHostApi)},
         {"version 3", 3, sizeof(TPluginHostApi)},
-        {"a short block", PLUGIN_ABI_VERSION, sizeof(TPluginHostApi) - 8},
+        {"a block shorter than the first release's",
+         PLUGIN_ABI_VERSION, uint32_t(offsetof(TPluginHostApi, HostGetCurrentDatabase) - 8)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -439,10 +440,12 @@ TEST_F(LiveGenerator, FailuresAreShownInTheHostsErrorBox)
         const char* table;
         bool tick;
         const char* error;
+        // The server's reason on the box's next lines (empty: a box of one line).
+        const char* reason;
     } cases[] = {
-        {"no column ticked", "CHECKED_T", false, "There are no any fields selected!"},
-        {"a CHECK failing on row 1", "CHECKED_T", true,
-         "Failed to insert row 1; nothing was committed."},
+        {"no column ticked", "CHECKED_T", false, "There are no any fields selected!", ""},
+        {"a CHECK failing on row 1", "CHECKED_T", true, "Failed to insert row 1; nothing was committed.",
+         "Operation violates CHECK constraint"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -467,8 +470,18 @@ TEST_F(LiveGenerator, FailuresAreShownInTheHostsErrorBox)
         });
         EXPECT_TRUE(manager.Execute(nullptr, -1, {}, index));
         ASSERT_TRUE(answer.Shown);
-        EXPECT_EQ(boxesDuringRun, QStringList{QString::fromLatin1(c.error)});
-        EXPECT_EQ(PluginErrors, QStringList{QString::fromLatin1(c.error)}) << "no other box";
+        ASSERT_EQ(boxesDuringRun.size(), 1);
+        const QStringList lines = boxesDuringRun.first().split(QLatin1Char('\n'));
+        EXPECT_EQ(lines.first(), QString::fromLatin1(c.error));
+        if (*c.reason) {
+            ASSERT_GE(lines.size(), 2) << boxesDuringRun.first().toStdString();
+            const QString reason = lines.mid(1).join(QLatin1Char('\n'));
+            EXPECT_TRUE(reason.contains(QLatin1String(c.reason))) << reason.toStdString();
+            EXPECT_TRUE(boxesDuringRun.first().contains(QLatin1String("CHECKED_T")));
+        } else {
+            EXPECT_EQ(lines.size(), 1);
+        }
+        EXPECT_EQ(PluginErrors, boxesDuringRun) << "no other box";
         EXPECT_EQ(columns, QStringList{QStringLiteral("X")});
     }
     EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM CHECKED_T")), QStringLiteral("0"));
