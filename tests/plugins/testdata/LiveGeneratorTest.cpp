@@ -574,5 +574,52 @@ TEST_F(LiveGenerator, CancelOnASilentServerEndsTheRunWithinItsBound)
     EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM T")), QStringLiteral("0"));
 }
 
+// The progress window's Cancel works while the rows go to the server (its click comes during
+// the host's wait for an insert): the run stops, the rows written are committed.
+TEST_F(LiveGenerator, TheProgressCancelStopsALiveRun)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    const int db = CreateDatabase("tessary_cancel", {QStringLiteral("CREATE TABLE T (X INTEGER)")});
+    ASSERT_GE(db, 0);
+    TIBPluginManager manager;
+    const int index = Register(manager);
+    ASSERT_GE(index, 0);
+    // A real click on the progress window's Cancel once some rows are in.
+    bool clicked = false;
+    QTimer probe;
+    probe.setInterval(5);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        QWidget* progress = Window("fmProgressDlg");
+        if (clicked || !progress || progress->property("Position").toInt() < 50)
+            return;
+        clicked = true;
+        auto* cancel = progress->findChild<QPushButton*>(QStringLiteral("btnCancel"));
+        QTest::mouseClick(cancel->window()->windowHandle(), Qt::LeftButton, {},
+                          cancel->mapTo(cancel->window(), cancel->rect().center()));
+    });
+    probe.start();
+    QString status;
+    TFormAnswer answer([&](QWidget* form) {
+        auto* databases = Control<QComboBox>(form, "cbDatabases");
+        databases->setCurrentIndex(databases->findData(db));
+        auto* tables = Control<QComboBox>(form, "cbTables");
+        tables->setCurrentIndex(tables->findText(QStringLiteral("T")));
+        TickColumn(form, QStringLiteral("X"));
+        Control<QSpinBox>(form, "seRecords")->setValue(100000);
+        Control<QPushButton>(form, "btnGenerate")->click();
+        if (QWidget* progress = Window("fmProgressDlg"))
+            status = Control<QLabel>(progress, "lbStatus")->text();
+    });
+    EXPECT_TRUE(manager.Execute(nullptr, -1, {}, index));
+    probe.stop();
+    ASSERT_TRUE(answer.Shown);
+    ASSERT_TRUE(clicked);
+    EXPECT_EQ(status, QStringLiteral("Interrupted!"));
+    const int rows = Value(QStringLiteral("SELECT COUNT(*) FROM T")).toInt();
+    EXPECT_GE(rows, 50);
+    EXPECT_LT(rows, 100000);
+    EXPECT_TRUE(PluginErrors.isEmpty()) << PluginErrors.join(u'|').toStdString();
+}
+
 } // namespace
 
