@@ -19,7 +19,11 @@
  * The host block is passed by pointer; a plug-in that keeps it copies it. Host
  * routines are called on the GUI thread during a call into the plug-in; a call from
  * any other thread is refused with the routine's failure answer. No routine raises:
- * an error is kept and shown by the host when the plug-in's call returns.
+ * an error is kept and shown by the host when the plug-in's call returns. The routines
+ * that wait for the server (15, 16, 22) run the call in a worker of the host while the
+ * GUI thread waits; after a moment the host's waiting panel offers Cancel, which ends
+ * the call (dropping an attachment that does not answer) and the routine fails. The
+ * windows of a modal plug-in form keep their input meanwhile.
  */
 #ifndef HARLOCK_PLUGIN_API_H
 #define HARLOCK_PLUGIN_API_H
