@@ -203,11 +203,11 @@ typedef struct TPluginHostApi {
     /* 36 */ void (*HostShowInfoBox)(const char* text);
     /* Added in ABI version 2 after the first release: present when Size reaches past them
      * (PLUGIN_HOST_HAS). */
-    /* 37 */ int32_t (*HostGetCurrentDatabase)(void); /* the database the Tools windows open on; -1 none */
-    /* 38 */ const char* (*HostGetLastError)(void);   /* takes the latest error a routine kept during
-                                                       * this call into the plug-in (the host does not
-                                                       * show it again); NULL none; valid until the next
-                                                       * call of this routine */
+    /* 37: the database the Tools windows open on; -1 none */
+    int32_t (*HostGetCurrentDatabase)(void);
+    /* 38: takes the latest error a routine kept during this call into the plug-in (the host
+     * does not show it again); NULL none; valid until the next call of this routine */
+    const char* (*HostGetLastError)(void);
 } TPluginHostApi;
 
 /* Whether a host block holds a routine added after the first release. */

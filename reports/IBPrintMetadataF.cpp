@@ -256,13 +256,15 @@ void TfmIBPrintMetadata::FillDatabases()
     const QSignalBlocker block(cbDatabase);
     cbDatabase->clear();
     FDatabases.clear();
-    const QList<TMetaDatabase*> registered =
-        ChildWindowHooks().RegisteredDatabases ? ChildWindowHooks().RegisteredDatabases() : QList<TMetaDatabase*>();
+    const QList<TMetaDatabase*> registered = ChildWindowHooks().RegisteredDatabases
+                                                 ? ChildWindowHooks().RegisteredDatabases()
+                                                 : QList<TMetaDatabase*>();
     for (TMetaDatabase* database : registered)
-        if (qobject_cast<TIFDatabase*>(database) && (database->GetConnected() || database == GetDatabase())) {
+        if (qobject_cast<TIFDatabase*>(database) &&
+            (database->GetConnected() || database == GetDatabase())) {
             FDatabases << database;
-            cbDatabase->addItem(QStringLiteral("%1 [%2]").arg(QString::fromUtf8(database->GetAlias()),
-                                                              QString::fromUtf8(database->GetName())));
+            cbDatabase->addItem(QStringLiteral("%1 [%2]").arg(
+                QString::fromUtf8(database->GetAlias()), QString::fromUtf8(database->GetName())));
         }
     if (GetDatabase() && !registered.contains(GetDatabase())) {
         FDatabases << GetDatabase();

@@ -161,7 +161,8 @@ TdmGlobal::TdmGlobal(QObject* owner) : QObject(owner)
         FBroadcast->Name.clear(); // no private runtime folder: no broadcast
     }
     if (qApp)
-        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { FocusChanged(now); });
+        connect(qApp, &QApplication::focusChanged, this,
+                [this](QWidget*, QWidget* now) { FocusChanged(now); });
     // The child windows reach the registrations and the current database through these.
     TChildWindowHooks& child = ChildWindowHooks();
     child.GetCurrentDatabase = [this] { return GetCurrentDatabase(); };

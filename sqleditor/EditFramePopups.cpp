@@ -334,8 +334,8 @@ void TCompletionListPopup::mousePressEvent(QMouseEvent* event)
         return;
     FPressTarget = target;
     QCoreApplication::instance()->installEventFilter(this);
-    QMouseEvent press(QEvent::MouseButtonPress, target->mapFromGlobal(global), global, event->button(),
-                      event->buttons(), event->modifiers());
+    QMouseEvent press(QEvent::MouseButtonPress, target->mapFromGlobal(global), global,
+                      event->button(), event->buttons(), event->modifiers());
     QCoreApplication::sendEvent(target, &press);
 }
 

@@ -59,7 +59,6 @@ QByteArray gFormattedText;
 QByteArray gTableTexts[2];
 QByteArray gFieldTexts[10];
 
-
 // The latest error of a routine, for HostGetLastError; gLastKept: it is also in gErrors.
 QString gLastError;
 bool gLastKept = false;
@@ -114,7 +113,8 @@ bool RunServerCall(TIFDatabase* database, const std::function<void()>& call)
     if (!database)
         return RunServerWork(call);
     const QPointer<TIFDatabase> guarded(database);
-    QWidget* over = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow();
+    QWidget* over = QApplication::activeModalWidget() ? QApplication::activeModalWidget()
+                                                      : QApplication::activeWindow();
     return RunModelWork(
         database, call,
         [guarded] {

@@ -446,8 +446,9 @@ void TPluginForm::LoadDatabases()
             cbDatabases->addItem(alias + Text(" [") + name + Text("]"), i);
         }
         // The database the host's Tools windows open on, else the first connected one.
-        const int current =
-            PLUGIN_HOST_HAS(&FHostApi, HostGetCurrentDatabase) ? FHostApi.HostGetCurrentDatabase() : -1;
+        const int current = PLUGIN_HOST_HAS(&FHostApi, HostGetCurrentDatabase)
+                                ? FHostApi.HostGetCurrentDatabase()
+                                : -1;
         const int at = current >= 0 ? cbDatabases->findData(current) : -1;
         cbDatabases->setCurrentIndex(at >= 0 ? at : cbDatabases->count() > 0 ? 0 : -1);
     }
