@@ -19,7 +19,11 @@
  * The host block is passed by pointer; a plug-in that keeps it copies it. Host
  * routines are called on the GUI thread during a call into the plug-in; a call from
  * any other thread is refused with the routine's failure answer. No routine raises:
- * an error is kept and shown by the host when the plug-in's call returns.
+ * an error is kept and shown by the host when the plug-in's call returns. The routines
+ * that wait for the server (15, 16, 22) run the call in a worker of the host while the
+ * GUI thread waits; after a moment the host's waiting panel offers Cancel, which ends
+ * the call (dropping an attachment that does not answer) and the routine fails. The
+ * windows of a modal plug-in form keep their input meanwhile.
  */
 #ifndef HARLOCK_PLUGIN_API_H
 #define HARLOCK_PLUGIN_API_H
@@ -199,7 +203,19 @@ typedef struct TPluginHostApi {
     /* 34 */ void (*HostCloseQuery)(void* query);
     /* 35 */ void (*HostShowErrorBox)(const char* text);
     /* 36 */ void (*HostShowInfoBox)(const char* text);
+    /* Added in ABI version 2 after the first release: present when Size reaches past them
+     * (PLUGIN_HOST_HAS). */
+    /* 37: the database the Tools windows open on; -1 none */
+    int32_t (*HostGetCurrentDatabase)(void);
+    /* 38: takes the latest error a routine kept during this call into the plug-in (the host
+     * does not show it again); NULL none; valid until the next call of this routine */
+    const char* (*HostGetLastError)(void);
 } TPluginHostApi;
+
+/* Whether a host block holds a routine added after the first release. */
+#define PLUGIN_HOST_HAS(host, routine)                                                                 \
+    ((host) != NULL && (host)->Size >= offsetof(TPluginHostApi, routine) + sizeof(void*) &&            \
+     (host)->routine != NULL)
 
 typedef void (*TGetPluginInfoProc)(TPluginInfo* info);
 typedef void (*TPluginExecuteProc)(const TPluginCallContext* context, const TPluginHostApi* host);
@@ -247,7 +263,7 @@ PLUGIN_API_ASSERT(offsetof(TPluginFieldInfo, Position) == 8 && offsetof(TPluginF
                       offsetof(TPluginFieldInfo, Collate) == 88 && offsetof(TPluginFieldInfo, CharacterSet) == 96 &&
                       offsetof(TPluginFieldInfo, TypeName) == 104,
                   "TPluginFieldInfo layout");
-PLUGIN_API_ASSERT(sizeof(TPluginHostApi) == 304, "TPluginHostApi size");
+PLUGIN_API_ASSERT(sizeof(TPluginHostApi) == 320, "TPluginHostApi size");
 PLUGIN_API_ASSERT(offsetof(TPluginHostApi, Application) == 8 &&
                       offsetof(TPluginHostApi, HostGetDatabaseCount) == PLUGIN_HOST_SLOT_OFFSET(1) &&
                       offsetof(TPluginHostApi, HostFormatObjectName) == PLUGIN_HOST_SLOT_OFFSET(5) &&
@@ -255,7 +271,9 @@ PLUGIN_API_ASSERT(offsetof(TPluginHostApi, Application) == 8 &&
                       offsetof(TPluginHostApi, HostSetParamValueByType) == PLUGIN_HOST_SLOT_OFFSET(25) &&
                       offsetof(TPluginHostApi, HostUnused1) == PLUGIN_HOST_SLOT_OFFSET(30) &&
                       offsetof(TPluginHostApi, HostFreeQuery) == PLUGIN_HOST_SLOT_OFFSET(33) &&
-                      offsetof(TPluginHostApi, HostShowInfoBox) == PLUGIN_HOST_SLOT_OFFSET(36),
+                      offsetof(TPluginHostApi, HostShowInfoBox) == PLUGIN_HOST_SLOT_OFFSET(36) &&
+                      offsetof(TPluginHostApi, HostGetCurrentDatabase) == PLUGIN_HOST_SLOT_OFFSET(37) &&
+                      offsetof(TPluginHostApi, HostGetLastError) == PLUGIN_HOST_SLOT_OFFSET(38),
                   "TPluginHostApi slot order");
 
 #if defined(__cplusplus)

@@ -15,6 +15,7 @@
 
 #include <QActionGroup>
 #include <QApplication>
+#include <QDir>
 #include <QMessageBox>
 #include <QCheckBox>
 #include <QComboBox>
@@ -863,6 +864,7 @@ TReportPageOptions TfmBaseCreateReport::PageOptions() const
     options.Numbering = chNumbering->isChecked() && chNumbering->isEnabled();
     options.Columns = seNumber->cleanText();
     options.Gap = edGap->text();
+    options.Title = edReportName->text();
     return options;
 }
 
@@ -1024,6 +1026,10 @@ bool TfmBaseCreateReport::FormCloseQuery()
         FBands->ShowError(e.Message());
         return false;
     }
+    // A report file goes into the database's report folder: the user is told where.
+    if (const QString path = item->ReportFilePath(); !path.isEmpty())
+        FBands->ShowInfo(QStringLiteral("The report has been saved to the file \"%1\".")
+                             .arg(QDir::toNativeSeparators(path)));
     return true;
 }
 

@@ -293,7 +293,9 @@ void TfmBaseHTMLReportWizard::FillDatabases()
         cbSourceDB->addItem(QStringLiteral("%1 [%2]").arg(QString::fromUtf8(database->GetAlias()),
                                                           QString::fromUtf8(database->GetName())));
     TdmGlobal* global = dmGlobal();
-    TMetaDatabase* current = global ? global->GetCurrentDatabase() : nullptr;
+    TMetaDatabase* current = FStartDatabase ? FStartDatabase.data()
+                             : global       ? global->GetToolDatabase()
+                                            : nullptr;
     int at = int(FDatabases.indexOf(current));
     if (!current && !FDatabases.isEmpty())
         at = 0;

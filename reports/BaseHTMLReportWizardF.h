@@ -8,6 +8,7 @@
 #include "shell/wizards/ThreadedWizardF.h"
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -65,6 +66,8 @@ public:
     virtual QString ProductWebAddress() const;
 
     void SetSourceObject(QObject* object) { FSourceObject = object; }
+    // The database the wizard starts on (before AfterConstruction); else the tool database.
+    void SetStartDatabase(TMetaDatabase* database) { FStartDatabase = database; }
     QString GetDefaultHeader() const;
     QString GetDefaultFooter() const;
     // The default output folder of a database (or of none).
@@ -126,6 +129,7 @@ private:
     void EditorChanged();
 
     QList<TMetaDatabase*> FDatabases;
+    QPointer<TMetaDatabase> FStartDatabase;
     QList<QCheckBox*> FItems;
     QWidget* FOptionsButtons = nullptr;
     QObject* FSourceObject = nullptr;

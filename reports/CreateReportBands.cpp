@@ -1139,6 +1139,22 @@ bool TCreateReportBands::ApplyPageOptions(const TReportPageOptions& options)
             }
         }
     }
+    // A report title the user added shows the report's name, a page footer the page numbers.
+    if (TfrxComponent* title = Band(bkReportTitle);
+        title && Memos(bkReportTitle).empty() && !options.Title.trimmed().isEmpty()) {
+        const double left = page->PropFloat(QStringLiteral("LeftMargin"), 10);
+        const double width = page->PropFloat(QStringLiteral("PaperWidth"), 210) - left -
+                             page->PropFloat(QStringLiteral("RightMargin"), 10);
+        TfrxComponent* memo =
+            AddMemo(title, 0, std::max(width, 10.0) * frxMmToPx, options.Title.trimmed());
+        memo->SetProp(QStringLiteral("HAlign"), QStringLiteral("haCenter"));
+        memo->SetPropInt(QStringLiteral("Font.Style"), 1);
+    }
+    if (TfrxComponent* footer = Band(bkPageFooter); footer && Memos(bkPageFooter).empty()) {
+        TfrxComponent* memo =
+            AddMemo(footer, 100, 0, QStringLiteral("Page [Page#] of [TotalPages#]"));
+        memo->SetProp(QStringLiteral("Align"), QStringLiteral("baRight"));
+    }
     Modified = true;
     return true;
 }

@@ -95,6 +95,8 @@ struct TReportPageOptions {
     bool Numbering = false;
     QString Columns = QStringLiteral("0");
     QString Gap = QStringLiteral("0");
+    // The report's name: what an empty report title shows.
+    QString Title;
 };
 
 // The data operations of a flavour: the report's database and query components.

@@ -93,10 +93,10 @@ TWizardThread* TfmIBHTMLReportWizard::CreateReportThread(const THTMLReportSettin
 
 TfmIBHTMLReportWizard* ShowHTMLReportWizard(TMetaDatabase* database, QObject* source)
 {
-    Q_UNUSED(database);
     auto* wizard = new TfmIBHTMLReportWizard;
     wizard->setAttribute(Qt::WA_DeleteOnClose);
     wizard->SetSourceObject(source);
+    wizard->SetStartDatabase(database);
     wizard->AfterConstruction();
     wizard->show();
     wizard->raise();

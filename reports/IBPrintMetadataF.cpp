@@ -9,6 +9,7 @@
 #include "reports/IBPrintParamsF.h"
 #include "reports/PrintMetadataRun.h"
 #include "reports/ReportLayout.h"
+#include "shell/BaseChildF.h"
 #include "shell/CommonFunx.h"
 #include "shell/GlobalDm.h"
 #include "shell/frames/ObjectKindImages.h"
@@ -19,20 +20,36 @@
 #include "widgets/treelist/TreeList.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <exception>
+#include <functional>
 
 namespace harlock {
 
 namespace {
+
+// Refills its list each time it opens: databases connect and go while the window is open.
+class TDatabaseCombo : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    std::function<void()> OnPopup;
+    void showPopup() override
+    {
+        if (OnPopup)
+            OnPopup();
+        QComboBox::showPopup();
+    }
+};
 
 struct TKindButton {
     int Kind;
@@ -140,6 +157,26 @@ TfmIBPrintMetadata::TfmIBPrintMetadata(QWidget* parent) : TfmBasePrintMetadata(p
 {
     setObjectName(QStringLiteral("fmIBPrintMetadata"));
     resize(900, 620);
+    auto* chooser = new QWidget(ClientPanel());
+    auto* chooserRow = new QHBoxLayout(chooser);
+    chooserRow->setContentsMargins(0, 0, 0, 0);
+    auto* combo = new TDatabaseCombo(chooser);
+    cbDatabase = combo;
+    cbDatabase->setObjectName(QStringLiteral("cbDatabase"));
+    cbDatabase->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    auto* label = new QLabel(QStringLiteral("&Database"), chooser);
+    label->setBuddy(cbDatabase);
+    chooserRow->addWidget(label);
+    chooserRow->addWidget(cbDatabase, 1);
+    if (auto* layout = qobject_cast<QBoxLayout*>(ClientPanel()->layout()))
+        layout->insertWidget(0, chooser);
+    combo->OnPopup = [this] { FillDatabases(); };
+    connect(cbDatabase, &QComboBox::activated, this, [this](int index) {
+        if (index >= 0 && index < FDatabases.size() && FDatabases.at(index) && !Building())
+            SetDatabase(FDatabases.at(index));
+        else
+            FillDatabases();
+    });
     BuildActions(ToolRow());
 
     FWaiting = new TWaitingFrame(ClientPanel());
@@ -212,10 +249,35 @@ TIFDatabase* TfmIBPrintMetadata::Database() const
     return qobject_cast<TIFDatabase*>(GetDatabase());
 }
 
+void TfmIBPrintMetadata::FillDatabases()
+{
+    if (!cbDatabase)
+        return;
+    const QSignalBlocker block(cbDatabase);
+    cbDatabase->clear();
+    FDatabases.clear();
+    const QList<TMetaDatabase*> registered = ChildWindowHooks().RegisteredDatabases
+                                                 ? ChildWindowHooks().RegisteredDatabases()
+                                                 : QList<TMetaDatabase*>();
+    for (TMetaDatabase* database : registered)
+        if (qobject_cast<TIFDatabase*>(database) &&
+            (database->GetConnected() || database == GetDatabase())) {
+            FDatabases << database;
+            cbDatabase->addItem(QStringLiteral("%1 [%2]").arg(
+                QString::fromUtf8(database->GetAlias()), QString::fromUtf8(database->GetName())));
+        }
+    if (GetDatabase() && !registered.contains(GetDatabase())) {
+        FDatabases << GetDatabase();
+        cbDatabase->addItem(QString::fromUtf8(GetDatabase()->GetAlias()));
+    }
+    cbDatabase->setCurrentIndex(int(FDatabases.indexOf(QPointer<TMetaDatabase>(GetDatabase()))));
+}
+
 void TfmIBPrintMetadata::SetDatabase(TMetaDatabase* database)
 {
     const bool changed = !SameDatabase(GetDatabase(), database);
     TfmBaseDBDependTool::SetDatabase(database);
+    FillDatabases();
     if (changed) {
         FPrintObjects.clear();
         FAvailable.clear();

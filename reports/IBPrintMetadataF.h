@@ -7,11 +7,13 @@
 #include "reports/BasePrintMetadataF.h"
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 
 #include <memory>
 
 class QCheckBox;
+class QComboBox;
 class QGroupBox;
 class QLabel;
 class QToolButton;
@@ -70,6 +72,9 @@ public:
     // Stops the report being built.
     void CancelReport();
 
+    // The databases the window can print (the connected ones and its own), its own chosen.
+    void FillDatabases();
+    QComboBox* cbDatabase = nullptr;
     TAction* aShowAll = nullptr;
     TAction* aPreview = nullptr;
     TAction* aPrint = nullptr;
@@ -88,6 +93,7 @@ private:
     void UpdateReportActions();
 
     std::unique_ptr<TMetadataReportJob> FJob;
+    QList<QPointer<TMetaDatabase>> FDatabases;
     TWaitingFrame* FWaiting = nullptr;
     QList<QPair<int, TAction*>> FKindActions;
 };

@@ -558,9 +558,12 @@ protected:
         default:
             return false;
         }
-        // A dialog the connect opens (a login prompt) gets its input.
-        if (QWidget* modal = QApplication::activeModalWidget(); modal && (widget == modal || modal->isAncestorOf(widget)))
-            return false;
+        // A dialog the connect opens (a login prompt) gets its input, and so do the windows it
+        // owns (a modal plug-in's progress window with its Cancel, a list's popup).
+        if (QWidget* modal = QApplication::activeModalWidget())
+            for (QWidget* owner = widget; owner; owner = owner->parentWidget())
+                if (owner == modal)
+                    return false;
         if (!FFrame) {
             event->ignore();
             return true;

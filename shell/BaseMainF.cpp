@@ -104,6 +104,12 @@ TMetaDatabase* CurrentDatabase()
     return global ? global->GetCurrentDatabase() : nullptr;
 }
 
+TMetaDatabase* ToolDatabase()
+{
+    TdmGlobal* global = dmGlobal();
+    return global ? global->GetToolDatabase() : nullptr;
+}
+
 bool AnyConnected()
 {
     for (TMetaDatabase* db : RegisteredDatabases())
@@ -471,12 +477,12 @@ void TfmBaseMain::SetActionRequest(TAction* action, std::function<void()> run)
     action->OnExecute = [run = std::move(run)](TAction*) { run(); };
 }
 
-TMetaDatabase* TfmBaseMain::CommandDatabase() const { return CurrentDatabase(); }
+TMetaDatabase* TfmBaseMain::CommandDatabase() const { return ToolDatabase(); }
 
 
 void TfmBaseMain::OpenDatabaseWindow(int kind, int mode)
 {
-    TMetaDatabase* database = CurrentDatabase();
+    TMetaDatabase* database = ToolDatabase();
     if (kind == dwkSQLEditor && IsProjectEntry(database)) {
         database = nullptr;
         for (TMetaDatabase* db : RegisteredDatabases())

@@ -160,6 +160,9 @@ TdmGlobal::TdmGlobal(QObject* owner) : QObject(owner)
     } catch (const std::exception&) {
         FBroadcast->Name.clear(); // no private runtime folder: no broadcast
     }
+    if (qApp)
+        connect(qApp, &QApplication::focusChanged, this,
+                [this](QWidget*, QWidget* now) { FocusChanged(now); });
     // The child windows reach the registrations and the current database through these.
     TChildWindowHooks& child = ChildWindowHooks();
     child.GetCurrentDatabase = [this] { return GetCurrentDatabase(); };
@@ -237,6 +240,36 @@ TMetaDatabase* TdmGlobal::GetCurrentDatabase()
         return databases->GetItem(0);
     }
     return nullptr;
+}
+
+TMetaDatabase* TdmGlobal::GetToolDatabase()
+{
+    TMetaDatabase* selected = gExplorer ? gExplorer->SelectedDatabase() : nullptr;
+    TIBAppSettings* settings = GetAppSettings();
+    const bool fromExplorer = settings && settings->GetTools()->ActiveDatabaseFromDBExplorer;
+    auto* window = qobject_cast<TfmBaseChild*>(FFocusedWindow.data());
+    TMetaDatabase* focused = window && !FFocusInExplorer ? window->GetDatabase() : nullptr;
+    if (selected && (fromExplorer || !focused))
+        return selected;
+    if (focused)
+        return focused;
+    return GetCurrentDatabase();
+}
+
+void TdmGlobal::FocusChanged(QWidget* now)
+{
+    QWidget* explorer = gExplorer ? gExplorer->Widget() : nullptr;
+    for (QWidget* w = now; w; w = w->parentWidget()) {
+        if (w == explorer) {
+            FFocusInExplorer = true;
+            return;
+        }
+        if (auto* child = qobject_cast<TfmBaseChild*>(w); child && child->GetDatabase()) {
+            FFocusInExplorer = false;
+            FFocusedWindow = child;
+            return;
+        }
+    }
 }
 
 void TdmGlobal::SetCurrentDatabase(TMetaDatabase* database)

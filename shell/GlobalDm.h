@@ -136,6 +136,11 @@ public:
 
     TMetaDatabase* GetCurrentDatabase();
     void SetCurrentDatabase(TMetaDatabase* database);
+    // The database a window of the Tools menu opens on: the explorer's selection while the
+    // explorer option says so, while the explorer had the focus last or while no database
+    // window had it; else the database of the window that had the focus last; else the
+    // current database.
+    TMetaDatabase* GetToolDatabase();
 
     // Saves the registrations and tells the other running copies.
     bool SaveRepository();
@@ -167,10 +172,14 @@ signals:
 private:
     void OnRepositoryChanged();
     void RepaintExplorerObject(QObject* object);
+    void FocusChanged(QWidget* now);
 
     TMetaRepository* FRepository = nullptr;
     TQLanguageSource* FLangSource = nullptr;
     QPointer<QObject> FCurrentDatabase;
+    // Where the focus was last: the explorer (FFocusInExplorer) or a database window.
+    bool FFocusInExplorer = false;
+    QPointer<QWidget> FFocusedWindow;
     TOpenScriptServer* FBroadcast = nullptr;
     // Runs a reload that had to wait for the explorer's work or a dialog.
     QTimer* FReloadTimer = nullptr;

@@ -2,7 +2,9 @@
 
 #include "widgets/core/ImageLists.h"
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QHeaderView>
 #include <QIcon>
 #include <QPainter>
@@ -18,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace harlock {
 
@@ -169,6 +172,8 @@ TCompletionListPopup::TCompletionListPopup(QWidget* parent)
     : QFrame(parent, Qt::Popup), FList(new QListView(this)), FModel(new QStringListModel(this))
 {
     setObjectName(QStringLiteral("acTable"));
+    // mousePressEvent hands a press outside on itself.
+    setAttribute(Qt::WA_NoMouseReplay);
     setFrameShape(QFrame::Box);
     setLineWidth(1);
     FList->setObjectName(QStringLiteral("acTableList"));
@@ -312,6 +317,42 @@ void TCompletionListPopup::hideEvent(QHideEvent* event)
 {
     QFrame::hideEvent(event);
     emit Closed();
+}
+
+void TCompletionListPopup::mousePressEvent(QMouseEvent* event)
+{
+    if (rect().contains(event->position().toPoint())) {
+        QFrame::mousePressEvent(event);
+        return;
+    }
+    // The list stays open while the user types; a click elsewhere (on a dialog's OK, say)
+    // closes it and still reaches its target, so that one click does what it says.
+    const QPointF global = event->globalPosition();
+    hide();
+    QWidget* target = QApplication::widgetAt(global.toPoint());
+    if (!target || target->window() == this)
+        return;
+    FPressTarget = target;
+    QCoreApplication::instance()->installEventFilter(this);
+    QMouseEvent press(QEvent::MouseButtonPress, target->mapFromGlobal(global), global,
+                      event->button(), event->buttons(), event->modifiers());
+    QCoreApplication::sendEvent(target, &press);
+}
+
+bool TCompletionListPopup::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonRelease && watched->isWindowType()) {
+        QCoreApplication::instance()->removeEventFilter(this);
+        if (const QPointer<QWidget> target = std::exchange(FPressTarget, nullptr)) {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            const QPointF global = mouse->globalPosition();
+            QMouseEvent release(QEvent::MouseButtonRelease, target->mapFromGlobal(global), global,
+                                mouse->button(), mouse->buttons(), mouse->modifiers());
+            QCoreApplication::sendEvent(target, &release);
+        }
+    }
+    // Qt goes on with the release as well; a button released already ignores it.
+    return QFrame::eventFilter(watched, event);
 }
 
 bool TCompletionListPopup::focusNextPrevChild(bool)

@@ -4,6 +4,7 @@
 // hint of the routine whose argument list holds the caret, and the character picker.
 
 #include <QFrame>
+#include <QPointer>
 #include <QList>
 #include <QPixmap>
 #include <QString>
@@ -76,9 +77,14 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    // A press outside the list closes it and goes on to the widget it was aimed at, with
+    // the release that follows (which Qt holds back after a press that closed a popup).
+    void mousePressEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     bool focusNextPrevChild(bool next) override;
 
 private:
+    QPointer<QWidget> FPressTarget;
     void UpdateSize();
     QListView* FList;
     QStringListModel* FModel;

@@ -13,9 +13,11 @@
 #include "platform/fib/FibQuery.h"
 #include "platform/fib/FibTransaction.h"
 #include "servers/IFServer.h"
+#include "shell/BaseDBDependF.h"
 #include "shell/GlobalDm.h"
 #include "shell/dialogs/dnDialogs.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QPointer>
@@ -34,9 +36,11 @@ QStringList gErrors;
 // answered like NULL.
 struct THostTransaction {
     std::unique_ptr<TFIBTransaction> Transaction;
+    QPointer<TIFDatabase> Database;
 };
 struct THostQuery {
     std::unique_ptr<TFIBQuery> Query;
+    QPointer<TIFDatabase> Database;
     QByteArray Value; // the text or bytes of the last value handed out
 };
 struct THostCollection {
@@ -55,8 +59,16 @@ QByteArray gFormattedText;
 QByteArray gTableTexts[2];
 QByteArray gFieldTexts[10];
 
+// The latest error of a routine, for HostGetLastError; gLastKept: it is also in gErrors.
+QString gLastError;
+bool gLastKept = false;
 
-void Keep(const QString& text) { gErrors << text; }
+void Keep(const QString& text)
+{
+    gErrors << text;
+    gLastError = text;
+    gLastKept = true;
+}
 
 // Runs body on the GUI thread, keeping any error; failure answers otherwise.
 template <class R, class F> R Guarded(R failure, F&& body)
@@ -90,6 +102,26 @@ TIFDatabase* DatabaseAt(int32_t index)
     if (!dbs || index < 0 || index >= dbs->GetCount())
         return nullptr;
     return qobject_cast<TIFDatabase*>(dbs->GetItem(index));
+}
+
+// A plug-in's call that waits for the server runs in a worker while the GUI thread waits with
+// the program's waiting panel: the program stays painted, the panel's Cancel stops the call,
+// and a server that does not answer is dropped after CancelBoundMs. False when cancelled; the
+// call's error is raised again.
+bool RunServerCall(TIFDatabase* database, const std::function<void()>& call)
+{
+    if (!database)
+        return RunServerWork(call);
+    const QPointer<TIFDatabase> guarded(database);
+    QWidget* over = QApplication::activeModalWidget() ? QApplication::activeModalWidget()
+                                                      : QApplication::activeWindow();
+    return RunModelWork(
+        database, call,
+        [guarded] {
+            if (TpFIBDatabase* connection = guarded ? guarded->GetFIBDatabase() : nullptr)
+                connection->CancelOperation();
+        },
+        over, PluginServerWaitDelayMs);
 }
 
 const char* Hold(QByteArray& buffer, const QByteArray& text)
@@ -488,6 +520,7 @@ void* HostCreateTransaction(int32_t index, const char* params)
             return nullptr;
         auto entry = std::make_unique<THostTransaction>();
         entry->Transaction = std::make_unique<TFIBTransaction>();
+        entry->Database = db;
         if (db->GetConnected())
             entry->Transaction->SetDefaultDatabase(db->GetFIBDatabase());
         if (params)
@@ -501,16 +534,22 @@ void* HostCreateTransaction(int32_t index, const char* params)
 void HostStartTransaction(void* handle)
 {
     GuardedVoid([&] {
-        if (THostTransaction* t = TransactionOf(handle))
-            t->Transaction->StartTransaction();
+        if (THostTransaction* t = TransactionOf(handle)) {
+            TFIBTransaction* transaction = t->Transaction.get();
+            if (!RunServerCall(t->Database, [transaction] { transaction->StartTransaction(); }))
+                Keep(QStringLiteral("Cancelled by the user."));
+        }
     });
 }
 
 void HostCommitTransaction(void* handle)
 {
     GuardedVoid([&] {
-        if (THostTransaction* t = TransactionOf(handle))
-            t->Transaction->Commit();
+        if (THostTransaction* t = TransactionOf(handle)) {
+            TFIBTransaction* transaction = t->Transaction.get();
+            if (!RunServerCall(t->Database, [transaction] { transaction->Commit(); }))
+                Keep(QStringLiteral("Cancelled by the user."));
+        }
     });
 }
 
@@ -558,6 +597,7 @@ void* HostCreateQuery(int32_t index, void* transaction)
             return nullptr;
         auto entry = std::make_unique<THostQuery>();
         entry->Query = std::make_unique<TFIBQuery>();
+        entry->Database = db;
         if (db->GetConnected())
             entry->Query->SetDatabase(db->GetFIBDatabase());
         if (t)
@@ -591,12 +631,26 @@ TPluginBool HostExecQuery(void* handle)
         THostQuery* q = QueryOf(handle);
         if (!q || !q->Query->Transaction())
             return 0;
-        if (!q->Query->Transaction()->Active())
-            q->Query->Transaction()->StartTransaction();
         try {
-            q->Query->ExecQuery();
-        } catch (const std::exception&) {
-            return 0; // a rejected statement answers false without a box
+            TFIBQuery* query = q->Query.get();
+            if (!RunServerCall(q->Database, [query] {
+                    if (!query->Transaction()->Active())
+                        query->Transaction()->StartTransaction();
+                    query->ExecQuery();
+                })) {
+                gLastError = QStringLiteral("Cancelled by the user.");
+                gLastKept = false;
+                return 0;
+            }
+        } catch (const Exception& e) {
+            // A rejected statement answers false without a box; its reason stays for the plug-in.
+            gLastError = e.Message();
+            gLastKept = false;
+            return 0;
+        } catch (const std::exception& e) {
+            gLastError = QString::fromUtf8(e.what());
+            gLastKept = false;
+            return 0;
         }
         return 1;
     });
@@ -714,6 +768,36 @@ void HostShowInfoBox(const char* text)
     });
 }
 
+int32_t HostGetCurrentDatabase()
+{
+    return Guarded<int32_t>(-1, []() -> int32_t {
+        TdmGlobal* global = dmGlobal();
+        TMetaDatabase* database = global ? global->GetToolDatabase() : nullptr;
+        TIFDatabases* dbs = Databases();
+        if (!database || !dbs)
+            return -1;
+        for (int32_t i = 0; i < dbs->GetCount(); ++i)
+            if (dbs->GetItem(i) == database)
+                return i;
+        return -1;
+    });
+}
+
+const char* HostGetLastError()
+{
+    static QByteArray buffer;
+    return Guarded<const char*>(nullptr, []() -> const char* {
+        if (gLastError.isEmpty())
+            return nullptr;
+        if (gLastKept && !gErrors.isEmpty() && gErrors.last() == gLastError)
+            gErrors.removeLast();
+        const QByteArray text = gLastError.toUtf8();
+        gLastError.clear();
+        gLastKept = false;
+        return Hold(buffer, text);
+    });
+}
+
 TPluginHostApi MakeApi()
 {
     TPluginHostApi api{};
@@ -752,6 +836,8 @@ TPluginHostApi MakeApi()
     api.HostCloseQuery = HostCloseQuery;
     api.HostShowErrorBox = HostShowErrorBox;
     api.HostShowInfoBox = HostShowInfoBox;
+    api.HostGetCurrentDatabase = HostGetCurrentDatabase;
+    api.HostGetLastError = HostGetLastError;
     return api;
 }
 
@@ -781,6 +867,8 @@ QStringList TakePluginHostErrors()
 {
     QStringList errors;
     errors.swap(gErrors);
+    gLastError.clear();
+    gLastKept = false;
     return errors;
 }
 

@@ -21,12 +21,15 @@ struct TPluginDialogs {
 };
 TPluginDialogs& PluginDialogs();
 
-// The host block handed to plug-ins: the application object and the 36 host routines.
+// The host block handed to plug-ins: the application object and the 38 host routines.
 const TPluginHostApi& PluginHostApi();
 
 // The errors the host routines kept since the last take (a routine answers its failure
 // value and keeps the error's text instead of raising).
 QStringList TakePluginHostErrors();
+
+// How long a plug-in's server call runs before the waiting panel with Cancel shows.
+inline constexpr int PluginServerWaitDelayMs = 500;
 
 // Frees every transaction and query the plug-ins left behind.
 void FreePluginHostObjects();

@@ -445,7 +445,12 @@ void TPluginForm::LoadDatabases()
             const QString name = QString::fromUtf8(FHostApi.HostGetDatabaseName(i));
             cbDatabases->addItem(alias + Text(" [") + name + Text("]"), i);
         }
-        cbDatabases->setCurrentIndex(cbDatabases->count() > 0 ? 0 : -1);
+        // The database the host's Tools windows open on, else the first connected one.
+        const int current = PLUGIN_HOST_HAS(&FHostApi, HostGetCurrentDatabase)
+                                ? FHostApi.HostGetCurrentDatabase()
+                                : -1;
+        const int at = current >= 0 ? cbDatabases->findData(current) : -1;
+        cbDatabases->setCurrentIndex(at >= 0 ? at : cbDatabases->count() > 0 ? 0 : -1);
     }
     DatabaseChanged();
 }
@@ -712,6 +717,7 @@ QString TPluginForm::Run(const QList<const TTestField*>& fields, int rows)
         FProgress = new TfmProgressDlg(this);
     FProgress->Start(rows);
     int failedRow = 0;
+    QString reason;
     for (int row = 1; row <= rows; ++row) {
         QCoreApplication::processEvents();
         if (FProgress->Finished())
@@ -722,6 +728,10 @@ QString TPluginForm::Run(const QList<const TTestField*>& fields, int rows)
             FHostApi.HostSetParamValueByType(query, i, fields[i]->TypeCode, &value);
         }
         if (!FHostApi.HostExecQuery(query)) {
+            // The server's reason, which the host kept from the failed insert.
+            if (PLUGIN_HOST_HAS(&FHostApi, HostGetLastError))
+                if (const char* text = FHostApi.HostGetLastError())
+                    reason = QString::fromUtf8(text);
             FProgress->hide();
             FHostApi.HostCloseQuery(query);
             failedRow = row;
@@ -738,7 +748,10 @@ QString TPluginForm::Run(const QList<const TTestField*>& fields, int rows)
     FHostApi.HostFreeTransaction(transaction);
     if (failedRow == 0)
         return {};
-    return Text("Failed to insert row %1; nothing was committed.").arg(failedRow);
+    QString failure = Text("Failed to insert row %1; nothing was committed.").arg(failedRow);
+    if (!reason.isEmpty())
+        failure += Text("\n") + reason;
+    return failure;
 }
 
 } // namespace harlock

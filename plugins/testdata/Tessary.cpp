@@ -8,13 +8,15 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <algorithm>
+#include <cstring>
 #include <exception>
 #include <memory>
 
 using namespace harlock;
 
 // The header's layout, checked again in the module's own compilation.
-static_assert(sizeof(TPluginHostApi) == 304 && sizeof(TPluginInfo) == 64 &&
+static_assert(sizeof(TPluginHostApi) == 320 && sizeof(TPluginInfo) == 64 &&
                   sizeof(TPluginFieldInfo) == 112,
               "plug-in records");
 
@@ -33,9 +35,14 @@ PLUGIN_EXPORT void get_plugin_info(TPluginInfo* info)
 
 PLUGIN_EXPORT void plugin_execute(const TPluginCallContext* context, const TPluginHostApi* host)
 {
-    if (!host || host->AbiVersion != PLUGIN_ABI_VERSION || host->Size < sizeof(TPluginHostApi))
+    // A host of the first release ends its block before the current-database routine; the
+    // routines it lacks stay NULL in the copy.
+    constexpr size_t firstRelease = offsetof(TPluginHostApi, HostGetCurrentDatabase);
+    if (!host || host->AbiVersion != PLUGIN_ABI_VERSION || host->Size < firstRelease)
         return;
-    const TPluginHostApi api = *host;
+    TPluginHostApi api{};
+    std::memcpy(&api, host, std::min<size_t>(host->Size, sizeof(TPluginHostApi)));
+    api.Size = uint32_t(std::min<size_t>(host->Size, sizeof(TPluginHostApi)));
     QWidget* owner = context && context->OwnerForm ? static_cast<QWidget*>(context->OwnerForm)
                                                    : QApplication::activeWindow();
     // The form and its progress window are gone when this returns: the host may unmap

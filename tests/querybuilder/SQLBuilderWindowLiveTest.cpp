@@ -12,6 +12,7 @@
 #include "servers/ObjectListController.h"
 #include "settings/BaseOptions.h"
 #include "shell/TolvBaseF.h"
+#include "shell/dialogs/OkCancelFr.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "sqleditor/EditFm.h"
 #include "sqleditor/control/SQLUniMemo.h"
@@ -21,6 +22,9 @@
 #include "widgets/navbar/NavBar.h"
 #include "widgets/treelist/TreeList.h"
 #include "widgets/pages/PageControl.h"
+
+#include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -390,6 +394,39 @@ TEST_F(ModalSQLBuilderLive, OnlyOkKeepsWhatTheDialogsGridChanged)
         EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
         EXPECT_EQ(Count("ITEMS"), ok ? 1 : 0) << ok;
     }
+}
+
+// Typed in the Edit tab, the statement is taken by one click on OK, also while the completion
+// list that opened during the typing is still showing: the click that closes the list goes on
+// to OK (Qt would keep its release from the button).
+TEST_F(ModalSQLBuilderLive, OneClickOnOkAfterTypingInTheEditTabTakesTheText)
+{
+    QString text = QStringLiteral("SELECT D.NAME FROM DEPT D");
+    bool accepted = false;
+    const bool result = Run(text, [&](TfmBaseModalSQLBuilder* d) {
+        d->show();
+        d->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(d, 10000));
+        d->Frame->SetActivePageKind(0);
+        TEditFrame* edit = d->Frame->frmEdit;
+        TSQLUniMemo* memo = edit->smmEdit();
+        memo->setFocus();
+        ASSERT_EVENTUALLY(memo->hasFocus(), 10000);
+        memo->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+        QTest::keyClicks(memo, QStringLiteral(" WHERE D.NA"));
+        ASSERT_EVENTUALLY(edit->CompletionListShowing(), 10000);
+        // Through the window, as the platform delivers a click.
+        QPushButton* ok = d->OkCancelFrame->buOK;
+        QTest::mouseClick(d->windowHandle(), Qt::LeftButton, {}, ok->mapTo(d, ok->rect().center()));
+        // OK closes within its click.
+        accepted = d->result() == mrOk;
+        if (!accepted)
+            d->done(mrCancel);
+    });
+    EXPECT_TRUE(accepted) << "the first click on OK closes the dialog";
+    EXPECT_TRUE(result);
+    EXPECT_TRUE(questions.isEmpty()) << questions.join(u'|').toStdString();
+    EXPECT_EQ(text.simplified(), QStringLiteral("SELECT D.NAME FROM DEPT D WHERE D.NA")) << text.toStdString();
 }
 
 TEST_F(ModalSQLBuilderLive, ClosingDuringARunCancelsItFirst)

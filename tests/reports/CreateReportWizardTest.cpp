@@ -141,6 +141,7 @@ protected:
             return answer;
         };
         CreateReportDialogs().Error = [this](const QString& text) { errors << text; };
+        CreateReportDialogs().Info = [this](const QString& text) { infos << text; };
         database.reset(CreateMetaObject<TIFDatabase>(nullptr));
         database->SetAlias("Offline");
     }
@@ -151,7 +152,7 @@ protected:
     }
 
     std::unique_ptr<TIFDatabase> database;
-    QStringList asked, errors;
+    QStringList asked, errors, infos;
     bool answer = true;
 };
 
@@ -402,6 +403,7 @@ protected:
             return answer;
         };
         CreateReportDialogs().Error = [this](const QString& text) { errors << text; };
+        CreateReportDialogs().Info = [this](const QString& text) { infos << text; };
         CreateReportDialogs().EditCondition = [](QString& condition, const QString& dataSet,
                                                  const QStringList& fields) {
             EXPECT_TRUE(fields.contains(QStringLiteral("CITY")));
@@ -510,7 +512,7 @@ protected:
     QString savedBaseName;
     IscTestDb admin;
     TIFDatabase* db = nullptr;
-    QStringList builderAnswers, builderInputs, asked, errors, refreshed;
+    QStringList builderAnswers, builderInputs, asked, errors, refreshed, infos;
     bool answer = true;
 };
 
@@ -571,6 +573,44 @@ TEST_F(CreateReportLive, MasterDetailReportSavedToANewRepositoryAndOpened)
     EXPECT_EQ(window->ViewState(), TfmBaseViewReport::vsShown);
 }
 
+// The report title and page footer bands the user adds are not empty: the title shows the
+// report's name on the first page, the footer "Page n of m" on every page.
+TEST_F(CreateReportLive, TheTitleShowsTheReportsNameAndTheFooterThePageNumbers)
+{
+    TfmBaseCreateReport::ExecHook = [&](TfmBaseCreateReport* w) {
+        w->edReportName->setText(QStringLiteral("Sixty Numbers"));
+        w->Next();
+        builderAnswers << QStringLiteral("with recursive n (i) as (select 1 from rdb$database union all "
+                                         "select i + 1 from n where i < 60) select i from n");
+        AddBand(w, bkReportTitle);
+        AddBand(w, bkPageFooter);
+        AddBand(w, bkMasterData);
+        EditBand(w, bkMasterData);
+        EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+        w->Next();
+        w->Next();
+        w->chOpenReport->setChecked(false);
+        w->RunButton()->click();
+        return w->result();
+    };
+    ASSERT_TRUE(ShowCreateReportWizard(db, true));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(infos.isEmpty()) << "a report stored in the database names no file";
+    const QStringList sources = Rows(QStringLiteral("select source from WYB$REPORTS"));
+    ASSERT_EQ(sources.size(), 1);
+    QString pdf;
+    const QStringList first = Render(sources[0].toUtf8(), &pdf);
+    EXPECT_TRUE(first.contains(QStringLiteral("Sixty Numbers"))) << first.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(first.contains(QStringLiteral("Page 1 of 2"))) << first.join(QLatin1Char('|')).toStdString();
+    const QStringList pages = pdf.split(QLatin1Char('\f'));
+    ASSERT_EQ(pages.size(), 2) << pdf.toStdString();
+    EXPECT_TRUE(pages[0].contains(QLatin1String("Sixty Numbers")));
+    EXPECT_TRUE(pages[0].contains(QLatin1String("Page 1 of 2")));
+    EXPECT_FALSE(pages[1].contains(QLatin1String("Sixty Numbers"))) << "the title is on the first page only";
+    EXPECT_TRUE(pages[1].contains(QLatin1String("Page 2 of 2"))) << pages[1].toStdString();
+    EXPECT_TRUE(pages[1].contains(QLatin1String("60")));
+}
+
 TEST_F(CreateReportLive, SavedAsAFileUnderAUniqueName)
 {
     CreateRepository(db);
@@ -602,6 +642,9 @@ TEST_F(CreateReportLive, SavedAsAFileUnderAUniqueName)
     };
     ASSERT_TRUE(ShowCreateReportWizard(db, true));
     QFile file(home.filePath(QStringLiteral("reports/Orders1.fr3")));
+    // The user is told where the file went.
+    EXPECT_EQ(infos, QStringList{QStringLiteral("The report has been saved to the file \"%1\".")
+                                     .arg(QFileInfo(file).absoluteFilePath())});
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray source = file.readAll();
     EXPECT_FALSE(source.contains(FbTestEnv::get().password.toUtf8()));

@@ -1,6 +1,7 @@
 #include "ibmodel/IBMeta.h"
 #include "reports/HTMLReportRunner.h"
 #include "reports/IBHTMLReport.h"
+#include "tests/ddl/extract/ExtractLiveSupport.h"
 #include "tests/reports/ReportTestSupport.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/FbTestEnv.h"
@@ -276,6 +277,62 @@ TEST_F(ReportDatabase, WholeReportPagesAndLinks)
     EXPECT_TRUE(noArgs.contains("There are no output parameters for procedure P_NOARGS"));
     const QByteArray triggers = ReadAll(File("Triggers/Index.html"));
     EXPECT_TRUE(triggers.contains("../Views/V_ORDERS.html"));
+}
+
+// A table's DDL writes every domain name the way isql -x does: the employee database's
+// FIRSTNAME and LASTNAME quoted (isql takes them for keywords), SALARY, BUDGET and PHONENUMBER
+// bare, a lower-case name and a reserved word quoted.
+TEST_F(ReportDatabase, TableDdlQuotesDomainNamesAsIsqlDoes)
+{
+    if (test::Isql().isEmpty())
+        GTEST_SKIP() << "isql-fb not found";
+    const char* const statements[] = {
+        "create domain FIRSTNAME as varchar(15)",
+        "create domain LASTNAME as varchar(20)",
+        "create domain SALARY as numeric(10,2)",
+        "create domain BUDGET as decimal(12,2)",
+        "create domain \"d_lower\" as integer",
+        "create domain \"SELECT\" as integer",
+        "create domain PHONENUMBER as varchar(20)",
+        "create table STAFF (A FIRSTNAME, B LASTNAME, C SALARY, D BUDGET, F \"d_lower\", "
+        "G \"SELECT\", H PHONENUMBER)",
+    };
+    Seed(statements, std::size(statements));
+    const THTMLReportResult result = Run({E::moTable});
+    ASSERT_FALSE(result.Failed) << result.Error.toStdString();
+    // The columns' types as the page's DDL shows them (tags out, blanks as blanks).
+    QString page = QString::fromUtf8(ReadAll(File("Tables/STAFF.html")));
+    const qsizetype create = page.indexOf(QLatin1String("CREATE</span> <span class=\"s3\">TABLE"));
+    ASSERT_GE(create, 0) << page.toStdString();
+    QString ddl = page.mid(create);
+    ddl.replace(QRegularExpression(QStringLiteral("<br>")), QStringLiteral("\n"));
+    ddl.remove(QRegularExpression(QStringLiteral("<[^>]*>")));
+    ddl.replace(QLatin1String("&nbsp;"), QLatin1String(" "));
+    ddl.replace(QLatin1String("&quot;"), QLatin1String("\""));
+    ddl = ddl.left(ddl.indexOf(QLatin1Char(';')));
+    // The same from isql -x.
+    QString extract;
+    ASSERT_TRUE(test::RunIsqlWith({QStringLiteral("-x"), QStringLiteral("-ch"), QStringLiteral("UTF8"),
+                                   FbTestEnv::get().remote(path)},
+                                  &extract))
+        << extract.toStdString();
+    const qsizetype table = extract.indexOf(QLatin1String("CREATE TABLE STAFF"));
+    ASSERT_GE(table, 0) << extract.toStdString();
+    QString isql = extract.mid(table);
+    isql = isql.left(isql.indexOf(QLatin1Char(';')));
+    const auto types = [](const QString& text) {
+        QStringList columns;
+        const QRegularExpression column(QStringLiteral("(?:^|\\()\\s*([A-H])\\s+(\"[^\"]+\"|[A-Za-z0-9_$]+)"),
+                                        QRegularExpression::MultilineOption);
+        for (auto it = column.globalMatch(text); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            columns << m.captured(1) + QLatin1Char(' ') + m.captured(2);
+        }
+        return columns;
+    };
+    const QStringList expected = types(isql);
+    ASSERT_EQ(expected.size(), 7) << isql.toStdString();
+    EXPECT_EQ(types(ddl), expected) << ddl.toStdString() << "\n---\n" << isql.toStdString();
 }
 
 TEST_F(ReportDatabase, TablesAloneLinkNoOtherSection)

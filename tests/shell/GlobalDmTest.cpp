@@ -19,6 +19,7 @@
 #include "tests/shell/helpers/StartUpStoreTest.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/FbTestEnv.h"
+#include "tests/support/ScopedOverride.h"
 #include "tests/support/IscTestDb.h"
 #include "widgets/core/ImageLists.h"
 
@@ -27,6 +28,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocalServer>
 #include <QProcess>
 #include <QProgressBar>
@@ -143,6 +145,8 @@ public:
     TMetaDatabase* SelectedDatabase() const override { return Selected; }
     TMetaDatabase* FirstConnectedDatabase() const override { return FirstConnected; }
     void PostRepositoryMessage(int wParam, QObject*) override { Posted << wParam; }
+    QWidget* Panel = nullptr;
+    QWidget* Widget() override { return Panel; }
 };
 
 } // namespace
@@ -383,6 +387,63 @@ TEST_F(GlobalDmTest, CurrentDatabase)
     global.SetCurrentDatabase(stray.get());
     EXPECT_EQ(notices, 2);
     SetExplorerWindow(nullptr);
+}
+
+// The database a window of the Tools menu opens on: the explorer's selection while the
+// explorer had the focus last, while no database window had it or while the option says so;
+// else the database of the window that had the focus last; else the current database.
+TEST_F(GlobalDmTest, ToolWindowsOpenOnTheSelectionOrTheFocusedWindowsDatabase)
+{
+    StoreRegistrations({"A", "B", "C"});
+    TdmGlobal global;
+    TMetaDatabase* a = Find(global, "A");
+    TMetaDatabase* b = Find(global, "B");
+    TMetaDatabase* c = Find(global, "C");
+    FakeExplorer explorer;
+    QWidget panel;
+    auto* tree = new QLineEdit(&panel);
+    explorer.Panel = &panel;
+    SetExplorerWindow(&explorer);
+    const auto unset = qScopeGuard([] { SetExplorerWindow(nullptr); });
+    test::TCountingDBWindow window;
+    window.SetSkipConnectCheck(true);
+    window.SetDatabase(b);
+    auto* editor = new QLineEdit(&window);
+    global.SetCurrentDatabase(a);
+    enum TFocus { fNone, fExplorer, fWindow };
+    const auto focus = [&](TFocus where) {
+        QWidget* target = where == fExplorer ? tree : editor;
+        QWidget* top = target->window();
+        top->show();
+        top->activateWindow();
+        target->setFocus();
+        return test::Eventually([target] { return QApplication::focusWidget() == target; }, 10000);
+    };
+    const struct {
+        const char* what;
+        TFocus focus;
+        bool fromExplorer;
+        TMetaDatabase* selected;
+        TMetaDatabase* expected;
+    } cases[] = {
+        // In order: the focus is remembered from one case to the next.
+        {"no window had the focus: the selection", fNone, false, c, c},
+        {"no window had the focus, nothing selected: the current database", fNone, false, nullptr, a},
+        {"the explorer had the focus: the selection", fExplorer, false, c, c},
+        {"the database window had the focus: its database", fWindow, false, c, b},
+        {"the option takes the selection whatever had the focus", fWindow, true, c, c},
+        {"nothing selected: the focused window's database", fWindow, false, nullptr, b},
+        {"the explorer again: the selection", fExplorer, false, c, c},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        const test::TScopedOverride option(GetAppSettings()->GetTools()->ActiveDatabaseFromDBExplorer, k.fromExplorer);
+        explorer.Selected = k.selected;
+        if (k.focus != fNone) {
+            ASSERT_TRUE(focus(k.focus));
+        }
+        EXPECT_EQ(global.GetToolDatabase(), k.expected);
+    }
 }
 
 // The data module answers the child windows: a database window's combo box lists the

@@ -6943,6 +6943,157 @@ TEST_F(Walk, S21v_CreateAReportWithTheWizardFromTheReportsFolder)
     window->close();
 }
 
+// A wizard report on the employees grouped by department, with a title and page numbers,
+// printed from its preview to a PDF: pdftotext reads the rows in the order isql-fb gives for
+// the same query, the title on the first page and "Page 1 of n" under it.
+TEST_F(Walk, S21v2_AGroupedWizardReportPrintsItsRowsInTheQuerysOrder)
+{
+    TIFDatabase* db = ConnectedEmployeeForATool();
+    ASSERT_NE(db, nullptr);
+    const auto restore = qScopeGuard([] {
+        ViewReportDialogs().Print = nullptr;
+        ViewReportDialogs().Error = nullptr;
+    });
+    QStringList errors;
+    ViewReportDialogs().Error = [&](const QString& text, const QString& details) { errors << text + " | " + details; };
+    const QString sql = QStringLiteral("select d.department, e.last_name, e.first_name from employee e "
+                                       "join department d on d.dept_no = e.dept_no order by d.department, e.last_name");
+    Activate(Tree());
+    TcxTreeListNode* dbNode = Explorer()->Tree().FindDatabaseNode(db);
+    ASSERT_NE(dbNode, nullptr);
+    QTreeWidgetItem* reports = FindNode(Tree(), QStringLiteral("Reports"), dbNode);
+    ASSERT_NE(reports, nullptr);
+    Tree()->setCurrentItem(reports);
+    Tree()->scrollToItem(reports);
+    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(reports).center());
+    ASSERT_TRUE(WaitFor([&] { return Explorer()->aNewObject->isEnabled(); }, 5000,
+                        QStringLiteral("New on the Reports folder")));
+
+    TModalAnswer builder(QStringLiteral("the modal query builder"), ByObjectName(QStringLiteral("fmModalSQLBuilder")),
+                         [&](QWidget* window) {
+                             if (auto* dialog = qobject_cast<TfmBaseModalSQLBuilder*>(window))
+                                 dialog->Frame->SetSQLText(sql);
+                             PressButton(window, QStringLiteral("OK"));
+                         });
+    TModalAnswer group(QStringLiteral("the group condition"), ByText(QStringLiteral("Condition")), [](QWidget* window) {
+        auto* combo = window->findChild<QComboBox*>();
+        if (!combo) {
+            ADD_FAILURE() << "no condition list";
+            return;
+        }
+        const int at = combo->findText(QStringLiteral("\"DEPARTMENT\""), Qt::MatchContains);
+        EXPECT_GE(at, 0);
+        combo->setCurrentIndex(at);
+        PressButton(window, QStringLiteral("OK"));
+    });
+    TModalAnswer compile(QStringLiteral("the compile dialog"), ByObjectName(QStringLiteral("fmCompile")),
+                         CommitOnceTheRunEnds(QStringLiteral("grouped-report-compile")));
+    compile.SetOptional();
+    TModalAnswer wizard(QStringLiteral("the Create Report wizard"), ByObjectName(QStringLiteral("fmIBCreateReport")),
+                        [&](QWidget* window) {
+                            auto* w = qobject_cast<TfmBaseCreateReport*>(window);
+                            if (!w)
+                                return;
+                            w->edReportName->selectAll();
+                            QTest::keyClicks(w->edReportName, QStringLiteral("Staff by department"));
+                            w->buNext->click();
+                            if (w->ActivePage() != w->tsBands) {
+                                ADD_FAILURE() << "the bands page did not come";
+                                return;
+                            }
+                            const auto add = [&](int kind) {
+                                w->tlBands->ClearSelection();
+                                for (int i = 0; i < w->tlBands->Count(); ++i)
+                                    if (w->KindOf(w->tlBands->Items(i)) == kind) {
+                                        w->tlBands->SetFocusedNode(w->tlBands->Items(i));
+                                        w->tlBands->Items(i)->SetSelected(true);
+                                    }
+                                w->UpdateActions();
+                                w->bSelect->click();
+                            };
+                            const auto edit = [&](int kind) {
+                                for (int i = 0; i < w->tlReports->Count(); ++i)
+                                    if (w->KindOf(w->tlReports->Items(i)) == kind)
+                                        w->tlReports->SetFocusedNode(w->tlReports->Items(i));
+                                w->UpdateActions();
+                                EXPECT_TRUE(w->bEdit->isEnabled()) << kind;
+                                w->bEdit->click();
+                            };
+                            for (int kind : {int(bkReportTitle), int(bkPageFooter), int(bkMasterData)})
+                                add(kind);
+                            edit(bkMasterData);
+                            add(bkGroupHeader);
+                            edit(bkGroupHeader);
+                            EXPECT_EQ(w->tlReports->Count(), 4);
+                            Road().ShotWindow(window, QStringLiteral("grouped-report-bands"));
+                            w->buNext->click();
+                            w->buNext->click();
+                            EXPECT_EQ(w->ActivePage(), w->tsFinish);
+                            w->RunButton()->click();
+                        });
+    Explorer()->aNewObject->trigger();
+    EXPECT_TRUE(wizard.Wait());
+    EXPECT_TRUE(builder.Answered());
+    EXPECT_TRUE(group.Answered());
+    compile.Wait();
+
+    TfmBaseViewReport* window = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* v = qobject_cast<TfmBaseViewReport*>(w);
+                v && v->isVisible() && v->GetObjectName() == QLatin1String("Staff by department"))
+                window = v;
+        return window != nullptr;
+    }, 10000, QStringLiteral("the stored-report window of the new report")));
+    ASSERT_TRUE(WaitFor([&] { return window->ViewState() == TfmBaseViewReport::vsShown; }, 20000,
+                        QStringLiteral("the report to be prepared")))
+        << errors.join(" / ").toStdString();
+    Road().ShotWindow(window, QStringLiteral("grouped-report-preview"));
+    QTemporaryDir folder;
+    const QString pdf = folder.filePath(QStringLiteral("grouped.pdf"));
+    ViewReportDialogs().Print = [&](TfrxPreparedReport& document) {
+        QPrinter printer(QPrinter::HighResolution);
+        document.SetupPrinter(printer);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        PrintDocument(document, printer);
+    };
+    window->PrintObject();
+    window->close();
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(30000));
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    const QStringList pages = printed.split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    ASSERT_GE(pages.size(), 1) << printed.toStdString();
+    EXPECT_TRUE(pages.first().contains(QStringLiteral("Staff by department"))) << pages.first().toStdString();
+    EXPECT_TRUE(pages.first().contains(QStringLiteral("Page 1 of %1").arg(pages.size()))) << pages.first().toStdString();
+
+    // The same query through isql-fb: one line per row.
+    QProcess isql;
+    isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), Road().EmployeeConnection()});
+    isql.write("set heading off;\nselect trim(e.last_name) || ' ' || trim(e.first_name) from employee e "
+               "join department d on d.dept_no = e.dept_no order by d.department, e.last_name;\n");
+    isql.closeWriteChannel();
+    ASSERT_TRUE(isql.waitForFinished(30000));
+    QStringList expected;
+    for (const QString& line : QString::fromUtf8(isql.readAllStandardOutput()).split(QLatin1Char('\n')))
+        if (!line.trimmed().isEmpty())
+            expected << line.trimmed();
+    ASSERT_EQ(expected.size(), 42) << expected.join(u'|').toStdString();
+    // Each row's names on its line of the PDF, the rows in isql's order.
+    QStringList rows;
+    for (const QString& line : printed.split(QLatin1Char('\n'))) {
+        const QString simple = line.simplified();
+        for (const QString& row : expected)
+            if (simple.endsWith(QLatin1Char(' ') + row)) {
+                rows << row;
+                break;
+            }
+    }
+    EXPECT_EQ(rows, expected) << printed.toStdString();
+}
+
 // The quit comes while a count the server takes minutes for runs: the program ends at once
 // all the same, its worker stopped through the server.
 TEST_F(Walk, S22_Quit)
@@ -7792,6 +7943,127 @@ TEST_F(Walk, S26b_DatabasePropertiesShowTheOdsAndChangeTheSweepInterval)
                         QStringLiteral("the database's folders again")))
         << folders << " folders before, " << node->Count() << " after";
     EXPECT_TRUE(Explorer()->aDisconnectFromDB->isEnabled());
+    Road().Shot();
+}
+
+// Two databases connected, the employee the last one connected and the other selected in
+// the explorer: Database Registration Info, Print Metadata, the HTML Report Wizard and the data
+// generator each open on the selected one; Print Metadata's chooser moves it to the other.
+TEST_F(Walk, S26b2_ToolWindowsOpenOnTheDatabaseSelectedInTheExplorer)
+{
+    TIFDatabase* second = PropertiesRegistration();
+    TIFDatabase* employee = EmployeeRegistration();
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(employee, nullptr);
+    ASSERT_TRUE(second->GetConnected());
+    if (employee->GetConnected())
+        employee->Disconnect();
+    ConnectByDoubleClick(employee, Explorer()->Tree().FindDatabaseNode(employee));
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(dmGlobal()->GetCurrentDatabase(), employee) << "the last connected is the current one";
+    if (PluginManager()->Count() == 0) {
+        PluginDialogs().OpenFiles = [](QWidget*, const QString&, const QString&) {
+            return QStringList{QStringLiteral(HARLOCK_TESSARY)};
+        };
+        RunPluginsDialog([](TfmPlugins* dialog) {
+            dialog->tvPlugins->setCurrentItem(dialog->RootNode);
+            dialog->aAdd->trigger();
+        });
+        ASSERT_EQ(PluginManager()->Count(), 1);
+    }
+    const QString secondText = QStringLiteral("%1 [%2]").arg(QString::fromUtf8(second->GetAlias()),
+                                                              QString::fromUtf8(second->GetName()));
+    const auto selectSecond = [&] {
+        TcxTreeListNode* node = Explorer()->Tree().FindDatabaseNode(second);
+        ASSERT_NE(node, nullptr);
+        Activate(Tree());
+        Tree()->scrollToItem(node);
+        QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(node).center());
+        ASSERT_TRUE(WaitFor([&] { return Explorer()->SelectedDatabase() == second; }, 10000,
+                            QStringLiteral("the second database selected")));
+    };
+    const auto shown = [](auto* type) {
+        using T = std::remove_pointer_t<decltype(type)>;
+        T* found = nullptr;
+        WaitFor([&] {
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (auto* window = qobject_cast<T*>(widget); window && window->isVisible())
+                    found = window;
+            return found != nullptr;
+        }, 10000, QStringLiteral("the window to open"));
+        return found;
+    };
+    const struct {
+        const char* what;
+        // Answers the text of the database the window opened on, and closes it.
+        std::function<QString()> opened;
+    } cases[] = {
+        {"Database Registration Info",
+         [&] {
+             QString alias;
+             TModalAnswer dialog(QStringLiteral("the registration info dialog"), ByObjectName(QStringLiteral("fmIBRegDBOptions")),
+                                 [&](QWidget* w) {
+                                     auto* options = static_cast<TfmIBRegDBOptions*>(w);
+                                     alias = QStringLiteral("%1 [%2]").arg(options->edAlias->text(),
+                                                                           options->cbDBName->currentText());
+                                     PressButton(w, QStringLiteral("Cancel"));
+                                 });
+             ClickMenu(Main(), {QStringLiteral("Database"), QStringLiteral("Database Registration Info")});
+             EXPECT_TRUE(dialog.Wait());
+             return alias;
+         }},
+        {"Print Metadata",
+         [&] {
+             ClickMenu(Main(), {QStringLiteral("Tools"), QStringLiteral("Print Metadata")});
+             QPointer<TfmIBPrintMetadata> window = shown(static_cast<TfmIBPrintMetadata*>(nullptr));
+             if (!window)
+                 return QString();
+             const QString text = window->cbDatabase->currentText();
+             EXPECT_EQ(window->GetDatabase(), second);
+             // The chooser offers both and moves the window to the one chosen.
+             const int other = window->cbDatabase->findText(QString::fromUtf8(employee->GetAlias()), Qt::MatchStartsWith);
+             EXPECT_GE(other, 0);
+             Road().ShotWindow(window, QStringLiteral("print-metadata-chooser"));
+             window->cbDatabase->setCurrentIndex(other);
+             emit window->cbDatabase->activated(other);
+             EXPECT_EQ(window->GetDatabase(), employee);
+             window->close();
+             WaitFor([&] { return !window || !window->isVisible(); }, 5000, QStringLiteral("the window to close"));
+             return text;
+         }},
+        {"HTML Report Wizard",
+         [&] {
+             ClickMenu(Main(), {QStringLiteral("Tools"), QStringLiteral("HTML Report")});
+             QPointer<TfmIBHTMLReportWizard> wizard = shown(static_cast<TfmIBHTMLReportWizard*>(nullptr));
+             if (!wizard)
+                 return QString();
+             EXPECT_EQ(wizard->GetDatabase(), second);
+             const QString text = wizard->cbSourceDB->currentText();
+             wizard->close();
+             WaitFor([&] { return !wizard || !wizard->isVisible(); }, 5000, QStringLiteral("the wizard to go"));
+             return text;
+         }},
+        {"Data Generator",
+         [&] {
+             QString text;
+             TModalAnswer generator(QStringLiteral("the test data generator"), ByObjectName(QStringLiteral("PluginForm")),
+                                    [&](QWidget* form) {
+                                        auto* databases = form->findChild<QComboBox*>(QStringLiteral("cbDatabases"));
+                                        if (databases)
+                                            text = databases->currentText();
+                                        PressButton(form, QStringLiteral("Close"));
+                                    });
+             ClickMenu(Main(), {QStringLiteral("Plugins"), QStringLiteral("Data Generator")});
+             EXPECT_TRUE(generator.Wait());
+             return text;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        selectSecond();
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_EQ(c.opened(), secondText);
+    }
     Road().Shot();
 }
 

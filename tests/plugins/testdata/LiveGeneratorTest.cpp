@@ -4,8 +4,11 @@
 
 #include "explorer/plugins/PluginManager.h"
 #include "explorer/plugins/PluginsProcs.h"
+#include "shell/BaseDBDependF.h"
+#include "shell/dialogs/WaitingFm.h"
 #include "tests/support/FbTestEnv.h"
 #include "tests/support/IscTestDb.h"
+#include "tests/support/TcpProxy.h"
 #include "widgets/bars/BarManager.h"
 #include "widgets/core/ImageLists.h"
 
@@ -14,6 +17,7 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
@@ -23,7 +27,10 @@
 
 #include <dlfcn.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <thread>
 
 using namespace harlock;
 using namespace harlock::test;
@@ -225,7 +232,8 @@ TEST_F(LiveGenerator, AHostBlockOfAnotherVersionShowsNothing)
     } cases[] = {
         {"version 1", 1, sizeof(TPluginHostApi)},
         {"version 3", 3, sizeof(TPluginHostApi)},
-        {"a short block", PLUGIN_ABI_VERSION, sizeof(TPluginHostApi) - 8},
+        {"a block shorter than the first release's",
+         PLUGIN_ABI_VERSION, uint32_t(offsetof(TPluginHostApi, HostGetCurrentDatabase) - 8)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -439,10 +447,12 @@ TEST_F(LiveGenerator, FailuresAreShownInTheHostsErrorBox)
         const char* table;
         bool tick;
         const char* error;
+        // The server's reason on the box's next lines (empty: a box of one line).
+        const char* reason;
     } cases[] = {
-        {"no column ticked", "CHECKED_T", false, "There are no any fields selected!"},
-        {"a CHECK failing on row 1", "CHECKED_T", true,
-         "Failed to insert row 1; nothing was committed."},
+        {"no column ticked", "CHECKED_T", false, "There are no any fields selected!", ""},
+        {"a CHECK failing on row 1", "CHECKED_T", true, "Failed to insert row 1; nothing was committed.",
+         "Operation violates CHECK constraint"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -467,12 +477,149 @@ TEST_F(LiveGenerator, FailuresAreShownInTheHostsErrorBox)
         });
         EXPECT_TRUE(manager.Execute(nullptr, -1, {}, index));
         ASSERT_TRUE(answer.Shown);
-        EXPECT_EQ(boxesDuringRun, QStringList{QString::fromLatin1(c.error)});
-        EXPECT_EQ(PluginErrors, QStringList{QString::fromLatin1(c.error)}) << "no other box";
+        ASSERT_EQ(boxesDuringRun.size(), 1);
+        const QStringList lines = boxesDuringRun.first().split(QLatin1Char('\n'));
+        EXPECT_EQ(lines.first(), QString::fromLatin1(c.error));
+        if (*c.reason) {
+            ASSERT_GE(lines.size(), 2) << boxesDuringRun.first().toStdString();
+            const QString reason = lines.mid(1).join(QLatin1Char('\n'));
+            EXPECT_TRUE(reason.contains(QLatin1String(c.reason))) << reason.toStdString();
+            EXPECT_TRUE(boxesDuringRun.first().contains(QLatin1String("CHECKED_T")));
+        } else {
+            EXPECT_EQ(lines.size(), 1);
+        }
+        EXPECT_EQ(PluginErrors, boxesDuringRun) << "no other box";
         EXPECT_EQ(columns, QStringList{QStringLiteral("X")});
     }
     EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM CHECKED_T")), QStringLiteral("0"));
     EXPECT_EQ(Value(otherTransactions), before) << "no transaction is left open";
 }
 
+// The server stops answering in the middle of a run: the waiting panel's Cancel ends the run
+// within the cancel bound (the attachment dropped), the box names the row and why, and nothing
+// is committed.
+TEST_F(LiveGenerator, CancelOnASilentServerEndsTheRunWithinItsBound)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    TTcpProxy proxy;
+    ASSERT_NE(proxy.Start(), 0);
+    const int db = LivePluginHostFixture::CreateDatabase("tessary_silent", 3, {QStringLiteral("CREATE TABLE T (X INTEGER)")});
+    ASSERT_GE(db, 0);
+    Created.last()->SetHost("127.0.0.1");
+    Created.last()->SetPort(QByteArray::number(proxy.Port()));
+    ASSERT_EQ(Host.HostConnectDatabase(db), 0);
+    TIBPluginManager manager;
+    const int index = Register(manager);
+    ASSERT_GE(index, 0);
+    // A guard against a hang: the network comes back after a minute.
+    std::atomic<bool> done{false};
+    std::thread rescue([&] {
+        for (int i = 0; i < 1200 && !done; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        proxy.SetForwarding(true);
+    });
+    // Once rows go in, the network goes silent; the panel's Cancel is clicked when it shows.
+    bool silenced = false;
+    bool clicked = false;
+    QElapsedTimer sinceCancel;
+    QTimer probe;
+    probe.setInterval(10);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (!silenced && Window("fmProgressDlg")) {
+            silenced = true;
+            proxy.SetForwarding(false);
+            return;
+        }
+        if (!silenced || clicked)
+            return;
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* frame = qobject_cast<TWaitingFrame*>(w);
+                frame && frame->objectName() == QLatin1String("frmServerWorkWaiting") && frame->IsShowing() &&
+                !frame->CancelButton()->isHidden()) {
+                clicked = true;
+                sinceCancel.start();
+                QTest::mouseClick(frame->CancelButton(), Qt::LeftButton);
+                return;
+            }
+    });
+    probe.start();
+    qint64 afterCancel = -1;
+    QStringList boxesDuringRun;
+    TFormAnswer answer([&](QWidget* form) {
+        auto* databases = Control<QComboBox>(form, "cbDatabases");
+        databases->setCurrentIndex(databases->findData(db));
+        auto* tables = Control<QComboBox>(form, "cbTables");
+        tables->setCurrentIndex(tables->findText(QStringLiteral("T")));
+        TickColumn(form, QStringLiteral("X"));
+        Control<QSpinBox>(form, "seRecords")->setValue(1000000);
+        PluginErrors.clear();
+        Control<QPushButton>(form, "btnGenerate")->click();
+        afterCancel = sinceCancel.isValid() ? sinceCancel.elapsed() : -1;
+        boxesDuringRun = PluginErrors;
+    });
+    EXPECT_TRUE(manager.Execute(nullptr, -1, {}, index));
+    probe.stop();
+    done = true;
+    rescue.join();
+    proxy.SetForwarding(true);
+    ASSERT_TRUE(answer.Shown);
+    ASSERT_TRUE(clicked) << "the waiting panel showed with Cancel";
+    // The bound and a margin for a loaded machine; without the drop the run never ends.
+    EXPECT_GE(afterCancel, 0);
+    EXPECT_LT(afterCancel, CancelBoundMs + 3000);
+    ASSERT_FALSE(boxesDuringRun.isEmpty());
+    EXPECT_TRUE(boxesDuringRun.first().startsWith(QLatin1String("Failed to insert row ")))
+        << boxesDuringRun.join(u'|').toStdString();
+    EXPECT_GT(boxesDuringRun.first().split(QLatin1Char('\n')).size(), 1) << "with the reason";
+    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM T")), QStringLiteral("0"));
+}
+
+// The progress window's Cancel works while the rows go to the server (its click comes during
+// the host's wait for an insert): the run stops, the rows written are committed.
+TEST_F(LiveGenerator, TheProgressCancelStopsALiveRun)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    const int db = CreateDatabase("tessary_cancel", {QStringLiteral("CREATE TABLE T (X INTEGER)")});
+    ASSERT_GE(db, 0);
+    TIBPluginManager manager;
+    const int index = Register(manager);
+    ASSERT_GE(index, 0);
+    // A real click on the progress window's Cancel once some rows are in.
+    bool clicked = false;
+    QTimer probe;
+    probe.setInterval(5);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        QWidget* progress = Window("fmProgressDlg");
+        if (clicked || !progress || progress->property("Position").toInt() < 50)
+            return;
+        clicked = true;
+        auto* cancel = progress->findChild<QPushButton*>(QStringLiteral("btnCancel"));
+        QTest::mouseClick(cancel->window()->windowHandle(), Qt::LeftButton, {},
+                          cancel->mapTo(cancel->window(), cancel->rect().center()));
+    });
+    probe.start();
+    QString status;
+    TFormAnswer answer([&](QWidget* form) {
+        auto* databases = Control<QComboBox>(form, "cbDatabases");
+        databases->setCurrentIndex(databases->findData(db));
+        auto* tables = Control<QComboBox>(form, "cbTables");
+        tables->setCurrentIndex(tables->findText(QStringLiteral("T")));
+        TickColumn(form, QStringLiteral("X"));
+        Control<QSpinBox>(form, "seRecords")->setValue(100000);
+        Control<QPushButton>(form, "btnGenerate")->click();
+        if (QWidget* progress = Window("fmProgressDlg"))
+            status = Control<QLabel>(progress, "lbStatus")->text();
+    });
+    EXPECT_TRUE(manager.Execute(nullptr, -1, {}, index));
+    probe.stop();
+    ASSERT_TRUE(answer.Shown);
+    ASSERT_TRUE(clicked);
+    EXPECT_EQ(status, QStringLiteral("Interrupted!"));
+    const int rows = Value(QStringLiteral("SELECT COUNT(*) FROM T")).toInt();
+    EXPECT_GE(rows, 50);
+    EXPECT_LT(rows, 100000);
+    EXPECT_TRUE(PluginErrors.isEmpty()) << PluginErrors.join(u'|').toStdString();
+}
+
 } // namespace
+
