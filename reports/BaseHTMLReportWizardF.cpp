@@ -337,6 +337,11 @@ QString TfmBaseHTMLReportWizard::GetDefaultOutputDir(TMetaDatabase* database) co
     return dir + folder + QLatin1Char('/');
 }
 
+void TfmBaseHTMLReportWizard::SetStartDatabase(TMetaDatabase* database)
+{
+    FStartDatabase = database;
+}
+
 QString TfmBaseHTMLReportWizard::GetDefaultHeader() const
 {
     if (Database)

@@ -67,7 +67,7 @@ public:
 
     void SetSourceObject(QObject* object) { FSourceObject = object; }
     // The database the wizard starts on (before AfterConstruction); else the tool database.
-    void SetStartDatabase(TMetaDatabase* database) { FStartDatabase = database; }
+    void SetStartDatabase(TMetaDatabase* database);
     QString GetDefaultHeader() const;
     QString GetDefaultFooter() const;
     // The default output folder of a database (or of none).
