@@ -43,7 +43,8 @@ class TSorrelRow {
 public:
     TSorrelCol& AddCol(const QString& name);
     // The column created for that Map line; other names are ignored.
-    void SetValue(const QString& mapName, const QString& value);
+    // emptyText: an empty value is empty text the source wrote as such, not NULL.
+    void SetValue(const QString& mapName, const QString& value, bool emptyText = false);
     void SetBinaryValue(const QString& mapName, const QByteArray& bytes);
     void ClearValues();
     // By column name, ignoring case; nullptr when none.
@@ -242,6 +243,8 @@ public:
                           bool keepEmpty = false);
 
 protected:
+    // The destination's field of a row column (ColumnIndex); none when unmapped.
+    TField* DestinationField(int columnIndex) const;
     // Reader slots, in order.
     virtual void DoUserDefinedImport();
     virtual void DoImportRowComplete();
@@ -299,7 +302,6 @@ private:
     void ReleaseRunState();
     int FindDestinationColumn(const QString& name) const;
     TDataSet* DestinationDataSet() const;
-    TField* DestinationField(int columnIndex) const;
     QAbstractItemModel* DestinationModel() const;
     void OpenErrorLog();
     void WriteLog(const QString& text);

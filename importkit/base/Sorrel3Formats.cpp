@@ -614,6 +614,26 @@ QVariant SorrelStrToDateTimeValue(const QString& text, const TSorrelFormatSettin
     return QVariant::fromValue(TSQLTimeStamp::FromDouble(value));
 }
 
+bool SorrelTryBase64(const QString& text, QByteArray& bytes)
+{
+    QByteArray clean;
+    clean.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n'))
+            continue;
+        if (c.unicode() >= 128)
+            return false;
+        clean += char(c.unicode());
+    }
+    if (clean.isEmpty() || clean.size() % 4 != 0)
+        return false;
+    auto result = QByteArray::fromBase64Encoding(clean, QByteArray::AbortOnBase64DecodingErrors);
+    if (!result)
+        return false;
+    bytes = std::move(*result);
+    return true;
+}
+
 QVariant SorrelStrToBlobValue(const QString& text, bool binary)
 {
     return binary ? BinaryTextToBytes(text) : SorrelAnsiBytes(text);

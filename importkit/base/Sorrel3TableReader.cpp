@@ -102,7 +102,7 @@ void TSorrel3TableReader::FillImportRow()
             value = value.trimmed();
         if (!value.isEmpty())
             empty = false;
-        Row().SetValue(line.Field, value);
+        Row().SetValue(line.Field, value, value.isEmpty() && CellIsEmptyText(line, FCurrentRow));
     }
     SetRowIsEmpty(empty);
     for (int i = 0; i < Row().Count(); ++i)

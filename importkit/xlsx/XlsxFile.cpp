@@ -451,9 +451,9 @@ QString TXlsxWorkbook::FormatByStyle(const TXlsxStyle& style, const QString& v) 
     case vkTime:
         return exact(time());
     default: {
-        const double seconds = std::round((value - std::floor(value)) * 86400.0);
-        return (seconds == 0 || seconds == 86400.0) ? date()
-                                                    : exact(date() + QLatin1Char(' ') + time());
+        // Midnight gives the date alone; a time in the day's last half second is no midnight.
+        const double millis = std::round((value - std::floor(value)) * 86400000.0);
+        return millis == 0 ? date() : exact(date() + QLatin1Char(' ') + time());
     }
     }
 }
