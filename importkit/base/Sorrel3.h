@@ -114,6 +114,9 @@ public:
     // --- settings
     bool AutoTrimValue() const { return FAutoTrimValue; }
     void SetAutoTrimValue(bool v) { FAutoTrimValue = v; }
+    // Spreadsheet error values (#DIV/0!, #N/A, Err:502) as NULL instead of their texts.
+    bool ErrorsAsNull() const { return FErrorsAsNull; }
+    void SetErrorsAsNull(bool v) { FErrorsAsNull = v; }
     bool ImportEmptyRows() const { return FImportEmptyRows; }
     void SetImportEmptyRows(bool v) { FImportEmptyRows = v; }
     bool SkipInvisibleColumns() const { return FSkipInvisibleColumns; }
@@ -328,6 +331,7 @@ private:
     void RequestCommit();
 
     bool FAutoTrimValue = false;
+    bool FErrorsAsNull = false;
     bool FImportEmptyRows = true;
     bool FSkipInvisibleColumns = false;
     QPointer<TDataSet> FDataSet;

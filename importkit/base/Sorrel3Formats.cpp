@@ -614,6 +614,22 @@ QVariant SorrelStrToDateTimeValue(const QString& text, const TSorrelFormatSettin
     return QVariant::fromValue(TSQLTimeStamp::FromDouble(value));
 }
 
+bool SorrelIsErrorValue(const QString& text)
+{
+    static const QStringList excel = {QStringLiteral("#NULL!"),  QStringLiteral("#DIV/0!"),
+                                      QStringLiteral("#VALUE!"), QStringLiteral("#REF!"),
+                                      QStringLiteral("#NAME?"),  QStringLiteral("#NUM!"),
+                                      QStringLiteral("#N/A"),    QStringLiteral("#GETTING_DATA")};
+    if (text.startsWith(QLatin1Char('#')))
+        return excel.contains(text);
+    if (!text.startsWith(QLatin1String("Err:")) || text.size() == 4)
+        return false;
+    for (qsizetype i = 4; i < text.size(); ++i)
+        if (!text.at(i).isDigit())
+            return false;
+    return true;
+}
+
 bool SorrelTryBase64(const QString& text, QByteArray& bytes)
 {
     QByteArray clean;

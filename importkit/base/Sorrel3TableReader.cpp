@@ -98,6 +98,8 @@ void TSorrel3TableReader::FillImportRow()
     bool empty = true;
     for (const TSorrelMapLine& line : FMapLines) {
         QString value = CellText(line, FCurrentRow);
+        if (ErrorsAsNull() && SorrelIsErrorValue(value))
+            value.clear();
         if (AutoTrimValue())
             value = value.trimmed();
         if (!value.isEmpty())
