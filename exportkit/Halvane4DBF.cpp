@@ -35,7 +35,12 @@ constexpr int kMacCodePage = 10000;
 constexpr int kLanguageDriverAt = 29;
 constexpr int kIntegerLength = 11;
 constexpr int kBigintLength = 20;
-constexpr int kMaxNumericLength = 20;
+// A NUMERIC of the server holds as many digits as its storage: 10 in an INTEGER (up to
+// precision 9), 19 in a BIGINT, whatever its declared precision; with sign and point.
+constexpr int kInt32Digits = 10;
+constexpr int kInt64Digits = 19;
+constexpr int kInt32Precision = 9;
+constexpr int kMaxNumericLength = kInt64Digits + 2;
 constexpr int kYearBase = 1900;
 constexpr char kSignatureMemo = char(0x83);
 constexpr char kSignaturePlain = 0x03;
@@ -199,7 +204,9 @@ void THalvane4DBF::GetNumericSize(const QString& columnName, int& size, int& dec
     if (index >= 0) {
         const THalvaneColumn& c = Columns().Items(index);
         if (c.ColType == ectNumeric && c.Precision > 0) {
-            size = c.Precision + 2;
+            size = (c.Precision <= kInt32Precision ? kInt32Digits
+                                                   : std::max(kInt64Digits, c.Precision)) +
+                   2;
             decimals = c.Scale;
         }
     }

@@ -1,5 +1,6 @@
 #include "exportkit/Halvane4ODS.h"
 
+#include "exportkit/Halvane4ASCII.h"
 #include "exportkit/Halvane4Columns.h"
 #include "exportkit/Halvane4Messages.h"
 #include "platform/db/DBTypes.h"
@@ -364,9 +365,17 @@ void THalvane4ODS::WriteDataRow()
         const THalvaneCol& cell = *ExportRow().Items(i);
         const THalvaneColType colType = i < Columns().Count() ? Columns().Items(i).ColType : ectString;
         TCell& c = cells[size_t(i)];
-        const QString shown = GetCellText(cell);
+        // A binary BLOB as Base64 of its bytes, as in XLSX: a cell holds text only.
+        const bool bytes = colType == ectUnknown && cell.Data.typeId() == QMetaType::QByteArray;
+        const QString shown = bytes
+                                  ? QString::fromLatin1(Base64EncodeString(cell.Data.toByteArray()))
+                                  : GetCellText(cell);
         c.Shown = shown;
         CellValue(cell, colType, c.Type, c.Attribute, c.Value);
+        if (bytes) {
+            QString copy = shown;
+            c.Value = TBaseODFFile::EscapeODFText(copy);
+        }
         if (isEmptyData(cell.Data)) {
             QString copy = shown;
             c.Value = TBaseODFFile::EscapeODFText(copy);

@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 #include "platform/RuntimeDir.h"
 
+#include "exportkit/Halvane4ASCII.h"
 #include "exportkit/Halvane4Common.h"
 #include "exportkit/Halvane4IniFile.h"
 #include "foundation/charsets/Charsets.h"
@@ -87,6 +88,31 @@ double valueAsReal(const QVariant& value, const QString& text)
     const QString t = value.typeId() == QMetaType::QString ? value.toString() : text;
     v = t.trimmed().toDouble(&ok);
     return ok ? v : 0;
+}
+
+// Whether a double gives an exact number back: a whole number within 2^53, a decimal at
+// its scale. Other cell values count as exact.
+bool ExactAsDouble(const QVariant& value)
+{
+    constexpr qlonglong kExactDoubleInteger = qlonglong(1) << 53;
+    if (value.userType() == qMetaTypeId<TDecimal>()) {
+        const TDecimal decimal = value.value<TDecimal>();
+        const QString digits = decimal.ToString();
+        return QString::number(digits.toDouble(), 'f', decimal.Scale()) == digits;
+    }
+    if (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::ULongLong) {
+        const qlonglong v = value.toLongLong();
+        return v >= -kExactDoubleInteger && v <= kExactDoubleInteger;
+    }
+    return true;
+}
+
+// The digits of an exact number.
+QString ExactDigits(const QVariant& value)
+{
+    if (value.userType() == qMetaTypeId<TDecimal>())
+        return value.value<TDecimal>().ToString();
+    return QString::number(value.toLongLong());
 }
 
 QString variantText(const QVariant& value, const THalvaneFormats& formats)
@@ -2496,8 +2522,13 @@ void THalvane4XLS::WriteSheetRow(TxlsSheet& sheet)
                 const double v = valueAsReal(cell->Data, text);
                 const QString format = ColumnFormatOrDefault(column, formats);
                 double serial = 0;
-                // Days the 1900 date system cannot hold are written as text.
-                if (!format.contains(QLatin1String(".zzz"), Qt::CaseInsensitive) && ExcelDateSerial(v, serial)) {
+                // A time is its day fraction, as in XLSX; days the 1900 date system cannot
+                // hold are written as text.
+                const bool time = column.ColType == ectTime;
+                if (time)
+                    serial = ExcelTimeSerial(v - std::floor(v));
+                if (!format.contains(QLatin1String(".zzz"), Qt::CaseInsensitive) &&
+                    (time || ExcelDateSerial(v, serial))) {
                     FRecords->WriteNumber(row, col, serial, xf);
                     ExtendSheetRange(row, col);
                 } else {
@@ -2508,14 +2539,31 @@ void THalvane4XLS::WriteSheetRow(TxlsSheet& sheet)
                 break;
             }
             case ectString:
-            case ectUnknown:
                 WriteString(row, col, text, xf);
+                break;
+            case ectUnknown:
+                // A binary BLOB as Base64 of its bytes, as in XLSX: a cell holds text only.
+                if (cell->Data.typeId() == QMetaType::QByteArray)
+                    WriteString(row, col,
+                                QString::fromLatin1(Base64EncodeString(cell->Data.toByteArray())),
+                                xf);
+                else
+                    WriteString(row, col, text, xf);
                 break;
             case ectBoolean:
                 FRecords->WriteBoolErr(
                     row, col, text.compare(formats.BooleanTrue(), Qt::CaseInsensitive) == 0, xf);
                 ExtendSheetRange(row, col);
                 break;
+            case ectBigint:
+            case ectCurrency:
+            case ectNumeric:
+                // A number a double does not give back is written as its digits.
+                if (!ExactAsDouble(cell->Data)) {
+                    WriteString(row, col, ExactDigits(cell->Data), xf);
+                    break;
+                }
+                [[fallthrough]];
             default:
                 FRecords->WriteNumber(row, col, valueAsReal(cell->Data, text), xf);
                 ExtendSheetRange(row, col);

@@ -14,6 +14,9 @@
 // it from a CSV) read by the bare workbook reader and shown on the import wizard's XLS page,
 // median of three; goals: the page ready within 1.3 times the bare load, no GUI-thread stall
 // over 100 ms while it reads (the workbook is read in the wizard's reading worker).
+// Then the keyed modes insert-new and delete (universal, key ID) against a table holding the
+// even keys, at N and 10 N rows (N 10,000, or --keyed N alone): the time per row at 10 N
+// within 1.3 times that at N.
 // With --strict a missed goal exits 1.
 #include "bench/common/BenchDb.h"
 #include "bench/common/BenchProgram.h"
@@ -45,6 +48,8 @@ using namespace harlock;
 namespace {
 
 constexpr int64_t kSmallRows = 250000;
+constexpr int64_t kKeyedRows = 10000;
+constexpr double kKeyedScaleGoal = 1.3;
 constexpr int kCommitEvery = 10000;
 const QString kTable = QStringLiteral("IMPORT_BENCH");
 
@@ -136,6 +141,25 @@ double BareLoop(TpFIBDatabase& db, int64_t rows)
     return double(timer.nsecsElapsed()) / 1e9;
 }
 
+// The table with the even keys of 1..rows.
+void FillEven(TpFIBDatabase& db, int64_t rows)
+{
+    Recreate(db);
+    TFIBTransaction tr;
+    tr.SetDefaultDatabase(&db);
+    tr.StartTransaction();
+    TFIBQuery q;
+    q.SetDatabase(&db);
+    q.SetTransaction(&tr);
+    q.SetSQLText(QStringLiteral("insert into %1 (ID, CODE) values (?, 'old')").arg(kTable));
+    q.Prepare();
+    for (int64_t i = 2; i <= rows; i += 2) {
+        q.Params(0).SetAsInt64(i);
+        q.ExecQuery();
+    }
+    tr.Commit();
+}
+
 // The rows of one committed block in an import type.
 int BlockRows(TImportModeType type)
 {
@@ -193,7 +217,8 @@ struct TRun {
     double StopToIdleMs = -1; // from Stop to the wizard's idle state; -1 without a Stop
 };
 
-TRun Worker(TIFDatabase* db, TImportModeType type, const QString& csv, int64_t rows)
+TRun Worker(TIFDatabase* db, TImportModeType type, const QString& csv, int64_t rows,
+            TSorrelMode mode = qimInsertAll)
 {
     TBenchOwner owner;
     owner.Database = db;
@@ -211,6 +236,8 @@ TRun Worker(TIFDatabase* db, TImportModeType type, const QString& csv, int64_t r
     e.Options()->CommitRecCount = BlockRows(type);
     e.Options()->ImportAllRecords = false;
     e.Options()->ImportRecCount = int(rows);
+    e.Options()->ImportMode = mode;
+    e.Options()->KeyColumns = {QStringLiteral("ID")};
     TImportProgressFrame frame;
     frame.show();
     QCoreApplication::processEvents();
@@ -240,6 +267,35 @@ TRun Worker(TIFDatabase* db, TImportModeType type, const QString& csv, int64_t r
         throw std::runtime_error("the import failed: " +
                                  frame.ErrorLines().join(u'\n').toStdString());
     return run;
+}
+
+// Insert-new and delete at keyed and 10 keyed rows, median of three each; whether the
+// time per row at the larger size is within the goal.
+bool KeyedModes(TpFIBDatabase& fib, TIFDatabase* db, const QString& csv, int64_t keyed)
+{
+    bool met = true;
+    const std::pair<TSorrelMode, const char*> modes[] = {{qimInsertNew, "insert-new"},
+                                                         {qimDelete, "delete"}};
+    for (const auto& [mode, name] : modes) {
+        double perRow[2] = {0, 0};
+        const int64_t sizes[2] = {keyed, keyed * 10};
+        for (int s = 0; s < 2; ++s) {
+            std::vector<double> times;
+            for (int run = 0; run < 3; ++run) {
+                FillEven(fib, sizes[s]);
+                times.push_back(Worker(db, imtUniversal, csv, sizes[s], mode).Seconds);
+            }
+            perRow[s] = bench::median(times) / double(sizes[s]);
+            std::printf("%s: us/row at %lld rows %.2f\n", name, static_cast<long long>(sizes[s]),
+                        perRow[s] * 1e6);
+        }
+        const double scale = perRow[1] / perRow[0];
+        std::printf("%s: per-row time at %lld vs %lld rows %.2fx (goal %.1fx)\n", name,
+                    static_cast<long long>(sizes[1]), static_cast<long long>(sizes[0]), scale,
+                    kKeyedScaleGoal);
+        met = met && scale <= kKeyedScaleGoal;
+    }
+    return met;
 }
 
 // The same run from the wizard's first page: the file read on Next, Auto Fill, Run. With
@@ -428,6 +484,7 @@ int main(int argc, char** argv)
     bool strict = false;
     bool throughWizard = false;
     int64_t stopRows = 0;
+    int64_t keyedOnly = 0;
     std::vector<QString> args;
     int xlsRows = 0;
     for (int i = 1; i < argc; ++i) {
@@ -435,6 +492,8 @@ int main(int argc, char** argv)
             strict = true;
         else if (QByteArray(argv[i]) == "--xls" && i + 1 < argc)
             xlsRows = std::max(1, QByteArray(argv[++i]).toInt());
+        else if (QByteArray(argv[i]) == "--keyed" && i + 1 < argc)
+            keyedOnly = std::max<int64_t>(1, QByteArray(argv[++i]).toLongLong());
         else if (QByteArray(argv[i]) == "--wizard")
             throughWizard = true;
         else if (QByteArray(argv[i]) == "--stop-at" && i + 1 < argc)
@@ -455,11 +514,29 @@ int main(int argc, char** argv)
     if (args.empty()) {
         std::fprintf(
             stderr,
-            "usage: import_bench DB [ROWS] [--wizard [--stop-at N]] [--strict] | --xls ROWS "
-            "[--strict]\n");
+            "usage: import_bench DB [ROWS] [--wizard [--stop-at N]] [--strict] | DB --keyed N "
+            "[--strict] | --xls ROWS [--strict]\n");
         return 2;
     }
     const QString connection = args[0];
+    if (keyedOnly > 0) {
+        try {
+            bench::TBenchProgram program;
+            const QString csv = program.Dir().filePath(QStringLiteral("rows.csv"));
+            WriteFiles(csv, program.Dir().filePath(QStringLiteral("rows.sql")), connection,
+                       keyedOnly * 10);
+            TpFIBDatabase fib;
+            bench::openOrCreate(fib, connection);
+            std::unique_ptr<TIFDatabase> db = bench::connectedRegistration(connection);
+            const bool keyedMet = KeyedModes(fib, db.get(), csv, keyedOnly);
+            std::printf("goals %s\n", keyedMet ? "met" : "missed");
+            db->Disconnect();
+            return strict && !keyedMet ? 1 : 0;
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "import_bench: %s\n", e.what());
+            return 1;
+        }
+    }
     const int64_t rows = args.size() > 1 ? std::max<int64_t>(1, args[1].toLongLong()) : 1000000;
     const int64_t small = std::min(rows, kSmallRows);
     bool met = true;
@@ -495,8 +572,14 @@ int main(int argc, char** argv)
             const double memoryRatio = double(std::max<int64_t>(1, atRows.PeakKb)) /
                                        double(std::max<int64_t>(1, atSmall.PeakKb));
             const double stall = std::max(atSmall.Stall, atRows.Stall);
-            std::printf("%s: rows/s %.0f (%.2fx isql, goal 3x), inserted %d\n", name, rate,
-                        rate / isqlRate, atRows.Inserted);
+            // One round trip a row is the single-command mode's limit: its goal is the bare
+            // prepared-insert loop of this run, the others' three times isql.
+            const bool single = type == imtSingleCommands;
+            std::printf("%s: rows/s %.0f (%.2fx isql%s), inserted %d\n", name, rate,
+                        rate / isqlRate, single ? "" : ", goal 3x", atRows.Inserted);
+            if (single)
+                std::printf("%s: %.2fx the bare prepared insert loop's rows/s (goal 0.9x)\n", name,
+                            rate / bareRate);
             std::printf("%s: per-row time at %lld vs %lld rows %.2fx (goal 1.15x)\n", name,
                         static_cast<long long>(rows), static_cast<long long>(small), timeRatio);
             std::printf(
@@ -504,8 +587,18 @@ int main(int argc, char** argv)
                 name, static_cast<long long>(atSmall.PeakKb), static_cast<long long>(small),
                 static_cast<long long>(atRows.PeakKb), static_cast<long long>(rows), memoryRatio);
             std::printf("%s: longest GUI-thread stall %.0f ms (goal under 100 ms)\n", name, stall);
-            met = met && rate >= 3 * isqlRate && timeRatio <= 1.15 && memoryRatio <= 1.25 &&
-                  stall < 100 && atRows.Inserted == rows;
+            met = met && (single ? rate >= 0.9 * bareRate : rate >= 3 * isqlRate) &&
+                  timeRatio <= 1.15 && memoryRatio <= 1.25 && stall < 100 &&
+                  atRows.Inserted == rows;
+        }
+        {
+            QString keyedCsv = csv;
+            if (rows < kKeyedRows * 10) {
+                keyedCsv = program.Dir().filePath(QStringLiteral("keyed.csv"));
+                WriteFiles(keyedCsv, program.Dir().filePath(QStringLiteral("keyed.sql")),
+                           connection, kKeyedRows * 10);
+            }
+            met = KeyedModes(fib, db.get(), keyedCsv, kKeyedRows) && met;
         }
         if (throughWizard)
             for (const auto& [type, name] : types) {

@@ -16,6 +16,7 @@
 #include "widgets/core/Controls.h"
 #include "widgets/treelist/TreeList.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -594,6 +595,8 @@ void TfmCustomImport::CreateDocumentPages()
     xlsx.SkipLines = &TImportEngine::XlsxSkipLines;
     xlsx.Selecting = &TImportEngine::XlsxSelecting;
     XlsxPage = new TImportTabsPage(this, tsXlsxOptions, xlsx);
+    chXlsxErrorsAsNull = NewErrorsAsNullBox(tsXlsxOptions, "chXlsxErrorsAsNull");
+    XlsxPage->Options->insertWidget(XlsxPage->Options->count() - 1, chXlsxErrorsAsNull);
 
     K docx{itDocx, "Docx", false, false, kDocxGridTag};
     docx.TableNumber = &TImportEngine::DocxTableNumber;
@@ -606,6 +609,8 @@ void TfmCustomImport::CreateDocumentPages()
     ods.SkipLines = &TImportEngine::ODSSkipLines;
     ods.Selecting = &TImportEngine::ODSSelecting;
     ODSPage = new TImportTabsPage(this, tsODSOptions, ods);
+    chODSErrorsAsNull = NewErrorsAsNullBox(tsODSOptions, "chODSErrorsAsNull");
+    ODSPage->Options->insertWidget(ODSPage->Options->count() - 1, chODSErrorsAsNull);
 
     K odt{itODT, "ODT", true, true, kODTGridTag};
     odt.SheetName = &TImportEngine::ODTSheetName;
@@ -632,6 +637,26 @@ void TfmCustomImport::CreateDocumentPages()
     pcDocxFile = DocxPage->Tabs;
     pcODSFile = ODSPage->Tabs;
     pcODTFile = ODTPage->Tabs;
+}
+
+// "Error values as NULL": the engine's ErrorValuesAsNull, the same on every page that has it.
+QCheckBox* TfmCustomImport::NewErrorsAsNullBox(QWidget* page, const char* name)
+{
+    auto* box = Named(page, name, new QCheckBox(Loc("sErrorValuesAsNull", "Error values as NULL")));
+    box->setToolTip(
+        Loc("sErrorValuesAsNullHint",
+            "Cells of an error value (#DIV/0!, #N/A) import as NULL instead of their texts"));
+    connect(box, &QCheckBox::toggled, this, [this](bool on) {
+        if (Loading)
+            return;
+        Engine()->ErrorValuesAsNull = on;
+        Loading = true;
+        for (QCheckBox* other : {chXLSErrorsAsNull, chXlsxErrorsAsNull, chODSErrorsAsNull})
+            if (other)
+                other->setChecked(on);
+        Loading = false;
+    });
+    return box;
 }
 
 TImportTabsPage* TfmCustomImport::TabsPage(TImportType type) const

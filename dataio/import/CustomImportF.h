@@ -540,6 +540,11 @@ public:
     // DBF.
     TfrTripleList* frDBFMap = nullptr;
     QCheckBox* chDBFSkipDeleted = nullptr;
+    // ErrorValuesAsNull on the XLS, XLSX and ODS pages (one setting of the engine).
+    QCheckBox* chXLSErrorsAsNull = nullptr;
+    QCheckBox* chXlsxErrorsAsNull = nullptr;
+    QCheckBox* chODSErrorsAsNull = nullptr;
+    QCheckBox* NewErrorsAsNullBox(QWidget* page, const char* name);
     QComboBox* cbDBFCharSet = nullptr;
     // TXT.
     TcxTreeList* tlTXTFields = nullptr;

@@ -1039,6 +1039,8 @@ void TfmCustomImport::EngineToControls()
     edXLSSkipCols->setValue(engine->XLSSkipCols);
     edXLSSkipRows->setValue(engine->XLSSkipRows);
     chDBFSkipDeleted->setChecked(engine->DBFSkipDeleted());
+    for (QCheckBox* box : {chXLSErrorsAsNull, chXlsxErrorsAsNull, chODSErrorsAsNull})
+        box->setChecked(engine->ErrorValuesAsNull);
     for (TImportTabsPage* tabs : {HTMLPage, XlsxPage, DocxPage, ODSPage, ODTPage, XMLDocPage})
         tabs->ShowSkip();
     edXMLDocXPath->setText(engine->XMLDocXPath);

@@ -355,6 +355,8 @@ void TfmCustomImport::CreateXLSPage()
     skipLayout->addWidget(rowsLabel, 1, 0);
     skipLayout->addWidget(edXLSSkipRows, 1, 1);
     top->addWidget(skip);
+    chXLSErrorsAsNull = NewErrorsAsNullBox(right, "chXLSErrorsAsNull");
+    top->addWidget(chXLSErrorsAsNull);
     top->addStretch();
     rightLayout->addLayout(top);
     pcXLSFile = Named(right, "pcXLSFile", new QTabWidget);

@@ -89,9 +89,12 @@ QVariant DateValue(TKind kind, TDateTime value)
     switch (kind) {
     case TKind::Date:
         return stamp.Date;
-    case TKind::Time:
-        return QTime::fromMSecsSinceStartOfDay(
-            int(stamp.Time / (TFIBTimeStamp::TicksPerSecond / 1000)));
+    case TKind::Time: {
+        // A stamp without a date binds as a TIME with the server's 1/10000 second.
+        TFIBTimeStamp time;
+        time.Time = stamp.Time;
+        return QVariant::fromValue(time);
+    }
     default:
         return QVariant::fromValue(stamp);
     }
@@ -395,23 +398,31 @@ bool TIBImportEngine::IsNullValue(const TField* field, const QString& text, bool
 }
 
 QVariant TIBImportEngine::ConvertValue(const QString& text, const QString& fieldName,
-                                       bool keepEmpty)
+                                       bool keepEmpty, bool binary)
 {
     const TField* field = FindDestinationField(fieldName);
     if (!field)
         throw Exception(FieldNotFound(fieldName));
     try {
-        return FieldValue(field, text, keepEmpty);
+        return FieldValue(field, text, keepEmpty, binary);
     } catch (const std::exception& e) {
         throw Exception(SorrelValueError(field->FieldName(), text, MessageOf(e)));
     }
 }
 
-QVariant TIBImportEngine::FieldValue(const TField* field, const QString& text, bool keepEmpty)
+QVariant TIBImportEngine::FieldValue(const TField* field, const QString& text, bool keepEmpty,
+                                     bool binary)
 {
     const TSorrelFormatSettings& settings = RunSettings();
     if (IsNullValue(field, text, keepEmpty))
         return QVariant();
+    if (IsBlobOrBytesFieldType(field->DataType()) && !IsTextBlobFieldType(field->DataType())) {
+        // Bytes as read, or the Base64 the export writes for a binary BLOB.
+        if (binary)
+            return SorrelStrToBlobValue(text, true);
+        if (QByteArray bytes; field->DataType() == ftBlob && SorrelTryBase64(text, bytes))
+            return bytes;
+    }
     QString value = text;
     const TKind kind = KindOf(field->DataType());
     if (ImportType() == itDBF && Formats()->DecimalSeparator != QLatin1Char('.') &&
@@ -535,8 +546,8 @@ void TIBImportEngine::ExecuteRow(TSorrel3& component, const TSorrelRow& row)
             TImportQuery* query = QueryFor(sql);
             for (int i = 0; i < params.size() && i < query->ParamCount(); ++i) {
                 const TSorrelCol* col = row.FindCol(params[i]);
-                Bind(query->Params(i),
-                     ConvertValue(col ? col->Value : QString(), params[i], col && col->KeepEmpty));
+                Bind(query->Params(i), ConvertValue(col ? col->Value : QString(), params[i],
+                                                    col && col->KeepEmpty, col && col->Binary));
             }
             query->ExecuteCapturingError();
             if (!query->LastError.isEmpty())
@@ -565,7 +576,7 @@ void TIBImportEngine::ExecuteRow(TSorrel3& component, const TSorrelRow& row)
                     const TSorrelCol* col = row.FindCol(parts.ConditionParams[i]);
                     Bind(query->Params(i),
                          ConvertValue(col ? col->Value : QString(), parts.ConditionParams[i],
-                                      col && col->KeepEmpty));
+                                      col && col->KeepEmpty, col && col->Binary));
                 }
                 query->ExecQuery();
                 exists = !query->Eof();
@@ -622,7 +633,7 @@ void TIBImportEngine::AddBatchRow(const TSorrelRow& row)
             }
             const TField* field = FBatchColumns[c].Field;
             try {
-                values.push_back(FieldValue(field, col->Value, col->KeepEmpty));
+                values.push_back(FieldValue(field, col->Value, col->KeepEmpty, col->Binary));
             } catch (const std::exception& e) {
                 throw Exception(SorrelValueError(field->FieldName(), col->Value, MessageOf(e)));
             }

@@ -62,7 +62,8 @@ public:
 
     // The parameter value of a column in single-command mode; raises on a value that
     // does not convert.
-    QVariant ConvertValue(const QString& text, const QString& fieldName, bool keepEmpty = false);
+    QVariant ConvertValue(const QString& text, const QString& fieldName, bool keepEmpty = false,
+                          bool binary = false);
     // An empty text is NULL for every type unless keepEmpty; so is a text of the null list.
     bool IsNullValue(const TField* field, const QString& text, bool keepEmpty = false) const;
     void BuildStatementParts(const TSorrelRow& row, TPreparedSQLStatementParts& parts);
@@ -87,7 +88,8 @@ private:
     void RunModeStatements();
     // The value of a text as it is bound for the field; raises with the reason when the
     // text does not convert.
-    QVariant FieldValue(const TField* field, const QString& text, bool keepEmpty);
+    QVariant FieldValue(const TField* field, const QString& text, bool keepEmpty,
+                        bool binary = false);
     // The formats of the run (the engine's outside a run).
     const TSorrelFormatSettings& RunSettings() const;
 

@@ -361,6 +361,7 @@ void TImportEngine::Assign(TPersistent* source)
     XMLDocXPath = from->XMLDocXPath;
     XMLDocDataLocation = from->XMLDocDataLocation;
     XlsxSkipLines = from->XlsxSkipLines;
+    ErrorValuesAsNull = from->ErrorValuesAsNull;
     XlsxSheetName = from->XlsxSheetName;
     DocxSkipLines = from->DocxSkipLines;
     DocxTableNumber = from->DocxTableNumber;
@@ -392,6 +393,7 @@ TSorrel3* TImportEngine::GetImportComponent()
     case itXLS:
         FXLS->SetSkipFirstCols(XLSSkipCols);
         FXLS->SetSkipFirstRows(XLSSkipRows);
+        FXLS->SetErrorsAsNull(ErrorValuesAsNull);
         return FXLS.get();
     case itHTML:
         FHTML->SetSkipFirstRows(HTMLSkipLines);
@@ -399,6 +401,7 @@ TSorrel3* TImportEngine::GetImportComponent()
         return FHTML.get();
     case itXlsx:
         FXlsx->SetSkipFirstRows(XlsxSkipLines);
+        FXlsx->SetErrorsAsNull(ErrorValuesAsNull);
         FXlsx->SetSheetName(XlsxSheetName);
         return FXlsx.get();
     case itDocx:
@@ -407,6 +410,7 @@ TSorrel3* TImportEngine::GetImportComponent()
         return FDocx.get();
     case itODS:
         FODS->SetSkipFirstRows(ODSSkipLines);
+        FODS->SetErrorsAsNull(ErrorValuesAsNull);
         FODS->SetSheetName(ODSSheetName);
         return FODS.get();
     case itODT:

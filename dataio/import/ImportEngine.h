@@ -283,6 +283,7 @@ class TImportEngine : public TUniStoringPersistent {
     Q_PROPERTY(QString XMLDocXPath MEMBER XMLDocXPath)
     Q_PROPERTY(harlock::TImportEnums::TXMLDataLocation XMLDocDataLocation MEMBER XMLDocDataLocation)
     Q_PROPERTY(int XlsxSkipLines MEMBER XlsxSkipLines)
+    Q_PROPERTY(bool ErrorValuesAsNull MEMBER ErrorValuesAsNull)
     Q_PROPERTY(QString XlsxSheetName MEMBER XlsxSheetName)
     Q_PROPERTY(int DocxSkipLines MEMBER DocxSkipLines)
     Q_PROPERTY(int DocxTableNumber MEMBER DocxTableNumber)
@@ -387,6 +388,8 @@ public:
     TXMLDataLocation XMLDocDataLocation = tlAttributes;
     int XlsxSkipLines = 0;
     QString XlsxSheetName;
+    // XLS, XLSX and ODS: error values (#DIV/0!, #N/A) as NULL instead of their texts.
+    bool ErrorValuesAsNull = false;
     int DocxSkipLines = 0;
     int DocxTableNumber = 0;
     int ODSSkipLines = 0;

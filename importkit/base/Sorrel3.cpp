@@ -104,7 +104,7 @@ void TSorrelRow::IndexMapName(const QString& name, int column)
     FMapIndex.insert(name, column);
 }
 
-void TSorrelRow::SetValue(const QString& name, const QString& value)
+void TSorrelRow::SetValue(const QString& name, const QString& value, bool emptyText)
 {
     const auto it = FMapIndex.constFind(name);
     if (it == FMapIndex.constEnd())
@@ -112,7 +112,7 @@ void TSorrelRow::SetValue(const QString& name, const QString& value)
     TSorrelCol& col = *FCols[size_t(*it)];
     col.Value = value;
     col.Binary = false;
-    col.KeepEmpty = false;
+    col.KeepEmpty = emptyText && value.isEmpty();
 }
 
 void TSorrelRow::SetBinaryValue(const QString& name, const QByteArray& bytes)
@@ -1020,9 +1020,12 @@ void TSorrel3::ApplyFieldFormat(TSorrelCol& col)
         col.Value = QString::number(g->NextValue());
         return;
     }
+    // Empty text the source marked as such stays empty text unless the format has a null or
+    // constant rule of its own.
+    const bool readEmpty = col.KeepEmpty && ff.NullValue.isEmpty() && ff.ConstantValue.isEmpty();
     col.KeepEmpty = SorrelKeepsEmptyText(ff, col.Value);
     col.Value = SorrelFormatFieldValue(ff, col.Value, settings, FFileName, Now());
-    col.KeepEmpty = col.KeepEmpty && col.Value.isEmpty();
+    col.KeepEmpty = (col.KeepEmpty || readEmpty) && col.Value.isEmpty();
 }
 
 QVariant TSorrel3::ConvertValue(const QString& text, TFieldType type, bool binary, bool keepEmpty)
@@ -1077,7 +1080,10 @@ QVariant TSorrel3::StrToDateTimeValue(const QString& text)
 
 QVariant TSorrel3::StrToStringValue(const QString& text, TFieldType type)
 {
-    Q_UNUSED(type);
+    // The Base64 the export writes for a binary BLOB gives its bytes back.
+    if (type == ftBlob)
+        if (QByteArray bytes; SorrelTryBase64(text, bytes))
+            return bytes;
     return SorrelStrToStringValue(text);
 }
 

@@ -43,7 +43,8 @@ class TSorrelRow {
 public:
     TSorrelCol& AddCol(const QString& name);
     // The column created for that Map line; other names are ignored.
-    void SetValue(const QString& mapName, const QString& value);
+    // emptyText: an empty value is empty text the source wrote as such, not NULL.
+    void SetValue(const QString& mapName, const QString& value, bool emptyText = false);
     void SetBinaryValue(const QString& mapName, const QByteArray& bytes);
     void ClearValues();
     // By column name, ignoring case; nullptr when none.
@@ -113,6 +114,9 @@ public:
     // --- settings
     bool AutoTrimValue() const { return FAutoTrimValue; }
     void SetAutoTrimValue(bool v) { FAutoTrimValue = v; }
+    // Spreadsheet error values (#DIV/0!, #N/A, Err:502) as NULL instead of their texts.
+    bool ErrorsAsNull() const { return FErrorsAsNull; }
+    void SetErrorsAsNull(bool v) { FErrorsAsNull = v; }
     bool ImportEmptyRows() const { return FImportEmptyRows; }
     void SetImportEmptyRows(bool v) { FImportEmptyRows = v; }
     bool SkipInvisibleColumns() const { return FSkipInvisibleColumns; }
@@ -242,6 +246,8 @@ public:
                           bool keepEmpty = false);
 
 protected:
+    // The destination's field of a row column (ColumnIndex); none when unmapped.
+    TField* DestinationField(int columnIndex) const;
     // Reader slots, in order.
     virtual void DoUserDefinedImport();
     virtual void DoImportRowComplete();
@@ -299,7 +305,6 @@ private:
     void ReleaseRunState();
     int FindDestinationColumn(const QString& name) const;
     TDataSet* DestinationDataSet() const;
-    TField* DestinationField(int columnIndex) const;
     QAbstractItemModel* DestinationModel() const;
     void OpenErrorLog();
     void WriteLog(const QString& text);
@@ -326,6 +331,7 @@ private:
     void RequestCommit();
 
     bool FAutoTrimValue = false;
+    bool FErrorsAsNull = false;
     bool FImportEmptyRows = true;
     bool FSkipInvisibleColumns = false;
     QPointer<TDataSet> FDataSet;

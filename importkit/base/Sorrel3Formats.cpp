@@ -614,6 +614,42 @@ QVariant SorrelStrToDateTimeValue(const QString& text, const TSorrelFormatSettin
     return QVariant::fromValue(TSQLTimeStamp::FromDouble(value));
 }
 
+bool SorrelIsErrorValue(const QString& text)
+{
+    static const QStringList excel = {QStringLiteral("#NULL!"),  QStringLiteral("#DIV/0!"),
+                                      QStringLiteral("#VALUE!"), QStringLiteral("#REF!"),
+                                      QStringLiteral("#NAME?"),  QStringLiteral("#NUM!"),
+                                      QStringLiteral("#N/A"),    QStringLiteral("#GETTING_DATA")};
+    if (text.startsWith(QLatin1Char('#')))
+        return excel.contains(text);
+    if (!text.startsWith(QLatin1String("Err:")) || text.size() == 4)
+        return false;
+    for (qsizetype i = 4; i < text.size(); ++i)
+        if (!text.at(i).isDigit())
+            return false;
+    return true;
+}
+
+bool SorrelTryBase64(const QString& text, QByteArray& bytes)
+{
+    QByteArray clean;
+    clean.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n'))
+            continue;
+        if (c.unicode() >= 128)
+            return false;
+        clean += char(c.unicode());
+    }
+    if (clean.isEmpty() || clean.size() % 4 != 0)
+        return false;
+    auto result = QByteArray::fromBase64Encoding(clean, QByteArray::AbortOnBase64DecodingErrors);
+    if (!result)
+        return false;
+    bytes = std::move(*result);
+    return true;
+}
+
 QVariant SorrelStrToBlobValue(const QString& text, bool binary)
 {
     return binary ? BinaryTextToBytes(text) : SorrelAnsiBytes(text);

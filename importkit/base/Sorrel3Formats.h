@@ -295,5 +295,12 @@ QVariant SorrelStrToIntValue(const QString& text, TFieldType type,
                              const TSorrelFormatSettings& settings);
 QVariant SorrelStrToDateTimeValue(const QString& text, const TSorrelFormatSettings& settings);
 QVariant SorrelStrToBlobValue(const QString& text, bool binary);
+// Whether a cell text is a spreadsheet error value: Excel's (#NULL!, #DIV/0!, #VALUE!,
+// #REF!, #NAME?, #NUM!, #N/A, #GETTING_DATA) or LibreOffice's "Err:" and a number.
+bool SorrelIsErrorValue(const QString& text);
+// The bytes of strict Base64 text (line breaks allowed, padding only at the end); false
+// when the text is not Base64. A binary BLOB column reads text this way first: the export
+// writes such a column's bytes as Base64.
+bool SorrelTryBase64(const QString& text, QByteArray& bytes);
 
 } // namespace harlock

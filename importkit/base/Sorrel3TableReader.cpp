@@ -98,11 +98,13 @@ void TSorrel3TableReader::FillImportRow()
     bool empty = true;
     for (const TSorrelMapLine& line : FMapLines) {
         QString value = CellText(line, FCurrentRow);
+        if (ErrorsAsNull() && SorrelIsErrorValue(value))
+            value.clear();
         if (AutoTrimValue())
             value = value.trimmed();
         if (!value.isEmpty())
             empty = false;
-        Row().SetValue(line.Field, value);
+        Row().SetValue(line.Field, value, value.isEmpty() && CellIsEmptyText(line, FCurrentRow));
     }
     SetRowIsEmpty(empty);
     for (int i = 0; i < Row().Count(); ++i)

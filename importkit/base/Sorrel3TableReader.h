@@ -68,6 +68,13 @@ protected:
         return true;
     }
     virtual QString CellText(const TSorrelMapLine& line, int row) = 0;
+    // Whether an empty cell of the row is empty text the source wrote as such, not NULL.
+    virtual bool CellIsEmptyText(const TSorrelMapLine& line, int row)
+    {
+        Q_UNUSED(line);
+        Q_UNUSED(row);
+        return false;
+    }
 
     // Raises "File name is not defined" and "File %s not found".
     void CheckSourceFile() const;

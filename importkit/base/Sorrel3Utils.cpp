@@ -30,7 +30,10 @@ const char* const kEnglishLongMonths[12] = {"January", "February", "March",     
 const char* const kEnglishShortMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
-enum TDatePart { dpYear, dpMonth, dpDay, dpHour, dpMinute, dpSecond, dpMilli };
+// dpFraction counts ticks of the server's 1/10000 second.
+enum TDatePart { dpYear, dpMonth, dpDay, dpHour, dpMinute, dpSecond, dpFraction };
+constexpr int kFractionDigits = 4;
+constexpr int kTicksPerSecond = 10000;
 
 // Reads a numeric token at the front of mask; false fails the parse.
 bool takeNumber(QString& text, QString& mask, const QStringList& tokens, TDatePart part,
@@ -42,13 +45,11 @@ bool takeNumber(QString& text, QString& mask, const QStringList& tokens, TDatePa
             continue;
         if (token.size() == 1 ? text.size() < p : text.size() <= p)
             continue;
-        if (part == dpMilli && p >= text.size())
-            return false;
-        qsizetype want = part == dpMilli ? 3 : token.size();
+        qsizetype want = token.size();
         // A one-letter day, month, hour, minute or second takes one digit or two ("30"
         // by "d").
-        if (token.size() == 1 && part != dpYear && part != dpMilli && p + 1 < text.size() &&
-            text.at(p).isDigit() && text.at(p + 1).isDigit())
+        if (token.size() == 1 && part != dpYear && p + 1 < text.size() && text.at(p).isDigit() &&
+            text.at(p + 1).isDigit())
             want = 2;
         const QString chars = text.mid(p, want);
         bool ok = false;
@@ -77,6 +78,31 @@ bool takeNumber(QString& text, QString& mask, const QStringList& tokens, TDatePa
         return true;
     }
     return false;
+}
+
+// A run of "z" at the front of mask: up to as many digits of a fraction of a second, in
+// ticks of 1/10000 second (digits past the fourth are dropped).
+bool takeFraction(QString& text, QString& mask, int& ticks)
+{
+    qsizetype letters = 0;
+    while (letters < mask.size() && mask.at(letters) == QLatin1Char('Z'))
+        ++letters;
+    qsizetype digits = 0;
+    int value = 0;
+    while (digits < letters && digits < text.size() && text.at(digits).isDigit() &&
+           text.at(digits).unicode() < 128) {
+        if (digits < kFractionDigits)
+            value = value * 10 + (text.at(digits).unicode() - '0');
+        ++digits;
+    }
+    if (digits == 0)
+        return false;
+    for (qsizetype d = digits; d < kFractionDigits; ++d)
+        value *= 10;
+    ticks = value;
+    text.remove(0, digits);
+    mask.remove(0, letters);
+    return true;
 }
 
 bool takeMonthName(QString& text, QString& mask, bool longNames, const TFormatSettings& settings,
@@ -127,14 +153,13 @@ bool isFiniteSerial(double v)
 
 bool standardConversion(const QString& text, const TFormatSettings& settings, TDateTime& value)
 {
-    constexpr int kMilliPrecision = 3;
     try {
-        value = StrToDateTimeWithFraction(text, kMilliPrecision, settings);
+        value = StrToDateTimeWithFraction(text, kFractionDigits, settings);
         return true;
     } catch (const Exception&) {
     }
     try {
-        value = StrToTimeWithFraction(text, kMilliPrecision, settings);
+        value = StrToTimeWithFraction(text, kFractionDigits, settings);
         return true;
     } catch (const Exception&) {
     }
@@ -156,7 +181,7 @@ bool TryParseDateByFormat(const QString& source, const QString& sourceMask,
         return false;
     QString text = source;
     QString mask = sourceMask.toUpper();
-    int parts[dpMilli + 1] = {};
+    int parts[dpFraction + 1] = {};
     static const QStringList years = {QStringLiteral("YYYY"), QStringLiteral("YY"),
                                       QStringLiteral("Y")};
     static const QStringList months = {QStringLiteral("MM"), QStringLiteral("M")};
@@ -164,7 +189,6 @@ bool TryParseDateByFormat(const QString& source, const QString& sourceMask,
     static const QStringList hours = {QStringLiteral("HH"), QStringLiteral("H")};
     static const QStringList minutes = {QStringLiteral("NN"), QStringLiteral("N")};
     static const QStringList seconds = {QStringLiteral("SS"), QStringLiteral("S")};
-    static const QStringList millis = {QStringLiteral("ZZZ"), QStringLiteral("Z")};
     while (!mask.isEmpty()) {
         bool ok = true;
         switch (mask.at(0).unicode()) {
@@ -192,7 +216,7 @@ bool TryParseDateByFormat(const QString& source, const QString& sourceMask,
             ok = takeNumber(text, mask, seconds, dpSecond, parts[dpSecond]);
             break;
         case 'Z':
-            ok = takeNumber(text, mask, millis, dpMilli, parts[dpMilli]);
+            ok = takeFraction(text, mask, parts[dpFraction]);
             break;
         case 'A':
             ok = takeAmPm(text, mask, parts[dpHour]);
@@ -212,16 +236,16 @@ bool TryParseDateByFormat(const QString& source, const QString& sourceMask,
     if (parts[dpYear] < 1 || parts[dpYear] > 9999 ||
         !TryEncodeDateValue(parts[dpYear], parts[dpMonth], parts[dpDay], date))
         return false;
-    constexpr int kHoursPerDay = 24, kMinutesPerHour = 60, kMillisPerSecond = 1000;
+    constexpr int kHoursPerDay = 24, kMinutesPerHour = 60;
     if (parts[dpHour] < 0 || parts[dpHour] >= kHoursPerDay || parts[dpMinute] < 0 ||
         parts[dpMinute] >= kMinutesPerHour || parts[dpSecond] < 0 ||
-        parts[dpSecond] >= kMinutesPerHour || parts[dpMilli] < 0 ||
-        parts[dpMilli] >= kMillisPerSecond)
+        parts[dpSecond] >= kMinutesPerHour || parts[dpFraction] < 0 ||
+        parts[dpFraction] >= kTicksPerSecond)
         return false;
     const TDateTime time =
-        (((parts[dpHour] * 60.0 + parts[dpMinute]) * 60.0 + parts[dpSecond]) * 1000.0 +
-         parts[dpMilli]) /
-        86400000.0;
+        (((parts[dpHour] * 60.0 + parts[dpMinute]) * 60.0 + parts[dpSecond]) * kTicksPerSecond +
+         parts[dpFraction]) /
+        (86400.0 * kTicksPerSecond);
     value = date < 0 ? date - time : date + time;
     return true;
 }

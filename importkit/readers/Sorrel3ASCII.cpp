@@ -266,16 +266,19 @@ bool TSorrelTextReader::ReadLine(QString& line, QString* ending)
 
 // --- records
 
-QStringList SorrelSplitRecord(const QString& record, QChar comma, QChar quote)
+QStringList SorrelSplitRecord(const QString& record, QChar comma, QChar quote, QList<bool>* quoted)
 {
     QStringList fields;
+    if (quoted)
+        quoted->clear();
     const bool quoting = !quote.isNull();
     const qsizetype n = record.size();
     qsizetype i = 0;
     QString field;
     while (i < n) {
         field.clear();
-        if (quoting && record.at(i) == quote) {
+        const bool opens = quoting && record.at(i) == quote;
+        if (opens) {
             ++i;
             while (i < n) {
                 const QChar ch = record.at(i);
@@ -300,6 +303,8 @@ QStringList SorrelSplitRecord(const QString& record, QChar comma, QChar quote)
             i = stop;
         }
         fields << field;
+        if (quoted)
+            *quoted << opens;
         // Past the separator; one that ends the record opens no empty field.
         ++i;
     }
@@ -461,22 +466,26 @@ void TSorrel3ASCII::FillImportRow()
 {
     Row().ClearValues();
     QStringList fields;
+    QList<bool> quoted;
     if (!FixedWidth())
-        fields = SorrelSplitRecord(FRecord, FComma, FQuote);
+        fields = SorrelSplitRecord(FRecord, FComma, FQuote, &quoted);
     bool empty = true;
     for (const TMapEntry& e : FEntries) {
         QString value;
+        bool text = false;
         if (FixedWidth()) {
             if (e.Field >= 0 && e.Length > 0)
                 value = FRecord.mid(e.Field, e.Length);
         } else if (e.Field >= 1 && e.Field <= fields.size()) {
             value = fields.at(e.Field - 1);
+            text = quoted.at(e.Field - 1);
         }
         if (AutoTrimValue())
             value = value.trimmed();
         if (!value.isEmpty())
             empty = false;
-        Row().SetValue(e.Name, value);
+        // A quoted empty field ("") is empty text; an empty field without quotes is NULL.
+        Row().SetValue(e.Name, value, text && value.isEmpty());
     }
     SetRowIsEmpty(empty);
     for (int i = 0; i < Row().Count(); ++i)

@@ -56,8 +56,10 @@ private:
     bool FEof = false;
 };
 
-// The fields of a delimited record (quote 0: none is quoted).
-QStringList SorrelSplitRecord(const QString& record, QChar comma, QChar quote);
+// The fields of a delimited record (quote 0: none is quoted); quoted, when given, says of
+// each field whether it began with the quote.
+QStringList SorrelSplitRecord(const QString& record, QChar comma, QChar quote,
+                              QList<bool>* quoted = nullptr);
 // The next line of a text and the line end it had (empty after the last line); false
 // when no line is left.
 using TSorrelNextLine = std::function<bool(QString& line, QString& ending)>;

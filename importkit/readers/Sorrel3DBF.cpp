@@ -3,6 +3,8 @@
 #include "foundation/charsets/EncoderStream.h"
 #include "foundation/storing/IniFiles.h"
 #include "importkit/base/Sorrel3Utils.h"
+#include "platform/db/DBTypes.h"
+#include "platform/db/Fields.h"
 #include "platform/Exception.h"
 
 #include <QDate>
@@ -194,6 +196,22 @@ void TSorrel3DBF::FillImportRow()
         const auto it = FSources.constFind(FReader->FieldName(i));
         if (it == FSources.constEnd())
             continue;
+        // A memo mapped to a binary BLOB goes as its bytes, not through the code page.
+        if (FReader->FieldInMemo(i)) {
+            bool binary = false;
+            for (const QString& name : *it)
+                if (const TSorrelCol* col = Row().FindCol(name))
+                    if (const TField* field = DestinationField(col->ColumnIndex))
+                        binary = binary || (IsBlobOrBytesFieldType(field->DataType()) &&
+                                            !IsTextBlobFieldType(field->DataType()));
+            if (binary) {
+                if (!raw.isEmpty())
+                    empty = false;
+                for (const QString& name : *it)
+                    Row().SetBinaryValue(name, raw);
+                continue;
+            }
+        }
         const bool memo = FReader->FieldInMemo(i) && !raw.isEmpty();
         const auto shared = std::find_if(memos.begin(), memos.end(),
                                          [&raw](const auto& m) { return m.first.isSharedWith(raw); });

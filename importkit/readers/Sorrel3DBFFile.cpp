@@ -525,6 +525,17 @@ QByteArray TDBFRead::MemoText(uint32_t block)
     return QByteArray();
 }
 
+namespace {
+
+// dBASE's soft carriage return (8D) as a CR.
+QByteArray SoftReturns(QByteArray text)
+{
+    text.replace('\x8D', '\x0D');
+    return text;
+}
+
+} // namespace
+
 QByteArray TDBFRead::DbtText(uint32_t block)
 {
     const qint64 start = qint64(block) * FBlockSize;
@@ -539,19 +550,33 @@ QByteArray TDBFRead::DbtText(uint32_t block)
         const qint64 take = std::min<qint64>(room, length > kDBase4BlockHeader ? length - kDBase4BlockHeader : 0);
         return FMemo.read(std::max<qint64>(0, take));
     }
+    // The memo ends at 1A 1A, or at a 1A before a NUL or the file's end; a lone 1A inside is
+    // a byte of the value (binary memos hold any byte).
     QByteArray text;
+    qsizetype scan = 0;
     for (;;) {
         const QByteArray chunk = FMemo.read(kDbtBlock);
-        const qsizetype end = chunk.indexOf(kMemoEnd);
-        text += end < 0 ? chunk : chunk.left(end);
-        if (chunk.size() < kDbtBlock)
+        const bool last = chunk.size() < kDbtBlock;
+        text += chunk;
+        for (qsizetype at = text.indexOf(kMemoEnd, scan); at >= 0;
+             at = text.indexOf(kMemoEnd, at + 1)) {
+            if (at + 1 >= text.size()) {
+                if (last) {
+                    text.truncate(at);
+                    return SoftReturns(text);
+                }
+                break;
+            }
+            if (text.at(at + 1) == kMemoEnd || text.at(at + 1) == '\0') {
+                text.truncate(at);
+                return SoftReturns(text);
+            }
+        }
+        if (last)
             break;
-        if (end >= 0 && end < kDbtBlock - 1 &&
-            (chunk.at(end + 1) == '\0' || chunk.at(end + 1) == kMemoEnd))
-            break;
+        scan = std::max<qsizetype>(0, text.size() - 1);
     }
-    text.replace('\x8D', '\x0D');
-    return text;
+    return SoftReturns(text);
 }
 
 QByteArray TDBFRead::FptText(uint32_t block)

@@ -56,8 +56,9 @@ bool Block(const xmlNode* node)
                          "main",    "center"});
 }
 
-// The rendered text of an element: white space collapsed, line breaks at <br> and at the
-// ends of blocks, nothing of scripts and styles.
+// The rendered text of an element: white space collapsed (but inside <pre>, whose text is
+// taken as it is, its CR LF and LF included), a line feed at <br> and at the ends of
+// blocks, as the ODT and DOCX readers join paragraphs; nothing of scripts and styles.
 class TInnerText {
 public:
     QString Out;
@@ -68,13 +69,18 @@ public:
             if (Out.size() >= kMaxCellText)
                 return;
             if (node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE) {
-                Text(QString::fromUtf8(reinterpret_cast<const char*>(node->content)));
+                const QString text =
+                    QString::fromUtf8(reinterpret_cast<const char*>(node->content));
+                if (FPre > 0)
+                    Emit(text);
+                else
+                    Text(text);
                 continue;
             }
             if (node->type != XML_ELEMENT_NODE || Skipped(node))
                 continue;
             if (NameIs(node, "br")) {
-                Out += QLatin1String("\r\n");
+                Out += QLatin1Char('\n');
                 FSpace = false;
                 FBreak = false;
                 continue;
@@ -86,23 +92,26 @@ public:
                 continue;
             }
             const bool block = Block(node);
+            const bool pre = NameIs(node, "pre");
             if (block)
                 FBreak = true;
+            FPre += pre ? 1 : 0;
             Walk(node);
+            FPre -= pre ? 1 : 0;
             if (block)
                 FBreak = true;
         }
     }
 
-    // A table inside the text: cells parted by tab, rows by CR LF.
+    // A table inside the text: cells parted by tab, rows by LF.
     void NestedTable(const xmlNode* table);
 
 private:
     void Emit(const QString& piece)
     {
-        if (!Out.isEmpty() && !Out.endsWith(QLatin1String("\r\n"))) {
+        if (!Out.isEmpty() && !Out.endsWith(QLatin1Char('\n'))) {
             if (FBreak)
-                Out += QLatin1String("\r\n");
+                Out += QLatin1Char('\n');
             else if (FSpace)
                 Out += QLatin1Char(' ');
         }
@@ -132,6 +141,7 @@ private:
 
     bool FSpace = false;
     bool FBreak = false;
+    int FPre = 0;
 };
 
 void ForRows(const xmlNode* table, const std::function<void(const xmlNode*)>& onRow)
@@ -156,8 +166,8 @@ QString CellText(const xmlNode* cell)
     TInnerText text;
     text.Walk(cell);
     // A break at the end shows nothing.
-    while (text.Out.endsWith(QLatin1String("\r\n")))
-        text.Out.chop(2);
+    while (text.Out.endsWith(QLatin1Char('\n')))
+        text.Out.chop(1);
     return text.Out;
 }
 
@@ -169,7 +179,7 @@ void TInnerText::NestedTable(const xmlNode* table)
         ForCells(row, [&](const xmlNode* cell) { cells << CellText(cell); });
         rows << cells.join(QLatin1Char('\t'));
     });
-    const QString text = rows.join(QLatin1String("\r\n"));
+    const QString text = rows.join(QLatin1Char('\n'));
     if (!text.isEmpty())
         Emit(text);
 }
@@ -323,7 +333,11 @@ QString TSorrel3HTML::CellText(const TSorrelMapLine& line, int row)
 {
     const THTMLRow& cells = FTable->Rows[size_t(row)];
     const size_t col = size_t(line.Column);
-    return StripLeadingNoBreakSpaces(col < cells.Cells.size() ? cells.Cells[col].Text : QString());
+    // A no-break space shows as a blank (the export writes blanks so): it is one.
+    QString text =
+        StripLeadingNoBreakSpaces(col < cells.Cells.size() ? cells.Cells[col].Text : QString());
+    text.replace(sorrel::kNoBreakSpace, QLatin1Char(' '));
+    return text;
 }
 
 void TSorrel3HTML::SaveConfiguration(TCustomIniFile& ini)

@@ -938,6 +938,13 @@ QString TSorrel3XML::CellText(const TSorrelMapLine& line, int row)
     return DecodeXmlEntities(FRowTag->Value(line.Source));
 }
 
+// An attribute that is there but empty is empty text; a missing one is NULL.
+bool TSorrel3XML::CellIsEmptyText(const TSorrelMapLine& line, int row)
+{
+    Q_UNUSED(row);
+    return FRowTag && FRowTag->HasValue(line.Source);
+}
+
 QByteArray TSorrel3XML::DecodeBlob(const QString& text) const
 {
     QByteArray bytes = Base64Decode(text.toLatin1());

@@ -178,6 +178,7 @@ protected:
     bool HasMoreRows() override;
     bool ReadRow(int row) override;
     QString CellText(const TSorrelMapLine& line, int row) override;
+    bool CellIsEmptyText(const TSorrelMapLine& line, int row) override;
     QVariant StrToDateTimeValue(const QString& text) override;
     QVariant StrToStringValue(const QString& text, TFieldType type) override;
     QVariant StrToBlobValue(const QString& text, bool binary) override;

@@ -75,6 +75,8 @@ void TSorrel3XLS::FillImportRow()
     const int k = FCurrentRowIndex + 1;
     for (int i = 0; i < FMaps->Count(); ++i) {
         QString text = FMaps->Items(i)->GetCellText(k);
+        if (ErrorsAsNull() && SorrelIsErrorValue(text))
+            text.clear();
         if (AutoTrimValue())
             text = text.trimmed();
         if (!text.isEmpty())

@@ -172,12 +172,16 @@ QString TbiffCell::NumberText(double value) const
         return QStringLiteral("1900-02-29");
     const TDateTime dt = SerialToDateTime(value);
     // By the value alone: a formula's result has no kind of its own.
+    // A time the formats would cut to whole seconds goes as the serial number, as in XLSX.
     if (value >= 0 && value < 1)
-        return FormatDateTimeWithFraction(fs.LongTimeFormat, 0, false, dt, fs);
+        return DateTextOrSerial(FormatDateTimeWithFraction(fs.LongTimeFormat, 0, false, dt, fs), dt,
+                                fs);
     const TxlsShortDate& date = Sheet()->CellShortDate();
     if (dt == std::floor(dt))
         return date.Text(dt, fs);
-    return date.Text(dt, fs) + QLatin1Char(' ') + FormatDateTimeWithFraction(fs.LongTimeFormat, 0, false, dt, fs);
+    return DateTextOrSerial(date.Text(dt, fs) + QLatin1Char(' ') +
+                                FormatDateTimeWithFraction(fs.LongTimeFormat, 0, false, dt, fs),
+                            dt, fs);
 }
 
 // --- rows and columns

@@ -267,6 +267,8 @@ void TSorrel3Xlsx::FillImportRow()
             if (!value.isEmpty() || present)
                 FEndOfData = false;
         }
+        if (ErrorsAsNull() && SorrelIsErrorValue(value))
+            value.clear();
         if (AutoTrimValue())
             value = value.trimmed();
         if (!value.isEmpty())

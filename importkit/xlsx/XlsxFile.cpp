@@ -15,10 +15,16 @@ namespace harlock::sorrel {
 
 namespace {
 
+// Where a package without relationships keeps its parts.
 const QString kWorkbookPart = QStringLiteral("xl/workbook.xml");
-const QString kRelsPart = QStringLiteral("xl/_rels/workbook.xml.rels");
-const QString kSharedStringsPart = QStringLiteral("xl/sharedStrings.xml");
-const QString kStylesPart = QStringLiteral("xl/styles.xml");
+const QString kSharedStringsPart = QStringLiteral("sharedStrings.xml");
+const QString kStylesPart = QStringLiteral("styles.xml");
+const QString kPackageRels = QStringLiteral("_rels/.rels");
+// The relationship namespaces of the transitional and the strict form.
+const char* const kRelationshipsNs =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+const char* const kStrictRelationshipsNs =
+    "http://purl.oclc.org/ooxml/officeDocument/relationships";
 
 constexpr int kLastRow = 1048576;
 constexpr int kLastCol = 16384;
@@ -27,6 +33,21 @@ constexpr double kDays1904 = 1462;
 constexpr double kPhantomLeapDay = 60;
 
 enum TValueKind { vkNone, vkDate, vkTime, vkDateTime, vkPercent, vkElapsed };
+
+// The relationships part of a part: "xl/workbook.xml" has "xl/_rels/workbook.xml.rels".
+QString RelsPartOf(const QString& part)
+{
+    const qsizetype slash = part.lastIndexOf(QLatin1Char('/'));
+    return part.left(slash + 1) + QStringLiteral("_rels/") + part.mid(slash + 1) +
+           QStringLiteral(".rels");
+}
+
+// The type of a relationship by the last step of its type URI ("worksheet", "styles").
+bool TypeIs(const QString& type, const char* last)
+{
+    const qsizetype slash = type.lastIndexOf(QLatin1Char('/'));
+    return QStringView(type).mid(slash + 1) == QLatin1String(last);
+}
 
 // The number of a relationship id from its fourth character on ("rId12" gives 12); -1
 // when that is no integer.
@@ -324,24 +345,82 @@ void TXlsxWorkbook::ReadStyles(TXlsxXmlReader& reader)
         Styles.SetFormatCode(id, code);
 }
 
+namespace {
+
+struct TRelation {
+    QString Id;
+    QString Type;
+    QString Part; // the target resolved in the package; empty for an external one
+    bool External = false;
+};
+
+// The relationships of a part as written, their targets resolved against the part's folder
+// (a rooted "/xl/..." from the package's root).
+std::vector<TRelation> ReadRelations(const TPackage& package, const QString& part)
+{
+    std::vector<TRelation> relations;
+    const QString rels = part.isEmpty() ? kPackageRels : RelsPartOf(part);
+    if (!package.Find(rels))
+        return relations;
+    TXlsxXmlReader reader(package.Open(rels), package.FileName());
+    while (reader.NextElement()) {
+        if (reader.Name() != "Relationship")
+            continue;
+        TRelation r{reader.Attribute("Id"), reader.Attribute("Type"), QString(),
+                    reader.Attribute("TargetMode")
+                            .compare(QLatin1String("External"), Qt::CaseInsensitive) == 0};
+        const QString target = reader.Attribute("Target");
+        if (r.Id.isNull() || target.isNull())
+            continue;
+        // The package's own relationships resolve from its root; a target that leaves the
+        // package resolves to nothing, which no part is.
+        if (!r.External)
+            r.Part =
+                TPackage::ResolveTarget(part.isEmpty() ? QStringLiteral("[root]") : part, target);
+        relations.push_back(r);
+    }
+    return relations;
+}
+
+// The part of the first internal relationship of a type; fallback when none.
+QString PartOfType(const std::vector<TRelation>& relations, const char* type,
+                   const QString& fallback)
+{
+    for (const TRelation& r : relations)
+        if (!r.External && !r.Part.isEmpty() && TypeIs(r.Type, type))
+            return r.Part;
+    return fallback;
+}
+
+} // namespace
+
 void TXlsxWorkbook::ReadWorkbook(const TPackage& package)
 {
     Sheets.Clear();
     Styles.Clear();
     FSharedStrings.clear();
     Date1904 = false;
-    if (package.Find(kSharedStringsPart)) {
-        TXlsxXmlReader reader(package.Open(kSharedStringsPart), package.FileName());
+    // The workbook by the package's officeDocument relationship, its parts by the
+    // workbook's relationships, as written; the usual names where a package has none.
+    const QString workbook =
+        PartOfType(ReadRelations(package, QString()), "officeDocument", kWorkbookPart);
+    const std::vector<TRelation> relations = ReadRelations(package, workbook);
+    const QString folder = workbook.left(workbook.lastIndexOf(QLatin1Char('/')) + 1);
+    const QString sharedStrings =
+        PartOfType(relations, "sharedStrings", folder + kSharedStringsPart);
+    const QString styles = PartOfType(relations, "styles", folder + kStylesPart);
+    if (package.Find(sharedStrings)) {
+        TXlsxXmlReader reader(package.Open(sharedStrings), package.FileName());
         ReadSharedStrings(reader);
     }
-    if (package.Find(kStylesPart)) {
-        TXlsxXmlReader reader(package.Open(kStylesPart), package.FileName());
+    if (package.Find(styles)) {
+        TXlsxXmlReader reader(package.Open(styles), package.FileName());
         ReadStyles(reader);
     }
-    if (!package.Find(kWorkbookPart))
+    if (!package.Find(workbook))
         return;
     {
-        TXlsxXmlReader reader(package.Open(kWorkbookPart), package.FileName());
+        TXlsxXmlReader reader(package.Open(workbook), package.FileName());
         while (reader.NextElement()) {
             const QByteArray name = reader.Name();
             if (name == "workbookPr") {
@@ -356,34 +435,17 @@ void TXlsxWorkbook::ReadWorkbook(const TPackage& package)
                                   (state == QLatin1String("hidden") && LoadHiddenSheet);
                 if (!read)
                     continue;
-                const QString relation = reader.Attribute("r:id");
-                const int id = RelationNumber(relation);
-                if (id < 0)
-                    throw Exception(QStringLiteral("Sheet ID must be >= 0!"));
+                // The relationship id by its namespace, whatever prefix the file gives it.
+                QString relation = reader.AttributeNs(kRelationshipsNs, "id");
+                if (relation.isNull())
+                    relation = reader.AttributeNs(kStrictRelationshipsNs, "id");
+                if (relation.isNull())
+                    relation = reader.Attribute("r:id");
                 TXlsxWorkSheet& sheet = Sheets.Add();
                 sheet.Name = sheetName;
                 sheet.RelationId = relation;
-                sheet.SheetID = id;
+                sheet.SheetID = RelationNumber(relation);
             }
-        }
-    }
-    if (!package.Find(kRelsPart))
-        return;
-    struct TRelation {
-        QString Id;
-        QString Target;
-        bool External = false;
-    };
-    std::vector<TRelation> relations;
-    {
-        TXlsxXmlReader reader(package.Open(kRelsPart), package.FileName());
-        while (reader.NextElement()) {
-            if (reader.Name() != "Relationship")
-                continue;
-            TRelation r{reader.Attribute("Id"), reader.Attribute("Target"),
-                        reader.Attribute("TargetMode").compare(QLatin1String("External"), Qt::CaseInsensitive) == 0};
-            if (!r.Id.isNull() && !r.Target.isNull())
-                relations.push_back(r);
         }
     }
     for (int i = 0; i < Sheets.Count(); ++i) {
@@ -394,20 +456,19 @@ void TXlsxWorkbook::ReadWorkbook(const TPackage& package)
                 found = &r;
                 break;
             }
-        if (!found)
+        if (!found && sheet.SheetID >= 0)
             for (const TRelation& r : relations)
-                if (RelationNumber(r.Id) == sheet.SheetID) {
+                if (TypeIs(r.Type, "worksheet") && RelationNumber(r.Id) == sheet.SheetID) {
                     found = &r;
                     break;
                 }
         if (!found)
             continue;
-        const QString part = found->External ? QString() : TPackage::ResolveTarget(kWorkbookPart, found->Target);
-        if (part.isEmpty())
+        if (found->External || found->Part.isEmpty())
             throw EDocumentFileError(
                 QStringLiteral("The file %1 is not a safe office document: the sheet \"%2\" points outside the package")
                     .arg(package.FileName(), sheet.Name));
-        sheet.PartName = part;
+        sheet.PartName = found->Part;
     }
 }
 
@@ -451,9 +512,9 @@ QString TXlsxWorkbook::FormatByStyle(const TXlsxStyle& style, const QString& v) 
     case vkTime:
         return exact(time());
     default: {
-        const double seconds = std::round((value - std::floor(value)) * 86400.0);
-        return (seconds == 0 || seconds == 86400.0) ? date()
-                                                    : exact(date() + QLatin1Char(' ') + time());
+        // Midnight gives the date alone; a time in the day's last half second is no midnight.
+        const double millis = std::round((value - std::floor(value)) * 86400000.0);
+        return millis == 0 ? date() : exact(date() + QLatin1Char(' ') + time());
     }
     }
 }

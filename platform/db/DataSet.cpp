@@ -394,7 +394,7 @@ void TDataSet::ClearRecords()
     FDeleted.clear();
     FRows.clear();
     FIdIndex.clear();
-    FIdIndexValid = false;
+    InvalidateIds();
     FCurRow = -1;
     FBof = FEof = true;
     FUniRecNo = 0;
@@ -553,7 +553,8 @@ void TDataSet::AppendEntry(TRecordEntry&& entry)
     if (FIdIndexValid) {
         if (FIdIndex.size() <= entry.Id)
             FIdIndex.resize(size_t(entry.Id) + 1 + FIdIndex.size() / 2, -1);
-        FIdIndex[entry.Id] = int32_t(pos);
+        // Past every logged removal: each one moves it down by one, to pos.
+        FIdIndex[entry.Id] = int32_t(pos + FErasedSince.size());
     }
     if (FUseRows && entry.Pass)
         FRows.push_back(pos);
@@ -728,8 +729,15 @@ int TDataSet::PosOfId(uint32_t id) const
         for (size_t p = 0; p < FRecords.size(); ++p)
             FIdIndex[FRecords[p].Id] = int32_t(p);
         FIdIndexValid = true;
+        FErasedSince.clear();
     }
-    return id < FIdIndex.size() ? FIdIndex[id] : -1;
+    int pos = id < FIdIndex.size() ? FIdIndex[id] : -1;
+    if (pos < 0)
+        return -1;
+    for (const int32_t erased : FErasedSince)
+        if (pos > erased)
+            --pos;
+    return pos;
 }
 
 void TDataSet::RebuildRows()
@@ -1139,7 +1147,7 @@ void TDataSet::Post()
         if (atEnd && FIdIndexValid) {
             if (FIdIndex.size() <= id)
                 FIdIndex.resize(size_t(id) + 1 + FIdIndex.size() / 2, -1);
-            FIdIndex[id] = int32_t(pos);
+            FIdIndex[id] = int32_t(pos + int(FErasedSince.size()));
         } else {
             InvalidateIds();
         }
@@ -1204,8 +1212,18 @@ void TDataSet::CheckBrowseMode()
 
 void TDataSet::RemoveRecordAt(int pos)
 {
+    // Up to this many removals are logged; past it the index is built again when next
+    // asked (a lookup walks the log, a rebuild the records).
+    constexpr size_t kMaxLoggedRemovals = 256;
+    const uint32_t id = FRecords[size_t(pos)].Id;
     FRecords.erase(FRecords.begin() + pos);
-    InvalidateIds();
+    if (FIdIndexValid && FErasedSince.size() < kMaxLoggedRemovals) {
+        if (id < FIdIndex.size())
+            FIdIndex[id] = -1;
+        FErasedSince.push_back(int32_t(pos));
+    } else {
+        InvalidateIds();
+    }
     RebuildRows();
 }
 

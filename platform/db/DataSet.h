@@ -346,7 +346,11 @@ private:
     int RowToPos(int row) const { return FUseRows ? int(FRows[size_t(row)]) : row; }
     int PosToRow(int pos) const;
     int PosOfId(uint32_t id) const;
-    void InvalidateIds() { FIdIndexValid = false; }
+    void InvalidateIds()
+    {
+        FIdIndexValid = false;
+        FErasedSince.clear();
+    }
     void ScrollTo(int row);
     void DoBeforeScroll();
     void DoAfterScroll();
@@ -373,8 +377,12 @@ private:
     std::vector<TDeletedEntry> FDeleted;
     std::vector<uint32_t> FRows; // positions of visible records when FUseRows
     bool FUseRows = false;
+    // Id to position. Records removed since the index was built only log their positions
+    // (FErasedSince, in order): an indexed position moves down by one for each earlier
+    // removal below it, so that removing a row costs no rebuild of the index.
     mutable std::vector<int32_t> FIdIndex;
     mutable bool FIdIndexValid = false;
+    mutable std::vector<int32_t> FErasedSince;
     uint32_t FNextId = 0;
     int FCurRow = -1;
     bool FBof = true;

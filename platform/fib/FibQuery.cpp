@@ -329,6 +329,16 @@ void TFIBXSQLVAR::SetAsDouble(double value)
         SetAsString(QString::number(value, 'g', QLocale::FloatingPointShortest));
         return;
     }
+    if (FDescribedType == SQL_FLOAT) {
+        // A FLOAT takes the nearest single: a double that rounds to the largest single is
+        // that single (the server would refuse it as beyond the range), one past it overflows.
+        const float single = float(value);
+        if (std::isfinite(single) || !std::isfinite(value)) {
+            setParamType(Var(), SQL_FLOAT, 4);
+            WriteRaw(&single, 4);
+            return;
+        }
+    }
     setParamType(Var(), SQL_DOUBLE, 8);
     WriteRaw(&value, 8);
 }

@@ -87,6 +87,7 @@ void FillEverything(TImportEngine& e)
     e.XMLDocDataLocation = tlSubNodes;
     e.XlsxSkipLines = 8;
     e.XlsxSheetName = QStringLiteral("Sheet 1");
+    e.ErrorValuesAsNull = true;
     e.DocxSkipLines = 9;
     e.DocxTableNumber = 10;
     e.ODSSkipLines = 11;
@@ -189,6 +190,7 @@ TEST_F(ImportTemplateTest, AFullySetEngineLoadsBackEqualAndKeepsThePasswordOut)
     EXPECT_EQ(loaded.TXTSkipLines(), 4);
     EXPECT_FALSE(loaded.DBFSkipDeleted());
     EXPECT_EQ(loaded.DBFCharset(), TDBFCharSetEnums::dcsCp858);
+    EXPECT_TRUE(loaded.ErrorValuesAsNull);
     EXPECT_EQ(loaded.Formats()->BooleanTrue, source.Formats()->BooleanTrue);
     EXPECT_EQ(loaded.Formats()->ThousandSeparator, QLatin1Char(' '));
     EXPECT_EQ(loaded.Options()->KeyColumns, source.Options()->KeyColumns);

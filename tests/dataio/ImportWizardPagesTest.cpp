@@ -224,6 +224,36 @@ TEST_F(ImportWizardPages, TheFirstPageSetsTypeFileDelimiterAndQuote)
     EXPECT_EQ(wizard->cbQuote->currentText(), QStringLiteral("'"));
 }
 
+// "Error values as NULL" of the XLS, XLSX and ODS pages is one setting of the engine: each
+// box sets it and shows it on the others, and a template's value shows on all three.
+TEST_F(ImportWizardPages, ErrorValuesAsNullIsOneSettingOfThreePages)
+{
+    QCheckBox* boxes[] = {wizard->chXLSErrorsAsNull, wizard->chXlsxErrorsAsNull,
+                          wizard->chODSErrorsAsNull};
+    for (QCheckBox* box : boxes)
+        ASSERT_NE(box, nullptr);
+    for (QCheckBox* clicked : boxes) {
+        for (const bool on : {true, false}) {
+            clicked->setChecked(on);
+            EXPECT_EQ(wizard->Engine()->ErrorValuesAsNull, on)
+                << clicked->objectName().toStdString();
+            for (QCheckBox* box : boxes)
+                EXPECT_EQ(box->isChecked(), on) << box->objectName().toStdString();
+        }
+    }
+    TImportEngine stored;
+    stored.SetImportType(itXlsx);
+    stored.ErrorValuesAsNull = true;
+    const QString file = Dir.filePath(QStringLiteral("errors.imt"));
+    stored.SetIniFileName(file);
+    stored.SetIniSection("Import");
+    ASSERT_TRUE(stored.SaveToIni());
+    wizard->LoadTemplate(file);
+    EXPECT_TRUE(wizard->Engine()->ErrorValuesAsNull);
+    for (QCheckBox* box : boxes)
+        EXPECT_TRUE(box->isChecked()) << box->objectName().toStdString();
+}
+
 TEST_F(ImportWizardPages, AQueryDestinationImportsInUniversalMode)
 {
     EXPECT_TRUE(wizard->gbImportModeType->isEnabled());

@@ -207,7 +207,8 @@ TEST(ExportDbf, HeaderAndDescriptors)
     EXPECT_EQ(memo.mid(1112, 2), QByteArray("\x1A\x1A"));
 }
 
-// An exact numeric keeps all its digits (through a double the last ones would change).
+// An exact numeric keeps all its digits (through a double the last ones would change); a
+// precision of 18 is stored in 64 bits, whose 19 digits the field holds.
 TEST(ExportDbf, ExactNumericsKeepTheirDigits)
 {
     UseFixedFormatDefaults();
@@ -216,7 +217,7 @@ TEST(ExportDbf, ExactNumericsKeepTheirDigits)
     TField* amount = ds->AddField(QStringLiteral("AMOUNT"), ftBCD, 4);
     amount->SetPrecision(18);
     ds->Open();
-    for (const char* value : {"12345678901234.5678", "-0.0001"})
+    for (const char* value : {"12345678901234.5678", "-0.0001", "-922337203685477.5807"})
         ds->AppendRecord({QVariant(), QVariant::fromValue(TDecimal::FromString(QString::fromLatin1(value)))});
     ds->First();
     THalvane4DBF c;
@@ -225,11 +226,12 @@ TEST(ExportDbf, ExactNumericsKeepTheirDigits)
     c.Execute();
     const QByteArray file = ReadFile(dir.filePath(QStringLiteral("n.dbf")));
     ASSERT_GT(file.size(), 32);
-    EXPECT_EQ(Descriptors(file), QStringList{"AMOUNT:N 20.4"});
+    EXPECT_EQ(Descriptors(file), QStringList{"AMOUNT:N 21.4"});
     const int headerLength = U16(file, 8);
-    ASSERT_EQ(U16(file, 10), 21);
-    EXPECT_EQ(file.mid(headerLength + 1, 20), QByteArray(" 12345678901234.5678"));
-    EXPECT_EQ(file.mid(headerLength + 22, 20), QByteArray("             -0.0001"));
+    ASSERT_EQ(U16(file, 10), 22);
+    EXPECT_EQ(file.mid(headerLength + 1, 21), QByteArray("  12345678901234.5678"));
+    EXPECT_EQ(file.mid(headerLength + 23, 21), QByteArray("              -0.0001"));
+    EXPECT_EQ(file.mid(headerLength + 45, 21), QByteArray("-922337203685477.5807"));
 }
 
 TEST(ExportDbf, UnreadableDateEndsTheRunWithoutAFile)
@@ -534,12 +536,12 @@ TEST(ExportDbf, DbfreadReadsTheServersEdgeValues)
     const int header = U16(file, 8);
     const int length = U16(file, 10);
     const QStringList fields = Descriptors(file);
-    EXPECT_EQ(fields, (QStringList{"ID:N 11.0", "T:C 13.0", "TS:C 24.0", "DBL:N 24.0", "NUM:N 20.4", "BIG:N 20.0",
-                                   "NAME:C 32.0"}));
+    EXPECT_EQ(fields, (QStringList{"ID:N 11.0", "T:C 13.0", "TS:C 24.0", "DBL:N 24.0", "NUM:N 21.4",
+                                   "BIG:N 20.0", "NAME:C 32.0"}));
     const QByteArray first = file.mid(header, length);
     const QByteArray second = file.mid(header + length, length);
-    EXPECT_EQ(first.mid(1 + 11 + 13 + 24 + 24, 20), QByteArray(" 99999999999999.9999"));
-    EXPECT_EQ(second.mid(1 + 11 + 13 + 24 + 24, 20), QByteArray("-99999999999999.9999"));
-    EXPECT_EQ(first.mid(1 + 11 + 13 + 24 + 24 + 20, 20), QByteArray(" 9223372036854775807"));
-    EXPECT_EQ(second.mid(1 + 11 + 13 + 24 + 24 + 20, 20), QByteArray("-9223372036854775808"));
+    EXPECT_EQ(first.mid(1 + 11 + 13 + 24 + 24, 21), QByteArray("  99999999999999.9999"));
+    EXPECT_EQ(second.mid(1 + 11 + 13 + 24 + 24, 21), QByteArray(" -99999999999999.9999"));
+    EXPECT_EQ(first.mid(1 + 11 + 13 + 24 + 24 + 21, 20), QByteArray(" 9223372036854775807"));
+    EXPECT_EQ(second.mid(1 + 11 + 13 + 24 + 24 + 21, 20), QByteArray("-9223372036854775808"));
 }

@@ -624,8 +624,9 @@ TEST_F(XlsCharts, PicturesOfBlobCells)
         const TCell* cell = s.Cell(int(i) + 1, 1);
         ASSERT_NE(cell, nullptr);
         EXPECT_EQ(cell->Kind, rows[i].Cell);
+        // Bytes that are no picture: their Base64, as XLSX writes them.
         if (rows[i].Cell == ckString) {
-            EXPECT_EQ(cell->Text, QString::fromLatin1(text));
+            EXPECT_EQ(cell->Text, QString::fromLatin1(text.toBase64()));
         }
     }
     // The named picture first, then each BLOB picture once: the PNG, the GIF as PNG, the
@@ -855,7 +856,8 @@ TEST_F(XlsCharts, PictureColumnOfAServerTable)
     ASSERT_NE(s.Cell(1, 1), nullptr);
     EXPECT_EQ(s.Cell(1, 1)->Kind, ckBlank);
     ASSERT_NE(s.Cell(2, 1), nullptr);
-    EXPECT_EQ(s.Cell(2, 1)->Text, QStringLiteral("plain words"));
+    // Bytes that are no picture: their Base64, as XLSX writes them.
+    EXPECT_EQ(s.Cell(2, 1)->Text, QString::fromLatin1(QByteArray("plain words").toBase64()));
     const auto drawings = s.Of(0x00EC);
     ASSERT_EQ(drawings.size(), 1u);
     EXPECT_EQ(AnchorOf(drawings[0].Data), (TAnchor{1, 1, 1, 1}));

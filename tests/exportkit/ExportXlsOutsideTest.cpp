@@ -257,7 +257,8 @@ TEST(XlsOutside, OlefileAndXlrdReadTheWorkbooks)
         {1, 5, xlNumber, 1234.5, QStringLiteral("#,##0.00")},
         {1, 6, xlBool, 1, QStringLiteral("General")},
         {1, 7, xlDate, QJsonArray{2023, 12, 24, 0, 0, 0}, QStringLiteral("dd.mm.yyyy")},
-        {1, 8, xlText, QStringLiteral("15:30:05"), QStringLiteral("hh:mm:ss")},
+        {1, 8, xlDate, QJsonArray{0, 0, 0, 15, 30, 5},
+         QStringLiteral("hh:mm:ss")}, // a day fraction
         {1, 9, xlDate, QJsonArray{2023, 12, 24, 15, 30, 5}, QStringLiteral("dd.mm.yyyy hh:mm:ss")},
         {1, 10, xlText, QStringLiteral("memo text"), QStringLiteral("General")},
         {2, 1, xlText, QStringLiteral("Say \"hi\"; then"), QStringLiteral("General")},
@@ -267,7 +268,8 @@ TEST(XlsOutside, OlefileAndXlrdReadTheWorkbooks)
         {3, 0, xlNumber, 3, QStringLiteral("#,##0")},
         {3, 1, xlBlank, QStringLiteral(""), QStringLiteral("General")},
         {3, 4, xlBlank, QStringLiteral(""), QStringLiteral("#,##0.00")},
-        {4, 0, xlNumber, 0, QStringLiteral("#,##0")}, // a formula: its result waits for a recalculation
+        {4, 0, xlNumber, 0,
+         QStringLiteral("#,##0")}, // a formula: its result waits for a recalculation
     };
     for (const TCase& t : cases) {
         SCOPED_TRACE(testing::Message() << t.Row << "," << t.Col);

@@ -73,16 +73,19 @@ TEST(HtmlReader, TablesAndCellText)
          "<table><tr><td>a</td><td><table><tr><td>n1</td><td>n2</td></tr><tr><td>n3</td></tr></"
          "table></td></tr>"
          "<tr><td>b</td></tr></table><table><tr><th>last</th></tr></table>",
-         "a|n1\\tn2\\r\\nn3; b || n1|n2; n3 || last"},
+         "a|n1\\tn2\\nn3; b || n1|n2; n3 || last"},
         {"rows in head, body and foot",
          "<table><thead><tr><th>h</th></tr></thead><tbody><tr><td>b</td></tr></"
          "tbody><tfoot><tr><td>f</td></tr></tfoot>"
          "</table>",
          "h; b; f"},
-        {"white space collapses, breaks and blocks end lines",
+        {"white space collapses, breaks and blocks end lines with LF, as ODT and DOCX paragraphs",
          "<table><tr><td>  a \n\t b  </td><td>x<br>y<br><br>z</td><td><p>p1</p><p>p2</p>tail</td>"
          "<td><b>bo</b><i>ld</i> <span>s</span></td></tr></table>",
-         "a b|x\\r\\ny\\r\\n\\r\\nz|p1\\r\\np2\\r\\ntail|bold s"},
+         "a b|x\\ny\\n\\nz|p1\\np2\\ntail|bold s"},
+        {"preformatted text as it is: its CR LF, LF, tabs and blanks",
+         "<table><tr><td><pre>a\r\n b\n\tc  d</pre></td><td>x<pre>p</pre>y</td></tr></table>",
+         "a\\r\\n b\\n\\tc  d|x\\np\\ny"},
         {"scripts, styles and templates are no text",
          "<html><head><script>var t = '<table><tr><td>no</td></tr></table>';</script></head>"
          "<body "
@@ -237,7 +240,7 @@ TEST(HtmlSoffice, PageWrittenByCalcReadsCellByCell)
     THTMLFile file;
     file.FileName = jobs[0].Output;
     file.Load();
-    EXPECT_EQ(Dump(file), "a|b c|Иван; |2|x\\r\\ny");
+    EXPECT_EQ(Dump(file), "a|b c|Иван; |2|x\\ny");
 }
 
 } // namespace

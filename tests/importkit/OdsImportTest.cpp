@@ -505,6 +505,29 @@ TEST(OdsImport, RowsOfTheNamedSheet)
     }
 }
 
+// Error values (what LibreOffice writes for a formula that fails, "Err:502", and Excel's
+// "#DIV/0!") come as their texts, or as NULL with ErrorsAsNull; other texts stay either way.
+TEST(OdsImport, ErrorValuesAsTextsOrNull)
+{
+    QTemporaryDir dir;
+    const QByteArray data = "<table:table-row>" + Cell(P("#DIV/0!")) + Cell(P("Err:502")) +
+                            Cell(P("#N/A")) + Cell(P("# 1")) + Cell(P("Err:x")) +
+                            "</table:table-row>";
+    const QString path = WriteOds(dir, Content({{"Data", data}}));
+    for (const bool asNull : {false, true}) {
+        SCOPED_TRACE(asNull);
+        TSorrel3ODS r;
+        r.SetFileName(path);
+        r.SetSheetName(QStringLiteral("Data"));
+        r.SetErrorsAsNull(asNull);
+        r.SetMap({"A=A", "B=B", "C=C", "D=D", "E=E"});
+        const TRun run = RunImport(r);
+        EXPECT_EQ(run.Error, QString());
+        EXPECT_EQ(run.Rows, QStringList{asNull ? QStringLiteral("|||# 1|Err:x")
+                                               : QStringLiteral("#DIV/0!|Err:502|#N/A|# 1|Err:x")});
+    }
+}
+
 TEST(OdsImport, OversizedSheetIsRefusedBeforeAnyRow)
 {
     QTemporaryDir dir;

@@ -62,6 +62,25 @@ TRun RunImport(TSorrel3XLS& r)
     return out;
 }
 
+// The error results LibreOffice wrote (#DIV/0!, #N/A) come as their texts, or as NULL with
+// ErrorsAsNull; a number beside them stays either way.
+TEST(XlsImport, ErrorValuesAsTextsOrNull)
+{
+    if (!GoldenBooks().Error.isEmpty())
+        GTEST_SKIP() << GoldenBooks().Error.toStdString();
+    for (const bool asNull : {false, true}) {
+        SCOPED_TRACE(asNull);
+        TSorrel3XLS r;
+        r.SetFileName(GoldenBooks().Values);
+        r.SetErrorsAsNull(asNull);
+        r.SetMap({"A=H1", "B=I1", "C=J1"});
+        const TRun run = RunImport(r);
+        EXPECT_EQ(run.Error, QString());
+        EXPECT_EQ(run.Rows, QStringList{asNull ? QStringLiteral("||12.5")
+                                               : QStringLiteral("#DIV/0!|#N/A|12.5")});
+    }
+}
+
 TEST(XlsImport, RowsComeFromTheMapsCellByCell)
 {
     QTemporaryDir dir;

@@ -78,6 +78,33 @@ TRun RunImport(TSorrel3Xlsx& r)
     return out;
 }
 
+// Error cells (t="e") and error results come as their texts, or as NULL with ErrorsAsNull;
+// a text cell of other words stays either way.
+TEST(XlsxImport, ErrorValuesAsTextsOrNull)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("errors.xlsx"));
+    ASSERT_TRUE(WritePackage(
+        path,
+        {{"xl/workbook.xml", WorkbookPart({{"Data", "rId1", "", "worksheets/sheet1.xml"}})},
+         {"xl/_rels/workbook.xml.rels", RelsPart({{"Data", "rId1", "", "worksheets/sheet1.xml"}})},
+         {"xl/worksheets/sheet1.xml",
+          SheetPart("<row r=\"1\"><c r=\"A1\" t=\"e\"><v>#DIV/0!</v></c>"
+                    "<c r=\"B1\" t=\"e\"><f>NA()</f><v>#N/A</v></c>" +
+                    InlineCell("C1", "#REF") + "<c r=\"D1\"><v>2</v></c></row>")}}));
+    for (const bool asNull : {false, true}) {
+        SCOPED_TRACE(asNull);
+        TSorrel3Xlsx r;
+        r.SetFileName(path);
+        r.SetErrorsAsNull(asNull);
+        r.SetMap({"A=A1", "B=B1", "C=C1", "D=D1"});
+        const TRun run = RunImport(r);
+        EXPECT_EQ(run.Error, QString());
+        EXPECT_EQ(run.Rows, QStringList{asNull ? QStringLiteral("||#REF|2")
+                                               : QStringLiteral("#DIV/0!|#N/A|#REF|2")});
+    }
+}
+
 TEST(XlsxImport, RowsComeFromTheMapsCellByCell)
 {
     QTemporaryDir dir;

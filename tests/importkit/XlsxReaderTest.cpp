@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QTemporaryDir>
 
 namespace harlock {
@@ -235,11 +238,150 @@ TEST(XlsxReader, SheetsStatesAndTargets)
     EXPECT_TRUE(bad.Error.contains(QLatin1String("is not a safe office document: the sheet \"Out\" points outside")))
         << bad.Error.toStdString();
     EXPECT_FALSE(bad.File->Loaded());
-    // A relationship id that is no number.
+    // A relationship id that is no number is an id as any other.
     const std::vector<TSheetEntry> odd = {{"Odd", "sheetA", "", "worksheets/sheet1.xml"}};
     parts["xl/workbook.xml"] = WorkbookPart(odd);
     parts["xl/_rels/workbook.xml.rels"] = RelsPart(odd);
-    EXPECT_EQ(Load(parts).Error, QStringLiteral("Sheet ID must be >= 0!"));
+    const TLoaded named = Load(parts);
+    ASSERT_EQ(named.Error, QString());
+    EXPECT_EQ(named.Cell(0, "A1"), QStringLiteral("one"));
+}
+
+// Packages that python's zipfile writes as other programs do: the workbook found through
+// the package's officeDocument relationship (outside "xl/", by a relative or a rooted
+// target), sheets, shared strings and styles through the workbook's relationships with
+// ids that are no "rId<n>" and a relationship prefix that is no "r:". Each sheet's cells
+// equal openpyxl's reading of the same file.
+TEST(XlsxReader, PartsFollowTheRelationshipsAsWritten)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const char* script = R"PY(
+import json, sys, zipfile, datetime, openpyxl
+from openpyxl.utils.datetime import from_excel
+R = 'http://schemas.openxmlformats.org/officeDocument/2006/relationships'
+T = R + '/'
+def rels(items):
+    return ('<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">' +
+            ''.join('<Relationship Id="%s" Type="%s%s" Target="%s"/>' % i for i in items) + '</Relationships>')
+def sheet(rows):
+    return ('<?xml version="1.0"?><worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">'
+            '<sheetData>' + rows + '</sheetData></worksheet>')
+CT = 'application/vnd.openxmlformats-officedocument.spreadsheetml.'
+STYLES = ('<?xml version="1.0"?><styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">'
+          '<numFmts count="1"><numFmt numFmtId="170" formatCode="yyyy-mm-dd"/></numFmts>'
+          '<fonts count="1"><font/></fonts><fills count="1"><fill><patternFill patternType="none"/></fill></fills>'
+          '<borders count="1"><border/></borders>'
+          '<cellStyleXfs count="1"><xf/></cellStyleXfs>'
+          '<cellXfs count="2"><xf numFmtId="0" fontId="0" fillId="0" borderId="0" xfId="0"/>'
+          '<xf numFmtId="%s" fontId="0" fillId="0" borderId="0" xfId="0" applyNumberFormat="1"/></cellXfs></styleSheet>')
+def write(path, book, office, sheets, strings, styles):
+    folder = book.rsplit('/', 1)[0] + '/'
+    with zipfile.ZipFile(path, 'w') as z:
+        z.writestr('[Content_Types].xml',
+            '<?xml version="1.0"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">'
+            '<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>'
+            '<Default Extension="xml" ContentType="application/xml"/>'
+            '<Override PartName="/%s" ContentType="%ssheet.main+xml"/>' % (book, CT) +
+            ''.join('<Override PartName="/%s" ContentType="%sworksheet+xml"/>' % (p, CT) for _, _, p, _, _ in sheets) +
+            '<Override PartName="/%s" ContentType="%ssharedStrings+xml"/>' % (strings[1], CT) +
+            '<Override PartName="/%s" ContentType="%sstyles+xml"/>' % (styles[1], CT) + '</Types>')
+        z.writestr('_rels/.rels', rels([('doc1', T, 'officeDocument', office)]))
+        z.writestr(book,
+            '<?xml version="1.0"?><workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" '
+            'xmlns:rel="%s"><sheets>' % R +
+            ''.join('<sheet name="%s" sheetId="%d" rel:id="%s"/>' % (n, k + 1, i) for k, (n, i, _, _, _) in enumerate(sheets)) +
+            '</sheets></workbook>')
+        z.writestr(folder + '_rels/' + book.rsplit('/', 1)[1] + '.rels',
+            rels([(i, T, 'worksheet', t) for _, i, _, t, _ in sheets] +
+                 [('strings', T, 'sharedStrings', strings[0]), ('looks', T, 'styles', styles[0])]))
+        for _, _, p, _, rows in sheets:
+            z.writestr(p, sheet(rows))
+        z.writestr(strings[1],
+            '<?xml version="1.0"?><sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">'
+            '<si><t>first text</t></si><si><t>second text</t></si></sst>')
+        z.writestr(styles[1], STYLES % '170')
+def decoys(path):
+    # Parts at the usual names that no relationship names: a reader that takes them
+    # reads other texts and no date style. openpyxl takes its styles from there.
+    with zipfile.ZipFile(path, 'a') as z:
+        z.writestr('xl/sharedStrings.xml',
+            '<?xml version="1.0"?><sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">'
+            '<si><t>decoy</t></si><si><t>decoy</t></si></sst>')
+        z.writestr('xl/styles.xml', STYLES % '0')
+rows1 = '<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1"><v>42</v></c><c r="C1" s="1"><v>45351</v></c></row>'
+rows2 = '<row r="2"><c r="B2" t="s"><v>1</v></c><c r="C2"><v>-1.5</v></c></row>'
+cases = {
+    'relative': ('book/wb.xml', 'book/wb.xml',
+                 [('First', 'sheetA', 'book/s/first.xml', '/book/s/first.xml', rows1),
+                  ('Second', 'x7', 'book/s/second.xml', 's/second.xml', rows2)],
+                 ('strings.xml', 'book/strings.xml'), ('../common/looks.xml', 'common/looks.xml')),
+    'rooted': ('wb/main.xml', '/wb/main.xml',
+               [('Only', 'rId9', 'wb/sheets/one.xml', 'sheets/one.xml', rows1 + rows2)],
+               ('/wb/text.xml', 'wb/text.xml'), ('looks.xml', 'wb/looks.xml')),
+}
+out = {}
+for name, (book, office, sheets, strings, styles) in cases.items():
+    path = sys.argv[1] + '/' + name + '.xlsx'
+    write(path, book, office, sheets, strings, styles)
+    decoys(path)
+    wb = openpyxl.load_workbook(path)
+    got = {}
+    for ws in wb.worksheets:
+        cells = {}
+        for row in ws.iter_rows():
+            for c in row:
+                v = c.value
+                if v is None:
+                    continue
+                # openpyxl reads styles only from xl/styles.xml (here the decoy): the
+                # cell of the date style is a date by openpyxl's own serial conversion.
+                if c.coordinate == 'C1' and not isinstance(v, datetime.datetime):
+                    v = from_excel(v)
+                if isinstance(v, datetime.datetime):
+                    v = v.strftime('%Y-%m-%d')
+                elif isinstance(v, float):
+                    v = repr(v).replace('.', ',')
+                cells[c.coordinate] = str(v)
+        got[ws.title] = cells
+    out[path] = got
+print(json.dumps(out))
+)PY";
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"), QLatin1String(script), dir.path()});
+    ASSERT_TRUE(python.waitForFinished(60000));
+    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    const QJsonObject files = QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+    ASSERT_EQ(files.size(), 2);
+    for (auto file = files.begin(); file != files.end(); ++file) {
+        SCOPED_TRACE(file.key().toStdString());
+        TXlsxFile book;
+        book.Workbook().Formats = TestFormats();
+        book.SetFileName(file.key());
+        try {
+            book.Load();
+        } catch (const Exception& e) {
+            ADD_FAILURE() << e.Message().toStdString();
+            continue;
+        }
+        const QJsonObject sheets = file.value().toObject();
+        ASSERT_EQ(book.Workbook().Sheets.Count(), sheets.size());
+        int compared = 0;
+        for (int i = 0; i < book.Workbook().Sheets.Count(); ++i) {
+            TXlsxWorkSheet& sheet = book.Workbook().Sheets.Items(i);
+            ASSERT_TRUE(sheets.contains(sheet.Name)) << sheet.Name.toStdString();
+            const QJsonObject cells = sheets.value(sheet.Name).toObject();
+            for (auto cell = cells.begin(); cell != cells.end(); ++cell) {
+                const QString ref = cell.key();
+                EXPECT_EQ(sheet.Grid().Cells(ColumnFromCellRef(ref) - 1, RowFromCellRef(ref) - 1),
+                          cell.value().toString())
+                    << sheet.Name.toStdString() << "!" << ref.toStdString();
+                ++compared;
+            }
+        }
+        EXPECT_EQ(compared, 5);
+    }
 }
 
 TEST(XlsxReader, CellsAndRowsWithoutReferencesFollowThePrevious)

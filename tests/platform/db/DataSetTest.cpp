@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
+#include <set>
 
 using namespace harlock;
 
@@ -241,6 +243,53 @@ TEST(DataSet, BookmarksSurviveSortInsertAndDelete)
     EXPECT_THROW(ds.GotoBookmark(two), EDatabaseError);
     EXPECT_TRUE(ds.BookmarkValid(four));
     EXPECT_FALSE(ds.BookmarkValid(QByteArray("junk")));
+}
+
+// Removals are logged against the id index instead of rebuilding it: every bookmark still
+// finds its record after removals anywhere, appends between them and more removals than the
+// log holds, and a removed record's bookmark is invalid.
+TEST(DataSet, BookmarksFollowManyRemovalsAndAppends)
+{
+    TdxMemData ds;
+    TField* id = ds.AddField("ID", ftInteger);
+    ds.Open();
+    std::map<int, TDataSet::TBookmark> marks;
+    const auto append = [&](int value) {
+        ds.AppendRecord({QVariant(), value});
+        ds.Last();
+        marks[value] = ds.GetBookmark();
+    };
+    for (int v = 1; v <= 900; ++v)
+        append(v);
+    std::set<int> removed;
+    int next = 901;
+    for (int round = 0; round < 400; ++round) {
+        // From the front, the back and the middle in turn.
+        const int rows = ds.RecordCount();
+        const int at = round % 3 == 0 ? 1 : round % 3 == 1 ? rows : rows / 2;
+        ds.SetRecNo(at);
+        removed.insert(id->AsInteger());
+        ds.Delete();
+        if (round % 7 == 0)
+            append(next++);
+        if (round % 50 == 0)
+            for (const auto& [value, mark] : marks) {
+                ASSERT_EQ(ds.BookmarkValid(mark), removed.count(value) == 0)
+                    << round << " " << value;
+                if (removed.count(value) == 0) {
+                    ds.GotoBookmark(mark);
+                    ASSERT_EQ(id->AsInteger(), value) << round;
+                }
+            }
+    }
+    for (const auto& [value, mark] : marks) {
+        ASSERT_EQ(ds.BookmarkValid(mark), removed.count(value) == 0) << value;
+        if (removed.count(value) == 0) {
+            ds.GotoBookmark(mark);
+            EXPECT_EQ(id->AsInteger(), value);
+        }
+    }
+    EXPECT_EQ(ds.RecordCount(), 900 + (next - 901) - 400);
 }
 
 TEST(DataSet, SortsByTwoKeysWithNullsFirst)
