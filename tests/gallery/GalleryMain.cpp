@@ -17,6 +17,8 @@
 #include "widgets/core/Controls.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QScreen>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -169,6 +171,10 @@ int main(int argc, char** argv)
             continue;
         Shot shot{page.family, page.state, fileNameOf(page), {}};
         QWidget* window = nullptr;
+        // The pointer rests outside every window: hover and menu timers it would start do
+        // not depend on how fast a page comes up.
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            QCursor::setPos(screen->geometry().bottomRight());
         try {
             window = page.factory();
             if (!window)

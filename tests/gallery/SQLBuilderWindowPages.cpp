@@ -132,8 +132,11 @@ HARLOCK_GALLERY_PAGE("SQLBuilder", "result", [] { return WindowPage(kJoin); }, [
 });
 
 HARLOCK_GALLERY_PAGE("SQLBuilder", "plan", [] { return WindowPage(kJoin); }, [](QWidget* page) {
-    if (TfmBaseSQLBuilder* window = WindowOf(page))
+    if (TfmBaseSQLBuilder* window = WindowOf(page)) {
         window->ExplainQuery();
+        // The actions come back once the plan's read has ended.
+        test::Eventually([&] { return !window->Frame->IsRunning(); }, 20000);
+    }
 });
 
 HARLOCK_GALLERY_PAGE("SQLBuilder", "performance", [] { return WindowPage(kJoin); }, [](QWidget* page) {
