@@ -12,6 +12,8 @@ const QString kCRLF = QStringLiteral("\r\n");
 const QString kCellEnd = QStringLiteral(" & ");
 const QString kRowEnd = QStringLiteral("\\\\");
 const QString kHLine = QStringLiteral("\\hline");
+// A line break inside a cell: a \\ that no following "[" or "*" can take as its option.
+const QString kCellLineBreak = QStringLiteral("\\\\{}");
 constexpr int kUtf8CodePage = 65001;
 constexpr int kCentralEuropeanCodePage = 1250;
 
@@ -101,8 +103,22 @@ QString THalvane4LaTeX::EscapeText(const QString& text)
 {
     QString out;
     out.reserve(text.size() + 8);
-    for (QChar ch : text) {
+    bool lines = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar ch = text[i];
         switch (ch.unicode()) {
+        case u'\r':
+            if (i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
+                ++i;
+            [[fallthrough]];
+        case u'\n':
+            // An empty source line would end the paragraph inside the table.
+            out += kCellLineBreak;
+            lines = true;
+            break;
+        case u'\t':
+            out += QLatin1Char(' ');
+            break;
         case u'&':
         case u'%':
         case u'$':
@@ -129,9 +145,14 @@ QString THalvane4LaTeX::EscapeText(const QString& text)
             out += QStringLiteral("$>$");
             break;
         default:
-            out += ch;
+            // Control characters (a binary BLOB read as text) are no characters TeX reads.
+            if (ch.unicode() >= 0x20 && (ch.unicode() < 0x7F || ch.unicode() > 0x9F))
+                out += ch;
         }
     }
+    // The lines of a cell stack in a table of their own.
+    if (lines)
+        return QStringLiteral("\\begin{tabular}[t]{@{}l@{}}") + out + QStringLiteral("\\end{tabular}");
     return out;
 }
 
@@ -143,9 +164,27 @@ void THalvane4LaTeX::BeginExport()
                                                                               : QStringLiteral("article");
     const QString params = FOptions->DocumentParams();
     if (FOptions->LaTeXVersion() == TLaTeXOptions::LaTeX2e) {
+        const QString input = InputEncoding(Encoding());
+        const bool unicode = input == QLatin1String("utf8");
+        // UTF-8 text of any script needs the system's OpenType fonts: LuaLaTeX with fontspec,
+        // the characters DejaVu Sans lacks from Noto Sans CJK and Symbola. Data keep their
+        // quotes and dashes: no TeX ligatures.
+        w->WriteLn(unicode ? QStringLiteral("% Compile with LuaLaTeX (lualatex): UTF-8 text, fonts DejaVu Sans, "
+                                            "Noto Sans CJK SC and Symbola.")
+                           : QStringLiteral("% Compile with pdfLaTeX (pdflatex): text in the code page %1.").arg(input));
         w->WriteLn(params.isEmpty() ? QStringLiteral("\\documentclass{%1}").arg(style)
                                     : QStringLiteral("\\documentclass[%1]{%2}").arg(params, style));
-        w->WriteLn(QStringLiteral("\\usepackage[%1]{inputenc}").arg(InputEncoding(Encoding())));
+        if (unicode) {
+            w->WriteLn(QStringLiteral("\\usepackage{fontspec}"));
+            w->WriteLn(QStringLiteral("\\directlua{luaotfload.add_fallback(\"exportfallback\", "
+                                      "{\"Noto Sans CJK SC:mode=harf;\", \"Symbola:mode=harf;\"})}"));
+            w->WriteLn(QStringLiteral("\\setmainfont{DejaVu Sans}[Ligatures={TeXOff,CommonOff}, "
+                                      "RawFeature={fallback=exportfallback}]"));
+        } else {
+            w->WriteLn(QStringLiteral("\\usepackage[%1]{inputenc}").arg(input));
+        }
+        // The table breaks across pages.
+        w->WriteLn(QStringLiteral("\\usepackage{longtable}"));
         // babel without a language stops the run.
         if (!FOptions->Languages().trimmed().isEmpty())
             w->WriteLn(QStringLiteral("\\usepackage[%1]{babel}").arg(FOptions->Languages()));
@@ -166,8 +205,13 @@ void THalvane4LaTeX::BeginExport()
     QString alignment = QStringLiteral("|");
     for (int i = 0; i < Columns().Count(); ++i)
         alignment += (Columns().Items(i).IsNumeric ? QStringLiteral("r") : QStringLiteral("l")) + QLatin1Char('|');
-    w->WriteLn(QStringLiteral("\\begin{tabular}{%1}").arg(alignment));
+    w->WriteLn(QStringLiteral("\\begin{%1}{%2}").arg(TableEnvironment(), alignment));
     w->WriteLn(kHLine);
+}
+
+QString THalvane4LaTeX::TableEnvironment() const
+{
+    return FOptions->LaTeXVersion() == TLaTeXOptions::LaTeX2e ? QStringLiteral("longtable") : QStringLiteral("tabular");
 }
 
 QString THalvane4LaTeX::GetColCaption(int index)
@@ -188,6 +232,9 @@ void THalvane4LaTeX::WriteCaptionRow()
     w->WriteLn(GetCaptionRow());
     w->WriteLn(kRowEnd);
     w->WriteLn(kHLine);
+    // The captions head every page of a long table.
+    if (FOptions->LaTeXVersion() == TLaTeXOptions::LaTeX2e)
+        w->WriteLn(QStringLiteral("\\endhead"));
 }
 
 QString THalvane4LaTeX::FormatCellValue(const QString& text, const THalvaneColumn& column)
@@ -213,7 +260,7 @@ void THalvane4LaTeX::WriteDataRow()
 void THalvane4LaTeX::EndExport()
 {
     if (THalvaneWriter* w = GetWriter()) {
-        w->WriteLn(QStringLiteral("\\end{tabular}"));
+        w->WriteLn(QStringLiteral("\\end{%1}").arg(TableEnvironment()));
         w->EmptyLine();
         for (const QString& line : Footer())
             w->WriteLn(line);

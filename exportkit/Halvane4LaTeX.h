@@ -82,6 +82,9 @@ protected:
     QString EscapeText(const QString& text) override;
 
 private:
+    // longtable in LaTeX 2e, which breaks across pages; tabular in LaTeX 2.09.
+    QString TableEnvironment() const;
+
     TLaTeXOptions* FOptions;
     QStringList FPreambula;
 };
