@@ -27,6 +27,8 @@ constexpr int kToUnicodeChunk = 100;
 constexpr int kWidthsChunk = 16;
 // Characters of the data font a narrowed column keeps at least.
 constexpr int kReadableChars = 4;
+// Characters of a caption that a narrowed column keeps on one line.
+constexpr int kWholeCaptionChars = 12;
 constexpr int kFontFlagsNonSymbolic = 32;
 constexpr int kFontFlagsSymbolic = 4;
 constexpr int kStemV = 80;
@@ -1070,15 +1072,19 @@ void THalvane4PDF::FitColumnsToPage()
     if (available <= 0 || total <= available)
         return;
     // A column is its text and its spacing. Narrowing first takes the spacing down to a
-    // third, then the texts in proportion, none below a few characters; the columns that
-    // still do not fit go into further bands.
+    // third, then the texts in proportion, none below a few characters or its caption; the
+    // columns that still do not fit go into further bands.
     const int spacing = FDataSpacing;
     const int leastSpacing = std::min(spacing, Avg(FOptions.DataFont, FOptions.ColSpacing / 3));
     const int readable = Avg(FOptions.DataFont, kReadableChars);
+    // A caption of a few words stays whole on its line.
+    const int captionCap = Avg(FOptions.CaptionFont, kWholeCaptionChars);
     std::vector<int> texts, least;
     for (int i = 0; i < count; ++i) {
         texts.push_back(std::max(0, FEdges[size_t(i) + 1] - FEdges[size_t(i)] - spacing));
-        least.push_back(std::min(texts.back(), readable));
+        const int caption =
+            AllowCaptions() ? std::min(captionCap, Width(FOptions.CaptionFont, EscapeText(Columns().Items(i).Caption))) : 0;
+        least.push_back(std::min(texts.back(), std::max(readable, caption)));
     }
     FBands.assign(1, 0);
     for (int i = 0, sum = 0; i < count; ++i) {
