@@ -14,6 +14,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -360,6 +361,53 @@ TEST_F(ExportRoundTrip, OpenDocumentAndDocxGiveBackEveryValue)
                 } else if (kind != TValueKind::Binary) {
                     EXPECT_FALSE(text.isEmpty()) << r << " " << c;
                 }
+            }
+        }
+    }
+}
+
+// The LaTeX source names its engine; LuaLaTeX sets every script of the table, its columns
+// in bands of tables across the page, and pdftotext finds every text and every integer (as
+// the display mask groups it). Values wrap inside their cells and TeX joins blanks, so the
+// texts compare without their blanks.
+TEST_F(ExportRoundTrip, LatexSetsEveryValueUnderLuaLatex)
+{
+    const QString lualatex = QStandardPaths::findExecutable(QStringLiteral("lualatex"));
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (lualatex.isEmpty() || pdftotext.isEmpty())
+        GTEST_SKIP() << "lualatex or pdftotext is not installed (tools/packages-test.txt)";
+    const QString source = Export(aeTEX, QStringLiteral("every.tex"));
+    {
+        QFile file(source);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(file.readLine().startsWith("% Compile with LuaLaTeX (lualatex)"));
+    }
+    QProcess tex;
+    tex.setWorkingDirectory(Out.path());
+    tex.start(lualatex, {QStringLiteral("-halt-on-error"), QStringLiteral("-interaction=nonstopmode"), source});
+    ASSERT_TRUE(tex.waitForFinished(120000));
+    ASSERT_EQ(tex.exitCode(), 0) << tex.readAllStandardOutput().toStdString();
+    QProcess text;
+    // In the order TeX set them: the lines of a cell one after the other.
+    text.start(pdftotext, {QStringLiteral("-raw"), Out.filePath(QStringLiteral("every.pdf")), QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(60000));
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    const QString shown = QString::fromUtf8(text.readAllStandardOutput()).remove(blanks);
+    const QString digits = QString(shown).remove(QLatin1Char(','));
+    for (const TEveryTypeColumn& c : EveryTypeColumns())
+        EXPECT_TRUE(shown.contains(QLatin1String(c.Name))) << c.Name;
+    const auto& rows = EveryTypeRows();
+    for (size_t r = 0; r < rows.size(); ++r) {
+        for (size_t c = 0; c < rows[r].size(); ++c) {
+            const TEveryTypeCell& want = rows[r][c];
+            const TValueKind kind = EveryTypeColumns()[c].Kind;
+            if (!want.Value)
+                continue;
+            if (kind == TValueKind::Text) {
+                for (const QString& line : want.Value->split(QRegularExpression(QStringLiteral("\r\n|\n"))))
+                    EXPECT_TRUE(shown.contains(QString(line).remove(blanks))) << r << " " << c << " " << line.toStdString();
+            } else if (kind == TValueKind::Integer) {
+                EXPECT_TRUE(digits.contains(*want.Value)) << r << " " << c << " " << want.Value->toStdString();
             }
         }
     }

@@ -151,10 +151,17 @@ TEST(ExportLatex, EscapesAndColumnAlignment)
     c.Options()->SetLanguages(QString());
     const QStringList lines = Lines(ExportBytes(c));
     EXPECT_EQ(lines.filter(QStringLiteral("babel")).size(), 0) << "no babel without a language";
-    EXPECT_TRUE(lines.contains(QStringLiteral("\\begin{longtable}{|l|r|l|}")));
+    // Texts wrap left-aligned in their columns, numbers right-aligned.
+    const QStringList begins = lines.filter(QStringLiteral("\\begin{longtable}"));
+    ASSERT_EQ(begins.size(), 1);
+    EXPECT_EQ(begins[0].count(QStringLiteral(">{\\raggedright\\arraybackslash}p{")), 2) << begins[0].toStdString();
+    EXPECT_EQ(begins[0].count(QStringLiteral(">{\\raggedleft\\arraybackslash}p{")), 1) << begins[0].toStdString();
     EXPECT_TRUE(lines.contains(QStringLiteral("NAME\\_1 & QTY & NOTE")));
-    EXPECT_TRUE(lines.contains(QStringLiteral(
-        "a\\&b\\%c\\$d\\#e\\_f\\{g\\}h\\textasciitilde{}i\\textasciicircum{}j\\textbackslash{}k & 5 & x$<$y$>$z")));
+    // A long run of characters may break after every fourth, outside the escapes.
+    EXPECT_TRUE(lines.contains(QStringLiteral("a\\&b\\%\\allowbreak{}c\\$d\\#\\allowbreak{}e\\_f\\{\\allowbreak{}g\\}h"
+                                              "\\textasciitilde{}\\allowbreak{}i\\textasciicircum{}j\\textbackslash{}\\allowbreak{}k & 5 & "
+                                              "x$<$y$>$z")))
+        << lines.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(THalvane4LaTeX::InputEncoding(enUTF8), QStringLiteral("utf8"));
     EXPECT_EQ(THalvane4LaTeX::InputEncoding(enUTF32), QStringLiteral("utf8"));
 }
