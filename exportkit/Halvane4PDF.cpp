@@ -1083,7 +1083,9 @@ void THalvane4PDF::FitColumnsToPage()
     for (int i = 0; i < count; ++i) {
         texts.push_back(std::max(0, FEdges[size_t(i) + 1] - FEdges[size_t(i)] - spacing));
         const int caption =
-            AllowCaptions() ? std::min(captionCap, Width(FOptions.CaptionFont, EscapeText(Columns().Items(i).Caption))) : 0;
+            AllowCaptions() ? std::min(captionCap, Width(FOptions.CaptionFont, EscapeText(Columns().Items(i).Caption)) +
+                                                       Avg(FOptions.CaptionFont, 1))
+                            : 0;
         least.push_back(std::min(texts.back(), std::max(readable, caption)));
     }
     FBands.assign(1, 0);
