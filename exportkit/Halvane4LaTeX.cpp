@@ -14,6 +14,8 @@ const QString kRowEnd = QStringLiteral("\\\\");
 const QString kHLine = QStringLiteral("\\hline");
 // A line break inside a cell: a \\ that no following "[" or "*" can take as its option.
 const QString kCellLineBreak = QStringLiteral("\\\\{}");
+// A line break inside a wrapping cell, also as its first or after another.
+const QString kWrappedLineBreak = QStringLiteral("\\mbox{}\\newline{}");
 constexpr int kUtf8CodePage = 65001;
 // Characters of the table's font across the text: the columns beyond go on in further tables.
 constexpr int kBandChars = 60;
@@ -25,7 +27,6 @@ constexpr int kBandLeastChars = 8;
 // A run of characters without a blank longer than this may break after every few.
 constexpr int kUnbrokenRun = 8;
 constexpr int kBreakEvery = 4;
-constexpr qint64 kBandCopyBytes = 1 << 20;
 constexpr int kCentralEuropeanCodePage = 1250;
 
 // The pages inputenc reads by its own option names.
@@ -140,9 +141,10 @@ QString THalvane4LaTeX::EscapeText(const QString& text)
                 ++i;
             [[fallthrough]];
         case u'\n':
-            // An empty source line would end the paragraph inside the table.
-            out += kCellLineBreak;
-            lines = true;
+            // An empty source line would end the paragraph inside the table: the wrapping
+            // columns of LaTeX 2e take a new line, those of LaTeX 2.09 a stack of lines.
+            out += breaking ? kWrappedLineBreak : kCellLineBreak;
+            lines = !breaking;
             break;
         case u'\t':
             out += QLatin1Char(' ');
@@ -391,8 +393,9 @@ void THalvane4LaTeX::EndExport()
             QTemporaryFile& file = *FBandFiles[b - 1];
             BeginTable(int(b), *w);
             file.seek(0);
+            // Whole lines: a UTF-8 character is never cut.
             while (!file.atEnd())
-                w->Write(QString::fromUtf8(file.read(kBandCopyBytes)));
+                w->Write(QString::fromUtf8(file.readLine()));
             w->WriteLn(QStringLiteral("\\end{%1}").arg(TableEnvironment()));
             w->EmptyLine();
         }
