@@ -6,6 +6,10 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryFile>
+
+#include <memory>
+#include <vector>
 
 namespace harlock {
 
@@ -82,8 +86,22 @@ protected:
     QString EscapeText(const QString& text) override;
 
 private:
+    // longtable in LaTeX 2e, which breaks across pages; tabular in LaTeX 2.09.
+    QString TableEnvironment() const;
+    // The characters a column takes across the text.
+    int ColumnChars(int column) const;
+    void BeginTable(int band, THalvaneWriter& w);
+    QString BandRow(const QStringList& cells, int band) const;
+    // The first band's cells to the file, the others' to their files.
+    void WriteBandRow(const QStringList& cells, bool caption);
+
     TLaTeXOptions* FOptions;
     QStringList FPreambula;
+    // The first column of each band of columns and, last, the number of columns.
+    std::vector<int> FBands;
+    std::vector<std::unique_ptr<QTemporaryFile>> FBandFiles;
+    QStringList FRowCells;
+    QByteArray FBandLine;
 };
 
 // Writes UTF-8 where the component asks for UTF-16 or UTF-32, which TeX cannot read.

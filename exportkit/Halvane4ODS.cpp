@@ -86,12 +86,38 @@ bool momentOf(const QVariant& data, QDate& date, QTime& time)
     }
 }
 
-QString isoTime(const QTime& t)
+// The moment a value holds with the server's 1/10000 s.
+bool stampOf(const QVariant& data, TSQLTimeStamp& stamp)
 {
-    char buffer[16];
-    const int n = t.msec() != 0
-                      ? std::snprintf(buffer, sizeof buffer, "%02d:%02d:%02d.%03d", t.hour(), t.minute(), t.second(), t.msec())
-                      : std::snprintf(buffer, sizeof buffer, "%02d:%02d:%02d", t.hour(), t.minute(), t.second());
+    if (data.userType() == qMetaTypeId<TSQLTimeStamp>()) {
+        stamp = data.value<TSQLTimeStamp>();
+        return stamp.ToDate().isValid();
+    }
+    QDate date;
+    QTime time;
+    if (!momentOf(data, date, time))
+        return false;
+    stamp = TSQLTimeStamp::FromDateTime(QDateTime(date, time));
+    return true;
+}
+
+// "hh:mm:ss" and the ticks of the second as a fraction without trailing zeros; the
+// fields at their places in the pattern ("%02d:%02d:%02d" or "PT%02dH%02dM%02d").
+QString ticksTime(uint32_t ticks, const char* pattern, const char* end)
+{
+    const uint32_t seconds = ticks / TSQLTimeStamp::TicksPerSecond;
+    uint32_t fraction = ticks % TSQLTimeStamp::TicksPerSecond;
+    char buffer[40];
+    int n = std::snprintf(buffer, sizeof buffer, pattern, int(seconds / 3600), int(seconds / 60 % 60), int(seconds % 60));
+    if (fraction != 0) {
+        int digits = 4;
+        while (fraction % 10 == 0) {
+            fraction /= 10;
+            --digits;
+        }
+        n += std::snprintf(buffer + n, sizeof buffer - size_t(n), ".%0*u", digits, fraction);
+    }
+    n += std::snprintf(buffer + n, sizeof buffer - size_t(n), "%s", end);
     return QString::fromLatin1(buffer, n);
 }
 
@@ -102,6 +128,22 @@ QString isoDate(const QDate& d)
     char buffer[16];
     const int n = std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", d.year(), d.month(), d.day());
     return QString::fromLatin1(buffer, n);
+}
+
+// Whether a spreadsheet's double gives the number back: a BIGINT within 2^53, a
+// decimal at its scale. Other numbers are string cells of their digits.
+bool exactAsDouble(const QVariant& data, THalvaneColType colType, const QString& digits)
+{
+    if (data.userType() == qMetaTypeId<TDecimal>()) {
+        const TDecimal d = data.value<TDecimal>();
+        return QString::number(digits.toDouble(), 'f', d.Scale()) == digits;
+    }
+    if (colType == ectInteger || colType == ectBigint) {
+        constexpr qlonglong limit = qlonglong(1) << 53;
+        const qlonglong v = data.toLongLong();
+        return v >= -limit && v <= limit;
+    }
+    return true;
 }
 
 // A number in the form xsd:double reads: "." as the point, no grouping.
@@ -305,26 +347,26 @@ void THalvane4ODS::CellValue(const THalvaneCol& cell, THalvaneColType colType, Q
     if (!isEmptyData(cell.Data)) {
         if (type == QLatin1String("float")) {
             typed = plainNumber(cell.Data, colType, value);
+            if (typed && !exactAsDouble(cell.Data, colType, value))
+                type = QStringLiteral("string");
         } else if (type == QLatin1String("date") || type == QLatin1String("time")) {
-            QDate date;
-            QTime t;
-            typed = momentOf(cell.Data, date, t);
+            TSQLTimeStamp stamp;
+            typed = stampOf(cell.Data, stamp);
             if (typed && colType == ectDate) {
                 attribute = QStringLiteral("office:date-value");
-                value = isoDate(date);
+                value = isoDate(stamp.ToDate());
             } else if (typed && colType == ectDateTime) {
                 attribute = QStringLiteral("office:date-value");
-                value = isoDate(date) + QLatin1Char('T') + isoTime(t);
+                value = isoDate(stamp.ToDate()) + ticksTime(stamp.Time, "T%02d:%02d:%02d", "");
             } else if (typed) {
                 attribute = QStringLiteral("office:time-value");
-                QString seconds = QStringLiteral("%1").arg(t.second(), 2, 10, QLatin1Char('0'));
-                if (t.msec() != 0)
-                    seconds += QLatin1Char('.') + QStringLiteral("%1").arg(t.msec(), 3, 10, QLatin1Char('0'));
-                value = QStringLiteral("PT%1H%2M%3S")
-                            .arg(t.hour(), 2, 10, QLatin1Char('0'))
-                            .arg(t.minute(), 2, 10, QLatin1Char('0'))
-                            .arg(seconds);
+                value = ticksTime(stamp.Time, "PT%02dH%02dM%02d", "S");
             }
+        } else if (colType == ectUnknown && cell.Data.typeId() == QMetaType::QByteArray) {
+            // A binary BLOB: Base64 of its bytes.
+            typed = true;
+            type = QStringLiteral("string");
+            value = QString::fromLatin1(Base64EncodeString(cell.Data.toByteArray()));
         } else {
             typed = true;
             type = QStringLiteral("string");
@@ -359,6 +401,7 @@ void THalvane4ODS::WriteDataRow()
     ++FRowCounter;
     struct TCell {
         QString Shown, Type, Attribute, Value, Style;
+        bool Empty = false;
     };
     std::vector<TCell> cells(size_t(ExportRow().Count()));
     for (int i = 0; i < ExportRow().Count(); ++i) {
@@ -379,7 +422,14 @@ void THalvane4ODS::WriteDataRow()
         if (isEmptyData(cell.Data)) {
             QString copy = shown;
             c.Value = TBaseODFFile::EscapeODFText(copy);
+        } else if (c.Type == QLatin1String("string") && Columns().Items(i).ColType == ectUnknown) {
+            c.Shown = QString::fromLatin1(Base64EncodeString(cell.Data.toByteArray()));
+        } else if (c.Type == QLatin1String("string") && TBaseODFFile::ODFValueType(colType) == QLatin1String("float")) {
+            // Digits a double cannot hold are shown as they are.
+            c.Shown = cell.Data.userType() == qMetaTypeId<TDecimal>() ? cell.Data.value<TDecimal>().ToString()
+                                                                       : QString::number(cell.Data.toLongLong());
         }
+        c.Empty = isEmptyData(cell.Data) && shown.isEmpty();
         c.Style = DataStyleName(i);
         if (c.Type != QLatin1String("string"))
             c.Style = TypedCellStyle(c.Style, i);
@@ -391,9 +441,15 @@ void THalvane4ODS::WriteDataRow()
     row.reserve(kRowReserve * qsizetype(cells.size() + 1));
     TBaseODFFile::AppendNode(row, TBaseODFFile::ndTableRow, {}, {u"table:style-name"}, {rowStyle});
     for (const TCell& c : cells) {
-        TBaseODFFile::AppendNode(row, TBaseODFFile::ndTableCell, {},
-                                 {u"office:value-type", c.Attribute, u"table:style-name"}, {c.Type, c.Value, c.Style});
-        AppendParagraphs(row, c.Shown);
+        if (c.Empty) {
+            // NULL: a cell without a value, unlike an empty text.
+            TBaseODFFile::AppendNode(row, TBaseODFFile::ndTableCell, {}, {u"table:style-name"}, {c.Style});
+        } else {
+            TBaseODFFile::AppendNode(row, TBaseODFFile::ndTableCell, {},
+                                     {u"office:value-type", c.Attribute, u"table:style-name"},
+                                     {c.Type, c.Value, c.Style});
+            AppendParagraphs(row, c.Shown);
+        }
         TBaseODFFile::AppendNode(row, TBaseODFFile::ndClose + TBaseODFFile::ndTableCell);
     }
     TBaseODFFile::AppendNode(row, TBaseODFFile::ndClose + TBaseODFFile::ndTableRow);

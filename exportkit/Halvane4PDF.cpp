@@ -25,6 +25,10 @@ constexpr double kMMPerInch = 25.4;
 constexpr int kHexLineBytes = 64;
 constexpr int kToUnicodeChunk = 100;
 constexpr int kWidthsChunk = 16;
+// Characters of the data font a narrowed column keeps at least.
+constexpr int kReadableChars = 4;
+// Characters of a caption that a narrowed column keeps on one line.
+constexpr int kWholeCaptionChars = 12;
 constexpr int kFontFlagsNonSymbolic = 32;
 constexpr int kFontFlagsSymbolic = 4;
 constexpr int kStemV = 80;
@@ -882,14 +886,88 @@ int THalvane4PDF::RowHeight(const TPDFFont& font) const
 
 void THalvane4PDF::HorizontalRule(int y)
 {
-    Doc()->DrawLine(FOptions.GridLineColor, FEdges.front(), y, FEdges.back(), y);
+    const int first = FBands[size_t(FBand)];
+    const int shift = Shift(first);
+    Doc()->DrawLine(FOptions.GridLineColor, FEdges[size_t(first)] + shift, y,
+                    FEdges[size_t(FBands[size_t(FBand) + 1])] + shift, y);
 }
 
 void THalvane4PDF::DrawColumnLines(int top, int bottom)
 {
     const double half = FOptions.GridLineWidth / 2.0;
-    for (int edge : FEdges)
-        Doc()->DrawLine(FOptions.GridLineColor, edge, top + half, edge, bottom - half);
+    const int first = FBands[size_t(FBand)];
+    const int shift = Shift(first);
+    for (int e = first; e <= FBands[size_t(FBand) + 1]; ++e)
+        Doc()->DrawLine(FOptions.GridLineColor, FEdges[size_t(e)] + shift, top + half, FEdges[size_t(e)] + shift,
+                        bottom - half);
+}
+
+int THalvane4PDF::BandOf(int col) const
+{
+    if (FBands.size() <= 2)
+        return 0;
+    return int(std::upper_bound(FBands.begin(), FBands.end() - 1, col) - FBands.begin()) - 1;
+}
+
+int THalvane4PDF::Shift(int col) const
+{
+    return FPrint.Left - FEdges[size_t(FBands[size_t(BandOf(col))])];
+}
+
+void THalvane4PDF::CellText(int col, int x, int y, const QString& text, TColor color, const TPDFFont& font)
+{
+    const int band = BandOf(col);
+    if (band == 0) {
+        Doc()->TextOut(x + Shift(col), y, text, color);
+        return;
+    }
+    FDeferred[size_t(band)].push_back({TDeferred::dkText, double(x + Shift(col)), double(y), 0, 0, text, color, &font});
+}
+
+void THalvane4PDF::CellFill(int col, TColor color, double x, double y, double width, double height)
+{
+    const int band = BandOf(col);
+    if (band == 0) {
+        Doc()->FillRect(color, x + Shift(col), y, width, height);
+        return;
+    }
+    FDeferred[size_t(band)].push_back({TDeferred::dkFill, x + Shift(col), y, width, height, QString(), color, nullptr});
+}
+
+void THalvane4PDF::Rule(int y)
+{
+    HorizontalRule(y);
+    for (size_t band = 1; band < FDeferred.size(); ++band)
+        FDeferred[band].push_back({TDeferred::dkRule, 0, double(y), 0, 0, QString(), 0, nullptr});
+}
+
+void THalvane4PDF::EndRows(int top, int bottom)
+{
+    DrawColumnLines(top, bottom);
+    TPDFDocument* doc = Doc();
+    for (size_t band = 1; band < FDeferred.size(); ++band) {
+        FBand = int(band);
+        doc->NewPage();
+        doc->SetFillColor(FOptions.DataFont.FontColor);
+        doc->SetLineColor(FOptions.GridLineColor);
+        for (const TDeferred& d : FDeferred[band]) {
+            switch (d.Kind) {
+            case TDeferred::dkText:
+                doc->SelectFont(*d.Font);
+                doc->TextOut(int(d.X), int(d.Y), d.Text, d.Color);
+                break;
+            case TDeferred::dkFill:
+                doc->FillRect(d.Color, d.X, d.Y, d.Width, d.Height);
+                break;
+            case TDeferred::dkRule:
+                HorizontalRule(int(d.Y));
+                break;
+            }
+        }
+        FDeferred[band].clear();
+        DrawColumnLines(top, bottom);
+    }
+    FBand = 0;
 }
 
 void THalvane4PDF::BeginExport()
@@ -906,6 +984,7 @@ void THalvane4PDF::BeginExport()
     FEdges.assign(1, FPrint.Left);
     for (int i = 0; i < Columns().Count(); ++i)
         FEdges.push_back(FEdges.back() + Avg(FOptions.DataFont, Columns().Items(i).Width + FOptions.ColSpacing));
+    FBand = 0;
     FitColumnsToPage();
     TPDFDocument* doc = Doc();
     doc->SetMediaBox(FOptions.PageOptions.GetPageBox());
@@ -957,7 +1036,7 @@ void THalvane4PDF::WriteCaptionRow()
                 FEdges[e] += shortfall;
     }
     FitColumnsToPage();
-    HorizontalRule(FY);
+    Rule(FY);
     FY -= LineStep(font);
     int bottom = FY;
     const int spacing = Avg(font, FOptions.ColSpacing * FSpacingScale);
@@ -971,34 +1050,97 @@ void THalvane4PDF::WriteCaptionRow()
         for (int k = 0; k < pieces.size(); ++k) {
             if (k > 0)
                 y -= LineStep(font);
-            doc->TextOut(FEdges[size_t(i)] + Avg(font, FOptions.ColSpacing * FSpacingScale / 2), y, pieces[k],
-                         font.FontColor);
+            CellText(i, FEdges[size_t(i)] + Avg(font, FOptions.ColSpacing * FSpacingScale / 2), y, pieces[k],
+                     font.FontColor, font);
         }
         bottom = std::min(bottom, y);
     }
     FY = bottom;
     FY -= HalfGap(font);
-    HorizontalRule(FY);
+    Rule(FY);
 }
 
 void THalvane4PDF::FitColumnsToPage()
 {
-    if (FEdges.size() < 2)
+    const int count = int(FEdges.size()) - 1;
+    FBands = {0, std::max(count, 0)};
+    FDeferred.assign(1, {});
+    if (count < 1)
         return;
     const int available = FPrint.Right - FPrint.Left;
     const int total = FEdges.back() - FEdges.front();
     if (available <= 0 || total <= available)
         return;
-    // The spaces between the texts narrow with the columns; a column keeps one character.
-    const double scale = double(available) / double(total);
-    FSpacingScale *= scale;
+    // A column is its text and its spacing. Narrowing first takes the spacing down to a
+    // third, then the texts in proportion, none below a few characters or its caption; the
+    // columns that still do not fit go into further bands.
+    const int spacing = FDataSpacing;
+    const int leastSpacing = std::min(spacing, Avg(FOptions.DataFont, FOptions.ColSpacing / 3));
+    const int readable = Avg(FOptions.DataFont, kReadableChars);
+    // A caption of a few words stays whole on its line.
+    const int captionCap = Avg(FOptions.CaptionFont, kWholeCaptionChars);
+    std::vector<int> texts, least;
+    for (int i = 0; i < count; ++i) {
+        texts.push_back(std::max(0, FEdges[size_t(i) + 1] - FEdges[size_t(i)] - spacing));
+        const int caption =
+            AllowCaptions() ? std::min(captionCap, Width(FOptions.CaptionFont, EscapeText(Columns().Items(i).Caption)) +
+                                                       Avg(FOptions.CaptionFont, 1))
+                            : 0;
+        least.push_back(std::min(texts.back(), std::max(readable, caption)));
+    }
+    FBands.assign(1, 0);
+    for (int i = 0, sum = 0; i < count; ++i) {
+        if (i > FBands.back() && sum + least[size_t(i)] + leastSpacing > available) {
+            FBands.push_back(i);
+            sum = 0;
+        }
+        sum += least[size_t(i)] + leastSpacing;
+    }
+    FBands.push_back(count);
+    FDeferred.assign(FBands.size() - 1, {});
+    std::vector<int> widths(static_cast<size_t>(count));
+    double spacingScale = 1;
+    for (size_t b = 0; b + 1 < FBands.size(); ++b) {
+        const int first = FBands[b], end = FBands[b + 1], n = end - first;
+        int textSum = 0;
+        for (int i = first; i < end; ++i)
+            textSum += texts[size_t(i)];
+        int bandSpacing = spacing;
+        if (textSum + n * spacing > available) {
+            bandSpacing = std::clamp((available - textSum) / n, leastSpacing, spacing);
+            if (spacing > 0)
+                spacingScale = std::min(spacingScale, double(bandSpacing) / spacing);
+        }
+        const int room = available - n * bandSpacing;
+        std::vector<bool> held(size_t(n), false);
+        double share = 1;
+        // A text that would fall below its least width keeps it; the others share the rest.
+        for (bool changed = textSum > room; changed;) {
+            changed = false;
+            int fixed = 0, free = 0;
+            for (int i = first; i < end; ++i) {
+                if (held[size_t(i - first)])
+                    fixed += least[size_t(i)];
+                else
+                    free += texts[size_t(i)];
+            }
+            share = free > 0 ? std::max(0.0, double(room - fixed) / double(free)) : 1;
+            for (int i = first; i < end; ++i)
+                if (!held[size_t(i - first)] && texts[size_t(i)] * share < least[size_t(i)]) {
+                    held[size_t(i - first)] = true;
+                    changed = true;
+                }
+        }
+        for (int i = first; i < end; ++i) {
+            const int text = held[size_t(i - first)] ? least[size_t(i)]
+                                                     : std::max(least[size_t(i)], int(std::floor(texts[size_t(i)] * share)));
+            widths[size_t(i)] = text + bandSpacing;
+        }
+    }
+    FSpacingScale *= spacingScale;
     MeasureSpacing();
-    const int minimum = Avg(FOptions.DataFont, 1) + FDataSpacing;
-    std::vector<int> widths;
-    for (size_t i = 0; i + 1 < FEdges.size(); ++i)
-        widths.push_back(FEdges[i + 1] - FEdges[i]);
-    for (size_t i = 0; i < widths.size(); ++i)
-        FEdges[i + 1] = FEdges[i] + std::max(minimum, int(std::floor(widths[i] * scale)));
+    for (int i = 0; i < count; ++i)
+        FEdges[size_t(i) + 1] = FEdges[size_t(i)] + widths[size_t(i)];
 }
 
 int THalvane4PDF::CellLineCount(int col, int width) const
@@ -1046,12 +1188,12 @@ int THalvane4PDF::CellTextX(int col, const QString& piece, THalvaneColAlign alig
 void THalvane4PDF::StartNewPage()
 {
     TPDFDocument* doc = Doc();
-    DrawColumnLines(FTableTop, FY);
+    EndRows(FTableTop, FY);
     FY = FTableTop = FPrint.Top;
     doc->NewPage();
     doc->SetFillColor(FOptions.DataFont.FontColor);
     doc->SetLineColor(FOptions.GridLineColor);
-    HorizontalRule(FY);
+    Rule(FY);
 }
 
 void THalvane4PDF::WriteDataRow()
@@ -1080,17 +1222,17 @@ void THalvane4PDF::WriteDataRow()
         if (background != kWhite) {
             // The cell's own lines, downwards from the row's first line.
             const double more = double(step) * (rowLines - 1);
-            doc->FillRect(background, FEdges[size_t(i)], FY - s * FOptions.RowSpacing / 2 - more,
+            CellFill(i, background, FEdges[size_t(i)], FY - s * FOptions.RowSpacing / 2 - more,
                           FEdges[size_t(i) + 1] - FEdges[size_t(i)],
                           s * (FOptions.RowSpacing + 1) - FOptions.GridLineWidth / 2.0 + more);
         }
         int cellY = FY;
         if (lines <= 1) {
-            doc->TextOut(CellTextX(i, text, align, FRowWidths[size_t(i)]), cellY, text, color);
+            CellText(i, CellTextX(i, text, align, FRowWidths[size_t(i)]), cellY, text, color, font);
         } else {
             const QStringList pieces = SplitEscapedText(text, lines);
             for (int k = 0; k < pieces.size(); ++k) {
-                doc->TextOut(CellTextX(i, pieces[k], align), cellY, pieces[k], color);
+                CellText(i, CellTextX(i, pieces[k], align), cellY, pieces[k], color, font);
                 if (k + 1 < pieces.size())
                     cellY -= step;
             }
@@ -1099,7 +1241,7 @@ void THalvane4PDF::WriteDataRow()
     }
     FY = std::min(FY, rowBottom);
     FY -= HalfGap(font);
-    HorizontalRule(FY);
+    Rule(FY);
 }
 
 void THalvane4PDF::WriteFooterLines()
@@ -1120,8 +1262,8 @@ void THalvane4PDF::WriteFooterLines()
 void THalvane4PDF::EndExport()
 {
     if (GetWriter() && Doc()->PageCount() > 0) {
-        if (FY != FPrint.Top)
-            DrawColumnLines(FTableTop, FY);
+        if (FY != FPrint.Top || FDeferred.size() > 1)
+            EndRows(FTableTop, FY);
         WriteFooterLines();
         Doc()->EndDoc();
     }

@@ -231,6 +231,8 @@ private:
 // Writes the rows as a ruled table on pages of a PDF file: column widths from the
 // data font's average character, narrowed to the page's width where they are wider,
 // long cells and captions broken into lines, new pages as rows reach the bottom margin.
+// Columns that do not fit the page at a readable width go on in bands: each page of
+// rows is followed by pages of the same rows with the next columns.
 class THalvane4PDF : public THalvane4FormatText {
     Q_OBJECT
     Q_PROPERTY(bool AutoBreakString READ AutoBreakString WRITE SetAutoBreakString)
@@ -254,6 +256,8 @@ public:
 
     // Layout state, read by the tests.
     const std::vector<int>& ColumnEdges() const { return FEdges; }
+    // The first column of each band of columns and, last, the number of columns.
+    const std::vector<int>& ColumnBands() const { return FBands; }
 
 protected:
     std::unique_ptr<THalvaneWriter> CreateWriter(QIODevice* stream) override;
@@ -280,9 +284,27 @@ private:
     // width < 0: measured here.
     int CellTextX(int col, const QString& piece, THalvaneColAlign align, int width = -1) const;
     void StartNewPage();
-    // Narrows the columns in proportion where they are wider than the print box, so that
-    // every column is on the page; long texts then break into lines inside their cells.
+    // Narrows the columns in proportion where they are wider than the print box, down to a
+    // readable width; the columns that still do not fit go into further bands. Long texts
+    // break into lines inside their cells.
     void FitColumnsToPage();
+    int BandOf(int col) const;
+    // What x of the laid-out columns is on the page of the column's band.
+    int Shift(int col) const;
+    // Draws now on the first band's page or keeps the drawing for its band's page.
+    void CellText(int col, int x, int y, const QString& text, TColor color, const TPDFFont& font);
+    void CellFill(int col, TColor color, double x, double y, double width, double height);
+    void Rule(int y);
+    // Ends a page of rows: its column lines, then the pages of the further bands.
+    void EndRows(int top, int bottom);
+
+    struct TDeferred {
+        enum TKind { dkText, dkFill, dkRule } Kind;
+        double X, Y, Width, Height;
+        QString Text;
+        TColor Color;
+        const TPDFFont* Font;
+    };
 
     TPDFOptions FOptions;
     bool FAutoBreakString = true;
@@ -290,6 +312,9 @@ private:
     int FTableTop = 0;
     TPDFBox FPrint;
     std::vector<int> FEdges;
+    std::vector<int> FBands;
+    int FBand = 0; // the band being drawn
+    std::vector<std::vector<TDeferred>> FDeferred;
     std::vector<QString> FRowTexts;
     std::vector<int> FRowWidths;
     int FDataSpacing = 0;       // average characters of the data font: ColSpacing

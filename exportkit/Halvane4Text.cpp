@@ -9,13 +9,19 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QUuid>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <optional>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace harlock {
 
@@ -191,6 +197,31 @@ void removeStagingFolder(const QString& folder)
     QDir().rmdir(folder);
 }
 
+// Staging folders of this user in folder whose process has ended (killed in the middle of
+// a run): their files are no part of any target.
+void removeDeadStagingFolders(const QString& folder)
+{
+    static const QRegularExpression name(QStringLiteral("^\\..+\\.(\\d+)\\.[0-9a-f]{12}\\.part$"));
+    const QFileInfoList entries =
+        QDir(folder).entryInfoList({QStringLiteral(".*.part")}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QFileInfo& entry : entries) {
+        const QRegularExpressionMatch match = name.match(entry.fileName());
+        if (!match.hasMatch() || entry.isSymLink())
+            continue;
+        struct stat st {};
+        if (lstat(QFile::encodeName(entry.filePath()).constData(), &st) != 0 || st.st_uid != getuid())
+            continue;
+        bool ok = false;
+        const qlonglong pid = match.captured(1).toLongLong(&ok);
+        if (!ok || pid <= 0 || pid == getpid() || pid > std::numeric_limits<pid_t>::max())
+            continue;
+        // A process of another user answers EPERM: it lives.
+        if (kill(pid_t(pid), 0) == 0 || errno != ESRCH)
+            continue;
+        removeStagingFolder(entry.filePath());
+    }
+}
+
 } // namespace
 
 TExportStaging::TExportStaging(const QString& target)
@@ -201,8 +232,13 @@ TExportStaging::TExportStaging(const QString& target)
         info = QFileInfo(info.canonicalFilePath());
     FTarget = info.absoluteFilePath();
     const QString parent = info.absolutePath();
-    const QString stem = QStringLiteral(".%1.%2.part")
-                             .arg(info.fileName(), QUuid::createUuid().toString(QUuid::Id128).left(12));
+    removeDeadStagingFolders(parent);
+    // The owner's process id in the name: a folder left by a process that died goes at the
+    // next run into the same folder.
+    const QString stem = QStringLiteral(".%1.%2.%3.part")
+                             .arg(info.fileName())
+                             .arg(qint64(getpid()))
+                             .arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
     FFolder = QDir(parent).filePath(stem);
     if (!QDir().mkdir(FFolder)) {
         const int code = errno;

@@ -4,7 +4,9 @@
 
 #include "dataview/grid/DataClipboard.h"
 #include "foundation/util/Exception.h"
+#include "platform/db/DBTypes.h"
 #include "platform/db/Fields.h"
+#include "widgets/grid/GridCopy.h"
 #include "widgets/core/ClipboardCache.h"
 
 #include <QDateTime>
@@ -32,6 +34,19 @@ bool IsBlobLike(const TField* f)
     return t == ftBlob || t == ftGraphic || t == ftOraBlob || t == ftOraClob;
 }
 
+// Bytes that go to the records' text as Base64.
+bool IsBinaryType(int type)
+{
+    return type == ftBytes || type == ftVarBytes || type == ftBlob || type == ftGraphic || type == ftOraBlob ||
+           type == ftTypedBinary;
+}
+
+// Fields whose values the records' text carries.
+bool TakesPart(int type)
+{
+    return IsCopyableFieldType(type) || IsBinaryType(type);
+}
+
 QString DateTimeText(const QDateTime& value)
 {
     return QLocale().toString(value, QLocale::ShortFormat);
@@ -51,20 +66,41 @@ QDateTime ParseDateTimeText(const QString& text)
 
 } // namespace
 
+// The value as the data exports write it: numbers without grouping, doubles by their
+// shortest text, ISO dates and times with 1/10000 s, true and false, texts with their
+// blanks, bytes as Base64.
 QString TBaseDataFrame::GetFieldCopyText(TField* field) const
 {
-    if (field->DataType() == ftDate || field->DataType() == ftDateTime) {
-        const QVariant v = field->Value();
-        QDateTime dt = v.canConvert<QDateTime>() ? v.toDateTime() : QDateTime();
-        if (!dt.isValid())
-            dt = QDateTime(QDate(1899, 12, 30), QTime(0, 0))
-                     .addMSecs(qint64(field->AsDateTime() * 86400000.0));
-        return DateTimeText(dt);
+    const QVariant v = field->Value();
+    const int type = field->DataType();
+    if (IsBinaryType(type))
+        return QString::fromLatin1(field->AsBytes().toBase64());
+    if (type == ftDate || type == ftTime || type == ftDateTime || type == ftTimeStamp) {
+        TSQLTimeStamp stamp;
+        if (v.userType() == qMetaTypeId<TSQLTimeStamp>())
+            stamp = v.value<TSQLTimeStamp>();
+        else if (v.typeId() == QMetaType::QDate)
+            stamp = TSQLTimeStamp::FromDate(v.toDate());
+        else if (v.typeId() == QMetaType::QTime)
+            stamp = TSQLTimeStamp::FromTime(v.toTime());
+        else if (v.canConvert<QDateTime>() && v.toDateTime().isValid())
+            stamp = TSQLTimeStamp::FromDateTime(v.toDateTime());
+        else
+            stamp = TSQLTimeStamp::FromDouble(field->AsDateTime());
+        const QString text = stamp.ToString();
+        if (type == ftDate)
+            return text.left(10);
+        if (type == ftTime)
+            return text.mid(11);
+        return text;
     }
-    QString t = field->AsWideString();
-    while (!t.isEmpty() && t.back() == QLatin1Char(' '))
-        t.chop(1);
-    return t;
+    if (type == ftBoolean)
+        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    if (v.userType() == qMetaTypeId<TDecimal>())
+        return v.value<TDecimal>().ToString();
+    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
+        return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+    return field->AsWideString();
 }
 
 void TBaseDataFrame::CopyBlob(TField* field)
@@ -95,10 +131,15 @@ void TBaseDataFrame::CopyCell(TField* field)
         return;
     }
     QString text;
-    if (!field->IsNull() && (field->DataType() == ftDate || field->DataType() == ftDateTime))
-        text = GetFieldCopyText(field);
-    else
+    if (!field->IsNull() && (field->DataType() == ftDate || field->DataType() == ftDateTime)) {
+        const QVariant v = field->Value();
+        QDateTime dt = v.canConvert<QDateTime>() ? v.toDateTime() : QDateTime();
+        if (!dt.isValid())
+            dt = QDateTime(QDate(1899, 12, 30), QTime(0, 0)).addMSecs(qint64(field->AsDateTime() * 86400000.0));
+        text = DateTimeText(dt);
+    } else {
         text = field->AsWideString();
+    }
     TClipboardCache::Instance()->SetText(text);
 }
 
@@ -158,7 +199,7 @@ void TBaseDataFrame::CopyRecords(bool selectedOnly)
             fields.push_back(view->FocusedColumn()->Field());
     } else {
         for (TField* f : ds->Fields())
-            if (IsFieldShown(f) && IsCopyableFieldType(f->DataType()))
+            if (IsFieldShown(f) && TakesPart(f->DataType()))
                 fields.push_back(f);
     }
     for (size_t i = 0; i < fields.size(); ++i) {
@@ -254,7 +295,7 @@ void TBaseDataFrame::PasteRecords()
     QStringList candidates;
     std::vector<int> candidateIndexes;
     for (int i = 0; i < ds->FieldCount(); ++i)
-        if (IsFieldShown(ds->Field(i)) && IsCopyableFieldType(ds->Field(i)->DataType())) {
+        if (IsFieldShown(ds->Field(i)) && TakesPart(ds->Field(i)->DataType())) {
             candidates << ds->Field(i)->FieldName();
             candidateIndexes.push_back(i);
         }
@@ -310,7 +351,18 @@ void TBaseDataFrame::PasteRecords()
                     continue;
                 }
                 const QString value = UnescapeClipCell(cell.Text);
-                if (f->DataType() == ftDate || f->DataType() == ftDateTime) {
+                TSQLTimeStamp stamp;
+                if (IsBinaryType(f->DataType())) {
+                    const auto bytes = QByteArray::fromBase64Encoding(value.toLatin1(),
+                                                                      QByteArray::AbortOnBase64DecodingErrors);
+                    if (!bytes)
+                        throw Exception(tr("Error in data"));
+                    f->SetAsBytes(*bytes);
+                } else if ((f->DataType() == ftDate || f->DataType() == ftDateTime) &&
+                           value.size() >= 10 && value[4] == QLatin1Char('-') && TSQLTimeStamp::TryParse(value, stamp)) {
+                    // The ISO text the records are copied as, with its 1/10000 s.
+                    f->SetText(value);
+                } else if (f->DataType() == ftDate || f->DataType() == ftDateTime) {
                     const QDateTime dt = ParseDateTimeText(value);
                     if (!dt.isValid())
                         throw Exception(tr("'%1' is not a valid date and time").arg(value));

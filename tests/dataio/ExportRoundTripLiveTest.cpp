@@ -14,6 +14,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -27,7 +28,7 @@ namespace {
 using namespace exporttest;
 
 const char kReader[] = R"PY(
-import csv, io, json, sys
+import csv, io, json, re, sys
 from lxml import etree, html
 
 def quoted_flags(text, delimiter, quote):
@@ -55,6 +56,57 @@ def quoted_flags(text, delimiter, quote):
         row.append(flag); rows.append(row)
     return rows
 
+def odf_text(element):
+    # The text of a cell as a reader sees it: paragraphs joined by LF.
+    ns = '{urn:oasis:names:tc:opendocument:xmlns:text:1.0}'
+    def inline(e):
+        parts = [e.text or '']
+        for child in e:
+            if child.tag == ns + 's':
+                parts.append(' ' * int(child.get(ns + 'c', '1')))
+            elif child.tag == ns + 'tab':
+                parts.append('\t')
+            elif child.tag == ns + 'line-break':
+                parts.append('\n')
+            else:
+                parts.append(inline(child))
+            parts.append(child.tail or '')
+        return ''.join(parts)
+    return '\n'.join(inline(p) for p in element.iter(ns + 'p', ns + 'h'))
+
+def odf_rows(path, typed):
+    import zipfile
+    table = '{urn:oasis:names:tc:opendocument:xmlns:table:1.0}'
+    office = '{urn:oasis:names:tc:opendocument:xmlns:office:1.0}'
+    doc = etree.fromstring(zipfile.ZipFile(path).read('content.xml'))
+    rows = []
+    for tr in doc.iter(table + 'table-row'):
+        row = []
+        for td in tr.iter(table + 'table-cell'):
+            kind = td.get(office + 'value-type')
+            if not typed:
+                value = odf_text(td)
+            elif kind == 'float':
+                value = td.get(office + 'value')
+            elif kind == 'date':
+                value = td.get(office + 'date-value').replace('T', ' ')
+                if ' ' in value:
+                    day, _, moment = value.partition(' ')
+                    whole, _, fraction = moment.partition('.')
+                    value = '%s %s.%s' % (day, whole, fraction.ljust(4, '0'))
+            elif kind == 'time':
+                m = re.fullmatch(r'PT(\d+)H(\d+)M(\d+)(?:\.(\d+))?S', td.get(office + 'time-value'))
+                value = '%02d:%02d:%02d.%s' % (int(m[1]), int(m[2]), int(m[3]), (m[4] or '').ljust(4, '0'))
+            elif kind == 'boolean':
+                value = td.get(office + 'boolean-value')
+            elif kind is None:
+                value = None
+            else:
+                value = odf_text(td)
+            row += [value] * int(td.get(table + 'number-columns-repeated', '1'))
+        rows.append(row)
+    return rows
+
 out = {}
 args = sys.argv[1:]
 for kind, path, extra in zip(args[0::3], args[1::3], args[2::3]):
@@ -74,6 +126,12 @@ for kind, path, extra in zip(args[0::3], args[1::3], args[2::3]):
             for br in doc.iter('br'):
                 br.tail = '\n' + (br.tail or '')
             item['rows'] = [[''.join(td.itertext()) for td in tr.findall('td')] for tr in doc.iter('tr')]
+        elif kind == 'ods' or kind == 'odt':
+            item['rows'] = odf_rows(path, kind == 'ods')
+        elif kind == 'docx':
+            import docx
+            table = docx.Document(path).tables[0]
+            item['rows'] = [[c.text for c in r.cells] for r in table.rows]
     except Exception as e:
         item['error'] = repr(e)
     out[path] = item
@@ -250,6 +308,106 @@ TEST_F(ExportRoundTrip, TextFormatsGiveBackEveryValue)
                 if (kind == TValueKind::Integer)
                     text.remove(QLatin1Char(','));
                 EXPECT_EQ(text, EveryTypePadded(c, expected)) << r << " " << c;
+            }
+        }
+    }
+}
+
+// ODS cells are typed: numbers, dates and times come back from their value attributes,
+// texts and Base64 of binary BLOBs from their paragraphs, NULL as a cell without a value. ODT and DOCX are documents: their texts come back whole,
+// integers without grouping; the other values show through the display masks.
+TEST_F(ExportRoundTrip, OpenDocumentAndDocxGiveBackEveryValue)
+{
+    const QString ods = Export(aeODS, QStringLiteral("every.ods"));
+    const QString odt = Export(aeODT, QStringLiteral("every.odt"));
+    const QString docx = Export(aeDocx, QStringLiteral("every.docx"));
+    QString error;
+    const QJsonObject read = ReadBack({QStringLiteral("ods"), ods, QString(), QStringLiteral("odt"), odt, QString(),
+                                       QStringLiteral("docx"), docx, QString()},
+                                      error);
+    ASSERT_EQ(read.size(), 3) << error.toStdString();
+    const auto& rows = EveryTypeRows();
+    const int columns = int(EveryTypeColumns().size());
+    for (const QString& path : {ods, odt, docx}) {
+        SCOPED_TRACE(path.toStdString());
+        const bool typed = path == ods;
+        const QJsonObject file = read.value(path).toObject();
+        ASSERT_FALSE(file.contains(QStringLiteral("error"))) << file.value(QStringLiteral("error")).toString().toStdString();
+        const QJsonArray got = file.value(QStringLiteral("rows")).toArray();
+        ASSERT_EQ(got.size(), int(rows.size()) + 1);
+        QStringList names;
+        for (const TEveryTypeColumn& c : EveryTypeColumns())
+            names << QLatin1String(c.Name);
+        EXPECT_EQ(Texts(got[0]), names);
+        for (size_t r = 0; r < rows.size(); ++r) {
+            const QJsonArray cells = got[int(r) + 1].toArray();
+            ASSERT_EQ(cells.size(), columns) << r;
+            for (int c = 0; c < columns; ++c) {
+                const TEveryTypeCell& want = rows[r][size_t(c)];
+                const TValueKind kind = EveryTypeColumns()[size_t(c)].Kind;
+                const QString text = cells[c].toString();
+                if (!want.Value) {
+                    // An empty cell: in ODS one without a value type.
+                    EXPECT_TRUE(typed ? cells[c].isNull() : text.isEmpty()) << r << " " << c << " " << text.toStdString();
+                    continue;
+                }
+                // Paragraphs and line breaks hold no CR: a CR LF reads back as LF.
+                const QString expected = QString(*want.Value).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+                if (typed || kind == TValueKind::Text) {
+                    const QString mismatch = EveryTypeMismatch(c, expected, text);
+                    EXPECT_TRUE(mismatch.isEmpty()) << "row " << r << ": " << mismatch.toStdString();
+                } else if (kind == TValueKind::Integer) {
+                    EXPECT_EQ(QString(text).remove(QLatin1Char(',')), *want.Value) << r << " " << c;
+                } else if (kind != TValueKind::Binary) {
+                    EXPECT_FALSE(text.isEmpty()) << r << " " << c;
+                }
+            }
+        }
+    }
+}
+
+// The LaTeX source names its engine; LuaLaTeX sets every script of the table, its columns
+// in bands of tables across the page, and pdftotext finds every text and every integer (as
+// the display mask groups it). Values wrap inside their cells and TeX joins blanks, so the
+// texts compare without their blanks.
+TEST_F(ExportRoundTrip, LatexSetsEveryValueUnderLuaLatex)
+{
+    const QString lualatex = QStandardPaths::findExecutable(QStringLiteral("lualatex"));
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (lualatex.isEmpty() || pdftotext.isEmpty())
+        GTEST_SKIP() << "lualatex or pdftotext is not installed (tools/packages-test.txt)";
+    const QString source = Export(aeTEX, QStringLiteral("every.tex"));
+    {
+        QFile file(source);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(file.readLine().startsWith("% Compile with LuaLaTeX (lualatex)"));
+    }
+    QProcess tex;
+    tex.setWorkingDirectory(Out.path());
+    tex.start(lualatex, {QStringLiteral("-halt-on-error"), QStringLiteral("-interaction=nonstopmode"), source});
+    ASSERT_TRUE(tex.waitForFinished(120000));
+    ASSERT_EQ(tex.exitCode(), 0) << tex.readAllStandardOutput().toStdString();
+    QProcess text;
+    // In the order TeX set them: the lines of a cell one after the other.
+    text.start(pdftotext, {QStringLiteral("-raw"), Out.filePath(QStringLiteral("every.pdf")), QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(60000));
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    const QString shown = QString::fromUtf8(text.readAllStandardOutput()).remove(blanks);
+    const QString digits = QString(shown).remove(QLatin1Char(','));
+    for (const TEveryTypeColumn& c : EveryTypeColumns())
+        EXPECT_TRUE(shown.contains(QLatin1String(c.Name))) << c.Name;
+    const auto& rows = EveryTypeRows();
+    for (size_t r = 0; r < rows.size(); ++r) {
+        for (size_t c = 0; c < rows[r].size(); ++c) {
+            const TEveryTypeCell& want = rows[r][c];
+            const TValueKind kind = EveryTypeColumns()[c].Kind;
+            if (!want.Value)
+                continue;
+            if (kind == TValueKind::Text) {
+                for (const QString& line : want.Value->split(QRegularExpression(QStringLiteral("\r\n|\n"))))
+                    EXPECT_TRUE(shown.contains(QString(line).remove(blanks))) << r << " " << c << " " << line.toStdString();
+            } else if (kind == TValueKind::Integer) {
+                EXPECT_TRUE(digits.contains(*want.Value)) << r << " " << c << " " << want.Value->toStdString();
             }
         }
     }

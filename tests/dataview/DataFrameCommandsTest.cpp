@@ -184,7 +184,7 @@ TEST(DataFrameClipboard, CopyAllRecordsText)
                                             "\"4\"\t\"a\tb\r\nc\"\r\n"
                                             "\"5\"\t\"x#$00y\"\r\n"
                                             "\"6\"\t\"#$23$00 stays\"\r\n"
-                                            "\"7\"\t\"trail\"");
+                                            "\"7\"\t\"trail  \"");
     EXPECT_EQ(TClipboardCache::Instance()->Text(), expected);
 }
 
@@ -211,11 +211,9 @@ TEST(DataFrameClipboard, PastedRecordsComeBackUnchanged)
     EXPECT_EQ(frame.Data.RecordCount(), 14);
     EXPECT_EQ(frame.Data.State(), dsBrowse);
     EXPECT_EQ(frame.RootView()->SelectedRecordCount(), 7);
-    // The pasted seven read as the copied seven, except for the cut trailing blanks.
+    // The pasted seven read as the copied seven, trailing blanks included.
     const QString after = FieldTexts(frame.Data, QStringLiteral("TXT"));
-    EXPECT_EQ(after,
-              before + QStringLiteral(",") +
-                  QString(before).replace(QStringLiteral("[trail  ]"), QStringLiteral("[trail]")));
+    EXPECT_EQ(after, before + QStringLiteral(",") + before);
 
     // One record stays in insert mode for the user to finish.
     TClipboardCache::Instance()->SetText(QStringLiteral("\"ID\"\t\"TXT\"\r\n\"99\"\t\"one\""));

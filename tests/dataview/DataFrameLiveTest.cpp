@@ -3,6 +3,10 @@
 // settled, the status texts and the result messages, table pages and levels.
 #include "dataview/grid/BaseDataFm.h"
 
+#include "dataview/grid/DataClipboard.h"
+#include "tests/exportkit/EveryTypeTable.h"
+#include "widgets/core/ClipboardCache.h"
+
 #include "metamodel/core/MetaDatabases.h"
 #include "platform/db/FIBDataSet.h"
 #include "platform/db/Fields.h"
@@ -254,4 +258,93 @@ TEST(DataFrameLive, TablePagesSortingAndReadOnly)
     EXPECT_EQ(frame.DS.State(), dsBrowse);
     frame.CloseData();
     EXPECT_FALSE(frame.DS.Active());
+}
+
+// Copy All Records of the table of every type: every column, the binary BLOB as Base64 of
+// its bytes, and every value as the data exports write it (ISO times with 1/10000 s,
+// doubles by their shortest text, texts with their blanks and line breaks).
+TEST(DataFrameLive, CopyAllRecordsKeepsEveryColumnAndValue)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    using namespace harlock::exporttest;
+    FibTestDb t("dataframe_copy");
+    t.exec(EveryTypeCreateTable(QStringLiteral("EVERY_TYPE")));
+    for (const QString& insert : EveryTypeInserts(QStringLiteral("EVERY_TYPE")))
+        t.exec(insert);
+    t.tr->StartTransaction();
+    for (const TEveryTypeParameter& p : EveryTypeParameters()) {
+        auto update = t.query(QStringLiteral("update EVERY_TYPE set %1 = :v where ID = %2").arg(QLatin1String(p.Column)).arg(p.Id));
+        update->ParamByName(QStringLiteral("v")).SetAsDouble(p.Value);
+        update->ExecQuery();
+    }
+    t.tr->Commit();
+
+    TManagerDatabase database;
+    database.LoadAllRowsMode = true;
+    TFibDataFrame frame(t.db.get());
+    frame.SetDatabase(&database);
+    frame.SetSQL(QStringLiteral("select * from EVERY_TYPE order by ID"));
+    frame.OpenQuery();
+    ASSERT_TRUE(WaitLoaded(frame));
+    frame.Grid()->SetFocusedView(frame.RootView());
+    frame.aCopyAll->Execute();
+    EXPECT_TRUE(frame.Errors.isEmpty()) << frame.Errors.join(QLatin1Char('|')).toStdString();
+    const QString text = TClipboardCache::Instance()->Text();
+    std::vector<QStringList> rows(1);
+    for (int pos = 0; pos < text.size();) {
+        const TClipCell cell = ReadClipCell(text, pos);
+        ASSERT_FALSE(cell.FormatError) << pos;
+        rows.back() << UnescapeClipCell(cell.Text);
+        if (cell.EndOfRow && pos < text.size())
+            rows.emplace_back();
+    }
+    const auto& want = EveryTypeRows();
+    const int columns = int(EveryTypeColumns().size());
+    ASSERT_EQ(rows.size(), want.size() + 1) << text.toStdString();
+    for (int c = 0; c < columns; ++c)
+        EXPECT_EQ(rows[0].value(c), QLatin1String(EveryTypeColumns()[size_t(c)].Name));
+    for (size_t r = 0; r < want.size(); ++r) {
+        ASSERT_EQ(rows[r + 1].size(), columns) << r;
+        for (int c = 0; c < columns; ++c) {
+            const TEveryTypeCell& cell = want[r][size_t(c)];
+            const QString got = rows[r + 1][c];
+            if (!cell.Value) {
+                EXPECT_TRUE(got.isEmpty()) << r << " " << c;
+                continue;
+            }
+            const QString mismatch = EveryTypeMismatch(c, *cell.Value, got);
+            EXPECT_TRUE(mismatch.isEmpty()) << "row " << r << ": " << mismatch.toStdString();
+        }
+    }
+
+    // Paste Records into an empty table of the same columns gives back every cell (an
+    // empty text stays one where the dataset does not post it as NULL).
+    t.exec(EveryTypeCreateTable(QStringLiteral("EVERY_BACK")));
+    TFibDataFrame back(t.db.get());
+    back.DS.SetOptions(back.DS.Options() & ~TpFIBDataSetOptions(poEmptyStrToNull));
+    back.SetDatabase(&database);
+    back.SetSQL(QStringLiteral("select * from EVERY_BACK"));
+    back.DS.AutoUpdateOptions().UpdateTableName = QStringLiteral("EVERY_BACK");
+    back.OpenQuery();
+    ASSERT_TRUE(WaitLoaded(back));
+    back.Grid()->SetFocusedView(back.RootView());
+    back.OnAssociateColumns = [](const QStringList&, const QStringList&, std::vector<int>&, bool& header) {
+        return header;
+    };
+    back.PasteRecords();
+    EXPECT_TRUE(back.Errors.isEmpty()) << back.Errors.join(QLatin1Char('|')).toStdString();
+    if (back.DS.State() == dsInsert)
+        back.DS.Post();
+    back.Tr.Commit();
+    EXPECT_EQ(Count(t, QStringLiteral("EVERY_BACK")), int(want.size()));
+    t.tr->StartTransaction();
+    for (const TEveryTypeColumn& c : EveryTypeColumns()) {
+        auto q = t.query(QStringLiteral("select count(*) from EVERY_TYPE a join EVERY_BACK b on a.ID = b.ID "
+                                        "where a.%1 is not distinct from b.%1")
+                             .arg(QLatin1String(c.Name)));
+        q->ExecQuery();
+        EXPECT_EQ(q->Fields(0).AsInteger(), int(want.size())) << c.Name;
+        q->Close();
+    }
+    t.tr->Commit();
 }

@@ -252,3 +252,65 @@ TEST(ExportFile, FullDiskSavesNothingAndKeepsTheEarlierFile)
         EXPECT_TRUE(NothingSaved(name + QStringLiteral(".none")));
     }
 }
+
+// A program killed in the middle of an export leaves its staging folder; the next export
+// into that folder removes it, keeps the folders of live processes and the earlier file
+// until its own run ends.
+TEST(ExportFile, AKilledRunsStagingGoesAtTheNextExport)
+{
+    UseFixedFormatDefaults();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString target = dir.filePath(QStringLiteral("out.csv"));
+    {
+        QFile earlier(target);
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier");
+    }
+    // A live process's folder: this one's, of a staging that is still open.
+    TExportStaging live(dir.filePath(QStringLiteral("other.csv")));
+    auto ds = MakeNumbered(2000);
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    ProgramTempDir();
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeEnds[0]);
+        auto c = MakeCsvFile(ds.get(), target);
+        // Rows are in the staged file when the parent is told; then the child waits to die.
+        c->OnExportedRecord = [&](THalvane4*, int n) {
+            if (n == 1000) {
+                if (write(pipeEnds[1], "w", 1) != 1)
+                    _exit(2);
+                for (;;)
+                    pause();
+            }
+        };
+        c->Execute();
+        _exit(3);
+    }
+    close(pipeEnds[1]);
+    char signalled = 0;
+    const bool told = read(pipeEnds[0], &signalled, 1) == 1;
+    close(pipeEnds[0]);
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(told) << "the child ended before its rows were written";
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    const QString deadPrefix = QStringLiteral(".out.csv.%1.").arg(child);
+    const auto staged = [&](const QString& prefix) {
+        return QDir(dir.path()).entryList({prefix + QStringLiteral("*.part")}, QDir::Dirs | QDir::Hidden);
+    };
+    ASSERT_EQ(staged(deadPrefix).size(), 1);
+    EXPECT_EQ(ReadFile(target), QByteArray("earlier"));
+    EXPECT_EQ(staged(QStringLiteral(".other.csv.%1.").arg(getpid())).size(), 1);
+
+    ds->First();
+    auto c = MakeCsvFile(ds.get(), target);
+    c->Execute();
+    EXPECT_TRUE(staged(deadPrefix).isEmpty());
+    EXPECT_EQ(staged(QStringLiteral(".other.csv.")).size(), 1) << "a live process's folder stays";
+    EXPECT_TRUE(ReadFile(target).contains("\r\n2000,")) << ReadFile(target).left(80).toStdString();
+}

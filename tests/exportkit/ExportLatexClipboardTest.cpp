@@ -1,5 +1,4 @@
-// LaTeX sources (golden files for both preamble forms; compiled by pdflatex where it
-// is installed) and clipboard text written by a worker thread.
+// LaTeX sources (golden files for both preamble forms; compiled by the engine each names) and clipboard text written by a worker thread.
 #include "ExportFixtures.h"
 
 #include "exportkit/Halvane4LaTeX.h"
@@ -88,7 +87,10 @@ TEST(ExportLatex, GoldenSourcesCloseOnceAndCompile)
         ConfigureLatex(c, g, ds.get());
         const QByteArray bytes = ExportBytes(c);
         const QString text = g.Encoding == enANSI ? QString::fromLatin1(bytes) : QString::fromUtf8(bytes);
-        EXPECT_EQ(text.count(QStringLiteral("\\end{tabular}")), 1);
+        // LaTeX 2e tables break across pages; LaTeX 2.09 has no longtable.
+        EXPECT_EQ(text.count(g.Version == TLaTeXOptions::LaTeX2e ? QStringLiteral("\\end{longtable}")
+                                                                 : QStringLiteral("\\end{tabular}")),
+                  1);
         EXPECT_EQ(text.count(QStringLiteral("\\end{document}")), 1);
         EXPECT_TRUE(text.endsWith(QStringLiteral("\\end{document}\r\n")));
         const QString path = folder + QLatin1Char('/') + QLatin1String(g.File);
@@ -115,14 +117,18 @@ TEST(ExportLatex, GoldenSourcesCloseOnceAndCompile)
         }
     }
 
-    const QString pdflatex = QStandardPaths::findExecutable(QStringLiteral("pdflatex"));
-    if (pdflatex.isEmpty())
-        GTEST_SKIP() << "pdflatex is not installed (texlive-latex-base): golden files only";
+    // Each file names its engine in its first line.
     for (const QString& source : compiled) {
         SCOPED_TRACE(source.toStdString());
+        QFile file(source);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const bool lua = file.readLine().startsWith("% Compile with LuaLaTeX (lualatex)");
+        const QString engine = QStandardPaths::findExecutable(lua ? QStringLiteral("lualatex") : QStringLiteral("pdflatex"));
+        if (engine.isEmpty())
+            GTEST_SKIP() << (lua ? "lualatex" : "pdflatex") << " is not installed (tools/packages-test.txt)";
         QProcess tex;
         tex.setWorkingDirectory(dir.path());
-        tex.start(pdflatex, {QStringLiteral("-halt-on-error"), QStringLiteral("-interaction=nonstopmode"), source});
+        tex.start(engine, {QStringLiteral("-halt-on-error"), QStringLiteral("-interaction=nonstopmode"), source});
         ASSERT_TRUE(tex.waitForFinished(120000));
         EXPECT_EQ(tex.exitCode(), 0) << tex.readAllStandardOutput().toStdString();
         QProcess text;
@@ -145,10 +151,17 @@ TEST(ExportLatex, EscapesAndColumnAlignment)
     c.Options()->SetLanguages(QString());
     const QStringList lines = Lines(ExportBytes(c));
     EXPECT_EQ(lines.filter(QStringLiteral("babel")).size(), 0) << "no babel without a language";
-    EXPECT_TRUE(lines.contains(QStringLiteral("\\begin{tabular}{|l|r|l|}")));
+    // Texts wrap left-aligned in their columns, numbers right-aligned.
+    const QStringList begins = lines.filter(QStringLiteral("\\begin{longtable}"));
+    ASSERT_EQ(begins.size(), 1);
+    EXPECT_EQ(begins[0].count(QStringLiteral(">{\\raggedright\\arraybackslash}p{")), 2) << begins[0].toStdString();
+    EXPECT_EQ(begins[0].count(QStringLiteral(">{\\raggedleft\\arraybackslash}p{")), 1) << begins[0].toStdString();
     EXPECT_TRUE(lines.contains(QStringLiteral("NAME\\_1 & QTY & NOTE")));
-    EXPECT_TRUE(lines.contains(QStringLiteral(
-        "a\\&b\\%c\\$d\\#e\\_f\\{g\\}h\\textasciitilde{}i\\textasciicircum{}j\\textbackslash{}k & 5 & x$<$y$>$z")));
+    // A long run of characters may break after every fourth, outside the escapes.
+    EXPECT_TRUE(lines.contains(QStringLiteral("a\\&b\\%\\allowbreak{}c\\$d\\#\\allowbreak{}e\\_f\\{\\allowbreak{}g\\}h"
+                                              "\\textasciitilde{}\\allowbreak{}i\\textasciicircum{}j\\textbackslash{}\\allowbreak{}k & 5 & "
+                                              "x$<$y$>$z")))
+        << lines.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(THalvane4LaTeX::InputEncoding(enUTF8), QStringLiteral("utf8"));
     EXPECT_EQ(THalvane4LaTeX::InputEncoding(enUTF32), QStringLiteral("utf8"));
 }

@@ -638,7 +638,7 @@ TEST(OfficeOutside, OpenDocumentReadByOdfpyAndLibreOffice)
             {2, 1, "string", "Say \"hi\"; then", "Say \"hi\"; then"},
             {2, 3, "float", "-0.25", "-0.25"},
             {2, 9, "string", "line1\r\nline2", "line1\nline2"},
-            {3, 3, "string", "", ""},
+            {3, 3, "", "", ""}, // NULL: a cell without a value type
         };
         for (const TCell& t : cells) {
             SCOPED_TRACE(testing::Message() << t.Row << "," << t.Col);

@@ -730,9 +730,11 @@ TEST(PdfExport, OptionsOffAndBackgrounds)
     }
 }
 
-// Columns wider together than the page are narrowed to it: every column is on the page
-// (pdftotext finds each caption and each value), long texts break inside their cells.
-TEST(PdfExport, EveryColumnIsOnThePage)
+// Columns wider together than the page are narrowed to it, down to a readable width:
+// sixteen long columns stay on one page with their texts broken inside the cells; forty
+// go on in bands, each page of rows followed by pages of the same rows with the next
+// columns. pdftotext finds every caption and every value whole, once.
+TEST(PdfExport, EveryColumnIsOnAPage)
 {
     if (!HaveReaders())
         GTEST_SKIP() << "qpdf or poppler-utils are not installed";
@@ -740,34 +742,76 @@ TEST(PdfExport, EveryColumnIsOnThePage)
     QTemporaryDir dir;
     dir.setAutoRemove(qEnvironmentVariableIntValue("HARLOCK_KEEP_EXPORTS") != 1);
     ASSERT_TRUE(dir.isValid());
-    auto ds = std::make_unique<TdxMemData>();
-    constexpr int kColumns = 16;
-    for (int i = 1; i <= kColumns; ++i)
-        ds->AddField(QStringLiteral("C%1").arg(i), ftString, 40);
-    ds->Open();
-    QVariantList row{QVariant()};
-    for (int i = 1; i <= kColumns; ++i)
-        row << QStringLiteral("v%1 ").arg(i) + QString(30, QLatin1Char('x'));
-    ds->AppendRecord(row);
-    ds->First();
-    THalvane4PDF c;
-    c.SetDataSet(ds.get());
-    const QString file = dir.filePath(QStringLiteral("wide.pdf"));
-    c.SetFileName(file);
-    c.Execute();
-    const TPDFBox print = c.Options().PageOptions.GetPrintBox();
-    const std::vector<int> edges = c.ColumnEdges();
-    ASSERT_EQ(edges.size(), size_t(kColumns + 1));
-    EXPECT_LE(edges.back(), print.Right);
-    for (size_t i = 0; i + 1 < edges.size(); ++i)
-        EXPECT_LT(edges[i], edges[i + 1]) << i;
+    struct TWide {
+        const char* Name;
+        int Columns, Size, Rows;
+        bool Long; // values of 30 more characters after their token
+        int Bands;
+    };
+    const TWide cases[] = {
+        {"sixteen", 16, 40, 1, true, 1},
+        {"forty", 40, 4, 60, false, 3},
+    };
+    QStringList files;
+    std::vector<std::vector<int>> edges, bands;
+    const TPDFBox print = TPDFOptions().PageOptions.GetPrintBox();
+    int readable = 0;
+    for (const TWide& t : cases) {
+        auto ds = std::make_unique<TdxMemData>();
+        for (int i = 1; i <= t.Columns; ++i)
+            ds->AddField(QStringLiteral("C%1").arg(i), ftString, t.Size);
+        ds->Open();
+        for (int r = 0; r < t.Rows; ++r) {
+            QVariantList row{QVariant()};
+            for (int i = 1; i <= t.Columns; ++i)
+                row << (t.Long ? QStringLiteral("v%1 ").arg(i) + QString(30, QLatin1Char('x'))
+                               : QString::number(r * 100 + i));
+            ds->AppendRecord(row);
+        }
+        ds->First();
+        THalvane4PDF c;
+        c.SetDataSet(ds.get());
+        files << dir.filePath(QLatin1String(t.Name) + QStringLiteral(".pdf"));
+        c.SetFileName(files.last());
+        c.Execute();
+        edges.push_back(c.ColumnEdges());
+        bands.push_back(c.ColumnBands());
+        readable = StdFontAverageWidth(c.Options().DataFont.Size(), c.Options().DataFont.BaseFont, 4);
+    }
     QString error;
-    const auto read = ReadBack({file}, error);
-    ASSERT_EQ(read.size(), 1u) << qPrintable(error);
-    const TReadBack& back = read.begin()->second;
-    EXPECT_TRUE(back.Check.contains(QStringLiteral("@@rc 0"))) << qPrintable(back.Check);
-    for (int i = 1; i <= kColumns; ++i) {
-        EXPECT_TRUE(back.Text.contains(QStringLiteral("C%1").arg(i))) << i;
-        EXPECT_TRUE(back.Text.contains(QStringLiteral("v%1").arg(i))) << i << qPrintable(back.Text);
+    const auto read = ReadBack(files, error);
+    ASSERT_EQ(read.size(), files.size()) << qPrintable(error);
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        const TWide& t = cases[k];
+        SCOPED_TRACE(t.Name);
+        const std::vector<int>& e = edges[k];
+        const std::vector<int>& b = bands[k];
+        ASSERT_EQ(e.size(), size_t(t.Columns + 1));
+        ASSERT_EQ(b.size(), size_t(t.Bands + 1));
+        EXPECT_EQ(b.front(), 0);
+        EXPECT_EQ(b.back(), t.Columns);
+        for (size_t i = 0; i + 1 < b.size(); ++i)
+            EXPECT_LE(e[size_t(b[i + 1])] - e[size_t(b[i])], print.Right - print.Left) << "band " << i;
+        for (size_t i = 0; i + 1 < e.size(); ++i)
+            EXPECT_GT(e[i + 1] - e[i], readable) << i;
+        const TReadBack& back = read.at(files[int(k)]);
+        EXPECT_TRUE(back.Check.contains(QStringLiteral("@@rc 0"))) << qPrintable(back.Check);
+        const int pages = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(back.Info).captured(1).toInt();
+        EXPECT_EQ(pages % t.Bands, 0) << pages;
+        if (t.Bands > 1) {
+            EXPECT_GE(pages, 2 * t.Bands) << "rows over more than one page";
+        }
+        std::map<QString, int> tokens;
+        for (const QString& token : back.Text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+            ++tokens[token];
+        for (int i = 1; i <= t.Columns; ++i) {
+            EXPECT_EQ(tokens[QStringLiteral("C%1").arg(i)], 1) << i;
+            if (t.Long) {
+                EXPECT_EQ(tokens[QStringLiteral("v%1").arg(i)], t.Rows) << i << qPrintable(back.Text);
+                continue;
+            }
+            for (int r = 0; r < t.Rows; ++r)
+                EXPECT_EQ(tokens[QString::number(r * 100 + i)], 1) << r << " " << i;
+        }
     }
 }

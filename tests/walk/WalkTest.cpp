@@ -225,6 +225,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSpinBox>
+#include <QStandardPaths>
 #include <QTabBar>
 #include <QMessageBox>
 #include <QTimer>
@@ -791,6 +792,46 @@ protected:
         }, 30000, QStringLiteral("\"Export finished successfully!\"")))
             << wizard->ExportProgressFrame->StatusText().toStdString();
         Road().ShotWindow(wizard, QStringLiteral("export-finished-") + extension);
+    }
+
+    // The explorer's EMPLOYEE › Data Manipulation › "Export Data...": the wizard on the table,
+    // the format of that radio button with its defaults, the file name typed, Next up to the
+    // last page, Run, until "Export finished successfully!".
+    void ExportEmployeeWithTheDefaults(int radioIndex, const char* caption, const QString& file, const QString& shot)
+    {
+        TIFDatabase* db = EmployeeRegistration();
+        ASSERT_NE(db, nullptr);
+        if (!db->GetConnected()) {
+            ASSERT_TRUE(Explorer()->ConnectDatabase(db, true));
+        }
+        ChooseFromTablesMenu(db, QStringLiteral("EMPLOYEE"), QStringLiteral("aExportData"));
+        ASSERT_FALSE(HasFatalFailure());
+        QPointer<TfmDataExport> wizard;
+        ASSERT_TRUE(WaitFor([&] { return (wizard = FindFormByClass<TfmDataExport>()) != nullptr && wizard->isVisible(); },
+                            10000, QStringLiteral("the Export Data wizard")));
+        auto closeWizard = qScopeGuard([&] {
+            if (wizard)
+                wizard->close();
+        });
+        QAbstractButton* radio = wizard->rgExportType->button(radioIndex);
+        ASSERT_NE(radio, nullptr);
+        EXPECT_EQ(radio->text(), QLatin1String(caption));
+        QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(radio->height() / 2, radio->height() / 2));
+        ASSERT_TRUE(radio->isChecked());
+        Type(wizard->edFileName, file);
+        Road().ShotWindow(wizard, shot + QStringLiteral("-format"));
+        for (int i = 0; i < 10 && wizard->ActivePage() != wizard->tsFinish; ++i) {
+            ASSERT_TRUE(wizard->buNext->isEnabled()) << "Next on page " << wizard->ActivePageIndex();
+            QTest::mouseClick(wizard->buNext, Qt::LeftButton);
+        }
+        ASSERT_EQ(wizard->ActivePage(), wizard->tsFinish);
+        QTest::mouseClick(wizard->RunButton(), Qt::LeftButton);
+        ASSERT_TRUE(WaitFor([&] {
+            return wizard->ExportProgressFrame->StatusText() == QLatin1String("Export finished successfully!") &&
+                   !wizard->IsProcessing();
+        }, 60000, QStringLiteral("\"Export finished successfully!\"")))
+            << wizard->ExportProgressFrame->StatusText().toStdString();
+        Road().ShotWindow(wizard, shot + QStringLiteral("-finished"));
     }
 
     // The lines Debian's own python3 prints running script over file; none is a failure.
@@ -5617,46 +5658,13 @@ TEST_F(Walk, S21h2_ExportATableAsAnSqlScript)
     QFile::remove(file);
 }
 
-// The explorer's EMPLOYEE › Data Manipulation › "Export Data...": the wizard on the table,
-// CSV with its defaults, Run; Debian's python3 csv module reads every value as the server
-// holds it (no grouping in numbers, the decimals' scale, ISO timestamps).
+// CSV with the wizard's defaults: Debian's python3 csv module reads every value as the
+// server holds it (no grouping in numbers, the decimals' scale, ISO timestamps).
 TEST_F(Walk, S21h2b_ExportATableToCsvWithTheDefaults)
 {
-    TIFDatabase* db = EmployeeRegistration();
-    ASSERT_NE(db, nullptr);
-    if (!db->GetConnected()) {
-        ASSERT_TRUE(Explorer()->ConnectDatabase(db, true));
-    }
-    ChooseFromTablesMenu(db, QStringLiteral("EMPLOYEE"), QStringLiteral("aExportData"));
-    ASSERT_FALSE(HasFatalFailure());
-    QPointer<TfmDataExport> wizard;
-    ASSERT_TRUE(WaitFor([&] { return (wizard = FindFormByClass<TfmDataExport>()) != nullptr && wizard->isVisible(); },
-                        10000, QStringLiteral("the Export Data wizard")));
-    auto closeWizard = qScopeGuard([&] {
-        if (wizard)
-            wizard->close();
-    });
-    QAbstractButton* radio = wizard->rgExportType->button(7);
-    ASSERT_NE(radio, nullptr);
-    EXPECT_EQ(radio->text(), QStringLiteral("CSV file"));
-    QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(radio->height() / 2, radio->height() / 2));
-    ASSERT_TRUE(radio->isChecked());
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("employee.csv"));
-    Type(wizard->edFileName, file);
-    Road().ShotWindow(wizard, QStringLiteral("table-export-format"));
-    for (int i = 0; i < 10 && wizard->ActivePage() != wizard->tsFinish; ++i) {
-        ASSERT_TRUE(wizard->buNext->isEnabled()) << "Next on page " << wizard->ActivePageIndex();
-        QTest::mouseClick(wizard->buNext, Qt::LeftButton);
-    }
-    ASSERT_EQ(wizard->ActivePage(), wizard->tsFinish);
-    QTest::mouseClick(wizard->RunButton(), Qt::LeftButton);
-    ASSERT_TRUE(WaitFor([&] {
-        return wizard->ExportProgressFrame->StatusText() == QLatin1String("Export finished successfully!") &&
-               !wizard->IsProcessing();
-    }, 60000, QStringLiteral("\"Export finished successfully!\"")))
-        << wizard->ExportProgressFrame->StatusText().toStdString();
-    Road().ShotWindow(wizard, QStringLiteral("table-export-finished"));
+    ASSERT_NO_FATAL_FAILURE(ExportEmployeeWithTheDefaults(7, "CSV file", file, QStringLiteral("table-export")));
 
     QStringList read;
     ASSERT_NO_FATAL_FAILURE(PythonLines(QStringLiteral("import csv, sys\nfor row in csv.reader(open(sys.argv[1], newline='', "
@@ -5684,6 +5692,85 @@ TEST_F(Walk, S21h2b_ExportATableToCsvWithTheDefaults)
     std::sort(got.begin(), got.end());
     std::sort(server.begin(), server.end());
     EXPECT_EQ(got, server);
+}
+
+// "MS Excel" (XLSX) with the wizard's defaults: openpyxl in read-only mode reads the caption
+// row and every value as the server holds it (numbers as numbers, timestamps as dates).
+TEST_F(Walk, S21h2c_ExportATableToXlsxWithTheDefaults)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("employee.xlsx"));
+    ASSERT_NO_FATAL_FAILURE(ExportEmployeeWithTheDefaults(13, "MS Excel", file, QStringLiteral("table-export-xlsx")));
+    QStringList read;
+    ASSERT_NO_FATAL_FAILURE(PythonLines(
+        QStringLiteral("import sys, datetime, openpyxl\n"
+                       "def text(v):\n"
+                       "    if v is None: return ''\n"
+                       "    if isinstance(v, datetime.datetime): return v.strftime('%Y-%m-%d %H:%M:%S.') + '%04d' % (v.microsecond // 100)\n"
+                       "    if isinstance(v, datetime.date): return v.isoformat()\n"
+                       "    return repr(v) if isinstance(v, float) else str(v)\n"
+                       "for row in openpyxl.load_workbook(sys.argv[1], read_only=True).active.iter_rows(values_only=True):\n"
+                       "    print('|'.join(text(v) for v in row))\n"),
+        file, read));
+    const QStringList header = read.takeFirst().split(QLatin1Char('|'));
+    ASSERT_TRUE(header.contains(QStringLiteral("SALARY")) && header.contains(QStringLiteral("HIRE_DATE")))
+        << header.join(',').toStdString();
+    QList<QStringList> rows;
+    ASSERT_TRUE(Road().Admin.query(QStringLiteral("select %1 from EMPLOYEE").arg(header.join(QLatin1Char(','))), &rows))
+        << Road().Admin.error().toStdString();
+    // A number compares as a double, a text as it is but its CHAR blanks.
+    const auto same = [](const QString& got, const QString& server) {
+        bool a = false, b = false;
+        const double x = got.toDouble(&a), y = server.trimmed().toDouble(&b);
+        return (a && b) ? x == y : got == server.trimmed();
+    };
+    ASSERT_EQ(read.size(), rows.size());
+    int matched = 0;
+    for (const QStringList& row : rows) {
+        for (const QString& line : read) {
+            const QStringList cells = line.split(QLatin1Char('|'));
+            bool equal = cells.size() == row.size();
+            for (int c = 0; equal && c < row.size(); ++c)
+                equal = same(cells[c], row[c]);
+            if (equal) {
+                ++matched;
+                break;
+            }
+        }
+    }
+    EXPECT_EQ(matched, rows.size()) << read.join(QLatin1Char('\n')).left(2000).toStdString();
+}
+
+// PDF with the wizard's defaults: pdftotext finds every caption and every name of the table
+// on the pages, none dropped. Read in the order the file draws them, the lines of a cell
+// follow each other: a value that breaks inside its cell compares without the breaks.
+TEST_F(Walk, S21h2d_ExportATableToPdfWithTheDefaults)
+{
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    ASSERT_FALSE(pdftotext.isEmpty()) << "poppler-utils (tools/packages-test.txt)";
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("employee.pdf"));
+    ASSERT_NO_FATAL_FAILURE(ExportEmployeeWithTheDefaults(5, "PDF", file, QStringLiteral("table-export-pdf")));
+    QProcess text;
+    text.start(pdftotext, {QStringLiteral("-raw"), file, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(30000));
+    ASSERT_EQ(text.exitCode(), 0) << text.readAllStandardError().toStdString();
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    const QString shown = QString::fromUtf8(text.readAllStandardOutput()).remove(blanks);
+    QList<QStringList> columns;
+    ASSERT_TRUE(Road().Admin.query(QStringLiteral("select trim(rdb$field_name) from rdb$relation_fields "
+                                                  "where rdb$relation_name = 'EMPLOYEE'"),
+                                   &columns))
+        << Road().Admin.error().toStdString();
+    ASSERT_FALSE(columns.isEmpty());
+    for (const QStringList& column : columns)
+        EXPECT_TRUE(shown.contains(column.value(0).trimmed())) << column.value(0).toStdString();
+    QList<QStringList> names;
+    ASSERT_TRUE(Road().Admin.query(QStringLiteral("select emp_no, first_name, last_name from EMPLOYEE"), &names))
+        << Road().Admin.error().toStdString();
+    for (const QStringList& row : names)
+        for (const QString& cell : row)
+            EXPECT_TRUE(shown.contains(QString(cell).remove(blanks))) << cell.toStdString();
 }
 
 // The SQL editor's result grid › "Export as SQL Script...": the grid's loaded rows go to the
