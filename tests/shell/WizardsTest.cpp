@@ -412,4 +412,55 @@ TEST(ThreadedWizard, ClosingWaitsForTheWorkerAndKeepsServingEvents)
 }
 
 } // namespace
+namespace {
+
+class TEmptyThread : public TWizardThread {
+public:
+    TEmptyThread() : TWizardThread(nullptr, nullptr) {}
+
+protected:
+    void run() override {}
+};
+
+// Delivers deferred deletions until thread is gone (a bound against a hang only).
+bool GoesAway(const QPointer<TWizardThread>& thread)
+{
+    QElapsedTimer bound;
+    bound.start();
+    while (thread && bound.elapsed() < 60000) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return !thread;
+}
+
+} // namespace
+
+// A thread told to free itself goes once it ends: told before its start, after its end, and
+// while it is emitting finished() (the moment a wizard closing at the run's end picks).
+TEST(WizardThread, FreesItselfHoweverLateItIsTold)
+{
+    enum TWhen { wBeforeStart, wAfterEnd, wWhileFinishing };
+    for (const TWhen when : {wBeforeStart, wAfterEnd, wWhileFinishing}) {
+        SCOPED_TRACE(int(when));
+        auto* thread = new TEmptyThread;
+        QPointer<TWizardThread> watch(thread);
+        if (when == wBeforeStart)
+            thread->SetFreeOnTerminate(true);
+        if (when == wWhileFinishing)
+            QObject::connect(thread, &QThread::finished, thread, [thread] { thread->SetFreeOnTerminate(true); },
+                             Qt::DirectConnection);
+        thread->start();
+        if (when == wAfterEnd) {
+            ASSERT_TRUE(thread->wait(60000));
+            thread->SetFreeOnTerminate(true);
+        }
+        EXPECT_TRUE(GoesAway(watch));
+        if (watch) {
+            watch->wait();
+            delete watch.data();
+        }
+    }
+}
+
 } // namespace harlock
