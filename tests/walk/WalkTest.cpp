@@ -6921,6 +6921,37 @@ TEST_F(Walk, S21u_ImportAnXmlDataPacketThroughItsMapLists)
     Road().ShotWindow(editor->window(), QStringLiteral("import-xml-rows"));
 }
 
+// The visible stored-report window of a report, once its report is prepared; null (with the
+// failure said) when it does not come.
+TfmBaseViewReport* PreparedReportWindow(const QString& name)
+{
+    TfmBaseViewReport* window = nullptr;
+    if (!WaitFor([&] {
+            for (QWidget* w : QApplication::allWidgets())
+                if (auto* v = qobject_cast<TfmBaseViewReport*>(w); v && v->isVisible() && v->GetObjectName() == name)
+                    window = v;
+            return window != nullptr;
+        }, 10000, QStringLiteral("the stored-report window of ") + name))
+        return nullptr;
+    if (!WaitFor([&] { return window->ViewState() == TfmBaseViewReport::vsShown; }, 20000,
+                 QStringLiteral("the report to be prepared")))
+        return nullptr;
+    return window;
+}
+
+// The report of window printed from its preview into the PDF file pdf.
+void PrintReportToPdf(TfmBaseViewReport* window, const QString& pdf)
+{
+    ViewReportDialogs().Print = [pdf](TfrxPreparedReport& document) {
+        QPrinter printer(QPrinter::HighResolution);
+        document.SetupPrinter(printer);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        PrintDocument(document, printer);
+    };
+    window->PrintObject();
+}
+
 // The explorer's New on the Reports folder opens the Create Report wizard: Master data gets
 // its query in the modal query builder, the report is saved into the repository the wizard
 // offers to create, and the stored-report window opens on it with the rows; its PDF shows
@@ -7002,27 +7033,12 @@ TEST_F(Walk, S21v_CreateAReportWithTheWizardFromTheReportsFolder)
     EXPECT_EQ(Road().ServerValue(QStringLiteral("select count(*) from WYB$REPORTS where repname = 'New_Report'")),
               QStringLiteral("1"));
 
-    TfmBaseViewReport* window = nullptr;
-    ASSERT_TRUE(WaitFor([&] {
-        for (QWidget* w : QApplication::allWidgets())
-            if (auto* v = qobject_cast<TfmBaseViewReport*>(w); v && v->isVisible() && v->GetObjectName() == QLatin1String("New_Report"))
-                window = v;
-        return window != nullptr;
-    }, 10000, QStringLiteral("the stored-report window of New_Report")));
-    ASSERT_TRUE(WaitFor([&] { return window->ViewState() == TfmBaseViewReport::vsShown; }, 20000,
-                        QStringLiteral("the report to be prepared")))
-        << errors.join(" / ").toStdString();
+    TfmBaseViewReport* window = PreparedReportWindow(QStringLiteral("New_Report"));
+    ASSERT_TRUE(window) << errors.join(" / ").toStdString();
     Road().ShotWindow(window, QStringLiteral("create-report-result"));
     QTemporaryDir folder;
     const QString pdf = folder.filePath(QStringLiteral("wizard.pdf"));
-    ViewReportDialogs().Print = [&](TfrxPreparedReport& document) {
-        QPrinter printer(QPrinter::HighResolution);
-        document.SetupPrinter(printer);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(pdf);
-        PrintDocument(document, printer);
-    };
-    window->PrintObject();
+    PrintReportToPdf(window, pdf);
     QProcess text;
     text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
     ASSERT_TRUE(text.waitForFinished(30000));
@@ -7124,28 +7140,12 @@ TEST_F(Walk, S21v2_AGroupedWizardReportPrintsItsRowsInTheQuerysOrder)
     EXPECT_TRUE(group.Answered());
     compile.Wait();
 
-    TfmBaseViewReport* window = nullptr;
-    ASSERT_TRUE(WaitFor([&] {
-        for (QWidget* w : QApplication::allWidgets())
-            if (auto* v = qobject_cast<TfmBaseViewReport*>(w);
-                v && v->isVisible() && v->GetObjectName() == QLatin1String("Staff by department"))
-                window = v;
-        return window != nullptr;
-    }, 10000, QStringLiteral("the stored-report window of the new report")));
-    ASSERT_TRUE(WaitFor([&] { return window->ViewState() == TfmBaseViewReport::vsShown; }, 20000,
-                        QStringLiteral("the report to be prepared")))
-        << errors.join(" / ").toStdString();
+    TfmBaseViewReport* window = PreparedReportWindow(QStringLiteral("Staff by department"));
+    ASSERT_TRUE(window) << errors.join(" / ").toStdString();
     Road().ShotWindow(window, QStringLiteral("grouped-report-preview"));
     QTemporaryDir folder;
     const QString pdf = folder.filePath(QStringLiteral("grouped.pdf"));
-    ViewReportDialogs().Print = [&](TfrxPreparedReport& document) {
-        QPrinter printer(QPrinter::HighResolution);
-        document.SetupPrinter(printer);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(pdf);
-        PrintDocument(document, printer);
-    };
-    window->PrintObject();
+    PrintReportToPdf(window, pdf);
     window->close();
     QProcess text;
     text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
