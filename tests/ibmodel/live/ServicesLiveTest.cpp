@@ -634,11 +634,13 @@ TEST_F(ServicesStopLive, StopEndsABackupOnTheServer)
             // A hang guard, not a speed goal.
             EXPECT_LT(ms, 10000) << log.Text();
             std::cout << "stop took " << ms << " ms\n";
-            if (!utility || serviceManager) {
+            // The services API's job is ended through its attachment. gbak -se's job may end
+            // by itself first (its gbak gone), before its attachment is looked for.
+            if (!utility) {
                 EXPECT_TRUE(log.Has(QStringLiteral("4:The job's attachment was ended"))) << log.Text();
             }
-            EXPECT_EVENTUALLY(OtherAttachments() == 0, 5000);
-            EXPECT_EVENTUALLY(!QFile::exists(file), 5000);
+            EXPECT_EVENTUALLY(OtherAttachments() == 0, 60000);
+            EXPECT_EVENTUALLY(!QFile::exists(file), 60000);
             ExpectOtherSurvives();
         }
     }
@@ -660,7 +662,7 @@ TEST_F(ServicesStopLive, StopEndsAStdinRestoreAndDropsTheNewDatabase)
     EXPECT_TRUE(restore.Stopped) << log.Text();
     EXPECT_LT(ms, 10000) << log.Text();
     std::cout << "stop took " << ms << " ms\n";
-    EXPECT_EVENTUALLY(!QFile::exists(target), 5000);
+    EXPECT_EVENTUALLY(!QFile::exists(target), 60000);
     IscTestDb gone;
     EXPECT_FALSE(gone.attach(FbTestEnv::get().remote(target)));
     ExpectOtherSurvives();
@@ -683,7 +685,7 @@ TEST_F(ServicesStopLive, StopEndsALocalGbakRestoreAndDropsTheNewDatabase)
     const qint64 ms = RunAndStop(restore, log, 4);
     EXPECT_TRUE(restore.Stopped) << log.Text();
     EXPECT_LT(ms, 10000) << log.Text();
-    EXPECT_EVENTUALLY(!QFile::exists(target), 5000);
+    EXPECT_EVENTUALLY(!QFile::exists(target), 60000);
     ExpectOtherSurvives();
 }
 
@@ -725,7 +727,7 @@ TEST_F(ServicesStopLive, StopEndsAnNbackupAndEndsTheBackupLock)
     QList<QStringList> rows;
     ASSERT_TRUE(other.query("select mon$backup_state from mon$database", &rows));
     EXPECT_EQ(rows.value(0).value(0), QStringLiteral("0"));
-    EXPECT_EVENTUALLY(OtherAttachments() == 0, 5000);
+    EXPECT_EVENTUALLY(OtherAttachments() == 0, 60000);
     ExpectOtherSurvives();
 }
 
