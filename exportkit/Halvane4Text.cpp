@@ -3,6 +3,7 @@
 #include "exportkit/Halvane4Formats.h"
 #include "exportkit/Halvane4IniFile.h"
 #include "platform/Clock.h"
+#include "platform/RuntimeDir.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -15,11 +16,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <limits>
 #include <mutex>
 #include <optional>
 
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -213,10 +212,7 @@ void removeDeadStagingFolders(const QString& folder)
             continue;
         bool ok = false;
         const qlonglong pid = match.captured(1).toLongLong(&ok);
-        if (!ok || pid <= 0 || pid == getpid() || pid > std::numeric_limits<pid_t>::max())
-            continue;
-        // A process of another user answers EPERM: it lives.
-        if (kill(pid_t(pid), 0) == 0 || errno != ESRCH)
+        if (!ok || !ProcessHasEnded(pid))
             continue;
         removeStagingFolder(entry.filePath());
     }

@@ -15,6 +15,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <limits>
 #include <mutex>
 
 namespace harlock {
@@ -116,6 +117,13 @@ void RemoveProgramTempDir()
     path.clear();
 }
 
+bool ProcessHasEnded(qint64 pid)
+{
+    if (pid <= 0 || pid == ::getpid() || pid > std::numeric_limits<pid_t>::max())
+        return false;
+    return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+}
+
 int RemoveStaleProgramTempDirs()
 {
     const QString stem = TempDirStem();
@@ -128,9 +136,7 @@ int RemoveStaleProgramTempDirs()
             continue;
         bool ok = false;
         const qint64 pid = match.captured(1).toLongLong(&ok);
-        if (!ok || pid <= 0 || pid == ::getpid() || pid > 0x7fffffff)
-            continue;
-        if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH)
+        if (!ok || !ProcessHasEnded(pid))
             continue;
         const QString path = temp.filePath(name);
         struct stat st {};

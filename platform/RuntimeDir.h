@@ -25,6 +25,10 @@ void RemoveProgramTempDir();
 // many were removed.
 int RemoveStaleProgramTempDirs();
 
+// Whether pid names a process that has ended: not this one, and no process answers to it (one
+// of another user answers EPERM and counts as running). A pid out of range never has.
+bool ProcessHasEnded(qint64 pid);
+
 // A file name for a named object: letters, digits, "-", "_" and "." stay, every
 // other byte of the UTF-8 name becomes "%XX"; long names are shortened with a hash.
 QString SafeObjectFileName(const QString& name);

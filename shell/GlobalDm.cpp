@@ -25,10 +25,7 @@
 #include <QFileInfo>
 #include <QTimer>
 
-#include <signal.h>
 
-#include <cerrno>
-#include <climits>
 
 #include <memory>
 
@@ -340,7 +337,7 @@ int TdmGlobal::RemoveFilesOfDeadCopies()
     const auto deadPid = [](const QString& digits) {
         bool ok = false;
         const qint64 pid = digits.toLongLong(&ok);
-        return ok && pid > 0 && pid <= INT_MAX && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+        return ok && ProcessHasEnded(pid);
     };
     int removed = 0;
     const QDir dir(folder);
