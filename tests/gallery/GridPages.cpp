@@ -128,6 +128,8 @@ public:
     explicit TSlowRows(QObject* owner) : TDataSet(owner) {}
     ~TSlowRows() override { BeginDestroy(); }
     void Release() { FReleased = true; }
+    // Whether the loader waits at the hold: every chunk before it has been posted.
+    bool Holding() const { return FHolding; }
 
 protected:
     void OpenCursor() override
@@ -141,8 +143,10 @@ protected:
     {
         if (FNext >= 100000)
             return false;
-        while (FNext == kHeld && !FReleased)
+        while (FNext == kHeld && !FReleased) {
+            FHolding = true;
             QThread::usleep(500);
+        }
         ++FNext;
         r.SetInt(0, FNext);
         r.SetBytes(1, QByteArray("row ") + QByteArray::number(FNext));
@@ -152,6 +156,7 @@ protected:
 private:
     int FNext = 0;
     std::atomic<bool> FReleased{false};
+    std::atomic<bool> FHolding{false};
 };
 
 } // namespace
@@ -176,19 +181,21 @@ HARLOCK_GALLERY_PAGE(
             status->setText(QStringLiteral("Loading please wait... %1 rows fetched").arg(-count));
         };
         auto* ds = new TSlowRows(w);
+        ds->setObjectName(QStringLiteral("slowRows"));
         QObject::connect(releaser, &QObject::destroyed, [ds] { ds->Release(); });
         ds->Open();
         view->SetDataSet(ds);
         return w;
     },
     [](QWidget* w) {
-        // Until the rows before the hold are in (a bound against a hang only).
-        const QString held = QStringLiteral("%1 rows fetched").arg(TSlowRows::kHeld);
-        auto* status = w->findChild<QLabel*>(QStringLiteral("laLoading"));
+        // Until the loader waits at the hold (a bound against a hang only); the chunks it
+        // posted before are taken in by the settling that follows.
+        auto* ds = static_cast<TSlowRows*>(w->findChild<TDataSet*>(QStringLiteral("slowRows")));
         QElapsedTimer bound;
         bound.start();
-        while (status && !status->text().endsWith(held) && bound.elapsed() < 60000)
+        while (ds && !ds->Holding() && bound.elapsed() < 60000)
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+        QCoreApplication::sendPostedEvents();
     });
 
 HARLOCK_GALLERY_PAGE("Grid", "master row with an expanded detail level", [] {
