@@ -1,7 +1,8 @@
 #pragma once
 
 // The Excel 97-2003 workbook file: BIFF8 records, the shared-string table and the
-// compound file that holds the "Workbook" stream.
+// compound file that holds the "Workbook" stream. This is the writer (namespace harlock);
+// the reader's classes of the same names are importkit/xls's, in namespace harlock::sorrel.
 
 #include "exportkit/Halvane4Messages.h"
 #include "foundation/util/BiffRecords.h"

@@ -1,5 +1,9 @@
 #pragma once
 
+// The Excel 97-2003 reader (namespace harlock::sorrel): workbook, sheets, cells and styles as
+// read from a file. The writer's classes of the same names (TxlsSheet, TBoundSheet, …) are
+// exportkit's, in namespace harlock.
+
 #include "importkit/xls/XlsBiff.h"
 
 #include <QHash>

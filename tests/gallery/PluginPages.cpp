@@ -22,7 +22,7 @@ TIBPluginManager* SampleManager(QObject* owner)
         const char* menuPath;
         bool active;
     } samples[] = {
-        {"Test Data Generator", "Tools\\Data", "/opt/dunmere/plugins/testdata.so", true},
+        {"Test Data Generator", "Tools\\Data", "/opt/dunmere/plugins/tessary.so", true},
         {"Table Statistics", "Tools", "/opt/dunmere/plugins/tablestats.so", true},
         {"Blob Viewer", "Tools\\Data", "/home/user/plugins/blobview.so", false},
         {"Quick Report", "", "/home/user/plugins/quickreport.so", true},

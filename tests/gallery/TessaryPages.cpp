@@ -2,9 +2,9 @@
 // block, with each constraint group, and its progress window running, done and interrupted.
 #include "Gallery.h"
 
-#include "plugins/testdata/PluginF.h"
-#include "plugins/testdata/ProgressF.h"
-#include "tests/plugins/testdata/RecordingHost.h"
+#include "plugins/tessary/PluginF.h"
+#include "plugins/tessary/ProgressF.h"
+#include "tests/plugins/tessary/RecordingHost.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -9,6 +9,7 @@
 #include "platform/Quit.h"
 #include "platform/RuntimeDir.h"
 #include "platform/SharedMapping.h"
+#include "tests/support/FailureDigest.h"
 
 #include <QApplication>
 #include <QDir>
@@ -58,6 +59,7 @@ int main(int argc, char** argv)
     {
         QApplication app(argc, argv);
         ::testing::InitGoogleTest(&argc, argv);
+        harlock::test::TFailureDigest::Install();
         result = RUN_ALL_TESTS();
         // Counted workers (reads over attachments of their own) end before the client
         // library and the application go, as at the program's end.

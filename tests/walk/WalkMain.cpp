@@ -4,6 +4,7 @@
 #include "app/AppWiring.h"
 #include "platform/RuntimeDir.h"
 #include "platform/fib/FibServerCallGuard.h"
+#include "tests/support/FailureDigest.h"
 #include "tests/support/PrivateTemp.h"
 #include "tests/walk/Road.h"
 #include "widgets/core/ProgramApplication.h"
@@ -67,6 +68,7 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("Harlock"));
     QCoreApplication::setApplicationVersion(QStringLiteral(HARLOCK_VERSION));
     ::testing::InitGoogleTest(&argc, argv);
+    harlock::test::TFailureDigest::Install();
 
     int result = 0;
     {

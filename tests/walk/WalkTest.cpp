@@ -5724,21 +5724,26 @@ TEST_F(Walk, S21h2c_ExportATableToXlsxWithTheDefaults)
         const double x = got.toDouble(&a), y = server.trimmed().toDouble(&b);
         return (a && b) ? x == y : got == server.trimmed();
     };
-    ASSERT_EQ(read.size(), rows.size());
-    int matched = 0;
+    ASSERT_EQ(read.size(), rows.size()) << read.join(QLatin1Char('\n')).left(2000).toStdString();
+    QStringList unmatched;
     for (const QStringList& row : rows) {
+        bool found = false;
         for (const QString& line : read) {
             const QStringList cells = line.split(QLatin1Char('|'));
             bool equal = cells.size() == row.size();
             for (int c = 0; equal && c < row.size(); ++c)
                 equal = same(cells[c], row[c]);
             if (equal) {
-                ++matched;
+                found = true;
                 break;
             }
         }
+        if (!found)
+            unmatched << row.join(QLatin1Char('|'));
     }
-    EXPECT_EQ(matched, rows.size()) << read.join(QLatin1Char('\n')).left(2000).toStdString();
+    EXPECT_TRUE(unmatched.isEmpty()) << "the server's rows not in the file:\n"
+                                     << unmatched.join(QLatin1Char('\n')).left(1500).toStdString()
+                                     << "\nthe file's rows:\n" << read.join(QLatin1Char('\n')).left(1500).toStdString();
 }
 
 // PDF with the wizard's defaults: pdftotext finds every caption and every name of the table

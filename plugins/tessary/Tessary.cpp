@@ -1,6 +1,6 @@
 // The exports of the test-data generator plug-in.
 #include "platform/PluginApi.h"
-#include "plugins/testdata/PluginF.h"
+#include "plugins/tessary/PluginF.h"
 
 #include <QApplication>
 #include <QByteArray>

@@ -1,6 +1,6 @@
-#include "plugins/testdata/PluginF.h"
+#include "plugins/tessary/PluginF.h"
 
-#include "plugins/testdata/ProgressF.h"
+#include "plugins/tessary/ProgressF.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "plugins/testdata/ProgressF.h"
+#include "plugins/tessary/ProgressF.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>

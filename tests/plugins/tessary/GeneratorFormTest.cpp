@@ -1,7 +1,7 @@
 // The generator's form and progress window over the recording host block.
-#include "plugins/testdata/PluginF.h"
-#include "plugins/testdata/ProgressF.h"
-#include "tests/plugins/testdata/RecordingHost.h"
+#include "plugins/tessary/PluginF.h"
+#include "plugins/tessary/ProgressF.h"
+#include "tests/plugins/tessary/RecordingHost.h"
 
 #include <QCheckBox>
 #include <QComboBox>

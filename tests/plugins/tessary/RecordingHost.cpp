@@ -1,4 +1,4 @@
-#include "tests/plugins/testdata/RecordingHost.h"
+#include "tests/plugins/tessary/RecordingHost.h"
 
 namespace harlock::test {
 
