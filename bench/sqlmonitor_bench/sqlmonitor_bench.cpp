@@ -1,5 +1,6 @@
 // sqlmonitor_bench DB ROWS [--strict]: fetches ROWS rows with fetch tracing on, once with only a counting
-// listener of the SQL monitor formatter and once with the SQL monitor window open. The fetch
+// listener of the SQL monitor formatter and once with the SQL monitor window open (five of each,
+// the order swapped every round). The fetch
 // runs on a worker; the GUI thread formats the records. Prints ms per run and the longest
 // GUI-thread stall; with --strict a missed goal exits 1.
 #include "bench/common/BenchDb.h"
@@ -68,9 +69,13 @@ double TracedRun(TpFIBDatabase& db, int rows, std::atomic<int>& blocks, bench::T
         q.Close();
         tr.Commit();
     });
+    // The GUI thread sleeps until an event comes (a posted record, the worker's end), as the
+    // program's loop does: a spinning loop would take a core from the fetch.
+    bool ended = false;
+    QObject::connect(worker, &QThread::finished, QCoreApplication::instance(), [&ended] { ended = true; });
     worker->start();
-    while (worker->isRunning())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    while (!ended)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     worker->wait();
     delete worker;
     // Every record is posted by now: format what is left in slices, as the loop would.
@@ -108,19 +113,23 @@ int main(int argc, char** argv)
     TEventConnectionInfo* counter = ConnectSQLMonitorListener([&](TEventObject&) { ++blocks; });
     bench::TStallMeter stall;
 
-    // Median of three runs each, the two kinds taking turns; the window stays open between its
-    // runs as a user's does.
+    // Median of five runs each. The two kinds take turns and swap which goes first each
+    // round (bare, open, open, bare, ...), so that warming up favours neither; the window
+    // stays open between its runs as a user's does.
     std::vector<double> bareRuns, openRuns;
     double bareStall = 0, openStall = 0;
     TfmIBSQLMonitor* window = nullptr;
-    for (int run = 0; run < 3; ++run) {
+    const auto bareRun = [&] {
         if (window) {
             CloseSQLMonitor();
             window = nullptr;
         }
         bareRuns.push_back(TracedRun(db, rows, blocks, stall));
         bareStall = std::max(bareStall, stall.Longest());
-        window = ShowSQLMonitor();
+    };
+    const auto openRun = [&] {
+        if (!window)
+            window = ShowSQLMonitor();
         window->ClearContents();
         const double traced = TracedRun(db, rows, blocks, stall);
         openStall = std::max(openStall, stall.Longest());
@@ -129,16 +138,31 @@ int main(int argc, char** argv)
         flush.start();
         window->FlushPending();
         openRuns.push_back(traced + bench::ms(flush));
+    };
+    for (int round = 0; round < 5; ++round) {
+        if (round % 2 == 0) {
+            bareRun();
+            openRun();
+        } else {
+            openRun();
+            bareRun();
+        }
     }
+    if (!window)
+        window = ShowSQLMonitor();
     const double bare = bench::median(bareRuns), open = bench::median(openRuns);
     const double share = 100.0 * (open - bare) / std::max(bare, 0.001);
     const bool met = share <= 20.0 && std::max(bareStall, openStall) < 100;
-    std::printf("traced fetch of %d rows without the window: %.1f ms, median of 3 (longest GUI stall %.1f ms)\n", rows,
+    std::printf("traced fetch of %d rows without the window: %.1f ms, median of 5 (longest GUI stall %.1f ms)\n", rows,
                 bare, bareStall);
-    std::printf("traced fetch of %d rows with the window open: %.1f ms, median of 3 (longest GUI stall %.1f ms)\n",
+    std::printf("traced fetch of %d rows with the window open: %.1f ms, median of 5 (longest GUI stall %.1f ms)\n",
                 rows, open, openStall);
     std::printf("window share: %+.1f %% (goal at most +20 %%); GUI stall goal below 100 ms: %s\n", share,
                 std::max(bareStall, openStall) < 100 ? "met" : "missed");
+    std::printf("runs without / with the window (ms):");
+    for (size_t i = 0; i < bareRuns.size(); ++i)
+        std::printf(" %.0f/%.0f", bareRuns[i], openRuns[i]);
+    std::printf("\n");
     std::printf("blocks per run: %d; window updates: %d\n", blocks.load(), window->UpdateCount());
     CloseSQLMonitor();
     DisconnectSQLMonitorListener(counter);
