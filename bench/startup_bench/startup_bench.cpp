@@ -9,7 +9,7 @@
 // and for FlameRobin with as many entries in its databases file, and their ratio. Each program
 // keeps its cache folder over the runs and starts once unmeasured first, as after an earlier
 // session of the user. Goals: by caption at most as long as FlameRobin at 0 and 500
-// registrations, 1.5x at 2,000; per registration linear from 500 to 2000. With --strict a missed
+// registrations, 1.2x at 2,000; per registration linear from 500 to 2000. With --strict a missed
 // goal exits 1 (a goal whose peer is not installed is reported as skipped).
 #include "app/AppWiring.h"
 #include "bench/common/BenchTiming.h"
@@ -361,7 +361,7 @@ int main(int argc, char** argv)
         const double theirs = FlameRobinProcess(flamerobin, count, runs);
         std::printf("whole_process_ms flamerobin %d registrations: %.0f\n", count, theirs);
         // By caption: at most as long up to 500 registrations, half as long again at 2,000.
-        const double goal = count <= 500 ? 1.0 : 1.5;
+        const double goal = count <= 500 ? 1.0 : 1.2;
         if (ours > 0 && theirs > 0) {
             std::printf("ratio harlock/flamerobin %d: %.2f (goal <= %.1f: %s)\n", count, ours / theirs, goal,
                         Met(ours / theirs <= goal));
