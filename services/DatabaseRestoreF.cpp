@@ -348,6 +348,52 @@ TfmDatabaseRestore::TfmDatabaseRestore(QWidget* parent) : TfmIBServiceWizard(par
     chRegister->setChecked(true);
     tsFinish->layout()->addWidget(chRegister);
 
+    CreateHostPages();
+
+    CreateJournalsPage();
+    CreateOnlineDumpPage();
+    connect(rbArchiveNewDB, &QRadioButton::toggled, this, [this] { ArchiveTargetChanged(); });
+    connect(cbArchiveExistingHost, &QComboBox::currentIndexChanged, this, [this] { HostChanged(); });
+    connect(cbArchiveExistingDB, &QComboBox::currentIndexChanged, this, [this] { UpdateButtons(); });
+    connect(chUseUntil, &QCheckBox::toggled, deUntil, &QWidget::setEnabled);
+    for (QCheckBox* box : {chDumpRenameResultFile, chDumpRegisterOnHost})
+        connect(box, &QCheckBox::toggled, this, [this] { DumpChoicesChanged(); });
+    connect(cbDumpExistingHost, &QComboBox::currentIndexChanged, this, [this] { UpdateButtons(); });
+    connect(rbArchiveNewHost, &QRadioButton::toggled, this, [this] { ArchiveTargetChanged(); });
+    connect(rbDumpNewHost, &QRadioButton::toggled, this, [this] { DumpChoicesChanged(); });
+    for (QLineEdit* edit : std::initializer_list<QLineEdit*>{feSourceFile, edArchiveUserName, edArchivePass,
+                                                              feNewDBFilename, feDumpFileName, edDumpUserName,
+                                                              edDumpPass, deDumpBinDirectory, feDumpNewFileName})
+        connect(edit, &QLineEdit::textChanged, this, [this] { UpdateButtons(); });
+    connect(rbArchiveBackup, &QRadioButton::toggled, this, [this] { RestoreTypeChanged(); });
+    connect(rbOnlineDump, &QRadioButton::toggled, this, [this] { RestoreTypeChanged(); });
+    DumpChoicesChanged();
+
+    tsBackupHistory = new TIncrementalRestorePage;
+    InsertPage(tsBackupHistory, QStringLiteral("Specify the database to restore"));
+    SetTabVisible(pcWizard->indexOf(tsBackupHistory), false);
+    tsBackupHistory->SourceCandidates = [this] { return HistorySources(); };
+    tsBackupHistory->OnChanged = [this] { UpdateButtons(); };
+    connect(tsBackupHistory->cbHistoryHosts, &QComboBox::currentIndexChanged, this, [this] { HostChanged(); });
+    connect(rbIncremental, &QRadioButton::toggled, this, [this] { RestoreTypeChanged(); });
+    SetWizardPicture(QStringLiteral("document-revert"));
+
+    connect(rbNewDatabase, &QRadioButton::toggled, this, [this] { TargetChanged(); });
+    connect(cbDatabase2, &QComboBox::currentIndexChanged, this, [this] { TargetChanged(); });
+    connect(cbHost, &QComboBox::currentIndexChanged, this, [this] { HostChanged(); });
+    connect(rbHostNew, &QRadioButton::toggled, this, [this] { TargetChanged(); });
+    connect(rbUseLocal, &QRadioButton::toggled, this, [this](bool on) {
+        rbLocal->setEnabled(on);
+        if (!on)
+            rbServer->setChecked(true);
+    });
+    for (QLineEdit* edit : {static_cast<QLineEdit*>(edSourceName), static_cast<QLineEdit*>(edFileName)})
+        connect(edit, &QLineEdit::textChanged, this, [this] { UpdateButtons(); });
+}
+
+// The host and tunneling pages of a restore onto a host that is not registered.
+void TfmDatabaseRestore::CreateHostPages()
+{
     FNewHost.reset(CreateMetaObject<TIFHost>(nullptr));
     tsHost = new QWidget;
     tsHost->setObjectName(QStringLiteral("tsHost"));
@@ -384,8 +430,11 @@ TfmDatabaseRestore::TfmDatabaseRestore(QWidget* parent) : TfmIBServiceWizard(par
     SetTabVisible(pcWizard->indexOf(tsHost), false);
     SetTabVisible(pcWizard->indexOf(tsTunneling), false);
     UpdateTunnelControls();
+}
 
-    // Journal archive page.
+// The journal archive page.
+void TfmDatabaseRestore::CreateJournalsPage()
+{
     tsJournals = new QWidget;
     tsJournals->setObjectName(QStringLiteral("tsJournals"));
     {
@@ -456,7 +505,11 @@ TfmDatabaseRestore::TfmDatabaseRestore(QWidget* parent) : TfmIBServiceWizard(par
     }
     InsertPage(tsJournals, QStringLiteral("Specify the database to restore"));
     SetTabVisible(pcWizard->indexOf(tsJournals), false);
-    // Online dump page.
+}
+
+// The online dump page.
+void TfmDatabaseRestore::CreateOnlineDumpPage()
+{
     tsOnlineDump = new QWidget;
     tsOnlineDump->setObjectName(QStringLiteral("tsOnlineDump"));
     {
@@ -513,43 +566,6 @@ TfmDatabaseRestore::TfmDatabaseRestore(QWidget* parent) : TfmIBServiceWizard(par
     }
     InsertPage(tsOnlineDump, QStringLiteral("Specify the database to restore"));
     SetTabVisible(pcWizard->indexOf(tsOnlineDump), false);
-    connect(rbArchiveNewDB, &QRadioButton::toggled, this, [this] { ArchiveTargetChanged(); });
-    connect(cbArchiveExistingHost, &QComboBox::currentIndexChanged, this, [this] { HostChanged(); });
-    connect(cbArchiveExistingDB, &QComboBox::currentIndexChanged, this, [this] { UpdateButtons(); });
-    connect(chUseUntil, &QCheckBox::toggled, deUntil, &QWidget::setEnabled);
-    for (QCheckBox* box : {chDumpRenameResultFile, chDumpRegisterOnHost})
-        connect(box, &QCheckBox::toggled, this, [this] { DumpChoicesChanged(); });
-    connect(cbDumpExistingHost, &QComboBox::currentIndexChanged, this, [this] { UpdateButtons(); });
-    connect(rbArchiveNewHost, &QRadioButton::toggled, this, [this] { ArchiveTargetChanged(); });
-    connect(rbDumpNewHost, &QRadioButton::toggled, this, [this] { DumpChoicesChanged(); });
-    for (QLineEdit* edit : std::initializer_list<QLineEdit*>{feSourceFile, edArchiveUserName, edArchivePass,
-                                                              feNewDBFilename, feDumpFileName, edDumpUserName,
-                                                              edDumpPass, deDumpBinDirectory, feDumpNewFileName})
-        connect(edit, &QLineEdit::textChanged, this, [this] { UpdateButtons(); });
-    connect(rbArchiveBackup, &QRadioButton::toggled, this, [this] { RestoreTypeChanged(); });
-    connect(rbOnlineDump, &QRadioButton::toggled, this, [this] { RestoreTypeChanged(); });
-    DumpChoicesChanged();
-
-    tsBackupHistory = new TIncrementalRestorePage;
-    InsertPage(tsBackupHistory, QStringLiteral("Specify the database to restore"));
-    SetTabVisible(pcWizard->indexOf(tsBackupHistory), false);
-    tsBackupHistory->SourceCandidates = [this] { return HistorySources(); };
-    tsBackupHistory->OnChanged = [this] { UpdateButtons(); };
-    connect(tsBackupHistory->cbHistoryHosts, &QComboBox::currentIndexChanged, this, [this] { HostChanged(); });
-    connect(rbIncremental, &QRadioButton::toggled, this, [this] { RestoreTypeChanged(); });
-    SetWizardPicture(QStringLiteral("document-revert"));
-
-    connect(rbNewDatabase, &QRadioButton::toggled, this, [this] { TargetChanged(); });
-    connect(cbDatabase2, &QComboBox::currentIndexChanged, this, [this] { TargetChanged(); });
-    connect(cbHost, &QComboBox::currentIndexChanged, this, [this] { HostChanged(); });
-    connect(rbHostNew, &QRadioButton::toggled, this, [this] { TargetChanged(); });
-    connect(rbUseLocal, &QRadioButton::toggled, this, [this](bool on) {
-        rbLocal->setEnabled(on);
-        if (!on)
-            rbServer->setChecked(true);
-    });
-    for (QLineEdit* edit : {static_cast<QLineEdit*>(edSourceName), static_cast<QLineEdit*>(edFileName)})
-        connect(edit, &QLineEdit::textChanged, this, [this] { UpdateButtons(); });
 }
 
 TfmDatabaseRestore::~TfmDatabaseRestore() = default;

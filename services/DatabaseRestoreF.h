@@ -175,6 +175,9 @@ protected:
     void aNextExecute() override;
 
 private:
+    void CreateHostPages();
+    void CreateJournalsPage();
+    void CreateOnlineDumpPage();
     QList<QWidget*> PageOrder() const;
     // A registered host with the new host's name and port, reached directly.
     TIFHost* RegisteredTwin() const;

@@ -302,6 +302,15 @@ protected:
     TvDBDCustomModelPage* PrepareTargetPage(bool newPage);
     TvDBDCustomItemsList* FindBox(TvDBDCustomModelPage* page, int32_t kind, const QString& name) const;
     void CreateCommands();
+    void CreateObjectCommands();
+    void CreateStyleControls();
+    void CreateNavigator();
+    void CreateToolCommands();
+    void CreateToolBars();
+    void CreatePopupMenus();
+    // A command of the window's action list, kept under its name.
+    TAction* AddCommand(const QString& name, const QString& caption, std::function<void()> run);
+    TAction* Command(const char* name) const;
     // The selected boxes (a field not counting), in selection order.
     std::vector<TvDBDCustomItemsList*> SelectedBoxes() const;
     // Runs the change on every selected object in one undo group.

@@ -159,20 +159,34 @@ protected:
 
 // ---- Set-up ----
 
+TAction* TfmBaseVDBD::AddCommand(const QString& name, const QString& caption, std::function<void()> run)
+{
+    TAction* a = ObjectActions()->Add(name, caption);
+    a->OnExecute = [run](TAction*) { run(); };
+    FCommands.insert(name, a);
+    return a;
+}
+
+TAction* TfmBaseVDBD::Command(const char* name) const { return FCommands.value(QString::fromLatin1(name)); }
+
 void TfmBaseVDBD::CreateCommands()
 {
-    TActionList* actions = ObjectActions();
-    auto add = [this, actions](const QString& name, const QString& caption, std::function<void()> run) {
-        TAction* a = actions->Add(name, caption);
-        a->OnExecute = [run](TAction*) { run(); };
-        FCommands.insert(name, a);
-        return a;
-    };
-    add(QStringLiteral("aSelectAll"), Loc("sSelectAll", "Select All"), [this] { SelectAllObjects(); })
+    CreateObjectCommands();
+    CreateStyleControls();
+    CreateNavigator();
+    CreateToolCommands();
+    CreateToolBars();
+    CreatePopupMenus();
+}
+
+// Selection, alignment, style, zoom, the page's drawing toggles, the object and print commands.
+void TfmBaseVDBD::CreateObjectCommands()
+{
+    AddCommand(QStringLiteral("aSelectAll"), Loc("sSelectAll", "Select All"), [this] { SelectAllObjects(); })
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
-    add(QStringLiteral("aSelectAllHeaders"), Loc("sSelectAllHeaders", "Select All Headers"), [this] { SelectAllHeaders(); });
-    add(QStringLiteral("aSelectAllFields"), Loc("sSelectAllFields", "Select All Fields"), [this] { SelectAllFields(); });
-    add(QStringLiteral("aSelectFields"), Loc("sSelectFields", "Select Fields"), [this] { SelectFields(); });
+    AddCommand(QStringLiteral("aSelectAllHeaders"), Loc("sSelectAllHeaders", "Select All Headers"), [this] { SelectAllHeaders(); });
+    AddCommand(QStringLiteral("aSelectAllFields"), Loc("sSelectAllFields", "Select All Fields"), [this] { SelectAllFields(); });
+    AddCommand(QStringLiteral("aSelectFields"), Loc("sSelectFields", "Select Fields"), [this] { SelectFields(); });
     const struct {
         const char* Name;
         const char* Key;
@@ -190,25 +204,25 @@ void TfmBaseVDBD::CreateCommands()
     };
     for (const auto& align : aligns) {
         const TVDBDAlignCommand command = align.Command;
-        add(QString::fromLatin1(align.Name), Loc(align.Key, align.Caption), [this, command] { AlignSelection(command); });
+        AddCommand(QString::fromLatin1(align.Name), Loc(align.Key, align.Caption), [this, command] { AlignSelection(command); });
     }
     for (const auto& [name, key, caption, style] :
          {std::tuple{"bbBold", "sBold", "Bold", TFont::fsBold}, std::tuple{"bbItalic", "sItalic", "Italic", TFont::fsItalic},
           std::tuple{"bbUnderline", "sUnderline", "Underline", TFont::fsUnderline}}) {
         const TFont::TFontStyle s = style;
-        add(QString::fromLatin1(name), Loc(key, caption), [this, s] { ToggleSelectionStyle(s); })->setCheckable(true);
+        AddCommand(QString::fromLatin1(name), Loc(key, caption), [this, s] { ToggleSelectionStyle(s); })->setCheckable(true);
     }
-    add(QStringLiteral("aResetStyle"), Loc("sResetStyleOfSelectedObjects", "Reset Style of Selected Objects"),
-        [this] { ResetSelectionStyle(); });
-    TAction* hide = add(QStringLiteral("aHideSubitems"), Loc("sHideSubitems", "Hide Subitems"), [] {});
+    AddCommand(QStringLiteral("aResetStyle"), Loc("sResetStyleOfSelectedObjects", "Reset Style of Selected Objects"),
+               [this] { ResetSelectionStyle(); });
+    TAction* hide = AddCommand(QStringLiteral("aHideSubitems"), Loc("sHideSubitems", "Hide Subitems"), [] {});
     hide->setCheckable(true);
     hide->OnExecute = [this](TAction* a) {
         SetHideSubitems(BoxOf(qobject_cast<TvDBDFloatObject*>(dm->PopupObject)), a->isChecked());
     };
-    add(QStringLiteral("aZoomIn"), Loc("sZoomIn", "Zoom In"), [this] { Main->SetZoom(Main->Zoom() + kZoomStep); });
-    add(QStringLiteral("aZoomOut"), Loc("sZoomOut", "Zoom Out"), [this] { Main->SetZoom(Main->Zoom() - kZoomStep); });
-    add(QStringLiteral("aFitModel"), Loc("sFitModelCmd", "Fit Model"), [this] { FitModel(); });
-    TAction* zoomRect = add(QStringLiteral("aZoomRect"), Loc("sSelectRectToFit", "Select Rectangle to Fit"), [this] {
+    AddCommand(QStringLiteral("aZoomIn"), Loc("sZoomIn", "Zoom In"), [this] { Main->SetZoom(Main->Zoom() + kZoomStep); });
+    AddCommand(QStringLiteral("aZoomOut"), Loc("sZoomOut", "Zoom Out"), [this] { Main->SetZoom(Main->Zoom() - kZoomStep); });
+    AddCommand(QStringLiteral("aFitModel"), Loc("sFitModelCmd", "Fit Model"), [this] { FitModel(); });
+    TAction* zoomRect = AddCommand(QStringLiteral("aZoomRect"), Loc("sSelectRectToFit", "Select Rectangle to Fit"), [this] {
         if (dm->CurrentPage())
             Main->StartZoomRect();
     });
@@ -230,7 +244,7 @@ void TfmBaseVDBD::CreateCommands()
     };
     for (const auto& toggle : toggles) {
         const QString name = QString::fromLatin1(toggle.Name);
-        TAction* a = add(name, Loc(toggle.Key, toggle.Caption), [] {});
+        TAction* a = AddCommand(name, Loc(toggle.Key, toggle.Caption), [] {});
         a->setCheckable(true);
         a->OnExecute = [this, name](TAction* action) {
             TvDBDCustomModelPage* page = dm->CurrentPage();
@@ -268,12 +282,12 @@ void TfmBaseVDBD::CreateCommands()
     FCommands.value(QStringLiteral("bbShowAttrInfo"))->setVisible(false);
     for (const char* name : {"aEditTable", "aNewTable", "aDropTable", "aRemoveTable", "aEditField", "aNewField",
                              "aDropField", "aEditForeignKey", "aDropForeignKey"})
-        add(QString::fromLatin1(name), QString(), [] {});
-    add(QStringLiteral("aEditVirtualRelation"), Loc("sRenameVirtualRelation", "Rename Virtual Relation"), [this] {
+        AddCommand(QString::fromLatin1(name), QString(), [] {});
+    AddCommand(QStringLiteral("aEditVirtualRelation"), Loc("sRenameVirtualRelation", "Rename Virtual Relation"), [this] {
         if (auto* relation = qobject_cast<TvDBDVirtualRelation*>(dm->PopupObject))
             dm->DoEditVirtualRelation(relation);
     });
-    add(QStringLiteral("aDropVirtualRelation"), Loc("sDropVirtualRelation", "Drop Virtual Relation"), [this] {
+    AddCommand(QStringLiteral("aDropVirtualRelation"), Loc("sDropVirtualRelation", "Drop Virtual Relation"), [this] {
         auto* relation = qobject_cast<TvDBDVirtualRelation*>(dm->PopupObject);
         if (!relation)
             return;
@@ -292,22 +306,24 @@ void TfmBaseVDBD::CreateCommands()
     });
     FCommands.value(QStringLiteral("aNewTable"))->setText(Loc("sNewTable", "New Table..."));
     FCommands.value(QStringLiteral("aNewField"))->setText(Loc("sNewField", "New Field..."));
-    add(QStringLiteral("aSaveAsPicture"), Loc("sSaveAsPicture", "Save as Picture..."), [this] { ExecuteSavePicture(); })
+    AddCommand(QStringLiteral("aSaveAsPicture"), Loc("sSaveAsPicture", "Save as Picture..."), [this] { ExecuteSavePicture(); })
         ->OnUpdate = [this](TAction* a) { a->setEnabled(dm->CurrentPage() != nullptr); };
-    add(QStringLiteral("aPrintSetup"), Loc("sPrintSetup", "Print Setup"), [this] { PrintSetup(); });
+    AddCommand(QStringLiteral("aPrintSetup"), Loc("sPrintSetup", "Print Setup"), [this] { PrintSetup(); });
     PrintAction()->setText(Loc("sPrintCurrentPage", "Print Current Page"));
-    add(QStringLiteral("aPrintAll"), Loc("sPrintAll", "Print All"), [this] { PrintAll(); });
-    add(QStringLiteral("aPrintPreview"), Loc("sPrintPreview", "Print Preview"), [this] { PrintPreview(); });
-    add(QStringLiteral("aPageOptions"), Loc("sPageOptions", "Page Options"), [this] { ShowPageOptions(); });
-    add(QStringLiteral("aArrange"), Loc("sArrangeObjects", "Arrange Objects"), [this] {
+    AddCommand(QStringLiteral("aPrintAll"), Loc("sPrintAll", "Print All"), [this] { PrintAll(); });
+    AddCommand(QStringLiteral("aPrintPreview"), Loc("sPrintPreview", "Print Preview"), [this] { PrintPreview(); });
+    AddCommand(QStringLiteral("aPageOptions"), Loc("sPageOptions", "Page Options"), [this] { ShowPageOptions(); });
+    AddCommand(QStringLiteral("aArrange"), Loc("sArrangeObjects", "Arrange Objects"), [this] {
         if (TvDBDCustomModelPage* page = dm->CurrentPage()) {
             QApplication::setOverrideCursor(Qt::WaitCursor);
             page->Arrange({});
             QApplication::restoreOverrideCursor();
         }
     });
+}
 
-    // The zoom box and the object customization controls.
+void TfmBaseVDBD::CreateStyleControls()
+{
     cbZoom = new QComboBox(this);
     cbZoom->setObjectName(QStringLiteral("cbZoom"));
     cbZoom->setEditable(true);
@@ -380,8 +396,11 @@ void TfmBaseVDBD::CreateCommands()
         colours->addWidget(button);
         FColorButtons[tag] = button;
     }
+}
 
-    // The navigator shows the current page at a small zoom.
+// The navigator shows the current page at a small zoom.
+void TfmBaseVDBD::CreateNavigator()
+{
     FNavigator = new TvDBDNavigator(this);
     FNavigator->setObjectName(QStringLiteral("Navigator"));
     static_cast<TvDBDNavigator*>(FNavigator)->MainCanvas = Main;
@@ -409,7 +428,10 @@ void TfmBaseVDBD::CreateCommands()
     };
     PrintAction()->OnUpdate = [this](TAction* a) { a->setEnabled(dm->CurrentPage() != nullptr); };
     dm->OnShowOptionsForPage = [this](TvDBDCustomModelPage*) { ShowPageOptions(); };
+}
 
+void TfmBaseVDBD::CreateToolCommands()
+{
     // The create tools: one of them is down; the canvas leaves its create mode into Select.
     auto* tools = new QActionGroup(this);
     tools->setExclusive(true);
@@ -428,15 +450,17 @@ void TfmBaseVDBD::CreateCommands()
     };
     for (const auto& creator : creators) {
         const QString name = QString::fromLatin1(creator.Name);
-        TAction* a = add(name, Loc(creator.Key, creator.Caption), [] {});
+        TAction* a = AddCommand(name, Loc(creator.Key, creator.Caption), [] {});
         a->setCheckable(true);
         tools->addAction(a);
         a->OnExecute = [this, name](TAction*) { SelectCreateTool(name); };
     }
-    tools->addAction(zoomRect);
+    tools->addAction(Command("aZoomRect"));
     FCommands.value(QStringLiteral("bbSelect"))->setChecked(true);
+}
 
-    // The tool bars.
+void TfmBaseVDBD::CreateToolBars()
+{
     auto* dock = new TBarDockControl(FBars, this, QStringLiteral("dcTop"), dsTop);
     dock->setProperty(kFormFrameProperty, true);
     if (auto* box = qobject_cast<QBoxLayout*>(layout()))
@@ -465,29 +489,31 @@ void TfmBaseVDBD::CreateCommands()
         }
         links.EndUpdate();
     };
-    auto command = [this](const char* name) -> QObject* { return FCommands.value(QString::fromLatin1(name)); };
     TBar* main = FBars->AddBar(QStringLiteral("ToolBar"), Loc("sToolBar", "Tool Bar"), dock, 0, 0);
-    fill(main, {command("aSaveAsPicture"), nullptr, command("aZoomIn"), command("aZoomOut"), command("aZoomRect"),
-                command("aFitModel"), nullptr, command("aPrintSetup"), PrintAction(), command("aPrintPreview"), nullptr,
-                command("aArrange"), nullptr, command("aPageOptions"), cbZoom});
+    fill(main, {Command("aSaveAsPicture"), nullptr, Command("aZoomIn"), Command("aZoomOut"), Command("aZoomRect"),
+                Command("aFitModel"), nullptr, Command("aPrintSetup"), PrintAction(), Command("aPrintPreview"), nullptr,
+                Command("aArrange"), nullptr, Command("aPageOptions"), cbZoom});
     TBar* customization = FBars->AddBar(QStringLiteral("ObjectCustomization"),
                                         Loc("sObjectCustomization", "Object Customization"), dock, 1, 0);
-    fill(customization, {cbFontName, cbFontSize, nullptr, command("bbBold"), command("bbItalic"),
-                         command("bbUnderline"), nullptr, paColours});
+    fill(customization, {cbFontName, cbFontSize, nullptr, Command("bbBold"), Command("bbItalic"),
+                         Command("bbUnderline"), nullptr, paColours});
     TBar* alignment = FBars->AddBar(QStringLiteral("AlignmentPalette"), Loc("sAlignmentPalette", "Alignment Palette"),
                                     dock, 2, 0);
-    fill(alignment, {command("bbAlignLeftEdges"), command("bbAlignRightEdges"), command("bbAlignTops"),
-                     command("bbAlignBottoms"), command("bbAlignHorzCenters"), command("bbAlignVertCenters"), nullptr,
-                     command("bbHorzSpaceEqually"), command("bbVertSpaceEqually")});
+    fill(alignment, {Command("bbAlignLeftEdges"), Command("bbAlignRightEdges"), Command("bbAlignTops"),
+                     Command("bbAlignBottoms"), Command("bbAlignHorzCenters"), Command("bbAlignVertCenters"), nullptr,
+                     Command("bbHorzSpaceEqually"), Command("bbVertSpaceEqually")});
     TBar* creation = FBars->AddBar(QStringLiteral("NewObject"), Loc("sNewObject", "New object"), dock, 3, 0);
-    fill(creation, {command("bbSelect"), command("bbCreateTable"), command("bbCreateView"),
-                    command("bbCreateProcedure"), command("bbCreateRelation"), command("bbCreateVirtualRelation"),
-                    command("bbCreateComment")});
+    fill(creation, {Command("bbSelect"), Command("bbCreateTable"), Command("bbCreateView"),
+                    Command("bbCreateProcedure"), Command("bbCreateRelation"), Command("bbCreateVirtualRelation"),
+                    Command("bbCreateComment")});
     for (TBar* bar : {main, customization, alignment, creation})
         bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+}
 
+void TfmBaseVDBD::CreatePopupMenus()
+{
     // The popup menus the model opens for the object under the mouse.
-    auto popup = [this, command](const QString& name, const QList<const char*>& entries) {
+    auto popup = [this](const QString& name, const QList<const char*>& entries) {
         auto* menu = new TBarPopupMenu(FBars, name);
         TBarItemLinks& links = menu->ItemLinks();
         links.BeginUpdate();
@@ -498,7 +524,7 @@ void TfmBaseVDBD::CreateCommands()
                 continue;
             }
             auto* button = FBars->AddItem<TBarButton>(name + QLatin1Char('_') + QString::fromLatin1(entry));
-            button->SetAction(qobject_cast<TAction*>(command(entry)));
+            button->SetAction(Command(entry));
             links.Add(button, group);
             group = false;
         }
@@ -523,13 +549,13 @@ void TfmBaseVDBD::CreateCommands()
         item->SetAction(action);
         return item;
     };
-    auto subMenu = [this, command, button](const QString& name, const QString& caption, const QList<const char*>& entries) {
+    auto subMenu = [this, button](const QString& name, const QString& caption, const QList<const char*>& entries) {
         auto* sub = FBars->AddItem<TBarSubItem>(name);
         sub->SetCaption(caption);
         TBarItemLinks& links = sub->ItemLinks();
         links.BeginUpdate();
         for (const char* entry : entries)
-            links.Add(button(name, qobject_cast<TAction*>(command(entry))));
+            links.Add(button(name, Command(entry)));
         links.EndUpdate();
         FPageSubMenus.append(sub);
         return sub;
@@ -539,7 +565,7 @@ void TfmBaseVDBD::CreateCommands()
         TBarItemLinks& links = pagePopup->ItemLinks();
         links.BeginUpdate();
         for (const char* entry : {"aSelectAll", "aSelectAllHeaders", "aSelectAllFields"})
-            links.Add(button(QStringLiteral("pmPage"), qobject_cast<TAction*>(command(entry))));
+            links.Add(button(QStringLiteral("pmPage"), Command(entry)));
         links.Add(subMenu(QStringLiteral("bsiZoom"), Loc("sZoom", "Zoom"),
                           {"aZoomIn", "aZoomOut", "aZoomRect", "aFitModel"}),
                   true);
@@ -552,7 +578,7 @@ void TfmBaseVDBD::CreateCommands()
                            "bbShowAttrInfo", "bbDrawPageBounds"}));
         links.Add(button(QStringLiteral("pmPage"), aReverseEngineer), true);
         links.Add(button(QStringLiteral("pmPage"), aExtract));
-        links.Add(button(QStringLiteral("pmPage"), qobject_cast<TAction*>(command("aPageOptions"))), true);
+        links.Add(button(QStringLiteral("pmPage"), Command("aPageOptions")), true);
         links.EndUpdate();
     }
     // The toggles show the current page's options; without a page the sub-menus are off.
@@ -592,7 +618,6 @@ void TfmBaseVDBD::CreateCommands()
         if (auto* relation = qobject_cast<TvDBDBaseRelation*>(dm->PopupObject))
             dm->DoDropRelation(relation);
     };
-
 }
 
 void TfmBaseVDBD::SelectCreateTool(const QString& name)
