@@ -184,8 +184,7 @@ QString THalvaneWriter::PadCenter(const QString& text, QChar padChar, int width)
 // ---------------------------------------------------------------- component
 
 THalvane4::THalvane4(QObject* owner)
-    : QObject(owner), FAbout(QStringLiteral("Data export components")),
-      FVersion(QStringLiteral("4.0")), FFormats(std::make_unique<THalvaneFormats>())
+    : QObject(owner), FFormats(std::make_unique<THalvaneFormats>())
 {
     FColumns = std::make_unique<THalvaneColumns>(
         this, static_cast<THalvaneSourceAccess*>(this),

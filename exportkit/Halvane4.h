@@ -91,8 +91,6 @@ class THalvane4 : public QObject, private THalvaneSourceAccess {
     Q_PROPERTY(bool AutoCalcStrType READ AutoCalcStrType WRITE SetAutoCalcStrType)
     Q_PROPERTY(int CaptionRow READ CaptionRow WRITE SetCaptionRow)
     Q_PROPERTY(bool ExportEmpty READ ExportEmpty WRITE SetExportEmpty)
-    Q_PROPERTY(QString About READ About WRITE SetAbout)
-    Q_PROPERTY(QString _Version READ Version WRITE SetVersion)
 
 public:
     using TNotifyEvent = std::function<void(THalvane4* sender)>;
@@ -141,10 +139,6 @@ public:
     void SetCaptionRow(int value) { FCaptionRow = value; }
     bool ExportEmpty() const { return FExportEmpty; }
     void SetExportEmpty(bool value) { FExportEmpty = value; }
-    QString About() const { return FAbout; }
-    void SetAbout(const QString& value) { FAbout = value; }
-    QString Version() const { return FVersion; }
-    void SetVersion(const QString& value) { FVersion = value; }
 
     // --- settings the formats publish
     QString Title() const { return FTitle; }
@@ -271,8 +265,6 @@ private:
     bool FAutoCalcStrType = false;
     int FCaptionRow = -1;
     bool FExportEmpty = true;
-    QString FAbout;
-    QString FVersion;
 
     QString FTitle;
     QStringList FHeader;
