@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 
@@ -144,6 +145,52 @@ TEST_F(SilentServerLive, ClosingTheResultsOnASilentServerEndsWithinTheBound)
     Proxy.SetForwarding(true);
     // The bound and a margin for a loaded machine; without the drop the wait never ends.
     EXPECT_LT(took, CancelBoundMs + 3000);
+    EXPECT_EQ(Committed(), QStringLiteral("10"));
+}
+
+// The whole editor closed while the server does not answer, a result open and its
+// transaction active (the user answers Rollback): everything the window and its children
+// still ask of the server shares one cancel bound, so the window goes within it, and the
+// server keeps nothing of the transaction.
+TEST_F(SilentServerLive, ClosingTheEditorOnASilentServerEndsWithinOneBound)
+{
+    Run(QStringLiteral("update T set V = 20 where ID = 1"));
+    ASSERT_TRUE(test::pumpUntil([&] { return Idle(); }, 10000)) << Shown.join('|').toStdString();
+    Run(QStringLiteral("select N from BIG"));
+    ASSERT_TRUE(test::pumpUntil([&] { return Idle(); }, 10000)) << Shown.join('|').toStdString();
+    ASSERT_NE(qobject_cast<TIBDataFrame*>(Editor->DataFrame()), nullptr);
+    ASSERT_TRUE(Editor->DataFrame()->IsInTransaction());
+    // The editor's earlier frame goes while the network works.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    Proxy.SetForwarding(false);
+    std::atomic<bool> ended{false};
+    std::thread rescue([&] {
+        for (int i = 0; i < 1200 && !ended; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        Proxy.SetForwarding(true);
+    });
+    const QPointer<TfmIBSQLEditor> window(Editor);
+    QElapsedTimer closing;
+    closing.start();
+    Editor->close();
+    const bool gone = test::pumpUntil(
+        [&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return window.isNull();
+        },
+        60000);
+    const qint64 took = closing.elapsed();
+    ended = true;
+    rescue.join();
+    Proxy.SetForwarding(true);
+    if (!gone)
+        delete window.data();
+    Editor = nullptr;
+    ASSERT_TRUE(gone) << "the window stayed: " << Shown.join('|').toStdString();
+    std::printf("window gone %lld ms after close\n", static_cast<long long>(took));
+    // One bound and a margin for a loaded machine: two bounds one after the other exceed it.
+    EXPECT_LT(took, CancelBoundMs + 1500);
     EXPECT_EQ(Committed(), QStringLiteral("10"));
 }
 
