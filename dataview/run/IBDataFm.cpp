@@ -1006,14 +1006,19 @@ void TIBDataFrame::BeginClosing()
     TpFIBDatabase* connection = FTransaction ? FTransaction->DefaultDatabase() : nullptr;
     if (!connection || !connection->Connected())
         return;
-    // What is left of the bound; a spent one drops a call that still waits at once.
+    // What is left of the bound; a spent one drops a call that still waits at once. The
+    // registered database's own attachment, which other windows share, is only ended when
+    // its server does not answer beside it either.
     const auto left = milliseconds(CancelBoundMs) - duration_cast<milliseconds>(now - *FCloseBegan);
     FClosing = std::make_unique<TFIBCancelWatch>(connection, [] { return true; }, milliseconds(10),
-                                                 std::max(left, milliseconds(1)));
+                                                 std::max(left, milliseconds(1)), !FSeparate);
 }
 
 void TIBDataFrame::EndClosing()
 {
+    // A server found answering is no silent one: the close's later calls get a whole bound.
+    if (FClosing && FClosing->ServerAnswered())
+        FCloseBegan = std::chrono::steady_clock::now();
     FClosing.reset();
 }
 
