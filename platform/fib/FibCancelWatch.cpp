@@ -113,13 +113,15 @@ void TFIBCancelWatch::Watch()
             if (!FStopSeen) {
                 FStopSeen = true;
                 FStopSeenAt = now;
-                if (FProbe)
-                    FProbeAnswered = FProbe->Start();
             } else if (!FDropped && now - FStopSeenAt >= FDropAfter && FProbeAnswered && *FProbeAnswered) {
                 // The server answered beside the call: it works on it, so the call gets
                 // another bound (and another probe).
                 FServerAnswered = true;
                 FStopSeenAt = now;
+                FProbeAnswered.reset();
+            } else if (!FDropped && FProbe && !FProbeAnswered && now - FStopSeenAt >= FDropAfter / 2) {
+                // Only a call that has waited half the bound costs the server a second
+                // attachment; a live one answers it in the other half.
                 FProbeAnswered = FProbe->Start();
             } else if (FDropped || now - FStopSeenAt >= FDropAfter) {
                 // Once dropped, every later call of the attachment (a rollback, the detach)
