@@ -119,9 +119,9 @@ void TFIBCancelWatch::Watch()
                 FServerAnswered = true;
                 FStopSeenAt = now;
                 FProbeAnswered.reset();
-            } else if (!FDropped && FProbe && !FProbeAnswered && now - FStopSeenAt >= FDropAfter / 2) {
-                // Only a call that has waited half the bound costs the server a second
-                // attachment; a live one answers it in the other half.
+            } else if (!FDropped && FProbe && !FProbeAnswered && now - FStopSeenAt >= FDropAfter / 4) {
+                // Only a call that has waited a quarter of the bound costs the server a
+                // second attachment; a live one answers it in the rest, on a loaded machine too.
                 FProbeAnswered = FProbe->Start();
             } else if (FDropped || now - FStopSeenAt >= FDropAfter) {
                 // Once dropped, every later call of the attachment (a rollback, the detach)

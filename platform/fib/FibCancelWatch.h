@@ -42,9 +42,9 @@ private:
 class TFIBCancelWatch {
 public:
     // stopRequested is asked from the watch's thread. With probeBeforeDrop the server is
-    // asked on a second connection once a stop has lasted half the drop bound: a server
-    // that answered by the bound is slow, not silent, and the stop gets another bound (an
-    // attachment that other windows share is not ended while its server works).
+    // asked on a second connection once a stop has lasted a quarter of the drop bound: a
+    // server that answered by the bound is slow, not silent, and the stop gets another
+    // bound (an attachment that other windows share is not ended while its server works).
     TFIBCancelWatch(TpFIBDatabase* database, std::function<bool()> stopRequested,
                     std::chrono::milliseconds poll = std::chrono::milliseconds(10),
                     std::chrono::milliseconds dropAfter = std::chrono::milliseconds(0),
