@@ -153,49 +153,60 @@ TEST_F(SilentServerLive, ClosingTheResultsOnASilentServerEndsWithinTheBound)
 }
 
 // The whole editor closed while the server does not answer, a result open and its
-// transaction active (the user answers Rollback): everything the window and its children
-// still ask of the server shares one cancel bound, so the window goes within it, and the
-// server keeps nothing of the transaction.
+// transaction active (the user answers Rollback), on an attachment of the results' own and
+// on the registered database's shared one: everything the window and its children still
+// ask of the server shares one cancel bound, so the window goes within it, and the server
+// keeps nothing of the transaction.
 TEST_F(SilentServerLive, ClosingTheEditorOnASilentServerEndsWithinOneBound)
 {
-    Run(QStringLiteral("update T set V = 20 where ID = 1"));
-    ASSERT_TRUE(test::pumpUntil([&] { return Idle(); }, 10000)) << Shown.join('|').toStdString();
-    Run(QStringLiteral("select N from BIG"));
-    ASSERT_TRUE(test::pumpUntil([&] { return Idle(); }, 10000)) << Shown.join('|').toStdString();
-    ASSERT_NE(qobject_cast<TIBDataFrame*>(Editor->DataFrame()), nullptr);
-    ASSERT_TRUE(Editor->DataFrame()->IsInTransaction());
-    // The editor's earlier frame goes while the network works.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QApplication::processEvents();
-    Proxy.SetForwarding(false);
-    std::atomic<bool> ended{false};
-    std::thread rescue([&] {
-        for (int i = 0; i < 1200 && !ended; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    for (const bool shared : {false, true}) {
+        SCOPED_TRACE(shared ? "shared attachment" : "own attachment");
+        if (shared) {
+            db.SharedConnection = true;
+            OpenEditor();
+        }
+        Run(QStringLiteral("update T set V = 20 where ID = 1"));
+        ASSERT_TRUE(test::pumpUntil([&] { return Idle(); }, 10000)) << Shown.join('|').toStdString();
+        Run(QStringLiteral("select N from BIG"));
+        ASSERT_TRUE(test::pumpUntil([&] { return Idle(); }, 10000)) << Shown.join('|').toStdString();
+        auto* frame = qobject_cast<TIBDataFrame*>(Editor->DataFrame());
+        ASSERT_NE(frame, nullptr);
+        ASSERT_EQ(frame->GetWorkDatabase() == &db, shared);
+        ASSERT_TRUE(frame->IsInTransaction());
+        // The editor's earlier frame goes while the network works.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+        Proxy.SetForwarding(false);
+        std::atomic<bool> ended{false};
+        std::thread rescue([&] {
+            for (int i = 0; i < 1200 && !ended; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            Proxy.SetForwarding(true);
+        });
+        const QPointer<TfmIBSQLEditor> window(Editor);
+        QElapsedTimer closing;
+        closing.start();
+        Editor->close();
+        const bool gone = test::pumpUntil(
+            [&] {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                return window.isNull();
+            },
+            60000);
+        const qint64 took = closing.elapsed();
+        ended = true;
+        rescue.join();
         Proxy.SetForwarding(true);
-    });
-    const QPointer<TfmIBSQLEditor> window(Editor);
-    QElapsedTimer closing;
-    closing.start();
-    Editor->close();
-    const bool gone = test::pumpUntil(
-        [&] {
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            return window.isNull();
-        },
-        60000);
-    const qint64 took = closing.elapsed();
-    ended = true;
-    rescue.join();
-    Proxy.SetForwarding(true);
-    if (!gone)
-        delete window.data();
-    Editor = nullptr;
-    ASSERT_TRUE(gone) << "the window stayed: " << Shown.join('|').toStdString();
-    std::printf("window gone %lld ms after close\n", static_cast<long long>(took));
-    // One bound and a margin for a loaded machine: two bounds one after the other exceed it.
-    EXPECT_LT(took, CancelBoundMs + 1500);
-    EXPECT_EQ(Committed(), QStringLiteral("10"));
+        if (!gone)
+            delete window.data();
+        Editor = nullptr;
+        ASSERT_TRUE(gone) << "the window stayed: " << Shown.join('|').toStdString();
+        std::printf("%s: window gone %lld ms after close\n", shared ? "shared" : "own",
+                    static_cast<long long>(took));
+        // One bound and a margin for a loaded machine: two bounds one after the other exceed it.
+        EXPECT_LT(took, CancelBoundMs + 1500);
+        EXPECT_EQ(Committed(), QStringLiteral("10"));
+    }
 }
 
 // The results frame on the registered database's own attachment (shared with the other
