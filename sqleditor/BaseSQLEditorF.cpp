@@ -18,6 +18,7 @@
 #include "sqleditor/control/SQLUniMemo.h"
 #include "widgets/bars/BarManager.h"
 #include "sqleditor/window/ParserThread.h"
+#include "sqleditor/window/ResultsGrid.h"
 #include "sqleditor/window/RunParseThread.h"
 #include "sqlparse/script/BaseParser.h"
 #include "widgets/core/Actions.h"
@@ -38,6 +39,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -1030,6 +1032,30 @@ bool TfmBaseSQLEditor::CanCloseQueries(bool showErrors)
 
 bool TfmBaseSQLEditor::FormCloseQuery()
 {
+    // A close starts its server calls' bound afresh; a refused one leaves none behind.
+    if (IResultsGrid* grid = ResultsGrid())
+        grid->ForgetClosing();
+    const bool approved = CloseApproved();
+    if (IResultsGrid* grid = ResultsGrid(); grid && !approved)
+        grid->ForgetClosing();
+    return approved;
+}
+
+bool TfmBaseSQLEditor::ApplyClosingTransactionChoice(const TTransactionChoice& choice)
+{
+    // The questions are answered: the transaction's end is the close's first server call.
+    IResultsGrid* grid = ResultsGrid();
+    if (grid)
+        grid->BeginClosing();
+    const auto disarm = qScopeGuard([this] {
+        if (IResultsGrid* current = ResultsGrid())
+            current->EndClosing();
+    });
+    return ApplyTransactionChoice(choice);
+}
+
+bool TfmBaseSQLEditor::CloseApproved()
+{
     // Every question is answered before the transaction ends: a Cancel to a later one
     // leaves the change pending and the window as it was.
     TTransactionChoice transaction;
@@ -1040,7 +1066,7 @@ bool TfmBaseSQLEditor::FormCloseQuery()
             StoreTabState(false, ActiveTab());
             SaveQueries(false);
         }
-        return CanCloseQueries(false) && ApplyTransactionChoice(transaction);
+        return CanCloseQueries(false) && ApplyClosingTransactionChoice(transaction);
     }
     StoreTabState(false, ActiveTab());
     int save = mrNo;
@@ -1051,7 +1077,7 @@ bool TfmBaseSQLEditor::FormCloseQuery()
         if (save == mrCancel)
             return false;
     }
-    if (!ApplyTransactionChoice(transaction))
+    if (!ApplyClosingTransactionChoice(transaction))
         return false;
     if (save == mrYes)
         SaveAllQueriesToFiles();

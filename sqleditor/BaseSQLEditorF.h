@@ -350,6 +350,10 @@ public:
     bool AskTransactionChoice(TTransactionChoice& choice);
     // Ends the transaction as chosen; false when it failed and the user keeps the change.
     bool ApplyTransactionChoice(const TTransactionChoice& choice);
+    // ApplyTransactionChoice as the window closes: its calls under the close's bound.
+    bool ApplyClosingTransactionChoice(const TTransactionChoice& choice);
+    // FormCloseQuery's questions and the transaction's end.
+    bool CloseApproved();
     bool GridInTransaction() const;
     virtual bool AsksTransactionOnClose() const { return true; }
     virtual bool ClearsResultsOnTransactionEnd() const { return false; }

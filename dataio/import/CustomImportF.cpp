@@ -10,6 +10,7 @@
 #include "platform/fib/FibCancelWatch.h"
 #include "platform/fib/FibDatabase.h"
 #include "platform/fib/FibErrors.h"
+#include "platform/Quit.h"
 #include "settings/IBOptions.h"
 #include "shell/BaseDBDependF.h"
 #include "shell/dialogs/dnDialogs.h"
@@ -22,6 +23,11 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <QThread>
+
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
 
 namespace harlock {
 
@@ -303,7 +309,60 @@ void TImportDataThread::Connect()
                                        QStringLiteral("There is no database to import into.")));
     if (auto* ib = qobject_cast<TIFDatabase*>(database))
         ib->RaiseConnectErrors = true;
-    if (!database->GetConnected() && !database->Connect())
+    if (database->GetConnected())
+        return;
+    // The connect runs beside the run, which a Stop ends at once: an attach the server
+    // leaves unanswered cannot be cancelled, so it is left behind with the database copy,
+    // which it disconnects and frees when it ends.
+    struct TConnecting {
+        std::mutex Lock;
+        std::condition_variable Ended;
+        bool Done = false;
+        bool Connected = false;
+        std::exception_ptr Failure;
+        std::unique_ptr<TMetaDatabase> LeftBehind;
+    };
+    auto state = std::make_shared<TConnecting>();
+    std::thread([database, state] {
+        const TWorkerScope counted;
+        bool connected = false;
+        std::exception_ptr failure;
+        try {
+            connected = database->Connect();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        std::unique_ptr<TMetaDatabase> left;
+        {
+            const std::lock_guard<std::mutex> guard(state->Lock);
+            state->Done = true;
+            state->Connected = connected;
+            state->Failure = failure;
+            left = std::move(state->LeftBehind);
+        }
+        state->Ended.notify_all();
+        if (!left)
+            return;
+        try {
+            if (left->GetConnected())
+                left->Disconnect();
+        } catch (const std::exception&) {
+        }
+        // Its timers and signals belong to the main thread, where it goes.
+        left.release()->deleteLater();
+    }).detach();
+    std::unique_lock<std::mutex> lock(state->Lock);
+    while (!state->Done) {
+        if (isInterruptionRequested()) {
+            state->LeftBehind = std::move(DatabaseCopy);
+            throw Exception(LocalizeString(QStringLiteral("sImportStoppedConnecting"),
+                                           QStringLiteral("The import was stopped while it connected.")));
+        }
+        state->Ended.wait_for(lock, std::chrono::milliseconds(10));
+    }
+    if (state->Failure)
+        std::rethrow_exception(state->Failure);
+    if (!state->Connected)
         throw Exception(LocalizeString(QStringLiteral("sNoImportConnection"),
                                        QStringLiteral("Cannot connect to the database.")));
 }

@@ -349,6 +349,13 @@ public:
     // false when the frame cannot, and nothing was done.
     bool CommitKeepingData() { return CommitRetaining(); }
     void RollbackWork() { Rollback(); }
+    // The window closes: what the frame asks of the server from BeginClosing to EndClosing,
+    // and as it goes, shares one cancel bound that starts at the first BeginClosing, so the
+    // close waits no longer than that for its rollback, its cursors and its detach together.
+    virtual void BeginClosing() {}
+    virtual void EndClosing() {}
+    // The close was refused: a later one has a bound of its own.
+    virtual void ForgetClosing() {}
     // Ms the last open or execute took (or has run so far).
     qint64 LastRunMs() const { return ElapsedRunTime(); }
 

@@ -977,12 +977,9 @@ TIBDataFrame::~TIBDataFrame()
     }
     // What the frame still asks of the server as it goes (closing its cursors, the
     // rollback, the detach) runs on the window's thread: a server that has not answered
-    // within the cancel bound loses the attachment, which ends the call that waits.
-    std::optional<TFIBCancelWatch> deadline;
-    if (TpFIBDatabase* connection = FTransaction ? FTransaction->DefaultDatabase() : nullptr;
-        connection && connection->Connected())
-        deadline.emplace(connection, [] { return true; }, std::chrono::milliseconds(10),
-                         std::chrono::milliseconds(CancelBoundMs));
+    // within the cancel bound loses the attachment, which ends the call that waits. A
+    // close begun before keeps its own bound.
+    BeginClosing();
     DestroyData();
     try {
         if (FTransaction && FTransaction->Active())
@@ -996,6 +993,39 @@ TIBDataFrame::~TIBDataFrame()
             FSeparate->Disconnect();
     } catch (const std::exception&) {
     }
+}
+
+void TIBDataFrame::BeginClosing()
+{
+    using namespace std::chrono;
+    const steady_clock::time_point now = steady_clock::now();
+    if (!FCloseBegan)
+        FCloseBegan = now;
+    if (FClosing)
+        return;
+    TpFIBDatabase* connection = FTransaction ? FTransaction->DefaultDatabase() : nullptr;
+    if (!connection || !connection->Connected())
+        return;
+    // What is left of the bound; a spent one drops a call that still waits at once. The
+    // registered database's own attachment, which other windows share, is only ended when
+    // its server does not answer beside it either.
+    const auto left = milliseconds(CancelBoundMs) - duration_cast<milliseconds>(now - *FCloseBegan);
+    FClosing = std::make_unique<TFIBCancelWatch>(connection, [] { return true; }, milliseconds(10),
+                                                 std::max(left, milliseconds(1)), !FSeparate);
+}
+
+void TIBDataFrame::EndClosing()
+{
+    // A server found answering is no silent one: the close's later calls get a whole bound.
+    if (FClosing && FClosing->ServerAnswered())
+        FCloseBegan = std::chrono::steady_clock::now();
+    FClosing.reset();
+}
+
+void TIBDataFrame::ForgetClosing()
+{
+    FClosing.reset();
+    FCloseBegan.reset();
 }
 
 TIFDatabase* TIBDataFrame::GetWorkDatabase() const
@@ -1542,7 +1572,8 @@ void TIBDataFrame::EndTransaction(bool commit)
         FTransaction->Rollback();
         TThreadedDataFrame::Rollback();
     }
-    if (FSeparate && FSeparate->GetConnected()) {
+    // A frame that closes needs no new attachment (nor waits for one).
+    if (FSeparate && FSeparate->GetConnected() && !FClosing) {
         FSeparate->Disconnect();
         FSeparate->Connect();
     }

@@ -14,6 +14,7 @@
 namespace harlock {
 
 class EFIBError;
+class TFIBCancelWatch;
 class TFIBQuery;
 class TFIBTransaction;
 class TIFDatabase;
@@ -181,6 +182,9 @@ public:
     void RefreshData() override;
     void CloseData(bool keepLayout = false) override;
     bool SupportsRecordLimit() const override { return false; }
+    void BeginClosing() override;
+    void EndClosing() override;
+    void ForgetClosing() override;
 
     // The SELECT of the table with the WHERE and ORDER BY parts.
     QString BuildTableSelect();
@@ -266,6 +270,10 @@ private:
     std::unique_ptr<TFIBTransaction> FTransaction;
     std::unique_ptr<TpFIBDataSet> FData;
     std::unique_ptr<TFIBQuery> FExec;
+    // The close's bound on the work attachment while a close's calls run, and when the
+    // close began.
+    std::unique_ptr<TFIBCancelWatch> FClosing;
+    std::optional<std::chrono::steady_clock::time_point> FCloseBegan;
     QString FSQLFilter;
     int FLevelCounter = 0;
     bool FAsync = false;

@@ -106,6 +106,21 @@ void TThreadedResultsGrid::Rollback()
     if (Frame)
         Frame->RollbackWork();
 }
+void TThreadedResultsGrid::BeginClosing()
+{
+    if (Frame)
+        Frame->BeginClosing();
+}
+void TThreadedResultsGrid::EndClosing()
+{
+    if (Frame)
+        Frame->EndClosing();
+}
+void TThreadedResultsGrid::ForgetClosing()
+{
+    if (Frame)
+        Frame->ForgetClosing();
+}
 void TThreadedResultsGrid::CloseAllData()
 {
     if (Frame)

@@ -40,6 +40,9 @@ public:
     void Rollback() override;
     void CloseAllData() override;
     void RefreshData() override;
+    void BeginClosing() override;
+    void EndClosing() override;
+    void ForgetClosing() override;
 
     QPointer<TThreadedDataFrame> Frame;
 };

@@ -7,22 +7,48 @@
 // (a server that does not answer the cancel, a silent network), and so every call it makes
 // afterwards while the watch lives.
 
+#include <QByteArray>
+
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 
 namespace harlock {
 
+class TFIBClientLibrary;
 class TpFIBDatabase;
+
+// Asks the server of an attachment for a new one, on a second connection beside it: a
+// server that answers is live, however long the attachment's own call takes. Each Start
+// runs on a thread of its own, which detaches what it got and ends when the server
+// answers (never while the network is silent: it is left behind then).
+class TFIBServerProbe {
+public:
+    // Takes the attachment's name and parameters (the owner's thread).
+    explicit TFIBServerProbe(TpFIBDatabase* database);
+    // True once the server has answered that start (attached, or refused the login).
+    std::shared_ptr<std::atomic<bool>> Start() const;
+
+private:
+    TFIBClientLibrary* FClient = nullptr;
+    QByteArray FName;
+    QByteArray FDpb;
+};
 
 class TFIBCancelWatch {
 public:
-    // stopRequested is asked from the watch's thread.
+    // stopRequested is asked from the watch's thread. With probeBeforeDrop the server is
+    // asked on a second connection once a stop has lasted a quarter of the drop bound: a
+    // server that answered by the bound is slow, not silent, and the stop gets another
+    // bound (an attachment that other windows share is not ended while its server works).
     TFIBCancelWatch(TpFIBDatabase* database, std::function<bool()> stopRequested,
                     std::chrono::milliseconds poll = std::chrono::milliseconds(10),
-                    std::chrono::milliseconds dropAfter = std::chrono::milliseconds(0));
+                    std::chrono::milliseconds dropAfter = std::chrono::milliseconds(0),
+                    bool probeBeforeDrop = false);
     ~TFIBCancelWatch();
     TFIBCancelWatch(const TFIBCancelWatch&) = delete;
     TFIBCancelWatch& operator=(const TFIBCancelWatch&) = delete;
@@ -37,6 +63,8 @@ public:
     bool Cancelled() const;
     // Whether the attachment was dropped after the stop outlasted the drop bound.
     bool Dropped() const;
+    // Whether a probe found the server answering.
+    bool ServerAnswered() const;
 
 private:
     void Watch();
@@ -48,6 +76,9 @@ private:
     std::chrono::steady_clock::time_point FStopSeenAt;
     bool FStopSeen = false;
     bool FDropped = false;
+    std::unique_ptr<TFIBServerProbe> FProbe;
+    std::shared_ptr<std::atomic<bool>> FProbeAnswered;
+    bool FServerAnswered = false;
     mutable std::mutex FLock;
     std::condition_variable FWake;
     std::chrono::steady_clock::time_point FArmedAt;

@@ -54,6 +54,12 @@ public:
     // After the transaction ended: closes every dataset, or refreshes them.
     virtual void CloseAllData() = 0;
     virtual void RefreshData() = 0;
+    // The window closes: the grid's server calls between BeginClosing and EndClosing, and
+    // as it goes, share one cancel bound that starts at the first BeginClosing;
+    // ForgetClosing (a refused close) lets a later close start its own.
+    virtual void BeginClosing() {}
+    virtual void EndClosing() {}
+    virtual void ForgetClosing() {}
 };
 
 } // namespace harlock

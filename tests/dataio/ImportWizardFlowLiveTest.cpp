@@ -425,6 +425,71 @@ TEST_F(ImportWizardFlowLive, TheWizardClosesWhileItsRunWaitsForASilentServer)
     }
 }
 
+// Stop while the run still connects to a server that does not answer (its attach cannot be
+// cancelled): the run ends at once, nothing is stored, and the attach left behind is
+// detached once the network answers again.
+TEST_F(ImportWizardFlowLive, StopWhileTheRunConnectsToASilentServerEndsAtOnce)
+{
+    test::TTcpProxy proxy;
+    ASSERT_NE(proxy.Start(), 0);
+    db->Disconnect();
+    db->SetHost("127.0.0.1");
+    db->SetPort(QByteArray::number(proxy.Port()));
+    db->ClearModifications(false);
+    ASSERT_TRUE(db->Connect());
+    QByteArray csv;
+    for (int i = 1; i <= 4; ++i)
+        csv += QByteArray::number(i) + ";n" + QByteArray::number(i) + "\n";
+    Start(QStringLiteral("PEOPLE"), itCSV, WriteFile("people.csv", csv));
+    wizard->buCSVAutoFill->click();
+    while (wizard->ActivePageIndex() < ipFinish) {
+        const int before = wizard->ActivePageIndex();
+        ASSERT_TRUE(wizard->CanGoNext()) << before;
+        wizard->Next();
+        ASSERT_GT(wizard->ActivePageIndex(), before);
+    }
+    const int opened = proxy.Accepted();
+    proxy.SetForwarding(false);
+    // A guard against a hang: the network comes back after a minute.
+    std::atomic<bool> ended{false};
+    std::thread rescue([&] {
+        for (int i = 0; i < 1200 && !ended; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        proxy.SetForwarding(true);
+    });
+    wizard->Run();
+    // The run's own attachment is under way.
+    ASSERT_TRUE(test::Eventually([&] { return proxy.Accepted() > opened; }, 60000));
+    Answer = mrYes;
+    QElapsedTimer stopping;
+    stopping.start();
+    wizard->StopProcess();
+    const bool finished = test::Eventually([&] { return wizard->ThreadFinished; }, 60000);
+    const qint64 took = stopping.elapsed();
+    ended = true;
+    rescue.join();
+    proxy.SetForwarding(true);
+    ASSERT_TRUE(finished);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(Questions, QStringList{"Do you really want to stop processing?"});
+    // The bound and a margin for a loaded machine; without leaving the attach behind the
+    // run waits for the network.
+    EXPECT_LT(took, CancelBoundMs + 3000);
+    EXPECT_TRUE(People().isEmpty());
+    // The attach left behind ends once it is answered: only the wizard's own stays open.
+    EXPECT_TRUE(test::Eventually(
+        [&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return proxy.Open() == 1;
+        },
+        60000))
+        << proxy.Open();
+    try {
+        db->Disconnect();
+    } catch (const std::exception&) {
+    }
+}
+
 // The Options page's choice for a failed row reaches the run: a value that does not
 // convert on the third line stops the import there, what came before is stored, and the
 // run ends with errors; the choice is shown again from the engine.

@@ -45,6 +45,7 @@ struct TConnection {
     TDirection up;   // client -> server
     TDirection down; // server -> client
     bool broken = false;
+    bool held = false; // not forwarded until released
 };
 
 void setNonBlocking(int fd)
@@ -173,7 +174,15 @@ std::string TTcpProxy::Through(const std::string& path) const
 
 void TTcpProxy::SetForwarding(bool forwarding)
 {
+    if (forwarding)
+        FRelease = true;
     FForwarding = forwarding;
+    Wake();
+}
+
+void TTcpProxy::HoldOpenConnections()
+{
+    FHold = true;
     Wake();
 }
 
@@ -206,6 +215,12 @@ void TTcpProxy::Loop()
                 closeConnection(*c);
             connections.clear();
         }
+        if (FRelease.exchange(false))
+            for (auto& c : connections)
+                c->held = false;
+        if (FHold.exchange(false))
+            for (auto& c : connections)
+                c->held = true;
         std::vector<pollfd> fds{{FWake[0], POLLIN, 0}, {FListen, POLLIN, 0}};
         const Clock::time_point now = Clock::now();
         int timeoutMs = -1;
@@ -214,6 +229,8 @@ void TTcpProxy::Loop()
         for (auto& c : connections) {
             if (!forwarding)
                 break;
+            if (c->held)
+                continue;
             for (TDirection* d : {&c->up, &c->down}) {
                 short events = 0;
                 if (forwarding && !d->eof && d->queued < kMaxQueued)
@@ -266,6 +283,8 @@ void TTcpProxy::Loop()
         const Clock::time_point after = Clock::now();
         const int delay = FDelayMs;
         for (auto& c : connections) {
+            if (c->held)
+                continue;
             bool ok = readSide(c->up, delay, FBytesUp) && readSide(c->down, delay, FBytesDown) &&
                       writeSide(c->up, after) && writeSide(c->down, after);
             if (!ok)

@@ -34,6 +34,10 @@ public:
     // are taken but not forwarded; the sockets stay open. True forwards again.
     void SetForwarding(bool forwarding);
     bool Forwarding() const { return FForwarding; }
+    // Stops forwarding on the connections open now, their sockets open, while new ones are
+    // forwarded: a live server that works on their calls a long time. SetForwarding(true)
+    // forwards them again.
+    void HoldOpenConnections();
     // Closes every open connection (a reset network).
     void DropConnections();
 
@@ -57,6 +61,8 @@ private:
     std::atomic<int> FDelayMs{0};
     std::atomic<bool> FForwarding{true};
     std::atomic<bool> FDrop{false};
+    std::atomic<bool> FHold{false};
+    std::atomic<bool> FRelease{false};
     std::atomic<bool> FStop{false};
     std::atomic<int> FAccepted{0};
     std::atomic<int> FOpen{0};

@@ -1,7 +1,8 @@
 // tcpproxy [--port N] [--target HOST:PORT] [--delay MS]
 // Forwards 127.0.0.1:N (a free port by default) to the target (127.0.0.1:3050),
 // each direction delayed by MS. Prints "port N", then reads commands from its
-// input: "stop" (sockets stay open, nothing forwarded), "go", "drop", "delay MS".
+// input: "stop" (sockets stay open, nothing forwarded), "go", "drop", "delay MS",
+// "hold" (the connections open now are not forwarded, new ones are; "go" ends it).
 // Ends at the end of its input.
 #include "tests/support/TcpProxy.h"
 
@@ -50,6 +51,8 @@ int main(int argc, char** argv)
             proxy.SetForwarding(false);
         else if (line == "go")
             proxy.SetForwarding(true);
+        else if (line == "hold")
+            proxy.HoldOpenConnections();
         else if (line == "drop")
             proxy.DropConnections();
         else if (line.rfind("delay ", 0) == 0)

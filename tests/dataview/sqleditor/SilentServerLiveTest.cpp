@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 
@@ -68,6 +69,10 @@ struct SilentServerLive : test::LiveDatabaseTest {
             return frame;
         });
         InstallIBSQLEditorCreators();
+        OpenEditor();
+    }
+    void OpenEditor()
+    {
         Editor = CreateForm<TfmIBSQLEditor>();
         Editor->SetSkipConnectCheck(true);
         Editor->resize(900, 700);
@@ -145,6 +150,126 @@ TEST_F(SilentServerLive, ClosingTheResultsOnASilentServerEndsWithinTheBound)
     // The bound and a margin for a loaded machine; without the drop the wait never ends.
     EXPECT_LT(took, CancelBoundMs + 3000);
     EXPECT_EQ(Committed(), QStringLiteral("10"));
+}
+
+// The whole editor closed while the server does not answer, a result open and its
+// transaction active (the user answers Rollback), on an attachment of the results' own and
+// on the registered database's shared one: everything the window and its children still
+// ask of the server shares one cancel bound, so the window goes within it, and the server
+// keeps nothing of the transaction.
+TEST_F(SilentServerLive, ClosingTheEditorOnASilentServerEndsWithinOneBound)
+{
+    for (const bool shared : {false, true}) {
+        SCOPED_TRACE(shared ? "shared attachment" : "own attachment");
+        if (shared) {
+            db.SharedConnection = true;
+            OpenEditor();
+        }
+        Run(QStringLiteral("update T set V = 20 where ID = 1"));
+        ASSERT_TRUE(test::pumpUntil([&] { return Idle(); }, 10000)) << Shown.join('|').toStdString();
+        Run(QStringLiteral("select N from BIG"));
+        ASSERT_TRUE(test::pumpUntil([&] { return Idle(); }, 10000)) << Shown.join('|').toStdString();
+        auto* frame = qobject_cast<TIBDataFrame*>(Editor->DataFrame());
+        ASSERT_NE(frame, nullptr);
+        ASSERT_EQ(frame->GetWorkDatabase() == &db, shared);
+        ASSERT_TRUE(frame->IsInTransaction());
+        // The editor's earlier frame goes while the network works.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+        Proxy.SetForwarding(false);
+        std::atomic<bool> ended{false};
+        std::thread rescue([&] {
+            for (int i = 0; i < 1200 && !ended; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            Proxy.SetForwarding(true);
+        });
+        const QPointer<TfmIBSQLEditor> window(Editor);
+        QElapsedTimer closing;
+        closing.start();
+        Editor->close();
+        const bool gone = test::pumpUntil(
+            [&] {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                return window.isNull();
+            },
+            60000);
+        const qint64 took = closing.elapsed();
+        ended = true;
+        rescue.join();
+        Proxy.SetForwarding(true);
+        if (!gone)
+            delete window.data();
+        Editor = nullptr;
+        ASSERT_TRUE(gone) << "the window stayed: " << Shown.join('|').toStdString();
+        std::printf("%s: window gone %lld ms after close\n", shared ? "shared" : "own",
+                    static_cast<long long>(took));
+        // One bound and a margin for a loaded machine: two bounds one after the other exceed it.
+        EXPECT_LT(took, CancelBoundMs + 1500);
+        EXPECT_EQ(Committed(), QStringLiteral("10"));
+    }
+}
+
+// The results frame on the registered database's own attachment (shared with the other
+// windows) closed while its rollback waits: a silent server loses the attachment within
+// the cancel bound, a live server that takes longer than the bound (the proxy holds the
+// attachment's connection, new ones go through) keeps it, and the close waits for it.
+TEST_F(SilentServerLive, ClosingOnASharedAttachmentDropsItOnlyWhenTheServerIsSilent)
+{
+    const struct {
+        const char* name;
+        bool silent;
+    } rows[] = {{"slow server", false}, {"silent server", true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (Editor) {
+            Editor->AskEndTransaction();
+            delete Editor;
+            Editor = nullptr;
+        }
+        db.SharedConnection = true;
+        OpenEditor();
+        Run(QStringLiteral("update T set V = 20 where ID = 1"));
+        ASSERT_TRUE(test::pumpUntil([&] { return Idle(); }, 10000)) << Shown.join('|').toStdString();
+        auto* frame = qobject_cast<TIBDataFrame*>(Editor->DataFrame());
+        ASSERT_NE(frame, nullptr);
+        ASSERT_EQ(frame->GetWorkDatabase(), &db);
+        ASSERT_TRUE(frame->IsInTransaction());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+        // The slow server answers after the bound and a margin; the silent one after a
+        // minute, a guard against a hang.
+        const int answerAfterMs = row.silent ? 60000 : CancelBoundMs + 1500;
+        if (row.silent)
+            Proxy.SetForwarding(false);
+        else
+            Proxy.HoldOpenConnections();
+        std::atomic<bool> ended{false};
+        std::thread answer([&] {
+            for (int waited = 0; waited < answerAfterMs && !ended; waited += 10)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            Proxy.SetForwarding(true);
+        });
+        QElapsedTimer closing;
+        closing.start();
+        delete Editor->ReleaseResultsFrame();
+        const qint64 took = closing.elapsed();
+        if (row.silent)
+            ended = true;
+        answer.join();
+        std::printf("%s: the frame went after %lld ms\n", row.name, static_cast<long long>(took));
+        if (row.silent) {
+            EXPECT_LT(took, CancelBoundMs + 3000);
+            // The attachment was ended: its next call finds the connection lost.
+            EXPECT_ANY_THROW(db.GetFIBDatabase()->ExecuteImmediate(QStringLiteral("update T set V = V where ID = 0")));
+            EXPECT_TRUE(db.IsConnectionLost());
+        } else {
+            EXPECT_GE(took, answerAfterMs) << "the close did not wait for the live server";
+            EXPECT_FALSE(db.IsConnectionLost()) << "a live server's attachment was ended";
+            EXPECT_TRUE(db.GetFIBDatabase()->Connected());
+            EXPECT_NO_THROW(db.GetFIBDatabase()->ExecuteImmediate(QStringLiteral("update T set V = V where ID = 0")));
+        }
+        EXPECT_EQ(Committed(), QStringLiteral("10"));
+    }
 }
 
 TEST_F(SilentServerLive, CancelGivesControlBackWithinASecondAndTheDatabaseIsLost)
