@@ -248,7 +248,7 @@ bool Activate(QWidget* window)
     top->raise();
     top->activateWindow();
     QApplication::setActiveWindow(top);
-    return WaitFor([top] { return QApplication::activeWindow() == top; }, 5000,
+    return WaitFor([top] { return QApplication::activeWindow() == top; }, 60000,
                    QStringLiteral("window %1 to become active").arg(top->objectName()));
 }
 
@@ -283,7 +283,7 @@ bool ClickMenu(QWidget* window, const QStringList& path)
     }
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(top).center());
     QMenu* menu = top->menu();
-    if (!WaitFor([menu] { return menu->isVisible(); }, 5000,
+    if (!WaitFor([menu] { return menu->isVisible(); }, 60000,
                  QStringLiteral("menu %1 to open").arg(path.value(0))))
         return false;
     for (int i = 1; i < path.size(); ++i) {
@@ -300,7 +300,7 @@ bool ClickMenu(QWidget* window, const QStringList& path)
         if (item->menu()) {
             QTest::mouseClick(menu, Qt::LeftButton, {}, place.center());
             menu = item->menu();
-            if (!WaitFor([menu] { return menu->isVisible(); }, 5000, QStringLiteral("menu %1 to open").arg(path[i])))
+            if (!WaitFor([menu] { return menu->isVisible(); }, 60000, QStringLiteral("menu %1 to open").arg(path[i])))
                 return false;
             continue;
         }

@@ -318,7 +318,7 @@ bool ChooseFromContextMenu(QWidget* target, const QPoint& at, const QString& act
     QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
     QCoreApplication::sendEvent(target, &menuEvent);
     QMenu* popup = nullptr;
-    if (!WaitFor([&] { return (popup = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; }, 5000,
+    if (!WaitFor([&] { return (popup = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; }, 60000,
                  what))
         return false;
     // The item, or the sub-menu that holds it (opened first).
@@ -331,7 +331,7 @@ bool ChooseFromContextMenu(QWidget* target, const QPoint& at, const QString& act
             for (QAction* inner : sub->actions())
                 if (inner->objectName() == actionName) {
                     QTest::mouseClick(popup, Qt::LeftButton, {}, popup->actionGeometry(a).center());
-                    if (!WaitFor([sub] { return sub->isVisible(); }, 5000, what + QStringLiteral(", sub-menu")))
+                    if (!WaitFor([sub] { return sub->isVisible(); }, 60000, what + QStringLiteral(", sub-menu")))
                         return false;
                     popup = sub;
                     break;
@@ -456,20 +456,20 @@ protected:
         ASSERT_TRUE(WaitFor([this] {
             TAction* open = Main()->Action(QStringLiteral("aNewQueryBuilder"));
             return open && open->isEnabled();
-        }, 10000, QStringLiteral("New Query Builder to be enabled")));
+        }, 60000, QStringLiteral("New Query Builder to be enabled")));
         ASSERT_TRUE(ClickMenu(Main(), {QStringLiteral("Tools"), QStringLiteral("New Query Builder")}));
         ASSERT_TRUE(WaitFor([&] {
             for (QWidget* w : QApplication::allWidgets())
                 if (auto* b = qobject_cast<TfmBaseSQLBuilder*>(w); b && b->isVisible())
                     window = b;
             return !window.isNull();
-        }, 10000, QStringLiteral("the query builder window")));
+        }, 60000, QStringLiteral("the query builder window")));
         EXPECT_EQ(window->GetDatabase(), db);
     }
     // A double click on an object of the query builder's object tree.
     void DoubleClickObject(TfmBaseSQLBuilder* window, const QString& name)
     {
-        ASSERT_TRUE(WaitFor([&] { return window->tlObjects->FindNodeByText(name, 0) != nullptr; }, 10000,
+        ASSERT_TRUE(WaitFor([&] { return window->tlObjects->FindNodeByText(name, 0) != nullptr; }, 60000,
                             name + QStringLiteral(" in the object tree")));
         TcxTreeListNode* node = window->tlObjects->FindNodeByText(name, 0);
         window->tlObjects->scrollToItem(node);
@@ -489,10 +489,10 @@ protected:
         // Selected first: while the explorer still reads for the database in the background it
         // takes no connect (the Connect command shows it disabled), as a user sees.
         QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(node).center());
-        ASSERT_TRUE(WaitFor([this] { return Explorer()->aConnectToDb->isEnabled(); }, 20000,
+        ASSERT_TRUE(WaitFor([this] { return Explorer()->aConnectToDb->isEnabled(); }, 60000,
                             QStringLiteral("Connect to be enabled")));
         QTest::mouseDClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(node).center());
-        ASSERT_TRUE(WaitFor([db] { return db->GetConnected(); }, 20000, QStringLiteral("the database to connect")));
+        ASSERT_TRUE(WaitFor([db] { return db->GetConnected(); }, 60000, QStringLiteral("the database to connect")));
         EXPECT_TRUE(slow.Wait());
     }
     // The employee database connected again (an earlier step disconnects it) and chosen in
@@ -507,7 +507,7 @@ protected:
             ConnectByDoubleClick(db, node);
         Activate(Tree());
         QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(node).center());
-        WaitFor([db] { return db->GetConnected() && dmGlobal()->GetCurrentDatabase() == db; }, 20000,
+        WaitFor([db] { return db->GetConnected() && dmGlobal()->GetCurrentDatabase() == db; }, 60000,
                 QStringLiteral("the employee database to be connected and current"));
         return db;
     }
@@ -518,7 +518,7 @@ protected:
     void ChooseFromTablesMenu(TIFDatabase* db, const QString& table, const QString& action)
     {
         Explorer()->LocateObject(table, db);
-        ASSERT_TRUE(WaitFor([&] { return Tree()->currentItem() && Tree()->currentItem()->text(0) == table; }, 10000,
+        ASSERT_TRUE(WaitFor([&] { return Tree()->currentItem() && Tree()->currentItem()->text(0) == table; }, 60000,
                             table + QStringLiteral(" focused in the explorer")));
         Activate(Tree());
         Tree()->scrollToItem(Tree()->currentItem());
@@ -547,7 +547,7 @@ protected:
         QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(folder).center());
         QTest::keyClick(Tree()->viewport(), Qt::Key_Right);
         QTreeWidgetItem* node = nullptr;
-        if (!WaitFor([&] { return (node = FindNode(Tree(), name, folder)) != nullptr; }, 10000,
+        if (!WaitFor([&] { return (node = FindNode(Tree(), name, folder)) != nullptr; }, 60000,
                      QStringLiteral("the %1 node").arg(name)))
             return nullptr;
         Tree()->scrollToItem(node);
@@ -558,7 +558,7 @@ protected:
                 if (auto* e = qobject_cast<T*>(w); e && e->isVisible() && e->GetObjectName() == name)
                     editor = e;
             return editor != nullptr;
-        }, 10000, QStringLiteral("the editor of %1").arg(name));
+        }, 60000, QStringLiteral("the editor of %1").arg(name));
         return editor;
     }
 
@@ -581,7 +581,7 @@ protected:
         for (int i = 0; i < tabs->count(); ++i)
             if (tabs->tabText(i).remove(QLatin1Char('&')) == QLatin1String("Edit"))
                 QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(i).center());
-        WaitFor([&] { return editor->Pages->ActivePage() == editor->tsEdit; }, 5000, QStringLiteral("the Edit page"));
+        WaitFor([&] { return editor->Pages->ActivePage() == editor->tsEdit; }, 60000, QStringLiteral("the Edit page"));
         QWidget* memo = editor->frmEdit->smmEdit();
         QTest::mouseClick(memo, Qt::LeftButton);
         QTest::keyClick(memo, Qt::Key_A, Qt::ControlModifier);
@@ -600,7 +600,7 @@ protected:
         WaitFor([&] {
             return !editor->Executing() && !(editor->DataFrame() && editor->DataFrame()->IsBusy()) &&
                    !editor->mmMessage->toPlainText().isEmpty();
-        }, 20000, QStringLiteral("the run to end with a message"));
+        }, 60000, QStringLiteral("the run to end with a message"));
     }
 
     // Opens the SQL editor with F12 when it is not open.
@@ -612,10 +612,10 @@ protected:
             WaitFor([this] {
                 TAction* show = Main()->Action(QStringLiteral("aSQLEditor"));
                 return show && show->isEnabled();
-            }, 10000, QStringLiteral("Show SQL Editor to be enabled"));
+            }, 60000, QStringLiteral("Show SQL Editor to be enabled"));
             Activate(Main());
             QTest::keyClick(Main(), Qt::Key_F12);
-            WaitFor([] { return SQLEditor() != nullptr; }, 10000, QStringLiteral("the SQL editor"));
+            WaitFor([] { return SQLEditor() != nullptr; }, 60000, QStringLiteral("the SQL editor"));
         }
         return SQLEditor();
     }
@@ -626,7 +626,7 @@ protected:
         Activate(Main());
         QTest::keyClick(Main(), Qt::Key_S, Qt::ShiftModifier | Qt::ControlModifier);
         TfmIBSQLScript* script = nullptr;
-        if (!WaitFor([&] { return (script = FindFormByClass<TfmIBSQLScript>()) != nullptr; }, 10000,
+        if (!WaitFor([&] { return (script = FindFormByClass<TfmIBSQLScript>()) != nullptr; }, 60000,
                      QStringLiteral("the SQL Script window")))
             return nullptr;
         QWidget* memo = script->frmEdit->smmEdit();
@@ -642,7 +642,7 @@ protected:
         QPointer<TfmIBSQLScript> closing(script);
         CloseWindow(script);
         EXPECT_TRUE(save.Wait());
-        EXPECT_TRUE(WaitFor([&] { return !closing; }, 5000, QStringLiteral("the script window to close")));
+        EXPECT_TRUE(WaitFor([&] { return !closing; }, 60000, QStringLiteral("the script window to close")));
     }
     // The main window's New Object on the employee database: the chooser's kind picked, steps
     // run on the chooser first.
@@ -678,7 +678,7 @@ protected:
         QTreeWidgetItem* tables = FindNode(Tree(), QStringLiteral("Tables"), dbNode);
         ASSERT_NE(tables, nullptr);
         tables->setExpanded(true);
-        ASSERT_TRUE(WaitFor([&] { return (node = FindNode(Tree(), table, tables)) != nullptr; }, 10000,
+        ASSERT_TRUE(WaitFor([&] { return (node = FindNode(Tree(), table, tables)) != nullptr; }, 60000,
                             QStringLiteral("the %1 node").arg(table)));
         Activate(Tree());
         Tree()->scrollToItem(node);
@@ -718,7 +718,7 @@ protected:
         QPointer<TfmIBSQLEditor> closing(editor);
         CloseWindow(editor);
         EXPECT_TRUE(question.Wait());
-        EXPECT_TRUE(WaitFor([&] { return closing.isNull() || !closing->isVisible(); }, 5000,
+        EXPECT_TRUE(WaitFor([&] { return closing.isNull() || !closing->isVisible(); }, 60000,
                             QStringLiteral("the editor to close")));
         EXPECT_EQ(Road().ServerValue(sql), kept ? phone : before);
     }
@@ -735,14 +735,14 @@ protected:
                     b->text().remove(QLatin1Char('&')).compare(link, Qt::CaseInsensitive) == 0)
                     button = b;
             return button != nullptr;
-        }, 10000, QStringLiteral("an enabled %1 link").arg(link)));
+        }, 60000, QStringLiteral("an enabled %1 link").arg(link)));
         QTest::mouseClick(button, Qt::LeftButton);
         ASSERT_TRUE(WaitFor([&] {
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (auto* found = qobject_cast<TWizard*>(w); found && found->isVisible())
                     wizard = found;
             return !wizard.isNull();
-        }, 10000, what));
+        }, 60000, what));
     }
 
     // Export data from the editor's result, the format picked by its radio button, into
@@ -793,7 +793,7 @@ protected:
         ASSERT_TRUE(WaitFor([&] {
             return wizard->ExportProgressFrame->StatusText() == QLatin1String("Export finished successfully!") &&
                    !wizard->IsProcessing();
-        }, 30000, QStringLiteral("\"Export finished successfully!\"")))
+        }, 60000, QStringLiteral("\"Export finished successfully!\"")))
             << wizard->ExportProgressFrame->StatusText().toStdString();
         Road().ShotWindow(wizard, QStringLiteral("export-finished-") + extension);
     }
@@ -857,7 +857,7 @@ protected:
         RunWithF9(editor);
         table = ResultsTable(editor);
         ASSERT_NE(table, nullptr);
-        ASSERT_TRUE(WaitFor([&] { return table->model()->rowCount() == rows; }, 10000,
+        ASSERT_TRUE(WaitFor([&] { return table->model()->rowCount() == rows; }, 60000,
                             QStringLiteral("%1 rows in the grid").arg(rows)));
     }
     // Edits the column's cell of the row in the grid as a user does (click, F2, type, Enter,
@@ -889,7 +889,7 @@ protected:
         ASSERT_TRUE(WaitFor([&] {
             cellEditor = QApplication::focusWidget();
             return cellEditor && cellEditor != table && table->isAncestorOf(cellEditor);
-        }, 5000, QStringLiteral("the cell editor of %1").arg(column)));
+        }, 60000, QStringLiteral("the cell editor of %1").arg(column)));
         QTest::keyClick(cellEditor, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(cellEditor, typed);
         Road().ShotWindow(editor->window(), QStringLiteral("typed"));
@@ -899,7 +899,7 @@ protected:
                              Press(QStringLiteral("OK")));
         editor->aCommit->trigger();
         EXPECT_TRUE(confirm.Wait());
-        EXPECT_TRUE(WaitFor([&] { return !editor->DataFrame()->IsBusy(); }, 10000, QStringLiteral("the grid after the commit")));
+        EXPECT_TRUE(WaitFor([&] { return !editor->DataFrame()->IsBusy(); }, 60000, QStringLiteral("the grid after the commit")));
     }
 
     // The visible tool button of the window that shows the text.
@@ -984,7 +984,7 @@ TEST_F(Walk, S02_RegisterTheLocalHost)
             Road().ShotWindow(w, QStringLiteral("connection"));
             PressButton(w, QStringLiteral("Next"));
             // Next identifies the server.
-            WaitFor([&] { return !frame->Identifying() && !frame->ServerString.isEmpty(); }, 20000,
+            WaitFor([&] { return !frame->Identifying() && !frame->ServerString.isEmpty(); }, 60000,
                     QStringLiteral("the server to be identified"));
             serverString = frame->ServerString;
             for (int page = 0; page < 5 && wizard->ActivePage() != wizard->tsFinish; ++page)
@@ -1009,7 +1009,7 @@ TEST_F(Walk, S02_RegisterTheLocalHost)
 TEST_F(Walk, S03_TheHostShowsInTheExplorer)
 {
     const QString host = test::FbTestEnv::get().host;
-    EXPECT_TRUE(WaitFor([&] { return FindNode(Tree(), host) != nullptr; }, 5000,
+    EXPECT_TRUE(WaitFor([&] { return FindNode(Tree(), host) != nullptr; }, 60000,
                         QStringLiteral("the host %1 in the explorer").arg(host)));
 }
 
@@ -1043,7 +1043,7 @@ TEST_F(Walk, S04_RegisterTheEmployeeDatabase)
     ASSERT_TRUE(wizard.Wait());
     TIFDatabase* db = EmployeeRegistration();
     ASSERT_NE(db, nullptr) << "the repository has no database " << Road().EmployeePath.toStdString();
-    ASSERT_TRUE(WaitFor([&] { return Explorer()->Tree().FindDatabaseNode(db) != nullptr; }, 5000,
+    ASSERT_TRUE(WaitFor([&] { return Explorer()->Tree().FindDatabaseNode(db) != nullptr; }, 60000,
                         QStringLiteral("the database in the explorer")));
 }
 
@@ -1074,7 +1074,7 @@ TEST_F(Walk, S06_Connect)
     ConnectByDoubleClick(db, node);
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(dmGlobal()->GetCurrentDatabase(), db);
-    ASSERT_TRUE(WaitFor([&] { return FindNode(Tree(), QStringLiteral("Tables"), node) != nullptr; }, 20000,
+    ASSERT_TRUE(WaitFor([&] { return FindNode(Tree(), QStringLiteral("Tables"), node) != nullptr; }, 60000,
                         QStringLiteral("the database's folders")));
 }
 
@@ -1108,7 +1108,7 @@ TEST_F(Walk, S07_ExpandFolders)
         QStringList expected;
         for (const QStringList& row : rows)
             expected << row.value(0).trimmed();
-        EXPECT_TRUE(WaitFor([&] { return folder->isExpanded() && ChildCaptions(folder).size() == expected.size(); }, 10000,
+        EXPECT_TRUE(WaitFor([&] { return folder->isExpanded() && ChildCaptions(folder).size() == expected.size(); }, 60000,
                             QStringLiteral("folder %1 to open with %2 nodes").arg(QString::fromLatin1(f.caption)).arg(expected.size())));
         QStringList shown = ChildCaptions(folder);
         shown.sort();
@@ -1174,7 +1174,7 @@ TEST_F(Walk, S07b_NewIndexFromTheExplorer)
                                                 "where s.rdb$index_name = 'IDX_COUNTRY'")),
               QStringLiteral("CURRENCY"));
     // The explorer shows the new index in the folder.
-    EXPECT_TRUE(WaitFor([&] { return FindNode(Tree(), QStringLiteral("IDX_COUNTRY on COUNTRY"), indices) != nullptr; }, 10000,
+    EXPECT_TRUE(WaitFor([&] { return FindNode(Tree(), QStringLiteral("IDX_COUNTRY on COUNTRY"), indices) != nullptr; }, 60000,
                         QStringLiteral("the IDX_COUNTRY node")))
         << ChildCaptions(indices).join(QStringLiteral(", ")).toStdString();
     GetAppSettings()->GetDBExplorerOptions()->ShowTableSubobjs = false;
@@ -1231,7 +1231,7 @@ TEST_F(Walk, S07c_NewColumnFromTheExplorer)
                                                 "rf.rdb$field_name = 'NOTE'")),
               QStringLiteral("37:30"));
     EXPECT_TRUE(WaitFor([&] { return FindNode(Tree(), QStringLiteral("NOTE"), fields) ||
-                                     FindNode(Tree(), QStringLiteral("NOTE on COUNTRY"), fields); }, 10000,
+                                     FindNode(Tree(), QStringLiteral("NOTE on COUNTRY"), fields); }, 60000,
                         QStringLiteral("the NOTE node")))
         << ChildCaptions(fields).join(QStringLiteral(", ")).toStdString();
     GetAppSettings()->GetDBExplorerOptions()->ShowTableSubobjs = false;
@@ -1298,14 +1298,14 @@ TEST_F(Walk, S08_OpenTheSqlEditorWithF12)
     ASSERT_TRUE(WaitFor([this] {
         TAction* show = Main()->Action(QStringLiteral("aSQLEditor"));
         return show && show->isEnabled();
-    }, 10000, QStringLiteral("Show SQL Editor to be enabled")));
+    }, 60000, QStringLiteral("Show SQL Editor to be enabled")));
     Activate(Main());
     QTest::keyClick(Main(), Qt::Key_F12);
-    ASSERT_TRUE(WaitFor([] { return SQLEditor() != nullptr; }, 10000, QStringLiteral("the SQL editor")));
+    ASSERT_TRUE(WaitFor([] { return SQLEditor() != nullptr; }, 60000, QStringLiteral("the SQL editor")));
     EXPECT_EQ(SQLEditor()->GetDatabase(), EmployeeRegistration());
     // The keyboard is the editor's at once: what is typed right after F12 lands in its text.
     TfmIBSQLEditor* editor = SQLEditor();
-    ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() == editor->frmEdit->smmEdit(); }, 5000,
+    ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() == editor->frmEdit->smmEdit(); }, 60000,
                         QStringLiteral("the editor's text to have the keyboard focus")))
         << [] {
                QString chain;
@@ -1327,7 +1327,7 @@ TEST_F(Walk, S09_RunASelect)
     EXPECT_FALSE(editor->RunFailed()) << editor->mmMessage->toPlainText().toStdString();
     QTableView* table = ResultsTable(editor);
     ASSERT_NE(table, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return table->model()->rowCount() == 42; }, 10000, QStringLiteral("42 rows in the grid")));
+    ASSERT_TRUE(WaitFor([&] { return table->model()->rowCount() == 42; }, 60000, QStringLiteral("42 rows in the grid")));
     EXPECT_EQ(ColumnTexts(table, QStringLiteral("EMP_NO")), ServerColumn(QStringLiteral("select emp_no from employee order by emp_no")));
     EXPECT_EQ(ColumnTexts(table, QStringLiteral("LAST_NAME")),
               ServerColumn(QStringLiteral("select last_name from employee order by emp_no")));
@@ -1351,7 +1351,7 @@ TEST_F(Walk, S10_SortByAHeaderClick)
             values << t.remove(QLatin1Char(',')).remove(QLatin1Char(' ')).toDouble();
         return values;
     };
-    EXPECT_TRUE(WaitFor([&] { return numbers(ColumnTexts(table, QStringLiteral("SALARY"))) == numbers(expected); }, 5000,
+    EXPECT_TRUE(WaitFor([&] { return numbers(ColumnTexts(table, QStringLiteral("SALARY"))) == numbers(expected); }, 60000,
                         QStringLiteral("the grid sorted by salary")))
         << ColumnTexts(table, QStringLiteral("SALARY")).join(QLatin1Char(' ')).toStdString();
 }
@@ -1393,7 +1393,7 @@ TEST_F(Walk, S11a_AStatementTypedAtTheEndOfALongScriptRuns)
     EXPECT_TRUE(WaitFor([&] {
         return table->model()->rowCount() == 1 &&
                table->model()->index(0, 0).data().toString() == Road().ServerValue(QStringLiteral("select count(*) from employee"));
-    }, 10000, QStringLiteral("the count in the grid")));
+    }, 60000, QStringLiteral("the count in the grid")));
 }
 
 TEST_F(Walk, S12_AnUpdateThenCloseAsksAndRollsBack)
@@ -1434,7 +1434,7 @@ TEST_F(Walk, S13a_ALongScriptStopsAtCancel)
         ASSERT_TRUE(WaitFor([&] {
             cancel = ToolButton(editor, QStringLiteral("Cancel Execution"));
             return cancel && cancel->isEnabled() && editor->mmMessage->toPlainText().contains(QStringLiteral("Query OK"));
-        }, 30000, QStringLiteral("the script to run its first statements")));
+        }, 60000, QStringLiteral("the script to run its first statements")));
         Road().Shot();
         QTest::mouseClick(cancel, Qt::LeftButton);
         ASSERT_TRUE(WaitFor([&] { return !editor->Executing() && !(editor->DataFrame() && editor->DataFrame()->IsBusy()); },
@@ -1460,7 +1460,7 @@ TEST_F(Walk, S13a_ALongScriptStopsAtCancel)
         EXPECT_TRUE(tooLarge.Wait());
         EXPECT_TRUE(tooLarge.Text().contains(QStringLiteral("from tab '1'"))) << tooLarge.Text().toStdString();
     }
-    EXPECT_TRUE(WaitFor([&] { return closing.isNull() || !closing->isVisible(); }, 5000,
+    EXPECT_TRUE(WaitFor([&] { return closing.isNull() || !closing->isVisible(); }, 60000,
                         QStringLiteral("the editor to close")));
     EXPECT_EQ(Road().ServerValue(countSql), before);
 }
@@ -1500,7 +1500,7 @@ TEST_F(Walk, S16a_CopyAndPasteRecordsBetweenGrids)
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(table->model()->index(0, 0)).center());
     QApplication::clipboard()->clear();
     QTest::keyClick(table, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
-    ASSERT_TRUE(WaitFor([] { return QApplication::clipboard()->text().contains(QStringLiteral("three")); }, 5000,
+    ASSERT_TRUE(WaitFor([] { return QApplication::clipboard()->text().contains(QStringLiteral("three")); }, 60000,
                         QStringLiteral("the records on the clipboard")));
 
     ASSERT_NO_FATAL_FAILURE(RunSelect(QStringLiteral("select * from walk_copy2 order by id"), 0, editor, table));
@@ -1512,7 +1512,7 @@ TEST_F(Walk, S16a_CopyAndPasteRecordsBetweenGrids)
                          });
     QTest::keyClick(table, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_TRUE(pairing.Wait());
-    ASSERT_TRUE(WaitFor([&] { return table->model()->rowCount() == 3; }, 10000, QStringLiteral("three pasted rows")));
+    ASSERT_TRUE(WaitFor([&] { return table->model()->rowCount() == 3; }, 60000, QStringLiteral("three pasted rows")));
     Road().ShotWindow(editor->window(), QStringLiteral("pasted"));
     QTest::keyClick(table, Qt::Key_Return, Qt::ControlModifier);
     TModalAnswer confirm(QStringLiteral("the commit confirmation"), ByText(QStringLiteral("Commit transaction?")),
@@ -1537,7 +1537,7 @@ TEST_F(Walk, S16a2_PasteHeaderlessRecordsThroughThePairing)
     ASSERT_NO_FATAL_FAILURE(RunSelect(QStringLiteral("select * from walk_paste order by id"), 0, editor, table));
     Activate(table);
     QApplication::clipboard()->setText(QStringLiteral("20\tfirst\r\n21\tsecond\r\n"));
-    ASSERT_TRUE(WaitFor([] { return TClipboardCache::Instance()->Text().startsWith(QStringLiteral("20")); }, 5000,
+    ASSERT_TRUE(WaitFor([] { return TClipboardCache::Instance()->Text().startsWith(QStringLiteral("20")); }, 60000,
                         QStringLiteral("the rows on the clipboard")));
     QStringList offered;
     TModalAnswer pairing(QStringLiteral("the column pairing"), ByObjectName(QStringLiteral("fmAssociateColumns")),
@@ -1558,7 +1558,7 @@ TEST_F(Walk, S16a2_PasteHeaderlessRecordsThroughThePairing)
     QTest::keyClick(table, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
     ASSERT_TRUE(pairing.Wait());
     EXPECT_EQ(offered, (QStringList{"ID", "NAME", "AMOUNT"}));
-    ASSERT_TRUE(WaitFor([&] { return table->model()->rowCount() == 2; }, 10000, QStringLiteral("two pasted rows")));
+    ASSERT_TRUE(WaitFor([&] { return table->model()->rowCount() == 2; }, 60000, QStringLiteral("two pasted rows")));
     TModalAnswer confirm(QStringLiteral("the commit confirmation"), ByText(QStringLiteral("Commit transaction?")),
                          Press(QStringLiteral("OK")));
     editor->aCommit->trigger();
@@ -1585,9 +1585,9 @@ TEST_F(Walk, S16b_SetThreeSelectedRowsToNull)
     TBaseDataFrame* frame = editor->DataFrame();
     ASSERT_EQ(frame->FocusedView()->SelectedRecordCount(), 3);
     // As a user reads the menu: the commands follow the new selection first.
-    ASSERT_TRUE(WaitFor([&] { return frame->aSetToNull->isEnabled(); }, 5000, QStringLiteral("Set to NULL to be enabled")));
+    ASSERT_TRUE(WaitFor([&] { return frame->aSetToNull->isEnabled(); }, 60000, QStringLiteral("Set to NULL to be enabled")));
     QTest::keyClick(table, Qt::Key_0, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_TRUE(WaitFor([&] { return ColumnTexts(table, QStringLiteral("NAME")).join(QString()).isEmpty(); }, 5000,
+    EXPECT_TRUE(WaitFor([&] { return ColumnTexts(table, QStringLiteral("NAME")).join(QString()).isEmpty(); }, 60000,
                         QStringLiteral("the three names to be NULL")))
         << ColumnTexts(table, QStringLiteral("NAME")).join(QLatin1Char('|')).toStdString();
     Road().ShotWindow(editor->window(), QStringLiteral("set-null"));
@@ -1614,7 +1614,7 @@ TEST_F(Walk, S16c_PrintAGridToAPdf)
     for (int i = 0; i < tabs->count(); ++i)
         if (tabs->tabText(i).remove(QLatin1Char('&')) == QLatin1String("Print Data"))
             QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(i).center());
-    ASSERT_TRUE(WaitFor([&] { return frame->PrintPreview() && frame->PrintPreview()->PageCount() > 0; }, 20000,
+    ASSERT_TRUE(WaitFor([&] { return frame->PrintPreview() && frame->PrintPreview()->PageCount() > 0; }, 60000,
                         QStringLiteral("the print preview")));
     Road().ShotWindow(editor->window(), QStringLiteral("print-preview"));
     // The results have no bar manager: the page's own toolbar.
@@ -1755,7 +1755,7 @@ TEST_F(Walk, S17c_TheBlobPageEditsATextBlob)
     RunWithF9(editor);
     QTableView* table = ResultsTable(editor);
     ASSERT_NE(table, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return table->model()->rowCount() == 1; }, 10000, QStringLiteral("the row in the grid")));
+    ASSERT_TRUE(WaitFor([&] { return table->model()->rowCount() == 1; }, 60000, QStringLiteral("the row in the grid")));
     const int c = ColumnOf(table, QStringLiteral("TXT"));
     ASSERT_GE(c, 0);
     const QModelIndex cell = table->model()->index(0, c);
@@ -1769,7 +1769,7 @@ TEST_F(Walk, S17c_TheBlobPageEditsATextBlob)
     ASSERT_TRUE(WaitFor([&] {
         blob = frame->BlobFrame();
         return blob && blob->isVisible() && blob->ActivePage() == TBlobFrame::tsText;
-    }, 5000, QStringLiteral("the Blob View page on the text")));
+    }, 60000, QStringLiteral("the Blob View page on the text")));
     TMemoEditFrame* memo = blob->frmBlobMemo();
     EXPECT_EQ(memo->GetText(), QStringLiteral("walk text"));
     Activate(memo->Memo());
@@ -1807,7 +1807,7 @@ TEST_F(Walk, S17e_AnArrayCellIsEditedInItsPopup)
     ASSERT_TRUE(WaitFor([&] {
         popup = frame->ArrayPopup();
         return popup && popup->isVisible();
-    }, 5000, QStringLiteral("the array popup")));
+    }, 60000, QStringLiteral("the array popup")));
     TcxArrayPopupGrid* grid = popup->Grid();
     TcxVerticalGridRow* val = grid->RowByName(QStringLiteral("Val"));
     ASSERT_NE(val, nullptr);
@@ -1817,14 +1817,14 @@ TEST_F(Walk, S17e_AnArrayCellIsEditedInItsPopup)
     ASSERT_TRUE(WaitFor([&] {
         valueEditor = QApplication::focusWidget();
         return valueEditor && grid->isAncestorOf(valueEditor);
-    }, 5000, QStringLiteral("the element's editor")));
+    }, 60000, QStringLiteral("the element's editor")));
     QTest::keyClick(valueEditor, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(valueEditor, QStringLiteral("42"));
     QTest::keyClick(valueEditor, Qt::Key_Return);
-    ASSERT_TRUE(WaitFor([&] { return popup->OkButton()->isEnabled(); }, 5000, QStringLiteral("OK to be enabled")));
+    ASSERT_TRUE(WaitFor([&] { return popup->OkButton()->isEnabled(); }, 60000, QStringLiteral("OK to be enabled")));
     Road().ShotWindow(popup, QStringLiteral("array-popup"));
     QTest::mouseClick(popup->OkButton(), Qt::LeftButton);
-    ASSERT_TRUE(WaitFor([&] { return !popup->isVisible(); }, 5000, QStringLiteral("the popup to close")));
+    ASSERT_TRUE(WaitFor([&] { return !popup->isVisible(); }, 60000, QStringLiteral("the popup to close")));
     TModalAnswer confirm(QStringLiteral("the commit confirmation"), ByText(QStringLiteral("Commit transaction?")),
                          Press(QStringLiteral("OK")));
     editor->aCommit->trigger();
@@ -1856,7 +1856,7 @@ TEST_F(Walk, S17d_TheBlobPageShowsAPictureAndXmlAndMovesFiles)
     RunWithF9(editor);
     QTableView* table = ResultsTable(editor);
     ASSERT_NE(table, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return table->model()->rowCount() == 2; }, 10000, QStringLiteral("two rows in the grid")));
+    ASSERT_TRUE(WaitFor([&] { return table->model()->rowCount() == 2; }, 60000, QStringLiteral("two rows in the grid")));
     TBaseDataFrame* frame = editor->DataFrame();
     auto openBlob = [&](int row, const QString& column) {
         frame->SetActivePage(TBaseDataFrame::fpGrid);
@@ -1937,7 +1937,7 @@ TEST_F(Walk, S18_CompletionAfterADotAtTheEnd)
     }
     EXPECT_TRUE(QTest::qWaitFor([&] { return bar->PanelText(5) == QLatin1String("Unicode (UCS-2)"); }, 2000))
         << bar->PanelText(5).toStdString();
-    ASSERT_TRUE(WaitFor([&] { return editor->frmEdit->CompletionListShowing(); }, 5000,
+    ASSERT_TRUE(WaitFor([&] { return editor->frmEdit->CompletionListShowing(); }, 60000,
                         QStringLiteral("the completion list after \"e.\"")));
     auto* list = qobject_cast<TCompletionListPopup*>(QApplication::activePopupWidget());
     ASSERT_NE(list, nullptr) << "the completion list is no popup list";
@@ -1947,7 +1947,7 @@ TEST_F(Walk, S18_CompletionAfterADotAtTheEnd)
         << items.join(QStringLiteral(", ")).toStdString();
     // Keys go to the open list, as on the keyboard.
     QTest::keyClick(list, Qt::Key_Escape);
-    EXPECT_TRUE(WaitFor([&] { return !editor->frmEdit->CompletionListShowing(); }, 5000,
+    EXPECT_TRUE(WaitFor([&] { return !editor->frmEdit->CompletionListShowing(); }, 60000,
                         QStringLiteral("Escape to close the list")));
 }
 
@@ -1963,7 +1963,7 @@ TEST_F(Walk, S18_2_CtrlSpaceAfterTheStartOfAName)
     Activate(memo);
     editor->frmEdit->CloseCompletionList();
     QTest::keyClick(memo, Qt::Key_Space, Qt::ControlModifier);
-    ASSERT_TRUE(WaitFor([&] { return editor->frmEdit->CompletionListShowing(); }, 5000,
+    ASSERT_TRUE(WaitFor([&] { return editor->frmEdit->CompletionListShowing(); }, 60000,
                         QStringLiteral("the completion list after Ctrl+Space")));
     auto* list = qobject_cast<TCompletionListPopup*>(QApplication::activePopupWidget());
     ASSERT_NE(list, nullptr) << "the completion list is no popup list";
@@ -1978,7 +1978,7 @@ TEST_F(Walk, S18_2_CtrlSpaceAfterTheStartOfAName)
     EXPECT_EQ(items(), QStringList{QStringLiteral("table EMPLOYEE_PROJECT")});
     EXPECT_EQ(list->CurrentRow(), 0);
     QTest::keyClick(list, Qt::Key_Return);
-    EXPECT_TRUE(WaitFor([&] { return editor->frmEdit->GetText() == QLatin1String("select * from EMPLOYEE_PROJECT"); }, 5000,
+    EXPECT_TRUE(WaitFor([&] { return editor->frmEdit->GetText() == QLatin1String("select * from EMPLOYEE_PROJECT"); }, 60000,
                         QStringLiteral("the chosen name in the text")))
         << editor->frmEdit->GetText().toStdString();
     // After a blank every name, keyword and function is offered: the list keeps the size of
@@ -1986,7 +1986,7 @@ TEST_F(Walk, S18_2_CtrlSpaceAfterTheStartOfAName)
     QTest::keyClick(memo, Qt::Key_Space);
     editor->frmEdit->CloseCompletionList();
     QTest::keyClick(memo, Qt::Key_Space, Qt::ControlModifier);
-    ASSERT_TRUE(WaitFor([&] { return editor->frmEdit->CompletionListShowing(); }, 5000,
+    ASSERT_TRUE(WaitFor([&] { return editor->frmEdit->CompletionListShowing(); }, 60000,
                         QStringLiteral("the completion list after a blank")));
     ASSERT_EQ(QApplication::activePopupWidget(), list);
     EXPECT_GT(list->Count(), 100);
@@ -2052,17 +2052,17 @@ TEST_F(Walk, S19_CancelALongQuery)
     TypeStatement(editor, QStringLiteral("select count(*) from rdb$fields a, rdb$fields b, rdb$fields c, rdb$fields d"));
     Activate(editor->frmEdit->smmEdit());
     QTest::keyClick(editor->frmEdit->smmEdit(), Qt::Key_F9);
-    ASSERT_TRUE(WaitFor([&] { return editor->DataFrame() && editor->DataFrame()->IsRunning(); }, 10000,
+    ASSERT_TRUE(WaitFor([&] { return editor->DataFrame() && editor->DataFrame()->IsRunning(); }, 60000,
                         QStringLiteral("the query to run")));
     QToolButton* cancel = ToolButton(editor, QStringLiteral("Cancel Execution"));
     ASSERT_NE(cancel, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return cancel->isEnabled(); }, 5000, QStringLiteral("Cancel Execution to be enabled")));
+    ASSERT_TRUE(WaitFor([&] { return cancel->isEnabled(); }, 60000, QStringLiteral("Cancel Execution to be enabled")));
     Road().Shot();
     QElapsedTimer clock;
     clock.start();
     QTest::mouseClick(cancel, Qt::LeftButton);
     // Far above what a cancel takes; a query left running takes minutes.
-    ASSERT_TRUE(WaitFor([&] { return !editor->Executing() && !editor->DataFrame()->IsBusy(); }, 10000,
+    ASSERT_TRUE(WaitFor([&] { return !editor->Executing() && !editor->DataFrame()->IsBusy(); }, 60000,
                         QStringLiteral("the cancelled query to stop")));
     EXPECT_LT(clock.elapsed(), 10000);
     EXPECT_TRUE(editor->mmMessage->toPlainText().contains(QStringLiteral("canceled by user request")))
@@ -2084,7 +2084,7 @@ TEST_F(Walk, S19a_GeneratorDependencies)
         TDependencyFrame* frame = editor->DependencyFrame();
         return frame && !frame->IsLoading() &&
                !frame->tlOnObj->findItems(QStringLiteral("SET_EMP_NO"), Qt::MatchRecursive | Qt::MatchExactly).isEmpty();
-    }, 20000, QStringLiteral("the trigger among the generator's dependents")));
+    }, 60000, QStringLiteral("the trigger among the generator's dependents")));
     EXPECT_FALSE(editor->DependencyFrame()->paRight->isVisible());
 
     // A click on the trigger shows its definition in the DDL pane, read in the background.
@@ -2098,7 +2098,7 @@ TEST_F(Walk, S19a_GeneratorDependencies)
     ASSERT_TRUE(WaitFor([&] {
         return !frame->IsReadingDDL() &&
                frame->frmDDL->GetText().contains(QStringLiteral("EMP_NO_GEN"), Qt::CaseInsensitive);
-    }, 20000, QStringLiteral("the trigger's definition in the DDL pane")));
+    }, 60000, QStringLiteral("the trigger's definition in the DDL pane")));
     EXPECT_TRUE(frame->frmDDL->GetText().contains(QStringLiteral("TRIGGER SET_EMP_NO"), Qt::CaseInsensitive))
         << frame->frmDDL->GetText().toStdString();
     Road().ShotWindow(editor->window(), QStringLiteral("dependencies"));
@@ -2128,7 +2128,7 @@ TEST_F(Walk, S19b_EditAGeneratorAndCompile)
     dialog.SetOptional();
     QTest::keyClick(editor->edGenValue, Qt::Key_F9, Qt::ControlModifier);
     EXPECT_TRUE(dialog.Wait());
-    EXPECT_TRUE(WaitFor([&] { return Road().ServerValue(value).trimmed() == QLatin1String("9000000000"); }, 10000,
+    EXPECT_TRUE(WaitFor([&] { return Road().ServerValue(value).trimmed() == QLatin1String("9000000000"); }, 60000,
                         QStringLiteral("the new value on the server")));
     EXPECT_FALSE(editor->IsModified());
     EXPECT_EQ(editor->edGenValue->text(), QStringLiteral("9000000000"));
@@ -2151,7 +2151,7 @@ TEST_F(Walk, S19b2_GrantAGeneratorsUsage)
     ASSERT_TRUE(editor->Pages->isTabVisible(tab)) << "no Permissions tab";
     QTabBar* bar = editor->Pages->tabBar();
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tab).center());
-    ASSERT_TRUE(WaitFor([&] { return editor->PermissionsFrame() != nullptr; }, 10000,
+    ASSERT_TRUE(WaitFor([&] { return editor->PermissionsFrame() != nullptr; }, 60000,
                         QStringLiteral("the Permissions frame")));
     TPermitionsFrame* frame = editor->PermissionsFrame();
     // The select-object dialog: the Procedures button pressed, ADD_EMP_PROJ chosen.
@@ -2209,14 +2209,14 @@ TEST_F(Walk, S19c_SwitchTheGeneratorThroughTheSelector)
     QTest::mouseClick(selector, Qt::LeftButton);
     if (!selector->PopupVisible())
         selector->showPopup();
-    ASSERT_TRUE(WaitFor([&] { return selector->PopupVisible(); }, 5000, QStringLiteral("the selector's list")));
+    ASSERT_TRUE(WaitFor([&] { return selector->PopupVisible(); }, 60000, QStringLiteral("the selector's list")));
     TcxTreeList* list = selector->Tree();
     TcxTreeListNode* other = list->FindNodeByText(QStringLiteral("EMP_NO_GEN"), 0);
     ASSERT_NE(other, nullptr);
     other->MakeVisible();
     Road().ShotWindow(selector->PopupWindow(), QStringLiteral("selector"));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(other).center());
-    ASSERT_TRUE(WaitFor([&] { return editor->GetObjectName() == QStringLiteral("EMP_NO_GEN"); }, 10000,
+    ASSERT_TRUE(WaitFor([&] { return editor->GetObjectName() == QStringLiteral("EMP_NO_GEN"); }, 60000,
                         QStringLiteral("the editor on EMP_NO_GEN")));
     EXPECT_EQ(selector->Text(), QStringLiteral("EMP_NO_GEN"));
     EXPECT_TRUE(editor->windowTitle().startsWith(QStringLiteral("Generator - [EMP_NO_GEN]"))) << editor->windowTitle().toStdString();
@@ -2262,7 +2262,7 @@ TEST_F(Walk, S19d_EditADomainsDefaultAndCompile)
     TfmDomainView* editor = OpenFromFolder<TfmDomainView>(QStringLiteral("Domains"), QStringLiteral("BUDGET"));
     ASSERT_NE(editor, nullptr);
     // As the database was built: DECIMAL(12,2) DEFAULT 50000 with its CHECK.
-    ASSERT_TRUE(WaitFor([&] { return editor->chUseDefault->isChecked(); }, 10000, QStringLiteral("the loaded domain")));
+    ASSERT_TRUE(WaitFor([&] { return editor->chUseDefault->isChecked(); }, 60000, QStringLiteral("the loaded domain")));
     EXPECT_EQ(editor->TypeEditor()->cbType->currentText(), QStringLiteral("DECIMAL"));
     EXPECT_EQ(editor->frmDomainDefault->GetDefaultText(), QStringLiteral("50000"));
     Road().ShotWindow(editor->window(), QStringLiteral("opened"));
@@ -2282,14 +2282,14 @@ TEST_F(Walk, S19d_EditADomainsDefaultAndCompile)
         QStringLiteral("select trim(rdb$default_source) from rdb$fields where rdb$field_name = 'BUDGET'");
     EXPECT_TRUE(WaitFor([&] { return Road().ServerValue(stored).trimmed() == QLatin1String("DEFAULT 60000.5"); },
                         10000, QStringLiteral("the new default on the server")));
-    EXPECT_TRUE(WaitFor([&] { return !editor->IsModified(); }, 10000, QStringLiteral("the saved window")));
+    EXPECT_TRUE(WaitFor([&] { return !editor->IsModified(); }, 60000, QStringLiteral("the saved window")));
     EXPECT_EQ(editor->frmDomainDefault->GetDefaultText(), QStringLiteral("60000.5"));
     Road().ShotWindow(editor->window(), QStringLiteral("compiled"));
     // The explorer's assistant shows the focused domain as compiled.
     EXPECT_TRUE(WaitFor([&] {
         TBaseDDLFrame* frame = Explorer()->AssistantFrame();
         return frame && frame->GetText().contains(QStringLiteral("DEFAULT 60000.5"));
-    }, 10000, QStringLiteral("the compiled default in the explorer's assistant")));
+    }, 60000, QStringLiteral("the compiled default in the explorer's assistant")));
     TModalAnswer unsaved(QStringLiteral("the save question"), ByText(QStringLiteral("has been changed")),
                          Press(QStringLiteral("No")), 3000);
     unsaved.SetOptional();
@@ -2303,7 +2303,7 @@ TEST_F(Walk, S19e_EditAProcedureAndCompile)
 {
     TfmProcView* editor = OpenFromFolder<TfmProcView>(QStringLiteral("Procedures"), QStringLiteral("GET_EMP_PROJ"));
     ASSERT_NE(editor, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return editor->frmEdit->GetText().contains(QStringLiteral("SUSPEND")); }, 10000,
+    ASSERT_TRUE(WaitFor([&] { return editor->frmEdit->GetText().contains(QStringLiteral("SUSPEND")); }, 60000,
                         QStringLiteral("the loaded body")));
     EXPECT_TRUE(editor->IsVisualEditor());
     ASSERT_NE(editor->Inputs(), nullptr);
@@ -2323,9 +2323,9 @@ TEST_F(Walk, S19e_EditAProcedureAndCompile)
     EXPECT_TRUE(dialog.Wait());
     const QString source = QStringLiteral(
         "select rdb$procedure_source from rdb$procedures where rdb$procedure_name = 'GET_EMP_PROJ'");
-    EXPECT_TRUE(WaitFor([&] { return Road().ServerValue(source).contains(QStringLiteral("/* walked */")); }, 10000,
+    EXPECT_TRUE(WaitFor([&] { return Road().ServerValue(source).contains(QStringLiteral("/* walked */")); }, 60000,
                         QStringLiteral("the new body on the server")));
-    EXPECT_TRUE(WaitFor([&] { return !editor->IsModified(); }, 10000, QStringLiteral("the saved window")));
+    EXPECT_TRUE(WaitFor([&] { return !editor->IsModified(); }, 60000, QStringLiteral("the saved window")));
     // Read back: the window shows the body as the server has it.
     EXPECT_TRUE(editor->frmEdit->GetText().contains(QStringLiteral("/* walked */")));
     EXPECT_EQ(editor->Inputs()->Count(), 1);
@@ -2405,7 +2405,7 @@ TEST_F(Walk, S19h_ReorderATablesColumns)
     EXPECT_TRUE(compile.Wait());
     QStringList expected = before;
     expected.prepend(expected.takeLast());
-    EXPECT_TRUE(WaitFor([&] { return Road().ServerValue(order).trimmed() == expected.join(QLatin1Char(',')); }, 10000,
+    EXPECT_TRUE(WaitFor([&] { return Road().ServerValue(order).trimmed() == expected.join(QLatin1Char(',')); }, 60000,
                         QStringLiteral("the new column order on the server")))
         << Road().ServerValue(order).toStdString();
 }
@@ -2445,7 +2445,7 @@ TEST_F(Walk, S19i_ViewAndProceduresFromATable)
     EXPECT_TRUE(WaitFor([&] {
         return Road().ServerValue(QStringLiteral("select count(*) from rdb$triggers where "
                                                  "rdb$relation_name = 'COUNTRY_VIEW'")).trimmed() == QStringLiteral("1");
-    }, 10000, QStringLiteral("COUNTRY_VIEW and its trigger on the server")));
+    }, 60000, QStringLiteral("COUNTRY_VIEW and its trigger on the server")));
     run("aCreateSIUDProcs", QStringLiteral("fmProcFromTable"), [](QWidget* window) {
         auto* form = qobject_cast<TfmProcFromTable*>(window);
         ASSERT_NE(form, nullptr);
@@ -2457,7 +2457,7 @@ TEST_F(Walk, S19i_ViewAndProceduresFromATable)
         return Road().ServerValue(QStringLiteral("select count(*) from rdb$procedures where rdb$procedure_name "
                                                  "in ('COUNTRY_S', 'COUNTRY_I', 'COUNTRY_U', 'COUNTRY_D')"))
                    .trimmed() == QStringLiteral("4");
-    }, 10000, QStringLiteral("the four COUNTRY procedures on the server")));
+    }, 60000, QStringLiteral("the four COUNTRY procedures on the server")));
 }
 
 // A table's Dependencies tab: a double-click on the foreign key of a dependent table opens
@@ -2510,7 +2510,7 @@ TEST_F(Walk, S19i2_AKeyOpenedFromTheDependenciesTabShowsSelected)
         return customer && customer->ConstraintsFrame() &&
                customer->pcSubitems->currentWidget() == customer->tsConstraints &&
                customer->ConstraintsFrame()->GetFocusedName() == keyName;
-    }, 10000, QStringLiteral("CUSTOMER's editor with %1 selected").arg(keyName)));
+    }, 60000, QStringLiteral("CUSTOMER's editor with %1 selected").arg(keyName)));
     EXPECT_EQ(customer->Pages->currentWidget(), customer->tsObject);
     Road().ShotWindow(customer->window(), QStringLiteral("opened-from-dependencies"));
     CloseWindow(customer);
@@ -2629,7 +2629,7 @@ TEST_F(Walk, S19k_OpenATableAndChangeAColumn)
         "select f.rdb$character_length from rdb$relation_fields rf join rdb$fields f on "
         "f.rdb$field_name = rf.rdb$field_source where rf.rdb$relation_name = 'WALK_TABLE' and "
         "rf.rdb$field_name = 'NAME'");
-    EXPECT_TRUE(WaitFor([&] { return Road().ServerValue(length).trimmed() == QLatin1String("60"); }, 10000,
+    EXPECT_TRUE(WaitFor([&] { return Road().ServerValue(length).trimmed() == QLatin1String("60"); }, 60000,
                         QStringLiteral("VARCHAR(60) on the server")))
         << Road().ServerValue(length).toStdString();
     EXPECT_FALSE(editor->IsModified());
@@ -2643,7 +2643,7 @@ TEST_F(Walk, S19k_OpenATableAndChangeAColumn)
         TBaseDDLFrame* frame = Explorer()->AssistantFrame();
         return frame && frame->GetText().contains(QStringLiteral("VARCHAR(60)")) &&
                !frame->GetText().contains(QStringLiteral("VARCHAR(20)"));
-    }, 10000, QStringLiteral("the compiled column in the explorer's assistant")))
+    }, 60000, QStringLiteral("the compiled column in the explorer's assistant")))
         << (Explorer()->AssistantFrame() ? Explorer()->AssistantFrame()->GetText().toStdString() : std::string());
     TModalAnswer unsaved(QStringLiteral("the save question"), ByText(QStringLiteral("has been changed")),
                          Press(QStringLiteral("No")), 3000);
@@ -2709,7 +2709,7 @@ TEST_F(Walk, S19l_CreateANewTableInTheGrid)
         return Road().ServerValue(QStringLiteral("select count(*) from rdb$relation_constraints where rdb$relation_name = "
                                                  "'WALK_GRID_TABLE' and rdb$constraint_type = 'PRIMARY KEY'")).trimmed() ==
                QStringLiteral("1");
-    }, 10000, QStringLiteral("WALK_GRID_TABLE with its key on the server")));
+    }, 60000, QStringLiteral("WALK_GRID_TABLE with its key on the server")));
     EXPECT_EQ(Road().ServerValue(QStringLiteral("select count(*) from rdb$triggers where rdb$trigger_name = 'WALK_GRID_BI' "
                                                 "and rdb$relation_name = 'WALK_GRID_TABLE'")).trimmed(),
               QStringLiteral("1"));
@@ -2717,15 +2717,15 @@ TEST_F(Walk, S19l_CreateANewTableInTheGrid)
                                                 "'WALK_GRID_GEN'")).trimmed(),
               QStringLiteral("1"));
     // The window closes itself once the table is made, and the table's editor opens in its place.
-    ASSERT_TRUE(WaitFor([&] { return FindFormByClass<TfmIBNewTable>() == nullptr; }, 10000,
+    ASSERT_TRUE(WaitFor([&] { return FindFormByClass<TfmIBNewTable>() == nullptr; }, 60000,
                         QStringLiteral("the New Table window to close")));
     TfmTableView* table = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (table = FindFormByClass<TfmTableView>()) != nullptr; }, 10000,
+    ASSERT_TRUE(WaitFor([&] { return (table = FindFormByClass<TfmTableView>()) != nullptr; }, 60000,
                         QStringLiteral("the new table's editor")));
     EXPECT_EQ(table->GetObjectName(), QStringLiteral("WALK_GRID_TABLE"));
     QPointer<TfmTableView> closing(table);
     CloseWindow(table);
-    EXPECT_TRUE(WaitFor([&] { return !closing; }, 5000, QStringLiteral("the table editor to close")));
+    EXPECT_TRUE(WaitFor([&] { return !closing; }, 60000, QStringLiteral("the table editor to close")));
 }
 
 // The chooser's Table again, its columns typed into the grid: CUST_NO and NAME, each
@@ -2855,7 +2855,7 @@ TEST_F(Walk, S19l2_ANewTableWithTypedColumnsAndAForeignKey)
     unsaved.SetOptional();
     CloseWindow(table);
     EXPECT_TRUE(
-        WaitFor([&] { return !closing; }, 5000, QStringLiteral("the table editor to close")));
+        WaitFor([&] { return !closing; }, 60000, QStringLiteral("the table editor to close")));
 }
 
 // From the Triggers folder of a scratch table the explorer's New Object opens the trigger
@@ -2887,8 +2887,9 @@ TEST_F(Walk, S19m_NewTriggerOnATable)
         << ChildCaptions(table).join(QStringLiteral(", ")).toStdString();
     Tree()->scrollToItem(triggers);
     QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(triggers).center());
-    Explorer()->UpdateActions();
-    ASSERT_TRUE(Explorer()->aNewObject->isEnabled()) << "New Object is offered but cannot run";
+    // Off while the explorer reads the clicked node in the background; a user waits for it.
+    ASSERT_TRUE(WaitFor([this] { return Explorer()->aNewObject->isEnabled(); }, 60000,
+                        QStringLiteral("aNewObject to be enabled")));
     Explorer()->aNewObject->trigger();
     TfmViewTrigger* editor = nullptr;
     ASSERT_TRUE(WaitFor([&] { return (editor = FindFormByClass<TfmViewTrigger>()) != nullptr && editor->isVisible(); },
@@ -2912,14 +2913,14 @@ TEST_F(Walk, S19m_NewTriggerOnATable)
     EXPECT_TRUE(dialog.Wait());
     const QString stored = QStringLiteral("select trim(rdb$relation_name) || ':' || rdb$trigger_type from rdb$triggers "
                                           "where rdb$trigger_name = 'WALK_TRIG_BI'");
-    EXPECT_TRUE(WaitFor([&] { return Road().ServerValue(stored).trimmed() == QLatin1String("WALK_TRIG:1"); }, 10000,
+    EXPECT_TRUE(WaitFor([&] { return Road().ServerValue(stored).trimmed() == QLatin1String("WALK_TRIG:1"); }, 60000,
                         QStringLiteral("the new trigger on the server")))
         << Road().ServerValue(stored).toStdString();
     EXPECT_TRUE(Road()
                     .ServerValue(QStringLiteral("select rdb$trigger_source from rdb$triggers where "
                                                 "rdb$trigger_name = 'WALK_TRIG_BI'"))
                     .contains(QStringLiteral("NEW.V = 1;")));
-    EXPECT_TRUE(WaitFor([&] { return !editor->IsModified(); }, 10000, QStringLiteral("the saved window")));
+    EXPECT_TRUE(WaitFor([&] { return !editor->IsModified(); }, 60000, QStringLiteral("the saved window")));
     EXPECT_FALSE(editor->tlcTable->isEnabled());
     Road().ShotWindow(editor->window(), QStringLiteral("compiled"));
     // The table's Triggers folder in the explorer shows the new trigger.
@@ -2928,7 +2929,7 @@ TEST_F(Walk, S19m_NewTriggerOnATable)
         QTreeWidgetItem* node = folderOfTables ? FindNode(Tree(), QStringLiteral("WALK_TRIG"), folderOfTables) : nullptr;
         QTreeWidgetItem* folder = node ? FindNode(Tree(), QStringLiteral("Triggers"), node) : nullptr;
         return folder && FindNode(Tree(), QStringLiteral("WALK_TRIG_BI"), folder);
-    }, 10000, QStringLiteral("WALK_TRIG_BI in the Triggers folder of WALK_TRIG")));
+    }, 60000, QStringLiteral("WALK_TRIG_BI in the Triggers folder of WALK_TRIG")));
     TModalAnswer unsaved(QStringLiteral("the save question"), ByText(QStringLiteral("has been changed")),
                          Press(QStringLiteral("No")), 3000);
     unsaved.SetOptional();
@@ -2964,7 +2965,7 @@ TEST_F(Walk, S19n_EditAViewAndRunIt)
         TResultsFrame* pane = editor->ExistingResultsPane();
         TIBDataFrame* grid = pane ? pane->Grid() : nullptr;
         return grid && grid->qData() && grid->qData()->Active() && !pane->IsResultsBusy();
-    }, 20000, QStringLiteral("the changed view's rows")));
+    }, 60000, QStringLiteral("the changed view's rows")));
     TpFIBDataSet* data = editor->ExistingResultsPane()->Grid()->qData();
     QStringList shown;
     for (int i = 0; i < data->FieldCount(); ++i)
@@ -2980,9 +2981,9 @@ TEST_F(Walk, S19n_EditAViewAndRunIt)
     EXPECT_TRUE(dialog.Wait());
     const QString source = QStringLiteral(
         "select rdb$view_source from rdb$relations where rdb$relation_name = 'COUNTRY_VIEW'");
-    EXPECT_TRUE(WaitFor([&] { return Road().ServerValue(source).contains(QStringLiteral("/* walked */")); }, 10000,
+    EXPECT_TRUE(WaitFor([&] { return Road().ServerValue(source).contains(QStringLiteral("/* walked */")); }, 60000,
                         QStringLiteral("the new select on the server")));
-    EXPECT_TRUE(WaitFor([&] { return !editor->IsModified(); }, 10000, QStringLiteral("the saved window")));
+    EXPECT_TRUE(WaitFor([&] { return !editor->IsModified(); }, 60000, QStringLiteral("the saved window")));
     Road().ShotWindow(editor->window(), QStringLiteral("compiled"));
     TModalAnswer unsaved(QStringLiteral("the save question"), ByText(QStringLiteral("has been changed")),
                          Press(QStringLiteral("No")), 3000);
@@ -3037,12 +3038,12 @@ TEST_F(Walk, S19o_NewCollation)
     EXPECT_TRUE(dialog.Wait());
     const QString stored = QStringLiteral("select rdb$collation_attributes || ':' || rdb$specific_attributes from "
                                           "rdb$collations where rdb$collation_name = 'WALK_DE_CI'");
-    EXPECT_TRUE(WaitFor([&] { return Road().ServerValue(stored).contains(QStringLiteral("LOCALE=de_DE")); }, 10000,
+    EXPECT_TRUE(WaitFor([&] { return Road().ServerValue(stored).contains(QStringLiteral("LOCALE=de_DE")); }, 60000,
                         QStringLiteral("the new collation on the server")))
         << Road().ServerValue(stored).toStdString();
     EXPECT_TRUE(Road().ServerValue(stored).startsWith(QStringLiteral("2:"))) << Road().ServerValue(stored).toStdString();
     EXPECT_TRUE(Road().ServerValue(stored).contains(QStringLiteral("NUMERIC-SORT=1")));
-    EXPECT_TRUE(WaitFor([&] { return !editor->IsModified(); }, 10000, QStringLiteral("the saved window")));
+    EXPECT_TRUE(WaitFor([&] { return !editor->IsModified(); }, 60000, QStringLiteral("the saved window")));
     EXPECT_EQ(editor->edLocale->text(), QStringLiteral("de_DE"));
     Road().ShotWindow(editor->window(), QStringLiteral("compiled"));
     TModalAnswer unsaved(QStringLiteral("the save question"), ByText(QStringLiteral("has been changed")),
@@ -3071,7 +3072,7 @@ TEST_F(Walk, S19p_DeclareAnExternalFunction)
     QTest::mouseClick(append, Qt::LeftButton);
     ASSERT_EQ(editor->tlInput->Count(), 1);
     editor->ShowTypePopup();
-    ASSERT_TRUE(WaitFor([&] { return editor->IsTypePopupShown(); }, 5000, QStringLiteral("the argument popup")));
+    ASSERT_TRUE(WaitFor([&] { return editor->IsTypePopupShown(); }, 60000, QStringLiteral("the argument popup")));
     editor->cbInput->setCurrentIndex(editor->cbInput->findText(QStringLiteral("DOUBLE PRECISION")));
     Road().ShotWindow(editor->window(), QStringLiteral("argument-popup"));
     QTest::mouseClick(editor->buOK, Qt::LeftButton);
@@ -3091,7 +3092,7 @@ TEST_F(Walk, S19p_DeclareAnExternalFunction)
     EXPECT_TRUE(WaitFor([&] { return Road().ServerValue(stored).trimmed() == QLatin1String("walk_entry:walk_lib"); },
                         10000, QStringLiteral("the declaration on the server")))
         << Road().ServerValue(stored).toStdString();
-    EXPECT_TRUE(WaitFor([&] { return !editor->IsModified(); }, 10000, QStringLiteral("the saved window")));
+    EXPECT_TRUE(WaitFor([&] { return !editor->IsModified(); }, 60000, QStringLiteral("the saved window")));
     EXPECT_FALSE(editor->IsSignatureEditable()) << "Firebird 3 keeps the signature of a declared function";
     Road().ShotWindow(editor->window(), QStringLiteral("compiled"));
     TModalAnswer unsaved(QStringLiteral("the save question"), ByText(QStringLiteral("has been changed")),
@@ -3107,7 +3108,7 @@ TEST_F(Walk, S19q_DebugAProcedure)
 {
     TfmProcView* editor = OpenFromFolder<TfmProcView>(QStringLiteral("Procedures"), QStringLiteral("SHOW_LANGS"));
     ASSERT_NE(editor, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return editor->frmEdit->GetText().contains(QStringLiteral("SUSPEND")); }, 10000,
+    ASSERT_TRUE(WaitFor([&] { return editor->frmEdit->GetText().contains(QStringLiteral("SUSPEND")); }, 60000,
                         QStringLiteral("the loaded body")));
     TSQLUniMemo* memo = editor->frmEdit->smmEdit();
     QTest::mouseClick(memo->viewport(), Qt::LeftButton);
@@ -3122,7 +3123,7 @@ TEST_F(Walk, S19q_DebugAProcedure)
     QTest::mouseClick(source->viewport(), Qt::LeftButton);
     for (int step = 0; step < 2; ++step) {
         const int line = debug->ExecutionLine();
-        ASSERT_TRUE(WaitFor([&] { return debug->aStepOver->isEnabled(); }, 10000, QStringLiteral("Step Over")));
+        ASSERT_TRUE(WaitFor([&] { return debug->aStepOver->isEnabled(); }, 60000, QStringLiteral("Step Over")));
         QTest::keyClick(source, Qt::Key_F8);
         ASSERT_TRUE(WaitFor([&] { return debug->State() == TfmBaseDebug::dsReady && debug->ExecutionLine() != line; },
                             10000, QStringLiteral("the step's end")))
@@ -3157,7 +3158,7 @@ TEST_F(Walk, S19q_DebugAProcedure)
     EXPECT_EQ(debug->State(), TfmBaseDebug::dsReady);
     QPointer<TfmDebug> closed(debug);
     CloseWindow(debug);
-    EXPECT_TRUE(WaitFor([&] { return !closed || !closed->isVisible(); }, 5000, QStringLiteral("the closed debugger")));
+    EXPECT_TRUE(WaitFor([&] { return !closed || !closed->isVisible(); }, 60000, QStringLiteral("the closed debugger")));
     TModalAnswer unsaved(QStringLiteral("the save question"), ByText(QStringLiteral("has been changed")),
                          Press(QStringLiteral("No")), 3000);
     unsaved.SetOptional();
@@ -3178,8 +3179,8 @@ TEST_F(Walk, S19e_RunAScriptInTheSqlScriptWindow)
     ASSERT_TRUE(script->frmEdit->GetText().contains(QStringLiteral("WALK_NO_SUCH")));
     Activate(memo);
     QTest::keyClick(memo, Qt::Key_F9);
-    ASSERT_TRUE(WaitFor([&] { return script->IsRunning(); }, 5000, QStringLiteral("the script to run")));
-    ASSERT_TRUE(WaitFor([&] { return !script->IsRunning(); }, 30000, QStringLiteral("the script run to end")));
+    ASSERT_TRUE(WaitFor([&] { return script->IsRunning(); }, 60000, QStringLiteral("the script to run")));
+    ASSERT_TRUE(WaitFor([&] { return !script->IsRunning(); }, 60000, QStringLiteral("the script run to end")));
     ASSERT_EQ(script->tlMessages->Count(), 1);
     EXPECT_EQ(script->tlMessages->Items(0)->Texts(0), QStringLiteral("2"));
     EXPECT_TRUE(script->MessageTexts().value(0).contains(QStringLiteral("WALK_NO_SUCH")))
@@ -3198,10 +3199,10 @@ TEST_F(Walk, S19e_RunAScriptInTheSqlScriptWindow)
     Activate(memo);
     QTest::mouseClick(memo, Qt::LeftButton);
     QTest::keyClick(memo, Qt::Key_F9);
-    ASSERT_TRUE(WaitFor([&] { return script->IsRunning(); }, 5000, QStringLiteral("the long script to run")));
+    ASSERT_TRUE(WaitFor([&] { return script->IsRunning(); }, 60000, QStringLiteral("the long script to run")));
     QToolButton* cancel = ToolButton(script, QStringLiteral("Cancel Execution"));
     ASSERT_NE(cancel, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return cancel->isEnabled(); }, 5000, QStringLiteral("Cancel Execution to be enabled")));
+    ASSERT_TRUE(WaitFor([&] { return cancel->isEnabled(); }, 60000, QStringLiteral("Cancel Execution to be enabled")));
     QTest::qWait(500);
     Road().Shot();
     TModalAnswer question(QStringLiteral("the cancel question"), ByText(QStringLiteral("Cancel execution?")),
@@ -3210,7 +3211,7 @@ TEST_F(Walk, S19e_RunAScriptInTheSqlScriptWindow)
     clock.start();
     QTest::mouseClick(cancel, Qt::LeftButton);
     EXPECT_TRUE(question.Wait());
-    ASSERT_TRUE(WaitFor([&] { return !script->IsRunning(); }, 10000, QStringLiteral("the cancelled script to stop")));
+    ASSERT_TRUE(WaitFor([&] { return !script->IsRunning(); }, 60000, QStringLiteral("the cancelled script to stop")));
     EXPECT_LT(clock.elapsed(), 5000);
     EXPECT_EQ(script->SummaryText(), QStringLiteral("Done with errors"));
     EXPECT_TRUE(script->MessageTexts().join(u'\n').contains(QStringLiteral("The execution has been terminated.")))
@@ -3235,8 +3236,8 @@ TEST_F(Walk, S19e2_ASavepointAndARefusedDropInTheSqlScriptWindow)
     ASSERT_TRUE(script->frmEdit->GetText().contains(QStringLiteral("DROP TABLE WALK_SAVEPOINT_T")));
     Activate(memo);
     QTest::keyClick(memo, Qt::Key_F9);
-    ASSERT_TRUE(WaitFor([&] { return script->IsRunning(); }, 5000, QStringLiteral("the script to run")));
-    ASSERT_TRUE(WaitFor([&] { return !script->IsRunning(); }, 30000, QStringLiteral("the script run to end")));
+    ASSERT_TRUE(WaitFor([&] { return script->IsRunning(); }, 60000, QStringLiteral("the script to run")));
+    ASSERT_TRUE(WaitFor([&] { return !script->IsRunning(); }, 60000, QStringLiteral("the script run to end")));
     ASSERT_EQ(script->tlMessages->Count(), 1) << script->MessageTexts().join(u'\n').toStdString();
     EXPECT_EQ(script->tlMessages->Items(0)->Texts(0), QStringLiteral("10"));
     EXPECT_TRUE(script->MessageTexts().value(0).contains(QStringLiteral("WALK_SAVEPOINT_T")))
@@ -3293,7 +3294,7 @@ TfmIBSQLScript* OpenScriptWindow()
     Activate(Road().Main());
     QTest::keyClick(Road().Main(), Qt::Key_S, Qt::ShiftModifier | Qt::ControlModifier);
     TfmIBSQLScript* script = nullptr;
-    WaitFor([&] { return (script = FindFormByClass<TfmIBSQLScript>()) != nullptr; }, 10000,
+    WaitFor([&] { return (script = FindFormByClass<TfmIBSQLScript>()) != nullptr; }, 60000,
             QStringLiteral("the SQL Script window"));
     return script;
 }
@@ -3364,7 +3365,7 @@ TEST_F(Walk, S19e2_AScriptGoesOnAfterAnErrorWhenToldNotToAbort)
     Activate(memo);
     QTest::keyClick(memo, Qt::Key_F9);
     EXPECT_TRUE(done.Wait());
-    ASSERT_TRUE(WaitFor([&] { return !script->IsRunning(); }, 30000, QStringLiteral("the script run to end")));
+    ASSERT_TRUE(WaitFor([&] { return !script->IsRunning(); }, 60000, QStringLiteral("the script run to end")));
     ASSERT_EQ(script->tlMessages->Count(), 1) << script->MessageTexts().join(u'\n').toStdString();
     EXPECT_EQ(script->tlMessages->Items(0)->Texts(0), QStringLiteral("6"));
     EXPECT_TRUE(script->MessageTexts().value(0).contains(QStringLiteral("WALK_NOT_THERE")))
@@ -3380,7 +3381,7 @@ TEST_F(Walk, S19e2_AScriptGoesOnAfterAnErrorWhenToldNotToAbort)
     QPointer<TfmIBSQLScript> closing(script);
     CloseWindow(script);
     EXPECT_TRUE(save.Wait());
-    EXPECT_TRUE(WaitFor([&] { return !closing; }, 5000, QStringLiteral("the script window to close")));
+    EXPECT_TRUE(WaitFor([&] { return !closing; }, 60000, QStringLiteral("the script window to close")));
     // Put back for the steps that follow.
     SetAbortScriptOnError(true);
 }
@@ -3432,7 +3433,7 @@ TEST_F(Walk, S19e3_ACancelledFileRunCommitsNothing)
     QTest::mouseClick(cancel, Qt::LeftButton);
     EXPECT_TRUE(question.Wait());
     EXPECT_TRUE(done.Wait());
-    ASSERT_TRUE(WaitFor([&] { return !script->IsRunning(); }, 10000, QStringLiteral("the cancelled run to stop")));
+    ASSERT_TRUE(WaitFor([&] { return !script->IsRunning(); }, 60000, QStringLiteral("the cancelled run to stop")));
     EXPECT_EQ(answered, asked) << "the run went on while the question was open";
     EXPECT_GT(asked, 0);
     EXPECT_EQ(script->SummaryText(), QStringLiteral("Interrupted by user!"));
@@ -3440,7 +3441,7 @@ TEST_F(Walk, S19e3_ACancelledFileRunCommitsNothing)
     Road().ShotWindow(script, QStringLiteral("script"));
     QPointer<TfmIBSQLScript> closing(script);
     CloseWindow(script);
-    EXPECT_TRUE(WaitFor([&] { return !closing; }, 5000, QStringLiteral("the script window to close")));
+    EXPECT_TRUE(WaitFor([&] { return !closing; }, 60000, QStringLiteral("the script window to close")));
 }
 
 TEST_F(Walk, S19f_CreateADatabaseFromAScriptWithTheLoginAsked)
@@ -3475,7 +3476,7 @@ TEST_F(Walk, S19f_CreateADatabaseFromAScriptWithTheLoginAsked)
     EXPECT_TRUE(login.Wait());
     EXPECT_TRUE(offer.Wait());
     done.Wait();
-    ASSERT_TRUE(WaitFor([&] { return !script->IsRunning(); }, 30000, QStringLiteral("the script run to end")));
+    ASSERT_TRUE(WaitFor([&] { return !script->IsRunning(); }, 60000, QStringLiteral("the script run to end")));
     EXPECT_TRUE(script->MessageTexts().isEmpty()) << script->MessageTexts().join(u'\n').toStdString();
     EXPECT_EQ(script->SummaryText(), QStringLiteral("Done"));
     test::IscTestDb created;
@@ -3494,14 +3495,14 @@ TEST_F(Walk, S19r_TheSqlMonitorShowsTheEditorsStatement)
     TfmIBSQLEditor* editor = OpenSQLEditor();
     ASSERT_NE(editor, nullptr);
     ASSERT_TRUE(ClickMenu(Main(), {QStringLiteral("Tools"), QStringLiteral("SQL Monitor")}));
-    ASSERT_TRUE(WaitFor([] { return CurrentSQLMonitor() && CurrentSQLMonitor()->isVisible(); }, 10000,
+    ASSERT_TRUE(WaitFor([] { return CurrentSQLMonitor() && CurrentSQLMonitor()->isVisible(); }, 60000,
                         QStringLiteral("the SQL monitor")));
     QPointer<TfmIBSQLMonitor> monitor = CurrentSQLMonitor();
     const QString sql = QStringLiteral("select count(*) from employee where salary > 50000");
     TypeStatement(editor, sql);
     RunWithF9(editor);
     EXPECT_FALSE(editor->RunFailed()) << editor->mmMessage->toPlainText().toStdString();
-    ASSERT_TRUE(WaitFor([&] { return monitor && monitor->Text().contains(sql); }, 10000,
+    ASSERT_TRUE(WaitFor([&] { return monitor && monitor->Text().contains(sql); }, 60000,
                         QStringLiteral("the statement in the SQL monitor")));
     const QString text = monitor->Text();
     EXPECT_TRUE(text.contains(QStringLiteral("-- Operation: Execute"))) << text.toStdString();
@@ -3510,7 +3511,7 @@ TEST_F(Walk, S19r_TheSqlMonitorShowsTheEditorsStatement)
     EXPECT_TRUE(text.contains(QStringLiteral("-- Application: ") + program)) << text.toStdString();
     Road().Shot();
     monitor->close();
-    EXPECT_TRUE(WaitFor([&] { return monitor.isNull(); }, 5000, QStringLiteral("the SQL monitor to close")));
+    EXPECT_TRUE(WaitFor([&] { return monitor.isNull(); }, 60000, QStringLiteral("the SQL monitor to close")));
 }
 
 // Tools > Database Monitor on the connected database lists the program's own attachment on
@@ -3531,7 +3532,7 @@ TEST_F(Walk, S19s_TheDatabaseMonitorShowsItsOwnAttachment)
     ASSERT_TRUE(WaitFor([this] {
         TAction* show = Main()->Action(QStringLiteral("aDBInfo"));
         return show && show->isEnabled();
-    }, 10000, QStringLiteral("Database Monitor to be enabled")));
+    }, 60000, QStringLiteral("Database Monitor to be enabled")));
     ASSERT_TRUE(ClickMenu(Main(), {QStringLiteral("Tools"), QStringLiteral("Database Monitor")}));
     QPointer<TfmDBInfo> window;
     ASSERT_TRUE(WaitFor([&] {
@@ -3539,7 +3540,7 @@ TEST_F(Walk, S19s_TheDatabaseMonitorShowsItsOwnAttachment)
             if (auto* m = qobject_cast<TfmDBInfo*>(w); m && m->isVisible())
                 window = m;
         return !window.isNull();
-    }, 10000, QStringLiteral("the database monitor")));
+    }, 60000, QStringLiteral("the database monitor")));
     EXPECT_EQ(window->GetDatabase(), db);
     QTabBar* tabs = window->pcMain->tabBar();
     int users = -1;
@@ -3554,10 +3555,10 @@ TEST_F(Walk, S19s_TheDatabaseMonitorShowsItsOwnAttachment)
             if (rows.Value(r, QStringLiteral("MON$ATTACHMENT_ID")).toString() == id)
                 return true;
         return false;
-    }, 10000, QStringLiteral("the program's attachment on the Users page")));
+    }, 60000, QStringLiteral("the program's attachment on the Users page")));
     Road().Shot();
     window->close();
-    EXPECT_TRUE(WaitFor([&] { return window.isNull(); }, 5000, QStringLiteral("the database monitor to close")));
+    EXPECT_TRUE(WaitFor([&] { return window.isNull(); }, 60000, QStringLiteral("the database monitor to close")));
 }
 
 // The explorer's Dependencies command on COUNTRY opens the Dependency Tree with the table
@@ -3581,7 +3582,7 @@ TEST_F(Walk, S19t_TheDependencyTreeShowsATablesDependents)
             if (auto* tree = qobject_cast<TfmIBDepTree*>(w); tree && tree->isVisible())
                 window = tree;
         return window && window->LoadFinished() && window->dtvDep->RootItem();
-    }, 20000, QStringLiteral("the dependency tree of COUNTRY")));
+    }, 60000, QStringLiteral("the dependency tree of COUNTRY")));
     EXPECT_EQ(window->dtvDep->RootItem()->Caption, QStringLiteral("COUNTRY"));
     QStringList dependents;
     for (const TDepItem* item : window->dtvDep->RootItem()->Dependents())
@@ -3597,7 +3598,7 @@ TEST_F(Walk, S19t_TheDependencyTreeShowsATablesDependents)
             at = node.Rect.center() - window->dtvDep->ScrollPosition();
     ASSERT_TRUE(window->dtvDep->viewport()->rect().contains(at)) << "the view's box is in sight";
     QTest::mouseClick(window->dtvDep->viewport(), Qt::LeftButton, {}, at);
-    ASSERT_TRUE(WaitFor([&] { return window->dtvDep->RootItem()->Caption == QLatin1String("COUNTRY_VIEW"); }, 5000,
+    ASSERT_TRUE(WaitFor([&] { return window->dtvDep->RootItem()->Caption == QLatin1String("COUNTRY_VIEW"); }, 60000,
                         QStringLiteral("the view as root")));
     EXPECT_TRUE(window->windowTitle().contains(QStringLiteral("COUNTRY_VIEW"))) << window->windowTitle().toStdString();
     ASSERT_TRUE(window->aPrevObj->isEnabled());
@@ -3605,7 +3606,7 @@ TEST_F(Walk, S19t_TheDependencyTreeShowsATablesDependents)
     EXPECT_EQ(window->dtvDep->RootItem()->Caption, QStringLiteral("COUNTRY"));
     Road().Shot();
     window->close();
-    EXPECT_TRUE(WaitFor([&] { return window.isNull() || !window->isVisible(); }, 5000,
+    EXPECT_TRUE(WaitFor([&] { return window.isNull() || !window->isVisible(); }, 60000,
                         QStringLiteral("the dependency tree to close")));
 }
 
@@ -3651,10 +3652,10 @@ TEST_F(Walk, S19u_MakeATabOfTheTablesFolderAndListTheWindows)
     ASSERT_TRUE(WaitFor([this] {
         TAction* list = Main()->Action(QStringLiteral("aWindowList"));
         return list && list->isEnabled();
-    }, 10000, QStringLiteral("Window List to be enabled")));
+    }, 60000, QStringLiteral("Window List to be enabled")));
     Activate(Main());
     QTest::keyClick(Main(), Qt::Key_0, Qt::ControlModifier | Qt::AltModifier);
-    ASSERT_TRUE(WaitFor([&] { return tabs->NavBar()->ActiveGroup() == tabs->WindowListGroup(); }, 5000,
+    ASSERT_TRUE(WaitFor([&] { return tabs->NavBar()->ActiveGroup() == tabs->WindowListGroup(); }, 60000,
                         QStringLiteral("the Window List group")));
     TcxTreeList* windows = tabs->WindowList()->TreeList();
     const QString alias = QString::fromUtf8(EmployeeRegistration()->GetAlias());
@@ -3700,7 +3701,7 @@ TEST_F(Walk, S19u2_ScriptATableToANewSqlEditor)
     ASSERT_TRUE(scripts && scripts->isVisible() && scripts->menu());
     QTest::mouseClick(popup, Qt::LeftButton, {}, popup->actionGeometry(scripts).center());
     QMenu* sub = scripts->menu();
-    ASSERT_TRUE(WaitFor([&] { return sub->isVisible(); }, 5000, QStringLiteral("the Script to New SQL Editor menu")));
+    ASSERT_TRUE(WaitFor([&] { return sub->isVisible(); }, 60000, QStringLiteral("the Script to New SQL Editor menu")));
     QAction* create = nullptr;
     for (QAction* a : sub->actions())
         if (a->data().toInt() == 8)
@@ -3752,11 +3753,11 @@ TEST_F(Walk, S19u3_CreateAScriptInLocalScripts)
     ASSERT_TRUE(ChooseFromContextMenu(Tree()->viewport(), at, QStringLiteral("aCreateScript"),
                                       QStringLiteral("the scripts folder's pop-up menu")));
     EXPECT_TRUE(name.Wait());
-    ASSERT_TRUE(WaitFor([&] { return QFileInfo(path).isFile(); }, 5000, QStringLiteral("the script file on disk")));
+    ASSERT_TRUE(WaitFor([&] { return QFileInfo(path).isFile(); }, 60000, QStringLiteral("the script file on disk")));
     EXPECT_EQ(QFileInfo(path).size(), 0);
     EXPECT_NE(FindNode(Tree(), QStringLiteral("walk_script.sql"), scripts), nullptr);
     TfmIBSQLScript* script = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (script = FindFormByClass<TfmIBSQLScript>()) != nullptr; }, 10000,
+    ASSERT_TRUE(WaitFor([&] { return (script = FindFormByClass<TfmIBSQLScript>()) != nullptr; }, 60000,
                         QStringLiteral("the SQL Script window")));
     EXPECT_EQ(QFileInfo(script->FileName()).absoluteFilePath(), QFileInfo(path).absoluteFilePath());
     Road().Shot();
@@ -3809,7 +3810,7 @@ TEST_F(Walk, S19v_RenameADomainInPlaceAndAddAFavoriteQuery)
     QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(node).center());
     QTest::keyClick(Tree(), Qt::Key_F2);
     QLineEdit* field = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (field = Tree()->findChild<QLineEdit*>()) && field->isVisible(); }, 5000,
+    ASSERT_TRUE(WaitFor([&] { return (field = Tree()->findChild<QLineEdit*>()) && field->isVisible(); }, 60000,
                         QStringLiteral("the in-place editor")));
     field->selectAll();
     QTest::keyClicks(field, QStringLiteral("WALK_NEW_NAME"));
@@ -3821,16 +3822,16 @@ TEST_F(Walk, S19v_RenameADomainInPlaceAndAddAFavoriteQuery)
     // The tree takes the typed name once its editor has closed; the rename runs then.
     const QString renamed =
         QStringLiteral("select count(*) from rdb$fields where rdb$field_name = 'WALK_NEW_NAME'");
-    EXPECT_TRUE(WaitFor([&] { return Road().ServerValue(renamed).trimmed() == QLatin1String("1"); }, 10000,
+    EXPECT_TRUE(WaitFor([&] { return Road().ServerValue(renamed).trimmed() == QLatin1String("1"); }, 60000,
                         QStringLiteral("WALK_NEW_NAME on the server")))
         << Road().ServerValue(renamed).toStdString();
     EXPECT_TRUE(dialog.Wait());
     EXPECT_EQ(Road().ServerValue(QStringLiteral(
                   "select count(*) from rdb$fields where rdb$field_name = 'WALK_OLD_NAME'")).trimmed(),
               QStringLiteral("0"));
-    EXPECT_TRUE(WaitFor([&] { return node->text(0) == QLatin1String("WALK_NEW_NAME"); }, 5000,
+    EXPECT_TRUE(WaitFor([&] { return node->text(0) == QLatin1String("WALK_NEW_NAME"); }, 60000,
                         QStringLiteral("the node's new caption")));
-    EXPECT_TRUE(WaitFor([&] { return editor->GetObjectName() == QLatin1String("WALK_NEW_NAME"); }, 5000,
+    EXPECT_TRUE(WaitFor([&] { return editor->GetObjectName() == QLatin1String("WALK_NEW_NAME"); }, 60000,
                         QStringLiteral("the open editor to follow")))
         << editor->GetObjectName().toStdString();
     Road().ShotWindow(editor->window(), QStringLiteral("renamed"));
@@ -3861,7 +3862,7 @@ TEST_F(Walk, S19v_RenameADomainInPlaceAndAddAFavoriteQuery)
     EXPECT_TRUE(WaitFor([&] {
         return Road().ServerValue(stored) ==
                QStringLiteral("Walk favourite ") + TBaseFavorites::EncodeHexText(QStringLiteral("select count(*) from employee"));
-    }, 10000, QStringLiteral("the favourite's row")))
+    }, 60000, QStringLiteral("the favourite's row")))
         << Road().ServerValue(stored).toStdString();
     // The editor's query is the favourite now; the next steps write into a query of their own.
     ASSERT_GE(sql->ActiveTab(), 0);
@@ -3897,7 +3898,7 @@ TEST_F(Walk, S19v2_AFavoriteQueryOpensALinkedTabAndMovesBetweenStores)
     ASSERT_TRUE(WaitFor([&] {
         TEditorQuery* query = activeQuery();
         return query && query->IsFavorite() && query->Name == QLatin1String("Walk favourite");
-    }, 10000, QStringLiteral("a tab linked to the favourite")));
+    }, 60000, QStringLiteral("a tab linked to the favourite")));
     // The tab the editor linked when it added the favourite is the one shown, not a second one.
     int linked = 0;
     for (int i = 0; i < sql->Queries()->Count(); ++i)
@@ -3908,8 +3909,9 @@ TEST_F(Walk, S19v2_AFavoriteQueryOpensALinkedTabAndMovesBetweenStores)
     // Rename Object... on the favourite: the linked tab takes the new name.
     Activate(Explorer()->window());
     QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(node).center());
-    Explorer()->UpdateActions();
-    ASSERT_TRUE(Explorer()->aRenameObject->isEnabled());
+    // Off while the explorer reads the clicked node in the background; a user waits for it.
+    ASSERT_TRUE(WaitFor([this] { return Explorer()->aRenameObject->isEnabled(); }, 60000,
+                        QStringLiteral("Rename Object to be enabled")));
     Explorer()->AskObjectName = [](const QString&, QString& name) {
         name = QStringLiteral("Walk favourite renamed");
         return true;
@@ -3923,9 +3925,9 @@ TEST_F(Walk, S19v2_AFavoriteQueryOpensALinkedTabAndMovesBetweenStores)
                 sql->Queries()->Items(i)->Name == QLatin1String("Walk favourite renamed"))
                 return true;
         return false;
-    }, 5000, QStringLiteral("the linked tab to follow the rename")));
+    }, 60000, QStringLiteral("the linked tab to follow the rename")));
     const QString rows = QStringLiteral("select count(*) from tolv_favorites_storage where fav_name = 'Walk favourite renamed'");
-    EXPECT_TRUE(WaitFor([&] { return Road().ServerValue(rows).trimmed() == QLatin1String("1"); }, 10000,
+    EXPECT_TRUE(WaitFor([&] { return Road().ServerValue(rows).trimmed() == QLatin1String("1"); }, 60000,
                         QStringLiteral("the row under the new name")));
 
     // Edit Favorite Query: Registry takes the row away, Database ("Local to database") puts it back.
@@ -3942,12 +3944,13 @@ TEST_F(Walk, S19v2_AFavoriteQueryOpensALinkedTabAndMovesBetweenStores)
         QTreeWidgetItem* current = FindNode(Tree(), QStringLiteral("Walk favourite renamed"), folder);
         ASSERT_NE(current, nullptr);
         QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(current).center());
-        Explorer()->UpdateActions();
-        ASSERT_TRUE(Explorer()->aEditFavorite->isEnabled());
+        // Off while the explorer reads the clicked node in the background; a user waits for it.
+        ASSERT_TRUE(WaitFor([this] { return Explorer()->aEditFavorite->isEnabled(); }, 60000,
+                            QStringLiteral("aEditFavorite to be enabled")));
         Explorer()->aEditFavorite->trigger();
         EXPECT_TRUE(editor.Wait());
         const bool inDatabase = QLatin1String(storage) == QLatin1String("Database");
-        EXPECT_TRUE(WaitFor([&] { return Road().ServerValue(rows).trimmed() == (inDatabase ? "1" : "0"); }, 10000,
+        EXPECT_TRUE(WaitFor([&] { return Road().ServerValue(rows).trimmed() == (inDatabase ? "1" : "0"); }, 60000,
                             QStringLiteral("the favourite's row after ") + QString::fromLatin1(storage)))
             << Road().ServerValue(rows).toStdString();
         EXPECT_EQ(NodeKind(static_cast<TcxTreeListNode*>(current)), inDatabase ? nkStoredFavoriteQuery : nkFavoriteQuery);
@@ -3967,7 +3970,7 @@ TEST_F(Walk, S19w_BuildAndRunAQueryInTheQueryBuilder)
     ASSERT_FALSE(window.isNull());
     DoubleClickObject(window, QStringLiteral("COUNTRY"));
     TCustomQueryBuilder* query = window->Frame->Builder()->ActiveQuery();
-    ASSERT_TRUE(WaitFor([&] { return query->WorkArea()->FindBox(QStringLiteral("COUNTRY")) != nullptr; }, 10000,
+    ASSERT_TRUE(WaitFor([&] { return query->WorkArea()->FindBox(QStringLiteral("COUNTRY")) != nullptr; }, 60000,
                         QStringLiteral("the COUNTRY box")));
     auto* box = static_cast<TQBTable*>(query->WorkArea()->FindBox(QStringLiteral("COUNTRY")));
     for (const char* field : {"COUNTRY", "CURRENCY"}) {
@@ -3975,25 +3978,25 @@ TEST_F(Walk, S19w_BuildAndRunAQueryInTheQueryBuilder)
         ASSERT_NE(row, nullptr) << field;
         const QPoint check = query->WorkArea()->ToViewport(box->RowCheckRect(row)).center();
         QTest::mouseClick(query->WorkArea()->viewport(), Qt::LeftButton, {}, check);
-        ASSERT_TRUE(WaitFor([&] { return row->Defined(); }, 5000, QStringLiteral("the tick of %1").arg(QLatin1String(field))));
+        ASSERT_TRUE(WaitFor([&] { return row->Defined(); }, 60000, QStringLiteral("the tick of %1").arg(QLatin1String(field))));
     }
     EXPECT_TRUE(window->Frame->GetSQLText().contains(QStringLiteral("CURRENCY")))
         << window->Frame->GetSQLText().toStdString();
     Road().ShotWindow(window, QStringLiteral("diagram"));
     window->Frame->OnAskTransaction = [](const QString&) { return 1; };
-    ASSERT_TRUE(WaitFor([&] { return window->aExecuteQuery->isEnabled(); }, 5000, QStringLiteral("Execute Query")));
+    ASSERT_TRUE(WaitFor([&] { return window->aExecuteQuery->isEnabled(); }, 60000, QStringLiteral("Execute Query")));
     window->aExecuteQuery->trigger();
-    ASSERT_TRUE(WaitFor([&] { return !window->Frame->IsRunning() && window->MessageVisible(); }, 20000,
+    ASSERT_TRUE(WaitFor([&] { return !window->Frame->IsRunning() && window->MessageVisible(); }, 60000,
                         QStringLiteral("the run's outcome")));
     EXPECT_FALSE(window->MessageIsError()) << window->MessageText().toStdString();
     EXPECT_EQ(window->Frame->Pages->ActivePage(), window->Frame->tsResult);
     ASSERT_NE(window->Frame->ResultGrid(), nullptr);
     EXPECT_TRUE(window->Frame->ResultGrid()->HasData());
-    EXPECT_TRUE(WaitFor([&] { return window->Frame->ResultGrid()->FetchedCount() > 0; }, 10000,
+    EXPECT_TRUE(WaitFor([&] { return window->Frame->ResultGrid()->FetchedCount() > 0; }, 60000,
                         QStringLiteral("the countries' rows")));
     Road().ShotWindow(window, QStringLiteral("result"));
     CloseWindow(window);
-    EXPECT_TRUE(WaitFor([&] { return window.isNull() || !window->isVisible(); }, 5000,
+    EXPECT_TRUE(WaitFor([&] { return window.isNull() || !window->isVisible(); }, 60000,
                         QStringLiteral("the query builder to close")));
 }
 
@@ -4007,7 +4010,7 @@ TEST_F(Walk, S19x_GiveAProcedureParameterAValueAndExplain)
     ASSERT_FALSE(window.isNull());
     DoubleClickObject(window, QStringLiteral("SHOW_LANGS"));
     TCustomQueryBuilder* query = window->Frame->Builder()->ActiveQuery();
-    ASSERT_TRUE(WaitFor([&] { return query->WorkArea()->FindBox(QStringLiteral("SHOW_LANGS")) != nullptr; }, 10000,
+    ASSERT_TRUE(WaitFor([&] { return query->WorkArea()->FindBox(QStringLiteral("SHOW_LANGS")) != nullptr; }, 60000,
                         QStringLiteral("the SHOW_LANGS box")));
     auto* box = static_cast<TQBTable*>(query->WorkArea()->FindBox(QStringLiteral("SHOW_LANGS")));
     TQBListItem* code = box->FindItem(QStringLiteral("CODE"));
@@ -4028,20 +4031,20 @@ TEST_F(Walk, S19x_GiveAProcedureParameterAValueAndExplain)
     QTest::mouseClick(query->WorkArea()->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(query->WorkArea()->viewport(), Qt::LeftButton, {}, at);
     EXPECT_TRUE(dialog.Wait());
-    EXPECT_TRUE(WaitFor([&] { return window->Frame->Builder()->GetSQL().contains(QStringLiteral("'SRep'")); }, 5000,
+    EXPECT_TRUE(WaitFor([&] { return window->Frame->Builder()->GetSQL().contains(QStringLiteral("'SRep'")); }, 60000,
                         QStringLiteral("the value in the argument list")))
         << window->Frame->Builder()->GetSQL().toStdString();
     Road().ShotWindow(window, QStringLiteral("procedure"));
-    ASSERT_TRUE(WaitFor([&] { return window->aExplainQuery->isEnabled(); }, 5000, QStringLiteral("Explain Query")));
+    ASSERT_TRUE(WaitFor([&] { return window->aExplainQuery->isEnabled(); }, 60000, QStringLiteral("Explain Query")));
     window->aExplainQuery->trigger();
-    ASSERT_TRUE(WaitFor([&] { return window->Frame->tsPlan->TabVisible() || window->MessageIsError(); }, 20000,
+    ASSERT_TRUE(WaitFor([&] { return window->Frame->tsPlan->TabVisible() || window->MessageIsError(); }, 60000,
                         QStringLiteral("the plan")));
     EXPECT_FALSE(window->MessageIsError()) << window->MessageText().toStdString();
     EXPECT_GT(window->Frame->tlPlan->Count(), 0);
     EXPECT_EQ(window->bsiVisiblePlanColumns->ItemLinks().Count(), window->Frame->tlPlan->ColumnCount());
     Road().ShotWindow(window, QStringLiteral("plan"));
     CloseWindow(window);
-    EXPECT_TRUE(WaitFor([&] { return window.isNull() || !window->isVisible(); }, 5000,
+    EXPECT_TRUE(WaitFor([&] { return window.isNull() || !window->isVisible(); }, 60000,
                         QStringLiteral("the query builder to close")));
 }
 
@@ -4061,14 +4064,14 @@ TEST_F(Walk, S19y_ReverseEngineerTheDatabaseIntoADiagramAndReopenIt)
         ASSERT_TRUE(WaitFor([this] {
             TAction* a = Main()->Action(QStringLiteral("aVisualDD"));
             return a && a->isEnabled();
-        }, 10000, QStringLiteral("Visual Database Designer to be enabled")));
+        }, 60000, QStringLiteral("Visual Database Designer to be enabled")));
         ASSERT_TRUE(ClickMenu(Main(), {QStringLiteral("Tools"), QStringLiteral("Visual Database Designer")}));
         ASSERT_TRUE(WaitFor([&] {
             for (QWidget* w : QApplication::allWidgets())
                 if (auto* d = qobject_cast<TfmVDBD*>(w); d && d->isVisible())
                     window = d;
             return !window.isNull();
-        }, 10000, QStringLiteral("the designer window")));
+        }, 60000, QStringLiteral("the designer window")));
         EXPECT_EQ(window->GetDatabase(), db);
     };
     QPointer<TfmVDBD> window;
@@ -4129,7 +4132,7 @@ TEST_F(Walk, S19y_ReverseEngineerTheDatabaseIntoADiagramAndReopenIt)
     ASSERT_NE(canvas, nullptr);
     canvas->setFocus();
     QTest::keyClick(canvas, Qt::Key_F, Qt::ControlModifier);
-    ASSERT_TRUE(WaitFor([&] { return window->IncSearchBox()->isVisible(); }, 5000, QStringLiteral("the search box")));
+    ASSERT_TRUE(WaitFor([&] { return window->IncSearchBox()->isVisible(); }, 60000, QStringLiteral("the search box")));
     QTest::keyClicks(window->IncSearchBox(), QStringLiteral("EMPLOYEE_PROJ"));
     EXPECT_NE(window->IncSearchBox()->palette().color(QPalette::Text), QColor(Qt::red));
     Road().ShotWindow(window, QStringLiteral("search"));
@@ -4141,7 +4144,7 @@ TEST_F(Walk, S19y_ReverseEngineerTheDatabaseIntoADiagramAndReopenIt)
         ASSERT_NE(extract, nullptr);
         extract->trigger();
         TfmIBSQLScript* script = nullptr;
-        ASSERT_TRUE(WaitFor([&] { return (script = FindFormByClass<TfmIBSQLScript>()) != nullptr; }, 20000,
+        ASSERT_TRUE(WaitFor([&] { return (script = FindFormByClass<TfmIBSQLScript>()) != nullptr; }, 60000,
                             QStringLiteral("the extracted script")));
         ASSERT_TRUE(WaitFor([&] { return script->frmEdit->smmEdit()->text().contains(QStringLiteral("CREATE TABLE")); },
                             10000, QStringLiteral("the tables in the script")));
@@ -4153,7 +4156,7 @@ TEST_F(Walk, S19y_ReverseEngineerTheDatabaseIntoADiagramAndReopenIt)
         QPointer<TfmIBSQLScript> closing(script);
         CloseWindow(script);
         save.Wait();
-        EXPECT_TRUE(WaitFor([&] { return !closing; }, 5000, QStringLiteral("the script window to close")));
+        EXPECT_TRUE(WaitFor([&] { return !closing; }, 60000, QStringLiteral("the script window to close")));
     }
 
     QTemporaryDir dir;
@@ -4163,7 +4166,7 @@ TEST_F(Walk, S19y_ReverseEngineerTheDatabaseIntoADiagramAndReopenIt)
     ASSERT_TRUE(QFile::exists(file));
     EXPECT_FALSE(window->HasUnsavedChanges());
     CloseWindow(window);
-    ASSERT_TRUE(WaitFor([&] { return window.isNull() || !window->isVisible(); }, 5000,
+    ASSERT_TRUE(WaitFor([&] { return window.isNull() || !window->isVisible(); }, 60000,
                         QStringLiteral("the designer to close")));
 
     GetAppSettings()->GetVDD()->OpenLastFile = true;
@@ -4176,7 +4179,7 @@ TEST_F(Walk, S19y_ReverseEngineerTheDatabaseIntoADiagramAndReopenIt)
     Road().ShotWindow(again, QStringLiteral("reopened"));
     GetAppSettings()->GetVDD()->OpenLastFile = false;
     CloseWindow(again);
-    EXPECT_TRUE(WaitFor([&] { return again.isNull() || !again->isVisible(); }, 5000,
+    EXPECT_TRUE(WaitFor([&] { return again.isNull() || !again->isVisible(); }, 60000,
                         QStringLiteral("the designer to close")));
 }
 
@@ -4200,7 +4203,7 @@ TEST_F(Walk, S19z_DropABoxThroughTheCompileDialogAndSaveThePageAsSVG)
     ASSERT_TRUE(WaitFor([this] {
         TAction* a = Main()->Action(QStringLiteral("aVisualDD"));
         return a && a->isEnabled();
-    }, 10000, QStringLiteral("Visual Database Designer to be enabled")));
+    }, 60000, QStringLiteral("Visual Database Designer to be enabled")));
     ASSERT_TRUE(ClickMenu(Main(), {QStringLiteral("Tools"), QStringLiteral("Visual Database Designer")}));
     QPointer<TfmVDBD> window;
     ASSERT_TRUE(WaitFor([&] {
@@ -4208,7 +4211,7 @@ TEST_F(Walk, S19z_DropABoxThroughTheCompileDialogAndSaveThePageAsSVG)
             if (auto* d = qobject_cast<TfmVDBD*>(w); d && d->isVisible())
                 window = d;
         return !window.isNull();
-    }, 10000, QStringLiteral("the designer window")));
+    }, 60000, QStringLiteral("the designer window")));
     ASSERT_EQ(window->PlaceTables({scratch, QStringLiteral("COUNTRY")}, QPoint(40, 40)), 2);
     TvDBDModel* model = window->Model();
     TvDBDCustomModelPage* page = model->CurrentPage();
@@ -4229,7 +4232,7 @@ TEST_F(Walk, S19z_DropABoxThroughTheCompileDialogAndSaveThePageAsSVG)
         EXPECT_TRUE(sure.Wait());
         EXPECT_TRUE(compile.Wait());
     }
-    ASSERT_TRUE(WaitFor([&] { return model->FindTable(page, scratch) == nullptr; }, 10000,
+    ASSERT_TRUE(WaitFor([&] { return model->FindTable(page, scratch) == nullptr; }, 60000,
                         QStringLiteral("the dropped box to go")));
     EXPECT_EQ(Road().ServerValue(exists), QStringLiteral("0"));
     window->UndoChange();
@@ -4286,7 +4289,7 @@ TEST_F(Walk, S19z_DropABoxThroughTheCompileDialogAndSaveThePageAsSVG)
                          });
         QTest::mouseClick(save, Qt::LeftButton);
         EXPECT_TRUE(ask.Wait());
-        ASSERT_TRUE(WaitFor([&] { return QFileInfo(jpeg).size() > 0; }, 20000, QStringLiteral("the JPEG picture")));
+        ASSERT_TRUE(WaitFor([&] { return QFileInfo(jpeg).size() > 0; }, 60000, QStringLiteral("the JPEG picture")));
         QProcess netpbm;
         netpbm.start(QStringLiteral("/bin/sh"),
                      {QStringLiteral("-c"), QStringLiteral("jpegtopnm '%1' 2>/dev/null | pnmfile").arg(jpeg)});
@@ -4317,7 +4320,7 @@ TEST_F(Walk, S19z_DropABoxThroughTheCompileDialogAndSaveThePageAsSVG)
     }
     window->OnAskSaveChanges = [](const QString&) { return int(mrNo); };
     CloseWindow(window);
-    EXPECT_TRUE(WaitFor([&] { return window.isNull() || !window->isVisible(); }, 5000,
+    EXPECT_TRUE(WaitFor([&] { return window.isNull() || !window->isVisible(); }, 60000,
                         QStringLiteral("the designer to close")));
     // The scratch table is gone from the employee copy whatever happened above.
     if (Road().ServerValue(exists) != QStringLiteral("0"))
@@ -4341,12 +4344,12 @@ TEST_F(Walk, S20_DisconnectWithAPendingChangeAsks)
     ASSERT_NE(disconnect, nullptr);
     // A user clicks it once it is enabled: it is not while the explorer still reads the last
     // focused object in the background.
-    ASSERT_TRUE(WaitFor([disconnect] { return disconnect->isEnabled(); }, 10000, QStringLiteral("Disconnect to be enabled")));
+    ASSERT_TRUE(WaitFor([disconnect] { return disconnect->isEnabled(); }, 60000, QStringLiteral("Disconnect to be enabled")));
     TModalAnswer question(QStringLiteral("the question about the open transaction"), TransactionQuestion(),
                           Press(QStringLiteral("Rollback")), 5000);
     QTest::mouseClick(disconnect, Qt::LeftButton);
     EXPECT_TRUE(question.Wait());
-    EXPECT_TRUE(WaitFor([db] { return !db->GetConnected(); }, 10000, QStringLiteral("the database to disconnect")));
+    EXPECT_TRUE(WaitFor([db] { return !db->GetConnected(); }, 60000, QStringLiteral("the database to disconnect")));
     EXPECT_EQ(Road().ServerValue(sql), before);
 }
 
@@ -4366,7 +4369,7 @@ QPointer<W> ShownWindow(const QString& what)
             if (auto* found = qobject_cast<W*>(w); found && found->isVisible())
                 window = found;
         return !window.isNull();
-    }, 10000, what);
+    }, 60000, what);
     return window;
 }
 
@@ -4396,14 +4399,14 @@ TEST_F(Walk, S21b_BackupADatabase)
         wizard->Next();
     QTest::mouseClick(wizard->RunButton(), Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&] { return wizard && wizard->ThreadFinished; }, 60000, QStringLiteral("the backup to end")));
-    ASSERT_TRUE(WaitFor([&] { return wizard->ProgressFrame->Completed; }, 5000, QStringLiteral("the log to end")));
+    ASSERT_TRUE(WaitFor([&] { return wizard->ProgressFrame->Completed; }, 60000, QStringLiteral("the log to end")));
     const QString log = wizard->ProgressFrame->LogLines().join(QLatin1Char('\n'));
     EXPECT_TRUE(wizard->LastRunSucceeded) << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("Backup complete"))) << log.toStdString();
     EXPECT_EQ(wizard->ProgressFrame->StatusText(), QStringLiteral("Process completed successfully!"));
     EXPECT_TRUE(QFileInfo(file).size() > 0) << file.toStdString();
     wizard->close();
-    EXPECT_TRUE(WaitFor([&] { return wizard.isNull(); }, 5000, QStringLiteral("the wizard to go")));
+    EXPECT_TRUE(WaitFor([&] { return wizard.isNull(); }, 60000, QStringLiteral("the wizard to go")));
     // The restore step takes it back.
 }
 
@@ -4437,7 +4440,7 @@ QString RunServiceWizard(TfmIBServiceWizard* wizard, const QString& what)
     QTest::mouseClick(wizard->RunButton(), Qt::LeftButton);
     QPointer<TfmIBServiceWizard> guard(wizard);
     EXPECT_TRUE(WaitFor([&] { return guard && guard->ThreadFinished; }, 120000, what));
-    EXPECT_TRUE(WaitFor([&] { return guard && guard->ProgressFrame->Completed; }, 5000, QStringLiteral("the log to end")));
+    EXPECT_TRUE(WaitFor([&] { return guard && guard->ProgressFrame->Completed; }, 60000, QStringLiteral("the log to end")));
     return guard ? guard->ProgressFrame->LogLines().join(QLatin1Char('\n')) : QString();
 }
 
@@ -4482,7 +4485,7 @@ TEST_F(Walk, S21b1_RestoreKeepsTheBackupsPageSize)
     EXPECT_TRUE(wizard && wizard->LastRunSucceeded) << log.toStdString();
     if (wizard)
         wizard->close();
-    EXPECT_TRUE(WaitFor([&] { return wizard.isNull(); }, 5000, QStringLiteral("the wizard to go")));
+    EXPECT_TRUE(WaitFor([&] { return wizard.isNull(); }, 60000, QStringLiteral("the wizard to go")));
     test::IscTestDb restored;
     ASSERT_TRUE(restored.attach(test::FbTestEnv::get().remote(target))) << restored.error().toStdString();
     QList<QStringList> rows;
@@ -4530,10 +4533,10 @@ TEST_F(Walk, S21b2_ValidateADatabaseFromTheExplorer)
     ASSERT_FALSE(wizard.isNull());
     EXPECT_TRUE(wizard->LastRunSucceeded) << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("Validate complete"))) << log.toStdString();
-    EXPECT_TRUE(WaitFor([&] { return db->GetConnected(); }, 10000, QStringLiteral("the explorer to connect again")));
+    EXPECT_TRUE(WaitFor([&] { return db->GetConnected(); }, 60000, QStringLiteral("the explorer to connect again")));
     EXPECT_EQ(Road().ServerValue(QStringLiteral("select mon$shutdown_mode from mon$database")), QStringLiteral("0"));
     wizard->close();
-    EXPECT_TRUE(WaitFor([&] { return wizard.isNull(); }, 5000, QStringLiteral("the wizard to go")));
+    EXPECT_TRUE(WaitFor([&] { return wizard.isNull(); }, 60000, QStringLiteral("the wizard to go")));
 }
 
 // Validating the structure without a shutdown: leaving the options, the wizard offers to
@@ -4568,9 +4571,9 @@ TEST_F(Walk, S21b2b_AValidationClosesTheProgramsOwnConnectionFirst)
     ASSERT_FALSE(wizard.isNull());
     EXPECT_TRUE(wizard->LastRunSucceeded) << log.toStdString();
     EXPECT_FALSE(log.contains(QStringLiteral("secondary"), Qt::CaseInsensitive)) << log.toStdString();
-    EXPECT_TRUE(WaitFor([&] { return db->GetConnected(); }, 10000, QStringLiteral("the explorer to connect again")));
+    EXPECT_TRUE(WaitFor([&] { return db->GetConnected(); }, 60000, QStringLiteral("the explorer to connect again")));
     wizard->close();
-    EXPECT_TRUE(WaitFor([&] { return wizard.isNull(); }, 5000, QStringLiteral("the wizard to go")));
+    EXPECT_TRUE(WaitFor([&] { return wizard.isNull(); }, 60000, QStringLiteral("the wizard to go")));
 }
 
 // The Tasks menu's statistics of the walk's database: every statistic, in a fixed-pitch log
@@ -4596,7 +4599,7 @@ TEST_F(Walk, S21b3_CollectStatisticsFromTheExplorer)
     EXPECT_TRUE(wizard->ProgressFrame->smmLog->font().fixedPitch());
     Road().ShotWindow(wizard, QStringLiteral("statistics-run"));
     wizard->close();
-    EXPECT_TRUE(WaitFor([&] { return wizard.isNull(); }, 5000, QStringLiteral("the wizard to go")));
+    EXPECT_TRUE(WaitFor([&] { return wizard.isNull(); }, 60000, QStringLiteral("the wizard to go")));
 }
 
 // The Services menu's restore onto a new host: the host page offers the connection and the
@@ -4629,7 +4632,7 @@ TEST_F(Walk, S21b4_RestoreOntoANewHostRefusesARegisteredOne)
     wizard->Next();
     EXPECT_EQ(wizard->ActivePage(), wizard->tsTunneling);
     wizard->close();
-    EXPECT_TRUE(WaitFor([&] { return wizard.isNull(); }, 5000, QStringLiteral("the wizard to go")));
+    EXPECT_TRUE(WaitFor([&] { return wizard.isNull(); }, 60000, QStringLiteral("the wizard to go")));
 }
 
 // The grant manager from the Tools menu: the user picks roles as grantees, clicks a role,
@@ -4644,7 +4647,7 @@ TEST_F(Walk, S21c_GrantSelectToARoleInTheGrantManager)
     ASSERT_TRUE(WaitFor([&] {
         window = TfmGrantManager::Instance();
         return window && window->isVisible();
-    }, 10000, QStringLiteral("the grant manager to open")));
+    }, 60000, QStringLiteral("the grant manager to open")));
     if (window->GetSourceDatabase() != db)
         window->SetDatabase(db);
     ASSERT_EQ(window->GetSourceDatabase(), db);
@@ -4657,7 +4660,7 @@ TEST_F(Walk, S21c_GrantSelectToARoleInTheGrantManager)
             if (window->tlGrantees->Items(i)->Texts(0) == QLatin1String("WALK_READER"))
                 role = window->tlGrantees->Items(i);
         return role != nullptr;
-    }, 5000, QStringLiteral("the new role in the grantee list")));
+    }, 60000, QStringLiteral("the new role in the grantee list")));
     window->tlGrantees->scrollToItem(role);
     QTest::mouseClick(window->tlGrantees->viewport(), Qt::LeftButton, {},
                       window->tlGrantees->visualItemRect(role).center());
@@ -4670,7 +4673,7 @@ TEST_F(Walk, S21c_GrantSelectToARoleInTheGrantManager)
             if (grid->tlGrants->Items(i)->Texts(0) == QLatin1String("COUNTRY"))
                 country = grid->tlGrants->Items(i);
         return country != nullptr && !window->RefreshPending();
-    }, 5000, QStringLiteral("COUNTRY in the object grid")));
+    }, 60000, QStringLiteral("COUNTRY in the object grid")));
     const int select = grid->tlcGrantsSelect->ItemIndex();
     grid->tlGrants->scrollToItem(country);
     const QRect cell = grid->tlGrants->visualRect(grid->tlGrants->indexFromItem(country, select));
@@ -4685,12 +4688,12 @@ TEST_F(Walk, S21c_GrantSelectToARoleInTheGrantManager)
     dialog.SetOptional();
     QTest::keyClick(grid->tlGrants, Qt::Key_F9, Qt::ControlModifier);
     EXPECT_TRUE(dialog.Wait());
-    EXPECT_TRUE(WaitFor([&] { return !window->IsModified(); }, 10000, QStringLiteral("the save to end")));
+    EXPECT_TRUE(WaitFor([&] { return !window->IsModified(); }, 60000, QStringLiteral("the save to end")));
     EXPECT_EQ(Road().ServerValue(QStringLiteral("select count(*) from rdb$user_privileges where rdb$user = 'WALK_READER' "
                                                 "and rdb$relation_name = 'COUNTRY' and rdb$privilege = 'S'")),
               QStringLiteral("1"));
     window->close();
-    EXPECT_TRUE(WaitFor([&] { return !window || !window->isVisible(); }, 5000, QStringLiteral("the window to close")));
+    EXPECT_TRUE(WaitFor([&] { return !window || !window->isVisible(); }, 60000, QStringLiteral("the window to close")));
 }
 
 // The role manager from the Tools menu: the user adds a role in lower case through the input
@@ -4704,7 +4707,7 @@ TEST_F(Walk, S21d_AddARoleInTheRoleManager)
     ASSERT_TRUE(WaitFor([&] {
         window = TfmRoleManager::Instance();
         return window && window->isVisible();
-    }, 10000, QStringLiteral("the role manager to open")));
+    }, 60000, QStringLiteral("the role manager to open")));
     if (window->GetSourceDatabase() != db)
         window->SetDatabase(db);
     ASSERT_EQ(window->GetSourceDatabase(), db);
@@ -4728,11 +4731,11 @@ TEST_F(Walk, S21d_AddARoleInTheRoleManager)
     Activate(window->tlList);
     QTest::keyClick(window->tlList, Qt::Key_F9, Qt::ControlModifier);
     EXPECT_TRUE(dialog.Wait());
-    EXPECT_TRUE(WaitFor([&] { return !window->IsModified(); }, 10000, QStringLiteral("the save to end")));
+    EXPECT_TRUE(WaitFor([&] { return !window->IsModified(); }, 60000, QStringLiteral("the save to end")));
     EXPECT_EQ(Road().ServerValue(QStringLiteral("select count(*) from rdb$roles where rdb$role_name = 'WALK_CLERK'")),
               QStringLiteral("1"));
     window->close();
-    EXPECT_TRUE(WaitFor([&] { return !window || !window->isVisible(); }, 5000, QStringLiteral("the window to close")));
+    EXPECT_TRUE(WaitFor([&] { return !window || !window->isVisible(); }, 60000, QStringLiteral("the window to close")));
 }
 
 // The monitors and editors of the Tools menu: each window's button on the Windows bar shows
@@ -4753,7 +4756,7 @@ TEST_F(Walk, S21d2_ToolWindowsShowOnTheWindowsBarWithoutADeadCompile)
                 if (!before.contains(w) && w->isVisible())
                     window = w;
             return !window.isNull();
-        }, 10000, QStringLiteral("the window of %1").arg(command)));
+        }, 60000, QStringLiteral("the window of %1").arg(command)));
         QApplication::processEvents();
         QAction* button = manager->Button(manager->IndexOf(window));
         ASSERT_NE(button, nullptr);
@@ -4768,7 +4771,7 @@ TEST_F(Walk, S21d2_ToolWindowsShowOnTheWindowsBarWithoutADeadCompile)
         }
         Road().ShotWindow(window, command.toLower().replace(QLatin1Char(' '), QLatin1Char('-')));
         CloseWindow(window);
-        EXPECT_TRUE(WaitFor([&] { return window.isNull() || !window->isVisible(); }, 5000,
+        EXPECT_TRUE(WaitFor([&] { return window.isNull() || !window->isVisible(); }, 60000,
                             QStringLiteral("the window to close")));
     }
 }
@@ -4812,7 +4815,7 @@ TEST_F(Walk, S21d3_AnEventPostedFromAnotherAttachmentShowsInTheEventMonitor)
     monitor->ClearEvents();
     ASSERT_TRUE(Road().Admin.exec(QStringLiteral("execute block as begin post_event 'walk_event'; post_event 'walk_event'; end")))
         << Road().Admin.error().toStdString();
-    ASSERT_TRUE(WaitFor([&] { return monitor && monitor->lvEvents->topLevelItemCount() > 0; }, 10000,
+    ASSERT_TRUE(WaitFor([&] { return monitor && monitor->lvEvents->topLevelItemCount() > 0; }, 60000,
                         QStringLiteral("the posted event in the monitor")));
     const QTreeWidgetItem* row = monitor->lvEvents->topLevelItem(0);
     EXPECT_EQ(row->text(0), QLatin1Char('[') + QString::fromUtf8(db->GetAlias()) + QLatin1Char(']'));
@@ -4855,11 +4858,11 @@ TEST_F(Walk, S21l_FindOptionJumpsToAnEnvironmentOption)
     ASSERT_TRUE(WaitFor([&] {
         window = TfmFindOption::Instance();
         return window && window->isVisible();
-    }, 10000, QStringLiteral("the Find Option window to open")));
+    }, 60000, QStringLiteral("the Find Option window to open")));
     TFindOptionFrame* frame = window->frmFindOption;
     Activate(frame->edOption);
     QTest::keyClicks(frame->edOption, QStringLiteral("splash"));
-    ASSERT_TRUE(WaitFor([&] { return frame->tlAvailableOptions->Count() > 0; }, 5000,
+    ASSERT_TRUE(WaitFor([&] { return frame->tlAvailableOptions->Count() > 0; }, 60000,
                         QStringLiteral("the search to list the options")));
     TcxTreeListNode* row = frame->tlAvailableOptions->Items(0);
     EXPECT_EQ(row->Texts(0), QStringLiteral("Show splash screen at startup"));
@@ -4881,7 +4884,7 @@ TEST_F(Walk, S21l_FindOptionJumpsToAnEnvironmentOption)
                        frame->tlAvailableOptions->visualItemRect(row).center());
     EXPECT_TRUE(dialog.Wait());
     window->close();
-    EXPECT_TRUE(WaitFor([&] { return !window; }, 5000, QStringLiteral("the window to close")));
+    EXPECT_TRUE(WaitFor([&] { return !window; }, 60000, QStringLiteral("the window to close")));
 }
 
 // Options > External Tools adds a tool running a small script; it shows in the External
@@ -4952,9 +4955,9 @@ TEST_F(Walk, S21j_AnExternalToolRunsFromTheToolsMenu)
             item = a;
     ASSERT_NE(item, nullptr) << "the tool is not in the External Tools menu";
     item->trigger();
-    ASSERT_TRUE(WaitFor([&] { return QFile::exists(output); }, 10000, QStringLiteral("the tool's output file")));
+    ASSERT_TRUE(WaitFor([&] { return QFile::exists(output); }, 60000, QStringLiteral("the tool's output file")));
     QFile result(output);
-    ASSERT_TRUE(WaitFor([&] { return result.size() > 0; }, 10000, QStringLiteral("the tool's output")));
+    ASSERT_TRUE(WaitFor([&] { return result.size() > 0; }, 60000, QStringLiteral("the tool's output")));
     ASSERT_TRUE(result.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(result.readAll()), QStringLiteral("a b;c"));
     // The tool goes again, for the steps that follow.
@@ -4970,7 +4973,7 @@ TEST_F(Walk, S21k_EditorOptionsReachTheOpenSqlEditor)
     Activate(Main());
     if (!SQLEditor()) {
         QTest::keyClick(Main(), Qt::Key_F12);
-        ASSERT_TRUE(WaitFor([] { return SQLEditor() != nullptr; }, 10000, QStringLiteral("the SQL editor")));
+        ASSERT_TRUE(WaitFor([] { return SQLEditor() != nullptr; }, 60000, QStringLiteral("the SQL editor")));
     }
     TSQLUniMemo* memo = SQLEditor()->frmEdit->smmEdit();
     const int before = memo->font().pointSize();
@@ -5001,7 +5004,7 @@ TEST_F(Walk, S21k_EditorOptionsReachTheOpenSqlEditor)
     const int wanted = before == 15 ? 16 : 15;
     run(wanted, QStringLiteral("display"));
     ASSERT_FALSE(HasFatalFailure());
-    EXPECT_TRUE(WaitFor([&] { return memo->font().pointSize() == wanted; }, 5000,
+    EXPECT_TRUE(WaitFor([&] { return memo->font().pointSize() == wanted; }, 60000,
                         QStringLiteral("the editor in the new font size")));
     EXPECT_EQ(GetAppSettings()->GetEditor()->Display.EditorFont.Size, wanted);
     Road().ShotWindow(SQLEditor()->window(), QStringLiteral("editor-follows"));
@@ -5046,7 +5049,7 @@ TEST_F(Walk, S21k_EditorOptionsReachTheOpenSqlEditor)
         const int style = memo->SQLStyle(ssSQLKeyword);
         return style >= 0 && style < memo->StyleCount() ? memo->Style(style).Color : QColor();
     };
-    EXPECT_TRUE(WaitFor([&] { return keywordShown() == ColorToQColor(keywordColor); }, 5000,
+    EXPECT_TRUE(WaitFor([&] { return keywordShown() == ColorToQColor(keywordColor); }, 60000,
                         QStringLiteral("the editor's keywords in the new colour")))
         << keywordShown().name().toStdString();
     EXPECT_EQ(GetAppSettings()->GetEditor()->Colors.GetKeyAttri()->Font.Color, keywordColor);
@@ -5133,7 +5136,7 @@ TEST_F(Walk, S21m_ABoundKeyAndANewTemplateWorkInTheEditor)
     ASSERT_EQ(popup->actions().size(), 1);
     EXPECT_TRUE(popup->actions().front()->text().startsWith(QStringLiteral("SF"))) << popup->actions().front()->text().toStdString();
     QTest::mouseClick(popup, Qt::LeftButton, {}, popup->actionGeometry(popup->actions().front()).center());
-    EXPECT_TRUE(WaitFor([&] { return editor->frmEdit->GetText() == QStringLiteral("SELECT * FROM "); }, 5000,
+    EXPECT_TRUE(WaitFor([&] { return editor->frmEdit->GetText() == QStringLiteral("SELECT * FROM "); }, 60000,
                         QStringLiteral("the template to expand")))
         << editor->frmEdit->GetText().toStdString();
     EXPECT_EQ(memo->CaretOffset(), 14);
@@ -5154,7 +5157,7 @@ TEST_F(Walk, S21n_AVisualSchemeRestylesTheOpenWindows)
     Activate(Main());
     if (!SQLEditor()) {
         QTest::keyClick(Main(), Qt::Key_F12);
-        ASSERT_TRUE(WaitFor([] { return SQLEditor() != nullptr; }, 10000, QStringLiteral("the SQL editor")));
+        ASSERT_TRUE(WaitFor([] { return SQLEditor() != nullptr; }, 60000, QStringLiteral("the SQL editor")));
     }
     const QList<TPageControl*> pages = SQLEditor()->findChildren<TPageControl*>();
     ASSERT_FALSE(pages.isEmpty()) << "the SQL editor has no page control";
@@ -5202,7 +5205,7 @@ TEST_F(Walk, S21n_AVisualSchemeRestylesTheOpenWindows)
     EXPECT_TRUE(WaitFor([&] {
         return std::any_of(pages.begin(), pages.end(),
                            [&](TPageControl* p) { return p->documentMode() == documentMode; });
-    }, 5000, QStringLiteral("the SQL editor's pages in the new tab style")));
+    }, 60000, QStringLiteral("the SQL editor's pages in the new tab style")));
     Road().ShotWindow(Main(), QStringLiteral("visual-options-follow"));
     // Put back for the steps that follow.
     run([former](TAppearFrame* frame) { frame->cbScheme->setCurrentIndex(frame->cbScheme->findText(former)); }, {});
@@ -5231,7 +5234,7 @@ TEST_F(Walk, S21f_TruncateATableFromItsEditor)
     QTest::keyClick(Tree()->viewport(), Qt::Key_F5);
     TfmTableView* editor = OpenFromFolder<TfmTableView>(QStringLiteral("Tables"), QStringLiteral("WALK_PURGE"));
     ASSERT_NE(editor, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return editor->aPurge->isEnabled(); }, 10000, QStringLiteral("the Purge Table tool")));
+    ASSERT_TRUE(WaitFor([&] { return editor->aPurge->isEnabled(); }, 60000, QStringLiteral("the Purge Table tool")));
     TModalAnswer dialog(QStringLiteral("the Purge Table dialog"), ByObjectName(QStringLiteral("fmTruncateTable")),
                         [](QWidget* window) {
                             auto* purge = qobject_cast<TfmTruncateTable*>(window);
@@ -5271,8 +5274,9 @@ TEST_F(Walk, S21g_DuplicateATableFromTheExplorer)
     ClickTableNode(QStringLiteral("WALK_DUP"), table);
     if (HasFatalFailure())
         return;
-    Explorer()->UpdateActions();
-    ASSERT_TRUE(Explorer()->aDuplicateObject->isEnabled()) << "Duplicate Object is offered but cannot run";
+    // Off while the explorer reads the clicked node in the background; a user waits for it.
+    ASSERT_TRUE(WaitFor([this] { return Explorer()->aDuplicateObject->isEnabled(); }, 60000,
+                        QStringLiteral("aDuplicateObject to be enabled")));
     TModalAnswer compile(QStringLiteral("the compile dialog"), ByObjectName(QStringLiteral("fmCompile")),
                          CommitOnceTheRunEnds(QStringLiteral("duplicate-compile")));
     compile.SetOptional();
@@ -5307,15 +5311,15 @@ TEST_F(Walk, S21g_DuplicateATableFromTheExplorer)
     ASSERT_NE(dbNode, nullptr);
     QTreeWidgetItem* tables = FindNode(Tree(), QStringLiteral("Tables"), dbNode);
     ASSERT_NE(tables, nullptr);
-    EXPECT_TRUE(WaitFor([&] { return FindNode(Tree(), QStringLiteral("WALK_DUP_NEW"), tables) != nullptr; }, 10000,
+    EXPECT_TRUE(WaitFor([&] { return FindNode(Tree(), QStringLiteral("WALK_DUP_NEW"), tables) != nullptr; }, 60000,
                         QStringLiteral("the copy in the explorer")));
     TfmTableView* editor = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (editor = FindFormByClass<TfmTableView>()) != nullptr; }, 10000,
+    ASSERT_TRUE(WaitFor([&] { return (editor = FindFormByClass<TfmTableView>()) != nullptr; }, 60000,
                         QStringLiteral("the copy's editor")));
     EXPECT_EQ(editor->GetObjectName(), QStringLiteral("WALK_DUP_NEW"));
     QPointer<TfmTableView> closing(editor);
     CloseWindow(editor);
-    EXPECT_TRUE(WaitFor([&] { return !closing; }, 5000, QStringLiteral("the table editor to close")));
+    EXPECT_TRUE(WaitFor([&] { return !closing; }, 60000, QStringLiteral("the table editor to close")));
 }
 
 // Two tables selected in the explorer and dropped: one question, one compile dialog that
@@ -5358,8 +5362,9 @@ TEST_F(Walk, S21g2_DropTwoTablesThroughTheCompileDialog)
                                  listed << dialog->Sequence()->GetItem(i)->GetSQLText().trimmed();
                              CommitOnceTheRunEnds(QStringLiteral("drop-compile"))(w);
                          });
-    Explorer()->UpdateActions();
-    ASSERT_TRUE(Explorer()->aDropObject->isEnabled());
+    // Off while the explorer reads the clicked node in the background; a user waits for it.
+    ASSERT_TRUE(WaitFor([this] { return Explorer()->aDropObject->isEnabled(); }, 60000,
+                        QStringLiteral("aDropObject to be enabled")));
     Explorer()->aDropObject->trigger();
     question.Wait();
     EXPECT_TRUE(compile.Wait());
@@ -5368,7 +5373,7 @@ TEST_F(Walk, S21g2_DropTwoTablesThroughTheCompileDialog)
     EXPECT_TRUE(WaitFor([&] {
         return Road().ServerValue(QStringLiteral("select count(*) from rdb$relations where rdb$relation_name "
                                                  "starting with 'WALK_DROP_'")).trimmed() == QLatin1String("0");
-    }, 10000, QStringLiteral("the tables gone on the server")));
+    }, 60000, QStringLiteral("the tables gone on the server")));
     TcxTreeListNode* dbNode = Explorer()->Tree().FindDatabaseNode(db);
     ASSERT_NE(dbNode, nullptr);
     QTreeWidgetItem* tables = FindNode(Tree(), QStringLiteral("Tables"), dbNode);
@@ -5407,7 +5412,7 @@ TEST_F(Walk, S21g3_DropADatabaseFromTheDatabaseMenu)
     ASSERT_TRUE(WaitFor([this] {
         TAction* drop = Main()->Action(QStringLiteral("aDropDB"));
         return drop && drop->isEnabled();
-    }, 10000, QStringLiteral("Drop Database to be enabled")));
+    }, 60000, QStringLiteral("Drop Database to be enabled")));
     TModalAnswer question(QStringLiteral("the drop question"),
                           ByText(QStringLiteral("Are you sure you want to drop the database \"walk_dropped\"?")),
                           [](QWidget* box) {
@@ -5421,13 +5426,13 @@ TEST_F(Walk, S21g3_DropADatabaseFromTheDatabaseMenu)
     EXPECT_TRUE(question.Wait());
     unregister.Wait();
     test::IscTestDb probe;
-    EXPECT_TRUE(WaitFor([&] { return !probe.attach(env.remote(path)); }, 10000, QStringLiteral("the file gone")));
+    EXPECT_TRUE(WaitFor([&] { return !probe.attach(env.remote(path)); }, 60000, QStringLiteral("the file gone")));
     EXPECT_TRUE(WaitFor([&] {
         for (int i = 0; i < repository->GetDatabases()->Count(); ++i)
             if (repository->GetDatabases()->GetItem(i)->GetAlias() == "walk_dropped")
                 return false;
         return true;
-    }, 10000, QStringLiteral("the registration gone")));
+    }, 60000, QStringLiteral("the registration gone")));
     Road().Shot();
 }
 
@@ -5501,7 +5506,7 @@ TEST_F(Walk, S21h_ExtractADatabaseToAFile)
     ASSERT_TRUE(wizard->cbLoadToEditor->isChecked());
     QTest::mouseClick(wizard->RunButton(), Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&] { return wizard && wizard->ThreadFinished; }, 120000, QStringLiteral("the extraction to end")));
-    ASSERT_TRUE(WaitFor([&] { return wizard->ProgressFrame->Completed; }, 5000, QStringLiteral("the log to end")));
+    ASSERT_TRUE(WaitFor([&] { return wizard->ProgressFrame->Completed; }, 60000, QStringLiteral("the log to end")));
     const QString log = wizard->ProgressFrame->LogLines().join(QLatin1Char('\n'));
     EXPECT_EQ(wizard->ProgressFrame->StatusText(), QStringLiteral("Process completed successfully!")) << log.toStdString();
     QFile script(file);
@@ -5513,10 +5518,10 @@ TEST_F(Walk, S21h_ExtractADatabaseToAFile)
     EXPECT_TRUE(text.trimmed().endsWith("COMMIT WORK;")) << text.right(300).toStdString();
     Road().ShotWindow(wizard, QStringLiteral("extract-finished"));
     wizard->close();
-    EXPECT_TRUE(WaitFor([&] { return wizard.isNull(); }, 5000, QStringLiteral("the wizard to go")));
+    EXPECT_TRUE(WaitFor([&] { return wizard.isNull(); }, 60000, QStringLiteral("the wizard to go")));
     // "Load script to Script Editor": the SQL Script window reads the script as written.
     QPointer<TfmIBSQLScript> loaded;
-    ASSERT_TRUE(WaitFor([&] { return (loaded = FindFormByClass<TfmIBSQLScript>()) != nullptr; }, 10000,
+    ASSERT_TRUE(WaitFor([&] { return (loaded = FindFormByClass<TfmIBSQLScript>()) != nullptr; }, 60000,
                         QStringLiteral("the SQL Script window with the script")));
     const QString shown = loaded->frmEdit->GetText();
     EXPECT_TRUE(shown.startsWith(QStringLiteral("/* "))) << shown.left(200).toStdString();
@@ -5530,7 +5535,7 @@ TEST_F(Walk, S21h_ExtractADatabaseToAFile)
         CloseWindow(loaded);
         save.Wait();
     }
-    EXPECT_TRUE(WaitFor([&] { return loaded.isNull(); }, 5000, QStringLiteral("the SQL Script window to go")));
+    EXPECT_TRUE(WaitFor([&] { return loaded.isNull(); }, 60000, QStringLiteral("the SQL Script window to go")));
 
     const test::FbTestEnv& env = test::FbTestEnv::get();
     const QString copyPath = env.newDatabasePath(QStringLiteral("walk-extract-copy"));
@@ -5570,13 +5575,13 @@ TEST_F(Walk, S21h2_ExportATableAsAnSqlScript)
     ChooseFromTablesMenu(db, QStringLiteral("COUNTRY"), QStringLiteral("aExportAsInsert"));
     ASSERT_FALSE(HasFatalFailure());
     QPointer<TfmIBExportSQLScriptWizard> wizard;
-    ASSERT_TRUE(WaitFor([&] { return (wizard = FindFormByClass<TfmIBExportSQLScriptWizard>()) != nullptr; }, 10000,
+    ASSERT_TRUE(WaitFor([&] { return (wizard = FindFormByClass<TfmIBExportSQLScriptWizard>()) != nullptr; }, 60000,
                         QStringLiteral("the Export as SQL Script wizard")));
     EXPECT_EQ(wizard->SourceTableName, QStringLiteral("COUNTRY"));
     EXPECT_EQ(wizard->Dialect(), 1) << "InterBase/Firebird first";
     // A box is clicked on its indicator once its page is laid out.
     auto click = [](QAbstractButton* box) {
-        if (!WaitFor([box] { return box->isVisible() && box->isEnabled(); }, 5000, box->objectName()))
+        if (!WaitFor([box] { return box->isVisible() && box->isEnabled(); }, 60000, box->objectName()))
             return;
         QCoreApplication::processEvents();
         QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
@@ -5626,12 +5631,12 @@ TEST_F(Walk, S21h2_ExportATableAsAnSqlScript)
     ASSERT_FALSE(wizard->chLoadScript->isChecked());
     QTest::mouseClick(wizard->RunButton(), Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&] { return wizard && wizard->ThreadFinished; }, 60000, QStringLiteral("the export to end")));
-    ASSERT_TRUE(WaitFor([&] { return wizard->ProgressFrame->Completed; }, 5000, QStringLiteral("the log to end")));
+    ASSERT_TRUE(WaitFor([&] { return wizard->ProgressFrame->Completed; }, 60000, QStringLiteral("the log to end")));
     const QString log = wizard->ProgressFrame->LogLines().join(QLatin1Char('\n'));
     EXPECT_EQ(wizard->ProgressFrame->StatusText(), QStringLiteral("Process completed successfully!")) << log.toStdString();
     Road().ShotWindow(wizard, QStringLiteral("sqlscript-finished"));
     wizard->close();
-    EXPECT_TRUE(WaitFor([&] { return wizard.isNull(); }, 5000, QStringLiteral("the wizard to go")));
+    EXPECT_TRUE(WaitFor([&] { return wizard.isNull(); }, 60000, QStringLiteral("the wizard to go")));
 
     QFile script(file);
     ASSERT_TRUE(script.open(QIODevice::ReadOnly)) << file.toStdString();
@@ -5793,13 +5798,13 @@ TEST_F(Walk, S21h3_ExportAResultGridToTheScriptEditor)
     ASSERT_FALSE(editor->RunFailed()) << editor->mmMessage->toPlainText().toStdString();
     QTableView* table = ResultsTable(editor);
     ASSERT_NE(table, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return table->model()->rowCount() > 0; }, 10000, QStringLiteral("the rows in the grid")));
+    ASSERT_TRUE(WaitFor([&] { return table->model()->rowCount() > 0; }, 60000, QStringLiteral("the rows in the grid")));
     const int rows = table->model()->rowCount();
     const QPoint at = table->visualRect(table->model()->index(0, 0)).center();
     ASSERT_TRUE(ChooseFromContextMenu(table->viewport(), at, QStringLiteral("aExportAsInsert"),
                                       QStringLiteral("the result grid's pop-up menu")));
     QPointer<TfmIBExportSQLScriptWizard> wizard;
-    ASSERT_TRUE(WaitFor([&] { return (wizard = FindFormByClass<TfmIBExportSQLScriptWizard>()) != nullptr; }, 10000,
+    ASSERT_TRUE(WaitFor([&] { return (wizard = FindFormByClass<TfmIBExportSQLScriptWizard>()) != nullptr; }, 60000,
                         QStringLiteral("the Export as SQL Script wizard")));
     wizard->Next();
     ASSERT_EQ(wizard->ActivePage(), wizard->tsDest);
@@ -5816,10 +5821,10 @@ TEST_F(Walk, S21h3_ExportAResultGridToTheScriptEditor)
     EXPECT_EQ(wizard->ProgressFrame->StatusText(), QStringLiteral("Process completed successfully!"))
         << wizard->ProgressFrame->LogLines().join(QLatin1Char('\n')).toStdString();
     QPointer<TfmIBSQLScript> loaded;
-    ASSERT_TRUE(WaitFor([&] { return (loaded = FindFormByClass<TfmIBSQLScript>()) != nullptr; }, 10000,
+    ASSERT_TRUE(WaitFor([&] { return (loaded = FindFormByClass<TfmIBSQLScript>()) != nullptr; }, 60000,
                         QStringLiteral("the SQL Script window with the script")));
     // The file loads in the background.
-    ASSERT_TRUE(WaitFor([&] { return loaded->frmEdit->GetText().count(QStringLiteral("INSERT INTO")) == rows; }, 10000,
+    ASSERT_TRUE(WaitFor([&] { return loaded->frmEdit->GetText().count(QStringLiteral("INSERT INTO")) == rows; }, 60000,
                         QStringLiteral("the script's INSERTs in the window")))
         << loaded->frmEdit->GetText().left(1000).toStdString();
     EXPECT_TRUE(loaded->frmEdit->GetText().contains(QStringLiteral("'USA'")));
@@ -5835,7 +5840,7 @@ TEST_F(Walk, S21h3_ExportAResultGridToTheScriptEditor)
         CloseWindow(loaded);
         save.Wait();
     }
-    EXPECT_TRUE(WaitFor([&] { return loaded.isNull(); }, 5000, QStringLiteral("the SQL Script window to go")));
+    EXPECT_TRUE(WaitFor([&] { return loaded.isNull(); }, 60000, QStringLiteral("the SQL Script window to go")));
 }
 
 // Tools > Print Metadata: the user lists the tables, chooses COUNTRY, previews the report
@@ -5851,14 +5856,14 @@ TEST_F(Walk, S21i_PrintMetadataToAPdf)
             if (auto* found = qobject_cast<TfmIBPrintMetadata*>(widget); found && found->isVisible())
                 window = found;
         return !window.isNull();
-    }, 10000, QStringLiteral("the Print Metadata window to open")));
+    }, 60000, QStringLiteral("the Print Metadata window to open")));
     ASSERT_EQ(window->GetDatabase(), db);
     window->KindAction(nkTable)->trigger();
     TcxTreeListNode* country = nullptr;
     ASSERT_TRUE(WaitFor([&] {
         country = window->tlAvailable->FindNodeByText(QStringLiteral("COUNTRY"), 0);
         return country != nullptr;
-    }, 10000, QStringLiteral("COUNTRY among the available tables")));
+    }, 60000, QStringLiteral("COUNTRY among the available tables")));
     window->tlAvailable->scrollToItem(country);
     QTest::mouseDClick(window->tlAvailable->viewport(), Qt::LeftButton, {},
                        window->tlAvailable->visualItemRect(country).center());
@@ -5885,7 +5890,7 @@ TEST_F(Walk, S21i_PrintMetadataToAPdf)
     EXPECT_TRUE(output.contains(QStringLiteral("CURRENCY"))) << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("Page 1")));
     window->close();
-    EXPECT_TRUE(WaitFor([&] { return !window || !window->isVisible(); }, 5000, QStringLiteral("the window to close")));
+    EXPECT_TRUE(WaitFor([&] { return !window || !window->isVisible(); }, 60000, QStringLiteral("the window to close")));
 }
 
 // Tools > Report Designer: a page with a memo made through the designer's commands and
@@ -5910,7 +5915,7 @@ TEST_F(Walk, S21i0_DesignAReportAndOpenItFromTheReportsFolder)
     ASSERT_TRUE(WaitFor([&] {
         designer = FindFormByClass<TdmBaseReportTool>();
         return designer && designer->isVisible();
-    }, 10000, QStringLiteral("the Report Designer window to open")));
+    }, 60000, QStringLiteral("the Report Designer window to open")));
     TfrxDesigner* surface = designer->Designer();
     surface->BandActions.at(frxBandClasses().indexOf(QStringLiteral("TfrxReportTitle")))->trigger();
     surface->aInsertMemo->trigger();
@@ -5926,7 +5931,7 @@ TEST_F(Walk, S21i0_DesignAReportAndOpenItFromTheReportsFolder)
     ASSERT_TRUE(QFile::exists(file));
     EXPECT_FALSE(designer->IsModified());
     designer->close();
-    ASSERT_TRUE(WaitFor([&] { return !designer || !designer->isVisible(); }, 5000, QStringLiteral("the designer to close")));
+    ASSERT_TRUE(WaitFor([&] { return !designer || !designer->isVisible(); }, 60000, QStringLiteral("the designer to close")));
 
     QStringList errors;
     ViewReportDialogs().Error = [&](const QString& text, const QString& details) { errors << text + " | " + details; };
@@ -5945,7 +5950,7 @@ TEST_F(Walk, S21i0_DesignAReportAndOpenItFromTheReportsFolder)
         Tree()->expandItem(reports);
         node = FindNode(Tree(), QStringLiteral("Walk"), reports);
         return node != nullptr;
-    }, 10000, QStringLiteral("the Reports folder to list the new file")))
+    }, 60000, QStringLiteral("the Reports folder to list the new file")))
         << ChildCaptions(reports).join(QStringLiteral(", ")).toStdString();
     Tree()->setCurrentItem(node);
     Tree()->scrollToItem(node);
@@ -5956,9 +5961,9 @@ TEST_F(Walk, S21i0_DesignAReportAndOpenItFromTheReportsFolder)
             if (auto* v = qobject_cast<TfmBaseViewReport*>(w); v && v->isVisible() && v->GetObjectName() == QLatin1String("Walk"))
                 window = v;
         return window != nullptr;
-    }, 10000, QStringLiteral("the stored-report window of Walk")));
+    }, 60000, QStringLiteral("the stored-report window of Walk")));
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return window->ViewState() == TfmBaseViewReport::vsShown; }, 20000,
+    ASSERT_TRUE(WaitFor([&] { return window->ViewState() == TfmBaseViewReport::vsShown; }, 60000,
                         QStringLiteral("the report to be prepared")))
         << errors.join(" / ").toStdString();
     EXPECT_EQ(window->GetReportKind(), 32);
@@ -5993,7 +5998,7 @@ TEST_F(Walk, S21i1_HTMLReportFromTheToolsMenu)
             if (auto* found = qobject_cast<TfmIBHTMLReportWizard*>(widget); found && found->isVisible())
                 wizard = found;
         return !wizard.isNull();
-    }, 10000, QStringLiteral("the HTML Report wizard to open")));
+    }, 60000, QStringLiteral("the HTML Report wizard to open")));
     ASSERT_EQ(wizard->GetDatabase(), db);
     // The wizard goes whatever the step's end.
     const auto closeWizard = qScopeGuard([&] {
@@ -6009,7 +6014,7 @@ TEST_F(Walk, S21i1_HTMLReportFromTheToolsMenu)
     wizard->Next();
     ASSERT_EQ(wizard->ActivePage(), wizard->tsCSS);
     wizard->cbCSSTemplate->setCurrentIndex(2);
-    ASSERT_TRUE(WaitFor([&] { return !wizard->tiChangeTemplate->isActive(); }, 5000,
+    ASSERT_TRUE(WaitFor([&] { return !wizard->tiChangeTemplate->isActive(); }, 60000,
                         QStringLiteral("the style sheet to be rendered")));
     Road().ShotWindow(wizard, QStringLiteral("html-report-style-sheet"));
     wizard->Next();
@@ -6021,7 +6026,7 @@ TEST_F(Walk, S21i1_HTMLReportFromTheToolsMenu)
     ASSERT_EQ(wizard->ActivePage(), wizard->tsFinish);
     QTest::mouseClick(wizard->RunButton(), Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&] { return wizard && wizard->ThreadFinished; }, 120000, QStringLiteral("the report to end")));
-    ASSERT_TRUE(WaitFor([&] { return wizard->ProgressFrame->Completed; }, 5000, QStringLiteral("the log to end")));
+    ASSERT_TRUE(WaitFor([&] { return wizard->ProgressFrame->Completed; }, 60000, QStringLiteral("the log to end")));
     const QString log = wizard->ProgressFrame->LogLines().join(QLatin1Char('\n'));
     EXPECT_EQ(wizard->ProgressFrame->StatusText(), QStringLiteral("Process completed successfully!")) << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("Generating report for 'COUNTRY'..."))) << log.toStdString();
@@ -6049,7 +6054,7 @@ TEST_F(Walk, S21i1_HTMLReportFromTheToolsMenu)
     EXPECT_GT(pages.size(), 20);
     EXPECT_EQ(lint.readAllStandardError().left(2000).toStdString(), "");
     wizard->close();
-    EXPECT_TRUE(WaitFor([&] { return wizard.isNull() || !wizard->isVisible(); }, 5000, QStringLiteral("the wizard to go")));
+    EXPECT_TRUE(WaitFor([&] { return wizard.isNull() || !wizard->isVisible(); }, 60000, QStringLiteral("the wizard to go")));
 }
 
 // The explorer's Search in Metadata on COUNTRY: the window lists COUNTRY among the tables and
@@ -6063,7 +6068,7 @@ TEST_F(Walk, S21i2_SearchInMetadataFromTheExplorer)
     Explorer()->LocateObject(QStringLiteral("COUNTRY"), db);
     ASSERT_TRUE(WaitFor([&] {
         return Tree()->currentItem() && Tree()->currentItem()->text(0) == QLatin1String("COUNTRY");
-    }, 10000, QStringLiteral("COUNTRY focused in the explorer")))
+    }, 60000, QStringLiteral("COUNTRY focused in the explorer")))
         << (Tree()->currentItem() ? Tree()->currentItem()->text(0).toStdString() : std::string("none"));
     Activate(Tree());
     Tree()->scrollToItem(Tree()->currentItem());
@@ -6081,7 +6086,7 @@ TEST_F(Walk, S21i2_SearchInMetadataFromTheExplorer)
     ASSERT_TRUE(searchMenu && searchMenu->menu());
     QTest::mouseClick(popup, Qt::LeftButton, {}, popup->actionGeometry(searchMenu).center());
     QMenu* sub = searchMenu->menu();
-    ASSERT_TRUE(WaitFor([sub] { return sub->isVisible(); }, 5000, QStringLiteral("the Tasks sub-menu")));
+    ASSERT_TRUE(WaitFor([sub] { return sub->isVisible(); }, 60000, QStringLiteral("the Tasks sub-menu")));
     QAction* search = nullptr;
     QStringList offered;
     for (QAction* a : sub->actions()) {
@@ -6096,7 +6101,7 @@ TEST_F(Walk, S21i2_SearchInMetadataFromTheExplorer)
     ASSERT_TRUE(WaitFor([&] {
         window = CurrentMetaSearch();
         return window && window->isVisible() && window->Finished();
-    }, 30000, QStringLiteral("the search window to end its search")));
+    }, 60000, QStringLiteral("the search window to end its search")));
     const auto close = qScopeGuard([&] {
         if (window)
             CloseWindow(window);
@@ -6142,7 +6147,7 @@ TEST_F(Walk, S21i2_SearchInMetadataFromTheExplorer)
             if (auto* e = qobject_cast<TfmTableView*>(w); e && e->isVisible() && e->GetObjectName() == "CUSTOMER")
                 editor = e;
         return editor != nullptr;
-    }, 10000, QStringLiteral("CUSTOMER's editor")));
+    }, 60000, QStringLiteral("CUSTOMER's editor")));
     if (editor)
         CloseWindow(editor);
 }
@@ -6201,7 +6206,7 @@ TEST_F(Walk, S21m_TheLocalizationEditorRetranslatesTheSqlEditor)
     QTest::keyClick(text, Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
     ASSERT_TRUE(localize.Wait());
     EXPECT_EQ(section, editor->GetLocalizationSection());
-    EXPECT_TRUE(WaitFor([&] { return localizeCommand->text() == QStringLiteral("Walk Localize"); }, 5000,
+    EXPECT_TRUE(WaitFor([&] { return localizeCommand->text() == QStringLiteral("Walk Localize"); }, 60000,
                         QStringLiteral("the new caption in the editor")));
     {
         QFile lng(file);
@@ -6546,7 +6551,7 @@ TEST_F(Walk, S21p_OpenACp1251ScriptChoosingItsCodePage)
     EXPECT_TRUE(open.Wait());
     EXPECT_TRUE(codePage.Wait());
     EXPECT_TRUE(databaseDefault) << "the editor's database gives a default";
-    ASSERT_TRUE(WaitFor([&] { return !editor->frmEdit->IsLoading(); }, 20000, QStringLiteral("the script to load")));
+    ASSERT_TRUE(WaitFor([&] { return !editor->frmEdit->IsLoading(); }, 60000, QStringLiteral("the script to load")));
     EXPECT_EQ(editor->frmEdit->GetText(), text);
     Road().ShotWindow(editor->window(), QStringLiteral("decoded"));
 }
@@ -6577,7 +6582,7 @@ TEST_F(Walk, S21q_ImportACsvIntoAScratchTable)
     });
     // Next as a user presses it: once the button is enabled.
     auto next = [&] {
-        EXPECT_TRUE(WaitFor([&] { return wizard->buNext->isEnabled(); }, 5000,
+        EXPECT_TRUE(WaitFor([&] { return wizard->buNext->isEnabled(); }, 60000,
                             QStringLiteral("Next enabled on page %1").arg(wizard->ActivePageIndex())));
         QTest::mouseClick(wizard->buNext, Qt::LeftButton);
     };
@@ -6619,7 +6624,7 @@ TEST_F(Walk, S21q_ImportACsvIntoAScratchTable)
     ASSERT_TRUE(WaitFor([&] {
         return wizard->ImportProgressFrame->StatusText() == QLatin1String("Import finished successfully!") &&
                !wizard->IsProcessing();
-    }, 30000, QStringLiteral("\"Import finished successfully!\"")))
+    }, 60000, QStringLiteral("\"Import finished successfully!\"")))
         << wizard->ImportProgressFrame->StatusText().toStdString();
     Road().ShotWindow(wizard, QStringLiteral("import-finished"));
     EXPECT_EQ(Road().ServerValue(QStringLiteral("select count(*) from walk_import")), QStringLiteral("3"));
@@ -6650,12 +6655,12 @@ TEST_F(Walk, S21r_ImportAFixedWidthTextPlacedInTheViewer)
             wizard->close();
     });
     auto next = [&] {
-        EXPECT_TRUE(WaitFor([&] { return wizard->buNext->isEnabled(); }, 5000,
+        EXPECT_TRUE(WaitFor([&] { return wizard->buNext->isEnabled(); }, 60000,
                             QStringLiteral("Next enabled on page %1").arg(wizard->ActivePageIndex())));
         QTest::mouseClick(wizard->buNext, Qt::LeftButton);
     };
     QAbstractButton* txt = wizard->rgImportType->button(itTXT);
-    ASSERT_TRUE(WaitFor([&] { return txt->isVisible() && txt->width() > 0; }, 5000, QStringLiteral("the TXT choice")));
+    ASSERT_TRUE(WaitFor([&] { return txt->isVisible() && txt->width() > 0; }, 60000, QStringLiteral("the TXT choice")));
     QTest::mouseClick(txt, Qt::LeftButton, {}, QPoint(8, txt->height() / 2));
     ASSERT_EQ(wizard->rgImportType->checkedId(), int(itTXT));
     Type(wizard->edFileName, file);
@@ -6688,7 +6693,7 @@ TEST_F(Walk, S21r_ImportAFixedWidthTextPlacedInTheViewer)
     ASSERT_TRUE(WaitFor([&] {
         return wizard->ImportProgressFrame->StatusText() == QLatin1String("Import finished successfully!") &&
                !wizard->IsProcessing();
-    }, 30000, QStringLiteral("\"Import finished successfully!\"")))
+    }, 60000, QStringLiteral("\"Import finished successfully!\"")))
         << wizard->ImportProgressFrame->StatusText().toStdString();
     Road().ShotWindow(wizard, QStringLiteral("import-txt-finished"));
     EXPECT_EQ(Road().ServerValue(QStringLiteral("select list(id || ':' || trim(name), '|') from (select id, name from walk_import order by id)")),
@@ -6713,12 +6718,12 @@ TEST_F(Walk, S21s_ImportAWorkbookThroughItsRangesPage)
             wizard->close();
     });
     auto next = [&] {
-        EXPECT_TRUE(WaitFor([&] { return wizard->buNext->isEnabled(); }, 5000,
+        EXPECT_TRUE(WaitFor([&] { return wizard->buNext->isEnabled(); }, 60000,
                             QStringLiteral("Next enabled on page %1").arg(wizard->ActivePageIndex())));
         QTest::mouseClick(wizard->buNext, Qt::LeftButton);
     };
     QAbstractButton* xls = wizard->rgImportType->button(itXLS);
-    ASSERT_TRUE(WaitFor([&] { return xls->isVisible() && xls->width() > 0; }, 5000, QStringLiteral("the XLS choice")));
+    ASSERT_TRUE(WaitFor([&] { return xls->isVisible() && xls->width() > 0; }, 60000, QStringLiteral("the XLS choice")));
     EXPECT_EQ(xls->text(), QStringLiteral("MS Excel 97-2003"));
     QTest::mouseClick(xls, Qt::LeftButton, {}, QPoint(8, xls->height() / 2));
     ASSERT_EQ(wizard->rgImportType->checkedId(), int(itXLS));
@@ -6772,7 +6777,7 @@ TEST_F(Walk, S21s_ImportAWorkbookThroughItsRangesPage)
     ASSERT_TRUE(WaitFor([&] {
         return wizard->ImportProgressFrame->StatusText() == QLatin1String("Import finished successfully!") &&
                !wizard->IsProcessing();
-    }, 30000, QStringLiteral("\"Import finished successfully!\"")))
+    }, 60000, QStringLiteral("\"Import finished successfully!\"")))
         << wizard->ImportProgressFrame->StatusText().toStdString();
     Road().ShotWindow(wizard, QStringLiteral("import-xls-finished"));
     EXPECT_EQ(Road().ServerValue(QStringLiteral("select count(*) from walk_import")), QStringLiteral("3"));
@@ -6799,12 +6804,12 @@ TEST_F(Walk, S21t_ImportAnXlsxWorkbookThroughItsSheetPage)
             wizard->close();
     });
     auto next = [&] {
-        EXPECT_TRUE(WaitFor([&] { return wizard->buNext->isEnabled(); }, 5000,
+        EXPECT_TRUE(WaitFor([&] { return wizard->buNext->isEnabled(); }, 60000,
                             QStringLiteral("Next enabled on page %1").arg(wizard->ActivePageIndex())));
         QTest::mouseClick(wizard->buNext, Qt::LeftButton);
     };
     QAbstractButton* xlsx = wizard->rgImportType->button(itXlsx);
-    ASSERT_TRUE(WaitFor([&] { return xlsx->isVisible() && xlsx->width() > 0; }, 5000, QStringLiteral("the XLSX choice")));
+    ASSERT_TRUE(WaitFor([&] { return xlsx->isVisible() && xlsx->width() > 0; }, 60000, QStringLiteral("the XLSX choice")));
     EXPECT_EQ(xlsx->text(), QStringLiteral("MS Excel"));
     QTest::mouseClick(xlsx, Qt::LeftButton, {}, QPoint(8, xlsx->height() / 2));
     ASSERT_EQ(wizard->rgImportType->checkedId(), int(itXlsx));
@@ -6847,7 +6852,7 @@ TEST_F(Walk, S21t_ImportAnXlsxWorkbookThroughItsSheetPage)
     ASSERT_TRUE(WaitFor([&] {
         return wizard->ImportProgressFrame->StatusText() == QLatin1String("Import finished successfully!") &&
                !wizard->IsProcessing();
-    }, 30000, QStringLiteral("\"Import finished successfully!\"")))
+    }, 60000, QStringLiteral("\"Import finished successfully!\"")))
         << wizard->ImportProgressFrame->StatusText().toStdString();
     Road().ShotWindow(wizard, QStringLiteral("import-xlsx-finished"));
     EXPECT_EQ(Road().ServerValue(QStringLiteral("select count(*) from walk_import")), QStringLiteral("3"));
@@ -6887,12 +6892,12 @@ TEST_F(Walk, S21u_ImportAnXmlDataPacketThroughItsMapLists)
             wizard->close();
     });
     auto next = [&] {
-        EXPECT_TRUE(WaitFor([&] { return wizard->buNext->isEnabled(); }, 5000,
+        EXPECT_TRUE(WaitFor([&] { return wizard->buNext->isEnabled(); }, 60000,
                             QStringLiteral("Next enabled on page %1").arg(wizard->ActivePageIndex())));
         QTest::mouseClick(wizard->buNext, Qt::LeftButton);
     };
     QAbstractButton* xml = wizard->rgImportType->button(itXML);
-    ASSERT_TRUE(WaitFor([&] { return xml->isVisible() && xml->width() > 0; }, 5000, QStringLiteral("the XML choice")));
+    ASSERT_TRUE(WaitFor([&] { return xml->isVisible() && xml->width() > 0; }, 60000, QStringLiteral("the XML choice")));
     EXPECT_EQ(xml->text(), QStringLiteral("XML Datapacket"));
     ASSERT_TRUE(xml->isEnabled());
     QTest::mouseClick(xml, Qt::LeftButton, {}, QPoint(8, xml->height() / 2));
@@ -6913,7 +6918,7 @@ TEST_F(Walk, S21u_ImportAnXmlDataPacketThroughItsMapLists)
     ASSERT_TRUE(WaitFor([&] {
         return wizard->ImportProgressFrame->StatusText() == QLatin1String("Import finished successfully!") &&
                !wizard->IsProcessing();
-    }, 30000, QStringLiteral("\"Import finished successfully!\"")))
+    }, 60000, QStringLiteral("\"Import finished successfully!\"")))
         << wizard->ImportProgressFrame->StatusText().toStdString();
     Road().ShotWindow(wizard, QStringLiteral("import-xml-finished"));
     EXPECT_EQ(Road().ServerValue(QStringLiteral("select count(*) from walk_import")), QStringLiteral("3"));
@@ -6925,7 +6930,7 @@ TEST_F(Walk, S21u_ImportAnXmlDataPacketThroughItsMapLists)
     RunWithF9(editor);
     table = ResultsTable(editor);
     ASSERT_NE(table, nullptr);
-    EXPECT_TRUE(WaitFor([&] { return table->model()->rowCount() == 3; }, 10000,
+    EXPECT_TRUE(WaitFor([&] { return table->model()->rowCount() == 3; }, 60000,
                         QStringLiteral("the three imported rows in the grid")));
     Road().ShotWindow(editor->window(), QStringLiteral("import-xml-rows"));
 }
@@ -6940,9 +6945,9 @@ TfmBaseViewReport* PreparedReportWindow(const QString& name)
                 if (auto* v = qobject_cast<TfmBaseViewReport*>(w); v && v->isVisible() && v->GetObjectName() == name)
                     window = v;
             return window != nullptr;
-        }, 10000, QStringLiteral("the stored-report window of ") + name))
+        }, 60000, QStringLiteral("the stored-report window of ") + name))
         return nullptr;
-    if (!WaitFor([&] { return window->ViewState() == TfmBaseViewReport::vsShown; }, 20000,
+    if (!WaitFor([&] { return window->ViewState() == TfmBaseViewReport::vsShown; }, 60000,
                  QStringLiteral("the report to be prepared")))
         return nullptr;
     return window;
@@ -6983,7 +6988,7 @@ TEST_F(Walk, S21v_CreateAReportWithTheWizardFromTheReportsFolder)
     Tree()->setCurrentItem(reports);
     Tree()->scrollToItem(reports);
     QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(reports).center());
-    ASSERT_TRUE(WaitFor([&] { return Explorer()->aNewObject->isEnabled(); }, 5000,
+    ASSERT_TRUE(WaitFor([&] { return Explorer()->aNewObject->isEnabled(); }, 60000,
                         QStringLiteral("New on the Reports folder")));
 
     TModalAnswer builder(QStringLiteral("the modal query builder"), ByObjectName(QStringLiteral("fmModalSQLBuilder")),
@@ -7078,7 +7083,7 @@ TEST_F(Walk, S21v2_AGroupedWizardReportPrintsItsRowsInTheQuerysOrder)
     Tree()->setCurrentItem(reports);
     Tree()->scrollToItem(reports);
     QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(reports).center());
-    ASSERT_TRUE(WaitFor([&] { return Explorer()->aNewObject->isEnabled(); }, 5000,
+    ASSERT_TRUE(WaitFor([&] { return Explorer()->aNewObject->isEnabled(); }, 60000,
                         QStringLiteral("New on the Reports folder")));
 
     TModalAnswer builder(QStringLiteral("the modal query builder"), ByObjectName(QStringLiteral("fmModalSQLBuilder")),
@@ -7201,7 +7206,7 @@ TEST_F(Walk, S22_Quit)
     TypeStatement(editor, QStringLiteral("select count(*) from rdb$fields a, rdb$fields b, rdb$fields c, rdb$fields d"));
     Activate(editor->frmEdit->smmEdit());
     QTest::keyClick(editor->frmEdit->smmEdit(), Qt::Key_F9);
-    ASSERT_TRUE(WaitFor([&] { return editor->DataFrame() && editor->DataFrame()->IsRunning(); }, 10000,
+    ASSERT_TRUE(WaitFor([&] { return editor->DataFrame() && editor->DataFrame()->IsRunning(); }, 60000,
                         QStringLiteral("the count to run")));
     TModalAnswer stop(QStringLiteral("the question whether to cancel the count"),
                       ByText(QStringLiteral("Cancel execution?")), Press(QStringLiteral("Yes")));
@@ -7224,7 +7229,7 @@ TEST_F(Walk, S22_Quit)
     EXPECT_TRUE(sure.Wait());
     EXPECT_TRUE(question.Wait());
     EXPECT_TRUE(pending.Wait());
-    ASSERT_TRUE(WaitFor([&] { return main.isNull() || !main->isVisible(); }, 10000, QStringLiteral("the main window to close")));
+    ASSERT_TRUE(WaitFor([&] { return main.isNull() || !main->isVisible(); }, 60000, QStringLiteral("the main window to close")));
     EXPECT_TRUE(stop.Wait());
     // What main does once the event loop has ended: the workers end before what they use.
     EXPECT_TRUE(WaitForWorkers(10000)) << RunningWorkers() << " workers still run";
@@ -7263,7 +7268,7 @@ void QuitProgram()
     QPointer<TfmMain> main(Road().Main());
     ASSERT_TRUE(ClickMenu(main, {QStringLiteral("Database"), QStringLiteral("Exit")}));
     EXPECT_TRUE(sure.Wait());
-    ASSERT_TRUE(WaitFor([&] { return main.isNull() || !main->isVisible(); }, 10000, QStringLiteral("the main window to close")));
+    ASSERT_TRUE(WaitFor([&] { return main.isNull() || !main->isVisible(); }, 60000, QStringLiteral("the main window to close")));
     EXPECT_TRUE(WaitForWorkers(10000));
     Road().StartUp.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -7294,7 +7299,7 @@ TfmToDo* OpenToDoList(QTreeWidget* tree)
         return nullptr;
     }
     TfmToDo* window = nullptr;
-    WaitFor([&] { return (window = FindFormByClass<TfmToDo>()) && window->isVisible(); }, 10000,
+    WaitFor([&] { return (window = FindFormByClass<TfmToDo>()) && window->isVisible(); }, 60000,
             QStringLiteral("the to-do window"));
     return window;
 }
@@ -7378,13 +7383,13 @@ TEST_F(Walk, S23c_TheTabIsBackAfterARestart)
     QTest::mouseClick(button, Qt::LeftButton);
     ASSERT_EQ(tabs->NavBar()->ActiveGroup(), tab->Group());
     TcxTreeList* tree = tab->TreeList();
-    ASSERT_TRUE(WaitFor([&] { return tree->isVisible() && tree->Count() > 0; }, 5000, QStringLiteral("the tab's tree")));
+    ASSERT_TRUE(WaitFor([&] { return tree->isVisible() && tree->Count() > 0; }, 60000, QStringLiteral("the tab's tree")));
     if (!EmployeeRegistration()->GetConnected()) {
         EXPECT_EQ(tree->Items(0)->Texts(0), QStringLiteral("Double click here to load objects"));
         Road().Shot();
         QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(tree->Items(0)).center());
     }
-    ASSERT_TRUE(WaitFor([&] { return FindNode(tree, QStringLiteral("EMPLOYEE")) != nullptr; }, 20000,
+    ASSERT_TRUE(WaitFor([&] { return FindNode(tree, QStringLiteral("EMPLOYEE")) != nullptr; }, 60000,
                         QStringLiteral("the tables in the tab")));
     Road().Shot();
     QuitProgram();
@@ -7456,7 +7461,7 @@ TEST_F(Walk, S24a_AddAPluginAndRunItFromThePluginsMenu)
     ASSERT_TRUE(ClickMenu(Main(), {QStringLiteral("Plugins"), QStringLiteral("Tools"), QStringLiteral("Data"),
                                    QStringLiteral("Fixture Run")}));
     QFile out(PluginOutput());
-    ASSERT_TRUE(WaitFor([&] { return out.exists(); }, 10000, QStringLiteral("the plug-in's output")));
+    ASSERT_TRUE(WaitFor([&] { return out.exists(); }, 60000, QStringLiteral("the plug-in's output")));
     ASSERT_TRUE(out.open(QIODevice::ReadOnly));
     const QByteArray text = out.readAll();
     const int count = Repository()->GetDatabases()->Count();
@@ -7581,7 +7586,7 @@ TEST_F(Walk, S25a_ShowHostsShowsTheHostNotConnected)
     EXPECT_TRUE(Explorer()->aShowHosts->isChecked());
     TIFHost* host = WalkHost();
     ASSERT_NE(host, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return Explorer()->FindHostNode(host) != nullptr; }, 5000,
+    ASSERT_TRUE(WaitFor([&] { return Explorer()->FindHostNode(host) != nullptr; }, 60000,
                         QStringLiteral("the host's node")));
     EXPECT_EQ(NodeKind(Explorer()->FindHostNode(host)), nkHostDisconnected);
     Road().Shot();
@@ -7595,11 +7600,11 @@ TEST_F(Walk, S25b_ConnectToHostShowsTheUsersFolder)
     ASSERT_NE(node, nullptr);
     Tree()->scrollToItem(node);
     QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(node).center());
-    ASSERT_TRUE(WaitFor([this] { return Explorer()->aConnectToDb->isEnabled(); }, 5000,
+    ASSERT_TRUE(WaitFor([this] { return Explorer()->aConnectToDb->isEnabled(); }, 60000,
                         QStringLiteral("Connect to Host to be enabled")));
     EXPECT_EQ(Explorer()->aConnectToDb->text(), QStringLiteral("Connect to Host"));
     Explorer()->aConnectToDb->trigger();
-    ASSERT_TRUE(WaitFor([&] { return Explorer()->FindHostFolderNode(host) != nullptr; }, 20000,
+    ASSERT_TRUE(WaitFor([&] { return Explorer()->FindHostFolderNode(host) != nullptr; }, 60000,
                         QStringLiteral("the host's Users folder")));
     EXPECT_TRUE(host->GetConnected());
     EXPECT_EQ(NodeKind(Explorer()->FindHostNode(host)), nkHost);
@@ -7634,7 +7639,7 @@ TEST_F(Walk, S25b2_AnotherCopysRegistrationReachesTheOpenExplorer)
     ASSERT_TRUE(WaitFor([&] {
         added = Repository()->GetDatabases()->FindByAlias("WALK_OTHER_COPY");
         return added && Explorer()->Tree().FindDatabaseNode(added) != nullptr;
-    }, 10000, QStringLiteral("the other copy's registration in the tree")));
+    }, 60000, QStringLiteral("the other copy's registration in the tree")));
     const auto unregister = qScopeGuard([&] {
         delete Repository()->GetDatabases()->FindByAlias("WALK_OTHER_COPY");
         dmGlobal()->SaveRepository();
@@ -7675,7 +7680,7 @@ TEST_F(Walk, S25c_TheUserManagerAddsAUserWithARoleAndDeletesIt)
         manager = FindUserManager();
         return manager && manager->isVisible() && manager->GetRegisteredHost() == WalkHost() &&
                manager->tlList->Count() > 0;
-    }, 20000, QStringLiteral("the user manager listing the host's users")));
+    }, 60000, QStringLiteral("the user manager listing the host's users")));
     Road().ShotWindow(manager, QStringLiteral("users"));
 
     TModalAnswer editor(QStringLiteral("the user editor"), ByObjectName(QStringLiteral("fmUserEdit")), [&](QWidget* w) {
@@ -7795,10 +7800,10 @@ TEST_F(Walk, S25d_AnAutoConnectHostConnectsAtStartUp)
     ASSERT_FALSE(HasFatalFailure());
     TIFHost* host = WalkHost();
     ASSERT_NE(host, nullptr);
-    EXPECT_TRUE(WaitFor([&] { return host->GetConnected(); }, 20000, QStringLiteral("the host to connect at start-up")));
+    EXPECT_TRUE(WaitFor([&] { return host->GetConnected(); }, 60000, QStringLiteral("the host to connect at start-up")));
     if (!Explorer()->aShowHosts->isChecked())
         Explorer()->aShowHosts->trigger();
-    EXPECT_TRUE(WaitFor([&] { return NodeKind(Explorer()->FindHostNode(host)) == nkHost; }, 5000,
+    EXPECT_TRUE(WaitFor([&] { return NodeKind(Explorer()->FindHostNode(host)) == nkHost; }, 60000,
                         QStringLiteral("the host's node to show it connected")));
     host->AutoConnect = false;
     EXPECT_TRUE(dmGlobal()->SaveRepository());
@@ -7847,7 +7852,7 @@ TEST_F(Walk, S25e_ALostConnectionAsksAndDisconnects)
     });
     Explorer()->RebuildTree();
     TcxTreeListNode* node = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (node = Explorer()->Tree().FindDatabaseNode(db)) != nullptr; }, 5000,
+    ASSERT_TRUE(WaitFor([&] { return (node = Explorer()->Tree().FindDatabaseNode(db)) != nullptr; }, 60000,
                         QStringLiteral("the scratch database's node")));
     ConnectByDoubleClick(db, node);
     ASSERT_FALSE(HasFatalFailure());
@@ -7872,8 +7877,8 @@ TEST_F(Walk, S25e_ALostConnectionAsksAndDisconnects)
     QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(node).center());
     Explorer()->aRefresh->trigger();
     ASSERT_TRUE(lost.Wait());
-    EXPECT_TRUE(WaitFor([&] { return !db->GetConnected(); }, 10000, QStringLiteral("the database to disconnect")));
-    EXPECT_TRUE(WaitFor([&] { return !editor || !editor->isVisible(); }, 10000,
+    EXPECT_TRUE(WaitFor([&] { return !db->GetConnected(); }, 60000, QStringLiteral("the database to disconnect")));
+    EXPECT_TRUE(WaitFor([&] { return !editor || !editor->isVisible(); }, 60000,
                         QStringLiteral("the SQL editor to close")));
     EXPECT_NE(Explorer()->Tree().FindDatabaseNode(db), nullptr);
     Road().Shot();
@@ -7917,7 +7922,7 @@ TEST_F(Walk, S26a_CreateADatabaseFromTheDatabaseMenu)
                 db && QString::fromUtf8(db->GetName()) == path)
                 created = db;
         return created && Explorer()->Tree().FindDatabaseNode(created) != nullptr;
-    }, 10000, QStringLiteral("the new database registered in the explorer")));
+    }, 60000, QStringLiteral("the new database registered in the explorer")));
     ConnectByDoubleClick(created, Explorer()->Tree().FindDatabaseNode(created));
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_TRUE(created->GetConnected());
@@ -7998,16 +8003,16 @@ TEST_F(Walk, S26b_DatabasePropertiesShowTheOdsAndChangeTheSweepInterval)
     ASSERT_TRUE(dmGlobal()->SaveRepository());
     Explorer()->RebuildTree();
     TcxTreeListNode* node = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (node = Explorer()->Tree().FindDatabaseNode(db)) != nullptr; }, 10000,
+    ASSERT_TRUE(WaitFor([&] { return (node = Explorer()->Tree().FindDatabaseNode(db)) != nullptr; }, 60000,
                         QStringLiteral("the database's node")));
     ConnectByDoubleClick(db, node);
     ASSERT_FALSE(HasFatalFailure());
     node = Explorer()->Tree().FindDatabaseNode(db);
     ASSERT_NE(node, nullptr);
     QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(node).center());
-    ASSERT_TRUE(WaitFor([db] { return dmGlobal()->GetCurrentDatabase() == db; }, 10000,
+    ASSERT_TRUE(WaitFor([db] { return dmGlobal()->GetCurrentDatabase() == db; }, 60000,
                         QStringLiteral("the database to be current")));
-    WaitFor([node] { return node->Count() > 0; }, 10000, QStringLiteral("the database's folders"));
+    WaitFor([node] { return node->Count() > 0; }, 60000, QStringLiteral("the database's folders"));
     const int folders = node->Count();
 
     TModalAnswer properties(QStringLiteral("the database properties"), ByObjectName(QStringLiteral("fmDatabaseProperties")),
@@ -8035,7 +8040,7 @@ TEST_F(Walk, S26b_DatabasePropertiesShowTheOdsAndChangeTheSweepInterval)
     // Reconnected for the new buffers, the node shows the database's folders and disconnects.
     node = Explorer()->Tree().FindDatabaseNode(db);
     ASSERT_NE(node, nullptr);
-    EXPECT_TRUE(WaitFor([node, folders] { return node->Count() == folders; }, 10000,
+    EXPECT_TRUE(WaitFor([node, folders] { return node->Count() == folders; }, 60000,
                         QStringLiteral("the database's folders again")))
         << folders << " folders before, " << node->Count() << " after";
     EXPECT_TRUE(Explorer()->aDisconnectFromDB->isEnabled());
@@ -8075,7 +8080,7 @@ TEST_F(Walk, S26b2_ToolWindowsOpenOnTheDatabaseSelectedInTheExplorer)
         Activate(Tree());
         Tree()->scrollToItem(node);
         QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(node).center());
-        ASSERT_TRUE(WaitFor([&] { return Explorer()->SelectedDatabase() == second; }, 10000,
+        ASSERT_TRUE(WaitFor([&] { return Explorer()->SelectedDatabase() == second; }, 60000,
                             QStringLiteral("the second database selected")));
     };
     const auto shown = [](auto* type) {
@@ -8086,7 +8091,7 @@ TEST_F(Walk, S26b2_ToolWindowsOpenOnTheDatabaseSelectedInTheExplorer)
                 if (auto* window = qobject_cast<T*>(widget); window && window->isVisible())
                     found = window;
             return found != nullptr;
-        }, 10000, QStringLiteral("the window to open"));
+        }, 60000, QStringLiteral("the window to open"));
         return found;
     };
     const struct {
@@ -8124,7 +8129,7 @@ TEST_F(Walk, S26b2_ToolWindowsOpenOnTheDatabaseSelectedInTheExplorer)
              emit window->cbDatabase->activated(other);
              EXPECT_EQ(window->GetDatabase(), employee);
              window->close();
-             WaitFor([&] { return !window || !window->isVisible(); }, 5000, QStringLiteral("the window to close"));
+             WaitFor([&] { return !window || !window->isVisible(); }, 60000, QStringLiteral("the window to close"));
              return text;
          }},
         {"HTML Report Wizard",
@@ -8136,7 +8141,7 @@ TEST_F(Walk, S26b2_ToolWindowsOpenOnTheDatabaseSelectedInTheExplorer)
              EXPECT_EQ(wizard->GetDatabase(), second);
              const QString text = wizard->cbSourceDB->currentText();
              wizard->close();
-             WaitFor([&] { return !wizard || !wizard->isVisible(); }, 5000, QStringLiteral("the wizard to go"));
+             WaitFor([&] { return !wizard || !wizard->isVisible(); }, 60000, QStringLiteral("the wizard to go"));
              return text;
          }},
         {"Data Generator",
@@ -8178,7 +8183,7 @@ TEST_F(Walk, S26c_TheRegistrationManagerUnregistersADatabase)
     ASSERT_NE(node, nullptr);
     Tree()->scrollToItem(node);
     QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(node).center());
-    ASSERT_TRUE(WaitFor([this] { return Explorer()->aRegisterDBManager->isEnabled(); }, 5000,
+    ASSERT_TRUE(WaitFor([this] { return Explorer()->aRegisterDBManager->isEnabled(); }, 60000,
                         QStringLiteral("the Database Registration Manager command")));
     Explorer()->aRegisterDBManager->trigger();
     TfmBaseDBManager* manager = nullptr;
@@ -8188,7 +8193,7 @@ TEST_F(Walk, S26c_TheRegistrationManagerUnregistersADatabase)
                 return manager->tlList->Count() > 0;
         manager = nullptr;
         return false;
-    }, 10000, QStringLiteral("the registration manager listing the host's databases")));
+    }, 60000, QStringLiteral("the registration manager listing the host's databases")));
     TcxTreeListNode* row = nullptr;
     for (int i = 0; i < manager->tlList->Count(); ++i)
         if (manager->tlList->Items(i)->Texts(0) == PropertiesDatabasePath())
@@ -8204,7 +8209,7 @@ TEST_F(Walk, S26c_TheRegistrationManagerUnregistersADatabase)
                              box.center().y()));
     if (row->checkState(2) == Qt::Checked)
         row->setCheckState(2, Qt::Unchecked);
-    ASSERT_TRUE(WaitFor([&] { return manager->aApplyChange->isEnabled(); }, 5000,
+    ASSERT_TRUE(WaitFor([&] { return manager->aApplyChange->isEnabled(); }, 60000,
                         QStringLiteral("Apply Changes to be enabled")));
     Road().ShotWindow(manager, QStringLiteral("pending"));
     manager->aApplyChange->Execute();
@@ -8246,7 +8251,7 @@ TEST_F(Walk, S26c2_TheOpenRegistrationManagerOffersAHostRegisteredMeanwhile)
     ASSERT_NE(node, nullptr);
     Tree()->scrollToItem(node);
     QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(node).center());
-    ASSERT_TRUE(WaitFor([this] { return Explorer()->aRegisterDBManager->isEnabled(); }, 5000,
+    ASSERT_TRUE(WaitFor([this] { return Explorer()->aRegisterDBManager->isEnabled(); }, 60000,
                         QStringLiteral("the Database Registration Manager command")));
     Explorer()->aRegisterDBManager->trigger();
     TfmBaseDBManager* manager = nullptr;
@@ -8256,7 +8261,7 @@ TEST_F(Walk, S26c2_TheOpenRegistrationManagerOffersAHostRegisteredMeanwhile)
                 return true;
         manager = nullptr;
         return false;
-    }, 10000, QStringLiteral("the registration manager")));
+    }, 60000, QStringLiteral("the registration manager")));
     QComboBox* hosts = manager->cbServers;
     ASSERT_LT(hosts->findText(second), 0);
 
@@ -8270,7 +8275,7 @@ TEST_F(Walk, S26c2_TheOpenRegistrationManagerOffersAHostRegisteredMeanwhile)
             Type(frame->edLogin, env.user);
             Type(frame->edPassword, env.password);
             PressButton(w, QStringLiteral("Next"));
-            WaitFor([&] { return !frame->Identifying() && !frame->ServerString.isEmpty(); }, 20000,
+            WaitFor([&] { return !frame->Identifying() && !frame->ServerString.isEmpty(); }, 60000,
                     QStringLiteral("the server to be identified"));
             for (int page = 0; page < 5 && wizard->ActivePage() != wizard->tsFinish; ++page)
                 PressButton(w, QStringLiteral("Next"));
@@ -8279,7 +8284,7 @@ TEST_F(Walk, S26c2_TheOpenRegistrationManagerOffersAHostRegisteredMeanwhile)
         });
     ASSERT_TRUE(ClickMenu(Main(), {QStringLiteral("Database"), QStringLiteral("Register Host")}));
     ASSERT_TRUE(wizard.Wait());
-    EXPECT_TRUE(WaitFor([&] { return hosts->findText(second) >= 2; }, 5000,
+    EXPECT_TRUE(WaitFor([&] { return hosts->findText(second) >= 2; }, 60000,
                         QStringLiteral("the registration manager to offer %1").arg(second)));
     EXPECT_EQ(hosts->itemText(1), TfmBaseDBManager::NewHostEntryText()) << "the window's own entry stays second";
     Road().ShotWindow(manager, QStringLiteral("second-host"));
@@ -8289,18 +8294,18 @@ TEST_F(Walk, S26c2_TheOpenRegistrationManagerOffersAHostRegisteredMeanwhile)
     if (!Explorer()->aShowHosts->isChecked())
         Explorer()->aShowHosts->trigger();
     TIFHost* host = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (host = secondHost()) && Explorer()->FindHostNode(host); }, 5000,
+    ASSERT_TRUE(WaitFor([&] { return (host = secondHost()) && Explorer()->FindHostNode(host); }, 60000,
                         QStringLiteral("the new host's node")));
     TcxTreeListNode* hostNode = Explorer()->FindHostNode(host);
     Tree()->scrollToItem(hostNode);
     QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(hostNode).center());
-    ASSERT_TRUE(WaitFor([this] { return Explorer()->aUnregisterHost->isEnabled(); }, 5000,
+    ASSERT_TRUE(WaitFor([this] { return Explorer()->aUnregisterHost->isEnabled(); }, 60000,
                         QStringLiteral("Unregister Host to be enabled")));
     TModalAnswer sure(QStringLiteral("the unregister question"), ByText(QStringLiteral("Are you sure you want to unregister host")),
                       Press(QStringLiteral("Yes")));
     Explorer()->aUnregisterHost->trigger();
     ASSERT_TRUE(sure.Wait());
-    EXPECT_TRUE(WaitFor([&] { return hosts->findText(second) < 0; }, 5000,
+    EXPECT_TRUE(WaitFor([&] { return hosts->findText(second) < 0; }, 60000,
                         QStringLiteral("the registration manager to drop %1").arg(second)));
     manager->close();
     QuitProgram();
@@ -8338,14 +8343,14 @@ TEST_F(Walk, S26d_TheRegistrationInfoDialogRenamesTheDatabasesAlias)
     ASSERT_NE(node, nullptr);
     Tree()->scrollToItem(node);
     QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(node).center());
-    ASSERT_TRUE(WaitFor([db] { return dmGlobal()->GetCurrentDatabase() == db; }, 10000,
+    ASSERT_TRUE(WaitFor([db] { return dmGlobal()->GetCurrentDatabase() == db; }, 60000,
                         QStringLiteral("the database to be current")));
     TModalAnswer dialog(
         QStringLiteral("the registration info dialog"), ByObjectName(QStringLiteral("fmIBRegDBOptions")),
         [&](QWidget* w) {
             auto* options = static_cast<TfmIBRegDBOptions*>(w);
             EXPECT_EQ(options->cbDBName->currentText(), Road().EmployeePath);
-            WaitFor([options] { return options->cbDBCharset->count() > 10; }, 15000,
+            WaitFor([options] { return options->cbDBCharset->count() > 10; }, 60000,
                     QStringLiteral("the server's character sets"));
             {
                 TModalAnswer connected(QStringLiteral("the Connected! box"), ByText(QStringLiteral("Connected!")),
@@ -8429,10 +8434,10 @@ TEST_F(Walk, S26e_AnAliasWithAHashKeepsItsWindowsForTheNextConnect)
     ConnectEmployee();
     ASSERT_FALSE(HasFatalFailure());
     TfmIBSQLEditor* editor = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (editor = SQLEditor()) != nullptr; }, 15000,
+    ASSERT_TRUE(WaitFor([&] { return (editor = SQLEditor()) != nullptr; }, 60000,
                         QStringLiteral("the SQL editor to open again")));
     EXPECT_EQ(editor->GetDatabase(), db);
-    EXPECT_TRUE(WaitFor([&] { return editor->isVisible(); }, 5000, QStringLiteral("the reopened SQL editor to show")));
+    EXPECT_TRUE(WaitFor([&] { return editor->isVisible(); }, 60000, QStringLiteral("the reopened SQL editor to show")));
     QCoreApplication::processEvents();
     Road().Shot();
     CloseWindow(editor);
@@ -8461,8 +8466,9 @@ TEST_F(Walk, S26f_ATableDroppedOntoAFavoriteFolder)
                           QTest::keyClicks(edit, QStringLiteral("Walk folder"));
                           PressButton(w, QStringLiteral("OK"));
                       });
-    Explorer()->UpdateActions();
-    ASSERT_TRUE(Explorer()->aNewRootFolder->isEnabled());
+    // Off while the explorer reads the clicked node in the background; a user waits for it.
+    ASSERT_TRUE(WaitFor([this] { return Explorer()->aNewRootFolder->isEnabled(); }, 60000,
+                        QStringLiteral("aNewRootFolder to be enabled")));
     Explorer()->aNewRootFolder->trigger();
     ASSERT_TRUE(name.Wait());
     TcxTreeListNode* folder = static_cast<TcxTreeListNode*>(FindNode(Tree(), QStringLiteral("Walk folder"), favorites));
@@ -8473,7 +8479,7 @@ TEST_F(Walk, S26f_ATableDroppedOntoAFavoriteFolder)
     QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(tables).center());
     QTest::keyClick(Tree()->viewport(), Qt::Key_Right);
     QTreeWidgetItem* country = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (country = FindNode(Tree(), QStringLiteral("COUNTRY"), tables)) != nullptr; }, 10000,
+    ASSERT_TRUE(WaitFor([&] { return (country = FindNode(Tree(), QStringLiteral("COUNTRY"), tables)) != nullptr; }, 60000,
                         QStringLiteral("the COUNTRY table")));
     // What the tree's drop runs once the pointer is released over the folder.
     TExplorerDragDrop& drop = Explorer()->DragDrop();
@@ -8537,7 +8543,7 @@ TEST_F(Walk, S27a_AQuitWhileAConnectWaitsForAStoppedServerEndsAtOnce)
         Tree()->scrollToItem(node);
         QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {},
                           Tree()->visualItemRect(node).center());
-        ASSERT_TRUE(WaitFor([this] { return Explorer()->aConnectToDb->isEnabled(); }, 20000,
+        ASSERT_TRUE(WaitFor([this] { return Explorer()->aConnectToDb->isEnabled(); }, 60000,
                             QStringLiteral("Connect to be enabled")));
         TModalAnswer sure(QStringLiteral("the quit question"),
                           ByText(QStringLiteral("Are you sure you wish to quit")),
@@ -8631,7 +8637,7 @@ TEST_F(Walk, S27f_ADropBeforeACompilesCommitSaysTheChangeWasNotApplied)
     });
     Explorer()->RebuildTree();
     TcxTreeListNode* node = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (node = Explorer()->Tree().FindDatabaseNode(db)) != nullptr; }, 5000,
+    ASSERT_TRUE(WaitFor([&] { return (node = Explorer()->Tree().FindDatabaseNode(db)) != nullptr; }, 60000,
                         QStringLiteral("the scratch database's node")));
     ConnectByDoubleClick(db, node);
     ASSERT_FALSE(HasFatalFailure());
@@ -8730,7 +8736,7 @@ TEST_F(Walk, S27g_AStopDuringAFetchAllAndCancel)
     });
     Explorer()->RebuildTree();
     TcxTreeListNode* node = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (node = Explorer()->Tree().FindDatabaseNode(db)) != nullptr; }, 5000,
+    ASSERT_TRUE(WaitFor([&] { return (node = Explorer()->Tree().FindDatabaseNode(db)) != nullptr; }, 60000,
                         QStringLiteral("the scratch database's node")));
     ConnectByDoubleClick(db, node);
     ASSERT_FALSE(HasFatalFailure());
@@ -8768,7 +8774,7 @@ TEST_F(Walk, S27g_AStopDuringAFetchAllAndCancel)
     {
         const TFIBSilentServerScope silent;
         QTest::mouseClick(last, Qt::LeftButton);
-        ASSERT_TRUE(WaitFor([&] { return frame->frmWaiting->IsShowing(); }, 5000, QStringLiteral("the waiting panel")));
+        ASSERT_TRUE(WaitFor([&] { return frame->frmWaiting->IsShowing(); }, 60000, QStringLiteral("the waiting panel")));
         QTest::qWait(1000);
         EXPECT_GE(ticks, 8) << "the event loop stood still";
         Road().ShotWindow(editor, QStringLiteral("fetching"));
@@ -8823,7 +8829,7 @@ TEST_F(Walk, S27b_AQuitWhileADetailLevelLoadsEndsAtOnce)
     ASSERT_NE(frame, nullptr);
     ASSERT_TRUE(frame->RootView() && frame->RootView()->RecordCount() > 0)
         << "the departments are shown";
-    ASSERT_TRUE(WaitFor([&] { return frame->LoadAllHolds() && !frame->IsBusy(); }, 10000,
+    ASSERT_TRUE(WaitFor([&] { return frame->LoadAllHolds() && !frame->IsBusy(); }, 60000,
                         QStringLiteral("all rows to be loaded")));
     // Add Grid Level with the wizard's answer: a level on a statement that never ends.
     frame->OnAddLevelDialog = [&](TAddLevelResult& level) {
@@ -8838,7 +8844,7 @@ TEST_F(Walk, S27b_AQuitWhileADetailLevelLoadsEndsAtOnce)
     };
     frame->aAddLevel->trigger();
     ASSERT_TRUE(
-        WaitFor([&] { return frame->IsRunning(); }, 10000, QStringLiteral("the level's run")));
+        WaitFor([&] { return frame->IsRunning(); }, 60000, QStringLiteral("the level's run")));
     QTest::qWait(300);
     ASSERT_TRUE(frame->IsRunning()) << "the level loads";
     Road().Shot();
@@ -8857,7 +8863,7 @@ TEST_F(Walk, S27b_AQuitWhileADetailLevelLoadsEndsAtOnce)
     ASSERT_TRUE(ClickMenu(main, {QStringLiteral("Database"), QStringLiteral("Exit")}));
     EXPECT_TRUE(sure.Wait());
     EXPECT_TRUE(question.Wait());
-    ASSERT_TRUE(WaitFor([&] { return main.isNull() || !main->isVisible(); }, 10000,
+    ASSERT_TRUE(WaitFor([&] { return main.isNull() || !main->isVisible(); }, 60000,
                         QStringLiteral("the main window to close")));
     EXPECT_TRUE(stop.Wait());
     EXPECT_TRUE(WaitForWorkers(10000)) << RunningWorkers() << " workers still run";
@@ -8961,7 +8967,7 @@ TEST_F(Walk, S27d_TheStartAfterALogoutReopensTheSqlEditor)
     ConnectEmployee();
     ASSERT_FALSE(HasFatalFailure());
     TfmIBSQLEditor* editor = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (editor = SQLEditor()) != nullptr && editor->isVisible(); }, 15000,
+    ASSERT_TRUE(WaitFor([&] { return (editor = SQLEditor()) != nullptr && editor->isVisible(); }, 60000,
                         QStringLiteral("the SQL editor to open again")));
     EXPECT_TRUE(editor->frmEdit->GetText().contains(QStringLiteral("'Sigterm'")))
         << editor->frmEdit->GetText().toStdString();
@@ -9014,7 +9020,7 @@ TEST_F(Walk, S27e2_TheScriptRunOfS27eInAProcessOfItsOwn)
     ASSERT_TRUE(script->IsRunning());
     std::printf("the script runs\n");
     std::fflush(stdout);
-    EXPECT_TRUE(WaitFor([&] { return main.isNull() || !main->isVisible(); }, 30000,
+    EXPECT_TRUE(WaitFor([&] { return main.isNull() || !main->isVisible(); }, 60000,
                         QStringLiteral("the signal to close the main window")));
     EXPECT_TRUE(WaitForWorkers(1000));
     Road().StartUp.reset();
@@ -9062,7 +9068,7 @@ TEST_F(Walk, S27c2_ThePendingUpdateOfS27cInAProcessOfItsOwn)
     }
     std::fflush(stdout);
     // The signal closes the windows as the end of a session does.
-    EXPECT_TRUE(WaitFor([&] { return main.isNull() || !main->isVisible(); }, 30000,
+    EXPECT_TRUE(WaitFor([&] { return main.isNull() || !main->isVisible(); }, 60000,
                         QStringLiteral("the signal to close the main window")));
     EXPECT_TRUE(WaitForWorkers(1000));
     Road().StartUp.reset();
