@@ -574,8 +574,9 @@ bool TBaseODFFile::CreateFolders()
 void TBaseODFFile::WriteWholeFile(const QString& name, const std::function<void(TQXMLWriter&)>& write)
 {
     auto file = CreatePartFile(TempDir + QLatin1Char('/') + name);
-    TQXMLWriter w(file.get());
+    TQXMLWriter w(file.get(), TQXMLWriter::Buffered);
     write(w);
+    w.Flush();
     if (file->error() != QFileDevice::NoError)
         throw EHalvaneError(WriteErrorText(file.get()));
 }
@@ -627,7 +628,7 @@ void TBaseODFFile::OpenPart(const QString& name)
 
 void TBaseODFFile::StartWriter()
 {
-    FPartWriter = std::make_unique<TQXMLWriter>(FPartStream.get());
+    FPartWriter = std::make_unique<TQXMLWriter>(FPartStream.get(), TQXMLWriter::Buffered);
 }
 
 void TBaseODFFile::CheckPart()
@@ -638,11 +639,17 @@ void TBaseODFFile::CheckPart()
 
 void TBaseODFFile::CloseWriter()
 {
-    FPartWriter.reset();
+    if (FPartWriter) {
+        // The writer goes also when its last block cannot be written.
+        const std::unique_ptr<TQXMLWriter> writer = std::move(FPartWriter);
+        writer->Flush();
+    }
 }
 
 void TBaseODFFile::ClosePartStream()
 {
+    // A writer never outlives its stream.
+    FPartWriter.reset();
     if (FPartStream) {
         const bool failed = static_cast<QFile*>(FPartStream.get())->error() != QFileDevice::NoError;
         const QString error = failed ? WriteErrorText(FPartStream.get()) : QString();
@@ -658,65 +665,66 @@ void TBaseODFFile::WriteNode(int kind, const QString& text, const QStringList& n
         WriteNodeTo(*FPartWriter, kind, text, names, values);
 }
 
-void TBaseODFFile::AppendNode(QString& out, int kind, QStringView text, std::initializer_list<QStringView> names,
-                              std::initializer_list<QStringView> values)
+void TBaseODFFile::AppendNode(TQXMLWriter& out, int kind, halvanezip::TXmlPiece text,
+                              std::initializer_list<halvanezip::TXmlPiece> names,
+                              std::initializer_list<halvanezip::TXmlPiece> values)
 {
-    QLatin1String name;
+    QByteArrayView name;
     bool end = false, full = false;
     switch (kind) {
     case ndTableRow:
-        name = QLatin1String("table:table-row");
+        name = "table:table-row";
         break;
     case ndTableCell:
-        name = QLatin1String("table:table-cell");
+        name = "table:table-cell";
         break;
     case ndParagraph:
-        name = QLatin1String("text:p");
+        name = "text:p";
         full = true;
         break;
     case ndTableColumn:
-        name = QLatin1String("table:table-column");
+        name = "table:table-column";
         full = true;
         break;
     case ndClose + ndTableRow:
-        name = QLatin1String("table:table-row");
+        name = "table:table-row";
         end = true;
         break;
     case ndClose + ndTableCell:
-        name = QLatin1String("table:table-cell");
+        name = "table:table-cell";
         end = true;
         break;
     default:
         return;
     }
     if (end) {
-        out += QLatin1String("</");
-        out += name;
-        out += QLatin1String(">\r\n");
+        out.AppendBytes("</");
+        out.AppendBytes(name);
+        out.AppendBytes(">\r\n");
         return;
     }
-    out += QLatin1Char('<');
-    out += name;
+    out.AppendBytes("<");
+    out.AppendBytes(name);
     const size_t n = std::min(names.size(), values.size());
     if (n > 0)
-        out += QLatin1Char(' ');
+        out.AppendBytes(" ");
     for (size_t i = 0; i < n; ++i) {
-        out += names.begin()[i];
-        out += QLatin1String("=\"");
-        out += values.begin()[i];
-        out += QLatin1String("\" ");
+        out.AppendPiece(names.begin()[i]);
+        out.AppendBytes("=\"");
+        out.AppendPiece(values.begin()[i]);
+        out.AppendBytes("\" ");
     }
     if (!full) {
-        out += QLatin1Char('>');
-        out += text;
-    } else if (text.isEmpty()) {
-        out += QLatin1String("/>");
+        out.AppendBytes(">");
+        out.AppendPiece(text);
+    } else if (text.IsEmpty()) {
+        out.AppendBytes("/>");
     } else {
-        out += QLatin1Char('>');
-        out += text;
-        out += QLatin1String("</");
-        out += name;
-        out += QLatin1Char('>');
+        out.AppendBytes(">");
+        out.AppendPiece(text);
+        out.AppendBytes("</");
+        out.AppendBytes(name);
+        out.AppendBytes(">");
     }
 }
 

@@ -278,11 +278,12 @@ public:
     halvanezip::TQXMLWriter* PartWriter() const { return FPartWriter.get(); }
     void WriteNode(int kind, const QString& text = QString(), const QStringList& names = {},
                    const QStringList& values = {});
-    // Appends a node of a table's body (a row, a cell, a paragraph, their ends) to out in
-    // the form WriteNode writes it, so that a whole row goes to the part at once.
-    static void AppendNode(QString& out, int kind, QStringView text = {},
-                           std::initializer_list<QStringView> names = {},
-                           std::initializer_list<QStringView> values = {});
+    // Appends a node of a table's body (a row, a cell, a paragraph, their ends) to the
+    // writer's bytes in the form WriteNode writes it; the caller ends the row with Done,
+    // so that a whole row goes to the part at once.
+    static void AppendNode(halvanezip::TQXMLWriter& out, int kind, halvanezip::TXmlPiece text = {},
+                           std::initializer_list<halvanezip::TXmlPiece> names = {},
+                           std::initializer_list<halvanezip::TXmlPiece> values = {});
     void WriteText(const QString& text);
     void MergeParts(const QString& target, const QStringList& sources);
     void DeleteParts(const QStringList& names);

@@ -143,6 +143,9 @@ private:
     bool FGridWritten = false;
     int FCellDepth = 0;
     int FSpan = 1;
+    // The width of a cell of FWidthSpan columns as its attribute holds it.
+    int FWidthSpan = 0;
+    QByteArray FWidthText;
     int FImageCount = 0;
     uint32_t FPictureKinds = 0;
     std::unique_ptr<QIODevice> FDocumentStream;

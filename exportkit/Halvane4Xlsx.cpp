@@ -414,9 +414,10 @@ bool TXlsxFileMaker::FoldersExist() const
 void TXlsxFileMaker::WritePart(const QString& path, const std::function<void(TQXMLWriter&)>& write)
 {
     auto file = TBaseArchiveClass::CreatePartFile(FTempDir + path);
-    TQXMLWriter w(file.get());
+    TQXMLWriter w(file.get(), TQXMLWriter::Buffered);
     w.WriteDeclaration(QStringLiteral("1.0"), QStringLiteral("UTF-8"), QStringLiteral("yes"));
     write(w);
+    w.Flush();
 }
 
 void TXlsxFileMaker::WriteStaticParts(const THalvaneColumns& columns)
@@ -794,16 +795,16 @@ void TXlsxFileMaker::BeginSheet(bool splitForColumns)
     if (splitForColumns)
         TBaseArchiveClass::CreatePartFile(xmlName);
     FSharedStringsStream = TBaseArchiveClass::CreatePartFile(FSharedStringsFileName);
-    FSharedStringsWriter = std::make_unique<TQXMLWriter>(FSharedStringsStream.get());
+    FSharedStringsWriter = std::make_unique<TQXMLWriter>(FSharedStringsStream.get(), TQXMLWriter::Buffered);
     FSheetStream = TBaseArchiveClass::CreatePartFile(splitForColumns ? FSheetTmpName : xmlName);
-    FSheetWriter = std::make_unique<TQXMLWriter>(FSheetStream.get());
+    FSheetWriter = std::make_unique<TQXMLWriter>(FSheetStream.get(), TQXMLWriter::Buffered);
     TQXMLWriter& w = *FSheetWriter;
     w.WriteDeclaration(QStringLiteral("1.0"), QStringLiteral("UTF-8"), QStringLiteral("yes"));
     w.OpenElementWithAttributes("worksheet", {"xmlns", "xmlns:r"}, {kMain, msxml::kRelationships});
     // The range is known at the end: room is left for the longest one, which EndSheet
     // writes in place (streaming readers size the sheet by it).
     w.OpenElementWithAttributes("dimension", {"ref"}, {"A1"});
-    FDimensionPos = FSheetStream->pos() - qint64(qstrlen(kDimensionFirst));
+    FDimensionPos = w.Pos() - qint64(qstrlen(kDimensionFirst));
     w.WriteRaw(QString(kDimensionRoom, QLatin1Char(' ')));
     w.CloseElement(true);
     FLastRow = FLastColumn = 0;
@@ -815,7 +816,7 @@ void TXlsxFileMaker::BeginSheet(bool splitForColumns)
     w.CloseElement(true);
     w.WriteEmptyElement("sheetFormatPr", {"defaultRowHeight"}, {"15"});
     // The start tag of sheetFormatPr is complete: the header ends here.
-    FSheetHeaderLength = FSheetStream->pos();
+    FSheetHeaderLength = w.Pos();
     FLetters.clear();
     for (int i = 1; i <= kLetterColumns; ++i)
         FLetters.push_back(ColumnLetters(i).toLatin1());
@@ -893,8 +894,8 @@ void TXlsxFileMaker::FlushRow(bool close)
         return;
     if (close)
         FRow += "</row>\r\n";
-    if (FSheetStream->write(FRow) != FRow.size())
-        throw EHalvaneError(WriteErrorText(FSheetStream.get()));
+    FSheetWriter->AppendBytes(FRow);
+    FSheetWriter->Done();
     FRow.clear();
     FRowOpen = false;
 }
@@ -902,10 +903,15 @@ void TXlsxFileMaker::FlushRow(bool close)
 int TXlsxFileMaker::AddSharedString(const QString& text, THalvaneColType)
 {
     // As the writer writes "si" holding "t" with xml:space, in one write.
-    QByteArray b = text.isEmpty() ? QByteArrayLiteral("<si><t xml:space=\"preserve\"/>\r\n</si>\r\n")
-                                  : "<si><t xml:space=\"preserve\">" + text.toUtf8() + "</t>\r\n</si>\r\n";
-    if (FSharedStringsStream->write(b) != b.size())
-        throw EHalvaneError(WriteErrorText(FSharedStringsStream.get()));
+    TQXMLWriter& b = *FSharedStringsWriter;
+    if (text.isEmpty()) {
+        b.AppendBytes("<si><t xml:space=\"preserve\"/>\r\n</si>\r\n");
+    } else {
+        b.AppendBytes("<si><t xml:space=\"preserve\">");
+        b.AppendText(text);
+        b.AppendBytes("</t>\r\n</si>\r\n");
+    }
+    FSharedStringsWriter->Done();
     return ++FSharedStringIndex;
 }
 
@@ -929,6 +935,8 @@ void TXlsxFileMaker::WriteCols(const THalvaneColumns& columns)
         FSheetWriter->Stack().StartTagOpen = false;
     }
     auto xml = TBaseArchiveClass::CreatePartFile(FTempDir + QStringLiteral("/xl/worksheets/sheet1.xml"));
+    // The header and rows so far go to the temporary sheet, which then closes.
+    FSheetWriter->SetStream(nullptr);
     FSheetStream.reset();
     {
         QFile tmp(FSheetTmpName);
@@ -962,6 +970,7 @@ void TXlsxFileMaker::EndSheet(const THalvaneColumns& columns)
                         {"0.7", "0.7", "0.75", "0.75", "0.3", "0.3"});
     w.WriteEmptyElement("headerFooter", {}, {});
     w.CloseElement(true);
+    w.Flush();
     CloseStreams();
     QFile::remove(FSharedStringsFileName);
     if (!FSheetTmpName.isEmpty()) {
@@ -994,6 +1003,7 @@ void TXlsxFileMaker::WriteDimension(const QString& sheetFileName)
 
 void TXlsxFileMaker::WriteSharedStrings()
 {
+    FSharedStringsWriter->Flush();
     FSharedStringsStream->close();
     WritePart(QStringLiteral("/xl/sharedStrings.xml"), [&](TQXMLWriter& w) {
         const QString count = QString::number(FSharedStringIndex + 1);

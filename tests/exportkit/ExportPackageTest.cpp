@@ -102,6 +102,119 @@ TEST(ExportPackage, XmlWriterBytes)
     }
 }
 
+// A device that takes only Room bytes, as a disk that fills up.
+class TFullDevice : public QIODevice {
+public:
+    explicit TFullDevice(qint64 room) : FRoom(room) { open(QIODevice::WriteOnly); }
+    QByteArray Written;
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 n) override
+    {
+        if (Written.size() + n > FRoom) {
+            setErrorString(QStringLiteral("No space left on device"));
+            return -1;
+        }
+        Written.append(data, n);
+        return n;
+    }
+
+private:
+    qint64 FRoom;
+};
+
+TEST(ExportPackage, BufferedXmlWriterBlocks)
+{
+    // The same calls give the same bytes buffered as unbuffered; text of any script goes
+    // as UTF-8, Latin-1 names too.
+    auto write = [](TQXMLWriter& w, int rows) {
+        w.WriteDeclaration(QStringLiteral("1.0"), QStringLiteral("UTF-8"), QStringLiteral("yes"));
+        w.OpenElementWithAttributes("w:document", {"xmlns:w"}, {QStringLiteral("u\u00e9")});
+        for (int i = 0; i < rows; ++i) {
+            w.OpenElement(QLatin1String("r\xe9"));
+            w.WriteEmptyElement("c", QStringList{QStringLiteral("n")}, QStringList{QString::number(i)});
+            w.WriteElement("t", {"xml:space"}, {"preserve"}, QStringView(u"\u0416\U0001F600 & x"));
+            w.WriteFullElement(QStringLiteral("f"), QString(), {"k"}, {QByteArrayView("v")});
+            w.CloseElement(i % 2 == 0);
+        }
+        w.CloseElement(true);
+    };
+    QByteArray plain;
+    {
+        QBuffer buffer(&plain);
+        buffer.open(QIODevice::WriteOnly);
+        TQXMLWriter w(&buffer);
+        write(w, 3);
+    }
+    EXPECT_TRUE(plain.contains("<r\xc3\xa9><c n=\"0\"/>\r\n<t xml:space=\"preserve\">\xd0\x96\xf0\x9f\x98\x80 & x</t>\r\n"
+                               "<f k=\"v\" /></r\xc3\xa9>\r\n"));
+    EXPECT_TRUE(plain.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\r\n"
+                                 "<w:document xmlns:w=\"u\xc3\xa9\">"));
+    QByteArray buffered;
+    QBuffer buffer(&buffered);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        TQXMLWriter w(&buffer, TQXMLWriter::Buffered);
+        write(w, 3);
+        // Nothing reaches the stream before a block is full or Flush, and Pos counts it.
+        EXPECT_TRUE(buffered.isEmpty());
+        EXPECT_EQ(w.Pos(), plain.size());
+        w.Flush();
+        EXPECT_EQ(buffered, plain);
+    }
+    // Many rows go out in blocks of the block size, the rest at the end.
+    const int rows = 20000;
+    QByteArray many, manyBuffered;
+    {
+        QBuffer b(&many);
+        b.open(QIODevice::WriteOnly);
+        TQXMLWriter w(&b);
+        write(w, rows);
+    }
+    ASSERT_GT(many.size(), 2 * TQXMLWriter::kBlockSize);
+    {
+        QBuffer b(&manyBuffered);
+        b.open(QIODevice::WriteOnly);
+        TQXMLWriter w(&b, TQXMLWriter::Buffered);
+        write(w, rows);
+        EXPECT_GE(manyBuffered.size(), TQXMLWriter::kBlockSize);
+        EXPECT_LT(w.Pos() - manyBuffered.size(), TQXMLWriter::kBlockSize);
+    }
+    EXPECT_EQ(manyBuffered, many);
+}
+
+TEST(ExportPackage, XmlWriterWriteFailureRaises)
+{
+    struct TCase {
+        const char* Name;
+        TQXMLWriter::TMode Mode;
+        qint64 Room;
+        int Rows; // rows written before the failure is awaited
+    };
+    const TCase cases[] = {
+        {"unbuffered: the failing call", TQXMLWriter::Unbuffered, 100, 50},
+        {"buffered: a full block", TQXMLWriter::Buffered, 1000, 20000},
+        {"buffered: the last bytes at Flush", TQXMLWriter::Buffered, 1000, 100},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TFullDevice device(c.Room);
+        TQXMLWriter w(&device, c.Mode);
+        bool raised = false;
+        try {
+            for (int i = 0; i < c.Rows; ++i)
+                w.WriteEmptyElement("row", {"r"}, {QString::number(i)});
+            w.Flush();
+        } catch (const EHalvaneError& e) {
+            raised = true;
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("No space left on device"))) << e.what();
+        }
+        EXPECT_TRUE(raised);
+        EXPECT_LE(device.Written.size(), c.Room);
+    }
+}
+
 TEST(ExportPackage, EscapeAndNames)
 {
     EXPECT_EQ(EscapeXMLText(QStringLiteral("&lt;\"'>"), false), QStringLiteral("&amp;lt;&quot;'&gt;"));
