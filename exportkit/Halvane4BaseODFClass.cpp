@@ -4,6 +4,7 @@
 #include "exportkit/Halvane4IniFile.h"
 #include "exportkit/Halvane4Messages.h"
 #include "exportkit/Halvane4Office.h"
+#include "foundation/util/ZipFile.h"
 #include "platform/Clock.h"
 
 #include <QDir>
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <utility>
 
 namespace harlock {
 
@@ -540,6 +542,7 @@ TBaseODFFile::TBaseODFFile()
 TBaseODFFile::~TBaseODFFile()
 {
     FPartWriter.reset();
+    FDeflatingPart = nullptr;
     FPartStream.reset();
     DeleteTempDir();
 }
@@ -547,6 +550,7 @@ TBaseODFFile::~TBaseODFFile()
 void TBaseODFFile::Reset()
 {
     FPartWriter.reset();
+    FDeflatingPart = nullptr;
     FPartStream.reset();
     DeleteTempDir();
     DocumentKind = dkNone;
@@ -620,10 +624,18 @@ void TBaseODFFile::WriteDocumentFrames()
     });
 }
 
-void TBaseODFFile::OpenPart(const QString& name)
+void TBaseODFFile::OpenPart(const QString& name, bool deflated)
 {
     FPartWriter.reset();
-    FPartStream = CreatePartFile(TempDir + QLatin1Char('/') + name);
+    FDeflatingPart = nullptr;
+    FPartStream.reset();
+    if (deflated) {
+        auto part = CreateDeflatedPartFile(TempDir + QLatin1Char('/') + name);
+        FDeflatingPart = part.get();
+        FPartStream = std::move(part);
+    } else {
+        FPartStream = CreatePartFile(TempDir + QLatin1Char('/') + name);
+    }
 }
 
 void TBaseODFFile::StartWriter()
@@ -650,6 +662,12 @@ void TBaseODFFile::ClosePartStream()
 {
     // A writer never outlives its stream.
     FPartWriter.reset();
+    if (FDeflatingPart) {
+        const std::unique_ptr<QIODevice> stream = std::move(FPartStream);
+        TDeflatingFile* part = std::exchange(FDeflatingPart, nullptr);
+        FinishDeflatedPart(*part, false);
+        return;
+    }
     if (FPartStream) {
         const bool failed = static_cast<QFile*>(FPartStream.get())->error() != QFileDevice::NoError;
         const QString error = failed ? WriteErrorText(FPartStream.get()) : QString();
@@ -903,8 +921,32 @@ void TBaseODFFile::WriteNodeTo(TQXMLWriter& w, int kind, const QString& text, co
 
 void TBaseODFFile::MergeParts(const QString& target, const QStringList& sources)
 {
-    auto out = CreatePartFile(TempDir + QLatin1Char('/') + target);
     constexpr qint64 kChunk = 1 << 20;
+    const bool deflated = std::any_of(sources.begin(), sources.end(), [this](const QString& source) {
+        return IsDeflatedPart(TempDir + QLatin1Char('/') + source);
+    });
+    if (deflated) {
+        // The target is deflated too: the small parts are compressed around the pieces.
+        auto out = CreateDeflatedPartFile(TempDir + QLatin1Char('/') + target);
+        for (const QString& source : sources) {
+            const QString path = TempDir + QLatin1Char('/') + source;
+            if (IsDeflatedPart(path)) {
+                SpliceDeflatedPart(*out, path);
+                continue;
+            }
+            QFile in(path);
+            if (!in.open(QIODevice::ReadOnly))
+                throw EHalvaneError(QStringLiteral("Cannot open file \"%1\". %2").arg(in.fileName(), in.errorString()));
+            const QByteArray bytes = in.readAll();
+            if (in.error() != QFileDevice::NoError)
+                throw EHalvaneError(QStringLiteral("Error reading file \"%1\"").arg(in.fileName()));
+            if (out->write(bytes) != bytes.size())
+                throw EHalvaneError(WriteErrorText(out.get()));
+        }
+        FinishDeflatedPart(*out);
+        return;
+    }
+    auto out = CreatePartFile(TempDir + QLatin1Char('/') + target);
     QByteArray buffer;
     for (const QString& source : sources) {
         QFile in(TempDir + QLatin1Char('/') + source);
@@ -951,7 +993,7 @@ void TBaseODFFile::BeginTablePart(int kind, const QString& fileName)
     DocumentKind = kind;
     SetFileName(fileName);
     WriteMetaAndManifest();
-    OpenPart(QStringLiteral("table.xml"));
+    OpenPart(QStringLiteral("table.xml"), true);
     StartWriter();
     CheckPart();
 }

@@ -269,7 +269,9 @@ public:
     bool CreateFolders();
     void WriteMetaAndManifest();
     void WriteDocumentFrames();
-    void OpenPart(const QString& name);
+    // A deflated part is compressed while it is written and ends as a piece of the part
+    // MergeParts makes of it.
+    void OpenPart(const QString& name, bool deflated = false);
     void StartWriter();
     void CheckPart();
     void CloseWriter();
@@ -324,6 +326,8 @@ private:
     void WriteWholeFile(const QString& name, const std::function<void(halvanezip::TQXMLWriter&)>& write);
 
     std::unique_ptr<QIODevice> FPartStream;
+    // FPartStream when the open part is deflated while written.
+    TDeflatingFile* FDeflatingPart = nullptr;
     std::unique_ptr<halvanezip::TQXMLWriter> FPartWriter;
 };
 

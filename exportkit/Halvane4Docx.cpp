@@ -5,6 +5,7 @@
 #include "exportkit/Halvane4IniFile.h"
 #include "exportkit/Halvane4Messages.h"
 #include "exportkit/Halvane4ZipMcpt.h"
+#include "foundation/util/ZipFile.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -418,7 +419,7 @@ void TDocxFileMaker::BeginDocument()
 {
     FImageCount = 0;
     FPictureKinds = 0;
-    FDocumentStream = TBaseArchiveClass::CreatePartFile(FTempDir + QStringLiteral("/word/document.xml"));
+    FDocumentStream = TBaseArchiveClass::CreateDeflatedPartFile(FTempDir + QStringLiteral("/word/document.xml"));
     FDocumentWriter = std::make_unique<TQXMLWriter>(FDocumentStream.get(), TQXMLWriter::Buffered);
     TQXMLWriter& w = *FDocumentWriter;
     w.WriteDeclaration(QStringLiteral("1.0"), QStringLiteral("UTF-8"), QStringLiteral("yes"));
@@ -722,6 +723,7 @@ void TDocxFileMaker::EndDocument(bool landscape)
     w.CloseElement(true);
     w.CloseElement(true);
     w.Flush();
+    TBaseArchiveClass::FinishDeflatedPart(*FDocumentStream);
     FDocumentWriter.reset();
     FDocumentStream.reset();
 }

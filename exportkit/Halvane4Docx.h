@@ -20,6 +20,7 @@ class QRect;
 
 namespace harlock {
 
+class TDeflatingFile;
 class TQIniFile;
 class THalvane4Docx;
 
@@ -148,7 +149,8 @@ private:
     QByteArray FWidthText;
     int FImageCount = 0;
     uint32_t FPictureKinds = 0;
-    std::unique_ptr<QIODevice> FDocumentStream;
+    // The document part, deflated while its rows are written.
+    std::unique_ptr<TDeflatingFile> FDocumentStream;
     std::unique_ptr<halvanezip::TQXMLWriter> FDocumentWriter;
     std::unique_ptr<QIODevice> FRelsStream;
     std::unique_ptr<halvanezip::TQXMLWriter> FRelsWriter;

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <map>
 #include <cstring>
 #include <mutex>
 
@@ -388,6 +389,37 @@ std::vector<QString>& packageFolders()
     return folders;
 }
 
+// The finished deflated parts by their clean absolute paths: their sizes and CRCs.
+struct TDeflatedPart {
+    qint64 RawSize = 0;
+    quint32 Crc = 0;
+    bool Last = true; // the stream is finished; otherwise it is a piece to splice
+};
+std::map<QString, TDeflatedPart>& deflatedParts()
+{
+    static std::map<QString, TDeflatedPart> parts;
+    return parts;
+}
+
+// Forgets the deflated parts inside folder.
+void forgetDeflatedParts(const QString& folder)
+{
+    std::lock_guard<std::mutex> guard(packageLock());
+    auto& parts = deflatedParts();
+    for (auto it = parts.begin(); it != parts.end();)
+        it = it->first.startsWith(folder + QLatin1Char('/')) ? parts.erase(it) : std::next(it);
+}
+
+bool deflatedPart(const QString& path, TDeflatedPart& part)
+{
+    std::lock_guard<std::mutex> guard(packageLock());
+    const auto it = deflatedParts().find(path);
+    if (it == deflatedParts().end())
+        return false;
+    part = it->second;
+    return true;
+}
+
 QString cleanAbsolute(const QString& path)
 {
     return QDir::cleanPath(QDir(path).absolutePath());
@@ -522,6 +554,7 @@ bool TBaseArchiveClass::DeleteFolder(const QString& path, bool clearAttributes, 
     if (!QFileInfo(clean).isDir())
         return false;
     const bool ok = deleteTree(clean, clearAttributes, stopOnFailure, removeFolder);
+    forgetDeflatedParts(clean);
     if (ok && removeFolder && clean == root)
         forgetPackageFolder(root);
     return ok;
@@ -565,7 +598,13 @@ void TBaseArchiveClass::Compress()
     TZipWriter zip;
     zip.SetFileName(FFileName);
     for (const auto& [entry, full] : files) {
-        const int rc = zip.AddFile(full, entry, !StoredFirst.isEmpty() && entry == StoredFirst);
+        TDeflatedPart part;
+        const bool deflated = deflatedPart(cleanAbsolute(full), part);
+        // A piece of a deflated part is no entry of its own.
+        if (deflated && !part.Last)
+            continue;
+        const int rc = deflated ? zip.AddDeflated(full, entry, part.RawSize, part.Crc)
+                                : zip.AddFile(full, entry, !StoredFirst.isEmpty() && entry == StoredFirst);
         if (rc != 0) {
             const QString reason = zipErrorText(rc, errno);
             zip.Close();
@@ -583,6 +622,36 @@ std::unique_ptr<QFile> TBaseArchiveClass::CreatePartFile(const QString& path)
     if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw EHalvaneError(QStringLiteral("Cannot create file \"%1\". %2").arg(path, file->errorString()));
     return file;
+}
+
+std::unique_ptr<TDeflatingFile> TBaseArchiveClass::CreateDeflatedPartFile(const QString& path)
+{
+    auto file = std::make_unique<TDeflatingFile>(cleanAbsolute(path));
+    if (!file->Open())
+        throw EHalvaneError(QStringLiteral("Cannot create file \"%1\". %2").arg(path, file->errorString()));
+    return file;
+}
+
+void TBaseArchiveClass::FinishDeflatedPart(TDeflatingFile& file, bool last)
+{
+    if (!file.Finish(last))
+        throw EHalvaneError(WriteErrorText(&file));
+    std::lock_guard<std::mutex> guard(packageLock());
+    deflatedParts()[file.StagingPath()] = {file.RawSize(), file.Crc(), last};
+}
+
+bool TBaseArchiveClass::IsDeflatedPart(const QString& path)
+{
+    TDeflatedPart part;
+    return deflatedPart(cleanAbsolute(path), part);
+}
+
+void TBaseArchiveClass::SpliceDeflatedPart(TDeflatingFile& into, const QString& path)
+{
+    TDeflatedPart part;
+    if (!deflatedPart(cleanAbsolute(path), part) || part.Last ||
+        !into.Splice(cleanAbsolute(path), part.RawSize, part.Crc))
+        throw EHalvaneError(WriteErrorText(&into));
 }
 
 void TBaseArchiveClass::PackFolder(const QString& tempDir, const QString& target)

@@ -19,6 +19,8 @@ class QIODevice;
 
 namespace harlock {
 
+class TDeflatingFile;
+
 namespace halvanezip {
 
 // Bytes gathered for a stream, appended without a check of sharing or aliasing.
@@ -236,6 +238,16 @@ public:
     // A part file of a package folder, created empty for writing; a failure raises the
     // export's error with the system's reason.
     static std::unique_ptr<QFile> CreatePartFile(const QString& path);
+    // A large part of a package folder, deflated while it is written; FinishDeflatedPart
+    // ends it, and Compress then copies it into the archive as it is. A failure raises the
+    // export's error with the system's reason.
+    // A part finished as not last is a piece of a larger part: SpliceDeflatedPart adds it
+    // to the part being written (the ODF content part and its table).
+    static std::unique_ptr<TDeflatingFile> CreateDeflatedPartFile(const QString& path);
+    static void FinishDeflatedPart(TDeflatingFile& file, bool last = true);
+    // Whether path is a finished deflated part; then SpliceDeflatedPart appends it to into.
+    static bool IsDeflatedPart(const QString& path);
+    static void SpliceDeflatedPart(TDeflatingFile& into, const QString& path);
     // Zips the package folder into the target file (Compress on a temporary archive).
     static void PackFolder(const QString& tempDir, const QString& target);
 

@@ -5,6 +5,7 @@
 #include "exportkit/Halvane4Messages.h"
 #include "exportkit/Halvane4Office.h"
 #include "exportkit/Halvane4ZipMcpt.h"
+#include "foundation/util/ZipFile.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -375,4 +376,80 @@ TEST(ExportPackage, LargeFilesDeflateInChunksToOneStream)
                   archive.FileName()});
     ASSERT_TRUE(python.waitForFinished(60000));
     EXPECT_EQ(python.readAllStandardOutput().trimmed(), QByteArray("None"));
+}
+
+TEST(ExportPackage, PartsDeflatedWhileWrittenReadBackWhole)
+{
+    QTemporaryDir out;
+    TBaseArchiveClass archive;
+    ASSERT_TRUE(TBaseArchiveClass::CreatePackageFolder(archive.TempDir));
+    constexpr qint64 kMB = 1 << 20;
+    // Empty, one byte, one whole chunk, two, and text whose matches reach across chunks;
+    // each written in uneven pieces, beside the same bytes as a loose file.
+    const qint64 sizes[] = {0, 1, kMB, 2 * kMB, 9 * kMB + 12345};
+    std::vector<QByteArray> contents;
+    uint32_t seed = 4321;
+    for (qint64 size : sizes) {
+        QByteArray data(size, Qt::Uninitialized);
+        for (qint64 i = 0; i < size; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            data[i] = (i / 89) % 3 == 0 ? char('a' + (i % 19)) : char(' ' + (seed >> 24) % 90);
+        }
+        const int n = int(contents.size());
+        auto part = TBaseArchiveClass::CreateDeflatedPartFile(archive.TempDir + QStringLiteral("/d%1.xml").arg(n));
+        for (qint64 at = 0; at < size;) {
+            const qint64 piece = std::min<qint64>(size - at, at % 3 == 0 ? 3 * kMB : 7777);
+            ASSERT_EQ(part->write(data.constData() + at, piece), piece);
+            at += piece;
+        }
+        TBaseArchiveClass::FinishDeflatedPart(*part);
+        EXPECT_EQ(part->RawSize(), size);
+        WriteFile(archive.TempDir + QStringLiteral("/p%1.xml").arg(n), data);
+        contents.push_back(data);
+    }
+    archive.SetFileName(out.filePath(QStringLiteral("parts.zip")));
+    archive.Compress();
+    EXPECT_FALSE(QFileInfo::exists(archive.TempDir));
+    const TEntries entries = ReadZip(archive.FileName());
+    ASSERT_EQ(entries.size(), 2 * contents.size());
+    for (size_t i = 0; i < contents.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(entries[i].first, QStringLiteral("d%1.xml").arg(i));
+        EXPECT_TRUE(entries[i].second == contents[i]);
+        EXPECT_TRUE(entries[contents.size() + i].second == contents[i]);
+    }
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"), QStringLiteral("import sys, zipfile; print(zipfile.ZipFile(sys.argv[1]).testzip())"),
+                  archive.FileName()});
+    ASSERT_TRUE(python.waitForFinished(60000));
+    EXPECT_EQ(python.readAllStandardOutput().trimmed(), QByteArray("None"));
+    // A piece finished as not last, spliced between plain bytes, reads back as one part;
+    // the piece itself is no entry.
+    TBaseArchiveClass spliced;
+    ASSERT_TRUE(TBaseArchiveClass::CreatePackageFolder(spliced.TempDir));
+    const QString piecePath = spliced.TempDir + QStringLiteral("/piece.xml");
+    auto piece = TBaseArchiveClass::CreateDeflatedPartFile(piecePath);
+    ASSERT_EQ(piece->write(contents.back()), contents.back().size());
+    TBaseArchiveClass::FinishDeflatedPart(*piece, false);
+    auto whole = TBaseArchiveClass::CreateDeflatedPartFile(spliced.TempDir + QStringLiteral("/whole.xml"));
+    const QByteArray head(3 * kMB + 7, 'h');
+    whole->write(head);
+    TBaseArchiveClass::SpliceDeflatedPart(*whole, piecePath);
+    whole->write("tail");
+    TBaseArchiveClass::FinishDeflatedPart(*whole);
+    spliced.SetFileName(out.filePath(QStringLiteral("spliced.zip")));
+    spliced.Compress();
+    const TEntries joined = ReadZip(spliced.FileName());
+    ASSERT_EQ(joined.size(), 1u);
+    EXPECT_EQ(joined[0].first, QStringLiteral("whole.xml"));
+    EXPECT_TRUE(joined[0].second == head + contents.back() + "tail");
+    // A part whose staging file cannot be written fails its write.
+    TDeflatingFile full(QStringLiteral("/dev/full"));
+    ASSERT_TRUE(full.Open());
+    const QByteArray chunk(3 * kMB, 'x');
+    bool failed = false;
+    for (int i = 0; i < 40 && !failed; ++i)
+        failed = full.write(chunk) != chunk.size();
+    EXPECT_TRUE(failed || !full.Finish());
 }
