@@ -4,6 +4,7 @@
 #include "exportkit/Halvane4IniFile.h"
 #include "exportkit/Halvane4Messages.h"
 #include "exportkit/Halvane4Office.h"
+#include "foundation/util/ZipFile.h"
 #include "platform/Clock.h"
 
 #include <QDir>
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <utility>
 
 namespace harlock {
 
@@ -540,6 +542,7 @@ TBaseODFFile::TBaseODFFile()
 TBaseODFFile::~TBaseODFFile()
 {
     FPartWriter.reset();
+    FDeflatingPart = nullptr;
     FPartStream.reset();
     DeleteTempDir();
 }
@@ -547,6 +550,7 @@ TBaseODFFile::~TBaseODFFile()
 void TBaseODFFile::Reset()
 {
     FPartWriter.reset();
+    FDeflatingPart = nullptr;
     FPartStream.reset();
     DeleteTempDir();
     DocumentKind = dkNone;
@@ -574,8 +578,9 @@ bool TBaseODFFile::CreateFolders()
 void TBaseODFFile::WriteWholeFile(const QString& name, const std::function<void(TQXMLWriter&)>& write)
 {
     auto file = CreatePartFile(TempDir + QLatin1Char('/') + name);
-    TQXMLWriter w(file.get());
+    TQXMLWriter w(file.get(), TQXMLWriter::Buffered);
     write(w);
+    w.Flush();
     if (file->error() != QFileDevice::NoError)
         throw EHalvaneError(WriteErrorText(file.get()));
 }
@@ -619,15 +624,23 @@ void TBaseODFFile::WriteDocumentFrames()
     });
 }
 
-void TBaseODFFile::OpenPart(const QString& name)
+void TBaseODFFile::OpenPart(const QString& name, bool deflated)
 {
     FPartWriter.reset();
-    FPartStream = CreatePartFile(TempDir + QLatin1Char('/') + name);
+    FDeflatingPart = nullptr;
+    FPartStream.reset();
+    if (deflated) {
+        auto part = CreateDeflatedPartFile(TempDir + QLatin1Char('/') + name);
+        FDeflatingPart = part.get();
+        FPartStream = std::move(part);
+    } else {
+        FPartStream = CreatePartFile(TempDir + QLatin1Char('/') + name);
+    }
 }
 
 void TBaseODFFile::StartWriter()
 {
-    FPartWriter = std::make_unique<TQXMLWriter>(FPartStream.get());
+    FPartWriter = std::make_unique<TQXMLWriter>(FPartStream.get(), TQXMLWriter::Buffered);
 }
 
 void TBaseODFFile::CheckPart()
@@ -638,11 +651,23 @@ void TBaseODFFile::CheckPart()
 
 void TBaseODFFile::CloseWriter()
 {
-    FPartWriter.reset();
+    if (FPartWriter) {
+        // The writer goes also when its last block cannot be written.
+        const std::unique_ptr<TQXMLWriter> writer = std::move(FPartWriter);
+        writer->Flush();
+    }
 }
 
 void TBaseODFFile::ClosePartStream()
 {
+    // A writer never outlives its stream.
+    FPartWriter.reset();
+    if (FDeflatingPart) {
+        const std::unique_ptr<QIODevice> stream = std::move(FPartStream);
+        TDeflatingFile* part = std::exchange(FDeflatingPart, nullptr);
+        FinishDeflatedPart(*part, false);
+        return;
+    }
     if (FPartStream) {
         const bool failed = static_cast<QFile*>(FPartStream.get())->error() != QFileDevice::NoError;
         const QString error = failed ? WriteErrorText(FPartStream.get()) : QString();
@@ -658,65 +683,66 @@ void TBaseODFFile::WriteNode(int kind, const QString& text, const QStringList& n
         WriteNodeTo(*FPartWriter, kind, text, names, values);
 }
 
-void TBaseODFFile::AppendNode(QString& out, int kind, QStringView text, std::initializer_list<QStringView> names,
-                              std::initializer_list<QStringView> values)
+void TBaseODFFile::AppendNode(TQXMLWriter& out, int kind, halvanezip::TXmlPiece text,
+                              std::initializer_list<halvanezip::TXmlPiece> names,
+                              std::initializer_list<halvanezip::TXmlPiece> values)
 {
-    QLatin1String name;
+    QByteArrayView name;
     bool end = false, full = false;
     switch (kind) {
     case ndTableRow:
-        name = QLatin1String("table:table-row");
+        name = "table:table-row";
         break;
     case ndTableCell:
-        name = QLatin1String("table:table-cell");
+        name = "table:table-cell";
         break;
     case ndParagraph:
-        name = QLatin1String("text:p");
+        name = "text:p";
         full = true;
         break;
     case ndTableColumn:
-        name = QLatin1String("table:table-column");
+        name = "table:table-column";
         full = true;
         break;
     case ndClose + ndTableRow:
-        name = QLatin1String("table:table-row");
+        name = "table:table-row";
         end = true;
         break;
     case ndClose + ndTableCell:
-        name = QLatin1String("table:table-cell");
+        name = "table:table-cell";
         end = true;
         break;
     default:
         return;
     }
     if (end) {
-        out += QLatin1String("</");
-        out += name;
-        out += QLatin1String(">\r\n");
+        out.AppendBytes("</");
+        out.AppendBytes(name);
+        out.AppendBytes(">\r\n");
         return;
     }
-    out += QLatin1Char('<');
-    out += name;
+    out.AppendBytes("<");
+    out.AppendBytes(name);
     const size_t n = std::min(names.size(), values.size());
     if (n > 0)
-        out += QLatin1Char(' ');
+        out.AppendBytes(" ");
     for (size_t i = 0; i < n; ++i) {
-        out += names.begin()[i];
-        out += QLatin1String("=\"");
-        out += values.begin()[i];
-        out += QLatin1String("\" ");
+        out.AppendPiece(names.begin()[i]);
+        out.AppendBytes("=\"");
+        out.AppendPiece(values.begin()[i]);
+        out.AppendBytes("\" ");
     }
     if (!full) {
-        out += QLatin1Char('>');
-        out += text;
-    } else if (text.isEmpty()) {
-        out += QLatin1String("/>");
+        out.AppendBytes(">");
+        out.AppendPiece(text);
+    } else if (text.IsEmpty()) {
+        out.AppendBytes("/>");
     } else {
-        out += QLatin1Char('>');
-        out += text;
-        out += QLatin1String("</");
-        out += name;
-        out += QLatin1Char('>');
+        out.AppendBytes(">");
+        out.AppendPiece(text);
+        out.AppendBytes("</");
+        out.AppendBytes(name);
+        out.AppendBytes(">");
     }
 }
 
@@ -895,8 +921,32 @@ void TBaseODFFile::WriteNodeTo(TQXMLWriter& w, int kind, const QString& text, co
 
 void TBaseODFFile::MergeParts(const QString& target, const QStringList& sources)
 {
-    auto out = CreatePartFile(TempDir + QLatin1Char('/') + target);
     constexpr qint64 kChunk = 1 << 20;
+    const bool deflated = std::any_of(sources.begin(), sources.end(), [this](const QString& source) {
+        return IsDeflatedPart(TempDir + QLatin1Char('/') + source);
+    });
+    if (deflated) {
+        // The target is deflated too: the small parts are compressed around the pieces.
+        auto out = CreateDeflatedPartFile(TempDir + QLatin1Char('/') + target);
+        for (const QString& source : sources) {
+            const QString path = TempDir + QLatin1Char('/') + source;
+            if (IsDeflatedPart(path)) {
+                SpliceDeflatedPart(*out, path);
+                continue;
+            }
+            QFile in(path);
+            if (!in.open(QIODevice::ReadOnly))
+                throw EHalvaneError(QStringLiteral("Cannot open file \"%1\". %2").arg(in.fileName(), in.errorString()));
+            const QByteArray bytes = in.readAll();
+            if (in.error() != QFileDevice::NoError)
+                throw EHalvaneError(QStringLiteral("Error reading file \"%1\"").arg(in.fileName()));
+            if (out->write(bytes) != bytes.size())
+                throw EHalvaneError(WriteErrorText(out.get()));
+        }
+        FinishDeflatedPart(*out);
+        return;
+    }
+    auto out = CreatePartFile(TempDir + QLatin1Char('/') + target);
     QByteArray buffer;
     for (const QString& source : sources) {
         QFile in(TempDir + QLatin1Char('/') + source);
@@ -943,7 +993,7 @@ void TBaseODFFile::BeginTablePart(int kind, const QString& fileName)
     DocumentKind = kind;
     SetFileName(fileName);
     WriteMetaAndManifest();
-    OpenPart(QStringLiteral("table.xml"));
+    OpenPart(QStringLiteral("table.xml"), true);
     StartWriter();
     CheckPart();
 }

@@ -269,7 +269,9 @@ public:
     bool CreateFolders();
     void WriteMetaAndManifest();
     void WriteDocumentFrames();
-    void OpenPart(const QString& name);
+    // A deflated part is compressed while it is written and ends as a piece of the part
+    // MergeParts makes of it.
+    void OpenPart(const QString& name, bool deflated = false);
     void StartWriter();
     void CheckPart();
     void CloseWriter();
@@ -278,11 +280,12 @@ public:
     halvanezip::TQXMLWriter* PartWriter() const { return FPartWriter.get(); }
     void WriteNode(int kind, const QString& text = QString(), const QStringList& names = {},
                    const QStringList& values = {});
-    // Appends a node of a table's body (a row, a cell, a paragraph, their ends) to out in
-    // the form WriteNode writes it, so that a whole row goes to the part at once.
-    static void AppendNode(QString& out, int kind, QStringView text = {},
-                           std::initializer_list<QStringView> names = {},
-                           std::initializer_list<QStringView> values = {});
+    // Appends a node of a table's body (a row, a cell, a paragraph, their ends) to the
+    // writer's bytes in the form WriteNode writes it; the caller ends the row with Done,
+    // so that a whole row goes to the part at once.
+    static void AppendNode(halvanezip::TQXMLWriter& out, int kind, halvanezip::TXmlPiece text = {},
+                           std::initializer_list<halvanezip::TXmlPiece> names = {},
+                           std::initializer_list<halvanezip::TXmlPiece> values = {});
     void WriteText(const QString& text);
     void MergeParts(const QString& target, const QStringList& sources);
     void DeleteParts(const QStringList& names);
@@ -323,6 +326,8 @@ private:
     void WriteWholeFile(const QString& name, const std::function<void(halvanezip::TQXMLWriter&)>& write);
 
     std::unique_ptr<QIODevice> FPartStream;
+    // FPartStream when the open part is deflated while written.
+    TDeflatingFile* FDeflatingPart = nullptr;
     std::unique_ptr<halvanezip::TQXMLWriter> FPartWriter;
 };
 

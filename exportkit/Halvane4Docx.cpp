@@ -5,6 +5,7 @@
 #include "exportkit/Halvane4IniFile.h"
 #include "exportkit/Halvane4Messages.h"
 #include "exportkit/Halvane4ZipMcpt.h"
+#include "foundation/util/ZipFile.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -56,9 +57,10 @@ const TMSFont& defaultFont()
 void writePart(const QString& path, const std::function<void(TQXMLWriter&)>& write)
 {
     auto file = TBaseArchiveClass::CreatePartFile(path);
-    TQXMLWriter w(file.get());
+    TQXMLWriter w(file.get(), TQXMLWriter::Buffered);
     w.WriteDeclaration(QStringLiteral("1.0"), QStringLiteral("UTF-8"), QStringLiteral("yes"));
     write(w);
+    w.Flush();
 }
 
 template <typename T>
@@ -308,7 +310,7 @@ void TDocxFileMaker::WriteStaticParts()
         w.CloseElement(true);
     });
     FRelsStream = TBaseArchiveClass::CreatePartFile(FTempDir + QStringLiteral("/word/_rels/document.xml.rels"));
-    FRelsWriter = std::make_unique<TQXMLWriter>(FRelsStream.get());
+    FRelsWriter = std::make_unique<TQXMLWriter>(FRelsStream.get(), TQXMLWriter::Buffered);
     {
         TQXMLWriter& w = *FRelsWriter;
         w.WriteDeclaration(QStringLiteral("1.0"), QStringLiteral("UTF-8"), QStringLiteral("yes"));
@@ -408,7 +410,7 @@ void TDocxFileMaker::WriteStaticParts()
         w.CloseElement(true);
     });
     FContentTypesStream = TBaseArchiveClass::CreatePartFile(FTempDir + QStringLiteral("/[Content_Types].xml"));
-    FContentTypesWriter = std::make_unique<TQXMLWriter>(FContentTypesStream.get());
+    FContentTypesWriter = std::make_unique<TQXMLWriter>(FContentTypesStream.get(), TQXMLWriter::Buffered);
     FContentTypesWriter->WriteDeclaration(QStringLiteral("1.0"), QStringLiteral("UTF-8"), QStringLiteral("yes"));
     FContentTypesWriter->OpenElementWithAttributes("Types", {"xmlns"}, {msxml::kContentTypes});
 }
@@ -417,8 +419,8 @@ void TDocxFileMaker::BeginDocument()
 {
     FImageCount = 0;
     FPictureKinds = 0;
-    FDocumentStream = TBaseArchiveClass::CreatePartFile(FTempDir + QStringLiteral("/word/document.xml"));
-    FDocumentWriter = std::make_unique<TQXMLWriter>(FDocumentStream.get());
+    FDocumentStream = TBaseArchiveClass::CreateDeflatedPartFile(FTempDir + QStringLiteral("/word/document.xml"));
+    FDocumentWriter = std::make_unique<TQXMLWriter>(FDocumentStream.get(), TQXMLWriter::Buffered);
     TQXMLWriter& w = *FDocumentWriter;
     w.WriteDeclaration(QStringLiteral("1.0"), QStringLiteral("UTF-8"), QStringLiteral("yes"));
     w.OpenElementWithAttributes(
@@ -529,7 +531,11 @@ void TDocxFileMaker::OpenCell(const TDocxCellStyle* style, const TDocxBorder* bo
     FCellDepth = w.Stack().Count();
     w.OpenElement("w:tc");
     w.OpenElement("w:tcPr");
-    w.WriteEmptyElement("w:tcW", {"w:w", "w:type"}, {QString::number(kColumnWidth * FSpan), "dxa"});
+    if (FSpan != FWidthSpan) {
+        FWidthSpan = FSpan;
+        FWidthText = QByteArray::number(kColumnWidth * FSpan);
+    }
+    w.WriteEmptyElement("w:tcW", {"w:w", "w:type"}, {FWidthText, "dxa"});
     if (FSpan > 1)
         w.WriteEmptyElement("w:gridSpan", {"w:val"}, {QString::number(FSpan)});
     WriteCellBorders(border);
@@ -716,6 +722,8 @@ void TDocxFileMaker::EndDocument(bool landscape)
     w.CloseElement(true);
     w.CloseElement(true);
     w.CloseElement(true);
+    w.Flush();
+    TBaseArchiveClass::FinishDeflatedPart(*FDocumentStream);
     FDocumentWriter.reset();
     FDocumentStream.reset();
 }
@@ -724,6 +732,7 @@ void TDocxFileMaker::FinishContentTypes()
 {
     if (FRelsWriter) {
         FRelsWriter->CloseElement(true);
+        FRelsWriter->Flush();
         FRelsWriter.reset();
         FRelsStream.reset();
     }
@@ -750,6 +759,7 @@ void TDocxFileMaker::FinishContentTypes()
     for (const auto& p : parts)
         w.WriteEmptyElement("Override", {"PartName", "ContentType"}, {p[0], p[1]});
     w.CloseElement(true);
+    w.Flush();
     FContentTypesWriter.reset();
     FContentTypesStream.reset();
 }

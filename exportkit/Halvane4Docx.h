@@ -20,6 +20,7 @@ class QRect;
 
 namespace harlock {
 
+class TDeflatingFile;
 class TQIniFile;
 class THalvane4Docx;
 
@@ -143,9 +144,13 @@ private:
     bool FGridWritten = false;
     int FCellDepth = 0;
     int FSpan = 1;
+    // The width of a cell of FWidthSpan columns as its attribute holds it.
+    int FWidthSpan = 0;
+    QByteArray FWidthText;
     int FImageCount = 0;
     uint32_t FPictureKinds = 0;
-    std::unique_ptr<QIODevice> FDocumentStream;
+    // The document part, deflated while its rows are written.
+    std::unique_ptr<TDeflatingFile> FDocumentStream;
     std::unique_ptr<halvanezip::TQXMLWriter> FDocumentWriter;
     std::unique_ptr<QIODevice> FRelsStream;
     std::unique_ptr<halvanezip::TQXMLWriter> FRelsWriter;

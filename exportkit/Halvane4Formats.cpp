@@ -405,6 +405,20 @@ QString HvShortestDouble(double value)
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
+namespace {
+
+// v as width decimal digits, zeros in front.
+char* putDigits(char* p, unsigned v, int width)
+{
+    for (int i = width - 1; i >= 0; --i) {
+        p[i] = char('0' + v % 10);
+        v /= 10;
+    }
+    return p + width;
+}
+
+} // namespace
+
 QString HvIsoDateTime(const TSQLTimeStamp& value, THalvaneColType type)
 {
     char buffer[40];
@@ -412,6 +426,31 @@ QString HvIsoDateTime(const TSQLTimeStamp& value, THalvaneColType type)
     const uint32_t seconds = value.Time / TSQLTimeStamp::TicksPerSecond;
     const uint32_t fraction = value.Time % TSQLTimeStamp::TicksPerSecond;
     const unsigned hour = seconds / 3600, minute = seconds / 60 % 60, second = seconds % 60;
+    int year = 0, month = 0, day = 0;
+    date.getDate(&year, &month, &day);
+    if (year >= 0 && year <= 9999 && hour < 100) {
+        // The digits by hand: this runs for every date cell of an export.
+        char* p = buffer;
+        if (type != ectTime) {
+            p = putDigits(p, unsigned(year), 4);
+            *p++ = '-';
+            p = putDigits(p, unsigned(month), 2);
+            *p++ = '-';
+            p = putDigits(p, unsigned(day), 2);
+        }
+        if (type != ectDate) {
+            if (type != ectTime)
+                *p++ = ' ';
+            p = putDigits(p, hour, 2);
+            *p++ = ':';
+            p = putDigits(p, minute, 2);
+            *p++ = ':';
+            p = putDigits(p, second, 2);
+            *p++ = '.';
+            p = putDigits(p, fraction, 4);
+        }
+        return QString::fromLatin1(buffer, p - buffer);
+    }
     if (type == ectDate)
         std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", date.year(), date.month(), date.day());
     else if (type == ectTime)

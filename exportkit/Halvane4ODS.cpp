@@ -24,7 +24,6 @@ constexpr int kRowStyle = -2;
 constexpr int kColumnStyle = -1;
 constexpr int kDefaultCell = 0;
 // Characters a data cell's XML takes, about.
-constexpr qsizetype kRowReserve = 160;
 
 // The lines of a text, split at CR LF, LF and CR.
 QStringList splitLines(const QString& text)
@@ -282,7 +281,7 @@ void THalvane4ODS::WriteDataStyles()
     }
 }
 
-void THalvane4ODS::AppendParagraphs(QString& out, const QString& text)
+void THalvane4ODS::AppendParagraphs(halvanezip::TQXMLWriter& out, const QString& text)
 {
     if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r'))) {
         TBaseODFFile::AppendNode(out, TBaseODFFile::ndParagraph, TBaseODFFile::ODFParagraphText(text));
@@ -436,24 +435,24 @@ void THalvane4ODS::WriteDataRow()
     }
     // The row goes to the part in one piece: an interrupted row leaves nothing open.
     static const QString rowStyle = StyleName(kRowStyle);
-    QString& row = FRowText;
-    row.clear();
-    row.reserve(kRowReserve * qsizetype(cells.size() + 1));
-    TBaseODFFile::AppendNode(row, TBaseODFFile::ndTableRow, {}, {u"table:style-name"}, {rowStyle});
+    if (!p.PartWriter())
+        return;
+    halvanezip::TQXMLWriter& row = *p.PartWriter();
+    TBaseODFFile::AppendNode(row, TBaseODFFile::ndTableRow, {}, {"table:style-name"}, {rowStyle});
     for (const TCell& c : cells) {
         if (c.Empty) {
             // NULL: a cell without a value, unlike an empty text.
-            TBaseODFFile::AppendNode(row, TBaseODFFile::ndTableCell, {}, {u"table:style-name"}, {c.Style});
+            TBaseODFFile::AppendNode(row, TBaseODFFile::ndTableCell, {}, {"table:style-name"}, {c.Style});
         } else {
             TBaseODFFile::AppendNode(row, TBaseODFFile::ndTableCell, {},
-                                     {u"office:value-type", c.Attribute, u"table:style-name"},
+                                     {"office:value-type", c.Attribute, "table:style-name"},
                                      {c.Type, c.Value, c.Style});
             AppendParagraphs(row, c.Shown);
         }
         TBaseODFFile::AppendNode(row, TBaseODFFile::ndClose + TBaseODFFile::ndTableCell);
     }
     TBaseODFFile::AppendNode(row, TBaseODFFile::ndClose + TBaseODFFile::ndTableRow);
-    p.WriteText(row);
+    row.Done();
 }
 
 void THalvane4ODS::CloseOpenElements()

@@ -83,7 +83,7 @@ private:
     QString TypedCellStyle(const QString& base, int column);
     void WriteDataStyles();
     void WriteParagraphs(const QString& text);
-    void AppendParagraphs(QString& out, const QString& text);
+    void AppendParagraphs(halvanezip::TQXMLWriter& out, const QString& text);
 
     std::unique_ptr<TBaseODFFile> FPackage;
     THalvaneODSOptions FODSOptions;
@@ -96,8 +96,6 @@ private:
         QString Base, Name;
     };
     std::vector<TTypedStyle> FTypedCache;
-    // The text of the row being written, kept for its capacity.
-    QString FRowText;
     QString FSheetName;
     int FRowCounter = 0;
     // Elements of table.xml still open: the table, a row, a cell.

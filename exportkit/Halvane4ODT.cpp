@@ -131,16 +131,18 @@ void THalvane4ODT::WriteBufferCells(const std::function<QString(int)>& paragraph
 {
     // The cells go to the part in one piece: an interrupted row leaves no cell open.
     const int n = int(FRowBuffer.size());
-    QString& row = FRowText;
-    row.clear();
+    if (!FPackage->PartWriter())
+        return;
+    halvanezip::TQXMLWriter& row = *FPackage->PartWriter();
     for (int i = 0; i < n; ++i) {
-        TBaseODFFile::AppendNode(row, TBaseODFFile::ndTableCell, {}, {u"table:style-name", u"office:value-type"},
-                                 {cellStyle(i, i == n - 1), u"string"});
-        TBaseODFFile::AppendNode(row, TBaseODFFile::ndParagraph, FRowBuffer[i], {u"text:style-name"},
-                                 {paragraphStyle(i)});
+        const QString cell = cellStyle(i, i == n - 1);
+        const QString paragraph = paragraphStyle(i);
+        TBaseODFFile::AppendNode(row, TBaseODFFile::ndTableCell, {}, {"table:style-name", "office:value-type"},
+                                 {cell, "string"});
+        TBaseODFFile::AppendNode(row, TBaseODFFile::ndParagraph, FRowBuffer[i], {"text:style-name"}, {paragraph});
         TBaseODFFile::AppendNode(row, TBaseODFFile::ndClose + TBaseODFFile::ndTableCell);
     }
-    FPackage->WriteText(row);
+    row.Done();
 }
 
 void THalvane4ODT::FlushRow(int mode)

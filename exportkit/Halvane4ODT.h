@@ -86,8 +86,6 @@ private:
     QString FTableName;
     int FRowCounter = 0;
     QStringList FRowBuffer;
-    // The text of the row being written, kept for its capacity.
-    QString FRowText;
     bool FTableOpen = false;
     bool FHeaderRowsOpen = false;
     bool FRowOpen = false;

@@ -8,9 +8,11 @@
 #include "exportkit/Halvane4XLSFile.h"
 #include "exportkit/Halvane4XLSFormat.h"
 #include "exportkit/Halvane4ZipMcpt.h"
+#include "foundation/util/ZipFile.h"
 #include "foundation/charsets/Charsets.h"
 #include "platform/db/DBTypes.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -30,7 +32,6 @@ const QString kXlsxSection = QStringLiteral("XLSX");
 constexpr char kMain[] = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
 constexpr int kFirstCustomNumFmt = 164;
 constexpr int kFixedXfCount = 5;
-constexpr int kCopyChunk = 1 << 16;
 constexpr TColor kWhite = 0xFFFFFF;
 constexpr int kIndexedBlack = 64;
 constexpr int kMeasurePadding = 5;
@@ -135,21 +136,6 @@ QString SharedStringText(const QString& text)
 bool isNullData(const QVariant& data)
 {
     return !data.isValid() || data.isNull() || (data.typeId() == QMetaType::QString && data.toString().isEmpty());
-}
-
-void copyFile(QIODevice& from, QIODevice& to, qint64 limit)
-{
-    QByteArray buffer(kCopyChunk, Qt::Uninitialized);
-    qint64 left = limit;
-    while (limit < 0 || left > 0) {
-        const qint64 want = limit < 0 ? kCopyChunk : std::min<qint64>(left, kCopyChunk);
-        const qint64 n = from.read(buffer.data(), want);
-        if (n <= 0)
-            break;
-        if (to.write(buffer.constData(), n) != n)
-            throw EHalvaneError(WriteErrorText(&to));
-        left -= n;
-    }
 }
 
 const TMSFont& defaultFont()
@@ -372,6 +358,9 @@ TXlsxFileMaker::TXlsxFileMaker(const QString& targetFileName, THalvaneFormats* f
       FOptions(options)
 {
     FSharedStringsFileName = FTempDir + QStringLiteral("/xl/sharedStrings.tmp");
+    FSheetHeadName = FTempDir + QStringLiteral("/xl/worksheets/sheet1.head");
+    FSheetRowsName = FTempDir + QStringLiteral("/xl/worksheets/sheet1.rows");
+    FSheetTailName = FTempDir + QStringLiteral("/xl/worksheets/sheet1.tail");
 }
 
 TXlsxFileMaker::~TXlsxFileMaker()
@@ -385,6 +374,7 @@ void TXlsxFileMaker::CloseStreams()
 {
     FSheetWriter.reset();
     FSheetStream.reset();
+    FSheetRows.reset();
     FSharedStringsWriter.reset();
     FSharedStringsStream.reset();
 }
@@ -414,9 +404,10 @@ bool TXlsxFileMaker::FoldersExist() const
 void TXlsxFileMaker::WritePart(const QString& path, const std::function<void(TQXMLWriter&)>& write)
 {
     auto file = TBaseArchiveClass::CreatePartFile(FTempDir + path);
-    TQXMLWriter w(file.get());
+    TQXMLWriter w(file.get(), TQXMLWriter::Buffered);
     w.WriteDeclaration(QStringLiteral("1.0"), QStringLiteral("UTF-8"), QStringLiteral("yes"));
     write(w);
+    w.Flush();
 }
 
 void TXlsxFileMaker::WriteStaticParts(const THalvaneColumns& columns)
@@ -789,21 +780,19 @@ void TXlsxFileMaker::WriteStyles(const THalvaneColumns& columns)
 
 void TXlsxFileMaker::BeginSheet(bool splitForColumns)
 {
-    const QString xmlName = FTempDir + QStringLiteral("/xl/worksheets/sheet1.xml");
-    FSheetTmpName = splitForColumns ? FTempDir + QStringLiteral("/xl/worksheets/sheet1.tmp") : QString();
-    if (splitForColumns)
-        TBaseArchiveClass::CreatePartFile(xmlName);
-    FSharedStringsStream = TBaseArchiveClass::CreatePartFile(FSharedStringsFileName);
-    FSharedStringsWriter = std::make_unique<TQXMLWriter>(FSharedStringsStream.get());
-    FSheetStream = TBaseArchiveClass::CreatePartFile(splitForColumns ? FSheetTmpName : xmlName);
-    FSheetWriter = std::make_unique<TQXMLWriter>(FSheetStream.get());
+    FSplitForColumns = splitForColumns;
+    FColsXml.clear();
+    FSharedStringsStream = TBaseArchiveClass::CreateDeflatedPartFile(FSharedStringsFileName);
+    FSharedStringsWriter = std::make_unique<TQXMLWriter>(FSharedStringsStream.get(), TQXMLWriter::Buffered);
+    FSheetStream = TBaseArchiveClass::CreatePartFile(FSheetHeadName);
+    FSheetWriter = std::make_unique<TQXMLWriter>(FSheetStream.get(), TQXMLWriter::Buffered);
     TQXMLWriter& w = *FSheetWriter;
     w.WriteDeclaration(QStringLiteral("1.0"), QStringLiteral("UTF-8"), QStringLiteral("yes"));
     w.OpenElementWithAttributes("worksheet", {"xmlns", "xmlns:r"}, {kMain, msxml::kRelationships});
     // The range is known at the end: room is left for the longest one, which EndSheet
     // writes in place (streaming readers size the sheet by it).
     w.OpenElementWithAttributes("dimension", {"ref"}, {"A1"});
-    FDimensionPos = FSheetStream->pos() - qint64(qstrlen(kDimensionFirst));
+    FDimensionPos = w.Pos() - qint64(qstrlen(kDimensionFirst));
     w.WriteRaw(QString(kDimensionRoom, QLatin1Char(' ')));
     w.CloseElement(true);
     FLastRow = FLastColumn = 0;
@@ -815,11 +804,15 @@ void TXlsxFileMaker::BeginSheet(bool splitForColumns)
     w.CloseElement(true);
     w.WriteEmptyElement("sheetFormatPr", {"defaultRowHeight"}, {"15"});
     // The start tag of sheetFormatPr is complete: the header ends here.
-    FSheetHeaderLength = FSheetStream->pos();
+    FSheetHeaderLength = w.Pos();
     FLetters.clear();
     for (int i = 1; i <= kLetterColumns; ++i)
         FLetters.push_back(ColumnLetters(i).toLatin1());
     w.OpenElement("sheetData");
+    // The head ends in sheetData's start tag; the rows follow in the deflated part.
+    FSheetRows = TBaseArchiveClass::CreateDeflatedPartFile(FSheetRowsName);
+    w.SetStream(FSheetRows.get());
+    FSheetStream.reset();
 }
 
 void TXlsxFileMaker::WriteCell(int colIndex, int rowNumber, int xfIndex, THalvaneColType colType,
@@ -893,8 +886,8 @@ void TXlsxFileMaker::FlushRow(bool close)
         return;
     if (close)
         FRow += "</row>\r\n";
-    if (FSheetStream->write(FRow) != FRow.size())
-        throw EHalvaneError(WriteErrorText(FSheetStream.get()));
+    FSheetWriter->AppendBytes(FRow);
+    FSheetWriter->Done();
     FRow.clear();
     FRowOpen = false;
 }
@@ -902,10 +895,15 @@ void TXlsxFileMaker::FlushRow(bool close)
 int TXlsxFileMaker::AddSharedString(const QString& text, THalvaneColType)
 {
     // As the writer writes "si" holding "t" with xml:space, in one write.
-    QByteArray b = text.isEmpty() ? QByteArrayLiteral("<si><t xml:space=\"preserve\"/>\r\n</si>\r\n")
-                                  : "<si><t xml:space=\"preserve\">" + text.toUtf8() + "</t>\r\n</si>\r\n";
-    if (FSharedStringsStream->write(b) != b.size())
-        throw EHalvaneError(WriteErrorText(FSharedStringsStream.get()));
+    TQXMLWriter& b = *FSharedStringsWriter;
+    if (text.isEmpty()) {
+        b.AppendBytes("<si><t xml:space=\"preserve\"/>\r\n</si>\r\n");
+    } else {
+        b.AppendBytes("<si><t xml:space=\"preserve\">");
+        b.AppendText(text);
+        b.AppendBytes("</t>\r\n</si>\r\n");
+    }
+    FSharedStringsWriter->Done();
     return ++FSharedStringIndex;
 }
 
@@ -921,34 +919,40 @@ void TXlsxFileMaker::CloseOpenRow()
 
 void TXlsxFileMaker::WriteCols(const THalvaneColumns& columns)
 {
-    if (FSheetTmpName.isEmpty() || !FSheetWriter)
+    if (!FSplitForColumns || !FSheetWriter)
         return;
     // A sheet without rows still has the start tag of sheetData open.
     if (FSheetWriter->Stack().StartTagOpen) {
         FSheetWriter->WriteRaw(QStringLiteral(">"));
         FSheetWriter->Stack().StartTagOpen = false;
     }
-    auto xml = TBaseArchiveClass::CreatePartFile(FTempDir + QStringLiteral("/xl/worksheets/sheet1.xml"));
-    FSheetStream.reset();
-    {
-        QFile tmp(FSheetTmpName);
-        if (!tmp.open(QIODevice::ReadOnly))
-            throw EHalvaneError(QStringLiteral("Cannot open file \"%1\"").arg(FSheetTmpName));
-        copyFile(tmp, *xml, FSheetHeaderLength);
-        TQXMLWriter cols(xml.get());
-        cols.OpenElement("cols");
-        for (int i = 0; i < columns.Count(); ++i) {
-            const QString n = QString::number(i + 1);
-            cols.WriteEmptyElement("col", {"min", "max", "width"}, {n, n, QString::number(columns.Items(i).Width)});
-        }
-        cols.CloseElement(true);
-        copyFile(tmp, *xml, -1);
+    // The widths go after the head's sheetFormatPr when the sheet is joined.
+    FColsXml.clear();
+    QBuffer buffer(&FColsXml);
+    buffer.open(QIODevice::WriteOnly);
+    TQXMLWriter cols(&buffer);
+    cols.OpenElement("cols");
+    for (int i = 0; i < columns.Count(); ++i) {
+        const QString n = QString::number(i + 1);
+        cols.WriteEmptyElement("col", {"min", "max", "width"}, {n, n, QString::number(columns.Items(i).Width)});
     }
-    QFile::remove(FSheetTmpName);
-    FSheetTmpName.clear();
-    FSheetStream = std::move(xml);
-    FSheetWriter->SetStream(FSheetStream.get());
+    cols.CloseElement(true);
 }
+
+namespace {
+
+QByteArray readWhole(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EHalvaneError(QStringLiteral("Cannot open file \"%1\"").arg(path));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw EHalvaneError(QStringLiteral("Error reading file \"%1\"").arg(path));
+    return bytes;
+}
+
+} // namespace
 
 void TXlsxFileMaker::EndSheet(const THalvaneColumns& columns)
 {
@@ -956,25 +960,37 @@ void TXlsxFileMaker::EndSheet(const THalvaneColumns& columns)
     WriteSharedStrings();
     TQXMLWriter& w = *FSheetWriter;
     CloseOpenRow();
+    // The tail: sheetData's end and the page settings.
+    FSheetStream = TBaseArchiveClass::CreatePartFile(FSheetTailName);
+    w.SetStream(FSheetStream.get());
+    TBaseArchiveClass::FinishDeflatedPart(*FSheetRows, false);
     w.CloseElement(true);
     w.WriteEmptyElement("printOptions", {}, {});
     w.WriteEmptyElement("pageMargins", {"left", "right", "top", "bottom", "header", "footer"},
                         {"0.7", "0.7", "0.75", "0.75", "0.3", "0.3"});
     w.WriteEmptyElement("headerFooter", {}, {});
     w.CloseElement(true);
+    w.Flush();
     CloseStreams();
     QFile::remove(FSharedStringsFileName);
-    if (!FSheetTmpName.isEmpty()) {
-        // Widths were not spliced in: the sheet is the temporary file.
-        const QString xmlName = FTempDir + QStringLiteral("/xl/worksheets/sheet1.xml");
-        QFile::remove(xmlName);
-        QFile::rename(FSheetTmpName, xmlName);
-        FSheetTmpName.clear();
-    }
-    WriteDimension(FTempDir + QStringLiteral("/xl/worksheets/sheet1.xml"));
+    // The sheet: the head with its dimension and the widths, the rows, the tail.
+    QByteArray head = readWhole(FSheetHeadName);
+    WriteDimension(head);
+    const QByteArray tail = readWhole(FSheetTailName);
+    auto sheet = TBaseArchiveClass::CreateDeflatedPartFile(FTempDir + QStringLiteral("/xl/worksheets/sheet1.xml"));
+    const qsizetype split = qsizetype(std::min<qint64>(FSheetHeaderLength, head.size()));
+    for (const QByteArray& piece : {head.left(split), FColsXml, head.mid(split)})
+        if (sheet->write(piece) != piece.size())
+            throw EHalvaneError(WriteErrorText(sheet.get()));
+    TBaseArchiveClass::SpliceDeflatedPart(*sheet, FSheetRowsName);
+    if (sheet->write(tail) != tail.size())
+        throw EHalvaneError(WriteErrorText(sheet.get()));
+    TBaseArchiveClass::FinishDeflatedPart(*sheet);
+    for (const QString& name : {FSheetHeadName, FSheetRowsName, FSheetTailName})
+        QFile::remove(name);
 }
 
-void TXlsxFileMaker::WriteDimension(const QString& sheetFileName)
+void TXlsxFileMaker::WriteDimension(QByteArray& head) const
 {
     if (FDimensionPos < 0)
         return;
@@ -983,29 +999,31 @@ void TXlsxFileMaker::WriteDimension(const QString& sheetFileName)
         range += QLatin1Char(':') + ColumnLetters(FLastColumn) + QString::number(FLastRow);
     QByteArray attribute = "ref=\"" + range.toLatin1() + '"';
     const qsizetype room = qsizetype(qstrlen(kDimensionFirst)) + kDimensionRoom;
-    if (attribute.size() > room)
+    if (attribute.size() > room || FDimensionPos + room > head.size())
         return;
     attribute += QByteArray(room - attribute.size(), ' ');
-    QFile sheet(sheetFileName);
-    if (!sheet.open(QIODevice::ReadWrite) || !sheet.seek(FDimensionPos) ||
-        sheet.write(attribute) != attribute.size() || !sheet.flush())
-        throw EHalvaneError(WriteErrorText(&sheet));
+    head.replace(qsizetype(FDimensionPos), room, attribute);
 }
 
 void TXlsxFileMaker::WriteSharedStrings()
 {
-    FSharedStringsStream->close();
-    WritePart(QStringLiteral("/xl/sharedStrings.xml"), [&](TQXMLWriter& w) {
-        const QString count = QString::number(FSharedStringIndex + 1);
-        w.OpenElementWithAttributes("sst", {"xmlns", "count", "uniqueCount"}, {kMain, count, count});
-        w.WriteRaw(QStringLiteral(">"));
-        w.Stack().StartTagOpen = false;
-        QFile tmp(FSharedStringsFileName);
-        if (!tmp.open(QIODevice::ReadOnly))
-            throw EHalvaneError(QStringLiteral("Cannot open file \"%1\"").arg(FSharedStringsFileName));
-        copyFile(tmp, *w.Stream(), -1);
-        w.CloseElement(true);
-    });
+    FSharedStringsWriter->Flush();
+    TBaseArchiveClass::FinishDeflatedPart(*FSharedStringsStream, false);
+    FSharedStringsWriter.reset();
+    FSharedStringsStream.reset();
+    // The strings written so far between the table's start and end tags.
+    auto part = TBaseArchiveClass::CreateDeflatedPartFile(FTempDir + QStringLiteral("/xl/sharedStrings.xml"));
+    TQXMLWriter w(part.get(), TQXMLWriter::Buffered);
+    w.WriteDeclaration(QStringLiteral("1.0"), QStringLiteral("UTF-8"), QStringLiteral("yes"));
+    const QString count = QString::number(FSharedStringIndex + 1);
+    w.OpenElementWithAttributes("sst", {"xmlns", "count", "uniqueCount"}, {kMain, count, count});
+    w.WriteRaw(QStringLiteral(">"));
+    w.Stack().StartTagOpen = false;
+    w.Flush();
+    TBaseArchiveClass::SpliceDeflatedPart(*part, FSharedStringsFileName);
+    w.CloseElement(true);
+    w.Flush();
+    TBaseArchiveClass::FinishDeflatedPart(*part);
 }
 
 void TXlsxFileMaker::Pack()

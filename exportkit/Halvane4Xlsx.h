@@ -19,6 +19,7 @@ class QRect;
 
 namespace harlock {
 
+class TDeflatingFile;
 class TQIniFile;
 class TXlsxFileMaker;
 class THalvane4Xlsx;
@@ -184,8 +185,9 @@ public:
     // Closes whatever a failed row left open.
     void CloseOpenRow();
     void EndSheet(const THalvaneColumns& columns);
-    // Writes the range of the cells written into the sheet's dimension.
-    void WriteDimension(const QString& sheetFileName);
+    // Writes the range of the cells written into the sheet's dimension in head, the bytes
+    // of the sheet before its rows.
+    void WriteDimension(QByteArray& head) const;
     void BuildStyles(const THalvaneColumns& columns);
     void WriteStyles(const THalvaneColumns& columns);
     void WriteSharedStrings();
@@ -207,11 +209,19 @@ private:
     THalvaneFormats* FFormats;
     const THalvane4XlsxOptions* FOptions;
     int FSharedStringIndex = -1;
+    // The shared strings and the sheet's rows are deflated while written; the sheet's
+    // head (up to sheetData) and tail are small files, joined around the rows at the end,
+    // the column widths spliced in after the head's sheetFormatPr.
     QString FSharedStringsFileName;
-    QString FSheetTmpName;
-    std::unique_ptr<QIODevice> FSharedStringsStream;
+    QString FSheetHeadName;
+    QString FSheetRowsName;
+    QString FSheetTailName;
+    bool FSplitForColumns = false;
+    QByteArray FColsXml;
+    std::unique_ptr<TDeflatingFile> FSharedStringsStream;
     std::unique_ptr<halvanezip::TQXMLWriter> FSharedStringsWriter;
     std::unique_ptr<QIODevice> FSheetStream;
+    std::unique_ptr<TDeflatingFile> FSheetRows;
     std::unique_ptr<halvanezip::TQXMLWriter> FSheetWriter;
     qint64 FSheetHeaderLength = 0;
     // Where the sheet's dimension attribute starts, and the last cell written (1-based).

@@ -2,6 +2,7 @@
 
 #include "platform/RuntimeDir.h"
 
+#include "exportkit/Halvane4.h"
 #include "exportkit/Halvane4Messages.h"
 #include "foundation/util/ZipFile.h"
 
@@ -9,12 +10,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringEncoder>
 #include <QUuid>
 
 #include <minizip/zip.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <map>
 #include <cstring>
 #include <mutex>
 
@@ -26,132 +29,337 @@ namespace halvanezip {
 
 // ---------------------------------------------------------------- XML writer
 
-TQXMLWriter::TQXMLWriter(QIODevice* stream) : FStream(stream) {}
-
-void TQXMLWriter::Write(const QString& text)
+void TByteBuffer::Grow(qsizetype n)
 {
-    if (!FStream || text.isEmpty())
+    constexpr qsizetype kMinimum = 4096;
+    const qsizetype capacity = std::max({FSize + n, 2 * FCapacity, kMinimum});
+    auto data = std::make_unique<char[]>(size_t(capacity));
+    if (FSize > 0)
+        std::memcpy(data.get(), FData.get(), size_t(FSize));
+    FData = std::move(data);
+    FCapacity = capacity;
+}
+
+void AppendUtf8(TByteBuffer& out, QStringView text)
+{
+    const qsizetype n = text.size();
+    if (n == 0)
         return;
-    FStream->write(PrepareText(text).toUtf8());
+    // Three bytes at most for each UTF-16 unit (a surrogate pair takes four for two).
+    char* const start = out.Room(3 * n);
+    char* p = start;
+    const char16_t* u = text.utf16();
+    qsizetype i = 0;
+    while (i < n && u[i] < 0x80)
+        *p++ = char(u[i++]);
+    if (i < n) {
+        QStringEncoder encoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        p = encoder.appendToBuffer(p, text.sliced(i));
+    }
+    out.Commit(p - start);
+}
+
+void TXmlPiece::AppendTo(TByteBuffer& out) const
+{
+    switch (FKind) {
+    case kBytes:
+        out.Append(FBytes);
+        break;
+    case kLatin1: {
+        qsizetype i = 0;
+        while (i < FBytes.size() && uchar(FBytes[i]) < 0x80)
+            ++i;
+        out.Append(FBytes.first(i));
+        for (; i < FBytes.size(); ++i) {
+            const uchar c = uchar(FBytes[i]);
+            if (c < 0x80) {
+                out.Append(char(c));
+            } else {
+                out.Append(char(0xC0 | (c >> 6)));
+                out.Append(char(0x80 | (c & 0x3F)));
+            }
+        }
+        break;
+    }
+    case kText:
+        AppendUtf8(out, FText);
+        break;
+    }
+}
+
+TQXMLWriter::TQXMLWriter(QIODevice* stream, TMode mode) : FStream(stream), FMode(mode)
+{
+    if (mode == Buffered)
+        FBuffer.Reserve(kBlockSize + kBlockSize / 4);
+}
+
+TQXMLWriter::~TQXMLWriter()
+{
+    try {
+        Flush();
+    } catch (const std::exception&) {
+        // The stream keeps its error; the owner that checks it reports it.
+    }
+}
+
+QIODevice* TQXMLWriter::Stream()
+{
+    Flush();
+    return FStream;
+}
+
+void TQXMLWriter::SetStream(QIODevice* stream)
+{
+    Flush();
+    FStream = stream;
+}
+
+qint64 TQXMLWriter::Pos() const
+{
+    return (FStream ? FStream->pos() : 0) + FBuffer.Size();
+}
+
+void TQXMLWriter::Flush()
+{
+    if (!FStream) {
+        FBuffer.Clear();
+        return;
+    }
+    if (!FBuffer.IsEmpty()) {
+        const qint64 n = FBuffer.Size();
+        const bool written = FStream->write(FBuffer.Data(), n) == n;
+        FBuffer.Clear();
+        if (!written)
+            throw EHalvaneError(WriteErrorText(FStream));
+    }
+    // A file's own buffer goes on to the file, so that a full disk is seen here.
+    auto* file = FMode == Buffered ? qobject_cast<QFileDevice*>(FStream) : nullptr;
+    if (file && file->isOpen() && (!file->flush() || file->error() != QFileDevice::NoError))
+        throw EHalvaneError(WriteErrorText(FStream));
+}
+
+void TQXMLWriter::Open(TXmlPiece name)
+{
+    if (FStack.Count() > 0 && FStack.StartTagOpen)
+        FBuffer.Append('>');
+    FBuffer.Append('<');
+    const qsizetype at = FBuffer.Size();
+    name.AppendTo(FBuffer);
+    FStack.Push(QByteArrayView(FBuffer.Data() + at, FBuffer.Size() - at));
+}
+
+void TQXMLWriter::Close(bool lineBreak)
+{
+    if (FStack.StartTagOpen) {
+        FBuffer.Append("/>", 2);
+    } else {
+        FBuffer.Append("</", 2);
+        FBuffer.Append(FStack.Peek());
+        FBuffer.Append('>');
+    }
+    FStack.Drop();
+    if (lineBreak)
+        FBuffer.Append("\r\n", 2);
+}
+
+template <typename L>
+void TQXMLWriter::AppendAttributes(const L& names, const L& values, bool startTagForm)
+{
+    const qsizetype n = std::min(qsizetype(names.size()), qsizetype(values.size()));
+    if (startTagForm && n > 0)
+        FBuffer.Append(' ');
+    auto name = names.begin();
+    auto value = values.begin();
+    for (qsizetype i = 0; i < n; ++i, ++name, ++value) {
+        if (!startTagForm)
+            FBuffer.Append(' ');
+        TXmlPiece(*name).AppendTo(FBuffer);
+        FBuffer.Append("=\"", 2);
+        TXmlPiece(*value).AppendTo(FBuffer);
+        if (startTagForm)
+            FBuffer.Append("\" ", 2);
+        else
+            FBuffer.Append('"');
+    }
 }
 
 void TQXMLWriter::WriteDeclaration(const QString& version, const QString& encoding, const QString& standalone)
 {
-    QString text = QStringLiteral("<?xml ");
-    if (!version.isEmpty())
-        text += QStringLiteral("version=\"%1\" ").arg(version);
-    if (!encoding.isEmpty())
-        text += QStringLiteral("encoding=\"%1\" ").arg(encoding);
-    if (!standalone.isEmpty())
-        text += QStringLiteral("standalone=\"%1\" ").arg(standalone);
-    text += QStringLiteral("?>\r\n");
-    Write(text);
+    FBuffer.Append("<?xml ");
+    if (!version.isEmpty()) {
+        FBuffer.Append("version=\"");
+        AppendUtf8(FBuffer, version);
+        FBuffer.Append("\" ");
+    }
+    if (!encoding.isEmpty()) {
+        FBuffer.Append("encoding=\"");
+        AppendUtf8(FBuffer, encoding);
+        FBuffer.Append("\" ");
+    }
+    if (!standalone.isEmpty()) {
+        FBuffer.Append("standalone=\"");
+        AppendUtf8(FBuffer, standalone);
+        FBuffer.Append("\" ");
+    }
+    FBuffer.Append("?>\r\n");
+    Done();
 }
 
-void TQXMLWriter::OpenElement(const QString& name)
+void TQXMLWriter::OpenElement(TXmlPiece name)
 {
-    QString text;
-    if (FStack.Count() > 0 && FStack.StartTagOpen)
-        text += QLatin1Char('>');
-    text += QLatin1Char('<');
-    text += name;
-    Write(text);
-    FStack.Push(name);
+    Open(name);
+    Done();
 }
 
-void TQXMLWriter::WriteAttribute(const QString& name, const QString& value)
+void TQXMLWriter::WriteAttribute(TXmlPiece name, TXmlPiece value)
 {
-    Write(QLatin1Char(' ') + name + QLatin1String("=\"") + value + QLatin1Char('"'));
+    FBuffer.Append(' ');
+    name.AppendTo(FBuffer);
+    FBuffer.Append("=\"", 2);
+    value.AppendTo(FBuffer);
+    FBuffer.Append('"');
+    Done();
 }
 
-void TQXMLWriter::OpenElementWithAttributes(const QString& name, const QStringList& names,
-                                            const QStringList& values)
+void TQXMLWriter::OpenElementWithAttributes(TXmlPiece name, std::initializer_list<TXmlPiece> names,
+                                            std::initializer_list<TXmlPiece> values)
 {
-    OpenElement(name);
-    const qsizetype n = std::min(names.size(), values.size());
-    if (n == 0)
-        return;
-    QString text;
-    for (qsizetype i = 0; i < n; ++i)
-        text += QLatin1Char(' ') + names[i] + QLatin1String("=\"") + values[i] + QLatin1Char('"');
-    Write(text);
+    Open(name);
+    AppendAttributes(names, values, false);
+    Done();
+}
+
+void TQXMLWriter::OpenElementWithAttributes(TXmlPiece name, const QStringList& names, const QStringList& values)
+{
+    Open(name);
+    AppendAttributes(names, values, false);
+    Done();
 }
 
 void TQXMLWriter::CloseElement(bool lineBreak)
 {
-    const bool open = FStack.StartTagOpen;
-    const QString name = FStack.Pop();
-    QString text = open ? QStringLiteral("/>") : QLatin1String("</") + name + QLatin1Char('>');
-    if (lineBreak)
-        text += QLatin1String("\r\n");
-    Write(text);
+    Close(lineBreak);
+    Done();
 }
 
-void TQXMLWriter::WriteElement(const QString& name, const QStringList& names, const QStringList& values,
-                               const QString& text)
+void TQXMLWriter::WriteElement(TXmlPiece name, std::initializer_list<TXmlPiece> names,
+                               std::initializer_list<TXmlPiece> values, TXmlPiece text)
 {
-    OpenElementWithAttributes(name, names, values);
-    if (!text.isEmpty()) {
+    Open(name);
+    AppendAttributes(names, values, false);
+    if (!text.IsEmpty()) {
         FStack.StartTagOpen = false;
-        Write(QLatin1Char('>') + text);
+        FBuffer.Append('>');
+        text.AppendTo(FBuffer);
     }
-    CloseElement(true);
+    Close(true);
+    Done();
 }
 
-void TQXMLWriter::WriteEmptyElement(const QString& name, const QStringList& names, const QStringList& values)
+void TQXMLWriter::WriteEmptyElement(TXmlPiece name, std::initializer_list<TXmlPiece> names,
+                                    std::initializer_list<TXmlPiece> values)
 {
-    OpenElementWithAttributes(name, names, values);
-    CloseElement(true);
+    Open(name);
+    AppendAttributes(names, values, false);
+    Close(true);
+    Done();
 }
 
-void TQXMLWriter::WriteTextElement(const QString& name, const QString& text)
+void TQXMLWriter::WriteEmptyElement(TXmlPiece name, const QStringList& names, const QStringList& values)
+{
+    Open(name);
+    AppendAttributes(names, values, false);
+    Close(true);
+    Done();
+}
+
+void TQXMLWriter::WriteTextElement(TXmlPiece name, TXmlPiece text)
 {
     WriteElement(name, {}, {}, text);
 }
 
-void TQXMLWriter::WriteAttributes(const QStringList& names, const QStringList& values)
+void TQXMLWriter::WriteStartTag(TXmlPiece name, TXmlPiece text, std::initializer_list<TXmlPiece> names,
+                                std::initializer_list<TXmlPiece> values)
 {
-    const qsizetype n = std::min(names.size(), values.size());
-    QString text;
-    if (n > 0)
-        text += QLatin1Char(' ');
-    for (qsizetype i = 0; i < n; ++i)
-        text += names[i] + QLatin1String("=\"") + values[i] + QLatin1String("\" ");
-    Write(text);
+    FBuffer.Append('<');
+    name.AppendTo(FBuffer);
+    AppendAttributes(names, values, true);
+    FBuffer.Append('>');
+    text.AppendTo(FBuffer);
+    Done();
 }
 
-void TQXMLWriter::WriteStartTag(const QString& name, const QString& text, const QStringList& names,
-                                const QStringList& values)
+void TQXMLWriter::WriteStartTag(TXmlPiece name, TXmlPiece text, const QStringList& names, const QStringList& values)
 {
-    Write(QLatin1Char('<') + name);
-    WriteAttributes(names, values);
-    Write(QLatin1Char('>') + text);
+    FBuffer.Append('<');
+    name.AppendTo(FBuffer);
+    AppendAttributes(names, values, true);
+    FBuffer.Append('>');
+    text.AppendTo(FBuffer);
+    Done();
 }
 
-void TQXMLWriter::WriteEndTag(const QString& name, bool lineBreak)
+void TQXMLWriter::WriteEndTag(TXmlPiece name, bool lineBreak)
 {
-    Write(QLatin1String("</") + name + QLatin1Char('>') + (lineBreak ? QLatin1String("\r\n") : QLatin1String("")));
+    FBuffer.Append("</", 2);
+    name.AppendTo(FBuffer);
+    FBuffer.Append('>');
+    if (lineBreak)
+        FBuffer.Append("\r\n", 2);
+    Done();
 }
 
-void TQXMLWriter::WriteFullElement(const QString& name, const QString& text, const QStringList& names,
+void TQXMLWriter::WriteFullElement(TXmlPiece name, TXmlPiece text, std::initializer_list<TXmlPiece> names,
+                                   std::initializer_list<TXmlPiece> values)
+{
+    FBuffer.Append('<');
+    const qsizetype at = FBuffer.Size();
+    name.AppendTo(FBuffer);
+    const qsizetype length = FBuffer.Size() - at;
+    AppendAttributes(names, values, true);
+    if (!text.IsEmpty()) {
+        FBuffer.Append('>');
+        text.AppendTo(FBuffer);
+        FBuffer.Append("</", 2);
+        FBuffer.AppendOwn(at, length);
+        FBuffer.Append('>');
+    } else {
+        FBuffer.Append("/>", 2);
+    }
+    Done();
+}
+
+void TQXMLWriter::WriteFullElement(TXmlPiece name, TXmlPiece text, const QStringList& names,
                                    const QStringList& values)
 {
-    Write(QLatin1Char('<') + name);
-    WriteAttributes(names, values);
-    if (!text.isEmpty())
-        Write(QLatin1Char('>') + text + QLatin1String("</") + name + QLatin1Char('>'));
-    else
-        Write(QStringLiteral("/>"));
+    FBuffer.Append('<');
+    const qsizetype at = FBuffer.Size();
+    name.AppendTo(FBuffer);
+    const qsizetype length = FBuffer.Size() - at;
+    AppendAttributes(names, values, true);
+    if (!text.IsEmpty()) {
+        FBuffer.Append('>');
+        text.AppendTo(FBuffer);
+        FBuffer.Append("</", 2);
+        FBuffer.AppendOwn(at, length);
+        FBuffer.Append('>');
+    } else {
+        FBuffer.Append("/>", 2);
+    }
+    Done();
 }
 
-void TQXMLWriter::WriteRaw(const QString& text)
+void TQXMLWriter::WriteRaw(TXmlPiece text)
 {
-    Write(text);
+    text.AppendTo(FBuffer);
+    Done();
 }
 
-void TQXMLWriter::WriteRawLine(const QString& text)
+void TQXMLWriter::WriteRawLine(TXmlPiece text)
 {
-    Write(text + QLatin1String("\r\n"));
+    text.AppendTo(FBuffer);
+    FBuffer.Append("\r\n", 2);
+    Done();
 }
 
 } // namespace halvanezip
@@ -179,6 +387,37 @@ std::vector<QString>& packageFolders()
 {
     static std::vector<QString> folders;
     return folders;
+}
+
+// The finished deflated parts by their clean absolute paths: their sizes and CRCs.
+struct TDeflatedPart {
+    qint64 RawSize = 0;
+    quint32 Crc = 0;
+    bool Last = true; // the stream is finished; otherwise it is a piece to splice
+};
+std::map<QString, TDeflatedPart>& deflatedParts()
+{
+    static std::map<QString, TDeflatedPart> parts;
+    return parts;
+}
+
+// Forgets the deflated parts inside folder.
+void forgetDeflatedParts(const QString& folder)
+{
+    std::lock_guard<std::mutex> guard(packageLock());
+    auto& parts = deflatedParts();
+    for (auto it = parts.begin(); it != parts.end();)
+        it = it->first.startsWith(folder + QLatin1Char('/')) ? parts.erase(it) : std::next(it);
+}
+
+bool deflatedPart(const QString& path, TDeflatedPart& part)
+{
+    std::lock_guard<std::mutex> guard(packageLock());
+    const auto it = deflatedParts().find(path);
+    if (it == deflatedParts().end())
+        return false;
+    part = it->second;
+    return true;
 }
 
 QString cleanAbsolute(const QString& path)
@@ -315,6 +554,7 @@ bool TBaseArchiveClass::DeleteFolder(const QString& path, bool clearAttributes, 
     if (!QFileInfo(clean).isDir())
         return false;
     const bool ok = deleteTree(clean, clearAttributes, stopOnFailure, removeFolder);
+    forgetDeflatedParts(clean);
     if (ok && removeFolder && clean == root)
         forgetPackageFolder(root);
     return ok;
@@ -358,7 +598,13 @@ void TBaseArchiveClass::Compress()
     TZipWriter zip;
     zip.SetFileName(FFileName);
     for (const auto& [entry, full] : files) {
-        const int rc = zip.AddFile(full, entry, !StoredFirst.isEmpty() && entry == StoredFirst);
+        TDeflatedPart part;
+        const bool deflated = deflatedPart(cleanAbsolute(full), part);
+        // A piece of a deflated part is no entry of its own.
+        if (deflated && !part.Last)
+            continue;
+        const int rc = deflated ? zip.AddDeflated(full, entry, part.RawSize, part.Crc)
+                                : zip.AddFile(full, entry, !StoredFirst.isEmpty() && entry == StoredFirst);
         if (rc != 0) {
             const QString reason = zipErrorText(rc, errno);
             zip.Close();
@@ -376,6 +622,36 @@ std::unique_ptr<QFile> TBaseArchiveClass::CreatePartFile(const QString& path)
     if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw EHalvaneError(QStringLiteral("Cannot create file \"%1\". %2").arg(path, file->errorString()));
     return file;
+}
+
+std::unique_ptr<TDeflatingFile> TBaseArchiveClass::CreateDeflatedPartFile(const QString& path)
+{
+    auto file = std::make_unique<TDeflatingFile>(cleanAbsolute(path));
+    if (!file->Open())
+        throw EHalvaneError(QStringLiteral("Cannot create file \"%1\". %2").arg(path, file->errorString()));
+    return file;
+}
+
+void TBaseArchiveClass::FinishDeflatedPart(TDeflatingFile& file, bool last)
+{
+    if (!file.Finish(last))
+        throw EHalvaneError(WriteErrorText(&file));
+    std::lock_guard<std::mutex> guard(packageLock());
+    deflatedParts()[file.StagingPath()] = {file.RawSize(), file.Crc(), last};
+}
+
+bool TBaseArchiveClass::IsDeflatedPart(const QString& path)
+{
+    TDeflatedPart part;
+    return deflatedPart(cleanAbsolute(path), part);
+}
+
+void TBaseArchiveClass::SpliceDeflatedPart(TDeflatingFile& into, const QString& path)
+{
+    TDeflatedPart part;
+    if (!deflatedPart(cleanAbsolute(path), part) || part.Last ||
+        !into.Splice(cleanAbsolute(path), part.RawSize, part.Crc))
+        throw EHalvaneError(WriteErrorText(&into));
 }
 
 void TBaseArchiveClass::PackFolder(const QString& tempDir, const QString& target)

@@ -11,9 +11,9 @@
 // 0.35x; its peak RSS at ROWS is printed beside the size of its shared-string table, which
 // grows with the distinct texts as the format requires. XLSX goal 0.175x; XLSX and DOCX
 // each with its peak RSS within 16 MB of that at ROWS/10 and within 32 MB of the CSV
-// export's peak, and no package folder left in the temporary folder. ODS goal 0.175x;
-// ODS and ODT with the same RSS and folder goals as XLSX and DOCX. With --strict a
-// missed goal fails the run.
+// export's peak, and no package folder left in the temporary folder. ODS goal 0.175x,
+// DOCX 0.15x; ODS and ODT with the same RSS and folder goals as XLSX and DOCX. Each ratio
+// is printed beside its goal. With --strict a missed goal fails the run.
 #include "bench/common/BenchTiming.h"
 #include "bench/common/FetchBench10.h"
 #include "exportkit/Halvane4ASCII.h"
@@ -63,6 +63,7 @@ bool isXls(const QString& name)
 constexpr double kRssOverCsvGoalMB = 32.0;
 constexpr double kXlsxGoalRatio = 0.175;
 constexpr double kOdsGoalRatio = 0.175;
+constexpr double kDocxGoalRatio = 0.15;
 
 bool isPackage(const QString& name)
 {
@@ -104,6 +105,8 @@ double goalRatio(const QString& name)
         return kXlsxGoalRatio;
     if (name.compare(QLatin1String("ods"), Qt::CaseInsensitive) == 0)
         return kOdsGoalRatio;
+    if (name.compare(QLatin1String("docx"), Qt::CaseInsensitive) == 0)
+        return kDocxGoalRatio;
     return isScriptOrTable(name) ? kScriptGoalRatio : 0.0;
 }
 
@@ -331,7 +334,12 @@ int main(int argc, char** argv)
                         rate);
             if (format.compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0)
                 csvRssMB = full.RssMB;
-            std::printf("%s ratio: %.3f (median of %d pairs)\n", qPrintable(format), ratio, kPairs);
+            const double goal = goalRatio(format);
+            if (goal > 0)
+                std::printf("%s ratio: %.3f (median of %d pairs), goal %.3f\n", qPrintable(format), ratio, kPairs,
+                            goal);
+            else
+                std::printf("%s ratio: %.3f (median of %d pairs), no goal\n", qPrintable(format), ratio, kPairs);
             std::printf("%s peak RSS MB at %lld rows: %.1f\n", qPrintable(format),
                         static_cast<long long>(rows), full.RssMB);
             std::printf("%s peak RSS MB at %lld rows: %.1f\n", qPrintable(format),
@@ -339,7 +347,6 @@ int main(int argc, char** argv)
             if (xls)
                 std::printf("%s shared strings MB at %lld rows: %.1f\n", qPrintable(format),
                             static_cast<long long>(rows), full.SharedStringsMB);
-            const double goal = goalRatio(format);
             if (isPackage(format)) {
                 bool fast = true;
                 if (goal > 0) {

@@ -14,7 +14,11 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <atomic>
+#include <deque>
+#include <future>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -229,6 +233,249 @@ int TZipWriter::AddLargeFile(QFile& in, const QString& sourceFile, const QByteAr
     }
     const int closeRc = zipCloseFileInZipRaw64(zip, ZPOS64_T(total), crc);
     if (failed || total != size)
+        return -1;
+    return closeRc;
+}
+
+struct TDeflatingFile::TState {
+    struct TChunk {
+        QByteArray Output;
+        uLong Crc = 0;
+        qint64 Size = 0;
+        bool Ok = false;
+    };
+
+    QFile Out;
+    QByteArray Pending;
+    QByteArray Dictionary;
+    std::deque<std::future<TChunk>> InFlight;
+    int Threads = 1;
+    qint64 Raw = 0;
+    uLong Crc = 0;
+    bool Failed = false;
+    bool Finished = false;
+    QString Reason;
+
+    // The first failure's reason: the staging file's, else the system's.
+    void Fail(const QIODevice* device)
+    {
+        const int code = errno;
+        if (!Failed) {
+            Reason = device && !device->errorString().isEmpty() && device->errorString() != QLatin1String("Unknown error")
+                         ? device->errorString()
+                     : code != 0 ? QString::fromLocal8Bit(std::strerror(code))
+                                 : QStringLiteral("The stream cannot be deflated");
+        }
+        Failed = true;
+    }
+
+    void Submit(bool finish)
+    {
+        QByteArray input = std::move(Pending);
+        Pending = QByteArray();
+        Pending.reserve(kChunkSize);
+        QByteArray dictionary = Dictionary;
+        Dictionary = input.right(kDictionarySize);
+        InFlight.push_back(std::async(std::launch::async, [input, dictionary, finish] {
+            TChunk chunk;
+            chunk.Size = input.size();
+            chunk.Crc = crc32_z(0, reinterpret_cast<const Bytef*>(input.constData()), size_t(input.size()));
+            chunk.Ok = deflateChunk(input, dictionary, finish, chunk.Output);
+            return chunk;
+        }));
+        while (int(InFlight.size()) >= Threads)
+            CollectOne();
+    }
+
+    void CollectOne()
+    {
+        TChunk chunk = InFlight.front().get();
+        InFlight.pop_front();
+        if (Failed)
+            return;
+        if (!chunk.Ok) {
+            errno = 0;
+            Fail(nullptr);
+            return;
+        }
+        errno = 0;
+        if (Out.write(chunk.Output) != chunk.Output.size()) {
+            Fail(&Out);
+            return;
+        }
+        Crc = crc32_combine(Crc, chunk.Crc, z_off_t(chunk.Size));
+        Raw += chunk.Size;
+    }
+
+    void WaitAll()
+    {
+        while (!InFlight.empty())
+            CollectOne();
+    }
+};
+
+TDeflatingFile::TDeflatingFile(const QString& stagingPath) : d(std::make_unique<TState>())
+{
+    d->Out.setFileName(stagingPath);
+    d->Threads = std::clamp(int(std::thread::hardware_concurrency()), 1, kMaxThreads);
+    d->Crc = crc32(0, nullptr, 0);
+    d->Pending.reserve(kChunkSize);
+}
+
+TDeflatingFile::~TDeflatingFile()
+{
+    d->Fail(nullptr);
+    d->WaitAll();
+}
+
+bool TDeflatingFile::Open()
+{
+    if (!d->Out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        setErrorString(d->Out.errorString());
+        return false;
+    }
+    return QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+}
+
+qint64 TDeflatingFile::readData(char*, qint64)
+{
+    return -1;
+}
+
+qint64 TDeflatingFile::writeData(const char* data, qint64 size)
+{
+    if (d->Failed || d->Finished) {
+        setErrorString(d->Failed ? d->Reason : QStringLiteral("The stream is finished"));
+        return -1;
+    }
+    qint64 left = size;
+    while (left > 0) {
+        // A full chunk waits for more bytes: only the last one finishes the stream.
+        if (d->Pending.size() == kChunkSize)
+            d->Submit(false);
+        const qint64 take = std::min<qint64>(left, kChunkSize - d->Pending.size());
+        d->Pending.append(data, take);
+        data += take;
+        left -= take;
+    }
+    if (d->Failed) {
+        setErrorString(d->Reason);
+        return -1;
+    }
+    return size;
+}
+
+bool TDeflatingFile::Splice(const QString& stagingFile, qint64 rawSize, quint32 crc)
+{
+    if (d->Failed || d->Finished)
+        return false;
+    if (!d->Pending.isEmpty())
+        d->Submit(false);
+    d->WaitAll();
+    QFile in(stagingFile);
+    if (!d->Failed && !in.open(QIODevice::ReadOnly))
+        d->Fail(&in);
+    if (d->Failed) {
+        setErrorString(d->Reason);
+        return false;
+    }
+    QByteArray buffer(kChunk, Qt::Uninitialized);
+    for (qint64 n; (n = in.read(buffer.data(), buffer.size())) != 0;) {
+        errno = 0;
+        if (n < 0 || d->Out.write(buffer.constData(), n) != n) {
+            d->Fail(n < 0 ? static_cast<QIODevice*>(&in) : &d->Out);
+            setErrorString(d->Reason);
+            return false;
+        }
+    }
+    d->Crc = crc32_combine(d->Crc, uLong(crc), z_off_t(rawSize));
+    d->Raw += rawSize;
+    // The bytes before the next chunk are not at hand: it starts without a dictionary.
+    d->Dictionary.clear();
+    return true;
+}
+
+bool TDeflatingFile::Finish(bool last)
+{
+    if (!d->Finished) {
+        if (!d->Failed)
+            d->Submit(last);
+        d->WaitAll();
+        d->Finished = true;
+        errno = 0;
+        if (!d->Failed && !d->Out.flush())
+            d->Fail(&d->Out);
+        if (d->Failed)
+            setErrorString(d->Reason);
+        d->Out.close();
+        QIODevice::close();
+    }
+    return !d->Failed;
+}
+
+QString TDeflatingFile::StagingPath() const
+{
+    return d->Out.fileName();
+}
+
+qint64 TDeflatingFile::RawSize() const
+{
+    return d->Raw;
+}
+
+quint32 TDeflatingFile::Crc() const
+{
+    return quint32(d->Crc);
+}
+
+int TZipWriter::AddDeflated(const QString& stagingFile, const QString& nameInZip, qint64 rawSize, quint32 crc)
+{
+    OpenZip();
+    const QFileInfo info(stagingFile);
+    if (!info.isFile() || nameInZip.isEmpty() || !FZipHandle)
+        return -1;
+    auto* zip = static_cast<zipFile>(FZipHandle);
+    zip_fileinfo zi{};
+    const QDateTime stamp = info.lastModified().toLocalTime();
+    zi.tmz_date.tm_sec = uInt(stamp.time().second());
+    zi.tmz_date.tm_min = uInt(stamp.time().minute());
+    zi.tmz_date.tm_hour = uInt(stamp.time().hour());
+    zi.tmz_date.tm_mday = uInt(stamp.date().day());
+    zi.tmz_date.tm_mon = uInt(stamp.date().month() - 1);
+    zi.tmz_date.tm_year = uInt(stamp.date().year());
+    zi.dosDate = dosDateOf(stamp);
+    const QByteArray entry = nameInZip.toUtf8();
+    QFile in(stagingFile);
+    if (FBuffer.empty() || !in.open(QIODevice::ReadOnly))
+        return -1;
+    int rc = zipOpenNewFileInZip3_64(zip, entry.constData(), &zi, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, kLevel,
+                                     1, -kWindowBits, kMemLevel, Z_DEFAULT_STRATEGY, nullptr, 0,
+                                     rawSize >= kZip64Threshold ? 1 : 0);
+    if (rc != ZIP_OK)
+        return rc;
+    if (OnProgress)
+        OnProgress(ptZipStart, stagingFile, rawSize);
+    bool failed = false;
+    QByteArray buffer(kChunk, Qt::Uninitialized);
+    while (true) {
+        const qint64 n = in.read(buffer.data(), buffer.size());
+        if (n < 0) {
+            failed = true;
+            break;
+        }
+        if (n == 0)
+            break;
+        if (zipWriteInFileInZip(zip, buffer.constData(), unsigned(n)) < 0) {
+            failed = true;
+            break;
+        }
+    }
+    if (OnProgress) {
+        OnProgress(ptZipping, stagingFile, rawSize);
+        OnProgress(ptZipping, stagingFile, 0);
+    }
+    const int closeRc = zipCloseFileInZipRaw64(zip, ZPOS64_T(rawSize), uLong(crc));
+    if (failed)
         return -1;
     return closeRc;
 }

@@ -11,6 +11,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QIODevice>
 #include <QString>
 
 #include <functional>
@@ -66,6 +67,9 @@ public:
     // Adds sourceFile under nameInZip, deflated, or stored as it is with no extra field;
     // 0 on success, -1 or minizip's error otherwise.
     int AddFile(const QString& sourceFile, const QString& nameInZip, bool stored = false);
+    // Adds the finished staging file of a TDeflatingFile under nameInZip, its bytes as they
+    // are; 0 on success, -1 or minizip's error otherwise.
+    int AddDeflated(const QString& stagingFile, const QString& nameInZip, qint64 rawSize, quint32 crc);
     // Closes the archive (central directory written); minizip's result, 0 when none was open.
     int Close();
 
@@ -78,6 +82,40 @@ private:
     QString FFileName;
     void* FZipHandle = nullptr;
     std::vector<char> FBuffer;
+};
+
+// A zip entry deflated while it is written, so that its compression runs beside the work
+// that makes its bytes: chunks of 1 MB deflated on worker threads as large files are (each
+// primed with the 32 KB before it, ended by a sync flush, the last one finishing the
+// stream) go in order into a staging file, which TZipWriter::AddDeflated copies into an
+// archive. The chunks in flight are bounded: memory stays flat.
+class TDeflatingFile : public QIODevice {
+public:
+    explicit TDeflatingFile(const QString& stagingPath);
+    // Waits for the chunks in flight; an unfinished stream stays unfinished.
+    ~TDeflatingFile() override;
+
+    // Creates the staging file for writing.
+    bool Open();
+    // Deflates the rest and ends the stream; false when a chunk or the staging file failed
+    // (errorString says why). Not last: the stream ends with a sync flush, so that it can
+    // be spliced into another one.
+    bool Finish(bool last = true);
+    // Ends the chunk being filled and appends the staging file of a stream finished as not
+    // last, of rawSize bytes with their crc.
+    bool Splice(const QString& stagingFile, qint64 rawSize, quint32 crc);
+    bool isSequential() const override { return true; }
+    QString StagingPath() const;
+    qint64 RawSize() const;
+    quint32 Crc() const;
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override;
+    qint64 writeData(const char* data, qint64 size) override;
+
+private:
+    struct TState;
+    std::unique_ptr<TState> d;
 };
 
 struct TZipEntry {

@@ -213,3 +213,28 @@ TEST(ExportHelpers, ShortestNumberTexts)
     EXPECT_EQ(ShortestNumberText(1.7976931348623157e308), QStringLiteral("1.7976931348623157e+308"));
     EXPECT_EQ(ShortestNumberText(0.1), QStringLiteral("0.1"));
 }
+
+TEST(ExportHelpers, IsoDateTimeTexts)
+{
+    struct TCase {
+        QDate Date;
+        uint32_t Time;
+        THalvaneColType Type;
+        const char* Expected;
+    };
+    constexpr uint32_t kLast = TSQLTimeStamp::TicksPerDay - 1;
+    const TCase cases[] = {
+        {QDate(2027, 1, 2), 0, ectDate, "2027-01-02"},
+        {QDate(1, 1, 1), 0, ectDate, "0001-01-01"},
+        {QDate(9999, 12, 31), kLast, ectDateTime, "9999-12-31 23:59:59.9999"},
+        {QDate(1899, 12, 30), 36000005, ectDateTime, "1899-12-30 01:00:00.0005"},
+        {QDate(1899, 12, 30), kLast, ectTime, "23:59:59.9999"},
+        {QDate(1899, 12, 30), 0, ectTime, "00:00:00.0000"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Expected);
+        TSQLTimeStamp stamp = TSQLTimeStamp::FromDate(c.Date);
+        stamp.Time = c.Time;
+        EXPECT_EQ(HvIsoDateTime(stamp, c.Type).toStdString(), std::string(c.Expected));
+    }
+}

@@ -5,6 +5,7 @@
 #include "exportkit/Halvane4Messages.h"
 #include "exportkit/Halvane4Office.h"
 #include "exportkit/Halvane4ZipMcpt.h"
+#include "foundation/util/ZipFile.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -99,6 +100,119 @@ TEST(ExportPackage, XmlWriterBytes)
         c.Write(writer);
         EXPECT_EQ(bytes, QByteArray(c.Expected));
         EXPECT_EQ(writer.Stack().Count(), 0);
+    }
+}
+
+// A device that takes only Room bytes, as a disk that fills up.
+class TFullDevice : public QIODevice {
+public:
+    explicit TFullDevice(qint64 room) : FRoom(room) { open(QIODevice::WriteOnly); }
+    QByteArray Written;
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 n) override
+    {
+        if (Written.size() + n > FRoom) {
+            setErrorString(QStringLiteral("No space left on device"));
+            return -1;
+        }
+        Written.append(data, n);
+        return n;
+    }
+
+private:
+    qint64 FRoom;
+};
+
+TEST(ExportPackage, BufferedXmlWriterBlocks)
+{
+    // The same calls give the same bytes buffered as unbuffered; text of any script goes
+    // as UTF-8, Latin-1 names too.
+    auto write = [](TQXMLWriter& w, int rows) {
+        w.WriteDeclaration(QStringLiteral("1.0"), QStringLiteral("UTF-8"), QStringLiteral("yes"));
+        w.OpenElementWithAttributes("w:document", {"xmlns:w"}, {QStringLiteral("u\u00e9")});
+        for (int i = 0; i < rows; ++i) {
+            w.OpenElement(QLatin1String("r\xe9"));
+            w.WriteEmptyElement("c", QStringList{QStringLiteral("n")}, QStringList{QString::number(i)});
+            w.WriteElement("t", {"xml:space"}, {"preserve"}, QStringView(u"\u0416\U0001F600 & x"));
+            w.WriteFullElement(QStringLiteral("f"), QString(), {"k"}, {QByteArrayView("v")});
+            w.CloseElement(i % 2 == 0);
+        }
+        w.CloseElement(true);
+    };
+    QByteArray plain;
+    {
+        QBuffer buffer(&plain);
+        buffer.open(QIODevice::WriteOnly);
+        TQXMLWriter w(&buffer);
+        write(w, 3);
+    }
+    EXPECT_TRUE(plain.contains("<r\xc3\xa9><c n=\"0\"/>\r\n<t xml:space=\"preserve\">\xd0\x96\xf0\x9f\x98\x80 & x</t>\r\n"
+                               "<f k=\"v\" /></r\xc3\xa9>\r\n"));
+    EXPECT_TRUE(plain.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\r\n"
+                                 "<w:document xmlns:w=\"u\xc3\xa9\">"));
+    QByteArray buffered;
+    QBuffer buffer(&buffered);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        TQXMLWriter w(&buffer, TQXMLWriter::Buffered);
+        write(w, 3);
+        // Nothing reaches the stream before a block is full or Flush, and Pos counts it.
+        EXPECT_TRUE(buffered.isEmpty());
+        EXPECT_EQ(w.Pos(), plain.size());
+        w.Flush();
+        EXPECT_EQ(buffered, plain);
+    }
+    // Many rows go out in blocks of the block size, the rest at the end.
+    const int rows = 20000;
+    QByteArray many, manyBuffered;
+    {
+        QBuffer b(&many);
+        b.open(QIODevice::WriteOnly);
+        TQXMLWriter w(&b);
+        write(w, rows);
+    }
+    ASSERT_GT(many.size(), 2 * TQXMLWriter::kBlockSize);
+    {
+        QBuffer b(&manyBuffered);
+        b.open(QIODevice::WriteOnly);
+        TQXMLWriter w(&b, TQXMLWriter::Buffered);
+        write(w, rows);
+        EXPECT_GE(manyBuffered.size(), TQXMLWriter::kBlockSize);
+        EXPECT_LT(w.Pos() - manyBuffered.size(), TQXMLWriter::kBlockSize);
+    }
+    EXPECT_EQ(manyBuffered, many);
+}
+
+TEST(ExportPackage, XmlWriterWriteFailureRaises)
+{
+    struct TCase {
+        const char* Name;
+        TQXMLWriter::TMode Mode;
+        qint64 Room;
+        int Rows; // rows written before the failure is awaited
+    };
+    const TCase cases[] = {
+        {"unbuffered: the failing call", TQXMLWriter::Unbuffered, 100, 50},
+        {"buffered: a full block", TQXMLWriter::Buffered, 1000, 20000},
+        {"buffered: the last bytes at Flush", TQXMLWriter::Buffered, 1000, 100},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TFullDevice device(c.Room);
+        TQXMLWriter w(&device, c.Mode);
+        bool raised = false;
+        try {
+            for (int i = 0; i < c.Rows; ++i)
+                w.WriteEmptyElement("row", {"r"}, {QString::number(i)});
+            w.Flush();
+        } catch (const EHalvaneError& e) {
+            raised = true;
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("No space left on device"))) << e.what();
+        }
+        EXPECT_TRUE(raised);
+        EXPECT_LE(device.Written.size(), c.Room);
     }
 }
 
@@ -262,4 +376,80 @@ TEST(ExportPackage, LargeFilesDeflateInChunksToOneStream)
                   archive.FileName()});
     ASSERT_TRUE(python.waitForFinished(60000));
     EXPECT_EQ(python.readAllStandardOutput().trimmed(), QByteArray("None"));
+}
+
+TEST(ExportPackage, PartsDeflatedWhileWrittenReadBackWhole)
+{
+    QTemporaryDir out;
+    TBaseArchiveClass archive;
+    ASSERT_TRUE(TBaseArchiveClass::CreatePackageFolder(archive.TempDir));
+    constexpr qint64 kMB = 1 << 20;
+    // Empty, one byte, one whole chunk, two, and text whose matches reach across chunks;
+    // each written in uneven pieces, beside the same bytes as a loose file.
+    const qint64 sizes[] = {0, 1, kMB, 2 * kMB, 9 * kMB + 12345};
+    std::vector<QByteArray> contents;
+    uint32_t seed = 4321;
+    for (qint64 size : sizes) {
+        QByteArray data(size, Qt::Uninitialized);
+        for (qint64 i = 0; i < size; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            data[i] = (i / 89) % 3 == 0 ? char('a' + (i % 19)) : char(' ' + (seed >> 24) % 90);
+        }
+        const int n = int(contents.size());
+        auto part = TBaseArchiveClass::CreateDeflatedPartFile(archive.TempDir + QStringLiteral("/d%1.xml").arg(n));
+        for (qint64 at = 0; at < size;) {
+            const qint64 piece = std::min<qint64>(size - at, at % 3 == 0 ? 3 * kMB : 7777);
+            ASSERT_EQ(part->write(data.constData() + at, piece), piece);
+            at += piece;
+        }
+        TBaseArchiveClass::FinishDeflatedPart(*part);
+        EXPECT_EQ(part->RawSize(), size);
+        WriteFile(archive.TempDir + QStringLiteral("/p%1.xml").arg(n), data);
+        contents.push_back(data);
+    }
+    archive.SetFileName(out.filePath(QStringLiteral("parts.zip")));
+    archive.Compress();
+    EXPECT_FALSE(QFileInfo::exists(archive.TempDir));
+    const TEntries entries = ReadZip(archive.FileName());
+    ASSERT_EQ(entries.size(), 2 * contents.size());
+    for (size_t i = 0; i < contents.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(entries[i].first, QStringLiteral("d%1.xml").arg(i));
+        EXPECT_TRUE(entries[i].second == contents[i]);
+        EXPECT_TRUE(entries[contents.size() + i].second == contents[i]);
+    }
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"), QStringLiteral("import sys, zipfile; print(zipfile.ZipFile(sys.argv[1]).testzip())"),
+                  archive.FileName()});
+    ASSERT_TRUE(python.waitForFinished(60000));
+    EXPECT_EQ(python.readAllStandardOutput().trimmed(), QByteArray("None"));
+    // A piece finished as not last, spliced between plain bytes, reads back as one part;
+    // the piece itself is no entry.
+    TBaseArchiveClass spliced;
+    ASSERT_TRUE(TBaseArchiveClass::CreatePackageFolder(spliced.TempDir));
+    const QString piecePath = spliced.TempDir + QStringLiteral("/piece.xml");
+    auto piece = TBaseArchiveClass::CreateDeflatedPartFile(piecePath);
+    ASSERT_EQ(piece->write(contents.back()), contents.back().size());
+    TBaseArchiveClass::FinishDeflatedPart(*piece, false);
+    auto whole = TBaseArchiveClass::CreateDeflatedPartFile(spliced.TempDir + QStringLiteral("/whole.xml"));
+    const QByteArray head(3 * kMB + 7, 'h');
+    whole->write(head);
+    TBaseArchiveClass::SpliceDeflatedPart(*whole, piecePath);
+    whole->write("tail");
+    TBaseArchiveClass::FinishDeflatedPart(*whole);
+    spliced.SetFileName(out.filePath(QStringLiteral("spliced.zip")));
+    spliced.Compress();
+    const TEntries joined = ReadZip(spliced.FileName());
+    ASSERT_EQ(joined.size(), 1u);
+    EXPECT_EQ(joined[0].first, QStringLiteral("whole.xml"));
+    EXPECT_TRUE(joined[0].second == head + contents.back() + "tail");
+    // A part whose staging file cannot be written fails its write.
+    TDeflatingFile full(QStringLiteral("/dev/full"));
+    ASSERT_TRUE(full.Open());
+    const QByteArray chunk(3 * kMB, 'x');
+    bool failed = false;
+    for (int i = 0; i < 40 && !failed; ++i)
+        failed = full.write(chunk) != chunk.size();
+    EXPECT_TRUE(failed || !full.Finish());
 }
