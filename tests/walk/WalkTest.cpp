@@ -341,7 +341,9 @@ bool ChooseFromContextMenu(QWidget* target, const QPoint& at, const QString& act
     }
     for (QAction* a : popup->actions())
         if (a->objectName() == actionName) {
-            if (!a->isEnabled()) {
+            // A command that waits for a background read lights up in the open menu when the
+            // read ends; a user waits for that.
+            if (!WaitFor([a] { return a->isEnabled(); }, 60000, actionName + QStringLiteral(" enabled in ") + what)) {
                 ADD_FAILURE() << actionName.toStdString() << " is disabled in " << what.toStdString();
                 return false;
             }
