@@ -450,16 +450,20 @@ void TfmDataImport::Prepare(TMetaDatabase* database, const QString& tableName,
                 settings->ImportDir.isEmpty() ? settings->ExportDir : settings->ImportDir);
     UseDestination(dataSet.release(), true, tableName);
     // Only the fields were wanted: while the wizard waits, nothing of it holds the table in
-    // use on the user's attachment (neither a prepared statement nor a transaction).
+    // use on the user's attachment (neither a prepared statement nor a transaction). The
+    // worker makes the server calls; the dataset and its fields are objects of this thread
+    // and are destroyed here, closed and without a statement handle.
     if (fib) {
         TFIBTransaction* transaction = fib->Transaction();
         std::unique_ptr<TDataSet> done = std::move(FDestinationDataSet);
         Engine()->Destination = nullptr;
-        RunServerWork([&done, transaction, wasActive] {
+        RunServerWork([fib, transaction, wasActive] {
+            fib->Close();
+            fib->SelectQuery()->FreeHandle();
             if (!wasActive && transaction && transaction->Active())
                 transaction->Commit();
-            done.reset();
         });
+        done.reset();
     }
 }
 

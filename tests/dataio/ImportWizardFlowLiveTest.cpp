@@ -27,6 +27,7 @@
 #include <QTabWidget>
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -34,6 +35,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 namespace harlock {
 namespace {
@@ -518,12 +520,35 @@ TEST_F(ImportWizardFlowLive, TheChoiceForAFailedRowActsOnTheRun)
     EXPECT_TRUE(wizard->rgOnError->button(TfmCustomImport::ieaRollback)->isChecked());
 }
 
+// The dataset that gave the field list is a QObject of the wizard's thread: a worker ends its
+// transaction, the dataset and its fields go on the wizard's thread.
+class TDestinationWatchedImport : public TfmIBDataImport {
+public:
+    TDataSet* CreateDestinationDataSet(const QString& sql) override
+    {
+        TDataSet* dataSet = TfmIBDataImport::CreateDestinationDataSet(sql);
+        if (dataSet) {
+            ++Created;
+            QObject::connect(
+                dataSet, &QObject::destroyed, dataSet,
+                [this] { DestroyedOn.push_back(QThread::currentThread()); }, Qt::DirectConnection);
+        }
+        return dataSet;
+    }
+    int Created = 0;
+    std::vector<QThread*> DestroyedOn;
+};
+
 TEST_F(ImportWizardFlowLive, AnOpenWizardLeavesItsTableFreeForOtherAttachments)
 {
-    wizard = std::make_unique<TfmIBDataImport>();
+    auto watched = std::make_unique<TDestinationWatchedImport>();
+    TDestinationWatchedImport* view = watched.get();
+    wizard = std::move(watched);
     wizard->AfterConstruction();
     wizard->Prepare(db.get(), QStringLiteral("PEOPLE"), {});
     EXPECT_EQ(wizard->Engine()->DestinationFields, (QStringList{"ID", "NAME"}));
+    ASSERT_EQ(view->Created, 1);
+    EXPECT_EQ(view->DestroyedOn, (std::vector<QThread*>{wizard->thread()}));
     // Only the field list was read: nothing of the wizard's holds the table in use.
     EXPECT_TRUE(admin.exec("drop table PEOPLE")) << admin.error().toStdString();
 }
