@@ -210,6 +210,10 @@ TSyntaxMemo::TSyntaxMemo(QWidget* parent) : QsciScintilla(parent), FImpl(std::ma
     plain.Name = QStringLiteral("Default");
     FStyles.push_back(plain);
     applyStyle(0, plain);
+    // Scintilla's own line-number style names no font family, which Qt matches to any
+    // installed font, not always the same one; the numbers take the application's font
+    // until a caller sets theirs.
+    setMarginsFont(QApplication::font());
 
     for (int n = 0; n < 10; ++n)
         markerDefine(bookmarkPicture(n), n);

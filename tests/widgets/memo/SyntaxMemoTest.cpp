@@ -546,6 +546,30 @@ TEST(SyntaxMemo, LineNumberStyles)
     EXPECT_EQ(memo->LineNumberText(2), QString());
 }
 
+// Scintilla's line-number style names no family of its own, which Qt matched to a font
+// that changed from one memo to the next; the numbers name the application's font.
+TEST(SyntaxMemo, LineNumbersNameTheirFont)
+{
+    auto memo = shownMemo(numberedLines(12));
+    memo->AddGutterBand({gbLineNumbers, 0, true});
+    auto styleFamily = [&memo] {
+        char name[128] = {};
+        memo->SendScintilla(QsciScintillaBase::SCI_STYLEGETFONT, QsciScintillaBase::STYLE_LINENUMBER, name);
+        return QString::fromUtf8(name);
+    };
+    const QFont app = QApplication::font();
+    EXPECT_EQ(styleFamily(), app.family());
+    EXPECT_EQ(memo->SendScintilla(QsciScintillaBase::SCI_STYLEGETSIZEFRACTIONAL, QsciScintillaBase::STYLE_LINENUMBER),
+              long(app.pointSizeF() * 100));
+    // A font set for the margins replaces it, and the band is sized again for it.
+    const int before = memo->marginWidth(0);
+    QFont large(QStringLiteral("DejaVu Sans Mono"));
+    large.setPointSize(app.pointSize() * 3);
+    memo->setMarginsFont(large);
+    EXPECT_EQ(styleFamily(), large.family());
+    EXPECT_GT(memo->marginWidth(0), before);
+}
+
 TEST(SyntaxMemo, StyledRangeRepaintsOnlyItsSpan)
 {
     auto memo = shownMemo(numberedLines(40));
