@@ -11,6 +11,7 @@
 // earlier run's), byte for byte; the differing ones are listed and fail the run.
 #include "tests/gallery/Gallery.h"
 #include "platform/Clock.h"
+#include "tests/support/Eventually.h"
 #include "tests/support/PrivateTemp.h"
 
 
@@ -29,9 +30,13 @@
 #include <QTextStream>
 #include <QThread>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <stdexcept>
+#include <string>
+#include <tuple>
 #include <vector>
 
 namespace harlock::gallery {
@@ -72,6 +77,12 @@ bool AddPage(const QString& family, const QString& state, PageFactory factory, P
 {
     pages().push_back({family, state, std::move(factory), std::move(afterShow)});
     return true;
+}
+
+void WaitFor(const std::function<bool()>& done, const char* what)
+{
+    if (!test::Eventually(done, 60000))
+        throw std::runtime_error(std::string("waited in vain for ") + what);
 }
 
 TGalleryFolder::TGalleryFolder()
@@ -187,16 +198,26 @@ int main(int argc, char** argv)
                 page.afterShow(window);
                 settle();
             }
-            // Popups and tool windows the page opened are shown beside the window.
+            // Popups and tool windows the page opened are shown beside the window, left to
+            // right as they stand on the screen (the application lists them in no set order),
+            // all grabbed before any is hidden: hiding a menu hides its open sub-menu.
             QPixmap picture = window->grab();
+            std::vector<QWidget*> extras;
             for (QWidget* top : QApplication::topLevelWidgets()) {
                 if (top == window || !top->isVisible())
                     continue;
                 bool owned = qobject_cast<QMenu*>(top) != nullptr;
                 for (QWidget* p = top->parentWidget(); p && !owned; p = p->parentWidget())
                     owned = p == window;
-                if (!owned)
-                    continue;
+                if (owned)
+                    extras.push_back(top);
+            }
+            std::sort(extras.begin(), extras.end(), [](const QWidget* a, const QWidget* b) {
+                const QRect ra = a->frameGeometry(), rb = b->frameGeometry();
+                return std::tuple(ra.x(), ra.y(), ra.width(), ra.height(), a->objectName()) <
+                       std::tuple(rb.x(), rb.y(), rb.width(), rb.height(), b->objectName());
+            });
+            for (QWidget* top : extras) {
                 const QPixmap extra = top->grab();
                 QPixmap both(picture.width() + extra.width() + 8, qMax(picture.height(), extra.height()));
                 both.fill(Qt::white);
@@ -205,8 +226,9 @@ int main(int argc, char** argv)
                 p.drawPixmap(picture.width() + 8, 0, extra);
                 p.end();
                 picture = both;
-                top->hide();
             }
+            for (QWidget* top : extras)
+                top->hide();
             if (!picture.save(QDir(outDir).filePath(shot.file)))
                 throw std::runtime_error("the picture could not be written");
         } catch (const std::exception& e) {
