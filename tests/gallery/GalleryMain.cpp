@@ -12,6 +12,7 @@
 // and fail the run.
 #include "tests/gallery/Gallery.h"
 #include "platform/Clock.h"
+#include "shell/dialogs/BgAnimate.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/PrivateTemp.h"
 
@@ -250,6 +251,10 @@ int main(int argc, char** argv)
                 }
             }
             settle();
+            // Waiting animations show the frame their page chose ("galleryFrame"), else their
+            // first: their timers step them as they fire.
+            for (harlock::TBgAnimate* animation : window->findChildren<harlock::TBgAnimate*>())
+                animation->SelectFrame(animation->property("galleryFrame").toInt());
             // Popups and tool windows the page opened are shown beside the window, left to
             // right as they stand on the screen (the application lists them in no set order),
             // all grabbed before any is hidden: hiding a menu hides its open sub-menu.
