@@ -3,6 +3,7 @@
 #include "widgets/memo/SyntaxMemo.h"
 
 #include "widgets/memo/MemoAccessible.h"
+#include "tests/support/Eventually.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -518,6 +519,29 @@ TEST(SyntaxMemo, AShortTextShowsFromItsFirstLineOnceItFits)
         EXPECT_EQ(memo->firstVisibleLine(), 0);
         EXPECT_EQ(memo->CaretPos(), QPoint(2, 16));
     }
+}
+
+// A caret placed while the memo was narrow scrolled the text sideways; once the memo is wide
+// enough for the caret the lines show from their first column.
+TEST(SyntaxMemo, ALineShowsFromItsFirstColumnOnceTheCaretFits)
+{
+    auto memo = shownMemo(QStringLiteral("SELECT C.NAME FROM CUSTOMERS C WHERE WHERE\nsecond line"));
+    memo->resize(120, 200);
+    QApplication::processEvents();
+    memo->SetCaretPos(QPoint(40, 0));
+    QApplication::processEvents();
+    ASSERT_GT(memo->SendScintilla(QsciScintillaBase::SCI_GETXOFFSET), 0) << "the narrow memo did not scroll";
+    memo->resize(800, 200);
+    ASSERT_EVENTUALLY(memo->SendScintilla(QsciScintillaBase::SCI_GETXOFFSET) == 0, 60000);
+    EXPECT_EQ(memo->CaretPos(), QPoint(40, 0));
+    // Too narrow for the caret still: the text stays scrolled.
+    memo->resize(120, 200);
+    memo->SetCaretPos(QPoint(40, 0));
+    QApplication::processEvents();
+    memo->resize(130, 200);
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+    EXPECT_GT(memo->SendScintilla(QsciScintillaBase::SCI_GETXOFFSET), 0);
 }
 
 TEST(SyntaxMemo, LineNumberStyles)
