@@ -43,6 +43,16 @@ qint64 ShownElapsed(const QElapsedTimer& timer)
     return timer.elapsed();
 }
 
+qint64 ShownDuration(qint64 ms)
+{
+    return gFixedMSecs.load(std::memory_order_relaxed) != kRunning ? 0 : ms;
+}
+
+double ShownDuration(double ms)
+{
+    return gFixedMSecs.load(std::memory_order_relaxed) != kRunning ? 0.0 : ms;
+}
+
 qint64 ShownProcessId()
 {
     const qint64 pinned = gShownPid.load(std::memory_order_relaxed);

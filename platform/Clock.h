@@ -14,6 +14,9 @@ void SetFixedClock(const QDateTime& at);
 // The milliseconds since timer started, as the program shows a duration it measured: a pinned
 // clock stands still, so they are 0 then.
 qint64 ShownElapsed(const QElapsedTimer& timer);
+// A duration measured elsewhere (milliseconds), as the program shows it: 0 while pinned.
+qint64 ShownDuration(qint64 ms);
+double ShownDuration(double ms);
 
 // The process id the program shows in what it logs; the SQL monitor's "own statements"
 // filter reads the same. SetShownProcessId pins it (0: the real one again).

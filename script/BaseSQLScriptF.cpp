@@ -8,6 +8,7 @@
 #include "metamodel/core/MetaDatabases.h"
 #include "metamodel/servers/CreatorNames.h"
 #include "metamodel/servers/ServerKind.h"
+#include "platform/Clock.h"
 #include "platform/PasswordMask.h"
 #include "platform/Quit.h"
 #include "platform/Registry.h"
@@ -1347,7 +1348,7 @@ void TfmBaseSQLScript::ParseEnded(bool complete)
     if (FParseGeneration == FTextGeneration && complete)
         FParsed = true;
     stScript->SetPanelText(kMessagePanel,
-                           Msg("sParsed", "Parsed") + QStringLiteral("! ") + FormatDuration(FStartTimeParse.elapsed()));
+                           Msg("sParsed", "Parsed") + QStringLiteral("! ") + FormatDuration(ShownElapsed(FStartTimeParse)));
     if (auto* wait = qobject_cast<TWaitingFrame*>(frmParseWait))
         wait->HideWaiting();
     if (FRunFinished)
@@ -1964,7 +1965,7 @@ void TfmBaseSQLScript::RunEnded()
         return;
     }
     pbProgress->setValue(pbProgress->maximum());
-    FDuration = FStartTime.elapsed();
+    FDuration = ShownElapsed(FStartTime);
     FRunFinished = true;
     tmExecProgress->stop();
     ExecProgressTick();

@@ -6,6 +6,7 @@
 #include "shell/BaseDBDependF.h"
 #include "shell/TolvBaseF.h"
 
+#include "platform/Clock.h"
 #include "platform/Thread.h"
 #include "platform/db/DBTypes.h"
 #include "platform/db/DataSet.h"
@@ -303,7 +304,7 @@ void TIBAsyncRunThread::RunBatch(TpFIBDataSet* fib, QString& errorText)
             result.ErrorText = e.Message();
         }
         UnpublishHandle(database);
-        result.ElapsedMs = timer.elapsed();
+        result.ElapsedMs = ShownElapsed(timer);
         const bool stopped = result.Stopped;
         if (stopped)
             errorText = result.ErrorText;

@@ -1,5 +1,6 @@
 #include "platform/fib/FibPerformance.h"
 
+#include "platform/Clock.h"
 #include "platform/fib/FibDatabase.h"
 #include "platform/fib/FibQuery.h"
 
@@ -86,9 +87,9 @@ void TFIBPerformance::Finish(TFIBQuery* query)
         Tables << d;
     }
     if (query) {
-        PrepareTime = query->PrepareTicks();
-        ExecuteTime = query->ExecuteTicks();
-        AvgFetchTime = query->AvgFetchTime();
+        PrepareTime = ShownDuration(qint64(query->PrepareTicks()));
+        ExecuteTime = ShownDuration(qint64(query->ExecuteTicks()));
+        AvgFetchTime = ShownDuration(query->AvgFetchTime());
         Rows = query->IsSelect() ? query->RecordNumber() : query->RowsAffected();
         try {
             PlanText = query->Plan();

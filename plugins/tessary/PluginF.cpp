@@ -519,7 +519,7 @@ void TPluginForm::TableChanged()
             if (info.ComputedBy && !QByteArray(info.ComputedBy).trimmed().isEmpty())
                 continue;
             FFields.push_back(std::make_unique<TTestField>(
-                MakeTestField(info, QDate::currentDate(), teMinTime->time(), teMaxTime->time())));
+                MakeTestField(info, Today(), teMinTime->time(), teMaxTime->time())));
             auto* item = new QTreeWidgetItem(lvFields);
             item->setText(0, QString::fromUtf8(FFields.back()->FieldName));
             item->setText(1, info.TypeName ? QString::fromUtf8(info.TypeName) : QString());

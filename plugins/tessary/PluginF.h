@@ -84,6 +84,9 @@ public:
     TPluginForm(const TPluginHostApi& host, QWidget* owner);
     ~TPluginForm() override;
 
+    // The day a date column's first range is set around (a month either side): today.
+    inline static QDate (*Today)() = &QDate::currentDate;
+
     // Runs the generation for the ticked columns (the "Generate" button).
     void Generate();
     TfmProgressDlg* ProgressDialog() const { return FProgress; }

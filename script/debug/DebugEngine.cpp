@@ -7,6 +7,7 @@
 #include "ibmodel/IBLightLists.h"
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBPsqlObjects.h"
+#include "platform/Clock.h"
 #include "platform/fib/FibDatabase.h"
 #include "platform/fib/FibErrors.h"
 #include "platform/fib/FibQuery.h"
@@ -1093,12 +1094,12 @@ void TDebugEngine::Exec(TFIBQuery& query, const QString& sql, TStatement* bind)
         query.ExecQuery();
     } catch (...) {
         FRunning = nullptr;
-        FLastStatement = LastStatementText(sql, QString(), timer.elapsed());
+        FLastStatement = LastStatementText(sql, QString(), ShownElapsed(timer));
         FLastStatementChanged = true;
         throw;
     }
     FRunning = nullptr;
-    const int64_t ms = timer.elapsed();
+    const int64_t ms = ShownElapsed(timer);
     QString plan;
     try {
         plan = query.Plan();

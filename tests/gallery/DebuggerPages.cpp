@@ -22,9 +22,7 @@
 #include "widgets/treelist/TreeList.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLabel>
-#include <QThread>
 
 #include <memory>
 
@@ -107,12 +105,7 @@ private:
 
 void Settle(TfmBaseDebug* w)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 10000 && (w->State() == TfmBaseDebug::dsBusy || w->Running())) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
+    gallery::WaitFor([w] { return w->State() != TfmBaseDebug::dsBusy && !w->Running(); }, "the debugger to stop");
 }
 
 int LineOf(TfmBaseDebug* w, const QString& text)

@@ -18,6 +18,10 @@ using PageAfterShow = std::function<void(QWidget*)>;
 
 bool AddPage(const QString& family, const QString& state, PageFactory factory, PageAfterShow afterShow = {});
 
+// Runs the event loop until done holds. The bound (60 s) guards against a hang only: then the
+// page fails, naming what it waited for.
+void WaitFor(const std::function<bool()>& done, const char* what);
+
 // A page's own folder below the temporary folder, named by its place in the run's order of
 // making ("page-<n>"), so that a path a window shows is the same on every run; removed with
 // what it holds.

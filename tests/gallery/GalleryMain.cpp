@@ -7,13 +7,17 @@
 // --temp: the temporary folder of the run (emptied first, removed at the end; a private one
 // otherwise). Windows that show paths below it then draw the same on every run.
 // --only FAMILY: only that family's pages.
-// --compare-with: each picture must equal the one of that name in the folder given (an
-// earlier run's), byte for byte; the differing ones are listed and fail the run.
+// --compare-with: each picture of the run must equal the one of that name in the folder given
+// (an earlier run's), pixel for pixel; the differing ones are listed with where they differ
+// and fail the run.
 #include "tests/gallery/Gallery.h"
 #include "platform/Clock.h"
+#include "shell/dialogs/BgAnimate.h"
+#include "tests/support/Eventually.h"
 #include "tests/support/PrivateTemp.h"
 
 
+#include "widgets/core/Actions.h"
 #include "widgets/core/Controls.h"
 
 #include <QApplication>
@@ -22,16 +26,24 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QMap>
 #include <QMenu>
+#include <QLineEdit>
 #include <QPainter>
+#include <QPropertyAnimation>
 #include <QRegularExpression>
 #include <QTextStream>
 #include <QThread>
+#include <QToolButton>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <stdexcept>
+#include <string>
+#include <tuple>
 #include <vector>
 
 namespace harlock::gallery {
@@ -72,6 +84,12 @@ bool AddPage(const QString& family, const QString& state, PageFactory factory, P
 {
     pages().push_back({family, state, std::move(factory), std::move(afterShow)});
     return true;
+}
+
+void WaitFor(const std::function<bool()>& done, const char* what)
+{
+    if (!test::Eventually(done, 60000))
+        throw std::runtime_error(std::string("waited in vain for ") + what);
 }
 
 TGalleryFolder::TGalleryFolder()
@@ -115,21 +133,37 @@ private:
     std::unique_ptr<harlock::test::TPrivateTempFolder> FPrivate;
 };
 
-// The pictures of folder that differ from those of the same name in earlier.
-QStringList DifferingPictures(const QString& folder, const QString& earlier)
+// Where a picture differs from the one of that name in earlier: an empty text when they are
+// the same picture, else what differs (the bounding box of the differing pixels).
+QString PictureDifference(const QString& folder, const QString& earlier, const QString& name)
 {
-    QStringList differing;
-    const QStringList names = QDir(folder).entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name);
-    for (const QString& name : names) {
-        QFile a(QDir(folder).filePath(name)), b(QDir(earlier).filePath(name));
-        if (!a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly) || a.readAll() != b.readAll())
-            differing << name;
+    QFile a(QDir(folder).filePath(name)), b(QDir(earlier).filePath(name));
+    if (!b.open(QIODevice::ReadOnly))
+        return QStringLiteral("not in the earlier run");
+    if (!a.open(QIODevice::ReadOnly))
+        return QStringLiteral("not written");
+    const QByteArray bytesA = a.readAll(), bytesB = b.readAll();
+    if (bytesA == bytesB)
+        return {};
+    const QImage imageA = QImage::fromData(bytesA).convertToFormat(QImage::Format_ARGB32);
+    const QImage imageB = QImage::fromData(bytesB).convertToFormat(QImage::Format_ARGB32);
+    if (imageA.size() != imageB.size())
+        return QStringLiteral("%1x%2, was %3x%4")
+            .arg(imageA.width())
+            .arg(imageA.height())
+            .arg(imageB.width())
+            .arg(imageB.height());
+    QRect box;
+    for (int y = 0; y < imageA.height(); ++y) {
+        const auto* rowA = reinterpret_cast<const QRgb*>(imageA.constScanLine(y));
+        const auto* rowB = reinterpret_cast<const QRgb*>(imageB.constScanLine(y));
+        for (int x = 0; x < imageA.width(); ++x)
+            if (rowA[x] != rowB[x])
+                box |= QRect(x, y, 1, 1);
     }
-    const QStringList before = QDir(earlier).entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name);
-    for (const QString& name : before)
-        if (!names.contains(name))
-            differing << name + QStringLiteral(" (missing)");
-    return differing;
+    if (box.isNull())
+        return {};
+    return QStringLiteral("pixels differ in %1x%2+%3+%4").arg(box.width()).arg(box.height()).arg(box.x()).arg(box.y());
 }
 
 } // namespace
@@ -151,6 +185,14 @@ int main(int argc, char** argv)
     }
     // What the pages put in the temporary folder goes with the gallery.
     const TGalleryTemp temp(tempDir);
+    // Each run starts from an empty settings store: what a page saves (bar layouts, sizes,
+    // recent items) is not read back by the next run.
+    const QString home = QDir::tempPath() + QStringLiteral("/gallery-home");
+    QDir().mkpath(home + QStringLiteral("/config"));
+    QDir().mkpath(home + QStringLiteral("/data"));
+    qputenv("HARLOCK_REGISTRY_FILE", (home + QStringLiteral("/registry.sqlite")).toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/config")).toLocal8Bit());
+    qputenv("XDG_DATA_HOME", (home + QStringLiteral("/data")).toLocal8Bit());
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_FONT_DPI", "96");
@@ -187,16 +229,52 @@ int main(int argc, char** argv)
                 page.afterShow(window);
                 settle();
             }
-            // Popups and tool windows the page opened are shown beside the window.
+            // The actions as moments of idle leave them: the idle update is otherwise armed by
+            // whichever timer fires next, early or late. Twice: a list may read actions of a list
+            // updated after it.
+            for (int pass = 0; pass < 2; ++pass) {
+                harlock::TIdleUpdater::Instance()->UpdateAll();
+                settle();
+            }
+            // A line edit's clear button fades in and out with the text, from whenever the
+            // text came, or does not when it came while hidden: it stands as the fade ends.
+            for (QLineEdit* edit : window->findChildren<QLineEdit*>()) {
+                if (!edit->isClearButtonEnabled())
+                    continue;
+                for (QToolButton* button : edit->findChildren<QToolButton*>()) {
+                    const QAction* action = button->defaultAction();
+                    if (!action || action->objectName() != QLatin1String("_q_qlineeditclearaction"))
+                        continue;
+                    for (QPropertyAnimation* fade : button->findChildren<QPropertyAnimation*>())
+                        fade->stop();
+                    button->setProperty("opacity", edit->text().isEmpty() ? 0.0 : 1.0);
+                }
+            }
+            settle();
+            // Waiting animations show the frame their page chose ("galleryFrame"), else their
+            // first: their timers step them as they fire.
+            for (harlock::TBgAnimate* animation : window->findChildren<harlock::TBgAnimate*>())
+                animation->SelectFrame(animation->property("galleryFrame").toInt());
+            // Popups and tool windows the page opened are shown beside the window, left to
+            // right as they stand on the screen (the application lists them in no set order),
+            // all grabbed before any is hidden: hiding a menu hides its open sub-menu.
             QPixmap picture = window->grab();
+            std::vector<QWidget*> extras;
             for (QWidget* top : QApplication::topLevelWidgets()) {
                 if (top == window || !top->isVisible())
                     continue;
                 bool owned = qobject_cast<QMenu*>(top) != nullptr;
                 for (QWidget* p = top->parentWidget(); p && !owned; p = p->parentWidget())
                     owned = p == window;
-                if (!owned)
-                    continue;
+                if (owned)
+                    extras.push_back(top);
+            }
+            std::sort(extras.begin(), extras.end(), [](const QWidget* a, const QWidget* b) {
+                const QRect ra = a->frameGeometry(), rb = b->frameGeometry();
+                return std::tuple(ra.x(), ra.y(), ra.width(), ra.height(), a->objectName()) <
+                       std::tuple(rb.x(), rb.y(), rb.width(), rb.height(), b->objectName());
+            });
+            for (QWidget* top : extras) {
                 const QPixmap extra = top->grab();
                 QPixmap both(picture.width() + extra.width() + 8, qMax(picture.height(), extra.height()));
                 both.fill(Qt::white);
@@ -205,8 +283,9 @@ int main(int argc, char** argv)
                 p.drawPixmap(picture.width() + 8, 0, extra);
                 p.end();
                 picture = both;
-                top->hide();
             }
+            for (QWidget* top : extras)
+                top->hide();
             if (!picture.save(QDir(outDir).filePath(shot.file)))
                 throw std::runtime_error("the picture could not be written");
         } catch (const std::exception& e) {
@@ -242,12 +321,20 @@ int main(int argc, char** argv)
     out << "</body></html>\n";
     std::printf("gallery: %zu pages, %d failed, written to %s\n", shots.size(), failures, qPrintable(outDir));
     if (!compareWith.isEmpty()) {
-        const QStringList differing = DifferingPictures(outDir, compareWith);
-        for (const QString& name : differing)
-            std::fprintf(stderr, "gallery: %s differs from %s\n", qPrintable(name), qPrintable(compareWith));
-        std::printf("gallery: %lld pictures differ from %s\n", static_cast<long long>(differing.size()),
-                    qPrintable(compareWith));
-        if (!differing.isEmpty())
+        // The pictures of this run against those of the same names in the earlier one.
+        int differing = 0;
+        for (const Shot& s : shots) {
+            if (!s.error.isEmpty())
+                continue;
+            const QString difference = PictureDifference(outDir, compareWith, s.file);
+            if (difference.isEmpty())
+                continue;
+            ++differing;
+            std::fprintf(stderr, "gallery: %s differs from %s: %s\n", qPrintable(s.file), qPrintable(compareWith),
+                         qPrintable(difference));
+        }
+        std::printf("gallery: %d pictures differ from %s\n", differing, qPrintable(compareWith));
+        if (differing > 0)
             return 1;
     }
     return failures ? 1 : 0;

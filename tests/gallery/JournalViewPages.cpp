@@ -8,7 +8,6 @@
 #include "shell/TolvBaseF.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
 
 #include <memory>
@@ -69,12 +68,7 @@ HARLOCK_GALLERY_PAGE("JournalView", "view", [] {
     view->SetDatabase(JournalDatabase(true));
     view->DatabaseActivated();
     // The reading thread hands back before the stand-in reader it calls goes.
-    QElapsedTimer waited;
-    waited.start();
-    while (view->IsReadingStatistics() && waited.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    if (view->IsReadingStatistics())
-        throw std::runtime_error("the statistics were not read");
+    WaitFor([view] { return !view->IsReadingStatistics(); }, "the statistics' read");
     TIBJournals* journals = view->Journals();
     journals->Settings.Length = 2000;
     journals->Settings.CheckpointLength = 500;

@@ -15,7 +15,6 @@
 #include "widgets/treelist/TreeList.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 
 #include <memory>
 #include <stdexcept>
@@ -105,12 +104,7 @@ TSearchInfo Request(const char* text, uint8_t options = 0)
 
 void Wait(const std::function<bool()>& done)
 {
-    QElapsedTimer waited;
-    waited.start();
-    while (!done() && waited.elapsed() < 30000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    if (!done())
-        throw std::runtime_error("the search did not reach the page's state");
+    gallery::WaitFor(done, "the search to reach the page's state");
 }
 
 // A window searching database for request; none without the test server.

@@ -15,7 +15,6 @@
 #include "sqleditor/EditFm.h"
 #include "tests/gallery/Gallery.h"
 #include "tests/gallery/GalleryDatabase.h"
-#include "tests/support/Eventually.h"
 #include "tests/support/FbTestEnv.h"
 #include "tests/support/IscTestDb.h"
 #include "widgets/pages/PageControl.h"
@@ -99,7 +98,7 @@ void RunIn(TfmBaseSQLBuilder* window)
 {
     SetDataFrameFactory([](QWidget* owner, TManagerDatabase*) -> TBaseDataFrame* { return new TIBDataFrame(owner); });
     window->ExecuteQuery();
-    test::Eventually([&] { return !window->Frame->IsRunning() && window->MessageVisible(); }, 20000);
+    gallery::WaitFor([&] { return !window->Frame->IsRunning() && window->MessageVisible(); }, "the query's end");
     SetDataFrameFactory(nullptr);
 }
 
@@ -135,7 +134,7 @@ HARLOCK_GALLERY_PAGE("SQLBuilder", "plan", [] { return WindowPage(kJoin); }, [](
     if (TfmBaseSQLBuilder* window = WindowOf(page)) {
         window->ExplainQuery();
         // The actions come back once the plan's read has ended.
-        test::Eventually([&] { return !window->Frame->IsRunning(); }, 20000);
+        gallery::WaitFor([&] { return !window->Frame->IsRunning(); }, "the plan's read");
     }
 });
 

@@ -4,7 +4,6 @@
 #include "sqleditor/control/SQLUniMemo.h"
 
 #include <QCoreApplication>
-#include <QThread>
 
 using namespace harlock;
 
@@ -55,10 +54,7 @@ QWidget* sqlEditor()
 void settle(QWidget* w)
 {
     auto* memo = static_cast<TSQLUniMemo*>(w);
-    for (int k = 0; k < 50 && memo->Highlighter()->Passes() == 0; ++k) {
-        QThread::msleep(10);
-        QCoreApplication::processEvents();
-    }
+    gallery::WaitFor([memo] { return memo->Highlighter()->Passes() > 0; }, "the highlighter's first pass");
     QCoreApplication::processEvents();
     memo->SetHoverLink(memo->LineOffset(6) + 16);
 }

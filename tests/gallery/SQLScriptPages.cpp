@@ -18,9 +18,7 @@
 #include "widgets/treelist/TreeList.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QProgressBar>
-#include <QThread>
 
 #include <memory>
 
@@ -85,12 +83,7 @@ TfmIBSQLScript* MakeScript(bool parse)
     window->SetModifiedFlag(false);
     if (parse) {
         window->StartParse(false);
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < 5000 && (!window->IsParsed() || window->tlExplorer->Count() < 5)) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            QThread::msleep(5);
-        }
+        gallery::WaitFor([window] { return window->IsParsed() && window->tlExplorer->Count() >= 5; }, "the script's parse");
         window->tlExplorer->FullExpand();
     }
     return window;

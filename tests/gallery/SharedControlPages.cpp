@@ -70,6 +70,7 @@ HARLOCK_GALLERY_PAGE("WaitingFrame", "AVI circle frames", [] {
         auto* frame = new TBgAnimate(strip);
         frame->LoadFromResource(QStringLiteral("AVI_CIRCLE"));
         frame->SelectFrame(i);
+        frame->setProperty("galleryFrame", i);
         frame->SetRate(1000);
         row->addWidget(frame);
     }

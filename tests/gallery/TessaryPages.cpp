@@ -2,6 +2,7 @@
 // block, with each constraint group, and its progress window running, done and interrupted.
 #include "Gallery.h"
 
+#include "platform/Clock.h"
 #include "plugins/tessary/PluginF.h"
 #include "plugins/tessary/ProgressF.h"
 #include "tests/plugins/tessary/RecordingHost.h"
@@ -21,6 +22,8 @@ TPluginForm* SampleForm()
 {
     TRecordingHost& host = TRecordingHost::Instance();
     host.Reset();
+    // The date columns' ranges are set around the run's pinned day.
+    TPluginForm::Today = [] { return CurrentDate(); };
     TFakeTable customer{
         "CUSTOMER",
         {{"CUST_NO", rftInteger, "INTEGER", 4, 0, 0, {}},

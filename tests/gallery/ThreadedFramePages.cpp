@@ -108,10 +108,7 @@ private:
 HARLOCK_GALLERY_PAGE("ThreadedDataFrame", "table-rows", [] {
     auto* frame = new TGalleryThreadedFrame(false);
     frame->OpenQuery();
-    for (int i = 0; i < 200 && frame->IsRunning(); ++i) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(5);
-    }
+    gallery::WaitFor([frame] { return !frame->IsRunning(); }, "the query's end");
     return frame;
 });
 

@@ -33,8 +33,12 @@ TEST_F(PinnedClock, StandsStillWhilePinnedAndRunsAgainAfter)
     EXPECT_EQ(CurrentDate(), at.date());
     EXPECT_EQ(CurrentTime(), at.time());
     EXPECT_EQ(ShownElapsed(timer), 0);
+    EXPECT_EQ(ShownDuration(qint64(12)), 0);
+    EXPECT_EQ(ShownDuration(2.5), 0.0);
 
     SetFixedClock(QDateTime());
+    EXPECT_EQ(ShownDuration(qint64(12)), 12);
+    EXPECT_EQ(ShownDuration(2.5), 2.5);
     const QDateTime before = QDateTime::currentDateTime();
     const QDateTime now = CurrentDateTime();
     EXPECT_GE(now, before);

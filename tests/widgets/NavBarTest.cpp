@@ -198,6 +198,29 @@ TEST(NavBar, ChangesComeTogetherIntoOneContentThatIsCurrentWhenShownOrAsked)
     EXPECT_TRUE(bar.LinkButton(group, items.last()));
 }
 
+// A hosted control whose height is reckoned from the bar's (the explorer pane down to the
+// bar's foot) follows the bar when it is resized after the last build, whenever that was.
+TEST(NavBar, AControlSizedFromTheBarFollowsItsHeight)
+{
+    QWidget form;
+    auto* pane = new QPlainTextEdit(&form);
+    TNavBar bar(&form, "nbFollow");
+    TNavBarGroup* group = bar.AddGroup("ngExplorer", "Explorer");
+    group->SetControl(pane, 30);
+    group->OnCalcClientHeight = [&bar](TNavBarGroup*) { return qMax(bar.height() - 60, 30); };
+    bar.setGeometry(0, 0, 200, 100);
+    form.resize(200, 600);
+    form.show();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(pane->minimumHeight(), 40);
+    for (int height : {500, 300, 520}) {
+        bar.resize(200, height);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        EXPECT_EQ(pane->height(), height - 60) << height;
+    }
+}
+
 TEST(NavBar, AWideHostedControlKeepsTheColumnToTheBarsWidth)
 {
     QWidget form;

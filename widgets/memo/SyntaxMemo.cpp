@@ -210,6 +210,10 @@ TSyntaxMemo::TSyntaxMemo(QWidget* parent) : QsciScintilla(parent), FImpl(std::ma
     plain.Name = QStringLiteral("Default");
     FStyles.push_back(plain);
     applyStyle(0, plain);
+    // Scintilla's own line-number style names no font family, which Qt matches to any
+    // installed font, not always the same one; the numbers take the application's font
+    // until a caller sets theirs.
+    setMarginsFont(QApplication::font());
 
     for (int n = 0; n < 10; ++n)
         markerDefine(bookmarkPicture(n), n);
@@ -1124,14 +1128,27 @@ bool TSyntaxMemo::ClaimsKey(const QKeyEvent* e) const
 bool TSyntaxMemo::event(QEvent* e)
 {
     if (e->type() == QEvent::Resize) {
-        // A text that fits the new height shows from its first line (a caret placed while
-        // the memo was small scrolled it); looked at once the viewport has its new size.
+        // A text that fits the new height shows from its first line, and a caret that fits
+        // the new width without scrolling shows the lines from their first column (a caret
+        // placed while the memo was small scrolled it); looked at once the viewport has its
+        // new size.
         QTimer::singleShot(0, this, [this] {
             const long first = long(SendScintilla(SCI_GETFIRSTVISIBLELINE));
             const long shown = long(SendScintilla(SCI_LINESONSCREEN));
             const long needed = long(SendScintilla(SCI_VISIBLEFROMDOCLINE, long(lines())));
             if (first > 0 && needed <= shown)
                 SendScintilla(SCI_SETFIRSTVISIBLELINE, 0L);
+            const long xOffset = long(SendScintilla(SCI_GETXOFFSET));
+            if (xOffset > 0) {
+                long margins = 0;
+                for (int m = 0; m < int(SendScintilla(SCI_GETMARGINS)); ++m)
+                    margins += long(SendScintilla(SCI_GETMARGINWIDTHN, m));
+                const long caret = long(SendScintilla(SCI_POINTXFROMPOSITION, 0UL, SendScintilla(SCI_GETCURRENTPOS)));
+                const long inText = caret - margins + xOffset;
+                const long width = viewport()->width() - margins;
+                if (inText + 2 * long(SendScintilla(SCI_TEXTWIDTH, STYLE_DEFAULT, "m")) < width)
+                    SendScintilla(SCI_SETXOFFSET, 0L);
+            }
         });
     }
     if (e->type() == QEvent::ShortcutOverride && ClaimsKey(static_cast<QKeyEvent*>(e))) {

@@ -433,6 +433,17 @@ void TNavBar::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
 }
 
+void TNavBar::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    for (TNavBarGroup* g : FGroups)
+        if (g->OnCalcClientHeight && g->FControl && g->Visible() && g->Expanded() &&
+            g->FControl->minimumHeight() != g->ControlHeight()) {
+            Changed();
+            return;
+        }
+}
+
 QToolButton* TNavBar::makeHeader(TNavBarGroup* group, bool pane)
 {
     auto* header = new QToolButton;

@@ -182,6 +182,9 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // A group whose height follows the bar's (OnCalcClientHeight) is built again for the new
+    // height.
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void rebuild();

@@ -3,6 +3,7 @@
 #include "widgets/memo/SyntaxMemo.h"
 
 #include "widgets/memo/MemoAccessible.h"
+#include "tests/support/Eventually.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -520,6 +521,29 @@ TEST(SyntaxMemo, AShortTextShowsFromItsFirstLineOnceItFits)
     }
 }
 
+// A caret placed while the memo was narrow scrolled the text sideways; once the memo is wide
+// enough for the caret the lines show from their first column.
+TEST(SyntaxMemo, ALineShowsFromItsFirstColumnOnceTheCaretFits)
+{
+    auto memo = shownMemo(QStringLiteral("SELECT C.NAME FROM CUSTOMERS C WHERE WHERE\nsecond line"));
+    memo->resize(120, 200);
+    QApplication::processEvents();
+    memo->SetCaretPos(QPoint(40, 0));
+    QApplication::processEvents();
+    ASSERT_GT(memo->SendScintilla(QsciScintillaBase::SCI_GETXOFFSET), 0) << "the narrow memo did not scroll";
+    memo->resize(800, 200);
+    ASSERT_EVENTUALLY(memo->SendScintilla(QsciScintillaBase::SCI_GETXOFFSET) == 0, 60000);
+    EXPECT_EQ(memo->CaretPos(), QPoint(40, 0));
+    // Too narrow for the caret still: the text stays scrolled.
+    memo->resize(120, 200);
+    memo->SetCaretPos(QPoint(40, 0));
+    QApplication::processEvents();
+    memo->resize(130, 200);
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+    EXPECT_GT(memo->SendScintilla(QsciScintillaBase::SCI_GETXOFFSET), 0);
+}
+
 TEST(SyntaxMemo, LineNumberStyles)
 {
     auto memo = shownMemo(numberedLines(12));
@@ -544,6 +568,30 @@ TEST(SyntaxMemo, LineNumberStyles)
     memo->SetLineNumberStyle(lnEvery);
     EXPECT_EQ(memo->LineNumberText(0), QStringLiteral("101"));
     EXPECT_EQ(memo->LineNumberText(2), QString());
+}
+
+// Scintilla's line-number style names no family of its own, which Qt matched to a font
+// that changed from one memo to the next; the numbers name the application's font.
+TEST(SyntaxMemo, LineNumbersNameTheirFont)
+{
+    auto memo = shownMemo(numberedLines(12));
+    memo->AddGutterBand({gbLineNumbers, 0, true});
+    auto styleFamily = [&memo] {
+        char name[128] = {};
+        memo->SendScintilla(QsciScintillaBase::SCI_STYLEGETFONT, QsciScintillaBase::STYLE_LINENUMBER, name);
+        return QString::fromUtf8(name);
+    };
+    const QFont app = QApplication::font();
+    EXPECT_EQ(styleFamily(), app.family());
+    EXPECT_EQ(memo->SendScintilla(QsciScintillaBase::SCI_STYLEGETSIZEFRACTIONAL, QsciScintillaBase::STYLE_LINENUMBER),
+              long(app.pointSizeF() * 100));
+    // A font set for the margins replaces it, and the band is sized again for it.
+    const int before = memo->marginWidth(0);
+    QFont large(QStringLiteral("DejaVu Sans Mono"));
+    large.setPointSize(app.pointSize() * 3);
+    memo->setMarginsFont(large);
+    EXPECT_EQ(styleFamily(), large.family());
+    EXPECT_GT(memo->marginWidth(0), before);
 }
 
 TEST(SyntaxMemo, StyledRangeRepaintsOnlyItsSpan)
