@@ -309,8 +309,8 @@ void TQXMLWriter::WriteEndTag(TXmlPiece name, bool lineBreak)
     Done();
 }
 
-void TQXMLWriter::WriteFullElement(TXmlPiece name, TXmlPiece text, std::initializer_list<TXmlPiece> names,
-                                   std::initializer_list<TXmlPiece> values)
+template <typename L>
+void TQXMLWriter::WriteFullElementOf(TXmlPiece name, TXmlPiece text, const L& names, const L& values)
 {
     FBuffer.Append('<');
     const qsizetype at = FBuffer.Size();
@@ -329,24 +329,16 @@ void TQXMLWriter::WriteFullElement(TXmlPiece name, TXmlPiece text, std::initiali
     Done();
 }
 
+void TQXMLWriter::WriteFullElement(TXmlPiece name, TXmlPiece text, std::initializer_list<TXmlPiece> names,
+                                   std::initializer_list<TXmlPiece> values)
+{
+    WriteFullElementOf(name, text, names, values);
+}
+
 void TQXMLWriter::WriteFullElement(TXmlPiece name, TXmlPiece text, const QStringList& names,
                                    const QStringList& values)
 {
-    FBuffer.Append('<');
-    const qsizetype at = FBuffer.Size();
-    name.AppendTo(FBuffer);
-    const qsizetype length = FBuffer.Size() - at;
-    AppendAttributes(names, values, true);
-    if (!text.IsEmpty()) {
-        FBuffer.Append('>');
-        text.AppendTo(FBuffer);
-        FBuffer.Append("</", 2);
-        FBuffer.AppendOwn(at, length);
-        FBuffer.Append('>');
-    } else {
-        FBuffer.Append("/>", 2);
-    }
-    Done();
+    WriteFullElementOf(name, text, names, values);
 }
 
 void TQXMLWriter::WriteRaw(TXmlPiece text)

@@ -192,6 +192,8 @@ private:
     void Close(bool lineBreak);
     template <typename L>
     void AppendAttributes(const L& names, const L& values, bool startTagForm);
+    template <typename L>
+    void WriteFullElementOf(TXmlPiece name, TXmlPiece text, const L& names, const L& values);
 
     TNodeStack FStack;
     QIODevice* FStream;

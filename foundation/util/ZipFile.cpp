@@ -133,6 +133,21 @@ uLong dosDateOf(const QDateTime& t)
            (uLong(tm.minute()) << 5) | (uLong(tm.second()) >> 1);
 }
 
+// An entry's time stamp: the file's last change, in local time as zip tools read it.
+zip_fileinfo entryInfoOf(const QFileInfo& info)
+{
+    zip_fileinfo zi{};
+    const QDateTime stamp = info.lastModified().toLocalTime();
+    zi.tmz_date.tm_sec = uInt(stamp.time().second());
+    zi.tmz_date.tm_min = uInt(stamp.time().minute());
+    zi.tmz_date.tm_hour = uInt(stamp.time().hour());
+    zi.tmz_date.tm_mday = uInt(stamp.date().day());
+    zi.tmz_date.tm_mon = uInt(stamp.date().month() - 1);
+    zi.tmz_date.tm_year = uInt(stamp.date().year());
+    zi.dosDate = dosDateOf(stamp);
+    return zi;
+}
+
 // Large files are deflated in chunks on several threads: each chunk primed with the 32 KB
 // before it and ended by a sync flush, the last one finished, so the pieces join into one
 // deflate stream at the same level.
@@ -435,15 +450,7 @@ int TZipWriter::AddDeflated(const QString& stagingFile, const QString& nameInZip
     if (!info.isFile() || nameInZip.isEmpty() || !FZipHandle)
         return -1;
     auto* zip = static_cast<zipFile>(FZipHandle);
-    zip_fileinfo zi{};
-    const QDateTime stamp = info.lastModified().toLocalTime();
-    zi.tmz_date.tm_sec = uInt(stamp.time().second());
-    zi.tmz_date.tm_min = uInt(stamp.time().minute());
-    zi.tmz_date.tm_hour = uInt(stamp.time().hour());
-    zi.tmz_date.tm_mday = uInt(stamp.date().day());
-    zi.tmz_date.tm_mon = uInt(stamp.date().month() - 1);
-    zi.tmz_date.tm_year = uInt(stamp.date().year());
-    zi.dosDate = dosDateOf(stamp);
+    zip_fileinfo zi = entryInfoOf(info);
     const QByteArray entry = nameInZip.toUtf8();
     QFile in(stagingFile);
     if (FBuffer.empty() || !in.open(QIODevice::ReadOnly))
@@ -519,15 +526,7 @@ int TZipWriter::AddFile(const QString& sourceFile, const QString& nameInZip, boo
     if (!info.isFile() || nameInZip.isEmpty() || !FZipHandle)
         return -1;
     auto* zip = static_cast<zipFile>(FZipHandle);
-    zip_fileinfo zi{};
-    const QDateTime stamp = info.lastModified().toLocalTime();
-    zi.tmz_date.tm_sec = uInt(stamp.time().second());
-    zi.tmz_date.tm_min = uInt(stamp.time().minute());
-    zi.tmz_date.tm_hour = uInt(stamp.time().hour());
-    zi.tmz_date.tm_mday = uInt(stamp.date().day());
-    zi.tmz_date.tm_mon = uInt(stamp.date().month() - 1);
-    zi.tmz_date.tm_year = uInt(stamp.date().year());
-    zi.dosDate = dosDateOf(stamp);
+    zip_fileinfo zi = entryInfoOf(info);
     const QByteArray entry = nameInZip.toUtf8();
     const qint64 size = info.size();
     if (size >= kParallelFrom && !stored) {
