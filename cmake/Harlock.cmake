@@ -85,7 +85,7 @@ endfunction()
 #   One GoogleTest executable per test folder (tests/<folder>), built from every
 #   .cpp in that folder except those under helpers/; every test case is a CTest test.
 function(harlock_test folder)
-  cmake_parse_arguments(HT "" "" "DEPS;EXTRA_SOURCES" ${ARGN})
+  cmake_parse_arguments(HT "" "SERIAL" "DEPS;EXTRA_SOURCES" ${ARGN})
   string(REPLACE "/" "_" name ${folder})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   list(FILTER sources EXCLUDE REGEX "/helpers/")
@@ -96,8 +96,19 @@ function(harlock_test folder)
   target_compile_definitions(test_${name} PRIVATE
     HARLOCK_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
     HARLOCK_TEST_BIN_DIR="${CMAKE_CURRENT_BINARY_DIR}")
+  # SERIAL: a gtest filter of tests that run alone, as one CTest (those that create ICU
+  # collations: the Firebird 3.0.11 server crashes in its collation cache when other statements
+  # run beside them).
+  set(filter "")
+  if(HT_SERIAL)
+    set(filter TEST_FILTER "-${HT_SERIAL}")
+    add_test(NAME ${name}_alone COMMAND test_${name} --gtest_filter=${HT_SERIAL})
+    set_tests_properties(${name}_alone PROPERTIES
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 600 RUN_SERIAL TRUE)
+  endif()
   gtest_discover_tests(test_${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
+    ${filter}
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 600)
 endfunction()
