@@ -278,8 +278,8 @@ void TQXMLWriter::WriteTextElement(TXmlPiece name, TXmlPiece text)
     WriteElement(name, {}, {}, text);
 }
 
-void TQXMLWriter::WriteStartTag(TXmlPiece name, TXmlPiece text, std::initializer_list<TXmlPiece> names,
-                                std::initializer_list<TXmlPiece> values)
+template <typename L>
+void TQXMLWriter::WriteStartTagOf(TXmlPiece name, TXmlPiece text, const L& names, const L& values)
 {
     FBuffer.Append('<');
     name.AppendTo(FBuffer);
@@ -289,14 +289,15 @@ void TQXMLWriter::WriteStartTag(TXmlPiece name, TXmlPiece text, std::initializer
     Done();
 }
 
+void TQXMLWriter::WriteStartTag(TXmlPiece name, TXmlPiece text, std::initializer_list<TXmlPiece> names,
+                                std::initializer_list<TXmlPiece> values)
+{
+    WriteStartTagOf(name, text, names, values);
+}
+
 void TQXMLWriter::WriteStartTag(TXmlPiece name, TXmlPiece text, const QStringList& names, const QStringList& values)
 {
-    FBuffer.Append('<');
-    name.AppendTo(FBuffer);
-    AppendAttributes(names, values, true);
-    FBuffer.Append('>');
-    text.AppendTo(FBuffer);
-    Done();
+    WriteStartTagOf(name, text, names, values);
 }
 
 void TQXMLWriter::WriteEndTag(TXmlPiece name, bool lineBreak)

@@ -194,6 +194,8 @@ private:
     void AppendAttributes(const L& names, const L& values, bool startTagForm);
     template <typename L>
     void WriteFullElementOf(TXmlPiece name, TXmlPiece text, const L& names, const L& values);
+    template <typename L>
+    void WriteStartTagOf(TXmlPiece name, TXmlPiece text, const L& names, const L& values);
 
     TNodeStack FStack;
     QIODevice* FStream;

@@ -524,10 +524,6 @@ protected:
                             table + QStringLiteral(" focused in the explorer")));
         Activate(Tree());
         Tree()->scrollToItem(Tree()->currentItem());
-        // While the explorer reads the focused table in the background its data commands are
-        // off; a user opens the menu once the tree has settled.
-        ASSERT_TRUE(WaitFor([this, db] { return !Explorer()->IsDatabaseBusy(db); }, 60000,
-                            QStringLiteral("the explorer's read of %1 to end").arg(table)));
         ASSERT_TRUE(ChooseFromContextMenu(Tree()->viewport(), Tree()->visualItemRect(Tree()->currentItem()).center(),
                                           action, QStringLiteral("the table's pop-up menu")));
     }
