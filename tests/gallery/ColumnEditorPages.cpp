@@ -20,7 +20,6 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QSpinBox>
@@ -72,12 +71,10 @@ TIFDatabase* OrdersDatabase()
     return db;
 }
 
-void Settle()
+// The page refresh runs on its timer.
+void Settle(TfmIBModalEditor* form)
 {
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < TfmIBModalEditor::RefreshDelayMs + 50)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    gallery::WaitFor([form] { return !form->RefreshTimer()->isActive(); }, "the page's refresh");
 }
 
 // A new column of ORDERS, set up by edit, shown on the page named.
@@ -102,7 +99,7 @@ void ShowPage(QWidget* widget)
     if (TcxTreeListNode* node = form->FindPageNode(form->pcPages->IndexOfPage(page)))
         node->SetFocused(true);
     form->SelectPage(page);
-    Settle();
+    Settle(form);
 }
 
 void Type(TfmAddColumn* form, const char* type)

@@ -19,7 +19,6 @@
 #include "widgets/treelist/TreeList.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 
 using namespace harlock;
 
@@ -86,10 +85,8 @@ void Show(QWidget* widget)
 {
     auto* form = static_cast<TfmConstraint*>(widget);
     form->SelectPage(form->pcPages->PageByName(form->property("GalleryPage").toString()));
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < TfmIBModalEditor::RefreshDelayMs + 50)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    // The page refresh runs on its timer.
+    gallery::WaitFor([form] { return !form->RefreshTimer()->isActive(); }, "the page's refresh");
 }
 
 // A new constraint of the kind on ORDERS; fill sets its controls.

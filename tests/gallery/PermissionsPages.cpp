@@ -13,7 +13,6 @@
 #include "widgets/treelist/TreeList.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QMenu>
 #include <QVBoxLayout>
 
@@ -101,10 +100,9 @@ void Settle(QWidget* widget)
     for (int i = 0; i < grid->Count(); ++i)
         if (grid->Items(i)->Texts(0) == QLatin1String("JOHN"))
             grid->setCurrentItem(grid->Items(i), 2);
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < 650)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    TGrantsFrame* grants = frame->frmGrants;
+    gallery::WaitFor([grants] { return !grants->ColTimer->isActive() && !grants->ActionTimer->isActive(); },
+                     "the column panel to follow the focused row");
 }
 
 } // namespace

@@ -94,11 +94,14 @@ TfmBaseSQLBuilder* OpenWindow(const QString& text)
 
 // The run's grid is the Firebird one; the factory is the pages' own only for the run, so
 // other families' windows keep theirs.
-void RunIn(TfmBaseSQLBuilder* window)
+// With rows, the page waits until the data commands have followed the result in.
+void RunIn(TfmBaseSQLBuilder* window, bool rows = true)
 {
     SetDataFrameFactory([](QWidget* owner, TManagerDatabase*) -> TBaseDataFrame* { return new TIBDataFrame(owner); });
     window->ExecuteQuery();
     gallery::WaitFor([&] { return !window->Frame->IsRunning() && window->MessageVisible(); }, "the query's end");
+    if (rows)
+        gallery::WaitFor([&] { return window->Frame->aExportData->isEnabled(); }, "the result's data commands");
     SetDataFrameFactory(nullptr);
 }
 
@@ -122,7 +125,7 @@ HARLOCK_GALLERY_PAGE("SQLBuilder", "error-marked",
                      [] { return WindowPage(QStringLiteral("SELECT NAME, CITY\nFROM CUSTOMERS\nWHERE CITY = ")); },
                      [](QWidget* page) {
                          if (TfmBaseSQLBuilder* window = WindowOf(page))
-                             RunIn(window);
+                             RunIn(window, false);
                      });
 
 HARLOCK_GALLERY_PAGE("SQLBuilder", "result", [] { return WindowPage(kJoin); }, [](QWidget* page) {

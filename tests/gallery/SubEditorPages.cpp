@@ -20,7 +20,6 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 
 using namespace harlock;
 
@@ -87,10 +86,7 @@ void ShowPage(QWidget* widget)
     TTabSheet* page = form->pcPages->PageByName(form->property("GalleryPage").toString());
     form->SelectPage(page);
     // The page refresh runs on its timer.
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < TfmIBModalEditor::RefreshDelayMs + 50)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    gallery::WaitFor([form] { return !form->RefreshTimer()->isActive(); }, "the page's refresh");
 }
 
 // The indices of EMPLOYEE in a tab frame.
