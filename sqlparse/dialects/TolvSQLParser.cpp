@@ -12,100 +12,43 @@ namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
 
+// Whether c is one of set's characters (set may hold NUL).
+template <size_t N> bool OneOf(QChar c, const char16_t (&set)[N])
+{
+    for (size_t i = 0; i + 1 < N; ++i)
+        if (c.unicode() == set[i])
+            return true;
+    return false;
+}
+
 bool IsWordBefore(QChar c)
 {
-    switch (c.unicode()) {
-    case ' ':
-    case '\n':
-    case ')':
-    case '\t':
-    case '\r':
-    case '"':
-        return true;
-    default:
-        return false;
-    }
+    return OneOf(c, u" \n)\t\r\"");
 }
 
 bool IsWordAfter(QChar c)
 {
-    switch (c.unicode()) {
-    case ' ':
-    case '\r':
-    case '\t':
-    case '\n':
-    case 0:
-    case ';':
-    case '(':
-    case '/':
-    case '-':
-    case '"':
-        return true;
-    default:
-        return false;
-    }
+    return OneOf(c, u" \r\t\n\0;(/-\"");
 }
 
 bool IsLead(QChar c)
 {
-    switch (c.unicode()) {
-    case ' ':
-    case '\r':
-    case '\t':
-    case '\n':
-    case 0:
-    case ';':
-    case '(':
-    case '/':
-    case '-':
-        return true;
-    default:
-        return false;
-    }
+    return OneOf(c, u" \r\t\n\0;(/-");
 }
 
 bool IsWordEnd(QChar c)
 {
-    switch (c.unicode()) {
-    case ' ':
-    case '\r':
-    case '\t':
-    case '\n':
-    case ';':
-    case '(':
-    case '/':
-    case '-':
-        return true;
-    default:
-        return false;
-    }
+    return OneOf(c, u" \r\t\n;(/-");
 }
 
 bool IsWordStart(QChar c)
 {
-    switch (c.unicode()) {
-    case ' ':
-    case '\n':
-    case ')':
-    case '\t':
-    case '\r':
-        return true;
-    default:
-        return false;
-    }
+    return OneOf(c, u" \n)\t\r");
 }
 
 bool IsBlank(QChar c)
 {
-    switch (c.unicode()) {
-    case ' ':
-    case '\t':
-    case '\r':
-    case '\n':
-        return true;
-    default:
-        return false;
-    }
+    return OneOf(c, u" \t\r\n");
 }
 
 bool IsAny(QChar)
@@ -176,17 +119,7 @@ QString RemoveComments(const QString& t)
 
 bool IsCollapsed(QChar c)
 {
-    switch (c.unicode()) {
-    case ' ':
-    case '\r':
-    case '\t':
-    case '\n':
-    case ';':
-    case '/':
-        return true;
-    default:
-        return false;
-    }
+    return OneOf(c, u" \r\t\n;/");
 }
 
 QString CollapseSeparators(const QString& t)
