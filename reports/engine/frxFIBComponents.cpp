@@ -2,6 +2,7 @@
 
 #include "ibmodel/IBMeta.h"
 #include "platform/db/FIBDataSet.h"
+#include "platform/fib/FibCancelWatch.h"
 #include "platform/fib/FibDatabase.h"
 #include "platform/fib/FibTransaction.h"
 #include "reports/engine/frxEngine.h"
@@ -10,24 +11,56 @@
 #include <QTimer>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace harlock {
 
 namespace {
 
-// Rows fetched per worker call.
+// Rows fetched per worker call; the first piece is about a page.
 constexpr int FetchPiece = 500;
+constexpr int FirstPiece = 100;
 // How often the waiting preparation looks at the worker and at Cancel.
 constexpr int PollMs = 10;
 
 const QString sFIBDatabase = QStringLiteral("TfrxFIBDatabase");
 const QString sFIBQuery = QStringLiteral("TfrxFIBQuery");
 
+// Ends the attachment when a cancel sent to its call stays unanswered for the bound.
+std::unique_ptr<TFIBCancelWatch> DropBound(TpFIBDatabase* db)
+{
+    if (!db)
+        return nullptr;
+    return std::make_unique<TFIBCancelWatch>(db, [] { return true; }, std::chrono::milliseconds(PollMs),
+                                             std::chrono::milliseconds(TfrxFIBQueryDataSet::DropBoundMs));
+}
+
 } // namespace
 
+// What the fetching worker shares with its dataset.
+struct TfrxFIBQueryDataSet::TFetch {
+    std::atomic<bool> Opened{false};
+    std::atomic<bool> Done{false};
+    std::atomic<bool> Stop{false};
+    std::atomic<int> Fetched{0};
+    // Written before Done is set.
+    QString Error;
+};
+
+// Lives on the dataset's thread; the worker posts Wake to it after each piece.
+class TfrxFIBQueryDataSet::TWaker : public QObject {
+public:
+    std::function<void()> OnWake;
+    void Wake()
+    {
+        if (OnWake)
+            OnWake();
+    }
+};
+
 TfrxFIBQueryDataSet::TfrxFIBQueryDataSet(TfrxComponent& component, TIFDatabase& database)
-    : FComponent(component), FDatabase(database)
+    : FComponent(component), FDatabase(database), FWaker(std::make_unique<TWaker>())
 {
     UserName = component.Prop(QStringLiteral("UserName"), component.Name());
     FTransaction = std::make_unique<TFIBTransaction>();
@@ -46,6 +79,22 @@ TfrxFIBQueryDataSet::TfrxFIBQueryDataSet(TfrxComponent& component, TIFDatabase& 
 
 TfrxFIBQueryDataSet::~TfrxFIBQueryDataSet()
 {
+    if (FFetcher.joinable()) {
+        // No event loop here: the same stop as StopFetching, waited for on this thread.
+        FFetch->Stop.store(true);
+        TpFIBDatabase* db = FDatabase.GetFIBDatabase();
+        const isc_stmt_handle h = *FQuery->SelectQuery()->Handle();
+        {
+            const std::unique_ptr<TFIBCancelWatch> bound = FFetch->Done.load() ? nullptr : DropBound(db);
+            if (bound && h)
+                db->CancelStatement(h, true);
+            else if (bound)
+                db->CancelOperation();
+            FFetcher.join();
+        }
+        if (db && h)
+            db->WithdrawCancel(h);
+    }
     SetDataSet(nullptr);
     try {
         if (FQuery)
@@ -78,7 +127,8 @@ void TfrxFIBQueryDataSet::RunOnWorker(const std::function<void()>& step, const s
     QString error;
     FQuery->SelectQuery()->OnPrepareCall = [&handle](isc_stmt_handle h) { handle.store(h); };
     QEventLoop loop;
-    std::thread worker([&] {
+    TWaker* waker = FWaker.get();
+    std::thread worker([&, waker] {
         try {
             step();
         } catch (const Exception& e) {
@@ -87,8 +137,14 @@ void TfrxFIBQueryDataSet::RunOnWorker(const std::function<void()>& step, const s
             error = QString::fromUtf8(e.what());
         }
         done.store(true);
+        QMetaObject::invokeMethod(waker, &TWaker::Wake, Qt::QueuedConnection);
     });
+    FWaker->OnWake = [&] {
+        if (done.load())
+            loop.quit();
+    };
     bool cancelAsked = false;
+    std::unique_ptr<TFIBCancelWatch> bound;
     QTimer poll;
     poll.setInterval(PollMs);
     QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -104,12 +160,15 @@ void TfrxFIBQueryDataSet::RunOnWorker(const std::function<void()>& step, const s
                 db->CancelStatement(h, true);
             else
                 db->CancelOperation();
+            bound = DropBound(db);
         }
     });
     poll.start();
     while (!done.load())
         loop.exec();
     worker.join();
+    FWaker->OnWake = nullptr;
+    bound.reset();
     FQuery->SelectQuery()->OnPrepareCall = nullptr;
     if (const isc_stmt_handle h = handle.load(); cancelAsked && h)
         db->WithdrawCancel(h);
@@ -156,6 +215,7 @@ QStringList TfrxFIBQueryDataSet::DescribeFieldNames()
 
 void TfrxFIBQueryDataSet::OpenQuery()
 {
+    StopFetching();
     FCancelled = false;
     PrepareQuery();
     if (FCancelled)
@@ -178,26 +238,123 @@ void TfrxFIBQueryDataSet::OpenQuery()
         FQuery->CreateDefaultFields();
     }
     TpFIBDataSet* query = FQuery.get();
-    // The rows come in while the worker fetches, a piece at a time, so that no single
-    // take stalls the event loop.
-    std::atomic<bool> opened{false};
-    RunOnWorker(
-        [query, &opened] {
+    auto fetch = std::make_shared<TFetch>();
+    FFetch = fetch;
+    // The worker opens the query and fetches a piece at a time into the pending rows,
+    // which the walk takes in as it goes.
+    FFetcher = std::thread([query, fetch, waker = FWaker.get(), onFetched = OnFetched] {
+        const auto wake = [waker] { QMetaObject::invokeMethod(waker, &TWaker::Wake, Qt::QueuedConnection); };
+        try {
             query->Open();
-            opened.store(true);
+            fetch->Opened.store(true);
             const std::shared_ptr<TFetchGate> gate = query->FetchGate();
-            std::lock_guard lock(gate->Lock);
-            while (gate->Alive && query->FetchToPending(FetchPiece) == FetchPiece) {
+            for (;;) {
+                const int piece = fetch->Fetched.load() == 0 ? FirstPiece : FetchPiece;
+                int n = 0;
+                {
+                    std::lock_guard lock(gate->Lock);
+                    if (!gate->Alive || fetch->Stop.load())
+                        break;
+                    n = query->FetchToPending(piece);
+                }
+                const int fetched = fetch->Fetched.fetch_add(n) + n;
+                if (onFetched)
+                    onFetched(fetched);
+                wake();
+                if (n < piece)
+                    break;
             }
-        },
-        [query, &opened] {
-            if (opened.load())
-                query->MergePending();
-        });
+        } catch (const Exception& e) {
+            fetch->Error = e.Message();
+        } catch (const std::exception& e) {
+            fetch->Error = QString::fromUtf8(e.what());
+        }
+        fetch->Done.store(true);
+        wake();
+    });
+    // The walk begins with the first rows (or the end).
+    WaitForFetch([query, fetch] { return fetch->Opened.load() && query->PendingCount() > 0; });
     if (FCancelled)
         return;
+    if (fetch->Done.load()) {
+        JoinFetcher();
+        if (!fetch->Error.isEmpty())
+            Fail(fetch->Error);
+    }
     FQuery->MergePending();
     FOpenPending = false;
+}
+
+void TfrxFIBQueryDataSet::WaitForFetch(const std::function<bool()>& ready, bool stop)
+{
+    const std::shared_ptr<TFetch> fetch = FFetch;
+    if (!fetch || !FFetcher.joinable())
+        return;
+    TpFIBDatabase* db = FDatabase.GetFIBDatabase();
+    const isc_stmt_handle handle = *FQuery->SelectQuery()->Handle();
+    bool stopping = false;
+    std::unique_ptr<TFIBCancelWatch> bound;
+    const auto beginStop = [&] {
+        stopping = true;
+        fetch->Stop.store(true);
+        if (fetch->Done.load() || !db)
+            return;
+        bound = DropBound(db);
+        if (handle)
+            db->CancelStatement(handle, true);
+        else
+            db->CancelOperation();
+    };
+    const auto satisfied = [&] { return fetch->Done.load() || (!stopping && ready && ready()); };
+    if (stop || (IsCancelled && IsCancelled()))
+        beginStop();
+    if (!satisfied()) {
+        QEventLoop loop;
+        FWaker->OnWake = [&] {
+            if (satisfied())
+                loop.quit();
+        };
+        QTimer poll;
+        poll.setInterval(PollMs);
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (!stopping && IsCancelled && IsCancelled())
+                beginStop();
+            if (satisfied())
+                loop.quit();
+        });
+        poll.start();
+        while (!satisfied())
+            loop.exec();
+        FWaker->OnWake = nullptr;
+    }
+    if (!stopping)
+        return;
+    JoinFetcher();
+    bound.reset();
+    if (db && handle)
+        db->WithdrawCancel(handle);
+    FCancelled = true;
+}
+
+void TfrxFIBQueryDataSet::JoinFetcher()
+{
+    if (FFetcher.joinable())
+        FFetcher.join();
+}
+
+void TfrxFIBQueryDataSet::StopFetching()
+{
+    if (!FFetcher.joinable())
+        return;
+    if (FFetch->Done.load())
+        JoinFetcher();
+    else
+        WaitForFetch({}, true);
+}
+
+int TfrxFIBQueryDataSet::Fetched() const
+{
+    return FFetch ? FFetch->Fetched.load() : 0;
 }
 
 void TfrxFIBQueryDataSet::First()
@@ -208,10 +365,49 @@ void TfrxFIBQueryDataSet::First()
         TfrxDBDataSet::First();
 }
 
+void TfrxFIBQueryDataSet::Next()
+{
+    if (FCancelled)
+        return;
+    TpFIBDataSet* query = FQuery.get();
+    const std::shared_ptr<TFetch> fetch = FFetch;
+    if (fetch && query->Active()) {
+        query->MergePending();
+        const auto atEnd = [query] { return query->CurrentRow() + 1 >= query->RowCount(); };
+        // The dataset would fetch the next row itself, on this thread: the worker's comes.
+        if (atEnd() && !fetch->Done.load()) {
+            WaitForFetch([query] { return query->PendingCount() > 0; });
+            if (FCancelled)
+                return;
+            query->MergePending();
+        }
+        if (atEnd() && fetch->Done.load()) {
+            JoinFetcher();
+            query->MergePending();
+            if (atEnd() && !fetch->Error.isEmpty())
+                Fail(fetch->Error);
+        }
+    }
+    TfrxDBDataSet::Next();
+}
+
+bool TfrxFIBQueryDataSet::Eof()
+{
+    return FCancelled || TfrxDBDataSet::Eof();
+}
+
 void TfrxFIBQueryDataSet::MasterChanged(TfrxDataSet* master)
 {
     FMaster = master;
     FOpenPending = true;
+}
+
+std::function<void(TfrxFIBComponents& components)> TfrxFIBComponents::OnBound;
+
+void TfrxFIBComponents::StopFetching()
+{
+    for (const auto& q : FQueries)
+        q->StopFetching();
 }
 
 TIFDatabase* frxFindDatabaseByConnectString(const std::vector<TIFDatabase*>& databases, const QString& connectString)
@@ -255,6 +451,8 @@ void TfrxFIBComponents::Bind(TfrxReport& report, TfrxEngine& engine)
     FQueries = std::move(queries);
     for (const auto& q : FQueries)
         engine.AddDataSet(q.get());
+    if (OnBound)
+        OnBound(*this);
 }
 
 } // namespace harlock
