@@ -10,8 +10,12 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <QElapsedTimer>
+
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace harlock {
@@ -23,6 +27,22 @@ constexpr int FetchPiece = 500;
 constexpr int FirstPiece = 100;
 // How often the waiting preparation looks at the worker and at Cancel.
 constexpr int PollMs = 10;
+// How long a side that waits for the other's next step within a round trip spins before
+// it sleeps (waking a sleeping thread costs more on a busy machine).
+constexpr qint64 SpinNs = 2'000'000;
+
+// Spins until ready() holds or SpinNs have passed; answers ready().
+bool Spin(const std::function<bool()>& ready)
+{
+    QElapsedTimer spun;
+    spun.start();
+    while (!ready()) {
+        if (spun.nsecsElapsed() >= SpinNs)
+            return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
 
 const QString sFIBDatabase = QStringLiteral("TfrxFIBDatabase");
 const QString sFIBQuery = QStringLiteral("TfrxFIBQuery");
@@ -40,12 +60,38 @@ std::unique_ptr<TFIBCancelWatch> DropBound(TpFIBDatabase* db)
 
 // What the fetching worker shares with its dataset.
 struct TfrxFIBQueryDataSet::TFetch {
+    // A new statement: prepared on the worker, which then waits for Go.
+    std::atomic<bool> Prepared{false};
+    std::atomic<bool> Go{false};
     std::atomic<bool> Opened{false};
     std::atomic<bool> Done{false};
     std::atomic<bool> Stop{false};
     std::atomic<int> Fetched{0};
+    std::atomic<isc_stmt_handle> Handle{0};
+    // Written before Prepared is set.
+    bool Select = false;
     // Written before Done is set.
     QString Error;
+    std::mutex Lock;
+    std::condition_variable Wake;
+
+    void Signal(std::atomic<bool>& flag)
+    {
+        {
+            std::lock_guard held(Lock);
+            flag.store(true);
+        }
+        Wake.notify_all();
+    }
+    // False when stopped first.
+    bool AwaitGo()
+    {
+        if (!Spin([this] { return Go.load() || Stop.load(); })) {
+            std::unique_lock held(Lock);
+            Wake.wait(held, [this] { return Go.load() || Stop.load(); });
+        }
+        return !Stop.load();
+    }
 };
 
 // Lives on the dataset's thread; the worker posts Wake to it after each piece.
@@ -81,9 +127,9 @@ TfrxFIBQueryDataSet::~TfrxFIBQueryDataSet()
 {
     if (FFetcher.joinable()) {
         // No event loop here: the same stop as StopFetching, waited for on this thread.
-        FFetch->Stop.store(true);
+        FFetch->Signal(FFetch->Stop);
         TpFIBDatabase* db = FDatabase.GetFIBDatabase();
-        const isc_stmt_handle h = *FQuery->SelectQuery()->Handle();
+        const isc_stmt_handle h = FFetch->Handle.load();
         {
             const std::unique_ptr<TFIBCancelWatch> bound = FFetch->Done.load() ? nullptr : DropBound(db);
             if (bound && h)
@@ -94,6 +140,7 @@ TfrxFIBQueryDataSet::~TfrxFIBQueryDataSet()
         }
         if (db && h)
             db->WithdrawCancel(h);
+        FQuery->SelectQuery()->OnPrepareCall = nullptr;
     }
     SetDataSet(nullptr);
     try {
@@ -213,14 +260,8 @@ QStringList TfrxFIBQueryDataSet::DescribeFieldNames()
     return names;
 }
 
-void TfrxFIBQueryDataSet::OpenQuery()
+void TfrxFIBQueryDataSet::AssignParams()
 {
-    StopFetching();
-    FCancelled = false;
-    PrepareQuery();
-    if (FCancelled)
-        return;
-    FQuery->Close();
     // Parameters take the master row's fields of the same name (others stay NULL).
     TFIBQuery* select = FQuery->SelectQuery();
     const QStringList names = select->ParamNames();
@@ -237,32 +278,60 @@ void TfrxFIBQueryDataSet::OpenQuery()
         FQuery->DescribeFields(FQuery->FieldDefs());
         FQuery->CreateDefaultFields();
     }
+}
+
+void TfrxFIBQueryDataSet::OpenQuery()
+{
+    StopFetching();
+    FCancelled = false;
+    TpFIBDatabase* db = FDatabase.GetFIBDatabase();
+    if (!db || !db->Connected())
+        Fail(QStringLiteral("the database \"%1\" is not connected").arg(QString::fromUtf8(FDatabase.GetAlias())));
     TpFIBDataSet* query = FQuery.get();
     auto fetch = std::make_shared<TFetch>();
+    fetch->Handle.store(*query->SelectQuery()->Handle());
     FFetch = fetch;
-    // The worker opens the query and fetches a piece at a time into the pending rows,
-    // which the walk takes in as it goes.
-    FFetcher = std::thread([query, fetch, waker = FWaker.get(), onFetched = OnFetched] {
+    const bool prepare = !FPrepared;
+    if (prepare) {
+        query->SelectQuery()->OnPrepareCall = [fetch](isc_stmt_handle h) { fetch->Handle.store(h); };
+    } else {
+        query->Close();
+        AssignParams();
+    }
+    // The worker prepares a new statement and waits while this thread checks it and gives
+    // its fields and parameters; then it opens the query and fetches a piece at a time into
+    // the pending rows, which the walk takes in as it goes.
+    FFetcher = std::thread([query, fetch, prepare, waker = FWaker.get(), onFetched = OnFetched] {
         const auto wake = [waker] { QMetaObject::invokeMethod(waker, &TWaker::Wake, Qt::QueuedConnection); };
         try {
-            query->Open();
-            fetch->Opened.store(true);
-            const std::shared_ptr<TFetchGate> gate = query->FetchGate();
-            for (;;) {
-                const int piece = fetch->Fetched.load() == 0 ? FirstPiece : FetchPiece;
-                int n = 0;
-                {
-                    std::lock_guard lock(gate->Lock);
-                    if (!gate->Alive || fetch->Stop.load())
-                        break;
-                    n = query->FetchToPending(piece);
-                }
-                const int fetched = fetch->Fetched.fetch_add(n) + n;
-                if (onFetched)
-                    onFetched(fetched);
+            bool go = true;
+            if (prepare) {
+                query->Prepare();
+                fetch->Select = query->SelectQuery()->IsSelect();
+                fetch->Prepared.store(true);
                 wake();
-                if (n < piece)
-                    break;
+                go = fetch->AwaitGo();
+            }
+            if (go) {
+                query->Open();
+                fetch->Opened.store(true);
+                const std::shared_ptr<TFetchGate> gate = query->FetchGate();
+                for (;;) {
+                    const int piece = fetch->Fetched.load() == 0 ? FirstPiece : FetchPiece;
+                    int n = 0;
+                    {
+                        std::lock_guard lock(gate->Lock);
+                        if (!gate->Alive || fetch->Stop.load())
+                            break;
+                        n = query->FetchToPending(piece);
+                    }
+                    const int fetched = fetch->Fetched.fetch_add(n) + n;
+                    if (onFetched)
+                        onFetched(fetched);
+                    wake();
+                    if (n < piece)
+                        break;
+                }
             }
         } catch (const Exception& e) {
             fetch->Error = e.Message();
@@ -272,6 +341,25 @@ void TfrxFIBQueryDataSet::OpenQuery()
         fetch->Done.store(true);
         wake();
     });
+    if (prepare) {
+        WaitForFetch([fetch] { return fetch->Prepared.load(); });
+        // The worker is past its prepare here.
+        query->SelectQuery()->OnPrepareCall = nullptr;
+        if (FCancelled)
+            return;
+        if (!fetch->Prepared.load()) {
+            JoinFetcher();
+            Fail(fetch->Error);
+        }
+        if (!fetch->Select) {
+            fetch->Signal(fetch->Stop);
+            JoinFetcher();
+            Fail(QStringLiteral("only a SELECT statement can be opened in a report"));
+        }
+        FPrepared = true;
+        AssignParams();
+        fetch->Signal(fetch->Go);
+    }
     // The walk begins with the first rows (or the end).
     WaitForFetch([query, fetch] { return fetch->Opened.load() && query->PendingCount() > 0; });
     if (FCancelled)
@@ -291,12 +379,13 @@ void TfrxFIBQueryDataSet::WaitForFetch(const std::function<bool()>& ready, bool 
     if (!fetch || !FFetcher.joinable())
         return;
     TpFIBDatabase* db = FDatabase.GetFIBDatabase();
-    const isc_stmt_handle handle = *FQuery->SelectQuery()->Handle();
+    isc_stmt_handle handle = 0;
     bool stopping = false;
     std::unique_ptr<TFIBCancelWatch> bound;
     const auto beginStop = [&] {
         stopping = true;
-        fetch->Stop.store(true);
+        fetch->Signal(fetch->Stop);
+        handle = fetch->Handle.load();
         if (fetch->Done.load() || !db)
             return;
         bound = DropBound(db);
@@ -308,7 +397,7 @@ void TfrxFIBQueryDataSet::WaitForFetch(const std::function<bool()>& ready, bool 
     const auto satisfied = [&] { return fetch->Done.load() || (!stopping && ready && ready()); };
     if (stop || (IsCancelled && IsCancelled()))
         beginStop();
-    if (!satisfied()) {
+    if (!Spin(satisfied)) {
         QEventLoop loop;
         FWaker->OnWake = [&] {
             if (satisfied())

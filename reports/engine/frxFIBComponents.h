@@ -72,6 +72,8 @@ private:
     void RunOnWorker(const std::function<void()>& step, const std::function<void()>& onPoll);
     void PrepareQuery();
     void OpenQuery();
+    // The master row's fields into the parameters; the fields made once.
+    void AssignParams();
     // Waits in the event loop until ready() holds or the worker has ended; a cancel on the
     // way stops the worker's call and waits for its end.
     void WaitForFetch(const std::function<bool()>& ready, bool stop = false);
