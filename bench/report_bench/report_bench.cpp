@@ -57,8 +57,8 @@ struct TFigures {
 };
 
 // Milliseconds until the preview shows the first page; the preparation is cancelled then.
-// rowsShown: the data rows on that page.
-double FirstPage(TIFDatabase& db, int64_t rows, int& rowsShown)
+// rowsShown: the data rows on that page; prepared: the milliseconds until the engine had it.
+double FirstPage(TIFDatabase& db, int64_t rows, int& rowsShown, double& prepared)
 {
     TfrxReport report;
     report.LoadFromBytes(Document(rows));
@@ -77,6 +77,7 @@ double FirstPage(TIFDatabase& db, int64_t rows, int& rowsShown)
     engine.OnPageFinished = [&](int page) {
         if (page != 0)
             return;
+        prepared = bench::ms(t);
         document.SetupPrinter(preview.Printer());
         preview.SetDocument(&document);
         preview.repaint();
@@ -266,14 +267,17 @@ int main(int argc, char** argv)
         if (perRowLarge > 1.25 * perRowSmall)
             missed = true;
 
-        std::vector<double> firsts, bares;
+        std::vector<double> firsts, prepareds, bares;
         int rowsShown = 0;
         for (int i = 0; i < 3; ++i) {
-            firsts.push_back(FirstPage(*db, rows, rowsShown));
+            double prepared = -1;
+            firsts.push_back(FirstPage(*db, rows, rowsShown, prepared));
+            prepareds.push_back(prepared);
             bares.push_back(BareFirstRows(*db, rows, rowsShown));
         }
         const double first = bench::median(firsts), bare = bench::median(bares);
-        std::printf("first page shown ms at %lld rows: %.1f (goal <= 1000)\n", static_cast<long long>(rows), first);
+        std::printf("first page shown ms at %lld rows: %.1f (goal <= 1000); prepared by the engine: %.1f\n",
+                    static_cast<long long>(rows), first, bench::median(prepareds));
         std::printf("bare fetch of its %d rows ms: %.1f\n", rowsShown, bare);
         std::printf("first page / bare fetch: %.2f (goal <= 2)\n", first / std::max(1e-9, bare));
         if (first < 0 || first > 1000 || first > 2 * bare)
