@@ -412,8 +412,10 @@ void TfrxFIBQueryDataSet::WaitForFetch(const std::function<bool()>& ready, bool 
                 loop.quit();
         });
         poll.start();
+        FWaiting = true;
         while (!satisfied())
             loop.exec();
+        FWaiting = false;
         FWaker->OnWake = nullptr;
     }
     if (!stopping)

@@ -63,6 +63,8 @@ public:
     // Rows the worker has fetched so far.
     int Fetched() const;
     bool Fetching() const { return FFetcher.joinable(); }
+    // Whether the walk waits in the event loop for the worker's rows now.
+    bool Waiting() const { return FWaiting; }
 
 private:
     struct TFetch;
@@ -84,7 +86,7 @@ private:
     TIFDatabase& FDatabase;
     std::unique_ptr<TFIBTransaction> FTransaction;
     std::unique_ptr<TpFIBDataSet> FQuery;
-    bool FPrepared = false, FOpenPending = true, FCancelled = false;
+    bool FPrepared = false, FOpenPending = true, FCancelled = false, FWaiting = false;
     TfrxDataSet* FMaster = nullptr;
     std::shared_ptr<TFetch> FFetch;
     std::thread FFetcher;

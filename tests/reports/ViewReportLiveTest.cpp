@@ -29,6 +29,7 @@
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolButton>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -417,17 +418,19 @@ TEST_F(ViewReportLive, PrintsTheRowsAndTheWheelZooms)
 
 TEST_F(ViewReportLive, PagesShowWhileTheRowsComeAndPrintWaitsForTheLast)
 {
-    ASSERT_TRUE(admin.exec(QStringLiteral("execute block as declare i integer = 2; begin while (i < 400) do begin "
+    ASSERT_TRUE(admin.exec(QStringLiteral("execute block as declare i integer = 2; begin while (i < 2000) do begin "
                                           "i = i + 1; insert into T values (:i, 'row ' || :i); end end")));
-    // The worker stops after its first piece of rows until the window has been looked at
-    // (a bound of a minute against a hang).
+    // The worker stops after its second piece of rows (600) until the window has been
+    // looked at (a bound of a minute against a hang).
     std::mutex lock;
     std::condition_variable wake;
     bool release = false;
+    TfrxFIBQueryDataSet* query = nullptr;
     TfrxFIBComponents::OnBound = [&](TfrxFIBComponents& components) {
+        query = components.Queries().front().get();
         for (const auto& q : components.Queries())
             q->OnFetched = [&](int fetched) {
-                if (fetched > 100)
+                if (fetched != 600)
                     return;
                 std::unique_lock held(lock);
                 wake.wait_for(held, std::chrono::seconds(60), [&] { return release; });
@@ -441,20 +444,27 @@ TEST_F(ViewReportLive, PagesShowWhileTheRowsComeAndPrintWaitsForTheLast)
         wake.notify_all();
     };
     bool seen = false, printWhileComing = true, editWhileComing = true;
-    int pagesWhileComing = 0;
+    int pagesWhileComing = 0, pageAfterNext = 0, pageAfterLast = 0;
     QString countWhileComing;
     QTimer watch;
     watch.setInterval(10);
     QObject::connect(&watch, &QTimer::timeout, [&] {
         for (QWidget* w : QApplication::allWidgets()) {
             auto* window = qobject_cast<TfmBaseViewReport*>(w);
-            if (seen || !window || !window->IsPreparing() || window->ViewState() != TfmBaseViewReport::vsShown)
+            // Shown, and the walk has taken every row there is and waits for the worker.
+            if (seen || !window || !window->IsPreparing() || window->ViewState() != TfmBaseViewReport::vsShown
+                || !query || !query->Waiting() || query->Fetched() != 600)
                 continue;
             seen = true;
             pagesWhileComing = window->Preview()->PageCount();
             countWhileComing = window->Preview()->PageCountLabel()->text();
             printWhileComing = window->ObjectActions()->Find(QStringLiteral("aPrint"))->isEnabled();
             editWhileComing = window->aEditReport->isEnabled();
+            // The pages so far can be turned.
+            window->Preview()->NavigationButton(2)->click();
+            pageAfterNext = window->Preview()->PageNumber();
+            window->Preview()->NavigationButton(3)->click();
+            pageAfterLast = window->Preview()->PageNumber();
             releaseFetch();
         }
     });
@@ -466,18 +476,27 @@ TEST_F(ViewReportLive, PagesShowWhileTheRowsComeAndPrintWaitsForTheLast)
     TfrxFIBComponents::OnBound = nullptr;
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(seen);
-    EXPECT_EQ(pagesWhileComing, 1);
-    EXPECT_EQ(countWhileComing, QStringLiteral("of 1+"));
+    EXPECT_GT(pagesWhileComing, 2);
+    EXPECT_EQ(countWhileComing, QStringLiteral("of %1+").arg(pagesWhileComing));
+    EXPECT_EQ(pageAfterNext, 2);
+    EXPECT_EQ(pageAfterLast, pagesWhileComing);
     EXPECT_FALSE(printWhileComing);
     EXPECT_FALSE(editWhileComing);
     EXPECT_FALSE(window->IsPreparing());
     const int pages = window->PreparedPages().Count();
     ASSERT_GT(pages, 2);
+    // Every page before the one that row 600 is on was there while the rest came.
+    int rowPage = 0;
+    while (rowPage < pages && !window->PreparedPages().PageTexts(rowPage).contains(QStringLiteral("600 row 600")))
+        ++rowPage;
+    EXPECT_EQ(pagesWhileComing, rowPage);
     EXPECT_EQ(window->Preview()->PageCount(), pages);
     EXPECT_EQ(window->Preview()->PageCountLabel()->text(), QStringLiteral("of %1").arg(pages));
     EXPECT_TRUE(window->ObjectActions()->Find(QStringLiteral("aPrint"))->isEnabled());
     EXPECT_TRUE(window->aEditReport->isEnabled());
-    EXPECT_EQ(window->PreparedPages().PageTexts(pages - 1).back(), QStringLiteral("400 row 400"));
+    EXPECT_EQ(window->PreparedPages().PageTexts(pages - 1).back(), QStringLiteral("2000 row 2000"));
+    // The page turned to stays shown.
+    EXPECT_EQ(window->Preview()->PageNumber(), pageAfterLast);
 
     // The printed result is the whole report.
     const QString pdf = home.filePath(QStringLiteral("all.pdf"));
@@ -492,7 +511,7 @@ TEST_F(ViewReportLive, PagesShowWhileTheRowsComeAndPrintWaitsForTheLast)
     const QStringList printed = test::PdfPages(pdf);
     ASSERT_EQ(printed.size(), pages);
     EXPECT_TRUE(printed.front().contains(QLatin1String("1 Anvil")));
-    EXPECT_TRUE(printed.back().contains(QLatin1String("400 row 400")));
+    EXPECT_TRUE(printed.back().contains(QLatin1String("2000 row 2000")));
 }
 
 } // namespace
