@@ -50,6 +50,19 @@ void TfmBaseReportViewer::UpdateCaption()
     setWindowTitle(caption);
 }
 
+void TfmBaseReportViewer::ShowPreparedPages(const TfrxPreviewPages* pages, bool first)
+{
+    if (!first) {
+        Preview()->PagesAdded();
+        return;
+    }
+    FDocument.SetPages(pages);
+    FDocument.SetupPrinter(Preview()->Printer());
+    SetDocument(&FDocument);
+    Preview()->SetMorePagesComing(true);
+    Preview()->repaint();
+}
+
 bool TfmBaseReportViewer::ShowReport()
 {
     if (!FFrxReport)
@@ -62,18 +75,32 @@ bool TfmBaseReportViewer::ShowReport()
         components.Database = FDatabase;
         FEngine = &engine;
         ++FPreparations;
+        engine.OnPageFinished = [this, &engine](int page) { ShowPreparedPages(&engine.PreviewPages(), page == 0); };
+        // The pages are saved once they are all there.
+        buPdf->setEnabled(false);
         try {
             components.Bind(*FFrxReport, engine);
             done = engine.Prepare();
         } catch (const Exception& e) {
             FError = e.Message();
         }
+        components.StopFetching();
         if (!self)
             return false;
         FEngine = nullptr;
-        if (!done)
+        buPdf->setEnabled(true);
+        Preview()->SetMorePagesComing(false);
+        if (!done) {
+            SetDocument(nullptr);
             return false;
-        FPages = engine.PreviewPages();
+        }
+        FPages = std::move(engine.PreviewPages());
+        if (Preview()->Document() == &FDocument) {
+            FDocument.SetPages(&FPages);
+            // The page counts were filled in at the end.
+            Preview()->UpdatePreview();
+            return true;
+        }
     }
     FDocument.SetPages(&ShownPages());
     FDocument.SetupPrinter(Preview()->Printer());
@@ -105,6 +132,9 @@ void ShowReportViewer(TfrxReport* report, const TfrxPreviewPages* prepared, TMet
         QMessageBox::critical(&window, window.windowTitle(), window.ErrorText());
         return;
     }
+    // Closed while the report was prepared.
+    if (!window.isVisible())
+        return;
     window.exec();
 }
 

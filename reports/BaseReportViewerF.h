@@ -1,7 +1,8 @@
 #pragma once
 
-// The modal preview of a report document: prepared on showing, or the pages a caller
-// prepared already shown as they are.
+// The modal preview of a report document: prepared on showing (its first page shown as
+// soon as it is ready, the others appended while the preparation goes on), or the pages
+// a caller prepared already shown as they are.
 
 #include "reports/BaseReportToolF.h"
 #include "reports/engine/frxPreview.h"
@@ -35,12 +36,15 @@ public:
     int Preparations() const { return FPreparations; }
     // A failed preparation's message.
     QString ErrorText() const { return FError; }
+    bool Preparing() const { return FEngine != nullptr; }
 
 protected:
     void reject() override;
 
 private:
     void UpdateCaption();
+    // Shows the pages prepared so far (first: the preparation's first page).
+    void ShowPreparedPages(const TfrxPreviewPages* pages, bool first);
 
     TfrxReport* FFrxReport = nullptr;
     TIFDatabase* FDatabase = nullptr;

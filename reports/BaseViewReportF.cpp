@@ -30,6 +30,8 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include <utility>
+
 namespace harlock {
 
 namespace {
@@ -264,8 +266,21 @@ void TfmBaseViewReport::LoadStoredReport()
     if (!item)
         return;
     Loaded = true;
+    // Busy until the first page shows.
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    bool busy = true;
+    const auto restore = qScopeGuard([&busy] {
+        if (busy)
+            QApplication::restoreOverrideCursor();
+    });
+    FRestoreCursor = [&busy] {
+        if (std::exchange(busy, false))
+            QApplication::restoreOverrideCursor();
+    };
+    const auto forget = qScopeGuard([self = QPointer<TfmBaseViewReport>(this)] {
+        if (self)
+            self->FRestoreCursor = nullptr;
+    });
     laPreview->setText(Loc("sLoadingReport", "Loading Report..."));
     SetState(vsLoading);
     frxPreview->SetDocument(nullptr);
@@ -307,17 +322,40 @@ bool TfmBaseViewReport::PrepareReport()
         TfrxFIBComponents components;
         components.Database = IFDatabase();
         FEngine = &engine;
+        // The first page shows as soon as it is ready, the others as they come.
+        engine.OnPageFinished = [this, &engine](int page) {
+            if (page > 0) {
+                frxPreview->PagesAdded();
+                return;
+            }
+            FDocument.SetPages(&engine.PreviewPages());
+            FDocument.SetupPrinter(frxPreview->Printer());
+            frxPreview->SetDocument(&FDocument);
+            frxPreview->SetMorePagesComing(true);
+            SetState(vsShown);
+            if (FRestoreCursor)
+                FRestoreCursor();
+        };
         try {
             components.Bind(*frxReport, engine);
             done = engine.Prepare();
         } catch (const Exception& e) {
             error = e.Message();
         }
+        components.StopFetching();
         if (!self)
             return false;
         FEngine = nullptr;
         if (done)
-            FPages = engine.PreviewPages();
+            FPages = std::move(engine.PreviewPages());
+        // The engine's pages end here.
+        FDocument.SetPages(&FPages);
+        frxPreview->SetMorePagesComing(false);
+        // The page counts were filled in at the end.
+        if (done && frxPreview->Document() == &FDocument)
+            frxPreview->UpdatePreview();
+        else
+            frxPreview->SetDocument(nullptr);
     }
     if (FReloadPending) {
         FReloadPending = false;
@@ -333,9 +371,10 @@ bool TfmBaseViewReport::PrepareReport()
         SetState(vsFailed);
         return false;
     }
-    FDocument.SetPages(&FPages);
-    FDocument.SetupPrinter(frxPreview->Printer());
-    frxPreview->SetDocument(&FDocument);
+    if (frxPreview->Document() != &FDocument) {
+        FDocument.SetupPrinter(frxPreview->Printer());
+        frxPreview->SetDocument(&FDocument);
+    }
     SetState(vsShown);
     return true;
 }
@@ -371,7 +410,7 @@ bool TfmBaseViewReport::SaveObject()
 
 void TfmBaseViewReport::PrintObject()
 {
-    if (FState != vsShown)
+    if (FState != vsShown || IsPreparing())
         return;
     if (ViewReportDialogs().Print) {
         ViewReportDialogs().Print(FDocument);
@@ -408,7 +447,7 @@ void TfmBaseViewReport::SaveReportAs()
 
 void TfmBaseViewReport::EditReport()
 {
-    if (!ReportEditorRunner())
+    if (!ReportEditorRunner() || IsPreparing())
         return;
     if (!ReportEditorRunner()(GetDatabase(), *frxReport))
         return;
@@ -422,9 +461,10 @@ void TfmBaseViewReport::ObjectActionsUpdate()
     TfmBaseDBDependObject::ObjectActionsUpdate();
     const bool shown = FState == vsShown && !GetObjectName().isEmpty();
     aSaveReportAs->setEnabled(shown);
+    // The pages print once they are all there; the document is not edited under its run.
     if (TAction* print = ObjectActions()->Find(QStringLiteral("aPrint")))
-        print->setEnabled(shown);
-    aEditReport->setEnabled(bool(ReportEditorRunner()) && FState != vsOldFormat && Loaded);
+        print->setEnabled(shown && !IsPreparing());
+    aEditReport->setEnabled(bool(ReportEditorRunner()) && FState != vsOldFormat && Loaded && !IsPreparing());
     if (TAction* save = ObjectActions()->Find(QStringLiteral("aCompile")))
         save->setEnabled(true);
     // Each command's link shows exactly while the command is enabled.

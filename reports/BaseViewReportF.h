@@ -1,8 +1,9 @@
 #pragma once
 
 // The stored-report window: one report of a database (a row of the report table or a
-// report file) prepared with live data in a preview, to print, save back to its place,
-// save as a file or edit.
+// report file) prepared with live data in a preview (its first page shown as soon as it
+// is ready, the others appended as they come), to print once prepared, save back to its
+// place, save as a file or edit.
 
 #include "objeditors/BaseDBObjectF.h"
 #include "reports/engine/frxPreview.h"
@@ -109,6 +110,8 @@ private:
     std::unique_ptr<TfrxReport> frxReport;
     TfrxEngine* FEngine = nullptr;
     bool FReloadPending = false;
+    // Ends LoadStoredReport's busy cursor (set while it runs).
+    std::function<void()> FRestoreCursor;
     TfrxPreviewPages FPages;
     TfrxPreparedReport FDocument;
     QStackedWidget* paPreview = nullptr;

@@ -1,10 +1,13 @@
 // report_bench [--strict] DB ROWS: a report with a six-memo master band over FETCH_BENCH10
-// (as fetch_bench makes it), prepared in two passes and written to PDF, and in the same
-// run the same rows and columns through the table print document. At ROWS/10 and ROWS it
-// prints seconds per 1,000 rows of each and their ratio; at ROWS the time until the
-// preview shows the first page and the longest stall of the event loop.
+// (as fetch_bench makes it) and "page N from M" in its page footer, prepared and written to
+// PDF, and in the same run the same rows and columns through the table print document. At
+// ROWS/10 and ROWS it prints seconds per 1,000 rows of each and their ratio and the longest
+// stall of the event loop. At ROWS: the time until the preview shows the first page (the
+// median of three) beside a bare fetch of that page's rows (transaction, prepare, execute
+// and fetch through the client library), and the whole preparation beside the same report
+// prepared in two passes, as it was before the page count was filled in after one pass.
 // Goals: the report within 2x the table document; per-row time at ROWS within 1.25x that
-// at ROWS/10; the first page within 1.5 s at 10,000 rows; no stall over 100 ms.
+// at ROWS/10; the first page within 1 s and within 2x the bare fetch; no stall over 100 ms.
 // With --strict a missed goal exits 1.
 #include "bench/common/BenchRegistration.h"
 #include "bench/common/BenchTiming.h"
@@ -18,6 +21,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
+#include <vector>
 
 using namespace harlock;
 
@@ -25,7 +30,8 @@ namespace {
 
 const char* const Columns[] = {"ID", "I", "N", "V", "TS", "DT"};
 
-QByteArray Document(int64_t rows)
+// twoPasses: a footer filter that names the page count makes the engine take two passes.
+QByteArray Document(int64_t rows, bool twoPasses = false)
 {
     QString memos;
     for (int c = 0; c < 6; ++c)
@@ -38,17 +44,111 @@ QByteArray Document(int64_t rows)
 <TfrxReportPage Name="Page1">
   <TfrxPageHeader Name="PH" Height="20"><TfrxMemoView Name="H" Width="700" Height="20" Text="FETCH_BENCH10" Font.Style="1"/></TfrxPageHeader>
   <TfrxMasterData Name="MD" Top="40" Height="18" DataSet="RuvkQuery_1">%2</TfrxMasterData>
-  <TfrxPageFooter Name="PF" Top="80" Height="20"><TfrxMemoView Name="F" Left="100" Height="20" AutoWidth="True" Align="baRight" Text="page [page#] from [totalpages]"/></TfrxPageFooter>
+  <TfrxPageFooter Name="PF" Top="80" Height="20"%3><TfrxMemoView Name="F" Left="100" Height="20" AutoWidth="True" Align="baRight" Text="page [page#] from [totalpages]"/></TfrxPageFooter>
 </TfrxReportPage></TfrxReport>)")
         .arg(rows)
-        .arg(memos)
+        .arg(memos, twoPasses ? QStringLiteral(R"( Filter="TotalPages# &gt; 0")") : QString())
         .toUtf8();
 }
 
 struct TFigures {
-    double Report = 0, Prepare = 0, Table = 0, FirstPage = -1, Stall = 0;
+    double Report = 0, Prepare = 0, Table = 0, Stall = 0;
     int Pages = 0;
 };
+
+// Milliseconds until the preview shows the first page; the preparation is cancelled then.
+// rowsShown: the data rows on that page; prepared: the milliseconds until the engine had it.
+double FirstPage(TIFDatabase& db, int64_t rows, int& rowsShown, double& prepared)
+{
+    TfrxReport report;
+    report.LoadFromBytes(Document(rows));
+    TfrxEngine engine(report);
+    TfrxFIBComponents components;
+    components.Database = &db;
+    TfrxPreparedReport document(&engine.PreviewPages());
+    TPrintPreview preview;
+    preview.resize(800, 900);
+    preview.show();
+    QApplication::processEvents();
+    QElapsedTimer t;
+    t.start();
+    components.Bind(report, engine);
+    double first = -1;
+    engine.OnPageFinished = [&](int page) {
+        if (page != 0)
+            return;
+        prepared = bench::ms(t);
+        document.SetupPrinter(preview.Printer());
+        preview.SetDocument(&document);
+        preview.repaint();
+        first = bench::ms(t);
+        rowsShown = 0;
+        for (const QString& text : engine.PreviewPages().PageTexts(0))
+            rowsShown += text.startsWith(QLatin1String("page ")) || text == QLatin1String("FETCH_BENCH10") ? 0 : 1;
+        rowsShown /= 6;
+        engine.Cancel();
+    };
+    engine.Prepare();
+    preview.SetDocument(nullptr);
+    components.StopFetching();
+    return first;
+}
+
+// Milliseconds for the bare client library to start a transaction, prepare and execute the
+// report's statement and fetch its first `count` rows.
+double BareFirstRows(TIFDatabase& db, int64_t rows, int count)
+{
+    TpFIBDatabase& fib = *db.GetFIBDatabase();
+    QElapsedTimer t;
+    t.start();
+    TFIBTransaction tr;
+    tr.SetDefaultDatabase(&fib);
+    tr.SetTRParams({QStringLiteral("read"), QStringLiteral("read_committed"), QStringLiteral("rec_version")});
+    tr.StartTransaction();
+    ISC_STATUS_ARRAY status{};
+    isc_stmt_handle stmt = 0;
+    isc_dsql_allocate_statement(status, fib.Handle(), &stmt);
+    XSQLDA* out = static_cast<XSQLDA*>(std::calloc(1, XSQLDA_LENGTH(6)));
+    out->version = SQLDA_VERSION1;
+    out->sqln = 6;
+    const QByteArray sql = QStringLiteral("select first %1 ID, I, N, V, TS, DT from FETCH_BENCH10").arg(rows).toUtf8();
+    isc_dsql_prepare(status, tr.Handle(), &stmt, 0, sql.constData(), 3, out);
+    if (status[0] == 1 && status[1])
+        throw std::runtime_error("the bare prepare failed");
+    std::vector<std::vector<char>> buffers(size_t(out->sqld));
+    std::vector<short> nulls(size_t(out->sqld));
+    for (int i = 0; i < out->sqld; ++i) {
+        XSQLVAR& v = out->sqlvar[i];
+        buffers[size_t(i)].resize(size_t(v.sqllen + ((v.sqltype & ~1) == SQL_VARYING ? 2 : 0)));
+        v.sqldata = buffers[size_t(i)].data();
+        v.sqlind = &nulls[size_t(i)];
+    }
+    isc_dsql_execute(status, tr.Handle(), &stmt, 3, nullptr);
+    for (int fetched = 0; fetched < count && isc_dsql_fetch(status, &stmt, 3, out) == 0;)
+        ++fetched;
+    const double took = bench::ms(t);
+    isc_dsql_free_statement(status, &stmt, DSQL_drop);
+    std::free(out);
+    tr.Commit();
+    return took;
+}
+
+// Seconds to prepare the report (with its query) in two passes.
+double TwoPasses(TIFDatabase& db, int64_t rows)
+{
+    TfrxReport report;
+    report.LoadFromBytes(Document(rows, true));
+    TfrxEngine engine(report);
+    TfrxFIBComponents components;
+    components.Database = &db;
+    QElapsedTimer t;
+    t.start();
+    components.Bind(report, engine);
+    if (!engine.Prepare())
+        throw std::runtime_error("the preparation was cancelled");
+    components.StopFetching();
+    return bench::ms(t) / 1000;
+}
 
 TFigures Run(TIFDatabase& db, int64_t rows, const QString& folder)
 {
@@ -68,15 +168,15 @@ TFigures Run(TIFDatabase& db, int64_t rows, const QString& folder)
     QElapsedTimer t;
     t.start();
     engine.OnPageFinished = [&](int page) {
-        if (page != 0 || f.FirstPage >= 0)
+        if (page != 0)
             return;
         document.SetupPrinter(preview.Printer());
         preview.SetDocument(&document);
         preview.repaint();
-        f.FirstPage = bench::ms(t);
     };
     if (!engine.Prepare())
         throw std::runtime_error("the preparation was cancelled");
+    components.StopFetching();
     f.Prepare = bench::ms(t) / 1000;
     document.WritePdf(folder + QStringLiteral("/report.pdf"));
     f.Report = bench::ms(t) / 1000;
@@ -164,11 +264,27 @@ int main(int argc, char** argv)
         const double perRowSmall = small.Report / double(rows / 10), perRowLarge = large.Report / double(rows);
         std::printf("per-row time at %lld / at %lld: %.2f\n", static_cast<long long>(rows),
                     static_cast<long long>(rows / 10), perRowLarge / std::max(1e-12, perRowSmall));
-        std::printf("first page shown ms at %lld rows: %.1f\n", static_cast<long long>(rows), large.FirstPage);
         if (perRowLarge > 1.25 * perRowSmall)
             missed = true;
-        if (rows <= 10000 && large.FirstPage > 1500)
+
+        std::vector<double> firsts, prepareds, bares;
+        int rowsShown = 0;
+        for (int i = 0; i < 3; ++i) {
+            double prepared = -1;
+            firsts.push_back(FirstPage(*db, rows, rowsShown, prepared));
+            prepareds.push_back(prepared);
+            bares.push_back(BareFirstRows(*db, rows, rowsShown));
+        }
+        const double first = bench::median(firsts), bare = bench::median(bares);
+        std::printf("first page shown ms at %lld rows: %.1f (goal <= 1000); prepared by the engine: %.1f\n",
+                    static_cast<long long>(rows), first, bench::median(prepareds));
+        std::printf("bare fetch of its %d rows ms: %.1f\n", rowsShown, bare);
+        std::printf("first page / bare fetch: %.2f (goal <= 2)\n", first / std::max(1e-9, bare));
+        if (first < 0 || first > 1000 || first > 2 * bare)
             missed = true;
+        const double twice = TwoPasses(*db, rows);
+        std::printf("whole preparation s at %lld rows: %.3f; in two passes (as before): %.3f (%.2f)\n",
+                    static_cast<long long>(rows), large.Prepare, twice, large.Prepare / std::max(1e-9, twice));
         db->Disconnect();
         if (missed)
             std::printf("a goal was missed\n");

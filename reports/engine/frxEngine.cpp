@@ -82,6 +82,8 @@ struct TfrxEngine::TCompiled {
     enum TStretch { smDontStretch, smActualHeight, smMaxHeight } Stretch = smDontStretch;
     enum TAlign { baNone, baLeft, baRight, baCenter, baWidth } Align = baNone;
     bool HasHighlight = false;
+    // A memo whose text names TotalPages.
+    bool MentionsTotal = false;
     QRgb HighlightFill = 0, HighlightFontColor = 0;
     int HighlightStyle = -1;
     QByteArray Data;
@@ -140,20 +142,61 @@ TfrxDataSet* TfrxEngine::FindDataSet(const QString& name) const
 
 namespace {
 
-bool MentionsTotalPages(TfrxComponent& root)
+const QRegularExpression& TotalPagesName()
 {
     static const QRegularExpression name(QStringLiteral("\\bTotalPages#?"), QRegularExpression::CaseInsensitiveOption);
+    return name;
+}
+
+bool IsMemo(const QString& c) { return c == QLatin1String("TfrxMemoView") || c == QLatin1String("TfrxSysMemoView"); }
+
+bool MentionsTotalPages(TfrxComponent& root)
+{
     bool found = false;
     root.ForEach([&found](TfrxComponent& c) {
         if (found)
             return;
-        if (c.Text.contains(name))
+        if (c.Text.contains(TotalPagesName()))
             found = true;
         for (const auto& [key, value] : c.Attributes)
-            if (value.contains(name))
+            if (value.contains(TotalPagesName()))
                 found = true;
     });
     return found;
+}
+
+// Whether the page count shows only as a plain "[TotalPages#]" in memo texts whose place
+// and height do not follow their text: the count can then be filled in after one pass,
+// which lays out the pages exactly as a first pass would.
+bool TotalPagesFillable(TfrxComponent& root)
+{
+    static const QRegularExpression plain(QStringLiteral("\\[\\s*TotalPages#?\\s*\\]"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    bool fillable = true;
+    root.ForEach([&fillable](TfrxComponent& c) {
+        if (!fillable)
+            return;
+        if (c.Text.contains(TotalPagesName()))
+            fillable = false;
+        for (const auto& [key, value] : c.Attributes) {
+            if (!value.contains(TotalPagesName()))
+                continue;
+            if (!IsMemo(c.ClassName) || key != QLatin1String("Text")
+                || QString(value).remove(plain).contains(TotalPagesName()))
+                fillable = false;
+            else if (c.Prop(QStringLiteral("StretchMode")) == QLatin1String("smActualHeight") && c.Parent
+                     && c.Parent->PropBool(QStringLiteral("Stretched")))
+                fillable = false;
+        }
+    });
+    return fillable;
+}
+
+// Stands for the page count in memo texts until it is known.
+const QString& TotalPagesMark()
+{
+    static const QString mark(QChar(0xE000));
+    return mark;
 }
 
 } // namespace
@@ -189,7 +232,7 @@ QVariant TfrxEngine::Variable(const QString& name, bool& found)
     if (is(QLatin1String("Page#")) || is(QLatin1String("Page")))
         return qlonglong(FPageNo);
     if (is(QLatin1String("TotalPages#")) || is(QLatin1String("TotalPages")))
-        return qlonglong(FTotalPages);
+        return FFillTotal ? QVariant(TotalPagesMark()) : QVariant(qlonglong(FTotalPages));
     if (is(QLatin1String("Line#")) || is(QLatin1String("Line")))
         return qlonglong(FLine);
     QVariant value;
@@ -248,6 +291,7 @@ TfrxEngine::TCompiled& TfrxEngine::Compiled(TfrxComponent& o)
     c->GapY = o.PropFloat(QStringLiteral("GapY"), 1);
     if (cls == QLatin1String("TfrxMemoView") || cls == QLatin1String("TfrxSysMemoView")) {
         c->Kind = TCompiled::kMemo;
+        c->MentionsTotal = o.Prop(QStringLiteral("Text")).contains(TotalPagesName());
         try {
             c->Text = TfrxTextTemplate(o.Prop(QStringLiteral("Text")));
         } catch (const EfrxExpressionError& e) {
@@ -320,22 +364,36 @@ bool TfrxEngine::Prepare()
     FExpressions.clear();
     FPages.Clear();
     FSinceYield.start();
+    FPendingTotals.clear();
+    FFillTotal = false;
     try {
         FTotalPages = 0;
         // A report that prints the page count needs it before its first page: two passes,
-        // as if DoublePass were set.
+        // as if DoublePass were set; one, its pages shown as they come, where the count
+        // can be filled in at the end.
         if (FReport.DoublePass() || MentionsTotalPages(FReport.Root())) {
-            RunPass(false);
-            FTotalPages = FPageNo;
+            if (TotalPagesFillable(FReport.Root())) {
+                FFillTotal = true;
+            } else {
+                RunPass(false);
+                FTotalPages = FPageNo;
+            }
         }
         RunPass(true);
         if (FTerminated)
             throw TCancelled{};
+        if (FFillTotal) {
+            FFillTotal = false;
+            FTotalPages = FPageNo;
+            FillTotalPages();
+        }
     } catch (const TCancelled&) {
         FRunning = false;
+        FFillTotal = false;
         return false;
     } catch (...) {
         FRunning = false;
+        FFillTotal = false;
         throw;
     }
     FRunning = false;
@@ -740,6 +798,33 @@ double TfrxEngine::BandHeight(TfrxComponent& band, std::vector<QString>& texts)
     return std::max(0.0, height);
 }
 
+void TfrxEngine::AlignIn(const TCompiled& c, double bandWidth, double& left, double& width)
+{
+    switch (c.Align) {
+    case TCompiled::baLeft: left = 0; break;
+    case TCompiled::baRight: left = bandWidth - width; break;
+    case TCompiled::baCenter: left = (bandWidth - width) / 2; break;
+    case TCompiled::baWidth:
+        left = 0;
+        width = bandWidth;
+        break;
+    default: break;
+    }
+}
+
+void TfrxEngine::FillTotalPages()
+{
+    const QString total = frxValueText(qlonglong(FTotalPages));
+    for (const TPendingTotal& p : FPendingTotals) {
+        TfrxPreparedObject& o = FPages.Pages[size_t(p.Page)].Objects[p.Object];
+        o.Text = QString(p.Text).replace(TotalPagesMark(), total);
+        double w = MemoWidth(*p.Compiled, o.Text), left = p.Compiled->Left;
+        AlignIn(*p.Compiled, p.BandWidth, left, w);
+        o.Rect = QRectF(p.X + left, o.Rect.y(), w, o.Rect.height());
+    }
+    FPendingTotals.clear();
+}
+
 double TfrxEngine::MemoWidth(TCompiled& c, const QString& text) const
 {
     if (!c.AutoWidth || c.Kind != TCompiled::kMemo)
@@ -784,16 +869,7 @@ void TfrxEngine::EmitBand(TfrxComponent& band, double x, double y, double height
         else if (c.Stretch == TCompiled::smMaxHeight)
             h = std::max(0.0, height - c.Top);
         double left = c.Left;
-        switch (c.Align) {
-        case TCompiled::baLeft: left = 0; break;
-        case TCompiled::baRight: left = width - w; break;
-        case TCompiled::baCenter: left = (width - w) / 2; break;
-        case TCompiled::baWidth:
-            left = 0;
-            w = width;
-            break;
-        default: break;
-        }
+        AlignIn(c, width, left, w);
         o.Rect = QRectF(x + left, y + c.Top, w, h);
         o.Fill = c.Fill;
         o.FrameTyp = c.FrameTyp;
@@ -805,6 +881,10 @@ void TfrxEngine::EmitBand(TfrxComponent& band, double x, double y, double height
         case TCompiled::kMemo: {
             o.Kind = TfrxPreparedObject::pkText;
             o.Text = texts[i];
+            if (FFillTotal && c.MentionsTotal && o.Text.contains(TotalPagesMark())) {
+                FPendingTotals.push_back({FPages.Count() - 1, FOut->Objects.size(), &c, o.Text, x, width});
+                o.Text.replace(TotalPagesMark(), QStringLiteral("?"));
+            }
             o.FontFamily = c.Family;
             o.FontPixels = c.Pixels;
             o.FontStyle = c.Style;

@@ -4,7 +4,8 @@
 // (title once, page header and footer on every page, headers and footers of data
 // bands, master, detail and subdetail rows, groups by condition with their footers,
 // summary last), stretched memos, columns, printing on the previous page, highlights and
-// band filters. One pass, or two when the document asks for TotalPages. The preparation
+// band filters. One pass, or two when the document asks for TotalPages and its count
+// could change the layout (else the count is filled in after the one pass). The preparation
 // runs on the GUI thread and yields to the event loop between bands, so Cancel, repaint
 // and event-driven datasets work while it runs.
 
@@ -16,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QHash>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <unordered_map>
@@ -48,15 +50,17 @@ public:
     // Before a rich view of a band prints: the RTF it shows may be replaced (starts as
     // the document's own).
     std::function<void(const TfrxComponent& view, QByteArray& rtf)> OnBeforeRichView;
-    // After each finished page of the final pass (0-based).
+    // After each finished page of the final pass (0-based). A page count such a page
+    // shows reads "?" until the preparation ends.
     std::function<void(int page)> OnPageFinished;
 
     // Prepares the report into PreviewPages(): true when done, false when cancelled.
     // Raises EfrxReportError for an object's bad expression or a data error.
     bool Prepare();
     // Stops a running preparation at the next band.
-    void Cancel() { FTerminated = true; }
-    bool Terminated() const { return FTerminated; }
+    // Any thread.
+    void Cancel() { FTerminated.store(true); }
+    bool Terminated() const { return FTerminated.load(); }
     bool Running() const { return FRunning; }
     TfrxPreviewPages& PreviewPages() { return FPages; }
     int TotalPages() const { return FTotalPages; }
@@ -92,6 +96,10 @@ private:
     void FlushColumns();
     double BandHeight(TfrxComponent& band, std::vector<QString>& texts);
     double MemoWidth(TCompiled& c, const QString& text) const;
+    // An object's left edge and width in its band by its Align.
+    static void AlignIn(const TCompiled& c, double bandWidth, double& left, double& width);
+    // The memos that show the page count get it (one pass).
+    void FillTotalPages();
     double MeasureHeight(TCompiled& c, const QString& text, double width) const;
     void EmitBand(TfrxComponent& band, double x, double y, double height, double width,
                   const std::vector<QString>& texts);
@@ -110,7 +118,18 @@ private:
     std::unordered_map<const TfrxComponent*, std::unordered_map<QString, TfrxExpression>> FExpressions;
     QDateTime FNow;
     QElapsedTimer FSinceYield;
-    bool FTerminated = false, FRunning = false, FFinal = false;
+    // One pass with the page count filled in at its end: the memos waiting for it.
+    struct TPendingTotal {
+        int Page;
+        size_t Object;
+        TCompiled* Compiled;
+        QString Text;
+        double X, BandWidth;
+    };
+    std::vector<TPendingTotal> FPendingTotals;
+    bool FFillTotal = false;
+    std::atomic<bool> FTerminated{false};
+    bool FRunning = false, FFinal = false;
     int FTotalPages = 0, FPageNo = 0, FLine = 0;
 
     // The page being filled.

@@ -2,6 +2,7 @@
 
 #include "ibmodel/IBMeta.h"
 #include "platform/db/FIBDataSet.h"
+#include "platform/fib/FibCancelWatch.h"
 #include "platform/fib/FibDatabase.h"
 #include "platform/fib/FibTransaction.h"
 #include "reports/engine/frxEngine.h"
@@ -9,25 +10,103 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <QElapsedTimer>
+
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace harlock {
 
 namespace {
 
-// Rows fetched per worker call.
+// Rows fetched per worker call; the first piece is about a page.
 constexpr int FetchPiece = 500;
+constexpr int FirstPiece = 100;
 // How often the waiting preparation looks at the worker and at Cancel.
 constexpr int PollMs = 10;
+// How long a side that waits for the other's next step within a round trip spins before
+// it sleeps (waking a sleeping thread costs more on a busy machine).
+constexpr qint64 SpinNs = 2'000'000;
+
+// Spins until ready() holds or SpinNs have passed; answers ready().
+bool Spin(const std::function<bool()>& ready)
+{
+    QElapsedTimer spun;
+    spun.start();
+    while (!ready()) {
+        if (spun.nsecsElapsed() >= SpinNs)
+            return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
 
 const QString sFIBDatabase = QStringLiteral("TfrxFIBDatabase");
 const QString sFIBQuery = QStringLiteral("TfrxFIBQuery");
 
+// Ends the attachment when a cancel sent to its call stays unanswered for the bound.
+std::unique_ptr<TFIBCancelWatch> DropBound(TpFIBDatabase* db)
+{
+    if (!db)
+        return nullptr;
+    return std::make_unique<TFIBCancelWatch>(db, [] { return true; }, std::chrono::milliseconds(PollMs),
+                                             std::chrono::milliseconds(TfrxFIBQueryDataSet::DropBoundMs));
+}
+
 } // namespace
 
+// What the fetching worker shares with its dataset.
+struct TfrxFIBQueryDataSet::TFetch {
+    // A new statement: prepared on the worker, which then waits for Go.
+    std::atomic<bool> Prepared{false};
+    std::atomic<bool> Go{false};
+    std::atomic<bool> Opened{false};
+    std::atomic<bool> Done{false};
+    std::atomic<bool> Stop{false};
+    std::atomic<int> Fetched{0};
+    std::atomic<isc_stmt_handle> Handle{0};
+    // Written before Prepared is set.
+    bool Select = false;
+    // Written before Done is set.
+    QString Error;
+    std::mutex Lock;
+    std::condition_variable Wake;
+
+    void Signal(std::atomic<bool>& flag)
+    {
+        {
+            std::lock_guard held(Lock);
+            flag.store(true);
+        }
+        Wake.notify_all();
+    }
+    // False when stopped first.
+    bool AwaitGo()
+    {
+        if (!Spin([this] { return Go.load() || Stop.load(); })) {
+            std::unique_lock held(Lock);
+            Wake.wait(held, [this] { return Go.load() || Stop.load(); });
+        }
+        return !Stop.load();
+    }
+};
+
+// Lives on the dataset's thread; the worker posts Wake to it after each piece.
+class TfrxFIBQueryDataSet::TWaker : public QObject {
+public:
+    std::function<void()> OnWake;
+    void Wake()
+    {
+        if (OnWake)
+            OnWake();
+    }
+};
+
 TfrxFIBQueryDataSet::TfrxFIBQueryDataSet(TfrxComponent& component, TIFDatabase& database)
-    : FComponent(component), FDatabase(database)
+    : FComponent(component), FDatabase(database), FWaker(std::make_unique<TWaker>())
 {
     UserName = component.Prop(QStringLiteral("UserName"), component.Name());
     FTransaction = std::make_unique<TFIBTransaction>();
@@ -46,6 +125,23 @@ TfrxFIBQueryDataSet::TfrxFIBQueryDataSet(TfrxComponent& component, TIFDatabase& 
 
 TfrxFIBQueryDataSet::~TfrxFIBQueryDataSet()
 {
+    if (FFetcher.joinable()) {
+        // No event loop here: the same stop as StopFetching, waited for on this thread.
+        FFetch->Signal(FFetch->Stop);
+        TpFIBDatabase* db = FDatabase.GetFIBDatabase();
+        const isc_stmt_handle h = FFetch->Handle.load();
+        {
+            const std::unique_ptr<TFIBCancelWatch> bound = FFetch->Done.load() ? nullptr : DropBound(db);
+            if (bound && h)
+                db->CancelStatement(h, true);
+            else if (bound)
+                db->CancelOperation();
+            FFetcher.join();
+        }
+        if (db && h)
+            db->WithdrawCancel(h);
+        FQuery->SelectQuery()->OnPrepareCall = nullptr;
+    }
     SetDataSet(nullptr);
     try {
         if (FQuery)
@@ -78,7 +174,8 @@ void TfrxFIBQueryDataSet::RunOnWorker(const std::function<void()>& step, const s
     QString error;
     FQuery->SelectQuery()->OnPrepareCall = [&handle](isc_stmt_handle h) { handle.store(h); };
     QEventLoop loop;
-    std::thread worker([&] {
+    TWaker* waker = FWaker.get();
+    std::thread worker([&, waker] {
         try {
             step();
         } catch (const Exception& e) {
@@ -87,8 +184,14 @@ void TfrxFIBQueryDataSet::RunOnWorker(const std::function<void()>& step, const s
             error = QString::fromUtf8(e.what());
         }
         done.store(true);
+        QMetaObject::invokeMethod(waker, &TWaker::Wake, Qt::QueuedConnection);
     });
+    FWaker->OnWake = [&] {
+        if (done.load())
+            loop.quit();
+    };
     bool cancelAsked = false;
+    std::unique_ptr<TFIBCancelWatch> bound;
     QTimer poll;
     poll.setInterval(PollMs);
     QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -104,12 +207,15 @@ void TfrxFIBQueryDataSet::RunOnWorker(const std::function<void()>& step, const s
                 db->CancelStatement(h, true);
             else
                 db->CancelOperation();
+            bound = DropBound(db);
         }
     });
     poll.start();
     while (!done.load())
         loop.exec();
     worker.join();
+    FWaker->OnWake = nullptr;
+    bound.reset();
     FQuery->SelectQuery()->OnPrepareCall = nullptr;
     if (const isc_stmt_handle h = handle.load(); cancelAsked && h)
         db->WithdrawCancel(h);
@@ -154,13 +260,8 @@ QStringList TfrxFIBQueryDataSet::DescribeFieldNames()
     return names;
 }
 
-void TfrxFIBQueryDataSet::OpenQuery()
+void TfrxFIBQueryDataSet::AssignParams()
 {
-    FCancelled = false;
-    PrepareQuery();
-    if (FCancelled)
-        return;
-    FQuery->Close();
     // Parameters take the master row's fields of the same name (others stay NULL).
     TFIBQuery* select = FQuery->SelectQuery();
     const QStringList names = select->ParamNames();
@@ -177,27 +278,174 @@ void TfrxFIBQueryDataSet::OpenQuery()
         FQuery->DescribeFields(FQuery->FieldDefs());
         FQuery->CreateDefaultFields();
     }
+}
+
+void TfrxFIBQueryDataSet::OpenQuery()
+{
+    StopFetching();
+    FCancelled = false;
+    TpFIBDatabase* db = FDatabase.GetFIBDatabase();
+    if (!db || !db->Connected())
+        Fail(QStringLiteral("the database \"%1\" is not connected").arg(QString::fromUtf8(FDatabase.GetAlias())));
     TpFIBDataSet* query = FQuery.get();
-    // The rows come in while the worker fetches, a piece at a time, so that no single
-    // take stalls the event loop.
-    std::atomic<bool> opened{false};
-    RunOnWorker(
-        [query, &opened] {
-            query->Open();
-            opened.store(true);
-            const std::shared_ptr<TFetchGate> gate = query->FetchGate();
-            std::lock_guard lock(gate->Lock);
-            while (gate->Alive && query->FetchToPending(FetchPiece) == FetchPiece) {
+    auto fetch = std::make_shared<TFetch>();
+    fetch->Handle.store(*query->SelectQuery()->Handle());
+    FFetch = fetch;
+    const bool prepare = !FPrepared;
+    if (prepare) {
+        query->SelectQuery()->OnPrepareCall = [fetch](isc_stmt_handle h) { fetch->Handle.store(h); };
+    } else {
+        query->Close();
+        AssignParams();
+    }
+    // The worker prepares a new statement and waits while this thread checks it and gives
+    // its fields and parameters; then it opens the query and fetches a piece at a time into
+    // the pending rows, which the walk takes in as it goes.
+    FFetcher = std::thread([query, fetch, prepare, waker = FWaker.get(), onFetched = OnFetched] {
+        const auto wake = [waker] { QMetaObject::invokeMethod(waker, &TWaker::Wake, Qt::QueuedConnection); };
+        try {
+            bool go = true;
+            if (prepare) {
+                query->Prepare();
+                fetch->Select = query->SelectQuery()->IsSelect();
+                fetch->Prepared.store(true);
+                wake();
+                go = fetch->AwaitGo();
             }
-        },
-        [query, &opened] {
-            if (opened.load())
-                query->MergePending();
-        });
+            if (go) {
+                query->Open();
+                fetch->Opened.store(true);
+                const std::shared_ptr<TFetchGate> gate = query->FetchGate();
+                for (;;) {
+                    const int piece = fetch->Fetched.load() == 0 ? FirstPiece : FetchPiece;
+                    int n = 0;
+                    {
+                        std::lock_guard lock(gate->Lock);
+                        if (!gate->Alive || fetch->Stop.load())
+                            break;
+                        n = query->FetchToPending(piece);
+                    }
+                    const int fetched = fetch->Fetched.fetch_add(n) + n;
+                    if (onFetched)
+                        onFetched(fetched);
+                    wake();
+                    if (n < piece)
+                        break;
+                }
+            }
+        } catch (const Exception& e) {
+            fetch->Error = e.Message();
+        } catch (const std::exception& e) {
+            fetch->Error = QString::fromUtf8(e.what());
+        }
+        fetch->Done.store(true);
+        wake();
+    });
+    if (prepare) {
+        WaitForFetch([fetch] { return fetch->Prepared.load(); });
+        // The worker is past its prepare here.
+        query->SelectQuery()->OnPrepareCall = nullptr;
+        if (FCancelled)
+            return;
+        if (!fetch->Prepared.load()) {
+            JoinFetcher();
+            Fail(fetch->Error);
+        }
+        if (!fetch->Select) {
+            fetch->Signal(fetch->Stop);
+            JoinFetcher();
+            Fail(QStringLiteral("only a SELECT statement can be opened in a report"));
+        }
+        FPrepared = true;
+        AssignParams();
+        fetch->Signal(fetch->Go);
+    }
+    // The walk begins with the first rows (or the end).
+    WaitForFetch([query, fetch] { return fetch->Opened.load() && query->PendingCount() > 0; });
     if (FCancelled)
         return;
+    if (fetch->Done.load()) {
+        JoinFetcher();
+        if (!fetch->Error.isEmpty())
+            Fail(fetch->Error);
+    }
     FQuery->MergePending();
     FOpenPending = false;
+}
+
+void TfrxFIBQueryDataSet::WaitForFetch(const std::function<bool()>& ready, bool stop)
+{
+    const std::shared_ptr<TFetch> fetch = FFetch;
+    if (!fetch || !FFetcher.joinable())
+        return;
+    TpFIBDatabase* db = FDatabase.GetFIBDatabase();
+    isc_stmt_handle handle = 0;
+    bool stopping = false;
+    std::unique_ptr<TFIBCancelWatch> bound;
+    const auto beginStop = [&] {
+        stopping = true;
+        fetch->Signal(fetch->Stop);
+        handle = fetch->Handle.load();
+        if (fetch->Done.load() || !db)
+            return;
+        bound = DropBound(db);
+        if (handle)
+            db->CancelStatement(handle, true);
+        else
+            db->CancelOperation();
+    };
+    const auto satisfied = [&] { return fetch->Done.load() || (!stopping && ready && ready()); };
+    if (stop || (IsCancelled && IsCancelled()))
+        beginStop();
+    if (!Spin(satisfied)) {
+        QEventLoop loop;
+        FWaker->OnWake = [&] {
+            if (satisfied())
+                loop.quit();
+        };
+        QTimer poll;
+        poll.setInterval(PollMs);
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (!stopping && IsCancelled && IsCancelled())
+                beginStop();
+            if (satisfied())
+                loop.quit();
+        });
+        poll.start();
+        FWaiting = true;
+        while (!satisfied())
+            loop.exec();
+        FWaiting = false;
+        FWaker->OnWake = nullptr;
+    }
+    if (!stopping)
+        return;
+    JoinFetcher();
+    bound.reset();
+    if (db && handle)
+        db->WithdrawCancel(handle);
+    FCancelled = true;
+}
+
+void TfrxFIBQueryDataSet::JoinFetcher()
+{
+    if (FFetcher.joinable())
+        FFetcher.join();
+}
+
+void TfrxFIBQueryDataSet::StopFetching()
+{
+    if (!FFetcher.joinable())
+        return;
+    if (FFetch->Done.load())
+        JoinFetcher();
+    else
+        WaitForFetch({}, true);
+}
+
+int TfrxFIBQueryDataSet::Fetched() const
+{
+    return FFetch ? FFetch->Fetched.load() : 0;
 }
 
 void TfrxFIBQueryDataSet::First()
@@ -208,10 +456,49 @@ void TfrxFIBQueryDataSet::First()
         TfrxDBDataSet::First();
 }
 
+void TfrxFIBQueryDataSet::Next()
+{
+    if (FCancelled)
+        return;
+    TpFIBDataSet* query = FQuery.get();
+    const std::shared_ptr<TFetch> fetch = FFetch;
+    if (fetch && query->Active()) {
+        query->MergePending();
+        const auto atEnd = [query] { return query->CurrentRow() + 1 >= query->RowCount(); };
+        // The dataset would fetch the next row itself, on this thread: the worker's comes.
+        if (atEnd() && !fetch->Done.load()) {
+            WaitForFetch([query] { return query->PendingCount() > 0; });
+            if (FCancelled)
+                return;
+            query->MergePending();
+        }
+        if (atEnd() && fetch->Done.load()) {
+            JoinFetcher();
+            query->MergePending();
+            if (atEnd() && !fetch->Error.isEmpty())
+                Fail(fetch->Error);
+        }
+    }
+    TfrxDBDataSet::Next();
+}
+
+bool TfrxFIBQueryDataSet::Eof()
+{
+    return FCancelled || TfrxDBDataSet::Eof();
+}
+
 void TfrxFIBQueryDataSet::MasterChanged(TfrxDataSet* master)
 {
     FMaster = master;
     FOpenPending = true;
+}
+
+std::function<void(TfrxFIBComponents& components)> TfrxFIBComponents::OnBound;
+
+void TfrxFIBComponents::StopFetching()
+{
+    for (const auto& q : FQueries)
+        q->StopFetching();
 }
 
 TIFDatabase* frxFindDatabaseByConnectString(const std::vector<TIFDatabase*>& databases, const QString& connectString)
@@ -255,6 +542,8 @@ void TfrxFIBComponents::Bind(TfrxReport& report, TfrxEngine& engine)
     FQueries = std::move(queries);
     for (const auto& q : FQueries)
         engine.AddDataSet(q.get());
+    if (OnBound)
+        OnBound(*this);
 }
 
 } // namespace harlock

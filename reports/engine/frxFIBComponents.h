@@ -6,7 +6,9 @@
 // (the window's database or the registered one its connection string names; its own
 // host, SSH and key-file settings never connect), in a read-only transaction, and only
 // statements that prepare as SELECTs are opened. Queries open and fetch on a worker
-// while the preparation waits in the event loop; Cancel stops the server's call.
+// while the preparation goes on: the walk takes the rows fetched so far and waits in the
+// event loop only for a row that has not come yet. Cancel stops the server's call; a
+// server that leaves it unanswered for DropBoundMs has the attachment dropped.
 
 #include "reports/engine/frxData.h"
 #include "reports/engine/frxDocument.h"
@@ -14,8 +16,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace harlock {
@@ -33,33 +37,60 @@ public:
 
     TfrxComponent& Component() const { return FComponent; }
     QString SQLText() const;
-    // Asked while a query runs; true stops it (the server's call is cancelled).
+    // Asked while a query runs (also from another thread); true stops it (the server's
+    // call is cancelled).
     std::function<bool()> IsCancelled;
+    // Called on the fetching worker after each piece of rows with the count so far.
+    std::function<void(int fetched)> OnFetched;
+    // A cancel the server leaves unanswered this long ends the attachment.
+    static constexpr int DropBoundMs = 1500;
 
     // Opens on first use; raises EfrxReportError naming the query for a failure or a
     // statement that is not a SELECT.
     void First() override;
+    // Never fetches on the calling thread: waits for the worker's next row.
+    void Next() override;
+    bool Eof() override;
     // The detail's parameters take the master row's fields of the same name.
     void MasterChanged(TfrxDataSet* master) override;
     bool Cancelled() const { return FCancelled; }
     // The names of the columns the statement gives, prepared on a worker without opening
     // it; raises EfrxReportError like First.
     QStringList DescribeFieldNames();
+    // Ends the worker still fetching (its call cancelled, the attachment dropped past the
+    // bound), waiting in the event loop.
+    void StopFetching();
+    // Rows the worker has fetched so far.
+    int Fetched() const;
+    bool Fetching() const { return FFetcher.joinable(); }
+    // Whether the walk waits in the event loop for the worker's rows now.
+    bool Waiting() const { return FWaiting; }
 
 private:
+    struct TFetch;
+    class TWaker;
     // Runs a step on a worker and waits for it in the event loop, calling onPoll now and
     // then meanwhile.
     void RunOnWorker(const std::function<void()>& step, const std::function<void()>& onPoll);
     void PrepareQuery();
     void OpenQuery();
+    // The master row's fields into the parameters; the fields made once.
+    void AssignParams();
+    // Waits in the event loop until ready() holds or the worker has ended; a cancel on the
+    // way stops the worker's call and waits for its end.
+    void WaitForFetch(const std::function<bool()>& ready, bool stop = false);
+    void JoinFetcher();
     [[noreturn]] void Fail(const QString& message) const;
 
     TfrxComponent& FComponent;
     TIFDatabase& FDatabase;
     std::unique_ptr<TFIBTransaction> FTransaction;
     std::unique_ptr<TpFIBDataSet> FQuery;
-    bool FPrepared = false, FOpenPending = true, FCancelled = false;
+    bool FPrepared = false, FOpenPending = true, FCancelled = false, FWaiting = false;
     TfrxDataSet* FMaster = nullptr;
+    std::shared_ptr<TFetch> FFetch;
+    std::thread FFetcher;
+    std::unique_ptr<TWaker> FWaker;
 };
 
 // Binds the database components of a report to connections and registers its queries
@@ -74,8 +105,16 @@ public:
 
     // Raises EfrxLoadError naming a database component that has no registered connection.
     void Bind(TfrxReport& report, TfrxEngine& engine);
+    // Called at the end of every Bind (a test may watch the queries' fetch).
+    static std::function<void(TfrxFIBComponents& components)> OnBound;
     const std::vector<std::unique_ptr<TfrxFIBQueryDataSet>>& Queries() const { return FQueries; }
-    void Clear() { FQueries.clear(); }
+    // Ends the queries' workers still fetching (after a preparation, whatever its end).
+    void StopFetching();
+    void Clear()
+    {
+        StopFetching();
+        FQueries.clear();
+    }
 
 private:
     std::vector<std::unique_ptr<TfrxFIBQueryDataSet>> FQueries;

@@ -1,5 +1,5 @@
 // The stored-report window loading, shown, failed and in the old format, and the modal
-// report preview with prepared pages.
+// report preview with prepared pages and with pages still coming.
 #include "tests/gallery/Gallery.h"
 #include "tests/gallery/GalleryDatabase.h"
 
@@ -13,6 +13,9 @@
 #include "shell/TolvBaseF.h"
 #include "tests/support/FbTestEnv.h"
 #include "tests/support/IscTestDb.h"
+#include "widgets/print/PrintPreview.h"
+
+#include <QPushButton>
 
 #include <memory>
 
@@ -115,23 +118,29 @@ HARLOCK_GALLERY_PAGE("ViewReport", "shown", [] { return StoredReport("Customers"
 HARLOCK_GALLERY_PAGE("ViewReport", "failed", [] { return StoredReport("Broken"); });
 HARLOCK_GALLERY_PAGE("ViewReport", "old format", [] { return StoredReport("Legacy"); });
 
-HARLOCK_GALLERY_PAGE("ReportViewer", "prepared report", [] {
+namespace {
+
+// The modal preview over prepared pages of a customer list.
+TfmBaseReportViewer* PreparedViewer(int pageCount)
+{
     struct THolder : QObject {
         TfrxReport Report;
         TfrxPreviewPages Pages;
     };
     auto* holder = new THolder;
-    TfrxPreparedPage page;
-    page.Size = QSizeF(794, 1123);
-    for (int i = 0; i < 12; ++i) {
-        TfrxPreparedObject text;
-        text.Rect = QRectF(40, i == 0 ? 40 : 50 + i * 24, 500, i == 0 ? 30 : 20);
-        text.Text = i == 0 ? QStringLiteral("Customers") : QStringLiteral("%1  Customer %1").arg(i);
-        text.FontPixels = i == 0 ? 21 : 13;
-        text.FontStyle = i == 0 ? 1 : 0;
-        page.Objects.push_back(text);
+    for (int p = 0; p < pageCount; ++p) {
+        TfrxPreparedPage page;
+        page.Size = QSizeF(794, 1123);
+        for (int i = 0; i < 12; ++i) {
+            TfrxPreparedObject text;
+            text.Rect = QRectF(40, i == 0 ? 40 : 50 + i * 24, 500, i == 0 ? 30 : 20);
+            text.Text = i == 0 ? QStringLiteral("Customers") : QStringLiteral("%1  Customer %1").arg(p * 11 + i);
+            text.FontPixels = i == 0 ? 21 : 13;
+            text.FontStyle = i == 0 ? 1 : 0;
+            page.Objects.push_back(text);
+        }
+        holder->Pages.Pages.push_back(page);
     }
-    holder->Pages.Pages.push_back(page);
     holder->Report.FileName = QStringLiteral("/home/user/reports/Customers.fr3");
     auto* window = new TfmBaseReportViewer;
     holder->setParent(window);
@@ -139,5 +148,18 @@ HARLOCK_GALLERY_PAGE("ReportViewer", "prepared report", [] {
     window->SetPreparedPages(&holder->Pages);
     window->ShowReport();
     window->resize(820, 900);
+    return window;
+}
+
+} // namespace
+
+HARLOCK_GALLERY_PAGE("ReportViewer", "prepared report", [] { return PreparedViewer(1); });
+
+// As the preview looks while the report's rows still come: the pages so far, Save as PDF
+// waiting for the last.
+HARLOCK_GALLERY_PAGE("ReportViewer", "pages still coming", [] {
+    TfmBaseReportViewer* window = PreparedViewer(3);
+    window->Preview()->SetMorePagesComing(true);
+    window->buPdf->setEnabled(false);
     return window;
 });

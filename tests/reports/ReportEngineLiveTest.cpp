@@ -1,17 +1,28 @@
 // Report queries on the test server: rows into a PDF, a master with its detail query,
-// statements that are not SELECTs, and connection strings that name no registration.
+// statements that are not SELECTs, connection strings that name no registration, pages
+// prepared while the rows still come, and Cancel on a server that stopped answering.
 #include "ibmodel/IBMeta.h"
 #include "platform/fib/FibQuery.h"
 #include "platform/fib/FibTransaction.h"
+#include "reports/BaseReportViewerF.h"
 #include "reports/engine/frxEngine.h"
 #include "reports/engine/frxFIBComponents.h"
 #include "tests/reports/PdfText.h"
 #include "tests/reports/ScratchDatabase.h"
+#include "tests/support/TcpProxy.h"
+#include "widgets/print/PrintPreview.h"
 
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 using namespace harlock;
 using harlock::test::TScratchDatabase;
@@ -176,4 +187,271 @@ TEST(ReportQueryLive, CancelStopsTheServersCall)
     rebound.Bind(report, again);
     ASSERT_TRUE(again.Prepare());
     EXPECT_EQ(again.PreviewPages().PageTexts(0), QStringList({"1 Anvil", "2 Bellows", "3 Crucible"}));
+}
+
+namespace {
+
+constexpr int ManyRowCount = 20000;
+
+const char* const ManyRows[] = {
+    "create table T (ID integer not null primary key, NAME varchar(40))",
+    "execute block as declare i integer = 0; begin while (i < 20000) do begin i = i + 1; "
+    "insert into T values (:i, 'row ' || :i); end end",
+};
+
+// The scratch database registered once more, its connection through the proxy.
+std::unique_ptr<TIFDatabase> ThroughProxy(const TScratchDatabase& scratch, const test::TTcpProxy& proxy)
+{
+    const test::FbTestEnv& env = test::FbTestEnv::get();
+    std::unique_ptr<TIFDatabase> db(CreateMetaObject<TIFDatabase>(nullptr));
+    db->SetAlias("PROXIED");
+    db->SetHost("127.0.0.1");
+    db->SetPort(QByteArray::number(proxy.Port()));
+    db->SetName(scratch.Path.toUtf8());
+    db->SetLogin(env.user.toUtf8());
+    db->SetPassword(env.password.toUtf8());
+    db->SetCharSet("UTF8");
+    db->ClearModifications(false);
+    db->RaiseConnectErrors = true;
+    db->Connect();
+    return db;
+}
+
+// Stops the proxy's forwarding once the first piece of rows has come; a rescue brings the
+// network back after a minute, so a fault fails instead of hanging.
+struct TStopAfterFirstPiece {
+    test::TTcpProxy& Proxy;
+    std::atomic<bool> Stopped{false}, Ended{false};
+    std::thread Rescue;
+    explicit TStopAfterFirstPiece(test::TTcpProxy& proxy) : Proxy(proxy)
+    {
+        TfrxFIBComponents::OnBound = [this](TfrxFIBComponents& components) {
+            for (const auto& q : components.Queries())
+                q->OnFetched = [this](int) {
+                    if (!Stopped.exchange(true))
+                        Proxy.SetForwarding(false);
+                };
+        };
+        Rescue = std::thread([this] {
+            for (int i = 0; i < 1200 && !Ended; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            Proxy.SetForwarding(true);
+        });
+    }
+    ~TStopAfterFirstPiece()
+    {
+        TfrxFIBComponents::OnBound = nullptr;
+        Ended = true;
+        Rescue.join();
+        Proxy.SetForwarding(true);
+    }
+};
+
+} // namespace
+
+TEST(ReportQueryLive, TheFirstPageComesBeforeTheLastRowAndCancelEndsASilentFetch)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    TScratchDatabase scratch;
+    ASSERT_TRUE(scratch.Create(QStringLiteral("report_stream"), "REPORTS", ManyRows));
+    test::TTcpProxy proxy;
+    ASSERT_NE(proxy.Start(), 0);
+    std::unique_ptr<TIFDatabase> db = ThroughProxy(scratch, proxy);
+    ASSERT_TRUE(db->GetConnected());
+    TfrxReport report;
+    report.LoadFromBytes(Document({}, QStringLiteral("select ID, NAME from T order by ID")).toUtf8());
+    TfrxEngine engine(report);
+    TfrxFIBComponents components;
+    components.Database = db.get();
+    qint64 took = -1;
+    {
+        TStopAfterFirstPiece stop(proxy);
+        components.Bind(report, engine);
+        TfrxFIBQueryDataSet& query = *components.Queries().front();
+        int fetchedAtFirstPage = -1;
+        bool fetchingAtFirstPage = false;
+        QStringList firstPage;
+        QElapsedTimer sinceCancel;
+        // The server has stopped answering by the first page; closing the preview then
+        // cancels the preparation.
+        engine.OnPageFinished = [&](int page) {
+            if (page != 0)
+                return;
+            fetchedAtFirstPage = query.Fetched();
+            fetchingAtFirstPage = query.Fetching();
+            firstPage = engine.PreviewPages().PageTexts(0);
+            sinceCancel.start();
+            engine.Cancel();
+        };
+        EXPECT_FALSE(engine.Prepare());
+        components.StopFetching();
+        took = sinceCancel.isValid() ? sinceCancel.elapsed() : -1;
+        EXPECT_TRUE(stop.Stopped);
+        EXPECT_TRUE(fetchingAtFirstPage);
+        EXPECT_GT(fetchedAtFirstPage, 0);
+        EXPECT_LT(fetchedAtFirstPage, ManyRowCount);
+        ASSERT_FALSE(firstPage.isEmpty());
+        EXPECT_EQ(firstPage.front(), QStringLiteral("1 row 1"));
+        EXPECT_TRUE(query.Cancelled());
+        EXPECT_FALSE(query.Fetching());
+    }
+    RecordProperty("cancel_ms", int(took));
+    // The drop bound and a margin for a loaded machine; without the drop it never ends.
+    EXPECT_GE(took, 0);
+    EXPECT_LT(took, TfrxFIBQueryDataSet::DropBoundMs + 3000);
+    components.Clear();
+    try {
+        db->Disconnect();
+    } catch (const std::exception&) {
+    }
+}
+
+TEST(ReportQueryLive, PagesPreparedWhileTheRowsComeEqualThoseOfRowsReadFirst)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    TScratchDatabase scratch;
+    ASSERT_TRUE(scratch.Create(QStringLiteral("report_same"), "REPORTS", ManyRows));
+    const QString sql = QStringLiteral("select ID, NAME from T where ID <= 3000 order by ID");
+    // The page count in the footer, filled in after one pass; the reference takes two
+    // passes (its footer filter names the count) over rows read before it starts.
+    const auto document = [&](const QString& footerFilter, const QString& band) {
+        QString xml = Document({}, sql);
+        xml.replace(QLatin1String("</TfrxReportPage>"),
+                    QStringLiteral(R"(<TfrxPageFooter Name="PF" Top="200" Height="20"%1><TfrxMemoView Name="F" Left="100" Height="20" AutoWidth="True" Align="baRight" Text="page [page#] from [totalpages]"/></TfrxPageFooter></TfrxReportPage>)")
+                        .arg(footerFilter));
+        xml.replace(QLatin1String(R"(DataSet="RuvkQuery_1")"), QStringLiteral(R"(DataSet="%1")").arg(band));
+        return xml.toUtf8();
+    };
+    TfrxReport streamed, reference;
+    streamed.LoadFromBytes(document({}, QStringLiteral("RuvkQuery_1")));
+    reference.LoadFromBytes(document(QStringLiteral(R"( Filter="TotalPages# &gt; 0")"), QStringLiteral("Orders")));
+    TfrxEngine engine(streamed);
+    TfrxFIBComponents components;
+    components.Database = scratch.Db.get();
+    components.Bind(streamed, engine);
+    ASSERT_TRUE(engine.Prepare());
+    components.StopFetching();
+
+    std::vector<std::pair<qlonglong, QString>> rows;
+    {
+        TFIBTransaction tr;
+        tr.SetDefaultDatabase(scratch.Db->GetFIBDatabase());
+        TFIBQuery q;
+        q.SetDatabase(scratch.Db->GetFIBDatabase());
+        q.SetTransaction(&tr);
+        q.SetSQLText(sql);
+        tr.StartTransaction();
+        q.ExecQuery();
+        for (; !q.Eof(); q.Next())
+            rows.emplace_back(q.Fields(0).AsInteger(), q.Fields(1).AsString());
+        q.Close();
+        tr.Commit();
+    }
+    TfrxUserDataSet read;
+    read.UserName = QStringLiteral("Orders");
+    read.Fields = QStringList{QStringLiteral("ID"), QStringLiteral("NAME")};
+    read.RangeEndCount = int(rows.size());
+    read.OnGetValue = [&](const QString& field, QVariant& value) {
+        const auto& row = rows.at(size_t(read.RecNo()));
+        value = field == QLatin1String("ID") ? QVariant(row.first) : QVariant(row.second);
+    };
+    TfrxEngine twice(reference);
+    twice.AddDataSet(&read);
+    ASSERT_TRUE(twice.Prepare());
+
+    const TfrxPreviewPages& pages = engine.PreviewPages();
+    ASSERT_GT(pages.Count(), 2);
+    ASSERT_EQ(pages.Count(), twice.PreviewPages().Count());
+    for (const int p : {0, pages.Count() - 1}) {
+        EXPECT_EQ(pages.PageTexts(p), twice.PreviewPages().PageTexts(p)) << "page " << p;
+        ASSERT_EQ(pages.Pages[size_t(p)].Objects.size(), twice.PreviewPages().Pages[size_t(p)].Objects.size());
+        for (size_t i = 0; i < pages.Pages[size_t(p)].Objects.size(); ++i)
+            EXPECT_EQ(pages.Pages[size_t(p)].Objects[i].Rect, twice.PreviewPages().Pages[size_t(p)].Objects[i].Rect)
+                << "page " << p << " object " << i;
+    }
+    EXPECT_EQ(pages.PageTexts(pages.Count() - 1).back(),
+              QStringLiteral("page %1 from %1").arg(pages.Count()));
+    EXPECT_EQ(pages.PageTexts(pages.Count() - 1).at(pages.PageTexts(pages.Count() - 1).size() - 2),
+              QStringLiteral("3000 row 3000"));
+}
+
+TEST(ReportQueryLive, ThePreviewShowsPagesWhileTheyComeAndClosingEndsASilentFetch)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    TScratchDatabase scratch;
+    ASSERT_TRUE(scratch.Create(QStringLiteral("report_viewer_stream"), "REPORTS", ManyRows));
+    test::TTcpProxy proxy;
+    ASSERT_NE(proxy.Start(), 0);
+    std::unique_ptr<TIFDatabase> db = ThroughProxy(scratch, proxy);
+    ASSERT_TRUE(db->GetConnected());
+    for (const bool close : {false, true}) {
+        SCOPED_TRACE(close ? "closed" : "released");
+        TfrxReport report;
+        report.LoadFromBytes(Document({}, QStringLiteral("select ID, NAME from T order by ID")).toUtf8());
+        TStopAfterFirstPiece stop(proxy);
+        bool sawFirstPage = false, shown = true, visibleAfter = true;
+        int pagesWhileComing = 0, pagesAfter = 0;
+        QString countWhileComing, countAfter;
+        bool pdfWhileComing = true, pdfAfter = false, comingAfter = true;
+        QStringList lastPage;
+        qint64 took = -1;
+        QElapsedTimer sinceClose;
+        ReportViewerRunner = [&](TfmBaseReportViewer* window) {
+            window->show();
+            // Acts once the first page shows, while the server has stopped answering.
+            QTimer watch;
+            watch.setInterval(10);
+            QObject::connect(&watch, &QTimer::timeout, [&] {
+                TPrintPreview* preview = window->Preview();
+                if (sawFirstPage || !window->Preparing() || preview->PageCount() == 0)
+                    return;
+                sawFirstPage = true;
+                pagesWhileComing = preview->PageCount();
+                countWhileComing = preview->PageCountLabel()->text();
+                pdfWhileComing = window->buPdf->isEnabled();
+                if (close) {
+                    sinceClose.start();
+                    window->buClose->click();
+                } else {
+                    proxy.SetForwarding(true);
+                }
+            });
+            watch.start();
+            shown = window->ShowReport();
+            watch.stop();
+            took = sinceClose.isValid() ? sinceClose.elapsed() : -1;
+            visibleAfter = window->isVisible();
+            countAfter = window->Preview()->PageCountLabel()->text();
+            pdfAfter = window->buPdf->isEnabled();
+            comingAfter = window->Preview()->MorePagesComing();
+            pagesAfter = window->Preview()->PageCount();
+            if (window->Preview()->PageCount() > 0)
+                lastPage = window->ShownPages().PageTexts(window->ShownPages().Count() - 1);
+        };
+        ShowReportViewer(&report, nullptr, db.get());
+        ReportViewerRunner = nullptr;
+        EXPECT_TRUE(sawFirstPage);
+        EXPECT_GE(pagesWhileComing, 1);
+        EXPECT_EQ(countWhileComing, QStringLiteral("of %1+").arg(pagesWhileComing));
+        EXPECT_FALSE(pdfWhileComing);
+        EXPECT_TRUE(pdfAfter);
+        EXPECT_FALSE(comingAfter);
+        if (close) {
+            EXPECT_FALSE(shown);
+            EXPECT_FALSE(visibleAfter);
+            EXPECT_GE(took, 0);
+            EXPECT_LT(took, TfrxFIBQueryDataSet::DropBoundMs + 3000);
+            RecordProperty("close_ms", int(took));
+        } else {
+            EXPECT_TRUE(shown);
+            ASSERT_FALSE(lastPage.isEmpty());
+            EXPECT_EQ(lastPage.back(), QStringLiteral("20000 row 20000"));
+            EXPECT_EQ(countAfter, QStringLiteral("of %1").arg(pagesAfter));
+            EXPECT_GT(pagesAfter, pagesWhileComing);
+        }
+    }
+    try {
+        db->Disconnect();
+    } catch (const std::exception&) {
+    }
 }

@@ -713,3 +713,58 @@ TEST(ReportLayout, PageColumnsFillDownThenAcross)
     for (int p = 0; p < 2; ++p)
         EXPECT_TRUE(pages.PageTexts(p).contains(QStringLiteral("foot"))) << p;
 }
+
+TEST(ReportLayout, APageCountThatCannotMoveAnythingIsFilledInAfterOnePass)
+{
+    // Where only plain "[TotalPages#]" texts of fixed places show the count, the pages come
+    // as they are made ("?" for the count) and get it at the end; elsewhere the count is
+    // known on the first page. Either way the pages equal those of two passes.
+    struct TCase {
+        const char* Name;
+        const char* Footer;
+        const char* FooterBand;
+        bool DoublePass;
+        bool Fills;
+    };
+    const TCase cases[] = {
+        {"plain, right-aligned", R"(Left="100" AutoWidth="True" Align="baRight" Text="page [page#] from [totalpages]")", "", false, true},
+        {"with DoublePass", R"(Width="300" Text="[Page#] / [TotalPages#]")", "", true, true},
+        {"in an expression", R"(Width="300" Text="[Page#] / [TotalPages# - 0]")", "", false, false},
+        {"stretched by its text", R"(Width="300" StretchMode="smActualHeight" Text="[TotalPages#]")", R"( Stretched="True")", false, false},
+    };
+    const auto document = [&](const TCase& c, bool twoPasses) {
+        // A band filter that names the count always takes two passes.
+        const QString filter = twoPasses ? QStringLiteral(R"( Filter="TotalPages# &gt; 0")") : QString();
+        return QStringLiteral(R"(<TfrxReport%1>%2
+  <TfrxMasterData Name="MD" Top="60" Height="20" DataSet="Rows"><TfrxMemoView Name="R" Width="200" Height="20" Text="[Rows.&quot;NAME&quot;]"/></TfrxMasterData>
+  <TfrxPageFooter Name="PF" Top="120" Height="20"%3%4><TfrxMemoView Name="F" Height="20" %5/></TfrxPageFooter>
+</TfrxReportPage></TfrxReport>)")
+            .arg(QString::fromUtf8(c.DoublePass ? R"( EngineOptions.DoublePass="True")" : ""),
+                 sPage, QString::fromUtf8(c.FooterBand), filter, QString::fromUtf8(c.Footer));
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TfrxReport report, reference;
+        LoadXml(report, document(c, false));
+        LoadXml(reference, document(c, true));
+        TRows rows(QStringLiteral("Rows"), Numbered(150)), again(QStringLiteral("Rows"), Numbered(150));
+        TfrxEngine engine(report), twice(reference);
+        engine.AddDataSet(&rows.DataSet);
+        twice.AddDataSet(&again.DataSet);
+        QString firstFooter;
+        engine.OnPageFinished = [&](int page) {
+            if (page == 0)
+                firstFooter = engine.PreviewPages().PageTexts(0).back();
+        };
+        ASSERT_TRUE(engine.Prepare());
+        ASSERT_TRUE(twice.Prepare());
+        const TfrxPreviewPages& pages = engine.PreviewPages();
+        ASSERT_GE(pages.Count(), 3);
+        EXPECT_EQ(firstFooter.contains(QLatin1Char('?')), c.Fills) << firstFooter.toStdString();
+        EXPECT_EQ(engine.TotalPages(), pages.Count());
+        ASSERT_EQ(pages.Count(), twice.PreviewPages().Count());
+        for (int p = 0; p < pages.Count(); ++p)
+            EXPECT_EQ(Texts(pages, p), Texts(twice.PreviewPages(), p)) << "page " << p;
+        EXPECT_TRUE(pages.PageTexts(pages.Count() - 1).back().contains(QString::number(pages.Count())));
+    }
+}

@@ -1,7 +1,8 @@
 // The stored-report window on the test server: reports of a row and of a file prepared
 // with live data, their windows found again by name and storage kind, the shown, failed
 // and old-format states, saving to the row and the file, a copy saved as a file, an
-// accepted edit, a refused database switch and printing into a PDF.
+// accepted edit, a refused database switch, printing into a PDF, and pages shown while the
+// rows still come, printed once they are all there.
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBReports.h"
 #include "metamodel/servers/CreatorNames.h"
@@ -11,10 +12,12 @@
 #include "reports/IBViewReportF.h"
 #include "reports/ReportRepository.h"
 #include "reports/engine/frxDocument.h"
+#include "reports/engine/frxFIBComponents.h"
 #include "servers/ServerStartup.h"
 #include "tests/reports/PdfText.h"
 #include "tests/support/FbTestEnv.h"
 #include "tests/support/IscTestDb.h"
+#include "widgets/core/Actions.h"
 #include "widgets/print/PrintPreview.h"
 
 #include <QAction>
@@ -25,11 +28,16 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 using namespace harlock;
 using harlock::test::FbTestEnv;
@@ -406,6 +414,104 @@ TEST_F(ViewReportLive, PrintsTheRowsAndTheWheelZooms)
     EXPECT_EQ(window->Preview()->Zoom(), zoom + TPrintPreview::ZoomStep);
     wheel(Qt::ControlModifier, -120);
     EXPECT_EQ(window->Preview()->Zoom(), zoom);
+}
+
+TEST_F(ViewReportLive, PagesShowWhileTheRowsComeAndPrintWaitsForTheLast)
+{
+    ASSERT_TRUE(admin.exec(QStringLiteral("execute block as declare i integer = 2; begin while (i < 2000) do begin "
+                                          "i = i + 1; insert into T values (:i, 'row ' || :i); end end")));
+    // The worker stops after its second piece of rows (600) until the window has been
+    // looked at (a bound of a minute against a hang).
+    std::mutex lock;
+    std::condition_variable wake;
+    bool release = false;
+    TfrxFIBQueryDataSet* query = nullptr;
+    TfrxFIBComponents::OnBound = [&](TfrxFIBComponents& components) {
+        query = components.Queries().front().get();
+        for (const auto& q : components.Queries())
+            q->OnFetched = [&](int fetched) {
+                if (fetched != 600)
+                    return;
+                std::unique_lock held(lock);
+                wake.wait_for(held, std::chrono::seconds(60), [&] { return release; });
+            };
+    };
+    const auto releaseFetch = [&] {
+        {
+            std::lock_guard held(lock);
+            release = true;
+        }
+        wake.notify_all();
+    };
+    bool seen = false, printWhileComing = true, editWhileComing = true;
+    int pagesWhileComing = 0, pageAfterNext = 0, pageAfterLast = 0;
+    QString countWhileComing;
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::allWidgets()) {
+            auto* window = qobject_cast<TfmBaseViewReport*>(w);
+            // Shown, and the walk has taken every row there is and waits for the worker.
+            if (seen || !window || !window->IsPreparing() || window->ViewState() != TfmBaseViewReport::vsShown
+                || !query || !query->Waiting() || query->Fetched() != 600)
+                continue;
+            seen = true;
+            pagesWhileComing = window->Preview()->PageCount();
+            countWhileComing = window->Preview()->PageCountLabel()->text();
+            printWhileComing = window->ObjectActions()->Find(QStringLiteral("aPrint"))->isEnabled();
+            editWhileComing = window->aEditReport->isEnabled();
+            // The pages so far can be turned.
+            window->Preview()->NavigationButton(2)->click();
+            pageAfterNext = window->Preview()->PageNumber();
+            window->Preview()->NavigationButton(3)->click();
+            pageAfterLast = window->Preview()->PageNumber();
+            releaseFetch();
+        }
+    });
+    watch.start();
+    ReportEditorRunner() = [](TMetaDatabase*, TfrxReport&) { return false; };
+    TfmBaseViewReport* window = OpenReportView(QStringLiteral("Sales"), rkTableRow, db);
+    watch.stop();
+    releaseFetch();
+    TfrxFIBComponents::OnBound = nullptr;
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(seen);
+    EXPECT_GT(pagesWhileComing, 2);
+    EXPECT_EQ(countWhileComing, QStringLiteral("of %1+").arg(pagesWhileComing));
+    EXPECT_EQ(pageAfterNext, 2);
+    EXPECT_EQ(pageAfterLast, pagesWhileComing);
+    EXPECT_FALSE(printWhileComing);
+    EXPECT_FALSE(editWhileComing);
+    EXPECT_FALSE(window->IsPreparing());
+    const int pages = window->PreparedPages().Count();
+    ASSERT_GT(pages, 2);
+    // Every page before the one that row 600 is on was there while the rest came.
+    int rowPage = 0;
+    while (rowPage < pages && !window->PreparedPages().PageTexts(rowPage).contains(QStringLiteral("600 row 600")))
+        ++rowPage;
+    EXPECT_EQ(pagesWhileComing, rowPage);
+    EXPECT_EQ(window->Preview()->PageCount(), pages);
+    EXPECT_EQ(window->Preview()->PageCountLabel()->text(), QStringLiteral("of %1").arg(pages));
+    EXPECT_TRUE(window->ObjectActions()->Find(QStringLiteral("aPrint"))->isEnabled());
+    EXPECT_TRUE(window->aEditReport->isEnabled());
+    EXPECT_EQ(window->PreparedPages().PageTexts(pages - 1).back(), QStringLiteral("2000 row 2000"));
+    // The page turned to stays shown.
+    EXPECT_EQ(window->Preview()->PageNumber(), pageAfterLast);
+
+    // The printed result is the whole report.
+    const QString pdf = home.filePath(QStringLiteral("all.pdf"));
+    ViewReportDialogs().Print = [&](TfrxPreparedReport& document) {
+        QPrinter printer(QPrinter::HighResolution);
+        document.SetupPrinter(printer);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        PrintDocument(document, printer);
+    };
+    window->PrintObject();
+    const QStringList printed = test::PdfPages(pdf);
+    ASSERT_EQ(printed.size(), pages);
+    EXPECT_TRUE(printed.front().contains(QLatin1String("1 Anvil")));
+    EXPECT_TRUE(printed.back().contains(QLatin1String("2000 row 2000")));
 }
 
 } // namespace

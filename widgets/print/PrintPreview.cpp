@@ -336,6 +336,28 @@ void TPrintPreview::UpdatePreview()
     UpdateControls();
 }
 
+void TPrintPreview::PagesAdded()
+{
+    if (!FDocument || FPageRect.isEmpty())
+        return;
+    const int count = FDocument->PageCount();
+    if (count == FPageCount)
+        return;
+    const bool none = FPage == 0;
+    FPageCount = count;
+    if (none && count > 0) {
+        FPage = 1;
+        ShowPage();
+    }
+    UpdateControls();
+}
+
+void TPrintPreview::SetMorePagesComing(bool coming)
+{
+    FMoreComing = coming;
+    UpdateControls();
+}
+
 double TPrintPreview::Scale() const
 {
     // 100 % shows the page at its real size on this screen.
@@ -430,9 +452,9 @@ void TPrintPreview::UpdateControls()
         FPageEdit->setValue(std::max(1, PageNumber()));
     }
     FPageEdit->setEnabled(several);
-    FPageCountLabel->setText(FTexts.PageCount.contains(QLatin1String("%1"))
-                                 ? FTexts.PageCount.arg(count)
-                                 : FTexts.PageCount + QLatin1Char(' ') + QString::number(count));
+    const QString& text = FMoreComing ? FTexts.PageCountSoFar : FTexts.PageCount;
+    FPageCountLabel->setText(text.contains(QLatin1String("%1")) ? text.arg(count)
+                                                                 : text + QLatin1Char(' ') + QString::number(count));
     FNav[0]->setEnabled(several && CanPrior());
     FNav[1]->setEnabled(several && CanPrior());
     FNav[2]->setEnabled(several && CanNext());

@@ -91,6 +91,8 @@ struct TPrintPreviewTexts {
     QString NextPage = QStringLiteral("Next Page");
     QString LastPage = QStringLiteral("Last Page");
     QString PageCount = QStringLiteral("of %1");
+    // While more pages are still to come.
+    QString PageCountSoFar = QStringLiteral("of %1+");
 };
 
 // The preview: the pages of a document at a zoom of 5–1000 % (steps of 10, starting at
@@ -116,6 +118,12 @@ public:
     QPrinter& Printer() { return FPrinter; }
     // Rebuilds the pages after the document or the page setup changed.
     void UpdatePreview();
+    // The document has more pages than it had (pages that come while it is prepared): the
+    // count and the controls follow, the shown page stays as it is.
+    void PagesAdded();
+    // Whether more pages are still to come (the count then reads as the count so far).
+    void SetMorePagesComing(bool coming);
+    bool MorePagesComing() const { return FMoreComing; }
 
     int Zoom() const { return FZoom; }
     // Answers false (and beeps) when the zoom was out of range and clamped.
@@ -178,6 +186,7 @@ private:
     QToolButton* FNav[4];
     TPrintPreviewTexts FTexts;
     int FZoom = 50;
+    bool FMoreComing = false;
 };
 
 } // namespace harlock
