@@ -14,6 +14,7 @@
 #include "metamodel/servers/CreatorNames.h"
 #include "metamodel/servers/ModelUse.h"
 #include "metamodel/core/RefreshableCollection.h"
+#include "platform/DeferredDeleteHold.h"
 #include "platform/Messages.h"
 #include "platform/Quit.h"
 #include "platform/Registry.h"
@@ -984,8 +985,10 @@ bool RunExplorerWork(QObject* context, const QObject* database, std::unique_ptr<
         wait->OnCancel = cancel;
     RunningExplorerWork().push_back(&cancel);
     worker->start();
-    if (!job->Done || worker->isRunning())
+    if (!job->Done || worker->isRunning()) {
+        const TDeferredDeleteHold hold;
         loop.exec();
+    }
     std::erase(RunningExplorerWork(), &cancel);
     if (wait)
         wait->OnCancel = nullptr;

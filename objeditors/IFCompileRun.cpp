@@ -7,6 +7,7 @@
 #include "ibmodel/IBScriptStatements.h"
 #include "metamodel/servers/NodeKinds.h"
 #include "objeditors/DataRowShape.h"
+#include "platform/DeferredDeleteHold.h"
 #include "platform/Exception.h"
 #include "platform/fib/FibDatabase.h"
 #include "platform/fib/FibErrors.h"
@@ -107,7 +108,10 @@ void RunWithoutWindow(const std::function<void()>& work)
                      Qt::QueuedConnection);
     worker->start();
     // A finish before the loop runs has queued its quit already.
-    loop.exec();
+    {
+        const TDeferredDeleteHold hold;
+        loop.exec();
+    }
     worker->wait();
     if (failure)
         std::rethrow_exception(failure);

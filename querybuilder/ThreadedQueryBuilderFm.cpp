@@ -2,6 +2,7 @@
 
 #include "dataview/run/ThreadedDataFm.h"
 #include "foundation/util/ShortCuts.h"
+#include "platform/DeferredDeleteHold.h"
 #include "sqleditor/EditFm.h"
 #include "sqleditor/PlanTree.h"
 #include "widgets/core/Actions.h"
@@ -302,6 +303,8 @@ bool TThreadedQueryBuilderFrame::CancelRunAndWait()
     QElapsedTimer waited;
     waited.start();
     // The worker ends on the server's cancel; its completion arrives through the event loop.
+    // Called from destructors: no deferred deletion runs meanwhile.
+    const TDeferredDeleteHold hold;
     while (grid->IsRunning() && waited.elapsed() < 30000)
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents, 50);
     return !grid->IsRunning();

@@ -1,5 +1,6 @@
 #include "shell/BaseDBDependF.h"
 
+#include "platform/DeferredDeleteHold.h"
 #include "platform/Quit.h"
 #include "shell/ChildWindowOptions.h"
 #include "shell/CommonFunx.h"
@@ -631,7 +632,11 @@ bool ConnectDatabaseInWorker(TMetaDatabase* database, QString* error, QWidget* w
     TWaitInputGuard guard(frame);
     QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
     worker->start();
-    loop.exec();
+    {
+        // Whoever waits here, a window in its close or destruction among them, outlives the wait.
+        const TDeferredDeleteHold hold;
+        loop.exec();
+    }
     if (frame)
         frame->HideWaiting();
     if (!result->done) {
@@ -919,8 +924,11 @@ bool RunServerWork(const std::function<void()>& work, const std::function<void()
         delay.start(delayMs);
     else
         showFrame();
-    if (!finished)
+    if (!finished) {
+        // Whoever waits here, a window in its close or destruction among them, outlives the wait.
+        const TDeferredDeleteHold hold;
         loop.exec();
+    }
     waitEnded();
     delay.stop();
     bound.stop();

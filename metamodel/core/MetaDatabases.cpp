@@ -5,6 +5,7 @@
 #include "foundation/util/UpdateGuard.h"
 #include "metamodel/core/MetaRepository.h"
 #include "metamodel/servers/ModelUse.h"
+#include "platform/DeferredDeleteHold.h"
 #include "platform/Thread.h"
 #include "platform/UseCounter.h"
 
@@ -318,6 +319,8 @@ namespace {
 void LockModelForDisconnect(std::recursive_mutex& lock)
 {
     const bool gui = IsMainThread();
+    // A disconnect in a destructor: no deferred deletion runs meanwhile.
+    const TDeferredDeleteHold hold;
     while (!lock.try_lock()) {
         if (gui)
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

@@ -6,6 +6,7 @@
 #include "metamodel/servers/CreatorNames.h"
 #include "metamodel/servers/NodeKinds.h"
 #include "metamodel/servers/ServerKind.h"
+#include "platform/DeferredDeleteHold.h"
 #include "platform/Exception.h"
 #include "platform/fib/FibDatabase.h"
 #include "reports/search/SearchMetadataThread.h"
@@ -276,6 +277,7 @@ void TfmIBMetaSearch::StopSearch(bool wait)
     FInterrupted = true;
     FThread->Stop();
     if (wait) {
+        const TDeferredDeleteHold hold;
         while (FThread->isRunning())
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
         FThread->WaitFor();

@@ -7,6 +7,7 @@
 #include "metamodel/core/MetaGenerics.h"
 #include "metamodel/core/MetaObjects.h"
 #include "metamodel/servers/NodeKinds.h"
+#include "platform/DeferredDeleteHold.h"
 #include "platform/fib/FibDatabase.h"
 #include "servers/BaseServer.h"
 #include "servers/IFObjectPaths.h"
@@ -48,9 +49,13 @@ void TSearchMetadataThread::DetachAndWait()
         QCoreApplication::removePostedEvents(receiver, MessageEventType(WM_METASEARCHFOUND));
     }
     Stop();
-    if (IsMainThread())
+    if (IsMainThread()) {
+        // Called from the receiver's destructor: its own deletion, asked for by its close,
+        // waits meanwhile.
+        const TDeferredDeleteHold hold;
         while (isRunning())
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+    }
     wait();
 }
 

@@ -1,5 +1,6 @@
 #include "shell/wizards/ThreadedWizardF.h"
 
+#include "platform/DeferredDeleteHold.h"
 #include "platform/Thread.h"
 #include "shell/CommonFunx.h"
 #include "shell/dialogs/dnDialogs.h"
@@ -183,6 +184,7 @@ void TfmThreadedWizard::TerminateThread(bool wait)
         return;
     // Keeps serving events while the worker winds down (its messages are queued to us).
     QPointer<TWizardThread> guard(thread);
+    const TDeferredDeleteHold hold;
     while (guard && !guard->wait(10))
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }

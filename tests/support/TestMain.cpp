@@ -6,6 +6,7 @@
 // by side (ctest -j) or alone from the build folder share nothing through them, nor with
 // the user's own program; a helper copy that a test starts inherits its parent's folders
 // (its locks are the point).
+#include "platform/DeferredDeleteHold.h"
 #include "platform/Quit.h"
 #include "platform/RuntimeDir.h"
 #include "platform/SharedMapping.h"
@@ -58,6 +59,8 @@ int main(int argc, char** argv)
     int result = 0;
     {
         QApplication app(argc, argv);
+        // Deferred deletions as in the program.
+        harlock::TDeferredDeleteHold::Install();
         ::testing::InitGoogleTest(&argc, argv);
         harlock::test::TFailureDigest::Install();
         result = RUN_ALL_TESTS();

@@ -1,5 +1,7 @@
 #include "widgets/core/ProgramApplication.h"
 
+#include "platform/DeferredDeleteHold.h"
+
 #include <QMessageBox>
 #include <QMutex>
 #include <QTimer>
@@ -57,7 +59,11 @@ QString LastCaughtException()
     return gLastCaught;
 }
 
-TProgramApplication::TProgramApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+TProgramApplication::TProgramApplication(int& argc, char** argv) : QApplication(argc, argv)
+{
+    // No deferred deletion runs inside another one or inside a wait that holds them.
+    TDeferredDeleteHold::Install();
+}
 
 bool TProgramApplication::notify(QObject* receiver, QEvent* event)
 {
