@@ -893,11 +893,11 @@ QString TSQLFormat::FinishText(const QString& tail)
     out.truncate(TrimRightLength(out));
     // A literal or quoted name left open at the end holds the blanks and breaks it ends
     // with (a comment's own are dropped).
-    // Its text ends the output as written, or with its line breaks as CR LF.
+    // Its text ends the output, line breaks aside (CR, LF and CR LF stand for each other).
     const qsizetype kept = TrimRightLength(FLastText);
     const QStringView head = QStringView(FLastText).left(kept);
     if (kept < FLastText.size() && FLastKind != bkComment && FLastKind != bkLineComment &&
-        (out.endsWith(head) || out.endsWith(CrlfText(head))))
+        (out.endsWith(head) || CrlfText(out).endsWith(CrlfText(head))))
         out += CrlfText(QStringView(FLastText).mid(kept));
     // The whitespace after the last token stays, its line breaks as CR LF.
     out += CrlfText(tail);
