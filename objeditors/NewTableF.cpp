@@ -54,6 +54,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QVBoxLayout>
 
 namespace harlock {
@@ -1173,8 +1174,12 @@ bool TfrmIBCreateTable::Validate(bool showMessages)
             TIFDatabase* source = SourceOf(GetDatabase());
             auto* tables = source ? qobject_cast<TMetaItemsCollection*>(source->GetObjectCollection(ifobTable))
                                   : nullptr;
-            if (source && tables && source->GetConnected())
-                RunModelWork(source, [&] { tables->RefreshNames(); });
+            // Behind the waiting panel over the frame, with Cancel: a silent server holds
+            // neither the dialog nor its buttons.
+            if (source && tables && source->GetConnected() &&
+                !RunCancellableModelWork(
+                    source, [&] { tables->RefreshNames(); }, this, 300))
+                return false;
             const bool accepted = CheckNewObjectName(name, ifobTable, tables, nullptr, true);
             if (!accepted)
                 FailAt(tsTable, edTable, laTable->text());
@@ -1522,6 +1527,10 @@ void TfmBaseNewTableModal::done(int result)
         TfmDialog::done(result);
         return;
     }
+    // An end asked for while one runs (its check waits for the server) is dropped.
+    if (FEnding)
+        return;
+    const QScopedValueRollback<bool> ending(FEnding, true);
     const std::optional<int> end = NewObjectDialogEnd(
         result, FFrame->Validate(false), [this] { return FFrame->Validate(true) && FFrame->CreateTable(); },
         [this] { return FFrame->CreateTable(); });
@@ -1558,12 +1567,17 @@ QString ProposeNewTableName(TMetaDatabase* database, const QString& given, bool 
         name = name.toUpper();
     if (!db || !db->GetConnected())
         return name;
-    if (auto* tables = qobject_cast<TMetaNamedItemCollection*>(db->GetObjectCollection(ifobTable)))
-        RunModelWork(db, [&] {
-            if (auto* refreshable = qobject_cast<TRefreshableMetaCollection*>(tables))
-                refreshable->RefreshNames();
-            name = MakeUniqueItemName(tables, name);
-        });
+    // With Cancel: a silent server leaves the name as proposed.
+    if (auto* tables =
+            qobject_cast<TMetaNamedItemCollection*>(db->GetObjectCollection(ifobTable))) {
+        QString unique = name;
+        if (RunCancellableModelWork(db, [&] {
+                if (auto* refreshable = qobject_cast<TRefreshableMetaCollection*>(tables))
+                    refreshable->RefreshNames();
+                unique = MakeUniqueItemName(tables, unique);
+            }))
+            name = unique;
+    }
     return name;
 }
 

@@ -301,6 +301,7 @@ protected:
 
     TfrmBaseCreateTable* FFrame = nullptr;
     QPointer<TMetaDatabase> FDatabase;
+    bool FEnding = false;
 };
 
 class TfmIBNewTableModal : public TfmBaseNewTableModal {

@@ -4,6 +4,7 @@
 #include "querybuilder/QBFloatPanel.h"
 #include "shell/dialogs/BasePrintOptionsF.h"
 #include "shell/dialogs/dnDialogs.h"
+#include "widgets/print/PrintPreview.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -224,7 +225,10 @@ void TfmBaseQBPrintPreview::PrintPages(int page)
     if (!pages.isEmpty()) {
         QPrinter& printer = TargetPrinter();
         QPainter painter;
-        if (painter.begin(&printer)) {
+        QString failure;
+        if (!BeginPrinting(painter, printer, &failure)) {
+            ShowPrintFailure(this, failure);
+        } else {
             for (int n : pages) {
                 RenderPage(n);
                 if (FPrinted > 0)

@@ -112,8 +112,10 @@ void PrintReportDocument(TPrintDocument* document, QWidget* parent)
     }
     QPrinter printer(QPrinter::HighResolution);
     QPrintDialog dialog(&printer, parent);
-    if (dialog.exec() == QDialog::Accepted)
-        PrintDocument(*document, printer);
+    QString failure;
+    if (dialog.exec() == QDialog::Accepted &&
+        PrintDocument(*document, printer, -1, -1, &failure) == 0 && !failure.isEmpty())
+        ShowPrintFailure(parent, failure);
 }
 
 void PrintReport(TReportDocument* report, QWidget* parent)
@@ -127,8 +129,10 @@ void PrintReport(TReportDocument* report, QWidget* parent)
     QPrinter printer(QPrinter::HighResolution);
     report->SetupPrinter(printer);
     QPrintDialog dialog(&printer, parent);
-    if (dialog.exec() == QDialog::Accepted)
-        PrintDocument(*report, printer);
+    QString failure;
+    if (dialog.exec() == QDialog::Accepted &&
+        PrintDocument(*report, printer, -1, -1, &failure) == 0 && !failure.isEmpty())
+        ShowPrintFailure(parent, failure);
 }
 
 } // namespace harlock

@@ -419,8 +419,10 @@ void TfmBaseViewReport::PrintObject()
     QPrinter printer(QPrinter::HighResolution);
     FDocument.SetupPrinter(printer);
     QPrintDialog dialog(&printer, this);
-    if (dialog.exec() == QDialog::Accepted)
-        PrintDocument(FDocument, printer);
+    QString failure;
+    if (dialog.exec() == QDialog::Accepted &&
+        PrintDocument(FDocument, printer, -1, -1, &failure) == 0 && !failure.isEmpty())
+        ShowPrintFailure(this, failure);
 }
 
 void TfmBaseViewReport::SaveReportAs()

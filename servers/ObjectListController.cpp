@@ -2,6 +2,7 @@
 
 #include "servers/BaseServer.h"
 #include "shell/BaseDBDependF.h"
+#include "shell/dialogs/dnDialogs.h"
 #include "shell/frames/ObjectKindImages.h"
 
 #include "foundation/locale/LanguageSource.h"
@@ -11,6 +12,7 @@
 #include "metamodel/servers/NodeKinds.h"
 #include "metamodel/servers/ServerKind.h"
 #include "platform/fib/FibDatabase.h"
+#include "platform/fib/FibErrors.h"
 #include "widgets/bars/BarManager.h"
 #include "widgets/treelist/TreeList.h"
 
@@ -278,26 +280,38 @@ void TObjectListController::Fill(bool forced)
     const bool schemas = SupportsSchemas();
     const bool tree = FShowAsTree && (schemas || kinds.size() > 1);
     TMetaDatabase* database = FDatabase;
+    // A failed or cancelled read ends the reads: the other kinds show what the model holds.
+    bool reading = true;
+    QString failure;
     for (int32_t kind : kinds) {
         TMetaItemsCollection* collection =
             server ? server->GetCollection(GetObjectKindGroup(kind), database, false) : nullptr;
         if (!collection)
             continue;
-        if (database->GetConnected())
-            RunModelWork(
-                database,
-                [collection, forced] {
-                    if (forced)
-                        collection->CheckRefresh();
-                    else
-                        collection->CheckRefreshNames();
-                },
-                [database] {
-                    if (auto* db = qobject_cast<TIFDatabase*>(database))
-                        if (TpFIBDatabase* fib = db->GetFIBDatabase())
-                            fib->CancelOperation();
-                },
-                FList, 300);
+        if (reading && database->GetConnected()) {
+            try {
+                reading = RunModelWork(
+                    database,
+                    [collection, forced] {
+                        if (forced)
+                            collection->CheckRefresh();
+                        else
+                            collection->CheckRefreshNames();
+                    },
+                    [database] {
+                        if (auto* db = qobject_cast<TIFDatabase*>(database))
+                            if (TpFIBDatabase* fib = db->GetFIBDatabase())
+                                fib->CancelOperation();
+                    },
+                    FList, 300);
+            } catch (const std::exception& error) {
+                reading = false;
+                // The server's text without the internal transaction's name.
+                failure = StripFIBMessagePrefix(QString::fromUtf8(error.what()));
+                if (IsConnectionLostError(error) && !failure.startsWith(ConnectionLostText()))
+                    failure = ConnectionLostText() + QStringLiteral(".\r\n") + failure;
+            }
+        }
         TcxTreeListNode* kindFolder = nullptr;
         if (tree && !schemas) {
             kindFolder = FList->Add();
@@ -365,6 +379,12 @@ void TObjectListController::Fill(bool forced)
     if (FList->Count() > 0) {
         FList->SetFocusedNode(FList->Items(0));
         FList->Items(0)->SetSelected(true);
+    }
+    if (!failure.isEmpty()) {
+        if (OnReadFailed)
+            OnReadFailed(this, failure);
+        else
+            ErrorMessage(failure);
     }
 }
 

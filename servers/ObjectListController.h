@@ -71,6 +71,9 @@ public:
     std::function<void(TObjectListController* sender, TMetaObject* object, bool& accept)> OnFilter;
     std::function<void(TObjectListController* sender)> OnBeforeFill;
     std::function<void(TExplorerObject* object, QString& caption)> OnCaption;
+    // A read of the objects failed (a lost connection): the list shows what the model held.
+    // Without a handler the error is shown in a box.
+    std::function<void(TObjectListController* sender, const QString& error)> OnReadFailed;
 
 private:
     bool SupportsSchemas() const;

@@ -529,7 +529,8 @@ class TWaitInputGuard : public QObject {
 public:
     // Without a frame (yet) the input is dropped all the same.
     explicit TWaitInputGuard(TWaitingFrame* frame, bool dropWithoutFrame = false)
-        : FFrame(frame), FDropWithoutFrame(dropWithoutFrame)
+        : FFrame(frame), FDropWithoutFrame(dropWithoutFrame),
+          FModalBefore(QApplication::activeModalWidget())
     {
         qApp->installEventFilter(this);
     }
@@ -560,8 +561,10 @@ protected:
             return false;
         }
         // A dialog the connect opens (a login prompt) gets its input, and so do the windows it
-        // owns (a modal plug-in's progress window with its Cancel, a list's popup).
-        if (QWidget* modal = QApplication::activeModalWidget())
+        // owns (a modal plug-in's progress window with its Cancel, a list's popup). The modal
+        // dialog the wait started from does not: its buttons would run inside the wait.
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal != FModalBefore)
             for (QWidget* owner = widget; owner; owner = owner->parentWidget())
                 if (owner == modal)
                     return false;
@@ -583,6 +586,7 @@ protected:
 private:
     QPointer<TWaitingFrame> FFrame;
     bool FDropWithoutFrame = false;
+    QPointer<QWidget> FModalBefore;
 };
 
 } // namespace

@@ -26,6 +26,7 @@
 #include "sqleditor/control/SQLUniMemo.h"
 #include "widgets/core/Actions.h"
 #include "widgets/core/DragRegistry.h"
+#include "widgets/print/PrintPreview.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QContextMenuEvent>
@@ -169,12 +170,12 @@ void BringParentFormToFront(QWidget* control)
     control->setFocus();
 }
 
-void PrintEditorText(QPrinter* printer, const QString& title, const QString& text, int paperSize)
+bool PrintEditorText(QPrinter* printer, const QString& title, const QString& text, int paperSize)
 {
     printer->setPageSize(QPageSize(paperSize == 1 ? QPageSize::Letter : QPageSize::A4));
     QPainter painter;
     if (!painter.begin(printer))
-        return;
+        return false;
     const QRectF page = printer->pageLayout().paintRectPixels(printer->resolution());
     QFont font(QStringLiteral("Monospace"));
     font.setStyleHint(QFont::TypeWriter);
@@ -206,6 +207,7 @@ void PrintEditorText(QPrinter* printer, const QString& title, const QString& tex
                          QStringLiteral("%1 / %2").arg(number + 1).arg(pages));
     }
     painter.end();
+    return true;
 }
 
 // -- frame -----------------------------------------------------------------------------------
@@ -731,8 +733,8 @@ void TEditFrame::PrintOrPreview(bool preview)
         return;
     }
     QPrintDialog dialog(&printer, this);
-    if (dialog.exec() == QDialog::Accepted)
-        PrintEditorText(&printer, title, text, paper);
+    if (dialog.exec() == QDialog::Accepted && !PrintEditorText(&printer, title, text, paper))
+        ShowPrintFailure(this, PrintFailureText(printer));
 }
 
 bool TEditFrame::RunPreview(QPrinter*)

@@ -86,7 +86,8 @@ QStringList PsqlVariableNames(const QString& text);
 QString TriggerTableOfText(const QString& text);
 
 // Prints the text with a title and page numbers on A4, or on Letter when paperSize is 1.
-void PrintEditorText(QPrinter* printer, const QString& title, const QString& text, int paperSize);
+// False when the printer cannot start the document.
+bool PrintEditorText(QPrinter* printer, const QString& title, const QString& text, int paperSize);
 
 class TEditFrame : public TBaseEditFrame {
     Q_OBJECT

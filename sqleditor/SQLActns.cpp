@@ -2,6 +2,7 @@
 
 #include "sqleditor/control/KeyMapping.h"
 #include "sqleditor/control/SQLUniMemo.h"
+#include "widgets/print/PrintPreview.h"
 
 #include <QApplication>
 #include <QPrintDialog>
@@ -314,6 +315,10 @@ void TsqlPrintAction::DoExecute()
     if (!accepted)
         return;
     FPrinted = memo->Print(*printer);
+    if (FPrinted == 0 && memo->length() > 0) {
+        ShowPrintFailure(memo->window(), PrintFailureText(*printer));
+        return;
+    }
     TsqlBaseAction::DoExecute();
 }
 

@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 #include "shell/dialogs/BasePrintOptionsF.h"
 #include "subeditors/DepTreeView.h"
+#include "widgets/print/PrintPreview.h"
 
 #include <QDateTime>
 #include <QFontMetrics>
@@ -200,7 +201,12 @@ void TfmBaseDepTreePrintPreview::PrintPages(int page)
 {
     QPrinter& printer = UsedPrinter();
     printer.setFullPage(true);
-    PrintTo(printer, page);
+    if (PrinterHasNoDevice(printer)) {
+        ShowPrintFailure(this, PrintFailureText(printer));
+        return;
+    }
+    if (PrintTo(printer, page) == 0 && printer.printerState() != QPrinter::Idle)
+        ShowPrintFailure(this, PrintFailureText(printer));
 }
 
 int PrintDependencyTree(TDepTreeView* view, TPrintOptions* options)

@@ -7,6 +7,7 @@
 #include "platform/db/Fields.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "widgets/core/Actions.h"
+#include "widgets/print/PrintPreview.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -324,8 +325,12 @@ TBlobFrame::TBlobFrame(QWidget* parent) : TLocalizedFrame(parent)
         case tsHTML: {
             QPrinter printer(QPrinter::HighResolution);
             QPrintDialog dialog(&printer, window());
-            if (dialog.exec() == QDialog::Accepted)
-                FBrowser->document()->print(&printer);
+            if (dialog.exec() == QDialog::Accepted) {
+                if (PrinterHasNoDevice(printer))
+                    ShowPrintFailure(window(), PrintFailureText(printer));
+                else
+                    FBrowser->document()->print(&printer);
+            }
             break;
         }
         default: break;

@@ -16,6 +16,7 @@
 #include "widgets/core/Actions.h"
 #include "widgets/core/StatusBar.h"
 #include "widgets/memo/EditorCommands.h"
+#include "widgets/print/PrintPreview.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -651,7 +652,11 @@ bool TMemoEditFrame::PrintText()
     if (!accepted)
         return false;
     // The whole text prints; wrapping follows the memo's.
-    return FMemo->Print(printer, false) > 0;
+    if (FMemo->Print(printer, false) > 0)
+        return true;
+    if (FMemo->length() > 0)
+        ShowPrintFailure(window(), PrintFailureText(printer));
+    return false;
 }
 
 bool TMemoEditFrame::LoadFromFile(const QString& fileName)

@@ -6,6 +6,7 @@
 #include "metamodel/servers/ServerKind.h"
 #include "settings/IBOptions.h"
 #include "widgets/core/Actions.h"
+#include "widgets/print/PrintPreview.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -321,7 +322,12 @@ bool TRichEditorFm::Print()
         QPrintDialog dialog(&printer, window());
         accepted = dialog.exec() == QDialog::Accepted;
     }
-    return accepted && FEditor->Print(printer) > 0;
+    if (!accepted)
+        return false;
+    if (FEditor->Print(printer) > 0)
+        return true;
+    ShowPrintFailure(window(), PrintFailureText(printer));
+    return false;
 }
 
 void TRichEditorFm::ActionListUpdate()

@@ -3,6 +3,7 @@
 #include "designer/core/vDBDConnector.h"
 #include "platform/Clock.h"
 #include "shell/dialogs/WaitingFm.h"
+#include "widgets/print/PrintPreview.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -29,14 +30,14 @@ constexpr int32_t MinScale = 1;
 constexpr int32_t CalcExtent = 1 << 24;
 
 // The one print document open across the jobs of a multi-page print.
-struct TPrintDocument {
+struct TDiagramPrintDocument {
     QPrinter* Printer = nullptr;
     QPainter Painter;
     bool AnySheet = false; // a sheet was drawn: the next one starts a new printer page
 };
-std::unique_ptr<TPrintDocument>& OpenDocument()
+std::unique_ptr<TDiagramPrintDocument>& OpenDocument()
 {
-    static std::unique_ptr<TPrintDocument> document;
+    static std::unique_ptr<TDiagramPrintDocument> document;
     return document;
 }
 
@@ -317,11 +318,12 @@ bool TvDBDPrintJob::PrintPages(int32_t fromPage, int32_t toPage)
     if (BeginDocument || !doc) {
         CloseDocument();
         printer.setDocName(vDBDPrintTitle());
-        doc = std::make_unique<TPrintDocument>();
+        doc = std::make_unique<TDiagramPrintDocument>();
         doc->Printer = &printer;
-        if (!doc->Painter.begin(&printer)) {
+        QString failure;
+        if (!BeginPrinting(doc->Painter, printer, &failure)) {
             doc.reset();
-            throw EvDBDPrinterError(QStringLiteral("The printer cannot start the document"));
+            throw EvDBDPrinterError(failure);
         }
     }
     QPainter& canvas = doc->Painter;

@@ -1,6 +1,7 @@
 #include "designer/print/vDBDPrintPreview.h"
 
 #include "shell/dialogs/dnDialogs.h"
+#include "widgets/print/PrintPreview.h"
 
 #include <QPainter>
 
@@ -100,7 +101,11 @@ void TfPrintPreview::PrintPages(int page)
     Job->EndDocument = true;
     if (!Job->WaitParent)
         Job->WaitParent = this;
-    Job->PrintPages(from, to);
+    try {
+        Job->PrintPages(from, to);
+    } catch (const std::exception& error) {
+        ShowPrintFailure(this, QString::fromUtf8(error.what()));
+    }
     RenderPage(PageNumber());
 }
 

@@ -218,6 +218,9 @@ TfmBaseVDBD::TfmBaseVDBD(QWidget* parent) : TfmBaseDBDependTool(parent)
         if (accept && object)
             FilterObject(object, accept);
     };
+    FObjectList->OnReadFailed = [this](TObjectListController*, const QString& error) {
+        ShowErrorText(error);
+    };
     connect(tlObjects, &QTreeWidget::itemDoubleClicked, this,
             [this](QTreeWidgetItem* item) { PlaceNode(static_cast<TcxTreeListNode*>(item)); });
     FDragTarget = new TDragTarget(Main->viewport());
@@ -310,8 +313,11 @@ void TfmBaseVDBD::SetDatabase(TMetaDatabase* database)
     FObjectList->ClearKinds();
     for (int32_t kind : GetObjectKinds())
         FObjectList->AddKind(kind);
+    // A list that changes its database reads it itself; one read, one error when it fails.
+    const bool filled = FObjectList->Database() != database;
     FObjectList->SetDatabase(database);
-    RefreshObjectList();
+    if (!filled)
+        RefreshObjectList();
     TIBAppSettings* settings = GetAppSettings();
     if (settings && settings->GetVDD() && settings->GetVDD()->OpenLastFile) {
         const QString last = StoredDiagramName();

@@ -26,6 +26,7 @@
 #include "shell/BaseChildF.h"
 #include "widgets/core/Controls.h"
 #include "widgets/navbar/NavBar.h"
+#include "widgets/print/PrintPreview.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -1243,7 +1244,12 @@ bool TfmBaseVDBD::PrintCurrentPage()
     TvDBDCustomModelPage* page = dm->CurrentPage();
     if (!page || !ShowPrintOptions(*page->PrintOptions(), true, true, false))
         return false;
-    vDBDPrintPage(page, page->PrintOptions());
+    try {
+        vDBDPrintPage(page, page->PrintOptions());
+    } catch (const std::exception& error) {
+        ShowPrintFailure(this, QString::fromUtf8(error.what()));
+        return false;
+    }
     return true;
 }
 
@@ -1251,7 +1257,12 @@ bool TfmBaseVDBD::PrintAll()
 {
     if (dm->PageCount() == 0 || !ShowPrintOptions(*dm->PrintOptions(), true, false, false))
         return false;
-    vDBDPrintAllPages(dm);
+    try {
+        vDBDPrintAllPages(dm);
+    } catch (const std::exception& error) {
+        ShowPrintFailure(this, QString::fromUtf8(error.what()));
+        return false;
+    }
     return true;
 }
 

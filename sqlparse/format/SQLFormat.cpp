@@ -77,7 +77,9 @@ QString TrimLeftBlanksAndBreaks(const QString& s)
 qsizetype TrimRightLength(QStringView s)
 {
     qsizetype n = s.size();
-    while (n > 0 && s[n - 1].isSpace())
+    // ASCII whitespace only: U+0085, U+00A0 and the other Unicode spaces are characters
+    // of a token to the tokenizers.
+    while (n > 0 && s[n - 1].unicode() < 0x80 && s[n - 1].isSpace())
         --n;
     return n;
 }
@@ -168,7 +170,10 @@ bool Joins(QChar left, QChar right)
         default: return false;
         }
     };
-    if (left.isNull() || IsBreakChar(left) || left.isSpace() || right.isSpace() || IsBreakChar(right))
+    // Whitespace as the tokenizers read it: the controls and the blank. Other spaces
+    // (U+0085, U+00A0, ...) are characters of a token.
+    const auto white = [](QChar c) { return c.unicode() <= u' '; };
+    if (white(left) || white(right))
         return false;
     return !apart(left) && !apart(right);
 }
@@ -888,9 +893,11 @@ QString TSQLFormat::FinishText(const QString& tail)
     out.truncate(TrimRightLength(out));
     // A literal or quoted name left open at the end holds the blanks and breaks it ends
     // with (a comment's own are dropped).
+    // Its text ends the output, line breaks aside (CR, LF and CR LF stand for each other).
     const qsizetype kept = TrimRightLength(FLastText);
+    const QStringView head = QStringView(FLastText).left(kept);
     if (kept < FLastText.size() && FLastKind != bkComment && FLastKind != bkLineComment &&
-        out.endsWith(CrlfText(QStringView(FLastText).left(kept))))
+        (out.endsWith(head) || CrlfText(out).endsWith(CrlfText(head))))
         out += CrlfText(QStringView(FLastText).mid(kept));
     // The whitespace after the last token stays, its line breaks as CR LF.
     out += CrlfText(tail);

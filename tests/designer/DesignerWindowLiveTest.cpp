@@ -33,6 +33,9 @@
 #include "tests/shell/helpers/TempRegistry.h"
 #include "tests/support/CancelAtFirstRow.h"
 #include "tests/support/TcpProxy.h"
+#include "platform/fib/FibErrors.h"
+#include "platform/fib/FibDatabase.h"
+#include "tests/support/Eventually.h"
 #include "platform/Quit.h"
 #include "widgets/bars/BarManager.h"
 #include "widgets/core/Actions.h"
@@ -239,6 +242,56 @@ TEST_F(DesignerWindowLive, CancelEndsReverseEngineeringWhenTheServerIsSilent)
     delete window;
     window = nullptr;
     through->Disconnect();
+}
+
+// Opened on an attachment the network dropped: the object list's read names the lost
+// connection once, the list is not left half-built, and once the connection is back a
+// refresh lists the tables.
+TEST_F(DesignerWindowLive, OpenedAfterADropItNamesTheLostConnectionAndListsOnceItIsBack)
+{
+    TTcpProxy proxy;
+    ASSERT_NE(proxy.Start(), 0);
+    std::unique_ptr<TIFDatabase> through(CreateMetaObject<TIFDatabase>(nullptr));
+    through->SetAlias("Dropped by the proxy");
+    PointAtLiveDatabase(through.get(), scratch->Path);
+    through->SetHost("127.0.0.1");
+    through->SetPort(QByteArray::number(proxy.Port()));
+    ASSERT_TRUE(through->Connect());
+    ASSERT_NE(through->GetFIBDatabase(), nullptr);
+    through->GetFIBDatabase()->SetWaitForRestoreConnect(200);
+    proxy.DropConnections();
+    ASSERT_EVENTUALLY(proxy.Open() == 0, 60000);
+    delete window;
+    window = Open();
+    EXPECT_NO_THROW(window->SetDatabase(through.get()));
+    window->show();
+    ASSERT_EQ(shownErrors.size(), 1) << shownErrors.join(" | ").toStdString();
+    EXPECT_TRUE(shownErrors[0].startsWith(ConnectionLostText())) << shownErrors[0].toStdString();
+    EXPECT_FALSE(shownErrors[0].contains(QStringLiteral("Internal_Transaction")))
+        << shownErrors[0].toStdString();
+    EXPECT_FALSE(window->ObjectList()->IsUpdating());
+    const auto listed = [&] {
+        QStringList names;
+        std::function<void(TcxTreeListNode*)> walk = [&](TcxTreeListNode* node) {
+            names << node->Texts(0);
+            for (int i = 0; i < node->Count(); ++i)
+                walk(node->Items(i));
+        };
+        for (int i = 0; i < window->ObjectList()->Count(); ++i)
+            walk(window->ObjectList()->Items(i));
+        return names;
+    };
+    ASSERT_EVENTUALLY(!through->IsConnectionLost(), 60000);
+    shownErrors.clear();
+    window->ObjectListController()->Refresh(true);
+    EXPECT_TRUE(shownErrors.isEmpty()) << shownErrors.join(" | ").toStdString();
+    EXPECT_TRUE(listed().contains(QStringLiteral("DW_CUST"))) << listed().join(' ').toStdString();
+    delete window;
+    window = nullptr;
+    try {
+        through->Disconnect();
+    } catch (const std::exception&) {
+    }
 }
 
 TEST_F(DesignerWindowLive, ACancelledReverseEngineeringLeavesTheDiagramAsItWas)

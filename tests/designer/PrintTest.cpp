@@ -7,6 +7,7 @@
 #include "tests/designer/TestObjects.h"
 #include "tests/reports/PdfText.h"
 #include "widgets/core/Actions.h"
+#include "widgets/print/PrintPreview.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPrinter>
+#include <QScopeGuard>
 #include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
@@ -369,4 +371,40 @@ TEST(DiagramPrinting, NothingToPrintOpensNoPreview)
     PrintPreviewRunner = nullptr;
     EXPECT_EQ(shown, QStringList{QStringLiteral("There are no objects to print!")});
     EXPECT_EQ(previews, 0);
+}
+
+// Without a printer (a PDF printer without a file, as Qt gives one on a machine without
+// printers) the preview's Print all and Print page say why, throw nothing out of the command,
+// and the preview goes on showing its pages.
+TEST(DiagramPrinting, ThePreviewsPrintCommandsWithoutAPrinterSayWhy)
+{
+    Fixture f;
+    f.Box(10, 10);
+    f.Box(2000, 10);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString());
+    QStringList shown;
+    PrintFailureHook() = [&](QWidget*, const QString& reason) { shown << reason; };
+    const auto unhook = qScopeGuard([] { PrintFailureHook() = nullptr; });
+    TvDBDPrintJob job(f.page, true, true, &printer);
+    TfPrintPreview preview(f.page, &job);
+    preview.PreparePreview();
+    const int pages = preview.GetPageCount();
+    ASSERT_GT(pages, 1);
+    for (TAction* command : {preview.aPrint, preview.aPrintPage}) {
+        SCOPED_TRACE(command->objectName().toStdString());
+        shown.clear();
+        EXPECT_NO_THROW(command->trigger());
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_TRUE(shown[0].startsWith(QStringLiteral(
+                        "The printer cannot start the document: no printer is installed")) ||
+                    shown[0].startsWith(
+                        QStringLiteral("The printer cannot start the document: no output file")))
+            << shown[0].toStdString();
+        EXPECT_EQ(preview.GetPageCount(), pages);
+    }
+    // Printing the page alone, as the window's Print does, raises the reason to its caller.
+    shown.clear();
+    EXPECT_THROW(vDBDPrintPage(f.page, nullptr, &printer), std::exception);
 }

@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     format.SetSQLText(text);
     const QString out = (seed & 0x80) ? format.FormatSelection(seed & 0x0F) : format.FormatText();
     // Only whitespace and case may change, as the dialect's own tokenizer reads the text.
-    const QStringList before = test::FormatTokens(text.simplified().isEmpty() ? QString() : text, type);
+    const QStringList before = test::FormatTokens(text, type);
     const QStringList after = test::FormatTokens(out, type);
     if (after != before) {
         qsizetype i = 0;

@@ -17,10 +17,18 @@
 #include "subeditors/ForeignFm.h"
 #include "tests/objeditors/LiveDialogFixture.h"
 #include "tests/support/NewTableTyping.h"
+#include "platform/fib/FibDatabase.h"
+#include "tests/support/TcpProxy.h"
+#include "tests/support/Eventually.h"
+#include "shell/dialogs/WaitingFm.h"
+#include "shell/BaseDBDependF.h"
 #include "widgets/core/Actions.h"
 #include "widgets/pages/PageControl.h"
 #include "widgets/treelist/TreeList.h"
 
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QTimer>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -29,6 +37,9 @@
 #include <QTest>
 
 #include <algorithm>
+#include <thread>
+#include <chrono>
+#include <atomic>
 
 #include <gtest/gtest.h>
 
@@ -159,6 +170,74 @@ TEST_F(NewTableLive, TheModalDialogWaitsForANameAndAColumnAndReturnsTheCreatedNa
     EXPECT_EQ(One("select count(*) from rdb$relations where rdb$relation_name = '" + name + "'"), "1");
     ASSERT_FALSE(boxes.isEmpty());
     EXPECT_TRUE(boxes.first().startsWith(QStringLiteral("Save changes?"))) << boxes.first().toStdString();
+}
+
+// OK while the server is silent: the name check waits behind the panel laid over the dialog
+// with Cancel; the dialog's own Cancel does nothing meanwhile (no "Save changes?" inside the
+// pending check); the panel's Cancel ends the wait within the cancel bound and the dialog
+// stays open.
+TEST_F(NewTableLive, OkOnASilentServerWaitsBehindACancelInFrontAndTheDialogsCancelWaits)
+{
+    harlock::test::TTcpProxy proxy;
+    ASSERT_NE(proxy.Start(), 0);
+    db->Disconnect();
+    db->SetHost("127.0.0.1");
+    db->SetPort(QByteArray::number(proxy.Port()));
+    ASSERT_TRUE(db->Connect());
+    Answer = QStringLiteral("No");
+    // A guard against a hang: the network comes back after a minute.
+    std::atomic<bool> done{false};
+    std::thread rescue([&] {
+        for (int i = 0; i < 1200 && !done; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        proxy.SetForwarding(true);
+    });
+    bool waited = false, inFront = false, stayed = false;
+    qsizetype boxesDuringWait = -1;
+    qint64 afterCancel = -1;
+    WhenShown<TfmIBNewTableModal>([&](TfmIBNewTableModal* dialog) {
+        auto* frame = dialog->Frame();
+        AddRow(frame, "ID", "INTEGER");
+        ASSERT_TRUE(dialog->OkCancelFrame->buOK->isEnabled());
+        QElapsedTimer sinceCancel;
+        QTimer probe;
+        probe.setInterval(10);
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            auto* wait = dialog->findChild<TWaitingFrame*>(QStringLiteral("frmServerWorkWaiting"));
+            if (waited || !wait || !wait->IsShowing() || wait->CancelButton()->isHidden())
+                return;
+            waited = true;
+            inFront = wait->window() == dialog && wait->isVisible();
+            const qsizetype before = boxes.size();
+            QTest::mouseClick(dialog->OkCancelFrame->buCancel, Qt::LeftButton);
+            dialog->close();
+            boxesDuringWait = boxes.size() - before;
+            sinceCancel.start();
+            QTest::mouseClick(wait->CancelButton(), Qt::LeftButton);
+        });
+        probe.start();
+        proxy.SetForwarding(false);
+        QTest::mouseClick(dialog->OkCancelFrame->buOK, Qt::LeftButton);
+        afterCancel = sinceCancel.isValid() ? sinceCancel.elapsed() : -1;
+        probe.stop();
+        stayed = dialog->isVisible();
+        proxy.SetForwarding(true);
+    });
+    QString name = QStringLiteral("NT_SILENT");
+    EXPECT_FALSE(NewTableModal(db, name)) << boxes.join('\n').toStdString();
+    done = true;
+    rescue.join();
+    ASSERT_TRUE(waited);
+    EXPECT_TRUE(inFront);
+    EXPECT_EQ(boxesDuringWait, 0) << boxes.join('\n').toStdString();
+    EXPECT_TRUE(stayed);
+    // The bound and a margin for a loaded machine; without the drop the wait never ends.
+    EXPECT_GE(afterCancel, 0);
+    EXPECT_LT(afterCancel, CancelBoundMs + 3000);
+    EXPECT_EQ(One("select count(*) from rdb$relations where rdb$relation_name = 'NT_SILENT'"), "0");
+    // The attachment the Cancel dropped comes back by itself.
+    db->GetFIBDatabase()->SetWaitForRestoreConnect(100);
+    ASSERT_EVENTUALLY(!db->IsConnectionLost(), 60000);
 }
 
 QStringList ServerColumnsOf(harlock::test::IscTestDb& on, const QString& table)

@@ -4,20 +4,33 @@
 #include "reports/search/SearchMetadataThread.h"
 #include "tests/reports/ScratchDatabase.h"
 #include "tests/servers/ServersTestSupport.h"
+#include "tests/support/TcpProxy.h"
 
 #include "metamodel/servers/NodeKinds.h"
 #include "sqleditor/BaseDDLFm.h"
 #include "sqleditor/EditFm.h"
 #include "sqleditor/FindTextF.h"
 #include "sqleditor/control/SQLUniMemo.h"
+#include "shell/BaseDBDependF.h"
 #include "shell/controls/cxTreeListComboBox.h"
+#include "shell/dialogs/WaitingFm.h"
 #include "widgets/treelist/TreeList.h"
+#include "settings/BaseOptions.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QScopeGuard>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
 
 using namespace harlock;
 using harlock::test::TScratchDatabase;
@@ -245,4 +258,73 @@ TEST_F(MetaSearchWindow, ClosingDuringASearchStopsItAndNothingArrivesLater)
     EXPECT_EQ(CurrentMetaSearch(), nullptr);
     for (int i = 0; i < 10; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+// Search in Metadata on a fresh connection whose server has gone silent, the completion
+// names read as the settings ask: their read waits behind a panel with Cancel, and Cancel
+// ends the wait within the cancel bound.
+TEST_F(MetaSearchWindow, OnAFreshConnectionToASilentServerCancelEndsTheCompletionNamesRead)
+{
+    harlock::test::TTcpProxy proxy;
+    ASSERT_NE(proxy.Start(), 0);
+    std::unique_ptr<TIFDatabase> through(CreateMetaObject<TIFDatabase>(nullptr));
+    through->SetAlias("Silent search");
+    through->SetHost("127.0.0.1");
+    through->SetPort(QByteArray::number(proxy.Port()));
+    through->SetName(scratch.Path.toUtf8());
+    through->SetLogin(harlock::test::FbTestEnv::get().user.toUtf8());
+    through->SetPassword(harlock::test::FbTestEnv::get().password.toUtf8());
+    through->SetCharSet("UTF8");
+    through->ClearModifications(false);
+    ASSERT_TRUE(through->Connect());
+    TEditorProperties* editor = Settings()->GetEditor();
+    const bool savedRefresh = editor->QuickCode.RefreshCodeComplitionsNames;
+    editor->QuickCode.RefreshCodeComplitionsNames = true;
+    const auto restore =
+        qScopeGuard([&] { editor->QuickCode.RefreshCodeComplitionsNames = savedRefresh; });
+    // A guard against a hang: the network comes back after a minute.
+    std::atomic<bool> done{false};
+    std::thread rescue([&] {
+        for (int i = 0; i < 1200 && !done; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        proxy.SetForwarding(true);
+    });
+    bool clicked = false;
+    QElapsedTimer sinceCancel;
+    QTimer probe;
+    probe.setInterval(10);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            for (auto* wait :
+                 top->findChildren<TWaitingFrame*>(QStringLiteral("frmServerWorkWaiting"))) {
+                if (clicked || !wait->IsShowing() || wait->CancelButton()->isHidden())
+                    continue;
+                clicked = true;
+                sinceCancel.start();
+                QTest::mouseClick(wait->CancelButton(), Qt::LeftButton);
+                return;
+            }
+    });
+    probe.start();
+    FindInfo().FindText = QStringLiteral("zebra");
+    FindInfo().Options = 0;
+    MetaSearchOptions().Database = through.get();
+    proxy.SetForwarding(false);
+    window = ShowMetaSearch();
+    const qint64 afterCancel = sinceCancel.isValid() ? sinceCancel.elapsed() : -1;
+    probe.stop();
+    done = true;
+    rescue.join();
+    proxy.SetForwarding(true);
+    ASSERT_TRUE(clicked);
+    // The bound and a margin for a loaded machine; without the drop the wait never ends.
+    EXPECT_LT(afterCancel, CancelBoundMs + 3000);
+    ASSERT_NE(window, nullptr);
+    window->close();
+    delete window.data();
+    MetaSearchOptions().Database = nullptr;
+    try {
+        through->Disconnect();
+    } catch (const std::exception&) {
+    }
 }

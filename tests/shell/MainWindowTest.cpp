@@ -37,6 +37,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -405,6 +406,58 @@ TEST_F(MainWindowTest, FreeWizardsAndTheWaitingBoxBelongToTheMainWindow)
     EXPECT_EQ(boxOwner, main);
     EXPECT_EQ(boxTransient, main->windowHandle());
     EXPECT_TRUE(box.isNull());
+}
+
+// A wait started from a modal dialog: the dialog's own buttons and its close do nothing
+// while the work runs (they would run inside it), a dialog opened meanwhile gets its input,
+// and the waiting box stands in front of the dialog.
+TEST_F(MainWindowTest, AWaitFromAModalDialogHoldsItsInputAndADialogOpenedMeanwhileGetsIt)
+{
+    Create(true);
+    QDialog dialog;
+    auto* own = new QPushButton(QStringLiteral("Own"), &dialog);
+    int ownClicks = 0, laterClicks = 0;
+    QObject::connect(own, &QPushButton::clicked, [&] { ++ownClicks; });
+    bool closedDuringWait = true;
+    QWidget* boxOwner = nullptr;
+    QTimer::singleShot(0, &dialog, [&] {
+        std::atomic<bool> release{false};
+        QDialog later(&dialog);
+        later.setModal(true);
+        auto* laterButton = new QPushButton(QStringLiteral("Later"), &later);
+        QObject::connect(laterButton, &QPushButton::clicked, [&] { ++laterClicks; });
+        int step = 0;
+        QTimer probe;
+        probe.setInterval(5);
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            QWidget* box = nullptr;
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top->objectName() == "ServerWorkWaiting" && top->isVisible())
+                    box = top;
+            if (!box || step > 0)
+                return;
+            step = 1;
+            boxOwner = box->parentWidget();
+            QTest::mouseClick(own, Qt::LeftButton);
+            closedDuringWait = dialog.close();
+            later.show();
+            QTest::mouseClick(laterButton, Qt::LeftButton);
+            later.hide();
+            release = true;
+        });
+        probe.start();
+        RunServerWork([&] {
+            for (int i = 0; i < 12000 && !release; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        });
+        probe.stop();
+        dialog.accept();
+    });
+    dialog.exec();
+    EXPECT_EQ(boxOwner, &dialog);
+    EXPECT_EQ(ownClicks, 0);
+    EXPECT_FALSE(closedDuringWait);
+    EXPECT_EQ(laterClicks, 1);
 }
 
 TEST_F(MainWindowTest, DesktopPanelHidesWithTheFirstChildAndOffersDatabaseLinksOnlyWithACurrentDatabase)

@@ -10,6 +10,7 @@
 #include "sqleditor/control/SQLUniMemo.h"
 #include "tests/support/ScopedOverride.h"
 #include "widgets/editors/Editors.h"
+#include "widgets/print/PrintPreview.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -20,6 +21,7 @@
 #include <QTableWidget>
 #include <QMap>
 #include <QStackedWidget>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -701,7 +703,8 @@ TEST_F(EditFrameTest, WordWrapAndPrintActions)
     EXPECT_EQ(memo()->wrapMode(), QsciScintilla::WrapNone);
     EXPECT_EQ(done, 2);
 
-    // Print to a PDF file: Cancel prints nothing; a chosen range prints those pages.
+    // Print to a PDF file: Cancel prints nothing; a chosen range prints those pages; without
+    // a file to print on (no printer installed) nothing prints and the reason is shown.
     QTemporaryDir dir;
     QString text;
     for (int i = 0; i < 400; ++i)
@@ -713,10 +716,18 @@ TEST_F(EditFrameTest, WordWrapAndPrintActions)
         bool Accept;
         int From, To; // 0: all pages
         bool Printed;
-    } cases[] = {{false, 0, 0, false}, {true, 0, 0, true}, {true, 2, 2, true}};
+        bool NoFile = false;
+    } cases[] = {
+        {false, 0, 0, false}, {true, 0, 0, true}, {true, 2, 2, true}, {true, 0, 0, false, true}};
+    QStringList failures;
+    PrintFailureHook() = [&](QWidget*, const QString& reason) { failures << reason; };
+    const auto unhook = qScopeGuard([] { PrintFailureHook() = nullptr; });
     int allPages = 0;
     for (const auto& c : cases) {
-        const QString file = dir.filePath(QStringLiteral("p%1%2.pdf").arg(c.Accept).arg(c.From));
+        failures.clear();
+        const QString file =
+            c.NoFile ? QString()
+                     : dir.filePath(QStringLiteral("p%1%2.pdf").arg(c.Accept).arg(c.From));
         TsqlPrintAction print(nullptr, QStringLiteral("print"));
         print.SetSyntMemo(memo());
         print.SetSyntPrinter(&printer);
@@ -733,6 +744,12 @@ TEST_F(EditFrameTest, WordWrapAndPrintActions)
         EXPECT_GT(offered, 1);
         EXPECT_EQ(fired, c.Printed ? 2 : 1);
         EXPECT_EQ(QFileInfo::exists(file), c.Printed) << file.toStdString();
+        EXPECT_EQ(failures.size(), c.NoFile ? 1 : 0) << failures.join(" | ").toStdString();
+        if (c.NoFile && !failures.isEmpty()) {
+            EXPECT_TRUE(
+                failures[0].startsWith(QStringLiteral("The printer cannot start the document: ")))
+                << failures[0].toStdString();
+        }
         if (c.From == 0 && c.Printed) {
             allPages = print.PrintedPages();
         } else if (c.Printed) {

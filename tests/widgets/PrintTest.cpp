@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
+#include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSpinBox>
@@ -145,4 +146,44 @@ TEST(Print, ThePreviewPaintsOnlyTheShownPage)
     // A page is a sheet in the paper's proportions, not a strip.
     EXPECT_GT(other.height(), other.width());
     EXPECT_LT(other.height(), other.width() * 2);
+}
+
+// A printer with nothing to print on: none installed (a PDF without a file, as Qt makes one
+// on a machine without printers), or a file in a folder that does not exist. Nothing is
+// printed and the reason names the cause.
+TEST(Print, APrinterThatCannotStartPrintsNothingAndSaysWhy)
+{
+    QTemporaryDir dir;
+    const struct {
+        const char* Name;
+        QString File;
+        bool NoDevice;
+        QString Reason;
+    } cases[] = {
+        {"no output file", QString(), true, QString()},
+        {"a file that cannot be written", dir.filePath(QStringLiteral("missing/out.pdf")), false,
+         QStringLiteral("cannot be written")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(c.File);
+        EXPECT_EQ(PrinterHasNoDevice(printer), c.NoDevice);
+        TTablePrintDocument doc = Table(10, 2);
+        QString failure;
+        EXPECT_EQ(PrintDocument(doc, printer, -1, -1, &failure), 0);
+        EXPECT_TRUE(failure.startsWith(QStringLiteral("The printer cannot start the document: ")))
+            << failure.toStdString();
+        EXPECT_TRUE(failure.contains(c.Reason)) << failure.toStdString();
+        EXPECT_EQ(failure, PrintFailureText(printer));
+    }
+    // A printer that starts says nothing.
+    QPrinter pdf(QPrinter::HighResolution);
+    pdf.setOutputFormat(QPrinter::PdfFormat);
+    pdf.setOutputFileName(dir.filePath(QStringLiteral("ok.pdf")));
+    TTablePrintDocument doc = Table(10, 2);
+    QString failure = QStringLiteral("stale");
+    EXPECT_GT(PrintDocument(doc, pdf, -1, -1, &failure), 0);
+    EXPECT_TRUE(failure.isEmpty());
 }

@@ -3,9 +3,11 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPainter>
 #include <QPrintDialog>
+#include <QPrinterInfo>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSpinBox>
@@ -72,10 +74,65 @@ void PaintTitles(QPainter& painter, const QRect& page, const TPageTitles& titles
 
 } // namespace
 
-int PrintDocument(TPrintDocument& document, QPrinter& printer, int first, int last)
+QString PrintFailureText(const QPrinter& printer)
+{
+    QString reason;
+    if (printer.outputFormat() == QPrinter::PdfFormat) {
+        // Without an installed printer Qt prints into a PDF file, which needs a name.
+        reason = !printer.outputFileName().isEmpty()
+                     ? QStringLiteral("the file %1 cannot be written").arg(printer.outputFileName())
+                 : QPrinterInfo::availablePrinterNames().isEmpty()
+                     ? QStringLiteral("no printer is installed")
+                     : QStringLiteral("no output file is chosen");
+    } else if (!printer.isValid() || printer.printerName().isEmpty()) {
+        reason = QStringLiteral("no printer is installed");
+    } else {
+        reason = QStringLiteral("the printer %1 refused the document").arg(printer.printerName());
+    }
+    return QStringLiteral("The printer cannot start the document: %1.").arg(reason);
+}
+
+bool PrinterHasNoDevice(const QPrinter& printer)
+{
+    if (printer.outputFormat() == QPrinter::PdfFormat)
+        return printer.outputFileName().isEmpty();
+    return !printer.isValid() || printer.printerName().isEmpty();
+}
+
+bool BeginPrinting(QPainter& painter, QPrinter& printer, QString* failure)
+{
+    if (failure)
+        failure->clear();
+    if (painter.begin(&printer))
+        return true;
+    if (failure)
+        *failure = PrintFailureText(printer);
+    return false;
+}
+
+std::function<void(QWidget* parent, const QString& reason)>& PrintFailureHook()
+{
+    static std::function<void(QWidget*, const QString&)> hook;
+    return hook;
+}
+
+void ShowPrintFailure(QWidget* parent, const QString& reason)
+{
+    if (PrintFailureHook()) {
+        PrintFailureHook()(parent, reason);
+        return;
+    }
+    QMessageBox box(QMessageBox::Warning, QCoreApplication::applicationName(), reason,
+                    QMessageBox::Ok, parent);
+    box.setObjectName(QStringLiteral("PrintFailureBox"));
+    box.exec();
+}
+
+int PrintDocument(TPrintDocument& document, QPrinter& printer, int first, int last,
+                  QString* failure)
 {
     QPainter painter;
-    if (!painter.begin(&printer))
+    if (!BeginPrinting(painter, printer, failure))
         return 0;
     const QRect page(QPoint(0, 0), printer.pageLayout().paintRectPixels(printer.resolution()).size());
     const QRect body = DocumentBody(painter, page, document.Titles);
@@ -477,8 +534,10 @@ void TPrintPreview::PrintAll()
     if (!FDocument)
         return;
     QPrintDialog dialog(&FPrinter, this);
-    if (dialog.exec() == QDialog::Accepted)
-        PrintDocument(*FDocument, FPrinter);
+    QString failure;
+    if (dialog.exec() == QDialog::Accepted &&
+        PrintDocument(*FDocument, FPrinter, -1, -1, &failure) == 0 && !failure.isEmpty())
+        ShowPrintFailure(this, failure);
 }
 
 void TPrintPreview::PrintPage()
@@ -486,8 +545,11 @@ void TPrintPreview::PrintPage()
     if (!FDocument)
         return;
     QPrintDialog dialog(&FPrinter, this);
-    if (dialog.exec() == QDialog::Accepted)
-        PrintDocument(*FDocument, FPrinter, PageNumber() - 1, PageNumber() - 1);
+    QString failure;
+    if (dialog.exec() == QDialog::Accepted &&
+        PrintDocument(*FDocument, FPrinter, PageNumber() - 1, PageNumber() - 1, &failure) == 0 &&
+        !failure.isEmpty())
+        ShowPrintFailure(this, failure);
 }
 
 void TPrintPreview::PageSetup()

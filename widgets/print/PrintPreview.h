@@ -48,10 +48,24 @@ public:
     std::function<bool()> AbortQuery;
 };
 
+// Begins painting on the printer. False when it cannot start, with the reason in failure:
+// no printer installed, a file that cannot be written, the printer's refusal.
+bool BeginPrinting(QPainter& painter, QPrinter& printer, QString* failure = nullptr);
+// Why a printer that could not begin a document failed, as BeginPrinting says it.
+QString PrintFailureText(const QPrinter& printer);
+// The printer has nothing to print on: no printer installed and no output file chosen.
+bool PrinterHasNoDevice(const QPrinter& printer);
+// Shows why printing failed: through PrintFailureHook when set, else in a warning box over
+// parent. Every print command of a window shows its failure so, and nothing is thrown.
+void ShowPrintFailure(QWidget* parent, const QString& reason);
+std::function<void(QWidget* parent, const QString& reason)>& PrintFailureHook();
+
 // Lays out and paints a document on the printer (a PDF when the printer's output file is
 // set): headers and footers on every page. Answers the number of pages printed; `first`
-// and `last` (0-based, inclusive; -1 = all) choose a range.
-int PrintDocument(TPrintDocument& document, QPrinter& printer, int first = -1, int last = -1);
+// and `last` (0-based, inclusive; -1 = all) choose a range. A printer that cannot start
+// prints nothing: failure then holds the reason.
+int PrintDocument(TPrintDocument& document, QPrinter& printer, int first = -1, int last = -1,
+                  QString* failure = nullptr);
 // Prints to a PDF file with the page size and orientation given.
 int PrintDocumentToPdf(TPrintDocument& document, const QString& fileName,
                        QPageSize::PageSizeId size = QPageSize::A4,

@@ -1,5 +1,6 @@
 #include "widgets/richedit/RichEdit.h"
 
+#include "widgets/print/PrintPreview.h"
 #include "widgets/richedit/RtfConverter.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -166,6 +167,9 @@ void TRichEdit::SetParagraphIndents(const TParagraphIndents& indents)
 
 int TRichEdit::Print(QPrinter& printer) const
 {
+    // The document's own print says nothing when the printer cannot start.
+    if (PrinterHasNoDevice(printer))
+        return 0;
     document()->print(&printer);
     return printer.printerState() == QPrinter::Error ? 0 : std::max(1, document()->pageCount());
 }

@@ -1,0 +1,2 @@
+°ƒÂ ="procedure Â…#where 
+*/create 
