@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -113,7 +114,17 @@ double BareRollbackMs(const QString& dbName, long rows)
     return bench::ms(timer);
 }
 
+double CpuMs(clockid_t clock)
+{
+    timespec t{};
+    clock_gettime(clock, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 struct TWindowRun {
+    // The CPU time of the GUI thread and of the whole program during the run.
+    double GuiCpuMs = 0;
+    double CpuMs = 0;
     double Seconds = 0;
     double Stall = 0;
     double CancelMs = -1;
@@ -159,6 +170,7 @@ TWindowRun RunWindow(TIFDatabase* database, const QString& file, const QString& 
     QElapsedTimer timer;
     probe.Start();
     timer.start();
+    const double gui = CpuMs(CLOCK_THREAD_CPUTIME_ID), all = CpuMs(CLOCK_PROCESS_CPUTIME_ID);
     if (fromFile)
         window->aExecuteFromFile->trigger();
     else
@@ -179,6 +191,8 @@ TWindowRun RunWindow(TIFDatabase* database, const QString& file, const QString& 
         throw std::runtime_error("the run did not end");
     }
     result.Seconds = double(timer.nsecsElapsed()) / 1e9;
+    result.GuiCpuMs = CpuMs(CLOCK_THREAD_CPUTIME_ID) - gui;
+    result.CpuMs = CpuMs(CLOCK_PROCESS_CPUTIME_ID) - all;
     result.Stall = probe.Stop();
     if (cancelAt <= 0 && window->ErrorsSeen())
         throw std::runtime_error("the window's run failed: " +
@@ -240,9 +254,14 @@ int main(int argc, char** argv)
         // Each round runs the headless executor and the window runs one after the other, so
         // that a change of the machine's load falls on both; the figures are medians.
         std::vector<double> headless, f9, file, f9Ratio, fileRatio, stall, cancelMs, rollbackMs;
+        // The program's CPU time per run: what the window adds to the client's work, which a
+        // loaded machine takes from the server.
+        std::vector<double> headlessCpu, f9Cpu, f9GuiCpu;
         for (int round = 0; round < rounds; ++round) {
             bench::RecreateTable(dbName);
+            const double hCpu = CpuMs(CLOCK_PROCESS_CPUTIME_ID);
             const double h = Headless(dbName, script);
+            headlessCpu.push_back(CpuMs(CLOCK_PROCESS_CPUTIME_ID) - hCpu);
             check("headless");
             bench::RecreateTable(dbName);
             const TWindowRun a = RunWindow(database.get(), script, text, false, 0);
@@ -272,6 +291,8 @@ int main(int argc, char** argv)
             stall.push_back(std::max({a.Stall, b.Stall, c.Stall}));
             cancelMs.push_back(c.CancelMs);
             rollbackMs.push_back(rollback);
+            f9Cpu.push_back(a.CpuMs);
+            f9GuiCpu.push_back(a.GuiCpuMs);
         }
         const double f9x = bench::median(f9Ratio), filex = bench::median(fileRatio);
         const double longest = *std::max_element(stall.begin(), stall.end());
@@ -287,6 +308,9 @@ int main(int argc, char** argv)
                     "confirmation (median; goal <= 1000 ms); "
                     "the server's bare rollback of those rows %.0f ms\n",
                     cancel, bench::median(rollbackMs));
+        std::printf("the program's CPU time per run: headless %.0f ms, F9 %.0f ms (of it the GUI thread "
+                    "%.0f ms)\n",
+                    bench::median(headlessCpu), bench::median(f9Cpu), bench::median(f9GuiCpu));
         met = f9x >= 0.9 && filex >= 0.9 && longest <= 100 && cancel <= 1000;
         ChildWindowHooks().RegisteredDatabases = nullptr;
         FreeAppSettings();
