@@ -20,7 +20,7 @@
  * routines are called on the GUI thread during a call into the plug-in; a call from
  * any other thread is refused with the routine's failure answer. No routine raises:
  * an error is kept and shown by the host when the plug-in's call returns. The routines
- * that wait for the server (15, 16, 22) run the call in a worker of the host while the
+ * that wait for the server (15, 16, 22, 39) run the call in a worker of the host while the
  * GUI thread waits; after a moment the host's waiting panel offers Cancel, which ends
  * the call (dropping an attachment that does not answer) and the routine fails. The
  * windows of a modal plug-in form keep their input meanwhile.
@@ -210,6 +210,13 @@ typedef struct TPluginHostApi {
     /* 38: takes the latest error a routine kept during this call into the plug-in (the host
      * does not show it again); NULL none; valid until the next call of this routine */
     const char* (*HostGetLastError)(void);
+    /* 39: runs the query once for each of rows rows of values in one wait for the server, each
+     * row as routines 25, 22 and 34 would: values holds rows * count values row after row, the
+     * value i of a row goes to parameter i as typeCodes[i]. Answers how many rows ran; fewer
+     * when a row failed (a value the parameter refused or the statement's error, kept as
+     * routine 22 keeps it) or Cancel stopped the rows; -1 for a bad handle or argument. */
+    int32_t (*HostExecQueryRows)(void* query, int32_t rows, int32_t count, const int32_t* typeCodes,
+                                 const TPluginValue* values);
 } TPluginHostApi;
 
 /* Whether a host block holds a routine added after the first release. */
@@ -263,7 +270,7 @@ PLUGIN_API_ASSERT(offsetof(TPluginFieldInfo, Position) == 8 && offsetof(TPluginF
                       offsetof(TPluginFieldInfo, Collate) == 88 && offsetof(TPluginFieldInfo, CharacterSet) == 96 &&
                       offsetof(TPluginFieldInfo, TypeName) == 104,
                   "TPluginFieldInfo layout");
-PLUGIN_API_ASSERT(sizeof(TPluginHostApi) == 320, "TPluginHostApi size");
+PLUGIN_API_ASSERT(sizeof(TPluginHostApi) == 328, "TPluginHostApi size");
 PLUGIN_API_ASSERT(offsetof(TPluginHostApi, Application) == 8 &&
                       offsetof(TPluginHostApi, HostGetDatabaseCount) == PLUGIN_HOST_SLOT_OFFSET(1) &&
                       offsetof(TPluginHostApi, HostFormatObjectName) == PLUGIN_HOST_SLOT_OFFSET(5) &&
@@ -273,7 +280,8 @@ PLUGIN_API_ASSERT(offsetof(TPluginHostApi, Application) == 8 &&
                       offsetof(TPluginHostApi, HostFreeQuery) == PLUGIN_HOST_SLOT_OFFSET(33) &&
                       offsetof(TPluginHostApi, HostShowInfoBox) == PLUGIN_HOST_SLOT_OFFSET(36) &&
                       offsetof(TPluginHostApi, HostGetCurrentDatabase) == PLUGIN_HOST_SLOT_OFFSET(37) &&
-                      offsetof(TPluginHostApi, HostGetLastError) == PLUGIN_HOST_SLOT_OFFSET(38),
+                      offsetof(TPluginHostApi, HostGetLastError) == PLUGIN_HOST_SLOT_OFFSET(38) &&
+                      offsetof(TPluginHostApi, HostExecQueryRows) == PLUGIN_HOST_SLOT_OFFSET(39),
                   "TPluginHostApi slot order");
 
 #if defined(__cplusplus)

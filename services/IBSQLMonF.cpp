@@ -113,6 +113,7 @@ TfmIBSQLMonitor::TfmIBSQLMonitor(QWidget* parent) : TfmBaseChildWithNavBar(paren
     if (TSQLMonitorOptions* options = MonitorOptions(); options && options->OnTop)
         aAlwaysOnTop->setChecked(true);
 
+    FFlushTimer.setObjectName(QStringLiteral("tmFlush"));
     FFlushTimer.setSingleShot(true);
     FFlushTimer.setInterval(FlushIntervalMs);
     connect(&FFlushTimer, &QTimer::timeout, this, &TfmIBSQLMonitor::FlushPending);

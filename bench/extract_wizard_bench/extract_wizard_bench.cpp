@@ -2,8 +2,11 @@
 // "Extract all") through the offscreen Extract Database wizard, to a plain script and to a
 // compressed one, through its run without the window, and through the bare extractor with
 // the same settings, as extract_bench runs it. DB is "host:/path", e.g. the database of `read_tables_bench --create`; --create N
-// gives a database without tables N read-tables tables first. Each way runs five times and
-// the best counts; the wizard runs with a 1 ms probe of the GUI thread.
+// gives a database without tables N read-tables tables first. Each round (R, 5 by default) runs
+// the bare extractor, the run without the window, the wizard plain and compressed, and the bare
+// extractor again; the ratios are the medians of the rounds' own ratios (the wizard against
+// the mean of the round's two bare runs), the seconds the best; the wizard runs with a 1 ms
+// probe of the GUI thread.
 // Prints the seconds of each, the wizard against the bare extractor, the compressed run
 // against the plain one and the longest stall of the GUI thread. Goals: the wizard within
 // 1.03x of the bare extractor, no stall of 100 ms or more, the compressed run within 1.3x of
@@ -28,10 +31,12 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 using namespace harlock;
 
@@ -104,7 +109,16 @@ double Worker(const QString& connection, const QString& file)
 struct TWizardRun {
     double Seconds = 0;
     double Stall = 0;
+    // The GUI thread's CPU time during the run: the window's own work.
+    double GuiCpuMs = 0;
 };
+
+double ThreadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
 
 TWizardRun Wizard(TIFDatabase* source, const QString& file, bool compress)
 {
@@ -129,6 +143,7 @@ TWizardRun Wizard(TIFDatabase* source, const QString& file, bool compress)
     QElapsedTimer timer;
     probe.Start();
     timer.start();
+    const double cpu = ThreadCpuMs();
     wizard->Run();
     // As the program's event loop: events as they come (the probe's ticks wake it).
     while (!wizard->ThreadFinished || wizard->IsProcessing()) {
@@ -137,6 +152,7 @@ TWizardRun Wizard(TIFDatabase* source, const QString& file, bool compress)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     result.Seconds = double(timer.nsecsElapsed()) / 1e9;
+    result.GuiCpuMs = ThreadCpuMs() - cpu;
     result.Stall = probe.Stop();
     if (wizard->RunFailed || wizard->ProgressFrame->ErrorCount > 0)
         throw std::runtime_error("the wizard's run failed: " +
@@ -158,10 +174,14 @@ int main(int argc, char** argv)
         ++argv;
     }
     if (argc < 2) {
-        std::fprintf(stderr, "usage: extract_wizard_bench [--strict] DB [--create N]\n");
+        std::fprintf(stderr, "usage: extract_wizard_bench [--strict] DB [--create N] [--rounds R]\n");
         return 2;
     }
     const QString connection = QString::fromLocal8Bit(argv[1]);
+    int rounds = 5;
+    for (int i = 2; i + 1 < argc; ++i)
+        if (QByteArray(argv[i]) == "--rounds")
+            rounds = std::max(1, std::atoi(argv[i + 1]));
     bool met = true;
     try {
         if (argc > 3 && QByteArray(argv[2]) == "--create")
@@ -175,25 +195,44 @@ int main(int argc, char** argv)
         double bareBest = 1e9, workerBest = 1e9;
         TWizardRun plainBest{1e9, 0}, compressedBest{1e9, 0};
         double stall = 0;
-        for (int round = 0; round < 5; ++round) {
-            bareBest = std::min(bareBest, Bare(connection, bare));
-            workerBest = std::min(workerBest, Worker(connection, dir.filePath(QStringLiteral("worker.sql"))));
+        // Each round's own ratios: a change of the machine's load falls on both of a pair.
+        std::vector<double> wizardRatios, workerRatios, compressedRatios, guiCpu;
+        for (int round = 0; round < rounds; ++round) {
+            const double b = Bare(connection, bare);
+            const double w = Worker(connection, dir.filePath(QStringLiteral("worker.sql")));
             const TWizardRun p = Wizard(source.get(), plain, false);
             const TWizardRun c = Wizard(source.get(), dir.filePath(QStringLiteral("wizard-z.sql")), true);
+            const double b2 = Bare(connection, bare);
+            bareBest = std::min({bareBest, b, b2});
+            workerBest = std::min(workerBest, w);
             plainBest.Seconds = std::min(plainBest.Seconds, p.Seconds);
             compressedBest.Seconds = std::min(compressedBest.Seconds, c.Seconds);
             stall = std::max({stall, p.Stall, c.Stall});
+            // The bare runs before and after the wizard's.
+            const double around = (b + b2) / 2;
+            wizardRatios.push_back(p.Seconds / around);
+            workerRatios.push_back(w / around);
+            compressedRatios.push_back(c.Seconds / p.Seconds);
+            guiCpu.push_back(p.GuiCpuMs);
+            std::printf("round %d: bare %.3f/%.3f s, without the window %.3f s, wizard %.3f s (%.2fx), "
+                        "compressed %.3f s, GUI thread CPU %.0f ms\n",
+                        round + 1, b, b2, w, p.Seconds, wizardRatios.back(), c.Seconds, p.GuiCpuMs);
+            std::fflush(stdout);
         }
         const qint64 bytes = QFile(plain).size();
         const qint64 zbytes = QFile(dir.filePath(QStringLiteral("wizard-z.ZSQL"))).size();
-        const double ratio = plainBest.Seconds / bareBest;
-        const double zratio = compressedBest.Seconds / plainBest.Seconds;
+        const double ratio = bench::median(wizardRatios);
+        const double zratio = bench::median(compressedRatios);
         std::printf("script bytes %lld, compressed %lld\n", static_cast<long long>(bytes),
                     static_cast<long long>(zbytes));
-        std::printf("bare extractor seconds %.3f\n", bareBest);
-        std::printf("the wizard's run without its window seconds %.3f\n", workerBest);
-        std::printf("wizard seconds %.3f (%.2fx bare, goal 1.03x)\n", plainBest.Seconds, ratio);
-        std::printf("wizard compressed seconds %.3f (%.2fx plain, goal 1.3x)\n", compressedBest.Seconds, zratio);
+        std::printf("bare extractor seconds %.3f (best)\n", bareBest);
+        std::printf("the wizard's run without its window seconds %.3f (best, %.2fx bare: median of the rounds)\n",
+                    workerBest, bench::median(workerRatios));
+        std::printf("wizard seconds %.3f (best; %.2fx bare: median of the rounds, goal 1.03x)\n", plainBest.Seconds,
+                    ratio);
+        std::printf("wizard compressed seconds %.3f (best; %.2fx plain: median of the rounds, goal 1.3x)\n",
+                    compressedBest.Seconds, zratio);
+        std::printf("GUI thread CPU during the plain wizard run %.0f ms (median)\n", bench::median(guiCpu));
         std::printf("longest GUI-thread stall %.0f ms (goal under 100 ms)\n", stall);
         met = ratio <= 1.03 && zratio <= 1.3 && stall < 100 && zbytes > 0 && bytes > 0;
         std::printf("goals %s\n", met ? "met" : "missed");

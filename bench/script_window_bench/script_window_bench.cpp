@@ -1,13 +1,16 @@
-// script_window_bench [--strict] DB ROWS: script_bench's ROWS-row INSERT script through the
-// offscreen SQL Script window, by F9 (the explorer filling as the text is parsed) and by
+// script_window_bench [--strict] DB ROWS [ROUNDS]: script_bench's ROWS-row INSERT script through
+// the offscreen SQL Script window, by F9 (the explorer filling as the text is parsed) and by
 // Execute from File, with a 10 ms probe of the GUI thread; then a cancel confirmed halfway
-// through an F9 run. Prints rows/s of each next to the headless executor from the file, the
-// longest stall of the GUI thread and the time from the confirmation to the end of the run.
-// Goals: each window run at least 0.9x the headless executor, no stall over 100 ms, the
-// cancelled run ended within 1 s; with --strict a missed goal exits 1.
+// through an F9 run's statements. Prints rows/s of each next to the headless executor from the
+// file, the longest stall of the GUI thread and the time from the confirmation to the end of the
+// run. Goals: each window run at least 0.9x the headless executor, no stall over 100 ms, the
+// cancelled run ended within 1 s; each figure is the median of ROUNDS (3) alternating rounds;
+// with --strict a missed goal exits 1.
 #include "bench/common/BenchProgram.h"
+#include "bench/common/BenchTiming.h"
 #include "bench/common/ScriptBenchData.h"
 #include "ibmodel/IBMeta.h"
+#include "platform/fib/FibTransaction.h"
 #include "script/IBScript.h"
 #include "script/IBSQLScriptF.h"
 #include "servers/IFServer.h"
@@ -25,8 +28,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 using namespace harlock;
 
@@ -64,7 +69,8 @@ private:
 double Headless(const QString& dbName, const QString& file)
 {
     TScriptRunRepository repository;
-    TScriptRunDatabase* database = repository.AddRegisteredDatabase(bench::ScriptRunSettings(dbName));
+    TScriptRunDatabase* database =
+        repository.AddRegisteredDatabase(bench::ScriptRunSettings(dbName));
     TIBScript script;
     script.OwnRepository = &repository;
     script.Options = bsoAutostart | bsoAutoConnect;
@@ -86,10 +92,43 @@ double Headless(const QString& dbName, const QString& file)
     return double(timer.nsecsElapsed()) / 1e9;
 }
 
+// The server's share of a cancel: rows INSERTs run in one transaction (one EXECUTE BLOCK),
+// then the rollback that undoes them, timed alone (ms).
+double BareRollbackMs(const QString& dbName, long rows)
+{
+    TpFIBDatabase db;
+    bench::openOrCreate(db, dbName);
+    TFIBTransaction tr;
+    tr.SetDefaultDatabase(&db);
+    tr.StartTransaction();
+    db.ExecuteImmediate(
+        QStringLiteral("execute block as declare i integer = 0; begin "
+                       "while (i < %1) do begin "
+                       "insert into EXEC_BENCH values (:i, 'name ' || :i, :i * 1.01, "
+                       "timestamp '2024-01-02 03:04:05.1234'); i = i + 1; end end")
+            .arg(rows),
+        &tr);
+    QElapsedTimer timer;
+    timer.start();
+    tr.Rollback();
+    return bench::ms(timer);
+}
+
+double CpuMs(clockid_t clock)
+{
+    timespec t{};
+    clock_gettime(clock, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 struct TWindowRun {
+    // The CPU time of the GUI thread and of the whole program during the run.
+    double GuiCpuMs = 0;
+    double CpuMs = 0;
     double Seconds = 0;
     double Stall = 0;
     double CancelMs = -1;
+    int64_t Committed = 0;
 };
 
 bool WaitIdle(TfmBaseSQLScript* window, int ms)
@@ -105,9 +144,11 @@ bool WaitIdle(TfmBaseSQLScript* window, int ms)
     return true;
 }
 
-// One run through the window; cancelAfter > 0 confirms a cancel after that many seconds.
+// One run through the window; cancelAt > 0 confirms a cancel once that many statements ran
+// (by time, a loaded machine put the confirmation into the script's closing COMMIT, which
+// no cancel stops).
 TWindowRun RunWindow(TIFDatabase* database, const QString& file, const QString& text, bool fromFile,
-                     double cancelAfter)
+                     long cancelAt)
 {
     auto* window = CreateForm<TfmIBSQLScript>();
     window->resize(900, 600);
@@ -129,12 +170,14 @@ TWindowRun RunWindow(TIFDatabase* database, const QString& file, const QString& 
     QElapsedTimer timer;
     probe.Start();
     timer.start();
+    const double gui = CpuMs(CLOCK_THREAD_CPUTIME_ID), all = CpuMs(CLOCK_PROCESS_CPUTIME_ID);
     if (fromFile)
         window->aExecuteFromFile->trigger();
     else
         window->aExecute->trigger();
-    if (cancelAfter > 0) {
-        while (window->IsRunning() && double(timer.nsecsElapsed()) / 1e9 < cancelAfter)
+    if (cancelAt > 0) {
+        while (window->IsRunning() &&
+               (!window->BatchThread() || window->BatchThread()->Executed() < cancelAt))
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         QElapsedTimer cancel;
         cancel.start();
@@ -142,13 +185,18 @@ TWindowRun RunWindow(TIFDatabase* database, const QString& file, const QString& 
         if (!WaitIdle(window, 30000))
             throw std::runtime_error("the cancelled run did not end");
         result.CancelMs = double(cancel.nsecsElapsed()) / 1e6;
+        result.Committed =
+            window->BatchThread() ? window->BatchThread()->CommittedStatements() : -1;
     } else if (!WaitIdle(window, 600000)) {
         throw std::runtime_error("the run did not end");
     }
     result.Seconds = double(timer.nsecsElapsed()) / 1e9;
+    result.GuiCpuMs = CpuMs(CLOCK_THREAD_CPUTIME_ID) - gui;
+    result.CpuMs = CpuMs(CLOCK_PROCESS_CPUTIME_ID) - all;
     result.Stall = probe.Stop();
-    if (cancelAfter <= 0 && window->ErrorsSeen())
-        throw std::runtime_error("the window's run failed: " + window->MessageTexts().join(u'\n').toStdString());
+    if (cancelAt <= 0 && window->ErrorsSeen())
+        throw std::runtime_error("the window's run failed: " +
+                                 window->MessageTexts().join(u'\n').toStdString());
     window->SetClosingFlag(true);
     delete window;
     return result;
@@ -168,9 +216,10 @@ int main(int argc, char** argv)
         ++argv;
     }
     if (argc < 3) {
-        std::fprintf(stderr, "usage: script_window_bench [--strict] DB ROWS\n");
+        std::fprintf(stderr, "usage: script_window_bench [--strict] DB ROWS [ROUNDS]\n");
         return 2;
     }
+    const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3;
     const QString dbName = QString::fromLocal8Bit(argv[1]);
     const long rows = std::atol(argv[2]);
     bool met = true;
@@ -193,33 +242,76 @@ int main(int argc, char** argv)
         database->SetPassword(settings.Values.Password.toUtf8());
         database->SetStorePasswords(true);
         database->SetCharSet("UTF8");
-        ChildWindowHooks().RegisteredDatabases = [&] { return QList<TMetaDatabase*>{database.get()}; };
+        ChildWindowHooks().RegisteredDatabases = [&] {
+            return QList<TMetaDatabase*>{database.get()};
+        };
 
         auto check = [&](const char* what) {
             if (bench::CountRows(dbName) != rows)
                 throw std::runtime_error(std::string(what) + ": wrong row count");
         };
-        std::printf("rows: %ld\n", rows);
-        bench::RecreateTable(dbName);
-        const double headless = Headless(dbName, script);
-        check("headless");
-        std::printf("headless executor from file rows/s: %.0f\n", double(rows) / headless);
-        bench::RecreateTable(dbName);
-        const TWindowRun f9 = RunWindow(database.get(), script, text, false, 0);
-        check("F9");
-        std::printf("window F9 rows/s: %.0f (%.2fx headless), longest stall %.0f ms\n",
-                    double(rows) / f9.Seconds, headless / f9.Seconds, f9.Stall);
-        bench::RecreateTable(dbName);
-        const TWindowRun file = RunWindow(database.get(), script, text, true, 0);
-        check("from file");
-        std::printf("window from file rows/s: %.0f (%.2fx headless), longest stall %.0f ms\n",
-                    double(rows) / file.Seconds, headless / file.Seconds, file.Stall);
-        bench::RecreateTable(dbName);
-        const TWindowRun cancelled = RunWindow(database.get(), script, text, false, f9.Seconds / 2);
-        std::printf("cancel at half of the F9 run: ended %.0f ms after the confirmation, longest stall %.0f ms\n",
-                    cancelled.CancelMs, cancelled.Stall);
-        met = headless / f9.Seconds >= 0.9 && headless / file.Seconds >= 0.9 && f9.Stall <= 100 &&
-              file.Stall <= 100 && cancelled.Stall <= 100 && cancelled.CancelMs <= 1000;
+        std::printf("rows: %ld, rounds: %d\n", rows, rounds);
+        // Each round runs the headless executor and the window runs one after the other, so
+        // that a change of the machine's load falls on both; the figures are medians.
+        std::vector<double> headless, f9, file, f9Ratio, fileRatio, stall, cancelMs, rollbackMs;
+        // The program's CPU time per run: what the window adds to the client's work, which a
+        // loaded machine takes from the server.
+        std::vector<double> headlessCpu, f9Cpu, f9GuiCpu;
+        for (int round = 0; round < rounds; ++round) {
+            bench::RecreateTable(dbName);
+            const double hCpu = CpuMs(CLOCK_PROCESS_CPUTIME_ID);
+            const double h = Headless(dbName, script);
+            headlessCpu.push_back(CpuMs(CLOCK_PROCESS_CPUTIME_ID) - hCpu);
+            check("headless");
+            bench::RecreateTable(dbName);
+            const TWindowRun a = RunWindow(database.get(), script, text, false, 0);
+            check("F9");
+            bench::RecreateTable(dbName);
+            const TWindowRun b = RunWindow(database.get(), script, text, true, 0);
+            check("from file");
+            bench::RecreateTable(dbName);
+            const TWindowRun c = RunWindow(database.get(), script, text, false, rows / 2);
+            // The cancelled run rolls back what it ran: nothing was committed.
+            if (c.Committed != 0 || bench::CountRows(dbName) != 0)
+                throw std::runtime_error("the cancelled run left rows behind");
+            const double rollback = BareRollbackMs(dbName, rows / 2);
+            std::printf(
+                "round %d: headless %.0f rows/s, F9 %.0f rows/s (%.2fx), from file %.0f rows/s "
+                "(%.2fx), cancel ended %.0f ms after the confirmation (bare rollback of the "
+                "rows %.0f ms), stalls %.0f/%.0f/%.0f ms\n",
+                round + 1, double(rows) / h, double(rows) / a.Seconds, h / a.Seconds,
+                double(rows) / b.Seconds, h / b.Seconds, c.CancelMs, rollback, a.Stall, b.Stall,
+                c.Stall);
+            std::fflush(stdout);
+            headless.push_back(double(rows) / h);
+            f9.push_back(double(rows) / a.Seconds);
+            file.push_back(double(rows) / b.Seconds);
+            f9Ratio.push_back(h / a.Seconds);
+            fileRatio.push_back(h / b.Seconds);
+            stall.push_back(std::max({a.Stall, b.Stall, c.Stall}));
+            cancelMs.push_back(c.CancelMs);
+            rollbackMs.push_back(rollback);
+            f9Cpu.push_back(a.CpuMs);
+            f9GuiCpu.push_back(a.GuiCpuMs);
+        }
+        const double f9x = bench::median(f9Ratio), filex = bench::median(fileRatio);
+        const double longest = *std::max_element(stall.begin(), stall.end());
+        const double cancel = bench::median(cancelMs);
+        std::printf("headless executor from file rows/s: %.0f (median)\n", bench::median(headless));
+        std::printf("window F9 rows/s: %.0f, %.2fx headless (median of the rounds' ratios; goal >= "
+                    "0.90x)\n",
+                    bench::median(f9), f9x);
+        std::printf("window from file rows/s: %.0f, %.2fx headless (goal >= 0.90x)\n",
+                    bench::median(file), filex);
+        std::printf("longest stall of the GUI thread: %.0f ms (goal <= 100 ms)\n", longest);
+        std::printf("cancel at half of the F9 run's statements: ended %.0f ms after the "
+                    "confirmation (median; goal <= 1000 ms); "
+                    "the server's bare rollback of those rows %.0f ms\n",
+                    cancel, bench::median(rollbackMs));
+        std::printf("the program's CPU time per run: headless %.0f ms, F9 %.0f ms (of it the GUI thread "
+                    "%.0f ms)\n",
+                    bench::median(headlessCpu), bench::median(f9Cpu), bench::median(f9GuiCpu));
+        met = f9x >= 0.9 && filex >= 0.9 && longest <= 100 && cancel <= 1000;
         ChildWindowHooks().RegisteredDatabases = nullptr;
         FreeAppSettings();
     } catch (const std::exception& e) {

@@ -1,8 +1,11 @@
-// sqlmonitor_bench DB ROWS [--strict]: fetches ROWS rows with fetch tracing on, once with only a counting
-// listener of the SQL monitor formatter and once with the SQL monitor window open (five of each,
-// the order swapped every round). The fetch
-// runs on a worker; the GUI thread formats the records. Prints ms per run and the longest
-// GUI-thread stall; with --strict a missed goal exits 1.
+// sqlmonitor_bench DB ROWS [--strict]: fetches ROWS rows with fetch tracing on, with the SQL
+// monitor window shown and, as the reference, with the same listeners of the formatter (a
+// counting one and the window's) but the window hidden, so that only what the shown window does
+// differs (five of each, the order swapped every round). The fetch runs on a worker; the GUI
+// thread formats the records. Prints every run, the medians of the wall time (the window's share,
+// goal at most 20 %) and of the GUI thread's CPU time, the window's own time on the GUI thread
+// (its listener, timed between two listeners around it, and its events), and the longest
+// GUI-thread stall (goal under 100 ms); with --strict a missed goal exits 1.
 #include "bench/common/BenchDb.h"
 #include "bench/common/BenchTiming.h"
 #include "metamodel/core/SingletonRegister.h"
@@ -11,9 +14,12 @@
 #include "shell/TolvBaseF.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QPointer>
 #include <QThread>
 
 #include <atomic>
+#include <ctime>
 #include <cstdio>
 #include <string_view>
 #include <vector>
@@ -48,12 +54,22 @@ void EnsureRows(TpFIBDatabase& db, int rows)
     tr.Commit();
 }
 
-// One traced fetch of rows rows; ms until the last record was formatted.
-double TracedRun(TpFIBDatabase& db, int rows, std::atomic<int>& blocks, bench::TStallMeter& stall)
+double ThreadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// One traced fetch of rows rows; ms until the last record was formatted. cpuMs: the GUI
+// thread's CPU time meanwhile.
+double TracedRun(TpFIBDatabase& db, int rows, std::atomic<int>& blocks, bench::TStallMeter& stall,
+                 double& cpuMs)
 {
     blocks = 0;
     QElapsedTimer timer;
     timer.start();
+    const double cpu = ThreadCpuMs();
     stall.Start();
     QThread* worker = QThread::create([&db, rows] {
         TFIBTransaction tr;
@@ -85,15 +101,48 @@ double TracedRun(TpFIBDatabase& db, int rows, std::atomic<int>& blocks, bench::T
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
     const double elapsed = bench::ms(timer);
+    cpuMs = ThreadCpuMs() - cpu;
     stall.Stop();
     return elapsed;
 }
+
+// Adds up the time of the events the SQL monitor window takes (its widgets' paints and
+// layouts, its flush timer's ticks) on the GUI thread.
+class TTimingApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    QPointer<QWidget> Window;
+    double WindowMs = 0;
+
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        if (FDepth > 0 || !Window || !OfWindow(receiver, event))
+            return QApplication::notify(receiver, event);
+        ++FDepth;
+        QElapsedTimer timer;
+        timer.start();
+        const bool done = QApplication::notify(receiver, event);
+        WindowMs += bench::ms(timer);
+        --FDepth;
+        return done;
+    }
+
+private:
+    bool OfWindow(QObject* receiver, QEvent* event) const
+    {
+        if (event->type() == QEvent::Timer)
+            return receiver->objectName() == QLatin1String("tmFlush");
+        auto* widget = qobject_cast<QWidget*>(receiver);
+        return widget && (widget == Window || Window->isAncestorOf(widget));
+    }
+    int FDepth = 0;
+};
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    TTimingApplication app(argc, argv);
     if (argc < 3) {
         std::fprintf(stderr, "usage: sqlmonitor_bench DB ROWS [--strict]\n");
         return 2;
@@ -111,33 +160,64 @@ int main(int argc, char** argv)
     ApplySQLMonitorSettings(options);
     std::atomic<int> blocks{0};
     TEventConnectionInfo* counter = ConnectSQLMonitorListener([&](TEventObject&) { ++blocks; });
+    // The listeners go round last connected first: the window's listener runs between these
+    // two, which time it.
+    QElapsedTimer inListener;
+    double listenerMs = 0;
+    TEventConnectionInfo* listenerEnd = ConnectSQLMonitorListener([&](TEventObject&) {
+        if (inListener.isValid())
+            listenerMs += bench::ms(inListener);
+        inListener.invalidate();
+    });
     bench::TStallMeter stall;
 
     // Median of five runs each. The two kinds take turns and swap which goes first each
-    // round (bare, open, open, bare, ...), so that warming up favours neither; the window
-    // stays open between its runs as a user's does.
-    std::vector<double> bareRuns, openRuns;
+    // round (bare, open, open, bare, ...), so that warming up favours neither. The window
+    // lives through all of them: hidden, its listener stays connected and drops the blocks
+    // (closing it changed the formatter's listeners, and its destruction fell into the next
+    // run), so the reference runs the same dispatch as the shown window's.
+    std::vector<double> bareRuns, openRuns, bareCpu, openCpu;
     double bareStall = 0, openStall = 0;
-    TfmIBSQLMonitor* window = nullptr;
+    TfmIBSQLMonitor* window = ShowSQLMonitor();
+    app.Window = window;
+    TEventConnectionInfo* listenerStart = ConnectSQLMonitorListener([&](TEventObject&) { inListener.start(); });
+    // The window's own time on the GUI thread in a run: its listener and its events.
+    std::vector<double> bareOwn, openOwn, openListener;
+    const auto ownStart = [&] {
+        listenerMs = 0;
+        app.WindowMs = 0;
+    };
+    const auto settle = [] {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    };
     const auto bareRun = [&] {
-        if (window) {
-            CloseSQLMonitor();
-            window = nullptr;
-        }
-        bareRuns.push_back(TracedRun(db, rows, blocks, stall));
+        window->hide();
+        settle();
+        double cpu = 0;
+        ownStart();
+        bareRuns.push_back(TracedRun(db, rows, blocks, stall, cpu));
+        bareCpu.push_back(cpu);
+        bareOwn.push_back(listenerMs + app.WindowMs);
         bareStall = std::max(bareStall, stall.Longest());
     };
     const auto openRun = [&] {
-        if (!window)
-            window = ShowSQLMonitor();
+        window = ShowSQLMonitor();
         window->ClearContents();
-        const double traced = TracedRun(db, rows, blocks, stall);
+        settle();
+        double cpu = 0;
+        ownStart();
+        const double traced = TracedRun(db, rows, blocks, stall, cpu);
         openStall = std::max(openStall, stall.Longest());
         // Until the last block is in the view.
         QElapsedTimer flush;
         flush.start();
+        const double flushCpu = ThreadCpuMs();
         window->FlushPending();
         openRuns.push_back(traced + bench::ms(flush));
+        openCpu.push_back(cpu + ThreadCpuMs() - flushCpu);
+        openOwn.push_back(listenerMs + app.WindowMs + bench::ms(flush));
+        openListener.push_back(listenerMs);
     };
     for (int round = 0; round < 5; ++round) {
         if (round % 2 == 0) {
@@ -148,23 +228,39 @@ int main(int argc, char** argv)
             bareRun();
         }
     }
-    if (!window)
-        window = ShowSQLMonitor();
     const double bare = bench::median(bareRuns), open = bench::median(openRuns);
     const double share = 100.0 * (open - bare) / std::max(bare, 0.001);
-    const bool met = share <= 20.0 && std::max(bareStall, openStall) < 100;
-    std::printf("traced fetch of %d rows without the window: %.1f ms, median of 5 (longest GUI stall %.1f ms)\n", rows,
-                bare, bareStall);
+    std::printf("traced fetch of %d rows with the window hidden (the same listeners): %.1f ms, median of 5 "
+                "(longest GUI stall %.1f ms)\n",
+                rows, bare, bareStall);
     std::printf("traced fetch of %d rows with the window open: %.1f ms, median of 5 (longest GUI stall %.1f ms)\n",
                 rows, open, openStall);
-    std::printf("window share: %+.1f %% (goal at most +20 %%); GUI stall goal below 100 ms: %s\n", share,
-                std::max(bareStall, openStall) < 100 ? "met" : "missed");
-    std::printf("runs without / with the window (ms):");
+    std::printf("window share: %+.1f %% against the same listeners with the window hidden (goal at most +20 %%; "
+                "the threads' scheduling moves it a few per cent either way); GUI stall goal below 100 ms: %s\n",
+                share, std::max(bareStall, openStall) < 100 ? "met" : "missed");
+    // The GUI thread's own work: what the shown window adds there, beside the fetch's wall time
+    // that the threads' scheduling moves either way.
+    const double cpuBare = bench::median(bareCpu), cpuOpen = bench::median(openCpu);
+    std::printf("GUI thread CPU per run hidden / shown: %.1f / %.1f ms, the window's share %+.1f %%\n", cpuBare,
+                cpuOpen, 100.0 * (cpuOpen - cpuBare) / std::max(cpuBare, 0.001));
+    // Timed inside the window: never below zero, and free of the scheduling noise above. The
+    // GUI thread does it beside the fetch, which does not wait for it.
+    const double ownBare = bench::median(bareOwn), ownOpen = bench::median(openOwn);
+    std::printf("the window's own time on the GUI thread per run hidden / shown: %.1f / %.1f ms (%.1f %% of the "
+                "hidden run's time); of it the shown window's listener %.1f ms\n",
+                ownBare, ownOpen, 100.0 * (ownOpen - ownBare) / std::max(bare, 0.001), bench::median(openListener));
+    std::printf("runs hidden / shown (ms; GUI thread CPU ms; the window's own ms):");
     for (size_t i = 0; i < bareRuns.size(); ++i)
-        std::printf(" %.0f/%.0f", bareRuns[i], openRuns[i]);
+        std::printf(" %.0f (%.0f; %.1f) / %.0f (%.0f; %.1f)", bareRuns[i], bareCpu[i], bareOwn[i], openRuns[i],
+                    openCpu[i], openOwn[i]);
     std::printf("\n");
     std::printf("blocks per run: %d; window updates: %d\n", blocks.load(), window->UpdateCount());
+    const bool met = share <= 20.0 && std::max(bareStall, openStall) < 100;
+    std::printf("goals: %s\n", met ? "met" : "missed");
+    app.Window = nullptr;
     CloseSQLMonitor();
+    DisconnectSQLMonitorListener(listenerStart);
+    DisconnectSQLMonitorListener(listenerEnd);
     DisconnectSQLMonitorListener(counter);
     db.Close();
     return strict && !met ? 1 : 0;

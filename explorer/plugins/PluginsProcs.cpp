@@ -22,6 +22,7 @@
 #include <QFileDialog>
 #include <QPointer>
 
+#include <atomic>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -656,6 +657,71 @@ TPluginBool HostExecQuery(void* handle)
     });
 }
 
+int32_t HostExecQueryRows(void* handle, int32_t rows, int32_t count, const int32_t* typeCodes,
+                          const TPluginValue* values)
+{
+    return Guarded<int32_t>(-1, [&]() -> int32_t {
+        THostQuery* q = QueryOf(handle);
+        if (!q || !q->Query->Transaction() || rows < 0 || count < 0 ||
+            (count > 0 && (!typeCodes || (rows > 0 && !values))))
+            return -1;
+        TFIBQuery* query = q->Query.get();
+        if (count > query->ParamCount())
+            return -1;
+        // Cancel stops the statement on the server and the rows after it.
+        auto stop = std::make_shared<std::atomic<bool>>(false);
+        const QPointer<TIFDatabase> guarded(q->Database);
+        int32_t done = 0;
+        QString failure;
+        bool refused = false;
+        QWidget* over = QApplication::activeModalWidget() ? QApplication::activeModalWidget()
+                                                          : QApplication::activeWindow();
+        try {
+            RunModelWork(
+                q->Database,
+                [&] {
+                    for (; done < rows && !stop->load(); ++done) {
+                        const TPluginValue* row = values + int64_t(done) * count;
+                        try {
+                            for (int32_t i = 0; i < count; ++i)
+                                SetByType(query->Params(i), typeCodes[i], row + i);
+                        } catch (const Exception& e) {
+                            failure = e.Message();
+                            refused = true;
+                            return;
+                        }
+                        if (!query->Transaction()->Active())
+                            query->Transaction()->StartTransaction();
+                        query->ExecQuery();
+                        if (query->Open())
+                            query->Close();
+                    }
+                },
+                [guarded, stop] {
+                    stop->store(true);
+                    if (TpFIBDatabase* connection = guarded ? guarded->GetFIBDatabase() : nullptr)
+                        connection->CancelOperation();
+                },
+                over, PluginServerWaitDelayMs);
+        } catch (const Exception& e) {
+            // A rejected row ends the rows without a box; its reason stays for the plug-in.
+            failure = e.Message();
+        } catch (const std::exception& e) {
+            failure = QString::fromUtf8(e.what());
+        }
+        if (failure.isEmpty() && done < rows)
+            failure = QStringLiteral("Cancelled by the user.");
+        if (refused) {
+            // As routine 25 keeps a value the parameter refused.
+            Keep(failure);
+        } else if (!failure.isEmpty()) {
+            gLastError = failure;
+            gLastKept = false;
+        }
+        return done;
+    });
+}
+
 void HostSetParamCheck(void* handle, TPluginBool value)
 {
     GuardedVoid([&] {
@@ -838,6 +904,7 @@ TPluginHostApi MakeApi()
     api.HostShowInfoBox = HostShowInfoBox;
     api.HostGetCurrentDatabase = HostGetCurrentDatabase;
     api.HostGetLastError = HostGetLastError;
+    api.HostExecQueryRows = HostExecQueryRows;
     return api;
 }
 

@@ -21,7 +21,7 @@ struct TPluginDialogs {
 };
 TPluginDialogs& PluginDialogs();
 
-// The host block handed to plug-ins: the application object and the 38 host routines.
+// The host block handed to plug-ins: the application object and the 39 host routines.
 const TPluginHostApi& PluginHostApi();
 
 // The errors the host routines kept since the last take (a routine answers its failure

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDateTimeEdit>
+#include <QElapsedTimer>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -24,6 +25,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 namespace harlock {
 
@@ -718,27 +720,70 @@ QString TPluginForm::Run(const QList<const TTestField*>& fields, int rows)
     FProgress->Start(rows);
     int failedRow = 0;
     QString reason;
-    for (int row = 1; row <= rows; ++row) {
-        QCoreApplication::processEvents();
-        if (FProgress->Finished())
-            break;
-        FStrings.clear();
-        for (int i = 0; i < fields.size(); ++i) {
-            const TPluginValue value = GenerateValue(*fields[i], FRandom, FStrings);
-            FHostApi.HostSetParamValueByType(query, i, fields[i]->TypeCode, &value);
+    auto takeReason = [&] {
+        // The server's reason, which the host kept from the failed insert.
+        if (PLUGIN_HOST_HAS(&FHostApi, HostGetLastError))
+            if (const char* text = FHostApi.HostGetLastError())
+                reason = QString::fromUtf8(text);
+    };
+    if (PLUGIN_HOST_HAS(&FHostApi, HostExecQueryRows)) {
+        // The rows go to the host in blocks, one wait for the server each: a block grows while
+        // its call takes under 25 ms and shrinks over 100 ms, so that the progress and its
+        // Cancel answer within a moment.
+        std::vector<int32_t> codes;
+        for (const TTestField* field : fields)
+            codes.push_back(field->TypeCode);
+        std::vector<TPluginValue> values;
+        int block = 32;
+        for (int done = 0; done < rows;) {
+            QCoreApplication::processEvents();
+            if (FProgress->Finished())
+                break;
+            const int n = std::min(block, rows - done);
+            FStrings.clear();
+            values.clear();
+            values.reserve(size_t(n) * size_t(fields.size()));
+            for (int r = 0; r < n; ++r)
+                for (const TTestField* field : fields)
+                    values.push_back(GenerateValue(*field, FRandom, FStrings));
+            QElapsedTimer call;
+            call.start();
+            const int32_t ran = FHostApi.HostExecQueryRows(query, n, int32_t(fields.size()), codes.data(),
+                                                           values.data());
+            if (ran < n) {
+                takeReason();
+                FProgress->hide();
+                failedRow = done + std::max(ran, 0) + 1;
+                break;
+            }
+            done += n;
+            FProgress->SetPosition(done);
+            const qint64 took = call.elapsed();
+            if (took < 25 && block < 4096)
+                block *= 2;
+            else if (took > 100 && block > 1)
+                block /= 2;
         }
-        if (!FHostApi.HostExecQuery(query)) {
-            // The server's reason, which the host kept from the failed insert.
-            if (PLUGIN_HOST_HAS(&FHostApi, HostGetLastError))
-                if (const char* text = FHostApi.HostGetLastError())
-                    reason = QString::fromUtf8(text);
-            FProgress->hide();
+    } else {
+        for (int row = 1; row <= rows; ++row) {
+            QCoreApplication::processEvents();
+            if (FProgress->Finished())
+                break;
+            FStrings.clear();
+            for (int i = 0; i < fields.size(); ++i) {
+                const TPluginValue value = GenerateValue(*fields[i], FRandom, FStrings);
+                FHostApi.HostSetParamValueByType(query, i, fields[i]->TypeCode, &value);
+            }
+            if (!FHostApi.HostExecQuery(query)) {
+                takeReason();
+                FProgress->hide();
+                FHostApi.HostCloseQuery(query);
+                failedRow = row;
+                break;
+            }
             FHostApi.HostCloseQuery(query);
-            failedRow = row;
-            break;
+            FProgress->SetPosition(row);
         }
-        FHostApi.HostCloseQuery(query);
-        FProgress->SetPosition(row);
     }
     if (failedRow == 0)
         FHostApi.HostCommitTransaction(transaction);

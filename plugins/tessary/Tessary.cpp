@@ -16,7 +16,7 @@
 using namespace harlock;
 
 // The header's layout, checked again in the module's own compilation.
-static_assert(sizeof(TPluginHostApi) == 320 && sizeof(TPluginInfo) == 64 &&
+static_assert(sizeof(TPluginHostApi) == 328 && sizeof(TPluginInfo) == 64 &&
                   sizeof(TPluginFieldInfo) == 112,
               "plug-in records");
 

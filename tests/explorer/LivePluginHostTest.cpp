@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <vector>
 
 using namespace harlock;
 using namespace harlock::test;
@@ -194,6 +195,81 @@ TEST_F(LivePluginHost, PreparedRowsOfEveryParameterTypeReadBackEqual)
     EXPECT_EQ(rows, 100);
     Host.HostCloseQuery(q);
     Host.HostCommitTransaction(tr);
+    Host.HostFreeQuery(q);
+    Host.HostFreeTransaction(tr);
+    EXPECT_TRUE(TakePluginHostErrors().isEmpty());
+    EXPECT_TRUE(PluginErrors.isEmpty());
+}
+
+// Routine 39 runs each row as routines 25, 22 and 34 would, in one call: the rows before a
+// failing one stay in the transaction, the call answers how many ran and keeps the reason.
+TEST_F(LivePluginHost, RowsAtOnceRunEachRowAndStopAtTheFirstFailure)
+{
+    const int db = CreateDatabase("plugin_block", 3);
+    ASSERT_GE(db, 0);
+    ASSERT_EQ(Host.HostConnectDatabase(db), 0);
+    void* tr = Host.HostCreateTransaction(db, "");
+    void* q = Host.HostCreateQuery(db, tr);
+    ASSERT_TRUE(tr && q);
+    Host.HostSetQuerySQL(q, "CREATE TABLE BLOCK_T (ID INTEGER, NOTE VARCHAR(8), CONSTRAINT NO_THREE CHECK (ID <> 3))");
+    ASSERT_TRUE(Host.HostExecQuery(q));
+    Host.HostCommitTransaction(tr);
+    Host.HostSetQuerySQL(q, "INSERT INTO BLOCK_T (ID, NOTE) VALUES (:ID, :NOTE)");
+    const int32_t codes[] = {8, 37};
+    auto rowsOf = [](const std::vector<int>& ids, std::vector<QByteArray>& texts) {
+        std::vector<TPluginValue> values;
+        texts.clear();
+        texts.reserve(ids.size());
+        for (int id : ids) {
+            texts.push_back("n" + QByteArray::number(id));
+            values.push_back(TPluginValue{pvInteger, 0, id, 0, nullptr, nullptr, 0});
+            values.push_back(TPluginValue{pvText, 0, 0, 0, texts.back().constData(), nullptr, texts.back().size()});
+        }
+        return values;
+    };
+    auto stored = [&] {
+        QStringList out;
+        Host.HostSetQuerySQL(q, "SELECT ID, NOTE FROM BLOCK_T ORDER BY ID");
+        if (!Host.HostExecQuery(q))
+            return QStringList{QStringLiteral("select failed")};
+        for (; !Host.HostIsEof(q); Host.HostNextRow(q)) {
+            TPluginValue id{}, note{};
+            Host.HostGetFieldValue(q, 0, &id);
+            Host.HostGetFieldValue(q, 1, &note);
+            out << QString::number(id.AsInteger) + u'=' + QString::fromUtf8(note.Text);
+        }
+        Host.HostCloseQuery(q);
+        Host.HostSetQuerySQL(q, "INSERT INTO BLOCK_T (ID, NOTE) VALUES (:ID, :NOTE)");
+        return out;
+    };
+    const struct {
+        const char* what;
+        std::vector<int> ids;
+        int32_t answer;
+        bool reason;
+        QStringList rows;
+    } cases[] = {
+        {"all rows run", {1, 2, 4, 5}, 4, false, {"1=n1", "2=n2", "4=n4", "5=n5"}},
+        {"the third row fails", {6, 7, 3, 8}, 2, true, {"6=n6", "7=n7"}},
+        {"the first row fails", {3, 9}, 0, true, {}},
+        {"no rows", {}, 0, false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<QByteArray> texts;
+        const std::vector<TPluginValue> values = rowsOf(c.ids, texts);
+        EXPECT_EQ(Host.HostExecQueryRows(q, int32_t(c.ids.size()), 2, codes, values.data()), c.answer);
+        const char* reason = Host.HostGetLastError();
+        EXPECT_EQ(reason != nullptr, c.reason);
+        if (reason && c.reason) {
+            EXPECT_TRUE(QByteArray(reason).contains("NO_THREE")) << reason;
+        }
+        EXPECT_EQ(stored(), c.rows) << "the rows that ran are in the transaction";
+        Host.HostRollbackTransaction(tr);
+    }
+    EXPECT_EQ(Host.HostExecQueryRows(nullptr, 1, 2, codes, nullptr), -1);
+    EXPECT_EQ(Host.HostExecQueryRows(q, 1, 3, codes, nullptr), -1) << "more values than parameters";
+    EXPECT_EQ(Host.HostExecQueryRows(q, -1, 2, codes, nullptr), -1);
     Host.HostFreeQuery(q);
     Host.HostFreeTransaction(tr);
     EXPECT_TRUE(TakePluginHostErrors().isEmpty());

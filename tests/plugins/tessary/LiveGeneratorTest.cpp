@@ -366,7 +366,7 @@ TEST_F(LiveGenerator, FillsEveryColumnTypeWithinItsRanges)
             << s.what;
 }
 
-TEST_F(LiveGenerator, CancelAfter40RowsCommitsThemAndASecondGenerateRestarts)
+TEST_F(LiveGenerator, CancelAfter40RowsCommitsTheRowsShownAndASecondGenerateRestarts)
 {
     HARLOCK_REQUIRE_FB_SERVER();
     const int db =
@@ -377,16 +377,18 @@ TEST_F(LiveGenerator, CancelAfter40RowsCommitsThemAndASecondGenerateRestarts)
     ASSERT_GE(index, 0);
     QStringList states;
     QString countAfterCancel;
+    QString shownAfterCancel;
     TFormAnswer answer([&](QWidget* form) {
         auto* databases = Control<QComboBox>(form, "cbDatabases");
         databases->setCurrentIndex(databases->findData(db));
         TickColumn(form, QStringLiteral("ID"));
         Control<QSpinBox>(form, "seRecords")->setValue(100);
-        // Polled at every row's pending events: Cancel once 40 rows are written.
+        // Polled at the pending events between the host's blocks of rows: Cancel once 40 rows
+        // or more are written.
         QTimer cancel;
         QObject::connect(&cancel, &QTimer::timeout, [&] {
             QWidget* progress = Window("fmProgressDlg");
-            if (progress && progress->property("Position").toInt() == 40) {
+            if (progress && progress->property("Position").toInt() >= 40) {
                 cancel.stop();
                 Control<QPushButton>(progress, "btnCancel")->click();
             }
@@ -400,6 +402,7 @@ TEST_F(LiveGenerator, CancelAfter40RowsCommitsThemAndASecondGenerateRestarts)
                       Control<QPushButton>(progress, "btnCancel")->text() + QLatin1Char('/') +
                       progress->windowTitle();
         countAfterCancel = Value(QStringLiteral("SELECT COUNT(*) FROM CANCEL_T"));
+        shownAfterCancel = Control<QLabel>(progress, "lbGenerated")->text();
 
         Control<QSpinBox>(form, "seRecords")->setValue(25);
         Control<QPushButton>(form, "btnGenerate")->click();
@@ -409,9 +412,12 @@ TEST_F(LiveGenerator, CancelAfter40RowsCommitsThemAndASecondGenerateRestarts)
     });
     EXPECT_TRUE(manager.Execute(nullptr, -1, {}, index));
     ASSERT_TRUE(answer.Shown);
-    EXPECT_EQ(countAfterCancel, QStringLiteral("40"));
+    // The rows the window shows at the cancel are those committed.
+    EXPECT_EQ(countAfterCancel, shownAfterCancel);
+    EXPECT_GE(countAfterCancel.toInt(), 40);
+    EXPECT_LT(countAfterCancel.toInt(), 100);
     EXPECT_EQ(states, (QStringList{"Interrupted!/Close/Generated!", "Done/25"}));
-    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM CANCEL_T")), QStringLiteral("65"));
+    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM CANCEL_T")).toInt(), countAfterCancel.toInt() + 25);
     EXPECT_TRUE(PluginErrors.isEmpty()) << PluginErrors.join('|').toStdString();
 }
 
