@@ -786,8 +786,8 @@ void TvDBDFloatObject::GetHint(QString& text)
 void TvDBDFloatObject::SaveState(TvDBDUndoRecord& state)
 {
     state.Object = this;
-    state.ClassName.Set(ShortClassName(this).left(50));
-    state.Key.Set(QString());
+    state.ClassName = ShortClassName(this);
+    state.Key.clear();
     const QPoint b = GetBasePoint();
     state.BaseX = b.x();
     state.BaseY = b.y();
@@ -797,7 +797,7 @@ void TvDBDFloatObject::SaveState(TvDBDUndoRecord& state)
     state.FontColor = FFont.Color;
     state.PenColor = FPen.Color;
     state.FontSize = FFont.Size;
-    state.FontName.SetBytes(FFont.Name);
+    state.FontName = FFont.Name;
     state.FontStyle = uint8_t(FFont.Style.toInt());
     state.Visible = FVisible;
 }
@@ -811,7 +811,7 @@ void TvDBDFloatObject::RestoreState(const TvDBDUndoRecord& state)
         SetFontColor(state.FontColor);
         SetPenColor(state.PenColor);
         SetFontSize(state.FontSize);
-        SetFontName(state.FontName.Bytes());
+        SetFontName(state.FontName);
         SetFontStyle(TFont::TFontStyles::fromInt(state.FontStyle));
         MoveTo(QPoint(state.BaseX, state.BaseY));
         FObjRectL.Right = state.Right;

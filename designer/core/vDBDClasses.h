@@ -16,9 +16,10 @@
 #include <QRegion>
 #include <QString>
 #include <QStringList>
+#include <QUndoStack>
+#include <QVariant>
 
-#include <array>
-#include <cstring>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <unordered_set>
@@ -247,34 +248,11 @@ struct TvDBDFloatObjectClass {
 // ---------------------------------------------------------------------------
 // The undo record.
 
-// A text of at most N bytes (UTF-8, cut at a character), kept inside the record.
-template <size_t N> struct TvDBDShortString {
-    uint8_t Length = 0;
-    std::array<char, N> Data{};
-
-    void Set(const QString& text) { SetBytes(text.toUtf8()); }
-    void SetBytes(const QByteArray& bytes)
-    {
-        int n = std::min<int>(int(bytes.size()), int(N));
-        while (n > 0 && n < bytes.size() && (uint8_t(bytes[n]) & 0xC0) == 0x80)
-            --n; // do not cut inside a character
-        std::memcpy(Data.data(), bytes.constData(), size_t(n));
-        Length = uint8_t(n);
-    }
-    QByteArray Bytes() const { return QByteArray(Data.data(), Length); }
-    QString Text() const { return QString::fromUtf8(Data.data(), Length); }
-    bool IsEmpty() const { return Length == 0; }
-};
-
-// The size of the area a record keeps for what descendants store (the parts' positions and
-// colours of the boxes, a comment's text of up to 1001 wide characters).
-constexpr size_t vDBDUndoExtraSize = 2304;
-
-// One undo entry: a snapshot of one float object, copied as a whole.
+// A snapshot of one float object. Descendants keep what they add in Extra, by name.
 struct TvDBDUndoRecord {
     TvDBDFloatObject* Object = nullptr;
-    TvDBDShortString<50> ClassName;
-    TvDBDShortString<255> Key;
+    QString ClassName;
+    QString Key;
     int32_t BaseX = 0;
     int32_t BaseY = 0;
     int32_t Right = 0;
@@ -283,11 +261,10 @@ struct TvDBDUndoRecord {
     TColor FontColor = 0;
     TColor PenColor = 0;
     int32_t FontSize = 0;
-    TvDBDShortString<255> FontName;
+    QByteArray FontName;
     uint8_t FontStyle = 0;
     bool Visible = false;
-    int32_t Group = 0;
-    std::array<uint8_t, vDBDUndoExtraSize> Extra{};
+    QVariantHash Extra;
 };
 
 // ---------------------------------------------------------------------------
@@ -824,7 +801,7 @@ public:
     // Prints every page, each with its own print options, into one print document.
     void PrintAllPages();
 
-    // Undo.
+    // Undo: one step of the stack per record, or per group of records.
     void RecordUndo(TvDBDFloatObject* obj);
     void PushUndo(TvDBDFloatObject* obj, bool hidden);
     void PushUndoHidden(TvDBDFloatObject* obj) { PushUndo(obj, true); }
@@ -832,12 +809,15 @@ public:
     bool UndoGrouping() const { return FUndoGrouping; }
     int Undo();
     int Redo();
-    bool CanUndo() const { return FUndoPos >= 0; }
-    bool CanRedo() const { return FUndoPos < int(FUndoList.size()) - 1; }
+    bool CanUndo() const { return FUndoStack->canUndo(); }
+    bool CanRedo() const { return FUndoStack->canRedo(); }
+    // Drops the steps from the N-th on.
     void ClearUndoFrom(int n);
-    int UndoCount() const { return int(FUndoList.size()); }
-    int UndoPos() const { return FUndoPos; }
-    const TvDBDUndoRecord& UndoEntry(int i) const { return *FUndoList[size_t(i)]; }
+    int UndoCount() const { return FUndoStack->count(); }
+    int UndoPos() const { return FUndoStack->index() - 1; }
+    // Record R of step I.
+    const TvDBDUndoRecord& UndoEntry(int i, int r = 0) const;
+    int UndoEntryCount(int i) const;
     bool UndoDisabled = false;
     int32_t UndoGroupCounter = 0;
     // Set while history is being replayed.
@@ -860,6 +840,9 @@ protected:
 private:
     void PagesSetChanged();
     void CurrentChanged();
+    friend class TvDBDUndoCommand;
+    // Replays one step's records: backwards for undo, forwards for redo.
+    void ReplayStep(std::vector<TvDBDUndoRecord>& records, bool backwards);
     void SwapState(TvDBDFloatObject* obj, TvDBDUndoRecord& entry);
     TvDBDFloatObject* FindKeyed(const TvDBDUndoRecord& entry) const;
     TvDBDFloatObject* EntryObject(const TvDBDUndoRecord& entry) const;
@@ -880,8 +863,12 @@ private:
     bool FDestroying = false;
     TvDBDObjectList FAllObjects;
     TvDBDObjectList FTopObjects;
-    std::vector<std::unique_ptr<TvDBDUndoRecord>> FUndoList;
-    int FUndoPos = -1;
+    std::unique_ptr<QUndoStack> FUndoStack = std::make_unique<QUndoStack>();
+    // While the stack is rebuilt its steps neither merge nor replay.
+    bool FRebuildingUndo = false;
+    // What the last replayed step applied, and what it threw.
+    int FReplayCount = 0;
+    std::exception_ptr FReplayError;
 };
 
 // ---------------------------------------------------------------------------
@@ -946,10 +933,11 @@ public:
     // The objects of the list (all when empty) laid out anew. A runner, when given, runs the
     // arrangement's computation (which touches no object), say in a worker, and returns once it
     // has ended; calling stop ends it early, and nothing moves then.
-    using TArrangeRunner =
-        std::function<void(const std::function<void()>& compute, const std::function<void()>& stop)>;
+    using TArrangeRunner = std::function<void(const std::function<void()>& compute,
+                                              const std::function<void()>& stop)>;
     // Breathe, when given, runs after every few objects moved (the page is inside its update).
-    virtual void Arrange(const std::vector<TvDBDFloatObject*>& list, const TArrangeRunner& runner = {},
+    virtual void Arrange(const std::vector<TvDBDFloatObject*>& list,
+                         const TArrangeRunner& runner = {},
                          const std::function<void()>& breathe = {})
     {
     }

@@ -5,17 +5,7 @@
 #include <QEvent>
 #include <QPlainTextEdit>
 
-#include <cstring>
-
 namespace harlock {
-
-namespace {
-
-// Where the comment's text sits in an undo record's extra area: a length, then the characters.
-constexpr size_t kTextOffset = 256;
-static_assert(kTextOffset + 2 + 2 * vDBDCommentUndoChars <= vDBDUndoExtraSize);
-
-} // namespace
 
 QString vDBDDefaultCommentText()
 {
@@ -159,14 +149,16 @@ void TvDBDComment::BeginEdit(QWidget* canvas)
     r.Right = r.Left + header.Width() + 2 * border - pictureRight - 1;
     r.Bottom = r.Top + header.Height() + 2 * border - Header->TextTop;
     FEditor->setParent(canvas);
-    FEditor->setPlainText(QString(Header->Text()).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+    FEditor->setPlainText(
+        QString(Header->Text()).replace(QLatin1String("\r\n"), QLatin1String("\n")));
     if (Page())
         Page()->ClearSelection();
     auto* window = dynamic_cast<IvDBDWindow*>(canvas);
     if (Page() && Page()->ViewPortCount() > 0 && window) {
         if (TvDBDPageViewPort* port = Page()->GetViewPort(window)) {
             r = port->Scaling.LtoDRect(r);
-            FEditor->setFont(vDBDFontToQFont(Header->Font(), port->Scaling.LtoD(Header->Font().Size)));
+            FEditor->setFont(
+                vDBDFontToQFont(Header->Font(), port->Scaling.LtoD(Header->Font().Size)));
         }
     }
     QWidget* target = canvas;
@@ -229,10 +221,7 @@ void TvDBDComment::DblClick(IvDBDWindow* window, TMouseButton, TShiftState, cons
 void TvDBDComment::SaveState(TvDBDUndoRecord& state)
 {
     TvDBDCustomItemsList::SaveState(state);
-    const QString text = Header->Text().left(vDBDCommentUndoChars);
-    const uint16_t n = uint16_t(text.size());
-    std::memcpy(state.Extra.data() + kTextOffset, &n, sizeof n);
-    std::memcpy(state.Extra.data() + kTextOffset + 2, text.utf16(), size_t(n) * 2);
+    state.Extra.insert(QStringLiteral("Text"), Header->Text());
 }
 
 void TvDBDComment::RestoreState(const TvDBDUndoRecord& state)
@@ -243,12 +232,7 @@ void TvDBDComment::RestoreState(const TvDBDUndoRecord& state)
         Realign();
         throw;
     }
-    uint16_t n = 0;
-    std::memcpy(&n, state.Extra.data() + kTextOffset, sizeof n);
-    n = std::min<uint16_t>(n, vDBDCommentUndoChars);
-    QString text(n, Qt::Uninitialized);
-    std::memcpy(text.data(), state.Extra.data() + kTextOffset + 2, size_t(n) * 2);
-    Header->SetText(text);
+    Header->SetText(state.Extra.value(QStringLiteral("Text")).toString());
     Realign();
 }
 

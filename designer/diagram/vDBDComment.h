@@ -6,14 +6,11 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 
-
 namespace harlock {
 
 // The smallest comment.
 constexpr int32_t vDBDCommentMinWidth = 150;
 constexpr int32_t vDBDCommentMinHeight = 50;
-// The characters of a comment an undo record keeps.
-constexpr int vDBDCommentUndoChars = 1001;
 
 QString vDBDDefaultCommentText();
 
@@ -37,8 +34,8 @@ public:
     void ApplyOptions(bool full) override;
     void SetSelected(bool value) override;
     void GetHint(QString& text) override;
-    void DblClick(IvDBDWindow* window, TMouseButton button, TShiftState shift,
-                  const QPoint& pointL, const QPoint& point, int32_t hitKind) override;
+    void DblClick(IvDBDWindow* window, TMouseButton button, TShiftState shift, const QPoint& pointL,
+                  const QPoint& point, int32_t hitKind) override;
     void SaveState(TvDBDUndoRecord& state) override;
     void RestoreState(const TvDBDUndoRecord& state) override;
     void RefreshAttributes() override {}

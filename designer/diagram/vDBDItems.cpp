@@ -706,8 +706,7 @@ void TvDBDCustomItemsList::Realign()
         for (TvDBDCustomItem* row : FItems->Rows()) {
             row->BeginUpdate();
             row->SetWidthL(maxW - 5);
-            row->SetVisible(row->BasePointL().y() + row->RectL().Height() <
-                            bodyY + bodyH);
+            row->SetVisible(row->BasePointL().y() + row->RectL().Height() < bodyY + bodyH);
             row->EndUpdate();
         }
         ChildToEnd(Body);
@@ -848,8 +847,8 @@ void TvDBDCustomItemsList::SaveState(TvDBDUndoRecord& state)
     TvDBDNamedFrame::SaveState(state);
     state.BrushColor = Header->SelBackColor;
     state.FontColor = Header->SelTextColor;
-    state.Key.Set(FName.left(255));
-    state.Extra[vDBDUndoShowOnlyNamesByte] = FShowOnlyNames ? 1 : 0;
+    state.Key = FName;
+    state.Extra.insert(QStringLiteral("ShowOnlyNames"), FShowOnlyNames);
 }
 
 void TvDBDCustomItemsList::RestoreState(const TvDBDUndoRecord& state)
@@ -857,7 +856,7 @@ void TvDBDCustomItemsList::RestoreState(const TvDBDUndoRecord& state)
     BeginUpdate();
     try {
         TvDBDNamedFrame::RestoreState(state);
-        SetShowOnlyNames(state.Extra[vDBDUndoShowOnlyNamesByte] != 0);
+        SetShowOnlyNames(state.Extra.value(QStringLiteral("ShowOnlyNames")).toBool());
         SizeBox = TvDBDRect(state.BaseX, state.BaseY, state.BaseX + state.Right,
                             state.BaseY + state.Bottom);
     } catch (...) {
@@ -900,10 +899,9 @@ void TvDBDCustomItemsList::Paint(QPainter& canvas, const QRegion& region, QImage
 
 void TvDBDCustomItemsList::Invalidate()
 {
-    for (TvDBDFloatObject* part : {static_cast<TvDBDFloatObject*>(Shadow),
-                                   static_cast<TvDBDFloatObject*>(Body),
-                                   static_cast<TvDBDFloatObject*>(ResizeFrame),
-                                   static_cast<TvDBDFloatObject*>(Header)})
+    for (TvDBDFloatObject* part :
+         {static_cast<TvDBDFloatObject*>(Shadow), static_cast<TvDBDFloatObject*>(Body),
+          static_cast<TvDBDFloatObject*>(ResizeFrame), static_cast<TvDBDFloatObject*>(Header)})
         part->Invalidate();
 }
 
@@ -912,8 +910,8 @@ bool TvDBDCustomItemsList::IntersectsRegion(const QRegion& region,
 {
     return (Body->Visible() && Body->IntersectsRegion(region, scaling)) ||
            Header->IntersectsRegion(region, scaling) ||
-           (ResizeFrame->Visible() && region.intersects(
-                                          scaling.LtoDRect(ResizeFrame->GetObjRect()).ToQRect()));
+           (ResizeFrame->Visible() &&
+            region.intersects(scaling.LtoDRect(ResizeFrame->GetObjRect()).ToQRect()));
 }
 
 int32_t TvDBDCustomItemsList::HitTest(IvDBDWindow* window, const QPoint& pointL,
@@ -969,15 +967,32 @@ void TvDBDCustomItemsList::MouseMove(IvDBDWindow* window, TShiftState shift, con
     }
     TvDBDRect r = SizeBox;
     switch (ResizeHandle) {
-    case rhTopLeft: r.Left = p.x(), r.Top = p.y(); break;
-    case rhTop: r.Top = p.y(); break;
-    case rhTopRight: r.Top = p.y(), r.Right = p.x(); break;
-    case rhRight: r.Right = p.x(); break;
-    case rhBottomRight: r.Right = p.x(), r.Bottom = p.y(); break;
-    case rhBottom: r.Bottom = p.y(); break;
-    case rhBottomLeft: r.Bottom = p.y(), r.Left = p.x(); break;
-    case rhLeft: r.Left = p.x(); break;
-    default: break;
+    case rhTopLeft:
+        r.Left = p.x(), r.Top = p.y();
+        break;
+    case rhTop:
+        r.Top = p.y();
+        break;
+    case rhTopRight:
+        r.Top = p.y(), r.Right = p.x();
+        break;
+    case rhRight:
+        r.Right = p.x();
+        break;
+    case rhBottomRight:
+        r.Right = p.x(), r.Bottom = p.y();
+        break;
+    case rhBottom:
+        r.Bottom = p.y();
+        break;
+    case rhBottomLeft:
+        r.Bottom = p.y(), r.Left = p.x();
+        break;
+    case rhLeft:
+        r.Left = p.x();
+        break;
+    default:
+        break;
     }
     SizeBox = r;
     window->InvalidateWindow();

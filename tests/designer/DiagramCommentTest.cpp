@@ -91,7 +91,8 @@ TEST(DiagramComments, SmallSizeBoxIsEnlargedAndStoredEnlarged)
     TvDBDComment* comment = c.Add({40, 40});
     comment->SizeBox = TvDBDRect(40, 40, 100, 70);
     comment->Realign();
-    EXPECT_EQ(comment->SizeBox, TvDBDRect(40, 40, 40 + vDBDCommentMinWidth, 40 + vDBDCommentMinHeight));
+    EXPECT_EQ(comment->SizeBox,
+              TvDBDRect(40, 40, 40 + vDBDCommentMinWidth, 40 + vDBDCommentMinHeight));
     EXPECT_EQ(comment->Header->RectL().Width(), vDBDCommentMinWidth);
     comment->SizeBox = TvDBDRect(40, 40, 340, 140);
     comment->Realign();
@@ -140,18 +141,47 @@ TEST(DiagramComments, EditingInPlace)
     }
 }
 
-TEST(DiagramComments, UndoSnapshotKeepsTheFirstThousandAndOneCharacters)
+// Undo and redo of an edit give each text back whole, however long.
+TEST(DiagramComments, UndoAndRedoGiveLongTextsBackWhole)
 {
+    QString longText;
+    for (int i = 0; longText.size() < 5000; ++i)
+        longText += QStringLiteral("line %1 of the comment \u00e9\u4e2d\r\n").arg(i);
+    longText.truncate(5000);
+    struct Case {
+        const char* what;
+        QString before;
+        QString after;
+    };
+    const Case cases[] = {
+        {"long to short", longText, "short"},
+        {"short to long", "short", longText},
+        {"long to long", longText, longText.left(4000) + "edited"},
+    };
+    for (const Case& k : cases) {
+        Canvas c;
+        TvDBDComment* comment = c.Add({40, 40});
+        comment->Header->SetText(k.before);
+        c.page->Select(comment);
+        c.DoubleClick(QPoint(80, 70));
+        ASSERT_TRUE(comment->Editing()) << k.what;
+        c.model.ClearUndoFrom(0);
+        comment->Editor()->setPlainText(QString(k.after).replace("\r\n", "\n"));
+        c.page->Select(comment);
+        ASSERT_EQ(comment->Header->Text(), k.after) << k.what;
+        ASSERT_EQ(c.model.UndoCount(), 1) << k.what;
+
+        EXPECT_GE(c.model.Undo(), 1) << k.what;
+        EXPECT_EQ(comment->Header->Text(), k.before) << k.what;
+        EXPECT_GE(c.model.Redo(), 1) << k.what;
+        EXPECT_EQ(comment->Header->Text(), k.after) << k.what;
+        EXPECT_GE(c.model.Undo(), 1) << k.what;
+        EXPECT_EQ(comment->Header->Text(), k.before) << k.what;
+    }
     Canvas c;
     TvDBDComment* comment = c.Add({40, 40});
-    const QString longText = QString(1200, QLatin1Char('x'));
     comment->Header->SetText(longText);
-    TvDBDUndoRecord state;
-    comment->SaveState(state);
-    comment->Header->SetText("short");
-    comment->RestoreState(state);
-    EXPECT_EQ(comment->Header->Text(), longText.left(vDBDCommentUndoChars));
     QString hint;
     comment->GetHint(hint);
-    EXPECT_TRUE(hint.startsWith("Comment:\r"));
+    EXPECT_EQ(hint, "Comment:\r" + longText);
 }

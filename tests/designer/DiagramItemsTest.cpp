@@ -275,7 +275,7 @@ TEST(DiagramItems, UndoBringsBackTheSizeBoxAndColours)
     const int32_t width = t->Body->RectL().Width();
     TvDBDUndoRecord before;
     t->SaveState(before);
-    EXPECT_EQ(before.Key.Text(), QString("CUSTOMERS"));
+    EXPECT_EQ(before.Key, QString("CUSTOMERS"));
     t->SizeBox = TvDBDRect(50, 50, 450, 350);
     t->Realign();
     ASSERT_GT(t->Body->RectL().Width(), width);
@@ -622,8 +622,8 @@ TEST(DiagramProcedures, ParameterSeparatorClosesTheParameterRows)
         } else {
             const TvDBDCustomItem* last = p->FindAttribute("B", 1);
             EXPECT_EQ(lineY, last->BasePointL().y() + last->RectL().Height()) << c.what;
-            EXPECT_EQ(p->Body->RectL().Height(), std::max(lineY + 2 + 4 + 1 - bodyY,
-                                                          vDBDItemMinBodyHeight))
+            EXPECT_EQ(p->Body->RectL().Height(),
+                      std::max(lineY + 2 + 4 + 1 - bodyY, vDBDItemMinBodyHeight))
                 << c.what;
         }
         EXPECT_EQ(p->Body->GetPenStyle(), psDashDot) << c.what;
@@ -640,9 +640,10 @@ TEST(DiagramProcedures, ParameterIconsAndHints)
 {
     Fixture f;
     TvDBDModelOptions& o = f.Options();
-    const std::pair<TvDBDOptionPicture, Qt::GlobalColor> pictures[] = {
-        {opParamInIcon, Qt::red}, {opParamOutIcon, Qt::green},
-        {opParamInOutIcon, Qt::blue}, {opReturnIcon, Qt::yellow}};
+    const std::pair<TvDBDOptionPicture, Qt::GlobalColor> pictures[] = {{opParamInIcon, Qt::red},
+                                                                       {opParamOutIcon, Qt::green},
+                                                                       {opParamInOutIcon, Qt::blue},
+                                                                       {opReturnIcon, Qt::yellow}};
     for (const auto& [which, colour] : pictures) {
         QImage image(8, 8, QImage::Format_ARGB32);
         image.fill(colour);

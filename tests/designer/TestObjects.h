@@ -68,7 +68,7 @@ public:
     void SaveState(TvDBDUndoRecord& state) override
     {
         TvDBDFloatObject::SaveState(state);
-        state.Key.Set(Key);
+        state.Key = Key;
     }
     void ObjectNotify(TvDBDFloatObject* sender, int32_t code) override
     {
