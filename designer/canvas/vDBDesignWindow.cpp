@@ -293,14 +293,8 @@ void TvDBDesignWindow::ContentPass()
         }
     });
     for (TvDBDFloatObject* obj : objects) {
-        obj->BeginUpdate();
-        try {
-            obj->ContentChanged();
-        } catch (...) {
-            obj->EndUpdate();
-            throw;
-        }
-        obj->EndUpdate();
+        TUpdateGuard lock(obj);
+        obj->ContentChanged();
     }
 }
 
@@ -845,9 +839,10 @@ void TvDBDesignWindow::mouseReleaseEvent(QMouseEvent* event)
     case wmMoving: {
         FMoveFrameVisible = false;
         const std::vector<TvDBDFloatObject*> list = FMoveList;
-        for (TvDBDFloatObject* obj : list)
-            obj->BeginUpdate();
-        try {
+        {
+            // The rectangles go after the objects' updates end, also on failure.
+            auto dropRects = qScopeGuard([this] { FMoveRectsL.clear(); });
+            TUpdateListGuard lock(list);
             for (size_t i = 0; i < list.size() && i < FMoveRectsL.size(); ++i) {
                 TvDBDFloatObject* obj = list[i];
                 const TvDBDRect now = obj->GetObjRect();
@@ -855,15 +850,7 @@ void TvDBDesignWindow::mouseReleaseEvent(QMouseEvent* event)
                             QPoint(FMoveRectsL[i].Left - now.Left, FMoveRectsL[i].Top - now.Top));
                 obj->MarkMoved();
             }
-        } catch (...) {
-            for (TvDBDFloatObject* obj : list)
-                obj->EndUpdate();
-            FMoveRectsL.clear();
-            throw;
         }
-        for (TvDBDFloatObject* obj : list)
-            obj->EndUpdate();
-        FMoveRectsL.clear();
         FMoveFrames.clear();
         FMoveList.clear();
         FPage->UpdateContentRect();
@@ -969,23 +956,14 @@ void TvDBDesignWindow::NudgeSelection(int32_t dx, int32_t dy)
         if (!page.Contains(r.TopLeft()) || !page.Contains(QPoint(r.Right - 1, r.Bottom - 1)))
             return;
     }
-    for (TvDBDFloatObject* obj : list)
-        obj->BeginUpdate();
-    try {
-        for (TvDBDFloatObject* obj : list) {
-            QPoint p = obj->GetBasePoint() + QPoint(sx, sy);
-            if (snap)
-                FPage->SnapPoint(p, p);
-            obj->MoveTo(p);
-            obj->MarkMoved();
-        }
-    } catch (...) {
-        for (TvDBDFloatObject* obj : list)
-            obj->EndUpdate();
-        throw;
+    TUpdateListGuard lock(list);
+    for (TvDBDFloatObject* obj : list) {
+        QPoint p = obj->GetBasePoint() + QPoint(sx, sy);
+        if (snap)
+            FPage->SnapPoint(p, p);
+        obj->MoveTo(p);
+        obj->MarkMoved();
     }
-    for (TvDBDFloatObject* obj : list)
-        obj->EndUpdate();
 }
 
 // --- wheel and keys

@@ -938,35 +938,28 @@ void TvDBDFloatObject::ScrollIntoView()
 {
     if (!FPage)
         return;
-    FPage->BeginUpdate();
-    try {
-        bool inView = false;
-        if (FPage->ViewPortCount() > 1) {
-            IvDBDWindow* window = FPage->ViewPorts(1)->Window;
-            TvDBDCustomModel* model = Model();
-            if (!window && model && model->CurrentPage() &&
-                model->CurrentPage()->ViewPortCount() > 1)
-                window = model->CurrentPage()->ViewPorts(1)->Window;
-            if (window) {
-                const TvDBDRect visible = window->GetVisibleRectL().Inflate(-8, -8);
-                inView = GetObjRect().Intersects(visible);
-            }
+    TUpdateGuard lock(FPage);
+    bool inView = false;
+    if (FPage->ViewPortCount() > 1) {
+        IvDBDWindow* window = FPage->ViewPorts(1)->Window;
+        TvDBDCustomModel* model = Model();
+        if (!window && model && model->CurrentPage() && model->CurrentPage()->ViewPortCount() > 1)
+            window = model->CurrentPage()->ViewPorts(1)->Window;
+        if (window) {
+            const TvDBDRect visible = window->GetVisibleRectL().Inflate(-8, -8);
+            inView = GetObjRect().Intersects(visible);
         }
-        if (!inView) {
-            const QPoint b = GetBasePoint();
-            for (int i = 0; i < FPage->ViewPortCount(); ++i) {
-                TvDBDPageViewPort* port = FPage->ViewPorts(i);
-                port->Scaling.OriginX = std::max(0, port->Scaling.LtoD(b.x() - 50));
-                port->Scaling.OriginY = std::max(0, port->Scaling.LtoD(b.y() - 50));
-                if (port->Window)
-                    port->Window->RefreshView();
-            }
-        }
-    } catch (...) {
-        FPage->EndUpdate();
-        throw;
     }
-    FPage->EndUpdate();
+    if (!inView) {
+        const QPoint b = GetBasePoint();
+        for (int i = 0; i < FPage->ViewPortCount(); ++i) {
+            TvDBDPageViewPort* port = FPage->ViewPorts(i);
+            port->Scaling.OriginX = std::max(0, port->Scaling.LtoD(b.x() - 50));
+            port->Scaling.OriginY = std::max(0, port->Scaling.LtoD(b.y() - 50));
+            if (port->Window)
+                port->Window->RefreshView();
+        }
+    }
 }
 
 // --- painting and input

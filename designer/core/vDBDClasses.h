@@ -3,6 +3,7 @@
 #include "designer/core/vDBDScaling.h"
 #include "foundation/util/Classes.h"
 #include "foundation/util/CommonClasses.h"
+#include "foundation/util/UpdateGuard.h"
 #include "settings/DesignerAttrs.h"
 #include "settings/OptionsGroup.h"
 #include "shell/dialogs/BasePrintOptionsF.h"

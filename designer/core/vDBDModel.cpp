@@ -1,6 +1,5 @@
 // The model, its options, the object adder and the undo history.
 #include "designer/core/vDBDClasses.h"
-#include "foundation/util/UpdateGuard.h"
 
 #include <QUndoCommand>
 
@@ -233,14 +232,8 @@ TvDBDFloatObject* TvDBDFloatObjectAdder::Execute()
     try {
         obj = CreateObject();
         if (obj) {
-            obj->BeginUpdate();
-            try {
-                SetupObject(obj);
-            } catch (...) {
-                obj->EndUpdate();
-                throw;
-            }
-            obj->EndUpdate();
+            TUpdateGuard lock(obj);
+            SetupObject(obj);
         }
     } catch (...) {
         model->SetUndoGrouping(false);

@@ -629,40 +629,34 @@ void TvDBDCustomItemsList::RefreshAttributes()
                 return true;
         return false;
     };
-    BeginUpdate();
-    try {
-        while (FItems->Count() < list.Count()) {
-            const int i = FItems->Add(QString());
-            TvDBDCustomItem* row = FItems->Item(i);
-            row->ApplyObjectAttr(row->GetObjectAttr());
-            row->SetSelected(Selected());
-        }
-        for (int i = FItems->Count() - 1; i >= 0 && FItems->Count() > list.Count(); --i)
-            if (!inList(FItems->Item(i)))
-                FItems->Item(i)->Free();
-        for (int e = 0; e < list.Count(); ++e) {
-            if (FindAttributeExact(list.Names[e], list.Kind(e)))
-                continue;
-            for (TvDBDCustomItem* row : FItems->Rows())
-                if (!inList(row)) {
-                    row->SetAttrName(list.Names[e]);
-                    row->Kind = list.Kind(e);
-                    break;
-                }
-        }
-        for (int i = 0; i < std::min(FItems->Count(), list.Count()); ++i) {
-            TvDBDCustomItem* match = FindAttributeExact(list.Names[i], list.Kind(i));
-            if (match && match->Index != i)
-                FItems->Exchange(i, match->Index);
-        }
-        for (TvDBDCustomItem* row : FItems->Rows())
-            row->RefreshLook();
-    } catch (...) {
-        EndUpdate();
-        throw;
+    TUpdateGuard lock(this);
+    while (FItems->Count() < list.Count()) {
+        const int i = FItems->Add(QString());
+        TvDBDCustomItem* row = FItems->Item(i);
+        row->ApplyObjectAttr(row->GetObjectAttr());
+        row->SetSelected(Selected());
     }
+    for (int i = FItems->Count() - 1; i >= 0 && FItems->Count() > list.Count(); --i)
+        if (!inList(FItems->Item(i)))
+            FItems->Item(i)->Free();
+    for (int e = 0; e < list.Count(); ++e) {
+        if (FindAttributeExact(list.Names[e], list.Kind(e)))
+            continue;
+        for (TvDBDCustomItem* row : FItems->Rows())
+            if (!inList(row)) {
+                row->SetAttrName(list.Names[e]);
+                row->Kind = list.Kind(e);
+                break;
+            }
+    }
+    for (int i = 0; i < std::min(FItems->Count(), list.Count()); ++i) {
+        TvDBDCustomItem* match = FindAttributeExact(list.Names[i], list.Kind(i));
+        if (match && match->Index != i)
+            FItems->Exchange(i, match->Index);
+    }
+    for (TvDBDCustomItem* row : FItems->Rows())
+        row->RefreshLook();
     Changed();
-    EndUpdate();
 }
 
 void TvDBDCustomItemsList::Realign()
@@ -853,18 +847,16 @@ void TvDBDCustomItemsList::SaveState(TvDBDUndoRecord& state)
 
 void TvDBDCustomItemsList::RestoreState(const TvDBDUndoRecord& state)
 {
-    BeginUpdate();
     try {
+        TUpdateGuard lock(this);
         TvDBDNamedFrame::RestoreState(state);
         SetShowOnlyNames(state.Extra.value(QStringLiteral("ShowOnlyNames")).toBool());
         SizeBox = TvDBDRect(state.BaseX, state.BaseY, state.BaseX + state.Right,
                             state.BaseY + state.Bottom);
     } catch (...) {
-        EndUpdate();
         Realign();
         throw;
     }
-    EndUpdate();
     Realign();
 }
 

@@ -79,31 +79,25 @@ void TvDBDModelPage::Arrange(const std::vector<TvDBDFloatObject*>& list, const T
         arranger.Compute(extent);
     }
     // One change for the whole arrangement, the selection included.
-    BeginUpdate();
-    try {
-        ClearSelection();
-        int count = 0;
-        auto pace = [&] {
-            if (breathe && ++count % kArrangeBreath == 0)
-                breathe();
-        };
-        for (TvDBDFloatObject* obj : objects) {
-            Select(obj);
+    TUpdateGuard lock(this);
+    ClearSelection();
+    int count = 0;
+    auto pace = [&] {
+        if (breathe && ++count % kArrangeBreath == 0)
+            breathe();
+    };
+    for (TvDBDFloatObject* obj : objects) {
+        Select(obj);
+        pace();
+    }
+    arranger.Apply(pace);
+    const std::vector<TvDBDFloatObject*> everything = AllObjects().Items();
+    for (TvDBDFloatObject* obj : everything)
+        if (auto* c = qobject_cast<TvDBDConnector*>(obj);
+            c && (all || objects.Contains(c->Source()) || objects.Contains(c->Dest()))) {
+            c->Route();
             pace();
         }
-        arranger.Apply(pace);
-        const std::vector<TvDBDFloatObject*> everything = AllObjects().Items();
-        for (TvDBDFloatObject* obj : everything)
-            if (auto* c = qobject_cast<TvDBDConnector*>(obj);
-                c && (all || objects.Contains(c->Source()) || objects.Contains(c->Dest()))) {
-                c->Route();
-                pace();
-            }
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
 }
 
 void TvDBDModelPage::MouseUpEmpty(IvDBDWindow* window, TMouseButton button, TShiftState shift,
