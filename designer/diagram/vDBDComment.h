@@ -3,9 +3,6 @@
 
 #include "designer/diagram/vDBDItems.h"
 
-#include <QPlainTextEdit>
-#include <QPointer>
-
 namespace harlock {
 
 // The smallest comment.
@@ -14,6 +11,15 @@ constexpr int32_t vDBDCommentMinHeight = 50;
 
 QString vDBDDefaultCommentText();
 
+// The in-place editor a window opens over a comment when the model asks for it
+// (TvDBDModelEvents::OnEditComment).
+class IvDBDCommentEditor {
+public:
+    virtual ~IvDBDCommentEditor() = default;
+    // Hands the edited text to the comment (ApplyEditedText) and closes.
+    virtual void FinishEdit() = 0;
+};
+
 class TvDBDComment : public TvDBDCustomItemsList {
     Q_OBJECT
 public:
@@ -21,12 +27,17 @@ public:
     ~TvDBDComment() override;
     static TvDBDAdderClass GetAdderClass();
 
-    QPlainTextEdit* Editor() const { return FEditor; }
-    bool Editing() const;
-    // Opens the editor over the text on the canvas.
+    // The editor open over the comment, or nullptr; the editor sets and clears it.
+    IvDBDCommentEditor* Editor() const { return FEditor; }
+    void SetEditor(IvDBDCommentEditor* editor) { FEditor = editor; }
+    bool Editing() const { return FEditor != nullptr; }
+    // Asks the model's host to open an editor over the text on the canvas.
     void BeginEdit(QWidget* canvas);
-    // Takes the editor's text and closes it.
+    // Takes the open editor's text and closes it.
     void EndEdit();
+    // The text an editor ends with: a change is one undo step; an empty text is the default.
+    void ApplyEditedText(const QString& text);
+    // Gives the header the comment look.
     void ApplyEditorLook();
     void SetDefaultText();
 
@@ -44,10 +55,9 @@ public:
 
 protected:
     void Created() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QPointer<QPlainTextEdit> FEditor;
+    IvDBDCommentEditor* FEditor = nullptr;
 };
 
 // Creates a comment where the canvas is clicked.

@@ -2,20 +2,11 @@
 
 #include "designer/diagram/vDBDArrange.h"
 #include "foundation/locale/LanguageSource.h"
-#include "shell/dialogs/dnDialogs.h"
 #include "widgets/bars/BarManager.h"
 
 namespace harlock {
 
 namespace {
-
-// Confirmation buttons Yes and Cancel.
-constexpr TMsgDlgButtons vDBDYesCancel = (1u << mbYes) | (1u << mbCancel);
-
-bool ConfirmWithBox(const QString& text)
-{
-    return ShowMessageDialog(text, mtConfirmation, vDBDYesCancel) == mrYes;
-}
 
 template <typename T> void AddOnce(std::vector<TvDBDFloatObject*>& list, T* obj)
 {
@@ -168,7 +159,6 @@ TvDBDModel::TvDBDModel(QObject* owner) : TvDBDHostModel(owner)
     PageClass = [](TvDBDCustomModel* model, int index) -> TvDBDCustomModelPage* {
         return new TvDBDModelPage(model, index);
     };
-    ConfirmDrop = ConfirmWithBox;
     StyledObjectTypes = {vdbdWorkspace, vdbdRelation, vdbdTable,
                          vdbdSelected,  vdbdField,    vdbdComment};
 }

@@ -59,7 +59,8 @@ public:
     TObjectsEvent DropTableColumns;
     TAskRenamedEvent OnAskObjRenamed;
     std::function<void(TvDBDCustomModelPage* sender)> OnShowOptionsForPage;
-    // Asks whether the selected objects are to be dropped; the default shows a confirmation box.
+    // Asks whether the selected objects are to be dropped (the window asks the user); unset,
+    // nothing is dropped.
     std::function<bool(const QString& text)> ConfirmDrop;
 
     // The popup menus objects take when they are created (not owned).

@@ -1,7 +1,5 @@
 #include "designer/diagram/vDBDRelations.h"
 
-#include "shell/dialogs/dnDialogs.h"
-
 #include <algorithm>
 
 namespace harlock {
@@ -823,7 +821,8 @@ void TvDBDBaseRelationAdder::MouseDown(IvDBDWindow* window, TMouseButton button,
     const bool viewEnd = qobject_cast<TvDBDView*>(item) != nullptr;
     const bool oracle = host && host->Server == dmsOracle;
     if (!(tableEnd || (oracle && viewEnd))) {
-        ShowMessageText(QStringLiteral("Relation must begin and end at tables!"));
+        if (host)
+            host->DoMessage(QStringLiteral("Relation must begin and end at tables!"));
         return;
     }
     auto* end = static_cast<TvDBDBaseTable*>(item);

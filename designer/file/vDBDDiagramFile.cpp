@@ -1165,8 +1165,6 @@ TvDBDFloatObject* ApplyComment(TvDBDCustomModelPage* page, const TFileComment& f
     comment->MoveTo(f.Pos);
     comment->SetVisible(true);
     comment->SetText(f.Text);
-    if (comment->Editor())
-        comment->Editor()->setPlainText(f.Text);
     comment->SizeBox = TvDBDRect(f.Pos.x(), f.Pos.y(), f.Pos.x() + f.WidthL, f.Pos.y() + f.HeightL);
     vDBDApplyLookData(comment, comment->GetObjectAttr(), f.Look);
     comment->Changed();

@@ -7,6 +7,7 @@
 #include "designer/diagram/vDBDTables.h"
 #include "designer/core/vDBDClasses.h"
 #include "designer/file/vDBDDiagramFile.h"
+#include "designer/window/vDBDCommentEditor.h"
 #include "foundation/locale/LanguageSource.h"
 #include "foundation/util/DelphiFormat.h"
 #include "explorer/ExplorerRename.h"
@@ -258,6 +259,15 @@ TfmBaseVDBD::TfmBaseVDBD(QWidget* parent) : TfmBaseDBDependTool(parent)
                               {text, db ? QString::fromUtf8(db->GetAlias()) : QString()}));
     };
     dm->OnPageNameChanged = [this](TvDBDCustomModelPage*) { SyncTabs(); };
+    // The model's questions and editors are the window's.
+    FCommentEditor = new TvDBDCommentEditor(this);
+    dm->OnEditComment = [this](TvDBDComment* comment, QWidget* canvas) {
+        FCommentEditor->Open(comment, canvas);
+    };
+    dm->OnMessage = [](QObject*, const QString& text) { ShowMessageText(text); };
+    dm->ConfirmDrop = [](const QString& text) {
+        return ShowMessageDialog(text, mtConfirmation, (1u << mbYes) | (1u << mbCancel)) == mrYes;
+    };
     NewDiagram();
 }
 

@@ -1,11 +1,13 @@
 // Comments on a canvas, offscreen: their size, in-place editing and undo.
 #include "designer/canvas/vDBDesignWindow.h"
 #include "designer/diagram/vDBDComment.h"
+#include "designer/window/vDBDCommentEditor.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QTest>
 
 #include <memory>
@@ -18,9 +20,13 @@ struct Canvas {
     TvDBDHostModel model;
     TvDBDCustomModelPage* page;
     std::unique_ptr<TvDBDesignWindow> window;
+    TvDBDCommentEditor editor;
 
     Canvas() : page(model.NewPage())
     {
+        model.OnEditComment = [this](TvDBDComment* comment, QWidget* canvas) {
+            editor.Open(comment, canvas);
+        };
         model.SetCurrentPage(page);
         page->Options()->SetSnapToGrid(false);
         window = std::make_unique<TvDBDesignWindow>();
@@ -122,7 +128,8 @@ TEST(DiagramComments, EditingInPlace)
         c.DoubleClick(QPoint(80, 70));
         ASSERT_TRUE(comment->Editing()) << k.what;
         EXPECT_FALSE(comment->Selected()) << k.what;
-        QPlainTextEdit* editor = comment->Editor();
+        EXPECT_EQ(comment->Editor(), &c.editor) << k.what;
+        QPlainTextEdit* editor = c.editor.Editor();
         EXPECT_EQ(editor->parentWidget(), c.window->viewport()) << k.what;
         // Without an icon the editor opens from the header's left edge.
         EXPECT_EQ(editor->geometry().left(), comment->Header->GetRect().Left) << k.what;
@@ -138,6 +145,50 @@ TEST(DiagramComments, EditingInPlace)
         EXPECT_FALSE(comment->Editing()) << k.what;
         EXPECT_EQ(comment->Header->Text(), k.text) << k.what;
         EXPECT_GT(c.model.UndoCount(), undoBefore) << k.what;
+    }
+}
+
+// The model opens no editor itself: a double click asks its host, with the canvas; the text an
+// editor ends with is one undo step when it changes anything.
+TEST(DiagramComments, EditingGoesThroughTheHost)
+{
+    {
+        Canvas c;
+        TvDBDComment* asked = nullptr;
+        QWidget* on = nullptr;
+        c.model.OnEditComment = [&](TvDBDComment* comment, QWidget* canvas) {
+            asked = comment;
+            on = canvas;
+        };
+        TvDBDComment* comment = c.Add({40, 40});
+        c.DoubleClick(QPoint(80, 70));
+        EXPECT_EQ(asked, comment);
+        EXPECT_EQ(on, c.window.get());
+        EXPECT_FALSE(comment->Editing());
+        EXPECT_TRUE(c.window->viewport()->findChildren<QPlainTextEdit*>().isEmpty());
+        c.model.OnEditComment = nullptr;
+        c.DoubleClick(QPoint(80, 70));
+        EXPECT_FALSE(comment->Editing());
+    }
+    struct Case {
+        const char* what;
+        QString edited;
+        QString text;
+        int steps;
+    };
+    const Case cases[] = {
+        {"changed", "Kept\nten years", "Kept\r\nten years", 1},
+        {"the same", "First\r\nSecond", "First\r\nSecond", 0},
+        {"emptied", "", vDBDDefaultCommentText(), 1},
+    };
+    for (const Case& k : cases) {
+        Canvas c;
+        TvDBDComment* comment = c.Add({40, 40});
+        comment->Header->SetText("First\r\nSecond");
+        c.model.ClearUndoFrom(0);
+        comment->ApplyEditedText(k.edited);
+        EXPECT_EQ(comment->Header->Text(), k.text) << k.what;
+        EXPECT_EQ(c.model.UndoCount(), k.steps) << k.what;
     }
 }
 
@@ -166,7 +217,7 @@ TEST(DiagramComments, UndoAndRedoGiveLongTextsBackWhole)
         c.DoubleClick(QPoint(80, 70));
         ASSERT_TRUE(comment->Editing()) << k.what;
         c.model.ClearUndoFrom(0);
-        comment->Editor()->setPlainText(QString(k.after).replace("\r\n", "\n"));
+        c.editor.Editor()->setPlainText(QString(k.after).replace("\r\n", "\n"));
         c.page->Select(comment);
         ASSERT_EQ(comment->Header->Text(), k.after) << k.what;
         ASSERT_EQ(c.model.UndoCount(), 1) << k.what;

@@ -253,7 +253,9 @@ TEST(DiagramRelations, TwoClickAdderAsksTheChildToHoldTheKey)
 TEST(DiagramRelations, AdderRefusesAViewEndAndKeepsTheFirstPick)
 {
     Fixture f;
-    MessageCatcher messages;
+    MessageCatcher boxes;
+    QStringList messages;
+    f.model.OnMessage = [&](QObject*, const QString& text) { messages << text; };
     TvDBDTable* customers = f.Add("CUSTOMERS", {20, 20});
     TvDBDView* view = f.Add<TvDBDView>("V_BIG_ORDERS", {300, 20});
     int asked = 0;
@@ -265,7 +267,8 @@ TEST(DiagramRelations, AdderRefusesAViewEndAndKeepsTheFirstPick)
     adder->MouseDown(nullptr, mbLeft, ssLeft, {30, 30}, {30, 30}, hkBody);
     f.page->HotObject = view;
     adder->MouseDown(nullptr, mbLeft, ssLeft, {310, 30}, {310, 30}, hkBody);
-    EXPECT_EQ(messages.texts, QStringList{"Relation must begin and end at tables!"});
+    EXPECT_EQ(messages, QStringList{"Relation must begin and end at tables!"});
+    EXPECT_TRUE(boxes.texts.isEmpty()) << "the model shows no box itself";
     EXPECT_EQ(f.model.Adder(), adder);
     EXPECT_EQ(adder->First, customers);
     EXPECT_EQ(asked, 0);
