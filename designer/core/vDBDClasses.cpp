@@ -986,26 +986,29 @@ int32_t TvDBDFloatObject::HitTest(IvDBDWindow* window, const QPoint& pointL, TvD
     return hkNone;
 }
 
-void TvDBDFloatObject::MouseDown(IvDBDWindow* window, TMouseButton button, TShiftState shift,
+void TvDBDFloatObject::MouseDown(IvDBDWindow* window, Qt::MouseButton button,
+                                 Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers,
                                  const QPoint& pointL, const QPoint& point, int32_t hitKind)
 {
     DownPointL = pointL;
     DownPoint = point;
 }
 
-void TvDBDFloatObject::MouseMove(IvDBDWindow* window, TShiftState shift, const QPoint& pointL,
+void TvDBDFloatObject::MouseMove(IvDBDWindow* window, Qt::MouseButtons buttons,
+                                 Qt::KeyboardModifiers modifiers, const QPoint& pointL,
                                  const QPoint& point, int32_t hitKind)
 {
     if (window && window->GetCapturedObject() == this && FSelected && !window->IsReadOnly() &&
-        (shift & ssLeft) && window->IsIdle() &&
+        (buttons & Qt::LeftButton) && window->IsIdle() &&
         (std::abs(point.x() - DownPoint.x()) > 4 || std::abs(point.y() - DownPoint.y()) > 4))
         window->BeginMoveSelection();
 }
 
-void TvDBDFloatObject::MouseUp(IvDBDWindow* window, TMouseButton button, TShiftState shift,
+void TvDBDFloatObject::MouseUp(IvDBDWindow* window, Qt::MouseButton button,
+                               Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers,
                                const QPoint& pointL, const QPoint& point, int32_t hitKind)
 {
-    if (button != mbRight)
+    if (button != Qt::RightButton)
         return;
     BeforePopup();
     if (window)

@@ -48,20 +48,6 @@ class TvDBDSelectableObject;
 // ---------------------------------------------------------------------------
 // Input and drawing values of the designer.
 
-enum TMouseButton : uint8_t { mbLeft, mbRight, mbMiddle };
-
-// The shift state of a mouse or key event.
-enum TShiftStateFlag : uint32_t {
-    ssShift = 0x01,
-    ssAlt = 0x02,
-    ssCtrl = 0x04,
-    ssLeft = 0x08,
-    ssRight = 0x10,
-    ssMiddle = 0x20,
-    ssDouble = 0x40
-};
-using TShiftState = uint32_t;
-
 // What a hit test found under a point; the canvas shows a matching cursor.
 enum TvDBDHitKind : int32_t {
     hkNone = 0,
@@ -500,17 +486,21 @@ public:
     // The object's area in device pixels; empty when it has none.
     virtual QRegion GetRegion(const TvDBDScalingSystem& scaling) = 0;
     virtual int32_t HitTest(IvDBDWindow* window, const QPoint& pointL, TvDBDFloatObject*& obj);
-    virtual void DblClick(IvDBDWindow* window, TMouseButton button, TShiftState shift,
-                          const QPoint& pointL, const QPoint& point, int32_t hitKind)
+    virtual void DblClick(IvDBDWindow* window, Qt::MouseButton button, Qt::MouseButtons buttons,
+                          Qt::KeyboardModifiers modifiers, const QPoint& pointL,
+                          const QPoint& point, int32_t hitKind)
     {
     }
     virtual void MouseLeave(IvDBDWindow* window, const QPoint& pointL, int32_t hitKind) {}
-    virtual void MouseDown(IvDBDWindow* window, TMouseButton button, TShiftState shift,
-                           const QPoint& pointL, const QPoint& point, int32_t hitKind);
-    virtual void MouseMove(IvDBDWindow* window, TShiftState shift, const QPoint& pointL,
+    virtual void MouseDown(IvDBDWindow* window, Qt::MouseButton button, Qt::MouseButtons buttons,
+                           Qt::KeyboardModifiers modifiers, const QPoint& pointL,
                            const QPoint& point, int32_t hitKind);
-    virtual void MouseUp(IvDBDWindow* window, TMouseButton button, TShiftState shift,
-                         const QPoint& pointL, const QPoint& point, int32_t hitKind);
+    virtual void MouseMove(IvDBDWindow* window, Qt::MouseButtons buttons,
+                           Qt::KeyboardModifiers modifiers, const QPoint& pointL,
+                           const QPoint& point, int32_t hitKind);
+    virtual void MouseUp(IvDBDWindow* window, Qt::MouseButton button, Qt::MouseButtons buttons,
+                         Qt::KeyboardModifiers modifiers, const QPoint& pointL, const QPoint& point,
+                         int32_t hitKind);
     virtual TvDBDObjectAttr* GetObjectAttr() const;
     virtual TvDBDObjectType GetObjectType() const { return vdbdWorkspace; }
 
@@ -707,8 +697,9 @@ public:
     virtual ~TvDBDFloatObjectAdder() = default;
     virtual TvDBDFloatObject* CreateObject();
     virtual void SetupObject(TvDBDFloatObject* obj);
-    virtual void MouseDown(IvDBDWindow* window, TMouseButton button, TShiftState shift,
-                           const QPoint& pointL, const QPoint& point, int32_t hitKind);
+    virtual void MouseDown(IvDBDWindow* window, Qt::MouseButton button, Qt::MouseButtons buttons,
+                           Qt::KeyboardModifiers modifiers, const QPoint& pointL,
+                           const QPoint& point, int32_t hitKind);
     // One undo group: creates and sets up the object, then drops the adder (this object).
     TvDBDFloatObject* Execute();
 
@@ -922,12 +913,14 @@ public:
     // Virtual operations.
     virtual void Activated() {}
     virtual void Deactivated() {}
-    virtual void MouseDownEmpty(IvDBDWindow* window, TMouseButton button, TShiftState shift,
+    virtual void MouseDownEmpty(IvDBDWindow* window, Qt::MouseButton button,
+                                Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers,
                                 const QPoint& pointL, const QPoint& point, int32_t hitKind)
     {
     }
-    virtual void MouseUpEmpty(IvDBDWindow* window, TMouseButton button, TShiftState shift,
-                              const QPoint& pointL, const QPoint& point, int32_t hitKind)
+    virtual void MouseUpEmpty(IvDBDWindow* window, Qt::MouseButton button, Qt::MouseButtons buttons,
+                              Qt::KeyboardModifiers modifiers, const QPoint& pointL,
+                              const QPoint& point, int32_t hitKind)
     {
     }
     virtual TvDBDFloatObject* FindByPrefix(const QString& text, bool caseSensitive) const;

@@ -214,10 +214,11 @@ void TvDBDFloatObjectAdder::SetupObject(TvDBDFloatObject* obj)
     obj->SetVisible(true);
 }
 
-void TvDBDFloatObjectAdder::MouseDown(IvDBDWindow* window, TMouseButton button, TShiftState shift,
+void TvDBDFloatObjectAdder::MouseDown(IvDBDWindow* window, Qt::MouseButton button,
+                                      Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers,
                                       const QPoint& pointL, const QPoint& point, int32_t hitKind)
 {
-    if (shift != ssLeft)
+    if (buttons != Qt::LeftButton || modifiers != Qt::NoModifier)
         return;
     ClickPointL = pointL;
     Execute();

@@ -155,8 +155,8 @@ void TvDBDComment::GetHint(QString& text)
     text = QStringLiteral("Comment:\r") + Header->Text();
 }
 
-void TvDBDComment::DblClick(IvDBDWindow* window, TMouseButton, TShiftState, const QPoint&,
-                            const QPoint&, int32_t)
+void TvDBDComment::DblClick(IvDBDWindow* window, Qt::MouseButton, Qt::MouseButtons,
+                            Qt::KeyboardModifiers, const QPoint&, const QPoint&, int32_t)
 {
     BeginEdit(dynamic_cast<QWidget*>(window));
 }

@@ -45,8 +45,9 @@ public:
     void ApplyOptions(bool full) override;
     void SetSelected(bool value) override;
     void GetHint(QString& text) override;
-    void DblClick(IvDBDWindow* window, TMouseButton button, TShiftState shift, const QPoint& pointL,
-                  const QPoint& point, int32_t hitKind) override;
+    void DblClick(IvDBDWindow* window, Qt::MouseButton button, Qt::MouseButtons buttons,
+                  Qt::KeyboardModifiers modifiers, const QPoint& pointL, const QPoint& point,
+                  int32_t hitKind) override;
     void SaveState(TvDBDUndoRecord& state) override;
     void RestoreState(const TvDBDUndoRecord& state) override;
     void RefreshAttributes() override {}

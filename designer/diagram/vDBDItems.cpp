@@ -932,7 +932,8 @@ int32_t TvDBDCustomItemsList::HitTest(IvDBDWindow* window, const QPoint& pointL,
     return hkNone;
 }
 
-void TvDBDCustomItemsList::MouseDown(IvDBDWindow* window, TMouseButton button, TShiftState shift,
+void TvDBDCustomItemsList::MouseDown(IvDBDWindow* window, Qt::MouseButton button,
+                                     Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers,
                                      const QPoint& pointL, const QPoint& point, int32_t hitKind)
 {
     if (hitKind >= hkSizeHorz && hitKind <= hkSizeFalling && ResizeFrame->Visible()) {
@@ -940,14 +941,15 @@ void TvDBDCustomItemsList::MouseDown(IvDBDWindow* window, TMouseButton button, T
         SizeBox = ResizeFrame->GetRect();
         ResizeHandle = ResizeFrame->HitHandle(pointL);
     }
-    TvDBDNamedFrame::MouseDown(window, button, shift, pointL, point, hitKind);
+    TvDBDNamedFrame::MouseDown(window, button, buttons, modifiers, pointL, point, hitKind);
 }
 
-void TvDBDCustomItemsList::MouseMove(IvDBDWindow* window, TShiftState shift, const QPoint& pointL,
+void TvDBDCustomItemsList::MouseMove(IvDBDWindow* window, Qt::MouseButtons buttons,
+                                     Qt::KeyboardModifiers modifiers, const QPoint& pointL,
                                      const QPoint& point, int32_t hitKind)
 {
-    if (ResizeHandle < 0 || !window || window->IsReadOnly() || !(shift & ssLeft)) {
-        TvDBDNamedFrame::MouseMove(window, shift, pointL, point, hitKind);
+    if (ResizeHandle < 0 || !window || window->IsReadOnly() || !(buttons & Qt::LeftButton)) {
+        TvDBDNamedFrame::MouseMove(window, buttons, modifiers, pointL, point, hitKind);
         return;
     }
     QPoint p = pointL;
@@ -990,7 +992,8 @@ void TvDBDCustomItemsList::MouseMove(IvDBDWindow* window, TShiftState shift, con
     window->InvalidateWindow();
 }
 
-void TvDBDCustomItemsList::MouseUp(IvDBDWindow* window, TMouseButton button, TShiftState shift,
+void TvDBDCustomItemsList::MouseUp(IvDBDWindow* window, Qt::MouseButton button,
+                                   Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers,
                                    const QPoint& pointL, const QPoint& point, int32_t hitKind)
 {
     Movable = true;
@@ -1007,7 +1010,7 @@ void TvDBDCustomItemsList::MouseUp(IvDBDWindow* window, TMouseButton button, TSh
         EndUpdate();
         Realign();
     }
-    TvDBDNamedFrame::MouseUp(window, button, shift, pointL, point, hitKind);
+    TvDBDNamedFrame::MouseUp(window, button, buttons, modifiers, pointL, point, hitKind);
 }
 
 } // namespace harlock

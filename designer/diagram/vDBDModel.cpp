@@ -91,11 +91,12 @@ void TvDBDModelPage::Arrange(const std::vector<TvDBDFloatObject*>& list, const T
         }
 }
 
-void TvDBDModelPage::MouseUpEmpty(IvDBDWindow* window, TMouseButton button, TShiftState shift,
+void TvDBDModelPage::MouseUpEmpty(IvDBDWindow* window, Qt::MouseButton button,
+                                  Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers,
                                   const QPoint& pointL, const QPoint& point, int32_t hitKind)
 {
     BecomePopupObject();
-    if (button == mbRight && window) {
+    if (button == Qt::RightButton && window) {
         window->HideHint();
         if (PopupMenu)
             PopupMenu->Popup(window->ClientToScreen(point));

@@ -578,10 +578,11 @@ TvDBDRelation* TvDBDRelation::LoadParams(TvDBDFloatObject* target)
     return this;
 }
 
-void TvDBDRelation::DblClick(IvDBDWindow* window, TMouseButton button, TShiftState shift,
-                             const QPoint& pointL, const QPoint& point, int32_t hitKind)
+void TvDBDRelation::DblClick(IvDBDWindow* window, Qt::MouseButton button, Qt::MouseButtons buttons,
+                             Qt::KeyboardModifiers modifiers, const QPoint& pointL,
+                             const QPoint& point, int32_t hitKind)
 {
-    TvDBDBaseRelation::DblClick(window, button, shift, pointL, point, hitKind);
+    TvDBDBaseRelation::DblClick(window, button, buttons, modifiers, pointL, point, hitKind);
     TvDBDHostModel* model = vDBDHostModel(this);
     auto* holder = AsTable(Source());
     if (!model || !model->EditRelation || !holder)
@@ -601,10 +602,11 @@ void TvDBDRelation::BeforePopup()
     }
 }
 
-void TvDBDVirtualRelation::DblClick(IvDBDWindow* window, TMouseButton button, TShiftState shift,
+void TvDBDVirtualRelation::DblClick(IvDBDWindow* window, Qt::MouseButton button,
+                                    Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers,
                                     const QPoint& pointL, const QPoint& point, int32_t hitKind)
 {
-    TvDBDBaseRelation::DblClick(window, button, shift, pointL, point, hitKind);
+    TvDBDBaseRelation::DblClick(window, button, buttons, modifiers, pointL, point, hitKind);
     vDBDEditVirtualRelation(vDBDHostModel(this), this);
 }
 
@@ -807,11 +809,11 @@ TvDBDBaseRelationAdder::~TvDBDBaseRelationAdder()
         host->DoHint(QString());
 }
 
-void TvDBDBaseRelationAdder::MouseDown(IvDBDWindow* window, TMouseButton button,
-                                       TShiftState shift, const QPoint& pointL,
-                                       const QPoint& point, int32_t hitKind)
+void TvDBDBaseRelationAdder::MouseDown(IvDBDWindow* window, Qt::MouseButton button,
+                                       Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers,
+                                       const QPoint& pointL, const QPoint& point, int32_t hitKind)
 {
-    if (shift != ssLeft || !Model->CurrentPage())
+    if (buttons != Qt::LeftButton || modifiers != Qt::NoModifier || !Model->CurrentPage())
         return;
     TvDBDHostModel* host = HostModel();
     TvDBDFloatObject* hot = Model->CurrentPage()->HotObject;

@@ -135,12 +135,14 @@ TEST(DiagramItems, ResizeDragStaysInsideTheModelRectangle)
     TvDBDFloatObject* hit = nullptr;
     const int32_t kind = f.page->HitTest(&window, corner, hit);
     ASSERT_EQ(hit, t);
-    t->MouseDown(&window, mbLeft, ssLeft, corner, corner, kind);
+    t->MouseDown(&window, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, corner, corner, kind);
     ASSERT_EQ(t->ResizeHandle, int(rhBottomRight));
-    t->MouseMove(&window, ssLeft, QPoint(500, 400), QPoint(500, 400), kind);
-    t->MouseMove(&window, ssLeft, QPoint(20000, 20000), QPoint(20000, 20000), kind);
+    t->MouseMove(&window, Qt::LeftButton, Qt::NoModifier, QPoint(500, 400), QPoint(500, 400), kind);
+    t->MouseMove(&window, Qt::LeftButton, Qt::NoModifier, QPoint(20000, 20000),
+                 QPoint(20000, 20000), kind);
     EXPECT_EQ(t->SizeBox, TvDBDRect(frame.Left, frame.Top, 500, 400));
-    t->MouseUp(&window, mbLeft, ssLeft, QPoint(20000, 20000), QPoint(20000, 20000), kind);
+    t->MouseUp(&window, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, QPoint(20000, 20000),
+               QPoint(20000, 20000), kind);
     EXPECT_EQ(t->ResizeHandle, -1);
     EXPECT_TRUE(t->Selected());
     EXPECT_EQ(t->ResizeFrame->GetRect().Right, 500);

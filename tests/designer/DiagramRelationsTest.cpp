@@ -236,11 +236,13 @@ TEST(DiagramRelations, TwoClickAdderAsksTheChildToHoldTheKey)
     f.model.SetAdder(vDBDNewRelationAdder(&f.model));
     ASSERT_EQ(f.hints.value(0), QString("Creating relation: Select parent table (Step 1 of 2)"));
     f.page->HotObject = customers->GetItem(0); // a row picks its table
-    f.model.Adder()->MouseDown(nullptr, mbLeft, ssLeft, {30, 30}, {30, 30}, hkBody);
+    f.model.Adder()->MouseDown(nullptr, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, {30, 30},
+                               {30, 30}, hkBody);
     EXPECT_EQ(f.hints.value(1), QString("Creating relation: Select child table (Step 2 of 2)"));
     EXPECT_TRUE(customers->GetItem(0)->Selected());
     f.page->HotObject = orders;
-    f.model.Adder()->MouseDown(nullptr, mbLeft, ssLeft, {310, 30}, {310, 30}, hkBody);
+    f.model.Adder()->MouseDown(nullptr, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, {310, 30},
+                               {310, 30}, hkBody);
     EXPECT_EQ(holder, QString("ORDERS"));
     EXPECT_EQ(referenced, QString("CUSTOMERS"));
     EXPECT_EQ(askedName, QString("ORDERS_CUSTOMERS"));
@@ -264,9 +266,11 @@ TEST(DiagramRelations, AdderRefusesAViewEndAndKeepsTheFirstPick)
     f.model.SetAdder(vDBDNewRelationAdder(&f.model));
     auto* adder = static_cast<TvDBDBaseRelationAdder*>(f.model.Adder());
     f.page->HotObject = customers;
-    adder->MouseDown(nullptr, mbLeft, ssLeft, {30, 30}, {30, 30}, hkBody);
+    adder->MouseDown(nullptr, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, {30, 30}, {30, 30},
+                     hkBody);
     f.page->HotObject = view;
-    adder->MouseDown(nullptr, mbLeft, ssLeft, {310, 30}, {310, 30}, hkBody);
+    adder->MouseDown(nullptr, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, {310, 30}, {310, 30},
+                     hkBody);
     EXPECT_EQ(messages, QStringList{"Relation must begin and end at tables!"});
     EXPECT_TRUE(boxes.texts.isEmpty()) << "the model shows no box itself";
     EXPECT_EQ(f.model.Adder(), adder);
@@ -274,7 +278,8 @@ TEST(DiagramRelations, AdderRefusesAViewEndAndKeepsTheFirstPick)
     EXPECT_EQ(asked, 0);
     // The same table twice is accepted.
     f.page->HotObject = customers;
-    adder->MouseDown(nullptr, mbLeft, ssLeft, {30, 30}, {30, 30}, hkBody);
+    adder->MouseDown(nullptr, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, {30, 30}, {30, 30},
+                     hkBody);
     EXPECT_EQ(asked, 1);
 }
 
@@ -296,9 +301,11 @@ TEST(DiagramRelations, VirtualRelationCreatedEditedAndDroppedByHiding)
     };
     f.model.SetAdder(vDBDNewVirtualRelationAdder(&f.model));
     f.page->HotObject = customers->FindAttribute("ID", 0);
-    f.model.Adder()->MouseDown(nullptr, mbLeft, ssLeft, {30, 30}, {30, 30}, hkBody);
+    f.model.Adder()->MouseDown(nullptr, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, {30, 30},
+                               {30, 30}, hkBody);
     f.page->HotObject = orders->FindAttribute("CUSTOMER_ID", 0);
-    f.model.Adder()->MouseDown(nullptr, mbLeft, ssLeft, {310, 30}, {310, 30}, hkBody);
+    f.model.Adder()->MouseDown(nullptr, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, {310, 30},
+                               {310, 30}, hkBody);
     EXPECT_EQ(proposed, QString("vr_ORDERS_CUSTOMERS"));
     EXPECT_EQ(holderAsked, QString("ORDERS"));
     EXPECT_EQ(fieldsAsked, QString("CUSTOMER_ID"));
@@ -539,7 +546,7 @@ TEST(DiagramRelations, DoubleClickAsksTheHostAndPopupsNameTheObject)
         refresh = true;
     };
     f.host.Relations["FK_ORDERS_CUSTOMERS"].DisplayName = "orders of a customer";
-    r->DblClick(nullptr, mbLeft, ssLeft, {}, {}, hkBody);
+    r->DblClick(nullptr, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, {}, {}, hkBody);
     EXPECT_EQ(edited, QString("FK_ORDERS_CUSTOMERS"));
     EXPECT_EQ(holder, QString("ORDERS"));
     EXPECT_EQ(RelationOf(orders, "FK_ORDERS_CUSTOMERS")->DisplayName(),

@@ -221,10 +221,11 @@ TEST(Model, AnObjectAddedByAClickIsHiddenByOneUndo)
     f.model.SetAdder(TvDBDFloatObject::ClassOf<TTestBox>().NewAdder(&f.model));
     ASSERT_NE(f.model.Adder(), nullptr);
 
-    f.model.Adder()->MouseDown(&f.window, mbLeft, ssLeft | ssShift, QPoint(120, 80),
-                               QPoint(120, 80), hkNone);
+    f.model.Adder()->MouseDown(&f.window, Qt::LeftButton, Qt::LeftButton, Qt::ShiftModifier,
+                               QPoint(120, 80), QPoint(120, 80), hkNone);
     EXPECT_EQ(f.page->ObjectCount(), 0) << "only a plain left click adds";
-    f.model.Adder()->MouseDown(&f.window, mbLeft, ssLeft, QPoint(120, 80), QPoint(120, 80), hkNone);
+    f.model.Adder()->MouseDown(&f.window, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier,
+                               QPoint(120, 80), QPoint(120, 80), hkNone);
     EXPECT_EQ(f.model.Adder(), nullptr) << "the adder is dropped";
     EXPECT_EQ(destroyed, 1);
     EXPECT_EQ(changed, 2);

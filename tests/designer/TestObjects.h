@@ -74,8 +74,9 @@ public:
     {
         Notified.push_back({sender, code});
     }
-    void DblClick(IvDBDWindow* window, TMouseButton button, TShiftState shift, const QPoint& pointL,
-                  const QPoint& point, int32_t hitKind) override
+    void DblClick(IvDBDWindow* window, Qt::MouseButton button, Qt::MouseButtons buttons,
+                  Qt::KeyboardModifiers modifiers, const QPoint& pointL, const QPoint& point,
+                  int32_t hitKind) override
     {
         ++DblClicks;
     }
