@@ -10,7 +10,10 @@
 
 #include <QFont>
 #include <QHash>
+#include <QBrush>
 #include <QImage>
+#include <QPainter>
+#include <QPen>
 #include <QPicture>
 #include <QPoint>
 #include <QPointer>
@@ -79,43 +82,8 @@ enum TvDBDLayer : int32_t { lyBack = -1, lyNormal = 0, lyFront = 1 };
 // The parts ApplyLook loads.
 enum TvDBDLookPart : uint32_t { lpFont = 2, lpPen = 4, lpBrush = 8 };
 
-enum TPenStyle : int32_t {
-    psSolid,
-    psDash,
-    psDot,
-    psDashDot,
-    psDashDotDot,
-    psClear,
-    psInsideFrame
-};
-enum TPenMode : int32_t { pmBlack, pmWhite, pmNop, pmNot, pmCopy, pmNotCopy };
-enum TBrushStyle : int32_t {
-    bsSolid,
-    bsClear,
-    bsHorizontal,
-    bsVertical,
-    bsFDiagonal,
-    bsBDiagonal,
-    bsCross,
-    bsDiagCross
-};
-
-// Text-drawing flags handed to the canvas's text output.
-constexpr int32_t vDBDTextWordBreak = 0x400;
-
-struct TPen {
-    TColor Color = clBlack;
-    TPenMode Mode = pmCopy;
-    TPenStyle Style = psSolid;
-    int32_t Width = 1;
-    bool operator==(const TPen&) const = default;
-};
-
-struct TBrush {
-    TColor Color = clWhite;
-    TBrushStyle Style = bsSolid;
-    bool operator==(const TBrush&) const = default;
-};
+// Pens and brushes are Qt's, for style and width; their colours stay TColor (system colours and
+// "none" are kept as such) in the objects that hold them.
 
 // The fonts of the designer: sizes are points at 96 dpi, so that what is measured and drawn
 // does not depend on the screen.
@@ -269,7 +237,7 @@ class TvDBDLookCashItem {
 public:
     TvDBDScalingSystem Scaling; // only Zoom is used
     TvDBDLookFont Font;
-    TPen Pen;
+    QPen Pen;
     // The painter's font of this look, made when first applied.
     QFont QtFont;
     bool HasQtFont = false;
@@ -285,11 +253,12 @@ public:
     void RefreshBrush();
     int Count() const { return int(FItems.size()); }
     const TvDBDLookCashItem& Item(int i) const { return *FItems[size_t(i)]; }
-    const TBrush& Brush() const { return FBrush; }
+    // The brush's style; none where the owner's brush colour is none.
+    const QBrush& Brush() const { return FBrush; }
 
 private:
     TvDBDFloatObject* FOwner;
-    TBrush FBrush;
+    QBrush FBrush;
     std::vector<std::unique_ptr<TvDBDLookCashItem>> FItems;
 };
 
@@ -309,10 +278,10 @@ class TvDBDFloatObject : public TPersistent {
     Q_PROPERTY(int FontStyle READ GetFontStyleBits WRITE SetFontStyleBits)
     Q_PROPERTY(int PenColor READ GetPenColor WRITE SetPenColor)
     Q_PROPERTY(int PenMode READ GetPenModeValue WRITE SetPenModeValue)
-    Q_PROPERTY(int PenStyle READ GetPenStyleValue WRITE SetPenStyleValue)
+    Q_PROPERTY(Qt::PenStyle PenStyle READ GetPenStyle WRITE SetPenStyle)
     Q_PROPERTY(int PenWidth READ GetPenWidth WRITE SetPenWidth)
     Q_PROPERTY(int BrushColor READ GetBrushColor WRITE SetBrushColor)
-    Q_PROPERTY(int BrushStyle READ GetBrushStyleValue WRITE SetBrushStyleValue)
+    Q_PROPERTY(Qt::BrushStyle BrushStyle READ GetBrushStyle WRITE SetBrushStyle)
 
 public:
     TvDBDFloatObject(TvDBDCustomModelPage* page, TvDBDComplexFloatObject* parent);
@@ -371,7 +340,8 @@ public:
     // Text and picture.
     QString Text() const { return FText; }
     void SetText(const QString& value);
-    int32_t TextFlags = 0;
+    // Qt's alignment and text flags of the object's text.
+    int TextFlags = Qt::AlignLeft | Qt::AlignTop;
     TvDBDRect TextRectL() const { return FTextRectL; }
     void SetTextRectL(const TvDBDRect& r);
     TvDBDRect PictureRectL() const { return FPictureRectL; }
@@ -385,8 +355,9 @@ public:
     void ApplyObjectAttr(const TvDBDObjectAttr* attr);
     TvDBDLookCash& LookCash() { return *FLookCash; }
     const TFont& Font() const { return FFont; }
-    const TPen& Pen() const { return FPen; }
-    const TBrush& Brush() const { return FBrush; }
+    // Style and width; the colours are GetPenColor and GetBrushColor.
+    const QPen& Pen() const { return FPen; }
+    const QBrush& Brush() const { return FBrush; }
 
     int GetFontCharset() const { return FFontCharset; }
     void SetFontCharset(int value);
@@ -402,18 +373,18 @@ public:
     virtual void SetFontSize(int value);
     TFont::TFontStyles GetFontStyle() const { return FFont.Style; }
     virtual void SetFontStyle(TFont::TFontStyles value);
-    TColor GetPenColor() const { return FPen.Color; }
+    TColor GetPenColor() const { return FPenColor; }
     virtual void SetPenColor(TColor value);
-    TPenMode GetPenMode() const { return FPen.Mode; }
-    void SetPenMode(TPenMode value);
-    TPenStyle GetPenStyle() const { return FPen.Style; }
-    void SetPenStyle(TPenStyle value);
-    int GetPenWidth() const { return FPen.Width; }
+    QPainter::CompositionMode GetPenMode() const { return FPenMode; }
+    void SetPenMode(QPainter::CompositionMode value);
+    Qt::PenStyle GetPenStyle() const { return FPen.style(); }
+    void SetPenStyle(Qt::PenStyle value);
+    int GetPenWidth() const { return FPen.width(); }
     void SetPenWidth(int value);
-    TColor GetBrushColor() const { return FBrush.Color; }
+    TColor GetBrushColor() const { return FBrushColor; }
     virtual void SetBrushColor(TColor value);
-    TBrushStyle GetBrushStyle() const { return FBrush.Style; }
-    void SetBrushStyle(TBrushStyle value);
+    Qt::BrushStyle GetBrushStyle() const { return FBrush.style(); }
+    void SetBrushStyle(Qt::BrushStyle value);
 
     // Structure and state.
     TvDBDCustomModelPage* Page() const { return FPage; }
@@ -542,21 +513,20 @@ private:
     bool FVisible = false;
     QPointer<QWidget> FHookedForm;
     int32_t FUpdateCount = 1;
-    TBrush FBrush;
+    QBrush FBrush = QBrush(Qt::SolidPattern);
+    TColor FBrushColor = clWhite;
     TFont FFont;
-    TPen FPen;
+    QPen FPen;
+    TColor FPenColor = clBlack;
+    QPainter::CompositionMode FPenMode = QPainter::CompositionMode_SourceOver;
     int FFontCharset = 1;
     int FFontPitch = 0;
     bool FFreeing = false;
 
     int GetFontStyleBits() const { return int(FFont.Style.toInt()); }
     void SetFontStyleBits(int value) { SetFontStyle(TFont::TFontStyles::fromInt(value)); }
-    int GetPenModeValue() const { return FPen.Mode; }
-    void SetPenModeValue(int value) { SetPenMode(TPenMode(value)); }
-    int GetPenStyleValue() const { return FPen.Style; }
-    void SetPenStyleValue(int value) { SetPenStyle(TPenStyle(value)); }
-    int GetBrushStyleValue() const { return FBrush.Style; }
-    void SetBrushStyleValue(int value) { SetBrushStyle(TBrushStyle(value)); }
+    int GetPenModeValue() const { return int(FPenMode); }
+    void SetPenModeValue(int value) { SetPenMode(QPainter::CompositionMode(value)); }
     void FontMetricsChanged();
 };
 

@@ -20,7 +20,7 @@ void TvDBDComment::Created()
     if (model)
         model->UndoDisabled = true;
     SetName(GUID);
-    Header->SetPenStyle(psDot);
+    Header->SetPenStyle(Qt::DotLine);
     Header->SetPenWidth(1);
     Header->SetAutoSize(false);
     SetDefaultText();

@@ -393,16 +393,16 @@ TvDBDNamedFrame::TvDBDNamedFrame(TvDBDCustomModelPage* page, TvDBDComplexFloatOb
     Shadow->SetPenWidth(0);
     Shadow->SetVisible(true);
     Shadow->SetBrushColor(clGrayText);
-    Shadow->SetBrushStyle(bsSolid);
+    Shadow->SetBrushStyle(Qt::SolidPattern);
     Shadow->EndUpdate();
 
     ResizeFrame = New<TvDBDResizeRectObject>(page, this);
     ResizeFrame->BeginUpdate();
     ResizeFrame->HitTarget = false;
     ResizeFrame->Movable = false;
-    ResizeFrame->SetPenStyle(psSolid);
+    ResizeFrame->SetPenStyle(Qt::SolidLine);
     ResizeFrame->SetPenWidth(1);
-    ResizeFrame->SetBrushStyle(bsSolid);
+    ResizeFrame->SetBrushStyle(Qt::SolidPattern);
     ResizeFrame->SetBrushColor(clWindow);
     ResizeFrame->SetBorderWidth(vDBDItemBorder);
     ResizeFrame->EndUpdate();

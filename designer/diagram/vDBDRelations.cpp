@@ -62,7 +62,8 @@ template <typename T> T* TvDBDRelationStyleController::NewPart()
 
 void TvDBDRelationStyleController::ApplyLineStyle()
 {
-    static constexpr TPenStyle styles[] = {psSolid, psDash, psDashDot, psDot};
+    static constexpr Qt::PenStyle styles[] = {Qt::SolidLine, Qt::DashLine, Qt::DashDotLine,
+                                              Qt::DotLine};
     if (Relation->RelationType() < std::size(styles) && Relation->Line())
         Relation->Line()->SetPenStyle(styles[Relation->RelationType()]);
 }
@@ -79,7 +80,7 @@ TvDBDRelationStyleIDEF1X::TvDBDRelationStyleIDEF1X(TvDBDBaseRelation* relation)
     CardinalityLabel->SetFontColor(clBlack);
     CardinalityLabel->SetFontStyle({});
     CardinalityLabel->SetPenWidth(0);
-    CardinalityLabel->SetBrushStyle(bsClear);
+    CardinalityLabel->SetBrushStyle(Qt::NoBrush);
     CardinalityLabel->SetBorderWidth(0);
     CardinalityLabel->SetAutoSize(true);
     CardinalityLabel->EndUpdate();
@@ -268,7 +269,7 @@ void TvDBDBaseRelation::Created()
     NameLabel->SetFontColor(kLabelColor);
     NameLabel->SetFontStyle(TFont::fsItalic);
     NameLabel->SetPenWidth(0);
-    NameLabel->SetBrushStyle(bsClear);
+    NameLabel->SetBrushStyle(Qt::NoBrush);
     NameLabel->SetBorderWidth(0);
     NameLabel->HitTarget = false;
     NameLabel->Movable = false;

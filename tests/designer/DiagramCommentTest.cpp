@@ -79,7 +79,7 @@ TEST(DiagramComments, NewCommentHasTheMinimumSizeAndTheDefaultText)
     EXPECT_EQ(comment->Header->RectL().Height(), vDBDCommentMinHeight);
     EXPECT_EQ(comment->ResizeFrame->RectL().Width(),
               comment->Header->RectL().Width() + vDBDItemBorder);
-    EXPECT_EQ(comment->Header->GetPenStyle(), psDot);
+    EXPECT_EQ(comment->Header->GetPenStyle(), Qt::DotLine);
     EXPECT_EQ(comment->Header->GetPenWidth(), 1);
     // The creation can be undone.
     EXPECT_TRUE(c.model.CanUndo());

@@ -412,7 +412,7 @@ TEST(DiagramTables, ViewFieldsShowKeysOnlyFromTheExtendedEvent)
         EXPECT_EQ(id->DataType(), QString("INTEGER"));
         EXPECT_EQ(id->PrimaryKey, server == dmsOracle);
         EXPECT_EQ(id->NotNull, server == dmsOracle);
-        EXPECT_EQ(v->Body->GetPenStyle(), psDot);
+        EXPECT_EQ(v->Body->GetPenStyle(), Qt::DotLine);
         EXPECT_EQ(v->Body->RoundWidth(), 10);
     }
 }
@@ -628,13 +628,13 @@ TEST(DiagramProcedures, ParameterSeparatorClosesTheParameterRows)
                       std::max(lineY + 2 + 4 + 1 - bodyY, vDBDItemMinBodyHeight))
                 << c.what;
         }
-        EXPECT_EQ(p->Body->GetPenStyle(), psDashDot) << c.what;
+        EXPECT_EQ(p->Body->GetPenStyle(), Qt::DashDotLine) << c.what;
         EXPECT_EQ(p->Body->RoundWidth(), 10) << c.what;
     }
     Fixture f;
     TvDBDStoredFunc* fn = f.Add<TvDBDStoredFunc>("ORDER_TOTAL");
-    EXPECT_EQ(fn->Body->GetPenStyle(), psDashDotDot);
-    EXPECT_EQ(fn->ParamSeparator->GetPenStyle(), psDashDotDot);
+    EXPECT_EQ(fn->Body->GetPenStyle(), Qt::DashDotDotLine);
+    EXPECT_EQ(fn->ParamSeparator->GetPenStyle(), Qt::DashDotDotLine);
     EXPECT_EQ(fn->GetItem(0)->GetObjectAttr(), f.Options().ObjectAttr(vdbdFunction));
 }
 

@@ -116,7 +116,8 @@ TEST(DiagramRelations, EndFactsFollowTheColumns)
         EXPECT_EQ(child->Dependent(), c.dependent) << c.what;
         EXPECT_EQ(r->OneToOne(), c.oneToOne) << c.what;
         EXPECT_EQ(r->ChildCardinalityType(), ccNone) << c.what;
-        EXPECT_EQ(r->Line()->GetPenStyle(), c.type == rkIdentifying ? psSolid : psDash) << c.what;
+        EXPECT_EQ(r->Line()->GetPenStyle(), c.type == rkIdentifying ? Qt::SolidLine : Qt::DashLine)
+            << c.what;
         EXPECT_TRUE(r->Visible()) << c.what;
         // The host's foreign-key columns are marked on the child's rows.
         EXPECT_TRUE(qobject_cast<TvDBDBaseTableAttribute*>(child->FindAttribute("P_ID", 0))
@@ -317,7 +318,7 @@ TEST(DiagramRelations, VirtualRelationCreatedEditedAndDroppedByHiding)
     EXPECT_EQ(vr->Source(), orders);
     EXPECT_EQ(vr->Dest(), customers);
     EXPECT_EQ(vr->RelationType(), rkVirtual);
-    EXPECT_EQ(vr->Line()->GetPenStyle(), psDot);
+    EXPECT_EQ(vr->Line()->GetPenStyle(), Qt::DotLine);
     EXPECT_TRUE(orders->AllRelations.empty()); // virtual ones are kept apart
 
     f.model.EditVirtualRelation = [](QObject*, QString& name, const QString&, QString& fields,
@@ -404,10 +405,12 @@ TEST(DiagramNotations, DashStyleAndCardinalityText)
 {
     struct Case {
         uint8_t type;
-        TPenStyle style;
+        Qt::PenStyle style;
     };
-    const Case styles[] = {{rkIdentifying, psSolid}, {rkNonIdentifying, psDash},
-                           {rkDashDot, psDashDot}, {rkVirtual, psDot}};
+    const Case styles[] = {{rkIdentifying, Qt::SolidLine},
+                           {rkNonIdentifying, Qt::DashLine},
+                           {rkDashDot, Qt::DashDotLine},
+                           {rkVirtual, Qt::DotLine}};
     for (TvdModelNotation notation : {mnIDEF1x, mnIE})
         for (const Case& c : styles) {
             Fixture f;

@@ -223,7 +223,7 @@ TEST(FloatObjects, TheLookCacheKeepsFiveZoomsMostRecentFirst)
     box->SetFontSize(12);
     EXPECT_EQ(box->LookCash().Count(), 0) << "a font change empties the cache";
     box->ApplyLook(p, lpPen, TvDBDScalingSystem(100, 0, 0));
-    box->SetPenStyle(psDash);
+    box->SetPenStyle(Qt::DashLine);
     EXPECT_EQ(box->LookCash().Count(), 0) << "a pen change empties the cache";
 }
 
