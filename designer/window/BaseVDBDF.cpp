@@ -866,6 +866,10 @@ int TfmBaseVDBD::ReverseEngineer()
     ShowProgress(Loc("sRefreshingDatabase", "Refreshing database..."), 0, 0);
     if (!ReadForReverseEngineering() || FReverseCancelled || !database)
         return -1;
+    // What the read merged into the model was a slice of its own: the window answers before
+    // the placing starts.
+    if (!KeepAnswering() || !database)
+        return -1;
 
     const QStringList tableNames = dm->GetTablesList ? [&] {
         QStringList s;
