@@ -1,9 +1,11 @@
 #pragma once
 // Timing helpers of the benchmarks: milliseconds of a timer and the median of samples.
 #include <QElapsedTimer>
+#include <QString>
 #include <QTimer>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace harlock::bench {
@@ -31,12 +33,18 @@ public:
     void Start()
     {
         FLongest = 0;
+        FLongestWhere.clear();
         FTick.start();
         FTicker.start();
     }
     void Mark()
     {
-        FLongest = std::max(FLongest, ms(FTick));
+        const double gap = ms(FTick);
+        if (gap > FLongest) {
+            FLongest = gap;
+            if (Where)
+                FLongestWhere = Where();
+        }
         FTick.restart();
     }
     double Stop()
@@ -46,11 +54,15 @@ public:
         return FLongest;
     }
     double Longest() const { return FLongest; }
+    // What was going on when the longest gap ended, as Where told (empty without it).
+    QString LongestWhere() const { return FLongestWhere; }
+    std::function<QString()> Where;
 
 private:
     QTimer FTicker;
     QElapsedTimer FTick;
     double FLongest = 0;
+    QString FLongestWhere;
 };
 
 } // namespace harlock::bench

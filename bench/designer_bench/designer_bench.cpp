@@ -155,6 +155,7 @@ double ResidentMb()
 struct TReverseRun {
     double Seconds = 0;
     double Stall = 0;
+    QString StallWhere; // the progress text the longest stall ended in
     double MemoryMb = 0;
     int Boxes = 0;
 };
@@ -174,7 +175,9 @@ TReverseRun ReverseEngineer(TIFDatabase* database, const QString& shot)
     QCoreApplication::processEvents();
     // The picture of the progress line, once half the boxes are placed.
     bool progressShot = shot.isEmpty();
-    window->OnProgress = [&](const QString&, int position, int maximum) {
+    QString phase = QStringLiteral("the command's start");
+    window->OnProgress = [&](const QString& text, int position, int maximum) {
+        phase = text;
         if (!progressShot && maximum > 0 && position * 2 >= maximum && window->ReverseEngineering()) {
             progressShot = true;
             QString name = shot;
@@ -183,6 +186,7 @@ TReverseRun ReverseEngineer(TIFDatabase* database, const QString& shot)
     };
     const double before = ResidentMb();
     TStallMeter meter;
+    meter.Where = [&phase] { return phase; };
     TReverseRun run;
     QElapsedTimer timer;
     timer.start();
@@ -190,9 +194,11 @@ TReverseRun ReverseEngineer(TIFDatabase* database, const QString& shot)
     run.Boxes = window->ReverseEngineer();
     meter.Mark();
     run.Seconds = ms(timer) / 1000;
+    phase = QStringLiteral("the paint after the command");
     // What was painted and fitted after the command returned belongs to it too.
     QCoreApplication::processEvents();
     run.Stall = meter.Stop();
+    run.StallWhere = meter.LongestWhere();
     run.MemoryMb = ResidentMb() - before;
     if (!shot.isEmpty())
         window->grab().save(shot);
@@ -246,10 +252,11 @@ int ReverseMain(const QStringList& args)
                 stall = std::max(stall, run.Stall);
                 boxes = run.Boxes;
                 isqls.push_back(IsqlExtract(connection));
-                std::printf("%s run %d: reverse engineer %.3f s (%d boxes), isql -x %.3f s, stall %.1f ms, "
+                std::printf("%s run %d: reverse engineer %.3f s (%d boxes), isql -x %.3f s, stall "
+                            "%.1f ms (in %s), "
                             "memory +%.1f MB\n",
-                            qPrintable(connection), r + 1, run.Seconds, run.Boxes, isqls.back(), run.Stall,
-                            run.MemoryMb);
+                            qPrintable(connection), r + 1, run.Seconds, run.Boxes, isqls.back(),
+                            run.Stall, qPrintable(run.StallWhere), run.MemoryMb);
             }
             const double time = median(times), isql = median(isqls);
             const double ratio = isql > 0 ? time / isql : 0;

@@ -28,36 +28,6 @@ constexpr int DragThreshold = 4;
 constexpr int NudgeStep = 10;
 constexpr int ZoomLimit = 10000;
 
-TShiftState ShiftOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons)
-{
-    TShiftState s = 0;
-    if (modifiers & Qt::ShiftModifier)
-        s |= ssShift;
-    if (modifiers & Qt::AltModifier)
-        s |= ssAlt;
-    if (modifiers & Qt::ControlModifier)
-        s |= ssCtrl;
-    if (buttons & Qt::LeftButton)
-        s |= ssLeft;
-    if (buttons & Qt::RightButton)
-        s |= ssRight;
-    if (buttons & Qt::MiddleButton)
-        s |= ssMiddle;
-    return s;
-}
-
-TMouseButton ButtonOf(Qt::MouseButton button)
-{
-    switch (button) {
-    case Qt::RightButton:
-        return mbRight;
-    case Qt::MiddleButton:
-        return mbMiddle;
-    default:
-        return mbLeft;
-    }
-}
-
 TvDBDRect Spanned(const QPoint& a, const QPoint& b)
 {
     return TvDBDRect(a.x(), a.y(), b.x(), b.y()).Normalized();
@@ -293,14 +263,8 @@ void TvDBDesignWindow::ContentPass()
         }
     });
     for (TvDBDFloatObject* obj : objects) {
-        obj->BeginUpdate();
-        try {
-            obj->ContentChanged();
-        } catch (...) {
-            obj->EndUpdate();
-            throw;
-        }
-        obj->EndUpdate();
+        TUpdateGuard lock(obj);
+        obj->ContentChanged();
     }
 }
 
@@ -617,17 +581,19 @@ void TvDBDesignWindow::leaveEvent(QEvent* event)
 
 void TvDBDesignWindow::mousePressEvent(QMouseEvent* event)
 {
-    MousePress(ButtonOf(event->button()), ShiftOf(event->modifiers(), event->buttons()),
+    MousePress(event->button(), event->buttons(), event->modifiers(), false,
                event->position().toPoint());
 }
 
 void TvDBDesignWindow::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    MousePress(ButtonOf(event->button()), ShiftOf(event->modifiers(), event->buttons()) | ssDouble,
+    MousePress(event->button(), event->buttons(), event->modifiers(), true,
                event->position().toPoint());
 }
 
-void TvDBDesignWindow::MousePress(TMouseButton button, TShiftState shift, const QPoint& point)
+void TvDBDesignWindow::MousePress(Qt::MouseButton button, Qt::MouseButtons buttons,
+                                  Qt::KeyboardModifiers modifiers, bool doubleClick,
+                                  const QPoint& point)
 {
     FMouseIsDown = true;
     if (!FModel || !FPage || !FViewPort)
@@ -641,7 +607,9 @@ void TvDBDesignWindow::MousePress(TMouseButton button, TShiftState shift, const 
     const int32_t kind = FPage->HitTest(this, FDownPointL, hit);
     FPage->HotObject = hit;
     if (TvDBDFloatObjectAdder* adder = FModel->Adder()) {
-        adder->MouseDown(this, button, shift, FDownPointL, point, kind);
+        // An adder acts on single clicks only.
+        if (!doubleClick)
+            adder->MouseDown(this, button, buttons, modifiers, FDownPointL, point, kind);
         return;
     }
     FPage->SetFocusedObject(FPage->HotObject);
@@ -649,12 +617,12 @@ void TvDBDesignWindow::MousePress(TMouseButton button, TShiftState shift, const 
         return;
     TvDBDFloatObject* c = FPage->HotObject;
     if (!c) {
-        if (!(shift & ssShift))
+        if (!(modifiers & Qt::ShiftModifier))
             FPage->ClearSelection();
-        FPage->MouseDownEmpty(this, button, shift, FDownPointL, point, hkNone);
-    } else if (shift & ssCtrl) {
+        FPage->MouseDownEmpty(this, button, buttons, modifiers, FDownPointL, point, hkNone);
+    } else if (modifiers & Qt::ControlModifier) {
         c->SetSelected(!c->Selected());
-    } else if (shift & ssShift) {
+    } else if (modifiers & Qt::ShiftModifier) {
         if (FPage->SelectedCount() > 0) {
             TvDBDFloatObject* last = FPage->Selection(FPage->SelectedCount() - 1);
             TvDBDComplexFloatObject* parent = last->Parent();
@@ -693,27 +661,28 @@ void TvDBDesignWindow::MousePress(TMouseButton button, TShiftState shift, const 
         }
         c->SetSelected(true);
     }
-    if (!FCapturedObject && c && c->CanCapture && button != mbRight) {
+    if (!FCapturedObject && c && c->CanCapture && button != Qt::RightButton) {
         FCapturedObject = c;
         c->CaptureMouse();
     }
     TvDBDFloatObject* target = FCapturedObject ? FCapturedObject : c;
     if (target)
-        target->MouseDown(this, button, shift, FDownPointL, point, kind);
-    if (shift & ssDouble) {
+        target->MouseDown(this, button, buttons, modifiers, FDownPointL, point, kind);
+    if (doubleClick) {
         target = FCapturedObject ? FCapturedObject : c;
         if (target)
-            target->DblClick(this, button, shift, FDownPointL, point, kind);
+            target->DblClick(this, button, buttons, modifiers, FDownPointL, point, kind);
         FMode = wmDoubleClicked;
     }
 }
 
 void TvDBDesignWindow::mouseMoveEvent(QMouseEvent* event)
 {
-    MouseMoveAt(ShiftOf(event->modifiers(), event->buttons()), event->position().toPoint());
+    MouseMoveAt(event->buttons(), event->modifiers(), event->position().toPoint());
 }
 
-void TvDBDesignWindow::MouseMoveAt(TShiftState shift, const QPoint& point)
+void TvDBDesignWindow::MouseMoveAt(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers,
+                                   const QPoint& point)
 {
     FLastClientPos = point;
     if (!FModel || !FPage || !FViewPort)
@@ -726,7 +695,7 @@ void TvDBDesignWindow::MouseMoveAt(TShiftState shift, const QPoint& point)
     HideHint();
     FHintTimer.start(HintPauseMs);
 
-    if ((shift & ssLeft) && FMode == wmIdle &&
+    if ((buttons & Qt::LeftButton) && FMode == wmIdle &&
         (std::abs(point.x() - FDownPoint.x()) > DragThreshold ||
          std::abs(point.y() - FDownPoint.y()) > DragThreshold) &&
         !FCapturedObject && FMouseIsDown) {
@@ -740,7 +709,7 @@ void TvDBDesignWindow::MouseMoveAt(TShiftState shift, const QPoint& point)
     case wmIdle: {
         TvDBDFloatObject* target = FCapturedObject ? FCapturedObject : FPage->HotObject;
         if (target)
-            target->MouseMove(this, shift, p, point, FHotKind);
+            target->MouseMove(this, buttons, modifiers, p, point, FHotKind);
         if (!FPage || FMode != wmIdle)
             break; // the move started dragging the selection
         TvDBDFloatObject* old = FPage->HotObject;
@@ -755,7 +724,7 @@ void TvDBDesignWindow::MouseMoveAt(TShiftState shift, const QPoint& point)
                 SetCursorForKind(kind);
             }
             if (!FCapturedObject && hit)
-                hit->MouseMove(this, shift, p, point, kind);
+                hit->MouseMove(this, buttons, modifiers, p, point, kind);
         } else {
             FPage->HotObject = nullptr;
             if (old)
@@ -815,7 +784,7 @@ void TvDBDesignWindow::MouseMoveAt(TShiftState shift, const QPoint& point)
         break;
     }
 
-    if (shift & ssLeft) {
+    if (buttons & Qt::LeftButton) {
         const int w = viewport()->width(), h = viewport()->height();
         if (point.x() < AutoScrollEdge || point.x() > w - AutoScrollEdge ||
             point.y() < AutoScrollEdge || point.y() > h - AutoScrollEdge)
@@ -831,8 +800,9 @@ void TvDBDesignWindow::mouseReleaseEvent(QMouseEvent* event)
     FMouseIsDown = false;
     if (!FModel || !FPage || !FViewPort)
         return;
-    const TMouseButton button = ButtonOf(event->button());
-    const TShiftState shift = ShiftOf(event->modifiers(), event->buttons());
+    const Qt::MouseButton button = event->button();
+    const Qt::MouseButtons buttons = event->buttons();
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
     const QPoint point = event->position().toPoint();
     const QPoint pointL = FViewPort->Scaling.DtoLPoint(point);
     HideOverlays();
@@ -845,9 +815,10 @@ void TvDBDesignWindow::mouseReleaseEvent(QMouseEvent* event)
     case wmMoving: {
         FMoveFrameVisible = false;
         const std::vector<TvDBDFloatObject*> list = FMoveList;
-        for (TvDBDFloatObject* obj : list)
-            obj->BeginUpdate();
-        try {
+        {
+            // The rectangles go after the objects' updates end, also on failure.
+            auto dropRects = qScopeGuard([this] { FMoveRectsL.clear(); });
+            TUpdateListGuard lock(list);
             for (size_t i = 0; i < list.size() && i < FMoveRectsL.size(); ++i) {
                 TvDBDFloatObject* obj = list[i];
                 const TvDBDRect now = obj->GetObjRect();
@@ -855,15 +826,7 @@ void TvDBDesignWindow::mouseReleaseEvent(QMouseEvent* event)
                             QPoint(FMoveRectsL[i].Left - now.Left, FMoveRectsL[i].Top - now.Top));
                 obj->MarkMoved();
             }
-        } catch (...) {
-            for (TvDBDFloatObject* obj : list)
-                obj->EndUpdate();
-            FMoveRectsL.clear();
-            throw;
         }
-        for (TvDBDFloatObject* obj : list)
-            obj->EndUpdate();
-        FMoveRectsL.clear();
         FMoveFrames.clear();
         FMoveList.clear();
         FPage->UpdateContentRect();
@@ -881,14 +844,14 @@ void TvDBDesignWindow::mouseReleaseEvent(QMouseEvent* event)
         return;
     if (FCapturedObject) {
         TvDBDFloatObject* captured = FCapturedObject;
-        captured->MouseUp(this, button, shift, pointL, point, FHotKind);
+        captured->MouseUp(this, button, buttons, modifiers, pointL, point, FHotKind);
         if (FCapturedObject == captured)
             captured->ReleaseMouse();
         FCapturedObject = nullptr;
     } else if (FPage->HotObject) {
-        FPage->HotObject->MouseUp(this, button, shift, pointL, point, FHotKind);
+        FPage->HotObject->MouseUp(this, button, buttons, modifiers, pointL, point, FHotKind);
     } else {
-        FPage->MouseUpEmpty(this, button, shift, pointL, point, hkNone);
+        FPage->MouseUpEmpty(this, button, buttons, modifiers, pointL, point, hkNone);
     }
     if (FModel && !FModel->Adder() && FMode != wmZoomRect)
         FMode = wmIdle;
@@ -969,23 +932,14 @@ void TvDBDesignWindow::NudgeSelection(int32_t dx, int32_t dy)
         if (!page.Contains(r.TopLeft()) || !page.Contains(QPoint(r.Right - 1, r.Bottom - 1)))
             return;
     }
-    for (TvDBDFloatObject* obj : list)
-        obj->BeginUpdate();
-    try {
-        for (TvDBDFloatObject* obj : list) {
-            QPoint p = obj->GetBasePoint() + QPoint(sx, sy);
-            if (snap)
-                FPage->SnapPoint(p, p);
-            obj->MoveTo(p);
-            obj->MarkMoved();
-        }
-    } catch (...) {
-        for (TvDBDFloatObject* obj : list)
-            obj->EndUpdate();
-        throw;
+    TUpdateListGuard lock(list);
+    for (TvDBDFloatObject* obj : list) {
+        QPoint p = obj->GetBasePoint() + QPoint(sx, sy);
+        if (snap)
+            FPage->SnapPoint(p, p);
+        obj->MoveTo(p);
+        obj->MarkMoved();
     }
-    for (TvDBDFloatObject* obj : list)
-        obj->EndUpdate();
 }
 
 // --- wheel and keys
@@ -1162,7 +1116,7 @@ void TvDBDesignWindow::AutoScrollStep()
     if (ax == 0 && ay == 0)
         return;
     // The drag in progress follows the pointer first.
-    MouseMoveAt(ssLeft, p);
+    MouseMoveAt(Qt::LeftButton, Qt::NoModifier, p);
     FLastClientPos = p;
     horizontalScrollBar()->setValue(horizontalScrollBar()->value() + ax);
     verticalScrollBar()->setValue(verticalScrollBar()->value() + ay);

@@ -128,8 +128,10 @@ protected:
     void scrollContentsBy(int dx, int dy) override {}
 
 private:
-    void MousePress(TMouseButton button, TShiftState shift, const QPoint& point);
-    void MouseMoveAt(TShiftState shift, const QPoint& point);
+    void MousePress(Qt::MouseButton button, Qt::MouseButtons buttons,
+                    Qt::KeyboardModifiers modifiers, bool doubleClick, const QPoint& point);
+    void MouseMoveAt(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers,
+                     const QPoint& point);
     void SetCursorForKind(int32_t kind);
     void ZoomChanged();
     void OriginChanged();

@@ -36,46 +36,6 @@ QString ShortClassName(const QObject* obj)
     return at >= 0 ? name.mid(at + 2) : name;
 }
 
-Qt::PenStyle QtPenStyle(TPenStyle style)
-{
-    switch (style) {
-    case psDash:
-        return Qt::DashLine;
-    case psDot:
-        return Qt::DotLine;
-    case psDashDot:
-        return Qt::DashDotLine;
-    case psDashDotDot:
-        return Qt::DashDotDotLine;
-    case psClear:
-        return Qt::NoPen;
-    default:
-        return Qt::SolidLine;
-    }
-}
-
-Qt::BrushStyle QtBrushStyle(TBrushStyle style)
-{
-    switch (style) {
-    case bsClear:
-        return Qt::NoBrush;
-    case bsHorizontal:
-        return Qt::HorPattern;
-    case bsVertical:
-        return Qt::VerPattern;
-    case bsFDiagonal:
-        return Qt::FDiagPattern;
-    case bsBDiagonal:
-        return Qt::BDiagPattern;
-    case bsCross:
-        return Qt::CrossPattern;
-    case bsDiagCross:
-        return Qt::DiagCrossPattern;
-    default:
-        return Qt::SolidPattern;
-    }
-}
-
 } // namespace
 
 QFont vDBDFontToQFont(const TFont& font, int32_t pointSize)
@@ -147,8 +107,8 @@ void TvDBDLookCash::Clear()
 void TvDBDLookCash::RefreshBrush()
 {
     FBrush = FOwner->Brush();
-    if (FBrush.Color == clNone)
-        FBrush.Style = bsClear;
+    if (FOwner->GetBrushColor() == clNone)
+        FBrush.setStyle(Qt::NoBrush);
 }
 
 void TvDBDLookCash::Apply(QPainter& canvas, uint32_t parts, const TvDBDScalingSystem& scaling)
@@ -171,8 +131,8 @@ void TvDBDLookCash::Apply(QPainter& canvas, uint32_t parts, const TvDBDScalingSy
         const TFont& font = FOwner->Font();
         item.Font = {font.Name, scaling.LtoD(font.Size), font.Style, font.Color};
         item.Pen = FOwner->Pen();
-        if (item.Pen.Color == clNone || item.Pen.Width == 0)
-            item.Pen.Style = psClear;
+        if (FOwner->GetPenColor() == clNone || item.Pen.width() == 0)
+            item.Pen.setStyle(Qt::NoPen);
     }
     TvDBDLookCashItem& item = *FItems.front();
     if (parts & lpFont) {
@@ -197,7 +157,7 @@ void TvDBDLookCash::Apply(QPainter& canvas, uint32_t parts, const TvDBDScalingSy
             canvas.setPen(ColorToQColor(FOwner->GetFontColor()));
     }
     if (parts & lpBrush) {
-        const Qt::BrushStyle style = QtBrushStyle(FBrush.Style);
+        const Qt::BrushStyle style = FBrush.style();
         const QBrush brush = style == Qt::NoBrush || FOwner->GetBrushColor() == clNone
                                  ? QBrush(Qt::NoBrush)
                                  : QBrush(ColorToQColor(FOwner->GetBrushColor()), style);
@@ -205,15 +165,15 @@ void TvDBDLookCash::Apply(QPainter& canvas, uint32_t parts, const TvDBDScalingSy
             canvas.setBrush(brush);
     }
     if (parts & lpPen) {
-        if (item.Pen.Style != psSolid)
+        const Qt::PenStyle style = item.Pen.style();
+        if (style != Qt::SolidLine)
             canvas.setBackgroundMode(Qt::TransparentMode);
-        const Qt::PenStyle style = QtPenStyle(item.Pen.Style);
         if (style == Qt::NoPen || FOwner->GetPenColor() == clNone) {
             canvas.setPen(Qt::NoPen);
         } else {
             QPen pen(ColorToQColor(FOwner->GetPenColor()));
             pen.setStyle(style);
-            pen.setWidth(item.Pen.Width);
+            pen.setWidth(item.Pen.width());
             canvas.setPen(pen);
         }
     }
@@ -292,8 +252,8 @@ void TvDBDFloatObject::FinishCreation()
         FFont.Size = attr->GetFont()->Size;
         FFont.Style = attr->GetFont()->Style;
         FFont.Color = attr->GetFont()->Color;
-        FPen.Color = attr->GetPenColor();
-        FBrush.Color = attr->GetBackgroundColor();
+        FPenColor = attr->GetPenColor();
+        FBrushColor = attr->GetBackgroundColor();
         FLookCash->Clear();
         FLookCash->RefreshBrush();
         OnBeforeChange = saved;
@@ -663,33 +623,33 @@ void TvDBDFloatObject::SetFontStyle(TFont::TFontStyles value)
 
 void TvDBDFloatObject::SetPenColor(TColor value)
 {
-    if (value == FPen.Color)
+    if (value == FPenColor)
         return;
     SnapshotLook();
     BeginUpdate();
-    FPen.Color = value;
+    FPenColor = value;
     FLookCash->Clear();
     LookChanged();
     EndUpdate();
 }
 
-void TvDBDFloatObject::SetPenMode(TPenMode value)
+void TvDBDFloatObject::SetPenMode(QPainter::CompositionMode value)
 {
-    if (value == FPen.Mode)
+    if (value == FPenMode)
         return;
     BeginUpdate();
-    FPen.Mode = value;
+    FPenMode = value;
     FLookCash->Clear();
     LookChanged();
     EndUpdate();
 }
 
-void TvDBDFloatObject::SetPenStyle(TPenStyle value)
+void TvDBDFloatObject::SetPenStyle(Qt::PenStyle value)
 {
-    if (value == FPen.Style)
+    if (value == FPen.style())
         return;
     BeginUpdate();
-    FPen.Style = value;
+    FPen.setStyle(value);
     FLookCash->Clear();
     LookChanged();
     EndUpdate();
@@ -698,10 +658,10 @@ void TvDBDFloatObject::SetPenStyle(TPenStyle value)
 void TvDBDFloatObject::SetPenWidth(int value)
 {
     value = std::max(0, value);
-    if (value == FPen.Width)
+    if (value == FPen.width())
         return;
     BeginUpdate();
-    FPen.Width = value;
+    FPen.setWidth(value);
     FLookCash->Clear();
     LookChanged();
     EndUpdate();
@@ -709,22 +669,22 @@ void TvDBDFloatObject::SetPenWidth(int value)
 
 void TvDBDFloatObject::SetBrushColor(TColor value)
 {
-    if (value == FBrush.Color)
+    if (value == FBrushColor)
         return;
     SnapshotLook();
     BeginUpdate();
-    FBrush.Color = value;
+    FBrushColor = value;
     FLookCash->RefreshBrush();
     LookChanged();
     EndUpdate();
 }
 
-void TvDBDFloatObject::SetBrushStyle(TBrushStyle value)
+void TvDBDFloatObject::SetBrushStyle(Qt::BrushStyle value)
 {
-    if (value == FBrush.Style)
+    if (value == FBrush.style())
         return;
     BeginUpdate();
-    FBrush.Style = value;
+    FBrush.setStyle(value);
     FLookCash->RefreshBrush();
     LookChanged();
     EndUpdate();
@@ -786,18 +746,18 @@ void TvDBDFloatObject::GetHint(QString& text)
 void TvDBDFloatObject::SaveState(TvDBDUndoRecord& state)
 {
     state.Object = this;
-    state.ClassName.Set(ShortClassName(this).left(50));
-    state.Key.Set(QString());
+    state.ClassName = ShortClassName(this);
+    state.Key.clear();
     const QPoint b = GetBasePoint();
     state.BaseX = b.x();
     state.BaseY = b.y();
     state.Right = FObjRectL.Right;
     state.Bottom = FObjRectL.Bottom;
-    state.BrushColor = FBrush.Color;
+    state.BrushColor = FBrushColor;
     state.FontColor = FFont.Color;
-    state.PenColor = FPen.Color;
+    state.PenColor = FPenColor;
     state.FontSize = FFont.Size;
-    state.FontName.SetBytes(FFont.Name);
+    state.FontName = FFont.Name;
     state.FontStyle = uint8_t(FFont.Style.toInt());
     state.Visible = FVisible;
 }
@@ -811,7 +771,7 @@ void TvDBDFloatObject::RestoreState(const TvDBDUndoRecord& state)
         SetFontColor(state.FontColor);
         SetPenColor(state.PenColor);
         SetFontSize(state.FontSize);
-        SetFontName(state.FontName.Bytes());
+        SetFontName(state.FontName);
         SetFontStyle(TFont::TFontStyles::fromInt(state.FontStyle));
         MoveTo(QPoint(state.BaseX, state.BaseY));
         FObjRectL.Right = state.Right;
@@ -938,35 +898,28 @@ void TvDBDFloatObject::ScrollIntoView()
 {
     if (!FPage)
         return;
-    FPage->BeginUpdate();
-    try {
-        bool inView = false;
-        if (FPage->ViewPortCount() > 1) {
-            IvDBDWindow* window = FPage->ViewPorts(1)->Window;
-            TvDBDCustomModel* model = Model();
-            if (!window && model && model->CurrentPage() &&
-                model->CurrentPage()->ViewPortCount() > 1)
-                window = model->CurrentPage()->ViewPorts(1)->Window;
-            if (window) {
-                const TvDBDRect visible = window->GetVisibleRectL().Inflate(-8, -8);
-                inView = GetObjRect().Intersects(visible);
-            }
+    TUpdateGuard lock(FPage);
+    bool inView = false;
+    if (FPage->ViewPortCount() > 1) {
+        IvDBDWindow* window = FPage->ViewPorts(1)->Window;
+        TvDBDCustomModel* model = Model();
+        if (!window && model && model->CurrentPage() && model->CurrentPage()->ViewPortCount() > 1)
+            window = model->CurrentPage()->ViewPorts(1)->Window;
+        if (window) {
+            const TvDBDRect visible = window->GetVisibleRectL().Inflate(-8, -8);
+            inView = GetObjRect().Intersects(visible);
         }
-        if (!inView) {
-            const QPoint b = GetBasePoint();
-            for (int i = 0; i < FPage->ViewPortCount(); ++i) {
-                TvDBDPageViewPort* port = FPage->ViewPorts(i);
-                port->Scaling.OriginX = std::max(0, port->Scaling.LtoD(b.x() - 50));
-                port->Scaling.OriginY = std::max(0, port->Scaling.LtoD(b.y() - 50));
-                if (port->Window)
-                    port->Window->RefreshView();
-            }
-        }
-    } catch (...) {
-        FPage->EndUpdate();
-        throw;
     }
-    FPage->EndUpdate();
+    if (!inView) {
+        const QPoint b = GetBasePoint();
+        for (int i = 0; i < FPage->ViewPortCount(); ++i) {
+            TvDBDPageViewPort* port = FPage->ViewPorts(i);
+            port->Scaling.OriginX = std::max(0, port->Scaling.LtoD(b.x() - 50));
+            port->Scaling.OriginY = std::max(0, port->Scaling.LtoD(b.y() - 50));
+            if (port->Window)
+                port->Window->RefreshView();
+        }
+    }
 }
 
 // --- painting and input
@@ -993,26 +946,29 @@ int32_t TvDBDFloatObject::HitTest(IvDBDWindow* window, const QPoint& pointL, TvD
     return hkNone;
 }
 
-void TvDBDFloatObject::MouseDown(IvDBDWindow* window, TMouseButton button, TShiftState shift,
+void TvDBDFloatObject::MouseDown(IvDBDWindow* window, Qt::MouseButton button,
+                                 Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers,
                                  const QPoint& pointL, const QPoint& point, int32_t hitKind)
 {
     DownPointL = pointL;
     DownPoint = point;
 }
 
-void TvDBDFloatObject::MouseMove(IvDBDWindow* window, TShiftState shift, const QPoint& pointL,
+void TvDBDFloatObject::MouseMove(IvDBDWindow* window, Qt::MouseButtons buttons,
+                                 Qt::KeyboardModifiers modifiers, const QPoint& pointL,
                                  const QPoint& point, int32_t hitKind)
 {
     if (window && window->GetCapturedObject() == this && FSelected && !window->IsReadOnly() &&
-        (shift & ssLeft) && window->IsIdle() &&
+        (buttons & Qt::LeftButton) && window->IsIdle() &&
         (std::abs(point.x() - DownPoint.x()) > 4 || std::abs(point.y() - DownPoint.y()) > 4))
         window->BeginMoveSelection();
 }
 
-void TvDBDFloatObject::MouseUp(IvDBDWindow* window, TMouseButton button, TShiftState shift,
+void TvDBDFloatObject::MouseUp(IvDBDWindow* window, Qt::MouseButton button,
+                               Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers,
                                const QPoint& pointL, const QPoint& point, int32_t hitKind)
 {
-    if (button != mbRight)
+    if (button != Qt::RightButton)
         return;
     BeforePopup();
     if (window)

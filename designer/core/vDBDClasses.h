@@ -3,22 +3,27 @@
 #include "designer/core/vDBDScaling.h"
 #include "foundation/util/Classes.h"
 #include "foundation/util/CommonClasses.h"
+#include "foundation/util/UpdateGuard.h"
 #include "settings/DesignerAttrs.h"
 #include "settings/OptionsGroup.h"
 #include "shell/dialogs/BasePrintOptionsF.h"
 
 #include <QFont>
 #include <QHash>
+#include <QBrush>
 #include <QImage>
+#include <QPainter>
+#include <QPen>
 #include <QPicture>
 #include <QPoint>
 #include <QPointer>
 #include <QRegion>
 #include <QString>
 #include <QStringList>
+#include <QUndoStack>
+#include <QVariant>
 
-#include <array>
-#include <cstring>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <unordered_set>
@@ -45,20 +50,6 @@ class TvDBDSelectableObject;
 
 // ---------------------------------------------------------------------------
 // Input and drawing values of the designer.
-
-enum TMouseButton : uint8_t { mbLeft, mbRight, mbMiddle };
-
-// The shift state of a mouse or key event.
-enum TShiftStateFlag : uint32_t {
-    ssShift = 0x01,
-    ssAlt = 0x02,
-    ssCtrl = 0x04,
-    ssLeft = 0x08,
-    ssRight = 0x10,
-    ssMiddle = 0x20,
-    ssDouble = 0x40
-};
-using TShiftState = uint32_t;
 
 // What a hit test found under a point; the canvas shows a matching cursor.
 enum TvDBDHitKind : int32_t {
@@ -91,43 +82,8 @@ enum TvDBDLayer : int32_t { lyBack = -1, lyNormal = 0, lyFront = 1 };
 // The parts ApplyLook loads.
 enum TvDBDLookPart : uint32_t { lpFont = 2, lpPen = 4, lpBrush = 8 };
 
-enum TPenStyle : int32_t {
-    psSolid,
-    psDash,
-    psDot,
-    psDashDot,
-    psDashDotDot,
-    psClear,
-    psInsideFrame
-};
-enum TPenMode : int32_t { pmBlack, pmWhite, pmNop, pmNot, pmCopy, pmNotCopy };
-enum TBrushStyle : int32_t {
-    bsSolid,
-    bsClear,
-    bsHorizontal,
-    bsVertical,
-    bsFDiagonal,
-    bsBDiagonal,
-    bsCross,
-    bsDiagCross
-};
-
-// Text-drawing flags handed to the canvas's text output.
-constexpr int32_t vDBDTextWordBreak = 0x400;
-
-struct TPen {
-    TColor Color = clBlack;
-    TPenMode Mode = pmCopy;
-    TPenStyle Style = psSolid;
-    int32_t Width = 1;
-    bool operator==(const TPen&) const = default;
-};
-
-struct TBrush {
-    TColor Color = clWhite;
-    TBrushStyle Style = bsSolid;
-    bool operator==(const TBrush&) const = default;
-};
+// Pens and brushes are Qt's, for style and width; their colours stay TColor (system colours and
+// "none" are kept as such) in the objects that hold them.
 
 // The fonts of the designer: sizes are points at 96 dpi, so that what is measured and drawn
 // does not depend on the screen.
@@ -247,34 +203,11 @@ struct TvDBDFloatObjectClass {
 // ---------------------------------------------------------------------------
 // The undo record.
 
-// A text of at most N bytes (UTF-8, cut at a character), kept inside the record.
-template <size_t N> struct TvDBDShortString {
-    uint8_t Length = 0;
-    std::array<char, N> Data{};
-
-    void Set(const QString& text) { SetBytes(text.toUtf8()); }
-    void SetBytes(const QByteArray& bytes)
-    {
-        int n = std::min<int>(int(bytes.size()), int(N));
-        while (n > 0 && n < bytes.size() && (uint8_t(bytes[n]) & 0xC0) == 0x80)
-            --n; // do not cut inside a character
-        std::memcpy(Data.data(), bytes.constData(), size_t(n));
-        Length = uint8_t(n);
-    }
-    QByteArray Bytes() const { return QByteArray(Data.data(), Length); }
-    QString Text() const { return QString::fromUtf8(Data.data(), Length); }
-    bool IsEmpty() const { return Length == 0; }
-};
-
-// The size of the area a record keeps for what descendants store (the parts' positions and
-// colours of the boxes, a comment's text of up to 1001 wide characters).
-constexpr size_t vDBDUndoExtraSize = 2304;
-
-// One undo entry: a snapshot of one float object, copied as a whole.
+// A snapshot of one float object. Descendants keep what they add in Extra, by name.
 struct TvDBDUndoRecord {
     TvDBDFloatObject* Object = nullptr;
-    TvDBDShortString<50> ClassName;
-    TvDBDShortString<255> Key;
+    QString ClassName;
+    QString Key;
     int32_t BaseX = 0;
     int32_t BaseY = 0;
     int32_t Right = 0;
@@ -283,11 +216,10 @@ struct TvDBDUndoRecord {
     TColor FontColor = 0;
     TColor PenColor = 0;
     int32_t FontSize = 0;
-    TvDBDShortString<255> FontName;
+    QByteArray FontName;
     uint8_t FontStyle = 0;
     bool Visible = false;
-    int32_t Group = 0;
-    std::array<uint8_t, vDBDUndoExtraSize> Extra{};
+    QVariantHash Extra;
 };
 
 // ---------------------------------------------------------------------------
@@ -305,7 +237,7 @@ class TvDBDLookCashItem {
 public:
     TvDBDScalingSystem Scaling; // only Zoom is used
     TvDBDLookFont Font;
-    TPen Pen;
+    QPen Pen;
     // The painter's font of this look, made when first applied.
     QFont QtFont;
     bool HasQtFont = false;
@@ -321,11 +253,12 @@ public:
     void RefreshBrush();
     int Count() const { return int(FItems.size()); }
     const TvDBDLookCashItem& Item(int i) const { return *FItems[size_t(i)]; }
-    const TBrush& Brush() const { return FBrush; }
+    // The brush's style; none where the owner's brush colour is none.
+    const QBrush& Brush() const { return FBrush; }
 
 private:
     TvDBDFloatObject* FOwner;
-    TBrush FBrush;
+    QBrush FBrush;
     std::vector<std::unique_ptr<TvDBDLookCashItem>> FItems;
 };
 
@@ -345,10 +278,10 @@ class TvDBDFloatObject : public TPersistent {
     Q_PROPERTY(int FontStyle READ GetFontStyleBits WRITE SetFontStyleBits)
     Q_PROPERTY(int PenColor READ GetPenColor WRITE SetPenColor)
     Q_PROPERTY(int PenMode READ GetPenModeValue WRITE SetPenModeValue)
-    Q_PROPERTY(int PenStyle READ GetPenStyleValue WRITE SetPenStyleValue)
+    Q_PROPERTY(Qt::PenStyle PenStyle READ GetPenStyle WRITE SetPenStyle)
     Q_PROPERTY(int PenWidth READ GetPenWidth WRITE SetPenWidth)
     Q_PROPERTY(int BrushColor READ GetBrushColor WRITE SetBrushColor)
-    Q_PROPERTY(int BrushStyle READ GetBrushStyleValue WRITE SetBrushStyleValue)
+    Q_PROPERTY(Qt::BrushStyle BrushStyle READ GetBrushStyle WRITE SetBrushStyle)
 
 public:
     TvDBDFloatObject(TvDBDCustomModelPage* page, TvDBDComplexFloatObject* parent);
@@ -407,7 +340,8 @@ public:
     // Text and picture.
     QString Text() const { return FText; }
     void SetText(const QString& value);
-    int32_t TextFlags = 0;
+    // Qt's alignment and text flags of the object's text.
+    int TextFlags = Qt::AlignLeft | Qt::AlignTop;
     TvDBDRect TextRectL() const { return FTextRectL; }
     void SetTextRectL(const TvDBDRect& r);
     TvDBDRect PictureRectL() const { return FPictureRectL; }
@@ -421,8 +355,9 @@ public:
     void ApplyObjectAttr(const TvDBDObjectAttr* attr);
     TvDBDLookCash& LookCash() { return *FLookCash; }
     const TFont& Font() const { return FFont; }
-    const TPen& Pen() const { return FPen; }
-    const TBrush& Brush() const { return FBrush; }
+    // Style and width; the colours are GetPenColor and GetBrushColor.
+    const QPen& Pen() const { return FPen; }
+    const QBrush& Brush() const { return FBrush; }
 
     int GetFontCharset() const { return FFontCharset; }
     void SetFontCharset(int value);
@@ -438,18 +373,18 @@ public:
     virtual void SetFontSize(int value);
     TFont::TFontStyles GetFontStyle() const { return FFont.Style; }
     virtual void SetFontStyle(TFont::TFontStyles value);
-    TColor GetPenColor() const { return FPen.Color; }
+    TColor GetPenColor() const { return FPenColor; }
     virtual void SetPenColor(TColor value);
-    TPenMode GetPenMode() const { return FPen.Mode; }
-    void SetPenMode(TPenMode value);
-    TPenStyle GetPenStyle() const { return FPen.Style; }
-    void SetPenStyle(TPenStyle value);
-    int GetPenWidth() const { return FPen.Width; }
+    QPainter::CompositionMode GetPenMode() const { return FPenMode; }
+    void SetPenMode(QPainter::CompositionMode value);
+    Qt::PenStyle GetPenStyle() const { return FPen.style(); }
+    void SetPenStyle(Qt::PenStyle value);
+    int GetPenWidth() const { return FPen.width(); }
     void SetPenWidth(int value);
-    TColor GetBrushColor() const { return FBrush.Color; }
+    TColor GetBrushColor() const { return FBrushColor; }
     virtual void SetBrushColor(TColor value);
-    TBrushStyle GetBrushStyle() const { return FBrush.Style; }
-    void SetBrushStyle(TBrushStyle value);
+    Qt::BrushStyle GetBrushStyle() const { return FBrush.style(); }
+    void SetBrushStyle(Qt::BrushStyle value);
 
     // Structure and state.
     TvDBDCustomModelPage* Page() const { return FPage; }
@@ -522,17 +457,21 @@ public:
     // The object's area in device pixels; empty when it has none.
     virtual QRegion GetRegion(const TvDBDScalingSystem& scaling) = 0;
     virtual int32_t HitTest(IvDBDWindow* window, const QPoint& pointL, TvDBDFloatObject*& obj);
-    virtual void DblClick(IvDBDWindow* window, TMouseButton button, TShiftState shift,
-                          const QPoint& pointL, const QPoint& point, int32_t hitKind)
+    virtual void DblClick(IvDBDWindow* window, Qt::MouseButton button, Qt::MouseButtons buttons,
+                          Qt::KeyboardModifiers modifiers, const QPoint& pointL,
+                          const QPoint& point, int32_t hitKind)
     {
     }
     virtual void MouseLeave(IvDBDWindow* window, const QPoint& pointL, int32_t hitKind) {}
-    virtual void MouseDown(IvDBDWindow* window, TMouseButton button, TShiftState shift,
-                           const QPoint& pointL, const QPoint& point, int32_t hitKind);
-    virtual void MouseMove(IvDBDWindow* window, TShiftState shift, const QPoint& pointL,
+    virtual void MouseDown(IvDBDWindow* window, Qt::MouseButton button, Qt::MouseButtons buttons,
+                           Qt::KeyboardModifiers modifiers, const QPoint& pointL,
                            const QPoint& point, int32_t hitKind);
-    virtual void MouseUp(IvDBDWindow* window, TMouseButton button, TShiftState shift,
-                         const QPoint& pointL, const QPoint& point, int32_t hitKind);
+    virtual void MouseMove(IvDBDWindow* window, Qt::MouseButtons buttons,
+                           Qt::KeyboardModifiers modifiers, const QPoint& pointL,
+                           const QPoint& point, int32_t hitKind);
+    virtual void MouseUp(IvDBDWindow* window, Qt::MouseButton button, Qt::MouseButtons buttons,
+                         Qt::KeyboardModifiers modifiers, const QPoint& pointL, const QPoint& point,
+                         int32_t hitKind);
     virtual TvDBDObjectAttr* GetObjectAttr() const;
     virtual TvDBDObjectType GetObjectType() const { return vdbdWorkspace; }
 
@@ -574,21 +513,20 @@ private:
     bool FVisible = false;
     QPointer<QWidget> FHookedForm;
     int32_t FUpdateCount = 1;
-    TBrush FBrush;
+    QBrush FBrush = QBrush(Qt::SolidPattern);
+    TColor FBrushColor = clWhite;
     TFont FFont;
-    TPen FPen;
+    QPen FPen;
+    TColor FPenColor = clBlack;
+    QPainter::CompositionMode FPenMode = QPainter::CompositionMode_SourceOver;
     int FFontCharset = 1;
     int FFontPitch = 0;
     bool FFreeing = false;
 
     int GetFontStyleBits() const { return int(FFont.Style.toInt()); }
     void SetFontStyleBits(int value) { SetFontStyle(TFont::TFontStyles::fromInt(value)); }
-    int GetPenModeValue() const { return FPen.Mode; }
-    void SetPenModeValue(int value) { SetPenMode(TPenMode(value)); }
-    int GetPenStyleValue() const { return FPen.Style; }
-    void SetPenStyleValue(int value) { SetPenStyle(TPenStyle(value)); }
-    int GetBrushStyleValue() const { return FBrush.Style; }
-    void SetBrushStyleValue(int value) { SetBrushStyle(TBrushStyle(value)); }
+    int GetPenModeValue() const { return int(FPenMode); }
+    void SetPenModeValue(int value) { SetPenMode(QPainter::CompositionMode(value)); }
     void FontMetricsChanged();
 };
 
@@ -729,8 +667,9 @@ public:
     virtual ~TvDBDFloatObjectAdder() = default;
     virtual TvDBDFloatObject* CreateObject();
     virtual void SetupObject(TvDBDFloatObject* obj);
-    virtual void MouseDown(IvDBDWindow* window, TMouseButton button, TShiftState shift,
-                           const QPoint& pointL, const QPoint& point, int32_t hitKind);
+    virtual void MouseDown(IvDBDWindow* window, Qt::MouseButton button, Qt::MouseButtons buttons,
+                           Qt::KeyboardModifiers modifiers, const QPoint& pointL,
+                           const QPoint& point, int32_t hitKind);
     // One undo group: creates and sets up the object, then drops the adder (this object).
     TvDBDFloatObject* Execute();
 
@@ -824,7 +763,7 @@ public:
     // Prints every page, each with its own print options, into one print document.
     void PrintAllPages();
 
-    // Undo.
+    // Undo: one step of the stack per record, or per group of records.
     void RecordUndo(TvDBDFloatObject* obj);
     void PushUndo(TvDBDFloatObject* obj, bool hidden);
     void PushUndoHidden(TvDBDFloatObject* obj) { PushUndo(obj, true); }
@@ -832,12 +771,15 @@ public:
     bool UndoGrouping() const { return FUndoGrouping; }
     int Undo();
     int Redo();
-    bool CanUndo() const { return FUndoPos >= 0; }
-    bool CanRedo() const { return FUndoPos < int(FUndoList.size()) - 1; }
+    bool CanUndo() const { return FUndoStack->canUndo(); }
+    bool CanRedo() const { return FUndoStack->canRedo(); }
+    // Drops the steps from the N-th on.
     void ClearUndoFrom(int n);
-    int UndoCount() const { return int(FUndoList.size()); }
-    int UndoPos() const { return FUndoPos; }
-    const TvDBDUndoRecord& UndoEntry(int i) const { return *FUndoList[size_t(i)]; }
+    int UndoCount() const { return FUndoStack->count(); }
+    int UndoPos() const { return FUndoStack->index() - 1; }
+    // Record R of step I.
+    const TvDBDUndoRecord& UndoEntry(int i, int r = 0) const;
+    int UndoEntryCount(int i) const;
     bool UndoDisabled = false;
     int32_t UndoGroupCounter = 0;
     // Set while history is being replayed.
@@ -860,6 +802,9 @@ protected:
 private:
     void PagesSetChanged();
     void CurrentChanged();
+    friend class TvDBDUndoCommand;
+    // Replays one step's records: backwards for undo, forwards for redo.
+    void ReplayStep(std::vector<TvDBDUndoRecord>& records, bool backwards);
     void SwapState(TvDBDFloatObject* obj, TvDBDUndoRecord& entry);
     TvDBDFloatObject* FindKeyed(const TvDBDUndoRecord& entry) const;
     TvDBDFloatObject* EntryObject(const TvDBDUndoRecord& entry) const;
@@ -880,8 +825,12 @@ private:
     bool FDestroying = false;
     TvDBDObjectList FAllObjects;
     TvDBDObjectList FTopObjects;
-    std::vector<std::unique_ptr<TvDBDUndoRecord>> FUndoList;
-    int FUndoPos = -1;
+    std::unique_ptr<QUndoStack> FUndoStack = std::make_unique<QUndoStack>();
+    // While the stack is rebuilt its steps neither merge nor replay.
+    bool FRebuildingUndo = false;
+    // What the last replayed step applied, and what it threw.
+    int FReplayCount = 0;
+    std::exception_ptr FReplayError;
 };
 
 // ---------------------------------------------------------------------------
@@ -934,22 +883,25 @@ public:
     // Virtual operations.
     virtual void Activated() {}
     virtual void Deactivated() {}
-    virtual void MouseDownEmpty(IvDBDWindow* window, TMouseButton button, TShiftState shift,
+    virtual void MouseDownEmpty(IvDBDWindow* window, Qt::MouseButton button,
+                                Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers,
                                 const QPoint& pointL, const QPoint& point, int32_t hitKind)
     {
     }
-    virtual void MouseUpEmpty(IvDBDWindow* window, TMouseButton button, TShiftState shift,
-                              const QPoint& pointL, const QPoint& point, int32_t hitKind)
+    virtual void MouseUpEmpty(IvDBDWindow* window, Qt::MouseButton button, Qt::MouseButtons buttons,
+                              Qt::KeyboardModifiers modifiers, const QPoint& pointL,
+                              const QPoint& point, int32_t hitKind)
     {
     }
     virtual TvDBDFloatObject* FindByPrefix(const QString& text, bool caseSensitive) const;
     // The objects of the list (all when empty) laid out anew. A runner, when given, runs the
     // arrangement's computation (which touches no object), say in a worker, and returns once it
     // has ended; calling stop ends it early, and nothing moves then.
-    using TArrangeRunner =
-        std::function<void(const std::function<void()>& compute, const std::function<void()>& stop)>;
+    using TArrangeRunner = std::function<void(const std::function<void()>& compute,
+                                              const std::function<void()>& stop)>;
     // Breathe, when given, runs after every few objects moved (the page is inside its update).
-    virtual void Arrange(const std::vector<TvDBDFloatObject*>& list, const TArrangeRunner& runner = {},
+    virtual void Arrange(const std::vector<TvDBDFloatObject*>& list,
+                         const TArrangeRunner& runner = {},
                          const std::function<void()>& breathe = {})
     {
     }

@@ -591,11 +591,12 @@ int32_t TvDBDConnector::HitTest(IvDBDWindow* window, const QPoint& pointL, TvDBD
     return hkBody;
 }
 
-void TvDBDConnector::MouseMove(IvDBDWindow* window, TShiftState shift, const QPoint& pointL,
+void TvDBDConnector::MouseMove(IvDBDWindow* window, Qt::MouseButtons buttons,
+                               Qt::KeyboardModifiers modifiers, const QPoint& pointL,
                                const QPoint& point, int32_t hitKind)
 {
-    if (!window || window->IsReadOnly() || !(shift & ssLeft) || DragSegment == -1 || !FLine ||
-        DragSegment + 1 >= FLine->PointCount() || !Page())
+    if (!window || window->IsReadOnly() || !(buttons & Qt::LeftButton) || DragSegment == -1 ||
+        !FLine || DragSegment + 1 >= FLine->PointCount() || !Page())
         return;
     const TvDBDRect extent = Page()->Options()->ModelRect();
     const QPoint a = FLine->AbsPoint(DragSegment), b = FLine->AbsPoint(DragSegment + 1);

@@ -73,8 +73,8 @@ public:
     }
     void DoChanged(TvDBDChangeFlags flags, bool& parentChanged) override;
     int32_t HitTest(IvDBDWindow* window, const QPoint& pointL, TvDBDFloatObject*& obj) override;
-    void MouseMove(IvDBDWindow* window, TShiftState shift, const QPoint& pointL,
-                   const QPoint& point, int32_t hitKind) override;
+    void MouseMove(IvDBDWindow* window, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers,
+                   const QPoint& pointL, const QPoint& point, int32_t hitKind) override;
     void ConnectedObjectChanged(TvDBDFloatObject* end) override { EndObjectChanged(end); }
     void ConnectedObjectFreed(TvDBDFloatObject* end) override;
     TvDBDObjectAttr* GetObjectAttr() const override;

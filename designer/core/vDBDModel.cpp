@@ -1,6 +1,8 @@
 // The model, its options, the object adder and the undo history.
 #include "designer/core/vDBDClasses.h"
 
+#include <QUndoCommand>
+
 #include <chrono>
 
 namespace harlock {
@@ -11,6 +13,14 @@ TvDBDPrintLayoutFunc& PrintLayoutFunc()
 {
     static TvDBDPrintLayoutFunc func;
     return func;
+}
+
+// The class name without its namespace, as undo records keep it.
+QString vDBDShortClassName(const QObject* obj)
+{
+    const QString name = QString::fromLatin1(obj->metaObject()->className());
+    const int at = name.lastIndexOf(QLatin1String("::"));
+    return at >= 0 ? name.mid(at + 2) : name;
 }
 
 int64_t TickCount()
@@ -204,10 +214,11 @@ void TvDBDFloatObjectAdder::SetupObject(TvDBDFloatObject* obj)
     obj->SetVisible(true);
 }
 
-void TvDBDFloatObjectAdder::MouseDown(IvDBDWindow* window, TMouseButton button, TShiftState shift,
+void TvDBDFloatObjectAdder::MouseDown(IvDBDWindow* window, Qt::MouseButton button,
+                                      Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers,
                                       const QPoint& pointL, const QPoint& point, int32_t hitKind)
 {
-    if (shift != ssLeft)
+    if (buttons != Qt::LeftButton || modifiers != Qt::NoModifier)
         return;
     ClickPointL = pointL;
     Execute();
@@ -222,14 +233,8 @@ TvDBDFloatObject* TvDBDFloatObjectAdder::Execute()
     try {
         obj = CreateObject();
         if (obj) {
-            obj->BeginUpdate();
-            try {
-                SetupObject(obj);
-            } catch (...) {
-                obj->EndUpdate();
-                throw;
-            }
-            obj->EndUpdate();
+            TUpdateGuard lock(obj);
+            SetupObject(obj);
         }
     } catch (...) {
         model->SetUndoGrouping(false);
@@ -260,8 +265,7 @@ TvDBDCustomModel::TvDBDCustomModel(QObject* owner, OptionsFactory optionsClass) 
 TvDBDCustomModel::~TvDBDCustomModel()
 {
     FDestroying = true;
-    FUndoList.clear();
-    FUndoPos = -1;
+    FUndoStack->clear();
     while (!FWindows.empty()) {
         IvDBDWindow* window = FWindows.back();
         window->DetachModel();
@@ -488,6 +492,51 @@ bool TvDBDCustomModel::LocateObject(const QString& text, bool caseSensitive)
 
 // --- undo
 
+// One undo step: the records of one change, or of one group. Each record holds the state to go
+// back to; a replay swaps it with the object's state, so the same step serves undo and redo.
+class TvDBDUndoCommand : public QUndoCommand {
+public:
+    TvDBDUndoCommand(TvDBDCustomModel* model, TvDBDUndoRecord record, int32_t group)
+        : FModel(model), FGroup(group)
+    {
+        Records.push_back(std::move(record));
+    }
+    int id() const override { return FGroup != 0 ? 1 : -1; }
+    bool mergeWith(const QUndoCommand* other) override
+    {
+        auto* next = static_cast<const TvDBDUndoCommand*>(other);
+        if (FModel->FRebuildingUndo || next->FGroup != FGroup)
+            return false;
+        Records.insert(Records.end(), next->Records.begin(), next->Records.end());
+        return true;
+    }
+    void undo() override
+    {
+        if (!FModel->FRebuildingUndo)
+            FModel->ReplayStep(Records, true);
+    }
+    void redo() override
+    {
+        // The push itself changes nothing: the change is made already.
+        if (FPushed && !FModel->FRebuildingUndo)
+            FModel->ReplayStep(Records, false);
+        FPushed = true;
+    }
+    TvDBDUndoCommand* Clone() const
+    {
+        auto* copy = new TvDBDUndoCommand(FModel, {}, FGroup);
+        copy->Records = Records;
+        return copy;
+    }
+
+    std::vector<TvDBDUndoRecord> Records;
+
+private:
+    TvDBDCustomModel* FModel;
+    int32_t FGroup;
+    bool FPushed = false;
+};
+
 void TvDBDCustomModel::RecordUndo(TvDBDFloatObject* obj)
 {
     // A step being replayed records nothing: its own changes are the step.
@@ -503,14 +552,13 @@ void TvDBDCustomModel::RecordUndo(TvDBDFloatObject* obj)
 
 void TvDBDCustomModel::PushUndo(TvDBDFloatObject* obj, bool hidden)
 {
-    ClearUndoFrom(FUndoPos + 1);
-    auto record = std::make_unique<TvDBDUndoRecord>();
-    obj->SaveState(*record);
+    TvDBDUndoRecord record;
+    obj->SaveState(record);
     if (hidden)
-        record->Visible = false;
-    record->Group = FUndoGrouping ? UndoGroupCounter : 0;
-    FUndoList.push_back(std::move(record));
-    ++FUndoPos;
+        record.Visible = false;
+    // The stack drops the redo tail and merges a record into the open group's step.
+    FUndoStack->push(
+        new TvDBDUndoCommand(this, std::move(record), FUndoGrouping ? UndoGroupCounter : 0));
     if (!UndoDisabled && OnUndoChanged)
         OnUndoChanged(this);
 }
@@ -522,20 +570,24 @@ void TvDBDCustomModel::SetUndoGrouping(bool value)
     FUndoGrouping = value;
 }
 
+const TvDBDUndoRecord& TvDBDCustomModel::UndoEntry(int i, int r) const
+{
+    return static_cast<const TvDBDUndoCommand*>(FUndoStack->command(i))->Records[size_t(r)];
+}
+
+int TvDBDCustomModel::UndoEntryCount(int i) const
+{
+    return int(static_cast<const TvDBDUndoCommand*>(FUndoStack->command(i))->Records.size());
+}
+
 TvDBDFloatObject* TvDBDCustomModel::FindKeyed(const TvDBDUndoRecord& entry) const
 {
-    const QString className = entry.ClassName.Text();
-    const QString key = entry.Key.Text();
     for (TvDBDFloatObject* obj : FTopObjects) {
-        QString name = QString::fromLatin1(obj->metaObject()->className());
-        const int at = name.lastIndexOf(QLatin1String("::"));
-        if (at >= 0)
-            name = name.mid(at + 2);
-        if (name.left(50) != className)
+        if (vDBDShortClassName(obj) != entry.ClassName)
             continue;
         QString objKey;
         obj->GetKey(objKey);
-        if (objKey == key)
+        if (objKey == entry.Key)
             return obj;
     }
     return nullptr;
@@ -543,102 +595,97 @@ TvDBDFloatObject* TvDBDCustomModel::FindKeyed(const TvDBDUndoRecord& entry) cons
 
 TvDBDFloatObject* TvDBDCustomModel::EntryObject(const TvDBDUndoRecord& entry) const
 {
-    return entry.Key.IsEmpty() ? entry.Object : FindKeyed(entry);
+    return entry.Key.isEmpty() ? entry.Object : FindKeyed(entry);
 }
 
 void TvDBDCustomModel::RemoveObject(TvDBDFloatObject* obj)
 {
     FAllObjects.Remove(obj);
-    // Entries of a freed object stay in the history without it: undo skips them.
-    for (auto& entry : FUndoList)
-        if (entry->Object == obj)
-            entry->Object = nullptr;
+    // Records of a freed object stay in the history without it: undo skips them.
+    for (int i = 0; i < FUndoStack->count(); ++i)
+        for (TvDBDUndoRecord& entry :
+             const_cast<TvDBDUndoCommand*>(
+                 static_cast<const TvDBDUndoCommand*>(FUndoStack->command(i)))
+                 ->Records)
+            if (entry.Object == obj)
+                entry.Object = nullptr;
 }
 
 void TvDBDCustomModel::SwapState(TvDBDFloatObject* obj, TvDBDUndoRecord& entry)
 {
-    obj->BeginUpdate();
+    TUpdateGuard lock(obj);
+    TvDBDUndoRecord snapshot;
+    obj->SaveState(snapshot);
+    obj->RestoreState(entry);
+    entry = std::move(snapshot);
+}
+
+void TvDBDCustomModel::ReplayStep(std::vector<TvDBDUndoRecord>& records, bool backwards)
+{
+    // Called inside the stack's undo and redo: what a record throws is kept for the caller,
+    // so that it never crosses Qt's frames.
+    if (FReplayError)
+        return;
     try {
-        auto snapshot = std::make_unique<TvDBDUndoRecord>();
-        obj->SaveState(*snapshot);
-        obj->RestoreState(entry);
-        snapshot->Group = entry.Group;
-        entry = *snapshot;
+        const int n = int(records.size());
+        for (int k = 0; k < n; ++k) {
+            TvDBDUndoRecord& entry = records[size_t(backwards ? n - 1 - k : k)];
+            if (TvDBDFloatObject* obj = EntryObject(entry)) {
+                SwapState(obj, entry);
+                ++FReplayCount;
+            }
+        }
     } catch (...) {
-        obj->EndUpdate();
-        throw;
+        FReplayError = std::current_exception();
     }
-    obj->EndUpdate();
 }
 
 int TvDBDCustomModel::Undo()
 {
     if (!CanUndo())
         return 0;
-    int count = 0;
     const bool replaying = FReplaying;
     FReplaying = true;
-    try {
-        auto e = std::make_unique<TvDBDUndoRecord>(*FUndoList[size_t(FUndoPos)]);
-        const int32_t group = e->Group;
-        do {
-            TvDBDFloatObject* obj = EntryObject(*e);
-            if (obj) {
-                SwapState(obj, *FUndoList[size_t(FUndoPos)]);
-                ++count;
-            }
-            --FUndoPos;
-            if (CanUndo())
-                *e = *FUndoList[size_t(FUndoPos)];
-        } while (e->Group != 0 && e->Group == group && CanUndo());
-    } catch (...) {
-        FReplaying = replaying;
-        throw;
-    }
+    FReplayCount = 0;
+    FUndoStack->undo();
     FReplaying = replaying;
-    if (count > 0 && OnUndoChanged)
+    if (FReplayError)
+        std::rethrow_exception(std::exchange(FReplayError, nullptr));
+    if (FReplayCount > 0 && OnUndoChanged)
         OnUndoChanged(this);
-    return count;
+    return FReplayCount;
 }
 
 int TvDBDCustomModel::Redo()
 {
     if (!CanRedo())
         return 0;
-    int count = 0;
     const bool replaying = FReplaying;
     FReplaying = true;
-    try {
-        auto step = [&] {
-            ++FUndoPos;
-            TvDBDUndoRecord& entry = *FUndoList[size_t(FUndoPos)];
-            if (TvDBDFloatObject* obj = EntryObject(entry)) {
-                SwapState(obj, entry);
-                ++count;
-            }
-        };
-        step();
-        while (FUndoList[size_t(FUndoPos)]->Group != 0 && CanRedo() &&
-               FUndoList[size_t(FUndoPos) + 1]->Group == FUndoList[size_t(FUndoPos)]->Group)
-            step();
-    } catch (...) {
-        FReplaying = replaying;
-        throw;
-    }
+    FReplayCount = 0;
+    FUndoStack->redo();
     FReplaying = replaying;
+    if (FReplayError)
+        std::rethrow_exception(std::exchange(FReplayError, nullptr));
     if (OnUndoChanged)
         OnUndoChanged(this);
-    return count;
+    return FReplayCount;
 }
 
 void TvDBDCustomModel::ClearUndoFrom(int n)
 {
-    if (n < 0)
-        n = 0;
-    while (int(FUndoList.size()) > n)
-        FUndoList.pop_back();
-    if (FUndoPos > int(FUndoList.size()) - 1)
-        FUndoPos = int(FUndoList.size()) - 1;
+    n = std::max(n, 0);
+    if (n >= FUndoStack->count())
+        return;
+    // A stack drops steps only at a push: the first N steps go to a new one, as they stand.
+    auto kept = std::make_unique<QUndoStack>();
+    const int index = std::min(FUndoStack->index(), n);
+    FRebuildingUndo = true;
+    for (int i = 0; i < n; ++i)
+        kept->push(static_cast<const TvDBDUndoCommand*>(FUndoStack->command(i))->Clone());
+    kept->setIndex(index);
+    FRebuildingUndo = false;
+    FUndoStack = std::move(kept);
 }
 
 } // namespace harlock

@@ -86,15 +86,9 @@ void TvDBDCustomModelPage::SetName(const QString& value)
 
 void TvDBDCustomModelPage::Clear()
 {
-    BeginUpdate();
-    try {
-        while (FObjects.Count() > 0)
-            FObjects[0]->Free();
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    TUpdateGuard lock(this);
+    while (FObjects.Count() > 0)
+        FObjects[0]->Free();
 }
 
 // --- objects
@@ -354,14 +348,8 @@ void TvDBDCustomModelPage::OptionsChanged()
 {
     const std::vector<TvDBDFloatObject*> objects = FObjects.Items();
     for (TvDBDFloatObject* obj : objects) {
-        obj->BeginUpdate();
-        try {
-            obj->OptionsChanged();
-        } catch (...) {
-            obj->EndUpdate();
-            throw;
-        }
-        obj->EndUpdate();
+        TUpdateGuard lock(obj);
+        obj->OptionsChanged();
     }
     InvalidateWindows();
 }

@@ -14,7 +14,7 @@ namespace harlock {
 namespace {
 
 // The pen patterns of one-pixel lines: a pixel is drawn where the pattern holds true.
-const std::vector<bool>& StipplePattern(TPenStyle style)
+const std::vector<bool>& StipplePattern(Qt::PenStyle style)
 {
     static const std::vector<bool> solid{true};
     static const std::vector<bool> dash = [] {
@@ -47,13 +47,13 @@ const std::vector<bool>& StipplePattern(TPenStyle style)
         return p;
     }();
     switch (style) {
-    case psDash:
+    case Qt::DashLine:
         return dash;
-    case psDot:
+    case Qt::DotLine:
         return dot;
-    case psDashDot:
+    case Qt::DashDotLine:
         return dashDot;
-    case psDashDotDot:
+    case Qt::DashDotDotLine:
         return dashDotDot;
     default:
         return solid;
@@ -180,7 +180,7 @@ int PaintLayer(const std::vector<TvDBDFloatObject*>& list, QPainter& canvas, con
     return painted;
 }
 
-int vDBDTextAlignment(int32_t textFlags)
+int vDBDTextAlignment(uint32_t textFlags)
 {
     int align = Qt::AlignLeft | Qt::AlignTop;
     if (textFlags & vDBDTextCenter)
@@ -191,13 +191,13 @@ int vDBDTextAlignment(int32_t textFlags)
         align = (align & ~Qt::AlignTop) | Qt::AlignBottom;
     else if (textFlags & vDBDTextVCenter)
         align = (align & ~Qt::AlignTop) | Qt::AlignVCenter;
-    if (textFlags & (vDBDTextBreak | vDBDTextWordBreak))
+    if (textFlags & vDBDTextBreak)
         align |= Qt::TextWordWrap;
     return align;
 }
 
 void DrawTextL(QPainter& canvas, const QString& text, const TvDBDRect& rectL, int32_t zoom,
-               QImage* bitmap, bool onScreen, int32_t textFlags, const TvDBDScalingSystem& scaling)
+               QImage* bitmap, bool onScreen, int textFlags, const TvDBDScalingSystem& scaling)
 {
     Q_UNUSED(zoom); // the look cache's font already follows the zoom, and is kept
     const TvDBDRect r = scaling.LtoDRect(rectL);
@@ -217,11 +217,11 @@ void DrawTextL(QPainter& canvas, const QString& text, const TvDBDRect& rectL, in
         return;
     }
     canvas.setBackgroundMode(Qt::TransparentMode);
-    canvas.drawText(DeviceRect(r), vDBDTextAlignment(textFlags), text);
+    canvas.drawText(DeviceRect(r), textFlags, text);
 }
 
 void DrawStippledPolyline(QPainter& canvas, const TvDBDPoints& devicePoints, const QColor& color,
-                          TPenStyle style)
+                          Qt::PenStyle style)
 {
     if (devicePoints.size() < 2)
         return;
@@ -348,9 +348,9 @@ void TvDBDRectObject::SetRectL(const TvDBDRect& r)
 void TvDBDRectObject::SetWordWrap(bool value)
 {
     if (value)
-        TextFlags |= vDBDTextWordBreak;
+        TextFlags |= Qt::TextWordWrap;
     else
-        TextFlags &= ~vDBDTextWordBreak;
+        TextFlags &= ~Qt::TextWordWrap;
 }
 
 void TvDBDRectObject::GetRect(TvDBDRect& r) const
@@ -457,8 +457,8 @@ int32_t TvDBDRectObject::TextZoom() const
 void TvDBDRectObject::DrawFrame(QPainter& canvas, bool onScreen, QImage* bitmap,
                                 const TvDBDScalingSystem& scaling)
 {
-    if (LookCash().Brush().Style == bsClear &&
-        (Pen().Width == 0 || Pen().Style == psClear || GetPenColor() == clNone))
+    if (LookCash().Brush().style() == Qt::NoBrush &&
+        (Pen().width() == 0 || Pen().style() == Qt::NoPen || GetPenColor() == clNone))
         return;
     // The outline runs from Left to Right inclusive: one pixel past the rectangle's right and
     // bottom edges.
@@ -634,8 +634,8 @@ void TvDBDResizeRectObject::Paint(QPainter& canvas, const QRegion& region, QImag
 {
     if (!Parent() && scaling.LtoD(HeightL()) <= 4)
         return;
-    if (LookCash().Brush().Style == bsClear &&
-        (Pen().Width == 0 || Pen().Style == psClear || GetPenColor() == clNone))
+    if (LookCash().Brush().style() == Qt::NoBrush &&
+        (Pen().width() == 0 || Pen().style() == Qt::NoPen || GetPenColor() == clNone))
         return;
     ApplyLook(canvas, lpFont | lpBrush, scaling);
     ApplyLook(canvas, lpPen, scaling);
@@ -824,7 +824,7 @@ void TvDBDPolyLineFloatObject::Paint(QPainter& canvas, const QRegion& region, QI
     if (canvas.pen().style() == Qt::NoPen)
         return;
     TvDBDPoints d = DevicePoints(scaling);
-    const TPenStyle style = GetPenStyle();
+    const Qt::PenStyle style = GetPenStyle();
     if (onScreen && GetPenWidth() == 1) {
         DrawStippledPolyline(canvas, d, canvas.pen().color(), style);
         return;
@@ -833,7 +833,7 @@ void TvDBDPolyLineFloatObject::Paint(QPainter& canvas, const QRegion& region, QI
     QPoint& last = d.back();
     const QPoint& before = d[d.size() - 2];
     last += QPoint(Sign(last.x() - before.x()), Sign(last.y() - before.y()));
-    const bool dashed = style != psSolid && style != psInsideFrame;
+    const bool dashed = style != Qt::SolidLine;
     if (dashed && !onScreen) {
         QPen pen = canvas.pen();
         pen.setStyle(Qt::SolidLine);

@@ -13,7 +13,7 @@ namespace harlock {
 
 using TvDBDPoints = std::vector<QPoint>;
 
-// Text-drawing flags of a rectangle's text (the low bits are the canvas's own format flags).
+// The stored alignment flags of the print options' header and footer.
 enum TvDBDTextFormat : int32_t {
     vDBDTextLeft = 0x0,
     vDBDTextCenter = 0x1,
@@ -48,14 +48,15 @@ int PaintLayer(const std::vector<TvDBDFloatObject*>& list, QPainter& canvas, con
 // port's zoom: text follows the zoom once. Text too small to read on screen is drawn as a
 // 50 % checker of its rows.
 void DrawTextL(QPainter& canvas, const QString& text, const TvDBDRect& rectL, int32_t zoom,
-               QImage* bitmap, bool onScreen, int32_t textFlags, const TvDBDScalingSystem& scaling);
-// The painter's alignment flags for a rectangle's text flags.
-int vDBDTextAlignment(int32_t textFlags);
+               QImage* bitmap, bool onScreen, int textFlags, const TvDBDScalingSystem& scaling);
+// The painter's flags for a stored alignment (TvDBDTextFormat: the print options' header and
+// footer).
+int vDBDTextAlignment(uint32_t textFlags);
 
 // Draws a one-pixel polyline in device pixels with the pen style's stipple pattern, the pattern
 // running on along the whole line.
 void DrawStippledPolyline(QPainter& canvas, const TvDBDPoints& devicePoints, const QColor& color,
-                          TPenStyle style);
+                          Qt::PenStyle style);
 // Draws a polyline solid in 8-pixel dashes with 8-pixel gaps along its straight runs, the phase
 // carried from one segment to the next; diagonal segments are solid.
 void DrawPrintedDashes(QPainter& canvas, const TvDBDPoints& devicePoints);

@@ -1,21 +1,6 @@
 #include "designer/diagram/vDBDComment.h"
 
-#include "widgets/core/Controls.h"
-
-#include <QEvent>
-#include <QPlainTextEdit>
-
-#include <cstring>
-
 namespace harlock {
-
-namespace {
-
-// Where the comment's text sits in an undo record's extra area: a length, then the characters.
-constexpr size_t kTextOffset = 256;
-static_assert(kTextOffset + 2 + 2 * vDBDCommentUndoChars <= vDBDUndoExtraSize);
-
-} // namespace
 
 QString vDBDDefaultCommentText()
 {
@@ -35,7 +20,7 @@ void TvDBDComment::Created()
     if (model)
         model->UndoDisabled = true;
     SetName(GUID);
-    Header->SetPenStyle(psDot);
+    Header->SetPenStyle(Qt::DotLine);
     Header->SetPenWidth(1);
     Header->SetAutoSize(false);
     SetDefaultText();
@@ -49,12 +34,6 @@ void TvDBDComment::Created()
     Body->SetVisible(false);
     Body->SetWidthL(0);
     Body->SetHeightL(0);
-    FEditor = new QPlainTextEdit;
-    FEditor->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    FEditor->setTabChangesFocus(true);
-    FEditor->setFrameShape(QFrame::NoFrame);
-    FEditor->hide();
-    FEditor->installEventFilter(this);
     ApplyEditorLook();
     if (model)
         model->UndoDisabled = undo;
@@ -62,10 +41,6 @@ void TvDBDComment::Created()
 
 TvDBDComment::~TvDBDComment()
 {
-    if (FEditor) {
-        FEditor->removeEventFilter(this);
-        delete FEditor;
-    }
     // Body and shadow left the children: free them here.
     delete Body;
     delete Shadow;
@@ -91,18 +66,10 @@ void TvDBDComment::SetDefaultText()
 void TvDBDComment::ApplyEditorLook()
 {
     if (const TvDBDObjectAttr* look = GetObjectAttr()) {
-        Header->BeginUpdate();
+        TUpdateGuard lock(Header);
         Header->ApplyObjectAttr(look);
         Header->SetPenWidth(1);
-        Header->EndUpdate();
     }
-    if (!FEditor)
-        return;
-    FEditor->setFont(vDBDFontToQFont(Header->Font(), Header->Font().Size));
-    QPalette palette = FEditor->palette();
-    palette.setColor(QPalette::Base, ColorToQColor(Header->GetBrushColor()));
-    palette.setColor(QPalette::Text, ColorToQColor(Header->GetFontColor()));
-    FEditor->setPalette(palette);
 }
 
 void TvDBDComment::ApplyOptions(bool full)
@@ -139,78 +106,46 @@ void TvDBDComment::Realign()
         model->DoChange(this);
 }
 
-bool TvDBDComment::Editing() const
-{
-    return FEditor && FEditor->isVisible();
-}
-
 void TvDBDComment::BeginEdit(QWidget* canvas)
 {
-    if (!FEditor)
+    if (FEditor)
         return;
     if (Selected() && Page())
         Page()->RemoveFromSelection(this), TvDBDCustomItemsList::SetSelected(false);
-    const TvDBDRect header = Header->GetRect();
-    const int32_t pictureRight = Header->PictureRectL().Right;
-    const int32_t border = Header->BorderWidth();
-    TvDBDRect r;
-    r.Left = header.Left + pictureRight;
-    r.Top = header.Top + Header->TextTop - 2;
-    r.Right = r.Left + header.Width() + 2 * border - pictureRight - 1;
-    r.Bottom = r.Top + header.Height() + 2 * border - Header->TextTop;
-    FEditor->setParent(canvas);
-    FEditor->setPlainText(QString(Header->Text()).replace(QLatin1String("\r\n"), QLatin1String("\n")));
     if (Page())
         Page()->ClearSelection();
-    auto* window = dynamic_cast<IvDBDWindow*>(canvas);
-    if (Page() && Page()->ViewPortCount() > 0 && window) {
-        if (TvDBDPageViewPort* port = Page()->GetViewPort(window)) {
-            r = port->Scaling.LtoDRect(r);
-            FEditor->setFont(vDBDFontToQFont(Header->Font(), port->Scaling.LtoD(Header->Font().Size)));
-        }
-    }
-    QWidget* target = canvas;
-    if (auto* area = qobject_cast<QAbstractScrollArea*>(canvas))
-        target = area->viewport();
-    FEditor->setParent(target);
-    FEditor->setGeometry(r.ToQRect());
-    FEditor->show();
-    if (FEditor->isEnabled())
-        FEditor->setFocus(Qt::OtherFocusReason);
+    if (TvDBDHostModel* model = HostModel(); model && model->OnEditComment)
+        model->OnEditComment(this, canvas);
 }
 
 void TvDBDComment::EndEdit()
 {
-    if (!FEditor || !FEditor->isVisible())
-        return;
-    QString text = FEditor->toPlainText();
-    text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-    if (text != Header->Text() && OnBeforeChange)
-        OnBeforeChange(this);
-    BeginUpdate();
-    if (text.isEmpty())
-        SetDefaultText();
-    else
-        Header->SetText(text);
-    Changed();
-    EndUpdate();
-    FEditor->hide();
-    Realign();
+    if (FEditor)
+        FEditor->FinishEdit();
 }
 
-bool TvDBDComment::eventFilter(QObject* watched, QEvent* event)
+void TvDBDComment::ApplyEditedText(const QString& edited)
 {
-    if (watched == FEditor && event->type() == QEvent::FocusOut) {
-        EndEdit();
-        return false;
+    QString text = edited;
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"))
+        .replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    if (text != Header->Text() && OnBeforeChange)
+        OnBeforeChange(this);
+    {
+        TUpdateGuard lock(this);
+        if (text.isEmpty())
+            SetDefaultText();
+        else
+            Header->SetText(text);
+        Changed();
     }
-    return TvDBDCustomItemsList::eventFilter(watched, event);
+    Realign();
 }
 
 void TvDBDComment::SetSelected(bool value)
 {
     TvDBDCustomItemsList::SetSelected(value);
-    if (value && FEditor && FEditor->isVisible())
+    if (value && FEditor)
         EndEdit();
     ResizeFrame->SetVisible(Selected());
 }
@@ -220,8 +155,8 @@ void TvDBDComment::GetHint(QString& text)
     text = QStringLiteral("Comment:\r") + Header->Text();
 }
 
-void TvDBDComment::DblClick(IvDBDWindow* window, TMouseButton, TShiftState, const QPoint&,
-                            const QPoint&, int32_t)
+void TvDBDComment::DblClick(IvDBDWindow* window, Qt::MouseButton, Qt::MouseButtons,
+                            Qt::KeyboardModifiers, const QPoint&, const QPoint&, int32_t)
 {
     BeginEdit(dynamic_cast<QWidget*>(window));
 }
@@ -229,10 +164,7 @@ void TvDBDComment::DblClick(IvDBDWindow* window, TMouseButton, TShiftState, cons
 void TvDBDComment::SaveState(TvDBDUndoRecord& state)
 {
     TvDBDCustomItemsList::SaveState(state);
-    const QString text = Header->Text().left(vDBDCommentUndoChars);
-    const uint16_t n = uint16_t(text.size());
-    std::memcpy(state.Extra.data() + kTextOffset, &n, sizeof n);
-    std::memcpy(state.Extra.data() + kTextOffset + 2, text.utf16(), size_t(n) * 2);
+    state.Extra.insert(QStringLiteral("Text"), Header->Text());
 }
 
 void TvDBDComment::RestoreState(const TvDBDUndoRecord& state)
@@ -243,12 +175,7 @@ void TvDBDComment::RestoreState(const TvDBDUndoRecord& state)
         Realign();
         throw;
     }
-    uint16_t n = 0;
-    std::memcpy(&n, state.Extra.data() + kTextOffset, sizeof n);
-    n = std::min<uint16_t>(n, vDBDCommentUndoChars);
-    QString text(n, Qt::Uninitialized);
-    std::memcpy(text.data(), state.Extra.data() + kTextOffset + 2, size_t(n) * 2);
-    Header->SetText(text);
+    Header->SetText(state.Extra.value(QStringLiteral("Text")).toString());
     Realign();
 }
 

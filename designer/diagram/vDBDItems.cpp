@@ -393,16 +393,16 @@ TvDBDNamedFrame::TvDBDNamedFrame(TvDBDCustomModelPage* page, TvDBDComplexFloatOb
     Shadow->SetPenWidth(0);
     Shadow->SetVisible(true);
     Shadow->SetBrushColor(clGrayText);
-    Shadow->SetBrushStyle(bsSolid);
+    Shadow->SetBrushStyle(Qt::SolidPattern);
     Shadow->EndUpdate();
 
     ResizeFrame = New<TvDBDResizeRectObject>(page, this);
     ResizeFrame->BeginUpdate();
     ResizeFrame->HitTarget = false;
     ResizeFrame->Movable = false;
-    ResizeFrame->SetPenStyle(psSolid);
+    ResizeFrame->SetPenStyle(Qt::SolidLine);
     ResizeFrame->SetPenWidth(1);
-    ResizeFrame->SetBrushStyle(bsSolid);
+    ResizeFrame->SetBrushStyle(Qt::SolidPattern);
     ResizeFrame->SetBrushColor(clWindow);
     ResizeFrame->SetBorderWidth(vDBDItemBorder);
     ResizeFrame->EndUpdate();
@@ -629,40 +629,34 @@ void TvDBDCustomItemsList::RefreshAttributes()
                 return true;
         return false;
     };
-    BeginUpdate();
-    try {
-        while (FItems->Count() < list.Count()) {
-            const int i = FItems->Add(QString());
-            TvDBDCustomItem* row = FItems->Item(i);
-            row->ApplyObjectAttr(row->GetObjectAttr());
-            row->SetSelected(Selected());
-        }
-        for (int i = FItems->Count() - 1; i >= 0 && FItems->Count() > list.Count(); --i)
-            if (!inList(FItems->Item(i)))
-                FItems->Item(i)->Free();
-        for (int e = 0; e < list.Count(); ++e) {
-            if (FindAttributeExact(list.Names[e], list.Kind(e)))
-                continue;
-            for (TvDBDCustomItem* row : FItems->Rows())
-                if (!inList(row)) {
-                    row->SetAttrName(list.Names[e]);
-                    row->Kind = list.Kind(e);
-                    break;
-                }
-        }
-        for (int i = 0; i < std::min(FItems->Count(), list.Count()); ++i) {
-            TvDBDCustomItem* match = FindAttributeExact(list.Names[i], list.Kind(i));
-            if (match && match->Index != i)
-                FItems->Exchange(i, match->Index);
-        }
-        for (TvDBDCustomItem* row : FItems->Rows())
-            row->RefreshLook();
-    } catch (...) {
-        EndUpdate();
-        throw;
+    TUpdateGuard lock(this);
+    while (FItems->Count() < list.Count()) {
+        const int i = FItems->Add(QString());
+        TvDBDCustomItem* row = FItems->Item(i);
+        row->ApplyObjectAttr(row->GetObjectAttr());
+        row->SetSelected(Selected());
     }
+    for (int i = FItems->Count() - 1; i >= 0 && FItems->Count() > list.Count(); --i)
+        if (!inList(FItems->Item(i)))
+            FItems->Item(i)->Free();
+    for (int e = 0; e < list.Count(); ++e) {
+        if (FindAttributeExact(list.Names[e], list.Kind(e)))
+            continue;
+        for (TvDBDCustomItem* row : FItems->Rows())
+            if (!inList(row)) {
+                row->SetAttrName(list.Names[e]);
+                row->Kind = list.Kind(e);
+                break;
+            }
+    }
+    for (int i = 0; i < std::min(FItems->Count(), list.Count()); ++i) {
+        TvDBDCustomItem* match = FindAttributeExact(list.Names[i], list.Kind(i));
+        if (match && match->Index != i)
+            FItems->Exchange(i, match->Index);
+    }
+    for (TvDBDCustomItem* row : FItems->Rows())
+        row->RefreshLook();
     Changed();
-    EndUpdate();
 }
 
 void TvDBDCustomItemsList::Realign()
@@ -706,8 +700,7 @@ void TvDBDCustomItemsList::Realign()
         for (TvDBDCustomItem* row : FItems->Rows()) {
             row->BeginUpdate();
             row->SetWidthL(maxW - 5);
-            row->SetVisible(row->BasePointL().y() + row->RectL().Height() <
-                            bodyY + bodyH);
+            row->SetVisible(row->BasePointL().y() + row->RectL().Height() < bodyY + bodyH);
             row->EndUpdate();
         }
         ChildToEnd(Body);
@@ -848,24 +841,22 @@ void TvDBDCustomItemsList::SaveState(TvDBDUndoRecord& state)
     TvDBDNamedFrame::SaveState(state);
     state.BrushColor = Header->SelBackColor;
     state.FontColor = Header->SelTextColor;
-    state.Key.Set(FName.left(255));
-    state.Extra[vDBDUndoShowOnlyNamesByte] = FShowOnlyNames ? 1 : 0;
+    state.Key = FName;
+    state.Extra.insert(QStringLiteral("ShowOnlyNames"), FShowOnlyNames);
 }
 
 void TvDBDCustomItemsList::RestoreState(const TvDBDUndoRecord& state)
 {
-    BeginUpdate();
     try {
+        TUpdateGuard lock(this);
         TvDBDNamedFrame::RestoreState(state);
-        SetShowOnlyNames(state.Extra[vDBDUndoShowOnlyNamesByte] != 0);
+        SetShowOnlyNames(state.Extra.value(QStringLiteral("ShowOnlyNames")).toBool());
         SizeBox = TvDBDRect(state.BaseX, state.BaseY, state.BaseX + state.Right,
                             state.BaseY + state.Bottom);
     } catch (...) {
-        EndUpdate();
         Realign();
         throw;
     }
-    EndUpdate();
     Realign();
 }
 
@@ -900,10 +891,9 @@ void TvDBDCustomItemsList::Paint(QPainter& canvas, const QRegion& region, QImage
 
 void TvDBDCustomItemsList::Invalidate()
 {
-    for (TvDBDFloatObject* part : {static_cast<TvDBDFloatObject*>(Shadow),
-                                   static_cast<TvDBDFloatObject*>(Body),
-                                   static_cast<TvDBDFloatObject*>(ResizeFrame),
-                                   static_cast<TvDBDFloatObject*>(Header)})
+    for (TvDBDFloatObject* part :
+         {static_cast<TvDBDFloatObject*>(Shadow), static_cast<TvDBDFloatObject*>(Body),
+          static_cast<TvDBDFloatObject*>(ResizeFrame), static_cast<TvDBDFloatObject*>(Header)})
         part->Invalidate();
 }
 
@@ -912,8 +902,8 @@ bool TvDBDCustomItemsList::IntersectsRegion(const QRegion& region,
 {
     return (Body->Visible() && Body->IntersectsRegion(region, scaling)) ||
            Header->IntersectsRegion(region, scaling) ||
-           (ResizeFrame->Visible() && region.intersects(
-                                          scaling.LtoDRect(ResizeFrame->GetObjRect()).ToQRect()));
+           (ResizeFrame->Visible() &&
+            region.intersects(scaling.LtoDRect(ResizeFrame->GetObjRect()).ToQRect()));
 }
 
 int32_t TvDBDCustomItemsList::HitTest(IvDBDWindow* window, const QPoint& pointL,
@@ -942,7 +932,8 @@ int32_t TvDBDCustomItemsList::HitTest(IvDBDWindow* window, const QPoint& pointL,
     return hkNone;
 }
 
-void TvDBDCustomItemsList::MouseDown(IvDBDWindow* window, TMouseButton button, TShiftState shift,
+void TvDBDCustomItemsList::MouseDown(IvDBDWindow* window, Qt::MouseButton button,
+                                     Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers,
                                      const QPoint& pointL, const QPoint& point, int32_t hitKind)
 {
     if (hitKind >= hkSizeHorz && hitKind <= hkSizeFalling && ResizeFrame->Visible()) {
@@ -950,14 +941,15 @@ void TvDBDCustomItemsList::MouseDown(IvDBDWindow* window, TMouseButton button, T
         SizeBox = ResizeFrame->GetRect();
         ResizeHandle = ResizeFrame->HitHandle(pointL);
     }
-    TvDBDNamedFrame::MouseDown(window, button, shift, pointL, point, hitKind);
+    TvDBDNamedFrame::MouseDown(window, button, buttons, modifiers, pointL, point, hitKind);
 }
 
-void TvDBDCustomItemsList::MouseMove(IvDBDWindow* window, TShiftState shift, const QPoint& pointL,
+void TvDBDCustomItemsList::MouseMove(IvDBDWindow* window, Qt::MouseButtons buttons,
+                                     Qt::KeyboardModifiers modifiers, const QPoint& pointL,
                                      const QPoint& point, int32_t hitKind)
 {
-    if (ResizeHandle < 0 || !window || window->IsReadOnly() || !(shift & ssLeft)) {
-        TvDBDNamedFrame::MouseMove(window, shift, pointL, point, hitKind);
+    if (ResizeHandle < 0 || !window || window->IsReadOnly() || !(buttons & Qt::LeftButton)) {
+        TvDBDNamedFrame::MouseMove(window, buttons, modifiers, pointL, point, hitKind);
         return;
     }
     QPoint p = pointL;
@@ -969,21 +961,39 @@ void TvDBDCustomItemsList::MouseMove(IvDBDWindow* window, TShiftState shift, con
     }
     TvDBDRect r = SizeBox;
     switch (ResizeHandle) {
-    case rhTopLeft: r.Left = p.x(), r.Top = p.y(); break;
-    case rhTop: r.Top = p.y(); break;
-    case rhTopRight: r.Top = p.y(), r.Right = p.x(); break;
-    case rhRight: r.Right = p.x(); break;
-    case rhBottomRight: r.Right = p.x(), r.Bottom = p.y(); break;
-    case rhBottom: r.Bottom = p.y(); break;
-    case rhBottomLeft: r.Bottom = p.y(), r.Left = p.x(); break;
-    case rhLeft: r.Left = p.x(); break;
-    default: break;
+    case rhTopLeft:
+        r.Left = p.x(), r.Top = p.y();
+        break;
+    case rhTop:
+        r.Top = p.y();
+        break;
+    case rhTopRight:
+        r.Top = p.y(), r.Right = p.x();
+        break;
+    case rhRight:
+        r.Right = p.x();
+        break;
+    case rhBottomRight:
+        r.Right = p.x(), r.Bottom = p.y();
+        break;
+    case rhBottom:
+        r.Bottom = p.y();
+        break;
+    case rhBottomLeft:
+        r.Bottom = p.y(), r.Left = p.x();
+        break;
+    case rhLeft:
+        r.Left = p.x();
+        break;
+    default:
+        break;
     }
     SizeBox = r;
     window->InvalidateWindow();
 }
 
-void TvDBDCustomItemsList::MouseUp(IvDBDWindow* window, TMouseButton button, TShiftState shift,
+void TvDBDCustomItemsList::MouseUp(IvDBDWindow* window, Qt::MouseButton button,
+                                   Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers,
                                    const QPoint& pointL, const QPoint& point, int32_t hitKind)
 {
     Movable = true;
@@ -1000,7 +1010,7 @@ void TvDBDCustomItemsList::MouseUp(IvDBDWindow* window, TMouseButton button, TSh
         EndUpdate();
         Realign();
     }
-    TvDBDNamedFrame::MouseUp(window, button, shift, pointL, point, hitKind);
+    TvDBDNamedFrame::MouseUp(window, button, buttons, modifiers, pointL, point, hitKind);
 }
 
 } // namespace harlock

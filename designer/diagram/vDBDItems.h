@@ -18,8 +18,6 @@ constexpr int32_t vDBDItemBorder = 8;
 // The smallest body of an item.
 constexpr int32_t vDBDItemMinWidth = 60;
 constexpr int32_t vDBDItemMinBodyHeight = 45;
-// Where an undo snapshot of a box keeps its show-only-names flag (the comment's text starts later).
-constexpr size_t vDBDUndoShowOnlyNamesByte = 0;
 // The system colour of grey text: the drop shadow of a box.
 constexpr TColor clGrayText = int32_t(0x80000011);
 
@@ -178,12 +176,14 @@ public:
     void Invalidate() override;
     bool IntersectsRegion(const QRegion& region, const TvDBDScalingSystem& scaling) override;
     int32_t HitTest(IvDBDWindow* window, const QPoint& pointL, TvDBDFloatObject*& obj) override;
-    void MouseDown(IvDBDWindow* window, TMouseButton button, TShiftState shift,
+    void MouseDown(IvDBDWindow* window, Qt::MouseButton button, Qt::MouseButtons buttons,
+                   Qt::KeyboardModifiers modifiers, const QPoint& pointL, const QPoint& point,
+                   int32_t hitKind) override;
+    void MouseMove(IvDBDWindow* window, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers,
                    const QPoint& pointL, const QPoint& point, int32_t hitKind) override;
-    void MouseMove(IvDBDWindow* window, TShiftState shift, const QPoint& pointL,
-                   const QPoint& point, int32_t hitKind) override;
-    void MouseUp(IvDBDWindow* window, TMouseButton button, TShiftState shift,
-                 const QPoint& pointL, const QPoint& point, int32_t hitKind) override;
+    void MouseUp(IvDBDWindow* window, Qt::MouseButton button, Qt::MouseButtons buttons,
+                 Qt::KeyboardModifiers modifiers, const QPoint& pointL, const QPoint& point,
+                 int32_t hitKind) override;
     void RemoveChild(TvDBDFloatObject* obj) override;
     // The host's popup commands act on the model's popup object.
     void BeforePopup() override;

@@ -2,20 +2,11 @@
 
 #include "designer/diagram/vDBDArrange.h"
 #include "foundation/locale/LanguageSource.h"
-#include "shell/dialogs/dnDialogs.h"
 #include "widgets/bars/BarManager.h"
 
 namespace harlock {
 
 namespace {
-
-// Confirmation buttons Yes and Cancel.
-constexpr TMsgDlgButtons vDBDYesCancel = (1u << mbYes) | (1u << mbCancel);
-
-bool ConfirmWithBox(const QString& text)
-{
-    return ShowMessageDialog(text, mtConfirmation, vDBDYesCancel) == mrYes;
-}
 
 template <typename T> void AddOnce(std::vector<TvDBDFloatObject*>& list, T* obj)
 {
@@ -79,38 +70,33 @@ void TvDBDModelPage::Arrange(const std::vector<TvDBDFloatObject*>& list, const T
         arranger.Compute(extent);
     }
     // One change for the whole arrangement, the selection included.
-    BeginUpdate();
-    try {
-        ClearSelection();
-        int count = 0;
-        auto pace = [&] {
-            if (breathe && ++count % kArrangeBreath == 0)
-                breathe();
-        };
-        for (TvDBDFloatObject* obj : objects) {
-            Select(obj);
+    TUpdateGuard lock(this);
+    ClearSelection();
+    int count = 0;
+    auto pace = [&] {
+        if (breathe && ++count % kArrangeBreath == 0)
+            breathe();
+    };
+    for (TvDBDFloatObject* obj : objects) {
+        Select(obj);
+        pace();
+    }
+    arranger.Apply(pace);
+    const std::vector<TvDBDFloatObject*> everything = AllObjects().Items();
+    for (TvDBDFloatObject* obj : everything)
+        if (auto* c = qobject_cast<TvDBDConnector*>(obj);
+            c && (all || objects.Contains(c->Source()) || objects.Contains(c->Dest()))) {
+            c->Route();
             pace();
         }
-        arranger.Apply(pace);
-        const std::vector<TvDBDFloatObject*> everything = AllObjects().Items();
-        for (TvDBDFloatObject* obj : everything)
-            if (auto* c = qobject_cast<TvDBDConnector*>(obj);
-                c && (all || objects.Contains(c->Source()) || objects.Contains(c->Dest()))) {
-                c->Route();
-                pace();
-            }
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
 }
 
-void TvDBDModelPage::MouseUpEmpty(IvDBDWindow* window, TMouseButton button, TShiftState shift,
+void TvDBDModelPage::MouseUpEmpty(IvDBDWindow* window, Qt::MouseButton button,
+                                  Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers,
                                   const QPoint& pointL, const QPoint& point, int32_t hitKind)
 {
     BecomePopupObject();
-    if (button == mbRight && window) {
+    if (button == Qt::RightButton && window) {
         window->HideHint();
         if (PopupMenu)
             PopupMenu->Popup(window->ClientToScreen(point));
@@ -174,7 +160,6 @@ TvDBDModel::TvDBDModel(QObject* owner) : TvDBDHostModel(owner)
     PageClass = [](TvDBDCustomModel* model, int index) -> TvDBDCustomModelPage* {
         return new TvDBDModelPage(model, index);
     };
-    ConfirmDrop = ConfirmWithBox;
     StyledObjectTypes = {vdbdWorkspace, vdbdRelation, vdbdTable,
                          vdbdSelected,  vdbdField,    vdbdComment};
 }

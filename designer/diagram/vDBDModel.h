@@ -33,8 +33,9 @@ public:
     // connectors at them.
     void Arrange(const std::vector<TvDBDFloatObject*>& list, const TArrangeRunner& runner = {},
                  const std::function<void()>& breathe = {}) override;
-    void MouseUpEmpty(IvDBDWindow* window, TMouseButton button, TShiftState shift,
-                      const QPoint& pointL, const QPoint& point, int32_t hitKind) override;
+    void MouseUpEmpty(IvDBDWindow* window, Qt::MouseButton button, Qt::MouseButtons buttons,
+                      Qt::KeyboardModifiers modifiers, const QPoint& pointL, const QPoint& point,
+                      int32_t hitKind) override;
     virtual TvDBDModel* BecomePopupObject();
     void ApplyDefaultLook(bool selectedOnly);
     void ReapplyStyles(bool applyDefaults, bool selectedOnly);
@@ -59,7 +60,8 @@ public:
     TObjectsEvent DropTableColumns;
     TAskRenamedEvent OnAskObjRenamed;
     std::function<void(TvDBDCustomModelPage* sender)> OnShowOptionsForPage;
-    // Asks whether the selected objects are to be dropped; the default shows a confirmation box.
+    // Asks whether the selected objects are to be dropped (the window asks the user); unset,
+    // nothing is dropped.
     std::function<bool(const QString& text)> ConfirmDrop;
 
     // The popup menus objects take when they are created (not owned).

@@ -11,6 +11,7 @@
 
 namespace harlock {
 
+class TvDBDComment;
 class TvDBDCustomItemsList;
 
 enum TvDBDModelServer : uint8_t { dmsOther, dmsOracle };
@@ -98,6 +99,10 @@ struct TvDBDModelEvents {
     std::function<void(QObject* sender, int32_t code, const QString& s)> OnError;
     std::function<void(QObject* sender)> OnChange;
     std::function<void(QObject* sender, const QString& s)> OnHint;
+    // What the user is told (a refused pick of a tool); the window shows it.
+    std::function<void(QObject* sender, const QString& s)> OnMessage;
+    // Opens an in-place editor over a comment on the canvas that asked for it.
+    std::function<void(TvDBDComment* comment, QWidget* canvas)> OnEditComment;
 };
 
 // The base of the diagram model: the custom model with the diagram options and the host events.
@@ -119,6 +124,11 @@ public:
     {
         if (OnHint)
             OnHint(this, text);
+    }
+    void DoMessage(const QString& text)
+    {
+        if (OnMessage)
+            OnMessage(this, text);
     }
     void DoError(int32_t code, const QString& text)
     {

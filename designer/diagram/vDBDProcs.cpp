@@ -122,10 +122,10 @@ void TvDBDStoredProc::Created()
         part->SetRoundWidth(10);
         part->SetRoundHeight(10);
     }
-    SetPens(psDashDot);
+    SetPens(Qt::DashDotLine);
 }
 
-void TvDBDStoredProc::SetPens(TPenStyle style)
+void TvDBDStoredProc::SetPens(Qt::PenStyle style)
 {
     Body->SetPenStyle(style);
     KeySeparator->SetPenStyle(style);
@@ -186,7 +186,7 @@ void TvDBDStoredProc::PlaceSeparators()
 void TvDBDStoredFunc::Created()
 {
     TvDBDStoredProc::Created();
-    SetPens(psDashDotDot);
+    SetPens(Qt::DashDotDotLine);
 }
 
 TvDBDObjectAttr* TvDBDStoredFunc::GetObjectAttr() const

@@ -55,7 +55,7 @@ public:
 protected:
     void Created() override;
     bool ShowsRelationsOnlyWithBothEnds() const override { return false; }
-    void SetPens(TPenStyle style);
+    void SetPens(Qt::PenStyle style);
 };
 
 class TvDBDStoredFunc : public TvDBDStoredProc {

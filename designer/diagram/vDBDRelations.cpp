@@ -1,7 +1,5 @@
 #include "designer/diagram/vDBDRelations.h"
 
-#include "shell/dialogs/dnDialogs.h"
-
 #include <algorithm>
 
 namespace harlock {
@@ -64,7 +62,8 @@ template <typename T> T* TvDBDRelationStyleController::NewPart()
 
 void TvDBDRelationStyleController::ApplyLineStyle()
 {
-    static constexpr TPenStyle styles[] = {psSolid, psDash, psDashDot, psDot};
+    static constexpr Qt::PenStyle styles[] = {Qt::SolidLine, Qt::DashLine, Qt::DashDotLine,
+                                              Qt::DotLine};
     if (Relation->RelationType() < std::size(styles) && Relation->Line())
         Relation->Line()->SetPenStyle(styles[Relation->RelationType()]);
 }
@@ -81,7 +80,7 @@ TvDBDRelationStyleIDEF1X::TvDBDRelationStyleIDEF1X(TvDBDBaseRelation* relation)
     CardinalityLabel->SetFontColor(clBlack);
     CardinalityLabel->SetFontStyle({});
     CardinalityLabel->SetPenWidth(0);
-    CardinalityLabel->SetBrushStyle(bsClear);
+    CardinalityLabel->SetBrushStyle(Qt::NoBrush);
     CardinalityLabel->SetBorderWidth(0);
     CardinalityLabel->SetAutoSize(true);
     CardinalityLabel->EndUpdate();
@@ -270,7 +269,7 @@ void TvDBDBaseRelation::Created()
     NameLabel->SetFontColor(kLabelColor);
     NameLabel->SetFontStyle(TFont::fsItalic);
     NameLabel->SetPenWidth(0);
-    NameLabel->SetBrushStyle(bsClear);
+    NameLabel->SetBrushStyle(Qt::NoBrush);
     NameLabel->SetBorderWidth(0);
     NameLabel->HitTarget = false;
     NameLabel->Movable = false;
@@ -580,10 +579,11 @@ TvDBDRelation* TvDBDRelation::LoadParams(TvDBDFloatObject* target)
     return this;
 }
 
-void TvDBDRelation::DblClick(IvDBDWindow* window, TMouseButton button, TShiftState shift,
-                             const QPoint& pointL, const QPoint& point, int32_t hitKind)
+void TvDBDRelation::DblClick(IvDBDWindow* window, Qt::MouseButton button, Qt::MouseButtons buttons,
+                             Qt::KeyboardModifiers modifiers, const QPoint& pointL,
+                             const QPoint& point, int32_t hitKind)
 {
-    TvDBDBaseRelation::DblClick(window, button, shift, pointL, point, hitKind);
+    TvDBDBaseRelation::DblClick(window, button, buttons, modifiers, pointL, point, hitKind);
     TvDBDHostModel* model = vDBDHostModel(this);
     auto* holder = AsTable(Source());
     if (!model || !model->EditRelation || !holder)
@@ -603,10 +603,11 @@ void TvDBDRelation::BeforePopup()
     }
 }
 
-void TvDBDVirtualRelation::DblClick(IvDBDWindow* window, TMouseButton button, TShiftState shift,
+void TvDBDVirtualRelation::DblClick(IvDBDWindow* window, Qt::MouseButton button,
+                                    Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers,
                                     const QPoint& pointL, const QPoint& point, int32_t hitKind)
 {
-    TvDBDBaseRelation::DblClick(window, button, shift, pointL, point, hitKind);
+    TvDBDBaseRelation::DblClick(window, button, buttons, modifiers, pointL, point, hitKind);
     vDBDEditVirtualRelation(vDBDHostModel(this), this);
 }
 
@@ -809,11 +810,11 @@ TvDBDBaseRelationAdder::~TvDBDBaseRelationAdder()
         host->DoHint(QString());
 }
 
-void TvDBDBaseRelationAdder::MouseDown(IvDBDWindow* window, TMouseButton button,
-                                       TShiftState shift, const QPoint& pointL,
-                                       const QPoint& point, int32_t hitKind)
+void TvDBDBaseRelationAdder::MouseDown(IvDBDWindow* window, Qt::MouseButton button,
+                                       Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers,
+                                       const QPoint& pointL, const QPoint& point, int32_t hitKind)
 {
-    if (shift != ssLeft || !Model->CurrentPage())
+    if (buttons != Qt::LeftButton || modifiers != Qt::NoModifier || !Model->CurrentPage())
         return;
     TvDBDHostModel* host = HostModel();
     TvDBDFloatObject* hot = Model->CurrentPage()->HotObject;
@@ -823,7 +824,8 @@ void TvDBDBaseRelationAdder::MouseDown(IvDBDWindow* window, TMouseButton button,
     const bool viewEnd = qobject_cast<TvDBDView*>(item) != nullptr;
     const bool oracle = host && host->Server == dmsOracle;
     if (!(tableEnd || (oracle && viewEnd))) {
-        ShowMessageText(QStringLiteral("Relation must begin and end at tables!"));
+        if (host)
+            host->DoMessage(QStringLiteral("Relation must begin and end at tables!"));
         return;
     }
     auto* end = static_cast<TvDBDBaseTable*>(item);

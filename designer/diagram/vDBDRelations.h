@@ -135,8 +135,9 @@ public:
     TvDBDRelation* LoadParams(TvDBDFloatObject* target);
     TvDBDObjectType GetObjectType() const override { return vdbdForeignKey; }
     // Asks the host to edit the foreign key; the holder re-reads its relations on Refresh.
-    void DblClick(IvDBDWindow* window, TMouseButton button, TShiftState shift,
-                  const QPoint& pointL, const QPoint& point, int32_t hitKind) override;
+    void DblClick(IvDBDWindow* window, Qt::MouseButton button, Qt::MouseButtons buttons,
+                  Qt::KeyboardModifiers modifiers, const QPoint& pointL, const QPoint& point,
+                  int32_t hitKind) override;
     void BeforePopup() override;
 };
 
@@ -150,8 +151,9 @@ public:
     QString RefDatabaseName;
     void GetHint(QString& text) override;
     void DoChanged(TvDBDChangeFlags flags, bool& parentChanged) override;
-    void DblClick(IvDBDWindow* window, TMouseButton button, TShiftState shift,
-                  const QPoint& pointL, const QPoint& point, int32_t hitKind) override;
+    void DblClick(IvDBDWindow* window, Qt::MouseButton button, Qt::MouseButtons buttons,
+                  Qt::KeyboardModifiers modifiers, const QPoint& pointL, const QPoint& point,
+                  int32_t hitKind) override;
     void BeforePopup() override;
     // Drops it by hiding it, undoably.
     void Drop();
@@ -170,8 +172,9 @@ class TvDBDBaseRelationAdder : public TvDBDFloatObjectAdder {
 public:
     TvDBDBaseRelationAdder(TvDBDCustomModel* model, TvDBDFloatObjectClass objectClass);
     ~TvDBDBaseRelationAdder() override;
-    void MouseDown(IvDBDWindow* window, TMouseButton button, TShiftState shift,
-                   const QPoint& pointL, const QPoint& point, int32_t hitKind) override;
+    void MouseDown(IvDBDWindow* window, Qt::MouseButton button, Qt::MouseButtons buttons,
+                   Qt::KeyboardModifiers modifiers, const QPoint& pointL, const QPoint& point,
+                   int32_t hitKind) override;
     TvDBDHostModel* HostModel() const { return qobject_cast<TvDBDHostModel*>(Model); }
     // The referenced parent (first pick) and the child that holds the relation (second pick).
     TvDBDBaseTable* First = nullptr;

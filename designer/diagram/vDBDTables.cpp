@@ -482,8 +482,8 @@ TvDBDView::TvDBDView(TvDBDCustomModelPage* page, TvDBDComplexFloatObject* parent
 void TvDBDView::Created()
 {
     TvDBDBaseTable::Created();
-    Body->SetPenStyle(psDot);
-    KeySeparator->SetPenStyle(psDot);
+    Body->SetPenStyle(Qt::DotLine);
+    KeySeparator->SetPenStyle(Qt::DotLine);
     for (TvDBDRectObject* part : {static_cast<TvDBDRectObject*>(Body), Shadow}) {
         part->SetRoundWidth(10);
         part->SetRoundHeight(10);

@@ -1132,8 +1132,8 @@ TvDBDFloatObject* ApplyRelation(TvDBDModel& model, const TPageIndex& index, cons
     }
     if (!f.Guid.isEmpty())
         found->GUID = f.Guid;
-    found->BeginUpdate();
-    try {
+    {
+        TUpdateGuard lock(found);
         found->SetName(f.Name);
         found->FieldNames.clear();
         found->RefFieldNames.clear();
@@ -1150,11 +1150,7 @@ TvDBDFloatObject* ApplyRelation(TvDBDModel& model, const TPageIndex& index, cons
             uint8_t(std::clamp(f.ChildCardinalityType, 0, int32_t(ccExactly))));
         found->SetChildCardinality(f.ChildCardinality);
         found->SetVisible(true);
-    } catch (...) {
-        found->EndUpdate();
-        throw;
     }
-    found->EndUpdate();
     return found;
 }
 
@@ -1169,8 +1165,6 @@ TvDBDFloatObject* ApplyComment(TvDBDCustomModelPage* page, const TFileComment& f
     comment->MoveTo(f.Pos);
     comment->SetVisible(true);
     comment->SetText(f.Text);
-    if (comment->Editor())
-        comment->Editor()->setPlainText(f.Text);
     comment->SizeBox = TvDBDRect(f.Pos.x(), f.Pos.y(), f.Pos.x() + f.WidthL, f.Pos.y() + f.HeightL);
     vDBDApplyLookData(comment, comment->GetObjectAttr(), f.Look);
     comment->Changed();
@@ -1454,8 +1448,8 @@ void vDBDLoadDiagramFile(TvDBDModel& model, const QByteArray& bytes, const QStri
     if (!parsed)
         throw refuse(error);
 
-    model.BeginUpdate();
-    try {
+    {
+        TUpdateGuard lock(&model);
         model.ClearPages();
         for (size_t i = 0; i < diagram.Pages.size(); ++i) {
             ApplyPage(model, diagram.Pages[i]);
@@ -1464,11 +1458,7 @@ void vDBDLoadDiagramFile(TvDBDModel& model, const QByteArray& bytes, const QStri
         }
         if (!model.CurrentPage() && model.PageCount() > 0)
             model.SetCurrentPage(model.Page(0));
-    } catch (...) {
-        model.EndUpdate();
-        throw;
     }
-    model.EndUpdate();
     for (int i = 0; i < model.PageCount(); ++i)
         model.Page(i)->UpdateContentRect();
 }

@@ -134,50 +134,44 @@ void TvDBDModel::LoadLegacyStream(const QByteArray& bytes, const QString& fileNa
     ClearPages();
     TvDBDCustomModelPage* page = NewPage();
     SetCurrentPage(page);
-    BeginUpdate();
-    try {
-        for (const TLegacyRecord& r : records) {
-            const QPoint at(r.X, r.Y);
-            switch (r.Tag) {
-            case ltTable:
-                AddTable(page, r.Name, at);
-                break;
-            case ltProcedure:
-                AddProcedure(page, r.Name, at);
-                break;
-            case ltView:
-                AddView(page, r.Name, at);
-                break;
-            case ltRelation:
-                if (TvDBDRelation* relation = AddRelationByName(page, r.Name, r.Table)) {
-                    relation->BeginUpdate();
-                    if (r.SideFrom <= sdBottom)
-                        relation->SideFrom = r.SideFrom;
-                    if (r.SideTo <= sdBottom)
-                        relation->SideTo = r.SideTo;
-                    relation->Route();
-                    relation->EndUpdate();
-                }
-                break;
-            default:
-                break;
-            }
-        }
-        const std::vector<TvDBDFloatObject*> all = AllObjects().Items();
-        for (TvDBDFloatObject* obj : all)
-            if (auto* relation = qobject_cast<TvDBDRelation*>(obj)) {
+    TUpdateGuard lock(this);
+    for (const TLegacyRecord& r : records) {
+        const QPoint at(r.X, r.Y);
+        switch (r.Tag) {
+        case ltTable:
+            AddTable(page, r.Name, at);
+            break;
+        case ltProcedure:
+            AddProcedure(page, r.Name, at);
+            break;
+        case ltView:
+            AddView(page, r.Name, at);
+            break;
+        case ltRelation:
+            if (TvDBDRelation* relation = AddRelationByName(page, r.Name, r.Table)) {
                 relation->BeginUpdate();
-                if (relation->Source())
-                    relation->EndObjectChanged(relation->Source());
-                if (relation->Dest())
-                    relation->EndObjectChanged(relation->Dest());
+                if (r.SideFrom <= sdBottom)
+                    relation->SideFrom = r.SideFrom;
+                if (r.SideTo <= sdBottom)
+                    relation->SideTo = r.SideTo;
+                relation->Route();
                 relation->EndUpdate();
             }
-    } catch (...) {
-        EndUpdate();
-        throw;
+            break;
+        default:
+            break;
+        }
     }
-    EndUpdate();
+    const std::vector<TvDBDFloatObject*> all = AllObjects().Items();
+    for (TvDBDFloatObject* obj : all)
+        if (auto* relation = qobject_cast<TvDBDRelation*>(obj)) {
+            relation->BeginUpdate();
+            if (relation->Source())
+                relation->EndObjectChanged(relation->Source());
+            if (relation->Dest())
+                relation->EndObjectChanged(relation->Dest());
+            relation->EndUpdate();
+        }
 }
 
 } // namespace harlock

@@ -63,7 +63,7 @@ int32_t TextHeight(const QString& text, uint32_t format)
         return 0;
     const QFontMetrics metrics(PrintFont(ScreenDpi), vDBDMeasureDevice());
     return metrics
-        .boundingRect(QRect(0, 0, CalcExtent, CalcExtent), vDBDTextAlignment(int32_t(format)), text)
+        .boundingRect(QRect(0, 0, CalcExtent, CalcExtent), vDBDTextAlignment(format), text)
         .height();
 }
 
@@ -296,11 +296,11 @@ void TvDBDPrintJob::DrawHeaderFooter(QPainter& canvas, const QRect& header, cons
     QString text;
     if (!Options.HeaderText.isEmpty()) {
         ExpandMacros(Options.HeaderText, text);
-        canvas.drawText(header, vDBDTextAlignment(int32_t(Options.HeaderAlignment)), text);
+        canvas.drawText(header, vDBDTextAlignment(Options.HeaderAlignment), text);
     }
     if (!Options.FooterText.isEmpty()) {
         ExpandMacros(Options.FooterText, text);
-        canvas.drawText(footer, vDBDTextAlignment(int32_t(Options.FooterAlignment)), text);
+        canvas.drawText(footer, vDBDTextAlignment(Options.FooterAlignment), text);
     }
     canvas.restore();
 }

@@ -7,6 +7,7 @@
 #include "designer/diagram/vDBDTables.h"
 #include "designer/core/vDBDClasses.h"
 #include "designer/file/vDBDDiagramFile.h"
+#include "designer/window/vDBDCommentEditor.h"
 #include "foundation/locale/LanguageSource.h"
 #include "foundation/util/DelphiFormat.h"
 #include "explorer/ExplorerRename.h"
@@ -261,6 +262,15 @@ TfmBaseVDBD::TfmBaseVDBD(QWidget* parent) : TfmBaseDBDependTool(parent)
                               {text, db ? QString::fromUtf8(db->GetAlias()) : QString()}));
     };
     dm->OnPageNameChanged = [this](TvDBDCustomModelPage*) { SyncTabs(); };
+    // The model's questions and editors are the window's.
+    FCommentEditor = new TvDBDCommentEditor(this);
+    dm->OnEditComment = [this](TvDBDComment* comment, QWidget* canvas) {
+        FCommentEditor->Open(comment, canvas);
+    };
+    dm->OnMessage = [](QObject*, const QString& text) { ShowMessageText(text); };
+    dm->ConfirmDrop = [](const QString& text) {
+        return ShowMessageDialog(text, mtConfirmation, (1u << mbYes) | (1u << mbCancel)) == mrYes;
+    };
     NewDiagram();
 }
 
@@ -861,6 +871,10 @@ int TfmBaseVDBD::ReverseEngineer()
     });
     ShowProgress(Loc("sRefreshingDatabase", "Refreshing database..."), 0, 0);
     if (!ReadForReverseEngineering() || FReverseCancelled || !database)
+        return -1;
+    // What the read merged into the model was a slice of its own: the window answers before
+    // the placing starts.
+    if (!KeepAnswering() || !database)
         return -1;
 
     const QStringList tableNames = dm->GetTablesList ? [&] {

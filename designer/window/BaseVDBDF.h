@@ -43,6 +43,7 @@ class TBarSubItem;
 class TMetaObject;
 class TvDBDModel;
 class TvDBDesignWindow;
+class TvDBDCommentEditor;
 class TvDBDCustomModelPage;
 
 class TfmBaseVDBD : public TfmBaseDBDependTool {
@@ -149,6 +150,7 @@ public:
     int CanvasDrop(QObject* source, const QPoint& clientPos);
     TcxTreeList* ObjectList() const { return tlObjects; }
     TObjectListController* ObjectListController() const { return FObjectList; }
+    TvDBDCommentEditor* CommentEditor() const { return FCommentEditor; }
 
     // ---- Undo and refresh ----
     // One step back or forward (here: of the diagram's own undo), then the current page re-read.
@@ -327,6 +329,8 @@ protected:
     QToolButton* FColorButtons[3] = {nullptr, nullptr, nullptr};
     TColor FSwatches[3] = {0, 0, 0};
     TvDBDesignWindow* FNavigator = nullptr;
+    // The in-place editor of the diagram's comments.
+    TvDBDCommentEditor* FCommentEditor = nullptr;
     bool FUpdatingStyle = false;
     QHash<QString, TAction*> FCommands;
     QList<TBarSubItem*> FPageSubMenus;

@@ -984,6 +984,9 @@ bool TfmVDBD::ReadForReverseEngineering()
         return false;
     }
     MergeObjects(db, copy.get(), mask);
+    // The copy goes in a slice of its own: freeing a large model takes a while too.
+    KeepAnswering();
+    copy.reset();
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <exception>
+#include <vector>
 
 namespace harlock {
 
@@ -30,6 +31,50 @@ public:
 
 private:
     T* FTarget;
+    int FExceptions;
+};
+
+// The same bracket over a list of targets: each begins in order, and each that began ends in
+// order however the scope is left.
+template <class T> class TUpdateListGuard {
+public:
+    explicit TUpdateListGuard(const std::vector<T*>& targets)
+        : FExceptions(std::uncaught_exceptions())
+    {
+        FTargets.reserve(targets.size());
+        try {
+            for (T* target : targets) {
+                target->BeginUpdate();
+                FTargets.push_back(target);
+            }
+        } catch (...) {
+            EndAll(true);
+            throw;
+        }
+    }
+    ~TUpdateListGuard() noexcept(false) { EndAll(std::uncaught_exceptions() != FExceptions); }
+    TUpdateListGuard(const TUpdateListGuard&) = delete;
+    TUpdateListGuard& operator=(const TUpdateListGuard&) = delete;
+
+private:
+    void EndAll(bool unwinding)
+    {
+        // The first failure propagates once every target has ended.
+        std::exception_ptr first;
+        for (T* target : FTargets) {
+            try {
+                target->EndUpdate();
+            } catch (...) {
+                if (!first)
+                    first = std::current_exception();
+            }
+        }
+        FTargets.clear();
+        if (first && !unwinding)
+            std::rethrow_exception(first);
+    }
+
+    std::vector<T*> FTargets;
     int FExceptions;
 };
 

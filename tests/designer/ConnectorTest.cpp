@@ -396,14 +396,18 @@ TEST(Connectors, HitAndDrag)
     link->HitTest(&f.window, QPoint(200, 40), obj);
     link->CaptureMouse();
     EXPECT_EQ(link->DragSegment, 1);
-    link->MouseMove(&f.window, ssLeft, QPoint(233, 40), QPoint(233, 40), hkSizeHorz);
+    link->MouseMove(&f.window, Qt::LeftButton, Qt::NoModifier, QPoint(233, 40), QPoint(233, 40),
+                    hkSizeHorz);
     EXPECT_EQ(link->Points(), (Route{{100, 25}, {230, 25}, {230, 50}, {300, 50}}));
     f.window.ReadOnly = true;
-    link->MouseMove(&f.window, ssLeft, QPoint(260, 40), QPoint(260, 40), hkSizeHorz);
+    link->MouseMove(&f.window, Qt::LeftButton, Qt::NoModifier, QPoint(260, 40), QPoint(260, 40),
+                    hkSizeHorz);
     f.window.ReadOnly = false;
-    link->MouseMove(&f.window, 0, QPoint(260, 40), QPoint(260, 40), hkSizeHorz);
+    link->MouseMove(&f.window, Qt::NoButton, Qt::NoModifier, QPoint(260, 40), QPoint(260, 40),
+                    hkSizeHorz);
     EXPECT_EQ(link->PointL(1).x(), 230);
     link->ReleaseMouse();
-    link->MouseMove(&f.window, ssLeft, QPoint(260, 40), QPoint(260, 40), hkSizeHorz);
+    link->MouseMove(&f.window, Qt::LeftButton, Qt::NoModifier, QPoint(260, 40), QPoint(260, 40),
+                    hkSizeHorz);
     EXPECT_EQ(link->PointL(1).x(), 230);
 }

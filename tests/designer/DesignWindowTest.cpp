@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include <functional>
 #include <memory>
 
 using namespace harlock;
@@ -590,6 +591,33 @@ TEST(DesignWindow, AnAdderTakesThePressAndCreatesTheObject)
     EXPECT_EQ(c.page->Objects(0)->GetBasePoint(), QPoint(120, 90));
     EXPECT_EQ(c.model.Adder(), nullptr);
     EXPECT_EQ(c.window->Mode(), wmIdle);
+
+    // Only a plain left press adds: the press of a double click, a press with a modifier key
+    // or another button leave the adder waiting.
+    struct Case {
+        const char* what;
+        std::function<void(Canvas&)> act;
+    };
+    const Case refused[] = {
+        {"double click",
+         [](Canvas& k) {
+             k.Mouse(QEvent::MouseButtonDblClick, QPoint(50, 50), Qt::LeftButton, Qt::LeftButton);
+         }},
+        {"shift", [](Canvas& k) { k.Click(QPoint(50, 50), Qt::ShiftModifier); }},
+        {"right button",
+         [](Canvas& k) {
+             k.Press(QPoint(50, 50), Qt::NoModifier, Qt::RightButton);
+             k.Release(QPoint(50, 50), Qt::RightButton);
+         }},
+    };
+    for (const Case& k : refused) {
+        Canvas d;
+        d.model.SetAdder(std::make_unique<TvDBDFloatObjectAdder>(
+            &d.model, TvDBDFloatObject::ClassOf<TTestBox>()));
+        k.act(d);
+        EXPECT_EQ(d.page->ObjectCount(), 0) << k.what;
+        EXPECT_NE(d.model.Adder(), nullptr) << k.what;
+    }
 }
 
 TEST(DesignWindow, APageInAnUpdateIsNotPainted)

@@ -184,7 +184,8 @@ TEST_F(DesignerEmployeeLive, ARelationFromDepartmentToANewTableProposesDepartmen
     auto click = [&](TvDBDFloatObject* hot) {
         page->HotObject = hot;
         const QPoint at = hot->GetBasePoint();
-        model->Adder()->MouseDown(window->Canvas(), mbLeft, ssLeft, at, at, hkNone);
+        model->Adder()->MouseDown(window->Canvas(), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier,
+                                  at, at, hkNone);
     };
     click(budget);
     click(created);

@@ -5,8 +5,10 @@
 
 #include "designer/canvas/vDBDesignWindow.h"
 #include "designer/core/vDBDClasses.h"
+#include "designer/window/vDBDCommentEditor.h"
 #include "designer/diagram/vDBDModel.h"
 #include "designer/diagram/vDBDModelOptions.h"
+#include "designer/diagram/vDBDComment.h"
 #include "designer/diagram/vDBDItems.h"
 #include "designer/diagram/vDBDRelations.h"
 #include "designer/diagram/vDBDProcs.h"
@@ -16,6 +18,7 @@
 #include "shell/BaseChildF.h"
 #include "widgets/core/ChildHost.h"
 #include "shell/TolvBaseF.h"
+#include "shell/dialogs/dnDialogs.h"
 #include "tests/designer/FakeHost.h"
 #include "tests/shell/helpers/TempRegistry.h"
 #include "widgets/bars/BarManager.h"
@@ -24,15 +27,18 @@
 #include "widgets/treelist/TreeList.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QFile>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -550,4 +556,61 @@ TEST_F(DesignerWindow, AnUpdateReportsItsChangesOnceAtItsEnd)
         EXPECT_LE(navigator->ContentPassCount() - passes, c.MostFits);
     }
     EXPECT_EQ(int(vDBDPageItems(page).size()), 30);
+}
+
+// The window answers what the model asks: the comment editor opens over its canvas, a refused
+// pick of the relation tool and the drop question come as message boxes.
+TEST_F(DesignerWindow, TheWindowOpensTheEditorsAndAsksTheQuestionsOfTheModel)
+{
+    window->resize(900, 700);
+    window->show();
+    QApplication::processEvents();
+    TvDBDModel* model = window->Model();
+    TvDBDCustomModelPage* page = model->CurrentPage();
+    auto adder = TvDBDFloatObject::ClassOf<TvDBDComment>().NewAdder(model);
+    adder->ClickPointL = QPoint(40, 40);
+    TvDBDFloatObjectAdder* raw = adder.get();
+    model->SetAdder(std::move(adder));
+    auto* comment = qobject_cast<TvDBDComment*>(raw->Execute());
+    ASSERT_NE(comment, nullptr);
+    comment->BeginEdit(window->Canvas());
+    ASSERT_EQ(comment->Editor(), window->CommentEditor());
+    QPlainTextEdit* editor = window->CommentEditor()->Editor();
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(editor->parentWidget(), window->Canvas()->viewport());
+    editor->setPlainText(QStringLiteral("Kept"));
+    comment->EndEdit();
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(comment->Header->Text(), QStringLiteral("Kept"));
+
+    struct TBox {
+        QString Text;
+        int Answer;
+    };
+    std::vector<TBox> boxes;
+    int answer = mrOk;
+    const auto saved = MessageFormShowHook;
+    MessageFormShowHook = [&](QWidget* form) {
+        if (auto* box = qobject_cast<TMessageForm*>(form)) {
+            boxes.push_back({box->MessageLabel()->text(), answer});
+            QTimer::singleShot(0, box, [box, answer] { box->done(answer); });
+        }
+    };
+    model->DoMessage(QStringLiteral("Relation must begin and end at tables!"));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].Text, QStringLiteral("Relation must begin and end at tables!"));
+    ASSERT_EQ(window->PlaceTables({"CUSTOMERS"}, QPoint(300, 10)), 1);
+    TvDBDTable* customers = model->FindTable(page, "CUSTOMERS");
+    int dropped = 0;
+    model->DropTables = [&](QObject*, const std::vector<TvDBDFloatObject*>&, bool&) { ++dropped; };
+    for (int reply : {int(mrCancel), int(mrYes)}) {
+        answer = reply;
+        page->ClearSelection();
+        page->Select(customers);
+        model->DropSelectedObjects();
+    }
+    MessageFormShowHook = saved;
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[1].Text, QStringLiteral("Are you sure you want to drop selected objects?"));
+    EXPECT_EQ(dropped, 1) << "only the Yes drops";
 }

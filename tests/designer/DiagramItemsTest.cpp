@@ -135,12 +135,14 @@ TEST(DiagramItems, ResizeDragStaysInsideTheModelRectangle)
     TvDBDFloatObject* hit = nullptr;
     const int32_t kind = f.page->HitTest(&window, corner, hit);
     ASSERT_EQ(hit, t);
-    t->MouseDown(&window, mbLeft, ssLeft, corner, corner, kind);
+    t->MouseDown(&window, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, corner, corner, kind);
     ASSERT_EQ(t->ResizeHandle, int(rhBottomRight));
-    t->MouseMove(&window, ssLeft, QPoint(500, 400), QPoint(500, 400), kind);
-    t->MouseMove(&window, ssLeft, QPoint(20000, 20000), QPoint(20000, 20000), kind);
+    t->MouseMove(&window, Qt::LeftButton, Qt::NoModifier, QPoint(500, 400), QPoint(500, 400), kind);
+    t->MouseMove(&window, Qt::LeftButton, Qt::NoModifier, QPoint(20000, 20000),
+                 QPoint(20000, 20000), kind);
     EXPECT_EQ(t->SizeBox, TvDBDRect(frame.Left, frame.Top, 500, 400));
-    t->MouseUp(&window, mbLeft, ssLeft, QPoint(20000, 20000), QPoint(20000, 20000), kind);
+    t->MouseUp(&window, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, QPoint(20000, 20000),
+               QPoint(20000, 20000), kind);
     EXPECT_EQ(t->ResizeHandle, -1);
     EXPECT_TRUE(t->Selected());
     EXPECT_EQ(t->ResizeFrame->GetRect().Right, 500);
@@ -275,7 +277,7 @@ TEST(DiagramItems, UndoBringsBackTheSizeBoxAndColours)
     const int32_t width = t->Body->RectL().Width();
     TvDBDUndoRecord before;
     t->SaveState(before);
-    EXPECT_EQ(before.Key.Text(), QString("CUSTOMERS"));
+    EXPECT_EQ(before.Key, QString("CUSTOMERS"));
     t->SizeBox = TvDBDRect(50, 50, 450, 350);
     t->Realign();
     ASSERT_GT(t->Body->RectL().Width(), width);
@@ -410,7 +412,7 @@ TEST(DiagramTables, ViewFieldsShowKeysOnlyFromTheExtendedEvent)
         EXPECT_EQ(id->DataType(), QString("INTEGER"));
         EXPECT_EQ(id->PrimaryKey, server == dmsOracle);
         EXPECT_EQ(id->NotNull, server == dmsOracle);
-        EXPECT_EQ(v->Body->GetPenStyle(), psDot);
+        EXPECT_EQ(v->Body->GetPenStyle(), Qt::DotLine);
         EXPECT_EQ(v->Body->RoundWidth(), 10);
     }
 }
@@ -622,17 +624,17 @@ TEST(DiagramProcedures, ParameterSeparatorClosesTheParameterRows)
         } else {
             const TvDBDCustomItem* last = p->FindAttribute("B", 1);
             EXPECT_EQ(lineY, last->BasePointL().y() + last->RectL().Height()) << c.what;
-            EXPECT_EQ(p->Body->RectL().Height(), std::max(lineY + 2 + 4 + 1 - bodyY,
-                                                          vDBDItemMinBodyHeight))
+            EXPECT_EQ(p->Body->RectL().Height(),
+                      std::max(lineY + 2 + 4 + 1 - bodyY, vDBDItemMinBodyHeight))
                 << c.what;
         }
-        EXPECT_EQ(p->Body->GetPenStyle(), psDashDot) << c.what;
+        EXPECT_EQ(p->Body->GetPenStyle(), Qt::DashDotLine) << c.what;
         EXPECT_EQ(p->Body->RoundWidth(), 10) << c.what;
     }
     Fixture f;
     TvDBDStoredFunc* fn = f.Add<TvDBDStoredFunc>("ORDER_TOTAL");
-    EXPECT_EQ(fn->Body->GetPenStyle(), psDashDotDot);
-    EXPECT_EQ(fn->ParamSeparator->GetPenStyle(), psDashDotDot);
+    EXPECT_EQ(fn->Body->GetPenStyle(), Qt::DashDotDotLine);
+    EXPECT_EQ(fn->ParamSeparator->GetPenStyle(), Qt::DashDotDotLine);
     EXPECT_EQ(fn->GetItem(0)->GetObjectAttr(), f.Options().ObjectAttr(vdbdFunction));
 }
 
@@ -640,9 +642,10 @@ TEST(DiagramProcedures, ParameterIconsAndHints)
 {
     Fixture f;
     TvDBDModelOptions& o = f.Options();
-    const std::pair<TvDBDOptionPicture, Qt::GlobalColor> pictures[] = {
-        {opParamInIcon, Qt::red}, {opParamOutIcon, Qt::green},
-        {opParamInOutIcon, Qt::blue}, {opReturnIcon, Qt::yellow}};
+    const std::pair<TvDBDOptionPicture, Qt::GlobalColor> pictures[] = {{opParamInIcon, Qt::red},
+                                                                       {opParamOutIcon, Qt::green},
+                                                                       {opParamInOutIcon, Qt::blue},
+                                                                       {opReturnIcon, Qt::yellow}};
     for (const auto& [which, colour] : pictures) {
         QImage image(8, 8, QImage::Format_ARGB32);
         image.fill(colour);

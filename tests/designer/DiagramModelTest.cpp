@@ -288,6 +288,9 @@ TEST(DiagramModel, DropSelectionGivesEachObjectOnce)
     f.model.ConfirmDrop = [](const QString&) { return false; };
     f.model.DropSelectedObjects();
     EXPECT_TRUE(got.empty()) << "a declined confirmation raises nothing";
+    f.model.ConfirmDrop = nullptr;
+    f.model.DropSelectedObjects();
+    EXPECT_TRUE(got.empty()) << "with no one to ask nothing is dropped";
 }
 
 TEST(DiagramModel, ColumnsThroughTheHost)

@@ -116,7 +116,8 @@ TEST(DiagramRelations, EndFactsFollowTheColumns)
         EXPECT_EQ(child->Dependent(), c.dependent) << c.what;
         EXPECT_EQ(r->OneToOne(), c.oneToOne) << c.what;
         EXPECT_EQ(r->ChildCardinalityType(), ccNone) << c.what;
-        EXPECT_EQ(r->Line()->GetPenStyle(), c.type == rkIdentifying ? psSolid : psDash) << c.what;
+        EXPECT_EQ(r->Line()->GetPenStyle(), c.type == rkIdentifying ? Qt::SolidLine : Qt::DashLine)
+            << c.what;
         EXPECT_TRUE(r->Visible()) << c.what;
         // The host's foreign-key columns are marked on the child's rows.
         EXPECT_TRUE(qobject_cast<TvDBDBaseTableAttribute*>(child->FindAttribute("P_ID", 0))
@@ -236,11 +237,13 @@ TEST(DiagramRelations, TwoClickAdderAsksTheChildToHoldTheKey)
     f.model.SetAdder(vDBDNewRelationAdder(&f.model));
     ASSERT_EQ(f.hints.value(0), QString("Creating relation: Select parent table (Step 1 of 2)"));
     f.page->HotObject = customers->GetItem(0); // a row picks its table
-    f.model.Adder()->MouseDown(nullptr, mbLeft, ssLeft, {30, 30}, {30, 30}, hkBody);
+    f.model.Adder()->MouseDown(nullptr, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, {30, 30},
+                               {30, 30}, hkBody);
     EXPECT_EQ(f.hints.value(1), QString("Creating relation: Select child table (Step 2 of 2)"));
     EXPECT_TRUE(customers->GetItem(0)->Selected());
     f.page->HotObject = orders;
-    f.model.Adder()->MouseDown(nullptr, mbLeft, ssLeft, {310, 30}, {310, 30}, hkBody);
+    f.model.Adder()->MouseDown(nullptr, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, {310, 30},
+                               {310, 30}, hkBody);
     EXPECT_EQ(holder, QString("ORDERS"));
     EXPECT_EQ(referenced, QString("CUSTOMERS"));
     EXPECT_EQ(askedName, QString("ORDERS_CUSTOMERS"));
@@ -253,7 +256,9 @@ TEST(DiagramRelations, TwoClickAdderAsksTheChildToHoldTheKey)
 TEST(DiagramRelations, AdderRefusesAViewEndAndKeepsTheFirstPick)
 {
     Fixture f;
-    MessageCatcher messages;
+    MessageCatcher boxes;
+    QStringList messages;
+    f.model.OnMessage = [&](QObject*, const QString& text) { messages << text; };
     TvDBDTable* customers = f.Add("CUSTOMERS", {20, 20});
     TvDBDView* view = f.Add<TvDBDView>("V_BIG_ORDERS", {300, 20});
     int asked = 0;
@@ -262,16 +267,20 @@ TEST(DiagramRelations, AdderRefusesAViewEndAndKeepsTheFirstPick)
     f.model.SetAdder(vDBDNewRelationAdder(&f.model));
     auto* adder = static_cast<TvDBDBaseRelationAdder*>(f.model.Adder());
     f.page->HotObject = customers;
-    adder->MouseDown(nullptr, mbLeft, ssLeft, {30, 30}, {30, 30}, hkBody);
+    adder->MouseDown(nullptr, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, {30, 30}, {30, 30},
+                     hkBody);
     f.page->HotObject = view;
-    adder->MouseDown(nullptr, mbLeft, ssLeft, {310, 30}, {310, 30}, hkBody);
-    EXPECT_EQ(messages.texts, QStringList{"Relation must begin and end at tables!"});
+    adder->MouseDown(nullptr, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, {310, 30}, {310, 30},
+                     hkBody);
+    EXPECT_EQ(messages, QStringList{"Relation must begin and end at tables!"});
+    EXPECT_TRUE(boxes.texts.isEmpty()) << "the model shows no box itself";
     EXPECT_EQ(f.model.Adder(), adder);
     EXPECT_EQ(adder->First, customers);
     EXPECT_EQ(asked, 0);
     // The same table twice is accepted.
     f.page->HotObject = customers;
-    adder->MouseDown(nullptr, mbLeft, ssLeft, {30, 30}, {30, 30}, hkBody);
+    adder->MouseDown(nullptr, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, {30, 30}, {30, 30},
+                     hkBody);
     EXPECT_EQ(asked, 1);
 }
 
@@ -293,9 +302,11 @@ TEST(DiagramRelations, VirtualRelationCreatedEditedAndDroppedByHiding)
     };
     f.model.SetAdder(vDBDNewVirtualRelationAdder(&f.model));
     f.page->HotObject = customers->FindAttribute("ID", 0);
-    f.model.Adder()->MouseDown(nullptr, mbLeft, ssLeft, {30, 30}, {30, 30}, hkBody);
+    f.model.Adder()->MouseDown(nullptr, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, {30, 30},
+                               {30, 30}, hkBody);
     f.page->HotObject = orders->FindAttribute("CUSTOMER_ID", 0);
-    f.model.Adder()->MouseDown(nullptr, mbLeft, ssLeft, {310, 30}, {310, 30}, hkBody);
+    f.model.Adder()->MouseDown(nullptr, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, {310, 30},
+                               {310, 30}, hkBody);
     EXPECT_EQ(proposed, QString("vr_ORDERS_CUSTOMERS"));
     EXPECT_EQ(holderAsked, QString("ORDERS"));
     EXPECT_EQ(fieldsAsked, QString("CUSTOMER_ID"));
@@ -307,7 +318,7 @@ TEST(DiagramRelations, VirtualRelationCreatedEditedAndDroppedByHiding)
     EXPECT_EQ(vr->Source(), orders);
     EXPECT_EQ(vr->Dest(), customers);
     EXPECT_EQ(vr->RelationType(), rkVirtual);
-    EXPECT_EQ(vr->Line()->GetPenStyle(), psDot);
+    EXPECT_EQ(vr->Line()->GetPenStyle(), Qt::DotLine);
     EXPECT_TRUE(orders->AllRelations.empty()); // virtual ones are kept apart
 
     f.model.EditVirtualRelation = [](QObject*, QString& name, const QString&, QString& fields,
@@ -394,10 +405,12 @@ TEST(DiagramNotations, DashStyleAndCardinalityText)
 {
     struct Case {
         uint8_t type;
-        TPenStyle style;
+        Qt::PenStyle style;
     };
-    const Case styles[] = {{rkIdentifying, psSolid}, {rkNonIdentifying, psDash},
-                           {rkDashDot, psDashDot}, {rkVirtual, psDot}};
+    const Case styles[] = {{rkIdentifying, Qt::SolidLine},
+                           {rkNonIdentifying, Qt::DashLine},
+                           {rkDashDot, Qt::DashDotLine},
+                           {rkVirtual, Qt::DotLine}};
     for (TvdModelNotation notation : {mnIDEF1x, mnIE})
         for (const Case& c : styles) {
             Fixture f;
@@ -536,7 +549,7 @@ TEST(DiagramRelations, DoubleClickAsksTheHostAndPopupsNameTheObject)
         refresh = true;
     };
     f.host.Relations["FK_ORDERS_CUSTOMERS"].DisplayName = "orders of a customer";
-    r->DblClick(nullptr, mbLeft, ssLeft, {}, {}, hkBody);
+    r->DblClick(nullptr, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, {}, {}, hkBody);
     EXPECT_EQ(edited, QString("FK_ORDERS_CUSTOMERS"));
     EXPECT_EQ(holder, QString("ORDERS"));
     EXPECT_EQ(RelationOf(orders, "FK_ORDERS_CUSTOMERS")->DisplayName(),

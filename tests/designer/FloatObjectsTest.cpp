@@ -223,7 +223,7 @@ TEST(FloatObjects, TheLookCacheKeepsFiveZoomsMostRecentFirst)
     box->SetFontSize(12);
     EXPECT_EQ(box->LookCash().Count(), 0) << "a font change empties the cache";
     box->ApplyLook(p, lpPen, TvDBDScalingSystem(100, 0, 0));
-    box->SetPenStyle(psDash);
+    box->SetPenStyle(Qt::DashLine);
     EXPECT_EQ(box->LookCash().Count(), 0) << "a pen change empties the cache";
 }
 
@@ -285,8 +285,9 @@ TEST(FloatObjects, ADragStartsBeyondFourPixels)
         TTestBox* box = AddBox(f.page, 0, 0, 200, 200);
         box->SetSelected(true);
         f.window.Captured = box;
-        box->MouseDown(&f.window, mbLeft, ssLeft, QPoint(100, 100), QPoint(100, 100), hkBody);
-        box->MouseMove(&f.window, ssLeft, c.to, c.to, hkBody);
+        box->MouseDown(&f.window, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100),
+                       QPoint(100, 100), hkBody);
+        box->MouseMove(&f.window, Qt::LeftButton, Qt::NoModifier, c.to, c.to, hkBody);
         EXPECT_EQ(f.window.MoveStarts, c.starts ? 1 : 0) << c.to.x() << "," << c.to.y();
     }
 }
@@ -297,20 +298,21 @@ TEST(FloatObjects, NoDragWithoutCaptureSelectionButtonOrWhenReadOnly)
     TTestBox* box = AddBox(f.page, 0, 0, 200, 200);
     box->SetSelected(true);
     f.window.Captured = box;
-    box->MouseDown(&f.window, mbLeft, ssLeft, QPoint(100, 100), QPoint(100, 100), hkBody);
+    box->MouseDown(&f.window, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100),
+                   QPoint(100, 100), hkBody);
     const QPoint far(150, 150);
-    box->MouseMove(&f.window, 0, far, far, hkBody);
+    box->MouseMove(&f.window, Qt::NoButton, Qt::NoModifier, far, far, hkBody);
     f.window.ReadOnly = true;
-    box->MouseMove(&f.window, ssLeft, far, far, hkBody);
+    box->MouseMove(&f.window, Qt::LeftButton, Qt::NoModifier, far, far, hkBody);
     f.window.ReadOnly = false;
     f.window.Idle = false;
-    box->MouseMove(&f.window, ssLeft, far, far, hkBody);
+    box->MouseMove(&f.window, Qt::LeftButton, Qt::NoModifier, far, far, hkBody);
     f.window.Idle = true;
     box->SetSelected(false);
-    box->MouseMove(&f.window, ssLeft, far, far, hkBody);
+    box->MouseMove(&f.window, Qt::LeftButton, Qt::NoModifier, far, far, hkBody);
     box->SetSelected(true);
     f.window.Captured = nullptr;
-    box->MouseMove(&f.window, ssLeft, far, far, hkBody);
+    box->MouseMove(&f.window, Qt::LeftButton, Qt::NoModifier, far, far, hkBody);
     EXPECT_EQ(f.window.MoveStarts, 0);
 }
 

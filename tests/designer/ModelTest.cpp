@@ -221,10 +221,11 @@ TEST(Model, AnObjectAddedByAClickIsHiddenByOneUndo)
     f.model.SetAdder(TvDBDFloatObject::ClassOf<TTestBox>().NewAdder(&f.model));
     ASSERT_NE(f.model.Adder(), nullptr);
 
-    f.model.Adder()->MouseDown(&f.window, mbLeft, ssLeft | ssShift, QPoint(120, 80),
-                               QPoint(120, 80), hkNone);
+    f.model.Adder()->MouseDown(&f.window, Qt::LeftButton, Qt::LeftButton, Qt::ShiftModifier,
+                               QPoint(120, 80), QPoint(120, 80), hkNone);
     EXPECT_EQ(f.page->ObjectCount(), 0) << "only a plain left click adds";
-    f.model.Adder()->MouseDown(&f.window, mbLeft, ssLeft, QPoint(120, 80), QPoint(120, 80), hkNone);
+    f.model.Adder()->MouseDown(&f.window, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier,
+                               QPoint(120, 80), QPoint(120, 80), hkNone);
     EXPECT_EQ(f.model.Adder(), nullptr) << "the adder is dropped";
     EXPECT_EQ(destroyed, 1);
     EXPECT_EQ(changed, 2);
@@ -282,6 +283,56 @@ TEST(Model, APushAfterTwoUndosDropsTheRedoTail)
     EXPECT_EQ(f.model.UndoPos(), 2);
     EXPECT_FALSE(f.model.CanRedo());
     EXPECT_EQ(f.model.Redo(), 0);
+}
+
+// Dropping the steps from N on keeps the earlier ones as they stand: done steps undo, undone
+// ones below N redo, a group stays one step, and the drop itself replays nothing.
+TEST(Model, ClearUndoFromKeepsTheStepsBelow)
+{
+    struct Case {
+        int undosBefore;
+        int from;
+        int count;
+        int pos;
+        bool canRedo;
+        int stepApplies; // by a redo where one is left, else by an undo
+        TColor boxAfterStep;
+    };
+    // Steps: {box 1, other 2} as one group, box 3, box 4.
+    const Case cases[] = {
+        {0, 2, 2, 1, false, 1, 0x000001}, {2, 2, 2, 0, true, 1, 0x000003},
+        {3, 2, 2, -1, true, 2, 0x000001}, {0, 0, 0, -1, false, 0, 0x000004},
+        {0, 9, 3, 2, false, 1, 0x000003},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(::testing::Message() << "undos " << k.undosBefore << " from " << k.from);
+        Fixture f;
+        TTestBox* box = AddBox(f.page, 0, 0, 10, 10);
+        TTestBox* other = AddBox(f.page, 20, 0, 10, 10);
+        f.model.SetUndoGrouping(true);
+        box->SetBrushColor(0x000001);
+        other->SetBrushColor(0x000002);
+        f.model.SetUndoGrouping(false);
+        box->SetBrushColor(0x000003);
+        box->SetBrushColor(0x000004);
+        ASSERT_EQ(f.model.UndoCount(), 3);
+        for (int i = 0; i < k.undosBefore; ++i)
+            f.model.Undo();
+        const TColor kept = box->GetBrushColor();
+        f.model.ClearUndoFrom(k.from);
+        EXPECT_EQ(box->GetBrushColor(), kept);
+        EXPECT_EQ(f.model.UndoCount(), k.count);
+        EXPECT_EQ(f.model.UndoPos(), k.pos);
+        EXPECT_EQ(f.model.CanRedo(), k.canRedo);
+        EXPECT_EQ(k.canRedo ? f.model.Redo() : f.model.Undo(), k.stepApplies);
+        EXPECT_EQ(box->GetBrushColor(), k.boxAfterStep);
+        if (k.count == 0)
+            continue;
+        while (f.model.CanUndo())
+            f.model.Undo();
+        EXPECT_EQ(box->GetBrushColor(), clWhite);
+        EXPECT_EQ(other->GetBrushColor(), clWhite);
+    }
 }
 
 TEST(Model, KeyedEntriesFindTheirObjectAgainAfterReCreation)

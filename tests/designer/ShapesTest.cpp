@@ -50,7 +50,7 @@ int InkWidth(const QImage& image)
 }
 
 TvDBDPolyLineFloatObject* AddLine(TvDBDCustomModelPage* page, const TvDBDPoints& points,
-                                  TPenStyle style)
+                                  Qt::PenStyle style)
 {
     auto* line = TvDBDFloatObject::New<TvDBDPolyLineFloatObject>(page, nullptr);
     line->OnBeforeChange = nullptr;
@@ -158,7 +158,7 @@ TEST(Shapes, SegmentHits)
         EXPECT_EQ(FindSegment(*c.points, c.target, 3), c.segment)
             << c.target.x() << "," << c.target.y();
     Fixture f;
-    auto* line = AddLine(f.page, {{10, 10}, {10, 50}, {60, 50}}, psSolid);
+    auto* line = AddLine(f.page, {{10, 10}, {10, 50}, {60, 50}}, Qt::SolidLine);
     line->MoveTo(QPoint(100, 0));
     TvDBDFloatObject* obj = nullptr;
     EXPECT_EQ(line->HitTest(nullptr, QPoint(113, 30), obj), hkBody);
@@ -187,14 +187,14 @@ TEST(Shapes, StipplePatternsPixelByPixel)
 {
     Fixture f;
     const struct {
-        TPenStyle style;
+        Qt::PenStyle style;
         const char* row; // x = 0..39 along y = 5, '#' drawn
     } cases[] = {
-        {psDash, "########........########........########."},
-        {psDot, "##..##..##..##..##..##..##..##..##..##..#"},
-        {psDashDot, "######....##....######....##....######..."},
-        {psDashDotDot, "######..##..##..######..##..##..######..#"},
-        {psSolid, "#########################################"},
+        {Qt::DashLine, "########........########........########."},
+        {Qt::DotLine, "##..##..##..##..##..##..##..##..##..##..#"},
+        {Qt::DashDotLine, "######....##....######....##....######..."},
+        {Qt::DashDotDotLine, "######..##..##..######..##..##..######..#"},
+        {Qt::SolidLine, "#########################################"},
     };
     for (const auto& c : cases) {
         // 30 pixels right, then down: the pattern runs on around the corner.
@@ -214,7 +214,7 @@ TEST(Shapes, StipplePatternsPixelByPixel)
 TEST(Shapes, PrintedDashesAreEightPixels)
 {
     Fixture f;
-    auto* line = AddLine(f.page, {{2, 5}, {52, 5}, {52, 30}}, psDash);
+    auto* line = AddLine(f.page, {{2, 5}, {52, 5}, {52, 30}}, Qt::DashLine);
     const QImage image = Paint(line, QSize(60, 40), false);
     QByteArray row;
     for (int x = 2; x <= 52; ++x)

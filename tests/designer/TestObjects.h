@@ -68,14 +68,15 @@ public:
     void SaveState(TvDBDUndoRecord& state) override
     {
         TvDBDFloatObject::SaveState(state);
-        state.Key.Set(Key);
+        state.Key = Key;
     }
     void ObjectNotify(TvDBDFloatObject* sender, int32_t code) override
     {
         Notified.push_back({sender, code});
     }
-    void DblClick(IvDBDWindow* window, TMouseButton button, TShiftState shift, const QPoint& pointL,
-                  const QPoint& point, int32_t hitKind) override
+    void DblClick(IvDBDWindow* window, Qt::MouseButton button, Qt::MouseButtons buttons,
+                  Qt::KeyboardModifiers modifiers, const QPoint& pointL, const QPoint& point,
+                  int32_t hitKind) override
     {
         ++DblClicks;
     }
@@ -237,7 +238,7 @@ inline TvDBDRectObject* AddRect(TvDBDCustomModelPage* page, const TvDBDRect& r, 
     rect->SetBrushColor(back);
     rect->SetRectL(TvDBDRect(0, 0, r.Width(), r.Height()));
     rect->SetTextRectL(TvDBDRect(4, 4, r.Width() - 4, r.Height() - 4));
-    rect->TextFlags = 0x1 | 0x10; // centred, word break
+    rect->TextFlags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
     rect->SetText(text);
     rect->MoveTo(r.TopLeft());
     rect->SetVisible(true);
@@ -245,7 +246,7 @@ inline TvDBDRectObject* AddRect(TvDBDCustomModelPage* page, const TvDBDRect& r, 
 }
 
 inline TvDBDConnector* AddConnector(TvDBDCustomModelPage* page, TvDBDFloatObject* source,
-                                    TvDBDFloatObject* dest, TPenStyle style = psSolid)
+                                    TvDBDFloatObject* dest, Qt::PenStyle style = Qt::SolidLine)
 {
     auto* c = TvDBDFloatObject::New<TvDBDConnector>(page, nullptr);
     c->OnBeforeChange = nullptr;
@@ -267,7 +268,7 @@ inline void AddDiagramSample(TvDBDCustomModelPage* page)
     TvDBDRectObject* product =
         AddRect(page, {40, 160, 160, 200}, QStringLiteral("PRODUCT"), 0xFFE8E0);
     AddConnector(page, customer, orders);
-    AddConnector(page, customer, product, psDash);
+    AddConnector(page, customer, product, Qt::DashLine);
 }
 
 } // namespace harlock::testing

@@ -24,7 +24,7 @@ TvDBDesignWindow* DiagramCanvas(int zoom)
     // A loop between overlapping boxes, an ellipse and a filled polygon.
     TvDBDRectObject* a = AddRect(page, {400, 200, 520, 250}, QStringLiteral("SELF A"), 0xFFFFE0);
     TvDBDRectObject* b = AddRect(page, {480, 170, 600, 230}, QStringLiteral("SELF B"), 0xE0FFFF);
-    AddConnector(page, a, b, psDashDot);
+    AddConnector(page, a, b, Qt::DashDotLine);
     auto* ellipse = TvDBDFloatObject::New<TvDBDEllipseObject>(page, nullptr);
     ellipse->SetCenterL(QPoint(100, 300));
     ellipse->SetRadiusX(50);

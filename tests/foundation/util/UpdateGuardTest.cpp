@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace harlock {
 namespace {
@@ -12,7 +13,13 @@ struct TCountingTarget {
     int Depth = 0;
     int Ends = 0;
     bool EndFails = false;
-    void BeginUpdate() { ++Depth; }
+    bool BeginFails = false;
+    void BeginUpdate()
+    {
+        if (BeginFails)
+            throw std::runtime_error("begin");
+        ++Depth;
+    }
     void EndUpdate()
     {
         --Depth;
@@ -57,6 +64,51 @@ TEST(UpdateGuard, EndsOnEveryWayOut)
         }
         EXPECT_EQ(target.Depth, 0) << c.what;
         EXPECT_EQ(target.Ends, 2) << c.what;
+        EXPECT_EQ(error, c.error ? c.error : "") << c.what;
+    }
+}
+
+// Over a list every target that began ends, in order, also when one of them fails to begin
+// or to end; the first failure reaches the caller.
+TEST(UpdateGuard, ListEndsEveryTargetThatBegan)
+{
+    struct Case {
+        const char* what;
+        bool bodyFails;
+        int endFails;   // index of the target whose end fails, or -1
+        int beginFails; // index of the target that cannot begin, or -1
+        int ended;      // targets ended
+        const char* error;
+    } cases[] = {
+        {"plain", false, -1, -1, 3, nullptr},
+        {"body fails", true, -1, -1, 3, "body"},
+        {"the first end fails", false, 0, -1, 3, "end"},
+        {"body and an end fail", true, 1, -1, 3, "body"},
+        {"the third cannot begin", false, -1, 2, 2, "begin"},
+    };
+    for (const Case& c : cases) {
+        TCountingTarget targets[3];
+        std::vector<TCountingTarget*> list{&targets[0], &targets[1], &targets[2]};
+        if (c.endFails >= 0)
+            targets[c.endFails].EndFails = true;
+        if (c.beginFails >= 0)
+            targets[c.beginFails].BeginFails = true;
+        std::string error;
+        try {
+            const TUpdateListGuard update(list);
+            for (const TCountingTarget& t : targets)
+                EXPECT_EQ(t.Depth, 1) << c.what;
+            if (c.bodyFails)
+                throw std::runtime_error("body");
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        int ended = 0;
+        for (const TCountingTarget& t : targets) {
+            EXPECT_EQ(t.Depth, 0) << c.what;
+            ended += t.Ends;
+        }
+        EXPECT_EQ(ended, c.ended) << c.what;
         EXPECT_EQ(error, c.error ? c.error : "") << c.what;
     }
 }
