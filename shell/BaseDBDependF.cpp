@@ -555,7 +555,11 @@ protected:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
         case QEvent::Wheel:
+            break;
         case QEvent::Close:
+            // The window's close box; a close the program asks for itself goes through.
+            if (!event->spontaneous())
+                return false;
             break;
         default:
             return false;

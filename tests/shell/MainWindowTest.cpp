@@ -30,6 +30,7 @@
 #include "widgets/navbar/NavBar.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -45,6 +46,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QWindow>
+#include <QtTest/qtestspontaneevent.h>
 
 #include <gtest/gtest.h>
 
@@ -439,7 +441,12 @@ TEST_F(MainWindowTest, AWaitFromAModalDialogHoldsItsInputAndADialogOpenedMeanwhi
             step = 1;
             boxOwner = box->parentWidget();
             QTest::mouseClick(own, Qt::LeftButton);
-            closedDuringWait = dialog.close();
+            // The window's close box: a spontaneous close event (sent as the test library sends
+            // input, since sendEvent clears the mark).
+            QCloseEvent closeBox;
+            QSpontaneKeyEvent::setSpontaneous(&closeBox);
+            qApp->notify(&dialog, &closeBox);
+            closedDuringWait = !dialog.isVisible();
             later.show();
             QTest::mouseClick(laterButton, Qt::LeftButton);
             later.hide();
