@@ -529,8 +529,7 @@ class TWaitInputGuard : public QObject {
 public:
     // Without a frame (yet) the input is dropped all the same.
     explicit TWaitInputGuard(TWaitingFrame* frame, bool dropWithoutFrame = false)
-        : FFrame(frame), FDropWithoutFrame(dropWithoutFrame),
-          FModalBefore(QApplication::activeModalWidget())
+        : FFrame(frame), FDropWithoutFrame(dropWithoutFrame)
     {
         qApp->installEventFilter(this);
     }
@@ -555,20 +554,16 @@ protected:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
         case QEvent::Wheel:
-            break;
         case QEvent::Close:
-            // The window's close box; a close the program asks for itself goes through.
-            if (!event->spontaneous())
-                return false;
             break;
         default:
             return false;
         }
         // A dialog the connect opens (a login prompt) gets its input, and so do the windows it
-        // owns (a modal plug-in's progress window with its Cancel, a list's popup). The modal
-        // dialog the wait started from does not: its buttons would run inside the wait.
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal && modal != FModalBefore)
+        // owns (a modal plug-in's progress window with its Cancel, a list's popup); so does
+        // the modal dialog the wait started from (a dialog whose end waits drops a second end
+        // itself).
+        if (QWidget* modal = QApplication::activeModalWidget())
             for (QWidget* owner = widget; owner; owner = owner->parentWidget())
                 if (owner == modal)
                     return false;
@@ -590,7 +585,6 @@ protected:
 private:
     QPointer<TWaitingFrame> FFrame;
     bool FDropWithoutFrame = false;
-    QPointer<QWidget> FModalBefore;
 };
 
 } // namespace

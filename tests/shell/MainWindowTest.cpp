@@ -30,7 +30,6 @@
 #include "widgets/navbar/NavBar.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -46,7 +45,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QWindow>
-#include <QtTest/qtestspontaneevent.h>
 
 #include <gtest/gtest.h>
 
@@ -410,17 +408,16 @@ TEST_F(MainWindowTest, FreeWizardsAndTheWaitingBoxBelongToTheMainWindow)
     EXPECT_TRUE(box.isNull());
 }
 
-// A wait started from a modal dialog: the dialog's own buttons and its close do nothing
-// while the work runs (they would run inside it), a dialog opened meanwhile gets its input,
-// and the waiting box stands in front of the dialog.
-TEST_F(MainWindowTest, AWaitFromAModalDialogHoldsItsInputAndADialogOpenedMeanwhileGetsIt)
+// A wait started from a modal dialog: the dialog's own buttons stay live (a plug-in's progress
+// Cancel during a call of the host), a dialog opened meanwhile gets its input, and the waiting
+// box stands in front of the dialog.
+TEST_F(MainWindowTest, AWaitFromAModalDialogKeepsItsButtonsAndADialogOpenedMeanwhileGetsItsInput)
 {
     Create(true);
     QDialog dialog;
     auto* own = new QPushButton(QStringLiteral("Own"), &dialog);
     int ownClicks = 0, laterClicks = 0;
     QObject::connect(own, &QPushButton::clicked, [&] { ++ownClicks; });
-    bool closedDuringWait = true;
     QWidget* boxOwner = nullptr;
     QTimer::singleShot(0, &dialog, [&] {
         std::atomic<bool> release{false};
@@ -441,12 +438,6 @@ TEST_F(MainWindowTest, AWaitFromAModalDialogHoldsItsInputAndADialogOpenedMeanwhi
             step = 1;
             boxOwner = box->parentWidget();
             QTest::mouseClick(own, Qt::LeftButton);
-            // The window's close box: a spontaneous close event (sent as the test library sends
-            // input, since sendEvent clears the mark).
-            QCloseEvent closeBox;
-            QSpontaneKeyEvent::setSpontaneous(&closeBox);
-            qApp->notify(&dialog, &closeBox);
-            closedDuringWait = !dialog.isVisible();
             later.show();
             QTest::mouseClick(laterButton, Qt::LeftButton);
             later.hide();
@@ -462,8 +453,7 @@ TEST_F(MainWindowTest, AWaitFromAModalDialogHoldsItsInputAndADialogOpenedMeanwhi
     });
     dialog.exec();
     EXPECT_EQ(boxOwner, &dialog);
-    EXPECT_EQ(ownClicks, 0);
-    EXPECT_FALSE(closedDuringWait);
+    EXPECT_EQ(ownClicks, 1);
     EXPECT_EQ(laterClicks, 1);
 }
 
