@@ -382,9 +382,29 @@ void TParserThread::StartParse(const QString& text)
     {
         QMutexLocker lock(&FLock);
         FText = text;
+        FUtf8.clear();
+        FIsUtf8 = false;
         FPending = true;
         FDone = false;
     }
+    Go();
+}
+
+void TParserThread::StartParseUtf8(const QByteArray& text)
+{
+    {
+        QMutexLocker lock(&FLock);
+        FText.clear();
+        FUtf8 = text;
+        FIsUtf8 = true;
+        FPending = true;
+        FDone = false;
+    }
+    Go();
+}
+
+void TParserThread::Go()
+{
     if (FParser->Parsing())
         Stop();
     FParser->MarkParsePending();
@@ -410,13 +430,20 @@ void TParserThread::Execute()
         if (FFinish)
             break;
         QString text;
+        QByteArray utf8;
         {
             QMutexLocker lock(&FLock);
             if (!FPending)
                 continue;
-            text = FText;
+            if (FIsUtf8)
+                utf8 = FUtf8;
+            else
+                text = FText;
             FPending = false;
         }
+        if (!utf8.isNull())
+            text = QString::fromUtf8(utf8);
+        utf8 = QByteArray();
         FStop = false;
         FDone = false;
         FParser->ParseText(text, this);
