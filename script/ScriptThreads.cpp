@@ -587,12 +587,17 @@ void TFillTreeThread::run()
         TIBParser* parser = FParse ? FParse->Parser() : nullptr;
         int64_t count = 0;
         std::vector<TScriptTreeItem> batch;
+        // Looked up once per fill: a language switched meanwhile shows at the next one.
+        QHash<int32_t, QString> operations;
         while (parser && !FFinish && generation == FGeneration) {
             TBaseCompileSequence* statements = parser->Statements();
             bool added = false;
+            // A few items per hold of the lock, which the parser and the run share.
+            constexpr int64_t kPerLock = 64;
             statements->Lock();
-            if (count < parser->PublishedStatementCount()) {
-                batch.push_back(ScriptTreeItem(statements->GetItem(count)));
+            const int64_t published = parser->PublishedStatementCount();
+            for (int64_t n = 0; n < kPerLock && count < published && int(batch.size()) < BatchSize; ++n) {
+                batch.push_back(ScriptTreeItem(statements->GetItem(count), &operations));
                 ++count;
                 added = true;
             }
