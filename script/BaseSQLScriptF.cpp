@@ -266,7 +266,7 @@ void TfmBaseSQLScript::BuildControls()
     tmExecProgress = new QTimer(this);
     tmExecProgress->setObjectName(QStringLiteral("tmExecProgress"));
     tmExecProgress->setInterval(300);
-    connect(tmExecProgress, &QTimer::timeout, this, [this] { ExecProgressTick(); });
+    connect(tmExecProgress, &QTimer::timeout, this, [this] { ExecProgressTick(false); });
 }
 
 TAction* TfmBaseSQLScript::AddWindowAction(const char* name, const QString& caption,
@@ -1215,7 +1215,11 @@ void TfmBaseSQLScript::StartParse(bool restart)
             wait->ShowWaitingText(Msg("sParsingScript", "Parsing script..."));
     BeforeParse();
     FStartTimeParse.start();
-    FParser->StartParse(frmEdit->GetText());
+    // The conversion of a long text is the parse thread's.
+    if (TSQLUniMemo* memo = frmEdit->smmEdit(); memo->isUtf8())
+        FParser->StartParseUtf8(memo->TextBytes());
+    else
+        FParser->StartParse(frmEdit->GetText());
     TBaseSQLScriptOptions* options = ScriptOptions();
     if (ngExplorer->Visible() && (!options || options->ParseSQL))
         StartTreeFill();
@@ -1403,24 +1407,39 @@ void TfmBaseSQLScript::SelectStatement(int64_t number)
     if (!statement)
         return;
     Pages->SetActivePage(tsScript);
-    const QString text = frmEdit->GetText();
-    int64_t start = statement->StartPosition - 1;
+    TSQLUniMemo* memo = frmEdit->smmEdit();
+    // The characters around the statement are read in small ranges: a long script is not
+    // copied whole for each selection.
+    const int64_t size = memo->TextLength();
+    constexpr int64_t kChunk = 256;
+    QString chunk;
+    int64_t chunkStart = 0;
+    auto at = [&](int64_t i) {
+        if (i < chunkStart || i >= chunkStart + chunk.size()) {
+            // Where the range really starts: an offset inside a surrogate pair moves.
+            chunkStart = memo->PositionToOffset(memo->OffsetToPosition(std::max<int64_t>(0, i - kChunk / 2)));
+            chunk = memo->TextRange(chunkStart, std::min(size, chunkStart + kChunk));
+            if (i < chunkStart || i >= chunkStart + chunk.size())
+                return QChar();
+        }
+        return chunk.at(i - chunkStart);
+    };
+    int64_t start = std::clamp<int64_t>(statement->StartPosition - 1, 0, size);
     // Blanks before it only when they reach back to the start of the text.
     int64_t back = start;
-    while (back > 0 && (text.at(back - 1) == u' ' || text.at(back - 1) == u'\t'))
+    while (back > 0 && (at(back - 1) == u' ' || at(back - 1) == u'\t'))
         --back;
     if (back == 0)
         start = 0;
-    while (start < text.size() && (text.at(start) == u'\n' || text.at(start) == u'\r'))
+    while (start < size && (at(start) == u'\n' || at(start) == u'\r'))
         ++start;
-    int64_t end = std::min<int64_t>(statement->EndPosition, text.size());
-    while (end < text.size() && (text.at(end) == u' ' || text.at(end) == u'\t'))
+    int64_t end = std::min<int64_t>(statement->EndPosition, size);
+    while (end < size && (at(end) == u' ' || at(end) == u'\t'))
         ++end;
-    if (end < text.size() && text.at(end) == u'\r')
+    if (end < size && at(end) == u'\r')
         ++end;
-    if (end < text.size() && text.at(end) == u'\n')
+    if (end < size && at(end) == u'\n')
         ++end;
-    TSQLUniMemo* memo = frmEdit->smmEdit();
     memo->SelectRange(start, end);
 }
 
@@ -1626,7 +1645,7 @@ void TfmBaseSQLScript::StartRun()
             break;
         case 3:
             request.Start = memo->CaretOffset() + 1;
-            request.Length = int64_t(frmEdit->GetText().size()) - memo->CaretOffset();
+            request.Length = memo->TextLength() - memo->CaretOffset();
             break;
         default:
             break;
@@ -1644,7 +1663,7 @@ void TfmBaseSQLScript::StartRun()
     }
     FBatch = std::move(thread);
     BindBatchThread(FBatch.get());
-    connect(FBatch.get(), &QThread::finished, this, [this] { RunEnded(); }, Qt::QueuedConnection);
+    connect(FBatch.get(), &QThread::finished, this, [this] { RunEnded(true); }, Qt::QueuedConnection);
     FRunFinished = false;
     BeforeRun();
     FBatch->start();
@@ -1726,12 +1745,9 @@ void TfmBaseSQLScript::ShowPercent(int64_t position)
     }
 }
 
-void TfmBaseSQLScript::ExecProgressTick()
+bool TfmBaseSQLScript::ExecProgressTick(bool whole)
 {
     std::vector<TScriptStatementNotice> notices = FNotices.Take();
-    if (notices.empty())
-        return;
-    QStringList texts;
     const TScriptStatementNotice* last = nullptr;
     for (const TScriptStatementNotice& notice : notices) {
         if (notice.Kind == TScriptStatementNotice::nkStatement) {
@@ -1740,7 +1756,7 @@ void TfmBaseSQLScript::ExecProgressTick()
         }
         // The worker masked the texts.
         if (FLogTexts && !notice.LogText.isEmpty())
-            texts << notice.LogText;
+            FPendingLog << notice.LogText;
     }
     if (last) {
         TBaseStatement* statement = nullptr;
@@ -1751,8 +1767,42 @@ void TfmBaseSQLScript::ExecProgressTick()
         const bool byStatements = FBatch ? FBatch->StatementCountProgress : true;
         ShowPercent(byStatements ? last->Number : last->EndPosition);
     }
-    if (!texts.isEmpty())
-        AppendToResultLog(texts.join(QStringLiteral("\n\n")));
+    return AppendPendingLog(whole);
+}
+
+bool TfmBaseSQLScript::AppendPendingLog(bool whole)
+{
+    // About 0.5 MB of text per slice: a fast run makes several MB between two ticks.
+    constexpr qsizetype kSliceChars = qsizetype(1) << 18;
+    while (FPendingLogAt < FPendingLog.size()) {
+        const qsizetype from = FPendingLogAt;
+        qsizetype chars = 0;
+        while (FPendingLogAt < FPendingLog.size() && (FPendingLogAt == from || chars < kSliceChars))
+            chars += FPendingLog.at(FPendingLogAt++).size() + 2;
+        QString text;
+        text.reserve(chars);
+        for (qsizetype i = from; i < FPendingLogAt; ++i) {
+            if (i > from)
+                text += QStringLiteral("\n\n");
+            text += FPendingLog.at(i);
+        }
+        if (FPendingLogAt >= FPendingLog.size()) {
+            FPendingLog.clear();
+            FPendingLogAt = 0;
+        }
+        AppendToResultLog(text);
+        if (!whole)
+            break;
+    }
+    const bool done = FPendingLogAt >= FPendingLog.size();
+    if (!done && !FLogDrainQueued) {
+        FLogDrainQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            FLogDrainQueued = false;
+            AppendPendingLog(false);
+        });
+    }
+    return done;
 }
 
 void TfmBaseSQLScript::AppendToResultLog(const QString& text)
@@ -1956,12 +2006,17 @@ void TfmBaseSQLScript::AbortRunConnections()
     FConnectionAborted = FBatch->AbortConnections() > 0;
 }
 
-void TfmBaseSQLScript::RunEnded()
+void TfmBaseSQLScript::RunEnded(bool sliced)
 {
     if (!FBatch || FRunFinished)
         return;
     if (FAskingCancel) {
         FRunEndPending = true;
+        return;
+    }
+    if (sliced && !ExecProgressTick(false)) {
+        // The rest of the log first, a slice per pass of the event loop.
+        QTimer::singleShot(0, this, [this] { RunEnded(true); });
         return;
     }
     pbProgress->setValue(pbProgress->maximum());

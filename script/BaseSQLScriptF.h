@@ -192,8 +192,10 @@ public:
     void SelectStatement(int64_t number);
     TBatchThread* BatchThread() const { return FBatch.get(); }
     TParserThread* ParserThread() const { return FParser.get(); }
-    // The progress tick of the run (also called by the timer).
-    void ExecProgressTick();
+    // The progress tick of the run (also called by the timer). The statements' texts go to
+    // the result log a slice at a time, the rest from the event loop; whole: all of them now.
+    // True when nothing is left to append.
+    bool ExecProgressTick(bool whole = true);
     // The waiting panel's text for the statement of that number (none: "Executing").
     void UpdateWaitingText(int64_t number, TBaseStatement* statement);
     // The bar at the position, the caption's percentage after it.
@@ -309,7 +311,9 @@ private:
     void BuildNavBar();
     void EditorChanged();
     void ParseEnded(bool complete);
-    void RunEnded();
+    // sliced: a long log is appended from the event loop first, the end follows it.
+    void RunEnded(bool sliced = false);
+    bool AppendPendingLog(bool whole);
     void AbortRunConnections();
     void FillReopenMenu();
     void MessageFocused(TcxTreeListNode* node);
@@ -361,6 +365,10 @@ private:
     QElapsedTimer FStartTimeParse;
     int64_t FDuration = 0;
     bool FLogTexts = false;
+    // Texts for the result log not appended yet, from FPendingLogAt on.
+    QStringList FPendingLog;
+    qsizetype FPendingLogAt = 0;
+    bool FLogDrainQueued = false;
     // The answer to "Save results to text file?": -1 not asked yet, 0 No, 1 Yes.
     int FSaveResultsAnswer = -1;
     bool FCloseAfterRun = false;

@@ -382,9 +382,29 @@ void TParserThread::StartParse(const QString& text)
     {
         QMutexLocker lock(&FLock);
         FText = text;
+        FUtf8.clear();
+        FIsUtf8 = false;
         FPending = true;
         FDone = false;
     }
+    Go();
+}
+
+void TParserThread::StartParseUtf8(const QByteArray& text)
+{
+    {
+        QMutexLocker lock(&FLock);
+        FText.clear();
+        FUtf8 = text;
+        FIsUtf8 = true;
+        FPending = true;
+        FDone = false;
+    }
+    Go();
+}
+
+void TParserThread::Go()
+{
     if (FParser->Parsing())
         Stop();
     FParser->MarkParsePending();
@@ -410,13 +430,20 @@ void TParserThread::Execute()
         if (FFinish)
             break;
         QString text;
+        QByteArray utf8;
         {
             QMutexLocker lock(&FLock);
             if (!FPending)
                 continue;
-            text = FText;
+            if (FIsUtf8)
+                utf8 = FUtf8;
+            else
+                text = FText;
             FPending = false;
         }
+        if (!utf8.isNull())
+            text = QString::fromUtf8(utf8);
+        utf8 = QByteArray();
         FStop = false;
         FDone = false;
         FParser->ParseText(text, this);
@@ -560,12 +587,17 @@ void TFillTreeThread::run()
         TIBParser* parser = FParse ? FParse->Parser() : nullptr;
         int64_t count = 0;
         std::vector<TScriptTreeItem> batch;
+        // Looked up once per fill: a language switched meanwhile shows at the next one.
+        QHash<int32_t, QString> operations;
         while (parser && !FFinish && generation == FGeneration) {
             TBaseCompileSequence* statements = parser->Statements();
             bool added = false;
+            // A few items per hold of the lock, which the parser and the run share.
+            constexpr int64_t kPerLock = 64;
             statements->Lock();
-            if (count < parser->PublishedStatementCount()) {
-                batch.push_back(ScriptTreeItem(statements->GetItem(count)));
+            const int64_t published = parser->PublishedStatementCount();
+            for (int64_t n = 0; n < kPerLock && count < published && int(batch.size()) < BatchSize; ++n) {
+                batch.push_back(ScriptTreeItem(statements->GetItem(count), &operations));
                 ++count;
                 added = true;
             }

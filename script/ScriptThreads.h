@@ -219,6 +219,8 @@ public:
 
     // A new text to parse (the GUI thread; a running parse is stopped first).
     void StartParse(const QString& text);
+    // The same for UTF-8 bytes, which the thread converts.
+    void StartParseUtf8(const QByteArray& text);
     // Ends the thread for good.
     void Finish();
     TIBParser* Parser() const { return FParser.get(); }
@@ -232,11 +234,15 @@ protected:
     virtual void PrepareParser();
 
 private:
+    void Go();
+
     IScriptWindow* FWindow;
     QPointer<QObject> FTarget;
     std::unique_ptr<TIBParser> FParser;
     QMutex FLock;
     QString FText;
+    QByteArray FUtf8;
+    bool FIsUtf8 = false;
     bool FPending = false;
     QSemaphore FGo;
     std::atomic<bool> FFinish{false};

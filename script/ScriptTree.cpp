@@ -56,7 +56,7 @@ void TScriptTree::Add(const TScriptTreeItem& item)
     object->Statements.push_back({statement.Caption, 18, statement.Number});
 }
 
-QString ScriptStatementCaption(TBaseStatement* statement)
+QString ScriptStatementCaption(TBaseStatement* statement, QHash<int32_t, QString>* operations)
 {
     if (!statement)
         return QString();
@@ -65,7 +65,14 @@ QString ScriptStatementCaption(TBaseStatement* statement)
     if (kind == skUnknown || kind == skErroneous) {
         caption = statement->GetSQLText().simplified();
     } else {
-        caption = GetScriptOperationCaption(kind);
+        if (!operations) {
+            caption = GetScriptOperationCaption(kind);
+        } else {
+            auto at = operations->constFind(kind);
+            if (at == operations->cend())
+                at = operations->insert(kind, GetScriptOperationCaption(kind));
+            caption = *at;
+        }
         if (!caption.isEmpty())
             caption.replace(QLatin1String("%s"), statement->GetArgumentText());
     }
@@ -74,7 +81,7 @@ QString ScriptStatementCaption(TBaseStatement* statement)
     return caption;
 }
 
-TScriptTreeItem ScriptTreeItem(TBaseStatement* statement)
+TScriptTreeItem ScriptTreeItem(TBaseStatement* statement, QHash<int32_t, QString>* operations)
 {
     TScriptTreeItem item;
     if (!statement)
@@ -84,7 +91,7 @@ TScriptTreeItem ScriptTreeItem(TBaseStatement* statement)
     item.Image = TIFServer::StatementKindImage(kind);
     if (item.Image < 0)
         item.Image = 19;
-    item.Caption = ScriptStatementCaption(statement);
+    item.Caption = ScriptStatementCaption(statement, operations);
     item.Number = statement->Index() + 1;
     auto* describe = dynamic_cast<TIFDescribeStatement*>(statement);
     item.ObjectCaption = describe && !describe->OwnerName.isEmpty() ? describe->OwnerName

@@ -6,6 +6,7 @@
 
 #include "sqlparse/script/BaseCompileSequence.h"
 
+#include <QHash>
 #include <QString>
 
 #include <vector>
@@ -64,8 +65,10 @@ private:
 // Caption of a statement for the tree and the waiting text: the operation with
 // the object name, or the text of unclassified and erroneous statements; cut
 // to 64 characters and "...".
-QString ScriptStatementCaption(TBaseStatement* statement);
+// operations: the operation captions by statement kind, filled as they are looked up (a
+// caller making many captions at once keeps one).
+QString ScriptStatementCaption(TBaseStatement* statement, QHash<int32_t, QString>* operations = nullptr);
 // The tree entry of a statement.
-TScriptTreeItem ScriptTreeItem(TBaseStatement* statement);
+TScriptTreeItem ScriptTreeItem(TBaseStatement* statement, QHash<int32_t, QString>* operations = nullptr);
 
 } // namespace harlock

@@ -5,7 +5,8 @@
 // file, the longest stall of the GUI thread and the time from the confirmation to the end of the
 // run. Goals: each window run at least 0.9x the headless executor, no stall over 100 ms, the
 // cancelled run ended within 1 s; each figure is the median of ROUNDS (3) alternating rounds;
-// with --strict a missed goal exits 1.
+// with --strict a missed goal exits 1. Also printed: the longest stall of each kind of run at
+// that size, and the CPU time of the F9 run's parse, explorer-fill and highlighting threads.
 #include "bench/common/BenchProgram.h"
 #include "bench/common/BenchTiming.h"
 #include "bench/common/ScriptBenchData.h"
@@ -21,6 +22,7 @@
 #include "widgets/core/Actions.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QThread>
@@ -29,6 +31,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <map>
+#include <string>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -121,6 +125,23 @@ double CpuMs(clockid_t clock)
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
+// CPU time (ms) of the program's live threads by thread name: a thread that ended is not
+// listed.
+std::map<std::string, double> ThreadCpuMs()
+{
+    std::map<std::string, double> byName;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(tid + QStringLiteral("/comm")));
+        QFile stat(tasks.filePath(tid + QStringLiteral("/schedstat")));
+        if (!comm.open(QIODevice::ReadOnly) || !stat.open(QIODevice::ReadOnly))
+            continue;
+        const std::string name = comm.readAll().trimmed().toStdString();
+        byName[name] += stat.readAll().split(' ').value(0).toDouble() / 1e6;
+    }
+    return byName;
+}
+
 struct TWindowRun {
     // The CPU time of the GUI thread and of the whole program during the run.
     double GuiCpuMs = 0;
@@ -129,6 +150,9 @@ struct TWindowRun {
     double Stall = 0;
     double CancelMs = -1;
     int64_t Committed = 0;
+    // The CPU time of the window's threads that outlive the run (parse, explorer fill,
+    // highlighting) during it, by thread name.
+    std::map<std::string, double> ThreadMs;
 };
 
 bool WaitIdle(TfmBaseSQLScript* window, int ms)
@@ -171,6 +195,7 @@ TWindowRun RunWindow(TIFDatabase* database, const QString& file, const QString& 
     probe.Start();
     timer.start();
     const double gui = CpuMs(CLOCK_THREAD_CPUTIME_ID), all = CpuMs(CLOCK_PROCESS_CPUTIME_ID);
+    const std::map<std::string, double> threadsBefore = ThreadCpuMs();
     if (fromFile)
         window->aExecuteFromFile->trigger();
     else
@@ -193,6 +218,12 @@ TWindowRun RunWindow(TIFDatabase* database, const QString& file, const QString& 
     result.Seconds = double(timer.nsecsElapsed()) / 1e9;
     result.GuiCpuMs = CpuMs(CLOCK_THREAD_CPUTIME_ID) - gui;
     result.CpuMs = CpuMs(CLOCK_PROCESS_CPUTIME_ID) - all;
+    for (const auto& [name, ms] : ThreadCpuMs()) {
+        const auto before = threadsBefore.find(name);
+        const double used = ms - (before == threadsBefore.end() ? 0.0 : before->second);
+        if (used > 0.5 && name.rfind("script_window", 0) != 0)
+            result.ThreadMs[name] = used;
+    }
     result.Stall = probe.Stop();
     if (cancelAt <= 0 && window->ErrorsSeen())
         throw std::runtime_error("the window's run failed: " +
@@ -254,9 +285,12 @@ int main(int argc, char** argv)
         // Each round runs the headless executor and the window runs one after the other, so
         // that a change of the machine's load falls on both; the figures are medians.
         std::vector<double> headless, f9, file, f9Ratio, fileRatio, stall, cancelMs, rollbackMs;
+        // The longest stall of each kind of run over the rounds.
+        double f9Stall = 0, fileStall = 0, cancelStall = 0;
         // The program's CPU time per run: what the window adds to the client's work, which a
         // loaded machine takes from the server.
         std::vector<double> headlessCpu, f9Cpu, f9GuiCpu;
+        std::map<std::string, std::vector<double>> f9ThreadCpu;
         for (int round = 0; round < rounds; ++round) {
             bench::RecreateTable(dbName);
             const double hCpu = CpuMs(CLOCK_PROCESS_CPUTIME_ID);
@@ -289,10 +323,15 @@ int main(int argc, char** argv)
             f9Ratio.push_back(h / a.Seconds);
             fileRatio.push_back(h / b.Seconds);
             stall.push_back(std::max({a.Stall, b.Stall, c.Stall}));
+            f9Stall = std::max(f9Stall, a.Stall);
+            fileStall = std::max(fileStall, b.Stall);
+            cancelStall = std::max(cancelStall, c.Stall);
             cancelMs.push_back(c.CancelMs);
             rollbackMs.push_back(rollback);
             f9Cpu.push_back(a.CpuMs);
             f9GuiCpu.push_back(a.GuiCpuMs);
+            for (const auto& [name, ms] : a.ThreadMs)
+                f9ThreadCpu[name].push_back(ms);
         }
         const double f9x = bench::median(f9Ratio), filex = bench::median(fileRatio);
         const double longest = *std::max_element(stall.begin(), stall.end());
@@ -303,7 +342,9 @@ int main(int argc, char** argv)
                     bench::median(f9), f9x);
         std::printf("window from file rows/s: %.0f, %.2fx headless (goal >= 0.90x)\n",
                     bench::median(file), filex);
-        std::printf("longest stall of the GUI thread: %.0f ms (goal <= 100 ms)\n", longest);
+        std::printf("longest stall of the GUI thread at %ld rows: %.0f ms (goal <= 100 ms); F9 %.0f ms, "
+                    "from file %.0f ms, cancelled F9 %.0f ms\n",
+                    rows, longest, f9Stall, fileStall, cancelStall);
         std::printf("cancel at half of the F9 run's statements: ended %.0f ms after the "
                     "confirmation (median; goal <= 1000 ms); "
                     "the server's bare rollback of those rows %.0f ms\n",
@@ -311,6 +352,12 @@ int main(int argc, char** argv)
         std::printf("the program's CPU time per run: headless %.0f ms, F9 %.0f ms (of it the GUI thread "
                     "%.0f ms)\n",
                     bench::median(headlessCpu), bench::median(f9Cpu), bench::median(f9GuiCpu));
+        std::printf("the F9 run's threads beside the GUI thread and the run (median ms):");
+        for (auto& [name, values] : f9ThreadCpu) {
+            values.resize(size_t(rounds), 0.0);
+            std::printf(" %s %.0f", name.c_str(), bench::median(values));
+        }
+        std::printf("\n");
         met = f9x >= 0.9 && filex >= 0.9 && longest <= 100 && cancel <= 1000;
         ChildWindowHooks().RegisteredDatabases = nullptr;
         FreeAppSettings();

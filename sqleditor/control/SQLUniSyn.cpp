@@ -711,8 +711,9 @@ void TSQLClientSyntAnalyzer::ReplaceText(int64_t pos, int64_t removed, const QBy
     // An insert near the start moves the bytes before it, one near the end those after it.
     const bool head = pos < n - pos - removed;
     if (delta > (head ? FFront : back)) {
-        // Not enough room on that side: a new store with room on both sides.
-        const int64_t room = std::clamp<int64_t>((n + delta) / 16, 64 * 1024, 16 * 1024 * 1024);
+        // Not enough room on that side: a new store with room on both sides, half the text
+        // (a text growing at one end, as a log does, is copied a few times, not tens).
+        const int64_t room = std::clamp<int64_t>((n + delta) / 2, 64 * 1024, 16 * 1024 * 1024);
         QByteArray store(qsizetype(room + n + delta + room), Qt::Uninitialized);
         char* d = store.data() + room;
         const char* s = FText.constData();

@@ -228,7 +228,8 @@ void TBaseScript::RunLoop(bool& stop)
             if (auto semaphore = Parser->StatementSemaphore())
                 semaphore->tryAcquire(1, 200);
             else
-                QThread::yieldCurrentThread();
+                // Before the first statement: the parse may convert a long text first.
+                QThread::msleep(1);
             if (Terminated())
                 return;
             continue;

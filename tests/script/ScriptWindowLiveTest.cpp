@@ -962,3 +962,43 @@ TEST_F(ScriptWindowLiveTest, AConnectToARegisteredDatabaseOffersNoRegistration)
     window->SetClosingFlag(true);
     delete window;
 }
+
+// A log of several MB reaches the Results page in parts: every statement once, in order,
+// separated as one block would be, and the failed statement's message after them.
+TEST_F(ScriptWindowLiveTest, ALongResultLogKeepsEveryStatementInOrder)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    constexpr int kRows = 3000;
+    const QString filler(300, u'x');
+    QString script;
+    for (int i = 1; i <= kRows; ++i)
+        script += QStringLiteral("INSERT INTO R VALUES (%1, '%2');\n").arg(i).arg(filler);
+    script += QStringLiteral("INSERT INTO NOPE VALUES (1);\n");
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("long.sql"));
+    ASSERT_TRUE(WriteFile(file, script.toUtf8()));
+    for (const bool fromFile : {false, true}) {
+        SCOPED_TRACE(fromFile);
+        TScratchDb scratch(QStringLiteral("window_long_log"));
+        ASSERT_TRUE(scratch.Ok);
+        ASSERT_TRUE(scratch.Db.exec(QStringLiteral("create table R (A integer, S varchar(400))")));
+        TfmIBSQLScript* window = OpenOn(scratch, fromFile ? QString() : script);
+        AnswerOpenWith(window, file);
+        Answers = {1}; // Save results to text file? No
+        if (fromFile)
+            window->aExecuteFromFile->trigger();
+        else
+            window->aExecute->trigger();
+        ASSERT_TRUE(WaitRun(window));
+        const QStringList parts = window->frmRes->GetText().split(QStringLiteral("\n\n"));
+        ASSERT_EQ(parts.size(), kRows + 2);
+        for (int i = 0; i < kRows; ++i)
+            ASSERT_TRUE(parts.at(i).startsWith(QStringLiteral("INSERT INTO R VALUES (%1, '").arg(i + 1)))
+                << i << ": " << parts.at(i).left(60).toStdString();
+        EXPECT_TRUE(parts.at(kRows).startsWith(QStringLiteral("INSERT INTO NOPE"))) << parts.at(kRows).toStdString();
+        EXPECT_TRUE(parts.at(kRows + 1).startsWith(u'"') && parts.at(kRows + 1).contains(QStringLiteral("NOPE")))
+            << parts.at(kRows + 1).toStdString();
+        window->SetClosingFlag(true);
+        delete window;
+    }
+}

@@ -441,3 +441,31 @@ TEST_F(ScriptWindowTest, TheAfterRunDialogs)
         EXPECT_EQ(aliases, c.Left);
     }
 }
+
+// Selecting a statement far into a long script, after characters outside the BMP, takes
+// its own text, the blanks after it and its line break.
+TEST_F(ScriptWindowTest, SelectStatementTakesTheStatementFarIntoTheText)
+{
+    QString text = QStringLiteral("   SELECT 0 FROM RDB$DATABASE;\n");
+    for (int i = 1; i <= 400; ++i)
+        text += QStringLiteral("-- \U0001F600 %1\r\nSELECT %1 FROM RDB$DATABASE; \t\r\n").arg(i);
+    TfmIBSQLScript* window = Open();
+    window->frmEdit->SetText(text);
+    QApplication::processEvents();
+    window->StartParse(false);
+    ASSERT_TRUE(WaitUntil([window] { return window->IsParsed(); }));
+    const struct {
+        int64_t Number;
+        QString Selected;
+    } cases[] = {
+        {1, QStringLiteral("   SELECT 0 FROM RDB$DATABASE;\n")},
+        {2, QStringLiteral("-- \U0001F600 1\r\nSELECT 1 FROM RDB$DATABASE; \t\r\n")},
+        {390, QStringLiteral("-- \U0001F600 389\r\nSELECT 389 FROM RDB$DATABASE; \t\r\n")},
+        {401, QStringLiteral("-- \U0001F600 400\r\nSELECT 400 FROM RDB$DATABASE; \t\r\n")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Number);
+        window->SelectStatement(c.Number);
+        EXPECT_EQ(window->frmEdit->smmEdit()->SelText(), c.Selected);
+    }
+}

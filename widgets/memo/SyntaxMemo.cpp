@@ -470,6 +470,16 @@ void TSyntaxMemo::SetText(const QString& value)
     ResetLineStates();
 }
 
+QByteArray TSyntaxMemo::TextBytes() const
+{
+    auto* self = const_cast<TSyntaxMemo*>(this);
+    const long length = self->SendScintilla(SCI_GETLENGTH);
+    if (length <= 0)
+        return QByteArray("");
+    const auto* bytes = reinterpret_cast<const char*>(self->SendScintilla(SCI_GETCHARACTERPOINTER));
+    return QByteArray(bytes, length);
+}
+
 int64_t TSyntaxMemo::TextLength() const
 {
     return FLineStarts.back();

@@ -114,6 +114,9 @@ public:
 
     // Text and offsets.
     QString Text() const { return text(); }
+    // The document's bytes as stored (UTF-8 when isUtf8()): a copy without the conversion
+    // that Text() makes.
+    QByteArray TextBytes() const;
     void SetText(const QString& value);
     // Adds text at the end as QsciScintilla::append does. Without an active accessibility
     // client it holds back the widget's insert notice, which counts every character
