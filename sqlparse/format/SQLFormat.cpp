@@ -296,7 +296,6 @@ QString ApplyCase(const QString& text, TCaseWord mode)
 
 void TStringBuilder::Clear()
 {
-    KeepLoneCR = false;
     FSize = 0;
     FStarts.clear();
     FBrackets.clear();
@@ -342,8 +341,9 @@ void TStringBuilder::Write(QStringView s, bool newFirst)
         qsizetype i = pos;
         while (i < s.size() && !IsBreakChar(s[i]))
             ++i;
-        // A lone CR the token keeps: on to the next break.
-        while (KeepLoneCR && i < s.size() && s[i] == u'\r' && (i + 1 == s.size() || s[i + 1] != u'\n')) {
+        // A CR without an LF after it is a character of the text: inside a line comment
+        // the reader reads on past it, and a text written here may hold several tokens.
+        while (i < s.size() && s[i] == u'\r' && (i + 1 == s.size() || s[i + 1] != u'\n')) {
             ++i;
             while (i < s.size() && !IsBreakChar(s[i]))
                 ++i;
@@ -836,12 +836,6 @@ bool TSQLFormat::StepRun(QString& tail)
     FLastText = FParser->Current().Text;
     FLastKind = FParser->Current().Kind;
     NextToken();
-    {
-        const TBigToken& next = FParser->Current();
-        const QChar first = next.Text.isEmpty() ? QChar() : next.Text[0];
-        FBuilder.KeepLoneCR = next.Kind == bkComment || next.Kind == bkLineComment || next.Kind == bkString ||
-                              first == u'"' || first == u'\'' || first == u'`' || first == u'[';
-    }
     if (FParser->Current().Kind != bkEnd)
         return true;
     tail = FParser->Current().LeadingBlanks;

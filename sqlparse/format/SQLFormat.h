@@ -127,9 +127,6 @@ public:
     bool ExtraIndent = true;
     // The formatter's right margin, set by it whenever the margin can change.
     int Margin = 0;
-    // While a comment, a literal or a quoted name is written: a CR without an LF after it
-    // is a character of the token (its reader reads on), not a line break.
-    bool KeepLoneCR = false;
 
 private:
     QStringView View(size_t from, size_t length) const
