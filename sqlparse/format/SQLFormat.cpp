@@ -893,7 +893,10 @@ QString TSQLFormat::FinishText(const QString& tail)
     if (kept < FLastText.size() && FLastKind != bkComment && FLastKind != bkLineComment &&
         (out.endsWith(head) || CrlfText(out).endsWith(CrlfText(head))))
         out += CrlfText(QStringView(FLastText).mid(kept));
-    // The whitespace after the last token stays, its line breaks as CR LF.
+    // The whitespace after the last token stays, its line breaks as CR LF. Characters the
+    // tokenizer reads as blanks (control characters) would join a line comment before them.
+    if (FLastKind == bkLineComment && TrimRightLength(tail) > 0)
+        out += CRLF;
     out += CrlfText(tail);
     return out;
 }
