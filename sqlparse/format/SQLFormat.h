@@ -295,6 +295,7 @@ protected:
     uint8_t AdvanceClassify();
     // The text placed for the current token; valid until the next call.
     const QString& Place(uint8_t cls, bool layout);
+    QString CaseName(const QString& s, TCaseWord mode);
     // Appends a placed DML text; wrapped lines of an in-line clause take no extra indent.
     void AppendPlaced(const QString& text);
 
@@ -306,6 +307,9 @@ protected:
     bool FHookWord = true;
 
     std::unique_ptr<TSimpleSqlParser> FParser;
+    // Reads again, for its case, a name that holds quotes or comment marks.
+    std::unique_ptr<TSimpleSqlParser> FCaseParser;
+    int FCaseParserType = -1;
     QStringList FStopWords;
     TStringBuilder FBuilder;
 
