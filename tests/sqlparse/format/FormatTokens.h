@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <iterator>
 #include <memory>
 
@@ -59,9 +60,10 @@ inline QStringList FormatTokens(const QString& text, int serverType = 0, bool wh
 inline constexpr int kFormatServerTypes[] = {10, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 17, 18, 19, 21, 22};
 
 // Formats one input as the fuzz harness reads it: the options from its first byte, the
-// server type from its second, the whole input as UTF-8 text. Returns an empty string
-// when the tokens survive, else where they part.
-inline QString FormatChangesTokens(const uint8_t* data, size_t size)
+// server type from its second, the whole input as UTF-8 text; tweak, when given, changes
+// the options further. Returns an empty string when the tokens survive, else where they part.
+inline QString FormatChangesTokens(const uint8_t* data, size_t size,
+                                   const std::function<void(TSQLFormatOptions&)>& tweak = {})
 {
     static std::unique_ptr<TSQLFormat> formats[std::size(kFormatServerTypes)];
     const uint8_t seed = size ? data[0] : 0;
@@ -78,6 +80,8 @@ inline QString FormatChangesTokens(const uint8_t* data, size_t size)
     format.Options.OrAnd = TOrAndOption(seed % 3);
     format.Options.RightMargin = (seed & 0x40) ? 20 : 150;
     format.Options.TabWidth = seed >> 6;
+    if (tweak)
+        tweak(format.Options);
     format.SetSQLText(text);
     const QString out = (seed & 0x80) ? format.FormatSelection(seed & 0x0F) : format.FormatText();
     // Only whitespace and case may change, as the dialect's own tokenizer reads the text.

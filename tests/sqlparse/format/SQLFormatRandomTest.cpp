@@ -57,10 +57,14 @@ const char* const Pieces[] = {
     "*/", "//", "$", "$$", "$a$", "N'", "E'", "X'", "q'[", "]'", "q'{", "B'", "'abc'", "\"Q q\"", "[n m]",
     "`w`", " ", " ", " ", "  ", "\t", "\n", "\n", "\r", "\r\n", "\v", "\f", "\x01", "\x1f", "\x7f",
     "\xc2\x85", "\xc2\xa0", "\xe2\x80\xa8", "\xe2\x80\xa9", "\xe3\x80\x80", "\xef\xbb\xbf",
-    "\xe2\x80\x83", "\xe1\x9a\x80", "\xe2\x80\x8b", "\xff", "\xc3", "\xc3\xa9", "\xd0\x96", "\xf0\x9f\x98\x80"};
+    "\xe2\x80\x83", "\xe1\x9a\x80", "\xe2\x80\x8b", "\xe2\x80\x80", "\xe2\x81\x9f", "\xe1\xa0\x8e",
+    "\x1c", "\x1d", "\x1e", "\x0b\x0c", "\xc2\x85\xc2\x85", "\r\r", "\n\r", "\xff", "\xc3", "\xc3\xa9", "\xd0\x96", "\xf0\x9f\x98\x80"};
 
 QByteArray Piece(Random& random)
 {
+    // A NUL now and then: the tokenizers read past the end of a text as NUL.
+    if (random.Below(64) == 0)
+        return QByteArray(1, '\0');
     return QByteArray(Pieces[random.Below(std::size(Pieces))]);
 }
 
@@ -95,7 +99,7 @@ QByteArray Generate(Random& random, const std::vector<QByteArray>& corpus)
     const qsizetype length = qsizetype(1 + random.Below(random.Below(10) ? 400 : 4000));
     const qsizetype from = qsizetype(random.Below(size_t(qMax<qsizetype>(1, source.size() - length))));
     QByteArray text = source.mid(from, length);
-    const size_t edits = random.Below(kind == 1 ? 3 : 12);
+    const size_t edits = random.Below(kind == 1 ? 3 : 24);
     for (size_t i = 0; i < edits; ++i) {
         const qsizetype at = qsizetype(random.Below(size_t(text.size()) + 1));
         switch (random.Below(4)) {
@@ -116,14 +120,31 @@ QByteArray Generate(Random& random, const std::vector<QByteArray>& corpus)
     return input + text;
 }
 
-QString Failure(const QByteArray& input)
+// Options beyond those the input's first byte sets, from random bits; 0 for none.
+void Tweak(uint64_t bits, TSQLFormatOptions& o)
 {
-    return test::FormatChangesTokens(reinterpret_cast<const uint8_t*>(input.constData()), size_t(input.size()));
+    o.CaseReservedWord = TCaseWord(bits & 3);
+    o.CaseIdentifier = TCaseWord((bits >> 2) & 3);
+    o.CRLFFirstElement = uint16_t(bits >> 4);
+    if (bits & (1u << 20))
+        o.InLine = uint16_t(bits >> 24);
+    o.ListIndent = int((bits >> 40) % 9);
+    static const int Margins[] = {1, 20, 40, 150, 0};
+    o.RightMargin = Margins[(bits >> 44) % std::size(Margins)];
+}
+
+QString Failure(const QByteArray& input, uint64_t bits)
+{
+    std::function<void(TSQLFormatOptions&)> tweak;
+    if (bits)
+        tweak = [bits](TSQLFormatOptions& o) { Tweak(bits, o); };
+    return test::FormatChangesTokens(reinterpret_cast<const uint8_t*>(input.constData()), size_t(input.size()),
+                                     tweak);
 }
 
 // The smallest input found by dropping runs of bytes (never the two leading ones) that
 // still fails.
-QByteArray Shrink(QByteArray input)
+QByteArray Shrink(QByteArray input, uint64_t bits)
 {
     for (qsizetype run = qMax<qsizetype>(1, (input.size() - 2) / 2); run >= 1; run /= 2) {
         bool dropped = true;
@@ -132,7 +153,7 @@ QByteArray Shrink(QByteArray input)
             for (qsizetype at = 2; at + run <= input.size(); ++at) {
                 QByteArray smaller = input;
                 smaller.remove(at, run);
-                if (!Failure(smaller).isEmpty()) {
+                if (!Failure(smaller, bits).isEmpty()) {
                     input = smaller;
                     dropped = true;
                 }
@@ -181,11 +202,13 @@ TEST(SQLFormatTokens, SeededRandomInputsKeepTheirTokens)
     qlonglong failures = 0;
     for (qlonglong i = 0; i < count; ++i) {
         const QByteArray input = Generate(random, corpus);
-        if (Failure(input).isEmpty())
+        // Half of the inputs also with cases, clause breaks, indents and margins drawn.
+        const uint64_t bits = random.Below(2) ? random.Next() | uint64_t(1) << 63 : 0;
+        if (Failure(input, bits).isEmpty())
             continue;
         ++failures;
-        const QByteArray small = Shrink(input);
-        const QString cause = Failure(small);
+        const QByteArray small = Shrink(input, bits);
+        const QString cause = Failure(small, bits) + (bits ? QStringLiteral(", options %1").arg(bits, 0, 16) : QString());
         if (!smallestByCause.contains(cause) || small.size() < smallestByCause[cause].size())
             smallestByCause[cause] = small;
         if (!findings.isEmpty()) {
