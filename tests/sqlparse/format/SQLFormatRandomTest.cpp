@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QMap>
 
@@ -36,12 +37,6 @@ public:
 private:
     uint64_t state;
 };
-
-QByteArray ReadData(const QString& name)
-{
-    QFile file(QStringLiteral(HARLOCK_TEST_DATA_DIR "/") + name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // Pieces the inputs are made of: words, signs, quotes and comment marks of every
 // dialect, and every kind of blank, line break and control character.
@@ -180,16 +175,23 @@ QString Escaped(const QByteArray& input)
 
 TEST(SQLFormatTokens, SeededRandomInputsKeepTheirTokens)
 {
+    // The SQL the other SQL harnesses and the parser tests read, and the formatter's own inputs.
     std::vector<QByteArray> corpus;
-    for (const char* name :
-         {"sqlparse/psql_corpus.sql", "sqlparse/script/schema_and_data.sql", "sqlparse/format/mysql.sql",
-          "sqlparse/format/mssql.sql", "sqlparse/format/oracle.sql", "sqlparse/format/pgsql.sql",
-          "fuzz/tokenizers/mixed.sql", "fuzz/grammar/select.sql", "fuzz/sqlformat/case_brackets.sql",
-          "fuzz/sqlformat/select_create.sql"}) {
-        const QByteArray text = ReadData(QString::fromLatin1(name));
-        ASSERT_FALSE(text.isEmpty()) << name;
-        corpus.push_back(text);
+    for (const char* folder : {"sqlparse", "fuzz/sqlformat", "fuzz/tokenizers", "fuzz/grammar", "fuzz/script",
+                               "fuzz/psql", "fuzz/qbscanner"}) {
+        QDirIterator it(QStringLiteral(HARLOCK_TEST_DATA_DIR "/") + QString::fromLatin1(folder), QDir::Files,
+                        QDirIterator::Subdirectories);
+        QStringList names;
+        while (it.hasNext())
+            names << it.next();
+        names.sort();
+        for (const QString& name : names) {
+            QFile file(name);
+            if (file.open(QIODevice::ReadOnly) && file.size() > 0)
+                corpus.push_back(file.readAll());
+        }
     }
+    ASSERT_GT(corpus.size(), size_t(40));
     qlonglong count = 20000;
     if (const char* n = std::getenv("HARLOCK_FORMAT_RANDOM_INPUTS"))
         count = std::atoll(n);
