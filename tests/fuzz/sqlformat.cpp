@@ -1,5 +1,5 @@
 // The SQL formatter of every server type over any text, with the options drawn from the
-// input's first byte and the server type from its second: it ends, and keeps every token
+// input's first byte and the server type and cases from its second: it ends, and keeps every token
 // as the dialect's own tokenizer reads them.
 #include "tests/sqlparse/format/FormatTokens.h"
 

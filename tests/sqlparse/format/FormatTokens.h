@@ -60,7 +60,7 @@ inline QStringList FormatTokens(const QString& text, int serverType = 0, bool wh
 inline constexpr int kFormatServerTypes[] = {10, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 17, 18, 19, 21, 22};
 
 // Formats one input as the fuzz harness reads it: the options from its first byte, the
-// server type from its second, the whole input as UTF-8 text; tweak, when given, changes
+// server type and the cases from its second, the whole input as UTF-8 text; tweak, when given, changes
 // the options further. Returns an empty string when the tokens survive, else where they part.
 inline QString FormatChangesTokens(const uint8_t* data, size_t size,
                                    const std::function<void(TSQLFormatOptions&)>& tweak = {})
@@ -80,6 +80,10 @@ inline QString FormatChangesTokens(const uint8_t* data, size_t size,
     format.Options.OrAnd = TOrAndOption(seed % 3);
     format.Options.RightMargin = (seed & 0x40) ? 20 : 150;
     format.Options.TabWidth = seed >> 6;
+    // What the second byte holds beyond the server type picks the cases.
+    const unsigned cases = size > 1 ? unsigned(data[1] / std::size(kFormatServerTypes)) : 0;
+    format.Options.CaseReservedWord = TCaseWord(cases & 3);
+    format.Options.CaseIdentifier = TCaseWord((cases >> 2) & 3);
     if (tweak)
         tweak(format.Options);
     format.SetSQLText(text);
