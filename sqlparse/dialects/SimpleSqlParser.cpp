@@ -400,45 +400,54 @@ bool TSimpleSqlParser::IsNewLine() const
     return false;
 }
 
+namespace {
+
+bool HasLoneCR(const QString& text)
+{
+    for (qsizetype i = text.indexOf(u'\r'); i >= 0; i = text.indexOf(u'\r', i + 1))
+        if (i + 1 == text.size() || text[i + 1] != u'\n')
+            return true;
+    return false;
+}
+
+} // namespace
+
 void TSimpleSqlParser::NextBigToken()
 {
     if (!FStarted) {
-        // Tabs outside quotes and comments become blanks. A quote closes only what the
-        // same quote opened, and quotes inside comments open nothing.
-        if (FText.contains(u'\t')) {
+        // In the blanks between tokens a tab becomes blanks and a CR alone a CR LF; a tab or
+        // a CR inside a literal, a quoted name or a comment belongs to its token, as the
+        // dialect's tokenizer reads it.
+        if (FText.contains(u'\t') || HasLoneCR(FText)) {
             const QString tab(FTabWidth, u' ');
             QString text;
             text.reserve(FText.size() + 64);
-            QChar quote;       // the open quote, null outside quotes
-            QChar comment;     // '-' in a line comment, '*' in a block comment
             qsizetype run = 0; // start of the characters not yet copied
-            const QChar* data = FText.constData();
-            const qsizetype size = FText.size();
-            for (qsizetype i = 0; i < size; ++i) {
-                const QChar c = data[i];
-                const QChar next = i + 1 < size ? data[i + 1] : QChar();
-                if (comment == u'-') {
-                    if (c == u'\n' || c == u'\r')
-                        comment = QChar();
-                } else if (comment == u'*') {
-                    if (c == u'*' && next == u'/') {
-                        comment = QChar();
-                        ++i;
+            const bool abortAtEnd = FTokenizer->AbortAtEnd();
+            FTokenizer->SetAbortAtEnd(false);
+            FTokenizer->SetText(FText);
+            const QChar* data = FTokenizer->Text().constData();
+            for (qsizetype guard = 0; guard <= FText.size(); ++guard) {
+                const TToken& token = FTokenizer->Current();
+                // The token's text is the tokenizer's, shared: its blanks lie in data.
+                const QStringView blanks = token.LeadingBlanksView();
+                const qsizetype from = blanks.isEmpty() ? 0 : blanks.data() - data;
+                const qsizetype to = blanks.isEmpty() ? 0 : std::min(from + blanks.size(), FText.size());
+                for (qsizetype i = std::max(from, run); i < to; ++i)
+                    if (data[i] == u'\t') {
+                        text.append(data + run, i - run);
+                        text += tab;
+                        run = i + 1;
+                    } else if (data[i] == u'\r' && (i + 1 == FText.size() || data[i + 1] != u'\n')) {
+                        text.append(data + run, i - run);
+                        text += QLatin1String("\r\n");
+                        run = i + 1;
                     }
-                } else if (!quote.isNull()) {
-                    if (c == quote)
-                        quote = QChar();
-                } else if (c == u'\'' || c == u'"') {
-                    quote = c;
-                } else if ((c == u'-' && next == u'-') || (c == u'/' && next == u'*')) {
-                    comment = c == u'-' ? u'-' : u'*';
-                    ++i;
-                } else if (c == u'\t') {
-                    text.append(data + run, i - run);
-                    text += tab;
-                    run = i + 1;
-                }
+                if (token.Kind() & tkEOF)
+                    break;
+                FTokenizer->NextToken();
             }
+            FTokenizer->SetAbortAtEnd(abortAtEnd);
             text.append(data + run, FText.size() - run);
             FText = text;
         }

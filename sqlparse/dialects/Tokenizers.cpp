@@ -895,6 +895,9 @@ void TPgSQLTokenizer::BeginToken()
 {
     FDollarTag.clear();
     FTagged = false;
+    // The run read last holds this token only when the operator before it just ended.
+    if (FPos != FRunNext)
+        FRunData = nullptr;
 }
 
 bool TPgSQLTokenizer::HandleChar(int start, TReadState& state, bool& done)
@@ -954,24 +957,37 @@ bool TPgSQLTokenizer::ReadSingleOperator()
 
 bool TPgSQLTokenizer::MatchText(const QString&, int start) const
 {
-    const QChar n = CharAt(FPos + 1);
-    if (!IsPgOperatorChar(n))
-        return true;
-    auto commentAt = [this](int p) {
-        return (CharAt(p) == u'/' && CharAt(p + 1) == u'*') ||
-               (CharAt(p) == u'-' && CharAt(p + 1) == u'-');
-    };
-    if (commentAt(FPos + 1))
-        return true;
-    if (n == u'+' || n == u'-') {
-        const bool last = !IsPgOperatorChar(CharAt(FPos + 2)) || commentAt(FPos + 2);
-        bool special = false;
-        for (int p = start; p <= FPos && !special; ++p)
-            special = QStringView(u"!#%&?^~@`|").contains(CharAt(p));
-        if (last && !special)
+    // The operator is the longest run of operator characters (a comment opener ends it);
+    // without one of ~ ! @ # % ^ & | ` ? in it, a trailing + or - is a token of its own,
+    // again and again (-+- is three tokens). The run is read once, for all its operators.
+    if (!FRunData || FRunData != FData || FRunLength != FLength || start < FRunStart || start >= FRunEnd) {
+        auto commentAt = [this](int p) {
+            return (CharAt(p) == u'/' && CharAt(p + 1) == u'*') ||
+                   (CharAt(p) == u'-' && CharAt(p + 1) == u'-');
+        };
+        FRunData = FData;
+        FRunLength = FLength;
+        FRunStart = start;
+        FRunEnd = start;
+        FRunLastSpecial = FRunLastPlain = start - 1;
+        while (FRunEnd <= FLength && IsPgOperatorChar(CharAt(FRunEnd)) && (FRunEnd == start || !commentAt(FRunEnd))) {
+            const QChar c = CharAt(FRunEnd);
+            if (QStringView(u"~!@#%^&|`?").contains(c))
+                FRunLastSpecial = FRunEnd;
+            if (c != u'+' && c != u'-')
+                FRunLastPlain = FRunEnd;
+            ++FRunEnd;
+        }
+        if (FRunEnd == start)
             return true;
     }
-    return false;
+    int end = FRunEnd; // one past the operator
+    if (FRunLastSpecial < start)
+        end = std::max(start + 1, FRunLastPlain + 1);
+    if (FPos + 1 < end)
+        return false;
+    FRunNext = FPos + 1;
+    return true;
 }
 
 TMSSQLTokenizer::TMSSQLTokenizer(QObject* owner) : TTokenizer(owner)

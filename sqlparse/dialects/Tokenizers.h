@@ -376,6 +376,16 @@ private:
     uint8_t FDollarQuoting = 1;
     QString FDollarTag;
     bool FTagged = false;
+    // The run of operator characters MatchText read last (null when another token came
+    // between): its text, where it starts, one past its end, and its last special
+    // character and last one other than + and -.
+    mutable const QChar* FRunData = nullptr;
+    mutable int FRunLength = -1;
+    mutable int FRunStart = 0;
+    mutable int FRunEnd = 0;
+    mutable int FRunLastSpecial = 0;
+    mutable int FRunLastPlain = 0;
+    mutable int FRunNext = 0; // where the token after the last operator of the run begins
 };
 
 class TMSSQLTokenizer : public TTokenizer {

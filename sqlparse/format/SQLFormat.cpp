@@ -132,35 +132,6 @@ bool OnlyColons(const QString& s)
     return true;
 }
 
-// Case of a name token; quoted parts keep theirs.
-QString CaseName(const QString& s, TCaseWord mode)
-{
-    if (mode == cwDefault)
-        return s;
-    if (!s.contains(u'"') && !s.contains(u'`') && !s.contains(u'['))
-        return ApplyCase(s, mode);
-    QString out;
-    QString plain;
-    QChar close;
-    for (QChar c : s) {
-        if (!close.isNull()) {
-            out += c;
-            if (c == close)
-                close = QChar();
-            continue;
-        }
-        if (c == u'"' || c == u'`' || c == u'[') {
-            out += ApplyCase(plain, mode);
-            plain.clear();
-            out += c;
-            close = c == u'[' ? QChar(u']') : c;
-        } else {
-            plain += c;
-        }
-    }
-    return out + ApplyCase(plain, mode);
-}
-
 // Joining these two characters without a blank would make one token of two.
 bool Joins(QChar left, QChar right)
 {
@@ -296,7 +267,6 @@ QString ApplyCase(const QString& text, TCaseWord mode)
 
 void TStringBuilder::Clear()
 {
-    KeepLoneCR = false;
     FSize = 0;
     FStarts.clear();
     FBrackets.clear();
@@ -342,8 +312,9 @@ void TStringBuilder::Write(QStringView s, bool newFirst)
         qsizetype i = pos;
         while (i < s.size() && !IsBreakChar(s[i]))
             ++i;
-        // A lone CR the token keeps: on to the next break.
-        while (KeepLoneCR && i < s.size() && s[i] == u'\r' && (i + 1 == s.size() || s[i + 1] != u'\n')) {
+        // A CR without an LF after it is a character of the text: inside a line comment
+        // the reader reads on past it, and a text written here may hold several tokens.
+        while (i < s.size() && s[i] == u'\r' && (i + 1 == s.size() || s[i + 1] != u'\n')) {
             ++i;
             while (i < s.size() && !IsBreakChar(s[i]))
                 ++i;
@@ -836,12 +807,6 @@ bool TSQLFormat::StepRun(QString& tail)
     FLastText = FParser->Current().Text;
     FLastKind = FParser->Current().Kind;
     NextToken();
-    {
-        const TBigToken& next = FParser->Current();
-        const QChar first = next.Text.isEmpty() ? QChar() : next.Text[0];
-        FBuilder.KeepLoneCR = next.Kind == bkComment || next.Kind == bkLineComment || next.Kind == bkString ||
-                              first == u'"' || first == u'\'' || first == u'`' || first == u'[';
-    }
     if (FParser->Current().Kind != bkEnd)
         return true;
     tail = FParser->Current().LeadingBlanks;
@@ -893,13 +858,18 @@ QString TSQLFormat::FinishText(const QString& tail)
     out.truncate(TrimRightLength(out));
     // A literal or quoted name left open at the end holds the blanks and breaks it ends
     // with (a comment's own are dropped).
-    // Its text ends the output, line breaks aside (CR, LF and CR LF stand for each other).
+    // Its text ends the output, line breaks aside (CR, LF and CR LF stand for each other)
+    // and the case of a word joined before it aside.
     const qsizetype kept = TrimRightLength(FLastText);
     const QStringView head = QStringView(FLastText).left(kept);
     if (kept < FLastText.size() && FLastKind != bkComment && FLastKind != bkLineComment &&
-        (out.endsWith(head) || CrlfText(out).endsWith(CrlfText(head))))
+        (out.endsWith(head, Qt::CaseInsensitive) ||
+         CrlfText(out).endsWith(CrlfText(head), Qt::CaseInsensitive)))
         out += CrlfText(QStringView(FLastText).mid(kept));
-    // The whitespace after the last token stays, its line breaks as CR LF.
+    // The whitespace after the last token stays, its line breaks as CR LF. Characters the
+    // tokenizer reads as blanks (control characters) would join a line comment before them.
+    if (FLastKind == bkLineComment && TrimRightLength(tail) > 0)
+        out += CRLF;
     out += CrlfText(tail);
     return out;
 }
@@ -1410,6 +1380,52 @@ QString TSQLFormat::BreakText() const
     if (IsComment(FNextClass) || FInLine)
         return {};
     return CRLF;
+}
+
+// Case of a name token. A name that holds quotes or comment marks (the parser joins a
+// parameter mark and a quoted name, a word and the literal it starts) is read again by the
+// dialect's tokenizer: its words take the case, its quoted parts, literals and comments
+// keep theirs.
+QString TSQLFormat::CaseName(const QString& s, TCaseWord mode)
+{
+    if (mode == cwDefault)
+        return s;
+    const bool plain = std::none_of(s.begin(), s.end(), [](QChar c) {
+        return c == u'"' || c == u'`' || c == u'[' || c == u'\'' || c == u'-' || c == u'/' || c == u'#' ||
+               c == u'{' || c == u'$';
+    });
+    if (plain)
+        return ApplyCase(s, mode);
+    const int type = Options.ServerType ? Options.ServerType : 10;
+    if (!FCaseParser || FCaseParserType != type) {
+        FCaseParser = CreateSimpleSqlParser(type);
+        FCaseParserType = type;
+    }
+    if (!FCaseParser)
+        return s;
+    TTokenizer& tokenizer = *FCaseParser->Tokenizer();
+    tokenizer.SetText(s);
+    const QChar* data = tokenizer.Text().constData();
+    QString out;
+    qsizetype at = 0;
+    for (qsizetype guard = 0; guard <= s.size(); ++guard) {
+        const TToken& token = tokenizer.Current();
+        if (token.Kind() & tkEOF)
+            break;
+        const QStringView text = token.TextView();
+        const qsizetype start = text.isEmpty() ? at : text.data() - data;
+        if (start < at || start + text.size() > s.size())
+            return s;
+        out += QStringView(s).mid(at, start - at);
+        if (token.Kind() & (tkQuoted | tkComment))
+            out += text;
+        else
+            out += ApplyCase(text.toString(), mode);
+        at = start + text.size();
+        tokenizer.NextToken();
+    }
+    out += QStringView(s).mid(at);
+    return out;
 }
 
 const QString& TSQLFormat::Place(uint8_t cls, bool layout)

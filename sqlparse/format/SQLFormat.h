@@ -127,9 +127,6 @@ public:
     bool ExtraIndent = true;
     // The formatter's right margin, set by it whenever the margin can change.
     int Margin = 0;
-    // While a comment, a literal or a quoted name is written: a CR without an LF after it
-    // is a character of the token (its reader reads on), not a line break.
-    bool KeepLoneCR = false;
 
 private:
     QStringView View(size_t from, size_t length) const
@@ -298,6 +295,7 @@ protected:
     uint8_t AdvanceClassify();
     // The text placed for the current token; valid until the next call.
     const QString& Place(uint8_t cls, bool layout);
+    QString CaseName(const QString& s, TCaseWord mode);
     // Appends a placed DML text; wrapped lines of an in-line clause take no extra indent.
     void AppendPlaced(const QString& text);
 
@@ -309,6 +307,9 @@ protected:
     bool FHookWord = true;
 
     std::unique_ptr<TSimpleSqlParser> FParser;
+    // Reads again, for its case, a name that holds quotes or comment marks.
+    std::unique_ptr<TSimpleSqlParser> FCaseParser;
+    int FCaseParserType = -1;
     QStringList FStopWords;
     TStringBuilder FBuilder;
 

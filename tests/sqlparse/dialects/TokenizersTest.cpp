@@ -148,6 +148,13 @@ TEST(Tokenizers, PostgreSQL)
             {"a := 1", {{"a", I}, {":=", O}, {"1", I}}},
             {"a+-b", {{"a", I}, {"+", O}, {"-", O}, {"b", I}}},
             {"a@-b", {{"a", I}, {"@-", O}, {"b", I}}},
+            // A trailing + or - leaves an operator without a special character again and
+            // again, whatever follows it.
+            {"a-+-b", {{"a", I}, {"-", O}, {"+", O}, {"-", O}, {"b", I}}},
+            {"a+-+\nb", {{"a", I}, {"+", O}, {"-", O}, {"+", O}, {"b", I}}},
+            {"a*-/b", {{"a", I}, {"*-/", O}, {"b", I}}},
+            {"a<-+b", {{"a", I}, {"<", O}, {"-", O}, {"+", O}, {"b", I}}},
+            {"a!-+b", {{"a", I}, {"!-+", O}, {"b", I}}},
             {"a<>b a>=b", {{"a", I}, {"<>", O}, {"b", I}, {"a", I}, {">=", O}, {"b", I}}},
             {"a*/* c */b", {{"a", I}, {"*", O}, {"/* c */", C}, {"b", I}}},
             {"x%type y%ROWTYPE z%q",

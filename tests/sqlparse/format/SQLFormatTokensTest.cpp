@@ -149,3 +149,33 @@ TEST(SQLFormatTokens, EveryKeywordComesOutAsWritten)
             << "server type " << type;
     }
 }
+
+TEST(SQLFormatTokens, CaseOptionsChangeWordsOnly)
+{
+    // A name the parser joins from a word and the literal, quoted name or comment after it:
+    // only the word takes the case, and an open literal at the end keeps its line break.
+    const struct {
+        int type;
+        const char* text;
+        TCaseWord identifiers;
+        int margin;
+    } cases[] = {
+        {10, "SELECT X'--z", cwUpper, 150},
+        {10, "SELECT X' /*z*/", cwUpper, 150},
+        {11, "SELECT [[]HE", cwUpperLower, 150},
+        {14, "SELECT X' '\n", cwLower, 40},
+    };
+    for (const auto& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        auto format = CreateSQLFormat(c.type);
+        format->Options = TSQLFormatOptions{};
+        format->Options.ServerType = c.type;
+        format->Options.CaseIdentifier = c.identifiers;
+        format->Options.CaseReservedWord = cwLower;
+        format->Options.RightMargin = c.margin;
+        format->SetSQLText(text);
+        const QString out = format->FormatText();
+        EXPECT_EQ(FormatTokens(out, c.type), FormatTokens(text, c.type))
+            << c.text << " as " << out.toStdString();
+    }
+}

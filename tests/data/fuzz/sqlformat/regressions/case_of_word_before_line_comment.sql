@@ -1,0 +1,1 @@
+L SELECT X'--z

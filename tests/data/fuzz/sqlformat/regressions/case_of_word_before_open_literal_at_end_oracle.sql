@@ -1,0 +1,1 @@
+E¥ SELECT X' '

@@ -1,0 +1,1 @@
+t$$'$$ IVLE MAXVALUE
