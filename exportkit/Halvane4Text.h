@@ -168,4 +168,20 @@ private:
 void WriteTemplateLines(TQIniFile& iniFile, const QString& section, const QStringList& lines);
 QStringList ReadTemplateLines(TQIniFile& iniFile, const QString& section);
 
+// The masks and texts of a template's "FORMATS" section.
+struct THalvaneTemplateFormats {
+    QString Integer;
+    QString Float;
+    QString Date;
+    QString Time;
+    QString DateTime;
+    QString Currency;
+    QString BooleanTrue;
+    QString BooleanFalse;
+    QString NullString;
+};
+// The one reader of the section's masks and texts: a key the file does not hold keeps
+// its value in current.
+THalvaneTemplateFormats ReadTemplateFormats(TQIniFile& iniFile, const THalvaneTemplateFormats& current);
+
 } // namespace harlock

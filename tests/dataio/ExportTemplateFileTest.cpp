@@ -1,7 +1,9 @@
 #include "dataio/export/ExportEngine.h"
 #include "tests/exportkit/ExportFixtures.h"
 
+#include "exportkit/Halvane4ASCII.h"
 #include "exportkit/Halvane4Formats.h"
+#include "exportkit/Halvane4IniFile.h"
 #include "exportkit/Halvane4HTML.h"
 #include "exportkit/Halvane4PDF.h"
 #include "exportkit/Halvane4RTF.h"
@@ -9,6 +11,7 @@
 
 #include <cmath>
 #include <functional>
+#include <vector>
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -179,7 +182,7 @@ TEST_F(ExportTemplateFileTest, LegacyTemplatesAreRead)
     EXPECT_TRUE(csv.Options()->AllowCaptions); // missing: the default, not the old value
     EXPECT_EQ(csv.Options()->ExportMode, exmAll); // not stored
     EXPECT_EQ(csv.Formats()->IntegerFormat, QStringLiteral("0"));
-    EXPECT_EQ(csv.Formats()->CurrencyFormat, QStringLiteral("0.000")); // the float format
+    EXPECT_TRUE(csv.Formats()->CurrencyFormat.isEmpty()); // missing: the currency default
     EXPECT_EQ(csv.Formats()->NullString, QStringLiteral("-"));
     EXPECT_EQ(csv.ExportedFields, (QStringList{QStringLiteral("ID"), QStringLiteral("NAME")}));
     EXPECT_EQ(csv.Header, QStringList{QStringLiteral("{query_text}")});
@@ -579,6 +582,65 @@ TEST_F(ExportTemplateFileTest, AShorterStripListSavedOverALongerOneLoadsShort)
     ASSERT_TRUE(Load(loaded, path));
     ASSERT_EQ(loaded.RTFComponent()->Options().StripStyles.size(), 1u);
     EXPECT_EQ(loaded.RTFComponent()->Options().StripStyles[0].HighlightColor, 0x0000FF);
+}
+
+// A template's formats section reads the same into the wizard's settings and into the
+// export component: a key the file does not hold keeps the current value.
+TEST_F(ExportTemplateFileTest, LegacyFormatsReadAsTheComponentReadsThem)
+{
+    struct TCase {
+        const char* Name;
+        QByteArray Formats;
+    };
+    const TCase cases[] = {
+        {"float only", "Float=0.000\r\n"},
+        {"currency and texts", "Currency=0.00 EUR\r\nBooleanTrue=yes\r\nNullString=-\r\n"},
+        {"every mask", "Integer=000\r\nFloat=0.0\r\nDate=yyyy\r\nTime=hh\r\nDateTime=yyyy hh\r\n"
+                       "Currency=0 $\r\nBooleanTrue=Y\r\nBooleanFalse=N\r\nNullString=\r\n"},
+        {"no section", ""},
+    };
+    using TMasks = std::vector<QString>;
+    const TMasks current{QStringLiteral("#0"),       QStringLiteral("0.##"),  QStringLiteral("dd.mm.yyyy"),
+                         QStringLiteral("hh:nn"),    QStringLiteral("dd hh"), QStringLiteral("#,##0.00 kr"),
+                         QStringLiteral("on"),       QStringLiteral("off"),   QStringLiteral("(null)")};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString path = Path(QStringLiteral("legacy-formats.exp"));
+        Write(QStringLiteral("legacy-formats.exp"), "[GENERAL]\r\nExportType=7\r\n" +
+                                                        (c.Formats.isEmpty() ? QByteArray()
+                                                                             : "[FORMATS]\r\n" + c.Formats));
+        TExportEngine engine;
+        TExportFormats& e = *engine.Formats();
+        QString* engineMasks[] = {&e.IntegerFormat, &e.FloatFormat,    &e.DateFormat,
+                                  &e.TimeFormat,    &e.DateTimeFormat, &e.CurrencyFormat,
+                                  &e.BooleanTrue,   &e.BooleanFalse,   &e.NullString};
+        for (size_t i = 0; i < current.size(); ++i)
+            *engineMasks[i] = current[i];
+        ASSERT_TRUE(Load(engine, path));
+
+        THalvane4ASCII component;
+        THalvaneFormats& f = *component.Formats();
+        f.SetIntegerFormat(current[0]);
+        f.SetFloatFormat(current[1]);
+        f.SetDateFormat(current[2]);
+        f.SetTimeFormat(current[3]);
+        f.SetDateTimeFormat(current[4]);
+        f.SetCurrencyFormat(current[5]);
+        f.SetBooleanTrue(current[6]);
+        f.SetBooleanFalse(current[7]);
+        f.SetNULLString(current[8]);
+        {
+            TQIniFile ini(path);
+            component.LoadTemplate(ini);
+        }
+        const TMasks fromEngine{e.IntegerFormat, e.FloatFormat,    e.DateFormat,
+                                e.TimeFormat,    e.DateTimeFormat, e.CurrencyFormat,
+                                e.BooleanTrue,   e.BooleanFalse,   e.NullString};
+        const TMasks fromComponent{f.IntegerFormat(), f.FloatFormat(),    f.DateFormat(),
+                                   f.TimeFormat(),    f.DateTimeFormat(), f.CurrencyFormat(),
+                                   f.BooleanTrue(),   f.BooleanFalse(),   f.NULLString()};
+        EXPECT_EQ(fromEngine, fromComponent);
+    }
 }
 
 TEST_F(ExportTemplateFileTest, LegacyPagedAndStyledSectionsAreRead)
