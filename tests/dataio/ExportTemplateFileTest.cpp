@@ -534,6 +534,73 @@ TEST_F(ExportTemplateFileTest, FormatTemplatesMatchTheirGoldenFilesAndLoadBackEq
              ASSERT_EQ(o.StripStylesList.Count(), 1);
              EXPECT_EQ(o.StripStylesList.Items(0).Alignment, TODFEnums::taODFCenter);
          }},
+        {"export-sql.exp", aeSQL,
+         [](TExportEngine& e) {
+             TSQLOptions& o = *e.SQLOptions();
+             o.CommitAfterScript = true;
+             o.CommitRecCount = 500;
+             o.CommitStatement = QStringLiteral("COMMIT;");
+             o.CreateTable = true;
+             o.StatementTerm = QLatin1Char('^');
+             o.TableName = QStringLiteral("\"Stock Items\"");
+             e.Options()->ShowFile = true;
+             e.Options()->ExportEmpty = false;
+             e.Options()->ExportMode = exmAll;
+             e.Formats()->IntegerFormat = QStringLiteral("#,##0");
+             e.Formats()->CurrencyFormat = QStringLiteral("0.00 EUR");
+             e.Formats()->BooleanTrue = QStringLiteral("1");
+             e.Formats()->TimeSeparator = QLatin1Char('.');
+             e.Footer = {QStringLiteral("COMMIT;")};
+             e.MDBOptions()->TableName = QStringLiteral("NOT_STORED_FOR_SQL");
+         },
+         [](TExportEngine& e) {
+             const TSQLOptions& o = *e.SQLOptions();
+             EXPECT_TRUE(o.CommitAfterScript);
+             EXPECT_EQ(o.CommitRecCount, 500);
+             EXPECT_EQ(o.CommitStatement, QStringLiteral("COMMIT;"));
+             EXPECT_TRUE(o.CreateTable);
+             EXPECT_EQ(o.StatementTerm, QLatin1Char('^'));
+             EXPECT_EQ(o.TableName, QStringLiteral("\"Stock Items\""));
+             EXPECT_TRUE(e.Options()->ShowFile);
+             EXPECT_FALSE(e.Options()->ExportEmpty);
+             EXPECT_EQ(e.Options()->ExportMode, exmAll);
+             EXPECT_EQ(e.Formats()->IntegerFormat, QStringLiteral("#,##0"));
+             EXPECT_EQ(e.Formats()->CurrencyFormat, QStringLiteral("0.00 EUR"));
+             EXPECT_EQ(e.Formats()->BooleanTrue, QStringLiteral("1"));
+             EXPECT_EQ(e.Formats()->TimeSeparator, QLatin1Char('.'));
+             EXPECT_EQ(e.Footer, QStringList{QStringLiteral("COMMIT;")});
+             EXPECT_EQ(e.MDBOptions()->TableName, QStringLiteral("EXPORT_TABLE"));
+         }},
+        {"export-mdb.exp", aeMDB,
+         [](TExportEngine& e) {
+             e.MDBOptions()->AutoCreateTable = false;
+             e.MDBOptions()->TableName = QStringLiteral("Orders 2026");
+             e.Options()->PrintFile = true;
+             e.Options()->AllowCaptions = false;
+         },
+         [](TExportEngine& e) {
+             EXPECT_FALSE(e.MDBOptions()->AutoCreateTable);
+             EXPECT_EQ(e.MDBOptions()->TableName, QStringLiteral("Orders 2026"));
+             EXPECT_TRUE(e.Options()->PrintFile);
+             EXPECT_FALSE(e.Options()->AllowCaptions);
+         }},
+        {"export-txt.exp", aeTXT,
+         [](TExportEngine& e) {
+             e.ASCIIOptions()->SetTXTAutoCalcColWidth(false);
+             e.ASCIIOptions()->SetTXTSpacing(4);
+             e.FieldWidths = {QStringLiteral("ID=6"), QStringLiteral("NAME=30")};
+             e.FieldAligns = {QStringLiteral("ID=R")};
+             e.Formats()->DateFormat = QStringLiteral("yyyy-mm-dd");
+             e.Formats()->DateSeparator = QLatin1Char('-');
+         },
+         [](TExportEngine& e) {
+             EXPECT_FALSE(e.ASCIIOptions()->TXTAutoCalcColWidth());
+             EXPECT_EQ(e.ASCIIOptions()->TXTSpacing(), 4);
+             EXPECT_EQ(e.FieldWidths, (QStringList{QStringLiteral("ID=6"), QStringLiteral("NAME=30")}));
+             EXPECT_EQ(e.FieldAligns, QStringList{QStringLiteral("ID=R")});
+             EXPECT_EQ(e.Formats()->DateFormat, QStringLiteral("yyyy-mm-dd"));
+             EXPECT_EQ(e.Formats()->DateSeparator, QLatin1Char('-'));
+         }},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Golden);
