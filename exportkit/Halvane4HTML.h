@@ -75,6 +75,7 @@ class THalvane4HTML : public THalvane4FormatText {
     Q_PROPERTY(QStringList ColumnsAlign READ ColumnsAlign WRITE SetColumnsAlign)
 
 public:
+    THalvaneColumnSettings ColumnSettings() const override;
     enum TUsingCSS : int { usInternal, usExternal };
     Q_ENUM(TUsingCSS)
     enum THTMLTemplate : int {

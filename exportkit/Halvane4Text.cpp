@@ -547,4 +547,18 @@ void THalvane4Memory::Execute()
         onMainThread([hook, text] { hook(text); });
 }
 
+THalvaneColumnSettings THalvane4FormatText::ColumnSettings() const
+{
+    THalvaneColumnSettings s = THalvane4AdvancedText::ColumnSettings();
+    AddCaptionSettings(s);
+    return s;
+}
+
+THalvaneColumnSettings THalvane4FormatTextSQL::ColumnSettings() const
+{
+    THalvaneColumnSettings s = THalvane4AdvancedText::ColumnSettings();
+    AddFormatSettings(s);
+    return s;
+}
+
 } // namespace harlock

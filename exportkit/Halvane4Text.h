@@ -132,6 +132,7 @@ class THalvane4FormatText : public THalvane4AdvancedText {
     Q_PROPERTY(QStringList UserFormats READ UserFormats WRITE SetUserFormats)
 
 public:
+    THalvaneColumnSettings ColumnSettings() const override;
     using THalvane4AdvancedText::THalvane4AdvancedText;
     void SaveTemplate(TQIniFile& iniFile) override;
     void LoadTemplate(TQIniFile& iniFile) override;
@@ -144,6 +145,7 @@ class THalvane4FormatTextSQL : public THalvane4AdvancedText {
     Q_PROPERTY(QStringList UserFormats READ UserFormats WRITE SetUserFormats)
 
 public:
+    THalvaneColumnSettings ColumnSettings() const override;
     using THalvane4AdvancedText::THalvane4AdvancedText;
     void SaveTemplate(TQIniFile& iniFile) override;
     void LoadTemplate(TQIniFile& iniFile) override;
