@@ -659,8 +659,6 @@ THTMLOptionsEx::THTMLOptionsEx(TExportEngine* engine, THalvane4HTML* component)
     : TPersistent(engine), FComponent(component)
 {
     FHTMLOptions = new THTMLPageOptionsEx(this, component);
-    FTableOptions = new THTMLTableOptionsEx(this, component);
-    FNavigation = new THTMLNavigationEx(this, component);
     component->Navigation().IndexLinkTemplate = QStringLiteral("Page_");
     component->SetTitle(QStringLiteral("Export Data"));
     component->SetCSSFileName(QStringLiteral("Export.css"));

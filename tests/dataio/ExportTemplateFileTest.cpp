@@ -361,8 +361,8 @@ TEST_F(ExportTemplateFileTest, FormatTemplatesMatchTheirGoldenFilesAndLoadBackEq
              h->HTMLOptions()->SetDefaultOptions(THTMLPageOptionsEx::doFontName | THTMLPageOptionsEx::doFontSize);
              h->HTMLOptions()->TextFont()->SetStyle(TExportFont::fsBold | TExportFont::fsUnderline);
              h->HTMLOptions()->TextFont()->SetCharset(204);
-             h->TableOptions()->SetBorderColor(0x123456);
-             h->Navigation()->SetNextLinkTitle(QStringLiteral("Weiter"));
+             e.HTMLComponent()->TableOptions().BorderColor = 0x123456;
+             e.HTMLComponent()->Navigation().NextLinkTitle = QStringLiteral("Weiter");
              e.SQLOptions()->TableName = QStringLiteral("NOT_STORED_FOR_HTML");
          },
          [](TExportEngine& e) {
