@@ -1,5 +1,7 @@
 #include "dataio/export/CustomExportF.h"
 
+#include "dataio/export/ExportSQLPage.h"
+
 #include "dataio/export/ExportProgressFm.h"
 #include "dataio/export/ExportStylePage.h"
 #include "dataio/export/ExportXlsDrawing.h"
@@ -438,7 +440,13 @@ void TfmCustomExport::CreateCorePages()
     for (auto [sheet, name] : {std::pair{&tsXLS, "tsXLS"}, {&tsMDB, "tsMDB"}, {&tsRTF, "tsRTF"}, {&tsHTML, "tsHTML"},
                                {&tsPDF, "tsPDF"}, {&tsASCII, "tsASCII"}, {&tsXML, "tsXML"}, {&tsSQL, "tsSQL"},
                                {&tsXlsx, "tsXlsx"}, {&tsDocx, "tsDocx"}, {&tsODS, "tsODS"}, {&tsODT, "tsODT"}}) {
-        *sheet = NewPage(name);
+        if (sheet == &tsSQL) {
+            SQLPage = new TExportSQLPage;
+            SQLPage->setObjectName(QLatin1String(name));
+            tsSQL = SQLPage;
+        } else {
+            *sheet = NewPage(name);
+        }
         pcExportTypeOptions->addWidget(*sheet);
     }
     options->addWidget(pcExportTypeOptions);
@@ -529,36 +537,6 @@ void TfmCustomExport::CreateTextPages()
     xml->addRow(chXMLExportXSDSchema);
     xmlPage->addWidget(gbXML);
     xmlPage->addStretch();
-
-    // SQL.
-    auto* sqlPage = new QVBoxLayout(tsSQL);
-    auto* term = new QFormLayout;
-    edSQLStatementTerm = NewEdit(tsSQL, "edSQLStatementTerm");
-    edSQLStatementTerm->setMaxLength(1);
-    edSQLStatementTerm->setMaximumWidth(40);
-    edSQLStatementTerm->setText(QStringLiteral(";"));
-    term->addRow(QStringLiteral("Statement term"), edSQLStatementTerm);
-    sqlPage->addLayout(term);
-    auto* gbTable = Named(tsSQL, "gbSQLTableOptions", new QGroupBox(QStringLiteral(" Table options ")));
-    auto* table = new QFormLayout(gbTable);
-    edSQLTableName = NewEdit(gbTable, "edSQLTableName");
-    chSQLCreateTable = NewCheck(gbTable, "chSQLCreateTable", QStringLiteral("Add \"Create Table\" statement"));
-    table->addRow(QStringLiteral("Table name"), edSQLTableName);
-    table->addRow(chSQLCreateTable);
-    sqlPage->addWidget(gbTable);
-    auto* gbCommit = Named(tsSQL, "gbSQLCommitOptions", new QGroupBox(QStringLiteral(" Commit options ")));
-    auto* commit = new QGridLayout(gbCommit);
-    edSQLCommitRecCount = NewSpin(gbCommit, "edSQLCommitRecCount", 0, INT_MAX);
-    chSQLCommitAfterScript = NewCheck(gbCommit, "chSQLCommitAfterScript", QStringLiteral("Commit after script"));
-    edSQLCommitStatement = NewEdit(gbCommit, "edSQLCommitStatement");
-    commit->addWidget(new QLabel(QStringLiteral("Commit after"), gbCommit), 0, 0);
-    commit->addWidget(edSQLCommitRecCount, 0, 1);
-    commit->addWidget(new QLabel(QStringLiteral("record(s)"), gbCommit), 0, 2);
-    commit->addWidget(chSQLCommitAfterScript, 1, 0, 1, 3);
-    commit->addWidget(new QLabel(QStringLiteral("Commit statement"), gbCommit), 2, 0);
-    commit->addWidget(edSQLCommitStatement, 2, 1, 1, 2);
-    sqlPage->addWidget(gbCommit);
-    sqlPage->addStretch();
 
     // Access: the settings are kept; no writer for the format runs here.
     auto* mdbPage = new QVBoxLayout(tsMDB);
@@ -1554,17 +1532,7 @@ void TfmCustomExport::ConnectHandlers()
     check(chXMLStandalone, [x](bool v) { x->Options.StandAlone = v; });
     check(chXMLExportXSDSchema, [x](bool v) { x->SetExportXSDSchema(v); });
 
-    // SQL.
-    TSQLOptions* s = e->SQLOptions();
-    text(edSQLTableName, [s](const QString& v) { s->TableName = v; });
-    check(chSQLCreateTable, [s](bool v) { s->CreateTable = v; });
-    spin(edSQLCommitRecCount, [s](int v) { s->CommitRecCount = v; });
-    check(chSQLCommitAfterScript, [s](bool v) { s->CommitAfterScript = v; });
-    text(edSQLCommitStatement, [s](const QString& v) { s->CommitStatement = v; });
-    text(edSQLStatementTerm, [s](const QString& v) {
-        if (!v.isEmpty())
-            s->StatementTerm = v.at(0);
-    });
+    SQLPage->Bind(e->SQLOptions(), [this] { return Quiet(); });
 
     // Access.
     TMDBOptions* m = e->MDBOptions();
@@ -1739,13 +1707,7 @@ void TfmCustomExport::LoadControlsFromEngine(bool formatsFromEngine)
         edXMLEncoding->setEditText(x.Encoding);
         chXMLStandalone->setChecked(x.StandAlone);
 
-        TSQLOptions* q = e->SQLOptions();
-        edSQLTableName->setText(q->TableName);
-        chSQLCreateTable->setChecked(q->CreateTable);
-        edSQLCommitRecCount->setValue(q->CommitRecCount);
-        chSQLCommitAfterScript->setChecked(q->CommitAfterScript);
-        edSQLCommitStatement->setText(q->CommitStatement);
-        edSQLStatementTerm->setText(q->StatementTerm.isNull() ? QString() : QString(q->StatementTerm));
+        SQLPage->LoadFrom(*e->SQLOptions());
     }
     // The format texts the edits show are the engine's from now on.
     TExportFormats* f = e->Formats();

@@ -43,6 +43,7 @@ class TcxComboBox;
 class TcxRadioGroup;
 class TcxTreeList;
 class TcxTreeListNode;
+class TExportSQLPage;
 class TExportStylePage;
 class TStylePageModel;
 class TfmCustomExport;
@@ -188,12 +189,7 @@ public:
     QComboBox* cbXMLType = nullptr;
     QCheckBox* chXMLStandalone = nullptr;
     QCheckBox* chXMLExportXSDSchema = nullptr;
-    QLineEdit* edSQLStatementTerm = nullptr;
-    QLineEdit* edSQLTableName = nullptr;
-    QCheckBox* chSQLCreateTable = nullptr;
-    QSpinBox* edSQLCommitRecCount = nullptr;
-    QCheckBox* chSQLCommitAfterScript = nullptr;
-    QLineEdit* edSQLCommitStatement = nullptr;
+    TExportSQLPage* SQLPage = nullptr;
     QLineEdit* edMDBTableName = nullptr;
     QCheckBox* chMDBAutoCreateTable = nullptr;
 

@@ -3,6 +3,7 @@
 #include "exportkit/Halvane4Formats.h"
 #include "exportkit/Halvane4RTF.h"
 #include "exportkit/Halvane4XLS.h"
+#include "dataio/export/ExportSQLPage.h"
 #include "dataio/export/ExportStylePage.h"
 #include "widgets/treelist/TreeList.h"
 
@@ -224,15 +225,15 @@ TEST_F(ExportWizardPages, XmlSqlAndAccessPages)
     EXPECT_EQ(engine->XMLOptionsEx()->Options.Encoding, QStringLiteral("windows-1251"));
 
     EXPECT_EQ(engine->SQLOptions()->TableName, QStringLiteral("EXPORT_TABLE"));
-    Type(wizard->edSQLStatementTerm, QStringLiteral("GO"));
-    EXPECT_EQ(wizard->edSQLStatementTerm->text(), QStringLiteral("G"));
+    Type(wizard->SQLPage->edSQLStatementTerm, QStringLiteral("GO"));
+    EXPECT_EQ(wizard->SQLPage->edSQLStatementTerm->text(), QStringLiteral("G"));
     EXPECT_EQ(engine->SQLOptions()->StatementTerm, QLatin1Char('G'));
-    wizard->edSQLStatementTerm->clear();
+    wizard->SQLPage->edSQLStatementTerm->clear();
     EXPECT_EQ(engine->SQLOptions()->StatementTerm, QLatin1Char('G'));
-    Type(wizard->edSQLTableName, QStringLiteral("T2"));
-    wizard->chSQLCreateTable->setChecked(true);
-    wizard->edSQLCommitRecCount->setValue(50);
-    Type(wizard->edSQLCommitStatement, QStringLiteral("COMMIT;"));
+    Type(wizard->SQLPage->edSQLTableName, QStringLiteral("T2"));
+    wizard->SQLPage->chSQLCreateTable->setChecked(true);
+    wizard->SQLPage->edSQLCommitRecCount->setValue(50);
+    Type(wizard->SQLPage->edSQLCommitStatement, QStringLiteral("COMMIT;"));
     EXPECT_EQ(engine->SQLOptions()->TableName, QStringLiteral("T2"));
     EXPECT_TRUE(engine->SQLOptions()->CreateTable);
     EXPECT_EQ(engine->SQLOptions()->CommitRecCount, 50);
