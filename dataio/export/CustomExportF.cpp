@@ -1,4 +1,5 @@
 #include "dataio/export/CustomExportF.h"
+#include "dataio/export/ExportASCIIPage.h"
 
 #include "dataio/export/ExportSQLPage.h"
 
@@ -82,15 +83,6 @@ QWidget* NewPage(const char* name)
 
 QChar SeparatorFromText(const QString& text)
 {
-    return CharFromDisplay(text);
-}
-
-QChar CommaFromText(const QString& text)
-{
-    if (text.compare(QStringLiteral("TAB"), Qt::CaseInsensitive) == 0)
-        return QChar(9);
-    if (text.compare(QStringLiteral("SPACE"), Qt::CaseInsensitive) == 0)
-        return QLatin1Char(' ');
     return CharFromDisplay(text);
 }
 
@@ -440,7 +432,11 @@ void TfmCustomExport::CreateCorePages()
     for (auto [sheet, name] : {std::pair{&tsXLS, "tsXLS"}, {&tsMDB, "tsMDB"}, {&tsRTF, "tsRTF"}, {&tsHTML, "tsHTML"},
                                {&tsPDF, "tsPDF"}, {&tsASCII, "tsASCII"}, {&tsXML, "tsXML"}, {&tsSQL, "tsSQL"},
                                {&tsXlsx, "tsXlsx"}, {&tsDocx, "tsDocx"}, {&tsODS, "tsODS"}, {&tsODT, "tsODT"}}) {
-        if (sheet == &tsSQL) {
+        if (sheet == &tsASCII) {
+            ASCIIPage = new TExportASCIIPage;
+            ASCIIPage->setObjectName(QLatin1String(name));
+            tsASCII = ASCIIPage;
+        } else if (sheet == &tsSQL) {
             SQLPage = new TExportSQLPage;
             SQLPage->setObjectName(QLatin1String(name));
             tsSQL = SQLPage;
@@ -485,38 +481,6 @@ void TfmCustomExport::CreateCorePages()
 
 void TfmCustomExport::CreateTextPages()
 {
-    // TXT and CSV.
-    auto* ascii = new QVBoxLayout(tsASCII);
-    gbTXTOptions = Named(tsASCII, "gbTXTOptions", new QGroupBox(QStringLiteral(" TXT options ")));
-    auto* txt = new QFormLayout(gbTXTOptions);
-    chTXTAutoCalcColWidth = NewCheck(gbTXTOptions, "chTXTAutoCalcColWidth", QStringLiteral("Calculate column width"));
-    chTXTAutoCalcColWidth->setChecked(true);
-    edTXTSpacing = NewSpin(gbTXTOptions, "edTXTSpacing", 0, 127);
-    txt->addRow(chTXTAutoCalcColWidth);
-    txt->addRow(QStringLiteral("Spacing"), edTXTSpacing);
-    gbCSVOptions = Named(tsASCII, "gbCSVOptions", new QGroupBox(QStringLiteral(" CSV options ")));
-    auto* csv = new QFormLayout(gbCSVOptions);
-    cbCSVComma = Named(gbCSVOptions, "cbCSVComma", new QComboBox);
-    cbCSVComma->setEditable(true);
-    cbCSVComma->addItems({QStringLiteral(","), QStringLiteral(";"), QStringLiteral("TAB"), QStringLiteral("SPACE")});
-    cbCSVComma->setEditText(QStringLiteral(","));
-    laCSVQuote = Named(gbCSVOptions, "laCSVQuote", new QLabel(QStringLiteral("Quote")));
-    cbCSVQuote = Named(gbCSVOptions, "cbCSVQuote", new QComboBox);
-    cbCSVQuote->setEditable(true);
-    cbCSVQuote->addItems({QStringLiteral("'"), QStringLiteral("\"")});
-    cbCSVQuote->setEditText(QStringLiteral("\""));
-    chCSVQuoteStrings = NewCheck(gbCSVOptions, "chCSVQuoteStrings", QStringLiteral("Quote strings"));
-    chCSVQuoteCaptions = NewCheck(gbCSVOptions, "chCSVQuoteCaptions", QStringLiteral("Quote captions"));
-    chCSVQuoteStrings->setChecked(true);
-    chCSVQuoteCaptions->setChecked(true);
-    csv->addRow(QStringLiteral("Comma"), cbCSVComma);
-    csv->addRow(laCSVQuote, cbCSVQuote);
-    csv->addRow(chCSVQuoteStrings);
-    csv->addRow(chCSVQuoteCaptions);
-    ascii->addWidget(gbTXTOptions);
-    ascii->addWidget(gbCSVOptions);
-    ascii->addStretch();
-
     // XML.
     auto* xmlPage = new QVBoxLayout(tsXML);
     auto* gbXML = Named(tsXML, "gbXMLOptions", new QGroupBox(QStringLiteral(" XML options ")));
@@ -1497,26 +1461,7 @@ void TfmCustomExport::ConnectHandlers()
                 raExportAllClick();
         });
 
-    // Text and CSV.
-    TASCIIOptions* a = e->ASCIIOptions();
-    check(chTXTAutoCalcColWidth, [a](bool v) { a->SetTXTAutoCalcColWidth(v); });
-    spin(edTXTSpacing, [a](int v) { a->SetTXTSpacing(v); });
-    connect(cbCSVComma, &QComboBox::editTextChanged, this, [this, a](const QString& value) {
-        if (!Quiet())
-            a->SetCSVComma(CommaFromText(value));
-    });
-    connect(cbCSVQuote, &QComboBox::editTextChanged, this, [this, a](const QString& value) {
-        if (!Quiet())
-            a->SetCSVQuote(CharFromDisplay(value));
-    });
-    check(chCSVQuoteStrings, [this, a](bool v) {
-        a->SetCSVQuoteStrings(v);
-        UpdateQuoteEnabled();
-    });
-    check(chCSVQuoteCaptions, [this, a](bool v) {
-        a->SetCSVQuoteCaptions(v);
-        UpdateQuoteEnabled();
-    });
+    ASCIIPage->Bind(e->ASCIIOptions(), [this] { return Quiet(); });
 
     // XML.
     TXMLOptionsEx* x = e->XMLOptionsEx();
@@ -1538,13 +1483,6 @@ void TfmCustomExport::ConnectHandlers()
     TMDBOptions* m = e->MDBOptions();
     text(edMDBTableName, [m](const QString& v) { m->TableName = v; });
     check(chMDBAutoCreateTable, [m](bool v) { m->AutoCreateTable = v; });
-}
-
-void TfmCustomExport::UpdateQuoteEnabled()
-{
-    const bool on = chCSVQuoteStrings->isChecked() || chCSVQuoteCaptions->isChecked();
-    laCSVQuote->setEnabled(on);
-    cbCSVQuote->setEnabled(on);
 }
 
 void TfmCustomExport::raExportAllClick()
@@ -1597,8 +1535,7 @@ void TfmCustomExport::UpdateExportTypePages()
     case aeTXT:
     case aeCSV:
         sheet = tsASCII;
-        gbTXTOptions->setVisible(type == aeTXT);
-        gbCSVOptions->setVisible(type == aeCSV);
+        ASCIIPage->ShowFormat(type == aeCSV);
         break;
     case aeXML:
         sheet = tsXML;
@@ -1695,13 +1632,7 @@ void TfmCustomExport::LoadControlsFromEngine(bool formatsFromEngine)
         FillODSPage();
         FillODTPage();
 
-        TASCIIOptions* a = e->ASCIIOptions();
-        chTXTAutoCalcColWidth->setChecked(a->TXTAutoCalcColWidth());
-        edTXTSpacing->setValue(a->TXTSpacing());
-        chCSVQuoteStrings->setChecked(a->CSVQuoteStrings());
-        chCSVQuoteCaptions->setChecked(a->CSVQuoteCaptions());
-        cbCSVComma->setEditText(a->CSVComma().isNull() ? QString() : QString(a->CSVComma()));
-        cbCSVQuote->setEditText(a->CSVQuote().isNull() ? QString() : QString(a->CSVQuote()));
+        ASCIIPage->LoadFrom(*e->ASCIIOptions());
 
         const TXMLOptions& x = e->XMLOptionsEx()->Options;
         edXMLEncoding->setEditText(x.Encoding);
@@ -1723,7 +1654,7 @@ void TfmCustomExport::LoadControlsFromEngine(bool formatsFromEngine)
     FillXLSOptionFormats();
     FillXLSStyles();
     FillXLSExtensions();
-    UpdateQuoteEnabled();
+    ASCIIPage->UpdateQuoteEnabled();
     UpdateExportTypePages();
 }
 

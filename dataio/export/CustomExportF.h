@@ -43,6 +43,7 @@ class TcxComboBox;
 class TcxRadioGroup;
 class TcxTreeList;
 class TcxTreeListNode;
+class TExportASCIIPage;
 class TExportSQLPage;
 class TExportStylePage;
 class TStylePageModel;
@@ -176,15 +177,7 @@ public:
     TExportProgressFrame* ExportProgressFrame = nullptr;
 
     // Text, CSV, XML, SQL and Access pages.
-    QGroupBox* gbTXTOptions = nullptr;
-    QCheckBox* chTXTAutoCalcColWidth = nullptr;
-    QSpinBox* edTXTSpacing = nullptr;
-    QGroupBox* gbCSVOptions = nullptr;
-    QComboBox* cbCSVComma = nullptr;
-    QLabel* laCSVQuote = nullptr;
-    QComboBox* cbCSVQuote = nullptr;
-    QCheckBox* chCSVQuoteStrings = nullptr;
-    QCheckBox* chCSVQuoteCaptions = nullptr;
+    TExportASCIIPage* ASCIIPage = nullptr;
     QComboBox* edXMLEncoding = nullptr;
     QComboBox* cbXMLType = nullptr;
     QCheckBox* chXMLStandalone = nullptr;
@@ -773,7 +766,6 @@ private:
     QString PDFNumberText(double value) const;
     void ConnectHandlers();
     void raExportAllClick();
-    void UpdateQuoteEnabled();
 
     std::unique_ptr<TExportEngine> FEngine;
     bool FFilling = false;
@@ -811,7 +803,5 @@ private:
 
 // "#" and a decimal code give that character; one character itself; else character 0.
 QChar SeparatorFromText(const QString& text);
-// The CSV delimiter of the comma box: "TAB" and "SPACE" (any case) or SeparatorFromText.
-QChar CommaFromText(const QString& text);
 
 } // namespace harlock

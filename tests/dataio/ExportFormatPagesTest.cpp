@@ -1,10 +1,14 @@
 // The format pages of the export wizard on their own: each shows its options, writes a
 // changed control into them at once (not while its owner fills the controls) and stores
 // every control on request.
+#include "dataio/export/ExportASCIIPage.h"
 #include "dataio/export/ExportEngine.h"
 #include "dataio/export/ExportSQLPage.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTest>
@@ -95,6 +99,98 @@ TEST(ExportFormatPages, SqlPageShowsWritesAndStoresItsOptions)
     EXPECT_EQ(stored.CommitRecCount, 250);
     EXPECT_TRUE(stored.CommitAfterScript);
     EXPECT_EQ(stored.CommitStatement, QStringLiteral("COMMIT;"));
+}
+
+void TypeCombo(QComboBox* box, const QString& text)
+{
+    box->lineEdit()->clear();
+    QTest::keyClicks(box->lineEdit(), text);
+}
+
+// The text options as one line, to compare them whole.
+QString Describe(const TASCIIOptions& o)
+{
+    return QStringLiteral("%1 %2 %3 %4 [%5] [%6]")
+        .arg(int(o.TXTAutoCalcColWidth()))
+        .arg(o.TXTSpacing())
+        .arg(int(o.CSVQuoteStrings()))
+        .arg(int(o.CSVQuoteCaptions()))
+        .arg(o.CSVComma().isNull() ? QStringLiteral("0") : QString(o.CSVComma()))
+        .arg(o.CSVQuote().isNull() ? QStringLiteral("0") : QString(o.CSVQuote()));
+}
+
+TEST(ExportFormatPages, TextPageShowsWritesAndStoresItsOptions)
+{
+    TExportEngine engine;
+    TASCIIOptions& shown = *engine.ASCIIOptions();
+    shown.SetTXTAutoCalcColWidth(false);
+    shown.SetTXTSpacing(3);
+    shown.SetCSVQuoteStrings(false);
+    shown.SetCSVQuoteCaptions(true);
+    shown.SetCSVComma(QLatin1Char(';'));
+    shown.SetCSVQuote(QLatin1Char('\''));
+    const QString shownText = Describe(shown);
+    TExportASCIIPage page;
+    page.LoadFrom(shown);
+    page.UpdateQuoteEnabled();
+    EXPECT_FALSE(page.chTXTAutoCalcColWidth->isChecked());
+    EXPECT_EQ(page.edTXTSpacing->value(), 3);
+    EXPECT_EQ(page.cbCSVComma->currentText(), QStringLiteral(";"));
+    EXPECT_EQ(page.cbCSVQuote->currentText(), QStringLiteral("'"));
+    EXPECT_TRUE(page.cbCSVQuote->isEnabled());
+    page.ShowFormat(true);
+    EXPECT_TRUE(page.gbTXTOptions->isHidden());
+    EXPECT_FALSE(page.gbCSVOptions->isHidden());
+    page.ShowFormat(false);
+    EXPECT_FALSE(page.gbTXTOptions->isHidden());
+    EXPECT_TRUE(page.gbCSVOptions->isHidden());
+
+    // Each control writes its own option only: the rest of the line stays as shown.
+    struct TCase {
+        const char* Name;
+        std::function<void(TExportASCIIPage&)> Act;
+        const char* Expected;
+    };
+    const TCase cases[] = {
+        {"auto width", [](TExportASCIIPage& p) { p.chTXTAutoCalcColWidth->setChecked(true); }, "1 3 0 1 [;] [']"},
+        {"spacing", [](TExportASCIIPage& p) { p.edTXTSpacing->setValue(9); }, "0 9 0 1 [;] [']"},
+        {"comma by name", [](TExportASCIIPage& p) { TypeCombo(p.cbCSVComma, QStringLiteral("space")); }, "0 3 0 1 [ ] [']"},
+        {"comma by code", [](TExportASCIIPage& p) { TypeCombo(p.cbCSVComma, QStringLiteral("#124")); }, "0 3 0 1 [|] [']"},
+        {"quote: no comma names", [](TExportASCIIPage& p) { TypeCombo(p.cbCSVQuote, QStringLiteral("tab")); }, "0 3 0 1 [;] [0]"},
+        {"quote strings", [](TExportASCIIPage& p) { p.chCSVQuoteStrings->setChecked(true); }, "0 3 1 1 [;] [']"},
+        {"quote captions", [](TExportASCIIPage& p) { p.chCSVQuoteCaptions->setChecked(false); }, "0 3 0 0 [;] [']"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TExportEngine other;
+        TASCIIOptions& options = *other.ASCIIOptions();
+        options.Assign(&shown);
+        TExportASCIIPage bound;
+        bound.LoadFrom(shown);
+        bool quiet = false;
+        bound.Bind(&options, [&quiet] { return quiet; });
+        c.Act(bound);
+        EXPECT_EQ(Describe(options), QString::fromLatin1(c.Expected));
+        quiet = true;
+        bound.LoadFrom(shown);
+        EXPECT_EQ(Describe(options), QString::fromLatin1(c.Expected));
+    }
+
+    // The quote box is off once neither strings nor captions are quoted.
+    TExportASCIIPage rule;
+    TExportEngine ruled;
+    rule.Bind(ruled.ASCIIOptions(), {});
+    rule.chCSVQuoteStrings->setChecked(false);
+    EXPECT_TRUE(rule.cbCSVQuote->isEnabled());
+    rule.chCSVQuoteCaptions->setChecked(false);
+    EXPECT_FALSE(rule.cbCSVQuote->isEnabled());
+    EXPECT_FALSE(rule.laCSVQuote->isEnabled());
+    rule.chCSVQuoteStrings->setChecked(true);
+    EXPECT_TRUE(rule.laCSVQuote->isEnabled());
+
+    TExportEngine stored;
+    page.StoreInto(*stored.ASCIIOptions());
+    EXPECT_EQ(Describe(*stored.ASCIIOptions()), shownText);
 }
 
 } // namespace

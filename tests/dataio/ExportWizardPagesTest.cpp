@@ -3,6 +3,7 @@
 #include "exportkit/Halvane4Formats.h"
 #include "exportkit/Halvane4RTF.h"
 #include "exportkit/Halvane4XLS.h"
+#include "dataio/export/ExportASCIIPage.h"
 #include "dataio/export/ExportSQLPage.h"
 #include "dataio/export/ExportStylePage.h"
 #include "widgets/treelist/TreeList.h"
@@ -168,11 +169,11 @@ TEST_F(ExportWizardPages, PagesFollowTheFormat)
         EXPECT_EQ(wizard->laBoolFalse->isEnabled(), c.Booleans);
     }
     wizard->SetExportTypeIndex(aeTXT);
-    EXPECT_FALSE(wizard->gbTXTOptions->isHidden());
-    EXPECT_TRUE(wizard->gbCSVOptions->isHidden());
+    EXPECT_FALSE(wizard->ASCIIPage->gbTXTOptions->isHidden());
+    EXPECT_TRUE(wizard->ASCIIPage->gbCSVOptions->isHidden());
     wizard->SetExportTypeIndex(aeCSV);
-    EXPECT_TRUE(wizard->gbTXTOptions->isHidden());
-    EXPECT_FALSE(wizard->gbCSVOptions->isHidden());
+    EXPECT_TRUE(wizard->ASCIIPage->gbTXTOptions->isHidden());
+    EXPECT_FALSE(wizard->ASCIIPage->gbCSVOptions->isHidden());
 }
 
 TEST_F(ExportWizardPages, CsvCommaAndQuoteRules)
@@ -185,27 +186,27 @@ TEST_F(ExportWizardPages, CsvCommaAndQuoteRules)
     for (const TCase& c : {TCase{"tab", QChar(9)}, {"TAB", QChar(9)}, {"space", QLatin1Char(' ')},
                            {"#59", QLatin1Char(';')}, {"ab", QChar()}, {";", QLatin1Char(';')}, {"", QChar()}}) {
         SCOPED_TRACE(c.Text);
-        TypeCombo(wizard->cbCSVComma, QString::fromLatin1(c.Text));
+        TypeCombo(wizard->ASCIIPage->cbCSVComma, QString::fromLatin1(c.Text));
         EXPECT_EQ(engine->ASCIIOptions()->CSVComma(), c.Expected);
     }
     // "TAB" and "SPACE" are comma names only.
-    TypeCombo(wizard->cbCSVQuote, QStringLiteral("tab"));
+    TypeCombo(wizard->ASCIIPage->cbCSVQuote, QStringLiteral("tab"));
     EXPECT_EQ(engine->ASCIIOptions()->CSVQuote(), QChar());
-    TypeCombo(wizard->cbCSVQuote, QStringLiteral("'"));
+    TypeCombo(wizard->ASCIIPage->cbCSVQuote, QStringLiteral("'"));
     EXPECT_EQ(engine->ASCIIOptions()->CSVQuote(), QLatin1Char('\''));
 
-    wizard->chCSVQuoteStrings->setChecked(false);
-    EXPECT_TRUE(wizard->cbCSVQuote->isEnabled());
-    wizard->chCSVQuoteCaptions->setChecked(false);
-    EXPECT_FALSE(wizard->cbCSVQuote->isEnabled());
-    EXPECT_FALSE(wizard->laCSVQuote->isEnabled());
+    wizard->ASCIIPage->chCSVQuoteStrings->setChecked(false);
+    EXPECT_TRUE(wizard->ASCIIPage->cbCSVQuote->isEnabled());
+    wizard->ASCIIPage->chCSVQuoteCaptions->setChecked(false);
+    EXPECT_FALSE(wizard->ASCIIPage->cbCSVQuote->isEnabled());
+    EXPECT_FALSE(wizard->ASCIIPage->laCSVQuote->isEnabled());
     EXPECT_FALSE(engine->ASCIIOptions()->CSVQuoteStrings());
     EXPECT_FALSE(engine->ASCIIOptions()->CSVQuoteCaptions());
-    wizard->chCSVQuoteCaptions->setChecked(true);
-    EXPECT_TRUE(wizard->cbCSVQuote->isEnabled());
+    wizard->ASCIIPage->chCSVQuoteCaptions->setChecked(true);
+    EXPECT_TRUE(wizard->ASCIIPage->cbCSVQuote->isEnabled());
 
-    wizard->chTXTAutoCalcColWidth->setChecked(false);
-    wizard->edTXTSpacing->setValue(4);
+    wizard->ASCIIPage->chTXTAutoCalcColWidth->setChecked(false);
+    wizard->ASCIIPage->edTXTSpacing->setValue(4);
     EXPECT_FALSE(engine->ASCIIOptions()->TXTAutoCalcColWidth());
     EXPECT_EQ(engine->ASCIIOptions()->TXTSpacing(), 4);
 }
@@ -251,8 +252,8 @@ TEST_F(ExportWizardPages, TemplatesSaveAndLoadTheControls)
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("t.exp"));
     wizard->SetExportTypeIndex(aeCSV);
-    TypeCombo(wizard->cbCSVComma, QStringLiteral("#9"));
-    wizard->chCSVQuoteStrings->setChecked(false);
+    TypeCombo(wizard->ASCIIPage->cbCSVComma, QStringLiteral("#9"));
+    wizard->ASCIIPage->chCSVQuoteStrings->setChecked(false);
     wizard->raExportOnly->setChecked(true);
     wizard->edExportRecCount->setValue(42);
     wizard->memFooter->setPlainText(QStringLiteral("end"));
@@ -268,9 +269,9 @@ TEST_F(ExportWizardPages, TemplatesSaveAndLoadTheControls)
     EXPECT_EQ(other->GetEngine()->XLSComponent()->StripStyles().Count(), 0);
     EXPECT_EQ(other->GetEngine()->ExportType(), aeCSV);
     EXPECT_EQ(other->pcExportTypeOptions->currentWidget(), other->tsASCII);
-    EXPECT_EQ(other->cbCSVComma->currentText(), QString(QChar(9)));
+    EXPECT_EQ(other->ASCIIPage->cbCSVComma->currentText(), QString(QChar(9)));
     EXPECT_EQ(other->GetEngine()->ASCIIOptions()->CSVComma(), QChar(9));
-    EXPECT_FALSE(other->chCSVQuoteStrings->isChecked());
+    EXPECT_FALSE(other->ASCIIPage->chCSVQuoteStrings->isChecked());
     EXPECT_TRUE(other->raExportOnly->isChecked());
     EXPECT_TRUE(other->edExportRecCount->isEnabled());
     EXPECT_EQ(other->edExportRecCount->value(), 42);
