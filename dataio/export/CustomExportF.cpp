@@ -5,6 +5,7 @@
 
 #include "dataio/export/ExportProgressFm.h"
 #include "dataio/export/ExportStylePage.h"
+#include "dataio/export/ExportXMLPage.h"
 #include "dataio/export/ExportXlsDrawing.h"
 #include "exportkit/Halvane4ASCII.h"
 #include "exportkit/Halvane4Common.h"
@@ -432,7 +433,11 @@ void TfmCustomExport::CreateCorePages()
     for (auto [sheet, name] : {std::pair{&tsXLS, "tsXLS"}, {&tsMDB, "tsMDB"}, {&tsRTF, "tsRTF"}, {&tsHTML, "tsHTML"},
                                {&tsPDF, "tsPDF"}, {&tsASCII, "tsASCII"}, {&tsXML, "tsXML"}, {&tsSQL, "tsSQL"},
                                {&tsXlsx, "tsXlsx"}, {&tsDocx, "tsDocx"}, {&tsODS, "tsODS"}, {&tsODT, "tsODT"}}) {
-        if (sheet == &tsASCII) {
+        if (sheet == &tsXML) {
+            XMLPage = new TExportXMLPage;
+            XMLPage->setObjectName(QLatin1String(name));
+            tsXML = XMLPage;
+        } else if (sheet == &tsASCII) {
             ASCIIPage = new TExportASCIIPage;
             ASCIIPage->setObjectName(QLatin1String(name));
             tsASCII = ASCIIPage;
@@ -481,27 +486,6 @@ void TfmCustomExport::CreateCorePages()
 
 void TfmCustomExport::CreateTextPages()
 {
-    // XML.
-    auto* xmlPage = new QVBoxLayout(tsXML);
-    auto* gbXML = Named(tsXML, "gbXMLOptions", new QGroupBox(QStringLiteral(" XML options ")));
-    auto* xml = new QFormLayout(gbXML);
-    edXMLEncoding = Named(gbXML, "edXMLEncoding", new QComboBox);
-    edXMLEncoding->setEditable(true);
-    edXMLEncoding->addItem(QStringLiteral("iso-8859-1"));
-    for (int cp = 1250; cp <= 1258; ++cp)
-        edXMLEncoding->addItem(QStringLiteral("windows-%1").arg(cp));
-    cbXMLType = Named(gbXML, "cbXMLType", new QComboBox);
-    cbXMLType->addItems({QStringLiteral("Datapacket 2.0"), QStringLiteral("Access")});
-    chXMLStandalone = NewCheck(gbXML, "chXMLStandalone", QStringLiteral("Standalone"));
-    chXMLExportXSDSchema = NewCheck(gbXML, "chXMLExportXSDSchema", QStringLiteral("Export XSD Schema"));
-    chXMLExportXSDSchema->setEnabled(false);
-    xml->addRow(QStringLiteral("Encoding"), edXMLEncoding);
-    xml->addRow(QStringLiteral("XML type"), cbXMLType);
-    xml->addRow(chXMLStandalone);
-    xml->addRow(chXMLExportXSDSchema);
-    xmlPage->addWidget(gbXML);
-    xmlPage->addStretch();
-
     // Access: the settings are kept; no writer for the format runs here.
     auto* mdbPage = new QVBoxLayout(tsMDB);
     auto* gbMDB = Named(tsMDB, "gbMDBTableOptions", new QGroupBox(QStringLiteral(" Table options ")));
@@ -1463,20 +1447,7 @@ void TfmCustomExport::ConnectHandlers()
 
     ASCIIPage->Bind(e->ASCIIOptions(), [this] { return Quiet(); });
 
-    // XML.
-    TXMLOptionsEx* x = e->XMLOptionsEx();
-    connect(edXMLEncoding, &QComboBox::editTextChanged, this, [this, x](const QString& value) {
-        if (!Quiet())
-            x->Options.Encoding = value;
-    });
-    connect(cbXMLType, &QComboBox::currentIndexChanged, this, [this, x](int index) {
-        if (!Quiet())
-            x->SetDocumentType(index == TExportEnums::xtAccess ? TExportEnums::xtAccess : TExportEnums::xtDatapacket2);
-        chXMLExportXSDSchema->setEnabled(index > 0);
-    });
-    check(chXMLStandalone, [x](bool v) { x->Options.StandAlone = v; });
-    check(chXMLExportXSDSchema, [x](bool v) { x->SetExportXSDSchema(v); });
-
+    XMLPage->Bind(&e->XMLOptionsEx()->Options, [this] { return Quiet(); });
     SQLPage->Bind(e->SQLOptions(), [this] { return Quiet(); });
 
     // Access.
@@ -1634,9 +1605,7 @@ void TfmCustomExport::LoadControlsFromEngine(bool formatsFromEngine)
 
         ASCIIPage->LoadFrom(*e->ASCIIOptions());
 
-        const TXMLOptions& x = e->XMLOptionsEx()->Options;
-        edXMLEncoding->setEditText(x.Encoding);
-        chXMLStandalone->setChecked(x.StandAlone);
+        XMLPage->LoadFrom(e->XMLOptionsEx()->Options);
 
         SQLPage->LoadFrom(*e->SQLOptions());
     }

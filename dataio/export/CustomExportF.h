@@ -46,6 +46,7 @@ class TcxTreeListNode;
 class TExportASCIIPage;
 class TExportSQLPage;
 class TExportStylePage;
+class TExportXMLPage;
 class TStylePageModel;
 class TfmCustomExport;
 class TIFDatabase;
@@ -178,10 +179,7 @@ public:
 
     // Text, CSV, XML, SQL and Access pages.
     TExportASCIIPage* ASCIIPage = nullptr;
-    QComboBox* edXMLEncoding = nullptr;
-    QComboBox* cbXMLType = nullptr;
-    QCheckBox* chXMLStandalone = nullptr;
-    QCheckBox* chXMLExportXSDSchema = nullptr;
+    TExportXMLPage* XMLPage = nullptr;
     TExportSQLPage* SQLPage = nullptr;
     QLineEdit* edMDBTableName = nullptr;
     QCheckBox* chMDBAutoCreateTable = nullptr;

@@ -4,6 +4,8 @@
 #include "dataio/export/ExportASCIIPage.h"
 #include "dataio/export/ExportEngine.h"
 #include "dataio/export/ExportSQLPage.h"
+#include "dataio/export/ExportXMLPage.h"
+#include "exportkit/Halvane4XML.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -191,6 +193,49 @@ TEST(ExportFormatPages, TextPageShowsWritesAndStoresItsOptions)
     TExportEngine stored;
     page.StoreInto(*stored.ASCIIOptions());
     EXPECT_EQ(Describe(*stored.ASCIIOptions()), shownText);
+}
+
+TEST(ExportFormatPages, XmlPageShowsWritesAndStoresItsOptions)
+{
+    TXMLOptions shown;
+    shown.Encoding = QStringLiteral("windows-1251");
+    shown.StandAlone = false;
+    shown.DocumentType = THalvaneXMLEnums::xtAccess;
+    shown.ExportXSDSchema = true;
+    TExportXMLPage page;
+    page.LoadFrom(shown);
+    EXPECT_EQ(page.edXMLEncoding->currentText(), QStringLiteral("windows-1251"));
+    EXPECT_FALSE(page.chXMLStandalone->isChecked());
+
+    TXMLOptions options;
+    bool quiet = false;
+    page.Bind(&options, [&quiet] { return quiet; });
+    EXPECT_FALSE(page.chXMLExportXSDSchema->isEnabled());
+    page.cbXMLType->setCurrentIndex(1);
+    EXPECT_EQ(options.DocumentType, THalvaneXMLEnums::xtAccess);
+    EXPECT_TRUE(page.chXMLExportXSDSchema->isEnabled());
+    page.chXMLExportXSDSchema->setChecked(true);
+    EXPECT_TRUE(options.ExportXSDSchema);
+    TypeCombo(page.edXMLEncoding, QStringLiteral("utf-8"));
+    EXPECT_EQ(options.Encoding, QStringLiteral("utf-8"));
+    page.chXMLStandalone->setChecked(true);
+    EXPECT_TRUE(options.StandAlone);
+    EXPECT_EQ(options.Version, QStringLiteral("1.0")); // no control of its own
+
+    // Quiet: the type still decides the schema box, the options stay.
+    quiet = true;
+    page.cbXMLType->setCurrentIndex(0);
+    EXPECT_EQ(options.DocumentType, THalvaneXMLEnums::xtAccess);
+    EXPECT_FALSE(page.chXMLExportXSDSchema->isEnabled());
+    page.LoadFrom(shown);
+    EXPECT_EQ(options.Encoding, QStringLiteral("utf-8"));
+
+    TXMLOptions stored;
+    page.StoreInto(stored);
+    EXPECT_EQ(stored.Encoding, QStringLiteral("windows-1251"));
+    EXPECT_FALSE(stored.StandAlone);
+    EXPECT_EQ(stored.DocumentType, THalvaneXMLEnums::xtDatapacket2);
+    EXPECT_TRUE(stored.ExportXSDSchema);
 }
 
 } // namespace

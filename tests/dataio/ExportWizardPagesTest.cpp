@@ -6,6 +6,7 @@
 #include "dataio/export/ExportASCIIPage.h"
 #include "dataio/export/ExportSQLPage.h"
 #include "dataio/export/ExportStylePage.h"
+#include "dataio/export/ExportXMLPage.h"
 #include "widgets/treelist/TreeList.h"
 
 #include <QApplication>
@@ -213,16 +214,16 @@ TEST_F(ExportWizardPages, CsvCommaAndQuoteRules)
 
 TEST_F(ExportWizardPages, XmlSqlAndAccessPages)
 {
-    wizard->chXMLExportXSDSchema->setChecked(true);
-    EXPECT_FALSE(wizard->chXMLExportXSDSchema->isEnabled());
-    wizard->cbXMLType->setCurrentIndex(1);
-    EXPECT_TRUE(wizard->chXMLExportXSDSchema->isEnabled());
+    wizard->XMLPage->chXMLExportXSDSchema->setChecked(true);
+    EXPECT_FALSE(wizard->XMLPage->chXMLExportXSDSchema->isEnabled());
+    wizard->XMLPage->cbXMLType->setCurrentIndex(1);
+    EXPECT_TRUE(wizard->XMLPage->chXMLExportXSDSchema->isEnabled());
     EXPECT_EQ(engine->XMLOptionsEx()->Options.DocumentType, TExportEnums::xtAccess);
-    wizard->cbXMLType->setCurrentIndex(0);
-    EXPECT_FALSE(wizard->chXMLExportXSDSchema->isEnabled());
-    EXPECT_TRUE(wizard->chXMLExportXSDSchema->isChecked());
+    wizard->XMLPage->cbXMLType->setCurrentIndex(0);
+    EXPECT_FALSE(wizard->XMLPage->chXMLExportXSDSchema->isEnabled());
+    EXPECT_TRUE(wizard->XMLPage->chXMLExportXSDSchema->isChecked());
     EXPECT_TRUE(engine->XMLOptionsEx()->Options.ExportXSDSchema);
-    TypeCombo(wizard->edXMLEncoding, QStringLiteral("windows-1251"));
+    TypeCombo(wizard->XMLPage->edXMLEncoding, QStringLiteral("windows-1251"));
     EXPECT_EQ(engine->XMLOptionsEx()->Options.Encoding, QStringLiteral("windows-1251"));
 
     EXPECT_EQ(engine->SQLOptions()->TableName, QStringLiteral("EXPORT_TABLE"));
