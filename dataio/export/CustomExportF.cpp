@@ -1,5 +1,6 @@
 #include "dataio/export/CustomExportF.h"
 #include "dataio/export/ExportASCIIPage.h"
+#include "dataio/export/ExportMDBPage.h"
 
 #include "dataio/export/ExportSQLPage.h"
 
@@ -306,7 +307,6 @@ TfmCustomExport::TfmCustomExport(QWidget* parent) : TfmThreadedWizard(parent), F
     TemplateFilter = QStringLiteral("Export Templates (*.exp);;All Files (*)");
     laReady->setText(QStringLiteral("Click \"Run\" to start export."));
     CreateCorePages();
-    CreateTextPages();
     CreatePDFPage();
     CreateHTMLPage();
     CreateRTFPage();
@@ -433,7 +433,11 @@ void TfmCustomExport::CreateCorePages()
     for (auto [sheet, name] : {std::pair{&tsXLS, "tsXLS"}, {&tsMDB, "tsMDB"}, {&tsRTF, "tsRTF"}, {&tsHTML, "tsHTML"},
                                {&tsPDF, "tsPDF"}, {&tsASCII, "tsASCII"}, {&tsXML, "tsXML"}, {&tsSQL, "tsSQL"},
                                {&tsXlsx, "tsXlsx"}, {&tsDocx, "tsDocx"}, {&tsODS, "tsODS"}, {&tsODT, "tsODT"}}) {
-        if (sheet == &tsXML) {
+        if (sheet == &tsMDB) {
+            MDBPage = new TExportMDBPage;
+            MDBPage->setObjectName(QLatin1String(name));
+            tsMDB = MDBPage;
+        } else if (sheet == &tsXML) {
             XMLPage = new TExportXMLPage;
             XMLPage->setObjectName(QLatin1String(name));
             tsXML = XMLPage;
@@ -482,20 +486,6 @@ void TfmCustomExport::CreateCorePages()
     o->addWidget(chPrintFile);
     o->addStretch();
     InsertPage(tsOptions, QStringLiteral("Set export options"));
-}
-
-void TfmCustomExport::CreateTextPages()
-{
-    // Access: the settings are kept; no writer for the format runs here.
-    auto* mdbPage = new QVBoxLayout(tsMDB);
-    auto* gbMDB = Named(tsMDB, "gbMDBTableOptions", new QGroupBox(QStringLiteral(" Table options ")));
-    auto* mdb = new QFormLayout(gbMDB);
-    edMDBTableName = NewEdit(gbMDB, "edMDBTableName");
-    chMDBAutoCreateTable = NewCheck(gbMDB, "chMDBAutoCreateTable", QStringLiteral("Create new table if it does not exist"));
-    mdb->addRow(QStringLiteral("Table name"), edMDBTableName);
-    mdb->addRow(chMDBAutoCreateTable);
-    mdbPage->addWidget(gbMDB);
-    mdbPage->addStretch();
 }
 
 void TfmCustomExport::CreatePDFPage()
@@ -1450,10 +1440,7 @@ void TfmCustomExport::ConnectHandlers()
     XMLPage->Bind(&e->XMLOptionsEx()->Options, [this] { return Quiet(); });
     SQLPage->Bind(e->SQLOptions(), [this] { return Quiet(); });
 
-    // Access.
-    TMDBOptions* m = e->MDBOptions();
-    text(edMDBTableName, [m](const QString& v) { m->TableName = v; });
-    check(chMDBAutoCreateTable, [m](bool v) { m->AutoCreateTable = v; });
+    MDBPage->Bind(e->MDBOptions(), [this] { return Quiet(); });
 }
 
 void TfmCustomExport::raExportAllClick()
@@ -1594,8 +1581,7 @@ void TfmCustomExport::LoadControlsFromEngine(bool formatsFromEngine)
         FillPDFFonts();
         ShowHTMLPage();
 
-        edMDBTableName->setText(e->MDBOptions()->TableName);
-        chMDBAutoCreateTable->setChecked(e->MDBOptions()->AutoCreateTable);
+        MDBPage->LoadFrom(*e->MDBOptions());
         ShowXLSAdvanced();
         FillRTFPage();
         FillXlsxPage();

@@ -44,6 +44,7 @@ class TcxRadioGroup;
 class TcxTreeList;
 class TcxTreeListNode;
 class TExportASCIIPage;
+class TExportMDBPage;
 class TExportSQLPage;
 class TExportStylePage;
 class TExportXMLPage;
@@ -181,8 +182,7 @@ public:
     TExportASCIIPage* ASCIIPage = nullptr;
     TExportXMLPage* XMLPage = nullptr;
     TExportSQLPage* SQLPage = nullptr;
-    QLineEdit* edMDBTableName = nullptr;
-    QCheckBox* chMDBAutoCreateTable = nullptr;
+    TExportMDBPage* MDBPage = nullptr;
 
     // PDF page.
     TcxTreeList* tlPDFFonts = nullptr;
@@ -706,7 +706,6 @@ protected:
 
 private:
     void CreateCorePages();
-    void CreateTextPages();
     void CreatePDFPage();
     void CreateHTMLPage();
     void CreateRTFPage();

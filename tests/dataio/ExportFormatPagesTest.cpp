@@ -3,6 +3,7 @@
 // every control on request.
 #include "dataio/export/ExportASCIIPage.h"
 #include "dataio/export/ExportEngine.h"
+#include "dataio/export/ExportMDBPage.h"
 #include "dataio/export/ExportSQLPage.h"
 #include "dataio/export/ExportXMLPage.h"
 #include "exportkit/Halvane4XML.h"
@@ -236,6 +237,35 @@ TEST(ExportFormatPages, XmlPageShowsWritesAndStoresItsOptions)
     EXPECT_FALSE(stored.StandAlone);
     EXPECT_EQ(stored.DocumentType, THalvaneXMLEnums::xtDatapacket2);
     EXPECT_TRUE(stored.ExportXSDSchema);
+}
+
+TEST(ExportFormatPages, AccessPageShowsWritesAndStoresItsOptions)
+{
+    TMDBOptions shown;
+    shown.TableName = QStringLiteral("ORDERS");
+    shown.AutoCreateTable = false;
+    TExportMDBPage page;
+    page.LoadFrom(shown);
+    EXPECT_EQ(page.edMDBTableName->text(), QStringLiteral("ORDERS"));
+    EXPECT_FALSE(page.chMDBAutoCreateTable->isChecked());
+
+    TMDBOptions options;
+    bool quiet = false;
+    page.Bind(&options, [&quiet] { return quiet; });
+    Type(page.edMDBTableName, QStringLiteral("T1"));
+    EXPECT_EQ(options.TableName, QStringLiteral("T1"));
+    EXPECT_TRUE(options.AutoCreateTable); // untouched
+    page.chMDBAutoCreateTable->setChecked(true);
+    page.chMDBAutoCreateTable->setChecked(false);
+    EXPECT_FALSE(options.AutoCreateTable);
+    quiet = true;
+    page.LoadFrom(shown);
+    EXPECT_EQ(options.TableName, QStringLiteral("T1"));
+
+    TMDBOptions stored;
+    page.StoreInto(stored);
+    EXPECT_EQ(stored.TableName, QStringLiteral("ORDERS"));
+    EXPECT_FALSE(stored.AutoCreateTable);
 }
 
 } // namespace

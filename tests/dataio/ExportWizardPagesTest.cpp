@@ -4,6 +4,7 @@
 #include "exportkit/Halvane4RTF.h"
 #include "exportkit/Halvane4XLS.h"
 #include "dataio/export/ExportASCIIPage.h"
+#include "dataio/export/ExportMDBPage.h"
 #include "dataio/export/ExportSQLPage.h"
 #include "dataio/export/ExportStylePage.h"
 #include "dataio/export/ExportXMLPage.h"
@@ -241,8 +242,8 @@ TEST_F(ExportWizardPages, XmlSqlAndAccessPages)
     EXPECT_EQ(engine->SQLOptions()->CommitRecCount, 50);
     EXPECT_EQ(engine->SQLOptions()->CommitStatement, QStringLiteral("COMMIT;"));
 
-    Type(wizard->edMDBTableName, QStringLiteral("ACC"));
-    wizard->chMDBAutoCreateTable->setChecked(false);
+    Type(wizard->MDBPage->edMDBTableName, QStringLiteral("ACC"));
+    wizard->MDBPage->chMDBAutoCreateTable->setChecked(false);
     EXPECT_EQ(engine->MDBOptions()->TableName, QStringLiteral("ACC"));
     EXPECT_FALSE(engine->MDBOptions()->AutoCreateTable);
 }
