@@ -1,6 +1,7 @@
 #include "dataio/export/CustomExportF.h"
 #include "dataio/export/ExportASCIIPage.h"
 #include "dataio/export/ExportMDBPage.h"
+#include "dataio/export/ExportPDFPage.h"
 
 #include "dataio/export/ExportSQLPage.h"
 
@@ -307,7 +308,6 @@ TfmCustomExport::TfmCustomExport(QWidget* parent) : TfmThreadedWizard(parent), F
     TemplateFilter = QStringLiteral("Export Templates (*.exp);;All Files (*)");
     laReady->setText(QStringLiteral("Click \"Run\" to start export."));
     CreateCorePages();
-    CreatePDFPage();
     CreateHTMLPage();
     CreateRTFPage();
     CreateXLSPage();
@@ -433,7 +433,11 @@ void TfmCustomExport::CreateCorePages()
     for (auto [sheet, name] : {std::pair{&tsXLS, "tsXLS"}, {&tsMDB, "tsMDB"}, {&tsRTF, "tsRTF"}, {&tsHTML, "tsHTML"},
                                {&tsPDF, "tsPDF"}, {&tsASCII, "tsASCII"}, {&tsXML, "tsXML"}, {&tsSQL, "tsSQL"},
                                {&tsXlsx, "tsXlsx"}, {&tsDocx, "tsDocx"}, {&tsODS, "tsODS"}, {&tsODT, "tsODT"}}) {
-        if (sheet == &tsMDB) {
+        if (sheet == &tsPDF) {
+            PDFPage = new TExportPDFPage;
+            PDFPage->setObjectName(QLatin1String(name));
+            tsPDF = PDFPage;
+        } else if (sheet == &tsMDB) {
             MDBPage = new TExportMDBPage;
             MDBPage->setObjectName(QLatin1String(name));
             tsMDB = MDBPage;
@@ -488,189 +492,6 @@ void TfmCustomExport::CreateCorePages()
     InsertPage(tsOptions, QStringLiteral("Set export options"));
 }
 
-void TfmCustomExport::CreatePDFPage()
-{
-    auto* page = new QHBoxLayout(tsPDF);
-    auto* fonts = new QVBoxLayout;
-    tlPDFFonts = Named(tsPDF, "tlPDFFonts", new TcxTreeList);
-    tlPDFFonts->CreateColumn();
-    tlPDFFonts->SetShowHeader(false);
-    tlPDFFonts->setRootIsDecorated(false);
-    tlPDFFonts->SetEditing(false);
-    tlPDFFonts->OnCustomDrawCell = TreeListCustomDrawCell;
-    tlPDFFonts->header()->setStretchLastSection(true);
-    fonts->addWidget(tlPDFFonts);
-    auto* font = new QFormLayout;
-    cbPDFFontName = Named(tsPDF, "cbPDFFontName", new QComboBox);
-    cbPDFFontName->addItems({QStringLiteral("Helvetica"), QStringLiteral("Helvetica Bold"),
-                             QStringLiteral("Helvetica Oblique"), QStringLiteral("Helvetica Bold Oblique"),
-                             QStringLiteral("Courier"), QStringLiteral("Courier Bold"), QStringLiteral("Courier Oblique,"),
-                             QStringLiteral("Courier Bold Oblique"), QStringLiteral("Times Roman"),
-                             QStringLiteral("Times Bold"), QStringLiteral("Times Italic,"),
-                             QStringLiteral("Times Bold Italic"), QStringLiteral("Symbol"), QStringLiteral("Zapf Dingbats")});
-    cbPDFFontEncoding = Named(tsPDF, "cbPDFFontEncoding", new QComboBox);
-    cbPDFFontEncoding->addItems({QStringLiteral("StandardEncoding"), QStringLiteral("WinAnsiEncoding"),
-                                 QStringLiteral("MacRomanEncoding"), QStringLiteral("PDFDocEncoding")});
-    edPDFFontSize = NewSpin(tsPDF, "edPDFFontSize", 1, 999);
-    font->addRow(QStringLiteral("Base font name"), cbPDFFontName);
-    font->addRow(QStringLiteral("Font encoding"), cbPDFFontEncoding);
-    font->addRow(QStringLiteral("Font size"), edPDFFontSize);
-    fonts->addLayout(font);
-    paPDFFontColor = Named(tsPDF, "paPDFFontColor", new QLabel(QStringLiteral("Sample")));
-    paPDFFontColor->setAlignment(Qt::AlignCenter);
-    paPDFFontColor->setAutoFillBackground(true);
-    paPDFFontColor->setFrameShape(QFrame::StyledPanel);
-    paPDFFontColor->setMinimumHeight(40);
-    fonts->addWidget(paPDFFontColor);
-    buPDFFontColor = Named(tsPDF, "buPDFFontColor", new QPushButton(QStringLiteral("Font color...")));
-    fonts->addWidget(buPDFFontColor);
-    page->addLayout(fonts);
-
-    auto* right = new QVBoxLayout;
-    auto* gbPage = Named(tsPDF, "gbPDFPageOptions", new QGroupBox(QStringLiteral(" Page options ")));
-    auto* p = new QFormLayout(gbPage);
-    auto numberEdit = [](QWidget* parent, const char* name) {
-        QLineEdit* edit = NewEdit(parent, name);
-        edit->setAlignment(Qt::AlignRight);
-        return edit;
-    };
-    cbPDFPageFormat = Named(gbPage, "cbPDFPageFormat", new QComboBox);
-    cbPDFPageFormat->addItems({QStringLiteral("Letter"), QStringLiteral("Legal"), QStringLiteral("A3"),
-                               QStringLiteral("A4"), QStringLiteral("A5"), QStringLiteral("B5(JIS)"),
-                               QStringLiteral("US Std Fanfold"), QStringLiteral("Fanfold"), QStringLiteral("User")});
-    edPDFPageWidth = numberEdit(gbPage, "edPDFPageWidth");
-    edPDFPageHeight = numberEdit(gbPage, "edPDFPageHeight");
-    cbPDFPageUnits = Named(gbPage, "cbPDFPageUnits", new QComboBox);
-    cbPDFPageUnits->addItems({QStringLiteral("Inches"), QStringLiteral("Millimeters"), QStringLiteral("Dots")});
-    cbPDFPageOrientation = Named(gbPage, "cbPDFPageOrientation", new QComboBox);
-    cbPDFPageOrientation->addItems({QStringLiteral("Portrait"), QStringLiteral("Landscape")});
-    p->addRow(QStringLiteral("Page size"), cbPDFPageFormat);
-    p->addRow(QStringLiteral("Width"), edPDFPageWidth);
-    p->addRow(QStringLiteral("Height"), edPDFPageHeight);
-    p->addRow(QStringLiteral("Units"), cbPDFPageUnits);
-    p->addRow(QStringLiteral("Orientation"), cbPDFPageOrientation);
-    auto* gbMargins = Named(gbPage, "gbPDFMargins", new QGroupBox(QStringLiteral(" Margins ")));
-    auto* m = new QFormLayout(gbMargins);
-    edPDFPageMarginLeft = numberEdit(gbMargins, "edPDFPageMarginLeft");
-    edPDFPageMarginRight = numberEdit(gbMargins, "edPDFPageMarginRight");
-    edPDFPageMarginTop = numberEdit(gbMargins, "edPDFPageMarginTop");
-    edPDFPageMarginBottom = numberEdit(gbMargins, "edPDFPageMarginBottom");
-    m->addRow(QStringLiteral("Left"), edPDFPageMarginLeft);
-    m->addRow(QStringLiteral("Right"), edPDFPageMarginRight);
-    m->addRow(QStringLiteral("Top"), edPDFPageMarginTop);
-    m->addRow(QStringLiteral("Bottom"), edPDFPageMarginBottom);
-    p->addRow(gbMargins);
-    right->addWidget(gbPage);
-    auto* gbGrid = Named(tsPDF, "gbPDFGridOptions", new QGroupBox(QStringLiteral(" Grid options ")));
-    auto* g = new QFormLayout(gbGrid);
-    edPDFColSpacing = numberEdit(gbGrid, "edPDFColSpacing");
-    edPDFRowSpacing = numberEdit(gbGrid, "edPDFRowSpacing");
-    edPDFGridLineWidth = NewSpin(gbGrid, "edPDFGridLineWidth", 0, 100);
-    g->addRow(QStringLiteral("Col spacing"), edPDFColSpacing);
-    g->addRow(QStringLiteral("Row spacing"), edPDFRowSpacing);
-    g->addRow(QStringLiteral("Line width"), edPDFGridLineWidth);
-    right->addWidget(gbGrid);
-    right->addStretch();
-    page->addLayout(right);
-}
-
-namespace {
-
-// A number typed in a PDF edit; false for a text that is none.
-bool PDFNumber(const QString& text, double& value)
-{
-    bool ok = false;
-    const double read = QString(text.trimmed()).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-    if (ok && std::isfinite(read))
-        value = read;
-    return ok && std::isfinite(read);
-}
-
-} // namespace
-
-QString TfmCustomExport::GetPDFNumberFormat() const
-{
-    return FEngine->PDFComponent()->Options().PageOptions.Units() == unInch ? QStringLiteral("0.00")
-                                                                             : QStringLiteral("0");
-}
-
-QString TfmCustomExport::PDFNumberText(double value) const
-{
-    return QString::number(value, 'f', GetPDFNumberFormat() == QLatin1String("0.00") ? 2 : 0);
-}
-
-void TfmCustomExport::ShowPDFPageOptions()
-{
-    const THalvanePDFPageOptions& o = FEngine->PDFComponent()->Options().PageOptions;
-    const bool filling = FFilling;
-    FFilling = true;
-    cbPDFPageFormat->setCurrentIndex(o.Format());
-    cbPDFPageUnits->setCurrentIndex(o.Units());
-    cbPDFPageOrientation->setCurrentIndex(o.Orientation());
-    edPDFPageWidth->setText(PDFNumberText(o.Width()));
-    edPDFPageHeight->setText(PDFNumberText(o.Height()));
-    edPDFPageMarginLeft->setText(PDFNumberText(o.MarginLeft()));
-    edPDFPageMarginRight->setText(PDFNumberText(o.MarginRight()));
-    edPDFPageMarginTop->setText(PDFNumberText(o.MarginTop()));
-    edPDFPageMarginBottom->setText(PDFNumberText(o.MarginBottom()));
-    FFilling = filling;
-}
-
-void TfmCustomExport::FillPDFFonts()
-{
-    TPDFOptions& o = FEngine->PDFComponent()->Options();
-    const bool filling = FFilling;
-    FFilling = true;
-    tlPDFFonts->Clear();
-    const std::pair<const char*, const char*> captions[] = {{"sPDFHeaderFont", "Header Font"},
-                                                            {"sPDFCaptionFont", "Caption Font"},
-                                                            {"sPDFDataFont", "Data Font"},
-                                                            {"sPDFFooterFont", "Footer Font"}};
-    for (const auto& [id, text] : captions)
-        tlPDFFonts->Add()->SetTexts(0, LocalizeString(QLatin1String(id), QLatin1String(text)));
-    tlPDFFonts->SetFocusedNode(tlPDFFonts->Items(0));
-    FPDFFont = &o.HeaderFont;
-    FFilling = filling;
-    ShowPDFFont();
-}
-
-void TfmCustomExport::ShowPDFFont()
-{
-    if (!FPDFFont)
-        return;
-    const bool filling = FFilling;
-    FFilling = true;
-    cbPDFFontName->setCurrentIndex(FPDFFont->BaseFont);
-    cbPDFFontEncoding->setCurrentIndex(FPDFFont->FontEncoding);
-    edPDFFontSize->setValue(FPDFFont->FontSize);
-    FFilling = filling;
-    UpdatePDFFontSample();
-}
-
-void TfmCustomExport::UpdatePDFFontSample()
-{
-    if (!FPDFFont)
-        return;
-    const QString name = cbPDFFontName->currentText().toUpper();
-    QFont font = paPDFFontColor->font();
-    font.setPointSize(std::max(1, FPDFFont->FontSize));
-    font.setBold(name.contains(QLatin1String("BOLD")));
-    font.setItalic(name.contains(QLatin1String("OBLIQUE")) || name.contains(QLatin1String("ITALIC")));
-    if (name.contains(QLatin1String("COURIER")))
-        font.setFamily(QStringLiteral("Courier New"));
-    else if (name.contains(QLatin1String("TIMES")))
-        font.setFamily(QStringLiteral("Times New Roman"));
-    else if (name.contains(QLatin1String("SYMBOL")))
-        font.setFamily(QStringLiteral("Symbol"));
-    else
-        font.setFamily(QStringLiteral("Arial"));
-    paPDFFontColor->setFont(font);
-    QPalette palette = paPDFFontColor->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    palette.setColor(QPalette::WindowText, ColorToQColor(FPDFFont->FontColor));
-    paPDFFontColor->setPalette(palette);
-}
-
 bool TfmCustomExport::SelectColor(TColor& color)
 {
     const QColor chosen = QColorDialog::getColor(ColorToQColor(color), this);
@@ -681,97 +502,6 @@ bool TfmCustomExport::SelectColor(TColor& color)
         return false;
     color = value;
     return true;
-}
-
-void TfmCustomExport::ConnectPDFHandlers()
-{
-    auto options = [this]() -> TPDFOptions& { return FEngine->PDFComponent()->Options(); };
-    auto pageOptions = [this]() -> THalvanePDFPageOptions& { return FEngine->PDFComponent()->Options().PageOptions; };
-    connect(edPDFColSpacing, &QLineEdit::textChanged, this, [this, options](const QString& text) {
-        if (!Quiet())
-            PDFNumber(text, options().ColSpacing);
-    });
-    connect(edPDFRowSpacing, &QLineEdit::textChanged, this, [this, options](const QString& text) {
-        if (!Quiet())
-            PDFNumber(text, options().RowSpacing);
-    });
-    connect(edPDFGridLineWidth, &QSpinBox::valueChanged, this, [this, options](int value) {
-        if (!Quiet())
-            options().GridLineWidth = value;
-    });
-    connect(cbPDFPageFormat, &QComboBox::currentIndexChanged, this, [this, pageOptions](int index) {
-        if (Quiet() || index < 0)
-            return;
-        pageOptions().SetFormat(THalvanePageFormat(index));
-        ShowPDFPageOptions();
-    });
-    connect(cbPDFPageUnits, &QComboBox::currentIndexChanged, this, [this, pageOptions](int index) {
-        if (Quiet() || index < 0)
-            return;
-        pageOptions().SetUnits(THalvaneUnits(index));
-        ShowPDFPageOptions();
-    });
-    connect(cbPDFPageOrientation, &QComboBox::currentIndexChanged, this, [this, pageOptions](int index) {
-        if (Quiet() || index < 0)
-            return;
-        pageOptions().SetOrientation(THalvanePageOrientation(index));
-        ShowPDFPageOptions();
-    });
-    // A size or margin is taken when the edit is left; a text that is no number keeps it.
-    auto onExit = [this](QLineEdit* edit, std::function<void(double)> set, bool show) {
-        connect(edit, &QLineEdit::editingFinished, this, [this, edit, set, show] {
-            if (Quiet())
-                return;
-            double value = 0;
-            if (PDFNumber(edit->text(), value))
-                set(value);
-            if (show)
-                ShowPDFPageOptions();
-        });
-    };
-    onExit(edPDFPageWidth, [pageOptions](double v) { pageOptions().SetWidth(v); }, true);
-    onExit(edPDFPageHeight, [pageOptions](double v) { pageOptions().SetHeight(v); }, true);
-    onExit(edPDFPageMarginLeft, [pageOptions](double v) { pageOptions().SetMarginLeft(v); }, true);
-    onExit(edPDFPageMarginRight, [pageOptions](double v) { pageOptions().SetMarginRight(v); }, false);
-    onExit(edPDFPageMarginTop, [pageOptions](double v) { pageOptions().SetMarginTop(v); }, false);
-    onExit(edPDFPageMarginBottom, [pageOptions](double v) { pageOptions().SetMarginBottom(v); }, false);
-    tlPDFFonts->OnFocusedNodeChanged = [this, options](TcxTreeList* list, TcxTreeListNode*, TcxTreeListNode* node) {
-        if (Quiet() || !node)
-            return;
-        TPDFFont* fonts[] = {&options().HeaderFont, &options().CaptionFont, &options().DataFont,
-                             &options().FooterFont};
-        const int index = list->indexOfTopLevelItem(node);
-        if (index < 0 || index >= 4 || fonts[index] == FPDFFont)
-            return;
-        FPDFFont = fonts[index];
-        ShowPDFFont();
-    };
-    connect(cbPDFFontName, &QComboBox::currentIndexChanged, this, [this](int index) {
-        if (Quiet() || !FPDFFont || index < 0)
-            return;
-        FPDFFont->BaseFont = TPDFFontName(index);
-        UpdatePDFFontSample();
-    });
-    connect(cbPDFFontEncoding, &QComboBox::currentIndexChanged, this, [this](int index) {
-        if (Quiet() || !FPDFFont || index < 0)
-            return;
-        FPDFFont->FontEncoding = TPDFFontEncoding(index);
-    });
-    connect(edPDFFontSize, &QSpinBox::valueChanged, this, [this](int value) {
-        if (Quiet() || !FPDFFont)
-            return;
-        FPDFFont->FontSize = value;
-        UpdatePDFFontSample();
-    });
-    connect(buPDFFontColor, &QPushButton::clicked, this, [this] {
-        if (!FPDFFont)
-            return;
-        TColor color = FPDFFont->FontColor;
-        if (SelectColor(color)) {
-            FPDFFont->FontColor = color;
-            UpdatePDFFontSample();
-        }
-    });
 }
 
 namespace {
@@ -1357,7 +1087,8 @@ bool TfmCustomExport::Quiet() const
 void TfmCustomExport::ConnectHandlers()
 {
     ConnectHTMLHandlers();
-    ConnectPDFHandlers();
+    PDFPage->Bind([this]() -> TPDFOptions& { return FEngine->PDFComponent()->Options(); }, [this] { return Quiet(); },
+                  [this](TColor& color) { return SelectColor(color); });
     TExportEngine* e = FEngine.get();
     auto text = [this](QLineEdit* edit, auto apply) {
         connect(edit, &QLineEdit::textChanged, this, [this, apply](const QString& value) {
@@ -1573,12 +1304,7 @@ void TfmCustomExport::LoadControlsFromEngine(bool formatsFromEngine)
         memHeader->setPlainText(e->Header.join(QLatin1Char('\n')));
         memFooter->setPlainText(e->Footer.join(QLatin1Char('\n')));
 
-        const TPDFOptions& pdf = e->PDFComponent()->Options();
-        edPDFColSpacing->setText(QString::number(pdf.ColSpacing));
-        edPDFRowSpacing->setText(QString::number(pdf.RowSpacing));
-        edPDFGridLineWidth->setValue(pdf.GridLineWidth);
-        ShowPDFPageOptions();
-        FillPDFFonts();
+        PDFPage->LoadFromOptions();
         ShowHTMLPage();
 
         MDBPage->LoadFrom(*e->MDBOptions());
@@ -1697,7 +1423,7 @@ void TfmCustomExport::PageChanged()
     else if (sheet == tsODT && ODTStylePage)
         list = ODTStylePage->ActiveList();
     else if (sheet == tsPDF)
-        list = tlPDFFonts;
+        list = PDFPage->tlPDFFonts;
     if (!list || !list->isVisible() || !list->isEnabled())
         return;
     list->setFocus(Qt::OtherFocusReason);

@@ -45,6 +45,7 @@ class TcxTreeList;
 class TcxTreeListNode;
 class TExportASCIIPage;
 class TExportMDBPage;
+class TExportPDFPage;
 class TExportSQLPage;
 class TExportStylePage;
 class TExportXMLPage;
@@ -184,25 +185,7 @@ public:
     TExportSQLPage* SQLPage = nullptr;
     TExportMDBPage* MDBPage = nullptr;
 
-    // PDF page.
-    TcxTreeList* tlPDFFonts = nullptr;
-    QComboBox* cbPDFFontName = nullptr;
-    QComboBox* cbPDFFontEncoding = nullptr;
-    QSpinBox* edPDFFontSize = nullptr;
-    QLabel* paPDFFontColor = nullptr;
-    QPushButton* buPDFFontColor = nullptr;
-    QComboBox* cbPDFPageFormat = nullptr;
-    QLineEdit* edPDFPageWidth = nullptr;
-    QLineEdit* edPDFPageHeight = nullptr;
-    QComboBox* cbPDFPageUnits = nullptr;
-    QComboBox* cbPDFPageOrientation = nullptr;
-    QLineEdit* edPDFPageMarginLeft = nullptr;
-    QLineEdit* edPDFPageMarginRight = nullptr;
-    QLineEdit* edPDFPageMarginTop = nullptr;
-    QLineEdit* edPDFPageMarginBottom = nullptr;
-    QLineEdit* edPDFColSpacing = nullptr;
-    QLineEdit* edPDFRowSpacing = nullptr;
-    QSpinBox* edPDFGridLineWidth = nullptr;
+    TExportPDFPage* PDFPage = nullptr;
 
     // HTML page.
     QTabWidget* pcHTMLOptions = nullptr;
@@ -688,13 +671,6 @@ public:
     virtual QString GetOpenFileName(const QString& title, const QString& filter);
 
     // "0.00" for inches, "0" for millimetres and dots.
-    QString GetPDFNumberFormat() const;
-    void ShowPDFPageOptions();
-    void FillPDFFonts();
-    void ShowPDFFont();
-    void UpdatePDFFontSample();
-    // The font being edited on the PDF page.
-    TPDFFont* CurrentPDFFont() const { return FPDFFont; }
     // The colour dialog seeded with color; true with another colour chosen.
     virtual bool SelectColor(TColor& color);
 
@@ -706,7 +682,6 @@ protected:
 
 private:
     void CreateCorePages();
-    void CreatePDFPage();
     void CreateHTMLPage();
     void CreateRTFPage();
     void ConnectRTFHandlers();
@@ -759,8 +734,6 @@ private:
     void ShowODTBorder();
     void ConnectHTMLHandlers();
     void ShowHTMLPage();
-    void ConnectPDFHandlers();
-    QString PDFNumberText(double value) const;
     void ConnectHandlers();
     void raExportAllClick();
 
@@ -790,7 +763,6 @@ private:
     // The Font, Borders and Fill tabs on the cell page (true) or on the data format page.
     void PlaceXLSFormatTabs(bool onCells);
     template <typename T> void EditXLSNote(T&& edit);
-    TPDFFont* FPDFFont = nullptr;
     std::unique_ptr<TStylePageModel> FRTFModel;
     std::unique_ptr<TStylePageModel> FXlsxModel;
     std::unique_ptr<TStylePageModel> FDocxModel;

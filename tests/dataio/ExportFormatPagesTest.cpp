@@ -4,15 +4,19 @@
 #include "dataio/export/ExportASCIIPage.h"
 #include "dataio/export/ExportEngine.h"
 #include "dataio/export/ExportMDBPage.h"
+#include "dataio/export/ExportPDFPage.h"
 #include "dataio/export/ExportSQLPage.h"
 #include "dataio/export/ExportXMLPage.h"
+#include "exportkit/Halvane4PDF.h"
 #include "exportkit/Halvane4XML.h"
+#include "widgets/treelist/TreeList.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
 
@@ -266,6 +270,53 @@ TEST(ExportFormatPages, AccessPageShowsWritesAndStoresItsOptions)
     page.StoreInto(stored);
     EXPECT_EQ(stored.TableName, QStringLiteral("ORDERS"));
     EXPECT_FALSE(stored.AutoCreateTable);
+}
+
+// The PDF page edits the font chosen in its list and no other, asks its owner for a
+// colour, and writes nothing while its owner fills the controls.
+TEST(ExportFormatPages, PdfPageEditsTheChosenFontOnly)
+{
+    TPDFOptions options;
+    options.DataFont.FontSize = 8;
+    options.ColSpacing = 2.5;
+    bool quiet = false;
+    int asked = 0;
+    TExportPDFPage page;
+    page.Bind([&options]() -> TPDFOptions& { return options; }, [&quiet] { return quiet; },
+              [&asked](TColor& color) {
+                  ++asked;
+                  color = 0x0000FF;
+                  return true;
+              });
+    quiet = true; // as the owner loads its controls
+    page.LoadFromOptions();
+    quiet = false;
+    EXPECT_EQ(page.edPDFColSpacing->text(), QStringLiteral("2.5"));
+    ASSERT_EQ(page.tlPDFFonts->Count(), 4);
+    EXPECT_EQ(page.CurrentFont(), &options.HeaderFont);
+
+    page.tlPDFFonts->SetFocusedNode(page.tlPDFFonts->Items(2));
+    EXPECT_EQ(page.CurrentFont(), &options.DataFont);
+    EXPECT_EQ(page.edPDFFontSize->value(), 8);
+    page.edPDFFontSize->setValue(14);
+    page.cbPDFFontName->setCurrentIndex(poCourier);
+    page.buPDFFontColor->click();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(options.DataFont.FontSize, 14);
+    EXPECT_EQ(options.DataFont.BaseFont, poCourier);
+    EXPECT_EQ(options.DataFont.FontColor, 0x0000FF);
+    EXPECT_EQ(page.paPDFFontColor->palette().color(QPalette::WindowText), QColor(Qt::red));
+    for (const TPDFFont* other : {&options.HeaderFont, &options.CaptionFont, &options.FooterFont}) {
+        EXPECT_EQ(other->FontSize, 10);
+        EXPECT_EQ(other->BaseFont, poHelvetica);
+        EXPECT_EQ(other->FontColor, 0);
+    }
+
+    quiet = true;
+    page.edPDFGridLineWidth->setValue(7);
+    page.edPDFFontSize->setValue(20);
+    EXPECT_EQ(options.GridLineWidth, 1);
+    EXPECT_EQ(options.DataFont.FontSize, 14);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "exportkit/Halvane4XLS.h"
 #include "dataio/export/ExportASCIIPage.h"
 #include "dataio/export/ExportMDBPage.h"
+#include "dataio/export/ExportPDFPage.h"
 #include "dataio/export/ExportSQLPage.h"
 #include "dataio/export/ExportStylePage.h"
 #include "dataio/export/ExportXMLPage.h"
@@ -123,7 +124,7 @@ TEST_F(ExportWizardPages, TheOptionsStepFocusesItsList)
         std::function<QWidget*()> List;
     } cases[] = {
         {aeRTF, [&] { return static_cast<QWidget*>(wizard->RTFStylePage->ActiveList()); }},
-        {aePDF, [&] { return static_cast<QWidget*>(wizard->tlPDFFonts); }},
+        {aePDF, [&] { return static_cast<QWidget*>(wizard->PDFPage->tlPDFFonts); }},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(int(c.Type));

@@ -123,6 +123,7 @@
 #include "shell/BaseChildWithNavBarF.h"
 #include "dataio/SelectCodePageF.h"
 #include "dataio/export/DataExportF.h"
+#include "dataio/export/ExportPDFPage.h"
 #include "dataio/export/ExportXLSColorEditorF.h"
 #include "dataio/export/ExportProgressFm.h"
 #include "dataio/controls/Sorrel3TXTViewer.h"
@@ -6308,8 +6309,9 @@ TEST_F(Walk, S21o3_ExportToLandscapePdfAndPagedHtml)
     const QString pdf = dir.filePath(QStringLiteral("country.pdf"));
     ASSERT_NO_FATAL_FAILURE(ExportResultThroughTheWizard(editor, table, 5, QStringLiteral("PDF"), pdf,
                                                          [](TfmDataExport* w) {
-        w->cbPDFPageFormat->setCurrentIndex(w->cbPDFPageFormat->findText(QStringLiteral("A4")));
-        w->cbPDFPageOrientation->setCurrentIndex(w->cbPDFPageOrientation->findText(QStringLiteral("Landscape")));
+        TExportPDFPage* page = w->PDFPage;
+        page->cbPDFPageFormat->setCurrentIndex(page->cbPDFPageFormat->findText(QStringLiteral("A4")));
+        page->cbPDFPageOrientation->setCurrentIndex(page->cbPDFPageOrientation->findText(QStringLiteral("Landscape")));
     }));
     QProcess info;
     info.start(QStringLiteral("pdfinfo"), {pdf});
