@@ -44,6 +44,7 @@ class TcxRadioGroup;
 class TcxTreeList;
 class TcxTreeListNode;
 class TExportASCIIPage;
+class TExportHTMLPage;
 class TExportMDBPage;
 class TExportPDFPage;
 class TExportSQLPage;
@@ -187,45 +188,7 @@ public:
 
     TExportPDFPage* PDFPage = nullptr;
 
-    // HTML page.
-    QTabWidget* pcHTMLOptions = nullptr;
-    QComboBox* cbTemplate = nullptr;
-    QPushButton* buLoadHTMLTemplate = nullptr;
-    QPushButton* buSaveHTMLTemplate = nullptr;
-    QFrame* paHTMLBackgroundColor = nullptr;
-    QLineEdit* edHTMLTitle = nullptr;
-    QRadioButton* raInternal = nullptr;
-    QRadioButton* raExternal = nullptr;
-    QLabel* laHTMLCSSFileName = nullptr;
-    QLineEdit* edHTMLCSSFileName = nullptr;
-    QCheckBox* chHTMLOverwriteCSSFile = nullptr;
-    QCheckBox* chHTMLBoolAsCheckBox = nullptr;
-    QCheckBox* chHTMLUseMultifile = nullptr;
-    QLabel* laHTMLFileRecCount = nullptr;
-    QSpinBox* edHTMLMaxRecords = nullptr;
-    QCheckBox* chHTMLGenerateIndex = nullptr;
-    QLabel* laPrefix = nullptr;
-    QLineEdit* edHTMLIndexLinkTemplate = nullptr;
-    QCheckBox* chHTMLNavigationOnTop = nullptr;
-    QCheckBox* chHTMLNavigationOnBottom = nullptr;
-    QLabel* laHTMLIndexLinkTitle = nullptr;
-    QLineEdit* edHTMLIndexLinkTitle = nullptr;
-    QLabel* laHTMLFirstLinkTitle = nullptr;
-    QLineEdit* edHTMLFirstLinkTitle = nullptr;
-    QLabel* laHTMLPriorLinkTitle = nullptr;
-    QLineEdit* edHTMLPriorLinkTitle = nullptr;
-    QLabel* laHTMLNextLinkTitle = nullptr;
-    QLineEdit* edHTMLNextLinkTitle = nullptr;
-    QLabel* laHTMLLastLinkTitle = nullptr;
-    QLineEdit* edHTMLLastLinkTitle = nullptr;
-    QPlainTextEdit* edHTMLOptionsAdvancedAttributes = nullptr;
-    QComboBox* cbHTMLTextFontName = nullptr;
-    QLineEdit* edHTMLBackgroundFileName = nullptr;
-    QSpinBox* edHTMLCellPadding = nullptr;
-    QSpinBox* edHTMLCellSpacing = nullptr;
-    QSpinBox* edHTMLBorder = nullptr;
-    QPlainTextEdit* edHTMLTableAdvancedAttributes = nullptr;
-    QLineEdit* edHTMLTableBackgroundFileName = nullptr;
+    TExportHTMLPage* HTMLPage = nullptr;
 
     // XLS page: the data format tab with the field, option and strip lists and the format
     // editors, the extensions tab and the advanced tab.
@@ -663,9 +626,6 @@ public:
     // The style the RTF editor shows; null with none focused.
     TrtfStyle* CurrentRTFStyle() const;
 
-    void UpdateHTMLPreview();
-    void SetHTMLTemplateCustom();
-    void UpdateHTMLMultiFileControls();
     // The file dialogs of the page; an empty name is a cancelled dialog.
     virtual QString GetSaveFileName(const QString& title, const QString& proposed, const QString& filter);
     virtual QString GetOpenFileName(const QString& title, const QString& filter);
@@ -682,7 +642,6 @@ protected:
 
 private:
     void CreateCorePages();
-    void CreateHTMLPage();
     void CreateRTFPage();
     void ConnectRTFHandlers();
     // The load and save dialogs of a style page's files; a saved name without a suffix
@@ -732,8 +691,6 @@ private:
     void ShowODSStyle();
     void ShowODTStyle();
     void ShowODTBorder();
-    void ConnectHTMLHandlers();
-    void ShowHTMLPage();
     void ConnectHandlers();
     void raExportAllClick();
 

@@ -3,10 +3,12 @@
 // every control on request.
 #include "dataio/export/ExportASCIIPage.h"
 #include "dataio/export/ExportEngine.h"
+#include "dataio/export/ExportHTMLPage.h"
 #include "dataio/export/ExportMDBPage.h"
 #include "dataio/export/ExportPDFPage.h"
 #include "dataio/export/ExportSQLPage.h"
 #include "dataio/export/ExportXMLPage.h"
+#include "exportkit/Halvane4HTML.h"
 #include "exportkit/Halvane4PDF.h"
 #include "exportkit/Halvane4XML.h"
 #include "widgets/treelist/TreeList.h"
@@ -317,6 +319,64 @@ TEST(ExportFormatPages, PdfPageEditsTheChosenFontOnly)
     page.edPDFFontSize->setValue(20);
     EXPECT_EQ(options.GridLineWidth, 1);
     EXPECT_EQ(options.DataFont.FontSize, 14);
+}
+
+// The HTML page over a component of its own: it shows the settings, writes typed values,
+// the multi-file choice and a chosen colour, and opens the page-file controls with it.
+TEST(ExportFormatPages, HtmlPageShowsAndWritesItsComponent)
+{
+    THalvane4HTML html;
+    html.SetTitle(QStringLiteral("Stock"));
+    html.SetMaxRecords(40);
+    html.Navigation().NextLinkTitle = QStringLiteral("Weiter");
+    html.TableOptions().Border = 3;
+    bool multiFile = true;
+    bool quiet = false;
+    int asked = 0;
+    TExportHTMLPage page;
+    TExportPageAsk ask;
+    ask.SelectColor = [&asked](TColor& color) {
+        ++asked;
+        color = 0x123456;
+        return true;
+    };
+    page.Bind([&html] { return &html; }, &multiFile, [&quiet] { return quiet; }, ask);
+    quiet = true;
+    page.LoadFromComponent();
+    quiet = false;
+    EXPECT_EQ(page.edHTMLTitle->text(), QStringLiteral("Stock"));
+    EXPECT_EQ(page.edHTMLMaxRecords->value(), 40);
+    EXPECT_EQ(page.edHTMLNextLinkTitle->text(), QStringLiteral("Weiter"));
+    EXPECT_EQ(page.edHTMLBorder->value(), 3);
+    EXPECT_TRUE(page.chHTMLUseMultifile->isChecked());
+    EXPECT_TRUE(page.edHTMLMaxRecords->isEnabled());
+
+    Type(page.edHTMLTitle, QStringLiteral("Orders"));
+    page.edHTMLCellPadding->setValue(9);
+    Type(page.edHTMLFirstLinkTitle, QStringLiteral("Erste"));
+    page.chHTMLUseMultifile->setChecked(false);
+    EXPECT_EQ(html.Title(), QStringLiteral("Orders"));
+    EXPECT_EQ(html.TableOptions().CellPadding, 9);
+    EXPECT_EQ(html.Navigation().FirstLinkTitle, QStringLiteral("Erste"));
+    EXPECT_FALSE(multiFile);
+    EXPECT_FALSE(page.edHTMLMaxRecords->isEnabled());
+    EXPECT_FALSE(page.edHTMLNextLinkTitle->isEnabled());
+
+    // A click on the preview's background asks for its colour; the template becomes Custom.
+    page.cbTemplate->setCurrentIndex(3);
+    EXPECT_NE(html.HTMLTemplate(), THalvane4HTML::htCustom);
+    QTest::mouseClick(page.paHTMLBackgroundColor, Qt::LeftButton);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(html.HTMLOptions().BackgroundColor, 0x123456);
+    EXPECT_EQ(html.HTMLTemplate(), THalvane4HTML::htCustom);
+    EXPECT_EQ(page.cbTemplate->currentIndex(), 0);
+
+    quiet = true;
+    Type(page.edHTMLTitle, QStringLiteral("ignored"));
+    page.chHTMLUseMultifile->setChecked(true);
+    EXPECT_EQ(html.Title(), QStringLiteral("Orders"));
+    EXPECT_FALSE(multiFile);
+    EXPECT_TRUE(page.edHTMLMaxRecords->isEnabled()); // the controls follow the choice all the same
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // ODS and ODT pages, and
 // the run page while running, interrupted, finished and finished with errors.
 #include "dataio/export/CustomExportF.h"
+#include "dataio/export/ExportHTMLPage.h"
 #include "dataio/export/ExportProgressFm.h"
 #include "dataio/export/ExportStylePage.h"
 #include "exportkit/Halvane4Docx.h"
@@ -108,21 +109,21 @@ HARLOCK_GALLERY_PAGE(
 HARLOCK_GALLERY_PAGE(
     "ExportWizard", "html-preview-olive", [] { return WizardOn(aeHTML); },
     [](QWidget* w) {
-        static_cast<TfmCustomExport*>(w)->cbTemplate->setCurrentIndex(7);
+        static_cast<TfmCustomExport*>(w)->HTMLPage->cbTemplate->setCurrentIndex(7);
         ShowPage(w, &TfmCustomExport::tsExportTypeOptions);
     });
 HARLOCK_GALLERY_PAGE(
     "ExportWizard", "html-multi-file", [] { return WizardOn(aeHTML); },
     [](QWidget* w) {
         auto* wizard = static_cast<TfmCustomExport*>(w);
-        wizard->chHTMLUseMultifile->setChecked(true);
-        wizard->pcHTMLOptions->setCurrentIndex(2);
+        wizard->HTMLPage->chHTMLUseMultifile->setChecked(true);
+        wizard->HTMLPage->pcHTMLOptions->setCurrentIndex(2);
         ShowPage(w, &TfmCustomExport::tsExportTypeOptions);
     });
 HARLOCK_GALLERY_PAGE(
     "ExportWizard", "html-advanced", [] { return WizardOn(aeHTML); },
     [](QWidget* w) {
-        static_cast<TfmCustomExport*>(w)->pcHTMLOptions->setCurrentIndex(3);
+        static_cast<TfmCustomExport*>(w)->HTMLPage->pcHTMLOptions->setCurrentIndex(3);
         ShowPage(w, &TfmCustomExport::tsExportTypeOptions);
     });
 HARLOCK_GALLERY_PAGE(

@@ -123,6 +123,7 @@
 #include "shell/BaseChildWithNavBarF.h"
 #include "dataio/SelectCodePageF.h"
 #include "dataio/export/DataExportF.h"
+#include "dataio/export/ExportHTMLPage.h"
 #include "dataio/export/ExportPDFPage.h"
 #include "dataio/export/ExportXLSColorEditorF.h"
 #include "dataio/export/ExportProgressFm.h"
@@ -6329,9 +6330,9 @@ TEST_F(Walk, S21o3_ExportToLandscapePdfAndPagedHtml)
     const int perPage = int(rows.size() + 1) / 2;
     ASSERT_NO_FATAL_FAILURE(ExportResultThroughTheWizard(editor, table, 4, QStringLiteral("HTML"), html,
                                                          [perPage](TfmDataExport* w) {
-        w->chHTMLUseMultifile->setChecked(true);
-        w->edHTMLMaxRecords->setValue(perPage);
-        w->chHTMLNavigationOnBottom->setChecked(true);
+        w->HTMLPage->chHTMLUseMultifile->setChecked(true);
+        w->HTMLPage->edHTMLMaxRecords->setValue(perPage);
+        w->HTMLPage->chHTMLNavigationOnBottom->setChecked(true);
     }));
     const QStringList pages = QDir(dir.path()).entryList({QStringLiteral("*.htm*")}, QDir::Files, QDir::Name);
     EXPECT_GE(pages.size(), 2) << pages.join(QLatin1Char(' ')).toStdString();
