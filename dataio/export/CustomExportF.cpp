@@ -7,6 +7,7 @@
 #include "dataio/export/ExportSQLPage.h"
 
 #include "dataio/export/ExportProgressFm.h"
+#include "dataio/export/ExportRTFPage.h"
 #include "dataio/export/ExportStylePage.h"
 #include "dataio/export/ExportXMLPage.h"
 #include "dataio/export/ExportXlsDrawing.h"
@@ -24,6 +25,7 @@
 #include "servers/BaseServer.h"
 #include "settings/ToolGroupOptions.h"
 #include "shell/BaseDBDependF.h"
+#include "shell/dialogs/dnDialogs.h"
 #include "platform/db/FIBDataSet.h"
 #include "shell/wizards/dnWInfoPanel.h"
 #include "widgets/core/Controls.h"
@@ -309,7 +311,9 @@ TfmCustomExport::TfmCustomExport(QWidget* parent) : TfmThreadedWizard(parent), F
     TemplateFilter = QStringLiteral("Export Templates (*.exp);;All Files (*)");
     laReady->setText(QStringLiteral("Click \"Run\" to start export."));
     CreateCorePages();
-    CreateRTFPage();
+    RTFPage->Bind([this] { return Quiet(); }, [this](TColor& color) { return SelectColor(color); });
+    RTFPage->StylePage->Confirm = [](const QString& text) { return ConfirmMessage(text); };
+    AskStyleFileNames(RTFPage->StylePage);
     CreateXLSPage();
     CreateXlsxPage();
     CreateDocxPage();
@@ -433,7 +437,11 @@ void TfmCustomExport::CreateCorePages()
     for (auto [sheet, name] : {std::pair{&tsXLS, "tsXLS"}, {&tsMDB, "tsMDB"}, {&tsRTF, "tsRTF"}, {&tsHTML, "tsHTML"},
                                {&tsPDF, "tsPDF"}, {&tsASCII, "tsASCII"}, {&tsXML, "tsXML"}, {&tsSQL, "tsSQL"},
                                {&tsXlsx, "tsXlsx"}, {&tsDocx, "tsDocx"}, {&tsODS, "tsODS"}, {&tsODT, "tsODT"}}) {
-        if (sheet == &tsHTML) {
+        if (sheet == &tsRTF) {
+            RTFPage = new TExportRTFPage([this]() -> TRTFOptions& { return FEngine->RTFComponent()->Options(); });
+            RTFPage->setObjectName(QLatin1String(name));
+            tsRTF = RTFPage;
+        } else if (sheet == &tsHTML) {
             HTMLPage = new TExportHTMLPage;
             HTMLPage->setObjectName(QLatin1String(name));
             tsHTML = HTMLPage;
@@ -688,7 +696,7 @@ void TfmCustomExport::UpdateExportTypePages()
     case aeDOC:
     case aeRTF:
         sheet = tsRTF;
-        RTFStylePage->pcStyles->setCurrentIndex(0);
+        RTFPage->StylePage->pcStyles->setCurrentIndex(0);
         break;
     case aeHTML:
         sheet = tsHTML;
@@ -784,7 +792,7 @@ void TfmCustomExport::LoadControlsFromEngine(bool formatsFromEngine)
 
         MDBPage->LoadFrom(*e->MDBOptions());
         ShowXLSAdvanced();
-        FillRTFPage();
+        RTFPage->LoadFromOptions();
         FillXlsxPage();
         FillDocxPage();
         FillODSPage();
@@ -887,8 +895,8 @@ void TfmCustomExport::PageChanged()
     TcxTreeList* list = nullptr;
     if (sheet == tsXLS)
         list = GetActiveXLSFormatList();
-    else if (sheet == tsRTF && RTFStylePage)
-        list = RTFStylePage->ActiveList();
+    else if (sheet == tsRTF)
+        list = RTFPage->StylePage->ActiveList();
     else if (sheet == tsXlsx && XlsxStylePage)
         list = XlsxStylePage->ActiveList();
     else if (sheet == tsDocx && DocxStylePage)
@@ -905,7 +913,7 @@ void TfmCustomExport::PageChanged()
     if (sheet == tsXLS)
         lstXLSFieldsChangeNode();
     else if (sheet == tsRTF)
-        RTFStylePage->ShowFocused();
+        RTFPage->StylePage->ShowFocused();
     else if (sheet == tsXlsx)
         XlsxStylePage->ShowFocused();
     else if (sheet == tsDocx)

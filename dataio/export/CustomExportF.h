@@ -47,6 +47,7 @@ class TExportASCIIPage;
 class TExportHTMLPage;
 class TExportMDBPage;
 class TExportPDFPage;
+class TExportRTFPage;
 class TExportSQLPage;
 class TExportStylePage;
 class TExportXMLPage;
@@ -466,29 +467,7 @@ public:
     // The question before all formats of a list are reset.
     virtual bool ConfirmResetAllXLSFormats(const QString& text);
 
-    // RTF and DOC page: the styles on the shared style page, the editor of the focused one.
-    TExportStylePage* RTFStylePage = nullptr;
-    TcxRadioGroup* rgRTFPageOrientation = nullptr;
-    QWidget* paRTFStyle = nullptr;
-    QComboBox* cbRTFFont = nullptr;
-    QComboBox* cbRTFFontSize = nullptr;
-    QPushButton* bRTFFontColor = nullptr;
-    QWidget* pbRTFFontColor = nullptr;
-    QToolButton* bRTFFontBold = nullptr;
-    QToolButton* bRTFFontItalic = nullptr;
-    QToolButton* bRTFFontStrikeOut = nullptr;
-    QToolButton* bRTFFontUnderline = nullptr;
-    QToolButton* bRTFFontLeft = nullptr;
-    QToolButton* bRTFFontCenter = nullptr;
-    QToolButton* bRTFFontRight = nullptr;
-    QToolButton* bRTFFontFill = nullptr;
-    QPushButton* bRTFBackgroundColor = nullptr;
-    QWidget* pbRTFBackgroundColor = nullptr;
-    QCheckBox* chRTFAllowBackground = nullptr;
-    QPushButton* bRTFHighlightColor = nullptr;
-    QWidget* pbRTFHighlightColor = nullptr;
-    QCheckBox* chRTFAllowHighlight = nullptr;
-    QWidget* pbRTFSample = nullptr;
+    TExportRTFPage* RTFPage = nullptr;
 
     // XLSX page.
     TExportStylePage* XlsxStylePage = nullptr;
@@ -621,10 +600,6 @@ public:
     // The style the XLSX editor shows; null with none focused.
     TXlsxCellStyle* CurrentXlsxStyle() const;
 
-    void FillRTFPage();
-    void ShowRTFStyle();
-    // The style the RTF editor shows; null with none focused.
-    TrtfStyle* CurrentRTFStyle() const;
 
     // The file dialogs of the page; an empty name is a cancelled dialog.
     virtual QString GetSaveFileName(const QString& title, const QString& proposed, const QString& filter);
@@ -642,8 +617,6 @@ protected:
 
 private:
     void CreateCorePages();
-    void CreateRTFPage();
-    void ConnectRTFHandlers();
     // The load and save dialogs of a style page's files; a saved name without a suffix
     // takes the page's extension.
     void AskStyleFileNames(TExportStylePage* page);
@@ -720,7 +693,6 @@ private:
     // The Font, Borders and Fill tabs on the cell page (true) or on the data format page.
     void PlaceXLSFormatTabs(bool onCells);
     template <typename T> void EditXLSNote(T&& edit);
-    std::unique_ptr<TStylePageModel> FRTFModel;
     std::unique_ptr<TStylePageModel> FXlsxModel;
     std::unique_ptr<TStylePageModel> FDocxModel;
     std::unique_ptr<TStylePageModel> FODSModel;

@@ -6,10 +6,13 @@
 #include "dataio/export/ExportHTMLPage.h"
 #include "dataio/export/ExportMDBPage.h"
 #include "dataio/export/ExportPDFPage.h"
+#include "dataio/export/ExportRTFPage.h"
 #include "dataio/export/ExportSQLPage.h"
+#include "dataio/export/ExportStylePage.h"
 #include "dataio/export/ExportXMLPage.h"
 #include "exportkit/Halvane4HTML.h"
 #include "exportkit/Halvane4PDF.h"
+#include "exportkit/Halvane4RTF.h"
 #include "exportkit/Halvane4XML.h"
 #include "widgets/treelist/TreeList.h"
 
@@ -19,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QSpinBox>
 #include <QTest>
 
@@ -377,6 +381,48 @@ TEST(ExportFormatPages, HtmlPageShowsAndWritesItsComponent)
     EXPECT_EQ(html.Title(), QStringLiteral("Orders"));
     EXPECT_FALSE(multiFile);
     EXPECT_TRUE(page.edHTMLMaxRecords->isEnabled()); // the controls follow the choice all the same
+}
+
+// The RTF page edits the style focused in its list and no other, writes the orientation,
+// asks its owner for a colour, and writes nothing while its owner fills the controls.
+TEST(ExportFormatPages, RtfPageEditsTheFocusedStyleOnly)
+{
+    TRTFOptions options;
+    options.PageOrientation = poLandscape;
+    bool quiet = false;
+    int asked = 0;
+    TExportRTFPage page([&options]() -> TRTFOptions& { return options; });
+    page.Bind([&quiet] { return quiet; }, [&asked](TColor& color) {
+        ++asked;
+        color = 0x00FF00;
+        return true;
+    });
+    quiet = true;
+    page.LoadFromOptions();
+    quiet = false;
+    EXPECT_EQ(page.rgRTFPageOrientation->ItemIndex(), 1);
+
+    page.StylePage->tlBaseStyles->SetFocusedNode(page.StylePage->tlBaseStyles->Items(2));
+    ASSERT_EQ(page.CurrentStyle(), &options.DataStyle);
+    const bool wasBold = options.DataStyle.Font.bold();
+    page.bRTFFontBold->click();
+    page.bRTFFontCenter->click();
+    page.bRTFBackgroundColor->click();
+    EXPECT_EQ(options.DataStyle.Font.bold(), !wasBold);
+    EXPECT_EQ(options.DataStyle.Alignment, talCenter);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(options.DataStyle.BackgroundColor, 0x00FF00);
+    for (const TrtfStyle* other : {&options.HeaderStyle, &options.FooterStyle})
+        EXPECT_NE(other->BackgroundColor, 0x00FF00);
+
+    page.rgRTFPageOrientation->ItemButton(0)->click();
+    EXPECT_EQ(options.PageOrientation, poPortrait);
+
+    quiet = true;
+    page.bRTFFontBold->click();
+    page.rgRTFPageOrientation->ItemButton(1)->click();
+    EXPECT_EQ(options.DataStyle.Font.bold(), !wasBold);
+    EXPECT_EQ(options.PageOrientation, poPortrait);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // the sections of each page's style file and the question of Reset All.
 #include "tests/dataio/TestExportWizard.h"
 
+#include "dataio/export/ExportRTFPage.h"
 #include "dataio/export/ExportStylePage.h"
 #include "exportkit/Halvane4Docx.h"
 #include "exportkit/Halvane4IniFile.h"
@@ -46,7 +47,7 @@ struct TPageCase {
 };
 
 const TPageCase kPages[] = {
-    {"rtf", aeRTF, [](TPagesWizard& w) { return w.RTFStylePage; },
+    {"rtf", aeRTF, [](TPagesWizard& w) { return w.RTFPage->StylePage; },
      [](TPagesWizard& w) {
          return int(w.GetEngine()->RTFComponent()->Options().StripStyles.size());
      },

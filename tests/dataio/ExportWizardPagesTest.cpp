@@ -3,6 +3,7 @@
 #include "exportkit/Halvane4Formats.h"
 #include "exportkit/Halvane4RTF.h"
 #include "exportkit/Halvane4XLS.h"
+#include "dataio/export/ExportRTFPage.h"
 #include "dataio/export/ExportASCIIPage.h"
 #include "dataio/export/ExportMDBPage.h"
 #include "dataio/export/ExportPDFPage.h"
@@ -123,7 +124,7 @@ TEST_F(ExportWizardPages, TheOptionsStepFocusesItsList)
         TAllowedExport Type;
         std::function<QWidget*()> List;
     } cases[] = {
-        {aeRTF, [&] { return static_cast<QWidget*>(wizard->RTFStylePage->ActiveList()); }},
+        {aeRTF, [&] { return static_cast<QWidget*>(wizard->RTFPage->StylePage->ActiveList()); }},
         {aePDF, [&] { return static_cast<QWidget*>(wizard->PDFPage->tlPDFFonts); }},
     };
     for (const TCase& c : cases) {

@@ -1,6 +1,7 @@
 // The export wizard: the core pages, the text, CSV, XML, SQL, Access, HTML, PDF, RTF, XLSX, DOCX,
 // ODS and ODT pages, and
 // the run page while running, interrupted, finished and finished with errors.
+#include "dataio/export/ExportRTFPage.h"
 #include "dataio/export/CustomExportF.h"
 #include "dataio/export/ExportHTMLPage.h"
 #include "dataio/export/ExportProgressFm.h"
@@ -130,8 +131,8 @@ HARLOCK_GALLERY_PAGE(
     "ExportWizard", "rtf-base-styles", [] { return WizardOn(aeRTF); },
     [](QWidget* w) {
         auto* wizard = static_cast<TfmCustomExport*>(w);
-        wizard->RTFStylePage->tlBaseStyles->SetFocusedNode(
-            wizard->RTFStylePage->tlBaseStyles->Items(1));
+        wizard->RTFPage->StylePage->tlBaseStyles->SetFocusedNode(
+            wizard->RTFPage->StylePage->tlBaseStyles->Items(1));
         ShowPage(w, &TfmCustomExport::tsExportTypeOptions);
     });
 HARLOCK_GALLERY_PAGE(
@@ -151,7 +152,7 @@ HARLOCK_GALLERY_PAGE(
         return w;
     },
     [](QWidget* w) {
-        TExportStylePage* page = static_cast<TfmCustomExport*>(w)->RTFStylePage;
+        TExportStylePage* page = static_cast<TfmCustomExport*>(w)->RTFPage->StylePage;
         page->pcStyles->setCurrentWidget(page->tsStripStyles);
         page->tlStripStyles->SetFocusedNode(page->tlStripStyles->Items(1));
         ShowPage(w, &TfmCustomExport::tsExportTypeOptions);
