@@ -10,6 +10,7 @@
 #include "dataio/export/ExportRTFPage.h"
 #include "dataio/export/ExportStylePage.h"
 #include "dataio/export/ExportXMLPage.h"
+#include "dataio/export/ExportXlsxPage.h"
 #include "dataio/export/ExportXlsDrawing.h"
 #include "exportkit/Halvane4ASCII.h"
 #include "exportkit/Halvane4Common.h"
@@ -315,7 +316,8 @@ TfmCustomExport::TfmCustomExport(QWidget* parent) : TfmThreadedWizard(parent), F
     RTFPage->StylePage->Confirm = [](const QString& text) { return ConfirmMessage(text); };
     AskStyleFileNames(RTFPage->StylePage);
     CreateXLSPage();
-    CreateXlsxPage();
+    XlsxPage->Bind([this] { return Quiet(); }, [this](TColor& color) { return SelectColor(color); });
+    AskStyleFileNames(XlsxPage->StylePage);
     CreateDocxPage();
     CreateODFPages();
     ExportProgressFrame = new TExportProgressFrame(tsFinish);
@@ -437,7 +439,11 @@ void TfmCustomExport::CreateCorePages()
     for (auto [sheet, name] : {std::pair{&tsXLS, "tsXLS"}, {&tsMDB, "tsMDB"}, {&tsRTF, "tsRTF"}, {&tsHTML, "tsHTML"},
                                {&tsPDF, "tsPDF"}, {&tsASCII, "tsASCII"}, {&tsXML, "tsXML"}, {&tsSQL, "tsSQL"},
                                {&tsXlsx, "tsXlsx"}, {&tsDocx, "tsDocx"}, {&tsODS, "tsODS"}, {&tsODT, "tsODT"}}) {
-        if (sheet == &tsRTF) {
+        if (sheet == &tsXlsx) {
+            XlsxPage = new TExportXlsxPage([this] { return FEngine->XlsxComponent(); });
+            XlsxPage->setObjectName(QLatin1String(name));
+            tsXlsx = XlsxPage;
+        } else if (sheet == &tsRTF) {
             RTFPage = new TExportRTFPage([this]() -> TRTFOptions& { return FEngine->RTFComponent()->Options(); });
             RTFPage->setObjectName(QLatin1String(name));
             tsRTF = RTFPage;
@@ -717,7 +723,7 @@ void TfmCustomExport::UpdateExportTypePages()
         break;
     case aeXlsx:
         sheet = tsXlsx;
-        XlsxStylePage->pcStyles->setCurrentIndex(0);
+        XlsxPage->StylePage->pcStyles->setCurrentIndex(0);
         break;
     case aeDocx:
         sheet = tsDocx;
@@ -793,7 +799,7 @@ void TfmCustomExport::LoadControlsFromEngine(bool formatsFromEngine)
         MDBPage->LoadFrom(*e->MDBOptions());
         ShowXLSAdvanced();
         RTFPage->LoadFromOptions();
-        FillXlsxPage();
+        XlsxPage->LoadFromComponent();
         FillDocxPage();
         FillODSPage();
         FillODTPage();
@@ -897,8 +903,8 @@ void TfmCustomExport::PageChanged()
         list = GetActiveXLSFormatList();
     else if (sheet == tsRTF)
         list = RTFPage->StylePage->ActiveList();
-    else if (sheet == tsXlsx && XlsxStylePage)
-        list = XlsxStylePage->ActiveList();
+    else if (sheet == tsXlsx)
+        list = XlsxPage->StylePage->ActiveList();
     else if (sheet == tsDocx && DocxStylePage)
         list = DocxStylePage->ActiveList();
     else if (sheet == tsODS && ODSStylePage)
@@ -915,7 +921,7 @@ void TfmCustomExport::PageChanged()
     else if (sheet == tsRTF)
         RTFPage->StylePage->ShowFocused();
     else if (sheet == tsXlsx)
-        XlsxStylePage->ShowFocused();
+        XlsxPage->StylePage->ShowFocused();
     else if (sheet == tsDocx)
         DocxStylePage->ShowFocused();
     else if (sheet == tsODS)

@@ -51,6 +51,7 @@ class TExportRTFPage;
 class TExportSQLPage;
 class TExportStylePage;
 class TExportXMLPage;
+class TExportXlsxPage;
 class TStylePageModel;
 class TfmCustomExport;
 class TIFDatabase;
@@ -470,36 +471,7 @@ public:
     TExportRTFPage* RTFPage = nullptr;
 
     // XLSX page.
-    TExportStylePage* XlsxStylePage = nullptr;
-    QLabel* laXlsxSheetName = nullptr;
-    QLineEdit* edXlsxSheetName = nullptr;
-    QTabWidget* pcXlsxDataFormat = nullptr;
-    QWidget* tsXlsxFont = nullptr;
-    QWidget* tsBorder = nullptr;
-    QComboBox* cbXlsxFont = nullptr;
-    QComboBox* cbXlsxFontSize = nullptr;
-    QPushButton* bXlsxFontColor = nullptr;
-    QWidget* pbXlsxFontColor = nullptr;
-    QToolButton* bXlsxFontBold = nullptr;
-    QToolButton* bXlsxFontItalic = nullptr;
-    QToolButton* bXlsxFontUnderline = nullptr;
-    QToolButton* bXlsxFontHorizontalLeft = nullptr;
-    QToolButton* bXlsxFontHorizontalCenter = nullptr;
-    QToolButton* bXlsxFontHorizontalRight = nullptr;
-    QToolButton* bXlsxFontVerticalTop = nullptr;
-    QToolButton* bXlsxFontVerticalCenter = nullptr;
-    QToolButton* bXlsxFontVerticalBottom = nullptr;
-    QToolButton* bXlsxWrapText = nullptr;
-    QPushButton* bXlsxBackgroundColor = nullptr;
-    QWidget* pbXlsxBackgroundColor = nullptr;
-    QCheckBox* chXlsxAllowBackground = nullptr;
-    QWidget* pbXlsxSample = nullptr;
-    QCheckBox* chXlsxUseBorder = nullptr;
-    QLabel* laXlsxBorderColor = nullptr;
-    QPushButton* bXlsxBorderColor = nullptr;
-    QWidget* pbXlsxTextBorder = nullptr;
-    QLabel* laXlsxBorderStyle = nullptr;
-    QComboBox* cbXlsxBorderStyle = nullptr;
+    TExportXlsxPage* XlsxPage = nullptr;
 
     // DOCX page.
     TExportStylePage* DocxStylePage = nullptr;
@@ -592,13 +564,6 @@ public:
     TODSCellParagraphStyle* CurrentODSStyle() const;
     TODTParagraphStyle* CurrentODTStyle() const;
 
-    void FillXlsxPage();
-    void ShowXlsxStyle();
-    // Applies the control's value to the style being edited, then the strip type.
-    void ApplyXlsxStyleControl(QObject* sender);
-    void UpdateXlsxStyleControls();
-    // The style the XLSX editor shows; null with none focused.
-    TXlsxCellStyle* CurrentXlsxStyle() const;
 
 
     // The file dialogs of the page; an empty name is a cancelled dialog.
@@ -651,8 +616,6 @@ private:
     void XLSBorderColorClick(int side);
     void XLSFillColorClick(bool background);
     void XLSPatternChanged();
-    void CreateXlsxPage();
-    void ConnectXlsxHandlers();
     void CreateDocxPage();
     void ConnectDocxHandlers();
     void CreateODFPages();
@@ -693,7 +656,6 @@ private:
     // The Font, Borders and Fill tabs on the cell page (true) or on the data format page.
     void PlaceXLSFormatTabs(bool onCells);
     template <typename T> void EditXLSNote(T&& edit);
-    std::unique_ptr<TStylePageModel> FXlsxModel;
     std::unique_ptr<TStylePageModel> FDocxModel;
     std::unique_ptr<TStylePageModel> FODSModel;
     std::unique_ptr<TStylePageModel> FODTModel;

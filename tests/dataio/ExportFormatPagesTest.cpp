@@ -10,10 +10,12 @@
 #include "dataio/export/ExportSQLPage.h"
 #include "dataio/export/ExportStylePage.h"
 #include "dataio/export/ExportXMLPage.h"
+#include "dataio/export/ExportXlsxPage.h"
 #include "exportkit/Halvane4HTML.h"
 #include "exportkit/Halvane4PDF.h"
 #include "exportkit/Halvane4RTF.h"
 #include "exportkit/Halvane4XML.h"
+#include "exportkit/Halvane4Xlsx.h"
 #include "widgets/treelist/TreeList.h"
 
 #include <QCheckBox>
@@ -423,6 +425,43 @@ TEST(ExportFormatPages, RtfPageEditsTheFocusedStyleOnly)
     page.rgRTFPageOrientation->ItemButton(1)->click();
     EXPECT_EQ(options.DataStyle.Font.bold(), !wasBold);
     EXPECT_EQ(options.PageOrientation, poPortrait);
+}
+
+// The XLSX page edits the focused cell style and no other, writes the sheet name, opens
+// the border controls with "Use Border", and writes nothing while its owner fills them.
+TEST(ExportFormatPages, XlsxPageEditsTheFocusedStyleOnly)
+{
+    THalvane4Xlsx xlsx;
+    xlsx.SetSheetName(QStringLiteral("Stock"));
+    bool quiet = false;
+    TExportXlsxPage page([&xlsx] { return &xlsx; });
+    page.Bind([&quiet] { return quiet; }, {});
+    quiet = true;
+    page.LoadFromComponent();
+    quiet = false;
+    EXPECT_EQ(page.edXlsxSheetName->text(), QStringLiteral("Stock"));
+    Type(page.edXlsxSheetName, QStringLiteral("Goods"));
+    EXPECT_EQ(xlsx.SheetName(), QStringLiteral("Goods"));
+
+    page.StylePage->tlBaseStyles->SetFocusedNode(page.StylePage->tlBaseStyles->Items(2));
+    THalvane4XlsxOptions& o = xlsx.XlsxOptions();
+    ASSERT_EQ(page.CurrentStyle(), &o.DataStyle);
+    const bool wasBold = o.DataStyle.Font.Bold;
+    page.bXlsxFontBold->click();
+    page.bXlsxFontHorizontalRight->click();
+    EXPECT_EQ(o.DataStyle.Font.Bold, !wasBold);
+    EXPECT_EQ(o.DataStyle.Alignment, TMSEnums::caRight);
+    EXPECT_EQ(o.HeaderStyle.Alignment, TMSEnums::caLeft);
+    EXPECT_FALSE(page.cbXlsxBorderStyle->isEnabled());
+    page.chXlsxUseBorder->click();
+    EXPECT_TRUE(o.DataStyle.UseBorder);
+    EXPECT_TRUE(page.cbXlsxBorderStyle->isEnabled());
+
+    quiet = true;
+    page.bXlsxFontBold->click();
+    Type(page.edXlsxSheetName, QStringLiteral("ignored"));
+    EXPECT_EQ(o.DataStyle.Font.Bold, !wasBold);
+    EXPECT_EQ(xlsx.SheetName(), QStringLiteral("Goods"));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "dataio/export/ExportRTFPage.h"
 #include "dataio/export/ExportStylePage.h"
+#include "dataio/export/ExportXlsxPage.h"
 #include "exportkit/Halvane4Docx.h"
 #include "exportkit/Halvane4IniFile.h"
 #include "exportkit/Halvane4ODS.h"
@@ -53,7 +54,7 @@ const TPageCase kPages[] = {
      },
      [](TPagesWizard& w) { return int(w.GetEngine()->RTFComponent()->Options().StripType); },
      "RTF_STYLE_0", true},
-    {"xlsx", aeXlsx, [](TPagesWizard& w) { return w.XlsxStylePage; },
+    {"xlsx", aeXlsx, [](TPagesWizard& w) { return w.XlsxPage->StylePage; },
      [](TPagesWizard& w) {
          return w.GetEngine()->XlsxComponent()->XlsxOptions().StripStylesList.Count();
      },

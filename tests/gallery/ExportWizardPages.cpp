@@ -6,6 +6,7 @@
 #include "dataio/export/ExportHTMLPage.h"
 #include "dataio/export/ExportProgressFm.h"
 #include "dataio/export/ExportStylePage.h"
+#include "dataio/export/ExportXlsxPage.h"
 #include "exportkit/Halvane4Docx.h"
 #include "exportkit/Halvane4ODS.h"
 #include "exportkit/Halvane4ODT.h"
@@ -192,16 +193,16 @@ QWidget* XlsxWizard()
 }
 HARLOCK_GALLERY_PAGE("ExportWizard", "xlsx-base-styles", XlsxWizard, [](QWidget* w) {
     auto* wizard = static_cast<TfmCustomExport*>(w);
-    StylePageOn(w, wizard->XlsxStylePage, wizard->XlsxStylePage->tsBaseStyles, 0);
+    StylePageOn(w, wizard->XlsxPage->StylePage, wizard->XlsxPage->StylePage->tsBaseStyles, 0);
 });
 HARLOCK_GALLERY_PAGE("ExportWizard", "xlsx-border", XlsxWizard, [](QWidget* w) {
     auto* wizard = static_cast<TfmCustomExport*>(w);
-    StylePageOn(w, wizard->XlsxStylePage, wizard->XlsxStylePage->tsBaseStyles, 0);
-    wizard->pcXlsxDataFormat->setCurrentWidget(wizard->tsBorder);
+    StylePageOn(w, wizard->XlsxPage->StylePage, wizard->XlsxPage->StylePage->tsBaseStyles, 0);
+    wizard->XlsxPage->pcXlsxDataFormat->setCurrentWidget(wizard->XlsxPage->tsBorder);
 });
 HARLOCK_GALLERY_PAGE("ExportWizard", "xlsx-strip-styles", XlsxWizard, [](QWidget* w) {
     auto* wizard = static_cast<TfmCustomExport*>(w);
-    StylePageOn(w, wizard->XlsxStylePage, wizard->XlsxStylePage->tsStripStyles, 0);
+    StylePageOn(w, wizard->XlsxPage->StylePage, wizard->XlsxPage->StylePage->tsStripStyles, 0);
 });
 
 // As after a landscape template with a border and a highlighted caption.

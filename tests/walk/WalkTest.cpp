@@ -127,6 +127,7 @@
 #include "dataio/export/ExportPDFPage.h"
 #include "dataio/export/ExportXLSColorEditorF.h"
 #include "dataio/export/ExportProgressFm.h"
+#include "dataio/export/ExportXlsxPage.h"
 #include "dataio/controls/Sorrel3TXTViewer.h"
 #include "dataio/import/DataImportF.h"
 #include "dataio/import/ImportProgressFm.h"
@@ -6365,9 +6366,9 @@ TEST_F(Walk, S21o4_ExportToANamedXlsxSheetAndToOdt)
     const QString xlsx = dir.filePath(QStringLiteral("countries.xlsx"));
     ASSERT_NO_FATAL_FAILURE(ExportResultThroughTheWizard(editor, table, 13, QStringLiteral("MS Excel"), xlsx,
                                                          [](TfmDataExport* w) {
-        ASSERT_TRUE(w->edXlsxSheetName->isVisible());
-        w->edXlsxSheetName->selectAll();
-        Type(w->edXlsxSheetName, QStringLiteral("Countries"));
+        ASSERT_TRUE(w->XlsxPage->edXlsxSheetName->isVisible());
+        w->XlsxPage->edXlsxSheetName->selectAll();
+        Type(w->XlsxPage->edXlsxSheetName, QStringLiteral("Countries"));
     }));
     const QString odt = dir.filePath(QStringLiteral("currencies.odt"));
     ASSERT_NO_FATAL_FAILURE(ExportResultThroughTheWizard(editor, table, 16, QStringLiteral("ODF Text"), odt));
