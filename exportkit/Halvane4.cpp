@@ -187,12 +187,54 @@ THalvane4::THalvane4(QObject* owner)
     : QObject(owner), FFormats(std::make_unique<THalvaneFormats>())
 {
     FColumns = std::make_unique<THalvaneColumns>(
-        this, static_cast<THalvaneSourceAccess*>(this),
+        static_cast<THalvaneSourceAccess*>(this),
         [this](const QString& text) { return EscapeText(text); });
     FExportRow = std::make_unique<THalvaneRow>(FColumns.get(), FFormats.get());
 }
 
 THalvane4::~THalvane4() = default;
+
+THalvaneColumnSettings THalvane4::ColumnSettings() const
+{
+    THalvaneColumnSettings s;
+    s.ExportedFields = FExportedFields;
+    s.ExportSource = FExportSource;
+    s.DataSet = FDataSet;
+    s.CustomSource = FCustomSource;
+    s.ListView = FListView;
+    s.DBGrid = FDBGrid;
+    s.StringGrid = FStringGrid;
+    s.OnlyVisibleFields = FOnlyVisibleFields;
+    s.AutoCalcStrType = FAutoCalcStrType;
+    s.CaptionRow = FCaptionRow;
+    s.SkipRecCount = FSkipRecCount;
+    s.ExportRecCount = FExportRecCount;
+    return s;
+}
+
+void THalvane4::AddCaptionSettings(THalvaneColumnSettings& s) const
+{
+    s.Captions = FCaptions;
+    AddFormatSettings(s);
+}
+
+void THalvane4::AddFormatSettings(THalvaneColumnSettings& s) const
+{
+    s.Formats = FFormats.get();
+    s.UserFormats = FUserFormats;
+}
+
+void THalvane4::AddWidthSettings(THalvaneColumnSettings& s) const
+{
+    s.HasColumnsWidth = true;
+    s.ColumnsWidth = FColumnsWidth;
+}
+
+void THalvane4::AddAlignSettings(THalvaneColumnSettings& s) const
+{
+    s.HasColumnsAlign = true;
+    s.ColumnsAlign = FColumnsAlign;
+}
 
 void THalvane4::SetFormats(THalvaneFormats* value)
 {

@@ -188,6 +188,8 @@ public:
     THalvaneEncoding Encoding() const { return FEncoding; }
     bool Aborted() const { return FAborted.load(); }
     int RecordCounter() const { return FRecordCounter; }
+    // The settings the column list reads: those the format has, the others empty.
+    THalvaneColumnSettings ColumnSettings() const override;
     THalvaneColumns& Columns() { return *FColumns; }
     const THalvaneColumns& Columns() const { return *FColumns; }
     THalvaneRow& ExportRow() { return *FExportRow; }
@@ -199,6 +201,13 @@ public:
     static void StripTemplateKeys(QStringList& strings);
 
 protected:
+    // The column settings a format adds to ColumnSettings: captions with the formats,
+    // the formats and user formats, the column widths, the column alignments.
+    void AddCaptionSettings(THalvaneColumnSettings& settings) const;
+    void AddFormatSettings(THalvaneColumnSettings& settings) const;
+    void AddWidthSettings(THalvaneColumnSettings& settings) const;
+    void AddAlignSettings(THalvaneColumnSettings& settings) const;
+
     virtual std::unique_ptr<THalvaneWriter> CreateWriter(QIODevice* stream);
     virtual void BeginExport();
     virtual void BeforeExportData() {}

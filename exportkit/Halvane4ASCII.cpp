@@ -550,4 +550,13 @@ QByteArray Base64DecodeString(const QByteArray& text)
     return result;
 }
 
+THalvaneColumnSettings THalvane4ASCII::ColumnSettings() const
+{
+    THalvaneColumnSettings s = THalvane4FormatText::ColumnSettings();
+    AddWidthSettings(s);
+    AddAlignSettings(s);
+    s.AutoCalcColWidth = AutoCalcColWidth();
+    return s;
+}
+
 } // namespace harlock

@@ -28,6 +28,7 @@ class THalvane4ASCII : public THalvane4FormatText {
     Q_PROPERTY(QStringList ColumnsWidth READ ColumnsWidth WRITE SetColumnsWidth)
 
 public:
+    THalvaneColumnSettings ColumnSettings() const override;
     // Stored in templates as the ordinal.
     enum THalvaneASCIIType : int { etTXT, etCSV, etDIF, etSYLK };
     Q_ENUM(THalvaneASCIIType)

@@ -253,9 +253,8 @@ THalvaneColType GuessColType(const QString& text, const QString& trueText, const
 
 // ---------------------------------------------------------------- columns
 
-THalvaneColumns::THalvaneColumns(QObject* owner, THalvaneSourceAccess* access,
-                                 TWidthCallback widthCallback)
-    : FOwner(owner), FAccess(access), FWidthCallback(std::move(widthCallback)),
+THalvaneColumns::THalvaneColumns(THalvaneSourceAccess* access, TWidthCallback widthCallback)
+    : FAccess(access), FWidthCallback(std::move(widthCallback)),
       FDefaultFormats(std::make_unique<THalvaneFormats>())
 {
 }
@@ -271,53 +270,7 @@ THalvaneColumn& THalvaneColumns::Add()
 
 THalvaneFormats* THalvaneColumns::Formats() const
 {
-    return FFormats ? FFormats.data() : FDefaultFormats.get();
-}
-
-void THalvaneColumns::ReadSettings()
-{
-    auto prop = [this](const char* name) { return FOwner ? FOwner->property(name) : QVariant(); };
-    auto list = [&](const char* name, bool* present = nullptr) {
-        const QVariant v = prop(name);
-        if (present)
-            *present = v.isValid();
-        return v.isValid() ? v.toStringList() : QStringList();
-    };
-    auto flag = [&](const char* name) {
-        const QVariant v = prop(name);
-        return v.isValid() && v.toBool();
-    };
-    auto number = [&](const char* name, int absent) {
-        const QVariant v = prop(name);
-        return v.isValid() ? v.toInt() : absent;
-    };
-    auto object = [&](const char* name) {
-        const QVariant v = prop(name);
-        return v.isValid() ? v.value<QObject*>() : nullptr;
-    };
-    auto view = [&](const char* name) {
-        const QVariant v = prop(name);
-        return v.isValid() ? v.value<TExportViewSource*>() : nullptr;
-    };
-    FExportedFields = list("ExportedFields");
-    FExportSource = THalvaneSource(number("ExportSource", esDataSet));
-    FDataSet = qobject_cast<TDataSet*>(object("DataSet"));
-    FCustomSource = qobject_cast<ThvCustomSource4*>(object("CustomSource"));
-    FListView = view("ListView");
-    FDBGrid = view("DBGrid");
-    FStringGrid = view("StringGrid");
-    FOnlyVisibleFields = flag("OnlyVisibleFields");
-    FFormats = qobject_cast<THalvaneFormats*>(object("Formats"));
-    FAutoCalcStrType = flag("AutoCalcStrType");
-    FCaptionRow = number("CaptionRow", -1);
-    FUserFormats = list("UserFormats");
-    FColumnsWidth = list("ColumnsWidth", &FHasColumnsWidth);
-    FCaptions = list("Captions");
-    FColumnsAlign = list("ColumnsAlign", &FHasColumnsAlign);
-    FSkipRecCount = number("SkipRecCount", 0);
-    FExportRecCount = number("ExportRecCount", 0);
-    FColumnsLength = list("ColumnsLength");
-    FAutoCalcColWidth = flag("AutoCalcColWidth");
+    return FSettings.Formats ? FSettings.Formats.data() : FDefaultFormats.get();
 }
 
 TDataSet* ExportSourceDataSet(THalvaneSource kind, TDataSet* dataSet, TExportViewSource* dbGrid)
@@ -346,21 +299,21 @@ TExportViewSource* ExportSourceView(THalvaneSource kind, TExportViewSource* list
 
 TDataSet* THalvaneColumns::SourceDataSet() const
 {
-    return ExportSourceDataSet(FExportSource, FDataSet, FDBGrid);
+    return ExportSourceDataSet(FSettings.ExportSource, FSettings.DataSet, FSettings.DBGrid);
 }
 
 TExportViewSource* THalvaneColumns::ViewSource() const
 {
-    return ExportSourceView(FExportSource, FListView, FDBGrid, FStringGrid);
+    return ExportSourceView(FSettings.ExportSource, FSettings.ListView, FSettings.DBGrid, FSettings.StringGrid);
 }
 
 int THalvaneColumns::SourceColumnCount() const
 {
-    switch (FExportSource) {
+    switch (FSettings.ExportSource) {
     case esDataSet:
-        return FDataSet ? FDataSet->FieldCount() : 0;
+        return FSettings.DataSet ? FSettings.DataSet->FieldCount() : 0;
     case esCustom:
-        return FCustomSource ? FCustomSource->ColumnCount() : 0;
+        return FSettings.CustomSource ? FSettings.CustomSource->ColumnCount() : 0;
     default:
         return ViewSource() ? ViewSource()->ColumnCount() : 0;
     }
@@ -368,15 +321,15 @@ int THalvaneColumns::SourceColumnCount() const
 
 TField* THalvaneColumns::FieldOfSource(int sourceIndex) const
 {
-    if (FExportSource == esDataSet) {
-        if (!FDataSet || sourceIndex < 0 || sourceIndex >= FDataSet->FieldCount())
+    if (FSettings.ExportSource == esDataSet) {
+        if (!FSettings.DataSet || sourceIndex < 0 || sourceIndex >= FSettings.DataSet->FieldCount())
             return nullptr;
-        return FDataSet->Field(sourceIndex);
+        return FSettings.DataSet->Field(sourceIndex);
     }
-    if (FExportSource == esDBGrid && FDBGrid && FDBGrid->BoundDataSet()) {
-        if (sourceIndex < 0 || sourceIndex >= FDBGrid->ColumnCount())
+    if (FSettings.ExportSource == esDBGrid && FSettings.DBGrid && FSettings.DBGrid->BoundDataSet()) {
+        if (sourceIndex < 0 || sourceIndex >= FSettings.DBGrid->ColumnCount())
             return nullptr;
-        return FDBGrid->BoundDataSet()->FindField(FDBGrid->ColumnFieldName(sourceIndex));
+        return FSettings.DBGrid->BoundDataSet()->FindField(FSettings.DBGrid->ColumnFieldName(sourceIndex));
     }
     return nullptr;
 }
@@ -394,11 +347,11 @@ bool isRecIdField(const TDataSet* dataSet, const TField* field)
 
 int THalvaneColumns::FindSourceIndex(int i, bool allowBlobs) const
 {
-    const bool byList = !FExportedFields.isEmpty();
-    const QString line = byList ? FExportedFields[i] : QString();
-    switch (FExportSource) {
+    const bool byList = !FSettings.ExportedFields.isEmpty();
+    const QString line = byList ? FSettings.ExportedFields[i] : QString();
+    switch (FSettings.ExportSource) {
     case esDataSet: {
-        if (!FDataSet)
+        if (!FSettings.DataSet)
             return -1;
         TField* field = nullptr;
         if (!byList) {
@@ -407,31 +360,31 @@ int THalvaneColumns::FindSourceIndex(int i, bool allowBlobs) const
                 return -1;
         } else {
             const QString name = namePart(line);
-            field = FDataSet->FindField(name.isEmpty() ? line : name);
+            field = FSettings.DataSet->FindField(name.isEmpty() ? line : name);
         }
-        if (!field || isRecIdField(FDataSet, field) || (FOnlyVisibleFields && !field->Visible()))
+        if (!field || isRecIdField(FSettings.DataSet, field) || (FSettings.OnlyVisibleFields && !field->Visible()))
             return -1;
         return field->Index();
     }
     case esDBGrid: {
-        if (!FDBGrid || !FDBGrid->BoundDataSet())
+        if (!FSettings.DBGrid || !FSettings.DBGrid->BoundDataSet())
             return -1;
         if (!byList) {
             TField* field = FieldOfSource(i);
             if (!field || (!allowBlobs && field->IsBlob()) ||
-                (FOnlyVisibleFields && !field->Visible()))
+                (FSettings.OnlyVisibleFields && !field->Visible()))
                 return -1;
             return i;
         }
         const QString name = namePart(line);
         int found = -1;
-        for (int c = 0; c < FDBGrid->ColumnCount(); ++c) {
+        for (int c = 0; c < FSettings.DBGrid->ColumnCount(); ++c) {
             TField* field = FieldOfSource(c);
             if (!field)
                 continue;
             if ((sameText(field->FieldName(), line) ||
                  (!name.isEmpty() && sameText(field->FieldName(), name))) &&
-                (field->Visible() || !FOnlyVisibleFields))
+                (field->Visible() || !FSettings.OnlyVisibleFields))
                 found = c;
         }
         return found;
@@ -440,8 +393,8 @@ int THalvaneColumns::FindSourceIndex(int i, bool allowBlobs) const
         if (!byList)
             return i;
         int found = -1;
-        for (int c = 0; FListView && c < FListView->ColumnCount(); ++c)
-            if (sameText(FListView->ColumnCaption(c), line))
+        for (int c = 0; FSettings.ListView && c < FSettings.ListView->ColumnCount(); ++c)
+            if (sameText(FSettings.ListView->ColumnCaption(c), line))
                 found = c;
         return found;
     }
@@ -456,31 +409,31 @@ int THalvaneColumns::FindSourceIndex(int i, bool allowBlobs) const
         }
         bool ok = false;
         const int column = number.trimmed().toInt(&ok);
-        if (!ok || column < 0 || !FStringGrid || column >= FStringGrid->ColumnCount())
+        if (!ok || column < 0 || !FSettings.StringGrid || column >= FSettings.StringGrid->ColumnCount())
             return -1;
         return column;
     }
     case esCustom:
         if (!byList)
             return i;
-        return FCustomSource ? FCustomSource->Columns().IndexOfName(line) : -1;
+        return FSettings.CustomSource ? FSettings.CustomSource->Columns().IndexOfName(line) : -1;
     }
     return -1;
 }
 
 QString THalvaneColumns::ViewText(int column) const
 {
-    if (FExportSource == esListView && FListView) {
-        const int row = (FAccess ? FAccess->GetRecordCounter() : 0) + FSkipRecCount;
-        if (row < 0 || row >= FListView->RowCount(TExportViewSource::rsAll))
+    if (FSettings.ExportSource == esListView && FSettings.ListView) {
+        const int row = (FAccess ? FAccess->GetRecordCounter() : 0) + FSettings.SkipRecCount;
+        if (row < 0 || row >= FSettings.ListView->RowCount(TExportViewSource::rsAll))
             return QString();
-        return FListView->Text(TExportViewSource::rsAll, row, column);
+        return FSettings.ListView->Text(TExportViewSource::rsAll, row, column);
     }
-    if (FExportSource == esStringGrid && FStringGrid) {
+    if (FSettings.ExportSource == esStringGrid && FSettings.StringGrid) {
         const int row = FAccess ? FAccess->StringGridRow() : 0;
-        if (row < 0 || row >= FStringGrid->RowCount(TExportViewSource::rsAll))
+        if (row < 0 || row >= FSettings.StringGrid->RowCount(TExportViewSource::rsAll))
             return QString();
-        return FStringGrid->Text(TExportViewSource::rsAll, row, column);
+        return FSettings.StringGrid->Text(TExportViewSource::rsAll, row, column);
     }
     return QString();
 }
@@ -491,21 +444,21 @@ void THalvaneColumns::SetupColumn(THalvaneColumn& column, int line)
     TField* field = FieldOfSource(column.SourceIndex);
     column.Field = field;
     ThvCustomColumn* custom = nullptr;
-    if (FExportSource == esCustom && FCustomSource && column.SourceIndex >= 0 &&
-        column.SourceIndex < FCustomSource->ColumnCount())
-        custom = FCustomSource->Columns().Items(column.SourceIndex);
+    if (FSettings.ExportSource == esCustom && FSettings.CustomSource && column.SourceIndex >= 0 &&
+        column.SourceIndex < FSettings.CustomSource->ColumnCount())
+        custom = FSettings.CustomSource->Columns().Items(column.SourceIndex);
 
     // Name: an alias "FIELD=Alias" of the column's own line names it.
-    switch (FExportSource) {
+    switch (FSettings.ExportSource) {
     case esDataSet:
     case esDBGrid: {
         const QString alias =
-            line >= 0 && line < FExportedFields.size() ? valuePart(FExportedFields[line]) : QString();
+            line >= 0 && line < FSettings.ExportedFields.size() ? valuePart(FSettings.ExportedFields[line]) : QString();
         column.Name = !alias.isEmpty() ? alias : (field ? field->FieldName() : QString());
         break;
     }
     case esListView:
-        column.Name = FListView ? FListView->ColumnCaption(column.SourceIndex) : QString();
+        column.Name = FSettings.ListView ? FSettings.ListView->ColumnCaption(column.SourceIndex) : QString();
         break;
     case esStringGrid:
         column.Name = QStringLiteral("Field%1").arg(column.SourceIndex);
@@ -516,7 +469,7 @@ void THalvaneColumns::SetupColumn(THalvaneColumn& column, int line)
     }
 
     // Type.
-    switch (FExportSource) {
+    switch (FSettings.ExportSource) {
     case esDataSet:
     case esDBGrid:
         column.ColType = ColTypeOfField(field);
@@ -528,10 +481,10 @@ void THalvaneColumns::SetupColumn(THalvaneColumn& column, int line)
         break;
     case esListView:
         column.ColType = ectString;
-        if (FAutoCalcStrType && FListView) {
-            if (FListView->RowCount(TExportViewSource::rsAll) > 0)
+        if (FSettings.AutoCalcStrType && FSettings.ListView) {
+            if (FSettings.ListView->RowCount(TExportViewSource::rsAll) > 0)
                 column.ColType = GuessColType(
-                    FListView->Text(TExportViewSource::rsAll, 0, column.SourceIndex),
+                    FSettings.ListView->Text(TExportViewSource::rsAll, 0, column.SourceIndex),
                     formats.BooleanTrue(), formats.BooleanFalse());
             else
                 column.ColType = ectInteger;
@@ -539,7 +492,7 @@ void THalvaneColumns::SetupColumn(THalvaneColumn& column, int line)
         break;
     case esStringGrid:
         column.ColType = ectString;
-        if (FAutoCalcStrType)
+        if (FSettings.AutoCalcStrType)
             column.ColType =
                 GuessColType(ViewText(column.SourceIndex), formats.BooleanTrue(), formats.BooleanFalse());
         break;
@@ -550,10 +503,10 @@ void THalvaneColumns::SetupColumn(THalvaneColumn& column, int line)
 
     // Caption.
     QString caption;
-    if (FindNameValue(FCaptions, column.Name, caption)) {
+    if (FindNameValue(FSettings.Captions, column.Name, caption)) {
         column.Caption = caption;
     } else {
-        switch (FExportSource) {
+        switch (FSettings.ExportSource) {
         case esDataSet:
             column.Caption = field ? field->DisplayLabel() : QString();
             break;
@@ -562,13 +515,13 @@ void THalvaneColumns::SetupColumn(THalvaneColumn& column, int line)
             column.Caption = ViewSource() ? ViewSource()->ColumnCaption(column.SourceIndex) : QString();
             break;
         case esStringGrid:
-            if (FCaptionRow < 0 || !FStringGrid ||
-                FCaptionRow >= FStringGrid->RowCount(TExportViewSource::rsAll))
-                column.Caption = FCaptionRow < 0 ? QStringLiteral("ColNo_%1").arg(column.SourceIndex)
+            if (FSettings.CaptionRow < 0 || !FSettings.StringGrid ||
+                FSettings.CaptionRow >= FSettings.StringGrid->RowCount(TExportViewSource::rsAll))
+                column.Caption = FSettings.CaptionRow < 0 ? QStringLiteral("ColNo_%1").arg(column.SourceIndex)
                                                  : QString();
             else
                 column.Caption =
-                    FStringGrid->Text(TExportViewSource::rsAll, FCaptionRow, column.SourceIndex);
+                    FSettings.StringGrid->Text(TExportViewSource::rsAll, FSettings.CaptionRow, column.SourceIndex);
             break;
         case esCustom:
             column.Caption = custom ? custom->Caption() : QString();
@@ -578,12 +531,12 @@ void THalvaneColumns::SetupColumn(THalvaneColumn& column, int line)
 
     // Width in characters.
     QString width;
-    if (FindNameValue(FColumnsWidth, column.Name, width)) {
+    if (FindNameValue(FSettings.ColumnsWidth, column.Name, width)) {
         column.Width = width.trimmed().toInt();
-    } else if (FAutoCalcColWidth) {
+    } else if (FSettings.AutoCalcColWidth) {
         column.Width = 0;
     } else {
-        switch (FExportSource) {
+        switch (FSettings.ExportSource) {
         case esDataSet:
             if (field) {
                 column.Width = field->DisplayWidth();
@@ -596,7 +549,7 @@ void THalvaneColumns::SetupColumn(THalvaneColumn& column, int line)
             }
             break;
         case esListView:
-            column.Width = FListView ? FListView->ColumnPixelWidth(column.SourceIndex) /
+            column.Width = FSettings.ListView ? FSettings.ListView->ColumnPixelWidth(column.SourceIndex) /
                                            kListViewCharPixels
                                      : 0;
             break;
@@ -639,7 +592,7 @@ void THalvaneColumns::SetupColumn(THalvaneColumn& column, int line)
     }
     QString userFormat;
     column.ExactValue = false;
-    if (FindNameValue(FUserFormats, column.Name, userFormat)) {
+    if (FindNameValue(FSettings.UserFormats, column.Name, userFormat)) {
         column.Format = userFormat;
     } else if (formats.WritesExact(column.ColType)) {
         column.Format.clear();
@@ -648,9 +601,9 @@ void THalvaneColumns::SetupColumn(THalvaneColumn& column, int line)
 
     // Alignment.
     column.Align = ecaLeft;
-    if (FHasColumnsAlign) {
+    if (FSettings.HasColumnsAlign) {
         QString align;
-        if (FindNameValue(FColumnsAlign, column.Name, align)) {
+        if (FindNameValue(FSettings.ColumnsAlign, column.Name, align)) {
             const QString upper = align.trimmed().toUpper();
             column.Align = upper.startsWith(QLatin1Char('C'))   ? ecaCenter
                            : upper.startsWith(QLatin1Char('R')) ? ecaRight
@@ -676,11 +629,11 @@ void THalvaneColumns::SetupColumn(THalvaneColumn& column, int line)
     column.IsString = column.ColType == ectString;
     column.Length = 0;
     if (column.IsString) {
-        switch (FExportSource) {
+        switch (FSettings.ExportSource) {
         case esListView:
         case esStringGrid: {
             QString length;
-            if (FindNameValue(FColumnsLength, column.Name, length)) {
+            if (FindNameValue(FSettings.ColumnsLength, column.Name, length)) {
                 bool ok = false;
                 const int n = length.trimmed().toInt(&ok);
                 column.Length = ok ? n : kMaxStringLength;
@@ -709,17 +662,17 @@ void THalvaneColumns::SetupColumn(THalvaneColumn& column, int line)
 
 void THalvaneColumns::Fill(bool allowBlobs)
 {
-    ReadSettings();
+    FSettings = FAccess->ColumnSettings();
     Clear();
     const int candidates =
-        FExportedFields.isEmpty() ? SourceColumnCount() : int(FExportedFields.size());
+        FSettings.ExportedFields.isEmpty() ? SourceColumnCount() : int(FSettings.ExportedFields.size());
     std::vector<int> lines;
     for (int i = 0; i < candidates; ++i) {
         const int index = FindSourceIndex(i, allowBlobs);
         if (index == -1)
             continue;
         Add().SourceIndex = index;
-        lines.push_back(FExportedFields.isEmpty() ? -1 : i);
+        lines.push_back(FSettings.ExportedFields.isEmpty() ? -1 : i);
     }
     for (int i = 0; i < Count(); ++i)
         SetupColumn(Items(i), lines[size_t(i)]);
@@ -753,7 +706,7 @@ bool THalvaneColumns::IsNull(int i) const
 QVariant THalvaneColumns::GetValue(int i) const
 {
     const TField* field = Items(i).Field;
-    if (FExportSource != esDataSet && FExportSource != esDBGrid)
+    if (FSettings.ExportSource != esDataSet && FSettings.ExportSource != esDBGrid)
         return QString();
     return field ? field->Value() : QVariant();
 }
@@ -763,7 +716,7 @@ void THalvaneColumns::AutoCalcWidths(bool withCaptions)
     std::vector<bool> measured(FItems.size());
     for (size_t i = 0; i < FItems.size(); ++i) {
         QString unused;
-        measured[i] = !FindNameValue(FColumnsWidth, FItems[i]->Name, unused);
+        measured[i] = !FindNameValue(FSettings.ColumnsWidth, FItems[i]->Name, unused);
         if (withCaptions && measured[i])
             FItems[i]->Width = std::max(FItems[i]->Width, int(FItems[i]->Caption.size()));
     }
@@ -785,12 +738,12 @@ void THalvaneColumns::AutoCalcWidths(bool withCaptions)
     FAccess->GoToFirstRow();
     if (FAccess->IsSourceEmpty())
         return;
-    for (int i = 0; i < FSkipRecCount && !FAccess->EndOfSource(); ++i)
+    for (int i = 0; i < FSettings.SkipRecCount && !FAccess->EndOfSource(); ++i)
         FAccess->NextRow();
     // The cells of list views are read by the counter, as in the run.
     FAccess->SetRecordCounter(0);
     FScanCounter = 0;
-    while (!FAccess->EndOfSource() && (FExportRecCount == 0 || FScanCounter < FExportRecCount)) {
+    while (!FAccess->EndOfSource() && (FSettings.ExportRecCount == 0 || FScanCounter < FSettings.ExportRecCount)) {
         for (size_t i = 0; i < FItems.size(); ++i) {
             if (!measured[i])
                 continue;
@@ -813,7 +766,7 @@ void THalvaneColumns::GetSourceCellValue(int i, QString& text, QVariant& data) c
     const THalvaneFormats& formats = *Formats();
     text.clear();
     data = QVariant();
-    if (FExportSource == esDataSet || FExportSource == esDBGrid) {
+    if (FSettings.ExportSource == esDataSet || FSettings.ExportSource == esDBGrid) {
         const TField* field = column.Field;
         if (!field)
             return;
@@ -883,10 +836,10 @@ void THalvaneColumns::GetSourceCellValue(int i, QString& text, QVariant& data) c
     }
 
     // Text sources.
-    if (FExportSource == esCustom) {
-        if (FCustomSource && column.SourceIndex >= 0 &&
-            column.SourceIndex < FCustomSource->ColumnCount())
-            text = FCustomSource->Columns().Items(column.SourceIndex)->GetValueText();
+    if (FSettings.ExportSource == esCustom) {
+        if (FSettings.CustomSource && column.SourceIndex >= 0 &&
+            column.SourceIndex < FSettings.CustomSource->ColumnCount())
+            text = FSettings.CustomSource->Columns().Items(column.SourceIndex)->GetValueText();
     } else {
         text = ViewText(column.SourceIndex);
     }

@@ -22,11 +22,40 @@ class TField;
 class THalvaneFormats;
 class ThvCustomSource4;
 
+// The settings of its component that the column list reads. A format that has no such
+// setting leaves it empty, False or -1 (CaptionRow); HasColumnsWidth and HasColumnsAlign
+// tell whether the format has the list at all.
+struct THalvaneColumnSettings {
+    QStringList ExportedFields;
+    THalvaneSource ExportSource = esDataSet;
+    QPointer<TDataSet> DataSet;
+    QPointer<ThvCustomSource4> CustomSource;
+    TExportViewSource* ListView = nullptr;
+    TExportViewSource* DBGrid = nullptr;
+    TExportViewSource* StringGrid = nullptr;
+    bool OnlyVisibleFields = false;
+    QPointer<THalvaneFormats> Formats;
+    bool AutoCalcStrType = false;
+    int CaptionRow = -1;
+    QStringList UserFormats;
+    bool HasColumnsWidth = false;
+    QStringList ColumnsWidth;
+    QStringList Captions;
+    bool HasColumnsAlign = false;
+    QStringList ColumnsAlign;
+    int SkipRecCount = 0;
+    int ExportRecCount = 0;
+    QStringList ColumnsLength;
+    bool AutoCalcColWidth = false;
+};
+
 // How the columns move through the source of their component: the component
 // implements it with its source adapter.
 class THalvaneSourceAccess {
 public:
     virtual ~THalvaneSourceAccess() = default;
+    // The component's settings, read at the start of Fill.
+    virtual THalvaneColumnSettings ColumnSettings() const = 0;
     virtual QVariant GetSourcePosition() = 0;
     virtual void GotoSourcePosition(const QVariant& position) = 0;
     virtual void FreeSourcePosition(QVariant& position) = 0;
@@ -68,9 +97,8 @@ public:
     int Index = -1;
 };
 
-// The export columns of a run, built from the source by Fill. The component's
-// settings are read by published property name, so a setting that a format does
-// not publish counts as absent.
+// The export columns of a run, built from the source by Fill over the component's
+// column settings.
 // The data set a source kind reads: the data set itself, or the one a DB grid is bound to.
 TDataSet* ExportSourceDataSet(THalvaneSource kind, TDataSet* dataSet, TExportViewSource* dbGrid);
 // The view a source kind reads rows from; nullptr for a data set or a custom source.
@@ -81,7 +109,7 @@ class THalvaneColumns {
 public:
     using TWidthCallback = std::function<QString(const QString& text)>;
 
-    THalvaneColumns(QObject* owner, THalvaneSourceAccess* access, TWidthCallback widthCallback);
+    THalvaneColumns(THalvaneSourceAccess* access, TWidthCallback widthCallback);
     ~THalvaneColumns();
     THalvaneColumns(const THalvaneColumns&) = delete;
     THalvaneColumns& operator=(const THalvaneColumns&) = delete;
@@ -107,13 +135,12 @@ public:
     void GetSourceCellValue(int i, QString& text, QVariant& data) const;
 
     // The settings read by Fill.
-    THalvaneSource ExportSource() const { return FExportSource; }
+    THalvaneSource ExportSource() const { return FSettings.ExportSource; }
     THalvaneFormats* Formats() const;
-    int SkipRecCount() const { return FSkipRecCount; }
-    int ExportRecCount() const { return FExportRecCount; }
+    int SkipRecCount() const { return FSettings.SkipRecCount; }
+    int ExportRecCount() const { return FSettings.ExportRecCount; }
 
 private:
-    void ReadSettings();
     int SourceColumnCount() const;
     int FindSourceIndex(int i, bool allowBlobs) const;
     TField* FieldOfSource(int sourceIndex) const;
@@ -122,35 +149,14 @@ private:
     QString ViewText(int column) const;
     void SetupColumn(THalvaneColumn& column, int position);
 
-    QObject* FOwner;
     THalvaneSourceAccess* FAccess;
     TWidthCallback FWidthCallback;
     int FScanCounter = 0;
     std::vector<std::unique_ptr<THalvaneColumn>> FItems;
     std::unique_ptr<THalvaneFormats> FDefaultFormats;
 
-    // Settings of the owner.
-    QStringList FExportedFields;
-    THalvaneSource FExportSource = esDataSet;
-    QPointer<TDataSet> FDataSet;
-    QPointer<ThvCustomSource4> FCustomSource;
-    TExportViewSource* FListView = nullptr;
-    TExportViewSource* FDBGrid = nullptr;
-    TExportViewSource* FStringGrid = nullptr;
-    bool FOnlyVisibleFields = false;
-    QPointer<THalvaneFormats> FFormats;
-    bool FAutoCalcStrType = false;
-    int FCaptionRow = -1;
-    QStringList FUserFormats;
-    bool FHasColumnsWidth = false;
-    QStringList FColumnsWidth;
-    QStringList FCaptions;
-    bool FHasColumnsAlign = false;
-    QStringList FColumnsAlign;
-    int FSkipRecCount = 0;
-    int FExportRecCount = 0;
-    QStringList FColumnsLength;
-    bool FAutoCalcColWidth = false;
+    // The owner's settings as Fill read them.
+    THalvaneColumnSettings FSettings;
 };
 
 // One cell of the current row.

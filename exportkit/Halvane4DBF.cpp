@@ -612,4 +612,13 @@ void THalvane4DBF::LoadTemplate(TQIniFile& ini)
     SetColumnsLength(ReadTemplateLines(ini, kLength));
 }
 
+THalvaneColumnSettings THalvane4DBF::ColumnSettings() const
+{
+    THalvaneColumnSettings s = THalvane4Text::ColumnSettings();
+    s.Captions = Captions();
+    s.Formats = Formats();
+    s.ColumnsLength = ColumnsLength();
+    return s;
+}
+
 } // namespace harlock

@@ -75,6 +75,7 @@ class THalvane4DBF : public THalvane4Text {
     Q_PROPERTY(harlock::THalvaneFormats* Formats READ Formats WRITE SetFormats)
 
 public:
+    THalvaneColumnSettings ColumnSettings() const override;
     explicit THalvane4DBF(QObject* owner = nullptr);
     ~THalvane4DBF() override;
 

@@ -881,4 +881,11 @@ void THalvane4Docx::EndExport()
     THalvane4AdvancedText::EndExport();
 }
 
+THalvaneColumnSettings THalvane4Docx::ColumnSettings() const
+{
+    THalvaneColumnSettings s = THalvane4AdvancedText::ColumnSettings();
+    AddCaptionSettings(s);
+    return s;
+}
+
 } // namespace harlock

@@ -167,6 +167,7 @@ class THalvane4Docx : public THalvane4AdvancedText {
     Q_PROPERTY(QStringList UserFormats READ UserFormats WRITE SetUserFormats)
 
 public:
+    THalvaneColumnSettings ColumnSettings() const override;
     explicit THalvane4Docx(QObject* owner = nullptr);
     ~THalvane4Docx() override;
 

@@ -661,4 +661,11 @@ void THalvane4HTML::SaveStyleToFile(const QString& fileName)
     ini.UpdateFile();
 }
 
+THalvaneColumnSettings THalvane4HTML::ColumnSettings() const
+{
+    THalvaneColumnSettings s = THalvane4FormatText::ColumnSettings();
+    AddAlignSettings(s);
+    return s;
+}
+
 } // namespace harlock

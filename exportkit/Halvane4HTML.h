@@ -18,6 +18,19 @@ namespace harlock {
 
 // The data table's attributes and colours.
 struct TTableOptions {
+    Q_GADGET
+    Q_PROPERTY(int Border MEMBER Border)
+    Q_PROPERTY(int CellPadding MEMBER CellPadding)
+    Q_PROPERTY(int CellSpacing MEMBER CellSpacing)
+    Q_PROPERTY(QStringList AdvancedAttributes MEMBER AdvancedAttributes)
+    Q_PROPERTY(int HeadersRowBgColor MEMBER HeadersRowBgColor)
+    Q_PROPERTY(int HeadersRowFontColor MEMBER HeadersRowFontColor)
+    Q_PROPERTY(int TableBgColor MEMBER TableBgColor)
+    Q_PROPERTY(int TableFontColor MEMBER TableFontColor)
+    Q_PROPERTY(int OddRowBgColor MEMBER OddRowBgColor)
+    Q_PROPERTY(int BorderColor MEMBER BorderColor)
+    Q_PROPERTY(QString BackgroundFileName MEMBER BackgroundFileName)
+public:
     int Border = 1;
     int CellPadding = 4;
     int CellSpacing = 1;
@@ -48,6 +61,16 @@ struct THTMLOptions {
 };
 
 struct THalvaneHTMLNavigation {
+    Q_GADGET
+    Q_PROPERTY(QString IndexLinkTemplate MEMBER IndexLinkTemplate)
+    Q_PROPERTY(bool OnTop MEMBER OnTop)
+    Q_PROPERTY(bool OnBottom MEMBER OnBottom)
+    Q_PROPERTY(QString IndexLinkTitle MEMBER IndexLinkTitle)
+    Q_PROPERTY(QString FirstLinkTitle MEMBER FirstLinkTitle)
+    Q_PROPERTY(QString PriorLinkTitle MEMBER PriorLinkTitle)
+    Q_PROPERTY(QString NextLinkTitle MEMBER NextLinkTitle)
+    Q_PROPERTY(QString LastLinkTitle MEMBER LastLinkTitle)
+public:
     QString IndexLinkTemplate;
     bool OnTop = true;
     bool OnBottom = true;
@@ -75,6 +98,7 @@ class THalvane4HTML : public THalvane4FormatText {
     Q_PROPERTY(QStringList ColumnsAlign READ ColumnsAlign WRITE SetColumnsAlign)
 
 public:
+    THalvaneColumnSettings ColumnSettings() const override;
     enum TUsingCSS : int { usInternal, usExternal };
     Q_ENUM(TUsingCSS)
     enum THTMLTemplate : int {

@@ -490,4 +490,12 @@ void THalvane4Clipboard::EndExport()
     THalvane4Memory::EndExport();
 }
 
+THalvaneColumnSettings THalvane4Clipboard::ColumnSettings() const
+{
+    THalvaneColumnSettings s = THalvane4Memory::ColumnSettings();
+    AddCaptionSettings(s);
+    AddWidthSettings(s);
+    return s;
+}
+
 } // namespace harlock

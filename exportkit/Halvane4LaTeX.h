@@ -127,6 +127,7 @@ class THalvane4Clipboard : public THalvane4Memory {
     Q_PROPERTY(QStringList ColumnsWidth READ ColumnsWidth WRITE SetColumnsWidth)
 
 public:
+    THalvaneColumnSettings ColumnSettings() const override;
     enum TQClipboardExportType : int { etSeparated, etFixed };
     Q_ENUM(TQClipboardExportType)
 

@@ -629,4 +629,11 @@ TBaseODFFile::TStyleParts THalvane4ODS::StyleParts()
     return parts;
 }
 
+THalvaneColumnSettings THalvane4ODS::ColumnSettings() const
+{
+    THalvaneColumnSettings s = THalvane4AdvancedText::ColumnSettings();
+    AddCaptionSettings(s);
+    return s;
+}
+
 } // namespace harlock

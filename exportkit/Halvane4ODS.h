@@ -43,6 +43,7 @@ class THalvane4ODS : public THalvane4AdvancedText {
     Q_PROPERTY(QString SheetName READ SheetName WRITE SetSheetName)
 
 public:
+    THalvaneColumnSettings ColumnSettings() const override;
     explicit THalvane4ODS(QObject* owner = nullptr);
     ~THalvane4ODS() override;
 

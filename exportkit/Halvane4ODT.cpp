@@ -395,4 +395,11 @@ TBaseODFFile::TStyleParts THalvane4ODT::StyleParts()
     return parts;
 }
 
+THalvaneColumnSettings THalvane4ODT::ColumnSettings() const
+{
+    THalvaneColumnSettings s = THalvane4AdvancedText::ColumnSettings();
+    AddCaptionSettings(s);
+    return s;
+}
+
 } // namespace harlock

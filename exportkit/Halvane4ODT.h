@@ -44,6 +44,7 @@ class THalvane4ODT : public THalvane4AdvancedText {
     Q_PROPERTY(QString TableName READ TableName WRITE SetTableName)
 
 public:
+    THalvaneColumnSettings ColumnSettings() const override;
     // Which row FlushRow writes.
     enum TFlushMode : int { fmCaption, fmData, fmLastCaption, fmLastData };
 

@@ -1291,4 +1291,12 @@ QStringList SplitEscapedText(const QString& text, int count)
     return pieces;
 }
 
+THalvaneColumnSettings THalvane4PDF::ColumnSettings() const
+{
+    THalvaneColumnSettings s = THalvane4FormatText::ColumnSettings();
+    AddWidthSettings(s);
+    AddAlignSettings(s);
+    return s;
+}
+
 } // namespace harlock

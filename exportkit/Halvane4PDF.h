@@ -240,6 +240,7 @@ class THalvane4PDF : public THalvane4FormatText {
     Q_PROPERTY(QStringList ColumnsAlign READ ColumnsAlign WRITE SetColumnsAlign)
 
 public:
+    THalvaneColumnSettings ColumnSettings() const override;
     using TGetCellFontColorEvent =
         std::function<void(THalvane4* sender, int recNo, int colNo, const QString& value, TColor& color)>;
 

@@ -316,4 +316,12 @@ void SetCaptionStyleDefaults(TrtfStyle& style)
     style.Alignment = talCenter;
 }
 
+THalvaneColumnSettings THalvane4RTF::ColumnSettings() const
+{
+    THalvaneColumnSettings s = THalvane4FormatText::ColumnSettings();
+    AddWidthSettings(s);
+    AddAlignSettings(s);
+    return s;
+}
+
 } // namespace harlock

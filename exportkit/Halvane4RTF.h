@@ -67,6 +67,7 @@ class THalvane4RTF : public THalvane4FormatText {
     Q_PROPERTY(QStringList ColumnsAlign READ ColumnsAlign WRITE SetColumnsAlign)
 
 public:
+    THalvaneColumnSettings ColumnSettings() const override;
     using TrtfGetStyleEvent = std::function<void(THalvane4* sender, TrtfStyle& style)>;
     using TrtfGetCaptionStyleEvent = std::function<void(THalvane4* sender, int colNo, TrtfStyle& style)>;
     using TrtfGetDataStyleEvent = std::function<void(THalvane4* sender, int row, int col, TrtfStyle& style)>;

@@ -97,25 +97,27 @@ void writeFormatMasks(TQIniFile& ini, const THalvaneFormats& f)
 
 void readFormatMasks(TQIniFile& ini, THalvaneFormats& f)
 {
+    const THalvaneTemplateFormats current{f.IntegerFormat(), f.FloatFormat(),    f.DateFormat(),
+                                          f.TimeFormat(),    f.DateTimeFormat(), f.CurrencyFormat(),
+                                          f.BooleanTrue(),   f.BooleanFalse(),   f.NULLString()};
+    const THalvaneTemplateFormats read = ReadTemplateFormats(ini, current);
     using TSetter = void (THalvaneFormats::*)(const QString&);
-    const auto mask = [&](const char* key, THalvaneFormats::TFormatKind kind, const QString& current,
+    const auto mask = [&](THalvaneFormats::TFormatKind kind, const QString& was, const QString& value,
                           TSetter set) {
-        const QString value = ini.ReadWideString(kFormats, QLatin1String(key), current);
         // The default mask written back unchanged stays the default, not the user's mask.
-        if (value == current && !f.IsUserFormat(kind))
+        if (value == was && !f.IsUserFormat(kind))
             return;
         (f.*set)(value);
     };
-    mask("Integer", THalvaneFormats::fkInteger, f.IntegerFormat(), &THalvaneFormats::SetIntegerFormat);
-    mask("Float", THalvaneFormats::fkFloat, f.FloatFormat(), &THalvaneFormats::SetFloatFormat);
-    mask("Date", THalvaneFormats::fkDate, f.DateFormat(), &THalvaneFormats::SetDateFormat);
-    mask("Time", THalvaneFormats::fkTime, f.TimeFormat(), &THalvaneFormats::SetTimeFormat);
-    mask("DateTime", THalvaneFormats::fkDateTime, f.DateTimeFormat(), &THalvaneFormats::SetDateTimeFormat);
-    mask("Currency", THalvaneFormats::fkCurrency, f.CurrencyFormat(), &THalvaneFormats::SetCurrencyFormat);
-    f.SetBooleanTrue(ini.ReadWideString(kFormats, QStringLiteral("BooleanTrue"), f.BooleanTrue()));
-    f.SetBooleanFalse(
-        ini.ReadWideString(kFormats, QStringLiteral("BooleanFalse"), f.BooleanFalse()));
-    f.SetNULLString(ini.ReadWideString(kFormats, QStringLiteral("NullString"), f.NULLString()));
+    mask(THalvaneFormats::fkInteger, current.Integer, read.Integer, &THalvaneFormats::SetIntegerFormat);
+    mask(THalvaneFormats::fkFloat, current.Float, read.Float, &THalvaneFormats::SetFloatFormat);
+    mask(THalvaneFormats::fkDate, current.Date, read.Date, &THalvaneFormats::SetDateFormat);
+    mask(THalvaneFormats::fkTime, current.Time, read.Time, &THalvaneFormats::SetTimeFormat);
+    mask(THalvaneFormats::fkDateTime, current.DateTime, read.DateTime, &THalvaneFormats::SetDateTimeFormat);
+    mask(THalvaneFormats::fkCurrency, current.Currency, read.Currency, &THalvaneFormats::SetCurrencyFormat);
+    f.SetBooleanTrue(read.BooleanTrue);
+    f.SetBooleanFalse(read.BooleanFalse);
+    f.SetNULLString(read.NullString);
 }
 
 } // namespace
@@ -170,6 +172,18 @@ QStringList ReadTemplateLines(TQIniFile& ini, const QString& section)
         line = eq < 0 ? line : line.mid(eq + 1);
     }
     return lines;
+}
+
+THalvaneTemplateFormats ReadTemplateFormats(TQIniFile& ini, const THalvaneTemplateFormats& current)
+{
+    const auto read = [&](const char* key, const QString& value) {
+        return ini.ReadWideString(kFormats, QLatin1String(key), value);
+    };
+    return {read("Integer", current.Integer),         read("Float", current.Float),
+            read("Date", current.Date),               read("Time", current.Time),
+            read("DateTime", current.DateTime),       read("Currency", current.Currency),
+            read("BooleanTrue", current.BooleanTrue), read("BooleanFalse", current.BooleanFalse),
+            read("NullString", current.NullString)};
 }
 
 // ---------------------------------------------------------------- staged files
@@ -531,6 +545,20 @@ void THalvane4Memory::Execute()
     }
     if (hook)
         onMainThread([hook, text] { hook(text); });
+}
+
+THalvaneColumnSettings THalvane4FormatText::ColumnSettings() const
+{
+    THalvaneColumnSettings s = THalvane4AdvancedText::ColumnSettings();
+    AddCaptionSettings(s);
+    return s;
+}
+
+THalvaneColumnSettings THalvane4FormatTextSQL::ColumnSettings() const
+{
+    THalvaneColumnSettings s = THalvane4AdvancedText::ColumnSettings();
+    AddFormatSettings(s);
+    return s;
 }
 
 } // namespace harlock

@@ -132,6 +132,7 @@ class THalvane4FormatText : public THalvane4AdvancedText {
     Q_PROPERTY(QStringList UserFormats READ UserFormats WRITE SetUserFormats)
 
 public:
+    THalvaneColumnSettings ColumnSettings() const override;
     using THalvane4AdvancedText::THalvane4AdvancedText;
     void SaveTemplate(TQIniFile& iniFile) override;
     void LoadTemplate(TQIniFile& iniFile) override;
@@ -144,6 +145,7 @@ class THalvane4FormatTextSQL : public THalvane4AdvancedText {
     Q_PROPERTY(QStringList UserFormats READ UserFormats WRITE SetUserFormats)
 
 public:
+    THalvaneColumnSettings ColumnSettings() const override;
     using THalvane4AdvancedText::THalvane4AdvancedText;
     void SaveTemplate(TQIniFile& iniFile) override;
     void LoadTemplate(TQIniFile& iniFile) override;
@@ -167,5 +169,21 @@ private:
 // Template sections of the line lists: "line0", "line1", ... keys.
 void WriteTemplateLines(TQIniFile& iniFile, const QString& section, const QStringList& lines);
 QStringList ReadTemplateLines(TQIniFile& iniFile, const QString& section);
+
+// The masks and texts of a template's "FORMATS" section.
+struct THalvaneTemplateFormats {
+    QString Integer;
+    QString Float;
+    QString Date;
+    QString Time;
+    QString DateTime;
+    QString Currency;
+    QString BooleanTrue;
+    QString BooleanFalse;
+    QString NullString;
+};
+// The one reader of the section's masks and texts: a key the file does not hold keeps
+// its value in current.
+THalvaneTemplateFormats ReadTemplateFormats(TQIniFile& iniFile, const THalvaneTemplateFormats& current);
 
 } // namespace harlock

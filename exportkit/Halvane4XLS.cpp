@@ -2671,4 +2671,12 @@ void THalvane4XLS::WriteAggregates(TxlsSheet& sheet)
         ++sheet.CurrentRow;
 }
 
+THalvaneColumnSettings THalvane4XLS::ColumnSettings() const
+{
+    THalvaneColumnSettings s = THalvane4FormatText::ColumnSettings();
+    AddWidthSettings(s);
+    s.AutoCalcColWidth = AutoCalcColWidth();
+    return s;
+}
+
 } // namespace harlock

@@ -418,6 +418,7 @@ class THalvane4XLS : public THalvane4FormatText {
     Q_PROPERTY(harlock::TxlsEnums::TxlsStripType StripType READ StripType WRITE SetStripType)
 
 public:
+    THalvaneColumnSettings ColumnSettings() const override;
     using TxlsStripType = TxlsEnums::TxlsStripType;
 
     explicit THalvane4XLS(QObject* owner = nullptr);

@@ -537,4 +537,11 @@ void THalvane4XML::EndExport()
     THalvane4Text::EndExport();
 }
 
+THalvaneColumnSettings THalvane4XML::ColumnSettings() const
+{
+    THalvaneColumnSettings s = THalvane4Text::ColumnSettings();
+    AddCaptionSettings(s);
+    return s;
+}
+
 } // namespace harlock

@@ -54,6 +54,7 @@ class THalvane4XML : public THalvane4Text {
     Q_PROPERTY(QStringList UserFormats READ UserFormats WRITE SetUserFormats)
 
 public:
+    THalvaneColumnSettings ColumnSettings() const override;
     explicit THalvane4XML(QObject* owner = nullptr);
 
     TXMLOptions& Options() { return FOptions; }

@@ -1323,4 +1323,12 @@ void THalvane4Xlsx::EndExport()
     THalvane4FormatText::EndExport();
 }
 
+THalvaneColumnSettings THalvane4Xlsx::ColumnSettings() const
+{
+    THalvaneColumnSettings s = THalvane4FormatText::ColumnSettings();
+    AddWidthSettings(s);
+    s.AutoCalcColWidth = AutoCalcColWidth();
+    return s;
+}
+
 } // namespace harlock

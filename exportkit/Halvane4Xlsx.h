@@ -241,6 +241,7 @@ class THalvane4Xlsx : public THalvane4FormatText {
     Q_PROPERTY(QString SheetName READ SheetName WRITE SetSheetName)
 
 public:
+    THalvaneColumnSettings ColumnSettings() const override;
     explicit THalvane4Xlsx(QObject* owner = nullptr);
     ~THalvane4Xlsx() override;
 

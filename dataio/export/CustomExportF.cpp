@@ -1,7 +1,16 @@
 #include "dataio/export/CustomExportF.h"
+#include "dataio/export/ExportASCIIPage.h"
+#include "dataio/export/ExportHTMLPage.h"
+#include "dataio/export/ExportMDBPage.h"
+#include "dataio/export/ExportPDFPage.h"
+
+#include "dataio/export/ExportSQLPage.h"
 
 #include "dataio/export/ExportProgressFm.h"
+#include "dataio/export/ExportRTFPage.h"
 #include "dataio/export/ExportStylePage.h"
+#include "dataio/export/ExportXMLPage.h"
+#include "dataio/export/ExportXlsxPage.h"
 #include "dataio/export/ExportXlsDrawing.h"
 #include "exportkit/Halvane4ASCII.h"
 #include "exportkit/Halvane4Common.h"
@@ -17,6 +26,7 @@
 #include "servers/BaseServer.h"
 #include "settings/ToolGroupOptions.h"
 #include "shell/BaseDBDependF.h"
+#include "shell/dialogs/dnDialogs.h"
 #include "platform/db/FIBDataSet.h"
 #include "shell/wizards/dnWInfoPanel.h"
 #include "widgets/core/Controls.h"
@@ -80,15 +90,6 @@ QWidget* NewPage(const char* name)
 
 QChar SeparatorFromText(const QString& text)
 {
-    return CharFromDisplay(text);
-}
-
-QChar CommaFromText(const QString& text)
-{
-    if (text.compare(QStringLiteral("TAB"), Qt::CaseInsensitive) == 0)
-        return QChar(9);
-    if (text.compare(QStringLiteral("SPACE"), Qt::CaseInsensitive) == 0)
-        return QLatin1Char(' ');
     return CharFromDisplay(text);
 }
 
@@ -311,12 +312,12 @@ TfmCustomExport::TfmCustomExport(QWidget* parent) : TfmThreadedWizard(parent), F
     TemplateFilter = QStringLiteral("Export Templates (*.exp);;All Files (*)");
     laReady->setText(QStringLiteral("Click \"Run\" to start export."));
     CreateCorePages();
-    CreateTextPages();
-    CreatePDFPage();
-    CreateHTMLPage();
-    CreateRTFPage();
+    RTFPage->Bind([this] { return Quiet(); }, [this](TColor& color) { return SelectColor(color); });
+    RTFPage->StylePage->Confirm = [](const QString& text) { return ConfirmMessage(text); };
+    AskStyleFileNames(RTFPage->StylePage);
     CreateXLSPage();
-    CreateXlsxPage();
+    XlsxPage->Bind([this] { return Quiet(); }, [this](TColor& color) { return SelectColor(color); });
+    AskStyleFileNames(XlsxPage->StylePage);
     CreateDocxPage();
     CreateODFPages();
     ExportProgressFrame = new TExportProgressFrame(tsFinish);
@@ -438,7 +439,41 @@ void TfmCustomExport::CreateCorePages()
     for (auto [sheet, name] : {std::pair{&tsXLS, "tsXLS"}, {&tsMDB, "tsMDB"}, {&tsRTF, "tsRTF"}, {&tsHTML, "tsHTML"},
                                {&tsPDF, "tsPDF"}, {&tsASCII, "tsASCII"}, {&tsXML, "tsXML"}, {&tsSQL, "tsSQL"},
                                {&tsXlsx, "tsXlsx"}, {&tsDocx, "tsDocx"}, {&tsODS, "tsODS"}, {&tsODT, "tsODT"}}) {
-        *sheet = NewPage(name);
+        if (sheet == &tsXlsx) {
+            XlsxPage = new TExportXlsxPage([this] { return FEngine->XlsxComponent(); });
+            XlsxPage->setObjectName(QLatin1String(name));
+            tsXlsx = XlsxPage;
+        } else if (sheet == &tsRTF) {
+            RTFPage = new TExportRTFPage([this]() -> TRTFOptions& { return FEngine->RTFComponent()->Options(); });
+            RTFPage->setObjectName(QLatin1String(name));
+            tsRTF = RTFPage;
+        } else if (sheet == &tsHTML) {
+            HTMLPage = new TExportHTMLPage;
+            HTMLPage->setObjectName(QLatin1String(name));
+            tsHTML = HTMLPage;
+        } else if (sheet == &tsPDF) {
+            PDFPage = new TExportPDFPage;
+            PDFPage->setObjectName(QLatin1String(name));
+            tsPDF = PDFPage;
+        } else if (sheet == &tsMDB) {
+            MDBPage = new TExportMDBPage;
+            MDBPage->setObjectName(QLatin1String(name));
+            tsMDB = MDBPage;
+        } else if (sheet == &tsXML) {
+            XMLPage = new TExportXMLPage;
+            XMLPage->setObjectName(QLatin1String(name));
+            tsXML = XMLPage;
+        } else if (sheet == &tsASCII) {
+            ASCIIPage = new TExportASCIIPage;
+            ASCIIPage->setObjectName(QLatin1String(name));
+            tsASCII = ASCIIPage;
+        } else if (sheet == &tsSQL) {
+            SQLPage = new TExportSQLPage;
+            SQLPage->setObjectName(QLatin1String(name));
+            tsSQL = SQLPage;
+        } else {
+            *sheet = NewPage(name);
+        }
         pcExportTypeOptions->addWidget(*sheet);
     }
     options->addWidget(pcExportTypeOptions);
@@ -475,286 +510,6 @@ void TfmCustomExport::CreateCorePages()
     InsertPage(tsOptions, QStringLiteral("Set export options"));
 }
 
-void TfmCustomExport::CreateTextPages()
-{
-    // TXT and CSV.
-    auto* ascii = new QVBoxLayout(tsASCII);
-    gbTXTOptions = Named(tsASCII, "gbTXTOptions", new QGroupBox(QStringLiteral(" TXT options ")));
-    auto* txt = new QFormLayout(gbTXTOptions);
-    chTXTAutoCalcColWidth = NewCheck(gbTXTOptions, "chTXTAutoCalcColWidth", QStringLiteral("Calculate column width"));
-    chTXTAutoCalcColWidth->setChecked(true);
-    edTXTSpacing = NewSpin(gbTXTOptions, "edTXTSpacing", 0, 127);
-    txt->addRow(chTXTAutoCalcColWidth);
-    txt->addRow(QStringLiteral("Spacing"), edTXTSpacing);
-    gbCSVOptions = Named(tsASCII, "gbCSVOptions", new QGroupBox(QStringLiteral(" CSV options ")));
-    auto* csv = new QFormLayout(gbCSVOptions);
-    cbCSVComma = Named(gbCSVOptions, "cbCSVComma", new QComboBox);
-    cbCSVComma->setEditable(true);
-    cbCSVComma->addItems({QStringLiteral(","), QStringLiteral(";"), QStringLiteral("TAB"), QStringLiteral("SPACE")});
-    cbCSVComma->setEditText(QStringLiteral(","));
-    laCSVQuote = Named(gbCSVOptions, "laCSVQuote", new QLabel(QStringLiteral("Quote")));
-    cbCSVQuote = Named(gbCSVOptions, "cbCSVQuote", new QComboBox);
-    cbCSVQuote->setEditable(true);
-    cbCSVQuote->addItems({QStringLiteral("'"), QStringLiteral("\"")});
-    cbCSVQuote->setEditText(QStringLiteral("\""));
-    chCSVQuoteStrings = NewCheck(gbCSVOptions, "chCSVQuoteStrings", QStringLiteral("Quote strings"));
-    chCSVQuoteCaptions = NewCheck(gbCSVOptions, "chCSVQuoteCaptions", QStringLiteral("Quote captions"));
-    chCSVQuoteStrings->setChecked(true);
-    chCSVQuoteCaptions->setChecked(true);
-    csv->addRow(QStringLiteral("Comma"), cbCSVComma);
-    csv->addRow(laCSVQuote, cbCSVQuote);
-    csv->addRow(chCSVQuoteStrings);
-    csv->addRow(chCSVQuoteCaptions);
-    ascii->addWidget(gbTXTOptions);
-    ascii->addWidget(gbCSVOptions);
-    ascii->addStretch();
-
-    // XML.
-    auto* xmlPage = new QVBoxLayout(tsXML);
-    auto* gbXML = Named(tsXML, "gbXMLOptions", new QGroupBox(QStringLiteral(" XML options ")));
-    auto* xml = new QFormLayout(gbXML);
-    edXMLEncoding = Named(gbXML, "edXMLEncoding", new QComboBox);
-    edXMLEncoding->setEditable(true);
-    edXMLEncoding->addItem(QStringLiteral("iso-8859-1"));
-    for (int cp = 1250; cp <= 1258; ++cp)
-        edXMLEncoding->addItem(QStringLiteral("windows-%1").arg(cp));
-    cbXMLType = Named(gbXML, "cbXMLType", new QComboBox);
-    cbXMLType->addItems({QStringLiteral("Datapacket 2.0"), QStringLiteral("Access")});
-    chXMLStandalone = NewCheck(gbXML, "chXMLStandalone", QStringLiteral("Standalone"));
-    chXMLExportXSDSchema = NewCheck(gbXML, "chXMLExportXSDSchema", QStringLiteral("Export XSD Schema"));
-    chXMLExportXSDSchema->setEnabled(false);
-    xml->addRow(QStringLiteral("Encoding"), edXMLEncoding);
-    xml->addRow(QStringLiteral("XML type"), cbXMLType);
-    xml->addRow(chXMLStandalone);
-    xml->addRow(chXMLExportXSDSchema);
-    xmlPage->addWidget(gbXML);
-    xmlPage->addStretch();
-
-    // SQL.
-    auto* sqlPage = new QVBoxLayout(tsSQL);
-    auto* term = new QFormLayout;
-    edSQLStatementTerm = NewEdit(tsSQL, "edSQLStatementTerm");
-    edSQLStatementTerm->setMaxLength(1);
-    edSQLStatementTerm->setMaximumWidth(40);
-    edSQLStatementTerm->setText(QStringLiteral(";"));
-    term->addRow(QStringLiteral("Statement term"), edSQLStatementTerm);
-    sqlPage->addLayout(term);
-    auto* gbTable = Named(tsSQL, "gbSQLTableOptions", new QGroupBox(QStringLiteral(" Table options ")));
-    auto* table = new QFormLayout(gbTable);
-    edSQLTableName = NewEdit(gbTable, "edSQLTableName");
-    chSQLCreateTable = NewCheck(gbTable, "chSQLCreateTable", QStringLiteral("Add \"Create Table\" statement"));
-    table->addRow(QStringLiteral("Table name"), edSQLTableName);
-    table->addRow(chSQLCreateTable);
-    sqlPage->addWidget(gbTable);
-    auto* gbCommit = Named(tsSQL, "gbSQLCommitOptions", new QGroupBox(QStringLiteral(" Commit options ")));
-    auto* commit = new QGridLayout(gbCommit);
-    edSQLCommitRecCount = NewSpin(gbCommit, "edSQLCommitRecCount", 0, INT_MAX);
-    chSQLCommitAfterScript = NewCheck(gbCommit, "chSQLCommitAfterScript", QStringLiteral("Commit after script"));
-    edSQLCommitStatement = NewEdit(gbCommit, "edSQLCommitStatement");
-    commit->addWidget(new QLabel(QStringLiteral("Commit after"), gbCommit), 0, 0);
-    commit->addWidget(edSQLCommitRecCount, 0, 1);
-    commit->addWidget(new QLabel(QStringLiteral("record(s)"), gbCommit), 0, 2);
-    commit->addWidget(chSQLCommitAfterScript, 1, 0, 1, 3);
-    commit->addWidget(new QLabel(QStringLiteral("Commit statement"), gbCommit), 2, 0);
-    commit->addWidget(edSQLCommitStatement, 2, 1, 1, 2);
-    sqlPage->addWidget(gbCommit);
-    sqlPage->addStretch();
-
-    // Access: the settings are kept; no writer for the format runs here.
-    auto* mdbPage = new QVBoxLayout(tsMDB);
-    auto* gbMDB = Named(tsMDB, "gbMDBTableOptions", new QGroupBox(QStringLiteral(" Table options ")));
-    auto* mdb = new QFormLayout(gbMDB);
-    edMDBTableName = NewEdit(gbMDB, "edMDBTableName");
-    chMDBAutoCreateTable = NewCheck(gbMDB, "chMDBAutoCreateTable", QStringLiteral("Create new table if it does not exist"));
-    mdb->addRow(QStringLiteral("Table name"), edMDBTableName);
-    mdb->addRow(chMDBAutoCreateTable);
-    mdbPage->addWidget(gbMDB);
-    mdbPage->addStretch();
-}
-
-void TfmCustomExport::CreatePDFPage()
-{
-    auto* page = new QHBoxLayout(tsPDF);
-    auto* fonts = new QVBoxLayout;
-    tlPDFFonts = Named(tsPDF, "tlPDFFonts", new TcxTreeList);
-    tlPDFFonts->CreateColumn();
-    tlPDFFonts->SetShowHeader(false);
-    tlPDFFonts->setRootIsDecorated(false);
-    tlPDFFonts->SetEditing(false);
-    tlPDFFonts->OnCustomDrawCell = TreeListCustomDrawCell;
-    tlPDFFonts->header()->setStretchLastSection(true);
-    fonts->addWidget(tlPDFFonts);
-    auto* font = new QFormLayout;
-    cbPDFFontName = Named(tsPDF, "cbPDFFontName", new QComboBox);
-    cbPDFFontName->addItems({QStringLiteral("Helvetica"), QStringLiteral("Helvetica Bold"),
-                             QStringLiteral("Helvetica Oblique"), QStringLiteral("Helvetica Bold Oblique"),
-                             QStringLiteral("Courier"), QStringLiteral("Courier Bold"), QStringLiteral("Courier Oblique,"),
-                             QStringLiteral("Courier Bold Oblique"), QStringLiteral("Times Roman"),
-                             QStringLiteral("Times Bold"), QStringLiteral("Times Italic,"),
-                             QStringLiteral("Times Bold Italic"), QStringLiteral("Symbol"), QStringLiteral("Zapf Dingbats")});
-    cbPDFFontEncoding = Named(tsPDF, "cbPDFFontEncoding", new QComboBox);
-    cbPDFFontEncoding->addItems({QStringLiteral("StandardEncoding"), QStringLiteral("WinAnsiEncoding"),
-                                 QStringLiteral("MacRomanEncoding"), QStringLiteral("PDFDocEncoding")});
-    edPDFFontSize = NewSpin(tsPDF, "edPDFFontSize", 1, 999);
-    font->addRow(QStringLiteral("Base font name"), cbPDFFontName);
-    font->addRow(QStringLiteral("Font encoding"), cbPDFFontEncoding);
-    font->addRow(QStringLiteral("Font size"), edPDFFontSize);
-    fonts->addLayout(font);
-    paPDFFontColor = Named(tsPDF, "paPDFFontColor", new QLabel(QStringLiteral("Sample")));
-    paPDFFontColor->setAlignment(Qt::AlignCenter);
-    paPDFFontColor->setAutoFillBackground(true);
-    paPDFFontColor->setFrameShape(QFrame::StyledPanel);
-    paPDFFontColor->setMinimumHeight(40);
-    fonts->addWidget(paPDFFontColor);
-    buPDFFontColor = Named(tsPDF, "buPDFFontColor", new QPushButton(QStringLiteral("Font color...")));
-    fonts->addWidget(buPDFFontColor);
-    page->addLayout(fonts);
-
-    auto* right = new QVBoxLayout;
-    auto* gbPage = Named(tsPDF, "gbPDFPageOptions", new QGroupBox(QStringLiteral(" Page options ")));
-    auto* p = new QFormLayout(gbPage);
-    auto numberEdit = [](QWidget* parent, const char* name) {
-        QLineEdit* edit = NewEdit(parent, name);
-        edit->setAlignment(Qt::AlignRight);
-        return edit;
-    };
-    cbPDFPageFormat = Named(gbPage, "cbPDFPageFormat", new QComboBox);
-    cbPDFPageFormat->addItems({QStringLiteral("Letter"), QStringLiteral("Legal"), QStringLiteral("A3"),
-                               QStringLiteral("A4"), QStringLiteral("A5"), QStringLiteral("B5(JIS)"),
-                               QStringLiteral("US Std Fanfold"), QStringLiteral("Fanfold"), QStringLiteral("User")});
-    edPDFPageWidth = numberEdit(gbPage, "edPDFPageWidth");
-    edPDFPageHeight = numberEdit(gbPage, "edPDFPageHeight");
-    cbPDFPageUnits = Named(gbPage, "cbPDFPageUnits", new QComboBox);
-    cbPDFPageUnits->addItems({QStringLiteral("Inches"), QStringLiteral("Millimeters"), QStringLiteral("Dots")});
-    cbPDFPageOrientation = Named(gbPage, "cbPDFPageOrientation", new QComboBox);
-    cbPDFPageOrientation->addItems({QStringLiteral("Portrait"), QStringLiteral("Landscape")});
-    p->addRow(QStringLiteral("Page size"), cbPDFPageFormat);
-    p->addRow(QStringLiteral("Width"), edPDFPageWidth);
-    p->addRow(QStringLiteral("Height"), edPDFPageHeight);
-    p->addRow(QStringLiteral("Units"), cbPDFPageUnits);
-    p->addRow(QStringLiteral("Orientation"), cbPDFPageOrientation);
-    auto* gbMargins = Named(gbPage, "gbPDFMargins", new QGroupBox(QStringLiteral(" Margins ")));
-    auto* m = new QFormLayout(gbMargins);
-    edPDFPageMarginLeft = numberEdit(gbMargins, "edPDFPageMarginLeft");
-    edPDFPageMarginRight = numberEdit(gbMargins, "edPDFPageMarginRight");
-    edPDFPageMarginTop = numberEdit(gbMargins, "edPDFPageMarginTop");
-    edPDFPageMarginBottom = numberEdit(gbMargins, "edPDFPageMarginBottom");
-    m->addRow(QStringLiteral("Left"), edPDFPageMarginLeft);
-    m->addRow(QStringLiteral("Right"), edPDFPageMarginRight);
-    m->addRow(QStringLiteral("Top"), edPDFPageMarginTop);
-    m->addRow(QStringLiteral("Bottom"), edPDFPageMarginBottom);
-    p->addRow(gbMargins);
-    right->addWidget(gbPage);
-    auto* gbGrid = Named(tsPDF, "gbPDFGridOptions", new QGroupBox(QStringLiteral(" Grid options ")));
-    auto* g = new QFormLayout(gbGrid);
-    edPDFColSpacing = numberEdit(gbGrid, "edPDFColSpacing");
-    edPDFRowSpacing = numberEdit(gbGrid, "edPDFRowSpacing");
-    edPDFGridLineWidth = NewSpin(gbGrid, "edPDFGridLineWidth", 0, 100);
-    g->addRow(QStringLiteral("Col spacing"), edPDFColSpacing);
-    g->addRow(QStringLiteral("Row spacing"), edPDFRowSpacing);
-    g->addRow(QStringLiteral("Line width"), edPDFGridLineWidth);
-    right->addWidget(gbGrid);
-    right->addStretch();
-    page->addLayout(right);
-}
-
-namespace {
-
-// A number typed in a PDF edit; false for a text that is none.
-bool PDFNumber(const QString& text, double& value)
-{
-    bool ok = false;
-    const double read = QString(text.trimmed()).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-    if (ok && std::isfinite(read))
-        value = read;
-    return ok && std::isfinite(read);
-}
-
-} // namespace
-
-QString TfmCustomExport::GetPDFNumberFormat() const
-{
-    return FEngine->PDFComponent()->Options().PageOptions.Units() == unInch ? QStringLiteral("0.00")
-                                                                             : QStringLiteral("0");
-}
-
-QString TfmCustomExport::PDFNumberText(double value) const
-{
-    return QString::number(value, 'f', GetPDFNumberFormat() == QLatin1String("0.00") ? 2 : 0);
-}
-
-void TfmCustomExport::ShowPDFPageOptions()
-{
-    const THalvanePDFPageOptions& o = FEngine->PDFComponent()->Options().PageOptions;
-    const bool filling = FFilling;
-    FFilling = true;
-    cbPDFPageFormat->setCurrentIndex(o.Format());
-    cbPDFPageUnits->setCurrentIndex(o.Units());
-    cbPDFPageOrientation->setCurrentIndex(o.Orientation());
-    edPDFPageWidth->setText(PDFNumberText(o.Width()));
-    edPDFPageHeight->setText(PDFNumberText(o.Height()));
-    edPDFPageMarginLeft->setText(PDFNumberText(o.MarginLeft()));
-    edPDFPageMarginRight->setText(PDFNumberText(o.MarginRight()));
-    edPDFPageMarginTop->setText(PDFNumberText(o.MarginTop()));
-    edPDFPageMarginBottom->setText(PDFNumberText(o.MarginBottom()));
-    FFilling = filling;
-}
-
-void TfmCustomExport::FillPDFFonts()
-{
-    TPDFOptions& o = FEngine->PDFComponent()->Options();
-    const bool filling = FFilling;
-    FFilling = true;
-    tlPDFFonts->Clear();
-    const std::pair<const char*, const char*> captions[] = {{"sPDFHeaderFont", "Header Font"},
-                                                            {"sPDFCaptionFont", "Caption Font"},
-                                                            {"sPDFDataFont", "Data Font"},
-                                                            {"sPDFFooterFont", "Footer Font"}};
-    for (const auto& [id, text] : captions)
-        tlPDFFonts->Add()->SetTexts(0, LocalizeString(QLatin1String(id), QLatin1String(text)));
-    tlPDFFonts->SetFocusedNode(tlPDFFonts->Items(0));
-    FPDFFont = &o.HeaderFont;
-    FFilling = filling;
-    ShowPDFFont();
-}
-
-void TfmCustomExport::ShowPDFFont()
-{
-    if (!FPDFFont)
-        return;
-    const bool filling = FFilling;
-    FFilling = true;
-    cbPDFFontName->setCurrentIndex(FPDFFont->BaseFont);
-    cbPDFFontEncoding->setCurrentIndex(FPDFFont->FontEncoding);
-    edPDFFontSize->setValue(FPDFFont->FontSize);
-    FFilling = filling;
-    UpdatePDFFontSample();
-}
-
-void TfmCustomExport::UpdatePDFFontSample()
-{
-    if (!FPDFFont)
-        return;
-    const QString name = cbPDFFontName->currentText().toUpper();
-    QFont font = paPDFFontColor->font();
-    font.setPointSize(std::max(1, FPDFFont->FontSize));
-    font.setBold(name.contains(QLatin1String("BOLD")));
-    font.setItalic(name.contains(QLatin1String("OBLIQUE")) || name.contains(QLatin1String("ITALIC")));
-    if (name.contains(QLatin1String("COURIER")))
-        font.setFamily(QStringLiteral("Courier New"));
-    else if (name.contains(QLatin1String("TIMES")))
-        font.setFamily(QStringLiteral("Times New Roman"));
-    else if (name.contains(QLatin1String("SYMBOL")))
-        font.setFamily(QStringLiteral("Symbol"));
-    else
-        font.setFamily(QStringLiteral("Arial"));
-    paPDFFontColor->setFont(font);
-    QPalette palette = paPDFFontColor->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    palette.setColor(QPalette::WindowText, ColorToQColor(FPDFFont->FontColor));
-    paPDFFontColor->setPalette(palette);
-}
-
 bool TfmCustomExport::SelectColor(TColor& color)
 {
     const QColor chosen = QColorDialog::getColor(ColorToQColor(color), this);
@@ -765,375 +520,6 @@ bool TfmCustomExport::SelectColor(TColor& color)
         return false;
     color = value;
     return true;
-}
-
-void TfmCustomExport::ConnectPDFHandlers()
-{
-    auto options = [this]() -> TPDFOptions& { return FEngine->PDFComponent()->Options(); };
-    auto pageOptions = [this]() -> THalvanePDFPageOptions& { return FEngine->PDFComponent()->Options().PageOptions; };
-    connect(edPDFColSpacing, &QLineEdit::textChanged, this, [this, options](const QString& text) {
-        if (!Quiet())
-            PDFNumber(text, options().ColSpacing);
-    });
-    connect(edPDFRowSpacing, &QLineEdit::textChanged, this, [this, options](const QString& text) {
-        if (!Quiet())
-            PDFNumber(text, options().RowSpacing);
-    });
-    connect(edPDFGridLineWidth, &QSpinBox::valueChanged, this, [this, options](int value) {
-        if (!Quiet())
-            options().GridLineWidth = value;
-    });
-    connect(cbPDFPageFormat, &QComboBox::currentIndexChanged, this, [this, pageOptions](int index) {
-        if (Quiet() || index < 0)
-            return;
-        pageOptions().SetFormat(THalvanePageFormat(index));
-        ShowPDFPageOptions();
-    });
-    connect(cbPDFPageUnits, &QComboBox::currentIndexChanged, this, [this, pageOptions](int index) {
-        if (Quiet() || index < 0)
-            return;
-        pageOptions().SetUnits(THalvaneUnits(index));
-        ShowPDFPageOptions();
-    });
-    connect(cbPDFPageOrientation, &QComboBox::currentIndexChanged, this, [this, pageOptions](int index) {
-        if (Quiet() || index < 0)
-            return;
-        pageOptions().SetOrientation(THalvanePageOrientation(index));
-        ShowPDFPageOptions();
-    });
-    // A size or margin is taken when the edit is left; a text that is no number keeps it.
-    auto onExit = [this](QLineEdit* edit, std::function<void(double)> set, bool show) {
-        connect(edit, &QLineEdit::editingFinished, this, [this, edit, set, show] {
-            if (Quiet())
-                return;
-            double value = 0;
-            if (PDFNumber(edit->text(), value))
-                set(value);
-            if (show)
-                ShowPDFPageOptions();
-        });
-    };
-    onExit(edPDFPageWidth, [pageOptions](double v) { pageOptions().SetWidth(v); }, true);
-    onExit(edPDFPageHeight, [pageOptions](double v) { pageOptions().SetHeight(v); }, true);
-    onExit(edPDFPageMarginLeft, [pageOptions](double v) { pageOptions().SetMarginLeft(v); }, true);
-    onExit(edPDFPageMarginRight, [pageOptions](double v) { pageOptions().SetMarginRight(v); }, false);
-    onExit(edPDFPageMarginTop, [pageOptions](double v) { pageOptions().SetMarginTop(v); }, false);
-    onExit(edPDFPageMarginBottom, [pageOptions](double v) { pageOptions().SetMarginBottom(v); }, false);
-    tlPDFFonts->OnFocusedNodeChanged = [this, options](TcxTreeList* list, TcxTreeListNode*, TcxTreeListNode* node) {
-        if (Quiet() || !node)
-            return;
-        TPDFFont* fonts[] = {&options().HeaderFont, &options().CaptionFont, &options().DataFont,
-                             &options().FooterFont};
-        const int index = list->indexOfTopLevelItem(node);
-        if (index < 0 || index >= 4 || fonts[index] == FPDFFont)
-            return;
-        FPDFFont = fonts[index];
-        ShowPDFFont();
-    };
-    connect(cbPDFFontName, &QComboBox::currentIndexChanged, this, [this](int index) {
-        if (Quiet() || !FPDFFont || index < 0)
-            return;
-        FPDFFont->BaseFont = TPDFFontName(index);
-        UpdatePDFFontSample();
-    });
-    connect(cbPDFFontEncoding, &QComboBox::currentIndexChanged, this, [this](int index) {
-        if (Quiet() || !FPDFFont || index < 0)
-            return;
-        FPDFFont->FontEncoding = TPDFFontEncoding(index);
-    });
-    connect(edPDFFontSize, &QSpinBox::valueChanged, this, [this](int value) {
-        if (Quiet() || !FPDFFont)
-            return;
-        FPDFFont->FontSize = value;
-        UpdatePDFFontSample();
-    });
-    connect(buPDFFontColor, &QPushButton::clicked, this, [this] {
-        if (!FPDFFont)
-            return;
-        TColor color = FPDFFont->FontColor;
-        if (SelectColor(color)) {
-            FPDFFont->FontColor = color;
-            UpdatePDFFontSample();
-        }
-    });
-}
-
-namespace {
-
-// Calls back when the watched widget is clicked, or the pointer enters or leaves it.
-class TPointerFilter : public QObject {
-public:
-    TPointerFilter(QObject* parent, std::function<void()> click, std::function<void(bool)> hover = {})
-        : QObject(parent), FClick(std::move(click)), FHover(std::move(hover))
-    {
-    }
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        switch (event->type()) {
-        case QEvent::MouseButtonRelease:
-            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && FClick) {
-                FClick();
-                return true;
-            }
-            break;
-        case QEvent::Enter:
-            if (FHover)
-                FHover(true);
-            break;
-        case QEvent::Leave:
-            if (FHover)
-                FHover(false);
-            break;
-        default:
-            break;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void()> FClick;
-    std::function<void(bool)> FHover;
-};
-
-void Paint(QWidget* widget, QPalette::ColorRole role, TColor color)
-{
-    if (!widget)
-        return;
-    QPalette palette = widget->palette();
-    palette.setColor(role, ColorToQColor(color));
-    widget->setPalette(palette);
-}
-
-} // namespace
-
-void TfmCustomExport::CreateHTMLPage()
-{
-    auto* layout = new QVBoxLayout(tsHTML);
-    pcHTMLOptions = Named(tsHTML, "pcHTMLOptions", new QTabWidget);
-    layout->addWidget(pcHTMLOptions);
-
-    // Preview.
-    auto* preview = NewPage("tsHTMLPreview");
-    auto* pv = new QVBoxLayout(preview);
-    auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("Template"), preview));
-    cbTemplate = Named(preview, "cbTemplate", new QComboBox);
-    cbTemplate->addItems({QStringLiteral("Custom"), QStringLiteral("Black&White"), QStringLiteral("Classic"),
-                          QStringLiteral("ColorFul"), QStringLiteral("Gray"), QStringLiteral("MS_Money"),
-                          QStringLiteral("Murky"), QStringLiteral("Olive"), QStringLiteral("Plain"),
-                          QStringLiteral("Simple")});
-    top->addWidget(cbTemplate, 1);
-    buLoadHTMLTemplate = Named(preview, "buLoadHTMLTemplate", new QPushButton(QStringLiteral("&Load template...")));
-    buSaveHTMLTemplate = Named(preview, "buSaveHTMLTemplate", new QPushButton(QStringLiteral("&Save template... ")));
-    top->addWidget(buLoadHTMLTemplate);
-    top->addWidget(buSaveHTMLTemplate);
-    pv->addLayout(top);
-    paHTMLBackgroundColor = Named(preview, "paHTMLBackgroundColor", new QFrame);
-    paHTMLBackgroundColor->setAutoFillBackground(true);
-    paHTMLBackgroundColor->setFrameShape(QFrame::StyledPanel);
-    paHTMLBackgroundColor->setToolTip(QStringLiteral("Click to select background color"));
-    auto* bg = new QVBoxLayout(paHTMLBackgroundColor);
-    auto label = [](QWidget* parent, const char* name, const QString& text, const QString& hint) {
-        auto* l = Named(parent, name, new QLabel(text));
-        l->setToolTip(hint);
-        return l;
-    };
-    bg->addWidget(label(paHTMLBackgroundColor, "laHTMLTextFontColor", QStringLiteral("Default text"),
-                        QStringLiteral("Click to select default font color")));
-    auto* links = new QHBoxLayout;
-    for (auto [name, text, hint] :
-         {std::tuple{"laHTMLLinkColor", "Non-visited link", "Click to select non-visited link color"},
-          std::tuple{"laHTMLVLinkColor", "Visited link", "Click to select visited link color"},
-          std::tuple{"laHTMLALinkColor", "Active link", "Click to select active link color"}}) {
-        QLabel* l = label(paHTMLBackgroundColor, name, QLatin1String(text), QLatin1String(hint));
-        QFont f = l->font();
-        f.setUnderline(true);
-        l->setFont(f);
-        links->addWidget(l);
-    }
-    links->addStretch();
-    bg->addLayout(links);
-    auto* table = new QGridLayout;
-    table->setSpacing(1);
-    const char* rows[5][3] = {{"Num", "Name", "Age"},
-                              {" 1", " John", " 34"},
-                              {" 2", " Marcella", " 27"},
-                              {" 3", " Alex", " 25"},
-                              {" 4", " Julia", " 48"}};
-    int tableLabel = 0;
-    for (int r = 0; r < 5; ++r)
-        for (int c = 0; c < 3; ++c) {
-            QString panelName;
-            QString panelHint;
-            QString labelName;
-            QString labelHint;
-            if (r == 0) {
-                panelName = QStringLiteral("paHTMLHeadersRowBgColor_%1").arg(c + 1);
-                panelHint = QStringLiteral("Click to select header row color");
-                labelName = QStringLiteral("laHTMLHeadersRowFontColor_%1").arg(c + 1);
-                labelHint = QStringLiteral("Click to select header font color");
-            } else {
-                const bool odd = r % 2 == 0;
-                const int n = (r <= 2 ? 0 : 3) + c + 1;
-                panelName = (odd ? QStringLiteral("paHTMLOddRowBgColor_%1") : QStringLiteral("paHTMLTableBgColor_%1"))
-                                .arg(n);
-                panelHint = odd ? QStringLiteral("Click to select even row color")
-                                : QStringLiteral("Click to select odd row color");
-                labelName = QStringLiteral("laHTMLTableFontColor_%1").arg(++tableLabel);
-                labelHint = QStringLiteral("Click to select table font color");
-            }
-            auto* cell = new QFrame(paHTMLBackgroundColor);
-            cell->setObjectName(panelName);
-            cell->setToolTip(panelHint);
-            cell->setAutoFillBackground(true);
-            cell->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-            auto* cl = new QHBoxLayout(cell);
-            cl->setContentsMargins(4, 2, 4, 2);
-            auto* text = new QLabel(QLatin1String(rows[r][c]), cell);
-            text->setObjectName(labelName);
-            text->setToolTip(labelHint);
-            cl->addWidget(text);
-            table->addWidget(cell, r, c);
-        }
-    bg->addLayout(table);
-    bg->addStretch();
-    pv->addWidget(paHTMLBackgroundColor, 1);
-    pcHTMLOptions->addTab(preview, QStringLiteral("&Preview"));
-
-    // Basic.
-    auto* basic = NewPage("tsHTMLBasic");
-    auto* b = new QVBoxLayout(basic);
-    auto* title = new QFormLayout;
-    edHTMLTitle = NewEdit(basic, "edHTMLTitle");
-    title->addRow(QStringLiteral("Title"), edHTMLTitle);
-    b->addLayout(title);
-    auto* gbCSS = Named(basic, "gbHTMLCSS", new QGroupBox(QStringLiteral(" Cascade style sheet options ")));
-    auto* css = new QGridLayout(gbCSS);
-    raInternal = Named(gbCSS, "raInternal", new QRadioButton(QStringLiteral("Internal")));
-    raExternal = Named(gbCSS, "raExternal", new QRadioButton(QStringLiteral("External")));
-    raInternal->setChecked(true);
-    laHTMLCSSFileName = Named(gbCSS, "laHTMLCSSFileName", new QLabel(QStringLiteral("CSS file name")));
-    edHTMLCSSFileName = NewEdit(gbCSS, "edHTMLCSSFileName");
-    auto* buCSS = Named(gbCSS, "buHTMLCSSFileName", new QPushButton(QStringLiteral("...")));
-    chHTMLOverwriteCSSFile = NewCheck(gbCSS, "chHTMLOverwriteCSSFile", QStringLiteral("Overwrite CSS file if it exists"));
-    css->addWidget(raInternal, 0, 0);
-    css->addWidget(raExternal, 0, 1);
-    css->addWidget(laHTMLCSSFileName, 1, 0);
-    css->addWidget(edHTMLCSSFileName, 1, 1);
-    css->addWidget(buCSS, 1, 2);
-    css->addWidget(chHTMLOverwriteCSSFile, 2, 0, 1, 3);
-    for (QWidget* w : std::initializer_list<QWidget*>{laHTMLCSSFileName, edHTMLCSSFileName, chHTMLOverwriteCSSFile})
-        w->setEnabled(false);
-    b->addWidget(gbCSS);
-    chHTMLBoolAsCheckBox = NewCheck(basic, "chHTMLBoolAsCheckBox", QStringLiteral("Export boolean fields as HTML check boxes"));
-    b->addWidget(chHTMLBoolAsCheckBox);
-    b->addStretch();
-    pcHTMLOptions->addTab(basic, QStringLiteral("&Basic"));
-    connect(buCSS, &QPushButton::clicked, this, [this] {
-        const QString name = GetSaveFileName(QStringLiteral("Browse"), edHTMLCSSFileName->text(),
-                                             QStringLiteral("Style sheets files (*.css);;All Files (*)"));
-        if (!name.isEmpty())
-            edHTMLCSSFileName->setText(name);
-    });
-
-    // Multi-file.
-    auto* multi = NewPage("tshMultiFileExport");
-    auto* mv = new QVBoxLayout(multi);
-    auto* gbMulti = Named(multi, "gbHTMLMultiFile", new QGroupBox(QStringLiteral(" Multi-file export ")));
-    auto* mf = new QGridLayout(gbMulti);
-    chHTMLUseMultifile = NewCheck(gbMulti, "chHTMLUseMultifile", QStringLiteral("Use multi-file export"));
-    laHTMLFileRecCount = Named(gbMulti, "laHTMLFileRecCount", new QLabel(QStringLiteral("Record(s) in a single file")));
-    edHTMLMaxRecords = NewSpin(gbMulti, "edHTMLMaxRecords", -1000000, INT_MAX);
-    chHTMLGenerateIndex = NewCheck(gbMulti, "chHTMLGenerateIndex", QStringLiteral("Generate index"));
-    laPrefix = Named(gbMulti, "laPrefix", new QLabel(QStringLiteral("Prefix")));
-    edHTMLIndexLinkTemplate = NewEdit(gbMulti, "edHTMLIndexLinkTemplate");
-    edHTMLIndexLinkTemplate->setText(QStringLiteral("Page_"));
-    mf->addWidget(chHTMLUseMultifile, 0, 0, 1, 2);
-    mf->addWidget(laHTMLFileRecCount, 1, 0);
-    mf->addWidget(edHTMLMaxRecords, 1, 1);
-    mf->addWidget(chHTMLGenerateIndex, 2, 0, 1, 2);
-    mf->addWidget(laPrefix, 3, 0);
-    mf->addWidget(edHTMLIndexLinkTemplate, 3, 1);
-    mv->addWidget(gbMulti);
-    auto* gbNav = Named(multi, "gbHTMLNavigation", new QGroupBox(QStringLiteral(" Navigation ")));
-    auto* nav = new QGridLayout(gbNav);
-    chHTMLNavigationOnTop = NewCheck(gbNav, "chHTMLNavigationOnTop", QStringLiteral("On top"));
-    chHTMLNavigationOnBottom = NewCheck(gbNav, "chHTMLNavigationOnBottom", QStringLiteral("On bottom"));
-    chHTMLNavigationOnTop->setChecked(true);
-    chHTMLNavigationOnBottom->setChecked(true);
-    nav->addWidget(chHTMLNavigationOnTop, 0, 0);
-    nav->addWidget(chHTMLNavigationOnBottom, 0, 1);
-    struct TLink {
-        QLabel** Label;
-        QLineEdit** Edit;
-        const char* LabelName;
-        const char* EditName;
-        const char* Text;
-        const char* Value;
-    };
-    const TLink linkRows[] = {
-        {&laHTMLIndexLinkTitle, &edHTMLIndexLinkTitle, "laHTMLIndexLinkTitle", "edHTMLIndexLinkTitle", "Index link", "Index"},
-        {&laHTMLFirstLinkTitle, &edHTMLFirstLinkTitle, "laHTMLFirstLinkTitle", "edHTMLFirstLinkTitle", "First link", "First"},
-        {&laHTMLPriorLinkTitle, &edHTMLPriorLinkTitle, "laHTMLPriorLinkTitle", "edHTMLPriorLinkTitle", "Prior link", "Prior"},
-        {&laHTMLNextLinkTitle, &edHTMLNextLinkTitle, "laHTMLNextLinkTitle", "edHTMLNextLinkTitle", "Next link", "Next"},
-        {&laHTMLLastLinkTitle, &edHTMLLastLinkTitle, "laHTMLLastLinkTitle", "edHTMLLastLinkTitle", "Last link", "Last"},
-    };
-    int row = 1;
-    for (const TLink& l : linkRows) {
-        *l.Label = Named(gbNav, l.LabelName, new QLabel(QLatin1String(l.Text)));
-        *l.Edit = NewEdit(gbNav, l.EditName);
-        (*l.Edit)->setText(QLatin1String(l.Value));
-        nav->addWidget(*l.Label, row, 0);
-        nav->addWidget(*l.Edit, row, 1);
-        ++row;
-    }
-    mv->addWidget(gbNav);
-    mv->addStretch();
-    pcHTMLOptions->addTab(multi, QStringLiteral("Multi-file"));
-
-    // Advanced.
-    auto* advanced = NewPage("tsHTMLAdvanced");
-    auto* av = new QVBoxLayout(advanced);
-    auto* gbBody = Named(advanced, "gbHTMLBodyOptions", new QGroupBox(QStringLiteral(" Body options ")));
-    auto* body = new QFormLayout(gbBody);
-    edHTMLOptionsAdvancedAttributes = Named(gbBody, "edHTMLOptionsAdvancedAttributes", new QPlainTextEdit);
-    edHTMLOptionsAdvancedAttributes->setMaximumHeight(60);
-    cbHTMLTextFontName = Named(gbBody, "cbHTMLTextFontName", new QFontComboBox);
-    auto browse = [this](QWidget* parent, const char* name, QLineEdit*& edit) {
-        auto* row = new QHBoxLayout;
-        edit = NewEdit(parent, name);
-        auto* button = new QPushButton(QStringLiteral("..."), parent);
-        row->addWidget(edit);
-        row->addWidget(button);
-        connect(button, &QPushButton::clicked, this, [this, &edit] {
-            const QString file =
-                GetOpenFileName(QString(), QStringLiteral("Pictures (*.png *.jpg *.jpeg *.gif *.bmp);;All Files (*)"));
-            if (!file.isEmpty())
-                edit->setText(file);
-        });
-        return row;
-    };
-    body->addRow(QStringLiteral("Advanced attributes"), edHTMLOptionsAdvancedAttributes);
-    body->addRow(QStringLiteral("Default font"), cbHTMLTextFontName);
-    body->addRow(QStringLiteral("Background"), browse(gbBody, "edHTMLBackgroundFileName", edHTMLBackgroundFileName));
-    av->addWidget(gbBody);
-    auto* gbTable = Named(advanced, "gbHTMLTableOptions", new QGroupBox(QStringLiteral(" Table Options ")));
-    auto* t = new QFormLayout(gbTable);
-    edHTMLCellPadding = NewSpin(gbTable, "edHTMLCellPadding", 0, 100);
-    edHTMLCellSpacing = NewSpin(gbTable, "edHTMLCellSpacing", 0, 100);
-    edHTMLBorder = NewSpin(gbTable, "edHTMLBorder", 0, 100);
-    edHTMLTableAdvancedAttributes = Named(gbTable, "edHTMLTableAdvancedAttributes", new QPlainTextEdit);
-    edHTMLTableAdvancedAttributes->setMaximumHeight(60);
-    t->addRow(QStringLiteral("Cell padding"), edHTMLCellPadding);
-    t->addRow(QStringLiteral("Cell spacing"), edHTMLCellSpacing);
-    t->addRow(QStringLiteral("Border"), edHTMLBorder);
-    t->addRow(QStringLiteral("Advanced attributes"), edHTMLTableAdvancedAttributes);
-    t->addRow(QStringLiteral("Background"),
-              browse(gbTable, "edHTMLTableBackgroundFileName", edHTMLTableBackgroundFileName));
-    av->addWidget(gbTable);
-    av->addStretch();
-    pcHTMLOptions->addTab(advanced, QStringLiteral("&Advanced"));
-    UpdateHTMLMultiFileControls();
 }
 
 QString TfmCustomExport::GetSaveFileName(const QString& title, const QString& proposed, const QString& filter)
@@ -1176,263 +562,6 @@ void TfmCustomExport::AskStyleFileNames(TExportStylePage* page)
     };
 }
 
-void TfmCustomExport::UpdateHTMLPreview()
-{
-    THalvane4HTML* html = FEngine->HTMLComponent();
-    const THTMLOptions& o = html->HTMLOptions();
-    const TTableOptions& t = html->TableOptions();
-    auto child = [this](const QString& name) { return paHTMLBackgroundColor->findChild<QWidget*>(name); };
-    Paint(paHTMLBackgroundColor, QPalette::Window, o.BackgroundColor);
-    Paint(child(QStringLiteral("laHTMLTextFontColor")), QPalette::WindowText, o.TextColor);
-    Paint(child(QStringLiteral("laHTMLLinkColor")), QPalette::WindowText, o.LinkColor);
-    Paint(child(QStringLiteral("laHTMLVLinkColor")), QPalette::WindowText, o.VLinkColor);
-    Paint(child(QStringLiteral("laHTMLALinkColor")), QPalette::WindowText, o.ALinkColor);
-    for (int i = 1; i <= 3; ++i) {
-        Paint(child(QStringLiteral("laHTMLHeadersRowFontColor_%1").arg(i)), QPalette::WindowText, t.HeadersRowFontColor);
-        Paint(child(QStringLiteral("paHTMLHeadersRowBgColor_%1").arg(i)), QPalette::Window, t.HeadersRowBgColor);
-    }
-    for (int i = 1; i <= 12; ++i)
-        Paint(child(QStringLiteral("laHTMLTableFontColor_%1").arg(i)), QPalette::WindowText, t.TableFontColor);
-    for (int i = 1; i <= 6; ++i) {
-        Paint(child(QStringLiteral("paHTMLTableBgColor_%1").arg(i)), QPalette::Window, t.TableBgColor);
-        Paint(child(QStringLiteral("paHTMLOddRowBgColor_%1").arg(i)), QPalette::Window, t.OddRowBgColor);
-    }
-}
-
-void TfmCustomExport::SetHTMLTemplateCustom()
-{
-    const bool filling = FFilling;
-    FFilling = true;
-    cbTemplate->setCurrentIndex(0);
-    FFilling = filling;
-    FEngine->HTMLComponent()->SetHTMLTemplate(THalvane4HTML::htCustom);
-    UpdateHTMLPreview();
-}
-
-void TfmCustomExport::UpdateHTMLMultiFileControls()
-{
-    const bool m = chHTMLUseMultifile->isChecked();
-    const bool g = chHTMLGenerateIndex->isChecked();
-    const bool n = m && (chHTMLNavigationOnTop->isChecked() || chHTMLNavigationOnBottom->isChecked());
-    for (QWidget* w : std::initializer_list<QWidget*>{laHTMLFileRecCount, edHTMLMaxRecords, chHTMLGenerateIndex,
-                                                      chHTMLNavigationOnTop, chHTMLNavigationOnBottom})
-        w->setEnabled(m);
-    edHTMLIndexLinkTemplate->setEnabled(m && g);
-    laPrefix->setEnabled(m && g);
-    laHTMLIndexLinkTitle->setEnabled(n && g);
-    edHTMLIndexLinkTitle->setEnabled(n && g);
-    for (QWidget* w : std::initializer_list<QWidget*>{laHTMLFirstLinkTitle, edHTMLFirstLinkTitle, laHTMLPriorLinkTitle,
-                                                      edHTMLPriorLinkTitle, laHTMLNextLinkTitle, edHTMLNextLinkTitle,
-                                                      laHTMLLastLinkTitle, edHTMLLastLinkTitle})
-        w->setEnabled(n);
-}
-
-void TfmCustomExport::ShowHTMLPage()
-{
-    THalvane4HTML* html = FEngine->HTMLComponent();
-    const THalvane4HTML::THTMLTemplate t = html->HTMLTemplate();
-    cbTemplate->setCurrentIndex(t == THalvane4HTML::htCustom ? 0 : int(t) + 1);
-    UpdateHTMLPreview();
-    edHTMLTitle->setText(html->Title());
-    raExternal->setChecked(html->UsingCSS() == THalvane4HTML::usExternal);
-    raInternal->setChecked(html->UsingCSS() != THalvane4HTML::usExternal);
-    const bool external = raExternal->isChecked();
-    for (QWidget* w : std::initializer_list<QWidget*>{laHTMLCSSFileName, edHTMLCSSFileName, chHTMLOverwriteCSSFile})
-        w->setEnabled(external);
-    edHTMLCSSFileName->setText(html->CSSFileName());
-    chHTMLOverwriteCSSFile->setChecked(html->OverwriteCSSFile());
-    chHTMLBoolAsCheckBox->setChecked(html->BoolAsCheckBox());
-    chHTMLUseMultifile->setChecked(FEngine->HTMLOptions()->UseMultiFile);
-    edHTMLMaxRecords->setValue(html->MaxRecords());
-    chHTMLGenerateIndex->setChecked(html->GenerateIndex());
-    const THalvaneHTMLNavigation& n = html->Navigation();
-    edHTMLIndexLinkTemplate->setText(n.IndexLinkTemplate);
-    chHTMLNavigationOnTop->setChecked(n.OnTop);
-    chHTMLNavigationOnBottom->setChecked(n.OnBottom);
-    edHTMLIndexLinkTitle->setText(n.IndexLinkTitle);
-    edHTMLFirstLinkTitle->setText(n.FirstLinkTitle);
-    edHTMLPriorLinkTitle->setText(n.PriorLinkTitle);
-    edHTMLNextLinkTitle->setText(n.NextLinkTitle);
-    edHTMLLastLinkTitle->setText(n.LastLinkTitle);
-    edHTMLOptionsAdvancedAttributes->setPlainText(html->HTMLOptions().AdvancedAttributes.join(QLatin1Char('\n')));
-    cbHTMLTextFontName->setCurrentText(html->HTMLOptions().TextFont.family());
-    edHTMLBackgroundFileName->setText(html->HTMLOptions().BackgroundFileName);
-    edHTMLCellPadding->setValue(html->TableOptions().CellPadding);
-    edHTMLCellSpacing->setValue(html->TableOptions().CellSpacing);
-    edHTMLBorder->setValue(html->TableOptions().Border);
-    edHTMLTableAdvancedAttributes->setPlainText(html->TableOptions().AdvancedAttributes.join(QLatin1Char('\n')));
-    edHTMLTableBackgroundFileName->setText(html->TableOptions().BackgroundFileName);
-    UpdateHTMLMultiFileControls();
-}
-
-void TfmCustomExport::ConnectHTMLHandlers()
-{
-    auto html = [this] { return FEngine->HTMLComponent(); };
-    connect(cbTemplate, &QComboBox::currentIndexChanged, this, [this, html](int index) {
-        if (Quiet())
-            return;
-        if (index == 0) {
-            html()->SetHTMLTemplate(THalvane4HTML::htCustom);
-            return;
-        }
-        if (index > 0)
-            html()->SetHTMLTemplate(THalvane4HTML::THTMLTemplate(index - 1));
-        UpdateHTMLPreview();
-    });
-    connect(buSaveHTMLTemplate, &QPushButton::clicked, this, [this, html] {
-        const QString file = GetSaveFileName(QStringLiteral("Save as HTML template"), QStringLiteral("custom.htf"),
-                                             QStringLiteral("HTML template file (*.htf)"));
-        if (!file.isEmpty())
-            html()->SaveStyleToFile(file);
-    });
-    connect(buLoadHTMLTemplate, &QPushButton::clicked, this, [this, html] {
-        const QString file =
-            GetOpenFileName(QStringLiteral("Load HTML template"), QStringLiteral("HTML template file (*.htf)"));
-        if (file.isEmpty())
-            return;
-        html()->LoadStyleFromFile(file);
-        SetHTMLTemplateCustom();
-    });
-    // Every preview part: a click chooses its colour, the pointer raises its group.
-    auto colorClick = [this](QWidget* widget, std::function<TColor&()> color, std::function<void(bool)> hover = {}) {
-        if (!widget)
-            return;
-        widget->installEventFilter(new TPointerFilter(
-            widget,
-            [this, color] {
-                TColor value = color();
-                if (SelectColor(value)) {
-                    color() = value;
-                    SetHTMLTemplateCustom();
-                }
-            },
-            std::move(hover)));
-    };
-    auto child = [this](const QString& name) { return paHTMLBackgroundColor->findChild<QWidget*>(name); };
-    auto page = [html]() -> THTMLOptions& { return html()->HTMLOptions(); };
-    auto table = [html]() -> TTableOptions& { return html()->TableOptions(); };
-    colorClick(paHTMLBackgroundColor, [page]() -> TColor& { return page().BackgroundColor; });
-    colorClick(child(QStringLiteral("laHTMLTextFontColor")), [page]() -> TColor& { return page().TextColor; });
-    colorClick(child(QStringLiteral("laHTMLLinkColor")), [page]() -> TColor& { return page().LinkColor; });
-    colorClick(child(QStringLiteral("laHTMLVLinkColor")), [page]() -> TColor& { return page().VLinkColor; });
-    colorClick(child(QStringLiteral("laHTMLALinkColor")), [page]() -> TColor& { return page().ALinkColor; });
-    auto group = [this, child](const QString& pattern, int count) {
-        return [child, pattern, count](bool raised) {
-            for (int i = 1; i <= count; ++i)
-                if (auto* frame = qobject_cast<QFrame*>(child(pattern.arg(i))))
-                    frame->setFrameShadow(raised ? QFrame::Raised : QFrame::Sunken);
-        };
-    };
-    const QString headers = QStringLiteral("paHTMLHeadersRowBgColor_%1");
-    const QString rows = QStringLiteral("paHTMLTableBgColor_%1");
-    const QString odd = QStringLiteral("paHTMLOddRowBgColor_%1");
-    for (int i = 1; i <= 3; ++i) {
-        colorClick(child(QStringLiteral("laHTMLHeadersRowFontColor_%1").arg(i)),
-                   [table]() -> TColor& { return table().HeadersRowFontColor; });
-        colorClick(child(headers.arg(i)), [table]() -> TColor& { return table().HeadersRowBgColor; },
-                   group(headers, 3));
-    }
-    for (int i = 1; i <= 12; ++i)
-        colorClick(child(QStringLiteral("laHTMLTableFontColor_%1").arg(i)),
-                   [table]() -> TColor& { return table().TableFontColor; });
-    for (int i = 1; i <= 6; ++i) {
-        colorClick(child(rows.arg(i)), [table]() -> TColor& { return table().TableBgColor; }, group(rows, 6));
-        colorClick(child(odd.arg(i)), [table]() -> TColor& { return table().OddRowBgColor; }, group(odd, 6));
-    }
-
-    connect(edHTMLTitle, &QLineEdit::textChanged, this, [this, html](const QString& text) {
-        if (!Quiet())
-            html()->SetTitle(text);
-    });
-    connect(raExternal, &QRadioButton::toggled, this, [this, html](bool external) {
-        for (QWidget* w : std::initializer_list<QWidget*>{laHTMLCSSFileName, edHTMLCSSFileName, chHTMLOverwriteCSSFile})
-            w->setEnabled(external);
-        if (!Quiet())
-            html()->SetUsingCSS(external ? THalvane4HTML::usExternal : THalvane4HTML::usInternal);
-    });
-    connect(edHTMLCSSFileName, &QLineEdit::textChanged, this, [this, html](const QString& text) {
-        if (!Quiet())
-            html()->SetCSSFileName(text);
-    });
-    connect(chHTMLOverwriteCSSFile, &QCheckBox::toggled, this, [this, html](bool on) {
-        if (!Quiet())
-            html()->SetOverwriteCSSFile(on);
-    });
-    connect(chHTMLBoolAsCheckBox, &QCheckBox::toggled, this, [this, html](bool on) {
-        if (!Quiet())
-            html()->SetBoolAsCheckBox(on);
-    });
-    connect(chHTMLUseMultifile, &QCheckBox::toggled, this, [this](bool on) {
-        if (!Quiet())
-            FEngine->HTMLOptions()->UseMultiFile = on;
-        UpdateHTMLMultiFileControls();
-    });
-    connect(edHTMLMaxRecords, &QSpinBox::valueChanged, this, [this, html](int value) {
-        if (!Quiet())
-            html()->SetMaxRecords(value);
-    });
-    connect(chHTMLGenerateIndex, &QCheckBox::toggled, this, [this, html](bool on) {
-        if (!Quiet())
-            html()->SetGenerateIndex(on);
-        UpdateHTMLMultiFileControls();
-    });
-    auto navText = [this, html](QLineEdit* edit, QString THalvaneHTMLNavigation::*member) {
-        connect(edit, &QLineEdit::textChanged, this, [this, html, member](const QString& text) {
-            if (!Quiet())
-                html()->Navigation().*member = text;
-        });
-    };
-    navText(edHTMLIndexLinkTemplate, &THalvaneHTMLNavigation::IndexLinkTemplate);
-    navText(edHTMLIndexLinkTitle, &THalvaneHTMLNavigation::IndexLinkTitle);
-    navText(edHTMLFirstLinkTitle, &THalvaneHTMLNavigation::FirstLinkTitle);
-    navText(edHTMLPriorLinkTitle, &THalvaneHTMLNavigation::PriorLinkTitle);
-    navText(edHTMLNextLinkTitle, &THalvaneHTMLNavigation::NextLinkTitle);
-    navText(edHTMLLastLinkTitle, &THalvaneHTMLNavigation::LastLinkTitle);
-    connect(chHTMLNavigationOnTop, &QCheckBox::toggled, this, [this, html](bool on) {
-        if (!Quiet())
-            html()->Navigation().OnTop = on;
-        UpdateHTMLMultiFileControls();
-    });
-    connect(chHTMLNavigationOnBottom, &QCheckBox::toggled, this, [this, html](bool on) {
-        if (!Quiet())
-            html()->Navigation().OnBottom = on;
-        UpdateHTMLMultiFileControls();
-    });
-    auto lines = [](const QString& text) { return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n')); };
-    connect(edHTMLOptionsAdvancedAttributes, &QPlainTextEdit::textChanged, this, [this, html, lines] {
-        if (!Quiet())
-            html()->HTMLOptions().AdvancedAttributes = lines(edHTMLOptionsAdvancedAttributes->toPlainText());
-    });
-    connect(cbHTMLTextFontName, &QComboBox::currentTextChanged, this, [this, html](const QString& name) {
-        if (!Quiet() && !name.isEmpty())
-            html()->HTMLOptions().TextFont.setFamily(name);
-    });
-    connect(edHTMLBackgroundFileName, &QLineEdit::textChanged, this, [this, html](const QString& text) {
-        if (!Quiet())
-            html()->HTMLOptions().BackgroundFileName = text;
-    });
-    connect(edHTMLCellPadding, &QSpinBox::valueChanged, this, [this, html](int v) {
-        if (!Quiet())
-            html()->TableOptions().CellPadding = v;
-    });
-    connect(edHTMLCellSpacing, &QSpinBox::valueChanged, this, [this, html](int v) {
-        if (!Quiet())
-            html()->TableOptions().CellSpacing = v;
-    });
-    connect(edHTMLBorder, &QSpinBox::valueChanged, this, [this, html](int v) {
-        if (!Quiet())
-            html()->TableOptions().Border = v;
-    });
-    connect(edHTMLTableAdvancedAttributes, &QPlainTextEdit::textChanged, this, [this, html, lines] {
-        if (!Quiet())
-            html()->TableOptions().AdvancedAttributes = lines(edHTMLTableAdvancedAttributes->toPlainText());
-    });
-    connect(edHTMLTableBackgroundFileName, &QLineEdit::textChanged, this, [this, html](const QString& text) {
-        if (!Quiet())
-            html()->TableOptions().BackgroundFileName = text;
-    });
-}
-
 bool TfmCustomExport::Quiet() const
 {
     return FFilling || IsReloading() || !FEngine;
@@ -1440,8 +569,15 @@ bool TfmCustomExport::Quiet() const
 
 void TfmCustomExport::ConnectHandlers()
 {
-    ConnectHTMLHandlers();
-    ConnectPDFHandlers();
+    HTMLPage->Bind([this] { return FEngine->HTMLComponent(); }, &FEngine->HTMLOptions()->UseMultiFile,
+                   [this] { return Quiet(); },
+                   {[this](TColor& color) { return SelectColor(color); },
+                    [this](const QString& title, const QString& proposed, const QString& filter) {
+                        return GetSaveFileName(title, proposed, filter);
+                    },
+                    [this](const QString& title, const QString& filter) { return GetOpenFileName(title, filter); }});
+    PDFPage->Bind([this]() -> TPDFOptions& { return FEngine->PDFComponent()->Options(); }, [this] { return Quiet(); },
+                  [this](TColor& color) { return SelectColor(color); });
     TExportEngine* e = FEngine.get();
     auto text = [this](QLineEdit* edit, auto apply) {
         connect(edit, &QLineEdit::textChanged, this, [this, apply](const QString& value) {
@@ -1519,64 +655,12 @@ void TfmCustomExport::ConnectHandlers()
                 raExportAllClick();
         });
 
-    // Text and CSV.
-    TASCIIOptions* a = e->ASCIIOptions();
-    check(chTXTAutoCalcColWidth, [a](bool v) { a->SetTXTAutoCalcColWidth(v); });
-    spin(edTXTSpacing, [a](int v) { a->SetTXTSpacing(v); });
-    connect(cbCSVComma, &QComboBox::editTextChanged, this, [this, a](const QString& value) {
-        if (!Quiet())
-            a->SetCSVComma(CommaFromText(value));
-    });
-    connect(cbCSVQuote, &QComboBox::editTextChanged, this, [this, a](const QString& value) {
-        if (!Quiet())
-            a->SetCSVQuote(CharFromDisplay(value));
-    });
-    check(chCSVQuoteStrings, [this, a](bool v) {
-        a->SetCSVQuoteStrings(v);
-        UpdateQuoteEnabled();
-    });
-    check(chCSVQuoteCaptions, [this, a](bool v) {
-        a->SetCSVQuoteCaptions(v);
-        UpdateQuoteEnabled();
-    });
+    ASCIIPage->Bind(e->ASCIIOptions(), [this] { return Quiet(); });
 
-    // XML.
-    TXMLOptionsEx* x = e->XMLOptionsEx();
-    connect(edXMLEncoding, &QComboBox::editTextChanged, this, [this, x](const QString& value) {
-        if (!Quiet())
-            x->Options.Encoding = value;
-    });
-    connect(cbXMLType, &QComboBox::currentIndexChanged, this, [this, x](int index) {
-        if (!Quiet())
-            x->SetDocumentType(index == TExportEnums::xtAccess ? TExportEnums::xtAccess : TExportEnums::xtDatapacket2);
-        chXMLExportXSDSchema->setEnabled(index > 0);
-    });
-    check(chXMLStandalone, [x](bool v) { x->Options.StandAlone = v; });
-    check(chXMLExportXSDSchema, [x](bool v) { x->SetExportXSDSchema(v); });
+    XMLPage->Bind(&e->XMLOptionsEx()->Options, [this] { return Quiet(); });
+    SQLPage->Bind(e->SQLOptions(), [this] { return Quiet(); });
 
-    // SQL.
-    TSQLOptions* s = e->SQLOptions();
-    text(edSQLTableName, [s](const QString& v) { s->TableName = v; });
-    check(chSQLCreateTable, [s](bool v) { s->CreateTable = v; });
-    spin(edSQLCommitRecCount, [s](int v) { s->CommitRecCount = v; });
-    check(chSQLCommitAfterScript, [s](bool v) { s->CommitAfterScript = v; });
-    text(edSQLCommitStatement, [s](const QString& v) { s->CommitStatement = v; });
-    text(edSQLStatementTerm, [s](const QString& v) {
-        if (!v.isEmpty())
-            s->StatementTerm = v.at(0);
-    });
-
-    // Access.
-    TMDBOptions* m = e->MDBOptions();
-    text(edMDBTableName, [m](const QString& v) { m->TableName = v; });
-    check(chMDBAutoCreateTable, [m](bool v) { m->AutoCreateTable = v; });
-}
-
-void TfmCustomExport::UpdateQuoteEnabled()
-{
-    const bool on = chCSVQuoteStrings->isChecked() || chCSVQuoteCaptions->isChecked();
-    laCSVQuote->setEnabled(on);
-    cbCSVQuote->setEnabled(on);
+    MDBPage->Bind(e->MDBOptions(), [this] { return Quiet(); });
 }
 
 void TfmCustomExport::raExportAllClick()
@@ -1618,7 +702,7 @@ void TfmCustomExport::UpdateExportTypePages()
     case aeDOC:
     case aeRTF:
         sheet = tsRTF;
-        RTFStylePage->pcStyles->setCurrentIndex(0);
+        RTFPage->StylePage->pcStyles->setCurrentIndex(0);
         break;
     case aeHTML:
         sheet = tsHTML;
@@ -1629,8 +713,7 @@ void TfmCustomExport::UpdateExportTypePages()
     case aeTXT:
     case aeCSV:
         sheet = tsASCII;
-        gbTXTOptions->setVisible(type == aeTXT);
-        gbCSVOptions->setVisible(type == aeCSV);
+        ASCIIPage->ShowFormat(type == aeCSV);
         break;
     case aeXML:
         sheet = tsXML;
@@ -1640,7 +723,7 @@ void TfmCustomExport::UpdateExportTypePages()
         break;
     case aeXlsx:
         sheet = tsXlsx;
-        XlsxStylePage->pcStyles->setCurrentIndex(0);
+        XlsxPage->StylePage->pcStyles->setCurrentIndex(0);
         break;
     case aeDocx:
         sheet = tsDocx;
@@ -1710,42 +793,22 @@ void TfmCustomExport::LoadControlsFromEngine(bool formatsFromEngine)
         memHeader->setPlainText(e->Header.join(QLatin1Char('\n')));
         memFooter->setPlainText(e->Footer.join(QLatin1Char('\n')));
 
-        const TPDFOptions& pdf = e->PDFComponent()->Options();
-        edPDFColSpacing->setText(QString::number(pdf.ColSpacing));
-        edPDFRowSpacing->setText(QString::number(pdf.RowSpacing));
-        edPDFGridLineWidth->setValue(pdf.GridLineWidth);
-        ShowPDFPageOptions();
-        FillPDFFonts();
-        ShowHTMLPage();
+        PDFPage->LoadFromOptions();
+        HTMLPage->LoadFromComponent();
 
-        edMDBTableName->setText(e->MDBOptions()->TableName);
-        chMDBAutoCreateTable->setChecked(e->MDBOptions()->AutoCreateTable);
+        MDBPage->LoadFrom(*e->MDBOptions());
         ShowXLSAdvanced();
-        FillRTFPage();
-        FillXlsxPage();
+        RTFPage->LoadFromOptions();
+        XlsxPage->LoadFromComponent();
         FillDocxPage();
         FillODSPage();
         FillODTPage();
 
-        TASCIIOptions* a = e->ASCIIOptions();
-        chTXTAutoCalcColWidth->setChecked(a->TXTAutoCalcColWidth());
-        edTXTSpacing->setValue(a->TXTSpacing());
-        chCSVQuoteStrings->setChecked(a->CSVQuoteStrings());
-        chCSVQuoteCaptions->setChecked(a->CSVQuoteCaptions());
-        cbCSVComma->setEditText(a->CSVComma().isNull() ? QString() : QString(a->CSVComma()));
-        cbCSVQuote->setEditText(a->CSVQuote().isNull() ? QString() : QString(a->CSVQuote()));
+        ASCIIPage->LoadFrom(*e->ASCIIOptions());
 
-        const TXMLOptions& x = e->XMLOptionsEx()->Options;
-        edXMLEncoding->setEditText(x.Encoding);
-        chXMLStandalone->setChecked(x.StandAlone);
+        XMLPage->LoadFrom(e->XMLOptionsEx()->Options);
 
-        TSQLOptions* q = e->SQLOptions();
-        edSQLTableName->setText(q->TableName);
-        chSQLCreateTable->setChecked(q->CreateTable);
-        edSQLCommitRecCount->setValue(q->CommitRecCount);
-        chSQLCommitAfterScript->setChecked(q->CommitAfterScript);
-        edSQLCommitStatement->setText(q->CommitStatement);
-        edSQLStatementTerm->setText(q->StatementTerm.isNull() ? QString() : QString(q->StatementTerm));
+        SQLPage->LoadFrom(*e->SQLOptions());
     }
     // The format texts the edits show are the engine's from now on.
     TExportFormats* f = e->Formats();
@@ -1761,7 +824,7 @@ void TfmCustomExport::LoadControlsFromEngine(bool formatsFromEngine)
     FillXLSOptionFormats();
     FillXLSStyles();
     FillXLSExtensions();
-    UpdateQuoteEnabled();
+    ASCIIPage->UpdateQuoteEnabled();
     UpdateExportTypePages();
 }
 
@@ -1838,10 +901,10 @@ void TfmCustomExport::PageChanged()
     TcxTreeList* list = nullptr;
     if (sheet == tsXLS)
         list = GetActiveXLSFormatList();
-    else if (sheet == tsRTF && RTFStylePage)
-        list = RTFStylePage->ActiveList();
-    else if (sheet == tsXlsx && XlsxStylePage)
-        list = XlsxStylePage->ActiveList();
+    else if (sheet == tsRTF)
+        list = RTFPage->StylePage->ActiveList();
+    else if (sheet == tsXlsx)
+        list = XlsxPage->StylePage->ActiveList();
     else if (sheet == tsDocx && DocxStylePage)
         list = DocxStylePage->ActiveList();
     else if (sheet == tsODS && ODSStylePage)
@@ -1849,16 +912,16 @@ void TfmCustomExport::PageChanged()
     else if (sheet == tsODT && ODTStylePage)
         list = ODTStylePage->ActiveList();
     else if (sheet == tsPDF)
-        list = tlPDFFonts;
+        list = PDFPage->tlPDFFonts;
     if (!list || !list->isVisible() || !list->isEnabled())
         return;
     list->setFocus(Qt::OtherFocusReason);
     if (sheet == tsXLS)
         lstXLSFieldsChangeNode();
     else if (sheet == tsRTF)
-        RTFStylePage->ShowFocused();
+        RTFPage->StylePage->ShowFocused();
     else if (sheet == tsXlsx)
-        XlsxStylePage->ShowFocused();
+        XlsxPage->StylePage->ShowFocused();
     else if (sheet == tsDocx)
         DocxStylePage->ShowFocused();
     else if (sheet == tsODS)

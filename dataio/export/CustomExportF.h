@@ -43,7 +43,15 @@ class TcxComboBox;
 class TcxRadioGroup;
 class TcxTreeList;
 class TcxTreeListNode;
+class TExportASCIIPage;
+class TExportHTMLPage;
+class TExportMDBPage;
+class TExportPDFPage;
+class TExportRTFPage;
+class TExportSQLPage;
 class TExportStylePage;
+class TExportXMLPage;
+class TExportXlsxPage;
 class TStylePageModel;
 class TfmCustomExport;
 class TIFDatabase;
@@ -175,87 +183,14 @@ public:
     TExportProgressFrame* ExportProgressFrame = nullptr;
 
     // Text, CSV, XML, SQL and Access pages.
-    QGroupBox* gbTXTOptions = nullptr;
-    QCheckBox* chTXTAutoCalcColWidth = nullptr;
-    QSpinBox* edTXTSpacing = nullptr;
-    QGroupBox* gbCSVOptions = nullptr;
-    QComboBox* cbCSVComma = nullptr;
-    QLabel* laCSVQuote = nullptr;
-    QComboBox* cbCSVQuote = nullptr;
-    QCheckBox* chCSVQuoteStrings = nullptr;
-    QCheckBox* chCSVQuoteCaptions = nullptr;
-    QComboBox* edXMLEncoding = nullptr;
-    QComboBox* cbXMLType = nullptr;
-    QCheckBox* chXMLStandalone = nullptr;
-    QCheckBox* chXMLExportXSDSchema = nullptr;
-    QLineEdit* edSQLStatementTerm = nullptr;
-    QLineEdit* edSQLTableName = nullptr;
-    QCheckBox* chSQLCreateTable = nullptr;
-    QSpinBox* edSQLCommitRecCount = nullptr;
-    QCheckBox* chSQLCommitAfterScript = nullptr;
-    QLineEdit* edSQLCommitStatement = nullptr;
-    QLineEdit* edMDBTableName = nullptr;
-    QCheckBox* chMDBAutoCreateTable = nullptr;
+    TExportASCIIPage* ASCIIPage = nullptr;
+    TExportXMLPage* XMLPage = nullptr;
+    TExportSQLPage* SQLPage = nullptr;
+    TExportMDBPage* MDBPage = nullptr;
 
-    // PDF page.
-    TcxTreeList* tlPDFFonts = nullptr;
-    QComboBox* cbPDFFontName = nullptr;
-    QComboBox* cbPDFFontEncoding = nullptr;
-    QSpinBox* edPDFFontSize = nullptr;
-    QLabel* paPDFFontColor = nullptr;
-    QPushButton* buPDFFontColor = nullptr;
-    QComboBox* cbPDFPageFormat = nullptr;
-    QLineEdit* edPDFPageWidth = nullptr;
-    QLineEdit* edPDFPageHeight = nullptr;
-    QComboBox* cbPDFPageUnits = nullptr;
-    QComboBox* cbPDFPageOrientation = nullptr;
-    QLineEdit* edPDFPageMarginLeft = nullptr;
-    QLineEdit* edPDFPageMarginRight = nullptr;
-    QLineEdit* edPDFPageMarginTop = nullptr;
-    QLineEdit* edPDFPageMarginBottom = nullptr;
-    QLineEdit* edPDFColSpacing = nullptr;
-    QLineEdit* edPDFRowSpacing = nullptr;
-    QSpinBox* edPDFGridLineWidth = nullptr;
+    TExportPDFPage* PDFPage = nullptr;
 
-    // HTML page.
-    QTabWidget* pcHTMLOptions = nullptr;
-    QComboBox* cbTemplate = nullptr;
-    QPushButton* buLoadHTMLTemplate = nullptr;
-    QPushButton* buSaveHTMLTemplate = nullptr;
-    QFrame* paHTMLBackgroundColor = nullptr;
-    QLineEdit* edHTMLTitle = nullptr;
-    QRadioButton* raInternal = nullptr;
-    QRadioButton* raExternal = nullptr;
-    QLabel* laHTMLCSSFileName = nullptr;
-    QLineEdit* edHTMLCSSFileName = nullptr;
-    QCheckBox* chHTMLOverwriteCSSFile = nullptr;
-    QCheckBox* chHTMLBoolAsCheckBox = nullptr;
-    QCheckBox* chHTMLUseMultifile = nullptr;
-    QLabel* laHTMLFileRecCount = nullptr;
-    QSpinBox* edHTMLMaxRecords = nullptr;
-    QCheckBox* chHTMLGenerateIndex = nullptr;
-    QLabel* laPrefix = nullptr;
-    QLineEdit* edHTMLIndexLinkTemplate = nullptr;
-    QCheckBox* chHTMLNavigationOnTop = nullptr;
-    QCheckBox* chHTMLNavigationOnBottom = nullptr;
-    QLabel* laHTMLIndexLinkTitle = nullptr;
-    QLineEdit* edHTMLIndexLinkTitle = nullptr;
-    QLabel* laHTMLFirstLinkTitle = nullptr;
-    QLineEdit* edHTMLFirstLinkTitle = nullptr;
-    QLabel* laHTMLPriorLinkTitle = nullptr;
-    QLineEdit* edHTMLPriorLinkTitle = nullptr;
-    QLabel* laHTMLNextLinkTitle = nullptr;
-    QLineEdit* edHTMLNextLinkTitle = nullptr;
-    QLabel* laHTMLLastLinkTitle = nullptr;
-    QLineEdit* edHTMLLastLinkTitle = nullptr;
-    QPlainTextEdit* edHTMLOptionsAdvancedAttributes = nullptr;
-    QComboBox* cbHTMLTextFontName = nullptr;
-    QLineEdit* edHTMLBackgroundFileName = nullptr;
-    QSpinBox* edHTMLCellPadding = nullptr;
-    QSpinBox* edHTMLCellSpacing = nullptr;
-    QSpinBox* edHTMLBorder = nullptr;
-    QPlainTextEdit* edHTMLTableAdvancedAttributes = nullptr;
-    QLineEdit* edHTMLTableBackgroundFileName = nullptr;
+    TExportHTMLPage* HTMLPage = nullptr;
 
     // XLS page: the data format tab with the field, option and strip lists and the format
     // editors, the extensions tab and the advanced tab.
@@ -533,61 +468,10 @@ public:
     // The question before all formats of a list are reset.
     virtual bool ConfirmResetAllXLSFormats(const QString& text);
 
-    // RTF and DOC page: the styles on the shared style page, the editor of the focused one.
-    TExportStylePage* RTFStylePage = nullptr;
-    TcxRadioGroup* rgRTFPageOrientation = nullptr;
-    QWidget* paRTFStyle = nullptr;
-    QComboBox* cbRTFFont = nullptr;
-    QComboBox* cbRTFFontSize = nullptr;
-    QPushButton* bRTFFontColor = nullptr;
-    QWidget* pbRTFFontColor = nullptr;
-    QToolButton* bRTFFontBold = nullptr;
-    QToolButton* bRTFFontItalic = nullptr;
-    QToolButton* bRTFFontStrikeOut = nullptr;
-    QToolButton* bRTFFontUnderline = nullptr;
-    QToolButton* bRTFFontLeft = nullptr;
-    QToolButton* bRTFFontCenter = nullptr;
-    QToolButton* bRTFFontRight = nullptr;
-    QToolButton* bRTFFontFill = nullptr;
-    QPushButton* bRTFBackgroundColor = nullptr;
-    QWidget* pbRTFBackgroundColor = nullptr;
-    QCheckBox* chRTFAllowBackground = nullptr;
-    QPushButton* bRTFHighlightColor = nullptr;
-    QWidget* pbRTFHighlightColor = nullptr;
-    QCheckBox* chRTFAllowHighlight = nullptr;
-    QWidget* pbRTFSample = nullptr;
+    TExportRTFPage* RTFPage = nullptr;
 
     // XLSX page.
-    TExportStylePage* XlsxStylePage = nullptr;
-    QLabel* laXlsxSheetName = nullptr;
-    QLineEdit* edXlsxSheetName = nullptr;
-    QTabWidget* pcXlsxDataFormat = nullptr;
-    QWidget* tsXlsxFont = nullptr;
-    QWidget* tsBorder = nullptr;
-    QComboBox* cbXlsxFont = nullptr;
-    QComboBox* cbXlsxFontSize = nullptr;
-    QPushButton* bXlsxFontColor = nullptr;
-    QWidget* pbXlsxFontColor = nullptr;
-    QToolButton* bXlsxFontBold = nullptr;
-    QToolButton* bXlsxFontItalic = nullptr;
-    QToolButton* bXlsxFontUnderline = nullptr;
-    QToolButton* bXlsxFontHorizontalLeft = nullptr;
-    QToolButton* bXlsxFontHorizontalCenter = nullptr;
-    QToolButton* bXlsxFontHorizontalRight = nullptr;
-    QToolButton* bXlsxFontVerticalTop = nullptr;
-    QToolButton* bXlsxFontVerticalCenter = nullptr;
-    QToolButton* bXlsxFontVerticalBottom = nullptr;
-    QToolButton* bXlsxWrapText = nullptr;
-    QPushButton* bXlsxBackgroundColor = nullptr;
-    QWidget* pbXlsxBackgroundColor = nullptr;
-    QCheckBox* chXlsxAllowBackground = nullptr;
-    QWidget* pbXlsxSample = nullptr;
-    QCheckBox* chXlsxUseBorder = nullptr;
-    QLabel* laXlsxBorderColor = nullptr;
-    QPushButton* bXlsxBorderColor = nullptr;
-    QWidget* pbXlsxTextBorder = nullptr;
-    QLabel* laXlsxBorderStyle = nullptr;
-    QComboBox* cbXlsxBorderStyle = nullptr;
+    TExportXlsxPage* XlsxPage = nullptr;
 
     // DOCX page.
     TExportStylePage* DocxStylePage = nullptr;
@@ -680,34 +564,13 @@ public:
     TODSCellParagraphStyle* CurrentODSStyle() const;
     TODTParagraphStyle* CurrentODTStyle() const;
 
-    void FillXlsxPage();
-    void ShowXlsxStyle();
-    // Applies the control's value to the style being edited, then the strip type.
-    void ApplyXlsxStyleControl(QObject* sender);
-    void UpdateXlsxStyleControls();
-    // The style the XLSX editor shows; null with none focused.
-    TXlsxCellStyle* CurrentXlsxStyle() const;
 
-    void FillRTFPage();
-    void ShowRTFStyle();
-    // The style the RTF editor shows; null with none focused.
-    TrtfStyle* CurrentRTFStyle() const;
 
-    void UpdateHTMLPreview();
-    void SetHTMLTemplateCustom();
-    void UpdateHTMLMultiFileControls();
     // The file dialogs of the page; an empty name is a cancelled dialog.
     virtual QString GetSaveFileName(const QString& title, const QString& proposed, const QString& filter);
     virtual QString GetOpenFileName(const QString& title, const QString& filter);
 
     // "0.00" for inches, "0" for millimetres and dots.
-    QString GetPDFNumberFormat() const;
-    void ShowPDFPageOptions();
-    void FillPDFFonts();
-    void ShowPDFFont();
-    void UpdatePDFFontSample();
-    // The font being edited on the PDF page.
-    TPDFFont* CurrentPDFFont() const { return FPDFFont; }
     // The colour dialog seeded with color; true with another colour chosen.
     virtual bool SelectColor(TColor& color);
 
@@ -719,11 +582,6 @@ protected:
 
 private:
     void CreateCorePages();
-    void CreateTextPages();
-    void CreatePDFPage();
-    void CreateHTMLPage();
-    void CreateRTFPage();
-    void ConnectRTFHandlers();
     // The load and save dialogs of a style page's files; a saved name without a suffix
     // takes the page's extension.
     void AskStyleFileNames(TExportStylePage* page);
@@ -758,8 +616,6 @@ private:
     void XLSBorderColorClick(int side);
     void XLSFillColorClick(bool background);
     void XLSPatternChanged();
-    void CreateXlsxPage();
-    void ConnectXlsxHandlers();
     void CreateDocxPage();
     void ConnectDocxHandlers();
     void CreateODFPages();
@@ -771,13 +627,8 @@ private:
     void ShowODSStyle();
     void ShowODTStyle();
     void ShowODTBorder();
-    void ConnectHTMLHandlers();
-    void ShowHTMLPage();
-    void ConnectPDFHandlers();
-    QString PDFNumberText(double value) const;
     void ConnectHandlers();
     void raExportAllClick();
-    void UpdateQuoteEnabled();
 
     std::unique_ptr<TExportEngine> FEngine;
     bool FFilling = false;
@@ -805,9 +656,6 @@ private:
     // The Font, Borders and Fill tabs on the cell page (true) or on the data format page.
     void PlaceXLSFormatTabs(bool onCells);
     template <typename T> void EditXLSNote(T&& edit);
-    TPDFFont* FPDFFont = nullptr;
-    std::unique_ptr<TStylePageModel> FRTFModel;
-    std::unique_ptr<TStylePageModel> FXlsxModel;
     std::unique_ptr<TStylePageModel> FDocxModel;
     std::unique_ptr<TStylePageModel> FODSModel;
     std::unique_ptr<TStylePageModel> FODTModel;
@@ -815,7 +663,5 @@ private:
 
 // "#" and a decimal code give that character; one character itself; else character 0.
 QChar SeparatorFromText(const QString& text);
-// The CSV delimiter of the comma box: "TAB" and "SPACE" (any case) or SeparatorFromText.
-QChar CommaFromText(const QString& text);
 
 } // namespace harlock

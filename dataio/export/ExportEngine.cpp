@@ -7,6 +7,7 @@
 #include "exportkit/Halvane4PDF.h"
 #include "exportkit/Halvane4RTF.h"
 #include "exportkit/Halvane4SQL.h"
+#include "exportkit/Halvane4Text.h"
 #include "exportkit/Halvane4XLS.h"
 #include "exportkit/Halvane4Common.h"
 #include "exportkit/Halvane4Formats.h"
@@ -63,19 +64,6 @@ bool ValidType(int ordinal)
 template <typename T> T* SourceAs(TPersistent* source)
 {
     return qobject_cast<T*>(source);
-}
-
-// The values of every key of a section, in key order.
-QStringList SectionValues(TQIniFile& ini, const QString& section)
-{
-    QStringList lines;
-    ini.ReadWideSectionValues(section, lines);
-    QStringList values;
-    for (const QString& line : lines) {
-        const qsizetype at = line.indexOf(QLatin1Char('='));
-        values << (at < 0 ? QString() : line.mid(at + 1));
-    }
-    return values;
 }
 
 // The lines of a text kept in one key.
@@ -671,8 +659,6 @@ THTMLOptionsEx::THTMLOptionsEx(TExportEngine* engine, THalvane4HTML* component)
     : TPersistent(engine), FComponent(component)
 {
     FHTMLOptions = new THTMLPageOptionsEx(this, component);
-    FTableOptions = new THTMLTableOptionsEx(this, component);
-    FNavigation = new THTMLNavigationEx(this, component);
     component->Navigation().IndexLinkTemplate = QStringLiteral("Page_");
     component->SetTitle(QStringLiteral("Export Data"));
     component->SetCSSFileName(QStringLiteral("Export.css"));
@@ -1459,21 +1445,23 @@ void TExportEngine::LoadLegacyTemplate(TQIniFile& ini)
     FOptions->SkipRecCount = ini.ReadInt(general, QStringLiteral("SkipRecCount"), 0);
     FOptions->AllowCaptions = ini.ReadBool(general, QStringLiteral("AllowCaptions"), true);
 
-    const QString formats = QStringLiteral("FORMATS");
     TExportFormats& f = *FFormats;
-    f.IntegerFormat = ini.ReadWideString(formats, QStringLiteral("Integer"), f.IntegerFormat);
-    f.FloatFormat = ini.ReadWideString(formats, QStringLiteral("Float"), f.FloatFormat);
-    f.DateFormat = ini.ReadWideString(formats, QStringLiteral("Date"), f.DateFormat);
-    f.TimeFormat = ini.ReadWideString(formats, QStringLiteral("Time"), f.TimeFormat);
-    f.DateTimeFormat = ini.ReadWideString(formats, QStringLiteral("DateTime"), f.DateTimeFormat);
-    f.CurrencyFormat = ini.ReadWideString(formats, QStringLiteral("Currency"), f.FloatFormat);
-    f.BooleanTrue = ini.ReadWideString(formats, QStringLiteral("BooleanTrue"), f.BooleanTrue);
-    f.BooleanFalse = ini.ReadWideString(formats, QStringLiteral("BooleanFalse"), f.BooleanFalse);
-    f.NullString = ini.ReadWideString(formats, QStringLiteral("NullString"), f.NullString);
+    const THalvaneTemplateFormats read = ReadTemplateFormats(
+        ini, {f.IntegerFormat, f.FloatFormat, f.DateFormat, f.TimeFormat, f.DateTimeFormat,
+              f.CurrencyFormat, f.BooleanTrue, f.BooleanFalse, f.NullString});
+    f.IntegerFormat = read.Integer;
+    f.FloatFormat = read.Float;
+    f.DateFormat = read.Date;
+    f.TimeFormat = read.Time;
+    f.DateTimeFormat = read.DateTime;
+    f.CurrencyFormat = read.Currency;
+    f.BooleanTrue = read.BooleanTrue;
+    f.BooleanFalse = read.BooleanFalse;
+    f.NullString = read.NullString;
 
-    ExportedFields = SectionValues(ini, QStringLiteral("FIELDS"));
-    Header = SectionValues(ini, QStringLiteral("HEADER"));
-    Footer = SectionValues(ini, QStringLiteral("FOOTER"));
+    ExportedFields = ReadTemplateLines(ini, QStringLiteral("FIELDS"));
+    Header = ReadTemplateLines(ini, QStringLiteral("HEADER"));
+    Footer = ReadTemplateLines(ini, QStringLiteral("FOOTER"));
 
     switch (FExportType) {
     case aeXLS: {

@@ -381,85 +381,6 @@ private:
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(THTMLPageOptionsEx::TDefaultOptions)
 
-// The HTML data table's attributes and colours.
-class THTMLTableOptionsEx : public TPersistent {
-    Q_OBJECT
-    Q_PROPERTY(int Border READ Border WRITE SetBorder)
-    Q_PROPERTY(int CellPadding READ CellPadding WRITE SetCellPadding)
-    Q_PROPERTY(int CellSpacing READ CellSpacing WRITE SetCellSpacing)
-    Q_PROPERTY(QStringList AdvancedAttributes READ AdvancedAttributes WRITE SetAdvancedAttributes)
-    Q_PROPERTY(int HeadersRowBgColor READ HeadersRowBgColor WRITE SetHeadersRowBgColor)
-    Q_PROPERTY(int HeadersRowFontColor READ HeadersRowFontColor WRITE SetHeadersRowFontColor)
-    Q_PROPERTY(int TableBgColor READ TableBgColor WRITE SetTableBgColor)
-    Q_PROPERTY(int TableFontColor READ TableFontColor WRITE SetTableFontColor)
-    Q_PROPERTY(int OddRowBgColor READ OddRowBgColor WRITE SetOddRowBgColor)
-    Q_PROPERTY(int BorderColor READ BorderColor WRITE SetBorderColor)
-    Q_PROPERTY(QString BackgroundFileName READ BackgroundFileName WRITE SetBackgroundFileName)
-public:
-    THTMLTableOptionsEx(QObject* parent, THalvane4HTML* component) : TPersistent(parent), FComponent(component) {}
-    TTableOptions& O() const { return FComponent->TableOptions(); }
-    int Border() const { return O().Border; }
-    void SetBorder(int v) { O().Border = v; }
-    int CellPadding() const { return O().CellPadding; }
-    void SetCellPadding(int v) { O().CellPadding = v; }
-    int CellSpacing() const { return O().CellSpacing; }
-    void SetCellSpacing(int v) { O().CellSpacing = v; }
-    QStringList AdvancedAttributes() const { return O().AdvancedAttributes; }
-    void SetAdvancedAttributes(const QStringList& v) { O().AdvancedAttributes = v; }
-    int HeadersRowBgColor() const { return O().HeadersRowBgColor; }
-    void SetHeadersRowBgColor(int v) { O().HeadersRowBgColor = v; }
-    int HeadersRowFontColor() const { return O().HeadersRowFontColor; }
-    void SetHeadersRowFontColor(int v) { O().HeadersRowFontColor = v; }
-    int TableBgColor() const { return O().TableBgColor; }
-    void SetTableBgColor(int v) { O().TableBgColor = v; }
-    int TableFontColor() const { return O().TableFontColor; }
-    void SetTableFontColor(int v) { O().TableFontColor = v; }
-    int OddRowBgColor() const { return O().OddRowBgColor; }
-    void SetOddRowBgColor(int v) { O().OddRowBgColor = v; }
-    int BorderColor() const { return O().BorderColor; }
-    void SetBorderColor(int v) { O().BorderColor = v; }
-    QString BackgroundFileName() const { return O().BackgroundFileName; }
-    void SetBackgroundFileName(const QString& v) { O().BackgroundFileName = v; }
-
-private:
-    THalvane4HTML* FComponent;
-};
-
-// The links between the page files of an HTML export.
-class THTMLNavigationEx : public TPersistent {
-    Q_OBJECT
-    Q_PROPERTY(QString IndexLinkTemplate READ IndexLinkTemplate WRITE SetIndexLinkTemplate)
-    Q_PROPERTY(bool OnTop READ OnTop WRITE SetOnTop)
-    Q_PROPERTY(bool OnBottom READ OnBottom WRITE SetOnBottom)
-    Q_PROPERTY(QString IndexLinkTitle READ IndexLinkTitle WRITE SetIndexLinkTitle)
-    Q_PROPERTY(QString FirstLinkTitle READ FirstLinkTitle WRITE SetFirstLinkTitle)
-    Q_PROPERTY(QString PriorLinkTitle READ PriorLinkTitle WRITE SetPriorLinkTitle)
-    Q_PROPERTY(QString NextLinkTitle READ NextLinkTitle WRITE SetNextLinkTitle)
-    Q_PROPERTY(QString LastLinkTitle READ LastLinkTitle WRITE SetLastLinkTitle)
-public:
-    THTMLNavigationEx(QObject* parent, THalvane4HTML* component) : TPersistent(parent), FComponent(component) {}
-    THalvaneHTMLNavigation& O() const { return FComponent->Navigation(); }
-    QString IndexLinkTemplate() const { return O().IndexLinkTemplate; }
-    void SetIndexLinkTemplate(const QString& v) { O().IndexLinkTemplate = v; }
-    bool OnTop() const { return O().OnTop; }
-    void SetOnTop(bool v) { O().OnTop = v; }
-    bool OnBottom() const { return O().OnBottom; }
-    void SetOnBottom(bool v) { O().OnBottom = v; }
-    QString IndexLinkTitle() const { return O().IndexLinkTitle; }
-    void SetIndexLinkTitle(const QString& v) { O().IndexLinkTitle = v; }
-    QString FirstLinkTitle() const { return O().FirstLinkTitle; }
-    void SetFirstLinkTitle(const QString& v) { O().FirstLinkTitle = v; }
-    QString PriorLinkTitle() const { return O().PriorLinkTitle; }
-    void SetPriorLinkTitle(const QString& v) { O().PriorLinkTitle = v; }
-    QString NextLinkTitle() const { return O().NextLinkTitle; }
-    void SetNextLinkTitle(const QString& v) { O().NextLinkTitle = v; }
-    QString LastLinkTitle() const { return O().LastLinkTitle; }
-    void SetLastLinkTitle(const QString& v) { O().LastLinkTitle = v; }
-
-private:
-    THalvane4HTML* FComponent;
-};
-
 // HTML: reads and writes the HTML component; UseMultiFile is the group's own.
 class THTMLOptionsEx : public TPersistent {
     Q_OBJECT
@@ -473,8 +394,8 @@ class THTMLOptionsEx : public TPersistent {
     Q_PROPERTY(bool GenerateIndex READ GenerateIndex WRITE SetGenerateIndex)
     Q_PROPERTY(bool BoolAsCheckBox READ BoolAsCheckBox WRITE SetBoolAsCheckBox)
     Q_PROPERTY(harlock::THTMLPageOptionsEx* HTMLOptions READ HTMLOptions)
-    Q_PROPERTY(harlock::THTMLTableOptionsEx* TableOptions READ TableOptions)
-    Q_PROPERTY(harlock::THTMLNavigationEx* Navigation READ Navigation)
+    Q_PROPERTY(harlock::TTableOptions TableOptions READ TableOptions WRITE SetTableOptions)
+    Q_PROPERTY(harlock::THalvaneHTMLNavigation Navigation READ Navigation WRITE SetNavigation)
 public:
     THTMLOptionsEx(TExportEngine* engine, THalvane4HTML* component);
     void Assign(TPersistent* source) override;
@@ -497,16 +418,16 @@ public:
     bool BoolAsCheckBox() const { return FComponent->BoolAsCheckBox(); }
     void SetBoolAsCheckBox(bool v) { FComponent->SetBoolAsCheckBox(v); }
     THTMLPageOptionsEx* HTMLOptions() const { return FHTMLOptions; }
-    THTMLTableOptionsEx* TableOptions() const { return FTableOptions; }
-    THTMLNavigationEx* Navigation() const { return FNavigation; }
+    TTableOptions TableOptions() const { return FComponent->TableOptions(); }
+    void SetTableOptions(const TTableOptions& v) { FComponent->TableOptions() = v; }
+    THalvaneHTMLNavigation Navigation() const { return FComponent->Navigation(); }
+    void SetNavigation(const THalvaneHTMLNavigation& v) { FComponent->Navigation() = v; }
 
     bool UseMultiFile = false;
 
 private:
     THalvane4HTML* FComponent;
     THTMLPageOptionsEx* FHTMLOptions;
-    THTMLTableOptionsEx* FTableOptions;
-    THTMLNavigationEx* FNavigation;
 };
 
 // A collection of the templates over a list kept by a component: the items stand for the

@@ -87,6 +87,8 @@ TPropInfo Describe(const QMetaProperty& property)
         info.Enumerator = property.enumerator();
     } else if (type.flags() & QMetaType::PointerToQObject) {
         info.Kind = TPropKind::pkClass;
+    } else if (type.flags() & QMetaType::IsGadget) {
+        info.Kind = TPropKind::pkGadget;
     } else if (type.id() == qMetaTypeId<TMethod>()) {
         info.Kind = TPropKind::pkMethod;
     } else {
@@ -96,11 +98,12 @@ TPropInfo Describe(const QMetaProperty& property)
     return info;
 }
 
-std::vector<TPropInfo> BuildPropList(const QMetaObject* meta)
+// The properties from the first one on (QObject's own come before it in an object's class).
+std::vector<TPropInfo> BuildPropList(const QMetaObject* meta, int first)
 {
     std::vector<TPropInfo> list;
     QHash<QByteArray, size_t> places;
-    for (int i = QObject::staticMetaObject.propertyCount(); i < meta->propertyCount(); ++i) {
+    for (int i = first; i < meta->propertyCount(); ++i) {
         const QMetaProperty property = meta->property(i);
         if (!property.isReadable())
             continue;
@@ -162,22 +165,40 @@ bool HasMethodNamed(const QObject* object, const QByteArray& name)
     return false;
 }
 
-const std::vector<TPropInfo>& GetPropList(const QObject* object)
+static const std::vector<TPropInfo>& PropListOf(const QMetaObject* meta, int first)
 {
     static QMutex mutex;
     static QHash<const QMetaObject*, std::shared_ptr<const std::vector<TPropInfo>>> cache;
-    const QMetaObject* meta = object->metaObject();
     QMutexLocker lock(&mutex);
     auto it = cache.find(meta);
     if (it == cache.end())
-        it =
-            cache.insert(meta, std::make_shared<const std::vector<TPropInfo>>(BuildPropList(meta)));
+        it = cache.insert(meta, std::make_shared<const std::vector<TPropInfo>>(BuildPropList(meta, first)));
     return **it;
 }
 
-int64_t GetOrdProp(const QObject* object, const TPropInfo& info)
+QVariant TPropHolder::Read(const QMetaProperty& property) const
 {
-    const QVariant v = info.Property.read(object);
+    return Gadget ? property.readOnGadget(Gadget) : property.read(Object);
+}
+
+bool TPropHolder::Write(const QMetaProperty& property, const QVariant& value) const
+{
+    return Gadget ? property.writeOnGadget(Gadget, value) : property.write(Object, value);
+}
+
+const std::vector<TPropInfo>& GetPropList(const QObject* object)
+{
+    return PropListOf(object->metaObject(), QObject::staticMetaObject.propertyCount());
+}
+
+const std::vector<TPropInfo>& GetGadgetPropList(const QMetaObject* gadget)
+{
+    return PropListOf(gadget, 0);
+}
+
+int64_t GetOrdProp(const TPropHolder& object, const TPropInfo& info)
+{
+    const QVariant v = object.Read(info.Property);
     switch (info.Kind) {
     case TPropKind::pkEnumeration:
         if (info.IsBoolean)
@@ -195,82 +216,82 @@ int64_t GetOrdProp(const QObject* object, const TPropInfo& info)
     }
 }
 
-bool SetOrdProp(QObject* object, const TPropInfo& info, int64_t value)
+bool SetOrdProp(const TPropHolder& object, const TPropInfo& info, int64_t value)
 {
     const QMetaType type = info.Property.metaType();
     switch (info.Kind) {
     case TPropKind::pkEnumeration:
         if (info.IsBoolean)
-            return info.Property.write(object, QVariant(value != 0));
-        return info.Property.write(object, RawVariant(type, value));
+            return object.Write(info.Property, QVariant(value != 0));
+        return object.Write(info.Property, RawVariant(type, value));
     case TPropKind::pkSet:
-        return info.Property.write(object, RawVariant(type, value));
+        return object.Write(info.Property, RawVariant(type, value));
     case TPropKind::pkWChar:
         if (type.id() == QMetaType::QChar)
-            return info.Property.write(object, QVariant::fromValue(QChar(char16_t(value))));
-        return info.Property.write(object, QVariant::fromValue(char16_t(value)));
+            return object.Write(info.Property, QVariant::fromValue(QChar(char16_t(value))));
+        return object.Write(info.Property, QVariant::fromValue(char16_t(value)));
     case TPropKind::pkChar:
-        return info.Property.write(object, QVariant::fromValue(char(value)));
+        return object.Write(info.Property, QVariant::fromValue(char(value)));
     default: {
         QVariant v = info.IsUnsigned ? QVariant(qulonglong(uint64_t(value) & 0xFFFFFFFFu))
                                      : QVariant(qlonglong(value));
         if (!v.convert(type))
             return false;
-        return info.Property.write(object, v);
+        return object.Write(info.Property, v);
     }
     }
 }
 
-double GetFloatProp(const QObject* object, const TPropInfo& info)
+double GetFloatProp(const TPropHolder& object, const TPropInfo& info)
 {
-    return info.Property.read(object).toDouble();
+    return object.Read(info.Property).toDouble();
 }
 
-bool SetFloatProp(QObject* object, const TPropInfo& info, double value)
+bool SetFloatProp(const TPropHolder& object, const TPropInfo& info, double value)
 {
     QVariant v(value);
     if (!v.convert(info.Property.metaType()))
         return false;
-    return info.Property.write(object, v);
+    return object.Write(info.Property, v);
 }
 
-QByteArray GetStrProp(const QObject* object, const TPropInfo& info)
+QByteArray GetStrProp(const TPropHolder& object, const TPropInfo& info)
 {
     if (info.Kind == TPropKind::pkWString)
-        return WideToAnsi(info.Property.read(object).toString());
-    return info.Property.read(object).toByteArray();
+        return WideToAnsi(object.Read(info.Property).toString());
+    return object.Read(info.Property).toByteArray();
 }
 
-bool SetStrProp(QObject* object, const TPropInfo& info, const QByteArray& value)
+bool SetStrProp(const TPropHolder& object, const TPropInfo& info, const QByteArray& value)
 {
     if (info.Kind == TPropKind::pkWString)
-        return info.Property.write(object, QVariant(AnsiToWide(value)));
-    return info.Property.write(object, QVariant::fromValue(value));
+        return object.Write(info.Property, QVariant(AnsiToWide(value)));
+    return object.Write(info.Property, QVariant::fromValue(value));
 }
 
-QString GetWideStrProp(const QObject* object, const TPropInfo& info)
+QString GetWideStrProp(const TPropHolder& object, const TPropInfo& info)
 {
-    return info.Property.read(object).toString();
+    return object.Read(info.Property).toString();
 }
 
-bool SetWideStrProp(QObject* object, const TPropInfo& info, const QString& value)
+bool SetWideStrProp(const TPropHolder& object, const TPropInfo& info, const QString& value)
 {
-    return info.Property.write(object, QVariant(value));
+    return object.Write(info.Property, QVariant(value));
 }
 
-QObject* GetObjectProp(const QObject* object, const TPropInfo& info)
+QObject* GetObjectProp(const TPropHolder& object, const TPropInfo& info)
 {
-    return info.Property.read(object).value<QObject*>();
+    return object.Read(info.Property).value<QObject*>();
 }
 
-QStringList GetStringListProp(const QObject* object, const TPropInfo& info)
+QStringList GetStringListProp(const TPropHolder& object, const TPropInfo& info)
 {
-    return info.Property.read(object).toStringList();
+    return object.Read(info.Property).toStringList();
 }
 
-bool SetStringListProp(QObject* object, const TPropInfo& info, const QStringList& value)
+bool SetStringListProp(const TPropHolder& object, const TPropInfo& info, const QStringList& value)
 {
-    return info.Property.write(object, QVariant(value));
+    return object.Write(info.Property, QVariant(value));
 }
 
 QByteArray GetEnumName(const TPropInfo& info, int64_t ordinal)

@@ -33,6 +33,7 @@ enum class TPropKind {
     pkVariant,     // QVariant
     pkInt64,       // qint64, quint64: never stored
     pkMethod,      // TMethod: an event handler
+    pkGadget,      // a Q_GADGET value: a nested section in INI files, read and written whole
 };
 
 // An event handler as a published property: the object that handles the event
@@ -54,6 +55,19 @@ struct TSetElement {
     QByteArray Name;
 };
 
+// What holds the properties the accessors below read and write: an object, or a
+// Q_GADGET value in place (its meta-object says the type).
+struct TPropHolder {
+    TPropHolder(const QObject* object) : Object(const_cast<QObject*>(object)) {}
+    TPropHolder(void* gadget, const QMetaObject* meta) : Gadget(gadget), GadgetMeta(meta) {}
+    QVariant Read(const QMetaProperty& property) const;
+    bool Write(const QMetaProperty& property, const QVariant& value) const;
+
+    QObject* Object = nullptr;
+    void* Gadget = nullptr;
+    const QMetaObject* GadgetMeta = nullptr;
+};
+
 // What the storing needs of one published property.
 struct TPropInfo {
     QMetaProperty Property;
@@ -73,19 +87,21 @@ struct TPropInfo {
 // inherited ones first (a redeclared property keeps its inherited place).
 // QObject's own properties are not part of it. Cached per class.
 const std::vector<TPropInfo>& GetPropList(const QObject* object);
+// The properties of a Q_GADGET type in declaration order. Cached per type.
+const std::vector<TPropInfo>& GetGadgetPropList(const QMetaObject* gadget);
 
 // Typed access. Ordinals of integers, chars, enumerations and sets.
-int64_t GetOrdProp(const QObject* object, const TPropInfo& info);
-bool SetOrdProp(QObject* object, const TPropInfo& info, int64_t value);
-double GetFloatProp(const QObject* object, const TPropInfo& info);
-bool SetFloatProp(QObject* object, const TPropInfo& info, double value);
-QByteArray GetStrProp(const QObject* object, const TPropInfo& info);
-bool SetStrProp(QObject* object, const TPropInfo& info, const QByteArray& value);
-QString GetWideStrProp(const QObject* object, const TPropInfo& info);
-bool SetWideStrProp(QObject* object, const TPropInfo& info, const QString& value);
-QObject* GetObjectProp(const QObject* object, const TPropInfo& info);
-QStringList GetStringListProp(const QObject* object, const TPropInfo& info);
-bool SetStringListProp(QObject* object, const TPropInfo& info, const QStringList& value);
+int64_t GetOrdProp(const TPropHolder& object, const TPropInfo& info);
+bool SetOrdProp(const TPropHolder& object, const TPropInfo& info, int64_t value);
+double GetFloatProp(const TPropHolder& object, const TPropInfo& info);
+bool SetFloatProp(const TPropHolder& object, const TPropInfo& info, double value);
+QByteArray GetStrProp(const TPropHolder& object, const TPropInfo& info);
+bool SetStrProp(const TPropHolder& object, const TPropInfo& info, const QByteArray& value);
+QString GetWideStrProp(const TPropHolder& object, const TPropInfo& info);
+bool SetWideStrProp(const TPropHolder& object, const TPropInfo& info, const QString& value);
+QObject* GetObjectProp(const TPropHolder& object, const TPropInfo& info);
+QStringList GetStringListProp(const TPropHolder& object, const TPropInfo& info);
+bool SetStringListProp(const TPropHolder& object, const TPropInfo& info, const QStringList& value);
 
 // Name of an enumeration value ("True", "clRed"…); empty when the ordinal has none.
 QByteArray GetEnumName(const TPropInfo& info, int64_t ordinal);

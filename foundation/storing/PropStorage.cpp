@@ -949,12 +949,26 @@ void TIniStorage::SaveObject(TCustomIniFile& ini, QObject* object)
     if (!object)
         return;
     const QByteArray section = CurrentSection();
-    for (const TPropInfo& info : GetPropList(object)) {
-        if (!IsStoredKind(info.Kind, false))
+    SaveProperties(ini, object, GetPropList(object), object);
+    if (auto* collection = qobject_cast<TCollection*>(object)) {
+        for (int32_t k = 0; k < collection->Count(); ++k) {
+            const QByteArray ident = "Item" + QByteArray::number(k);
+            ini.WriteString(section, ident, section + '\\' + ident);
+            SaveNested(ini, collection->GetItem(k), ident);
+        }
+    }
+}
+
+void TIniStorage::SaveProperties(TCustomIniFile& ini, const TPropHolder& object,
+                                 const std::vector<TPropInfo>& props, QObject* owner)
+{
+    const QByteArray section = CurrentSection();
+    for (const TPropInfo& info : props) {
+        if (info.Kind != TPropKind::pkGadget && !IsStoredKind(info.Kind, false))
             continue;
         if (OnSaveProperty) {
             bool accept = true;
-            OnSaveProperty(object, info.Name, accept);
+            OnSaveProperty(owner, info.Name, accept);
             if (!accept)
                 continue;
         }
@@ -974,7 +988,7 @@ void TIniStorage::SaveObject(TCustomIniFile& ini, QObject* object)
         case TPropKind::pkWString: {
             QByteArray text = GetStrProp(object, info);
             if (OnSaveString)
-                OnSaveString(object, info.Name, text);
+                OnSaveString(owner, info.Name, text);
             ini.WriteString(section, info.Name, text);
             break;
         }
@@ -989,15 +1003,15 @@ void TIniStorage::SaveObject(TCustomIniFile& ini, QObject* object)
         case TPropKind::pkClass:
             SaveNested(ini, GetObjectProp(object, info), info.Name);
             break;
-        default:
+        case TPropKind::pkGadget: {
+            QVariant value = object.Read(info.Property);
+            const QMetaObject* meta = value.metaType().metaObject();
+            TSubPathScope scope(SubPath, info.Name);
+            SaveProperties(ini, TPropHolder(value.data(), meta), GetGadgetPropList(meta), owner);
             break;
         }
-    }
-    if (auto* collection = qobject_cast<TCollection*>(object)) {
-        for (int32_t k = 0; k < collection->Count(); ++k) {
-            const QByteArray ident = "Item" + QByteArray::number(k);
-            ini.WriteString(section, ident, section + '\\' + ident);
-            SaveNested(ini, collection->GetItem(k), ident);
+        default:
+            break;
         }
     }
 }
@@ -1015,12 +1029,30 @@ void TIniStorage::LoadObject(TCustomIniFile& ini, QObject* object)
     if (!object)
         return;
     const QByteArray section = CurrentSection();
-    for (const TPropInfo& info : GetPropList(object)) {
-        if (!IsStoredKind(info.Kind, false))
+    LoadProperties(ini, object, GetPropList(object), object);
+    auto* collection = qobject_cast<TCollection*>(object);
+    if (!collection)
+        return;
+    TUpdateScope update(collection);
+    collection->Clear();
+    for (const QByteArray& ident : ini.ReadSection(section)) {
+        if (ident.size() < 4 || qstrnicmp(ident.constData(), "Item", 4) != 0)
+            continue;
+        TCollectionItem* item = CreateItemAt(collection, collection->Count());
+        LoadNested(ini, item, ident);
+    }
+}
+
+void TIniStorage::LoadProperties(TCustomIniFile& ini, const TPropHolder& object,
+                                 const std::vector<TPropInfo>& props, QObject* owner)
+{
+    const QByteArray section = CurrentSection();
+    for (const TPropInfo& info : props) {
+        if (info.Kind != TPropKind::pkGadget && !IsStoredKind(info.Kind, false))
             continue;
         if (OnLoadProperty) {
             bool accept = true;
-            OnLoadProperty(object, info.Name, accept);
+            OnLoadProperty(owner, info.Name, accept);
             if (!accept)
                 continue;
         }
@@ -1054,7 +1086,7 @@ void TIniStorage::LoadObject(TCustomIniFile& ini, QObject* object)
             if (exists) {
                 QByteArray text = ini.ReadString(section, info.Name, {});
                 if (OnLoadString)
-                    OnLoadString(object, info.Name, text);
+                    OnLoadString(owner, info.Name, text);
                 SetStrProp(object, info, text);
             }
             break;
@@ -1072,20 +1104,19 @@ void TIniStorage::LoadObject(TCustomIniFile& ini, QObject* object)
         case TPropKind::pkClass:
             LoadNested(ini, GetObjectProp(object, info), info.Name);
             break;
+        case TPropKind::pkGadget: {
+            QVariant value = object.Read(info.Property);
+            const QMetaObject* meta = value.metaType().metaObject();
+            {
+                TSubPathScope scope(SubPath, info.Name);
+                LoadProperties(ini, TPropHolder(value.data(), meta), GetGadgetPropList(meta), owner);
+            }
+            object.Write(info.Property, value);
+            break;
+        }
         default:
             break;
         }
-    }
-    auto* collection = qobject_cast<TCollection*>(object);
-    if (!collection)
-        return;
-    TUpdateScope update(collection);
-    collection->Clear();
-    for (const QByteArray& ident : ini.ReadSection(section)) {
-        if (ident.size() < 4 || qstrnicmp(ident.constData(), "Item", 4) != 0)
-            continue;
-        TCollectionItem* item = CreateItemAt(collection, collection->Count());
-        LoadNested(ini, item, ident);
     }
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "foundation/storing/PropInfo.h"
 #include "platform/Registry.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 class QObject;
 
@@ -82,6 +84,11 @@ public:
 private:
     void SaveObject(TCustomIniFile& ini, QObject* object);
     void LoadObject(TCustomIniFile& ini, QObject* object);
+    // The properties of an object or of a gadget value it holds (owner: the object).
+    void SaveProperties(TCustomIniFile& ini, const TPropHolder& holder, const std::vector<TPropInfo>& props,
+                        QObject* owner);
+    void LoadProperties(TCustomIniFile& ini, const TPropHolder& holder, const std::vector<TPropInfo>& props,
+                        QObject* owner);
     void SaveNested(TCustomIniFile& ini, QObject* value, const QByteArray& name);
     void LoadNested(TCustomIniFile& ini, QObject* value, const QByteArray& name);
 };

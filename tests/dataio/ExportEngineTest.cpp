@@ -379,6 +379,52 @@ TEST_F(ExportEngineTest, TheTextWidthChoiceOutlivesRunsOfOtherTypes)
     EXPECT_GT(fieldWidths.size(), measured.size()) << fieldWidths.toStdString();
 }
 
+// A value of property p other than v; an invalid value for a type the tests do not change.
+QVariant ChangedValue(const QMetaProperty& p, const QVariant& v, int salt, int i)
+{
+    if (p.isEnumType()) {
+        const QMetaEnum e = p.enumerator();
+        int index = 0;
+        for (int k = 0; k < e.keyCount(); ++k)
+            if (e.value(k) == v.toInt())
+                index = k;
+        const int step = e.keyCount() > 1 ? 1 + salt % (e.keyCount() - 1) : 1;
+        QVariant changed = QVariant::fromValue(e.value((index + step) % e.keyCount()));
+        changed.convert(p.metaType());
+        return changed;
+    }
+    switch (p.metaType().id()) {
+    case QMetaType::Bool:
+        return !v.toBool();
+    case QMetaType::Int:
+        return v.toInt() + 7 + salt;
+    case QMetaType::Double:
+        return v.toDouble() + 1.5 + salt % 5;
+    case QMetaType::QChar:
+        return QVariant::fromValue(QChar(char16_t(u'A' + (salt + i) % 26)));
+    case QMetaType::QString:
+        return v.toString() + QStringLiteral("~%1").arg(salt + i);
+    case QMetaType::QStringList:
+        return QStringList{QStringLiteral("a%1").arg(i), QStringLiteral("b, c")};
+    default:
+        return {};
+    }
+}
+
+// Gives every property of a gadget value a value other than its current one.
+void ChangeEveryGadgetProperty(QVariant& gadget, int salt)
+{
+    const QMetaObject* meta = gadget.metaType().metaObject();
+    for (int i = 0; i < meta->propertyCount(); ++i) {
+        const QMetaProperty p = meta->property(i);
+        const QVariant v = p.readOnGadget(gadget.constData());
+        const QVariant changed = ChangedValue(p, v, salt, i);
+        ASSERT_TRUE(changed.isValid()) << "no change for " << p.name();
+        ASSERT_TRUE(p.writeOnGadget(gadget.data(), changed)) << p.name();
+        ASSERT_NE(p.readOnGadget(gadget.constData()), v) << p.name();
+    }
+}
+
 // Gives every stored property below object a value other than its current one.
 void ChangeEveryProperty(QObject* object, int salt)
 {
@@ -394,44 +440,27 @@ void ChangeEveryProperty(QObject* object, int salt)
         if (!p.isWritable())
             continue;
         QVariant changed;
-        if (p.isEnumType()) {
-            const QMetaEnum e = p.enumerator();
-            changed = QVariant(p.metaType(), nullptr);
-            int index = 0;
-            for (int k = 0; k < e.keyCount(); ++k)
-                if (e.value(k) == v.toInt())
-                    index = k;
-            const int step = e.keyCount() > 1 ? 1 + salt % (e.keyCount() - 1) : 1;
-            const int next = e.value((index + step) % e.keyCount());
-            changed = QVariant::fromValue(next);
-            changed.convert(p.metaType());
+        if (p.metaType().flags() & QMetaType::IsGadget) {
+            changed = v;
+            ChangeEveryGadgetProperty(changed, salt + i);
         } else {
-            switch (p.metaType().id()) {
-            case QMetaType::Bool:
-                changed = !v.toBool();
-                break;
-            case QMetaType::Int:
-                changed = v.toInt() + 7 + salt;
-                break;
-            case QMetaType::Double:
-                changed = v.toDouble() + 1.5 + salt % 5;
-                break;
-            case QMetaType::QChar:
-                changed = QVariant::fromValue(QChar(char16_t(u'A' + (salt + i) % 26)));
-                break;
-            case QMetaType::QString:
-                changed = v.toString() + QStringLiteral("~%1").arg(salt + i);
-                break;
-            case QMetaType::QStringList:
-                changed = QStringList{QStringLiteral("a%1").arg(i), QStringLiteral("b, c")};
-                break;
-            default:
-                ADD_FAILURE() << "no change for " << p.name();
-                continue;
-            }
+            changed = ChangedValue(p, v, salt, i);
+        }
+        if (!changed.isValid()) {
+            ADD_FAILURE() << "no change for " << p.name();
+            continue;
         }
         ASSERT_TRUE(p.write(object, changed)) << p.name();
-        ASSERT_NE(p.read(object), v) << p.name();
+        if (p.metaType().flags() & QMetaType::IsGadget) {
+            const QMetaObject* gadget = p.metaType().metaObject();
+            const QVariant now = p.read(object);
+            for (int k = 0; k < gadget->propertyCount(); ++k)
+                ASSERT_NE(gadget->property(k).readOnGadget(now.constData()),
+                          gadget->property(k).readOnGadget(v.constData()))
+                    << p.name() << "." << gadget->property(k).name();
+        } else {
+            ASSERT_NE(p.read(object), v) << p.name();
+        }
     }
 }
 
@@ -447,6 +476,16 @@ void ExpectSameProperties(QObject* a, QObject* b, const QString& path)
             ASSERT_TRUE(ca && cb) << name.toStdString();
             EXPECT_NE(ca, cb) << name.toStdString();
             ExpectSameProperties(ca, cb, name);
+            continue;
+        }
+        if (p.metaType().flags() & QMetaType::IsGadget) {
+            const QMetaObject* gadget = p.metaType().metaObject();
+            const QVariant va = p.read(a);
+            const QVariant vb = p.read(b);
+            for (int k = 0; k < gadget->propertyCount(); ++k)
+                EXPECT_EQ(gadget->property(k).readOnGadget(va.constData()),
+                          gadget->property(k).readOnGadget(vb.constData()))
+                    << name.toStdString() << "." << gadget->property(k).name();
             continue;
         }
         EXPECT_EQ(p.read(a), p.read(b)) << name.toStdString();
@@ -584,8 +623,8 @@ TEST_F(ExportEngineTest, PagedSettingsReachTheWrittenFiles)
     html.HTMLOptions()->SetGenerateIndex(true);
     html.HTMLOptions()->SetTitle(QStringLiteral("Stock list"));
     html.HTMLOptions()->SetUsingCSS(THalvane4HTML::usExternal);
-    html.HTMLOptions()->Navigation()->SetNextLinkTitle(QStringLiteral("Weiter"));
-    html.HTMLOptions()->TableOptions()->SetHeadersRowBgColor(0x0000FF);
+    html.HTMLComponent()->Navigation().NextLinkTitle = QStringLiteral("Weiter");
+    html.HTMLComponent()->TableOptions().HeadersRowBgColor = 0x0000FF;
     TExportEngine htmlRun;
     htmlRun.Assign(&html);
     htmlRun.DataSet = ds.get();

@@ -3,6 +3,7 @@
 #include "tests/dataio/TestExportWizard.h"
 
 #include "dataio/export/ExportStylePage.h"
+#include "dataio/export/ExportXlsxPage.h"
 #include "exportkit/Halvane4Docx.h"
 #include "exportkit/Halvane4ODS.h"
 #include "exportkit/Halvane4ODT.h"
@@ -50,7 +51,7 @@ TEST(ExportStyleFiles, ThreeStripsMatchTheGoldenFilesAndLoadBack)
         std::function<QString(TGoldenWizard&)> Dump;
     };
     const TCase cases[] = {
-        {"est", aeXlsx, [](TGoldenWizard& w) { return w.XlsxStylePage; },
+        {"est", aeXlsx, [](TGoldenWizard& w) { return w.XlsxPage->StylePage; },
          [](TGoldenWizard& w, int i) {
              TXlsxCellStyle& s =
                  w.GetEngine()->XlsxComponent()->XlsxOptions().StripStylesList.Items(i).Options;

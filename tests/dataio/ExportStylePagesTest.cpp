@@ -3,7 +3,9 @@
 // the sections of each page's style file and the question of Reset All.
 #include "tests/dataio/TestExportWizard.h"
 
+#include "dataio/export/ExportRTFPage.h"
 #include "dataio/export/ExportStylePage.h"
+#include "dataio/export/ExportXlsxPage.h"
 #include "exportkit/Halvane4Docx.h"
 #include "exportkit/Halvane4IniFile.h"
 #include "exportkit/Halvane4ODS.h"
@@ -46,13 +48,13 @@ struct TPageCase {
 };
 
 const TPageCase kPages[] = {
-    {"rtf", aeRTF, [](TPagesWizard& w) { return w.RTFStylePage; },
+    {"rtf", aeRTF, [](TPagesWizard& w) { return w.RTFPage->StylePage; },
      [](TPagesWizard& w) {
          return int(w.GetEngine()->RTFComponent()->Options().StripStyles.size());
      },
      [](TPagesWizard& w) { return int(w.GetEngine()->RTFComponent()->Options().StripType); },
      "RTF_STYLE_0", true},
-    {"xlsx", aeXlsx, [](TPagesWizard& w) { return w.XlsxStylePage; },
+    {"xlsx", aeXlsx, [](TPagesWizard& w) { return w.XlsxPage->StylePage; },
      [](TPagesWizard& w) {
          return w.GetEngine()->XlsxComponent()->XlsxOptions().StripStylesList.Count();
      },

@@ -1,7 +1,9 @@
 #include "dataio/export/ExportEngine.h"
 #include "tests/exportkit/ExportFixtures.h"
 
+#include "exportkit/Halvane4ASCII.h"
 #include "exportkit/Halvane4Formats.h"
+#include "exportkit/Halvane4IniFile.h"
 #include "exportkit/Halvane4HTML.h"
 #include "exportkit/Halvane4PDF.h"
 #include "exportkit/Halvane4RTF.h"
@@ -9,6 +11,7 @@
 
 #include <cmath>
 #include <functional>
+#include <vector>
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -179,7 +182,7 @@ TEST_F(ExportTemplateFileTest, LegacyTemplatesAreRead)
     EXPECT_TRUE(csv.Options()->AllowCaptions); // missing: the default, not the old value
     EXPECT_EQ(csv.Options()->ExportMode, exmAll); // not stored
     EXPECT_EQ(csv.Formats()->IntegerFormat, QStringLiteral("0"));
-    EXPECT_EQ(csv.Formats()->CurrencyFormat, QStringLiteral("0.000")); // the float format
+    EXPECT_TRUE(csv.Formats()->CurrencyFormat.isEmpty()); // missing: the currency default
     EXPECT_EQ(csv.Formats()->NullString, QStringLiteral("-"));
     EXPECT_EQ(csv.ExportedFields, (QStringList{QStringLiteral("ID"), QStringLiteral("NAME")}));
     EXPECT_EQ(csv.Header, QStringList{QStringLiteral("{query_text}")});
@@ -358,8 +361,8 @@ TEST_F(ExportTemplateFileTest, FormatTemplatesMatchTheirGoldenFilesAndLoadBackEq
              h->HTMLOptions()->SetDefaultOptions(THTMLPageOptionsEx::doFontName | THTMLPageOptionsEx::doFontSize);
              h->HTMLOptions()->TextFont()->SetStyle(TExportFont::fsBold | TExportFont::fsUnderline);
              h->HTMLOptions()->TextFont()->SetCharset(204);
-             h->TableOptions()->SetBorderColor(0x123456);
-             h->Navigation()->SetNextLinkTitle(QStringLiteral("Weiter"));
+             e.HTMLComponent()->TableOptions().BorderColor = 0x123456;
+             e.HTMLComponent()->Navigation().NextLinkTitle = QStringLiteral("Weiter");
              e.SQLOptions()->TableName = QStringLiteral("NOT_STORED_FOR_HTML");
          },
          [](TExportEngine& e) {
@@ -531,6 +534,73 @@ TEST_F(ExportTemplateFileTest, FormatTemplatesMatchTheirGoldenFilesAndLoadBackEq
              ASSERT_EQ(o.StripStylesList.Count(), 1);
              EXPECT_EQ(o.StripStylesList.Items(0).Alignment, TODFEnums::taODFCenter);
          }},
+        {"export-sql.exp", aeSQL,
+         [](TExportEngine& e) {
+             TSQLOptions& o = *e.SQLOptions();
+             o.CommitAfterScript = true;
+             o.CommitRecCount = 500;
+             o.CommitStatement = QStringLiteral("COMMIT;");
+             o.CreateTable = true;
+             o.StatementTerm = QLatin1Char('^');
+             o.TableName = QStringLiteral("\"Stock Items\"");
+             e.Options()->ShowFile = true;
+             e.Options()->ExportEmpty = false;
+             e.Options()->ExportMode = exmAll;
+             e.Formats()->IntegerFormat = QStringLiteral("#,##0");
+             e.Formats()->CurrencyFormat = QStringLiteral("0.00 EUR");
+             e.Formats()->BooleanTrue = QStringLiteral("1");
+             e.Formats()->TimeSeparator = QLatin1Char('.');
+             e.Footer = {QStringLiteral("COMMIT;")};
+             e.MDBOptions()->TableName = QStringLiteral("NOT_STORED_FOR_SQL");
+         },
+         [](TExportEngine& e) {
+             const TSQLOptions& o = *e.SQLOptions();
+             EXPECT_TRUE(o.CommitAfterScript);
+             EXPECT_EQ(o.CommitRecCount, 500);
+             EXPECT_EQ(o.CommitStatement, QStringLiteral("COMMIT;"));
+             EXPECT_TRUE(o.CreateTable);
+             EXPECT_EQ(o.StatementTerm, QLatin1Char('^'));
+             EXPECT_EQ(o.TableName, QStringLiteral("\"Stock Items\""));
+             EXPECT_TRUE(e.Options()->ShowFile);
+             EXPECT_FALSE(e.Options()->ExportEmpty);
+             EXPECT_EQ(e.Options()->ExportMode, exmAll);
+             EXPECT_EQ(e.Formats()->IntegerFormat, QStringLiteral("#,##0"));
+             EXPECT_EQ(e.Formats()->CurrencyFormat, QStringLiteral("0.00 EUR"));
+             EXPECT_EQ(e.Formats()->BooleanTrue, QStringLiteral("1"));
+             EXPECT_EQ(e.Formats()->TimeSeparator, QLatin1Char('.'));
+             EXPECT_EQ(e.Footer, QStringList{QStringLiteral("COMMIT;")});
+             EXPECT_EQ(e.MDBOptions()->TableName, QStringLiteral("EXPORT_TABLE"));
+         }},
+        {"export-mdb.exp", aeMDB,
+         [](TExportEngine& e) {
+             e.MDBOptions()->AutoCreateTable = false;
+             e.MDBOptions()->TableName = QStringLiteral("Orders 2026");
+             e.Options()->PrintFile = true;
+             e.Options()->AllowCaptions = false;
+         },
+         [](TExportEngine& e) {
+             EXPECT_FALSE(e.MDBOptions()->AutoCreateTable);
+             EXPECT_EQ(e.MDBOptions()->TableName, QStringLiteral("Orders 2026"));
+             EXPECT_TRUE(e.Options()->PrintFile);
+             EXPECT_FALSE(e.Options()->AllowCaptions);
+         }},
+        {"export-txt.exp", aeTXT,
+         [](TExportEngine& e) {
+             e.ASCIIOptions()->SetTXTAutoCalcColWidth(false);
+             e.ASCIIOptions()->SetTXTSpacing(4);
+             e.FieldWidths = {QStringLiteral("ID=6"), QStringLiteral("NAME=30")};
+             e.FieldAligns = {QStringLiteral("ID=R")};
+             e.Formats()->DateFormat = QStringLiteral("yyyy-mm-dd");
+             e.Formats()->DateSeparator = QLatin1Char('-');
+         },
+         [](TExportEngine& e) {
+             EXPECT_FALSE(e.ASCIIOptions()->TXTAutoCalcColWidth());
+             EXPECT_EQ(e.ASCIIOptions()->TXTSpacing(), 4);
+             EXPECT_EQ(e.FieldWidths, (QStringList{QStringLiteral("ID=6"), QStringLiteral("NAME=30")}));
+             EXPECT_EQ(e.FieldAligns, QStringList{QStringLiteral("ID=R")});
+             EXPECT_EQ(e.Formats()->DateFormat, QStringLiteral("yyyy-mm-dd"));
+             EXPECT_EQ(e.Formats()->DateSeparator, QLatin1Char('-'));
+         }},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Golden);
@@ -579,6 +649,65 @@ TEST_F(ExportTemplateFileTest, AShorterStripListSavedOverALongerOneLoadsShort)
     ASSERT_TRUE(Load(loaded, path));
     ASSERT_EQ(loaded.RTFComponent()->Options().StripStyles.size(), 1u);
     EXPECT_EQ(loaded.RTFComponent()->Options().StripStyles[0].HighlightColor, 0x0000FF);
+}
+
+// A template's formats section reads the same into the wizard's settings and into the
+// export component: a key the file does not hold keeps the current value.
+TEST_F(ExportTemplateFileTest, LegacyFormatsReadAsTheComponentReadsThem)
+{
+    struct TCase {
+        const char* Name;
+        QByteArray Formats;
+    };
+    const TCase cases[] = {
+        {"float only", "Float=0.000\r\n"},
+        {"currency and texts", "Currency=0.00 EUR\r\nBooleanTrue=yes\r\nNullString=-\r\n"},
+        {"every mask", "Integer=000\r\nFloat=0.0\r\nDate=yyyy\r\nTime=hh\r\nDateTime=yyyy hh\r\n"
+                       "Currency=0 $\r\nBooleanTrue=Y\r\nBooleanFalse=N\r\nNullString=\r\n"},
+        {"no section", ""},
+    };
+    using TMasks = std::vector<QString>;
+    const TMasks current{QStringLiteral("#0"),       QStringLiteral("0.##"),  QStringLiteral("dd.mm.yyyy"),
+                         QStringLiteral("hh:nn"),    QStringLiteral("dd hh"), QStringLiteral("#,##0.00 kr"),
+                         QStringLiteral("on"),       QStringLiteral("off"),   QStringLiteral("(null)")};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString path = Path(QStringLiteral("legacy-formats.exp"));
+        Write(QStringLiteral("legacy-formats.exp"), "[GENERAL]\r\nExportType=7\r\n" +
+                                                        (c.Formats.isEmpty() ? QByteArray()
+                                                                             : "[FORMATS]\r\n" + c.Formats));
+        TExportEngine engine;
+        TExportFormats& e = *engine.Formats();
+        QString* engineMasks[] = {&e.IntegerFormat, &e.FloatFormat,    &e.DateFormat,
+                                  &e.TimeFormat,    &e.DateTimeFormat, &e.CurrencyFormat,
+                                  &e.BooleanTrue,   &e.BooleanFalse,   &e.NullString};
+        for (size_t i = 0; i < current.size(); ++i)
+            *engineMasks[i] = current[i];
+        ASSERT_TRUE(Load(engine, path));
+
+        THalvane4ASCII component;
+        THalvaneFormats& f = *component.Formats();
+        f.SetIntegerFormat(current[0]);
+        f.SetFloatFormat(current[1]);
+        f.SetDateFormat(current[2]);
+        f.SetTimeFormat(current[3]);
+        f.SetDateTimeFormat(current[4]);
+        f.SetCurrencyFormat(current[5]);
+        f.SetBooleanTrue(current[6]);
+        f.SetBooleanFalse(current[7]);
+        f.SetNULLString(current[8]);
+        {
+            TQIniFile ini(path);
+            component.LoadTemplate(ini);
+        }
+        const TMasks fromEngine{e.IntegerFormat, e.FloatFormat,    e.DateFormat,
+                                e.TimeFormat,    e.DateTimeFormat, e.CurrencyFormat,
+                                e.BooleanTrue,   e.BooleanFalse,   e.NullString};
+        const TMasks fromComponent{f.IntegerFormat(), f.FloatFormat(),    f.DateFormat(),
+                                   f.TimeFormat(),    f.DateTimeFormat(), f.CurrencyFormat(),
+                                   f.BooleanTrue(),   f.BooleanFalse(),   f.NULLString()};
+        EXPECT_EQ(fromEngine, fromComponent);
+    }
 }
 
 TEST_F(ExportTemplateFileTest, LegacyPagedAndStyledSectionsAreRead)

@@ -2,6 +2,7 @@
 // template files and the multi-file rules.
 #include "tests/dataio/TestExportWizard.h"
 
+#include "dataio/export/ExportHTMLPage.h"
 #include "widgets/core/Controls.h"
 
 #include <QCheckBox>
@@ -55,11 +56,11 @@ protected:
     }
     QWidget* Part(const QString& name) const
     {
-        return wizard->paHTMLBackgroundColor->findChild<QWidget*>(name);
+        return wizard->HTMLPage->paHTMLBackgroundColor->findChild<QWidget*>(name);
     }
     QColor Shown(const QString& name, QPalette::ColorRole role) const
     {
-        QWidget* w = name == QLatin1String("paHTMLBackgroundColor") ? wizard->paHTMLBackgroundColor
+        QWidget* w = name == QLatin1String("paHTMLBackgroundColor") ? wizard->HTMLPage->paHTMLBackgroundColor
                                                                     : Part(name);
         return w ? w->palette().color(role) : QColor();
     }
@@ -70,9 +71,9 @@ protected:
 // The preview shows each template's ten colours.
 TEST_F(ExportWizardHtmlPage, EachTemplateColoursThePreview)
 {
-    for (int index = 1; index < wizard->cbTemplate->count(); ++index) {
-        SCOPED_TRACE(wizard->cbTemplate->itemText(index).toStdString());
-        wizard->cbTemplate->setCurrentIndex(index);
+    for (int index = 1; index < wizard->HTMLPage->cbTemplate->count(); ++index) {
+        SCOPED_TRACE(wizard->HTMLPage->cbTemplate->itemText(index).toStdString());
+        wizard->HTMLPage->cbTemplate->setCurrentIndex(index);
         EXPECT_EQ(html->HTMLTemplate(), THalvane4HTML::THTMLTemplate(index - 1));
         const THTMLOptions& o = html->HTMLOptions();
         const TTableOptions& t = html->TableOptions();
@@ -94,7 +95,7 @@ TEST_F(ExportWizardHtmlPage, EachTemplateColoursThePreview)
     }
     // "Custom" changes nothing.
     const TColor before = html->TableOptions().HeadersRowBgColor;
-    wizard->cbTemplate->setCurrentIndex(0);
+    wizard->HTMLPage->cbTemplate->setCurrentIndex(0);
     EXPECT_EQ(html->TableOptions().HeadersRowBgColor, before);
     EXPECT_EQ(html->HTMLTemplate(), THalvane4HTML::htCustom);
 }
@@ -121,17 +122,17 @@ TEST_F(ExportWizardHtmlPage, AClickOnAPartSetsItsColour)
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Part);
         SetUp();
-        wizard->cbTemplate->setCurrentIndex(2);
+        wizard->HTMLPage->cbTemplate->setCurrentIndex(2);
         const TColor background = html->HTMLOptions().BackgroundColor;
         QWidget* part = Part(QLatin1String(c.Part));
         ASSERT_TRUE(part);
         QTest::mouseClick(part, Qt::LeftButton);
         EXPECT_EQ(c.Color(*html), 0x123456);
-        EXPECT_EQ(wizard->cbTemplate->currentIndex(), 0);
+        EXPECT_EQ(wizard->HTMLPage->cbTemplate->currentIndex(), 0);
         EXPECT_EQ(html->HTMLTemplate(), THalvane4HTML::htCustom);
         EXPECT_EQ(html->HTMLOptions().BackgroundColor, background);
     }
-    QTest::mouseClick(wizard->paHTMLBackgroundColor, Qt::LeftButton);
+    QTest::mouseClick(wizard->HTMLPage->paHTMLBackgroundColor, Qt::LeftButton);
     EXPECT_EQ(html->HTMLOptions().BackgroundColor, 0x123456);
 }
 
@@ -139,9 +140,9 @@ TEST_F(ExportWizardHtmlPage, ColourTemplateFilesSaveAndLoad)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    wizard->cbTemplate->setCurrentIndex(7); // Olive
+    wizard->HTMLPage->cbTemplate->setCurrentIndex(7); // Olive
     wizard->FileName = dir.filePath(QStringLiteral("olive.htf"));
-    QTest::mouseClick(wizard->buSaveHTMLTemplate, Qt::LeftButton);
+    QTest::mouseClick(wizard->HTMLPage->buSaveHTMLTemplate, Qt::LeftButton);
     EXPECT_EQ(wizard->Proposed, QStringLiteral("custom.htf"));
     ASSERT_TRUE(QFile::exists(wizard->FileName));
     const QString goldenPath = QStringLiteral(HARLOCK_TEST_DATA_DIR "/dataio/olive.htf");
@@ -158,8 +159,8 @@ TEST_F(ExportWizardHtmlPage, ColourTemplateFilesSaveAndLoad)
     THalvane4HTML* loaded = other.GetEngine()->HTMLComponent();
     loaded->TableOptions().BorderColor = 0x00AA00;
     other.FileName = wizard->FileName;
-    QTest::mouseClick(other.buLoadHTMLTemplate, Qt::LeftButton);
-    EXPECT_EQ(other.cbTemplate->currentIndex(), 0);
+    QTest::mouseClick(other.HTMLPage->buLoadHTMLTemplate, Qt::LeftButton);
+    EXPECT_EQ(other.HTMLPage->cbTemplate->currentIndex(), 0);
     EXPECT_EQ(loaded->TableOptions().HeadersRowBgColor, html->TableOptions().HeadersRowBgColor);
     EXPECT_EQ(loaded->HTMLOptions().BackgroundColor, html->HTMLOptions().BackgroundColor);
     EXPECT_EQ(loaded->TableOptions().OddRowBgColor, html->TableOptions().OddRowBgColor);
@@ -172,10 +173,10 @@ TEST_F(ExportWizardHtmlPage, ColourTemplateFilesSaveAndLoad)
     f.close();
     const TColor odd = loaded->TableOptions().OddRowBgColor;
     other.FileName = partial;
-    QTest::mouseClick(other.buLoadHTMLTemplate, Qt::LeftButton);
+    QTest::mouseClick(other.HTMLPage->buLoadHTMLTemplate, Qt::LeftButton);
     EXPECT_EQ(loaded->TableOptions().HeadersRowBgColor, 255);
     EXPECT_EQ(loaded->TableOptions().OddRowBgColor, odd);
-    auto* header = other.paHTMLBackgroundColor->findChild<QWidget*>(
+    auto* header = other.HTMLPage->paHTMLBackgroundColor->findChild<QWidget*>(
         QStringLiteral("paHTMLHeadersRowBgColor_1"));
     ASSERT_TRUE(header);
     EXPECT_EQ(header->palette().color(QPalette::Window), QColor(255, 0, 0));
@@ -196,17 +197,17 @@ TEST_F(ExportWizardHtmlPage, MultiFileControlsFollowTheirSwitches)
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.Multi << c.Index << c.Top << c.Bottom);
-        wizard->chHTMLUseMultifile->setChecked(c.Multi);
-        wizard->chHTMLGenerateIndex->setChecked(c.Index);
-        wizard->chHTMLNavigationOnTop->setChecked(c.Top);
-        wizard->chHTMLNavigationOnBottom->setChecked(c.Bottom);
-        EXPECT_EQ(wizard->edHTMLMaxRecords->isEnabled(), c.Count);
-        EXPECT_EQ(wizard->chHTMLNavigationOnTop->isEnabled(), c.Multi);
-        EXPECT_EQ(wizard->edHTMLIndexLinkTemplate->isEnabled(), c.Prefix);
-        EXPECT_EQ(wizard->laPrefix->isEnabled(), c.Prefix);
-        EXPECT_EQ(wizard->edHTMLIndexLinkTitle->isEnabled(), c.IndexTitle);
-        EXPECT_EQ(wizard->edHTMLFirstLinkTitle->isEnabled(), c.Links);
-        EXPECT_EQ(wizard->laHTMLLastLinkTitle->isEnabled(), c.Links);
+        wizard->HTMLPage->chHTMLUseMultifile->setChecked(c.Multi);
+        wizard->HTMLPage->chHTMLGenerateIndex->setChecked(c.Index);
+        wizard->HTMLPage->chHTMLNavigationOnTop->setChecked(c.Top);
+        wizard->HTMLPage->chHTMLNavigationOnBottom->setChecked(c.Bottom);
+        EXPECT_EQ(wizard->HTMLPage->edHTMLMaxRecords->isEnabled(), c.Count);
+        EXPECT_EQ(wizard->HTMLPage->chHTMLNavigationOnTop->isEnabled(), c.Multi);
+        EXPECT_EQ(wizard->HTMLPage->edHTMLIndexLinkTemplate->isEnabled(), c.Prefix);
+        EXPECT_EQ(wizard->HTMLPage->laPrefix->isEnabled(), c.Prefix);
+        EXPECT_EQ(wizard->HTMLPage->edHTMLIndexLinkTitle->isEnabled(), c.IndexTitle);
+        EXPECT_EQ(wizard->HTMLPage->edHTMLFirstLinkTitle->isEnabled(), c.Links);
+        EXPECT_EQ(wizard->HTMLPage->laHTMLLastLinkTitle->isEnabled(), c.Links);
         EXPECT_EQ(wizard->GetEngine()->HTMLOptions()->UseMultiFile, c.Multi);
         EXPECT_EQ(html->GenerateIndex(), c.Index);
         EXPECT_EQ(html->Navigation().OnBottom, c.Bottom);
@@ -215,24 +216,24 @@ TEST_F(ExportWizardHtmlPage, MultiFileControlsFollowTheirSwitches)
 
 TEST_F(ExportWizardHtmlPage, BasicAndAdvancedSettingsReachTheComponent)
 {
-    wizard->raExternal->setChecked(true);
+    wizard->HTMLPage->raExternal->setChecked(true);
     EXPECT_EQ(html->UsingCSS(), THalvane4HTML::usExternal);
-    EXPECT_TRUE(wizard->edHTMLCSSFileName->isEnabled());
-    wizard->raInternal->setChecked(true);
+    EXPECT_TRUE(wizard->HTMLPage->edHTMLCSSFileName->isEnabled());
+    wizard->HTMLPage->raInternal->setChecked(true);
     EXPECT_EQ(html->UsingCSS(), THalvane4HTML::usInternal);
-    EXPECT_FALSE(wizard->chHTMLOverwriteCSSFile->isEnabled());
-    wizard->chHTMLBoolAsCheckBox->setChecked(!html->BoolAsCheckBox());
-    EXPECT_EQ(html->BoolAsCheckBox(), wizard->chHTMLBoolAsCheckBox->isChecked());
-    wizard->edHTMLMaxRecords->setValue(-5);
+    EXPECT_FALSE(wizard->HTMLPage->chHTMLOverwriteCSSFile->isEnabled());
+    wizard->HTMLPage->chHTMLBoolAsCheckBox->setChecked(!html->BoolAsCheckBox());
+    EXPECT_EQ(html->BoolAsCheckBox(), wizard->HTMLPage->chHTMLBoolAsCheckBox->isChecked());
+    wizard->HTMLPage->edHTMLMaxRecords->setValue(-5);
     EXPECT_EQ(html->MaxRecords(), 0);
-    wizard->edHTMLTitle->setText(QStringLiteral("Stock"));
+    wizard->HTMLPage->edHTMLTitle->setText(QStringLiteral("Stock"));
     EXPECT_EQ(html->Title(), QStringLiteral("Stock"));
-    wizard->edHTMLNextLinkTitle->setText(QStringLiteral("Weiter"));
+    wizard->HTMLPage->edHTMLNextLinkTitle->setText(QStringLiteral("Weiter"));
     EXPECT_EQ(html->Navigation().NextLinkTitle, QStringLiteral("Weiter"));
-    wizard->edHTMLTableAdvancedAttributes->setPlainText(QStringLiteral("a=1\nb=2"));
+    wizard->HTMLPage->edHTMLTableAdvancedAttributes->setPlainText(QStringLiteral("a=1\nb=2"));
     EXPECT_EQ(html->TableOptions().AdvancedAttributes,
               (QStringList{QStringLiteral("a=1"), QStringLiteral("b=2")}));
-    wizard->edHTMLBorder->setValue(5);
+    wizard->HTMLPage->edHTMLBorder->setValue(5);
     EXPECT_EQ(html->TableOptions().Border, 5);
 
     // A loaded engine shows its settings.
@@ -240,11 +241,11 @@ TEST_F(ExportWizardHtmlPage, BasicAndAdvancedSettingsReachTheComponent)
     html->SetHTMLTemplate(THalvane4HTML::htGray);
     wizard->GetEngine()->HTMLOptions()->UseMultiFile = true;
     wizard->LoadControlsFromEngine(true);
-    EXPECT_TRUE(wizard->raExternal->isChecked());
-    EXPECT_TRUE(wizard->edHTMLCSSFileName->isEnabled());
-    EXPECT_EQ(wizard->cbTemplate->currentText(), QStringLiteral("Gray"));
-    EXPECT_TRUE(wizard->chHTMLUseMultifile->isChecked());
-    EXPECT_TRUE(wizard->edHTMLMaxRecords->isEnabled());
+    EXPECT_TRUE(wizard->HTMLPage->raExternal->isChecked());
+    EXPECT_TRUE(wizard->HTMLPage->edHTMLCSSFileName->isEnabled());
+    EXPECT_EQ(wizard->HTMLPage->cbTemplate->currentText(), QStringLiteral("Gray"));
+    EXPECT_TRUE(wizard->HTMLPage->chHTMLUseMultifile->isChecked());
+    EXPECT_TRUE(wizard->HTMLPage->edHTMLMaxRecords->isEnabled());
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "dataio/export/ExportProgressFm.h"
+#include "dataio/export/ExportRTFPage.h"
 #include "dataio/export/ExportStylePage.h"
 #include "tests/support/SofficeConvert.h"
 #include "widgets/editors/Editors.h"
@@ -190,11 +191,11 @@ TEST_F(ExportWizardLive, RtfPageSettingsReachTheDocument)
     TExportEngine* engine = wizard->GetEngine();
     engine->FileName = Out.filePath(QStringLiteral("wares.rtf"));
     engine->Options()->ExportMode = exmAll;
-    wizard->rgRTFPageOrientation->ItemButton(1)->click();
-    wizard->RTFStylePage->tbtAdd->click();
-    wizard->cbRTFFont->setEditText(QStringLiteral("Courier New"));
-    wizard->bRTFFontItalic->click();
-    wizard->RTFStylePage->rgStripType->ItemButton(2)->click();
+    wizard->RTFPage->rgRTFPageOrientation->ItemButton(1)->click();
+    wizard->RTFPage->StylePage->tbtAdd->click();
+    wizard->RTFPage->cbRTFFont->setEditText(QStringLiteral("Courier New"));
+    wizard->RTFPage->bRTFFontItalic->click();
+    wizard->RTFPage->StylePage->rgStripType->ItemButton(2)->click();
     wizard->Run();
     WaitForTheRun();
     ASSERT_FALSE(wizard->RunFailed);

@@ -3,7 +3,13 @@
 #include "exportkit/Halvane4Formats.h"
 #include "exportkit/Halvane4RTF.h"
 #include "exportkit/Halvane4XLS.h"
+#include "dataio/export/ExportRTFPage.h"
+#include "dataio/export/ExportASCIIPage.h"
+#include "dataio/export/ExportMDBPage.h"
+#include "dataio/export/ExportPDFPage.h"
+#include "dataio/export/ExportSQLPage.h"
 #include "dataio/export/ExportStylePage.h"
+#include "dataio/export/ExportXMLPage.h"
 #include "widgets/treelist/TreeList.h"
 
 #include <QApplication>
@@ -118,8 +124,8 @@ TEST_F(ExportWizardPages, TheOptionsStepFocusesItsList)
         TAllowedExport Type;
         std::function<QWidget*()> List;
     } cases[] = {
-        {aeRTF, [&] { return static_cast<QWidget*>(wizard->RTFStylePage->ActiveList()); }},
-        {aePDF, [&] { return static_cast<QWidget*>(wizard->tlPDFFonts); }},
+        {aeRTF, [&] { return static_cast<QWidget*>(wizard->RTFPage->StylePage->ActiveList()); }},
+        {aePDF, [&] { return static_cast<QWidget*>(wizard->PDFPage->tlPDFFonts); }},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(int(c.Type));
@@ -167,11 +173,11 @@ TEST_F(ExportWizardPages, PagesFollowTheFormat)
         EXPECT_EQ(wizard->laBoolFalse->isEnabled(), c.Booleans);
     }
     wizard->SetExportTypeIndex(aeTXT);
-    EXPECT_FALSE(wizard->gbTXTOptions->isHidden());
-    EXPECT_TRUE(wizard->gbCSVOptions->isHidden());
+    EXPECT_FALSE(wizard->ASCIIPage->gbTXTOptions->isHidden());
+    EXPECT_TRUE(wizard->ASCIIPage->gbCSVOptions->isHidden());
     wizard->SetExportTypeIndex(aeCSV);
-    EXPECT_TRUE(wizard->gbTXTOptions->isHidden());
-    EXPECT_FALSE(wizard->gbCSVOptions->isHidden());
+    EXPECT_TRUE(wizard->ASCIIPage->gbTXTOptions->isHidden());
+    EXPECT_FALSE(wizard->ASCIIPage->gbCSVOptions->isHidden());
 }
 
 TEST_F(ExportWizardPages, CsvCommaAndQuoteRules)
@@ -184,62 +190,62 @@ TEST_F(ExportWizardPages, CsvCommaAndQuoteRules)
     for (const TCase& c : {TCase{"tab", QChar(9)}, {"TAB", QChar(9)}, {"space", QLatin1Char(' ')},
                            {"#59", QLatin1Char(';')}, {"ab", QChar()}, {";", QLatin1Char(';')}, {"", QChar()}}) {
         SCOPED_TRACE(c.Text);
-        TypeCombo(wizard->cbCSVComma, QString::fromLatin1(c.Text));
+        TypeCombo(wizard->ASCIIPage->cbCSVComma, QString::fromLatin1(c.Text));
         EXPECT_EQ(engine->ASCIIOptions()->CSVComma(), c.Expected);
     }
     // "TAB" and "SPACE" are comma names only.
-    TypeCombo(wizard->cbCSVQuote, QStringLiteral("tab"));
+    TypeCombo(wizard->ASCIIPage->cbCSVQuote, QStringLiteral("tab"));
     EXPECT_EQ(engine->ASCIIOptions()->CSVQuote(), QChar());
-    TypeCombo(wizard->cbCSVQuote, QStringLiteral("'"));
+    TypeCombo(wizard->ASCIIPage->cbCSVQuote, QStringLiteral("'"));
     EXPECT_EQ(engine->ASCIIOptions()->CSVQuote(), QLatin1Char('\''));
 
-    wizard->chCSVQuoteStrings->setChecked(false);
-    EXPECT_TRUE(wizard->cbCSVQuote->isEnabled());
-    wizard->chCSVQuoteCaptions->setChecked(false);
-    EXPECT_FALSE(wizard->cbCSVQuote->isEnabled());
-    EXPECT_FALSE(wizard->laCSVQuote->isEnabled());
+    wizard->ASCIIPage->chCSVQuoteStrings->setChecked(false);
+    EXPECT_TRUE(wizard->ASCIIPage->cbCSVQuote->isEnabled());
+    wizard->ASCIIPage->chCSVQuoteCaptions->setChecked(false);
+    EXPECT_FALSE(wizard->ASCIIPage->cbCSVQuote->isEnabled());
+    EXPECT_FALSE(wizard->ASCIIPage->laCSVQuote->isEnabled());
     EXPECT_FALSE(engine->ASCIIOptions()->CSVQuoteStrings());
     EXPECT_FALSE(engine->ASCIIOptions()->CSVQuoteCaptions());
-    wizard->chCSVQuoteCaptions->setChecked(true);
-    EXPECT_TRUE(wizard->cbCSVQuote->isEnabled());
+    wizard->ASCIIPage->chCSVQuoteCaptions->setChecked(true);
+    EXPECT_TRUE(wizard->ASCIIPage->cbCSVQuote->isEnabled());
 
-    wizard->chTXTAutoCalcColWidth->setChecked(false);
-    wizard->edTXTSpacing->setValue(4);
+    wizard->ASCIIPage->chTXTAutoCalcColWidth->setChecked(false);
+    wizard->ASCIIPage->edTXTSpacing->setValue(4);
     EXPECT_FALSE(engine->ASCIIOptions()->TXTAutoCalcColWidth());
     EXPECT_EQ(engine->ASCIIOptions()->TXTSpacing(), 4);
 }
 
 TEST_F(ExportWizardPages, XmlSqlAndAccessPages)
 {
-    wizard->chXMLExportXSDSchema->setChecked(true);
-    EXPECT_FALSE(wizard->chXMLExportXSDSchema->isEnabled());
-    wizard->cbXMLType->setCurrentIndex(1);
-    EXPECT_TRUE(wizard->chXMLExportXSDSchema->isEnabled());
+    wizard->XMLPage->chXMLExportXSDSchema->setChecked(true);
+    EXPECT_FALSE(wizard->XMLPage->chXMLExportXSDSchema->isEnabled());
+    wizard->XMLPage->cbXMLType->setCurrentIndex(1);
+    EXPECT_TRUE(wizard->XMLPage->chXMLExportXSDSchema->isEnabled());
     EXPECT_EQ(engine->XMLOptionsEx()->Options.DocumentType, TExportEnums::xtAccess);
-    wizard->cbXMLType->setCurrentIndex(0);
-    EXPECT_FALSE(wizard->chXMLExportXSDSchema->isEnabled());
-    EXPECT_TRUE(wizard->chXMLExportXSDSchema->isChecked());
+    wizard->XMLPage->cbXMLType->setCurrentIndex(0);
+    EXPECT_FALSE(wizard->XMLPage->chXMLExportXSDSchema->isEnabled());
+    EXPECT_TRUE(wizard->XMLPage->chXMLExportXSDSchema->isChecked());
     EXPECT_TRUE(engine->XMLOptionsEx()->Options.ExportXSDSchema);
-    TypeCombo(wizard->edXMLEncoding, QStringLiteral("windows-1251"));
+    TypeCombo(wizard->XMLPage->edXMLEncoding, QStringLiteral("windows-1251"));
     EXPECT_EQ(engine->XMLOptionsEx()->Options.Encoding, QStringLiteral("windows-1251"));
 
     EXPECT_EQ(engine->SQLOptions()->TableName, QStringLiteral("EXPORT_TABLE"));
-    Type(wizard->edSQLStatementTerm, QStringLiteral("GO"));
-    EXPECT_EQ(wizard->edSQLStatementTerm->text(), QStringLiteral("G"));
+    Type(wizard->SQLPage->edSQLStatementTerm, QStringLiteral("GO"));
+    EXPECT_EQ(wizard->SQLPage->edSQLStatementTerm->text(), QStringLiteral("G"));
     EXPECT_EQ(engine->SQLOptions()->StatementTerm, QLatin1Char('G'));
-    wizard->edSQLStatementTerm->clear();
+    wizard->SQLPage->edSQLStatementTerm->clear();
     EXPECT_EQ(engine->SQLOptions()->StatementTerm, QLatin1Char('G'));
-    Type(wizard->edSQLTableName, QStringLiteral("T2"));
-    wizard->chSQLCreateTable->setChecked(true);
-    wizard->edSQLCommitRecCount->setValue(50);
-    Type(wizard->edSQLCommitStatement, QStringLiteral("COMMIT;"));
+    Type(wizard->SQLPage->edSQLTableName, QStringLiteral("T2"));
+    wizard->SQLPage->chSQLCreateTable->setChecked(true);
+    wizard->SQLPage->edSQLCommitRecCount->setValue(50);
+    Type(wizard->SQLPage->edSQLCommitStatement, QStringLiteral("COMMIT;"));
     EXPECT_EQ(engine->SQLOptions()->TableName, QStringLiteral("T2"));
     EXPECT_TRUE(engine->SQLOptions()->CreateTable);
     EXPECT_EQ(engine->SQLOptions()->CommitRecCount, 50);
     EXPECT_EQ(engine->SQLOptions()->CommitStatement, QStringLiteral("COMMIT;"));
 
-    Type(wizard->edMDBTableName, QStringLiteral("ACC"));
-    wizard->chMDBAutoCreateTable->setChecked(false);
+    Type(wizard->MDBPage->edMDBTableName, QStringLiteral("ACC"));
+    wizard->MDBPage->chMDBAutoCreateTable->setChecked(false);
     EXPECT_EQ(engine->MDBOptions()->TableName, QStringLiteral("ACC"));
     EXPECT_FALSE(engine->MDBOptions()->AutoCreateTable);
 }
@@ -250,8 +256,8 @@ TEST_F(ExportWizardPages, TemplatesSaveAndLoadTheControls)
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("t.exp"));
     wizard->SetExportTypeIndex(aeCSV);
-    TypeCombo(wizard->cbCSVComma, QStringLiteral("#9"));
-    wizard->chCSVQuoteStrings->setChecked(false);
+    TypeCombo(wizard->ASCIIPage->cbCSVComma, QStringLiteral("#9"));
+    wizard->ASCIIPage->chCSVQuoteStrings->setChecked(false);
     wizard->raExportOnly->setChecked(true);
     wizard->edExportRecCount->setValue(42);
     wizard->memFooter->setPlainText(QStringLiteral("end"));
@@ -267,9 +273,9 @@ TEST_F(ExportWizardPages, TemplatesSaveAndLoadTheControls)
     EXPECT_EQ(other->GetEngine()->XLSComponent()->StripStyles().Count(), 0);
     EXPECT_EQ(other->GetEngine()->ExportType(), aeCSV);
     EXPECT_EQ(other->pcExportTypeOptions->currentWidget(), other->tsASCII);
-    EXPECT_EQ(other->cbCSVComma->currentText(), QString(QChar(9)));
+    EXPECT_EQ(other->ASCIIPage->cbCSVComma->currentText(), QString(QChar(9)));
     EXPECT_EQ(other->GetEngine()->ASCIIOptions()->CSVComma(), QChar(9));
-    EXPECT_FALSE(other->chCSVQuoteStrings->isChecked());
+    EXPECT_FALSE(other->ASCIIPage->chCSVQuoteStrings->isChecked());
     EXPECT_TRUE(other->raExportOnly->isChecked());
     EXPECT_TRUE(other->edExportRecCount->isEnabled());
     EXPECT_EQ(other->edExportRecCount->value(), 42);

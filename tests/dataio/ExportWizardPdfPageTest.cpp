@@ -2,6 +2,7 @@
 // fonts and their sample.
 #include "tests/dataio/TestExportWizard.h"
 
+#include "dataio/export/ExportPDFPage.h"
 #include "widgets/treelist/TreeList.h"
 
 #include <QComboBox>
@@ -49,9 +50,9 @@ protected:
     QStringList Shown() const
     {
         return {
-            wizard->cbPDFPageFormat->currentText(), wizard->edPDFPageWidth->text(),
-            wizard->edPDFPageHeight->text(),        wizard->edPDFPageMarginLeft->text(),
-            wizard->edPDFPageMarginTop->text(),     wizard->cbPDFPageOrientation->currentText()};
+            wizard->PDFPage->cbPDFPageFormat->currentText(), wizard->PDFPage->edPDFPageWidth->text(),
+            wizard->PDFPage->edPDFPageHeight->text(),        wizard->PDFPage->edPDFPageMarginLeft->text(),
+            wizard->PDFPage->edPDFPageMarginTop->text(),     wizard->PDFPage->cbPDFPageOrientation->currentText()};
     }
     std::unique_ptr<TColorWizard> wizard;
     THalvanePDFPageOptions* page = nullptr;
@@ -70,27 +71,27 @@ TEST_F(ExportWizardPdfPage, ThePageFollowsUnitsSizesAndOrientation)
     const TCase cases[] = {
         {"dots", [](TColorWizard&) {}, {"A4", "595", "842", "84", "56", "Portrait"}, 595},
         {"millimetres",
-         [](TColorWizard& w) { w.cbPDFPageUnits->setCurrentIndex(unMillimeter); },
+         [](TColorWizard& w) { w.PDFPage->cbPDFPageUnits->setCurrentIndex(unMillimeter); },
          {"A4", "210", "297", "30", "20", "Portrait"},
          595},
         {"inches",
-         [](TColorWizard& w) { w.cbPDFPageUnits->setCurrentIndex(unInch); },
+         [](TColorWizard& w) { w.PDFPage->cbPDFPageUnits->setCurrentIndex(unInch); },
          {"A4", "8.26", "11.69", "1.17", "0.78", "Portrait"},
          595},
         {"landscape",
-         [](TColorWizard& w) { w.cbPDFPageOrientation->setCurrentIndex(poLandscape); },
+         [](TColorWizard& w) { w.PDFPage->cbPDFPageOrientation->setCurrentIndex(poLandscape); },
          {"A4", "842", "595", "56", "84", "Landscape"},
          842},
         {"typed width",
-         [](TColorWizard& w) { Leave(w.edPDFPageWidth, QStringLiteral("500")); },
+         [](TColorWizard& w) { Leave(w.PDFPage->edPDFPageWidth, QStringLiteral("500")); },
          {"User", "500", "842", "84", "56", "Portrait"},
          500},
         {"not a number",
-         [](TColorWizard& w) { Leave(w.edPDFPageMarginLeft, QStringLiteral("wide")); },
+         [](TColorWizard& w) { Leave(w.PDFPage->edPDFPageMarginLeft, QStringLiteral("wide")); },
          {"A4", "595", "842", "84", "56", "Portrait"},
          595},
         {"letter",
-         [](TColorWizard& w) { w.cbPDFPageFormat->setCurrentIndex(pfLetter); },
+         [](TColorWizard& w) { w.PDFPage->cbPDFPageFormat->setCurrentIndex(pfLetter); },
          {"Letter", "612", "792", "84", "56", "Portrait"},
          612},
     };
@@ -107,10 +108,10 @@ TEST_F(ExportWizardPdfPage, ThePageFollowsUnitsSizesAndOrientation)
     // Back from millimetres to inches: the same page, two decimals again.
     SetUp();
     wizard->LoadControlsFromEngine(true);
-    const QString inches = wizard->edPDFPageWidth->text();
-    wizard->cbPDFPageUnits->setCurrentIndex(unMillimeter);
-    wizard->cbPDFPageUnits->setCurrentIndex(unInch);
-    EXPECT_EQ(wizard->edPDFPageWidth->text(), inches);
+    const QString inches = wizard->PDFPage->edPDFPageWidth->text();
+    wizard->PDFPage->cbPDFPageUnits->setCurrentIndex(unMillimeter);
+    wizard->PDFPage->cbPDFPageUnits->setCurrentIndex(unInch);
+    EXPECT_EQ(wizard->PDFPage->edPDFPageWidth->text(), inches);
     EXPECT_EQ(page->WidthDots(), 595);
 }
 
@@ -118,9 +119,9 @@ TEST_F(ExportWizardPdfPage, TheFourFontsKeepTheirOwnSettingsAndSample)
 {
     wizard->LoadControlsFromEngine(true);
     TPDFOptions& o = wizard->GetEngine()->PDFComponent()->Options();
-    ASSERT_EQ(wizard->tlPDFFonts->Count(), 4);
-    EXPECT_EQ(wizard->tlPDFFonts->Items(2)->Texts(0), QStringLiteral("Data Font"));
-    EXPECT_EQ(wizard->CurrentPDFFont(), &o.HeaderFont);
+    ASSERT_EQ(wizard->PDFPage->tlPDFFonts->Count(), 4);
+    EXPECT_EQ(wizard->PDFPage->tlPDFFonts->Items(2)->Texts(0), QStringLiteral("Data Font"));
+    EXPECT_EQ(wizard->PDFPage->CurrentFont(), &o.HeaderFont);
 
     struct TCase {
         int Item;
@@ -137,11 +138,11 @@ TEST_F(ExportWizardPdfPage, TheFourFontsKeepTheirOwnSettingsAndSample)
         {0, poSymbol, 14, "Symbol", false, false},
     };
     for (const TCase& c : cases) {
-        wizard->tlPDFFonts->SetFocusedNode(wizard->tlPDFFonts->Items(c.Item));
-        wizard->cbPDFFontName->setCurrentIndex(c.BaseFont);
-        wizard->edPDFFontSize->setValue(c.Size);
-        wizard->cbPDFFontEncoding->setCurrentIndex(poMacRomanEncoding);
-        const QFont sample = wizard->paPDFFontColor->font();
+        wizard->PDFPage->tlPDFFonts->SetFocusedNode(wizard->PDFPage->tlPDFFonts->Items(c.Item));
+        wizard->PDFPage->cbPDFFontName->setCurrentIndex(c.BaseFont);
+        wizard->PDFPage->edPDFFontSize->setValue(c.Size);
+        wizard->PDFPage->cbPDFFontEncoding->setCurrentIndex(poMacRomanEncoding);
+        const QFont sample = wizard->PDFPage->paPDFFontColor->font();
         EXPECT_EQ(sample.family(), QLatin1String(c.Family)) << c.Item;
         EXPECT_EQ(sample.bold(), c.Bold) << c.Item;
         EXPECT_EQ(sample.italic(), c.Italic) << c.Item;
@@ -154,17 +155,17 @@ TEST_F(ExportWizardPdfPage, TheFourFontsKeepTheirOwnSettingsAndSample)
         EXPECT_EQ(fonts[c.Item]->FontEncoding, poMacRomanEncoding) << c.Item;
     }
     // Coming back to a font shows its own values.
-    wizard->tlPDFFonts->SetFocusedNode(wizard->tlPDFFonts->Items(2));
-    EXPECT_EQ(wizard->cbPDFFontName->currentIndex(), poCourierBoldOblique);
-    EXPECT_EQ(wizard->edPDFFontSize->value(), 8);
+    wizard->PDFPage->tlPDFFonts->SetFocusedNode(wizard->PDFPage->tlPDFFonts->Items(2));
+    EXPECT_EQ(wizard->PDFPage->cbPDFFontName->currentIndex(), poCourierBoldOblique);
+    EXPECT_EQ(wizard->PDFPage->edPDFFontSize->value(), 8);
 
     // The colour goes to the font being edited and to the sample.
     wizard->Answer = 0x0000FF;
-    QTest::mouseClick(wizard->buPDFFontColor, Qt::LeftButton);
+    QTest::mouseClick(wizard->PDFPage->buPDFFontColor, Qt::LeftButton);
     EXPECT_EQ(wizard->Asked, 1);
     EXPECT_EQ(o.DataFont.FontColor, 0x0000FF);
     EXPECT_EQ(o.HeaderFont.FontColor, 0);
-    EXPECT_EQ(wizard->paPDFFontColor->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    EXPECT_EQ(wizard->PDFPage->paPDFFontColor->palette().color(QPalette::WindowText), QColor(255, 0, 0));
 }
 
 TEST_F(ExportWizardPdfPage, GridAndLoadedSettingsShow)
@@ -176,20 +177,20 @@ TEST_F(ExportWizardPdfPage, GridAndLoadedSettingsShow)
     page->SetUnits(unMillimeter);
     page->SetOrientation(poLandscape);
     wizard->LoadControlsFromEngine(true);
-    EXPECT_EQ(wizard->edPDFColSpacing->text(), QStringLiteral("4.5"));
-    EXPECT_EQ(wizard->edPDFGridLineWidth->value(), 3);
-    EXPECT_EQ(wizard->cbPDFPageOrientation->currentText(), QStringLiteral("Landscape"));
-    EXPECT_EQ(wizard->cbPDFPageUnits->currentText(), QStringLiteral("Millimeters"));
-    EXPECT_EQ(wizard->edPDFPageWidth->text(), QStringLiteral("297"));
+    EXPECT_EQ(wizard->PDFPage->edPDFColSpacing->text(), QStringLiteral("4.5"));
+    EXPECT_EQ(wizard->PDFPage->edPDFGridLineWidth->value(), 3);
+    EXPECT_EQ(wizard->PDFPage->cbPDFPageOrientation->currentText(), QStringLiteral("Landscape"));
+    EXPECT_EQ(wizard->PDFPage->cbPDFPageUnits->currentText(), QStringLiteral("Millimeters"));
+    EXPECT_EQ(wizard->PDFPage->edPDFPageWidth->text(), QStringLiteral("297"));
     // Filling the controls writes nothing back.
     EXPECT_DOUBLE_EQ(o.ColSpacing, 4.5);
     EXPECT_EQ(o.HeaderFont.BaseFont, poHelvetica);
 
-    wizard->edPDFRowSpacing->setText(QStringLiteral("2,5"));
+    wizard->PDFPage->edPDFRowSpacing->setText(QStringLiteral("2,5"));
     EXPECT_DOUBLE_EQ(o.RowSpacing, 2.5);
-    wizard->edPDFRowSpacing->setText(QStringLiteral("x"));
+    wizard->PDFPage->edPDFRowSpacing->setText(QStringLiteral("x"));
     EXPECT_DOUBLE_EQ(o.RowSpacing, 2.5);
-    wizard->edPDFGridLineWidth->setValue(2);
+    wizard->PDFPage->edPDFGridLineWidth->setValue(2);
     EXPECT_EQ(o.GridLineWidth, 2);
 }
 

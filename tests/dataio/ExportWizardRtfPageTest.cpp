@@ -3,6 +3,7 @@
 // orientation and the editor with its sample.
 #include "tests/dataio/TestExportWizard.h"
 
+#include "dataio/export/ExportRTFPage.h"
 #include "dataio/export/ExportStylePage.h"
 #include "exportkit/Halvane4RTF.h"
 #include "widgets/editors/Editors.h"
@@ -50,7 +51,7 @@ public:
     void SetUp() override
     {
         wizard = std::make_unique<TRtfWizard>();
-        page = wizard->RTFStylePage;
+        page = wizard->RTFPage->StylePage;
         asked = 0;
         page->Confirm = [this](const QString&) {
             ++asked;
@@ -63,7 +64,7 @@ public:
     {
         for (int size : sizes) {
             page->tbtAdd->click();
-            wizard->cbRTFFontSize->setEditText(QString::number(size));
+            wizard->RTFPage->cbRTFFontSize->setEditText(QString::number(size));
         }
     }
     void FocusStrip(int index)
@@ -199,9 +200,9 @@ TEST_F(ExportWizardRtfPage, StripOperationsKeepTheListAndTheCollectionEqual)
         TcxTreeListNode* focused = page->tlStripStyles->FocusedNode();
         EXPECT_EQ(focused ? page->tlStripStyles->indexOfTopLevelItem(focused) : -1, c.Focused);
         EXPECT_EQ(Buttons(), c.Buttons);
-        EXPECT_EQ(!wizard->paRTFStyle->isHidden(), c.Focused >= 0);
+        EXPECT_EQ(!wizard->RTFPage->paRTFStyle->isHidden(), c.Focused >= 0);
         if (c.Focused >= 0) {
-            EXPECT_EQ(wizard->cbRTFFontSize->currentText(), QString::number(c.Sizes[c.Focused]));
+            EXPECT_EQ(wizard->RTFPage->cbRTFFontSize->currentText(), QString::number(c.Sizes[c.Focused]));
         }
     }
 }
@@ -212,7 +213,7 @@ TEST_F(ExportWizardRtfPage, StyleFilesKeepTheirSectionsAndNumbers)
     ASSERT_TRUE(dir.isValid());
     wizard->FileName = dir.filePath(QStringLiteral("strips.rst"));
     AddStrips({14, 9});
-    wizard->bRTFFontBold->click();
+    wizard->RTFPage->bRTFFontBold->click();
     const TrtfStyles saved = Options().StripStyles;
     page->tbtSave->click();
 
@@ -256,7 +257,7 @@ TEST_F(ExportWizardRtfPage, StyleFilesKeepTheirSectionsAndNumbers)
         page->tbtLoad->click();
         EXPECT_EQ(Captions(page->tlStripStyles), c.Captions);
         EXPECT_EQ(StripSizes(), c.Sizes);
-        EXPECT_EQ(!wizard->paRTFStyle->isHidden(), !c.Sizes.isEmpty());
+        EXPECT_EQ(!wizard->RTFPage->paRTFStyle->isHidden(), !c.Sizes.isEmpty());
     }
     wizard->FileName = dir.filePath(QStringLiteral("missing.rst"));
     page->tbtLoad->click();
@@ -336,8 +337,8 @@ TEST_F(ExportWizardRtfPage, ResetsGiveTheDefaultsAndResetAllAsks)
         EXPECT_EQ(aligns, c.Aligns);
         EXPECT_EQ(page->tlBaseStyles->indexOfTopLevelItem(page->tlBaseStyles->FocusedNode()),
                   c.Focus);
-        EXPECT_EQ(wizard->cbRTFFontSize->currentText(), QString::number(c.Sizes[c.Focus]));
-        EXPECT_EQ(wizard->bRTFFontCenter->isChecked(), c.Aligns[c.Focus] == talCenter);
+        EXPECT_EQ(wizard->RTFPage->cbRTFFontSize->currentText(), QString::number(c.Sizes[c.Focus]));
+        EXPECT_EQ(wizard->RTFPage->bRTFFontCenter->isChecked(), c.Aligns[c.Focus] == talCenter);
     }
 }
 
@@ -349,15 +350,15 @@ TEST_F(ExportWizardRtfPage, StripTypeAndOrientationFollowTheTemplate)
     wizard->SetExportTypeIndex(aeRTF);
     page->rgStripType->ItemButton(2)->click();
     EXPECT_EQ(Options().StripType, stRow);
-    wizard->rgRTFPageOrientation->ItemButton(1)->click();
+    wizard->RTFPage->rgRTFPageOrientation->ItemButton(1)->click();
     EXPECT_EQ(Options().PageOrientation, poLandscape);
     ASSERT_TRUE(wizard->StoreTemplate(name));
 
     TRtfWizard other;
-    EXPECT_EQ(other.rgRTFPageOrientation->ItemIndex(), 0);
+    EXPECT_EQ(other.RTFPage->rgRTFPageOrientation->ItemIndex(), 0);
     ASSERT_TRUE(other.RestoreTemplate(name));
-    EXPECT_EQ(other.rgRTFPageOrientation->ItemIndex(), 1);
-    EXPECT_EQ(other.RTFStylePage->rgStripType->ItemIndex(), 2);
+    EXPECT_EQ(other.RTFPage->rgRTFPageOrientation->ItemIndex(), 1);
+    EXPECT_EQ(other.RTFPage->StylePage->rgStripType->ItemIndex(), 2);
     EXPECT_EQ(other.GetEngine()->RTFComponent()->Options().PageOrientation, poLandscape);
 }
 
@@ -367,14 +368,14 @@ TEST_F(ExportWizardRtfPage, TheEditorChangesTheFocusedStyleOnly)
     FocusBase(2);
     TrtfStyle& data = Options().DataStyle;
     const TrtfStyle header = Options().HeaderStyle;
-    wizard->cbRTFFontSize->setEditText(QStringLiteral("big"));
+    wizard->RTFPage->cbRTFFontSize->setEditText(QStringLiteral("big"));
     EXPECT_EQ(data.Font.pointSize(), 10);
-    wizard->cbRTFFontSize->setEditText(QStringLiteral("16"));
-    wizard->bRTFFontItalic->click();
-    wizard->bRTFFontRight->click();
-    wizard->chRTFAllowHighlight->click();
+    wizard->RTFPage->cbRTFFontSize->setEditText(QStringLiteral("16"));
+    wizard->RTFPage->bRTFFontItalic->click();
+    wizard->RTFPage->bRTFFontRight->click();
+    wizard->RTFPage->chRTFAllowHighlight->click();
     wizard->Answer = 0x0000FF;
-    wizard->bRTFBackgroundColor->click();
+    wizard->RTFPage->bRTFBackgroundColor->click();
     EXPECT_EQ(data.Font.pointSize(), 16);
     EXPECT_TRUE(data.Font.italic());
     EXPECT_EQ(data.Alignment, talRight);
@@ -383,9 +384,9 @@ TEST_F(ExportWizardRtfPage, TheEditorChangesTheFocusedStyleOnly)
     EXPECT_EQ(Options().HeaderStyle, header);
 
     FocusBase(0);
-    EXPECT_EQ(wizard->cbRTFFontSize->currentText(), QStringLiteral("10"));
-    EXPECT_FALSE(wizard->bRTFFontItalic->isChecked());
-    EXPECT_TRUE(wizard->bRTFFontLeft->isChecked());
+    EXPECT_EQ(wizard->RTFPage->cbRTFFontSize->currentText(), QStringLiteral("10"));
+    EXPECT_FALSE(wizard->RTFPage->bRTFFontItalic->isChecked());
+    EXPECT_TRUE(wizard->RTFPage->bRTFFontLeft->isChecked());
 }
 
 // The sample's corner shows the background (white without one), its centre the highlight

@@ -3,6 +3,7 @@
 #include "tests/dataio/TestExportWizard.h"
 
 #include "dataio/export/ExportStylePage.h"
+#include "dataio/export/ExportXlsxPage.h"
 #include "exportkit/Halvane4Xlsx.h"
 #include "widgets/editors/Editors.h"
 #include "widgets/treelist/TreeList.h"
@@ -48,7 +49,7 @@ public:
     {
         wizard = std::make_unique<TXlsxWizard>();
         wizard->SetExportTypeIndex(aeXlsx);
-        page = wizard->XlsxStylePage;
+        page = wizard->XlsxPage->StylePage;
     }
     THalvane4XlsxOptions& Options() const
     {
@@ -78,73 +79,73 @@ TEST_F(ExportWizardXlsxPage, TheDispatcherSetsTheFocusedStyle)
         std::function<bool(TXlsxWizard&)> Shown;
     };
     const TCase cases[] = {
-        {"size", [](TXlsxWizard& w) { w.cbXlsxFontSize->setEditText(QStringLiteral("16")); },
+        {"size", [](TXlsxWizard& w) { w.XlsxPage->cbXlsxFontSize->setEditText(QStringLiteral("16")); },
          [](const TXlsxCellStyle& s) { return s.Font.Size == 16; },
-         [](TXlsxWizard& w) { return w.cbXlsxFontSize->currentText() == QLatin1String("16"); }},
+         [](TXlsxWizard& w) { return w.XlsxPage->cbXlsxFontSize->currentText() == QLatin1String("16"); }},
         {"size not a number",
-         [](TXlsxWizard& w) { w.cbXlsxFontSize->setEditText(QStringLiteral("big")); },
+         [](TXlsxWizard& w) { w.XlsxPage->cbXlsxFontSize->setEditText(QStringLiteral("big")); },
          [](const TXlsxCellStyle& s) { return s.Font.Size == 11; },
-         [](TXlsxWizard& w) { return w.cbXlsxFontSize->currentText() == QLatin1String("11"); }},
-        {"font", [](TXlsxWizard& w) { w.cbXlsxFont->setEditText(QStringLiteral("Courier")); },
+         [](TXlsxWizard& w) { return w.XlsxPage->cbXlsxFontSize->currentText() == QLatin1String("11"); }},
+        {"font", [](TXlsxWizard& w) { w.XlsxPage->cbXlsxFont->setEditText(QStringLiteral("Courier")); },
          [](const TXlsxCellStyle& s) { return s.Font.Name == QLatin1String("Courier"); },
-         [](TXlsxWizard& w) { return w.cbXlsxFont->currentText() == QLatin1String("Courier"); }},
-        {"bold", [](TXlsxWizard& w) { w.bXlsxFontBold->click(); },
+         [](TXlsxWizard& w) { return w.XlsxPage->cbXlsxFont->currentText() == QLatin1String("Courier"); }},
+        {"bold", [](TXlsxWizard& w) { w.XlsxPage->bXlsxFontBold->click(); },
          [](const TXlsxCellStyle& s) { return s.Font.Bold && !s.Font.Italic; },
-         [](TXlsxWizard& w) { return w.bXlsxFontBold->isChecked(); }},
-        {"underline", [](TXlsxWizard& w) { w.bXlsxFontUnderline->click(); },
+         [](TXlsxWizard& w) { return w.XlsxPage->bXlsxFontBold->isChecked(); }},
+        {"underline", [](TXlsxWizard& w) { w.XlsxPage->bXlsxFontUnderline->click(); },
          [](const TXlsxCellStyle& s) { return s.Font.Underline; },
-         [](TXlsxWizard& w) { return w.bXlsxFontUnderline->isChecked(); }},
-        {"center", [](TXlsxWizard& w) { w.bXlsxFontHorizontalCenter->click(); },
+         [](TXlsxWizard& w) { return w.XlsxPage->bXlsxFontUnderline->isChecked(); }},
+        {"center", [](TXlsxWizard& w) { w.XlsxPage->bXlsxFontHorizontalCenter->click(); },
          [](const TXlsxCellStyle& s) { return s.Alignment == TMSEnums::caCenter; },
-         [](TXlsxWizard& w) { return w.bXlsxFontHorizontalCenter->isChecked(); }},
-        {"right", [](TXlsxWizard& w) { w.bXlsxFontHorizontalRight->click(); },
+         [](TXlsxWizard& w) { return w.XlsxPage->bXlsxFontHorizontalCenter->isChecked(); }},
+        {"right", [](TXlsxWizard& w) { w.XlsxPage->bXlsxFontHorizontalRight->click(); },
          [](const TXlsxCellStyle& s) { return s.Alignment == TMSEnums::caRight; },
-         [](TXlsxWizard& w) { return w.bXlsxFontHorizontalRight->isChecked(); }},
-        {"top", [](TXlsxWizard& w) { w.bXlsxFontVerticalTop->click(); },
+         [](TXlsxWizard& w) { return w.XlsxPage->bXlsxFontHorizontalRight->isChecked(); }},
+        {"top", [](TXlsxWizard& w) { w.XlsxPage->bXlsxFontVerticalTop->click(); },
          [](const TXlsxCellStyle& s) { return s.VerticalAligment == TMSEnums::cvaTop; },
-         [](TXlsxWizard& w) { return w.bXlsxFontVerticalTop->isChecked(); }},
-        {"middle", [](TXlsxWizard& w) { w.bXlsxFontVerticalCenter->click(); },
+         [](TXlsxWizard& w) { return w.XlsxPage->bXlsxFontVerticalTop->isChecked(); }},
+        {"middle", [](TXlsxWizard& w) { w.XlsxPage->bXlsxFontVerticalCenter->click(); },
          [](const TXlsxCellStyle& s) { return s.VerticalAligment == TMSEnums::cvaMiddle; },
-         [](TXlsxWizard& w) { return w.bXlsxFontVerticalCenter->isChecked(); }},
-        {"wrap", [](TXlsxWizard& w) { w.bXlsxWrapText->click(); },
+         [](TXlsxWizard& w) { return w.XlsxPage->bXlsxFontVerticalCenter->isChecked(); }},
+        {"wrap", [](TXlsxWizard& w) { w.XlsxPage->bXlsxWrapText->click(); },
          [](const TXlsxCellStyle& s) { return s.WrapText; },
-         [](TXlsxWizard& w) { return w.bXlsxWrapText->isChecked(); }},
-        {"background", [](TXlsxWizard& w) { w.chXlsxAllowBackground->click(); },
+         [](TXlsxWizard& w) { return w.XlsxPage->bXlsxWrapText->isChecked(); }},
+        {"background", [](TXlsxWizard& w) { w.XlsxPage->chXlsxAllowBackground->click(); },
          [](const TXlsxCellStyle& s) { return s.UseBackground && s.BackgroundColor == 0xFFFFFF; },
          [](TXlsxWizard& w) {
-             return w.chXlsxAllowBackground->isChecked() && w.bXlsxBackgroundColor->isEnabled();
+             return w.XlsxPage->chXlsxAllowBackground->isChecked() && w.XlsxPage->bXlsxBackgroundColor->isEnabled();
          }},
         {"background colour",
          [](TXlsxWizard& w) {
-             w.chXlsxAllowBackground->click();
+             w.XlsxPage->chXlsxAllowBackground->click();
              w.Answer = 0x00FF00;
-             w.bXlsxBackgroundColor->click();
+             w.XlsxPage->bXlsxBackgroundColor->click();
          },
          [](const TXlsxCellStyle& s) { return s.BackgroundColor == 0x00FF00; },
          [](TXlsxWizard&) { return true; }},
         {"border with a style",
          [](TXlsxWizard& w) {
-             w.chXlsxUseBorder->click();
-             w.cbXlsxBorderStyle->setCurrentIndex(TMSEnums::xbsMediumDashDotDot);
+             w.XlsxPage->chXlsxUseBorder->click();
+             w.XlsxPage->cbXlsxBorderStyle->setCurrentIndex(TMSEnums::xbsMediumDashDotDot);
              w.Answer = 0x0000FF;
-             w.bXlsxBorderColor->click();
+             w.XlsxPage->bXlsxBorderColor->click();
          },
          [](const TXlsxCellStyle& s) {
              return s.UseBorder && s.Border.Style == TMSEnums::xbsMediumDashDotDot &&
                     s.Border.Color == 0x0000FF;
          },
          [](TXlsxWizard& w) {
-             return w.chXlsxUseBorder->isChecked() && w.cbXlsxBorderStyle->isEnabled() &&
-                    w.cbXlsxBorderStyle->currentIndex() == TMSEnums::xbsMediumDashDotDot;
+             return w.XlsxPage->chXlsxUseBorder->isChecked() && w.XlsxPage->cbXlsxBorderStyle->isEnabled() &&
+                    w.XlsxPage->cbXlsxBorderStyle->currentIndex() == TMSEnums::xbsMediumDashDotDot;
          }},
         {"border off",
          [](TXlsxWizard& w) {
-             w.chXlsxUseBorder->click();
-             w.chXlsxUseBorder->click();
+             w.XlsxPage->chXlsxUseBorder->click();
+             w.XlsxPage->chXlsxUseBorder->click();
          },
          [](const TXlsxCellStyle& s) { return !s.UseBorder; },
          [](TXlsxWizard& w) {
-             return !w.chXlsxUseBorder->isChecked() && !w.cbXlsxBorderStyle->isEnabled();
+             return !w.XlsxPage->chXlsxUseBorder->isChecked() && !w.XlsxPage->cbXlsxBorderStyle->isEnabled();
          }},
     };
     for (const TCase& c : cases) {
@@ -166,11 +167,11 @@ TEST_F(ExportWizardXlsxPage, TheSheetNameSurvivesARefill)
 {
     THalvane4Xlsx* xlsx = wizard->GetEngine()->XlsxComponent();
     EXPECT_EQ(xlsx->SheetName(), QStringLiteral("Export"));
-    EXPECT_EQ(wizard->edXlsxSheetName->text(), QStringLiteral("Export"));
-    wizard->edXlsxSheetName->setText(QStringLiteral("Countries"));
+    EXPECT_EQ(wizard->XlsxPage->edXlsxSheetName->text(), QStringLiteral("Export"));
+    wizard->XlsxPage->edXlsxSheetName->setText(QStringLiteral("Countries"));
     EXPECT_EQ(xlsx->SheetName(), QStringLiteral("Countries"));
     wizard->LoadControlsFromEngine(true);
-    EXPECT_EQ(wizard->edXlsxSheetName->text(), QStringLiteral("Countries"));
+    EXPECT_EQ(wizard->XlsxPage->edXlsxSheetName->text(), QStringLiteral("Countries"));
     EXPECT_EQ(xlsx->SheetName(), QStringLiteral("Countries"));
 
     // The run's copy of the engine takes the name and the styles.
@@ -188,12 +189,12 @@ TEST_F(ExportWizardXlsxPage, StripStyleFilesAreNumberedFromOne)
     wizard->FileName = dir.filePath(QStringLiteral("strips.est"));
     for (int size : {12, 13, 14}) {
         page->tbtAdd->click();
-        wizard->cbXlsxFontSize->setEditText(QString::number(size));
+        wizard->XlsxPage->cbXlsxFontSize->setEditText(QString::number(size));
     }
     // A fresh strip is bottom-aligned.
     EXPECT_EQ(Options().StripStylesList.Items(0).Options.VerticalAligment, TMSEnums::cvaBottom);
-    wizard->chXlsxUseBorder->click();
-    wizard->bXlsxWrapText->click();
+    wizard->XlsxPage->chXlsxUseBorder->click();
+    wizard->XlsxPage->bXlsxWrapText->click();
     page->tbtSave->click();
     QFile file(wizard->FileName);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -251,8 +252,8 @@ TEST_F(ExportWizardXlsxPage, TheEditorIsEnabledOnlyWithAStyle)
         {"strip with background and border",
          [](ExportWizardXlsxPage& t) {
              t.page->tbtAdd->click();
-             t.wizard->chXlsxAllowBackground->click();
-             t.wizard->chXlsxUseBorder->click();
+             t.wizard->XlsxPage->chXlsxAllowBackground->click();
+             t.wizard->XlsxPage->chXlsxUseBorder->click();
          },
          true, true, true},
         {"strip deleted",
@@ -266,10 +267,10 @@ TEST_F(ExportWizardXlsxPage, TheEditorIsEnabledOnlyWithAStyle)
         SCOPED_TRACE(c.Name);
         SetUp();
         c.Step(*this);
-        EXPECT_EQ(wizard->cbXlsxFont->isEnabled(), c.Editor);
-        EXPECT_EQ(wizard->chXlsxUseBorder->isEnabled(), c.Editor);
-        EXPECT_EQ(wizard->bXlsxBackgroundColor->isEnabled(), c.BackgroundColor);
-        EXPECT_EQ(wizard->cbXlsxBorderStyle->isEnabled(), c.BorderStyle);
+        EXPECT_EQ(wizard->XlsxPage->cbXlsxFont->isEnabled(), c.Editor);
+        EXPECT_EQ(wizard->XlsxPage->chXlsxUseBorder->isEnabled(), c.Editor);
+        EXPECT_EQ(wizard->XlsxPage->bXlsxBackgroundColor->isEnabled(), c.BackgroundColor);
+        EXPECT_EQ(wizard->XlsxPage->cbXlsxBorderStyle->isEnabled(), c.BorderStyle);
     }
 }
 

@@ -4,7 +4,19 @@
 #include "TestViewSource.h"
 
 #include "exportkit/Halvane4ASCII.h"
+#include "exportkit/Halvane4DBF.h"
+#include "exportkit/Halvane4Docx.h"
 #include "exportkit/Halvane4Formats.h"
+#include "exportkit/Halvane4HTML.h"
+#include "exportkit/Halvane4LaTeX.h"
+#include "exportkit/Halvane4ODS.h"
+#include "exportkit/Halvane4ODT.h"
+#include "exportkit/Halvane4PDF.h"
+#include "exportkit/Halvane4RTF.h"
+#include "exportkit/Halvane4SQL.h"
+#include "exportkit/Halvane4XLS.h"
+#include "exportkit/Halvane4XML.h"
+#include "exportkit/Halvane4Xlsx.h"
 
 #include <QLocale>
 
@@ -38,6 +50,53 @@ protected:
         Cells.push_back(row);
     }
 };
+
+// The column settings as text lines, one per setting.
+QStringList Describe(const THalvaneColumnSettings& s)
+{
+    const auto list = [](const QStringList& l) { return l.join(QLatin1Char('|')); };
+    const auto flag = [](bool b) { return b ? QStringLiteral("on") : QStringLiteral("off"); };
+    return {QStringLiteral("ExportedFields ") + list(s.ExportedFields),
+            QStringLiteral("ExportSource %1").arg(int(s.ExportSource)),
+            QStringLiteral("OnlyVisibleFields ") + flag(s.OnlyVisibleFields),
+            QStringLiteral("Formats ") + flag(s.Formats),
+            QStringLiteral("AutoCalcStrType ") + flag(s.AutoCalcStrType),
+            QStringLiteral("CaptionRow %1").arg(s.CaptionRow),
+            QStringLiteral("UserFormats ") + list(s.UserFormats),
+            QStringLiteral("ColumnsWidth ") + flag(s.HasColumnsWidth) + list(s.ColumnsWidth),
+            QStringLiteral("Captions ") + list(s.Captions),
+            QStringLiteral("ColumnsAlign ") + flag(s.HasColumnsAlign) + list(s.ColumnsAlign),
+            QStringLiteral("SkipRecCount %1").arg(s.SkipRecCount),
+            QStringLiteral("ExportRecCount %1").arg(s.ExportRecCount),
+            QStringLiteral("ColumnsLength ") + list(s.ColumnsLength),
+            QStringLiteral("AutoCalcColWidth ") + flag(s.AutoCalcColWidth)};
+}
+
+// The settings as the component's published properties give them: a property the
+// format does not publish is absent.
+THalvaneColumnSettings PublishedSettings(const THalvane4& c)
+{
+    const auto prop = [&](const char* name) { return c.property(name); };
+    const auto list = [&](const char* name) { return prop(name).toStringList(); };
+    THalvaneColumnSettings s;
+    s.ExportedFields = list("ExportedFields");
+    s.ExportSource = THalvaneSource(prop("ExportSource").toInt());
+    s.OnlyVisibleFields = prop("OnlyVisibleFields").toBool();
+    s.Formats = qobject_cast<THalvaneFormats*>(prop("Formats").value<QObject*>());
+    s.AutoCalcStrType = prop("AutoCalcStrType").toBool();
+    s.CaptionRow = prop("CaptionRow").isValid() ? prop("CaptionRow").toInt() : -1;
+    s.UserFormats = list("UserFormats");
+    s.HasColumnsWidth = prop("ColumnsWidth").isValid();
+    s.ColumnsWidth = list("ColumnsWidth");
+    s.Captions = list("Captions");
+    s.HasColumnsAlign = prop("ColumnsAlign").isValid();
+    s.ColumnsAlign = list("ColumnsAlign");
+    s.SkipRecCount = prop("SkipRecCount").toInt();
+    s.ExportRecCount = prop("ExportRecCount").toInt();
+    s.ColumnsLength = list("ColumnsLength");
+    s.AutoCalcColWidth = prop("AutoCalcColWidth").toBool();
+    return s;
+}
 
 class ExportColumns : public ::testing::Test {
 protected:
@@ -284,4 +343,42 @@ TEST_F(ExportColumns, DBGridColumnsOverTheDataSetRows)
     probe.SetExportedFields({QStringLiteral("ID")});
     ExportBytes(probe);
     EXPECT_EQ(probe.Names, QStringList{"ID"});
+}
+
+// Each format hands its column list the settings it publishes, and only those: the XML
+// export has no alignments, the text formats no column lengths.
+TEST_F(ExportColumns, EachFormatHandsOnThePublishedSettings)
+{
+    std::vector<std::unique_ptr<THalvane4>> formats;
+    formats.push_back(std::make_unique<THalvane4ASCII>());
+    formats.push_back(std::make_unique<THalvane4DBF>());
+    formats.push_back(std::make_unique<THalvane4Docx>());
+    formats.push_back(std::make_unique<THalvane4HTML>());
+    formats.push_back(std::make_unique<THalvane4LaTeX>());
+    formats.push_back(std::make_unique<THalvane4Clipboard>());
+    formats.push_back(std::make_unique<THalvane4ODS>());
+    formats.push_back(std::make_unique<THalvane4ODT>());
+    formats.push_back(std::make_unique<THalvane4PDF>());
+    formats.push_back(std::make_unique<THalvane4RTF>());
+    formats.push_back(std::make_unique<THalvane4SQL>());
+    formats.push_back(std::make_unique<THalvane4XLS>());
+    formats.push_back(std::make_unique<THalvane4XML>());
+    formats.push_back(std::make_unique<THalvane4Xlsx>());
+    for (const auto& c : formats) {
+        SCOPED_TRACE(c->metaObject()->className());
+        c->SetExportedFields({QStringLiteral("ID=No"), QStringLiteral("NAME")});
+        c->SetExportSource(esCustom);
+        c->SetOnlyVisibleFields(true);
+        c->SetAutoCalcStrType(true);
+        c->SetCaptionRow(2);
+        c->SetUserFormats({QStringLiteral("ID=000")});
+        c->SetColumnsWidth({QStringLiteral("ID=5")});
+        c->SetCaptions({QStringLiteral("ID=Number")});
+        c->SetColumnsAlign({QStringLiteral("ID=R")});
+        c->SetSkipRecCount(3);
+        c->SetExportRecCount(4);
+        c->SetColumnsLength({QStringLiteral("NAME=7")});
+        c->SetAutoCalcColWidth(true);
+        EXPECT_EQ(Describe(c->ColumnSettings()), Describe(PublishedSettings(*c)));
+    }
 }

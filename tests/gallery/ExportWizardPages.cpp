@@ -1,9 +1,12 @@
 // The export wizard: the core pages, the text, CSV, XML, SQL, Access, HTML, PDF, RTF, XLSX, DOCX,
 // ODS and ODT pages, and
 // the run page while running, interrupted, finished and finished with errors.
+#include "dataio/export/ExportRTFPage.h"
 #include "dataio/export/CustomExportF.h"
+#include "dataio/export/ExportHTMLPage.h"
 #include "dataio/export/ExportProgressFm.h"
 #include "dataio/export/ExportStylePage.h"
+#include "dataio/export/ExportXlsxPage.h"
 #include "exportkit/Halvane4Docx.h"
 #include "exportkit/Halvane4ODS.h"
 #include "exportkit/Halvane4ODT.h"
@@ -108,29 +111,29 @@ HARLOCK_GALLERY_PAGE(
 HARLOCK_GALLERY_PAGE(
     "ExportWizard", "html-preview-olive", [] { return WizardOn(aeHTML); },
     [](QWidget* w) {
-        static_cast<TfmCustomExport*>(w)->cbTemplate->setCurrentIndex(7);
+        static_cast<TfmCustomExport*>(w)->HTMLPage->cbTemplate->setCurrentIndex(7);
         ShowPage(w, &TfmCustomExport::tsExportTypeOptions);
     });
 HARLOCK_GALLERY_PAGE(
     "ExportWizard", "html-multi-file", [] { return WizardOn(aeHTML); },
     [](QWidget* w) {
         auto* wizard = static_cast<TfmCustomExport*>(w);
-        wizard->chHTMLUseMultifile->setChecked(true);
-        wizard->pcHTMLOptions->setCurrentIndex(2);
+        wizard->HTMLPage->chHTMLUseMultifile->setChecked(true);
+        wizard->HTMLPage->pcHTMLOptions->setCurrentIndex(2);
         ShowPage(w, &TfmCustomExport::tsExportTypeOptions);
     });
 HARLOCK_GALLERY_PAGE(
     "ExportWizard", "html-advanced", [] { return WizardOn(aeHTML); },
     [](QWidget* w) {
-        static_cast<TfmCustomExport*>(w)->pcHTMLOptions->setCurrentIndex(3);
+        static_cast<TfmCustomExport*>(w)->HTMLPage->pcHTMLOptions->setCurrentIndex(3);
         ShowPage(w, &TfmCustomExport::tsExportTypeOptions);
     });
 HARLOCK_GALLERY_PAGE(
     "ExportWizard", "rtf-base-styles", [] { return WizardOn(aeRTF); },
     [](QWidget* w) {
         auto* wizard = static_cast<TfmCustomExport*>(w);
-        wizard->RTFStylePage->tlBaseStyles->SetFocusedNode(
-            wizard->RTFStylePage->tlBaseStyles->Items(1));
+        wizard->RTFPage->StylePage->tlBaseStyles->SetFocusedNode(
+            wizard->RTFPage->StylePage->tlBaseStyles->Items(1));
         ShowPage(w, &TfmCustomExport::tsExportTypeOptions);
     });
 HARLOCK_GALLERY_PAGE(
@@ -150,7 +153,7 @@ HARLOCK_GALLERY_PAGE(
         return w;
     },
     [](QWidget* w) {
-        TExportStylePage* page = static_cast<TfmCustomExport*>(w)->RTFStylePage;
+        TExportStylePage* page = static_cast<TfmCustomExport*>(w)->RTFPage->StylePage;
         page->pcStyles->setCurrentWidget(page->tsStripStyles);
         page->tlStripStyles->SetFocusedNode(page->tlStripStyles->Items(1));
         ShowPage(w, &TfmCustomExport::tsExportTypeOptions);
@@ -190,16 +193,16 @@ QWidget* XlsxWizard()
 }
 HARLOCK_GALLERY_PAGE("ExportWizard", "xlsx-base-styles", XlsxWizard, [](QWidget* w) {
     auto* wizard = static_cast<TfmCustomExport*>(w);
-    StylePageOn(w, wizard->XlsxStylePage, wizard->XlsxStylePage->tsBaseStyles, 0);
+    StylePageOn(w, wizard->XlsxPage->StylePage, wizard->XlsxPage->StylePage->tsBaseStyles, 0);
 });
 HARLOCK_GALLERY_PAGE("ExportWizard", "xlsx-border", XlsxWizard, [](QWidget* w) {
     auto* wizard = static_cast<TfmCustomExport*>(w);
-    StylePageOn(w, wizard->XlsxStylePage, wizard->XlsxStylePage->tsBaseStyles, 0);
-    wizard->pcXlsxDataFormat->setCurrentWidget(wizard->tsBorder);
+    StylePageOn(w, wizard->XlsxPage->StylePage, wizard->XlsxPage->StylePage->tsBaseStyles, 0);
+    wizard->XlsxPage->pcXlsxDataFormat->setCurrentWidget(wizard->XlsxPage->tsBorder);
 });
 HARLOCK_GALLERY_PAGE("ExportWizard", "xlsx-strip-styles", XlsxWizard, [](QWidget* w) {
     auto* wizard = static_cast<TfmCustomExport*>(w);
-    StylePageOn(w, wizard->XlsxStylePage, wizard->XlsxStylePage->tsStripStyles, 0);
+    StylePageOn(w, wizard->XlsxPage->StylePage, wizard->XlsxPage->StylePage->tsStripStyles, 0);
 });
 
 // As after a landscape template with a border and a highlighted caption.

@@ -123,8 +123,11 @@
 #include "shell/BaseChildWithNavBarF.h"
 #include "dataio/SelectCodePageF.h"
 #include "dataio/export/DataExportF.h"
+#include "dataio/export/ExportHTMLPage.h"
+#include "dataio/export/ExportPDFPage.h"
 #include "dataio/export/ExportXLSColorEditorF.h"
 #include "dataio/export/ExportProgressFm.h"
+#include "dataio/export/ExportXlsxPage.h"
 #include "dataio/controls/Sorrel3TXTViewer.h"
 #include "dataio/import/DataImportF.h"
 #include "dataio/import/ImportProgressFm.h"
@@ -6308,8 +6311,9 @@ TEST_F(Walk, S21o3_ExportToLandscapePdfAndPagedHtml)
     const QString pdf = dir.filePath(QStringLiteral("country.pdf"));
     ASSERT_NO_FATAL_FAILURE(ExportResultThroughTheWizard(editor, table, 5, QStringLiteral("PDF"), pdf,
                                                          [](TfmDataExport* w) {
-        w->cbPDFPageFormat->setCurrentIndex(w->cbPDFPageFormat->findText(QStringLiteral("A4")));
-        w->cbPDFPageOrientation->setCurrentIndex(w->cbPDFPageOrientation->findText(QStringLiteral("Landscape")));
+        TExportPDFPage* page = w->PDFPage;
+        page->cbPDFPageFormat->setCurrentIndex(page->cbPDFPageFormat->findText(QStringLiteral("A4")));
+        page->cbPDFPageOrientation->setCurrentIndex(page->cbPDFPageOrientation->findText(QStringLiteral("Landscape")));
     }));
     QProcess info;
     info.start(QStringLiteral("pdfinfo"), {pdf});
@@ -6327,9 +6331,9 @@ TEST_F(Walk, S21o3_ExportToLandscapePdfAndPagedHtml)
     const int perPage = int(rows.size() + 1) / 2;
     ASSERT_NO_FATAL_FAILURE(ExportResultThroughTheWizard(editor, table, 4, QStringLiteral("HTML"), html,
                                                          [perPage](TfmDataExport* w) {
-        w->chHTMLUseMultifile->setChecked(true);
-        w->edHTMLMaxRecords->setValue(perPage);
-        w->chHTMLNavigationOnBottom->setChecked(true);
+        w->HTMLPage->chHTMLUseMultifile->setChecked(true);
+        w->HTMLPage->edHTMLMaxRecords->setValue(perPage);
+        w->HTMLPage->chHTMLNavigationOnBottom->setChecked(true);
     }));
     const QStringList pages = QDir(dir.path()).entryList({QStringLiteral("*.htm*")}, QDir::Files, QDir::Name);
     EXPECT_GE(pages.size(), 2) << pages.join(QLatin1Char(' ')).toStdString();
@@ -6362,9 +6366,9 @@ TEST_F(Walk, S21o4_ExportToANamedXlsxSheetAndToOdt)
     const QString xlsx = dir.filePath(QStringLiteral("countries.xlsx"));
     ASSERT_NO_FATAL_FAILURE(ExportResultThroughTheWizard(editor, table, 13, QStringLiteral("MS Excel"), xlsx,
                                                          [](TfmDataExport* w) {
-        ASSERT_TRUE(w->edXlsxSheetName->isVisible());
-        w->edXlsxSheetName->selectAll();
-        Type(w->edXlsxSheetName, QStringLiteral("Countries"));
+        ASSERT_TRUE(w->XlsxPage->edXlsxSheetName->isVisible());
+        w->XlsxPage->edXlsxSheetName->selectAll();
+        Type(w->XlsxPage->edXlsxSheetName, QStringLiteral("Countries"));
     }));
     const QString odt = dir.filePath(QStringLiteral("currencies.odt"));
     ASSERT_NO_FATAL_FAILURE(ExportResultThroughTheWizard(editor, table, 16, QStringLiteral("ODF Text"), odt));

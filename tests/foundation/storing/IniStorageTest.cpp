@@ -187,6 +187,48 @@ TEST_F(StoringTest, IniHooksAndSubPathAfterErrors)
     EXPECT_EQ(ini.ReadString("Root\\Items", "Item1", {}), "Root\\Items\\Item1");
 }
 
+// A gadget-valued property is a section of its own, its values in declaration order; a
+// value the file does not hold keeps the current one.
+TEST_F(StoringTest, IniGadgetGroupIsASectionOfItsOwn)
+{
+    TWithGadget saved;
+    saved.Tag = 5;
+    saved.After = QStringLiteral("end");
+    saved.FGroup.Width = 40;
+    saved.FGroup.Shown = false;
+    saved.FGroup.Side = TGadgetGroup::sdRight;
+    saved.FGroup.Caption = QStringLiteral("Grüße, \"all\"");
+    saved.FGroup.Lines = {QStringLiteral("a b"), QStringLiteral("c")};
+    saved.FGroup.Letter = QLatin1Char(';');
+    const QString file = Path("gadget.ini");
+    SaveIni(&saved, file);
+    EXPECT_EQ(ReadFile(file), QByteArray("[Root]\r\nTag=5\r\nAfter=end\r\n\r\n"
+                                         "[Root\\Group]\r\nWidth=40\r\nShown=False\r\nSide=sdRight\r\n"
+                                         "Caption=Gr\xc3\xbc\xc3\x9f" "e, \"all\"\r\nLines=\"a b\",c\r\nLetter=59\r\n\r\n"));
+
+    TWithGadget loaded;
+    LoadIni(&loaded, file);
+    EXPECT_EQ(loaded.Tag, 5);
+    EXPECT_EQ(loaded.After, QStringLiteral("end"));
+    EXPECT_EQ(loaded.FGroup.Width, 40);
+    EXPECT_FALSE(loaded.FGroup.Shown);
+    EXPECT_EQ(loaded.FGroup.Side, TGadgetGroup::sdRight);
+    EXPECT_EQ(loaded.FGroup.Caption, saved.FGroup.Caption);
+    EXPECT_EQ(loaded.FGroup.Lines, saved.FGroup.Lines);
+    EXPECT_EQ(loaded.FGroup.Letter, QLatin1Char(';'));
+
+    WriteFile(Path("part.ini"), "[Root]\r\nTag=7\r\n[Root\\Group]\r\nSide=sdNowhere\r\nCaption=set\r\n");
+    TWithGadget partial;
+    partial.FGroup.Width = 12;
+    LoadIni(&partial, Path("part.ini"));
+    EXPECT_EQ(partial.Tag, 7);
+    EXPECT_EQ(partial.FGroup.Width, 12);
+    EXPECT_TRUE(partial.FGroup.Shown);
+    EXPECT_EQ(partial.FGroup.Side, TGadgetGroup::sdLeft);
+    EXPECT_EQ(partial.FGroup.Caption, QStringLiteral("set"));
+    EXPECT_EQ(partial.Writes, 1);
+}
+
 TEST_F(StoringTest, UniStoringPersistentReportsFailure)
 {
     TUniStoringPersistent p;

@@ -51,6 +51,49 @@ public:
     int Tag = 0;
 };
 
+// A group of plain values described once, as a gadget.
+struct TGadgetGroup {
+    Q_GADGET
+public:
+    enum TSide { sdLeft, sdRight };
+    Q_ENUM(TSide)
+
+private:
+    Q_PROPERTY(int Width MEMBER Width)
+    Q_PROPERTY(bool Shown MEMBER Shown)
+    Q_PROPERTY(TSide Side MEMBER Side)
+    Q_PROPERTY(QString Caption MEMBER Caption)
+    Q_PROPERTY(QStringList Lines MEMBER Lines)
+    Q_PROPERTY(QChar Letter MEMBER Letter)
+
+public:
+    int Width = 1;
+    bool Shown = true;
+    TSide Side = sdLeft;
+    QString Caption = QStringLiteral("none");
+    QStringList Lines;
+    QChar Letter = QLatin1Char('a');
+};
+
+// An object whose group of values is a gadget held by value.
+class TWithGadget : public TPersistent {
+    Q_OBJECT
+    Q_PROPERTY(int Tag MEMBER Tag)
+    Q_PROPERTY(harlock::test::TGadgetGroup Group READ Group WRITE SetGroup)
+    Q_PROPERTY(QString After MEMBER After)
+public:
+    TGadgetGroup Group() const { return FGroup; }
+    void SetGroup(const TGadgetGroup& value)
+    {
+        FGroup = value;
+        ++Writes;
+    }
+    int Tag = 0;
+    QString After;
+    TGadgetGroup FGroup;
+    int Writes = 0;
+};
+
 // One published property of every kind, in this order.
 class TAllKinds : public TPersistent {
     Q_OBJECT

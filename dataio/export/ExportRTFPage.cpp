@@ -1,12 +1,9 @@
-// The RTF and DOC page of the export wizard: the styles of the RTF component on the
-// shared style page, with the editor and the sample of the focused style.
-#include "dataio/export/CustomExportF.h"
-#include "dataio/export/ExportStylePage.h"
+#include "dataio/export/ExportRTFPage.h"
 
+#include "dataio/export/ExportStylePage.h"
 #include "exportkit/Halvane4IniFile.h"
 #include "exportkit/Halvane4RTF.h"
 #include "foundation/locale/LanguageSource.h"
-#include "shell/dialogs/dnDialogs.h"
 #include "widgets/core/Controls.h"
 #include "widgets/editors/Editors.h"
 #include "widgets/treelist/TreeList.h"
@@ -97,22 +94,22 @@ private:
 
 } // namespace
 
-TrtfStyle* TfmCustomExport::CurrentRTFStyle() const
+TrtfStyle* TExportRTFPage::CurrentStyle() const
 {
-    if (!RTFStylePage || !RTFStylePage->CurrentNode())
+    if (!StylePage || !StylePage->CurrentNode())
         return nullptr;
-    auto* model = static_cast<TRtfStyleModel*>(FRTFModel.get());
-    const int index = RTFStylePage->CurrentIndex();
-    if (RTFStylePage->CurrentIsBase())
+    auto* model = static_cast<TRtfStyleModel*>(FModel.get());
+    const int index = StylePage->CurrentIndex();
+    if (StylePage->CurrentIsBase())
         return model->Base(index);
-    TrtfStyles& strips = FEngine->RTFComponent()->Options().StripStyles;
+    TrtfStyles& strips = FOptions().StripStyles;
     return index >= 0 && index < int(strips.size()) ? &strips[index] : nullptr;
 }
 
-void TfmCustomExport::CreateRTFPage()
+TExportRTFPage::TExportRTFPage(std::function<TRTFOptions&()> options, QWidget* parent)
+    : QWidget(parent), FOptions(std::move(options))
 {
-    FRTFModel = std::make_unique<TRtfStyleModel>(
-        [this]() -> TRTFOptions& { return FEngine->RTFComponent()->Options(); });
+    FModel = std::make_unique<TRtfStyleModel>(FOptions);
     TStylePageConfig config;
     config.Name = QStringLiteral("RTF");
     config.BaseCaptions = {LocalizeString(QStringLiteral("sRTFHeader"), QStringLiteral("HEADER")),
@@ -126,10 +123,10 @@ void TfmCustomExport::CreateRTFPage()
     config.CaptionFromSection = true;
     config.FileExtension = QStringLiteral("rst");
     config.FileFilter = QStringLiteral("RTF style file (*.rst);;All files (*)");
-    RTFStylePage = new TExportStylePage(tsRTF, config, FRTFModel.get());
-    TExportStylePage* p = RTFStylePage;
+    StylePage = new TExportStylePage(this, config, FModel.get());
+    TExportStylePage* p = StylePage;
 
-    auto* page = new QHBoxLayout(tsRTF);
+    auto* page = new QHBoxLayout(this);
     page->addWidget(p->pcStyles, 1);
     rgRTFPageOrientation =
         new TcxRadioGroup(p->tsBaseStyles, QStringLiteral("rgRTFPageOrientation"),
@@ -140,13 +137,13 @@ void TfmCustomExport::CreateRTFPage()
     p->BaseFoot->addWidget(rgRTFPageOrientation);
 
     auto* right = new QVBoxLayout;
-    paRTFStyle = new QWidget(tsRTF);
+    paRTFStyle = new QWidget(this);
     paRTFStyle->setObjectName(QStringLiteral("paRTFStyle"));
     auto* grid = new QGridLayout(paRTFStyle);
     grid->setContentsMargins(0, 0, 0, 0);
     NewFontRows(paRTFStyle, grid, QStringLiteral("RTF"), kStyleFontSizes, cbRTFFont, cbRTFFontSize);
 
-    auto style = [this] { return CurrentRTFStyle(); };
+    auto style = [this] { return CurrentStyle(); };
     auto colorRow = [&](int row, const char* button, const char* swatch, const QString& caption,
                         std::function<const TColor*()> color, QPushButton*& b, QWidget*& s) {
         NewColorButton(paRTFStyle, button, swatch, caption, std::move(color), b, s);
@@ -216,29 +213,35 @@ void TfmCustomExport::CreateRTFPage()
     resets->addWidget(p->bResetAll);
     right->addLayout(resets);
     page->addLayout(right, 1);
-    ConnectRTFHandlers();
 }
 
-void TfmCustomExport::ConnectRTFHandlers()
+TExportRTFPage::~TExportRTFPage() = default;
+
+bool TExportRTFPage::Live() const
 {
-    TExportStylePage* p = RTFStylePage;
+    return !FFilling && !(FQuiet && FQuiet());
+}
+
+void TExportRTFPage::Bind(std::function<bool()> quiet, std::function<bool(TColor& color)> selectColor)
+{
+    FQuiet = std::move(quiet);
+    FSelectColor = std::move(selectColor);
+    TExportStylePage* p = StylePage;
     p->OnShowStyle = [this](bool shown) {
         paRTFStyle->setVisible(shown);
         if (shown)
-            ShowRTFStyle();
+            ShowStyle();
     };
-    p->Confirm = [](const QString& text) { return ConfirmMessage(text); };
-    AskStyleFileNames(p);
     rgRTFPageOrientation->OnChange = [this](TcxRadioGroup* group) {
-        if (!Quiet() && group->ItemIndex() >= 0)
-            FEngine->RTFComponent()->Options().PageOrientation =
+        if (Live() && group->ItemIndex() >= 0)
+            FOptions().PageOrientation =
                 THalvanePageOrientation(group->ItemIndex());
     };
     // Each edit changes the focused style and repaints the sample.
     auto edit = [this](std::function<void(TrtfStyle&)> change) {
         return [this, change] {
-            TrtfStyle* style = CurrentRTFStyle();
-            if (Quiet() || !style)
+            TrtfStyle* style = CurrentStyle();
+            if (!Live() || !style)
                 return;
             change(*style);
             pbRTFSample->update();
@@ -249,7 +252,7 @@ void TfmCustomExport::ConnectRTFHandlers()
     connect(cbRTFFontSize, &QComboBox::currentTextChanged, this, edit([this](TrtfStyle& s) {
                 bool ok = false;
                 const int size = cbRTFFontSize->currentText().trimmed().toInt(&ok);
-                s.Font.setPointSize(ok && size > 0 ? size : RTFStylePage->Config().SizeFallback);
+                s.Font.setPointSize(ok && size > 0 ? size : StylePage->Config().SizeFallback);
             }));
     connect(bRTFFontBold, &QToolButton::toggled, this,
             edit([this](TrtfStyle& s) { s.Font.setBold(bRTFFontBold->isChecked()); }));
@@ -271,8 +274,18 @@ void TfmCustomExport::ConnectRTFHandlers()
             edit([this](TrtfStyle& s) { s.AllowBackground = chRTFAllowBackground->isChecked(); }));
     connect(chRTFAllowHighlight, &QCheckBox::toggled, this,
             edit([this](TrtfStyle& s) { s.AllowHighlight = chRTFAllowHighlight->isChecked(); }));
+    // A colour button offers its field of the focused style, then repaints its swatch and the sample.
     auto color = [this](QPushButton* button, QWidget* swatch, TColor* (*field)(TrtfStyle&)) {
-        ConnectStyleColor(button, swatch, pbRTFSample, &TfmCustomExport::CurrentRTFStyle, field);
+        connect(button, &QPushButton::clicked, this, [this, swatch, field] {
+            TrtfStyle* style = CurrentStyle();
+            if (!Live() || !style)
+                return;
+            TColor value = *field(*style);
+            if (FSelectColor && FSelectColor(value))
+                *field(*style) = value;
+            swatch->update();
+            pbRTFSample->update();
+        });
     };
     color(bRTFFontColor, pbRTFFontColor, [](TrtfStyle& s) { return &s.FontColor; });
     color(bRTFBackgroundColor, pbRTFBackgroundColor,
@@ -280,9 +293,9 @@ void TfmCustomExport::ConnectRTFHandlers()
     color(bRTFHighlightColor, pbRTFHighlightColor, [](TrtfStyle& s) { return &s.HighlightColor; });
 }
 
-void TfmCustomExport::ShowRTFStyle()
+void TExportRTFPage::ShowStyle()
 {
-    const TrtfStyle* s = CurrentRTFStyle();
+    const TrtfStyle* s = CurrentStyle();
     if (!s)
         return;
     const bool filling = FFilling;
@@ -314,15 +327,15 @@ void TfmCustomExport::ShowRTFStyle()
         w->update();
 }
 
-void TfmCustomExport::FillRTFPage()
+void TExportRTFPage::LoadFromOptions()
 {
-    const TRTFOptions& o = FEngine->RTFComponent()->Options();
+    const TRTFOptions& o = FOptions();
     const bool filling = FFilling;
     FFilling = true;
     // A template's orientation is shown, so the next click does not write portrait back.
     rgRTFPageOrientation->SetItemIndex(o.PageOrientation);
     FFilling = filling;
-    RTFStylePage->Fill();
+    StylePage->Fill();
 }
 
 } // namespace harlock

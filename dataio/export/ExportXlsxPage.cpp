@@ -1,6 +1,8 @@
 // The XLSX page of the export wizard: the cell styles of the workbook component on the
 // shared style page, an editor over the tabs "Font" and "Border", the sample and the
 // sheet name.
+#include "dataio/export/ExportXlsxPage.h"
+
 #include "dataio/export/CustomExportF.h"
 #include "dataio/export/ExportStylePage.h"
 
@@ -101,19 +103,19 @@ const char* const kXlsxBorderStyles[] = {
 
 } // namespace
 
-TXlsxCellStyle* TfmCustomExport::CurrentXlsxStyle() const
+TXlsxCellStyle* TExportXlsxPage::CurrentStyle() const
 {
-    if (!XlsxStylePage || !XlsxStylePage->CurrentNode())
+    if (!StylePage || !StylePage->CurrentNode())
         return nullptr;
-    auto* model = static_cast<TXlsxStyleModel*>(FXlsxModel.get());
-    const int index = XlsxStylePage->CurrentIndex();
-    return XlsxStylePage->CurrentIsBase() ? model->Base(index) : model->Strip(index);
+    auto* model = static_cast<TXlsxStyleModel*>(FModel.get());
+    const int index = StylePage->CurrentIndex();
+    return StylePage->CurrentIsBase() ? model->Base(index) : model->Strip(index);
 }
 
-void TfmCustomExport::CreateXlsxPage()
+TExportXlsxPage::TExportXlsxPage(std::function<THalvane4Xlsx*()> component, QWidget* parent)
+    : QWidget(parent), FComponent(std::move(component))
 {
-    FXlsxModel = std::make_unique<TXlsxStyleModel>(
-        [this]() -> THalvane4XlsxOptions& { return FEngine->XlsxComponent()->XlsxOptions(); });
+    FModel = std::make_unique<TXlsxStyleModel>([this]() -> THalvane4XlsxOptions& { return FComponent()->XlsxOptions(); });
     TStylePageConfig config;
     config.Name = QStringLiteral("Xlsx");
     config.BaseCaptions = {QStringLiteral("HEADER"), QStringLiteral("CAPTION"),
@@ -123,10 +125,10 @@ void TfmCustomExport::CreateXlsxPage()
     config.SizeFallback = kXlsxSizeFallback;
     config.FileExtension = QStringLiteral("est");
     config.FileFilter = QStringLiteral("Excel 2007 style file (*.est);;All files (*)");
-    XlsxStylePage = new TExportStylePage(tsXlsx, config, FXlsxModel.get());
-    TExportStylePage* p = XlsxStylePage;
+    StylePage = new TExportStylePage(this, config, FModel.get());
+    TExportStylePage* p = StylePage;
 
-    auto* page = new QHBoxLayout(tsXlsx);
+    auto* page = new QHBoxLayout(this);
     page->addWidget(p->pcStyles, 1);
     laXlsxSheetName = new QLabel(QStringLiteral("Sheet Name"), p->tsBaseStyles);
     laXlsxSheetName->setObjectName(QStringLiteral("laXlsxSheetName"));
@@ -137,7 +139,7 @@ void TfmCustomExport::CreateXlsxPage()
     p->BaseFoot->addWidget(edXlsxSheetName);
 
     auto* right = new QVBoxLayout;
-    pcXlsxDataFormat = new QTabWidget(tsXlsx);
+    pcXlsxDataFormat = new QTabWidget(this);
     pcXlsxDataFormat->setObjectName(QStringLiteral("pcXlsxDataFormat"));
     tsXlsxFont = new QWidget;
     tsXlsxFont->setObjectName(QStringLiteral("tsXlsxFont"));
@@ -154,7 +156,7 @@ void TfmCustomExport::CreateXlsxPage()
     NewFontRows(tsXlsxFont, grid, QStringLiteral("Xlsx"), kStyleFontSizes, cbXlsxFont,
                 cbXlsxFontSize);
 
-    auto style = [this] { return CurrentXlsxStyle(); };
+    auto style = [this] { return CurrentStyle(); };
     NewColorButton(
         tsXlsxFont, "bXlsxFontColor", "pbXlsxFontColor", QStringLiteral("Font color"),
         [style]() -> const TColor* {
@@ -241,7 +243,7 @@ void TfmCustomExport::CreateXlsxPage()
     border->setRowStretch(3, 1);
 
     right->addWidget(pcXlsxDataFormat);
-    pbXlsxSample = new TXlsxSampleBox(tsXlsx, style);
+    pbXlsxSample = new TXlsxSampleBox(this, style);
     pbXlsxSample->setObjectName(QStringLiteral("pbXlsxSample"));
     right->addWidget(pbXlsxSample, 1);
     auto* resets = new QHBoxLayout;
@@ -250,26 +252,33 @@ void TfmCustomExport::CreateXlsxPage()
     resets->addWidget(p->bResetAll);
     right->addLayout(resets);
     page->addLayout(right, 1);
-    EnableWithChildren(pcXlsxDataFormat, false);
-    ConnectXlsxHandlers();
+    TfmCustomExport::EnableWithChildren(pcXlsxDataFormat, false);
 }
 
-void TfmCustomExport::ConnectXlsxHandlers()
+TExportXlsxPage::~TExportXlsxPage() = default;
+
+bool TExportXlsxPage::Live() const
 {
-    TExportStylePage* p = XlsxStylePage;
+    return !FFilling && !(FQuiet && FQuiet());
+}
+
+void TExportXlsxPage::Bind(std::function<bool()> quiet, std::function<bool(TColor& color)> selectColor)
+{
+    FQuiet = std::move(quiet);
+    FSelectColor = std::move(selectColor);
+    TExportStylePage* p = StylePage;
     p->OnShowStyle = [this](bool shown) {
         if (shown)
-            ShowXlsxStyle();
-        UpdateXlsxStyleControls();
+            ShowStyle();
+        UpdateStyleControls();
         pbXlsxSample->update();
     };
-    AskStyleFileNames(p);
     connect(edXlsxSheetName, &QLineEdit::textChanged, this, [this](const QString& text) {
-        if (!Quiet())
-            FEngine->XlsxOptionsEx()->SetSheetName(text);
+        if (Live())
+            FComponent()->SetSheetName(text);
     });
     auto apply = [this](QObject* sender) {
-        return [this, sender] { ApplyXlsxStyleControl(sender); };
+        return [this, sender] { ApplyStyleControl(sender); };
     };
     connect(cbXlsxFont, &QComboBox::currentTextChanged, this, apply(cbXlsxFont));
     connect(cbXlsxFontSize, &QComboBox::currentTextChanged, this, apply(cbXlsxFontSize));
@@ -281,8 +290,18 @@ void TfmCustomExport::ConnectXlsxHandlers()
     connect(chXlsxAllowBackground, &QCheckBox::clicked, this, apply(chXlsxAllowBackground));
     connect(chXlsxUseBorder, &QCheckBox::clicked, this, apply(chXlsxUseBorder));
     connect(cbXlsxBorderStyle, &QComboBox::currentIndexChanged, this, apply(cbXlsxBorderStyle));
+    // A colour button offers its field of the focused style, then repaints its swatch and the sample.
     auto color = [this](QPushButton* button, QWidget* swatch, TColor* (*field)(TXlsxCellStyle&)) {
-        ConnectStyleColor(button, swatch, pbXlsxSample, &TfmCustomExport::CurrentXlsxStyle, field);
+        connect(button, &QPushButton::clicked, this, [this, swatch, field] {
+            TXlsxCellStyle* style = CurrentStyle();
+            if (!Live() || !style)
+                return;
+            TColor value = *field(*style);
+            if (FSelectColor && FSelectColor(value))
+                *field(*style) = value;
+            swatch->update();
+            pbXlsxSample->update();
+        });
     };
     color(bXlsxFontColor, pbXlsxFontColor, [](TXlsxCellStyle& s) { return &s.Font.Color; });
     color(bXlsxBackgroundColor, pbXlsxBackgroundColor,
@@ -290,11 +309,11 @@ void TfmCustomExport::ConnectXlsxHandlers()
     color(bXlsxBorderColor, pbXlsxTextBorder, [](TXlsxCellStyle& s) { return &s.Border.Color; });
 }
 
-void TfmCustomExport::ApplyXlsxStyleControl(QObject* sender)
+void TExportXlsxPage::ApplyStyleControl(QObject* sender)
 {
-    if (Quiet())
+    if (!Live())
         return;
-    if (TXlsxCellStyle* s = CurrentXlsxStyle()) {
+    if (TXlsxCellStyle* s = CurrentStyle()) {
         auto down = [sender] { return static_cast<QAbstractButton*>(sender)->isChecked(); };
         if (sender == cbXlsxFont) {
             s->Font.Name = cbXlsxFont->currentText();
@@ -336,19 +355,19 @@ void TfmCustomExport::ApplyXlsxStyleControl(QObject* sender)
                 s->Border.Style = TXlsxBorderStyle(cbXlsxBorderStyle->currentIndex());
         }
     }
-    const int strip = XlsxStylePage->rgStripType->ItemIndex();
+    const int strip = StylePage->rgStripType->ItemIndex();
     if (strip >= 0)
-        FXlsxModel->SetStripType(strip);
-    UpdateXlsxStyleControls();
+        FModel->SetStripType(strip);
+    UpdateStyleControls();
     for (QWidget* w : {pbXlsxBackgroundColor, pbXlsxTextBorder, pbXlsxSample})
         w->update();
 }
 
-void TfmCustomExport::UpdateXlsxStyleControls()
+void TExportXlsxPage::UpdateStyleControls()
 {
-    TcxTreeList* list = XlsxStylePage->ActiveList();
+    TcxTreeList* list = StylePage->ActiveList();
     const bool any = list && list->Count() > 0;
-    EnableWithChildren(pcXlsxDataFormat, any);
+    TfmCustomExport::EnableWithChildren(pcXlsxDataFormat, any);
     if (!any)
         return;
     const bool background = chXlsxAllowBackground->isChecked();
@@ -361,9 +380,9 @@ void TfmCustomExport::UpdateXlsxStyleControls()
         w->setEnabled(border);
 }
 
-void TfmCustomExport::ShowXlsxStyle()
+void TExportXlsxPage::ShowStyle()
 {
-    const TXlsxCellStyle* s = CurrentXlsxStyle();
+    const TXlsxCellStyle* s = CurrentStyle();
     if (s) {
         const bool filling = FFilling;
         FFilling = true;
@@ -406,14 +425,14 @@ void TfmCustomExport::ShowXlsxStyle()
         w->update();
 }
 
-void TfmCustomExport::FillXlsxPage()
+void TExportXlsxPage::LoadFromComponent()
 {
     const bool filling = FFilling;
     FFilling = true;
     // The component's own name: a template's sheet name survives a refill.
-    edXlsxSheetName->setText(FEngine->XlsxComponent()->SheetName());
+    edXlsxSheetName->setText(FComponent()->SheetName());
     FFilling = filling;
-    XlsxStylePage->Fill();
+    StylePage->Fill();
 }
 
 } // namespace harlock
