@@ -30,12 +30,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -50,6 +52,7 @@ namespace {
 constexpr int kColumns = 10;
 constexpr int kPerRow = 25;
 constexpr int kRepeats = 3;
+constexpr int kSettleMs = 300;
 
 QString TableName(int i) { return QStringLiteral("T%1").arg(i, 4, 10, QLatin1Char('0')); }
 
@@ -195,8 +198,13 @@ TReverseRun ReverseEngineer(TIFDatabase* database, const QString& shot)
     meter.Mark();
     run.Seconds = ms(timer) / 1000;
     phase = QStringLiteral("the paint after the command");
-    // What was painted and fitted after the command returned belongs to it too.
-    QCoreApplication::processEvents();
+    // What was painted and fitted after the command returned belongs to it too, also a paint
+    // the window leaves to a later turn of the event loop.
+    {
+        QEventLoop settle;
+        QTimer::singleShot(kSettleMs, &settle, &QEventLoop::quit);
+        settle.exec();
+    }
     run.Stall = meter.Stop();
     run.StallWhere = meter.LongestWhere();
     run.MemoryMb = ResidentMb() - before;

@@ -984,6 +984,8 @@ int TfmBaseVDBD::ReverseEngineer()
     FObjectList->Refresh(false);
     dm->EndUpdate();
     if (!added.empty()) {
+        // The canvas and the navigator each paint the new boxes in a turn of their own.
+        DeferNavigatorPage();
         if (Main->GetFitZoom() >= 100)
             Main->SetZoom(100);
         else

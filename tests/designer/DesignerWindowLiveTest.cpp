@@ -46,6 +46,7 @@
 #include <QPushButton>
 #include <QCursor>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QPointer>
 #include <QListWidget>
@@ -178,6 +179,36 @@ TEST_F(DesignerWindowLive, ReverseEngineerFillsAnArrangedPageNamedAfterTheAlias)
     EXPECT_EQ(model->PageCount(), 2);
     EXPECT_EQ(window->PageTabs()->count(), 2);
     EXPECT_EQ(BoxNames(model->Page(0)).size(), 5);
+}
+
+// The canvas and the navigator paint the new boxes in paint passes of their own (each pass a
+// window update request), and the navigator does paint them.
+TEST_F(DesignerWindowLive, CanvasAndNavigatorPaintTheReadBoxesInSeparatePasses)
+{
+    window->resize(900, 600);
+    window->show();
+    QCoreApplication::processEvents();
+    struct TPassCounter : QObject {
+        int Passes = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::UpdateRequest)
+                ++Passes;
+            return false;
+        }
+    } counter;
+    window->installEventFilter(&counter);
+    QList<int> canvasPasses, navigatorPasses;
+    window->Canvas()->OnPaint = [&](QObject*) { canvasPasses << counter.Passes; };
+    window->Navigator()->OnPaint = [&](QObject*) { navigatorPasses << counter.Passes; };
+    ASSERT_EQ(window->ReverseEngineer(), 5);
+    canvasPasses.clear();
+    navigatorPasses.clear();
+    ASSERT_EVENTUALLY(!canvasPasses.isEmpty() && !navigatorPasses.isEmpty(), 60000);
+    EXPECT_NE(canvasPasses.first(), navigatorPasses.first());
+    window->removeEventFilter(&counter);
+    window->Canvas()->OnPaint = nullptr;
+    window->Navigator()->OnPaint = nullptr;
 }
 
 // The server stops answering while reverse engineering reads: Cancel on the progress line
