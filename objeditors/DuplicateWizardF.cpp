@@ -1,6 +1,7 @@
 #include "objeditors/DuplicateWizardF.h"
 
 #include "explorer/BaseSelObjectF.h"
+#include "platform/DeferredDeleteHold.h"
 #include "explorer/DBExplorerF.h"
 #include "foundation/locale/LanguageSource.h"
 #include "ibmodel/IBMeta.h"
@@ -582,6 +583,8 @@ bool TfmDuplicateWizard::CheckNewName()
 
 void TfmDuplicateWizard::AfterSuccess()
 {
+    // The wizard serves events here: closed meanwhile, it is deleted after.
+    const TDeferredDeleteHold hold;
     QCoreApplication::processEvents();
     IExplorerWindow* explorer = GetExplorerWindow();
     if (!explorer || !FTargetDatabase)

@@ -271,7 +271,7 @@ bool TdmBaseReportTool::FormCloseQuery()
 
 TdmBaseReportTool* ShowReportDesigner()
 {
-    if (auto* open = FindFormByClass<TdmBaseReportTool>()) {
+    if (auto* open = FindOpenFormByClass<TdmBaseReportTool>()) {
         if (open->isMinimized())
             open->showNormal();
         open->raise();

@@ -2407,20 +2407,36 @@ QList<TfmBaseSQLScript*> SQLScriptWindows()
     return OpenScriptWindows();
 }
 
+namespace {
+
+// The windows whose close has not been accepted: a closed one waits for its deletion and is
+// never shown again.
+QList<TfmBaseSQLScript*> ReusableScriptWindows()
+{
+    QList<TfmBaseSQLScript*> windows;
+    for (TfmBaseSQLScript* w : OpenScriptWindows())
+        if (!w->HasVisualState(vsClosing))
+            windows << w;
+    return windows;
+}
+
+} // namespace
+
 TfmBaseSQLScript* OpenSQLScriptWindow(const QString& fileName, int charset, bool modified,
                                       bool untitled, bool newWindow, bool match,
                                       TMetaDatabase* database, const TOpenAsDependentOptions* options)
 {
     TfmBaseSQLScript* window = nullptr;
+    const QList<TfmBaseSQLScript*> reusable = ReusableScriptWindows();
     if (match && !fileName.isEmpty() && database) {
-        for (TfmBaseSQLScript* w : SQLScriptWindows())
+        for (TfmBaseSQLScript* w : reusable)
             if (w->GetDatabase() == database && w->FileName() == fileName) {
                 window = w;
                 break;
             }
     }
-    if (!window && !newWindow && !OpenScriptWindows().isEmpty())
-        window = OpenScriptWindows().front();
+    if (!window && !newWindow && !reusable.isEmpty())
+        window = reusable.front();
     if (!window) {
         const TFormCreator* creator = FindFormCreator(creators::kCreateSQLScript);
         QObject* made = creator && *creator ? (*creator)(qApp) : nullptr;
@@ -2466,7 +2482,7 @@ TfmBaseSQLScript* OpenSQLScriptText(const QString& text, bool modified, bool new
 
 TfmBaseSQLScript* FindSQLScriptWindow(const QString& fileName)
 {
-    for (TfmBaseSQLScript* window : SQLScriptWindows())
+    for (TfmBaseSQLScript* window : ReusableScriptWindows())
         if (window->FileName() == fileName)
             return window;
     return nullptr;

@@ -1,6 +1,7 @@
 #include "settingsdialogs/BaseOptionsF.h"
 
 #include "foundation/locale/LanguageSource.h"
+#include "platform/DeferredDeleteHold.h"
 #include "foundation/util/TolvCommonFunx.h"
 #include "settings/BaseOptions.h"
 #include "settings/EnvOptions.h"
@@ -1334,6 +1335,7 @@ void TfmBaseOptions::done(int result)
     if (result == QDialog::Accepted) {
         if (!ValidateOptions())
             return;
+        const TDeferredDeleteHold hold;
         QCoreApplication::processEvents();
         StartWait();
         SaveControls();

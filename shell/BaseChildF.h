@@ -290,6 +290,16 @@ T* FindFormByClass()
             return form;
     return nullptr;
 }
+// The same, of the forms whose close has not been accepted (a closed one waits for its
+// deletion).
+template <typename T>
+T* FindOpenFormByClass()
+{
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* form = qobject_cast<T*>(w); form && !form->HasVisualState(vsClosing))
+            return form;
+    return nullptr;
+}
 // The first registered window for the object: of the class test (TfmBaseDBDepend by
 // default), whose kind the server kind takes for the kind, of that name and database.
 TfmBaseChild* FindObjectWindow(const QString& name, int32_t kind, TMetaDatabase* database,

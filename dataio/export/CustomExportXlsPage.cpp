@@ -925,7 +925,6 @@ void TfmCustomExport::XLSBorderColorClick(int side)
     TxlsBorder* b[] = {&f->Borders.Top, &f->Borders.Bottom, &f->Borders.Left, &f->Borders.Right};
     const uint8_t chosen = SelectXLSColorIndex(b[side]->Color, [this] {
         RepaintXLSBorderBoxes();
-        QApplication::processEvents();
     });
     if (chosen == b[side]->Color)
         return;
@@ -942,7 +941,6 @@ void TfmCustomExport::XLSFillColorClick(bool background)
     TxlsColor& color = background ? f->Fill.Background : f->Fill.Foreground;
     const uint8_t chosen = SelectXLSColorIndex(color, [this] {
         RepaintXLSBorderBoxes();
-        QApplication::processEvents();
     });
     if (chosen == color)
         return;

@@ -1,6 +1,7 @@
 // The import wizard's pages: their order and moves, the mapping of the text, CSV and DBF
 // sources, the format pages, the key columns and the commit options.
 #include "dataio/import/CustomImportF.h"
+#include "platform/DeferredDeleteHold.h"
 
 #include "dataio/controls/Sorrel3TXTViewer.h"
 #include "dataio/controls/fuSorrel3Loading.h"
@@ -1111,6 +1112,7 @@ void TfmCustomImport::RunLoadingOrRaise(const std::function<void()>& work)
 bool TfmCustomImport::RunLoading(const std::function<void(const std::atomic<bool>& stop)>& work)
 {
     std::unique_ptr<TfmSorrel3Loading> window(ShowLoadingWindow(this, Engine()->FileName));
+    const TDeferredDeleteHold hold;
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     auto stop = std::make_shared<std::atomic<bool>>(false);
     const std::function<void()> run = [work, stop] { work(*stop); };

@@ -1,6 +1,7 @@
 #include "designer/print/vDBDPrintJob.h"
 
 #include "designer/core/vDBDConnector.h"
+#include "platform/DeferredDeleteHold.h"
 #include "platform/Clock.h"
 #include "shell/dialogs/WaitingFm.h"
 #include "widgets/print/PrintPreview.h"
@@ -313,6 +314,8 @@ int32_t TvDBDPrintJob::SheetsInRange() const
 
 bool TvDBDPrintJob::PrintPages(int32_t fromPage, int32_t toPage)
 {
+    // The sheets serve events: a window closed meanwhile is deleted after them.
+    const TDeferredDeleteHold hold;
     QPrinter& printer = Printer();
     auto& doc = OpenDocument();
     if (BeginDocument || !doc) {

@@ -1,6 +1,7 @@
 #include "designer/window/BaseVDBDF.h"
 
 #include "designer/canvas/vDBDesignWindow.h"
+#include "platform/DeferredDeleteHold.h"
 #include "designer/diagram/vDBDItems.h"
 #include "designer/diagram/vDBDModel.h"
 #include "designer/diagram/vDBDProcs.h"
@@ -809,6 +810,8 @@ void TfmBaseVDBD::ShowProgress(const QString& text, int position, int maximum)
 
 bool TfmBaseVDBD::KeepAnswering(int waitMs)
 {
+    // Called inside the window's own work: a window closed meanwhile is deleted after it.
+    const TDeferredDeleteHold hold;
     if (waitMs <= 0) {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     } else {

@@ -1,6 +1,7 @@
 #include "designer/window/VDBDF.h"
 
 #include "platform/RuntimeDir.h"
+#include "platform/DeferredDeleteHold.h"
 
 #include "designer/canvas/vDBDesignWindow.h"
 #include "designer/diagram/vDBDItems.h"
@@ -1050,6 +1051,7 @@ void TfmVDBD::MergeObjects(TIFDatabase* database, TIFDatabase* source, uint32_t 
     // The window's objects change only while no worker reads the database's model; the GUI
     // thread never blocks on that lock, it keeps painting and comes back for it.
     std::unique_lock<std::recursive_mutex> model(ModelLock(database), std::try_to_lock);
+    const TDeferredDeleteHold hold;
     while (!model.owns_lock()) {
         QEventLoop loop;
         QTimer::singleShot(kMergeRetryMs, &loop, &QEventLoop::quit);

@@ -3,6 +3,7 @@
 #include "explorer/plugins/PluginsProcs.h"
 #include "foundation/locale/LanguageSource.h"
 #include "foundation/storing/PropRoutines.h"
+#include "platform/DeferredDeleteHold.h"
 #include "platform/Registry.h"
 #include "widgets/bars/BarManager.h"
 #include "widgets/core/ImageLists.h"
@@ -365,7 +366,11 @@ bool TIBPluginManager::Execute(QWidget* owner, int kind, const QByteArray& objec
     context.Registration = r;
     TPluginExecuteProc execute = r->Execute;
     std::shared_ptr<TPluginLibrary> keep = r->Library;
-    Call([&] { execute(&context, &FHostApi); });
+    {
+        // The plug-in's loops serve events: a window closed meanwhile is deleted after the call.
+        const TDeferredDeleteHold hold;
+        Call([&] { execute(&context, &FHostApi); });
+    }
     // The registration may have gone during the call.
     r = index < Count() && Item(index) == context.Registration ? r : nullptr;
     if (r && !wasLoaded && r->UnloadAfterExecute)

@@ -1,6 +1,7 @@
 #include "reports/engine/frxEngine.h"
 
 #include "platform/Clock.h"
+#include "platform/DeferredDeleteHold.h"
 #include "widgets/richedit/RtfConverter.h"
 
 #include <QCoreApplication>
@@ -356,6 +357,8 @@ bool TfrxEngine::Prepare()
         return false;
     FRunning = true;
     FTerminated = false;
+    // The run serves events: a window closed meanwhile is deleted after it.
+    const TDeferredDeleteHold hold;
     FNow = FixedNow.isValid() ? FixedNow : CurrentDateTime();
     FNames.clear();
     for (TfrxDataSet* ds : FDataSets)

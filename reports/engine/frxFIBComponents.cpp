@@ -1,6 +1,7 @@
 #include "reports/engine/frxFIBComponents.h"
 
 #include "ibmodel/IBMeta.h"
+#include "platform/DeferredDeleteHold.h"
 #include "platform/db/FIBDataSet.h"
 #include "platform/fib/FibCancelWatch.h"
 #include "platform/fib/FibDatabase.h"
@@ -173,6 +174,7 @@ void TfrxFIBQueryDataSet::RunOnWorker(const std::function<void()>& step, const s
     std::atomic<isc_stmt_handle> handle{*FQuery->SelectQuery()->Handle()};
     QString error;
     FQuery->SelectQuery()->OnPrepareCall = [&handle](isc_stmt_handle h) { handle.store(h); };
+    const TDeferredDeleteHold hold;
     QEventLoop loop;
     TWaker* waker = FWaker.get();
     std::thread worker([&, waker] {
@@ -398,6 +400,7 @@ void TfrxFIBQueryDataSet::WaitForFetch(const std::function<bool()>& ready, bool 
     if (stop || (IsCancelled && IsCancelled()))
         beginStop();
     if (!Spin(satisfied)) {
+        const TDeferredDeleteHold hold;
         QEventLoop loop;
         FWaker->OnWake = [&] {
             if (satisfied())

@@ -1,6 +1,7 @@
 #include "reports/engine/frxPreview.h"
 
 #include "reports/engine/frxDocument.h"
+#include "platform/DeferredDeleteHold.h"
 #include "widgets/richedit/RtfConverter.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -317,6 +318,8 @@ int TfrxPreparedReport::WritePdf(const QString& fileName) const
         return 0;
     const QRect body(QPoint(0, 0), printer.pageLayout().paintRectPixels(printer.resolution()).size());
     int printed = 0;
+    // The pages serve events: a window closed meanwhile is deleted after them.
+    const TDeferredDeleteHold hold;
     for (int p = 0; p < count; ++p) {
         if (AbortQuery && AbortQuery())
             break;

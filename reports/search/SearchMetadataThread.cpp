@@ -73,6 +73,12 @@ QString TSearchMetadataThread::RequestError(const TSearchInfo& request)
     return re.isValid() ? QString() : re.errorString();
 }
 
+std::function<void(TSearchMetadataThread*, int32_t)>& TSearchMetadataThread::RefreshHook()
+{
+    static std::function<void(TSearchMetadataThread*, int32_t)> hook;
+    return hook;
+}
+
 void TSearchMetadataThread::Post(uint32_t message, intptr_t wParam, intptr_t lParam, const QString& text)
 {
     // The receiver detaches before it goes.
@@ -106,6 +112,8 @@ void TSearchMetadataThread::Execute()
                 Post(WM_WORKERPROGRESS, TMetaSearchEvent::mspStatus, 0,
                      Format("sRefreshingDB", "Refreshing %s", {server->GetKindPluralCaption(FindObjectKindImage(group))}));
                 BeforeRefresh(collection);
+                if (const auto& hook = RefreshHook())
+                    hook(this, group);
                 RefreshCollection(collection);
             }
             if (Stopped())

@@ -13,6 +13,7 @@
 #include <QMutex>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 namespace harlock {
@@ -53,6 +54,9 @@ public:
     const TSearchInfo& Request() const { return FRequest; }
     // An invalid regular expression's error; empty for a usable request.
     static QString RequestError(const TSearchInfo& request);
+    // Called on the worker before an object group's collection is read from the server, its
+    // status already posted (tests hold the walk there).
+    static std::function<void(TSearchMetadataThread* thread, int32_t group)>& RefreshHook();
 
 protected:
     void Execute() override;

@@ -1688,8 +1688,9 @@ bool TfmBaseDebug::FormCloseQuery()
 TfmBaseDebug* OpenDebugWindow(TMetaDatabase* database, int32_t kind, const QString& name,
                               const QVariantMap& inputs, const QString& source)
 {
+    // A window whose close was accepted waits for its deletion: it is not shown again.
     for (TfmBaseDebug* w : OpenWindows())
-        if (w->DebuggedName() == name && w->DebuggedKind() == kind) {
+        if (!w->HasVisualState(vsClosing) && w->DebuggedName() == name && w->DebuggedKind() == kind) {
             if (w->isMinimized())
                 w->showNormal();
             w->raise();

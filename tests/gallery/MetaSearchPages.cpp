@@ -1,14 +1,21 @@
 // Gallery pages of the Search in Metadata window over a scratch database of the test server:
 // searching, hits with an occurrence selected, no hits, stopped and ended with an error. The
-// searching and stopped pages reach the database through a delaying proxy, so the walk is
-// still under way when the page is taken or stopped.
+// searching and stopped pages reach the database through a proxy; their walk is held before
+// it reads the views, its table hits shown, so that it is still under way, at the same
+// point, when the page is taken or stopped.
 #include "tests/gallery/Gallery.h"
 #include "tests/gallery/GalleryDatabase.h"
 
 #include "ibmodel/IBMeta.h"
+#include "metamodel/servers/NodeKinds.h"
 #include "reports/search/IBMetaSearchF.h"
+#include "reports/search/SearchMetadataThread.h"
+#include "servers/ClassFactory.h"
+#include "servers/IFServer.h"
 #include "settings/IBOptions.h"
+#include "shell/ImagesDm.h"
 #include "shell/TolvBaseF.h"
+#include "sqleditor/EditorLook.h"
 #include "tests/support/FbTestEnv.h"
 #include "tests/support/IscTestDb.h"
 #include "tests/support/TcpProxy.h"
@@ -16,7 +23,10 @@
 
 #include <QCoreApplication>
 
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 
 using namespace harlock;
@@ -27,17 +37,35 @@ namespace {
 
 class TMetaSearchScene {
 public:
+    // Made at its first use, gone with the application object (while what its disconnect
+    // uses is still there, whichever pages ran).
     static TMetaSearchScene& Get()
     {
-        static TMetaSearchScene scene;
-        return scene;
+        static TMetaSearchScene* scene = [] {
+            qAddPostRoutine([] { delete Made(); });
+            return Made() = new TMetaSearchScene;
+        }();
+        return *scene;
     }
     TIFDatabase* Database() const { return FDatabase.get(); }
-    // The same database through the proxy, whose delay the page sets.
+    // The next walk that comes to the views waits there until it is stopped.
+    void HoldBeforeViews()
+    {
+        const std::lock_guard<std::mutex> lock(FGateLock);
+        FGateArmed = true;
+        FGateReached = false;
+    }
+    // Whether the held walk waits there now.
+    bool HeldBeforeViews()
+    {
+        const std::lock_guard<std::mutex> lock(FGateLock);
+        return FGateReached;
+    }
+    // The same database through the proxy (a remote office's).
     TIFDatabase* Slow() const { return FSlow.get(); }
-    test::TTcpProxy& Proxy() { return FProxy; }
     ~TMetaSearchScene()
     {
+        TSearchMetadataThread::RefreshHook() = nullptr;
         for (std::unique_ptr<TIFDatabase>* db : {&FSlow, &FDatabase})
             if (*db) {
                 (*db)->Disconnect();
@@ -49,10 +77,40 @@ public:
     }
 
 private:
+    static TMetaSearchScene*& Made()
+    {
+        static TMetaSearchScene* made = nullptr;
+        return made;
+    }
     TMetaSearchScene()
     {
+        if (!GetServerKind()) {
+            static TIFServer server;
+            static TIBClassFactory factory;
+            static const auto installer = std::make_unique<TServerKindInstaller>(&server, &factory);
+        }
+        // The editor's look as the program has it, whichever page made the settings.
+        InstallEditorStyleDefaults();
         if (!GetAppSettings())
             CreateAppSettings();
+        if (!dmImages()) {
+            static const auto images = std::make_unique<TdmImages>();
+        }
+        TSearchMetadataThread::RefreshHook() = [this](TSearchMetadataThread* thread, int32_t group) {
+            if (group != ogViews)
+                return;
+            std::unique_lock<std::mutex> lock(FGateLock);
+            if (!FGateArmed)
+                return;
+            FGateArmed = false;
+            FGateReached = true;
+            // Until the walk is stopped (looked at now and then); the bound guards against a
+            // hang only.
+            const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (!thread->Stopped() && std::chrono::steady_clock::now() < bound)
+                FGateWait.wait_for(lock, std::chrono::milliseconds(10));
+            FGateReached = false;
+        };
         const FbTestEnv& env = FbTestEnv::get();
         if (!env.available())
             return;
@@ -88,6 +146,10 @@ private:
         if (!FSlow->Connect())
             FSlow.reset();
     }
+    std::mutex FGateLock;
+    std::condition_variable FGateWait;
+    bool FGateArmed = false;
+    bool FGateReached = false;
     QString FPath;
     std::unique_ptr<TIFDatabase> FDatabase;
     std::unique_ptr<TIFDatabase> FSlow;
@@ -126,16 +188,17 @@ TfmIBMetaSearch* Ended(const TSearchInfo& request)
     return window;
 }
 
-// A search through the proxy, some hits in: the rest of the walk goes slowly.
+// A search through the proxy held before the views, the tables' hits in.
 TfmIBMetaSearch* HalfWay()
 {
     TMetaSearchScene& scene = TMetaSearchScene::Get();
-    scene.Proxy().SetDelay(std::chrono::milliseconds(15));
+    scene.HoldBeforeViews();
     TfmIBMetaSearch* window = Searching(scene.Slow(), Request("CUSTOMER"));
-    Wait([window] { return window->FoundAny() || window->Finished(); });
-    scene.Proxy().SetDelay(std::chrono::milliseconds(400));
+    Wait([&scene, window] { return scene.HeldBeforeViews() || window->Finished(); });
     if (window->Finished())
         throw std::runtime_error("the search ended before the page was taken");
+    // What the walk told before it was held.
+    QCoreApplication::sendPostedEvents(window);
     return window;
 }
 
@@ -161,7 +224,6 @@ HARLOCK_GALLERY_PAGE(
     [] {
         TfmIBMetaSearch* window = HalfWay();
         window->StopSearch(true);
-        TMetaSearchScene::Get().Proxy().SetDelay(std::chrono::milliseconds(0));
         Wait([window] { return window->Finished(); });
         return window;
     },

@@ -1,6 +1,7 @@
 // The Report Designer window through its commands, with the file dialogs and the question
 // answered by stand-ins: one window only, when Save asks for a file, files that cannot be
 // read, and the question before unsaved changes are lost.
+#include "platform/DeferredDeleteHold.h"
 #include "reports/BaseEditReportF.h"
 #include "reports/BaseReportToolDm.h"
 #include "reports/BaseReportViewerF.h"
@@ -120,6 +121,25 @@ TEST_F(ReportDesignerWindow, ASecondCommandBringsTheOneWindowToTheFront)
         windows += qobject_cast<TdmBaseReportTool*>(w) != nullptr;
     EXPECT_EQ(windows, 1);
     EXPECT_EQ(FindFormByClass<TdmBaseReportTool>(), first);
+}
+
+TEST_F(ReportDesignerWindow, ACommandWhileTheClosedWindowAwaitsItsDeletionOpensANewOne)
+{
+    QPointer<TdmBaseReportTool> first = Open();
+    ASSERT_NE(first, nullptr);
+    // As inside a wait that serves events: the closed window is deleted after it.
+    const TDeferredDeleteHold hold;
+    ASSERT_TRUE(first->close());
+    QApplication::processEvents();
+    ASSERT_TRUE(first);
+    RunCreatorSlot();
+    TdmBaseReportTool* shown = FindOpenFormByClass<TdmBaseReportTool>();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_NE(shown, first.data());
+    EXPECT_TRUE(shown->isVisible());
+    // The open one is the one a further command brings to the front.
+    RunCreatorSlot();
+    EXPECT_EQ(FindOpenFormByClass<TdmBaseReportTool>(), shown);
 }
 
 TEST_F(ReportDesignerWindow, SaveAsksForAFileOnlyWhenTheReportHasNone)

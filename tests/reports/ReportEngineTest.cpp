@@ -4,8 +4,10 @@
 #include "reports/engine/frxRichText.h"
 #include "widgets/richedit/RtfConverter.h"
 #include "tests/reports/PdfText.h"
+#include "widgets/grid/GridPrint.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -14,8 +16,12 @@
 #include <QTextDocument>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QPointer>
+#include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace harlock;
 
@@ -520,6 +526,59 @@ TEST(ReportLayout, CancelStopsAPreparationThatWouldNotEnd)
     endless.RangeEndCount = 2;
     EXPECT_TRUE(engine.Prepare());
     EXPECT_EQ(engine.PreviewPages().Count(), 1);
+}
+
+TEST(ReportLayout, AWindowClosedWhileAReportOrPrintServesEventsIsDeletedAfterIt)
+{
+    TfrxReport report;
+    LoadXml(report, QStringLiteral(R"(<TfrxReport>%1<TfrxMasterData Name="MD" Height="400" DataSet="Rows"><TfrxMemoView Name="M" Width="100" Height="20" Text="[Rows.&quot;NAME&quot;]"/></TfrxMasterData></TfrxReportPage></TfrxReport>)")
+                           .arg(sPage));
+    TRows rows(QStringLiteral("Rows"), Numbered(6));
+    TfrxEngine engine(report);
+    engine.AddDataSet(&rows.DataSet);
+    engine.YieldIntervalMs = 0;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    struct Case {
+        const char* Name;
+        // Runs the loop; answers whether it went to its end.
+        std::function<bool()> Run;
+    };
+    const Case cases[] = {
+        {"report preparation", [&] { return engine.Prepare() && engine.PreviewPages().Count() >= 2; }},
+        {"report written page by page",
+         [&] {
+             TfrxPreparedReport document(&engine.PreviewPages());
+             return document.WritePdf(dir.filePath(QStringLiteral("pages.pdf"))) == engine.PreviewPages().Count();
+         }},
+        {"grid print asking for Esc",
+         [] {
+             // Asked page by page.
+             TPrintEscWatch watch;
+             return !watch.Query() && !watch.Query();
+         }},
+    };
+    ASSERT_TRUE(engine.Prepare());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto* window = new QWidget;
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->show();
+        QPointer<QWidget> alive(window);
+        bool running = false;
+        bool deletedInside = false;
+        QObject::connect(window, &QObject::destroyed, [&] { deletedInside = running; });
+        // The close arrives through the events the loop serves.
+        QTimer::singleShot(0, window, &QWidget::close);
+        running = true;
+        EXPECT_TRUE(c.Run());
+        running = false;
+        EXPECT_FALSE(deletedInside);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(alive.isNull());
+        delete alive.data();
+    }
 }
 
 TEST(ReportPages, StreamRoundTripCompositeAndRendering)

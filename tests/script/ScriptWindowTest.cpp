@@ -8,6 +8,7 @@
 #include "script/ShowSQLF.h"
 #include "shell/controls/dnDualList.h"
 #include "shell/dialogs/OkCancelFr.h"
+#include "platform/DeferredDeleteHold.h"
 #include "platform/Registry.h"
 #include "widgets/core/Actions.h"
 #include "widgets/navbar/NavBar.h"
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
@@ -209,6 +211,31 @@ TEST_F(ScriptWindowTest, TwoWindowsOnOneFileAreFoundClosedAndRenamed)
     // No: it closes too.
     Answers = {1};
     EXPECT_TRUE(CloseSQLScriptWindows(moved + QStringLiteral("/shared.sql")));
+}
+
+TEST_F(ScriptWindowTest, AWindowClosedBeforeItsDeletionIsNeitherFoundNorReused)
+{
+    InstallSQLScriptWindows();
+    const auto removed = qScopeGuard([] { RemoveSQLScriptWindows(); });
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("closed.sql"));
+    WriteFile(path, "SELECT 1 FROM RDB$DATABASE;\n");
+    QPointer<TfmIBSQLScript> first = Open();
+    ASSERT_TRUE(first->LoadScriptFile(path, 0, false));
+    ASSERT_TRUE(WaitLoaded(first));
+    ASSERT_EQ(FindSQLScriptWindow(path), first.data());
+    // As inside a wait that serves events: the closed window is deleted after it.
+    const TDeferredDeleteHold hold;
+    ASSERT_TRUE(first->close());
+    QApplication::processEvents();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(FindSQLScriptWindow(path), nullptr);
+    TfmBaseSQLScript* opened = OpenSQLScriptWindow({}, 0, false, false, false, false, nullptr);
+    ASSERT_NE(opened, nullptr);
+    EXPECT_NE(opened, first.data());
+    EXPECT_TRUE(opened->isVisible());
+    // The open one is reused.
+    EXPECT_EQ(OpenSQLScriptWindow({}, 0, false, false, false, false, nullptr), opened);
 }
 
 TEST_F(ScriptWindowTest, AFileOrFolderTheExplorerMovesTakesItsWindowAlong)

@@ -1,6 +1,8 @@
 #include "tests/walk/Road.h"
 
 #include "explorer/DBExplorerF.h"
+#include "script/BaseSQLScriptF.h"
+#include "shell/TolvBaseF.h"
 #include "shell/Main.h"
 #include "shell/StartUp.h"
 #include "tests/support/FbTestEnv.h"
@@ -111,6 +113,61 @@ TStrayModalWatch::TStrayModalWatch(int boundMs) : F(std::make_unique<TState>())
 TStrayModalWatch::~TStrayModalWatch() = default;
 
 TRoad& Road() { return *GRoad; }
+
+namespace {
+
+const char* const kShownOrder = "walkShownOrder";
+
+// Numbers each widget at its first show; the number goes with the widget.
+class TShownOrderWatch : public QObject {
+public:
+    uint64_t Last = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType() && !watched->property(kShownOrder).isValid())
+            watched->setProperty(kShownOrder, QVariant::fromValue<qulonglong>(++Last));
+        return false;
+    }
+};
+
+TShownOrderWatch* ShownOrderWatch()
+{
+    static QPointer<TShownOrderWatch> watch;
+    if (!watch) {
+        watch = new TShownOrderWatch;
+        watch->setParent(qApp);
+        qApp->installEventFilter(watch);
+    }
+    return watch;
+}
+
+} // namespace
+
+uint64_t ShownMark()
+{
+    return ShownOrderWatch()->Last;
+}
+
+uint64_t ShownOrder(const QWidget* widget)
+{
+    return widget ? widget->property(kShownOrder).toULongLong() : 0;
+}
+
+bool IsClosingForm(const QWidget* widget)
+{
+    const auto* form = qobject_cast<const TBaseForm*>(widget);
+    return form && form->HasVisualState(vsClosing);
+}
+
+QWidget* PickedScriptWindow()
+{
+    for (TfmBaseSQLScript* window : SQLScriptWindows())
+        if (!IsClosingForm(window))
+            return window->isVisible() ? window : nullptr;
+    return nullptr;
+}
 void SetRoad(TRoad* road) { GRoad = road; }
 
 // Notes and closes the news window whenever it shows.

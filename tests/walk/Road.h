@@ -6,9 +6,13 @@
 
 #include "tests/support/IscTestDb.h"
 
+#include <QApplication>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QWidget>
+
+#include <cstdint>
 
 #include <functional>
 #include <memory>
@@ -103,6 +107,37 @@ bool Activate(QWidget* window);
 // Fails (false) when a menu or item is missing or disabled. The click returns when what
 // it opened modally has been closed (see TModalAnswer).
 bool ClickMenu(QWidget* window, const QStringList& path);
+
+// ---- The windows a step opens ----
+// Widgets are numbered in the order they are first shown, from the first mark on. A step
+// marks before the command that opens a window and takes the window shown after the mark:
+// never one an earlier step left open or closed (a closed one may wait for its deletion).
+uint64_t ShownMark();
+// 0 for a widget not shown since the first mark.
+uint64_t ShownOrder(const QWidget* widget);
+// A form whose close was accepted.
+bool IsClosingForm(const QWidget* widget);
+// The newest visible form of the class first shown after the mark and not closing.
+template <typename T>
+T* FormShownAfter(uint64_t mark)
+{
+    T* newest = nullptr;
+    uint64_t newestOrder = 0;
+    for (QWidget* w : QApplication::allWidgets()) {
+        auto* form = qobject_cast<T*>(w);
+        if (!form || !form->isVisible() || IsClosingForm(form))
+            continue;
+        const uint64_t order = ShownOrder(form);
+        if (order > mark && order > newestOrder) {
+            newest = form;
+            newestOrder = order;
+        }
+    }
+    return newest;
+}
+// The SQL Script window a command that opens one lands in: the first open one (the
+// program's pick), or the one it makes.
+QWidget* PickedScriptWindow();
 
 // The explorer node whose first column reads caption, below parent (anywhere when null).
 QTreeWidgetItem* FindNode(QTreeWidget* tree, const QString& caption, QTreeWidgetItem* parent = nullptr);

@@ -81,6 +81,8 @@ int main(int argc, char** argv)
         for (const QString& old : shots.entryList({QStringLiteral("*.png")}, QDir::Files))
             shots.remove(old);
         harlock::walk::SetRoad(&road);
+        // Every window is numbered as it first shows, from the start on.
+        harlock::walk::ShownMark();
         const harlock::walk::TStrayModalWatch watch;
         result = RUN_ALL_TESTS();
         road.StartUp.reset();

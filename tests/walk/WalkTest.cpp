@@ -425,6 +425,7 @@ protected:
     void SetUp() override
     {
         Road().StepStem = StepStem(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        FStepMark = ShownMark();
         HARLOCK_REQUIRE_FB_SERVER();
         if (!Road().BrokenAt.isEmpty())
             GTEST_SKIP() << "the road broke at " << Road().BrokenAt.toStdString();
@@ -444,6 +445,9 @@ protected:
     }
     // The later steps stand on this one.
     void BuildsRoad() { FBuildsRoad = true; }
+    // Windows this step makes are shown after the mark (0: a window the program reuses,
+    // the newest open one).
+    uint64_t FStepMark = 0;
 
     TfmMain* Main() const { return Road().Main(); }
     TfmDBExplorer* Explorer() const { return Road().Explorer(); }
@@ -627,7 +631,7 @@ protected:
         Activate(Main());
         QTest::keyClick(Main(), Qt::Key_S, Qt::ShiftModifier | Qt::ControlModifier);
         TfmIBSQLScript* script = nullptr;
-        if (!WaitFor([&] { return (script = FindFormByClass<TfmIBSQLScript>()) != nullptr; }, 60000,
+        if (!WaitFor([&] { return (script = qobject_cast<TfmIBSQLScript*>(PickedScriptWindow())) != nullptr; }, 60000,
                      QStringLiteral("the SQL Script window")))
             return nullptr;
         QWidget* memo = script->frmEdit->smmEdit();
@@ -812,7 +816,7 @@ protected:
         ChooseFromTablesMenu(db, QStringLiteral("EMPLOYEE"), QStringLiteral("aExportData"));
         ASSERT_FALSE(HasFatalFailure());
         QPointer<TfmDataExport> wizard;
-        ASSERT_TRUE(WaitFor([&] { return (wizard = FindFormByClass<TfmDataExport>()) != nullptr && wizard->isVisible(); },
+        ASSERT_TRUE(WaitFor([&] { return (wizard = FormShownAfter<TfmDataExport>(FStepMark)) != nullptr && wizard->isVisible(); },
                             10000, QStringLiteral("the Export Data wizard")));
         auto closeWizard = qScopeGuard([&] {
             if (wizard)
@@ -2538,7 +2542,7 @@ TEST_F(Walk, S19j_NewObjectChooserOpensTheKindsEditor)
     if (HasFatalFailure())
         return;
     TfmViewGenerator* editor = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (editor = FindFormByClass<TfmViewGenerator>()) != nullptr && editor->isVisible(); },
+    ASSERT_TRUE(WaitFor([&] { return (editor = FormShownAfter<TfmViewGenerator>(FStepMark)) != nullptr && editor->isVisible(); },
                         10000, QStringLiteral("the new generator's editor")));
     Road().ShotWindow(editor->window(), QStringLiteral("new-generator"));
     TModalAnswer save(QStringLiteral("the save question"), ByObjectName(QStringLiteral("TMessageForm")), Press(QStringLiteral("No")));
@@ -2661,7 +2665,7 @@ TEST_F(Walk, S19l_CreateANewTableInTheGrid)
     if (HasFatalFailure())
         return;
     TfmIBNewTable* window = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (window = FindFormByClass<TfmIBNewTable>()) != nullptr && window->isVisible(); },
+    ASSERT_TRUE(WaitFor([&] { return (window = FormShownAfter<TfmIBNewTable>(FStepMark)) != nullptr && window->isVisible(); },
                         10000, QStringLiteral("the New Table window")));
     auto* frame = qobject_cast<TfrmIBCreateTable*>(window->Frame());
     ASSERT_NE(frame, nullptr);
@@ -2718,10 +2722,10 @@ TEST_F(Walk, S19l_CreateANewTableInTheGrid)
                                                 "'WALK_GRID_GEN'")).trimmed(),
               QStringLiteral("1"));
     // The window closes itself once the table is made, and the table's editor opens in its place.
-    ASSERT_TRUE(WaitFor([&] { return FindFormByClass<TfmIBNewTable>() == nullptr; }, 60000,
+    ASSERT_TRUE(WaitFor([&] { return FormShownAfter<TfmIBNewTable>(FStepMark) == nullptr; }, 60000,
                         QStringLiteral("the New Table window to close")));
     TfmTableView* table = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (table = FindFormByClass<TfmTableView>()) != nullptr; }, 60000,
+    ASSERT_TRUE(WaitFor([&] { return (table = FormShownAfter<TfmTableView>(FStepMark)) != nullptr; }, 60000,
                         QStringLiteral("the new table's editor")));
     EXPECT_EQ(table->GetObjectName(), QStringLiteral("WALK_GRID_TABLE"));
     QPointer<TfmTableView> closing(table);
@@ -2741,7 +2745,7 @@ TEST_F(Walk, S19l2_ANewTableWithTypedColumnsAndAForeignKey)
     TfmIBNewTable* window = nullptr;
     ASSERT_TRUE(WaitFor(
         [&] {
-            return (window = FindFormByClass<TfmIBNewTable>()) != nullptr && window->isVisible();
+            return (window = FormShownAfter<TfmIBNewTable>(FStepMark)) != nullptr && window->isVisible();
         },
         10000, QStringLiteral("the New Table window")));
     auto* frame = qobject_cast<TfrmIBCreateTable*>(window->Frame());
@@ -2798,7 +2802,7 @@ TEST_F(Walk, S19l2_ANewTableWithTypedColumnsAndAForeignKey)
     TfmTableView* table = nullptr;
     ASSERT_TRUE(WaitFor(
         [&] {
-            table = FindFormByClass<TfmTableView>();
+            table = FormShownAfter<TfmTableView>(FStepMark);
             return table && table->GetObjectName() == QLatin1String("WALK_FK_TABLE");
         },
         10000, QStringLiteral("the new table's editor")));
@@ -2893,7 +2897,7 @@ TEST_F(Walk, S19m_NewTriggerOnATable)
                         QStringLiteral("aNewObject to be enabled")));
     Explorer()->aNewObject->trigger();
     TfmViewTrigger* editor = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (editor = FindFormByClass<TfmViewTrigger>()) != nullptr && editor->isVisible(); },
+    ASSERT_TRUE(WaitFor([&] { return (editor = FormShownAfter<TfmViewTrigger>(FStepMark)) != nullptr && editor->isVisible(); },
                         10000, QStringLiteral("the new trigger's editor")));
     EXPECT_EQ(editor->edName->text(), QStringLiteral("WALK_TRIG_BI"));
     EXPECT_EQ(editor->tlcTable->currentText(), QStringLiteral("WALK_TRIG"));
@@ -3015,7 +3019,7 @@ TEST_F(Walk, S19o_NewCollation)
         5000, QStringLiteral("New Object to be enabled")));
     Explorer()->aNewObject->trigger();
     TfmViewCollation* editor = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (editor = FindFormByClass<TfmViewCollation>()) != nullptr && editor->isVisible(); },
+    ASSERT_TRUE(WaitFor([&] { return (editor = FormShownAfter<TfmViewCollation>(FStepMark)) != nullptr && editor->isVisible(); },
                         10000, QStringLiteral("the new collation's editor")));
     EXPECT_EQ(editor->chCompressions->checkState(), Qt::PartiallyChecked);
     QTest::mouseClick(editor->edName, Qt::LeftButton);
@@ -3062,7 +3066,7 @@ TEST_F(Walk, S19p_DeclareAnExternalFunction)
     if (HasFatalFailure())
         return;
     TfmViewUDF* editor = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (editor = FindFormByClass<TfmViewUDF>()) != nullptr && editor->isVisible(); },
+    ASSERT_TRUE(WaitFor([&] { return (editor = FormShownAfter<TfmViewUDF>(FStepMark)) != nullptr && editor->isVisible(); },
                         10000, QStringLiteral("the new external function's editor")));
     editor->edName->selectAll();
     QTest::keyClicks(editor->edName, QStringLiteral("WALK_UDF"));
@@ -3115,7 +3119,7 @@ TEST_F(Walk, S19q_DebugAProcedure)
     QTest::mouseClick(memo->viewport(), Qt::LeftButton);
     QTest::keyClick(memo, Qt::Key_F9, Qt::ShiftModifier | Qt::ControlModifier);
     TfmDebug* debug = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (debug = FindFormByClass<TfmDebug>()) != nullptr && debug->isVisible(); },
+    ASSERT_TRUE(WaitFor([&] { return (debug = FormShownAfter<TfmDebug>(0)) != nullptr && debug->isVisible(); },
                         10000, QStringLiteral("the debugger window")));
     EXPECT_TRUE(debug->windowTitle().startsWith(QStringLiteral("Stored Procedure Debug - [SHOW_LANGS]")))
         << debug->windowTitle().toStdString();
@@ -3295,7 +3299,7 @@ TfmIBSQLScript* OpenScriptWindow()
     Activate(Road().Main());
     QTest::keyClick(Road().Main(), Qt::Key_S, Qt::ShiftModifier | Qt::ControlModifier);
     TfmIBSQLScript* script = nullptr;
-    WaitFor([&] { return (script = FindFormByClass<TfmIBSQLScript>()) != nullptr; }, 60000,
+    WaitFor([&] { return (script = qobject_cast<TfmIBSQLScript*>(PickedScriptWindow())) != nullptr; }, 60000,
             QStringLiteral("the SQL Script window"));
     return script;
 }
@@ -3758,9 +3762,12 @@ TEST_F(Walk, S19u3_CreateAScriptInLocalScripts)
     EXPECT_EQ(QFileInfo(path).size(), 0);
     EXPECT_NE(FindNode(Tree(), QStringLiteral("walk_script.sql"), scripts), nullptr);
     TfmIBSQLScript* script = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (script = FindFormByClass<TfmIBSQLScript>()) != nullptr; }, 60000,
-                        QStringLiteral("the SQL Script window")));
-    EXPECT_EQ(QFileInfo(script->FileName()).absoluteFilePath(), QFileInfo(path).absoluteFilePath());
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            script = qobject_cast<TfmIBSQLScript*>(PickedScriptWindow());
+            return script && QFileInfo(script->FileName()).absoluteFilePath() == QFileInfo(path).absoluteFilePath();
+        },
+        60000, QStringLiteral("the SQL Script window with the new script")));
     Road().Shot();
     CloseWindow(script);
 }
@@ -4145,7 +4152,7 @@ TEST_F(Walk, S19y_ReverseEngineerTheDatabaseIntoADiagramAndReopenIt)
         ASSERT_NE(extract, nullptr);
         extract->trigger();
         TfmIBSQLScript* script = nullptr;
-        ASSERT_TRUE(WaitFor([&] { return (script = FindFormByClass<TfmIBSQLScript>()) != nullptr; }, 60000,
+        ASSERT_TRUE(WaitFor([&] { return (script = qobject_cast<TfmIBSQLScript*>(PickedScriptWindow())) != nullptr; }, 60000,
                             QStringLiteral("the extracted script")));
         ASSERT_TRUE(WaitFor([&] { return script->frmEdit->smmEdit()->text().contains(QStringLiteral("CREATE TABLE")); },
                             10000, QStringLiteral("the tables in the script")));
@@ -5315,7 +5322,7 @@ TEST_F(Walk, S21g_DuplicateATableFromTheExplorer)
     EXPECT_TRUE(WaitFor([&] { return FindNode(Tree(), QStringLiteral("WALK_DUP_NEW"), tables) != nullptr; }, 60000,
                         QStringLiteral("the copy in the explorer")));
     TfmTableView* editor = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (editor = FindFormByClass<TfmTableView>()) != nullptr; }, 60000,
+    ASSERT_TRUE(WaitFor([&] { return (editor = FormShownAfter<TfmTableView>(FStepMark)) != nullptr; }, 60000,
                         QStringLiteral("the copy's editor")));
     EXPECT_EQ(editor->GetObjectName(), QStringLiteral("WALK_DUP_NEW"));
     QPointer<TfmTableView> closing(editor);
@@ -5522,7 +5529,7 @@ TEST_F(Walk, S21h_ExtractADatabaseToAFile)
     EXPECT_TRUE(WaitFor([&] { return wizard.isNull(); }, 60000, QStringLiteral("the wizard to go")));
     // "Load script to Script Editor": the SQL Script window reads the script as written.
     QPointer<TfmIBSQLScript> loaded;
-    ASSERT_TRUE(WaitFor([&] { return (loaded = FindFormByClass<TfmIBSQLScript>()) != nullptr; }, 60000,
+    ASSERT_TRUE(WaitFor([&] { return (loaded = qobject_cast<TfmIBSQLScript*>(PickedScriptWindow())) != nullptr; }, 60000,
                         QStringLiteral("the SQL Script window with the script")));
     const QString shown = loaded->frmEdit->GetText();
     EXPECT_TRUE(shown.startsWith(QStringLiteral("/* "))) << shown.left(200).toStdString();
@@ -5576,7 +5583,7 @@ TEST_F(Walk, S21h2_ExportATableAsAnSqlScript)
     ChooseFromTablesMenu(db, QStringLiteral("COUNTRY"), QStringLiteral("aExportAsInsert"));
     ASSERT_FALSE(HasFatalFailure());
     QPointer<TfmIBExportSQLScriptWizard> wizard;
-    ASSERT_TRUE(WaitFor([&] { return (wizard = FindFormByClass<TfmIBExportSQLScriptWizard>()) != nullptr; }, 60000,
+    ASSERT_TRUE(WaitFor([&] { return (wizard = FormShownAfter<TfmIBExportSQLScriptWizard>(FStepMark)) != nullptr; }, 60000,
                         QStringLiteral("the Export as SQL Script wizard")));
     EXPECT_EQ(wizard->SourceTableName, QStringLiteral("COUNTRY"));
     EXPECT_EQ(wizard->Dialect(), 1) << "InterBase/Firebird first";
@@ -5805,7 +5812,7 @@ TEST_F(Walk, S21h3_ExportAResultGridToTheScriptEditor)
     ASSERT_TRUE(ChooseFromContextMenu(table->viewport(), at, QStringLiteral("aExportAsInsert"),
                                       QStringLiteral("the result grid's pop-up menu")));
     QPointer<TfmIBExportSQLScriptWizard> wizard;
-    ASSERT_TRUE(WaitFor([&] { return (wizard = FindFormByClass<TfmIBExportSQLScriptWizard>()) != nullptr; }, 60000,
+    ASSERT_TRUE(WaitFor([&] { return (wizard = FormShownAfter<TfmIBExportSQLScriptWizard>(FStepMark)) != nullptr; }, 60000,
                         QStringLiteral("the Export as SQL Script wizard")));
     wizard->Next();
     ASSERT_EQ(wizard->ActivePage(), wizard->tsDest);
@@ -5822,7 +5829,7 @@ TEST_F(Walk, S21h3_ExportAResultGridToTheScriptEditor)
     EXPECT_EQ(wizard->ProgressFrame->StatusText(), QStringLiteral("Process completed successfully!"))
         << wizard->ProgressFrame->LogLines().join(QLatin1Char('\n')).toStdString();
     QPointer<TfmIBSQLScript> loaded;
-    ASSERT_TRUE(WaitFor([&] { return (loaded = FindFormByClass<TfmIBSQLScript>()) != nullptr; }, 60000,
+    ASSERT_TRUE(WaitFor([&] { return (loaded = qobject_cast<TfmIBSQLScript*>(PickedScriptWindow())) != nullptr; }, 60000,
                         QStringLiteral("the SQL Script window with the script")));
     // The file loads in the background.
     ASSERT_TRUE(WaitFor([&] { return loaded->frmEdit->GetText().count(QStringLiteral("INSERT INTO")) == rows; }, 60000,
@@ -5914,7 +5921,7 @@ TEST_F(Walk, S21i0_DesignAReportAndOpenItFromTheReportsFolder)
     ASSERT_TRUE(ClickMenu(Main(), {QStringLiteral("Tools"), QStringLiteral("Report Designer")}));
     QPointer<TdmBaseReportTool> designer;
     ASSERT_TRUE(WaitFor([&] {
-        designer = FindFormByClass<TdmBaseReportTool>();
+        designer = FormShownAfter<TdmBaseReportTool>(0);
         return designer && designer->isVisible();
     }, 60000, QStringLiteral("the Report Designer window to open")));
     TfrxDesigner* surface = designer->Designer();
@@ -7301,7 +7308,7 @@ TfmToDo* OpenToDoList(QTreeWidget* tree)
         return nullptr;
     }
     TfmToDo* window = nullptr;
-    WaitFor([&] { return (window = FindFormByClass<TfmToDo>()) && window->isVisible(); }, 60000,
+    WaitFor([&] { return (window = FormShownAfter<TfmToDo>(0)) && window->isVisible(); }, 60000,
             QStringLiteral("the to-do window"));
     return window;
 }

@@ -1,6 +1,7 @@
 #include "widgets/grid/GridPrint.h"
 
 #include "platform/Registry.h"
+#include "platform/DeferredDeleteHold.h"
 #include "widgets/grid/Grid.h"
 
 #include <QApplication>
@@ -318,6 +319,8 @@ TPrintEscWatch::~TPrintEscWatch()
 
 bool TPrintEscWatch::Query()
 {
+    // Asked inside a print: a window closed meanwhile is deleted after it.
+    const TDeferredDeleteHold hold;
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     return FCancelled;
 }
