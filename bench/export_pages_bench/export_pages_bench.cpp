@@ -7,7 +7,9 @@
 // under 100 ms (the XLS page: under 200 ms); with --strict a missed goal exits 1.
 #include "bench/common/BenchTiming.h"
 #include "dataio/export/CustomExportF.h"
+#include "dataio/export/ExportRTFPage.h"
 #include "dataio/export/ExportStylePage.h"
+#include "dataio/export/ExportXlsxPage.h"
 #include "exportkit/Halvane4Docx.h"
 #include "exportkit/Halvane4ODS.h"
 #include "exportkit/Halvane4ODT.h"
@@ -148,15 +150,15 @@ int main(int argc, char** argv)
          [](TBenchExportWizard& w) {
              w.GetEngine()->RTFComponent()->Options().StripStyles.resize(kStrips);
          },
-         [](TBenchExportWizard& w) { w.FillRTFPage(); },
-         [](TBenchExportWizard& w) { return w.RTFStylePage; }},
+         [](TBenchExportWizard& w) { w.RTFPage->LoadFromOptions(); },
+         [](TBenchExportWizard& w) { return w.RTFPage->StylePage; }},
         {"XLSX", aeXlsx,
          [](TBenchExportWizard& w) {
              for (int i = 0; i < kStrips; ++i)
                  w.GetEngine()->XlsxComponent()->XlsxOptions().StripStylesList.Add();
          },
-         [](TBenchExportWizard& w) { w.FillXlsxPage(); },
-         [](TBenchExportWizard& w) { return w.XlsxStylePage; }},
+         [](TBenchExportWizard& w) { w.XlsxPage->LoadFromComponent(); },
+         [](TBenchExportWizard& w) { return w.XlsxPage->StylePage; }},
         {"DOCX", aeDocx,
          [](TBenchExportWizard& w) {
              w.GetEngine()->DocxComponent()->DocxOptions().StripStylesList.resize(kStrips);

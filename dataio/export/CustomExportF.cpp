@@ -672,15 +672,6 @@ void TfmCustomExport::raExportAllClick()
         FEngine->Options()->ExportMode = only ? exmNumber : exmAll;
 }
 
-void TfmCustomExport::EnableWithChildren(QWidget* control, bool enabled)
-{
-    if (!control)
-        return;
-    control->setEnabled(enabled);
-    for (QWidget* child : control->findChildren<QWidget*>())
-        child->setEnabled(enabled);
-}
-
 void TfmCustomExport::SetExportTypeIndex(int index)
 {
     const int ordinal = index < TExportEnums::aeSQL ? index : index + 1;

@@ -127,7 +127,6 @@ public:
     bool UsesRunOnNextButton() const override { return false; }
 
     // Sets the enabled state of the control and of every control below it.
-    static void EnableWithChildren(QWidget* control, bool enabled);
     int PageIndexOf(QWidget* page) const;
 
     // The source belongs to the wizard (the worker gets a copy of its rows) instead of a

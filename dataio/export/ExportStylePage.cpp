@@ -465,4 +465,13 @@ QStringList StyleFileSections(TQIniFile& ini, const QString& prefix)
     return sections;
 }
 
+void EnableWithChildren(QWidget* control, bool enabled)
+{
+    if (!control)
+        return;
+    control->setEnabled(enabled);
+    for (QWidget* child : control->findChildren<QWidget*>())
+        child->setEnabled(enabled);
+}
+
 } // namespace harlock

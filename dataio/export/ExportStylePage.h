@@ -165,5 +165,7 @@ QToolButton* NewStyleToolButton(QWidget* parent, const QString& name, const QStr
 
 // The sections of a style file whose names start with the prefix (in any case), in file order.
 QStringList StyleFileSections(TQIniFile& ini, const QString& prefix);
+// Enables or disables control and every widget below it.
+void EnableWithChildren(QWidget* control, bool enabled);
 
 } // namespace harlock

@@ -3,7 +3,6 @@
 // sheet name.
 #include "dataio/export/ExportXlsxPage.h"
 
-#include "dataio/export/CustomExportF.h"
 #include "dataio/export/ExportStylePage.h"
 
 #include "exportkit/Halvane4IniFile.h"
@@ -252,7 +251,7 @@ TExportXlsxPage::TExportXlsxPage(std::function<THalvane4Xlsx*()> component, QWid
     resets->addWidget(p->bResetAll);
     right->addLayout(resets);
     page->addLayout(right, 1);
-    TfmCustomExport::EnableWithChildren(pcXlsxDataFormat, false);
+    EnableWithChildren(pcXlsxDataFormat, false);
 }
 
 TExportXlsxPage::~TExportXlsxPage() = default;
@@ -367,7 +366,7 @@ void TExportXlsxPage::UpdateStyleControls()
 {
     TcxTreeList* list = StylePage->ActiveList();
     const bool any = list && list->Count() > 0;
-    TfmCustomExport::EnableWithChildren(pcXlsxDataFormat, any);
+    EnableWithChildren(pcXlsxDataFormat, any);
     if (!any)
         return;
     const bool background = chXlsxAllowBackground->isChecked();
