@@ -16,6 +16,14 @@ namespace {
 // Main thread only.
 int gDepth = 0;
 
+// A held deletion asked for again: not a DeferredDelete, which Qt drops as a repeat while the
+// object has other events posted (its first deletion marked it).
+QEvent::Type HeldDeleteType()
+{
+    static const auto type = QEvent::Type(QEvent::registerEventType());
+    return type;
+}
+
 std::vector<QPointer<QObject>>& HeldObjects()
 {
     static std::vector<QPointer<QObject>> held;
@@ -31,7 +39,8 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() != QEvent::DeferredDelete || watched == QCoreApplication::instance())
+        if ((event->type() != QEvent::DeferredDelete && event->type() != HeldDeleteType()) ||
+            watched == QCoreApplication::instance())
             return false;
         if (gDepth > 0) {
             HeldObjects().emplace_back(watched);
@@ -89,7 +98,7 @@ TDeferredDeleteHold::~TDeferredDeleteHold()
             continue;
         asked.push_back(object.data());
         // An object whose destruction is under way takes this event along with it.
-        object->deleteLater();
+        QCoreApplication::postEvent(object.data(), new QEvent(HeldDeleteType()));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "tests/walk/Road.h"
 
 #include "explorer/DBExplorerF.h"
+#include "platform/DeferredDeleteHold.h"
 #include "script/BaseSQLScriptF.h"
 #include "shell/TolvBaseF.h"
 #include "shell/Main.h"
@@ -288,6 +289,23 @@ QString TRoad::ServerValue(const QString& sql)
     if (rows.isEmpty() || rows.first().isEmpty())
         return QStringLiteral("<no row>");
     return rows.first().first();
+}
+
+QString TRoad::OtherAttachments()
+{
+    QList<QStringList> rows;
+    const QString sql = QStringLiteral(
+        "select a.mon$attachment_id, a.mon$remote_process, a.mon$state, a.mon$timestamp, "
+        "(select first 1 cast(substring(s.mon$sql_text from 1 for 120) as varchar(120)) "
+        "from mon$statements s where s.mon$attachment_id = a.mon$attachment_id and s.mon$state = 1) "
+        "from mon$attachments a where a.mon$system_flag = 0 and a.mon$attachment_id <> current_connection");
+    if (!Admin.query(sql, &rows))
+        return QStringLiteral("<error: %1>").arg(Admin.error());
+    QStringList lines;
+    for (const QStringList& row : rows)
+        lines << row.join(QStringLiteral(" | "));
+    lines << QStringLiteral("deferred deletions held: %1").arg(TDeferredDeleteHold::Holding() ? "yes" : "no");
+    return lines.join(QLatin1Char('\n'));
 }
 
 bool WaitFor(const std::function<bool()>& condition, int ms, const QString& what)

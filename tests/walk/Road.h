@@ -75,6 +75,9 @@ public:
     // The first column of the first row of a query on a fresh transaction of the second
     // attachment; "<error: ...>" when it fails.
     QString ServerValue(const QString& sql);
+    // The attachments other than the checking one: id, remote process, state, time and the
+    // running statement's start, a line each; and whether deferred deletions are held.
+    QString OtherAttachments();
 
 private:
     std::unique_ptr<QObject> FNewsWatch;

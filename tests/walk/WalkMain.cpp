@@ -13,6 +13,9 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTime>
+
+#include <cstdio>
 
 #include <gtest/gtest.h>
 
@@ -69,6 +72,15 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationVersion(QStringLiteral(HARLOCK_VERSION));
     ::testing::InitGoogleTest(&argc, argv);
     harlock::test::TFailureDigest::Install();
+    // Each step's start time, to place what the server shows (attachments, statements) at a step.
+    struct TStepClock : testing::EmptyTestEventListener {
+        void OnTestStart(const testing::TestInfo& info) override
+        {
+            std::printf("[ %s ] %s\n", qPrintable(QTime::currentTime().toString(QStringLiteral("HH:mm:ss.zzz"))),
+                        info.name());
+        }
+    };
+    testing::UnitTest::GetInstance()->listeners().Append(new TStepClock);
 
     int result = 0;
     {

@@ -7255,7 +7255,7 @@ TEST_F(Walk, S22_Quit)
     const QString others = QStringLiteral("select count(*) from mon$attachments where mon$system_flag = 0 "
                                           "and mon$attachment_id <> current_connection");
     EXPECT_TRUE(QTest::qWaitFor([&] { return Road().ServerValue(others).trimmed() == QLatin1String("0"); }, 10000))
-        << Road().ServerValue(others).toStdString() << " attachments left";
+        << Road().ServerValue(others).toStdString() << " attachments left:\n" << Road().OtherAttachments().toStdString();
 }
 
 // The program starts again over the store the walk has filled; no first-run window.
@@ -8886,7 +8886,7 @@ TEST_F(Walk, S27b_AQuitWhileADetailLevelLoadsEndsAtOnce)
                        "and mon$attachment_id <> current_connection");
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return Road().ServerValue(others).trimmed() == QLatin1String("0"); }, 10000))
-        << Road().ServerValue(others).toStdString() << " attachments left";
+        << Road().ServerValue(others).toStdString() << " attachments left:\n" << Road().OtherAttachments().toStdString();
 }
 
 // Starts this executable for the other half of a step (the test named), waits until it

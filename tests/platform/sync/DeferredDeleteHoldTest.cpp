@@ -126,5 +126,24 @@ TEST(DeferredDeleteHold, NoDeferredDeletionRunsInsideADestructionThatServesEvent
     }
 }
 
+// A deletion held back while the object has another event posted still runs: Qt drops a
+// second DeferredDelete for an object that has events posted, so the hold asks another way.
+TEST(DeferredDeleteHold, AHeldDeletionRunsWhenTheObjectHasOtherEventsPosted)
+{
+    int destructions = 0;
+    QPointer<TProbe> probe = new TProbe(destructions);
+    {
+        const TDeferredDeleteHold hold;
+        probe->deleteLater();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(probe.isNull()) << "deleted inside the hold";
+        QCoreApplication::postEvent(probe.data(), new QEvent(QEvent::Type(QEvent::User + 1)));
+    }
+    for (int i = 0; i < 10 && probe; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(probe.isNull()) << "the held deletion was lost";
+    EXPECT_EQ(destructions, 1);
+}
+
 } // namespace
 } // namespace harlock
