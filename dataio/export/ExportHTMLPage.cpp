@@ -18,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -53,17 +54,6 @@ QWidget* NewPage(const char* name)
     page->setObjectName(QLatin1String(name));
     return page;
 }
-
-// Keeps a flag set for a scope and gives back its old value after it.
-class TFillScope {
-public:
-    explicit TFillScope(bool& flag) : FFlag(flag), FWas(flag) { FFlag = true; }
-    ~TFillScope() { FFlag = FWas; }
-
-private:
-    bool& FFlag;
-    bool FWas;
-};
 
 // Calls back when the watched widget is clicked, or the pointer enters or leaves it.
 class TPointerFilter : public QObject {
@@ -367,7 +357,7 @@ void TExportHTMLPage::UpdatePreview()
 void TExportHTMLPage::SetTemplateCustom()
 {
     {
-        TFillScope filling(FFilling);
+        const QScopedValueRollback<bool> filling(FFilling, true);
         cbTemplate->setCurrentIndex(0);
     }
     FHtml()->SetHTMLTemplate(THalvane4HTML::htCustom);

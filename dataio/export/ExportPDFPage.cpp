@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -48,17 +49,6 @@ QLineEdit* NumberEdit(QWidget* parent, const char* name)
     edit->setAlignment(Qt::AlignRight);
     return edit;
 }
-
-// Keeps a flag set for a scope and gives back its old value after it.
-class TFillScope {
-public:
-    explicit TFillScope(bool& flag) : FFlag(flag), FWas(flag) { FFlag = true; }
-    ~TFillScope() { FFlag = FWas; }
-
-private:
-    bool& FFlag;
-    bool FWas;
-};
 
 } // namespace
 
@@ -167,7 +157,7 @@ void TExportPDFPage::LoadFromOptions()
 {
     const TPDFOptions& o = FOptions();
     {
-        TFillScope filling(FFilling);
+        const QScopedValueRollback<bool> filling(FFilling, true);
         edPDFColSpacing->setText(QString::number(o.ColSpacing));
         edPDFRowSpacing->setText(QString::number(o.RowSpacing));
         edPDFGridLineWidth->setValue(o.GridLineWidth);
@@ -179,7 +169,7 @@ void TExportPDFPage::LoadFromOptions()
 void TExportPDFPage::ShowPageOptions()
 {
     const THalvanePDFPageOptions& o = FOptions().PageOptions;
-    TFillScope filling(FFilling);
+    const QScopedValueRollback<bool> filling(FFilling, true);
     cbPDFPageFormat->setCurrentIndex(o.Format());
     cbPDFPageUnits->setCurrentIndex(o.Units());
     cbPDFPageOrientation->setCurrentIndex(o.Orientation());
@@ -194,7 +184,7 @@ void TExportPDFPage::ShowPageOptions()
 void TExportPDFPage::FillFonts()
 {
     {
-        TFillScope filling(FFilling);
+        const QScopedValueRollback<bool> filling(FFilling, true);
         tlPDFFonts->Clear();
         const std::pair<const char*, const char*> captions[] = {{"sPDFHeaderFont", "Header Font"},
                                                                 {"sPDFCaptionFont", "Caption Font"},
@@ -214,7 +204,7 @@ void TExportPDFPage::ShowFont()
     if (!font)
         return;
     {
-        TFillScope filling(FFilling);
+        const QScopedValueRollback<bool> filling(FFilling, true);
         cbPDFFontName->setCurrentIndex(font->BaseFont);
         cbPDFFontEncoding->setCurrentIndex(font->FontEncoding);
         edPDFFontSize->setValue(font->FontSize);
