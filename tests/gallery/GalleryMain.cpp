@@ -13,6 +13,7 @@
 #include "tests/gallery/Gallery.h"
 #include "platform/Clock.h"
 #include "shell/dialogs/BgAnimate.h"
+#include "shell/wizards/ProgressFm.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/PrivateTemp.h"
 
@@ -236,6 +237,11 @@ int main(int argc, char** argv)
                 harlock::TIdleUpdater::Instance()->UpdateAll();
                 settle();
             }
+            // A progress frame writes its status and log lines on timers: it stands as they
+            // have written what the page gave it, however late they fire.
+            for (harlock::TProgressFrame* frame : window->findChildren<harlock::TProgressFrame*>())
+                harlock::gallery::WaitFor([frame] { return !frame->tiWriteProgMsgStatus->isActive() && frame->PendingLineCount() == 0; },
+                        "the progress frame's pending status and lines");
             // A line edit's clear button fades in and out with the text, from whenever the
             // text came, or does not when it came while hidden: it stands as the fade ends.
             for (QLineEdit* edit : window->findChildren<QLineEdit*>()) {

@@ -15,7 +15,9 @@
 #include "tests/support/IscTestDb.h"
 #include "widgets/print/PrintPreview.h"
 
+#include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 
 #include <memory>
 
@@ -114,7 +116,20 @@ HARLOCK_GALLERY_PAGE("ViewReport", "loading", [] {
     return window;
 });
 
-HARLOCK_GALLERY_PAGE("ViewReport", "shown", [] { return StoredReport("Customers"); });
+// The window is shown and prepares while it opens, so its activation and the preparation's
+// updates come in either order, and the focus lands on the zoom box (its text selected or
+// not) or elsewhere: the page puts it on the zoom box, its text unselected.
+HARLOCK_GALLERY_PAGE(
+    "ViewReport", "shown", [] { return StoredReport("Customers"); },
+    [](QWidget* window) {
+        gallery::WaitFor([window] { return window->isActiveWindow(); }, "the window's activation");
+        if (auto* zoom = window->findChild<QSpinBox*>(QStringLiteral("seZoom")))
+            if (auto* edit = zoom->findChild<QLineEdit*>()) {
+                zoom->setFocus(Qt::OtherFocusReason);
+                edit->deselect();
+                edit->setCursorPosition(0);
+            }
+    });
 HARLOCK_GALLERY_PAGE("ViewReport", "failed", [] { return StoredReport("Broken"); });
 HARLOCK_GALLERY_PAGE("ViewReport", "old format", [] { return StoredReport("Legacy"); });
 
