@@ -472,6 +472,8 @@ public:
     // The node whose hint shows (nullptr when none); its timer hides it.
     TcxTreeListNode* HintNode() const { return FHintNode; }
     const QTimer& HintTimer() const { return FHintTimer; }
+    // Brings the assistant up to date after a focus or object change.
+    QTimer& ChangeTimer() { return FChangeTimer; }
     void ShowNodeHint(TcxTreeListNode* node);
     void HideNodeHint();
     // Drags the node's data (the payload's QObject*) to the SQL text frames.

@@ -2,9 +2,10 @@
 // libFuzzer: the ordinary test build runs every harness over its corpus and its
 // regression inputs in seconds.
 //   replay_NAME [--bound-ms N] FILE|FOLDER...
-// An input fails when it throws out of the harness, takes longer than the bound
-// (2 s by default, 20 s under a sanitizer, HARLOCK_FUZZ_BOUND_MS: a check of
-// complexity, far above what any input needs), asks for a single block of more
+// An input fails when it throws out of the harness, takes more CPU time than the
+// bound (2 s by default, 20 s under a sanitizer, HARLOCK_FUZZ_BOUND_MS: a check of
+// complexity, far above what any input needs; CPU time, which a loaded machine does
+// not stretch as it does the wall clock), asks for a single block of more
 // than 1 GB (HARLOCK_FUZZ_MALLOC_LIMIT_MB), as libFuzzer's malloc limit does, or holds
 // more than 512 MB at once above what was held before it (HARLOCK_FUZZ_PEAK_LIMIT_MB,
 // --peak-mb N): a bound on the memory one input may take as a whole.
@@ -16,7 +17,6 @@
 #include <QByteArray>
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
@@ -29,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <exception>
 
 #include <unistd.h>
@@ -308,6 +309,14 @@ extern "C" int posix_memalign(void** block, size_t alignment, size_t size)
 }
 #endif
 
+// The CPU time the process has used, in milliseconds.
+static qint64 cpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
 int main(int argc, char** argv)
 {
     qint64 boundMs = 2000;
@@ -387,8 +396,7 @@ int main(int argc, char** argv)
             }
         }
         std::snprintf(gCurrent, sizeof(gCurrent), "%s", qPrintable(name));
-        QElapsedTimer timer;
-        timer.start();
+        const qint64 started = cpuMs();
         gBaseline = gLive.load();
         gPeak.store(gBaseline);
         gWatching.store(true);
@@ -404,14 +412,14 @@ int main(int argc, char** argv)
             ++failures;
         }
         gWatching.store(false);
-        const qint64 ms = timer.elapsed();
+        const qint64 ms = cpuMs() - started;
         const long long held = gPeak.load() - gBaseline;
         if (held > largest) {
             largest = held;
             largestName = name;
         }
         if (ms > boundMs) {
-            std::fprintf(stderr, "FAIL %s: %lld ms, above the bound of %lld ms\n", qPrintable(name),
+            std::fprintf(stderr, "FAIL %s: %lld ms of CPU, above the bound of %lld ms\n", qPrintable(name),
                          qlonglong(ms), qlonglong(boundMs));
             ++failures;
         }
@@ -420,7 +428,7 @@ int main(int argc, char** argv)
             slowestName = name;
         }
     }
-    std::printf("%lld input(s), %d failure(s); slowest %lld ms: %s; most held %lld KB: %s\n",
+    std::printf("%lld input(s), %d failure(s); slowest %lld ms of CPU: %s; most held %lld KB: %s\n",
                 qlonglong(files.size() - skipped), failures, qlonglong(slowest),
                 qPrintable(QFileInfo(slowestName).fileName()), largest >> 10,
                 qPrintable(QFileInfo(largestName).fileName()));

@@ -11,6 +11,7 @@
 // (an earlier run's), pixel for pixel; the differing ones are listed with where they differ
 // and fail the run.
 #include "tests/gallery/Gallery.h"
+#include "explorer/DBExplorerF.h"
 #include "platform/Clock.h"
 #include "shell/dialogs/BgAnimate.h"
 #include "shell/wizards/ProgressFm.h"
@@ -24,6 +25,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QScreen>
+#include <QStyleHints>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -201,6 +203,8 @@ int main(int argc, char** argv)
     harlock::SetFixedClock(QDateTime(QDate(2026, 6, 15), QTime(10, 30)));
     harlock::SetShownProcessId(4242);
     QApplication app(argc, argv);
+    // Carets do not blink: a picture shows one whenever it is taken.
+    QGuiApplication::styleHints()->setCursorFlashTime(0);
     harlock::InitControlLayer();
     QDir().mkpath(outDir);
 
@@ -226,8 +230,16 @@ int main(int argc, char** argv)
             settle();
             if (!window->isVisible())
                 throw std::runtime_error("the window did not show");
+            // The explorer's assistant follows the focused node on a timer: it has followed
+            // what the page made before the page's last steps, and these stand as the page
+            // left them (a node they select does not change the assistant they set).
+            const QList<harlock::TfmDBExplorer*> explorers = window->findChildren<harlock::TfmDBExplorer*>();
+            for (harlock::TfmDBExplorer* explorer : explorers)
+                WaitFor([explorer] { return !explorer->ChangeTimer().isActive(); }, "the explorer's assistant");
             if (page.afterShow) {
                 page.afterShow(window);
+                for (harlock::TfmDBExplorer* explorer : explorers)
+                    explorer->ChangeTimer().stop();
                 settle();
             }
             // The actions as moments of idle leave them: the idle update is otherwise armed by

@@ -15,6 +15,7 @@
 #include "subeditors/IndexF.h"
 #include "subeditors/PrimaryFm.h"
 #include "subeditors/SubEditorDialogs.h"
+#include "tests/support/Eventually.h"
 #include "tests/support/FbTestEnv.h"
 #include "tests/support/IscTestDb.h"
 #include "widgets/editors/Editors.h"
@@ -383,16 +384,15 @@ TEST_F(IndexEditorLive, PageSwitchesWithinTheDelayRefreshOnce)
     WhenShown([&](TfmIndex* form) {
         Choose(form, {"A"});
         const int before = form->RefreshCount();
+        // Three switches before the delay ends (no event is served between them, so its
+        // timer cannot fire however slow the machine): nothing yet.
         form->SelectPage(form->tsFields);
-        QTest::qWait(30);
         form->SelectPage(form->tsDescription);
-        QTest::qWait(30);
         form->SelectPage(form->tsDDL);
         EXPECT_TRUE(form->RefreshTimer()->isActive());
-        QTest::qWait(30);
-        // Three switches within 100 ms: nothing yet.
         EXPECT_EQ(form->RefreshCount(), before);
-        QTest::qWait(150);
+        // Then one refresh when it ends.
+        ASSERT_TRUE(test::Eventually([form] { return !form->RefreshTimer()->isActive(); }, 60000));
         EXPECT_EQ(form->RefreshCount(), before + 1);
         ASSERT_NE(form->DDLFrame(), nullptr);
         EXPECT_EQ(form->DDLFrame()->GetText(), QString("CREATE INDEX IDX_T ON T(A);"));
