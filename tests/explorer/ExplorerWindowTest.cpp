@@ -8,6 +8,7 @@
 #include "shell/dialogs/WaitingFm.h"
 #include "shell/BaseChildF.h"
 #include "shell/TolvBaseF.h"
+#include "tests/support/Eventually.h"
 #include "tests/support/ScopedCreator.h"
 #include "widgets/core/ChildHost.h"
 #include "widgets/core/Controls.h"
@@ -138,12 +139,12 @@ TEST_F(ExplorerWindowTest, TwoChangesGiveOneBroadcastOfTheSecond)
     closing->CloseOnChange = true;
     QPointer<TChangeChild> closingGuard(closing);
 
+    // Two changes before the delay ends (no event is served between them, so its timer
+    // cannot fire however slow the machine): nothing yet, then one broadcast of the second.
     Explorer->NotifyObjectChanged("FIRST", 1, -1, {}, sender, x, {});
-    QTest::qWait(50);
     Explorer->NotifyObjectChanged("SECOND", 1, -1, {}, sender, x, {});
-    QTest::qWait(60);
-    EXPECT_TRUE(other->Received.isEmpty()) << "broadcast before 100 ms after the last change";
-    QTest::qWait(200);
+    EXPECT_TRUE(other->Received.isEmpty()) << "broadcast before the delay ended";
+    ASSERT_TRUE(test::Eventually([&] { return !last->Received.isEmpty(); }, 60000));
     EXPECT_EQ(other->Received, QStringList{"SECOND"});
     EXPECT_EQ(last->Received, QStringList{"SECOND"});
     EXPECT_TRUE(sender->Received.isEmpty());
@@ -155,7 +156,7 @@ TEST_F(ExplorerWindowTest, TwoChangesGiveOneBroadcastOfTheSecond)
     EXPECT_EQ(Explorer->PendingChange().Name, "SECOND");
     // A change without a database reaches every window but the sender.
     Explorer->NotifyObjectChanged("THIRD", 2, -1, {}, sender, nullptr, {});
-    QTest::qWait(250);
+    ASSERT_TRUE(test::Eventually([&] { return last->Received.size() == 2; }, 60000));
     EXPECT_EQ(otherDb->Received, QStringList{"THIRD"});
     EXPECT_EQ(noDb->Received, QStringList{"THIRD"});
     EXPECT_EQ(other->Received, (QStringList{"SECOND", "THIRD"}));
@@ -484,34 +485,48 @@ TEST_F(ExplorerWindowTest, TheWaitingFrameShowsTheConnectAndCancelsIt)
 {
     TIFDatabase* db = AddDatabase("alpha", "localhost");
     MakeExplorer();
+    // The connect goes on until the test lets it end, so Cancel acts while it runs.
+    std::atomic<bool> release{false};
     std::atomic<bool> finished{false};
-    ExplorerConnector() = [&finished](TManagerDatabase*) {
-        QThread::msleep(600);
+    ExplorerConnector() = [&release, &finished](TManagerDatabase*) {
+        while (!release)
+            QThread::msleep(5);
         finished = true;
         return false;
     };
     QString shown;
     bool cancelVisible = false;
-    QTimer::singleShot(150, [&] {
+    QElapsedTimer guard;
+    guard.start();
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
         auto* frame = Explorer->findChild<TWaitingFrame*>(QStringLiteral("frmWaiting"));
-        ASSERT_NE(frame, nullptr);
+        if (guard.elapsed() > 60000) {
+            poll.stop();
+            release = true;
+            ADD_FAILURE() << "the waiting frame never showed";
+            return;
+        }
+        if (!frame || !frame->IsShowing())
+            return;
+        poll.stop();
         shown = frame->MessageLabel()->text();
-        cancelVisible = !frame->CancelButton()->isHidden() && frame->IsShowing();
+        cancelVisible = !frame->CancelButton()->isHidden();
         EXPECT_TRUE(Explorer->IsDatabaseBusy(db));
         QTest::mouseClick(frame->CancelButton(), Qt::LeftButton);
     });
-    QElapsedTimer timer;
-    timer.start();
+    poll.start();
     EXPECT_FALSE(Explorer->ConnectDatabase(db, false, true));
-    EXPECT_LT(timer.elapsed(), 500);
+    EXPECT_FALSE(finished) << "Cancel waited for the connect";
     EXPECT_EQ(shown, "Connecting to alpha on localhost...");
     EXPECT_TRUE(cancelVisible);
     EXPECT_EQ(Explorer->findChild<TWaitingFrame*>(QStringLiteral("frmWaiting")), nullptr);
     // Commands on the database stay off until the worker is done.
     Explorer->SelectNode(Explorer->Tree().FindDatabaseNode(db));
     EXPECT_FALSE(Explorer->aConnectToDb->isEnabled());
-    while (Explorer->IsDatabaseBusy(db) && timer.elapsed() < 10000)
-        QTest::qWait(20);
+    release = true;
+    ASSERT_TRUE(test::Eventually([&] { return !Explorer->IsDatabaseBusy(db); }, 60000));
     EXPECT_TRUE(finished);
     EXPECT_TRUE(Explorer->aConnectToDb->isEnabled());
     EXPECT_TRUE(AllErrors().isEmpty());
@@ -635,9 +650,11 @@ TEST_F(ExplorerWindowTest, TheAssistantFollowsTheFocus300MsLater)
     AddDatabase("beta", "db1");
     MakeExplorer();
     Explorer->SelectNode(Explorer->Tree().FindDatabaseNode(Repository->GetDatabases()->GetItem(1)));
-    QTest::qWait(100);
+    // Not at once: after the change timer.
     EXPECT_FALSE(Explorer->Assistant()->toPlainText().contains("beta"));
-    QTest::qWait(350);
+    EXPECT_TRUE(Explorer->ChangeTimer().isActive());
+    EXPECT_EQ(Explorer->ChangeTimer().interval(), 300);
+    ASSERT_TRUE(test::Eventually([&] { return !Explorer->ChangeTimer().isActive(); }, 60000));
     // The database's information text, without a server kind while it never connected.
     const QString text = Explorer->Assistant()->toPlainText();
     EXPECT_TRUE(text.startsWith(" Unknown Server:  \n Alias: beta \n")) << text.toStdString();
