@@ -678,11 +678,11 @@ TEST_F(ScriptWindowLiveTest, ClosingDuringARunCancelsAndClosesFromTheEventLoop)
     WaitUntil([] { return false; }, 800);
     QPointer<TfmIBSQLScript> guard(window);
     Answers = {0, 1};
-    QElapsedTimer timer;
-    timer.start();
-    // The close returns at once; the window goes when the run has ended.
+    // The close returns while the run still goes (it does not wait for it); the window goes
+    // when the run has ended.
     window->close();
-    EXPECT_LT(timer.elapsed(), 200);
+    ASSERT_TRUE(guard);
+    EXPECT_TRUE(window->IsRunning());
     EXPECT_EQ(Questions, QStringList{QStringLiteral("Cancel execution?")});
     ASSERT_TRUE(WaitUntil([&] { return !guard; }, 5000));
     // The unsaved text was asked for once the run had ended.
