@@ -3,7 +3,13 @@
 // alternated with the utility run by hand, as MB/s medians and log line counts.
 //
 //   services_bench <database path> <folder> [--create MB] [--runs N] [--stats] [--lists N] [--stop]
-//                  [--wizard]
+//                  [--wizard] [--api]
+//
+// --api runs only the backup and the restore through the services API, each in turn with
+// gbak -b -se / gbak -c -se of the same file, and prints the medians and their ratios;
+// goal: at least 0.95 of gbak for the backup and for the restore as the program runs it by
+// default (fed from this computer when the server is local), the restore from the server's
+// own reading of the file beside it.
 //
 // --stop asks each stoppable job to stop after its first output (a backup through the
 // services API and through gbak, a restore fed from this computer, a gbak restore and an
@@ -496,6 +502,67 @@ int StopFigures(const QString& path, const QString& folder, int runs)
     return 0;
 }
 
+// Backup and restore through the services API against gbak -se, in alternating rounds.
+int ApiFigures(const QString& path, const QString& folder, int runs)
+{
+    const double mb = double(QFileInfo(path).size()) / (1024.0 * 1024.0);
+    const QString gbak = QStringLiteral("/usr/bin/gbak");
+    const QString service = Host() + QStringLiteral(":service_mgr");
+    const QString backupFile = QDir(folder).filePath(QStringLiteral("services_bench_api.fbk"));
+    const QString restored = QDir(folder).filePath(QStringLiteral("services_bench_api.fdb"));
+    std::unique_ptr<TIFDatabase> db = BenchDatabase(path);
+    std::map<std::string, std::vector<double>> rates;
+    auto add = [&](const char* name, const TSample& s) {
+        if (!s.Ok)
+            std::fprintf(stderr, "%s failed\n", name);
+        rates[name].push_back(s.Seconds > 0 ? mb / s.Seconds : 0);
+    };
+    for (int run = 0; run < runs; ++run) {
+        QFile::remove(backupFile);
+        {
+            TIFBackupService backup;
+            backup.SetDatabase(db.get());
+            backup.SetParams(Login());
+            backup.SetBackupFile({backupFile});
+            add("backup services API", RunOperation(backup));
+        }
+        QFile::remove(backupFile);
+        add("backup gbak -b -se", RunTool(gbak, {QStringLiteral("-b"), QStringLiteral("-se"), service, path,
+                                                  backupFile, QStringLiteral("-v")}));
+        for (const bool fed : {true, false}) {
+            TIFRestoreService restore;
+            restore.SetDatabase(db.get());
+            restore.SetParams(Login());
+            restore.FeedReadableFile = fed;
+            restore.SetBackupFile({backupFile});
+            restore.SetDatabaseName({restored});
+            if (restore.FeedsStdin() != fed)
+                std::fprintf(stderr, "the restore is %sfed from here\n", fed ? "not " : "");
+            add(fed ? "restore services API" : "restore server reads", RunOperation(restore));
+            Drop(restored);
+            add("restore gbak -c -se", RunTool(gbak, {QStringLiteral("-c"), QStringLiteral("-se"), service,
+                                                       backupFile, restored, QStringLiteral("-v")}));
+            Drop(restored);
+        }
+    }
+    QFile::remove(backupFile);
+    std::printf("database %.1f MB, %d runs\n", mb, runs);
+    for (const auto& [name, list] : rates)
+        std::printf("%-26s %8.1f MB/s\n", name.c_str(), bench::median(list));
+    const auto ratio = [&](const char* ours, const char* reference, bool goal) {
+        const double r = bench::median(rates[ours]) / std::max(1e-9, bench::median(rates[reference]));
+        std::printf("%-22s / %-20s %5.2fx", ours, reference, r);
+        if (goal)
+            std::printf("  goal >= 0.95: %s\n", r >= 0.95 ? "met" : "not met");
+        else
+            std::printf("  (no goal: a Stop waits for the server's end)\n");
+    };
+    ratio("backup services API", "backup gbak -b -se", true);
+    ratio("restore services API", "restore gbak -c -se", true);
+    ratio("restore server reads", "restore gbak -c -se", false);
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
     bool gui = false;
@@ -514,6 +581,7 @@ int main(int argc, char** argv)
     bool stats = false;
     bool stop = false;
     bool wizard = false;
+    bool api = false;
     int lists = 0;
     for (int i = 3; i < argc; ++i) {
         const QByteArray a = argv[i];
@@ -523,6 +591,8 @@ int main(int argc, char** argv)
             stop = true;
         else if (a == "--wizard")
             wizard = true;
+        else if (a == "--api")
+            api = true;
         else if (a == "--lists")
             lists = (i + 1 < argc && argv[i + 1][0] != '-') ? atoi(argv[++i]) : 2000;
         else if (a == "--create")
@@ -550,6 +620,8 @@ int main(int argc, char** argv)
         return figure([&] { return StopFigures(path, folder, runs); });
     if (wizard)
         return figure([&] { return WizardFigure(path, folder, runs); });
+    if (api)
+        return figure([&] { return ApiFigures(path, folder, runs); });
     if (stats || lists > 0)
         return figure([&] {
             if (stats)

@@ -239,35 +239,39 @@ bool TFIBCustomService::ReadOutput(const TAbortQuestion& aborted)
     };
     auto query = Client()->need(Client()->api().isc_service_query);
     QByteArray buffer(kBlock, '\0');
+    // The request: the server waits at most a second for output (tag, 2-byte length,
+    // seconds), then the input the server asked for, read straight into its place.
+    constexpr int kTimeoutItem = 7;
+    QIODevice* const input = StdinSource;
+    QByteArray send(kTimeoutItem + 3 + (input ? kMaxStdin : 0), '\0');
+    send[0] = char(isc_info_svc_timeout);
+    send[1] = char(4);
+    send[3] = char(1);
     int stdinRequest = 0;
     const char itemsPlain[] = {char(isc_info_svc_to_eof)};
     const char itemsStdin[] = {char(isc_info_svc_stdin), char(isc_info_svc_to_eof)};
+    const char* items = input ? itemsStdin : itemsPlain;
+    const int itemCount = input ? int(sizeof itemsStdin) : int(sizeof itemsPlain);
     int idleWaitMs = 2;
     for (;;) {
         if (aborted && aborted())
             return false;
-        // The server waits at most a second for output: tag, 2-byte length, seconds.
-        QByteArray send;
-        send.append(char(isc_info_svc_timeout));
-        send.append(char(4));
-        send.append(char(0));
-        for (int i = 0; i < 4; ++i)
-            send.append(char(i == 0 ? 1 : 0));
-        if (StdinSource && stdinRequest > 0) {
-            const QByteArray data = StdinSource->read(qMin(stdinRequest, kMaxStdin));
-            send.append(char(isc_info_svc_line));
-            send.append(char(data.size() & 0xFF));
-            send.append(char((data.size() >> 8) & 0xFF));
-            send.append(data);
-            FStdinFed += data.size();
+        int sendLength = kTimeoutItem;
+        if (input && stdinRequest > 0) {
+            char* item = send.data() + kTimeoutItem;
+            const int n = int(qMax<qint64>(0, input->read(item + 3, qMin(stdinRequest, kMaxStdin))));
+            item[0] = char(isc_info_svc_line);
+            item[1] = char(n & 0xFF);
+            item[2] = char((n >> 8) & 0xFF);
+            sendLength += 3 + n;
+            FStdinFed += n;
         }
-        const char* items = StdinSource ? itemsStdin : itemsPlain;
-        const int itemCount = StdinSource ? int(sizeof itemsStdin) : int(sizeof itemsPlain);
         ISC_STATUS_ARRAY status{};
-        buffer.fill('\0');
-        query(status, &FHandle, nullptr, static_cast<unsigned short>(send.size()),
-              send.constData(), static_cast<unsigned short>(itemCount), items,
-              static_cast<unsigned short>(buffer.size()), buffer.data());
+        // The answer ends with isc_info_end; an answer the server did not fill reads as empty.
+        buffer[0] = char(isc_info_end);
+        query(status, &FHandle, nullptr, static_cast<unsigned short>(sendLength), send.constData(),
+              static_cast<unsigned short>(itemCount), items, static_cast<unsigned short>(buffer.size()),
+              buffer.data());
         CheckStatus(status);
         const char* p = buffer.constData();
         const char* end = p + buffer.size();

@@ -80,7 +80,8 @@ public:
     // across blocks and each goes to OnTextNotify. Between blocks, and every
     // 100 ms while the output has ended but the job still runs, aborted is
     // asked: on yes the loop returns false and the job may still run on the
-    // server. Feeds StdinSource to the job when the server asks for input.
+    // server. Feeds StdinSource to the job when the server asks for input, and
+    // only then: the server drops input it has not asked for.
     bool ReadOutput(const TAbortQuestion& aborted = {});
     // Data the job reads as its standard input (a restore from "stdin"); not owned.
     QIODevice* StdinSource = nullptr;

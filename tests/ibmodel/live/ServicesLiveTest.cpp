@@ -668,6 +668,32 @@ TEST_F(ServicesStopLive, StopEndsAStdinRestoreAndDropsTheNewDatabase)
     ExpectOtherSurvives();
 }
 
+// Firebird 3 keeps the database a restore makes in full shutdown and goes on with a restore
+// whose client has detached: a restore reading its own file runs to its end. The Stop says so
+// and the run ends stopped, not done.
+TEST_F(ServicesStopLive, AServerReadRestoreSaysTheServerCannotStopItAndEndsStopped)
+{
+    const QString source = MakeBackup();
+    const QString target = FbTestEnv::get().newDatabasePath(QStringLiteral("svc_stop_server_read"));
+    Log log;
+    TIFRestoreService restore;
+    restore.SetDatabase(db.get());
+    restore.SetParams(Login());
+    restore.FeedReadableFile = false;
+    restore.SetBackupFile({source});
+    restore.SetDatabaseName({target});
+    ASSERT_FALSE(restore.FeedsStdin());
+    RunAndStop(restore, log, 3);
+    EXPECT_TRUE(restore.Stopped) << log.Text();
+    EXPECT_FALSE(restore.Success) << log.Text();
+    EXPECT_TRUE(log.Has(QStringLiteral("4:The server cannot stop this job"))) << log.Text();
+    EXPECT_FALSE(log.Has(QStringLiteral("Restore complete"))) << log.Text();
+    IscTestDb copy;
+    if (copy.attach(FbTestEnv::get().remote(target)))
+        copy.drop();
+    ExpectOtherSurvives();
+}
+
 TEST_F(ServicesStopLive, StopEndsALocalGbakRestoreAndDropsTheNewDatabase)
 {
     if (UtilityFolder().isEmpty())
