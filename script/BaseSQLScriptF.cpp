@@ -1230,6 +1230,13 @@ void TfmBaseSQLScript::StartTreeFill()
     if (!ngExplorer->Visible() || !FParser)
         return;
     ClearExplorer();
+    // A run takes the statements first (the fill shares their lock): the explorer fills
+    // when it has ended.
+    if (FRunning) {
+        FTreeFillPending = true;
+        return;
+    }
+    FTreeFillPending = false;
     if (!FTree)
         FTree = CreateTreeThread();
     FTree->Restart();
@@ -2091,6 +2098,8 @@ void TfmBaseSQLScript::EndRun()
 {
     AfterRun();
     FRunning = false;
+    if (FTreeFillPending)
+        StartTreeFill();
     UpdateActions();
 }
 

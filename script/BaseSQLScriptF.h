@@ -185,6 +185,8 @@ public:
     bool IsRunning() const { return FRunning; }
     bool RunFinished() const { return FRunFinished; }
     bool IsParsed() const { return FParsed; }
+    // The explorer's fill has handed over its last items (they come with the next events).
+    bool ExplorerFilled() const { return FTree && FTree->Finished(); }
     bool ErrorsSeen() const { return FErrorsSeen; }
     QString SummaryText() const { return FSummary; }
     QString PercentText() const { return FPercentText; }
@@ -350,6 +352,8 @@ private:
     // Run state.
     bool FRunning = false;
     bool FRunFinished = true;
+    // The explorer's fill waits for the run's end.
+    bool FTreeFillPending = false;
     bool FConnectionAborted = false;
     bool FFromFile = false;
     int FExecutionMode = 0;
