@@ -1689,6 +1689,7 @@ void TfmBaseSQLScript::BeforeRun()
     }
     FCancelRequested = false;
     FConnectionAborted = false;
+    PauseIndexing(true);
     tmCancelAbort->stop();
     if (TWaitingFrame* waiting = frmEdit->frmWaiting()) {
         waiting->SetCancelVisible(true);
@@ -2094,9 +2095,17 @@ void TfmBaseSQLScript::RunEnded(bool sliced)
     }
 }
 
+void TfmBaseSQLScript::PauseIndexing(bool paused)
+{
+    for (TBaseEditFrame* frame : {frmEdit, frmRes})
+        if (TSQLHighlighterThread* highlighter = frame ? frame->smmEdit()->Highlighter() : nullptr)
+            highlighter->SetIndexPaused(paused);
+}
+
 void TfmBaseSQLScript::EndRun()
 {
     AfterRun();
+    PauseIndexing(false);
     FRunning = false;
     if (FTreeFillPending)
         StartTreeFill();

@@ -108,6 +108,8 @@ public:
     virtual void AfterStatement(TBaseStatement* statement, TScriptDatabase* database) {}
     virtual bool UsesDirectStatementHandlers() const = 0;
     virtual void EndRun();
+    // The memos' background indexing waits while a run goes (their views are still styled).
+    void PauseIndexing(bool paused);
     virtual void StartTreeFill();
     virtual void GetStatementCaption(TBaseStatement* statement, QString& text) {}
     virtual void StartRun();
