@@ -1,7 +1,7 @@
 // sqlmonitor_bench DB ROWS [--strict]: fetches ROWS rows with fetch tracing on, with the SQL
 // monitor window shown and, as the reference, with the same listeners of the formatter (a
 // counting one and the window's) but the window hidden, so that only what the shown window does
-// differs (five of each, the order swapped every round). The fetch runs on a worker; the GUI
+// differs (nine of each, the order swapped every round). The fetch runs on a worker; the GUI
 // thread formats the records. The fetch does not wait for the GUI thread, so the window's cost
 // is the CPU time the process spends (user and system, all threads): the window's share is the
 // median of the shown runs' process CPU time against the hidden runs' (goal: at least 0, as a
@@ -33,6 +33,8 @@
 using namespace harlock;
 
 namespace {
+
+constexpr int Rounds = 9;
 
 void EnsureRows(TpFIBDatabase& db, int rows)
 {
@@ -190,7 +192,7 @@ int main(int argc, char** argv)
     });
     bench::TStallMeter stall;
 
-    // Median of five runs each. The two kinds take turns and swap which goes first each
+    // Median of nine runs each. The two kinds take turns and swap which goes first each
     // round (bare, open, open, bare, ...), so that warming up favours neither. The window
     // lives through all of them: hidden, its listener stays connected and drops the blocks
     // (closing it changed the formatter's listeners, and its destruction fell into the next
@@ -245,7 +247,7 @@ int main(int argc, char** argv)
         openListener.push_back(listenerMs);
         openDeliveries.push_back(app.Deliveries);
     };
-    for (int round = 0; round < 5; ++round) {
+    for (int round = 0; round < Rounds; ++round) {
         if (round % 2 == 0) {
             bareRun();
             openRun();
@@ -256,11 +258,11 @@ int main(int argc, char** argv)
     }
     const double bare = bench::median(bareRuns), open = bench::median(openRuns);
     const double wallShare = 100.0 * (open - bare) / std::max(bare, 0.001);
-    std::printf("traced fetch of %d rows with the window hidden (the same listeners): %.1f ms, median of 5 "
+    std::printf("traced fetch of %d rows with the window hidden (the same listeners): %.1f ms, median of %d "
                 "(longest GUI stall %.1f ms)\n",
-                rows, bare, bareStall);
-    std::printf("traced fetch of %d rows with the window open: %.1f ms, median of 5 (longest GUI stall %.1f ms)\n",
-                rows, open, openStall);
+                rows, bare, Rounds, bareStall);
+    std::printf("traced fetch of %d rows with the window open: %.1f ms, median of %d (longest GUI stall %.1f ms)\n",
+                rows, open, Rounds, openStall);
     std::printf("wall time shown against hidden: %+.1f %% (the fetch does not wait for the GUI thread: the "
                 "threads' scheduling moves it a few per cent either way)\n",
                 wallShare);
@@ -268,7 +270,8 @@ int main(int argc, char** argv)
     const double processBare = bench::median(bareProcess), processOpen = bench::median(openProcess);
     const double share = 100.0 * (processOpen - processBare) / std::max(processBare, 0.001);
     const bool shareMet = share >= 0 && share <= 20.0;
-    std::printf("process CPU per run hidden / shown: %.1f / %.1f ms (medians of 5)\n", processBare, processOpen);
+    std::printf("process CPU per run hidden / shown: %.1f / %.1f ms (medians of %d)\n", processBare, processOpen,
+                Rounds);
     std::printf("window share: %+.1f %% of the process's CPU time against the same listeners with the window "
                 "hidden (goal at least 0 and at most +20 %%): %s\n",
                 share, shareMet ? "met" : "missed");
