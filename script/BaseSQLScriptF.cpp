@@ -1230,6 +1230,13 @@ void TfmBaseSQLScript::StartTreeFill()
     if (!ngExplorer->Visible() || !FParser)
         return;
     ClearExplorer();
+    // A run takes the statements first (the fill shares their lock): the explorer fills
+    // when it has ended.
+    if (FRunning) {
+        FTreeFillPending = true;
+        return;
+    }
+    FTreeFillPending = false;
     if (!FTree)
         FTree = CreateTreeThread();
     FTree->Restart();
@@ -1682,6 +1689,7 @@ void TfmBaseSQLScript::BeforeRun()
     }
     FCancelRequested = false;
     FConnectionAborted = false;
+    PauseIndexing(true);
     tmCancelAbort->stop();
     if (TWaitingFrame* waiting = frmEdit->frmWaiting()) {
         waiting->SetCancelVisible(true);
@@ -2087,10 +2095,20 @@ void TfmBaseSQLScript::RunEnded(bool sliced)
     }
 }
 
+void TfmBaseSQLScript::PauseIndexing(bool paused)
+{
+    for (TBaseEditFrame* frame : {frmEdit, frmRes})
+        if (TSQLHighlighterThread* highlighter = frame ? frame->smmEdit()->Highlighter() : nullptr)
+            highlighter->SetIndexPaused(paused);
+}
+
 void TfmBaseSQLScript::EndRun()
 {
     AfterRun();
+    PauseIndexing(false);
     FRunning = false;
+    if (FTreeFillPending)
+        StartTreeFill();
     UpdateActions();
 }
 

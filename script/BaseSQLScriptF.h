@@ -108,6 +108,8 @@ public:
     virtual void AfterStatement(TBaseStatement* statement, TScriptDatabase* database) {}
     virtual bool UsesDirectStatementHandlers() const = 0;
     virtual void EndRun();
+    // The memos' background indexing waits while a run goes (their views are still styled).
+    void PauseIndexing(bool paused);
     virtual void StartTreeFill();
     virtual void GetStatementCaption(TBaseStatement* statement, QString& text) {}
     virtual void StartRun();
@@ -185,6 +187,8 @@ public:
     bool IsRunning() const { return FRunning; }
     bool RunFinished() const { return FRunFinished; }
     bool IsParsed() const { return FParsed; }
+    // The explorer's fill has handed over its last items (they come with the next events).
+    bool ExplorerFilled() const { return FTree && FTree->Finished(); }
     bool ErrorsSeen() const { return FErrorsSeen; }
     QString SummaryText() const { return FSummary; }
     QString PercentText() const { return FPercentText; }
@@ -350,6 +354,8 @@ private:
     // Run state.
     bool FRunning = false;
     bool FRunFinished = true;
+    // The explorer's fill waits for the run's end.
+    bool FTreeFillPending = false;
     bool FConnectionAborted = false;
     bool FFromFile = false;
     int FExecutionMode = 0;

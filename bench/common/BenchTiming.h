@@ -30,6 +30,8 @@ public:
         FTicker.setInterval(1);
         QObject::connect(&FTicker, &QTimer::timeout, [this] { Mark(); });
     }
+    // The probe's period (1 ms unless set): each tick wakes the GUI thread.
+    void SetInterval(int ms) { FTicker.setInterval(ms); }
     void Start()
     {
         FLongest = 0;

@@ -2,11 +2,13 @@
 // "Extract all") through the offscreen Extract Database wizard, to a plain script and to a
 // compressed one, through its run without the window, and through the bare extractor with
 // the same settings, as extract_bench runs it. DB is "host:/path", e.g. the database of `read_tables_bench --create`; --create N
-// gives a database without tables N read-tables tables first. Each round (R, 5 by default) runs
+// gives a database without tables N read-tables tables first. Each round (R, 7 by default) runs
 // the bare extractor, the run without the window, the wizard plain and compressed, and the bare
 // extractor again; the ratios are the medians of the rounds' own ratios (the wizard against
-// the mean of the round's two bare runs), the seconds the best; the wizard runs with a 1 ms
-// probe of the GUI thread.
+// the mean of the round's two bare runs), the seconds the best; the wizard runs with a 10 ms
+// probe of the GUI thread. Beside the wall time, the process's CPU time (user and system) of
+// the plain wizard run against the bare runs' gives the wizard's own share, which the load of
+// the machine moves less; and the GUI thread's CPU time of the wizard run.
 // Prints the seconds of each, the wizard against the bare extractor, the compressed run
 // against the plain one and the longest stall of the GUI thread. Goals: the wizard within
 // 1.03x of the bare extractor, no stall of 100 ms or more, the compressed run within 1.3x of
@@ -35,6 +37,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <sys/resource.h>
 #include <stdexcept>
 #include <vector>
 
@@ -111,7 +114,18 @@ struct TWizardRun {
     double Stall = 0;
     // The GUI thread's CPU time during the run: the window's own work.
     double GuiCpuMs = 0;
+    // The process's CPU time during the run.
+    double CpuMs = 0;
 };
+
+// The process's CPU time (user and system, every thread, ended ones included).
+double ProcessCpuMs()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 +
+           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
 
 double ThreadCpuMs()
 {
@@ -139,11 +153,13 @@ TWizardRun Wizard(TIFDatabase* source, const QString& file, bool compress)
     wizard->cbLoadToEditor->setChecked(false);
     QCoreApplication::processEvents();
     bench::TStallMeter probe;
+    // Every 10 ms: a 1 ms probe's wake-ups took more of the GUI thread's CPU than the wizard.
+    probe.SetInterval(10);
     TWizardRun result;
     QElapsedTimer timer;
     probe.Start();
     timer.start();
-    const double cpu = ThreadCpuMs();
+    const double cpu = ThreadCpuMs(), process = ProcessCpuMs();
     wizard->Run();
     // As the program's event loop: events as they come (the probe's ticks wake it).
     while (!wizard->ThreadFinished || wizard->IsProcessing()) {
@@ -153,6 +169,7 @@ TWizardRun Wizard(TIFDatabase* source, const QString& file, bool compress)
     }
     result.Seconds = double(timer.nsecsElapsed()) / 1e9;
     result.GuiCpuMs = ThreadCpuMs() - cpu;
+    result.CpuMs = ProcessCpuMs() - process;
     result.Stall = probe.Stop();
     if (wizard->RunFailed || wizard->ProgressFrame->ErrorCount > 0)
         throw std::runtime_error("the wizard's run failed: " +
@@ -178,7 +195,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const QString connection = QString::fromLocal8Bit(argv[1]);
-    int rounds = 5;
+    int rounds = 7;
     for (int i = 2; i + 1 < argc; ++i)
         if (QByteArray(argv[i]) == "--rounds")
             rounds = std::max(1, std::atoi(argv[i + 1]));
@@ -197,12 +214,25 @@ int main(int argc, char** argv)
         double stall = 0;
         // Each round's own ratios: a change of the machine's load falls on both of a pair.
         std::vector<double> wizardRatios, workerRatios, compressedRatios, guiCpu;
+        // Process CPU ms of the bare runs (their mean per round) and of the plain wizard run.
+        std::vector<double> bareCpu, wizardCpu, workerCpu, cpuRatios;
         for (int round = 0; round < rounds; ++round) {
+            double cpu = ProcessCpuMs();
             const double b = Bare(connection, bare);
+            const double bCpu = ProcessCpuMs() - cpu;
+            cpu = ProcessCpuMs();
             const double w = Worker(connection, dir.filePath(QStringLiteral("worker.sql")));
+            const double wCpu = ProcessCpuMs() - cpu;
             const TWizardRun p = Wizard(source.get(), plain, false);
+            const double pCpu = p.CpuMs;
             const TWizardRun c = Wizard(source.get(), dir.filePath(QStringLiteral("wizard-z.sql")), true);
+            cpu = ProcessCpuMs();
             const double b2 = Bare(connection, bare);
+            const double aroundCpu = (bCpu + ProcessCpuMs() - cpu) / 2;
+            bareCpu.push_back(aroundCpu);
+            wizardCpu.push_back(pCpu);
+            workerCpu.push_back(wCpu);
+            cpuRatios.push_back(pCpu / std::max(0.001, aroundCpu));
             bareBest = std::min({bareBest, b, b2});
             workerBest = std::min(workerBest, w);
             plainBest.Seconds = std::min(plainBest.Seconds, p.Seconds);
@@ -215,8 +245,10 @@ int main(int argc, char** argv)
             compressedRatios.push_back(c.Seconds / p.Seconds);
             guiCpu.push_back(p.GuiCpuMs);
             std::printf("round %d: bare %.3f/%.3f s, without the window %.3f s, wizard %.3f s (%.2fx), "
-                        "compressed %.3f s, GUI thread CPU %.0f ms\n",
-                        round + 1, b, b2, w, p.Seconds, wizardRatios.back(), c.Seconds, p.GuiCpuMs);
+                        "compressed %.3f s, GUI thread CPU %.0f ms, process CPU bare %.0f ms / without the window %.0f ms / "
+                        "wizard %.0f ms\n",
+                        round + 1, b, b2, w, p.Seconds, wizardRatios.back(), c.Seconds, p.GuiCpuMs, aroundCpu, wCpu,
+                        pCpu);
             std::fflush(stdout);
         }
         const qint64 bytes = QFile(plain).size();
@@ -233,6 +265,10 @@ int main(int argc, char** argv)
         std::printf("wizard compressed seconds %.3f (best; %.2fx plain: median of the rounds, goal 1.3x)\n",
                     compressedBest.Seconds, zratio);
         std::printf("GUI thread CPU during the plain wizard run %.0f ms (median)\n", bench::median(guiCpu));
+        std::printf("process CPU per run: bare %.0f ms, without the window %.0f ms, wizard %.0f ms (medians); the "
+                    "wizard's own share %+.0f ms, %.2fx bare (median of the rounds)\n",
+                    bench::median(bareCpu), bench::median(workerCpu), bench::median(wizardCpu),
+                    bench::median(wizardCpu) - bench::median(bareCpu), bench::median(cpuRatios));
         std::printf("longest GUI-thread stall %.0f ms (goal under 100 ms)\n", stall);
         met = ratio <= 1.03 && zratio <= 1.3 && stall < 100 && zbytes > 0 && bytes > 0;
         std::printf("goals %s\n", met ? "met" : "missed");

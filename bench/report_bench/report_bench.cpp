@@ -1,14 +1,16 @@
-// report_bench [--strict] DB ROWS: a report with a six-memo master band over FETCH_BENCH10
-// (as fetch_bench makes it) and "page N from M" in its page footer, prepared and written to
-// PDF, and in the same run the same rows and columns through the table print document. At
-// ROWS/10 and ROWS it prints seconds per 1,000 rows of each and their ratio and the longest
-// stall of the event loop. At ROWS: the time until the preview shows the first page (the
-// median of three) beside a bare fetch of that page's rows (transaction, prepare, execute
-// and fetch through the client library), and the whole preparation beside the same report
-// prepared in two passes, as it was before the page count was filled in after one pass.
-// Goals: the report within 2x the table document; per-row time at ROWS within 1.25x that
-// at ROWS/10; the first page within 1 s and within 2x the bare fetch; no stall over 100 ms.
-// With --strict a missed goal exits 1.
+// report_bench [--strict] [--first-page] DB ROWS: a report with a six-memo master band over
+// FETCH_BENCH10 (as fetch_bench makes it) and "page N from M" in its page footer, prepared and
+// written to PDF, and in the same run the same rows and columns through the table print
+// document. At ROWS/10 and ROWS it prints seconds per 1,000 rows of each and their ratio and
+// the longest stall of the event loop. At ROWS: the time until the preview has painted the
+// first page (given to it as the report window does, painted when the event loop comes to it)
+// beside a bare fetch of that page's rows on the same open attachment (transaction, prepare,
+// execute and fetch through the client library), medians of seven rounds that alternate which
+// goes first; and the whole preparation beside the same report prepared in two passes, as it
+// was before the page count was filled in after one pass. --first-page measures the first
+// page alone. Goals: the report within 2x the table document; per-row time at ROWS within
+// 1.25x that at ROWS/10; the first page within 1 s and within 2x the bare fetch; no stall over
+// 100 ms. With --strict a missed goal exits 1.
 #include "bench/common/BenchRegistration.h"
 #include "bench/common/BenchTiming.h"
 #include "bench/common/FetchBench10.h"
@@ -16,11 +18,13 @@
 #include "reports/engine/frxFIBComponents.h"
 
 #include <QApplication>
+#include <QScrollArea>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
@@ -56,9 +60,28 @@ struct TFigures {
     int Pages = 0;
 };
 
-// Milliseconds until the preview shows the first page; the preparation is cancelled then.
-// rowsShown: the data rows on that page; prepared: the milliseconds until the engine had it.
-double FirstPage(TIFDatabase& db, int64_t rows, int& rowsShown, double& prepared)
+// Calls OnPainted after each paint event of the watched widget.
+class TBenchApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    QWidget* Watched = nullptr;
+    std::function<void()> OnPainted;
+
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        const bool paint = Watched && receiver == Watched && event->type() == QEvent::Paint;
+        const bool done = QApplication::notify(receiver, event);
+        if (paint && OnPainted)
+            OnPainted();
+        return done;
+    }
+};
+
+// Milliseconds until the preview has painted the first page, given to it as the report
+// window does (the page set as the document, painted when the event loop comes to it); the
+// preparation is cancelled then. rowsShown: the data rows on that page; prepared: the
+// milliseconds until the engine had it.
+double FirstPage(TBenchApplication& app, TIFDatabase& db, int64_t rows, int& rowsShown, double& prepared)
 {
     TfrxReport report;
     report.LoadFromBytes(Document(rows));
@@ -74,21 +97,36 @@ double FirstPage(TIFDatabase& db, int64_t rows, int& rowsShown, double& prepared
     t.start();
     components.Bind(report, engine);
     double first = -1;
+    prepared = -1;
     engine.OnPageFinished = [&](int page) {
         if (page != 0)
             return;
         prepared = bench::ms(t);
         document.SetupPrinter(preview.Printer());
         preview.SetDocument(&document);
-        preview.repaint();
-        first = bench::ms(t);
         rowsShown = 0;
         for (const QString& text : engine.PreviewPages().PageTexts(0))
             rowsShown += text.startsWith(QLatin1String("page ")) || text == QLatin1String("FETCH_BENCH10") ? 0 : 1;
         rowsShown /= 6;
+    };
+    app.Watched = preview.PreviewWidget()->widget();
+    app.OnPainted = [&] {
+        if (prepared < 0 || first >= 0)
+            return;
+        first = bench::ms(t);
         engine.Cancel();
     };
     engine.Prepare();
+    // A preparation that ended before the loop came to the paint.
+    for (QElapsedTimer bound; first < 0 && prepared >= 0;) {
+        if (!bound.isValid())
+            bound.start();
+        if (bound.elapsed() > 60000)
+            throw std::runtime_error("the first page was never painted");
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    app.Watched = nullptr;
+    app.OnPainted = nullptr;
     preview.SetDocument(nullptr);
     components.StopFetching();
     return first;
@@ -222,13 +260,15 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    TBenchApplication app(argc, argv);
     int arg = 1;
-    const bool strict = argc > arg && QByteArray(argv[arg]) == "--strict";
-    if (strict)
-        ++arg;
+    bool strict = false, firstOnly = false;
+    for (; argc > arg && QByteArray(argv[arg]).startsWith("--"); ++arg) {
+        strict = strict || QByteArray(argv[arg]) == "--strict";
+        firstOnly = firstOnly || QByteArray(argv[arg]) == "--first-page";
+    }
     if (argc < arg + 2) {
-        std::fprintf(stderr, "usage: report_bench [--strict] DB ROWS\n");
+        std::fprintf(stderr, "usage: report_bench [--strict] [--first-page] DB ROWS\n");
         return 2;
     }
     const QString dbName = QString::fromLocal8Bit(argv[arg]);
@@ -245,6 +285,8 @@ int main(int argc, char** argv)
         bool missed = false;
         TFigures small, large;
         for (const int64_t n : {rows / 10, rows}) {
+            if (firstOnly)
+                break;
             // The first run warms the caches.
             if (n == rows / 10)
                 Run(*db, n, folder.path());
@@ -262,28 +304,39 @@ int main(int argc, char** argv)
                 missed = true;
         }
         const double perRowSmall = small.Report / double(rows / 10), perRowLarge = large.Report / double(rows);
-        std::printf("per-row time at %lld / at %lld: %.2f\n", static_cast<long long>(rows),
+        if (!firstOnly)
+            std::printf("per-row time at %lld / at %lld: %.2f\n", static_cast<long long>(rows),
                     static_cast<long long>(rows / 10), perRowLarge / std::max(1e-12, perRowSmall));
-        if (perRowLarge > 1.25 * perRowSmall)
+        if (!firstOnly && perRowLarge > 1.25 * perRowSmall)
             missed = true;
 
         std::vector<double> firsts, prepareds, bares;
         int rowsShown = 0;
-        for (int i = 0; i < 3; ++i) {
+        // The bare fetch needs the page's row count: one unmeasured preview first, which also
+        // warms the caches of both.
+        {
             double prepared = -1;
-            firsts.push_back(FirstPage(*db, rows, rowsShown, prepared));
+            FirstPage(app, *db, rows, rowsShown, prepared);
+        }
+        for (int i = 0; i < 7; ++i) {
+            double prepared = -1;
+            if (i % 2 == 1)
+                bares.push_back(BareFirstRows(*db, rows, rowsShown));
+            firsts.push_back(FirstPage(app, *db, rows, rowsShown, prepared));
             prepareds.push_back(prepared);
-            bares.push_back(BareFirstRows(*db, rows, rowsShown));
+            if (i % 2 == 0)
+                bares.push_back(BareFirstRows(*db, rows, rowsShown));
         }
         const double first = bench::median(firsts), bare = bench::median(bares);
-        std::printf("first page shown ms at %lld rows: %.1f (goal <= 1000); prepared by the engine: %.1f\n",
+        std::printf("first page shown ms at %lld rows: %.1f (goal <= 1000); prepared by the engine: %.1f (medians of 7)\n",
                     static_cast<long long>(rows), first, bench::median(prepareds));
         std::printf("bare fetch of its %d rows ms: %.1f\n", rowsShown, bare);
         std::printf("first page / bare fetch: %.2f (goal <= 2)\n", first / std::max(1e-9, bare));
         if (first < 0 || first > 1000 || first > 2 * bare)
             missed = true;
-        const double twice = TwoPasses(*db, rows);
-        std::printf("whole preparation s at %lld rows: %.3f; in two passes (as before): %.3f (%.2f)\n",
+        const double twice = firstOnly ? 0 : TwoPasses(*db, rows);
+        if (!firstOnly)
+            std::printf("whole preparation s at %lld rows: %.3f; in two passes (as before): %.3f (%.2f)\n",
                     static_cast<long long>(rows), large.Prepare, twice, large.Prepare / std::max(1e-9, twice));
         db->Disconnect();
         if (missed)

@@ -1,14 +1,18 @@
 // sqlmonitor_bench DB ROWS [--strict]: fetches ROWS rows with fetch tracing on, with the SQL
 // monitor window shown and, as the reference, with the same listeners of the formatter (a
 // counting one and the window's) but the window hidden, so that only what the shown window does
-// differs (five of each, the order swapped every round). The fetch runs on a worker; the GUI
-// thread formats the records. Prints every run, the medians of the wall time (the window's share,
-// goal at most 20 %) and of the GUI thread's CPU time, the window's own time on the GUI thread
-// (its listener, timed between two listeners around it, and its events), and the longest
-// GUI-thread stall (goal under 100 ms); with --strict a missed goal exits 1.
+// differs (nine of each, the order swapped every round). The fetch runs on a worker; the GUI
+// thread formats the records. The fetch does not wait for the GUI thread, so the window's cost
+// is the CPU time the process spends (user and system, all threads): the window's share is the
+// median of the shown runs' process CPU time against the hidden runs' (goal: at least 0, as a
+// cost, and at most 20 %). Also printed: every run, the medians of the wall time and of the GUI
+// thread's CPU time, the window's own time on the GUI thread (its listener, timed between two
+// listeners around it, and its events), and the longest GUI-thread stall (goal under 100 ms);
+// with --strict a missed goal exits 1.
 #include "bench/common/BenchDb.h"
 #include "bench/common/BenchTiming.h"
 #include "metamodel/core/SingletonRegister.h"
+#include "platform/fib/FibSQLMonitor.h"
 #include "services/IBSQLMonF.h"
 #include "services/IBSQLMonitor.h"
 #include "shell/TolvBaseF.h"
@@ -17,6 +21,8 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QThread>
+
+#include <sys/resource.h>
 
 #include <atomic>
 #include <ctime>
@@ -27,6 +33,8 @@
 using namespace harlock;
 
 namespace {
+
+constexpr int Rounds = 9;
 
 void EnsureRows(TpFIBDatabase& db, int rows)
 {
@@ -59,6 +67,15 @@ double ThreadCpuMs()
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// The process's CPU time (user and system, every thread, ended ones included).
+double ProcessCpuMs()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 +
+           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
 }
 
 // One traced fetch of rows rows; ms until the last record was formatted. cpuMs: the GUI
@@ -113,9 +130,13 @@ public:
     using QApplication::QApplication;
     QPointer<QWidget> Window;
     double WindowMs = 0;
+    // The monitor's delivery events: one wakes the GUI thread for the records queued so far.
+    int Deliveries = 0;
 
     bool notify(QObject* receiver, QEvent* event) override
     {
+        if (event->type() == TFIBTraceEvent::eventType())
+            ++Deliveries;
         if (FDepth > 0 || !Window || !OfWindow(receiver, event))
             return QApplication::notify(receiver, event);
         ++FDepth;
@@ -171,21 +192,22 @@ int main(int argc, char** argv)
     });
     bench::TStallMeter stall;
 
-    // Median of five runs each. The two kinds take turns and swap which goes first each
+    // Median of nine runs each. The two kinds take turns and swap which goes first each
     // round (bare, open, open, bare, ...), so that warming up favours neither. The window
     // lives through all of them: hidden, its listener stays connected and drops the blocks
     // (closing it changed the formatter's listeners, and its destruction fell into the next
     // run), so the reference runs the same dispatch as the shown window's.
-    std::vector<double> bareRuns, openRuns, bareCpu, openCpu;
+    std::vector<double> bareRuns, openRuns, bareCpu, openCpu, bareProcess, openProcess;
     double bareStall = 0, openStall = 0;
     TfmIBSQLMonitor* window = ShowSQLMonitor();
     app.Window = window;
     TEventConnectionInfo* listenerStart = ConnectSQLMonitorListener([&](TEventObject&) { inListener.start(); });
     // The window's own time on the GUI thread in a run: its listener and its events.
-    std::vector<double> bareOwn, openOwn, openListener;
+    std::vector<double> bareOwn, openOwn, openListener, bareDeliveries, openDeliveries;
     const auto ownStart = [&] {
         listenerMs = 0;
         app.WindowMs = 0;
+        app.Deliveries = 0;
     };
     const auto settle = [] {
         QCoreApplication::sendPostedEvents();
@@ -196,9 +218,12 @@ int main(int argc, char** argv)
         settle();
         double cpu = 0;
         ownStart();
+        const double process = ProcessCpuMs();
         bareRuns.push_back(TracedRun(db, rows, blocks, stall, cpu));
+        bareProcess.push_back(ProcessCpuMs() - process);
         bareCpu.push_back(cpu);
         bareOwn.push_back(listenerMs + app.WindowMs);
+        bareDeliveries.push_back(app.Deliveries);
         bareStall = std::max(bareStall, stall.Longest());
     };
     const auto openRun = [&] {
@@ -207,6 +232,7 @@ int main(int argc, char** argv)
         settle();
         double cpu = 0;
         ownStart();
+        const double process = ProcessCpuMs();
         const double traced = TracedRun(db, rows, blocks, stall, cpu);
         openStall = std::max(openStall, stall.Longest());
         // Until the last block is in the view.
@@ -214,12 +240,14 @@ int main(int argc, char** argv)
         flush.start();
         const double flushCpu = ThreadCpuMs();
         window->FlushPending();
+        openProcess.push_back(ProcessCpuMs() - process);
         openRuns.push_back(traced + bench::ms(flush));
         openCpu.push_back(cpu + ThreadCpuMs() - flushCpu);
         openOwn.push_back(listenerMs + app.WindowMs + bench::ms(flush));
         openListener.push_back(listenerMs);
+        openDeliveries.push_back(app.Deliveries);
     };
-    for (int round = 0; round < 5; ++round) {
+    for (int round = 0; round < Rounds; ++round) {
         if (round % 2 == 0) {
             bareRun();
             openRun();
@@ -229,19 +257,34 @@ int main(int argc, char** argv)
         }
     }
     const double bare = bench::median(bareRuns), open = bench::median(openRuns);
-    const double share = 100.0 * (open - bare) / std::max(bare, 0.001);
-    std::printf("traced fetch of %d rows with the window hidden (the same listeners): %.1f ms, median of 5 "
+    const double wallShare = 100.0 * (open - bare) / std::max(bare, 0.001);
+    std::printf("traced fetch of %d rows with the window hidden (the same listeners): %.1f ms, median of %d "
                 "(longest GUI stall %.1f ms)\n",
-                rows, bare, bareStall);
-    std::printf("traced fetch of %d rows with the window open: %.1f ms, median of 5 (longest GUI stall %.1f ms)\n",
-                rows, open, openStall);
-    std::printf("window share: %+.1f %% against the same listeners with the window hidden (goal at most +20 %%; "
-                "the threads' scheduling moves it a few per cent either way); GUI stall goal below 100 ms: %s\n",
-                share, std::max(bareStall, openStall) < 100 ? "met" : "missed");
+                rows, bare, Rounds, bareStall);
+    std::printf("traced fetch of %d rows with the window open: %.1f ms, median of %d (longest GUI stall %.1f ms)\n",
+                rows, open, Rounds, openStall);
+    std::printf("wall time shown against hidden: %+.1f %% (the fetch does not wait for the GUI thread: the "
+                "threads' scheduling moves it a few per cent either way)\n",
+                wallShare);
+    // The window's cost: the CPU time the process spends on it.
+    const double processBare = bench::median(bareProcess), processOpen = bench::median(openProcess);
+    const double share = 100.0 * (processOpen - processBare) / std::max(processBare, 0.001);
+    const bool shareMet = share >= 0 && share <= 20.0;
+    std::printf("process CPU per run hidden / shown: %.1f / %.1f ms (medians of %d)\n", processBare, processOpen,
+                Rounds);
+    std::printf("window share: %+.1f %% of the process's CPU time against the same listeners with the window "
+                "hidden (goal at least 0 and at most +20 %%): %s\n",
+                share, shareMet ? "met" : "missed");
+    // The monitor posts a delivery only when none is waiting: an idle GUI thread (the window
+    // hidden) wakes for almost every record, a busy one (painting the window) takes many per
+    // wake, which saves about what the window costs.
+    std::printf("deliveries to the GUI thread per run hidden / shown: %.0f / %.0f (records %d)\n",
+                bench::median(bareDeliveries), bench::median(openDeliveries), rows + 1);
+    std::printf("GUI stall goal below 100 ms: %s\n", std::max(bareStall, openStall) < 100 ? "met" : "missed");
     // The GUI thread's own work: what the shown window adds there, beside the fetch's wall time
     // that the threads' scheduling moves either way.
     const double cpuBare = bench::median(bareCpu), cpuOpen = bench::median(openCpu);
-    std::printf("GUI thread CPU per run hidden / shown: %.1f / %.1f ms, the window's share %+.1f %%\n", cpuBare,
+    std::printf("GUI thread CPU per run hidden / shown: %.1f / %.1f ms (%+.1f %%)\n", cpuBare,
                 cpuOpen, 100.0 * (cpuOpen - cpuBare) / std::max(cpuBare, 0.001));
     // Timed inside the window: never below zero, and free of the scheduling noise above. The
     // GUI thread does it beside the fetch, which does not wait for it.
@@ -249,13 +292,13 @@ int main(int argc, char** argv)
     std::printf("the window's own time on the GUI thread per run hidden / shown: %.1f / %.1f ms (%.1f %% of the "
                 "hidden run's time); of it the shown window's listener %.1f ms\n",
                 ownBare, ownOpen, 100.0 * (ownOpen - ownBare) / std::max(bare, 0.001), bench::median(openListener));
-    std::printf("runs hidden / shown (ms; GUI thread CPU ms; the window's own ms):");
+    std::printf("runs hidden / shown (ms; process CPU ms; GUI thread CPU ms; the window's own ms):");
     for (size_t i = 0; i < bareRuns.size(); ++i)
-        std::printf(" %.0f (%.0f; %.1f) / %.0f (%.0f; %.1f)", bareRuns[i], bareCpu[i], bareOwn[i], openRuns[i],
-                    openCpu[i], openOwn[i]);
+        std::printf(" %.0f (%.0f; %.0f; %.1f) / %.0f (%.0f; %.0f; %.1f)", bareRuns[i], bareProcess[i], bareCpu[i],
+                    bareOwn[i], openRuns[i], openProcess[i], openCpu[i], openOwn[i]);
     std::printf("\n");
     std::printf("blocks per run: %d; window updates: %d\n", blocks.load(), window->UpdateCount());
-    const bool met = share <= 20.0 && std::max(bareStall, openStall) < 100;
+    const bool met = shareMet && std::max(bareStall, openStall) < 100;
     std::printf("goals: %s\n", met ? "met" : "missed");
     app.Window = nullptr;
     CloseSQLMonitor();

@@ -5,12 +5,14 @@
 //                   after a copy that left its runtime files as a kill does);
 //   per_registration_us   the cost of each registration over the COUNT=0 start.
 // With a display (DISPLAY set) and the programs found, also the whole process from exec to its
-// visible main window bearing its caption (an X11 poll through `xdotool search`), for Harlock
-// and for FlameRobin with as many entries in its databases file, and their ratio. Each program
-// keeps its cache folder over the runs and starts once unmeasured first, as after an earlier
-// session of the user. Goals: by caption at most as long as FlameRobin at 0 and 500
-// registrations, 1.2x at 2,000; per registration linear from 500 to 2000. With --strict a missed
-// goal exits 1 (a goal whose peer is not installed is reported as skipped).
+// visible main window bearing its caption (an X11 poll through `xdotool search`) and on to its
+// painted content (the window's pixels, grabbed from the X server, hold more than a background's
+// few colours), for Harlock and for FlameRobin with as many entries in its databases file, and
+// their ratios; the two programs take turns, run by run. Each program keeps its cache folder
+// over the runs and starts once unmeasured first, as after an earlier session of the user.
+// Goals, by paint: at most as long as FlameRobin at 0 and 500 registrations, 1.2x at 2,000; per
+// registration linear from 500 to 2000. With --strict a missed goal exits 1 (a goal whose peer
+// is not installed is reported as skipped).
 #include "app/AppWiring.h"
 #include "bench/common/BenchTiming.h"
 #include "ibmodel/IBMeta.h"
@@ -25,7 +27,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
 #include <QProcess>
+#include <QScreen>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -36,6 +43,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <vector>
 
 using namespace harlock;
@@ -159,8 +167,34 @@ void ReportWindows(qint64 pid)
             std::fprintf(stderr, "  %s\n", qPrintable(line.left(200)));
 }
 
-// Waits for a visible top-level window whose name matches; the ms from exec, or -1.
-double WholeProcess(const QString& program, const QStringList& args, const QProcessEnvironment& env,
+// Whether the window's content is painted: its pixels hold more colours than an unpainted
+// window's background (one, or the two of the root's pattern). Needs the xcb platform.
+bool Painted(WId window)
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return false;
+    const QImage image = screen->grabWindow(window).toImage();
+    if (image.width() < 8 || image.height() < 8)
+        return false;
+    QSet<QRgb> colours;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            colours.insert(image.pixel(x * (image.width() - 1) / 63, y * (image.height() - 1) / 63));
+            if (colours.size() >= 8)
+                return true;
+        }
+    return false;
+}
+
+struct TWhole {
+    // ms from exec to the visible window bearing its caption, and to its painted content;
+    // -1 when not seen.
+    double Caption = -1, Paint = -1;
+};
+
+// Waits for a visible top-level window whose name matches, then for its painted content.
+TWhole WholeProcess(const QString& program, const QStringList& args, const QProcessEnvironment& env,
                     const QString& windowName)
 {
     QElapsedTimer timer;
@@ -171,10 +205,11 @@ double WholeProcess(const QString& program, const QStringList& args, const QProc
     timer.start();
     app.start(program, args);
     if (!app.waitForStarted(10000))
-        return -1;
+        return {};
     // Polled every 10 ms: `xdotool search --sync` polls only twice a second.
     bool found = false;
     double ms = -1;
+    QList<WId> windows;
     while (!found && timer.elapsed() < 60000 && app.state() == QProcess::Running) {
         QProcess probe;
         // --all: every condition must hold (xdotool ORs them otherwise, so the first visible
@@ -182,13 +217,32 @@ double WholeProcess(const QString& program, const QStringList& args, const QProc
         probe.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
                                                 QStringLiteral("--pid"), QString::number(app.processId()),
                                                 QStringLiteral("--name"), windowName});
-        found = probe.waitForFinished(5000) && probe.exitCode() == 0 &&
-                !probe.readAllStandardOutput().trimmed().isEmpty();
+        found = probe.waitForFinished(5000) && probe.exitCode() == 0;
+        if (found) {
+            const QByteArray ids = probe.readAllStandardOutput().trimmed();
+            for (const QByteArray& id : ids.split('\n'))
+                if (const qulonglong w = id.trimmed().toULongLong())
+                    windows << WId(w);
+            found = !windows.isEmpty();
+        }
         if (found)
             ms = static_cast<double>(timer.elapsed());
         else
             QThread::msleep(10);
     }
+    TWhole whole;
+    whole.Caption = found ? ms : -1;
+    while (found && whole.Paint < 0 && timer.elapsed() < 60000 && app.state() == QProcess::Running) {
+        for (const WId w : windows)
+            if (Painted(w)) {
+                whole.Paint = static_cast<double>(timer.elapsed());
+                break;
+            }
+        if (whole.Paint < 0)
+            QThread::msleep(5);
+    }
+    if (found && whole.Paint < 0)
+        std::fprintf(stderr, "%s: the main window was never painted\n", qPrintable(program));
     if (!found) {
         std::fprintf(stderr, "%s: no visible main window after %lld ms (%s, exit code %d)\n",
                      qPrintable(program), static_cast<long long>(timer.elapsed()),
@@ -201,34 +255,25 @@ double WholeProcess(const QString& program, const QStringList& args, const QProc
         app.kill();
         app.waitForFinished(5000);
     }
-    return found ? ms : -1;
+    return whole;
 }
 
-double HarlockProcess(const QString& self, const QString& harlock, int count, int runs)
+// One start of Harlock with count registrations; cache: its cache folder over the runs.
+TWhole HarlockProcess(const QString& self, const QString& harlock, int count, const QString& cache)
 {
-    std::vector<double> times;
-    QTemporaryDir cache;
-    // One start first, unmeasured: the cache folder then holds what a user's earlier session left.
-    for (int r = -1; r < runs; ++r) {
-        QTemporaryDir dir;
-        // The store is written by a child that exits, as a user's earlier session did.
-        QProcess writer;
-        writer.start(self, {QStringLiteral("--store"), QString::number(count), dir.path()});
-        if (!writer.waitForFinished(120000) || writer.exitCode() != 0)
-            return -1;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        env.insert(QStringLiteral("HARLOCK_REGISTRY_FILE"), dir.path() + "/bench.sqlite");
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.path() + "/runtime");
-        env.insert(QStringLiteral("HOME"), dir.path());
-        env.insert(QStringLiteral("XDG_CACHE_HOME"), cache.path());
-        const double ms = WholeProcess(harlock, {}, env, QStringLiteral("^Dunmere for InterBase and Firebird"));
-        if (ms < 0)
-            return -1;
-        if (r >= 0)
-            times.push_back(ms);
-    }
-    return bench::median(times);
+    QTemporaryDir dir;
+    // The store is written by a child that exits, as a user's earlier session did.
+    QProcess writer;
+    writer.start(self, {QStringLiteral("--store"), QString::number(count), dir.path()});
+    if (!writer.waitForFinished(120000) || writer.exitCode() != 0)
+        return {};
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.insert(QStringLiteral("HARLOCK_REGISTRY_FILE"), dir.path() + "/bench.sqlite");
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.path() + "/runtime");
+    env.insert(QStringLiteral("HOME"), dir.path());
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), cache);
+    return WholeProcess(harlock, {}, env, QStringLiteral("^Dunmere for InterBase and Firebird"));
 }
 
 // FlameRobin keeps its registrations in $HOME/.flamerobin/fr_databases.conf.
@@ -255,25 +300,16 @@ void WriteFlameRobinHome(const QString& home, int count)
     out << "</root>\n";
 }
 
-double FlameRobinProcess(const QString& flamerobin, int count, int runs)
+TWhole FlameRobinProcess(const QString& flamerobin, int count, const QString& cache)
 {
-    std::vector<double> times;
-    QTemporaryDir cache;
-    for (int r = -1; r < runs; ++r) {
-        QTemporaryDir dir;
-        WriteFlameRobinHome(dir.path(), count);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        env.insert(QStringLiteral("HOME"), dir.path());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.path() + "/.config");
-        env.insert(QStringLiteral("XDG_CACHE_HOME"), cache.path());
-        const double ms = WholeProcess(flamerobin, {}, env, QStringLiteral("^FlameRobin Database Admin"));
-        if (ms < 0)
-            return -1;
-        if (r >= 0)
-            times.push_back(ms);
-    }
-    return bench::median(times);
+    QTemporaryDir dir;
+    WriteFlameRobinHome(dir.path(), count);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.insert(QStringLiteral("HOME"), dir.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.path() + "/.config");
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), cache);
+    return WholeProcess(flamerobin, {}, env, QStringLiteral("^FlameRobin Database Admin"));
 }
 
 const char* Met(bool met) { return met ? "met" : "not met"; }
@@ -295,7 +331,12 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    QCoreApplication core(argc, argv);
+    // On a display the bench grabs the programs' windows from the X server.
+    const bool display = !qEnvironmentVariableIsEmpty("DISPLAY");
+    if (display)
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    std::unique_ptr<QCoreApplication> core =
+        display ? std::make_unique<QGuiApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
     const QString self = QCoreApplication::applicationFilePath();
     int runs = 3;
     QString harlock = QDir(QCoreApplication::applicationDirPath()).filePath("../../app/Harlock");
@@ -344,28 +385,52 @@ int main(int argc, char** argv)
         met = met && growth <= 1.5;
     }
 
-    const bool display = !qEnvironmentVariableIsEmpty("DISPLAY");
     const bool haveXdotool = !QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty();
     if (!display || !haveXdotool || !QFile::exists(harlock)) {
         std::printf("whole_process: skipped (needs DISPLAY, xdotool and %s)\n", qPrintable(harlock));
         return met || !strict ? 0 : 1;
     }
     for (int count : counts) {
-        const double ours = HarlockProcess(self, harlock, count, runs);
-        std::printf("whole_process_ms harlock %d registrations: %.0f\n", count, ours);
+        // Run by run in turns, each program's first start unmeasured.
+        QTemporaryDir ourCache, theirCache;
+        std::vector<double> ourCaption, ourPaint, theirCaption, theirPaint;
+        bool failed = false;
+        for (int r = -1; r < runs && !failed; ++r) {
+            const TWhole ours = HarlockProcess(self, harlock, count, ourCache.path());
+            failed = ours.Paint < 0;
+            if (r >= 0 && !failed) {
+                ourCaption.push_back(ours.Caption);
+                ourPaint.push_back(ours.Paint);
+            }
+            if (flamerobin.isEmpty() || failed)
+                continue;
+            const TWhole theirs = FlameRobinProcess(flamerobin, count, theirCache.path());
+            if (r >= 0 && theirs.Paint >= 0) {
+                theirCaption.push_back(theirs.Caption);
+                theirPaint.push_back(theirs.Paint);
+            }
+        }
+        const double caption = ourCaption.empty() ? -1 : bench::median(ourCaption);
+        const double ours = ourPaint.empty() ? -1 : bench::median(ourPaint);
+        std::printf("whole_process_ms harlock %d registrations: by caption %.0f, by paint %.0f\n", count, caption,
+                    ours);
         met = met && ours > 0;
         if (flamerobin.isEmpty()) {
             std::printf("whole_process_ms flamerobin: skipped (not installed)\n");
             continue;
         }
-        const double theirs = FlameRobinProcess(flamerobin, count, runs);
-        std::printf("whole_process_ms flamerobin %d registrations: %.0f\n", count, theirs);
-        // By caption: at most as long up to 500 registrations, half as long again at 2,000.
+        const double theirCaptionMs = theirCaption.empty() ? -1 : bench::median(theirCaption);
+        const double theirs = theirPaint.empty() ? -1 : bench::median(theirPaint);
+        std::printf("whole_process_ms flamerobin %d registrations: by caption %.0f, by paint %.0f\n", count,
+                    theirCaptionMs, theirs);
+        // By paint: at most as long up to 500 registrations, 1.2 times as long at 2,000.
         const double goal = count <= 500 ? 1.0 : 1.2;
         if (ours > 0 && theirs > 0) {
-            std::printf("ratio harlock/flamerobin %d: %.2f (goal <= %.1f: %s)\n", count, ours / theirs, goal,
-                        Met(ours / theirs <= goal));
+            std::printf("ratio harlock/flamerobin %d: by paint %.2f (goal <= %.1f: %s); by caption %.2f\n", count,
+                        ours / theirs, goal, Met(ours / theirs <= goal), caption / std::max(1.0, theirCaptionMs));
             met = met && ours / theirs <= goal;
+        } else {
+            met = false;
         }
     }
     return met || !strict ? 0 : 1;

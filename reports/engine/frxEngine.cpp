@@ -580,8 +580,15 @@ void TfrxEngine::EndPage()
         }
     }
     FPageOpen = false;
-    if (FFinal && OnPageFinished)
-        OnPageFinished(FPages.Count() - 1);
+    if (FFinal && OnPageFinished) {
+        const int page = FPages.Count() - 1;
+        OnPageFinished(page);
+        // The first page is painted before the walk goes on, not at the next yield.
+        if (page == 0) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            FSinceYield.restart();
+        }
+    }
 }
 
 bool TfrxEngine::Filtered(TfrxComponent& band)

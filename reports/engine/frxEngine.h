@@ -51,7 +51,8 @@ public:
     // the document's own).
     std::function<void(const TfrxComponent& view, QByteArray& rtf)> OnBeforeRichView;
     // After each finished page of the final pass (0-based). A page count such a page
-    // shows reads "?" until the preparation ends.
+    // shows reads "?" until the preparation ends. After the first, the events waiting
+    // (a preview's paint of it) are served at once.
     std::function<void(int page)> OnPageFinished;
 
     // Prepares the report into PreviewPages(): true when done, false when cancelled.

@@ -210,6 +210,19 @@ void TSQLHighlighterThread::Schedule(TJob job)
     FWake.notify_one();
 }
 
+void TSQLHighlighterThread::SetIndexPaused(bool paused)
+{
+    {
+        std::lock_guard lock(FMutex);
+        if (FIndexPaused == paused)
+            return;
+        FIndexPaused = paused;
+        FIndexResumed = !paused;
+        SanitizerRelease(&FHandOver);
+    }
+    FWake.notify_one();
+}
+
 void TSQLHighlighterThread::Stop()
 {
     {
@@ -233,7 +246,7 @@ void TSQLHighlighterThread::run()
             std::unique_lock lock(FMutex);
             // Between passes the rest of the text is indexed, a piece at a time.
             SanitizerAcquire(&FHandOver);
-            while (!FHasJob && !FStop && FEdits.empty() && !client.IndexComplete()) {
+            while (!FHasJob && !FStop && FEdits.empty() && !FIndexPaused && !client.IndexComplete()) {
                 lock.unlock();
                 client.IndexTo(client.IndexedTo() + (1 << 20), [this] { return WorkPending(); });
                 FIndexComplete = client.IndexComplete();
@@ -242,10 +255,13 @@ void TSQLHighlighterThread::run()
             }
             FWake.wait(lock, [this] {
                 SanitizerAcquire(&FHandOver);
-                return FHasJob || FStop;
+                return FHasJob || FStop || FIndexResumed;
             });
             if (FStop)
                 return;
+            FIndexResumed = false;
+            if (!FHasJob)
+                continue;
             job = FJob;
             FHasJob = false;
             edits.swap(FEdits);

@@ -102,6 +102,9 @@ public:
     void AddEdit(TEdit edit);
     // Replaces any job not yet started.
     void Schedule(TJob job);
+    // Paused, the rest of the text is not indexed between passes (a pass still indexes
+    // what it needs); a busy caller's CPU goes to its own work.
+    void SetIndexPaused(bool paused);
     void Stop();
     // Passes finished, for tests.
     int Passes() const { return FPasses.load(); }
@@ -127,6 +130,9 @@ private:
     std::condition_variable FWake;
     bool FHasJob = false;
     bool FStop = false;
+    bool FIndexPaused = false;
+    // The pause ended: the worker goes back to indexing.
+    bool FIndexResumed = false;
     TJob FJob;
     std::vector<TEdit> FEdits;
     std::atomic<bool> FPending{false};

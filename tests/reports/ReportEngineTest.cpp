@@ -528,6 +528,33 @@ TEST(ReportLayout, CancelStopsAPreparationThatWouldNotEnd)
     EXPECT_EQ(engine.PreviewPages().Count(), 1);
 }
 
+// What the first page asks of the event loop (a preview's paint of it) is served before the
+// walk goes on, though no yield is due; later pages wait for the yields.
+TEST(ReportLayout, TheFirstPagesEventsAreServedBeforeTheSecondPage)
+{
+    TfrxReport report;
+    LoadXml(report, QStringLiteral(R"(<TfrxReport>%1<TfrxMasterData Name="MD" Height="20" DataSet="Rows"><TfrxMemoView Name="M" Width="100" Height="20" Text="[Rows.&quot;NAME&quot;]"/></TfrxMasterData></TfrxReportPage></TfrxReport>)")
+                           .arg(sPage));
+    TRows rows(QStringLiteral("Rows"), Numbered(200));
+    TfrxEngine engine(report);
+    engine.AddDataSet(&rows.DataSet);
+    engine.YieldIntervalMs = 3600 * 1000;
+    std::vector<int> served;
+    std::vector<bool> servedBefore;
+    // The timers left at the end go with it.
+    QObject context;
+    engine.OnPageFinished = [&](int page) {
+        servedBefore.push_back(!served.empty() && served.back() == page - 1);
+        QTimer::singleShot(0, &context, [&served, page] { served.push_back(page); });
+    };
+    ASSERT_TRUE(engine.Prepare());
+    ASSERT_GE(engine.PreviewPages().Count(), 3);
+    ASSERT_EQ(servedBefore.size(), size_t(engine.PreviewPages().Count()));
+    EXPECT_FALSE(servedBefore[0]);
+    EXPECT_TRUE(servedBefore[1]);
+    EXPECT_FALSE(servedBefore[2]);
+}
+
 TEST(ReportLayout, AWindowClosedWhileAReportOrPrintServesEventsIsDeletedAfterIt)
 {
     TfrxReport report;

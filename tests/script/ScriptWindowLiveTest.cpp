@@ -24,6 +24,9 @@
 #include <QThread>
 #include <QScopeGuard>
 #include <QTimer>
+#include <QTreeWidgetItem>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -102,6 +105,20 @@ void AnswerOpenWith(TfmBaseSQLScript* window, const QString& file)
         name = file;
         return !save;
     };
+}
+
+// The explorer's nodes, one line each, indented by depth.
+QStringList ExplorerLines(TfmBaseSQLScript* window)
+{
+    QStringList lines;
+    const std::function<void(QTreeWidgetItem*, int)> walk = [&](QTreeWidgetItem* node, int depth) {
+        lines << QString(depth * 2, u' ') + node->text(0);
+        for (int i = 0; i < node->childCount(); ++i)
+            walk(node->child(i), depth + 1);
+    };
+    for (int i = 0; i < window->tlExplorer->Count(); ++i)
+        walk(window->tlExplorer->Items(i), 0);
+    return lines;
 }
 
 QString Tables(TScratchDb& db)
@@ -496,6 +513,48 @@ TEST_F(ScriptWindowLiveTest, CreateDatabaseWithoutPasswordAsksTheLogin)
         delete window;
     }
     scratch.Db.exec(QStringLiteral("drop user %1").arg(user));
+}
+
+// F9 leaves the explorer empty while the statements run (its fill would share their lock);
+// when the run has ended it holds what a window that only parsed the text shows.
+TEST_F(ScriptWindowLiveTest, TheExplorerFillsWhenTheRunHasEnded)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    const QString script = QStringLiteral(
+        "CREATE TABLE EXPLORED (A INTEGER);\nSET TERM ^ ;\n"
+        "EXECUTE BLOCK AS DECLARE I BIGINT = 0; BEGIN WHILE (I < 3000000) DO I = I + 1; END^\n"
+        "SET TERM ; ^\nINSERT INTO EXPLORED VALUES (1);\nINSERT INTO EXPLORED VALUES (2);\n"
+        "CREATE VIEW EXPLORED_V AS SELECT A FROM EXPLORED;\n");
+    TfmIBSQLScript* parsed = Open();
+    parsed->frmEdit->SetText(script);
+    QApplication::processEvents();
+    parsed->StartParse(false);
+    ASSERT_TRUE(WaitUntil([parsed] { return parsed->IsParsed() && parsed->ExplorerFilled(); }));
+    QApplication::processEvents();
+    const QStringList expected = ExplorerLines(parsed);
+    ASSERT_GE(expected.size(), 5) << expected.join(u'\n').toStdString();
+    parsed->SetClosingFlag(true);
+    delete parsed;
+
+    TScratchDb scratch(QStringLiteral("window_explorer"));
+    ASSERT_TRUE(scratch.Ok);
+    TfmIBSQLScript* window = OpenOn(scratch, script);
+    window->aExecute->trigger();
+    ASSERT_TRUE(window->IsRunning());
+    int filledWhileRunning = 0;
+    ASSERT_TRUE(WaitUntil([&] {
+        if (window->IsRunning() && window->tlExplorer->Count() > 0)
+            ++filledWhileRunning;
+        return !window->IsRunning();
+    }));
+    EXPECT_EQ(filledWhileRunning, 0);
+    EXPECT_FALSE(window->ErrorsSeen()) << window->MessageTexts().join(u'\n').toStdString();
+    ASSERT_TRUE(WaitUntil([window] { return window->ExplorerFilled(); }));
+    QApplication::processEvents();
+    EXPECT_EQ(ExplorerLines(window), expected);
+    EXPECT_EQ(scratch.Rows(QStringLiteral("select count(*) from EXPLORED")), QStringList{QStringLiteral("2")});
+    window->SetClosingFlag(true);
+    delete window;
 }
 
 TEST_F(ScriptWindowLiveTest, CancelStopsALongRunWithinASecond)

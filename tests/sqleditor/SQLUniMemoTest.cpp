@@ -322,6 +322,33 @@ TEST_F(SQLUniMemoTest, LinesShownAfterAJumpAreStyled)
     EXPECT_EVENTUALLY(Memo->Highlighter()->IndexComplete(), 20000);
 }
 
+// Paused, the worker indexes only what its passes need: lines shown after a jump are styled
+// as without the pause, and the rest of the text is indexed when the pause ends.
+TEST_F(SQLUniMemoTest, APausedIndexStylesTheViewAndCompletesWhenResumed)
+{
+    QString text;
+    for (int i = 0; i < 20000; ++i)
+        text += QStringLiteral("insert into emp (id) values (%1);\n").arg(i);
+    text += QStringLiteral("select 'last' from emp;\n");
+    for (int i = 0; i < 20000; ++i)
+        text += QStringLiteral("insert into emp (id) values (%1);\n").arg(i);
+    Memo->Highlighter()->SetIndexPaused(true);
+    Memo->setText(text);
+    Memo->show();
+    settle(*Memo);
+    EXPECT_FALSE(Memo->Highlighter()->IndexComplete());
+    const int64_t last = Memo->LineOffset(20000);
+    Memo->SendScintilla(QsciScintillaBase::SCI_SETFIRSTVISIBLELINE, 19990L);
+    settle(*Memo);
+    EXPECT_EQ(Memo->StyleAt(last), Memo->SQLStyle(ssSQLKeyword));
+    EXPECT_EQ(Memo->StyleAt(last + 8), Memo->SQLStyle(ssString));
+    EXPECT_TRUE(Memo->HasRangeStyle(last + 19, Memo->LinkRangeStyle()));
+    settle(*Memo);
+    EXPECT_FALSE(Memo->Highlighter()->IndexComplete());
+    Memo->Highlighter()->SetIndexPaused(false);
+    EXPECT_EVENTUALLY(Memo->Highlighter()->IndexComplete(), 20000);
+}
+
 // Many edits at random places while passes run (the ThreadSanitizer run watches this one):
 // when the worker is done, the styles are those of a fresh analysis of the final text.
 TEST_F(SQLUniMemoTest, EditsDuringPassesLeaveNoStaleStyle)
