@@ -129,6 +129,46 @@ const TMSFont& DefaultODFFont()
     return font;
 }
 
+QString ODFParagraphStyleName(int k)
+{
+    switch (k) {
+    case kODFHeaderStyle:
+        return QStringLiteral("Header");
+    case kODFFooterStyle:
+        return QStringLiteral("Footer");
+    case kODFCaptionStyle:
+        return QStringLiteral("CaptionRow");
+    case kODFDataStyle:
+        return QStringLiteral("DataStyle");
+    default:
+        return QStringLiteral("StripStyle%1").arg(k - kODFFirstStrip + 1);
+    }
+}
+
+void AddODFFontProperties(const TMSFont& font, QStringList& names, QStringList& values)
+{
+    QString face = font.Name;
+    names << "style:font-name" << "fo:font-size" << "fo:color";
+    values << TBaseODFFile::EscapeODFText(face) << QString::number(font.Size) + QStringLiteral("pt")
+           << ColorToODF(font.Color);
+    if (font.Italic) {
+        names << "fo:font-style";
+        values << "italic";
+    }
+    if (font.Bold) {
+        names << "fo:font-weight";
+        values << "bold";
+    }
+    if (font.Underline) {
+        names << "style:text-underline-style" << "style:text-underline-width" << "style:text-underline-color";
+        values << "solid" << "auto" << "font-color";
+    }
+    if (font.StrikeOut) {
+        names << "style:text-line-through-style";
+        values << "solid";
+    }
+}
+
 QString ColorToODF(TColor color)
 {
     return QLatin1Char('#') + ColorToHexRGB(color);

@@ -338,8 +338,20 @@ private:
 QString ODFDataStyle(const QString& name, THalvaneColType colType, const QString& format, QChar dateSeparator,
                      QChar timeSeparator);
 
+// The paragraph styles the ODS and ODT writers number: header, footer, caption row, data,
+// then the strips; and their style names ("Header", ..., "StripStyle1", ...).
+inline constexpr int kODFHeaderStyle = 1;
+inline constexpr int kODFFooterStyle = 2;
+inline constexpr int kODFCaptionStyle = 3;
+inline constexpr int kODFDataStyle = 4;
+inline constexpr int kODFFirstStrip = 5;
+QString ODFParagraphStyleName(int k);
+
 // Colours and border widths as ODF attribute values.
 QString ColorToODF(TColor color);
+// A font's text properties (face, size, colour; italic, bold, underline and strike-out
+// where set) as attribute names and values.
+void AddODFFontProperties(const TMSFont& font, QStringList& names, QStringList& values);
 // Width x factor centimetres, cut to five characters: "0.035cm".
 QString ODFBorderWidth(int width, double factor);
 

@@ -14,11 +14,6 @@ namespace harlock {
 
 namespace {
 
-constexpr int kHeaderStyle = 1;
-constexpr int kFooterStyle = 2;
-constexpr int kCaptionStyle = 3;
-constexpr int kDataStyle = 4;
-constexpr int kFirstStrip = 5;
 constexpr int kTableStyle = -3;
 constexpr int kRowStyle = -2;
 constexpr int kColumnStyle = -1;
@@ -216,7 +211,7 @@ void THalvane4ODS::BeginExport()
     for (int i = 0; i < ExportRow().Count(); ++i)
         p.WriteNode(TBaseODFFile::ndTableColumn, {}, {"table:style-name"}, {StyleName(kColumnStyle)});
     PrepareDataStyles();
-    WriteLinesRow(Header(), StyleName(kHeaderStyle));
+    WriteLinesRow(Header(), StyleName(kODFHeaderStyle));
 }
 
 void THalvane4ODS::PrepareDataStyles()
@@ -328,7 +323,7 @@ void THalvane4ODS::WriteCaptionRow()
     FRowOpen = true;
     for (const QString& caption : captions) {
         p.WriteNode(TBaseODFFile::ndTableCell, {}, {"table:style-name", "office:value-type"},
-                    {StyleName(kCaptionStyle), "string"});
+                    {StyleName(kODFCaptionStyle), "string"});
         WriteParagraphs(caption);
         p.WriteNode(TBaseODFFile::ndClose + TBaseODFFile::ndTableCell);
     }
@@ -385,11 +380,11 @@ QString THalvane4ODS::DataStyleName(int column) const
 {
     const int n = FODSOptions.StripStylesList.Count();
     if (n == 0 || FODSOptions.StripStyle == TODFEnums::sstNone)
-        return StyleName(kDataStyle);
+        return StyleName(kODFDataStyle);
     int k = FODSOptions.StripStyle == TODFEnums::sstColumn ? (column + 1) % n : FRowCounter % n;
     if (k == 0)
         k = n;
-    return StyleName(kFirstStrip + k - 1);
+    return StyleName(kODFFirstStrip + k - 1);
 }
 
 void THalvane4ODS::WriteDataRow()
@@ -470,7 +465,7 @@ void THalvane4ODS::EndExport()
     if (FTableOpen) {
         TBaseODFFile& p = *FPackage;
         CloseOpenElements();
-        WriteLinesRow(Footer(), StyleName(kFooterStyle));
+        WriteLinesRow(Footer(), StyleName(kODFFooterStyle));
         p.WriteNode(TBaseODFFile::ndClose + TBaseODFFile::ndTable);
         FTableOpen = false;
         p.EndTablePart(StyleParts());
@@ -481,16 +476,16 @@ void THalvane4ODS::EndExport()
 const TODSCellParagraphStyle& THalvane4ODS::StyleOf(int k) const
 {
     switch (k) {
-    case kHeaderStyle:
+    case kODFHeaderStyle:
         return FODSOptions.HeaderStyle;
-    case kFooterStyle:
+    case kODFFooterStyle:
         return FODSOptions.FooterStyle;
-    case kCaptionStyle:
+    case kODFCaptionStyle:
         return FODSOptions.CaptionRowStyle;
-    case kDataStyle:
+    case kODFDataStyle:
         return FODSOptions.DataStyle;
     default:
-        return FODSOptions.StripStylesList.Items(k - kFirstStrip);
+        return FODSOptions.StripStylesList.Items(k - kODFFirstStrip);
     }
 }
 
@@ -505,16 +500,8 @@ QString THalvane4ODS::StyleName(int k) const
         return QStringLiteral("DefaultColumnStyle");
     case kDefaultCell:
         return QStringLiteral("DefaultCell");
-    case kHeaderStyle:
-        return QStringLiteral("Header");
-    case kFooterStyle:
-        return QStringLiteral("Footer");
-    case kCaptionStyle:
-        return QStringLiteral("CaptionRow");
-    case kDataStyle:
-        return QStringLiteral("DataStyle");
     default:
-        return QStringLiteral("StripStyle%1").arg(k - kFirstStrip + 1);
+        return ODFParagraphStyleName(k);
     }
 }
 
@@ -523,26 +510,9 @@ void THalvane4ODS::WriteCellStyle(const TODSCellParagraphStyle& style, const QSt
     TBaseODFFile& p = *FPackage;
     p.WriteNode(TBaseODFFile::ndStyle, {}, {"style:name", "style:family", "style:parent-style-name"},
                 {name, "table-cell", "Default"});
-    QString font = style.Font.Name;
-    QStringList names{"style:font-name", "fo:font-size", "fo:color"};
-    QStringList values{TBaseODFFile::EscapeODFText(font), QString::number(style.Font.Size) + QStringLiteral("pt"),
-                       ColorToODF(style.Font.Color)};
-    if (style.Font.Italic) {
-        names << "fo:font-style";
-        values << "italic";
-    }
-    if (style.Font.Bold) {
-        names << "fo:font-weight";
-        values << "bold";
-    }
-    if (style.Font.Underline) {
-        names << "style:text-underline-style" << "style:text-underline-width" << "style:text-underline-color";
-        values << "solid" << "auto" << "font-color";
-    }
-    if (style.Font.StrikeOut) {
-        names << "style:text-line-through-style";
-        values << "solid";
-    }
+    QStringList names;
+    QStringList values;
+    AddODFFontProperties(style.Font, names, values);
     p.WriteNode(TBaseODFFile::ndTextProperties, {}, names, values);
     static const char* const aligns[] = {"start", "end", "center", "justify"};
     p.WriteNode(TBaseODFFile::ndParagraphProperties, {}, {"fo:text-align"}, {aligns[style.Alignment]});
@@ -589,8 +559,8 @@ void THalvane4ODS::WriteStyleOf(int k)
                     {"#FFFFFF", "fix", "false", "bottom"});
         break;
     default:
-        if (k >= kFirstStrip) {
-            const auto& strip = FODSOptions.StripStylesList.Items(k - kFirstStrip);
+        if (k >= kODFFirstStrip) {
+            const auto& strip = FODSOptions.StripStylesList.Items(k - kODFFirstStrip);
             WriteCellStyle(strip, name, strip.GetEffectiveBorder());
         } else {
             WriteCellStyle(StyleOf(k), name, StyleOf(k).Border);
@@ -602,7 +572,7 @@ void THalvane4ODS::WriteStyleOf(int k)
 
 TBaseODFFile::TStyleParts THalvane4ODS::StyleParts()
 {
-    const int last = kDataStyle + FODSOptions.StripStylesList.Count();
+    const int last = kODFDataStyle + FODSOptions.StripStylesList.Count();
     TBaseODFFile::TStyleParts parts;
     parts.Body = TBaseODFFile::ndSpreadsheet;
     // The parent every cell style names.
@@ -613,7 +583,7 @@ TBaseODFFile::TStyleParts THalvane4ODS::StyleParts()
         used.clear();
         // The default cell's font is declared too: every style:font-name names a face.
         FPackage->WriteFontFace(QStringLiteral("Arial"), used);
-        for (int k = kHeaderStyle; k <= last; ++k)
+        for (int k = kODFHeaderStyle; k <= last; ++k)
             FPackage->WriteFontFace(StyleOf(k).Font.Name, used);
     };
     parts.AutomaticStyles = [this, last] {

@@ -7,33 +7,12 @@ namespace harlock {
 
 namespace {
 
-constexpr int kHeaderStyle = 1;
-constexpr int kFooterStyle = 2;
-constexpr int kCaptionStyle = 3;
-constexpr int kDataStyle = 4;
-constexpr int kFirstStrip = 5;
 constexpr int kCaptionCell = 1;
 constexpr int kDataCell = 2;
 constexpr int kFirstStripCell = 3;
 
 const char kLayer[] = "Layer";
 const char kEnder[] = "Ender";
-
-QString paragraphStyleName(int k)
-{
-    switch (k) {
-    case kHeaderStyle:
-        return QStringLiteral("Header");
-    case kFooterStyle:
-        return QStringLiteral("Footer");
-    case kCaptionStyle:
-        return QStringLiteral("CaptionRow");
-    case kDataStyle:
-        return QStringLiteral("DataStyle");
-    default:
-        return QStringLiteral("StripStyle%1").arg(k - kFirstStrip + 1);
-    }
-}
 
 QString cellStyleName(int k)
 {
@@ -92,7 +71,7 @@ void THalvane4ODT::BeginExport()
     p.BeginTablePart(TBaseODFFile::dkText, FileName());
     for (const QString& line : Header())
         p.WriteNode(TBaseODFFile::ndParagraph, TBaseODFFile::ODFParagraphText(line), {"text:style-name"},
-                    {paragraphStyleName(kHeaderStyle)});
+                    {ODFParagraphStyleName(kODFHeaderStyle)});
     QString name = FTableName;
     p.WriteNode(TBaseODFFile::ndTable, {}, {"table:name"}, {TBaseODFFile::EscapeODFText(name)});
     FTableOpen = true;
@@ -168,7 +147,7 @@ void THalvane4ODT::FlushRow(int mode)
         FHeaderRowsOpen = true;
         p.WriteNode(TBaseODFFile::ndTableRow);
         FRowOpen = true;
-        const QString paragraph = paragraphStyleName(kCaptionStyle);
+        const QString paragraph = ODFParagraphStyleName(kODFCaptionStyle);
         const QString cell = cellStyleName(kCaptionCell);
         WriteBufferCells([&](int) { return paragraph; },
                          [&](int, bool lastEntry) { return prefixed(cell, lastEntry); });
@@ -183,19 +162,19 @@ void THalvane4ODT::FlushRow(int mode)
     p.WriteNode(TBaseODFFile::ndTableRow);
     FRowOpen = true;
     if (strip == TODFEnums::sstNone) {
-        const QString paragraph = paragraphStyleName(kDataStyle);
+        const QString paragraph = ODFParagraphStyleName(kODFDataStyle);
         const QString cell = cellStyleName(kDataCell);
         WriteBufferCells([&](int) { return paragraph; },
                          [&](int, bool lastEntry) { return prefixed(cell, lastEntry); });
     } else if (strip == TODFEnums::sstRow) {
         const int k = FRowCounter % n == 0 ? n : FRowCounter % n;
-        const QString paragraph = paragraphStyleName(kFirstStrip + k - 1);
+        const QString paragraph = ODFParagraphStyleName(kODFFirstStrip + k - 1);
         const QString cell = cellStyleName(kFirstStripCell + k - 1);
         WriteBufferCells([&](int) { return paragraph; },
                          [&](int, bool lastEntry) { return prefixed(cell, lastEntry); });
     } else {
         auto stripOf = [n](int i) { return (i + 1) % n == 0 ? n : (i + 1) % n; };
-        WriteBufferCells([&](int i) { return paragraphStyleName(kFirstStrip + stripOf(i) - 1); },
+        WriteBufferCells([&](int i) { return ODFParagraphStyleName(kODFFirstStrip + stripOf(i) - 1); },
                          [&](int i, bool lastEntry) {
                              return prefixed(cellStyleName(kFirstStripCell + stripOf(i) - 1), lastEntry);
                          });
@@ -222,7 +201,7 @@ void THalvane4ODT::EndExport()
         FTableOpen = false;
         for (const QString& line : Footer())
             p.WriteNode(TBaseODFFile::ndParagraph, TBaseODFFile::ODFParagraphText(line), {"text:style-name"},
-                        {paragraphStyleName(kFooterStyle)});
+                        {ODFParagraphStyleName(kODFFooterStyle)});
         p.EndTablePart(StyleParts());
     }
     THalvane4AdvancedText::EndExport();
@@ -271,26 +250,9 @@ void THalvane4ODT::WriteParagraphStyle(const QString& name, const TODTParagraphS
     TBaseODFFile& p = *FPackage;
     p.WriteNode(TBaseODFFile::ndStyle, {}, {"style:family", "style:parent-style-name", "style:name"},
                 {"paragraph", "Standard", name});
-    QString font = style.Font.Name;
-    QStringList names{"style:font-name", "fo:font-size", "fo:color"};
-    QStringList values{TBaseODFFile::EscapeODFText(font), QString::number(style.Font.Size) + QStringLiteral("pt"),
-                       ColorToODF(style.Font.Color)};
-    if (style.Font.Italic) {
-        names << "fo:font-style";
-        values << "italic";
-    }
-    if (style.Font.Bold) {
-        names << "fo:font-weight";
-        values << "bold";
-    }
-    if (style.Font.Underline) {
-        names << "style:text-underline-style" << "style:text-underline-width" << "style:text-underline-color";
-        values << "solid" << "auto" << "font-color";
-    }
-    if (style.Font.StrikeOut) {
-        names << "style:text-line-through-style";
-        values << "solid";
-    }
+    QStringList names;
+    QStringList values;
+    AddODFFontProperties(style.Font, names, values);
     if (style.AllowHighlight) {
         names << "fo:background-color";
         values << ColorToODF(style.HighlightColor);
@@ -356,12 +318,12 @@ void THalvane4ODT::WriteStyleBlock()
         WriteCellStyle(cellStyleName(k), CellStyleOf(k));
     if (Edge() && FRowCounter > 0)
         WriteEdgeCellStyles();
-    WriteParagraphStyle(paragraphStyleName(kHeaderStyle), FODTOptions.HeaderStyle);
-    WriteParagraphStyle(paragraphStyleName(kFooterStyle), FODTOptions.FooterStyle);
-    WriteParagraphStyle(paragraphStyleName(kCaptionStyle), FODTOptions.CaptionRowStyle);
-    WriteParagraphStyle(paragraphStyleName(kDataStyle), FODTOptions.DataStyle);
+    WriteParagraphStyle(ODFParagraphStyleName(kODFHeaderStyle), FODTOptions.HeaderStyle);
+    WriteParagraphStyle(ODFParagraphStyleName(kODFFooterStyle), FODTOptions.FooterStyle);
+    WriteParagraphStyle(ODFParagraphStyleName(kODFCaptionStyle), FODTOptions.CaptionRowStyle);
+    WriteParagraphStyle(ODFParagraphStyleName(kODFDataStyle), FODTOptions.DataStyle);
     for (int i = 0; i < n; ++i)
-        WriteParagraphStyle(paragraphStyleName(kFirstStrip + i), FODTOptions.StripStylesList.Items(i));
+        WriteParagraphStyle(ODFParagraphStyleName(kODFFirstStrip + i), FODTOptions.StripStylesList.Items(i));
 }
 
 TBaseODFFile::TStyleParts THalvane4ODT::StyleParts()

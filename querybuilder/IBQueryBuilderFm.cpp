@@ -310,9 +310,7 @@ bool TIBQueryBuilderFrame::PrepareParameters(const QString& text)
     }
     TIFParameters* current = FCurrent.get();
     auto work = [&] {
-        InDatabaseBrackets(db, [&] {
-            TFIBQuery query;
-            UseInternalTransaction(query, db);
+        WithInternalQuery(db, [&](TFIBQuery& query) {
             query.SetSQLText(text);
             query.Prepare();
             FillStatementParams(query, current, TIFTypeServer::Of(db));
@@ -424,9 +422,7 @@ bool TIBQueryBuilderFrame::FetchPlan(const QString& text, QString& plan)
     QString error;
     const QHash<QString, QString> aliases = StatementAliases(text);
     auto work = [&] {
-        InDatabaseBrackets(db, [&] {
-            TFIBQuery query;
-            UseInternalTransaction(query, db);
+        WithInternalQuery(db, [&](TFIBQuery& query) {
             query.SetSQLText(text);
             query.Prepare();
             plan = query.Plan().trimmed();

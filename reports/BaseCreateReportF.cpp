@@ -52,22 +52,6 @@ constexpr int UnconfiguredImage = 160;
 // Storage kinds of a report.
 constexpr int StorageTableRow = ogReports;
 
-QLabel* AddLabel(QWidget* page, const QString& text)
-{
-    auto* label = new QLabel(text, page);
-    label->setWordWrap(true);
-    page->layout()->addWidget(label);
-    return label;
-}
-
-QWidget* NewPage(const char* name)
-{
-    auto* page = new QWidget;
-    page->setObjectName(QString::fromLatin1(name));
-    new QVBoxLayout(page);
-    return page;
-}
-
 QString BandGlyphLabel(int kind)
 {
     switch (kind) {
@@ -263,8 +247,8 @@ void TfmBaseCreateReport::BuildPages()
     connect(rbSaveFile, &QRadioButton::clicked, this, [this] { SaveTargetChanged(); });
 
     // Bands page.
-    tsBands = NewPage("tsBands");
-    AddLabel(tsBands,
+    tsBands = NewWizardPage("tsBands");
+    AddWizardLabel(tsBands,
              QStringLiteral("Add the bands of the report and give each data band its query."));
     auto* bandsRow = new QHBoxLayout;
     tlBands = new TcxTreeList(tsBands, QStringLiteral("tlBands"));
@@ -362,8 +346,8 @@ void TfmBaseCreateReport::BuildPages()
         connect(list, &QTreeWidget::itemSelectionChanged, this, [this] { UpdateActions(); });
 
     // Style page.
-    tsReportDesign = NewPage("tsReportDesign");
-    AddLabel(tsReportDesign, QStringLiteral("Choose the frame style of the data."));
+    tsReportDesign = NewWizardPage("tsReportDesign");
+    AddWizardLabel(tsReportDesign, QStringLiteral("Choose the frame style of the data."));
     auto* styles = new QGridLayout;
     FStyleGroup = new QActionGroup(this);
     FStyleGroup->setExclusive(true);

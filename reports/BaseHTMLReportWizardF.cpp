@@ -51,22 +51,6 @@ namespace harlock {
 
 namespace {
 
-QWidget* NewPage(const char* name)
-{
-    auto* page = new QWidget;
-    page->setObjectName(QString::fromLatin1(name));
-    new QVBoxLayout(page);
-    return page;
-}
-
-QLabel* Label(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* label = new QLabel(caption, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setWordWrap(true);
-    return label;
-}
-
 QString WithSlash(QString dir)
 {
     if (!dir.endsWith(QLatin1Char('/')))
@@ -128,11 +112,11 @@ void TfmBaseHTMLReportWizard::BuildPages()
                                       "detailed HTML report about your database."));
     laWill->setText(QStringLiteral("The wizard will generate HTML report for selected database objects."));
     auto* begin = qobject_cast<QBoxLayout*>(tsBegin->layout());
-    QLabel* sourceLabel = Label(tsBegin, "laSourceDB", QStringLiteral("Source &database"));
+    QLabel* sourceLabel = NewWizardLabel(tsBegin, "laSourceDB", QStringLiteral("Source &database"));
     cbSourceDB = new QComboBox(tsBegin);
     cbSourceDB->setObjectName(QStringLiteral("cbSourceDB"));
     sourceLabel->setBuddy(cbSourceDB);
-    QLabel* pathLabel = Label(tsBegin, "laPath", QStringLiteral("Output directory"));
+    QLabel* pathLabel = NewWizardLabel(tsBegin, "laPath", QStringLiteral("Output directory"));
     auto* pathRow = new QHBoxLayout;
     edPath = new QLineEdit(tsBegin);
     edPath->setObjectName(QStringLiteral("edPath"));
@@ -149,7 +133,7 @@ void TfmBaseHTMLReportWizard::BuildPages()
     begin->addLayout(pathRow);
     begin->addStretch(1);
 
-    tsOptions = NewPage("tsOptions");
+    tsOptions = NewWizardPage("tsOptions");
     cgReportedObjects = new QGroupBox(QStringLiteral(" Reported objects "), tsOptions);
     cgReportedObjects->setObjectName(QStringLiteral("cgReportedObjects"));
     new QGridLayout(cgReportedObjects);
@@ -161,12 +145,12 @@ void TfmBaseHTMLReportWizard::BuildPages()
     options->addWidget(FOptionsButtons);
     InsertPage(tsOptions, QStringLiteral("Select database objects to include in report"));
 
-    tsCSS = NewPage("tsCSS");
+    tsCSS = NewWizardPage("tsCSS");
     pcCSSEditor = new QTabWidget(tsCSS);
     pcCSSEditor->setObjectName(QStringLiteral("pcCSSEditor"));
-    tsCSSPreview = NewPage("tsCSSPreview");
+    tsCSSPreview = NewWizardPage("tsCSSPreview");
     auto* top = new QHBoxLayout;
-    top->addWidget(Label(tsCSSPreview, "laTemplate", QStringLiteral("Template")));
+    top->addWidget(NewWizardLabel(tsCSSPreview, "laTemplate", QStringLiteral("Template")));
     cbCSSTemplate = new QComboBox(tsCSSPreview);
     cbCSSTemplate->setObjectName(QStringLiteral("cbCSSTemplate"));
     cbCSSTemplate->addItem(QStringLiteral("Custom"));
@@ -180,7 +164,7 @@ void TfmBaseHTMLReportWizard::BuildPages()
     auto* preview = static_cast<QBoxLayout*>(tsCSSPreview->layout());
     preview->addLayout(top);
     preview->addWidget(wbHTMLReport, 1);
-    tsCSSText = NewPage("tsCSSText");
+    tsCSSText = NewWizardPage("tsCSSText");
     CSSMemo = new TSyntaxMemo(tsCSSText);
     CSSMemo->setObjectName(QStringLiteral("CSSMemo"));
     CSSMemo->setLexer(new TCSSLexer(CSSMemo));
@@ -190,7 +174,7 @@ void TfmBaseHTMLReportWizard::BuildPages()
     static_cast<QBoxLayout*>(tsCSS->layout())->addWidget(pcCSSEditor, 1);
     InsertPage(tsCSS, QStringLiteral("Specify Cascading Style Sheet (CSS) for HTML report"));
 
-    tsHeaders = NewPage("tsHeaders");
+    tsHeaders = NewWizardPage("tsHeaders");
     auto* headers = static_cast<QBoxLayout*>(tsHeaders->layout());
     mmHeader = new QPlainTextEdit(tsHeaders);
     mmHeader->setObjectName(QStringLiteral("mmHeader"));
@@ -204,17 +188,18 @@ void TfmBaseHTMLReportWizard::BuildPages()
     chShowReport = new QCheckBox(QStringLiteral("Show report after generating"), tsHeaders);
     chShowReport->setObjectName(QStringLiteral("chShowReport"));
     chShowReport->setChecked(true);
-    headers->addWidget(Label(tsHeaders, "laHeader", QStringLiteral("Report header")));
+    headers->addWidget(NewWizardLabel(tsHeaders, "laHeader", QStringLiteral("Report header")));
     headers->addWidget(mmHeader, 1);
-    headers->addWidget(Label(tsHeaders, "laFooter", QStringLiteral("Report footer")));
+    headers->addWidget(NewWizardLabel(tsHeaders, "laFooter", QStringLiteral("Report footer")));
     headers->addWidget(mmFooter, 1);
-    headers->addWidget(Label(tsHeaders, "laDDLFontSize", QStringLiteral("DDL font size")));
+    headers->addWidget(NewWizardLabel(tsHeaders, "laDDLFontSize", QStringLiteral("DDL font size")));
     auto* size = new QHBoxLayout;
-    size->addWidget(Label(tsHeaders, "laSmall", QStringLiteral("small")));
+    size->addWidget(NewWizardLabel(tsHeaders, "laSmall", QStringLiteral("small")));
     size->addWidget(tbDDLFontSize, 1);
-    size->addWidget(Label(tsHeaders, "laLarge", QStringLiteral("large")));
+    size->addWidget(NewWizardLabel(tsHeaders, "laLarge", QStringLiteral("large")));
     headers->addLayout(size);
-    headers->addWidget(Label(tsHeaders, "laNote", QStringLiteral("(size display also depends on browser settings)")));
+    headers->addWidget(
+        NewWizardLabel(tsHeaders, "laNote", QStringLiteral("(size display also depends on browser settings)")));
     headers->addWidget(chShowReport);
     InsertPage(tsHeaders, QStringLiteral("Select additional report options "));
 

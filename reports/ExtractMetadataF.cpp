@@ -60,31 +60,6 @@ TBaseSelectObjectsFrame* NewObjectPicker(QWidget* parent)
     return new TBaseSelectObjectsFrame(parent);
 }
 
-QLabel* Label(QWidget* parent, const char* name, const char* caption)
-{
-    auto* label = new QLabel(QString::fromUtf8(caption), parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setWordWrap(true);
-    return label;
-}
-
-QWidget* NewPage(const char* name)
-{
-    auto* page = new QWidget;
-    page->setObjectName(QString::fromLatin1(name));
-    new QVBoxLayout(page);
-    return page;
-}
-
-QComboBox* CompressionCombo(QWidget* parent, const char* name)
-{
-    auto* combo = new QComboBox(parent);
-    combo->setObjectName(QString::fromLatin1(name));
-    combo->addItems({QStringLiteral("None"), QStringLiteral("Fastest"), QStringLiteral("Default"),
-                     QStringLiteral("Best")});
-    return combo;
-}
-
 // The node kinds of the selection frames and the model kinds of the extractor.
 const std::pair<int32_t, TIFDBObject> kKinds[] = {
     {nkTable, ifobTable},         {nkUDF, ifobUDF},           {nkProcedure, ifobProcedure},
@@ -160,7 +135,7 @@ void TfmExtractMetadata::BuildPages()
                                       "the database structure and table data into the SQL script."));
     laWill->hide();
     auto* begin = qobject_cast<QBoxLayout*>(tsBegin->layout());
-    auto* sourceLabel = Label(tsBegin, "laSourceDB", "Source &database");
+    auto* sourceLabel = NewWizardLabel(tsBegin, "laSourceDB", "Source &database");
     cbSourceDB = new QComboBox(tsBegin);
     cbSourceDB->setObjectName(QStringLiteral("cbSourceDB"));
     sourceLabel->setBuddy(cbSourceDB);
@@ -173,33 +148,14 @@ void TfmExtractMetadata::BuildPages()
     begin->addStretch(1);
 
     // Destination.
-    tsFile = NewPage("tsFile");
+    tsFile = NewWizardPage("tsFile");
     auto* file = static_cast<QBoxLayout*>(tsFile->layout());
-    Label1 = Label(tsFile, "Label1", "You can select file to save script, or load script into Script Editor.");
+    Label1 = NewWizardLabel(tsFile, "Label1", "You can select file to save script, or load script into Script Editor.");
     frmScriptDest = new TScriptDestinationFrame(tsFile);
     frmScriptDest->setObjectName(QStringLiteral("frmScriptDest"));
     frmScriptDest->edFileName->SetDefaultExt(QStringLiteral("sql"));
     frmScriptDest->edFileName->SetFilter(QStringLiteral("SQL Scripts (*.sql)|*.sql"));
-    gbCompressionOptions = new QGroupBox(QStringLiteral(" Compression options "), tsFile);
-    gbCompressionOptions->setObjectName(QStringLiteral("gbCompressionOptions"));
-    auto* compression = new QGridLayout(gbCompressionOptions);
-    chCompressScript = NewNamedCheck(gbCompressionOptions, "chCompressScript", "Compress &file");
-    laCompression = Label(gbCompressionOptions, "laCompression", "&Compression");
-    cbCompression = CompressionCombo(gbCompressionOptions, "cbCompression");
-    laCompression->setBuddy(cbCompression);
-    laSplitFile = Label(gbCompressionOptions, "laSplitFile", "Split file every");
-    edSplitFile = new QSpinBox(gbCompressionOptions);
-    edSplitFile->setObjectName(QStringLiteral("edSplitFile"));
-    edSplitFile->setRange(1, 4000);
-    edSplitFile->setValue(100);
-    laMb = Label(gbCompressionOptions, "laMb", "Mb");
-    compression->addWidget(chCompressScript, 0, 0, 1, 4);
-    compression->addWidget(laCompression, 1, 0);
-    compression->addWidget(cbCompression, 1, 1);
-    compression->addWidget(laSplitFile, 2, 0);
-    compression->addWidget(edSplitFile, 2, 1);
-    compression->addWidget(laMb, 2, 2);
-    compression->setColumnStretch(3, 1);
+    BuildCompressionBox(tsFile);
     file->addWidget(Label1);
     file->addWidget(frmScriptDest);
     file->addWidget(gbCompressionOptions);
@@ -207,11 +163,11 @@ void TfmExtractMetadata::BuildPages()
     InsertPage(tsFile, QStringLiteral("Select the script destination"));
 
     // Components.
-    tsTarget = NewPage("tsTarget");
+    tsTarget = NewWizardPage("tsTarget");
     auto* target = static_cast<QBoxLayout*>(tsTarget->layout());
-    target->addWidget(Label(tsTarget, "laExtractType",
+    target->addWidget(NewWizardLabel(tsTarget, "laExtractType",
                             "You can select to extract either database structure, or table data only, or both."));
-    target->addWidget(Label(tsTarget, "laTypeQuestion", "Which components would you like to extract?"));
+    target->addWidget(NewWizardLabel(tsTarget, "laTypeQuestion", "Which components would you like to extract?"));
     raBoth = NewNamedRadio(tsTarget, "raBoth", "Extract both of structure and data");
     raStructure = NewNamedRadio(tsTarget, "raStructure", "Extract structure only");
     raData = NewNamedRadio(tsTarget, "raData", "Extract data only");
@@ -222,7 +178,7 @@ void TfmExtractMetadata::BuildPages()
     InsertPage(tsTarget, QStringLiteral("Select database components to extract"));
 
     // Objects whose structure goes.
-    tsMetaObjects = NewPage("tsMetaObjects");
+    tsMetaObjects = NewWizardPage("tsMetaObjects");
     auto* meta = static_cast<QBoxLayout*>(tsMetaObjects->layout());
     rbAllMeta = NewNamedRadio(tsMetaObjects, "rbAllMeta", "Extract all objects");
     rbSelMeta = NewNamedRadio(tsMetaObjects, "rbSelMeta", "Extract selected objects");
@@ -232,7 +188,7 @@ void TfmExtractMetadata::BuildPages()
     auto* structure = new QVBoxLayout(paStructure);
     structure->setContentsMargins(0, 0, 0, 0);
     auto* kindRow = new QHBoxLayout;
-    auto* laObjects = Label(paStructure, "laObjects", "&Objects to copy");
+    auto* laObjects = NewWizardLabel(paStructure, "laObjects", "&Objects to copy");
     laObjects->setWordWrap(false);
     cbObjects = new QComboBox(paStructure);
     cbObjects->setObjectName(QStringLiteral("cbObjects"));
@@ -252,9 +208,9 @@ void TfmExtractMetadata::BuildPages()
     InsertPage(tsMetaObjects, QStringLiteral("Select database objects to extract their structure"));
 
     // BLOB values.
-    tsBlob = NewPage("tsBlob");
+    tsBlob = NewWizardPage("tsBlob");
     auto* blob = static_cast<QBoxLayout*>(tsBlob->layout());
-    blob->addWidget(Label(tsBlob, "laBlob",
+    blob->addWidget(NewWizardLabel(tsBlob, "laBlob",
                           "You can select to extract BLOB fields from your tables either into strings, or into "
                           "additional file, or you can skip BLOB fields extraction."));
     frmBlob = new TBlobFileWithArrayFrame(tsBlob);
@@ -267,7 +223,7 @@ void TfmExtractMetadata::BuildPages()
     InsertPage(tsBlob, QStringLiteral("Select BLOB fields extraction method"));
 
     // Tables whose data goes.
-    tsDataObjects = NewPage("tsDataObjects");
+    tsDataObjects = NewWizardPage("tsDataObjects");
     auto* data = static_cast<QBoxLayout*>(tsDataObjects->layout());
     rbSelData = NewNamedRadio(tsDataObjects, "rbSelData", "Extract data of the selected tables");
     rbAllData = NewNamedRadio(tsDataObjects, "rbAllData", "Extract data of all tables");
@@ -281,7 +237,7 @@ void TfmExtractMetadata::BuildPages()
     InsertPage(tsDataObjects, QStringLiteral("Select database objects to extract their data"));
 
     // Script options.
-    tsOptions = NewPage("tsOptions");
+    tsOptions = NewWizardPage("tsOptions");
     auto* options = static_cast<QBoxLayout*>(tsOptions->layout());
     gbGeneralOptions = new QGroupBox(QStringLiteral(" Script Options "), tsOptions);
     gbGeneralOptions->setObjectName(QStringLiteral("gbGeneralOptions"));
@@ -324,7 +280,7 @@ void TfmExtractMetadata::BuildPages()
     gbDataOptions = new QGroupBox(QStringLiteral(" Data Options "), tsOptions);
     gbDataOptions->setObjectName(QStringLiteral("gbDataOptions"));
     auto* dataOptions = new QHBoxLayout(gbDataOptions);
-    auto* laRecs = Label(gbDataOptions, "laRecsInBlock", "&Records in a block");
+    auto* laRecs = NewWizardLabel(gbDataOptions, "laRecsInBlock", "&Records in a block");
     laRecs->setWordWrap(false);
     edRecsInBlock = new QSpinBox(gbDataOptions);
     edRecsInBlock->setObjectName(QStringLiteral("edRecsInBlock"));
@@ -345,7 +301,7 @@ void TfmExtractMetadata::BuildPages()
     InsertPage(tsOptions, QStringLiteral("Select additional options for destination script "));
 
     laReady->setText(QStringLiteral("Click \"Run\" to start extraction."));
-    laLeftOut = Label(tsFinish, "laLeftOut", "");
+    laLeftOut = NewWizardLabel(tsFinish, "laLeftOut", "");
     laLeftOut->hide();
     ProgressFrame = new TProgressFrame(tsFinish);
     ProgressFrame->ShowPercentInCaption = true;
@@ -656,8 +612,7 @@ void TfmExtractMetadata::CompressScriptChanged(bool manual)
     const bool on = chCompressScript->isChecked();
     if (manual)
         frmScriptDest->SetFileName(ScriptNameForCompression(frmScriptDest->FileName(), on));
-    for (QWidget* w : std::initializer_list<QWidget*>{laCompression, cbCompression, laSplitFile, edSplitFile, laMb})
-        w->setEnabled(on);
+    EnableCompressionControls(on);
 }
 
 void TfmExtractMetadata::UpdateStructureControls()

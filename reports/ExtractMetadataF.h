@@ -5,6 +5,7 @@
 // the choices kept in templates. The run is the worker of ExtractMetadataRun.h.
 
 #include "reports/ExtractMetadataRun.h"
+#include "reports/ScriptCompressionBox.h"
 #include "shell/wizards/ThreadedWizardF.h"
 
 #include <QList>
@@ -29,7 +30,7 @@ class TMetaDatabase;
 class TProgressFrame;
 class TScriptDestinationFrame;
 
-class TfmExtractMetadata : public TfmThreadedWizard {
+class TfmExtractMetadata : public TfmThreadedWizard, public TScriptCompressionBox {
     Q_OBJECT
 public:
     explicit TfmExtractMetadata(QWidget* parent = nullptr);
@@ -93,13 +94,6 @@ public:
     QWidget* tsFile = nullptr;
     QLabel* Label1 = nullptr;
     TScriptDestinationFrame* frmScriptDest = nullptr;
-    QGroupBox* gbCompressionOptions = nullptr;
-    QCheckBox* chCompressScript = nullptr;
-    QLabel* laCompression = nullptr;
-    QComboBox* cbCompression = nullptr;
-    QLabel* laSplitFile = nullptr;
-    QSpinBox* edSplitFile = nullptr;
-    QLabel* laMb = nullptr;
 
     QWidget* tsTarget = nullptr;
     QRadioButton* raBoth = nullptr;

@@ -17,6 +17,7 @@
 #include "servers/ConnectSSHFm.h"
 #include "servers/LoadConnectInfoFm.h"
 #include "shell/TolvBaseF.h"
+#include "shell/dialogs/OkCancelFr.h"
 #include "shell/dialogs/dnDialogs.h"
 
 #include <QCheckBox>
@@ -117,18 +118,10 @@ TfmBaseHostLogin::TfmBaseHostLogin(QWidget* parent) : TfmDialog(parent)
     frmLoadConnectInfo = CreateForm<TLoadConnectInfoFrame>(this);
     outer->addWidget(frmLoadConnectInfo);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buOK = new QPushButton(QStringLiteral("OK"), this);
-    buOK->setObjectName(QStringLiteral("buOK"));
-    buOK->setDefault(true);
-    buCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    buCancel->setObjectName(QStringLiteral("buCancel"));
-    buHelp = new QPushButton(QStringLiteral("&Help"), this);
-    buHelp->setObjectName(QStringLiteral("buHelp"));
-    for (QPushButton* button : {buOK, buCancel, buHelp})
-        buttons->addWidget(button);
-    outer->addLayout(buttons);
+    const TDialogButtons buttons = AddDialogButtonRow(this, outer, true);
+    buOK = buttons.OK;
+    buCancel = buttons.Cancel;
+    buHelp = buttons.Help;
 
     connect(buOK, &QPushButton::clicked, this, [this] {
         if (IsInputValid())

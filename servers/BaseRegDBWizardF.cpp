@@ -191,22 +191,12 @@ TfmBaseRegDBWizard::TfmBaseRegDBWizard(QWidget* parent) : TfmWizard(parent)
     bottom->setContentsMargins(0, 0, 0, 0);
     cbRegisterSingle = Check(paHostInfoBottom, "cbRegisterSingle", QStringLiteral("Register a &single database"), true);
     bottom->addWidget(cbRegisterSingle);
-    const TTunnelChoice choice = AddTunnelChoice(paHostInfoBottom, bottom);
-    cbUseTunneling = choice.Use;
-    gbTunneling = choice.Group;
-    rbSSHTunneling = choice.SSH;
-    rbHTTPTunneling = choice.HTTP;
+    AddTunnelControls(paHostInfoBottom, bottom);
     cbUseTunneling->hide();
     gbTunneling->hide();
     begin->insertWidget(2, paHostInfoBottom);
 
-    tsTunneling = new QWidget;
-    tsTunneling->setObjectName(QStringLiteral("tsTunneling"));
-    const TTunnelPanels panels = AddTunnelPanels(tsTunneling);
-    paSSH = panels.SSHPanel;
-    frmConnectSSH = panels.SSH;
-    paHTTP = panels.HTTPPanel;
-    frmConnectHTTP = panels.HTTP;
+    BuildTunnelPage();
     InsertPage(tsTunneling);
 
     tsDatabases = new QWidget;

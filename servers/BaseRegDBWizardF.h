@@ -4,6 +4,7 @@
 // either one database with its options or several databases of one server chosen from the
 // server's list, each with its own alias and options.
 
+#include "servers/TunnelChoice.h"
 #include "shell/wizards/WizardF.h"
 
 #include <functional>
@@ -12,10 +13,8 @@
 class QCheckBox;
 class QComboBox;
 class QFormLayout;
-class QGroupBox;
 class QHBoxLayout;
 class QLineEdit;
-class QRadioButton;
 class QStackedWidget;
 class QTabWidget;
 class QTreeWidget;
@@ -24,15 +23,13 @@ class QTreeWidgetItem;
 namespace harlock {
 
 class TBaseConnectFrame;
-class TConnectHTTPFrame;
-class TConnectSSHFrame;
 class TExtraDualList;
 class THost;
 class TManagerDatabase;
 class TManagerDatabases;
 class TMetaDatabase;
 
-class TfmBaseRegDBWizard : public TfmWizard {
+class TfmBaseRegDBWizard : public TfmWizard, public TTunnelControls {
     Q_OBJECT
 public:
     // Database property numbers of the option controls (LoadDBProperty, StoreDBProperty).
@@ -87,15 +84,6 @@ public:
 
     QWidget* paHostInfoBottom = nullptr;
     QCheckBox* cbRegisterSingle = nullptr;
-    QCheckBox* cbUseTunneling = nullptr;
-    QGroupBox* gbTunneling = nullptr;
-    QRadioButton* rbSSHTunneling = nullptr;
-    QRadioButton* rbHTTPTunneling = nullptr;
-    QWidget* tsTunneling = nullptr;
-    QWidget* paSSH = nullptr;
-    TConnectSSHFrame* frmConnectSSH = nullptr;
-    QWidget* paHTTP = nullptr;
-    TConnectHTTPFrame* frmConnectHTTP = nullptr;
     QWidget* tsDatabases = nullptr;
     TExtraDualList* dlDatabases = nullptr;
     QStackedWidget* pcFinish = nullptr;

@@ -38,20 +38,10 @@ TfmBaseRegHostWizard::TfmBaseRegHostWizard(QWidget* parent) : TfmWizard(parent)
     paTunneling->setObjectName(QStringLiteral("paTunneling"));
     auto* tunnelLayout = new QVBoxLayout(paTunneling);
     tunnelLayout->setContentsMargins(0, 0, 0, 0);
-    const TTunnelChoice choice = AddTunnelChoice(paTunneling, tunnelLayout);
-    cbUseTunneling = choice.Use;
-    gbTunneling = choice.Group;
-    rbSSHTunneling = choice.SSH;
-    rbHTTPTunneling = choice.HTTP;
+    AddTunnelControls(paTunneling, tunnelLayout);
     begin->insertWidget(2, paTunneling);
 
-    tsTunneling = new QWidget;
-    tsTunneling->setObjectName(QStringLiteral("tsTunneling"));
-    const TTunnelPanels panels = AddTunnelPanels(tsTunneling);
-    paSSH = panels.SSHPanel;
-    frmConnectSSH = panels.SSH;
-    paHTTP = panels.HTTPPanel;
-    frmConnectHTTP = panels.HTTP;
+    BuildTunnelPage();
     InsertPage(tsTunneling);
 
     laReady->hide();

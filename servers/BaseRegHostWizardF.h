@@ -4,20 +4,17 @@
 // tunnel, the SSH or HTTP tunnel step, and the options step. A server kind's wizard adds
 // its connection frame, its options and the duplicate check.
 
+#include "servers/TunnelChoice.h"
 #include "shell/wizards/WizardF.h"
 
 class QCheckBox;
-class QGroupBox;
-class QRadioButton;
 
 namespace harlock {
 
 class TBaseConnectFrame;
-class TConnectHTTPFrame;
-class TConnectSSHFrame;
 class TMetaHost;
 
-class TfmBaseRegHostWizard : public TfmWizard {
+class TfmBaseRegHostWizard : public TfmWizard, public TTunnelControls {
     Q_OBJECT
 public:
     explicit TfmBaseRegHostWizard(QWidget* parent = nullptr);
@@ -50,15 +47,6 @@ public:
     bool HTTPOffered = false;
 
     QWidget* paTunneling = nullptr;
-    QCheckBox* cbUseTunneling = nullptr;
-    QGroupBox* gbTunneling = nullptr;
-    QRadioButton* rbSSHTunneling = nullptr;
-    QRadioButton* rbHTTPTunneling = nullptr;
-    QWidget* tsTunneling = nullptr;
-    QWidget* paSSH = nullptr;
-    TConnectSSHFrame* frmConnectSSH = nullptr;
-    QWidget* paHTTP = nullptr;
-    TConnectHTTPFrame* frmConnectHTTP = nullptr;
     QCheckBox* chLoginPrompt = nullptr;
     QCheckBox* chAutoConnect = nullptr;
     QCheckBox* cbCreateTab = nullptr;

@@ -3,6 +3,7 @@
 #include "servers/IFServerHelpers.h"
 
 #include "metamodel/servers/SSHFwd.h"
+#include "widgets/core/Controls.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -26,11 +27,7 @@ TConnectSSHFrame::TConnectSSHFrame(QWidget* parent) : TLocalizedFrame(parent)
     setObjectName(QStringLiteral("frmConnectSSH"));
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
-    auto label = [this](const char* name, const QString& text) {
-        auto* l = new QLabel(text, this);
-        l->setObjectName(QLatin1String(name));
-        return l;
-    };
+    auto label = [this](const char* name, const QString& text) { return Named(this, name, new QLabel(text)); };
     laSSHHost = label("laSSHHost", QStringLiteral("SSH &host name"));
     cbSSHHost = new QComboBox(this);
     cbSSHHost->setObjectName(QStringLiteral("cbSSHHost"));

@@ -192,20 +192,16 @@ TfmDatabaseCreate::TfmDatabaseCreate(QWidget* parent) : TfmWizard(parent)
     auto* host = new QVBoxLayout(tsHost);
     frmConnect = new TIFConnectFrame(tsHost);
     host->addWidget(frmConnect);
-    const TTunnelChoice choice = AddTunnelChoice(tsHost, host);
-    cbUseTunneling = choice.Use;
+    AddTunnelControls(tsHost, host);
     cbUseTunneling->setText(LocalizeString(QStringLiteral("sUseSSHTunneling"),
                                            QStringLiteral("Use Secure Shell (SSH) tunneling")));
     // SSH is the only tunnel a host offers: no choice between tunnels.
-    choice.Group->hide();
+    gbTunneling->hide();
     host->addStretch();
     InsertPage(tsHost, QStringLiteral("Specify the host where database will be created"));
 
-    tsTunneling = new QWidget;
-    tsTunneling->setObjectName(QStringLiteral("tsTunneling"));
-    const TTunnelPanels panels = AddTunnelPanels(tsTunneling);
-    frmConnectSSH = panels.SSH;
-    panels.HTTPPanel->hide();
+    BuildTunnelPage();
+    paHTTP->hide();
     InsertPage(tsTunneling, TunnelParamsComment(true));
 
     // Database file and parameters.

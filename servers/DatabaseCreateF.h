@@ -3,6 +3,7 @@
 // The create-database wizard: the host (a registered one or a new one with its tunnel), the
 // file and its parameters, the secondary files, and the CREATE DATABASE statement it runs.
 
+#include "servers/TunnelChoice.h"
 #include "shell/wizards/WizardF.h"
 
 #include "ibmodel/IBCollations.h"
@@ -23,7 +24,6 @@ class QSpinBox;
 
 namespace harlock {
 
-class TConnectSSHFrame;
 class TDBPlacementFrame;
 class TIFConnectFrame;
 class TIFDatabase;
@@ -74,7 +74,7 @@ struct TCreateDatabaseParams {
 // set or collation that is not a plain name is left out. maskPassword shows '*****'.
 QStringList BuildCreateDatabaseScript(const TCreateDatabaseParams& params, bool maskPassword = false);
 
-class TfmDatabaseCreate : public TfmWizard {
+class TfmDatabaseCreate : public TfmWizard, public TTunnelControls {
     Q_OBJECT
 public:
     explicit TfmDatabaseCreate(QWidget* parent = nullptr);
@@ -106,9 +106,6 @@ public:
     TDBPlacementFrame* frmDBPlacement = nullptr;
     QWidget* tsHost = nullptr;
     TIFConnectFrame* frmConnect = nullptr;
-    QCheckBox* cbUseTunneling = nullptr;
-    QWidget* tsTunneling = nullptr;
-    TConnectSSHFrame* frmConnectSSH = nullptr;
     QWidget* tsDatabase = nullptr;
     QComboBox* feDBName = nullptr;
     QPushButton* bBrowse = nullptr;

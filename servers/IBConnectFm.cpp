@@ -15,6 +15,7 @@
 #include "shell/CommonFunx.h"
 #include "shell/GlobalDm.h"
 #include "shell/dialogs/dnDialogs.h"
+#include "widgets/core/Controls.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -162,16 +163,8 @@ TIFConnectFrame::TIFConnectFrame(QWidget* parent) : TBaseConnectFrame(parent)
     setObjectName(QStringLiteral("frmConnect"));
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
-    auto label = [this](const char* name, const QString& text) {
-        auto* l = new QLabel(text, this);
-        l->setObjectName(QLatin1String(name));
-        return l;
-    };
-    auto edit = [this](const char* name) {
-        auto* e = new QLineEdit(this);
-        e->setObjectName(QLatin1String(name));
-        return e;
-    };
+    auto label = [this](const char* name, const QString& text) { return Named(this, name, new QLabel(text)); };
+    auto edit = [this](const char* name) { return Named(this, name, new QLineEdit); };
     paServerVersion = label("paServerVersion", QStringLiteral("Server"));
     paServerVersion->setFrameShape(QFrame::StyledPanel);
     paServerVersion->setWordWrap(true);

@@ -16,45 +16,43 @@
 
 namespace harlock {
 
-TTunnelChoice AddTunnelChoice(QWidget* parent, QBoxLayout* layout)
+void TTunnelControls::AddTunnelControls(QWidget* parent, QBoxLayout* layout)
 {
-    TTunnelChoice c;
-    c.Use = new QCheckBox(QStringLiteral("Use &tunneling"), parent);
-    c.Use->setObjectName(QStringLiteral("cbUseTunneling"));
-    c.Group = new QGroupBox(QStringLiteral(" Tunneling "), parent);
-    c.Group->setObjectName(QStringLiteral("gbTunneling"));
-    auto* group = new QHBoxLayout(c.Group);
-    c.SSH = new QRadioButton(QStringLiteral("&SSH tunneling"), c.Group);
-    c.SSH->setObjectName(QStringLiteral("rbSSHTunneling"));
-    c.SSH->setChecked(true);
-    c.HTTP = new QRadioButton(QStringLiteral("&HTTP tunneling"), c.Group);
-    c.HTTP->setObjectName(QStringLiteral("rbHTTPTunneling"));
-    group->addWidget(c.SSH);
-    group->addWidget(c.HTTP);
-    layout->addWidget(c.Use);
-    layout->addWidget(c.Group);
-    return c;
+    cbUseTunneling = new QCheckBox(QStringLiteral("Use &tunneling"), parent);
+    cbUseTunneling->setObjectName(QStringLiteral("cbUseTunneling"));
+    gbTunneling = new QGroupBox(QStringLiteral(" Tunneling "), parent);
+    gbTunneling->setObjectName(QStringLiteral("gbTunneling"));
+    auto* group = new QHBoxLayout(gbTunneling);
+    rbSSHTunneling = new QRadioButton(QStringLiteral("&SSH tunneling"), gbTunneling);
+    rbSSHTunneling->setObjectName(QStringLiteral("rbSSHTunneling"));
+    rbSSHTunneling->setChecked(true);
+    rbHTTPTunneling = new QRadioButton(QStringLiteral("&HTTP tunneling"), gbTunneling);
+    rbHTTPTunneling->setObjectName(QStringLiteral("rbHTTPTunneling"));
+    group->addWidget(rbSSHTunneling);
+    group->addWidget(rbHTTPTunneling);
+    layout->addWidget(cbUseTunneling);
+    layout->addWidget(gbTunneling);
 }
 
-TTunnelPanels AddTunnelPanels(QWidget* page)
+void TTunnelControls::BuildTunnelPage()
 {
-    auto* layout = new QVBoxLayout(page);
-    auto panel = [page, layout](const char* name) {
-        auto* w = new QWidget(page);
+    tsTunneling = new QWidget;
+    tsTunneling->setObjectName(QStringLiteral("tsTunneling"));
+    auto* layout = new QVBoxLayout(tsTunneling);
+    auto panel = [this, layout](const char* name) {
+        auto* w = new QWidget(tsTunneling);
         w->setObjectName(QLatin1String(name));
         (new QVBoxLayout(w))->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(w);
         return w;
     };
-    TTunnelPanels p;
-    p.SSHPanel = panel("paSSH");
-    p.SSH = new TConnectSSHFrame(p.SSHPanel);
-    p.SSHPanel->layout()->addWidget(p.SSH);
-    p.HTTPPanel = panel("paHTTP");
-    p.HTTP = new TConnectHTTPFrame(p.HTTPPanel);
-    p.HTTPPanel->layout()->addWidget(p.HTTP);
+    paSSH = panel("paSSH");
+    frmConnectSSH = new TConnectSSHFrame(paSSH);
+    paSSH->layout()->addWidget(frmConnectSSH);
+    paHTTP = panel("paHTTP");
+    frmConnectHTTP = new TConnectHTTPFrame(paHTTP);
+    paHTTP->layout()->addWidget(frmConnectHTTP);
     layout->addStretch();
-    return p;
 }
 
 QString TunnelParamsComment(bool ssh)

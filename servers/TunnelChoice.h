@@ -20,23 +20,24 @@ class TBaseConnectFrame;
 class TConnectHTTPFrame;
 class TConnectSSHFrame;
 
-struct TTunnelChoice {
-    QCheckBox* Use = nullptr;
-    QGroupBox* Group = nullptr;
-    QRadioButton* SSH = nullptr;
-    QRadioButton* HTTP = nullptr;
-};
-// The box and the group (SSH checked), added to the layout.
-TTunnelChoice AddTunnelChoice(QWidget* parent, QBoxLayout* layout);
+// The tunnel controls of a registration wizard, named as its members.
+struct TTunnelControls {
+    // The "Use tunneling" box and the group (SSH checked), added to the layout.
+    void AddTunnelControls(QWidget* parent, QBoxLayout* layout);
+    QCheckBox* cbUseTunneling = nullptr;
+    QGroupBox* gbTunneling = nullptr;
+    QRadioButton* rbSSHTunneling = nullptr;
+    QRadioButton* rbHTTPTunneling = nullptr;
 
-struct TTunnelPanels {
-    QWidget* SSHPanel = nullptr;
-    TConnectSSHFrame* SSH = nullptr;
-    QWidget* HTTPPanel = nullptr;
-    TConnectHTTPFrame* HTTP = nullptr;
+    // The tunnel page "tsTunneling", to be inserted: the SSH panel "paSSH" and the HTTP
+    // panel "paHTTP", above a stretch.
+    void BuildTunnelPage();
+    QWidget* tsTunneling = nullptr;
+    QWidget* paSSH = nullptr;
+    TConnectSSHFrame* frmConnectSSH = nullptr;
+    QWidget* paHTTP = nullptr;
+    TConnectHTTPFrame* frmConnectHTTP = nullptr;
 };
-// The SSH panel "paSSH" and the HTTP panel "paHTTP" on the page, above a stretch.
-TTunnelPanels AddTunnelPanels(QWidget* page);
 
 // The tunnel page's comment line.
 QString TunnelParamsComment(bool ssh);

@@ -28,6 +28,8 @@ namespace harlock {
 namespace {
 
 constexpr int kTableImage = 2;
+const char* const kTablesSql = "select rdb$relation_name from rdb$relations where rdb$view_blr is null and "
+                               "coalesce(rdb$system_flag, 0) = 0 order by rdb$relation_name";
 
 } // namespace
 
@@ -93,7 +95,13 @@ TfmDatabasePurge::TfmDatabasePurge(QWidget* parent) : TfmIBServiceWizard(parent)
     dlTables->SetRightCaption(Loc("sSelectedTables", "Selected tables"));
     tables->addWidget(dlTables);
     InsertPage(tsTables);
-    Loader = new TNameListLoader(dlTables, this);
+    Tables = new TNameListPicker(dlTables, this);
+    Tables->AddRow = [this](TExtraDualList* list, const TNamedObject& row) {
+        const IServerKind* server = GetServerKind();
+        if (!server || !server->IsServiceObjectName(row.Name))
+            list->AddSourceItem(row.Name, kTableImage, 0);
+    };
+    Tables->Changed = [this] { UpdateButtons(); };
 
     SetPageComment(1, Loc("sPurgeComment1", "Specify the database to purge tables data"));
     SetPageComment(2, Loc("sPurgeComment2", "Specify options"));
@@ -105,8 +113,6 @@ TfmDatabasePurge::TfmDatabasePurge(QWidget* parent) : TfmIBServiceWizard(parent)
 
     connect(frmOptions->chFKAction, &QCheckBox::toggled, this, [this] { UpdateButtons(); });
     connect(frmOptions->cbFKAction, &QComboBox::currentIndexChanged, this, [this] { UpdateButtons(); });
-    dlTables->AfterItemAdded = [this](TExtraDualList*) { UpdateButtons(); };
-    dlTables->AfterItemRemoved = [this](TExtraDualList*) { UpdateButtons(); };
 }
 
 TfmDatabasePurge::~TfmDatabasePurge() = default;
@@ -114,11 +120,6 @@ TfmDatabasePurge::~TfmDatabasePurge() = default;
 QString TfmDatabasePurge::GetWindowText() const
 {
     return Loc("sPurgeWizard", "Database Purge Wizard");
-}
-
-QStringList TfmDatabasePurge::SelectedTables() const
-{
-    return ListItemTexts(dlTables->SelectedList());
 }
 
 bool TfmDatabasePurge::CanGoNext() const
@@ -145,37 +146,7 @@ void TfmDatabasePurge::aNextExecute()
 
 void TfmDatabasePurge::FillTableLists()
 {
-    TMetaDatabase* database = GetDatabase();
-    if (!database)
-        return;
-    const QStringList keep =
-        Loader->IsLoading() || !FPendingSelection.isEmpty() ? FPendingSelection : SelectedTables();
-    FPendingSelection = keep;
-    dlTables->Clear();
-    LoadError.clear();
-    Loader->Start(database,
-                  QStringLiteral("select rdb$relation_name from rdb$relations where rdb$view_blr is null and "
-                                 "coalesce(rdb$system_flag, 0) = 0 order by rdb$relation_name"),
-                  [this, keep](const QList<TNamedObject>& rows, const QString& error) {
-                      LoadError = error;
-                      ListsRead(rows, keep);
-                  });
-    UpdateButtons();
-}
-
-void TfmDatabasePurge::ListsRead(const QList<TNamedObject>& rows, const QStringList& keep)
-{
-    const IServerKind* server = GetServerKind();
-    dlTables->BeginUpdate();
-    dlTables->Clear();
-    for (const TNamedObject& row : rows)
-        if (!server || !server->IsServiceObjectName(row.Name))
-            dlTables->AddSourceItem(row.Name, kTableImage, 0);
-    for (const QString& name : keep)
-        dlTables->IncludeItem(name);
-    dlTables->EndUpdate();
-    FPendingSelection.clear();
-    UpdateButtons();
+    Tables->Fill(GetDatabase(), QString::fromLatin1(kTablesSql));
 }
 
 TServiceThread* TfmDatabasePurge::CreateServiceThread()
@@ -195,7 +166,7 @@ void TfmDatabasePurge::WriteTemplateKeys(TMemIniFile& ini)
     ini.WriteString(g, "FKActionChange", TemplateBool(frmOptions->ChangeDeleteRules()));
     if (frmOptions->ChangeDeleteRules())
         ini.WriteString(g, "FKAction", ForeignKeyRuleToClause(TIFRIAction(frmOptions->DeleteRule())).toUtf8());
-    WriteTemplateNames(ini, "Tables", "TableCount", Loader->IsLoading() ? FPendingSelection : SelectedTables());
+    WriteTemplateNames(ini, "Tables", "TableCount", Tables->Chosen());
 }
 
 void TfmDatabasePurge::ReadTemplateKeys(TMemIniFile& ini)
@@ -213,12 +184,9 @@ void TfmDatabasePurge::ReadTemplateKeys(TMemIniFile& ini)
     if (frmOptions->ChangeDeleteRules() && ini.ValueExists(g, "FKAction"))
         frmOptions->SetDeleteRule(
             ParseForeignKeyRule(QString::fromUtf8(ini.ReadString(g, "FKAction", {})).trimmed()));
-    const QStringList names = ReadTemplateNames(ini, "Tables", "TableCount");
     // The names are chosen once the list has been read; a table no longer there is skipped.
-    dlTables->Clear();
-    FPendingSelection = names;
-    Loader->Cancel();
-    FillTableLists();
+    Tables->FillChoosing(GetDatabase(), QString::fromLatin1(kTablesSql),
+                         ReadTemplateNames(ini, "Tables", "TableCount"));
     UpdateButtons();
 }
 

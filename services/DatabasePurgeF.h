@@ -42,23 +42,16 @@ public:
     // Reads the table list again; the selected names stay selected when present.
     void FillTableLists();
     // The selected table names, in list order.
-    QStringList SelectedTables() const;
-    bool IsLoading() const { return Loader->IsLoading(); }
-    // The last read's failure text.
-    QString LoadError;
+    QStringList SelectedTables() const { return Tables->Selected(); }
+    bool IsLoading() const { return Tables->IsLoading(); }
 
     TTruncOptionsFrame* frmOptions = nullptr;
     QWidget* tsTables = nullptr;
     TExtraDualList* dlTables = nullptr;
-    TNameListLoader* Loader = nullptr;
+    TNameListPicker* Tables = nullptr;
 
 protected:
     void aNextExecute() override;
-
-private:
-    void ListsRead(const QList<TNamedObject>& rows, const QStringList& keep);
-    // The names to select once the running read is done.
-    QStringList FPendingSelection;
 };
 
 // Opens a purge wizard for the database (none: the first registered), shown free.

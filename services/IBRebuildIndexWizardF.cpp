@@ -103,7 +103,11 @@ TfmIBRebuildIndexWizard::TfmIBRebuildIndexWizard(QWidget* parent) : TfmIBService
     dlIndices->SetRightCaption(LocalizeString(QStringLiteral("sSelectedIndices"), QStringLiteral("Selected indices")));
     indices->addWidget(dlIndices);
     InsertPage(tsIndices);
-    Loader = new TNameListLoader(dlIndices, this);
+    Indices = new TNameListPicker(dlIndices, this);
+    Indices->AddRow = [](TExtraDualList* list, const TNamedObject& row) {
+        list->AddSourceItem(row.Name, row.Flag1 ? kUniqueImage : kIndexImage, 0);
+    };
+    Indices->Changed = [this] { UpdateButtons(); };
 
     SetPageComment(1, QStringLiteral("Specify the database to recompute or rebuild indices"));
     SetPageComment(2, QStringLiteral("Specify options"));
@@ -112,8 +116,6 @@ TfmIBRebuildIndexWizard::TfmIBRebuildIndexWizard(QWidget* parent) : TfmIBService
 
     for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{rbRecompute, rbRebuild, chDeactivate, chActivate})
         connect(b, &QAbstractButton::toggled, this, [this] { ModeChanged(); });
-    dlIndices->AfterItemAdded = [this](TExtraDualList*) { UpdateButtons(); };
-    dlIndices->AfterItemRemoved = [this](TExtraDualList*) { UpdateButtons(); };
     ModeChanged();
 }
 
@@ -140,11 +142,6 @@ bool TfmIBRebuildIndexWizard::IncludeSystem() const
     return chIncludeSystem->isChecked() && chIncludeSystem->isEnabled();
 }
 
-QStringList TfmIBRebuildIndexWizard::SelectedIndices() const
-{
-    return ListItemTexts(dlIndices->SelectedList());
-}
-
 bool TfmIBRebuildIndexWizard::CanGoNext() const
 {
     if (!TfmIBServiceWizard::CanGoNext())
@@ -166,38 +163,18 @@ void TfmIBRebuildIndexWizard::aNextExecute()
     TfmIBServiceWizard::aNextExecute();
 }
 
-void TfmIBRebuildIndexWizard::FillIndexLists()
+QString TfmIBRebuildIndexWizard::IndicesSql() const
 {
-    TMetaDatabase* database = GetDatabase();
-    if (!database)
-        return;
-    const QStringList keep = Loader->IsLoading() || !FPendingSelection.isEmpty() ? FPendingSelection : SelectedIndices();
-    FPendingSelection = keep;
-    dlIndices->Clear();
-    LoadError.clear();
     QString sql = QStringLiteral("select rdb$index_name, coalesce(rdb$unique_flag, 0), coalesce(rdb$system_flag, 0) "
                                  "from rdb$indices");
     if (!IncludeSystem())
         sql += QStringLiteral(" where coalesce(rdb$system_flag, 0) = 0");
-    sql += QStringLiteral(" order by rdb$relation_name, rdb$index_name");
-    Loader->Start(database, sql, [this, keep](const QList<TNamedObject>& rows, const QString& error) {
-        LoadError = error;
-        ListsRead(rows, keep);
-    });
-    UpdateButtons();
+    return sql + QStringLiteral(" order by rdb$relation_name, rdb$index_name");
 }
 
-void TfmIBRebuildIndexWizard::ListsRead(const QList<TNamedObject>& rows, const QStringList& keep)
+void TfmIBRebuildIndexWizard::FillIndexLists()
 {
-    dlIndices->BeginUpdate();
-    dlIndices->Clear();
-    for (const TNamedObject& row : rows)
-        dlIndices->AddSourceItem(row.Name, row.Flag1 ? kUniqueImage : kIndexImage, 0);
-    for (const QString& name : keep)
-        dlIndices->IncludeItem(name);
-    dlIndices->EndUpdate();
-    FPendingSelection.clear();
-    UpdateButtons();
+    Indices->Fill(GetDatabase(), IndicesSql());
 }
 
 TServiceThread* TfmIBRebuildIndexWizard::CreateServiceThread()
@@ -213,7 +190,7 @@ void TfmIBRebuildIndexWizard::WriteTemplateKeys(TMemIniFile& ini)
     ini.WriteString(g, "Deactivate", TemplateBool(chDeactivate->isChecked()));
     ini.WriteString(g, "Activate", TemplateBool(chActivate->isChecked()));
     ini.WriteString(g, "IncludeSysIdxs", TemplateBool(IncludeSystem()));
-    WriteTemplateNames(ini, "Indices", "IndexCount", Loader->IsLoading() ? FPendingSelection : SelectedIndices());
+    WriteTemplateNames(ini, "Indices", "IndexCount", Indices->Chosen());
 }
 
 void TfmIBRebuildIndexWizard::ReadTemplateKeys(TMemIniFile& ini)
@@ -225,12 +202,8 @@ void TfmIBRebuildIndexWizard::ReadTemplateKeys(TMemIniFile& ini)
     chDeactivate->setChecked(ReadTemplateBool(ini, g, "Deactivate", true));
     chActivate->setChecked(ReadTemplateBool(ini, g, "Activate", true));
     chIncludeSystem->setChecked(rbRecompute->isChecked() && ReadTemplateBool(ini, g, "IncludeSysIdxs", false));
-    const QStringList names = ReadTemplateNames(ini, "Indices", "IndexCount");
     // The names are chosen once the list has been read; a name no longer there is skipped.
-    dlIndices->Clear();
-    FPendingSelection = names;
-    Loader->Cancel();
-    FillIndexLists();
+    Indices->FillChoosing(GetDatabase(), IndicesSql(), ReadTemplateNames(ini, "Indices", "IndexCount"));
     UpdateButtons();
 }
 

@@ -39,11 +39,9 @@ public:
     // Reads the index list again; the selected names stay selected when present.
     void FillIndexLists();
     // The selected index names, in list order.
-    QStringList SelectedIndices() const;
+    QStringList SelectedIndices() const { return Indices->Selected(); }
     bool IncludeSystem() const;
-    bool IsLoading() const { return Loader->IsLoading(); }
-    // The last read's failure text.
-    QString LoadError;
+    bool IsLoading() const { return Indices->IsLoading(); }
 
     QGroupBox* gbOptions = nullptr;
     QRadioButton* rbRecompute = nullptr;
@@ -53,16 +51,14 @@ public:
     QCheckBox* chIncludeSystem = nullptr;
     QWidget* tsIndices = nullptr;
     TExtraDualList* dlIndices = nullptr;
-    TNameListLoader* Loader = nullptr;
+    TNameListPicker* Indices = nullptr;
 
 protected:
     void aNextExecute() override;
 
 private:
     void ModeChanged();
-    void ListsRead(const QList<TNamedObject>& rows, const QStringList& keep);
-    // The names to select once the running read is done.
-    QStringList FPendingSelection;
+    QString IndicesSql() const;
 };
 
 // Opens a rebuild-index wizard for the database, shown free.

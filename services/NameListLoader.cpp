@@ -5,6 +5,7 @@
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBQueryBrackets.h"
 #include "platform/fib/FibQuery.h"
+#include "shell/controls/dnDualList.h"
 #include "shell/dialogs/WaitingFm.h"
 #include "widgets/treelist/TreeList.h"
 
@@ -135,6 +136,60 @@ void TNameListLoader::Start(TMetaDatabase* database, const QString& sql,
                 done(rows, error);
             });
     thread->start();
+}
+
+TNameListPicker::TNameListPicker(TExtraDualList* list, QObject* parent)
+    : QObject(parent), List(list), Loader(new TNameListLoader(list, this))
+{
+    List->AfterItemAdded = [this](TExtraDualList*) { NotifyChanged(); };
+    List->AfterItemRemoved = [this](TExtraDualList*) { NotifyChanged(); };
+}
+
+QStringList TNameListPicker::Selected() const
+{
+    return ListItemTexts(List->SelectedList());
+}
+
+void TNameListPicker::Fill(TMetaDatabase* database, const QString& sql)
+{
+    if (!database)
+        return;
+    const QStringList keep = Loader->IsLoading() || !FPending.isEmpty() ? FPending : Selected();
+    FPending = keep;
+    List->Clear();
+    LoadError.clear();
+    Loader->Start(database, sql, [this, keep](const QList<TNamedObject>& rows, const QString& error) {
+        LoadError = error;
+        Read(rows, keep);
+    });
+    NotifyChanged();
+}
+
+void TNameListPicker::FillChoosing(TMetaDatabase* database, const QString& sql, const QStringList& names)
+{
+    List->Clear();
+    FPending = names;
+    Loader->Cancel();
+    Fill(database, sql);
+}
+
+void TNameListPicker::Read(const QList<TNamedObject>& rows, const QStringList& keep)
+{
+    List->BeginUpdate();
+    List->Clear();
+    for (const TNamedObject& row : rows)
+        AddRow(List, row);
+    for (const QString& name : keep)
+        List->IncludeItem(name);
+    List->EndUpdate();
+    FPending.clear();
+    NotifyChanged();
+}
+
+void TNameListPicker::NotifyChanged()
+{
+    if (Changed)
+        Changed();
 }
 
 } // namespace harlock

@@ -15,6 +15,7 @@
 
 namespace harlock {
 
+class TExtraDualList;
 class TMemIniFile;
 class TWaitingFrame;
 class TcxTreeList;
@@ -55,6 +56,39 @@ private:
     TWaitingFrame* FWaiting;
     quint64 FSerial = 0;
     bool FLoading = false;
+};
+
+// A dual list of a database's object names read by a loader. The chosen names stay chosen
+// across reads; names chosen while a read runs (a template's) are chosen once it is done.
+class TNameListPicker : public QObject {
+    Q_OBJECT
+public:
+    TNameListPicker(TExtraDualList* list, QObject* parent = nullptr);
+
+    // Reads the list again from sql; the chosen (or waiting) names stay chosen when present.
+    void Fill(TMetaDatabase* database, const QString& sql);
+    // Drops the running read and reads again, choosing names once it is done.
+    void FillChoosing(TMetaDatabase* database, const QString& sql, const QStringList& names);
+    // The chosen names, in list order.
+    QStringList Selected() const;
+    // The chosen names, or those the running read will choose.
+    QStringList Chosen() const { return Loader->IsLoading() ? FPending : Selected(); }
+    bool IsLoading() const { return Loader->IsLoading(); }
+
+    // Puts a row of a read into the source list (the dual list's AddSourceItem).
+    std::function<void(TExtraDualList* list, const TNamedObject& row)> AddRow;
+    // After a read started or ended and after the choice changed.
+    std::function<void()> Changed;
+    TExtraDualList* List;
+    TNameListLoader* Loader;
+    // The last read's failure text.
+    QString LoadError;
+
+private:
+    void Read(const QList<TNamedObject>& rows, const QStringList& keep);
+    void NotifyChanged();
+    // The names to choose once the running read is done.
+    QStringList FPending;
 };
 
 } // namespace harlock

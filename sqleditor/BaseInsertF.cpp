@@ -7,6 +7,7 @@
 #include "sqleditor/BaseDDLFm.h"
 #include "sqleditor/EditFm.h"
 #include "sqleditor/ExplorerObjectHooks.h"
+#include "shell/dialogs/OkCancelFr.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -118,16 +119,9 @@ TfmBaseInsert::TfmBaseInsert(QWidget* parent) : TfmDialog(parent)
     Splitter->addWidget(EditFrame);
     Splitter->setStretchFactor(1, 1);
     layout->addWidget(Splitter);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buOK = new QPushButton(QStringLiteral("OK"), this);
-    buOK->setObjectName(QStringLiteral("buOK"));
-    buOK->setDefault(true);
-    buCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    buCancel->setObjectName(QStringLiteral("buCancel"));
-    buttons->addWidget(buOK);
-    buttons->addWidget(buCancel);
-    layout->addLayout(buttons);
+    const TDialogButtons buttons = AddDialogButtonRow(this, layout, false);
+    buOK = buttons.OK;
+    buCancel = buttons.Cancel;
     resize(640, 400);
 
     connect(buOK, &QPushButton::clicked, this, &QDialog::accept);

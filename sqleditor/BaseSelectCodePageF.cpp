@@ -4,6 +4,7 @@
 #include "foundation/locale/LanguageSource.h"
 #include "sqleditor/BaseEditFm.h"
 #include "sqleditor/dnTitlePanel.h"
+#include "shell/dialogs/OkCancelFr.h"
 
 #include <QHBoxLayout>
 #include <QIODevice>
@@ -51,18 +52,10 @@ TfmBaseSelectCodePage::TfmBaseSelectCodePage(QWidget* parent) : TTolvBaseForm(pa
     frPreview = new TBaseEditFrame(this);
     frPreview->setObjectName(QStringLiteral("frPreview"));
     layout->addWidget(frPreview, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buOK = new QPushButton(QStringLiteral("OK"), this);
-    buOK->setObjectName(QStringLiteral("buOK"));
-    buOK->setDefault(true);
-    buCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    buCancel->setObjectName(QStringLiteral("buCancel"));
-    buHelp = new QPushButton(QStringLiteral("&Help"), this);
-    buHelp->setObjectName(QStringLiteral("buHelp"));
-    for (QPushButton* button : {buOK, buCancel, buHelp})
-        buttons->addWidget(button);
-    layout->addLayout(buttons);
+    const TDialogButtons buttons = AddDialogButtonRow(this, layout, true);
+    buOK = buttons.OK;
+    buCancel = buttons.Cancel;
+    buHelp = buttons.Help;
     connect(buOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(buCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(lbEncodings, &QListWidget::currentRowChanged, this, [this] { UpdatePreview(); });

@@ -355,8 +355,8 @@ int ListsFigure(const QString& basePath, int tables, int runs)
         WaitUntil([&] { return !w->IsLoading(); });
         stalls.push_back(meter.Stop());
         fill.push_back(bench::ms(t));
-        if (!w->LoadError.isEmpty())
-            std::fprintf(stderr, "list failed: %s\n", qPrintable(w->LoadError));
+        if (!w->Indices->LoadError.isEmpty())
+            std::fprintf(stderr, "list failed: %s\n", qPrintable(w->Indices->LoadError));
 
         // The bare read: attach, query, detach on the calling thread.
         t.restart();

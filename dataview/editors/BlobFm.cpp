@@ -1,5 +1,7 @@
 #include "dataview/editors/BlobFm.h"
 
+#include "dataview/editors/FramePopup.h"
+
 #include "foundation/charsets/Charsets.h"
 #include "foundation/charsets/EncoderStream.h"
 #include "foundation/locale/LanguageSource.h"
@@ -240,9 +242,7 @@ TBlobFrame::TBlobFrame(QWidget* parent) : TLocalizedFrame(parent)
     FImage->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     FImageScroll->setWidget(FImage);
     FImageScroll->setWidgetResizable(false);
-    FImageBar = new TStatusBar(imagePage, QStringLiteral("ImageStatusBar"));
-    FImageBar->setFixedHeight(20);
-    FImageBar->SetPanelWidths({120, 80, 50});
+    FImageBar = NewFrameStatusBar(imagePage, QStringLiteral("ImageStatusBar"), {120, 80, 50});
     auto* imageLayout = new QVBoxLayout(imagePage);
     imageLayout->setContentsMargins(0, 0, 0, 0);
     imageLayout->setSpacing(0);

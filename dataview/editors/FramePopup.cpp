@@ -3,8 +3,10 @@
 #include "metamodel/servers/ServerKind.h"
 #include "settings/IBOptions.h"
 #include "widgets/core/Actions.h"
+#include "widgets/core/StatusBar.h"
 
 #include <QPageSize>
+#include <QPrintDialog>
 #include <QPrinter>
 
 namespace harlock {
@@ -50,6 +52,22 @@ void SetReportPaperSize(QPrinter& printer)
     TIBAppSettings* settings = GetAppSettings();
     const bool letter = settings && settings->GetReports() && settings->GetReports()->PaperSize == 1;
     printer.setPageSize(QPageSize(letter ? QPageSize::Letter : QPageSize::A4));
+}
+
+TStatusBar* NewFrameStatusBar(QWidget* parent, const QString& name, const QList<int>& widths)
+{
+    auto* bar = new TStatusBar(parent, name);
+    bar->setFixedHeight(20);
+    bar->SetPanelWidths(widths);
+    return bar;
+}
+
+bool AskFramePrinter(QPrinter& printer, QWidget* parent, const std::function<bool(QPrinter*)>& hook)
+{
+    if (hook)
+        return hook(&printer);
+    QPrintDialog dialog(&printer, parent);
+    return dialog.exec() == QDialog::Accepted;
 }
 
 } // namespace harlock

@@ -9,11 +9,14 @@
 #include <QPair>
 #include <QPointer>
 
+#include <functional>
+
 class QPrinter;
 
 namespace harlock {
 
 class TAction;
+class TStatusBar;
 
 // Takes the menu's links away and frees it.
 void FreeFramePopup(QPointer<TBarPopupMenu>& menu);
@@ -24,5 +27,10 @@ TBarPopupMenu* BuildFramePopup(TBarManager* manager, const QString& owner, const
                                const QList<QPair<TAction*, bool>>& entries, const QList<TAction*>& checked = {});
 // The paper of the report setting PaperSize: Letter for 1, else A4.
 void SetReportPaperSize(QPrinter& printer);
+// A value-editor frame's status bar: 20 pixels high, with panels of those widths.
+TStatusBar* NewFrameStatusBar(QWidget* parent, const QString& name, const QList<int>& widths);
+// Asks for the printer in the print dialog, or through hook where set (tests); true
+// when accepted.
+bool AskFramePrinter(QPrinter& printer, QWidget* parent, const std::function<bool(QPrinter*)>& hook);
 
 } // namespace harlock

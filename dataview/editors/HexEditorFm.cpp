@@ -21,9 +21,7 @@ THexEditorFm::THexEditorFm(QWidget* parent) : TLocalizedFrame(parent)
     font.setStyleHint(QFont::Monospace);
     FHexEditor->setFont(font);
     FHexEditor->viewport()->installEventFilter(this);
-    FStatusBar = new TStatusBar(this, QStringLiteral("StatusBar"));
-    FStatusBar->setFixedHeight(20);
-    FStatusBar->SetPanelWidths({80, 100, 50});
+    FStatusBar = NewFrameStatusBar(this, QStringLiteral("StatusBar"), {80, 100, 50});
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

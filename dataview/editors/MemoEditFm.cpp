@@ -28,7 +28,6 @@
 #include <QMouseEvent>
 #include <QPageLayout>
 #include <QPageSize>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QStringDecoder>
 #include <QVBoxLayout>
@@ -131,9 +130,7 @@ TMemoEditFrame::TMemoEditFrame(QWidget* parent) : TLocalizedFrame(parent)
     FMemo->installEventFilter(this);
     FMemo->viewport()->installEventFilter(this);
 
-    FOwnBar = new TStatusBar(this, QStringLiteral("StatusBar"));
-    FOwnBar->setFixedHeight(20);
-    FOwnBar->SetPanelWidths({52, 100, 80, 80, 50});
+    FOwnBar = NewFrameStatusBar(this, QStringLiteral("StatusBar"), {52, 100, 80, 80, 50});
     FStatusBar = FOwnBar;
 
     auto* layout = new QVBoxLayout(this);
@@ -642,14 +639,7 @@ bool TMemoEditFrame::PrintText()
     SetReportPaperSize(printer);
     printer.setPageOrientation(QPageLayout::Portrait);
     printer.setPageMargins(QMarginsF(0.2167, 0.25, 0.2567, 0.2017), QPageLayout::Inch);
-    bool accepted = false;
-    if (OnPrintDialog) {
-        accepted = OnPrintDialog(&printer);
-    } else {
-        QPrintDialog dialog(&printer, window());
-        accepted = dialog.exec() == QDialog::Accepted;
-    }
-    if (!accepted)
+    if (!AskFramePrinter(printer, window(), OnPrintDialog))
         return false;
     // The whole text prints; wrapping follows the memo's.
     if (FMemo->Print(printer, false) > 0)

@@ -13,7 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPageSize>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QScopedValueRollback>
 #include <QTextBlock>
@@ -31,9 +30,7 @@ TRichEditorFm::TRichEditorFm(QWidget* parent) : TLocalizedFrame(parent)
     FEditor->document()->setDocumentMargin(6);
     FEditor->setContextMenuPolicy(Qt::NoContextMenu);
     FEditor->viewport()->installEventFilter(this);
-    FStatusBar = new TStatusBar(this, QStringLiteral("StatusBar"));
-    FStatusBar->setFixedHeight(20);
-    FStatusBar->SetPanelWidths({120, 60, 60, 50});
+    FStatusBar = NewFrameStatusBar(this, QStringLiteral("StatusBar"), {120, 60, 60, 50});
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -315,14 +312,7 @@ bool TRichEditorFm::Print()
     QPrinter printer(QPrinter::HighResolution);
     SetReportPaperSize(printer);
     printer.setDocName(FFileName);
-    bool accepted;
-    if (OnPrintDialog) {
-        accepted = OnPrintDialog(&printer);
-    } else {
-        QPrintDialog dialog(&printer, window());
-        accepted = dialog.exec() == QDialog::Accepted;
-    }
-    if (!accepted)
+    if (!AskFramePrinter(printer, window(), OnPrintDialog))
         return false;
     if (FEditor->Print(printer) > 0)
         return true;

@@ -1,5 +1,7 @@
 #include "dataview/editors/XmlEditorFm.h"
 
+#include "dataview/editors/FramePopup.h"
+
 #include "foundation/locale/LanguageSource.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "widgets/core/Actions.h"
@@ -90,9 +92,7 @@ TXmlEditorFm::TXmlEditorFm(QWidget* parent) : TLocalizedFrame(parent)
     FErrors->setObjectName(QStringLiteral("edErrors"));
     FErrors->setReadOnly(true);
     FErrors->hide();
-    FStatusBar = new TStatusBar(this, QStringLiteral("StatusBar"));
-    FStatusBar->setFixedHeight(20);
-    FStatusBar->SetPanelWidths({80, 100, 50});
+    FStatusBar = NewFrameStatusBar(this, QStringLiteral("StatusBar"), {80, 100, 50});
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

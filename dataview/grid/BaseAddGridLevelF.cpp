@@ -30,22 +30,6 @@ namespace harlock {
 
 namespace {
 
-QWidget* NewPage(const char* name)
-{
-    auto* page = new QWidget;
-    page->setObjectName(QString::fromLatin1(name));
-    new QVBoxLayout(page);
-    return page;
-}
-
-QLabel* AddLabel(QWidget* page, const QString& text)
-{
-    auto* label = new QLabel(text, page);
-    label->setWordWrap(true);
-    page->layout()->addWidget(label);
-    return label;
-}
-
 bool HasText(const QString& text)
 {
     for (QChar c : text)
@@ -105,9 +89,9 @@ TfmBaseAddGridLevel::TfmBaseAddGridLevel(QWidget* parent) : TfmWizard(parent)
         UpdateButtons();
     });
 
-    tsTable = NewPage("tsTable");
-    AddLabel(tsTable, tr("Select source table for the level."));
-    AddLabel(tsTable, tr("Table name"));
+    tsTable = NewWizardPage("tsTable");
+    AddWizardLabel(tsTable, tr("Select source table for the level."));
+    AddWizardLabel(tsTable, tr("Table name"));
     cbDetailTable = new QComboBox(tsTable);
     cbDetailTable->setObjectName(QStringLiteral("cbDetailTable"));
     cbDetailTable->setMaxVisibleItems(16);
@@ -121,8 +105,8 @@ TfmBaseAddGridLevel::TfmBaseAddGridLevel(QWidget* parent) : TfmWizard(parent)
     });
     connect(chByForeignKeys, &QCheckBox::toggled, this, [this] { RefreshTableList(); });
 
-    tsQuery = NewPage("tsQuery");
-    AddLabel(
+    tsQuery = NewWizardPage("tsQuery");
+    AddWizardLabel(
         tsQuery,
         tr("Input SQL query that will be a data source of new grid level. NOTE that the query "
            "should be "
@@ -140,7 +124,7 @@ TfmBaseAddGridLevel::TfmBaseAddGridLevel(QWidget* parent) : TfmWizard(parent)
         tsQuery->layout()->addWidget(buQueryBuilder);
     connect(buQueryBuilder, &QPushButton::clicked, this, [this] { buQueryBuilderClick(); });
 
-    tsBindFields = NewPage("tsBindFields");
+    tsBindFields = NewWizardPage("tsBindFields");
     auto* lists = new QHBoxLayout;
     tlMasterFields = new QListWidget(tsBindFields);
     tlDetailFields = new QListWidget(tsBindFields);
@@ -175,8 +159,8 @@ TfmBaseAddGridLevel::TfmBaseAddGridLevel(QWidget* parent) : TfmWizard(parent)
         UpdateButtons();
     });
 
-    tsParQuery = NewPage("tsParQuery");
-    AddLabel(tsParQuery,
+    tsParQuery = NewWizardPage("tsParQuery");
+    AddWizardLabel(tsParQuery,
              tr("At this step you need to transform your query to a parameterized form. It will be "
                 "used when Grid "
                 "Mode is 'Load Visible Rows'.\nNOTE that you need to add conditions to WHERE parts "

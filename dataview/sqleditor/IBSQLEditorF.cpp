@@ -527,9 +527,7 @@ bool TfmIBSQLEditor::PrepareStatement(const QString& text, bool withPlan)
     bool ok = true;
     QString error;
     try {
-        InDatabaseBrackets(db, [&] {
-            TFIBQuery query;
-            UseInternalTransaction(query, db);
+        WithInternalQuery(db, [&](TFIBQuery& query) {
             query.SetParamCheck(FAllowParams);
             query.SetSQLText(text);
             try {

@@ -1115,8 +1115,15 @@ int32_t TvDBDComplexFloatObject::HitTest(IvDBDWindow* window, const QPoint& poin
                                          TvDBDFloatObject*& obj)
 {
     obj = nullptr;
+    return HitTestChildren(window, pointL, obj);
+}
+
+int32_t TvDBDComplexFloatObject::HitTestChildren(IvDBDWindow* window, const QPoint& pointL,
+                                                 TvDBDFloatObject*& obj,
+                                                 std::initializer_list<const TvDBDFloatObject*> passedOver)
+{
     for (TvDBDFloatObject* child : FChildren) {
-        if (!child->Visible())
+        if (!child->Visible() || std::find(passedOver.begin(), passedOver.end(), child) != passedOver.end())
             continue;
         TvDBDFloatObject* hit = nullptr;
         const int32_t kind = child->HitTest(window, pointL, hit);

@@ -25,6 +25,7 @@
 
 #include <exception>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <unordered_set>
 #include <vector>
@@ -558,6 +559,12 @@ public:
     int32_t HitTest(IvDBDWindow* window, const QPoint& pointL, TvDBDFloatObject*& obj) override;
     virtual void AddChild(TvDBDFloatObject* obj);
     virtual void RemoveChild(TvDBDFloatObject* obj);
+
+protected:
+    // The hit of the first visible child, passedOver left out: that child, the object it
+    // hit, or this one where the child is no hit target.
+    int32_t HitTestChildren(IvDBDWindow* window, const QPoint& pointL, TvDBDFloatObject*& obj,
+                            std::initializer_list<const TvDBDFloatObject*> passedOver = {});
 
 private:
     TvDBDObjectList FChildren;

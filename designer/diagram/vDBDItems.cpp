@@ -919,17 +919,7 @@ int32_t TvDBDCustomItemsList::HitTest(IvDBDWindow* window, const QPoint& pointL,
             return kind;
         }
     }
-    for (TvDBDFloatObject* child : Children()) {
-        if (!child->Visible() || child == ResizeFrame || child == Shadow)
-            continue;
-        TvDBDFloatObject* hit = nullptr;
-        const int32_t kind = child->HitTest(window, pointL, hit);
-        if (kind != hkNone) {
-            obj = child->HitTarget ? (hit ? hit : child) : this;
-            return kind;
-        }
-    }
-    return hkNone;
+    return HitTestChildren(window, pointL, obj, {ResizeFrame, Shadow});
 }
 
 void TvDBDCustomItemsList::MouseDown(IvDBDWindow* window, Qt::MouseButton button,

@@ -61,22 +61,6 @@ constexpr int kRecordsStep = 50;
 // The help contexts of the wizard and its pages.
 constexpr int kHelpWizard = 8300;
 
-QLabel* Label(QWidget* parent, const char* name, const char* caption)
-{
-    auto* label = new QLabel(QString::fromUtf8(caption), parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setWordWrap(true);
-    return label;
-}
-
-QWidget* NewPage(const char* name)
-{
-    auto* page = new QWidget;
-    page->setObjectName(QString::fromLatin1(name));
-    new QVBoxLayout(page);
-    return page;
-}
-
 QString FolderWithSlash(const QString& fileName)
 {
     const QString folder = QFileInfo(fileName).path();
@@ -139,14 +123,16 @@ void TfmBaseExportSQLScriptWizard::BuildPages()
     begin->addWidget(chExportSelected);
     begin->addStretch(1);
 
-    tsDest = NewPage("tsDest");
+    tsDest = NewWizardPage("tsDest");
     auto* dest = static_cast<QBoxLayout*>(tsDest->layout());
-    laTableName = Label(tsDest, "laTableName", "Tab&le name (as it will be represented in the SQL script file)");
+    laTableName =
+        NewWizardLabel(tsDest, "laTableName", "Tab&le name (as it will be represented in the SQL script file)");
     edTableName = new QLineEdit(tsDest);
     edTableName->setObjectName(QStringLiteral("edTableName"));
     laTableName->setBuddy(edTableName);
     laSchemaName =
-        Label(tsDest, "laSchemaName", "Sch&ema name (as it will be represented in the SQL script file, if need)");
+        NewWizardLabel(tsDest, "laSchemaName",
+                       "Sch&ema name (as it will be represented in the SQL script file, if need)");
     edSchemaName = new QLineEdit(tsDest);
     edSchemaName->setObjectName(QStringLiteral("edSchemaName"));
     laSchemaName->setBuddy(edSchemaName);
@@ -160,7 +146,7 @@ void TfmBaseExportSQLScriptWizard::BuildPages()
     dest->addStretch(1);
     InsertPage(tsDest, QStringLiteral("Specify the script destination and the table name"));
 
-    tsBlob = NewPage("tsBlob");
+    tsBlob = NewWizardPage("tsBlob");
     auto* blob = static_cast<QBoxLayout*>(tsBlob->layout());
     frmBlob = new TBlobFileWithArrayFrame(tsBlob);
     frmBlob->setObjectName(QStringLiteral("frmBlob"));
@@ -171,7 +157,7 @@ void TfmBaseExportSQLScriptWizard::BuildPages()
     blob->addStretch(1);
     InsertPage(tsBlob, QStringLiteral("Select BLOB fields extraction method"));
 
-    tsFields = NewPage("tsFields");
+    tsFields = NewWizardPage("tsFields");
     dlFieldsList = new TExtraDualList(tsFields, QStringLiteral("dlFieldsList"));
     dlFieldsList->SetLeftCaption(QStringLiteral("Available fields"));
     dlFieldsList->SetRightCaption(QStringLiteral("Selected fields"));
@@ -179,20 +165,20 @@ void TfmBaseExportSQLScriptWizard::BuildPages()
     tsFields->layout()->addWidget(dlFieldsList);
     InsertPage(tsFields, QStringLiteral("Select fields to export"));
 
-    tsEditTable = NewPage("tsEditTable");
+    tsEditTable = NewWizardPage("tsEditTable");
     frmEditTable = new TEditFrame(tsEditTable);
     frmEditTable->setObjectName(QStringLiteral("frmEditTable"));
     tsEditTable->layout()->addWidget(frmEditTable);
     InsertPage(tsEditTable, QStringLiteral("Edit the table definition"));
 
-    tsOptions = NewPage("tsOptions");
+    tsOptions = NewWizardPage("tsOptions");
     auto* options = static_cast<QBoxLayout*>(tsOptions->layout());
     chReplaceNonPrint = NewNamedCheck(tsOptions, "chReplaceNonPrint",
                                       "&Replace non-print characters in strings with spaces");
     gbDataOptions = new QGroupBox(QStringLiteral(" Data options "), tsOptions);
     gbDataOptions->setObjectName(QStringLiteral("gbDataOptions"));
     auto* data = new QGridLayout(gbDataOptions);
-    auto* laRecs = Label(gbDataOptions, "laRecsInBlock", "Records in a block");
+    auto* laRecs = NewWizardLabel(gbDataOptions, "laRecsInBlock", "Records in a block");
     laRecs->setWordWrap(false);
     edRecsInBlock = new QSpinBox(gbDataOptions);
     edRecsInBlock->setObjectName(QStringLiteral("edRecsInBlock"));
@@ -775,29 +761,7 @@ TfmIBExportSQLScriptWizard::TfmIBExportSQLScriptWizard(QWidget* parent) : TfmBas
 {
     setObjectName(QStringLiteral("fmIBExportSQLScriptWizard"));
     frmBlob->cbExtractArrayTypes->show();
-    gbCompressionOptions = new QGroupBox(QStringLiteral(" Compression options "), tsDest);
-    gbCompressionOptions->setObjectName(QStringLiteral("gbCompressionOptions"));
-    auto* compression = new QGridLayout(gbCompressionOptions);
-    chCompressScript = NewNamedCheck(gbCompressionOptions, "chCompressScript", "Compress &file");
-    laCompression = Label(gbCompressionOptions, "laCompression", "&Compression");
-    cbCompression = new QComboBox(gbCompressionOptions);
-    cbCompression->setObjectName(QStringLiteral("cbCompression"));
-    cbCompression->addItems({QStringLiteral("None"), QStringLiteral("Fastest"), QStringLiteral("Default"),
-                             QStringLiteral("Best")});
-    laCompression->setBuddy(cbCompression);
-    laSplitFile = Label(gbCompressionOptions, "laSplitFile", "Split file every");
-    edSplitFile = new QSpinBox(gbCompressionOptions);
-    edSplitFile->setObjectName(QStringLiteral("edSplitFile"));
-    edSplitFile->setRange(1, 4000);
-    edSplitFile->setValue(100);
-    laMb = Label(gbCompressionOptions, "laMb", "Mb");
-    compression->addWidget(chCompressScript, 0, 0, 1, 4);
-    compression->addWidget(laCompression, 1, 0);
-    compression->addWidget(cbCompression, 1, 1);
-    compression->addWidget(laSplitFile, 2, 0);
-    compression->addWidget(edSplitFile, 2, 1);
-    compression->addWidget(laMb, 2, 2);
-    compression->setColumnStretch(3, 1);
+    BuildCompressionBox(tsDest);
     auto* dest = static_cast<QBoxLayout*>(tsDest->layout());
     dest->insertWidget(dest->indexOf(frmScriptDest) + 1, gbCompressionOptions);
     connect(chCompressScript, &QCheckBox::toggled, this, [this] { CompressScriptChanged(); });
@@ -855,8 +819,7 @@ void TfmIBExportSQLScriptWizard::CompressScriptChanged()
         frmScriptDest->SetFileName(renamed);
         return;
     }
-    for (QWidget* w : std::initializer_list<QWidget*>{laCompression, cbCompression, laSplitFile, edSplitFile, laMb})
-        w->setEnabled(on);
+    EnableCompressionControls(on);
 }
 
 void TfmIBExportSQLScriptWizard::SaveDestKeys(TSQLScriptTemplate& d) const

@@ -5,6 +5,7 @@
 // file or a new SQL Script window, with its settings in ".smt" templates. The run is the
 // worker of ExportSQLScriptRun.h.
 
+#include "reports/ScriptCompressionBox.h"
 #include "reports/sqlscript/ExportSQLScriptRun.h"
 #include "reports/sqlscript/SQLScriptTemplate.h"
 #include "shell/wizards/ThreadedWizardF.h"
@@ -159,7 +160,7 @@ private:
 
 // The InterBase/Firebird flavour: its source query and cursor, the column rules of its
 // tables and the script's compression.
-class TfmIBExportSQLScriptWizard : public TfmBaseExportSQLScriptWizard {
+class TfmIBExportSQLScriptWizard : public TfmBaseExportSQLScriptWizard, public TScriptCompressionBox {
     Q_OBJECT
 public:
     explicit TfmIBExportSQLScriptWizard(QWidget* parent = nullptr);
@@ -177,14 +178,6 @@ public:
 
     // Applies the compression box: the file name's ".SQL" and ".ZSQL" and the level controls.
     void CompressScriptChanged();
-
-    QGroupBox* gbCompressionOptions = nullptr;
-    QCheckBox* chCompressScript = nullptr;
-    QLabel* laCompression = nullptr;
-    QComboBox* cbCompression = nullptr;
-    QLabel* laSplitFile = nullptr;
-    QSpinBox* edSplitFile = nullptr;
-    QLabel* laMb = nullptr;
 
 protected:
     void SaveDestKeys(TSQLScriptTemplate& data) const override;

@@ -2,6 +2,7 @@
 
 #include "shell/TolvBaseF.h"
 
+#include <QBoxLayout>
 #include <QDialog>
 #include <QPushButton>
 
@@ -40,6 +41,27 @@ void TOkCancelFrame::HelpClick()
     TTolvBaseForm* form = FindBaseForm(parentWidget());
     if (form && form->HelpContext != 0)
         ShowHelpTopic(form->HelpContext);
+}
+
+TDialogButtons AddDialogButtonRow(QWidget* dialog, QBoxLayout* layout, bool help)
+{
+    TDialogButtons b;
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    b.OK = new QPushButton(QStringLiteral("OK"), dialog);
+    b.OK->setObjectName(QStringLiteral("buOK"));
+    b.OK->setDefault(true);
+    b.Cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
+    b.Cancel->setObjectName(QStringLiteral("buCancel"));
+    row->addWidget(b.OK);
+    row->addWidget(b.Cancel);
+    if (help) {
+        b.Help = new QPushButton(QStringLiteral("&Help"), dialog);
+        b.Help->setObjectName(QStringLiteral("buHelp"));
+        row->addWidget(b.Help);
+    }
+    layout->addLayout(row);
+    return b;
 }
 
 } // namespace harlock

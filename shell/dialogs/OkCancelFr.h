@@ -4,6 +4,7 @@
 
 #include "shell/dialogs/LocFm.h"
 
+class QBoxLayout;
 class QPushButton;
 
 namespace harlock {
@@ -25,5 +26,14 @@ private:
     void ButtonClick(int modalResult);
     void HelpClick();
 };
+
+struct TDialogButtons {
+    QPushButton* OK = nullptr;
+    QPushButton* Cancel = nullptr;
+    QPushButton* Help = nullptr;
+};
+// "OK" (the default), "Cancel" and, with help, "&Help" (buOK, buCancel, buHelp), right-aligned
+// in a row added to the dialog's layout; the caller connects them.
+TDialogButtons AddDialogButtonRow(QWidget* dialog, QBoxLayout* layout, bool help);
 
 } // namespace harlock

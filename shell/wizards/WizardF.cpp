@@ -425,4 +425,28 @@ void TfmWizard::SetPageComment(int index, const QString& text)
     wipWizard->SetComments(comments);
 }
 
+QWidget* NewWizardPage(const char* name)
+{
+    auto* page = new QWidget;
+    page->setObjectName(QString::fromLatin1(name));
+    new QVBoxLayout(page);
+    return page;
+}
+
+QLabel* NewWizardLabel(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* label = new QLabel(caption, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setWordWrap(true);
+    return label;
+}
+
+QLabel* AddWizardLabel(QWidget* page, const QString& text)
+{
+    auto* label = new QLabel(text, page);
+    label->setWordWrap(true);
+    page->layout()->addWidget(label);
+    return label;
+}
+
 } // namespace harlock

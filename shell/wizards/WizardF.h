@@ -106,4 +106,11 @@ private:
     bool FNextIsRun = false;
 };
 
+// A wizard page: a widget named name with a vertical layout.
+QWidget* NewWizardPage(const char* name);
+// A word-wrapped label named name.
+QLabel* NewWizardLabel(QWidget* parent, const char* name, const QString& caption);
+// A word-wrapped label at the end of page's layout.
+QLabel* AddWizardLabel(QWidget* page, const QString& text);
+
 } // namespace harlock

@@ -98,7 +98,7 @@ struct PurgeLive : test::LiveDatabaseTest {
         wizard.SetActivePage(1);
         wizard.Next();
         EXPECT_TRUE(test::Eventually([&] { return !wizard.IsLoading(); }, 20000));
-        EXPECT_TRUE(wizard.LoadError.isEmpty()) << wizard.LoadError.toStdString();
+        EXPECT_TRUE(wizard.Tables->LoadError.isEmpty()) << wizard.Tables->LoadError.toStdString();
         wizard.SetActivePage(3);
     }
     QString Value(const QString& sql)

@@ -98,7 +98,7 @@ struct RebuildLive : test::LiveDatabaseTest {
         wizard.Next();
         EXPECT_EQ(wizard.ActivePage(), wizard.tsIndices);
         EXPECT_TRUE(test::Eventually([&] { return !wizard.IsLoading(); }, 20000));
-        EXPECT_TRUE(wizard.LoadError.isEmpty()) << wizard.LoadError.toStdString();
+        EXPECT_TRUE(wizard.Indices->LoadError.isEmpty()) << wizard.Indices->LoadError.toStdString();
     }
     QString Value(const QString& sql)
     {
@@ -143,10 +143,10 @@ TEST_F(RebuildLive, ACancelledReadLeavesTheListAtOnce)
     wizard->SetActivePage(2);
     wizard->Next();
     ASSERT_TRUE(wizard->IsLoading());
-    EXPECT_TRUE(wizard->Loader->Waiting()->IsShowing());
-    wizard->Loader->Waiting()->CancelButton()->click();
+    EXPECT_TRUE(wizard->Indices->Loader->Waiting()->IsShowing());
+    wizard->Indices->Loader->Waiting()->CancelButton()->click();
     EXPECT_FALSE(wizard->IsLoading());
-    EXPECT_FALSE(wizard->Loader->Waiting()->IsShowing());
+    EXPECT_FALSE(wizard->Indices->Loader->Waiting()->IsShowing());
     // The abandoned result never arrives.
     test::Eventually([] { return false; }, 500);
     EXPECT_EQ(wizard->dlIndices->AvailableList()->Count(), 0);
