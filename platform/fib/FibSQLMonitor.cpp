@@ -496,18 +496,35 @@ void TFIBCustomSQLMonitor::Deliver(TFIBTraceObject record)
 
 void TFIBCustomSQLMonitor::customEvent(QEvent* event)
 {
-    if (event->type() != TFIBTraceEvent::eventType())
-        return;
+    if (event->type() == TFIBTraceEvent::eventType())
+        DeliverQueued();
+}
+
+void TFIBCustomSQLMonitor::DeliverQueued()
+{
     constexpr size_t kBatch = 64;
     QElapsedTimer slice;
     slice.start();
     QPointer<TFIBCustomSQLMonitor> self(this);
+    bool delivered = false;
     for (;;) {
         std::vector<TFIBTraceObject> batch;
         {
             QMutexLocker lock(&FQueueLock);
             if (FQueue.empty()) {
-                FPosted = false;
+                if (!delivered) {
+                    FPosted = false;
+                    return;
+                }
+                // What comes next waits for the interval: a stream wakes the thread at its
+                // pace, not once per record.
+                if (!FInterval) {
+                    FInterval = new QTimer(this);
+                    FInterval->setSingleShot(true);
+                    FInterval->setInterval(DeliveryIntervalMs);
+                    connect(FInterval, &QTimer::timeout, this, &TFIBCustomSQLMonitor::DeliverQueued);
+                }
+                FInterval->start();
                 return;
             }
             if (slice.elapsed() >= DeliverySliceMs) {
@@ -515,6 +532,7 @@ void TFIBCustomSQLMonitor::customEvent(QEvent* event)
                 QCoreApplication::postEvent(this, new TFIBTraceEvent);
                 return;
             }
+            delivered = true;
             const size_t n = std::min(kBatch, FQueue.size());
             batch.reserve(n);
             for (size_t i = 0; i < n; ++i) {

@@ -6,6 +6,7 @@
 #include <QMutex>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <cstdint>
 #include <deque>
@@ -163,9 +164,12 @@ public:
 
     // Queues a record for the monitor's thread; callable from any thread. Records come
     // through one posted event at a time and are handed on in slices of a few
-    // milliseconds, so that a burst never holds the thread's event loop.
+    // milliseconds, so that a burst never holds the thread's event loop. The first record
+    // after a quiet time comes at once; while records keep coming, the thread takes them
+    // at most every DeliveryIntervalMs, however busy or idle it is.
     void Deliver(TFIBTraceObject record);
     static constexpr int DeliverySliceMs = 8;
+    static constexpr int DeliveryIntervalMs = 10;
 
 signals:
     void SQLText(const QString& text, int flag, const QDateTime& time);
@@ -174,11 +178,15 @@ protected:
     void customEvent(QEvent* event) override;
 
 private:
+    void DeliverQueued();
+
     QAtomicInteger<uint32_t> FTraceFlags;
     bool FRegistered = false;
     QMutex FQueueLock;
     std::deque<TFIBTraceObject> FQueue;
+    // A delivery is posted or due on FInterval; Deliver posts none then.
     bool FPosted = false;
+    QTimer* FInterval = nullptr;
 };
 
 } // namespace harlock

@@ -106,6 +106,7 @@ TfmDialog::TfmDialog(QWidget* parent) : TBaseForm(parent)
         FSplashTimer->stop();
     });
     FPointerTimer = new QTimer(this);
+    FPointerTimer->setObjectName(QStringLiteral("PointerTimer"));
     FPointerTimer->setInterval(PointerStepMs);
     connect(FPointerTimer, &QTimer::timeout, this, &TfmDialog::PointerStep);
     for (int i = 1; i <= 4; ++i)

@@ -16,6 +16,7 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
@@ -93,6 +94,9 @@ HARLOCK_GALLERY_PAGE(
         auto* dialog = static_cast<TfmGalleryOptions*>(window);
         dialog->SelectPage(dialog->pcPages->PageByName(QStringLiteral("Fonts")));
         dialog->HighlightControl(dialog->findChild<QLineEdit*>(QStringLiteral("edFonts")));
+        // The pointer's first picture: its steps come on a timer, early or late.
+        if (auto* steps = dialog->findChild<QTimer*>(QStringLiteral("PointerTimer")))
+            steps->stop();
     });
 
 HARLOCK_GALLERY_PAGE("DualList", "fields half chosen", [] {

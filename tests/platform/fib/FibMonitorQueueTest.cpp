@@ -1,15 +1,19 @@
 // The monitor component's queue: records delivered from other threads arrive complete and
 // in order, a long burst is handed on in slices with the event loop turning between them,
-// and a receiver may free the monitor in the middle of a burst.
+// a stream wakes the receiving thread at the delivery interval, and a receiver may free the
+// monitor in the middle of a burst.
 #include "platform/fib/FibSQLMonitor.h"
 
 #include "tests/support/Eventually.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 namespace harlock {
 namespace {
@@ -69,6 +73,41 @@ TEST(FibMonitorQueue, ABurstLeavesTheEventLoopTurnsBetweenSlices)
     ASSERT_TRUE(test::Eventually([&] { return received == kRecords; }, 20000)) << received;
     EXPECT_GT(receivedWhenTimerFired, 0);
     EXPECT_LT(receivedWhenTimerFired, kRecords) << "the whole burst ran in one turn of the event loop";
+}
+
+TEST(FibMonitorQueue, AStreamWakesTheThreadAtTheIntervalNotPerRecord)
+{
+    TFIBCustomSQLMonitor monitor(nullptr, kAll);
+    constexpr int kRecords = 2000;
+    int received = 0, turns = 0;
+    bool inTurn = false;
+    QObject::connect(&monitor, &TFIBCustomSQLMonitor::SQLText, [&](const QString&, int, const QDateTime&) {
+        ++received;
+        if (inTurn)
+            return;
+        inTurn = true;
+        ++turns;
+        QTimer::singleShot(0, [&] { inTurn = false; });
+    });
+    QElapsedTimer stream;
+    stream.start();
+    std::atomic<qint64> streamMs{-1};
+    // Records a little apart: an idle thread woken per record would take them one at a time.
+    QThread* worker = QThread::create([&] {
+        for (int i = 0; i < kRecords; ++i) {
+            monitor.Deliver(Record(i));
+            QThread::usleep(50);
+        }
+        streamMs = stream.elapsed();
+    });
+    worker->start();
+    // The last record comes without another after it.
+    ASSERT_TRUE(test::Eventually([&] { return received == kRecords; }, 60000)) << received;
+    worker->wait();
+    delete worker;
+    // However slow the machine: one wake per interval the stream lasted, and the first.
+    EXPECT_LE(turns, streamMs.load() / TFIBCustomSQLMonitor::DeliveryIntervalMs + 2)
+        << turns << " turns in " << streamMs.load() << " ms";
 }
 
 TEST(FibMonitorQueue, AReceiverMayFreeTheMonitorInTheMiddleOfABurst)
