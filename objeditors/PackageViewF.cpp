@@ -81,24 +81,11 @@ TfmPackageView::TfmPackageView(QWidget* parent) : TfmDBObject(parent)
     AttachEditors(true);
 }
 
-int32_t TfmPackageView::GetObjectKind() const
+const TEditedKind* TfmPackageView::EditedKind() const
 {
-    return ogPackages;
-}
-
-int32_t TfmPackageView::GetObjectType() const
-{
-    return ifobPackage;
-}
-
-QString TfmPackageView::GetKindCaption() const
-{
-    return Loc("sPackageCaption", "Package");
-}
-
-QString TfmPackageView::GetKindPluralCaption() const
-{
-    return KindPluralCaption(nkPackage, "packages");
+    static const TEditedKind kind{ogPackages, ifobPackage, "sPackageCaption",
+                                  "Package",  nkPackage,   "packages"};
+    return &kind;
 }
 
 void TfmPackageView::SetDatabase(TMetaDatabase* database)

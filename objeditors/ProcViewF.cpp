@@ -212,24 +212,11 @@ std::function<int(TfmParamsWarning*)>& TfmProcView::DependantsHook()
     return hook;
 }
 
-int32_t TfmProcView::GetObjectKind() const
+const TEditedKind* TfmProcView::EditedKind() const
 {
-    return ogProcedures;
-}
-
-int32_t TfmProcView::GetObjectType() const
-{
-    return ifobProcedure;
-}
-
-QString TfmProcView::GetKindCaption() const
-{
-    return Loc("sStoredProcCaption", "Stored Procedure");
-}
-
-QString TfmProcView::GetKindPluralCaption() const
-{
-    return KindPluralCaption(nkProcedure, "procedures");
+    static const TEditedKind kind{ogProcedures,       ifobProcedure, "sStoredProcCaption",
+                                  "Stored Procedure", nkProcedure,   "procedures"};
+    return &kind;
 }
 
 void TfmProcView::InitHelpContext()
@@ -916,24 +903,11 @@ TfmSQLFunctionView::TfmSQLFunctionView(QWidget* parent) : TfmProcView(parent)
     aDebug->SetHint(Loc("sDebugSQLFunctionHint", "Debug SQL Function"));
 }
 
-int32_t TfmSQLFunctionView::GetObjectKind() const
+const TEditedKind* TfmSQLFunctionView::EditedKind() const
 {
-    return ogFunctions;
-}
-
-int32_t TfmSQLFunctionView::GetObjectType() const
-{
-    return ifobFunction;
-}
-
-QString TfmSQLFunctionView::GetKindCaption() const
-{
-    return Loc("sSQLFunctionCaption", "SQL Function");
-}
-
-QString TfmSQLFunctionView::GetKindPluralCaption() const
-{
-    return KindPluralCaption(nkFunction, "functions");
+    static const TEditedKind kind{ogFunctions,    ifobFunction, "sSQLFunctionCaption",
+                                  "SQL Function", nkFunction,   "functions"};
+    return &kind;
 }
 
 void TfmSQLFunctionView::InitHelpContext()

@@ -73,13 +73,6 @@ QString TrimmedText(const QString& text)
 
 } // namespace
 
-QString KindPluralCaption(int32_t nodeKind, const char* fallback)
-{
-    TBaseServer* server = GetBaseServer();
-    const QString caption = server ? server->GetKindPluralCaption(nodeKind) : QString();
-    return caption.isEmpty() ? QString::fromLatin1(fallback) : caption;
-}
-
 std::optional<int64_t> ParseGeneratorValue(const QString& text)
 {
     bool ok = false;
@@ -156,19 +149,11 @@ TfmViewGenerator::TfmViewGenerator(QWidget* parent) : TfmDBObject(parent)
     connect(edGenValue, &QLineEdit::textChanged, this, [this] { ControlChanged(); });
 }
 
-int32_t TfmViewGenerator::GetObjectType() const
+const TEditedKind* TfmViewGenerator::EditedKind() const
 {
-    return ifobGenerator;
-}
-
-QString TfmViewGenerator::GetKindCaption() const
-{
-    return Loc("sGeneratorCaption", "Generator");
-}
-
-QString TfmViewGenerator::GetKindPluralCaption() const
-{
-    return KindPluralCaption(nkGenerator, "generators");
+    static const TEditedKind kind{ogGenerators, ifobGenerator, "sGeneratorCaption",
+                                  "Generator",  nkGenerator,   "generators"};
+    return &kind;
 }
 
 bool TfmViewGenerator::ValidateInput(QString& fieldCaption, bool focus)
@@ -214,19 +199,11 @@ TfmViewException::TfmViewException(QWidget* parent) : TfmDBObject(parent)
     connect(edText, &QLineEdit::textChanged, this, [this] { ControlChanged(); });
 }
 
-int32_t TfmViewException::GetObjectType() const
+const TEditedKind* TfmViewException::EditedKind() const
 {
-    return ifobException;
-}
-
-QString TfmViewException::GetKindCaption() const
-{
-    return Loc("sExceptionCaption", "Exception");
-}
-
-QString TfmViewException::GetKindPluralCaption() const
-{
-    return KindPluralCaption(nkException, "exceptions");
+    static const TEditedKind kind{ogExceptions, ifobException, "sExceptionCaption",
+                                  "Exception",  nkException,   "exceptions"};
+    return &kind;
 }
 
 void TfmViewException::ApplyToMetaItem(TMetaObject* object)
@@ -286,19 +263,11 @@ TfmViewBlobFilter::TfmViewBlobFilter(QWidget* parent) : TfmDBObject(parent)
         connect(box, &QSpinBox::valueChanged, this, [this] { ControlChanged(); });
 }
 
-int32_t TfmViewBlobFilter::GetObjectType() const
+const TEditedKind* TfmViewBlobFilter::EditedKind() const
 {
-    return ifobBlobFilter;
-}
-
-QString TfmViewBlobFilter::GetKindCaption() const
-{
-    return Loc("sBlobFilterCaption", "BLOB Filter");
-}
-
-QString TfmViewBlobFilter::GetKindPluralCaption() const
-{
-    return KindPluralCaption(nkBlobFilter, "BLOB filters");
+    static const TEditedKind kind{ogBlobFilters, ifobBlobFilter, "sBlobFilterCaption",
+                                  "BLOB Filter", nkBlobFilter,   "BLOB filters"};
+    return &kind;
 }
 
 QLineEdit* TfmViewBlobFilter::LibraryBox() const

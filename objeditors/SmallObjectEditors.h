@@ -21,8 +21,6 @@ class TIFDatabase;
 
 class TfmBaseChild;
 
-// The server kind's plural caption of the node kind ("generators"); the fallback without one.
-QString KindPluralCaption(int32_t nodeKind, const char* fallback);
 // The text of a generator value as an exact 64-bit integer; none when it is not one.
 std::optional<int64_t> ParseGeneratorValue(const QString& text);
 // A library file name without its folder and its last extension.
@@ -40,10 +38,7 @@ class TfmViewGenerator : public TfmDBObject {
     Q_OBJECT
 public:
     explicit TfmViewGenerator(QWidget* parent = nullptr);
-    int32_t GetObjectKind() const override { return ogGenerators; }
-    int32_t GetObjectType() const override;
-    QString GetKindCaption() const override;
-    QString GetKindPluralCaption() const override;
+    const TEditedKind* EditedKind() const override;
     TBarManager* GetToolbars() const override { return nullptr; }
     bool ValidateInput(QString& fieldCaption, bool focus) override;
     void ApplyToMetaItem(TMetaObject* object) override;
@@ -56,10 +51,7 @@ class TfmViewException : public TfmDBObject {
     Q_OBJECT
 public:
     explicit TfmViewException(QWidget* parent = nullptr);
-    int32_t GetObjectKind() const override { return ogExceptions; }
-    int32_t GetObjectType() const override;
-    QString GetKindCaption() const override;
-    QString GetKindPluralCaption() const override;
+    const TEditedKind* EditedKind() const override;
     TBarManager* GetToolbars() const override { return nullptr; }
     void ApplyToMetaItem(TMetaObject* object) override;
     void LoadFromObject(TMetaObject* object) override;
@@ -74,10 +66,7 @@ class TfmViewBlobFilter : public TfmDBObject {
     Q_OBJECT
 public:
     explicit TfmViewBlobFilter(QWidget* parent = nullptr);
-    int32_t GetObjectKind() const override { return ogBlobFilters; }
-    int32_t GetObjectType() const override;
-    QString GetKindCaption() const override;
-    QString GetKindPluralCaption() const override;
+    const TEditedKind* EditedKind() const override;
     TBarManager* GetToolbars() const override { return nullptr; }
     void SetDatabase(TMetaDatabase* database) override;
     bool ValidateInput(QString& fieldCaption, bool focus) override;

@@ -244,19 +244,10 @@ void TfmTableView::SaveLayout()
     TfmDBObject::SaveLayout();
 }
 
-int32_t TfmTableView::GetObjectType() const
+const TEditedKind* TfmTableView::EditedKind() const
 {
-    return ifobTable;
-}
-
-QString TfmTableView::GetKindCaption() const
-{
-    return Loc("sTableCaption", "Table");
-}
-
-QString TfmTableView::GetKindPluralCaption() const
-{
-    return KindPluralCaption(nkTable, "tables");
+    static const TEditedKind kind{ogTables, ifobTable, "sTableCaption", "Table", nkTable, "tables"};
+    return &kind;
 }
 
 void TfmTableView::InitHelpContext()

@@ -714,24 +714,11 @@ TfmViewTrigger::TfmViewTrigger(QWidget* parent) : TfmTriggerObject(parent)
     paObject->setMinimumHeight(paTrigger->sizeHint().height() + 200);
 }
 
-int32_t TfmViewTrigger::GetObjectKind() const
+const TEditedKind* TfmViewTrigger::EditedKind() const
 {
-    return ogTriggers;
-}
-
-int32_t TfmViewTrigger::GetObjectType() const
-{
-    return ifobTrigger;
-}
-
-QString TfmViewTrigger::GetKindCaption() const
-{
-    return Loc("sTrigger", "Trigger");
-}
-
-QString TfmViewTrigger::GetKindPluralCaption() const
-{
-    return KindPluralCaption(nkTrigger, "triggers");
+    static const TEditedKind kind{ogTriggers, ifobTrigger, "sTrigger",
+                                  "Trigger",  nkTrigger,   "triggers"};
+    return &kind;
 }
 
 void TfmViewTrigger::InitHelpContext()
@@ -1136,24 +1123,11 @@ QList<QCheckBox*> TfmDBTriggerView::EventBoxes() const
     return {chConnect, chDisconnect, chTransactionStart, chTransactionCommit, chTransactionRollback};
 }
 
-int32_t TfmDBTriggerView::GetObjectKind() const
+const TEditedKind* TfmDBTriggerView::EditedKind() const
 {
-    return ogDBTriggers;
-}
-
-int32_t TfmDBTriggerView::GetObjectType() const
-{
-    return ifobDBTrigger;
-}
-
-QString TfmDBTriggerView::GetKindCaption() const
-{
-    return Loc("sDBTrigger", "Database Trigger");
-}
-
-QString TfmDBTriggerView::GetKindPluralCaption() const
-{
-    return KindPluralCaption(nkDBTrigger, "database triggers");
+    static const TEditedKind kind{ogDBTriggers,       ifobDBTrigger, "sDBTrigger",
+                                  "Database Trigger", nkDBTrigger,   "database triggers"};
+    return &kind;
 }
 
 void TfmDBTriggerView::InitHelpContext()

@@ -465,24 +465,11 @@ void TfmViewUDF::BuildTypePopup()
     paType->hide();
 }
 
-int32_t TfmViewUDF::GetObjectKind() const
+const TEditedKind* TfmViewUDF::EditedKind() const
 {
-    return ogUDFs;
-}
-
-int32_t TfmViewUDF::GetObjectType() const
-{
-    return ifobUDF;
-}
-
-QString TfmViewUDF::GetKindCaption() const
-{
-    return Loc("sUDFKindCaption", "External Function");
-}
-
-QString TfmViewUDF::GetKindPluralCaption() const
-{
-    return KindPluralCaption(nkUDF, "external functions");
+    static const TEditedKind kind{
+        ogUDFs, ifobUDF, "sUDFKindCaption", "External Function", nkUDF, "external functions"};
+    return &kind;
 }
 
 uint32_t TfmViewUDF::GetRelatedObjectTypes() const

@@ -276,26 +276,11 @@ TfmViewCollation::TfmViewCollation(QWidget* parent) : TfmDBObject(parent)
     AttachHandlers(true);
 }
 
-int32_t TfmViewCollation::GetObjectKind() const
+const TEditedKind* TfmViewCollation::EditedKind() const
 {
-    return ogCollations;
-}
-
-int32_t TfmViewCollation::GetObjectType() const
-{
-    return ifobCollation;
-}
-
-QString TfmViewCollation::GetKindCaption() const
-{
-    return Loc("sCollationCaption", "Collation");
-}
-
-QString TfmViewCollation::GetKindPluralCaption() const
-{
-    TBaseServer* server = GetBaseServer();
-    const QString caption = server ? server->GetKindPluralCaption(nkCollation) : QString();
-    return caption.isEmpty() ? QStringLiteral("collations") : caption;
+    static const TEditedKind kind{ogCollations, ifobCollation, "sCollationCaption",
+                                  "Collation",  nkCollation,   "collations"};
+    return &kind;
 }
 
 bool TfmViewCollation::IsFirebird25() const

@@ -163,19 +163,11 @@ TfmDomainView::~TfmDomainView()
         FType->Detach();
 }
 
-int32_t TfmDomainView::GetObjectType() const
+const TEditedKind* TfmDomainView::EditedKind() const
 {
-    return ifobDomain;
-}
-
-QString TfmDomainView::GetKindCaption() const
-{
-    return Loc("sDomainCaption", "Domain");
-}
-
-QString TfmDomainView::GetKindPluralCaption() const
-{
-    return KindPluralCaption(nkDomain, "domains");
+    static const TEditedKind kind{ogDomains, ifobDomain, "sDomainCaption",
+                                  "Domain",  nkDomain,   "domains"};
+    return &kind;
 }
 
 uint32_t TfmDomainView::GetRelatedObjectTypes() const

@@ -381,24 +381,10 @@ TfmViewView::~TfmViewView()
     FTriggers = nullptr;
 }
 
-int32_t TfmViewView::GetObjectKind() const
+const TEditedKind* TfmViewView::EditedKind() const
 {
-    return ogViews;
-}
-
-int32_t TfmViewView::GetObjectType() const
-{
-    return ifobView;
-}
-
-QString TfmViewView::GetKindCaption() const
-{
-    return Loc("sViewCaption", "View");
-}
-
-QString TfmViewView::GetKindPluralCaption() const
-{
-    return KindPluralCaption(nkView, "views");
+    static const TEditedKind kind{ogViews, ifobView, "sViewCaption", "View", nkView, "views"};
+    return &kind;
 }
 
 void TfmViewView::InitHelpContext()

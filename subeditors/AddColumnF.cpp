@@ -532,19 +532,10 @@ TMetaObject* TfmAddColumn::AddSubItem(TMetaItemsCollection* collection, const QS
     return table ? table->NewField(name.toUtf8()) : nullptr;
 }
 
-int TfmAddColumn::GetObjectKind() const
+const TEditedKind* TfmAddColumn::EditedKind() const
 {
-    return ogFields;
-}
-
-int TfmAddColumn::GetObjectType() const
-{
-    return ifobField;
-}
-
-QString TfmAddColumn::GetKindCaption() const
-{
-    return Loc("sField", "Field");
+    static const TEditedKind kind{ogFields, ifobField, "sField", "Field"};
+    return &kind;
 }
 
 uint32_t TfmAddColumn::GetRefreshKinds() const

@@ -124,6 +124,24 @@ void TfmIBModalEditor::FormShow()
         edName->setFocus();
 }
 
+int TfmIBModalEditor::GetObjectKind() const
+{
+    const TEditedKind* kind = EditedKind();
+    return kind ? kind->ObjectKind : -1;
+}
+
+int TfmIBModalEditor::GetObjectType() const
+{
+    const TEditedKind* kind = EditedKind();
+    return kind ? kind->ObjectType : -1;
+}
+
+QString TfmIBModalEditor::GetKindCaption() const
+{
+    const TEditedKind* kind = EditedKind();
+    return kind ? Loc(kind->CaptionId, kind->Caption) : QString();
+}
+
 QString TfmIBModalEditor::GetStorageRoot() const
 {
     IServerKind* kind = GetServerKind();

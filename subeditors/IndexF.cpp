@@ -129,19 +129,10 @@ TMetaObject* TfmIndex::AddSubItem(TMetaItemsCollection* collection, const QStrin
     return nullptr;
 }
 
-int TfmIndex::GetObjectKind() const
+const TEditedKind* TfmIndex::EditedKind() const
 {
-    return ogIndices;
-}
-
-int TfmIndex::GetObjectType() const
-{
-    return ifobIndex;
-}
-
-QString TfmIndex::GetKindCaption() const
-{
-    return Loc("sIndex", "Index");
+    static const TEditedKind kind{ogIndices, ifobIndex, "sIndex", "Index"};
+    return &kind;
 }
 
 uint32_t TfmIndex::GetRefreshKinds() const

@@ -108,19 +108,10 @@ TMetaItemsCollection* TfmModalDomainView::GetCollection()
     return FCollection ? FCollection : DomainsOf(Database());
 }
 
-int TfmModalDomainView::GetObjectKind() const
+const TEditedKind* TfmModalDomainView::EditedKind() const
 {
-    return ogDomains;
-}
-
-int TfmModalDomainView::GetObjectType() const
-{
-    return ifobDomain;
-}
-
-QString TfmModalDomainView::GetKindCaption() const
-{
-    return Loc("sDomainCaption", "Domain");
+    static const TEditedKind kind{ogDomains, ifobDomain, "sDomainCaption", "Domain"};
+    return &kind;
 }
 
 uint32_t TfmModalDomainView::GetRefreshKinds() const

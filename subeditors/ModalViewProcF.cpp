@@ -97,19 +97,10 @@ TMetaItemsCollection* TfmModalViewProcedure::GetCollection()
     return db ? qobject_cast<TMetaItemsCollection*>(db->GetObjectCollection(ifobProcedure)) : nullptr;
 }
 
-int TfmModalViewProcedure::GetObjectKind() const
+const TEditedKind* TfmModalViewProcedure::EditedKind() const
 {
-    return ogProcedures;
-}
-
-int TfmModalViewProcedure::GetObjectType() const
-{
-    return ifobProcedure;
-}
-
-QString TfmModalViewProcedure::GetKindCaption() const
-{
-    return Loc("sProcedure", "Procedure");
+    static const TEditedKind kind{ogProcedures, ifobProcedure, "sProcedure", "Procedure"};
+    return &kind;
 }
 
 uint32_t TfmModalViewProcedure::GetRefreshKinds() const

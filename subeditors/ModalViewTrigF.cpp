@@ -206,19 +206,10 @@ TMetaObject* TfmModalViewTrigger::AddSubItem(TMetaItemsCollection* collection, c
     return trigger;
 }
 
-int TfmModalViewTrigger::GetObjectKind() const
+const TEditedKind* TfmModalViewTrigger::EditedKind() const
 {
-    return ogTriggers;
-}
-
-int TfmModalViewTrigger::GetObjectType() const
-{
-    return ifobTrigger;
-}
-
-QString TfmModalViewTrigger::GetKindCaption() const
-{
-    return Loc("sTrigger", "Trigger");
+    static const TEditedKind kind{ogTriggers, ifobTrigger, "sTrigger", "Trigger"};
+    return &kind;
 }
 
 uint32_t TfmModalViewTrigger::GetRefreshKinds() const
