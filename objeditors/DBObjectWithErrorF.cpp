@@ -24,6 +24,7 @@
 #include "sqleditor/execution/PerformanceFm.h"
 #include "sqlparse/script/IFCompileStatements.h"
 #include "widgets/core/Actions.h"
+#include "widgets/core/Controls.h"
 #include "widgets/navbar/NavBar.h"
 #include "widgets/treelist/TreeList.h"
 
@@ -115,19 +116,16 @@ TfmDBObjectWithError::TfmDBObjectWithError(QWidget* parent) : TfmDBObject(parent
     while (objectLayout->count() > 0)
         delete objectLayout->takeAt(0);
     objectLayout->setContentsMargins(0, 0, 0, 0);
-    spHeader = new QSplitter(Qt::Vertical, tsObject);
-    spHeader->setObjectName(QStringLiteral("spHeader"));
+    spHeader = Named("spHeader", new QSplitter(Qt::Vertical, tsObject));
     spHeader->setChildrenCollapsible(false);
-    paObject = new QWidget(spHeader);
-    paObject->setObjectName(QStringLiteral("paObject"));
+    paObject = Named("paObject", new QWidget(spHeader));
     auto* headerLayout = new QVBoxLayout(paObject);
     headerLayout->setContentsMargins(4, 4, 4, 0);
     if (paName) {
         paName->setParent(paObject);
         headerLayout->addWidget(paName);
     }
-    paDeclare = new QWidget(paObject);
-    paDeclare->setObjectName(QStringLiteral("paDeclare"));
+    paDeclare = Named("paDeclare", new QWidget(paObject));
     auto* declareLayout = new QVBoxLayout(paDeclare);
     declareLayout->setContentsMargins(0, 0, 0, 0);
     headerLayout->addWidget(paDeclare, 1);
@@ -144,8 +142,7 @@ TfmDBObjectWithError::TfmDBObjectWithError(QWidget* parent) : TfmDBObject(parent
     tsParameters->setObjectName(QStringLiteral("tsParameters"));
     auto* paramsLayout = new QVBoxLayout(tsParameters);
     paramsLayout->setContentsMargins(0, 0, 0, 0);
-    paParams = new QWidget(tsParameters);
-    paParams->setObjectName(QStringLiteral("paParams"));
+    paParams = Named("paParams", new QWidget(tsParameters));
     auto* paLayout = new QVBoxLayout(paParams);
     paLayout->setContentsMargins(0, 0, 0, 0);
     paramsLayout->addWidget(paParams);
@@ -158,13 +155,11 @@ TfmDBObjectWithError::TfmDBObjectWithError(QWidget* parent) : TfmDBObject(parent
     spMessage = new QSplitter(Qt::Vertical, ClientPanel());
     spMessage->setObjectName(QStringLiteral("spMessage"));
     spMessage->addWidget(Pages);
-    paMessage = new QWidget(spMessage);
-    paMessage->setObjectName(QStringLiteral("paMessage"));
+    paMessage = Named("paMessage", new QWidget(spMessage));
     auto* messageLayout = new QHBoxLayout(paMessage);
     messageLayout->setContentsMargins(0, 0, 0, 0);
     messageLayout->setSpacing(0);
-    mmMessage = new QPlainTextEdit(paMessage);
-    mmMessage->setObjectName(QStringLiteral("mmMessage"));
+    mmMessage = Named("mmMessage", new QPlainTextEdit(paMessage));
     mmMessage->setReadOnly(true);
     mmMessage->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     mmMessage->viewport()->installEventFilter(this);
@@ -659,8 +654,7 @@ void TfmDBObjectWithError::mmMessageChange()
     const bool text = !mmMessage->toPlainText().isEmpty();
     if (text && FHasError) {
         if (!FErrorImage) {
-            FErrorImage = new QToolButton(paMessage);
-            FErrorImage->setObjectName(QStringLiteral("imError"));
+            FErrorImage = Named("imError", new QToolButton(paMessage));
             FErrorImage->setAutoRaise(true);
             FErrorImage->setFixedWidth(40);
             FErrorImage->setIcon(style()->standardIcon(QStyle::SP_MessageBoxWarning));

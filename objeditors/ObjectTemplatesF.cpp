@@ -10,6 +10,7 @@
 #include "shell/TolvBaseF.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "sqleditor/EditFm.h"
+#include "widgets/core/Controls.h"
 #include "widgets/pages/PageControl.h"
 
 #include <QGroupBox>
@@ -80,11 +81,9 @@ TObjTemplatesFrame::TObjTemplatesFrame(QWidget* parent, const QString& name) : T
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
-    edObjTemplate = new QLineEdit(this);
-    edObjTemplate->setObjectName(QStringLiteral("edObjTemplate"));
+    edObjTemplate = Named("edObjTemplate", new QLineEdit(this));
     row->addWidget(edObjTemplate, 1);
-    buFKTag = new QToolButton(this);
-    buFKTag->setObjectName(QStringLiteral("buFKTag"));
+    buFKTag = Named("buFKTag", new QToolButton(this));
     buFKTag->setText(Loc("sInsertTag", "Insert Tag"));
     buFKTag->setPopupMode(QToolButton::InstantPopup);
     buFKTag->setToolButtonStyle(Qt::ToolButtonTextOnly);

@@ -6,6 +6,7 @@
 #include "platform/Registry.h"
 #include "servers/IFEditorHelpers.h"
 #include "sqleditor/BaseDDLFm.h"
+#include "widgets/core/Controls.h"
 #include "widgets/treelist/TreeList.h"
 
 #include <QApplication>
@@ -42,8 +43,7 @@ TOperationsFrame::TOperationsFrame(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("OperationsFrame"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    spScript = new QSplitter(Qt::Vertical, this);
-    spScript->setObjectName(QStringLiteral("spScript"));
+    spScript = Named("spScript", new QSplitter(Qt::Vertical, this));
     tlOperations = new TcxTreeList(spScript, QStringLiteral("tlOperations"));
     tlOperationsOperation = tlOperations->CreateColumn(Loc("sOperationColumn", "Operation"),
                                                        QStringLiteral("tlOperationsOperation"));
@@ -67,12 +67,10 @@ TOperationsFrame::TOperationsFrame(QWidget* parent) : QWidget(parent)
         if (!FLoading)
             SaveLayout();
     };
-    paDesc = new QWidget(spScript);
-    paDesc->setObjectName(QStringLiteral("paDesc"));
+    paDesc = Named("paDesc", new QWidget(spScript));
     auto* desc = new QVBoxLayout(paDesc);
     desc->setContentsMargins(0, 0, 0, 0);
-    auto* caption = new QLabel(Loc("sStatementCaption", "Statement"), paDesc);
-    caption->setObjectName(QStringLiteral("frmStatCapt"));
+    auto* caption = Named("frmStatCapt", new QLabel(Loc("sStatementCaption", "Statement"), paDesc));
     desc->addWidget(caption);
     frmDDL = new TBaseDDLFrame(paDesc);
     frmDDL->setObjectName(QStringLiteral("frmDDL"));

@@ -15,6 +15,7 @@
 #include "shell/TolvBaseF.h"
 #include "sqleditor/EditFm.h"
 #include "widgets/core/Actions.h"
+#include "widgets/core/Controls.h"
 #include "widgets/navbar/NavBar.h"
 
 #include <QLabel>
@@ -55,8 +56,7 @@ TfmPackageView::TfmPackageView(QWidget* parent) : TfmDBObject(parent)
     tsBody->setObjectName(QStringLiteral("tsBody"));
     auto* bodyLayout = new QVBoxLayout(tsBody);
     bodyLayout->setContentsMargins(0, 0, 0, 0);
-    paBody = new QWidget(tsBody);
-    paBody->setObjectName(QStringLiteral("paBody"));
+    paBody = Named("paBody", new QWidget(tsBody));
     auto* paLayout = new QVBoxLayout(paBody);
     paLayout->setContentsMargins(0, 0, 0, 0);
     frmBody = CreateForm<TEditFrame>(paBody);

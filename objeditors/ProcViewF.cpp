@@ -39,6 +39,7 @@
 #include "sqleditor/execution/PerformanceFm.h"
 #include "sqlparse/script/IFCompileStatements.h"
 #include "widgets/core/Actions.h"
+#include "widgets/core/Controls.h"
 #include "widgets/navbar/NavBar.h"
 #include "widgets/treelist/TreeList.h"
 
@@ -162,8 +163,7 @@ TfmProcView::TfmProcView(QWidget* parent) : TfmDBObjectWithExplorer(parent)
     tsOperations->setObjectName(QStringLiteral("tsOperations"));
     auto* layout = new QVBoxLayout(tsOperations);
     layout->setContentsMargins(0, 0, 0, 0);
-    paOperations = new QWidget(tsOperations);
-    paOperations->setObjectName(QStringLiteral("paOperations"));
+    paOperations = Named("paOperations", new QWidget(tsOperations));
     auto* inner = new QVBoxLayout(paOperations);
     inner->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(paOperations);

@@ -13,6 +13,7 @@
 #include "settings/IBOptions.h"
 #include "shell/BaseMainF.h"
 #include "shell/TolvBaseF.h"
+#include "widgets/core/Controls.h"
 
 #include <QApplication>
 #include <QDir>
@@ -102,10 +103,8 @@ QWidget* MakeLibraryBox(QLineEdit*& edLibName, QWidget*& beLibName, QLineEdit*& 
     auto* browseLayout = new QHBoxLayout(beLibName);
     browseLayout->setContentsMargins(0, 0, 0, 0);
     browseLayout->setSpacing(0);
-    beLibNameEdit = new QLineEdit(beLibName);
-    beLibNameEdit->setObjectName(QStringLiteral("beLibNameEdit"));
-    beLibNameButton = new QToolButton(beLibName);
-    beLibNameButton->setObjectName(QStringLiteral("beLibNameButton"));
+    beLibNameEdit = Named("beLibNameEdit", new QLineEdit(beLibName));
+    beLibNameButton = Named("beLibNameButton", new QToolButton(beLibName));
     beLibNameButton->setText(QStringLiteral("..."));
     browseLayout->addWidget(beLibNameEdit, 1);
     browseLayout->addWidget(beLibNameButton);

@@ -27,6 +27,7 @@
 #include "subeditors/IndicesFm.h"
 #include "subeditors/TriggersFm.h"
 #include "widgets/core/Actions.h"
+#include "widgets/core/Controls.h"
 #include "widgets/core/StatusBar.h"
 #include "widgets/navbar/NavBar.h"
 #include "widgets/treelist/TreeList.h"
@@ -98,39 +99,35 @@ TfmTableView::TfmTableView(QWidget* parent) : TfmDBObject(parent)
     edName->setMaxLength(63);
 
     // The table type and the external file under the name.
-    paObject = new QWidget(tsObject);
-    paObject->setObjectName(QStringLiteral("paObject"));
+    paObject = Named("paObject", new QWidget(tsObject));
     auto* objectLayout = new QVBoxLayout(paObject);
     objectLayout->setContentsMargins(0, 0, 0, 0);
-    rgTableType = new QGroupBox(Loc("sTableType", " Table type "), paObject);
-    rgTableType->setObjectName(QStringLiteral("rgTableType"));
+    rgTableType = Named("rgTableType", new QGroupBox(Loc("sTableType", " Table type "), paObject));
     auto* typeLayout = new QHBoxLayout(rgTableType);
-    rbTransactionGTT = new QRadioButton(Loc("sTransactionGTT", "Transaction GTT"), rgTableType);
-    rbTransactionGTT->setObjectName(QStringLiteral("rbTransactionGTT"));
-    rbConnectionGTT = new QRadioButton(Loc("sConnectionGTT", "Connection GTT"), rgTableType);
-    rbConnectionGTT->setObjectName(QStringLiteral("rbConnectionGTT"));
+    rbTransactionGTT =
+        Named("rbTransactionGTT",
+              new QRadioButton(Loc("sTransactionGTT", "Transaction GTT"), rgTableType));
+    rbConnectionGTT = Named("rbConnectionGTT",
+                            new QRadioButton(Loc("sConnectionGTT", "Connection GTT"), rgTableType));
     typeLayout->addWidget(rbTransactionGTT);
     typeLayout->addWidget(rbConnectionGTT);
     objectLayout->addWidget(rgTableType);
-    chCascade = new QCheckBox(Loc("sCascadeGTT", "Change linked GTT type by cascade"), paObject);
-    chCascade->setObjectName(QStringLiteral("chCascade"));
+    chCascade =
+        Named("chCascade",
+              new QCheckBox(Loc("sCascadeGTT", "Change linked GTT type by cascade"), paObject));
     chCascade->setEnabled(false);
     objectLayout->addWidget(chCascade);
     auto* external = new QWidget(paObject);
     auto* externalLayout = new QHBoxLayout(external);
     externalLayout->setContentsMargins(0, 0, 0, 0);
-    laExternal = new QLabel(Loc("sExternalFile", "External file"), external);
-    laExternal->setObjectName(QStringLiteral("laExternal"));
-    edExternal = new QLineEdit(external);
-    edExternal->setObjectName(QStringLiteral("edExternal"));
+    laExternal = Named("laExternal", new QLabel(Loc("sExternalFile", "External file"), external));
+    edExternal = Named("edExternal", new QLineEdit(external));
     edExternal->setMaxLength(128);
-    feExternal = new QWidget(external);
-    feExternal->setObjectName(QStringLiteral("feExternal"));
+    feExternal = Named("feExternal", new QWidget(external));
     auto* fileLayout = new QHBoxLayout(feExternal);
     fileLayout->setContentsMargins(0, 0, 0, 0);
     fileLayout->setSpacing(0);
-    feExternalEdit = new QLineEdit(feExternal);
-    feExternalEdit->setObjectName(QStringLiteral("feExternalEdit"));
+    feExternalEdit = Named("feExternalEdit", new QLineEdit(feExternal));
     auto* browse = new QToolButton(feExternal);
     browse->setText(QStringLiteral("..."));
     fileLayout->addWidget(feExternalEdit, 1);
@@ -152,12 +149,10 @@ TfmTableView::TfmTableView(QWidget* parent) : TfmDBObject(parent)
     connect(chCascade, &QCheckBox::toggled, this, [this] { ControlChanged(); });
 
     // The Fields and Constraints sub-tabs.
-    paSubitems = new QWidget(tsObject);
-    paSubitems->setObjectName(QStringLiteral("paSubitems"));
+    paSubitems = Named("paSubitems", new QWidget(tsObject));
     auto* subLayout = new QVBoxLayout(paSubitems);
     subLayout->setContentsMargins(0, 0, 0, 0);
-    pcSubitems = new QTabWidget(paSubitems);
-    pcSubitems->setObjectName(QStringLiteral("pcSubitems"));
+    pcSubitems = Named("pcSubitems", new QTabWidget(paSubitems));
     tsFields = new QWidget;
     tsFields->setObjectName(QStringLiteral("tsFields"));
     paFields = FramePanel(tsFields, "paFields");

@@ -30,6 +30,7 @@
 #include "shell/dialogs/BaseCompileF.h"
 #include "sqleditor/EditFm.h"
 #include "widgets/core/Actions.h"
+#include "widgets/core/Controls.h"
 #include "widgets/core/ImageLists.h"
 #include "widgets/editors/Editors.h"
 #include "widgets/treelist/TreeList.h"
@@ -292,23 +293,18 @@ TfmTriggerObject::TfmTriggerObject(QWidget* parent) : TfmDBObjectWithError(paren
     edName->setMaxLength(63);
     Pages->setTabText(Pages->indexOf(tsParameters), Loc("sVariablesTab", "&Variables"));
     // The trigger's controls between the name row and the variables.
-    paTrigger = new QWidget(paObject);
-    paTrigger->setObjectName(QStringLiteral("paTrigger"));
+    paTrigger = Named("paTrigger", new QWidget(paObject));
     if (auto* header = qobject_cast<QVBoxLayout*>(paObject->layout()))
         header->insertWidget(1, paTrigger);
     auto* grid = new QGridLayout(paTrigger);
     grid->setContentsMargins(0, 2, 0, 2);
-    gbEvent = new QGroupBox(Loc("sOnEvent", " On event "), paTrigger);
-    gbEvent->setObjectName(QStringLiteral("gbEvent"));
-    laPos = new QLabel(Loc("sPosition", "Position"), paTrigger);
-    laPos->setObjectName(QStringLiteral("laPos"));
-    edPos = new QSpinBox(paTrigger);
-    edPos->setObjectName(QStringLiteral("edPos"));
+    gbEvent = Named("gbEvent", new QGroupBox(Loc("sOnEvent", " On event "), paTrigger));
+    laPos = Named("laPos", new QLabel(Loc("sPosition", "Position"), paTrigger));
+    edPos = Named("edPos", new QSpinBox(paTrigger));
     // Below 0 too, so that a typed negative position is reported rather than clamped.
     edPos->setRange(-32768, 32767);
     laPos->setBuddy(edPos);
-    chActive = new QCheckBox(Loc("sIsActive", "Is &active"), paTrigger);
-    chActive->setObjectName(QStringLiteral("chActive"));
+    chActive = Named("chActive", new QCheckBox(Loc("sIsActive", "Is &active"), paTrigger));
     chActive->setChecked(true);
 
     tsMessages = new QWidget;
@@ -330,8 +326,7 @@ TfmTriggerObject::TfmTriggerObject(QWidget* parent) : TfmDBObjectWithError(paren
     tsOperations->setObjectName(QStringLiteral("tsOperations"));
     auto* operations = new QVBoxLayout(tsOperations);
     operations->setContentsMargins(0, 0, 0, 0);
-    paOperations = new QWidget(tsOperations);
-    paOperations->setObjectName(QStringLiteral("paOperations"));
+    paOperations = Named("paOperations", new QWidget(tsOperations));
     auto* inner = new QVBoxLayout(paOperations);
     inner->setContentsMargins(0, 0, 0, 0);
     operations->addWidget(paOperations);
@@ -671,8 +666,7 @@ TfmViewTrigger::TfmViewTrigger(QWidget* parent) : TfmTriggerObject(parent)
     setWindowTitle(Loc("sTrigger", "Trigger"));
     Pages->setTabText(Pages->indexOf(tsObject), Loc("sTriggerTab", "Tri&gger"));
     auto* grid = qobject_cast<QGridLayout*>(paTrigger->layout());
-    laTable = new QLabel(Loc("sForTable", "For table"), paTrigger);
-    laTable->setObjectName(QStringLiteral("laTable"));
+    laTable = Named("laTable", new QLabel(Loc("sForTable", "For table"), paTrigger));
     tlcTable = new TcxImageComboBox(paTrigger, QStringLiteral("tlcTable"));
     if (TdmImages* images = dmImages())
         tlcTable->SetImages(images->ImageList);

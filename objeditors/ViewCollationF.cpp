@@ -14,6 +14,7 @@
 #include "shell/CommonFunx.h"
 #include "shell/TolvBaseF.h"
 #include "sqlparse/script/IbLexer.h"
+#include "widgets/core/Controls.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -172,8 +173,7 @@ TfmViewCollation::TfmViewCollation(QWidget* parent) : TfmDBObject(parent)
     // The base asked before this class was in place.
     Pages->setTabVisible(Pages->indexOf(tsDependencies), SupportsDependencies());
 
-    auto* box = new QWidget(tsObject);
-    box->setObjectName(QStringLiteral("paCollation"));
+    auto* box = Named("paCollation", new QWidget(tsObject));
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     qobject_cast<QVBoxLayout*>(tsObject->layout())->insertWidget(1, box);

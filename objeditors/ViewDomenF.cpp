@@ -18,6 +18,7 @@
 #include "subeditors/DomainTypeFm.h"
 #include "subeditors/SubEditorDialogs.h"
 #include "widgets/core/Actions.h"
+#include "widgets/core/Controls.h"
 #include "widgets/editors/Editors.h"
 #include "widgets/navbar/NavBar.h"
 #include "widgets/treelist/TreeList.h"
@@ -45,8 +46,7 @@ TfmDomainView::TfmDomainView(QWidget* parent) : TfmDBObject(parent)
     FType = new TDomainTypeEditor(this);
     FType->WindowRules = true;
     QGroupBox* type = FType->CreateTypeGroup(tsObject);
-    gbAdvanced = new QGroupBox(Loc("sAdvancedGroup", " Advanced "), tsObject);
-    gbAdvanced->setObjectName(QStringLiteral("gbAdvanced"));
+    gbAdvanced = Named("gbAdvanced", new QGroupBox(Loc("sAdvancedGroup", " Advanced "), tsObject));
     auto* advanced = new QVBoxLayout(gbAdvanced);
     chNotNull =
         new TcxCheckBox(gbAdvanced, QStringLiteral("chNotNull"), Loc("sNotNullBox", "N&ot Null"));
@@ -88,8 +88,7 @@ TfmDomainView::TfmDomainView(QWidget* parent) : TfmDBObject(parent)
 
 void TfmDomainView::BuildArrayCommands(QGroupBox* array)
 {
-    auto* tools = new QWidget(array);
-    tools->setObjectName(QStringLiteral("paDimensionTools"));
+    auto* tools = Named("paDimensionTools", new QWidget(array));
     auto* toolsLayout = new QHBoxLayout(tools);
     toolsLayout->setContentsMargins(0, 0, 0, 0);
     for (QAction* action : {FType->aAddDimension, FType->aInsDimension, FType->aDelDimension,

@@ -24,6 +24,7 @@
 #include "shell/dialogs/WaitingFm.h"
 #include "sqleditor/BaseDDLFm.h"
 #include "sqleditor/dnTitlePanel.h"
+#include "widgets/core/Controls.h"
 #include "widgets/core/ImageLists.h"
 
 #include <QApplication>
@@ -399,15 +400,12 @@ TDependencyFrame::TDependencyFrame(QWidget* parent, int mode) : QWidget(parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    HSplitter = new QSplitter(Qt::Vertical, this);
-    HSplitter->setObjectName(QStringLiteral("HSplitter"));
+    HSplitter = Named("HSplitter", new QSplitter(Qt::Vertical, this));
     layout->addWidget(HSplitter, 1);
-    auto* paTop = new QWidget(HSplitter);
-    paTop->setObjectName(QStringLiteral("paTop"));
+    auto* paTop = Named("paTop", new QWidget(HSplitter));
     auto* topLayout = new QHBoxLayout(paTop);
     topLayout->setContentsMargins(0, 0, 0, 0);
-    VSplitter = new QSplitter(Qt::Horizontal, paTop);
-    VSplitter->setObjectName(QStringLiteral("VSplitter"));
+    VSplitter = Named("VSplitter", new QSplitter(Qt::Horizontal, paTop));
     topLayout->addWidget(VSplitter);
 
     const auto makeSide = [this](const char* panel, const char* title, const char* tree, TTitlePanel*& caption,
@@ -436,8 +434,7 @@ TDependencyFrame::TDependencyFrame(QWidget* parent, int mode) : QWidget(parent)
     paLeft = makeSide("paLeft", "frmOnObjCapt", "tlOnObj", frmOnObjCapt, tlOnObj);
     paRight = makeSide("paRight", "frmObjOnCapt", "tlObjOn", frmObjOnCapt, tlObjOn);
 
-    paDDL = new QWidget(HSplitter);
-    paDDL->setObjectName(QStringLiteral("paDDL"));
+    paDDL = Named("paDDL", new QWidget(HSplitter));
     auto* ddlLayout = new QVBoxLayout(paDDL);
     ddlLayout->setContentsMargins(0, 0, 0, 0);
     ddlLayout->setSpacing(0);

@@ -24,6 +24,7 @@
 #include "subeditors/ImgObjDepTreeView.h"
 #include "widgets/bars/BarManager.h"
 #include "widgets/core/Actions.h"
+#include "widgets/core/Controls.h"
 #include "widgets/core/ImageLists.h"
 #include "widgets/navbar/NavBar.h"
 
@@ -287,8 +288,7 @@ void TfmIBDepTree::BuildActions()
     nbiShowDomains = navItem(ngObject, aShowDomains, "Hide domains");
     navItem(ngObject, aSelObj, "Select object");
     ngLayout = NavBar()->AddGroup(QStringLiteral("ngLayout"), QStringLiteral("Diagram Layout"));
-    icbStyle = new QComboBox(this);
-    icbStyle->setObjectName(QStringLiteral("icbStyle"));
+    icbStyle = Named("icbStyle", new QComboBox(this));
     const TImageList* images = dmImages() ? dmImages()->ImageList : nullptr;
     const std::pair<const char*, int> entries[] = {
         {"Show all", 607}, {"Show depending on Root", 608}, {"Show Root depends on", 609}};

@@ -19,6 +19,7 @@
 #include "sqleditor/EditFm.h"
 #include "sqlparse/script/IFCompileStatements.h"
 #include "subeditors/SubEditorDialogs.h"
+#include "widgets/core/Controls.h"
 #include "widgets/pages/PageControl.h"
 #include "widgets/treelist/TreeList.h"
 
@@ -57,13 +58,10 @@ TfmIBModalEditor::TfmIBModalEditor(QWidget* parent) : TfmDialogTree(parent)
     setSizeGripEnabled(true);
     resize(624, 442);
     tsObject = AddPage(QStringLiteral("tsObject"), QStringLiteral("tsObject"), 1000);
-    paObject = new QWidget(tsObject);
-    paObject->setObjectName(QStringLiteral("paObject"));
-    laName = new QLabel(QStringLiteral("&Name"), paObject);
-    laName->setObjectName(QStringLiteral("laName"));
+    paObject = Named("paObject", new QWidget(tsObject));
+    laName = Named("laName", new QLabel(QStringLiteral("&Name"), paObject));
     laName->move(8, 4);
-    edName = new QLineEdit(paObject);
-    edName->setObjectName(QStringLiteral("edName"));
+    edName = Named("edName", new QLineEdit(paObject));
     edName->setGeometry(8, 20, 300, 21);
     laName->setBuddy(edName);
     auto* objectBox = new QVBoxLayout(tsObject);
@@ -83,8 +81,7 @@ TfmIBModalEditor::TfmIBModalEditor(QWidget* parent) : TfmDialogTree(parent)
     tsDDL = AddPage(QStringLiteral("tsDDL"), QStringLiteral("DDL"), 3000, -1, 10);
     auto* ddlBox = new QVBoxLayout(tsDDL);
     ddlBox->setContentsMargins(0, 0, 0, 0);
-    paDDL = new QWidget(tsDDL);
-    paDDL->setObjectName(QStringLiteral("paDDL"));
+    paDDL = Named("paDDL", new QWidget(tsDDL));
     auto* hostBox = new QVBoxLayout(paDDL);
     hostBox->setContentsMargins(0, 0, 0, 0);
     ddlBox->addWidget(paDDL);

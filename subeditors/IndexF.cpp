@@ -13,6 +13,7 @@
 #include "shell/dialogs/FieldsAddFm.h"
 #include "sqleditor/EditFm.h"
 #include "subeditors/PrimaryFm.h"
+#include "widgets/core/Controls.h"
 #include "widgets/editors/Editors.h"
 #include "widgets/pages/PageControl.h"
 #include "widgets/treelist/TreeList.h"
@@ -67,20 +68,17 @@ void TfmIndex::CreateEditorControls()
     QWidget* page = tsObject;
     auto* box = qobject_cast<QVBoxLayout*>(page->layout());
 
-    auto* settings = new QWidget(page);
-    settings->setObjectName(QStringLiteral("paSettings"));
-    
+    auto* settings = Named("paSettings", new QWidget(page));
+
     rgIndexType = new TcxRadioGroup(settings, QStringLiteral("rgIndexType"),
                                     QStringLiteral(" Index Type "));
     rgIndexType->SetColumns(2);
     rgIndexType->SetItems({QStringLiteral("Index"), QStringLiteral("Expression index")});
     rgIndexType->SetItemIndex(0);
     rgIndexType->setGeometry(8, 0, 330, 52);
-    paOrder = new QWidget(settings);
-    paOrder->setObjectName(QStringLiteral("paOrder"));
+    paOrder = Named("paOrder", new QWidget(settings));
     paOrder->setGeometry(8, 46, 420, 26);
-    auto* order = new QLabel(QStringLiteral("Order"), paOrder);
-    order->setObjectName(QStringLiteral("laOrder"));
+    auto* order = Named("laOrder", new QLabel(QStringLiteral("Order"), paOrder));
     order->move(0, 4);
     cbOrder = new TcxComboBox(paOrder, QStringLiteral("cbOrder"));
     cbOrder->addItems({QStringLiteral("Ascending"), QStringLiteral("Descending")});
@@ -98,8 +96,7 @@ void TfmIndex::CreateEditorControls()
     tsFields = AddPage(QStringLiteral("tsFields"), QStringLiteral("Fields"), 1100);
     auto* fieldsBox = new QVBoxLayout(tsFields);
     fieldsBox->setContentsMargins(0, 0, 0, 0);
-    paIndex = new QWidget(tsFields);
-    paIndex->setObjectName(QStringLiteral("paIndex"));
+    paIndex = Named("paIndex", new QWidget(tsFields));
     auto* indexBox = new QVBoxLayout(paIndex);
     indexBox->setContentsMargins(0, 0, 0, 0);
     fieldsBox->addWidget(paIndex);

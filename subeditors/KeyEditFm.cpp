@@ -5,6 +5,7 @@
 #include "shell/controls/dnDualList.h"
 #include "shell/dialogs/FieldsAddFm.h"
 #include "widgets/core/Actions.h"
+#include "widgets/core/Controls.h"
 #include "widgets/treelist/TreeList.h"
 
 #include <QVBoxLayout>
@@ -16,8 +17,7 @@ TKeyEditFrame::TKeyEditFrame(QWidget* parent) : TConstrEditFrame(parent)
     setObjectName(QStringLiteral("KeyEditFrame"));
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
-    paFields = new QWidget(this);
-    paFields->setObjectName(QStringLiteral("paFields"));
+    paFields = Named("paFields", new QWidget(this));
     box->addWidget(paFields);
     auto* inner = new QVBoxLayout(paFields);
     inner->setContentsMargins(0, 0, 0, 0);

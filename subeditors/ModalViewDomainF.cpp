@@ -15,6 +15,7 @@
 #include "subeditors/DefaultValueFm.h"
 #include "subeditors/DomainTypeFm.h"
 #include "subeditors/SubEditorDialogs.h"
+#include "widgets/core/Controls.h"
 #include "widgets/editors/Editors.h"
 #include "widgets/pages/PageControl.h"
 #include "widgets/treelist/TreeList.h"
@@ -68,8 +69,7 @@ void TfmModalDomainView::CreateEditorControls()
     auto* box = qobject_cast<QVBoxLayout*>(tsObject->layout());
     FType = new TDomainTypeEditor(this);
     QGroupBox* type = FType->CreateTypeGroup(tsObject);
-    gbAdvanced = new QGroupBox(Loc("sAdvancedGroup", " Advanced "), tsObject);
-    gbAdvanced->setObjectName(QStringLiteral("gbAdvanced"));
+    gbAdvanced = Named("gbAdvanced", new QGroupBox(Loc("sAdvancedGroup", " Advanced "), tsObject));
     auto* advanced = new QVBoxLayout(gbAdvanced);
     chNotNull =
         new TcxCheckBox(gbAdvanced, QStringLiteral("chNotNull"), Loc("sNotNullBox", "N&ot Null"));

@@ -16,6 +16,7 @@
 #include "shell/TolvBaseF.h"
 #include "sqleditor/EditFm.h"
 #include "sqleditor/control/SQLUniMemo.h"
+#include "widgets/core/Controls.h"
 #include "widgets/pages/PageControl.h"
 
 #include <QLineEdit>
@@ -85,8 +86,7 @@ void TfmModalViewProcedure::CreateEditorControls()
     tsParameters = AddPage(QStringLiteral("tsParameters"), Loc("sParameters", "Parameters"), 1500);
     auto* box = new QVBoxLayout(tsParameters);
     box->setContentsMargins(0, 0, 0, 0);
-    paParameters = new QWidget(tsParameters);
-    paParameters->setObjectName(QStringLiteral("paParameters"));
+    paParameters = Named("paParameters", new QWidget(tsParameters));
     box->addWidget(paParameters);
     InitHelpContext();
 }

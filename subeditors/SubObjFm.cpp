@@ -13,6 +13,7 @@
 #include "subeditors/DescriptionOwner.h"
 #include "subeditors/SubEditorDialogs.h"
 #include "widgets/core/Actions.h"
+#include "widgets/core/Controls.h"
 #include "widgets/core/FormStorage.h"
 #include "widgets/pages/PageControl.h"
 #include "widgets/treelist/TreeList.h"
@@ -46,8 +47,7 @@ TSubObjFrame::TSubObjFrame(QWidget* parent) : TLocalizedFrame(parent)
     box->addWidget(pcObjects);
     auto* pageBox = new QVBoxLayout(tsPrimary);
     pageBox->setContentsMargins(0, 0, 0, 0);
-    spDesc = new QSplitter(Qt::Vertical, tsPrimary);
-    spDesc->setObjectName(QStringLiteral("spDesc"));
+    spDesc = Named("spDesc", new QSplitter(Qt::Vertical, tsPrimary));
     spDesc->setChildrenCollapsible(true);
     pageBox->addWidget(spDesc);
 
@@ -64,13 +64,11 @@ TSubObjFrame::TSubObjFrame(QWidget* parent) : TLocalizedFrame(parent)
     tlObjects->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tlObjects->installEventFilter(this);
 
-    paDesc = new QWidget(spDesc);
-    paDesc->setObjectName(QStringLiteral("paDesc"));
+    paDesc = Named("paDesc", new QWidget(spDesc));
     auto* descBox = new QVBoxLayout(paDesc);
     descBox->setContentsMargins(0, 0, 0, 0);
     descBox->setSpacing(0);
-    frmDescCapt = new QLabel(paDesc);
-    frmDescCapt->setObjectName(QStringLiteral("frmDescCapt"));
+    frmDescCapt = Named("frmDescCapt", new QLabel(paDesc));
     QFont bold = frmDescCapt->font();
     bold.setBold(true);
     frmDescCapt->setFont(bold);

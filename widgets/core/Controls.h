@@ -76,6 +76,14 @@ T* Named(QWidget* parent, const char* name, T* widget)
     return widget;
 }
 
+// The object given its object name, made with its parent; answers the object.
+template <typename T>
+T* Named(const char* name, T* object)
+{
+    object->setObjectName(QLatin1String(name));
+    return object;
+}
+
 // The application's hint timing (ms).
 constexpr int HintPause = 500;
 constexpr int HintHidePause = 2500;
