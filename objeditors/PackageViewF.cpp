@@ -189,21 +189,9 @@ TfmDBObject* NewPackage(TMetaDatabase* database)
 
 void InstallPackageEditors()
 {
-    RegisterFormCreator(creators::kEditPackage, [](TObjectRequest& request) -> QObject* {
-        return AnswerOpener(request, EditPackage(request.Name, request.Database));
-    });
-    RegisterFormCreator(creators::kNewPackage, [](TObjectRequest& request) -> QObject* {
-        return AnswerOpener(request, NewPackage(request.Database));
-    });
-    auto& edit = DBToolWindowHooks().EditObject;
-    edit = [previous = edit](int32_t group, const QString& name, TMetaDatabase* database) {
-        if (group == ogPackages) {
-            EditPackage(name, database);
-            return;
-        }
-        if (previous)
-            previous(group, name, database);
-    };
+    RegisterEditOpener(creators::kEditPackage, EditPackage);
+    RegisterNewOpener(creators::kNewPackage, NewPackage);
+    ChainEditObjectHook(ogPackages, EditPackage);
 }
 
 void RemovePackageEditors()

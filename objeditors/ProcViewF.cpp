@@ -967,9 +967,7 @@ TfmDBObject* NewSQLFunction(TMetaDatabase* database, const QString& name, const 
 
 void InstallProcedureEditors()
 {
-    RegisterFormCreator(creators::kEditProcedure, [](TObjectRequest& request) -> QObject* {
-        return AnswerOpener(request, EditProcedure(request.Name, request.Database));
-    });
+    RegisterEditOpener(creators::kEditProcedure, EditProcedure);
     RegisterFormCreator(creators::kNewProcedure, [](TObjectRequest& request) -> QObject* {
         return AnswerOpener(request, NewProcedure(request.Database, QString(),
                                               request.Text));
@@ -983,26 +981,13 @@ void InstallProcedureEditors()
             return AnswerOpener(request, nullptr);
         }
     });
-    RegisterFormCreator(creators::kEditSQLFunction, [](TObjectRequest& request) -> QObject* {
-        return AnswerOpener(request, EditSQLFunction(request.Name, request.Database));
-    });
+    RegisterEditOpener(creators::kEditSQLFunction, EditSQLFunction);
     RegisterFormCreator(creators::kNewSQLFunction, [](TObjectRequest& request) -> QObject* {
         return AnswerOpener(request, NewSQLFunction(request.Database, QString(),
                                                 request.Text));
     });
-    auto& edit = DBToolWindowHooks().EditObject;
-    edit = [previous = edit](int32_t group, const QString& name, TMetaDatabase* database) {
-        if (group == ogProcedures) {
-            EditProcedure(name, database);
-            return;
-        }
-        if (group == ogFunctions) {
-            EditSQLFunction(name, database);
-            return;
-        }
-        if (previous)
-            previous(group, name, database);
-    };
+    ChainEditObjectHook(ogProcedures, EditProcedure);
+    ChainEditObjectHook(ogFunctions, EditSQLFunction);
 }
 
 void RemoveProcedureEditors()

@@ -455,6 +455,32 @@ QObject* AnswerOpener(TObjectRequest& request, TfmDBObject* editor)
     return editor;
 }
 
+void RegisterEditOpener(const TCreatorSlot<TObjectRequest>& slot, TEditOpener open)
+{
+    RegisterFormCreator(slot, [open](TObjectRequest& request) -> QObject* {
+        return AnswerOpener(request, open(request.Name, request.Database));
+    });
+}
+
+void RegisterNewOpener(const TCreatorSlot<TObjectRequest>& slot, TNewOpener open)
+{
+    RegisterFormCreator(slot, [open](TObjectRequest& request) -> QObject* {
+        return AnswerOpener(request, open(request.Database));
+    });
+}
+
+void ChainEditObjectHook(int32_t group, TEditOpener open)
+{
+    auto& edit = DBToolWindowHooks().EditObject;
+    edit = [previous = edit, group, open](int32_t kind, const QString& name,
+                                          TMetaDatabase* database) {
+        if (kind == group)
+            open(name, database);
+        else if (previous)
+            previous(kind, name, database);
+    };
+}
+
 TfmDBObject* EditGenerator(const QString& name, TMetaDatabase* database)
 {
     return EditObjectWindow(TfmViewGenerator::staticMetaObject, MakeEditorWindow<TfmViewGenerator>,
@@ -507,24 +533,12 @@ TfmDBObject* EditObjectOfKind(int32_t windowKind, const QString& name, TMetaData
 
 void InstallSmallObjectEditors()
 {
-    RegisterFormCreator(creators::kEditGenerator, [](TObjectRequest& request) -> QObject* {
-        return AnswerOpener(request, EditGenerator(request.Name, request.Database));
-    });
-    RegisterFormCreator(creators::kNewGenerator, [](TObjectRequest& request) -> QObject* {
-        return AnswerOpener(request, NewGenerator(request.Database));
-    });
-    RegisterFormCreator(creators::kEditException, [](TObjectRequest& request) -> QObject* {
-        return AnswerOpener(request, EditException(request.Name, request.Database));
-    });
-    RegisterFormCreator(creators::kNewException, [](TObjectRequest& request) -> QObject* {
-        return AnswerOpener(request, NewException(request.Database));
-    });
-    RegisterFormCreator(creators::kEditBlobFilter, [](TObjectRequest& request) -> QObject* {
-        return AnswerOpener(request, EditBlobFilter(request.Name, request.Database));
-    });
-    RegisterFormCreator(creators::kNewBlobFilter, [](TObjectRequest& request) -> QObject* {
-        return AnswerOpener(request, NewBlobFilter(request.Database));
-    });
+    RegisterEditOpener(creators::kEditGenerator, EditGenerator);
+    RegisterNewOpener(creators::kNewGenerator, NewGenerator);
+    RegisterEditOpener(creators::kEditException, EditException);
+    RegisterNewOpener(creators::kNewException, NewException);
+    RegisterEditOpener(creators::kEditBlobFilter, EditBlobFilter);
+    RegisterNewOpener(creators::kNewBlobFilter, NewBlobFilter);
     // The reopen pass after a connect: the editors of this library by window kind, the
     // hook that was there before for the others.
     auto& edit = DBToolWindowHooks().EditObject;

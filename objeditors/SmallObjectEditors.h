@@ -3,6 +3,7 @@
 // The editors of the small objects: a generator and its current value, an exception and its
 // message, a BLOB filter and its library entry; and their openers.
 
+#include "metamodel/servers/CreatorNames.h"
 #include "metamodel/servers/CreatorRequests.h"
 #include "metamodel/servers/NodeKinds.h"
 #include "objeditors/DBObjectF.h"
@@ -119,6 +120,15 @@ template <typename T> TfmDBObject* MakeEditorWindow()
 }
 // Answers an opener's request: Changed tells whether a window opened.
 QObject* AnswerOpener(TObjectRequest& request, TfmDBObject* editor);
+// An opener of the window of an object by name, and one of a new object.
+using TEditOpener = TfmDBObject* (*)(const QString& name, TMetaDatabase* database);
+using TNewOpener = TfmDBObject* (*)(TMetaDatabase* database);
+// Installs the creator of an editing slot, or of a new-object slot, that answers with the opener.
+void RegisterEditOpener(const TCreatorSlot<TObjectRequest>& slot, TEditOpener open);
+void RegisterNewOpener(const TCreatorSlot<TObjectRequest>& slot, TNewOpener open);
+// Chains the tool windows' reopen hook: the windows of the group open with open, those of
+// other groups go to the hook installed before.
+void ChainEditObjectHook(int32_t group, TEditOpener open);
 // Opens the editor of a window kind (38, 48, 51) by name; the reopen pass uses it.
 TfmDBObject* EditObjectOfKind(int32_t windowKind, const QString& name, TMetaDatabase* database);
 

@@ -953,18 +953,8 @@ TfmDBObject* EditTable(const QString& name, TMetaDatabase* database)
 
 void InstallTableEditor()
 {
-    RegisterFormCreator(creators::kEditTable, [](TObjectRequest& request) -> QObject* {
-        return AnswerOpener(request, EditTable(request.Name, request.Database));
-    });
-    auto& edit = DBToolWindowHooks().EditObject;
-    edit = [previous = edit](int32_t group, const QString& name, TMetaDatabase* database) {
-        if (group == ogTables) {
-            EditTable(name, database);
-            return;
-        }
-        if (previous)
-            previous(group, name, database);
-    };
+    RegisterEditOpener(creators::kEditTable, EditTable);
+    ChainEditObjectHook(ogTables, EditTable);
 }
 
 void RemoveTableEditor()

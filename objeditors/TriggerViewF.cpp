@@ -1505,25 +1505,12 @@ void InstallTriggerEditors()
                                                             request.TableName, request.Database));
         return AnswerOpener(request, NewTrigger(request.TableName, request.Database));
     });
-    RegisterFormCreator(creators::kEditDBTrigger, [](TObjectRequest& request) -> QObject* {
-        return AnswerOpener(request, EditDBTrigger(request.Name, request.Database));
+    RegisterEditOpener(creators::kEditDBTrigger, EditDBTrigger);
+    RegisterNewOpener(creators::kNewDBTrigger, NewDBTrigger);
+    ChainEditObjectHook(ogTriggers, [](const QString& name, TMetaDatabase* database) {
+        return EditTrigger(name, database);
     });
-    RegisterFormCreator(creators::kNewDBTrigger, [](TObjectRequest& request) -> QObject* {
-        return AnswerOpener(request, NewDBTrigger(request.Database));
-    });
-    auto& edit = DBToolWindowHooks().EditObject;
-    edit = [previous = edit](int32_t group, const QString& name, TMetaDatabase* database) {
-        if (group == ogTriggers) {
-            EditTrigger(name, database);
-            return;
-        }
-        if (group == ogDBTriggers) {
-            EditDBTrigger(name, database);
-            return;
-        }
-        if (previous)
-            previous(group, name, database);
-    };
+    ChainEditObjectHook(ogDBTriggers, EditDBTrigger);
 }
 
 void RemoveTriggerEditors()

@@ -1388,21 +1388,9 @@ TfmDBObject* NewUDF(TMetaDatabase* database)
 
 void InstallUDFEditors()
 {
-    RegisterFormCreator(creators::kEditUDF, [](TObjectRequest& request) -> QObject* {
-        return AnswerOpener(request, EditUDF(request.Name, request.Database));
-    });
-    RegisterFormCreator(creators::kNewUDF, [](TObjectRequest& request) -> QObject* {
-        return AnswerOpener(request, NewUDF(request.Database));
-    });
-    auto& edit = DBToolWindowHooks().EditObject;
-    edit = [previous = edit](int32_t group, const QString& name, TMetaDatabase* database) {
-        if (group == ogUDFs) {
-            EditUDF(name, database);
-            return;
-        }
-        if (previous)
-            previous(group, name, database);
-    };
+    RegisterEditOpener(creators::kEditUDF, EditUDF);
+    RegisterNewOpener(creators::kNewUDF, NewUDF);
+    ChainEditObjectHook(ogUDFs, EditUDF);
 }
 
 void RemoveUDFEditors()

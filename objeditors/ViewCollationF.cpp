@@ -524,21 +524,9 @@ TfmDBObject* NewCollation(TMetaDatabase* database)
 
 void InstallCollationEditors()
 {
-    RegisterFormCreator(creators::kEditCollation, [](TObjectRequest& request) -> QObject* {
-        return AnswerOpener(request, EditCollation(request.Name, request.Database));
-    });
-    RegisterFormCreator(creators::kNewCollation, [](TObjectRequest& request) -> QObject* {
-        return AnswerOpener(request, NewCollation(request.Database));
-    });
-    auto& edit = DBToolWindowHooks().EditObject;
-    edit = [previous = edit](int32_t group, const QString& name, TMetaDatabase* database) {
-        if (group == ogCollations) {
-            EditCollation(name, database);
-            return;
-        }
-        if (previous)
-            previous(group, name, database);
-    };
+    RegisterEditOpener(creators::kEditCollation, EditCollation);
+    RegisterNewOpener(creators::kNewCollation, NewCollation);
+    ChainEditObjectHook(ogCollations, EditCollation);
 }
 
 void RemoveCollationEditors()

@@ -338,19 +338,9 @@ TfmDBObject* NewDomain(TMetaDatabase* database)
 
 void InstallDomainEditors()
 {
-    RegisterFormCreator(creators::kEditDomain, [](TObjectRequest& request) -> QObject* {
-        return AnswerOpener(request, EditDomain(request.Name, request.Database));
-    });
-    RegisterFormCreator(creators::kNewDomain, [](TObjectRequest& request) -> QObject* {
-        return AnswerOpener(request, NewDomain(request.Database));
-    });
-    auto& edit = DBToolWindowHooks().EditObject;
-    edit = [previous = edit](int32_t group, const QString& name, TMetaDatabase* database) {
-        if (group == ogDomains)
-            EditDomain(name, database);
-        else if (previous)
-            previous(group, name, database);
-    };
+    RegisterEditOpener(creators::kEditDomain, EditDomain);
+    RegisterNewOpener(creators::kNewDomain, NewDomain);
+    ChainEditObjectHook(ogDomains, EditDomain);
 }
 
 void RemoveDomainEditors()

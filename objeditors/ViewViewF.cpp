@@ -1086,9 +1086,7 @@ TfmDBObject* NewView(TMetaDatabase* database, const QString& name, const QString
 
 void InstallViewEditors()
 {
-    RegisterFormCreator(creators::kEditView, [](TObjectRequest& request) -> QObject* {
-        return AnswerOpener(request, EditView(request.Name, request.Database));
-    });
+    RegisterEditOpener(creators::kEditView, EditView);
     RegisterFormCreator(creators::kNewView, [](TObjectRequest& request) -> QObject* {
         return AnswerOpener(request, NewView(request.Database, QString(), request.Text));
     });
@@ -1104,15 +1102,7 @@ void InstallViewEditors()
             return AnswerOpener(request, nullptr);
         }
     });
-    auto& edit = DBToolWindowHooks().EditObject;
-    edit = [previous = edit](int32_t group, const QString& name, TMetaDatabase* database) {
-        if (group == ogViews) {
-            EditView(name, database);
-            return;
-        }
-        if (previous)
-            previous(group, name, database);
-    };
+    ChainEditObjectHook(ogViews, EditView);
 }
 
 void RemoveViewEditors()
