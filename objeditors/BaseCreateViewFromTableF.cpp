@@ -52,8 +52,7 @@ TfmBaseViewFromTable::TfmBaseViewFromTable(QWidget* parent) : TfmObjFromTable(pa
     tsOptions->setProperty("HelpContext", 549011);
 
     paTriggers = Named("paTriggers", new QWidget(paOptions));
-    auto* triggersBox = new QVBoxLayout(paTriggers);
-    triggersBox->setContentsMargins(0, 0, 0, 0);
+    auto* triggersBox = Unpadded(new QVBoxLayout(paTriggers));
     gbTriggers =
         Named("gbTriggers", new QGroupBox(Loc("sTriggersGroup", " Triggers "), paTriggers));
     auto* boxes = new QVBoxLayout(gbTriggers);
@@ -73,8 +72,7 @@ TfmBaseViewFromTable::TfmBaseViewFromTable(QWidget* parent) : TfmObjFromTable(pa
     paOptions->layout()->addWidget(paTriggers);
 
     paParams = Named("paParams", new QWidget(paOptions));
-    auto* paramsBox = new QVBoxLayout(paParams);
-    paramsBox->setContentsMargins(0, 0, 0, 0);
+    auto* paramsBox = Unpadded(new QVBoxLayout(paParams));
     gbParams = Named("gbParams",
                      new QGroupBox(Loc("sProcParamsGroup", " Procedure parameters "), paParams));
     frmParams = new TIBInputParamsFrame(gbParams);

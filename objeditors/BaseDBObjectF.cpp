@@ -618,8 +618,7 @@ bool TfmBaseDBDependObject::FormCloseQuery()
 
 TfmBaseDBObject::TfmBaseDBObject(QWidget* parent) : TfmBaseDBDependObject(parent)
 {
-    auto* layout = new QVBoxLayout(ClientPanel());
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Unpadded(new QVBoxLayout(ClientPanel()));
     Pages = new QTabWidget(ClientPanel());
     Pages->setObjectName(QStringLiteral("Pages"));
     layout->addWidget(Pages);
@@ -628,8 +627,7 @@ TfmBaseDBObject::TfmBaseDBObject(QWidget* parent) : TfmBaseDBDependObject(parent
     tsObject->setObjectName(QStringLiteral("tsObject"));
     auto* objectLayout = new QVBoxLayout(tsObject);
     auto* name = Named("paName", new QWidget(tsObject));
-    auto* nameLayout = new QHBoxLayout(name);
-    nameLayout->setContentsMargins(0, 0, 0, 0);
+    auto* nameLayout = Unpadded(new QHBoxLayout(name));
     auto* label = Named("laName", new QLabel(Loc("sNameLabel", "&Name"), name));
     edName = Named("edName", new QLineEdit(name));
     label->setBuddy(edName);
@@ -652,13 +650,11 @@ TfmBaseDBObject::TfmBaseDBObject(QWidget* parent) : TfmBaseDBDependObject(parent
     tsDescription->setObjectName(QStringLiteral("tsDescription"));
     mmDesc = new TMemoEditFrame(tsDescription);
     mmDesc->setObjectName(QStringLiteral("mmDesc"));
-    auto* descLayout = new QVBoxLayout(tsDescription);
-    descLayout->setContentsMargins(0, 0, 0, 0);
+    auto* descLayout = Unpadded(new QVBoxLayout(tsDescription));
     descLayout->addWidget(mmDesc);
     tsDDL = new QWidget;
     tsDDL->setObjectName(QStringLiteral("tsDDL"));
-    auto* ddlLayout = new QVBoxLayout(tsDDL);
-    ddlLayout->setContentsMargins(0, 0, 0, 0);
+    Unpadded(new QVBoxLayout(tsDDL));
 
     Pages->addTab(tsObject, Loc("sObjectTab", "&Object"));
     Pages->addTab(tsDependencies, Loc("sDependenciesTab", "De&pendencies"));
@@ -974,8 +970,7 @@ void TfmBaseDBObject::RefreshDependencies()
                                                                                                                 : 0;
         FDependencyFrame->SetMode(mode);
         if (!tsDependencies->layout()) {
-            auto* layout = new QVBoxLayout(tsDependencies);
-            layout->setContentsMargins(0, 0, 0, 0);
+            Unpadded(new QVBoxLayout(tsDependencies));
         }
         tsDependencies->layout()->addWidget(FDependencyFrame);
     }

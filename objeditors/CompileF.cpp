@@ -187,15 +187,13 @@ TfmCompile::TfmCompile(QWidget* parent) : TfmBaseCompile(parent)
     tsStatement->setObjectName(QStringLiteral("tsStatement"));
     frmEdit = new TEditFrame(tsStatement);
     frmEdit->setObjectName(QStringLiteral("frmEdit"));
-    auto* statementLayout = new QVBoxLayout(tsStatement);
-    statementLayout->setContentsMargins(0, 0, 0, 0);
+    auto* statementLayout = Unpadded(new QVBoxLayout(tsStatement));
     statementLayout->addWidget(frmEdit);
     tsError = new QWidget;
     tsError->setObjectName(QStringLiteral("tsError"));
     mmError = Named("mmError", new QPlainTextEdit(tsError));
     mmError->setReadOnly(true);
-    auto* errorLayout = new QVBoxLayout(tsError);
-    errorLayout->setContentsMargins(0, 0, 0, 0);
+    auto* errorLayout = Unpadded(new QVBoxLayout(tsError));
     errorLayout->addWidget(mmError);
     Pages->addTab(tsStatement, Loc("sStatement", "Statement"));
     Pages->addTab(tsError, Loc("sErrorTab", "Error"));

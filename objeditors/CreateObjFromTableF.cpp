@@ -79,8 +79,7 @@ TfmObjFromTable::TfmObjFromTable(QWidget* parent) : TfmDialogTree(parent)
     options->addWidget(paOptions, 1);
     paGrants = Named("paGrants", new QWidget(tsOptions));
     paGrants->setFixedHeight(32);
-    auto* grants = new QHBoxLayout(paGrants);
-    grants->setContentsMargins(0, 0, 0, 0);
+    auto* grants = Unpadded(new QHBoxLayout(paGrants));
     chGrants = new QCheckBox(
         Loc("sGrantExecuteFromTable", "Grant EXECUTE on procedures according to the privileges on the table"),
         paGrants);

@@ -126,8 +126,7 @@ TfmDBObjectWithError::TfmDBObjectWithError(QWidget* parent) : TfmDBObject(parent
         headerLayout->addWidget(paName);
     }
     paDeclare = Named("paDeclare", new QWidget(paObject));
-    auto* declareLayout = new QVBoxLayout(paDeclare);
-    declareLayout->setContentsMargins(0, 0, 0, 0);
+    Unpadded(new QVBoxLayout(paDeclare));
     headerLayout->addWidget(paDeclare, 1);
     frmEdit = CreateForm<TEditFrame>(spHeader);
     frmEdit->setObjectName(QStringLiteral("frmEdit"));
@@ -140,11 +139,9 @@ TfmDBObjectWithError::TfmDBObjectWithError(QWidget* parent) : TfmDBObject(parent
 
     tsParameters = new QWidget;
     tsParameters->setObjectName(QStringLiteral("tsParameters"));
-    auto* paramsLayout = new QVBoxLayout(tsParameters);
-    paramsLayout->setContentsMargins(0, 0, 0, 0);
+    auto* paramsLayout = Unpadded(new QVBoxLayout(tsParameters));
     paParams = Named("paParams", new QWidget(tsParameters));
-    auto* paLayout = new QVBoxLayout(paParams);
-    paLayout->setContentsMargins(0, 0, 0, 0);
+    Unpadded(new QVBoxLayout(paParams));
     paramsLayout->addWidget(paParams);
     Pages->insertTab(Pages->indexOf(tsObject) + 1, tsParameters, Loc("sVariablesTab", "&Variables"));
     Pages->setTabVisible(Pages->indexOf(tsParameters), false);
@@ -156,8 +153,7 @@ TfmDBObjectWithError::TfmDBObjectWithError(QWidget* parent) : TfmDBObject(parent
     spMessage->setObjectName(QStringLiteral("spMessage"));
     spMessage->addWidget(Pages);
     paMessage = Named("paMessage", new QWidget(spMessage));
-    auto* messageLayout = new QHBoxLayout(paMessage);
-    messageLayout->setContentsMargins(0, 0, 0, 0);
+    auto* messageLayout = Unpadded(new QHBoxLayout(paMessage));
     messageLayout->setSpacing(0);
     mmMessage = Named("mmMessage", new QPlainTextEdit(paMessage));
     mmMessage->setReadOnly(true);
@@ -1042,12 +1038,10 @@ TfmDBObjectWithExplorer::TfmDBObjectWithExplorer(QWidget* parent) : TfmDBObjectW
 {
     tsPerformance = new QWidget;
     tsPerformance->setObjectName(QStringLiteral("tsPerformance"));
-    auto* layout = new QVBoxLayout(tsPerformance);
-    layout->setContentsMargins(0, 0, 0, 0);
+    Unpadded(new QVBoxLayout(tsPerformance));
     Pages->addTab(tsPerformance, Loc("sPerformanceTab", "Performance &Analysis"));
     Pages->setTabVisible(Pages->indexOf(tsPerformance), false);
-    auto* resultsLayout = new QVBoxLayout(tsResults);
-    resultsLayout->setContentsMargins(0, 0, 0, 0);
+    Unpadded(new QVBoxLayout(tsResults));
 
     aGrants = ObjectActions()->Add(QStringLiteral("aGrants"), Loc("aGrants", "Grants"),
                                    TextToShortCut(QStringLiteral("Shift+Ctrl+G")));

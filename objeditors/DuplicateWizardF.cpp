@@ -134,8 +134,7 @@ TfmDuplicateWizard::TfmDuplicateWizard(QWidget* parent) : TfmWizard(parent)
     tsNewObjectParam->setObjectName(QStringLiteral("tsNewObjectParam"));
     auto* params = new QVBoxLayout(tsNewObjectParam);
     paDbName = Named("paDbName", new QWidget(tsNewObjectParam));
-    auto* dbName = new QVBoxLayout(paDbName);
-    dbName->setContentsMargins(0, 0, 0, 0);
+    auto* dbName = Unpadded(new QVBoxLayout(paDbName));
     cbTargetDB = Named("cbTargetDB", new QComboBox(paDbName));
     dbName->addWidget(Label(paDbName, "laTargetDB", Loc("sTargetDatabase", "&Target database"), cbTargetDB));
     dbName->addWidget(cbTargetDB);

@@ -169,8 +169,7 @@ TfmIBDuplicateWizard::TfmIBDuplicateWizard(QWidget* parent)
     tableOptions->addWidget(chDeactivateTriggers);
     auto* params = static_cast<QVBoxLayout*>(tsNewObjectParam->layout());
     paPrivileges = Named("paPrivileges", new QWidget(tsNewObjectParam));
-    auto* privileges = new QVBoxLayout(paPrivileges);
-    privileges->setContentsMargins(0, 0, 0, 0);
+    auto* privileges = Unpadded(new QVBoxLayout(paPrivileges));
     chCopyPrivs = Named("chCopyPrivs",
                         new QCheckBox(Loc("sCopyPrivileges", "Copy privilegies"), paPrivileges));
     chCopyPrivs->setEnabled(false);

@@ -105,16 +105,14 @@ TNewTableRow::~TNewTableRow()
 TfrmBaseCreateTable::TfrmBaseCreateTable(QWidget* parent) : TLocalizedFrame(parent)
 {
     setObjectName(QStringLiteral("frmBaseCreateTable"));
-    auto* box = new QVBoxLayout(this);
-    box->setContentsMargins(0, 0, 0, 0);
+    auto* box = Unpadded(new QVBoxLayout(this));
     pcTableInfo = new TPageControl(this, QStringLiteral("pcTableInfo"));
     box->addWidget(pcTableInfo, 1);
 
     tsTable = pcTableInfo->AddPage(QStringLiteral("tsTable"), Loc("sTablePage", "Table"));
     QVBoxLayout* table = Column(tsTable);
     paProps = Named("paProps", new QWidget(tsTable));
-    auto* props = new QVBoxLayout(paProps);
-    props->setContentsMargins(0, 0, 0, 0);
+    auto* props = Unpadded(new QVBoxLayout(paProps));
     laTable = Named("laTable", new QLabel(Loc("sTableName", "Table name"), paProps));
     edTable = Named("edTable", new QLineEdit(paProps));
     edTable->setMaxLength(128);
@@ -165,8 +163,7 @@ TfrmBaseCreateTable::TfrmBaseCreateTable(QWidget* parent) : TLocalizedFrame(pare
     Column(tsDDL)->addWidget(paDDL);
     DDLFrame = new TBaseDDLFrame(paDDL);
     DDLFrame->setObjectName(QStringLiteral("DDLFrame"));
-    auto* ddl = new QVBoxLayout(paDDL);
-    ddl->setContentsMargins(0, 0, 0, 0);
+    auto* ddl = Unpadded(new QVBoxLayout(paDDL));
     ddl->addWidget(DDLFrame);
 
     FrameActions = new TActionList(this, QStringLiteral("FrameActions"));
@@ -1241,8 +1238,7 @@ TfmBaseNewTable::~TfmBaseNewTable()
 void TfmBaseNewTable::PlaceFrame()
 {
     FFrame = CreateFrame();
-    auto* box = new QVBoxLayout(ClientPanel());
-    box->setContentsMargins(0, 0, 0, 0);
+    auto* box = Unpadded(new QVBoxLayout(ClientPanel()));
     box->addWidget(FFrame);
     FFrame->pcTableInfo->SetActivePage(FFrame->tsTable);
     FFrame->AttachPopupMenu();

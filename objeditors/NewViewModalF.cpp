@@ -62,8 +62,7 @@ QVBoxLayout* Column(QWidget* page)
 TfrmBaseCreateView::TfrmBaseCreateView(QWidget* parent) : TLocalizedFrame(parent)
 {
     setObjectName(QStringLiteral("frmBaseCreateView"));
-    auto* box = new QVBoxLayout(this);
-    box->setContentsMargins(0, 0, 0, 0);
+    auto* box = Unpadded(new QVBoxLayout(this));
     pcViewInfo = new TPageControl(this, QStringLiteral("pcViewInfo"));
     box->addWidget(pcViewInfo, 1);
     tsView = pcViewInfo->AddPage(QStringLiteral("tsView"), Loc("sViewPage", "View"));
@@ -72,8 +71,7 @@ TfrmBaseCreateView::TfrmBaseCreateView(QWidget* parent) : TLocalizedFrame(parent
         Named("laProperties", new QLabel(Loc("sViewProperties", "View Properties "), tsView));
     view->addWidget(laProperties);
     paProps = Named("paProps", new QWidget(tsView));
-    auto* props = new QVBoxLayout(paProps);
-    props->setContentsMargins(0, 0, 0, 0);
+    auto* props = Unpadded(new QVBoxLayout(paProps));
     laView = Named("laView", new QLabel(Loc("sViewName", "View name"), paProps));
     edView = Named("edView", new QLineEdit(paProps));
     edView->setMaxLength(128);

@@ -78,8 +78,7 @@ void SetControlText(QWidget* control, const QString& text)
 TObjTemplatesFrame::TObjTemplatesFrame(QWidget* parent, const QString& name) : TBaseFrame(parent)
 {
     setObjectName(name.isEmpty() ? QStringLiteral("ObjTemplatesFrame") : name);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
+    auto* row = Unpadded(new QHBoxLayout(this));
     row->setSpacing(4);
     edObjTemplate = Named("edObjTemplate", new QLineEdit(this));
     row->addWidget(edObjTemplate, 1);
@@ -251,8 +250,7 @@ QLineEdit* TfmBaseObjectTemplates::AddEditRow(TTabSheet* page, const QString& na
 {
     QWidget* host = box ? box : page;
     auto* row = new QWidget(host);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Unpadded(new QHBoxLayout(row));
     auto* edit = new QLineEdit(row);
     edit->setObjectName(name);
     if (!label.isEmpty()) {

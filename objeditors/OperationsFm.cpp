@@ -41,8 +41,7 @@ QPoint PointOf(const QString& text, int64_t offset)
 TOperationsFrame::TOperationsFrame(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("OperationsFrame"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Unpadded(new QVBoxLayout(this));
     spScript = Named("spScript", new QSplitter(Qt::Vertical, this));
     tlOperations = new TcxTreeList(spScript, QStringLiteral("tlOperations"));
     tlOperationsOperation = tlOperations->CreateColumn(Loc("sOperationColumn", "Operation"),
@@ -68,8 +67,7 @@ TOperationsFrame::TOperationsFrame(QWidget* parent) : QWidget(parent)
             SaveLayout();
     };
     paDesc = Named("paDesc", new QWidget(spScript));
-    auto* desc = new QVBoxLayout(paDesc);
-    desc->setContentsMargins(0, 0, 0, 0);
+    auto* desc = Unpadded(new QVBoxLayout(paDesc));
     auto* caption = Named("frmStatCapt", new QLabel(Loc("sStatementCaption", "Statement"), paDesc));
     desc->addWidget(caption);
     frmDDL = new TBaseDDLFrame(paDesc);

@@ -54,11 +54,9 @@ TfmPackageView::TfmPackageView(QWidget* parent) : TfmDBObject(parent)
 
     tsBody = new QWidget;
     tsBody->setObjectName(QStringLiteral("tsBody"));
-    auto* bodyLayout = new QVBoxLayout(tsBody);
-    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    auto* bodyLayout = Unpadded(new QVBoxLayout(tsBody));
     paBody = Named("paBody", new QWidget(tsBody));
-    auto* paLayout = new QVBoxLayout(paBody);
-    paLayout->setContentsMargins(0, 0, 0, 0);
+    auto* paLayout = Unpadded(new QVBoxLayout(paBody));
     frmBody = CreateForm<TEditFrame>(paBody);
     frmBody->setObjectName(QStringLiteral("frmBody"));
     paLayout->addWidget(frmBody);

@@ -161,11 +161,9 @@ TfmProcView::TfmProcView(QWidget* parent) : TfmDBObjectWithExplorer(parent)
     edName->setMaxLength(63);
     tsOperations = new QWidget;
     tsOperations->setObjectName(QStringLiteral("tsOperations"));
-    auto* layout = new QVBoxLayout(tsOperations);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Unpadded(new QVBoxLayout(tsOperations));
     paOperations = Named("paOperations", new QWidget(tsOperations));
-    auto* inner = new QVBoxLayout(paOperations);
-    inner->setContentsMargins(0, 0, 0, 0);
+    Unpadded(new QVBoxLayout(paOperations));
     layout->addWidget(paOperations);
     Pages->insertTab(Pages->indexOf(tsDDL) + 1, tsOperations, Loc("sOperationsTab", "Op&erations"));
 

@@ -94,14 +94,12 @@ QWidget* MakeLibraryBox(QLineEdit*& edLibName, QWidget*& beLibName, QLineEdit*& 
                         QToolButton*& beLibNameButton)
 {
     auto* library = new QWidget;
-    auto* libraryLayout = new QHBoxLayout(library);
-    libraryLayout->setContentsMargins(0, 0, 0, 0);
+    auto* libraryLayout = Unpadded(new QHBoxLayout(library));
     edLibName = new QLineEdit;
     edLibName->setObjectName(QStringLiteral("edLibName"));
     beLibName = new QWidget;
     beLibName->setObjectName(QStringLiteral("beLibName"));
-    auto* browseLayout = new QHBoxLayout(beLibName);
-    browseLayout->setContentsMargins(0, 0, 0, 0);
+    auto* browseLayout = Unpadded(new QHBoxLayout(beLibName));
     browseLayout->setSpacing(0);
     beLibNameEdit = Named("beLibNameEdit", new QLineEdit(beLibName));
     beLibNameButton = Named("beLibNameButton", new QToolButton(beLibName));

@@ -55,8 +55,7 @@ QString WithoutAmpersand(QString caption)
 
 QWidget* FramePanel(QWidget* page, const char* name)
 {
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Unpadded(new QVBoxLayout(page));
     auto* panel = new QWidget(page);
     panel->setObjectName(QString::fromLatin1(name));
     layout->addWidget(panel);
@@ -100,8 +99,7 @@ TfmTableView::TfmTableView(QWidget* parent) : TfmDBObject(parent)
 
     // The table type and the external file under the name.
     paObject = Named("paObject", new QWidget(tsObject));
-    auto* objectLayout = new QVBoxLayout(paObject);
-    objectLayout->setContentsMargins(0, 0, 0, 0);
+    auto* objectLayout = Unpadded(new QVBoxLayout(paObject));
     rgTableType = Named("rgTableType", new QGroupBox(Loc("sTableType", " Table type "), paObject));
     auto* typeLayout = new QHBoxLayout(rgTableType);
     rbTransactionGTT =
@@ -118,14 +116,12 @@ TfmTableView::TfmTableView(QWidget* parent) : TfmDBObject(parent)
     chCascade->setEnabled(false);
     objectLayout->addWidget(chCascade);
     auto* external = new QWidget(paObject);
-    auto* externalLayout = new QHBoxLayout(external);
-    externalLayout->setContentsMargins(0, 0, 0, 0);
+    auto* externalLayout = Unpadded(new QHBoxLayout(external));
     laExternal = Named("laExternal", new QLabel(Loc("sExternalFile", "External file"), external));
     edExternal = Named("edExternal", new QLineEdit(external));
     edExternal->setMaxLength(128);
     feExternal = Named("feExternal", new QWidget(external));
-    auto* fileLayout = new QHBoxLayout(feExternal);
-    fileLayout->setContentsMargins(0, 0, 0, 0);
+    auto* fileLayout = Unpadded(new QHBoxLayout(feExternal));
     fileLayout->setSpacing(0);
     feExternalEdit = Named("feExternalEdit", new QLineEdit(feExternal));
     auto* browse = new QToolButton(feExternal);
@@ -150,8 +146,7 @@ TfmTableView::TfmTableView(QWidget* parent) : TfmDBObject(parent)
 
     // The Fields and Constraints sub-tabs.
     paSubitems = Named("paSubitems", new QWidget(tsObject));
-    auto* subLayout = new QVBoxLayout(paSubitems);
-    subLayout->setContentsMargins(0, 0, 0, 0);
+    auto* subLayout = Unpadded(new QVBoxLayout(paSubitems));
     pcSubitems = Named("pcSubitems", new QTabWidget(paSubitems));
     tsFields = new QWidget;
     tsFields->setObjectName(QStringLiteral("tsFields"));
@@ -184,8 +179,7 @@ TfmTableView::TfmTableView(QWidget* parent) : TfmDBObject(parent)
     Pages->removeTab(Pages->indexOf(tsResults));
     Pages->insertTab(table + 3, tsResults, Loc("sDataTab", "D&ata"));
     Pages->setTabVisible(Pages->indexOf(tsResults), true);
-    auto* resultsLayout = new QVBoxLayout(tsResults);
-    resultsLayout->setContentsMargins(0, 0, 0, 0);
+    Unpadded(new QVBoxLayout(tsResults));
 
     stEditor = new TStatusBar(ClientPanel(), QStringLiteral("stEditor"));
     stEditor->SetPanelWidths({68, 155, 80, 200});

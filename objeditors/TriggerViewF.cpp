@@ -309,8 +309,7 @@ TfmTriggerObject::TfmTriggerObject(QWidget* parent) : TfmDBObjectWithError(paren
 
     tsMessages = new QWidget;
     tsMessages->setObjectName(QStringLiteral("tsMessages"));
-    auto* messages = new QVBoxLayout(tsMessages);
-    messages->setContentsMargins(0, 0, 0, 0);
+    auto* messages = Unpadded(new QVBoxLayout(tsMessages));
     tlMessages = new TcxTreeList(tsMessages, QStringLiteral("tlMessages"));
     tlMessagesMessage = tlMessages->CreateColumn(Loc("sMessage", "Message"), QStringLiteral("tlMessagesMessage"));
     tlMessagesMessage->SetWidth(600);
@@ -324,11 +323,9 @@ TfmTriggerObject::TfmTriggerObject(QWidget* parent) : TfmDBObjectWithError(paren
 
     tsOperations = new QWidget;
     tsOperations->setObjectName(QStringLiteral("tsOperations"));
-    auto* operations = new QVBoxLayout(tsOperations);
-    operations->setContentsMargins(0, 0, 0, 0);
+    auto* operations = Unpadded(new QVBoxLayout(tsOperations));
     paOperations = Named("paOperations", new QWidget(tsOperations));
-    auto* inner = new QVBoxLayout(paOperations);
-    inner->setContentsMargins(0, 0, 0, 0);
+    Unpadded(new QVBoxLayout(paOperations));
     operations->addWidget(paOperations);
     Pages->insertTab(Pages->indexOf(tsDDL) + 1, tsOperations, Loc("sOperationsTab", "Op&erations"));
 

@@ -30,8 +30,7 @@ QCheckBox* NewCheck(QWidget* parent, const char* name, const QString& caption, b
 TTruncOptionsFrame::TTruncOptionsFrame(QWidget* parent) : TLocalizedFrame(parent)
 {
     setObjectName(QStringLiteral("frmOptions"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    auto* outer = Unpadded(new QVBoxLayout(this));
     gbOptions = Named("gbOptions", new QGroupBox(Loc("sTruncOptions", " Options "), this));
     outer->addWidget(gbOptions);
     auto* box = new QVBoxLayout(gbOptions);

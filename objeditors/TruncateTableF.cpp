@@ -105,8 +105,7 @@ TfmTruncateTable::TfmTruncateTable(QWidget* parent) : TfmDialog(parent), FServic
     box->setContentsMargins(8, 8, 8, 8);
 
     paMessage = Named("paMessage", new QWidget(this));
-    auto* message = new QHBoxLayout(paMessage);
-    message->setContentsMargins(0, 0, 0, 0);
+    auto* message = Unpadded(new QHBoxLayout(paMessage));
     imWarning = Named("imWarning", new QLabel(paMessage));
     imWarning->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(32, 32));
     imWarning->setAlignment(Qt::AlignTop);
@@ -121,8 +120,7 @@ TfmTruncateTable::TfmTruncateTable(QWidget* parent) : TfmDialog(parent), FServic
     box->addWidget(frmOptions, 1);
 
     paProgress = Named("paProgress", new QWidget(this));
-    auto* progress = new QVBoxLayout(paProgress);
-    progress->setContentsMargins(0, 0, 0, 0);
+    auto* progress = Unpadded(new QVBoxLayout(paProgress));
     laProgress = Named("laProgress", new QLabel(paProgress));
     pbProgress = Named("pbProgress", new QProgressBar(paProgress));
     pbProgress->setTextVisible(false);
@@ -133,8 +131,7 @@ TfmTruncateTable::TfmTruncateTable(QWidget* parent) : TfmDialog(parent), FServic
 
     paButtons = Named("paButtons", new QWidget(this));
     paButtons->setMinimumWidth(310);
-    auto* buttons = new QHBoxLayout(paButtons);
-    buttons->setContentsMargins(0, 0, 0, 0);
+    auto* buttons = Unpadded(new QHBoxLayout(paButtons));
     buttons->addStretch(1);
     frmOkCancel = CreateForm<TOkCancelFrame>(paButtons);
     buttons->addWidget(frmOkCancel);

@@ -232,8 +232,7 @@ void TfmViewUDF::BuildObjectTab()
                                {&aInsert, "aInsert", "Insert", aaInsert},
                                {&aDelete, "aDelete", "Delete", aaDelete}};
     auto* tools = new QWidget(gbInput);
-    auto* toolsLayout = new QHBoxLayout(tools);
-    toolsLayout->setContentsMargins(0, 0, 0, 0);
+    auto* toolsLayout = Unpadded(new QHBoxLayout(tools));
     for (const TActionDef& def : defs) {
         TAction* action = ObjectActions()->Add(QString::fromLatin1(def.Name), Loc(def.Name, def.Caption),
                                                def.Tag == aaInsert ? TShortCut(Qt::Key_Insert) : scNone);
@@ -266,8 +265,7 @@ void TfmViewUDF::BuildObjectTab()
     returnsLayout->addWidget(gbReturnsBasedOn);
 
     paOutputDomain = Named("paOutputDomain", new QWidget(gbReturns));
-    auto* outputDomain = new QGridLayout(paOutputDomain);
-    outputDomain->setContentsMargins(0, 0, 0, 0);
+    auto* outputDomain = Unpadded(new QGridLayout(paOutputDomain));
     tlcOutputDomain = Named("tlcOutputDomain", new QComboBox(paOutputDomain));
     buEditOutputDomain = Named("buEditOutputDomain",
                                new QPushButton(Loc("sEditDomain", "Edit Domain"), paOutputDomain));
@@ -311,8 +309,7 @@ void TfmViewUDF::BuildObjectTab()
     returnsLayout->addWidget(paOutput);
 
     paFree = Named("paFree", new QWidget(gbReturns));
-    auto* free = new QHBoxLayout(paFree);
-    free->setContentsMargins(0, 0, 0, 0);
+    auto* free = Unpadded(new QHBoxLayout(paFree));
     laMechanism = new QLabel(Loc("sMechanism", "Mechanism"));
     cbMechanism = new QComboBox;
     cbMechanism->setObjectName(QStringLiteral("cbMechanism"));
@@ -371,8 +368,7 @@ void TfmViewUDF::BuildTypePopup()
     box->addWidget(gbBasedOn);
 
     pDomain = Named("pDomain", new QWidget(paType));
-    auto* domain = new QGridLayout(pDomain);
-    domain->setContentsMargins(0, 0, 0, 0);
+    auto* domain = Unpadded(new QGridLayout(pDomain));
     tlcDomain = Named("tlcDomain", new QComboBox(pDomain));
     buEditDomain =
         Named("buEditDomain", new QPushButton(Loc("sEditDomain", "Edit Domain"), pDomain));
@@ -414,8 +410,7 @@ void TfmViewUDF::BuildTypePopup()
     box->addWidget(paArgument);
 
     paMechanism = Named("paMechanism", new QWidget(paType));
-    auto* mechanism = new QHBoxLayout(paMechanism);
-    mechanism->setContentsMargins(0, 0, 0, 0);
+    auto* mechanism = Unpadded(new QHBoxLayout(paMechanism));
     edInpBy = Named("edInpBy", new QComboBox(paMechanism));
     mechanism->addWidget(new QLabel(Loc("sMechanism", "Mechanism")));
     mechanism->addWidget(edInpBy, 1);

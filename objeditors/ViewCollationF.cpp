@@ -174,8 +174,7 @@ TfmViewCollation::TfmViewCollation(QWidget* parent) : TfmDBObject(parent)
     Pages->setTabVisible(Pages->indexOf(tsDependencies), SupportsDependencies());
 
     auto* box = Named("paCollation", new QWidget(tsObject));
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
+    auto* column = Unpadded(new QVBoxLayout(box));
     qobject_cast<QVBoxLayout*>(tsObject->layout())->insertWidget(1, box);
 
     cbCharset = new QComboBox;
@@ -256,8 +255,7 @@ TfmViewCollation::TfmViewCollation(QWidget* parent) : TfmDBObject(parent)
         special->addWidget(check, row++, 0, 1, 2);
     paBottom = new QWidget;
     paBottom->setObjectName(QStringLiteral("paBottom"));
-    auto* bottom = new QVBoxLayout(paBottom);
-    bottom->setContentsMargins(0, 0, 0, 0);
+    auto* bottom = Unpadded(new QVBoxLayout(paBottom));
     chNumericSort =
         MakeSwitch("chNumericSort", "sNumericSort", "Sort numeric characters in numerical order");
     bottom->addWidget(chNumericSort);

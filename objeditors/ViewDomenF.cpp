@@ -76,8 +76,7 @@ TfmDomainView::TfmDomainView(QWidget* parent) : TfmDBObject(parent)
 
     tsCheck = new QWidget;
     tsCheck->setObjectName(QStringLiteral("tsCheck"));
-    auto* checkBox = new QVBoxLayout(tsCheck);
-    checkBox->setContentsMargins(0, 0, 0, 0);
+    auto* checkBox = Unpadded(new QVBoxLayout(tsCheck));
     frmCheck = CreateForm<TEditFrame>(tsCheck);
     frmCheck->setObjectName(QStringLiteral("frmCheck"));
     checkBox->addWidget(frmCheck);
@@ -89,8 +88,7 @@ TfmDomainView::TfmDomainView(QWidget* parent) : TfmDBObject(parent)
 void TfmDomainView::BuildArrayCommands(QGroupBox* array)
 {
     auto* tools = Named("paDimensionTools", new QWidget(array));
-    auto* toolsLayout = new QHBoxLayout(tools);
-    toolsLayout->setContentsMargins(0, 0, 0, 0);
+    auto* toolsLayout = Unpadded(new QHBoxLayout(tools));
     for (QAction* action : {FType->aAddDimension, FType->aInsDimension, FType->aDelDimension,
                             FType->aUpDimension, FType->aDownDimension}) {
         const QString name = action->objectName().mid(1);

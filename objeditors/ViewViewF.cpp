@@ -39,6 +39,7 @@
 #include "subeditors/SubObjFm.h"
 #include "subeditors/TriggersFm.h"
 #include "widgets/core/Actions.h"
+#include "widgets/core/Controls.h"
 #include "widgets/navbar/NavBar.h"
 #include "widgets/treelist/TreeList.h"
 
@@ -334,13 +335,11 @@ TfmViewView::TfmViewView(QWidget* parent) : TfmDBObjectWithExplorer(parent)
     const auto page = [this](const char* name, QWidget*& inner, const char* innerName) {
         auto* sheet = new QWidget;
         sheet->setObjectName(QString::fromLatin1(name));
-        auto* layout = new QVBoxLayout(sheet);
-        layout->setContentsMargins(0, 0, 0, 0);
+        auto* layout = Unpadded(new QVBoxLayout(sheet));
         if (innerName) {
             inner = new QWidget(sheet);
             inner->setObjectName(QString::fromLatin1(innerName));
-            auto* innerLayout = new QVBoxLayout(inner);
-            innerLayout->setContentsMargins(0, 0, 0, 0);
+            Unpadded(new QVBoxLayout(inner));
             layout->addWidget(inner);
         }
         return sheet;

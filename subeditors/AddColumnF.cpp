@@ -212,8 +212,7 @@ void TfmAddColumn::BuildFieldPage()
 
     // The domain sheet.
     paDomainSheet = Named("paDomainSheet", new QWidget(body));
-    auto* domainBox = new QVBoxLayout(paDomainSheet);
-    domainBox->setContentsMargins(0, 0, 0, 0);
+    auto* domainBox = Unpadded(new QVBoxLayout(paDomainSheet));
     gbDomain = Named("gbDomain", new QGroupBox(paDomainSheet));
     auto* domainGrid = new QGridLayout(gbDomain);
     laDomain = Named("laDomain", new QLabel(QStringLiteral("Domain name"), gbDomain));
@@ -244,8 +243,7 @@ void TfmAddColumn::BuildFieldPage()
 
     // The standard-type sheet.
     paTypeSheet = Named("paTypeSheet", new QWidget(body));
-    auto* typeGrid = new QGridLayout(paTypeSheet);
-    typeGrid->setContentsMargins(0, 0, 0, 0);
+    auto* typeGrid = Unpadded(new QGridLayout(paTypeSheet));
     laType = Named("laType", new QLabel(QStringLiteral("Field type"), paTypeSheet));
     cbType = new TcxComboBox(paTypeSheet, QStringLiteral("cbType"));
     laType->setBuddy(cbType);
@@ -298,8 +296,7 @@ void TfmAddColumn::BuildFieldPage()
 
     // The default value and the autoincrement group.
     paDefault = Named("paDefault", new QWidget(body));
-    auto* defaultBox = new QHBoxLayout(paDefault);
-    defaultBox->setContentsMargins(0, 0, 0, 0);
+    auto* defaultBox = Unpadded(new QHBoxLayout(paDefault));
     frmFieldDefault = CreateForm<TFieldDefValueFrame>(paDefault);
     frmFieldDefault->setObjectName(QStringLiteral("frmFieldDefault"));
     defaultBox->addWidget(frmFieldDefault, 1);
@@ -329,8 +326,7 @@ void TfmAddColumn::BuildFieldPage()
 void TfmAddColumn::BuildOtherPages()
 {
     auto fill = [](TTabSheet* page) {
-        auto* layout = new QVBoxLayout(page);
-        layout->setContentsMargins(0, 0, 0, 0);
+        auto* layout = Unpadded(new QVBoxLayout(page));
         return layout;
     };
     tsArray = AddPage(QStringLiteral("tsArray"), QStringLiteral("Array"), 2001);

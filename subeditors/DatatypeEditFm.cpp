@@ -138,8 +138,7 @@ TMetaObject* TDatatypeEditFrame::ChosenColumn() const
 
 void TDatatypeEditFrame::BuildControls()
 {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    auto* outer = Unpadded(new QVBoxLayout(this));
     gbBasedOn = new TcxRadioGroup(this, QStringLiteral("gbBasedOn"),
                                   Loc("sParameterBasedOn", " Parameter based on "));
     gbBasedOn->SetColumns(3);
@@ -165,8 +164,7 @@ void TDatatypeEditFrame::BuildControls()
 
     // Explicit type.
     paDataType = Named("paDataType", new QWidget(this));
-    auto* typeBox = new QVBoxLayout(paDataType);
-    typeBox->setContentsMargins(0, 0, 0, 0);
+    auto* typeBox = Unpadded(new QVBoxLayout(paDataType));
     gbType = Named("gbType", new QGroupBox(Loc("sDataTypeGroup", " Data type "), paDataType));
     typeBox->addWidget(gbType);
     auto* typeGrid = new QGridLayout(gbType);
@@ -199,8 +197,7 @@ void TDatatypeEditFrame::BuildControls()
 
     // Domain.
     paDomain = Named("paDomain", new QWidget(this));
-    auto* domainBox = new QVBoxLayout(paDomain);
-    domainBox->setContentsMargins(0, 0, 0, 0);
+    auto* domainBox = Unpadded(new QVBoxLayout(paDomain));
     gbDomain = Named("gbDomain", new QGroupBox(Loc("sDomainGroup", " Domain "), paDomain));
     domainBox->addWidget(gbDomain);
     auto* domainGrid = new QGridLayout(gbDomain);
@@ -238,8 +235,7 @@ void TDatatypeEditFrame::BuildControls()
 
     // Column.
     paColumn = Named("paColumn", new QWidget(this));
-    auto* columnBox = new QVBoxLayout(paColumn);
-    columnBox->setContentsMargins(0, 0, 0, 0);
+    auto* columnBox = Unpadded(new QVBoxLayout(paColumn));
     gbColumn = Named("gbColumn", new QGroupBox(Loc("sColumnGroup", " Column "), paColumn));
     columnBox->addWidget(gbColumn);
     auto* columnGrid = new QGridLayout(gbColumn);

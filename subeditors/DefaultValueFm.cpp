@@ -106,8 +106,7 @@ TDefaultValueFrame::~TDefaultValueFrame() = default;
 
 void TDefaultValueFrame::BuildControls()
 {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    auto* outer = Unpadded(new QVBoxLayout(this));
     gbDefault =
         Named("gbDefault", new QGroupBox(Loc("sDefaultValueGroup", " Default value "), this));
     outer->addWidget(gbDefault);
@@ -115,8 +114,7 @@ void TDefaultValueFrame::BuildControls()
     groupBox->setContentsMargins(6, 4, 6, 6);
     paDefControls = Named("paDefControls", new QWidget(gbDefault));
     groupBox->addWidget(paDefControls);
-    auto* grid = new QGridLayout(paDefControls);
-    grid->setContentsMargins(0, 0, 0, 0);
+    auto* grid = Unpadded(new QGridLayout(paDefControls));
 
     chNowDefaultStandart = Named("chNowDefaultStandart",
                                  new QCheckBox(Loc("sSetValueTo", "Set value to"), paDefControls));

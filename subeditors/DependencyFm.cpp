@@ -397,14 +397,12 @@ void TIBDependencyThread::run()
 TDependencyFrame::TDependencyFrame(QWidget* parent, int mode) : QWidget(parent)
 {
     setObjectName(QStringLiteral("DependencyFrame"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Unpadded(new QVBoxLayout(this));
     layout->setSpacing(0);
     HSplitter = Named("HSplitter", new QSplitter(Qt::Vertical, this));
     layout->addWidget(HSplitter, 1);
     auto* paTop = Named("paTop", new QWidget(HSplitter));
-    auto* topLayout = new QHBoxLayout(paTop);
-    topLayout->setContentsMargins(0, 0, 0, 0);
+    auto* topLayout = Unpadded(new QHBoxLayout(paTop));
     VSplitter = Named("VSplitter", new QSplitter(Qt::Horizontal, paTop));
     topLayout->addWidget(VSplitter);
 
@@ -412,8 +410,7 @@ TDependencyFrame::TDependencyFrame(QWidget* parent, int mode) : QWidget(parent)
                                  QTreeWidget*& list) {
         auto* side = new QWidget(VSplitter);
         side->setObjectName(QString::fromLatin1(panel));
-        auto* sideLayout = new QVBoxLayout(side);
-        sideLayout->setContentsMargins(0, 0, 0, 0);
+        auto* sideLayout = Unpadded(new QVBoxLayout(side));
         sideLayout->setSpacing(0);
         caption = new TTitlePanel(side, QString::fromLatin1(title));
         list = new QTreeWidget(side);
@@ -435,8 +432,7 @@ TDependencyFrame::TDependencyFrame(QWidget* parent, int mode) : QWidget(parent)
     paRight = makeSide("paRight", "frmObjOnCapt", "tlObjOn", frmObjOnCapt, tlObjOn);
 
     paDDL = Named("paDDL", new QWidget(HSplitter));
-    auto* ddlLayout = new QVBoxLayout(paDDL);
-    ddlLayout->setContentsMargins(0, 0, 0, 0);
+    auto* ddlLayout = Unpadded(new QVBoxLayout(paDDL));
     ddlLayout->setSpacing(0);
     frmDDLCapt = new TTitlePanel(paDDL, QStringLiteral("frmDDLCapt"));
     frmDDL = new TBaseDDLFrame(paDDL);

@@ -164,8 +164,7 @@ TGrantsFrame::TGrantsFrame(QWidget* parent) : TLocalizedFrame(parent)
     tlcGrantsObjectType->SetVisible(false);
 
     paColPrivs = Named("paColPrivs", new QWidget(this));
-    auto* paneBox = new QVBoxLayout(paColPrivs);
-    paneBox->setContentsMargins(0, 0, 0, 0);
+    auto* paneBox = Unpadded(new QVBoxLayout(paColPrivs));
     paneBox->setSpacing(0);
     paCapt = Named("paCapt", new QLabel(paColPrivs));
     paCapt->setAutoFillBackground(true);

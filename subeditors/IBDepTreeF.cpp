@@ -136,13 +136,11 @@ TfmIBDepTree::TfmIBDepTree(QWidget* parent) : TfmBaseDBDepend(parent)
     SetObjectName(Loc("sDependencyTree", "Dependency Tree"));
     resize(760, 540);
     FPrintOptions = new TPrintOptions(this);
-    auto* layout = new QVBoxLayout(ClientPanel());
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Unpadded(new QVBoxLayout(ClientPanel()));
     layout->setSpacing(0);
     auto* paTree = new QWidget(ClientPanel());
     paTree->setObjectName(QStringLiteral("paTree"));
-    auto* treeLayout = new QVBoxLayout(paTree);
-    treeLayout->setContentsMargins(0, 0, 0, 0);
+    auto* treeLayout = Unpadded(new QVBoxLayout(paTree));
     dtvDep = new TImgObjDepTreeView(paTree, QStringLiteral("dtvDep"));
     if (dmImages() && dmImages()->ImageList)
         dtvDep->SetImages(dmImages()->ImageList);

@@ -64,26 +64,22 @@ TfmIBModalEditor::TfmIBModalEditor(QWidget* parent) : TfmDialogTree(parent)
     edName = Named("edName", new QLineEdit(paObject));
     edName->setGeometry(8, 20, 300, 21);
     laName->setBuddy(edName);
-    auto* objectBox = new QVBoxLayout(tsObject);
-    objectBox->setContentsMargins(0, 0, 0, 0);
+    auto* objectBox = Unpadded(new QVBoxLayout(tsObject));
     objectBox->setSpacing(0);
     paObject->setFixedHeight(46);
     objectBox->addWidget(paObject);
 
     tsDescription = AddPage(QStringLiteral("tsDescription"), QStringLiteral("Description"), 2000,
                             -1, 11);
-    auto* descBox = new QVBoxLayout(tsDescription);
-    descBox->setContentsMargins(0, 0, 0, 0);
+    auto* descBox = Unpadded(new QVBoxLayout(tsDescription));
     frmDesc = CreateForm<TMemoEditFrame>(tsDescription);
     frmDesc->setObjectName(QStringLiteral("frmDesc"));
     descBox->addWidget(frmDesc);
 
     tsDDL = AddPage(QStringLiteral("tsDDL"), QStringLiteral("DDL"), 3000, -1, 10);
-    auto* ddlBox = new QVBoxLayout(tsDDL);
-    ddlBox->setContentsMargins(0, 0, 0, 0);
+    auto* ddlBox = Unpadded(new QVBoxLayout(tsDDL));
     paDDL = Named("paDDL", new QWidget(tsDDL));
-    auto* hostBox = new QVBoxLayout(paDDL);
-    hostBox->setContentsMargins(0, 0, 0, 0);
+    Unpadded(new QVBoxLayout(paDDL));
     ddlBox->addWidget(paDDL);
 
     connect(edName, &QLineEdit::textEdited, this, [this] { edNameKeyPress(); });

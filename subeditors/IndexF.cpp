@@ -94,16 +94,13 @@ void TfmIndex::CreateEditorControls()
     }
 
     tsFields = AddPage(QStringLiteral("tsFields"), QStringLiteral("Fields"), 1100);
-    auto* fieldsBox = new QVBoxLayout(tsFields);
-    fieldsBox->setContentsMargins(0, 0, 0, 0);
+    auto* fieldsBox = Unpadded(new QVBoxLayout(tsFields));
     paIndex = Named("paIndex", new QWidget(tsFields));
-    auto* indexBox = new QVBoxLayout(paIndex);
-    indexBox->setContentsMargins(0, 0, 0, 0);
+    Unpadded(new QVBoxLayout(paIndex));
     fieldsBox->addWidget(paIndex);
 
     tsExpression = AddPage(QStringLiteral("tsExpression"), QStringLiteral("Expression Value"), 1200);
-    auto* expressionBox = new QVBoxLayout(tsExpression);
-    expressionBox->setContentsMargins(0, 0, 0, 0);
+    auto* expressionBox = Unpadded(new QVBoxLayout(tsExpression));
     frmExpressionValue = CreateForm<TEditFrame>(tsExpression);
     frmExpressionValue->setObjectName(QStringLiteral("frmExpressionValue"));
     expressionBox->addWidget(frmExpressionValue);

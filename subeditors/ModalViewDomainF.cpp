@@ -95,8 +95,7 @@ void TfmModalDomainView::CreateEditorControls()
 
     // Between the data type (1000) and the description (2000).
     tsCheck = AddPage(QStringLiteral("tsCheck"), Loc("sCheckPage", "Check"), 1500);
-    auto* checkBox = new QVBoxLayout(tsCheck);
-    checkBox->setContentsMargins(0, 0, 0, 0);
+    auto* checkBox = Unpadded(new QVBoxLayout(tsCheck));
     frmCheck = CreateForm<TEditFrame>(tsCheck);
     frmCheck->setObjectName(QStringLiteral("frmCheck"));
     checkBox->addWidget(frmCheck);

@@ -84,8 +84,7 @@ void TfmModalViewProcedure::CreateEditorControls()
     if (auto* box = qobject_cast<QVBoxLayout*>(tsObject->layout()))
         box->addWidget(frmEdit, 1);
     tsParameters = AddPage(QStringLiteral("tsParameters"), Loc("sParameters", "Parameters"), 1500);
-    auto* box = new QVBoxLayout(tsParameters);
-    box->setContentsMargins(0, 0, 0, 0);
+    auto* box = Unpadded(new QVBoxLayout(tsParameters));
     paParameters = Named("paParameters", new QWidget(tsParameters));
     box->addWidget(paParameters);
     InitHelpContext();

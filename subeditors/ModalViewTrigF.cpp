@@ -146,14 +146,12 @@ void TfmModalViewTrigger::CreateEditorControls()
         box->addWidget(panel, 1);
 
     tsTriggerBody = AddPage(QStringLiteral("tsTriggerBody"), Loc("sBody", "Body"), 1200);
-    auto* bodyBox = new QVBoxLayout(tsTriggerBody);
-    bodyBox->setContentsMargins(0, 0, 0, 0);
+    auto* bodyBox = Unpadded(new QVBoxLayout(tsTriggerBody));
     frmBody = CreateForm<TEditFrame>(tsTriggerBody);
     frmBody->setObjectName(QStringLiteral("frmBody"));
     bodyBox->addWidget(frmBody);
     tsVariables = AddPage(QStringLiteral("tsVariables"), Loc("sVariables", "Variables"), 1500);
-    auto* varBox = new QVBoxLayout(tsVariables);
-    varBox->setContentsMargins(0, 0, 0, 0);
+    auto* varBox = Unpadded(new QVBoxLayout(tsVariables));
     paVariables = Named("paVariables", new QWidget(tsVariables));
     varBox->addWidget(paVariables);
     InitHelpContext();

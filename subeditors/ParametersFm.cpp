@@ -383,8 +383,7 @@ void TParameterFrame::BuildTypePopup()
     box->addWidget(pcVars, 1);
 
     auto* buttons = new QWidget(paVars);
-    auto* row = new QHBoxLayout(buttons);
-    row->setContentsMargins(0, 0, 0, 0);
+    auto* row = Unpadded(new QHBoxLayout(buttons));
     bnEditInQB = Named("bnEditInQB", new QToolButton(buttons));
     bnEditInQB->setToolTip(Loc("sEditInQB", "Edit in Query Builder"));
     if (TdmImages* images = dmImages(); images && images->ImageList)

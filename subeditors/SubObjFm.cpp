@@ -39,14 +39,12 @@ constexpr TShortCut VkDelete = 0x2E;
 TSubObjFrame::TSubObjFrame(QWidget* parent) : TLocalizedFrame(parent)
 {
     setObjectName(QStringLiteral("SubObjFrame"));
-    auto* box = new QVBoxLayout(this);
-    box->setContentsMargins(0, 0, 0, 0);
+    auto* box = Unpadded(new QVBoxLayout(this));
     pcObjects = new TPageControl(this, QStringLiteral("pcObjects"));
     tsPrimary = new TTabSheet(pcObjects, QStringLiteral("tsPrimary"), QStringLiteral("tsPrimary"));
     pcObjects->SetHideTabs(true);
     box->addWidget(pcObjects);
-    auto* pageBox = new QVBoxLayout(tsPrimary);
-    pageBox->setContentsMargins(0, 0, 0, 0);
+    auto* pageBox = Unpadded(new QVBoxLayout(tsPrimary));
     spDesc = Named("spDesc", new QSplitter(Qt::Vertical, tsPrimary));
     spDesc->setChildrenCollapsible(true);
     pageBox->addWidget(spDesc);
@@ -65,8 +63,7 @@ TSubObjFrame::TSubObjFrame(QWidget* parent) : TLocalizedFrame(parent)
     tlObjects->installEventFilter(this);
 
     paDesc = Named("paDesc", new QWidget(spDesc));
-    auto* descBox = new QVBoxLayout(paDesc);
-    descBox->setContentsMargins(0, 0, 0, 0);
+    auto* descBox = Unpadded(new QVBoxLayout(paDesc));
     descBox->setSpacing(0);
     frmDescCapt = Named("frmDescCapt", new QLabel(paDesc));
     QFont bold = frmDescCapt->font();
@@ -186,15 +183,8 @@ void TSubObjFrame::Setup(QWidget* panel, TMetaDatabase* database, const QString&
     FOwnerName = ownerName;
     FCanLeaveItem = std::move(canLeaveItem);
     SetDatabase(database);
-    if (panel) {
-        setParent(panel);
-        if (!panel->layout()) {
-            auto* box = new QVBoxLayout(panel);
-            box->setContentsMargins(0, 0, 0, 0);
-        }
-        panel->layout()->addWidget(this);
-        show();
-    }
+    if (panel)
+        PutIntoPanel(panel, this);
     LoadColumnWidths();
     update();
 }
