@@ -926,15 +926,10 @@ int TfmSQLFunctionView::GetParameterFrameKind() const
 TfmDBObject* ShowNewObjectFromText(TfmDBObjectWithError* editor, TMetaDatabase* database, const QString& name,
                                    const QString& text)
 {
-    try {
+    return StartEditorWindow(editor, [&] {
         editor->NewObjectFromText(database, name, text);
-    } catch (...) {
-        delete editor;
-        throw;
-    }
-    ShowEditorWindow(editor);
-    LimitOpenWindows();
-    return editor;
+        return true;
+    });
 }
 
 TfmDBObject* EditProcedure(const QString& name, TMetaDatabase* database)

@@ -30,6 +30,7 @@
 #include <QVBoxLayout>
 
 #include <limits>
+#include <memory>
 
 namespace harlock {
 
@@ -403,18 +404,7 @@ TfmDBObject* EditObjectWindow(const QMetaObject& cls, const std::function<TfmDBO
         return open;
     }
     TfmDBObject* editor = create();
-    try {
-        if (!editor->OpenObject(name, database)) {
-            delete editor;
-            return nullptr;
-        }
-    } catch (...) {
-        delete editor;
-        throw;
-    }
-    ShowEditorWindow(editor);
-    LimitOpenWindows();
-    return editor;
+    return StartEditorWindow(editor, [&] { return editor->OpenObject(name, database); });
 }
 
 TfmDBObject* NewObjectWindow(const std::function<TfmDBObject*()>& create, int32_t group,
@@ -436,13 +426,18 @@ TfmDBObject* NewObjectWindow(const std::function<TfmDBObject*()>& create, int32_
         name = MakeUniqueItemName(items, name);
     }
     TfmDBObject* editor = create();
-    try {
+    return StartEditorWindow(editor, [&] {
         editor->NewObject(name, database);
-    } catch (...) {
-        delete editor;
-        throw;
-    }
-    ShowEditorWindow(editor);
+        return true;
+    });
+}
+
+TfmDBObject* StartEditorWindow(TfmDBObject* editor, const std::function<bool()>& start)
+{
+    std::unique_ptr<TfmDBObject> owned(editor);
+    if (!start())
+        return nullptr;
+    ShowEditorWindow(owned.release());
     LimitOpenWindows();
     return editor;
 }

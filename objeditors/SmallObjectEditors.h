@@ -10,6 +10,7 @@
 #include "shell/TolvBaseF.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 class QLineEdit;
@@ -114,6 +115,9 @@ TfmDBObject* NewObjectWindow(const std::function<TfmDBObject*()>& create, int32_
                              int32_t objectType, const char* fallback, TMetaDatabase* database);
 // Shows an editor among the program's windows and brings it to the front.
 void ShowEditorWindow(TfmBaseChild* editor);
+// Runs start on a new editor window, then shows it and limits the open windows; the window
+// is deleted when start raises or answers false (nullptr then).
+TfmDBObject* StartEditorWindow(TfmDBObject* editor, const std::function<bool()>& start);
 template <typename T> TfmDBObject* MakeEditorWindow()
 {
     return CreateForm<T>();

@@ -1377,15 +1377,10 @@ void SplitTriggerCaption(QString& name, QString& relation)
 
 TfmDBObject* ShowNew(TfmTriggerObject* editor, TMetaDatabase* database, const QString& name, const QString& text)
 {
-    try {
+    return StartEditorWindow(editor, [&] {
         editor->NewObjectFromText(database, name, text);
-    } catch (...) {
-        delete editor;
-        throw;
-    }
-    ShowEditorWindow(editor);
-    LimitOpenWindows();
-    return editor;
+        return true;
+    });
 }
 
 } // namespace
@@ -1409,18 +1404,7 @@ TfmDBObject* EditTrigger(const QString& name, TMetaDatabase* database, const QSt
         }
     auto* editor = CreateForm<TfmViewTrigger>();
     editor->SetRelationName(owner);
-    try {
-        if (!editor->OpenObject(trigger, database)) {
-            delete editor;
-            return nullptr;
-        }
-    } catch (...) {
-        delete editor;
-        throw;
-    }
-    ShowEditorWindow(editor);
-    LimitOpenWindows();
-    return editor;
+    return StartEditorWindow(editor, [&] { return editor->OpenObject(trigger, database); });
 }
 
 TfmDBObject* NewTrigger(const QString& relation, TMetaDatabase* database)
