@@ -8,6 +8,7 @@
 #include "ibmodel/IBPrecompiling.h"
 #include "ibmodel/IBScriptStatements.h"
 #include "ibmodel/IBSourceLexer.h"
+#include "ibmodel/IBTextHelpers.h"
 #include "ibmodel/IBTriggerTexts.h"
 #include "ibmodel/IBTriggers.h"
 #include "platform/fib/FibCancelWatch.h"
@@ -892,18 +893,7 @@ namespace {
 
 bool IsAutoincrementType(TIFField* column)
 {
-    switch (column->FieldType()->DataType()) {
-    case ibftSmallint:
-    case ibftInteger:
-    case ibftFloat:
-    case ibftDouble:
-    case ibftNumeric:
-    case ibftDecimal:
-    case ibftInt64:
-        return true;
-    default:
-        return false;
-    }
+    return IsNumericDataType(column->FieldType()->DataType());
 }
 
 QString SystemFlagCondition(const TIFTable* table)

@@ -57,6 +57,22 @@ QString JoinStrings(const QStringList& items, QChar quote, const QString& separa
     return quoted.join(separator);
 }
 
+bool IsNumericDataType(TIFFieldType type)
+{
+    switch (type) {
+    case ibftSmallint:
+    case ibftInteger:
+    case ibftFloat:
+    case ibftDouble:
+    case ibftNumeric:
+    case ibftDecimal:
+    case ibftInt64:
+        return true;
+    default:
+        return false;
+    }
+}
+
 QString ConstraintTypeToText(TIFConstraintType type)
 {
     switch (type) {
@@ -137,18 +153,8 @@ QString NormalizeDefaultClause(const IIBNameRules* database, const QString& text
         value = value.mid(1, value.size() - 2);
         value.replace(QStringLiteral("''"), QStringLiteral("'"));
     }
-    switch (type) {
-    case ibftSmallint:
-    case ibftInteger:
-    case ibftFloat:
-    case ibftDouble:
-    case ibftNumeric:
-    case ibftDecimal:
-    case ibftInt64:
+    if (IsNumericDataType(type))
         return keyword + QLatin1Char(' ') + value;
-    default:
-        break;
-    }
     const QString upper = value.toUpper();
     if (IsUnquotedDefault(upper))
         return keyword + QLatin1Char(' ') + upper;

@@ -24,6 +24,8 @@ QString JoinQuotedNames(const QStringList& names, const IIBNameRules* database);
 QString QuoteIfNeeded(const QString& text, QChar quote);
 // With a quote character (not QChar()) each item goes through QuoteIfNeeded.
 QString JoinStrings(const QStringList& items, QChar quote, const QString& separator);
+// The numbers: the integer, floating-point and fixed-point types.
+bool IsNumericDataType(TIFFieldType type);
 QString ConstraintTypeToText(TIFConstraintType type);
 TIFConstraintType ConstraintTypeFromText(const QString& text);
 // The default clause of a column, domain or parameter of the type: the keyword

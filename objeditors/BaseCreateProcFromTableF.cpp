@@ -5,6 +5,7 @@
 #include "metamodel/servers/ServerKind.h"
 #include "shell/dialogs/OkCancelFr.h"
 #include "sqleditor/EditFm.h"
+#include "widgets/core/Controls.h"
 #include "widgets/pages/PageControl.h"
 #include "widgets/treelist/TreeList.h"
 
@@ -33,8 +34,8 @@ TfmBaseProcFromTable::TfmBaseProcFromTable(QWidget* parent) : TfmObjFromTable(pa
     HelpContext = 549020;
     tsOptions->setProperty("HelpContext", 549021);
 
-    auto* group = new QGroupBox(Loc("sProcedureTypeGroup", " Procedure type "), paOptions);
-    group->setObjectName(QStringLiteral("gbProcType"));
+    auto* group = Named("gbProcType",
+                        new QGroupBox(Loc("sProcedureTypeGroup", " Procedure type "), paOptions));
     auto* groupBox = new QVBoxLayout(group);
     static const char* const BoxCaptions[][2] = {
         {"sCreateSelectProc", "Create SELECT procedure"},

@@ -5,6 +5,7 @@
 #include "shell/dialogs/OkCancelFr.h"
 #include "sqleditor/EditFm.h"
 #include "sqleditor/execution/IBInputParamsF.h"
+#include "widgets/core/Controls.h"
 #include "widgets/pages/PageControl.h"
 #include "widgets/treelist/TreeList.h"
 
@@ -50,12 +51,10 @@ TfmBaseViewFromTable::TfmBaseViewFromTable(QWidget* parent) : TfmObjFromTable(pa
     tsOptions->SetTag(1000);
     tsOptions->setProperty("HelpContext", 549011);
 
-    paTriggers = new QWidget(paOptions);
-    paTriggers->setObjectName(QStringLiteral("paTriggers"));
-    auto* triggersBox = new QVBoxLayout(paTriggers);
-    triggersBox->setContentsMargins(0, 0, 0, 0);
-    gbTriggers = new QGroupBox(Loc("sTriggersGroup", " Triggers "), paTriggers);
-    gbTriggers->setObjectName(QStringLiteral("gbTriggers"));
+    paTriggers = Named("paTriggers", new QWidget(paOptions));
+    auto* triggersBox = Unpadded(new QVBoxLayout(paTriggers));
+    gbTriggers =
+        Named("gbTriggers", new QGroupBox(Loc("sTriggersGroup", " Triggers "), paTriggers));
     auto* boxes = new QVBoxLayout(gbTriggers);
     auto box = [this, boxes](const QString& name, const char* id, const char* caption, int tag) {
         auto* check = new QCheckBox(Loc(id, caption), gbTriggers);
@@ -72,12 +71,10 @@ TfmBaseViewFromTable::TfmBaseViewFromTable(QWidget* parent) : TfmObjFromTable(pa
     triggersBox->addStretch(1);
     paOptions->layout()->addWidget(paTriggers);
 
-    paParams = new QWidget(paOptions);
-    paParams->setObjectName(QStringLiteral("paParams"));
-    auto* paramsBox = new QVBoxLayout(paParams);
-    paramsBox->setContentsMargins(0, 0, 0, 0);
-    gbParams = new QGroupBox(Loc("sProcParamsGroup", " Procedure parameters "), paParams);
-    gbParams->setObjectName(QStringLiteral("gbParams"));
+    paParams = Named("paParams", new QWidget(paOptions));
+    auto* paramsBox = Unpadded(new QVBoxLayout(paParams));
+    gbParams = Named("gbParams",
+                     new QGroupBox(Loc("sProcParamsGroup", " Procedure parameters "), paParams));
     frmParams = new TIBInputParamsFrame(gbParams);
     frmParams->setObjectName(QStringLiteral("frmParams"));
     (new QVBoxLayout(gbParams))->addWidget(frmParams);
@@ -89,16 +86,13 @@ TfmBaseViewFromTable::TfmBaseViewFromTable(QWidget* parent) : TfmObjFromTable(pa
     auto* info = new QVBoxLayout(tsInfo);
     info->setContentsMargins(8, 8, 8, 8);
     auto* nameRow = new QHBoxLayout;
-    laViewName = new QLabel(Loc("sName", "Name"), tsInfo);
-    laViewName->setObjectName(QStringLiteral("laViewName"));
-    edViewName = new QLineEdit(tsInfo);
-    edViewName->setObjectName(QStringLiteral("edViewName"));
+    laViewName = Named("laViewName", new QLabel(Loc("sName", "Name"), tsInfo));
+    edViewName = Named("edViewName", new QLineEdit(tsInfo));
     laViewName->setBuddy(edViewName);
     nameRow->addWidget(laViewName);
     nameRow->addWidget(edViewName, 1);
     info->addLayout(nameRow);
-    spViewText = new QSplitter(Qt::Vertical, tsInfo);
-    spViewText->setObjectName(QStringLiteral("spViewText"));
+    spViewText = Named("spViewText", new QSplitter(Qt::Vertical, tsInfo));
     tlFields = CreateColumnList(spViewText, QStringLiteral("tlFields"));
     frmViewText = AddEditFrame(spViewText, QStringLiteral("frmViewText"));
     spViewText->addWidget(tlFields);

@@ -7,6 +7,7 @@
 #include "shell/BaseMainF.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "dataview/editors/MemoEditFm.h"
+#include "widgets/core/Controls.h"
 #include "widgets/core/FormStorage.h"
 #include "metamodel/core/MetaObjects.h"
 #include "metamodel/servers/ServerKind.h"
@@ -20,7 +21,6 @@
 #include "metamodel/servers/NodeKinds.h"
 #include "subeditors/DependencyFm.h"
 #include "widgets/core/Actions.h"
-#include "widgets/core/Controls.h"
 #include "widgets/navbar/NavBar.h"
 
 #include <QApplication>
@@ -618,8 +618,7 @@ bool TfmBaseDBDependObject::FormCloseQuery()
 
 TfmBaseDBObject::TfmBaseDBObject(QWidget* parent) : TfmBaseDBDependObject(parent)
 {
-    auto* layout = new QVBoxLayout(ClientPanel());
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Unpadded(new QVBoxLayout(ClientPanel()));
     Pages = new QTabWidget(ClientPanel());
     Pages->setObjectName(QStringLiteral("Pages"));
     layout->addWidget(Pages);
@@ -627,22 +626,16 @@ TfmBaseDBObject::TfmBaseDBObject(QWidget* parent) : TfmBaseDBDependObject(parent
     tsObject = new QWidget;
     tsObject->setObjectName(QStringLiteral("tsObject"));
     auto* objectLayout = new QVBoxLayout(tsObject);
-    auto* name = new QWidget(tsObject);
-    name->setObjectName(QStringLiteral("paName"));
-    auto* nameLayout = new QHBoxLayout(name);
-    nameLayout->setContentsMargins(0, 0, 0, 0);
-    auto* label = new QLabel(Loc("sNameLabel", "&Name"), name);
-    label->setObjectName(QStringLiteral("laName"));
-    edName = new QLineEdit(name);
-    edName->setObjectName(QStringLiteral("edName"));
+    auto* name = Named("paName", new QWidget(tsObject));
+    auto* nameLayout = Unpadded(new QHBoxLayout(name));
+    auto* label = Named("laName", new QLabel(Loc("sNameLabel", "&Name"), name));
+    edName = Named("edName", new QLineEdit(name));
     label->setBuddy(edName);
     // The schema goes before the name for kinds with namespaces; hidden otherwise.
-    cbSchema = new QComboBox(name);
-    cbSchema->setObjectName(QStringLiteral("cbSchema"));
+    cbSchema = Named("cbSchema", new QComboBox(name));
     cbSchema->setMaxVisibleItems(14);
     cbSchema->hide();
-    laNSDlm = new QLabel(QStringLiteral("."), name);
-    laNSDlm->setObjectName(QStringLiteral("laNSDlm"));
+    laNSDlm = Named("laNSDlm", new QLabel(QStringLiteral("."), name));
     laNSDlm->hide();
     nameLayout->addWidget(label);
     nameLayout->addWidget(cbSchema);
@@ -657,13 +650,11 @@ TfmBaseDBObject::TfmBaseDBObject(QWidget* parent) : TfmBaseDBDependObject(parent
     tsDescription->setObjectName(QStringLiteral("tsDescription"));
     mmDesc = new TMemoEditFrame(tsDescription);
     mmDesc->setObjectName(QStringLiteral("mmDesc"));
-    auto* descLayout = new QVBoxLayout(tsDescription);
-    descLayout->setContentsMargins(0, 0, 0, 0);
+    auto* descLayout = Unpadded(new QVBoxLayout(tsDescription));
     descLayout->addWidget(mmDesc);
     tsDDL = new QWidget;
     tsDDL->setObjectName(QStringLiteral("tsDDL"));
-    auto* ddlLayout = new QVBoxLayout(tsDDL);
-    ddlLayout->setContentsMargins(0, 0, 0, 0);
+    Unpadded(new QVBoxLayout(tsDDL));
 
     Pages->addTab(tsObject, Loc("sObjectTab", "&Object"));
     Pages->addTab(tsDependencies, Loc("sDependenciesTab", "De&pendencies"));
@@ -979,8 +970,7 @@ void TfmBaseDBObject::RefreshDependencies()
                                                                                                                 : 0;
         FDependencyFrame->SetMode(mode);
         if (!tsDependencies->layout()) {
-            auto* layout = new QVBoxLayout(tsDependencies);
-            layout->setContentsMargins(0, 0, 0, 0);
+            Unpadded(new QVBoxLayout(tsDependencies));
         }
         tsDependencies->layout()->addWidget(FDependencyFrame);
     }

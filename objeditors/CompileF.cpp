@@ -18,6 +18,7 @@
 #include "sqleditor/EditFm.h"
 #include "sqleditor/control/SQLUniMemo.h"
 #include "sqlparse/script/IFCompileStatements.h"
+#include "widgets/core/Controls.h"
 #include "widgets/treelist/TreeList.h"
 
 #include <QApplication>
@@ -128,15 +129,14 @@ TfmCompile::TfmCompile(QWidget* parent) : TfmBaseCompile(parent)
     connect(FRun.get(), &TIFCompileRun::statementFinished, this, &TfmCompile::RunStatementFinished);
 
     auto* layout = new QVBoxLayout(this);
-    FSplitter = new QSplitter(Qt::Vertical, this);
-    FSplitter->setObjectName(QStringLiteral("spBottom"));
+    FSplitter = Named("spBottom", new QSplitter(Qt::Vertical, this));
     FSplitter->setChildrenCollapsible(false);
     layout->addWidget(FSplitter, 1);
 
-    gbVCComment = new QGroupBox(Loc("sVCComment", " Comment for Version Control "), FSplitter);
-    gbVCComment->setObjectName(QStringLiteral("gbVCComment"));
-    edVCComment = new QPlainTextEdit(gbVCComment);
-    edVCComment->setObjectName(QStringLiteral("edVCComment"));
+    gbVCComment =
+        Named("gbVCComment",
+              new QGroupBox(Loc("sVCComment", " Comment for Version Control "), FSplitter));
+    edVCComment = Named("edVCComment", new QPlainTextEdit(gbVCComment));
     (new QVBoxLayout(gbVCComment))->addWidget(edVCComment);
     gbVCComment->hide();
 
@@ -182,22 +182,18 @@ TfmCompile::TfmCompile(QWidget* parent) : TfmBaseCompile(parent)
         Loc("sSelectedStatement", " Selected statement. You can change it before compiling: "),
         FSplitter);
     gbStatement->setObjectName(QStringLiteral("gbStatement"));
-    Pages = new QTabWidget(gbStatement);
-    Pages->setObjectName(QStringLiteral("Pages"));
+    Pages = Named("Pages", new QTabWidget(gbStatement));
     tsStatement = new QWidget;
     tsStatement->setObjectName(QStringLiteral("tsStatement"));
     frmEdit = new TEditFrame(tsStatement);
     frmEdit->setObjectName(QStringLiteral("frmEdit"));
-    auto* statementLayout = new QVBoxLayout(tsStatement);
-    statementLayout->setContentsMargins(0, 0, 0, 0);
+    auto* statementLayout = Unpadded(new QVBoxLayout(tsStatement));
     statementLayout->addWidget(frmEdit);
     tsError = new QWidget;
     tsError->setObjectName(QStringLiteral("tsError"));
-    mmError = new QPlainTextEdit(tsError);
-    mmError->setObjectName(QStringLiteral("mmError"));
+    mmError = Named("mmError", new QPlainTextEdit(tsError));
     mmError->setReadOnly(true);
-    auto* errorLayout = new QVBoxLayout(tsError);
-    errorLayout->setContentsMargins(0, 0, 0, 0);
+    auto* errorLayout = Unpadded(new QVBoxLayout(tsError));
     errorLayout->addWidget(mmError);
     Pages->addTab(tsStatement, Loc("sStatement", "Statement"));
     Pages->addTab(tsError, Loc("sErrorTab", "Error"));
@@ -211,14 +207,12 @@ TfmCompile::TfmCompile(QWidget* parent) : TfmBaseCompile(parent)
     FSplitter->setSizes({0, 300, 260});
 
     auto* buttons = new QHBoxLayout;
-    buCopy = new QPushButton(Loc("sCopyInfo", "C&opy information to clipboard"), this);
-    buCopy->setObjectName(QStringLiteral("buCopy"));
-    buCommit = new QPushButton(Loc("sCommitBtn", "&Commit"), this);
-    buCommit->setObjectName(QStringLiteral("buCommit"));
-    buRollback = new QPushButton(Loc("sRollbackBtn", "&Rollback"), this);
-    buRollback->setObjectName(QStringLiteral("buRollback"));
-    buRepeat = new QPushButton(Loc("sRepeatBtn", "Rollback and Re&compile"), this);
-    buRepeat->setObjectName(QStringLiteral("buRepeat"));
+    buCopy =
+        Named("buCopy", new QPushButton(Loc("sCopyInfo", "C&opy information to clipboard"), this));
+    buCommit = Named("buCommit", new QPushButton(Loc("sCommitBtn", "&Commit"), this));
+    buRollback = Named("buRollback", new QPushButton(Loc("sRollbackBtn", "&Rollback"), this));
+    buRepeat =
+        Named("buRepeat", new QPushButton(Loc("sRepeatBtn", "Rollback and Re&compile"), this));
     buttons->addWidget(buCopy);
     buttons->addStretch(1);
     buttons->addWidget(buCommit);

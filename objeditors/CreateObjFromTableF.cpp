@@ -28,6 +28,7 @@
 #include "sqlparse/script/IFCompileStatements.h"
 #include "sqlparse/script/PrecompilerError.h"
 #include "widgets/core/Actions.h"
+#include "widgets/core/Controls.h"
 #include "widgets/pages/PageControl.h"
 #include "widgets/treelist/TreeList.h"
 
@@ -61,8 +62,9 @@ TfmObjFromTable::TfmObjFromTable(QWidget* parent) : TfmDialogTree(parent)
     setSizeGripEnabled(true);
     resize(545, 375);
 
-    buObjTemplates = new QPushButton(Loc("sObjTemplatesButton", "Object Templates..."), paButtons);
-    buObjTemplates->setObjectName(QStringLiteral("buObjTemplates"));
+    buObjTemplates =
+        Named("buObjTemplates",
+              new QPushButton(Loc("sObjTemplatesButton", "Object Templates..."), paButtons));
     buObjTemplates->setAutoDefault(false);
     if (auto* row = qobject_cast<QHBoxLayout*>(paButtons->layout()))
         row->insertWidget(0, buObjTemplates);
@@ -71,16 +73,13 @@ TfmObjFromTable::TfmObjFromTable(QWidget* parent) : TfmDialogTree(parent)
     tsOptions = AddPage(QStringLiteral("tsOptions"), Loc("sOptions", "Options"), 1001);
     auto* options = new QVBoxLayout(tsOptions);
     options->setContentsMargins(8, 8, 8, 0);
-    paOptions = new QWidget(tsOptions);
-    paOptions->setObjectName(QStringLiteral("paOptions"));
+    paOptions = Named("paOptions", new QWidget(tsOptions));
     new QVBoxLayout(paOptions);
     paOptions->layout()->setContentsMargins(0, 0, 0, 0);
     options->addWidget(paOptions, 1);
-    paGrants = new QWidget(tsOptions);
-    paGrants->setObjectName(QStringLiteral("paGrants"));
+    paGrants = Named("paGrants", new QWidget(tsOptions));
     paGrants->setFixedHeight(32);
-    auto* grants = new QHBoxLayout(paGrants);
-    grants->setContentsMargins(0, 0, 0, 0);
+    auto* grants = Unpadded(new QHBoxLayout(paGrants));
     chGrants = new QCheckBox(
         Loc("sGrantExecuteFromTable", "Grant EXECUTE on procedures according to the privileges on the table"),
         paGrants);

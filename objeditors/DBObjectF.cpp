@@ -220,6 +220,34 @@ TIFDatabase* TfmDBObject::GetTargetDatabase() const
     return qobject_cast<TIFDatabase*>(GetDatabase());
 }
 
+int32_t TfmDBObject::GetObjectKind() const
+{
+    const TEditedKind* kind = EditedKind();
+    return kind ? kind->ObjectKind : TfmBaseDBObject::GetObjectKind();
+}
+
+QString TfmDBObject::GetKindCaption() const
+{
+    const TEditedKind* kind = EditedKind();
+    return kind ? Loc(kind->CaptionId, kind->Caption) : TfmBaseDBObject::GetKindCaption();
+}
+
+int32_t TfmDBObject::GetObjectType() const
+{
+    const TEditedKind* kind = EditedKind();
+    return kind ? kind->ObjectType : -1;
+}
+
+QString TfmDBObject::GetKindPluralCaption() const
+{
+    const TEditedKind* kind = EditedKind();
+    if (!kind || !kind->PluralCaption)
+        return GetKindCaption();
+    TBaseServer* server = GetBaseServer();
+    const QString caption = server ? server->GetKindPluralCaption(kind->PluralNodeKind) : QString();
+    return caption.isEmpty() ? QString::fromLatin1(kind->PluralCaption) : caption;
+}
+
 TRefreshableMetaCollection* TfmDBObject::GetKindCollection() const
 {
     return FProject ? FProject->GetObjectCollection(GetObjectType()) : nullptr;

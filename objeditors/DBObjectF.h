@@ -6,6 +6,7 @@
 // loading, the quick save after a lost connection and the per-object layout.
 
 #include "objeditors/BaseDBObjectF.h"
+#include "subeditors/EditedKind.h"
 #include "subeditors/PermitionsFm.h"
 
 #include <QString>
@@ -45,10 +46,15 @@ public:
     explicit TfmDBObject(QWidget* parent = nullptr);
     ~TfmDBObject() override;
 
+    // The edited kind, which the next getters answer from; none: those of the base, -1 for
+    // the object type and the caption as plural caption.
+    virtual const TEditedKind* EditedKind() const { return nullptr; }
+    int32_t GetObjectKind() const override;
+    QString GetKindCaption() const override;
     // The object type of the model (TIFDBObject) the window edits.
-    virtual int32_t GetObjectType() const = 0;
+    virtual int32_t GetObjectType() const;
     // The plural caption of the kind ("generators"), for the database-change message.
-    virtual QString GetKindPluralCaption() const { return GetKindCaption(); }
+    virtual QString GetKindPluralCaption() const;
     // The project's collection of the window's kind.
     virtual TRefreshableMetaCollection* GetKindCollection() const;
     // The object kinds (bits of TIFDBObject) the project loads for the window: its own

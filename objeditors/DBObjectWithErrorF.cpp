@@ -24,6 +24,7 @@
 #include "sqleditor/execution/PerformanceFm.h"
 #include "sqlparse/script/IFCompileStatements.h"
 #include "widgets/core/Actions.h"
+#include "widgets/core/Controls.h"
 #include "widgets/navbar/NavBar.h"
 #include "widgets/treelist/TreeList.h"
 
@@ -115,21 +116,17 @@ TfmDBObjectWithError::TfmDBObjectWithError(QWidget* parent) : TfmDBObject(parent
     while (objectLayout->count() > 0)
         delete objectLayout->takeAt(0);
     objectLayout->setContentsMargins(0, 0, 0, 0);
-    spHeader = new QSplitter(Qt::Vertical, tsObject);
-    spHeader->setObjectName(QStringLiteral("spHeader"));
+    spHeader = Named("spHeader", new QSplitter(Qt::Vertical, tsObject));
     spHeader->setChildrenCollapsible(false);
-    paObject = new QWidget(spHeader);
-    paObject->setObjectName(QStringLiteral("paObject"));
+    paObject = Named("paObject", new QWidget(spHeader));
     auto* headerLayout = new QVBoxLayout(paObject);
     headerLayout->setContentsMargins(4, 4, 4, 0);
     if (paName) {
         paName->setParent(paObject);
         headerLayout->addWidget(paName);
     }
-    paDeclare = new QWidget(paObject);
-    paDeclare->setObjectName(QStringLiteral("paDeclare"));
-    auto* declareLayout = new QVBoxLayout(paDeclare);
-    declareLayout->setContentsMargins(0, 0, 0, 0);
+    paDeclare = Named("paDeclare", new QWidget(paObject));
+    Unpadded(new QVBoxLayout(paDeclare));
     headerLayout->addWidget(paDeclare, 1);
     frmEdit = CreateForm<TEditFrame>(spHeader);
     frmEdit->setObjectName(QStringLiteral("frmEdit"));
@@ -142,12 +139,9 @@ TfmDBObjectWithError::TfmDBObjectWithError(QWidget* parent) : TfmDBObject(parent
 
     tsParameters = new QWidget;
     tsParameters->setObjectName(QStringLiteral("tsParameters"));
-    auto* paramsLayout = new QVBoxLayout(tsParameters);
-    paramsLayout->setContentsMargins(0, 0, 0, 0);
-    paParams = new QWidget(tsParameters);
-    paParams->setObjectName(QStringLiteral("paParams"));
-    auto* paLayout = new QVBoxLayout(paParams);
-    paLayout->setContentsMargins(0, 0, 0, 0);
+    auto* paramsLayout = Unpadded(new QVBoxLayout(tsParameters));
+    paParams = Named("paParams", new QWidget(tsParameters));
+    Unpadded(new QVBoxLayout(paParams));
     paramsLayout->addWidget(paParams);
     Pages->insertTab(Pages->indexOf(tsObject) + 1, tsParameters, Loc("sVariablesTab", "&Variables"));
     Pages->setTabVisible(Pages->indexOf(tsParameters), false);
@@ -158,13 +152,10 @@ TfmDBObjectWithError::TfmDBObjectWithError(QWidget* parent) : TfmDBObject(parent
     spMessage = new QSplitter(Qt::Vertical, ClientPanel());
     spMessage->setObjectName(QStringLiteral("spMessage"));
     spMessage->addWidget(Pages);
-    paMessage = new QWidget(spMessage);
-    paMessage->setObjectName(QStringLiteral("paMessage"));
-    auto* messageLayout = new QHBoxLayout(paMessage);
-    messageLayout->setContentsMargins(0, 0, 0, 0);
+    paMessage = Named("paMessage", new QWidget(spMessage));
+    auto* messageLayout = Unpadded(new QHBoxLayout(paMessage));
     messageLayout->setSpacing(0);
-    mmMessage = new QPlainTextEdit(paMessage);
-    mmMessage->setObjectName(QStringLiteral("mmMessage"));
+    mmMessage = Named("mmMessage", new QPlainTextEdit(paMessage));
     mmMessage->setReadOnly(true);
     mmMessage->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     mmMessage->viewport()->installEventFilter(this);
@@ -659,8 +650,7 @@ void TfmDBObjectWithError::mmMessageChange()
     const bool text = !mmMessage->toPlainText().isEmpty();
     if (text && FHasError) {
         if (!FErrorImage) {
-            FErrorImage = new QToolButton(paMessage);
-            FErrorImage->setObjectName(QStringLiteral("imError"));
+            FErrorImage = Named("imError", new QToolButton(paMessage));
             FErrorImage->setAutoRaise(true);
             FErrorImage->setFixedWidth(40);
             FErrorImage->setIcon(style()->standardIcon(QStyle::SP_MessageBoxWarning));
@@ -1048,12 +1038,10 @@ TfmDBObjectWithExplorer::TfmDBObjectWithExplorer(QWidget* parent) : TfmDBObjectW
 {
     tsPerformance = new QWidget;
     tsPerformance->setObjectName(QStringLiteral("tsPerformance"));
-    auto* layout = new QVBoxLayout(tsPerformance);
-    layout->setContentsMargins(0, 0, 0, 0);
+    Unpadded(new QVBoxLayout(tsPerformance));
     Pages->addTab(tsPerformance, Loc("sPerformanceTab", "Performance &Analysis"));
     Pages->setTabVisible(Pages->indexOf(tsPerformance), false);
-    auto* resultsLayout = new QVBoxLayout(tsResults);
-    resultsLayout->setContentsMargins(0, 0, 0, 0);
+    Unpadded(new QVBoxLayout(tsResults));
 
     aGrants = ObjectActions()->Add(QStringLiteral("aGrants"), Loc("aGrants", "Grants"),
                                    TextToShortCut(QStringLiteral("Shift+Ctrl+G")));

@@ -22,6 +22,7 @@
 #include "shell/frames/ObjectKindImages.h"
 #include "shell/wizards/dnWInfoPanel.h"
 #include "sqleditor/EditFm.h"
+#include "widgets/core/Controls.h"
 #include "widgets/core/ImageLists.h"
 
 #include <QApplication>
@@ -95,8 +96,7 @@ TfmDuplicateWizard::TfmDuplicateWizard(QWidget* parent) : TfmWizard(parent)
                                      "generate the SQL statement for creating the new object, and execute this "
                                      "statement."));
     auto* begin = static_cast<QVBoxLayout*>(tsBegin->layout());
-    cbSourceDB = new QComboBox(tsBegin);
-    cbSourceDB->setObjectName(QStringLiteral("cbSourceDB"));
+    cbSourceDB = Named("cbSourceDB", new QComboBox(tsBegin));
     begin->insertWidget(2, Label(tsBegin, "laSourceDB", Loc("sSourceDatabase", "&Source database"), cbSourceDB));
     begin->insertWidget(3, cbSourceDB);
 
@@ -105,16 +105,13 @@ TfmDuplicateWizard::TfmDuplicateWizard(QWidget* parent) : TfmWizard(parent)
     tsSourceObjects->setObjectName(QStringLiteral("tsSourceObjects"));
     auto* objects = new QVBoxLayout(tsSourceObjects);
     auto* kindRow = new QHBoxLayout;
-    cbObjects = new QComboBox(tsSourceObjects);
-    cbObjects->setObjectName(QStringLiteral("cbObjects"));
+    cbObjects = Named("cbObjects", new QComboBox(tsSourceObjects));
     kindRow->addWidget(Label(tsSourceObjects, "laObjects", Loc("sObjects", "&Objects"), cbObjects));
     kindRow->addWidget(cbObjects, 1);
-    bbIcons = new QToolButton(tsSourceObjects);
-    bbIcons->setObjectName(QStringLiteral("bbIcons"));
+    bbIcons = Named("bbIcons", new QToolButton(tsSourceObjects));
     bbIcons->setText(Loc("sIcons", "Icons"));
     bbIcons->setCheckable(true);
-    bbList = new QToolButton(tsSourceObjects);
-    bbList->setObjectName(QStringLiteral("bbList"));
+    bbList = Named("bbList", new QToolButton(tsSourceObjects));
     bbList->setText(Loc("sList", "List"));
     bbList->setCheckable(true);
     auto* style = new QButtonGroup(this);
@@ -125,8 +122,7 @@ TfmDuplicateWizard::TfmDuplicateWizard(QWidget* parent) : TfmWizard(parent)
     objects->addLayout(kindRow);
     tpObjType = TitleLabel(tsSourceObjects, "tpObjType", QStringLiteral(" Tables"));
     objects->addWidget(tpObjType);
-    lvDupl = new QListWidget(tsSourceObjects);
-    lvDupl->setObjectName(QStringLiteral("lvDupl"));
+    lvDupl = Named("lvDupl", new QListWidget(tsSourceObjects));
     lvDupl->setSelectionMode(QAbstractItemView::SingleSelection);
     lvDupl->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lvDupl->setMovement(QListView::Static);
@@ -137,25 +133,20 @@ TfmDuplicateWizard::TfmDuplicateWizard(QWidget* parent) : TfmWizard(parent)
     tsNewObjectParam = new QWidget;
     tsNewObjectParam->setObjectName(QStringLiteral("tsNewObjectParam"));
     auto* params = new QVBoxLayout(tsNewObjectParam);
-    paDbName = new QWidget(tsNewObjectParam);
-    paDbName->setObjectName(QStringLiteral("paDbName"));
-    auto* dbName = new QVBoxLayout(paDbName);
-    dbName->setContentsMargins(0, 0, 0, 0);
-    cbTargetDB = new QComboBox(paDbName);
-    cbTargetDB->setObjectName(QStringLiteral("cbTargetDB"));
+    paDbName = Named("paDbName", new QWidget(tsNewObjectParam));
+    auto* dbName = Unpadded(new QVBoxLayout(paDbName));
+    cbTargetDB = Named("cbTargetDB", new QComboBox(paDbName));
     dbName->addWidget(Label(paDbName, "laTargetDB", Loc("sTargetDatabase", "&Target database"), cbTargetDB));
     dbName->addWidget(cbTargetDB);
     params->addWidget(paDbName);
-    edName = new QLineEdit(tsNewObjectParam);
-    edName->setObjectName(QStringLiteral("edName"));
+    edName = Named("edName", new QLineEdit(tsNewObjectParam));
     edName->setMaxLength(63);
     params->addWidget(Label(tsNewObjectParam, "laName", Loc("sNewObjectName", "&New object name"), edName));
     params->addWidget(edName);
-    paTableOptions = new QGroupBox(Loc("sTableOptions", " Table options "), tsNewObjectParam);
-    paTableOptions->setObjectName(QStringLiteral("paTableOptions"));
+    paTableOptions = Named(
+        "paTableOptions", new QGroupBox(Loc("sTableOptions", " Table options "), tsNewObjectParam));
     auto* tableOptions = new QVBoxLayout(paTableOptions);
-    chCopyData = new QCheckBox(Loc("sCopyData", "Copy &data"), paTableOptions);
-    chCopyData->setObjectName(QStringLiteral("chCopyData"));
+    chCopyData = Named("chCopyData", new QCheckBox(Loc("sCopyData", "Copy &data"), paTableOptions));
     tableOptions->addWidget(chCopyData);
     params->addWidget(paTableOptions);
     params->addStretch();
@@ -164,11 +155,13 @@ TfmDuplicateWizard::TfmDuplicateWizard(QWidget* parent) : TfmWizard(parent)
     // The finish page.
     auto* finish = static_cast<QVBoxLayout*>(tsFinish->layout());
     laReady->hide();
-    cbCloseWizard = new QCheckBox(Loc("sCloseWizardAfterDuplicating", "Close the Wizard after duplicating"), tsFinish);
-    cbCloseWizard->setObjectName(QStringLiteral("cbCloseWizard"));
+    cbCloseWizard = Named("cbCloseWizard", new QCheckBox(Loc("sCloseWizardAfterDuplicating",
+                                                             "Close the Wizard after duplicating"),
+                                                         tsFinish));
     cbCloseWizard->setChecked(true);
-    cbOpenObject = new QCheckBox(Loc("sOpenObjectWhenFinished", "Open object when finished"), tsFinish);
-    cbOpenObject->setObjectName(QStringLiteral("cbOpenObject"));
+    cbOpenObject =
+        Named("cbOpenObject",
+              new QCheckBox(Loc("sOpenObjectWhenFinished", "Open object when finished"), tsFinish));
     cbOpenObject->setChecked(true);
     tpObjectDefinition = TitleLabel(tsFinish, "tpObjectDefinition", Loc("sNewObjectDefinition", "New object definition"));
     EditFrame = new TEditFrame(tsFinish);

@@ -7,6 +7,7 @@
 #include "servers/BaseServer.h"
 #include "servers/IFServer.h"
 #include "settings/IBOptions.h"
+#include "widgets/core/Controls.h"
 #include "widgets/treelist/TreeList.h"
 
 #include <QApplication>
@@ -42,8 +43,7 @@ TExplorerFrame::TExplorerFrame(QWidget* owner) : TBarControllerFrame(owner)
 {
     setObjectName(QStringLiteral("ExplorerFrame"));
     setMinimumHeight(100);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Unpadded(new QVBoxLayout(this));
     tlExplorerTree = new TcxTreeList(this, QStringLiteral("tlExplorerTree"));
     tlExplorerTree->CreateColumn(QString(), QStringLiteral("tlExplorerTreeColumn"));
     tlExplorerTree->SetShowHeader(false);

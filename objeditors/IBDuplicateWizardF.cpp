@@ -37,6 +37,7 @@
 #include "shell/frames/ObjectKindImages.h"
 #include "sqleditor/EditFm.h"
 #include "sqlparse/script/IFCompileStatements.h"
+#include "widgets/core/Controls.h"
 #include "widgets/treelist/TreeList.h"
 
 #include <QCheckBox>
@@ -167,12 +168,10 @@ TfmIBDuplicateWizard::TfmIBDuplicateWizard(QWidget* parent)
     chDeactivateTriggers->setEnabled(false);
     tableOptions->addWidget(chDeactivateTriggers);
     auto* params = static_cast<QVBoxLayout*>(tsNewObjectParam->layout());
-    paPrivileges = new QWidget(tsNewObjectParam);
-    paPrivileges->setObjectName(QStringLiteral("paPrivileges"));
-    auto* privileges = new QVBoxLayout(paPrivileges);
-    privileges->setContentsMargins(0, 0, 0, 0);
-    chCopyPrivs = new QCheckBox(Loc("sCopyPrivileges", "Copy privilegies"), paPrivileges);
-    chCopyPrivs->setObjectName(QStringLiteral("chCopyPrivs"));
+    paPrivileges = Named("paPrivileges", new QWidget(tsNewObjectParam));
+    auto* privileges = Unpadded(new QVBoxLayout(paPrivileges));
+    chCopyPrivs = Named("chCopyPrivs",
+                        new QCheckBox(Loc("sCopyPrivileges", "Copy privilegies"), paPrivileges));
     chCopyPrivs->setEnabled(false);
     privileges->addWidget(chCopyPrivs);
     params->insertWidget(params->count() - 1, paPrivileges);

@@ -13,6 +13,7 @@
 #include "shell/TolvBaseF.h"
 #include "shell/dialogs/OkCancelFr.h"
 #include "sqleditor/dnTitlePanel.h"
+#include "widgets/core/Controls.h"
 #include "widgets/core/ImageLists.h"
 #include "widgets/treelist/TreeList.h"
 
@@ -65,18 +66,15 @@ TfmNewObject::TfmNewObject(QWidget* parent) : TfmDialog(parent)
     resize(323, 323);
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(8, 8, 8, 8);
-    laDatabase = new QLabel(Loc("sDatabaseLabel", "&Database"), this);
-    laDatabase->setObjectName(QStringLiteral("laDatabase"));
-    cbDatabase = new QComboBox(this);
-    cbDatabase->setObjectName(QStringLiteral("cbDatabase"));
+    laDatabase = Named("laDatabase", new QLabel(Loc("sDatabaseLabel", "&Database"), this));
+    cbDatabase = Named("cbDatabase", new QComboBox(this));
     laDatabase->setBuddy(cbDatabase);
     box->addWidget(laDatabase);
     box->addWidget(cbDatabase);
     tpSelectType = new TTitlePanel(this, QStringLiteral("tpSelectType"));
     tpSelectType->SetTitle(Loc("sSelectTypeOfObject", "Select the type of object to create"));
     box->addWidget(tpSelectType);
-    lvNew = new QListWidget(this);
-    lvNew->setObjectName(QStringLiteral("lvNew"));
+    lvNew = Named("lvNew", new QListWidget(this));
     lvNew->setViewMode(QListView::IconMode);
     lvNew->setIconSize(QSize(32, 32));
     lvNew->setGridSize(QSize(96, 64));

@@ -37,6 +37,7 @@
 #include "sqlparse/script/IFCompileStatements.h"
 #include "sqlparse/script/IbLexer.h"
 #include "widgets/core/Actions.h"
+#include "widgets/core/Controls.h"
 #include "widgets/core/FormStorage.h"
 #include "widgets/core/ImageLists.h"
 #include "widgets/navbar/NavBar.h"
@@ -104,27 +105,21 @@ TNewTableRow::~TNewTableRow()
 TfrmBaseCreateTable::TfrmBaseCreateTable(QWidget* parent) : TLocalizedFrame(parent)
 {
     setObjectName(QStringLiteral("frmBaseCreateTable"));
-    auto* box = new QVBoxLayout(this);
-    box->setContentsMargins(0, 0, 0, 0);
+    auto* box = Unpadded(new QVBoxLayout(this));
     pcTableInfo = new TPageControl(this, QStringLiteral("pcTableInfo"));
     box->addWidget(pcTableInfo, 1);
 
     tsTable = pcTableInfo->AddPage(QStringLiteral("tsTable"), Loc("sTablePage", "Table"));
     QVBoxLayout* table = Column(tsTable);
-    paProps = new QWidget(tsTable);
-    paProps->setObjectName(QStringLiteral("paProps"));
-    auto* props = new QVBoxLayout(paProps);
-    props->setContentsMargins(0, 0, 0, 0);
-    laTable = new QLabel(Loc("sTableName", "Table name"), paProps);
-    laTable->setObjectName(QStringLiteral("laTable"));
-    edTable = new QLineEdit(paProps);
-    edTable->setObjectName(QStringLiteral("edTable"));
+    paProps = Named("paProps", new QWidget(tsTable));
+    auto* props = Unpadded(new QVBoxLayout(paProps));
+    laTable = Named("laTable", new QLabel(Loc("sTableName", "Table name"), paProps));
+    edTable = Named("edTable", new QLineEdit(paProps));
     edTable->setMaxLength(128);
     props->addWidget(laTable);
     props->addWidget(edTable);
     table->addWidget(paProps);
-    laDesc = new QLabel(Loc("sDescription", " Description"), tsTable);
-    laDesc->setObjectName(QStringLiteral("laDesc"));
+    laDesc = Named("laDesc", new QLabel(Loc("sDescription", " Description"), tsTable));
     table->addWidget(laDesc);
     mmDesc = new TMemoEditFrame(tsTable);
     mmDesc->setObjectName(QStringLiteral("mmDesc"));
@@ -164,13 +159,11 @@ TfrmBaseCreateTable::TfrmBaseCreateTable(QWidget* parent) : TLocalizedFrame(pare
     tlFieldDefault = column("tlFieldDefault", "sDefaultValue", "Default Value", 162);
 
     tsDDL = pcTableInfo->AddPage(QStringLiteral("tsDDL"), Loc("sDDLPage", "DDL"));
-    paDDL = new QWidget(tsDDL);
-    paDDL->setObjectName(QStringLiteral("paDDL"));
+    paDDL = Named("paDDL", new QWidget(tsDDL));
     Column(tsDDL)->addWidget(paDDL);
     DDLFrame = new TBaseDDLFrame(paDDL);
     DDLFrame->setObjectName(QStringLiteral("DDLFrame"));
-    auto* ddl = new QVBoxLayout(paDDL);
-    ddl->setContentsMargins(0, 0, 0, 0);
+    auto* ddl = Unpadded(new QVBoxLayout(paDDL));
     ddl->addWidget(DDLFrame);
 
     FrameActions = new TActionList(this, QStringLiteral("FrameActions"));
@@ -704,8 +697,7 @@ void TfrmBaseCreateTable::pcTableInfoChange()
 TfrmIBCreateTable::TfrmIBCreateTable(QWidget* parent) : TfrmBaseCreateTable(parent)
 {
     setObjectName(QStringLiteral("frmIBCreateTable"));
-    gbType = new QGroupBox(Loc("sTableType", " Table type "), paProps);
-    gbType->setObjectName(QStringLiteral("gbType"));
+    gbType = Named("gbType", new QGroupBox(Loc("sTableType", " Table type "), paProps));
     auto* type = new QVBoxLayout(gbType);
     auto radio = [this, type](const char* name, const char* id, const char* caption) {
         auto* button = new QRadioButton(Loc(id, caption), gbType);
@@ -718,13 +710,10 @@ TfrmIBCreateTable::TfrmIBCreateTable(QWidget* parent) : TfrmBaseCreateTable(pare
     rbExternal = radio("rbExternal", "sExternalTable", "External table");
     rbTransaction = radio("rbTransaction", "sTransactionGTT", "Transaction GTT");
     rbConnection = radio("rbConnection", "sConnectionGTT", "Connection GTT");
-    laExternal = new QLabel(Loc("sFileName", "File name"), gbType);
-    laExternal->setObjectName(QStringLiteral("laExternal"));
-    edExternal = new QLineEdit(gbType);
-    edExternal->setObjectName(QStringLiteral("edExternal"));
+    laExternal = Named("laExternal", new QLabel(Loc("sFileName", "File name"), gbType));
+    edExternal = Named("edExternal", new QLineEdit(gbType));
     edExternal->setMaxLength(128);
-    feExternal = new QLineEdit(gbType);
-    feExternal->setObjectName(QStringLiteral("feExternal"));
+    feExternal = Named("feExternal", new QLineEdit(gbType));
     type->addWidget(laExternal);
     type->addWidget(edExternal);
     type->addWidget(feExternal);
@@ -1249,8 +1238,7 @@ TfmBaseNewTable::~TfmBaseNewTable()
 void TfmBaseNewTable::PlaceFrame()
 {
     FFrame = CreateFrame();
-    auto* box = new QVBoxLayout(ClientPanel());
-    box->setContentsMargins(0, 0, 0, 0);
+    auto* box = Unpadded(new QVBoxLayout(ClientPanel()));
     box->addWidget(FFrame);
     FFrame->pcTableInfo->SetActivePage(FFrame->tsTable);
     FFrame->AttachPopupMenu();

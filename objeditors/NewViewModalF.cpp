@@ -30,6 +30,7 @@
 #include "sqleditor/control/SQLUniMemo.h"
 #include "sqleditor/plan/IBPlanFm.h"
 #include "sqlparse/script/IFCompileStatements.h"
+#include "widgets/core/Controls.h"
 #include "widgets/pages/PageControl.h"
 #include "widgets/treelist/TreeList.h"
 
@@ -61,28 +62,21 @@ QVBoxLayout* Column(QWidget* page)
 TfrmBaseCreateView::TfrmBaseCreateView(QWidget* parent) : TLocalizedFrame(parent)
 {
     setObjectName(QStringLiteral("frmBaseCreateView"));
-    auto* box = new QVBoxLayout(this);
-    box->setContentsMargins(0, 0, 0, 0);
+    auto* box = Unpadded(new QVBoxLayout(this));
     pcViewInfo = new TPageControl(this, QStringLiteral("pcViewInfo"));
     box->addWidget(pcViewInfo, 1);
     tsView = pcViewInfo->AddPage(QStringLiteral("tsView"), Loc("sViewPage", "View"));
     QVBoxLayout* view = Column(tsView);
-    laProperties = new QLabel(Loc("sViewProperties", "View Properties "), tsView);
-    laProperties->setObjectName(QStringLiteral("laProperties"));
+    laProperties =
+        Named("laProperties", new QLabel(Loc("sViewProperties", "View Properties "), tsView));
     view->addWidget(laProperties);
-    paProps = new QWidget(tsView);
-    paProps->setObjectName(QStringLiteral("paProps"));
-    auto* props = new QVBoxLayout(paProps);
-    props->setContentsMargins(0, 0, 0, 0);
-    laView = new QLabel(Loc("sViewName", "View name"), paProps);
-    laView->setObjectName(QStringLiteral("laView"));
-    edView = new QLineEdit(paProps);
-    edView->setObjectName(QStringLiteral("edView"));
+    paProps = Named("paProps", new QWidget(tsView));
+    auto* props = Unpadded(new QVBoxLayout(paProps));
+    laView = Named("laView", new QLabel(Loc("sViewName", "View name"), paProps));
+    edView = Named("edView", new QLineEdit(paProps));
     edView->setMaxLength(128);
-    laFields = new QLabel(Loc("sViewFields", "View fields"), paProps);
-    laFields->setObjectName(QStringLiteral("laFields"));
-    edFields = new QLineEdit(paProps);
-    edFields->setObjectName(QStringLiteral("edFields"));
+    laFields = Named("laFields", new QLabel(Loc("sViewFields", "View fields"), paProps));
+    edFields = Named("edFields", new QLineEdit(paProps));
     edFields->setMaxLength(128);
     for (QWidget* w : {static_cast<QWidget*>(laView), static_cast<QWidget*>(edView), static_cast<QWidget*>(laFields),
                        static_cast<QWidget*>(edFields)})
@@ -94,8 +88,8 @@ TfrmBaseCreateView::TfrmBaseCreateView(QWidget* parent) : TLocalizedFrame(parent
     view->addWidget(frmDef, 1);
     tsDDL = pcViewInfo->AddPage(QStringLiteral("tsDDL"), Loc("sDDLPage", "DDL"));
     QVBoxLayout* ddl = Column(tsDDL);
-    laTableDef = new QLabel(Loc("sTableDefinition", " Table Definition "), tsDDL);
-    laTableDef->setObjectName(QStringLiteral("laTableDef"));
+    laTableDef =
+        Named("laTableDef", new QLabel(Loc("sTableDefinition", " Table Definition "), tsDDL));
     ddl->addWidget(laTableDef);
     DDLFrame = new TBaseDDLFrame(tsDDL);
     DDLFrame->setObjectName(QStringLiteral("DDLFrame"));
@@ -185,14 +179,13 @@ TfrmIBCreateView::TfrmIBCreateView(QWidget* parent) : TfrmBaseCreateView(parent)
     setObjectName(QStringLiteral("frmIBCreateView"));
     laProperties->hide();
     paProps->hide();
-    laViewProp = new QLabel(Loc("sViewProperties", "View Properties "), tsView);
-    laViewProp->setObjectName(QStringLiteral("laViewProp"));
+    laViewProp =
+        Named("laViewProp", new QLabel(Loc("sViewProperties", "View Properties "), tsView));
     static_cast<QVBoxLayout*>(tsView->layout())->insertWidget(0, laViewProp);
 
     tsFields = new TTabSheet(pcViewInfo, QStringLiteral("tsFields"), Loc("sFieldsPage", "Fields"));
     pcViewInfo->MovePage(tsFields, 1);
-    paFields = new QWidget(tsFields);
-    paFields->setObjectName(QStringLiteral("paFields"));
+    paFields = Named("paFields", new QWidget(tsFields));
     Column(tsFields)->addWidget(paFields);
     tlFields = new TcxTreeList(paFields, QStringLiteral("tlFields"));
     tlFields->CreateColumn(Loc("sName", "Name"), QStringLiteral("tlFieldsName"))->SetWidth(180);
@@ -214,11 +207,9 @@ TfrmIBCreateView::TfrmIBCreateView(QWidget* parent) : TfrmBaseCreateView(parent)
     // The pages above the message memo.
     auto* outer = static_cast<QVBoxLayout*>(layout());
     outer->removeWidget(pcViewInfo);
-    spMessage = new QSplitter(Qt::Vertical, this);
-    spMessage->setObjectName(QStringLiteral("spMessage"));
+    spMessage = Named("spMessage", new QSplitter(Qt::Vertical, this));
     spMessage->addWidget(pcViewInfo);
-    mmMessage = new QPlainTextEdit(spMessage);
-    mmMessage->setObjectName(QStringLiteral("mmMessage"));
+    mmMessage = Named("mmMessage", new QPlainTextEdit(spMessage));
     mmMessage->setReadOnly(true);
     spMessage->addWidget(mmMessage);
     spMessage->setStretchFactor(0, 1);

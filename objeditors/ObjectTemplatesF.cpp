@@ -10,6 +10,7 @@
 #include "shell/TolvBaseF.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "sqleditor/EditFm.h"
+#include "widgets/core/Controls.h"
 #include "widgets/pages/PageControl.h"
 
 #include <QGroupBox>
@@ -77,14 +78,11 @@ void SetControlText(QWidget* control, const QString& text)
 TObjTemplatesFrame::TObjTemplatesFrame(QWidget* parent, const QString& name) : TBaseFrame(parent)
 {
     setObjectName(name.isEmpty() ? QStringLiteral("ObjTemplatesFrame") : name);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
+    auto* row = Unpadded(new QHBoxLayout(this));
     row->setSpacing(4);
-    edObjTemplate = new QLineEdit(this);
-    edObjTemplate->setObjectName(QStringLiteral("edObjTemplate"));
+    edObjTemplate = Named("edObjTemplate", new QLineEdit(this));
     row->addWidget(edObjTemplate, 1);
-    buFKTag = new QToolButton(this);
-    buFKTag->setObjectName(QStringLiteral("buFKTag"));
+    buFKTag = Named("buFKTag", new QToolButton(this));
     buFKTag->setText(Loc("sInsertTag", "Insert Tag"));
     buFKTag->setPopupMode(QToolButton::InstantPopup);
     buFKTag->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -252,8 +250,7 @@ QLineEdit* TfmBaseObjectTemplates::AddEditRow(TTabSheet* page, const QString& na
 {
     QWidget* host = box ? box : page;
     auto* row = new QWidget(host);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Unpadded(new QHBoxLayout(row));
     auto* edit = new QLineEdit(row);
     edit->setObjectName(name);
     if (!label.isEmpty()) {

@@ -6,6 +6,7 @@
 #include "platform/Registry.h"
 #include "servers/IFEditorHelpers.h"
 #include "sqleditor/BaseDDLFm.h"
+#include "widgets/core/Controls.h"
 #include "widgets/treelist/TreeList.h"
 
 #include <QApplication>
@@ -40,10 +41,8 @@ QPoint PointOf(const QString& text, int64_t offset)
 TOperationsFrame::TOperationsFrame(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("OperationsFrame"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    spScript = new QSplitter(Qt::Vertical, this);
-    spScript->setObjectName(QStringLiteral("spScript"));
+    auto* layout = Unpadded(new QVBoxLayout(this));
+    spScript = Named("spScript", new QSplitter(Qt::Vertical, this));
     tlOperations = new TcxTreeList(spScript, QStringLiteral("tlOperations"));
     tlOperationsOperation = tlOperations->CreateColumn(Loc("sOperationColumn", "Operation"),
                                                        QStringLiteral("tlOperationsOperation"));
@@ -67,12 +66,9 @@ TOperationsFrame::TOperationsFrame(QWidget* parent) : QWidget(parent)
         if (!FLoading)
             SaveLayout();
     };
-    paDesc = new QWidget(spScript);
-    paDesc->setObjectName(QStringLiteral("paDesc"));
-    auto* desc = new QVBoxLayout(paDesc);
-    desc->setContentsMargins(0, 0, 0, 0);
-    auto* caption = new QLabel(Loc("sStatementCaption", "Statement"), paDesc);
-    caption->setObjectName(QStringLiteral("frmStatCapt"));
+    paDesc = Named("paDesc", new QWidget(spScript));
+    auto* desc = Unpadded(new QVBoxLayout(paDesc));
+    auto* caption = Named("frmStatCapt", new QLabel(Loc("sStatementCaption", "Statement"), paDesc));
     desc->addWidget(caption);
     frmDDL = new TBaseDDLFrame(paDesc);
     frmDDL->setObjectName(QStringLiteral("frmDDL"));

@@ -15,6 +15,7 @@
 #include "shell/TolvBaseF.h"
 #include "sqleditor/EditFm.h"
 #include "widgets/core/Actions.h"
+#include "widgets/core/Controls.h"
 #include "widgets/navbar/NavBar.h"
 
 #include <QLabel>
@@ -53,12 +54,9 @@ TfmPackageView::TfmPackageView(QWidget* parent) : TfmDBObject(parent)
 
     tsBody = new QWidget;
     tsBody->setObjectName(QStringLiteral("tsBody"));
-    auto* bodyLayout = new QVBoxLayout(tsBody);
-    bodyLayout->setContentsMargins(0, 0, 0, 0);
-    paBody = new QWidget(tsBody);
-    paBody->setObjectName(QStringLiteral("paBody"));
-    auto* paLayout = new QVBoxLayout(paBody);
-    paLayout->setContentsMargins(0, 0, 0, 0);
+    auto* bodyLayout = Unpadded(new QVBoxLayout(tsBody));
+    paBody = Named("paBody", new QWidget(tsBody));
+    auto* paLayout = Unpadded(new QVBoxLayout(paBody));
     frmBody = CreateForm<TEditFrame>(paBody);
     frmBody->setObjectName(QStringLiteral("frmBody"));
     paLayout->addWidget(frmBody);
@@ -81,24 +79,11 @@ TfmPackageView::TfmPackageView(QWidget* parent) : TfmDBObject(parent)
     AttachEditors(true);
 }
 
-int32_t TfmPackageView::GetObjectKind() const
+const TEditedKind* TfmPackageView::EditedKind() const
 {
-    return ogPackages;
-}
-
-int32_t TfmPackageView::GetObjectType() const
-{
-    return ifobPackage;
-}
-
-QString TfmPackageView::GetKindCaption() const
-{
-    return Loc("sPackageCaption", "Package");
-}
-
-QString TfmPackageView::GetKindPluralCaption() const
-{
-    return KindPluralCaption(nkPackage, "packages");
+    static const TEditedKind kind{ogPackages, ifobPackage, "sPackageCaption",
+                                  "Package",  nkPackage,   "packages"};
+    return &kind;
 }
 
 void TfmPackageView::SetDatabase(TMetaDatabase* database)
@@ -202,21 +187,9 @@ TfmDBObject* NewPackage(TMetaDatabase* database)
 
 void InstallPackageEditors()
 {
-    RegisterFormCreator(creators::kEditPackage, [](TObjectRequest& request) -> QObject* {
-        return AnswerOpener(request, EditPackage(request.Name, request.Database));
-    });
-    RegisterFormCreator(creators::kNewPackage, [](TObjectRequest& request) -> QObject* {
-        return AnswerOpener(request, NewPackage(request.Database));
-    });
-    auto& edit = DBToolWindowHooks().EditObject;
-    edit = [previous = edit](int32_t group, const QString& name, TMetaDatabase* database) {
-        if (group == ogPackages) {
-            EditPackage(name, database);
-            return;
-        }
-        if (previous)
-            previous(group, name, database);
-    };
+    RegisterEditOpener(creators::kEditPackage, EditPackage);
+    RegisterNewOpener(creators::kNewPackage, NewPackage);
+    ChainEditObjectHook(ogPackages, EditPackage);
 }
 
 void RemovePackageEditors()

@@ -16,10 +16,7 @@ class TfmPackageView : public TfmDBObject {
     Q_OBJECT
 public:
     explicit TfmPackageView(QWidget* parent = nullptr);
-    int32_t GetObjectKind() const override;
-    int32_t GetObjectType() const override;
-    QString GetKindCaption() const override;
-    QString GetKindPluralCaption() const override;
+    const TEditedKind* EditedKind() const override;
     TBarManager* GetToolbars() const override { return nullptr; }
     void SetDatabase(TMetaDatabase* database) override;
     // A new package starts from the package templates' header and body as they stand.

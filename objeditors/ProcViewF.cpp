@@ -39,6 +39,7 @@
 #include "sqleditor/execution/PerformanceFm.h"
 #include "sqlparse/script/IFCompileStatements.h"
 #include "widgets/core/Actions.h"
+#include "widgets/core/Controls.h"
 #include "widgets/navbar/NavBar.h"
 #include "widgets/treelist/TreeList.h"
 
@@ -160,12 +161,9 @@ TfmProcView::TfmProcView(QWidget* parent) : TfmDBObjectWithExplorer(parent)
     edName->setMaxLength(63);
     tsOperations = new QWidget;
     tsOperations->setObjectName(QStringLiteral("tsOperations"));
-    auto* layout = new QVBoxLayout(tsOperations);
-    layout->setContentsMargins(0, 0, 0, 0);
-    paOperations = new QWidget(tsOperations);
-    paOperations->setObjectName(QStringLiteral("paOperations"));
-    auto* inner = new QVBoxLayout(paOperations);
-    inner->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Unpadded(new QVBoxLayout(tsOperations));
+    paOperations = Named("paOperations", new QWidget(tsOperations));
+    Unpadded(new QVBoxLayout(paOperations));
     layout->addWidget(paOperations);
     Pages->insertTab(Pages->indexOf(tsDDL) + 1, tsOperations, Loc("sOperationsTab", "Op&erations"));
 
@@ -212,24 +210,11 @@ std::function<int(TfmParamsWarning*)>& TfmProcView::DependantsHook()
     return hook;
 }
 
-int32_t TfmProcView::GetObjectKind() const
+const TEditedKind* TfmProcView::EditedKind() const
 {
-    return ogProcedures;
-}
-
-int32_t TfmProcView::GetObjectType() const
-{
-    return ifobProcedure;
-}
-
-QString TfmProcView::GetKindCaption() const
-{
-    return Loc("sStoredProcCaption", "Stored Procedure");
-}
-
-QString TfmProcView::GetKindPluralCaption() const
-{
-    return KindPluralCaption(nkProcedure, "procedures");
+    static const TEditedKind kind{ogProcedures,       ifobProcedure, "sStoredProcCaption",
+                                  "Stored Procedure", nkProcedure,   "procedures"};
+    return &kind;
 }
 
 void TfmProcView::InitHelpContext()
@@ -916,24 +901,11 @@ TfmSQLFunctionView::TfmSQLFunctionView(QWidget* parent) : TfmProcView(parent)
     aDebug->SetHint(Loc("sDebugSQLFunctionHint", "Debug SQL Function"));
 }
 
-int32_t TfmSQLFunctionView::GetObjectKind() const
+const TEditedKind* TfmSQLFunctionView::EditedKind() const
 {
-    return ogFunctions;
-}
-
-int32_t TfmSQLFunctionView::GetObjectType() const
-{
-    return ifobFunction;
-}
-
-QString TfmSQLFunctionView::GetKindCaption() const
-{
-    return Loc("sSQLFunctionCaption", "SQL Function");
-}
-
-QString TfmSQLFunctionView::GetKindPluralCaption() const
-{
-    return KindPluralCaption(nkFunction, "functions");
+    static const TEditedKind kind{ogFunctions,    ifobFunction, "sSQLFunctionCaption",
+                                  "SQL Function", nkFunction,   "functions"};
+    return &kind;
 }
 
 void TfmSQLFunctionView::InitHelpContext()
@@ -954,15 +926,10 @@ int TfmSQLFunctionView::GetParameterFrameKind() const
 TfmDBObject* ShowNewObjectFromText(TfmDBObjectWithError* editor, TMetaDatabase* database, const QString& name,
                                    const QString& text)
 {
-    try {
+    return StartEditorWindow(editor, [&] {
         editor->NewObjectFromText(database, name, text);
-    } catch (...) {
-        delete editor;
-        throw;
-    }
-    ShowEditorWindow(editor);
-    LimitOpenWindows();
-    return editor;
+        return true;
+    });
 }
 
 TfmDBObject* EditProcedure(const QString& name, TMetaDatabase* database)
@@ -993,9 +960,7 @@ TfmDBObject* NewSQLFunction(TMetaDatabase* database, const QString& name, const 
 
 void InstallProcedureEditors()
 {
-    RegisterFormCreator(creators::kEditProcedure, [](TObjectRequest& request) -> QObject* {
-        return AnswerOpener(request, EditProcedure(request.Name, request.Database));
-    });
+    RegisterEditOpener(creators::kEditProcedure, EditProcedure);
     RegisterFormCreator(creators::kNewProcedure, [](TObjectRequest& request) -> QObject* {
         return AnswerOpener(request, NewProcedure(request.Database, QString(),
                                               request.Text));
@@ -1009,26 +974,13 @@ void InstallProcedureEditors()
             return AnswerOpener(request, nullptr);
         }
     });
-    RegisterFormCreator(creators::kEditSQLFunction, [](TObjectRequest& request) -> QObject* {
-        return AnswerOpener(request, EditSQLFunction(request.Name, request.Database));
-    });
+    RegisterEditOpener(creators::kEditSQLFunction, EditSQLFunction);
     RegisterFormCreator(creators::kNewSQLFunction, [](TObjectRequest& request) -> QObject* {
         return AnswerOpener(request, NewSQLFunction(request.Database, QString(),
                                                 request.Text));
     });
-    auto& edit = DBToolWindowHooks().EditObject;
-    edit = [previous = edit](int32_t group, const QString& name, TMetaDatabase* database) {
-        if (group == ogProcedures) {
-            EditProcedure(name, database);
-            return;
-        }
-        if (group == ogFunctions) {
-            EditSQLFunction(name, database);
-            return;
-        }
-        if (previous)
-            previous(group, name, database);
-    };
+    ChainEditObjectHook(ogProcedures, EditProcedure);
+    ChainEditObjectHook(ogFunctions, EditSQLFunction);
 }
 
 void RemoveProcedureEditors()

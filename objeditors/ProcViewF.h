@@ -40,10 +40,7 @@ public:
 
     virtual bool IsFunctionEditor() const { return false; }
 
-    int32_t GetObjectKind() const override;
-    int32_t GetObjectType() const override;
-    QString GetKindCaption() const override;
-    QString GetKindPluralCaption() const override;
+    const TEditedKind* EditedKind() const override;
     TBarManager* GetToolbars() const override { return nullptr; }
     void InitHelpContext() override;
     void ShowSQLHelp() override;
@@ -132,10 +129,7 @@ class TfmSQLFunctionView : public TfmProcView {
 public:
     explicit TfmSQLFunctionView(QWidget* parent = nullptr);
     bool IsFunctionEditor() const override { return true; }
-    int32_t GetObjectKind() const override;
-    int32_t GetObjectType() const override;
-    QString GetKindCaption() const override;
-    QString GetKindPluralCaption() const override;
+    const TEditedKind* EditedKind() const override;
     void InitHelpContext() override;
     int GetParameterFrameKind() const override;
 };

@@ -13,6 +13,7 @@
 #include "settings/IBOptions.h"
 #include "shell/BaseMainF.h"
 #include "shell/TolvBaseF.h"
+#include "widgets/core/Controls.h"
 
 #include <QApplication>
 #include <QDir>
@@ -29,6 +30,7 @@
 #include <QVBoxLayout>
 
 #include <limits>
+#include <memory>
 
 namespace harlock {
 
@@ -73,13 +75,6 @@ QString TrimmedText(const QString& text)
 
 } // namespace
 
-QString KindPluralCaption(int32_t nodeKind, const char* fallback)
-{
-    TBaseServer* server = GetBaseServer();
-    const QString caption = server ? server->GetKindPluralCaption(nodeKind) : QString();
-    return caption.isEmpty() ? QString::fromLatin1(fallback) : caption;
-}
-
 std::optional<int64_t> ParseGeneratorValue(const QString& text)
 {
     bool ok = false;
@@ -100,19 +95,15 @@ QWidget* MakeLibraryBox(QLineEdit*& edLibName, QWidget*& beLibName, QLineEdit*& 
                         QToolButton*& beLibNameButton)
 {
     auto* library = new QWidget;
-    auto* libraryLayout = new QHBoxLayout(library);
-    libraryLayout->setContentsMargins(0, 0, 0, 0);
+    auto* libraryLayout = Unpadded(new QHBoxLayout(library));
     edLibName = new QLineEdit;
     edLibName->setObjectName(QStringLiteral("edLibName"));
     beLibName = new QWidget;
     beLibName->setObjectName(QStringLiteral("beLibName"));
-    auto* browseLayout = new QHBoxLayout(beLibName);
-    browseLayout->setContentsMargins(0, 0, 0, 0);
+    auto* browseLayout = Unpadded(new QHBoxLayout(beLibName));
     browseLayout->setSpacing(0);
-    beLibNameEdit = new QLineEdit(beLibName);
-    beLibNameEdit->setObjectName(QStringLiteral("beLibNameEdit"));
-    beLibNameButton = new QToolButton(beLibName);
-    beLibNameButton->setObjectName(QStringLiteral("beLibNameButton"));
+    beLibNameEdit = Named("beLibNameEdit", new QLineEdit(beLibName));
+    beLibNameButton = Named("beLibNameButton", new QToolButton(beLibName));
     beLibNameButton->setText(QStringLiteral("..."));
     browseLayout->addWidget(beLibNameEdit, 1);
     browseLayout->addWidget(beLibNameButton);
@@ -156,19 +147,11 @@ TfmViewGenerator::TfmViewGenerator(QWidget* parent) : TfmDBObject(parent)
     connect(edGenValue, &QLineEdit::textChanged, this, [this] { ControlChanged(); });
 }
 
-int32_t TfmViewGenerator::GetObjectType() const
+const TEditedKind* TfmViewGenerator::EditedKind() const
 {
-    return ifobGenerator;
-}
-
-QString TfmViewGenerator::GetKindCaption() const
-{
-    return Loc("sGeneratorCaption", "Generator");
-}
-
-QString TfmViewGenerator::GetKindPluralCaption() const
-{
-    return KindPluralCaption(nkGenerator, "generators");
+    static const TEditedKind kind{ogGenerators, ifobGenerator, "sGeneratorCaption",
+                                  "Generator",  nkGenerator,   "generators"};
+    return &kind;
 }
 
 bool TfmViewGenerator::ValidateInput(QString& fieldCaption, bool focus)
@@ -214,19 +197,11 @@ TfmViewException::TfmViewException(QWidget* parent) : TfmDBObject(parent)
     connect(edText, &QLineEdit::textChanged, this, [this] { ControlChanged(); });
 }
 
-int32_t TfmViewException::GetObjectType() const
+const TEditedKind* TfmViewException::EditedKind() const
 {
-    return ifobException;
-}
-
-QString TfmViewException::GetKindCaption() const
-{
-    return Loc("sExceptionCaption", "Exception");
-}
-
-QString TfmViewException::GetKindPluralCaption() const
-{
-    return KindPluralCaption(nkException, "exceptions");
+    static const TEditedKind kind{ogExceptions, ifobException, "sExceptionCaption",
+                                  "Exception",  nkException,   "exceptions"};
+    return &kind;
 }
 
 void TfmViewException::ApplyToMetaItem(TMetaObject* object)
@@ -286,19 +261,11 @@ TfmViewBlobFilter::TfmViewBlobFilter(QWidget* parent) : TfmDBObject(parent)
         connect(box, &QSpinBox::valueChanged, this, [this] { ControlChanged(); });
 }
 
-int32_t TfmViewBlobFilter::GetObjectType() const
+const TEditedKind* TfmViewBlobFilter::EditedKind() const
 {
-    return ifobBlobFilter;
-}
-
-QString TfmViewBlobFilter::GetKindCaption() const
-{
-    return Loc("sBlobFilterCaption", "BLOB Filter");
-}
-
-QString TfmViewBlobFilter::GetKindPluralCaption() const
-{
-    return KindPluralCaption(nkBlobFilter, "BLOB filters");
+    static const TEditedKind kind{ogBlobFilters, ifobBlobFilter, "sBlobFilterCaption",
+                                  "BLOB Filter", nkBlobFilter,   "BLOB filters"};
+    return &kind;
 }
 
 QLineEdit* TfmViewBlobFilter::LibraryBox() const
@@ -437,18 +404,7 @@ TfmDBObject* EditObjectWindow(const QMetaObject& cls, const std::function<TfmDBO
         return open;
     }
     TfmDBObject* editor = create();
-    try {
-        if (!editor->OpenObject(name, database)) {
-            delete editor;
-            return nullptr;
-        }
-    } catch (...) {
-        delete editor;
-        throw;
-    }
-    ShowEditorWindow(editor);
-    LimitOpenWindows();
-    return editor;
+    return StartEditorWindow(editor, [&] { return editor->OpenObject(name, database); });
 }
 
 TfmDBObject* NewObjectWindow(const std::function<TfmDBObject*()>& create, int32_t group,
@@ -470,13 +426,18 @@ TfmDBObject* NewObjectWindow(const std::function<TfmDBObject*()>& create, int32_
         name = MakeUniqueItemName(items, name);
     }
     TfmDBObject* editor = create();
-    try {
+    return StartEditorWindow(editor, [&] {
         editor->NewObject(name, database);
-    } catch (...) {
-        delete editor;
-        throw;
-    }
-    ShowEditorWindow(editor);
+        return true;
+    });
+}
+
+TfmDBObject* StartEditorWindow(TfmDBObject* editor, const std::function<bool()>& start)
+{
+    std::unique_ptr<TfmDBObject> owned(editor);
+    if (!start())
+        return nullptr;
+    ShowEditorWindow(owned.release());
     LimitOpenWindows();
     return editor;
 }
@@ -485,6 +446,32 @@ QObject* AnswerOpener(TObjectRequest& request, TfmDBObject* editor)
 {
     request.Changed = editor != nullptr;
     return editor;
+}
+
+void RegisterEditOpener(const TCreatorSlot<TObjectRequest>& slot, TEditOpener open)
+{
+    RegisterFormCreator(slot, [open](TObjectRequest& request) -> QObject* {
+        return AnswerOpener(request, open(request.Name, request.Database));
+    });
+}
+
+void RegisterNewOpener(const TCreatorSlot<TObjectRequest>& slot, TNewOpener open)
+{
+    RegisterFormCreator(slot, [open](TObjectRequest& request) -> QObject* {
+        return AnswerOpener(request, open(request.Database));
+    });
+}
+
+void ChainEditObjectHook(int32_t group, TEditOpener open)
+{
+    auto& edit = DBToolWindowHooks().EditObject;
+    edit = [previous = edit, group, open](int32_t kind, const QString& name,
+                                          TMetaDatabase* database) {
+        if (kind == group)
+            open(name, database);
+        else if (previous)
+            previous(kind, name, database);
+    };
 }
 
 TfmDBObject* EditGenerator(const QString& name, TMetaDatabase* database)
@@ -539,24 +526,12 @@ TfmDBObject* EditObjectOfKind(int32_t windowKind, const QString& name, TMetaData
 
 void InstallSmallObjectEditors()
 {
-    RegisterFormCreator(creators::kEditGenerator, [](TObjectRequest& request) -> QObject* {
-        return AnswerOpener(request, EditGenerator(request.Name, request.Database));
-    });
-    RegisterFormCreator(creators::kNewGenerator, [](TObjectRequest& request) -> QObject* {
-        return AnswerOpener(request, NewGenerator(request.Database));
-    });
-    RegisterFormCreator(creators::kEditException, [](TObjectRequest& request) -> QObject* {
-        return AnswerOpener(request, EditException(request.Name, request.Database));
-    });
-    RegisterFormCreator(creators::kNewException, [](TObjectRequest& request) -> QObject* {
-        return AnswerOpener(request, NewException(request.Database));
-    });
-    RegisterFormCreator(creators::kEditBlobFilter, [](TObjectRequest& request) -> QObject* {
-        return AnswerOpener(request, EditBlobFilter(request.Name, request.Database));
-    });
-    RegisterFormCreator(creators::kNewBlobFilter, [](TObjectRequest& request) -> QObject* {
-        return AnswerOpener(request, NewBlobFilter(request.Database));
-    });
+    RegisterEditOpener(creators::kEditGenerator, EditGenerator);
+    RegisterNewOpener(creators::kNewGenerator, NewGenerator);
+    RegisterEditOpener(creators::kEditException, EditException);
+    RegisterNewOpener(creators::kNewException, NewException);
+    RegisterEditOpener(creators::kEditBlobFilter, EditBlobFilter);
+    RegisterNewOpener(creators::kNewBlobFilter, NewBlobFilter);
     // The reopen pass after a connect: the editors of this library by window kind, the
     // hook that was there before for the others.
     auto& edit = DBToolWindowHooks().EditObject;

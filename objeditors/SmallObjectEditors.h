@@ -3,12 +3,14 @@
 // The editors of the small objects: a generator and its current value, an exception and its
 // message, a BLOB filter and its library entry; and their openers.
 
+#include "metamodel/servers/CreatorNames.h"
 #include "metamodel/servers/CreatorRequests.h"
 #include "metamodel/servers/NodeKinds.h"
 #include "objeditors/DBObjectF.h"
 #include "shell/TolvBaseF.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 class QLineEdit;
@@ -21,8 +23,6 @@ class TIFDatabase;
 
 class TfmBaseChild;
 
-// The server kind's plural caption of the node kind ("generators"); the fallback without one.
-QString KindPluralCaption(int32_t nodeKind, const char* fallback);
 // The text of a generator value as an exact 64-bit integer; none when it is not one.
 std::optional<int64_t> ParseGeneratorValue(const QString& text);
 // A library file name without its folder and its last extension.
@@ -40,10 +40,7 @@ class TfmViewGenerator : public TfmDBObject {
     Q_OBJECT
 public:
     explicit TfmViewGenerator(QWidget* parent = nullptr);
-    int32_t GetObjectKind() const override { return ogGenerators; }
-    int32_t GetObjectType() const override;
-    QString GetKindCaption() const override;
-    QString GetKindPluralCaption() const override;
+    const TEditedKind* EditedKind() const override;
     TBarManager* GetToolbars() const override { return nullptr; }
     bool ValidateInput(QString& fieldCaption, bool focus) override;
     void ApplyToMetaItem(TMetaObject* object) override;
@@ -56,10 +53,7 @@ class TfmViewException : public TfmDBObject {
     Q_OBJECT
 public:
     explicit TfmViewException(QWidget* parent = nullptr);
-    int32_t GetObjectKind() const override { return ogExceptions; }
-    int32_t GetObjectType() const override;
-    QString GetKindCaption() const override;
-    QString GetKindPluralCaption() const override;
+    const TEditedKind* EditedKind() const override;
     TBarManager* GetToolbars() const override { return nullptr; }
     void ApplyToMetaItem(TMetaObject* object) override;
     void LoadFromObject(TMetaObject* object) override;
@@ -74,10 +68,7 @@ class TfmViewBlobFilter : public TfmDBObject {
     Q_OBJECT
 public:
     explicit TfmViewBlobFilter(QWidget* parent = nullptr);
-    int32_t GetObjectKind() const override { return ogBlobFilters; }
-    int32_t GetObjectType() const override;
-    QString GetKindCaption() const override;
-    QString GetKindPluralCaption() const override;
+    const TEditedKind* EditedKind() const override;
     TBarManager* GetToolbars() const override { return nullptr; }
     void SetDatabase(TMetaDatabase* database) override;
     bool ValidateInput(QString& fieldCaption, bool focus) override;
@@ -124,12 +115,24 @@ TfmDBObject* NewObjectWindow(const std::function<TfmDBObject*()>& create, int32_
                              int32_t objectType, const char* fallback, TMetaDatabase* database);
 // Shows an editor among the program's windows and brings it to the front.
 void ShowEditorWindow(TfmBaseChild* editor);
+// Runs start on a new editor window, then shows it and limits the open windows; the window
+// is deleted when start raises or answers false (nullptr then).
+TfmDBObject* StartEditorWindow(TfmDBObject* editor, const std::function<bool()>& start);
 template <typename T> TfmDBObject* MakeEditorWindow()
 {
     return CreateForm<T>();
 }
 // Answers an opener's request: Changed tells whether a window opened.
 QObject* AnswerOpener(TObjectRequest& request, TfmDBObject* editor);
+// An opener of the window of an object by name, and one of a new object.
+using TEditOpener = TfmDBObject* (*)(const QString& name, TMetaDatabase* database);
+using TNewOpener = TfmDBObject* (*)(TMetaDatabase* database);
+// Installs the creator of an editing slot, or of a new-object slot, that answers with the opener.
+void RegisterEditOpener(const TCreatorSlot<TObjectRequest>& slot, TEditOpener open);
+void RegisterNewOpener(const TCreatorSlot<TObjectRequest>& slot, TNewOpener open);
+// Chains the tool windows' reopen hook: the windows of the group open with open, those of
+// other groups go to the hook installed before.
+void ChainEditObjectHook(int32_t group, TEditOpener open);
 // Opens the editor of a window kind (38, 48, 51) by name; the reopen pass uses it.
 TfmDBObject* EditObjectOfKind(int32_t windowKind, const QString& name, TMetaDatabase* database);
 

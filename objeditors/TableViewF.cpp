@@ -27,6 +27,7 @@
 #include "subeditors/IndicesFm.h"
 #include "subeditors/TriggersFm.h"
 #include "widgets/core/Actions.h"
+#include "widgets/core/Controls.h"
 #include "widgets/core/StatusBar.h"
 #include "widgets/navbar/NavBar.h"
 #include "widgets/treelist/TreeList.h"
@@ -54,8 +55,7 @@ QString WithoutAmpersand(QString caption)
 
 QWidget* FramePanel(QWidget* page, const char* name)
 {
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Unpadded(new QVBoxLayout(page));
     auto* panel = new QWidget(page);
     panel->setObjectName(QString::fromLatin1(name));
     layout->addWidget(panel);
@@ -98,39 +98,32 @@ TfmTableView::TfmTableView(QWidget* parent) : TfmDBObject(parent)
     edName->setMaxLength(63);
 
     // The table type and the external file under the name.
-    paObject = new QWidget(tsObject);
-    paObject->setObjectName(QStringLiteral("paObject"));
-    auto* objectLayout = new QVBoxLayout(paObject);
-    objectLayout->setContentsMargins(0, 0, 0, 0);
-    rgTableType = new QGroupBox(Loc("sTableType", " Table type "), paObject);
-    rgTableType->setObjectName(QStringLiteral("rgTableType"));
+    paObject = Named("paObject", new QWidget(tsObject));
+    auto* objectLayout = Unpadded(new QVBoxLayout(paObject));
+    rgTableType = Named("rgTableType", new QGroupBox(Loc("sTableType", " Table type "), paObject));
     auto* typeLayout = new QHBoxLayout(rgTableType);
-    rbTransactionGTT = new QRadioButton(Loc("sTransactionGTT", "Transaction GTT"), rgTableType);
-    rbTransactionGTT->setObjectName(QStringLiteral("rbTransactionGTT"));
-    rbConnectionGTT = new QRadioButton(Loc("sConnectionGTT", "Connection GTT"), rgTableType);
-    rbConnectionGTT->setObjectName(QStringLiteral("rbConnectionGTT"));
+    rbTransactionGTT =
+        Named("rbTransactionGTT",
+              new QRadioButton(Loc("sTransactionGTT", "Transaction GTT"), rgTableType));
+    rbConnectionGTT = Named("rbConnectionGTT",
+                            new QRadioButton(Loc("sConnectionGTT", "Connection GTT"), rgTableType));
     typeLayout->addWidget(rbTransactionGTT);
     typeLayout->addWidget(rbConnectionGTT);
     objectLayout->addWidget(rgTableType);
-    chCascade = new QCheckBox(Loc("sCascadeGTT", "Change linked GTT type by cascade"), paObject);
-    chCascade->setObjectName(QStringLiteral("chCascade"));
+    chCascade =
+        Named("chCascade",
+              new QCheckBox(Loc("sCascadeGTT", "Change linked GTT type by cascade"), paObject));
     chCascade->setEnabled(false);
     objectLayout->addWidget(chCascade);
     auto* external = new QWidget(paObject);
-    auto* externalLayout = new QHBoxLayout(external);
-    externalLayout->setContentsMargins(0, 0, 0, 0);
-    laExternal = new QLabel(Loc("sExternalFile", "External file"), external);
-    laExternal->setObjectName(QStringLiteral("laExternal"));
-    edExternal = new QLineEdit(external);
-    edExternal->setObjectName(QStringLiteral("edExternal"));
+    auto* externalLayout = Unpadded(new QHBoxLayout(external));
+    laExternal = Named("laExternal", new QLabel(Loc("sExternalFile", "External file"), external));
+    edExternal = Named("edExternal", new QLineEdit(external));
     edExternal->setMaxLength(128);
-    feExternal = new QWidget(external);
-    feExternal->setObjectName(QStringLiteral("feExternal"));
-    auto* fileLayout = new QHBoxLayout(feExternal);
-    fileLayout->setContentsMargins(0, 0, 0, 0);
+    feExternal = Named("feExternal", new QWidget(external));
+    auto* fileLayout = Unpadded(new QHBoxLayout(feExternal));
     fileLayout->setSpacing(0);
-    feExternalEdit = new QLineEdit(feExternal);
-    feExternalEdit->setObjectName(QStringLiteral("feExternalEdit"));
+    feExternalEdit = Named("feExternalEdit", new QLineEdit(feExternal));
     auto* browse = new QToolButton(feExternal);
     browse->setText(QStringLiteral("..."));
     fileLayout->addWidget(feExternalEdit, 1);
@@ -152,12 +145,9 @@ TfmTableView::TfmTableView(QWidget* parent) : TfmDBObject(parent)
     connect(chCascade, &QCheckBox::toggled, this, [this] { ControlChanged(); });
 
     // The Fields and Constraints sub-tabs.
-    paSubitems = new QWidget(tsObject);
-    paSubitems->setObjectName(QStringLiteral("paSubitems"));
-    auto* subLayout = new QVBoxLayout(paSubitems);
-    subLayout->setContentsMargins(0, 0, 0, 0);
-    pcSubitems = new QTabWidget(paSubitems);
-    pcSubitems->setObjectName(QStringLiteral("pcSubitems"));
+    paSubitems = Named("paSubitems", new QWidget(tsObject));
+    auto* subLayout = Unpadded(new QVBoxLayout(paSubitems));
+    pcSubitems = Named("pcSubitems", new QTabWidget(paSubitems));
     tsFields = new QWidget;
     tsFields->setObjectName(QStringLiteral("tsFields"));
     paFields = FramePanel(tsFields, "paFields");
@@ -189,8 +179,7 @@ TfmTableView::TfmTableView(QWidget* parent) : TfmDBObject(parent)
     Pages->removeTab(Pages->indexOf(tsResults));
     Pages->insertTab(table + 3, tsResults, Loc("sDataTab", "D&ata"));
     Pages->setTabVisible(Pages->indexOf(tsResults), true);
-    auto* resultsLayout = new QVBoxLayout(tsResults);
-    resultsLayout->setContentsMargins(0, 0, 0, 0);
+    Unpadded(new QVBoxLayout(tsResults));
 
     stEditor = new TStatusBar(ClientPanel(), QStringLiteral("stEditor"));
     stEditor->SetPanelWidths({68, 155, 80, 200});
@@ -244,19 +233,10 @@ void TfmTableView::SaveLayout()
     TfmDBObject::SaveLayout();
 }
 
-int32_t TfmTableView::GetObjectType() const
+const TEditedKind* TfmTableView::EditedKind() const
 {
-    return ifobTable;
-}
-
-QString TfmTableView::GetKindCaption() const
-{
-    return Loc("sTableCaption", "Table");
-}
-
-QString TfmTableView::GetKindPluralCaption() const
-{
-    return KindPluralCaption(nkTable, "tables");
+    static const TEditedKind kind{ogTables, ifobTable, "sTableCaption", "Table", nkTable, "tables"};
+    return &kind;
 }
 
 void TfmTableView::InitHelpContext()
@@ -967,18 +947,8 @@ TfmDBObject* EditTable(const QString& name, TMetaDatabase* database)
 
 void InstallTableEditor()
 {
-    RegisterFormCreator(creators::kEditTable, [](TObjectRequest& request) -> QObject* {
-        return AnswerOpener(request, EditTable(request.Name, request.Database));
-    });
-    auto& edit = DBToolWindowHooks().EditObject;
-    edit = [previous = edit](int32_t group, const QString& name, TMetaDatabase* database) {
-        if (group == ogTables) {
-            EditTable(name, database);
-            return;
-        }
-        if (previous)
-            previous(group, name, database);
-    };
+    RegisterEditOpener(creators::kEditTable, EditTable);
+    ChainEditObjectHook(ogTables, EditTable);
 }
 
 void RemoveTableEditor()

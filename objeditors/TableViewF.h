@@ -42,10 +42,7 @@ public:
     explicit TfmTableView(QWidget* parent = nullptr);
     ~TfmTableView() override;
 
-    int32_t GetObjectKind() const override { return ogTables; }
-    int32_t GetObjectType() const override;
-    QString GetKindCaption() const override;
-    QString GetKindPluralCaption() const override;
+    const TEditedKind* EditedKind() const override;
     TBarManager* GetToolbars() const override { return nullptr; }
     void InitHelpContext() override;
 

@@ -30,6 +30,7 @@
 #include "shell/dialogs/BaseCompileF.h"
 #include "sqleditor/EditFm.h"
 #include "widgets/core/Actions.h"
+#include "widgets/core/Controls.h"
 #include "widgets/core/ImageLists.h"
 #include "widgets/editors/Editors.h"
 #include "widgets/treelist/TreeList.h"
@@ -292,29 +293,23 @@ TfmTriggerObject::TfmTriggerObject(QWidget* parent) : TfmDBObjectWithError(paren
     edName->setMaxLength(63);
     Pages->setTabText(Pages->indexOf(tsParameters), Loc("sVariablesTab", "&Variables"));
     // The trigger's controls between the name row and the variables.
-    paTrigger = new QWidget(paObject);
-    paTrigger->setObjectName(QStringLiteral("paTrigger"));
+    paTrigger = Named("paTrigger", new QWidget(paObject));
     if (auto* header = qobject_cast<QVBoxLayout*>(paObject->layout()))
         header->insertWidget(1, paTrigger);
     auto* grid = new QGridLayout(paTrigger);
     grid->setContentsMargins(0, 2, 0, 2);
-    gbEvent = new QGroupBox(Loc("sOnEvent", " On event "), paTrigger);
-    gbEvent->setObjectName(QStringLiteral("gbEvent"));
-    laPos = new QLabel(Loc("sPosition", "Position"), paTrigger);
-    laPos->setObjectName(QStringLiteral("laPos"));
-    edPos = new QSpinBox(paTrigger);
-    edPos->setObjectName(QStringLiteral("edPos"));
+    gbEvent = Named("gbEvent", new QGroupBox(Loc("sOnEvent", " On event "), paTrigger));
+    laPos = Named("laPos", new QLabel(Loc("sPosition", "Position"), paTrigger));
+    edPos = Named("edPos", new QSpinBox(paTrigger));
     // Below 0 too, so that a typed negative position is reported rather than clamped.
     edPos->setRange(-32768, 32767);
     laPos->setBuddy(edPos);
-    chActive = new QCheckBox(Loc("sIsActive", "Is &active"), paTrigger);
-    chActive->setObjectName(QStringLiteral("chActive"));
+    chActive = Named("chActive", new QCheckBox(Loc("sIsActive", "Is &active"), paTrigger));
     chActive->setChecked(true);
 
     tsMessages = new QWidget;
     tsMessages->setObjectName(QStringLiteral("tsMessages"));
-    auto* messages = new QVBoxLayout(tsMessages);
-    messages->setContentsMargins(0, 0, 0, 0);
+    auto* messages = Unpadded(new QVBoxLayout(tsMessages));
     tlMessages = new TcxTreeList(tsMessages, QStringLiteral("tlMessages"));
     tlMessagesMessage = tlMessages->CreateColumn(Loc("sMessage", "Message"), QStringLiteral("tlMessagesMessage"));
     tlMessagesMessage->SetWidth(600);
@@ -328,12 +323,9 @@ TfmTriggerObject::TfmTriggerObject(QWidget* parent) : TfmDBObjectWithError(paren
 
     tsOperations = new QWidget;
     tsOperations->setObjectName(QStringLiteral("tsOperations"));
-    auto* operations = new QVBoxLayout(tsOperations);
-    operations->setContentsMargins(0, 0, 0, 0);
-    paOperations = new QWidget(tsOperations);
-    paOperations->setObjectName(QStringLiteral("paOperations"));
-    auto* inner = new QVBoxLayout(paOperations);
-    inner->setContentsMargins(0, 0, 0, 0);
+    auto* operations = Unpadded(new QVBoxLayout(tsOperations));
+    paOperations = Named("paOperations", new QWidget(tsOperations));
+    Unpadded(new QVBoxLayout(paOperations));
     operations->addWidget(paOperations);
     Pages->insertTab(Pages->indexOf(tsDDL) + 1, tsOperations, Loc("sOperationsTab", "Op&erations"));
 
@@ -671,8 +663,7 @@ TfmViewTrigger::TfmViewTrigger(QWidget* parent) : TfmTriggerObject(parent)
     setWindowTitle(Loc("sTrigger", "Trigger"));
     Pages->setTabText(Pages->indexOf(tsObject), Loc("sTriggerTab", "Tri&gger"));
     auto* grid = qobject_cast<QGridLayout*>(paTrigger->layout());
-    laTable = new QLabel(Loc("sForTable", "For table"), paTrigger);
-    laTable->setObjectName(QStringLiteral("laTable"));
+    laTable = Named("laTable", new QLabel(Loc("sForTable", "For table"), paTrigger));
     tlcTable = new TcxImageComboBox(paTrigger, QStringLiteral("tlcTable"));
     if (TdmImages* images = dmImages())
         tlcTable->SetImages(images->ImageList);
@@ -714,24 +705,11 @@ TfmViewTrigger::TfmViewTrigger(QWidget* parent) : TfmTriggerObject(parent)
     paObject->setMinimumHeight(paTrigger->sizeHint().height() + 200);
 }
 
-int32_t TfmViewTrigger::GetObjectKind() const
+const TEditedKind* TfmViewTrigger::EditedKind() const
 {
-    return ogTriggers;
-}
-
-int32_t TfmViewTrigger::GetObjectType() const
-{
-    return ifobTrigger;
-}
-
-QString TfmViewTrigger::GetKindCaption() const
-{
-    return Loc("sTrigger", "Trigger");
-}
-
-QString TfmViewTrigger::GetKindPluralCaption() const
-{
-    return KindPluralCaption(nkTrigger, "triggers");
+    static const TEditedKind kind{ogTriggers, ifobTrigger, "sTrigger",
+                                  "Trigger",  nkTrigger,   "triggers"};
+    return &kind;
 }
 
 void TfmViewTrigger::InitHelpContext()
@@ -1136,24 +1114,11 @@ QList<QCheckBox*> TfmDBTriggerView::EventBoxes() const
     return {chConnect, chDisconnect, chTransactionStart, chTransactionCommit, chTransactionRollback};
 }
 
-int32_t TfmDBTriggerView::GetObjectKind() const
+const TEditedKind* TfmDBTriggerView::EditedKind() const
 {
-    return ogDBTriggers;
-}
-
-int32_t TfmDBTriggerView::GetObjectType() const
-{
-    return ifobDBTrigger;
-}
-
-QString TfmDBTriggerView::GetKindCaption() const
-{
-    return Loc("sDBTrigger", "Database Trigger");
-}
-
-QString TfmDBTriggerView::GetKindPluralCaption() const
-{
-    return KindPluralCaption(nkDBTrigger, "database triggers");
+    static const TEditedKind kind{ogDBTriggers,       ifobDBTrigger, "sDBTrigger",
+                                  "Database Trigger", nkDBTrigger,   "database triggers"};
+    return &kind;
 }
 
 void TfmDBTriggerView::InitHelpContext()
@@ -1412,15 +1377,10 @@ void SplitTriggerCaption(QString& name, QString& relation)
 
 TfmDBObject* ShowNew(TfmTriggerObject* editor, TMetaDatabase* database, const QString& name, const QString& text)
 {
-    try {
+    return StartEditorWindow(editor, [&] {
         editor->NewObjectFromText(database, name, text);
-    } catch (...) {
-        delete editor;
-        throw;
-    }
-    ShowEditorWindow(editor);
-    LimitOpenWindows();
-    return editor;
+        return true;
+    });
 }
 
 } // namespace
@@ -1444,18 +1404,7 @@ TfmDBObject* EditTrigger(const QString& name, TMetaDatabase* database, const QSt
         }
     auto* editor = CreateForm<TfmViewTrigger>();
     editor->SetRelationName(owner);
-    try {
-        if (!editor->OpenObject(trigger, database)) {
-            delete editor;
-            return nullptr;
-        }
-    } catch (...) {
-        delete editor;
-        throw;
-    }
-    ShowEditorWindow(editor);
-    LimitOpenWindows();
-    return editor;
+    return StartEditorWindow(editor, [&] { return editor->OpenObject(trigger, database); });
 }
 
 TfmDBObject* NewTrigger(const QString& relation, TMetaDatabase* database)
@@ -1537,25 +1486,12 @@ void InstallTriggerEditors()
                                                             request.TableName, request.Database));
         return AnswerOpener(request, NewTrigger(request.TableName, request.Database));
     });
-    RegisterFormCreator(creators::kEditDBTrigger, [](TObjectRequest& request) -> QObject* {
-        return AnswerOpener(request, EditDBTrigger(request.Name, request.Database));
+    RegisterEditOpener(creators::kEditDBTrigger, EditDBTrigger);
+    RegisterNewOpener(creators::kNewDBTrigger, NewDBTrigger);
+    ChainEditObjectHook(ogTriggers, [](const QString& name, TMetaDatabase* database) {
+        return EditTrigger(name, database);
     });
-    RegisterFormCreator(creators::kNewDBTrigger, [](TObjectRequest& request) -> QObject* {
-        return AnswerOpener(request, NewDBTrigger(request.Database));
-    });
-    auto& edit = DBToolWindowHooks().EditObject;
-    edit = [previous = edit](int32_t group, const QString& name, TMetaDatabase* database) {
-        if (group == ogTriggers) {
-            EditTrigger(name, database);
-            return;
-        }
-        if (group == ogDBTriggers) {
-            EditDBTrigger(name, database);
-            return;
-        }
-        if (previous)
-            previous(group, name, database);
-    };
+    ChainEditObjectHook(ogDBTriggers, EditDBTrigger);
 }
 
 void RemoveTriggerEditors()

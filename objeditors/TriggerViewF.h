@@ -157,10 +157,7 @@ public:
     void chInsertPropertiesChange(QCheckBox* box);
     void cbTablePropertiesEditValueChanged();
 
-    int32_t GetObjectKind() const override;
-    int32_t GetObjectType() const override;
-    QString GetKindCaption() const override;
-    QString GetKindPluralCaption() const override;
+    const TEditedKind* EditedKind() const override;
     TBarManager* GetToolbars() const override { return nullptr; }
     void InitHelpContext() override;
     void ShowSQLHelp() override;
@@ -223,10 +220,7 @@ public:
     void ArrangeEventControls();
     bool IsDDLTrigger() const;
 
-    int32_t GetObjectKind() const override;
-    int32_t GetObjectType() const override;
-    QString GetKindCaption() const override;
-    QString GetKindPluralCaption() const override;
+    const TEditedKind* EditedKind() const override;
     TBarManager* GetToolbars() const override { return nullptr; }
     void InitHelpContext() override;
     void ShowSQLHelp() override;

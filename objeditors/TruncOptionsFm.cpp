@@ -4,6 +4,7 @@
 #include "ibmodel/IBGlobal.h"
 #include "ibmodel/IBObjectCodes.h"
 #include "ibmodel/IBTables.h"
+#include "widgets/core/Controls.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -29,10 +30,8 @@ QCheckBox* NewCheck(QWidget* parent, const char* name, const QString& caption, b
 TTruncOptionsFrame::TTruncOptionsFrame(QWidget* parent) : TLocalizedFrame(parent)
 {
     setObjectName(QStringLiteral("frmOptions"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    gbOptions = new QGroupBox(Loc("sTruncOptions", " Options "), this);
-    gbOptions->setObjectName(QStringLiteral("gbOptions"));
+    auto* outer = Unpadded(new QVBoxLayout(this));
+    gbOptions = Named("gbOptions", new QGroupBox(Loc("sTruncOptions", " Options "), this));
     outer->addWidget(gbOptions);
     auto* box = new QVBoxLayout(gbOptions);
     chDeactivate = NewCheck(gbOptions, "chDeactivate",
@@ -47,10 +46,9 @@ TTruncOptionsFrame::TTruncOptionsFrame(QWidget* parent) : TLocalizedFrame(parent
         box->addWidget(check);
     auto* rule = new QHBoxLayout;
     rule->setContentsMargins(20, 0, 0, 0);
-    laFKAction = new QLabel(Loc("sTruncSetRules", "Set delete rules to"), gbOptions);
-    laFKAction->setObjectName(QStringLiteral("laFKAction"));
-    cbFKAction = new QComboBox(gbOptions);
-    cbFKAction->setObjectName(QStringLiteral("cbFKAction"));
+    laFKAction =
+        Named("laFKAction", new QLabel(Loc("sTruncSetRules", "Set delete rules to"), gbOptions));
+    cbFKAction = Named("cbFKAction", new QComboBox(gbOptions));
     cbFKAction->setEditable(false);
     // NO ACTION and RESTRICT would keep the deletion failing: they are not offered.
     for (TIFRIAction code : {ibriSetNull, ibriSetDefault, ibriCascade})

@@ -15,6 +15,7 @@
 #include "shell/TolvBaseF.h"
 #include "shell/dialogs/OkCancelFr.h"
 #include "shell/wizards/ThreadedWizardF.h"
+#include "widgets/core/Controls.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -103,16 +104,12 @@ TfmTruncateTable::TfmTruncateTable(QWidget* parent) : TfmDialog(parent), FServic
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(8, 8, 8, 8);
 
-    paMessage = new QWidget(this);
-    paMessage->setObjectName(QStringLiteral("paMessage"));
-    auto* message = new QHBoxLayout(paMessage);
-    message->setContentsMargins(0, 0, 0, 0);
-    imWarning = new QLabel(paMessage);
-    imWarning->setObjectName(QStringLiteral("imWarning"));
+    paMessage = Named("paMessage", new QWidget(this));
+    auto* message = Unpadded(new QHBoxLayout(paMessage));
+    imWarning = Named("imWarning", new QLabel(paMessage));
     imWarning->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(32, 32));
     imWarning->setAlignment(Qt::AlignTop);
-    laWarning = new QLabel(paMessage);
-    laWarning->setObjectName(QStringLiteral("laWarning"));
+    laWarning = Named("laWarning", new QLabel(paMessage));
     laWarning->setWordWrap(true);
     laWarning->setTextFormat(Qt::PlainText);
     message->addWidget(imWarning);
@@ -122,25 +119,19 @@ TfmTruncateTable::TfmTruncateTable(QWidget* parent) : TfmDialog(parent), FServic
     frmOptions = CreateForm<TTruncOptionsFrame>(this);
     box->addWidget(frmOptions, 1);
 
-    paProgress = new QWidget(this);
-    paProgress->setObjectName(QStringLiteral("paProgress"));
-    auto* progress = new QVBoxLayout(paProgress);
-    progress->setContentsMargins(0, 0, 0, 0);
-    laProgress = new QLabel(paProgress);
-    laProgress->setObjectName(QStringLiteral("laProgress"));
-    pbProgress = new QProgressBar(paProgress);
-    pbProgress->setObjectName(QStringLiteral("pbProgress"));
+    paProgress = Named("paProgress", new QWidget(this));
+    auto* progress = Unpadded(new QVBoxLayout(paProgress));
+    laProgress = Named("laProgress", new QLabel(paProgress));
+    pbProgress = Named("pbProgress", new QProgressBar(paProgress));
     pbProgress->setTextVisible(false);
     progress->addWidget(laProgress);
     progress->addWidget(pbProgress);
     paProgress->hide();
     box->addWidget(paProgress);
 
-    paButtons = new QWidget(this);
-    paButtons->setObjectName(QStringLiteral("paButtons"));
+    paButtons = Named("paButtons", new QWidget(this));
     paButtons->setMinimumWidth(310);
-    auto* buttons = new QHBoxLayout(paButtons);
-    buttons->setContentsMargins(0, 0, 0, 0);
+    auto* buttons = Unpadded(new QHBoxLayout(paButtons));
     buttons->addStretch(1);
     frmOkCancel = CreateForm<TOkCancelFrame>(paButtons);
     buttons->addWidget(frmOkCancel);

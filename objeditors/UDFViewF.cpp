@@ -17,6 +17,7 @@
 #include "shell/dialogs/dnDialogs.h"
 #include "subeditors/ModalViewDomainF.h"
 #include "widgets/core/Actions.h"
+#include "widgets/core/Controls.h"
 #include "widgets/editors/Editors.h"
 #include "widgets/navbar/NavBar.h"
 #include "widgets/treelist/TreeList.h"
@@ -149,8 +150,7 @@ void TfmViewUDF::BuildObjectTab()
     for (int i = layout->count() - 1; i >= 0; --i)
         if (layout->itemAt(i)->spacerItem())
             delete layout->takeAt(i);
-    auto* top = new QWidget(tsObject);
-    top->setObjectName(QStringLiteral("paTop"));
+    auto* top = Named("paTop", new QWidget(tsObject));
     auto* rows = new QFormLayout(top);
     rows->setContentsMargins(0, 0, 0, 0);
     layout->insertWidget(1, top);
@@ -171,8 +171,8 @@ void TfmViewUDF::BuildObjectTab()
         connect(edit, &QLineEdit::textChanged, this, [this] { ControlChanged(); });
 
     // Input arguments
-    gbInput = new QGroupBox(Loc("sInputArguments", " Input arguments: "), tsObject);
-    gbInput->setObjectName(QStringLiteral("gbInput"));
+    gbInput =
+        Named("gbInput", new QGroupBox(Loc("sInputArguments", " Input arguments: "), tsObject));
     auto* inputLayout = new QVBoxLayout(gbInput);
     tlInput = new TcxTreeList(gbInput, QStringLiteral("tlInput"));
     tlInput->setRootIsDecorated(false);
@@ -232,8 +232,7 @@ void TfmViewUDF::BuildObjectTab()
                                {&aInsert, "aInsert", "Insert", aaInsert},
                                {&aDelete, "aDelete", "Delete", aaDelete}};
     auto* tools = new QWidget(gbInput);
-    auto* toolsLayout = new QHBoxLayout(tools);
-    toolsLayout->setContentsMargins(0, 0, 0, 0);
+    auto* toolsLayout = Unpadded(new QHBoxLayout(tools));
     for (const TActionDef& def : defs) {
         TAction* action = ObjectActions()->Add(QString::fromLatin1(def.Name), Loc(def.Name, def.Caption),
                                                def.Tag == aaInsert ? TShortCut(Qt::Key_Insert) : scNone);
@@ -256,8 +255,7 @@ void TfmViewUDF::BuildObjectTab()
     inputLayout->insertWidget(0, tools);
 
     // Returns
-    gbReturns = new QGroupBox(Loc("sReturns", "Returns"), tsObject);
-    gbReturns->setObjectName(QStringLiteral("gbReturns"));
+    gbReturns = Named("gbReturns", new QGroupBox(Loc("sReturns", "Returns"), tsObject));
     auto* returnsLayout = new QVBoxLayout(gbReturns);
     gbReturnsBasedOn = new TcxRadioGroup(gbReturns, QStringLiteral("gbReturnsBasedOn"),
                                          Loc("sReturnsBasedOn", "Returns value based on "));
@@ -266,16 +264,12 @@ void TfmViewUDF::BuildObjectTab()
     gbReturnsBasedOn->SetItemIndex(1);
     returnsLayout->addWidget(gbReturnsBasedOn);
 
-    paOutputDomain = new QWidget(gbReturns);
-    paOutputDomain->setObjectName(QStringLiteral("paOutputDomain"));
-    auto* outputDomain = new QGridLayout(paOutputDomain);
-    outputDomain->setContentsMargins(0, 0, 0, 0);
-    tlcOutputDomain = new QComboBox(paOutputDomain);
-    tlcOutputDomain->setObjectName(QStringLiteral("tlcOutputDomain"));
-    buEditOutputDomain = new QPushButton(Loc("sEditDomain", "Edit Domain"), paOutputDomain);
-    buEditOutputDomain->setObjectName(QStringLiteral("buEditOutputDomain"));
-    laOutputDomainInfo = new QLabel(paOutputDomain);
-    laOutputDomainInfo->setObjectName(QStringLiteral("laOutputDomainInfo"));
+    paOutputDomain = Named("paOutputDomain", new QWidget(gbReturns));
+    auto* outputDomain = Unpadded(new QGridLayout(paOutputDomain));
+    tlcOutputDomain = Named("tlcOutputDomain", new QComboBox(paOutputDomain));
+    buEditOutputDomain = Named("buEditOutputDomain",
+                               new QPushButton(Loc("sEditDomain", "Edit Domain"), paOutputDomain));
+    laOutputDomainInfo = Named("laOutputDomainInfo", new QLabel(paOutputDomain));
     outputDomain->addWidget(new QLabel(Loc("sDomainName", "Domain name")), 0, 0);
     outputDomain->addWidget(tlcOutputDomain, 0, 1);
     outputDomain->addWidget(buEditOutputDomain, 0, 2);
@@ -283,8 +277,7 @@ void TfmViewUDF::BuildObjectTab()
     paOutputDomain->hide();
     returnsLayout->addWidget(paOutputDomain);
 
-    paOutput = new QGroupBox(Loc("sReturnsGroup", " Returns: "), gbReturns);
-    paOutput->setObjectName(QStringLiteral("paOutput"));
+    paOutput = Named("paOutput", new QGroupBox(Loc("sReturnsGroup", " Returns: "), gbReturns));
     auto* output = new QGridLayout(paOutput);
     laOutput = new QLabel(Loc("sType", "Type"));
     laOutput->setObjectName(QStringLiteral("laOutput"));
@@ -315,10 +308,8 @@ void TfmViewUDF::BuildObjectTab()
     laScale->setBuddy(edScale);
     returnsLayout->addWidget(paOutput);
 
-    paFree = new QWidget(gbReturns);
-    paFree->setObjectName(QStringLiteral("paFree"));
-    auto* free = new QHBoxLayout(paFree);
-    free->setContentsMargins(0, 0, 0, 0);
+    paFree = Named("paFree", new QWidget(gbReturns));
+    auto* free = Unpadded(new QHBoxLayout(paFree));
     laMechanism = new QLabel(Loc("sMechanism", "Mechanism"));
     cbMechanism = new QComboBox;
     cbMechanism->setObjectName(QStringLiteral("cbMechanism"));
@@ -376,17 +367,13 @@ void TfmViewUDF::BuildTypePopup()
     gbBasedOn->SetItemIndex(1);
     box->addWidget(gbBasedOn);
 
-    pDomain = new QWidget(paType);
-    pDomain->setObjectName(QStringLiteral("pDomain"));
-    auto* domain = new QGridLayout(pDomain);
-    domain->setContentsMargins(0, 0, 0, 0);
-    tlcDomain = new QComboBox(pDomain);
-    tlcDomain->setObjectName(QStringLiteral("tlcDomain"));
-    buEditDomain = new QPushButton(Loc("sEditDomain", "Edit Domain"), pDomain);
-    buEditDomain->setObjectName(QStringLiteral("buEditDomain"));
+    pDomain = Named("pDomain", new QWidget(paType));
+    auto* domain = Unpadded(new QGridLayout(pDomain));
+    tlcDomain = Named("tlcDomain", new QComboBox(pDomain));
+    buEditDomain =
+        Named("buEditDomain", new QPushButton(Loc("sEditDomain", "Edit Domain"), pDomain));
     auto* info = new QGroupBox(Loc("sDomainInfo", " Domain info "), pDomain);
-    laDomainInfo = new QLabel(info);
-    laDomainInfo->setObjectName(QStringLiteral("laDomainInfo"));
+    laDomainInfo = Named("laDomainInfo", new QLabel(info));
     (new QVBoxLayout(info))->addWidget(laDomainInfo);
     domain->addWidget(new QLabel(Loc("sDomainName", "Domain name")), 0, 0);
     domain->addWidget(tlcDomain, 0, 1);
@@ -395,8 +382,7 @@ void TfmViewUDF::BuildTypePopup()
     pDomain->hide();
     box->addWidget(pDomain);
 
-    paArgument = new QGroupBox(Loc("sArgumentGroup", " Argument "), paType);
-    paArgument->setObjectName(QStringLiteral("paArgument"));
+    paArgument = Named("paArgument", new QGroupBox(Loc("sArgumentGroup", " Argument "), paType));
     auto* argument = new QGridLayout(paArgument);
     auto* laInput = new QLabel(Loc("sType", "Type"));
     laInput->setObjectName(QStringLiteral("laInput"));
@@ -423,21 +409,16 @@ void TfmViewUDF::BuildTypePopup()
     argument->addWidget(cbInpCharSet, 1, 3);
     box->addWidget(paArgument);
 
-    paMechanism = new QWidget(paType);
-    paMechanism->setObjectName(QStringLiteral("paMechanism"));
-    auto* mechanism = new QHBoxLayout(paMechanism);
-    mechanism->setContentsMargins(0, 0, 0, 0);
-    edInpBy = new QComboBox(paMechanism);
-    edInpBy->setObjectName(QStringLiteral("edInpBy"));
+    paMechanism = Named("paMechanism", new QWidget(paType));
+    auto* mechanism = Unpadded(new QHBoxLayout(paMechanism));
+    edInpBy = Named("edInpBy", new QComboBox(paMechanism));
     mechanism->addWidget(new QLabel(Loc("sMechanism", "Mechanism")));
     mechanism->addWidget(edInpBy, 1);
     box->addWidget(paMechanism);
 
     auto* buttons = new QHBoxLayout;
-    buOK = new QPushButton(Loc("sOK", "&OK"), paType);
-    buOK->setObjectName(QStringLiteral("buOK"));
-    buCancel = new QPushButton(Loc("sCancel", "&Cancel"), paType);
-    buCancel->setObjectName(QStringLiteral("buCancel"));
+    buOK = Named("buOK", new QPushButton(Loc("sOK", "&OK"), paType));
+    buCancel = Named("buCancel", new QPushButton(Loc("sCancel", "&Cancel"), paType));
     for (QPushButton* button : {buOK, buCancel})
         button->setCursor(Qt::PointingHandCursor);
     buttons->addStretch(1);
@@ -465,24 +446,11 @@ void TfmViewUDF::BuildTypePopup()
     paType->hide();
 }
 
-int32_t TfmViewUDF::GetObjectKind() const
+const TEditedKind* TfmViewUDF::EditedKind() const
 {
-    return ogUDFs;
-}
-
-int32_t TfmViewUDF::GetObjectType() const
-{
-    return ifobUDF;
-}
-
-QString TfmViewUDF::GetKindCaption() const
-{
-    return Loc("sUDFKindCaption", "External Function");
-}
-
-QString TfmViewUDF::GetKindPluralCaption() const
-{
-    return KindPluralCaption(nkUDF, "external functions");
+    static const TEditedKind kind{
+        ogUDFs, ifobUDF, "sUDFKindCaption", "External Function", nkUDF, "external functions"};
+    return &kind;
 }
 
 uint32_t TfmViewUDF::GetRelatedObjectTypes() const
@@ -1415,21 +1383,9 @@ TfmDBObject* NewUDF(TMetaDatabase* database)
 
 void InstallUDFEditors()
 {
-    RegisterFormCreator(creators::kEditUDF, [](TObjectRequest& request) -> QObject* {
-        return AnswerOpener(request, EditUDF(request.Name, request.Database));
-    });
-    RegisterFormCreator(creators::kNewUDF, [](TObjectRequest& request) -> QObject* {
-        return AnswerOpener(request, NewUDF(request.Database));
-    });
-    auto& edit = DBToolWindowHooks().EditObject;
-    edit = [previous = edit](int32_t group, const QString& name, TMetaDatabase* database) {
-        if (group == ogUDFs) {
-            EditUDF(name, database);
-            return;
-        }
-        if (previous)
-            previous(group, name, database);
-    };
+    RegisterEditOpener(creators::kEditUDF, EditUDF);
+    RegisterNewOpener(creators::kNewUDF, NewUDF);
+    ChainEditObjectHook(ogUDFs, EditUDF);
 }
 
 void RemoveUDFEditors()

@@ -41,10 +41,7 @@ public:
 
     explicit TfmViewUDF(QWidget* parent = nullptr);
     ~TfmViewUDF() override;
-    int32_t GetObjectKind() const override;
-    int32_t GetObjectType() const override;
-    QString GetKindCaption() const override;
-    QString GetKindPluralCaption() const override;
+    const TEditedKind* EditedKind() const override;
     uint32_t GetRelatedObjectTypes() const override;
     TBarManager* GetToolbars() const override { return nullptr; }
     void SetDatabase(TMetaDatabase* database) override;

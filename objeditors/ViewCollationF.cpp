@@ -14,6 +14,7 @@
 #include "shell/CommonFunx.h"
 #include "shell/TolvBaseF.h"
 #include "sqlparse/script/IbLexer.h"
+#include "widgets/core/Controls.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -172,10 +173,8 @@ TfmViewCollation::TfmViewCollation(QWidget* parent) : TfmDBObject(parent)
     // The base asked before this class was in place.
     Pages->setTabVisible(Pages->indexOf(tsDependencies), SupportsDependencies());
 
-    auto* box = new QWidget(tsObject);
-    box->setObjectName(QStringLiteral("paCollation"));
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
+    auto* box = Named("paCollation", new QWidget(tsObject));
+    auto* column = Unpadded(new QVBoxLayout(box));
     qobject_cast<QVBoxLayout*>(tsObject->layout())->insertWidget(1, box);
 
     cbCharset = new QComboBox;
@@ -256,8 +255,7 @@ TfmViewCollation::TfmViewCollation(QWidget* parent) : TfmDBObject(parent)
         special->addWidget(check, row++, 0, 1, 2);
     paBottom = new QWidget;
     paBottom->setObjectName(QStringLiteral("paBottom"));
-    auto* bottom = new QVBoxLayout(paBottom);
-    bottom->setContentsMargins(0, 0, 0, 0);
+    auto* bottom = Unpadded(new QVBoxLayout(paBottom));
     chNumericSort =
         MakeSwitch("chNumericSort", "sNumericSort", "Sort numeric characters in numerical order");
     bottom->addWidget(chNumericSort);
@@ -276,26 +274,11 @@ TfmViewCollation::TfmViewCollation(QWidget* parent) : TfmDBObject(parent)
     AttachHandlers(true);
 }
 
-int32_t TfmViewCollation::GetObjectKind() const
+const TEditedKind* TfmViewCollation::EditedKind() const
 {
-    return ogCollations;
-}
-
-int32_t TfmViewCollation::GetObjectType() const
-{
-    return ifobCollation;
-}
-
-QString TfmViewCollation::GetKindCaption() const
-{
-    return Loc("sCollationCaption", "Collation");
-}
-
-QString TfmViewCollation::GetKindPluralCaption() const
-{
-    TBaseServer* server = GetBaseServer();
-    const QString caption = server ? server->GetKindPluralCaption(nkCollation) : QString();
-    return caption.isEmpty() ? QStringLiteral("collations") : caption;
+    static const TEditedKind kind{ogCollations, ifobCollation, "sCollationCaption",
+                                  "Collation",  nkCollation,   "collations"};
+    return &kind;
 }
 
 bool TfmViewCollation::IsFirebird25() const
@@ -539,21 +522,9 @@ TfmDBObject* NewCollation(TMetaDatabase* database)
 
 void InstallCollationEditors()
 {
-    RegisterFormCreator(creators::kEditCollation, [](TObjectRequest& request) -> QObject* {
-        return AnswerOpener(request, EditCollation(request.Name, request.Database));
-    });
-    RegisterFormCreator(creators::kNewCollation, [](TObjectRequest& request) -> QObject* {
-        return AnswerOpener(request, NewCollation(request.Database));
-    });
-    auto& edit = DBToolWindowHooks().EditObject;
-    edit = [previous = edit](int32_t group, const QString& name, TMetaDatabase* database) {
-        if (group == ogCollations) {
-            EditCollation(name, database);
-            return;
-        }
-        if (previous)
-            previous(group, name, database);
-    };
+    RegisterEditOpener(creators::kEditCollation, EditCollation);
+    RegisterNewOpener(creators::kNewCollation, NewCollation);
+    ChainEditObjectHook(ogCollations, EditCollation);
 }
 
 void RemoveCollationEditors()

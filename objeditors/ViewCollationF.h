@@ -44,10 +44,7 @@ class TfmViewCollation : public TfmDBObject {
     Q_OBJECT
 public:
     explicit TfmViewCollation(QWidget* parent = nullptr);
-    int32_t GetObjectKind() const override;
-    int32_t GetObjectType() const override;
-    QString GetKindCaption() const override;
-    QString GetKindPluralCaption() const override;
+    const TEditedKind* EditedKind() const override;
     TBarManager* GetToolbars() const override { return nullptr; }
     bool SupportsDependencies() const override { return false; }
     void SetDatabase(TMetaDatabase* database) override;

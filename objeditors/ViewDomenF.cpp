@@ -18,6 +18,7 @@
 #include "subeditors/DomainTypeFm.h"
 #include "subeditors/SubEditorDialogs.h"
 #include "widgets/core/Actions.h"
+#include "widgets/core/Controls.h"
 #include "widgets/editors/Editors.h"
 #include "widgets/navbar/NavBar.h"
 #include "widgets/treelist/TreeList.h"
@@ -45,8 +46,7 @@ TfmDomainView::TfmDomainView(QWidget* parent) : TfmDBObject(parent)
     FType = new TDomainTypeEditor(this);
     FType->WindowRules = true;
     QGroupBox* type = FType->CreateTypeGroup(tsObject);
-    gbAdvanced = new QGroupBox(Loc("sAdvancedGroup", " Advanced "), tsObject);
-    gbAdvanced->setObjectName(QStringLiteral("gbAdvanced"));
+    gbAdvanced = Named("gbAdvanced", new QGroupBox(Loc("sAdvancedGroup", " Advanced "), tsObject));
     auto* advanced = new QVBoxLayout(gbAdvanced);
     chNotNull =
         new TcxCheckBox(gbAdvanced, QStringLiteral("chNotNull"), Loc("sNotNullBox", "N&ot Null"));
@@ -76,8 +76,7 @@ TfmDomainView::TfmDomainView(QWidget* parent) : TfmDBObject(parent)
 
     tsCheck = new QWidget;
     tsCheck->setObjectName(QStringLiteral("tsCheck"));
-    auto* checkBox = new QVBoxLayout(tsCheck);
-    checkBox->setContentsMargins(0, 0, 0, 0);
+    auto* checkBox = Unpadded(new QVBoxLayout(tsCheck));
     frmCheck = CreateForm<TEditFrame>(tsCheck);
     frmCheck->setObjectName(QStringLiteral("frmCheck"));
     checkBox->addWidget(frmCheck);
@@ -88,10 +87,8 @@ TfmDomainView::TfmDomainView(QWidget* parent) : TfmDBObject(parent)
 
 void TfmDomainView::BuildArrayCommands(QGroupBox* array)
 {
-    auto* tools = new QWidget(array);
-    tools->setObjectName(QStringLiteral("paDimensionTools"));
-    auto* toolsLayout = new QHBoxLayout(tools);
-    toolsLayout->setContentsMargins(0, 0, 0, 0);
+    auto* tools = Named("paDimensionTools", new QWidget(array));
+    auto* toolsLayout = Unpadded(new QHBoxLayout(tools));
     for (QAction* action : {FType->aAddDimension, FType->aInsDimension, FType->aDelDimension,
                             FType->aUpDimension, FType->aDownDimension}) {
         const QString name = action->objectName().mid(1);
@@ -163,19 +160,11 @@ TfmDomainView::~TfmDomainView()
         FType->Detach();
 }
 
-int32_t TfmDomainView::GetObjectType() const
+const TEditedKind* TfmDomainView::EditedKind() const
 {
-    return ifobDomain;
-}
-
-QString TfmDomainView::GetKindCaption() const
-{
-    return Loc("sDomainCaption", "Domain");
-}
-
-QString TfmDomainView::GetKindPluralCaption() const
-{
-    return KindPluralCaption(nkDomain, "domains");
+    static const TEditedKind kind{ogDomains, ifobDomain, "sDomainCaption",
+                                  "Domain",  nkDomain,   "domains"};
+    return &kind;
 }
 
 uint32_t TfmDomainView::GetRelatedObjectTypes() const
@@ -347,19 +336,9 @@ TfmDBObject* NewDomain(TMetaDatabase* database)
 
 void InstallDomainEditors()
 {
-    RegisterFormCreator(creators::kEditDomain, [](TObjectRequest& request) -> QObject* {
-        return AnswerOpener(request, EditDomain(request.Name, request.Database));
-    });
-    RegisterFormCreator(creators::kNewDomain, [](TObjectRequest& request) -> QObject* {
-        return AnswerOpener(request, NewDomain(request.Database));
-    });
-    auto& edit = DBToolWindowHooks().EditObject;
-    edit = [previous = edit](int32_t group, const QString& name, TMetaDatabase* database) {
-        if (group == ogDomains)
-            EditDomain(name, database);
-        else if (previous)
-            previous(group, name, database);
-    };
+    RegisterEditOpener(creators::kEditDomain, EditDomain);
+    RegisterNewOpener(creators::kNewDomain, NewDomain);
+    ChainEditObjectHook(ogDomains, EditDomain);
 }
 
 void RemoveDomainEditors()

@@ -25,10 +25,7 @@ public:
     explicit TfmDomainView(QWidget* parent = nullptr);
     ~TfmDomainView() override;
 
-    int32_t GetObjectKind() const override { return ogDomains; }
-    int32_t GetObjectType() const override;
-    QString GetKindCaption() const override;
-    QString GetKindPluralCaption() const override;
+    const TEditedKind* EditedKind() const override;
     TBarManager* GetToolbars() const override { return nullptr; }
     uint32_t GetRelatedObjectTypes() const override;
     void SetDatabase(TMetaDatabase* database) override;

@@ -39,6 +39,7 @@
 #include "subeditors/SubObjFm.h"
 #include "subeditors/TriggersFm.h"
 #include "widgets/core/Actions.h"
+#include "widgets/core/Controls.h"
 #include "widgets/navbar/NavBar.h"
 #include "widgets/treelist/TreeList.h"
 
@@ -334,13 +335,11 @@ TfmViewView::TfmViewView(QWidget* parent) : TfmDBObjectWithExplorer(parent)
     const auto page = [this](const char* name, QWidget*& inner, const char* innerName) {
         auto* sheet = new QWidget;
         sheet->setObjectName(QString::fromLatin1(name));
-        auto* layout = new QVBoxLayout(sheet);
-        layout->setContentsMargins(0, 0, 0, 0);
+        auto* layout = Unpadded(new QVBoxLayout(sheet));
         if (innerName) {
             inner = new QWidget(sheet);
             inner->setObjectName(QString::fromLatin1(innerName));
-            auto* innerLayout = new QVBoxLayout(inner);
-            innerLayout->setContentsMargins(0, 0, 0, 0);
+            Unpadded(new QVBoxLayout(inner));
             layout->addWidget(inner);
         }
         return sheet;
@@ -381,24 +380,10 @@ TfmViewView::~TfmViewView()
     FTriggers = nullptr;
 }
 
-int32_t TfmViewView::GetObjectKind() const
+const TEditedKind* TfmViewView::EditedKind() const
 {
-    return ogViews;
-}
-
-int32_t TfmViewView::GetObjectType() const
-{
-    return ifobView;
-}
-
-QString TfmViewView::GetKindCaption() const
-{
-    return Loc("sViewCaption", "View");
-}
-
-QString TfmViewView::GetKindPluralCaption() const
-{
-    return KindPluralCaption(nkView, "views");
+    static const TEditedKind kind{ogViews, ifobView, "sViewCaption", "View", nkView, "views"};
+    return &kind;
 }
 
 void TfmViewView::InitHelpContext()
@@ -1100,9 +1085,7 @@ TfmDBObject* NewView(TMetaDatabase* database, const QString& name, const QString
 
 void InstallViewEditors()
 {
-    RegisterFormCreator(creators::kEditView, [](TObjectRequest& request) -> QObject* {
-        return AnswerOpener(request, EditView(request.Name, request.Database));
-    });
+    RegisterEditOpener(creators::kEditView, EditView);
     RegisterFormCreator(creators::kNewView, [](TObjectRequest& request) -> QObject* {
         return AnswerOpener(request, NewView(request.Database, QString(), request.Text));
     });
@@ -1118,15 +1101,7 @@ void InstallViewEditors()
             return AnswerOpener(request, nullptr);
         }
     });
-    auto& edit = DBToolWindowHooks().EditObject;
-    edit = [previous = edit](int32_t group, const QString& name, TMetaDatabase* database) {
-        if (group == ogViews) {
-            EditView(name, database);
-            return;
-        }
-        if (previous)
-            previous(group, name, database);
-    };
+    ChainEditObjectHook(ogViews, EditView);
 }
 
 void RemoveViewEditors()

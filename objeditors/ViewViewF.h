@@ -68,10 +68,7 @@ public:
     explicit TfmViewView(QWidget* parent = nullptr);
     ~TfmViewView() override;
 
-    int32_t GetObjectKind() const override;
-    int32_t GetObjectType() const override;
-    QString GetKindCaption() const override;
-    QString GetKindPluralCaption() const override;
+    const TEditedKind* EditedKind() const override;
     TBarManager* GetToolbars() const override { return nullptr; }
     void InitHelpContext() override;
     void ShowSQLHelp() override;

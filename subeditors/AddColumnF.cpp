@@ -33,6 +33,7 @@
 #include "subeditors/DomainTypeFm.h"
 #include "subeditors/FieldDefValueFm.h"
 #include "subeditors/ModalViewDomainF.h"
+#include "widgets/core/Controls.h"
 #include "widgets/editors/Editors.h"
 #include "widgets/pages/PageControl.h"
 #include "widgets/treelist/TreeList.h"
@@ -197,8 +198,7 @@ void TfmAddColumn::BuildFieldPage()
     chPrimKey = new TcxCheckBox(paObject, QStringLiteral("chPrimKey"), Loc("sPrimaryKey", "Primary key"));
     chPrimKey->setGeometry(320, 20, 150, 20);
 
-    auto* body = new QWidget(tsObject);
-    body->setObjectName(QStringLiteral("paField"));
+    auto* body = Named("paField", new QWidget(tsObject));
     auto* lines = new QVBoxLayout(body);
     lines->setContentsMargins(8, 0, 8, 4);
     lines->setSpacing(4);
@@ -211,31 +211,24 @@ void TfmAddColumn::BuildFieldPage()
     lines->addWidget(gbBasedOn);
 
     // The domain sheet.
-    paDomainSheet = new QWidget(body);
-    paDomainSheet->setObjectName(QStringLiteral("paDomainSheet"));
-    auto* domainBox = new QVBoxLayout(paDomainSheet);
-    domainBox->setContentsMargins(0, 0, 0, 0);
-    gbDomain = new QGroupBox(paDomainSheet);
-    gbDomain->setObjectName(QStringLiteral("gbDomain"));
+    paDomainSheet = Named("paDomainSheet", new QWidget(body));
+    auto* domainBox = Unpadded(new QVBoxLayout(paDomainSheet));
+    gbDomain = Named("gbDomain", new QGroupBox(paDomainSheet));
     auto* domainGrid = new QGridLayout(gbDomain);
-    laDomain = new QLabel(QStringLiteral("Domain name"), gbDomain);
-    laDomain->setObjectName(QStringLiteral("laDomain"));
+    laDomain = Named("laDomain", new QLabel(QStringLiteral("Domain name"), gbDomain));
     tlcDomain = new TcxTreeListComboBox(gbDomain, QStringLiteral("tlcDomain"));
     tlcDomain->Properties()->SetDropDownListStyle(lsFixedList);
     tlcDomain->Properties()->SetDropDownRows(15);
     if (TdmImages* images = dmImages())
         tlcDomain->Properties()->SetImages(images->ImageList);
     laDomain->setBuddy(tlcDomain);
-    btnEditDomain = new QPushButton(QStringLiteral("Edit Domain"), gbDomain);
-    btnEditDomain->setObjectName(QStringLiteral("btnEditDomain"));
-    btnNewDomain = new QPushButton(QStringLiteral("New Domain"), gbDomain);
-    btnNewDomain->setObjectName(QStringLiteral("btnNewDomain"));
-    laDomCollate = new QLabel(QStringLiteral("Collation"), gbDomain);
-    laDomCollate->setObjectName(QStringLiteral("laDomCollate"));
+    btnEditDomain =
+        Named("btnEditDomain", new QPushButton(QStringLiteral("Edit Domain"), gbDomain));
+    btnNewDomain = Named("btnNewDomain", new QPushButton(QStringLiteral("New Domain"), gbDomain));
+    laDomCollate = Named("laDomCollate", new QLabel(QStringLiteral("Collation"), gbDomain));
     cbDomCollate = new TcxComboBox(gbDomain, QStringLiteral("cbDomCollate"));
     laDomCollate->setBuddy(cbDomCollate);
-    laDomainInfo = new QLabel(gbDomain);
-    laDomainInfo->setObjectName(QStringLiteral("laDomainInfo"));
+    laDomainInfo = Named("laDomainInfo", new QLabel(gbDomain));
     laDomainInfo->setToolTip(QStringLiteral("Domain info"));
     domainGrid->addWidget(laDomain, 0, 0);
     domainGrid->addWidget(tlcDomain, 0, 1);
@@ -249,26 +242,21 @@ void TfmAddColumn::BuildFieldPage()
     lines->addWidget(paDomainSheet);
 
     // The standard-type sheet.
-    paTypeSheet = new QWidget(body);
-    paTypeSheet->setObjectName(QStringLiteral("paTypeSheet"));
-    auto* typeGrid = new QGridLayout(paTypeSheet);
-    typeGrid->setContentsMargins(0, 0, 0, 0);
-    laType = new QLabel(QStringLiteral("Field type"), paTypeSheet);
-    laType->setObjectName(QStringLiteral("laType"));
+    paTypeSheet = Named("paTypeSheet", new QWidget(body));
+    auto* typeGrid = Unpadded(new QGridLayout(paTypeSheet));
+    laType = Named("laType", new QLabel(QStringLiteral("Field type"), paTypeSheet));
     cbType = new TcxComboBox(paTypeSheet, QStringLiteral("cbType"));
     laType->setBuddy(cbType);
     auto* typeRow = new QHBoxLayout;
     typeRow->addWidget(laType);
     typeRow->addWidget(cbType, 1);
     typeGrid->addLayout(typeRow, 0, 0, 1, 2);
-    gbFieldCharset = new QGroupBox(QStringLiteral(" Field character set "), paTypeSheet);
-    gbFieldCharset->setObjectName(QStringLiteral("gbFieldCharset"));
+    gbFieldCharset = Named("gbFieldCharset",
+                           new QGroupBox(QStringLiteral(" Field character set "), paTypeSheet));
     auto* charsetGrid = new QGridLayout(gbFieldCharset);
-    laCharSet = new QLabel(QStringLiteral("Charset"), gbFieldCharset);
-    laCharSet->setObjectName(QStringLiteral("laCharSet"));
+    laCharSet = Named("laCharSet", new QLabel(QStringLiteral("Charset"), gbFieldCharset));
     cbCharSet = new TcxComboBox(gbFieldCharset, QStringLiteral("cbCharSet"));
-    laCollate = new QLabel(QStringLiteral("Collation"), gbFieldCharset);
-    laCollate->setObjectName(QStringLiteral("laCollate"));
+    laCollate = Named("laCollate", new QLabel(QStringLiteral("Collation"), gbFieldCharset));
     cbCollate = new TcxComboBox(gbFieldCharset, QStringLiteral("cbCollate"));
     laCharSet->setBuddy(cbCharSet);
     laCollate->setBuddy(cbCollate);
@@ -277,19 +265,15 @@ void TfmAddColumn::BuildFieldPage()
     charsetGrid->addWidget(laCollate, 1, 0);
     charsetGrid->addWidget(cbCollate, 1, 1);
     charsetGrid->setColumnStretch(1, 1);
-    gbFieldDim = new QGroupBox(QStringLiteral(" Field dimension "), paTypeSheet);
-    gbFieldDim->setObjectName(QStringLiteral("gbFieldDim"));
+    gbFieldDim =
+        Named("gbFieldDim", new QGroupBox(QStringLiteral(" Field dimension "), paTypeSheet));
     auto* dimGrid = new QGridLayout(gbFieldDim);
-    laLen = new QLabel(QStringLiteral("Length"), gbFieldDim);
-    laLen->setObjectName(QStringLiteral("laLen"));
-    edLen = new QSpinBox(gbFieldDim);
-    edLen->setObjectName(QStringLiteral("edLen"));
+    laLen = Named("laLen", new QLabel(QStringLiteral("Length"), gbFieldDim));
+    edLen = Named("edLen", new QSpinBox(gbFieldDim));
     edLen->setRange(0, 100000);
     edLen->setValue(1);
-    laScale = new QLabel(QStringLiteral("Scale"), gbFieldDim);
-    laScale->setObjectName(QStringLiteral("laScale"));
-    edScale = new QSpinBox(gbFieldDim);
-    edScale->setObjectName(QStringLiteral("edScale"));
+    laScale = Named("laScale", new QLabel(QStringLiteral("Scale"), gbFieldDim));
+    edScale = Named("edScale", new QSpinBox(gbFieldDim));
     edScale->setRange(-10000, 100000);
     edScale->setValue(2);
     laLen->setBuddy(edLen);
@@ -311,23 +295,18 @@ void TfmAddColumn::BuildFieldPage()
     lines->addWidget(frmComputed, 1);
 
     // The default value and the autoincrement group.
-    paDefault = new QWidget(body);
-    paDefault->setObjectName(QStringLiteral("paDefault"));
-    auto* defaultBox = new QHBoxLayout(paDefault);
-    defaultBox->setContentsMargins(0, 0, 0, 0);
+    paDefault = Named("paDefault", new QWidget(body));
+    auto* defaultBox = Unpadded(new QHBoxLayout(paDefault));
     frmFieldDefault = CreateForm<TFieldDefValueFrame>(paDefault);
     frmFieldDefault->setObjectName(QStringLiteral("frmFieldDefault"));
     defaultBox->addWidget(frmFieldDefault, 1);
-    gbAutoinc = new QGroupBox(QStringLiteral(" Autoincrement "), paDefault);
-    gbAutoinc->setObjectName(QStringLiteral("gbAutoinc"));
+    gbAutoinc = Named("gbAutoinc", new QGroupBox(QStringLiteral(" Autoincrement "), paDefault));
     auto* autoBox = new QGridLayout(gbAutoinc);
     chAutoincrement = new TcxCheckBox(gbAutoinc, QStringLiteral("chAutoincrement"),
                                       QStringLiteral("&Autoincrement value"));
     chIdentity = new TcxCheckBox(gbAutoinc, QStringLiteral("chIdentity"), QStringLiteral("Identity"));
-    laRestartWith = new QLabel(QStringLiteral("Restart with"), gbAutoinc);
-    laRestartWith->setObjectName(QStringLiteral("laRestartWith"));
-    edRestartWith = new QSpinBox(gbAutoinc);
-    edRestartWith->setObjectName(QStringLiteral("edRestartWith"));
+    laRestartWith = Named("laRestartWith", new QLabel(QStringLiteral("Restart with"), gbAutoinc));
+    edRestartWith = Named("edRestartWith", new QSpinBox(gbAutoinc));
     edRestartWith->setRange(1, 65535);
     edRestartWith->setValue(1);
     laRestartWith->setBuddy(edRestartWith);
@@ -347,8 +326,7 @@ void TfmAddColumn::BuildFieldPage()
 void TfmAddColumn::BuildOtherPages()
 {
     auto fill = [](TTabSheet* page) {
-        auto* layout = new QVBoxLayout(page);
-        layout->setContentsMargins(0, 0, 0, 0);
+        auto* layout = Unpadded(new QVBoxLayout(page));
         return layout;
     };
     tsArray = AddPage(QStringLiteral("tsArray"), QStringLiteral("Array"), 2001);
@@ -388,16 +366,15 @@ void TfmAddColumn::BuildOtherPages()
         AddPage(QStringLiteral("tsAutoincrementGenerator"), QStringLiteral("Generator"), 3002);
     {
         auto* grid = new QGridLayout(tsAutoincrementGenerator);
-        auto* laGenName = new QLabel(QStringLiteral("Generator name"), tsAutoincrementGenerator);
-        laGenName->setObjectName(QStringLiteral("laGenName"));
-        edGenName = new QLineEdit(tsAutoincrementGenerator);
-        edGenName->setObjectName(QStringLiteral("edGenName"));
+        auto* laGenName = Named(
+            "laGenName", new QLabel(QStringLiteral("Generator name"), tsAutoincrementGenerator));
+        edGenName = Named("edGenName", new QLineEdit(tsAutoincrementGenerator));
         edGenName->setMaxLength(31);
         laGenName->setBuddy(edGenName);
-        auto* laGenValue = new QLabel(QStringLiteral("Initial value"), tsAutoincrementGenerator);
-        laGenValue->setObjectName(QStringLiteral("laGenValue"));
-        edGenValue = new QLineEdit(QStringLiteral("0"), tsAutoincrementGenerator);
-        edGenValue->setObjectName(QStringLiteral("edGenValue"));
+        auto* laGenValue = Named(
+            "laGenValue", new QLabel(QStringLiteral("Initial value"), tsAutoincrementGenerator));
+        edGenValue =
+            Named("edGenValue", new QLineEdit(QStringLiteral("0"), tsAutoincrementGenerator));
         // A 64-bit integer, kept as exact text.
         edGenValue->setValidator(new QRegularExpressionValidator(
             QRegularExpression(QStringLiteral("-?[0-9]{0,19}")), edGenValue));
@@ -426,8 +403,7 @@ void TfmAddColumn::BuildOtherPages()
         AddPage(QStringLiteral("tsAutoincrementProcedure"), QStringLiteral("Procedure"), 5002);
     {
         QVBoxLayout* layout = fill(tsAutoincrementProcedure);
-        paProcWrapper = new QWidget(tsAutoincrementProcedure);
-        paProcWrapper->setObjectName(QStringLiteral("paProcWrapper"));
+        paProcWrapper = Named("paProcWrapper", new QWidget(tsAutoincrementProcedure));
         auto* row = new QHBoxLayout(paProcWrapper);
         row->setContentsMargins(4, 4, 4, 4);
         chProcedure = new TcxCheckBox(paProcWrapper, QStringLiteral("chProcedure"),
@@ -532,19 +508,10 @@ TMetaObject* TfmAddColumn::AddSubItem(TMetaItemsCollection* collection, const QS
     return table ? table->NewField(name.toUtf8()) : nullptr;
 }
 
-int TfmAddColumn::GetObjectKind() const
+const TEditedKind* TfmAddColumn::EditedKind() const
 {
-    return ogFields;
-}
-
-int TfmAddColumn::GetObjectType() const
-{
-    return ifobField;
-}
-
-QString TfmAddColumn::GetKindCaption() const
-{
-    return Loc("sField", "Field");
+    static const TEditedKind kind{ogFields, ifobField, "sField", "Field"};
+    return &kind;
 }
 
 uint32_t TfmAddColumn::GetRefreshKinds() const

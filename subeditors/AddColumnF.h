@@ -74,10 +74,8 @@ public:
     void BuildCategoryTree() override;
     TMetaItemsCollection* GetSubCollection(QObject* table) const override;
     TMetaObject* AddSubItem(TMetaItemsCollection* collection, const QString& name) override;
-    int GetObjectKind() const override;
-    int GetObjectType() const override;
+    const TEditedKind* EditedKind() const override;
     QString GetKindFolderName() const override { return QStringLiteral("Fields"); }
-    QString GetKindCaption() const override;
     uint32_t GetRefreshKinds() const override;
     // Tables and generators by name: the owner table and the column's generator are read
     // when they are needed.

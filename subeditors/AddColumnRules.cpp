@@ -5,6 +5,7 @@
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBNames.h"
 #include "ibmodel/IBTables.h"
+#include "ibmodel/IBTextHelpers.h"
 #include "servers/IFEditorHelpers.h"
 #include "sqlparse/grammar/SqlGrammar.h"
 
@@ -28,18 +29,7 @@ const QString CrLf = QStringLiteral("\r\n");
 
 bool IsAutoincType(TIFFieldType type)
 {
-    switch (type) {
-    case ibftSmallint:
-    case ibftInteger:
-    case ibftFloat:
-    case ibftDouble:
-    case ibftNumeric:
-    case ibftDecimal:
-    case ibftInt64:
-        return true;
-    default:
-        return false;
-    }
+    return IsNumericDataType(type);
 }
 
 bool IsIdentityType(TIFFieldType type, int scale)

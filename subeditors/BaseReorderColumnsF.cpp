@@ -6,6 +6,7 @@
 #include "shell/BaseDBDependF.h"
 #include "shell/ImagesDm.h"
 #include "shell/dialogs/OkCancelFr.h"
+#include "widgets/core/Controls.h"
 #include "widgets/core/ImageLists.h"
 #include "widgets/treelist/TreeList.h"
 
@@ -64,15 +65,12 @@ TfmBaseReorder::TfmBaseReorder(QWidget* parent) : TBaseForm(parent)
                                  TcxTreeListNode* target) { tlColumnsMoveTo(nodes, target); };
     box->addWidget(tlColumns, 1);
 
-    paButtons = new QWidget(this);
-    paButtons->setObjectName(QStringLiteral("paButtons"));
+    paButtons = Named("paButtons", new QWidget(this));
     paButtons->setMinimumWidth(310);
     auto* row = new QHBoxLayout(paButtons);
     row->setContentsMargins(0, 4, 0, 0);
-    buUp = new QPushButton(MenuIcon(UpImage, "go-up"), {}, paButtons);
-    buUp->setObjectName(QStringLiteral("buUp"));
-    buDown = new QPushButton(MenuIcon(DownImage, "go-down"), {}, paButtons);
-    buDown->setObjectName(QStringLiteral("buDown"));
+    buUp = Named("buUp", new QPushButton(MenuIcon(UpImage, "go-up"), {}, paButtons));
+    buDown = Named("buDown", new QPushButton(MenuIcon(DownImage, "go-down"), {}, paButtons));
     for (QPushButton* button : {buUp, buDown}) {
         button->setFixedSize(26, 25);
         button->setAutoDefault(false);

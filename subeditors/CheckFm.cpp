@@ -2,6 +2,7 @@
 
 #include "shell/BaseF.h"
 #include "sqleditor/EditFm.h"
+#include "widgets/core/Controls.h"
 
 #include <QVBoxLayout>
 
@@ -11,8 +12,7 @@ TCheckFrame::TCheckFrame(QWidget* parent) : TConstrEditFrame(parent)
 {
     setObjectName(QStringLiteral("CheckFrame"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    auto* box = new QVBoxLayout(this);
-    box->setContentsMargins(0, 0, 0, 0);
+    auto* box = Unpadded(new QVBoxLayout(this));
     frmSource = CreateForm<TEditFrame>(this);
     frmSource->setObjectName(QStringLiteral("frmSource"));
     box->addWidget(frmSource);
@@ -34,15 +34,8 @@ void TCheckFrame::Init(QWidget* panel, TMetaDatabase* database, const QString& t
     OnChange = nullptr;
     SetDatabase(database);
     SetTableName(tableName);
-    if (panel) {
-        setParent(panel);
-        if (!panel->layout()) {
-            auto* box = new QVBoxLayout(panel);
-            box->setContentsMargins(0, 0, 0, 0);
-        }
-        panel->layout()->addWidget(this);
-        show();
-    }
+    if (panel)
+        PutIntoPanel(panel, this);
     if (frmSource->GetText() != condition) {
         frmSource->SetText(condition);
         frmSource->SetModified(false);

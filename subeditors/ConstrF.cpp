@@ -28,6 +28,7 @@
 #include "subeditors/ForeignFm.h"
 #include "subeditors/PrimaryFm.h"
 #include "subeditors/SubEditorDialogs.h"
+#include "widgets/core/Controls.h"
 #include "widgets/core/ImageLists.h"
 #include "widgets/editors/Editors.h"
 #include "widgets/pages/PageControl.h"
@@ -203,8 +204,7 @@ void TfmConstraint::InitHelpContext()
 
 void TfmConstraint::CreateEditorControls()
 {
-    laOrder = new QLabel(QStringLiteral("Order"), paObject);
-    laOrder->setObjectName(QStringLiteral("laOrder"));
+    laOrder = Named("laOrder", new QLabel(QStringLiteral("Order"), paObject));
     laOrder->move(320, 4);
     cbOrder = new TcxComboBox(paObject, QStringLiteral("cbOrder"));
     cbOrder->addItems({QStringLiteral("Ascending"), QStringLiteral("Descending")});
@@ -212,8 +212,7 @@ void TfmConstraint::CreateEditorControls()
     cbOrder->setGeometry(320, 20, 130, 21);
     laOrder->setBuddy(cbOrder);
 
-    paConstraint = new QWidget(tsObject);
-    paConstraint->setObjectName(QStringLiteral("paConstraint"));
+    paConstraint = Named("paConstraint", new QWidget(tsObject));
     auto* frameBox = new QVBoxLayout(paConstraint);
     frameBox->setContentsMargins(0, 4, 0, 0);
     if (auto* box = qobject_cast<QVBoxLayout*>(tsObject->layout()))

@@ -14,6 +14,7 @@
 #include "subeditors/ConstrF.h"
 #include "subeditors/SubEditorDialogs.h"
 #include "widgets/core/Actions.h"
+#include "widgets/core/Controls.h"
 #include "widgets/core/FormStorage.h"
 #include "widgets/core/ImageLists.h"
 #include "widgets/pages/PageControl.h"
@@ -70,8 +71,7 @@ TConstraintFrame::TConstraintFrame(QWidget* parent) : TIFSubObjFrame(parent)
     TTabSheet* sheets[PageCount] = {tsPrimary, tsForeign, tsCheck, tsUnique};
     TcxTreeList* grids[PageCount] = {tlObjects, nullptr, nullptr, nullptr};
     for (int i = 1; i < PageCount; ++i) {
-        auto* pageBox = new QVBoxLayout(sheets[i]);
-        pageBox->setContentsMargins(0, 0, 0, 0);
+        auto* pageBox = Unpadded(new QVBoxLayout(sheets[i]));
         grids[i] = new TcxTreeList(sheets[i], QString::fromLatin1(PageKinds[i].GridName));
         pageBox->addWidget(grids[i]);
     }

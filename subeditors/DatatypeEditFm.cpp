@@ -19,6 +19,7 @@
 #include "subeditors/DomainTypeFm.h"
 #include "subeditors/ModalViewDomainF.h"
 #include "subeditors/ParamDefValueFm.h"
+#include "widgets/core/Controls.h"
 #include "widgets/editors/Editors.h"
 
 #include <QCheckBox>
@@ -137,8 +138,7 @@ TMetaObject* TDatatypeEditFrame::ChosenColumn() const
 
 void TDatatypeEditFrame::BuildControls()
 {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    auto* outer = Unpadded(new QVBoxLayout(this));
     gbBasedOn = new TcxRadioGroup(this, QStringLiteral("gbBasedOn"),
                                   Loc("sParameterBasedOn", " Parameter based on "));
     gbBasedOn->SetColumns(3);
@@ -163,20 +163,15 @@ void TDatatypeEditFrame::BuildControls()
     };
 
     // Explicit type.
-    paDataType = new QWidget(this);
-    paDataType->setObjectName(QStringLiteral("paDataType"));
-    auto* typeBox = new QVBoxLayout(paDataType);
-    typeBox->setContentsMargins(0, 0, 0, 0);
-    gbType = new QGroupBox(Loc("sDataTypeGroup", " Data type "), paDataType);
-    gbType->setObjectName(QStringLiteral("gbType"));
+    paDataType = Named("paDataType", new QWidget(this));
+    auto* typeBox = Unpadded(new QVBoxLayout(paDataType));
+    gbType = Named("gbType", new QGroupBox(Loc("sDataTypeGroup", " Data type "), paDataType));
     typeBox->addWidget(gbType);
     auto* typeGrid = new QGridLayout(gbType);
     cbType = combo(gbType, "cbType");
-    edLen = new QSpinBox(gbType);
-    edLen->setObjectName(QStringLiteral("edLen"));
+    edLen = Named("edLen", new QSpinBox(gbType));
     edLen->setRange(0, 100000);
-    edScale = new QSpinBox(gbType);
-    edScale->setObjectName(QStringLiteral("edScale"));
+    edScale = Named("edScale", new QSpinBox(gbType));
     edScale->setRange(-16, 18);
     cbCharSet = combo(gbType, "cbCharSet");
     cbCollate = combo(gbType, "cbCollate");
@@ -201,20 +196,16 @@ void TDatatypeEditFrame::BuildControls()
     outer->addWidget(paDataType);
 
     // Domain.
-    paDomain = new QWidget(this);
-    paDomain->setObjectName(QStringLiteral("paDomain"));
-    auto* domainBox = new QVBoxLayout(paDomain);
-    domainBox->setContentsMargins(0, 0, 0, 0);
-    gbDomain = new QGroupBox(Loc("sDomainGroup", " Domain "), paDomain);
-    gbDomain->setObjectName(QStringLiteral("gbDomain"));
+    paDomain = Named("paDomain", new QWidget(this));
+    auto* domainBox = Unpadded(new QVBoxLayout(paDomain));
+    gbDomain = Named("gbDomain", new QGroupBox(Loc("sDomainGroup", " Domain "), paDomain));
     domainBox->addWidget(gbDomain);
     auto* domainGrid = new QGridLayout(gbDomain);
     tlcDomain = combo(gbDomain, "tlcDomain");
-    buEditDomain = new QPushButton(Loc("sEditDomain", "Edit Domain"), gbDomain);
-    buEditDomain->setObjectName(QStringLiteral("buEditDomain"));
+    buEditDomain =
+        Named("buEditDomain", new QPushButton(Loc("sEditDomain", "Edit Domain"), gbDomain));
     buEditDomain->setEnabled(false);
-    buNewDomain = new QPushButton(Loc("sNewDomain", "New Domain"), gbDomain);
-    buNewDomain->setObjectName(QStringLiteral("buNewDomain"));
+    buNewDomain = Named("buNewDomain", new QPushButton(Loc("sNewDomain", "New Domain"), gbDomain));
     cbDomCollate = combo(gbDomain, "cbDomCollate");
     cbDomCollate->setEnabled(false);
     chTypeOf = check(gbDomain, "chTypeOf",
@@ -223,10 +214,9 @@ void TDatatypeEditFrame::BuildControls()
     laDomain = label(gbDomain, "laDomain", Loc("sDomainName", "Domain name"), tlcDomain);
     laDomCollate =
         label(gbDomain, "laDomCollate", Loc("sCollationLabel", "Collation"), cbDomCollate);
-    gbDomainInfo = new QGroupBox(Loc("sDomainInfo", " Domain info "), gbDomain);
-    gbDomainInfo->setObjectName(QStringLiteral("gbDomainInfo"));
-    laDomainInfo = new QLabel(gbDomainInfo);
-    laDomainInfo->setObjectName(QStringLiteral("laDomainInfo"));
+    gbDomainInfo =
+        Named("gbDomainInfo", new QGroupBox(Loc("sDomainInfo", " Domain info "), gbDomain));
+    laDomainInfo = Named("laDomainInfo", new QLabel(gbDomainInfo));
     laDomainInfo->setAlignment(Qt::AlignCenter);
     laDomainInfo->setWordWrap(true);
     (new QVBoxLayout(gbDomainInfo))->addWidget(laDomainInfo);
@@ -244,12 +234,9 @@ void TDatatypeEditFrame::BuildControls()
     paDomain->hide();
 
     // Column.
-    paColumn = new QWidget(this);
-    paColumn->setObjectName(QStringLiteral("paColumn"));
-    auto* columnBox = new QVBoxLayout(paColumn);
-    columnBox->setContentsMargins(0, 0, 0, 0);
-    gbColumn = new QGroupBox(Loc("sColumnGroup", " Column "), paColumn);
-    gbColumn->setObjectName(QStringLiteral("gbColumn"));
+    paColumn = Named("paColumn", new QWidget(this));
+    auto* columnBox = Unpadded(new QVBoxLayout(paColumn));
+    gbColumn = Named("gbColumn", new QGroupBox(Loc("sColumnGroup", " Column "), paColumn));
     columnBox->addWidget(gbColumn);
     auto* columnGrid = new QGridLayout(gbColumn);
     tlcTable = combo(gbColumn, "tlcTable");
@@ -261,10 +248,9 @@ void TDatatypeEditFrame::BuildControls()
     laField = label(gbColumn, "laField", Loc("sFieldName", "Field name"), tlcField);
     laColCollate =
         label(gbColumn, "laColCollate", Loc("sCollationLabel", "Collation"), cbColCollate);
-    gbColumnInfo = new QGroupBox(Loc("sColumnInfo", " Column info "), gbColumn);
-    gbColumnInfo->setObjectName(QStringLiteral("gbColumnInfo"));
-    laColumnInfo = new QLabel(gbColumnInfo);
-    laColumnInfo->setObjectName(QStringLiteral("laColumnInfo"));
+    gbColumnInfo =
+        Named("gbColumnInfo", new QGroupBox(Loc("sColumnInfo", " Column info "), gbColumn));
+    laColumnInfo = Named("laColumnInfo", new QLabel(gbColumnInfo));
     laColumnInfo->setAlignment(Qt::AlignCenter);
     laColumnInfo->setWordWrap(true);
     (new QVBoxLayout(gbColumnInfo))->addWidget(laColumnInfo);

@@ -10,6 +10,7 @@
 #include "platform/db/DBTypes.h"
 #include "shell/TolvBaseF.h"
 #include "shell/dialogs/OkCancelFr.h"
+#include "widgets/core/Controls.h"
 #include "widgets/editors/Editors.h"
 
 #include <QCheckBox>
@@ -105,25 +106,22 @@ TDefaultValueFrame::~TDefaultValueFrame() = default;
 
 void TDefaultValueFrame::BuildControls()
 {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    gbDefault = new QGroupBox(Loc("sDefaultValueGroup", " Default value "), this);
-    gbDefault->setObjectName(QStringLiteral("gbDefault"));
+    auto* outer = Unpadded(new QVBoxLayout(this));
+    gbDefault =
+        Named("gbDefault", new QGroupBox(Loc("sDefaultValueGroup", " Default value "), this));
     outer->addWidget(gbDefault);
     auto* groupBox = new QVBoxLayout(gbDefault);
     groupBox->setContentsMargins(6, 4, 6, 6);
-    paDefControls = new QWidget(gbDefault);
-    paDefControls->setObjectName(QStringLiteral("paDefControls"));
+    paDefControls = Named("paDefControls", new QWidget(gbDefault));
     groupBox->addWidget(paDefControls);
-    auto* grid = new QGridLayout(paDefControls);
-    grid->setContentsMargins(0, 0, 0, 0);
+    auto* grid = Unpadded(new QGridLayout(paDefControls));
 
-    chNowDefaultStandart = new QCheckBox(Loc("sSetValueTo", "Set value to"), paDefControls);
-    chNowDefaultStandart->setObjectName(QStringLiteral("chNowDefaultStandart"));
+    chNowDefaultStandart = Named("chNowDefaultStandart",
+                                 new QCheckBox(Loc("sSetValueTo", "Set value to"), paDefControls));
     cbNowDefaultType = new TcxComboBox(paDefControls, QStringLiteral("cbNowDefaultType"));
     cbNowDefaultType->setEnabled(false);
-    laPrecision = new QLabel(Loc("sPrecisionLabel", "Precision"), paDefControls);
-    laPrecision->setObjectName(QStringLiteral("laPrecision"));
+    laPrecision =
+        Named("laPrecision", new QLabel(Loc("sPrecisionLabel", "Precision"), paDefControls));
     cbPrecision = new TcxComboBox(paDefControls, QStringLiteral("cbPrecision"));
     cbPrecision->addItem(QStringLiteral("-"), -1);
     for (int i = 0; i <= 3; ++i)
@@ -133,8 +131,7 @@ void TDefaultValueFrame::BuildControls()
     laPrecision->setEnabled(false);
     laPrecision->setBuddy(cbPrecision);
 
-    laDefault = new QLabel(Loc("sValueLabel2", "Value"), paDefControls);
-    laDefault->setObjectName(QStringLiteral("laDefault"));
+    laDefault = Named("laDefault", new QLabel(Loc("sValueLabel2", "Value"), paDefControls));
     edDefNumeric = new TcxTextEdit(paDefControls, QStringLiteral("edDefNumeric"));
     edDefNumeric->setAlignment(Qt::AlignRight);
     edDefDate = new TcxDateEdit(paDefControls, QStringLiteral("edDefDate"));

@@ -24,6 +24,7 @@
 #include "shell/dialogs/WaitingFm.h"
 #include "sqleditor/BaseDDLFm.h"
 #include "sqleditor/dnTitlePanel.h"
+#include "widgets/core/Controls.h"
 #include "widgets/core/ImageLists.h"
 
 #include <QApplication>
@@ -396,26 +397,20 @@ void TIBDependencyThread::run()
 TDependencyFrame::TDependencyFrame(QWidget* parent, int mode) : QWidget(parent)
 {
     setObjectName(QStringLiteral("DependencyFrame"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Unpadded(new QVBoxLayout(this));
     layout->setSpacing(0);
-    HSplitter = new QSplitter(Qt::Vertical, this);
-    HSplitter->setObjectName(QStringLiteral("HSplitter"));
+    HSplitter = Named("HSplitter", new QSplitter(Qt::Vertical, this));
     layout->addWidget(HSplitter, 1);
-    auto* paTop = new QWidget(HSplitter);
-    paTop->setObjectName(QStringLiteral("paTop"));
-    auto* topLayout = new QHBoxLayout(paTop);
-    topLayout->setContentsMargins(0, 0, 0, 0);
-    VSplitter = new QSplitter(Qt::Horizontal, paTop);
-    VSplitter->setObjectName(QStringLiteral("VSplitter"));
+    auto* paTop = Named("paTop", new QWidget(HSplitter));
+    auto* topLayout = Unpadded(new QHBoxLayout(paTop));
+    VSplitter = Named("VSplitter", new QSplitter(Qt::Horizontal, paTop));
     topLayout->addWidget(VSplitter);
 
     const auto makeSide = [this](const char* panel, const char* title, const char* tree, TTitlePanel*& caption,
                                  QTreeWidget*& list) {
         auto* side = new QWidget(VSplitter);
         side->setObjectName(QString::fromLatin1(panel));
-        auto* sideLayout = new QVBoxLayout(side);
-        sideLayout->setContentsMargins(0, 0, 0, 0);
+        auto* sideLayout = Unpadded(new QVBoxLayout(side));
         sideLayout->setSpacing(0);
         caption = new TTitlePanel(side, QString::fromLatin1(title));
         list = new QTreeWidget(side);
@@ -436,10 +431,8 @@ TDependencyFrame::TDependencyFrame(QWidget* parent, int mode) : QWidget(parent)
     paLeft = makeSide("paLeft", "frmOnObjCapt", "tlOnObj", frmOnObjCapt, tlOnObj);
     paRight = makeSide("paRight", "frmObjOnCapt", "tlObjOn", frmObjOnCapt, tlObjOn);
 
-    paDDL = new QWidget(HSplitter);
-    paDDL->setObjectName(QStringLiteral("paDDL"));
-    auto* ddlLayout = new QVBoxLayout(paDDL);
-    ddlLayout->setContentsMargins(0, 0, 0, 0);
+    paDDL = Named("paDDL", new QWidget(HSplitter));
+    auto* ddlLayout = Unpadded(new QVBoxLayout(paDDL));
     ddlLayout->setSpacing(0);
     frmDDLCapt = new TTitlePanel(paDDL, QStringLiteral("frmDDLCapt"));
     frmDDL = new TBaseDDLFrame(paDDL);

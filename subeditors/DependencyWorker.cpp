@@ -8,6 +8,7 @@
 #include "platform/fib/FibDatabase.h"
 #include "servers/IFObjectPaths.h"
 #include "shell/dialogs/WaitingFm.h"
+#include "widgets/core/Controls.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -369,10 +370,8 @@ QWidget* CreateDependencyStatusBar(QWidget* parent, const QString& name, QLabel*
     bar->setObjectName(name);
     auto* layout = new QHBoxLayout(bar);
     layout->setContentsMargins(2, 1, 2, 1);
-    text = new QLabel(bar);
-    text->setObjectName(QStringLiteral("laStatus"));
-    progress = new QProgressBar(bar);
-    progress->setObjectName(QStringLiteral("pbProgress"));
+    text = Named("laStatus", new QLabel(bar));
+    progress = Named("pbProgress", new QProgressBar(bar));
     progress->setMaximumWidth(160);
     progress->hide();
     layout->addWidget(text, 1);

@@ -4,6 +4,7 @@
 #include "shell/TolvBaseF.h"
 #include "shell/dialogs/OkCancelFr.h"
 #include "shell/dialogs/dnDialogs.h"
+#include "widgets/core/Controls.h"
 
 #include <QGridLayout>
 #include <QIntValidator>
@@ -106,14 +107,10 @@ TfmDimensionEdit::TfmDimensionEdit(QWidget* parent) : TfmDialog(parent)
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(8, 8, 8, 8);
     auto* grid = new QGridLayout;
-    laLBound = new QLabel(QStringLiteral("Lower bound:"), this);
-    laLBound->setObjectName(QStringLiteral("laLBound"));
-    edLBound = new QLineEdit(this);
-    edLBound->setObjectName(QStringLiteral("edLBound"));
-    laUBound = new QLabel(QStringLiteral("Upper bound:"), this);
-    laUBound->setObjectName(QStringLiteral("laUBound"));
-    edUBound = new QLineEdit(this);
-    edUBound->setObjectName(QStringLiteral("edUBound"));
+    laLBound = Named("laLBound", new QLabel(QStringLiteral("Lower bound:"), this));
+    edLBound = Named("edLBound", new QLineEdit(this));
+    laUBound = Named("laUBound", new QLabel(QStringLiteral("Upper bound:"), this));
+    edUBound = Named("edUBound", new QLineEdit(this));
     // Any text is taken while typing; the bounds are checked when OK closes the dialog.
     for (QLineEdit* edit : {edLBound, edUBound})
         edit->setMaxLength(11);

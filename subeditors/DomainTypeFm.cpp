@@ -11,6 +11,7 @@
 #include "servers/IFEditorHelpers.h"
 #include "servers/IFObjectPaths.h"
 #include "subeditors/DefaultValueFm.h"
+#include "widgets/core/Controls.h"
 #include "widgets/editors/Editors.h"
 #include "widgets/treelist/TreeList.h"
 
@@ -173,28 +174,20 @@ QList<TArrayDimension> TDomainTypeEditor::ParseDimensions(const QString& text)
 
 QGroupBox* TDomainTypeEditor::CreateTypeGroup(QWidget* parent)
 {
-    gbType = new QGroupBox(Loc("sDataTypeGroup", " Data type "), parent);
-    gbType->setObjectName(QStringLiteral("gbType"));
+    gbType = Named("gbType", new QGroupBox(Loc("sDataTypeGroup", " Data type "), parent));
     auto* grid = new QGridLayout(gbType);
-    laFieldType = new QLabel(Loc("sTypeLabel", "&Type"), gbType);
-    laFieldType->setObjectName(QStringLiteral("laFieldType"));
+    laFieldType = Named("laFieldType", new QLabel(Loc("sTypeLabel", "&Type"), gbType));
     cbType = new TcxComboBox(gbType, QStringLiteral("cbType"));
-    laSize = new QLabel(Loc("sSizeLabel", "&Size"), gbType);
-    laSize->setObjectName(QStringLiteral("laSize"));
-    edSize = new QSpinBox(gbType);
-    edSize->setObjectName(QStringLiteral("edSize"));
+    laSize = Named("laSize", new QLabel(Loc("sSizeLabel", "&Size"), gbType));
+    edSize = Named("edSize", new QSpinBox(gbType));
     edSize->setAlignment(Qt::AlignRight);
     edSize->setRange(0, 100000);
-    laScale = new QLabel(Loc("sScaleLabel", "Sca&le"), gbType);
-    laScale->setObjectName(QStringLiteral("laScale"));
-    edScale = new QSpinBox(gbType);
-    edScale->setObjectName(QStringLiteral("edScale"));
+    laScale = Named("laScale", new QLabel(Loc("sScaleLabel", "Sca&le"), gbType));
+    edScale = Named("edScale", new QSpinBox(gbType));
     edScale->setRange(-16, 18);
-    laCharSet = new QLabel(Loc("sCharsetLabel", "Charset"), gbType);
-    laCharSet->setObjectName(QStringLiteral("laCharSet"));
+    laCharSet = Named("laCharSet", new QLabel(Loc("sCharsetLabel", "Charset"), gbType));
     cbCharSet = new TcxComboBox(gbType, QStringLiteral("cbCharSet"));
-    laCollate = new QLabel(Loc("sCollationLabel", "Collation"), gbType);
-    laCollate->setObjectName(QStringLiteral("laCollate"));
+    laCollate = Named("laCollate", new QLabel(Loc("sCollationLabel", "Collation"), gbType));
     cbCollate = new TcxComboBox(gbType, QStringLiteral("cbCollate"));
     laFieldType->setBuddy(cbType);
     laSize->setBuddy(edSize);
@@ -219,8 +212,7 @@ QGroupBox* TDomainTypeEditor::CreateTypeGroup(QWidget* parent)
 
 QGroupBox* TDomainTypeEditor::CreateArrayGroup(QWidget* parent)
 {
-    gbArray = new QGroupBox(Loc("sArrayGroup", " Array "), parent);
-    gbArray->setObjectName(QStringLiteral("gbArray"));
+    gbArray = Named("gbArray", new QGroupBox(Loc("sArrayGroup", " Array "), parent));
     auto* box = new QVBoxLayout(gbArray);
     tlArray = new TcxTreeList(gbArray, QStringLiteral("tlArray"));
     tlArray->setRootIsDecorated(false);

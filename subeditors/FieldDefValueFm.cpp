@@ -4,6 +4,7 @@
 #include "ibmodel/IBFieldData.h"
 #include "ibmodel/IBFields.h"
 #include "ibmodel/IBMeta.h"
+#include "widgets/core/Controls.h"
 #include "widgets/editors/Editors.h"
 
 #include <QCheckBox>
@@ -22,8 +23,7 @@ TFieldDefValueFrame::TFieldDefValueFrame(QWidget* parent) : TDefaultValueFrame(p
     gbDefault->setTitle(Loc("sUseDefaultValueGroup", "       Use default value "));
     laDefault->setText(Loc("sDefaultValueLabel", "Default value"));
     chNowDefaultStandart->setEnabled(false);
-    chUseDefault = new QCheckBox(QStringLiteral(" "), gbDefault);
-    chUseDefault->setObjectName(QStringLiteral("chUseDefault"));
+    chUseDefault = Named("chUseDefault", new QCheckBox(QStringLiteral(" "), gbDefault));
     chUseDefault->setEnabled(false);
     chUseDefault->move(8, 0);
     chUseDefault->raise();

@@ -8,6 +8,7 @@
 #include "shell/controls/cxTreeListComboBox.h"
 #include "shell/controls/dnDualList.h"
 #include "shell/dialogs/FieldsAddFm.h"
+#include "widgets/core/Controls.h"
 #include "widgets/editors/Editors.h"
 
 #include <QGridLayout>
@@ -43,8 +44,7 @@ TForeignFrame::TForeignFrame(QWidget* parent) : TKeyEditFrame(parent)
 {
     setObjectName(QStringLiteral("ForeignFrame"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    paReference = new QWidget(this);
-    paReference->setObjectName(QStringLiteral("paReference"));
+    paReference = Named("paReference", new QWidget(this));
     auto* reference = new QVBoxLayout(paReference);
     reference->setContentsMargins(0, 4, 0, 0);
     reference->setSpacing(4);
@@ -52,8 +52,8 @@ TForeignFrame::TForeignFrame(QWidget* parent) : TKeyEditFrame(parent)
     FTableRow = new QWidget(paReference);
     auto* tableRow = new QHBoxLayout(FTableRow);
     tableRow->setContentsMargins(4, 0, 4, 0);
-    laForeignTable = new QLabel(QStringLiteral("Foreign Table"), FTableRow);
-    laForeignTable->setObjectName(QStringLiteral("laForeignTable"));
+    laForeignTable =
+        Named("laForeignTable", new QLabel(QStringLiteral("Foreign Table"), FTableRow));
     tlcTables = new TcxTreeListComboBox(FTableRow, QStringLiteral("tlcTables"));
     tlcTables->Properties()->SetDropDownListStyle(lsFixedList);
     tlcTables->Properties()->SetDropDownRows(15);
@@ -73,13 +73,13 @@ TForeignFrame::TForeignFrame(QWidget* parent) : TKeyEditFrame(parent)
     FRulesRow = new QWidget(paReference);
     auto* rules = new QHBoxLayout(FRulesRow);
     rules->setContentsMargins(4, 0, 4, 4);
-    laOnDeleteRule = new QLabel(QStringLiteral("On Delete Rule"), FRulesRow);
-    laOnDeleteRule->setObjectName(QStringLiteral("laOnDeleteRule"));
+    laOnDeleteRule =
+        Named("laOnDeleteRule", new QLabel(QStringLiteral("On Delete Rule"), FRulesRow));
     cbDelete = new TcxComboBox(FRulesRow, QStringLiteral("cbDelete"));
     cbDelete->addItems(RuleTexts());
     laOnDeleteRule->setBuddy(cbDelete);
-    laOnUpdateRule = new QLabel(QStringLiteral("On Update Rule"), FRulesRow);
-    laOnUpdateRule->setObjectName(QStringLiteral("laOnUpdateRule"));
+    laOnUpdateRule =
+        Named("laOnUpdateRule", new QLabel(QStringLiteral("On Update Rule"), FRulesRow));
     cbUpdate = new TcxComboBox(FRulesRow, QStringLiteral("cbUpdate"));
     cbUpdate->addItems(RuleTexts());
     laOnUpdateRule->setBuddy(cbUpdate);

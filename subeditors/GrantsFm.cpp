@@ -163,13 +163,10 @@ TGrantsFrame::TGrantsFrame(QWidget* parent) : TLocalizedFrame(parent)
     tlcGrantsObjectType->FTag = -1;
     tlcGrantsObjectType->SetVisible(false);
 
-    paColPrivs = new QWidget(this);
-    paColPrivs->setObjectName(QStringLiteral("paColPrivs"));
-    auto* paneBox = new QVBoxLayout(paColPrivs);
-    paneBox->setContentsMargins(0, 0, 0, 0);
+    paColPrivs = Named("paColPrivs", new QWidget(this));
+    auto* paneBox = Unpadded(new QVBoxLayout(paColPrivs));
     paneBox->setSpacing(0);
-    paCapt = new QLabel(paColPrivs);
-    paCapt->setObjectName(QStringLiteral("paCapt"));
+    paCapt = Named("paCapt", new QLabel(paColPrivs));
     paCapt->setAutoFillBackground(true);
     paCapt->setBackgroundRole(QPalette::Dark);
     paCapt->setForegroundRole(QPalette::Base);

@@ -24,6 +24,7 @@
 #include "subeditors/ImgObjDepTreeView.h"
 #include "widgets/bars/BarManager.h"
 #include "widgets/core/Actions.h"
+#include "widgets/core/Controls.h"
 #include "widgets/core/ImageLists.h"
 #include "widgets/navbar/NavBar.h"
 
@@ -135,13 +136,11 @@ TfmIBDepTree::TfmIBDepTree(QWidget* parent) : TfmBaseDBDepend(parent)
     SetObjectName(Loc("sDependencyTree", "Dependency Tree"));
     resize(760, 540);
     FPrintOptions = new TPrintOptions(this);
-    auto* layout = new QVBoxLayout(ClientPanel());
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Unpadded(new QVBoxLayout(ClientPanel()));
     layout->setSpacing(0);
     auto* paTree = new QWidget(ClientPanel());
     paTree->setObjectName(QStringLiteral("paTree"));
-    auto* treeLayout = new QVBoxLayout(paTree);
-    treeLayout->setContentsMargins(0, 0, 0, 0);
+    auto* treeLayout = Unpadded(new QVBoxLayout(paTree));
     dtvDep = new TImgObjDepTreeView(paTree, QStringLiteral("dtvDep"));
     if (dmImages() && dmImages()->ImageList)
         dtvDep->SetImages(dmImages()->ImageList);
@@ -287,8 +286,7 @@ void TfmIBDepTree::BuildActions()
     nbiShowDomains = navItem(ngObject, aShowDomains, "Hide domains");
     navItem(ngObject, aSelObj, "Select object");
     ngLayout = NavBar()->AddGroup(QStringLiteral("ngLayout"), QStringLiteral("Diagram Layout"));
-    icbStyle = new QComboBox(this);
-    icbStyle->setObjectName(QStringLiteral("icbStyle"));
+    icbStyle = Named("icbStyle", new QComboBox(this));
     const TImageList* images = dmImages() ? dmImages()->ImageList : nullptr;
     const std::pair<const char*, int> entries[] = {
         {"Show all", 607}, {"Show depending on Root", 608}, {"Show Root depends on", 609}};

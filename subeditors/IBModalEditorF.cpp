@@ -19,6 +19,7 @@
 #include "sqleditor/EditFm.h"
 #include "sqlparse/script/IFCompileStatements.h"
 #include "subeditors/SubEditorDialogs.h"
+#include "widgets/core/Controls.h"
 #include "widgets/pages/PageControl.h"
 #include "widgets/treelist/TreeList.h"
 
@@ -57,36 +58,28 @@ TfmIBModalEditor::TfmIBModalEditor(QWidget* parent) : TfmDialogTree(parent)
     setSizeGripEnabled(true);
     resize(624, 442);
     tsObject = AddPage(QStringLiteral("tsObject"), QStringLiteral("tsObject"), 1000);
-    paObject = new QWidget(tsObject);
-    paObject->setObjectName(QStringLiteral("paObject"));
-    laName = new QLabel(QStringLiteral("&Name"), paObject);
-    laName->setObjectName(QStringLiteral("laName"));
+    paObject = Named("paObject", new QWidget(tsObject));
+    laName = Named("laName", new QLabel(QStringLiteral("&Name"), paObject));
     laName->move(8, 4);
-    edName = new QLineEdit(paObject);
-    edName->setObjectName(QStringLiteral("edName"));
+    edName = Named("edName", new QLineEdit(paObject));
     edName->setGeometry(8, 20, 300, 21);
     laName->setBuddy(edName);
-    auto* objectBox = new QVBoxLayout(tsObject);
-    objectBox->setContentsMargins(0, 0, 0, 0);
+    auto* objectBox = Unpadded(new QVBoxLayout(tsObject));
     objectBox->setSpacing(0);
     paObject->setFixedHeight(46);
     objectBox->addWidget(paObject);
 
     tsDescription = AddPage(QStringLiteral("tsDescription"), QStringLiteral("Description"), 2000,
                             -1, 11);
-    auto* descBox = new QVBoxLayout(tsDescription);
-    descBox->setContentsMargins(0, 0, 0, 0);
+    auto* descBox = Unpadded(new QVBoxLayout(tsDescription));
     frmDesc = CreateForm<TMemoEditFrame>(tsDescription);
     frmDesc->setObjectName(QStringLiteral("frmDesc"));
     descBox->addWidget(frmDesc);
 
     tsDDL = AddPage(QStringLiteral("tsDDL"), QStringLiteral("DDL"), 3000, -1, 10);
-    auto* ddlBox = new QVBoxLayout(tsDDL);
-    ddlBox->setContentsMargins(0, 0, 0, 0);
-    paDDL = new QWidget(tsDDL);
-    paDDL->setObjectName(QStringLiteral("paDDL"));
-    auto* hostBox = new QVBoxLayout(paDDL);
-    hostBox->setContentsMargins(0, 0, 0, 0);
+    auto* ddlBox = Unpadded(new QVBoxLayout(tsDDL));
+    paDDL = Named("paDDL", new QWidget(tsDDL));
+    Unpadded(new QVBoxLayout(paDDL));
     ddlBox->addWidget(paDDL);
 
     connect(edName, &QLineEdit::textEdited, this, [this] { edNameKeyPress(); });
@@ -122,6 +115,24 @@ void TfmIBModalEditor::FormShow()
     if (pcPages->ActivePage() == tsObject && edName->isEnabled() && edName->isVisible() &&
         edName->focusPolicy() != Qt::NoFocus)
         edName->setFocus();
+}
+
+int TfmIBModalEditor::GetObjectKind() const
+{
+    const TEditedKind* kind = EditedKind();
+    return kind ? kind->ObjectKind : -1;
+}
+
+int TfmIBModalEditor::GetObjectType() const
+{
+    const TEditedKind* kind = EditedKind();
+    return kind ? kind->ObjectType : -1;
+}
+
+QString TfmIBModalEditor::GetKindCaption() const
+{
+    const TEditedKind* kind = EditedKind();
+    return kind ? Loc(kind->CaptionId, kind->Caption) : QString();
 }
 
 QString TfmIBModalEditor::GetStorageRoot() const

@@ -7,6 +7,7 @@
 // project of its own and applies it through the compile dialog.
 
 #include "shell/dialogs/DialogTreeF.h"
+#include "subeditors/EditedKind.h"
 
 #include <QPointer>
 
@@ -54,16 +55,18 @@ public:
     virtual void GetDDLText(QString& text);
     // The object's stored definition, shown when nothing changed.
     virtual void GetStoredDefinition(TMetaObject* object, QString& text);
-    virtual int GetObjectKind() const { return -1; }
+    // The edited kind, which the next getters answer from; none: -1 and an empty caption.
+    virtual const TEditedKind* EditedKind() const { return nullptr; }
+    virtual int GetObjectKind() const;
     // The object type (TIFDBObject) of the edited kind; -1 unknown.
-    virtual int GetObjectType() const { return -1; }
+    virtual int GetObjectType() const;
     // A free object of the edited class that keeps a copy for undoing a failed apply;
     // none: a failed apply of an existing object rolls its modifications back instead.
     virtual TMetaObject* NewScratchObject() { return nullptr; }
     // The kind's folder name: the placement section is "Modal" followed by it.
     virtual QString GetKindFolderName() const { return {}; }
     // The caption of one object of the kind ("Index").
-    virtual QString GetKindCaption() const { return {}; }
+    virtual QString GetKindCaption() const;
     virtual void GetDisplayName(QString& name);
     virtual void AfterFormCreate() {}
     virtual void PrepareEditing();

@@ -13,6 +13,7 @@
 #include "shell/dialogs/FieldsAddFm.h"
 #include "sqleditor/EditFm.h"
 #include "subeditors/PrimaryFm.h"
+#include "widgets/core/Controls.h"
 #include "widgets/editors/Editors.h"
 #include "widgets/pages/PageControl.h"
 #include "widgets/treelist/TreeList.h"
@@ -67,20 +68,17 @@ void TfmIndex::CreateEditorControls()
     QWidget* page = tsObject;
     auto* box = qobject_cast<QVBoxLayout*>(page->layout());
 
-    auto* settings = new QWidget(page);
-    settings->setObjectName(QStringLiteral("paSettings"));
-    
+    auto* settings = Named("paSettings", new QWidget(page));
+
     rgIndexType = new TcxRadioGroup(settings, QStringLiteral("rgIndexType"),
                                     QStringLiteral(" Index Type "));
     rgIndexType->SetColumns(2);
     rgIndexType->SetItems({QStringLiteral("Index"), QStringLiteral("Expression index")});
     rgIndexType->SetItemIndex(0);
     rgIndexType->setGeometry(8, 0, 330, 52);
-    paOrder = new QWidget(settings);
-    paOrder->setObjectName(QStringLiteral("paOrder"));
+    paOrder = Named("paOrder", new QWidget(settings));
     paOrder->setGeometry(8, 46, 420, 26);
-    auto* order = new QLabel(QStringLiteral("Order"), paOrder);
-    order->setObjectName(QStringLiteral("laOrder"));
+    auto* order = Named("laOrder", new QLabel(QStringLiteral("Order"), paOrder));
     order->move(0, 4);
     cbOrder = new TcxComboBox(paOrder, QStringLiteral("cbOrder"));
     cbOrder->addItems({QStringLiteral("Ascending"), QStringLiteral("Descending")});
@@ -96,17 +94,13 @@ void TfmIndex::CreateEditorControls()
     }
 
     tsFields = AddPage(QStringLiteral("tsFields"), QStringLiteral("Fields"), 1100);
-    auto* fieldsBox = new QVBoxLayout(tsFields);
-    fieldsBox->setContentsMargins(0, 0, 0, 0);
-    paIndex = new QWidget(tsFields);
-    paIndex->setObjectName(QStringLiteral("paIndex"));
-    auto* indexBox = new QVBoxLayout(paIndex);
-    indexBox->setContentsMargins(0, 0, 0, 0);
+    auto* fieldsBox = Unpadded(new QVBoxLayout(tsFields));
+    paIndex = Named("paIndex", new QWidget(tsFields));
+    Unpadded(new QVBoxLayout(paIndex));
     fieldsBox->addWidget(paIndex);
 
     tsExpression = AddPage(QStringLiteral("tsExpression"), QStringLiteral("Expression Value"), 1200);
-    auto* expressionBox = new QVBoxLayout(tsExpression);
-    expressionBox->setContentsMargins(0, 0, 0, 0);
+    auto* expressionBox = Unpadded(new QVBoxLayout(tsExpression));
     frmExpressionValue = CreateForm<TEditFrame>(tsExpression);
     frmExpressionValue->setObjectName(QStringLiteral("frmExpressionValue"));
     expressionBox->addWidget(frmExpressionValue);
@@ -129,19 +123,10 @@ TMetaObject* TfmIndex::AddSubItem(TMetaItemsCollection* collection, const QStrin
     return nullptr;
 }
 
-int TfmIndex::GetObjectKind() const
+const TEditedKind* TfmIndex::EditedKind() const
 {
-    return ogIndices;
-}
-
-int TfmIndex::GetObjectType() const
-{
-    return ifobIndex;
-}
-
-QString TfmIndex::GetKindCaption() const
-{
-    return Loc("sIndex", "Index");
+    static const TEditedKind kind{ogIndices, ifobIndex, "sIndex", "Index"};
+    return &kind;
 }
 
 uint32_t TfmIndex::GetRefreshKinds() const

@@ -22,10 +22,8 @@ public:
 
     TMetaItemsCollection* GetSubCollection(QObject* table) const override;
     TMetaObject* AddSubItem(TMetaItemsCollection* collection, const QString& name) override;
-    int GetObjectKind() const override;
-    int GetObjectType() const override;
+    const TEditedKind* EditedKind() const override;
     QString GetKindFolderName() const override { return QStringLiteral("Indices"); }
-    QString GetKindCaption() const override;
     uint32_t GetRefreshKinds() const override;
     TMetaObject* NewScratchObject() override;
     void GetItemChangesText(TMetaObject* item, QString& text) override;

@@ -5,6 +5,7 @@
 #include "shell/controls/dnDualList.h"
 #include "shell/dialogs/FieldsAddFm.h"
 #include "widgets/core/Actions.h"
+#include "widgets/core/Controls.h"
 #include "widgets/treelist/TreeList.h"
 
 #include <QVBoxLayout>
@@ -14,13 +15,10 @@ namespace harlock {
 TKeyEditFrame::TKeyEditFrame(QWidget* parent) : TConstrEditFrame(parent)
 {
     setObjectName(QStringLiteral("KeyEditFrame"));
-    auto* box = new QVBoxLayout(this);
-    box->setContentsMargins(0, 0, 0, 0);
-    paFields = new QWidget(this);
-    paFields->setObjectName(QStringLiteral("paFields"));
+    auto* box = Unpadded(new QVBoxLayout(this));
+    paFields = Named("paFields", new QWidget(this));
     box->addWidget(paFields);
-    auto* inner = new QVBoxLayout(paFields);
-    inner->setContentsMargins(0, 0, 0, 0);
+    auto* inner = Unpadded(new QVBoxLayout(paFields));
     frmFields = CreateForm<TfrmFieldsAdd>(paFields);
     frmFields->setObjectName(QStringLiteral("frmFields"));
     inner->addWidget(frmFields);
@@ -75,15 +73,8 @@ void TKeyEditFrame::Init(QWidget* panel, TMetaDatabase* database, const QStringL
 {
     SetDatabase(database);
     SetTableName(tableName);
-    if (panel) {
-        setParent(panel);
-        if (!panel->layout()) {
-            auto* box = new QVBoxLayout(panel);
-            box->setContentsMargins(0, 0, 0, 0);
-        }
-        panel->layout()->addWidget(this);
-        show();
-    }
+    if (panel)
+        PutIntoPanel(panel, this);
     SelectFields(fields);
 }
 

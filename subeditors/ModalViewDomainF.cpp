@@ -15,6 +15,7 @@
 #include "subeditors/DefaultValueFm.h"
 #include "subeditors/DomainTypeFm.h"
 #include "subeditors/SubEditorDialogs.h"
+#include "widgets/core/Controls.h"
 #include "widgets/editors/Editors.h"
 #include "widgets/pages/PageControl.h"
 #include "widgets/treelist/TreeList.h"
@@ -68,8 +69,7 @@ void TfmModalDomainView::CreateEditorControls()
     auto* box = qobject_cast<QVBoxLayout*>(tsObject->layout());
     FType = new TDomainTypeEditor(this);
     QGroupBox* type = FType->CreateTypeGroup(tsObject);
-    gbAdvanced = new QGroupBox(Loc("sAdvancedGroup", " Advanced "), tsObject);
-    gbAdvanced->setObjectName(QStringLiteral("gbAdvanced"));
+    gbAdvanced = Named("gbAdvanced", new QGroupBox(Loc("sAdvancedGroup", " Advanced "), tsObject));
     auto* advanced = new QVBoxLayout(gbAdvanced);
     chNotNull =
         new TcxCheckBox(gbAdvanced, QStringLiteral("chNotNull"), Loc("sNotNullBox", "N&ot Null"));
@@ -95,8 +95,7 @@ void TfmModalDomainView::CreateEditorControls()
 
     // Between the data type (1000) and the description (2000).
     tsCheck = AddPage(QStringLiteral("tsCheck"), Loc("sCheckPage", "Check"), 1500);
-    auto* checkBox = new QVBoxLayout(tsCheck);
-    checkBox->setContentsMargins(0, 0, 0, 0);
+    auto* checkBox = Unpadded(new QVBoxLayout(tsCheck));
     frmCheck = CreateForm<TEditFrame>(tsCheck);
     frmCheck->setObjectName(QStringLiteral("frmCheck"));
     checkBox->addWidget(frmCheck);
@@ -108,19 +107,10 @@ TMetaItemsCollection* TfmModalDomainView::GetCollection()
     return FCollection ? FCollection : DomainsOf(Database());
 }
 
-int TfmModalDomainView::GetObjectKind() const
+const TEditedKind* TfmModalDomainView::EditedKind() const
 {
-    return ogDomains;
-}
-
-int TfmModalDomainView::GetObjectType() const
-{
-    return ifobDomain;
-}
-
-QString TfmModalDomainView::GetKindCaption() const
-{
-    return Loc("sDomainCaption", "Domain");
+    static const TEditedKind kind{ogDomains, ifobDomain, "sDomainCaption", "Domain"};
+    return &kind;
 }
 
 uint32_t TfmModalDomainView::GetRefreshKinds() const

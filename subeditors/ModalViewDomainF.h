@@ -26,10 +26,8 @@ public:
     void InitHelpContext() override;
     void CreateEditorControls() override;
     TMetaItemsCollection* GetCollection() override;
-    int GetObjectKind() const override;
-    int GetObjectType() const override;
+    const TEditedKind* EditedKind() const override;
     QString GetKindFolderName() const override { return QStringLiteral("Domains"); }
-    QString GetKindCaption() const override;
     uint32_t GetRefreshKinds() const override;
     TMetaObject* NewScratchObject() override;
     void SetDatabase(TIFDatabase* database) override;

@@ -16,6 +16,7 @@
 #include "shell/TolvBaseF.h"
 #include "sqleditor/EditFm.h"
 #include "sqleditor/control/SQLUniMemo.h"
+#include "widgets/core/Controls.h"
 #include "widgets/pages/PageControl.h"
 
 #include <QLineEdit>
@@ -83,10 +84,8 @@ void TfmModalViewProcedure::CreateEditorControls()
     if (auto* box = qobject_cast<QVBoxLayout*>(tsObject->layout()))
         box->addWidget(frmEdit, 1);
     tsParameters = AddPage(QStringLiteral("tsParameters"), Loc("sParameters", "Parameters"), 1500);
-    auto* box = new QVBoxLayout(tsParameters);
-    box->setContentsMargins(0, 0, 0, 0);
-    paParameters = new QWidget(tsParameters);
-    paParameters->setObjectName(QStringLiteral("paParameters"));
+    auto* box = Unpadded(new QVBoxLayout(tsParameters));
+    paParameters = Named("paParameters", new QWidget(tsParameters));
     box->addWidget(paParameters);
     InitHelpContext();
 }
@@ -97,19 +96,10 @@ TMetaItemsCollection* TfmModalViewProcedure::GetCollection()
     return db ? qobject_cast<TMetaItemsCollection*>(db->GetObjectCollection(ifobProcedure)) : nullptr;
 }
 
-int TfmModalViewProcedure::GetObjectKind() const
+const TEditedKind* TfmModalViewProcedure::EditedKind() const
 {
-    return ogProcedures;
-}
-
-int TfmModalViewProcedure::GetObjectType() const
-{
-    return ifobProcedure;
-}
-
-QString TfmModalViewProcedure::GetKindCaption() const
-{
-    return Loc("sProcedure", "Procedure");
+    static const TEditedKind kind{ogProcedures, ifobProcedure, "sProcedure", "Procedure"};
+    return &kind;
 }
 
 uint32_t TfmModalViewProcedure::GetRefreshKinds() const

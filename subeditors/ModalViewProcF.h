@@ -24,10 +24,8 @@ public:
     void InitHelpContext() override;
     void CreateEditorControls() override;
     TMetaItemsCollection* GetCollection() override;
-    int GetObjectKind() const override;
-    int GetObjectType() const override;
+    const TEditedKind* EditedKind() const override;
     QString GetKindFolderName() const override { return QStringLiteral("Procedures"); }
-    QString GetKindCaption() const override;
     uint32_t GetRefreshKinds() const override;
     void SetDatabase(TIFDatabase* database) override;
     void PrepareEditing() override;

@@ -19,6 +19,7 @@
 #include "shell/TolvBaseF.h"
 #include "sqleditor/EditFm.h"
 #include "sqleditor/control/SQLUniMemo.h"
+#include "widgets/core/Controls.h"
 #include "widgets/editors/Editors.h"
 #include "widgets/pages/PageControl.h"
 
@@ -110,37 +111,28 @@ void TfmModalViewTrigger::CreateEditorControls()
     auto* panel = new QWidget(tsObject);
     auto* grid = new QGridLayout(panel);
     grid->setContentsMargins(8, 0, 8, 8);
-    laTable = new QLabel(Loc("sForTable", "For table"), panel);
-    laTable->setObjectName(QStringLiteral("laTable"));
-    edTable = new QLineEdit(panel);
-    edTable->setObjectName(QStringLiteral("edTable"));
+    laTable = Named("laTable", new QLabel(Loc("sForTable", "For table"), panel));
+    edTable = Named("edTable", new QLineEdit(panel));
     edTable->setReadOnly(true);
     edTable->setEnabled(false);
     rgType = new TcxRadioGroup(panel, QStringLiteral("rgType"), Loc("sTriggerType", " Type "));
     rgType->SetItems({Loc("sBefore", "&Before"), Loc("sAfter", "&After")});
     rgType->SetItemIndex(0);
-    gbEvent = new QGroupBox(Loc("sOnEvent", " On event "), panel);
-    gbEvent->setObjectName(QStringLiteral("gbEvent"));
+    gbEvent = Named("gbEvent", new QGroupBox(Loc("sOnEvent", " On event "), panel));
     auto* events = new QVBoxLayout(gbEvent);
-    chInsert = new QCheckBox(Loc("sInsertEvent", "&Insert"), gbEvent);
-    chInsert->setObjectName(QStringLiteral("chInsert"));
+    chInsert = Named("chInsert", new QCheckBox(Loc("sInsertEvent", "&Insert"), gbEvent));
     chInsert->setProperty("Tag", 0);
-    chUpdate = new QCheckBox(Loc("sUpdateEvent", "&Update"), gbEvent);
-    chUpdate->setObjectName(QStringLiteral("chUpdate"));
+    chUpdate = Named("chUpdate", new QCheckBox(Loc("sUpdateEvent", "&Update"), gbEvent));
     chUpdate->setProperty("Tag", 1);
-    chDelete = new QCheckBox(Loc("sDeleteEvent", "D&elete"), gbEvent);
-    chDelete->setObjectName(QStringLiteral("chDelete"));
+    chDelete = Named("chDelete", new QCheckBox(Loc("sDeleteEvent", "D&elete"), gbEvent));
     chDelete->setProperty("Tag", 2);
     for (QCheckBox* box : {chInsert, chUpdate, chDelete})
         events->addWidget(box);
-    laPos = new QLabel(Loc("sPosition", "Position"), panel);
-    laPos->setObjectName(QStringLiteral("laPos"));
-    edPos = new QSpinBox(panel);
-    edPos->setObjectName(QStringLiteral("edPos"));
+    laPos = Named("laPos", new QLabel(Loc("sPosition", "Position"), panel));
+    edPos = Named("edPos", new QSpinBox(panel));
     // Below 0 too, so that a typed negative position is reported rather than clamped.
     edPos->setRange(-32768, 32767);
-    chActive = new QCheckBox(Loc("sIsActive", "Is &active"), panel);
-    chActive->setObjectName(QStringLiteral("chActive"));
+    chActive = Named("chActive", new QCheckBox(Loc("sIsActive", "Is &active"), panel));
     grid->addWidget(laTable, 0, 0);
     grid->addWidget(edTable, 0, 1, 1, 2);
     grid->addWidget(rgType, 1, 0);
@@ -154,16 +146,13 @@ void TfmModalViewTrigger::CreateEditorControls()
         box->addWidget(panel, 1);
 
     tsTriggerBody = AddPage(QStringLiteral("tsTriggerBody"), Loc("sBody", "Body"), 1200);
-    auto* bodyBox = new QVBoxLayout(tsTriggerBody);
-    bodyBox->setContentsMargins(0, 0, 0, 0);
+    auto* bodyBox = Unpadded(new QVBoxLayout(tsTriggerBody));
     frmBody = CreateForm<TEditFrame>(tsTriggerBody);
     frmBody->setObjectName(QStringLiteral("frmBody"));
     bodyBox->addWidget(frmBody);
     tsVariables = AddPage(QStringLiteral("tsVariables"), Loc("sVariables", "Variables"), 1500);
-    auto* varBox = new QVBoxLayout(tsVariables);
-    varBox->setContentsMargins(0, 0, 0, 0);
-    paVariables = new QWidget(tsVariables);
-    paVariables->setObjectName(QStringLiteral("paVariables"));
+    auto* varBox = Unpadded(new QVBoxLayout(tsVariables));
+    paVariables = Named("paVariables", new QWidget(tsVariables));
     varBox->addWidget(paVariables);
     InitHelpContext();
 }
@@ -206,19 +195,10 @@ TMetaObject* TfmModalViewTrigger::AddSubItem(TMetaItemsCollection* collection, c
     return trigger;
 }
 
-int TfmModalViewTrigger::GetObjectKind() const
+const TEditedKind* TfmModalViewTrigger::EditedKind() const
 {
-    return ogTriggers;
-}
-
-int TfmModalViewTrigger::GetObjectType() const
-{
-    return ifobTrigger;
-}
-
-QString TfmModalViewTrigger::GetKindCaption() const
-{
-    return Loc("sTrigger", "Trigger");
+    static const TEditedKind kind{ogTriggers, ifobTrigger, "sTrigger", "Trigger"};
+    return &kind;
 }
 
 uint32_t TfmModalViewTrigger::GetRefreshKinds() const

@@ -34,10 +34,8 @@ public:
     TMetaItemsCollection* GetSubCollection(QObject* owner) const override;
     TMetaObject* AddSubItem(TMetaItemsCollection* collection, const QString& name) override;
     QObject* GetOwnerTable(bool force = false) override;
-    int GetObjectKind() const override;
-    int GetObjectType() const override;
+    const TEditedKind* EditedKind() const override;
     QString GetKindFolderName() const override { return QStringLiteral("Triggers"); }
-    QString GetKindCaption() const override;
     uint32_t GetRefreshKinds() const override;
     void SetDatabase(TIFDatabase* database) override;
     void PrepareEditing() override;

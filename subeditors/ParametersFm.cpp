@@ -26,6 +26,7 @@
 #include "subeditors/DatatypeEditFm.h"
 #include "subeditors/SubEditorDialogs.h"
 #include "widgets/core/Actions.h"
+#include "widgets/core/Controls.h"
 #include "widgets/core/FormStorage.h"
 #include "widgets/core/ImageLists.h"
 #include "widgets/pages/PageControl.h"
@@ -382,10 +383,8 @@ void TParameterFrame::BuildTypePopup()
     box->addWidget(pcVars, 1);
 
     auto* buttons = new QWidget(paVars);
-    auto* row = new QHBoxLayout(buttons);
-    row->setContentsMargins(0, 0, 0, 0);
-    bnEditInQB = new QToolButton(buttons);
-    bnEditInQB->setObjectName(QStringLiteral("bnEditInQB"));
+    auto* row = Unpadded(new QHBoxLayout(buttons));
+    bnEditInQB = Named("bnEditInQB", new QToolButton(buttons));
     bnEditInQB->setToolTip(Loc("sEditInQB", "Edit in Query Builder"));
     if (TdmImages* images = dmImages(); images && images->ImageList)
         bnEditInQB->setIcon(images->ImageList->Icon(13));

@@ -21,6 +21,7 @@
 #include "subeditors/GrantsFm.h"
 #include "subeditors/IBSelObjectF.h"
 #include "widgets/core/Actions.h"
+#include "widgets/core/Controls.h"
 #include "widgets/navbar/NavBar.h"
 #include "widgets/pages/PageControl.h"
 
@@ -96,8 +97,7 @@ TSelectGranteeObject& SelectGranteeObjectHook()
 TPermitionsFrame::TPermitionsFrame(QWidget* owner) : TLocalizedFrame(owner)
 {
     setObjectName(QStringLiteral("PermitionsFrame"));
-    auto* box = new QVBoxLayout(this);
-    box->setContentsMargins(0, 0, 0, 0);
+    auto* box = Unpadded(new QVBoxLayout(this));
     box->setSpacing(0);
     tcTabs = new TTabControl(this, QStringLiteral("tcTabs"));
     tcTabs->SetTabs({Loc("sPrivilegesFor", "Privileges for"), Loc("sPrivilegesOn", "Privileges on")});
@@ -479,13 +479,7 @@ void AttachPermissionsFrame(TPermitionsFrame* frame, QWidget* page, TNavBar* nav
     frame->SetOwnerInterface(owned);
     if (!page)
         throw Exception(QStringLiteral("Wrong parameters: parent is not assigned"));
-    frame->setParent(page);
-    if (!page->layout()) {
-        auto* box = new QVBoxLayout(page);
-        box->setContentsMargins(0, 0, 0, 0);
-    }
-    page->layout()->addWidget(frame);
-    frame->show();
+    PutIntoPanel(page, frame);
     frame->BuildMenus(navBar);
 }
 

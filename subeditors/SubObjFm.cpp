@@ -13,6 +13,7 @@
 #include "subeditors/DescriptionOwner.h"
 #include "subeditors/SubEditorDialogs.h"
 #include "widgets/core/Actions.h"
+#include "widgets/core/Controls.h"
 #include "widgets/core/FormStorage.h"
 #include "widgets/pages/PageControl.h"
 #include "widgets/treelist/TreeList.h"
@@ -38,16 +39,13 @@ constexpr TShortCut VkDelete = 0x2E;
 TSubObjFrame::TSubObjFrame(QWidget* parent) : TLocalizedFrame(parent)
 {
     setObjectName(QStringLiteral("SubObjFrame"));
-    auto* box = new QVBoxLayout(this);
-    box->setContentsMargins(0, 0, 0, 0);
+    auto* box = Unpadded(new QVBoxLayout(this));
     pcObjects = new TPageControl(this, QStringLiteral("pcObjects"));
     tsPrimary = new TTabSheet(pcObjects, QStringLiteral("tsPrimary"), QStringLiteral("tsPrimary"));
     pcObjects->SetHideTabs(true);
     box->addWidget(pcObjects);
-    auto* pageBox = new QVBoxLayout(tsPrimary);
-    pageBox->setContentsMargins(0, 0, 0, 0);
-    spDesc = new QSplitter(Qt::Vertical, tsPrimary);
-    spDesc->setObjectName(QStringLiteral("spDesc"));
+    auto* pageBox = Unpadded(new QVBoxLayout(tsPrimary));
+    spDesc = Named("spDesc", new QSplitter(Qt::Vertical, tsPrimary));
     spDesc->setChildrenCollapsible(true);
     pageBox->addWidget(spDesc);
 
@@ -64,13 +62,10 @@ TSubObjFrame::TSubObjFrame(QWidget* parent) : TLocalizedFrame(parent)
     tlObjects->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tlObjects->installEventFilter(this);
 
-    paDesc = new QWidget(spDesc);
-    paDesc->setObjectName(QStringLiteral("paDesc"));
-    auto* descBox = new QVBoxLayout(paDesc);
-    descBox->setContentsMargins(0, 0, 0, 0);
+    paDesc = Named("paDesc", new QWidget(spDesc));
+    auto* descBox = Unpadded(new QVBoxLayout(paDesc));
     descBox->setSpacing(0);
-    frmDescCapt = new QLabel(paDesc);
-    frmDescCapt->setObjectName(QStringLiteral("frmDescCapt"));
+    frmDescCapt = Named("frmDescCapt", new QLabel(paDesc));
     QFont bold = frmDescCapt->font();
     bold.setBold(true);
     frmDescCapt->setFont(bold);
@@ -188,15 +183,8 @@ void TSubObjFrame::Setup(QWidget* panel, TMetaDatabase* database, const QString&
     FOwnerName = ownerName;
     FCanLeaveItem = std::move(canLeaveItem);
     SetDatabase(database);
-    if (panel) {
-        setParent(panel);
-        if (!panel->layout()) {
-            auto* box = new QVBoxLayout(panel);
-            box->setContentsMargins(0, 0, 0, 0);
-        }
-        panel->layout()->addWidget(this);
-        show();
-    }
+    if (panel)
+        PutIntoPanel(panel, this);
     LoadColumnWidths();
     update();
 }

@@ -8,6 +8,7 @@
 #include <QMetaClassInfo>
 #include <QStandardPaths>
 #include <QVariant>
+#include <QVBoxLayout>
 #include <QWidget>
 
 namespace harlock {
@@ -226,6 +227,15 @@ void CheckMainThread(const char* where)
 {
     if (!IsMainThread())
         throw EControlThread(QStringLiteral("%1 called outside the main thread").arg(QLatin1String(where)));
+}
+
+void PutIntoPanel(QWidget* panel, QWidget* widget)
+{
+    widget->setParent(panel);
+    if (!panel->layout())
+        Unpadded(new QVBoxLayout(panel));
+    panel->layout()->addWidget(widget);
+    widget->show();
 }
 
 } // namespace harlock

@@ -76,6 +76,25 @@ T* Named(QWidget* parent, const char* name, T* widget)
     return widget;
 }
 
+// The object given its object name, made with its parent; answers the object.
+template <typename T>
+T* Named(const char* name, T* object)
+{
+    object->setObjectName(QLatin1String(name));
+    return object;
+}
+
+// The layout without margins; answers the layout.
+template <typename T> T* Unpadded(T* layout)
+{
+    layout->setContentsMargins(0, 0, 0, 0);
+    return layout;
+}
+
+// Makes the widget a child of the panel that fills it and shows it; a panel without a
+// layout gets a vertical box without margins.
+void PutIntoPanel(QWidget* panel, QWidget* widget);
+
 // The application's hint timing (ms).
 constexpr int HintPause = 500;
 constexpr int HintHidePause = 2500;
