@@ -249,6 +249,7 @@ void TSQLHighlighterThread::run()
             job = FJob;
             FHasJob = false;
             edits.swap(FEdits);
+            FWorking = true;
             FPending = false;
         }
         for (const TEdit& e : edits) {
@@ -263,6 +264,7 @@ void TSQLHighlighterThread::run()
             Process(job, revision);
         FIndexComplete = client.IndexComplete();
         ++FPasses;
+        FWorking = false;
     }
 }
 
