@@ -265,6 +265,7 @@ void TSQLHighlighterThread::run()
             job = FJob;
             FHasJob = false;
             edits.swap(FEdits);
+            FWorking = true;
             FPending = false;
         }
         for (const TEdit& e : edits) {
@@ -279,6 +280,7 @@ void TSQLHighlighterThread::run()
             Process(job, revision);
         FIndexComplete = client.IndexComplete();
         ++FPasses;
+        FWorking = false;
     }
 }
 

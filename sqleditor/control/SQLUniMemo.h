@@ -108,6 +108,8 @@ public:
     void Stop();
     // Passes finished, for tests.
     int Passes() const { return FPasses.load(); }
+    // Nothing handed over waits and no pass runs (their results may still be queued), for tests.
+    bool Idle() const { return !FPending.load() && !FWorking.load(); }
     // The whole text has been indexed at the revision of the last pass.
     bool IndexComplete() const { return FIndexComplete.load(); }
 
@@ -137,6 +139,7 @@ private:
     std::vector<TEdit> FEdits;
     std::atomic<bool> FPending{false};
     std::atomic<int> FPasses{0};
+    std::atomic<bool> FWorking{false};
     std::atomic<bool> FIndexComplete{false};
     // Worker only: the span styled by the last pass and its revision.
     uint64_t FDoneRevision = ~uint64_t(0);
@@ -159,6 +162,8 @@ public:
     int LinkRangeStyle() const { return FLinkStyle; }
     int HoverRangeStyle() const { return FHoverStyle; }
     TSQLHighlighterThread* Highlighter() const { return FThread; }
+    // A pass is still to be handed to the worker (after the current burst of changes).
+    bool ReanalysePending() const { return FReanalyseTimer.isActive(); }
     // Range style of a background ("bS", "bA", "bL", "bY"); -1 for kinds without one.
     int BackgroundRangeStyle(TSQLRangeKind kind) const;
     // Restarts the analysis of the text near the view.

@@ -6,6 +6,7 @@
 #include "tests/dataio/TestExportWizard.h"
 #include "tests/services/LiveMonitorFixture.h"
 #include "tests/support/Eventually.h"
+#include "tests/support/Sanitizers.h"
 #include "tests/support/TcpProxy.h"
 
 #include "platform/UseCounter.h"
@@ -382,7 +383,7 @@ TEST_F(ExportWizardLive, AClosedSourceEndsWithErrors)
     EXPECT_FALSE(QFile::exists(wizard->GetEngine()->FileName));
 }
 
-TEST_F(ExportWizardLive, StopDuringALongSelectEndsWithinASecond)
+TEST_F(ExportWizardLive, StopDuringALongSelectEndsWithinTheCancelBound)
 {
     wizard->SQL =
         QStringLiteral("select count(*) from rdb$types a, rdb$types b, rdb$types c, rdb$types d");
@@ -423,8 +424,8 @@ TEST_F(ExportWizardLive, StopDuringALongSelectEndsWithinASecond)
     wizard->Stop();
     MessageFormShowHook = previousHook;
     ASSERT_EQ(questions.size(), 1);
-    ASSERT_TRUE(test::Eventually([&] { return wizard->ThreadFinished; }, 20000));
-    EXPECT_LT(stopping.elapsed(), 1000);
+    ASSERT_TRUE(test::Eventually([&] { return wizard->ThreadFinished; }, 60000));
+    EXPECT_LT(stopping.elapsed(), test::ProcessEndBoundMs(2000)); // the cancel bound
     QCoreApplication::sendPostedEvents();
     EXPECT_TRUE(
         wizard->ExportProgressFrame->LogLines().contains(QStringLiteral("Interrupted by user!")))

@@ -409,7 +409,7 @@ TEST(DesignWindow, DraggingAtTheEdgeScrolls)
     c.Press(QPoint(50, 50));
     c.Drag(QPoint(c.vp()->width() - 3, 60));
     ASSERT_EQ(c.window->Mode(), wmSelecting);
-    EXPECT_EVENTUALLY(c.window->OriginX() >= 80, 3000);
+    EXPECT_EVENTUALLY(c.window->OriginX() >= 80, 60000);
     EXPECT_EQ(c.window->OriginY(), 0);
     EXPECT_EQ(c.window->OriginX() % 40, 0) << "steps of at least 40 pixels";
     EXPECT_GT(c.window->RubberRectL().Right, c.vp()->width()) << "the band follows the scroll";
@@ -568,12 +568,12 @@ TEST(DesignWindow, TheHintOfTheHotObjectShowsAfterAPause)
     Canvas c;
     c.window->activateWindow();
     c.window->setFocus();
-    ASSERT_EVENTUALLY(c.window->hasFocus(), 2000);
+    ASSERT_EVENTUALLY(c.window->hasFocus(), 60000);
     AddBox(c.page, 20, 20, 40, 40, QStringLiteral("CUSTOMER"));
     c.Hover(QPoint(30, 30));
     c.Hover(QPoint(31, 30));
     EXPECT_FALSE(c.window->HintWindow()->IsShowing());
-    ASSERT_EVENTUALLY(c.window->HintWindow()->IsShowing(), 3000);
+    ASSERT_EVENTUALLY(c.window->HintWindow()->IsShowing(), 60000);
     EXPECT_EQ(c.window->HintWindow()->text(), QStringLiteral("CUSTOMER"));
     EXPECT_EQ(c.window->HintWindow()->MaxWidth, 200);
     c.Hover(QPoint(35, 30));

@@ -27,7 +27,7 @@ protected:
     {
         QElapsedTimer waiting;
         waiting.start();
-        while (Explorer->IsDatabaseBusy(db) && waiting.elapsed() < 20000)
+        while (Explorer->IsDatabaseBusy(db) && waiting.elapsed() < 60000)
             QTest::qWait(20);
     }
     TcxTreeListNode* Table(TIFDatabase* db, const char* name)

@@ -92,7 +92,7 @@ TEST_F(LiveExplorerRename, ADomainRenamedInPlaceIsRenamedOnTheServer)
     QTest::keyClicks(editor, "D_TITLE");
     QTest::keyClick(editor, Qt::Key_Return);
     // The editor hands its text over once it closes.
-    ASSERT_EVENTUALLY(domain->Texts(0) != "D_NAME", 5000);
+    ASSERT_EVENTUALLY(domain->Texts(0) != "D_NAME", 60000);
     EXPECT_TRUE(RunErrors.isEmpty()) << RunErrors.join('\n').toStdString();
     EXPECT_EQ(Rows(Db, "SELECT COUNT(*) FROM RDB$FIELDS WHERE RDB$FIELD_NAME IN ('D_NAME', 'D_TITLE')"
                    " GROUP BY RDB$FIELD_NAME"),

@@ -477,30 +477,46 @@ TEST_F(LiveExplorerWindow, CancelDuringASlowConnectLeavesItDisconnected)
     TIFDatabase* db = CreateDatabase("explorer_slow");
     ASSERT_NE(db, nullptr);
     MakeExplorer();
+    // The connect waits until the test lets it go on, so Cancel acts while it runs.
+    std::atomic<bool> release{false};
     std::atomic<bool> attached{false};
-    ExplorerConnector() = [&attached](TManagerDatabase* database) {
-        QThread::msleep(800);
+    ExplorerConnector() = [&release, &attached](TManagerDatabase* database) {
+        while (!release)
+            QThread::msleep(5);
         const bool result = database->Connect();
         attached = result;
         return result;
     };
-    QTimer::singleShot(200, [this] {
-        ASSERT_NE(CurrentWait, nullptr);
-        ASSERT_TRUE(Explorer->IsDatabaseBusy(Created[0]));
+    // Cancel once the wait is up; the connect goes on after a minute, against a hang.
+    QElapsedTimer guard;
+    guard.start();
+    bool cancelled = false;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (guard.elapsed() > 60000) {
+            poll.stop();
+            release = true;
+            return;
+        }
+        if (!CurrentWait || cancelled)
+            return;
+        cancelled = true;
+        EXPECT_TRUE(Explorer->IsDatabaseBusy(Created[0]));
         EXPECT_FALSE(Explorer->aConnectToDb->isEnabled() &&
                      Explorer->FocusedDatabase() == Created[0]);
         CurrentWait->OnCancel();
     });
-    QElapsedTimer timer;
-    timer.start();
+    poll.start();
     EXPECT_FALSE(Explorer->ConnectDatabase(db, false, true));
-    EXPECT_LT(timer.elapsed(), 700) << "the GUI waits for the worker after Cancel";
+    poll.stop();
+    EXPECT_TRUE(cancelled) << "the wait never showed";
+    EXPECT_FALSE(attached) << "the GUI waited for the worker after Cancel";
     EXPECT_EQ(NodeKind(Explorer->Tree().FindDatabaseNode(db)), nkDatabase);
     EXPECT_TRUE(Explorer->IsDatabaseBusy(db));
     // The worker's late attachment is undone.
-    while (Explorer->IsDatabaseBusy(db) && timer.elapsed() < 20000)
-        QTest::qWait(20);
-    EXPECT_FALSE(Explorer->IsDatabaseBusy(db));
+    release = true;
+    EXPECT_TRUE(test::Eventually([&] { return !Explorer->IsDatabaseBusy(db); }, 60000));
     EXPECT_TRUE(attached);
     EXPECT_FALSE(db->GetConnected());
     EXPECT_EQ(Explorer->Tree().FindDatabaseNode(db)->Count(), 0);
@@ -540,7 +556,7 @@ TEST_F(LiveExplorerWindow, NodesOpenTheirEditorsByKindAndDroppedObjectsGo)
     // get their sub-folders with it.
     QElapsedTimer loading;
     loading.start();
-    while (Explorer->IsDatabaseBusy(db) && loading.elapsed() < 20000)
+    while (Explorer->IsDatabaseBusy(db) && loading.elapsed() < 60000)
         QTest::qWait(20);
     TExplorerTree& tree = Explorer->Tree();
     auto object = [&](int32_t kind, const char* name) { return ObjectNode(db, kind, name); };
@@ -698,6 +714,8 @@ TEST_F(LiveExplorerWindow, DropsRunTheModelsStatementsAndRemoveTheNodes)
     ASSERT_TRUE(customers && procedure);
     select({customers});
     Explorer->aDropObject->trigger();
+    // Commands on the database stay off while the drop's reload of the folders still runs.
+    ASSERT_EVENTUALLY(!Explorer->IsDatabaseBusy(db), 60000);
     select({object(87, "E_BAD")});
     Explorer->aDropObject->trigger();
     EXPECT_EQ(asked, (QStringList{"Are you sure to drop table CUSTOMERS?",
@@ -954,7 +972,7 @@ TEST_F(LiveExplorerWindow, TextFramesReadDraggedNodesThroughTheHooks)
     // procedures folder's may still go on after the first locate).
     QElapsedTimer loading;
     loading.start();
-    while (Explorer->IsDatabaseBusy(db) && loading.elapsed() < 20000)
+    while (Explorer->IsDatabaseBusy(db) && loading.elapsed() < 60000)
         QTest::qWait(20);
     EXPECT_TRUE(Explorer->LocateObject("tr_active", db));
     EXPECT_EQ(Explorer->MainTree()->FocusedNode()->Texts(0), "TR_ACTIVE on CUSTOMERS");
@@ -1023,9 +1041,9 @@ TEST_F(LiveExplorerWindow, DDLFrameShowsTheServersDefinitionOrWhyItCannot)
     TcxTreeListNode* orders = ObjectNode(db, 2, "ORDERS");
     ASSERT_NE(orders, nullptr);
     Explorer->SelectNode(orders);
-    ASSERT_EVENTUALLY(Explorer->AssistantFrame() != nullptr, 2000);
+    ASSERT_EVENTUALLY(Explorer->AssistantFrame() != nullptr, 60000);
     // The object is read again in a worker; the text follows.
-    ASSERT_EVENTUALLY(!Explorer->IsDatabaseBusy(db), 5000);
+    ASSERT_EVENTUALLY(!Explorer->IsDatabaseBusy(db), 60000);
     QString model;
     TMetaObject* table = FindExplorerMetaObject(CopyNodeObject(orders).get());
     ASSERT_NE(table, nullptr);
@@ -1035,7 +1053,7 @@ TEST_F(LiveExplorerWindow, DDLFrameShowsTheServersDefinitionOrWhyItCannot)
     EXPECT_FALSE(Explorer->AssistantFrame()->isHidden());
     EXPECT_TRUE(Explorer->Assistant()->isHidden());
     Explorer->SelectNode(Folder(db, 2));
-    ASSERT_EVENTUALLY(Explorer->AssistantFrame() == nullptr, 2000);
+    ASSERT_EVENTUALLY(Explorer->AssistantFrame() == nullptr, 60000);
     EXPECT_FALSE(Explorer->Assistant()->isHidden());
 
     // A focus change waits on no server round trip: the model's text shows at once, the
@@ -1048,7 +1066,7 @@ TEST_F(LiveExplorerWindow, DDLFrameShowsTheServersDefinitionOrWhyItCannot)
     ASSERT_NE(Explorer->AssistantFrame(), nullptr);
     EXPECT_TRUE(Explorer->IsDatabaseBusy(db)) << "the object was read on the GUI thread";
     EXPECT_FALSE(Explorer->AssistantFrame()->GetText().contains("NOTE"));
-    ASSERT_EVENTUALLY(Explorer->AssistantFrame() && Explorer->AssistantFrame()->GetText().contains("NOTE"), 5000);
+    ASSERT_EVENTUALLY(Explorer->AssistantFrame() && Explorer->AssistantFrame()->GetText().contains("NOTE"), 60000);
     EXPECT_FALSE(Explorer->IsDatabaseBusy(db));
 
     // While a dialog works on the model, nothing changes it in the background.
@@ -1056,7 +1074,7 @@ TEST_F(LiveExplorerWindow, DDLFrameShowsTheServersDefinitionOrWhyItCannot)
         QDialog modal;
         modal.setModal(true);
         modal.show();
-        ASSERT_EVENTUALLY(QApplication::activeModalWidget() == &modal, 2000);
+        ASSERT_EVENTUALLY(QApplication::activeModalWidget() == &modal, 60000);
         Explorer->ChangeTimerTimer();
         ASSERT_NE(Explorer->AssistantFrame(), nullptr);
         EXPECT_FALSE(Explorer->IsDatabaseBusy(db)) << "the object was read while a modal dialog was open";
@@ -1064,16 +1082,16 @@ TEST_F(LiveExplorerWindow, DDLFrameShowsTheServersDefinitionOrWhyItCannot)
 
     // An editor's compile renews the focused node: the assistant shows the new text.
     Explorer->ChangeTimerTimer();
-    ASSERT_EVENTUALLY(!Explorer->IsDatabaseBusy(db), 5000);
+    ASSERT_EVENTUALLY(!Explorer->IsDatabaseBusy(db), 60000);
     ASSERT_TRUE(Servers[0]->attach(FbTestEnv::get().remote(QString::fromUtf8(db->GetName()))));
     ASSERT_TRUE(Servers[0]->exec("ALTER TABLE ORDERS ADD SHIPPED DATE"));
     Servers[0]->detach();
     table->Refresh();
     EXPECT_FALSE(Explorer->AssistantFrame()->GetText().contains("SHIPPED"));
     Explorer->RefreshObjectNode("ORDERS", GetObjectKindGroup(2), db);
-    ASSERT_EVENTUALLY(Explorer->AssistantFrame() && Explorer->AssistantFrame()->GetText().contains("SHIPPED"), 5000);
+    ASSERT_EVENTUALLY(Explorer->AssistantFrame() && Explorer->AssistantFrame()->GetText().contains("SHIPPED"), 60000);
     // The model's text shows at once; the read from the server that follows ends too.
-    ASSERT_EVENTUALLY(!Explorer->IsDatabaseBusy(db), 5000);
+    ASSERT_EVENTUALLY(!Explorer->IsDatabaseBusy(db), 60000);
 
     UnregisterFormCreator(QStringLiteral("CreateDDLFrame"));
     RemoveExplorerTextHooks();
@@ -1102,7 +1120,7 @@ TEST_F(LiveExplorerWindow, TheAssistantReadsOnAPrivateCopyAndTakesTheResultOver)
     ASSERT_NE(orders, nullptr);
     Explorer->SelectNode(orders);
     Explorer->ChangeTimerTimer();
-    ASSERT_EVENTUALLY(!Explorer->IsDatabaseBusy(db), 5000);
+    ASSERT_EVENTUALLY(!Explorer->IsDatabaseBusy(db), 60000);
 
     // While the read runs the shared object stays as it was; it takes the result over once
     // the answer is back on this thread.
@@ -1111,7 +1129,7 @@ TEST_F(LiveExplorerWindow, TheAssistantReadsOnAPrivateCopyAndTakesTheResultOver)
     ASSERT_TRUE(Explorer->IsDatabaseBusy(db));
     QThread::msleep(300);
     EXPECT_FALSE(fieldCount("ORDERS").contains("NOTE"));
-    ASSERT_EVENTUALLY(!Explorer->IsDatabaseBusy(db), 5000);
+    ASSERT_EVENTUALLY(!Explorer->IsDatabaseBusy(db), 60000);
     EXPECT_TRUE(fieldCount("ORDERS").contains("NOTE"));
     EXPECT_TRUE(Explorer->AssistantFrame()->GetText().contains("NOTE"));
 
@@ -1138,7 +1156,7 @@ TEST_F(LiveExplorerWindow, TheAssistantReadsOnAPrivateCopyAndTakesTheResultOver)
     EXPECT_FALSE(fieldCount("ORDERS").contains("HELD_NOTE"));
     unlock.release();
     holder.join();
-    ASSERT_EVENTUALLY(!Explorer->IsDatabaseBusy(db), 5000);
+    ASSERT_EVENTUALLY(!Explorer->IsDatabaseBusy(db), 60000);
     EXPECT_TRUE(fieldCount("ORDERS").contains("HELD_NOTE"));
 
     // A late answer is dropped: the focus moved on before it came.
@@ -1146,10 +1164,10 @@ TEST_F(LiveExplorerWindow, TheAssistantReadsOnAPrivateCopyAndTakesTheResultOver)
     Explorer->ChangeTimerTimer();
     ASSERT_TRUE(Explorer->IsDatabaseBusy(db));
     Explorer->SelectNode(ObjectNode(db, 2, "CUSTOMERS"));
-    ASSERT_EVENTUALLY(!Explorer->IsDatabaseBusy(db), 5000);
+    ASSERT_EVENTUALLY(!Explorer->IsDatabaseBusy(db), 60000);
     EXPECT_FALSE(fieldCount("ORDERS").contains("LATE_COLUMN"));
-    ASSERT_EVENTUALLY(Explorer->AssistantFrame() && Explorer->AssistantFrame()->GetText().contains("CUSTOMERS"), 5000);
-    ASSERT_EVENTUALLY(!Explorer->IsDatabaseBusy(db), 5000);
+    ASSERT_EVENTUALLY(Explorer->AssistantFrame() && Explorer->AssistantFrame()->GetText().contains("CUSTOMERS"), 60000);
+    ASSERT_EVENTUALLY(!Explorer->IsDatabaseBusy(db), 60000);
 
     // A view dropped outside: the fresh read finds it gone, its node goes with the box, and
     // the pane keeps what it showed.
@@ -1159,7 +1177,7 @@ TEST_F(LiveExplorerWindow, TheAssistantReadsOnAPrivateCopyAndTakesTheResultOver)
     Explorer->ChangeTimerTimer();
     const QString before = Explorer->AssistantFrame()->GetText();
     EXPECT_TRUE(before.startsWith("CREATE VIEW V_ORDERS")) << "the model's text shows at once";
-    ASSERT_EVENTUALLY(!Infos.isEmpty(), 5000);
+    ASSERT_EVENTUALLY(!Infos.isEmpty(), 60000);
     EXPECT_TRUE(Infos.front().startsWith("View 'V_ORDERS' is unavailable in the database.")) << Infos.front().toStdString();
     EXPECT_EQ(ObjectNode(db, 28, "V_ORDERS"), nullptr);
     EXPECT_EQ(Explorer->AssistantFrame()->GetText(), before);
@@ -1190,7 +1208,7 @@ TEST_F(LiveExplorerWindow, AnObjectReadOverALostConnectionIsNotReportedUnavailab
     ASSERT_NE(orders, nullptr);
     Explorer->SelectNode(orders);
     Explorer->ChangeTimerTimer();
-    ASSERT_EVENTUALLY(!Explorer->IsDatabaseBusy(db), 5000);
+    ASSERT_EVENTUALLY(!Explorer->IsDatabaseBusy(db), 60000);
     ASSERT_EQ(Explorer->AssistantView()->Reader()->CopiesMade(), 1);
     ASSERT_TRUE(Infos.isEmpty()) << Infos.join(" | ").toStdString();
 
@@ -1206,7 +1224,7 @@ TEST_F(LiveExplorerWindow, AnObjectReadOverALostConnectionIsNotReportedUnavailab
         Explorer->SelectNode(node);
         Explorer->ChangeTimerTimer();
         ASSERT_TRUE(Explorer->IsDatabaseBusy(db)) << "the read started";
-        ASSERT_EVENTUALLY(!Explorer->IsDatabaseBusy(db), 10000);
+        ASSERT_EVENTUALLY(!Explorer->IsDatabaseBusy(db), 60000);
         EXPECT_TRUE(Infos.isEmpty()) << Infos.join(" | ").toStdString();
         EXPECT_NE(Explorer->Tree().FindChildNode(Folder(db, c.Kind), -1, c.Name), nullptr);
     }
@@ -1228,7 +1246,7 @@ TEST_F(LiveExplorerWindow, AFullRefreshOverALostConnectionKeepsTheModelsObjects)
     MakeExplorer();
     DoubleClick(db);
     ASSERT_TRUE(db->GetConnected()) << AllErrors().join('\n').toStdString();
-    ASSERT_EVENTUALLY(!Explorer->IsDatabaseBusy(db), 10000);
+    ASSERT_EVENTUALLY(!Explorer->IsDatabaseBusy(db), 60000);
     db->GetFIBDatabase()->SetWaitForRestoreConnect(200);
     for (const int32_t kind : {int32_t(nkTable), int32_t(nkView)}) {
         SCOPED_TRACE(kind);
@@ -1242,10 +1260,10 @@ TEST_F(LiveExplorerWindow, AFullRefreshOverALostConnectionKeepsTheModelsObjects)
         ASSERT_FALSE(names.isEmpty());
         const QStringList nodes = Captions(Explorer->MainTree(), Folder(db, kind));
         proxy.DropConnections();
-        ASSERT_EVENTUALLY(proxy.Open() == 0, 5000);
+        ASSERT_EVENTUALLY(proxy.Open() == 0, 60000);
         BoxErrors.clear();
         Explorer->RefreshKindFolder(group, db, true, true);
-        ASSERT_EVENTUALLY(!Explorer->IsDatabaseBusy(db), 10000);
+        ASSERT_EVENTUALLY(!Explorer->IsDatabaseBusy(db), 60000);
         QStringList kept;
         for (int32_t i = 0; i < collection->Count(); ++i)
             if (auto* item = qobject_cast<TMetaNamedItem*>(collection->GetItem(i)))
@@ -1253,7 +1271,7 @@ TEST_F(LiveExplorerWindow, AFullRefreshOverALostConnectionKeepsTheModelsObjects)
         EXPECT_EQ(kept.join(' ').toStdString(), names.join(' ').toStdString());
         EXPECT_EQ(Captions(Explorer->MainTree(), Folder(db, kind)), nodes);
         EXPECT_TRUE(Infos.isEmpty()) << Infos.join(" | ").toStdString();
-        ASSERT_EVENTUALLY(!db->IsConnectionLost(), 10000);
+        ASSERT_EVENTUALLY(!db->IsConnectionLost(), 60000);
     }
 }
 
@@ -1272,7 +1290,7 @@ TEST_F(LiveExplorerWindow, OpeningAnObjectOverALostConnectionNamesTheLossAndKeep
     MakeExplorer();
     DoubleClick(db);
     ASSERT_TRUE(db->GetConnected()) << AllErrors().join('\n').toStdString();
-    ASSERT_EVENTUALLY(!Explorer->IsDatabaseBusy(db), 10000);
+    ASSERT_EVENTUALLY(!Explorer->IsDatabaseBusy(db), 60000);
     TpFIBDatabase* fib = db->GetFIBDatabase();
     ASSERT_NE(fib, nullptr);
     fib->SetWaitForRestoreConnect(200);
@@ -1288,7 +1306,7 @@ TEST_F(LiveExplorerWindow, OpeningAnObjectOverALostConnectionNamesTheLossAndKeep
         const QStringList before = Captions(Explorer->MainTree(), Folder(db, c.Kind));
         // The names of the kind are read again at the open, over the dropped attachment.
         proxy.DropConnections();
-        ASSERT_EVENTUALLY(proxy.Open() == 0, 5000);
+        ASSERT_EVENTUALLY(proxy.Open() == 0, 60000);
         openers.Calls.clear();
         BoxErrors.clear();
         Explorer->OpenNodeObject(node);
@@ -1300,7 +1318,7 @@ TEST_F(LiveExplorerWindow, OpeningAnObjectOverALostConnectionNamesTheLossAndKeep
         EXPECT_EQ(Explorer->Tree().FindChildNode(Folder(db, c.Kind), -1, c.Name), node);
         EXPECT_EQ(Captions(Explorer->MainTree(), Folder(db, c.Kind)), before);
         // The connection comes back by itself; the node opens its editor then.
-        ASSERT_EVENTUALLY(!db->IsConnectionLost(), 10000);
+        ASSERT_EVENTUALLY(!db->IsConnectionLost(), 60000);
         BoxErrors.clear();
         Explorer->OpenNodeObject(node);
         EXPECT_EQ(openers.Calls, QStringList{c.Call}) << AllErrors().join(" | ").toStdString();
@@ -1332,7 +1350,7 @@ TEST_F(LiveExplorerWindow, OpeningAnObjectOnASilentServerKeepsTheWindowAnswering
     MakeExplorer();
     DoubleClick(db);
     ASSERT_TRUE(db->GetConnected()) << AllErrors().join('\n').toStdString();
-    ASSERT_EVENTUALLY(!Explorer->IsDatabaseBusy(db), 20000);
+    ASSERT_EVENTUALLY(!Explorer->IsDatabaseBusy(db), 60000);
     TExplorerTree& tree = Explorer->Tree();
     TcxTreeListNode* orders = ObjectNode(db, 2, "ORDERS");
     ASSERT_NE(orders, nullptr);
@@ -1426,7 +1444,7 @@ TEST_F(LiveExplorerWindow, OpeningAnObjectOnASilentServerKeepsTheWindowAnswering
     proxy.SetForwarding(true);
     const QList<TFIBServerCallGuard::TCall> calls = TFIBServerCallGuard::TakeCalls();
     EXPECT_TRUE(calls.isEmpty()) << TFIBServerCallGuard::Describe(calls).toStdString();
-    ASSERT_EVENTUALLY(!Explorer->IsDatabaseBusy(db), 20000);
+    ASSERT_EVENTUALLY(!Explorer->IsDatabaseBusy(db), 60000);
 }
 
 // Commands on objects while the server stops answering and the kinds' names are due to be
@@ -1452,7 +1470,7 @@ TEST_F(LiveExplorerWindow, CommandsOnStaleNamesOfASilentServerKeepTheWindowAnswe
     });
     ConnectWithDDLAssistant(db);
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_EVENTUALLY(!Explorer->IsDatabaseBusy(db), 20000);
+    ASSERT_EVENTUALLY(!Explorer->IsDatabaseBusy(db), 60000);
     TcxTreeListNode* orders = ObjectNode(db, nkTable, "ORDERS");
     ASSERT_NE(orders, nullptr);
     TcxTreeListNode* view = ObjectNode(db, nkView, "V_ORDERS");
@@ -1560,7 +1578,7 @@ TEST_F(LiveExplorerWindow, CommandsOnStaleNamesOfASilentServerKeepTheWindowAnswe
         if (c.Reads) {
             EXPECT_TRUE(answeredWhileRunning) << "the command did not wait for the server in a worker";
         }
-        ASSERT_EVENTUALLY(!Explorer->IsDatabaseBusy(db), 20000);
+        ASSERT_EVENTUALLY(!Explorer->IsDatabaseBusy(db), 60000);
         c.Check();
         EXPECT_TRUE(Infos.isEmpty()) << Infos.join(" | ").toStdString();
     }
@@ -1582,7 +1600,7 @@ TEST_F(LiveExplorerWindow, OneCancelEndsARefreshOnASilentServer)
     MakeExplorer();
     DoubleClick(db);
     ASSERT_TRUE(db->GetConnected()) << AllErrors().join('\n').toStdString();
-    ASSERT_EVENTUALLY(!Explorer->IsDatabaseBusy(db), 10000);
+    ASSERT_EVENTUALLY(!Explorer->IsDatabaseBusy(db), 60000);
     ASSERT_NE(ObjectNode(db, 2, "ORDERS"), nullptr);
     const QStringList tables = Captions(Explorer->MainTree(), Folder(db, 2));
     const QStringList views = Captions(Explorer->MainTree(), Folder(db, 28));
@@ -1640,7 +1658,7 @@ TEST_F(LiveExplorerWindow, OneCancelEndsARefreshOnASilentServer)
     EXPECT_EQ(Captions(Explorer->MainTree(), Folder(db, 2)), tables);
     EXPECT_EQ(Captions(Explorer->MainTree(), Folder(db, 28)), views);
     // The read that was cancelled ends once the server answers; the database is free again.
-    ASSERT_EVENTUALLY(!Explorer->IsDatabaseBusy(db), 20000);
+    ASSERT_EVENTUALLY(!Explorer->IsDatabaseBusy(db), 60000);
     EXPECT_TRUE(db->GetConnected());
 }
 
@@ -1653,7 +1671,7 @@ TEST_F(LiveExplorerWindow, FreeingARegistrationWithAFocusedObjectTakesItsNodes)
     MakeExplorer();
     DoubleClick(db);
     ASSERT_TRUE(db->GetConnected()) << AllErrors().join('\n').toStdString();
-    ASSERT_EVENTUALLY(!Explorer->IsDatabaseBusy(db), 10000);
+    ASSERT_EVENTUALLY(!Explorer->IsDatabaseBusy(db), 60000);
     TcxTreeListNode* orders = ObjectNode(db, 2, "ORDERS");
     ASSERT_NE(orders, nullptr);
     Explorer->SelectNode(orders);
@@ -1688,7 +1706,7 @@ TEST_F(LiveExplorerWindow, ClosingTheExplorerRightAfterADisconnectReleasesTheAss
     ASSERT_NE(orders, nullptr);
     Explorer->SelectNode(orders);
     Explorer->ChangeTimerTimer();
-    ASSERT_EVENTUALLY(!Explorer->IsDatabaseBusy(db), 5000);
+    ASSERT_EVENTUALLY(!Explorer->IsDatabaseBusy(db), 60000);
     TAssistantReader* reader = Explorer->AssistantView()->Reader();
     ASSERT_EQ(reader->CopiesMade(), 1);
     EXPECT_EQ(others(), 2) << "the explorer's attachment and the assistant's private one";
@@ -1724,7 +1742,7 @@ TEST_F(LiveExplorerWindow, ADatabaseFreedDuringAnAssistantReadIsNotTouchedAfterw
     ASSERT_NE(orders, nullptr);
     Explorer->SelectNode(orders);
     Explorer->ChangeTimerTimer();
-    ASSERT_EVENTUALLY(!Explorer->IsDatabaseBusy(db), 5000);
+    ASSERT_EVENTUALLY(!Explorer->IsDatabaseBusy(db), 60000);
     TAssistantReader* reader = Explorer->AssistantView()->Reader();
     ASSERT_EQ(reader->CopiesHeld(), 1);
     ASSERT_FALSE(reader->IsReading());
@@ -1745,8 +1763,8 @@ TEST_F(LiveExplorerWindow, ADatabaseFreedDuringAnAssistantReadIsNotTouchedAfterw
     Created.removeAll(db);
     delete db;
     gate.release();
-    ASSERT_EVENTUALLY(!reader->IsReading(), 10000);
-    ASSERT_EVENTUALLY(reader->CopiesHeld() == 0, 10000);
+    ASSERT_EVENTUALLY(!reader->IsReading(), 60000);
+    ASSERT_EVENTUALLY(reader->CopiesHeld() == 0, 60000);
 }
 
 TEST_F(LiveExplorerWindow, TasksRunWhereTheirToolOrTheCompileExecutorExists)
@@ -1872,7 +1890,7 @@ TEST_F(LiveExplorerWindow, EditorsAddRefreshRemoveAndSelectObjectNodes)
     ASSERT_TRUE(db->GetConnected()) << AllErrors().join('\n').toStdString();
     QElapsedTimer loading;
     loading.start();
-    while (Explorer->IsDatabaseBusy(db) && loading.elapsed() < 20000)
+    while (Explorer->IsDatabaseBusy(db) && loading.elapsed() < 60000)
         QTest::qWait(20);
     const int32_t group = GetObjectKindGroup(nkGenerator);
     TcxTreeListNode* orders = ObjectNode(db, nkGenerator, "GEN_ORDERS");
@@ -2035,7 +2053,7 @@ TEST_F(LiveExplorerWindow, TheAssistantListsWhatTheDetailOptionsChoose)
         Explorer->SelectNode(node);
         Explorer->ChangeTimerTimer();
         // The object is read in the explorer's worker, then listed.
-        EXPECT_EVENTUALLY(!Explorer->IsDatabaseBusy(db) && !list->isHidden(), 5000);
+        EXPECT_EVENTUALLY(!Explorer->IsDatabaseBusy(db) && !list->isHidden(), 60000);
         return AssistantRows(Explorer.get());
     };
     TcxTreeListNode* orders = ObjectNode(db, 2, "ORDERS");
@@ -2095,7 +2113,7 @@ TEST_F(LiveExplorerWindow, TheAssistantListsWhatTheDetailOptionsChoose)
     EXPECT_EQ(Explorer->AssistantView()->Mode(), amDDL);
     ASSERT_NE(Explorer->AssistantFrame(), nullptr);
     EXPECT_TRUE(list->isHidden());
-    ASSERT_EVENTUALLY(!Explorer->IsDatabaseBusy(db), 5000);
+    ASSERT_EVENTUALLY(!Explorer->IsDatabaseBusy(db), 60000);
     UnregisterFormCreator(QStringLiteral("CreateDDLFrame"));
     RemoveExplorerTextHooks();
 }

@@ -73,7 +73,7 @@ protected:
         Window->SetHostName(Display(host));
         Window->show();
         // The named host is chosen once the show has ended.
-        EXPECT_TRUE(Eventually([&] { return Window->GetRegisteredHost() == host; }, 5000));
+        EXPECT_TRUE(Eventually([&] { return Window->GetRegisteredHost() == host; }, 60000));
     }
     int Row(const QString& name) const
     {
@@ -374,7 +374,7 @@ TEST_F(UserManagerWindow, TheConnectQuestionComesWhenTheWindowCanPaint)
         return false;
     };
     window->show();
-    ASSERT_EVENTUALLY(asked > 0, 5000);
+    ASSERT_EVENTUALLY(asked > 0, 60000);
     EXPECT_EQ(asked, 1);
     EXPECT_TRUE(painting);
     EXPECT_EQ(window->cbServers->currentIndex(), 0);
@@ -417,7 +417,7 @@ TEST_F(UserManagerWindow, TheCreatorChoosesTheHostOfTheRequest)
         if (c.open) {
             open.reset(CreateForm<TfmUserManager>());
             open->show();
-            ASSERT_TRUE(Eventually([&] { return !open->StartHostPending(); }, 5000));
+            ASSERT_TRUE(Eventually([&] { return !open->StartHostPending(); }, 60000));
         }
         asked.clear();
         TObjectRequest request;
@@ -431,7 +431,7 @@ TEST_F(UserManagerWindow, TheCreatorChoosesTheHostOfTheRequest)
             EXPECT_EQ(window.get(), open.get());
         }
         window->show();
-        EXPECT_TRUE(Eventually([&] { return !asked.isEmpty(); }, 5000));
+        EXPECT_TRUE(Eventually([&] { return !asked.isEmpty(); }, 60000));
         ASSERT_EQ(asked.size(), 1) << asked.join(QLatin1Char('|')).toStdString();
         EXPECT_TRUE(asked.first().contains(QLatin1String(c.asked))) << asked.first().toStdString();
         if (c.open)

@@ -394,7 +394,7 @@ TEST_F(CompileDialogLive, ACommitAfterADroppedConnectionSaysTheChangeWasNotAppli
         // The connection comes back by itself before the next case.
         QElapsedTimer restoring;
         restoring.start();
-        while (db->IsConnectionLost() && restoring.elapsed() < 10000)
+        while (db->IsConnectionLost() && restoring.elapsed() < 60000)
             QTest::qWait(20);
         ASSERT_FALSE(db->IsConnectionLost());
     }

@@ -340,7 +340,7 @@ TEST_F(DomainEditorsLive, TheModalOpenersAnswerTheirCallers)
     QString name;
     ASSERT_TRUE(NewDomainModal(db, name, true)) << asked.join('|').toStdString();
     EXPECT_EQ(name.toStdString(), "NEW_DOMAIN");
-    EXPECT_EVENTUALLY(!changes.isEmpty(), 5000);
+    EXPECT_EVENTUALLY(!changes.isEmpty(), 60000);
     ASSERT_EQ(changes.size(), 1);
     EXPECT_EQ(changes[0].Name, name);
     EXPECT_EQ(changes[0].Group, ogDomains);

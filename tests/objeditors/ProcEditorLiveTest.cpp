@@ -592,7 +592,7 @@ TEST_F(ProcEditorLive, RunsPrepareTheRoutineWithItsInputs)
     EXPECT_EQ(editor->Pages->currentWidget(), editor->tsResults);
     TIBDataFrame* grid = editor->ExistingResultsPane()->Grid();
     ASSERT_NE(grid, nullptr);
-    ASSERT_TRUE(pumpUntil([&] { return grid->RootView() && grid->RootView()->RecordCount() == 2; }, 15000));
+    ASSERT_TRUE(pumpUntil([&] { return grid->RootView() && grid->RootView()->RecordCount() == 2; }, 60000));
     EXPECT_EQ(RunRecorder::Taken(), QStringList{"select * from P_ADD(?A, ?B)"});
     EXPECT_EQ(offered, (QStringList{"A=", "B="}));
     // The server's figures: the Performance tab and their text in the message pane, not as an error.
@@ -608,7 +608,7 @@ TEST_F(ProcEditorLive, RunsPrepareTheRoutineWithItsInputs)
     exec->aExecuteExecute();
     EXPECT_EQ(offered, QStringList{"A=3"});
     EXPECT_EQ(exec->LastRunStatement(), QStringLiteral("execute procedure P_EXEC(?A)"));
-    ASSERT_TRUE(pumpUntil([&] { return RunRecorder::prepared.contains("execute procedure P_EXEC(?A)"); }, 15000));
+    ASSERT_TRUE(pumpUntil([&] { return RunRecorder::prepared.contains("execute procedure P_EXEC(?A)"); }, 60000));
     QTest::qWait(200);
     EXPECT_FALSE(exec->Pages->isTabVisible(exec->Pages->indexOf(exec->tsResults)));
     EXPECT_FALSE(exec->HasError()) << exec->ErrorText().toStdString();
@@ -665,14 +665,16 @@ TEST_F(ProcEditorLive, TheBackgroundParseRunsAfterAPause)
     editor->Refresh.setInterval(300);
     TSQLUniMemo* memo = editor->frmEdit->smmEdit();
     memo->SetCaretPos(QPoint(0, 1));
+    // Keys typed with no event served between them (the pause cannot end however slow the
+    // machine): each starts the pause anew, and nothing parses before its end.
     QTest::keyClicks(memo, "  ");
     EXPECT_TRUE(editor->Refresh.isActive());
     for (int i = 0; i < 4; ++i) {
-        QTest::qWait(150);
         QTest::keyClicks(memo, " ");
+        EXPECT_TRUE(editor->Refresh.isActive());
     }
     EXPECT_EQ(editor->BackgroundParsesStarted(), 0);
-    ASSERT_TRUE(pumpUntil([&] { return editor->BackgroundParsesApplied() == 1; }, 10000));
+    ASSERT_TRUE(pumpUntil([&] { return editor->BackgroundParsesApplied() == 1; }, 60000));
     EXPECT_EQ(editor->BackgroundParsesStarted(), 1);
     QTest::qWait(500);
     EXPECT_EQ(editor->BackgroundParsesStarted(), 1);
@@ -684,17 +686,17 @@ TEST_F(ProcEditorLive, TheBackgroundParseRunsAfterAPause)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
     };
     QTest::keyClicks(memo, " ");
-    ASSERT_TRUE(pumpUntil([&] { return editor->IsBackgroundParseRunning(); }, 5000));
+    ASSERT_TRUE(pumpUntil([&] { return editor->IsBackgroundParseRunning(); }, 60000));
     QTest::keyClicks(memo, " ");
     release = true;
-    ASSERT_TRUE(pumpUntil([&] { return editor->BackgroundParsesApplied() == 2; }, 10000));
+    ASSERT_TRUE(pumpUntil([&] { return editor->BackgroundParsesApplied() == 2; }, 60000));
     TfmDBObjectWithError::ParseJobStartHook() = nullptr;
     EXPECT_EQ(editor->BackgroundParsesStarted(), 3);
     EXPECT_FALSE(editor->HasError());
     // A syntax error found in the background shows in the pane.
     memo->SetCaretPos(QPoint(0, 1));
     QTest::keyClicks(memo, "S = Y;");
-    ASSERT_TRUE(pumpUntil([&] { return editor->BackgroundParsesApplied() == 3; }, 10000));
+    ASSERT_TRUE(pumpUntil([&] { return editor->BackgroundParsesApplied() == 3; }, 60000));
     EXPECT_TRUE(editor->HasError());
     EXPECT_EQ(editor->ErrorLine(), 2);
 }

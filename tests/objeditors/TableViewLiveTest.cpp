@@ -436,7 +436,7 @@ TEST_F(TableEditorLive, TheDataTabOpensTheTablesRowsInItsWorker)
     ASSERT_NE(results, nullptr);
     ASSERT_NE(results->Grid(), nullptr);
     TIBDataFrame* grid = results->Grid();
-    ASSERT_EVENTUALLY(!grid->IsRunning() && grid->RootView() && grid->RootView()->RecordCount() == 1, 10000);
+    ASSERT_EVENTUALLY(!grid->IsRunning() && grid->RootView() && grid->RootView()->RecordCount() == 1, 60000);
     EXPECT_NE(grid->qData()->FindField("CODE"), nullptr);
     // Showing the tab again keeps the open grid.
     editor->Pages->setCurrentWidget(editor->tsObject);

@@ -285,7 +285,7 @@ TEST_F(TruncateTableLive, CancelStopsAfterTheRunningTable)
     dialog->OnShowError = [this](const QString& error) { errors << error; };
     dialog->show();
     dialog->frmOkCancel->buOK->click();
-    ASSERT_EVENTUALLY(dialog->LogLines().join('\n').contains(QStringLiteral("table OTHER")), 30000);
+    ASSERT_EVENTUALLY(dialog->LogLines().join('\n').contains(QStringLiteral("table OTHER")), 60000);
     dialog->frmOkCancel->buCancel->click();
     EXPECT_TRUE(dialog->isVisible()) << "the dialog waits for the running table";
     ASSERT_EVENTUALLY(!dialog->isVisible(), 60000);
@@ -317,7 +317,7 @@ TEST_F(TruncateTableLive, ADialogDestroyedMidRunLeavesTheWorkerToEndAlone)
     dialog->OnShowError = [this](const QString& error) { errors << error; };
     dialog->show();
     dialog->frmOkCancel->buOK->click();
-    ASSERT_EVENTUALLY(dialog->LogLines().join('\n').contains(QStringLiteral("table OTHER")), 30000);
+    ASSERT_EVENTUALLY(dialog->LogLines().join('\n').contains(QStringLiteral("table OTHER")), 60000);
     dialog.reset();
     ASSERT_EVENTUALLY(RunningWorkers() == 0, 60000);
     // What the worker sent last is delivered now, or never.

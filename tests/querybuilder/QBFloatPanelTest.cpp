@@ -402,7 +402,7 @@ TEST_F(WorkAreaTest, DeleteRemovesTheSelectedLineOrBox)
     area->setFocus();
     QTest::keyClick(area, Qt::Key_Delete);
     EXPECT_EQ(area->Selected(), nullptr);
-    EXPECT_EVENTUALLY(area->Links().size() == 1, 2000);
+    EXPECT_EVENTUALLY(area->Links().size() == 1, 60000);
     EXPECT_EQ(owner.Parser.Joins->Count(), 1);
 
     // A box takes its lines with it.
@@ -410,7 +410,7 @@ TEST_F(WorkAreaTest, DeleteRemovesTheSelectedLineOrBox)
     area->OnBoxClosing = [&](TQBWorkArea*, TQBFloatBox*) { ++closing; };
     area->Select(c);
     QTest::keyClick(area, Qt::Key_Delete);
-    EXPECT_EVENTUALLY(area->BoxCount() == 1, 2000);
+    EXPECT_EVENTUALLY(area->BoxCount() == 1, 60000);
     EXPECT_EQ(closing, 1);
     EXPECT_TRUE(area->Links().isEmpty());
     EXPECT_TRUE(area->Pairs().isEmpty());

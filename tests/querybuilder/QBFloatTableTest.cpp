@@ -435,7 +435,7 @@ TEST_F(BoxTest, MouseMovesResizesCollapsesAndCloses)
     };
     Click(box->ButtonRect(2).center());
     EXPECT_EQ(unchecked, QStringList({QStringLiteral("F1"), QStringLiteral("F3")}));
-    EXPECT_EVENTUALLY(area->BoxCount() == 0, 2000);
+    EXPECT_EVENTUALLY(area->BoxCount() == 0, 60000);
 }
 
 TEST_F(BoxTest, FindItemUsesTheParsersNameRules)

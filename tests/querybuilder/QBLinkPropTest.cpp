@@ -72,7 +72,7 @@ TEST_F(LinkTest, EndsFaceThePartnerAndFlipWhenABoxCrossesIt)
     EXPECT_EQ(link->Points()[2].x(), 340);
     // The box moves right of its partner: the work area reroutes and both ends flip.
     orders->SetBounds(600, 50, 150, orders->Height());
-    EXPECT_EVENTUALLY(link->Points()[0].x() == 600, 2000);
+    EXPECT_EVENTUALLY(link->Points()[0].x() == 600, 60000);
     EXPECT_EQ(link->Points()[1].x(), 590);
     EXPECT_EQ(link->Points()[3].x(), 500);
     EXPECT_EQ(link->Points()[2].x(), 510);
@@ -207,7 +207,7 @@ TEST_F(LinkTest, SelectBendDragAndDelete)
     answer = true;
     area->Select(link);
     QTest::keyClick(area, Qt::Key_Delete);
-    EXPECT_EVENTUALLY(area->Links().isEmpty(), 2000);
+    EXPECT_EVENTUALLY(area->Links().isEmpty(), 60000);
     EXPECT_EQ(owner.Parser.Joins->Count(), 0);
 }
 
@@ -333,7 +333,7 @@ TEST_F(LinkTest, AStyleOrPaletteChangeRepaints)
         QEvent event(type);
         QApplication::sendEvent(area, &event);
         EXPECT_EQ(TThemeChangedNotificator::Instance().Changes(), before + 1);
-        EXPECT_EVENTUALLY(counter.paints > 0, 2000);
+        EXPECT_EVENTUALLY(counter.paints > 0, 60000);
     }
     area->viewport()->removeEventFilter(&counter);
 }

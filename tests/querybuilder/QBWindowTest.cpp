@@ -252,7 +252,7 @@ TEST_F(QueryBuilderTest, ClosingABoxDropsItsTableAndJoins)
 {
     builder->SetSQL(QStringLiteral("SELECT O.ID, C.NAME FROM ORDERS O JOIN CUSTOMERS C ON O.CUST_ID = C.ID"));
     Box(QStringLiteral("C"))->Close();
-    ASSERT_EVENTUALLY(builder->WorkArea()->BoxCount() == 1, 5000);
+    ASSERT_EVENTUALLY(builder->WorkArea()->BoxCount() == 1, 60000);
     const QString text = Flat(builder->GetSQL());
     EXPECT_FALSE(text.contains(QStringLiteral("CUSTOMERS"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("O.ID"))) << text.toStdString();

@@ -369,7 +369,7 @@ TEST_F(QBFrameLive, AnEnteredProcedureParameterGetsItsValueThroughTheDialog)
     QTest::mouseClick(area->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(area->viewport(), Qt::LeftButton, {}, at);
     EXPECT_TRUE(edited.isEmpty());
-    ASSERT_TRUE(test::Eventually([&] { return !edited.isEmpty(); }, 2000));
+    ASSERT_TRUE(test::Eventually([&] { return !edited.isEmpty(); }, 60000));
     QCoreApplication::processEvents();
     // The model's copy of the value does not open the dialog again.
     EXPECT_EQ(edited.size(), 1);
@@ -544,12 +544,12 @@ TEST_F(QBFrameLive, CancelOfALongBlockLeavesAWorkingFrame)
     frame->frmEdit->SetText(QStringLiteral(
         "EXECUTE BLOCK AS DECLARE I BIGINT = 0; BEGIN WHILE (I < 4000000000) DO I = I + 1; END"));
     ASSERT_TRUE(frame->RunQuery());
-    ASSERT_EVENTUALLY(frame->IsRunning(), 10000);
+    ASSERT_EVENTUALLY(frame->IsRunning(), 60000);
     frame->ObjectActionsUpdate();
     EXPECT_TRUE(frame->aCancel->isEnabled());
     EXPECT_FALSE(frame->aRunQuery->isEnabled());
     frame->aCancel->trigger();
-    ASSERT_EVENTUALLY(finished == 1, 20000);
+    ASSERT_EVENTUALLY(finished == 1, 60000);
     EXPECT_TRUE(lastFailed);
     frame->Rollback();
     frame->SetActivePageKind(0);

@@ -207,7 +207,7 @@ TEST_F(SQLBuilderWindowLive, GroupsFollowThePageAndTheRunMessageExecutes)
     window->Frame->frmEdit->SetText(QStringLiteral("SELECT NAME FROM DEPT"));
     window->UpdateActions();
     QCoreApplication::postEvent(window, new TMessageEvent(WM_SQLEDITORRUN));
-    ASSERT_TRUE(test::Eventually([&] { return !window->Frame->IsRunning() && window->MessageVisible(); }, 20000));
+    ASSERT_TRUE(test::Eventually([&] { return !window->Frame->IsRunning() && window->MessageVisible(); }, 60000));
     EXPECT_FALSE(window->MessageIsError()) << window->MessageText().toStdString();
     window->UpdateActions();
     EXPECT_TRUE(window->nbgData->Visible());
@@ -411,10 +411,10 @@ TEST_F(ModalSQLBuilderLive, OneClickOnOkAfterTypingInTheEditTabTakesTheText)
         TEditFrame* edit = d->Frame->frmEdit;
         TSQLUniMemo* memo = edit->smmEdit();
         memo->setFocus();
-        ASSERT_EVENTUALLY(memo->hasFocus(), 10000);
+        ASSERT_EVENTUALLY(memo->hasFocus(), 60000);
         memo->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
         QTest::keyClicks(memo, QStringLiteral(" WHERE D.NA"));
-        ASSERT_EVENTUALLY(edit->CompletionListShowing(), 10000);
+        ASSERT_EVENTUALLY(edit->CompletionListShowing(), 60000);
         // Through the window, as the platform delivers a click.
         QPushButton* ok = d->OkCancelFrame->buOK;
         QTest::mouseClick(d->windowHandle(), Qt::LeftButton, {}, ok->mapTo(d, ok->rect().center()));
@@ -435,7 +435,7 @@ TEST_F(ModalSQLBuilderLive, ClosingDuringARunCancelsItFirst)
     answer = mrNo;
     EXPECT_FALSE(Run(text, [&](TfmBaseModalSQLBuilder* d) {
         ASSERT_TRUE(d->Frame->RunQuery());
-        ASSERT_EVENTUALLY(d->Frame->IsRunning(), 10000);
+        ASSERT_EVENTUALLY(d->Frame->IsRunning(), 60000);
         d->done(mrCancel);
         EXPECT_FALSE(d->Frame->IsRunning());
     }));

@@ -302,7 +302,7 @@ TEST(HTMLReportWizard, StyleSheetListAndEditor)
     wizard.cbCSSTemplate->setCurrentIndex(3);
     wizard.cbCSSTemplate->setCurrentIndex(4);
     EXPECT_TRUE(wizard.tiChangeTemplate->isActive());
-    ASSERT_EVENTUALLY(!wizard.tiChangeTemplate->isActive(), 3000);
+    ASSERT_EVENTUALLY(!wizard.tiChangeTemplate->isActive(), 60000);
     EXPECT_EQ(wizard.PreviewRenderCount(), renders + 1);
     EXPECT_EQ(wizard.StyleSheetLines(), BuiltInReportStyleSheet(3));
     EXPECT_TRUE(wizard.StyleSheetModified());

@@ -429,7 +429,7 @@ TEST_F(ReportDatabase, WorkerThreadReportsToTheGuiThread)
         if (c.StopFirst)
             thread.Stop();
         thread.start();
-        ASSERT_EVENTUALLY(finished == 1, 30000);
+        ASSERT_EVENTUALLY(finished == 1, 60000);
         thread.wait();
         EXPECT_FALSE(failed) << thread.Result().Error.toStdString();
         EXPECT_EQ(aborted, c.StopFirst);

@@ -334,7 +334,7 @@ TEST(PrintMetadataCreator, AnEditorsRequestOpensThePrintingOptionsOfItsObject)
         request.Name = QStringLiteral("OBJ");
         request.Kind = c.Group;
         RunCreator(creators::kPrintMetadata, request);
-        EXPECT_EVENTUALLY(kind != -1, 5000);
+        EXPECT_EVENTUALLY(kind != -1, 60000);
         EXPECT_EQ(name, QStringLiteral("OBJ"));
         EXPECT_EQ(kind, c.Kind) << c.Group;
         EXPECT_EQ(descriptionEnabled, c.Kind != nkGenerator);

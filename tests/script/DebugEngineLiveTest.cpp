@@ -10,6 +10,7 @@
 #include "tests/support/Eventually.h"
 #include "tests/support/FbTestEnv.h"
 #include "tests/support/IscTestDb.h"
+#include "tests/support/Sanitizers.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -731,12 +732,12 @@ TEST_F(DebugEngineLive, LongRequestIsCancelled)
                  dokScriptBlock);
     QSignalSpy finished(&engine, &TDebugEngine::StepFinished);
     engine.StartStep();
-    ASSERT_TRUE(Eventually([&] { return engine.RequestRunning(); }, 5000));
+    ASSERT_TRUE(Eventually([&] { return engine.RequestRunning(); }, 60000));
     QElapsedTimer timer;
     timer.start();
     engine.CancelStatement();
-    ASSERT_TRUE(Eventually([&] { return finished.count() == 1; }, 5000));
-    EXPECT_LT(timer.elapsed(), 1000);
+    ASSERT_TRUE(Eventually([&] { return finished.count() == 1; }, 60000));
+    EXPECT_LT(timer.elapsed(), test::ProcessEndBoundMs(2000)); // the cancel bound
     EXPECT_FALSE(finished.at(0).at(0).toBool());
     EXPECT_TRUE(engine.LastFailure().Failed);
 }

@@ -413,7 +413,7 @@ TEST_F(DebugWindowLive, PauseStopsALongRunAndTheWindowStaysResponsive)
     w->aRun->trigger();
     EXPECT_TRUE(w->Running());
     // The engine belongs to the worker while it runs: the window is watched from outside.
-    ASSERT_TRUE(Eventually([&] { return ticks > 5; }, 20000));
+    ASSERT_TRUE(Eventually([&] { return ticks > 5; }, 60000));
     EXPECT_TRUE(w->Running());
     EXPECT_TRUE(w->aPause->isEnabled());
     EXPECT_FALSE(w->aStepOver->isEnabled());
@@ -432,13 +432,13 @@ TEST_F(DebugWindowLive, PauseStopsALongRunAndTheWindowStaysResponsive)
     // Closing during a Run asks and closes once the step is over.
     ticks = 0;
     w->aRun->trigger();
-    ASSERT_TRUE(Eventually([&] { return ticks > 5; }, 20000));
+    ASSERT_TRUE(Eventually([&] { return ticks > 5; }, 60000));
     ASSERT_TRUE(w->Running());
     Asked.clear();
     QPointer<TfmBaseDebug> guard(w);
     w->close();
     EXPECT_EQ(Asked.size(), 1);
-    ASSERT_TRUE(Eventually([&] { return !guard || !guard->isVisible(); }, 5000));
+    ASSERT_TRUE(Eventually([&] { return !guard || !guard->isVisible(); }, 60000));
 }
 
 TEST_F(DebugWindowLive, AFailingStatementEndsInErrorUntilReset)
@@ -678,7 +678,7 @@ TEST_F(DebugWindowLive, NavigationShowsTheChosenContextAndAStepReturnsToTheTop)
     DoubleClickFocused(w->tlStack);
     EXPECT_TRUE(w->NavigationPending());
     EXPECT_EQ(w->DisplayedName(), QStringLiteral("DBG_FACT"));
-    ASSERT_TRUE(Eventually([w] { return !w->NavigationPending(); }, 2000));
+    ASSERT_TRUE(Eventually([w] { return !w->NavigationPending(); }, 60000));
     EXPECT_EQ(w->DisplayedName(), QStringLiteral("DBG_OUTER"));
     EXPECT_EQ(w->ExecutionLine(), call);
     EXPECT_EQ(Value(w->tlParams, QStringLiteral("K")), QStringLiteral("3"));
@@ -698,23 +698,23 @@ TEST_F(DebugWindowLive, NavigationShowsTheChosenContextAndAStepReturnsToTheTop)
     // Page tabs: choosing the caller's page shows it; the callee's page closes, and closing
     // shows the page that stays.
     w->tcEdit->setCurrentIndex(0);
-    ASSERT_TRUE(Eventually([w] { return !w->NavigationPending(); }, 2000));
+    ASSERT_TRUE(Eventually([w] { return !w->NavigationPending(); }, 60000));
     EXPECT_EQ(w->DisplayedName(), QStringLiteral("DBG_OUTER"));
     w->tcEdit->setCurrentIndex(1);
-    ASSERT_TRUE(Eventually([w] { return !w->NavigationPending(); }, 2000));
+    ASSERT_TRUE(Eventually([w] { return !w->NavigationPending(); }, 60000));
     EXPECT_EQ(w->DisplayedName(), QStringLiteral("DBG_FACT"));
     EXPECT_TRUE(w->aClosePage->isEnabled());
     w->aClosePage->trigger();
     EXPECT_EQ(w->tcEdit->count(), 1);
     EXPECT_FALSE(w->tcEdit->isVisibleTo(w));
-    ASSERT_TRUE(Eventually([w] { return !w->NavigationPending(); }, 2000));
+    ASSERT_TRUE(Eventually([w] { return !w->NavigationPending(); }, 60000));
     EXPECT_EQ(w->DisplayedName(), QStringLiteral("DBG_OUTER"));
 
     // A procedure named in the source opens as a page of its own, loaded from the database.
     TfmBaseDebug* sum = Open(QStringLiteral("DBG_SUM"), {{"N", 1}, {"LIMIT", 1000}});
     ASSERT_TRUE(sum);
     sum->SourceFrame()->OnLinkClicked(QPoint(), QStringLiteral("DBG_FAIL"), dokProcedure);
-    ASSERT_TRUE(Eventually([sum] { return !sum->NavigationPending(); }, 2000));
+    ASSERT_TRUE(Eventually([sum] { return !sum->NavigationPending(); }, 60000));
     EXPECT_EQ(sum->DisplayedName(), QStringLiteral("DBG_FAIL"));
     EXPECT_EQ(sum->tcEdit->count(), 2);
     EXPECT_TRUE(sum->SourceFrame()->GetText().contains(QStringLiteral("INSERT INTO DBG_T")));
@@ -727,7 +727,7 @@ TEST_F(DebugWindowLive, NavigationShowsTheChosenContextAndAStepReturnsToTheTop)
     TfmBaseDebug::TNavigation target;
     target.Name = QStringLiteral("NO_SUCH_PROC");
     w->RequestNavigation(target);
-    ASSERT_TRUE(Eventually([w] { return !w->NavigationPending(); }, 2000));
+    ASSERT_TRUE(Eventually([w] { return !w->NavigationPending(); }, 60000));
     EXPECT_EQ(errors, QStringList({"Can't load object NO_SUCH_PROC"}));
     EXPECT_EQ(w->DisplayedName(), QStringLiteral("DBG_OUTER"));
 
@@ -750,7 +750,7 @@ TEST_F(DebugWindowLive, AMessageRowLeadsToItsStatementWithTheErrorMark)
     w->SourceFrame()->smmEdit()->ShowErrorLine(-1, 0);
     w->tlMessages->SetFocusedNode(w->tlMessages->Items(0));
     DoubleClickFocused(w->tlMessages);
-    ASSERT_TRUE(Eventually([w] { return !w->NavigationPending(); }, 2000));
+    ASSERT_TRUE(Eventually([w] { return !w->NavigationPending(); }, 60000));
     EXPECT_EQ(w->SourceFrame()->smmEdit()->CaretLine(), insert);
     EXPECT_EQ(w->SourceFrame()->smmEdit()->ErrorLine(), insert);
 }

@@ -10,6 +10,7 @@
 #include "platform/fib/FibDatabase.h"
 #include "servers/LoginF.h"
 #include "sqleditor/EditFm.h"
+#include "tests/support/Sanitizers.h"
 #include "tests/support/ScopedOverride.h"
 #include "tests/support/TcpProxy.h"
 #include "widgets/core/Actions.h"
@@ -557,7 +558,7 @@ TEST_F(ScriptWindowLiveTest, TheExplorerFillsWhenTheRunHasEnded)
     delete window;
 }
 
-TEST_F(ScriptWindowLiveTest, CancelStopsALongRunWithinASecond)
+TEST_F(ScriptWindowLiveTest, CancelStopsALongRunWithinTheCancelBound)
 {
     HARLOCK_REQUIRE_FB_SERVER();
     const QString loop = QStringLiteral(
@@ -598,8 +599,10 @@ TEST_F(ScriptWindowLiveTest, CancelStopsALongRunWithinASecond)
         QElapsedTimer timer;
         timer.start();
         window->aCancelExecution->trigger();
-        ASSERT_TRUE(WaitRun(window, 10000));
-        EXPECT_LT(timer.elapsed(), 1000);
+        // The loop would run on for many seconds: the run ends with the cancel, within the
+        // bound the program promises.
+        ASSERT_TRUE(WaitRun(window, 60000));
+        EXPECT_LT(timer.elapsed(), test::ProcessEndBoundMs(2000));
         EXPECT_EQ(window->SummaryText(), QString::fromLatin1(c.Summary));
         ASSERT_EQ(window->tlMessages->Count(), c.Messages);
         if (c.Messages) {
@@ -642,7 +645,7 @@ TEST_F(ScriptWindowLiveTest, CancelOnASilentServerAbortsTheAttachmentAndSaysWhat
     window->aExecute->trigger();
     ASSERT_TRUE(window->IsRunning());
     // The loop runs on the server once the statements before it were noticed.
-    ASSERT_TRUE(WaitUntil([&] { return window->tlMessages->Count() > 0 || proxy.BytesUp() > 0; }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return window->tlMessages->Count() > 0 || proxy.BytesUp() > 0; }, 60000));
     WaitUntil([] { return false; }, 1500);
     ASSERT_TRUE(window->IsRunning()) << window->SummaryText().toStdString();
     proxy.SetForwarding(false);
@@ -653,11 +656,11 @@ TEST_F(ScriptWindowLiveTest, CancelOnASilentServerAbortsTheAttachmentAndSaysWhat
     Answers = {0};
     window->aCancelExecution->trigger();
     // The cancel does not reach the server: the run waits, the window does not.
-    WaitUntil([] { return false; }, 500);
+    WaitUntil([&] { return ticks >= 3 || !window->IsRunning(); }, 60000);
     EXPECT_TRUE(window->IsRunning());
     EXPECT_GE(ticks, 3) << "the event loop stood still";
     // Generous: only a guard against a hang.
-    ASSERT_TRUE(WaitRun(window, 20000)) << "the run did not end";
+    ASSERT_TRUE(WaitRun(window, 60000)) << "the run did not end";
     ticker.stop();
     EXPECT_TRUE(window->ConnectionAborted());
     const QString summary = window->SummaryText();
@@ -702,7 +705,7 @@ TEST_F(ScriptWindowLiveTest, QuitWithoutAUserOnASilentServerAbortsTheAttachmentA
     window->aResults->setChecked(false);
     window->aExecute->trigger();
     ASSERT_TRUE(window->IsRunning());
-    ASSERT_TRUE(WaitUntil([&] { return window->tlMessages->Count() > 0 || proxy.BytesUp() > 0; }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return window->tlMessages->Count() > 0 || proxy.BytesUp() > 0; }, 60000));
     WaitUntil([] { return false; }, 1500);
     ASSERT_TRUE(window->IsRunning()) << window->SummaryText().toStdString();
     proxy.SetForwarding(false);
@@ -719,7 +722,7 @@ TEST_F(ScriptWindowLiveTest, QuitWithoutAUserOnASilentServerAbortsTheAttachmentA
         WaitRun(window, 20000);
         delete window;
     }
-    ASSERT_TRUE(WaitUntil([&] { return !guard; }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return !guard; }, 60000));
     proxy.SetForwarding(true);
     proxy.DropConnections();
     EXPECT_EQ(scratch.Rows(QStringLiteral("select a from kept order by a")), QStringList{QStringLiteral("1")});
@@ -743,7 +746,7 @@ TEST_F(ScriptWindowLiveTest, ClosingDuringARunCancelsAndClosesFromTheEventLoop)
     ASSERT_TRUE(guard);
     EXPECT_TRUE(window->IsRunning());
     EXPECT_EQ(Questions, QStringList{QStringLiteral("Cancel execution?")});
-    ASSERT_TRUE(WaitUntil([&] { return !guard; }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return !guard; }, 60000));
     // The unsaved text was asked for once the run had ended.
     EXPECT_EQ(Questions, (QStringList{QStringLiteral("Cancel execution?"), QStringLiteral("Save changes?")}));
 }

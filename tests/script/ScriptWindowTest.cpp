@@ -300,7 +300,7 @@ TEST_F(ScriptWindowTest, TheReloadQuestionComesOnceAndDroppedFilesLoadAlone)
     Answers = {0};
     window->activateWindow();
     QApplication::setActiveWindow(window);
-    WaitUntil([this] { return !Questions.isEmpty(); }, 3000);
+    WaitUntil([this] { return !Questions.isEmpty(); }, 60000);
     WaitUntil([] { return false; }, 300);
     ASSERT_EQ(Questions.size(), 1);
     EXPECT_EQ(Questions.front(), QStringLiteral("'watched.sql' has been modified. Would you like to reload it?"));

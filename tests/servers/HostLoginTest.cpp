@@ -213,13 +213,13 @@ TEST_F(HostLogin, TestConnectionRunsInAWorkerAndReportsTheAnswer)
         dialog->edPassword->setText(QStringLiteral("masterkey"));
         dialog->buTestConnect->click();
         // The window keeps working while the probe waits.
-        ASSERT_EVENTUALLY(gate.Calls == 1, 5000);
+        ASSERT_EVENTUALLY(gate.Calls == 1, 60000);
         EXPECT_TRUE(dialog->TestRunning());
         EXPECT_FALSE(dialog->buTestConnect->isEnabled());
         dialog->buTestConnect->click();
         QCoreApplication::processEvents();
         gate.Release();
-        ASSERT_EVENTUALLY(!dialog->TestRunning(), 5000);
+        ASSERT_EVENTUALLY(!dialog->TestRunning(), 60000);
         EXPECT_EQ(gate.Calls, 1);
         EXPECT_EQ(gate.Server, QStringLiteral("db.example"));
         EXPECT_EQ(gate.User, QByteArray("SYSDBA"));
@@ -246,7 +246,7 @@ TEST_F(HostLogin, AWindowClosedDuringTheTestIgnoresTheLateAnswer)
     auto* dialog = CreateForm<TfmBaseHostLogin>();
     dialog->edUserName->setText(QStringLiteral("SYSDBA"));
     dialog->buTestConnect->click();
-    ASSERT_EVENTUALLY(gate.Calls == 1, 5000);
+    ASSERT_EVENTUALLY(gate.Calls == 1, 60000);
     delete dialog;
     gate.Release();
     // The worker ends and deletes itself; nothing is shown for the closed window.

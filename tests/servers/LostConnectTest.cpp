@@ -210,15 +210,15 @@ TEST_F(LiveLostConnect, ADeletedAttachmentIsRestoredSilentlyAndAFailedRestoreAsk
     Exec("delete from mon$attachments where mon$attachment_id = " + id);
     Run("select count(*) from t1");
     EXPECT_TRUE(Db().IsConnectionLost());
-    EXPECT_EVENTUALLY(fib->Connected() && !Db().IsConnectionLost(), 15000);
+    EXPECT_EVENTUALLY(fib->Connected() && !Db().IsConnectionLost(), 60000);
     EXPECT_TRUE(texts.isEmpty());
 
     // Shut down: the failed restore asks; waiting on finds the database online again.
     Shutdown();
     Run("select count(*) from t1");
-    ASSERT_EVENTUALLY(texts.size() == 1, 15000);
+    ASSERT_EVENTUALLY(texts.size() == 1, 60000);
     EXPECT_TRUE(texts[0].contains("LOSTDB")) << texts[0].toStdString();
-    EXPECT_EVENTUALLY(fib->Connected() && !Db().IsConnectionLost(), 15000);
+    EXPECT_EVENTUALLY(fib->Connected() && !Db().IsConnectionLost(), 60000);
     EXPECT_EQ(Run("select count(*) from t1"), QStringLiteral("0"));
 
     // Disconnect: the explorer disconnects it and no further attempt runs.
@@ -227,7 +227,7 @@ TEST_F(LiveLostConnect, ADeletedAttachmentIsRestoredSilentlyAndAFailedRestoreAsk
     disconnect = true;
     Shutdown();
     Run("select count(*) from t1");
-    ASSERT_EVENTUALLY(texts.size() == 2, 15000);
+    ASSERT_EVENTUALLY(texts.size() == 2, 60000);
     EXPECT_EQ(explorer.Disconnected, QList<TMetaDatabase*>{&Db()});
     EXPECT_FALSE(fib->RestoreTimerActive());
     EXPECT_FALSE(Db().IsConnectionLost());
@@ -267,12 +267,12 @@ TEST_F(LiveLostConnect, WhileTheLossIsAskedNothingAttachesAnew)
     };
     Shutdown();
     Run("select count(*) from t1");
-    ASSERT_EVENTUALLY(asked == 1, 15000);
+    ASSERT_EVENTUALLY(asked == 1, 60000);
     EXPECT_TRUE(refused);
     EXPECT_TRUE(readQuietly);
     EXPECT_FALSE(attached);
     // Waiting on restores the connection; counted connects work again.
-    EXPECT_EVENTUALLY(fib->Connected() && !Db().IsConnectionLost(), 15000);
+    EXPECT_EVENTUALLY(fib->Connected() && !Db().IsConnectionLost(), 60000);
     EXPECT_EQ(Run("select count(*) from t1"), QStringLiteral("0"));
     EXPECT_EQ(asked, 1);
 }

@@ -35,7 +35,7 @@ namespace {
 
 const QString kBranch = QStringLiteral("\\Software\\Tolv\\Fenwold4");
 
-bool WaitFor(const std::function<bool()>& done, int ms = 10000)
+bool WaitFor(const std::function<bool()>& done, int ms = 60000)
 {
     QElapsedTimer clock;
     clock.start();
@@ -436,8 +436,7 @@ TEST_F(OptionsExport, AnUnwritableTargetFailsTheRunAndKeepsTheWizardOpen)
     EXPECT_TRUE(Wizard->RunFailed);
     EXPECT_TRUE(Wizard->isVisible());
     EXPECT_TRUE(WaitFor(
-        [&] { return Wizard->ProgressFrame->StatusText().startsWith(QStringLiteral("Failed: ")); },
-        2000))
+        [&] { return Wizard->ProgressFrame->StatusText().startsWith(QStringLiteral("Failed: ")); }))
         << Wizard->ProgressFrame->StatusText().toStdString();
 }
 

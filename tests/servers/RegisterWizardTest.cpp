@@ -27,6 +27,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -42,6 +43,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <memory>
+
 
 namespace harlock::test {
 namespace {
@@ -56,6 +59,30 @@ bool CancelWaitBox(const QString& name)
                 return true;
             }
     return false;
+}
+
+// Clicks Cancel of the wait box of that name once it shows, and starts `cancelled` then;
+// gives up after a minute, against a hang.
+void CancelWaitBoxWhenShown(QObject* context, const QString& name, QElapsedTimer* cancelled)
+{
+    auto* poll = new QTimer(context);
+    auto since = std::make_shared<QElapsedTimer>();
+    since->start();
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, since, name, cancelled] {
+        if (since->elapsed() > 60000) {
+            ADD_FAILURE() << "the wait box " << name.toStdString() << " never showed";
+        } else {
+            cancelled->start();
+            if (!CancelWaitBox(name)) {
+                cancelled->invalidate();
+                return;
+            }
+        }
+        poll->stop();
+        poll->deleteLater();
+    });
+    poll->start();
 }
 
 bool WaitUntil(const std::function<bool()>& done, int ms)
@@ -184,17 +211,19 @@ TEST_F(RegisterWizard, CancelDuringTestConnectionReturnsAtOnceAndTheLateAttachme
         wizard->cbDBName->setEditText(QStringLiteral("/silent/db.fdb"));
         wizard->CharsetTimer->stop();
         for (auto [button, ms] : {std::pair{wizard->buTestConnect, &testMs}, std::pair{wizard->buDefCharSet, &charsetMs}}) {
-            QTimer::singleShot(300, wizard, [] { EXPECT_TRUE(CancelWaitBox(QStringLiteral("fmProbeWait"))); });
-            QElapsedTimer timer;
-            timer.start();
+            QElapsedTimer cancelled;
+            CancelWaitBoxWhenShown(wizard, QStringLiteral("fmProbeWait"), &cancelled);
             QTest::mouseClick(button, Qt::LeftButton);
-            *ms = timer.elapsed();
+            *ms = cancelled.isValid() ? cancelled.elapsed() : -1;
             EXPECT_FALSE(wizard->Probing());
         }
         wizard->reject();
     });
     EXPECT_FALSE(wizard->Execute(nullptr, database, newHost));
+    // Each wait ends within the cancel bound of its Cancel.
+    EXPECT_GE(testMs, 0);
     EXPECT_LT(testMs, 2000);
+    EXPECT_GE(charsetMs, 0);
     EXPECT_LT(charsetMs, 2000);
     // Both workers still wait for the silent listener when the wizard is gone.
     EXPECT_EQ(TfmIBRegDBWizard::RunningProbes(), before + 2);

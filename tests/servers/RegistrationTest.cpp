@@ -373,14 +373,15 @@ TEST_F(Registration, LiveIdentificationStartsOnceAfterTypingStops)
     frame.IdentifyTimer->stop();
     frame.SetHostName({});
     const int before = frame.IdentificationCount;
+    // Each key (typed with no event served between, so the timer cannot fire however slow
+    // the machine) starts the delay again: nothing yet, then one identification.
     for (QChar c : env.host) {
         QTest::keyClick(frame.cbHost->lineEdit(), c.toLatin1());
-        QTest::qWait(100);
+        EXPECT_TRUE(frame.IdentifyTimer->isActive());
     }
+    EXPECT_EQ(frame.IdentifyTimer->interval(), 1500);
     EXPECT_EQ(frame.IdentificationCount, before);
-    QTest::qWait(1300);
-    EXPECT_EQ(frame.IdentificationCount, before);
-    QTest::qWait(400);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame.IdentificationCount != before; }, 60000));
     EXPECT_EQ(frame.IdentificationCount, before + 1);
     ASSERT_TRUE(frame.WaitForIdentification(false));
     EXPECT_EQ(frame.GetServerKind(), skFirebird) << frame.ServerString.toStdString();

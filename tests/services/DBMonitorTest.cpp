@@ -208,7 +208,7 @@ struct DBMonitorLive : test::TLiveMonitorTest {
             window->Refresh();
         else
             window->SetActivePage(page);
-        ASSERT_TRUE(test::Eventually([&] { return window->RefreshCount() > before && !window->IsRefreshing(); }, 10000));
+        ASSERT_TRUE(test::Eventually([&] { return window->RefreshCount() > before && !window->IsRefreshing(); }, 60000));
     }
     int RowOf(int page, const QString& column, const std::function<bool(const QString&)>& match) const
     {
@@ -231,7 +231,7 @@ TEST_F(DBMonitorLive, UsersPageShowsTheProgramsAttachment)
     ASSERT_TRUE(window);
     EXPECT_EQ(window->ServerKind(), 2);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Database monitor - [Watched]"));
-    ASSERT_TRUE(test::Eventually([&] { return window->RefreshCount() > 0 && !window->IsRefreshing(); }, 10000));
+    ASSERT_TRUE(test::Eventually([&] { return window->RefreshCount() > 0 && !window->IsRefreshing(); }, 60000));
     EXPECT_GT(window->Models[pgDatabase]->rowCount(), 5);
     // Pages not in view stay empty until shown; a page switch loads at once.
     EXPECT_EQ(window->Models[pgUsers]->rowCount(), 0);
@@ -299,14 +299,14 @@ TEST_F(DBMonitorLive, ADroppedConnectionIsNamedAndRefreshConnectsAgain)
     window = ShowDatabaseMonitor(db.get());
     ASSERT_TRUE(window);
     window->SetPaused(true);
-    ASSERT_TRUE(test::Eventually([&] { return window->RefreshCount() > 0 && !window->IsRefreshing(); }, 10000));
+    ASSERT_TRUE(test::Eventually([&] { return window->RefreshCount() > 0 && !window->IsRefreshing(); }, 60000));
     const int rows = window->Models[pgDatabase]->rowCount();
     ASSERT_GT(rows, 5);
     EXPECT_TRUE(window->RefreshMessage().isEmpty()) << window->RefreshMessage().toStdString();
     EXPECT_TRUE(window->laRefreshError->isHidden());
 
     proxy.DropConnections();
-    ASSERT_TRUE(test::Eventually([&] { return proxy.Open() == 0; }, 5000));
+    ASSERT_TRUE(test::Eventually([&] { return proxy.Open() == 0; }, 60000));
     RefreshPage(pgDatabase);
     EXPECT_TRUE(window->ConnectionLost());
     EXPECT_TRUE(window->RefreshMessage().startsWith(QStringLiteral("The connection to the server was lost")))

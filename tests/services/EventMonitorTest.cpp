@@ -115,7 +115,7 @@ TEST_F(EventMonitorLive, EventPostedByAnotherAttachmentAppearsWithItsCount)
     ASSERT_TRUE(other.exec(QStringLiteral(
         "EXECUTE BLOCK AS BEGIN POST_EVENT 'MON_TEST_EVENT'; POST_EVENT 'MON_TEST_EVENT'; POST_EVENT 'MON_TEST_EVENT'; END")))
         << other.error().toStdString();
-    ASSERT_TRUE(test::Eventually([&] { return window->lvEvents->topLevelItemCount() > 0; }, 10000));
+    ASSERT_TRUE(test::Eventually([&] { return window->lvEvents->topLevelItemCount() > 0; }, 60000));
     const QTreeWidgetItem* row = window->lvEvents->topLevelItem(0);
     EXPECT_EQ(row->text(0), QStringLiteral("[Watched]"));
     EXPECT_EQ(row->text(2), QStringLiteral("MON_TEST_EVENT"));

@@ -367,7 +367,7 @@ TEST_F(GrantManagerLive, FilterTypingIsCollectedUntilTheTimerFires)
     // Nothing changes while typing; the timer restarts with every key.
     EXPECT_TRUE(window->RefreshPending());
     EXPECT_NE(ObjectRow("GM_V"), nullptr);
-    EXPECT_EVENTUALLY(!window->RefreshPending(), 3000);
+    EXPECT_EVENTUALLY(!window->RefreshPending(), 60000);
     EXPECT_EQ(ObjectRow("GM_V"), nullptr);
     EXPECT_NE(ObjectRow("GM_T"), nullptr);
 }

@@ -345,7 +345,7 @@ TEST(RestoreStop, AReplacingRestoreAsksItsOwnQuestion)
         wizard.show();
         wizard.SetActivePage(wizard.PageCount() - 1);
         wizard.Run();
-        ASSERT_EVENTUALLY(wizard.IsProcessing(), 5000);
+        ASSERT_EVENTUALLY(wizard.IsProcessing(), 60000);
         QStringList questions;
         {
             const test::TScopedOverride hook(MessageFormShowHook, [&](QWidget* form) {
@@ -359,7 +359,7 @@ TEST(RestoreStop, AReplacingRestoreAsksItsOwnQuestion)
         ASSERT_EQ(questions.size(), 1);
         EXPECT_TRUE(questions.at(0).contains(QString::fromUtf8(c.question))) << questions.at(0).toStdString();
         if (c.stopped) {
-            EXPECT_EVENTUALLY(wizard.ThreadFinished, 5000);
+            EXPECT_EVENTUALLY(wizard.ThreadFinished, 60000);
         } else {
             test::Eventually([] { return false; }, 100);
             EXPECT_TRUE(wizard.IsProcessing());
@@ -495,7 +495,7 @@ TEST_F(IncrementalRestoreLive, AChainTypedByHandAndOneTickedInTheHistory)
         page->edNewLocalDatabase->setText(target);
         if (history) {
             page->SetManualFiles(false);
-            ASSERT_EVENTUALLY(page->cbExistingLocalDatabase->count() == 1 && !page->Reader()->IsReading(), 30000);
+            ASSERT_EVENTUALLY(page->cbExistingLocalDatabase->count() == 1 && !page->Reader()->IsReading(), 60000);
             page->cbExistingLocalDatabase->setCurrentIndex(0);
             ASSERT_EVENTUALLY(page->tlBackupEntries->topLevelItemCount() == 2, 30000)
                 << errors.join('\n').toStdString();

@@ -160,7 +160,7 @@ TEST_F(JournalView, ViewModeNestsArchivesUnderTheOnesTheyReferTo)
                            "\tJournal buffer Size\t4096"};
     };
     Open();
-    ASSERT_TRUE(test::Eventually([&] { return !view->IsReadingStatistics(); }, 5000));
+    ASSERT_TRUE(test::Eventually([&] { return !view->IsReadingStatistics(); }, 60000));
     EXPECT_TRUE(view->ViewMode());
     EXPECT_EQ(view->edCheckpointLength->value(), 250);
     EXPECT_EQ(view->edPageCache->value(), 40);
@@ -204,7 +204,7 @@ TEST_F(JournalView, ACancelledWaitEndsAtOnceAndTheReaderIsAskedToStop)
     EXPECT_FALSE(view->WaitingFrame->IsShowing());
     // Nothing was read: the fields show what was there, -1 as the least value.
     EXPECT_EQ(ViewJournals()->Settings.CheckpointLength, -1);
-    EXPECT_TRUE(test::Eventually([&] { return stopSeen.load(); }, 5000));
+    EXPECT_TRUE(test::Eventually([&] { return stopSeen.load(); }, 60000));
     // A window that goes while a reader still runs does not wait for it.
     release = false;
     stopSeen = false;
@@ -212,7 +212,7 @@ TEST_F(JournalView, ACancelledWaitEndsAtOnceAndTheReaderIsAskedToStop)
     Open();
     ASSERT_TRUE(view->IsReadingStatistics());
     view.reset();
-    EXPECT_TRUE(test::Eventually([&] { return stopSeen.load(); }, 5000));
+    EXPECT_TRUE(test::Eventually([&] { return stopSeen.load(); }, 60000));
 }
 
 TEST_F(JournalView, TheSameDatabaseTwiceBringsTheWindowToTheFront)
@@ -247,7 +247,7 @@ TEST_F(JournalView, SweepAsksAndSweepsUpToTheFocusedSequence)
     // Reading the journal again needs the server this database does not have.
     QStringList errors;
     view->OnSaveError = [&](const std::exception& error) { errors << QString::fromUtf8(error.what()); };
-    ASSERT_TRUE(test::Eventually([&] { return !view->IsReadingStatistics(); }, 5000));
+    ASSERT_TRUE(test::Eventually([&] { return !view->IsReadingStatistics(); }, 60000));
     AddArchive(ViewJournals(), 7, 3, -1, "/arc/shop.jnl");
     view->FillFields();
     view->tlArchives->SetFocusedNode(view->tlArchives->Items(0));

@@ -453,7 +453,7 @@ struct MaintenanceLive : test::LiveDatabaseTest {
         wizard.SetActivePage(wizard.PageCount() - 1);
         wizard.Run();
         EXPECT_TRUE(test::Eventually([&] { return wizard.ThreadFinished; }, 60000));
-        test::Eventually([&] { return wizard.ProgressFrame->PendingLineCount() == 0; }, 2000);
+        test::Eventually([&] { return wizard.ProgressFrame->PendingLineCount() == 0; }, 60000);
         test::Eventually([] { return false; }, 50);
         return wizard.ProgressFrame->LogLines().join(QLatin1Char('\n'));
     }

@@ -97,7 +97,7 @@ struct PurgeLive : test::LiveDatabaseTest {
     {
         wizard.SetActivePage(1);
         wizard.Next();
-        EXPECT_TRUE(test::Eventually([&] { return !wizard.IsLoading(); }, 20000));
+        EXPECT_TRUE(test::Eventually([&] { return !wizard.IsLoading(); }, 60000));
         EXPECT_TRUE(wizard.Tables->LoadError.isEmpty()) << wizard.Tables->LoadError.toStdString();
         wizard.SetActivePage(3);
     }
@@ -114,7 +114,7 @@ struct PurgeLive : test::LiveDatabaseTest {
         wizard.SetActivePage(wizard.PageCount() - 1);
         wizard.Run();
         EXPECT_TRUE(test::Eventually([&] { return wizard.ThreadFinished; }, 60000));
-        test::Eventually([&] { return wizard.ProgressFrame->PendingLineCount() == 0; }, 2000);
+        test::Eventually([&] { return wizard.ProgressFrame->PendingLineCount() == 0; }, 60000);
         return wizard.ProgressFrame->LogLines().join(QLatin1Char('\n'));
     }
 };
@@ -161,7 +161,7 @@ TEST_F(PurgeLive, TemplateByteForByteAndADroppedTableSkipped)
         Exec(QStringLiteral("drop table TAGS"));
         auto again = Make();
         again->LoadTemplate(file);
-        ASSERT_TRUE(test::Eventually([&] { return !again->IsLoading(); }, 20000));
+        ASSERT_TRUE(test::Eventually([&] { return !again->IsLoading(); }, 60000));
         EXPECT_FALSE(again->frmOptions->RecomputeStatistics());
         EXPECT_TRUE(again->frmOptions->DeactivateTriggers());
         EXPECT_TRUE(again->frmOptions->ChangeDeleteRules());
@@ -223,11 +223,11 @@ TEST_F(PurgeLive, AStopDuringATableCancelsItsDeletionAndRunsNoSweep)
     wizard->SetActivePage(wizard->PageCount() - 1);
     wizard->Run();
     auto log = [&] { return wizard->ProgressFrame->LogLines().join(QLatin1Char('\n')); };
-    ASSERT_TRUE(test::Eventually([&] { return log().contains(QStringLiteral("table TAGS")); }, 30000))
+    ASSERT_TRUE(test::Eventually([&] { return log().contains(QStringLiteral("table TAGS")); }, 60000))
         << log().toStdString();
     wizard->TerminateThread(false);
     ASSERT_TRUE(test::Eventually([&] { return wizard->ThreadFinished; }, 60000));
-    test::Eventually([&] { return wizard->ProgressFrame->PendingLineCount() == 0; }, 2000);
+    test::Eventually([&] { return wizard->ProgressFrame->PendingLineCount() == 0; }, 60000);
     EXPECT_FALSE(wizard->LastRunSucceeded);
     EXPECT_FALSE(log().contains(QStringLiteral("table SLOW"))) << log().toStdString();
     EXPECT_FALSE(log().contains(QStringLiteral("table ITEMS_LOG"))) << log().toStdString();

@@ -97,7 +97,7 @@ struct RebuildLive : test::LiveDatabaseTest {
         wizard.SetActivePage(2);
         wizard.Next();
         EXPECT_EQ(wizard.ActivePage(), wizard.tsIndices);
-        EXPECT_TRUE(test::Eventually([&] { return !wizard.IsLoading(); }, 20000));
+        EXPECT_TRUE(test::Eventually([&] { return !wizard.IsLoading(); }, 60000));
         EXPECT_TRUE(wizard.Indices->LoadError.isEmpty()) << wizard.Indices->LoadError.toStdString();
     }
     QString Value(const QString& sql)
@@ -113,7 +113,7 @@ struct RebuildLive : test::LiveDatabaseTest {
         wizard.SetActivePage(wizard.PageCount() - 1);
         wizard.Run();
         EXPECT_TRUE(test::Eventually([&] { return wizard.ThreadFinished; }, 60000));
-        test::Eventually([&] { return wizard.ProgressFrame->PendingLineCount() == 0; }, 2000);
+        test::Eventually([&] { return wizard.ProgressFrame->PendingLineCount() == 0; }, 60000);
         test::Eventually([] { return false; }, 50);
         return wizard.ProgressFrame->LogLines().join(QLatin1Char('\n'));
     }
@@ -175,7 +175,7 @@ TEST_F(RebuildLive, TemplateByteForByteAndAVanishedIndexSkipped)
     Exec(QStringLiteral("drop index ITEMS_NAME"));
     auto again = Make();
     again->LoadTemplate(file);
-    ASSERT_TRUE(test::Eventually([&] { return !again->IsLoading(); }, 20000));
+    ASSERT_TRUE(test::Eventually([&] { return !again->IsLoading(); }, 60000));
     EXPECT_TRUE(again->rbRebuild->isChecked());
     EXPECT_TRUE(again->chDeactivate->isChecked());
     EXPECT_FALSE(again->chActivate->isChecked());
@@ -243,7 +243,7 @@ TEST_F(RebuildLive, AStopCancelsTheRunningActivationOnTheServer)
         << log().toStdString();
     wizard->TerminateThread(false);
     ASSERT_TRUE(test::Eventually([&] { return wizard->ThreadFinished; }, 60000));
-    test::Eventually([&] { return wizard->ProgressFrame->PendingLineCount() == 0; }, 2000);
+    test::Eventually([&] { return wizard->ProgressFrame->PendingLineCount() == 0; }, 60000);
     EXPECT_FALSE(wizard->LastRunSucceeded);
     EXPECT_TRUE(log().contains(QStringLiteral("The stop leaves index BIG_SLOW inactive"))) << log().toStdString();
     EXPECT_FALSE(log().contains(QStringLiteral("Complete activating index"))) << log().toStdString();

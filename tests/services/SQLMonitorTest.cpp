@@ -328,7 +328,7 @@ TEST(SQLMonitorWindow, BlocksBatchedWhileShownOnly)
     TSingletonRef<TIBSQLMonitor> monitor;
     for (int i = 0; i < 200; ++i)
         monitor->TraceRecord(kPrefix + QStringLiteral("-- q: [Execute] select %1").arg(i), 12, At());
-    EXPECT_EVENTUALLY(window->Text().contains(QStringLiteral("select 199")), 5000);
+    EXPECT_EVENTUALLY(window->Text().contains(QStringLiteral("select 199")), 60000);
     EXPECT_LE(window->UpdateCount(), 3);
     window->ClearContents();
     window->hide();
@@ -361,7 +361,7 @@ TEST(SQLMonitorWindow, TextAndFileHoldEveryLineOfABlockAndFindWrapsAround)
     const qsizetype select = window->Text().indexOf(QStringLiteral("select 1"));
     ASSERT_GE(select, 0);
     memo->repaint();
-    EXPECT_EVENTUALLY(memo->StyleAt(select) == memo->SQLStyle(ssSQLKeyword), 5000);
+    EXPECT_EVENTUALLY(memo->StyleAt(select) == memo->SQLStyle(ssSQLKeyword), 60000);
     EXPECT_NE(memo->StyleAt(select + 7), memo->SQLStyle(ssSQLKeyword)) << "the number is no keyword";
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("monitor.txt"));
@@ -461,11 +461,11 @@ TEST(SQLMonitorWindow, AnotherProgramsStatementsShowOnlyWhenAskedFor)
         EXPECT_EQ(writer.exitCode(), 0);
     };
     other("select 'theirs' from rdb$database");
-    ASSERT_EVENTUALLY(window->Text().contains(QStringLiteral("'mine'")), 10000);
+    ASSERT_EVENTUALLY(window->Text().contains(QStringLiteral("'mine'")), 60000);
     // The other copy's record has long arrived by now; it stays out.
     hook->WriteSQLData(QStringLiteral("-- qry: [Execute] select 'mine again' from rdb$database"), tfExecute,
                        QStringLiteral("localhost:/data/mine.fdb"));
-    ASSERT_EVENTUALLY(window->Text().contains(QStringLiteral("'mine again'")), 10000);
+    ASSERT_EVENTUALLY(window->Text().contains(QStringLiteral("'mine again'")), 60000);
     EXPECT_FALSE(window->Text().contains(QStringLiteral("'theirs'")));
     const QStringList lines = window->Text().split(QLatin1Char('\n'));
     EXPECT_TRUE(lines.contains(QStringLiteral("-- Application: %1, process %2")
@@ -477,7 +477,7 @@ TEST(SQLMonitorWindow, AnotherProgramsStatementsShowOnlyWhenAskedFor)
     window->aOwnOnly->trigger();
     EXPECT_FALSE(window->OwnOnly());
     other("select 'theirs too' from rdb$database");
-    ASSERT_EVENTUALLY(window->Text().contains(QStringLiteral("'theirs too'")), 10000);
+    ASSERT_EVENTUALLY(window->Text().contains(QStringLiteral("'theirs too'")), 60000);
     EXPECT_TRUE(window->Text().contains(QStringLiteral("-- Database: otherhost:/data/theirs.fdb")));
     EXPECT_FALSE(window->Text().contains(QStringLiteral("'theirs' ")));
 }

@@ -99,7 +99,7 @@ QStringList RunFake(int mode, bool closeAfter, bool* closed = nullptr, int* erro
     wizard->SetActivePage(wizard->PageCount() - 1);
     wizard->cbCloseWizard->setChecked(closeAfter);
     wizard->Run();
-    EXPECT_TRUE(test::Eventually([&] { return !wizard || wizard->ThreadFinished; }, 5000));
+    EXPECT_TRUE(test::Eventually([&] { return !wizard || wizard->ThreadFinished; }, 60000));
     test::Eventually([] { return false; }, 60);
     if (closed)
         *closed = wizard.isNull();

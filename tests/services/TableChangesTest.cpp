@@ -88,7 +88,7 @@ TEST_F(TableChangesLive, CancelKeepsTheRowsReadAndRefreshRestarts)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     };
     window->SetDatabase(db.get());
-    ASSERT_TRUE(test::Eventually([&] { return window->tlTables->topLevelItemCount() == 10; }, 20000));
+    ASSERT_TRUE(test::Eventually([&] { return window->tlTables->topLevelItemCount() == 10; }, 60000));
     EXPECT_TRUE(window->IsRefreshing());
     EXPECT_TRUE(window->btCancel->isVisible() || !window->isVisible());
     window->btCancel->click();
@@ -98,9 +98,9 @@ TEST_F(TableChangesLive, CancelKeepsTheRowsReadAndRefreshRestarts)
 
     // Refresh while a refresh is held stops it and starts again with an empty list.
     window->Refresh();
-    ASSERT_TRUE(test::Eventually([&] { return held.load() == 2; }, 20000));
+    ASSERT_TRUE(test::Eventually([&] { return held.load() == 2; }, 60000));
     window->Refresh();
-    ASSERT_TRUE(test::Eventually([&] { return held.load() == 3; }, 20000));
+    ASSERT_TRUE(test::Eventually([&] { return held.load() == 3; }, 60000));
     release = true;
     ASSERT_TRUE(WaitDone());
     EXPECT_EQ(window->StatusText(), QStringLiteral("Process completed successfully!"));

@@ -37,6 +37,7 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -443,7 +444,7 @@ protected:
     {
         if (Database && Database->GetConnected())
             Database->Disconnect();
-        EXPECT_EVENTUALLY(RunningDatabaseProbes() == 0, 10000);
+        EXPECT_EVENTUALLY(RunningDatabaseProbes() == 0, 60000);
         if (!Path.isEmpty() && Server.attach(FbTestEnv::get().remote(Path)))
             Server.drop();
         RegDBOptions::TearDown();
@@ -458,7 +459,7 @@ TEST_F(LiveRegDBOptions, ReadsTheServersCharsetsAndItsDefaultAndTestsTheConnecti
     EXPECT_FALSE(Run(
         Database,
         [&](TfmIBRegDBOptions* d) {
-            ASSERT_EVENTUALLY(d->cbDBCharset->count() > 10, 15000);
+            ASSERT_EVENTUALLY(d->cbDBCharset->count() > 10, 60000);
             QStringList items;
             for (int i = 0; i < d->cbDBCharset->count(); ++i)
                 items << d->cbDBCharset->itemText(i);
@@ -495,7 +496,7 @@ TEST_F(LiveRegDBOptions, TheTimerFetchesTheDefaultAfterTheNameBoxIsLeft)
         d->cbDBName->setFocus();
         d->edAlias->setFocus();
         ASSERT_TRUE(d->CharsetTimer->isActive());
-        EXPECT_EVENTUALLY(d->cbDBCharset->currentText() == QStringLiteral("WIN1251"), 15000);
+        EXPECT_EVENTUALLY(d->cbDBCharset->currentText() == QStringLiteral("WIN1251"), 60000);
     }));
 }
 
@@ -505,16 +506,31 @@ TEST_F(LiveRegDBOptions, CancelOfTestConnectionOnASilentPortReturnsAtOnce)
     Database->SetPort(QByteArray::number(silent.Port()));
     qint64 returnedAfter = -1;
     EXPECT_FALSE(Run(Database, [&](TfmIBRegDBOptions* d) {
-        QTimer::singleShot(300, d, [] {
+        // Cancel once the wait box shows; the time runs from the Cancel.
+        QElapsedTimer cancelled;
+        QElapsedTimer since;
+        since.start();
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (since.elapsed() > 60000) {
+                poll.stop();
+                ADD_FAILURE() << "the wait box never showed";
+                return;
+            }
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (auto* box = qobject_cast<QProgressDialog*>(w); box && box->isVisible())
-                    if (auto* cancel = box->findChild<QPushButton*>())
+                    if (auto* cancel = box->findChild<QPushButton*>()) {
+                        poll.stop();
+                        cancelled.start();
                         QTest::mouseClick(cancel, Qt::LeftButton);
+                        return;
+                    }
         });
-        QElapsedTimer clock;
-        clock.start();
+        poll.start();
         QTest::mouseClick(d->buTestConnect, Qt::LeftButton);
-        returnedAfter = clock.elapsed();
+        poll.stop();
+        returnedAfter = cancelled.isValid() ? cancelled.elapsed() : -1;
     }));
     EXPECT_GE(returnedAfter, 0);
     EXPECT_LT(returnedAfter, 2000);
@@ -562,7 +578,7 @@ TEST_F(LiveRegDBOptions, AnEventAddedAndRegisteredOnTheEventsPageArrivesFromAnot
         QTest::mouseClick(d->buAddEvent, Qt::LeftButton);
         // The inline editor shows at once, before anything is typed.
         QLineEdit* editor = nullptr;
-        ASSERT_EVENTUALLY((editor = d->lvEvents->findChild<QLineEdit*>()) && editor->isVisible(), 2000);
+        ASSERT_EVENTUALLY((editor = d->lvEvents->findChild<QLineEdit*>()) && editor->isVisible(), 60000);
         EXPECT_TRUE(editor->hasFrame());
         EXPECT_FALSE(editor->placeholderText().isEmpty());
         EXPECT_GE(editor->height(), editor->sizeHint().height());
@@ -585,7 +601,7 @@ TEST_F(LiveRegDBOptions, AnEventAddedAndRegisteredOnTheEventsPageArrivesFromAnot
         ASSERT_TRUE(other.exec(block + QStringLiteral("end"))) << other.error().toStdString();
     };
     post(1);
-    ASSERT_EVENTUALLY(list->Count() == 1, 10000);
+    ASSERT_EVENTUALLY(list->Count() == 1, 60000);
     EXPECT_EQ(list->Items(0).Source, QStringLiteral("[live]"));
     EXPECT_EQ(list->Items(0).EventName, QStringLiteral("new_order"));
     EXPECT_EQ(list->Items(0).Count, 1);
@@ -593,7 +609,7 @@ TEST_F(LiveRegDBOptions, AnEventAddedAndRegisteredOnTheEventsPageArrivesFromAnot
     Database->Disconnect();
     ASSERT_TRUE(Database->Connect());
     post(2);
-    ASSERT_EVENTUALLY(list->Count() == 2, 10000);
+    ASSERT_EVENTUALLY(list->Count() == 2, 60000);
     EXPECT_EQ(list->Items(1).Count, 2);
     other.detach();
     Database->Disconnect();

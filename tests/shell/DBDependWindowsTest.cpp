@@ -1,6 +1,7 @@
 #include "shell/BaseDBDependF.h"
 
 #include "metamodel/core/MetaDatabases.h"
+#include "platform/Quit.h"
 #include "platform/Registry.h"
 #include "shell/dialogs/WaitingFm.h"
 #include "shell/dialogs/dnDialogs.h"
@@ -10,6 +11,7 @@
 #include "widgets/core/Splitter.h"
 #include "tests/shell/helpers/DBDependWindow.h"
 #include "tests/shell/helpers/TempRegistry.h"
+#include "tests/support/Eventually.h"
 #include "tests/support/FakeServerKind.h"
 #include "widgets/core/Actions.h"
 #include "widgets/core/ChildHost.h"
@@ -240,13 +242,9 @@ TEST_F(DBDependWindows, CancelledConnectDetachesTheLateAttachment)
     EXPECT_TRUE(sawFrame);
     EXPECT_EQ(w->DatabaseCombo()->currentIndex(), before);
     EXPECT_EQ(w->ClientPanel()->findChild<TWaitingFrame*>(), nullptr);
+    // Once the left-behind connect has ended, its attachment is gone.
     release = true;
-    for (int i = 0; i < 100 && !B.GetConnected(); ++i)
-        QThread::msleep(5);
-    QCoreApplication::processEvents();
-    QThread::msleep(50);
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(B.GetConnected());
+    EXPECT_TRUE(test::Eventually([&] { return RunningWorkers() == 0 && !B.GetConnected(); }, 60000));
     DatabaseConnector = nullptr;
 }
 
@@ -506,10 +504,6 @@ TEST_F(DBDependWindows, DuringTheWaitADialogOfTheConnectWorksAndEscapeCancels)
     QTimer::singleShot(3000, w, [&release] { release = true; }); // never hang on a fault
     EXPECT_FALSE(ConnectDatabaseInWorker(&C, nullptr, w->ClientPanel()));
     release = true;
-    for (int i = 0; i < 40; ++i) {
-        QThread::msleep(5);
-        QCoreApplication::processEvents();
-    }
-    EXPECT_FALSE(C.GetConnected());
+    EXPECT_TRUE(test::Eventually([&] { return RunningWorkers() == 0 && !C.GetConnected(); }, 60000));
     DatabaseConnector = nullptr;
 }

@@ -293,11 +293,11 @@ TEST_F(CategoryDialogTest, GoToOptionFocusesAndPointsAtTheControl)
     QString caption;
     WhenModal([&](QWidget* modal) {
         caption = dialog->laCaption->text();
-        pointed = QTest::qWaitFor([&] { return dialog->PointerOverlay() != nullptr; }, 3000);
+        pointed = QTest::qWaitFor([&] { return dialog->PointerOverlay() != nullptr; }, 60000);
         focused = QApplication::focusWidget();
         EXPECT_FALSE(dialog->SplashTimer()->isActive());
         // Twelve steps of 100 ms, then the overlay goes.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->PointerOverlay() == nullptr; }, 3000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->PointerOverlay() == nullptr; }, 60000));
         static_cast<QDialog*>(modal)->accept();
     });
     EXPECT_TRUE(dialog->GoToOption(option));

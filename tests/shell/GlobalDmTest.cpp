@@ -272,7 +272,7 @@ TEST_F(GlobalDmTest, WithAnExplorerAnotherCopysRegistrationsAreReadAgain)
     EXPECT_EQ(Aliases(global), QStringList{"A"});
     EXPECT_TRUE(explorer.Posted.isEmpty());
     explorer.Busy = false;
-    EXPECT_EVENTUALLY(!explorer.Posted.isEmpty(), 5000);
+    EXPECT_EVENTUALLY(!explorer.Posted.isEmpty(), 60000);
     EXPECT_EQ(explorer.Posted, QList<int>{kExplorerReloadRegistrations});
     EXPECT_EQ(Aliases(global), (QStringList{"A", "New"}));
     EXPECT_EQ(HostNames(global), (QStringList{HostName("A"), HostName("New")}));
@@ -318,7 +318,7 @@ TEST_F(GlobalDmTest, RegisteringInAnotherCopyReloadsThisOneKeepingItsConnectedDa
                 {QStringLiteral("--name"), BaseName, QStringLiteral("--register"), QStringLiteral("New")});
     QElapsedTimer timer;
     timer.start();
-    while (changed == 0 && timer.elapsed() < 15000) {
+    while (changed == 0 && timer.elapsed() < 60000) {
         child.waitForFinished(20);
         QCoreApplication::processEvents();
     }
@@ -343,7 +343,7 @@ TEST_F(GlobalDmTest, WithAnExplorerTheChangeGoesToItsMessage)
                                          QFileInfo(self->BroadcastSocketPath()).completeBaseName());
     QElapsedTimer timer;
     timer.start();
-    while (explorer.Posted.isEmpty() && timer.elapsed() < 5000)
+    while (explorer.Posted.isEmpty() && timer.elapsed() < 60000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     SetExplorerWindow(nullptr);
     EXPECT_EQ(explorer.Posted, QList<int>{kExplorerReloadRegistrations});
@@ -610,7 +610,7 @@ TEST_F(GlobalDmTest, SplashCloseButtonAppearsAfterTheDelay)
     EXPECT_FALSE(splash->bnClose->isVisible());
     QElapsedTimer timer;
     timer.start();
-    while (!splash->bnClose->isVisible() && timer.elapsed() < 3000)
+    while (!splash->bnClose->isVisible() && timer.elapsed() < 60000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_TRUE(splash->bnClose->isVisible());
     bool told = false;

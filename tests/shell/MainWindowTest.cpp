@@ -17,6 +17,7 @@
 #include "shell/wizards/NonModalWizardF.h"
 #include "tests/shell/helpers/LiveDatabase.h"
 #include "tests/shell/helpers/StartUpStoreTest.h"
+#include "tests/support/Eventually.h"
 #include "tests/support/FakeServerKind.h"
 #include "tests/support/FbTestEnv.h"
 #include "tests/support/IscTestDb.h"
@@ -963,12 +964,17 @@ TEST_F(MainWindowTest, ExternalToolsGetTheirParametersAndAMissingProgramIsReport
     EXPECT_EQ(tools->Items.GetItem(0)->Params, QByteArray("one \"two words\""));
     EXPECT_EQ(tools->Items.GetItem(0)->WorkDir, dir.path().toUtf8());
     first->OnClick(first);
-    for (int i = 0; i < 50 && !QFile::exists(out); ++i)
-        QTest::qWait(50);
-    QTest::qWait(100);
-    QFile result(out);
-    ASSERT_TRUE(result.open(QIODevice::ReadOnly));
-    EXPECT_EQ(result.readAll().trimmed(), ("one|two words|" + dir.path()).toUtf8());
+    // The tool writes its arguments, then its folder: wait for the whole line.
+    const QByteArray expected = ("one|two words|" + dir.path()).toUtf8();
+    QByteArray written;
+    EXPECT_TRUE(test::Eventually(
+        [&] {
+            QFile result(out);
+            written = result.open(QIODevice::ReadOnly) ? result.readAll().trimmed() : QByteArray();
+            return written == expected;
+        },
+        60000));
+    EXPECT_EQ(written, expected);
 
     QStringList boxes;
     MessageFormShowHook = [&](QWidget* form) {

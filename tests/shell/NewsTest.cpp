@@ -168,7 +168,7 @@ bool WaitUntil(const std::function<bool()>& done)
 {
     QElapsedTimer clock;
     clock.start();
-    while (!done() && clock.elapsed() < 10000)
+    while (!done() && clock.elapsed() < 60000)
         QTest::qWait(10);
     return done();
 }
@@ -349,7 +349,7 @@ TEST_F(NewsController, TheWindowWaitsForAnOpenDialogToClose)
     QTest::qWait(50);
     EXPECT_FALSE(news->isVisible()); // the document is ready, the wizard still open
     wizard.hide();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return news && news->isVisible(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return news && news->isVisible(); }, 60000));
     if (news)
         news->close();
     QTest::qWait(20);

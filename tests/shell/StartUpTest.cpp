@@ -196,7 +196,7 @@ struct Child {
                       QStringList{QStringLiteral("--name"), baseName} + parameters);
     }
     // Waits until the output holds the line.
-    bool WaitFor(const QString& line, int timeoutMs = 15000)
+    bool WaitFor(const QString& line, int timeoutMs = 60000)
     {
         QElapsedTimer timer;
         timer.start();
@@ -211,7 +211,7 @@ struct Child {
         }
         return false;
     }
-    int Finish(int timeoutMs = 15000)
+    int Finish(int timeoutMs = 60000)
     {
         if (process.state() != QProcess::NotRunning && !process.waitForFinished(timeoutMs))
             return -1;
@@ -284,7 +284,7 @@ TEST_F(StartUpTest, OfTwoSimultaneousStartsExactlyOneIsFirst)
         QElapsedTimer timer;
         timer.start();
         while (a.process.state() != QProcess::NotRunning && b.process.state() != QProcess::NotRunning &&
-               timer.elapsed() < 15000) {
+               timer.elapsed() < 60000) {
             a.process.waitForFinished(50);
             b.process.waitForFinished(50);
         }

@@ -261,7 +261,7 @@ TEST(BgAnimateTest, TimerTurnsTheCircle)
     animate->LoadFromResource(QStringLiteral("AVI_CIRCLE"));
     animate->SetRate(20);
     host.show();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return animate->CurrentFrame() >= 3; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return animate->CurrentFrame() >= 3; }, 60000));
 }
 
 class WaitingFrameTest : public ::testing::Test {

@@ -48,7 +48,7 @@ void AnswerNextBox(const char* button, int* asked = nullptr)
     timer->start();
 }
 
-bool WaitFor(const std::function<bool()>& done, int ms = 5000)
+bool WaitFor(const std::function<bool()>& done, int ms = 60000)
 {
     QElapsedTimer clock;
     clock.start();

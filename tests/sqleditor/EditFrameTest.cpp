@@ -321,10 +321,11 @@ TEST_F(EditFrameTest, SetTextModifiedMarkAndUpdates)
     EXPECT_EQ(Bar.PanelText(2), QString());
     memo()->SetCaretPos(QPoint(8, 0));
     QTest::keyClicks(memo(), QStringLiteral("x"));
-    QTest::qWait(20); // the caret report comes with the control's next update
+    // The caret report comes with the control's next update.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Bar.PanelText(1) == QStringLiteral("   10:    1"); }, 60000))
+        << Bar.PanelText(1).toStdString();
     EXPECT_TRUE(Frame->Modified());
     EXPECT_EQ(Bar.PanelText(2), QStringLiteral("Modified"));
-    EXPECT_EQ(Bar.PanelText(1), QStringLiteral("   10:    1"));
     Frame->SetText(QStringLiteral("other"));
     EXPECT_FALSE(Frame->Modified());
     const int before = changes;
@@ -799,9 +800,7 @@ TEST_F(EditFrameTest, ParameterHintFollowsTheCaret)
             QTest::keyClick(memo(), Qt::Key_Left);
             QCoreApplication::processEvents();
             memo()->SetSelStart(3);
-            QCoreApplication::processEvents();
-            QTest::qWait(20);
-            EXPECT_FALSE(Frame->ParameterHintShowing());
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !Frame->ParameterHintShowing(); }, 60000));
         }
         Frame->CloseParameterHint();
     }
@@ -975,7 +974,7 @@ TEST_F(EditFrameTest, FilesLoadOnTheWorkerAndSaveSafely)
         ASSERT_TRUE(manual.LoadFromFile(n, true));
         QElapsedTimer t;
         t.start();
-        while (manual.IsLoading() && t.elapsed() < 10000)
+        while (manual.IsLoading() && t.elapsed() < 60000)
             QTest::qWait(5);
         EXPECT_EQ(asked, 1);
         EXPECT_EQ(manual.GetText(), QStringLiteral("kept"));

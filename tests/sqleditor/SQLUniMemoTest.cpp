@@ -3,8 +3,11 @@
 #include "sqleditor/control/SQLUniMemo.h"
 #include "tests/support/Eventually.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QRandomGenerator>
 #include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -12,16 +15,27 @@ using namespace harlock;
 
 namespace {
 
-// Waits until the memo's worker has finished every scheduled pass and queued results are in.
+// Waits until the memo's worker has finished every scheduled pass and queued results are in
+// (however slow the machine; the bound is only against a hang).
 void settle(TSQLUniMemo& memo)
 {
-    for (int k = 0; k < 200; ++k) {
-        const int before = memo.Highlighter()->Passes();
-        QTest::qWait(10);
+    if (!memo.Highlighter())
+        return;
+    QDeadlineTimer bound(60000);
+    while (!bound.hasExpired()) {
+        QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
-        if (memo.Highlighter()->Passes() == before && k > 3)
+        if (memo.ReanalysePending() || !memo.Highlighter()->Idle()) {
+            QThread::msleep(1);
+            continue;
+        }
+        // The results of the last pass were posted before it ended.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        if (!memo.ReanalysePending() && memo.Highlighter()->Idle())
             return;
     }
+    ADD_FAILURE() << "the memo's worker did not settle";
 }
 
 class SQLUniMemoTest : public ::testing::Test {

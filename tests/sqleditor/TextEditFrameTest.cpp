@@ -16,7 +16,7 @@
 #include <QFile>
 #include <QTest>
 #include <QPointer>
-#include <QElapsedTimer>
+#include <QTimer>
 #include <QHash>
 #include <QMenu>
 #include <QPrinter>
@@ -514,15 +514,15 @@ TEST_F(TextEditFrameTest, MarkersAndBookmarksAnimateWhereTheyAreSet)
         for (int i = 1; i < 4; ++i)
             EXPECT_GT(animation->Pictures().at(i).width(), animation->Pictures().at(i - 1).width());
         // Six frames of 100 ms, then it is gone.
-        QList<int> steps;
-        QElapsedTimer timer;
-        timer.start();
-        while (animation && timer.elapsed() < 3000) {
-            if (steps.isEmpty() || steps.back() != animation->Step())
+        // Each tick's step is taken after the animation's own handler has moved on.
+        QList<int> steps{animation->Step()};
+        auto* ticks = animation->findChild<QTimer*>();
+        ASSERT_TRUE(ticks) << command;
+        QObject::connect(ticks, &QTimer::timeout, [&] {
+            if (animation && animation->Step() < int(std::size(TMarkerAnimation::Frames)))
                 steps << animation->Step();
-            QTest::qWait(10);
-        }
-        EXPECT_FALSE(animation) << command;
+        });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !animation; }, 60000)) << command;
         EXPECT_EQ(steps, (QList<int>{0, 1, 2, 3, 4, 5})) << command;
     }
     // Clearing a bookmark shows nothing.

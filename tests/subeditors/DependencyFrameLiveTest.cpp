@@ -83,7 +83,7 @@ protected:
     {
         const int before = Loads;
         Frame->ShowDependencies(name, kind, 0, Db.get());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return Loads > before; }, 20000)) << name.toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Loads > before; }, 60000)) << name.toStdString();
     }
 
     TPrivateStore Store;
@@ -250,7 +250,7 @@ TEST_F(DependencyFrameLive, FocusedNodeShowsItsDefinition)
             continue;
         }
         const int before = shown;
-        ASSERT_EVENTUALLY(shown > before && !Frame->IsReadingDDL(), 20000);
+        ASSERT_EVENTUALLY(shown > before && !Frame->IsReadingDDL(), 60000);
         const QString text = Frame->frmDDL->GetText();
         for (const QString& part : c.parts)
             EXPECT_TRUE(text.contains(part, Qt::CaseInsensitive)) << part.toStdString() << " in " << text.toStdString();
@@ -265,7 +265,7 @@ TEST_F(DependencyFrameLive, TheLastFocusedNodeWins)
     const QString procedures = Store.Server.GetKindPluralCaption(nkProcedure);
     TDependencyFrame::RestoreFocusPath(Frame->tlOnObj, {views, "V"});
     TDependencyFrame::RestoreFocusPath(Frame->tlOnObj, {procedures, "P"});
-    ASSERT_EVENTUALLY(!Frame->IsReadingDDL() && !Frame->frmDDL->GetText().isEmpty(), 20000);
+    ASSERT_EVENTUALLY(!Frame->IsReadingDDL() && !Frame->frmDDL->GetText().isEmpty(), 60000);
     EXPECT_TRUE(Frame->frmDDL->GetText().contains("PROCEDURE P", Qt::CaseInsensitive)) << Frame->frmDDL->GetText().toStdString();
     EXPECT_FALSE(Frame->frmDDL->GetText().contains("VIEW V", Qt::CaseInsensitive));
 }

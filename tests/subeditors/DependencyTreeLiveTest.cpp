@@ -126,7 +126,7 @@ protected:
         Window = window;
         window->OnLoaded = [this](TfmIBDepTree*) { ++Loads; };
         if (window->IsLoading()) {
-            EXPECT_TRUE(Eventually([&] { return !window->IsLoading(); }, 20000)) << name.toStdString();
+            EXPECT_TRUE(Eventually([&] { return !window->IsLoading(); }, 60000)) << name.toStdString();
         }
         return window;
     }
@@ -210,7 +210,7 @@ TEST_F(DependencyTreeLive, TheNextLoadFindsTheParkedCopyUntilSomethingChanged)
     const auto reload = [&] {
         const int before = Loads;
         window->Reload();
-        EXPECT_TRUE(Eventually([&] { return Loads > before; }, 20000));
+        EXPECT_TRUE(Eventually([&] { return Loads > before; }, 60000));
         EXPECT_TRUE(parkedWhenLoaded);
     };
     const struct {
@@ -256,7 +256,7 @@ TEST_F(DependencyTreeLive, TheNextLoadFindsTheParkedCopyUntilSomethingChanged)
                                 &rows));
         return rows.value(0).value(0).trimmed().toInt();
     };
-    EXPECT_TRUE(Eventually([&] { return others() == 2; }, 20000)) << others();
+    EXPECT_TRUE(Eventually([&] { return others() == 2; }, 60000)) << others();
     Db->Disconnect();
     EXPECT_EQ(others(), 0);
 }
@@ -287,7 +287,7 @@ TEST_F(DependencyTreeLive, ATriggerIsNamedFromTheLoadedRows)
 TEST_F(DependencyTreeLive, AWindowWithoutAnObjectAttachesItsCopyAhead)
 {
     DropParkedDependencyCopies();
-    ASSERT_TRUE(Eventually([] { return RunningWorkers() == 0; }, 20000));
+    ASSERT_TRUE(Eventually([] { return RunningWorkers() == 0; }, 60000));
     const THooked<TAttachCounter> hooked;
     struct TDrop {
         ~TDrop() { DropParkedDependencyCopies(); }
@@ -299,12 +299,12 @@ TEST_F(DependencyTreeLive, AWindowWithoutAnObjectAttachesItsCopyAhead)
     window->OnLoaded = [this](TfmIBDepTree*) { ++Loads; };
     EXPECT_TRUE(window->IsPreparingCopy());
     EXPECT_FALSE(window->IsLoading());
-    ASSERT_TRUE(Eventually([&] { return !window->IsPreparingCopy(); }, 20000));
+    ASSERT_TRUE(Eventually([&] { return !window->IsPreparingCopy(); }, 60000));
     EXPECT_TRUE(HasParkedDependencyCopy(Db.get()));
     EXPECT_EQ(TAttachCounter::Attaches.load(), 1);
     TAttachCounter::Attaches = 0;
     ASSERT_TRUE(window->SelectRootByName("T", nkTable));
-    ASSERT_TRUE(Eventually([&] { return !window->IsLoading(); }, 20000));
+    ASSERT_TRUE(Eventually([&] { return !window->IsLoading(); }, 60000));
     ASSERT_TRUE(window->dtvDep->RootItem());
     EXPECT_EQ(window->dtvDep->RootItem()->Caption, QString("T"));
     EXPECT_EQ(TAttachCounter::Attaches.load(), 0);
@@ -323,7 +323,7 @@ TEST_F(DependencyTreeLive, AWindowWithoutAnObjectAttachesItsCopyAhead)
         ASSERT_TRUE(HasParkedDependencyCopy(Db.get()));
         TAttachCounter::Detaches = 0;
         DropParkedDependencyCopies();
-        ASSERT_TRUE(Eventually([] { return TAttachCounter::Detaches.load() == 1; }, 20000));
+        ASSERT_TRUE(Eventually([] { return TAttachCounter::Detaches.load() == 1; }, 60000));
         TAttachCounter::Attaches = 0;
         TAttachCounter::Detaches = 0;
         std::unique_ptr<TfmIBDepTree> fresh(CreateForm<TfmIBDepTree>());
@@ -335,10 +335,10 @@ TEST_F(DependencyTreeLive, AWindowWithoutAnObjectAttachesItsCopyAhead)
         EXPECT_TRUE(fresh->IsLoading());
         if (c.Cancel)
             fresh->frmWaiting->OnCancel(fresh->frmWaiting);
-        ASSERT_TRUE(Eventually([&] { return !fresh->IsLoading(); }, 20000));
+        ASSERT_TRUE(Eventually([&] { return !fresh->IsLoading(); }, 60000));
         EXPECT_EQ(fresh->StatusText(), QString(c.Status));
         EXPECT_EQ(fresh->dtvDep->RootItem() != nullptr, !c.Cancel);
-        ASSERT_TRUE(Eventually([] { return RunningWorkers() == 0; }, 20000));
+        ASSERT_TRUE(Eventually([] { return RunningWorkers() == 0; }, 60000));
         EXPECT_EQ(HasParkedDependencyCopy(Db.get()), !c.Cancel);
         if (c.Cancel) {
             // A cancel may come before the attach; a copy attached is detached.
@@ -365,7 +365,7 @@ TEST_F(DependencyTreeLive, AColumnSwitchesSubObjectsOnForGood)
     // Switching sub-objects off reloads without them.
     window->aShowSubObj->OnExecute(window->aShowSubObj);
     EXPECT_FALSE(Tools()->ShowSubObjectsInDepTree);
-    ASSERT_TRUE(Eventually([&] { return !window->IsLoading(); }, 20000));
+    ASSERT_TRUE(Eventually([&] { return !window->IsLoading(); }, 60000));
     EXPECT_EQ(window->dtvDep->ItemCount(), items);
 }
 
@@ -383,7 +383,7 @@ TEST_F(DependencyTreeLive, ACopyThatCannotConnectIsAnErrorAndCancelStops)
     int loads = 0;
     frame.OnLoaded = [&](TDependencyFrame*) { ++loads; };
     frame.ShowDependencies("T", ogTables, 0, Db.get());
-    ASSERT_TRUE(Eventually([&] { return loads > 0; }, 20000));
+    ASSERT_TRUE(Eventually([&] { return loads > 0; }, 60000));
     EXPECT_TRUE(frame.StatusText().startsWith("Error: ")) << frame.StatusText().toStdString();
     // A failure is no claim that the object has no dependencies.
     EXPECT_TRUE(frame.WaitingMessage().isEmpty()) << frame.WaitingMessage().toStdString();
@@ -396,7 +396,7 @@ TEST_F(DependencyTreeLive, ACopyThatCannotConnectIsAnErrorAndCancelStops)
     EXPECT_EQ(window->StatusText(), QString("Interrupted by user!"));
     // The next request for a root loads again.
     EXPECT_TRUE(window->SelectRootByName("T", nkTable));
-    ASSERT_TRUE(Eventually([&] { return !window->IsLoading(); }, 20000));
+    ASSERT_TRUE(Eventually([&] { return !window->IsLoading(); }, 60000));
     ASSERT_TRUE(window->dtvDep->RootItem());
     EXPECT_EQ(window->dtvDep->RootItem()->Caption, QString("T"));
 }

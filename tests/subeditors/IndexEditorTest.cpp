@@ -12,6 +12,7 @@
 #include "subeditors/IndexF.h"
 #include "subeditors/PrimaryFm.h"
 #include "subeditors/SubEditorDialogs.h"
+#include "tests/support/Eventually.h"
 #include "widgets/editors/Editors.h"
 #include "widgets/pages/PageControl.h"
 
@@ -80,7 +81,8 @@ protected:
     QString Preview(TfmIndex* form)
     {
         form->SelectPage(form->tsDDL);
-        QTest::qWait(TfmIBModalEditor::RefreshDelayMs + 60);
+        // The page refreshes when its delay ends.
+        EXPECT_TRUE(test::Eventually([form] { return !form->RefreshTimer()->isActive(); }, 60000));
         return form->DDLFrame() ? form->DDLFrame()->GetText() : QStringLiteral("<no frame>");
     }
 

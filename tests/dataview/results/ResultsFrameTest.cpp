@@ -157,7 +157,7 @@ struct ResultsFrameLive : test::LiveDatabaseTest {
     }
     static bool idle(TResultsFrame& f)
     {
-        return pumpUntil([&] { return !f.IsResultsBusy() && !(f.Grid() && f.Grid()->Grid()->Loading()); }, 15000);
+        return pumpUntil([&] { return !f.IsResultsBusy() && !(f.Grid() && f.Grid()->Grid()->Loading()); }, 60000);
     }
 };
 
@@ -187,10 +187,10 @@ TEST_F(ResultsFrameLive, ACancelledRunIsReportedAndTheNextRunsAndACommitTellsThe
     p.Frame->OnResultReady = [&](TIBDataFrame*) { ready = true; };
     p.Frame->OpenResultsWithRows();
     ASSERT_TRUE(idle(*p.Frame));
-    ASSERT_TRUE(pumpUntil([&] { return ready; }, 10000));
+    ASSERT_TRUE(pumpUntil([&] { return ready; }, 60000));
     EXPECT_EQ(p.Host.Texts.size(), 1);
     ASSERT_NE(p.Frame->Grid()->RootView(), nullptr);
-    EXPECT_TRUE(pumpUntil([&] { return p.Frame->Grid()->RootView()->RecordCount() == 2; }, 10000));
+    EXPECT_TRUE(pumpUntil([&] { return p.Frame->Grid()->RootView()->RecordCount() == 2; }, 60000));
     // The export and import commands follow the grid's own: off while no wizard is installed.
     SetDataTransferHandler({});
     p.Frame->FrameActionsUpdate();

@@ -278,7 +278,7 @@ TEST_F(IBDataFrameLevelsLive, CancelStopsTheLevelRunAndTheLevelsAfterIt)
     ASSERT_TRUE(f->IsRunning());
     QThread::msleep(300);
     f->frmWaiting->CancelButton()->click();
-    ASSERT_TRUE(pumpUntil([&] { return !f->IsRunning(); }, 10000));
+    ASSERT_TRUE(pumpUntil([&] { return !f->IsRunning(); }, 60000));
     ASSERT_TRUE(waitIdle(*f));
     EXPECT_TRUE(f->Cancelled());
     EXPECT_TRUE(f->Questions.isEmpty()) << "a cancelled level is no failure";
@@ -311,7 +311,7 @@ TEST_F(IBDataFrameLevelsLive, DeletingALevelDuringItsRunStopsItAndTheNextLevelOp
     EXPECT_TRUE(slowData.isNull());
     ASSERT_EQ(f->LevelInfos().size(), 2u);
     // The view holds the dataset again once its own run has ended.
-    ASSERT_TRUE(pumpUntil([&] { return next->DataSet() && next->DataSet()->Active(); }, 10000));
+    ASSERT_TRUE(pumpUntil([&] { return next->DataSet() && next->DataSet()->Active(); }, 60000));
     ASSERT_TRUE(waitIdle(*f));
     EXPECT_EQ(next->RecordCount(), 3);
     EXPECT_TRUE(f->Questions.isEmpty()) << f->Questions.join(QLatin1Char('|')).toStdString();
@@ -385,7 +385,7 @@ TEST_F(IBDataFrameLevelsLive, AGridModeChangeDuringALevelRunWaitsForItsEnd)
     EXPECT_FALSE(f->RootView()->GridMode());
     QThread::msleep(200);
     f->frmWaiting->CancelButton()->click();
-    ASSERT_TRUE(pumpUntil([&] { return f->StoredGridMode() == gmLoadVisibleRows; }, 10000));
+    ASSERT_TRUE(pumpUntil([&] { return f->StoredGridMode() == gmLoadVisibleRows; }, 60000));
     ASSERT_TRUE(waitIdle(*f));
     EXPECT_FALSE(f->LoadAllHolds());
     EXPECT_TRUE(f->RootView()->GridMode());

@@ -671,7 +671,7 @@ TEST_F(IBDataFrameLive, CancelStopsALongRunAndTheFrameRunsTheNextQuery)
     }
     QThread::msleep(300);
     f->frmWaiting->CancelButton()->click();
-    ASSERT_TRUE(pumpUntil([&] { return done; }, 10000));
+    ASSERT_TRUE(pumpUntil([&] { return done; }, 60000));
     EXPECT_TRUE(cancelled);
     EXPECT_TRUE(error.isEmpty()) << error.toStdString();
     EXPECT_FALSE(f->IsRunning());
@@ -685,7 +685,7 @@ TEST_F(IBDataFrameLive, CancelStopsALongRunAndTheFrameRunsTheNextQuery)
                                   error = e;
                               },
                               nullptr);
-    ASSERT_TRUE(pumpUntil([&] { return done; }, 10000));
+    ASSERT_TRUE(pumpUntil([&] { return done; }, 60000));
     EXPECT_FALSE(cancelled);
     EXPECT_TRUE(error.isEmpty()) << error.toStdString();
     ASSERT_TRUE(waitIdle(*f));
@@ -702,7 +702,7 @@ TEST_F(IBDataFrameLive, CancelStopsALongRunAndTheFrameRunsTheNextQuery)
                                   error = e;
                               },
                               nullptr);
-    ASSERT_TRUE(pumpUntil([&] { return done; }, 10000));
+    ASSERT_TRUE(pumpUntil([&] { return done; }, 60000));
     EXPECT_TRUE(f->Errors.isEmpty()) << f->Errors.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(error.contains(QRegularExpression(
         QStringLiteral("\\r\\nSQL Code: -206\\r\\nIB Error Number: 335544569$"))))
@@ -844,7 +844,7 @@ TEST_F(IBDataFrameLive, AFetchErrorInTheFirstRowsIsShownAndTheOpenStands)
                                  "select i + 1 from n where i < 300) select i, 1 / (150 - i) as q from n"));
         f->RefreshData();
         ASSERT_TRUE(waitIdle(*f)) << loadAll;
-        EXPECT_TRUE(pumpUntil([&] { return !f->Errors.isEmpty(); }, 10000)) << loadAll;
+        EXPECT_TRUE(pumpUntil([&] { return !f->Errors.isEmpty(); }, 60000)) << loadAll;
         ASSERT_FALSE(f->Errors.isEmpty()) << loadAll;
         EXPECT_TRUE(f->Errors.first().contains(QStringLiteral("divide by zero"), Qt::CaseInsensitive))
             << f->Errors.first().toStdString();
@@ -879,8 +879,8 @@ TEST_F(IBDataFrameLive, AFetchErrorWhileLoadingAllRowsEndsTheRun)
     f->RefreshData();
     ASSERT_TRUE(waitIdle(*f));
     // The run is over: the waiting panel is gone and the grid usable again.
-    EXPECT_TRUE(pumpUntil([&] { return !f->frmWaiting->IsShowing(); }, 10000));
-    EXPECT_TRUE(pumpUntil([&] { return !f->Errors.isEmpty(); }, 10000));
+    EXPECT_TRUE(pumpUntil([&] { return !f->frmWaiting->IsShowing(); }, 60000));
+    EXPECT_TRUE(pumpUntil([&] { return !f->Errors.isEmpty(); }, 60000));
     ASSERT_FALSE(f->Errors.isEmpty());
     EXPECT_TRUE(f->Errors.first().contains(QStringLiteral("divide by zero"), Qt::CaseInsensitive))
         << f->Errors.first().toStdString();
@@ -902,11 +902,11 @@ TEST_F(IBDataFrameLive, LoadVisibleRowsReadsOnlyWhatTheViewAsksFor)
     ASSERT_TRUE(waitIdle(*f));
     ASSERT_NE(f->RootView(), nullptr);
     EXPECT_TRUE(f->RootView()->GridMode());
-    EXPECT_TRUE(pumpUntil([&] { return f->RootView()->RecordCount() > 0; }, 10000));
+    EXPECT_TRUE(pumpUntil([&] { return f->RootView()->RecordCount() > 0; }, 60000));
     EXPECT_LT(f->RootView()->RecordCount(), 1000);
     // The fetched count shown follows the rows the view fetched itself.
     EXPECT_TRUE(pumpUntil(
-        [&] { return f->FetchedCount() == f->RootView()->RecordCount(); }, 10000))
+        [&] { return f->FetchedCount() == f->RootView()->RecordCount(); }, 60000))
         << f->FetchedCount() << " of " << f->RootView()->RecordCount();
 }
 

@@ -94,7 +94,7 @@ struct IBDescribeStageLive : test::LiveDatabaseTest {
     }
     static bool waitIdle(TFrame& f)
     {
-        return pumpUntil([&] { return !f.IsRunning() && !f.Grid()->Loading(); }, 20000);
+        return pumpUntil([&] { return !f.IsRunning() && !f.Grid()->Loading(); }, 60000);
     }
     static QStringList names(TFrame& f)
     {
@@ -141,7 +141,7 @@ TEST_F(IBDescribeStageLive, AFirstRunReadsTheUpdateTableAndColumnsInTheWorkerALa
             } else {
                 EXPECT_TRUE(f->qData()->Fields().empty()) << "described on the frame's thread";
             }
-            ASSERT_TRUE(pumpUntil([&] { return run.Done; }, 20000));
+            ASSERT_TRUE(pumpUntil([&] { return run.Done; }, 60000));
             ASSERT_TRUE(waitIdle(*f));
             EXPECT_TRUE(run.Error.isEmpty()) << run.Error.toStdString();
             ASSERT_TRUE(f->qData()->Active());
@@ -172,7 +172,7 @@ TEST_F(IBDescribeStageLive, ACancelWhileTheStatementIsDescribedEndsTheRunThere)
         ASSERT_TRUE(f->IsRunning());
         ASSERT_TRUE(f->qData()->Fields().empty());
         f->frmWaiting->CancelButton()->click();
-        ASSERT_TRUE(pumpUntil([&] { return run.Done; }, 20000));
+        ASSERT_TRUE(pumpUntil([&] { return run.Done; }, 60000));
         Proxy.SetDelay(std::chrono::milliseconds(0));
         EXPECT_TRUE(run.Cancelled);
         EXPECT_TRUE(run.Error.isEmpty()) << run.Error.toStdString();
@@ -188,13 +188,13 @@ TEST_F(IBDescribeStageLive, ACancelWhileTheStatementIsDescribedEndsTheRunThere)
         // No cancel is left over for the next run.
         TRun next;
         start(*f, QString::fromLatin1(sql), next);
-        ASSERT_TRUE(pumpUntil([&] { return next.Done; }, 20000));
+        ASSERT_TRUE(pumpUntil([&] { return next.Done; }, 60000));
         ASSERT_TRUE(waitIdle(*f));
         EXPECT_FALSE(next.Cancelled);
         EXPECT_TRUE(next.Error.isEmpty()) << next.Error.toStdString();
         ASSERT_TRUE(f->qData()->Active());
         // In grid mode the rows come through the view's own fetch.
-        EXPECT_TRUE(pumpUntil([&] { return f->RootView()->RecordCount() == 2; }, 10000));
+        EXPECT_TRUE(pumpUntil([&] { return f->RootView()->RecordCount() == 2; }, 60000));
         EXPECT_EQ(names(*f), (QStringList{"ID", "NAME"}));
     }
 }
@@ -227,7 +227,7 @@ TEST_F(IBDescribeStageLive, AFrameGoneWhileTheStatementIsDescribedLetsGoWhenTheW
     auto next = frame();
     TRun run;
     start(*next, QStringLiteral("select id, name from T_PK where NAME is not null"), run);
-    ASSERT_TRUE(pumpUntil([&] { return run.Done; }, 20000));
+    ASSERT_TRUE(pumpUntil([&] { return run.Done; }, 60000));
     EXPECT_TRUE(run.Error.isEmpty()) << run.Error.toStdString();
     EXPECT_TRUE(next->qData()->Active());
 }

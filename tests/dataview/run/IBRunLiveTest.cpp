@@ -119,7 +119,7 @@ TEST_F(IBRunLive, AFailedStatementHandsBackTheServerErrorText)
     auto ds = dataSet(QStringLiteral("select nonexistent_column from rdb$database"));
     TResult result;
     start(ds.get(), 0, result);
-    ASSERT_TRUE(pumpUntil([&] { return result.done; }, 10000));
+    ASSERT_TRUE(pumpUntil([&] { return result.done; }, 60000));
     const QRegularExpression shape(
         QStringLiteral("\\r\\nSQL Code: (-?\\d+)\\r\\nIB Error Number: (\\d+)$"));
     const auto m = shape.match(result.error);
@@ -149,7 +149,7 @@ TEST_F(IBRunLive, AQueryRunOpensTheDatasetAndCountsFirstOnTheWorker)
         handed = count;
     };
     runs.Start(thread);
-    ASSERT_TRUE(pumpUntil([&] { return result.done; }, 10000));
+    ASSERT_TRUE(pumpUntil([&] { return result.done; }, 60000));
     EXPECT_TRUE(result.error.isEmpty()) << result.error.toStdString();
     EXPECT_TRUE(ds->Active());
     EXPECT_GT(handed, 0);
@@ -216,7 +216,7 @@ TEST_F(IBRunLive, ACancelOnASharedConnectionSparesAnotherFramesStatement)
     EXPECT_TRUE(runs.Cancel(
         [this](TBaseAsyncRunThread* t, bool& failed) { return cancelByDatabase(t, failed); }));
     EXPECT_TRUE(longResult.cancelledByServer);
-    ASSERT_TRUE(pumpUntil([&] { return otherResult.done; }, 5000));
+    ASSERT_TRUE(pumpUntil([&] { return otherResult.done; }, 60000));
     EXPECT_TRUE(otherResult.error.isEmpty()) << otherResult.error.toStdString();
     EXPECT_TRUE(otherDs->Active());
     EXPECT_EQ(otherDs->Fields()[0]->AsInteger(), 5);
@@ -273,7 +273,7 @@ TEST_F(IBRunLive, ACancelAskedBeforeTheRunPublishedItsStatementStillStopsTheRun)
     EXPECT_TRUE(state->RequestCancel(true, [] { return false; }))
         << "a request before the statement counts as accepted";
     hold.unlock();
-    ASSERT_TRUE(pumpUntil([&] { return result.done; }, 10000));
+    ASSERT_TRUE(pumpUntil([&] { return result.done; }, 60000));
     EXPECT_TRUE(result.cancelledByServer) << result.error.toStdString();
     EXPECT_EQ(selectOne(), 1);
 }

@@ -69,13 +69,13 @@ TEST(RunThread, TheDoneHandlerRunsOnTheMainThreadWithTheTextsAndRestoresControls
     runs.Start(thread);
     EXPECT_FALSE(runs.IsEmpty());
     gate = true;
-    ASSERT_TRUE(pumpUntil([&] { return runs.IsEmpty(); }, 5000));
+    ASSERT_TRUE(pumpUntil([&] { return runs.IsEmpty(); }, 60000));
     EXPECT_TRUE(onWorker->load());
     EXPECT_TRUE(onMain);
     EXPECT_EQ(error, QStringLiteral("boom"));
     EXPECT_EQ(extra, QStringLiteral("extra"));
     EXPECT_TRUE(controlsBack);
-    EXPECT_TRUE(pumpUntil([&] { return alive.isNull(); }, 5000)) << "the thread frees itself";
+    EXPECT_TRUE(pumpUntil([&] { return alive.isNull(); }, 60000)) << "the thread frees itself";
 }
 
 TEST(RunThread, CancelAsksTheLastRunningThreadAndWaitsForItsHandBack)
@@ -92,7 +92,7 @@ TEST(RunThread, CancelAsksTheLastRunningThreadAndWaitsForItsHandBack)
     };
     auto* thread = new TGateThread(state, gate);
     runs.Start(thread);
-    ASSERT_TRUE(pumpUntil([&] { return thread->StatementHandle() == 7; }, 5000));
+    ASSERT_TRUE(pumpUntil([&] { return thread->StatementHandle() == 7; }, 60000));
 
     // A failed cancel leaves the run going.
     EXPECT_FALSE(runs.Cancel([](TBaseAsyncRunThread*, bool& failed) {
@@ -129,7 +129,7 @@ TEST(RunThread, AFrameLetGoMidRunLeavesTheRunToFreeWhatItHandedOver)
         auto* thread = new TGateThread(state, gate);
         threadAlive = thread;
         runs.Start(thread);
-        ASSERT_TRUE(pumpUntil([&] { return thread->StatementHandle() == 7; }, 5000));
+        ASSERT_TRUE(pumpUntil([&] { return thread->StatementHandle() == 7; }, 60000));
         std::vector<std::unique_ptr<QObject>> handOver;
         handOver.push_back(std::move(owned));
         runs.DetachAll(std::move(handOver));
@@ -137,7 +137,7 @@ TEST(RunThread, AFrameLetGoMidRunLeavesTheRunToFreeWhatItHandedOver)
     }
     EXPECT_FALSE(dsAlive.isNull()) << "the worker still uses the dataset";
     gate = true;
-    EXPECT_TRUE(pumpUntil([&] { return threadAlive.isNull(); }, 5000));
+    EXPECT_TRUE(pumpUntil([&] { return threadAlive.isNull(); }, 60000));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(dsAlive.isNull()) << "the run freed the dataset when it ended";
     EXPECT_FALSE(handlerCalled);

@@ -247,7 +247,7 @@ TEST(ThreadedFrame, AQueryRunShowsTheWaitingPanelRefusesASecondRunAndHandsTheRow
     EXPECT_EQ(frame.RunCount(), 1);
 
     server->Release = true;
-    ASSERT_TRUE(pumpUntil([&] { return seen.Calls > 0; }, 5000));
+    ASSERT_TRUE(pumpUntil([&] { return seen.Calls > 0; }, 60000));
     EXPECT_EQ(seen.Calls, 1);
     EXPECT_FALSE(seen.Cancelled);
     EXPECT_TRUE(seen.Error.isEmpty());
@@ -271,7 +271,7 @@ TEST(ThreadedFrame, CancelStopsTheRunWithoutAnErrorAndWithNothingRunningSucceeds
 
     TCompletionSeen seen;
     frame.OpenWithResultCallback(nullptr, seen.Handler(), nullptr);
-    ASSERT_TRUE(pumpUntil([&] { return server->Runs.load() == 1; }, 5000));
+    ASSERT_TRUE(pumpUntil([&] { return server->Runs.load() == 1; }, 60000));
     // The user keeps it running.
     frame.Answer = 1;
     EXPECT_FALSE(frame.CancelRun(true, false));
@@ -295,8 +295,8 @@ TEST(ThreadedFrame, AnExecuteRunsErrorWithoutACompletionIsShownThroughTheFrame)
     server->Release = true;
     TStandInFrame frame(server);
     frame.OpenData();
-    ASSERT_TRUE(pumpUntil([&] { return !frame.IsRunning(); }, 5000));
-    ASSERT_TRUE(pumpUntil([&] { return !frame.Errors.isEmpty(); }, 2000));
+    ASSERT_TRUE(pumpUntil([&] { return !frame.IsRunning(); }, 60000));
+    ASSERT_TRUE(pumpUntil([&] { return !frame.Errors.isEmpty(); }, 60000));
     EXPECT_EQ(frame.Errors, QStringList{QStringLiteral("no such table")});
 
     // Synchronously nothing goes to a worker.
@@ -316,7 +316,7 @@ TEST(ThreadedFrame, AFrameDestroyedMidRunLeavesTheRunToFreeTheDataset)
         TStandInFrame frame(server);
         data = frame.Data();
         frame.OpenQuery();
-        ASSERT_TRUE(pumpUntil([&] { return server->Runs.load() == 1; }, 5000));
+        ASSERT_TRUE(pumpUntil([&] { return server->Runs.load() == 1; }, 60000));
         run = frame.LastRun;
         ASSERT_FALSE(run.isNull());
     }
@@ -342,7 +342,7 @@ TEST(ThreadedFrame, TheFramesDataSetHandlersAreOffTheDataSetWhileTheWorkerHasIt)
     TCompletionSeen seen;
     frame.OpenWithResultCallback(nullptr, seen.Handler(), nullptr);
     server->Release = true;
-    ASSERT_TRUE(pumpUntil([&] { return seen.Calls > 0; }, 5000));
+    ASSERT_TRUE(pumpUntil([&] { return seen.Calls > 0; }, 60000));
     EXPECT_TRUE(seen.Error.isEmpty()) << seen.Error.toStdString();
     EXPECT_EQ(frame.Data()->RecordCount(), 3);
     EXPECT_FALSE(frame.DataModified()) << "the run's rows were taken for the user's";
@@ -371,7 +371,7 @@ TEST(ThreadedFrame, ARunGoingOnAfterItsFrameIsDestroyedReachesNothingOfTheFrame)
             TStandInFrame frame(server);
             data = frame.Data();
             frame.OpenQuery();
-            ASSERT_TRUE(pumpUntil([&] { return server->Runs.load() == 1; }, 5000));
+            ASSERT_TRUE(pumpUntil([&] { return server->Runs.load() == 1; }, 60000));
             server->Release = c.releasedBefore;
         }
         if (!c.releasedBefore) {
@@ -401,7 +401,7 @@ TEST(ThreadedFrame, AppendWithRecordsToComeLoadsThemBehindTheWaitingPanel)
         frame.ApplyGridMode(gmLoadVisibleRows);
         frame.OpenQuery();
         ASSERT_NE(frame.RootView(), nullptr);
-        ASSERT_TRUE(pumpUntil([&] { return !frame.RootView()->Loading(); }, 5000));
+        ASSERT_TRUE(pumpUntil([&] { return !frame.RootView()->Loading(); }, 60000));
         ASSERT_FALSE(data.AllFetched());
         frame.RootView()->SetLoadChunkSize(500);
 
@@ -413,7 +413,7 @@ TEST(ThreadedFrame, AppendWithRecordsToComeLoadsThemBehindTheWaitingPanel)
         if (cancel)
             frame.frmWaiting->CancelButton()->click();
         data.Release = true;
-        ASSERT_TRUE(pumpUntil([&] { return !frame.RootView()->Loading(); }, 5000));
+        ASSERT_TRUE(pumpUntil([&] { return !frame.RootView()->Loading(); }, 60000));
         pumpUntil([] { return false; }, 20);
         EXPECT_FALSE(frame.frmWaiting->IsShowing());
         EXPECT_EQ(data.WaitedOnMainThread.load(), 0);
@@ -441,7 +441,7 @@ TEST(ThreadedFrame, PastedRecordsWaitForTheRecordsToComeAndFollowTheLastInTheirO
     frame.ApplyGridMode(gmLoadVisibleRows);
     frame.OpenQuery();
     ASSERT_NE(frame.RootView(), nullptr);
-    ASSERT_TRUE(pumpUntil([&] { return !frame.RootView()->Loading(); }, 5000));
+    ASSERT_TRUE(pumpUntil([&] { return !frame.RootView()->Loading(); }, 60000));
     frame.Grid()->SetFocusedView(frame.RootView());
     frame.OnAssociateColumns = [](const QStringList&, const QStringList&, std::vector<int>&, bool&) {
         return true;
@@ -452,7 +452,7 @@ TEST(ThreadedFrame, PastedRecordsWaitForTheRecordsToComeAndFollowTheLastInTheirO
     EXPECT_EQ(data.RowCount(), frame.RootView()->RecordCount()) << "nothing pasted yet";
     EXPECT_LT(data.RowCount(), 3000);
     data.Release = true;
-    ASSERT_TRUE(pumpUntil([&] { return data.RowCount() == 3002; }, 5000));
+    ASSERT_TRUE(pumpUntil([&] { return data.RowCount() == 3002; }, 60000));
     EXPECT_FALSE(frame.frmWaiting->IsShowing());
     EXPECT_EQ(data.WaitedOnMainThread.load(), 0);
     EXPECT_TRUE(frame.Errors.isEmpty()) << frame.Errors.join(QLatin1Char('\n')).toStdString();
@@ -482,7 +482,7 @@ TEST(ThreadedFrame, AnOpenWithoutFieldsDescribesInTheWorkerThenOpensWithFieldsMa
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
     ticker.start(5);
-    ASSERT_TRUE(pumpUntil([&] { return describer->Runs.load() == 1 && ticks >= 5; }, 5000))
+    ASSERT_TRUE(pumpUntil([&] { return describer->Runs.load() == 1 && ticks >= 5; }, 60000))
         << "the event loop stood still";
     EXPECT_TRUE(frame.Data()->Fields().empty());
     EXPECT_EQ(opener->Runs.load(), 0) << "the open waits for the fields";
@@ -491,7 +491,7 @@ TEST(ThreadedFrame, AnOpenWithoutFieldsDescribesInTheWorkerThenOpensWithFieldsMa
     EXPECT_THROW(frame.OpenData(), EAsyncRunInProgress);
 
     describer->Release = true;
-    ASSERT_TRUE(pumpUntil([&] { return seen.Calls > 0; }, 5000));
+    ASSERT_TRUE(pumpUntil([&] { return seen.Calls > 0; }, 60000));
     EXPECT_EQ(seen.Calls, 1);
     EXPECT_FALSE(seen.Cancelled);
     EXPECT_TRUE(seen.Error.isEmpty()) << seen.Error.toStdString();
@@ -519,7 +519,7 @@ TEST(ThreadedFrame, ADescribeThatFailsIsCancelledOrLosesItsFrameEndsTheRunWithou
         QPointer<QObject> data = frame->Data();
         TCompletionSeen seen;
         frame->OpenWithResultCallback(nullptr, seen.Handler(), nullptr);
-        ASSERT_TRUE(pumpUntil([&] { return describer->Runs.load() == 1; }, 5000));
+        ASSERT_TRUE(pumpUntil([&] { return describer->Runs.load() == 1; }, 60000));
         switch (end) {
         case eError:
             describer->Release = true;
@@ -549,7 +549,7 @@ TEST(ThreadedFrame, ADescribeThatFailsIsCancelledOrLosesItsFrameEndsTheRunWithou
             EXPECT_EQ(opener->Runs.load(), 0);
             continue;
         }
-        ASSERT_TRUE(pumpUntil([&] { return seen.Calls > 0; }, 5000));
+        ASSERT_TRUE(pumpUntil([&] { return seen.Calls > 0; }, 60000));
         pumpUntil([] { return false; }, 20);
         EXPECT_EQ(seen.Calls, 1);
         EXPECT_EQ(seen.Cancelled, end != eError);

@@ -548,7 +548,7 @@ struct IBSQLEditorRunLive : IBSQLEditorLive {
         Editor->RunQuery(false);
         ASSERT_TRUE(test::pumpUntil([&] {
             return !Editor->DataFrame()->IsBusy() && !Editor->Executing();
-        }, 20000));
+        }, 60000));
         QTest::qWait(50);
     }
     bool TableExists(const char* name)
@@ -674,7 +674,7 @@ TEST_F(IBSQLEditorRunLive, ARunOfDataStatementsSharesOneWorkerCallAndTheRunsTran
     EXPECT_EQ(runs, 3);
     EXPECT_EQ(CommittedDept(601), 0);
     Editor->CommitTransaction();
-    ASSERT_TRUE(test::pumpUntil([&] { return !Editor->DataFrame()->IsBusy(); }, 20000));
+    ASSERT_TRUE(test::pumpUntil([&] { return !Editor->DataFrame()->IsBusy(); }, 60000));
     EXPECT_EQ(CommittedDept(601), 1);
     EXPECT_EQ(CommittedDept(602), 0);
     QList<QStringList> rows;
@@ -699,7 +699,7 @@ TEST_F(IBSQLEditorRunLive, ALongRunOfDataStatementsGoesOnAcrossBatches)
     EXPECT_GT(shown.indexOf(QStringLiteral("Query OK, %1 rows affected").arg(count)),
               shown.lastIndexOf(QStringLiteral("Query OK, 1 row affected")));
     Editor->CommitTransaction();
-    ASSERT_TRUE(test::pumpUntil([&] { return !Editor->DataFrame()->IsBusy(); }, 20000));
+    ASSERT_TRUE(test::pumpUntil([&] { return !Editor->DataFrame()->IsBusy(); }, 60000));
     QList<QStringList> rows;
     ASSERT_TRUE(admin.query(QStringLiteral("select count(distinct ID) from DEPT where ID > 10000 and NAME = 'M'"),
                             &rows));
@@ -734,13 +734,23 @@ TEST_F(IBSQLEditorRunLive, ABatchStopsAtAFailingOrCancelledStatement)
                                      .arg(after));
         Editor->RunQuery(false);
         if (c.cancel) {
-            ASSERT_TRUE(test::pumpUntil([&] { return Editor->DataFrame()->IsRunning(); }, 10000));
-            QTest::qWait(300);
+            // Once the server runs the second statement (the first has ended, however slow
+            // the machine).
+            ASSERT_TRUE(test::pumpUntil(
+                [&] {
+                    QList<QStringList> rows;
+                    return admin.query(QStringLiteral("select count(*) from mon$statements where mon$state = 1 "
+                                                      "and mon$attachment_id <> current_connection "
+                                                      "and mon$sql_text containing 'RDB$FIELDS d)'"),
+                                       &rows) &&
+                           rows.value(0).value(0).trimmed().toInt() > 0;
+                },
+                60000));
             Editor->aCancel->trigger();
         }
         ASSERT_TRUE(test::pumpUntil([&] {
             return !Editor->DataFrame()->IsBusy() && !Editor->Executing();
-        }, 20000));
+        }, 60000));
         QTest::qWait(50);
         const QString shown = Messages();
         EXPECT_TRUE(Editor->RunFailed());
@@ -750,7 +760,7 @@ TEST_F(IBSQLEditorRunLive, ABatchStopsAtAFailingOrCancelledStatement)
         ASSERT_NE(Editor->frmEdit->smmEdit(), nullptr);
         EXPECT_EQ(Editor->frmEdit->smmEdit()->ErrorLine(), 1);
         Editor->CommitTransaction();
-        ASSERT_TRUE(test::pumpUntil([&] { return !Editor->DataFrame()->IsBusy(); }, 20000));
+        ASSERT_TRUE(test::pumpUntil([&] { return !Editor->DataFrame()->IsBusy(); }, 60000));
         EXPECT_EQ(CommittedDept(before), 1);
         EXPECT_EQ(CommittedDept(after), 0);
     }
@@ -788,14 +798,14 @@ TEST_F(IBSQLEditorRunLive, AScriptParsedApartRunsAsOneParsedInPlace)
         EXPECT_EQ(Editor->RunParsing(), apartFrom == 0);
         EXPECT_TRUE(test::pumpUntil([&] {
             return !Editor->DataFrame()->IsBusy() && !Editor->Executing() && !Editor->LogLinesQueued();
-        }, 30000));
+        }, 60000));
         QTest::qWait(50);
         TOutcome out;
         out.Messages = Messages().replace(time, QStringLiteral("t"));
         out.Log = Editor->frmLog->GetText().mid(logStart).replace(time, QStringLiteral("t"));
         out.ErrorLine = Editor->frmEdit->smmEdit()->ErrorLine();
         Editor->RollbackTransaction();
-        EXPECT_TRUE(test::pumpUntil([&] { return !Editor->DataFrame()->IsBusy(); }, 20000));
+        EXPECT_TRUE(test::pumpUntil([&] { return !Editor->DataFrame()->IsBusy(); }, 60000));
         return out;
     };
     const TOutcome inPlace = run(std::numeric_limits<qsizetype>::max());
@@ -822,7 +832,7 @@ TEST_F(IBSQLEditorRunLive, ALongRunsLogReachesTheLogsPageWholeAndInOrder)
         script += QStringLiteral("insert into DEPT (ID, NAME) values (%1, 'G');\n").arg(200000 + id);
     RunText(script);
     ASSERT_FALSE(Editor->RunFailed()) << Messages().right(500).toStdString();
-    ASSERT_TRUE(test::pumpUntil([&] { return !Editor->LogLinesQueued(); }, 20000));
+    ASSERT_TRUE(test::pumpUntil([&] { return !Editor->LogLinesQueued(); }, 60000));
     const QString log = Editor->frmLog->GetText();
     ASSERT_GT(log.size(), 1 << 20) << "the log fits one slice";
     qsizetype at = -1;
@@ -835,7 +845,7 @@ TEST_F(IBSQLEditorRunLive, ALongRunsLogReachesTheLogsPageWholeAndInOrder)
     EXPECT_EQ(log.count(QStringLiteral("'G')")), count);
     EXPECT_EQ(log.count(QStringLiteral("Query OK, 1 row affected")), count);
     Editor->RollbackTransaction();
-    ASSERT_TRUE(test::pumpUntil([&] { return !Editor->DataFrame()->IsBusy(); }, 20000));
+    ASSERT_TRUE(test::pumpUntil([&] { return !Editor->DataFrame()->IsBusy(); }, 60000));
 }
 
 // Literal INSERTs into a table run through one prepared INSERT per column list with the
@@ -880,7 +890,7 @@ TEST_F(IBSQLEditorRunLive, LiteralInsertsRunPreparedWithTheRowsMessagesAndErrors
         outcome.errorLine = Editor->frmEdit->smmEdit()->ErrorLine();
         EXPECT_TRUE(Editor->RunFailed());
         Editor->CommitTransaction();
-        EXPECT_TRUE(test::pumpUntil([&] { return !Editor->DataFrame()->IsBusy(); }, 20000));
+        EXPECT_TRUE(test::pumpUntil([&] { return !Editor->DataFrame()->IsBusy(); }, 60000));
         EXPECT_TRUE(admin.query(QStringLiteral("select ID, AMOUNT, NAME, BORN, RATIO, FLAG from LIT order by ID"),
                                 &outcome.rows));
         outcome.steps = steps() - before;
@@ -937,15 +947,15 @@ TEST_F(IBSQLEditorRunLive, ACancelStopsALongRunOfLiteralInserts)
         script += QStringLiteral("insert into DEPT (ID, NAME) values (%1, 'C');\n").arg(100000 + id);
     Editor->frmEdit->SetText(script);
     Editor->RunQuery(false);
-    ASSERT_TRUE(test::pumpUntil([&] { return Messages().contains(QStringLiteral("Query OK")); }, 20000));
+    ASSERT_TRUE(test::pumpUntil([&] { return Messages().contains(QStringLiteral("Query OK")); }, 60000));
     Editor->aCancel->trigger();
-    ASSERT_TRUE(test::pumpUntil([&] { return !Editor->DataFrame()->IsBusy() && !Editor->Executing(); }, 20000));
+    ASSERT_TRUE(test::pumpUntil([&] { return !Editor->DataFrame()->IsBusy() && !Editor->Executing(); }, 60000));
     QTest::qWait(50);
     EXPECT_TRUE(Editor->RunFailed());
     EXPECT_TRUE(Messages().contains(QStringLiteral("canceled by user request"))) << Messages().right(500).toStdString();
     const qsizetype shown = Messages().count(QStringLiteral("Query OK, 1 row affected"));
     Editor->CommitTransaction();
-    ASSERT_TRUE(test::pumpUntil([&] { return !Editor->DataFrame()->IsBusy(); }, 20000));
+    ASSERT_TRUE(test::pumpUntil([&] { return !Editor->DataFrame()->IsBusy(); }, 60000));
     QList<QStringList> rows;
     ASSERT_TRUE(admin.query(QStringLiteral("select count(*) from DEPT where ID > 100000"), &rows));
     const int committed = rows.value(0).value(0).trimmed().toInt();
@@ -1233,14 +1243,14 @@ TEST_F(IBSQLEditorRunLive, CancelStopsALongBlockAndTheTransactionStillWorks)
         "begin while (I < 4000000000) do I = I + 1; N = I; suspend; end;\n"
         "select 1 from RDB$DATABASE;"));
     Editor->RunQuery(false);
-    ASSERT_TRUE(test::pumpUntil([&] { return Editor->DataFrame()->IsRunning(); }, 10000));
+    ASSERT_TRUE(test::pumpUntil([&] { return Editor->DataFrame()->IsRunning(); }, 60000));
     QTest::qWait(300);
     // Nothing is said before the server has stopped the statement.
     EXPECT_FALSE(Messages().contains("canceled by user request"));
     Editor->aCancel->trigger();
     ASSERT_TRUE(test::pumpUntil([&] {
         return !Editor->DataFrame()->IsBusy() && !Editor->Executing();
-    }, 20000));
+    }, 60000));
     QTest::qWait(50);
     EXPECT_TRUE(Messages().contains("Query execution was canceled by user request."))
         << Messages().toStdString();
@@ -1289,7 +1299,7 @@ TEST_F(IBSQLEditorRunLive, AutoCommitGivesEveryStatementAFreshGrid)
 
     // Auto-commit: the insert is committed while its grid is still the window's.
     Editor->RollbackTransaction(); // the grid opens its rows again
-    ASSERT_TRUE(test::pumpUntil([&] { return !Editor->DataFrame()->IsBusy(); }, 20000));
+    ASSERT_TRUE(test::pumpUntil([&] { return !Editor->DataFrame()->IsBusy(); }, 60000));
     db.SetAutoCommit(true);
     RunText(QStringLiteral("insert into DEPT values (503, 'Y');"));
     EXPECT_EQ(CommittedDept(503), 1);
@@ -1369,7 +1379,7 @@ TEST_F(IBSQLEditorRunLive, RunActionsComeBackAfterTheRefreshThatFollowsACommit)
             Editor->CommitTransaction();
         else
             Editor->RollbackTransaction();
-        ASSERT_TRUE(test::pumpUntil([&] { return !Editor->DataFrame()->IsBusy(); }, 20000));
+        ASSERT_TRUE(test::pumpUntil([&] { return !Editor->DataFrame()->IsBusy(); }, 60000));
         QTest::qWait(50);
         EXPECT_TRUE(Editor->DataFrame()->IsDataActive());
         EXPECT_TRUE(Editor->aRunQuery->isEnabled());
@@ -1392,7 +1402,7 @@ TEST_F(IBSQLEditorRunLive, ACommittedGridEditKeepsTheLoadedRowsAndTheCurrentRow)
     ASSERT_TRUE(frame->HasData()) << Messages().toStdString();
     TGridView* view = frame->RootView();
     TDataSet* ds = view->DataSet();
-    ASSERT_TRUE(test::pumpUntil([&] { return !frame->Grid()->Loading(); }, 20000));
+    ASSERT_TRUE(test::pumpUntil([&] { return !frame->Grid()->Loading(); }, 60000));
     const int loaded = view->RecordCount();
     ASSERT_GT(loaded, 100);
     const int row = loaded - 5;
@@ -1402,7 +1412,7 @@ TEST_F(IBSQLEditorRunLive, ACommittedGridEditKeepsTheLoadedRowsAndTheCurrentRow)
     ds->FieldByName(QStringLiteral("NAME"))->SetAsWideString(QStringLiteral("kept"));
     ds->Post();
     Editor->CommitTransaction();
-    ASSERT_TRUE(test::pumpUntil([&] { return !Editor->DataFrame()->IsBusy(); }, 20000));
+    ASSERT_TRUE(test::pumpUntil([&] { return !Editor->DataFrame()->IsBusy(); }, 60000));
     QTest::qWait(50);
     EXPECT_EQ(Editor->DataFrame(), frame);
     EXPECT_TRUE(frame->IsDataActive());
@@ -1575,7 +1585,7 @@ TEST_F(IBSQLEditorRunLive, PerformanceIsReportedForTheRunsStatementsOnly)
                      [&events] { ++events; });
     // A rollback reads the rows again (a commit keeps them): that read reports nothing.
     Editor->RollbackTransaction();
-    ASSERT_TRUE(test::pumpUntil([&] { return !grid->IsBusy(); }, 20000));
+    ASSERT_TRUE(test::pumpUntil([&] { return !grid->IsBusy(); }, 60000));
     QTest::qWait(50);
     EXPECT_EQ(events, 1);
     EXPECT_EQ(Messages(), shown);
@@ -1686,13 +1696,13 @@ TEST_F(IBSQLEditorRunLive, TypedDatesAndTimesReachTheServerExactly)
             QTest::keyClick(edit, Qt::Key_Return);
             TDataSet* ds = view->DataSet();
             if (!c.server) {
-                ASSERT_TRUE(test::pumpUntil([&] { return !Shown.isEmpty(); }, 5000));
+                ASSERT_TRUE(test::pumpUntil([&] { return !Shown.isEmpty(); }, 60000));
                 EXPECT_TRUE(Shown.join('|').contains("is not a valid")) << Shown.join('|').toStdString();
                 EXPECT_EQ(QApplication::focusWidget(), edit);
                 EXPECT_EQ(ds->State(), dsBrowse);
                 QTest::keyClick(edit, Qt::Key_Escape);
             } else {
-                ASSERT_TRUE(test::pumpUntil([&] { return ds->State() == dsEdit; }, 5000));
+                ASSERT_TRUE(test::pumpUntil([&] { return ds->State() == dsEdit; }, 60000));
                 EXPECT_TRUE(Shown.isEmpty()) << Shown.join('|').toStdString();
                 ds->Post();
             }

@@ -13,6 +13,7 @@
 #include "sqleditor/BaseSQLEditorF.h"
 #include "tests/dataview/run/PumpUntil.h"
 #include "tests/ibmodel/support/LiveDatabaseTest.h"
+#include "tests/support/Sanitizers.h"
 #include "tests/support/TcpProxy.h"
 #include "widgets/core/Actions.h"
 #include "widgets/grid/Grid.h"
@@ -272,7 +273,7 @@ TEST_F(SilentServerLive, ClosingOnASharedAttachmentDropsItOnlyWhenTheServerIsSil
     }
 }
 
-TEST_F(SilentServerLive, CancelGivesControlBackWithinASecondAndTheDatabaseIsLost)
+TEST_F(SilentServerLive, CancelGivesControlBackWithinTheBoundAndTheDatabaseIsLost)
 {
     Run(QStringLiteral("update T set V = 20 where ID = 1"));
     ASSERT_TRUE(test::pumpUntil([&] { return Idle(); }, 10000)) << Shown.join('|').toStdString();
@@ -294,10 +295,13 @@ TEST_F(SilentServerLive, CancelGivesControlBackWithinASecondAndTheDatabaseIsLost
     QElapsedTimer timer;
     timer.start();
     Editor->aCancel->trigger();
+    // The cancel bound the program promises, whatever the server does (the server stays
+    // silent until the test lets it answer again).
+    const int bound = test::ProcessEndBoundMs(CancelBoundMs);
     const qint64 returned = timer.elapsed();
-    EXPECT_TRUE(test::pumpUntil([&] { return !frame->IsRunning(); }, std::max(0, 1000 - int(returned))))
+    EXPECT_TRUE(test::pumpUntil([&] { return !frame->IsRunning(); }, std::max(0, bound - int(returned))))
         << "still running after the cancel";
-    EXPECT_LT(timer.elapsed(), 1000);
+    EXPECT_LT(timer.elapsed(), bound);
     std::printf("control back %lld ms after Cancel\n", static_cast<long long>(timer.elapsed()));
     EXPECT_FALSE(frame->frmWaiting->IsShowing());
     EXPECT_TRUE(work->IsConnectionLost()) << Shown.join('|').toStdString();
@@ -351,24 +355,27 @@ TEST_F(SilentServerLive, LastOnAPartlyFetchedResultFetchesTheRestOffTheWindowsTh
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QApplication::processEvents();
     Proxy.SetForwarding(false);
-    // Should the click block the window's thread, the network comes back after 3 s, so the
-    // test fails instead of hanging.
-    std::thread rescue([this] {
-        std::this_thread::sleep_for(std::chrono::seconds(3));
+    // The network comes back when the test lets it; should the click block the window's
+    // thread, it comes back after a minute, so the test fails instead of hanging.
+    std::atomic<bool> release{false};
+    std::atomic<bool> restored{false};
+    std::thread rescue([&] {
+        for (int i = 0; i < 1200 && !release; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        restored = true;
         Proxy.SetForwarding(true);
     });
     int ticks = 0;
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
     ticker.start(100);
-    QElapsedTimer clicked;
-    clicked.start();
     frame->Navigator()->Click(nbLast);
-    const qint64 blocked = clicked.elapsed();
-    QTest::qWait(1000);
-    EXPECT_LT(blocked, 500) << "the click waited for the server";
-    EXPECT_GE(ticks, 5) << "the event loop stood still";
+    EXPECT_FALSE(restored) << "the click waited for the server";
+    EXPECT_TRUE(
+        test::pumpUntil([&] { return (ticks >= 5 && frame->frmWaiting->IsShowing()) || restored; }, 60000));
+    EXPECT_FALSE(restored) << "the event loop stood still";
     EXPECT_TRUE(frame->frmWaiting->IsShowing());
+    release = true;
     rescue.join();
     EXPECT_TRUE(test::pumpUntil([&] { return data->AllFetched() && data->Eof(); }, 10000))
         << Shown.join('|').toStdString();

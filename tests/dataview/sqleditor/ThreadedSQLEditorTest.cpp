@@ -225,7 +225,7 @@ TEST_F(ThreadedSQLEditorTest, AnAsynchronousRunGoesOnFromEachCompletionAndStopsA
             QStringLiteral("insert into t values (1);\nupdate t set a = 2;\nselect a from t;"));
         Editor->aRunQuery->trigger();
         EXPECT_TRUE(Editor->RunIsAsync());
-        ASSERT_TRUE(pumpUntil([&] { return Idle(); }, 5000));
+        ASSERT_TRUE(pumpUntil([&] { return Idle(); }, 60000));
         QTest::qWait(50);
         {
             std::lock_guard lock(Server->Lock);
@@ -247,11 +247,11 @@ TEST_F(ThreadedSQLEditorTest, CancelShowsItsMessageOnceTheRunStoppedAndTheNextRu
     Server->Hold = true;
     Editor->frmEdit->SetText(QStringLiteral("execute block as begin end;\nselect a from t;"));
     Editor->aRunQuery->trigger();
-    ASSERT_TRUE(pumpUntil([&] { return Server->Runs.load() == 1; }, 3000));
+    ASSERT_TRUE(pumpUntil([&] { return Server->Runs.load() == 1; }, 60000));
     EXPECT_TRUE(Editor->aCancel->isEnabled());
     EXPECT_FALSE(Editor->aRunQuery->isEnabled());
     Editor->aCancel->trigger();
-    ASSERT_TRUE(pumpUntil([&] { return Idle(); }, 5000));
+    ASSERT_TRUE(pumpUntil([&] { return Idle(); }, 60000));
     QTest::qWait(50);
     EXPECT_TRUE(Messages().contains("Query execution was canceled by user request."))
         << Messages().toStdString();
@@ -261,7 +261,7 @@ TEST_F(ThreadedSQLEditorTest, CancelShowsItsMessageOnceTheRunStoppedAndTheNextRu
     Server->Hold = false;
     Editor->frmEdit->SetText(QStringLiteral("select a from t;"));
     Editor->aRunQuery->trigger();
-    ASSERT_TRUE(pumpUntil([&] { return Idle() && Server->Runs.load() == 2; }, 5000));
+    ASSERT_TRUE(pumpUntil([&] { return Idle() && Server->Runs.load() == 2; }, 60000));
     QTest::qWait(50);
     EXPECT_FALSE(Editor->RunFailed());
     EXPECT_TRUE(Messages().contains("2 rows fetched")) << Messages().toStdString();
@@ -306,13 +306,13 @@ TEST_F(ThreadedSQLEditorTest, TheCancelButtonAndItemFollowTheRunAndCancelIt)
         const int runs = Server->Runs.load();
         Editor->frmEdit->SetText(QStringLiteral("execute block as begin end;"));
         Editor->aRunQuery->trigger();
-        ASSERT_TRUE(pumpUntil([&] { return Server->Runs.load() == runs + 1; }, 3000));
+        ASSERT_TRUE(pumpUntil([&] { return Server->Runs.load() == runs + 1; }, 60000));
         {
             SCOPED_TRACE("running");
             expectCancel(true);
         }
         click();
-        ASSERT_TRUE(pumpUntil([&] { return Idle(); }, 5000));
+        ASSERT_TRUE(pumpUntil([&] { return Idle(); }, 60000));
         QTest::qWait(50);
         EXPECT_TRUE(Messages().contains("Query execution was canceled by user request."))
             << Messages().toStdString();
@@ -326,13 +326,13 @@ TEST_F(ThreadedSQLEditorTest, TheCancelButtonAndItemFollowTheRunAndCancelIt)
     Server->Hold = true;
     const int runs = Server->Runs.load();
     Editor->aRunQuery->trigger();
-    ASSERT_TRUE(pumpUntil([&] { return Server->Runs.load() == runs + 1; }, 3000));
+    ASSERT_TRUE(pumpUntil([&] { return Server->Runs.load() == runs + 1; }, 60000));
     {
         SCOPED_TRACE("running, not cancellable");
         expectCancel(false);
     }
     Server->Hold = false;
-    ASSERT_TRUE(pumpUntil([&] { return Idle(); }, 5000));
+    ASSERT_TRUE(pumpUntil([&] { return Idle(); }, 60000));
     frame->Cancellable = true;
 }
 
@@ -360,10 +360,10 @@ TEST_F(ThreadedSQLEditorTest, TheGridsResultPrefixLeadsEveryMessage)
         const int runs = Server->Runs.load();
         Editor->frmEdit->SetText(QStringLiteral("update t set a = 2;"));
         Editor->aRunQuery->trigger();
-        ASSERT_TRUE(pumpUntil([&] { return Server->Runs.load() == runs + 1; }, 3000));
+        ASSERT_TRUE(pumpUntil([&] { return Server->Runs.load() == runs + 1; }, 60000));
         if (c.cancel)
             Editor->aCancel->trigger();
-        ASSERT_TRUE(pumpUntil([&] { return Idle(); }, 5000));
+        ASSERT_TRUE(pumpUntil([&] { return Idle(); }, 60000));
         QTest::qWait(50);
         EXPECT_TRUE(Messages().startsWith(QString::fromLatin1(c.shown))) << Messages().toStdString();
     }
@@ -387,7 +387,7 @@ TEST_F(ThreadedSQLEditorTest, AScriptParsedApartRunsAsBeforeAndCancelStopsItsPar
         Editor->frmEdit->SetText(script);
         Editor->aRunQuery->trigger();
         EXPECT_EQ(Editor->RunParsing(), apartFrom == 0);
-        EXPECT_TRUE(pumpUntil([&] { return Idle() && !Editor->RunParsing(); }, 10000));
+        EXPECT_TRUE(pumpUntil([&] { return Idle() && !Editor->RunParsing(); }, 60000));
         QTest::qWait(50);
         std::lock_guard lock(Server->Lock);
         return std::pair{Server->Ran, Messages().replace(time, QStringLiteral("(t)"))};

@@ -238,7 +238,7 @@ TEST(ds_live, ModelFetchesServerRowsOnAWorker)
         if (!model.IsFetching())
             model.fetchMore();
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        ASSERT_LT(timer.elapsed(), 20000);
+        ASSERT_LT(timer.elapsed(), 60000);
     }
     EXPECT_EQ(model.rowCount(), 1000);
     EXPECT_EQ(model.data(model.index(999, 0)).toInt(), 1000);

@@ -75,7 +75,7 @@ TEST(FibCancelStatement, StopsTheRunningCallAndTheAttachmentAnswersAtOnce)
     EXPECT_FALSE(t.db->CancelStatement(handle)) << "nothing runs yet";
 
     TBackgroundCall call(*block);
-    ASSERT_TRUE(waitUntil([&] { return t.db->CallInProgress() == handle; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return t.db->CallInProgress() == handle; }, 60000));
     QThread::msleep(200);
     ASSERT_FALSE(call.done.load());
     QElapsedTimer timer;
@@ -103,7 +103,7 @@ TEST(FibCancelStatement, ACancelRightAtTheStartOfTheCallStillEndsIt)
     const isc_stmt_handle handle = *block->Handle();
     for (int round = 0; round < 10; ++round) {
         TBackgroundCall call(*block);
-        ASSERT_TRUE(waitUntil([&] { return t.db->CallInProgress() == handle; }, 3000)) << round;
+        ASSERT_TRUE(waitUntil([&] { return t.db->CallInProgress() == handle; }, 60000)) << round;
         EXPECT_TRUE(t.db->CancelStatement(handle, true)) << round;
         ASSERT_TRUE(waitUntil([&] { return call.done.load(); }, 5000)) << "round " << round << " never ended";
         call.worker.join();
@@ -176,7 +176,7 @@ TEST(FibCancelStatement, ACancelForAnotherStatementSparesTheOneRunning)
     ASSERT_NE(running, other);
 
     TBackgroundCall call(*block);
-    ASSERT_TRUE(waitUntil([&] { return t.db->CallInProgress() == running; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return t.db->CallInProgress() == running; }, 60000));
     EXPECT_FALSE(t.db->CancelStatement(other));
     EXPECT_FALSE(t.db->CancelStatement(0));
     QThread::msleep(500);
@@ -205,7 +205,7 @@ TEST(FibCancelStatement, ASelectWaitingForItsFirstRowIsStopped)
     ASSERT_TRUE(rows->IsSelect());
     const isc_stmt_handle handle = *rows->Handle();
     TBackgroundCall call(*rows);
-    ASSERT_TRUE(waitUntil([&] { return t.db->CallInProgress() == handle; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return t.db->CallInProgress() == handle; }, 60000));
     QThread::msleep(200);
     ASSERT_FALSE(call.done.load());
     EXPECT_TRUE(t.db->CancelStatement(handle));

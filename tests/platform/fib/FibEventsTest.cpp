@@ -75,14 +75,14 @@ TEST(FibEvents, PostedEventArrivesOnTheMainThreadWithItsCount)
 
     auto other = secondAttachment(t);
     execOn(*other, QStringLiteral("execute block as begin post_event 'E1'; end"));
-    ASSERT_TRUE(waitFor([&] { return !got.isEmpty(); }, 2000));
+    ASSERT_TRUE(waitFor([&] { return !got.isEmpty(); }, 60000));
     EXPECT_EQ(got.first(), qMakePair(QStringLiteral("E1"), 1));
     EXPECT_TRUE(onMain);
 
     // Queued again: a second post of two events in the second block comes through too.
     got.clear();
     execOn(*other, QStringLiteral("execute block as begin post_event 'E2'; post_event 'E2'; end"));
-    ASSERT_TRUE(waitFor([&] { return !got.isEmpty(); }, 2000));
+    ASSERT_TRUE(waitFor([&] { return !got.isEmpty(); }, 60000));
     EXPECT_EQ(got.first(), qMakePair(QStringLiteral("E2"), 2));
 
     alerter.UnRegisterEvents();
@@ -132,7 +132,7 @@ TEST(FibEvents, DeliveryDoesNotWaitForAStatementOnTheSharedAttachment)
     // The alerter queued again once the attachment was free.
     got = 0;
     execOn(*other, QStringLiteral("execute block as begin post_event 'BUSY'; end"));
-    EXPECT_TRUE(waitFor([&] { return got == 1; }, 3000));
+    EXPECT_TRUE(waitFor([&] { return got == 1; }, 60000));
 }
 
 int64_t attachmentId(TpFIBDatabase& db)
@@ -181,7 +181,7 @@ TEST(FibLostConnection, WaitRestoreAttachesAgainAndCloseConnectCloses)
     EXPECT_EQ(lost, 1);
     EXPECT_TRUE(TpFIBDatabase::IsLostConnectionCode(t.db->LostConnectError().IBErrorCode()));
     EXPECT_FALSE(t.tr->Active()); // the transaction is gone with the attachment
-    ASSERT_TRUE(waitFor([&] { return restored == 1; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return restored == 1; }, 60000));
     EXPECT_TRUE(t.db->Connected());
     EXPECT_FALSE(t.db->RestoreTimerActive());
     q->ExecQuery();
@@ -203,7 +203,7 @@ TEST(FibLostConnection, WaitRestoreAttachesAgainAndCloseConnectCloses)
     EXPECT_THROW(t.tr->Commit(), EFIBError); // the attachment is gone
     EXPECT_FALSE(t.tr->Active());
     t.db->SetDBParamByName(QStringLiteral("password"), QStringLiteral("wrong password"));
-    ASSERT_TRUE(waitFor([&] { return restoreErrors == 2; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return restoreErrors == 2; }, 60000));
     EXPECT_FALSE(t.db->RestoreTimerActive());
     t.db->SetDBParams(goodParams);
     t.db->ForceClose();
@@ -217,7 +217,7 @@ TEST(FibLostConnection, WaitRestoreAttachesAgainAndCloseConnectCloses)
     QThread::msleep(50);
     QCoreApplication::processEvents();
     execOn(*other, QStringLiteral("execute block as begin post_event 'AFTER'; end"));
-    EXPECT_TRUE(waitFor([&] { return events == 1; }, 2000));
+    EXPECT_TRUE(waitFor([&] { return events == 1; }, 60000));
 
     // laCloseConnect: a forced close.
     t.db->OnLostConnect = [&](TpFIBDatabase&, TOnLostConnectAction& action) {

@@ -45,7 +45,7 @@ TEST(FibMonitorQueue, RecordsFromSeveralThreadsArriveCompleteAndInOrderPerThread
         delete t;
     }
     // Every tenth record is of a kind the monitor does not want.
-    ASSERT_TRUE(test::Eventually([&] { return texts.size() == kThreads * kEach * 9 / 10; }, 10000)) << texts.size();
+    ASSERT_TRUE(test::Eventually([&] { return texts.size() == kThreads * kEach * 9 / 10; }, 60000)) << texts.size();
     QList<int> last(kThreads, -1);
     for (const QString& text : texts) {
         const int n = text.toInt();
@@ -70,7 +70,7 @@ TEST(FibMonitorQueue, ABurstLeavesTheEventLoopTurnsBetweenSlices)
     });
     for (int i = 0; i < kRecords; ++i)
         monitor.Deliver(Record(i));
-    ASSERT_TRUE(test::Eventually([&] { return received == kRecords; }, 20000)) << received;
+    ASSERT_TRUE(test::Eventually([&] { return received == kRecords; }, 60000)) << received;
     EXPECT_GT(receivedWhenTimerFired, 0);
     EXPECT_LT(receivedWhenTimerFired, kRecords) << "the whole burst ran in one turn of the event loop";
 }
@@ -120,7 +120,7 @@ TEST(FibMonitorQueue, AReceiverMayFreeTheMonitorInTheMiddleOfABurst)
     });
     for (int i = 0; i < 10; ++i)
         monitor->Deliver(Record(i));
-    EXPECT_TRUE(test::Eventually([&] { return monitor.isNull(); }, 5000));
+    EXPECT_TRUE(test::Eventually([&] { return monitor.isNull(); }, 60000));
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
     EXPECT_EQ(received, 3);

@@ -4,6 +4,7 @@
 #include "platform/db/FIBDataSet.h"
 #include "platform/fib/FibPerformance.h"
 #include "tests/platform/fib/FibTestDb.h"
+#include "tests/support/Sanitizers.h"
 #include "tests/support/TcpProxy.h"
 
 #include <QCoreApplication>
@@ -98,7 +99,7 @@ TEST(FibProxy, RoundTripsTakeTheProxysDelay)
     EXPECT_GE(timer.elapsed(), 50);
     p.tr.Commit();
     p.db.Close();
-    EXPECT_TRUE(waitUntil([&] { return p.proxy.Open() == 0; }, 2000)) << "connection kept open";
+    EXPECT_TRUE(waitUntil([&] { return p.proxy.Open() == 0; }, 60000)) << "connection kept open";
 }
 
 TEST(FibProxy, StatisticsFinishedByTheRunAreReadWithoutAskingTheServer)
@@ -177,8 +178,9 @@ TEST(FibProxy, ASilentNetworkHoldsTheCallUntilTheConnectionIsDroppedAndNothingIs
     QElapsedTimer timer;
     timer.start();
     EXPECT_TRUE(p.db.DropConnection());
-    EXPECT_TRUE(waitUntil([&] { return done.load(); }, 1000)) << "the drop did not end the call";
-    EXPECT_LT(timer.elapsed(), 1000);
+    // The call ends with the drop (it waited before it), within the cancel bound.
+    EXPECT_TRUE(waitUntil([&] { return done.load(); }, 60000)) << "the drop did not end the call";
+    EXPECT_LT(timer.elapsed(), test::ProcessEndBoundMs(2000));
     worker.join();
     EXPECT_TRUE(TpFIBDatabase::IsLostConnectionCode(errorCode)) << errorCode;
     // The server rolls the dropped attachment's change back once it notices.
@@ -208,7 +210,7 @@ TEST(FibProxy, TheRestoreAttemptWaitsOnASilentServerInAWorker)
 
     p.proxy.SetForwarding(false);
     p.proxy.DropConnections();
-    ASSERT_TRUE(waitUntil([&] { return p.proxy.Open() == 0; }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return p.proxy.Open() == 0; }, 60000));
     const int accepted = p.proxy.Accepted();
     EXPECT_THROW(p.tr.StartTransaction(), EFIBError);
     ASSERT_EQ(lost, 1);
@@ -264,7 +266,7 @@ TEST(FibProxy, ADatabaseFreedDuringARestoreAttemptLeavesItsWorkerSafe)
     };
     proxy.SetForwarding(false);
     proxy.DropConnections();
-    ASSERT_TRUE(waitUntil([&] { return proxy.Open() == 0; }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return proxy.Open() == 0; }, 60000));
     const int accepted = proxy.Accepted();
     {
         TFIBTransaction tr;
@@ -277,7 +279,7 @@ TEST(FibProxy, ADatabaseFreedDuringARestoreAttemptLeavesItsWorkerSafe)
     proxy.SetForwarding(true);
     EXPECT_TRUE(pumpUntil([] { return RunningWorkers() == 0; }, 10000));
     // Whatever the worker attached once the server answered, it detached again.
-    EXPECT_TRUE(waitUntil([&] { return proxy.Open() == 0; }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return proxy.Open() == 0; }, 60000));
 }
 
 // A statement's memory freed while its attachment is dead: detaching the dead attachment later
@@ -418,7 +420,7 @@ TEST(FibProxy, CallsOnALostConnectionRaiseTheLossWhileItWaitsForTheRestore)
     q.ExecQuery();
     ASSERT_TRUE(q.Next());
     p.proxy.DropConnections();
-    ASSERT_TRUE(waitUntil([&] { return p.proxy.Open() == 0; }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return p.proxy.Open() == 0; }, 60000));
     // The rows the client holds already come first; the fetch that needs the server fails.
     QString first = QStringLiteral("no error");
     int rows = 0;

@@ -4,6 +4,7 @@
 #include "platform/Thread.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QThread>
 
@@ -61,12 +62,14 @@ TEST(Quit, WorkersAreWaitedForWhileTheirCallsRun)
             QThread::msleep(1);
         TThread::Synchronize([&] { synchronized = true; });
     });
-    QThread::msleep(20);
+    QDeadlineTimer started(60000);
+    while (RunningWorkers() == 0 && !started.hasExpired())
+        QThread::msleep(1);
     EXPECT_EQ(RunningWorkers(), 1);
     EXPECT_FALSE(WaitForWorkers(50));
     release = true;
     // The worker's call to the main thread runs inside the wait.
-    EXPECT_TRUE(WaitForWorkers(5000));
+    EXPECT_TRUE(WaitForWorkers(60000));
     worker.join();
     EXPECT_TRUE(synchronized);
     EXPECT_EQ(RunningWorkers(), 0);
@@ -85,7 +88,7 @@ TEST(Quit, TermHangUpAndInterruptReachTheMainThreadOnce)
         ::raise(SIGINT);
         QElapsedTimer timer;
         timer.start();
-        while (got.size() < 3 && timer.elapsed() < 5000)
+        while (got.size() < 3 && timer.elapsed() < 60000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         EXPECT_EQ(got, (QList<int>{SIGTERM, SIGHUP, SIGINT}));
     }

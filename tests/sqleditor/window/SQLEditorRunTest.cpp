@@ -321,19 +321,19 @@ TEST_F(SQLEditorRunTest, RunUnderCursorWaitsForTheParseAfterAChange)
     TBackgroundParser* parser = Editor->BackgroundParser();
     Editor->frmEdit->SetText(QStringLiteral("insert into a values (1);\n\ninsert into b values (2);"));
     EXPECT_FALSE(Editor->aRunUnderCursor->isEnabled());
-    // Typing keeps the timer from firing; one second after the last change it parses.
+    // Typing (no event served between the keys, so the timer cannot fire however slow the
+    // machine) keeps the parse waiting; when the timer fires after the last change it parses.
     TSQLUniMemo* memo = Editor->frmEdit->smmEdit();
     for (int i = 0; i < 4; ++i) {
         memo->SetCaretPos(QPoint(0, 1));
         QTest::keyClick(memo, Qt::Key_Space);
-        QTest::qWait(300);
+        EXPECT_TRUE(parser->Timer()->isActive());
         EXPECT_EQ(parser->Thread(), nullptr);
         EXPECT_FALSE(Editor->aRunUnderCursor->isEnabled());
     }
-    QTest::qWait(1100);
-    ASSERT_NE(parser->Thread(), nullptr);
+    ASSERT_EVENTUALLY(parser->Thread() != nullptr, 60000);
     EXPECT_TRUE(Editor->aRunUnderCursor->isEnabled());
-    ASSERT_EVENTUALLY(parser->FindStatementAt(0) != nullptr, 3000);
+    ASSERT_EVENTUALLY(parser->FindStatementAt(0) != nullptr, 60000);
     // The caret in the gap runs the next statement.
     memo->SetCaretPos(QPoint(0, 1));
     Editor->aRunUnderCursor->trigger();

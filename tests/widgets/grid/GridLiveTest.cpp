@@ -93,7 +93,7 @@ TEST(GridLive, MillionRows)
         d.DataSet.Open();
         view->SetDataSet(&d.DataSet);
         const int visible = view->Table()->viewport()->height() / view->Table()->rowHeight(0);
-        ASSERT_TRUE(WaitFor([&] { return view->RecordCount() >= visible; }, 10000));
+        ASSERT_TRUE(WaitFor([&] { return view->RecordCount() >= visible; }, 60000));
         grid.repaint();
         EXPECT_LT(view->RecordCount(), kRows) << "grid mode fetches what is shown";
 

@@ -515,8 +515,7 @@ TEST(SyntaxMemo, AShortTextShowsFromItsFirstLineOnceItFits)
         QApplication::processEvents();
         ASSERT_GT(memo->firstVisibleLine(), 0) << "the small memo did not scroll";
         memo->resize(500, 30 * memo->textHeight(0));
-        QTest::qWait(50);
-        EXPECT_EQ(memo->firstVisibleLine(), 0);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return memo->firstVisibleLine() == 0; }, 60000));
         EXPECT_EQ(memo->CaretPos(), QPoint(2, 16));
     }
 }
