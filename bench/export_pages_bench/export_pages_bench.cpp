@@ -7,6 +7,7 @@
 // under 100 ms (the XLS page: under 200 ms); with --strict a missed goal exits 1.
 #include "bench/common/BenchTiming.h"
 #include "dataio/export/CustomExportF.h"
+#include "dataio/export/ExportDocxPage.h"
 #include "dataio/export/ExportRTFPage.h"
 #include "dataio/export/ExportStylePage.h"
 #include "dataio/export/ExportXlsxPage.h"
@@ -163,8 +164,8 @@ int main(int argc, char** argv)
          [](TBenchExportWizard& w) {
              w.GetEngine()->DocxComponent()->DocxOptions().StripStylesList.resize(kStrips);
          },
-         [](TBenchExportWizard& w) { w.FillDocxPage(); },
-         [](TBenchExportWizard& w) { return w.DocxStylePage; }},
+         [](TBenchExportWizard& w) { w.DocxPage->LoadFromOptions(); },
+         [](TBenchExportWizard& w) { return w.DocxPage->StylePage; }},
         {"ODS", aeODS,
          [](TBenchExportWizard& w) {
              for (int i = 0; i < kStrips; ++i)

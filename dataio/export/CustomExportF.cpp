@@ -1,5 +1,6 @@
 #include "dataio/export/CustomExportF.h"
 #include "dataio/export/ExportASCIIPage.h"
+#include "dataio/export/ExportDocxPage.h"
 #include "dataio/export/ExportHTMLPage.h"
 #include "dataio/export/ExportMDBPage.h"
 #include "dataio/export/ExportPDFPage.h"
@@ -318,7 +319,8 @@ TfmCustomExport::TfmCustomExport(QWidget* parent) : TfmThreadedWizard(parent), F
     CreateXLSPage();
     XlsxPage->Bind([this] { return Quiet(); }, [this](TColor& color) { return SelectColor(color); });
     AskStyleFileNames(XlsxPage->StylePage);
-    CreateDocxPage();
+    DocxPage->Bind([this] { return Quiet(); }, [this](TColor& color) { return SelectColor(color); });
+    AskStyleFileNames(DocxPage->StylePage);
     CreateODFPages();
     ExportProgressFrame = new TExportProgressFrame(tsFinish);
     if (auto* layout = qobject_cast<QVBoxLayout*>(tsFinish->layout()))
@@ -439,7 +441,12 @@ void TfmCustomExport::CreateCorePages()
     for (auto [sheet, name] : {std::pair{&tsXLS, "tsXLS"}, {&tsMDB, "tsMDB"}, {&tsRTF, "tsRTF"}, {&tsHTML, "tsHTML"},
                                {&tsPDF, "tsPDF"}, {&tsASCII, "tsASCII"}, {&tsXML, "tsXML"}, {&tsSQL, "tsSQL"},
                                {&tsXlsx, "tsXlsx"}, {&tsDocx, "tsDocx"}, {&tsODS, "tsODS"}, {&tsODT, "tsODT"}}) {
-        if (sheet == &tsXlsx) {
+        if (sheet == &tsDocx) {
+            DocxPage = new TExportDocxPage(
+                [this]() -> THalvane4DocxOptions& { return FEngine->DocxComponent()->DocxOptions(); });
+            DocxPage->setObjectName(QLatin1String(name));
+            tsDocx = DocxPage;
+        } else if (sheet == &tsXlsx) {
             XlsxPage = new TExportXlsxPage([this] { return FEngine->XlsxComponent(); });
             XlsxPage->setObjectName(QLatin1String(name));
             tsXlsx = XlsxPage;
@@ -718,7 +725,7 @@ void TfmCustomExport::UpdateExportTypePages()
         break;
     case aeDocx:
         sheet = tsDocx;
-        DocxStylePage->pcStyles->setCurrentIndex(0);
+        DocxPage->StylePage->pcStyles->setCurrentIndex(0);
         break;
     case aeODS:
         sheet = tsODS;
@@ -791,7 +798,7 @@ void TfmCustomExport::LoadControlsFromEngine(bool formatsFromEngine)
         ShowXLSAdvanced();
         RTFPage->LoadFromOptions();
         XlsxPage->LoadFromComponent();
-        FillDocxPage();
+        DocxPage->LoadFromOptions();
         FillODSPage();
         FillODTPage();
 
@@ -896,8 +903,8 @@ void TfmCustomExport::PageChanged()
         list = RTFPage->StylePage->ActiveList();
     else if (sheet == tsXlsx)
         list = XlsxPage->StylePage->ActiveList();
-    else if (sheet == tsDocx && DocxStylePage)
-        list = DocxStylePage->ActiveList();
+    else if (sheet == tsDocx)
+        list = DocxPage->StylePage->ActiveList();
     else if (sheet == tsODS && ODSStylePage)
         list = ODSStylePage->ActiveList();
     else if (sheet == tsODT && ODTStylePage)
@@ -914,7 +921,7 @@ void TfmCustomExport::PageChanged()
     else if (sheet == tsXlsx)
         XlsxPage->StylePage->ShowFocused();
     else if (sheet == tsDocx)
-        DocxStylePage->ShowFocused();
+        DocxPage->StylePage->ShowFocused();
     else if (sheet == tsODS)
         ODSStylePage->ShowFocused();
     else if (sheet == tsODT)

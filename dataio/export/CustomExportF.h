@@ -47,6 +47,7 @@ class TExportASCIIPage;
 class TExportHTMLPage;
 class TExportMDBPage;
 class TExportPDFPage;
+class TExportDocxPage;
 class TExportRTFPage;
 class TExportSQLPage;
 class TExportStylePage;
@@ -472,42 +473,7 @@ public:
     // XLSX page.
     TExportXlsxPage* XlsxPage = nullptr;
 
-    // DOCX page.
-    TExportStylePage* DocxStylePage = nullptr;
-    QWidget* tsDocxBorder = nullptr;
-    TcxRadioGroup* rgDocxPageOrientation = nullptr;
-    QCheckBox* cbDocxUseBorder = nullptr;
-    QLabel* laDocxBorderColor = nullptr;
-    QPushButton* bDocxBorderColor = nullptr;
-    QWidget* pbDocxTextBorder = nullptr;
-    QLabel* laDocxBorderStyle = nullptr;
-    QComboBox* cbDocxBorderStyle = nullptr;
-    QWidget* paDocxStyle = nullptr;
-    QComboBox* cbDocxFont = nullptr;
-    QComboBox* cbDocxFontSize = nullptr;
-    QPushButton* bDocxFontColor = nullptr;
-    QWidget* pbDocxFontColor = nullptr;
-    QToolButton* bDocxFontBold = nullptr;
-    QToolButton* bDocxFontItalic = nullptr;
-    QToolButton* bDocxFontStrikeOut = nullptr;
-    QToolButton* bDocxFontUnderline = nullptr;
-    QToolButton* bDocxFontLeft = nullptr;
-    QToolButton* bDocxFontCenter = nullptr;
-    QToolButton* bDocxFontRight = nullptr;
-    QToolButton* bDocxFontFill = nullptr;
-    QPushButton* bDocxBackgroundColor = nullptr;
-    QWidget* pbDocxBackgroundColor = nullptr;
-    QCheckBox* chDocxAllowBackground = nullptr;
-    QCheckBox* chDocxAllowHighlight = nullptr;
-    QComboBox* cbDocxHighlight = nullptr;
-    QWidget* pbDocxSample = nullptr;
-
-    void FillDocxPage();
-    void ShowDocxStyle();
-    void ApplyDocxStyleControl(QObject* sender);
-    void UpdateDocxStyleControls();
-    void ShowDocxBorder();
-    TDocxCellStyle* CurrentDocxStyle() const;
+    TExportDocxPage* DocxPage = nullptr;
 
     // ODS and ODT pages: the editor controls of each.
     struct TODFEditor {
@@ -615,8 +581,6 @@ private:
     void XLSBorderColorClick(int side);
     void XLSFillColorClick(bool background);
     void XLSPatternChanged();
-    void CreateDocxPage();
-    void ConnectDocxHandlers();
     void CreateODFPages();
     TODFEditor CreateODFEditor(QWidget* parent, const QString& prefix, bool highlight,
                                std::function<TODSParagraphStyle*()> style);
@@ -655,7 +619,6 @@ private:
     // The Font, Borders and Fill tabs on the cell page (true) or on the data format page.
     void PlaceXLSFormatTabs(bool onCells);
     template <typename T> void EditXLSNote(T&& edit);
-    std::unique_ptr<TStylePageModel> FDocxModel;
     std::unique_ptr<TStylePageModel> FODSModel;
     std::unique_ptr<TStylePageModel> FODTModel;
 };

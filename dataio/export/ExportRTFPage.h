@@ -1,29 +1,21 @@
 #pragma once
 
-#include "foundation/util/CommonClasses.h"
-
-#include <QWidget>
+#include "dataio/export/ExportStylePage.h"
 
 #include <functional>
 #include <memory>
 
 class QCheckBox;
 class QComboBox;
-class QPushButton;
-class QToolButton;
 
 namespace harlock {
 
-class TcxRadioGroup;
-class TExportStylePage;
 class TRTFOptions;
-class TStylePageModel;
-struct TrtfStyle;
 
 // The RTF and DOC formats' page of the export wizard: the styles of the RTF options on
 // the shared style page, the page orientation, and the editor and sample of the focused
 // style.
-class TExportRTFPage : public QWidget {
+class TExportRTFPage : public TExportStyleFormatPage {
     Q_OBJECT
 public:
     // options gives the RTF options the page shows and edits.
@@ -40,7 +32,6 @@ public:
     // The style the editor shows; null with none focused.
     TrtfStyle* CurrentStyle() const;
 
-    TExportStylePage* StylePage = nullptr;
     TcxRadioGroup* rgRTFPageOrientation = nullptr;
     QWidget* paRTFStyle = nullptr;
     QComboBox* cbRTFFont = nullptr;
@@ -64,14 +55,8 @@ public:
     QWidget* pbRTFSample = nullptr;
 
 private:
-    // True while a change of a control is to be written into the options.
-    bool Live() const;
-
     std::function<TRTFOptions&()> FOptions;
     std::unique_ptr<TStylePageModel> FModel;
-    std::function<bool()> FQuiet;
-    std::function<bool(TColor& color)> FSelectColor;
-    bool FFilling = false;
 };
 
 } // namespace harlock

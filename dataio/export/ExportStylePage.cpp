@@ -8,6 +8,7 @@
 #include "widgets/editors/Editors.h"
 #include "widgets/treelist/TreeList.h"
 
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QGridLayout>
@@ -421,6 +422,31 @@ void NewColorButton(QWidget* parent, const char* button, const char* swatch, con
     s = NewColorSwatch(parent, b, QLatin1String(swatch), std::move(color));
 }
 
+void NewColorRow(QWidget* parent, QGridLayout* grid, int row, const char* button, const char* swatch,
+                 const QString& caption, std::function<const TColor*()> color, QPushButton*& b,
+                 QWidget*& s)
+{
+    NewColorButton(parent, button, swatch, caption, std::move(color), b, s);
+    grid->addWidget(b, row, 0, 1, 2);
+    grid->addWidget(s, row, 2);
+}
+
+void AddStyleButtonRow(QWidget* parent, QGridLayout* grid, int row,
+                       std::initializer_list<QToolButton*> buttons, bool exclusive)
+{
+    auto* line = new QHBoxLayout;
+    QButtonGroup* group = exclusive ? new QButtonGroup(parent) : nullptr;
+    for (QToolButton* b : buttons) {
+        if (group)
+            group->addButton(b);
+        line->addWidget(b);
+    }
+    if (group && buttons.size() > 0)
+        (*buttons.begin())->setChecked(true);
+    line->addStretch();
+    grid->addLayout(line, row, 0, 1, 4);
+}
+
 void NewFontRows(QWidget* parent, QGridLayout* grid, const QString& prefix,
                  std::initializer_list<int> sizes, QComboBox*& font, QComboBox*& size)
 {
@@ -472,6 +498,43 @@ void EnableWithChildren(QWidget* control, bool enabled)
     control->setEnabled(enabled);
     for (QWidget* child : control->findChildren<QWidget*>())
         child->setEnabled(enabled);
+}
+
+void TExportStyleFormatPage::BindOwner(std::function<bool()> quiet,
+                                       std::function<bool(TColor& color)> selectColor)
+{
+    FQuiet = std::move(quiet);
+    FSelectColor = std::move(selectColor);
+}
+
+bool TExportStyleFormatPage::Live() const
+{
+    return !FFilling && !(FQuiet && FQuiet());
+}
+
+void TExportStyleFormatPage::AddResetButtons(QVBoxLayout* column)
+{
+    auto* resets = new QHBoxLayout;
+    resets->addStretch();
+    resets->addWidget(StylePage->bResetItem);
+    resets->addWidget(StylePage->bResetAll);
+    column->addLayout(resets);
+}
+
+void TExportStyleFormatPage::ConnectColor(QPushButton* button, std::function<TColor*()> target,
+                                          std::initializer_list<QWidget*> repaint)
+{
+    connect(button, &QPushButton::clicked, this,
+            [this, target = std::move(target), widgets = std::vector<QWidget*>(repaint)] {
+                TColor* color = target();
+                if (!Live() || !color)
+                    return;
+                TColor value = *color;
+                if (FSelectColor && FSelectColor(value))
+                    *color = value;
+                for (QWidget* w : widgets)
+                    w->update();
+            });
 }
 
 } // namespace harlock

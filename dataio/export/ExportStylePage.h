@@ -15,6 +15,8 @@
 
 #include <functional>
 #include <initializer_list>
+#include <type_traits>
+#include <vector>
 
 class QComboBox;
 class QGridLayout;
@@ -153,6 +155,14 @@ TStyleColorSwatch* NewColorSwatch(QWidget* parent, QPushButton* button, const QS
 // A colour button with its swatch, both named and made on parent.
 void NewColorButton(QWidget* parent, const char* button, const char* swatch, const QString& caption,
                     std::function<const TColor*()> color, QPushButton*& b, QWidget*& s);
+// NewColorButton on row of grid: the button over columns 0 and 1, the swatch in column 2.
+void NewColorRow(QWidget* parent, QGridLayout* grid, int row, const char* button, const char* swatch,
+                 const QString& caption, std::function<const TColor*()> color, QPushButton*& b,
+                 QWidget*& s);
+// The buttons on row of grid over four columns, ending in a stretch; an exclusive row is one
+// button group with its first button checked.
+void AddStyleButtonRow(QWidget* parent, QGridLayout* grid, int row,
+                       std::initializer_list<QToolButton*> buttons, bool exclusive);
 // The font and size boxes of a style editor, cb<prefix>Font and cb<prefix>FontSize, and
 // their labels on rows 0 and 1 of grid; both boxes are editable, the size box lists sizes.
 void NewFontRows(QWidget* parent, QGridLayout* grid, const QString& prefix,
@@ -167,5 +177,45 @@ QToolButton* NewStyleToolButton(QWidget* parent, const QString& name, const QStr
 QStringList StyleFileSections(TQIniFile& ini, const QString& prefix);
 // Enables or disables control and every widget below it.
 void EnableWithChildren(QWidget* control, bool enabled);
+
+// A format page over the shared style page: its owner's quiet flag and colour dialog, and
+// the colour buttons of its styles.
+class TExportStyleFormatPage : public QWidget {
+    Q_OBJECT
+public:
+    TExportStylePage* StylePage = nullptr;
+
+protected:
+    using QWidget::QWidget;
+
+    // Keeps the owner's quiet flag and colour dialog.
+    void BindOwner(std::function<bool()> quiet, std::function<bool(TColor& color)> selectColor);
+    // True while a change of a control is to be written into the options.
+    bool Live() const;
+    // The style page's reset buttons, right-aligned at the foot of column.
+    void AddResetButtons(QVBoxLayout* column);
+    // A click on button offers the colour target gives to the colour dialog and keeps the
+    // choice, then repaints; with no target, or while not live, it does nothing.
+    void ConnectColor(QPushButton* button, std::function<TColor*()> target,
+                      std::initializer_list<QWidget*> repaint);
+    // ConnectColor of a field of the style current gives.
+    template <class Style>
+    void ConnectStyleColor(QPushButton* button, std::function<Style*()> current,
+                           std::type_identity_t<TColor* (*)(Style&)> field,
+                           std::initializer_list<QWidget*> repaint)
+    {
+        ConnectColor(
+            button,
+            [current = std::move(current), field]() -> TColor* {
+                Style* style = current();
+                return style ? field(*style) : nullptr;
+            },
+            repaint);
+    }
+
+    std::function<bool()> FQuiet;
+    std::function<bool(TColor& color)> FSelectColor;
+    bool FFilling = false;
+};
 
 } // namespace harlock

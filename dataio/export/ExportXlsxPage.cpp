@@ -13,7 +13,6 @@
 #include "widgets/treelist/TreeList.h"
 
 #include <QAbstractButton>
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -112,7 +111,7 @@ TXlsxCellStyle* TExportXlsxPage::CurrentStyle() const
 }
 
 TExportXlsxPage::TExportXlsxPage(std::function<THalvane4Xlsx*()> component, QWidget* parent)
-    : QWidget(parent), FComponent(std::move(component))
+    : TExportStyleFormatPage(parent), FComponent(std::move(component))
 {
     FModel = std::make_unique<TXlsxStyleModel>([this]() -> THalvane4XlsxOptions& { return FComponent()->XlsxOptions(); });
     TStylePageConfig config;
@@ -156,60 +155,42 @@ TExportXlsxPage::TExportXlsxPage(std::function<THalvane4Xlsx*()> component, QWid
                 cbXlsxFontSize);
 
     auto style = [this] { return CurrentStyle(); };
-    NewColorButton(
-        tsXlsxFont, "bXlsxFontColor", "pbXlsxFontColor", QStringLiteral("Font color"),
+    NewColorRow(
+        tsXlsxFont, grid, 2, "bXlsxFontColor", "pbXlsxFontColor", QStringLiteral("Font color"),
         [style]() -> const TColor* {
             auto* s = style();
             return s ? &s->Font.Color : nullptr;
         },
         bXlsxFontColor, pbXlsxFontColor);
-    grid->addWidget(bXlsxFontColor, 2, 0, 1, 2);
-    grid->addWidget(pbXlsxFontColor, 2, 2);
 
     auto toolButton = [this](const char* name, const QString& caption) {
         return NewStyleToolButton(tsXlsxFont, QLatin1String(name), caption);
     };
-    auto* styles = new QHBoxLayout;
     bXlsxFontBold = toolButton("bXlsxFontBold", QStringLiteral("Bold"));
     bXlsxFontItalic = toolButton("bXlsxFontItalic", QStringLiteral("Italic"));
     bXlsxFontUnderline = toolButton("bXlsxFontUnderline", QStringLiteral("Underlined"));
     bXlsxWrapText = toolButton("bXlsxWrapText", QStringLiteral("Wrap Text"));
-    for (QToolButton* b : {bXlsxFontBold, bXlsxFontItalic, bXlsxFontUnderline, bXlsxWrapText})
-        styles->addWidget(b);
-    styles->addStretch();
-    grid->addLayout(styles, 3, 0, 1, 4);
-    auto group = [this](std::initializer_list<QToolButton*> buttons, QHBoxLayout* row) {
-        auto* g = new QButtonGroup(tsXlsxFont);
-        for (QToolButton* b : buttons) {
-            g->addButton(b);
-            row->addWidget(b);
-        }
-        row->addStretch();
-        (*buttons.begin())->setChecked(true);
-    };
-    auto* horizontal = new QHBoxLayout;
+    AddStyleButtonRow(tsXlsxFont, grid, 3,
+                      {bXlsxFontBold, bXlsxFontItalic, bXlsxFontUnderline, bXlsxWrapText}, false);
     bXlsxFontHorizontalLeft = toolButton("bXlsxFontHorizontalLeft", QStringLiteral("Left"));
     bXlsxFontHorizontalCenter = toolButton("bXlsxFontHorizontalCenter", QStringLiteral("Center"));
     bXlsxFontHorizontalRight = toolButton("bXlsxFontHorizontalRight", QStringLiteral("Right"));
-    group({bXlsxFontHorizontalLeft, bXlsxFontHorizontalCenter, bXlsxFontHorizontalRight},
-          horizontal);
-    grid->addLayout(horizontal, 4, 0, 1, 4);
-    auto* vertical = new QHBoxLayout;
+    AddStyleButtonRow(tsXlsxFont, grid, 4,
+                      {bXlsxFontHorizontalLeft, bXlsxFontHorizontalCenter, bXlsxFontHorizontalRight},
+                      true);
     bXlsxFontVerticalTop = toolButton("bXlsxFontVerticalTop", QStringLiteral("Top"));
     bXlsxFontVerticalCenter = toolButton("bXlsxFontVerticalCenter", QStringLiteral("Center"));
     bXlsxFontVerticalBottom = toolButton("bXlsxFontVerticalBottom", QStringLiteral("Bottom"));
-    group({bXlsxFontVerticalTop, bXlsxFontVerticalCenter, bXlsxFontVerticalBottom}, vertical);
-    grid->addLayout(vertical, 5, 0, 1, 4);
-    NewColorButton(
-        tsXlsxFont, "bXlsxBackgroundColor", "pbXlsxBackgroundColor",
+    AddStyleButtonRow(tsXlsxFont, grid, 5,
+                      {bXlsxFontVerticalTop, bXlsxFontVerticalCenter, bXlsxFontVerticalBottom}, true);
+    NewColorRow(
+        tsXlsxFont, grid, 6, "bXlsxBackgroundColor", "pbXlsxBackgroundColor",
         QStringLiteral("Background Color"),
         [style]() -> const TColor* {
             auto* s = style();
             return s && s->UseBackground ? &s->BackgroundColor : nullptr;
         },
         bXlsxBackgroundColor, pbXlsxBackgroundColor);
-    grid->addWidget(bXlsxBackgroundColor, 6, 0, 1, 2);
-    grid->addWidget(pbXlsxBackgroundColor, 6, 2);
     chXlsxAllowBackground = new QCheckBox(QStringLiteral("Background"), tsXlsxFont);
     named(chXlsxAllowBackground, "chXlsxAllowBackground");
     grid->addWidget(chXlsxAllowBackground, 6, 3);
@@ -245,28 +226,17 @@ TExportXlsxPage::TExportXlsxPage(std::function<THalvane4Xlsx*()> component, QWid
     pbXlsxSample = new TXlsxSampleBox(this, style);
     pbXlsxSample->setObjectName(QStringLiteral("pbXlsxSample"));
     right->addWidget(pbXlsxSample, 1);
-    auto* resets = new QHBoxLayout;
-    resets->addStretch();
-    resets->addWidget(p->bResetItem);
-    resets->addWidget(p->bResetAll);
-    right->addLayout(resets);
+    AddResetButtons(right);
     page->addLayout(right, 1);
     EnableWithChildren(pcXlsxDataFormat, false);
 }
 
 TExportXlsxPage::~TExportXlsxPage() = default;
 
-bool TExportXlsxPage::Live() const
-{
-    return !FFilling && !(FQuiet && FQuiet());
-}
-
 void TExportXlsxPage::Bind(std::function<bool()> quiet, std::function<bool(TColor& color)> selectColor)
 {
-    FQuiet = std::move(quiet);
-    FSelectColor = std::move(selectColor);
-    TExportStylePage* p = StylePage;
-    p->OnShowStyle = [this](bool shown) {
+    BindOwner(std::move(quiet), std::move(selectColor));
+    StylePage->OnShowStyle = [this](bool shown) {
         if (shown)
             ShowStyle();
         UpdateStyleControls();
@@ -289,18 +259,9 @@ void TExportXlsxPage::Bind(std::function<bool()> quiet, std::function<bool(TColo
     connect(chXlsxAllowBackground, &QCheckBox::clicked, this, apply(chXlsxAllowBackground));
     connect(chXlsxUseBorder, &QCheckBox::clicked, this, apply(chXlsxUseBorder));
     connect(cbXlsxBorderStyle, &QComboBox::currentIndexChanged, this, apply(cbXlsxBorderStyle));
-    // A colour button offers its field of the focused style, then repaints its swatch and the sample.
     auto color = [this](QPushButton* button, QWidget* swatch, TColor* (*field)(TXlsxCellStyle&)) {
-        connect(button, &QPushButton::clicked, this, [this, swatch, field] {
-            TXlsxCellStyle* style = CurrentStyle();
-            if (!Live() || !style)
-                return;
-            TColor value = *field(*style);
-            if (FSelectColor && FSelectColor(value))
-                *field(*style) = value;
-            swatch->update();
-            pbXlsxSample->update();
-        });
+        ConnectStyleColor<TXlsxCellStyle>(button, [this] { return CurrentStyle(); }, field,
+                                          {swatch, pbXlsxSample});
     };
     color(bXlsxFontColor, pbXlsxFontColor, [](TXlsxCellStyle& s) { return &s.Font.Color; });
     color(bXlsxBackgroundColor, pbXlsxBackgroundColor,

@@ -1,8 +1,6 @@
 #pragma once
 
-#include "foundation/util/CommonClasses.h"
-
-#include <QWidget>
+#include "dataio/export/ExportStylePage.h"
 
 #include <functional>
 #include <memory>
@@ -11,21 +9,17 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 class QTabWidget;
-class QToolButton;
 
 namespace harlock {
 
-class TExportStylePage;
 class THalvane4Xlsx;
-class TStylePageModel;
 class TXlsxCellStyle;
 
 // The XLSX format's page of the export wizard: the cell styles of the workbook component
 // on the shared style page, the sheet name, and the editor ("Font" and "Border") and
 // sample of the focused style.
-class TExportXlsxPage : public QWidget {
+class TExportXlsxPage : public TExportStyleFormatPage {
     Q_OBJECT
 public:
     // component gives the workbook component the page shows and edits.
@@ -45,7 +39,6 @@ public:
     // The style the editor shows; null with none focused.
     TXlsxCellStyle* CurrentStyle() const;
 
-    TExportStylePage* StylePage = nullptr;
     QLabel* laXlsxSheetName = nullptr;
     QLineEdit* edXlsxSheetName = nullptr;
     QTabWidget* pcXlsxDataFormat = nullptr;
@@ -77,16 +70,11 @@ public:
     QComboBox* cbXlsxBorderStyle = nullptr;
 
 private:
-    // True while a change of a control is to be written into the component.
-    bool Live() const;
     // Writes the control sender into the focused style.
     void ApplyStyleControl(QObject* sender);
 
     std::function<THalvane4Xlsx*()> FComponent;
     std::unique_ptr<TStylePageModel> FModel;
-    std::function<bool()> FQuiet;
-    std::function<bool(TColor& color)> FSelectColor;
-    bool FFilling = false;
 };
 
 } // namespace harlock

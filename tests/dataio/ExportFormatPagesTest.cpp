@@ -2,6 +2,7 @@
 // changed control into them at once (not while its owner fills the controls) and stores
 // every control on request.
 #include "dataio/export/ExportASCIIPage.h"
+#include "dataio/export/ExportDocxPage.h"
 #include "dataio/export/ExportEngine.h"
 #include "dataio/export/ExportHTMLPage.h"
 #include "dataio/export/ExportMDBPage.h"
@@ -11,6 +12,7 @@
 #include "dataio/export/ExportStylePage.h"
 #include "dataio/export/ExportXMLPage.h"
 #include "dataio/export/ExportXlsxPage.h"
+#include "exportkit/Halvane4Docx.h"
 #include "exportkit/Halvane4HTML.h"
 #include "exportkit/Halvane4PDF.h"
 #include "exportkit/Halvane4RTF.h"
@@ -462,6 +464,66 @@ TEST(ExportFormatPages, XlsxPageEditsTheFocusedStyleOnly)
     Type(page.edXlsxSheetName, QStringLiteral("ignored"));
     EXPECT_EQ(o.DataStyle.Font.Bold, !wasBold);
     EXPECT_EQ(xlsx.SheetName(), QStringLiteral("Goods"));
+}
+
+// The DOCX page shows the options' orientation and border, edits the focused style and no
+// other, opens the border controls with "Use Border", offers the border colour only then,
+// and writes nothing while its owner fills the controls.
+TEST(ExportFormatPages, DocxPageEditsTheFocusedStyleAndTheBorder)
+{
+    THalvane4DocxOptions options;
+    options.PageOrientation = poLandscape;
+    bool quiet = false;
+    int asked = 0;
+    TExportDocxPage page([&options]() -> THalvane4DocxOptions& { return options; });
+    page.Bind([&quiet] { return quiet; }, [&asked](TColor& color) {
+        ++asked;
+        color = 0x0000FF;
+        return true;
+    });
+    quiet = true;
+    page.LoadFromOptions();
+    quiet = false;
+    EXPECT_EQ(page.rgDocxPageOrientation->ItemIndex(), 1);
+    EXPECT_FALSE(page.cbDocxUseBorder->isChecked());
+    EXPECT_FALSE(page.cbDocxBorderStyle->isEnabled());
+
+    page.StylePage->tlBaseStyles->SetFocusedNode(page.StylePage->tlBaseStyles->Items(1));
+    ASSERT_EQ(page.CurrentStyle(), &options.CaptionRowStyle);
+    const bool wasItalic = options.CaptionRowStyle.Font.Italic;
+    page.bDocxFontItalic->click();
+    page.bDocxFontFill->click();
+    page.chDocxAllowHighlight->click();
+    page.cbDocxHighlight->setCurrentIndex(TMSEnums::hcDarkRed);
+    EXPECT_EQ(options.CaptionRowStyle.Font.Italic, !wasItalic);
+    EXPECT_EQ(options.CaptionRowStyle.Alignment, TMSEnums::caJustify);
+    EXPECT_TRUE(options.CaptionRowStyle.UseHighlight);
+    EXPECT_EQ(options.CaptionRowStyle.HighlightColor, TMSEnums::hcDarkRed);
+    for (const TDocxCellStyle* other : {&options.HeaderStyle, &options.DataStyle})
+        EXPECT_FALSE(other->UseHighlight);
+
+    // The border colour is offered only with a border.
+    page.bDocxBorderColor->setEnabled(true);
+    page.bDocxBorderColor->click();
+    EXPECT_EQ(asked, 0);
+    page.cbDocxUseBorder->click();
+    EXPECT_TRUE(options.UseBorder);
+    EXPECT_TRUE(page.cbDocxBorderStyle->isEnabled());
+    page.bDocxBorderColor->click();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(options.Border.Color, 0x0000FF);
+    page.cbDocxBorderStyle->setCurrentIndex(TMSEnums::dbsWave);
+    EXPECT_EQ(options.Border.Style, TMSEnums::dbsWave);
+    page.rgDocxPageOrientation->ItemButton(0)->click();
+    EXPECT_EQ(options.PageOrientation, poPortrait);
+
+    quiet = true;
+    page.bDocxFontItalic->click();
+    page.cbDocxUseBorder->click();
+    page.rgDocxPageOrientation->ItemButton(1)->click();
+    EXPECT_EQ(options.CaptionRowStyle.Font.Italic, !wasItalic);
+    EXPECT_TRUE(options.UseBorder);
+    EXPECT_EQ(options.PageOrientation, poPortrait);
 }
 
 } // namespace

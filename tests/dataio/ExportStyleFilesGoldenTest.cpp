@@ -2,6 +2,7 @@
 // byte as the files others read, and loaded back equal.
 #include "tests/dataio/TestExportWizard.h"
 
+#include "dataio/export/ExportDocxPage.h"
 #include "dataio/export/ExportStylePage.h"
 #include "dataio/export/ExportXlsxPage.h"
 #include "exportkit/Halvane4Docx.h"
@@ -80,7 +81,7 @@ TEST(ExportStyleFiles, ThreeStripsMatchTheGoldenFilesAndLoadBack)
              }
              return text;
          }},
-        {"wst", aeDocx, [](TGoldenWizard& w) { return w.DocxStylePage; },
+        {"wst", aeDocx, [](TGoldenWizard& w) { return w.DocxPage->StylePage; },
          [](TGoldenWizard& w, int i) {
              TDocxCellStyle& s =
                  w.GetEngine()->DocxComponent()->DocxOptions().StripStylesList[size_t(i)].Options;

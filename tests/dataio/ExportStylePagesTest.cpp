@@ -4,6 +4,7 @@
 #include "tests/dataio/TestExportWizard.h"
 
 #include "dataio/export/ExportRTFPage.h"
+#include "dataio/export/ExportDocxPage.h"
 #include "dataio/export/ExportStylePage.h"
 #include "dataio/export/ExportXlsxPage.h"
 #include "exportkit/Halvane4Docx.h"
@@ -62,7 +63,7 @@ const TPageCase kPages[] = {
          return int(w.GetEngine()->XlsxComponent()->XlsxOptions().StripStyleType);
      },
      "XLSX_STRIP_STYLE_1", false},
-    {"docx", aeDocx, [](TPagesWizard& w) { return w.DocxStylePage; },
+    {"docx", aeDocx, [](TPagesWizard& w) { return w.DocxPage->StylePage; },
      [](TPagesWizard& w) {
          return int(w.GetEngine()->DocxComponent()->DocxOptions().StripStylesList.size());
      },

@@ -5,6 +5,7 @@
 #include "dataio/export/CustomExportF.h"
 #include "dataio/export/ExportHTMLPage.h"
 #include "dataio/export/ExportProgressFm.h"
+#include "dataio/export/ExportDocxPage.h"
 #include "dataio/export/ExportStylePage.h"
 #include "dataio/export/ExportXlsxPage.h"
 #include "exportkit/Halvane4Docx.h"
@@ -225,15 +226,15 @@ QWidget* DocxWizard()
 }
 HARLOCK_GALLERY_PAGE("ExportWizard", "docx-base-styles", DocxWizard, [](QWidget* w) {
     auto* wizard = static_cast<TfmCustomExport*>(w);
-    StylePageOn(w, wizard->DocxStylePage, wizard->DocxStylePage->tsBaseStyles, 1);
+    StylePageOn(w, wizard->DocxPage->StylePage, wizard->DocxPage->StylePage->tsBaseStyles, 1);
 });
 HARLOCK_GALLERY_PAGE("ExportWizard", "docx-strip-styles", DocxWizard, [](QWidget* w) {
     auto* wizard = static_cast<TfmCustomExport*>(w);
-    StylePageOn(w, wizard->DocxStylePage, wizard->DocxStylePage->tsStripStyles, 0);
+    StylePageOn(w, wizard->DocxPage->StylePage, wizard->DocxPage->StylePage->tsStripStyles, 0);
 });
 HARLOCK_GALLERY_PAGE("ExportWizard", "docx-border", DocxWizard, [](QWidget* w) {
     auto* wizard = static_cast<TfmCustomExport*>(w);
-    StylePageOn(w, wizard->DocxStylePage, wizard->tsDocxBorder, 0);
+    StylePageOn(w, wizard->DocxPage->StylePage, wizard->DocxPage->tsDocxBorder, 0);
 });
 
 QWidget* ODSWizard()
