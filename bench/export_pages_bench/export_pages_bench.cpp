@@ -9,6 +9,7 @@
 #include "dataio/export/CustomExportF.h"
 #include "dataio/export/ExportDocxPage.h"
 #include "dataio/export/ExportRTFPage.h"
+#include "dataio/export/ExportODFPages.h"
 #include "dataio/export/ExportStylePage.h"
 #include "dataio/export/ExportXlsxPage.h"
 #include "exportkit/Halvane4Docx.h"
@@ -171,15 +172,15 @@ int main(int argc, char** argv)
              for (int i = 0; i < kStrips; ++i)
                  w.GetEngine()->ODSComponent()->ODSOptions().StripStylesList.Add();
          },
-         [](TBenchExportWizard& w) { w.FillODSPage(); },
-         [](TBenchExportWizard& w) { return w.ODSStylePage; }},
+         [](TBenchExportWizard& w) { w.ODSPage->LoadFromComponent(); },
+         [](TBenchExportWizard& w) { return w.ODSPage->StylePage; }},
         {"ODT", aeODT,
          [](TBenchExportWizard& w) {
              for (int i = 0; i < kStrips; ++i)
                  w.GetEngine()->ODTComponent()->ODTOptions().StripStylesList.Add();
          },
-         [](TBenchExportWizard& w) { w.FillODTPage(); },
-         [](TBenchExportWizard& w) { return w.ODTStylePage; }},
+         [](TBenchExportWizard& w) { w.ODTPage->LoadFromComponent(); },
+         [](TBenchExportWizard& w) { return w.ODTPage->StylePage; }},
     };
     QTreeWidget plain;
     plain.show();

@@ -3,6 +3,7 @@
 #include "dataio/export/ExportDocxPage.h"
 #include "dataio/export/ExportHTMLPage.h"
 #include "dataio/export/ExportMDBPage.h"
+#include "dataio/export/ExportODFPages.h"
 #include "dataio/export/ExportPDFPage.h"
 
 #include "dataio/export/ExportSQLPage.h"
@@ -321,7 +322,10 @@ TfmCustomExport::TfmCustomExport(QWidget* parent) : TfmThreadedWizard(parent), F
     AskStyleFileNames(XlsxPage->StylePage);
     DocxPage->Bind([this] { return Quiet(); }, [this](TColor& color) { return SelectColor(color); });
     AskStyleFileNames(DocxPage->StylePage);
-    CreateODFPages();
+    ODSPage->Bind([this] { return Quiet(); }, [this](TColor& color) { return SelectColor(color); });
+    AskStyleFileNames(ODSPage->StylePage);
+    ODTPage->Bind([this] { return Quiet(); }, [this](TColor& color) { return SelectColor(color); });
+    AskStyleFileNames(ODTPage->StylePage);
     ExportProgressFrame = new TExportProgressFrame(tsFinish);
     if (auto* layout = qobject_cast<QVBoxLayout*>(tsFinish->layout()))
         layout->insertWidget(layout->indexOf(laReady) + 1, ExportProgressFrame, 1);
@@ -441,7 +445,15 @@ void TfmCustomExport::CreateCorePages()
     for (auto [sheet, name] : {std::pair{&tsXLS, "tsXLS"}, {&tsMDB, "tsMDB"}, {&tsRTF, "tsRTF"}, {&tsHTML, "tsHTML"},
                                {&tsPDF, "tsPDF"}, {&tsASCII, "tsASCII"}, {&tsXML, "tsXML"}, {&tsSQL, "tsSQL"},
                                {&tsXlsx, "tsXlsx"}, {&tsDocx, "tsDocx"}, {&tsODS, "tsODS"}, {&tsODT, "tsODT"}}) {
-        if (sheet == &tsDocx) {
+        if (sheet == &tsODS) {
+            ODSPage = new TExportODSPage([this] { return FEngine->ODSComponent(); });
+            ODSPage->setObjectName(QLatin1String(name));
+            tsODS = ODSPage;
+        } else if (sheet == &tsODT) {
+            ODTPage = new TExportODTPage([this] { return FEngine->ODTComponent(); });
+            ODTPage->setObjectName(QLatin1String(name));
+            tsODT = ODTPage;
+        } else if (sheet == &tsDocx) {
             DocxPage = new TExportDocxPage(
                 [this]() -> THalvane4DocxOptions& { return FEngine->DocxComponent()->DocxOptions(); });
             DocxPage->setObjectName(QLatin1String(name));
@@ -537,21 +549,6 @@ QString TfmCustomExport::GetSaveFileName(const QString& title, const QString& pr
 QString TfmCustomExport::GetOpenFileName(const QString& title, const QString& filter)
 {
     return QFileDialog::getOpenFileName(this, title, QString(), filter);
-}
-
-void TfmCustomExport::ConnectColorButton(QPushButton* button, std::function<TColor*()> target,
-                                         std::function<void()> repaint)
-{
-    connect(button, &QPushButton::clicked, this,
-            [this, target = std::move(target), repaint = std::move(repaint)] {
-                TColor* color = target();
-                if (Quiet() || !color)
-                    return;
-                TColor value = *color;
-                if (SelectColor(value))
-                    *color = value;
-                repaint();
-            });
 }
 
 void TfmCustomExport::AskStyleFileNames(TExportStylePage* page)
@@ -729,11 +726,11 @@ void TfmCustomExport::UpdateExportTypePages()
         break;
     case aeODS:
         sheet = tsODS;
-        ODSStylePage->pcStyles->setCurrentIndex(0);
+        ODSPage->StylePage->pcStyles->setCurrentIndex(0);
         break;
     case aeODT:
         sheet = tsODT;
-        ODTStylePage->pcStyles->setCurrentIndex(0);
+        ODTPage->StylePage->pcStyles->setCurrentIndex(0);
         break;
     default:
         break;
@@ -799,8 +796,8 @@ void TfmCustomExport::LoadControlsFromEngine(bool formatsFromEngine)
         RTFPage->LoadFromOptions();
         XlsxPage->LoadFromComponent();
         DocxPage->LoadFromOptions();
-        FillODSPage();
-        FillODTPage();
+        ODSPage->LoadFromComponent();
+        ODTPage->LoadFromComponent();
 
         ASCIIPage->LoadFrom(*e->ASCIIOptions());
 
@@ -905,10 +902,10 @@ void TfmCustomExport::PageChanged()
         list = XlsxPage->StylePage->ActiveList();
     else if (sheet == tsDocx)
         list = DocxPage->StylePage->ActiveList();
-    else if (sheet == tsODS && ODSStylePage)
-        list = ODSStylePage->ActiveList();
-    else if (sheet == tsODT && ODTStylePage)
-        list = ODTStylePage->ActiveList();
+    else if (sheet == tsODS)
+        list = ODSPage->StylePage->ActiveList();
+    else if (sheet == tsODT)
+        list = ODTPage->StylePage->ActiveList();
     else if (sheet == tsPDF)
         list = PDFPage->tlPDFFonts;
     if (!list || !list->isVisible() || !list->isEnabled())
@@ -923,9 +920,9 @@ void TfmCustomExport::PageChanged()
     else if (sheet == tsDocx)
         DocxPage->StylePage->ShowFocused();
     else if (sheet == tsODS)
-        ODSStylePage->ShowFocused();
+        ODSPage->StylePage->ShowFocused();
     else if (sheet == tsODT)
-        ODTStylePage->ShowFocused();
+        ODTPage->StylePage->ShowFocused();
     else if (list->OnFocusedNodeChanged && list->FocusedNode())
         list->OnFocusedNodeChanged(list, nullptr, list->FocusedNode());
 }

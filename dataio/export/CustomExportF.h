@@ -14,7 +14,6 @@
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <type_traits>
 
 #include <memory>
 
@@ -44,16 +43,17 @@ class TcxRadioGroup;
 class TcxTreeList;
 class TcxTreeListNode;
 class TExportASCIIPage;
+class TExportDocxPage;
 class TExportHTMLPage;
 class TExportMDBPage;
+class TExportODSPage;
+class TExportODTPage;
 class TExportPDFPage;
-class TExportDocxPage;
 class TExportRTFPage;
 class TExportSQLPage;
 class TExportStylePage;
 class TExportXMLPage;
 class TExportXlsxPage;
-class TStylePageModel;
 class TfmCustomExport;
 class TIFDatabase;
 class TProgressBalancer;
@@ -475,59 +475,8 @@ public:
 
     TExportDocxPage* DocxPage = nullptr;
 
-    // ODS and ODT pages: the editor controls of each.
-    struct TODFEditor {
-        QWidget* Panel = nullptr;
-        QComboBox* Font = nullptr;
-        QComboBox* FontSize = nullptr;
-        QPushButton* FontColor = nullptr;
-        QWidget* FontColorBox = nullptr;
-        QToolButton* Bold = nullptr;
-        QToolButton* Italic = nullptr;
-        QToolButton* StrikeOut = nullptr;
-        QToolButton* Underline = nullptr;
-        QToolButton* Left = nullptr;
-        QToolButton* Center = nullptr;
-        QToolButton* Right = nullptr;
-        QToolButton* Fill = nullptr;
-        QToolButton* Top = nullptr;
-        QToolButton* Middle = nullptr;
-        QToolButton* Bottom = nullptr;
-        QPushButton* BackgroundColor = nullptr;
-        QWidget* BackgroundColorBox = nullptr;
-        QCheckBox* AllowBackground = nullptr;
-        QPushButton* HighlightColor = nullptr;
-        QWidget* HighlightColorBox = nullptr;
-        QCheckBox* AllowHighlight = nullptr;
-        QWidget* Sample = nullptr;
-    };
-    TExportStylePage* ODSStylePage = nullptr;
-    QLineEdit* edODSSheetName = nullptr;
-    QTabWidget* pcODSDataFormat = nullptr;
-    QWidget* tsODSFont = nullptr;
-    QWidget* tsODSBorder = nullptr;
-    TODFEditor ODSEditor;
-    QCheckBox* chODSUseBorder = nullptr;
-    QLabel* laODSBorderColor = nullptr;
-    QPushButton* bODSBorderColor = nullptr;
-    QWidget* pbODSBorderColor = nullptr;
-    QLabel* laODSBorderWidth = nullptr;
-    QLineEdit* edODSBorderWidth = nullptr;
-    TExportStylePage* ODTStylePage = nullptr;
-    QLineEdit* edODTTableName = nullptr;
-    QWidget* tsODTBorder = nullptr;
-    TODFEditor ODTEditor;
-    QCheckBox* chODTUseBorder = nullptr;
-    QLabel* laODTBorderColor = nullptr;
-    QPushButton* bODTBorderColor = nullptr;
-    QWidget* pbODTBorder = nullptr;
-    QLabel* laODTBorderWidth = nullptr;
-    QLineEdit* edODTBorderWidth = nullptr;
-
-    void FillODSPage();
-    void FillODTPage();
-    TODSCellParagraphStyle* CurrentODSStyle() const;
-    TODTParagraphStyle* CurrentODTStyle() const;
+    TExportODSPage* ODSPage = nullptr;
+    TExportODTPage* ODTPage = nullptr;
 
 
 
@@ -550,27 +499,6 @@ private:
     // The load and save dialogs of a style page's files; a saved name without a suffix
     // takes the page's extension.
     void AskStyleFileNames(TExportStylePage* page);
-    // A click on button offers the colour target gives for a choice, then repaints; no
-    // target, or quiet controls, and the click does nothing.
-    void ConnectColorButton(QPushButton* button, std::function<TColor*()> target,
-                            std::function<void()> repaint);
-    // ConnectColorButton of a field of the focused style, repainting its swatch and the sample.
-    template <class Style>
-    void ConnectStyleColor(QPushButton* button, QWidget* swatch, QWidget* sample,
-                           Style* (TfmCustomExport::*current)() const,
-                           std::type_identity_t<TColor* (*)(Style&)> field)
-    {
-        ConnectColorButton(
-            button,
-            [this, current, field]() -> TColor* {
-                Style* style = (this->*current)();
-                return style ? field(*style) : nullptr;
-            },
-            [swatch, sample] {
-                swatch->update();
-                sample->update();
-            });
-    }
     void CreateXLSPage();
     void CreateXLSExtensions();
     void ConnectXLSHandlers();
@@ -581,15 +509,6 @@ private:
     void XLSBorderColorClick(int side);
     void XLSFillColorClick(bool background);
     void XLSPatternChanged();
-    void CreateODFPages();
-    TODFEditor CreateODFEditor(QWidget* parent, const QString& prefix, bool highlight,
-                               std::function<TODSParagraphStyle*()> style);
-    void ConnectODFEditor(const TODFEditor& e, std::function<TODSParagraphStyle*()> style,
-                          std::function<void()> changed);
-    void ShowODFStyle(const TODFEditor& e, const TODSParagraphStyle* s);
-    void ShowODSStyle();
-    void ShowODTStyle();
-    void ShowODTBorder();
     void ConnectHandlers();
     void raExportAllClick();
 
@@ -619,8 +538,6 @@ private:
     // The Font, Borders and Fill tabs on the cell page (true) or on the data format page.
     void PlaceXLSFormatTabs(bool onCells);
     template <typename T> void EditXLSNote(T&& edit);
-    std::unique_ptr<TStylePageModel> FODSModel;
-    std::unique_ptr<TStylePageModel> FODTModel;
 };
 
 // "#" and a decimal code give that character; one character itself; else character 0.

@@ -233,7 +233,6 @@ TExportDocxPage::TExportDocxPage(std::function<THalvane4DocxOptions&()> options,
     p->pcStyles->addTab(tsDocxBorder, QStringLiteral("Border"));
     ShowBorder();
 
-    auto* right = new QVBoxLayout;
     paDocxStyle = new QWidget(this);
     paDocxStyle->setObjectName(QStringLiteral("paDocxStyle"));
     auto* grid = new QGridLayout(paDocxStyle);
@@ -288,9 +287,7 @@ TExportDocxPage::TExportDocxPage(std::function<THalvane4DocxOptions&()> options,
     pbDocxSample->setObjectName(QStringLiteral("pbDocxSample"));
     grid->addWidget(pbDocxSample, 7, 0, 1, 4);
     grid->setRowStretch(7, 1);
-    right->addWidget(paDocxStyle, 1);
-    AddResetButtons(right);
-    page->addLayout(right, 1);
+    AddEditorColumn(page, paDocxStyle);
     EnableWithChildren(paDocxStyle, false);
 }
 
@@ -326,7 +323,7 @@ void TExportDocxPage::Bind(std::function<bool()> quiet, std::function<bool(TColo
             THalvane4DocxOptions& o = FOptions();
             return o.UseBorder ? &o.Border.Color : nullptr;
         },
-        {pbDocxTextBorder});
+        [this] { pbDocxTextBorder->update(); });
     auto apply = [this](QObject* sender) {
         return [this, sender] { ApplyStyleControl(sender); };
     };

@@ -135,7 +135,6 @@ TExportRTFPage::TExportRTFPage(std::function<TRTFOptions&()> options, QWidget* p
     rgRTFPageOrientation->SetItemIndex(0);
     p->BaseFoot->addWidget(rgRTFPageOrientation);
 
-    auto* right = new QVBoxLayout;
     paRTFStyle = new QWidget(this);
     paRTFStyle->setObjectName(QStringLiteral("paRTFStyle"));
     auto* grid = new QGridLayout(paRTFStyle);
@@ -191,9 +190,7 @@ TExportRTFPage::TExportRTFPage(std::function<TRTFOptions&()> options, QWidget* p
     pbRTFSample->setObjectName(QStringLiteral("pbRTFSample"));
     grid->addWidget(pbRTFSample, 7, 0, 1, 4);
     grid->setRowStretch(7, 1);
-    right->addWidget(paRTFStyle, 1);
-    AddResetButtons(right);
-    page->addLayout(right, 1);
+    AddEditorColumn(page, paRTFStyle);
 }
 
 TExportRTFPage::~TExportRTFPage() = default;

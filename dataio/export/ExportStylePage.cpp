@@ -521,19 +521,26 @@ void TExportStyleFormatPage::AddResetButtons(QVBoxLayout* column)
     column->addLayout(resets);
 }
 
+void TExportStyleFormatPage::AddEditorColumn(QHBoxLayout* page, QWidget* editor)
+{
+    auto* column = new QVBoxLayout;
+    column->addWidget(editor, 1);
+    AddResetButtons(column);
+    page->addLayout(column, 1);
+}
+
 void TExportStyleFormatPage::ConnectColor(QPushButton* button, std::function<TColor*()> target,
-                                          std::initializer_list<QWidget*> repaint)
+                                          std::function<void()> changed)
 {
     connect(button, &QPushButton::clicked, this,
-            [this, target = std::move(target), widgets = std::vector<QWidget*>(repaint)] {
+            [this, target = std::move(target), changed = std::move(changed)] {
                 TColor* color = target();
                 if (!Live() || !color)
                     return;
                 TColor value = *color;
                 if (FSelectColor && FSelectColor(value))
                     *color = value;
-                for (QWidget* w : widgets)
-                    w->update();
+                changed();
             });
 }
 

@@ -20,6 +20,7 @@
 
 class QComboBox;
 class QGridLayout;
+class QHBoxLayout;
 class QPainter;
 class QPushButton;
 class QTabWidget;
@@ -194,11 +195,13 @@ protected:
     bool Live() const;
     // The style page's reset buttons, right-aligned at the foot of column.
     void AddResetButtons(QVBoxLayout* column);
+    // Ends page with a column of the editor over the reset buttons.
+    void AddEditorColumn(QHBoxLayout* page, QWidget* editor);
     // A click on button offers the colour target gives to the colour dialog and keeps the
-    // choice, then repaints; with no target, or while not live, it does nothing.
+    // choice, then runs changed; with no target, or while not live, it does nothing.
     void ConnectColor(QPushButton* button, std::function<TColor*()> target,
-                      std::initializer_list<QWidget*> repaint);
-    // ConnectColor of a field of the style current gives.
+                      std::function<void()> changed);
+    // ConnectColor of a field of the style current gives, repainting the widgets.
     template <class Style>
     void ConnectStyleColor(QPushButton* button, std::function<Style*()> current,
                            std::type_identity_t<TColor* (*)(Style&)> field,
@@ -210,7 +213,10 @@ protected:
                 Style* style = current();
                 return style ? field(*style) : nullptr;
             },
-            repaint);
+            [widgets = std::vector<QWidget*>(repaint)] {
+                for (QWidget* w : widgets)
+                    w->update();
+            });
     }
 
     std::function<bool()> FQuiet;

@@ -5,6 +5,7 @@
 
 #include "dataio/export/ExportRTFPage.h"
 #include "dataio/export/ExportDocxPage.h"
+#include "dataio/export/ExportODFPages.h"
 #include "dataio/export/ExportStylePage.h"
 #include "dataio/export/ExportXlsxPage.h"
 #include "exportkit/Halvane4Docx.h"
@@ -71,13 +72,13 @@ const TPageCase kPages[] = {
          return int(w.GetEngine()->DocxComponent()->DocxOptions().StripStyleType);
      },
      "DOCX_STRIP_STYLE_1", false},
-    {"ods", aeODS, [](TPagesWizard& w) { return w.ODSStylePage; },
+    {"ods", aeODS, [](TPagesWizard& w) { return w.ODSPage->StylePage; },
      [](TPagesWizard& w) {
          return w.GetEngine()->ODSComponent()->ODSOptions().StripStylesList.Count();
      },
      [](TPagesWizard& w) { return int(w.GetEngine()->ODSComponent()->ODSOptions().StripStyle); },
      "ODS_STYLE_1", false},
-    {"odt", aeODT, [](TPagesWizard& w) { return w.ODTStylePage; },
+    {"odt", aeODT, [](TPagesWizard& w) { return w.ODTPage->StylePage; },
      [](TPagesWizard& w) {
          return w.GetEngine()->ODTComponent()->ODTOptions().StripStylesList.Count();
      },

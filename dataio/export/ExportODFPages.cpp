@@ -1,8 +1,7 @@
 // The OpenDocument pages of the export wizard: the paragraph styles of the spreadsheet and
 // the text component on the shared style page, with one editor built for both; the
 // spreadsheet's borders per base style and the text's border of its tables.
-#include "dataio/export/CustomExportF.h"
-#include "dataio/export/ExportStylePage.h"
+#include "dataio/export/ExportODFPages.h"
 
 #include "exportkit/Halvane4BaseODFClass.h"
 #include "exportkit/Halvane4IniFile.h"
@@ -13,7 +12,6 @@
 #include "widgets/treelist/TreeList.h"
 
 #include <QAbstractButton>
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -128,29 +126,12 @@ TStylePageConfig ODFConfig(const QString& name, const QString& prefix, const QSt
 
 } // namespace
 
-TODSCellParagraphStyle* TfmCustomExport::CurrentODSStyle() const
-{
-    if (!ODSStylePage || !ODSStylePage->CurrentNode())
-        return nullptr;
-    auto* model = static_cast<TODSStyleModel*>(FODSModel.get());
-    const int index = ODSStylePage->CurrentIndex();
-    return ODSStylePage->CurrentIsBase() ? model->Base_(index) : model->Strip(index);
-}
+TExportODFPage::~TExportODFPage() = default;
 
-TODTParagraphStyle* TfmCustomExport::CurrentODTStyle() const
+void TExportODFPage::CreateEditor(QWidget* parent, const QString& prefix, bool highlight)
 {
-    if (!ODTStylePage || !ODTStylePage->CurrentNode())
-        return nullptr;
-    auto* model = static_cast<TODTStyleModel*>(FODTModel.get());
-    const int index = ODTStylePage->CurrentIndex();
-    return ODTStylePage->CurrentIsBase() ? model->Base_(index) : model->Strip(index);
-}
-
-TfmCustomExport::TODFEditor
-TfmCustomExport::CreateODFEditor(QWidget* parent, const QString& prefix, bool highlight,
-                                 std::function<TODSParagraphStyle*()> style)
-{
-    TODFEditor e;
+    TODFEditor& e = Editor;
+    auto style = [this] { return EditedStyle(); };
     e.Panel = new QWidget(parent);
     e.Panel->setObjectName(QStringLiteral("pa%1Style").arg(prefix));
     auto* grid = new QGridLayout(e.Panel);
@@ -173,33 +154,20 @@ TfmCustomExport::CreateODFEditor(QWidget* parent, const QString& prefix, bool hi
     auto button = [&](const char* part, const QString& caption) {
         return NewStyleToolButton(e.Panel, QLatin1String("b") + name(part), caption);
     };
-    auto row = [&](int at, std::initializer_list<QToolButton*> buttons, bool grouped) {
-        auto* line = new QHBoxLayout;
-        QButtonGroup* group = grouped ? new QButtonGroup(e.Panel) : nullptr;
-        for (QToolButton* b : buttons) {
-            if (group)
-                group->addButton(b);
-            line->addWidget(b);
-        }
-        if (group)
-            (*buttons.begin())->setChecked(true);
-        line->addStretch();
-        grid->addLayout(line, at, 0, 1, 4);
-    };
     e.Bold = button("FontBold", QStringLiteral("Bold"));
     e.Italic = button("FontItalic", QStringLiteral("Italic"));
     e.StrikeOut = button("FontStrikeOut", QStringLiteral("Strike Out"));
     e.Underline = button("FontUnderline", QStringLiteral("Underlined"));
-    row(3, {e.Bold, e.Italic, e.StrikeOut, e.Underline}, false);
+    AddStyleButtonRow(e.Panel, grid, 3, {e.Bold, e.Italic, e.StrikeOut, e.Underline}, false);
     e.Left = button("FontLeft", QStringLiteral("Left"));
     e.Center = button("FontCenter", QStringLiteral("Center"));
     e.Right = button("FontRight", QStringLiteral("Right"));
     e.Fill = button("FontFill", QStringLiteral("Justify"));
-    row(4, {e.Left, e.Center, e.Right, e.Fill}, true);
+    AddStyleButtonRow(e.Panel, grid, 4, {e.Left, e.Center, e.Right, e.Fill}, true);
     e.Top = button(highlight ? "FontTop" : "FontVerticalTop", QStringLiteral("Top"));
     e.Middle = button(highlight ? "FontMiddle" : "FontVerticalCenter", QStringLiteral("Center"));
     e.Bottom = button(highlight ? "FontBottom" : "FontVerticalBottom", QStringLiteral("Bottom"));
-    row(5, {e.Top, e.Middle, e.Bottom}, true);
+    AddStyleButtonRow(e.Panel, grid, 5, {e.Top, e.Middle, e.Bottom}, true);
     e.BackgroundColor = new QPushButton(QStringLiteral("Background Color"), e.Panel);
     e.BackgroundColor->setObjectName(QLatin1String("b") + name("BackgroundColor"));
     e.BackgroundColorBox =
@@ -242,18 +210,17 @@ TfmCustomExport::CreateODFEditor(QWidget* parent, const QString& prefix, bool hi
     e.Sample->setObjectName(QLatin1String("pb") + name("Sample"));
     grid->addWidget(e.Sample, 8, 0, 1, 4);
     grid->setRowStretch(8, 1);
-    return e;
 }
 
 // The editor's controls change the style being edited; changed follows every change.
-void TfmCustomExport::ConnectODFEditor(const TODFEditor& e,
-                                       std::function<TODSParagraphStyle*()> style,
-                                       std::function<void()> changed)
+void TExportODFPage::ConnectEditor(std::function<void()> changed)
 {
+    const TODFEditor& e = Editor;
+    auto style = [this] { return EditedStyle(); };
     auto edit = [this, style, changed](std::function<void(TODSParagraphStyle&)> change) {
         return [this, style, changed, change] {
             TODSParagraphStyle* s = style();
-            if (Quiet() || !s)
+            if (!Live() || !s)
                 return;
             change(*s);
             changed();
@@ -305,7 +272,7 @@ void TfmCustomExport::ConnectODFEditor(const TODFEditor& e,
                 }));
     auto color = [this, style, changed](QPushButton* b,
                                         std::function<TColor*(TODSParagraphStyle&)> field) {
-        ConnectColorButton(
+        ConnectColor(
             b,
             [style, field] {
                 TODSParagraphStyle* s = style();
@@ -322,8 +289,9 @@ void TfmCustomExport::ConnectODFEditor(const TODFEditor& e,
         });
 }
 
-void TfmCustomExport::ShowODFStyle(const TODFEditor& e, const TODSParagraphStyle* s)
+void TExportODFPage::ShowEditorStyle(const TODSParagraphStyle* s)
 {
+    const TODFEditor& e = Editor;
     EnableWithChildren(e.Panel, s != nullptr);
     if (s) {
         const bool filling = FFilling;
@@ -373,14 +341,118 @@ void TfmCustomExport::ShowODFStyle(const TODFEditor& e, const TODSParagraphStyle
             w->update();
 }
 
-void TfmCustomExport::ShowODSStyle()
+// ---------------------------------------------------------------------------------------
+// The spreadsheet
+
+TODSCellParagraphStyle* TExportODSPage::CurrentStyle() const
 {
-    const TODSCellParagraphStyle* s = CurrentODSStyle();
+    if (!StylePage || !StylePage->CurrentNode())
+        return nullptr;
+    auto* model = static_cast<TODSStyleModel*>(FModel.get());
+    const int index = StylePage->CurrentIndex();
+    return StylePage->CurrentIsBase() ? model->Base_(index) : model->Strip(index);
+}
+
+TODSParagraphStyle* TExportODSPage::EditedStyle() const
+{
+    return CurrentStyle();
+}
+
+TExportODSPage::TExportODSPage(std::function<THalvane4ODS*()> component, QWidget* parent)
+    : TExportODFPage(parent), FComponent(std::move(component))
+{
+    FModel = std::make_unique<TODSStyleModel>(
+        [this]() -> THalvaneODSOptions& { return FComponent()->ODSOptions(); });
+    StylePage = new TExportStylePage(
+        this,
+        ODFConfig(QStringLiteral("ODS"), QStringLiteral("ODS_STYLE_"), QStringLiteral("sst"),
+                  QStringLiteral("OpenDocument Spreadsheet style file (*.sst);;All files (*)")),
+        FModel.get());
+    TExportStylePage* s = StylePage;
+    auto* page = new QHBoxLayout(this);
+    page->addWidget(s->pcStyles, 1);
+    auto* name = new QLabel(QStringLiteral("Sheet Name"), s->tsBaseStyles);
+    name->setObjectName(QStringLiteral("laODSSheetName"));
+    edODSSheetName = new QLineEdit(s->tsBaseStyles);
+    edODSSheetName->setObjectName(QStringLiteral("edODSSheetName"));
+    s->BaseFoot->addWidget(name);
+    s->BaseFoot->addWidget(edODSSheetName);
+    pcODSDataFormat = new QTabWidget(this);
+    pcODSDataFormat->setObjectName(QStringLiteral("pcODSDataFormat"));
+    CreateEditor(pcODSDataFormat, QStringLiteral("ODS"), false);
+    tsODSFont = Editor.Panel;
+    pcODSDataFormat->addTab(tsODSFont, QStringLiteral("Font"));
+    tsODSBorder = new QWidget;
+    tsODSBorder->setObjectName(QStringLiteral("tsODSBorder"));
+    auto* border = new QGridLayout(tsODSBorder);
+    chODSUseBorder = new QCheckBox(QStringLiteral("Use Border"), tsODSBorder);
+    chODSUseBorder->setObjectName(QStringLiteral("chODSUseBorder"));
+    laODSBorderColor = new QLabel(QStringLiteral("Border Color"), tsODSBorder);
+    laODSBorderColor->setObjectName(QStringLiteral("laODSBorderColor"));
+    NewColorButton(
+        tsODSBorder, "bODSBorderColor", "pbODSBorderColor", QStringLiteral("..."),
+        [this]() -> const TColor* {
+            auto* st = CurrentStyle();
+            return st && st->Border.BorderStyle == TODFEnums::bsODFSolid ? &st->Border.BorderColor
+                                                                          : nullptr;
+        },
+        bODSBorderColor, pbODSBorderColor);
+    laODSBorderWidth = new QLabel(QStringLiteral("Border Width"), tsODSBorder);
+    laODSBorderWidth->setObjectName(QStringLiteral("laODSBorderWidth"));
+    edODSBorderWidth = NewWidthEdit(tsODSBorder, QStringLiteral("edODSBorderWidth"));
+    border->addWidget(chODSUseBorder, 0, 0, 1, 3);
+    border->addWidget(laODSBorderColor, 1, 0);
+    border->addWidget(bODSBorderColor, 1, 1);
+    border->addWidget(pbODSBorderColor, 1, 2);
+    border->addWidget(laODSBorderWidth, 2, 0);
+    border->addWidget(edODSBorderWidth, 2, 1, 1, 2);
+    border->setRowStretch(3, 1);
+    pcODSDataFormat->addTab(tsODSBorder, QStringLiteral("Border"));
+    AddEditorColumn(page, pcODSDataFormat);
+    EnableWithChildren(pcODSDataFormat, false);
+}
+
+TExportODSPage::~TExportODSPage() = default;
+
+void TExportODSPage::Bind(std::function<bool()> quiet, std::function<bool(TColor& color)> selectColor)
+{
+    BindOwner(std::move(quiet), std::move(selectColor));
+    StylePage->OnShowStyle = [this](bool) { ShowStyle(); };
+    ConnectEditor([this] { ShowStyle(); });
+    connect(edODSSheetName, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (Live())
+            FComponent()->SetSheetName(text);
+    });
+    connect(chODSUseBorder, &QCheckBox::clicked, this, [this](bool on) {
+        TODSCellParagraphStyle* st = CurrentStyle();
+        if (!Live() || !st)
+            return;
+        st->Border.BorderStyle = on ? TODFEnums::bsODFSolid : TODFEnums::bsODFNone;
+        ShowStyle();
+    });
+    connect(edODSBorderWidth, &QLineEdit::textEdited, this, [this](const QString& text) {
+        TODSCellParagraphStyle* st = CurrentStyle();
+        if (Live() && st)
+            st->Border.SetBorderWidth(NumberOr(text, kODSWidthFallback));
+    });
+    // Leaving the edit shows the stored, clamped width.
+    connect(edODSBorderWidth, &QLineEdit::editingFinished, this, [this] {
+        if (TODSCellParagraphStyle* st = CurrentStyle())
+            edODSBorderWidth->setText(QString::number(st->Border.BorderWidth()));
+    });
+    ConnectStyleColor<TODSCellParagraphStyle>(
+        bODSBorderColor, [this] { return CurrentStyle(); },
+        [](TODSCellParagraphStyle& st) { return &st.Border.BorderColor; }, {pbODSBorderColor});
+}
+
+void TExportODSPage::ShowStyle()
+{
+    const TODSCellParagraphStyle* s = CurrentStyle();
     // Strip styles take the data style's border.
     pcODSDataFormat->setTabVisible(pcODSDataFormat->indexOf(tsODSBorder),
-                                   ODSStylePage->CurrentIsBase());
+                                   StylePage->CurrentIsBase());
     EnableWithChildren(pcODSDataFormat, s != nullptr);
-    ShowODFStyle(ODSEditor, s);
+    ShowEditorStyle(s);
     if (s) {
         const bool filling = FFilling;
         FFilling = true;
@@ -396,15 +468,121 @@ void TfmCustomExport::ShowODSStyle()
     pbODSBorderColor->update();
 }
 
-void TfmCustomExport::ShowODTStyle()
+void TExportODSPage::LoadFromComponent()
 {
-    ShowODFStyle(ODTEditor, CurrentODTStyle());
+    const bool filling = FFilling;
+    FFilling = true;
+    edODSSheetName->setText(FComponent()->SheetName());
+    FFilling = filling;
+    StylePage->Fill();
+}
+
+// ---------------------------------------------------------------------------------------
+// The text
+
+TODTParagraphStyle* TExportODTPage::CurrentStyle() const
+{
+    if (!StylePage || !StylePage->CurrentNode())
+        return nullptr;
+    auto* model = static_cast<TODTStyleModel*>(FModel.get());
+    const int index = StylePage->CurrentIndex();
+    return StylePage->CurrentIsBase() ? model->Base_(index) : model->Strip(index);
+}
+
+TODSParagraphStyle* TExportODTPage::EditedStyle() const
+{
+    return CurrentStyle();
+}
+
+TExportODTPage::TExportODTPage(std::function<THalvane4ODT*()> component, QWidget* parent)
+    : TExportODFPage(parent), FComponent(std::move(component))
+{
+    FModel = std::make_unique<TODTStyleModel>(
+        [this]() -> THalvaneODTOptions& { return FComponent()->ODTOptions(); });
+    StylePage = new TExportStylePage(
+        this,
+        ODFConfig(QStringLiteral("ODT"), QStringLiteral("ODT_STYLE_"), QStringLiteral("tst"),
+                  QStringLiteral("OpenDocument Format text style file (*.tst);;All files (*)")),
+        FModel.get());
+    TExportStylePage* t = StylePage;
+    auto* page = new QHBoxLayout(this);
+    page->addWidget(t->pcStyles, 1);
+    auto* name = new QLabel(QStringLiteral("Table Name"), t->tsBaseStyles);
+    name->setObjectName(QStringLiteral("laODTTableName"));
+    edODTTableName = new QLineEdit(t->tsBaseStyles);
+    edODTTableName->setObjectName(QStringLiteral("edODTTableName"));
+    t->BaseFoot->addWidget(name);
+    t->BaseFoot->addWidget(edODTTableName);
+    tsODTBorder = new QWidget;
+    tsODTBorder->setObjectName(QStringLiteral("tsODTBorder"));
+    auto* border = new QGridLayout(tsODTBorder);
+    chODTUseBorder = new QCheckBox(QStringLiteral("Use Border"), tsODTBorder);
+    chODTUseBorder->setObjectName(QStringLiteral("chODTUseBorder"));
+    laODTBorderColor = new QLabel(QStringLiteral("Border Color"), tsODTBorder);
+    laODTBorderColor->setObjectName(QStringLiteral("laODTBorderColor"));
+    NewColorButton(
+        tsODTBorder, "bODTBorderColor", "pbODTBorder", QStringLiteral("..."),
+        [this]() -> const TColor* {
+            TODFBorder& b = FComponent()->ODTOptions().Border;
+            return b.BorderStyle == TODFEnums::bsODFSolid ? &b.BorderColor : nullptr;
+        },
+        bODTBorderColor, pbODTBorder);
+    laODTBorderWidth = new QLabel(QStringLiteral("Border Width"), tsODTBorder);
+    laODTBorderWidth->setObjectName(QStringLiteral("laODTBorderWidth"));
+    edODTBorderWidth = NewWidthEdit(tsODTBorder, QStringLiteral("edODTBorderWidth"));
+    border->addWidget(chODTUseBorder, 0, 0, 1, 3);
+    border->addWidget(laODTBorderColor, 1, 0);
+    border->addWidget(bODTBorderColor, 1, 1);
+    border->addWidget(pbODTBorder, 1, 2);
+    border->addWidget(laODTBorderWidth, 2, 0);
+    border->addWidget(edODTBorderWidth, 2, 1, 1, 2);
+    border->setRowStretch(3, 1);
+    t->pcStyles->addTab(tsODTBorder, QStringLiteral("Border"));
+    CreateEditor(this, QStringLiteral("ODT"), true);
+    AddEditorColumn(page, Editor.Panel);
+    EnableWithChildren(Editor.Panel, false);
+    ShowBorder();
+}
+
+TExportODTPage::~TExportODTPage() = default;
+
+void TExportODTPage::Bind(std::function<bool()> quiet, std::function<bool(TColor& color)> selectColor)
+{
+    BindOwner(std::move(quiet), std::move(selectColor));
+    StylePage->OnShowStyle = [this](bool) { ShowStyle(); };
+    ConnectEditor([this] { ShowStyle(); });
+    connect(edODTTableName, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (Live())
+            FComponent()->SetTableName(text);
+    });
+    auto borderOf = [this]() -> TODFBorder& { return FComponent()->ODTOptions().Border; };
+    connect(chODTUseBorder, &QCheckBox::clicked, this, [this, borderOf](bool on) {
+        if (!Live())
+            return;
+        borderOf().BorderStyle = on ? TODFEnums::bsODFSolid : TODFEnums::bsODFNone;
+        ShowBorder();
+    });
+    connect(edODTBorderWidth, &QLineEdit::textEdited, this, [this, borderOf](const QString& text) {
+        if (Live())
+            borderOf().SetBorderWidth(NumberOr(text, kODTWidthFallback));
+    });
+    connect(edODTBorderWidth, &QLineEdit::editingFinished, this, [this, borderOf] {
+        edODTBorderWidth->setText(QString::number(borderOf().BorderWidth()));
+    });
+    ConnectColor(
+        bODTBorderColor, [borderOf] { return &borderOf().BorderColor; },
+        [this] { pbODTBorder->update(); });
+}
+
+void TExportODTPage::ShowStyle()
+{
+    ShowEditorStyle(CurrentStyle());
     pbODTBorder->update();
 }
 
-void TfmCustomExport::ShowODTBorder()
+void TExportODTPage::ShowBorder()
 {
-    const TODFBorder& b = FEngine->ODTComponent()->ODTOptions().Border;
+    const TODFBorder& b = FComponent()->ODTOptions().Border;
     const bool solid = b.BorderStyle == TODFEnums::bsODFSolid;
     const bool filling = FFilling;
     FFilling = true;
@@ -417,202 +595,15 @@ void TfmCustomExport::ShowODTBorder()
     pbODTBorder->update();
 }
 
-void TfmCustomExport::CreateODFPages()
-{
-    // The spreadsheet.
-    FODSModel = std::make_unique<TODSStyleModel>(
-        [this]() -> THalvaneODSOptions& { return FEngine->ODSComponent()->ODSOptions(); });
-    ODSStylePage = new TExportStylePage(
-        tsODS,
-        ODFConfig(QStringLiteral("ODS"), QStringLiteral("ODS_STYLE_"), QStringLiteral("sst"),
-                  QStringLiteral("OpenDocument Spreadsheet style file (*.sst);;All files (*)")),
-        FODSModel.get());
-    TExportStylePage* s = ODSStylePage;
-    auto* odsPage = new QHBoxLayout(tsODS);
-    odsPage->addWidget(s->pcStyles, 1);
-    auto* odsName = new QLabel(QStringLiteral("Sheet Name"), s->tsBaseStyles);
-    odsName->setObjectName(QStringLiteral("laODSSheetName"));
-    edODSSheetName = new QLineEdit(s->tsBaseStyles);
-    edODSSheetName->setObjectName(QStringLiteral("edODSSheetName"));
-    s->BaseFoot->addWidget(odsName);
-    s->BaseFoot->addWidget(edODSSheetName);
-    auto odsStyle = [this]() -> TODSParagraphStyle* { return CurrentODSStyle(); };
-    pcODSDataFormat = new QTabWidget(tsODS);
-    pcODSDataFormat->setObjectName(QStringLiteral("pcODSDataFormat"));
-    ODSEditor = CreateODFEditor(pcODSDataFormat, QStringLiteral("ODS"), false, odsStyle);
-    tsODSFont = ODSEditor.Panel;
-    pcODSDataFormat->addTab(tsODSFont, QStringLiteral("Font"));
-    tsODSBorder = new QWidget;
-    tsODSBorder->setObjectName(QStringLiteral("tsODSBorder"));
-    auto* odsBorder = new QGridLayout(tsODSBorder);
-    chODSUseBorder = new QCheckBox(QStringLiteral("Use Border"), tsODSBorder);
-    chODSUseBorder->setObjectName(QStringLiteral("chODSUseBorder"));
-    laODSBorderColor = new QLabel(QStringLiteral("Border Color"), tsODSBorder);
-    laODSBorderColor->setObjectName(QStringLiteral("laODSBorderColor"));
-    bODSBorderColor = new QPushButton(QStringLiteral("..."), tsODSBorder);
-    bODSBorderColor->setObjectName(QStringLiteral("bODSBorderColor"));
-    pbODSBorderColor = NewColorSwatch(tsODSBorder, bODSBorderColor, QStringLiteral("pbODSBorderColor"),
-                                 [this]() -> const TColor* {
-                                     auto* st = CurrentODSStyle();
-                                     return st && st->Border.BorderStyle == TODFEnums::bsODFSolid
-                                                ? &st->Border.BorderColor
-                                                : nullptr;
-                                 });
-    laODSBorderWidth = new QLabel(QStringLiteral("Border Width"), tsODSBorder);
-    laODSBorderWidth->setObjectName(QStringLiteral("laODSBorderWidth"));
-    edODSBorderWidth = NewWidthEdit(tsODSBorder, QStringLiteral("edODSBorderWidth"));
-    odsBorder->addWidget(chODSUseBorder, 0, 0, 1, 3);
-    odsBorder->addWidget(laODSBorderColor, 1, 0);
-    odsBorder->addWidget(bODSBorderColor, 1, 1);
-    odsBorder->addWidget(pbODSBorderColor, 1, 2);
-    odsBorder->addWidget(laODSBorderWidth, 2, 0);
-    odsBorder->addWidget(edODSBorderWidth, 2, 1, 1, 2);
-    odsBorder->setRowStretch(3, 1);
-    pcODSDataFormat->addTab(tsODSBorder, QStringLiteral("Border"));
-    auto* odsRight = new QVBoxLayout;
-    odsRight->addWidget(pcODSDataFormat, 1);
-    auto* odsResets = new QHBoxLayout;
-    odsResets->addStretch();
-    odsResets->addWidget(s->bResetItem);
-    odsResets->addWidget(s->bResetAll);
-    odsRight->addLayout(odsResets);
-    odsPage->addLayout(odsRight, 1);
-    EnableWithChildren(pcODSDataFormat, false);
-
-    // The text.
-    FODTModel = std::make_unique<TODTStyleModel>(
-        [this]() -> THalvaneODTOptions& { return FEngine->ODTComponent()->ODTOptions(); });
-    ODTStylePage = new TExportStylePage(
-        tsODT,
-        ODFConfig(QStringLiteral("ODT"), QStringLiteral("ODT_STYLE_"), QStringLiteral("tst"),
-                  QStringLiteral("OpenDocument Format text style file (*.tst);;All files (*)")),
-        FODTModel.get());
-    TExportStylePage* t = ODTStylePage;
-    auto* odtPage = new QHBoxLayout(tsODT);
-    odtPage->addWidget(t->pcStyles, 1);
-    auto* odtName = new QLabel(QStringLiteral("Table Name"), t->tsBaseStyles);
-    odtName->setObjectName(QStringLiteral("laODTTableName"));
-    edODTTableName = new QLineEdit(t->tsBaseStyles);
-    edODTTableName->setObjectName(QStringLiteral("edODTTableName"));
-    t->BaseFoot->addWidget(odtName);
-    t->BaseFoot->addWidget(edODTTableName);
-    tsODTBorder = new QWidget;
-    tsODTBorder->setObjectName(QStringLiteral("tsODTBorder"));
-    auto* odtBorder = new QGridLayout(tsODTBorder);
-    chODTUseBorder = new QCheckBox(QStringLiteral("Use Border"), tsODTBorder);
-    chODTUseBorder->setObjectName(QStringLiteral("chODTUseBorder"));
-    laODTBorderColor = new QLabel(QStringLiteral("Border Color"), tsODTBorder);
-    laODTBorderColor->setObjectName(QStringLiteral("laODTBorderColor"));
-    bODTBorderColor = new QPushButton(QStringLiteral("..."), tsODTBorder);
-    bODTBorderColor->setObjectName(QStringLiteral("bODTBorderColor"));
-    pbODTBorder = NewColorSwatch(
-        tsODTBorder, bODTBorderColor, QStringLiteral("pbODTBorder"), [this]() -> const TColor* {
-            TODFBorder& b = FEngine->ODTComponent()->ODTOptions().Border;
-            return b.BorderStyle == TODFEnums::bsODFSolid ? &b.BorderColor : nullptr;
-        });
-    laODTBorderWidth = new QLabel(QStringLiteral("Border Width"), tsODTBorder);
-    laODTBorderWidth->setObjectName(QStringLiteral("laODTBorderWidth"));
-    edODTBorderWidth = NewWidthEdit(tsODTBorder, QStringLiteral("edODTBorderWidth"));
-    odtBorder->addWidget(chODTUseBorder, 0, 0, 1, 3);
-    odtBorder->addWidget(laODTBorderColor, 1, 0);
-    odtBorder->addWidget(bODTBorderColor, 1, 1);
-    odtBorder->addWidget(pbODTBorder, 1, 2);
-    odtBorder->addWidget(laODTBorderWidth, 2, 0);
-    odtBorder->addWidget(edODTBorderWidth, 2, 1, 1, 2);
-    odtBorder->setRowStretch(3, 1);
-    t->pcStyles->addTab(tsODTBorder, QStringLiteral("Border"));
-    auto odtStyle = [this]() -> TODSParagraphStyle* { return CurrentODTStyle(); };
-    ODTEditor = CreateODFEditor(tsODT, QStringLiteral("ODT"), true, odtStyle);
-    auto* odtRight = new QVBoxLayout;
-    odtRight->addWidget(ODTEditor.Panel, 1);
-    auto* odtResets = new QHBoxLayout;
-    odtResets->addStretch();
-    odtResets->addWidget(t->bResetItem);
-    odtResets->addWidget(t->bResetAll);
-    odtRight->addLayout(odtResets);
-    odtPage->addLayout(odtRight, 1);
-    EnableWithChildren(ODTEditor.Panel, false);
-    ShowODTBorder();
-
-    // Handlers.
-    AskStyleFileNames(s);
-    AskStyleFileNames(t);
-    s->OnShowStyle = [this](bool) { ShowODSStyle(); };
-    t->OnShowStyle = [this](bool) { ShowODTStyle(); };
-    ConnectODFEditor(ODSEditor, odsStyle, [this] { ShowODSStyle(); });
-    ConnectODFEditor(ODTEditor, odtStyle, [this] { ShowODTStyle(); });
-    connect(edODSSheetName, &QLineEdit::textChanged, this, [this](const QString& text) {
-        if (!Quiet())
-            FEngine->ODSOptionsEx()->SetSheetName(text);
-    });
-    connect(edODTTableName, &QLineEdit::textChanged, this, [this](const QString& text) {
-        if (!Quiet())
-            FEngine->ODTOptionsEx()->SetTableName(text);
-    });
-    connect(chODSUseBorder, &QCheckBox::clicked, this, [this](bool on) {
-        TODSCellParagraphStyle* st = CurrentODSStyle();
-        if (Quiet() || !st)
-            return;
-        st->Border.BorderStyle = on ? TODFEnums::bsODFSolid : TODFEnums::bsODFNone;
-        ShowODSStyle();
-    });
-    connect(edODSBorderWidth, &QLineEdit::textEdited, this, [this](const QString& text) {
-        TODSCellParagraphStyle* st = CurrentODSStyle();
-        if (!Quiet() && st)
-            st->Border.SetBorderWidth(NumberOr(text, kODSWidthFallback));
-    });
-    // Leaving the edit shows the stored, clamped width.
-    connect(edODSBorderWidth, &QLineEdit::editingFinished, this, [this] {
-        if (TODSCellParagraphStyle* st = CurrentODSStyle())
-            edODSBorderWidth->setText(QString::number(st->Border.BorderWidth()));
-    });
-    ConnectColorButton(
-        bODSBorderColor,
-        [this]() -> TColor* {
-            TODSCellParagraphStyle* st = CurrentODSStyle();
-            return st ? &st->Border.BorderColor : nullptr;
-        },
-        [this] { pbODSBorderColor->update(); });
-    auto odtBorderOf = [this]() -> TODFBorder& {
-        return FEngine->ODTComponent()->ODTOptions().Border;
-    };
-    connect(chODTUseBorder, &QCheckBox::clicked, this, [this, odtBorderOf](bool on) {
-        if (Quiet())
-            return;
-        odtBorderOf().BorderStyle = on ? TODFEnums::bsODFSolid : TODFEnums::bsODFNone;
-        ShowODTBorder();
-    });
-    connect(edODTBorderWidth, &QLineEdit::textEdited, this,
-            [this, odtBorderOf](const QString& text) {
-                if (!Quiet())
-                    odtBorderOf().SetBorderWidth(NumberOr(text, kODTWidthFallback));
-            });
-    connect(edODTBorderWidth, &QLineEdit::editingFinished, this, [this, odtBorderOf] {
-        edODTBorderWidth->setText(QString::number(odtBorderOf().BorderWidth()));
-    });
-    ConnectColorButton(
-        bODTBorderColor, [odtBorderOf] { return &odtBorderOf().BorderColor; },
-        [this] { pbODTBorder->update(); });
-}
-
-void TfmCustomExport::FillODSPage()
+void TExportODTPage::LoadFromComponent()
 {
     const bool filling = FFilling;
     FFilling = true;
-    edODSSheetName->setText(FEngine->ODSComponent()->SheetName());
-    FFilling = filling;
-    ODSStylePage->Fill();
-}
-
-void TfmCustomExport::FillODTPage()
-{
-    const bool filling = FFilling;
-    FFilling = true;
-    edODTTableName->setText(FEngine->ODTComponent()->TableName());
+    edODTTableName->setText(FComponent()->TableName());
     FFilling = filling;
     // The tables' border as the component holds it (solid from the start).
-    ShowODTBorder();
-    ODTStylePage->Fill();
+    ShowBorder();
+    StylePage->Fill();
 }
 
 } // namespace harlock
