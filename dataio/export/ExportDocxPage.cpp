@@ -189,13 +189,7 @@ TExportDocxPage::TExportDocxPage(std::function<THalvane4DocxOptions&()> options,
 
     auto* page = new QHBoxLayout(this);
     page->addWidget(p->pcStyles, 1);
-    rgDocxPageOrientation =
-        new TcxRadioGroup(p->tsBaseStyles, QStringLiteral("rgDocxPageOrientation"),
-                          QStringLiteral(" Page orientation "));
-    rgDocxPageOrientation->SetItems({QStringLiteral("Portrait"), QStringLiteral("Landscape")});
-    rgDocxPageOrientation->SetColumns(2);
-    rgDocxPageOrientation->SetItemIndex(0);
-    p->BaseFoot->addWidget(rgDocxPageOrientation);
+    rgDocxPageOrientation = NewPageOrientation(QStringLiteral("rgDocxPageOrientation"));
 
     auto named = [](QWidget* w, const char* name) {
         w->setObjectName(QLatin1String(name));
@@ -205,31 +199,20 @@ TExportDocxPage::TExportDocxPage(std::function<THalvane4DocxOptions&()> options,
     // The document's border.
     tsDocxBorder = new QWidget;
     tsDocxBorder->setObjectName(QStringLiteral("tsDocxBorder"));
-    auto* border = new QGridLayout(tsDocxBorder);
-    cbDocxUseBorder = new QCheckBox(QStringLiteral("Use Border"), tsDocxBorder);
-    named(cbDocxUseBorder, "cbDocxUseBorder");
-    border->addWidget(cbDocxUseBorder, 0, 0, 1, 3);
-    laDocxBorderColor = new QLabel(QStringLiteral("Border Color"), tsDocxBorder);
-    named(laDocxBorderColor, "laDocxBorderColor");
-    NewColorButton(
-        tsDocxBorder, "bDocxBorderColor", "pbDocxTextBorder", QStringLiteral("..."),
-        [this]() -> const TColor* {
-            THalvane4DocxOptions& o = FOptions();
-            return o.UseBorder ? &o.Border.Color : nullptr;
-        },
-        bDocxBorderColor, pbDocxTextBorder);
-    border->addWidget(laDocxBorderColor, 1, 0);
-    border->addWidget(bDocxBorderColor, 1, 1);
-    border->addWidget(pbDocxTextBorder, 1, 2);
-    laDocxBorderStyle = new QLabel(QStringLiteral("Border Style"), tsDocxBorder);
-    named(laDocxBorderStyle, "laDocxBorderStyle");
     cbDocxBorderStyle = new QComboBox(tsDocxBorder);
     named(cbDocxBorderStyle, "cbDocxBorderStyle");
     for (const char* name : kDocxBorderStyles)
         cbDocxBorderStyle->addItem(QLatin1String(name));
-    border->addWidget(laDocxBorderStyle, 2, 0);
-    border->addWidget(cbDocxBorderStyle, 2, 1, 1, 2);
-    border->setRowStretch(3, 1);
+    NewBorderRows(
+        tsDocxBorder,
+        {"cbDocxUseBorder", "laDocxBorderColor", "bDocxBorderColor", "pbDocxTextBorder",
+         "laDocxBorderStyle"},
+        [this]() -> const TColor* {
+            THalvane4DocxOptions& o = FOptions();
+            return o.UseBorder ? &o.Border.Color : nullptr;
+        },
+        QStringLiteral("Border Style"), cbDocxBorderStyle, cbDocxUseBorder, laDocxBorderColor,
+        bDocxBorderColor, pbDocxTextBorder, laDocxBorderStyle);
     p->pcStyles->addTab(tsDocxBorder, QStringLiteral("Border"));
     ShowBorder();
 

@@ -142,15 +142,14 @@ void TExportODFPage::CreateEditor(QWidget* parent, const QString& prefix, bool h
                 e.Font, e.FontSize);
     e.FontSize->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e.FontSize));
-    e.FontColor = new QPushButton(QStringLiteral("Font color"), e.Panel);
-    e.FontColor->setObjectName(QLatin1String("b") + name("FontColor"));
-    e.FontColorBox = NewColorSwatch(e.Panel, e.FontColor, QLatin1String("pb") + name("FontColor"),
-                               [style]() -> const TColor* {
-                                   auto* s = style();
-                                   return s ? &s->Font.Color : nullptr;
-                               });
-    grid->addWidget(e.FontColor, 2, 0, 1, 2);
-    grid->addWidget(e.FontColorBox, 2, 2);
+    NewColorRow(
+        e.Panel, grid, 2, QLatin1String("b") + name("FontColor"), QLatin1String("pb") + name("FontColor"),
+        QStringLiteral("Font color"),
+        [style]() -> const TColor* {
+            auto* s = style();
+            return s ? &s->Font.Color : nullptr;
+        },
+        e.FontColor, e.FontColorBox);
     auto button = [&](const char* part, const QString& caption) {
         return NewStyleToolButton(e.Panel, QLatin1String("b") + name(part), caption);
     };
@@ -168,32 +167,28 @@ void TExportODFPage::CreateEditor(QWidget* parent, const QString& prefix, bool h
     e.Middle = button(highlight ? "FontMiddle" : "FontVerticalCenter", QStringLiteral("Center"));
     e.Bottom = button(highlight ? "FontBottom" : "FontVerticalBottom", QStringLiteral("Bottom"));
     AddStyleButtonRow(e.Panel, grid, 5, {e.Top, e.Middle, e.Bottom}, true);
-    e.BackgroundColor = new QPushButton(QStringLiteral("Background Color"), e.Panel);
-    e.BackgroundColor->setObjectName(QLatin1String("b") + name("BackgroundColor"));
-    e.BackgroundColorBox =
-        NewColorSwatch(e.Panel, e.BackgroundColor, QLatin1String("pb") + name("BackgroundColor"),
-                  [style]() -> const TColor* {
-                      auto* s = style();
-                      return s && s->AllowBackground ? &s->BackgroundColor : nullptr;
-                  });
+    NewColorRow(
+        e.Panel, grid, 6, QLatin1String("b") + name("BackgroundColor"),
+        QLatin1String("pb") + name("BackgroundColor"), QStringLiteral("Background Color"),
+        [style]() -> const TColor* {
+            auto* s = style();
+            return s && s->AllowBackground ? &s->BackgroundColor : nullptr;
+        },
+        e.BackgroundColor, e.BackgroundColorBox);
     e.AllowBackground = new QCheckBox(QStringLiteral("Background"), e.Panel);
     e.AllowBackground->setObjectName(QLatin1String("ch") + name("AllowBackground"));
-    grid->addWidget(e.BackgroundColor, 6, 0, 1, 2);
-    grid->addWidget(e.BackgroundColorBox, 6, 2);
     grid->addWidget(e.AllowBackground, 6, 3);
     if (highlight) {
-        e.HighlightColor = new QPushButton(QStringLiteral("Highlight Color"), e.Panel);
-        e.HighlightColor->setObjectName(QLatin1String("b") + name("HighlightColor"));
-        e.HighlightColorBox =
-            NewColorSwatch(e.Panel, e.HighlightColor, QLatin1String("pb") + name("HighlightColor"),
-                      [style]() -> const TColor* {
-                          auto* s = dynamic_cast<TODTParagraphStyle*>(style());
-                          return s && s->AllowHighlight ? &s->HighlightColor : nullptr;
-                      });
+        NewColorRow(
+            e.Panel, grid, 7, QLatin1String("b") + name("HighlightColor"),
+            QLatin1String("pb") + name("HighlightColor"), QStringLiteral("Highlight Color"),
+            [style]() -> const TColor* {
+                auto* s = dynamic_cast<TODTParagraphStyle*>(style());
+                return s && s->AllowHighlight ? &s->HighlightColor : nullptr;
+            },
+            e.HighlightColor, e.HighlightColorBox);
         e.AllowHighlight = new QCheckBox(QStringLiteral("Highlight"), e.Panel);
         e.AllowHighlight->setObjectName(QLatin1String("ch") + name("AllowHighlight"));
-        grid->addWidget(e.HighlightColor, 7, 0, 1, 2);
-        grid->addWidget(e.HighlightColorBox, 7, 2);
         grid->addWidget(e.AllowHighlight, 7, 3);
     }
     e.Sample = new TODFSampleBox(e.Panel, [style, highlight](QPainter& painter, const QRect& box) {
@@ -371,12 +366,8 @@ TExportODSPage::TExportODSPage(std::function<THalvane4ODS*()> component, QWidget
     TExportStylePage* s = StylePage;
     auto* page = new QHBoxLayout(this);
     page->addWidget(s->pcStyles, 1);
-    auto* name = new QLabel(QStringLiteral("Sheet Name"), s->tsBaseStyles);
-    name->setObjectName(QStringLiteral("laODSSheetName"));
-    edODSSheetName = new QLineEdit(s->tsBaseStyles);
-    edODSSheetName->setObjectName(QStringLiteral("edODSSheetName"));
-    s->BaseFoot->addWidget(name);
-    s->BaseFoot->addWidget(edODSSheetName);
+    QLabel* name = nullptr;
+    edODSSheetName = NewFootName("laODSSheetName", QStringLiteral("Sheet Name"), "edODSSheetName", name);
     pcODSDataFormat = new QTabWidget(this);
     pcODSDataFormat->setObjectName(QStringLiteral("pcODSDataFormat"));
     CreateEditor(pcODSDataFormat, QStringLiteral("ODS"), false);
@@ -384,29 +375,18 @@ TExportODSPage::TExportODSPage(std::function<THalvane4ODS*()> component, QWidget
     pcODSDataFormat->addTab(tsODSFont, QStringLiteral("Font"));
     tsODSBorder = new QWidget;
     tsODSBorder->setObjectName(QStringLiteral("tsODSBorder"));
-    auto* border = new QGridLayout(tsODSBorder);
-    chODSUseBorder = new QCheckBox(QStringLiteral("Use Border"), tsODSBorder);
-    chODSUseBorder->setObjectName(QStringLiteral("chODSUseBorder"));
-    laODSBorderColor = new QLabel(QStringLiteral("Border Color"), tsODSBorder);
-    laODSBorderColor->setObjectName(QStringLiteral("laODSBorderColor"));
-    NewColorButton(
-        tsODSBorder, "bODSBorderColor", "pbODSBorderColor", QStringLiteral("..."),
+    edODSBorderWidth = NewWidthEdit(tsODSBorder, QStringLiteral("edODSBorderWidth"));
+    NewBorderRows(
+        tsODSBorder,
+        {"chODSUseBorder", "laODSBorderColor", "bODSBorderColor", "pbODSBorderColor",
+         "laODSBorderWidth"},
         [this]() -> const TColor* {
             auto* st = CurrentStyle();
             return st && st->Border.BorderStyle == TODFEnums::bsODFSolid ? &st->Border.BorderColor
                                                                           : nullptr;
         },
-        bODSBorderColor, pbODSBorderColor);
-    laODSBorderWidth = new QLabel(QStringLiteral("Border Width"), tsODSBorder);
-    laODSBorderWidth->setObjectName(QStringLiteral("laODSBorderWidth"));
-    edODSBorderWidth = NewWidthEdit(tsODSBorder, QStringLiteral("edODSBorderWidth"));
-    border->addWidget(chODSUseBorder, 0, 0, 1, 3);
-    border->addWidget(laODSBorderColor, 1, 0);
-    border->addWidget(bODSBorderColor, 1, 1);
-    border->addWidget(pbODSBorderColor, 1, 2);
-    border->addWidget(laODSBorderWidth, 2, 0);
-    border->addWidget(edODSBorderWidth, 2, 1, 1, 2);
-    border->setRowStretch(3, 1);
+        QStringLiteral("Border Width"), edODSBorderWidth, chODSUseBorder, laODSBorderColor,
+        bODSBorderColor, pbODSBorderColor, laODSBorderWidth);
     pcODSDataFormat->addTab(tsODSBorder, QStringLiteral("Border"));
     AddEditorColumn(page, pcODSDataFormat);
     EnableWithChildren(pcODSDataFormat, false);
@@ -507,36 +487,21 @@ TExportODTPage::TExportODTPage(std::function<THalvane4ODT*()> component, QWidget
     TExportStylePage* t = StylePage;
     auto* page = new QHBoxLayout(this);
     page->addWidget(t->pcStyles, 1);
-    auto* name = new QLabel(QStringLiteral("Table Name"), t->tsBaseStyles);
-    name->setObjectName(QStringLiteral("laODTTableName"));
-    edODTTableName = new QLineEdit(t->tsBaseStyles);
-    edODTTableName->setObjectName(QStringLiteral("edODTTableName"));
-    t->BaseFoot->addWidget(name);
-    t->BaseFoot->addWidget(edODTTableName);
+    QLabel* name = nullptr;
+    edODTTableName = NewFootName("laODTTableName", QStringLiteral("Table Name"), "edODTTableName", name);
     tsODTBorder = new QWidget;
     tsODTBorder->setObjectName(QStringLiteral("tsODTBorder"));
-    auto* border = new QGridLayout(tsODTBorder);
-    chODTUseBorder = new QCheckBox(QStringLiteral("Use Border"), tsODTBorder);
-    chODTUseBorder->setObjectName(QStringLiteral("chODTUseBorder"));
-    laODTBorderColor = new QLabel(QStringLiteral("Border Color"), tsODTBorder);
-    laODTBorderColor->setObjectName(QStringLiteral("laODTBorderColor"));
-    NewColorButton(
-        tsODTBorder, "bODTBorderColor", "pbODTBorder", QStringLiteral("..."),
+    edODTBorderWidth = NewWidthEdit(tsODTBorder, QStringLiteral("edODTBorderWidth"));
+    NewBorderRows(
+        tsODTBorder,
+        {"chODTUseBorder", "laODTBorderColor", "bODTBorderColor", "pbODTBorder",
+         "laODTBorderWidth"},
         [this]() -> const TColor* {
             TODFBorder& b = FComponent()->ODTOptions().Border;
             return b.BorderStyle == TODFEnums::bsODFSolid ? &b.BorderColor : nullptr;
         },
-        bODTBorderColor, pbODTBorder);
-    laODTBorderWidth = new QLabel(QStringLiteral("Border Width"), tsODTBorder);
-    laODTBorderWidth->setObjectName(QStringLiteral("laODTBorderWidth"));
-    edODTBorderWidth = NewWidthEdit(tsODTBorder, QStringLiteral("edODTBorderWidth"));
-    border->addWidget(chODTUseBorder, 0, 0, 1, 3);
-    border->addWidget(laODTBorderColor, 1, 0);
-    border->addWidget(bODTBorderColor, 1, 1);
-    border->addWidget(pbODTBorder, 1, 2);
-    border->addWidget(laODTBorderWidth, 2, 0);
-    border->addWidget(edODTBorderWidth, 2, 1, 1, 2);
-    border->setRowStretch(3, 1);
+        QStringLiteral("Border Width"), edODTBorderWidth, chODTUseBorder, laODTBorderColor,
+        bODTBorderColor, pbODTBorder, laODTBorderWidth);
     t->pcStyles->addTab(tsODTBorder, QStringLiteral("Border"));
     CreateEditor(this, QStringLiteral("ODT"), true);
     AddEditorColumn(page, Editor.Panel);

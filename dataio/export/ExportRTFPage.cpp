@@ -127,13 +127,7 @@ TExportRTFPage::TExportRTFPage(std::function<TRTFOptions&()> options, QWidget* p
 
     auto* page = new QHBoxLayout(this);
     page->addWidget(p->pcStyles, 1);
-    rgRTFPageOrientation =
-        new TcxRadioGroup(p->tsBaseStyles, QStringLiteral("rgRTFPageOrientation"),
-                          QStringLiteral(" Page orientation "));
-    rgRTFPageOrientation->SetItems({QStringLiteral("Portrait"), QStringLiteral("Landscape")});
-    rgRTFPageOrientation->SetColumns(2);
-    rgRTFPageOrientation->SetItemIndex(0);
-    p->BaseFoot->addWidget(rgRTFPageOrientation);
+    rgRTFPageOrientation = NewPageOrientation(QStringLiteral("rgRTFPageOrientation"));
 
     paRTFStyle = new QWidget(this);
     paRTFStyle->setObjectName(QStringLiteral("paRTFStyle"));

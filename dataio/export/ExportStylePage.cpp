@@ -9,12 +9,14 @@
 #include "widgets/treelist/TreeList.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QTabWidget>
@@ -422,11 +424,13 @@ void NewColorButton(QWidget* parent, const char* button, const char* swatch, con
     s = NewColorSwatch(parent, b, QLatin1String(swatch), std::move(color));
 }
 
-void NewColorRow(QWidget* parent, QGridLayout* grid, int row, const char* button, const char* swatch,
-                 const QString& caption, std::function<const TColor*()> color, QPushButton*& b,
-                 QWidget*& s)
+void NewColorRow(QWidget* parent, QGridLayout* grid, int row, const QString& button,
+                 const QString& swatch, const QString& caption, std::function<const TColor*()> color,
+                 QPushButton*& b, QWidget*& s)
 {
-    NewColorButton(parent, button, swatch, caption, std::move(color), b, s);
+    b = new QPushButton(caption, parent);
+    b->setObjectName(button);
+    s = NewColorSwatch(parent, b, swatch, std::move(color));
     grid->addWidget(b, row, 0, 1, 2);
     grid->addWidget(s, row, 2);
 }
@@ -480,6 +484,27 @@ QToolButton* NewStyleToolButton(QWidget* parent, const QString& name, const QStr
     return b;
 }
 
+void NewBorderRows(QWidget* tab, const TBorderRowNames& names, std::function<const TColor*()> color,
+                   const QString& caption, QWidget* editor, QCheckBox*& use, QLabel*& colorLabel,
+                   QPushButton*& b, QWidget*& s, QLabel*& label)
+{
+    auto* grid = new QGridLayout(tab);
+    use = new QCheckBox(QStringLiteral("Use Border"), tab);
+    use->setObjectName(QLatin1String(names.Use));
+    grid->addWidget(use, 0, 0, 1, 3);
+    colorLabel = new QLabel(QStringLiteral("Border Color"), tab);
+    colorLabel->setObjectName(QLatin1String(names.ColorLabel));
+    NewColorButton(tab, names.Color, names.Swatch, QStringLiteral("..."), std::move(color), b, s);
+    grid->addWidget(colorLabel, 1, 0);
+    grid->addWidget(b, 1, 1);
+    grid->addWidget(s, 1, 2);
+    label = new QLabel(caption, tab);
+    label->setObjectName(QLatin1String(names.Label));
+    grid->addWidget(label, 2, 0);
+    grid->addWidget(editor, 2, 1, 1, 2);
+    grid->setRowStretch(3, 1);
+}
+
 QStringList StyleFileSections(TQIniFile& ini, const QString& prefix)
 {
     QStringList sections;
@@ -527,6 +552,28 @@ void TExportStyleFormatPage::AddEditorColumn(QHBoxLayout* page, QWidget* editor)
     column->addWidget(editor, 1);
     AddResetButtons(column);
     page->addLayout(column, 1);
+}
+
+QLineEdit* TExportStyleFormatPage::NewFootName(const char* label, const QString& caption,
+                                               const char* edit, QLabel*& l)
+{
+    l = new QLabel(caption, StylePage->tsBaseStyles);
+    l->setObjectName(QLatin1String(label));
+    auto* e = new QLineEdit(StylePage->tsBaseStyles);
+    e->setObjectName(QLatin1String(edit));
+    StylePage->BaseFoot->addWidget(l);
+    StylePage->BaseFoot->addWidget(e);
+    return e;
+}
+
+TcxRadioGroup* TExportStyleFormatPage::NewPageOrientation(const QString& name)
+{
+    auto* group = new TcxRadioGroup(StylePage->tsBaseStyles, name, QStringLiteral(" Page orientation "));
+    group->SetItems({QStringLiteral("Portrait"), QStringLiteral("Landscape")});
+    group->SetColumns(2);
+    group->SetItemIndex(0);
+    StylePage->BaseFoot->addWidget(group);
+    return group;
 }
 
 void TExportStyleFormatPage::ConnectColor(QPushButton* button, std::function<TColor*()> target,

@@ -18,9 +18,12 @@
 #include <type_traits>
 #include <vector>
 
+class QCheckBox;
 class QComboBox;
 class QGridLayout;
 class QHBoxLayout;
+class QLabel;
+class QLineEdit;
 class QPainter;
 class QPushButton;
 class QTabWidget;
@@ -157,9 +160,9 @@ TStyleColorSwatch* NewColorSwatch(QWidget* parent, QPushButton* button, const QS
 void NewColorButton(QWidget* parent, const char* button, const char* swatch, const QString& caption,
                     std::function<const TColor*()> color, QPushButton*& b, QWidget*& s);
 // NewColorButton on row of grid: the button over columns 0 and 1, the swatch in column 2.
-void NewColorRow(QWidget* parent, QGridLayout* grid, int row, const char* button, const char* swatch,
-                 const QString& caption, std::function<const TColor*()> color, QPushButton*& b,
-                 QWidget*& s);
+void NewColorRow(QWidget* parent, QGridLayout* grid, int row, const QString& button,
+                 const QString& swatch, const QString& caption, std::function<const TColor*()> color,
+                 QPushButton*& b, QWidget*& s);
 // The buttons on row of grid over four columns, ending in a stretch; an exclusive row is one
 // button group with its first button checked.
 void AddStyleButtonRow(QWidget* parent, QGridLayout* grid, int row,
@@ -173,6 +176,21 @@ inline constexpr std::initializer_list<int> kStyleFontSizes = {8,  9,  10, 11, 1
                                                                20, 22, 24, 26, 28, 36, 48, 72};
 // A checkable tool button of a style editor; its caption is also its tool tip.
 QToolButton* NewStyleToolButton(QWidget* parent, const QString& name, const QString& caption);
+
+// The names of a border tab's controls.
+struct TBorderRowNames {
+    const char* Use;        // "Use Border"
+    const char* ColorLabel; // "Border Color" and its button and swatch
+    const char* Color;
+    const char* Swatch;
+    const char* Label; // the label of the border's style or width
+};
+// The rows of a border tab: "Use Border" on row 0, "Border Color" with its button and
+// swatch on row 1, on row 2 the label caption beside editor (the border's style or width);
+// row 3 stretches.
+void NewBorderRows(QWidget* tab, const TBorderRowNames& names, std::function<const TColor*()> color,
+                   const QString& caption, QWidget* editor, QCheckBox*& use, QLabel*& colorLabel,
+                   QPushButton*& b, QWidget*& s, QLabel*& label);
 
 // The sections of a style file whose names start with the prefix (in any case), in file order.
 QStringList StyleFileSections(TQIniFile& ini, const QString& prefix);
@@ -197,6 +215,11 @@ protected:
     void AddResetButtons(QVBoxLayout* column);
     // Ends page with a column of the editor over the reset buttons.
     void AddEditorColumn(QHBoxLayout* page, QWidget* editor);
+    // A name edit under its label at the foot of the base styles.
+    QLineEdit* NewFootName(const char* label, const QString& caption, const char* edit,
+                           QLabel*& l);
+    // The "Page orientation" group at the foot of the base styles, portrait first.
+    TcxRadioGroup* NewPageOrientation(const QString& name);
     // A click on button offers the colour target gives to the colour dialog and keeps the
     // choice, then runs changed; with no target, or while not live, it does nothing.
     void ConnectColor(QPushButton* button, std::function<TColor*()> target,

@@ -128,13 +128,9 @@ TExportXlsxPage::TExportXlsxPage(std::function<THalvane4Xlsx*()> component, QWid
 
     auto* page = new QHBoxLayout(this);
     page->addWidget(p->pcStyles, 1);
-    laXlsxSheetName = new QLabel(QStringLiteral("Sheet Name"), p->tsBaseStyles);
-    laXlsxSheetName->setObjectName(QStringLiteral("laXlsxSheetName"));
+    edXlsxSheetName = NewFootName("laXlsxSheetName", QStringLiteral("Sheet Name"), "edXlsxSheetName",
+                                  laXlsxSheetName);
     laXlsxSheetName->setAlignment(Qt::AlignCenter);
-    edXlsxSheetName = new QLineEdit(p->tsBaseStyles);
-    edXlsxSheetName->setObjectName(QStringLiteral("edXlsxSheetName"));
-    p->BaseFoot->addWidget(laXlsxSheetName);
-    p->BaseFoot->addWidget(edXlsxSheetName);
 
     auto* right = new QVBoxLayout;
     pcXlsxDataFormat = new QTabWidget(this);
@@ -196,31 +192,20 @@ TExportXlsxPage::TExportXlsxPage(std::function<THalvane4Xlsx*()> component, QWid
     grid->addWidget(chXlsxAllowBackground, 6, 3);
     grid->setRowStretch(7, 1);
 
-    auto* border = new QGridLayout(tsBorder);
-    chXlsxUseBorder = new QCheckBox(QStringLiteral("Use Border"), tsBorder);
-    named(chXlsxUseBorder, "chXlsxUseBorder");
-    border->addWidget(chXlsxUseBorder, 0, 0, 1, 3);
-    laXlsxBorderColor = new QLabel(QStringLiteral("Border Color"), tsBorder);
-    named(laXlsxBorderColor, "laXlsxBorderColor");
-    NewColorButton(
-        tsBorder, "bXlsxBorderColor", "pbXlsxTextBorder", QStringLiteral("..."),
-        [style]() -> const TColor* {
-            auto* s = style();
-            return s && s->UseBorder ? &s->Border.Color : nullptr;
-        },
-        bXlsxBorderColor, pbXlsxTextBorder);
-    border->addWidget(laXlsxBorderColor, 1, 0);
-    border->addWidget(bXlsxBorderColor, 1, 1);
-    border->addWidget(pbXlsxTextBorder, 1, 2);
-    laXlsxBorderStyle = new QLabel(QStringLiteral("Border Style"), tsBorder);
-    named(laXlsxBorderStyle, "laXlsxBorderStyle");
     cbXlsxBorderStyle = new QComboBox(tsBorder);
     named(cbXlsxBorderStyle, "cbXlsxBorderStyle");
     for (const char* name : kXlsxBorderStyles)
         cbXlsxBorderStyle->addItem(QLatin1String(name));
-    border->addWidget(laXlsxBorderStyle, 2, 0);
-    border->addWidget(cbXlsxBorderStyle, 2, 1, 1, 2);
-    border->setRowStretch(3, 1);
+    NewBorderRows(
+        tsBorder,
+        {"chXlsxUseBorder", "laXlsxBorderColor", "bXlsxBorderColor", "pbXlsxTextBorder",
+         "laXlsxBorderStyle"},
+        [style]() -> const TColor* {
+            auto* s = style();
+            return s && s->UseBorder ? &s->Border.Color : nullptr;
+        },
+        QStringLiteral("Border Style"), cbXlsxBorderStyle, chXlsxUseBorder, laXlsxBorderColor,
+        bXlsxBorderColor, pbXlsxTextBorder, laXlsxBorderStyle);
 
     right->addWidget(pcXlsxDataFormat);
     pbXlsxSample = new TXlsxSampleBox(this, style);
