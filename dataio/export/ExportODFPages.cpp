@@ -450,11 +450,7 @@ void TExportODSPage::ShowStyle()
 
 void TExportODSPage::LoadFromComponent()
 {
-    const bool filling = FFilling;
-    FFilling = true;
-    edODSSheetName->setText(FComponent()->SheetName());
-    FFilling = filling;
-    StylePage->Fill();
+    ShowNameAndStyles(edODSSheetName, FComponent()->SheetName());
 }
 
 // ---------------------------------------------------------------------------------------
@@ -562,13 +558,9 @@ void TExportODTPage::ShowBorder()
 
 void TExportODTPage::LoadFromComponent()
 {
-    const bool filling = FFilling;
-    FFilling = true;
-    edODTTableName->setText(FComponent()->TableName());
-    FFilling = filling;
     // The tables' border as the component holds it (solid from the start).
     ShowBorder();
-    StylePage->Fill();
+    ShowNameAndStyles(edODTTableName, FComponent()->TableName());
 }
 
 } // namespace harlock

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -564,6 +565,15 @@ QLineEdit* TExportStyleFormatPage::NewFootName(const char* label, const QString&
     StylePage->BaseFoot->addWidget(l);
     StylePage->BaseFoot->addWidget(e);
     return e;
+}
+
+void TExportStyleFormatPage::ShowNameAndStyles(QLineEdit* name, const QString& text)
+{
+    {
+        const QScopedValueRollback<bool> filling(FFilling, true);
+        name->setText(text);
+    }
+    StylePage->Fill();
 }
 
 TcxRadioGroup* TExportStyleFormatPage::NewPageOrientation(const QString& name)

@@ -218,6 +218,8 @@ protected:
     // A name edit under its label at the foot of the base styles.
     QLineEdit* NewFootName(const char* label, const QString& caption, const char* edit,
                            QLabel*& l);
+    // Shows text in the name edit without writing it back, then the styles.
+    void ShowNameAndStyles(QLineEdit* name, const QString& text);
     // The "Page orientation" group at the foot of the base styles, portrait first.
     TcxRadioGroup* NewPageOrientation(const QString& name);
     // A click on button offers the colour target gives to the colour dialog and keeps the

@@ -372,12 +372,8 @@ void TExportXlsxPage::ShowStyle()
 
 void TExportXlsxPage::LoadFromComponent()
 {
-    const bool filling = FFilling;
-    FFilling = true;
     // The component's own name: a template's sheet name survives a refill.
-    edXlsxSheetName->setText(FComponent()->SheetName());
-    FFilling = filling;
-    StylePage->Fill();
+    ShowNameAndStyles(edXlsxSheetName, FComponent()->SheetName());
 }
 
 } // namespace harlock
