@@ -2,18 +2,23 @@
 #include "tests/exportkit/ExportFixtures.h"
 
 #include "exportkit/Halvane4ASCII.h"
+#include "exportkit/Halvane4Docx.h"
 #include "exportkit/Halvane4Formats.h"
 #include "exportkit/Halvane4IniFile.h"
+#include "exportkit/Halvane4ODS.h"
+#include "exportkit/Halvane4ODT.h"
 #include "exportkit/Halvane4HTML.h"
 #include "exportkit/Halvane4PDF.h"
 #include "exportkit/Halvane4RTF.h"
 #include "exportkit/Halvane4XLS.h"
+#include "exportkit/Halvane4Xlsx.h"
 
 #include <cmath>
 #include <functional>
 #include <vector>
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -57,6 +62,21 @@ protected:
     }
     QTemporaryDir Dir;
 };
+
+// A style font with no default in any field; n tells two apart.
+TMSFont OddFont(int n)
+{
+    TMSFont f;
+    f.Name = QStringLiteral("DejaVu Sans Mono %1").arg(n);
+    f.Size = 13 + n;
+    f.Bold = true;
+    f.Italic = true;
+    f.Underline = true;
+    f.StrikeOut = true;
+    f.Color = 0x102030 + n;
+    f.Charset = 204;
+    return f;
+}
 
 TEST_F(ExportTemplateFileTest, CsvTemplateMatchesTheGoldenFileAndLoadsBackEqual)
 {
@@ -446,6 +466,8 @@ TEST_F(ExportTemplateFileTest, FormatTemplatesMatchTheirGoldenFilesAndLoadBackEq
              o.DataStyle.WrapText = true;
              o.StripStylesList.Add().Options.BackgroundColor = 0xEEEEEE;
              o.StripStylesList.Add().Options.Alignment = TMSEnums::caRight;
+             o.FooterStyle.Font = OddFont(1);
+             o.StripStylesList.Items(1).Options.Font = OddFont(2);
          },
          [](TExportEngine& e) {
              const THalvane4XlsxOptions& o = e.XlsxComponent()->XlsxOptions();
@@ -460,6 +482,8 @@ TEST_F(ExportTemplateFileTest, FormatTemplatesMatchTheirGoldenFilesAndLoadBackEq
              ASSERT_EQ(o.StripStylesList.Count(), 2);
              EXPECT_EQ(o.StripStylesList.Items(0).Options.BackgroundColor, 0xEEEEEE);
              EXPECT_EQ(o.StripStylesList.Items(1).Options.Alignment, TMSEnums::caRight);
+             EXPECT_EQ(o.FooterStyle.Font, OddFont(1));
+             EXPECT_EQ(o.StripStylesList.Items(1).Options.Font, OddFont(2));
          }},
         {"export-docx.exp", aeDocx,
          [](TExportEngine& e) {
@@ -473,6 +497,8 @@ TEST_F(ExportTemplateFileTest, FormatTemplatesMatchTheirGoldenFilesAndLoadBackEq
              o.StripStyleType = TMSEnums::ssColumn;
              o.StripStylesList.resize(1);
              o.StripStylesList[0].Options.UseBackground = true;
+             o.CaptionRowStyle.Font = OddFont(3);
+             o.StripStylesList[0].Options.Font = OddFont(4);
          },
          [](TExportEngine& e) {
              const THalvane4DocxOptions& o = e.DocxComponent()->DocxOptions();
@@ -485,6 +511,8 @@ TEST_F(ExportTemplateFileTest, FormatTemplatesMatchTheirGoldenFilesAndLoadBackEq
              EXPECT_EQ(o.StripStyleType, TMSEnums::ssColumn);
              ASSERT_EQ(o.StripStylesList.size(), 1u);
              EXPECT_TRUE(o.StripStylesList[0].Options.UseBackground);
+             EXPECT_EQ(o.CaptionRowStyle.Font, OddFont(3));
+             EXPECT_EQ(o.StripStylesList[0].Options.Font, OddFont(4));
          }},
         {"export-ods.exp", aeODS,
          [](TExportEngine& e) {
@@ -497,6 +525,8 @@ TEST_F(ExportTemplateFileTest, FormatTemplatesMatchTheirGoldenFilesAndLoadBackEq
              o.FooterStyle.AllowBackground = false;
              o.StripStylesList.Add().UseDataStyleBorder = false;
              o.StripStylesList.Items(0).Border.BorderColor = 0x112233;
+             o.HeaderStyle.Font = OddFont(5);
+             o.StripStylesList.Items(0).Font = OddFont(6);
          },
          [](TExportEngine& e) {
              THalvaneODSOptions& o = e.ODSComponent()->ODSOptions();
@@ -509,6 +539,8 @@ TEST_F(ExportTemplateFileTest, FormatTemplatesMatchTheirGoldenFilesAndLoadBackEq
              ASSERT_EQ(o.StripStylesList.Count(), 1);
              EXPECT_FALSE(o.StripStylesList.Items(0).UseDataStyleBorder);
              EXPECT_EQ(o.StripStylesList.Items(0).Border.BorderColor, 0x112233);
+             EXPECT_EQ(o.HeaderStyle.Font, OddFont(5));
+             EXPECT_EQ(o.StripStylesList.Items(0).Font, OddFont(6));
          }},
         {"export-odt.exp", aeODT,
          [](TExportEngine& e) {
@@ -521,6 +553,9 @@ TEST_F(ExportTemplateFileTest, FormatTemplatesMatchTheirGoldenFilesAndLoadBackEq
              o.DataStyle.VerticalAligment = TODFEnums::taODFMiddle;
              o.StripStyle = TODFEnums::sstColumn;
              o.StripStylesList.Add().Alignment = TODFEnums::taODFCenter;
+             o.FooterStyle.Font = OddFont(7);
+             o.DataStyle.Font = OddFont(8);
+             o.StripStylesList.Items(0).Font = OddFont(9);
          },
          [](TExportEngine& e) {
              THalvaneODTOptions& o = e.ODTComponent()->ODTOptions();
@@ -533,6 +568,9 @@ TEST_F(ExportTemplateFileTest, FormatTemplatesMatchTheirGoldenFilesAndLoadBackEq
              EXPECT_EQ(o.StripStyle, TODFEnums::sstColumn);
              ASSERT_EQ(o.StripStylesList.Count(), 1);
              EXPECT_EQ(o.StripStylesList.Items(0).Alignment, TODFEnums::taODFCenter);
+             EXPECT_EQ(o.FooterStyle.Font, OddFont(7));
+             EXPECT_EQ(o.DataStyle.Font, OddFont(8));
+             EXPECT_EQ(o.StripStylesList.Items(0).Font, OddFont(9));
          }},
         {"export-sql.exp", aeSQL,
          [](TExportEngine& e) {
@@ -623,6 +661,64 @@ TEST_F(ExportTemplateFileTest, FormatTemplatesMatchTheirGoldenFilesAndLoadBackEq
         const QString again = Path(QStringLiteral("again-") + QLatin1String(c.Golden));
         ASSERT_TRUE(Save(loaded, again));
         EXPECT_EQ(Read(again), golden);
+    }
+}
+
+// A style font's size below one in a template is read as one, in the fixed styles and in
+// the strip styles of every Office and OpenDocument kind.
+TEST_F(ExportTemplateFileTest, AStyleFontSizeBelowOneLoadsAsOne)
+{
+    struct TCase {
+        const char* Name;
+        TAllowedExport Type;
+        std::function<void(TExportEngine&)> AddStrip;
+        std::function<std::vector<int>(TExportEngine&)> Sizes;
+    };
+    const TCase cases[] = {
+        {"xlsx", aeXlsx, [](TExportEngine& e) { e.XlsxComponent()->XlsxOptions().StripStylesList.Add(); },
+         [](TExportEngine& e) {
+             const THalvane4XlsxOptions& o = e.XlsxComponent()->XlsxOptions();
+             return std::vector<int>{o.HeaderStyle.Font.Size, o.CaptionRowStyle.Font.Size,
+                                     o.DataStyle.Font.Size, o.FooterStyle.Font.Size,
+                                     o.StripStylesList.Items(0).Options.Font.Size};
+         }},
+        {"docx", aeDocx, [](TExportEngine& e) { e.DocxComponent()->DocxOptions().StripStylesList.resize(1); },
+         [](TExportEngine& e) {
+             const THalvane4DocxOptions& o = e.DocxComponent()->DocxOptions();
+             return std::vector<int>{o.HeaderStyle.Font.Size, o.CaptionRowStyle.Font.Size,
+                                     o.DataStyle.Font.Size, o.FooterStyle.Font.Size,
+                                     o.StripStylesList.at(0).Options.Font.Size};
+         }},
+        {"ods", aeODS, [](TExportEngine& e) { e.ODSComponent()->ODSOptions().StripStylesList.Add(); },
+         [](TExportEngine& e) {
+             THalvaneODSOptions& o = e.ODSComponent()->ODSOptions();
+             return std::vector<int>{o.HeaderStyle.Font.Size, o.CaptionRowStyle.Font.Size,
+                                     o.DataStyle.Font.Size, o.FooterStyle.Font.Size,
+                                     o.StripStylesList.Items(0).Font.Size};
+         }},
+        {"odt", aeODT, [](TExportEngine& e) { e.ODTComponent()->ODTOptions().StripStylesList.Add(); },
+         [](TExportEngine& e) {
+             THalvaneODTOptions& o = e.ODTComponent()->ODTOptions();
+             return std::vector<int>{o.HeaderStyle.Font.Size, o.CaptionRowStyle.Font.Size,
+                                     o.DataStyle.Font.Size, o.FooterStyle.Font.Size,
+                                     o.StripStylesList.Items(0).Font.Size};
+         }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TExportEngine engine;
+        engine.SetExportType(c.Type);
+        c.AddStrip(engine);
+        const QString path = Path(QLatin1String(c.Name) + QStringLiteral(".exp"));
+        ASSERT_TRUE(Save(engine, path));
+        QString text = QString::fromUtf8(Read(path));
+        text.replace(QRegularExpression(QStringLiteral("\nSize=\\d+")), QStringLiteral("\nSize=0"));
+        ASSERT_EQ(text.count(QStringLiteral("\nSize=0")), 5);
+        Write(QLatin1String(c.Name) + QStringLiteral(".exp"), text.toUtf8());
+        TExportEngine loaded;
+        loaded.SetExportType(c.Type);
+        ASSERT_TRUE(Load(loaded, path));
+        EXPECT_EQ(c.Sizes(loaded), std::vector<int>(5, 1));
     }
 }
 
