@@ -157,14 +157,12 @@ TXlsxStyleEx::TXlsxStyleEx(TCollection* collection) : TCollectionItem(collection
     FStyle = [this]() -> TXlsxCellStyle& {
         return OwnerItems<TXlsxStylesEx>(this).Styles().Items(Index()).Options;
     };
-    FFont = new TMSFontEx(this, [this]() -> TMSFont& { return S().Font; });
 }
 
 TXlsxStyleEx::TXlsxStyleEx(QObject* parent, std::function<TXlsxCellStyle&()> style)
     : FStyle(std::move(style))
 {
     setParent(parent);
-    FFont = new TMSFontEx(this, [this]() -> TMSFont& { return S().Font; });
 }
 
 void TXlsxStyleEx::SetAlignment(TMSCellAlignment v)
@@ -188,14 +186,12 @@ TDocxStyleEx::TDocxStyleEx(TCollection* collection) : TCollectionItem(collection
     FStyle = [this]() -> TDocxCellStyle& {
         return OwnerItems<TDocxStylesEx>(this).Styles()[size_t(Index())].Options;
     };
-    FFont = new TMSFontEx(this, [this]() -> TMSFont& { return S().Font; });
 }
 
 TDocxStyleEx::TDocxStyleEx(QObject* parent, std::function<TDocxCellStyle&()> style)
     : FStyle(std::move(style))
 {
     setParent(parent);
-    FFont = new TMSFontEx(this, [this]() -> TMSFont& { return S().Font; });
 }
 
 void TDocxStyleEx::SetHighlightColor(TMSHighlightColor v)
@@ -214,14 +210,12 @@ TODSStyleEx::TODSStyleEx(TCollection* collection) : TCollectionItem(collection)
     FStyle = [this]() -> TODSCellParagraphStyle& {
         return OwnerItems<TODSStylesEx>(this).Styles().Items(Index());
     };
-    FFont = new TMSFontEx(this, [this]() -> TMSFont& { return S().Font; });
 }
 
 TODSStyleEx::TODSStyleEx(QObject* parent, std::function<TODSCellParagraphStyle&()> style)
     : FStyle(std::move(style))
 {
     setParent(parent);
-    FFont = new TMSFontEx(this, [this]() -> TMSFont& { return S().Font; });
 }
 
 void TODSStyleEx::SetAlignment(TODFTextAlignment v)
@@ -247,14 +241,12 @@ TODTStyleEx::TODTStyleEx(TCollection* collection) : TCollectionItem(collection)
     FStyle = [this]() -> TODTParagraphStyle& {
         return OwnerItems<TODTStylesEx>(this).Styles().Items(Index());
     };
-    FFont = new TMSFontEx(this, [this]() -> TMSFont& { return S().Font; });
 }
 
 TODTStyleEx::TODTStyleEx(QObject* parent, std::function<TODTParagraphStyle&()> style)
     : FStyle(std::move(style))
 {
     setParent(parent);
-    FFont = new TMSFontEx(this, [this]() -> TMSFont& { return S().Font; });
 }
 
 void TODTStyleEx::SetAlignment(TODFTextAlignment v)

@@ -571,47 +571,10 @@ private:
     TrtfStylesEx* FStripStyles;
 };
 
-// The font of an Office or OpenDocument style.
-class TMSFontEx : public TPersistent {
-    Q_OBJECT
-    Q_PROPERTY(QString Name READ Name WRITE SetName)
-    Q_PROPERTY(int Size READ Size WRITE SetSize)
-    Q_PROPERTY(int Color READ Color WRITE SetColor)
-    Q_PROPERTY(bool Bold READ Bold WRITE SetBold)
-    Q_PROPERTY(bool Italic READ Italic WRITE SetItalic)
-    Q_PROPERTY(bool Underline READ Underline WRITE SetUnderline)
-    Q_PROPERTY(bool StrikeOut READ StrikeOut WRITE SetStrikeOut)
-    Q_PROPERTY(int Charset READ Charset WRITE SetCharset)
-public:
-    TMSFontEx(QObject* parent, std::function<TMSFont&()> font)
-        : TPersistent(parent), F(std::move(font))
-    {
-    }
-    QString Name() const { return F().Name; }
-    void SetName(const QString& v) { F().Name = v; }
-    int Size() const { return F().Size; }
-    void SetSize(int v) { F().Size = std::max(1, v); }
-    int Color() const { return F().Color; }
-    void SetColor(int v) { F().Color = v; }
-    bool Bold() const { return F().Bold; }
-    void SetBold(bool v) { F().Bold = v; }
-    bool Italic() const { return F().Italic; }
-    void SetItalic(bool v) { F().Italic = v; }
-    bool Underline() const { return F().Underline; }
-    void SetUnderline(bool v) { F().Underline = v; }
-    bool StrikeOut() const { return F().StrikeOut; }
-    void SetStrikeOut(bool v) { F().StrikeOut = v; }
-    int Charset() const { return F().Charset; }
-    void SetCharset(int v) { F().Charset = v; }
-
-private:
-    std::function<TMSFont&()> F;
-};
-
 // An XLSX style, fixed or an item of the strip styles.
 class TXlsxStyleEx : public TCollectionItem {
     Q_OBJECT
-    Q_PROPERTY(harlock::TMSFontEx* Font READ Font)
+    Q_PROPERTY(harlock::TMSFont Font READ Font WRITE SetFont)
     Q_PROPERTY(bool UseBackground READ UseBackground WRITE SetUseBackground)
     Q_PROPERTY(int BackgroundColor READ BackgroundColor WRITE SetBackgroundColor)
     Q_PROPERTY(harlock::TMSEnums::TMSCellAlignment Alignment READ Alignment WRITE SetAlignment)
@@ -626,7 +589,8 @@ class TXlsxStyleEx : public TCollectionItem {
 public:
     explicit TXlsxStyleEx(TCollection* collection);
     TXlsxStyleEx(QObject* parent, std::function<TXlsxCellStyle&()> style);
-    TMSFontEx* Font() const { return FFont; }
+    TMSFont Font() const { return S().Font; }
+    void SetFont(const TMSFont& v) { S().Font = v; }
     bool UseBackground() const { return S().UseBackground; }
     void SetUseBackground(bool v) { S().UseBackground = v; }
     int BackgroundColor() const { return S().BackgroundColor; }
@@ -649,13 +613,12 @@ public:
 private:
     TXlsxCellStyle& S() const { return FStyle(); }
     std::function<TXlsxCellStyle&()> FStyle;
-    TMSFontEx* FFont = nullptr;
 };
 
 // A DOCX style, fixed or an item of the strip styles.
 class TDocxStyleEx : public TCollectionItem {
     Q_OBJECT
-    Q_PROPERTY(harlock::TMSFontEx* Font READ Font)
+    Q_PROPERTY(harlock::TMSFont Font READ Font WRITE SetFont)
     Q_PROPERTY(bool UseBackground READ UseBackground WRITE SetUseBackground)
     Q_PROPERTY(int BackgroundColor READ BackgroundColor WRITE SetBackgroundColor)
     Q_PROPERTY(bool UseHighlight READ UseHighlight WRITE SetUseHighlight)
@@ -665,7 +628,8 @@ class TDocxStyleEx : public TCollectionItem {
 public:
     explicit TDocxStyleEx(TCollection* collection);
     TDocxStyleEx(QObject* parent, std::function<TDocxCellStyle&()> style);
-    TMSFontEx* Font() const { return FFont; }
+    TMSFont Font() const { return S().Font; }
+    void SetFont(const TMSFont& v) { S().Font = v; }
     bool UseBackground() const { return S().UseBackground; }
     void SetUseBackground(bool v) { S().UseBackground = v; }
     int BackgroundColor() const { return S().BackgroundColor; }
@@ -680,13 +644,12 @@ public:
 private:
     TDocxCellStyle& S() const { return FStyle(); }
     std::function<TDocxCellStyle&()> FStyle;
-    TMSFontEx* FFont = nullptr;
 };
 
 // An ODS cell style; TODSStripStyleEx adds what a strip style has more.
 class TODSStyleEx : public TCollectionItem {
     Q_OBJECT
-    Q_PROPERTY(harlock::TMSFontEx* Font READ Font)
+    Q_PROPERTY(harlock::TMSFont Font READ Font WRITE SetFont)
     Q_PROPERTY(bool AllowBackground READ AllowBackground WRITE SetAllowBackground)
     Q_PROPERTY(int BackgroundColor READ BackgroundColor WRITE SetBackgroundColor)
     Q_PROPERTY(harlock::TODFEnums::TODFTextAlignment Alignment READ Alignment WRITE SetAlignment)
@@ -698,7 +661,8 @@ class TODSStyleEx : public TCollectionItem {
     Q_PROPERTY(int BorderColor READ BorderColor WRITE SetBorderColor)
 public:
     TODSStyleEx(QObject* parent, std::function<TODSCellParagraphStyle&()> style);
-    TMSFontEx* Font() const { return FFont; }
+    TMSFont Font() const { return S().Font; }
+    void SetFont(const TMSFont& v) { S().Font = v; }
     bool AllowBackground() const { return S().AllowBackground; }
     void SetAllowBackground(bool v) { S().AllowBackground = v; }
     int BackgroundColor() const { return S().BackgroundColor; }
@@ -719,8 +683,6 @@ protected:
     TODSCellParagraphStyle& S() const { return FStyle(); }
     std::function<TODSCellParagraphStyle&()> FStyle;
 
-private:
-    TMSFontEx* FFont = nullptr;
 };
 
 class TODSStripStyleEx : public TODSStyleEx {
@@ -741,7 +703,7 @@ private:
 // An ODT paragraph style (header and footer); TODTCellStyleEx adds the cells' alignment.
 class TODTStyleEx : public TCollectionItem {
     Q_OBJECT
-    Q_PROPERTY(harlock::TMSFontEx* Font READ Font)
+    Q_PROPERTY(harlock::TMSFont Font READ Font WRITE SetFont)
     Q_PROPERTY(bool AllowBackground READ AllowBackground WRITE SetAllowBackground)
     Q_PROPERTY(int BackgroundColor READ BackgroundColor WRITE SetBackgroundColor)
     Q_PROPERTY(harlock::TODFEnums::TODFTextAlignment Alignment READ Alignment WRITE SetAlignment)
@@ -749,7 +711,8 @@ class TODTStyleEx : public TCollectionItem {
     Q_PROPERTY(int HighlightColor READ HighlightColor WRITE SetHighlightColor)
 public:
     TODTStyleEx(QObject* parent, std::function<TODTParagraphStyle&()> style);
-    TMSFontEx* Font() const { return FFont; }
+    TMSFont Font() const { return S().Font; }
+    void SetFont(const TMSFont& v) { S().Font = v; }
     bool AllowBackground() const { return S().AllowBackground; }
     void SetAllowBackground(bool v) { S().AllowBackground = v; }
     int BackgroundColor() const { return S().BackgroundColor; }
@@ -766,8 +729,6 @@ protected:
     TODTParagraphStyle& S() const { return FStyle(); }
     std::function<TODTParagraphStyle&()> FStyle;
 
-private:
-    TMSFontEx* FFont = nullptr;
 };
 
 class TODTCellStyleEx : public TODTStyleEx {
