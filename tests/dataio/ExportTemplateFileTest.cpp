@@ -411,6 +411,9 @@ TEST_F(ExportTemplateFileTest, FormatTemplatesMatchTheirGoldenFilesAndLoadBackEq
              p->PageOptions()->SetHeight(150);
              p->PageOptions()->SetOrientation(poLandscape);
              p->PageOptions()->SetMarginLeft(25);
+             p->PageOptions()->SetMarginRight(11);
+             p->PageOptions()->SetMarginTop(12);
+             p->PageOptions()->SetMarginBottom(13);
              p->DataFont()->SetBaseFont(TExportEnums::poCourierBold);
              p->DataFont()->SetFontSize(8);
              p->FooterFont()->SetUseUserFont(true);
@@ -425,6 +428,11 @@ TEST_F(ExportTemplateFileTest, FormatTemplatesMatchTheirGoldenFilesAndLoadBackEq
              EXPECT_EQ(o.PageOptions.Units(), unMillimeter);
              EXPECT_EQ(o.PageOptions.Orientation(), poLandscape);
              EXPECT_DOUBLE_EQ(o.PageOptions.MarginLeft(), 25);
+             EXPECT_DOUBLE_EQ(o.PageOptions.MarginRight(), 11);
+             EXPECT_DOUBLE_EQ(o.PageOptions.MarginTop(), 12);
+             EXPECT_DOUBLE_EQ(o.PageOptions.MarginBottom(), 13);
+             EXPECT_DOUBLE_EQ(o.PageOptions.Width(), 150);
+             EXPECT_DOUBLE_EQ(o.PageOptions.Height(), 100);
              EXPECT_EQ(o.DataFont.BaseFont, poCourierBold);
              EXPECT_EQ(o.DataFont.FontSize, 8);
              EXPECT_TRUE(o.FooterFont.UseUserFont);
