@@ -752,17 +752,6 @@ void TRTFOptionsEx::SetStripType(TExportEnums::TrtfStripType v)
         O().StripType = TrtfStripType(int(v));
 }
 
-void TPDFPageOptionsEx::SetFormat(THalvanePageFormat v)
-{
-    if (v == O().Format())
-        return;
-    // A paper size comes upright; the page keeps its orientation.
-    const THalvanePageOrientation orientation = O().Orientation();
-    O().SetOrientation(poPortrait);
-    O().SetFormat(v);
-    O().SetOrientation(orientation);
-}
-
 TPDFFontEx::TPDFFontEx(QObject* parent, TPDFFont* font) : TPersistent(parent), FFont(font)
 {
     FUserFont = new TExportFont(
@@ -785,7 +774,6 @@ TPDFOptionsEx::TPDFOptionsEx(TExportEngine* engine, THalvane4PDF* component)
     : TPersistent(engine), FComponent(component)
 {
     TPDFOptions& o = component->Options();
-    FPageOptions = new TPDFPageOptionsEx(this, component);
     FHeaderFont = new TPDFFontEx(this, &o.HeaderFont);
     FCaptionFont = new TPDFFontEx(this, &o.CaptionFont);
     FDataFont = new TPDFFontEx(this, &o.DataFont);

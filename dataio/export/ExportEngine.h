@@ -912,46 +912,6 @@ private:
     TODTStylesEx* FStripStyles;
 };
 
-// The PDF page: sizes in the page's units. Width and Height are those of the page upright,
-// so that a template's sizes hold whatever orientation follows them.
-class TPDFPageOptionsEx : public TPersistent {
-    Q_OBJECT
-    Q_PROPERTY(harlock::THalvaneEnums::THalvaneUnits Units READ Units WRITE SetUnits)
-    Q_PROPERTY(double Width READ Width WRITE SetWidth)
-    Q_PROPERTY(double Height READ Height WRITE SetHeight)
-    Q_PROPERTY(harlock::THalvaneEnums::THalvanePageFormat Format READ Format WRITE SetFormat)
-    Q_PROPERTY(harlock::THalvaneEnums::THalvanePageOrientation Orientation READ Orientation WRITE SetOrientation)
-    Q_PROPERTY(double MarginLeft READ MarginLeft WRITE SetMarginLeft)
-    Q_PROPERTY(double MarginRight READ MarginRight WRITE SetMarginRight)
-    Q_PROPERTY(double MarginTop READ MarginTop WRITE SetMarginTop)
-    Q_PROPERTY(double MarginBottom READ MarginBottom WRITE SetMarginBottom)
-public:
-    TPDFPageOptionsEx(QObject* parent, THalvane4PDF* component) : TPersistent(parent), FComponent(component) {}
-    THalvanePDFPageOptions& O() const { return FComponent->Options().PageOptions; }
-    THalvaneUnits Units() const { return O().Units(); }
-    void SetUnits(THalvaneUnits v) { O().SetUnits(v); }
-    double Width() const { return Upright() ? O().Width() : O().Height(); }
-    void SetWidth(double v) { Upright() ? O().SetWidth(v) : O().SetHeight(v); }
-    double Height() const { return Upright() ? O().Height() : O().Width(); }
-    void SetHeight(double v) { Upright() ? O().SetHeight(v) : O().SetWidth(v); }
-    THalvanePageFormat Format() const { return O().Format(); }
-    void SetFormat(THalvanePageFormat v);
-    THalvanePageOrientation Orientation() const { return O().Orientation(); }
-    void SetOrientation(THalvanePageOrientation v) { O().SetOrientation(v); }
-    double MarginLeft() const { return O().MarginLeft(); }
-    void SetMarginLeft(double v) { O().SetMarginLeft(v); }
-    double MarginRight() const { return O().MarginRight(); }
-    void SetMarginRight(double v) { O().SetMarginRight(v); }
-    double MarginTop() const { return O().MarginTop(); }
-    void SetMarginTop(double v) { O().SetMarginTop(v); }
-    double MarginBottom() const { return O().MarginBottom(); }
-    void SetMarginBottom(double v) { O().SetMarginBottom(v); }
-
-private:
-    bool Upright() const { return O().Orientation() == poPortrait; }
-    THalvane4PDF* FComponent;
-};
-
 // One of the four fonts of a PDF export.
 class TPDFFontEx : public TPersistent {
     Q_OBJECT
@@ -987,7 +947,7 @@ class TPDFOptionsEx : public TPersistent {
     Q_PROPERTY(double ColSpacing READ ColSpacing WRITE SetColSpacing)
     Q_PROPERTY(int GridLineWidth READ GridLineWidth WRITE SetGridLineWidth)
     Q_PROPERTY(int GridLineColor READ GridLineColor WRITE SetGridLineColor)
-    Q_PROPERTY(harlock::TPDFPageOptionsEx* PageOptions READ PageOptions)
+    Q_PROPERTY(harlock::THalvanePDFPageOptions PageOptions READ PageOptions WRITE SetPageOptions)
     Q_PROPERTY(harlock::TPDFFontEx* HeaderFont READ HeaderFont)
     Q_PROPERTY(harlock::TPDFFontEx* CaptionFont READ CaptionFont)
     Q_PROPERTY(harlock::TPDFFontEx* DataFont READ DataFont)
@@ -1003,7 +963,8 @@ public:
     void SetGridLineWidth(int v) { O().GridLineWidth = v; }
     int GridLineColor() const { return O().GridLineColor; }
     void SetGridLineColor(int v) { O().GridLineColor = v; }
-    TPDFPageOptionsEx* PageOptions() const { return FPageOptions; }
+    THalvanePDFPageOptions PageOptions() const { return O().PageOptions; }
+    void SetPageOptions(const THalvanePDFPageOptions& v) { O().PageOptions = v; }
     TPDFFontEx* HeaderFont() const { return FHeaderFont; }
     TPDFFontEx* CaptionFont() const { return FCaptionFont; }
     TPDFFontEx* DataFont() const { return FDataFont; }
@@ -1011,7 +972,6 @@ public:
 
 private:
     THalvane4PDF* FComponent;
-    TPDFPageOptionsEx* FPageOptions;
     TPDFFontEx* FHeaderFont;
     TPDFFontEx* FCaptionFont;
     TPDFFontEx* FDataFont;

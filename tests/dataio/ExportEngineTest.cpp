@@ -597,7 +597,7 @@ TEST_F(ExportEngineTest, PagedSettingsReachTheWrittenFiles)
     pdf.DataSet = ds.get();
     pdf.FileName = Path(QStringLiteral("paged.pdf"));
     pdf.Header = {QStringLiteral("Stock")};
-    pdf.PDFOptions()->PageOptions()->SetOrientation(poLandscape);
+    pdf.PDFComponent()->Options().PageOptions.SetOrientation(poLandscape);
     pdf.PDFOptions()->DataFont()->SetBaseFont(TExportEnums::poCourierBold);
     pdf.PDFOptions()->HeaderFont()->SetBaseFont(TExportEnums::poTimesItalic);
     TExportEngine pdfRun;
