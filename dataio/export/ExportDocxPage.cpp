@@ -164,11 +164,7 @@ QIcon HighlightSwatch(const THighlightEntry& entry, bool none)
 
 TDocxCellStyle* TExportDocxPage::CurrentStyle() const
 {
-    if (!StylePage || !StylePage->CurrentNode())
-        return nullptr;
-    auto* model = static_cast<TDocxStyleModel*>(FModel.get());
-    const int index = StylePage->CurrentIndex();
-    return StylePage->CurrentIsBase() ? model->Base(index) : model->Strip(index);
+    return FocusedStyle<TDocxStyleModel>(StylePage, FModel.get());
 }
 
 TExportDocxPage::TExportDocxPage(std::function<THalvane4DocxOptions&()> options, QWidget* parent)

@@ -34,7 +34,7 @@ constexpr int kODSWidthFallback = 10;
 constexpr int kODTWidthFallback = 1;
 
 // The four base styles and the strips of one OpenDocument options object.
-template <typename Options, typename Base> class TODFStyleModel : public TStylePageModel {
+template <typename Options, typename TStyle> class TODFStyleModel : public TStylePageModel {
 public:
     explicit TODFStyleModel(std::function<Options&()> options) : O(std::move(options)) {}
     int StripCount() const override { return O().StripStylesList.Count(); }
@@ -51,17 +51,17 @@ public:
         auto& list = O().StripStylesList;
         list.Items(list.Count() - 1).LoadFromIni(ini, section);
     }
-    void ResetBase(int index, bool) override { Base_(index)->SetDefault(); }
+    void ResetBase(int index, bool) override { Base(index)->SetDefault(); }
     void ResetStrip(int index) override { O().StripStylesList.Items(index).SetDefault(); }
     int StripType() const override { return O().StripStyle; }
     void SetStripType(int value) override { O().StripStyle = TODFStripStyleType(value); }
-    Base* Base_(int index) const
+    TStyle* Base(int index) const
     {
         Options& o = O();
-        Base* styles[] = {&o.HeaderStyle, &o.CaptionRowStyle, &o.DataStyle, &o.FooterStyle};
+        TStyle* styles[] = {&o.HeaderStyle, &o.CaptionRowStyle, &o.DataStyle, &o.FooterStyle};
         return index >= 0 && index < 4 ? styles[index] : nullptr;
     }
-    Base* Strip(int index) const
+    TStyle* Strip(int index) const
     {
         auto& list = O().StripStylesList;
         return index >= 0 && index < list.Count() ? &list.Items(index) : nullptr;
@@ -341,11 +341,7 @@ void TExportODFPage::ShowEditorStyle(const TODSParagraphStyle* s)
 
 TODSCellParagraphStyle* TExportODSPage::CurrentStyle() const
 {
-    if (!StylePage || !StylePage->CurrentNode())
-        return nullptr;
-    auto* model = static_cast<TODSStyleModel*>(FModel.get());
-    const int index = StylePage->CurrentIndex();
-    return StylePage->CurrentIsBase() ? model->Base_(index) : model->Strip(index);
+    return FocusedStyle<TODSStyleModel>(StylePage, FModel.get());
 }
 
 TODSParagraphStyle* TExportODSPage::EditedStyle() const
@@ -458,11 +454,7 @@ void TExportODSPage::LoadFromComponent()
 
 TODTParagraphStyle* TExportODTPage::CurrentStyle() const
 {
-    if (!StylePage || !StylePage->CurrentNode())
-        return nullptr;
-    auto* model = static_cast<TODTStyleModel*>(FModel.get());
-    const int index = StylePage->CurrentIndex();
-    return StylePage->CurrentIsBase() ? model->Base_(index) : model->Strip(index);
+    return FocusedStyle<TODTStyleModel>(StylePage, FModel.get());
 }
 
 TODSParagraphStyle* TExportODTPage::EditedStyle() const

@@ -64,6 +64,11 @@ public:
         TrtfStyle* styles[] = {&o.HeaderStyle, &o.CaptionStyle, &o.DataStyle, &o.FooterStyle};
         return index >= 0 && index < 4 ? styles[index] : nullptr;
     }
+    TrtfStyle* Strip(int index) const
+    {
+        TrtfStyles& strips = O().StripStyles;
+        return index >= 0 && index < int(strips.size()) ? &strips[size_t(index)] : nullptr;
+    }
 
 private:
     std::function<TRTFOptions&()> O;
@@ -95,14 +100,7 @@ private:
 
 TrtfStyle* TExportRTFPage::CurrentStyle() const
 {
-    if (!StylePage || !StylePage->CurrentNode())
-        return nullptr;
-    auto* model = static_cast<TRtfStyleModel*>(FModel.get());
-    const int index = StylePage->CurrentIndex();
-    if (StylePage->CurrentIsBase())
-        return model->Base(index);
-    TrtfStyles& strips = FOptions().StripStyles;
-    return index >= 0 && index < int(strips.size()) ? &strips[index] : nullptr;
+    return FocusedStyle<TRtfStyleModel>(StylePage, FModel.get());
 }
 
 TExportRTFPage::TExportRTFPage(std::function<TRTFOptions&()> options, QWidget* parent)

@@ -192,6 +192,18 @@ void NewBorderRows(QWidget* tab, const TBorderRowNames& names, std::function<con
                    const QString& caption, QWidget* editor, QCheckBox*& use, QLabel*& colorLabel,
                    QPushButton*& b, QWidget*& s, QLabel*& label);
 
+// The style of page's focused node in model, one of its Base or Strip styles; null with none.
+template <class Model>
+auto FocusedStyle(const TExportStylePage* page, const TStylePageModel* model)
+    -> decltype(static_cast<const Model*>(model)->Base(0))
+{
+    auto* m = static_cast<const Model*>(model);
+    if (!page || !page->CurrentNode())
+        return nullptr;
+    const int index = page->CurrentIndex();
+    return page->CurrentIsBase() ? m->Base(index) : m->Strip(index);
+}
+
 // The sections of a style file whose names start with the prefix (in any case), in file order.
 QStringList StyleFileSections(TQIniFile& ini, const QString& prefix);
 // Enables or disables control and every widget below it.

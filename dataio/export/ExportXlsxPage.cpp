@@ -103,11 +103,7 @@ const char* const kXlsxBorderStyles[] = {
 
 TXlsxCellStyle* TExportXlsxPage::CurrentStyle() const
 {
-    if (!StylePage || !StylePage->CurrentNode())
-        return nullptr;
-    auto* model = static_cast<TXlsxStyleModel*>(FModel.get());
-    const int index = StylePage->CurrentIndex();
-    return StylePage->CurrentIsBase() ? model->Base(index) : model->Strip(index);
+    return FocusedStyle<TXlsxStyleModel>(StylePage, FModel.get());
 }
 
 TExportXlsxPage::TExportXlsxPage(std::function<THalvane4Xlsx*()> component, QWidget* parent)
