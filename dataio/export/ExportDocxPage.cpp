@@ -272,9 +272,8 @@ TExportDocxPage::TExportDocxPage(std::function<THalvane4DocxOptions&()> options,
 
 TExportDocxPage::~TExportDocxPage() = default;
 
-void TExportDocxPage::Bind(std::function<bool()> quiet, std::function<bool(TColor& color)> selectColor)
+void TExportDocxPage::ConnectControls()
 {
-    BindOwner(std::move(quiet), std::move(selectColor));
     StylePage->OnShowStyle = [this](bool shown) {
         if (shown)
             ShowStyle();

@@ -25,9 +25,6 @@ public:
                              QWidget* parent = nullptr);
     ~TExportDocxPage() override;
 
-    // Writes each change into the options at once, except while quiet() answers true;
-    // selectColor asks for a colour of the focused style or the border.
-    void Bind(std::function<bool()> quiet, std::function<bool(TColor& color)> selectColor);
     // Shows the options: the orientation, the border and the styles.
     void LoadFromOptions();
     // Shows the focused style in the editor.
@@ -67,6 +64,9 @@ public:
     QCheckBox* chDocxAllowHighlight = nullptr;
     QComboBox* cbDocxHighlight = nullptr;
     QWidget* pbDocxSample = nullptr;
+
+protected:
+    void ConnectControls() override;
 
 private:
     // Writes the control sender into the focused style.

@@ -390,9 +390,8 @@ TExportODSPage::TExportODSPage(std::function<THalvane4ODS*()> component, QWidget
 
 TExportODSPage::~TExportODSPage() = default;
 
-void TExportODSPage::Bind(std::function<bool()> quiet, std::function<bool(TColor& color)> selectColor)
+void TExportODSPage::ConnectControls()
 {
-    BindOwner(std::move(quiet), std::move(selectColor));
     StylePage->OnShowStyle = [this](bool) { ShowStyle(); };
     ConnectEditor([this] { ShowStyle(); });
     connect(edODSSheetName, &QLineEdit::textChanged, this, [this](const QString& text) {
@@ -499,9 +498,8 @@ TExportODTPage::TExportODTPage(std::function<THalvane4ODT*()> component, QWidget
 
 TExportODTPage::~TExportODTPage() = default;
 
-void TExportODTPage::Bind(std::function<bool()> quiet, std::function<bool(TColor& color)> selectColor)
+void TExportODTPage::ConnectControls()
 {
-    BindOwner(std::move(quiet), std::move(selectColor));
     StylePage->OnShowStyle = [this](bool) { ShowStyle(); };
     ConnectEditor([this] { ShowStyle(); });
     connect(edODTTableName, &QLineEdit::textChanged, this, [this](const QString& text) {

@@ -79,9 +79,6 @@ public:
     explicit TExportODSPage(std::function<THalvane4ODS*()> component, QWidget* parent = nullptr);
     ~TExportODSPage() override;
 
-    // Writes each change into the component at once, except while quiet() answers true;
-    // selectColor asks for a colour of the focused style.
-    void Bind(std::function<bool()> quiet, std::function<bool(TColor& color)> selectColor);
     // Shows the component's sheet name and styles.
     void LoadFromComponent();
     // Shows the focused style in the editor and its border.
@@ -101,6 +98,7 @@ public:
 
 protected:
     TODSParagraphStyle* EditedStyle() const override;
+    void ConnectControls() override;
 
 private:
     std::function<THalvane4ODS*()> FComponent;
@@ -116,9 +114,6 @@ public:
     explicit TExportODTPage(std::function<THalvane4ODT*()> component, QWidget* parent = nullptr);
     ~TExportODTPage() override;
 
-    // Writes each change into the component at once, except while quiet() answers true;
-    // selectColor asks for a colour of the focused style or the border.
-    void Bind(std::function<bool()> quiet, std::function<bool(TColor& color)> selectColor);
     // Shows the component's table name, border and styles.
     void LoadFromComponent();
     // Shows the focused style in the editor.
@@ -138,6 +133,7 @@ public:
 
 protected:
     TODSParagraphStyle* EditedStyle() const override;
+    void ConnectControls() override;
 
 private:
     std::function<THalvane4ODT*()> FComponent;

@@ -187,9 +187,8 @@ TExportRTFPage::TExportRTFPage(std::function<TRTFOptions&()> options, QWidget* p
 
 TExportRTFPage::~TExportRTFPage() = default;
 
-void TExportRTFPage::Bind(std::function<bool()> quiet, std::function<bool(TColor& color)> selectColor)
+void TExportRTFPage::ConnectControls()
 {
-    BindOwner(std::move(quiet), std::move(selectColor));
     StylePage->OnShowStyle = [this](bool shown) {
         paRTFStyle->setVisible(shown);
         if (shown)

@@ -22,9 +22,6 @@ public:
     explicit TExportRTFPage(std::function<TRTFOptions&()> options, QWidget* parent = nullptr);
     ~TExportRTFPage() override;
 
-    // Writes each change into the options at once, except while quiet() answers true;
-    // selectColor asks for a colour of the focused style.
-    void Bind(std::function<bool()> quiet, std::function<bool(TColor& color)> selectColor);
     // Shows the options: the orientation and the styles.
     void LoadFromOptions();
     // Shows the focused style in the editor.
@@ -53,6 +50,9 @@ public:
     QWidget* pbRTFHighlightColor = nullptr;
     QCheckBox* chRTFAllowHighlight = nullptr;
     QWidget* pbRTFSample = nullptr;
+
+protected:
+    void ConnectControls() override;
 
 private:
     std::function<TRTFOptions&()> FOptions;

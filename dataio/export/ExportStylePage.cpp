@@ -526,11 +526,12 @@ void EnableWithChildren(QWidget* control, bool enabled)
         child->setEnabled(enabled);
 }
 
-void TExportStyleFormatPage::BindOwner(std::function<bool()> quiet,
-                                       std::function<bool(TColor& color)> selectColor)
+void TExportStyleFormatPage::Bind(std::function<bool()> quiet,
+                                  std::function<bool(TColor& color)> selectColor)
 {
     FQuiet = std::move(quiet);
     FSelectColor = std::move(selectColor);
+    ConnectControls();
 }
 
 bool TExportStyleFormatPage::Live() const

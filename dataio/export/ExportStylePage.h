@@ -214,13 +214,17 @@ void EnableWithChildren(QWidget* control, bool enabled);
 class TExportStyleFormatPage : public QWidget {
     Q_OBJECT
 public:
+    // Writes each change of a control into the options at once, except while quiet()
+    // answers true; selectColor asks for a colour of a style or a border.
+    void Bind(std::function<bool()> quiet, std::function<bool(TColor& color)> selectColor);
+
     TExportStylePage* StylePage = nullptr;
 
 protected:
     using QWidget::QWidget;
 
-    // Keeps the owner's quiet flag and colour dialog.
-    void BindOwner(std::function<bool()> quiet, std::function<bool(TColor& color)> selectColor);
+    // Connects the page's controls to what they edit.
+    virtual void ConnectControls() = 0;
     // True while a change of a control is to be written into the options.
     bool Live() const;
     // The style page's reset buttons, right-aligned at the foot of column.

@@ -214,9 +214,8 @@ TExportXlsxPage::TExportXlsxPage(std::function<THalvane4Xlsx*()> component, QWid
 
 TExportXlsxPage::~TExportXlsxPage() = default;
 
-void TExportXlsxPage::Bind(std::function<bool()> quiet, std::function<bool(TColor& color)> selectColor)
+void TExportXlsxPage::ConnectControls()
 {
-    BindOwner(std::move(quiet), std::move(selectColor));
     StylePage->OnShowStyle = [this](bool shown) {
         if (shown)
             ShowStyle();

@@ -26,9 +26,6 @@ public:
     explicit TExportXlsxPage(std::function<THalvane4Xlsx*()> component, QWidget* parent = nullptr);
     ~TExportXlsxPage() override;
 
-    // Writes each change into the component at once, except while quiet() answers true;
-    // selectColor asks for a colour of the focused style.
-    void Bind(std::function<bool()> quiet, std::function<bool(TColor& color)> selectColor);
     // Shows the component's sheet name and styles.
     void LoadFromComponent();
     // Shows the focused style in the editor.
@@ -68,6 +65,9 @@ public:
     QWidget* pbXlsxTextBorder = nullptr;
     QLabel* laXlsxBorderStyle = nullptr;
     QComboBox* cbXlsxBorderStyle = nullptr;
+
+protected:
+    void ConnectControls() override;
 
 private:
     // Writes the control sender into the focused style.
