@@ -63,6 +63,27 @@ protected:
     QTemporaryDir Dir;
 };
 
+// A workbook font with no default in any field.
+TxlsFont OddXlsFont()
+{
+    TxlsFont f;
+    f.Size = 17;
+    f.Style = xfsBold | xfsItalic | xfsStrikeOut;
+    f.Color = clrDarkTeal;
+    f.Script = fscSuperscript;
+    f.Underline = fulDoubleAccounting;
+    f.Charset = 204;
+    f.Name = QStringLiteral("DejaVu Serif");
+    return f;
+}
+
+// Six workbook borders, each with its own style and colour.
+TxlsBorders OddXlsBorders()
+{
+    return {{bstThin, clrRed},          {bstMedium, clrGreen},    {bstDashed, clrBlue},
+            {bstSlantedDashDot, clrTeal}, {bstHair, clrLime}, {bstDouble, clrViolet}};
+}
+
 // A style font with no default in any field; n tells two apart.
 TMSFont OddFont(int n)
 {
@@ -258,6 +279,10 @@ TEST_F(ExportTemplateFileTest, FormatTemplatesMatchTheirGoldenFilesAndLoadBackEq
              o.CaptionsFormat.Fill = {clrYellow, ptSolid, clrBlue};
              o.CaptionsFormat.Borders.DiagUp = {bstDashDot, clrRed};
              o.NoteFormat.Gradient = ngrFromCorner;
+             o.FooterFormat.Font = OddXlsFont();
+             o.NoteFormat.Font = OddXlsFont();
+             o.FooterFormat.Borders = OddXlsBorders();
+             o.FooterFormat.Alignment = {halFill, valJustify};
              TxlsFieldFormat& price = e.XLSComponent()->FieldFormats().Add();
              price.FieldName = QStringLiteral("PRICE");
              price.Width = 14;
@@ -315,6 +340,10 @@ TEST_F(ExportTemplateFileTest, FormatTemplatesMatchTheirGoldenFilesAndLoadBackEq
              EXPECT_EQ(o.CaptionsFormat.Fill, (TxlsFill{clrYellow, ptSolid, clrBlue}));
              EXPECT_EQ(o.CaptionsFormat.Borders.DiagUp, (TxlsBorder{bstDashDot, clrRed}));
              EXPECT_EQ(o.NoteFormat.Gradient, ngrFromCorner);
+             EXPECT_TRUE(o.FooterFormat.Font.Equals(OddXlsFont()));
+             EXPECT_TRUE(o.NoteFormat.Font.Equals(OddXlsFont()));
+             EXPECT_EQ(o.FooterFormat.Borders, OddXlsBorders());
+             EXPECT_EQ(o.FooterFormat.Alignment, (TxlsAlignment{halFill, valJustify}));
              ASSERT_EQ(e.XLSComponent()->FieldFormats().Count(), 1);
              const TxlsFieldFormat& price = e.XLSComponent()->FieldFormats().Items(0);
              EXPECT_EQ(price.FieldName, QStringLiteral("PRICE"));
@@ -728,6 +757,47 @@ TEST_F(ExportTemplateFileTest, AStyleFontSizeBelowOneLoadsAsOne)
         loaded.SetExportType(c.Type);
         ASSERT_TRUE(Load(loaded, path));
         EXPECT_EQ(c.Sizes(loaded), std::vector<int>(5, 1));
+    }
+}
+
+// A workbook font's numbers out of range in a template are held to what a workbook has:
+// sizes 1 to 409, character sets 0 to 255, only the bold, italic and strike-out styles.
+TEST_F(ExportTemplateFileTest, AWorkbookFontOutOfRangeLoadsHeldInRange)
+{
+    struct TCase {
+        const char* Size;
+        const char* Charset;
+        const char* Style;
+        int WantSize;
+        int WantCharset;
+        TxlsFontStyles WantStyle;
+    };
+    const TCase cases[] = {
+        {"999", "300", "255", 409, 255, xfsBold | xfsItalic | xfsStrikeOut},
+        {"0", "-4", "8", 1, 0, TxlsFontStyles(0)},
+        {"12", "204", "5", 12, 204, xfsBold | xfsStrikeOut},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Size);
+        TExportEngine engine;
+        engine.SetExportType(aeXLS);
+        const QString path = Path(QStringLiteral("font.exp"));
+        ASSERT_TRUE(Save(engine, path));
+        QString text = QString::fromUtf8(Read(path));
+        const QString head = QStringLiteral("[ExportOptions\\XLSOptions\\FooterFormat\\Font]\r\n");
+        const qsizetype at = text.indexOf(head);
+        ASSERT_GE(at, 0);
+        const qsizetype end = text.indexOf(QStringLiteral("\r\n\r\n"), at);
+        text.replace(at, end - at,
+                     head + QStringLiteral("Size=%1\r\nStyle=%2\r\nCharset=%3")
+                                .arg(QLatin1String(c.Size), QLatin1String(c.Style), QLatin1String(c.Charset)));
+        Write(QStringLiteral("font.exp"), text.toUtf8());
+        TExportEngine loaded;
+        ASSERT_TRUE(Load(loaded, path));
+        const TxlsFont& f = loaded.XLSComponent()->Options().FooterFormat.Font;
+        EXPECT_EQ(f.Size, c.WantSize);
+        EXPECT_EQ(int(f.Charset), c.WantCharset);
+        EXPECT_EQ(f.Style, c.WantStyle);
     }
 }
 
