@@ -780,14 +780,6 @@ TPDFOptionsEx::TPDFOptionsEx(TExportEngine* engine, THalvane4PDF* component)
     FFooterFont = new TPDFFontEx(this, &o.FooterFont);
 }
 
-TxlsBordersEx::TxlsBordersEx(QObject* parent, std::function<TxlsBorders&()> borders) : TPersistent(parent)
-{
-    TxlsBorder TxlsBorders::*sides[] = {&TxlsBorders::Left,   &TxlsBorders::Right,    &TxlsBorders::Top,
-                                        &TxlsBorders::Bottom, &TxlsBorders::DiagDown, &TxlsBorders::DiagUp};
-    for (size_t i = 0; i < FSides.size(); ++i)
-        FSides[i] = new TxlsBorderEx(this, [borders, side = sides[i]]() -> TxlsBorder& { return borders().*side; });
-}
-
 TxlsFormatEx::TxlsFormatEx(TCollection* collection)
     : TxlsFormatEx(collection, [this]() -> TxlsFormat& {
           return static_cast<TxlsFormatsEx*>(Collection())->Formats().Items(Index());
@@ -800,21 +792,11 @@ TxlsFormatEx::TxlsFormatEx(TCollection* collection, std::function<TxlsFormat&()>
 {
     if (auto* items = qobject_cast<TComponentItems*>(collection))
         items->ItemMade();
-    MakeParts();
 }
 
 TxlsFormatEx::TxlsFormatEx(QObject* parent, std::function<TxlsFormat&()> format) : FFormat(std::move(format))
 {
     setParent(parent);
-    MakeParts();
-}
-
-void TxlsFormatEx::MakeParts()
-{
-    FFont = new TxlsFontEx(this, [this]() -> TxlsFont& { return X().Font; });
-    FBorders = new TxlsBordersEx(this, [this]() -> TxlsBorders& { return X().Borders; });
-    FFill = new TxlsFillEx(this, [this]() -> TxlsFill& { return X().Fill; });
-    FAlignment = new TxlsAlignmentEx(this, [this]() -> TxlsAlignment& { return X().Alignment; });
 }
 
 TxlsFieldFormatEx::TxlsFieldFormatEx(TCollection* collection)
@@ -827,8 +809,6 @@ TxlsFieldFormatEx::TxlsFieldFormatEx(TCollection* collection)
 TxlsNoteFormatEx::TxlsNoteFormatEx(QObject* parent, std::function<TxlsNoteFormat&()> note)
     : TPersistent(parent), FNote(std::move(note))
 {
-    FAlignment = new TxlsAlignmentEx(this, [this]() -> TxlsAlignment& { return N().Alignment; });
-    FFont = new TxlsFontEx(this, [this]() -> TxlsFont& { return N().Font; });
 }
 
 TXLSOptionsEx::TXLSOptionsEx(TExportEngine* engine, THalvane4XLS* component)

@@ -100,21 +100,6 @@ public:
         poZapfDingbats
     };
     Q_ENUM(TPDFFontName)
-    // The stored names of the workbook cell formats' parts.
-    enum TxlsColor : int { clrBlack, clrBrown, clrOliveGreen, clrDarkGreen, clrDarkTeal, clrDarkBlue, clrIndigo, clrGray80Percent, clrDarkRed, clrOrange, clrDarkYellow, clrGreen, clrTeal, clrBlue, clrBlueGray, clrGray50Percent, clrRed, clrLightOrange, clrLime, clrSeaGreen, clrAqua, clrLightBlue, clrViolet, clrGray40Percent, clrPink, clrGold, clrYellow, clrBrightGreen, clrTurquoise, clrSkyBlue, clrPlum, clrGray25Percent, clrRose, clrTan, clrLightYellow, clrLihtGreen, clrLightTurquoise, clrPaleBlue, clrLavender, clrWhite };
-    Q_ENUM(TxlsColor)
-    enum TxlsFontScript : int { fscNone, fscSuperscript, fscSubscript };
-    Q_ENUM(TxlsFontScript)
-    enum TxlsFontUnderline : int { fulNone, fulSingle, fulDouble, fulSingleAccounting, fulDoubleAccounting };
-    Q_ENUM(TxlsFontUnderline)
-    enum TxlsBorderStyle : int { bstNone, bstThin, bstMedium, bstDashed, bstDotted, bstThick, bstDouble, bstHair, bstMediumDashed, bstDashDot, bstMediumDashDot, bstDashDotDot, bstMediumDashDotDot, bstSlantedDashDot };
-    Q_ENUM(TxlsBorderStyle)
-    enum TxlsPattern : int { ptNone, ptSolid, ptChess, ptWhiteSpots, ptBlackSpots, ptBoldHorizontal, ptBoldVertical, ptBoldDiagRight, ptBoldDiagLeft, ptBoldChess, ptRingMail, ptThinGorizontal, ptThinVertical, ptThinDiagLeft, ptThinDiagRight, ptCells, ptCrissCross, ptThinSpots, ptThinThinSpots };
-    Q_ENUM(TxlsPattern)
-    enum TxlsHorizontalAlignment : int { halGeneral, halLeft, halCenter, halRight, halFill };
-    Q_ENUM(TxlsHorizontalAlignment)
-    enum TxlsVerticalAlignment : int { valTop, valCenter, valBottom, valJustify };
-    Q_ENUM(TxlsVerticalAlignment)
     enum TxlsAggregate : int { aggNone, aggSum, aggAvg, aggMin, aggMax, aggCount };
     Q_ENUM(TxlsAggregate)
     enum TxlsNoteFillType : int { nftSolid, nftGradient };
@@ -123,14 +108,10 @@ public:
     Q_ENUM(TxlsNoteGradient)
     enum TxlsOrientation : int { xrtNoRotation, xlrTopToBottom, xlrCounterClockWise, xlrClockWise };
     Q_ENUM(TxlsOrientation)
-    enum TxlsFontStyle { xfsBold = 1, xfsItalic = 2, xfsStrikeOut = 4 };
-    Q_DECLARE_FLAGS(TxlsFontStyles, TxlsFontStyle)
-    Q_FLAG(TxlsFontStyles)
     // The XML document kinds of the export component.
     static constexpr THalvaneXMLType xtDatapacket2 = THalvaneXMLEnums::xtDatapacket2;
     static constexpr THalvaneXMLType xtAccess = THalvaneXMLEnums::xtAccess;
 };
-Q_DECLARE_OPERATORS_FOR_FLAGS(TExportEnums::TxlsFontStyles)
 using TAllowedExport = TExportEnums::TAllowedExport;
 using TExportMode = TExportEnums::TExportMode;
 using TxlsStripType = TExportEnums::TxlsStripType;
@@ -978,152 +959,6 @@ private:
     TPDFFontEx* FFooterFont;
 };
 
-// The parts of a workbook cell format in the templates' form.
-class TxlsFontEx : public TPersistent {
-    Q_OBJECT
-    Q_PROPERTY(int Size READ Size WRITE SetSize)
-    Q_PROPERTY(harlock::TExportEnums::TxlsFontStyles Style READ Style WRITE SetStyle)
-    Q_PROPERTY(harlock::TExportEnums::TxlsColor Color READ Color WRITE SetColor)
-    Q_PROPERTY(harlock::TExportEnums::TxlsFontScript Script READ Script WRITE SetScript)
-    Q_PROPERTY(harlock::TExportEnums::TxlsFontUnderline Underline READ Underline WRITE SetUnderline)
-    Q_PROPERTY(int Charset READ Charset WRITE SetCharset)
-    Q_PROPERTY(QString Name READ Name WRITE SetName)
-public:
-    TxlsFontEx(QObject* parent, std::function<TxlsFont&()> font) : TPersistent(parent), F(std::move(font)) {}
-    int Size() const { return F().Size; }
-    void SetSize(int v) { F().Size = std::clamp(v, 1, 409); }
-    TExportEnums::TxlsFontStyles Style() const { return TExportEnums::TxlsFontStyles::fromInt(F().Style); }
-    void SetStyle(TExportEnums::TxlsFontStyles v)
-    {
-        F().Style = harlock::TxlsFontStyles(v.toInt() & (xfsBold | xfsItalic | xfsStrikeOut));
-    }
-    TExportEnums::TxlsColor Color() const { return TExportEnums::TxlsColor(F().Color); }
-    void SetColor(TExportEnums::TxlsColor v)
-    {
-        if (int(v) >= 0 && int(v) < kXlsColorCount)
-            F().Color = TxlsColor(v);
-    }
-    TExportEnums::TxlsFontScript Script() const { return TExportEnums::TxlsFontScript(F().Script); }
-    void SetScript(TExportEnums::TxlsFontScript v)
-    {
-        if (int(v) >= fscNone && int(v) <= fscSubscript)
-            F().Script = TxlsFontScript(v);
-    }
-    TExportEnums::TxlsFontUnderline Underline() const { return TExportEnums::TxlsFontUnderline(F().Underline); }
-    void SetUnderline(TExportEnums::TxlsFontUnderline v)
-    {
-        if (int(v) >= fulNone && int(v) <= fulDoubleAccounting)
-            F().Underline = TxlsFontUnderline(v);
-    }
-    int Charset() const { return F().Charset; }
-    void SetCharset(int v) { F().Charset = uint8_t(std::clamp(v, 0, 255)); }
-    QString Name() const { return F().Name; }
-    void SetName(const QString& v) { F().Name = v; }
-
-private:
-    std::function<TxlsFont&()> F;
-};
-
-class TxlsBorderEx : public TPersistent {
-    Q_OBJECT
-    Q_PROPERTY(harlock::TExportEnums::TxlsBorderStyle Style READ Style WRITE SetStyle)
-    Q_PROPERTY(harlock::TExportEnums::TxlsColor Color READ Color WRITE SetColor)
-public:
-    TxlsBorderEx(QObject* parent, std::function<TxlsBorder&()> border) : TPersistent(parent), B(std::move(border)) {}
-    TExportEnums::TxlsBorderStyle Style() const { return TExportEnums::TxlsBorderStyle(B().Style); }
-    void SetStyle(TExportEnums::TxlsBorderStyle v)
-    {
-        if (int(v) >= bstNone && int(v) <= bstSlantedDashDot)
-            B().Style = TxlsBorderStyle(v);
-    }
-    TExportEnums::TxlsColor Color() const { return TExportEnums::TxlsColor(B().Color); }
-    void SetColor(TExportEnums::TxlsColor v)
-    {
-        if (int(v) >= 0 && int(v) < kXlsColorCount)
-            B().Color = TxlsColor(v);
-    }
-
-private:
-    std::function<TxlsBorder&()> B;
-};
-
-class TxlsBordersEx : public TPersistent {
-    Q_OBJECT
-    Q_PROPERTY(harlock::TxlsBorderEx* Left READ Left)
-    Q_PROPERTY(harlock::TxlsBorderEx* Right READ Right)
-    Q_PROPERTY(harlock::TxlsBorderEx* Top READ Top)
-    Q_PROPERTY(harlock::TxlsBorderEx* Bottom READ Bottom)
-    Q_PROPERTY(harlock::TxlsBorderEx* DiagDown READ DiagDown)
-    Q_PROPERTY(harlock::TxlsBorderEx* DiagUp READ DiagUp)
-public:
-    TxlsBordersEx(QObject* parent, std::function<TxlsBorders&()> borders);
-    TxlsBorderEx* Left() const { return FSides[0]; }
-    TxlsBorderEx* Right() const { return FSides[1]; }
-    TxlsBorderEx* Top() const { return FSides[2]; }
-    TxlsBorderEx* Bottom() const { return FSides[3]; }
-    TxlsBorderEx* DiagDown() const { return FSides[4]; }
-    TxlsBorderEx* DiagUp() const { return FSides[5]; }
-
-private:
-    std::array<TxlsBorderEx*, 6> FSides{};
-};
-
-class TxlsFillEx : public TPersistent {
-    Q_OBJECT
-    Q_PROPERTY(harlock::TExportEnums::TxlsColor Background READ Background WRITE SetBackground)
-    Q_PROPERTY(harlock::TExportEnums::TxlsPattern Pattern READ Pattern WRITE SetPattern)
-    Q_PROPERTY(harlock::TExportEnums::TxlsColor Foreground READ Foreground WRITE SetForeground)
-public:
-    TxlsFillEx(QObject* parent, std::function<TxlsFill&()> fill) : TPersistent(parent), F(std::move(fill)) {}
-    TExportEnums::TxlsColor Background() const { return TExportEnums::TxlsColor(F().Background); }
-    void SetBackground(TExportEnums::TxlsColor v)
-    {
-        if (int(v) >= 0 && int(v) < kXlsColorCount)
-            F().Background = TxlsColor(v);
-    }
-    TExportEnums::TxlsPattern Pattern() const { return TExportEnums::TxlsPattern(F().Pattern); }
-    void SetPattern(TExportEnums::TxlsPattern v)
-    {
-        if (int(v) >= ptNone && int(v) <= ptThinThinSpots)
-            F().Pattern = TxlsPattern(v);
-    }
-    TExportEnums::TxlsColor Foreground() const { return TExportEnums::TxlsColor(F().Foreground); }
-    void SetForeground(TExportEnums::TxlsColor v)
-    {
-        if (int(v) >= 0 && int(v) < kXlsColorCount)
-            F().Foreground = TxlsColor(v);
-    }
-
-private:
-    std::function<TxlsFill&()> F;
-};
-
-class TxlsAlignmentEx : public TPersistent {
-    Q_OBJECT
-    Q_PROPERTY(harlock::TExportEnums::TxlsHorizontalAlignment Horizontal READ Horizontal WRITE SetHorizontal)
-    Q_PROPERTY(harlock::TExportEnums::TxlsVerticalAlignment Vertical READ Vertical WRITE SetVertical)
-public:
-    TxlsAlignmentEx(QObject* parent, std::function<TxlsAlignment&()> alignment)
-        : TPersistent(parent), A(std::move(alignment))
-    {
-    }
-    TExportEnums::TxlsHorizontalAlignment Horizontal() const { return TExportEnums::TxlsHorizontalAlignment(A().Horizontal); }
-    void SetHorizontal(TExportEnums::TxlsHorizontalAlignment v)
-    {
-        if (int(v) >= halGeneral && int(v) <= halFill)
-            A().Horizontal = TxlsHorizontalAlignment(v);
-    }
-    TExportEnums::TxlsVerticalAlignment Vertical() const { return TExportEnums::TxlsVerticalAlignment(A().Vertical); }
-    void SetVertical(TExportEnums::TxlsVerticalAlignment v)
-    {
-        if (int(v) >= valTop && int(v) <= valJustify)
-            A().Vertical = TxlsVerticalAlignment(v);
-    }
-
-private:
-    std::function<TxlsAlignment&()> A;
-};
-
 // A workbook cell format, fixed or an item of the strip styles.
 class TxlsFormatEx : public TCollectionItem {
     Q_OBJECT
@@ -1131,10 +966,10 @@ class TxlsFormatEx : public TCollectionItem {
     Q_PROPERTY(int Rotation READ Rotation WRITE SetRotation)
     Q_PROPERTY(QString FieldName READ FieldName WRITE SetFieldName)
     Q_PROPERTY(int Indent READ Indent WRITE SetIndent)
-    Q_PROPERTY(harlock::TxlsFontEx* Font READ Font)
-    Q_PROPERTY(harlock::TxlsBordersEx* Borders READ Borders)
-    Q_PROPERTY(harlock::TxlsFillEx* Fill READ Fill)
-    Q_PROPERTY(harlock::TxlsAlignmentEx* Alignment READ Alignment)
+    Q_PROPERTY(harlock::TxlsFont Font READ Font WRITE SetFont)
+    Q_PROPERTY(harlock::TxlsBorders Borders READ Borders WRITE SetBorders)
+    Q_PROPERTY(harlock::TxlsFill Fill READ Fill WRITE SetFill)
+    Q_PROPERTY(harlock::TxlsAlignment Alignment READ Alignment WRITE SetAlignment)
 public:
     // An item of the strip styles (TxlsFormatsEx).
     explicit TxlsFormatEx(TCollection* collection);
@@ -1148,22 +983,21 @@ public:
     void SetFieldName(const QString& v) { X().FieldName = v; }
     int Indent() const { return X().Indent; }
     void SetIndent(int v) { X().Indent = uint8_t(std::clamp(v, 0, 15)); }
-    TxlsFontEx* Font() const { return FFont; }
-    TxlsBordersEx* Borders() const { return FBorders; }
-    TxlsFillEx* Fill() const { return FFill; }
-    TxlsAlignmentEx* Alignment() const { return FAlignment; }
+    TxlsFont Font() const { return X().Font; }
+    void SetFont(const TxlsFont& v) { X().Font = v; }
+    TxlsBorders Borders() const { return X().Borders; }
+    void SetBorders(const TxlsBorders& v) { X().Borders = v; }
+    TxlsFill Fill() const { return X().Fill; }
+    void SetFill(const TxlsFill& v) { X().Fill = v; }
+    TxlsAlignment Alignment() const { return X().Alignment; }
+    void SetAlignment(const TxlsAlignment& v) { X().Alignment = v; }
 
 protected:
     TxlsFormatEx(TCollection* collection, std::function<TxlsFormat&()> format);
     TxlsFormat& X() const { return FFormat(); }
 
 private:
-    void MakeParts();
     std::function<TxlsFormat&()> FFormat;
-    TxlsFontEx* FFont = nullptr;
-    TxlsBordersEx* FBorders = nullptr;
-    TxlsFillEx* FFill = nullptr;
-    TxlsAlignmentEx* FAlignment = nullptr;
 };
 
 // The format of one field: a cell format with a width and an aggregate.
@@ -1194,8 +1028,8 @@ class TxlsNoteFormatEx : public TPersistent {
     Q_PROPERTY(int Transparency READ Transparency WRITE SetTransparency)
     Q_PROPERTY(harlock::TExportEnums::TxlsOrientation Orientation READ Orientation WRITE SetOrientation)
     Q_PROPERTY(harlock::TExportEnums::TxlsNoteGradient Gradient READ Gradient WRITE SetGradient)
-    Q_PROPERTY(harlock::TxlsAlignmentEx* Alignment READ Alignment)
-    Q_PROPERTY(harlock::TxlsFontEx* Font READ Font)
+    Q_PROPERTY(harlock::TxlsAlignment Alignment READ Alignment WRITE SetAlignment)
+    Q_PROPERTY(harlock::TxlsFont Font READ Font WRITE SetFont)
 public:
     TxlsNoteFormatEx(QObject* parent, std::function<TxlsNoteFormat&()> note);
     int BackgroundColor() const { return N().BackgroundColor; }
@@ -1222,14 +1056,14 @@ public:
         if (int(v) >= ngrHorizontal && int(v) <= ngrFromCenter)
             N().Gradient = TxlsNoteGradient(v);
     }
-    TxlsAlignmentEx* Alignment() const { return FAlignment; }
-    TxlsFontEx* Font() const { return FFont; }
+    TxlsAlignment Alignment() const { return N().Alignment; }
+    void SetAlignment(const TxlsAlignment& v) { N().Alignment = v; }
+    TxlsFont Font() const { return N().Font; }
+    void SetFont(const TxlsFont& v) { N().Font = v; }
 
 private:
     TxlsNoteFormat& N() const { return FNote(); }
     std::function<TxlsNoteFormat&()> FNote;
-    TxlsAlignmentEx* FAlignment;
-    TxlsFontEx* FFont;
 };
 
 // The workbook's page texts (the engine's) and option formats (the XLS component's).
@@ -1554,19 +1388,15 @@ using TxlsChartSeriesListEx = TStripItems<TxlsChartSeriesList>;
 // A series of a chart.
 class TxlsChartSeriesEx : public TCollectionItem {
     Q_OBJECT
-    Q_PROPERTY(harlock::TExportEnums::TxlsColor Color READ Color WRITE SetColor)
+    Q_PROPERTY(harlock::TxlsFormatEnums::TxlsColor Color READ Color WRITE SetColor)
     Q_PROPERTY(QString DataColumn READ DataColumn WRITE SetDataColumn)
     Q_PROPERTY(harlock::TxlsChartEnums::TxlsRangeType DataRangeType READ DataRangeType WRITE SetDataRangeType)
     Q_PROPERTY(QString Title READ Title WRITE SetTitle)
     Q_PROPERTY(harlock::TxlsDataRangeEx* DataRange READ DataRange)
 public:
     explicit TxlsChartSeriesEx(TCollection* collection);
-    TExportEnums::TxlsColor Color() const { return TExportEnums::TxlsColor(S().Color); }
-    void SetColor(TExportEnums::TxlsColor v)
-    {
-        if (int(v) >= 0 && int(v) < kXlsColorCount)
-            S().Color = TxlsColor(v);
-    }
+    TxlsFormatEnums::TxlsColor Color() const { return TxlsFormatEnums::TxlsColor(S().Color); }
+    void SetColor(TxlsFormatEnums::TxlsColor v) { SetStoredInRange(S().Color, v, 0, kXlsColorCount - 1); }
     QString DataColumn() const { return S().DataColumn; }
     void SetDataColumn(const QString& v) { S().DataColumn = v; }
     TxlsChartEnums::TxlsRangeType DataRangeType() const { return S().DataRangeType; }

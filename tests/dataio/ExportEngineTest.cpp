@@ -411,14 +411,21 @@ QVariant ChangedValue(const QMetaProperty& p, const QVariant& v, int salt, int i
     }
 }
 
-// Gives every property of a gadget value a value other than its current one.
+// Gives every property of a gadget value, and of the gadgets in it, a value other than its
+// current one.
 void ChangeEveryGadgetProperty(QVariant& gadget, int salt)
 {
     const QMetaObject* meta = gadget.metaType().metaObject();
     for (int i = 0; i < meta->propertyCount(); ++i) {
         const QMetaProperty p = meta->property(i);
         const QVariant v = p.readOnGadget(gadget.constData());
-        const QVariant changed = ChangedValue(p, v, salt, i);
+        QVariant changed;
+        if (p.metaType().flags() & QMetaType::IsGadget) {
+            changed = v;
+            ChangeEveryGadgetProperty(changed, salt + i);
+        } else {
+            changed = ChangedValue(p, v, salt, i);
+        }
         ASSERT_TRUE(changed.isValid()) << "no change for " << p.name();
         ASSERT_TRUE(p.writeOnGadget(gadget.data(), changed)) << p.name();
         ASSERT_NE(p.readOnGadget(gadget.constData()), v) << p.name();
