@@ -281,6 +281,12 @@ TEST_F(ExportTemplateFileTest, FormatTemplatesMatchTheirGoldenFilesAndLoadBackEq
              o.NoteFormat.Gradient = ngrFromCorner;
              o.FooterFormat.Font = OddXlsFont();
              o.NoteFormat.Font = OddXlsFont();
+             o.NoteFormat.BackgroundColor = 0x123456;
+             o.NoteFormat.ForegroundColor = 0x654321;
+             o.NoteFormat.FillType = nftGradient;
+             o.NoteFormat.Transparency = 35;
+             o.NoteFormat.Orientation = xlrCounterClockWise;
+             o.NoteFormat.Alignment = {halCenter, valBottom};
              o.FooterFormat.Borders = OddXlsBorders();
              o.FooterFormat.Alignment = {halFill, valJustify};
              TxlsFieldFormat& price = e.XLSComponent()->FieldFormats().Add();
@@ -342,6 +348,12 @@ TEST_F(ExportTemplateFileTest, FormatTemplatesMatchTheirGoldenFilesAndLoadBackEq
              EXPECT_EQ(o.NoteFormat.Gradient, ngrFromCorner);
              EXPECT_TRUE(o.FooterFormat.Font.Equals(OddXlsFont()));
              EXPECT_TRUE(o.NoteFormat.Font.Equals(OddXlsFont()));
+             EXPECT_EQ(o.NoteFormat.BackgroundColor, 0x123456);
+             EXPECT_EQ(o.NoteFormat.ForegroundColor, 0x654321);
+             EXPECT_EQ(o.NoteFormat.FillType, nftGradient);
+             EXPECT_EQ(o.NoteFormat.Transparency, 35);
+             EXPECT_EQ(o.NoteFormat.Orientation, xlrCounterClockWise);
+             EXPECT_EQ(o.NoteFormat.Alignment, (TxlsAlignment{halCenter, valBottom}));
              EXPECT_EQ(o.FooterFormat.Borders, OddXlsBorders());
              EXPECT_EQ(o.FooterFormat.Alignment, (TxlsAlignment{halFill, valJustify}));
              ASSERT_EQ(e.XLSComponent()->FieldFormats().Count(), 1);
@@ -799,6 +811,22 @@ TEST_F(ExportTemplateFileTest, AWorkbookFontOutOfRangeLoadsHeldInRange)
         EXPECT_EQ(int(f.Charset), c.WantCharset);
         EXPECT_EQ(f.Style, c.WantStyle);
     }
+}
+
+// A note's transparency above 100 in a template reads as 100.
+TEST_F(ExportTemplateFileTest, ANoteTransparencyOver100LoadsAs100)
+{
+    TExportEngine engine;
+    engine.SetExportType(aeXLS);
+    const QString path = Path(QStringLiteral("note.exp"));
+    ASSERT_TRUE(Save(engine, path));
+    QString text = QString::fromUtf8(Read(path));
+    ASSERT_EQ(text.count(QStringLiteral("\r\nTransparency=0\r\n")), 1);
+    text.replace(QStringLiteral("\r\nTransparency=0\r\n"), QStringLiteral("\r\nTransparency=250\r\n"));
+    Write(QStringLiteral("note.exp"), text.toUtf8());
+    TExportEngine loaded;
+    ASSERT_TRUE(Load(loaded, path));
+    EXPECT_EQ(loaded.XLSComponent()->Options().NoteFormat.Transparency, 100);
 }
 
 // Strip styles of a shorter list replace those of a longer one, and the longer list's item
