@@ -187,6 +187,12 @@ public:
     Q_ENUM(TxlsHorizontalAlignment)
     enum TxlsVerticalAlignment : int { valTop, valCenter, valBottom, valJustify };
     Q_ENUM(TxlsVerticalAlignment)
+    enum TxlsNoteFillType : int { nftSolid, nftGradient };
+    Q_ENUM(TxlsNoteFillType)
+    enum TxlsNoteGradient : int { ngrHorizontal, ngrVertical, ngrDiagonalUp, ngrDiagonalDown, ngrFromCorner, ngrFromCenter };
+    Q_ENUM(TxlsNoteGradient)
+    enum TxlsOrientation : int { xrtNoRotation, xlrTopToBottom, xlrCounterClockWise, xlrClockWise };
+    Q_ENUM(TxlsOrientation)
     enum TxlsFontStyle { xfsBold = 1, xfsItalic = 2, xfsStrikeOut = 4 };
     Q_DECLARE_FLAGS(TxlsFontStyles, TxlsFontStyle)
     Q_FLAG(TxlsFontStyles)
@@ -456,7 +462,50 @@ public:
     void AssignNames(const QStringList& names);
 };
 
+// A note's format. As a template's section: a transparency of 0 to 100.
 struct TxlsNoteFormat {
+    Q_GADGET
+    Q_PROPERTY(int BackgroundColor MEMBER BackgroundColor)
+    Q_PROPERTY(int ForegroundColor MEMBER ForegroundColor)
+    Q_PROPERTY(harlock::TxlsFormatEnums::TxlsNoteFillType FillType READ StoredFillType WRITE
+                   SetStoredFillType)
+    Q_PROPERTY(int Transparency READ StoredTransparency WRITE SetStoredTransparency)
+    Q_PROPERTY(harlock::TxlsFormatEnums::TxlsOrientation Orientation READ StoredOrientation WRITE
+                   SetStoredOrientation)
+    Q_PROPERTY(harlock::TxlsFormatEnums::TxlsNoteGradient Gradient READ StoredGradient WRITE
+                   SetStoredGradient)
+    Q_PROPERTY(harlock::TxlsAlignment Alignment MEMBER Alignment)
+    Q_PROPERTY(harlock::TxlsFont Font READ StoredFont WRITE SetStoredFont)
+public:
+    TxlsFont StoredFont() const { return Font; }
+    void SetStoredFont(const TxlsFont& value) { Font = value; }
+    TxlsFormatEnums::TxlsNoteFillType StoredFillType() const
+    {
+        return TxlsFormatEnums::TxlsNoteFillType(FillType);
+    }
+    void SetStoredFillType(TxlsFormatEnums::TxlsNoteFillType value)
+    {
+        SetStoredInRange(FillType, value, nftSolid, nftGradient);
+    }
+    int StoredTransparency() const { return Transparency; }
+    void SetStoredTransparency(int value) { Transparency = uint8_t(std::clamp(value, 0, 100)); }
+    TxlsFormatEnums::TxlsOrientation StoredOrientation() const
+    {
+        return TxlsFormatEnums::TxlsOrientation(Orientation);
+    }
+    void SetStoredOrientation(TxlsFormatEnums::TxlsOrientation value)
+    {
+        SetStoredInRange(Orientation, value, xrtNoRotation, xlrClockWise);
+    }
+    TxlsFormatEnums::TxlsNoteGradient StoredGradient() const
+    {
+        return TxlsFormatEnums::TxlsNoteGradient(Gradient);
+    }
+    void SetStoredGradient(TxlsFormatEnums::TxlsNoteGradient value)
+    {
+        SetStoredInRange(Gradient, value, ngrHorizontal, ngrFromCenter);
+    }
+
     TxlsItemKind ItemKind() const { return ikNoteFormat; }
     void LoadFromIni(TQIniFile& ini, const QString& section);
     TxlsNoteFormat();

@@ -806,13 +806,8 @@ TxlsFieldFormatEx::TxlsFieldFormatEx(TCollection* collection)
 {
 }
 
-TxlsNoteFormatEx::TxlsNoteFormatEx(QObject* parent, std::function<TxlsNoteFormat&()> note)
-    : TPersistent(parent), FNote(std::move(note))
-{
-}
-
 TXLSOptionsEx::TXLSOptionsEx(TExportEngine* engine, THalvane4XLS* component)
-    : TPersistent(engine), FEngine(engine)
+    : TPersistent(engine), FEngine(engine), FComponent(component)
 {
     TxlsFormat TXLSOptions::*formats[] = {&TXLSOptions::HeaderFormat,    &TXLSOptions::CaptionsFormat,
                                           &TXLSOptions::DataFormat,      &TXLSOptions::AggregateFormat,
@@ -820,10 +815,10 @@ TXLSOptionsEx::TXLSOptionsEx(TExportEngine* engine, THalvane4XLS* component)
     for (size_t i = 0; i < FFormats.size(); ++i)
         FFormats[i] = new TxlsFormatEx(
             this, [component, member = formats[i]]() -> TxlsFormat& { return component->Options().*member; });
-    FNoteFormat =
-        new TxlsNoteFormatEx(this, [component]() -> TxlsNoteFormat& { return component->Options().NoteFormat; });
 }
 
+TxlsNoteFormat TXLSOptionsEx::NoteFormat() const { return FComponent->Options().NoteFormat; }
+void TXLSOptionsEx::SetNoteFormat(const TxlsNoteFormat& v) { FComponent->Options().NoteFormat = v; }
 QString TXLSOptionsEx::PageHeader() const { return FEngine->XLSPageHeader; }
 void TXLSOptionsEx::SetPageHeader(const QString& v) { FEngine->XLSPageHeader = v; }
 QString TXLSOptionsEx::PageFooter() const { return FEngine->XLSPageFooter; }
@@ -882,7 +877,6 @@ TxlsNoteEx::TxlsNoteEx(TCollection* collection) : TCollectionItem(collection)
 {
     if (auto* items = qobject_cast<TComponentItems*>(collection))
         items->ItemMade();
-    FFormat = new TxlsNoteFormatEx(this, [this]() -> TxlsNoteFormat& { return N().Format; });
 }
 
 TxlsNote& TxlsNoteEx::N() const

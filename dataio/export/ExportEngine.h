@@ -102,12 +102,6 @@ public:
     Q_ENUM(TPDFFontName)
     enum TxlsAggregate : int { aggNone, aggSum, aggAvg, aggMin, aggMax, aggCount };
     Q_ENUM(TxlsAggregate)
-    enum TxlsNoteFillType : int { nftSolid, nftGradient };
-    Q_ENUM(TxlsNoteFillType)
-    enum TxlsNoteGradient : int { ngrHorizontal, ngrVertical, ngrDiagonalUp, ngrDiagonalDown, ngrFromCorner, ngrFromCenter };
-    Q_ENUM(TxlsNoteGradient)
-    enum TxlsOrientation : int { xrtNoRotation, xlrTopToBottom, xlrCounterClockWise, xlrClockWise };
-    Q_ENUM(TxlsOrientation)
     // The XML document kinds of the export component.
     static constexpr THalvaneXMLType xtDatapacket2 = THalvaneXMLEnums::xtDatapacket2;
     static constexpr THalvaneXMLType xtAccess = THalvaneXMLEnums::xtAccess;
@@ -1020,51 +1014,6 @@ private:
     TxlsFieldFormat& Field() const { return static_cast<TxlsFieldFormat&>(X()); }
 };
 
-class TxlsNoteFormatEx : public TPersistent {
-    Q_OBJECT
-    Q_PROPERTY(int BackgroundColor READ BackgroundColor WRITE SetBackgroundColor)
-    Q_PROPERTY(int ForegroundColor READ ForegroundColor WRITE SetForegroundColor)
-    Q_PROPERTY(harlock::TExportEnums::TxlsNoteFillType FillType READ FillType WRITE SetFillType)
-    Q_PROPERTY(int Transparency READ Transparency WRITE SetTransparency)
-    Q_PROPERTY(harlock::TExportEnums::TxlsOrientation Orientation READ Orientation WRITE SetOrientation)
-    Q_PROPERTY(harlock::TExportEnums::TxlsNoteGradient Gradient READ Gradient WRITE SetGradient)
-    Q_PROPERTY(harlock::TxlsAlignment Alignment READ Alignment WRITE SetAlignment)
-    Q_PROPERTY(harlock::TxlsFont Font READ Font WRITE SetFont)
-public:
-    TxlsNoteFormatEx(QObject* parent, std::function<TxlsNoteFormat&()> note);
-    int BackgroundColor() const { return N().BackgroundColor; }
-    void SetBackgroundColor(int v) { N().BackgroundColor = v; }
-    int ForegroundColor() const { return N().ForegroundColor; }
-    void SetForegroundColor(int v) { N().ForegroundColor = v; }
-    TExportEnums::TxlsNoteFillType FillType() const { return TExportEnums::TxlsNoteFillType(N().FillType); }
-    void SetFillType(TExportEnums::TxlsNoteFillType v)
-    {
-        if (int(v) == nftSolid || int(v) == nftGradient)
-            N().FillType = TxlsNoteFillType(v);
-    }
-    int Transparency() const { return N().Transparency; }
-    void SetTransparency(int v) { N().Transparency = uint8_t(std::clamp(v, 0, 100)); }
-    TExportEnums::TxlsOrientation Orientation() const { return TExportEnums::TxlsOrientation(N().Orientation); }
-    void SetOrientation(TExportEnums::TxlsOrientation v)
-    {
-        if (int(v) >= xrtNoRotation && int(v) <= xlrClockWise)
-            N().Orientation = TxlsOrientation(v);
-    }
-    TExportEnums::TxlsNoteGradient Gradient() const { return TExportEnums::TxlsNoteGradient(N().Gradient); }
-    void SetGradient(TExportEnums::TxlsNoteGradient v)
-    {
-        if (int(v) >= ngrHorizontal && int(v) <= ngrFromCenter)
-            N().Gradient = TxlsNoteGradient(v);
-    }
-    TxlsAlignment Alignment() const { return N().Alignment; }
-    void SetAlignment(const TxlsAlignment& v) { N().Alignment = v; }
-    TxlsFont Font() const { return N().Font; }
-    void SetFont(const TxlsFont& v) { N().Font = v; }
-
-private:
-    TxlsNoteFormat& N() const { return FNote(); }
-    std::function<TxlsNoteFormat&()> FNote;
-};
 
 // The workbook's page texts (the engine's) and option formats (the XLS component's).
 class TXLSOptionsEx : public TPersistent {
@@ -1078,7 +1027,7 @@ class TXLSOptionsEx : public TPersistent {
     Q_PROPERTY(harlock::TxlsFormatEx* AggregateFormat READ AggregateFormat)
     Q_PROPERTY(harlock::TxlsFormatEx* FooterFormat READ FooterFormat)
     Q_PROPERTY(harlock::TxlsFormatEx* HyperlinkFormat READ HyperlinkFormat)
-    Q_PROPERTY(harlock::TxlsNoteFormatEx* NoteFormat READ NoteFormat)
+    Q_PROPERTY(harlock::TxlsNoteFormat NoteFormat READ NoteFormat WRITE SetNoteFormat)
 public:
     TXLSOptionsEx(TExportEngine* engine, THalvane4XLS* component);
     QString PageHeader() const;
@@ -1093,12 +1042,13 @@ public:
     TxlsFormatEx* AggregateFormat() const { return FFormats[3]; }
     TxlsFormatEx* FooterFormat() const { return FFormats[4]; }
     TxlsFormatEx* HyperlinkFormat() const { return FFormats[5]; }
-    TxlsNoteFormatEx* NoteFormat() const { return FNoteFormat; }
+    TxlsNoteFormat NoteFormat() const;
+    void SetNoteFormat(const TxlsNoteFormat& v);
 
 private:
     TExportEngine* FEngine;
     std::array<TxlsFormatEx*, 6> FFormats{};
-    TxlsNoteFormatEx* FNoteFormat;
+    THalvane4XLS* FComponent;
 };
 
 // The strip styles of the XLS component.
@@ -1264,7 +1214,7 @@ class TxlsNoteEx : public TCollectionItem {
     Q_PROPERTY(int Row READ Row WRITE SetRow)
     Q_PROPERTY(int Col READ Col WRITE SetCol)
     Q_PROPERTY(QStringList Lines READ Lines WRITE SetLines)
-    Q_PROPERTY(harlock::TxlsNoteFormatEx* Format READ Format)
+    Q_PROPERTY(harlock::TxlsNoteFormat Format READ Format WRITE SetFormat)
 public:
     explicit TxlsNoteEx(TCollection* collection);
     int Row() const { return N().Row; }
@@ -1273,11 +1223,11 @@ public:
     void SetCol(int v) { N().Col = std::clamp(v, 0, 65535); }
     QStringList Lines() const { return N().Lines; }
     void SetLines(const QStringList& v) { N().Lines = v; }
-    TxlsNoteFormatEx* Format() const { return FFormat; }
+    TxlsNoteFormat Format() const { return N().Format; }
+    void SetFormat(const TxlsNoteFormat& v) { N().Format = v; }
 
 private:
     TxlsNote& N() const;
-    TxlsNoteFormatEx* FFormat;
 };
 
 // Cells of a chart's data.

@@ -471,6 +471,22 @@ void ChangeEveryProperty(QObject* object, int salt)
     }
 }
 
+// Every property of two gadget values of one type, and of the gadgets in them, is equal.
+void ExpectSameGadget(const QVariant& a, const QVariant& b, const QString& path)
+{
+    const QMetaObject* gadget = a.metaType().metaObject();
+    for (int k = 0; k < gadget->propertyCount(); ++k) {
+        const QMetaProperty p = gadget->property(k);
+        const QString name = path + QLatin1Char('.') + QLatin1String(p.name());
+        const QVariant va = p.readOnGadget(a.constData());
+        const QVariant vb = p.readOnGadget(b.constData());
+        if (p.metaType().flags() & QMetaType::IsGadget)
+            ExpectSameGadget(va, vb, name);
+        else
+            EXPECT_EQ(va, vb) << name.toStdString();
+    }
+}
+
 void ExpectSameProperties(QObject* a, QObject* b, const QString& path)
 {
     const QMetaObject* meta = a->metaObject();
@@ -486,13 +502,7 @@ void ExpectSameProperties(QObject* a, QObject* b, const QString& path)
             continue;
         }
         if (p.metaType().flags() & QMetaType::IsGadget) {
-            const QMetaObject* gadget = p.metaType().metaObject();
-            const QVariant va = p.read(a);
-            const QVariant vb = p.read(b);
-            for (int k = 0; k < gadget->propertyCount(); ++k)
-                EXPECT_EQ(gadget->property(k).readOnGadget(va.constData()),
-                          gadget->property(k).readOnGadget(vb.constData()))
-                    << name.toStdString() << "." << gadget->property(k).name();
+            ExpectSameGadget(p.read(a), p.read(b), name);
             continue;
         }
         EXPECT_EQ(p.read(a), p.read(b)) << name.toStdString();
