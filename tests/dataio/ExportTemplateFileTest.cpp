@@ -318,6 +318,11 @@ TEST_F(ExportTemplateFileTest, FormatTemplatesMatchTheirGoldenFilesAndLoadBackEq
              chart.Position.PositionType = TxlsChartEnums::cptCustom;
              chart.Position.CustomPosition = {2, 8, 3, 20};
              chart.Position.AutoPosition.Placement = TxlsChartEnums::cpRight;
+             chart.Position.AutoPosition.Height = 12;
+             chart.Position.AutoPosition.Left = 2;
+             chart.Position.AutoPosition.Top = 3;
+             chart.Position.AutoPosition.Width = 7;
+             chart.CategoryLabels = {1, 3, 2, 9};
              TxlsChartSeries& series = chart.Series.Add();
              series.DataColumn = QStringLiteral("PRICE");
              series.Title = QStringLiteral("Prices");
@@ -391,6 +396,12 @@ TEST_F(ExportTemplateFileTest, FormatTemplatesMatchTheirGoldenFilesAndLoadBackEq
              EXPECT_EQ(chart.Position.PositionType, TxlsChartEnums::cptCustom);
              EXPECT_EQ(chart.Position.CustomPosition.Y2, 20);
              EXPECT_EQ(chart.Position.AutoPosition.Placement, TxlsChartEnums::cpRight);
+             EXPECT_EQ((std::vector<int>{chart.Position.AutoPosition.Height, chart.Position.AutoPosition.Left,
+                                         chart.Position.AutoPosition.Top, chart.Position.AutoPosition.Width}),
+                       (std::vector<int>{12, 2, 3, 7}));
+             EXPECT_EQ((std::vector<int>{chart.CategoryLabels.Col1, chart.CategoryLabels.Col2,
+                                         chart.CategoryLabels.Row1, chart.CategoryLabels.Row2}),
+                       (std::vector<int>{1, 3, 2, 9}));
              ASSERT_EQ(chart.Series.Count(), 2);
              EXPECT_EQ(chart.Series.Items(0).DataColumn, QStringLiteral("PRICE"));
              EXPECT_EQ(chart.Series.Items(0).Title, QStringLiteral("Prices"));
@@ -827,6 +838,33 @@ TEST_F(ExportTemplateFileTest, ANoteTransparencyOver100LoadsAs100)
     TExportEngine loaded;
     ASSERT_TRUE(Load(loaded, path));
     EXPECT_EQ(loaded.XLSComponent()->Options().NoteFormat.Transparency, 100);
+}
+
+// A chart's cells out of range in a template are held to the sheet: columns 0 to 255,
+// rows 0 to 65535.
+TEST_F(ExportTemplateFileTest, ChartCellsOutOfRangeLoadHeldToTheSheet)
+{
+    TExportEngine engine;
+    engine.SetExportType(aeXLS);
+    TxlsChart& chart = engine.XLSComponent()->Charts().Add();
+    chart.Series.Add();
+    const QString path = Path(QStringLiteral("chart.exp"));
+    ASSERT_TRUE(Save(engine, path));
+    QString text = QString::fromUtf8(Read(path));
+    for (const char* key : {"Col1", "X2", "Row2", "Y1"})
+        text.replace(QRegularExpression(QStringLiteral("\r\n%1=\\d+\r\n").arg(QLatin1String(key))),
+                     QStringLiteral("\r\n%1=70000\r\n").arg(QLatin1String(key)));
+    text.replace(QRegularExpression(QStringLiteral("\r\nRow1=\\d+\r\n")), QStringLiteral("\r\nRow1=-3\r\n"));
+    Write(QStringLiteral("chart.exp"), text.toUtf8());
+    TExportEngine loaded;
+    ASSERT_TRUE(Load(loaded, path));
+    ASSERT_EQ(loaded.XLSComponent()->Charts().Count(), 1);
+    const TxlsChart& c = loaded.XLSComponent()->Charts().Items(0);
+    ASSERT_EQ(c.Series.Count(), 1);
+    for (const TxlsDataRange* r : {&c.CategoryLabels, &c.Series.Items(0).DataRange})
+        EXPECT_EQ((std::vector<int>{r->Col1, r->Row1, r->Row2}), (std::vector<int>{255, 0, 65535}));
+    EXPECT_EQ(c.Position.CustomPosition.X2, 255);
+    EXPECT_EQ(c.Position.CustomPosition.Y1, 65535);
 }
 
 // Strip styles of a shorter list replace those of a longer one, and the longer list's item
