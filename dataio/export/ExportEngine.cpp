@@ -896,19 +896,10 @@ TxlsCell& TxlsCellEx::C() const
     return entryOf<TxlsCells>(this);
 }
 
-TxlsChartPositionEx::TxlsChartPositionEx(QObject* parent, std::function<TxlsChartPosition&()> position)
-    : TPersistent(parent), P(std::move(position))
-{
-    FAuto = new TxlsChartAutoPositionEx(this, [this]() -> TxlsChartAutoPosition& { return P().AutoPosition; });
-    FCustom =
-        new TxlsChartCustomPositionEx(this, [this]() -> TxlsChartCustomPosition& { return P().CustomPosition; });
-}
-
 TxlsChartSeriesEx::TxlsChartSeriesEx(TCollection* collection) : TCollectionItem(collection)
 {
     if (auto* items = qobject_cast<TComponentItems*>(collection))
         items->ItemMade();
-    FDataRange = new TxlsDataRangeEx(this, [this]() -> TxlsDataRange& { return S().DataRange; });
 }
 
 TxlsChartSeries& TxlsChartSeriesEx::S() const
@@ -920,8 +911,6 @@ TxlsChartEx::TxlsChartEx(TCollection* collection) : TCollectionItem(collection)
 {
     if (auto* items = qobject_cast<TComponentItems*>(collection))
         items->ItemMade();
-    FCategoryLabels = new TxlsDataRangeEx(this, [this]() -> TxlsDataRange& { return C().CategoryLabels; });
-    FPosition = new TxlsChartPositionEx(this, [this]() -> TxlsChartPosition& { return C().Position; });
     FSeries = new TxlsChartSeriesListEx(ItemClassOf<TxlsChartSeriesEx>(), this,
                                         [this]() -> TxlsChartSeriesList& { return C().Series; });
 }

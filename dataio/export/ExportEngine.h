@@ -1231,108 +1231,6 @@ private:
 };
 
 // Cells of a chart's data.
-class TxlsDataRangeEx : public TPersistent {
-    Q_OBJECT
-    Q_PROPERTY(int Col1 READ Col1 WRITE SetCol1)
-    Q_PROPERTY(int Col2 READ Col2 WRITE SetCol2)
-    Q_PROPERTY(int Row1 READ Row1 WRITE SetRow1)
-    Q_PROPERTY(int Row2 READ Row2 WRITE SetRow2)
-public:
-    TxlsDataRangeEx(QObject* parent, std::function<TxlsDataRange&()> range)
-        : TPersistent(parent), R(std::move(range))
-    {
-    }
-    int Col1() const { return R().Col1; }
-    void SetCol1(int v) { R().Col1 = std::clamp(v, 0, 255); }
-    int Col2() const { return R().Col2; }
-    void SetCol2(int v) { R().Col2 = std::clamp(v, 0, 255); }
-    int Row1() const { return R().Row1; }
-    void SetRow1(int v) { R().Row1 = std::clamp(v, 0, 65535); }
-    int Row2() const { return R().Row2; }
-    void SetRow2(int v) { R().Row2 = std::clamp(v, 0, 65535); }
-
-private:
-    std::function<TxlsDataRange&()> R;
-};
-
-class TxlsChartAutoPositionEx : public TPersistent {
-    Q_OBJECT
-    Q_PROPERTY(harlock::TxlsChartEnums::TxlsChartPlacement Placement READ Placement WRITE SetPlacement)
-    Q_PROPERTY(int Height READ Height WRITE SetHeight)
-    Q_PROPERTY(int Left READ Left WRITE SetLeft)
-    Q_PROPERTY(int Top READ Top WRITE SetTop)
-    Q_PROPERTY(int Width READ Width WRITE SetWidth)
-public:
-    TxlsChartAutoPositionEx(QObject* parent, std::function<TxlsChartAutoPosition&()> position)
-        : TPersistent(parent), P(std::move(position))
-    {
-    }
-    TxlsChartEnums::TxlsChartPlacement Placement() const { return P().Placement; }
-    void SetPlacement(TxlsChartEnums::TxlsChartPlacement v)
-    {
-        if (v == TxlsChartEnums::cpBottom || v == TxlsChartEnums::cpRight)
-            P().Placement = v;
-    }
-    int Height() const { return P().Height; }
-    void SetHeight(int v) { P().Height = v; }
-    int Left() const { return P().Left; }
-    void SetLeft(int v) { P().Left = v; }
-    int Top() const { return P().Top; }
-    void SetTop(int v) { P().Top = v; }
-    int Width() const { return P().Width; }
-    void SetWidth(int v) { P().Width = v; }
-
-private:
-    std::function<TxlsChartAutoPosition&()> P;
-};
-
-class TxlsChartCustomPositionEx : public TPersistent {
-    Q_OBJECT
-    Q_PROPERTY(int X1 READ X1 WRITE SetX1)
-    Q_PROPERTY(int X2 READ X2 WRITE SetX2)
-    Q_PROPERTY(int Y1 READ Y1 WRITE SetY1)
-    Q_PROPERTY(int Y2 READ Y2 WRITE SetY2)
-public:
-    TxlsChartCustomPositionEx(QObject* parent, std::function<TxlsChartCustomPosition&()> position)
-        : TPersistent(parent), P(std::move(position))
-    {
-    }
-    int X1() const { return P().X1; }
-    void SetX1(int v) { P().X1 = std::clamp(v, 0, 255); }
-    int X2() const { return P().X2; }
-    void SetX2(int v) { P().X2 = std::clamp(v, 0, 255); }
-    int Y1() const { return P().Y1; }
-    void SetY1(int v) { P().Y1 = std::clamp(v, 0, 65535); }
-    int Y2() const { return P().Y2; }
-    void SetY2(int v) { P().Y2 = std::clamp(v, 0, 65535); }
-
-private:
-    std::function<TxlsChartCustomPosition&()> P;
-};
-
-class TxlsChartPositionEx : public TPersistent {
-    Q_OBJECT
-    Q_PROPERTY(harlock::TxlsChartEnums::TxlsChartPositionType PositionType READ PositionType WRITE
-                   SetPositionType)
-    Q_PROPERTY(harlock::TxlsChartAutoPositionEx* AutoPosition READ AutoPosition)
-    Q_PROPERTY(harlock::TxlsChartCustomPositionEx* CustomPosition READ CustomPosition)
-public:
-    TxlsChartPositionEx(QObject* parent, std::function<TxlsChartPosition&()> position);
-    TxlsChartEnums::TxlsChartPositionType PositionType() const { return P().PositionType; }
-    void SetPositionType(TxlsChartEnums::TxlsChartPositionType v)
-    {
-        if (v == TxlsChartEnums::cptAuto || v == TxlsChartEnums::cptCustom)
-            P().PositionType = v;
-    }
-    TxlsChartAutoPositionEx* AutoPosition() const { return FAuto; }
-    TxlsChartCustomPositionEx* CustomPosition() const { return FCustom; }
-
-private:
-    std::function<TxlsChartPosition&()> P;
-    TxlsChartAutoPositionEx* FAuto;
-    TxlsChartCustomPositionEx* FCustom;
-};
-
 using TxlsChartSeriesListEx = TStripItems<TxlsChartSeriesList>;
 
 // A series of a chart.
@@ -1342,7 +1240,7 @@ class TxlsChartSeriesEx : public TCollectionItem {
     Q_PROPERTY(QString DataColumn READ DataColumn WRITE SetDataColumn)
     Q_PROPERTY(harlock::TxlsChartEnums::TxlsRangeType DataRangeType READ DataRangeType WRITE SetDataRangeType)
     Q_PROPERTY(QString Title READ Title WRITE SetTitle)
-    Q_PROPERTY(harlock::TxlsDataRangeEx* DataRange READ DataRange)
+    Q_PROPERTY(harlock::TxlsDataRange DataRange READ DataRange WRITE SetDataRange)
 public:
     explicit TxlsChartSeriesEx(TCollection* collection);
     TxlsFormatEnums::TxlsColor Color() const { return TxlsFormatEnums::TxlsColor(S().Color); }
@@ -1357,11 +1255,11 @@ public:
     }
     QString Title() const { return S().Title; }
     void SetTitle(const QString& v) { S().Title = v; }
-    TxlsDataRangeEx* DataRange() const { return FDataRange; }
+    TxlsDataRange DataRange() const { return S().DataRange; }
+    void SetDataRange(const TxlsDataRange& v) { S().DataRange = v; }
 
 private:
     TxlsChartSeries& S() const;
-    TxlsDataRangeEx* FDataRange;
 };
 
 // A chart of the XLS component with its series.
@@ -1376,8 +1274,8 @@ class TxlsChartEx : public TCollectionItem {
     Q_PROPERTY(bool ShowLegend READ ShowLegend WRITE SetShowLegend)
     Q_PROPERTY(harlock::TxlsChartEnums::TxlsChartStyle Style READ Style WRITE SetStyle)
     Q_PROPERTY(QString Title READ Title WRITE SetTitle)
-    Q_PROPERTY(harlock::TxlsDataRangeEx* CategoryLabels READ CategoryLabels)
-    Q_PROPERTY(harlock::TxlsChartPositionEx* Position READ Position)
+    Q_PROPERTY(harlock::TxlsDataRange CategoryLabels READ CategoryLabels WRITE SetCategoryLabels)
+    Q_PROPERTY(harlock::TxlsChartPosition Position READ Position WRITE SetPosition)
     Q_PROPERTY(harlock::TComponentItems* Series READ Series)
 public:
     explicit TxlsChartEx(TCollection* collection);
@@ -1407,8 +1305,10 @@ public:
     }
     QString Title() const { return C().Title; }
     void SetTitle(const QString& v) { C().Title = v; }
-    TxlsDataRangeEx* CategoryLabels() const { return FCategoryLabels; }
-    TxlsChartPositionEx* Position() const { return FPosition; }
+    TxlsDataRange CategoryLabels() const { return C().CategoryLabels; }
+    void SetCategoryLabels(const TxlsDataRange& v) { C().CategoryLabels = v; }
+    TxlsChartPosition Position() const { return C().Position; }
+    void SetPosition(const TxlsChartPosition& v) { C().Position = v; }
     TxlsChartSeriesListEx* Series() const
     {
         FSeries->Sync();
@@ -1417,8 +1317,6 @@ public:
 
 private:
     TxlsChart& C() const;
-    TxlsDataRangeEx* FCategoryLabels;
-    TxlsChartPositionEx* FPosition;
     TxlsChartSeriesListEx* FSeries;
 };
 
