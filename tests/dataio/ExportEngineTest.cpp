@@ -411,6 +411,18 @@ QVariant ChangedValue(const QMetaProperty& p, const QVariant& v, int salt, int i
     }
 }
 
+void ChangeEveryGadgetProperty(QVariant& gadget, int salt);
+
+// ChangedValue, or for a gadget value the value with every property changed.
+QVariant ChangedValueOrGadget(const QMetaProperty& p, const QVariant& v, int salt, int i)
+{
+    if (!(p.metaType().flags() & QMetaType::IsGadget))
+        return ChangedValue(p, v, salt, i);
+    QVariant changed = v;
+    ChangeEveryGadgetProperty(changed, salt + i);
+    return changed;
+}
+
 // Gives every property of a gadget value, and of the gadgets in it, a value other than its
 // current one.
 void ChangeEveryGadgetProperty(QVariant& gadget, int salt)
@@ -419,13 +431,7 @@ void ChangeEveryGadgetProperty(QVariant& gadget, int salt)
     for (int i = 0; i < meta->propertyCount(); ++i) {
         const QMetaProperty p = meta->property(i);
         const QVariant v = p.readOnGadget(gadget.constData());
-        QVariant changed;
-        if (p.metaType().flags() & QMetaType::IsGadget) {
-            changed = v;
-            ChangeEveryGadgetProperty(changed, salt + i);
-        } else {
-            changed = ChangedValue(p, v, salt, i);
-        }
+        const QVariant changed = ChangedValueOrGadget(p, v, salt, i);
         ASSERT_TRUE(changed.isValid()) << "no change for " << p.name();
         ASSERT_TRUE(p.writeOnGadget(gadget.data(), changed)) << p.name();
         ASSERT_NE(p.readOnGadget(gadget.constData()), v) << p.name();
@@ -446,13 +452,7 @@ void ChangeEveryProperty(QObject* object, int salt)
         }
         if (!p.isWritable())
             continue;
-        QVariant changed;
-        if (p.metaType().flags() & QMetaType::IsGadget) {
-            changed = v;
-            ChangeEveryGadgetProperty(changed, salt + i);
-        } else {
-            changed = ChangedValue(p, v, salt, i);
-        }
+        const QVariant changed = ChangedValueOrGadget(p, v, salt, i);
         if (!changed.isValid()) {
             ADD_FAILURE() << "no change for " << p.name();
             continue;
