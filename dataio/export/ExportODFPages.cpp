@@ -34,41 +34,12 @@ constexpr int kODSWidthFallback = 10;
 constexpr int kODTWidthFallback = 1;
 
 // The four base styles and the strips of one OpenDocument options object.
-template <typename Options, typename TStyle> class TODFStyleModel : public TStylePageModel {
+template <typename Options, typename TStyle>
+class TODFStyleModel : public TListStyleModel<Options, TStyle> {
 public:
-    explicit TODFStyleModel(std::function<Options&()> options) : O(std::move(options)) {}
-    int StripCount() const override { return O().StripStylesList.Count(); }
-    void AddStrip() override { O().StripStylesList.Add(); }
-    void DeleteStrip(int index) override { O().StripStylesList.Delete(index); }
-    void MoveStrip(int from, int to) override { O().StripStylesList.Move(from, to); }
-    void ClearStrips() override { O().StripStylesList.Clear(); }
-    void SaveStrip(TQIniFile& ini, int index, const QString& section) const override
-    {
-        O().StripStylesList.Items(index).SaveToIni(ini, section);
-    }
-    void LoadStrip(TQIniFile& ini, const QString& section) override
-    {
-        auto& list = O().StripStylesList;
-        list.Items(list.Count() - 1).LoadFromIni(ini, section);
-    }
-    void ResetBase(int index, bool) override { Base(index)->SetDefault(); }
-    void ResetStrip(int index) override { O().StripStylesList.Items(index).SetDefault(); }
-    int StripType() const override { return O().StripStyle; }
-    void SetStripType(int value) override { O().StripStyle = TODFStripStyleType(value); }
-    TStyle* Base(int index) const
-    {
-        Options& o = O();
-        TStyle* styles[] = {&o.HeaderStyle, &o.CaptionRowStyle, &o.DataStyle, &o.FooterStyle};
-        return index >= 0 && index < 4 ? styles[index] : nullptr;
-    }
-    TStyle* Strip(int index) const
-    {
-        auto& list = O().StripStylesList;
-        return index >= 0 && index < list.Count() ? &list.Items(index) : nullptr;
-    }
-
-private:
-    std::function<Options&()> O;
+    using TListStyleModel<Options, TStyle>::TListStyleModel;
+    int StripType() const override { return this->O().StripStyle; }
+    void SetStripType(int value) override { this->O().StripStyle = TODFStripStyleType(value); }
 };
 
 using TODSStyleModel = TODFStyleModel<THalvaneODSOptions, TODSCellParagraphStyle>;

@@ -60,6 +60,50 @@ public:
     virtual void SetStripType(int value) = 0;
 };
 
+// A strip list item that is its own style.
+struct TStripItemItself {
+    template <class Item> Item& operator()(Item& item) const { return item; }
+};
+
+// The styles of an options object with the base styles HeaderStyle, CaptionRowStyle,
+// DataStyle and FooterStyle and the strip list StripStylesList (Count, Add, Delete, Move,
+// Clear, Items); StyleOf gives the style of a list item.
+template <class Options, class Style, class StyleOf = TStripItemItself>
+class TListStyleModel : public TStylePageModel {
+public:
+    explicit TListStyleModel(std::function<Options&()> options) : O(std::move(options)) {}
+    int StripCount() const override { return O().StripStylesList.Count(); }
+    void AddStrip() override { O().StripStylesList.Add(); }
+    void DeleteStrip(int index) override { O().StripStylesList.Delete(index); }
+    void MoveStrip(int from, int to) override { O().StripStylesList.Move(from, to); }
+    void ClearStrips() override { O().StripStylesList.Clear(); }
+    void SaveStrip(TQIniFile& ini, int index, const QString& section) const override
+    {
+        StyleOf{}(O().StripStylesList.Items(index)).SaveToIni(ini, section);
+    }
+    void LoadStrip(TQIniFile& ini, const QString& section) override
+    {
+        auto& list = O().StripStylesList;
+        StyleOf{}(list.Items(list.Count() - 1)).LoadFromIni(ini, section);
+    }
+    void ResetBase(int index, bool) override { Base(index)->SetDefault(); }
+    void ResetStrip(int index) override { StyleOf{}(O().StripStylesList.Items(index)).SetDefault(); }
+    Style* Base(int index) const
+    {
+        Options& o = O();
+        Style* styles[] = {&o.HeaderStyle, &o.CaptionRowStyle, &o.DataStyle, &o.FooterStyle};
+        return index >= 0 && index < 4 ? styles[index] : nullptr;
+    }
+    Style* Strip(int index) const
+    {
+        auto& list = O().StripStylesList;
+        return index >= 0 && index < list.Count() ? &StyleOf{}(list.Items(index)) : nullptr;
+    }
+
+protected:
+    std::function<Options&()> O;
+};
+
 struct TStylePageConfig {
     QString Name;             // "RTF" names tlRTFBaseStyles, tbtAddRTFStyle, bRTFResetItem ...
     QStringList BaseCaptions; // header, caption, data, footer

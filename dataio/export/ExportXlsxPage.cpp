@@ -33,45 +33,18 @@ namespace {
 
 constexpr int kXlsxSizeFallback = 11;
 
+// The style of a strip list item.
+struct TXlsxItemStyle {
+    TXlsxCellStyle& operator()(TXlsxStyleItem& item) const { return item.Options; }
+};
+
 // The cell styles of the workbook component's options.
-class TXlsxStyleModel : public TStylePageModel {
+class TXlsxStyleModel
+    : public TListStyleModel<THalvane4XlsxOptions, TXlsxCellStyle, TXlsxItemStyle> {
 public:
-    explicit TXlsxStyleModel(std::function<THalvane4XlsxOptions&()> options) : O(std::move(options))
-    {
-    }
-    int StripCount() const override { return O().StripStylesList.Count(); }
-    void AddStrip() override { O().StripStylesList.Add(); }
-    void DeleteStrip(int index) override { O().StripStylesList.Delete(index); }
-    void MoveStrip(int from, int to) override { O().StripStylesList.Move(from, to); }
-    void ClearStrips() override { O().StripStylesList.Clear(); }
-    void SaveStrip(TQIniFile& ini, int index, const QString& section) const override
-    {
-        O().StripStylesList.Items(index).Options.SaveToIni(ini, section);
-    }
-    void LoadStrip(TQIniFile& ini, const QString& section) override
-    {
-        TXlsxStyleList& list = O().StripStylesList;
-        list.Items(list.Count() - 1).Options.LoadFromIni(ini, section);
-    }
-    void ResetBase(int index, bool) override { Base(index)->SetDefault(); }
-    void ResetStrip(int index) override { O().StripStylesList.Items(index).Options.SetDefault(); }
+    using TListStyleModel::TListStyleModel;
     int StripType() const override { return O().StripStyleType; }
     void SetStripType(int value) override { O().StripStyleType = TMSStripStyleType(value); }
-    TXlsxCellStyle* Base(int index) const
-    {
-        THalvane4XlsxOptions& o = O();
-        TXlsxCellStyle* styles[] = {&o.HeaderStyle, &o.CaptionRowStyle, &o.DataStyle,
-                                    &o.FooterStyle};
-        return index >= 0 && index < 4 ? styles[index] : nullptr;
-    }
-    TXlsxCellStyle* Strip(int index) const
-    {
-        TXlsxStyleList& list = O().StripStylesList;
-        return index >= 0 && index < list.Count() ? &list.Items(index).Options : nullptr;
-    }
-
-private:
-    std::function<THalvane4XlsxOptions&()> O;
 };
 
 class TXlsxSampleBox : public QWidget {
