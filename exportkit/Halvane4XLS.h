@@ -241,7 +241,8 @@ public:
 // In rows and columns from the sheet's used range.
 struct TxlsChartAutoPosition {
     Q_GADGET
-    Q_PROPERTY(harlock::TxlsChartEnums::TxlsChartPlacement Placement MEMBER Placement WRITE SetPlacement)
+    Q_PROPERTY(
+        harlock::TxlsChartEnums::TxlsChartPlacement Placement MEMBER Placement WRITE SetPlacement)
     Q_PROPERTY(int Height MEMBER Height)
     Q_PROPERTY(int Left MEMBER Left)
     Q_PROPERTY(int Top MEMBER Top)

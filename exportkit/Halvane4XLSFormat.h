@@ -173,6 +173,7 @@ enum TxlsItemKind : uint8_t {
 struct TxlsFormatEnums {
     Q_GADGET
 public:
+    // clang-format off
     enum TxlsColor : int { clrBlack, clrBrown, clrOliveGreen, clrDarkGreen, clrDarkTeal, clrDarkBlue, clrIndigo, clrGray80Percent, clrDarkRed, clrOrange, clrDarkYellow, clrGreen, clrTeal, clrBlue, clrBlueGray, clrGray50Percent, clrRed, clrLightOrange, clrLime, clrSeaGreen, clrAqua, clrLightBlue, clrViolet, clrGray40Percent, clrPink, clrGold, clrYellow, clrBrightGreen, clrTurquoise, clrSkyBlue, clrPlum, clrGray25Percent, clrRose, clrTan, clrLightYellow, clrLihtGreen, clrLightTurquoise, clrPaleBlue, clrLavender, clrWhite };
     Q_ENUM(TxlsColor)
     enum TxlsFontScript : int { fscNone, fscSuperscript, fscSubscript };
@@ -193,6 +194,7 @@ public:
     Q_ENUM(TxlsNoteGradient)
     enum TxlsOrientation : int { xrtNoRotation, xlrTopToBottom, xlrCounterClockWise, xlrClockWise };
     Q_ENUM(TxlsOrientation)
+    // clang-format on
     enum TxlsFontStyle { xfsBold = 1, xfsItalic = 2, xfsStrikeOut = 4 };
     Q_DECLARE_FLAGS(TxlsFontStyles, TxlsFontStyle)
     Q_FLAG(TxlsFontStyles)

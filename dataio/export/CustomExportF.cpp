@@ -320,7 +320,8 @@ TfmCustomExport::TfmCustomExport(QWidget* parent) : TfmThreadedWizard(parent), F
     CreateXLSPage();
     XlsxPage->Bind([this] { return Quiet(); }, [this](TColor& color) { return SelectColor(color); });
     AskStyleFileNames(XlsxPage->StylePage);
-    DocxPage->Bind([this] { return Quiet(); }, [this](TColor& color) { return SelectColor(color); });
+    DocxPage->Bind([this] { return Quiet(); },
+                   [this](TColor& color) { return SelectColor(color); });
     AskStyleFileNames(DocxPage->StylePage);
     ODSPage->Bind([this] { return Quiet(); }, [this](TColor& color) { return SelectColor(color); });
     AskStyleFileNames(ODSPage->StylePage);
@@ -454,8 +455,9 @@ void TfmCustomExport::CreateCorePages()
             ODTPage->setObjectName(QLatin1String(name));
             tsODT = ODTPage;
         } else if (sheet == &tsDocx) {
-            DocxPage = new TExportDocxPage(
-                [this]() -> THalvane4DocxOptions& { return FEngine->DocxComponent()->DocxOptions(); });
+            DocxPage = new TExportDocxPage([this]() -> THalvane4DocxOptions& {
+                return FEngine->DocxComponent()->DocxOptions();
+            });
             DocxPage->setObjectName(QLatin1String(name));
             tsDocx = DocxPage;
         } else if (sheet == &tsXlsx) {

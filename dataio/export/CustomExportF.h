@@ -478,8 +478,6 @@ public:
     TExportODSPage* ODSPage = nullptr;
     TExportODTPage* ODTPage = nullptr;
 
-
-
     // The file dialogs of the page; an empty name is a cancelled dialog.
     virtual QString GetSaveFileName(const QString& title, const QString& proposed, const QString& filter);
     virtual QString GetOpenFileName(const QString& title, const QString& filter);

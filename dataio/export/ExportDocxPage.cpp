@@ -302,9 +302,7 @@ void TExportDocxPage::ConnectControls()
             return o.UseBorder ? &o.Border.Color : nullptr;
         },
         [this] { pbDocxTextBorder->update(); });
-    auto apply = [this](QObject* sender) {
-        return [this, sender] { ApplyStyleControl(sender); };
-    };
+    auto apply = [this](QObject* sender) { return [this, sender] { ApplyStyleControl(sender); }; };
     connect(cbDocxFont, &QComboBox::currentTextChanged, this, apply(cbDocxFont));
     connect(cbDocxFontSize, &QComboBox::currentTextChanged, this, apply(cbDocxFontSize));
     connect(cbDocxHighlight, &QComboBox::currentIndexChanged, this, apply(cbDocxHighlight));

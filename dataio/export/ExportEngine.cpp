@@ -813,12 +813,19 @@ TXLSOptionsEx::TXLSOptionsEx(TExportEngine* engine, THalvane4XLS* component)
                                           &TXLSOptions::DataFormat,      &TXLSOptions::AggregateFormat,
                                           &TXLSOptions::FooterFormat,    &TXLSOptions::HyperlinkFormat};
     for (size_t i = 0; i < FFormats.size(); ++i)
-        FFormats[i] = new TxlsFormatEx(
-            this, [component, member = formats[i]]() -> TxlsFormat& { return component->Options().*member; });
+        FFormats[i] = new TxlsFormatEx(this, [component, member = formats[i]]() -> TxlsFormat& {
+            return component->Options().*member;
+        });
 }
 
-TxlsNoteFormat TXLSOptionsEx::NoteFormat() const { return FComponent->Options().NoteFormat; }
-void TXLSOptionsEx::SetNoteFormat(const TxlsNoteFormat& v) { FComponent->Options().NoteFormat = v; }
+TxlsNoteFormat TXLSOptionsEx::NoteFormat() const
+{
+    return FComponent->Options().NoteFormat;
+}
+void TXLSOptionsEx::SetNoteFormat(const TxlsNoteFormat& v)
+{
+    FComponent->Options().NoteFormat = v;
+}
 QString TXLSOptionsEx::PageHeader() const { return FEngine->XLSPageHeader; }
 void TXLSOptionsEx::SetPageHeader(const QString& v) { FEngine->XLSPageHeader = v; }
 QString TXLSOptionsEx::PageFooter() const { return FEngine->XLSPageFooter; }

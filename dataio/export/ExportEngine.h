@@ -657,7 +657,6 @@ protected:
     explicit TODSStyleEx(TCollection* collection);
     TODSCellParagraphStyle& S() const { return FStyle(); }
     std::function<TODSCellParagraphStyle&()> FStyle;
-
 };
 
 class TODSStripStyleEx : public TODSStyleEx {
@@ -703,7 +702,6 @@ protected:
     explicit TODTStyleEx(TCollection* collection);
     TODTParagraphStyle& S() const { return FStyle(); }
     std::function<TODTParagraphStyle&()> FStyle;
-
 };
 
 class TODTCellStyleEx : public TODTStyleEx {
@@ -1014,7 +1012,6 @@ private:
     TxlsFieldFormat& Field() const { return static_cast<TxlsFieldFormat&>(X()); }
 };
 
-
 // The workbook's page texts (the engine's) and option formats (the XLS component's).
 class TXLSOptionsEx : public TPersistent {
     Q_OBJECT
@@ -1244,7 +1241,10 @@ class TxlsChartSeriesEx : public TCollectionItem {
 public:
     explicit TxlsChartSeriesEx(TCollection* collection);
     TxlsFormatEnums::TxlsColor Color() const { return TxlsFormatEnums::TxlsColor(S().Color); }
-    void SetColor(TxlsFormatEnums::TxlsColor v) { SetStoredInRange(S().Color, v, 0, kXlsColorCount - 1); }
+    void SetColor(TxlsFormatEnums::TxlsColor v)
+    {
+        SetStoredInRange(S().Color, v, 0, kXlsColorCount - 1);
+    }
     QString DataColumn() const { return S().DataColumn; }
     void SetDataColumn(const QString& v) { S().DataColumn = v; }
     TxlsChartEnums::TxlsRangeType DataRangeType() const { return S().DataRangeType; }

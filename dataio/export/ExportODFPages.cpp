@@ -114,8 +114,8 @@ void TExportODFPage::CreateEditor(QWidget* parent, const QString& prefix, bool h
     e.FontSize->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e.FontSize));
     NewColorRow(
-        e.Panel, grid, 2, QLatin1String("b") + name("FontColor"), QLatin1String("pb") + name("FontColor"),
-        QStringLiteral("Font color"),
+        e.Panel, grid, 2, QLatin1String("b") + name("FontColor"),
+        QLatin1String("pb") + name("FontColor"), QStringLiteral("Font color"),
         [style]() -> const TColor* {
             auto* s = style();
             return s ? &s->Font.Color : nullptr;
@@ -203,14 +203,16 @@ void TExportODFPage::ConnectEditor(std::function<void()> changed)
                                                               {e.StrikeOut, &TMSFont::StrikeOut},
                                                               {e.Underline, &TMSFont::Underline}};
     for (auto [b, flag] : flags)
-        connect(b, &QToolButton::clicked, this,
-                edit([b = b, flag = flag](TODSParagraphStyle& s) { s.Font.*flag = b->isChecked(); }));
+        connect(b, &QToolButton::clicked, this, edit([b = b, flag = flag](TODSParagraphStyle& s) {
+                    s.Font.*flag = b->isChecked();
+                }));
     const std::pair<QToolButton*, TODFTextAlignment> aligns[] = {{e.Left, TODFEnums::taODFLeft},
                                                                  {e.Center, TODFEnums::taODFCenter},
                                                                  {e.Right, TODFEnums::taODFRight},
                                                                  {e.Fill, TODFEnums::taODFJustify}};
     for (auto [b, alignment] : aligns)
-        connect(b, &QToolButton::clicked, this, edit([b = b, alignment = alignment](TODSParagraphStyle& s) {
+        connect(b, &QToolButton::clicked, this,
+                edit([b = b, alignment = alignment](TODSParagraphStyle& s) {
                     if (b->isChecked())
                         s.Alignment = alignment;
                 }));
@@ -334,7 +336,8 @@ TExportODSPage::TExportODSPage(std::function<THalvane4ODS*()> component, QWidget
     auto* page = new QHBoxLayout(this);
     page->addWidget(s->pcStyles, 1);
     QLabel* name = nullptr;
-    edODSSheetName = NewFootName("laODSSheetName", QStringLiteral("Sheet Name"), "edODSSheetName", name);
+    edODSSheetName =
+        NewFootName("laODSSheetName", QStringLiteral("Sheet Name"), "edODSSheetName", name);
     pcODSDataFormat = new QTabWidget(this);
     pcODSDataFormat->setObjectName(QStringLiteral("pcODSDataFormat"));
     CreateEditor(pcODSDataFormat, QStringLiteral("ODS"), false);
@@ -350,7 +353,7 @@ TExportODSPage::TExportODSPage(std::function<THalvane4ODS*()> component, QWidget
         [this]() -> const TColor* {
             auto* st = CurrentStyle();
             return st && st->Border.BorderStyle == TODFEnums::bsODFSolid ? &st->Border.BorderColor
-                                                                          : nullptr;
+                                                                         : nullptr;
         },
         QStringLiteral("Border Width"), edODSBorderWidth, chODSUseBorder, laODSBorderColor,
         bODSBorderColor, pbODSBorderColor, laODSBorderWidth);
@@ -446,7 +449,8 @@ TExportODTPage::TExportODTPage(std::function<THalvane4ODT*()> component, QWidget
     auto* page = new QHBoxLayout(this);
     page->addWidget(t->pcStyles, 1);
     QLabel* name = nullptr;
-    edODTTableName = NewFootName("laODTTableName", QStringLiteral("Table Name"), "edODTTableName", name);
+    edODTTableName =
+        NewFootName("laODTTableName", QStringLiteral("Table Name"), "edODTTableName", name);
     tsODTBorder = new QWidget;
     tsODTBorder->setObjectName(QStringLiteral("tsODTBorder"));
     edODTBorderWidth = NewWidthEdit(tsODTBorder, QStringLiteral("edODTBorderWidth"));

@@ -426,8 +426,8 @@ void NewColorButton(QWidget* parent, const char* button, const char* swatch, con
 }
 
 void NewColorRow(QWidget* parent, QGridLayout* grid, int row, const QString& button,
-                 const QString& swatch, const QString& caption, std::function<const TColor*()> color,
-                 QPushButton*& b, QWidget*& s)
+                 const QString& swatch, const QString& caption,
+                 std::function<const TColor*()> color, QPushButton*& b, QWidget*& s)
 {
     b = new QPushButton(caption, parent);
     b->setObjectName(button);
@@ -579,7 +579,8 @@ void TExportStyleFormatPage::ShowNameAndStyles(QLineEdit* name, const QString& t
 
 TcxRadioGroup* TExportStyleFormatPage::NewPageOrientation(const QString& name)
 {
-    auto* group = new TcxRadioGroup(StylePage->tsBaseStyles, name, QStringLiteral(" Page orientation "));
+    auto* group =
+        new TcxRadioGroup(StylePage->tsBaseStyles, name, QStringLiteral(" Page orientation "));
     group->SetItems({QStringLiteral("Portrait"), QStringLiteral("Landscape")});
     group->SetColumns(2);
     group->SetItemIndex(0);

@@ -87,7 +87,10 @@ public:
         StyleOf{}(list.Items(list.Count() - 1)).LoadFromIni(ini, section);
     }
     void ResetBase(int index, bool) override { Base(index)->SetDefault(); }
-    void ResetStrip(int index) override { StyleOf{}(O().StripStylesList.Items(index)).SetDefault(); }
+    void ResetStrip(int index) override
+    {
+        StyleOf{}(O().StripStylesList.Items(index)).SetDefault();
+    }
     Style* Base(int index) const
     {
         Options& o = O();
@@ -205,8 +208,8 @@ void NewColorButton(QWidget* parent, const char* button, const char* swatch, con
                     std::function<const TColor*()> color, QPushButton*& b, QWidget*& s);
 // NewColorButton on row of grid: the button over columns 0 and 1, the swatch in column 2.
 void NewColorRow(QWidget* parent, QGridLayout* grid, int row, const QString& button,
-                 const QString& swatch, const QString& caption, std::function<const TColor*()> color,
-                 QPushButton*& b, QWidget*& s);
+                 const QString& swatch, const QString& caption,
+                 std::function<const TColor*()> color, QPushButton*& b, QWidget*& s);
 // The buttons on row of grid over four columns, ending in a stretch; an exclusive row is one
 // button group with its first button checked.
 void AddStyleButtonRow(QWidget* parent, QGridLayout* grid, int row,
@@ -276,8 +279,7 @@ protected:
     // Ends page with a column of the editor over the reset buttons.
     void AddEditorColumn(QHBoxLayout* page, QWidget* editor);
     // A name edit under its label at the foot of the base styles.
-    QLineEdit* NewFootName(const char* label, const QString& caption, const char* edit,
-                           QLabel*& l);
+    QLineEdit* NewFootName(const char* label, const QString& caption, const char* edit, QLabel*& l);
     // Shows text in the name edit without writing it back, then the styles.
     void ShowNameAndStyles(QLineEdit* name, const QString& text);
     // The "Page orientation" group at the foot of the base styles, portrait first.

@@ -97,8 +97,8 @@ TExportXlsxPage::TExportXlsxPage(std::function<THalvane4Xlsx*()> component, QWid
 
     auto* page = new QHBoxLayout(this);
     page->addWidget(p->pcStyles, 1);
-    edXlsxSheetName = NewFootName("laXlsxSheetName", QStringLiteral("Sheet Name"), "edXlsxSheetName",
-                                  laXlsxSheetName);
+    edXlsxSheetName = NewFootName("laXlsxSheetName", QStringLiteral("Sheet Name"),
+                                  "edXlsxSheetName", laXlsxSheetName);
     laXlsxSheetName->setAlignment(Qt::AlignCenter);
 
     auto* right = new QVBoxLayout;
@@ -140,14 +140,15 @@ TExportXlsxPage::TExportXlsxPage(std::function<THalvane4Xlsx*()> component, QWid
     bXlsxFontHorizontalLeft = toolButton("bXlsxFontHorizontalLeft", QStringLiteral("Left"));
     bXlsxFontHorizontalCenter = toolButton("bXlsxFontHorizontalCenter", QStringLiteral("Center"));
     bXlsxFontHorizontalRight = toolButton("bXlsxFontHorizontalRight", QStringLiteral("Right"));
-    AddStyleButtonRow(tsXlsxFont, grid, 4,
-                      {bXlsxFontHorizontalLeft, bXlsxFontHorizontalCenter, bXlsxFontHorizontalRight},
-                      true);
+    AddStyleButtonRow(
+        tsXlsxFont, grid, 4,
+        {bXlsxFontHorizontalLeft, bXlsxFontHorizontalCenter, bXlsxFontHorizontalRight}, true);
     bXlsxFontVerticalTop = toolButton("bXlsxFontVerticalTop", QStringLiteral("Top"));
     bXlsxFontVerticalCenter = toolButton("bXlsxFontVerticalCenter", QStringLiteral("Center"));
     bXlsxFontVerticalBottom = toolButton("bXlsxFontVerticalBottom", QStringLiteral("Bottom"));
     AddStyleButtonRow(tsXlsxFont, grid, 5,
-                      {bXlsxFontVerticalTop, bXlsxFontVerticalCenter, bXlsxFontVerticalBottom}, true);
+                      {bXlsxFontVerticalTop, bXlsxFontVerticalCenter, bXlsxFontVerticalBottom},
+                      true);
     NewColorRow(
         tsXlsxFont, grid, 6, "bXlsxBackgroundColor", "pbXlsxBackgroundColor",
         QStringLiteral("Background Color"),

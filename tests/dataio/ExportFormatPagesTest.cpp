@@ -479,11 +479,12 @@ TEST(ExportFormatPages, DocxPageEditsTheFocusedStyleAndTheBorder)
     bool quiet = false;
     int asked = 0;
     TExportDocxPage page([&options]() -> THalvane4DocxOptions& { return options; });
-    page.Bind([&quiet] { return quiet; }, [&asked](TColor& color) {
-        ++asked;
-        color = 0x0000FF;
-        return true;
-    });
+    page.Bind([&quiet] { return quiet; },
+              [&asked](TColor& color) {
+                  ++asked;
+                  color = 0x0000FF;
+                  return true;
+              });
     quiet = true;
     page.LoadFromOptions();
     quiet = false;
@@ -537,10 +538,11 @@ TEST(ExportFormatPages, OdsPageEditsTheFocusedStyleAndItsBorder)
     ods.SetSheetName(QStringLiteral("Stock"));
     bool quiet = false;
     TExportODSPage page([&ods] { return &ods; });
-    page.Bind([&quiet] { return quiet; }, [](TColor& color) {
-        color = 0x00FF00;
-        return true;
-    });
+    page.Bind([&quiet] { return quiet; },
+              [](TColor& color) {
+                  color = 0x00FF00;
+                  return true;
+              });
     quiet = true;
     page.LoadFromComponent();
     quiet = false;
@@ -580,10 +582,11 @@ TEST(ExportFormatPages, OdtPageEditsTheBorderAndTheFocusedStyle)
     odt.ODTOptions().Border.SetBorderWidth(3);
     bool quiet = false;
     TExportODTPage page([&odt] { return &odt; });
-    page.Bind([&quiet] { return quiet; }, [](TColor& color) {
-        color = 0x0000FF;
-        return true;
-    });
+    page.Bind([&quiet] { return quiet; },
+              [](TColor& color) {
+                  color = 0x0000FF;
+                  return true;
+              });
     quiet = true;
     page.LoadFromComponent();
     quiet = false;

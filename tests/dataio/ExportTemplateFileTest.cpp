@@ -80,8 +80,9 @@ TxlsFont OddXlsFont()
 // Six workbook borders, each with its own style and colour.
 TxlsBorders OddXlsBorders()
 {
-    return {{bstThin, clrRed},          {bstMedium, clrGreen},    {bstDashed, clrBlue},
-            {bstSlantedDashDot, clrTeal}, {bstHair, clrLime}, {bstDouble, clrViolet}};
+    return {{bstThin, clrRed},    {bstMedium, clrGreen},
+            {bstDashed, clrBlue}, {bstSlantedDashDot, clrTeal},
+            {bstHair, clrLime},   {bstDouble, clrViolet}};
 }
 
 // A style font with no default in any field; n tells two apart.
@@ -396,8 +397,9 @@ TEST_F(ExportTemplateFileTest, FormatTemplatesMatchTheirGoldenFilesAndLoadBackEq
              EXPECT_EQ(chart.Position.PositionType, TxlsChartEnums::cptCustom);
              EXPECT_EQ(chart.Position.CustomPosition.Y2, 20);
              EXPECT_EQ(chart.Position.AutoPosition.Placement, TxlsChartEnums::cpRight);
-             EXPECT_EQ((std::vector<int>{chart.Position.AutoPosition.Height, chart.Position.AutoPosition.Left,
-                                         chart.Position.AutoPosition.Top, chart.Position.AutoPosition.Width}),
+             EXPECT_EQ((std::vector<int>{
+                           chart.Position.AutoPosition.Height, chart.Position.AutoPosition.Left,
+                           chart.Position.AutoPosition.Top, chart.Position.AutoPosition.Width}),
                        (std::vector<int>{12, 2, 3, 7}));
              EXPECT_EQ((std::vector<int>{chart.CategoryLabels.Col1, chart.CategoryLabels.Col2,
                                          chart.CategoryLabels.Row1, chart.CategoryLabels.Row2}),
@@ -736,28 +738,32 @@ TEST_F(ExportTemplateFileTest, AStyleFontSizeBelowOneLoadsAsOne)
         std::function<std::vector<int>(TExportEngine&)> Sizes;
     };
     const TCase cases[] = {
-        {"xlsx", aeXlsx, [](TExportEngine& e) { e.XlsxComponent()->XlsxOptions().StripStylesList.Add(); },
+        {"xlsx", aeXlsx,
+         [](TExportEngine& e) { e.XlsxComponent()->XlsxOptions().StripStylesList.Add(); },
          [](TExportEngine& e) {
              const THalvane4XlsxOptions& o = e.XlsxComponent()->XlsxOptions();
              return std::vector<int>{o.HeaderStyle.Font.Size, o.CaptionRowStyle.Font.Size,
                                      o.DataStyle.Font.Size, o.FooterStyle.Font.Size,
                                      o.StripStylesList.Items(0).Options.Font.Size};
          }},
-        {"docx", aeDocx, [](TExportEngine& e) { e.DocxComponent()->DocxOptions().StripStylesList.resize(1); },
+        {"docx", aeDocx,
+         [](TExportEngine& e) { e.DocxComponent()->DocxOptions().StripStylesList.resize(1); },
          [](TExportEngine& e) {
              const THalvane4DocxOptions& o = e.DocxComponent()->DocxOptions();
              return std::vector<int>{o.HeaderStyle.Font.Size, o.CaptionRowStyle.Font.Size,
                                      o.DataStyle.Font.Size, o.FooterStyle.Font.Size,
                                      o.StripStylesList.at(0).Options.Font.Size};
          }},
-        {"ods", aeODS, [](TExportEngine& e) { e.ODSComponent()->ODSOptions().StripStylesList.Add(); },
+        {"ods", aeODS,
+         [](TExportEngine& e) { e.ODSComponent()->ODSOptions().StripStylesList.Add(); },
          [](TExportEngine& e) {
              THalvaneODSOptions& o = e.ODSComponent()->ODSOptions();
              return std::vector<int>{o.HeaderStyle.Font.Size, o.CaptionRowStyle.Font.Size,
                                      o.DataStyle.Font.Size, o.FooterStyle.Font.Size,
                                      o.StripStylesList.Items(0).Font.Size};
          }},
-        {"odt", aeODT, [](TExportEngine& e) { e.ODTComponent()->ODTOptions().StripStylesList.Add(); },
+        {"odt", aeODT,
+         [](TExportEngine& e) { e.ODTComponent()->ODTOptions().StripStylesList.Add(); },
          [](TExportEngine& e) {
              THalvaneODTOptions& o = e.ODTComponent()->ODTOptions();
              return std::vector<int>{o.HeaderStyle.Font.Size, o.CaptionRowStyle.Font.Size,
@@ -813,7 +819,8 @@ TEST_F(ExportTemplateFileTest, AWorkbookFontOutOfRangeLoadsHeldInRange)
         const qsizetype end = text.indexOf(QStringLiteral("\r\n\r\n"), at);
         text.replace(at, end - at,
                      head + QStringLiteral("Size=%1\r\nStyle=%2\r\nCharset=%3")
-                                .arg(QLatin1String(c.Size), QLatin1String(c.Style), QLatin1String(c.Charset)));
+                                .arg(QLatin1String(c.Size), QLatin1String(c.Style),
+                                     QLatin1String(c.Charset)));
         Write(QStringLiteral("font.exp"), text.toUtf8());
         TExportEngine loaded;
         ASSERT_TRUE(Load(loaded, path));
@@ -833,7 +840,8 @@ TEST_F(ExportTemplateFileTest, ANoteTransparencyOver100LoadsAs100)
     ASSERT_TRUE(Save(engine, path));
     QString text = QString::fromUtf8(Read(path));
     ASSERT_EQ(text.count(QStringLiteral("\r\nTransparency=0\r\n")), 1);
-    text.replace(QStringLiteral("\r\nTransparency=0\r\n"), QStringLiteral("\r\nTransparency=250\r\n"));
+    text.replace(QStringLiteral("\r\nTransparency=0\r\n"),
+                 QStringLiteral("\r\nTransparency=250\r\n"));
     Write(QStringLiteral("note.exp"), text.toUtf8());
     TExportEngine loaded;
     ASSERT_TRUE(Load(loaded, path));
@@ -854,7 +862,8 @@ TEST_F(ExportTemplateFileTest, ChartCellsOutOfRangeLoadHeldToTheSheet)
     for (const char* key : {"Col1", "X2", "Row2", "Y1"})
         text.replace(QRegularExpression(QStringLiteral("\r\n%1=\\d+\r\n").arg(QLatin1String(key))),
                      QStringLiteral("\r\n%1=70000\r\n").arg(QLatin1String(key)));
-    text.replace(QRegularExpression(QStringLiteral("\r\nRow1=\\d+\r\n")), QStringLiteral("\r\nRow1=-3\r\n"));
+    text.replace(QRegularExpression(QStringLiteral("\r\nRow1=\\d+\r\n")),
+                 QStringLiteral("\r\nRow1=-3\r\n"));
     Write(QStringLiteral("chart.exp"), text.toUtf8());
     TExportEngine loaded;
     ASSERT_TRUE(Load(loaded, path));

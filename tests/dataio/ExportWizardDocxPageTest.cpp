@@ -68,7 +68,8 @@ TEST_F(ExportWizardDocxPage, EachHighlightColourIsStoredByItsPlace)
     ASSERT_EQ(wizard->DocxPage->cbDocxHighlight->count(), 16);
     EXPECT_EQ(wizard->DocxPage->cbDocxHighlight->itemText(TMSEnums::hcDarkMagenta),
               QStringLiteral("hcDarkMagent"));
-    EXPECT_EQ(wizard->DocxPage->cbDocxHighlight->itemText(TMSEnums::hcBlack), QStringLiteral("hcBlack"));
+    EXPECT_EQ(wizard->DocxPage->cbDocxHighlight->itemText(TMSEnums::hcBlack),
+              QStringLiteral("hcBlack"));
     FocusBase(2);
     wizard->DocxPage->chDocxAllowHighlight->click();
     EXPECT_TRUE(wizard->DocxPage->cbDocxHighlight->isEnabled());
@@ -112,7 +113,8 @@ TEST_F(ExportWizardDocxPage, TheBorderAndOrientationAreShownFromTheEngine)
         SCOPED_TRACE(c.Name);
         SetUp();
         // The opposite first, so that a page that keeps its own choices is seen.
-        wizard->DocxPage->rgDocxPageOrientation->ItemButton(c.Orientation == poLandscape ? 0 : 1)->click();
+        wizard->DocxPage->rgDocxPageOrientation->ItemButton(c.Orientation == poLandscape ? 0 : 1)
+            ->click();
         Options().UseBorder = c.UseBorder;
         Options().Border.Style = c.Style;
         Options().PageOrientation = c.Orientation;
@@ -128,7 +130,8 @@ TEST_F(ExportWizardDocxPage, TheBorderAndOrientationAreShownFromTheEngine)
 TEST_F(ExportWizardDocxPage, TheBorderTabEditsTheDocumentOnly)
 {
     page->pcStyles->setCurrentWidget(wizard->DocxPage->tsDocxBorder);
-    EXPECT_FALSE(wizard->DocxPage->paDocxStyle->isEnabled() && wizard->DocxPage->cbDocxFont->isEnabled());
+    EXPECT_FALSE(wizard->DocxPage->paDocxStyle->isEnabled() &&
+                 wizard->DocxPage->cbDocxFont->isEnabled());
     EXPECT_TRUE(wizard->DocxPage->cbDocxUseBorder->isEnabled());
     // The colour waits for the border.
     wizard->Answer = 0x0000FF;
