@@ -723,6 +723,16 @@ void THalvanePDFPageOptions::SetFormat(THalvanePageFormat value)
     FHeight = int(std::lround(PageHeightInches(value) * kDotsPerInch));
 }
 
+void THalvanePDFPageOptions::SetFormatTurned(THalvanePageFormat value)
+{
+    if (value == FFormat)
+        return;
+    const THalvanePageOrientation orientation = FOrientation;
+    SetOrientation(poPortrait);
+    SetFormat(value);
+    SetOrientation(orientation);
+}
+
 double THalvanePDFPageOptions::Width() const
 {
     return fromDots(FUnits, FWidth);

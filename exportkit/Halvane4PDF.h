@@ -166,7 +166,21 @@ private:
 };
 
 // Lengths in points; the published values read and write them in Units.
+// The page's size, orientation and margins in its units. As a template's section, Width and
+// Height are those of the page upright, so that its sizes hold whatever orientation follows
+// them, and a paper format comes upright in the orientation the page has.
 class THalvanePDFPageOptions {
+    Q_GADGET
+    Q_PROPERTY(harlock::THalvaneEnums::THalvaneUnits Units READ Units WRITE SetUnits)
+    Q_PROPERTY(double Width READ UprightWidth WRITE SetUprightWidth)
+    Q_PROPERTY(double Height READ UprightHeight WRITE SetUprightHeight)
+    Q_PROPERTY(harlock::THalvaneEnums::THalvanePageFormat Format READ Format WRITE SetFormatTurned)
+    Q_PROPERTY(harlock::THalvaneEnums::THalvanePageOrientation Orientation READ Orientation WRITE
+                   SetOrientation)
+    Q_PROPERTY(double MarginLeft READ MarginLeft WRITE SetMarginLeft)
+    Q_PROPERTY(double MarginRight READ MarginRight WRITE SetMarginRight)
+    Q_PROPERTY(double MarginTop READ MarginTop WRITE SetMarginTop)
+    Q_PROPERTY(double MarginBottom READ MarginBottom WRITE SetMarginBottom)
 public:
     THalvaneUnits Units() const { return FUnits; }
     void SetUnits(THalvaneUnits value) { FUnits = value; }
@@ -187,12 +201,22 @@ public:
     double MarginBottom() const;
     void SetMarginBottom(double value);
 
+    // The sizes of the page upright.
+    double UprightWidth() const { return Upright() ? Width() : Height(); }
+    void SetUprightWidth(double value) { Upright() ? SetWidth(value) : SetHeight(value); }
+    double UprightHeight() const { return Upright() ? Height() : Width(); }
+    void SetUprightHeight(double value) { Upright() ? SetHeight(value) : SetWidth(value); }
+    // The paper format in the page's orientation.
+    void SetFormatTurned(THalvanePageFormat value);
+
     TPDFBox GetPageBox() const;
     TPDFBox GetPrintBox() const;
     int WidthDots() const { return FWidth; }
     int HeightDots() const { return FHeight; }
 
 private:
+    bool Upright() const { return FOrientation == poPortrait; }
+
     THalvaneUnits FUnits = unInch;
     THalvanePageFormat FFormat = pfA4;
     int FWidth = 595;

@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -219,7 +220,19 @@ public:
 };
 
 // Cells of a chart's data (1-based).
+// As a template's section: columns of 0 to 255, rows of 0 to 65535.
 struct TxlsDataRange {
+    Q_GADGET
+    Q_PROPERTY(int Col1 MEMBER Col1 WRITE SetCol1)
+    Q_PROPERTY(int Col2 MEMBER Col2 WRITE SetCol2)
+    Q_PROPERTY(int Row1 MEMBER Row1 WRITE SetRow1)
+    Q_PROPERTY(int Row2 MEMBER Row2 WRITE SetRow2)
+public:
+    void SetCol1(int value) { Col1 = std::clamp(value, 0, 255); }
+    void SetCol2(int value) { Col2 = std::clamp(value, 0, 255); }
+    void SetRow1(int value) { Row1 = std::clamp(value, 0, 65535); }
+    void SetRow2(int value) { Row2 = std::clamp(value, 0, 65535); }
+
     int Col1 = 0, Col2 = 0, Row1 = 0, Row2 = 0;
     bool IsSet() const { return Col1 > 0 && Col2 > 0 && Row1 > 0 && Row2 > 0; }
     void LoadFromIni(TQIniFile& ini, const QString& section);
@@ -227,16 +240,62 @@ struct TxlsDataRange {
 
 // In rows and columns from the sheet's used range.
 struct TxlsChartAutoPosition {
+    Q_GADGET
+    Q_PROPERTY(
+        harlock::TxlsChartEnums::TxlsChartPlacement Placement MEMBER Placement WRITE SetPlacement)
+    Q_PROPERTY(int Height MEMBER Height)
+    Q_PROPERTY(int Left MEMBER Left)
+    Q_PROPERTY(int Top MEMBER Top)
+    Q_PROPERTY(int Width MEMBER Width)
+public:
+    // Below or to the right; another value keeps the placement.
+    void SetPlacement(TxlsChartEnums::TxlsChartPlacement value)
+    {
+        if (value == TxlsChartEnums::cpBottom || value == TxlsChartEnums::cpRight)
+            Placement = value;
+    }
+
     TxlsChartEnums::TxlsChartPlacement Placement = TxlsChartEnums::cpBottom;
     int Height = 10, Left = 0, Top = 0, Width = 5;
 };
 
 // 1-based corner cells.
+// As a template's section: columns of 0 to 255, rows of 0 to 65535.
 struct TxlsChartCustomPosition {
+    Q_GADGET
+    Q_PROPERTY(int X1 MEMBER X1 WRITE SetX1)
+    Q_PROPERTY(int X2 MEMBER X2 WRITE SetX2)
+    Q_PROPERTY(int Y1 MEMBER Y1 WRITE SetY1)
+    Q_PROPERTY(int Y2 MEMBER Y2 WRITE SetY2)
+public:
+    void SetX1(int value) { X1 = std::clamp(value, 0, 255); }
+    void SetX2(int value) { X2 = std::clamp(value, 0, 255); }
+    void SetY1(int value) { Y1 = std::clamp(value, 0, 65535); }
+    void SetY2(int value) { Y2 = std::clamp(value, 0, 65535); }
+
     int X1 = 0, X2 = 0, Y1 = 0, Y2 = 0;
 };
 
 struct TxlsChartPosition {
+    Q_GADGET
+    Q_PROPERTY(harlock::TxlsChartEnums::TxlsChartPositionType PositionType MEMBER PositionType WRITE
+                   SetPositionType)
+    Q_PROPERTY(harlock::TxlsChartAutoPosition AutoPosition READ StoredAutoPosition WRITE
+                   SetStoredAutoPosition)
+    Q_PROPERTY(harlock::TxlsChartCustomPosition CustomPosition READ StoredCustomPosition WRITE
+                   SetStoredCustomPosition)
+public:
+    // Automatic or custom; another value keeps the type.
+    void SetPositionType(TxlsChartEnums::TxlsChartPositionType value)
+    {
+        if (value == TxlsChartEnums::cptAuto || value == TxlsChartEnums::cptCustom)
+            PositionType = value;
+    }
+    TxlsChartAutoPosition StoredAutoPosition() const { return AutoPosition; }
+    void SetStoredAutoPosition(const TxlsChartAutoPosition& value) { AutoPosition = value; }
+    TxlsChartCustomPosition StoredCustomPosition() const { return CustomPosition; }
+    void SetStoredCustomPosition(const TxlsChartCustomPosition& value) { CustomPosition = value; }
+
     TxlsChartAutoPosition AutoPosition;
     TxlsChartCustomPosition CustomPosition;
     TxlsChartEnums::TxlsChartPositionType PositionType = TxlsChartEnums::cptAuto;

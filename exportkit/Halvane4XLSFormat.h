@@ -6,9 +6,11 @@
 #include "foundation/util/CommonClasses.h"
 
 #include <QByteArray>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -166,7 +168,92 @@ enum TxlsItemKind : uint8_t {
     ikMergedCells
 };
 
+// The names a template stores for the parts of a cell format, by the values of the
+// enumerations above.
+struct TxlsFormatEnums {
+    Q_GADGET
+public:
+    // clang-format off
+    enum TxlsColor : int { clrBlack, clrBrown, clrOliveGreen, clrDarkGreen, clrDarkTeal, clrDarkBlue, clrIndigo, clrGray80Percent, clrDarkRed, clrOrange, clrDarkYellow, clrGreen, clrTeal, clrBlue, clrBlueGray, clrGray50Percent, clrRed, clrLightOrange, clrLime, clrSeaGreen, clrAqua, clrLightBlue, clrViolet, clrGray40Percent, clrPink, clrGold, clrYellow, clrBrightGreen, clrTurquoise, clrSkyBlue, clrPlum, clrGray25Percent, clrRose, clrTan, clrLightYellow, clrLihtGreen, clrLightTurquoise, clrPaleBlue, clrLavender, clrWhite };
+    Q_ENUM(TxlsColor)
+    enum TxlsFontScript : int { fscNone, fscSuperscript, fscSubscript };
+    Q_ENUM(TxlsFontScript)
+    enum TxlsFontUnderline : int { fulNone, fulSingle, fulDouble, fulSingleAccounting, fulDoubleAccounting };
+    Q_ENUM(TxlsFontUnderline)
+    enum TxlsBorderStyle : int { bstNone, bstThin, bstMedium, bstDashed, bstDotted, bstThick, bstDouble, bstHair, bstMediumDashed, bstDashDot, bstMediumDashDot, bstDashDotDot, bstMediumDashDotDot, bstSlantedDashDot };
+    Q_ENUM(TxlsBorderStyle)
+    enum TxlsPattern : int { ptNone, ptSolid, ptChess, ptWhiteSpots, ptBlackSpots, ptBoldHorizontal, ptBoldVertical, ptBoldDiagRight, ptBoldDiagLeft, ptBoldChess, ptRingMail, ptThinGorizontal, ptThinVertical, ptThinDiagLeft, ptThinDiagRight, ptCells, ptCrissCross, ptThinSpots, ptThinThinSpots };
+    Q_ENUM(TxlsPattern)
+    enum TxlsHorizontalAlignment : int { halGeneral, halLeft, halCenter, halRight, halFill };
+    Q_ENUM(TxlsHorizontalAlignment)
+    enum TxlsVerticalAlignment : int { valTop, valCenter, valBottom, valJustify };
+    Q_ENUM(TxlsVerticalAlignment)
+    enum TxlsNoteFillType : int { nftSolid, nftGradient };
+    Q_ENUM(TxlsNoteFillType)
+    enum TxlsNoteGradient : int { ngrHorizontal, ngrVertical, ngrDiagonalUp, ngrDiagonalDown, ngrFromCorner, ngrFromCenter };
+    Q_ENUM(TxlsNoteGradient)
+    enum TxlsOrientation : int { xrtNoRotation, xlrTopToBottom, xlrCounterClockWise, xlrClockWise };
+    Q_ENUM(TxlsOrientation)
+    // clang-format on
+    enum TxlsFontStyle { xfsBold = 1, xfsItalic = 2, xfsStrikeOut = 4 };
+    Q_DECLARE_FLAGS(TxlsFontStyles, TxlsFontStyle)
+    Q_FLAG(TxlsFontStyles)
+};
+Q_DECLARE_OPERATORS_FOR_FLAGS(TxlsFormatEnums::TxlsFontStyles)
+
+// Sets field to value where value lies in [first, last]; else the field keeps its value.
+template <class Field, class Value> void SetStoredInRange(Field& field, Value value, int first, int last)
+{
+    if (int(value) >= first && int(value) <= last)
+        field = Field(int(value));
+}
+
+// A cell font. As a template's section: a size of 1 to 409, a character set of 0 to 255,
+// only the bold, italic and strike-out styles, and a colour of the palette.
 struct TxlsFont {
+    Q_GADGET
+    Q_PROPERTY(int Size MEMBER Size WRITE SetSize)
+    Q_PROPERTY(harlock::TxlsFormatEnums::TxlsFontStyles Style READ StoredStyle WRITE SetStoredStyle)
+    Q_PROPERTY(harlock::TxlsFormatEnums::TxlsColor Color READ StoredColor WRITE SetStoredColor)
+    Q_PROPERTY(harlock::TxlsFormatEnums::TxlsFontScript Script READ StoredScript WRITE SetStoredScript)
+    Q_PROPERTY(harlock::TxlsFormatEnums::TxlsFontUnderline Underline READ StoredUnderline WRITE
+                   SetStoredUnderline)
+    Q_PROPERTY(int Charset READ StoredCharset WRITE SetStoredCharset)
+    Q_PROPERTY(QString Name MEMBER Name)
+public:
+    void SetSize(int value) { Size = std::clamp(value, 1, 409); }
+    TxlsFormatEnums::TxlsFontStyles StoredStyle() const
+    {
+        return TxlsFormatEnums::TxlsFontStyles::fromInt(Style);
+    }
+    void SetStoredStyle(TxlsFormatEnums::TxlsFontStyles value)
+    {
+        Style = TxlsFontStyles(value.toInt() & (xfsBold | xfsItalic | xfsStrikeOut));
+    }
+    TxlsFormatEnums::TxlsColor StoredColor() const { return TxlsFormatEnums::TxlsColor(Color); }
+    void SetStoredColor(TxlsFormatEnums::TxlsColor value)
+    {
+        SetStoredInRange(Color, value, 0, kXlsColorCount - 1);
+    }
+    TxlsFormatEnums::TxlsFontScript StoredScript() const
+    {
+        return TxlsFormatEnums::TxlsFontScript(Script);
+    }
+    void SetStoredScript(TxlsFormatEnums::TxlsFontScript value)
+    {
+        SetStoredInRange(Script, value, fscNone, fscSubscript);
+    }
+    TxlsFormatEnums::TxlsFontUnderline StoredUnderline() const
+    {
+        return TxlsFormatEnums::TxlsFontUnderline(Underline);
+    }
+    void SetStoredUnderline(TxlsFormatEnums::TxlsFontUnderline value)
+    {
+        SetStoredInRange(Underline, value, fulNone, fulDoubleAccounting);
+    }
+    int StoredCharset() const { return Charset; }
+    void SetStoredCharset(int value) { Charset = uint8_t(std::clamp(value, 0, 255)); }
+
     int Size = 10;
     TxlsFontStyles Style = 0;
     TxlsColor Color = clrBlack;
@@ -191,18 +278,73 @@ struct TxlsFont {
 };
 
 struct TxlsBorder {
+    Q_GADGET
+    Q_PROPERTY(harlock::TxlsFormatEnums::TxlsBorderStyle Style READ StoredStyle WRITE SetStoredStyle)
+    Q_PROPERTY(harlock::TxlsFormatEnums::TxlsColor Color READ StoredColor WRITE SetStoredColor)
+public:
+    TxlsFormatEnums::TxlsBorderStyle StoredStyle() const
+    {
+        return TxlsFormatEnums::TxlsBorderStyle(Style);
+    }
+    void SetStoredStyle(TxlsFormatEnums::TxlsBorderStyle value)
+    {
+        SetStoredInRange(Style, value, bstNone, bstSlantedDashDot);
+    }
+    TxlsFormatEnums::TxlsColor StoredColor() const { return TxlsFormatEnums::TxlsColor(Color); }
+    void SetStoredColor(TxlsFormatEnums::TxlsColor value)
+    {
+        SetStoredInRange(Color, value, 0, kXlsColorCount - 1);
+    }
+
     TxlsBorderStyle Style = bstNone;
     TxlsColor Color = clrBlack;
     bool operator==(const TxlsBorder&) const = default;
 };
 
 struct TxlsBorders {
+    Q_GADGET
+    Q_PROPERTY(harlock::TxlsBorder Left MEMBER Left)
+    Q_PROPERTY(harlock::TxlsBorder Right MEMBER Right)
+    Q_PROPERTY(harlock::TxlsBorder Top MEMBER Top)
+    Q_PROPERTY(harlock::TxlsBorder Bottom MEMBER Bottom)
+    Q_PROPERTY(harlock::TxlsBorder DiagDown MEMBER DiagDown)
+    Q_PROPERTY(harlock::TxlsBorder DiagUp MEMBER DiagUp)
+public:
     TxlsBorder Left, Right, Top, Bottom, DiagDown, DiagUp;
     bool operator==(const TxlsBorders&) const = default;
     bool AnyStyle() const;
 };
 
 struct TxlsFill {
+    Q_GADGET
+    Q_PROPERTY(harlock::TxlsFormatEnums::TxlsColor Background READ StoredBackground WRITE
+                   SetStoredBackground)
+    Q_PROPERTY(harlock::TxlsFormatEnums::TxlsPattern Pattern READ StoredPattern WRITE SetStoredPattern)
+    Q_PROPERTY(harlock::TxlsFormatEnums::TxlsColor Foreground READ StoredForeground WRITE
+                   SetStoredForeground)
+public:
+    TxlsFormatEnums::TxlsColor StoredBackground() const
+    {
+        return TxlsFormatEnums::TxlsColor(Background);
+    }
+    void SetStoredBackground(TxlsFormatEnums::TxlsColor value)
+    {
+        SetStoredInRange(Background, value, 0, kXlsColorCount - 1);
+    }
+    TxlsFormatEnums::TxlsPattern StoredPattern() const { return TxlsFormatEnums::TxlsPattern(Pattern); }
+    void SetStoredPattern(TxlsFormatEnums::TxlsPattern value)
+    {
+        SetStoredInRange(Pattern, value, ptNone, ptThinThinSpots);
+    }
+    TxlsFormatEnums::TxlsColor StoredForeground() const
+    {
+        return TxlsFormatEnums::TxlsColor(Foreground);
+    }
+    void SetStoredForeground(TxlsFormatEnums::TxlsColor value)
+    {
+        SetStoredInRange(Foreground, value, 0, kXlsColorCount - 1);
+    }
+
     TxlsColor Background = clrWhite;
     TxlsPattern Pattern = ptNone;
     TxlsColor Foreground = clrBlack;
@@ -210,6 +352,29 @@ struct TxlsFill {
 };
 
 struct TxlsAlignment {
+    Q_GADGET
+    Q_PROPERTY(harlock::TxlsFormatEnums::TxlsHorizontalAlignment Horizontal READ StoredHorizontal WRITE
+                   SetStoredHorizontal)
+    Q_PROPERTY(harlock::TxlsFormatEnums::TxlsVerticalAlignment Vertical READ StoredVertical WRITE
+                   SetStoredVertical)
+public:
+    TxlsFormatEnums::TxlsHorizontalAlignment StoredHorizontal() const
+    {
+        return TxlsFormatEnums::TxlsHorizontalAlignment(Horizontal);
+    }
+    void SetStoredHorizontal(TxlsFormatEnums::TxlsHorizontalAlignment value)
+    {
+        SetStoredInRange(Horizontal, value, halGeneral, halFill);
+    }
+    TxlsFormatEnums::TxlsVerticalAlignment StoredVertical() const
+    {
+        return TxlsFormatEnums::TxlsVerticalAlignment(Vertical);
+    }
+    void SetStoredVertical(TxlsFormatEnums::TxlsVerticalAlignment value)
+    {
+        SetStoredInRange(Vertical, value, valTop, valJustify);
+    }
+
     TxlsHorizontalAlignment Horizontal = halGeneral;
     TxlsVerticalAlignment Vertical = valBottom;
     bool operator==(const TxlsAlignment&) const = default;
@@ -299,7 +464,50 @@ public:
     void AssignNames(const QStringList& names);
 };
 
+// A note's format. As a template's section: a transparency of 0 to 100.
 struct TxlsNoteFormat {
+    Q_GADGET
+    Q_PROPERTY(int BackgroundColor MEMBER BackgroundColor)
+    Q_PROPERTY(int ForegroundColor MEMBER ForegroundColor)
+    Q_PROPERTY(harlock::TxlsFormatEnums::TxlsNoteFillType FillType READ StoredFillType WRITE
+                   SetStoredFillType)
+    Q_PROPERTY(int Transparency READ StoredTransparency WRITE SetStoredTransparency)
+    Q_PROPERTY(harlock::TxlsFormatEnums::TxlsOrientation Orientation READ StoredOrientation WRITE
+                   SetStoredOrientation)
+    Q_PROPERTY(harlock::TxlsFormatEnums::TxlsNoteGradient Gradient READ StoredGradient WRITE
+                   SetStoredGradient)
+    Q_PROPERTY(harlock::TxlsAlignment Alignment MEMBER Alignment)
+    Q_PROPERTY(harlock::TxlsFont Font READ StoredFont WRITE SetStoredFont)
+public:
+    TxlsFont StoredFont() const { return Font; }
+    void SetStoredFont(const TxlsFont& value) { Font = value; }
+    TxlsFormatEnums::TxlsNoteFillType StoredFillType() const
+    {
+        return TxlsFormatEnums::TxlsNoteFillType(FillType);
+    }
+    void SetStoredFillType(TxlsFormatEnums::TxlsNoteFillType value)
+    {
+        SetStoredInRange(FillType, value, nftSolid, nftGradient);
+    }
+    int StoredTransparency() const { return Transparency; }
+    void SetStoredTransparency(int value) { Transparency = uint8_t(std::clamp(value, 0, 100)); }
+    TxlsFormatEnums::TxlsOrientation StoredOrientation() const
+    {
+        return TxlsFormatEnums::TxlsOrientation(Orientation);
+    }
+    void SetStoredOrientation(TxlsFormatEnums::TxlsOrientation value)
+    {
+        SetStoredInRange(Orientation, value, xrtNoRotation, xlrClockWise);
+    }
+    TxlsFormatEnums::TxlsNoteGradient StoredGradient() const
+    {
+        return TxlsFormatEnums::TxlsNoteGradient(Gradient);
+    }
+    void SetStoredGradient(TxlsFormatEnums::TxlsNoteGradient value)
+    {
+        SetStoredInRange(Gradient, value, ngrHorizontal, ngrFromCenter);
+    }
+
     TxlsItemKind ItemKind() const { return ikNoteFormat; }
     void LoadFromIni(TQIniFile& ini, const QString& section);
     TxlsNoteFormat();

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -28,8 +29,21 @@ namespace halvanezip {
 class TQXMLWriter;
 }
 
-// A cell font: name, size in points, style bits, colour and character set.
+// A cell font: name, size in points, style bits, colour and character set. The properties
+// are a template's font section; a size below one is stored as one.
 struct TMSFont {
+    Q_GADGET
+    Q_PROPERTY(QString Name MEMBER Name)
+    Q_PROPERTY(int Size MEMBER Size WRITE SetSize)
+    Q_PROPERTY(int Color MEMBER Color)
+    Q_PROPERTY(bool Bold MEMBER Bold)
+    Q_PROPERTY(bool Italic MEMBER Italic)
+    Q_PROPERTY(bool Underline MEMBER Underline)
+    Q_PROPERTY(bool StrikeOut MEMBER StrikeOut)
+    Q_PROPERTY(int Charset MEMBER Charset)
+public:
+    void SetSize(int value) { Size = std::max(1, value); }
+
     QString Name = QStringLiteral("Calibri");
     int Size = 11;
     bool Bold = false;

@@ -7,7 +7,9 @@
 // under 100 ms (the XLS page: under 200 ms); with --strict a missed goal exits 1.
 #include "bench/common/BenchTiming.h"
 #include "dataio/export/CustomExportF.h"
+#include "dataio/export/ExportDocxPage.h"
 #include "dataio/export/ExportRTFPage.h"
+#include "dataio/export/ExportODFPages.h"
 #include "dataio/export/ExportStylePage.h"
 #include "dataio/export/ExportXlsxPage.h"
 #include "exportkit/Halvane4Docx.h"
@@ -163,22 +165,22 @@ int main(int argc, char** argv)
          [](TBenchExportWizard& w) {
              w.GetEngine()->DocxComponent()->DocxOptions().StripStylesList.resize(kStrips);
          },
-         [](TBenchExportWizard& w) { w.FillDocxPage(); },
-         [](TBenchExportWizard& w) { return w.DocxStylePage; }},
+         [](TBenchExportWizard& w) { w.DocxPage->LoadFromOptions(); },
+         [](TBenchExportWizard& w) { return w.DocxPage->StylePage; }},
         {"ODS", aeODS,
          [](TBenchExportWizard& w) {
              for (int i = 0; i < kStrips; ++i)
                  w.GetEngine()->ODSComponent()->ODSOptions().StripStylesList.Add();
          },
-         [](TBenchExportWizard& w) { w.FillODSPage(); },
-         [](TBenchExportWizard& w) { return w.ODSStylePage; }},
+         [](TBenchExportWizard& w) { w.ODSPage->LoadFromComponent(); },
+         [](TBenchExportWizard& w) { return w.ODSPage->StylePage; }},
         {"ODT", aeODT,
          [](TBenchExportWizard& w) {
              for (int i = 0; i < kStrips; ++i)
                  w.GetEngine()->ODTComponent()->ODTOptions().StripStylesList.Add();
          },
-         [](TBenchExportWizard& w) { w.FillODTPage(); },
-         [](TBenchExportWizard& w) { return w.ODTStylePage; }},
+         [](TBenchExportWizard& w) { w.ODTPage->LoadFromComponent(); },
+         [](TBenchExportWizard& w) { return w.ODTPage->StylePage; }},
     };
     QTreeWidget plain;
     plain.show();

@@ -1,7 +1,9 @@
 #include "dataio/export/CustomExportF.h"
 #include "dataio/export/ExportASCIIPage.h"
+#include "dataio/export/ExportDocxPage.h"
 #include "dataio/export/ExportHTMLPage.h"
 #include "dataio/export/ExportMDBPage.h"
+#include "dataio/export/ExportODFPages.h"
 #include "dataio/export/ExportPDFPage.h"
 
 #include "dataio/export/ExportSQLPage.h"
@@ -318,8 +320,13 @@ TfmCustomExport::TfmCustomExport(QWidget* parent) : TfmThreadedWizard(parent), F
     CreateXLSPage();
     XlsxPage->Bind([this] { return Quiet(); }, [this](TColor& color) { return SelectColor(color); });
     AskStyleFileNames(XlsxPage->StylePage);
-    CreateDocxPage();
-    CreateODFPages();
+    DocxPage->Bind([this] { return Quiet(); },
+                   [this](TColor& color) { return SelectColor(color); });
+    AskStyleFileNames(DocxPage->StylePage);
+    ODSPage->Bind([this] { return Quiet(); }, [this](TColor& color) { return SelectColor(color); });
+    AskStyleFileNames(ODSPage->StylePage);
+    ODTPage->Bind([this] { return Quiet(); }, [this](TColor& color) { return SelectColor(color); });
+    AskStyleFileNames(ODTPage->StylePage);
     ExportProgressFrame = new TExportProgressFrame(tsFinish);
     if (auto* layout = qobject_cast<QVBoxLayout*>(tsFinish->layout()))
         layout->insertWidget(layout->indexOf(laReady) + 1, ExportProgressFrame, 1);
@@ -439,7 +446,21 @@ void TfmCustomExport::CreateCorePages()
     for (auto [sheet, name] : {std::pair{&tsXLS, "tsXLS"}, {&tsMDB, "tsMDB"}, {&tsRTF, "tsRTF"}, {&tsHTML, "tsHTML"},
                                {&tsPDF, "tsPDF"}, {&tsASCII, "tsASCII"}, {&tsXML, "tsXML"}, {&tsSQL, "tsSQL"},
                                {&tsXlsx, "tsXlsx"}, {&tsDocx, "tsDocx"}, {&tsODS, "tsODS"}, {&tsODT, "tsODT"}}) {
-        if (sheet == &tsXlsx) {
+        if (sheet == &tsODS) {
+            ODSPage = new TExportODSPage([this] { return FEngine->ODSComponent(); });
+            ODSPage->setObjectName(QLatin1String(name));
+            tsODS = ODSPage;
+        } else if (sheet == &tsODT) {
+            ODTPage = new TExportODTPage([this] { return FEngine->ODTComponent(); });
+            ODTPage->setObjectName(QLatin1String(name));
+            tsODT = ODTPage;
+        } else if (sheet == &tsDocx) {
+            DocxPage = new TExportDocxPage([this]() -> THalvane4DocxOptions& {
+                return FEngine->DocxComponent()->DocxOptions();
+            });
+            DocxPage->setObjectName(QLatin1String(name));
+            tsDocx = DocxPage;
+        } else if (sheet == &tsXlsx) {
             XlsxPage = new TExportXlsxPage([this] { return FEngine->XlsxComponent(); });
             XlsxPage->setObjectName(QLatin1String(name));
             tsXlsx = XlsxPage;
@@ -530,21 +551,6 @@ QString TfmCustomExport::GetSaveFileName(const QString& title, const QString& pr
 QString TfmCustomExport::GetOpenFileName(const QString& title, const QString& filter)
 {
     return QFileDialog::getOpenFileName(this, title, QString(), filter);
-}
-
-void TfmCustomExport::ConnectColorButton(QPushButton* button, std::function<TColor*()> target,
-                                         std::function<void()> repaint)
-{
-    connect(button, &QPushButton::clicked, this,
-            [this, target = std::move(target), repaint = std::move(repaint)] {
-                TColor* color = target();
-                if (Quiet() || !color)
-                    return;
-                TColor value = *color;
-                if (SelectColor(value))
-                    *color = value;
-                repaint();
-            });
 }
 
 void TfmCustomExport::AskStyleFileNames(TExportStylePage* page)
@@ -718,15 +724,15 @@ void TfmCustomExport::UpdateExportTypePages()
         break;
     case aeDocx:
         sheet = tsDocx;
-        DocxStylePage->pcStyles->setCurrentIndex(0);
+        DocxPage->StylePage->pcStyles->setCurrentIndex(0);
         break;
     case aeODS:
         sheet = tsODS;
-        ODSStylePage->pcStyles->setCurrentIndex(0);
+        ODSPage->StylePage->pcStyles->setCurrentIndex(0);
         break;
     case aeODT:
         sheet = tsODT;
-        ODTStylePage->pcStyles->setCurrentIndex(0);
+        ODTPage->StylePage->pcStyles->setCurrentIndex(0);
         break;
     default:
         break;
@@ -791,9 +797,9 @@ void TfmCustomExport::LoadControlsFromEngine(bool formatsFromEngine)
         ShowXLSAdvanced();
         RTFPage->LoadFromOptions();
         XlsxPage->LoadFromComponent();
-        FillDocxPage();
-        FillODSPage();
-        FillODTPage();
+        DocxPage->LoadFromOptions();
+        ODSPage->LoadFromComponent();
+        ODTPage->LoadFromComponent();
 
         ASCIIPage->LoadFrom(*e->ASCIIOptions());
 
@@ -896,12 +902,12 @@ void TfmCustomExport::PageChanged()
         list = RTFPage->StylePage->ActiveList();
     else if (sheet == tsXlsx)
         list = XlsxPage->StylePage->ActiveList();
-    else if (sheet == tsDocx && DocxStylePage)
-        list = DocxStylePage->ActiveList();
-    else if (sheet == tsODS && ODSStylePage)
-        list = ODSStylePage->ActiveList();
-    else if (sheet == tsODT && ODTStylePage)
-        list = ODTStylePage->ActiveList();
+    else if (sheet == tsDocx)
+        list = DocxPage->StylePage->ActiveList();
+    else if (sheet == tsODS)
+        list = ODSPage->StylePage->ActiveList();
+    else if (sheet == tsODT)
+        list = ODTPage->StylePage->ActiveList();
     else if (sheet == tsPDF)
         list = PDFPage->tlPDFFonts;
     if (!list || !list->isVisible() || !list->isEnabled())
@@ -914,11 +920,11 @@ void TfmCustomExport::PageChanged()
     else if (sheet == tsXlsx)
         XlsxPage->StylePage->ShowFocused();
     else if (sheet == tsDocx)
-        DocxStylePage->ShowFocused();
+        DocxPage->StylePage->ShowFocused();
     else if (sheet == tsODS)
-        ODSStylePage->ShowFocused();
+        ODSPage->StylePage->ShowFocused();
     else if (sheet == tsODT)
-        ODTStylePage->ShowFocused();
+        ODTPage->StylePage->ShowFocused();
     else if (list->OnFocusedNodeChanged && list->FocusedNode())
         list->OnFocusedNodeChanged(list, nullptr, list->FocusedNode());
 }

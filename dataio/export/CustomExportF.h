@@ -14,7 +14,6 @@
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <type_traits>
 
 #include <memory>
 
@@ -44,15 +43,17 @@ class TcxRadioGroup;
 class TcxTreeList;
 class TcxTreeListNode;
 class TExportASCIIPage;
+class TExportDocxPage;
 class TExportHTMLPage;
 class TExportMDBPage;
+class TExportODSPage;
+class TExportODTPage;
 class TExportPDFPage;
 class TExportRTFPage;
 class TExportSQLPage;
 class TExportStylePage;
 class TExportXMLPage;
 class TExportXlsxPage;
-class TStylePageModel;
 class TfmCustomExport;
 class TIFDatabase;
 class TProgressBalancer;
@@ -472,98 +473,10 @@ public:
     // XLSX page.
     TExportXlsxPage* XlsxPage = nullptr;
 
-    // DOCX page.
-    TExportStylePage* DocxStylePage = nullptr;
-    QWidget* tsDocxBorder = nullptr;
-    TcxRadioGroup* rgDocxPageOrientation = nullptr;
-    QCheckBox* cbDocxUseBorder = nullptr;
-    QLabel* laDocxBorderColor = nullptr;
-    QPushButton* bDocxBorderColor = nullptr;
-    QWidget* pbDocxTextBorder = nullptr;
-    QLabel* laDocxBorderStyle = nullptr;
-    QComboBox* cbDocxBorderStyle = nullptr;
-    QWidget* paDocxStyle = nullptr;
-    QComboBox* cbDocxFont = nullptr;
-    QComboBox* cbDocxFontSize = nullptr;
-    QPushButton* bDocxFontColor = nullptr;
-    QWidget* pbDocxFontColor = nullptr;
-    QToolButton* bDocxFontBold = nullptr;
-    QToolButton* bDocxFontItalic = nullptr;
-    QToolButton* bDocxFontStrikeOut = nullptr;
-    QToolButton* bDocxFontUnderline = nullptr;
-    QToolButton* bDocxFontLeft = nullptr;
-    QToolButton* bDocxFontCenter = nullptr;
-    QToolButton* bDocxFontRight = nullptr;
-    QToolButton* bDocxFontFill = nullptr;
-    QPushButton* bDocxBackgroundColor = nullptr;
-    QWidget* pbDocxBackgroundColor = nullptr;
-    QCheckBox* chDocxAllowBackground = nullptr;
-    QCheckBox* chDocxAllowHighlight = nullptr;
-    QComboBox* cbDocxHighlight = nullptr;
-    QWidget* pbDocxSample = nullptr;
+    TExportDocxPage* DocxPage = nullptr;
 
-    void FillDocxPage();
-    void ShowDocxStyle();
-    void ApplyDocxStyleControl(QObject* sender);
-    void UpdateDocxStyleControls();
-    void ShowDocxBorder();
-    TDocxCellStyle* CurrentDocxStyle() const;
-
-    // ODS and ODT pages: the editor controls of each.
-    struct TODFEditor {
-        QWidget* Panel = nullptr;
-        QComboBox* Font = nullptr;
-        QComboBox* FontSize = nullptr;
-        QPushButton* FontColor = nullptr;
-        QWidget* FontColorBox = nullptr;
-        QToolButton* Bold = nullptr;
-        QToolButton* Italic = nullptr;
-        QToolButton* StrikeOut = nullptr;
-        QToolButton* Underline = nullptr;
-        QToolButton* Left = nullptr;
-        QToolButton* Center = nullptr;
-        QToolButton* Right = nullptr;
-        QToolButton* Fill = nullptr;
-        QToolButton* Top = nullptr;
-        QToolButton* Middle = nullptr;
-        QToolButton* Bottom = nullptr;
-        QPushButton* BackgroundColor = nullptr;
-        QWidget* BackgroundColorBox = nullptr;
-        QCheckBox* AllowBackground = nullptr;
-        QPushButton* HighlightColor = nullptr;
-        QWidget* HighlightColorBox = nullptr;
-        QCheckBox* AllowHighlight = nullptr;
-        QWidget* Sample = nullptr;
-    };
-    TExportStylePage* ODSStylePage = nullptr;
-    QLineEdit* edODSSheetName = nullptr;
-    QTabWidget* pcODSDataFormat = nullptr;
-    QWidget* tsODSFont = nullptr;
-    QWidget* tsODSBorder = nullptr;
-    TODFEditor ODSEditor;
-    QCheckBox* chODSUseBorder = nullptr;
-    QLabel* laODSBorderColor = nullptr;
-    QPushButton* bODSBorderColor = nullptr;
-    QWidget* pbODSBorderColor = nullptr;
-    QLabel* laODSBorderWidth = nullptr;
-    QLineEdit* edODSBorderWidth = nullptr;
-    TExportStylePage* ODTStylePage = nullptr;
-    QLineEdit* edODTTableName = nullptr;
-    QWidget* tsODTBorder = nullptr;
-    TODFEditor ODTEditor;
-    QCheckBox* chODTUseBorder = nullptr;
-    QLabel* laODTBorderColor = nullptr;
-    QPushButton* bODTBorderColor = nullptr;
-    QWidget* pbODTBorder = nullptr;
-    QLabel* laODTBorderWidth = nullptr;
-    QLineEdit* edODTBorderWidth = nullptr;
-
-    void FillODSPage();
-    void FillODTPage();
-    TODSCellParagraphStyle* CurrentODSStyle() const;
-    TODTParagraphStyle* CurrentODTStyle() const;
-
-
+    TExportODSPage* ODSPage = nullptr;
+    TExportODTPage* ODTPage = nullptr;
 
     // The file dialogs of the page; an empty name is a cancelled dialog.
     virtual QString GetSaveFileName(const QString& title, const QString& proposed, const QString& filter);
@@ -584,27 +497,6 @@ private:
     // The load and save dialogs of a style page's files; a saved name without a suffix
     // takes the page's extension.
     void AskStyleFileNames(TExportStylePage* page);
-    // A click on button offers the colour target gives for a choice, then repaints; no
-    // target, or quiet controls, and the click does nothing.
-    void ConnectColorButton(QPushButton* button, std::function<TColor*()> target,
-                            std::function<void()> repaint);
-    // ConnectColorButton of a field of the focused style, repainting its swatch and the sample.
-    template <class Style>
-    void ConnectStyleColor(QPushButton* button, QWidget* swatch, QWidget* sample,
-                           Style* (TfmCustomExport::*current)() const,
-                           std::type_identity_t<TColor* (*)(Style&)> field)
-    {
-        ConnectColorButton(
-            button,
-            [this, current, field]() -> TColor* {
-                Style* style = (this->*current)();
-                return style ? field(*style) : nullptr;
-            },
-            [swatch, sample] {
-                swatch->update();
-                sample->update();
-            });
-    }
     void CreateXLSPage();
     void CreateXLSExtensions();
     void ConnectXLSHandlers();
@@ -615,17 +507,6 @@ private:
     void XLSBorderColorClick(int side);
     void XLSFillColorClick(bool background);
     void XLSPatternChanged();
-    void CreateDocxPage();
-    void ConnectDocxHandlers();
-    void CreateODFPages();
-    TODFEditor CreateODFEditor(QWidget* parent, const QString& prefix, bool highlight,
-                               std::function<TODSParagraphStyle*()> style);
-    void ConnectODFEditor(const TODFEditor& e, std::function<TODSParagraphStyle*()> style,
-                          std::function<void()> changed);
-    void ShowODFStyle(const TODFEditor& e, const TODSParagraphStyle* s);
-    void ShowODSStyle();
-    void ShowODTStyle();
-    void ShowODTBorder();
     void ConnectHandlers();
     void raExportAllClick();
 
@@ -655,9 +536,6 @@ private:
     // The Font, Borders and Fill tabs on the cell page (true) or on the data format page.
     void PlaceXLSFormatTabs(bool onCells);
     template <typename T> void EditXLSNote(T&& edit);
-    std::unique_ptr<TStylePageModel> FDocxModel;
-    std::unique_ptr<TStylePageModel> FODSModel;
-    std::unique_ptr<TStylePageModel> FODTModel;
 };
 
 // "#" and a decimal code give that character; one character itself; else character 0.

@@ -157,14 +157,12 @@ TXlsxStyleEx::TXlsxStyleEx(TCollection* collection) : TCollectionItem(collection
     FStyle = [this]() -> TXlsxCellStyle& {
         return OwnerItems<TXlsxStylesEx>(this).Styles().Items(Index()).Options;
     };
-    FFont = new TMSFontEx(this, [this]() -> TMSFont& { return S().Font; });
 }
 
 TXlsxStyleEx::TXlsxStyleEx(QObject* parent, std::function<TXlsxCellStyle&()> style)
     : FStyle(std::move(style))
 {
     setParent(parent);
-    FFont = new TMSFontEx(this, [this]() -> TMSFont& { return S().Font; });
 }
 
 void TXlsxStyleEx::SetAlignment(TMSCellAlignment v)
@@ -188,14 +186,12 @@ TDocxStyleEx::TDocxStyleEx(TCollection* collection) : TCollectionItem(collection
     FStyle = [this]() -> TDocxCellStyle& {
         return OwnerItems<TDocxStylesEx>(this).Styles()[size_t(Index())].Options;
     };
-    FFont = new TMSFontEx(this, [this]() -> TMSFont& { return S().Font; });
 }
 
 TDocxStyleEx::TDocxStyleEx(QObject* parent, std::function<TDocxCellStyle&()> style)
     : FStyle(std::move(style))
 {
     setParent(parent);
-    FFont = new TMSFontEx(this, [this]() -> TMSFont& { return S().Font; });
 }
 
 void TDocxStyleEx::SetHighlightColor(TMSHighlightColor v)
@@ -214,14 +210,12 @@ TODSStyleEx::TODSStyleEx(TCollection* collection) : TCollectionItem(collection)
     FStyle = [this]() -> TODSCellParagraphStyle& {
         return OwnerItems<TODSStylesEx>(this).Styles().Items(Index());
     };
-    FFont = new TMSFontEx(this, [this]() -> TMSFont& { return S().Font; });
 }
 
 TODSStyleEx::TODSStyleEx(QObject* parent, std::function<TODSCellParagraphStyle&()> style)
     : FStyle(std::move(style))
 {
     setParent(parent);
-    FFont = new TMSFontEx(this, [this]() -> TMSFont& { return S().Font; });
 }
 
 void TODSStyleEx::SetAlignment(TODFTextAlignment v)
@@ -247,14 +241,12 @@ TODTStyleEx::TODTStyleEx(TCollection* collection) : TCollectionItem(collection)
     FStyle = [this]() -> TODTParagraphStyle& {
         return OwnerItems<TODTStylesEx>(this).Styles().Items(Index());
     };
-    FFont = new TMSFontEx(this, [this]() -> TMSFont& { return S().Font; });
 }
 
 TODTStyleEx::TODTStyleEx(QObject* parent, std::function<TODTParagraphStyle&()> style)
     : FStyle(std::move(style))
 {
     setParent(parent);
-    FFont = new TMSFontEx(this, [this]() -> TMSFont& { return S().Font; });
 }
 
 void TODTStyleEx::SetAlignment(TODFTextAlignment v)
@@ -760,17 +752,6 @@ void TRTFOptionsEx::SetStripType(TExportEnums::TrtfStripType v)
         O().StripType = TrtfStripType(int(v));
 }
 
-void TPDFPageOptionsEx::SetFormat(THalvanePageFormat v)
-{
-    if (v == O().Format())
-        return;
-    // A paper size comes upright; the page keeps its orientation.
-    const THalvanePageOrientation orientation = O().Orientation();
-    O().SetOrientation(poPortrait);
-    O().SetFormat(v);
-    O().SetOrientation(orientation);
-}
-
 TPDFFontEx::TPDFFontEx(QObject* parent, TPDFFont* font) : TPersistent(parent), FFont(font)
 {
     FUserFont = new TExportFont(
@@ -793,19 +774,10 @@ TPDFOptionsEx::TPDFOptionsEx(TExportEngine* engine, THalvane4PDF* component)
     : TPersistent(engine), FComponent(component)
 {
     TPDFOptions& o = component->Options();
-    FPageOptions = new TPDFPageOptionsEx(this, component);
     FHeaderFont = new TPDFFontEx(this, &o.HeaderFont);
     FCaptionFont = new TPDFFontEx(this, &o.CaptionFont);
     FDataFont = new TPDFFontEx(this, &o.DataFont);
     FFooterFont = new TPDFFontEx(this, &o.FooterFont);
-}
-
-TxlsBordersEx::TxlsBordersEx(QObject* parent, std::function<TxlsBorders&()> borders) : TPersistent(parent)
-{
-    TxlsBorder TxlsBorders::*sides[] = {&TxlsBorders::Left,   &TxlsBorders::Right,    &TxlsBorders::Top,
-                                        &TxlsBorders::Bottom, &TxlsBorders::DiagDown, &TxlsBorders::DiagUp};
-    for (size_t i = 0; i < FSides.size(); ++i)
-        FSides[i] = new TxlsBorderEx(this, [borders, side = sides[i]]() -> TxlsBorder& { return borders().*side; });
 }
 
 TxlsFormatEx::TxlsFormatEx(TCollection* collection)
@@ -820,21 +792,11 @@ TxlsFormatEx::TxlsFormatEx(TCollection* collection, std::function<TxlsFormat&()>
 {
     if (auto* items = qobject_cast<TComponentItems*>(collection))
         items->ItemMade();
-    MakeParts();
 }
 
 TxlsFormatEx::TxlsFormatEx(QObject* parent, std::function<TxlsFormat&()> format) : FFormat(std::move(format))
 {
     setParent(parent);
-    MakeParts();
-}
-
-void TxlsFormatEx::MakeParts()
-{
-    FFont = new TxlsFontEx(this, [this]() -> TxlsFont& { return X().Font; });
-    FBorders = new TxlsBordersEx(this, [this]() -> TxlsBorders& { return X().Borders; });
-    FFill = new TxlsFillEx(this, [this]() -> TxlsFill& { return X().Fill; });
-    FAlignment = new TxlsAlignmentEx(this, [this]() -> TxlsAlignment& { return X().Alignment; });
 }
 
 TxlsFieldFormatEx::TxlsFieldFormatEx(TCollection* collection)
@@ -844,26 +806,26 @@ TxlsFieldFormatEx::TxlsFieldFormatEx(TCollection* collection)
 {
 }
 
-TxlsNoteFormatEx::TxlsNoteFormatEx(QObject* parent, std::function<TxlsNoteFormat&()> note)
-    : TPersistent(parent), FNote(std::move(note))
-{
-    FAlignment = new TxlsAlignmentEx(this, [this]() -> TxlsAlignment& { return N().Alignment; });
-    FFont = new TxlsFontEx(this, [this]() -> TxlsFont& { return N().Font; });
-}
-
 TXLSOptionsEx::TXLSOptionsEx(TExportEngine* engine, THalvane4XLS* component)
-    : TPersistent(engine), FEngine(engine)
+    : TPersistent(engine), FEngine(engine), FComponent(component)
 {
     TxlsFormat TXLSOptions::*formats[] = {&TXLSOptions::HeaderFormat,    &TXLSOptions::CaptionsFormat,
                                           &TXLSOptions::DataFormat,      &TXLSOptions::AggregateFormat,
                                           &TXLSOptions::FooterFormat,    &TXLSOptions::HyperlinkFormat};
     for (size_t i = 0; i < FFormats.size(); ++i)
-        FFormats[i] = new TxlsFormatEx(
-            this, [component, member = formats[i]]() -> TxlsFormat& { return component->Options().*member; });
-    FNoteFormat =
-        new TxlsNoteFormatEx(this, [component]() -> TxlsNoteFormat& { return component->Options().NoteFormat; });
+        FFormats[i] = new TxlsFormatEx(this, [component, member = formats[i]]() -> TxlsFormat& {
+            return component->Options().*member;
+        });
 }
 
+TxlsNoteFormat TXLSOptionsEx::NoteFormat() const
+{
+    return FComponent->Options().NoteFormat;
+}
+void TXLSOptionsEx::SetNoteFormat(const TxlsNoteFormat& v)
+{
+    FComponent->Options().NoteFormat = v;
+}
 QString TXLSOptionsEx::PageHeader() const { return FEngine->XLSPageHeader; }
 void TXLSOptionsEx::SetPageHeader(const QString& v) { FEngine->XLSPageHeader = v; }
 QString TXLSOptionsEx::PageFooter() const { return FEngine->XLSPageFooter; }
@@ -922,7 +884,6 @@ TxlsNoteEx::TxlsNoteEx(TCollection* collection) : TCollectionItem(collection)
 {
     if (auto* items = qobject_cast<TComponentItems*>(collection))
         items->ItemMade();
-    FFormat = new TxlsNoteFormatEx(this, [this]() -> TxlsNoteFormat& { return N().Format; });
 }
 
 TxlsNote& TxlsNoteEx::N() const
@@ -942,19 +903,10 @@ TxlsCell& TxlsCellEx::C() const
     return entryOf<TxlsCells>(this);
 }
 
-TxlsChartPositionEx::TxlsChartPositionEx(QObject* parent, std::function<TxlsChartPosition&()> position)
-    : TPersistent(parent), P(std::move(position))
-{
-    FAuto = new TxlsChartAutoPositionEx(this, [this]() -> TxlsChartAutoPosition& { return P().AutoPosition; });
-    FCustom =
-        new TxlsChartCustomPositionEx(this, [this]() -> TxlsChartCustomPosition& { return P().CustomPosition; });
-}
-
 TxlsChartSeriesEx::TxlsChartSeriesEx(TCollection* collection) : TCollectionItem(collection)
 {
     if (auto* items = qobject_cast<TComponentItems*>(collection))
         items->ItemMade();
-    FDataRange = new TxlsDataRangeEx(this, [this]() -> TxlsDataRange& { return S().DataRange; });
 }
 
 TxlsChartSeries& TxlsChartSeriesEx::S() const
@@ -966,8 +918,6 @@ TxlsChartEx::TxlsChartEx(TCollection* collection) : TCollectionItem(collection)
 {
     if (auto* items = qobject_cast<TComponentItems*>(collection))
         items->ItemMade();
-    FCategoryLabels = new TxlsDataRangeEx(this, [this]() -> TxlsDataRange& { return C().CategoryLabels; });
-    FPosition = new TxlsChartPositionEx(this, [this]() -> TxlsChartPosition& { return C().Position; });
     FSeries = new TxlsChartSeriesListEx(ItemClassOf<TxlsChartSeriesEx>(), this,
                                         [this]() -> TxlsChartSeriesList& { return C().Series; });
 }

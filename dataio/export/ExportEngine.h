@@ -100,37 +100,12 @@ public:
         poZapfDingbats
     };
     Q_ENUM(TPDFFontName)
-    // The stored names of the workbook cell formats' parts.
-    enum TxlsColor : int { clrBlack, clrBrown, clrOliveGreen, clrDarkGreen, clrDarkTeal, clrDarkBlue, clrIndigo, clrGray80Percent, clrDarkRed, clrOrange, clrDarkYellow, clrGreen, clrTeal, clrBlue, clrBlueGray, clrGray50Percent, clrRed, clrLightOrange, clrLime, clrSeaGreen, clrAqua, clrLightBlue, clrViolet, clrGray40Percent, clrPink, clrGold, clrYellow, clrBrightGreen, clrTurquoise, clrSkyBlue, clrPlum, clrGray25Percent, clrRose, clrTan, clrLightYellow, clrLihtGreen, clrLightTurquoise, clrPaleBlue, clrLavender, clrWhite };
-    Q_ENUM(TxlsColor)
-    enum TxlsFontScript : int { fscNone, fscSuperscript, fscSubscript };
-    Q_ENUM(TxlsFontScript)
-    enum TxlsFontUnderline : int { fulNone, fulSingle, fulDouble, fulSingleAccounting, fulDoubleAccounting };
-    Q_ENUM(TxlsFontUnderline)
-    enum TxlsBorderStyle : int { bstNone, bstThin, bstMedium, bstDashed, bstDotted, bstThick, bstDouble, bstHair, bstMediumDashed, bstDashDot, bstMediumDashDot, bstDashDotDot, bstMediumDashDotDot, bstSlantedDashDot };
-    Q_ENUM(TxlsBorderStyle)
-    enum TxlsPattern : int { ptNone, ptSolid, ptChess, ptWhiteSpots, ptBlackSpots, ptBoldHorizontal, ptBoldVertical, ptBoldDiagRight, ptBoldDiagLeft, ptBoldChess, ptRingMail, ptThinGorizontal, ptThinVertical, ptThinDiagLeft, ptThinDiagRight, ptCells, ptCrissCross, ptThinSpots, ptThinThinSpots };
-    Q_ENUM(TxlsPattern)
-    enum TxlsHorizontalAlignment : int { halGeneral, halLeft, halCenter, halRight, halFill };
-    Q_ENUM(TxlsHorizontalAlignment)
-    enum TxlsVerticalAlignment : int { valTop, valCenter, valBottom, valJustify };
-    Q_ENUM(TxlsVerticalAlignment)
     enum TxlsAggregate : int { aggNone, aggSum, aggAvg, aggMin, aggMax, aggCount };
     Q_ENUM(TxlsAggregate)
-    enum TxlsNoteFillType : int { nftSolid, nftGradient };
-    Q_ENUM(TxlsNoteFillType)
-    enum TxlsNoteGradient : int { ngrHorizontal, ngrVertical, ngrDiagonalUp, ngrDiagonalDown, ngrFromCorner, ngrFromCenter };
-    Q_ENUM(TxlsNoteGradient)
-    enum TxlsOrientation : int { xrtNoRotation, xlrTopToBottom, xlrCounterClockWise, xlrClockWise };
-    Q_ENUM(TxlsOrientation)
-    enum TxlsFontStyle { xfsBold = 1, xfsItalic = 2, xfsStrikeOut = 4 };
-    Q_DECLARE_FLAGS(TxlsFontStyles, TxlsFontStyle)
-    Q_FLAG(TxlsFontStyles)
     // The XML document kinds of the export component.
     static constexpr THalvaneXMLType xtDatapacket2 = THalvaneXMLEnums::xtDatapacket2;
     static constexpr THalvaneXMLType xtAccess = THalvaneXMLEnums::xtAccess;
 };
-Q_DECLARE_OPERATORS_FOR_FLAGS(TExportEnums::TxlsFontStyles)
 using TAllowedExport = TExportEnums::TAllowedExport;
 using TExportMode = TExportEnums::TExportMode;
 using TxlsStripType = TExportEnums::TxlsStripType;
@@ -571,47 +546,10 @@ private:
     TrtfStylesEx* FStripStyles;
 };
 
-// The font of an Office or OpenDocument style.
-class TMSFontEx : public TPersistent {
-    Q_OBJECT
-    Q_PROPERTY(QString Name READ Name WRITE SetName)
-    Q_PROPERTY(int Size READ Size WRITE SetSize)
-    Q_PROPERTY(int Color READ Color WRITE SetColor)
-    Q_PROPERTY(bool Bold READ Bold WRITE SetBold)
-    Q_PROPERTY(bool Italic READ Italic WRITE SetItalic)
-    Q_PROPERTY(bool Underline READ Underline WRITE SetUnderline)
-    Q_PROPERTY(bool StrikeOut READ StrikeOut WRITE SetStrikeOut)
-    Q_PROPERTY(int Charset READ Charset WRITE SetCharset)
-public:
-    TMSFontEx(QObject* parent, std::function<TMSFont&()> font)
-        : TPersistent(parent), F(std::move(font))
-    {
-    }
-    QString Name() const { return F().Name; }
-    void SetName(const QString& v) { F().Name = v; }
-    int Size() const { return F().Size; }
-    void SetSize(int v) { F().Size = std::max(1, v); }
-    int Color() const { return F().Color; }
-    void SetColor(int v) { F().Color = v; }
-    bool Bold() const { return F().Bold; }
-    void SetBold(bool v) { F().Bold = v; }
-    bool Italic() const { return F().Italic; }
-    void SetItalic(bool v) { F().Italic = v; }
-    bool Underline() const { return F().Underline; }
-    void SetUnderline(bool v) { F().Underline = v; }
-    bool StrikeOut() const { return F().StrikeOut; }
-    void SetStrikeOut(bool v) { F().StrikeOut = v; }
-    int Charset() const { return F().Charset; }
-    void SetCharset(int v) { F().Charset = v; }
-
-private:
-    std::function<TMSFont&()> F;
-};
-
 // An XLSX style, fixed or an item of the strip styles.
 class TXlsxStyleEx : public TCollectionItem {
     Q_OBJECT
-    Q_PROPERTY(harlock::TMSFontEx* Font READ Font)
+    Q_PROPERTY(harlock::TMSFont Font READ Font WRITE SetFont)
     Q_PROPERTY(bool UseBackground READ UseBackground WRITE SetUseBackground)
     Q_PROPERTY(int BackgroundColor READ BackgroundColor WRITE SetBackgroundColor)
     Q_PROPERTY(harlock::TMSEnums::TMSCellAlignment Alignment READ Alignment WRITE SetAlignment)
@@ -626,7 +564,8 @@ class TXlsxStyleEx : public TCollectionItem {
 public:
     explicit TXlsxStyleEx(TCollection* collection);
     TXlsxStyleEx(QObject* parent, std::function<TXlsxCellStyle&()> style);
-    TMSFontEx* Font() const { return FFont; }
+    TMSFont Font() const { return S().Font; }
+    void SetFont(const TMSFont& v) { S().Font = v; }
     bool UseBackground() const { return S().UseBackground; }
     void SetUseBackground(bool v) { S().UseBackground = v; }
     int BackgroundColor() const { return S().BackgroundColor; }
@@ -649,13 +588,12 @@ public:
 private:
     TXlsxCellStyle& S() const { return FStyle(); }
     std::function<TXlsxCellStyle&()> FStyle;
-    TMSFontEx* FFont = nullptr;
 };
 
 // A DOCX style, fixed or an item of the strip styles.
 class TDocxStyleEx : public TCollectionItem {
     Q_OBJECT
-    Q_PROPERTY(harlock::TMSFontEx* Font READ Font)
+    Q_PROPERTY(harlock::TMSFont Font READ Font WRITE SetFont)
     Q_PROPERTY(bool UseBackground READ UseBackground WRITE SetUseBackground)
     Q_PROPERTY(int BackgroundColor READ BackgroundColor WRITE SetBackgroundColor)
     Q_PROPERTY(bool UseHighlight READ UseHighlight WRITE SetUseHighlight)
@@ -665,7 +603,8 @@ class TDocxStyleEx : public TCollectionItem {
 public:
     explicit TDocxStyleEx(TCollection* collection);
     TDocxStyleEx(QObject* parent, std::function<TDocxCellStyle&()> style);
-    TMSFontEx* Font() const { return FFont; }
+    TMSFont Font() const { return S().Font; }
+    void SetFont(const TMSFont& v) { S().Font = v; }
     bool UseBackground() const { return S().UseBackground; }
     void SetUseBackground(bool v) { S().UseBackground = v; }
     int BackgroundColor() const { return S().BackgroundColor; }
@@ -680,13 +619,12 @@ public:
 private:
     TDocxCellStyle& S() const { return FStyle(); }
     std::function<TDocxCellStyle&()> FStyle;
-    TMSFontEx* FFont = nullptr;
 };
 
 // An ODS cell style; TODSStripStyleEx adds what a strip style has more.
 class TODSStyleEx : public TCollectionItem {
     Q_OBJECT
-    Q_PROPERTY(harlock::TMSFontEx* Font READ Font)
+    Q_PROPERTY(harlock::TMSFont Font READ Font WRITE SetFont)
     Q_PROPERTY(bool AllowBackground READ AllowBackground WRITE SetAllowBackground)
     Q_PROPERTY(int BackgroundColor READ BackgroundColor WRITE SetBackgroundColor)
     Q_PROPERTY(harlock::TODFEnums::TODFTextAlignment Alignment READ Alignment WRITE SetAlignment)
@@ -698,7 +636,8 @@ class TODSStyleEx : public TCollectionItem {
     Q_PROPERTY(int BorderColor READ BorderColor WRITE SetBorderColor)
 public:
     TODSStyleEx(QObject* parent, std::function<TODSCellParagraphStyle&()> style);
-    TMSFontEx* Font() const { return FFont; }
+    TMSFont Font() const { return S().Font; }
+    void SetFont(const TMSFont& v) { S().Font = v; }
     bool AllowBackground() const { return S().AllowBackground; }
     void SetAllowBackground(bool v) { S().AllowBackground = v; }
     int BackgroundColor() const { return S().BackgroundColor; }
@@ -718,9 +657,6 @@ protected:
     explicit TODSStyleEx(TCollection* collection);
     TODSCellParagraphStyle& S() const { return FStyle(); }
     std::function<TODSCellParagraphStyle&()> FStyle;
-
-private:
-    TMSFontEx* FFont = nullptr;
 };
 
 class TODSStripStyleEx : public TODSStyleEx {
@@ -741,7 +677,7 @@ private:
 // An ODT paragraph style (header and footer); TODTCellStyleEx adds the cells' alignment.
 class TODTStyleEx : public TCollectionItem {
     Q_OBJECT
-    Q_PROPERTY(harlock::TMSFontEx* Font READ Font)
+    Q_PROPERTY(harlock::TMSFont Font READ Font WRITE SetFont)
     Q_PROPERTY(bool AllowBackground READ AllowBackground WRITE SetAllowBackground)
     Q_PROPERTY(int BackgroundColor READ BackgroundColor WRITE SetBackgroundColor)
     Q_PROPERTY(harlock::TODFEnums::TODFTextAlignment Alignment READ Alignment WRITE SetAlignment)
@@ -749,7 +685,8 @@ class TODTStyleEx : public TCollectionItem {
     Q_PROPERTY(int HighlightColor READ HighlightColor WRITE SetHighlightColor)
 public:
     TODTStyleEx(QObject* parent, std::function<TODTParagraphStyle&()> style);
-    TMSFontEx* Font() const { return FFont; }
+    TMSFont Font() const { return S().Font; }
+    void SetFont(const TMSFont& v) { S().Font = v; }
     bool AllowBackground() const { return S().AllowBackground; }
     void SetAllowBackground(bool v) { S().AllowBackground = v; }
     int BackgroundColor() const { return S().BackgroundColor; }
@@ -765,9 +702,6 @@ protected:
     explicit TODTStyleEx(TCollection* collection);
     TODTParagraphStyle& S() const { return FStyle(); }
     std::function<TODTParagraphStyle&()> FStyle;
-
-private:
-    TMSFontEx* FFont = nullptr;
 };
 
 class TODTCellStyleEx : public TODTStyleEx {
@@ -951,46 +885,6 @@ private:
     TODTStylesEx* FStripStyles;
 };
 
-// The PDF page: sizes in the page's units. Width and Height are those of the page upright,
-// so that a template's sizes hold whatever orientation follows them.
-class TPDFPageOptionsEx : public TPersistent {
-    Q_OBJECT
-    Q_PROPERTY(harlock::THalvaneEnums::THalvaneUnits Units READ Units WRITE SetUnits)
-    Q_PROPERTY(double Width READ Width WRITE SetWidth)
-    Q_PROPERTY(double Height READ Height WRITE SetHeight)
-    Q_PROPERTY(harlock::THalvaneEnums::THalvanePageFormat Format READ Format WRITE SetFormat)
-    Q_PROPERTY(harlock::THalvaneEnums::THalvanePageOrientation Orientation READ Orientation WRITE SetOrientation)
-    Q_PROPERTY(double MarginLeft READ MarginLeft WRITE SetMarginLeft)
-    Q_PROPERTY(double MarginRight READ MarginRight WRITE SetMarginRight)
-    Q_PROPERTY(double MarginTop READ MarginTop WRITE SetMarginTop)
-    Q_PROPERTY(double MarginBottom READ MarginBottom WRITE SetMarginBottom)
-public:
-    TPDFPageOptionsEx(QObject* parent, THalvane4PDF* component) : TPersistent(parent), FComponent(component) {}
-    THalvanePDFPageOptions& O() const { return FComponent->Options().PageOptions; }
-    THalvaneUnits Units() const { return O().Units(); }
-    void SetUnits(THalvaneUnits v) { O().SetUnits(v); }
-    double Width() const { return Upright() ? O().Width() : O().Height(); }
-    void SetWidth(double v) { Upright() ? O().SetWidth(v) : O().SetHeight(v); }
-    double Height() const { return Upright() ? O().Height() : O().Width(); }
-    void SetHeight(double v) { Upright() ? O().SetHeight(v) : O().SetWidth(v); }
-    THalvanePageFormat Format() const { return O().Format(); }
-    void SetFormat(THalvanePageFormat v);
-    THalvanePageOrientation Orientation() const { return O().Orientation(); }
-    void SetOrientation(THalvanePageOrientation v) { O().SetOrientation(v); }
-    double MarginLeft() const { return O().MarginLeft(); }
-    void SetMarginLeft(double v) { O().SetMarginLeft(v); }
-    double MarginRight() const { return O().MarginRight(); }
-    void SetMarginRight(double v) { O().SetMarginRight(v); }
-    double MarginTop() const { return O().MarginTop(); }
-    void SetMarginTop(double v) { O().SetMarginTop(v); }
-    double MarginBottom() const { return O().MarginBottom(); }
-    void SetMarginBottom(double v) { O().SetMarginBottom(v); }
-
-private:
-    bool Upright() const { return O().Orientation() == poPortrait; }
-    THalvane4PDF* FComponent;
-};
-
 // One of the four fonts of a PDF export.
 class TPDFFontEx : public TPersistent {
     Q_OBJECT
@@ -1026,7 +920,7 @@ class TPDFOptionsEx : public TPersistent {
     Q_PROPERTY(double ColSpacing READ ColSpacing WRITE SetColSpacing)
     Q_PROPERTY(int GridLineWidth READ GridLineWidth WRITE SetGridLineWidth)
     Q_PROPERTY(int GridLineColor READ GridLineColor WRITE SetGridLineColor)
-    Q_PROPERTY(harlock::TPDFPageOptionsEx* PageOptions READ PageOptions)
+    Q_PROPERTY(harlock::THalvanePDFPageOptions PageOptions READ PageOptions WRITE SetPageOptions)
     Q_PROPERTY(harlock::TPDFFontEx* HeaderFont READ HeaderFont)
     Q_PROPERTY(harlock::TPDFFontEx* CaptionFont READ CaptionFont)
     Q_PROPERTY(harlock::TPDFFontEx* DataFont READ DataFont)
@@ -1042,7 +936,8 @@ public:
     void SetGridLineWidth(int v) { O().GridLineWidth = v; }
     int GridLineColor() const { return O().GridLineColor; }
     void SetGridLineColor(int v) { O().GridLineColor = v; }
-    TPDFPageOptionsEx* PageOptions() const { return FPageOptions; }
+    THalvanePDFPageOptions PageOptions() const { return O().PageOptions; }
+    void SetPageOptions(const THalvanePDFPageOptions& v) { O().PageOptions = v; }
     TPDFFontEx* HeaderFont() const { return FHeaderFont; }
     TPDFFontEx* CaptionFont() const { return FCaptionFont; }
     TPDFFontEx* DataFont() const { return FDataFont; }
@@ -1050,157 +945,10 @@ public:
 
 private:
     THalvane4PDF* FComponent;
-    TPDFPageOptionsEx* FPageOptions;
     TPDFFontEx* FHeaderFont;
     TPDFFontEx* FCaptionFont;
     TPDFFontEx* FDataFont;
     TPDFFontEx* FFooterFont;
-};
-
-// The parts of a workbook cell format in the templates' form.
-class TxlsFontEx : public TPersistent {
-    Q_OBJECT
-    Q_PROPERTY(int Size READ Size WRITE SetSize)
-    Q_PROPERTY(harlock::TExportEnums::TxlsFontStyles Style READ Style WRITE SetStyle)
-    Q_PROPERTY(harlock::TExportEnums::TxlsColor Color READ Color WRITE SetColor)
-    Q_PROPERTY(harlock::TExportEnums::TxlsFontScript Script READ Script WRITE SetScript)
-    Q_PROPERTY(harlock::TExportEnums::TxlsFontUnderline Underline READ Underline WRITE SetUnderline)
-    Q_PROPERTY(int Charset READ Charset WRITE SetCharset)
-    Q_PROPERTY(QString Name READ Name WRITE SetName)
-public:
-    TxlsFontEx(QObject* parent, std::function<TxlsFont&()> font) : TPersistent(parent), F(std::move(font)) {}
-    int Size() const { return F().Size; }
-    void SetSize(int v) { F().Size = std::clamp(v, 1, 409); }
-    TExportEnums::TxlsFontStyles Style() const { return TExportEnums::TxlsFontStyles::fromInt(F().Style); }
-    void SetStyle(TExportEnums::TxlsFontStyles v)
-    {
-        F().Style = harlock::TxlsFontStyles(v.toInt() & (xfsBold | xfsItalic | xfsStrikeOut));
-    }
-    TExportEnums::TxlsColor Color() const { return TExportEnums::TxlsColor(F().Color); }
-    void SetColor(TExportEnums::TxlsColor v)
-    {
-        if (int(v) >= 0 && int(v) < kXlsColorCount)
-            F().Color = TxlsColor(v);
-    }
-    TExportEnums::TxlsFontScript Script() const { return TExportEnums::TxlsFontScript(F().Script); }
-    void SetScript(TExportEnums::TxlsFontScript v)
-    {
-        if (int(v) >= fscNone && int(v) <= fscSubscript)
-            F().Script = TxlsFontScript(v);
-    }
-    TExportEnums::TxlsFontUnderline Underline() const { return TExportEnums::TxlsFontUnderline(F().Underline); }
-    void SetUnderline(TExportEnums::TxlsFontUnderline v)
-    {
-        if (int(v) >= fulNone && int(v) <= fulDoubleAccounting)
-            F().Underline = TxlsFontUnderline(v);
-    }
-    int Charset() const { return F().Charset; }
-    void SetCharset(int v) { F().Charset = uint8_t(std::clamp(v, 0, 255)); }
-    QString Name() const { return F().Name; }
-    void SetName(const QString& v) { F().Name = v; }
-
-private:
-    std::function<TxlsFont&()> F;
-};
-
-class TxlsBorderEx : public TPersistent {
-    Q_OBJECT
-    Q_PROPERTY(harlock::TExportEnums::TxlsBorderStyle Style READ Style WRITE SetStyle)
-    Q_PROPERTY(harlock::TExportEnums::TxlsColor Color READ Color WRITE SetColor)
-public:
-    TxlsBorderEx(QObject* parent, std::function<TxlsBorder&()> border) : TPersistent(parent), B(std::move(border)) {}
-    TExportEnums::TxlsBorderStyle Style() const { return TExportEnums::TxlsBorderStyle(B().Style); }
-    void SetStyle(TExportEnums::TxlsBorderStyle v)
-    {
-        if (int(v) >= bstNone && int(v) <= bstSlantedDashDot)
-            B().Style = TxlsBorderStyle(v);
-    }
-    TExportEnums::TxlsColor Color() const { return TExportEnums::TxlsColor(B().Color); }
-    void SetColor(TExportEnums::TxlsColor v)
-    {
-        if (int(v) >= 0 && int(v) < kXlsColorCount)
-            B().Color = TxlsColor(v);
-    }
-
-private:
-    std::function<TxlsBorder&()> B;
-};
-
-class TxlsBordersEx : public TPersistent {
-    Q_OBJECT
-    Q_PROPERTY(harlock::TxlsBorderEx* Left READ Left)
-    Q_PROPERTY(harlock::TxlsBorderEx* Right READ Right)
-    Q_PROPERTY(harlock::TxlsBorderEx* Top READ Top)
-    Q_PROPERTY(harlock::TxlsBorderEx* Bottom READ Bottom)
-    Q_PROPERTY(harlock::TxlsBorderEx* DiagDown READ DiagDown)
-    Q_PROPERTY(harlock::TxlsBorderEx* DiagUp READ DiagUp)
-public:
-    TxlsBordersEx(QObject* parent, std::function<TxlsBorders&()> borders);
-    TxlsBorderEx* Left() const { return FSides[0]; }
-    TxlsBorderEx* Right() const { return FSides[1]; }
-    TxlsBorderEx* Top() const { return FSides[2]; }
-    TxlsBorderEx* Bottom() const { return FSides[3]; }
-    TxlsBorderEx* DiagDown() const { return FSides[4]; }
-    TxlsBorderEx* DiagUp() const { return FSides[5]; }
-
-private:
-    std::array<TxlsBorderEx*, 6> FSides{};
-};
-
-class TxlsFillEx : public TPersistent {
-    Q_OBJECT
-    Q_PROPERTY(harlock::TExportEnums::TxlsColor Background READ Background WRITE SetBackground)
-    Q_PROPERTY(harlock::TExportEnums::TxlsPattern Pattern READ Pattern WRITE SetPattern)
-    Q_PROPERTY(harlock::TExportEnums::TxlsColor Foreground READ Foreground WRITE SetForeground)
-public:
-    TxlsFillEx(QObject* parent, std::function<TxlsFill&()> fill) : TPersistent(parent), F(std::move(fill)) {}
-    TExportEnums::TxlsColor Background() const { return TExportEnums::TxlsColor(F().Background); }
-    void SetBackground(TExportEnums::TxlsColor v)
-    {
-        if (int(v) >= 0 && int(v) < kXlsColorCount)
-            F().Background = TxlsColor(v);
-    }
-    TExportEnums::TxlsPattern Pattern() const { return TExportEnums::TxlsPattern(F().Pattern); }
-    void SetPattern(TExportEnums::TxlsPattern v)
-    {
-        if (int(v) >= ptNone && int(v) <= ptThinThinSpots)
-            F().Pattern = TxlsPattern(v);
-    }
-    TExportEnums::TxlsColor Foreground() const { return TExportEnums::TxlsColor(F().Foreground); }
-    void SetForeground(TExportEnums::TxlsColor v)
-    {
-        if (int(v) >= 0 && int(v) < kXlsColorCount)
-            F().Foreground = TxlsColor(v);
-    }
-
-private:
-    std::function<TxlsFill&()> F;
-};
-
-class TxlsAlignmentEx : public TPersistent {
-    Q_OBJECT
-    Q_PROPERTY(harlock::TExportEnums::TxlsHorizontalAlignment Horizontal READ Horizontal WRITE SetHorizontal)
-    Q_PROPERTY(harlock::TExportEnums::TxlsVerticalAlignment Vertical READ Vertical WRITE SetVertical)
-public:
-    TxlsAlignmentEx(QObject* parent, std::function<TxlsAlignment&()> alignment)
-        : TPersistent(parent), A(std::move(alignment))
-    {
-    }
-    TExportEnums::TxlsHorizontalAlignment Horizontal() const { return TExportEnums::TxlsHorizontalAlignment(A().Horizontal); }
-    void SetHorizontal(TExportEnums::TxlsHorizontalAlignment v)
-    {
-        if (int(v) >= halGeneral && int(v) <= halFill)
-            A().Horizontal = TxlsHorizontalAlignment(v);
-    }
-    TExportEnums::TxlsVerticalAlignment Vertical() const { return TExportEnums::TxlsVerticalAlignment(A().Vertical); }
-    void SetVertical(TExportEnums::TxlsVerticalAlignment v)
-    {
-        if (int(v) >= valTop && int(v) <= valJustify)
-            A().Vertical = TxlsVerticalAlignment(v);
-    }
-
-private:
-    std::function<TxlsAlignment&()> A;
 };
 
 // A workbook cell format, fixed or an item of the strip styles.
@@ -1210,10 +958,10 @@ class TxlsFormatEx : public TCollectionItem {
     Q_PROPERTY(int Rotation READ Rotation WRITE SetRotation)
     Q_PROPERTY(QString FieldName READ FieldName WRITE SetFieldName)
     Q_PROPERTY(int Indent READ Indent WRITE SetIndent)
-    Q_PROPERTY(harlock::TxlsFontEx* Font READ Font)
-    Q_PROPERTY(harlock::TxlsBordersEx* Borders READ Borders)
-    Q_PROPERTY(harlock::TxlsFillEx* Fill READ Fill)
-    Q_PROPERTY(harlock::TxlsAlignmentEx* Alignment READ Alignment)
+    Q_PROPERTY(harlock::TxlsFont Font READ Font WRITE SetFont)
+    Q_PROPERTY(harlock::TxlsBorders Borders READ Borders WRITE SetBorders)
+    Q_PROPERTY(harlock::TxlsFill Fill READ Fill WRITE SetFill)
+    Q_PROPERTY(harlock::TxlsAlignment Alignment READ Alignment WRITE SetAlignment)
 public:
     // An item of the strip styles (TxlsFormatsEx).
     explicit TxlsFormatEx(TCollection* collection);
@@ -1227,22 +975,21 @@ public:
     void SetFieldName(const QString& v) { X().FieldName = v; }
     int Indent() const { return X().Indent; }
     void SetIndent(int v) { X().Indent = uint8_t(std::clamp(v, 0, 15)); }
-    TxlsFontEx* Font() const { return FFont; }
-    TxlsBordersEx* Borders() const { return FBorders; }
-    TxlsFillEx* Fill() const { return FFill; }
-    TxlsAlignmentEx* Alignment() const { return FAlignment; }
+    TxlsFont Font() const { return X().Font; }
+    void SetFont(const TxlsFont& v) { X().Font = v; }
+    TxlsBorders Borders() const { return X().Borders; }
+    void SetBorders(const TxlsBorders& v) { X().Borders = v; }
+    TxlsFill Fill() const { return X().Fill; }
+    void SetFill(const TxlsFill& v) { X().Fill = v; }
+    TxlsAlignment Alignment() const { return X().Alignment; }
+    void SetAlignment(const TxlsAlignment& v) { X().Alignment = v; }
 
 protected:
     TxlsFormatEx(TCollection* collection, std::function<TxlsFormat&()> format);
     TxlsFormat& X() const { return FFormat(); }
 
 private:
-    void MakeParts();
     std::function<TxlsFormat&()> FFormat;
-    TxlsFontEx* FFont = nullptr;
-    TxlsBordersEx* FBorders = nullptr;
-    TxlsFillEx* FFill = nullptr;
-    TxlsAlignmentEx* FAlignment = nullptr;
 };
 
 // The format of one field: a cell format with a width and an aggregate.
@@ -1265,52 +1012,6 @@ private:
     TxlsFieldFormat& Field() const { return static_cast<TxlsFieldFormat&>(X()); }
 };
 
-class TxlsNoteFormatEx : public TPersistent {
-    Q_OBJECT
-    Q_PROPERTY(int BackgroundColor READ BackgroundColor WRITE SetBackgroundColor)
-    Q_PROPERTY(int ForegroundColor READ ForegroundColor WRITE SetForegroundColor)
-    Q_PROPERTY(harlock::TExportEnums::TxlsNoteFillType FillType READ FillType WRITE SetFillType)
-    Q_PROPERTY(int Transparency READ Transparency WRITE SetTransparency)
-    Q_PROPERTY(harlock::TExportEnums::TxlsOrientation Orientation READ Orientation WRITE SetOrientation)
-    Q_PROPERTY(harlock::TExportEnums::TxlsNoteGradient Gradient READ Gradient WRITE SetGradient)
-    Q_PROPERTY(harlock::TxlsAlignmentEx* Alignment READ Alignment)
-    Q_PROPERTY(harlock::TxlsFontEx* Font READ Font)
-public:
-    TxlsNoteFormatEx(QObject* parent, std::function<TxlsNoteFormat&()> note);
-    int BackgroundColor() const { return N().BackgroundColor; }
-    void SetBackgroundColor(int v) { N().BackgroundColor = v; }
-    int ForegroundColor() const { return N().ForegroundColor; }
-    void SetForegroundColor(int v) { N().ForegroundColor = v; }
-    TExportEnums::TxlsNoteFillType FillType() const { return TExportEnums::TxlsNoteFillType(N().FillType); }
-    void SetFillType(TExportEnums::TxlsNoteFillType v)
-    {
-        if (int(v) == nftSolid || int(v) == nftGradient)
-            N().FillType = TxlsNoteFillType(v);
-    }
-    int Transparency() const { return N().Transparency; }
-    void SetTransparency(int v) { N().Transparency = uint8_t(std::clamp(v, 0, 100)); }
-    TExportEnums::TxlsOrientation Orientation() const { return TExportEnums::TxlsOrientation(N().Orientation); }
-    void SetOrientation(TExportEnums::TxlsOrientation v)
-    {
-        if (int(v) >= xrtNoRotation && int(v) <= xlrClockWise)
-            N().Orientation = TxlsOrientation(v);
-    }
-    TExportEnums::TxlsNoteGradient Gradient() const { return TExportEnums::TxlsNoteGradient(N().Gradient); }
-    void SetGradient(TExportEnums::TxlsNoteGradient v)
-    {
-        if (int(v) >= ngrHorizontal && int(v) <= ngrFromCenter)
-            N().Gradient = TxlsNoteGradient(v);
-    }
-    TxlsAlignmentEx* Alignment() const { return FAlignment; }
-    TxlsFontEx* Font() const { return FFont; }
-
-private:
-    TxlsNoteFormat& N() const { return FNote(); }
-    std::function<TxlsNoteFormat&()> FNote;
-    TxlsAlignmentEx* FAlignment;
-    TxlsFontEx* FFont;
-};
-
 // The workbook's page texts (the engine's) and option formats (the XLS component's).
 class TXLSOptionsEx : public TPersistent {
     Q_OBJECT
@@ -1323,7 +1024,7 @@ class TXLSOptionsEx : public TPersistent {
     Q_PROPERTY(harlock::TxlsFormatEx* AggregateFormat READ AggregateFormat)
     Q_PROPERTY(harlock::TxlsFormatEx* FooterFormat READ FooterFormat)
     Q_PROPERTY(harlock::TxlsFormatEx* HyperlinkFormat READ HyperlinkFormat)
-    Q_PROPERTY(harlock::TxlsNoteFormatEx* NoteFormat READ NoteFormat)
+    Q_PROPERTY(harlock::TxlsNoteFormat NoteFormat READ NoteFormat WRITE SetNoteFormat)
 public:
     TXLSOptionsEx(TExportEngine* engine, THalvane4XLS* component);
     QString PageHeader() const;
@@ -1338,12 +1039,13 @@ public:
     TxlsFormatEx* AggregateFormat() const { return FFormats[3]; }
     TxlsFormatEx* FooterFormat() const { return FFormats[4]; }
     TxlsFormatEx* HyperlinkFormat() const { return FFormats[5]; }
-    TxlsNoteFormatEx* NoteFormat() const { return FNoteFormat; }
+    TxlsNoteFormat NoteFormat() const;
+    void SetNoteFormat(const TxlsNoteFormat& v);
 
 private:
     TExportEngine* FEngine;
     std::array<TxlsFormatEx*, 6> FFormats{};
-    TxlsNoteFormatEx* FNoteFormat;
+    THalvane4XLS* FComponent;
 };
 
 // The strip styles of the XLS component.
@@ -1509,7 +1211,7 @@ class TxlsNoteEx : public TCollectionItem {
     Q_PROPERTY(int Row READ Row WRITE SetRow)
     Q_PROPERTY(int Col READ Col WRITE SetCol)
     Q_PROPERTY(QStringList Lines READ Lines WRITE SetLines)
-    Q_PROPERTY(harlock::TxlsNoteFormatEx* Format READ Format)
+    Q_PROPERTY(harlock::TxlsNoteFormat Format READ Format WRITE SetFormat)
 public:
     explicit TxlsNoteEx(TCollection* collection);
     int Row() const { return N().Row; }
@@ -1518,133 +1220,30 @@ public:
     void SetCol(int v) { N().Col = std::clamp(v, 0, 65535); }
     QStringList Lines() const { return N().Lines; }
     void SetLines(const QStringList& v) { N().Lines = v; }
-    TxlsNoteFormatEx* Format() const { return FFormat; }
+    TxlsNoteFormat Format() const { return N().Format; }
+    void SetFormat(const TxlsNoteFormat& v) { N().Format = v; }
 
 private:
     TxlsNote& N() const;
-    TxlsNoteFormatEx* FFormat;
 };
 
 // Cells of a chart's data.
-class TxlsDataRangeEx : public TPersistent {
-    Q_OBJECT
-    Q_PROPERTY(int Col1 READ Col1 WRITE SetCol1)
-    Q_PROPERTY(int Col2 READ Col2 WRITE SetCol2)
-    Q_PROPERTY(int Row1 READ Row1 WRITE SetRow1)
-    Q_PROPERTY(int Row2 READ Row2 WRITE SetRow2)
-public:
-    TxlsDataRangeEx(QObject* parent, std::function<TxlsDataRange&()> range)
-        : TPersistent(parent), R(std::move(range))
-    {
-    }
-    int Col1() const { return R().Col1; }
-    void SetCol1(int v) { R().Col1 = std::clamp(v, 0, 255); }
-    int Col2() const { return R().Col2; }
-    void SetCol2(int v) { R().Col2 = std::clamp(v, 0, 255); }
-    int Row1() const { return R().Row1; }
-    void SetRow1(int v) { R().Row1 = std::clamp(v, 0, 65535); }
-    int Row2() const { return R().Row2; }
-    void SetRow2(int v) { R().Row2 = std::clamp(v, 0, 65535); }
-
-private:
-    std::function<TxlsDataRange&()> R;
-};
-
-class TxlsChartAutoPositionEx : public TPersistent {
-    Q_OBJECT
-    Q_PROPERTY(harlock::TxlsChartEnums::TxlsChartPlacement Placement READ Placement WRITE SetPlacement)
-    Q_PROPERTY(int Height READ Height WRITE SetHeight)
-    Q_PROPERTY(int Left READ Left WRITE SetLeft)
-    Q_PROPERTY(int Top READ Top WRITE SetTop)
-    Q_PROPERTY(int Width READ Width WRITE SetWidth)
-public:
-    TxlsChartAutoPositionEx(QObject* parent, std::function<TxlsChartAutoPosition&()> position)
-        : TPersistent(parent), P(std::move(position))
-    {
-    }
-    TxlsChartEnums::TxlsChartPlacement Placement() const { return P().Placement; }
-    void SetPlacement(TxlsChartEnums::TxlsChartPlacement v)
-    {
-        if (v == TxlsChartEnums::cpBottom || v == TxlsChartEnums::cpRight)
-            P().Placement = v;
-    }
-    int Height() const { return P().Height; }
-    void SetHeight(int v) { P().Height = v; }
-    int Left() const { return P().Left; }
-    void SetLeft(int v) { P().Left = v; }
-    int Top() const { return P().Top; }
-    void SetTop(int v) { P().Top = v; }
-    int Width() const { return P().Width; }
-    void SetWidth(int v) { P().Width = v; }
-
-private:
-    std::function<TxlsChartAutoPosition&()> P;
-};
-
-class TxlsChartCustomPositionEx : public TPersistent {
-    Q_OBJECT
-    Q_PROPERTY(int X1 READ X1 WRITE SetX1)
-    Q_PROPERTY(int X2 READ X2 WRITE SetX2)
-    Q_PROPERTY(int Y1 READ Y1 WRITE SetY1)
-    Q_PROPERTY(int Y2 READ Y2 WRITE SetY2)
-public:
-    TxlsChartCustomPositionEx(QObject* parent, std::function<TxlsChartCustomPosition&()> position)
-        : TPersistent(parent), P(std::move(position))
-    {
-    }
-    int X1() const { return P().X1; }
-    void SetX1(int v) { P().X1 = std::clamp(v, 0, 255); }
-    int X2() const { return P().X2; }
-    void SetX2(int v) { P().X2 = std::clamp(v, 0, 255); }
-    int Y1() const { return P().Y1; }
-    void SetY1(int v) { P().Y1 = std::clamp(v, 0, 65535); }
-    int Y2() const { return P().Y2; }
-    void SetY2(int v) { P().Y2 = std::clamp(v, 0, 65535); }
-
-private:
-    std::function<TxlsChartCustomPosition&()> P;
-};
-
-class TxlsChartPositionEx : public TPersistent {
-    Q_OBJECT
-    Q_PROPERTY(harlock::TxlsChartEnums::TxlsChartPositionType PositionType READ PositionType WRITE
-                   SetPositionType)
-    Q_PROPERTY(harlock::TxlsChartAutoPositionEx* AutoPosition READ AutoPosition)
-    Q_PROPERTY(harlock::TxlsChartCustomPositionEx* CustomPosition READ CustomPosition)
-public:
-    TxlsChartPositionEx(QObject* parent, std::function<TxlsChartPosition&()> position);
-    TxlsChartEnums::TxlsChartPositionType PositionType() const { return P().PositionType; }
-    void SetPositionType(TxlsChartEnums::TxlsChartPositionType v)
-    {
-        if (v == TxlsChartEnums::cptAuto || v == TxlsChartEnums::cptCustom)
-            P().PositionType = v;
-    }
-    TxlsChartAutoPositionEx* AutoPosition() const { return FAuto; }
-    TxlsChartCustomPositionEx* CustomPosition() const { return FCustom; }
-
-private:
-    std::function<TxlsChartPosition&()> P;
-    TxlsChartAutoPositionEx* FAuto;
-    TxlsChartCustomPositionEx* FCustom;
-};
-
 using TxlsChartSeriesListEx = TStripItems<TxlsChartSeriesList>;
 
 // A series of a chart.
 class TxlsChartSeriesEx : public TCollectionItem {
     Q_OBJECT
-    Q_PROPERTY(harlock::TExportEnums::TxlsColor Color READ Color WRITE SetColor)
+    Q_PROPERTY(harlock::TxlsFormatEnums::TxlsColor Color READ Color WRITE SetColor)
     Q_PROPERTY(QString DataColumn READ DataColumn WRITE SetDataColumn)
     Q_PROPERTY(harlock::TxlsChartEnums::TxlsRangeType DataRangeType READ DataRangeType WRITE SetDataRangeType)
     Q_PROPERTY(QString Title READ Title WRITE SetTitle)
-    Q_PROPERTY(harlock::TxlsDataRangeEx* DataRange READ DataRange)
+    Q_PROPERTY(harlock::TxlsDataRange DataRange READ DataRange WRITE SetDataRange)
 public:
     explicit TxlsChartSeriesEx(TCollection* collection);
-    TExportEnums::TxlsColor Color() const { return TExportEnums::TxlsColor(S().Color); }
-    void SetColor(TExportEnums::TxlsColor v)
+    TxlsFormatEnums::TxlsColor Color() const { return TxlsFormatEnums::TxlsColor(S().Color); }
+    void SetColor(TxlsFormatEnums::TxlsColor v)
     {
-        if (int(v) >= 0 && int(v) < kXlsColorCount)
-            S().Color = TxlsColor(v);
+        SetStoredInRange(S().Color, v, 0, kXlsColorCount - 1);
     }
     QString DataColumn() const { return S().DataColumn; }
     void SetDataColumn(const QString& v) { S().DataColumn = v; }
@@ -1656,11 +1255,11 @@ public:
     }
     QString Title() const { return S().Title; }
     void SetTitle(const QString& v) { S().Title = v; }
-    TxlsDataRangeEx* DataRange() const { return FDataRange; }
+    TxlsDataRange DataRange() const { return S().DataRange; }
+    void SetDataRange(const TxlsDataRange& v) { S().DataRange = v; }
 
 private:
     TxlsChartSeries& S() const;
-    TxlsDataRangeEx* FDataRange;
 };
 
 // A chart of the XLS component with its series.
@@ -1675,8 +1274,8 @@ class TxlsChartEx : public TCollectionItem {
     Q_PROPERTY(bool ShowLegend READ ShowLegend WRITE SetShowLegend)
     Q_PROPERTY(harlock::TxlsChartEnums::TxlsChartStyle Style READ Style WRITE SetStyle)
     Q_PROPERTY(QString Title READ Title WRITE SetTitle)
-    Q_PROPERTY(harlock::TxlsDataRangeEx* CategoryLabels READ CategoryLabels)
-    Q_PROPERTY(harlock::TxlsChartPositionEx* Position READ Position)
+    Q_PROPERTY(harlock::TxlsDataRange CategoryLabels READ CategoryLabels WRITE SetCategoryLabels)
+    Q_PROPERTY(harlock::TxlsChartPosition Position READ Position WRITE SetPosition)
     Q_PROPERTY(harlock::TComponentItems* Series READ Series)
 public:
     explicit TxlsChartEx(TCollection* collection);
@@ -1706,8 +1305,10 @@ public:
     }
     QString Title() const { return C().Title; }
     void SetTitle(const QString& v) { C().Title = v; }
-    TxlsDataRangeEx* CategoryLabels() const { return FCategoryLabels; }
-    TxlsChartPositionEx* Position() const { return FPosition; }
+    TxlsDataRange CategoryLabels() const { return C().CategoryLabels; }
+    void SetCategoryLabels(const TxlsDataRange& v) { C().CategoryLabels = v; }
+    TxlsChartPosition Position() const { return C().Position; }
+    void SetPosition(const TxlsChartPosition& v) { C().Position = v; }
     TxlsChartSeriesListEx* Series() const
     {
         FSeries->Sync();
@@ -1716,8 +1317,6 @@ public:
 
 private:
     TxlsChart& C() const;
-    TxlsDataRangeEx* FCategoryLabels;
-    TxlsChartPositionEx* FPosition;
     TxlsChartSeriesListEx* FSeries;
 };
 

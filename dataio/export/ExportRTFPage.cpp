@@ -8,7 +8,6 @@
 #include "widgets/editors/Editors.h"
 #include "widgets/treelist/TreeList.h"
 
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -65,6 +64,11 @@ public:
         TrtfStyle* styles[] = {&o.HeaderStyle, &o.CaptionStyle, &o.DataStyle, &o.FooterStyle};
         return index >= 0 && index < 4 ? styles[index] : nullptr;
     }
+    TrtfStyle* Strip(int index) const
+    {
+        TrtfStyles& strips = O().StripStyles;
+        return index >= 0 && index < int(strips.size()) ? &strips[size_t(index)] : nullptr;
+    }
 
 private:
     std::function<TRTFOptions&()> O;
@@ -96,18 +100,11 @@ private:
 
 TrtfStyle* TExportRTFPage::CurrentStyle() const
 {
-    if (!StylePage || !StylePage->CurrentNode())
-        return nullptr;
-    auto* model = static_cast<TRtfStyleModel*>(FModel.get());
-    const int index = StylePage->CurrentIndex();
-    if (StylePage->CurrentIsBase())
-        return model->Base(index);
-    TrtfStyles& strips = FOptions().StripStyles;
-    return index >= 0 && index < int(strips.size()) ? &strips[index] : nullptr;
+    return FocusedStyle<TRtfStyleModel>(StylePage, FModel.get());
 }
 
 TExportRTFPage::TExportRTFPage(std::function<TRTFOptions&()> options, QWidget* parent)
-    : QWidget(parent), FOptions(std::move(options))
+    : TExportStyleFormatPage(parent), FOptions(std::move(options))
 {
     FModel = std::make_unique<TRtfStyleModel>(FOptions);
     TStylePageConfig config;
@@ -128,15 +125,8 @@ TExportRTFPage::TExportRTFPage(std::function<TRTFOptions&()> options, QWidget* p
 
     auto* page = new QHBoxLayout(this);
     page->addWidget(p->pcStyles, 1);
-    rgRTFPageOrientation =
-        new TcxRadioGroup(p->tsBaseStyles, QStringLiteral("rgRTFPageOrientation"),
-                          QStringLiteral(" Page orientation "));
-    rgRTFPageOrientation->SetItems({QStringLiteral("Portrait"), QStringLiteral("Landscape")});
-    rgRTFPageOrientation->SetColumns(2);
-    rgRTFPageOrientation->SetItemIndex(0);
-    p->BaseFoot->addWidget(rgRTFPageOrientation);
+    rgRTFPageOrientation = NewPageOrientation(QStringLiteral("rgRTFPageOrientation"));
 
-    auto* right = new QVBoxLayout;
     paRTFStyle = new QWidget(this);
     paRTFStyle->setObjectName(QStringLiteral("paRTFStyle"));
     auto* grid = new QGridLayout(paRTFStyle);
@@ -144,46 +134,31 @@ TExportRTFPage::TExportRTFPage(std::function<TRTFOptions&()> options, QWidget* p
     NewFontRows(paRTFStyle, grid, QStringLiteral("RTF"), kStyleFontSizes, cbRTFFont, cbRTFFontSize);
 
     auto style = [this] { return CurrentStyle(); };
-    auto colorRow = [&](int row, const char* button, const char* swatch, const QString& caption,
-                        std::function<const TColor*()> color, QPushButton*& b, QWidget*& s) {
-        NewColorButton(paRTFStyle, button, swatch, caption, std::move(color), b, s);
-        grid->addWidget(b, row, 0, 1, 2);
-        grid->addWidget(s, row, 2);
-    };
-    colorRow(
-        2, "bRTFFontColor", "pbRTFFontColor", QStringLiteral("Font color"),
+    NewColorRow(
+        paRTFStyle, grid, 2, "bRTFFontColor", "pbRTFFontColor", QStringLiteral("Font color"),
         [style]() -> const TColor* {
             auto* s = style();
             return s ? &s->FontColor : nullptr;
         },
         bRTFFontColor, pbRTFFontColor);
-
     auto toolButton = [this](const char* name, const QString& caption) {
         return NewStyleToolButton(paRTFStyle, QLatin1String(name), caption);
     };
-    auto* styles = new QHBoxLayout;
     bRTFFontBold = toolButton("bRTFFontBold", QStringLiteral("Bold"));
     bRTFFontItalic = toolButton("bRTFFontItalic", QStringLiteral("Italic"));
     bRTFFontStrikeOut = toolButton("bRTFFontStrikeOut", QStringLiteral("Strike Out"));
     bRTFFontUnderline = toolButton("bRTFFontUnderline", QStringLiteral("Underlined"));
-    for (QToolButton* b : {bRTFFontBold, bRTFFontItalic, bRTFFontStrikeOut, bRTFFontUnderline})
-        styles->addWidget(b);
-    styles->addStretch();
-    grid->addLayout(styles, 3, 0, 1, 4);
-    auto* aligns = new QHBoxLayout;
-    auto* alignGroup = new QButtonGroup(paRTFStyle);
+    AddStyleButtonRow(paRTFStyle, grid, 3,
+                      {bRTFFontBold, bRTFFontItalic, bRTFFontStrikeOut, bRTFFontUnderline}, false);
     bRTFFontLeft = toolButton("bRTFFontLeft", QStringLiteral("Left"));
     bRTFFontCenter = toolButton("bRTFFontCenter", QStringLiteral("Center"));
     bRTFFontRight = toolButton("bRTFFontRight", QStringLiteral("Right"));
     bRTFFontFill = toolButton("bRTFFontFill", QStringLiteral("Justify"));
-    for (QToolButton* b : {bRTFFontLeft, bRTFFontCenter, bRTFFontRight, bRTFFontFill}) {
-        alignGroup->addButton(b);
-        aligns->addWidget(b);
-    }
-    aligns->addStretch();
-    grid->addLayout(aligns, 4, 0, 1, 4);
-    colorRow(
-        5, "bRTFBackgroundColor", "pbRTFBackgroundColor", QStringLiteral("Background Color"),
+    AddStyleButtonRow(paRTFStyle, grid, 4,
+                      {bRTFFontLeft, bRTFFontCenter, bRTFFontRight, bRTFFontFill}, true);
+    NewColorRow(
+        paRTFStyle, grid, 5, "bRTFBackgroundColor", "pbRTFBackgroundColor",
+        QStringLiteral("Background Color"),
         [style]() -> const TColor* {
             auto* s = style();
             return s ? &s->BackgroundColor : nullptr;
@@ -192,8 +167,9 @@ TExportRTFPage::TExportRTFPage(std::function<TRTFOptions&()> options, QWidget* p
     chRTFAllowBackground = new QCheckBox(QStringLiteral("Background"), paRTFStyle);
     chRTFAllowBackground->setObjectName(QStringLiteral("chRTFAllowBackground"));
     grid->addWidget(chRTFAllowBackground, 5, 3);
-    colorRow(
-        6, "bRTFHighlightColor", "pbRTFHighlightColor", QStringLiteral("Highlight Color"),
+    NewColorRow(
+        paRTFStyle, grid, 6, "bRTFHighlightColor", "pbRTFHighlightColor",
+        QStringLiteral("Highlight Color"),
         [style]() -> const TColor* {
             auto* s = style();
             return s ? &s->HighlightColor : nullptr;
@@ -206,28 +182,14 @@ TExportRTFPage::TExportRTFPage(std::function<TRTFOptions&()> options, QWidget* p
     pbRTFSample->setObjectName(QStringLiteral("pbRTFSample"));
     grid->addWidget(pbRTFSample, 7, 0, 1, 4);
     grid->setRowStretch(7, 1);
-    right->addWidget(paRTFStyle, 1);
-    auto* resets = new QHBoxLayout;
-    resets->addStretch();
-    resets->addWidget(p->bResetItem);
-    resets->addWidget(p->bResetAll);
-    right->addLayout(resets);
-    page->addLayout(right, 1);
+    AddEditorColumn(page, paRTFStyle);
 }
 
 TExportRTFPage::~TExportRTFPage() = default;
 
-bool TExportRTFPage::Live() const
+void TExportRTFPage::ConnectControls()
 {
-    return !FFilling && !(FQuiet && FQuiet());
-}
-
-void TExportRTFPage::Bind(std::function<bool()> quiet, std::function<bool(TColor& color)> selectColor)
-{
-    FQuiet = std::move(quiet);
-    FSelectColor = std::move(selectColor);
-    TExportStylePage* p = StylePage;
-    p->OnShowStyle = [this](bool shown) {
+    StylePage->OnShowStyle = [this](bool shown) {
         paRTFStyle->setVisible(shown);
         if (shown)
             ShowStyle();
@@ -274,18 +236,9 @@ void TExportRTFPage::Bind(std::function<bool()> quiet, std::function<bool(TColor
             edit([this](TrtfStyle& s) { s.AllowBackground = chRTFAllowBackground->isChecked(); }));
     connect(chRTFAllowHighlight, &QCheckBox::toggled, this,
             edit([this](TrtfStyle& s) { s.AllowHighlight = chRTFAllowHighlight->isChecked(); }));
-    // A colour button offers its field of the focused style, then repaints its swatch and the sample.
     auto color = [this](QPushButton* button, QWidget* swatch, TColor* (*field)(TrtfStyle&)) {
-        connect(button, &QPushButton::clicked, this, [this, swatch, field] {
-            TrtfStyle* style = CurrentStyle();
-            if (!Live() || !style)
-                return;
-            TColor value = *field(*style);
-            if (FSelectColor && FSelectColor(value))
-                *field(*style) = value;
-            swatch->update();
-            pbRTFSample->update();
-        });
+        ConnectStyleColor<TrtfStyle>(button, [this] { return CurrentStyle(); }, field,
+                                     {swatch, pbRTFSample});
     };
     color(bRTFFontColor, pbRTFFontColor, [](TrtfStyle& s) { return &s.FontColor; });
     color(bRTFBackgroundColor, pbRTFBackgroundColor,

@@ -1,38 +1,27 @@
 #pragma once
 
-#include "foundation/util/CommonClasses.h"
-
-#include <QWidget>
+#include "dataio/export/ExportStylePage.h"
 
 #include <functional>
 #include <memory>
 
 class QCheckBox;
 class QComboBox;
-class QPushButton;
-class QToolButton;
 
 namespace harlock {
 
-class TcxRadioGroup;
-class TExportStylePage;
 class TRTFOptions;
-class TStylePageModel;
-struct TrtfStyle;
 
 // The RTF and DOC formats' page of the export wizard: the styles of the RTF options on
 // the shared style page, the page orientation, and the editor and sample of the focused
 // style.
-class TExportRTFPage : public QWidget {
+class TExportRTFPage : public TExportStyleFormatPage {
     Q_OBJECT
 public:
     // options gives the RTF options the page shows and edits.
     explicit TExportRTFPage(std::function<TRTFOptions&()> options, QWidget* parent = nullptr);
     ~TExportRTFPage() override;
 
-    // Writes each change into the options at once, except while quiet() answers true;
-    // selectColor asks for a colour of the focused style.
-    void Bind(std::function<bool()> quiet, std::function<bool(TColor& color)> selectColor);
     // Shows the options: the orientation and the styles.
     void LoadFromOptions();
     // Shows the focused style in the editor.
@@ -40,7 +29,6 @@ public:
     // The style the editor shows; null with none focused.
     TrtfStyle* CurrentStyle() const;
 
-    TExportStylePage* StylePage = nullptr;
     TcxRadioGroup* rgRTFPageOrientation = nullptr;
     QWidget* paRTFStyle = nullptr;
     QComboBox* cbRTFFont = nullptr;
@@ -63,15 +51,12 @@ public:
     QCheckBox* chRTFAllowHighlight = nullptr;
     QWidget* pbRTFSample = nullptr;
 
-private:
-    // True while a change of a control is to be written into the options.
-    bool Live() const;
+protected:
+    void ConnectControls() override;
 
+private:
     std::function<TRTFOptions&()> FOptions;
     std::unique_ptr<TStylePageModel> FModel;
-    std::function<bool()> FQuiet;
-    std::function<bool(TColor& color)> FSelectColor;
-    bool FFilling = false;
 };
 
 } // namespace harlock

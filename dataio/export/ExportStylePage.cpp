@@ -8,14 +8,18 @@
 #include "widgets/editors/Editors.h"
 #include "widgets/treelist/TreeList.h"
 
+#include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -421,6 +425,33 @@ void NewColorButton(QWidget* parent, const char* button, const char* swatch, con
     s = NewColorSwatch(parent, b, QLatin1String(swatch), std::move(color));
 }
 
+void NewColorRow(QWidget* parent, QGridLayout* grid, int row, const QString& button,
+                 const QString& swatch, const QString& caption,
+                 std::function<const TColor*()> color, QPushButton*& b, QWidget*& s)
+{
+    b = new QPushButton(caption, parent);
+    b->setObjectName(button);
+    s = NewColorSwatch(parent, b, swatch, std::move(color));
+    grid->addWidget(b, row, 0, 1, 2);
+    grid->addWidget(s, row, 2);
+}
+
+void AddStyleButtonRow(QWidget* parent, QGridLayout* grid, int row,
+                       std::initializer_list<QToolButton*> buttons, bool exclusive)
+{
+    auto* line = new QHBoxLayout;
+    QButtonGroup* group = exclusive ? new QButtonGroup(parent) : nullptr;
+    for (QToolButton* b : buttons) {
+        if (group)
+            group->addButton(b);
+        line->addWidget(b);
+    }
+    if (group && buttons.size() > 0)
+        (*buttons.begin())->setChecked(true);
+    line->addStretch();
+    grid->addLayout(line, row, 0, 1, 4);
+}
+
 void NewFontRows(QWidget* parent, QGridLayout* grid, const QString& prefix,
                  std::initializer_list<int> sizes, QComboBox*& font, QComboBox*& size)
 {
@@ -454,6 +485,27 @@ QToolButton* NewStyleToolButton(QWidget* parent, const QString& name, const QStr
     return b;
 }
 
+void NewBorderRows(QWidget* tab, const TBorderRowNames& names, std::function<const TColor*()> color,
+                   const QString& caption, QWidget* editor, QCheckBox*& use, QLabel*& colorLabel,
+                   QPushButton*& b, QWidget*& s, QLabel*& label)
+{
+    auto* grid = new QGridLayout(tab);
+    use = new QCheckBox(QStringLiteral("Use Border"), tab);
+    use->setObjectName(QLatin1String(names.Use));
+    grid->addWidget(use, 0, 0, 1, 3);
+    colorLabel = new QLabel(QStringLiteral("Border Color"), tab);
+    colorLabel->setObjectName(QLatin1String(names.ColorLabel));
+    NewColorButton(tab, names.Color, names.Swatch, QStringLiteral("..."), std::move(color), b, s);
+    grid->addWidget(colorLabel, 1, 0);
+    grid->addWidget(b, 1, 1);
+    grid->addWidget(s, 1, 2);
+    label = new QLabel(caption, tab);
+    label->setObjectName(QLatin1String(names.Label));
+    grid->addWidget(label, 2, 0);
+    grid->addWidget(editor, 2, 1, 1, 2);
+    grid->setRowStretch(3, 1);
+}
+
 QStringList StyleFileSections(TQIniFile& ini, const QString& prefix)
 {
     QStringList sections;
@@ -472,6 +524,83 @@ void EnableWithChildren(QWidget* control, bool enabled)
     control->setEnabled(enabled);
     for (QWidget* child : control->findChildren<QWidget*>())
         child->setEnabled(enabled);
+}
+
+void TExportStyleFormatPage::Bind(std::function<bool()> quiet,
+                                  std::function<bool(TColor& color)> selectColor)
+{
+    FQuiet = std::move(quiet);
+    FSelectColor = std::move(selectColor);
+    ConnectControls();
+}
+
+bool TExportStyleFormatPage::Live() const
+{
+    return !FFilling && !(FQuiet && FQuiet());
+}
+
+void TExportStyleFormatPage::AddResetButtons(QVBoxLayout* column)
+{
+    auto* resets = new QHBoxLayout;
+    resets->addStretch();
+    resets->addWidget(StylePage->bResetItem);
+    resets->addWidget(StylePage->bResetAll);
+    column->addLayout(resets);
+}
+
+void TExportStyleFormatPage::AddEditorColumn(QHBoxLayout* page, QWidget* editor)
+{
+    auto* column = new QVBoxLayout;
+    column->addWidget(editor, 1);
+    AddResetButtons(column);
+    page->addLayout(column, 1);
+}
+
+QLineEdit* TExportStyleFormatPage::NewFootName(const char* label, const QString& caption,
+                                               const char* edit, QLabel*& l)
+{
+    l = new QLabel(caption, StylePage->tsBaseStyles);
+    l->setObjectName(QLatin1String(label));
+    auto* e = new QLineEdit(StylePage->tsBaseStyles);
+    e->setObjectName(QLatin1String(edit));
+    StylePage->BaseFoot->addWidget(l);
+    StylePage->BaseFoot->addWidget(e);
+    return e;
+}
+
+void TExportStyleFormatPage::ShowNameAndStyles(QLineEdit* name, const QString& text)
+{
+    {
+        const QScopedValueRollback<bool> filling(FFilling, true);
+        name->setText(text);
+    }
+    StylePage->Fill();
+}
+
+TcxRadioGroup* TExportStyleFormatPage::NewPageOrientation(const QString& name)
+{
+    auto* group =
+        new TcxRadioGroup(StylePage->tsBaseStyles, name, QStringLiteral(" Page orientation "));
+    group->SetItems({QStringLiteral("Portrait"), QStringLiteral("Landscape")});
+    group->SetColumns(2);
+    group->SetItemIndex(0);
+    StylePage->BaseFoot->addWidget(group);
+    return group;
+}
+
+void TExportStyleFormatPage::ConnectColor(QPushButton* button, std::function<TColor*()> target,
+                                          std::function<void()> changed)
+{
+    connect(button, &QPushButton::clicked, this,
+            [this, target = std::move(target), changed = std::move(changed)] {
+                TColor* color = target();
+                if (!Live() || !color)
+                    return;
+                TColor value = *color;
+                if (FSelectColor && FSelectColor(value))
+                    *color = value;
+                changed();
+            });
 }
 
 } // namespace harlock

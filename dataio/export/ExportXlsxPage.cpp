@@ -13,7 +13,6 @@
 #include "widgets/treelist/TreeList.h"
 
 #include <QAbstractButton>
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -34,45 +33,18 @@ namespace {
 
 constexpr int kXlsxSizeFallback = 11;
 
+// The style of a strip list item.
+struct TXlsxItemStyle {
+    TXlsxCellStyle& operator()(TXlsxStyleItem& item) const { return item.Options; }
+};
+
 // The cell styles of the workbook component's options.
-class TXlsxStyleModel : public TStylePageModel {
+class TXlsxStyleModel
+    : public TListStyleModel<THalvane4XlsxOptions, TXlsxCellStyle, TXlsxItemStyle> {
 public:
-    explicit TXlsxStyleModel(std::function<THalvane4XlsxOptions&()> options) : O(std::move(options))
-    {
-    }
-    int StripCount() const override { return O().StripStylesList.Count(); }
-    void AddStrip() override { O().StripStylesList.Add(); }
-    void DeleteStrip(int index) override { O().StripStylesList.Delete(index); }
-    void MoveStrip(int from, int to) override { O().StripStylesList.Move(from, to); }
-    void ClearStrips() override { O().StripStylesList.Clear(); }
-    void SaveStrip(TQIniFile& ini, int index, const QString& section) const override
-    {
-        O().StripStylesList.Items(index).Options.SaveToIni(ini, section);
-    }
-    void LoadStrip(TQIniFile& ini, const QString& section) override
-    {
-        TXlsxStyleList& list = O().StripStylesList;
-        list.Items(list.Count() - 1).Options.LoadFromIni(ini, section);
-    }
-    void ResetBase(int index, bool) override { Base(index)->SetDefault(); }
-    void ResetStrip(int index) override { O().StripStylesList.Items(index).Options.SetDefault(); }
+    using TListStyleModel::TListStyleModel;
     int StripType() const override { return O().StripStyleType; }
     void SetStripType(int value) override { O().StripStyleType = TMSStripStyleType(value); }
-    TXlsxCellStyle* Base(int index) const
-    {
-        THalvane4XlsxOptions& o = O();
-        TXlsxCellStyle* styles[] = {&o.HeaderStyle, &o.CaptionRowStyle, &o.DataStyle,
-                                    &o.FooterStyle};
-        return index >= 0 && index < 4 ? styles[index] : nullptr;
-    }
-    TXlsxCellStyle* Strip(int index) const
-    {
-        TXlsxStyleList& list = O().StripStylesList;
-        return index >= 0 && index < list.Count() ? &list.Items(index).Options : nullptr;
-    }
-
-private:
-    std::function<THalvane4XlsxOptions&()> O;
 };
 
 class TXlsxSampleBox : public QWidget {
@@ -104,15 +76,11 @@ const char* const kXlsxBorderStyles[] = {
 
 TXlsxCellStyle* TExportXlsxPage::CurrentStyle() const
 {
-    if (!StylePage || !StylePage->CurrentNode())
-        return nullptr;
-    auto* model = static_cast<TXlsxStyleModel*>(FModel.get());
-    const int index = StylePage->CurrentIndex();
-    return StylePage->CurrentIsBase() ? model->Base(index) : model->Strip(index);
+    return FocusedStyle<TXlsxStyleModel>(StylePage, FModel.get());
 }
 
 TExportXlsxPage::TExportXlsxPage(std::function<THalvane4Xlsx*()> component, QWidget* parent)
-    : QWidget(parent), FComponent(std::move(component))
+    : TExportStyleFormatPage(parent), FComponent(std::move(component))
 {
     FModel = std::make_unique<TXlsxStyleModel>([this]() -> THalvane4XlsxOptions& { return FComponent()->XlsxOptions(); });
     TStylePageConfig config;
@@ -129,13 +97,9 @@ TExportXlsxPage::TExportXlsxPage(std::function<THalvane4Xlsx*()> component, QWid
 
     auto* page = new QHBoxLayout(this);
     page->addWidget(p->pcStyles, 1);
-    laXlsxSheetName = new QLabel(QStringLiteral("Sheet Name"), p->tsBaseStyles);
-    laXlsxSheetName->setObjectName(QStringLiteral("laXlsxSheetName"));
+    edXlsxSheetName = NewFootName("laXlsxSheetName", QStringLiteral("Sheet Name"),
+                                  "edXlsxSheetName", laXlsxSheetName);
     laXlsxSheetName->setAlignment(Qt::AlignCenter);
-    edXlsxSheetName = new QLineEdit(p->tsBaseStyles);
-    edXlsxSheetName->setObjectName(QStringLiteral("edXlsxSheetName"));
-    p->BaseFoot->addWidget(laXlsxSheetName);
-    p->BaseFoot->addWidget(edXlsxSheetName);
 
     auto* right = new QVBoxLayout;
     pcXlsxDataFormat = new QTabWidget(this);
@@ -156,117 +120,77 @@ TExportXlsxPage::TExportXlsxPage(std::function<THalvane4Xlsx*()> component, QWid
                 cbXlsxFontSize);
 
     auto style = [this] { return CurrentStyle(); };
-    NewColorButton(
-        tsXlsxFont, "bXlsxFontColor", "pbXlsxFontColor", QStringLiteral("Font color"),
+    NewColorRow(
+        tsXlsxFont, grid, 2, "bXlsxFontColor", "pbXlsxFontColor", QStringLiteral("Font color"),
         [style]() -> const TColor* {
             auto* s = style();
             return s ? &s->Font.Color : nullptr;
         },
         bXlsxFontColor, pbXlsxFontColor);
-    grid->addWidget(bXlsxFontColor, 2, 0, 1, 2);
-    grid->addWidget(pbXlsxFontColor, 2, 2);
 
     auto toolButton = [this](const char* name, const QString& caption) {
         return NewStyleToolButton(tsXlsxFont, QLatin1String(name), caption);
     };
-    auto* styles = new QHBoxLayout;
     bXlsxFontBold = toolButton("bXlsxFontBold", QStringLiteral("Bold"));
     bXlsxFontItalic = toolButton("bXlsxFontItalic", QStringLiteral("Italic"));
     bXlsxFontUnderline = toolButton("bXlsxFontUnderline", QStringLiteral("Underlined"));
     bXlsxWrapText = toolButton("bXlsxWrapText", QStringLiteral("Wrap Text"));
-    for (QToolButton* b : {bXlsxFontBold, bXlsxFontItalic, bXlsxFontUnderline, bXlsxWrapText})
-        styles->addWidget(b);
-    styles->addStretch();
-    grid->addLayout(styles, 3, 0, 1, 4);
-    auto group = [this](std::initializer_list<QToolButton*> buttons, QHBoxLayout* row) {
-        auto* g = new QButtonGroup(tsXlsxFont);
-        for (QToolButton* b : buttons) {
-            g->addButton(b);
-            row->addWidget(b);
-        }
-        row->addStretch();
-        (*buttons.begin())->setChecked(true);
-    };
-    auto* horizontal = new QHBoxLayout;
+    AddStyleButtonRow(tsXlsxFont, grid, 3,
+                      {bXlsxFontBold, bXlsxFontItalic, bXlsxFontUnderline, bXlsxWrapText}, false);
     bXlsxFontHorizontalLeft = toolButton("bXlsxFontHorizontalLeft", QStringLiteral("Left"));
     bXlsxFontHorizontalCenter = toolButton("bXlsxFontHorizontalCenter", QStringLiteral("Center"));
     bXlsxFontHorizontalRight = toolButton("bXlsxFontHorizontalRight", QStringLiteral("Right"));
-    group({bXlsxFontHorizontalLeft, bXlsxFontHorizontalCenter, bXlsxFontHorizontalRight},
-          horizontal);
-    grid->addLayout(horizontal, 4, 0, 1, 4);
-    auto* vertical = new QHBoxLayout;
+    AddStyleButtonRow(
+        tsXlsxFont, grid, 4,
+        {bXlsxFontHorizontalLeft, bXlsxFontHorizontalCenter, bXlsxFontHorizontalRight}, true);
     bXlsxFontVerticalTop = toolButton("bXlsxFontVerticalTop", QStringLiteral("Top"));
     bXlsxFontVerticalCenter = toolButton("bXlsxFontVerticalCenter", QStringLiteral("Center"));
     bXlsxFontVerticalBottom = toolButton("bXlsxFontVerticalBottom", QStringLiteral("Bottom"));
-    group({bXlsxFontVerticalTop, bXlsxFontVerticalCenter, bXlsxFontVerticalBottom}, vertical);
-    grid->addLayout(vertical, 5, 0, 1, 4);
-    NewColorButton(
-        tsXlsxFont, "bXlsxBackgroundColor", "pbXlsxBackgroundColor",
+    AddStyleButtonRow(tsXlsxFont, grid, 5,
+                      {bXlsxFontVerticalTop, bXlsxFontVerticalCenter, bXlsxFontVerticalBottom},
+                      true);
+    NewColorRow(
+        tsXlsxFont, grid, 6, "bXlsxBackgroundColor", "pbXlsxBackgroundColor",
         QStringLiteral("Background Color"),
         [style]() -> const TColor* {
             auto* s = style();
             return s && s->UseBackground ? &s->BackgroundColor : nullptr;
         },
         bXlsxBackgroundColor, pbXlsxBackgroundColor);
-    grid->addWidget(bXlsxBackgroundColor, 6, 0, 1, 2);
-    grid->addWidget(pbXlsxBackgroundColor, 6, 2);
     chXlsxAllowBackground = new QCheckBox(QStringLiteral("Background"), tsXlsxFont);
     named(chXlsxAllowBackground, "chXlsxAllowBackground");
     grid->addWidget(chXlsxAllowBackground, 6, 3);
     grid->setRowStretch(7, 1);
 
-    auto* border = new QGridLayout(tsBorder);
-    chXlsxUseBorder = new QCheckBox(QStringLiteral("Use Border"), tsBorder);
-    named(chXlsxUseBorder, "chXlsxUseBorder");
-    border->addWidget(chXlsxUseBorder, 0, 0, 1, 3);
-    laXlsxBorderColor = new QLabel(QStringLiteral("Border Color"), tsBorder);
-    named(laXlsxBorderColor, "laXlsxBorderColor");
-    NewColorButton(
-        tsBorder, "bXlsxBorderColor", "pbXlsxTextBorder", QStringLiteral("..."),
-        [style]() -> const TColor* {
-            auto* s = style();
-            return s && s->UseBorder ? &s->Border.Color : nullptr;
-        },
-        bXlsxBorderColor, pbXlsxTextBorder);
-    border->addWidget(laXlsxBorderColor, 1, 0);
-    border->addWidget(bXlsxBorderColor, 1, 1);
-    border->addWidget(pbXlsxTextBorder, 1, 2);
-    laXlsxBorderStyle = new QLabel(QStringLiteral("Border Style"), tsBorder);
-    named(laXlsxBorderStyle, "laXlsxBorderStyle");
     cbXlsxBorderStyle = new QComboBox(tsBorder);
     named(cbXlsxBorderStyle, "cbXlsxBorderStyle");
     for (const char* name : kXlsxBorderStyles)
         cbXlsxBorderStyle->addItem(QLatin1String(name));
-    border->addWidget(laXlsxBorderStyle, 2, 0);
-    border->addWidget(cbXlsxBorderStyle, 2, 1, 1, 2);
-    border->setRowStretch(3, 1);
+    NewBorderRows(
+        tsBorder,
+        {"chXlsxUseBorder", "laXlsxBorderColor", "bXlsxBorderColor", "pbXlsxTextBorder",
+         "laXlsxBorderStyle"},
+        [style]() -> const TColor* {
+            auto* s = style();
+            return s && s->UseBorder ? &s->Border.Color : nullptr;
+        },
+        QStringLiteral("Border Style"), cbXlsxBorderStyle, chXlsxUseBorder, laXlsxBorderColor,
+        bXlsxBorderColor, pbXlsxTextBorder, laXlsxBorderStyle);
 
     right->addWidget(pcXlsxDataFormat);
     pbXlsxSample = new TXlsxSampleBox(this, style);
     pbXlsxSample->setObjectName(QStringLiteral("pbXlsxSample"));
     right->addWidget(pbXlsxSample, 1);
-    auto* resets = new QHBoxLayout;
-    resets->addStretch();
-    resets->addWidget(p->bResetItem);
-    resets->addWidget(p->bResetAll);
-    right->addLayout(resets);
+    AddResetButtons(right);
     page->addLayout(right, 1);
     EnableWithChildren(pcXlsxDataFormat, false);
 }
 
 TExportXlsxPage::~TExportXlsxPage() = default;
 
-bool TExportXlsxPage::Live() const
+void TExportXlsxPage::ConnectControls()
 {
-    return !FFilling && !(FQuiet && FQuiet());
-}
-
-void TExportXlsxPage::Bind(std::function<bool()> quiet, std::function<bool(TColor& color)> selectColor)
-{
-    FQuiet = std::move(quiet);
-    FSelectColor = std::move(selectColor);
-    TExportStylePage* p = StylePage;
-    p->OnShowStyle = [this](bool shown) {
+    StylePage->OnShowStyle = [this](bool shown) {
         if (shown)
             ShowStyle();
         UpdateStyleControls();
@@ -289,18 +213,9 @@ void TExportXlsxPage::Bind(std::function<bool()> quiet, std::function<bool(TColo
     connect(chXlsxAllowBackground, &QCheckBox::clicked, this, apply(chXlsxAllowBackground));
     connect(chXlsxUseBorder, &QCheckBox::clicked, this, apply(chXlsxUseBorder));
     connect(cbXlsxBorderStyle, &QComboBox::currentIndexChanged, this, apply(cbXlsxBorderStyle));
-    // A colour button offers its field of the focused style, then repaints its swatch and the sample.
     auto color = [this](QPushButton* button, QWidget* swatch, TColor* (*field)(TXlsxCellStyle&)) {
-        connect(button, &QPushButton::clicked, this, [this, swatch, field] {
-            TXlsxCellStyle* style = CurrentStyle();
-            if (!Live() || !style)
-                return;
-            TColor value = *field(*style);
-            if (FSelectColor && FSelectColor(value))
-                *field(*style) = value;
-            swatch->update();
-            pbXlsxSample->update();
-        });
+        ConnectStyleColor<TXlsxCellStyle>(button, [this] { return CurrentStyle(); }, field,
+                                          {swatch, pbXlsxSample});
     };
     color(bXlsxFontColor, pbXlsxFontColor, [](TXlsxCellStyle& s) { return &s.Font.Color; });
     color(bXlsxBackgroundColor, pbXlsxBackgroundColor,
@@ -426,12 +341,8 @@ void TExportXlsxPage::ShowStyle()
 
 void TExportXlsxPage::LoadFromComponent()
 {
-    const bool filling = FFilling;
-    FFilling = true;
     // The component's own name: a template's sheet name survives a refill.
-    edXlsxSheetName->setText(FComponent()->SheetName());
-    FFilling = filling;
-    StylePage->Fill();
+    ShowNameAndStyles(edXlsxSheetName, FComponent()->SheetName());
 }
 
 } // namespace harlock

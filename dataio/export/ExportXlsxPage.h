@@ -1,8 +1,6 @@
 #pragma once
 
-#include "foundation/util/CommonClasses.h"
-
-#include <QWidget>
+#include "dataio/export/ExportStylePage.h"
 
 #include <functional>
 #include <memory>
@@ -11,30 +9,23 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 class QTabWidget;
-class QToolButton;
 
 namespace harlock {
 
-class TExportStylePage;
 class THalvane4Xlsx;
-class TStylePageModel;
 class TXlsxCellStyle;
 
 // The XLSX format's page of the export wizard: the cell styles of the workbook component
 // on the shared style page, the sheet name, and the editor ("Font" and "Border") and
 // sample of the focused style.
-class TExportXlsxPage : public QWidget {
+class TExportXlsxPage : public TExportStyleFormatPage {
     Q_OBJECT
 public:
     // component gives the workbook component the page shows and edits.
     explicit TExportXlsxPage(std::function<THalvane4Xlsx*()> component, QWidget* parent = nullptr);
     ~TExportXlsxPage() override;
 
-    // Writes each change into the component at once, except while quiet() answers true;
-    // selectColor asks for a colour of the focused style.
-    void Bind(std::function<bool()> quiet, std::function<bool(TColor& color)> selectColor);
     // Shows the component's sheet name and styles.
     void LoadFromComponent();
     // Shows the focused style in the editor.
@@ -45,7 +36,6 @@ public:
     // The style the editor shows; null with none focused.
     TXlsxCellStyle* CurrentStyle() const;
 
-    TExportStylePage* StylePage = nullptr;
     QLabel* laXlsxSheetName = nullptr;
     QLineEdit* edXlsxSheetName = nullptr;
     QTabWidget* pcXlsxDataFormat = nullptr;
@@ -76,17 +66,15 @@ public:
     QLabel* laXlsxBorderStyle = nullptr;
     QComboBox* cbXlsxBorderStyle = nullptr;
 
+protected:
+    void ConnectControls() override;
+
 private:
-    // True while a change of a control is to be written into the component.
-    bool Live() const;
     // Writes the control sender into the focused style.
     void ApplyStyleControl(QObject* sender);
 
     std::function<THalvane4Xlsx*()> FComponent;
     std::unique_ptr<TStylePageModel> FModel;
-    std::function<bool()> FQuiet;
-    std::function<bool(TColor& color)> FSelectColor;
-    bool FFilling = false;
 };
 
 } // namespace harlock

@@ -411,14 +411,27 @@ QVariant ChangedValue(const QMetaProperty& p, const QVariant& v, int salt, int i
     }
 }
 
-// Gives every property of a gadget value a value other than its current one.
+void ChangeEveryGadgetProperty(QVariant& gadget, int salt);
+
+// ChangedValue, or for a gadget value the value with every property changed.
+QVariant ChangedValueOrGadget(const QMetaProperty& p, const QVariant& v, int salt, int i)
+{
+    if (!(p.metaType().flags() & QMetaType::IsGadget))
+        return ChangedValue(p, v, salt, i);
+    QVariant changed = v;
+    ChangeEveryGadgetProperty(changed, salt + i);
+    return changed;
+}
+
+// Gives every property of a gadget value, and of the gadgets in it, a value other than its
+// current one.
 void ChangeEveryGadgetProperty(QVariant& gadget, int salt)
 {
     const QMetaObject* meta = gadget.metaType().metaObject();
     for (int i = 0; i < meta->propertyCount(); ++i) {
         const QMetaProperty p = meta->property(i);
         const QVariant v = p.readOnGadget(gadget.constData());
-        const QVariant changed = ChangedValue(p, v, salt, i);
+        const QVariant changed = ChangedValueOrGadget(p, v, salt, i);
         ASSERT_TRUE(changed.isValid()) << "no change for " << p.name();
         ASSERT_TRUE(p.writeOnGadget(gadget.data(), changed)) << p.name();
         ASSERT_NE(p.readOnGadget(gadget.constData()), v) << p.name();
@@ -439,13 +452,7 @@ void ChangeEveryProperty(QObject* object, int salt)
         }
         if (!p.isWritable())
             continue;
-        QVariant changed;
-        if (p.metaType().flags() & QMetaType::IsGadget) {
-            changed = v;
-            ChangeEveryGadgetProperty(changed, salt + i);
-        } else {
-            changed = ChangedValue(p, v, salt, i);
-        }
+        const QVariant changed = ChangedValueOrGadget(p, v, salt, i);
         if (!changed.isValid()) {
             ADD_FAILURE() << "no change for " << p.name();
             continue;
@@ -464,6 +471,22 @@ void ChangeEveryProperty(QObject* object, int salt)
     }
 }
 
+// Every property of two gadget values of one type, and of the gadgets in them, is equal.
+void ExpectSameGadget(const QVariant& a, const QVariant& b, const QString& path)
+{
+    const QMetaObject* gadget = a.metaType().metaObject();
+    for (int k = 0; k < gadget->propertyCount(); ++k) {
+        const QMetaProperty p = gadget->property(k);
+        const QString name = path + QLatin1Char('.') + QLatin1String(p.name());
+        const QVariant va = p.readOnGadget(a.constData());
+        const QVariant vb = p.readOnGadget(b.constData());
+        if (p.metaType().flags() & QMetaType::IsGadget)
+            ExpectSameGadget(va, vb, name);
+        else
+            EXPECT_EQ(va, vb) << name.toStdString();
+    }
+}
+
 void ExpectSameProperties(QObject* a, QObject* b, const QString& path)
 {
     const QMetaObject* meta = a->metaObject();
@@ -479,13 +502,7 @@ void ExpectSameProperties(QObject* a, QObject* b, const QString& path)
             continue;
         }
         if (p.metaType().flags() & QMetaType::IsGadget) {
-            const QMetaObject* gadget = p.metaType().metaObject();
-            const QVariant va = p.read(a);
-            const QVariant vb = p.read(b);
-            for (int k = 0; k < gadget->propertyCount(); ++k)
-                EXPECT_EQ(gadget->property(k).readOnGadget(va.constData()),
-                          gadget->property(k).readOnGadget(vb.constData()))
-                    << name.toStdString() << "." << gadget->property(k).name();
+            ExpectSameGadget(p.read(a), p.read(b), name);
             continue;
         }
         EXPECT_EQ(p.read(a), p.read(b)) << name.toStdString();
@@ -597,7 +614,7 @@ TEST_F(ExportEngineTest, PagedSettingsReachTheWrittenFiles)
     pdf.DataSet = ds.get();
     pdf.FileName = Path(QStringLiteral("paged.pdf"));
     pdf.Header = {QStringLiteral("Stock")};
-    pdf.PDFOptions()->PageOptions()->SetOrientation(poLandscape);
+    pdf.PDFComponent()->Options().PageOptions.SetOrientation(poLandscape);
     pdf.PDFOptions()->DataFont()->SetBaseFont(TExportEnums::poCourierBold);
     pdf.PDFOptions()->HeaderFont()->SetBaseFont(TExportEnums::poTimesItalic);
     TExportEngine pdfRun;

@@ -2,16 +2,21 @@
 // changed control into them at once (not while its owner fills the controls) and stores
 // every control on request.
 #include "dataio/export/ExportASCIIPage.h"
+#include "dataio/export/ExportDocxPage.h"
 #include "dataio/export/ExportEngine.h"
 #include "dataio/export/ExportHTMLPage.h"
 #include "dataio/export/ExportMDBPage.h"
+#include "dataio/export/ExportODFPages.h"
 #include "dataio/export/ExportPDFPage.h"
 #include "dataio/export/ExportRTFPage.h"
 #include "dataio/export/ExportSQLPage.h"
 #include "dataio/export/ExportStylePage.h"
 #include "dataio/export/ExportXMLPage.h"
 #include "dataio/export/ExportXlsxPage.h"
+#include "exportkit/Halvane4Docx.h"
 #include "exportkit/Halvane4HTML.h"
+#include "exportkit/Halvane4ODS.h"
+#include "exportkit/Halvane4ODT.h"
 #include "exportkit/Halvane4PDF.h"
 #include "exportkit/Halvane4RTF.h"
 #include "exportkit/Halvane4XML.h"
@@ -462,6 +467,156 @@ TEST(ExportFormatPages, XlsxPageEditsTheFocusedStyleOnly)
     Type(page.edXlsxSheetName, QStringLiteral("ignored"));
     EXPECT_EQ(o.DataStyle.Font.Bold, !wasBold);
     EXPECT_EQ(xlsx.SheetName(), QStringLiteral("Goods"));
+}
+
+// The DOCX page shows the options' orientation and border, edits the focused style and no
+// other, opens the border controls with "Use Border", offers the border colour only then,
+// and writes nothing while its owner fills the controls.
+TEST(ExportFormatPages, DocxPageEditsTheFocusedStyleAndTheBorder)
+{
+    THalvane4DocxOptions options;
+    options.PageOrientation = poLandscape;
+    bool quiet = false;
+    int asked = 0;
+    TExportDocxPage page([&options]() -> THalvane4DocxOptions& { return options; });
+    page.Bind([&quiet] { return quiet; },
+              [&asked](TColor& color) {
+                  ++asked;
+                  color = 0x0000FF;
+                  return true;
+              });
+    quiet = true;
+    page.LoadFromOptions();
+    quiet = false;
+    EXPECT_EQ(page.rgDocxPageOrientation->ItemIndex(), 1);
+    EXPECT_FALSE(page.cbDocxUseBorder->isChecked());
+    EXPECT_FALSE(page.cbDocxBorderStyle->isEnabled());
+
+    page.StylePage->tlBaseStyles->SetFocusedNode(page.StylePage->tlBaseStyles->Items(1));
+    ASSERT_EQ(page.CurrentStyle(), &options.CaptionRowStyle);
+    const bool wasItalic = options.CaptionRowStyle.Font.Italic;
+    page.bDocxFontItalic->click();
+    page.bDocxFontFill->click();
+    page.chDocxAllowHighlight->click();
+    page.cbDocxHighlight->setCurrentIndex(TMSEnums::hcDarkRed);
+    EXPECT_EQ(options.CaptionRowStyle.Font.Italic, !wasItalic);
+    EXPECT_EQ(options.CaptionRowStyle.Alignment, TMSEnums::caJustify);
+    EXPECT_TRUE(options.CaptionRowStyle.UseHighlight);
+    EXPECT_EQ(options.CaptionRowStyle.HighlightColor, TMSEnums::hcDarkRed);
+    for (const TDocxCellStyle* other : {&options.HeaderStyle, &options.DataStyle})
+        EXPECT_FALSE(other->UseHighlight);
+
+    // The border colour is offered only with a border.
+    page.bDocxBorderColor->setEnabled(true);
+    page.bDocxBorderColor->click();
+    EXPECT_EQ(asked, 0);
+    page.cbDocxUseBorder->click();
+    EXPECT_TRUE(options.UseBorder);
+    EXPECT_TRUE(page.cbDocxBorderStyle->isEnabled());
+    page.bDocxBorderColor->click();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(options.Border.Color, 0x0000FF);
+    page.cbDocxBorderStyle->setCurrentIndex(TMSEnums::dbsWave);
+    EXPECT_EQ(options.Border.Style, TMSEnums::dbsWave);
+    page.rgDocxPageOrientation->ItemButton(0)->click();
+    EXPECT_EQ(options.PageOrientation, poPortrait);
+
+    quiet = true;
+    page.bDocxFontItalic->click();
+    page.cbDocxUseBorder->click();
+    page.rgDocxPageOrientation->ItemButton(1)->click();
+    EXPECT_EQ(options.CaptionRowStyle.Font.Italic, !wasItalic);
+    EXPECT_TRUE(options.UseBorder);
+    EXPECT_EQ(options.PageOrientation, poPortrait);
+}
+
+// The ODS page edits the focused cell style and its border, the sheet name, and nothing
+// while its owner fills the controls.
+TEST(ExportFormatPages, OdsPageEditsTheFocusedStyleAndItsBorder)
+{
+    THalvane4ODS ods;
+    ods.SetSheetName(QStringLiteral("Stock"));
+    bool quiet = false;
+    TExportODSPage page([&ods] { return &ods; });
+    page.Bind([&quiet] { return quiet; },
+              [](TColor& color) {
+                  color = 0x00FF00;
+                  return true;
+              });
+    quiet = true;
+    page.LoadFromComponent();
+    quiet = false;
+    EXPECT_EQ(page.edODSSheetName->text(), QStringLiteral("Stock"));
+    Type(page.edODSSheetName, QStringLiteral("Goods"));
+    EXPECT_EQ(ods.SheetName(), QStringLiteral("Goods"));
+
+    THalvaneODSOptions& o = ods.ODSOptions();
+    page.StylePage->tlBaseStyles->SetFocusedNode(page.StylePage->tlBaseStyles->Items(3));
+    ASSERT_EQ(page.CurrentStyle(), &o.FooterStyle);
+    const bool wasUnderline = o.FooterStyle.Font.Underline;
+    page.Editor.Underline->click();
+    page.Editor.Right->click();
+    page.Editor.FontColor->click();
+    EXPECT_EQ(o.FooterStyle.Font.Underline, !wasUnderline);
+    EXPECT_EQ(o.FooterStyle.Alignment, TODFEnums::taODFRight);
+    EXPECT_EQ(o.FooterStyle.Font.Color, 0x00FF00);
+    EXPECT_NE(o.DataStyle.Font.Color, 0x00FF00);
+    const bool wasSolid = o.FooterStyle.Border.BorderStyle == TODFEnums::bsODFSolid;
+    page.chODSUseBorder->click();
+    EXPECT_EQ(o.FooterStyle.Border.BorderStyle == TODFEnums::bsODFSolid, !wasSolid);
+    EXPECT_EQ(page.edODSBorderWidth->isEnabled(), !wasSolid);
+
+    quiet = true;
+    page.Editor.Underline->click();
+    Type(page.edODSSheetName, QStringLiteral("ignored"));
+    EXPECT_EQ(o.FooterStyle.Font.Underline, !wasUnderline);
+    EXPECT_EQ(ods.SheetName(), QStringLiteral("Goods"));
+}
+
+// The ODT page shows the component's table border, writes the border, the table name and
+// the focused style's highlight, and nothing while its owner fills the controls.
+TEST(ExportFormatPages, OdtPageEditsTheBorderAndTheFocusedStyle)
+{
+    THalvane4ODT odt;
+    odt.SetTableName(QStringLiteral("Stock"));
+    odt.ODTOptions().Border.SetBorderWidth(3);
+    bool quiet = false;
+    TExportODTPage page([&odt] { return &odt; });
+    page.Bind([&quiet] { return quiet; },
+              [](TColor& color) {
+                  color = 0x0000FF;
+                  return true;
+              });
+    quiet = true;
+    page.LoadFromComponent();
+    quiet = false;
+    EXPECT_EQ(page.edODTTableName->text(), QStringLiteral("Stock"));
+    EXPECT_TRUE(page.chODTUseBorder->isChecked());
+    EXPECT_EQ(page.edODTBorderWidth->text(), QStringLiteral("3"));
+    Type(page.edODTBorderWidth, QStringLiteral("7"));
+    EXPECT_EQ(odt.ODTOptions().Border.BorderWidth(), 7);
+    page.bODTBorderColor->click();
+    EXPECT_EQ(odt.ODTOptions().Border.BorderColor, 0x0000FF);
+    page.chODTUseBorder->click();
+    EXPECT_EQ(odt.ODTOptions().Border.BorderStyle, TODFEnums::bsODFNone);
+    EXPECT_FALSE(page.edODTBorderWidth->isEnabled());
+
+    THalvaneODTOptions& o = odt.ODTOptions();
+    page.StylePage->tlBaseStyles->SetFocusedNode(page.StylePage->tlBaseStyles->Items(2));
+    ASSERT_EQ(page.CurrentStyle(), &o.DataStyle);
+    page.Editor.AllowHighlight->click();
+    page.Editor.HighlightColor->click();
+    page.Editor.Bottom->click();
+    EXPECT_TRUE(o.DataStyle.AllowHighlight);
+    EXPECT_EQ(o.DataStyle.HighlightColor, 0x0000FF);
+    EXPECT_EQ(o.DataStyle.VerticalAligment, TODFEnums::taODFBottom);
+    EXPECT_FALSE(o.HeaderStyle.AllowHighlight);
+
+    quiet = true;
+    page.chODTUseBorder->click();
+    Type(page.edODTTableName, QStringLiteral("ignored"));
+    EXPECT_EQ(o.Border.BorderStyle, TODFEnums::bsODFNone);
+    EXPECT_EQ(odt.TableName(), QStringLiteral("Stock"));
 }
 
 } // namespace

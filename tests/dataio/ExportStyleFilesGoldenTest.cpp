@@ -2,6 +2,8 @@
 // byte as the files others read, and loaded back equal.
 #include "tests/dataio/TestExportWizard.h"
 
+#include "dataio/export/ExportDocxPage.h"
+#include "dataio/export/ExportODFPages.h"
 #include "dataio/export/ExportStylePage.h"
 #include "dataio/export/ExportXlsxPage.h"
 #include "exportkit/Halvane4Docx.h"
@@ -80,7 +82,7 @@ TEST(ExportStyleFiles, ThreeStripsMatchTheGoldenFilesAndLoadBack)
              }
              return text;
          }},
-        {"wst", aeDocx, [](TGoldenWizard& w) { return w.DocxStylePage; },
+        {"wst", aeDocx, [](TGoldenWizard& w) { return w.DocxPage->StylePage; },
          [](TGoldenWizard& w, int i) {
              TDocxCellStyle& s =
                  w.GetEngine()->DocxComponent()->DocxOptions().StripStylesList[size_t(i)].Options;
@@ -104,7 +106,7 @@ TEST(ExportStyleFiles, ThreeStripsMatchTheGoldenFilesAndLoadBack)
              }
              return text;
          }},
-        {"sst", aeODS, [](TGoldenWizard& w) { return w.ODSStylePage; },
+        {"sst", aeODS, [](TGoldenWizard& w) { return w.ODSPage->StylePage; },
          [](TGoldenWizard& w, int i) {
              TODSStripCellParagraphStyle& s =
                  w.GetEngine()->ODSComponent()->ODSOptions().StripStylesList.Items(i);
@@ -132,7 +134,7 @@ TEST(ExportStyleFiles, ThreeStripsMatchTheGoldenFilesAndLoadBack)
              }
              return text;
          }},
-        {"tst", aeODT, [](TGoldenWizard& w) { return w.ODTStylePage; },
+        {"tst", aeODT, [](TGoldenWizard& w) { return w.ODTPage->StylePage; },
          [](TGoldenWizard& w, int i) {
              TODTCellParagraphStyle& s =
                  w.GetEngine()->ODTComponent()->ODTOptions().StripStylesList.Items(i);

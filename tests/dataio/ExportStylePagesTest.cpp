@@ -4,6 +4,8 @@
 #include "tests/dataio/TestExportWizard.h"
 
 #include "dataio/export/ExportRTFPage.h"
+#include "dataio/export/ExportDocxPage.h"
+#include "dataio/export/ExportODFPages.h"
 #include "dataio/export/ExportStylePage.h"
 #include "dataio/export/ExportXlsxPage.h"
 #include "exportkit/Halvane4Docx.h"
@@ -62,7 +64,7 @@ const TPageCase kPages[] = {
          return int(w.GetEngine()->XlsxComponent()->XlsxOptions().StripStyleType);
      },
      "XLSX_STRIP_STYLE_1", false},
-    {"docx", aeDocx, [](TPagesWizard& w) { return w.DocxStylePage; },
+    {"docx", aeDocx, [](TPagesWizard& w) { return w.DocxPage->StylePage; },
      [](TPagesWizard& w) {
          return int(w.GetEngine()->DocxComponent()->DocxOptions().StripStylesList.size());
      },
@@ -70,13 +72,13 @@ const TPageCase kPages[] = {
          return int(w.GetEngine()->DocxComponent()->DocxOptions().StripStyleType);
      },
      "DOCX_STRIP_STYLE_1", false},
-    {"ods", aeODS, [](TPagesWizard& w) { return w.ODSStylePage; },
+    {"ods", aeODS, [](TPagesWizard& w) { return w.ODSPage->StylePage; },
      [](TPagesWizard& w) {
          return w.GetEngine()->ODSComponent()->ODSOptions().StripStylesList.Count();
      },
      [](TPagesWizard& w) { return int(w.GetEngine()->ODSComponent()->ODSOptions().StripStyle); },
      "ODS_STYLE_1", false},
-    {"odt", aeODT, [](TPagesWizard& w) { return w.ODTStylePage; },
+    {"odt", aeODT, [](TPagesWizard& w) { return w.ODTPage->StylePage; },
      [](TPagesWizard& w) {
          return w.GetEngine()->ODTComponent()->ODTOptions().StripStylesList.Count();
      },

@@ -2,18 +2,23 @@
 #include "tests/exportkit/ExportFixtures.h"
 
 #include "exportkit/Halvane4ASCII.h"
+#include "exportkit/Halvane4Docx.h"
 #include "exportkit/Halvane4Formats.h"
 #include "exportkit/Halvane4IniFile.h"
+#include "exportkit/Halvane4ODS.h"
+#include "exportkit/Halvane4ODT.h"
 #include "exportkit/Halvane4HTML.h"
 #include "exportkit/Halvane4PDF.h"
 #include "exportkit/Halvane4RTF.h"
 #include "exportkit/Halvane4XLS.h"
+#include "exportkit/Halvane4Xlsx.h"
 
 #include <cmath>
 #include <functional>
 #include <vector>
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -57,6 +62,43 @@ protected:
     }
     QTemporaryDir Dir;
 };
+
+// A workbook font with no default in any field.
+TxlsFont OddXlsFont()
+{
+    TxlsFont f;
+    f.Size = 17;
+    f.Style = xfsBold | xfsItalic | xfsStrikeOut;
+    f.Color = clrDarkTeal;
+    f.Script = fscSuperscript;
+    f.Underline = fulDoubleAccounting;
+    f.Charset = 204;
+    f.Name = QStringLiteral("DejaVu Serif");
+    return f;
+}
+
+// Six workbook borders, each with its own style and colour.
+TxlsBorders OddXlsBorders()
+{
+    return {{bstThin, clrRed},    {bstMedium, clrGreen},
+            {bstDashed, clrBlue}, {bstSlantedDashDot, clrTeal},
+            {bstHair, clrLime},   {bstDouble, clrViolet}};
+}
+
+// A style font with no default in any field; n tells two apart.
+TMSFont OddFont(int n)
+{
+    TMSFont f;
+    f.Name = QStringLiteral("DejaVu Sans Mono %1").arg(n);
+    f.Size = 13 + n;
+    f.Bold = true;
+    f.Italic = true;
+    f.Underline = true;
+    f.StrikeOut = true;
+    f.Color = 0x102030 + n;
+    f.Charset = 204;
+    return f;
+}
 
 TEST_F(ExportTemplateFileTest, CsvTemplateMatchesTheGoldenFileAndLoadsBackEqual)
 {
@@ -238,6 +280,16 @@ TEST_F(ExportTemplateFileTest, FormatTemplatesMatchTheirGoldenFilesAndLoadBackEq
              o.CaptionsFormat.Fill = {clrYellow, ptSolid, clrBlue};
              o.CaptionsFormat.Borders.DiagUp = {bstDashDot, clrRed};
              o.NoteFormat.Gradient = ngrFromCorner;
+             o.FooterFormat.Font = OddXlsFont();
+             o.NoteFormat.Font = OddXlsFont();
+             o.NoteFormat.BackgroundColor = 0x123456;
+             o.NoteFormat.ForegroundColor = 0x654321;
+             o.NoteFormat.FillType = nftGradient;
+             o.NoteFormat.Transparency = 35;
+             o.NoteFormat.Orientation = xlrCounterClockWise;
+             o.NoteFormat.Alignment = {halCenter, valBottom};
+             o.FooterFormat.Borders = OddXlsBorders();
+             o.FooterFormat.Alignment = {halFill, valJustify};
              TxlsFieldFormat& price = e.XLSComponent()->FieldFormats().Add();
              price.FieldName = QStringLiteral("PRICE");
              price.Width = 14;
@@ -267,6 +319,11 @@ TEST_F(ExportTemplateFileTest, FormatTemplatesMatchTheirGoldenFilesAndLoadBackEq
              chart.Position.PositionType = TxlsChartEnums::cptCustom;
              chart.Position.CustomPosition = {2, 8, 3, 20};
              chart.Position.AutoPosition.Placement = TxlsChartEnums::cpRight;
+             chart.Position.AutoPosition.Height = 12;
+             chart.Position.AutoPosition.Left = 2;
+             chart.Position.AutoPosition.Top = 3;
+             chart.Position.AutoPosition.Width = 7;
+             chart.CategoryLabels = {1, 3, 2, 9};
              TxlsChartSeries& series = chart.Series.Add();
              series.DataColumn = QStringLiteral("PRICE");
              series.Title = QStringLiteral("Prices");
@@ -295,6 +352,16 @@ TEST_F(ExportTemplateFileTest, FormatTemplatesMatchTheirGoldenFilesAndLoadBackEq
              EXPECT_EQ(o.CaptionsFormat.Fill, (TxlsFill{clrYellow, ptSolid, clrBlue}));
              EXPECT_EQ(o.CaptionsFormat.Borders.DiagUp, (TxlsBorder{bstDashDot, clrRed}));
              EXPECT_EQ(o.NoteFormat.Gradient, ngrFromCorner);
+             EXPECT_TRUE(o.FooterFormat.Font.Equals(OddXlsFont()));
+             EXPECT_TRUE(o.NoteFormat.Font.Equals(OddXlsFont()));
+             EXPECT_EQ(o.NoteFormat.BackgroundColor, 0x123456);
+             EXPECT_EQ(o.NoteFormat.ForegroundColor, 0x654321);
+             EXPECT_EQ(o.NoteFormat.FillType, nftGradient);
+             EXPECT_EQ(o.NoteFormat.Transparency, 35);
+             EXPECT_EQ(o.NoteFormat.Orientation, xlrCounterClockWise);
+             EXPECT_EQ(o.NoteFormat.Alignment, (TxlsAlignment{halCenter, valBottom}));
+             EXPECT_EQ(o.FooterFormat.Borders, OddXlsBorders());
+             EXPECT_EQ(o.FooterFormat.Alignment, (TxlsAlignment{halFill, valJustify}));
              ASSERT_EQ(e.XLSComponent()->FieldFormats().Count(), 1);
              const TxlsFieldFormat& price = e.XLSComponent()->FieldFormats().Items(0);
              EXPECT_EQ(price.FieldName, QStringLiteral("PRICE"));
@@ -330,6 +397,13 @@ TEST_F(ExportTemplateFileTest, FormatTemplatesMatchTheirGoldenFilesAndLoadBackEq
              EXPECT_EQ(chart.Position.PositionType, TxlsChartEnums::cptCustom);
              EXPECT_EQ(chart.Position.CustomPosition.Y2, 20);
              EXPECT_EQ(chart.Position.AutoPosition.Placement, TxlsChartEnums::cpRight);
+             EXPECT_EQ((std::vector<int>{
+                           chart.Position.AutoPosition.Height, chart.Position.AutoPosition.Left,
+                           chart.Position.AutoPosition.Top, chart.Position.AutoPosition.Width}),
+                       (std::vector<int>{12, 2, 3, 7}));
+             EXPECT_EQ((std::vector<int>{chart.CategoryLabels.Col1, chart.CategoryLabels.Col2,
+                                         chart.CategoryLabels.Row1, chart.CategoryLabels.Row2}),
+                       (std::vector<int>{1, 3, 2, 9}));
              ASSERT_EQ(chart.Series.Count(), 2);
              EXPECT_EQ(chart.Series.Items(0).DataColumn, QStringLiteral("PRICE"));
              EXPECT_EQ(chart.Series.Items(0).Title, QStringLiteral("Prices"));
@@ -385,12 +459,16 @@ TEST_F(ExportTemplateFileTest, FormatTemplatesMatchTheirGoldenFilesAndLoadBackEq
              p->SetRowSpacing(1.5);
              p->SetColSpacing(2.25);
              p->SetGridLineColor(0xFF);
-             p->PageOptions()->SetUnits(unMillimeter);
-             p->PageOptions()->SetFormat(pfUser);
-             p->PageOptions()->SetWidth(100);
-             p->PageOptions()->SetHeight(150);
-             p->PageOptions()->SetOrientation(poLandscape);
-             p->PageOptions()->SetMarginLeft(25);
+             THalvanePDFPageOptions& page = e.PDFComponent()->Options().PageOptions;
+             page.SetUnits(unMillimeter);
+             page.SetFormat(pfUser);
+             page.SetWidth(100);
+             page.SetHeight(150);
+             page.SetOrientation(poLandscape);
+             page.SetMarginLeft(25);
+             page.SetMarginRight(11);
+             page.SetMarginTop(12);
+             page.SetMarginBottom(13);
              p->DataFont()->SetBaseFont(TExportEnums::poCourierBold);
              p->DataFont()->SetFontSize(8);
              p->FooterFont()->SetUseUserFont(true);
@@ -405,6 +483,11 @@ TEST_F(ExportTemplateFileTest, FormatTemplatesMatchTheirGoldenFilesAndLoadBackEq
              EXPECT_EQ(o.PageOptions.Units(), unMillimeter);
              EXPECT_EQ(o.PageOptions.Orientation(), poLandscape);
              EXPECT_DOUBLE_EQ(o.PageOptions.MarginLeft(), 25);
+             EXPECT_DOUBLE_EQ(o.PageOptions.MarginRight(), 11);
+             EXPECT_DOUBLE_EQ(o.PageOptions.MarginTop(), 12);
+             EXPECT_DOUBLE_EQ(o.PageOptions.MarginBottom(), 13);
+             EXPECT_DOUBLE_EQ(o.PageOptions.Width(), 150);
+             EXPECT_DOUBLE_EQ(o.PageOptions.Height(), 100);
              EXPECT_EQ(o.DataFont.BaseFont, poCourierBold);
              EXPECT_EQ(o.DataFont.FontSize, 8);
              EXPECT_TRUE(o.FooterFont.UseUserFont);
@@ -446,6 +529,8 @@ TEST_F(ExportTemplateFileTest, FormatTemplatesMatchTheirGoldenFilesAndLoadBackEq
              o.DataStyle.WrapText = true;
              o.StripStylesList.Add().Options.BackgroundColor = 0xEEEEEE;
              o.StripStylesList.Add().Options.Alignment = TMSEnums::caRight;
+             o.FooterStyle.Font = OddFont(1);
+             o.StripStylesList.Items(1).Options.Font = OddFont(2);
          },
          [](TExportEngine& e) {
              const THalvane4XlsxOptions& o = e.XlsxComponent()->XlsxOptions();
@@ -460,6 +545,8 @@ TEST_F(ExportTemplateFileTest, FormatTemplatesMatchTheirGoldenFilesAndLoadBackEq
              ASSERT_EQ(o.StripStylesList.Count(), 2);
              EXPECT_EQ(o.StripStylesList.Items(0).Options.BackgroundColor, 0xEEEEEE);
              EXPECT_EQ(o.StripStylesList.Items(1).Options.Alignment, TMSEnums::caRight);
+             EXPECT_EQ(o.FooterStyle.Font, OddFont(1));
+             EXPECT_EQ(o.StripStylesList.Items(1).Options.Font, OddFont(2));
          }},
         {"export-docx.exp", aeDocx,
          [](TExportEngine& e) {
@@ -473,6 +560,8 @@ TEST_F(ExportTemplateFileTest, FormatTemplatesMatchTheirGoldenFilesAndLoadBackEq
              o.StripStyleType = TMSEnums::ssColumn;
              o.StripStylesList.resize(1);
              o.StripStylesList[0].Options.UseBackground = true;
+             o.CaptionRowStyle.Font = OddFont(3);
+             o.StripStylesList[0].Options.Font = OddFont(4);
          },
          [](TExportEngine& e) {
              const THalvane4DocxOptions& o = e.DocxComponent()->DocxOptions();
@@ -485,6 +574,8 @@ TEST_F(ExportTemplateFileTest, FormatTemplatesMatchTheirGoldenFilesAndLoadBackEq
              EXPECT_EQ(o.StripStyleType, TMSEnums::ssColumn);
              ASSERT_EQ(o.StripStylesList.size(), 1u);
              EXPECT_TRUE(o.StripStylesList[0].Options.UseBackground);
+             EXPECT_EQ(o.CaptionRowStyle.Font, OddFont(3));
+             EXPECT_EQ(o.StripStylesList[0].Options.Font, OddFont(4));
          }},
         {"export-ods.exp", aeODS,
          [](TExportEngine& e) {
@@ -497,6 +588,8 @@ TEST_F(ExportTemplateFileTest, FormatTemplatesMatchTheirGoldenFilesAndLoadBackEq
              o.FooterStyle.AllowBackground = false;
              o.StripStylesList.Add().UseDataStyleBorder = false;
              o.StripStylesList.Items(0).Border.BorderColor = 0x112233;
+             o.HeaderStyle.Font = OddFont(5);
+             o.StripStylesList.Items(0).Font = OddFont(6);
          },
          [](TExportEngine& e) {
              THalvaneODSOptions& o = e.ODSComponent()->ODSOptions();
@@ -509,6 +602,8 @@ TEST_F(ExportTemplateFileTest, FormatTemplatesMatchTheirGoldenFilesAndLoadBackEq
              ASSERT_EQ(o.StripStylesList.Count(), 1);
              EXPECT_FALSE(o.StripStylesList.Items(0).UseDataStyleBorder);
              EXPECT_EQ(o.StripStylesList.Items(0).Border.BorderColor, 0x112233);
+             EXPECT_EQ(o.HeaderStyle.Font, OddFont(5));
+             EXPECT_EQ(o.StripStylesList.Items(0).Font, OddFont(6));
          }},
         {"export-odt.exp", aeODT,
          [](TExportEngine& e) {
@@ -521,6 +616,9 @@ TEST_F(ExportTemplateFileTest, FormatTemplatesMatchTheirGoldenFilesAndLoadBackEq
              o.DataStyle.VerticalAligment = TODFEnums::taODFMiddle;
              o.StripStyle = TODFEnums::sstColumn;
              o.StripStylesList.Add().Alignment = TODFEnums::taODFCenter;
+             o.FooterStyle.Font = OddFont(7);
+             o.DataStyle.Font = OddFont(8);
+             o.StripStylesList.Items(0).Font = OddFont(9);
          },
          [](TExportEngine& e) {
              THalvaneODTOptions& o = e.ODTComponent()->ODTOptions();
@@ -533,6 +631,9 @@ TEST_F(ExportTemplateFileTest, FormatTemplatesMatchTheirGoldenFilesAndLoadBackEq
              EXPECT_EQ(o.StripStyle, TODFEnums::sstColumn);
              ASSERT_EQ(o.StripStylesList.Count(), 1);
              EXPECT_EQ(o.StripStylesList.Items(0).Alignment, TODFEnums::taODFCenter);
+             EXPECT_EQ(o.FooterStyle.Font, OddFont(7));
+             EXPECT_EQ(o.DataStyle.Font, OddFont(8));
+             EXPECT_EQ(o.StripStylesList.Items(0).Font, OddFont(9));
          }},
         {"export-sql.exp", aeSQL,
          [](TExportEngine& e) {
@@ -624,6 +725,155 @@ TEST_F(ExportTemplateFileTest, FormatTemplatesMatchTheirGoldenFilesAndLoadBackEq
         ASSERT_TRUE(Save(loaded, again));
         EXPECT_EQ(Read(again), golden);
     }
+}
+
+// A style font's size below one in a template is read as one, in the fixed styles and in
+// the strip styles of every Office and OpenDocument kind.
+TEST_F(ExportTemplateFileTest, AStyleFontSizeBelowOneLoadsAsOne)
+{
+    struct TCase {
+        const char* Name;
+        TAllowedExport Type;
+        std::function<void(TExportEngine&)> AddStrip;
+        std::function<std::vector<int>(TExportEngine&)> Sizes;
+    };
+    const TCase cases[] = {
+        {"xlsx", aeXlsx,
+         [](TExportEngine& e) { e.XlsxComponent()->XlsxOptions().StripStylesList.Add(); },
+         [](TExportEngine& e) {
+             const THalvane4XlsxOptions& o = e.XlsxComponent()->XlsxOptions();
+             return std::vector<int>{o.HeaderStyle.Font.Size, o.CaptionRowStyle.Font.Size,
+                                     o.DataStyle.Font.Size, o.FooterStyle.Font.Size,
+                                     o.StripStylesList.Items(0).Options.Font.Size};
+         }},
+        {"docx", aeDocx,
+         [](TExportEngine& e) { e.DocxComponent()->DocxOptions().StripStylesList.resize(1); },
+         [](TExportEngine& e) {
+             const THalvane4DocxOptions& o = e.DocxComponent()->DocxOptions();
+             return std::vector<int>{o.HeaderStyle.Font.Size, o.CaptionRowStyle.Font.Size,
+                                     o.DataStyle.Font.Size, o.FooterStyle.Font.Size,
+                                     o.StripStylesList.at(0).Options.Font.Size};
+         }},
+        {"ods", aeODS,
+         [](TExportEngine& e) { e.ODSComponent()->ODSOptions().StripStylesList.Add(); },
+         [](TExportEngine& e) {
+             THalvaneODSOptions& o = e.ODSComponent()->ODSOptions();
+             return std::vector<int>{o.HeaderStyle.Font.Size, o.CaptionRowStyle.Font.Size,
+                                     o.DataStyle.Font.Size, o.FooterStyle.Font.Size,
+                                     o.StripStylesList.Items(0).Font.Size};
+         }},
+        {"odt", aeODT,
+         [](TExportEngine& e) { e.ODTComponent()->ODTOptions().StripStylesList.Add(); },
+         [](TExportEngine& e) {
+             THalvaneODTOptions& o = e.ODTComponent()->ODTOptions();
+             return std::vector<int>{o.HeaderStyle.Font.Size, o.CaptionRowStyle.Font.Size,
+                                     o.DataStyle.Font.Size, o.FooterStyle.Font.Size,
+                                     o.StripStylesList.Items(0).Font.Size};
+         }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TExportEngine engine;
+        engine.SetExportType(c.Type);
+        c.AddStrip(engine);
+        const QString path = Path(QLatin1String(c.Name) + QStringLiteral(".exp"));
+        ASSERT_TRUE(Save(engine, path));
+        QString text = QString::fromUtf8(Read(path));
+        text.replace(QRegularExpression(QStringLiteral("\nSize=\\d+")), QStringLiteral("\nSize=0"));
+        ASSERT_EQ(text.count(QStringLiteral("\nSize=0")), 5);
+        Write(QLatin1String(c.Name) + QStringLiteral(".exp"), text.toUtf8());
+        TExportEngine loaded;
+        loaded.SetExportType(c.Type);
+        ASSERT_TRUE(Load(loaded, path));
+        EXPECT_EQ(c.Sizes(loaded), std::vector<int>(5, 1));
+    }
+}
+
+// A workbook font's numbers out of range in a template are held to what a workbook has:
+// sizes 1 to 409, character sets 0 to 255, only the bold, italic and strike-out styles.
+TEST_F(ExportTemplateFileTest, AWorkbookFontOutOfRangeLoadsHeldInRange)
+{
+    struct TCase {
+        const char* Size;
+        const char* Charset;
+        const char* Style;
+        int WantSize;
+        int WantCharset;
+        TxlsFontStyles WantStyle;
+    };
+    const TCase cases[] = {
+        {"999", "300", "255", 409, 255, xfsBold | xfsItalic | xfsStrikeOut},
+        {"0", "-4", "8", 1, 0, TxlsFontStyles(0)},
+        {"12", "204", "5", 12, 204, xfsBold | xfsStrikeOut},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Size);
+        TExportEngine engine;
+        engine.SetExportType(aeXLS);
+        const QString path = Path(QStringLiteral("font.exp"));
+        ASSERT_TRUE(Save(engine, path));
+        QString text = QString::fromUtf8(Read(path));
+        const QString head = QStringLiteral("[ExportOptions\\XLSOptions\\FooterFormat\\Font]\r\n");
+        const qsizetype at = text.indexOf(head);
+        ASSERT_GE(at, 0);
+        const qsizetype end = text.indexOf(QStringLiteral("\r\n\r\n"), at);
+        text.replace(at, end - at,
+                     head + QStringLiteral("Size=%1\r\nStyle=%2\r\nCharset=%3")
+                                .arg(QLatin1String(c.Size), QLatin1String(c.Style),
+                                     QLatin1String(c.Charset)));
+        Write(QStringLiteral("font.exp"), text.toUtf8());
+        TExportEngine loaded;
+        ASSERT_TRUE(Load(loaded, path));
+        const TxlsFont& f = loaded.XLSComponent()->Options().FooterFormat.Font;
+        EXPECT_EQ(f.Size, c.WantSize);
+        EXPECT_EQ(int(f.Charset), c.WantCharset);
+        EXPECT_EQ(f.Style, c.WantStyle);
+    }
+}
+
+// A note's transparency above 100 in a template reads as 100.
+TEST_F(ExportTemplateFileTest, ANoteTransparencyOver100LoadsAs100)
+{
+    TExportEngine engine;
+    engine.SetExportType(aeXLS);
+    const QString path = Path(QStringLiteral("note.exp"));
+    ASSERT_TRUE(Save(engine, path));
+    QString text = QString::fromUtf8(Read(path));
+    ASSERT_EQ(text.count(QStringLiteral("\r\nTransparency=0\r\n")), 1);
+    text.replace(QStringLiteral("\r\nTransparency=0\r\n"),
+                 QStringLiteral("\r\nTransparency=250\r\n"));
+    Write(QStringLiteral("note.exp"), text.toUtf8());
+    TExportEngine loaded;
+    ASSERT_TRUE(Load(loaded, path));
+    EXPECT_EQ(loaded.XLSComponent()->Options().NoteFormat.Transparency, 100);
+}
+
+// A chart's cells out of range in a template are held to the sheet: columns 0 to 255,
+// rows 0 to 65535.
+TEST_F(ExportTemplateFileTest, ChartCellsOutOfRangeLoadHeldToTheSheet)
+{
+    TExportEngine engine;
+    engine.SetExportType(aeXLS);
+    TxlsChart& chart = engine.XLSComponent()->Charts().Add();
+    chart.Series.Add();
+    const QString path = Path(QStringLiteral("chart.exp"));
+    ASSERT_TRUE(Save(engine, path));
+    QString text = QString::fromUtf8(Read(path));
+    for (const char* key : {"Col1", "X2", "Row2", "Y1"})
+        text.replace(QRegularExpression(QStringLiteral("\r\n%1=\\d+\r\n").arg(QLatin1String(key))),
+                     QStringLiteral("\r\n%1=70000\r\n").arg(QLatin1String(key)));
+    text.replace(QRegularExpression(QStringLiteral("\r\nRow1=\\d+\r\n")),
+                 QStringLiteral("\r\nRow1=-3\r\n"));
+    Write(QStringLiteral("chart.exp"), text.toUtf8());
+    TExportEngine loaded;
+    ASSERT_TRUE(Load(loaded, path));
+    ASSERT_EQ(loaded.XLSComponent()->Charts().Count(), 1);
+    const TxlsChart& c = loaded.XLSComponent()->Charts().Items(0);
+    ASSERT_EQ(c.Series.Count(), 1);
+    for (const TxlsDataRange* r : {&c.CategoryLabels, &c.Series.Items(0).DataRange})
+        EXPECT_EQ((std::vector<int>{r->Col1, r->Row1, r->Row2}), (std::vector<int>{255, 0, 65535}));
+    EXPECT_EQ(c.Position.CustomPosition.X2, 255);
+    EXPECT_EQ(c.Position.CustomPosition.Y1, 65535);
 }
 
 // Strip styles of a shorter list replace those of a longer one, and the longer list's item

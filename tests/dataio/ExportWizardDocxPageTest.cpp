@@ -2,6 +2,7 @@
 // orientation shown from the engine, and highlight kept by style files and resets.
 #include "tests/dataio/TestExportWizard.h"
 
+#include "dataio/export/ExportDocxPage.h"
 #include "dataio/export/ExportStylePage.h"
 #include "exportkit/Halvane4Docx.h"
 #include "widgets/editors/Editors.h"
@@ -45,7 +46,7 @@ public:
     {
         wizard = std::make_unique<TDocxWizard>();
         wizard->SetExportTypeIndex(aeDocx);
-        page = wizard->DocxStylePage;
+        page = wizard->DocxPage->StylePage;
     }
     THalvane4DocxOptions& Options() const
     {
@@ -64,29 +65,30 @@ public:
 // ordinal, and is shown again after focusing another style.
 TEST_F(ExportWizardDocxPage, EachHighlightColourIsStoredByItsPlace)
 {
-    ASSERT_EQ(wizard->cbDocxHighlight->count(), 16);
-    EXPECT_EQ(wizard->cbDocxHighlight->itemText(TMSEnums::hcDarkMagenta),
+    ASSERT_EQ(wizard->DocxPage->cbDocxHighlight->count(), 16);
+    EXPECT_EQ(wizard->DocxPage->cbDocxHighlight->itemText(TMSEnums::hcDarkMagenta),
               QStringLiteral("hcDarkMagent"));
-    EXPECT_EQ(wizard->cbDocxHighlight->itemText(TMSEnums::hcBlack), QStringLiteral("hcBlack"));
+    EXPECT_EQ(wizard->DocxPage->cbDocxHighlight->itemText(TMSEnums::hcBlack),
+              QStringLiteral("hcBlack"));
     FocusBase(2);
-    wizard->chDocxAllowHighlight->click();
-    EXPECT_TRUE(wizard->cbDocxHighlight->isEnabled());
-    for (int i = 0; i < wizard->cbDocxHighlight->count(); ++i) {
+    wizard->DocxPage->chDocxAllowHighlight->click();
+    EXPECT_TRUE(wizard->DocxPage->cbDocxHighlight->isEnabled());
+    for (int i = 0; i < wizard->DocxPage->cbDocxHighlight->count(); ++i) {
         SCOPED_TRACE(i);
-        wizard->cbDocxHighlight->setCurrentIndex(i);
+        wizard->DocxPage->cbDocxHighlight->setCurrentIndex(i);
         EXPECT_EQ(int(Options().DataStyle.HighlightColor), i);
         EXPECT_TRUE(Options().DataStyle.UseHighlight);
         EXPECT_EQ(Options().HeaderStyle.HighlightColor, TMSEnums::hcNone);
         FocusBase(0);
         FocusBase(2);
-        EXPECT_EQ(wizard->cbDocxHighlight->currentIndex(), i);
+        EXPECT_EQ(wizard->DocxPage->cbDocxHighlight->currentIndex(), i);
     }
     // Off keeps the colour; a reset keeps the highlight.
-    wizard->cbDocxHighlight->setCurrentIndex(TMSEnums::hcYellow);
-    wizard->chDocxAllowHighlight->click();
+    wizard->DocxPage->cbDocxHighlight->setCurrentIndex(TMSEnums::hcYellow);
+    wizard->DocxPage->chDocxAllowHighlight->click();
     EXPECT_FALSE(Options().DataStyle.UseHighlight);
     EXPECT_EQ(Options().DataStyle.HighlightColor, TMSEnums::hcYellow);
-    EXPECT_FALSE(wizard->cbDocxHighlight->isEnabled());
+    EXPECT_FALSE(wizard->DocxPage->cbDocxHighlight->isEnabled());
     Options().DataStyle.UseHighlight = true;
     Options().DataStyle.Font.Size = 30;
     page->bResetItem->click();
@@ -111,37 +113,39 @@ TEST_F(ExportWizardDocxPage, TheBorderAndOrientationAreShownFromTheEngine)
         SCOPED_TRACE(c.Name);
         SetUp();
         // The opposite first, so that a page that keeps its own choices is seen.
-        wizard->rgDocxPageOrientation->ItemButton(c.Orientation == poLandscape ? 0 : 1)->click();
+        wizard->DocxPage->rgDocxPageOrientation->ItemButton(c.Orientation == poLandscape ? 0 : 1)
+            ->click();
         Options().UseBorder = c.UseBorder;
         Options().Border.Style = c.Style;
         Options().PageOrientation = c.Orientation;
         wizard->LoadControlsFromEngine(true);
-        EXPECT_EQ(wizard->rgDocxPageOrientation->ItemIndex(), int(c.Orientation));
-        EXPECT_EQ(wizard->cbDocxUseBorder->isChecked(), c.UseBorder);
-        EXPECT_EQ(wizard->cbDocxBorderStyle->currentIndex(), int(c.Style));
-        EXPECT_EQ(wizard->cbDocxBorderStyle->isEnabled(), c.UseBorder);
+        EXPECT_EQ(wizard->DocxPage->rgDocxPageOrientation->ItemIndex(), int(c.Orientation));
+        EXPECT_EQ(wizard->DocxPage->cbDocxUseBorder->isChecked(), c.UseBorder);
+        EXPECT_EQ(wizard->DocxPage->cbDocxBorderStyle->currentIndex(), int(c.Style));
+        EXPECT_EQ(wizard->DocxPage->cbDocxBorderStyle->isEnabled(), c.UseBorder);
         EXPECT_EQ(Options().PageOrientation, c.Orientation);
     }
 }
 
 TEST_F(ExportWizardDocxPage, TheBorderTabEditsTheDocumentOnly)
 {
-    page->pcStyles->setCurrentWidget(wizard->tsDocxBorder);
-    EXPECT_FALSE(wizard->paDocxStyle->isEnabled() && wizard->cbDocxFont->isEnabled());
-    EXPECT_TRUE(wizard->cbDocxUseBorder->isEnabled());
+    page->pcStyles->setCurrentWidget(wizard->DocxPage->tsDocxBorder);
+    EXPECT_FALSE(wizard->DocxPage->paDocxStyle->isEnabled() &&
+                 wizard->DocxPage->cbDocxFont->isEnabled());
+    EXPECT_TRUE(wizard->DocxPage->cbDocxUseBorder->isEnabled());
     // The colour waits for the border.
     wizard->Answer = 0x0000FF;
-    wizard->bDocxBorderColor->setEnabled(true);
-    wizard->bDocxBorderColor->click();
+    wizard->DocxPage->bDocxBorderColor->setEnabled(true);
+    wizard->DocxPage->bDocxBorderColor->click();
     EXPECT_EQ(Options().Border.Color, 0);
-    wizard->cbDocxUseBorder->click();
+    wizard->DocxPage->cbDocxUseBorder->click();
     EXPECT_TRUE(Options().UseBorder);
-    EXPECT_TRUE(wizard->cbDocxBorderStyle->isEnabled());
-    wizard->bDocxBorderColor->click();
+    EXPECT_TRUE(wizard->DocxPage->cbDocxBorderStyle->isEnabled());
+    wizard->DocxPage->bDocxBorderColor->click();
     EXPECT_EQ(Options().Border.Color, 0x0000FF);
-    wizard->cbDocxBorderStyle->setCurrentIndex(TMSEnums::dbsDoubleWave);
+    wizard->DocxPage->cbDocxBorderStyle->setCurrentIndex(TMSEnums::dbsDoubleWave);
     EXPECT_EQ(Options().Border.Style, TMSEnums::dbsDoubleWave);
-    wizard->rgDocxPageOrientation->ItemButton(1)->click();
+    wizard->DocxPage->rgDocxPageOrientation->ItemButton(1)->click();
     EXPECT_EQ(Options().PageOrientation, poLandscape);
 }
 
@@ -152,10 +156,10 @@ TEST_F(ExportWizardDocxPage, StyleFilesRestoreTheHighlight)
     wizard->FileName = dir.filePath(QStringLiteral("strips.wst"));
     for (int colour : {TMSEnums::hcRed, TMSEnums::hcDarkMagenta, TMSEnums::hcNone}) {
         page->tbtAdd->click();
-        wizard->bDocxFontCenter->click();
+        wizard->DocxPage->bDocxFontCenter->click();
         if (colour != TMSEnums::hcNone) {
-            wizard->chDocxAllowHighlight->click();
-            wizard->cbDocxHighlight->setCurrentIndex(colour);
+            wizard->DocxPage->chDocxAllowHighlight->click();
+            wizard->DocxPage->cbDocxHighlight->setCurrentIndex(colour);
         }
     }
     const TDocxStripStyleList saved = Options().StripStylesList;

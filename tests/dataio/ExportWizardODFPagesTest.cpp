@@ -2,6 +2,7 @@
 // the text's table border, highlight and names, and the strip style files of both.
 #include "tests/dataio/TestExportWizard.h"
 
+#include "dataio/export/ExportODFPages.h"
 #include "dataio/export/ExportStylePage.h"
 #include "exportkit/Halvane4ODS.h"
 #include "exportkit/Halvane4ODT.h"
@@ -63,10 +64,10 @@ public:
 TEST_F(ExportWizardODFPages, TheSpreadsheetBorderWidthIsClamped)
 {
     wizard->SetExportTypeIndex(aeODS);
-    Focus(wizard->ODSStylePage, true, 2);
-    wizard->chODSUseBorder->click();
+    Focus(wizard->ODSPage->StylePage, true, 2);
+    wizard->ODSPage->chODSUseBorder->click();
     EXPECT_EQ(ODS().DataStyle.Border.BorderStyle, TODFEnums::bsODFSolid);
-    ASSERT_TRUE(wizard->edODSBorderWidth->isEnabled());
+    ASSERT_TRUE(wizard->ODSPage->edODSBorderWidth->isEnabled());
     struct TCase {
         const char* Typed;
         int Stored;
@@ -74,41 +75,41 @@ TEST_F(ExportWizardODFPages, TheSpreadsheetBorderWidthIsClamped)
     const TCase cases[] = {{"0", 0}, {"7", 7}, {"10", 10}, {"11", 10}, {"99", 10}, {"", 10}};
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Typed);
-        wizard->edODSBorderWidth->clear();
-        QTest::keyClicks(wizard->edODSBorderWidth, QLatin1String(c.Typed));
+        wizard->ODSPage->edODSBorderWidth->clear();
+        QTest::keyClicks(wizard->ODSPage->edODSBorderWidth, QLatin1String(c.Typed));
         if (!*c.Typed)
-            emit wizard->edODSBorderWidth->textEdited(QString());
+            emit wizard->ODSPage->edODSBorderWidth->textEdited(QString());
         EXPECT_EQ(ODS().DataStyle.Border.BorderWidth(), c.Stored);
-        emit wizard->edODSBorderWidth->editingFinished();
-        EXPECT_EQ(wizard->edODSBorderWidth->text(), QString::number(c.Stored));
+        emit wizard->ODSPage->edODSBorderWidth->editingFinished();
+        EXPECT_EQ(wizard->ODSPage->edODSBorderWidth->text(), QString::number(c.Stored));
     }
     // Digits only.
-    wizard->edODSBorderWidth->clear();
-    QTest::keyClicks(wizard->edODSBorderWidth, QStringLiteral("-3x"));
-    EXPECT_EQ(wizard->edODSBorderWidth->text(), QStringLiteral("3"));
+    wizard->ODSPage->edODSBorderWidth->clear();
+    QTest::keyClicks(wizard->ODSPage->edODSBorderWidth, QStringLiteral("-3x"));
+    EXPECT_EQ(wizard->ODSPage->edODSBorderWidth->text(), QStringLiteral("3"));
     EXPECT_EQ(ODS().HeaderStyle.Border.BorderStyle, TODFEnums::bsODFNone);
-    wizard->chODSUseBorder->click();
+    wizard->ODSPage->chODSUseBorder->click();
     EXPECT_EQ(ODS().DataStyle.Border.BorderStyle, TODFEnums::bsODFNone);
-    EXPECT_FALSE(wizard->edODSBorderWidth->isEnabled());
+    EXPECT_FALSE(wizard->ODSPage->edODSBorderWidth->isEnabled());
 }
 
 TEST_F(ExportWizardODFPages, TheBorderTabIsForBaseStylesOnly)
 {
     wizard->SetExportTypeIndex(aeODS);
-    TExportStylePage* page = wizard->ODSStylePage;
-    const int tab = wizard->pcODSDataFormat->indexOf(wizard->tsODSBorder);
+    TExportStylePage* page = wizard->ODSPage->StylePage;
+    const int tab = wizard->ODSPage->pcODSDataFormat->indexOf(wizard->ODSPage->tsODSBorder);
     Focus(page, true, 0);
-    EXPECT_TRUE(wizard->pcODSDataFormat->isTabVisible(tab));
+    EXPECT_TRUE(wizard->ODSPage->pcODSDataFormat->isTabVisible(tab));
     page->tbtAdd->click();
-    EXPECT_FALSE(wizard->pcODSDataFormat->isTabVisible(tab));
+    EXPECT_FALSE(wizard->ODSPage->pcODSDataFormat->isTabVisible(tab));
     // A new strip follows the data style's border and is bottom-aligned.
     ASSERT_EQ(ODS().StripStylesList.Count(), 1);
     EXPECT_TRUE(ODS().StripStylesList.Items(0).UseDataStyleBorder);
-    EXPECT_TRUE(wizard->ODSEditor.Bottom->isChecked());
-    wizard->ODSEditor.Top->click();
+    EXPECT_TRUE(wizard->ODSPage->Editor.Bottom->isChecked());
+    wizard->ODSPage->Editor.Top->click();
     EXPECT_EQ(ODS().StripStylesList.Items(0).VerticalAligment, TODFEnums::taODFTop);
     Focus(page, true, 1);
-    EXPECT_TRUE(wizard->pcODSDataFormat->isTabVisible(tab));
+    EXPECT_TRUE(wizard->ODSPage->pcODSDataFormat->isTabVisible(tab));
 }
 
 TEST_F(ExportWizardODFPages, TheTextBorderIsShownFromTheEngine)
@@ -116,8 +117,8 @@ TEST_F(ExportWizardODFPages, TheTextBorderIsShownFromTheEngine)
     wizard->SetExportTypeIndex(aeODT);
     // The component starts with a solid border, and the page says so.
     EXPECT_EQ(ODT().Border.BorderStyle, TODFEnums::bsODFSolid);
-    EXPECT_TRUE(wizard->chODTUseBorder->isChecked());
-    EXPECT_TRUE(wizard->edODTBorderWidth->isEnabled());
+    EXPECT_TRUE(wizard->ODTPage->chODTUseBorder->isChecked());
+    EXPECT_TRUE(wizard->ODTPage->edODTBorderWidth->isEnabled());
     struct TCase {
         const char* Name;
         TODFBorderStyle Style;
@@ -135,53 +136,53 @@ TEST_F(ExportWizardODFPages, TheTextBorderIsShownFromTheEngine)
         ODT().Border.BorderColor = c.Color;
         wizard->LoadControlsFromEngine(true);
         const bool solid = c.Style == TODFEnums::bsODFSolid;
-        EXPECT_EQ(wizard->chODTUseBorder->isChecked(), solid);
-        EXPECT_EQ(wizard->edODTBorderWidth->text(), QString::number(c.Width));
-        EXPECT_EQ(wizard->edODTBorderWidth->isEnabled(), solid);
+        EXPECT_EQ(wizard->ODTPage->chODTUseBorder->isChecked(), solid);
+        EXPECT_EQ(wizard->ODTPage->edODTBorderWidth->text(), QString::number(c.Width));
+        EXPECT_EQ(wizard->ODTPage->edODTBorderWidth->isEnabled(), solid);
         // The swatch paints the border's colour while there is one.
-        QImage image = wizard->pbODTBorder->grab().toImage();
+        QImage image = wizard->ODTPage->pbODTBorder->grab().toImage();
         const QColor centre = image.pixelColor(image.width() / 2, image.height() / 2);
         const QColor expected(int(c.Color & 0xFF), int((c.Color >> 8) & 0xFF),
                               int((c.Color >> 16) & 0xFF));
         EXPECT_EQ(centre == expected, solid) << centre.name().toStdString();
     }
-    wizard->chODTUseBorder->click();
+    wizard->ODTPage->chODTUseBorder->click();
     EXPECT_EQ(ODT().Border.BorderStyle, TODFEnums::bsODFSolid);
-    wizard->edODTBorderWidth->clear();
-    QTest::keyClicks(wizard->edODTBorderWidth, QStringLiteral("12"));
+    wizard->ODTPage->edODTBorderWidth->clear();
+    QTest::keyClicks(wizard->ODTPage->edODTBorderWidth, QStringLiteral("12"));
     EXPECT_EQ(ODT().Border.BorderWidth(), 10);
     wizard->Answer = 0x123456;
-    wizard->bODTBorderColor->click();
+    wizard->ODTPage->bODTBorderColor->click();
     EXPECT_EQ(ODT().Border.BorderColor, 0x123456);
 }
 
 TEST_F(ExportWizardODFPages, TextStylesKeepHighlightAndNames)
 {
     wizard->SetExportTypeIndex(aeODT);
-    TExportStylePage* page = wizard->ODTStylePage;
+    TExportStylePage* page = wizard->ODTPage->StylePage;
     Focus(page, true, 0);
-    wizard->ODTEditor.AllowHighlight->click();
+    wizard->ODTPage->Editor.AllowHighlight->click();
     EXPECT_TRUE(ODT().HeaderStyle.AllowHighlight);
-    EXPECT_TRUE(wizard->ODTEditor.HighlightColor->isEnabled());
+    EXPECT_TRUE(wizard->ODTPage->Editor.HighlightColor->isEnabled());
     wizard->Answer = 0x00FFFF;
-    wizard->ODTEditor.HighlightColor->click();
+    wizard->ODTPage->Editor.HighlightColor->click();
     EXPECT_EQ(ODT().HeaderStyle.HighlightColor, 0x00FFFF);
     // The header has no vertical alignment: the buttons leave it alone.
-    wizard->ODTEditor.Top->click();
+    wizard->ODTPage->Editor.Top->click();
     Focus(page, true, 2);
-    wizard->ODTEditor.Middle->click();
+    wizard->ODTPage->Editor.Middle->click();
     EXPECT_EQ(ODT().DataStyle.VerticalAligment, TODFEnums::taODFMiddle);
     EXPECT_FALSE(ODT().DataStyle.AllowHighlight);
     // On the border tab the editor is off.
-    page->pcStyles->setCurrentWidget(wizard->tsODTBorder);
-    EXPECT_FALSE(wizard->ODTEditor.Font->isEnabled());
+    page->pcStyles->setCurrentWidget(wizard->ODTPage->tsODTBorder);
+    EXPECT_FALSE(wizard->ODTPage->Editor.Font->isEnabled());
 
-    wizard->edODTTableName->setText(QStringLiteral("Countries"));
-    wizard->edODSSheetName->setText(QStringLiteral("Cities"));
+    wizard->ODTPage->edODTTableName->setText(QStringLiteral("Countries"));
+    wizard->ODSPage->edODSSheetName->setText(QStringLiteral("Cities"));
     wizard->LoadControlsFromEngine(true);
     EXPECT_EQ(wizard->GetEngine()->ODTComponent()->TableName(), QStringLiteral("Countries"));
-    EXPECT_EQ(wizard->edODTTableName->text(), QStringLiteral("Countries"));
-    EXPECT_EQ(wizard->edODSSheetName->text(), QStringLiteral("Cities"));
+    EXPECT_EQ(wizard->ODTPage->edODTTableName->text(), QStringLiteral("Countries"));
+    EXPECT_EQ(wizard->ODSPage->edODSSheetName->text(), QStringLiteral("Cities"));
     TExportEngine copy;
     copy.Assign(wizard->GetEngine());
     EXPECT_EQ(copy.ODSComponent()->SheetName(), QStringLiteral("Cities"));
@@ -212,9 +213,9 @@ TEST_F(ExportWizardODFPages, TheTextSampleShowsTheHighlight)
         data.HighlightColor = c.Highlight;
         data.Font.Size = 24;
         wizard->LoadControlsFromEngine(true);
-        Focus(wizard->ODTStylePage, true, 2);
-        wizard->ODTEditor.Sample->resize(200, 80);
-        const QImage image = wizard->ODTEditor.Sample->grab().toImage();
+        Focus(wizard->ODTPage->StylePage, true, 2);
+        wizard->ODTPage->Editor.Sample->resize(200, 80);
+        const QImage image = wizard->ODTPage->Editor.Sample->grab().toImage();
         bool seen = false;
         for (int x = 0; x < image.width() && !seen; ++x)
             for (int y = 0; y < image.height() && !seen; ++y)
@@ -233,21 +234,21 @@ TEST_F(ExportWizardODFPages, StripStyleFilesRoundTrip)
         const char* Name;
         TAllowedExport Type;
         std::function<TExportStylePage*(TODFWizard&)> Page;
-        std::function<TfmCustomExport::TODFEditor&(TODFWizard&)> Editor;
+        std::function<TODFEditor&(TODFWizard&)> Editor;
         const char* Prefix;
         std::function<QList<int>(ExportWizardODFPages&)> Sizes;
     };
     const TCase cases[] = {
-        {"ods", aeODS, [](TODFWizard& w) { return w.ODSStylePage; },
-         [](TODFWizard& w) -> TfmCustomExport::TODFEditor& { return w.ODSEditor; }, "ODS_STYLE_",
+        {"ods", aeODS, [](TODFWizard& w) { return w.ODSPage->StylePage; },
+         [](TODFWizard& w) -> TODFEditor& { return w.ODSPage->Editor; }, "ODS_STYLE_",
          [](ExportWizardODFPages& t) {
              QList<int> sizes;
              for (int i = 0; i < t.ODS().StripStylesList.Count(); ++i)
                  sizes << t.ODS().StripStylesList.Items(i).Font.Size;
              return sizes;
          }},
-        {"odt", aeODT, [](TODFWizard& w) { return w.ODTStylePage; },
-         [](TODFWizard& w) -> TfmCustomExport::TODFEditor& { return w.ODTEditor; }, "ODT_STYLE_",
+        {"odt", aeODT, [](TODFWizard& w) { return w.ODTPage->StylePage; },
+         [](TODFWizard& w) -> TODFEditor& { return w.ODTPage->Editor; }, "ODT_STYLE_",
          [](ExportWizardODFPages& t) {
              QList<int> sizes;
              for (int i = 0; i < t.ODT().StripStylesList.Count(); ++i)

@@ -5,6 +5,8 @@
 #include "dataio/export/CustomExportF.h"
 #include "dataio/export/ExportHTMLPage.h"
 #include "dataio/export/ExportProgressFm.h"
+#include "dataio/export/ExportDocxPage.h"
+#include "dataio/export/ExportODFPages.h"
 #include "dataio/export/ExportStylePage.h"
 #include "dataio/export/ExportXlsxPage.h"
 #include "exportkit/Halvane4Docx.h"
@@ -225,15 +227,15 @@ QWidget* DocxWizard()
 }
 HARLOCK_GALLERY_PAGE("ExportWizard", "docx-base-styles", DocxWizard, [](QWidget* w) {
     auto* wizard = static_cast<TfmCustomExport*>(w);
-    StylePageOn(w, wizard->DocxStylePage, wizard->DocxStylePage->tsBaseStyles, 1);
+    StylePageOn(w, wizard->DocxPage->StylePage, wizard->DocxPage->StylePage->tsBaseStyles, 1);
 });
 HARLOCK_GALLERY_PAGE("ExportWizard", "docx-strip-styles", DocxWizard, [](QWidget* w) {
     auto* wizard = static_cast<TfmCustomExport*>(w);
-    StylePageOn(w, wizard->DocxStylePage, wizard->DocxStylePage->tsStripStyles, 0);
+    StylePageOn(w, wizard->DocxPage->StylePage, wizard->DocxPage->StylePage->tsStripStyles, 0);
 });
 HARLOCK_GALLERY_PAGE("ExportWizard", "docx-border", DocxWizard, [](QWidget* w) {
     auto* wizard = static_cast<TfmCustomExport*>(w);
-    StylePageOn(w, wizard->DocxStylePage, wizard->tsDocxBorder, 0);
+    StylePageOn(w, wizard->DocxPage->StylePage, wizard->DocxPage->tsDocxBorder, 0);
 });
 
 QWidget* ODSWizard()
@@ -253,16 +255,16 @@ QWidget* ODSWizard()
 }
 HARLOCK_GALLERY_PAGE("ExportWizard", "ods-base-styles", ODSWizard, [](QWidget* w) {
     auto* wizard = static_cast<TfmCustomExport*>(w);
-    StylePageOn(w, wizard->ODSStylePage, wizard->ODSStylePage->tsBaseStyles, 2);
+    StylePageOn(w, wizard->ODSPage->StylePage, wizard->ODSPage->StylePage->tsBaseStyles, 2);
 });
 HARLOCK_GALLERY_PAGE("ExportWizard", "ods-border", ODSWizard, [](QWidget* w) {
     auto* wizard = static_cast<TfmCustomExport*>(w);
-    StylePageOn(w, wizard->ODSStylePage, wizard->ODSStylePage->tsBaseStyles, 2);
-    wizard->pcODSDataFormat->setCurrentWidget(wizard->tsODSBorder);
+    StylePageOn(w, wizard->ODSPage->StylePage, wizard->ODSPage->StylePage->tsBaseStyles, 2);
+    wizard->ODSPage->pcODSDataFormat->setCurrentWidget(wizard->ODSPage->tsODSBorder);
 });
 HARLOCK_GALLERY_PAGE("ExportWizard", "ods-strip-styles", ODSWizard, [](QWidget* w) {
     auto* wizard = static_cast<TfmCustomExport*>(w);
-    StylePageOn(w, wizard->ODSStylePage, wizard->ODSStylePage->tsStripStyles, 0);
+    StylePageOn(w, wizard->ODSPage->StylePage, wizard->ODSPage->StylePage->tsStripStyles, 0);
 });
 
 QWidget* ODTWizard()
@@ -286,15 +288,15 @@ QWidget* ODTWizard()
 }
 HARLOCK_GALLERY_PAGE("ExportWizard", "odt-base-styles", ODTWizard, [](QWidget* w) {
     auto* wizard = static_cast<TfmCustomExport*>(w);
-    StylePageOn(w, wizard->ODTStylePage, wizard->ODTStylePage->tsBaseStyles, 1);
+    StylePageOn(w, wizard->ODTPage->StylePage, wizard->ODTPage->StylePage->tsBaseStyles, 1);
 });
 HARLOCK_GALLERY_PAGE("ExportWizard", "odt-strip-styles", ODTWizard, [](QWidget* w) {
     auto* wizard = static_cast<TfmCustomExport*>(w);
-    StylePageOn(w, wizard->ODTStylePage, wizard->ODTStylePage->tsStripStyles, 0);
+    StylePageOn(w, wizard->ODTPage->StylePage, wizard->ODTPage->StylePage->tsStripStyles, 0);
 });
 HARLOCK_GALLERY_PAGE("ExportWizard", "odt-border", ODTWizard, [](QWidget* w) {
     auto* wizard = static_cast<TfmCustomExport*>(w);
-    StylePageOn(w, wizard->ODTStylePage, wizard->tsODTBorder, 0);
+    StylePageOn(w, wizard->ODTPage->StylePage, wizard->ODTPage->tsODTBorder, 0);
 });
 HARLOCK_GALLERY_PAGE(
     "ExportWizard", "running", [] { return WizardOn(aeCSV); },

@@ -1,8 +1,7 @@
 // The DOCX page of the export wizard: the paragraph styles of the document component on
 // the shared style page with a named highlight, the page orientation and the tables'
 // border on a tab of its own.
-#include "dataio/export/CustomExportF.h"
-#include "dataio/export/ExportStylePage.h"
+#include "dataio/export/ExportDocxPage.h"
 
 #include "exportkit/Halvane4Docx.h"
 #include "exportkit/Halvane4IniFile.h"
@@ -11,7 +10,6 @@
 #include "widgets/treelist/TreeList.h"
 
 #include <QAbstractButton>
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -164,19 +162,15 @@ QIcon HighlightSwatch(const THighlightEntry& entry, bool none)
 
 } // namespace
 
-TDocxCellStyle* TfmCustomExport::CurrentDocxStyle() const
+TDocxCellStyle* TExportDocxPage::CurrentStyle() const
 {
-    if (!DocxStylePage || !DocxStylePage->CurrentNode())
-        return nullptr;
-    auto* model = static_cast<TDocxStyleModel*>(FDocxModel.get());
-    const int index = DocxStylePage->CurrentIndex();
-    return DocxStylePage->CurrentIsBase() ? model->Base(index) : model->Strip(index);
+    return FocusedStyle<TDocxStyleModel>(StylePage, FModel.get());
 }
 
-void TfmCustomExport::CreateDocxPage()
+TExportDocxPage::TExportDocxPage(std::function<THalvane4DocxOptions&()> options, QWidget* parent)
+    : TExportStyleFormatPage(parent), FOptions(std::move(options))
 {
-    FDocxModel = std::make_unique<TDocxStyleModel>(
-        [this]() -> THalvane4DocxOptions& { return FEngine->DocxComponent()->DocxOptions(); });
+    FModel = std::make_unique<TDocxStyleModel>(FOptions);
     TStylePageConfig config;
     config.Name = QStringLiteral("Docx");
     config.BaseCaptions = {QStringLiteral("HEADER"), QStringLiteral("CAPTION"),
@@ -186,18 +180,12 @@ void TfmCustomExport::CreateDocxPage()
     config.SizeFallback = kDocxSizeFallback;
     config.FileExtension = QStringLiteral("wst");
     config.FileFilter = QStringLiteral("Word 2007 style file (*.wst);;All files (*)");
-    DocxStylePage = new TExportStylePage(tsDocx, config, FDocxModel.get());
-    TExportStylePage* p = DocxStylePage;
+    StylePage = new TExportStylePage(this, config, FModel.get());
+    TExportStylePage* p = StylePage;
 
-    auto* page = new QHBoxLayout(tsDocx);
+    auto* page = new QHBoxLayout(this);
     page->addWidget(p->pcStyles, 1);
-    rgDocxPageOrientation =
-        new TcxRadioGroup(p->tsBaseStyles, QStringLiteral("rgDocxPageOrientation"),
-                          QStringLiteral(" Page orientation "));
-    rgDocxPageOrientation->SetItems({QStringLiteral("Portrait"), QStringLiteral("Landscape")});
-    rgDocxPageOrientation->SetColumns(2);
-    rgDocxPageOrientation->SetItemIndex(0);
-    p->BaseFoot->addWidget(rgDocxPageOrientation);
+    rgDocxPageOrientation = NewPageOrientation(QStringLiteral("rgDocxPageOrientation"));
 
     auto named = [](QWidget* w, const char* name) {
         w->setObjectName(QLatin1String(name));
@@ -207,86 +195,61 @@ void TfmCustomExport::CreateDocxPage()
     // The document's border.
     tsDocxBorder = new QWidget;
     tsDocxBorder->setObjectName(QStringLiteral("tsDocxBorder"));
-    auto* border = new QGridLayout(tsDocxBorder);
-    cbDocxUseBorder = new QCheckBox(QStringLiteral("Use Border"), tsDocxBorder);
-    named(cbDocxUseBorder, "cbDocxUseBorder");
-    border->addWidget(cbDocxUseBorder, 0, 0, 1, 3);
-    laDocxBorderColor = new QLabel(QStringLiteral("Border Color"), tsDocxBorder);
-    named(laDocxBorderColor, "laDocxBorderColor");
-    NewColorButton(
-        tsDocxBorder, "bDocxBorderColor", "pbDocxTextBorder", QStringLiteral("..."),
-        [this]() -> const TColor* {
-            THalvane4DocxOptions& o = FEngine->DocxComponent()->DocxOptions();
-            return o.UseBorder ? &o.Border.Color : nullptr;
-        },
-        bDocxBorderColor, pbDocxTextBorder);
-    border->addWidget(laDocxBorderColor, 1, 0);
-    border->addWidget(bDocxBorderColor, 1, 1);
-    border->addWidget(pbDocxTextBorder, 1, 2);
-    laDocxBorderStyle = new QLabel(QStringLiteral("Border Style"), tsDocxBorder);
-    named(laDocxBorderStyle, "laDocxBorderStyle");
     cbDocxBorderStyle = new QComboBox(tsDocxBorder);
     named(cbDocxBorderStyle, "cbDocxBorderStyle");
     for (const char* name : kDocxBorderStyles)
         cbDocxBorderStyle->addItem(QLatin1String(name));
-    border->addWidget(laDocxBorderStyle, 2, 0);
-    border->addWidget(cbDocxBorderStyle, 2, 1, 1, 2);
-    border->setRowStretch(3, 1);
+    NewBorderRows(
+        tsDocxBorder,
+        {"cbDocxUseBorder", "laDocxBorderColor", "bDocxBorderColor", "pbDocxTextBorder",
+         "laDocxBorderStyle"},
+        [this]() -> const TColor* {
+            THalvane4DocxOptions& o = FOptions();
+            return o.UseBorder ? &o.Border.Color : nullptr;
+        },
+        QStringLiteral("Border Style"), cbDocxBorderStyle, cbDocxUseBorder, laDocxBorderColor,
+        bDocxBorderColor, pbDocxTextBorder, laDocxBorderStyle);
     p->pcStyles->addTab(tsDocxBorder, QStringLiteral("Border"));
-    ShowDocxBorder();
+    ShowBorder();
 
-    auto* right = new QVBoxLayout;
-    paDocxStyle = new QWidget(tsDocx);
+    paDocxStyle = new QWidget(this);
     paDocxStyle->setObjectName(QStringLiteral("paDocxStyle"));
     auto* grid = new QGridLayout(paDocxStyle);
     grid->setContentsMargins(0, 0, 0, 0);
     NewFontRows(paDocxStyle, grid, QStringLiteral("Docx"), kStyleFontSizes, cbDocxFont,
                 cbDocxFontSize);
-    auto style = [this] { return CurrentDocxStyle(); };
-    NewColorButton(
-        paDocxStyle, "bDocxFontColor", "pbDocxFontColor", QStringLiteral("Font color"),
+    auto style = [this] { return CurrentStyle(); };
+    NewColorRow(
+        paDocxStyle, grid, 2, "bDocxFontColor", "pbDocxFontColor", QStringLiteral("Font color"),
         [style]() -> const TColor* {
             auto* s = style();
             return s ? &s->Font.Color : nullptr;
         },
         bDocxFontColor, pbDocxFontColor);
-    grid->addWidget(bDocxFontColor, 2, 0, 1, 2);
-    grid->addWidget(pbDocxFontColor, 2, 2);
     auto toolButton = [this](const char* name, const QString& caption) {
         return NewStyleToolButton(paDocxStyle, QLatin1String(name), caption);
     };
-    auto* styles = new QHBoxLayout;
     bDocxFontBold = toolButton("bDocxFontBold", QStringLiteral("Bold"));
     bDocxFontItalic = toolButton("bDocxFontItalic", QStringLiteral("Italic"));
     bDocxFontStrikeOut = toolButton("bDocxFontStrikeOut", QStringLiteral("Strike Out"));
     bDocxFontUnderline = toolButton("bDocxFontUnderline", QStringLiteral("Underlined"));
-    for (QToolButton* b : {bDocxFontBold, bDocxFontItalic, bDocxFontStrikeOut, bDocxFontUnderline})
-        styles->addWidget(b);
-    styles->addStretch();
-    grid->addLayout(styles, 3, 0, 1, 4);
-    auto* aligns = new QHBoxLayout;
-    auto* alignGroup = new QButtonGroup(paDocxStyle);
+    AddStyleButtonRow(paDocxStyle, grid, 3,
+                      {bDocxFontBold, bDocxFontItalic, bDocxFontStrikeOut, bDocxFontUnderline},
+                      false);
     bDocxFontLeft = toolButton("bDocxFontLeft", QStringLiteral("Left"));
     bDocxFontCenter = toolButton("bDocxFontCenter", QStringLiteral("Center"));
     bDocxFontRight = toolButton("bDocxFontRight", QStringLiteral("Right"));
     bDocxFontFill = toolButton("bDocxFontFill", QStringLiteral("Justify"));
-    for (QToolButton* b : {bDocxFontLeft, bDocxFontCenter, bDocxFontRight, bDocxFontFill}) {
-        alignGroup->addButton(b);
-        aligns->addWidget(b);
-    }
-    bDocxFontLeft->setChecked(true);
-    aligns->addStretch();
-    grid->addLayout(aligns, 4, 0, 1, 4);
-    NewColorButton(
-        paDocxStyle, "bDocxBackgroundColor", "pbDocxBackgroundColor",
+    AddStyleButtonRow(paDocxStyle, grid, 4,
+                      {bDocxFontLeft, bDocxFontCenter, bDocxFontRight, bDocxFontFill}, true);
+    NewColorRow(
+        paDocxStyle, grid, 5, "bDocxBackgroundColor", "pbDocxBackgroundColor",
         QStringLiteral("Background Color"),
         [style]() -> const TColor* {
             auto* s = style();
             return s && s->UseBackground ? &s->BackgroundColor : nullptr;
         },
         bDocxBackgroundColor, pbDocxBackgroundColor);
-    grid->addWidget(bDocxBackgroundColor, 5, 0, 1, 2);
-    grid->addWidget(pbDocxBackgroundColor, 5, 2);
     chDocxAllowBackground = new QCheckBox(QStringLiteral("Background"), paDocxStyle);
     named(chDocxAllowBackground, "chDocxAllowBackground");
     grid->addWidget(chDocxAllowBackground, 5, 3);
@@ -303,52 +266,43 @@ void TfmCustomExport::CreateDocxPage()
     pbDocxSample->setObjectName(QStringLiteral("pbDocxSample"));
     grid->addWidget(pbDocxSample, 7, 0, 1, 4);
     grid->setRowStretch(7, 1);
-    right->addWidget(paDocxStyle, 1);
-    auto* resets = new QHBoxLayout;
-    resets->addStretch();
-    resets->addWidget(p->bResetItem);
-    resets->addWidget(p->bResetAll);
-    right->addLayout(resets);
-    page->addLayout(right, 1);
+    AddEditorColumn(page, paDocxStyle);
     EnableWithChildren(paDocxStyle, false);
-    ConnectDocxHandlers();
 }
 
-void TfmCustomExport::ConnectDocxHandlers()
+TExportDocxPage::~TExportDocxPage() = default;
+
+void TExportDocxPage::ConnectControls()
 {
-    TExportStylePage* p = DocxStylePage;
-    p->OnShowStyle = [this](bool shown) {
+    StylePage->OnShowStyle = [this](bool shown) {
         if (shown)
-            ShowDocxStyle();
-        UpdateDocxStyleControls();
+            ShowStyle();
+        UpdateStyleControls();
         pbDocxSample->update();
     };
-    AskStyleFileNames(p);
-    auto options = [this]() -> THalvane4DocxOptions& {
-        return FEngine->DocxComponent()->DocxOptions();
+    rgDocxPageOrientation->OnChange = [this](TcxRadioGroup* group) {
+        if (Live() && group->ItemIndex() >= 0)
+            FOptions().PageOrientation = THalvanePageOrientation(group->ItemIndex());
     };
-    rgDocxPageOrientation->OnChange = [this, options](TcxRadioGroup* group) {
-        if (!Quiet() && group->ItemIndex() >= 0)
-            options().PageOrientation = THalvanePageOrientation(group->ItemIndex());
-    };
-    connect(cbDocxUseBorder, &QCheckBox::clicked, this, [this, options](bool on) {
-        if (Quiet())
+    connect(cbDocxUseBorder, &QCheckBox::clicked, this, [this](bool on) {
+        if (!Live())
             return;
-        options().UseBorder = on;
-        ShowDocxBorder();
+        FOptions().UseBorder = on;
+        ShowBorder();
     });
-    connect(cbDocxBorderStyle, &QComboBox::currentIndexChanged, this, [this, options](int index) {
-        if (!Quiet() && index >= 0)
-            options().Border.Style = TDocxBorderStyle(index);
+    connect(cbDocxBorderStyle, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (Live() && index >= 0)
+            FOptions().Border.Style = TDocxBorderStyle(index);
         pbDocxSample->update();
     });
-    ConnectColorButton(
+    ConnectColor(
         bDocxBorderColor,
-        [options]() -> TColor* { return options().UseBorder ? &options().Border.Color : nullptr; },
+        [this]() -> TColor* {
+            THalvane4DocxOptions& o = FOptions();
+            return o.UseBorder ? &o.Border.Color : nullptr;
+        },
         [this] { pbDocxTextBorder->update(); });
-    auto apply = [this](QObject* sender) {
-        return [this, sender] { ApplyDocxStyleControl(sender); };
-    };
+    auto apply = [this](QObject* sender) { return [this, sender] { ApplyStyleControl(sender); }; };
     connect(cbDocxFont, &QComboBox::currentTextChanged, this, apply(cbDocxFont));
     connect(cbDocxFontSize, &QComboBox::currentTextChanged, this, apply(cbDocxFontSize));
     connect(cbDocxHighlight, &QComboBox::currentIndexChanged, this, apply(cbDocxHighlight));
@@ -358,18 +312,19 @@ void TfmCustomExport::ConnectDocxHandlers()
     connect(chDocxAllowBackground, &QCheckBox::clicked, this, apply(chDocxAllowBackground));
     connect(chDocxAllowHighlight, &QCheckBox::clicked, this, apply(chDocxAllowHighlight));
     auto color = [this](QPushButton* button, QWidget* swatch, TColor* (*field)(TDocxCellStyle&)) {
-        ConnectStyleColor(button, swatch, pbDocxSample, &TfmCustomExport::CurrentDocxStyle, field);
+        ConnectStyleColor<TDocxCellStyle>(button, [this] { return CurrentStyle(); }, field,
+                                          {swatch, pbDocxSample});
     };
     color(bDocxFontColor, pbDocxFontColor, [](TDocxCellStyle& s) { return &s.Font.Color; });
     color(bDocxBackgroundColor, pbDocxBackgroundColor,
           [](TDocxCellStyle& s) { return &s.BackgroundColor; });
 }
 
-void TfmCustomExport::ApplyDocxStyleControl(QObject* sender)
+void TExportDocxPage::ApplyStyleControl(QObject* sender)
 {
-    if (Quiet())
+    if (!Live())
         return;
-    if (TDocxCellStyle* s = CurrentDocxStyle()) {
+    if (TDocxCellStyle* s = CurrentStyle()) {
         auto down = [sender] { return static_cast<QAbstractButton*>(sender)->isChecked(); };
         if (sender == cbDocxFont) {
             s->Font.Name = cbDocxFont->currentText();
@@ -402,18 +357,18 @@ void TfmCustomExport::ApplyDocxStyleControl(QObject* sender)
             if (cbDocxHighlight->currentIndex() >= 0)
                 s->HighlightColor = TMSHighlightColor(cbDocxHighlight->currentIndex());
         }
-        const int strip = DocxStylePage->rgStripType->ItemIndex();
+        const int strip = StylePage->rgStripType->ItemIndex();
         if (strip >= 0)
-            FDocxModel->SetStripType(strip);
+            FModel->SetStripType(strip);
     }
-    UpdateDocxStyleControls();
+    UpdateStyleControls();
     for (QWidget* w : {pbDocxBackgroundColor, pbDocxSample})
         w->update();
 }
 
-void TfmCustomExport::UpdateDocxStyleControls()
+void TExportDocxPage::UpdateStyleControls()
 {
-    TcxTreeList* list = DocxStylePage->ActiveList();
+    TcxTreeList* list = StylePage->ActiveList();
     const bool any = list && list->Count() > 0;
     EnableWithChildren(paDocxStyle, any);
     if (!any)
@@ -424,9 +379,9 @@ void TfmCustomExport::UpdateDocxStyleControls()
     cbDocxHighlight->setEnabled(chDocxAllowHighlight->isChecked());
 }
 
-void TfmCustomExport::ShowDocxStyle()
+void TExportDocxPage::ShowStyle()
 {
-    const TDocxCellStyle* s = CurrentDocxStyle();
+    const TDocxCellStyle* s = CurrentStyle();
     if (s) {
         const bool filling = FFilling;
         FFilling = true;
@@ -459,10 +414,9 @@ void TfmCustomExport::ShowDocxStyle()
         w->update();
 }
 
-// The document border's controls as the engine holds it.
-void TfmCustomExport::ShowDocxBorder()
+void TExportDocxPage::ShowBorder()
 {
-    const THalvane4DocxOptions& o = FEngine->DocxComponent()->DocxOptions();
+    const THalvane4DocxOptions& o = FOptions();
     const bool filling = FFilling;
     FFilling = true;
     cbDocxUseBorder->setChecked(o.UseBorder);
@@ -475,17 +429,17 @@ void TfmCustomExport::ShowDocxBorder()
     pbDocxTextBorder->update();
 }
 
-void TfmCustomExport::FillDocxPage()
+void TExportDocxPage::LoadFromOptions()
 {
-    const THalvane4DocxOptions& o = FEngine->DocxComponent()->DocxOptions();
+    const THalvane4DocxOptions& o = FOptions();
     const bool filling = FFilling;
     FFilling = true;
     // A template's orientation and border are shown, so the next click does not write
     // stale choices back.
     rgDocxPageOrientation->SetItemIndex(int(o.PageOrientation));
     FFilling = filling;
-    ShowDocxBorder();
-    DocxStylePage->Fill();
+    ShowBorder();
+    StylePage->Fill();
 }
 
 } // namespace harlock
