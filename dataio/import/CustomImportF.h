@@ -4,6 +4,7 @@
 // attachment to the destination database, reports to the import progress frame with queued
 // messages, commits as the run's commit option says and stops at once on Stop.
 
+#include "dataio/import/ImportCSVPage.h"
 #include "dataio/import/ImportEngine.h"
 #include "importkit/readers/Sorrel3ASCII.h"
 #include "importkit/xls/XlsMaps.h"
@@ -352,7 +353,7 @@ class TfmCustomImport : public TfmThreadedWizard, public IImportThreadOwner {
 public:
     static constexpr int kImageIndex = 78;
     // The source column of a CSV field row (0: none).
-    static constexpr int ColumnRole = Qt::UserRole + 61;
+    static constexpr int ColumnRole = TImportCSVPage::ColumnRole;
     // The most records the CSV preview reads.
     static constexpr int kCSVPreviewRecords = 21;
 
@@ -413,14 +414,11 @@ public:
     // TXT page.
     void TXTFill();
     void TXTClearAll();
-    // CSV page.
-    void CSVAutoFill();
-    void CSVClearAll();
+    // The CSV page's preview read again (automatic: in the charset the file's signature
+    // names, when it names one).
     void LoadCSVPreview(bool automatic);
     // The TXT page's viewer read again in the chosen charset.
     void TXTCharsetChanged();
-    // Selects the charset entry of the encoding in a charset combo (no change event).
-    void SelectCharset(QComboBox* combo, TSlCharsetType encoding);
     // The sheet and table pages (XLSX, DOCX, ODS, ODT; HTML with one grid) and their
     // grids' tags.
     static constexpr int kODSGridTag = 1010;
@@ -553,15 +551,7 @@ public:
     QComboBox* cbTxtCharset = nullptr;
     QPushButton* buTXTFill = nullptr;
     QPushButton* buTXTClearAll = nullptr;
-    // CSV.
-    TcxTreeList* tlCSVFields = nullptr;
-    QTableView* grCSV = nullptr;
-    TImportPreviewModel* CSVModel = nullptr;
-    QSpinBox* edCSVCol = nullptr;
-    QSpinBox* edCSVSkip = nullptr;
-    QComboBox* cbCsvCharset = nullptr;
-    QPushButton* buCSVAutoFill = nullptr;
-    QPushButton* buCSVClearAll = nullptr;
+    TImportCSVPage* CSVPage = nullptr;
     // HTML, XLSX, DOCX, ODS, ODT.
     TImportTabsPage* HTMLPage = nullptr;
     TImportTabsPage* XlsxPage = nullptr;
@@ -669,6 +659,8 @@ protected:
 
 private:
     void CreatePages();
+    // The page classes bound to the current engine.
+    void BindPages();
     void CreateXLSPage();
     void LoadXLSPreview();
     void FillXLSFields();
@@ -706,9 +698,6 @@ private:
     void StoreFieldFormat();
     void FillReplacements();
     void StoreSeparator(QLineEdit* edit, QChar& target);
-    void FocusCSVField(TcxTreeListNode* previous, TcxTreeListNode* focused);
-    void CSVColumnEdited(int value);
-    void SelectCSVColumn(int column);
     void TXTFieldFocused();
     void TXTSelectionChanged();
     void TXTSeparatorRemoved(int position);

@@ -6,6 +6,7 @@
 #include "dataio/controls/Sorrel3TXTViewer.h"
 #include "dataio/controls/fuSorrel3Loading.h"
 #include "dataio/import/CustomImportParts.h"
+#include "dataio/import/ImportCSVPage.h"
 #include "dataio/import/ImportReplacementF.h"
 #include "foundation/locale/LanguageSource.h"
 #include "foundation/util/Exception.h"
@@ -54,7 +55,6 @@ namespace harlock {
 
 namespace {
 
-constexpr int ColumnRole = TfmCustomImport::ColumnRole;
 // The index of a field format item or a replacement.
 constexpr int ItemRole = Qt::UserRole + 62;
 
@@ -63,21 +63,6 @@ QWidget* NewPage(const char* name)
     auto* page = new QWidget;
     page->setObjectName(QLatin1String(name));
     return page;
-}
-
-void FillCharsetCombo(QComboBox* combo)
-{
-    QList<QPair<QString, int>> entries;
-    for (int i = 1; i < SlCharsetTypeCount; ++i)
-        entries.append({SlCharsetDisplayName(TSlCharsetType(i)), i});
-    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
-        return a.first.compare(b.first, Qt::CaseInsensitive) < 0;
-    });
-    combo->clear();
-    combo->addItem(SlCharsetDisplayName(TSlCharsetEnums::ctWinDefined), 0);
-    for (const auto& [name, index] : entries)
-        combo->addItem(name, index);
-    combo->setCurrentIndex(0);
 }
 
 // "p;s" with a trailing ";" allowed.
@@ -142,6 +127,62 @@ bool IsInteger(const QString& text, int* value)
     if (value)
         *value = ok ? v : 0;
     return ok;
+}
+
+TcxTreeListNode* FindField(TcxTreeList* list, const QString& name)
+{
+    for (int i = 0; i < list->Count(); ++i)
+        if (list->Items(i)->Texts(0).compare(name, Qt::CaseInsensitive) == 0)
+            return list->Items(i);
+    return nullptr;
+}
+
+TMappingSides NewMappingSplitter(QWidget* page)
+{
+    auto* layout = new QHBoxLayout(page);
+    auto* splitter = new QSplitter(Qt::Horizontal, page);
+    splitter->setChildrenCollapsible(false);
+    layout->addWidget(splitter);
+    TMappingSides sides{};
+    sides.Left = new QWidget(splitter);
+    sides.LeftLayout = new QVBoxLayout(sides.Left);
+    sides.LeftLayout->setContentsMargins(0, 0, 0, 0);
+    sides.Right = new QWidget(splitter);
+    sides.RightLayout = new QVBoxLayout(sides.Right);
+    sides.RightLayout->setContentsMargins(0, 0, 0, 0);
+    splitter->setStretchFactor(1, 3);
+    return sides;
+}
+
+QComboBox* NewCharsetCombo(QWidget* parent, const char* name, QBoxLayout* row)
+{
+    row->addWidget(new QLabel(Loc("sCharset", "Charset"), parent));
+    auto* combo = Named(parent, name, new QComboBox);
+    QList<QPair<QString, int>> entries;
+    for (int i = 1; i < SlCharsetTypeCount; ++i)
+        entries.append({SlCharsetDisplayName(TSlCharsetType(i)), i});
+    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+        return a.first.compare(b.first, Qt::CaseInsensitive) < 0;
+    });
+    combo->addItem(SlCharsetDisplayName(TSlCharsetEnums::ctWinDefined), 0);
+    for (const auto& [text, index] : entries)
+        combo->addItem(text, index);
+    combo->setCurrentIndex(0);
+    row->addWidget(combo, 1);
+    return combo;
+}
+
+TSlCharsetType ChosenCharset(const QComboBox* combo)
+{
+    if (combo->currentIndex() < 0)
+        return TSlCharsetEnums::ctWinDefined;
+    return TSlCharsetType(combo->currentData().toInt());
+}
+
+void SelectCharsetEntry(QComboBox* combo, TSlCharsetType encoding)
+{
+    const int index = combo->findData(int(encoding));
+    combo->setCurrentIndex(index < 0 ? 0 : index);
 }
 
 TMappedFieldDelegate::TMappedFieldDelegate(QObject* parent,
@@ -333,8 +374,11 @@ void TfmCustomImport::CreatePages()
         {&tsImportAdvanced, "tsImportAdvanced"},
         {&tsOptions, "tsOptions"},
     };
+    CSVPage = new TImportCSVPage;
+    tsCSVOptions = CSVPage;
     for (const auto& [slot, name] : pages) {
-        *slot = NewPage(name);
+        if (!*slot)
+            *slot = NewPage(name);
         InsertPage(*slot);
     }
     CreateXLSPage();
@@ -348,6 +392,7 @@ void TfmCustomImport::CreatePages()
     CreateDataFormatsPage();
     CreateAdvancedPage();
     CreateOptionsPage();
+    BindPages();
     const QStringList comments = {
         Loc("sImportBeginInfo", "Choose the type and the file of the source."),
         Loc("sImportMDBSourceInfo", "Choose a table or a query of the source."),
@@ -405,13 +450,9 @@ void TfmCustomImport::CreateDBFPage()
 
 void TfmCustomImport::CreateTXTPage()
 {
-    auto* layout = new QHBoxLayout(tsTXTOptions);
-    auto* splitter = new QSplitter(Qt::Horizontal, tsTXTOptions);
-    splitter->setChildrenCollapsible(false);
-    layout->addWidget(splitter);
-    auto* left = new QWidget(splitter);
-    auto* leftLayout = new QVBoxLayout(left);
-    leftLayout->setContentsMargins(0, 0, 0, 0);
+    const TMappingSides sides = NewMappingSplitter(tsTXTOptions);
+    QWidget* left = sides.Left;
+    QVBoxLayout* leftLayout = sides.LeftLayout;
     left->setMinimumWidth(240);
     tlTXTFields = NewFieldList(
         left, "tlTXTFields", {Loc("sFields", "Fields"), QStringLiteral("P"), QStringLiteral("S")});
@@ -437,21 +478,16 @@ void TfmCustomImport::CreateTXTPage()
     buttons->addWidget(buTXTFill);
     buttons->addWidget(buTXTClearAll);
     leftLayout->addLayout(buttons);
-    auto* right = new QWidget(splitter);
-    auto* rightLayout = new QVBoxLayout(right);
-    rightLayout->setContentsMargins(0, 0, 0, 0);
+    QWidget* right = sides.Right;
+    QVBoxLayout* rightLayout = sides.RightLayout;
     auto* options = new QHBoxLayout;
     options->addWidget(new QLabel(Loc("sSkipLines", "Skip Lines"), right));
     edTXTSkipLines = NewSpin(right, "edTXTSkipLines");
     options->addWidget(edTXTSkipLines);
-    options->addWidget(new QLabel(Loc("sCharset", "Charset"), right));
-    cbTxtCharset = Named(right, "cbTxtCharset", new QComboBox);
-    FillCharsetCombo(cbTxtCharset);
-    options->addWidget(cbTxtCharset, 1);
+    cbTxtCharset = NewCharsetCombo(right, "cbTxtCharset", options);
     rightLayout->addLayout(options);
     TXTViewer = new TSorrel3TXTViewer(right);
     rightLayout->addWidget(TXTViewer, 1);
-    splitter->setStretchFactor(1, 3);
     tlTXTFields->Columns(0)->SetWidth(120);
     tlTXTFields->Columns(1)->SetWidth(44);
 
@@ -474,76 +510,18 @@ void TfmCustomImport::CreateTXTPage()
     });
 }
 
+void TfmCustomImport::BindPages()
+{
+    const auto quiet = [this] { return Loading; };
+    CSVPage->Bind(Engine(), quiet);
+}
+
 void TfmCustomImport::CreateCSVPage()
 {
-    auto* layout = new QHBoxLayout(tsCSVOptions);
-    auto* splitter = new QSplitter(Qt::Horizontal, tsCSVOptions);
-    splitter->setChildrenCollapsible(false);
-    layout->addWidget(splitter);
-    auto* left = new QWidget(splitter);
-    auto* leftLayout = new QVBoxLayout(left);
-    leftLayout->setContentsMargins(0, 0, 0, 0);
-    tlCSVFields = NewFieldList(left, "tlCSVFields", {Loc("sFields", "Fields")});
-    tlCSVFields->setItemDelegate(
-        new TMappedFieldDelegate(tlCSVFields, [this](const QModelIndex& index) {
-            return CurrentPage <= ipFormats &&
-                   index.siblingAtColumn(0).data(ColumnRole).toInt() > 0;
-        }));
-    leftLayout->addWidget(tlCSVFields, 1);
-    auto* column = new QHBoxLayout;
-    column->addWidget(new QLabel(Loc("sColumn", "Column"), left));
-    edCSVCol = NewSpin(left, "edCSVCol");
-    column->addWidget(edCSVCol, 1);
-    leftLayout->addLayout(column);
-    auto* buttons = new QHBoxLayout;
-    buCSVAutoFill = Named(left, "buCSVAutoFill", new QPushButton(Loc("sAutoFill", "Auto &Fill")));
-    buCSVClearAll =
-        Named(left, "buCSVClearAll", new QPushButton(Loc("sClearAllCols", "&Clear All")));
-    buttons->addWidget(buCSVAutoFill);
-    buttons->addWidget(buCSVClearAll);
-    leftLayout->addLayout(buttons);
-    auto* right = new QWidget(splitter);
-    auto* rightLayout = new QVBoxLayout(right);
-    rightLayout->setContentsMargins(0, 0, 0, 0);
-    auto* options = new QHBoxLayout;
-    options->addWidget(new QLabel(Loc("sSkipRows", "Skip Row(s)"), right));
-    edCSVSkip = NewSpin(right, "edCSVSkip");
-    options->addWidget(edCSVSkip);
-    options->addWidget(new QLabel(Loc("sCharset", "Charset"), right));
-    cbCsvCharset = Named(right, "cbCsvCharset", new QComboBox);
-    FillCharsetCombo(cbCsvCharset);
-    options->addWidget(cbCsvCharset, 1);
-    rightLayout->addLayout(options);
-    CSVModel = new TImportPreviewModel(this);
-    grCSV = NewPreviewGrid(right, "grCSV", CSVModel);
-    grCSV->setItemDelegate(
-        new TPreviewDelegate(grCSV, true, [this] { return Engine()->TXTSkipLines(); }));
-    rightLayout->addWidget(grCSV, 1);
-    splitter->setStretchFactor(1, 3);
-
-    tlCSVFields->OnFocusedNodeChanged = [this](TcxTreeList*, TcxTreeListNode* previous,
-                                               TcxTreeListNode* focused) {
-        FocusCSVField(previous, focused);
-    };
-    connect(edCSVCol, &QSpinBox::valueChanged, this, [this](int value) { CSVColumnEdited(value); });
-    connect(grCSV->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& current) {
-                if (FSelecting || !current.isValid())
-                    return;
-                edCSVCol->setValue(current.column() + 1);
-            });
-    connect(buCSVAutoFill, &QPushButton::clicked, this, [this] { CSVAutoFill(); });
-    connect(buCSVClearAll, &QPushButton::clicked, this, [this] { CSVClearAll(); });
-    connect(edCSVSkip, &QSpinBox::valueChanged, this, [this](int value) {
+    CSVPage->ShowsMapped = [this] { return CurrentPage <= ipFormats; };
+    connect(CSVPage, &TImportCSVPage::ColumnEdited, this, [this] { ApplyMapToControls(); });
+    connect(CSVPage, &TImportCSVPage::CharsetChosen, this, [this] {
         if (Loading)
-            return;
-        Engine()->SetTXTSkipLines(value);
-        grCSV->viewport()->update();
-        if (TcxTreeListNode* node = tlCSVFields->FocusedNode())
-            SelectCSVColumn(node->data(0, ColumnRole).toInt() - 1);
-    });
-    connect(cbCsvCharset, &QComboBox::currentIndexChanged, this, [this] {
-        if (Loading || FSelecting)
             return;
         try {
             LoadCSVPreview(false);
@@ -971,7 +949,7 @@ void TfmCustomImport::PageChanged()
     } else if (page == tsTXTOptions)
         tlTXTFields->setFocus();
     else if (page == tsCSVOptions)
-        tlCSVFields->setFocus();
+        CSVPage->tlCSVFields->setFocus();
     else if (page == tsXLSOptions)
         tlXLSFields->setFocus();
     else if (TImportTabsPage* tabs = TabsPage(Engine()->ImportType());
@@ -1036,7 +1014,7 @@ void TfmCustomImport::EngineToControls()
     const auto done = qScopeGuard([this] { Loading = false; });
     TImportEngine* engine = Engine();
     edTXTSkipLines->setValue(engine->TXTSkipLines());
-    edCSVSkip->setValue(engine->TXTSkipLines());
+    CSVPage->LoadFrom(*engine);
     edXLSSkipCols->setValue(engine->XLSSkipCols);
     edXLSSkipRows->setValue(engine->XLSSkipRows);
     chDBFSkipDeleted->setChecked(engine->DBFSkipDeleted());
@@ -1147,7 +1125,7 @@ void TfmCustomImport::LoadSource()
         TXTViewer->SetEncoding(encoding);
         {
             const QSignalBlocker block(cbTxtCharset);
-            SelectCharset(cbTxtCharset, encoding);
+            SelectCharsetEntry(cbTxtCharset, encoding);
         }
         engine->SetEncoding(encoding);
         break;
@@ -1231,18 +1209,11 @@ void TfmCustomImport::NoteWrongFormat(const std::exception& error)
     WrongFormatReason = known ? known->Message() : QString::fromUtf8(error.what());
 }
 
-void TfmCustomImport::SelectCharset(QComboBox* combo, TSlCharsetType encoding)
-{
-    const int index = combo->findData(int(encoding));
-    combo->setCurrentIndex(index < 0 ? 0 : index);
-}
-
 TSlCharsetType TfmCustomImport::GetCharsetIndex(TImportType type)
 {
-    QComboBox* combo = type == itTXT ? cbTxtCharset : type == itCSV ? cbCsvCharset : nullptr;
-    if (!combo || combo->currentIndex() < 0)
-        return TSlCharsetEnums::ctWinDefined;
-    return TSlCharsetType(combo->currentData().toInt());
+    if (type == itCSV)
+        return CSVPage->Charset();
+    return type == itTXT ? ChosenCharset(cbTxtCharset) : TSlCharsetEnums::ctWinDefined;
 }
 
 void TfmCustomImport::LoadCSVPreview(bool automatic)
@@ -1267,22 +1238,10 @@ void TfmCustomImport::LoadCSVPreview(bool automatic)
                 delimiter, quote, kCSVPreviewRecords, &stop);
         }))
         throw EAbort();
-    if (used != chosen) {
-        FSelecting = true;
-        SelectCharset(cbCsvCharset, used);
-        FSelecting = false;
-    }
+    if (used != chosen)
+        CSVPage->SelectCharset(used);
     engine->SetEncoding(used);
-    int columns = 0;
-    for (const QStringList& r : records)
-        columns = std::max(columns, int(r.size()));
-    QStringList captions;
-    for (int i = 1; i <= columns; ++i)
-        captions << Loc("sColumnCaption", "Column_%1").arg(i);
-    records.prepend(captions);
-    CSVModel->SetRows(std::move(records));
-    if (TcxTreeListNode* node = tlCSVFields->FocusedNode())
-        SelectCSVColumn(node->data(0, ColumnRole).toInt() - 1);
+    CSVPage->ShowRecords(std::move(records));
 }
 
 void TfmCustomImport::FillFieldLists()
@@ -1304,16 +1263,7 @@ void TfmCustomImport::FillFieldLists()
             tlTXTFields->SetFocusedNode(tlTXTFields->Items(0));
         break;
     case itCSV:
-        tlCSVFields->BeginUpdate();
-        tlCSVFields->Clear();
-        for (const QString& name : fields) {
-            TcxTreeListNode* node = tlCSVFields->Add();
-            node->SetTexts(0, name);
-            node->setData(0, ColumnRole, 0);
-        }
-        tlCSVFields->EndUpdate();
-        if (tlCSVFields->Count() > 0)
-            tlCSVFields->SetFocusedNode(tlCSVFields->Items(0));
+        CSVPage->FillFields(fields);
         break;
     case itDBF:
     case itXML:
@@ -1349,12 +1299,7 @@ void TfmCustomImport::BuildMap(TImportType type, QStringList& map) const
         }
         break;
     case itCSV:
-        for (int i = 0; i < tlCSVFields->Count(); ++i) {
-            const TcxTreeListNode* node = tlCSVFields->Items(i);
-            const int column = node->data(0, ColumnRole).toInt();
-            if (column > 0)
-                map << node->Texts(0) + QLatin1Char('=') + QString::number(column);
-        }
+        CSVPage->BuildMap(map);
         break;
     case itDBF:
     case itXML:
@@ -1383,12 +1328,7 @@ void TfmCustomImport::ApplyMapToControls()
     TImportEngine* engine = Engine();
     if (engine->Map.isEmpty())
         return;
-    auto find = [](TcxTreeList* list, const QString& name) -> TcxTreeListNode* {
-        for (int i = 0; i < list->Count(); ++i)
-            if (list->Items(i)->Texts(0).compare(name, Qt::CaseInsensitive) == 0)
-                return list->Items(i);
-        return nullptr;
-    };
+    const auto find = FindField;
     for (const QString& line : std::as_const(engine->Map)) {
         const qsizetype eq = line.indexOf(QLatin1Char('='));
         if (eq <= 0)
@@ -1419,11 +1359,7 @@ void TfmCustomImport::ApplyMapToControls()
             }
             break;
         case itCSV:
-            if (TcxTreeListNode* node = find(tlCSVFields, name)) {
-                int column = 0;
-                IsInteger(value, &column);
-                node->setData(0, ColumnRole, std::max(0, column));
-            }
+            CSVPage->ApplyMapLine(name, value);
             break;
         case itDBF:
         case itXML:
@@ -1445,12 +1381,7 @@ void TfmCustomImport::ApplyMapToControls()
         TXTFieldFocused();
         break;
     case itCSV:
-        if (TcxTreeListNode* node = tlCSVFields->FocusedNode()) {
-            const QSignalBlocker block(edCSVCol);
-            edCSVCol->setValue(node->data(0, ColumnRole).toInt());
-            SelectCSVColumn(edCSVCol->value() - 1);
-        }
-        tlCSVFields->viewport()->update();
+        CSVPage->MapApplied();
         break;
     case itDBF:
     case itXML:
@@ -1466,8 +1397,8 @@ void TfmCustomImport::ApplyMapToControls()
 
 bool TfmCustomImport::FieldMapped(const TcxTreeList* list, const TcxTreeListNode* node) const
 {
-    if (list == tlCSVFields)
-        return node->data(0, ColumnRole).toInt() > 0;
+    if (list == CSVPage->tlCSVFields)
+        return CSVPage->FieldMapped(node);
     if (list == tlXLSFields) {
         const sorrel::TMapRow* ranges = XLSFieldMap(node->Index());
         return ranges && ranges->Count() > 0;
@@ -1485,12 +1416,11 @@ bool TfmCustomImport::FieldMapped(const TcxTreeList* list, const TcxTreeListNode
 bool TfmCustomImport::HasMappedField(TImportType type) const
 {
     switch (type) {
+    case itCSV:
+        return CSVPage->HasMappedField();
     case itXLS:
-    case itTXT:
-    case itCSV: {
-        const TcxTreeList* list = type == itTXT   ? tlTXTFields
-                                  : type == itCSV ? tlCSVFields
-                                                  : tlXLSFields;
+    case itTXT: {
+        const TcxTreeList* list = type == itTXT ? tlTXTFields : tlXLSFields;
         for (int i = 0; i < list->Count(); ++i)
             if (FieldMapped(list, list->Items(i)))
                 return true;
@@ -1505,75 +1435,6 @@ bool TfmCustomImport::HasMappedField(TImportType type) const
         return tabs && tabs->HasMappedField();
     }
     }
-}
-
-// ---------------------------------------------------------------------------------------
-// CSV page
-
-void TfmCustomImport::SelectCSVColumn(int column)
-{
-    FSelecting = true;
-    QItemSelectionModel* selection = grCSV->selectionModel();
-    selection->clearSelection();
-    if (column >= 0 && column < CSVModel->columnCount()) {
-        selection->select(
-            QItemSelection(CSVModel->index(0, column),
-                           CSVModel->index(std::max(0, CSVModel->rowCount() - 1), column)),
-            QItemSelectionModel::Select);
-        selection->setCurrentIndex(CSVModel->index(0, column), QItemSelectionModel::NoUpdate);
-    }
-    FSelecting = false;
-}
-
-void TfmCustomImport::CSVColumnEdited(int value)
-{
-    if (FSelecting)
-        return;
-    if (TcxTreeListNode* node = tlCSVFields->FocusedNode()) {
-        node->setData(0, ColumnRole, value);
-        tlCSVFields->viewport()->update();
-    }
-    SelectCSVColumn(value - 1);
-    ApplyMapToControls();
-}
-
-void TfmCustomImport::FocusCSVField(TcxTreeListNode* previous, TcxTreeListNode* focused)
-{
-    if (previous && previous->TreeList() == tlCSVFields)
-        previous->setData(0, ColumnRole, edCSVCol->value());
-    if (!focused)
-        return;
-    const int column = focused->data(0, ColumnRole).toInt();
-    {
-        const QSignalBlocker block(edCSVCol);
-        edCSVCol->setValue(column);
-    }
-    SelectCSVColumn(column - 1);
-}
-
-void TfmCustomImport::CSVAutoFill()
-{
-    const int columns = CSVModel->columnCount();
-    for (int i = 0; i < tlCSVFields->Count(); ++i)
-        tlCSVFields->Items(i)->setData(0, ColumnRole, i < columns ? i + 1 : 0);
-    if (TcxTreeListNode* node = tlCSVFields->FocusedNode()) {
-        const QSignalBlocker block(edCSVCol);
-        edCSVCol->setValue(node->data(0, ColumnRole).toInt());
-        SelectCSVColumn(edCSVCol->value() - 1);
-    }
-    tlCSVFields->viewport()->update();
-}
-
-void TfmCustomImport::CSVClearAll()
-{
-    for (int i = 0; i < tlCSVFields->Count(); ++i)
-        tlCSVFields->Items(i)->setData(0, ColumnRole, 0);
-    {
-        const QSignalBlocker block(edCSVCol);
-        edCSVCol->setValue(0);
-    }
-    SelectCSVColumn(-1);
-    tlCSVFields->viewport()->update();
 }
 
 // ---------------------------------------------------------------------------------------

@@ -497,9 +497,9 @@ TEST_F(ImportWizardDocs, SelectedCellsOfSkippedRowsArePaintedAsUnselected)
         ASSERT_EQ(w->ActivePageIndex(), ImportOptionPage(c.Type));
         QTableView* grid = nullptr;
         if (c.Type == itCSV) {
-            w->edCSVSkip->setValue(1);
-            w->CSVAutoFill();
-            grid = w->grCSV;
+            w->CSVPage->edCSVSkip->setValue(1);
+            w->CSVPage->AutoFill();
+            grid = w->CSVPage->grCSV;
         } else {
             TImportTabsPage* page = w->TabsPage(c.Type);
             page->Skip->setValue(1);

@@ -115,8 +115,8 @@ TEST_F(ImportWizardFlowLive, ACSVFileThroughAutoFillAndTheFormatsPage)
 {
     ResetOrders({});
     Start(QStringLiteral("ORDERS"), itCSV, WriteOrdersCsv(12));
-    wizard->edCSVSkip->setValue(1);
-    wizard->buCSVAutoFill->click();
+    wizard->CSVPage->edCSVSkip->setValue(1);
+    wizard->CSVPage->buCSVAutoFill->click();
     wizard->Next();
     ASSERT_EQ(wizard->ActivePageIndex(), ipFormats);
     SetEdit(wizard->edDecimalSeparator, QStringLiteral(","));
@@ -352,7 +352,7 @@ TEST_F(ImportWizardFlowLive, AManualCommitAnsweredNoLeavesNothing)
     for (int i = 1; i <= 4; ++i)
         csv += QByteArray::number(i) + ";n" + QByteArray::number(i) + "\n";
     Start(QStringLiteral("PEOPLE"), itCSV, WriteFile("people.csv", csv));
-    wizard->buCSVAutoFill->click();
+    wizard->CSVPage->buCSVAutoFill->click();
     for (int i = 0; i < 4; ++i)
         wizard->Next();
     ASSERT_EQ(wizard->ActivePageIndex(), ipOptions);
@@ -379,7 +379,7 @@ TEST_F(ImportWizardFlowLive, TheWizardClosesWhileItsRunWaitsForASilentServer)
     for (int i = 1; i <= 4; ++i)
         csv += QByteArray::number(i) + ";n" + QByteArray::number(i) + "\n";
     Start(QStringLiteral("PEOPLE"), itCSV, WriteFile("people.csv", csv));
-    wizard->buCSVAutoFill->click();
+    wizard->CSVPage->buCSVAutoFill->click();
     for (int i = 0; i < 4; ++i)
         wizard->Next();
     ASSERT_EQ(wizard->ActivePageIndex(), ipOptions);
@@ -443,7 +443,7 @@ TEST_F(ImportWizardFlowLive, StopWhileTheRunConnectsToASilentServerEndsAtOnce)
     for (int i = 1; i <= 4; ++i)
         csv += QByteArray::number(i) + ";n" + QByteArray::number(i) + "\n";
     Start(QStringLiteral("PEOPLE"), itCSV, WriteFile("people.csv", csv));
-    wizard->buCSVAutoFill->click();
+    wizard->CSVPage->buCSVAutoFill->click();
     while (wizard->ActivePageIndex() < ipFinish) {
         const int before = wizard->ActivePageIndex();
         ASSERT_TRUE(wizard->CanGoNext()) << before;
@@ -498,7 +498,7 @@ TEST_F(ImportWizardFlowLive, StopWhileTheRunConnectsToASilentServerEndsAtOnce)
 TEST_F(ImportWizardFlowLive, TheChoiceForAFailedRowActsOnTheRun)
 {
     Start(QStringLiteral("PEOPLE"), itCSV, WriteFile("people.csv", "1;a\n2;b\nthree;c\n4;d\n"));
-    wizard->buCSVAutoFill->click();
+    wizard->CSVPage->buCSVAutoFill->click();
     for (int i = 0; i < 4; ++i)
         wizard->Next();
     ASSERT_EQ(wizard->ActivePageIndex(), ipOptions);

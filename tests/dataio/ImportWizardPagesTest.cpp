@@ -131,7 +131,7 @@ TEST_F(ImportWizardPages, NextIsEnabledByThePagesRule)
     wizard->Next();
     ASSERT_EQ(wizard->ActivePageIndex(), ipCSVOptions);
     EXPECT_FALSE(wizard->CanGoNext()) << "no field mapped";
-    wizard->edCSVCol->setValue(2);
+    wizard->CSVPage->edCSVCol->setValue(2);
     EXPECT_TRUE(wizard->CanGoNext());
     for (int page : {ipFormats, ipDataFormats, ipImportAdvanced, ipOptions}) {
         wizard->Next();
@@ -151,7 +151,7 @@ TEST_F(ImportWizardPages, NextIsEnabledByThePagesRule)
 TEST_F(ImportWizardPages, KeyColumnsAreAskedForByEveryModeButInsertAll)
 {
     Open(*wizard, itCSV, WriteFile("a.csv", "1;2\n"));
-    wizard->CSVAutoFill();
+    wizard->CSVPage->AutoFill();
     for (int i = 0; i < 3; ++i)
         wizard->Next();
     ASSERT_EQ(wizard->ActivePageIndex(), ipImportAdvanced);
@@ -327,7 +327,7 @@ TEST_F(ImportWizardPages, CancelWhileReadingKeepsTheFirstPageAndReadsAgain)
     EXPECT_EQ(runs, 2);
     EXPECT_EQ(wizard->ActivePageIndex(), ipCSVOptions);
     EXPECT_FALSE(wizard->SourceChanged);
-    EXPECT_EQ(wizard->CSVModel->rowCount(), 3);
+    EXPECT_EQ(wizard->CSVPage->CSVModel->rowCount(), 3);
 }
 
 // Each mapping page: filled, its map saved in a template, the template loaded into a new
@@ -360,7 +360,7 @@ TEST_F(ImportWizardPages, EveryMappingPageSurvivesATemplate)
          {"A=[SHEET1]A-COLFINISH;", "C=[SHEET1]C-COLFINISH;", "D=[SHEET1]D-COLFINISH;",
           "E=[SHEET1]E-COLFINISH;"}},
         {itTXT, txt, [](TfmIBDataImport& w) { w.TXTFill(); }, {"A=0;2", "B=2;4"}},
-        {itCSV, csv, [](TfmIBDataImport& w) { w.CSVAutoFill(); }, {"A=1", "B=2", "C=3"}},
+        {itCSV, csv, [](TfmIBDataImport& w) { w.CSVPage->AutoFill(); }, {"A=1", "B=2", "C=3"}},
         {itDBF,
          dbf,
          [](TfmIBDataImport& w) {
@@ -394,26 +394,26 @@ TEST_F(ImportWizardPages, EveryMappingPageSurvivesATemplate)
 TEST_F(ImportWizardPages, AutoFillGivesTheFieldsTheColumnsThereAre)
 {
     Open(*wizard, itCSV, WriteFile("a.csv", "1;2;3\n4;5;6\n"));
-    wizard->CSVAutoFill();
+    wizard->CSVPage->AutoFill();
     EXPECT_EQ(Map(*wizard, itCSV), (QStringList{"A=1", "B=2", "C=3"}));
     QList<int> columns;
-    for (int i = 0; i < wizard->tlCSVFields->Count(); ++i)
-        columns << wizard->tlCSVFields->Items(i)->data(0, TfmCustomImport::ColumnRole).toInt();
+    for (int i = 0; i < wizard->CSVPage->tlCSVFields->Count(); ++i)
+        columns << wizard->CSVPage->tlCSVFields->Items(i)->data(0, TfmCustomImport::ColumnRole).toInt();
     EXPECT_EQ(columns, (QList<int>{1, 2, 3, 0, 0}));
-    EXPECT_EQ(wizard->edCSVCol->value(), 1);
+    EXPECT_EQ(wizard->CSVPage->edCSVCol->value(), 1);
     // A click in the preview gives the focused field that column.
-    wizard->tlCSVFields->SetFocusedNode(wizard->tlCSVFields->Items(4));
-    wizard->grCSV->setCurrentIndex(wizard->CSVModel->index(1, 1));
-    EXPECT_EQ(wizard->edCSVCol->value(), 2);
+    wizard->CSVPage->tlCSVFields->SetFocusedNode(wizard->CSVPage->tlCSVFields->Items(4));
+    wizard->CSVPage->grCSV->setCurrentIndex(wizard->CSVPage->CSVModel->index(1, 1));
+    EXPECT_EQ(wizard->CSVPage->edCSVCol->value(), 2);
     EXPECT_EQ(Map(*wizard, itCSV).last(), QStringLiteral("E=2"));
-    wizard->CSVClearAll();
+    wizard->CSVPage->ClearAll();
     EXPECT_TRUE(Map(*wizard, itCSV).isEmpty());
 }
 
 TEST_F(ImportWizardPages, TheCSVPreviewJoinsAQuotedRecordOverLines)
 {
     Open(*wizard, itCSV, WriteFile("q.csv", "1;\"two\nlines\";3\n4;5;6\n"));
-    const auto& rows = wizard->CSVModel->Rows();
+    const auto& rows = wizard->CSVPage->CSVModel->Rows();
     ASSERT_EQ(rows.size(), 3);
     EXPECT_EQ(rows[0], (QStringList{"Column_1", "Column_2", "Column_3"}));
     EXPECT_EQ(rows[1], (QStringList{"1", "two\nlines", "3"}));
@@ -469,7 +469,7 @@ TEST_F(ImportWizardPages, ThePreviewAndTheReaderSplitRecordsAlike)
         engine->Delimiter = QLatin1Char(',');
         engine->Quote = c.quote;
         wizard->LoadCSVPreview(false);
-        QList<QStringList> preview = wizard->CSVModel->Rows();
+        QList<QStringList> preview = wizard->CSVPage->CSVModel->Rows();
         ASSERT_FALSE(preview.isEmpty());
         preview.removeFirst(); // the captions
         // The reader, each row with as many values as the widest record.
@@ -744,7 +744,7 @@ TEST_F(ImportWizardPages, ReplacementsAreAddedEditedAndDeleted)
 TEST_F(ImportWizardPages, PythonReadsATemplateTheWizardSaves)
 {
     Open(*wizard, itCSV, WriteFile("a.csv", "1;2;3\n"));
-    wizard->CSVAutoFill();
+    wizard->CSVPage->AutoFill();
     wizard->EditReplacementHook = [](QString& find, QString& replace, bool&) {
         find = QStringLiteral(" a b ");
         replace = QStringLiteral("=x;");

@@ -89,9 +89,9 @@ TfmIBDataImport* OnPage(TImportType type, const QString& file, int page,
 
 void CsvMapping(TfmIBDataImport& w)
 {
-    w.edCSVSkip->setValue(1);
-    w.CSVAutoFill();
-    w.tlCSVFields->SetFocusedNode(w.tlCSVFields->Items(1));
+    w.CSVPage->edCSVSkip->setValue(1);
+    w.CSVPage->AutoFill();
+    w.CSVPage->tlCSVFields->SetFocusedNode(w.CSVPage->tlCSVFields->Items(1));
 }
 
 } // namespace

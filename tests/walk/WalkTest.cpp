@@ -6604,8 +6604,8 @@ TEST_F(Walk, S21q_ImportACsvIntoAScratchTable)
     Road().ShotWindow(wizard, QStringLiteral("import-source"));
     next();
     ASSERT_EQ(wizard->ActivePageIndex(), int(ipCSVOptions));
-    ASSERT_EQ(wizard->CSVModel->rowCount(), 4) << "the caption row and three records";
-    QTest::mouseClick(wizard->buCSVAutoFill, Qt::LeftButton);
+    ASSERT_EQ(wizard->CSVPage->CSVModel->rowCount(), 4) << "the caption row and three records";
+    QTest::mouseClick(wizard->CSVPage->buCSVAutoFill, Qt::LeftButton);
     Road().ShotWindow(wizard, QStringLiteral("import-csv-auto-fill"));
     next();
     next();
