@@ -6,6 +6,7 @@
 
 #include "dataio/import/ImportCSVPage.h"
 #include "dataio/import/ImportEngine.h"
+#include "dataio/import/ImportFormatsPage.h"
 #include "importkit/readers/Sorrel3ASCII.h"
 #include "importkit/xls/XlsMaps.h"
 #include "shell/wizards/ThreadedWizardF.h"
@@ -596,18 +597,7 @@ public:
     TEditFrame* frMDBSQL = nullptr;
     QPushButton* buMDBLoadSQL = nullptr;
     QPushButton* buMDBSaveSQL = nullptr;
-    // Formats.
-    QLineEdit* edDecimalSeparator = nullptr;
-    QLineEdit* edThousandSeparator = nullptr;
-    QLineEdit* edDateSeparator = nullptr;
-    QLineEdit* edTimeSeparator = nullptr;
-    QLineEdit* edShortDateFormat = nullptr;
-    QLineEdit* edLongDateFormat = nullptr;
-    QLineEdit* edShortTimeFormat = nullptr;
-    QLineEdit* edLongTimeFormat = nullptr;
-    QPlainTextEdit* memBooleanTrue = nullptr;
-    QPlainTextEdit* memBooleanFalse = nullptr;
-    QPlainTextEdit* memNullValues = nullptr;
+    TImportFormatsPage* FormatsPage = nullptr;
     // Data formats.
     TcxTreeList* tlFieldFormats = nullptr;
     QLineEdit* edGeneratorValue = nullptr;
@@ -689,7 +679,6 @@ private:
     void LoadDocxPreview();
     void CreateTXTPage();
     void CreateCSVPage();
-    void CreateFormatsPage();
     void CreateDataFormatsPage();
     void CreateAdvancedPage();
     void CreateOptionsPage();
@@ -697,7 +686,6 @@ private:
     void ShowFieldFormat();
     void StoreFieldFormat();
     void FillReplacements();
-    void StoreSeparator(QLineEdit* edit, QChar& target);
     void TXTFieldFocused();
     void TXTSelectionChanged();
     void TXTSeparatorRemoved(int position);

@@ -7,6 +7,7 @@
 #include "dataio/controls/fuSorrel3Loading.h"
 #include "dataio/import/CustomImportParts.h"
 #include "dataio/import/ImportCSVPage.h"
+#include "dataio/import/ImportFormatsPage.h"
 #include "dataio/import/ImportReplacementF.h"
 #include "foundation/locale/LanguageSource.h"
 #include "foundation/util/Exception.h"
@@ -376,6 +377,8 @@ void TfmCustomImport::CreatePages()
     };
     CSVPage = new TImportCSVPage;
     tsCSVOptions = CSVPage;
+    FormatsPage = new TImportFormatsPage;
+    tsFormats = FormatsPage;
     for (const auto& [slot, name] : pages) {
         if (!*slot)
             *slot = NewPage(name);
@@ -388,7 +391,6 @@ void TfmCustomImport::CreatePages()
     CreateDocumentPages();
     CreateTXTPage();
     CreateCSVPage();
-    CreateFormatsPage();
     CreateDataFormatsPage();
     CreateAdvancedPage();
     CreateOptionsPage();
@@ -514,6 +516,7 @@ void TfmCustomImport::BindPages()
 {
     const auto quiet = [this] { return Loading; };
     CSVPage->Bind(Engine(), quiet);
+    FormatsPage->Bind(Engine()->Formats(), quiet);
 }
 
 void TfmCustomImport::CreateCSVPage()
@@ -531,91 +534,6 @@ void TfmCustomImport::CreateCSVPage()
             ErrorMessage(own ? own->Message() : QString::fromUtf8(error.what()));
         }
     });
-}
-
-void TfmCustomImport::CreateFormatsPage()
-{
-    auto* layout = new QHBoxLayout(tsFormats);
-    auto* left = new QVBoxLayout;
-    auto* separators = new QGroupBox(Loc("sImportSeparators", " Separators "), tsFormats);
-    auto* sepForm = new QFormLayout(separators);
-    auto addSep = [&](QLineEdit*& edit, const char* name, const QString& caption) {
-        edit = Named(separators, name, new QLineEdit);
-        sepForm->addRow(caption, edit);
-    };
-    addSep(edDecimalSeparator, "edDecimalSeparator", Loc("sDecimal", "Decimal"));
-    addSep(edThousandSeparator, "edThousandSeparator", Loc("sThousand", "Thousand"));
-    addSep(edDateSeparator, "edDateSeparator", Loc("sDate", "Date"));
-    addSep(edTimeSeparator, "edTimeSeparator", Loc("sTime", "Time"));
-    left->addWidget(separators);
-    auto* dates =
-        new QGroupBox(Loc("sImportDateTimeFormats", " Date && Time formats "), tsFormats);
-    auto* dateForm = new QFormLayout(dates);
-    auto addFmt = [&](QLineEdit*& edit, const char* name, const QString& caption) {
-        edit = Named(dates, name, new QLineEdit);
-        dateForm->addRow(caption, edit);
-    };
-    addFmt(edShortDateFormat, "edShortDateFormat", Loc("sShortDate", "Short date"));
-    addFmt(edLongDateFormat, "edLongDateFormat", Loc("sLongDate", "Long date"));
-    addFmt(edShortTimeFormat, "edShortTimeFormat", Loc("sShortTime", "Short time"));
-    addFmt(edLongTimeFormat, "edLongTimeFormat", Loc("sLongTime", "Long time"));
-    left->addWidget(dates);
-    left->addStretch();
-    layout->addLayout(left);
-    auto addMemo = [&](QPlainTextEdit*& memo, const char* name, const QString& caption) {
-        auto* column = new QVBoxLayout;
-        column->addWidget(new QLabel(caption, tsFormats));
-        memo = Named(tsFormats, name, new QPlainTextEdit);
-        column->addWidget(memo, 1);
-        layout->addLayout(column, 1);
-    };
-    addMemo(memBooleanTrue, "memBooleanTrue", Loc("sBooleanTrue", "Boolean True"));
-    addMemo(memBooleanFalse, "memBooleanFalse", Loc("sBooleanFalse", "Boolean False"));
-    addMemo(memNullValues, "memNullValues", Loc("sNullValues", "Null Values"));
-
-    const std::pair<QLineEdit*, QChar TImportFormats::*> seps[] = {
-        {edDecimalSeparator, &TImportFormats::DecimalSeparator},
-        {edThousandSeparator, &TImportFormats::ThousandSeparator},
-        {edDateSeparator, &TImportFormats::DateSeparator},
-        {edTimeSeparator, &TImportFormats::TimeSeparator},
-    };
-    for (const auto& [edit, member] : seps)
-        connect(edit, &QLineEdit::editingFinished, this, [this, edit = edit, member = member] {
-            if (!Loading)
-                StoreSeparator(edit, Engine()->Formats()->*member);
-        });
-    const std::pair<QLineEdit*, QString TImportFormats::*> texts[] = {
-        {edShortDateFormat, &TImportFormats::ShortDateFormat},
-        {edLongDateFormat, &TImportFormats::LongDateFormat},
-        {edShortTimeFormat, &TImportFormats::ShortTimeFormat},
-        {edLongTimeFormat, &TImportFormats::LongTimeFormat},
-    };
-    for (const auto& [edit, member] : texts)
-        connect(edit, &QLineEdit::textChanged, this, [this, member = member](const QString& text) {
-            if (!Loading)
-                Engine()->Formats()->*member = text;
-        });
-    const std::pair<QPlainTextEdit*, QStringList TImportFormats::*> memos[] = {
-        {memBooleanTrue, &TImportFormats::BooleanTrue},
-        {memBooleanFalse, &TImportFormats::BooleanFalse},
-        {memNullValues, &TImportFormats::NullValues},
-    };
-    for (const auto& [memo, member] : memos)
-        connect(memo, &QPlainTextEdit::textChanged, this, [this, memo = memo, member = member] {
-            if (Loading)
-                return;
-            QStringList lines = memo->toPlainText().split(QLatin1Char('\n'));
-            if (!lines.isEmpty() && lines.last().isEmpty())
-                lines.removeLast();
-            Engine()->Formats()->*member = lines;
-        });
-}
-
-void TfmCustomImport::StoreSeparator(QLineEdit* edit, QChar& target)
-{
-    target = LegacyCharFromText(edit->text(), target);
-    const QSignalBlocker block(edit);
-    edit->setText(CharToLegacyText(target));
 }
 
 void TfmCustomImport::CreateDataFormatsPage()
@@ -1028,18 +946,7 @@ void TfmCustomImport::EngineToControls()
     // A value of a template that no entry stands for stays until the user picks one.
     const int charset = cbDBFCharSet->findData(int(engine->DBFCharset()));
     cbDBFCharSet->setCurrentIndex(charset);
-    TImportFormats* formats = engine->Formats();
-    edDecimalSeparator->setText(CharToLegacyText(formats->DecimalSeparator));
-    edThousandSeparator->setText(CharToLegacyText(formats->ThousandSeparator));
-    edDateSeparator->setText(CharToLegacyText(formats->DateSeparator));
-    edTimeSeparator->setText(CharToLegacyText(formats->TimeSeparator));
-    edShortDateFormat->setText(formats->ShortDateFormat);
-    edLongDateFormat->setText(formats->LongDateFormat);
-    edShortTimeFormat->setText(formats->ShortTimeFormat);
-    edLongTimeFormat->setText(formats->LongTimeFormat);
-    memBooleanTrue->setPlainText(formats->BooleanTrue.join(QLatin1Char('\n')));
-    memBooleanFalse->setPlainText(formats->BooleanFalse.join(QLatin1Char('\n')));
-    memNullValues->setPlainText(formats->NullValues.join(QLatin1Char('\n')));
+    FormatsPage->LoadFrom(*engine->Formats());
     FillFieldFormats();
     TImportOptions* options = engine->Options();
     if (QAbstractButton* b = rgImportMode->button(int(options->ImportMode)))

@@ -4,9 +4,12 @@
 #include "dataio/import/CustomImportF.h"
 #include "dataio/import/ImportCSVPage.h"
 #include "dataio/import/ImportEngine.h"
+#include "dataio/import/ImportFormatsPage.h"
 #include "widgets/treelist/TreeList.h"
 
 #include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTableView>
@@ -122,6 +125,109 @@ TEST(ImportFormatPages, CsvPageTellsOnlyTheUsersCharsetChoice)
     page.cbCsvCharset->setCurrentIndex(page.cbCsvCharset->findData(int(TSlCharsetEnums::ctWinDefined)));
     EXPECT_EQ(chosen.count(), 1);
     EXPECT_EQ(page.Charset(), TSlCharsetEnums::ctWinDefined);
+}
+
+TEST(ImportFormatPages, FormatsPageShowsWritesAndStoresTheFormats)
+{
+    TImportFormats shown;
+    shown.DecimalSeparator = QLatin1Char(',');
+    shown.ThousandSeparator = QLatin1Char(' ');
+    shown.DateSeparator = QLatin1Char('.');
+    shown.TimeSeparator = QLatin1Char(':');
+    shown.ShortDateFormat = QStringLiteral("dd.mm.yyyy");
+    shown.LongDateFormat = QStringLiteral("d mmmm yyyy");
+    shown.ShortTimeFormat = QStringLiteral("hh:nn");
+    shown.LongTimeFormat = QStringLiteral("hh:nn:ss");
+    shown.BooleanTrue = {"Y", "1"};
+    shown.BooleanFalse = {"N"};
+    shown.NullValues = {"-"};
+    TImportFormatsPage page;
+    page.LoadFrom(shown);
+    EXPECT_EQ(page.edDecimalSeparator->text(), QStringLiteral(","));
+    EXPECT_EQ(page.edThousandSeparator->text(), QStringLiteral("#32"));
+    EXPECT_EQ(page.edLongDateFormat->text(), QStringLiteral("d mmmm yyyy"));
+    EXPECT_EQ(page.memBooleanTrue->toPlainText(), QStringLiteral("Y\n1"));
+
+    const auto same = [](const TImportFormats& a, const TImportFormats& b) {
+        return int(a.DecimalSeparator == b.DecimalSeparator) +
+               int(a.ThousandSeparator == b.ThousandSeparator) +
+               int(a.DateSeparator == b.DateSeparator) + int(a.TimeSeparator == b.TimeSeparator) +
+               int(a.ShortDateFormat == b.ShortDateFormat) +
+               int(a.LongDateFormat == b.LongDateFormat) +
+               int(a.ShortTimeFormat == b.ShortTimeFormat) +
+               int(a.LongTimeFormat == b.LongTimeFormat) + int(a.BooleanTrue == b.BooleanTrue) +
+               int(a.BooleanFalse == b.BooleanFalse) + int(a.NullValues == b.NullValues);
+    };
+    const auto finish = [](QLineEdit* edit, const char* text) {
+        edit->setText(QLatin1String(text));
+        emit edit->editingFinished();
+    };
+    struct TCase {
+        const char* Name;
+        std::function<void(TImportFormatsPage&)> Act;
+        std::function<bool(const TImportFormats&)> Changed;
+    };
+    const TCase cases[] = {
+        {"decimal by its code", [&](TImportFormatsPage& p) { finish(p.edDecimalSeparator, "#46"); },
+         [](const TImportFormats& f) { return f.DecimalSeparator == QLatin1Char('.'); }},
+        {"thousand", [&](TImportFormatsPage& p) { finish(p.edThousandSeparator, "'"); },
+         [](const TImportFormats& f) { return f.ThousandSeparator == QLatin1Char('\''); }},
+        {"date", [&](TImportFormatsPage& p) { finish(p.edDateSeparator, "/"); },
+         [](const TImportFormats& f) { return f.DateSeparator == QLatin1Char('/'); }},
+        {"time", [&](TImportFormatsPage& p) { finish(p.edTimeSeparator, "#9"); },
+         [](const TImportFormats& f) { return f.TimeSeparator == QChar(9); }},
+        {"short date", [](TImportFormatsPage& p) { p.edShortDateFormat->setText("yy"); },
+         [](const TImportFormats& f) { return f.ShortDateFormat == QStringLiteral("yy"); }},
+        {"long date", [](TImportFormatsPage& p) { p.edLongDateFormat->setText("yyyy"); },
+         [](const TImportFormats& f) { return f.LongDateFormat == QStringLiteral("yyyy"); }},
+        {"short time", [](TImportFormatsPage& p) { p.edShortTimeFormat->setText("h"); },
+         [](const TImportFormats& f) { return f.ShortTimeFormat == QStringLiteral("h"); }},
+        {"long time", [](TImportFormatsPage& p) { p.edLongTimeFormat->setText("hh"); },
+         [](const TImportFormats& f) { return f.LongTimeFormat == QStringLiteral("hh"); }},
+        {"true texts: a last empty line is none",
+         [](TImportFormatsPage& p) { p.memBooleanTrue->setPlainText("T\nyes\n"); },
+         [](const TImportFormats& f) { return f.BooleanTrue == QStringList{"T", "yes"}; }},
+        {"false texts", [](TImportFormatsPage& p) { p.memBooleanFalse->setPlainText("F"); },
+         [](const TImportFormats& f) { return f.BooleanFalse == QStringList{"F"}; }},
+        {"null texts: an empty line inside stays",
+         [](TImportFormatsPage& p) { p.memNullValues->setPlainText("\nNULL"); },
+         [](const TImportFormats& f) { return f.NullValues == QStringList{"", "NULL"}; }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TImportFormatsPage bound;
+        bound.LoadFrom(shown);
+        TImportFormats formats;
+        formats.Assign(&shown);
+        bool quiet = false;
+        bound.Bind(&formats, [&quiet] { return quiet; });
+        c.Act(bound);
+        EXPECT_TRUE(c.Changed(formats));
+        EXPECT_EQ(same(formats, shown), 10); // the other formats are untouched
+        // While the owner fills the controls nothing is written.
+        quiet = true;
+        bound.LoadFrom(shown);
+        EXPECT_TRUE(c.Changed(formats));
+        TImportFormats stored;
+        stored.Assign(&shown);
+        c.Act(bound);
+        bound.StoreInto(stored);
+        EXPECT_TRUE(c.Changed(stored));
+        EXPECT_EQ(same(stored, shown), 10);
+    }
+
+    // A separator left as a text of two characters keeps the one there was, and shows it.
+    TImportFormats formats;
+    formats.Assign(&shown);
+    page.Bind(&formats, [] { return false; });
+    finish(page.edDateSeparator, "ab");
+    EXPECT_EQ(formats.DateSeparator, QLatin1Char('.'));
+    EXPECT_EQ(page.edDateSeparator->text(), QStringLiteral("."));
+    page.edDateSeparator->setText(QStringLiteral("ab"));
+    TImportFormats stored;
+    page.StoreInto(stored);
+    EXPECT_EQ(stored.DateSeparator, TImportFormats().DateSeparator);
+    EXPECT_EQ(stored.NullValues, QStringList{"-"});
 }
 
 } // namespace

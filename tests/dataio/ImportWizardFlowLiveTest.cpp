@@ -119,10 +119,10 @@ TEST_F(ImportWizardFlowLive, ACSVFileThroughAutoFillAndTheFormatsPage)
     wizard->CSVPage->buCSVAutoFill->click();
     wizard->Next();
     ASSERT_EQ(wizard->ActivePageIndex(), ipFormats);
-    SetEdit(wizard->edDecimalSeparator, QStringLiteral(","));
-    SetEdit(wizard->edThousandSeparator, QStringLiteral("."));
-    SetEdit(wizard->edDateSeparator, QStringLiteral("."));
-    wizard->edShortDateFormat->setText(QStringLiteral("dd.mm.yyyy"));
+    SetEdit(wizard->FormatsPage->edDecimalSeparator, QStringLiteral(","));
+    SetEdit(wizard->FormatsPage->edThousandSeparator, QStringLiteral("."));
+    SetEdit(wizard->FormatsPage->edDateSeparator, QStringLiteral("."));
+    wizard->FormatsPage->edShortDateFormat->setText(QStringLiteral("dd.mm.yyyy"));
     RunToEnd();
     EXPECT_EQ(wizard->ImportProgressFrame->StatusText(),
               QStringLiteral("Import finished successfully!"));

@@ -624,7 +624,7 @@ TEST_F(ImportWizardPages, TheDBFCharSetStoresTheReadersSets)
 
 TEST_F(ImportWizardPages, SeparatorsAreShownAndReadAsCharacterTexts)
 {
-    QLineEdit* edit = wizard->edDecimalSeparator;
+    QLineEdit* edit = wizard->FormatsPage->edDecimalSeparator;
     const struct {
         const char* Typed;
         QChar Stored;
@@ -641,10 +641,10 @@ TEST_F(ImportWizardPages, SeparatorsAreShownAndReadAsCharacterTexts)
     }
     // Texts while the pages are filled are not stored.
     wizard->Loading = true;
-    wizard->edShortDateFormat->setText(QStringLiteral("yy"));
+    wizard->FormatsPage->edShortDateFormat->setText(QStringLiteral("yy"));
     wizard->Loading = false;
     EXPECT_NE(wizard->Engine()->Formats()->ShortDateFormat, QStringLiteral("yy"));
-    wizard->memNullValues->setPlainText(QStringLiteral("NULL\n-\n"));
+    wizard->FormatsPage->memNullValues->setPlainText(QStringLiteral("NULL\n-\n"));
     EXPECT_EQ(wizard->Engine()->Formats()->NullValues, (QStringList{"NULL", "-"}));
 }
 
