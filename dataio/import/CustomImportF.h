@@ -7,6 +7,7 @@
 #include "dataio/import/ImportCSVPage.h"
 #include "dataio/import/ImportEngine.h"
 #include "dataio/import/ImportFormatsPage.h"
+#include "dataio/import/ImportOptionsPage.h"
 #include "importkit/readers/Sorrel3ASCII.h"
 #include "importkit/xls/XlsMaps.h"
 #include "shell/wizards/ThreadedWizardF.h"
@@ -622,15 +623,7 @@ public:
     QGroupBox* gbAddType = nullptr;
     QButtonGroup* rgAddType = nullptr;
     TExtraDualList* dlKeyColumns = nullptr;
-    // Options.
-    QButtonGroup* rgCommit = nullptr;
-    QSpinBox* edCommitRecCount = nullptr;
-    QRadioButton* rbImportAll = nullptr;
-    QRadioButton* rbImportOnly = nullptr;
-    QSpinBox* edImportRecCount = nullptr;
-    // The buttons of rgOnError: the options' StopOnError and RollbackOnError.
-    enum TErrorAction : int { ieaSkipRow, ieaStop, ieaRollback };
-    QButtonGroup* rgOnError = nullptr;
+    TImportOptionsPage* OptionsPage = nullptr;
 
 protected:
     // The flavour's engine class replaces the base's engine (from its constructor).
@@ -681,7 +674,6 @@ private:
     void CreateCSVPage();
     void CreateDataFormatsPage();
     void CreateAdvancedPage();
-    void CreateOptionsPage();
     void FillFieldFormats();
     void ShowFieldFormat();
     void StoreFieldFormat();

@@ -379,6 +379,8 @@ void TfmCustomImport::CreatePages()
     tsCSVOptions = CSVPage;
     FormatsPage = new TImportFormatsPage;
     tsFormats = FormatsPage;
+    OptionsPage = new TImportOptionsPage;
+    tsOptions = OptionsPage;
     for (const auto& [slot, name] : pages) {
         if (!*slot)
             *slot = NewPage(name);
@@ -393,7 +395,6 @@ void TfmCustomImport::CreatePages()
     CreateCSVPage();
     CreateDataFormatsPage();
     CreateAdvancedPage();
-    CreateOptionsPage();
     BindPages();
     const QStringList comments = {
         Loc("sImportBeginInfo", "Choose the type and the file of the source."),
@@ -517,6 +518,7 @@ void TfmCustomImport::BindPages()
     const auto quiet = [this] { return Loading; };
     CSVPage->Bind(Engine(), quiet);
     FormatsPage->Bind(Engine()->Formats(), quiet);
+    OptionsPage->Bind(Engine()->Options(), quiet);
 }
 
 void TfmCustomImport::CreateCSVPage()
@@ -691,79 +693,6 @@ void TfmCustomImport::CreateAdvancedPage()
         else
             dlKeyColumns->AvailableList()->setFocus();
     };
-}
-
-void TfmCustomImport::CreateOptionsPage()
-{
-    auto* layout = new QVBoxLayout(tsOptions);
-    auto* commit = new QGroupBox(Loc("sCommit", "Commit"), tsOptions);
-    auto* commitLayout = new QGridLayout(commit);
-    rgCommit = new QButtonGroup(commit);
-    rgCommit->setObjectName(QStringLiteral("rgCommit"));
-    const QStringList commits = {Loc("sCommitWhenDone", "Commit when done"),
-                                 Loc("sCommitEachBlock", "Commit after each block"),
-                                 Loc("sCommitManually", "Commit changes manually")};
-    for (int i = 0; i < commits.size(); ++i) {
-        auto* radio = new QRadioButton(commits[i], commit);
-        rgCommit->addButton(radio, i);
-        commitLayout->addWidget(radio, i, 0);
-    }
-    commitLayout->addWidget(new QLabel(Loc("sBlockSize", "Block size"), commit), 1, 1);
-    edCommitRecCount = NewSpin(commit, "edCommitRecCount", 1);
-    commitLayout->addWidget(edCommitRecCount, 1, 2);
-    layout->addWidget(commit);
-    auto* count = new QGroupBox(Loc("sRecordCount", "Record count"), tsOptions);
-    auto* countLayout = new QGridLayout(count);
-    rbImportAll = Named(count, "rbImportAll",
-                        new QRadioButton(Loc("sImportAllRecords", "Import all records")));
-    rbImportOnly =
-        Named(count, "rbImportOnly", new QRadioButton(Loc("sImportOnly", "Import only")));
-    edImportRecCount = NewSpin(count, "edImportRecCount", 1);
-    countLayout->addWidget(rbImportAll, 0, 0, 1, 3);
-    countLayout->addWidget(rbImportOnly, 1, 0);
-    countLayout->addWidget(edImportRecCount, 1, 1);
-    countLayout->addWidget(new QLabel(Loc("sRecords", "record(s)"), count), 1, 2);
-    layout->addWidget(count);
-    // What a row that fails (a value that does not convert, a server error) does.
-    auto* errors = new QGroupBox(Loc("sOnError", "A row that fails"), tsOptions);
-    auto* errorsLayout = new QVBoxLayout(errors);
-    rgOnError = new QButtonGroup(errors);
-    rgOnError->setObjectName(QStringLiteral("rgOnError"));
-    const QStringList actions = {
-        Loc("sErrorSkipRow", "Is left out and logged; the import goes on"),
-        Loc("sErrorStop", "Stops the import; the rows before it stay"),
-        Loc("sErrorRollback", "Stops the import and rolls all of it back")};
-    for (int i = 0; i < actions.size(); ++i) {
-        auto* radio = new QRadioButton(actions[i], errors);
-        rgOnError->addButton(radio, i);
-        errorsLayout->addWidget(radio);
-    }
-    layout->addWidget(errors);
-    layout->addStretch();
-
-    connect(rgCommit, &QButtonGroup::idClicked, this, [this](int id) {
-        if (!Loading)
-            Engine()->Options()->CommitType = TCommitType(id);
-    });
-    connect(edCommitRecCount, &QSpinBox::valueChanged, this, [this](int value) {
-        if (!Loading)
-            Engine()->Options()->CommitRecCount = value;
-    });
-    connect(rbImportAll, &QRadioButton::toggled, this, [this](bool all) {
-        edImportRecCount->setEnabled(!all);
-        if (!Loading)
-            Engine()->Options()->ImportAllRecords = all;
-    });
-    connect(edImportRecCount, &QSpinBox::valueChanged, this, [this](int value) {
-        if (!Loading)
-            Engine()->Options()->ImportRecCount = value;
-    });
-    connect(rgOnError, &QButtonGroup::idClicked, this, [this](int id) {
-        if (Loading)
-            return;
-        Engine()->Options()->StopOnError = id == ieaStop;
-        Engine()->Options()->RollbackOnError = id == ieaRollback;
-    });
 }
 
 // ---------------------------------------------------------------------------------------
@@ -956,17 +885,7 @@ void TfmCustomImport::EngineToControls()
                                                                     : 0;
     rgImportModeType->button(modeType)->setChecked(true);
     rgAddType->button(options->AddType == qatInsert ? 0 : 1)->setChecked(true);
-    if (QAbstractButton* b = rgCommit->button(int(options->CommitType)))
-        b->setChecked(true);
-    edCommitRecCount->setValue(std::max(1, options->CommitRecCount));
-    rbImportAll->setChecked(options->ImportAllRecords);
-    rbImportOnly->setChecked(!options->ImportAllRecords);
-    edImportRecCount->setEnabled(!options->ImportAllRecords);
-    edImportRecCount->setValue(std::max(1, options->ImportRecCount));
-    const int onError = options->RollbackOnError ? ieaRollback
-                        : options->StopOnError   ? ieaStop
-                                                 : ieaSkipRow;
-    rgOnError->button(onError)->setChecked(true);
+    OptionsPage->LoadFrom(*options);
     FillKeyColumns();
 }
 

@@ -5,11 +5,15 @@
 #include "dataio/import/ImportCSVPage.h"
 #include "dataio/import/ImportEngine.h"
 #include "dataio/import/ImportFormatsPage.h"
+#include "dataio/import/ImportOptionsPage.h"
 #include "widgets/treelist/TreeList.h"
 
+#include <QAbstractButton>
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTableView>
@@ -228,6 +232,88 @@ TEST(ImportFormatPages, FormatsPageShowsWritesAndStoresTheFormats)
     page.StoreInto(stored);
     EXPECT_EQ(stored.DateSeparator, TImportFormats().DateSeparator);
     EXPECT_EQ(stored.NullValues, QStringList{"-"});
+}
+
+TEST(ImportFormatPages, OptionsPageShowsWritesAndStoresTheRunOptions)
+{
+    using P = TImportOptionsPage;
+    TImportOptions shown;
+    shown.CommitType = ctCommitWhenDone;
+    shown.CommitRecCount = 250;
+    shown.ImportAllRecords = false;
+    shown.ImportRecCount = 40;
+    shown.StopOnError = true;
+    P page;
+    page.LoadFrom(shown);
+    EXPECT_TRUE(page.rgCommit->button(ctCommitWhenDone)->isChecked());
+    EXPECT_EQ(page.edCommitRecCount->value(), 250);
+    EXPECT_TRUE(page.rbImportOnly->isChecked());
+    EXPECT_TRUE(page.edImportRecCount->isEnabled());
+    EXPECT_EQ(page.edImportRecCount->value(), 40);
+    EXPECT_TRUE(page.rgOnError->button(P::ieaStop)->isChecked());
+
+    const auto same = [](const TImportOptions& a, const TImportOptions& b) {
+        return int(a.CommitType == b.CommitType) + int(a.CommitRecCount == b.CommitRecCount) +
+               int(a.ImportAllRecords == b.ImportAllRecords) +
+               int(a.ImportRecCount == b.ImportRecCount) +
+               int(a.StopOnError == b.StopOnError && a.RollbackOnError == b.RollbackOnError);
+    };
+    struct TCase {
+        const char* Name;
+        std::function<void(P&)> Act;
+        std::function<bool(const TImportOptions&)> Changed;
+    };
+    const TCase cases[] = {
+        {"commit type", [](P& p) { p.rgCommit->button(ctCommitManually)->click(); },
+         [](const TImportOptions& o) { return o.CommitType == ctCommitManually; }},
+        {"block size", [](P& p) { p.edCommitRecCount->setValue(10); },
+         [](const TImportOptions& o) { return o.CommitRecCount == 10; }},
+        {"all records", [](P& p) { p.rbImportAll->click(); },
+         [](const TImportOptions& o) { return o.ImportAllRecords; }},
+        {"record count", [](P& p) { p.edImportRecCount->setValue(7); },
+         [](const TImportOptions& o) { return o.ImportRecCount == 7; }},
+        {"a failed row rolls back: not also a stop",
+         [](P& p) { p.rgOnError->button(P::ieaRollback)->click(); },
+         [](const TImportOptions& o) { return o.RollbackOnError && !o.StopOnError; }},
+        {"a failed row is left out",
+         [](P& p) { p.rgOnError->button(P::ieaSkipRow)->click(); },
+         [](const TImportOptions& o) { return !o.RollbackOnError && !o.StopOnError; }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        P bound;
+        bound.LoadFrom(shown);
+        TImportOptions options;
+        options.Assign(&shown);
+        bool quiet = false;
+        bound.Bind(&options, [&quiet] { return quiet; });
+        c.Act(bound);
+        EXPECT_TRUE(c.Changed(options));
+        EXPECT_EQ(same(options, shown), 4); // the other options are untouched
+        // While the owner fills the controls nothing is written.
+        quiet = true;
+        bound.LoadFrom(shown);
+        EXPECT_TRUE(c.Changed(options));
+        TImportOptions stored;
+        stored.Assign(&shown);
+        c.Act(bound);
+        bound.StoreInto(stored);
+        EXPECT_TRUE(c.Changed(stored));
+        EXPECT_EQ(same(stored, shown), 4);
+    }
+
+    // All records: the count is not asked for; a rollback shown comes back as one.
+    TImportOptions rollback;
+    rollback.RollbackOnError = true;
+    rollback.StopOnError = true;
+    page.LoadFrom(rollback);
+    EXPECT_FALSE(page.edImportRecCount->isEnabled());
+    EXPECT_TRUE(page.rgOnError->button(P::ieaRollback)->isChecked());
+    TImportOptions stored;
+    page.StoreInto(stored);
+    EXPECT_TRUE(stored.RollbackOnError);
+    EXPECT_FALSE(stored.StopOnError);
+    EXPECT_TRUE(stored.ImportAllRecords);
 }
 
 } // namespace

@@ -356,7 +356,7 @@ TEST_F(ImportWizardFlowLive, AManualCommitAnsweredNoLeavesNothing)
     for (int i = 0; i < 4; ++i)
         wizard->Next();
     ASSERT_EQ(wizard->ActivePageIndex(), ipOptions);
-    wizard->rgCommit->button(ctCommitManually)->click();
+    wizard->OptionsPage->rgCommit->button(ctCommitManually)->click();
     Answer = mrNo;
     RunToEnd();
     EXPECT_EQ(Questions, QStringList{"Commit transaction?"});
@@ -383,7 +383,7 @@ TEST_F(ImportWizardFlowLive, TheWizardClosesWhileItsRunWaitsForASilentServer)
     for (int i = 0; i < 4; ++i)
         wizard->Next();
     ASSERT_EQ(wizard->ActivePageIndex(), ipOptions);
-    wizard->rgCommit->button(ctCommitManually)->click();
+    wizard->OptionsPage->rgCommit->button(ctCommitManually)->click();
     wizard->Next();
     ASSERT_EQ(wizard->ActivePageIndex(), ipFinish);
     // The commit question: the network goes silent, the commit is agreed to; the stop
@@ -502,8 +502,8 @@ TEST_F(ImportWizardFlowLive, TheChoiceForAFailedRowActsOnTheRun)
     for (int i = 0; i < 4; ++i)
         wizard->Next();
     ASSERT_EQ(wizard->ActivePageIndex(), ipOptions);
-    EXPECT_TRUE(wizard->rgOnError->button(TfmCustomImport::ieaSkipRow)->isChecked());
-    wizard->rgOnError->button(TfmCustomImport::ieaStop)->click();
+    EXPECT_TRUE(wizard->OptionsPage->rgOnError->button(TImportOptionsPage::ieaSkipRow)->isChecked());
+    wizard->OptionsPage->rgOnError->button(TImportOptionsPage::ieaStop)->click();
     EXPECT_TRUE(wizard->Engine()->Options()->StopOnError);
     EXPECT_FALSE(wizard->Engine()->Options()->RollbackOnError);
     RunToEnd();
@@ -517,7 +517,7 @@ TEST_F(ImportWizardFlowLive, TheChoiceForAFailedRowActsOnTheRun)
     wizard->Engine()->Options()->StopOnError = false;
     wizard->Engine()->Options()->RollbackOnError = true;
     wizard->EngineToControls();
-    EXPECT_TRUE(wizard->rgOnError->button(TfmCustomImport::ieaRollback)->isChecked());
+    EXPECT_TRUE(wizard->OptionsPage->rgOnError->button(TImportOptionsPage::ieaRollback)->isChecked());
 }
 
 // The dataset that gave the field list is a QObject of the wizard's thread: a worker ends its

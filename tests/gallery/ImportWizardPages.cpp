@@ -152,8 +152,8 @@ HARLOCK_GALLERY_PAGE("ImportWizard", "advanced", [] {
 });
 HARLOCK_GALLERY_PAGE("ImportWizard", "options", [] {
     TfmIBDataImport* w = OnPage(itCSV, SourceFile("customers.csv", Csv()), ipOptions, CsvMapping);
-    w->rbImportOnly->click();
-    w->edImportRecCount->setValue(500);
+    w->OptionsPage->rbImportOnly->click();
+    w->OptionsPage->edImportRecCount->setValue(500);
     return w;
 });
 HARLOCK_GALLERY_PAGE("ImportWizard", "finish-running", [] {
