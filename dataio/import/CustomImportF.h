@@ -7,6 +7,7 @@
 #include "dataio/import/ImportCSVPage.h"
 #include "dataio/import/ImportEngine.h"
 #include "dataio/import/ImportFormatsPage.h"
+#include "dataio/import/ImportMapListPage.h"
 #include "dataio/import/ImportOptionsPage.h"
 #include "importkit/readers/Sorrel3ASCII.h"
 #include "importkit/xls/XlsMaps.h"
@@ -538,14 +539,12 @@ public:
     QAction* aMoveRangeUp = nullptr;
     QAction* aMoveRangeDown = nullptr;
     // DBF.
-    TfrTripleList* frDBFMap = nullptr;
-    QCheckBox* chDBFSkipDeleted = nullptr;
+    TImportDBFPage* DBFPage = nullptr;
     // ErrorValuesAsNull on the XLS, XLSX and ODS pages (one setting of the engine).
     QCheckBox* chXLSErrorsAsNull = nullptr;
     QCheckBox* chXlsxErrorsAsNull = nullptr;
     QCheckBox* chODSErrorsAsNull = nullptr;
     QCheckBox* NewErrorsAsNullBox(QWidget* page, const char* name);
-    QComboBox* cbDBFCharSet = nullptr;
     // TXT.
     TcxTreeList* tlTXTFields = nullptr;
     TSorrel3TXTViewer* TXTViewer = nullptr;
@@ -658,7 +657,6 @@ private:
     QString ActiveXLSSheetName() const;
     int ActiveXLSSheetNumber() const;
     void XLSShiftWalk(int col, int row);
-    void CreateDBFPage();
     void CreateDocumentPages();
     void CreateXMLPages();
     void CreateAccessPages();

@@ -381,6 +381,8 @@ void TfmCustomImport::CreatePages()
     tsFormats = FormatsPage;
     OptionsPage = new TImportOptionsPage;
     tsOptions = OptionsPage;
+    DBFPage = new TImportDBFPage;
+    tsDBFOptions = DBFPage;
     for (const auto& [slot, name] : pages) {
         if (!*slot)
             *slot = NewPage(name);
@@ -388,7 +390,6 @@ void TfmCustomImport::CreatePages()
     }
     CreateXLSPage();
     CreateAccessPages();
-    CreateDBFPage();
     CreateXMLPages();
     CreateDocumentPages();
     CreateTXTPage();
@@ -419,36 +420,6 @@ void TfmCustomImport::CreatePages()
     };
     for (int i = 0; i < comments.size() && i < PageCount(); ++i)
         SetPageComment(i, comments[i]);
-}
-
-void TfmCustomImport::CreateDBFPage()
-{
-    auto* layout = new QVBoxLayout(tsDBFOptions);
-    frDBFMap = Named(tsDBFOptions, "frDBFMap", new TfrTripleList);
-    layout->addWidget(frDBFMap, 1);
-    auto* row = new QHBoxLayout;
-    chDBFSkipDeleted = Named(tsDBFOptions, "chDBFSkipDeleted",
-                             new QCheckBox(Loc("sSkipDeletedRecords", "Skip deleted records")));
-    row->addWidget(chDBFSkipDeleted);
-    row->addStretch();
-    row->addWidget(new QLabel(Loc("sDBFCharSet", "Char set"), tsDBFOptions));
-    cbDBFCharSet = Named(tsDBFOptions, "cbDBFCharSet", new QComboBox);
-    // None reads the table in the code page it declares (else the system's); OEM and ANSI
-    // are the DOS and Windows pages.
-    cbDBFCharSet->addItem(QStringLiteral("None"), int(TDBFCharSetEnums::dcsNone));
-    cbDBFCharSet->addItem(QStringLiteral("OEM"), int(TDBFCharSetEnums::dcsCp437));
-    cbDBFCharSet->addItem(QStringLiteral("ANSI"), int(TDBFCharSetEnums::dcsCp1252));
-    cbDBFCharSet->addItem(QStringLiteral("UTF-8"), int(TDBFCharSetEnums::dcsUtf8));
-    row->addWidget(cbDBFCharSet);
-    layout->addLayout(row);
-    connect(chDBFSkipDeleted, &QCheckBox::toggled, this, [this](bool on) {
-        if (!Loading)
-            Engine()->SetDBFSkipDeleted(on);
-    });
-    connect(cbDBFCharSet, &QComboBox::activated, this, [this](int index) {
-        if (!Loading && index >= 0)
-            Engine()->SetDBFCharset(TDBFCharSet(cbDBFCharSet->itemData(index).toInt()));
-    });
 }
 
 void TfmCustomImport::CreateTXTPage()
@@ -519,6 +490,7 @@ void TfmCustomImport::BindPages()
     CSVPage->Bind(Engine(), quiet);
     FormatsPage->Bind(Engine()->Formats(), quiet);
     OptionsPage->Bind(Engine()->Options(), quiet);
+    DBFPage->Bind(Engine(), quiet);
 }
 
 void TfmCustomImport::CreateCSVPage()
@@ -702,7 +674,7 @@ TfrTripleList* TfmCustomImport::MapLists(TImportType type) const
 {
     switch (type) {
     case itDBF:
-        return frDBFMap;
+        return DBFPage->Lists;
     case itXML:
         return frXMLMap;
     case itMDB:
@@ -864,7 +836,7 @@ void TfmCustomImport::EngineToControls()
     CSVPage->LoadFrom(*engine);
     edXLSSkipCols->setValue(engine->XLSSkipCols);
     edXLSSkipRows->setValue(engine->XLSSkipRows);
-    chDBFSkipDeleted->setChecked(engine->DBFSkipDeleted());
+    DBFPage->LoadFrom(*engine);
     for (QCheckBox* box : {chXLSErrorsAsNull, chXlsxErrorsAsNull, chODSErrorsAsNull})
         box->setChecked(engine->ErrorValuesAsNull);
     for (TImportTabsPage* tabs : {HTMLPage, XlsxPage, DocxPage, ODSPage, ODTPage, XMLDocPage})
@@ -872,9 +844,6 @@ void TfmCustomImport::EngineToControls()
     edXMLDocXPath->setText(engine->XMLDocXPath);
     cbXMLDocDataLocation->setCurrentIndex(
         std::max(0, cbXMLDocDataLocation->findData(int(engine->XMLDocDataLocation))));
-    // A value of a template that no entry stands for stays until the user picks one.
-    const int charset = cbDBFCharSet->findData(int(engine->DBFCharset()));
-    cbDBFCharSet->setCurrentIndex(charset);
     FormatsPage->LoadFrom(*engine->Formats());
     FillFieldFormats();
     TImportOptions* options = engine->Options();
@@ -1015,7 +984,7 @@ void TfmCustomImport::LoadSource()
             throw EAbort();
         if (names.isEmpty())
             WrongFormat = true;
-        frDBFMap->SetSources(names, -1);
+        DBFPage->Lists->SetSources(names, -1);
         break;
     }
     default:

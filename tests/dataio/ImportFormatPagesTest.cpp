@@ -5,11 +5,13 @@
 #include "dataio/import/ImportCSVPage.h"
 #include "dataio/import/ImportEngine.h"
 #include "dataio/import/ImportFormatsPage.h"
+#include "dataio/import/ImportMapListPage.h"
 #include "dataio/import/ImportOptionsPage.h"
 #include "widgets/treelist/TreeList.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -314,6 +316,49 @@ TEST(ImportFormatPages, OptionsPageShowsWritesAndStoresTheRunOptions)
     EXPECT_TRUE(stored.RollbackOnError);
     EXPECT_FALSE(stored.StopOnError);
     EXPECT_TRUE(stored.ImportAllRecords);
+}
+
+TEST(ImportFormatPages, DbfPageShowsWritesAndStoresItsOptions)
+{
+    TImportEngine shown;
+    shown.SetDBFSkipDeleted(true);
+    shown.SetDBFCharset(TDBFCharSetEnums::dcsUtf8);
+    TImportDBFPage page;
+    page.LoadFrom(shown);
+    EXPECT_TRUE(page.chDBFSkipDeleted->isChecked());
+    EXPECT_EQ(page.cbDBFCharSet->currentText(), QStringLiteral("UTF-8"));
+
+    TImportEngine engine;
+    engine.SetDBFSkipDeleted(true);
+    engine.SetDBFCharset(TDBFCharSetEnums::dcsNone);
+    bool quiet = true;
+    page.Bind(&engine, [&quiet] { return quiet; });
+    // While the owner fills the controls nothing is written.
+    page.chDBFSkipDeleted->setChecked(false);
+    page.cbDBFCharSet->setCurrentIndex(1);
+    emit page.cbDBFCharSet->activated(1);
+    EXPECT_TRUE(engine.DBFSkipDeleted());
+    EXPECT_EQ(engine.DBFCharset(), TDBFCharSetEnums::dcsNone);
+    quiet = false;
+    page.chDBFSkipDeleted->setChecked(true);
+    page.chDBFSkipDeleted->setChecked(false);
+    EXPECT_FALSE(engine.DBFSkipDeleted());
+    emit page.cbDBFCharSet->activated(1);
+    EXPECT_EQ(engine.DBFCharset(), TDBFCharSetEnums::dcsCp437);
+
+    // A template's charset without an entry selects none, and storing keeps it.
+    TImportEngine other;
+    other.SetDBFCharset(TDBFCharSetEnums::dcsCp866);
+    page.Bind(&other, [] { return true; });
+    page.LoadFrom(other);
+    EXPECT_EQ(page.cbDBFCharSet->currentIndex(), -1);
+    page.chDBFSkipDeleted->setChecked(false);
+    page.StoreInto(other);
+    EXPECT_EQ(other.DBFCharset(), TDBFCharSetEnums::dcsCp866);
+    EXPECT_FALSE(other.DBFSkipDeleted());
+    page.cbDBFCharSet->setCurrentIndex(2);
+    page.StoreInto(other);
+    EXPECT_EQ(other.DBFCharset(), TDBFCharSetEnums::dcsCp1252);
 }
 
 } // namespace

@@ -162,7 +162,7 @@ TEST_F(ImportWizardFlowLive, ADBFFileMappedByAutoFill)
         rows.append({QByteArray::number(i), "n" + QByteArray::number(i)});
     Start(QStringLiteral("PEOPLE"), itDBF,
           WriteFile("people.dbf", test::DbfFile({{"ID", 4}, {"NAME", 10}}, rows)));
-    wizard->frDBFMap->buAutoFill->click();
+    wizard->DBFPage->Lists->buAutoFill->click();
     RunToEnd();
     EXPECT_EQ(wizard->ImportProgressFrame->StatusText(),
               QStringLiteral("Import finished successfully!"));

@@ -364,8 +364,8 @@ TEST_F(ImportWizardPages, EveryMappingPageSurvivesATemplate)
         {itDBF,
          dbf,
          [](TfmIBDataImport& w) {
-             w.frDBFMap->AddPairByName(QStringLiteral("c"), QStringLiteral("X"));
-             w.frDBFMap->AddPairByName(QStringLiteral("A"), QStringLiteral("Z"));
+             w.DBFPage->Lists->AddPairByName(QStringLiteral("c"), QStringLiteral("X"));
+             w.DBFPage->Lists->AddPairByName(QStringLiteral("A"), QStringLiteral("Z"));
          },
          {"C=X", "A=Z"}},
     };
@@ -605,20 +605,20 @@ TEST_F(ImportWizardPages, TheDBFCharSetStoresTheReadersSets)
                  {2, TDBFCharSetEnums::dcsCp1252},
                  {3, TDBFCharSetEnums::dcsUtf8}};
     for (const auto& c : cases) {
-        wizard->cbDBFCharSet->setCurrentIndex(c.Entry);
-        emit wizard->cbDBFCharSet->activated(c.Entry);
+        wizard->DBFPage->cbDBFCharSet->setCurrentIndex(c.Entry);
+        emit wizard->DBFPage->cbDBFCharSet->activated(c.Entry);
         EXPECT_EQ(wizard->Engine()->DBFCharset(), c.Stored);
         const QString file = Dir.filePath(QStringLiteral("dbf.imt"));
         ASSERT_TRUE(wizard->StoreTemplate(file));
         auto other = NewWizard();
         other->LoadTemplate(file);
         EXPECT_EQ(other->Engine()->DBFCharset(), c.Stored);
-        EXPECT_EQ(other->cbDBFCharSet->currentIndex(), c.Entry);
+        EXPECT_EQ(other->DBFPage->cbDBFCharSet->currentIndex(), c.Entry);
     }
     // A set no entry stands for is kept until the user picks one.
     wizard->Engine()->SetDBFCharset(TDBFCharSetEnums::dcsCp866);
     wizard->EngineToControls();
-    EXPECT_EQ(wizard->cbDBFCharSet->currentIndex(), -1);
+    EXPECT_EQ(wizard->DBFPage->cbDBFCharSet->currentIndex(), -1);
     EXPECT_EQ(wizard->Engine()->DBFCharset(), TDBFCharSetEnums::dcsCp866);
 }
 

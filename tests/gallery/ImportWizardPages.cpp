@@ -116,8 +116,8 @@ HARLOCK_GALLERY_PAGE("ImportWizard", "dbf", [] {
     const QString file = SourceFile(
         "customers.dbf", test::DbfFile({{"CUST_ID", 6}, {"CUST_NAME", 20}, {"TOWN", 20}}, rows));
     return OnPage(itDBF, file, ipDBFOptions, [](TfmIBDataImport& w) {
-        w.frDBFMap->AddPairByName(QStringLiteral("ID"), QStringLiteral("CUST_ID"));
-        w.frDBFMap->AddPairByName(QStringLiteral("NAME"), QStringLiteral("CUST_NAME"));
+        w.DBFPage->Lists->AddPairByName(QStringLiteral("ID"), QStringLiteral("CUST_ID"));
+        w.DBFPage->Lists->AddPairByName(QStringLiteral("NAME"), QStringLiteral("CUST_NAME"));
     });
 });
 HARLOCK_GALLERY_PAGE("ImportWizard", "formats", [] {
