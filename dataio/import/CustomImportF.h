@@ -588,7 +588,7 @@ public:
     QComboBox* cbXMLDocDataLocation = nullptr;
     QPushButton* buXMLDocFillGrid = nullptr;
     // XML data packet and Access fields.
-    TfrTripleList* frXMLMap = nullptr;
+    TImportMapListPage* XMLPage = nullptr;
     TfrTripleList* frMDBMap = nullptr;
     // Access source.
     QRadioButton* rbMDBTable = nullptr;

@@ -383,6 +383,8 @@ void TfmCustomImport::CreatePages()
     tsOptions = OptionsPage;
     DBFPage = new TImportDBFPage;
     tsDBFOptions = DBFPage;
+    XMLPage = new TImportMapListPage("tsXMLOptions", "frXMLMap");
+    tsXMLOptions = XMLPage;
     for (const auto& [slot, name] : pages) {
         if (!*slot)
             *slot = NewPage(name);
@@ -676,7 +678,7 @@ TfrTripleList* TfmCustomImport::MapLists(TImportType type) const
     case itDBF:
         return DBFPage->Lists;
     case itXML:
-        return frXMLMap;
+        return XMLPage->Lists;
     case itMDB:
         return frMDBMap;
     default:
@@ -959,7 +961,7 @@ void TfmCustomImport::LoadSource()
             throw EAbort();
         if (names.isEmpty())
             WrongFormat = true;
-        frXMLMap->SetSources(names, -1);
+        XMLPage->Lists->SetSources(names, -1);
         break;
     }
     case itMDB: {

@@ -1,12 +1,11 @@
-// The import wizard's XML pages: the fields of a data packet mapped in three lists, and the
-// nodes an XPath selects in any XML document, each field taking one column of them.
+// The import wizard's XML document page: the nodes an XPath selects in any XML document,
+// each field taking one column of them.
 #include "dataio/import/CustomImportF.h"
 
 #include "dataio/import/CustomImportParts.h"
 #include "foundation/locale/LanguageSource.h"
 #include "foundation/util/Exception.h"
 #include "importkit/readers/Sorrel3XMLDoc.h"
-#include "shell/dialogs/TripleListFm.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "widgets/core/Controls.h"
 
@@ -18,7 +17,6 @@
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <vector>
@@ -29,10 +27,6 @@ using namespace importparts;
 
 void TfmCustomImport::CreateXMLPages()
 {
-    auto* layout = new QVBoxLayout(tsXMLOptions);
-    frXMLMap = Named(tsXMLOptions, "frXMLMap", new TfrTripleList);
-    layout->addWidget(frXMLMap, 1);
-
     TImportTabsPage::TKind kind{itXMLDoc, "XMLDoc", false, false, 0};
     kind.SkipLines = &TImportEngine::XMLDocSkipLines;
     kind.SkipCaption = "Row(s)";

@@ -336,8 +336,8 @@ TfmIBDataImport* OnAccessPage(int page, bool query)
 HARLOCK_GALLERY_PAGE("ImportWizard", "xml", [] {
     return OnPage(itXML, SourceFile("customers.xml", test::PeoplePacket(3)), ipXMLOptions,
                   [](TfmIBDataImport& w) {
-                      w.frXMLMap->AddPairByName(QStringLiteral("ID"), QStringLiteral("ID"));
-                      w.frXMLMap->AddPairByName(QStringLiteral("NAME"), QStringLiteral("NAME"));
+                      w.XMLPage->Lists->AddPairByName(QStringLiteral("ID"), QStringLiteral("ID"));
+                      w.XMLPage->Lists->AddPairByName(QStringLiteral("NAME"), QStringLiteral("NAME"));
                   });
 });
 HARLOCK_GALLERY_PAGE("ImportWizard", "xml-document", [] {

@@ -6914,7 +6914,7 @@ TEST_F(Walk, S21u_ImportAnXmlDataPacketThroughItsMapLists)
     Type(wizard->edFileName, file);
     next();
     ASSERT_EQ(wizard->ActivePageIndex(), int(ipXMLOptions));
-    TfrTripleList* lists = wizard->frXMLMap;
+    TfrTripleList* lists = wizard->XMLPage->Lists;
     ASSERT_EQ(lists->tlSource->Count(), 3);
     EXPECT_FALSE(wizard->buNext->isEnabled()) << "nothing mapped yet";
     QTest::mouseClick(lists->buAutoFill, Qt::LeftButton);
