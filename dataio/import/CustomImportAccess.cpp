@@ -5,7 +5,6 @@
 #include "dataio/import/CustomImportParts.h"
 #include "foundation/locale/LanguageSource.h"
 #include "foundation/util/Exception.h"
-#include "shell/dialogs/TripleListFm.h"
 #include "sqleditor/EditFm.h"
 #include "widgets/core/Controls.h"
 #include "widgets/treelist/TreeList.h"
@@ -48,10 +47,6 @@ void TfmCustomImport::CreateAccessPages()
     buttons->addWidget(buMDBSaveSQL);
     buttons->addStretch();
     layout->addLayout(buttons);
-
-    auto* options = new QVBoxLayout(tsMDBOptions);
-    frMDBMap = Named(tsMDBOptions, "frMDBMap", new TfrTripleList);
-    options->addWidget(frMDBMap, 1);
 
     auto chooseType = [this](TSorrelAccessSourceType type) {
         if (Loading)

@@ -589,7 +589,7 @@ public:
     QPushButton* buXMLDocFillGrid = nullptr;
     // XML data packet and Access fields.
     TImportMapListPage* XMLPage = nullptr;
-    TfrTripleList* frMDBMap = nullptr;
+    TImportMapListPage* MDBMapPage = nullptr;
     // Access source.
     QRadioButton* rbMDBTable = nullptr;
     QRadioButton* rbMDBSQL = nullptr;

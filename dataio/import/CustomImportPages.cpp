@@ -385,6 +385,8 @@ void TfmCustomImport::CreatePages()
     tsDBFOptions = DBFPage;
     XMLPage = new TImportMapListPage("tsXMLOptions", "frXMLMap");
     tsXMLOptions = XMLPage;
+    MDBMapPage = new TImportMapListPage("tsMDBOptions", "frMDBMap");
+    tsMDBOptions = MDBMapPage;
     for (const auto& [slot, name] : pages) {
         if (!*slot)
             *slot = NewPage(name);
@@ -680,7 +682,7 @@ TfrTripleList* TfmCustomImport::MapLists(TImportType type) const
     case itXML:
         return XMLPage->Lists;
     case itMDB:
-        return frMDBMap;
+        return MDBMapPage->Lists;
     default:
         return nullptr;
     }
@@ -970,7 +972,7 @@ void TfmCustomImport::LoadSource()
             LoadNames([engine](QStringList* read) { engine->GetAccessFieldNames(read); });
         if (names.isEmpty())
             WrongFormat = true;
-        frMDBMap->SetSources(names, -1);
+        MDBMapPage->Lists->SetSources(names, -1);
         break;
     }
     case itDBF: {

@@ -352,8 +352,8 @@ TEST_F(ImportWizardSources, TheAccessQueryIsTypedAndItsColumnsMapped)
     EXPECT_TRUE(w->CanGoNext());
     w->Next();
     ASSERT_EQ(w->ActivePageIndex(), ipMDBOptions) << Messages.join('|').toStdString();
-    EXPECT_EQ(Texts(w->frMDBMap->tlSource), QStringList{"NAME"});
-    w->frMDBMap->buAutoFill->click();
+    EXPECT_EQ(Texts(w->MDBMapPage->Lists->tlSource), QStringList{"NAME"});
+    w->MDBMapPage->Lists->buAutoFill->click();
     EXPECT_EQ(Map(*w, itMDB), QStringList{"A=NAME"});
     // Back to the table: its columns are read again and the pairs made anew.
     w->Back();
@@ -364,9 +364,9 @@ TEST_F(ImportWizardSources, TheAccessQueryIsTypedAndItsColumnsMapped)
             w->tlMDBTables->SetFocusedNode(w->tlMDBTables->Items(i));
     w->Next();
     ASSERT_EQ(w->ActivePageIndex(), ipMDBOptions) << Messages.join('|').toStdString();
-    EXPECT_EQ(Texts(w->frMDBMap->tlSource), (QStringList{"ID", "NAME"}));
+    EXPECT_EQ(Texts(w->MDBMapPage->Lists->tlSource), (QStringList{"ID", "NAME"}));
     EXPECT_TRUE(Map(*w, itMDB).isEmpty());
-    EXPECT_EQ(w->frMDBMap->tlDestination->Count(), 5);
+    EXPECT_EQ(w->MDBMapPage->Lists->tlDestination->Count(), 5);
     // A query the reader refuses keeps the page with the reader's words.
     w->Back();
     w->rbMDBSQL->click();
@@ -478,7 +478,7 @@ TEST_F(ImportWizardSources, PythonReadsTheTemplatesOfTheQueryAndXPathPages)
     query->frMDBSQL->SetText(QStringLiteral("SELECT NAME\nFROM PEOPLE"));
     query->Next();
     ASSERT_EQ(query->ActivePageIndex(), ipMDBOptions) << Messages.join('|').toStdString();
-    query->frMDBMap->AddPairByName(QStringLiteral("B"), QStringLiteral("NAME"));
+    query->MDBMapPage->Lists->AddPairByName(QStringLiteral("B"), QStringLiteral("NAME"));
 
     auto document = NewWizard();
     document->Engine()->XMLDocXPath = QStringLiteral("//person");

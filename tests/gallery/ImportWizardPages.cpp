@@ -325,8 +325,8 @@ TfmIBDataImport* OnAccessPage(int page, bool query)
     }
     if (page == ipMDBOptions) {
         w->Next();
-        w->frMDBMap->AddPairByName(QStringLiteral("ID"), QStringLiteral("ID"));
-        w->frMDBMap->AddPairByName(QStringLiteral("NAME"), QStringLiteral("NAME"));
+        w->MDBMapPage->Lists->AddPairByName(QStringLiteral("ID"), QStringLiteral("ID"));
+        w->MDBMapPage->Lists->AddPairByName(QStringLiteral("NAME"), QStringLiteral("NAME"));
     }
     return w;
 }
