@@ -9,6 +9,7 @@
 #include "dataio/import/ImportFormatsPage.h"
 #include "dataio/import/ImportMapListPage.h"
 #include "dataio/import/ImportOptionsPage.h"
+#include "dataio/import/ImportTXTPage.h"
 #include "importkit/readers/Sorrel3ASCII.h"
 #include "importkit/xls/XlsMaps.h"
 #include "shell/wizards/ThreadedWizardF.h"
@@ -414,9 +415,6 @@ public:
     // Whether the focused field of the current mapping page (or any) has a column.
     bool HasMappedField(TImportType type) const;
 
-    // TXT page.
-    void TXTFill();
-    void TXTClearAll();
     // The CSV page's preview read again (automatic: in the charset the file's signature
     // names, when it names one).
     void LoadCSVPreview(bool automatic);
@@ -545,13 +543,7 @@ public:
     QCheckBox* chXlsxErrorsAsNull = nullptr;
     QCheckBox* chODSErrorsAsNull = nullptr;
     QCheckBox* NewErrorsAsNullBox(QWidget* page, const char* name);
-    // TXT.
-    TcxTreeList* tlTXTFields = nullptr;
-    TSorrel3TXTViewer* TXTViewer = nullptr;
-    QSpinBox* edTXTSkipLines = nullptr;
-    QComboBox* cbTxtCharset = nullptr;
-    QPushButton* buTXTFill = nullptr;
-    QPushButton* buTXTClearAll = nullptr;
+    TImportTXTPage* TXTPage = nullptr;
     TImportCSVPage* CSVPage = nullptr;
     // HTML, XLSX, DOCX, ODS, ODT.
     TImportTabsPage* HTMLPage = nullptr;
@@ -668,7 +660,6 @@ private:
     void LoadODSPreview();
     void LoadODTPreview();
     void LoadDocxPreview();
-    void CreateTXTPage();
     void CreateCSVPage();
     void CreateDataFormatsPage();
     void CreateAdvancedPage();
@@ -676,10 +667,6 @@ private:
     void ShowFieldFormat();
     void StoreFieldFormat();
     void FillReplacements();
-    void TXTFieldFocused();
-    void TXTSelectionChanged();
-    void TXTSeparatorRemoved(int position);
-    void TXTSeparatorMoved(int from, int to);
     void SyncKeyColumns();
 
     std::unique_ptr<TImportEngine> FEngine;

@@ -7,6 +7,7 @@
 #include "dataio/controls/fuSorrel3Loading.h"
 #include "dataio/import/CustomImportParts.h"
 #include "dataio/import/ImportCSVPage.h"
+#include "dataio/import/ImportTXTPage.h"
 #include "dataio/import/ImportFormatsPage.h"
 #include "dataio/import/ImportReplacementF.h"
 #include "foundation/locale/LanguageSource.h"
@@ -64,25 +65,6 @@ QWidget* NewPage(const char* name)
     auto* page = new QWidget;
     page->setObjectName(QLatin1String(name));
     return page;
-}
-
-// "p;s" with a trailing ";" allowed.
-bool ParsePosition(const QString& value, int& p, int& s)
-{
-    QString text = value.trimmed();
-    if (text.endsWith(QLatin1Char(';')))
-        text.chop(1);
-    const QStringList parts = text.split(QLatin1Char(';'));
-    if (parts.size() != 2)
-        return false;
-    bool okP = false, okS = false;
-    const int pp = parts[0].trimmed().toInt(&okP);
-    const int ss = parts[1].trimmed().toInt(&okS);
-    if (!okP || !okS || pp < 0 || ss < 0)
-        return false;
-    p = pp;
-    s = ss;
-    return true;
 }
 
 } // namespace
@@ -375,6 +357,8 @@ void TfmCustomImport::CreatePages()
         {&tsImportAdvanced, "tsImportAdvanced"},
         {&tsOptions, "tsOptions"},
     };
+    TXTPage = new TImportTXTPage;
+    tsTXTOptions = TXTPage;
     CSVPage = new TImportCSVPage;
     tsCSVOptions = CSVPage;
     FormatsPage = new TImportFormatsPage;
@@ -396,7 +380,6 @@ void TfmCustomImport::CreatePages()
     CreateAccessPages();
     CreateXMLPages();
     CreateDocumentPages();
-    CreateTXTPage();
     CreateCSVPage();
     CreateDataFormatsPage();
     CreateAdvancedPage();
@@ -426,71 +409,10 @@ void TfmCustomImport::CreatePages()
         SetPageComment(i, comments[i]);
 }
 
-void TfmCustomImport::CreateTXTPage()
-{
-    const TMappingSides sides = NewMappingSplitter(tsTXTOptions);
-    QWidget* left = sides.Left;
-    QVBoxLayout* leftLayout = sides.LeftLayout;
-    left->setMinimumWidth(240);
-    tlTXTFields = NewFieldList(
-        left, "tlTXTFields", {Loc("sFields", "Fields"), QStringLiteral("P"), QStringLiteral("S")});
-    tlTXTFields->setItemDelegate(
-        new TMappedFieldDelegate(tlTXTFields, [this](const QModelIndex& index) {
-            return CurrentPage <= ipFormats &&
-                   !index.siblingAtColumn(1).data().toString().isEmpty() &&
-                   !index.siblingAtColumn(2).data().toString().isEmpty();
-        }));
-    leftLayout->addWidget(tlTXTFields, 1);
-    auto* hint = new QLabel(
-        Loc("sTXTViewerHint",
-             "Select the target field in the list, and then double-click in the text viewer area "
-             "to add separators, delimiting the source column bounds. Click between the separators "
-             "to assign the correspondence. Proceed to the next field when done. "),
-        left);
-    hint->setWordWrap(true);
-    leftLayout->addWidget(hint);
-    auto* buttons = new QHBoxLayout;
-    buTXTFill = Named(left, "buTXTFill", new QPushButton(Loc("sTXTFill", "&Fill")));
-    buTXTClearAll =
-        Named(left, "buTXTClearAll", new QPushButton(Loc("sTXTClearAll", "&Clear all")));
-    buttons->addWidget(buTXTFill);
-    buttons->addWidget(buTXTClearAll);
-    leftLayout->addLayout(buttons);
-    QWidget* right = sides.Right;
-    QVBoxLayout* rightLayout = sides.RightLayout;
-    auto* options = new QHBoxLayout;
-    options->addWidget(new QLabel(Loc("sSkipLines", "Skip Lines"), right));
-    edTXTSkipLines = NewSpin(right, "edTXTSkipLines");
-    options->addWidget(edTXTSkipLines);
-    cbTxtCharset = NewCharsetCombo(right, "cbTxtCharset", options);
-    rightLayout->addLayout(options);
-    TXTViewer = new TSorrel3TXTViewer(right);
-    rightLayout->addWidget(TXTViewer, 1);
-    tlTXTFields->Columns(0)->SetWidth(120);
-    tlTXTFields->Columns(1)->SetWidth(44);
-
-    tlTXTFields->OnFocusedNodeChanged = [this](TcxTreeList*, TcxTreeListNode*, TcxTreeListNode*) {
-        TXTFieldFocused();
-    };
-    TXTViewer->OnSelectionChanged = [this] { TXTSelectionChanged(); };
-    TXTViewer->OnSeparatorRemoved = [this](int p) { TXTSeparatorRemoved(p); };
-    TXTViewer->OnSeparatorDropped = [this](int p) { TXTSeparatorRemoved(p); };
-    TXTViewer->OnSeparatorMoved = [this](int from, int to) { TXTSeparatorMoved(from, to); };
-    connect(buTXTFill, &QPushButton::clicked, this, [this] { TXTFill(); });
-    connect(buTXTClearAll, &QPushButton::clicked, this, [this] { TXTClearAll(); });
-    connect(edTXTSkipLines, &QSpinBox::valueChanged, this, [this](int value) {
-        if (!Loading)
-            Engine()->SetTXTSkipLines(value);
-    });
-    connect(cbTxtCharset, &QComboBox::currentIndexChanged, this, [this] {
-        if (!Loading)
-            TXTCharsetChanged();
-    });
-}
-
 void TfmCustomImport::BindPages()
 {
     const auto quiet = [this] { return Loading; };
+    TXTPage->Bind(Engine(), quiet);
     CSVPage->Bind(Engine(), quiet);
     FormatsPage->Bind(Engine()->Formats(), quiet);
     OptionsPage->Bind(Engine()->Options(), quiet);
@@ -499,6 +421,8 @@ void TfmCustomImport::BindPages()
 
 void TfmCustomImport::CreateCSVPage()
 {
+    TXTPage->ShowsMapped = [this] { return CurrentPage <= ipFormats; };
+    connect(TXTPage, &TImportTXTPage::CharsetChosen, this, [this] { TXTCharsetChanged(); });
     CSVPage->ShowsMapped = [this] { return CurrentPage <= ipFormats; };
     connect(CSVPage, &TImportCSVPage::ColumnEdited, this, [this] { ApplyMapToControls(); });
     connect(CSVPage, &TImportCSVPage::CharsetChosen, this, [this] {
@@ -770,7 +694,7 @@ void TfmCustomImport::PageChanged()
         FillKeyColumns();
         dlKeyColumns->AvailableList()->setFocus();
     } else if (page == tsTXTOptions)
-        tlTXTFields->setFocus();
+        TXTPage->tlTXTFields->setFocus();
     else if (page == tsCSVOptions)
         CSVPage->tlCSVFields->setFocus();
     else if (page == tsXLSOptions)
@@ -836,7 +760,7 @@ void TfmCustomImport::EngineToControls()
     Loading = true;
     const auto done = qScopeGuard([this] { Loading = false; });
     TImportEngine* engine = Engine();
-    edTXTSkipLines->setValue(engine->TXTSkipLines());
+    TXTPage->LoadFrom(*engine);
     CSVPage->LoadFrom(*engine);
     edXLSSkipCols->setValue(engine->XLSSkipCols);
     edXLSSkipRows->setValue(engine->XLSSkipRows);
@@ -920,12 +844,9 @@ void TfmCustomImport::LoadSource()
                 lines = TSorrel3TXTViewer::ReadLines(fileName, encoding, true, &stop);
             }))
             throw EAbort();
-        TXTViewer->SetLines(lines);
-        TXTViewer->SetEncoding(encoding);
-        {
-            const QSignalBlocker block(cbTxtCharset);
-            SelectCharsetEntry(cbTxtCharset, encoding);
-        }
+        TXTPage->TXTViewer->SetLines(lines);
+        TXTPage->TXTViewer->SetEncoding(encoding);
+        TXTPage->SelectCharset(encoding);
         engine->SetEncoding(encoding);
         break;
     }
@@ -1012,7 +933,7 @@ TSlCharsetType TfmCustomImport::GetCharsetIndex(TImportType type)
 {
     if (type == itCSV)
         return CSVPage->Charset();
-    return type == itTXT ? ChosenCharset(cbTxtCharset) : TSlCharsetEnums::ctWinDefined;
+    return type == itTXT ? TXTPage->Charset() : TSlCharsetEnums::ctWinDefined;
 }
 
 void TfmCustomImport::LoadCSVPreview(bool automatic)
@@ -1053,13 +974,7 @@ void TfmCustomImport::FillFieldLists()
         FillXLSFields();
         break;
     case itTXT:
-        tlTXTFields->BeginUpdate();
-        tlTXTFields->Clear();
-        for (const QString& name : fields)
-            tlTXTFields->Add()->SetTexts(0, name);
-        tlTXTFields->EndUpdate();
-        if (tlTXTFields->Count() > 0)
-            tlTXTFields->SetFocusedNode(tlTXTFields->Items(0));
+        TXTPage->FillFields(fields);
         break;
     case itCSV:
         CSVPage->FillFields(fields);
@@ -1089,13 +1004,7 @@ void TfmCustomImport::BuildMap(TImportType type, QStringList& map) const
         }
         break;
     case itTXT:
-        for (int i = 0; i < tlTXTFields->Count(); ++i) {
-            const TcxTreeListNode* node = tlTXTFields->Items(i);
-            int size = 0;
-            if (IsInteger(node->Texts(2), &size) && size > 0)
-                map << QStringLiteral("%1=%2;%3")
-                           .arg(node->Texts(0), node->Texts(1), node->Texts(2));
-        }
+        TXTPage->BuildMap(map);
         break;
     case itCSV:
         CSVPage->BuildMap(map);
@@ -1147,15 +1056,7 @@ void TfmCustomImport::ApplyMapToControls()
                 }
             break;
         case itTXT:
-            if (TcxTreeListNode* node = find(tlTXTFields, name)) {
-                int p = 0, s = 0;
-                if (ParsePosition(value, p, s)) {
-                    node->SetTexts(1, QString::number(p));
-                    node->SetTexts(2, QString::number(s));
-                    TXTViewer->AddSeparator(p);
-                    TXTViewer->AddSeparator(p + s);
-                }
-            }
+            TXTPage->ApplyMapLine(name, value);
             break;
         case itCSV:
             CSVPage->ApplyMapLine(name, value);
@@ -1177,7 +1078,7 @@ void TfmCustomImport::ApplyMapToControls()
         ShowXLSRanges();
         break;
     case itTXT:
-        TXTFieldFocused();
+        TXTPage->ShowFocusedField();
         break;
     case itCSV:
         CSVPage->MapApplied();
@@ -1202,10 +1103,8 @@ bool TfmCustomImport::FieldMapped(const TcxTreeList* list, const TcxTreeListNode
         const sorrel::TMapRow* ranges = XLSFieldMap(node->Index());
         return ranges && ranges->Count() > 0;
     }
-    if (list == tlTXTFields) {
-        int size = 0;
-        return IsInteger(node->Texts(2), &size) && size > 0;
-    }
+    if (list == TXTPage->tlTXTFields)
+        return TXTPage->FieldMapped(node);
     for (const TImportTabsPage* tabs : {HTMLPage, XlsxPage, DocxPage, ODSPage, ODTPage, XMLDocPage})
         if (list == tabs->Fields)
             return tabs->FieldMapped(node);
@@ -1217,14 +1116,13 @@ bool TfmCustomImport::HasMappedField(TImportType type) const
     switch (type) {
     case itCSV:
         return CSVPage->HasMappedField();
+    case itTXT:
+        return TXTPage->HasMappedField();
     case itXLS:
-    case itTXT: {
-        const TcxTreeList* list = type == itTXT ? tlTXTFields : tlXLSFields;
-        for (int i = 0; i < list->Count(); ++i)
-            if (FieldMapped(list, list->Items(i)))
+        for (int i = 0; i < tlXLSFields->Count(); ++i)
+            if (FieldMapped(tlXLSFields, tlXLSFields->Items(i)))
                 return true;
         return false;
-    }
     case itDBF:
     case itXML:
     case itMDB:
@@ -1246,91 +1144,11 @@ void TfmCustomImport::TXTCharsetChanged()
     if (Engine()->FileName.isEmpty() || !QFileInfo::exists(Engine()->FileName))
         return;
     try {
-        TXTViewer->LoadFromFile(Engine()->FileName, encoding, false);
+        TXTPage->TXTViewer->LoadFromFile(Engine()->FileName, encoding, false);
     } catch (const std::exception& error) {
         const auto* own = dynamic_cast<const Exception*>(&error);
         ErrorMessage(own ? own->Message() : QString::fromUtf8(error.what()));
     }
-}
-
-void TfmCustomImport::TXTFieldFocused()
-{
-    TcxTreeListNode* node = tlTXTFields->FocusedNode();
-    int p = 0, s = 0;
-    if (node && IsInteger(node->Texts(1), &p) && IsInteger(node->Texts(2), &s))
-        TXTViewer->SelectSpan(p, p + s);
-    else
-        TXTViewer->ClearSelection();
-}
-
-void TfmCustomImport::TXTSelectionChanged()
-{
-    TcxTreeListNode* node = tlTXTFields->FocusedNode();
-    if (!node)
-        return;
-    if (TXTViewer->SelStart() < 0) {
-        node->SetTexts(1, {});
-        node->SetTexts(2, {});
-    } else {
-        node->SetTexts(1, QString::number(TXTViewer->SelStart()));
-        node->SetTexts(2, QString::number(TXTViewer->SelWidth()));
-    }
-}
-
-void TfmCustomImport::TXTSeparatorRemoved(int position)
-{
-    for (int i = 0; i < tlTXTFields->Count(); ++i) {
-        TcxTreeListNode* node = tlTXTFields->Items(i);
-        int p = 0, s = 0;
-        if (!IsInteger(node->Texts(1), &p) || !IsInteger(node->Texts(2), &s))
-            continue;
-        if (p == position || p + s == position) {
-            node->SetTexts(1, {});
-            node->SetTexts(2, {});
-        }
-    }
-}
-
-void TfmCustomImport::TXTSeparatorMoved(int from, int to)
-{
-    for (int i = 0; i < tlTXTFields->Count(); ++i) {
-        TcxTreeListNode* node = tlTXTFields->Items(i);
-        int p = 0, s = 0;
-        if (!IsInteger(node->Texts(1), &p) || !IsInteger(node->Texts(2), &s))
-            continue;
-        if (p == from)
-            node->SetTexts(1, QString::number(to));
-        else if (p + s == from)
-            node->SetTexts(2, QString::number(to - p));
-    }
-}
-
-void TfmCustomImport::TXTFill()
-{
-    const QStringList& lines = TXTViewer->Lines();
-    if (lines.isEmpty())
-        return;
-    TXTClearAll();
-    int p = 0;
-    int s = 0;
-    for (int i = 0; i < tlTXTFields->Count(); ++i) {
-        p = i == 0 ? 0 : p + s;
-        TXTViewer->AddSeparator(p);
-        s = ImportAutoWidth(lines, p + 1);
-        TXTViewer->AddSeparator(p + s);
-        tlTXTFields->Items(i)->SetTexts(1, QString::number(p));
-        tlTXTFields->Items(i)->SetTexts(2, QString::number(s));
-    }
-    TXTFieldFocused();
-}
-
-void TfmCustomImport::TXTClearAll()
-{
-    for (int i = 0; i < tlTXTFields->Count(); ++i) {
-        tlTXTFields->Items(i)->SetTexts(1, {});
-        tlTXTFields->Items(i)->SetTexts(2, {});
-    }
-    TXTFieldFocused();
 }
 
 // ---------------------------------------------------------------------------------------

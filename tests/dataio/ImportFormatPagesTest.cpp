@@ -1,12 +1,14 @@
 // The pages of the import wizard on their own: each shows the engine's settings, writes a
 // changed control into the engine at once (not while its owner fills the controls), stores
 // every control on request and keeps the mapping it is given.
+#include "dataio/controls/Sorrel3TXTViewer.h"
 #include "dataio/import/CustomImportF.h"
 #include "dataio/import/ImportCSVPage.h"
 #include "dataio/import/ImportEngine.h"
 #include "dataio/import/ImportFormatsPage.h"
 #include "dataio/import/ImportMapListPage.h"
 #include "dataio/import/ImportOptionsPage.h"
+#include "dataio/import/ImportTXTPage.h"
 #include "widgets/treelist/TreeList.h"
 
 #include <QAbstractButton>
@@ -359,6 +361,91 @@ TEST(ImportFormatPages, DbfPageShowsWritesAndStoresItsOptions)
     page.cbDBFCharSet->setCurrentIndex(2);
     page.StoreInto(other);
     EXPECT_EQ(other.DBFCharset(), TDBFCharSetEnums::dcsCp1252);
+}
+
+TEST(ImportFormatPages, TxtPageShowsWritesAndStoresTheSkipCount)
+{
+    TImportEngine shown;
+    shown.SetTXTSkipLines(2);
+    TImportTXTPage page;
+    page.LoadFrom(shown);
+    EXPECT_EQ(page.edTXTSkipLines->value(), 2);
+    TImportEngine engine;
+    bool quiet = true;
+    page.Bind(&engine, [&quiet] { return quiet; });
+    QSignalSpy chosen(&page, &TImportTXTPage::CharsetChosen);
+    page.edTXTSkipLines->setValue(4);
+    page.cbTxtCharset->setCurrentIndex(1);
+    EXPECT_EQ(engine.TXTSkipLines(), 0);
+    EXPECT_EQ(chosen.count(), 0);
+    quiet = false;
+    page.edTXTSkipLines->setValue(5);
+    EXPECT_EQ(engine.TXTSkipLines(), 5);
+    page.SelectCharset(TSlCharsetEnums::ctUtf8);
+    EXPECT_EQ(chosen.count(), 0);
+    EXPECT_EQ(page.Charset(), TSlCharsetEnums::ctUtf8);
+    page.cbTxtCharset->setCurrentIndex(0);
+    EXPECT_EQ(chosen.count(), 1);
+    TImportEngine stored;
+    page.StoreInto(stored);
+    EXPECT_EQ(stored.TXTSkipLines(), 5);
+}
+
+TEST(ImportFormatPages, TxtPageMapsFieldsOntoSpansBetweenSeparators)
+{
+    TImportTXTPage page;
+    page.FillFields({"A", "B", "C"});
+    page.TXTViewer->SetLines({"ab  cdef  g", "x   y     z"});
+    const auto map = [&page] {
+        QStringList lines;
+        page.BuildMap(lines);
+        return lines;
+    };
+    // Fill: each field from the end of the one before to the next column blank in all lines
+    // after a non-blank; the last column has none and stays unmapped.
+    page.Fill();
+    EXPECT_EQ(map(), (QStringList{"A=0;2", "B=2;6"}));
+    EXPECT_TRUE(page.HasMappedField());
+
+    struct TCase {
+        const char* Name;
+        std::function<void(TImportTXTPage&)> Act;
+        QStringList Map;
+    };
+    const TCase cases[] = {
+        {"map lines by name in any case; a last ';' allowed; a bad span ignored",
+         [](TImportTXTPage& p) {
+             EXPECT_TRUE(p.ApplyMapLine("b", "2;3;"));
+             EXPECT_TRUE(p.ApplyMapLine("C", "x;1"));
+             EXPECT_TRUE(p.ApplyMapLine("A", "-1;2"));
+             EXPECT_FALSE(p.ApplyMapLine("D", "0;1"));
+         },
+         {"B=2;3"}},
+        {"a size of 0 is no column",
+         [](TImportTXTPage& p) { p.ApplyMapLine("A", "3;0"); }, {}},
+        {"a separator moved moves the start or the end it bounds",
+         [](TImportTXTPage& p) {
+             p.ApplyMapLine("A", "0;4");
+             p.ApplyMapLine("B", "4;6");
+             p.TXTViewer->OnSeparatorMoved(4, 5);
+         },
+         {"A=0;5", "B=5;6"}},
+        {"a separator removed unmaps both fields it bounds",
+         [](TImportTXTPage& p) {
+             p.ApplyMapLine("A", "0;4");
+             p.ApplyMapLine("B", "4;6");
+             p.ApplyMapLine("C", "10;1");
+             p.TXTViewer->OnSeparatorRemoved(4);
+         },
+         {"C=10;1"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        page.ClearAll();
+        EXPECT_FALSE(page.HasMappedField());
+        c.Act(page);
+        EXPECT_EQ(map(), c.Map);
+    }
 }
 
 } // namespace

@@ -139,11 +139,11 @@ TEST_F(ImportWizardFlowLive, AFixedWidthTextWithFieldsSetInTheViewer)
     for (int i = 1; i <= 12; ++i)
         text += QStringLiteral("%1  n%2\r\n").arg(i, -4).arg(i, -3).toUtf8();
     Start(QStringLiteral("PEOPLE"), itTXT, WriteFile("people.txt", text));
-    TSorrel3TXTViewer* viewer = wizard->TXTViewer;
+    TSorrel3TXTViewer* viewer = wizard->TXTPage->TXTViewer;
     for (int p : {0, 4, 6, 9})
         viewer->AddSeparator(p);
     auto place = [&](int row, int from, int to) {
-        wizard->tlTXTFields->SetFocusedNode(wizard->tlTXTFields->Items(row));
+        wizard->TXTPage->tlTXTFields->SetFocusedNode(wizard->TXTPage->tlTXTFields->Items(row));
         viewer->SelectSpan(from, to);
         viewer->OnSelectionChanged();
     };

@@ -359,7 +359,7 @@ TEST_F(ImportWizardPages, EveryMappingPageSurvivesATemplate)
          // The range parser writes sheet names in capitals.
          {"A=[SHEET1]A-COLFINISH;", "C=[SHEET1]C-COLFINISH;", "D=[SHEET1]D-COLFINISH;",
           "E=[SHEET1]E-COLFINISH;"}},
-        {itTXT, txt, [](TfmIBDataImport& w) { w.TXTFill(); }, {"A=0;2", "B=2;4"}},
+        {itTXT, txt, [](TfmIBDataImport& w) { w.TXTPage->Fill(); }, {"A=0;2", "B=2;4"}},
         {itCSV, csv, [](TfmIBDataImport& w) { w.CSVPage->AutoFill(); }, {"A=1", "B=2", "C=3"}},
         {itDBF,
          dbf,
@@ -547,16 +547,16 @@ TEST(ImportAutoWidth, EndsAtTheFirstColumnBlankInEveryLine)
 TEST_F(ImportWizardPages, TheTextViewersSeparatorsMoveTheFieldsBounds)
 {
     Open(*wizard, itTXT, WriteFile("w.txt", "0123456789abcdefghij\n"));
-    TSorrel3TXTViewer* viewer = wizard->TXTViewer;
-    auto row = [&](int i) { return wizard->tlTXTFields->Items(i); };
+    TSorrel3TXTViewer* viewer = wizard->TXTPage->TXTViewer;
+    auto row = [&](int i) { return wizard->TXTPage->tlTXTFields->Items(i); };
     auto bounds = [&](int i) { return row(i)->Texts(1) + QLatin1Char(';') + row(i)->Texts(2); };
     for (int p : {0, 10, 15})
         viewer->AddSeparator(p);
     // A click between separators gives the focused field the span.
-    wizard->tlTXTFields->SetFocusedNode(row(0));
+    wizard->TXTPage->tlTXTFields->SetFocusedNode(row(0));
     viewer->SelectSpan(0, 10);
     viewer->OnSelectionChanged();
-    wizard->tlTXTFields->SetFocusedNode(row(1));
+    wizard->TXTPage->tlTXTFields->SetFocusedNode(row(1));
     viewer->SelectSpan(10, 15);
     viewer->OnSelectionChanged();
     EXPECT_EQ(bounds(0), QStringLiteral("0;10"));
@@ -573,7 +573,7 @@ TEST_F(ImportWizardPages, TheTextViewersSeparatorsMoveTheFieldsBounds)
     EXPECT_EQ(bounds(0), QStringLiteral(";"));
     EXPECT_EQ(bounds(1), QStringLiteral(";"));
 
-    wizard->tlTXTFields->SetFocusedNode(row(0));
+    wizard->TXTPage->tlTXTFields->SetFocusedNode(row(0));
     viewer->SelectSpan(0, 15);
     viewer->OnSelectionChanged();
     EXPECT_EQ(Map(*wizard, itTXT), QStringList{"A=0;15"});
@@ -590,8 +590,8 @@ TEST_F(ImportWizardPages, AUTF16TextSelectsItsCharset)
         if (ch)
             utf16 += QByteArray(reinterpret_cast<const char*>(&ch), 2);
     Open(*wizard, itTXT, WriteFile("u.txt", utf16));
-    EXPECT_EQ(wizard->cbTxtCharset->currentText(), QStringLiteral("Unicode (UTF-16)"));
-    EXPECT_EQ(wizard->TXTViewer->Lines(), QStringList{"ab  cd"});
+    EXPECT_EQ(wizard->TXTPage->cbTxtCharset->currentText(), QStringLiteral("Unicode (UTF-16)"));
+    EXPECT_EQ(wizard->TXTPage->TXTViewer->Lines(), QStringList{"ab  cd"});
     EXPECT_EQ(wizard->GetCharsetIndex(itTXT), TSlCharsetEnums::ctUtf16);
 }
 

@@ -107,8 +107,8 @@ HARLOCK_GALLERY_PAGE("ImportWizard", "csv", [] {
 });
 HARLOCK_GALLERY_PAGE("ImportWizard", "txt", [] {
     return OnPage(itTXT, SourceFile("customers.txt", Txt()), ipTXTOptions, [](TfmIBDataImport& w) {
-        w.TXTFill();
-        w.tlTXTFields->SetFocusedNode(w.tlTXTFields->Items(1));
+        w.TXTPage->Fill();
+        w.TXTPage->tlTXTFields->SetFocusedNode(w.TXTPage->tlTXTFields->Items(1));
     });
 });
 HARLOCK_GALLERY_PAGE("ImportWizard", "dbf", [] {

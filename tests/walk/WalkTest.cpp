@@ -6675,7 +6675,7 @@ TEST_F(Walk, S21r_ImportAFixedWidthTextPlacedInTheViewer)
     Type(wizard->edFileName, file);
     next();
     ASSERT_EQ(wizard->ActivePageIndex(), int(ipTXTOptions));
-    TSorrel3TXTViewer* viewer = wizard->TXTViewer;
+    TSorrel3TXTViewer* viewer = wizard->TXTPage->TXTViewer;
     ASSERT_EQ(viewer->Lines().size(), 3);
     QWidget* area = viewer->viewport();
     const int cw = viewer->CharWidth();
@@ -6685,7 +6685,7 @@ TEST_F(Walk, S21r_ImportAFixedWidthTextPlacedInTheViewer)
     for (int p : {0, 2, 4, 12})
         QTest::mouseDClick(area, Qt::LeftButton, {}, at(p));
     EXPECT_EQ(viewer->Separators(), (std::vector<int>{0, 2, 4, 12}));
-    TcxTreeList* fields = wizard->tlTXTFields;
+    TcxTreeList* fields = wizard->TXTPage->tlTXTFields;
     auto place = [&](const QString& field, double column) {
         for (int i = 0; i < fields->Count(); ++i)
             if (fields->Items(i)->Texts(0) == field)
