@@ -756,34 +756,27 @@ void TfmCustomImport::LoadXlsxPreview()
     const QString fileName = engine->FileName;
     auto book = std::make_shared<sorrel::TXlsxWorkbook>();
     book->Formats = PreviewFormats(*engine->Formats());
-    bool failed = false;
-    if (!RunLoading([&](const std::atomic<bool>& stop) {
-            try {
-                sorrel::TPackage package(fileName);
-                book->ReadWorkbook(package);
-                for (int i = 0; i < book->Sheets.Count() && !stop.load(); ++i) {
-                    sorrel::TXlsxWorkSheet& sheet = book->Sheets.Items(i);
-                    if (sheet.PartName.isEmpty())
-                        continue;
-                    TTolvWideStringGrid& grid = sheet.Grid();
-                    // Rows come in order: the preview's last row ends the read.
-                    book->StreamSheet(package, sheet,
-                                      [&](int row, std::vector<sorrel::TXlsxCellValue>& cells) {
-                                          if (stop.load() || row > kLimit)
-                                              return false;
-                                          for (const sorrel::TXlsxCellValue& cell : cells)
-                                              if (cell.Col >= 1 && cell.Col <= kLimit)
-                                                  grid.SetCells(cell.Col - 1, row - 1, cell.Value);
-                                          return true;
-                                      });
-                }
-            } catch (const std::exception& error) {
-                NoteWrongFormat(error);
-                failed = true;
-            }
-        }))
-        throw EAbort();
-    if (failed || !ShowSheetTabs(XlsxPage, book))
+    const bool read = ReadSource([&](const std::atomic<bool>& stop) {
+        sorrel::TPackage package(fileName);
+        book->ReadWorkbook(package);
+        for (int i = 0; i < book->Sheets.Count() && !stop.load(); ++i) {
+            sorrel::TXlsxWorkSheet& sheet = book->Sheets.Items(i);
+            if (sheet.PartName.isEmpty())
+                continue;
+            TTolvWideStringGrid& grid = sheet.Grid();
+            // Rows come in order: the preview's last row ends the read.
+            book->StreamSheet(package, sheet,
+                              [&](int row, std::vector<sorrel::TXlsxCellValue>& cells) {
+                                  if (stop.load() || row > kLimit)
+                                      return false;
+                                  for (const sorrel::TXlsxCellValue& cell : cells)
+                                      if (cell.Col >= 1 && cell.Col <= kLimit)
+                                          grid.SetCells(cell.Col - 1, row - 1, cell.Value);
+                                  return true;
+                              });
+        }
+    });
+    if (!read || !ShowSheetTabs(XlsxPage, book))
         WrongFormat = true;
 }
 
@@ -798,35 +791,28 @@ void TfmCustomImport::LoadODSPreview()
     const TFormatSettings formats = PreviewFormats(*engine->Formats());
     const QString trueText = engine->Formats()->BooleanTrue.value(0, QStringLiteral("True"));
     const QString falseText = engine->Formats()->BooleanFalse.value(0, QStringLiteral("False"));
-    bool failed = false;
-    if (!RunLoading([&](const std::atomic<bool>& stop) {
-            try {
-                sorrel::TPackage package(fileName);
-                sorrel::TODSContentStream stream(package, book->NotExpandMergedValue);
-                stream.Formats = formats;
-                stream.TrueText = trueText;
-                stream.FalseText = falseText;
-                QString name;
-                std::vector<sorrel::TODSCellValue> cells;
-                int row = 0;
-                while (!stop.load() && stream.NextSheet(name)) {
-                    sorrel::TODSSpreadSheet& sheet = book->Sheets.Add();
-                    sheet.Name = name;
-                    TTolvWideStringGrid& grid = sheet.Grid();
-                    while (!stop.load() && stream.NextRow(row, cells) && row < kLimit)
-                        for (const sorrel::TODSCellValue& cell : cells)
-                            if (cell.Col < kLimit)
-                                grid.SetCells(cell.Col, row, cell.Value);
-                    // Past the shown rows only the extent is read, and Cancel heard.
-                    stream.CountRest(sheet.RowCount, sheet.ColCount, [&] { return !stop.load(); });
-                }
-            } catch (const std::exception& error) {
-                NoteWrongFormat(error);
-                failed = true;
-            }
-        }))
-        throw EAbort();
-    if (failed || !ShowSheetTabs(ODSPage, book))
+    const bool read = ReadSource([&](const std::atomic<bool>& stop) {
+        sorrel::TPackage package(fileName);
+        sorrel::TODSContentStream stream(package, book->NotExpandMergedValue);
+        stream.Formats = formats;
+        stream.TrueText = trueText;
+        stream.FalseText = falseText;
+        QString name;
+        std::vector<sorrel::TODSCellValue> cells;
+        int row = 0;
+        while (!stop.load() && stream.NextSheet(name)) {
+            sorrel::TODSSpreadSheet& sheet = book->Sheets.Add();
+            sheet.Name = name;
+            TTolvWideStringGrid& grid = sheet.Grid();
+            while (!stop.load() && stream.NextRow(row, cells) && row < kLimit)
+                for (const sorrel::TODSCellValue& cell : cells)
+                    if (cell.Col < kLimit)
+                        grid.SetCells(cell.Col, row, cell.Value);
+            // Past the shown rows only the extent is read, and Cancel heard.
+            stream.CountRest(sheet.RowCount, sheet.ColCount, [&] { return !stop.load(); });
+        }
+    });
+    if (!read || !ShowSheetTabs(ODSPage, book))
         WrongFormat = true;
 }
 
@@ -837,18 +823,11 @@ void TfmCustomImport::LoadODTPreview()
     ODTPage->ClearTabs();
     auto file = std::make_shared<sorrel::TODTFile>();
     file->SetFileName(engine->FileName);
-    bool failed = false;
-    if (!RunLoading([&](const std::atomic<bool>&) {
-            try {
-                file->Load();
-            } catch (const std::exception& error) {
-                NoteWrongFormat(error);
-                failed = true;
-            }
-        }))
-        throw EAbort();
+    const bool read = ReadSource([&](const std::atomic<bool>&) {
+        file->Load();
+    });
     sorrel::TODTSpreadSheetList& tables = file->Workbook().Sheets;
-    if (failed || !file->Loaded() || tables.Count() == 0) {
+    if (!read || !file->Loaded() || tables.Count() == 0) {
         WrongFormat = true;
         return;
     }
@@ -868,17 +847,10 @@ void TfmCustomImport::LoadDocxPreview()
     DocxPage->ClearTabs();
     auto file = std::make_shared<sorrel::TDocxFile>();
     file->SetFileName(engine->FileName);
-    bool failed = false;
-    if (!RunLoading([&](const std::atomic<bool>&) {
-            try {
-                file->Load();
-            } catch (const std::exception& error) {
-                NoteWrongFormat(error);
-                failed = true;
-            }
-        }))
-        throw EAbort();
-    if (failed || !file->Loaded() || file->Tables().empty()) {
+    const bool read = ReadSource([&](const std::atomic<bool>&) {
+        file->Load();
+    });
+    if (!read || !file->Loaded() || file->Tables().empty()) {
         WrongFormat = true;
         return;
     }

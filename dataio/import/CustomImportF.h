@@ -624,6 +624,11 @@ protected:
     void PageChanged() override;
     // Runs a source reader in a worker over the "Loading..." window; false on Cancel.
     bool RunLoading(const std::function<void(const std::atomic<bool>& stop)>& work);
+    // Reads the source in RunLoading: false when the reader failed (its words kept for the
+    // wrong format message); a cancelled load raises EAbort.
+    bool ReadSource(const std::function<void(const std::atomic<bool>& stop)>& read);
+    // The source's field names on a map lists page; none is a wrong format.
+    void ShowSourceFields(TImportMapListPage* page, const QStringList& names);
     // RunLoading of work whose failure is raised again here; a cancelled load raises EAbort.
     void RunLoadingOrRaise(const std::function<void()>& work);
     // The names read in the loading worker; the reader's own message is raised, Cancel aborts.

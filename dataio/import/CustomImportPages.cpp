@@ -810,6 +810,28 @@ void TfmCustomImport::RunLoadingOrRaise(const std::function<void()>& work)
         throw Exception(failure);
 }
 
+bool TfmCustomImport::ReadSource(const std::function<void(const std::atomic<bool>& stop)>& read)
+{
+    bool failed = false;
+    if (!RunLoading([&](const std::atomic<bool>& stop) {
+            try {
+                read(stop);
+            } catch (const std::exception& error) {
+                NoteWrongFormat(error);
+                failed = true;
+            }
+        }))
+        throw EAbort();
+    return !failed;
+}
+
+void TfmCustomImport::ShowSourceFields(TImportMapListPage* page, const QStringList& names)
+{
+    if (names.isEmpty())
+        WrongFormat = true;
+    page->Lists->SetSources(names, -1);
+}
+
 bool TfmCustomImport::RunLoading(const std::function<void(const std::atomic<bool>& stop)>& work)
 {
     std::unique_ptr<TfmSorrel3Loading> window(ShowLoadingWindow(this, Engine()->FileName));
@@ -873,43 +895,23 @@ void TfmCustomImport::LoadSource()
         break;
     case itXML: {
         QStringList names;
-        if (!RunLoading([&](const std::atomic<bool>&) {
-                try {
-                    engine->GetXMLFieldNames(&names);
-                } catch (const std::exception& error) {
-                    NoteWrongFormat(error);
-                    names.clear();
-                }
-            }))
-            throw EAbort();
-        if (names.isEmpty())
-            WrongFormat = true;
-        XMLPage->Lists->SetSources(names, -1);
+        if (!ReadSource([&](const std::atomic<bool>&) { engine->GetXMLFieldNames(&names); }))
+            names.clear();
+        ShowSourceFields(XMLPage, names);
         break;
     }
     case itMDB: {
         // The reader's own words (a wrong password, a query it cannot run) are shown.
         const QStringList names =
             LoadNames([engine](QStringList* read) { engine->GetAccessFieldNames(read); });
-        if (names.isEmpty())
-            WrongFormat = true;
-        MDBMapPage->Lists->SetSources(names, -1);
+        ShowSourceFields(MDBMapPage, names);
         break;
     }
     case itDBF: {
         QStringList names;
-        if (!RunLoading([&](const std::atomic<bool>&) {
-                try {
-                    engine->GetDBFFieldNames(&names);
-                } catch (const std::exception& error) {
-                    NoteWrongFormat(error);
-                    names.clear();
-                }
-            }))
-            throw EAbort();
-        if (names.isEmpty())
-            WrongFormat = true;
-        DBFPage->Lists->SetSources(names, -1);
+        if (!ReadSource([&](const std::atomic<bool>&) { engine->GetDBFFieldNames(&names); }))
+            names.clear();
+        ShowSourceFields(DBFPage, names);
         break;
     }
     default:

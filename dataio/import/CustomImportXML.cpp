@@ -83,20 +83,13 @@ void TfmCustomImport::LoadXMLDocPreview()
     // The grid reads nothing of the document while it is read.
     XMLDocPage->ClearTabs();
     const QString fileName = engine->FileName;
-    bool failed = false;
     bool wellFormed = false;
-    if (!RunLoading([&](const std::atomic<bool>&) {
-            try {
-                file->SetFileName(fileName);
-                file->Load();
-                wellFormed = file->CheckDocument();
-            } catch (const std::exception& error) {
-                NoteWrongFormat(error);
-                failed = true;
-            }
-        }))
-        throw EAbort();
-    if (failed || !file->Loaded()) {
+    const bool read = ReadSource([&](const std::atomic<bool>&) {
+        file->SetFileName(fileName);
+        file->Load();
+        wellFormed = file->CheckDocument();
+    });
+    if (!read || !file->Loaded()) {
         WrongFormat = true;
         return;
     }
