@@ -23,7 +23,7 @@ namespace harlock {
 
 using namespace importparts;
 
-TImportCSVPage::TImportCSVPage(QWidget* parent) : QWidget(parent)
+TImportCSVPage::TImportCSVPage(QWidget* parent) : TImportTextPage(parent)
 {
     setObjectName(QStringLiteral("tsCSVOptions"));
     const TMappingSides sides = NewMappingSplitter(this);
@@ -75,46 +75,14 @@ TImportCSVPage::TImportCSVPage(QWidget* parent) : QWidget(parent)
             });
     connect(buCSVAutoFill, &QPushButton::clicked, this, &TImportCSVPage::AutoFill);
     connect(buCSVClearAll, &QPushButton::clicked, this, &TImportCSVPage::ClearAll);
-    connect(edCSVSkip, &QSpinBox::valueChanged, this, [this](int value) {
-        if (!FEngine || (FQuiet && FQuiet()))
-            return;
-        FEngine->SetTXTSkipLines(value);
-        grCSV->viewport()->update();
-        if (TcxTreeListNode* node = tlCSVFields->FocusedNode())
-            SelectColumn(node->data(0, ColumnRole).toInt() - 1);
-    });
-    connect(cbCsvCharset, &QComboBox::currentIndexChanged, this, [this] {
-        if (!FSelecting)
-            emit CharsetChosen();
-    });
+    UseControls(tlCSVFields, edCSVSkip, cbCsvCharset);
 }
 
-void TImportCSVPage::LoadFrom(const TImportEngine& engine)
+void TImportCSVPage::SkipChanged()
 {
-    edCSVSkip->setValue(engine.TXTSkipLines());
-}
-
-void TImportCSVPage::StoreInto(TImportEngine& engine) const
-{
-    engine.SetTXTSkipLines(edCSVSkip->value());
-}
-
-void TImportCSVPage::Bind(TImportEngine* engine, std::function<bool()> quiet)
-{
-    FEngine = engine;
-    FQuiet = std::move(quiet);
-}
-
-TSlCharsetType TImportCSVPage::Charset() const
-{
-    return ChosenCharset(cbCsvCharset);
-}
-
-void TImportCSVPage::SelectCharset(TSlCharsetType encoding)
-{
-    FSelecting = true;
-    SelectCharsetEntry(cbCsvCharset, encoding);
-    FSelecting = false;
+    grCSV->viewport()->update();
+    if (TcxTreeListNode* node = tlCSVFields->FocusedNode())
+        SelectColumn(node->data(0, ColumnRole).toInt() - 1);
 }
 
 void TImportCSVPage::ShowRecords(QList<QStringList> records)
@@ -148,14 +116,6 @@ void TImportCSVPage::FillFields(const QStringList& fields)
 bool TImportCSVPage::FieldMapped(const TcxTreeListNode* node) const
 {
     return node->data(0, ColumnRole).toInt() > 0;
-}
-
-bool TImportCSVPage::HasMappedField() const
-{
-    for (int i = 0; i < tlCSVFields->Count(); ++i)
-        if (FieldMapped(tlCSVFields->Items(i)))
-            return true;
-    return false;
 }
 
 void TImportCSVPage::BuildMap(QStringList& map) const

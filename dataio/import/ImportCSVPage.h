@@ -1,11 +1,8 @@
 #pragma once
 
-#include "importkit/readers/Sorrel3Charsets.h"
+#include "dataio/import/ImportTextPage.h"
 
 #include <QStringList>
-#include <QWidget>
-
-#include <functional>
 
 class QComboBox;
 class QPushButton;
@@ -14,14 +11,11 @@ class QTableView;
 
 namespace harlock {
 
-class TcxTreeList;
-class TcxTreeListNode;
-class TImportEngine;
 class TImportPreviewModel;
 
 // The CSV page of the import wizard: the destination fields, each taking one source column,
 // the column editor, the skip count and the charset beside the preview of the first records.
-class TImportCSVPage : public QWidget {
+class TImportCSVPage : public TImportTextPage {
     Q_OBJECT
 public:
     // The source column of a field row (0: none).
@@ -29,25 +23,10 @@ public:
 
     explicit TImportCSVPage(QWidget* parent = nullptr);
 
-    // Shows the skip count of the engine.
-    void LoadFrom(const TImportEngine& engine);
-    void StoreInto(TImportEngine& engine) const;
-    // The skip count goes into engine at once, except while quiet() answers true; the
-    // preview greys the rows the engine skips. A later call binds the page to another engine.
-    void Bind(TImportEngine* engine, std::function<bool()> quiet);
-    // Whether mapped fields are drawn bold (only up to the field formats page).
-    std::function<bool()> ShowsMapped;
-
-    // The charset chosen (the reader's own when none).
-    TSlCharsetType Charset() const;
-    // Selects the charset's entry without a CharsetChosen.
-    void SelectCharset(TSlCharsetType encoding);
-
     // The records shown under a caption row "Column_1" … as wide as the widest record.
     void ShowRecords(QList<QStringList> records);
     void FillFields(const QStringList& fields);
-    bool FieldMapped(const TcxTreeListNode* node) const;
-    bool HasMappedField() const;
+    bool FieldMapped(const TcxTreeListNode* node) const override;
     // One "field=column" line per mapped field.
     void BuildMap(QStringList& map) const;
     // A map line's column put on its field (false when no field has the name).
@@ -70,20 +49,18 @@ public:
     QPushButton* buCSVClearAll = nullptr;
 
 signals:
-    // The user chose another charset: the preview is to be read again.
-    void CharsetChosen();
     // The column editor gave the focused field a column.
     void ColumnEdited();
+
+protected:
+    // The preview greys the rows skipped now.
+    void SkipChanged() override;
 
 private:
     void FieldFocused(TcxTreeListNode* previous, TcxTreeListNode* focused);
     void ColumnChanged(int value);
     // The editor shows the focused field's column, selected on the preview.
     void ShowFocusedColumn();
-
-    TImportEngine* FEngine = nullptr;
-    std::function<bool()> FQuiet;
-    bool FSelecting = false;
 };
 
 } // namespace harlock

@@ -54,7 +54,7 @@ void ClearSpan(TcxTreeListNode* node)
 
 } // namespace
 
-TImportTXTPage::TImportTXTPage(QWidget* parent) : QWidget(parent)
+TImportTXTPage::TImportTXTPage(QWidget* parent) : TImportTextPage(parent)
 {
     setObjectName(QStringLiteral("tsTXTOptions"));
     const TMappingSides sides = NewMappingSplitter(this);
@@ -105,42 +105,7 @@ TImportTXTPage::TImportTXTPage(QWidget* parent) : QWidget(parent)
     TXTViewer->OnSeparatorMoved = [this](int from, int to) { SeparatorMoved(from, to); };
     connect(buTXTFill, &QPushButton::clicked, this, &TImportTXTPage::Fill);
     connect(buTXTClearAll, &QPushButton::clicked, this, &TImportTXTPage::ClearAll);
-    connect(edTXTSkipLines, &QSpinBox::valueChanged, this, [this](int value) {
-        if (FEngine && !(FQuiet && FQuiet()))
-            FEngine->SetTXTSkipLines(value);
-    });
-    connect(cbTxtCharset, &QComboBox::currentIndexChanged, this, [this] {
-        if (!FSelecting && !(FQuiet && FQuiet()))
-            emit CharsetChosen();
-    });
-}
-
-void TImportTXTPage::LoadFrom(const TImportEngine& engine)
-{
-    edTXTSkipLines->setValue(engine.TXTSkipLines());
-}
-
-void TImportTXTPage::StoreInto(TImportEngine& engine) const
-{
-    engine.SetTXTSkipLines(edTXTSkipLines->value());
-}
-
-void TImportTXTPage::Bind(TImportEngine* engine, std::function<bool()> quiet)
-{
-    FEngine = engine;
-    FQuiet = std::move(quiet);
-}
-
-TSlCharsetType TImportTXTPage::Charset() const
-{
-    return ChosenCharset(cbTxtCharset);
-}
-
-void TImportTXTPage::SelectCharset(TSlCharsetType encoding)
-{
-    FSelecting = true;
-    SelectCharsetEntry(cbTxtCharset, encoding);
-    FSelecting = false;
+    UseControls(tlTXTFields, edTXTSkipLines, cbTxtCharset);
 }
 
 void TImportTXTPage::FillFields(const QStringList& fields)
@@ -158,14 +123,6 @@ bool TImportTXTPage::FieldMapped(const TcxTreeListNode* node) const
 {
     int size = 0;
     return IsInteger(node->Texts(2), &size) && size > 0;
-}
-
-bool TImportTXTPage::HasMappedField() const
-{
-    for (int i = 0; i < tlTXTFields->Count(); ++i)
-        if (FieldMapped(tlTXTFields->Items(i)))
-            return true;
-    return false;
 }
 
 void TImportTXTPage::BuildMap(QStringList& map) const
