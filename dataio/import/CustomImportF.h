@@ -4,6 +4,7 @@
 // attachment to the destination database, reports to the import progress frame with queued
 // messages, commits as the run's commit option says and stops at once on Stop.
 
+#include "dataio/import/ImportAdvancedPage.h"
 #include "dataio/import/ImportCSVPage.h"
 #include "dataio/import/ImportEngine.h"
 #include "dataio/import/ImportFormatsPage.h"
@@ -606,14 +607,7 @@ public:
     QPushButton* buAddReplacement = nullptr;
     QPushButton* buEditReplacement = nullptr;
     QPushButton* buDeleteReplacement = nullptr;
-    // Advanced.
-    QGroupBox* gbImportMode = nullptr;
-    QButtonGroup* rgImportMode = nullptr;
-    QGroupBox* gbImportModeType = nullptr;
-    QButtonGroup* rgImportModeType = nullptr;
-    QGroupBox* gbAddType = nullptr;
-    QButtonGroup* rgAddType = nullptr;
-    TExtraDualList* dlKeyColumns = nullptr;
+    TImportAdvancedPage* AdvancedPage = nullptr;
     TImportOptionsPage* OptionsPage = nullptr;
 
 protected:
@@ -667,12 +661,10 @@ private:
     void LoadDocxPreview();
     void CreateCSVPage();
     void CreateDataFormatsPage();
-    void CreateAdvancedPage();
     void FillFieldFormats();
     void ShowFieldFormat();
     void StoreFieldFormat();
     void FillReplacements();
-    void SyncKeyColumns();
 
     std::unique_ptr<TImportEngine> FEngine;
     bool FSelecting = false;

@@ -365,6 +365,8 @@ void TfmCustomImport::CreatePages()
     tsFormats = FormatsPage;
     OptionsPage = new TImportOptionsPage;
     tsOptions = OptionsPage;
+    AdvancedPage = new TImportAdvancedPage;
+    tsImportAdvanced = AdvancedPage;
     DBFPage = new TImportDBFPage;
     tsDBFOptions = DBFPage;
     XMLPage = new TImportMapListPage("tsXMLOptions", "frXMLMap");
@@ -382,7 +384,6 @@ void TfmCustomImport::CreatePages()
     CreateDocumentPages();
     CreateCSVPage();
     CreateDataFormatsPage();
-    CreateAdvancedPage();
     BindPages();
     const QStringList comments = {
         Loc("sImportBeginInfo", "Choose the type and the file of the source."),
@@ -416,6 +417,7 @@ void TfmCustomImport::BindPages()
     CSVPage->Bind(Engine(), quiet);
     FormatsPage->Bind(Engine()->Formats(), quiet);
     OptionsPage->Bind(Engine()->Options(), quiet);
+    AdvancedPage->Bind(Engine(), quiet);
     DBFPage->Bind(Engine(), quiet);
 }
 
@@ -524,77 +526,6 @@ void TfmCustomImport::CreateDataFormatsPage()
     connect(buDeleteReplacement, &QPushButton::clicked, this, [this] { DeleteReplacement(); });
 }
 
-void TfmCustomImport::CreateAdvancedPage()
-{
-    auto* layout = new QVBoxLayout(tsImportAdvanced);
-    auto* top = new QHBoxLayout;
-    auto radioGroup = [this](QGroupBox*& box, QButtonGroup*& group, const char* name,
-                             const QString& caption, const QStringList& items) {
-        box = new QGroupBox(caption, tsImportAdvanced);
-        box->setObjectName(QLatin1String(name));
-        group = new QButtonGroup(box);
-        group->setObjectName(QLatin1String(name));
-        auto* boxLayout = new QVBoxLayout(box);
-        for (int i = 0; i < items.size(); ++i) {
-            auto* radio = new QRadioButton(items[i], box);
-            group->addButton(radio, i);
-            boxLayout->addWidget(radio);
-        }
-        boxLayout->addStretch();
-    };
-    radioGroup(gbImportMode, rgImportMode, "rgImportMode", Loc("sImportMode", "Import mode"),
-               {Loc("sInsertAll", "Insert all"), Loc("sInsertNew", "Insert new"),
-                Loc("sUpdate", "Update"), Loc("sUpdateOrInsert", "Update or insert"),
-                Loc("sDelete", "Delete"), Loc("sDeleteOrInsert", "Delete or insert")});
-    radioGroup(gbImportModeType, rgImportModeType, "rgImportModeType",
-               Loc("sImportTypeGroup", "Import type"),
-               {Loc("sSingleCommands", "Single commands"),
-                Loc("sUniversalMode", "Universal mode"), Loc("sBatchInsert", "Batch insert")});
-    radioGroup(gbAddType, rgAddType, "rgAddType", Loc("sAddType", "Add type"),
-               {Loc("sInsert", "Insert"), Loc("sAppend", "Append")});
-    gbAddType->hide();
-    top->addWidget(gbImportMode);
-    top->addWidget(gbImportModeType);
-    top->addWidget(gbAddType);
-    top->addStretch();
-    layout->addLayout(top);
-    layout->addWidget(new QLabel(Loc("sKeyColumns", "Key columns"), tsImportAdvanced));
-    dlKeyColumns = new TExtraDualList(tsImportAdvanced, QStringLiteral("dlKeyColumns"));
-    dlKeyColumns->SetLeftCaption(Loc("sAvailableColumns", "Available columns"));
-    dlKeyColumns->SetRightCaption(Loc("sSelectedColumns", "Selected columns"));
-    layout->addWidget(dlKeyColumns, 1);
-
-    connect(rgImportMode, &QButtonGroup::idClicked, this, [this](int id) {
-        if (!Loading)
-            Engine()->Options()->ImportMode = TSorrelMode(id);
-    });
-    connect(rgImportModeType, &QButtonGroup::idClicked, this, [this](int id) {
-        if (Loading)
-            return;
-        Engine()->ImportModeType = id == 1   ? imtUniversal
-                                   : id == 2 ? imtBatchInsert
-                                             : imtSingleCommands;
-    });
-    connect(rgAddType, &QButtonGroup::idClicked, this, [this](int id) {
-        if (!Loading)
-            Engine()->Options()->AddType = id == 0 ? qatInsert : qatAppend;
-    });
-    dlKeyColumns->AfterItemAdded = [this](TExtraDualList*) {
-        SyncKeyColumns();
-        if (dlKeyColumns->AvailableList()->Count() > 0)
-            dlKeyColumns->AvailableList()->setFocus();
-        else
-            dlKeyColumns->SelectedList()->setFocus();
-    };
-    dlKeyColumns->AfterItemRemoved = [this](TExtraDualList*) {
-        SyncKeyColumns();
-        if (dlKeyColumns->SelectedList()->Count() > 0)
-            dlKeyColumns->SelectedList()->setFocus();
-        else
-            dlKeyColumns->AvailableList()->setFocus();
-    };
-}
-
 // ---------------------------------------------------------------------------------------
 // Page model and moves
 
@@ -692,7 +623,7 @@ void TfmCustomImport::PageChanged()
         lists->FocusDestinations();
     else if (page == tsImportAdvanced) {
         FillKeyColumns();
-        dlKeyColumns->AvailableList()->setFocus();
+        AdvancedPage->dlKeyColumns->AvailableList()->setFocus();
     } else if (page == tsTXTOptions)
         TXTPage->tlTXTFields->setFocus();
     else if (page == tsCSVOptions)
@@ -707,8 +638,7 @@ void TfmCustomImport::PageChanged()
 
 bool TfmCustomImport::CheckKeyColumns()
 {
-    if (Engine()->Options()->ImportMode == qimInsertAll ||
-        dlKeyColumns->SelectedList()->Count() > 0)
+    if (AdvancedPage->KeyColumnsDone(*Engine()))
         return true;
     ShowMessageDialog(Loc("sDefineKeys", "Please, don't forget to define key columns"), mtWarning,
                       {mbOK});
@@ -719,37 +649,8 @@ void TfmCustomImport::FillKeyColumns()
 {
     QStringList map;
     BuildMap(Engine()->ImportType(), map);
-    const QStringList& fields = Engine()->DestinationFields;
-    const QStringList& keys = Engine()->Options()->KeyColumns;
-    dlKeyColumns->BeginUpdate();
-    dlKeyColumns->Clear();
-    for (const QString& line : map) {
-        const QString name = line.section(QLatin1Char('='), 0, 0);
-        const int index = int(fields.indexOf(QRegularExpression(
-            QStringLiteral("^") + QRegularExpression::escape(name) + QStringLiteral("$"),
-            QRegularExpression::CaseInsensitiveOption)));
-        if (index < 0)
-            continue;
-        if (keys.contains(fields[index], Qt::CaseInsensitive))
-            dlKeyColumns->AddSelectedItem(fields[index], -1, index);
-        else
-            dlKeyColumns->AddSourceItem(fields[index], -1, index);
-    }
-    dlKeyColumns->EndUpdate();
-}
-
-void TfmCustomImport::SyncKeyColumns()
-{
-    QStringList& keys = Engine()->Options()->KeyColumns;
-    TcxTreeList* available = dlKeyColumns->AvailableList();
-    for (int i = 0; i < available->Count(); ++i)
-        keys.removeIf([&](const QString& k) {
-            return k.compare(available->Items(i)->Texts(0), Qt::CaseInsensitive) == 0;
-        });
-    TcxTreeList* selected = dlKeyColumns->SelectedList();
-    for (int i = 0; i < selected->Count(); ++i)
-        if (!keys.contains(selected->Items(i)->Texts(0), Qt::CaseInsensitive))
-            keys.append(selected->Items(i)->Texts(0));
+    AdvancedPage->ShowKeyColumns(map, Engine()->DestinationFields,
+                                 Engine()->Options()->KeyColumns);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -774,15 +675,8 @@ void TfmCustomImport::EngineToControls()
         std::max(0, cbXMLDocDataLocation->findData(int(engine->XMLDocDataLocation))));
     FormatsPage->LoadFrom(*engine->Formats());
     FillFieldFormats();
-    TImportOptions* options = engine->Options();
-    if (QAbstractButton* b = rgImportMode->button(int(options->ImportMode)))
-        b->setChecked(true);
-    const int modeType = engine->ImportModeType == imtUniversal     ? 1
-                         : engine->ImportModeType == imtBatchInsert ? 2
-                                                                    : 0;
-    rgImportModeType->button(modeType)->setChecked(true);
-    rgAddType->button(options->AddType == qatInsert ? 0 : 1)->setChecked(true);
-    OptionsPage->LoadFrom(*options);
+    AdvancedPage->LoadFrom(*engine);
+    OptionsPage->LoadFrom(*engine->Options());
     FillKeyColumns();
 }
 

@@ -407,7 +407,7 @@ void TfmDataImport::UseDestination(TDataSet* dataSet, bool own, const QString& t
     ImportTypeChanged(int(engine->ImportType()));
     EngineToControls();
     // A query destination imports in universal mode.
-    gbImportModeType->setEnabled(!tableName.isEmpty());
+    AdvancedPage->gbImportModeType->setEnabled(!tableName.isEmpty());
 }
 
 void TfmDataImport::Prepare(TMetaDatabase* database, const QString& tableName,

@@ -3,12 +3,14 @@
 // every control on request and keeps the mapping it is given.
 #include "dataio/controls/Sorrel3TXTViewer.h"
 #include "dataio/import/CustomImportF.h"
+#include "dataio/import/ImportAdvancedPage.h"
 #include "dataio/import/ImportCSVPage.h"
 #include "dataio/import/ImportEngine.h"
 #include "dataio/import/ImportFormatsPage.h"
 #include "dataio/import/ImportMapListPage.h"
 #include "dataio/import/ImportOptionsPage.h"
 #include "dataio/import/ImportTXTPage.h"
+#include "shell/controls/dnDualList.h"
 #include "widgets/treelist/TreeList.h"
 
 #include <QAbstractButton>
@@ -446,6 +448,80 @@ TEST(ImportFormatPages, TxtPageMapsFieldsOntoSpansBetweenSeparators)
         c.Act(page);
         EXPECT_EQ(map(), c.Map);
     }
+}
+
+TEST(ImportFormatPages, AdvancedPageShowsWritesAndStoresTheModesAndKeyColumns)
+{
+    TImportEngine shown;
+    shown.Options()->ImportMode = qimUpdate;
+    shown.Options()->AddType = qatInsert;
+    shown.ImportModeType = imtBatchInsert;
+    TImportAdvancedPage page;
+    page.LoadFrom(shown);
+    EXPECT_EQ(page.rgImportMode->checkedId(), int(qimUpdate));
+    EXPECT_EQ(page.rgImportModeType->checkedId(), 2);
+    EXPECT_EQ(page.rgAddType->checkedId(), 0);
+
+    // Each button writes its own setting, not while the owner fills the controls.
+    struct TCase {
+        const char* Name;
+        QButtonGroup* Group;
+        int Button;
+        std::function<bool(const TImportEngine&)> Changed;
+    };
+    const TCase cases[] = {
+        {"mode", page.rgImportMode, int(qimDelete),
+         [](const TImportEngine& e) { return e.Options()->ImportMode == qimDelete; }},
+        {"single commands", page.rgImportModeType, 0,
+         [](const TImportEngine& e) { return e.ImportModeType == imtSingleCommands; }},
+        {"universal", page.rgImportModeType, 1,
+         [](const TImportEngine& e) { return e.ImportModeType == imtUniversal; }},
+        {"append", page.rgAddType, 1,
+         [](const TImportEngine& e) { return e.Options()->AddType == qatAppend; }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        page.LoadFrom(shown);
+        TImportEngine engine;
+        engine.Assign(&shown);
+        bool quiet = true;
+        page.Bind(&engine, [&quiet] { return quiet; });
+        c.Group->button(c.Button)->click();
+        EXPECT_FALSE(c.Changed(engine));
+        page.LoadFrom(shown);
+        quiet = false;
+        c.Group->button(c.Button)->click();
+        EXPECT_TRUE(c.Changed(engine));
+        TImportEngine stored;
+        page.StoreInto(stored);
+        EXPECT_TRUE(c.Changed(stored));
+    }
+
+    // The mapped destination fields are offered by the case the table has; a key of an
+    // unmapped field stays the engine's.
+    TImportEngine engine;
+    engine.Options()->KeyColumns = {"ID", "OLD"};
+    page.Bind(&engine, [] { return false; });
+    page.ShowKeyColumns({"id=1", "Name=2", "MISSING=3"}, {"ID", "NAME", "OLD"},
+                        engine.Options()->KeyColumns);
+    TcxTreeList* available = page.dlKeyColumns->AvailableList();
+    TcxTreeList* selected = page.dlKeyColumns->SelectedList();
+    ASSERT_EQ(available->Count(), 1);
+    EXPECT_EQ(available->Items(0)->Texts(0), QStringLiteral("NAME"));
+    ASSERT_EQ(selected->Count(), 1);
+    EXPECT_EQ(selected->Items(0)->Texts(0), QStringLiteral("ID"));
+    page.rgImportMode->button(int(qimUpdate))->click();
+    EXPECT_TRUE(page.KeyColumnsDone(engine));
+    available->ClearSelection();
+    available->SetFocusedNode(available->Items(0));
+    available->Items(0)->SetSelected(true);
+    page.dlKeyColumns->AddItems(false);
+    EXPECT_EQ(engine.Options()->KeyColumns, (QStringList{"ID", "OLD", "NAME"}));
+    page.dlKeyColumns->RemoveItems(true);
+    EXPECT_EQ(engine.Options()->KeyColumns, QStringList{"OLD"});
+    EXPECT_FALSE(page.KeyColumnsDone(engine));
+    page.rgImportMode->button(int(qimInsertAll))->click();
+    EXPECT_TRUE(page.KeyColumnsDone(engine));
 }
 
 } // namespace

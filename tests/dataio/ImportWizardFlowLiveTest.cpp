@@ -214,7 +214,7 @@ TEST_F(ImportWizardFlowLive, EachXMLAndAccessSourceThroughItsPage)
         }
         ASSERT_EQ(wizard->ActivePageIndex(), ImportOptionPage(c.Type))
             << Questions.join('|').toStdString();
-        wizard->rgImportModeType->button(c.ModeType)->click();
+        wizard->AdvancedPage->rgImportModeType->button(c.ModeType)->click();
         if (TfrTripleList* lists = wizard->MapLists(c.Type)) {
             lists->buAutoFill->click();
         } else {
@@ -300,7 +300,7 @@ TEST_F(ImportWizardFlowLive, EachOfficeSourceAndAnHTMLPageThroughItsPage)
             QStringLiteral("type %1, mode %2").arg(int(c.Type)).arg(c.ModeType).toStdString());
         ASSERT_TRUE(admin.exec("delete from GOODS"));
         Start(QStringLiteral("GOODS"), c.Type, c.File);
-        wizard->rgImportModeType->button(c.ModeType)->click();
+        wizard->AdvancedPage->rgImportModeType->button(c.ModeType)->click();
         TImportTabsPage* page = wizard->TabsPage(c.Type);
         if (page->Skip)
             page->Skip->setValue(1);

@@ -156,23 +156,23 @@ TEST_F(ImportWizardPages, KeyColumnsAreAskedForByEveryModeButInsertAll)
         wizard->Next();
     ASSERT_EQ(wizard->ActivePageIndex(), ipImportAdvanced);
     // Only the mapped fields are offered.
-    EXPECT_EQ(wizard->dlKeyColumns->AvailableList()->Count(), 2);
-    wizard->rgImportMode->button(qimUpdate)->click();
+    EXPECT_EQ(wizard->AdvancedPage->dlKeyColumns->AvailableList()->Count(), 2);
+    wizard->AdvancedPage->rgImportMode->button(qimUpdate)->click();
     wizard->Next();
     EXPECT_EQ(wizard->ActivePageIndex(), ipImportAdvanced);
     EXPECT_EQ(Messages, QStringList{"Please, don't forget to define key columns"});
-    TcxTreeList* available = wizard->dlKeyColumns->AvailableList();
+    TcxTreeList* available = wizard->AdvancedPage->dlKeyColumns->AvailableList();
     available->ClearSelection();
     available->SetFocusedNode(available->Items(1));
     available->Items(1)->SetSelected(true);
-    wizard->dlKeyColumns->AddItems(false);
+    wizard->AdvancedPage->dlKeyColumns->AddItems(false);
     EXPECT_EQ(wizard->Engine()->Options()->KeyColumns, QStringList{"B"});
     wizard->Next();
     EXPECT_EQ(wizard->ActivePageIndex(), ipOptions);
     wizard->Back();
-    wizard->dlKeyColumns->RemoveItems(true);
+    wizard->AdvancedPage->dlKeyColumns->RemoveItems(true);
     EXPECT_TRUE(wizard->Engine()->Options()->KeyColumns.isEmpty());
-    wizard->rgImportMode->button(qimInsertAll)->click();
+    wizard->AdvancedPage->rgImportMode->button(qimInsertAll)->click();
     wizard->Next();
     EXPECT_EQ(wizard->ActivePageIndex(), ipOptions);
     EXPECT_EQ(Messages.size(), 1);
@@ -256,9 +256,9 @@ TEST_F(ImportWizardPages, ErrorValuesAsNullIsOneSettingOfThreePages)
 
 TEST_F(ImportWizardPages, AQueryDestinationImportsInUniversalMode)
 {
-    EXPECT_TRUE(wizard->gbImportModeType->isEnabled());
+    EXPECT_TRUE(wizard->AdvancedPage->gbImportModeType->isEnabled());
     auto query = NewWizard(QString());
-    EXPECT_FALSE(query->gbImportModeType->isEnabled());
+    EXPECT_FALSE(query->AdvancedPage->gbImportModeType->isEnabled());
 }
 
 TEST_F(ImportWizardPages, OnlyAnExistingAccessFileAsksForItsPassword)

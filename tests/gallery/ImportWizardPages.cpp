@@ -140,13 +140,13 @@ HARLOCK_GALLERY_PAGE("ImportWizard", "data-formats", [] {
 HARLOCK_GALLERY_PAGE("ImportWizard", "advanced", [] {
     TfmIBDataImport* w =
         OnPage(itCSV, SourceFile("customers.csv", Csv()), ipImportAdvanced, CsvMapping);
-    w->rgImportMode->button(qimUpdateOrInsert)->click();
-    TcxTreeList* available = w->dlKeyColumns->AvailableList();
+    w->AdvancedPage->rgImportMode->button(qimUpdateOrInsert)->click();
+    TcxTreeList* available = w->AdvancedPage->dlKeyColumns->AvailableList();
     if (available->Count() > 0) {
         available->ClearSelection();
         available->SetFocusedNode(available->Items(0));
         available->Items(0)->SetSelected(true);
-        w->dlKeyColumns->AddItems(false);
+        w->AdvancedPage->dlKeyColumns->AddItems(false);
     }
     return w;
 });
