@@ -6,6 +6,7 @@
 
 #include "dataio/import/ImportAdvancedPage.h"
 #include "dataio/import/ImportCSVPage.h"
+#include "dataio/import/ImportDataFormatsPage.h"
 #include "dataio/import/ImportEngine.h"
 #include "dataio/import/ImportFormatsPage.h"
 #include "dataio/import/ImportMapListPage.h"
@@ -478,18 +479,9 @@ public:
     // The range dialog; tests answer it.
     std::function<bool(sorrel::TMapRange&, const QStringList&)> EditXLSRangeHook;
 
-    // Field formats page.
-    void AddReplacement();
-    // The focused field's format when it is still that field's (after a dialog's event loop).
-    TImportFieldFormatItem* FocusedFormatOf(const QString& fieldName);
-    void EditReplacement();
-    void DeleteReplacement();
-    void UpdateFieldFormatEnabling();
     // Runs a reader's work while the "Loading..." window shows (RunServerWork unless set);
     // false when the user cancelled.
     std::function<bool(const std::function<void()>& work, const std::function<void()>& cancel)> LoadingRunner;
-    // The replacement dialog; tests answer it.
-    std::function<bool(QString&, QString&, bool&)> EditReplacementHook;
 
     TImportProgressFrame* ImportProgressFrame = nullptr;
 
@@ -591,22 +583,7 @@ public:
     QPushButton* buMDBLoadSQL = nullptr;
     QPushButton* buMDBSaveSQL = nullptr;
     TImportFormatsPage* FormatsPage = nullptr;
-    // Data formats.
-    TcxTreeList* tlFieldFormats = nullptr;
-    QLineEdit* edGeneratorValue = nullptr;
-    QLineEdit* edGeneratorStep = nullptr;
-    QLineEdit* edConstantValue = nullptr;
-    QLineEdit* edNullValue = nullptr;
-    QLineEdit* edDefaultValue = nullptr;
-    QLineEdit* edLeftQuotation = nullptr;
-    QLineEdit* edRightQuotation = nullptr;
-    QComboBox* cbQuotationAction = nullptr;
-    QComboBox* cbCharCase = nullptr;
-    QComboBox* cbCharSet = nullptr;
-    TcxTreeList* tlReplacements = nullptr;
-    QPushButton* buAddReplacement = nullptr;
-    QPushButton* buEditReplacement = nullptr;
-    QPushButton* buDeleteReplacement = nullptr;
+    TImportDataFormatsPage* DataFormatsPage = nullptr;
     TImportAdvancedPage* AdvancedPage = nullptr;
     TImportOptionsPage* OptionsPage = nullptr;
 
@@ -660,11 +637,6 @@ private:
     void LoadODTPreview();
     void LoadDocxPreview();
     void CreateCSVPage();
-    void CreateDataFormatsPage();
-    void FillFieldFormats();
-    void ShowFieldFormat();
-    void StoreFieldFormat();
-    void FillReplacements();
 
     std::unique_ptr<TImportEngine> FEngine;
     bool FSelecting = false;

@@ -4,6 +4,7 @@
 #include "dataio/controls/Sorrel3TXTViewer.h"
 #include "dataio/import/CustomImportF.h"
 #include "dataio/import/ImportAdvancedPage.h"
+#include "dataio/import/ImportDataFormatsPage.h"
 #include "dataio/import/ImportCSVPage.h"
 #include "dataio/import/ImportEngine.h"
 #include "dataio/import/ImportFormatsPage.h"
@@ -522,6 +523,63 @@ TEST(ImportFormatPages, AdvancedPageShowsWritesAndStoresTheModesAndKeyColumns)
     EXPECT_FALSE(page.KeyColumnsDone(engine));
     page.rgImportMode->button(int(qimInsertAll))->click();
     EXPECT_TRUE(page.KeyColumnsDone(engine));
+}
+
+TEST(ImportFormatPages, DataFormatsPageWritesTheFocusedFieldsFormatAndReplacements)
+{
+    TImportFieldFormats formats;
+    formats.AddItem(QStringLiteral("ID"))->SetGeneratorStep(1);
+    TImportFieldFormatItem* name = formats.AddItem(QStringLiteral("NAME"));
+    name->SetDefaultValue(QStringLiteral("none"));
+    name->SetCharCase(iccUpper);
+    TImportDataFormatsPage page;
+    bool quiet = false;
+    page.Bind(&formats, [&quiet] { return quiet; });
+    page.LoadFrom(formats);
+    ASSERT_EQ(page.tlFieldFormats->Count(), 2);
+    EXPECT_EQ(page.edGeneratorStep->text(), QStringLiteral("1"));
+    // A generator step leaves no constant, null or default value to set.
+    EXPECT_FALSE(page.edDefaultValue->isEnabled());
+    page.tlFieldFormats->SetFocusedNode(page.tlFieldFormats->Items(1));
+    EXPECT_EQ(page.edDefaultValue->text(), QStringLiteral("none"));
+    EXPECT_EQ(page.cbCharCase->currentIndex(), int(iccUpper));
+    // Showing a field's format writes nothing back.
+    EXPECT_EQ(formats.Item(0)->GeneratorStep(), 1);
+
+    page.edConstantValue->setText(QStringLiteral("k"));
+    EXPECT_EQ(name->ConstantValue(), QStringLiteral("k"));
+    EXPECT_EQ(formats.Item(0)->ConstantValue(), QString());
+    quiet = true;
+    page.edNullValue->setText(QStringLiteral("n"));
+    EXPECT_EQ(name->NullValue(), QString());
+    quiet = false;
+
+    // Replacements go to the field focused when the dialog closes, if it is still that one.
+    page.EditReplacementHook = [](QString& find, QString& replace, bool& ignoreCase) {
+        find = QStringLiteral("a");
+        replace = QStringLiteral("b");
+        ignoreCase = true;
+        return true;
+    };
+    page.AddReplacement();
+    ASSERT_EQ(name->Replacements()->Count(), 1);
+    EXPECT_EQ(page.tlReplacements->Items(0)->Texts(2), QStringLiteral("True"));
+    page.EditReplacementHook = [&page](QString& find, QString&, bool&) {
+        find = QStringLiteral("c");
+        page.tlFieldFormats->SetFocusedNode(page.tlFieldFormats->Items(0));
+        return true;
+    };
+    page.AddReplacement();
+    EXPECT_EQ(name->Replacements()->Count(), 1);
+    EXPECT_EQ(formats.Item(0)->Replacements()->Count(), 0);
+
+    // StoreInto writes the editors into the focused field's item of the formats given.
+    TImportFieldFormats stored;
+    stored.AddItem(QStringLiteral("ID"));
+    page.edGeneratorValue->setText(QStringLiteral("100"));
+    page.StoreInto(stored);
+    EXPECT_EQ(stored.Item(0)->GeneratorValueText(), QStringLiteral("100"));
+    EXPECT_EQ(stored.Item(0)->GeneratorStep(), 1);
 }
 
 } // namespace

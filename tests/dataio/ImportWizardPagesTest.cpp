@@ -650,11 +650,11 @@ TEST_F(ImportWizardPages, SeparatorsAreShownAndReadAsCharacterTexts)
 
 TEST_F(ImportWizardPages, FieldFormatControlsEnableByWhatIsSet)
 {
-    wizard->tlFieldFormats->SetFocusedNode(wizard->tlFieldFormats->Items(1));
-    QList<QWidget*> generator = {wizard->edGeneratorValue, wizard->edGeneratorStep};
-    QList<QWidget*> values = {wizard->edConstantValue, wizard->edNullValue, wizard->edDefaultValue};
-    QList<QWidget*> others = {wizard->edLeftQuotation, wizard->edRightQuotation,
-                              wizard->cbQuotationAction, wizard->cbCharCase, wizard->cbCharSet};
+    wizard->DataFormatsPage->tlFieldFormats->SetFocusedNode(wizard->DataFormatsPage->tlFieldFormats->Items(1));
+    QList<QWidget*> generator = {wizard->DataFormatsPage->edGeneratorValue, wizard->DataFormatsPage->edGeneratorStep};
+    QList<QWidget*> values = {wizard->DataFormatsPage->edConstantValue, wizard->DataFormatsPage->edNullValue, wizard->DataFormatsPage->edDefaultValue};
+    QList<QWidget*> others = {wizard->DataFormatsPage->edLeftQuotation, wizard->DataFormatsPage->edRightQuotation,
+                              wizard->DataFormatsPage->cbQuotationAction, wizard->DataFormatsPage->cbCharCase, wizard->DataFormatsPage->cbCharSet};
     auto enabled = [](const QList<QWidget*>& list) {
         QList<bool> states;
         for (QWidget* w : list)
@@ -667,14 +667,14 @@ TEST_F(ImportWizardPages, FieldFormatControlsEnableByWhatIsSet)
         std::function<void()> Step;
         QList<bool> Generator, Values, Others;
     } steps[] = {
-        {[&] { wizard->edGeneratorStep->setText(QStringLiteral("1")); }, {true, true}, off3, off5},
-        {[&] { wizard->edGeneratorStep->setText(QStringLiteral("0")); }, {true, true}, on3, on5},
-        {[&] { wizard->edConstantValue->setText(QStringLiteral("k")); },
+        {[&] { wizard->DataFormatsPage->edGeneratorStep->setText(QStringLiteral("1")); }, {true, true}, off3, off5},
+        {[&] { wizard->DataFormatsPage->edGeneratorStep->setText(QStringLiteral("0")); }, {true, true}, on3, on5},
+        {[&] { wizard->DataFormatsPage->edConstantValue->setText(QStringLiteral("k")); },
          {false, false},
          {true, false, false},
          on5},
-        {[&] { wizard->edConstantValue->clear(); }, {true, true}, on3, on5},
-        {[&] { wizard->edNullValue->setText(QStringLiteral("n")); },
+        {[&] { wizard->DataFormatsPage->edConstantValue->clear(); }, {true, true}, on3, on5},
+        {[&] { wizard->DataFormatsPage->edNullValue->setText(QStringLiteral("n")); },
          {false, false},
          {false, true, true},
          on5},
@@ -696,7 +696,7 @@ TEST_F(ImportWizardPages, ReplacementsAreAddedEditedAndDeleted)
     QList<std::tuple<QString, QString, bool>> answers = {
         {"a", "b", false}, {"x", "y", true}, {"c", "d", false}};
     QList<QString> shown;
-    wizard->EditReplacementHook = [&](QString& find, QString& replace, bool& ignoreCase) {
+    wizard->DataFormatsPage->EditReplacementHook = [&](QString& find, QString& replace, bool& ignoreCase) {
         shown << find;
         if (answers.isEmpty())
             return false;
@@ -712,22 +712,22 @@ TEST_F(ImportWizardPages, ReplacementsAreAddedEditedAndDeleted)
         }
         return out;
     };
-    EXPECT_TRUE(wizard->buAddReplacement->isEnabled());
-    EXPECT_FALSE(wizard->buEditReplacement->isEnabled());
-    wizard->AddReplacement();
-    wizard->AddReplacement();
+    EXPECT_TRUE(wizard->DataFormatsPage->buAddReplacement->isEnabled());
+    EXPECT_FALSE(wizard->DataFormatsPage->buEditReplacement->isEnabled());
+    wizard->DataFormatsPage->AddReplacement();
+    wizard->DataFormatsPage->AddReplacement();
     EXPECT_EQ(texts(), (QStringList{"a=b", "x=y/i"}));
-    EXPECT_EQ(wizard->tlReplacements->FocusedNode()->Texts(0), QStringLiteral("x"));
-    wizard->tlReplacements->SetFocusedNode(wizard->tlReplacements->Items(0));
-    wizard->EditReplacement();
+    EXPECT_EQ(wizard->DataFormatsPage->tlReplacements->FocusedNode()->Texts(0), QStringLiteral("x"));
+    wizard->DataFormatsPage->tlReplacements->SetFocusedNode(wizard->DataFormatsPage->tlReplacements->Items(0));
+    wizard->DataFormatsPage->EditReplacement();
     EXPECT_EQ(shown.last(), QStringLiteral("a"));
     EXPECT_EQ(texts(), (QStringList{"c=d", "x=y/i"}));
-    EXPECT_EQ(wizard->tlReplacements->Items(0)->Texts(1), QStringLiteral("d"));
-    wizard->DeleteReplacement();
+    EXPECT_EQ(wizard->DataFormatsPage->tlReplacements->Items(0)->Texts(1), QStringLiteral("d"));
+    wizard->DataFormatsPage->DeleteReplacement();
     EXPECT_EQ(texts(), QStringList{"x=y/i"});
-    EXPECT_EQ(wizard->tlReplacements->Count(), 1);
+    EXPECT_EQ(wizard->DataFormatsPage->tlReplacements->Count(), 1);
     // Cancel changes nothing.
-    wizard->EditReplacement();
+    wizard->DataFormatsPage->EditReplacement();
     EXPECT_EQ(texts(), QStringList{"x=y/i"});
 
     // Without a field format nothing can be added and typing stores nothing.
@@ -736,8 +736,8 @@ TEST_F(ImportWizardPages, ReplacementsAreAddedEditedAndDeleted)
     auto empty = std::make_unique<TfmIBDataImport>();
     empty->AfterConstruction();
     empty->UseDestination(&none, false, QStringLiteral("T"));
-    EXPECT_FALSE(empty->buAddReplacement->isEnabled());
-    empty->edConstantValue->setText(QStringLiteral("z"));
+    EXPECT_FALSE(empty->DataFormatsPage->buAddReplacement->isEnabled());
+    empty->DataFormatsPage->edConstantValue->setText(QStringLiteral("z"));
     EXPECT_EQ(empty->Engine()->FieldFormats()->Count(), 0);
 }
 
@@ -745,12 +745,12 @@ TEST_F(ImportWizardPages, PythonReadsATemplateTheWizardSaves)
 {
     Open(*wizard, itCSV, WriteFile("a.csv", "1;2;3\n"));
     wizard->CSVPage->AutoFill();
-    wizard->EditReplacementHook = [](QString& find, QString& replace, bool&) {
+    wizard->DataFormatsPage->EditReplacementHook = [](QString& find, QString& replace, bool&) {
         find = QStringLiteral(" a b ");
         replace = QStringLiteral("=x;");
         return true;
     };
-    wizard->AddReplacement();
+    wizard->DataFormatsPage->AddReplacement();
     const QString file = Dir.filePath(QStringLiteral("wizard.imt"));
     ASSERT_TRUE(wizard->StoreTemplate(file));
     const char* script = R"(

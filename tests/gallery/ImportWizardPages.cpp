@@ -126,15 +126,15 @@ HARLOCK_GALLERY_PAGE("ImportWizard", "formats", [] {
 HARLOCK_GALLERY_PAGE("ImportWizard", "data-formats", [] {
     TfmIBDataImport* w =
         OnPage(itCSV, SourceFile("customers.csv", Csv()), ipDataFormats, CsvMapping);
-    w->EditReplacementHook = [](QString& find, QString& replace, bool& ignoreCase) {
+    w->DataFormatsPage->EditReplacementHook = [](QString& find, QString& replace, bool& ignoreCase) {
         find = QStringLiteral("St.");
         replace = QStringLiteral("Saint");
         ignoreCase = true;
         return true;
     };
-    w->tlFieldFormats->SetFocusedNode(w->tlFieldFormats->Items(2));
-    w->AddReplacement();
-    w->edDefaultValue->setText(QStringLiteral("unknown"));
+    w->DataFormatsPage->tlFieldFormats->SetFocusedNode(w->DataFormatsPage->tlFieldFormats->Items(2));
+    w->DataFormatsPage->AddReplacement();
+    w->DataFormatsPage->edDefaultValue->setText(QStringLiteral("unknown"));
     return w;
 });
 HARLOCK_GALLERY_PAGE("ImportWizard", "advanced", [] {

@@ -6611,7 +6611,7 @@ TEST_F(Walk, S21q_ImportACsvIntoAScratchTable)
     next();
     ASSERT_EQ(wizard->ActivePageIndex(), int(ipDataFormats));
     // CITY's replacement, through the replacement dialog.
-    TcxTreeList* fields = wizard->tlFieldFormats;
+    TcxTreeList* fields = wizard->DataFormatsPage->tlFieldFormats;
     for (int i = 0; i < fields->Count(); ++i)
         if (fields->Items(i)->Texts(0) == QLatin1String("CITY"))
             fields->SetFocusedNode(fields->Items(i));
@@ -6622,9 +6622,9 @@ TEST_F(Walk, S21q_ImportACsvIntoAScratchTable)
                                  Road().ShotWindow(dialog);
                                  ASSERT_TRUE(PressButton(dialog, QStringLiteral("OK")));
                              });
-    QTest::mouseClick(wizard->buAddReplacement, Qt::LeftButton);
+    QTest::mouseClick(wizard->DataFormatsPage->buAddReplacement, Qt::LeftButton);
     EXPECT_TRUE(replacement.Wait());
-    EXPECT_EQ(wizard->tlReplacements->Count(), 1);
+    EXPECT_EQ(wizard->DataFormatsPage->tlReplacements->Count(), 1);
     Road().ShotWindow(wizard, QStringLiteral("import-replacement"));
     for (int i = 0; i < 5 && wizard->ActivePageIndex() != int(ipFinish); ++i)
         next();
