@@ -4,6 +4,7 @@
 // attachment to the destination database, reports to the import progress frame with queued
 // messages, commits as the run's commit option says and stops at once on Stop.
 
+#include "dataio/import/ImportAccessSourcePage.h"
 #include "dataio/import/ImportAdvancedPage.h"
 #include "dataio/import/ImportCSVPage.h"
 #include "dataio/import/ImportDataFormatsPage.h"
@@ -440,12 +441,6 @@ public:
     // Access source page: the file's tables listed, the engine's table, SQL and source
     // type shown.
     void LoadAccessTables();
-    // The table list or the SQL editor enabled as the source type says.
-    void ShowAccessSourceType();
-    // A table focused, or SQL chosen with a text.
-    bool AccessSourceChosen() const;
-    // The SQL editor's text as the engine's lines.
-    QStringList AccessSQLLines() const;
     // XLS page.
     static constexpr int kXLSGridTag = 1000;
     // The painted colours of the preview: highlighted ranges and pending cells.
@@ -576,12 +571,7 @@ public:
     TImportMapListPage* XMLPage = nullptr;
     TImportMapListPage* MDBMapPage = nullptr;
     // Access source.
-    QRadioButton* rbMDBTable = nullptr;
-    QRadioButton* rbMDBSQL = nullptr;
-    TcxTreeList* tlMDBTables = nullptr;
-    TEditFrame* frMDBSQL = nullptr;
-    QPushButton* buMDBLoadSQL = nullptr;
-    QPushButton* buMDBSaveSQL = nullptr;
+    TImportAccessSourcePage* AccessSourcePage = nullptr;
     TImportFormatsPage* FormatsPage = nullptr;
     TImportDataFormatsPage* DataFormatsPage = nullptr;
     TImportAdvancedPage* AdvancedPage = nullptr;

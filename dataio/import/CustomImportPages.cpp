@@ -365,6 +365,8 @@ void TfmCustomImport::CreatePages()
     tsOptions = OptionsPage;
     AdvancedPage = new TImportAdvancedPage;
     tsImportAdvanced = AdvancedPage;
+    AccessSourcePage = new TImportAccessSourcePage;
+    tsMDBSource = AccessSourcePage;
     DBFPage = new TImportDBFPage;
     tsDBFOptions = DBFPage;
     XMLPage = new TImportMapListPage("tsXMLOptions", "frXMLMap");
@@ -416,6 +418,7 @@ void TfmCustomImport::BindPages()
     DataFormatsPage->Bind(Engine()->FieldFormats(), quiet);
     OptionsPage->Bind(Engine()->Options(), quiet);
     AdvancedPage->Bind(Engine(), quiet);
+    AccessSourcePage->Bind(Engine(), quiet);
     DBFPage->Bind(Engine(), quiet);
 }
 
@@ -524,12 +527,13 @@ void TfmCustomImport::PageChanged()
     CurrentPage = ActivePageIndex();
     QWidget* page = ActivePage();
     if (page == tsMDBSource) {
-        if (tlMDBTables->isEnabled()) {
-            tlMDBTables->setFocus();
-            if (const TcxTreeListNode* node = tlMDBTables->FocusedNode())
+        TImportAccessSourcePage* source = AccessSourcePage;
+        if (source->tlMDBTables->isEnabled()) {
+            source->tlMDBTables->setFocus();
+            if (const TcxTreeListNode* node = source->tlMDBTables->FocusedNode())
                 Engine()->AccessTableName = node->Texts(0);
         } else
-            frMDBSQL->setFocus();
+            source->frMDBSQL->setFocus();
     } else if (TfrTripleList* lists = MapLists(Engine()->ImportType());
                lists && CurrentPage == ImportOptionPage(Engine()->ImportType()))
         lists->FocusDestinations();

@@ -328,7 +328,7 @@ bool TfmDataImport::CanGoNext() const
     if (page == ipBegin)
         return !edFileName->text().trimmed().isEmpty() && TypeAvailable(type);
     if (page == ipMDBSource)
-        return type == itMDB && AccessSourceChosen();
+        return type == itMDB && AccessSourcePage->SourceChosen();
     if (page >= ipXLSOptions && page <= ipODTOptions)
         return HasMappedField(type);
     return page != ipFinish;

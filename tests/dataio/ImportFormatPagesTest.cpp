@@ -3,6 +3,7 @@
 // every control on request and keeps the mapping it is given.
 #include "dataio/controls/Sorrel3TXTViewer.h"
 #include "dataio/import/CustomImportF.h"
+#include "dataio/import/ImportAccessSourcePage.h"
 #include "dataio/import/ImportAdvancedPage.h"
 #include "dataio/import/ImportDataFormatsPage.h"
 #include "dataio/import/ImportCSVPage.h"
@@ -12,6 +13,7 @@
 #include "dataio/import/ImportOptionsPage.h"
 #include "dataio/import/ImportTXTPage.h"
 #include "shell/controls/dnDualList.h"
+#include "sqleditor/EditFm.h"
 #include "widgets/treelist/TreeList.h"
 
 #include <QAbstractButton>
@@ -580,6 +582,53 @@ TEST(ImportFormatPages, DataFormatsPageWritesTheFocusedFieldsFormatAndReplacemen
     page.StoreInto(stored);
     EXPECT_EQ(stored.Item(0)->GeneratorValueText(), QStringLiteral("100"));
     EXPECT_EQ(stored.Item(0)->GeneratorStep(), 1);
+}
+
+TEST(ImportFormatPages, AccessSourcePageChoosesATableOrAQuery)
+{
+    TImportEngine engine;
+    engine.AccessTableName = QStringLiteral("people");
+    engine.AccessSQL = {"SELECT 1"};
+    TImportAccessSourcePage page;
+    bool quiet = false;
+    page.Bind(&engine, [&quiet] { return quiet; });
+    QSignalSpy edited(&page, &TImportAccessSourcePage::SourceEdited);
+    // The engine's table is focused by name in any case, and takes the file's spelling.
+    page.ShowTables({"ORDERS", "PEOPLE"}, engine);
+    EXPECT_EQ(page.tlMDBTables->FocusedNode()->Texts(0), QStringLiteral("PEOPLE"));
+    EXPECT_EQ(engine.AccessTableName, QStringLiteral("PEOPLE"));
+    EXPECT_TRUE(page.rbMDBTable->isChecked());
+    EXPECT_TRUE(page.tlMDBTables->isEnabled());
+    EXPECT_FALSE(page.frMDBSQL->isEnabled());
+    EXPECT_EQ(edited.count(), 0);
+    EXPECT_TRUE(page.SourceChosen());
+
+    page.tlMDBTables->SetFocusedNode(page.tlMDBTables->Items(0));
+    EXPECT_EQ(engine.AccessTableName, QStringLiteral("ORDERS"));
+    EXPECT_EQ(edited.count(), 1);
+    page.rbMDBSQL->click();
+    EXPECT_EQ(engine.AccessSourceType, isSQL);
+    EXPECT_EQ(edited.count(), 2);
+    EXPECT_FALSE(page.tlMDBTables->isEnabled());
+    EXPECT_TRUE(page.frMDBSQL->isEnabled());
+    page.frMDBSQL->SetText(QStringLiteral("SELECT ID\r\nFROM PEOPLE"));
+    EXPECT_EQ(engine.AccessSQL, (QStringList{"SELECT ID", "FROM PEOPLE"}));
+    EXPECT_TRUE(page.SourceChosen());
+    page.frMDBSQL->SetText(QStringLiteral("  "));
+    EXPECT_FALSE(page.SourceChosen());
+
+    // While the owner fills the controls nothing is written.
+    quiet = true;
+    const int before = int(edited.count());
+    page.rbMDBTable->click();
+    page.tlMDBTables->SetFocusedNode(page.tlMDBTables->Items(1));
+    EXPECT_EQ(engine.AccessSourceType, isSQL);
+    EXPECT_EQ(engine.AccessTableName, QStringLiteral("ORDERS"));
+    EXPECT_EQ(edited.count(), before);
+    TImportEngine stored;
+    page.StoreInto(stored);
+    EXPECT_EQ(stored.AccessSourceType, isTable);
+    EXPECT_EQ(stored.AccessTableName, QStringLiteral("PEOPLE"));
 }
 
 } // namespace

@@ -203,12 +203,12 @@ TEST_F(ImportWizardFlowLive, EachXMLAndAccessSourceThroughItsPage)
         if (c.Type == itMDB) {
             ASSERT_EQ(wizard->ActivePageIndex(), ipMDBSource) << Questions.join('|').toStdString();
             if (c.Query) {
-                wizard->rbMDBSQL->click();
-                wizard->frMDBSQL->SetText(QStringLiteral("SELECT ID, NAME FROM PEOPLE"));
+                wizard->AccessSourcePage->rbMDBSQL->click();
+                wizard->AccessSourcePage->frMDBSQL->SetText(QStringLiteral("SELECT ID, NAME FROM PEOPLE"));
             } else {
-                for (int i = 0; i < wizard->tlMDBTables->Count(); ++i)
-                    if (wizard->tlMDBTables->Items(i)->Texts(0) == QLatin1String("PEOPLE"))
-                        wizard->tlMDBTables->SetFocusedNode(wizard->tlMDBTables->Items(i));
+                for (int i = 0; i < wizard->AccessSourcePage->tlMDBTables->Count(); ++i)
+                    if (wizard->AccessSourcePage->tlMDBTables->Items(i)->Texts(0) == QLatin1String("PEOPLE"))
+                        wizard->AccessSourcePage->tlMDBTables->SetFocusedNode(wizard->AccessSourcePage->tlMDBTables->Items(i));
             }
             wizard->Next();
         }

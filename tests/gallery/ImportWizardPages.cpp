@@ -316,12 +316,12 @@ TfmIBDataImport* OnAccessPage(int page, bool query)
     w->edFileName->setText(SourceFile("customers.mdb", test::PeopleAccess(3)));
     w->Next();
     if (query) {
-        w->rbMDBSQL->click();
-        w->frMDBSQL->SetText(QStringLiteral("SELECT ID, NAME\nFROM PEOPLE\nWHERE ID > 1"));
+        w->AccessSourcePage->rbMDBSQL->click();
+        w->AccessSourcePage->frMDBSQL->SetText(QStringLiteral("SELECT ID, NAME\nFROM PEOPLE\nWHERE ID > 1"));
     } else {
-        for (int i = 0; i < w->tlMDBTables->Count(); ++i)
-            if (w->tlMDBTables->Items(i)->Texts(0) == QLatin1String("PEOPLE"))
-                w->tlMDBTables->SetFocusedNode(w->tlMDBTables->Items(i));
+        for (int i = 0; i < w->AccessSourcePage->tlMDBTables->Count(); ++i)
+            if (w->AccessSourcePage->tlMDBTables->Items(i)->Texts(0) == QLatin1String("PEOPLE"))
+                w->AccessSourcePage->tlMDBTables->SetFocusedNode(w->AccessSourcePage->tlMDBTables->Items(i));
     }
     if (page == ipMDBOptions) {
         w->Next();
