@@ -135,20 +135,18 @@ QVariant TImportCellsModel::data(const QModelIndex& index, int role) const
 // ---------------------------------------------------------------------------------------
 // TImportTabsPage
 
-TImportTabsPage::TImportTabsPage(TfmCustomImport* wizard, QWidget* page, const TKind& kind)
-    : QObject(page), FWizard(wizard), FKind(kind)
+TImportTabsPage::TImportTabsPage(TfmCustomImport* wizard, const char* pageName,
+                                 const TKind& kind, QWidget* parent)
+    : QWidget(parent), FWizard(wizard), FKind(kind)
 {
+    setObjectName(QLatin1String(pageName));
     const QString prefix = QLatin1String(kind.Prefix);
     auto name = [&](const char* before, const char* after = "") {
         return (QLatin1String(before) + prefix + QLatin1String(after)).toLatin1();
     };
-    auto* layout = new QHBoxLayout(page);
-    auto* splitter = new QSplitter(Qt::Horizontal, page);
-    splitter->setChildrenCollapsible(false);
-    layout->addWidget(splitter);
-    auto* left = new QWidget(splitter);
-    auto* leftLayout = new QVBoxLayout(left);
-    leftLayout->setContentsMargins(0, 0, 0, 0);
+    const TMappingSides sides = NewMappingSplitter(this);
+    QWidget* left = sides.Left;
+    QVBoxLayout* leftLayout = sides.LeftLayout;
     QStringList captions{Loc("sFields", "Fields")};
     if (kind.Letters)
         captions << Loc("sCol", "Col");
@@ -189,9 +187,8 @@ TImportTabsPage::TImportTabsPage(TfmCustomImport* wizard, QWidget* page, const T
     buttons->addWidget(buClearAll);
     leftLayout->addLayout(buttons);
 
-    auto* right = new QWidget(splitter);
-    auto* rightLayout = new QVBoxLayout(right);
-    rightLayout->setContentsMargins(0, 0, 0, 0);
+    QWidget* right = sides.Right;
+    QVBoxLayout* rightLayout = sides.RightLayout;
     Options = new QHBoxLayout;
     Options->addWidget(new QLabel(QString::fromUtf8(kind.SkipCaption), right));
     if (kind.TextSkip) {
@@ -206,7 +203,6 @@ TImportTabsPage::TImportTabsPage(TfmCustomImport* wizard, QWidget* page, const T
     Tabs = Named(right, name("pc", "File").constData(), new QTabWidget);
     FTabs = Tabs;
     rightLayout->addWidget(Tabs, 1);
-    splitter->setStretchFactor(1, 3);
     Fields->Columns(0)->SetWidth(140);
 
     Fields->OnFocusedNodeChanged = [this](TcxTreeList*, TcxTreeListNode* previous,
@@ -578,7 +574,8 @@ void TfmCustomImport::CreateDocumentPages()
     K html{itHTML, "HTML", false, false, 0};
     html.SkipLines = &TImportEngine::HTMLSkipLines;
     html.SkipCaption = "Row";
-    HTMLPage = new TImportTabsPage(this, tsHTMLOptions, html);
+    HTMLPage = new TImportTabsPage(this, "tsHTMLOptions", html);
+    tsHTMLOptions = HTMLPage;
     HTMLPage->Tabs->tabBar()->hide();
     HTMLPage->Options->insertWidget(HTMLPage->Options->count() - 1,
                                     new QLabel(Loc("sHTMLTable", "Table"), tsHTMLOptions));
@@ -594,7 +591,8 @@ void TfmCustomImport::CreateDocumentPages()
     xlsx.SheetName = &TImportEngine::XlsxSheetName;
     xlsx.SkipLines = &TImportEngine::XlsxSkipLines;
     xlsx.Selecting = &TImportEngine::XlsxSelecting;
-    XlsxPage = new TImportTabsPage(this, tsXlsxOptions, xlsx);
+    XlsxPage = new TImportTabsPage(this, "tsXlsxOptions", xlsx);
+    tsXlsxOptions = XlsxPage;
     chXlsxErrorsAsNull = NewErrorsAsNullBox(tsXlsxOptions, "chXlsxErrorsAsNull");
     XlsxPage->Options->insertWidget(XlsxPage->Options->count() - 1, chXlsxErrorsAsNull);
 
@@ -602,13 +600,15 @@ void TfmCustomImport::CreateDocumentPages()
     docx.TableNumber = &TImportEngine::DocxTableNumber;
     docx.SkipLines = &TImportEngine::DocxSkipLines;
     docx.Selecting = &TImportEngine::DocxSelecting;
-    DocxPage = new TImportTabsPage(this, tsDocxOptions, docx);
+    DocxPage = new TImportTabsPage(this, "tsDocxOptions", docx);
+    tsDocxOptions = DocxPage;
 
     K ods{itODS, "ODS", true, true, kODSGridTag};
     ods.SheetName = &TImportEngine::ODSSheetName;
     ods.SkipLines = &TImportEngine::ODSSkipLines;
     ods.Selecting = &TImportEngine::ODSSelecting;
-    ODSPage = new TImportTabsPage(this, tsODSOptions, ods);
+    ODSPage = new TImportTabsPage(this, "tsODSOptions", ods);
+    tsODSOptions = ODSPage;
     chODSErrorsAsNull = NewErrorsAsNullBox(tsODSOptions, "chODSErrorsAsNull");
     ODSPage->Options->insertWidget(ODSPage->Options->count() - 1, chODSErrorsAsNull);
 
@@ -616,27 +616,8 @@ void TfmCustomImport::CreateDocumentPages()
     odt.SheetName = &TImportEngine::ODTSheetName;
     odt.SkipLines = &TImportEngine::ODTSkipLines;
     odt.Selecting = &TImportEngine::ODTSelecting;
-    ODTPage = new TImportTabsPage(this, tsODTOptions, odt);
-
-    tlHTMLFields = HTMLPage->Fields;
-    tlXlsxFields = XlsxPage->Fields;
-    tlDocxFields = DocxPage->Fields;
-    tlODSFields = ODSPage->Fields;
-    tlODTFields = ODTPage->Fields;
-    seHTMLCol = HTMLPage->ColNumber;
-    edXlsxCol = XlsxPage->ColLetters;
-    seDocxCol = DocxPage->ColNumber;
-    edODSCol = ODSPage->ColLetters;
-    edODTCol = ODTPage->ColLetters;
-    edHTMLSkip = HTMLPage->Skip;
-    edXlsxSkip = XlsxPage->Skip;
-    edDocxSkip = DocxPage->Skip;
-    edODSSkip = ODSPage->SkipText;
-    edODTSkip = ODTPage->SkipText;
-    pcXlsxFile = XlsxPage->Tabs;
-    pcDocxFile = DocxPage->Tabs;
-    pcODSFile = ODSPage->Tabs;
-    pcODTFile = ODTPage->Tabs;
+    ODTPage = new TImportTabsPage(this, "tsODTOptions", odt);
+    tsODTOptions = ODTPage;
 }
 
 // "Error values as NULL": the engine's ErrorValuesAsNull, the same on every page that has it.

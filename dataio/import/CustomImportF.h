@@ -164,7 +164,7 @@ class TfmCustomImport;
 // workbook or the tables of an ODT text (by name; columns in letters), the tables of a
 // DOCX document (by number) or the chosen table of an HTML page (one grid, tabs hidden).
 // Each field takes one source column; the engine's sheet or table follows the active tab.
-class TImportTabsPage : public QObject {
+class TImportTabsPage : public QWidget {
     Q_OBJECT
 public:
     struct TKind {
@@ -188,7 +188,9 @@ public:
     // The most rows the table previews show.
     static constexpr int kTablePreviewRows = 30;
 
-    TImportTabsPage(TfmCustomImport* wizard, QWidget* page, const TKind& kind);
+    // pageName: the page's object name.
+    TImportTabsPage(TfmCustomImport* wizard, const char* pageName, const TKind& kind,
+                    QWidget* parent = nullptr);
     // The grids go before the store they read.
     ~TImportTabsPage() override;
 
@@ -540,30 +542,8 @@ public:
     TImportTabsPage* ODSPage = nullptr;
     TImportTabsPage* ODTPage = nullptr;
     QComboBox* cbHTMLTable = nullptr;
-    TcxTreeList* tlHTMLFields = nullptr;
-    TcxTreeList* tlXlsxFields = nullptr;
-    TcxTreeList* tlDocxFields = nullptr;
-    TcxTreeList* tlODSFields = nullptr;
-    TcxTreeList* tlODTFields = nullptr;
-    QSpinBox* seHTMLCol = nullptr;
-    QLineEdit* edXlsxCol = nullptr;
-    QSpinBox* seDocxCol = nullptr;
-    QLineEdit* edODSCol = nullptr;
-    QLineEdit* edODTCol = nullptr;
-    QSpinBox* edHTMLSkip = nullptr;
-    QSpinBox* edXlsxSkip = nullptr;
-    QSpinBox* edDocxSkip = nullptr;
-    QLineEdit* edODSSkip = nullptr;
-    QLineEdit* edODTSkip = nullptr;
-    QTabWidget* pcXlsxFile = nullptr;
-    QTabWidget* pcDocxFile = nullptr;
-    QTabWidget* pcODSFile = nullptr;
-    QTabWidget* pcODTFile = nullptr;
     // XML document.
     TImportTabsPage* XMLDocPage = nullptr;
-    TcxTreeList* tlXMLDocFields = nullptr;
-    QSpinBox* seXMLDocCol = nullptr;
-    QSpinBox* edXMLDocSkip = nullptr;
     QLineEdit* edXMLDocXPath = nullptr;
     QComboBox* cbXMLDocDataLocation = nullptr;
     QPushButton* buXMLDocFillGrid = nullptr;

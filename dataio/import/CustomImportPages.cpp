@@ -373,6 +373,8 @@ void TfmCustomImport::CreatePages()
     tsXMLOptions = XMLPage;
     MDBMapPage = new TImportMapListPage("tsMDBOptions", "frMDBMap");
     tsMDBOptions = MDBMapPage;
+    CreateDocumentPages();
+    CreateXMLPages();
     for (const auto& [slot, name] : pages) {
         if (!*slot)
             *slot = NewPage(name);
@@ -380,8 +382,6 @@ void TfmCustomImport::CreatePages()
     }
     CreateXLSPage();
     CreateAccessPages();
-    CreateXMLPages();
-    CreateDocumentPages();
     CreateCSVPage();
     BindPages();
     const QStringList comments = {

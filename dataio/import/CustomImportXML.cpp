@@ -33,7 +33,8 @@ void TfmCustomImport::CreateXMLPages()
     kind.CaptionRow = true;
     // "Node name" and "Text" come first: the fields take the attributes or sub-nodes.
     kind.AutoFillFrom = 3;
-    XMLDocPage = new TImportTabsPage(this, tsXMLDocOptions, kind);
+    XMLDocPage = new TImportTabsPage(this, "tsXMLDocOptions", kind);
+    tsXMLDocOptions = XMLDocPage;
     XMLDocPage->Tabs->tabBar()->hide();
     QHBoxLayout* options = XMLDocPage->Options;
     // Before the stretch that ends the row.
@@ -52,10 +53,6 @@ void TfmCustomImport::CreateXMLPages()
     buXMLDocFillGrid =
         Named(tsXMLDocOptions, "buXMLDocFillGrid", new QPushButton(Loc("sFillGrid", "Fill Grid")));
     add(buXMLDocFillGrid);
-
-    tlXMLDocFields = XMLDocPage->Fields;
-    seXMLDocCol = XMLDocPage->ColNumber;
-    edXMLDocSkip = XMLDocPage->Skip;
 
     connect(edXMLDocXPath, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (!Loading)

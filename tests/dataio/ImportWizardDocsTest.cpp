@@ -449,7 +449,7 @@ TEST_F(ImportWizardDocs, PythonReadsTheTemplateOfASheetPage)
     ASSERT_EQ(wizard->ActivePageIndex(), ipXlsxOptions);
     wizard->XlsxPage->Tabs->setCurrentIndex(1);
     wizard->XlsxPage->AutoFill();
-    wizard->edXlsxSkip->setValue(2);
+    wizard->XlsxPage->Skip->setValue(2);
     const QString file = Dir.filePath(QStringLiteral("sheet.imt"));
     ASSERT_TRUE(wizard->StoreTemplate(file));
     const char* script = R"(

@@ -221,7 +221,7 @@ TEST_F(ImportWizardFlowLive, EachXMLAndAccessSourceThroughItsPage)
             // The person nodes' attributes, below the titles' row.
             wizard->edXMLDocXPath->setText(QStringLiteral("//person"));
             wizard->buXMLDocFillGrid->click();
-            wizard->edXMLDocSkip->setValue(1);
+            wizard->XMLDocPage->Skip->setValue(1);
             wizard->XMLDocPage->buAutoFill->click();
         }
         RunToEnd();

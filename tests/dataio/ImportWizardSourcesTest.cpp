@@ -213,7 +213,7 @@ TEST_F(ImportWizardSources, EveryPageSurvivesATemplate)
                 page->Fields->SetFocusedNode(page->Fields->Items(line.at(0).unicode() - 'A'));
                 page->ColNumber->setValue(line.section('=', 1).toInt());
             }
-            first->edXMLDocSkip->setValue(1);
+            first->XMLDocPage->Skip->setValue(1);
         }
         EXPECT_EQ(Map(*first, c.Type), c.Expected);
         const QString file = Dir.filePath(QStringLiteral("map.imt"));
@@ -246,7 +246,7 @@ TEST_F(ImportWizardSources, EveryPageSurvivesATemplate)
         EXPECT_TRUE(second->Engine()->Map.isEmpty());
         if (c.Type == itXMLDoc) {
             EXPECT_EQ(second->edXMLDocXPath->text(), QStringLiteral("//person"));
-            EXPECT_EQ(second->edXMLDocSkip->value(), 1);
+            EXPECT_EQ(second->XMLDocPage->Skip->value(), 1);
         }
     }
 }
@@ -320,7 +320,7 @@ TEST_F(ImportWizardSources, TheXMLDocumentPreviewPaintsTheRowsTheImportTakes)
     ASSERT_TRUE(grid);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Skip);
-        w->edXMLDocSkip->setValue(c.Skip);
+        w->XMLDocPage->Skip->setValue(c.Skip);
         EXPECT_EQ(w->Engine()->XMLDocSkipLines, c.Skip);
         QCoreApplication::processEvents();
         grid->viewport()->repaint();
@@ -485,7 +485,7 @@ TEST_F(ImportWizardSources, PythonReadsTheTemplatesOfTheQueryAndXPathPages)
     document->Engine()->XMLDocDataLocation = tlSubNodes;
     Open(*document, itXMLDoc, Document);
     ASSERT_EQ(document->ActivePageIndex(), ipXMLDocOptions) << Messages.join('|').toStdString();
-    document->edXMLDocSkip->setValue(1);
+    document->XMLDocPage->Skip->setValue(1);
     document->XMLDocPage->AutoFill();
 
     const struct {

@@ -345,9 +345,9 @@ HARLOCK_GALLERY_PAGE("ImportWizard", "xml-document", [] {
                   [](TfmIBDataImport& w) {
                       w.edXMLDocXPath->setText(QStringLiteral("//person"));
                       w.FillXMLDocGrid();
-                      w.edXMLDocSkip->setValue(1);
+                      w.XMLDocPage->Skip->setValue(1);
                       w.XMLDocPage->AutoFill();
-                      w.tlXMLDocFields->SetFocusedNode(w.tlXMLDocFields->Items(1));
+                      w.XMLDocPage->Fields->SetFocusedNode(w.XMLDocPage->Fields->Items(1));
                   });
 });
 HARLOCK_GALLERY_PAGE("ImportWizard", "access-tables", [] { return OnAccessPage(ipMDBSource, false); });

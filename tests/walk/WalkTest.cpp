@@ -6837,20 +6837,20 @@ TEST_F(Walk, S21t_ImportAnXlsxWorkbookThroughItsSheetPage)
         QTableView* grid = page->ActiveGrid();
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(row, column)).center());
     };
-    wizard->edXlsxSkip->selectAll();
-    QTest::keyClicks(wizard->edXlsxSkip, QStringLiteral("1"));
+    wizard->XlsxPage->Skip->selectAll();
+    QTest::keyClicks(wizard->XlsxPage->Skip, QStringLiteral("1"));
     EXPECT_EQ(wizard->Engine()->XlsxSkipLines, 1);
     focusField(QStringLiteral("ID"));
     clickCell(1, 0);
     focusField(QStringLiteral("NAME"));
     clickCell(2, 1);
-    EXPECT_EQ(wizard->edXlsxCol->text(), QStringLiteral("B"));
+    EXPECT_EQ(wizard->XlsxPage->ColLetters->text(), QStringLiteral("B"));
     Road().ShotWindow(wizard, QStringLiteral("import-xlsx-sheet"));
     // The second tab: the engine takes its sheet and NAME keeps its column there.
     QTabBar* tabs = page->Tabs->tabBar();
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
     ASSERT_EQ(wizard->Engine()->XlsxSheetName, QStringLiteral("Towns"));
-    EXPECT_EQ(wizard->edXlsxCol->text(), QStringLiteral("B"));
+    EXPECT_EQ(wizard->XlsxPage->ColLetters->text(), QStringLiteral("B"));
     Road().ShotWindow(wizard, QStringLiteral("import-xlsx-second-sheet"));
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
     ASSERT_EQ(wizard->Engine()->XlsxSheetName, QStringLiteral("Goods"));
