@@ -48,8 +48,8 @@ TImportAccessSourcePage::TImportAccessSourcePage(QWidget* parent) : QWidget(pare
     const auto chooseType = [this](TSorrelAccessSourceType type) {
         if (!Live())
             return;
-        if (FEngine->AccessSourceType != type) {
-            FEngine->AccessSourceType = type;
+        if (Bound()->AccessSourceType != type) {
+            Bound()->AccessSourceType = type;
             emit SourceEdited();
         }
         ShowSourceType();
@@ -67,8 +67,8 @@ TImportAccessSourcePage::TImportAccessSourcePage(QWidget* parent) : QWidget(pare
         if (!Live() || !focused)
             return;
         const QString name = focused->Texts(0);
-        if (name != FEngine->AccessTableName) {
-            FEngine->AccessTableName = name;
+        if (name != Bound()->AccessTableName) {
+            Bound()->AccessTableName = name;
             emit SourceEdited();
         }
         emit ChoiceChanged();
@@ -76,7 +76,7 @@ TImportAccessSourcePage::TImportAccessSourcePage(QWidget* parent) : QWidget(pare
     frMDBSQL->OnChange = [this](TBaseEditFrame*) {
         if (!Live())
             return;
-        FEngine->AccessSQL = SQLLines();
+        Bound()->AccessSQL = SQLLines();
         emit SourceEdited();
         emit ChoiceChanged();
     };
@@ -103,12 +103,6 @@ void TImportAccessSourcePage::StoreInto(TImportEngine& engine) const
     if (const TcxTreeListNode* node = tlMDBTables->FocusedNode())
         engine.AccessTableName = node->Texts(0);
     engine.AccessSQL = SQLLines();
-}
-
-void TImportAccessSourcePage::Bind(TImportEngine* engine, std::function<bool()> quiet)
-{
-    FEngine = engine;
-    FQuiet = std::move(quiet);
 }
 
 void TImportAccessSourcePage::ShowTables(const QStringList& names, TImportEngine& engine)
@@ -138,7 +132,7 @@ void TImportAccessSourcePage::ShowTables(const QStringList& names, TImportEngine
 
 void TImportAccessSourcePage::ShowSourceType()
 {
-    const bool table = !FEngine || FEngine->AccessSourceType == isTable;
+    const bool table = !Bound() || Bound()->AccessSourceType == isTable;
     tlMDBTables->setEnabled(table);
     frMDBSQL->setEnabled(!table);
     buMDBLoadSQL->setEnabled(!table);
@@ -147,7 +141,7 @@ void TImportAccessSourcePage::ShowSourceType()
 
 bool TImportAccessSourcePage::SourceChosen() const
 {
-    if (FEngine && FEngine->AccessSourceType == isSQL)
+    if (Bound() && Bound()->AccessSourceType == isSQL)
         return !SQLLines().join(QString()).trimmed().isEmpty();
     return tlMDBTables->FocusedNode() != nullptr;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dataio/import/ImportPageBinding.h"
+
 #include <QStringList>
 #include <QWidget>
 
@@ -16,7 +18,7 @@ class TImportEngine;
 
 // The Access source page of the import wizard: a table of the file, or a query typed in
 // (or loaded from a file), as the source.
-class TImportAccessSourcePage : public QWidget {
+class TImportAccessSourcePage : public QWidget, public TImportPageBinding<TImportEngine> {
     Q_OBJECT
 public:
     explicit TImportAccessSourcePage(QWidget* parent = nullptr);
@@ -25,9 +27,6 @@ public:
     void LoadFrom(const TImportEngine& engine);
     // The source type, the focused table and the query.
     void StoreInto(TImportEngine& engine) const;
-    // Each choice goes into engine at once, except while quiet() answers true. A later
-    // call binds the page to another engine.
-    void Bind(TImportEngine* engine, std::function<bool()> quiet);
 
     // The file's tables listed, the engine's one focused (else the first), which the engine
     // then takes; the query and the source type shown. Nothing is written back meanwhile.
@@ -53,10 +52,9 @@ signals:
     void ChoiceChanged();
 
 private:
-    bool Live() const { return FEngine && !FShowing && !(FQuiet && FQuiet()); }
+    // Not while the page shows the engine's choice.
+    bool Live() const { return !FShowing && TImportPageBinding::Live(); }
 
-    TImportEngine* FEngine = nullptr;
-    std::function<bool()> FQuiet;
     bool FShowing = false;
 };
 

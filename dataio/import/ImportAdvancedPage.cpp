@@ -79,28 +79,28 @@ TImportAdvancedPage::TImportAdvancedPage(QWidget* parent) : QWidget(parent)
 
     connect(rgImportMode, &QButtonGroup::idClicked, this, [this](int id) {
         if (Live())
-            FEngine->Options()->ImportMode = TSorrelMode(id);
+            Bound()->Options()->ImportMode = TSorrelMode(id);
     });
     connect(rgImportModeType, &QButtonGroup::idClicked, this, [this](int id) {
         if (Live() && id >= 0 && id < 3)
-            FEngine->ImportModeType = kModeTypes[id];
+            Bound()->ImportModeType = kModeTypes[id];
     });
     connect(rgAddType, &QButtonGroup::idClicked, this, [this](int id) {
         if (Live())
-            FEngine->Options()->AddType = id == 0 ? qatInsert : qatAppend;
+            Bound()->Options()->AddType = id == 0 ? qatInsert : qatAppend;
     });
     // The focus stays in the list that still has items.
     dlKeyColumns->AfterItemAdded = [this](TExtraDualList*) {
-        if (FEngine)
-            SyncKeyColumns(FEngine->Options()->KeyColumns);
+        if (Bound())
+            SyncKeyColumns(Bound()->Options()->KeyColumns);
         if (dlKeyColumns->AvailableList()->Count() > 0)
             dlKeyColumns->AvailableList()->setFocus();
         else
             dlKeyColumns->SelectedList()->setFocus();
     };
     dlKeyColumns->AfterItemRemoved = [this](TExtraDualList*) {
-        if (FEngine)
-            SyncKeyColumns(FEngine->Options()->KeyColumns);
+        if (Bound())
+            SyncKeyColumns(Bound()->Options()->KeyColumns);
         if (dlKeyColumns->SelectedList()->Count() > 0)
             dlKeyColumns->SelectedList()->setFocus();
         else
@@ -127,12 +127,6 @@ void TImportAdvancedPage::StoreInto(TImportEngine& engine) const
     if (rgAddType->checkedId() >= 0)
         options->AddType = rgAddType->checkedId() == 0 ? qatInsert : qatAppend;
     SyncKeyColumns(options->KeyColumns);
-}
-
-void TImportAdvancedPage::Bind(TImportEngine* engine, std::function<bool()> quiet)
-{
-    FEngine = engine;
-    FQuiet = std::move(quiet);
 }
 
 void TImportAdvancedPage::ShowKeyColumns(const QStringList& map, const QStringList& fields,

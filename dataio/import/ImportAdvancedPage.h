@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dataio/import/ImportPageBinding.h"
+
 #include <QStringList>
 #include <QWidget>
 
@@ -16,7 +18,7 @@ class TImportEngine;
 // The advanced page of the import wizard: the import mode, how rows are written (single
 // commands, universal mode, batch insert) and the key columns an update or delete finds
 // its rows by.
-class TImportAdvancedPage : public QWidget {
+class TImportAdvancedPage : public QWidget, public TImportPageBinding<TImportEngine> {
     Q_OBJECT
 public:
     explicit TImportAdvancedPage(QWidget* parent = nullptr);
@@ -25,9 +27,6 @@ public:
     void LoadFrom(const TImportEngine& engine);
     // The modes; the key columns shown follow the selected list, the others stay.
     void StoreInto(TImportEngine& engine) const;
-    // Each change goes into engine at once, except while quiet() answers true. A later
-    // call binds the page to another engine.
-    void Bind(TImportEngine* engine, std::function<bool()> quiet);
 
     // The destination fields the map names (in its order) offered as key columns: those
     // among keys selected, the others available.
@@ -47,10 +46,6 @@ public:
 private:
     // The shown columns in keys follow the selected list.
     void SyncKeyColumns(QStringList& keys) const;
-    bool Live() const { return FEngine && !(FQuiet && FQuiet()); }
-
-    TImportEngine* FEngine = nullptr;
-    std::function<bool()> FQuiet;
 };
 
 } // namespace harlock

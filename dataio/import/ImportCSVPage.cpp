@@ -59,7 +59,7 @@ TImportCSVPage::TImportCSVPage(QWidget* parent) : TImportTextPage(parent)
     CSVModel = new TImportPreviewModel(this);
     grCSV = NewPreviewGrid(right, "grCSV", CSVModel);
     grCSV->setItemDelegate(new TPreviewDelegate(
-        grCSV, true, [this] { return FEngine ? FEngine->TXTSkipLines() : edCSVSkip->value(); }));
+        grCSV, true, [this] { return Bound() ? Bound()->TXTSkipLines() : edCSVSkip->value(); }));
     rightLayout->addWidget(grCSV, 1);
 
     tlCSVFields->OnFocusedNodeChanged = [this](TcxTreeList*, TcxTreeListNode* previous,

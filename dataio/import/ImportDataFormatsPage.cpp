@@ -139,12 +139,6 @@ void TImportDataFormatsPage::StoreInto(TImportFieldFormats& formats) const
         WriteEditors(*item);
 }
 
-void TImportDataFormatsPage::Bind(TImportFieldFormats* formats, std::function<bool()> quiet)
-{
-    FFormats = formats;
-    FQuiet = std::move(quiet);
-}
-
 TImportFieldFormatItem* TImportDataFormatsPage::FocusedFormat(
     const TImportFieldFormats* formats) const
 {
@@ -157,13 +151,13 @@ TImportFieldFormatItem* TImportDataFormatsPage::FocusedFormat(
 
 TImportFieldFormatItem* TImportDataFormatsPage::FocusedFormatOf(const QString& fieldName) const
 {
-    TImportFieldFormatItem* item = FocusedFormat(FFormats);
+    TImportFieldFormatItem* item = FocusedFormat(Bound());
     return item && item->FieldName() == fieldName ? item : nullptr;
 }
 
 void TImportDataFormatsPage::ShowFieldFormat()
 {
-    TImportFieldFormatItem* item = FocusedFormat(FFormats);
+    TImportFieldFormatItem* item = FocusedFormat(Bound());
     {
         const QScopedValueRollback showing(FShowing, true);
         edGeneratorValue->setText(item ? item->GeneratorValueText() : QString());
@@ -199,9 +193,9 @@ void TImportDataFormatsPage::WriteEditors(TImportFieldFormatItem& item) const
 
 void TImportDataFormatsPage::StoreFieldFormat()
 {
-    if (FShowing || (FQuiet && FQuiet()))
+    if (FShowing || Quiet())
         return;
-    if (TImportFieldFormatItem* item = FocusedFormat(FFormats))
+    if (TImportFieldFormatItem* item = FocusedFormat(Bound()))
         WriteEditors(*item);
     UpdateEnabling();
 }
@@ -230,7 +224,7 @@ void TImportDataFormatsPage::UpdateEnabling()
     for (QWidget* control : std::initializer_list<QWidget*>{
              edLeftQuotation, edRightQuotation, cbQuotationAction, cbCharCase, cbCharSet})
         enable(control, step == 0);
-    const bool field = FocusedFormat(FFormats) != nullptr;
+    const bool field = FocusedFormat(Bound()) != nullptr;
     buAddReplacement->setEnabled(field);
     buEditReplacement->setEnabled(field && tlReplacements->FocusedNode());
     buDeleteReplacement->setEnabled(field && tlReplacements->FocusedNode());
@@ -240,7 +234,7 @@ void TImportDataFormatsPage::FillReplacements()
 {
     tlReplacements->BeginUpdate();
     tlReplacements->Clear();
-    if (TImportFieldFormatItem* item = FocusedFormat(FFormats)) {
+    if (TImportFieldFormatItem* item = FocusedFormat(Bound())) {
         TImportReplacements* list = item->Replacements();
         for (int i = 0; i < list->Count(); ++i) {
             auto* r = static_cast<TImportReplacementItem*>(list->Items(i));
@@ -264,7 +258,7 @@ bool TImportDataFormatsPage::AskReplacement(QString& find, QString& replace, boo
 
 void TImportDataFormatsPage::AddReplacement()
 {
-    TImportFieldFormatItem* focused = FocusedFormat(FFormats);
+    TImportFieldFormatItem* focused = FocusedFormat(Bound());
     if (!focused)
         return;
     const QString fieldName = focused->FieldName();
@@ -285,7 +279,7 @@ void TImportDataFormatsPage::AddReplacement()
 
 void TImportDataFormatsPage::EditReplacement()
 {
-    TImportFieldFormatItem* focused = FocusedFormat(FFormats);
+    TImportFieldFormatItem* focused = FocusedFormat(Bound());
     TcxTreeListNode* node = tlReplacements->FocusedNode();
     if (!focused || !node)
         return;
@@ -312,7 +306,7 @@ void TImportDataFormatsPage::EditReplacement()
 
 void TImportDataFormatsPage::DeleteReplacement()
 {
-    TImportFieldFormatItem* item = FocusedFormat(FFormats);
+    TImportFieldFormatItem* item = FocusedFormat(Bound());
     TcxTreeListNode* node = tlReplacements->FocusedNode();
     if (!item || !node)
         return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dataio/import/ImportPageBinding.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -16,7 +18,7 @@ class TImportFieldFormats;
 
 // The data formats page of the import wizard: each destination field's generator,
 // constant, null and default values, quotes, case and charset, and the texts it replaces.
-class TImportDataFormatsPage : public QWidget {
+class TImportDataFormatsPage : public QWidget, public TImportPageBinding<TImportFieldFormats> {
     Q_OBJECT
 public:
     explicit TImportDataFormatsPage(QWidget* parent = nullptr);
@@ -25,9 +27,6 @@ public:
     void LoadFrom(const TImportFieldFormats& formats);
     // The editors into the focused field's item of formats.
     void StoreInto(TImportFieldFormats& formats) const;
-    // Each change goes into the focused field's item of formats at once, except while
-    // quiet() answers true. A later call binds the page to other formats.
-    void Bind(TImportFieldFormats* formats, std::function<bool()> quiet);
 
     // The focused field's format shown, its replacements listed.
     void ShowFieldFormat();
@@ -66,8 +65,6 @@ private:
     void FillReplacements();
     bool AskReplacement(QString& find, QString& replace, bool& ignoreCase);
 
-    TImportFieldFormats* FFormats = nullptr;
-    std::function<bool()> FQuiet;
     bool FShowing = false;
 };
 

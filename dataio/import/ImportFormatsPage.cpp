@@ -98,7 +98,7 @@ TImportFormatsPage::TImportFormatsPage(QWidget* parent) : QWidget(parent)
         connect(edit, &QLineEdit::editingFinished, this, [this, edit = edit, member = member] {
             if (!Live())
                 return;
-            QChar& target = FFormats->*member;
+            QChar& target = Bound()->*member;
             target = LegacyCharFromText(edit->text(), target);
             const QSignalBlocker block(edit);
             edit->setText(CharToLegacyText(target));
@@ -106,12 +106,12 @@ TImportFormatsPage::TImportFormatsPage(QWidget* parent) : QWidget(parent)
     for (const auto& [edit, member] : editors.Texts)
         connect(edit, &QLineEdit::textChanged, this, [this, member = member](const QString& text) {
             if (Live())
-                FFormats->*member = text;
+                Bound()->*member = text;
         });
     for (const auto& [memo, member] : editors.Memos)
         connect(memo, &QPlainTextEdit::textChanged, this, [this, memo = memo, member = member] {
             if (Live())
-                FFormats->*member = MemoLines(memo);
+                Bound()->*member = MemoLines(memo);
         });
 }
 
@@ -135,12 +135,6 @@ void TImportFormatsPage::StoreInto(TImportFormats& formats) const
         formats.*member = edit->text();
     for (const auto& [memo, member] : editors.Memos)
         formats.*member = MemoLines(memo);
-}
-
-void TImportFormatsPage::Bind(TImportFormats* formats, std::function<bool()> quiet)
-{
-    FFormats = formats;
-    FQuiet = std::move(quiet);
 }
 
 } // namespace harlock

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dataio/import/ImportPageBinding.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -14,7 +16,7 @@ class TImportFormats;
 // The formats page of the import wizard: the separators of numbers, dates and times (a
 // character or "#" and its code), the date and time formats and the texts read as true,
 // false and null, one per line.
-class TImportFormatsPage : public QWidget {
+class TImportFormatsPage : public QWidget, public TImportPageBinding<TImportFormats> {
     Q_OBJECT
 public:
     explicit TImportFormatsPage(QWidget* parent = nullptr);
@@ -22,9 +24,6 @@ public:
     void LoadFrom(const TImportFormats& formats);
     // A separator that does not read as a character keeps the formats' one.
     void StoreInto(TImportFormats& formats) const;
-    // Each change goes into formats at once (a separator when its editor is left), except
-    // while quiet() answers true. A later call binds the page to other formats.
-    void Bind(TImportFormats* formats, std::function<bool()> quiet);
 
     QLineEdit* edDecimalSeparator = nullptr;
     QLineEdit* edThousandSeparator = nullptr;
@@ -37,12 +36,6 @@ public:
     QPlainTextEdit* memBooleanTrue = nullptr;
     QPlainTextEdit* memBooleanFalse = nullptr;
     QPlainTextEdit* memNullValues = nullptr;
-
-private:
-    bool Live() const { return FFormats && !(FQuiet && FQuiet()); }
-
-    TImportFormats* FFormats = nullptr;
-    std::function<bool()> FQuiet;
 };
 
 } // namespace harlock

@@ -43,11 +43,11 @@ TImportDBFPage::TImportDBFPage(QWidget* parent)
     PageLayout->addLayout(row);
     connect(chDBFSkipDeleted, &QCheckBox::toggled, this, [this](bool on) {
         if (Live())
-            FEngine->SetDBFSkipDeleted(on);
+            Bound()->SetDBFSkipDeleted(on);
     });
     connect(cbDBFCharSet, &QComboBox::activated, this, [this](int index) {
         if (Live() && index >= 0)
-            FEngine->SetDBFCharset(TDBFCharSet(cbDBFCharSet->itemData(index).toInt()));
+            Bound()->SetDBFCharset(TDBFCharSet(cbDBFCharSet->itemData(index).toInt()));
     });
 }
 
@@ -62,12 +62,6 @@ void TImportDBFPage::StoreInto(TImportEngine& engine) const
     engine.SetDBFSkipDeleted(chDBFSkipDeleted->isChecked());
     if (cbDBFCharSet->currentIndex() >= 0)
         engine.SetDBFCharset(TDBFCharSet(cbDBFCharSet->currentData().toInt()));
-}
-
-void TImportDBFPage::Bind(TImportEngine* engine, std::function<bool()> quiet)
-{
-    FEngine = engine;
-    FQuiet = std::move(quiet);
 }
 
 } // namespace harlock

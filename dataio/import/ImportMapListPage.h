@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dataio/import/ImportPageBinding.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -29,7 +31,7 @@ protected:
 
 // The DBF page of the import wizard: the map lists, whether deleted records are skipped and
 // the code page the table is read in.
-class TImportDBFPage : public TImportMapListPage {
+class TImportDBFPage : public TImportMapListPage, public TImportPageBinding<TImportEngine> {
     Q_OBJECT
 public:
     explicit TImportDBFPage(QWidget* parent = nullptr);
@@ -39,18 +41,9 @@ public:
     void LoadFrom(const TImportEngine& engine);
     // The charset is stored only when an entry is selected.
     void StoreInto(TImportEngine& engine) const;
-    // Each change goes into engine at once, except while quiet() answers true. A later
-    // call binds the page to another engine.
-    void Bind(TImportEngine* engine, std::function<bool()> quiet);
 
     QCheckBox* chDBFSkipDeleted = nullptr;
     QComboBox* cbDBFCharSet = nullptr;
-
-private:
-    bool Live() const { return FEngine && !(FQuiet && FQuiet()); }
-
-    TImportEngine* FEngine = nullptr;
-    std::function<bool()> FQuiet;
 };
 
 } // namespace harlock

@@ -87,24 +87,24 @@ TImportOptionsPage::TImportOptionsPage(QWidget* parent) : QWidget(parent)
 
     connect(rgCommit, &QButtonGroup::idClicked, this, [this](int id) {
         if (Live())
-            FOptions->CommitType = TCommitType(id);
+            Bound()->CommitType = TCommitType(id);
     });
     connect(edCommitRecCount, &QSpinBox::valueChanged, this, [this](int value) {
         if (Live())
-            FOptions->CommitRecCount = value;
+            Bound()->CommitRecCount = value;
     });
     connect(rbImportAll, &QRadioButton::toggled, this, [this](bool all) {
         edImportRecCount->setEnabled(!all);
         if (Live())
-            FOptions->ImportAllRecords = all;
+            Bound()->ImportAllRecords = all;
     });
     connect(edImportRecCount, &QSpinBox::valueChanged, this, [this](int value) {
         if (Live())
-            FOptions->ImportRecCount = value;
+            Bound()->ImportRecCount = value;
     });
     connect(rgOnError, &QButtonGroup::idClicked, this, [this](int id) {
         if (Live())
-            SetErrorAction(*FOptions, id);
+            SetErrorAction(*Bound(), id);
     });
 }
 
@@ -129,12 +129,6 @@ void TImportOptionsPage::StoreInto(TImportOptions& options) const
     options.ImportRecCount = edImportRecCount->value();
     if (rgOnError->checkedId() >= 0)
         SetErrorAction(options, rgOnError->checkedId());
-}
-
-void TImportOptionsPage::Bind(TImportOptions* options, std::function<bool()> quiet)
-{
-    FOptions = options;
-    FQuiet = std::move(quiet);
 }
 
 } // namespace harlock

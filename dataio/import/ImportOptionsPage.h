@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dataio/import/ImportPageBinding.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -14,7 +16,7 @@ class TImportOptions;
 
 // The options page of the import wizard: when the run commits, how many records it imports
 // and what a row that fails does.
-class TImportOptionsPage : public QWidget {
+class TImportOptionsPage : public QWidget, public TImportPageBinding<TImportOptions> {
     Q_OBJECT
 public:
     // The buttons of rgOnError: the options' StopOnError and RollbackOnError.
@@ -24,9 +26,6 @@ public:
 
     void LoadFrom(const TImportOptions& options);
     void StoreInto(TImportOptions& options) const;
-    // Each change goes into options at once, except while quiet() answers true. A later
-    // call binds the page to other options.
-    void Bind(TImportOptions* options, std::function<bool()> quiet);
 
     QButtonGroup* rgCommit = nullptr;
     QSpinBox* edCommitRecCount = nullptr;
@@ -34,12 +33,6 @@ public:
     QRadioButton* rbImportOnly = nullptr;
     QSpinBox* edImportRecCount = nullptr;
     QButtonGroup* rgOnError = nullptr;
-
-private:
-    bool Live() const { return FOptions && !(FQuiet && FQuiet()); }
-
-    TImportOptions* FOptions = nullptr;
-    std::function<bool()> FQuiet;
 };
 
 } // namespace harlock

@@ -21,12 +21,6 @@ void TImportTextPage::StoreInto(TImportEngine& engine) const
     engine.SetTXTSkipLines(FSkip->value());
 }
 
-void TImportTextPage::Bind(TImportEngine* engine, std::function<bool()> quiet)
-{
-    FEngine = engine;
-    FQuiet = std::move(quiet);
-}
-
 TSlCharsetType TImportTextPage::Charset() const
 {
     return ChosenCharset(FCharset);
@@ -53,9 +47,9 @@ void TImportTextPage::UseControls(TcxTreeList* fields, QSpinBox* skip, QComboBox
     FSkip = skip;
     FCharset = charset;
     connect(skip, &QSpinBox::valueChanged, this, [this](int value) {
-        if (!FEngine || Quiet())
+        if (!Bound() || Quiet())
             return;
-        FEngine->SetTXTSkipLines(value);
+        Bound()->SetTXTSkipLines(value);
         SkipChanged();
     });
     connect(charset, &QComboBox::currentIndexChanged, this, [this] {

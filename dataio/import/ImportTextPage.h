@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dataio/import/ImportPageBinding.h"
 #include "importkit/readers/Sorrel3Charsets.h"
 
 #include <QWidget>
@@ -17,7 +18,7 @@ class TImportEngine;
 
 // What the text and CSV pages share: the destination fields, the skip count of the text
 // (the engine's TXTSkipLines) and the charset it is read in.
-class TImportTextPage : public QWidget {
+class TImportTextPage : public QWidget, public TImportPageBinding<TImportEngine> {
     Q_OBJECT
 public:
     using QWidget::QWidget;
@@ -25,9 +26,6 @@ public:
     // Shows the skip count of the engine.
     void LoadFrom(const TImportEngine& engine);
     void StoreInto(TImportEngine& engine) const;
-    // The skip count goes into engine at once, except while quiet() answers true. A later
-    // call binds the page to another engine.
-    void Bind(TImportEngine* engine, std::function<bool()> quiet);
     // Whether mapped fields are drawn bold (only up to the field formats page).
     std::function<bool()> ShowsMapped;
 
@@ -48,16 +46,13 @@ protected:
     void UseControls(TcxTreeList* fields, QSpinBox* skip, QComboBox* charset);
     // After the skip count went into the engine.
     virtual void SkipChanged() {}
-    bool Quiet() const { return FQuiet && FQuiet(); }
 
-    TImportEngine* FEngine = nullptr;
     bool FSelecting = false;
 
 private:
     TcxTreeList* FFields = nullptr;
     QSpinBox* FSkip = nullptr;
     QComboBox* FCharset = nullptr;
-    std::function<bool()> FQuiet;
 };
 
 } // namespace harlock
