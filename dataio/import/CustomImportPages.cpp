@@ -334,52 +334,25 @@ QVariant TImportPreviewModel::data(const QModelIndex& index, int role) const
 
 void TfmCustomImport::CreatePages()
 {
-    const std::pair<QWidget**, const char*> pages[] = {
-        {&tsMDBSource, "tsMDBSource"},
-        {&tsXLSOptions, "tsXLSOptions"},
-        {&tsMDBOptions, "tsMDBOptions"},
-        {&tsDBFOptions, "tsDBFOptions"},
-        {&tsXMLOptions, "tsXMLOptions"},
-        {&tsTXTOptions, "tsTXTOptions"},
-        {&tsCSVOptions, "tsCSVOptions"},
-        {&tsHTMLOptions, "tsHTMLOptions"},
-        {&tsXMLDocOptions, "tsXMLDocOptions"},
-        {&tsXlsxOptions, "tsXlsxOptions"},
-        {&tsDocxOptions, "tsDocxOptions"},
-        {&tsODSOptions, "tsODSOptions"},
-        {&tsODTOptions, "tsODTOptions"},
-        {&tsFormats, "tsFormats"},
-        {&tsDataFormats, "tsDataFormats"},
-        {&tsImportAdvanced, "tsImportAdvanced"},
-        {&tsOptions, "tsOptions"},
-    };
-    TXTPage = new TImportTXTPage;
-    tsTXTOptions = TXTPage;
-    CSVPage = new TImportCSVPage;
-    tsCSVOptions = CSVPage;
-    FormatsPage = new TImportFormatsPage;
-    tsFormats = FormatsPage;
-    DataFormatsPage = new TImportDataFormatsPage;
-    tsDataFormats = DataFormatsPage;
-    OptionsPage = new TImportOptionsPage;
-    tsOptions = OptionsPage;
-    AdvancedPage = new TImportAdvancedPage;
-    tsImportAdvanced = AdvancedPage;
-    AccessSourcePage = new TImportAccessSourcePage;
-    tsMDBSource = AccessSourcePage;
-    DBFPage = new TImportDBFPage;
-    tsDBFOptions = DBFPage;
-    XMLPage = new TImportMapListPage("tsXMLOptions", "frXMLMap");
-    tsXMLOptions = XMLPage;
-    MDBMapPage = new TImportMapListPage("tsMDBOptions", "frMDBMap");
-    tsMDBOptions = MDBMapPage;
+    tsMDBSource = AccessSourcePage = new TImportAccessSourcePage;
+    tsXLSOptions = NewPage("tsXLSOptions");
+    tsMDBOptions = MDBMapPage = new TImportMapListPage("tsMDBOptions", "frMDBMap");
+    tsDBFOptions = DBFPage = new TImportDBFPage;
+    tsXMLOptions = XMLPage = new TImportMapListPage("tsXMLOptions", "frXMLMap");
+    tsTXTOptions = TXTPage = new TImportTXTPage;
+    tsCSVOptions = CSVPage = new TImportCSVPage;
     CreateDocumentPages();
     CreateXMLPages();
-    for (const auto& [slot, name] : pages) {
-        if (!*slot)
-            *slot = NewPage(name);
-        InsertPage(*slot);
-    }
+    tsFormats = FormatsPage = new TImportFormatsPage;
+    tsDataFormats = DataFormatsPage = new TImportDataFormatsPage;
+    tsImportAdvanced = AdvancedPage = new TImportAdvancedPage;
+    tsOptions = OptionsPage = new TImportOptionsPage;
+    // In the order of TImportPage.
+    for (QWidget* page :
+         {tsMDBSource, tsXLSOptions, tsMDBOptions, tsDBFOptions, tsXMLOptions, tsTXTOptions,
+          tsCSVOptions, tsHTMLOptions, tsXMLDocOptions, tsXlsxOptions, tsDocxOptions, tsODSOptions,
+          tsODTOptions, tsFormats, tsDataFormats, tsImportAdvanced, tsOptions})
+        InsertPage(page);
     CreateXLSPage();
     CreateAccessPages();
     CreateCSVPage();
