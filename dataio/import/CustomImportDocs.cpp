@@ -175,17 +175,10 @@ TImportTabsPage::TImportTabsPage(TfmCustomImport* wizard, const char* pageName,
         column->addWidget(ColNumber, 1);
     }
     leftLayout->addLayout(column);
-    auto* buttons = new QHBoxLayout;
-    buAutoFill = Named(left, name("bu", "AutoFill").constData(),
-                       new QPushButton(Loc("sAutoFill", "Auto &Fill")));
-    buClear =
-        Named(left, name("bu", "Clear").constData(), new QPushButton(Loc("sClear", "&Clear")));
-    buClearAll = Named(left, name("bu", "ClearAll").constData(),
-                       new QPushButton(Loc("sClearAll", "Clear All")));
-    buttons->addWidget(buAutoFill);
-    buttons->addWidget(buClear);
-    buttons->addWidget(buClearAll);
-    leftLayout->addLayout(buttons);
+    AddButtonRow(left, leftLayout,
+                 {{&buAutoFill, name("bu", "AutoFill"), Loc("sAutoFill", "Auto &Fill")},
+                  {&buClear, name("bu", "Clear"), Loc("sClear", "&Clear")},
+                  {&buClearAll, name("bu", "ClearAll"), Loc("sClearAll", "Clear All")}});
 
     QWidget* right = sides.Right;
     QVBoxLayout* rightLayout = sides.RightLayout;

@@ -133,6 +133,16 @@ TMappingSides NewMappingSplitter(QWidget* page)
     return sides;
 }
 
+void AddButtonRow(QWidget* parent, QBoxLayout* layout, std::initializer_list<TButtonSpec> buttons)
+{
+    auto* row = new QHBoxLayout;
+    for (const TButtonSpec& spec : buttons) {
+        *spec.Button = Named(parent, spec.Name.constData(), new QPushButton(spec.Caption));
+        row->addWidget(*spec.Button);
+    }
+    layout->addLayout(row);
+}
+
 QComboBox* NewCharsetCombo(QWidget* parent, const char* name, QBoxLayout* row)
 {
     row->addWidget(new QLabel(Loc("sCharset", "Charset"), parent));

@@ -10,10 +10,12 @@
 #include <QStyledItemDelegate>
 
 #include <functional>
+#include <initializer_list>
 
 class QAbstractItemModel;
 class QBoxLayout;
 class QComboBox;
+class QPushButton;
 class QSpinBox;
 class QTableView;
 class QVBoxLayout;
@@ -47,6 +49,14 @@ struct TMappingSides {
     QVBoxLayout* RightLayout;
 };
 TMappingSides NewMappingSplitter(QWidget* page);
+// A row of push buttons (a pointer to fill, an object name and a caption each) added to
+// the layout.
+struct TButtonSpec {
+    QPushButton** Button;
+    QByteArray Name;
+    QString Caption;
+};
+void AddButtonRow(QWidget* parent, QBoxLayout* layout, std::initializer_list<TButtonSpec> buttons);
 // A "Charset" label and its combo added to the row: the reader's own charset first, then
 // the others by name.
 QComboBox* NewCharsetCombo(QWidget* parent, const char* name, QBoxLayout* row);

@@ -42,13 +42,9 @@ TImportCSVPage::TImportCSVPage(QWidget* parent) : TImportTextPage(parent)
     edCSVCol = NewSpin(left, "edCSVCol");
     column->addWidget(edCSVCol, 1);
     leftLayout->addLayout(column);
-    auto* buttons = new QHBoxLayout;
-    buCSVAutoFill = Named(left, "buCSVAutoFill", new QPushButton(Loc("sAutoFill", "Auto &Fill")));
-    buCSVClearAll =
-        Named(left, "buCSVClearAll", new QPushButton(Loc("sClearAllCols", "&Clear All")));
-    buttons->addWidget(buCSVAutoFill);
-    buttons->addWidget(buCSVClearAll);
-    leftLayout->addLayout(buttons);
+    AddButtonRow(left, leftLayout,
+                 {{&buCSVAutoFill, "buCSVAutoFill", Loc("sAutoFill", "Auto &Fill")},
+                  {&buCSVClearAll, "buCSVClearAll", Loc("sClearAllCols", "&Clear All")}});
     QVBoxLayout* rightLayout = sides.RightLayout;
     auto* options = new QHBoxLayout;
     options->addWidget(new QLabel(Loc("sSkipRows", "Skip Row(s)"), right));

@@ -77,13 +77,9 @@ TImportTXTPage::TImportTXTPage(QWidget* parent) : TImportTextPage(parent)
         left);
     hint->setWordWrap(true);
     sides.LeftLayout->addWidget(hint);
-    auto* buttons = new QHBoxLayout;
-    buTXTFill = Named(left, "buTXTFill", new QPushButton(Loc("sTXTFill", "&Fill")));
-    buTXTClearAll =
-        Named(left, "buTXTClearAll", new QPushButton(Loc("sTXTClearAll", "&Clear all")));
-    buttons->addWidget(buTXTFill);
-    buttons->addWidget(buTXTClearAll);
-    sides.LeftLayout->addLayout(buttons);
+    AddButtonRow(left, sides.LeftLayout,
+                 {{&buTXTFill, "buTXTFill", Loc("sTXTFill", "&Fill")},
+                  {&buTXTClearAll, "buTXTClearAll", Loc("sTXTClearAll", "&Clear all")}});
     QWidget* right = sides.Right;
     auto* options = new QHBoxLayout;
     options->addWidget(new QLabel(Loc("sSkipLines", "Skip Lines"), right));
