@@ -324,7 +324,7 @@ TRun WizardRun(TIFDatabase* db, TImportModeType type, const QString& csv, int64_
     wizard.Next();
     if (wizard.ActivePageIndex() != ipCSVOptions)
         throw std::runtime_error("the wizard did not read the file");
-    wizard.CSVAutoFill();
+    wizard.CSVPage->AutoFill();
     while (wizard.ActivePageIndex() < ipFinish)
         wizard.Next();
     bench::TStallMeter probe;

@@ -135,20 +135,18 @@ QVariant TImportCellsModel::data(const QModelIndex& index, int role) const
 // ---------------------------------------------------------------------------------------
 // TImportTabsPage
 
-TImportTabsPage::TImportTabsPage(TfmCustomImport* wizard, QWidget* page, const TKind& kind)
-    : QObject(page), FWizard(wizard), FKind(kind)
+TImportTabsPage::TImportTabsPage(TfmCustomImport* wizard, const char* pageName,
+                                 const TKind& kind, QWidget* parent)
+    : QWidget(parent), FWizard(wizard), FKind(kind)
 {
+    setObjectName(QLatin1String(pageName));
     const QString prefix = QLatin1String(kind.Prefix);
     auto name = [&](const char* before, const char* after = "") {
         return (QLatin1String(before) + prefix + QLatin1String(after)).toLatin1();
     };
-    auto* layout = new QHBoxLayout(page);
-    auto* splitter = new QSplitter(Qt::Horizontal, page);
-    splitter->setChildrenCollapsible(false);
-    layout->addWidget(splitter);
-    auto* left = new QWidget(splitter);
-    auto* leftLayout = new QVBoxLayout(left);
-    leftLayout->setContentsMargins(0, 0, 0, 0);
+    const TMappingSides sides = NewMappingSplitter(this);
+    QWidget* left = sides.Left;
+    QVBoxLayout* leftLayout = sides.LeftLayout;
     QStringList captions{Loc("sFields", "Fields")};
     if (kind.Letters)
         captions << Loc("sCol", "Col");
@@ -177,21 +175,13 @@ TImportTabsPage::TImportTabsPage(TfmCustomImport* wizard, QWidget* page, const T
         column->addWidget(ColNumber, 1);
     }
     leftLayout->addLayout(column);
-    auto* buttons = new QHBoxLayout;
-    buAutoFill = Named(left, name("bu", "AutoFill").constData(),
-                       new QPushButton(Loc("sAutoFill", "Auto &Fill")));
-    buClear =
-        Named(left, name("bu", "Clear").constData(), new QPushButton(Loc("sClear", "&Clear")));
-    buClearAll = Named(left, name("bu", "ClearAll").constData(),
-                       new QPushButton(Loc("sClearAll", "Clear All")));
-    buttons->addWidget(buAutoFill);
-    buttons->addWidget(buClear);
-    buttons->addWidget(buClearAll);
-    leftLayout->addLayout(buttons);
+    AddButtonRow(left, leftLayout,
+                 {{&buAutoFill, name("bu", "AutoFill"), Loc("sAutoFill", "Auto &Fill")},
+                  {&buClear, name("bu", "Clear"), Loc("sClear", "&Clear")},
+                  {&buClearAll, name("bu", "ClearAll"), Loc("sClearAll", "Clear All")}});
 
-    auto* right = new QWidget(splitter);
-    auto* rightLayout = new QVBoxLayout(right);
-    rightLayout->setContentsMargins(0, 0, 0, 0);
+    QWidget* right = sides.Right;
+    QVBoxLayout* rightLayout = sides.RightLayout;
     Options = new QHBoxLayout;
     Options->addWidget(new QLabel(QString::fromUtf8(kind.SkipCaption), right));
     if (kind.TextSkip) {
@@ -206,7 +196,6 @@ TImportTabsPage::TImportTabsPage(TfmCustomImport* wizard, QWidget* page, const T
     Tabs = Named(right, name("pc", "File").constData(), new QTabWidget);
     FTabs = Tabs;
     rightLayout->addWidget(Tabs, 1);
-    splitter->setStretchFactor(1, 3);
     Fields->Columns(0)->SetWidth(140);
 
     Fields->OnFocusedNodeChanged = [this](TcxTreeList*, TcxTreeListNode* previous,
@@ -578,7 +567,8 @@ void TfmCustomImport::CreateDocumentPages()
     K html{itHTML, "HTML", false, false, 0};
     html.SkipLines = &TImportEngine::HTMLSkipLines;
     html.SkipCaption = "Row";
-    HTMLPage = new TImportTabsPage(this, tsHTMLOptions, html);
+    HTMLPage = new TImportTabsPage(this, "tsHTMLOptions", html);
+    tsHTMLOptions = HTMLPage;
     HTMLPage->Tabs->tabBar()->hide();
     HTMLPage->Options->insertWidget(HTMLPage->Options->count() - 1,
                                     new QLabel(Loc("sHTMLTable", "Table"), tsHTMLOptions));
@@ -594,7 +584,8 @@ void TfmCustomImport::CreateDocumentPages()
     xlsx.SheetName = &TImportEngine::XlsxSheetName;
     xlsx.SkipLines = &TImportEngine::XlsxSkipLines;
     xlsx.Selecting = &TImportEngine::XlsxSelecting;
-    XlsxPage = new TImportTabsPage(this, tsXlsxOptions, xlsx);
+    XlsxPage = new TImportTabsPage(this, "tsXlsxOptions", xlsx);
+    tsXlsxOptions = XlsxPage;
     chXlsxErrorsAsNull = NewErrorsAsNullBox(tsXlsxOptions, "chXlsxErrorsAsNull");
     XlsxPage->Options->insertWidget(XlsxPage->Options->count() - 1, chXlsxErrorsAsNull);
 
@@ -602,13 +593,15 @@ void TfmCustomImport::CreateDocumentPages()
     docx.TableNumber = &TImportEngine::DocxTableNumber;
     docx.SkipLines = &TImportEngine::DocxSkipLines;
     docx.Selecting = &TImportEngine::DocxSelecting;
-    DocxPage = new TImportTabsPage(this, tsDocxOptions, docx);
+    DocxPage = new TImportTabsPage(this, "tsDocxOptions", docx);
+    tsDocxOptions = DocxPage;
 
     K ods{itODS, "ODS", true, true, kODSGridTag};
     ods.SheetName = &TImportEngine::ODSSheetName;
     ods.SkipLines = &TImportEngine::ODSSkipLines;
     ods.Selecting = &TImportEngine::ODSSelecting;
-    ODSPage = new TImportTabsPage(this, tsODSOptions, ods);
+    ODSPage = new TImportTabsPage(this, "tsODSOptions", ods);
+    tsODSOptions = ODSPage;
     chODSErrorsAsNull = NewErrorsAsNullBox(tsODSOptions, "chODSErrorsAsNull");
     ODSPage->Options->insertWidget(ODSPage->Options->count() - 1, chODSErrorsAsNull);
 
@@ -616,27 +609,8 @@ void TfmCustomImport::CreateDocumentPages()
     odt.SheetName = &TImportEngine::ODTSheetName;
     odt.SkipLines = &TImportEngine::ODTSkipLines;
     odt.Selecting = &TImportEngine::ODTSelecting;
-    ODTPage = new TImportTabsPage(this, tsODTOptions, odt);
-
-    tlHTMLFields = HTMLPage->Fields;
-    tlXlsxFields = XlsxPage->Fields;
-    tlDocxFields = DocxPage->Fields;
-    tlODSFields = ODSPage->Fields;
-    tlODTFields = ODTPage->Fields;
-    seHTMLCol = HTMLPage->ColNumber;
-    edXlsxCol = XlsxPage->ColLetters;
-    seDocxCol = DocxPage->ColNumber;
-    edODSCol = ODSPage->ColLetters;
-    edODTCol = ODTPage->ColLetters;
-    edHTMLSkip = HTMLPage->Skip;
-    edXlsxSkip = XlsxPage->Skip;
-    edDocxSkip = DocxPage->Skip;
-    edODSSkip = ODSPage->SkipText;
-    edODTSkip = ODTPage->SkipText;
-    pcXlsxFile = XlsxPage->Tabs;
-    pcDocxFile = DocxPage->Tabs;
-    pcODSFile = ODSPage->Tabs;
-    pcODTFile = ODTPage->Tabs;
+    ODTPage = new TImportTabsPage(this, "tsODTOptions", odt);
+    tsODTOptions = ODTPage;
 }
 
 // "Error values as NULL": the engine's ErrorValuesAsNull, the same on every page that has it.
@@ -756,34 +730,27 @@ void TfmCustomImport::LoadXlsxPreview()
     const QString fileName = engine->FileName;
     auto book = std::make_shared<sorrel::TXlsxWorkbook>();
     book->Formats = PreviewFormats(*engine->Formats());
-    bool failed = false;
-    if (!RunLoading([&](const std::atomic<bool>& stop) {
-            try {
-                sorrel::TPackage package(fileName);
-                book->ReadWorkbook(package);
-                for (int i = 0; i < book->Sheets.Count() && !stop.load(); ++i) {
-                    sorrel::TXlsxWorkSheet& sheet = book->Sheets.Items(i);
-                    if (sheet.PartName.isEmpty())
-                        continue;
-                    TTolvWideStringGrid& grid = sheet.Grid();
-                    // Rows come in order: the preview's last row ends the read.
-                    book->StreamSheet(package, sheet,
-                                      [&](int row, std::vector<sorrel::TXlsxCellValue>& cells) {
-                                          if (stop.load() || row > kLimit)
-                                              return false;
-                                          for (const sorrel::TXlsxCellValue& cell : cells)
-                                              if (cell.Col >= 1 && cell.Col <= kLimit)
-                                                  grid.SetCells(cell.Col - 1, row - 1, cell.Value);
-                                          return true;
-                                      });
-                }
-            } catch (const std::exception& error) {
-                NoteWrongFormat(error);
-                failed = true;
-            }
-        }))
-        throw EAbort();
-    if (failed || !ShowSheetTabs(XlsxPage, book))
+    const bool read = ReadSource([&](const std::atomic<bool>& stop) {
+        sorrel::TPackage package(fileName);
+        book->ReadWorkbook(package);
+        for (int i = 0; i < book->Sheets.Count() && !stop.load(); ++i) {
+            sorrel::TXlsxWorkSheet& sheet = book->Sheets.Items(i);
+            if (sheet.PartName.isEmpty())
+                continue;
+            TTolvWideStringGrid& grid = sheet.Grid();
+            // Rows come in order: the preview's last row ends the read.
+            book->StreamSheet(package, sheet,
+                              [&](int row, std::vector<sorrel::TXlsxCellValue>& cells) {
+                                  if (stop.load() || row > kLimit)
+                                      return false;
+                                  for (const sorrel::TXlsxCellValue& cell : cells)
+                                      if (cell.Col >= 1 && cell.Col <= kLimit)
+                                          grid.SetCells(cell.Col - 1, row - 1, cell.Value);
+                                  return true;
+                              });
+        }
+    });
+    if (!read || !ShowSheetTabs(XlsxPage, book))
         WrongFormat = true;
 }
 
@@ -798,35 +765,28 @@ void TfmCustomImport::LoadODSPreview()
     const TFormatSettings formats = PreviewFormats(*engine->Formats());
     const QString trueText = engine->Formats()->BooleanTrue.value(0, QStringLiteral("True"));
     const QString falseText = engine->Formats()->BooleanFalse.value(0, QStringLiteral("False"));
-    bool failed = false;
-    if (!RunLoading([&](const std::atomic<bool>& stop) {
-            try {
-                sorrel::TPackage package(fileName);
-                sorrel::TODSContentStream stream(package, book->NotExpandMergedValue);
-                stream.Formats = formats;
-                stream.TrueText = trueText;
-                stream.FalseText = falseText;
-                QString name;
-                std::vector<sorrel::TODSCellValue> cells;
-                int row = 0;
-                while (!stop.load() && stream.NextSheet(name)) {
-                    sorrel::TODSSpreadSheet& sheet = book->Sheets.Add();
-                    sheet.Name = name;
-                    TTolvWideStringGrid& grid = sheet.Grid();
-                    while (!stop.load() && stream.NextRow(row, cells) && row < kLimit)
-                        for (const sorrel::TODSCellValue& cell : cells)
-                            if (cell.Col < kLimit)
-                                grid.SetCells(cell.Col, row, cell.Value);
-                    // Past the shown rows only the extent is read, and Cancel heard.
-                    stream.CountRest(sheet.RowCount, sheet.ColCount, [&] { return !stop.load(); });
-                }
-            } catch (const std::exception& error) {
-                NoteWrongFormat(error);
-                failed = true;
-            }
-        }))
-        throw EAbort();
-    if (failed || !ShowSheetTabs(ODSPage, book))
+    const bool read = ReadSource([&](const std::atomic<bool>& stop) {
+        sorrel::TPackage package(fileName);
+        sorrel::TODSContentStream stream(package, book->NotExpandMergedValue);
+        stream.Formats = formats;
+        stream.TrueText = trueText;
+        stream.FalseText = falseText;
+        QString name;
+        std::vector<sorrel::TODSCellValue> cells;
+        int row = 0;
+        while (!stop.load() && stream.NextSheet(name)) {
+            sorrel::TODSSpreadSheet& sheet = book->Sheets.Add();
+            sheet.Name = name;
+            TTolvWideStringGrid& grid = sheet.Grid();
+            while (!stop.load() && stream.NextRow(row, cells) && row < kLimit)
+                for (const sorrel::TODSCellValue& cell : cells)
+                    if (cell.Col < kLimit)
+                        grid.SetCells(cell.Col, row, cell.Value);
+            // Past the shown rows only the extent is read, and Cancel heard.
+            stream.CountRest(sheet.RowCount, sheet.ColCount, [&] { return !stop.load(); });
+        }
+    });
+    if (!read || !ShowSheetTabs(ODSPage, book))
         WrongFormat = true;
 }
 
@@ -837,18 +797,11 @@ void TfmCustomImport::LoadODTPreview()
     ODTPage->ClearTabs();
     auto file = std::make_shared<sorrel::TODTFile>();
     file->SetFileName(engine->FileName);
-    bool failed = false;
-    if (!RunLoading([&](const std::atomic<bool>&) {
-            try {
-                file->Load();
-            } catch (const std::exception& error) {
-                NoteWrongFormat(error);
-                failed = true;
-            }
-        }))
-        throw EAbort();
+    const bool read = ReadSource([&](const std::atomic<bool>&) {
+        file->Load();
+    });
     sorrel::TODTSpreadSheetList& tables = file->Workbook().Sheets;
-    if (failed || !file->Loaded() || tables.Count() == 0) {
+    if (!read || !file->Loaded() || tables.Count() == 0) {
         WrongFormat = true;
         return;
     }
@@ -868,17 +821,10 @@ void TfmCustomImport::LoadDocxPreview()
     DocxPage->ClearTabs();
     auto file = std::make_shared<sorrel::TDocxFile>();
     file->SetFileName(engine->FileName);
-    bool failed = false;
-    if (!RunLoading([&](const std::atomic<bool>&) {
-            try {
-                file->Load();
-            } catch (const std::exception& error) {
-                NoteWrongFormat(error);
-                failed = true;
-            }
-        }))
-        throw EAbort();
-    if (failed || !file->Loaded() || file->Tables().empty()) {
+    const bool read = ReadSource([&](const std::atomic<bool>&) {
+        file->Load();
+    });
+    if (!read || !file->Loaded() || file->Tables().empty()) {
         WrongFormat = true;
         return;
     }

@@ -524,6 +524,7 @@ void TfmCustomImport::UseEngine(std::unique_ptr<TImportEngine> engine)
     if (engine) {
         engine->Assign(FEngine.get());
         FEngine = std::move(engine);
+        BindPages();
         EngineToControls();
     }
 }

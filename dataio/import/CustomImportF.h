@@ -4,7 +4,15 @@
 // attachment to the destination database, reports to the import progress frame with queued
 // messages, commits as the run's commit option says and stops at once on Stop.
 
+#include "dataio/import/ImportAccessSourcePage.h"
+#include "dataio/import/ImportAdvancedPage.h"
+#include "dataio/import/ImportCSVPage.h"
+#include "dataio/import/ImportDataFormatsPage.h"
 #include "dataio/import/ImportEngine.h"
+#include "dataio/import/ImportFormatsPage.h"
+#include "dataio/import/ImportMapListPage.h"
+#include "dataio/import/ImportOptionsPage.h"
+#include "dataio/import/ImportTXTPage.h"
 #include "importkit/readers/Sorrel3ASCII.h"
 #include "importkit/xls/XlsMaps.h"
 #include "shell/wizards/ThreadedWizardF.h"
@@ -156,7 +164,7 @@ class TfmCustomImport;
 // workbook or the tables of an ODT text (by name; columns in letters), the tables of a
 // DOCX document (by number) or the chosen table of an HTML page (one grid, tabs hidden).
 // Each field takes one source column; the engine's sheet or table follows the active tab.
-class TImportTabsPage : public QObject {
+class TImportTabsPage : public QWidget {
     Q_OBJECT
 public:
     struct TKind {
@@ -180,7 +188,9 @@ public:
     // The most rows the table previews show.
     static constexpr int kTablePreviewRows = 30;
 
-    TImportTabsPage(TfmCustomImport* wizard, QWidget* page, const TKind& kind);
+    // pageName: the page's object name.
+    TImportTabsPage(TfmCustomImport* wizard, const char* pageName, const TKind& kind,
+                    QWidget* parent = nullptr);
     // The grids go before the store they read.
     ~TImportTabsPage() override;
 
@@ -352,7 +362,7 @@ class TfmCustomImport : public TfmThreadedWizard, public IImportThreadOwner {
 public:
     static constexpr int kImageIndex = 78;
     // The source column of a CSV field row (0: none).
-    static constexpr int ColumnRole = Qt::UserRole + 61;
+    static constexpr int ColumnRole = TImportCSVPage::ColumnRole;
     // The most records the CSV preview reads.
     static constexpr int kCSVPreviewRecords = 21;
 
@@ -410,17 +420,11 @@ public:
     // Whether the focused field of the current mapping page (or any) has a column.
     bool HasMappedField(TImportType type) const;
 
-    // TXT page.
-    void TXTFill();
-    void TXTClearAll();
-    // CSV page.
-    void CSVAutoFill();
-    void CSVClearAll();
+    // The CSV page's preview read again (automatic: in the charset the file's signature
+    // names, when it names one).
     void LoadCSVPreview(bool automatic);
     // The TXT page's viewer read again in the chosen charset.
     void TXTCharsetChanged();
-    // Selects the charset entry of the encoding in a charset combo (no change event).
-    void SelectCharset(QComboBox* combo, TSlCharsetType encoding);
     // The sheet and table pages (XLSX, DOCX, ODS, ODT; HTML with one grid) and their
     // grids' tags.
     static constexpr int kODSGridTag = 1010;
@@ -439,12 +443,6 @@ public:
     // Access source page: the file's tables listed, the engine's table, SQL and source
     // type shown.
     void LoadAccessTables();
-    // The table list or the SQL editor enabled as the source type says.
-    void ShowAccessSourceType();
-    // A table focused, or SQL chosen with a text.
-    bool AccessSourceChosen() const;
-    // The SQL editor's text as the engine's lines.
-    QStringList AccessSQLLines() const;
     // XLS page.
     static constexpr int kXLSGridTag = 1000;
     // The painted colours of the preview: highlighted ranges and pending cells.
@@ -478,18 +476,9 @@ public:
     // The range dialog; tests answer it.
     std::function<bool(sorrel::TMapRange&, const QStringList&)> EditXLSRangeHook;
 
-    // Field formats page.
-    void AddReplacement();
-    // The focused field's format when it is still that field's (after a dialog's event loop).
-    TImportFieldFormatItem* FocusedFormatOf(const QString& fieldName);
-    void EditReplacement();
-    void DeleteReplacement();
-    void UpdateFieldFormatEnabling();
     // Runs a reader's work while the "Loading..." window shows (RunServerWork unless set);
     // false when the user cancelled.
     std::function<bool(const std::function<void()>& work, const std::function<void()>& cancel)> LoadingRunner;
-    // The replacement dialog; tests answer it.
-    std::function<bool(QString&, QString&, bool&)> EditReplacementHook;
 
     TImportProgressFrame* ImportProgressFrame = nullptr;
 
@@ -538,30 +527,14 @@ public:
     QAction* aMoveRangeUp = nullptr;
     QAction* aMoveRangeDown = nullptr;
     // DBF.
-    TfrTripleList* frDBFMap = nullptr;
-    QCheckBox* chDBFSkipDeleted = nullptr;
+    TImportDBFPage* DBFPage = nullptr;
     // ErrorValuesAsNull on the XLS, XLSX and ODS pages (one setting of the engine).
     QCheckBox* chXLSErrorsAsNull = nullptr;
     QCheckBox* chXlsxErrorsAsNull = nullptr;
     QCheckBox* chODSErrorsAsNull = nullptr;
     QCheckBox* NewErrorsAsNullBox(QWidget* page, const char* name);
-    QComboBox* cbDBFCharSet = nullptr;
-    // TXT.
-    TcxTreeList* tlTXTFields = nullptr;
-    TSorrel3TXTViewer* TXTViewer = nullptr;
-    QSpinBox* edTXTSkipLines = nullptr;
-    QComboBox* cbTxtCharset = nullptr;
-    QPushButton* buTXTFill = nullptr;
-    QPushButton* buTXTClearAll = nullptr;
-    // CSV.
-    TcxTreeList* tlCSVFields = nullptr;
-    QTableView* grCSV = nullptr;
-    TImportPreviewModel* CSVModel = nullptr;
-    QSpinBox* edCSVCol = nullptr;
-    QSpinBox* edCSVSkip = nullptr;
-    QComboBox* cbCsvCharset = nullptr;
-    QPushButton* buCSVAutoFill = nullptr;
-    QPushButton* buCSVClearAll = nullptr;
+    TImportTXTPage* TXTPage = nullptr;
+    TImportCSVPage* CSVPage = nullptr;
     // HTML, XLSX, DOCX, ODS, ODT.
     TImportTabsPage* HTMLPage = nullptr;
     TImportTabsPage* XlsxPage = nullptr;
@@ -569,88 +542,20 @@ public:
     TImportTabsPage* ODSPage = nullptr;
     TImportTabsPage* ODTPage = nullptr;
     QComboBox* cbHTMLTable = nullptr;
-    TcxTreeList* tlHTMLFields = nullptr;
-    TcxTreeList* tlXlsxFields = nullptr;
-    TcxTreeList* tlDocxFields = nullptr;
-    TcxTreeList* tlODSFields = nullptr;
-    TcxTreeList* tlODTFields = nullptr;
-    QSpinBox* seHTMLCol = nullptr;
-    QLineEdit* edXlsxCol = nullptr;
-    QSpinBox* seDocxCol = nullptr;
-    QLineEdit* edODSCol = nullptr;
-    QLineEdit* edODTCol = nullptr;
-    QSpinBox* edHTMLSkip = nullptr;
-    QSpinBox* edXlsxSkip = nullptr;
-    QSpinBox* edDocxSkip = nullptr;
-    QLineEdit* edODSSkip = nullptr;
-    QLineEdit* edODTSkip = nullptr;
-    QTabWidget* pcXlsxFile = nullptr;
-    QTabWidget* pcDocxFile = nullptr;
-    QTabWidget* pcODSFile = nullptr;
-    QTabWidget* pcODTFile = nullptr;
     // XML document.
     TImportTabsPage* XMLDocPage = nullptr;
-    TcxTreeList* tlXMLDocFields = nullptr;
-    QSpinBox* seXMLDocCol = nullptr;
-    QSpinBox* edXMLDocSkip = nullptr;
     QLineEdit* edXMLDocXPath = nullptr;
     QComboBox* cbXMLDocDataLocation = nullptr;
     QPushButton* buXMLDocFillGrid = nullptr;
     // XML data packet and Access fields.
-    TfrTripleList* frXMLMap = nullptr;
-    TfrTripleList* frMDBMap = nullptr;
+    TImportMapListPage* XMLPage = nullptr;
+    TImportMapListPage* MDBMapPage = nullptr;
     // Access source.
-    QRadioButton* rbMDBTable = nullptr;
-    QRadioButton* rbMDBSQL = nullptr;
-    TcxTreeList* tlMDBTables = nullptr;
-    TEditFrame* frMDBSQL = nullptr;
-    QPushButton* buMDBLoadSQL = nullptr;
-    QPushButton* buMDBSaveSQL = nullptr;
-    // Formats.
-    QLineEdit* edDecimalSeparator = nullptr;
-    QLineEdit* edThousandSeparator = nullptr;
-    QLineEdit* edDateSeparator = nullptr;
-    QLineEdit* edTimeSeparator = nullptr;
-    QLineEdit* edShortDateFormat = nullptr;
-    QLineEdit* edLongDateFormat = nullptr;
-    QLineEdit* edShortTimeFormat = nullptr;
-    QLineEdit* edLongTimeFormat = nullptr;
-    QPlainTextEdit* memBooleanTrue = nullptr;
-    QPlainTextEdit* memBooleanFalse = nullptr;
-    QPlainTextEdit* memNullValues = nullptr;
-    // Data formats.
-    TcxTreeList* tlFieldFormats = nullptr;
-    QLineEdit* edGeneratorValue = nullptr;
-    QLineEdit* edGeneratorStep = nullptr;
-    QLineEdit* edConstantValue = nullptr;
-    QLineEdit* edNullValue = nullptr;
-    QLineEdit* edDefaultValue = nullptr;
-    QLineEdit* edLeftQuotation = nullptr;
-    QLineEdit* edRightQuotation = nullptr;
-    QComboBox* cbQuotationAction = nullptr;
-    QComboBox* cbCharCase = nullptr;
-    QComboBox* cbCharSet = nullptr;
-    TcxTreeList* tlReplacements = nullptr;
-    QPushButton* buAddReplacement = nullptr;
-    QPushButton* buEditReplacement = nullptr;
-    QPushButton* buDeleteReplacement = nullptr;
-    // Advanced.
-    QGroupBox* gbImportMode = nullptr;
-    QButtonGroup* rgImportMode = nullptr;
-    QGroupBox* gbImportModeType = nullptr;
-    QButtonGroup* rgImportModeType = nullptr;
-    QGroupBox* gbAddType = nullptr;
-    QButtonGroup* rgAddType = nullptr;
-    TExtraDualList* dlKeyColumns = nullptr;
-    // Options.
-    QButtonGroup* rgCommit = nullptr;
-    QSpinBox* edCommitRecCount = nullptr;
-    QRadioButton* rbImportAll = nullptr;
-    QRadioButton* rbImportOnly = nullptr;
-    QSpinBox* edImportRecCount = nullptr;
-    // The buttons of rgOnError: the options' StopOnError and RollbackOnError.
-    enum TErrorAction : int { ieaSkipRow, ieaStop, ieaRollback };
-    QButtonGroup* rgOnError = nullptr;
+    TImportAccessSourcePage* AccessSourcePage = nullptr;
+    TImportFormatsPage* FormatsPage = nullptr;
+    TImportDataFormatsPage* DataFormatsPage = nullptr;
+    TImportAdvancedPage* AdvancedPage = nullptr;
+    TImportOptionsPage* OptionsPage = nullptr;
 
 protected:
     // The flavour's engine class replaces the base's engine (from its constructor).
@@ -660,6 +565,11 @@ protected:
     void PageChanged() override;
     // Runs a source reader in a worker over the "Loading..." window; false on Cancel.
     bool RunLoading(const std::function<void(const std::atomic<bool>& stop)>& work);
+    // Reads the source in RunLoading: false when the reader failed (its words kept for the
+    // wrong format message); a cancelled load raises EAbort.
+    bool ReadSource(const std::function<void(const std::atomic<bool>& stop)>& read);
+    // The source's field names on a map lists page; none is a wrong format.
+    void ShowSourceFields(TImportMapListPage* page, const QStringList& names);
     // RunLoading of work whose failure is raised again here; a cancelled load raises EAbort.
     void RunLoadingOrRaise(const std::function<void()>& work);
     // The names read in the loading worker; the reader's own message is raised, Cancel aborts.
@@ -669,6 +579,8 @@ protected:
 
 private:
     void CreatePages();
+    // The page classes bound to the current engine.
+    void BindPages();
     void CreateXLSPage();
     void LoadXLSPreview();
     void FillXLSFields();
@@ -683,7 +595,6 @@ private:
     QString ActiveXLSSheetName() const;
     int ActiveXLSSheetNumber() const;
     void XLSShiftWalk(int col, int row);
-    void CreateDBFPage();
     void CreateDocumentPages();
     void CreateXMLPages();
     void CreateAccessPages();
@@ -695,25 +606,7 @@ private:
     void LoadODSPreview();
     void LoadODTPreview();
     void LoadDocxPreview();
-    void CreateTXTPage();
     void CreateCSVPage();
-    void CreateFormatsPage();
-    void CreateDataFormatsPage();
-    void CreateAdvancedPage();
-    void CreateOptionsPage();
-    void FillFieldFormats();
-    void ShowFieldFormat();
-    void StoreFieldFormat();
-    void FillReplacements();
-    void StoreSeparator(QLineEdit* edit, QChar& target);
-    void FocusCSVField(TcxTreeListNode* previous, TcxTreeListNode* focused);
-    void CSVColumnEdited(int value);
-    void SelectCSVColumn(int column);
-    void TXTFieldFocused();
-    void TXTSelectionChanged();
-    void TXTSeparatorRemoved(int position);
-    void TXTSeparatorMoved(int from, int to);
-    void SyncKeyColumns();
 
     std::unique_ptr<TImportEngine> FEngine;
     bool FSelecting = false;

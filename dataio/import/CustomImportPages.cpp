@@ -6,7 +6,9 @@
 #include "dataio/controls/Sorrel3TXTViewer.h"
 #include "dataio/controls/fuSorrel3Loading.h"
 #include "dataio/import/CustomImportParts.h"
-#include "dataio/import/ImportReplacementF.h"
+#include "dataio/import/ImportCSVPage.h"
+#include "dataio/import/ImportTXTPage.h"
+#include "dataio/import/ImportFormatsPage.h"
 #include "foundation/locale/LanguageSource.h"
 #include "foundation/util/Exception.h"
 #include "importkit/readers/Sorrel3ASCII.h"
@@ -54,49 +56,11 @@ namespace harlock {
 
 namespace {
 
-constexpr int ColumnRole = TfmCustomImport::ColumnRole;
-// The index of a field format item or a replacement.
-constexpr int ItemRole = Qt::UserRole + 62;
-
 QWidget* NewPage(const char* name)
 {
     auto* page = new QWidget;
     page->setObjectName(QLatin1String(name));
     return page;
-}
-
-void FillCharsetCombo(QComboBox* combo)
-{
-    QList<QPair<QString, int>> entries;
-    for (int i = 1; i < SlCharsetTypeCount; ++i)
-        entries.append({SlCharsetDisplayName(TSlCharsetType(i)), i});
-    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
-        return a.first.compare(b.first, Qt::CaseInsensitive) < 0;
-    });
-    combo->clear();
-    combo->addItem(SlCharsetDisplayName(TSlCharsetEnums::ctWinDefined), 0);
-    for (const auto& [name, index] : entries)
-        combo->addItem(name, index);
-    combo->setCurrentIndex(0);
-}
-
-// "p;s" with a trailing ";" allowed.
-bool ParsePosition(const QString& value, int& p, int& s)
-{
-    QString text = value.trimmed();
-    if (text.endsWith(QLatin1Char(';')))
-        text.chop(1);
-    const QStringList parts = text.split(QLatin1Char(';'));
-    if (parts.size() != 2)
-        return false;
-    bool okP = false, okS = false;
-    const int pp = parts[0].trimmed().toInt(&okP);
-    const int ss = parts[1].trimmed().toInt(&okS);
-    if (!okP || !okS || pp < 0 || ss < 0)
-        return false;
-    p = pp;
-    s = ss;
-    return true;
 }
 
 } // namespace
@@ -142,6 +106,72 @@ bool IsInteger(const QString& text, int* value)
     if (value)
         *value = ok ? v : 0;
     return ok;
+}
+
+TcxTreeListNode* FindField(TcxTreeList* list, const QString& name)
+{
+    for (int i = 0; i < list->Count(); ++i)
+        if (list->Items(i)->Texts(0).compare(name, Qt::CaseInsensitive) == 0)
+            return list->Items(i);
+    return nullptr;
+}
+
+TMappingSides NewMappingSplitter(QWidget* page)
+{
+    auto* layout = new QHBoxLayout(page);
+    auto* splitter = new QSplitter(Qt::Horizontal, page);
+    splitter->setChildrenCollapsible(false);
+    layout->addWidget(splitter);
+    TMappingSides sides{};
+    sides.Left = new QWidget(splitter);
+    sides.LeftLayout = new QVBoxLayout(sides.Left);
+    sides.LeftLayout->setContentsMargins(0, 0, 0, 0);
+    sides.Right = new QWidget(splitter);
+    sides.RightLayout = new QVBoxLayout(sides.Right);
+    sides.RightLayout->setContentsMargins(0, 0, 0, 0);
+    splitter->setStretchFactor(1, 3);
+    return sides;
+}
+
+void AddButtonRow(QWidget* parent, QBoxLayout* layout, std::initializer_list<TButtonSpec> buttons)
+{
+    auto* row = new QHBoxLayout;
+    for (const TButtonSpec& spec : buttons) {
+        *spec.Button = Named(parent, spec.Name.constData(), new QPushButton(spec.Caption));
+        row->addWidget(*spec.Button);
+    }
+    layout->addLayout(row);
+}
+
+QComboBox* NewCharsetCombo(QWidget* parent, const char* name, QBoxLayout* row)
+{
+    row->addWidget(new QLabel(Loc("sCharset", "Charset"), parent));
+    auto* combo = Named(parent, name, new QComboBox);
+    QList<QPair<QString, int>> entries;
+    for (int i = 1; i < SlCharsetTypeCount; ++i)
+        entries.append({SlCharsetDisplayName(TSlCharsetType(i)), i});
+    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+        return a.first.compare(b.first, Qt::CaseInsensitive) < 0;
+    });
+    combo->addItem(SlCharsetDisplayName(TSlCharsetEnums::ctWinDefined), 0);
+    for (const auto& [text, index] : entries)
+        combo->addItem(text, index);
+    combo->setCurrentIndex(0);
+    row->addWidget(combo, 1);
+    return combo;
+}
+
+TSlCharsetType ChosenCharset(const QComboBox* combo)
+{
+    if (combo->currentIndex() < 0)
+        return TSlCharsetEnums::ctWinDefined;
+    return TSlCharsetType(combo->currentData().toInt());
+}
+
+void SelectCharsetEntry(QComboBox* combo, TSlCharsetType encoding)
+{
+    const int index = combo->findData(int(encoding));
+    combo->setCurrentIndex(index < 0 ? 0 : index);
 }
 
 TMappedFieldDelegate::TMappedFieldDelegate(QObject* parent,
@@ -314,40 +344,29 @@ QVariant TImportPreviewModel::data(const QModelIndex& index, int role) const
 
 void TfmCustomImport::CreatePages()
 {
-    const std::pair<QWidget**, const char*> pages[] = {
-        {&tsMDBSource, "tsMDBSource"},
-        {&tsXLSOptions, "tsXLSOptions"},
-        {&tsMDBOptions, "tsMDBOptions"},
-        {&tsDBFOptions, "tsDBFOptions"},
-        {&tsXMLOptions, "tsXMLOptions"},
-        {&tsTXTOptions, "tsTXTOptions"},
-        {&tsCSVOptions, "tsCSVOptions"},
-        {&tsHTMLOptions, "tsHTMLOptions"},
-        {&tsXMLDocOptions, "tsXMLDocOptions"},
-        {&tsXlsxOptions, "tsXlsxOptions"},
-        {&tsDocxOptions, "tsDocxOptions"},
-        {&tsODSOptions, "tsODSOptions"},
-        {&tsODTOptions, "tsODTOptions"},
-        {&tsFormats, "tsFormats"},
-        {&tsDataFormats, "tsDataFormats"},
-        {&tsImportAdvanced, "tsImportAdvanced"},
-        {&tsOptions, "tsOptions"},
-    };
-    for (const auto& [slot, name] : pages) {
-        *slot = NewPage(name);
-        InsertPage(*slot);
-    }
+    tsMDBSource = AccessSourcePage = new TImportAccessSourcePage;
+    tsXLSOptions = NewPage("tsXLSOptions");
+    tsMDBOptions = MDBMapPage = new TImportMapListPage("tsMDBOptions", "frMDBMap");
+    tsDBFOptions = DBFPage = new TImportDBFPage;
+    tsXMLOptions = XMLPage = new TImportMapListPage("tsXMLOptions", "frXMLMap");
+    tsTXTOptions = TXTPage = new TImportTXTPage;
+    tsCSVOptions = CSVPage = new TImportCSVPage;
+    CreateDocumentPages();
+    CreateXMLPages();
+    tsFormats = FormatsPage = new TImportFormatsPage;
+    tsDataFormats = DataFormatsPage = new TImportDataFormatsPage;
+    tsImportAdvanced = AdvancedPage = new TImportAdvancedPage;
+    tsOptions = OptionsPage = new TImportOptionsPage;
+    // In the order of TImportPage.
+    for (QWidget* page :
+         {tsMDBSource, tsXLSOptions, tsMDBOptions, tsDBFOptions, tsXMLOptions, tsTXTOptions,
+          tsCSVOptions, tsHTMLOptions, tsXMLDocOptions, tsXlsxOptions, tsDocxOptions, tsODSOptions,
+          tsODTOptions, tsFormats, tsDataFormats, tsImportAdvanced, tsOptions})
+        InsertPage(page);
     CreateXLSPage();
     CreateAccessPages();
-    CreateDBFPage();
-    CreateXMLPages();
-    CreateDocumentPages();
-    CreateTXTPage();
     CreateCSVPage();
-    CreateFormatsPage();
-    CreateDataFormatsPage();
-    CreateAdvancedPage();
-    CreateOptionsPage();
+    BindPages();
     const QStringList comments = {
         Loc("sImportBeginInfo", "Choose the type and the file of the source."),
         Loc("sImportMDBSourceInfo", "Choose a table or a query of the source."),
@@ -373,177 +392,27 @@ void TfmCustomImport::CreatePages()
         SetPageComment(i, comments[i]);
 }
 
-void TfmCustomImport::CreateDBFPage()
+void TfmCustomImport::BindPages()
 {
-    auto* layout = new QVBoxLayout(tsDBFOptions);
-    frDBFMap = Named(tsDBFOptions, "frDBFMap", new TfrTripleList);
-    layout->addWidget(frDBFMap, 1);
-    auto* row = new QHBoxLayout;
-    chDBFSkipDeleted = Named(tsDBFOptions, "chDBFSkipDeleted",
-                             new QCheckBox(Loc("sSkipDeletedRecords", "Skip deleted records")));
-    row->addWidget(chDBFSkipDeleted);
-    row->addStretch();
-    row->addWidget(new QLabel(Loc("sDBFCharSet", "Char set"), tsDBFOptions));
-    cbDBFCharSet = Named(tsDBFOptions, "cbDBFCharSet", new QComboBox);
-    // None reads the table in the code page it declares (else the system's); OEM and ANSI
-    // are the DOS and Windows pages.
-    cbDBFCharSet->addItem(QStringLiteral("None"), int(TDBFCharSetEnums::dcsNone));
-    cbDBFCharSet->addItem(QStringLiteral("OEM"), int(TDBFCharSetEnums::dcsCp437));
-    cbDBFCharSet->addItem(QStringLiteral("ANSI"), int(TDBFCharSetEnums::dcsCp1252));
-    cbDBFCharSet->addItem(QStringLiteral("UTF-8"), int(TDBFCharSetEnums::dcsUtf8));
-    row->addWidget(cbDBFCharSet);
-    layout->addLayout(row);
-    connect(chDBFSkipDeleted, &QCheckBox::toggled, this, [this](bool on) {
-        if (!Loading)
-            Engine()->SetDBFSkipDeleted(on);
-    });
-    connect(cbDBFCharSet, &QComboBox::activated, this, [this](int index) {
-        if (!Loading && index >= 0)
-            Engine()->SetDBFCharset(TDBFCharSet(cbDBFCharSet->itemData(index).toInt()));
-    });
-}
-
-void TfmCustomImport::CreateTXTPage()
-{
-    auto* layout = new QHBoxLayout(tsTXTOptions);
-    auto* splitter = new QSplitter(Qt::Horizontal, tsTXTOptions);
-    splitter->setChildrenCollapsible(false);
-    layout->addWidget(splitter);
-    auto* left = new QWidget(splitter);
-    auto* leftLayout = new QVBoxLayout(left);
-    leftLayout->setContentsMargins(0, 0, 0, 0);
-    left->setMinimumWidth(240);
-    tlTXTFields = NewFieldList(
-        left, "tlTXTFields", {Loc("sFields", "Fields"), QStringLiteral("P"), QStringLiteral("S")});
-    tlTXTFields->setItemDelegate(
-        new TMappedFieldDelegate(tlTXTFields, [this](const QModelIndex& index) {
-            return CurrentPage <= ipFormats &&
-                   !index.siblingAtColumn(1).data().toString().isEmpty() &&
-                   !index.siblingAtColumn(2).data().toString().isEmpty();
-        }));
-    leftLayout->addWidget(tlTXTFields, 1);
-    auto* hint = new QLabel(
-        Loc("sTXTViewerHint",
-             "Select the target field in the list, and then double-click in the text viewer area "
-             "to add separators, delimiting the source column bounds. Click between the separators "
-             "to assign the correspondence. Proceed to the next field when done. "),
-        left);
-    hint->setWordWrap(true);
-    leftLayout->addWidget(hint);
-    auto* buttons = new QHBoxLayout;
-    buTXTFill = Named(left, "buTXTFill", new QPushButton(Loc("sTXTFill", "&Fill")));
-    buTXTClearAll =
-        Named(left, "buTXTClearAll", new QPushButton(Loc("sTXTClearAll", "&Clear all")));
-    buttons->addWidget(buTXTFill);
-    buttons->addWidget(buTXTClearAll);
-    leftLayout->addLayout(buttons);
-    auto* right = new QWidget(splitter);
-    auto* rightLayout = new QVBoxLayout(right);
-    rightLayout->setContentsMargins(0, 0, 0, 0);
-    auto* options = new QHBoxLayout;
-    options->addWidget(new QLabel(Loc("sSkipLines", "Skip Lines"), right));
-    edTXTSkipLines = NewSpin(right, "edTXTSkipLines");
-    options->addWidget(edTXTSkipLines);
-    options->addWidget(new QLabel(Loc("sCharset", "Charset"), right));
-    cbTxtCharset = Named(right, "cbTxtCharset", new QComboBox);
-    FillCharsetCombo(cbTxtCharset);
-    options->addWidget(cbTxtCharset, 1);
-    rightLayout->addLayout(options);
-    TXTViewer = new TSorrel3TXTViewer(right);
-    rightLayout->addWidget(TXTViewer, 1);
-    splitter->setStretchFactor(1, 3);
-    tlTXTFields->Columns(0)->SetWidth(120);
-    tlTXTFields->Columns(1)->SetWidth(44);
-
-    tlTXTFields->OnFocusedNodeChanged = [this](TcxTreeList*, TcxTreeListNode*, TcxTreeListNode*) {
-        TXTFieldFocused();
-    };
-    TXTViewer->OnSelectionChanged = [this] { TXTSelectionChanged(); };
-    TXTViewer->OnSeparatorRemoved = [this](int p) { TXTSeparatorRemoved(p); };
-    TXTViewer->OnSeparatorDropped = [this](int p) { TXTSeparatorRemoved(p); };
-    TXTViewer->OnSeparatorMoved = [this](int from, int to) { TXTSeparatorMoved(from, to); };
-    connect(buTXTFill, &QPushButton::clicked, this, [this] { TXTFill(); });
-    connect(buTXTClearAll, &QPushButton::clicked, this, [this] { TXTClearAll(); });
-    connect(edTXTSkipLines, &QSpinBox::valueChanged, this, [this](int value) {
-        if (!Loading)
-            Engine()->SetTXTSkipLines(value);
-    });
-    connect(cbTxtCharset, &QComboBox::currentIndexChanged, this, [this] {
-        if (!Loading)
-            TXTCharsetChanged();
-    });
+    const auto quiet = [this] { return Loading; };
+    TXTPage->Bind(Engine(), quiet);
+    CSVPage->Bind(Engine(), quiet);
+    FormatsPage->Bind(Engine()->Formats(), quiet);
+    DataFormatsPage->Bind(Engine()->FieldFormats(), quiet);
+    OptionsPage->Bind(Engine()->Options(), quiet);
+    AdvancedPage->Bind(Engine(), quiet);
+    AccessSourcePage->Bind(Engine(), quiet);
+    DBFPage->Bind(Engine(), quiet);
 }
 
 void TfmCustomImport::CreateCSVPage()
 {
-    auto* layout = new QHBoxLayout(tsCSVOptions);
-    auto* splitter = new QSplitter(Qt::Horizontal, tsCSVOptions);
-    splitter->setChildrenCollapsible(false);
-    layout->addWidget(splitter);
-    auto* left = new QWidget(splitter);
-    auto* leftLayout = new QVBoxLayout(left);
-    leftLayout->setContentsMargins(0, 0, 0, 0);
-    tlCSVFields = NewFieldList(left, "tlCSVFields", {Loc("sFields", "Fields")});
-    tlCSVFields->setItemDelegate(
-        new TMappedFieldDelegate(tlCSVFields, [this](const QModelIndex& index) {
-            return CurrentPage <= ipFormats &&
-                   index.siblingAtColumn(0).data(ColumnRole).toInt() > 0;
-        }));
-    leftLayout->addWidget(tlCSVFields, 1);
-    auto* column = new QHBoxLayout;
-    column->addWidget(new QLabel(Loc("sColumn", "Column"), left));
-    edCSVCol = NewSpin(left, "edCSVCol");
-    column->addWidget(edCSVCol, 1);
-    leftLayout->addLayout(column);
-    auto* buttons = new QHBoxLayout;
-    buCSVAutoFill = Named(left, "buCSVAutoFill", new QPushButton(Loc("sAutoFill", "Auto &Fill")));
-    buCSVClearAll =
-        Named(left, "buCSVClearAll", new QPushButton(Loc("sClearAllCols", "&Clear All")));
-    buttons->addWidget(buCSVAutoFill);
-    buttons->addWidget(buCSVClearAll);
-    leftLayout->addLayout(buttons);
-    auto* right = new QWidget(splitter);
-    auto* rightLayout = new QVBoxLayout(right);
-    rightLayout->setContentsMargins(0, 0, 0, 0);
-    auto* options = new QHBoxLayout;
-    options->addWidget(new QLabel(Loc("sSkipRows", "Skip Row(s)"), right));
-    edCSVSkip = NewSpin(right, "edCSVSkip");
-    options->addWidget(edCSVSkip);
-    options->addWidget(new QLabel(Loc("sCharset", "Charset"), right));
-    cbCsvCharset = Named(right, "cbCsvCharset", new QComboBox);
-    FillCharsetCombo(cbCsvCharset);
-    options->addWidget(cbCsvCharset, 1);
-    rightLayout->addLayout(options);
-    CSVModel = new TImportPreviewModel(this);
-    grCSV = NewPreviewGrid(right, "grCSV", CSVModel);
-    grCSV->setItemDelegate(
-        new TPreviewDelegate(grCSV, true, [this] { return Engine()->TXTSkipLines(); }));
-    rightLayout->addWidget(grCSV, 1);
-    splitter->setStretchFactor(1, 3);
-
-    tlCSVFields->OnFocusedNodeChanged = [this](TcxTreeList*, TcxTreeListNode* previous,
-                                               TcxTreeListNode* focused) {
-        FocusCSVField(previous, focused);
-    };
-    connect(edCSVCol, &QSpinBox::valueChanged, this, [this](int value) { CSVColumnEdited(value); });
-    connect(grCSV->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& current) {
-                if (FSelecting || !current.isValid())
-                    return;
-                edCSVCol->setValue(current.column() + 1);
-            });
-    connect(buCSVAutoFill, &QPushButton::clicked, this, [this] { CSVAutoFill(); });
-    connect(buCSVClearAll, &QPushButton::clicked, this, [this] { CSVClearAll(); });
-    connect(edCSVSkip, &QSpinBox::valueChanged, this, [this](int value) {
+    TXTPage->ShowsMapped = [this] { return CurrentPage <= ipFormats; };
+    connect(TXTPage, &TImportTXTPage::CharsetChosen, this, [this] { TXTCharsetChanged(); });
+    CSVPage->ShowsMapped = [this] { return CurrentPage <= ipFormats; };
+    connect(CSVPage, &TImportCSVPage::ColumnEdited, this, [this] { ApplyMapToControls(); });
+    connect(CSVPage, &TImportCSVPage::CharsetChosen, this, [this] {
         if (Loading)
-            return;
-        Engine()->SetTXTSkipLines(value);
-        grCSV->viewport()->update();
-        if (TcxTreeListNode* node = tlCSVFields->FocusedNode())
-            SelectCSVColumn(node->data(0, ColumnRole).toInt() - 1);
-    });
-    connect(cbCsvCharset, &QComboBox::currentIndexChanged, this, [this] {
-        if (Loading || FSelecting)
             return;
         try {
             LoadCSVPreview(false);
@@ -555,321 +424,6 @@ void TfmCustomImport::CreateCSVPage()
     });
 }
 
-void TfmCustomImport::CreateFormatsPage()
-{
-    auto* layout = new QHBoxLayout(tsFormats);
-    auto* left = new QVBoxLayout;
-    auto* separators = new QGroupBox(Loc("sImportSeparators", " Separators "), tsFormats);
-    auto* sepForm = new QFormLayout(separators);
-    auto addSep = [&](QLineEdit*& edit, const char* name, const QString& caption) {
-        edit = Named(separators, name, new QLineEdit);
-        sepForm->addRow(caption, edit);
-    };
-    addSep(edDecimalSeparator, "edDecimalSeparator", Loc("sDecimal", "Decimal"));
-    addSep(edThousandSeparator, "edThousandSeparator", Loc("sThousand", "Thousand"));
-    addSep(edDateSeparator, "edDateSeparator", Loc("sDate", "Date"));
-    addSep(edTimeSeparator, "edTimeSeparator", Loc("sTime", "Time"));
-    left->addWidget(separators);
-    auto* dates =
-        new QGroupBox(Loc("sImportDateTimeFormats", " Date && Time formats "), tsFormats);
-    auto* dateForm = new QFormLayout(dates);
-    auto addFmt = [&](QLineEdit*& edit, const char* name, const QString& caption) {
-        edit = Named(dates, name, new QLineEdit);
-        dateForm->addRow(caption, edit);
-    };
-    addFmt(edShortDateFormat, "edShortDateFormat", Loc("sShortDate", "Short date"));
-    addFmt(edLongDateFormat, "edLongDateFormat", Loc("sLongDate", "Long date"));
-    addFmt(edShortTimeFormat, "edShortTimeFormat", Loc("sShortTime", "Short time"));
-    addFmt(edLongTimeFormat, "edLongTimeFormat", Loc("sLongTime", "Long time"));
-    left->addWidget(dates);
-    left->addStretch();
-    layout->addLayout(left);
-    auto addMemo = [&](QPlainTextEdit*& memo, const char* name, const QString& caption) {
-        auto* column = new QVBoxLayout;
-        column->addWidget(new QLabel(caption, tsFormats));
-        memo = Named(tsFormats, name, new QPlainTextEdit);
-        column->addWidget(memo, 1);
-        layout->addLayout(column, 1);
-    };
-    addMemo(memBooleanTrue, "memBooleanTrue", Loc("sBooleanTrue", "Boolean True"));
-    addMemo(memBooleanFalse, "memBooleanFalse", Loc("sBooleanFalse", "Boolean False"));
-    addMemo(memNullValues, "memNullValues", Loc("sNullValues", "Null Values"));
-
-    const std::pair<QLineEdit*, QChar TImportFormats::*> seps[] = {
-        {edDecimalSeparator, &TImportFormats::DecimalSeparator},
-        {edThousandSeparator, &TImportFormats::ThousandSeparator},
-        {edDateSeparator, &TImportFormats::DateSeparator},
-        {edTimeSeparator, &TImportFormats::TimeSeparator},
-    };
-    for (const auto& [edit, member] : seps)
-        connect(edit, &QLineEdit::editingFinished, this, [this, edit = edit, member = member] {
-            if (!Loading)
-                StoreSeparator(edit, Engine()->Formats()->*member);
-        });
-    const std::pair<QLineEdit*, QString TImportFormats::*> texts[] = {
-        {edShortDateFormat, &TImportFormats::ShortDateFormat},
-        {edLongDateFormat, &TImportFormats::LongDateFormat},
-        {edShortTimeFormat, &TImportFormats::ShortTimeFormat},
-        {edLongTimeFormat, &TImportFormats::LongTimeFormat},
-    };
-    for (const auto& [edit, member] : texts)
-        connect(edit, &QLineEdit::textChanged, this, [this, member = member](const QString& text) {
-            if (!Loading)
-                Engine()->Formats()->*member = text;
-        });
-    const std::pair<QPlainTextEdit*, QStringList TImportFormats::*> memos[] = {
-        {memBooleanTrue, &TImportFormats::BooleanTrue},
-        {memBooleanFalse, &TImportFormats::BooleanFalse},
-        {memNullValues, &TImportFormats::NullValues},
-    };
-    for (const auto& [memo, member] : memos)
-        connect(memo, &QPlainTextEdit::textChanged, this, [this, memo = memo, member = member] {
-            if (Loading)
-                return;
-            QStringList lines = memo->toPlainText().split(QLatin1Char('\n'));
-            if (!lines.isEmpty() && lines.last().isEmpty())
-                lines.removeLast();
-            Engine()->Formats()->*member = lines;
-        });
-}
-
-void TfmCustomImport::StoreSeparator(QLineEdit* edit, QChar& target)
-{
-    target = LegacyCharFromText(edit->text(), target);
-    const QSignalBlocker block(edit);
-    edit->setText(CharToLegacyText(target));
-}
-
-void TfmCustomImport::CreateDataFormatsPage()
-{
-    auto* layout = new QHBoxLayout(tsDataFormats);
-    tlFieldFormats =
-        NewFieldList(tsDataFormats, "tlFieldFormats", {Loc("sFieldName", "Field Name")});
-    layout->addWidget(tlFieldFormats, 1);
-    auto* right = new QVBoxLayout;
-    auto* formats = new QGroupBox(Loc("sFormatsGroup", " Formats "), tsDataFormats);
-    auto* form = new QGridLayout(formats);
-    int row = 0;
-    auto addEdit = [&](QLineEdit*& edit, const char* name, const QString& caption) {
-        edit = Named(formats, name, new QLineEdit);
-        auto* label = new QLabel(caption, formats);
-        label->setBuddy(edit);
-        form->addWidget(label, row / 2, (row % 2) * 2);
-        form->addWidget(edit, row / 2, (row % 2) * 2 + 1);
-        ++row;
-    };
-    addEdit(edGeneratorValue, "edGeneratorValue", Loc("sGeneratorValue", "Generator value"));
-    addEdit(edGeneratorStep, "edGeneratorStep", Loc("sGeneratorStep", "Generator step"));
-    addEdit(edConstantValue, "edConstantValue", Loc("sConstantValue", "Constant value"));
-    addEdit(edNullValue, "edNullValue", Loc("sNullValue", "Null value"));
-    addEdit(edDefaultValue, "edDefaultValue", Loc("sDefaultValue", "Default value"));
-    addEdit(edLeftQuotation, "edLeftQuotation", Loc("sLeftQuotation", "Left quotation"));
-    addEdit(edRightQuotation, "edRightQuotation", Loc("sRightQuotation", "Right quotation"));
-    auto addCombo = [&](QComboBox*& combo, const char* name, const QString& caption,
-                        const QStringList& items) {
-        combo = Named(formats, name, new QComboBox);
-        combo->addItems(items);
-        auto* label = new QLabel(caption, formats);
-        label->setBuddy(combo);
-        form->addWidget(label, row / 2, (row % 2) * 2);
-        form->addWidget(combo, row / 2, (row % 2) * 2 + 1);
-        ++row;
-    };
-    addCombo(cbQuotationAction, "cbQuotationAction", Loc("sQuotationAction", "Quotation action"),
-             {QStringLiteral("As Is"), QStringLiteral("Add"), QStringLiteral("Remove")});
-    addCombo(cbCharCase, "cbCharCase", Loc("sCharacterCase", "Character case"),
-             {QStringLiteral("As Is"), QStringLiteral("Upper"), QStringLiteral("Lower"),
-              QStringLiteral("UpperFirst"), QStringLiteral("UpperFirstWord")});
-    addCombo(cbCharSet, "cbCharSet", Loc("sCharacterSet", "Character set"),
-             {QStringLiteral("As Is"), QStringLiteral("ANSI"), QStringLiteral("OEM")});
-    right->addWidget(formats);
-    auto* replacements = new QGroupBox(Loc("sReplacements", "Replacements"), tsDataFormats);
-    auto* repLayout = new QVBoxLayout(replacements);
-    tlReplacements =
-        NewFieldList(replacements, "tlReplacements",
-                     {Loc("sTextToFind", "Text to find"), Loc("sReplaceWith", "Replace with"),
-                      Loc("sIgnoreCase", "Ignore case")});
-    repLayout->addWidget(tlReplacements, 1);
-    auto* buttons = new QHBoxLayout;
-    buAddReplacement =
-        Named(replacements, "buAddReplacement", new QPushButton(Loc("sAdd", "Add")));
-    buAddReplacement->setToolTip(Loc("sAddReplacement", "Add Replacement"));
-    buEditReplacement =
-        Named(replacements, "buEditReplacement", new QPushButton(Loc("sEdit", "Edit")));
-    buEditReplacement->setToolTip(Loc("sEditReplacement", "Edit Replacement"));
-    buDeleteReplacement =
-        Named(replacements, "buDeleteReplacement", new QPushButton(Loc("sDelete", "Delete")));
-    buDeleteReplacement->setToolTip(Loc("sDeleteReplacement", "Delete Replacement"));
-    buttons->addWidget(buAddReplacement);
-    buttons->addWidget(buEditReplacement);
-    buttons->addWidget(buDeleteReplacement);
-    buttons->addStretch();
-    repLayout->addLayout(buttons);
-    right->addWidget(replacements, 1);
-    layout->addLayout(right, 2);
-
-    tlFieldFormats->OnFocusedNodeChanged = [this](TcxTreeList*, TcxTreeListNode*,
-                                                  TcxTreeListNode*) { ShowFieldFormat(); };
-    tlReplacements->OnFocusedNodeChanged =
-        [this](TcxTreeList*, TcxTreeListNode*, TcxTreeListNode*) { UpdateFieldFormatEnabling(); };
-    connect(tlReplacements, &QTreeWidget::itemDoubleClicked, this, [this] {
-        if (buEditReplacement->isEnabled())
-            EditReplacement();
-    });
-    for (QLineEdit* edit : {edGeneratorValue, edGeneratorStep, edConstantValue, edNullValue,
-                            edDefaultValue, edLeftQuotation, edRightQuotation})
-        connect(edit, &QLineEdit::textChanged, this, [this] { StoreFieldFormat(); });
-    for (QComboBox* combo : {cbQuotationAction, cbCharCase, cbCharSet})
-        connect(combo, &QComboBox::currentIndexChanged, this, [this] { StoreFieldFormat(); });
-    connect(buAddReplacement, &QPushButton::clicked, this, [this] { AddReplacement(); });
-    connect(buEditReplacement, &QPushButton::clicked, this, [this] { EditReplacement(); });
-    connect(buDeleteReplacement, &QPushButton::clicked, this, [this] { DeleteReplacement(); });
-}
-
-void TfmCustomImport::CreateAdvancedPage()
-{
-    auto* layout = new QVBoxLayout(tsImportAdvanced);
-    auto* top = new QHBoxLayout;
-    auto radioGroup = [this](QGroupBox*& box, QButtonGroup*& group, const char* name,
-                             const QString& caption, const QStringList& items) {
-        box = new QGroupBox(caption, tsImportAdvanced);
-        box->setObjectName(QLatin1String(name));
-        group = new QButtonGroup(box);
-        group->setObjectName(QLatin1String(name));
-        auto* boxLayout = new QVBoxLayout(box);
-        for (int i = 0; i < items.size(); ++i) {
-            auto* radio = new QRadioButton(items[i], box);
-            group->addButton(radio, i);
-            boxLayout->addWidget(radio);
-        }
-        boxLayout->addStretch();
-    };
-    radioGroup(gbImportMode, rgImportMode, "rgImportMode", Loc("sImportMode", "Import mode"),
-               {Loc("sInsertAll", "Insert all"), Loc("sInsertNew", "Insert new"),
-                Loc("sUpdate", "Update"), Loc("sUpdateOrInsert", "Update or insert"),
-                Loc("sDelete", "Delete"), Loc("sDeleteOrInsert", "Delete or insert")});
-    radioGroup(gbImportModeType, rgImportModeType, "rgImportModeType",
-               Loc("sImportTypeGroup", "Import type"),
-               {Loc("sSingleCommands", "Single commands"),
-                Loc("sUniversalMode", "Universal mode"), Loc("sBatchInsert", "Batch insert")});
-    radioGroup(gbAddType, rgAddType, "rgAddType", Loc("sAddType", "Add type"),
-               {Loc("sInsert", "Insert"), Loc("sAppend", "Append")});
-    gbAddType->hide();
-    top->addWidget(gbImportMode);
-    top->addWidget(gbImportModeType);
-    top->addWidget(gbAddType);
-    top->addStretch();
-    layout->addLayout(top);
-    layout->addWidget(new QLabel(Loc("sKeyColumns", "Key columns"), tsImportAdvanced));
-    dlKeyColumns = new TExtraDualList(tsImportAdvanced, QStringLiteral("dlKeyColumns"));
-    dlKeyColumns->SetLeftCaption(Loc("sAvailableColumns", "Available columns"));
-    dlKeyColumns->SetRightCaption(Loc("sSelectedColumns", "Selected columns"));
-    layout->addWidget(dlKeyColumns, 1);
-
-    connect(rgImportMode, &QButtonGroup::idClicked, this, [this](int id) {
-        if (!Loading)
-            Engine()->Options()->ImportMode = TSorrelMode(id);
-    });
-    connect(rgImportModeType, &QButtonGroup::idClicked, this, [this](int id) {
-        if (Loading)
-            return;
-        Engine()->ImportModeType = id == 1   ? imtUniversal
-                                   : id == 2 ? imtBatchInsert
-                                             : imtSingleCommands;
-    });
-    connect(rgAddType, &QButtonGroup::idClicked, this, [this](int id) {
-        if (!Loading)
-            Engine()->Options()->AddType = id == 0 ? qatInsert : qatAppend;
-    });
-    dlKeyColumns->AfterItemAdded = [this](TExtraDualList*) {
-        SyncKeyColumns();
-        if (dlKeyColumns->AvailableList()->Count() > 0)
-            dlKeyColumns->AvailableList()->setFocus();
-        else
-            dlKeyColumns->SelectedList()->setFocus();
-    };
-    dlKeyColumns->AfterItemRemoved = [this](TExtraDualList*) {
-        SyncKeyColumns();
-        if (dlKeyColumns->SelectedList()->Count() > 0)
-            dlKeyColumns->SelectedList()->setFocus();
-        else
-            dlKeyColumns->AvailableList()->setFocus();
-    };
-}
-
-void TfmCustomImport::CreateOptionsPage()
-{
-    auto* layout = new QVBoxLayout(tsOptions);
-    auto* commit = new QGroupBox(Loc("sCommit", "Commit"), tsOptions);
-    auto* commitLayout = new QGridLayout(commit);
-    rgCommit = new QButtonGroup(commit);
-    rgCommit->setObjectName(QStringLiteral("rgCommit"));
-    const QStringList commits = {Loc("sCommitWhenDone", "Commit when done"),
-                                 Loc("sCommitEachBlock", "Commit after each block"),
-                                 Loc("sCommitManually", "Commit changes manually")};
-    for (int i = 0; i < commits.size(); ++i) {
-        auto* radio = new QRadioButton(commits[i], commit);
-        rgCommit->addButton(radio, i);
-        commitLayout->addWidget(radio, i, 0);
-    }
-    commitLayout->addWidget(new QLabel(Loc("sBlockSize", "Block size"), commit), 1, 1);
-    edCommitRecCount = NewSpin(commit, "edCommitRecCount", 1);
-    commitLayout->addWidget(edCommitRecCount, 1, 2);
-    layout->addWidget(commit);
-    auto* count = new QGroupBox(Loc("sRecordCount", "Record count"), tsOptions);
-    auto* countLayout = new QGridLayout(count);
-    rbImportAll = Named(count, "rbImportAll",
-                        new QRadioButton(Loc("sImportAllRecords", "Import all records")));
-    rbImportOnly =
-        Named(count, "rbImportOnly", new QRadioButton(Loc("sImportOnly", "Import only")));
-    edImportRecCount = NewSpin(count, "edImportRecCount", 1);
-    countLayout->addWidget(rbImportAll, 0, 0, 1, 3);
-    countLayout->addWidget(rbImportOnly, 1, 0);
-    countLayout->addWidget(edImportRecCount, 1, 1);
-    countLayout->addWidget(new QLabel(Loc("sRecords", "record(s)"), count), 1, 2);
-    layout->addWidget(count);
-    // What a row that fails (a value that does not convert, a server error) does.
-    auto* errors = new QGroupBox(Loc("sOnError", "A row that fails"), tsOptions);
-    auto* errorsLayout = new QVBoxLayout(errors);
-    rgOnError = new QButtonGroup(errors);
-    rgOnError->setObjectName(QStringLiteral("rgOnError"));
-    const QStringList actions = {
-        Loc("sErrorSkipRow", "Is left out and logged; the import goes on"),
-        Loc("sErrorStop", "Stops the import; the rows before it stay"),
-        Loc("sErrorRollback", "Stops the import and rolls all of it back")};
-    for (int i = 0; i < actions.size(); ++i) {
-        auto* radio = new QRadioButton(actions[i], errors);
-        rgOnError->addButton(radio, i);
-        errorsLayout->addWidget(radio);
-    }
-    layout->addWidget(errors);
-    layout->addStretch();
-
-    connect(rgCommit, &QButtonGroup::idClicked, this, [this](int id) {
-        if (!Loading)
-            Engine()->Options()->CommitType = TCommitType(id);
-    });
-    connect(edCommitRecCount, &QSpinBox::valueChanged, this, [this](int value) {
-        if (!Loading)
-            Engine()->Options()->CommitRecCount = value;
-    });
-    connect(rbImportAll, &QRadioButton::toggled, this, [this](bool all) {
-        edImportRecCount->setEnabled(!all);
-        if (!Loading)
-            Engine()->Options()->ImportAllRecords = all;
-    });
-    connect(edImportRecCount, &QSpinBox::valueChanged, this, [this](int value) {
-        if (!Loading)
-            Engine()->Options()->ImportRecCount = value;
-    });
-    connect(rgOnError, &QButtonGroup::idClicked, this, [this](int id) {
-        if (Loading)
-            return;
-        Engine()->Options()->StopOnError = id == ieaStop;
-        Engine()->Options()->RollbackOnError = id == ieaRollback;
-    });
-}
-
 // ---------------------------------------------------------------------------------------
 // Page model and moves
 
@@ -877,11 +431,11 @@ TfrTripleList* TfmCustomImport::MapLists(TImportType type) const
 {
     switch (type) {
     case itDBF:
-        return frDBFMap;
+        return DBFPage->Lists;
     case itXML:
-        return frXMLMap;
+        return XMLPage->Lists;
     case itMDB:
-        return frMDBMap;
+        return MDBMapPage->Lists;
     default:
         return nullptr;
     }
@@ -956,22 +510,23 @@ void TfmCustomImport::PageChanged()
     CurrentPage = ActivePageIndex();
     QWidget* page = ActivePage();
     if (page == tsMDBSource) {
-        if (tlMDBTables->isEnabled()) {
-            tlMDBTables->setFocus();
-            if (const TcxTreeListNode* node = tlMDBTables->FocusedNode())
+        TImportAccessSourcePage* source = AccessSourcePage;
+        if (source->tlMDBTables->isEnabled()) {
+            source->tlMDBTables->setFocus();
+            if (const TcxTreeListNode* node = source->tlMDBTables->FocusedNode())
                 Engine()->AccessTableName = node->Texts(0);
         } else
-            frMDBSQL->setFocus();
+            source->frMDBSQL->setFocus();
     } else if (TfrTripleList* lists = MapLists(Engine()->ImportType());
                lists && CurrentPage == ImportOptionPage(Engine()->ImportType()))
         lists->FocusDestinations();
     else if (page == tsImportAdvanced) {
         FillKeyColumns();
-        dlKeyColumns->AvailableList()->setFocus();
+        AdvancedPage->dlKeyColumns->AvailableList()->setFocus();
     } else if (page == tsTXTOptions)
-        tlTXTFields->setFocus();
+        TXTPage->tlTXTFields->setFocus();
     else if (page == tsCSVOptions)
-        tlCSVFields->setFocus();
+        CSVPage->tlCSVFields->setFocus();
     else if (page == tsXLSOptions)
         tlXLSFields->setFocus();
     else if (TImportTabsPage* tabs = TabsPage(Engine()->ImportType());
@@ -982,8 +537,7 @@ void TfmCustomImport::PageChanged()
 
 bool TfmCustomImport::CheckKeyColumns()
 {
-    if (Engine()->Options()->ImportMode == qimInsertAll ||
-        dlKeyColumns->SelectedList()->Count() > 0)
+    if (AdvancedPage->KeyColumnsDone(*Engine()))
         return true;
     ShowMessageDialog(Loc("sDefineKeys", "Please, don't forget to define key columns"), mtWarning,
                       {mbOK});
@@ -994,37 +548,8 @@ void TfmCustomImport::FillKeyColumns()
 {
     QStringList map;
     BuildMap(Engine()->ImportType(), map);
-    const QStringList& fields = Engine()->DestinationFields;
-    const QStringList& keys = Engine()->Options()->KeyColumns;
-    dlKeyColumns->BeginUpdate();
-    dlKeyColumns->Clear();
-    for (const QString& line : map) {
-        const QString name = line.section(QLatin1Char('='), 0, 0);
-        const int index = int(fields.indexOf(QRegularExpression(
-            QStringLiteral("^") + QRegularExpression::escape(name) + QStringLiteral("$"),
-            QRegularExpression::CaseInsensitiveOption)));
-        if (index < 0)
-            continue;
-        if (keys.contains(fields[index], Qt::CaseInsensitive))
-            dlKeyColumns->AddSelectedItem(fields[index], -1, index);
-        else
-            dlKeyColumns->AddSourceItem(fields[index], -1, index);
-    }
-    dlKeyColumns->EndUpdate();
-}
-
-void TfmCustomImport::SyncKeyColumns()
-{
-    QStringList& keys = Engine()->Options()->KeyColumns;
-    TcxTreeList* available = dlKeyColumns->AvailableList();
-    for (int i = 0; i < available->Count(); ++i)
-        keys.removeIf([&](const QString& k) {
-            return k.compare(available->Items(i)->Texts(0), Qt::CaseInsensitive) == 0;
-        });
-    TcxTreeList* selected = dlKeyColumns->SelectedList();
-    for (int i = 0; i < selected->Count(); ++i)
-        if (!keys.contains(selected->Items(i)->Texts(0), Qt::CaseInsensitive))
-            keys.append(selected->Items(i)->Texts(0));
+    AdvancedPage->ShowKeyColumns(map, Engine()->DestinationFields,
+                                 Engine()->Options()->KeyColumns);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -1035,11 +560,11 @@ void TfmCustomImport::EngineToControls()
     Loading = true;
     const auto done = qScopeGuard([this] { Loading = false; });
     TImportEngine* engine = Engine();
-    edTXTSkipLines->setValue(engine->TXTSkipLines());
-    edCSVSkip->setValue(engine->TXTSkipLines());
+    TXTPage->LoadFrom(*engine);
+    CSVPage->LoadFrom(*engine);
     edXLSSkipCols->setValue(engine->XLSSkipCols);
     edXLSSkipRows->setValue(engine->XLSSkipRows);
-    chDBFSkipDeleted->setChecked(engine->DBFSkipDeleted());
+    DBFPage->LoadFrom(*engine);
     for (QCheckBox* box : {chXLSErrorsAsNull, chXlsxErrorsAsNull, chODSErrorsAsNull})
         box->setChecked(engine->ErrorValuesAsNull);
     for (TImportTabsPage* tabs : {HTMLPage, XlsxPage, DocxPage, ODSPage, ODTPage, XMLDocPage})
@@ -1047,41 +572,10 @@ void TfmCustomImport::EngineToControls()
     edXMLDocXPath->setText(engine->XMLDocXPath);
     cbXMLDocDataLocation->setCurrentIndex(
         std::max(0, cbXMLDocDataLocation->findData(int(engine->XMLDocDataLocation))));
-    // A value of a template that no entry stands for stays until the user picks one.
-    const int charset = cbDBFCharSet->findData(int(engine->DBFCharset()));
-    cbDBFCharSet->setCurrentIndex(charset);
-    TImportFormats* formats = engine->Formats();
-    edDecimalSeparator->setText(CharToLegacyText(formats->DecimalSeparator));
-    edThousandSeparator->setText(CharToLegacyText(formats->ThousandSeparator));
-    edDateSeparator->setText(CharToLegacyText(formats->DateSeparator));
-    edTimeSeparator->setText(CharToLegacyText(formats->TimeSeparator));
-    edShortDateFormat->setText(formats->ShortDateFormat);
-    edLongDateFormat->setText(formats->LongDateFormat);
-    edShortTimeFormat->setText(formats->ShortTimeFormat);
-    edLongTimeFormat->setText(formats->LongTimeFormat);
-    memBooleanTrue->setPlainText(formats->BooleanTrue.join(QLatin1Char('\n')));
-    memBooleanFalse->setPlainText(formats->BooleanFalse.join(QLatin1Char('\n')));
-    memNullValues->setPlainText(formats->NullValues.join(QLatin1Char('\n')));
-    FillFieldFormats();
-    TImportOptions* options = engine->Options();
-    if (QAbstractButton* b = rgImportMode->button(int(options->ImportMode)))
-        b->setChecked(true);
-    const int modeType = engine->ImportModeType == imtUniversal     ? 1
-                         : engine->ImportModeType == imtBatchInsert ? 2
-                                                                    : 0;
-    rgImportModeType->button(modeType)->setChecked(true);
-    rgAddType->button(options->AddType == qatInsert ? 0 : 1)->setChecked(true);
-    if (QAbstractButton* b = rgCommit->button(int(options->CommitType)))
-        b->setChecked(true);
-    edCommitRecCount->setValue(std::max(1, options->CommitRecCount));
-    rbImportAll->setChecked(options->ImportAllRecords);
-    rbImportOnly->setChecked(!options->ImportAllRecords);
-    edImportRecCount->setEnabled(!options->ImportAllRecords);
-    edImportRecCount->setValue(std::max(1, options->ImportRecCount));
-    const int onError = options->RollbackOnError ? ieaRollback
-                        : options->StopOnError   ? ieaStop
-                                                 : ieaSkipRow;
-    rgOnError->button(onError)->setChecked(true);
+    FormatsPage->LoadFrom(*engine->Formats());
+    DataFormatsPage->LoadFrom(*engine->FieldFormats());
+    AdvancedPage->LoadFrom(*engine);
+    OptionsPage->LoadFrom(*engine->Options());
     FillKeyColumns();
 }
 
@@ -1107,6 +601,28 @@ void TfmCustomImport::RunLoadingOrRaise(const std::function<void()>& work)
         throw EAbort();
     if (!failure.isEmpty())
         throw Exception(failure);
+}
+
+bool TfmCustomImport::ReadSource(const std::function<void(const std::atomic<bool>& stop)>& read)
+{
+    bool failed = false;
+    if (!RunLoading([&](const std::atomic<bool>& stop) {
+            try {
+                read(stop);
+            } catch (const std::exception& error) {
+                NoteWrongFormat(error);
+                failed = true;
+            }
+        }))
+        throw EAbort();
+    return !failed;
+}
+
+void TfmCustomImport::ShowSourceFields(TImportMapListPage* page, const QStringList& names)
+{
+    if (names.isEmpty())
+        WrongFormat = true;
+    page->Lists->SetSources(names, -1);
 }
 
 bool TfmCustomImport::RunLoading(const std::function<void(const std::atomic<bool>& stop)>& work)
@@ -1143,12 +659,9 @@ void TfmCustomImport::LoadSource()
                 lines = TSorrel3TXTViewer::ReadLines(fileName, encoding, true, &stop);
             }))
             throw EAbort();
-        TXTViewer->SetLines(lines);
-        TXTViewer->SetEncoding(encoding);
-        {
-            const QSignalBlocker block(cbTxtCharset);
-            SelectCharset(cbTxtCharset, encoding);
-        }
+        TXTPage->TXTViewer->SetLines(lines);
+        TXTPage->TXTViewer->SetEncoding(encoding);
+        TXTPage->SelectCharset(encoding);
         engine->SetEncoding(encoding);
         break;
     }
@@ -1175,43 +688,23 @@ void TfmCustomImport::LoadSource()
         break;
     case itXML: {
         QStringList names;
-        if (!RunLoading([&](const std::atomic<bool>&) {
-                try {
-                    engine->GetXMLFieldNames(&names);
-                } catch (const std::exception& error) {
-                    NoteWrongFormat(error);
-                    names.clear();
-                }
-            }))
-            throw EAbort();
-        if (names.isEmpty())
-            WrongFormat = true;
-        frXMLMap->SetSources(names, -1);
+        if (!ReadSource([&](const std::atomic<bool>&) { engine->GetXMLFieldNames(&names); }))
+            names.clear();
+        ShowSourceFields(XMLPage, names);
         break;
     }
     case itMDB: {
         // The reader's own words (a wrong password, a query it cannot run) are shown.
         const QStringList names =
             LoadNames([engine](QStringList* read) { engine->GetAccessFieldNames(read); });
-        if (names.isEmpty())
-            WrongFormat = true;
-        frMDBMap->SetSources(names, -1);
+        ShowSourceFields(MDBMapPage, names);
         break;
     }
     case itDBF: {
         QStringList names;
-        if (!RunLoading([&](const std::atomic<bool>&) {
-                try {
-                    engine->GetDBFFieldNames(&names);
-                } catch (const std::exception& error) {
-                    NoteWrongFormat(error);
-                    names.clear();
-                }
-            }))
-            throw EAbort();
-        if (names.isEmpty())
-            WrongFormat = true;
-        frDBFMap->SetSources(names, -1);
+        if (!ReadSource([&](const std::atomic<bool>&) { engine->GetDBFFieldNames(&names); }))
+            names.clear();
+        ShowSourceFields(DBFPage, names);
         break;
     }
     default:
@@ -1231,18 +724,11 @@ void TfmCustomImport::NoteWrongFormat(const std::exception& error)
     WrongFormatReason = known ? known->Message() : QString::fromUtf8(error.what());
 }
 
-void TfmCustomImport::SelectCharset(QComboBox* combo, TSlCharsetType encoding)
-{
-    const int index = combo->findData(int(encoding));
-    combo->setCurrentIndex(index < 0 ? 0 : index);
-}
-
 TSlCharsetType TfmCustomImport::GetCharsetIndex(TImportType type)
 {
-    QComboBox* combo = type == itTXT ? cbTxtCharset : type == itCSV ? cbCsvCharset : nullptr;
-    if (!combo || combo->currentIndex() < 0)
-        return TSlCharsetEnums::ctWinDefined;
-    return TSlCharsetType(combo->currentData().toInt());
+    if (type == itCSV)
+        return CSVPage->Charset();
+    return type == itTXT ? TXTPage->Charset() : TSlCharsetEnums::ctWinDefined;
 }
 
 void TfmCustomImport::LoadCSVPreview(bool automatic)
@@ -1267,22 +753,10 @@ void TfmCustomImport::LoadCSVPreview(bool automatic)
                 delimiter, quote, kCSVPreviewRecords, &stop);
         }))
         throw EAbort();
-    if (used != chosen) {
-        FSelecting = true;
-        SelectCharset(cbCsvCharset, used);
-        FSelecting = false;
-    }
+    if (used != chosen)
+        CSVPage->SelectCharset(used);
     engine->SetEncoding(used);
-    int columns = 0;
-    for (const QStringList& r : records)
-        columns = std::max(columns, int(r.size()));
-    QStringList captions;
-    for (int i = 1; i <= columns; ++i)
-        captions << Loc("sColumnCaption", "Column_%1").arg(i);
-    records.prepend(captions);
-    CSVModel->SetRows(std::move(records));
-    if (TcxTreeListNode* node = tlCSVFields->FocusedNode())
-        SelectCSVColumn(node->data(0, ColumnRole).toInt() - 1);
+    CSVPage->ShowRecords(std::move(records));
 }
 
 void TfmCustomImport::FillFieldLists()
@@ -1295,25 +769,10 @@ void TfmCustomImport::FillFieldLists()
         FillXLSFields();
         break;
     case itTXT:
-        tlTXTFields->BeginUpdate();
-        tlTXTFields->Clear();
-        for (const QString& name : fields)
-            tlTXTFields->Add()->SetTexts(0, name);
-        tlTXTFields->EndUpdate();
-        if (tlTXTFields->Count() > 0)
-            tlTXTFields->SetFocusedNode(tlTXTFields->Items(0));
+        TXTPage->FillFields(fields);
         break;
     case itCSV:
-        tlCSVFields->BeginUpdate();
-        tlCSVFields->Clear();
-        for (const QString& name : fields) {
-            TcxTreeListNode* node = tlCSVFields->Add();
-            node->SetTexts(0, name);
-            node->setData(0, ColumnRole, 0);
-        }
-        tlCSVFields->EndUpdate();
-        if (tlCSVFields->Count() > 0)
-            tlCSVFields->SetFocusedNode(tlCSVFields->Items(0));
+        CSVPage->FillFields(fields);
         break;
     case itDBF:
     case itXML:
@@ -1340,21 +799,10 @@ void TfmCustomImport::BuildMap(TImportType type, QStringList& map) const
         }
         break;
     case itTXT:
-        for (int i = 0; i < tlTXTFields->Count(); ++i) {
-            const TcxTreeListNode* node = tlTXTFields->Items(i);
-            int size = 0;
-            if (IsInteger(node->Texts(2), &size) && size > 0)
-                map << QStringLiteral("%1=%2;%3")
-                           .arg(node->Texts(0), node->Texts(1), node->Texts(2));
-        }
+        TXTPage->BuildMap(map);
         break;
     case itCSV:
-        for (int i = 0; i < tlCSVFields->Count(); ++i) {
-            const TcxTreeListNode* node = tlCSVFields->Items(i);
-            const int column = node->data(0, ColumnRole).toInt();
-            if (column > 0)
-                map << node->Texts(0) + QLatin1Char('=') + QString::number(column);
-        }
+        CSVPage->BuildMap(map);
         break;
     case itDBF:
     case itXML:
@@ -1383,12 +831,7 @@ void TfmCustomImport::ApplyMapToControls()
     TImportEngine* engine = Engine();
     if (engine->Map.isEmpty())
         return;
-    auto find = [](TcxTreeList* list, const QString& name) -> TcxTreeListNode* {
-        for (int i = 0; i < list->Count(); ++i)
-            if (list->Items(i)->Texts(0).compare(name, Qt::CaseInsensitive) == 0)
-                return list->Items(i);
-        return nullptr;
-    };
+    const auto find = FindField;
     for (const QString& line : std::as_const(engine->Map)) {
         const qsizetype eq = line.indexOf(QLatin1Char('='));
         if (eq <= 0)
@@ -1408,22 +851,10 @@ void TfmCustomImport::ApplyMapToControls()
                 }
             break;
         case itTXT:
-            if (TcxTreeListNode* node = find(tlTXTFields, name)) {
-                int p = 0, s = 0;
-                if (ParsePosition(value, p, s)) {
-                    node->SetTexts(1, QString::number(p));
-                    node->SetTexts(2, QString::number(s));
-                    TXTViewer->AddSeparator(p);
-                    TXTViewer->AddSeparator(p + s);
-                }
-            }
+            TXTPage->ApplyMapLine(name, value);
             break;
         case itCSV:
-            if (TcxTreeListNode* node = find(tlCSVFields, name)) {
-                int column = 0;
-                IsInteger(value, &column);
-                node->setData(0, ColumnRole, std::max(0, column));
-            }
+            CSVPage->ApplyMapLine(name, value);
             break;
         case itDBF:
         case itXML:
@@ -1442,15 +873,10 @@ void TfmCustomImport::ApplyMapToControls()
         ShowXLSRanges();
         break;
     case itTXT:
-        TXTFieldFocused();
+        TXTPage->ShowFocusedField();
         break;
     case itCSV:
-        if (TcxTreeListNode* node = tlCSVFields->FocusedNode()) {
-            const QSignalBlocker block(edCSVCol);
-            edCSVCol->setValue(node->data(0, ColumnRole).toInt());
-            SelectCSVColumn(edCSVCol->value() - 1);
-        }
-        tlCSVFields->viewport()->update();
+        CSVPage->MapApplied();
         break;
     case itDBF:
     case itXML:
@@ -1466,16 +892,14 @@ void TfmCustomImport::ApplyMapToControls()
 
 bool TfmCustomImport::FieldMapped(const TcxTreeList* list, const TcxTreeListNode* node) const
 {
-    if (list == tlCSVFields)
-        return node->data(0, ColumnRole).toInt() > 0;
+    if (list == CSVPage->tlCSVFields)
+        return CSVPage->FieldMapped(node);
     if (list == tlXLSFields) {
         const sorrel::TMapRow* ranges = XLSFieldMap(node->Index());
         return ranges && ranges->Count() > 0;
     }
-    if (list == tlTXTFields) {
-        int size = 0;
-        return IsInteger(node->Texts(2), &size) && size > 0;
-    }
+    if (list == TXTPage->tlTXTFields)
+        return TXTPage->FieldMapped(node);
     for (const TImportTabsPage* tabs : {HTMLPage, XlsxPage, DocxPage, ODSPage, ODTPage, XMLDocPage})
         if (list == tabs->Fields)
             return tabs->FieldMapped(node);
@@ -1485,17 +909,15 @@ bool TfmCustomImport::FieldMapped(const TcxTreeList* list, const TcxTreeListNode
 bool TfmCustomImport::HasMappedField(TImportType type) const
 {
     switch (type) {
-    case itXLS:
+    case itCSV:
+        return CSVPage->HasMappedField();
     case itTXT:
-    case itCSV: {
-        const TcxTreeList* list = type == itTXT   ? tlTXTFields
-                                  : type == itCSV ? tlCSVFields
-                                                  : tlXLSFields;
-        for (int i = 0; i < list->Count(); ++i)
-            if (FieldMapped(list, list->Items(i)))
+        return TXTPage->HasMappedField();
+    case itXLS:
+        for (int i = 0; i < tlXLSFields->Count(); ++i)
+            if (FieldMapped(tlXLSFields, tlXLSFields->Items(i)))
                 return true;
         return false;
-    }
     case itDBF:
     case itXML:
     case itMDB:
@@ -1508,75 +930,6 @@ bool TfmCustomImport::HasMappedField(TImportType type) const
 }
 
 // ---------------------------------------------------------------------------------------
-// CSV page
-
-void TfmCustomImport::SelectCSVColumn(int column)
-{
-    FSelecting = true;
-    QItemSelectionModel* selection = grCSV->selectionModel();
-    selection->clearSelection();
-    if (column >= 0 && column < CSVModel->columnCount()) {
-        selection->select(
-            QItemSelection(CSVModel->index(0, column),
-                           CSVModel->index(std::max(0, CSVModel->rowCount() - 1), column)),
-            QItemSelectionModel::Select);
-        selection->setCurrentIndex(CSVModel->index(0, column), QItemSelectionModel::NoUpdate);
-    }
-    FSelecting = false;
-}
-
-void TfmCustomImport::CSVColumnEdited(int value)
-{
-    if (FSelecting)
-        return;
-    if (TcxTreeListNode* node = tlCSVFields->FocusedNode()) {
-        node->setData(0, ColumnRole, value);
-        tlCSVFields->viewport()->update();
-    }
-    SelectCSVColumn(value - 1);
-    ApplyMapToControls();
-}
-
-void TfmCustomImport::FocusCSVField(TcxTreeListNode* previous, TcxTreeListNode* focused)
-{
-    if (previous && previous->TreeList() == tlCSVFields)
-        previous->setData(0, ColumnRole, edCSVCol->value());
-    if (!focused)
-        return;
-    const int column = focused->data(0, ColumnRole).toInt();
-    {
-        const QSignalBlocker block(edCSVCol);
-        edCSVCol->setValue(column);
-    }
-    SelectCSVColumn(column - 1);
-}
-
-void TfmCustomImport::CSVAutoFill()
-{
-    const int columns = CSVModel->columnCount();
-    for (int i = 0; i < tlCSVFields->Count(); ++i)
-        tlCSVFields->Items(i)->setData(0, ColumnRole, i < columns ? i + 1 : 0);
-    if (TcxTreeListNode* node = tlCSVFields->FocusedNode()) {
-        const QSignalBlocker block(edCSVCol);
-        edCSVCol->setValue(node->data(0, ColumnRole).toInt());
-        SelectCSVColumn(edCSVCol->value() - 1);
-    }
-    tlCSVFields->viewport()->update();
-}
-
-void TfmCustomImport::CSVClearAll()
-{
-    for (int i = 0; i < tlCSVFields->Count(); ++i)
-        tlCSVFields->Items(i)->setData(0, ColumnRole, 0);
-    {
-        const QSignalBlocker block(edCSVCol);
-        edCSVCol->setValue(0);
-    }
-    SelectCSVColumn(-1);
-    tlCSVFields->viewport()->update();
-}
-
-// ---------------------------------------------------------------------------------------
 // TXT page
 
 void TfmCustomImport::TXTCharsetChanged()
@@ -1586,290 +939,11 @@ void TfmCustomImport::TXTCharsetChanged()
     if (Engine()->FileName.isEmpty() || !QFileInfo::exists(Engine()->FileName))
         return;
     try {
-        TXTViewer->LoadFromFile(Engine()->FileName, encoding, false);
+        TXTPage->TXTViewer->LoadFromFile(Engine()->FileName, encoding, false);
     } catch (const std::exception& error) {
         const auto* own = dynamic_cast<const Exception*>(&error);
         ErrorMessage(own ? own->Message() : QString::fromUtf8(error.what()));
     }
-}
-
-void TfmCustomImport::TXTFieldFocused()
-{
-    TcxTreeListNode* node = tlTXTFields->FocusedNode();
-    int p = 0, s = 0;
-    if (node && IsInteger(node->Texts(1), &p) && IsInteger(node->Texts(2), &s))
-        TXTViewer->SelectSpan(p, p + s);
-    else
-        TXTViewer->ClearSelection();
-}
-
-void TfmCustomImport::TXTSelectionChanged()
-{
-    TcxTreeListNode* node = tlTXTFields->FocusedNode();
-    if (!node)
-        return;
-    if (TXTViewer->SelStart() < 0) {
-        node->SetTexts(1, {});
-        node->SetTexts(2, {});
-    } else {
-        node->SetTexts(1, QString::number(TXTViewer->SelStart()));
-        node->SetTexts(2, QString::number(TXTViewer->SelWidth()));
-    }
-}
-
-void TfmCustomImport::TXTSeparatorRemoved(int position)
-{
-    for (int i = 0; i < tlTXTFields->Count(); ++i) {
-        TcxTreeListNode* node = tlTXTFields->Items(i);
-        int p = 0, s = 0;
-        if (!IsInteger(node->Texts(1), &p) || !IsInteger(node->Texts(2), &s))
-            continue;
-        if (p == position || p + s == position) {
-            node->SetTexts(1, {});
-            node->SetTexts(2, {});
-        }
-    }
-}
-
-void TfmCustomImport::TXTSeparatorMoved(int from, int to)
-{
-    for (int i = 0; i < tlTXTFields->Count(); ++i) {
-        TcxTreeListNode* node = tlTXTFields->Items(i);
-        int p = 0, s = 0;
-        if (!IsInteger(node->Texts(1), &p) || !IsInteger(node->Texts(2), &s))
-            continue;
-        if (p == from)
-            node->SetTexts(1, QString::number(to));
-        else if (p + s == from)
-            node->SetTexts(2, QString::number(to - p));
-    }
-}
-
-void TfmCustomImport::TXTFill()
-{
-    const QStringList& lines = TXTViewer->Lines();
-    if (lines.isEmpty())
-        return;
-    TXTClearAll();
-    int p = 0;
-    int s = 0;
-    for (int i = 0; i < tlTXTFields->Count(); ++i) {
-        p = i == 0 ? 0 : p + s;
-        TXTViewer->AddSeparator(p);
-        s = ImportAutoWidth(lines, p + 1);
-        TXTViewer->AddSeparator(p + s);
-        tlTXTFields->Items(i)->SetTexts(1, QString::number(p));
-        tlTXTFields->Items(i)->SetTexts(2, QString::number(s));
-    }
-    TXTFieldFocused();
-}
-
-void TfmCustomImport::TXTClearAll()
-{
-    for (int i = 0; i < tlTXTFields->Count(); ++i) {
-        tlTXTFields->Items(i)->SetTexts(1, {});
-        tlTXTFields->Items(i)->SetTexts(2, {});
-    }
-    TXTFieldFocused();
-}
-
-// ---------------------------------------------------------------------------------------
-// Field formats page
-
-void TfmCustomImport::FillFieldFormats()
-{
-    TImportFieldFormats* formats = Engine()->FieldFormats();
-    tlFieldFormats->BeginUpdate();
-    tlFieldFormats->Clear();
-    for (int i = 0; i < formats->Count(); ++i) {
-        TcxTreeListNode* node = tlFieldFormats->Add();
-        node->SetTexts(0, formats->Item(i)->FieldName());
-        node->setData(0, ItemRole, i);
-    }
-    tlFieldFormats->EndUpdate();
-    if (tlFieldFormats->Count() > 0)
-        tlFieldFormats->SetFocusedNode(tlFieldFormats->Items(0));
-    ShowFieldFormat();
-}
-
-namespace {
-
-TImportFieldFormatItem* FocusedFormat(TcxTreeList* list, TImportFieldFormats* formats)
-{
-    TcxTreeListNode* node = list->FocusedNode();
-    if (!node)
-        return nullptr;
-    const int index = node->data(0, ItemRole).toInt();
-    return index >= 0 && index < formats->Count() ? formats->Item(index) : nullptr;
-}
-
-} // namespace
-
-void TfmCustomImport::ShowFieldFormat()
-{
-    TImportFieldFormatItem* item = FocusedFormat(tlFieldFormats, Engine()->FieldFormats());
-    const bool wasLoading = Loading;
-    Loading = true;
-    edGeneratorValue->setText(item ? item->GeneratorValueText() : QString());
-    edGeneratorStep->setText(item ? QString::number(item->GeneratorStep()) : QString());
-    edConstantValue->setText(item ? item->ConstantValue() : QString());
-    edNullValue->setText(item ? item->NullValue() : QString());
-    edDefaultValue->setText(item ? item->DefaultValue() : QString());
-    edLeftQuotation->setText(item ? item->LeftQuote() : QString());
-    edRightQuotation->setText(item ? item->RightQuote() : QString());
-    cbQuotationAction->setCurrentIndex(item ? int(item->QuoteAction()) : 0);
-    cbCharCase->setCurrentIndex(item ? int(item->CharCase()) : 0);
-    cbCharSet->setCurrentIndex(item ? int(item->CharSet()) : 0);
-    Loading = wasLoading;
-    FillReplacements();
-    UpdateFieldFormatEnabling();
-}
-
-void TfmCustomImport::StoreFieldFormat()
-{
-    if (Loading)
-        return;
-    if (TImportFieldFormatItem* item = FocusedFormat(tlFieldFormats, Engine()->FieldFormats())) {
-        item->SetGeneratorValueText(edGeneratorValue->text());
-        int step = 0;
-        IsInteger(edGeneratorStep->text(), &step);
-        item->SetGeneratorStep(step);
-        item->SetConstantValue(edConstantValue->text());
-        item->SetNullValue(edNullValue->text());
-        item->SetDefaultValue(edDefaultValue->text());
-        item->SetLeftQuote(edLeftQuotation->text());
-        item->SetRightQuote(edRightQuotation->text());
-        item->SetQuoteAction(TQuoteAction(std::max(0, cbQuotationAction->currentIndex())));
-        item->SetCharCase(TSorrelCharCase(std::max(0, cbCharCase->currentIndex())));
-        item->SetCharSet(TSorrelCharSet(std::max(0, cbCharSet->currentIndex())));
-    }
-    UpdateFieldFormatEnabling();
-}
-
-void TfmCustomImport::UpdateFieldFormatEnabling()
-{
-    int step = 0;
-    IsInteger(edGeneratorStep->text(), &step);
-    const bool noValues = edConstantValue->text().isEmpty() && edNullValue->text().isEmpty() &&
-                          edDefaultValue->text().isEmpty() && edLeftQuotation->text().isEmpty() &&
-                          edRightQuotation->text().isEmpty() &&
-                          cbQuotationAction->currentIndex() <= 0 &&
-                          cbCharCase->currentIndex() <= 0 && cbCharSet->currentIndex() <= 0;
-    auto enable = [](QWidget* control, bool on) {
-        control->setEnabled(on);
-        for (QLabel* label : control->parentWidget()->findChildren<QLabel*>())
-            if (label->buddy() == control)
-                label->setEnabled(on);
-    };
-    enable(edGeneratorValue, noValues);
-    enable(edGeneratorStep, noValues);
-    enable(edConstantValue,
-           step == 0 && edNullValue->text().isEmpty() && edDefaultValue->text().isEmpty());
-    enable(edNullValue, step == 0 && edConstantValue->text().isEmpty());
-    enable(edDefaultValue, step == 0 && edConstantValue->text().isEmpty());
-    for (QWidget* control : std::initializer_list<QWidget*>{
-             edLeftQuotation, edRightQuotation, cbQuotationAction, cbCharCase, cbCharSet})
-        enable(control, step == 0);
-    const bool field = FocusedFormat(tlFieldFormats, Engine()->FieldFormats()) != nullptr;
-    buAddReplacement->setEnabled(field);
-    buEditReplacement->setEnabled(field && tlReplacements->FocusedNode());
-    buDeleteReplacement->setEnabled(field && tlReplacements->FocusedNode());
-}
-
-void TfmCustomImport::FillReplacements()
-{
-    tlReplacements->BeginUpdate();
-    tlReplacements->Clear();
-    if (TImportFieldFormatItem* item = FocusedFormat(tlFieldFormats, Engine()->FieldFormats())) {
-        TImportReplacements* list = item->Replacements();
-        for (int i = 0; i < list->Count(); ++i) {
-            auto* r = static_cast<TImportReplacementItem*>(list->Items(i));
-            TcxTreeListNode* node = tlReplacements->Add();
-            node->SetTexts(0, r->TextToFind);
-            node->SetTexts(1, r->ReplaceWith);
-            node->SetTexts(2, r->IgnoreCase ? QStringLiteral("True") : QStringLiteral("False"));
-            node->setData(0, ItemRole, i);
-        }
-    }
-    tlReplacements->EndUpdate();
-    if (tlReplacements->Count() > 0)
-        tlReplacements->SetFocusedNode(tlReplacements->Items(0));
-}
-
-// The focused field's format again after a dialog, when it is still the one of that field:
-// the dialog's event loop may have refilled the list and its items.
-TImportFieldFormatItem* TfmCustomImport::FocusedFormatOf(const QString& fieldName)
-{
-    TImportFieldFormatItem* item = FocusedFormat(tlFieldFormats, Engine()->FieldFormats());
-    return item && item->FieldName() == fieldName ? item : nullptr;
-}
-
-void TfmCustomImport::AddReplacement()
-{
-    TImportFieldFormatItem* focused = FocusedFormat(tlFieldFormats, Engine()->FieldFormats());
-    if (!focused)
-        return;
-    const QString fieldName = focused->FieldName();
-    QString find, replace;
-    bool ignoreCase = false;
-    const bool ok = EditReplacementHook ? EditReplacementHook(find, replace, ignoreCase)
-                                        : EditImportReplacement(find, replace, ignoreCase, this);
-    TImportFieldFormatItem* item = ok ? FocusedFormatOf(fieldName) : nullptr;
-    if (!item)
-        return;
-    auto* r = static_cast<TImportReplacementItem*>(item->Replacements()->Add());
-    r->TextToFind = find;
-    r->ReplaceWith = replace;
-    r->IgnoreCase = ignoreCase;
-    FillReplacements();
-    tlReplacements->SetFocusedNode(tlReplacements->Items(tlReplacements->Count() - 1));
-    UpdateFieldFormatEnabling();
-}
-
-void TfmCustomImport::EditReplacement()
-{
-    TImportFieldFormatItem* focused = FocusedFormat(tlFieldFormats, Engine()->FieldFormats());
-    TcxTreeListNode* node = tlReplacements->FocusedNode();
-    if (!focused || !node)
-        return;
-    const QString fieldName = focused->FieldName();
-    const int index = node->data(0, ItemRole).toInt();
-    if (index < 0 || index >= focused->Replacements()->Count())
-        return;
-    const auto* shown = static_cast<TImportReplacementItem*>(focused->Replacements()->Items(index));
-    QString find = shown->TextToFind, replace = shown->ReplaceWith;
-    bool ignoreCase = shown->IgnoreCase;
-    const bool ok = EditReplacementHook ? EditReplacementHook(find, replace, ignoreCase)
-                                        : EditImportReplacement(find, replace, ignoreCase, this);
-    // Nothing read before the dialog is used after it.
-    TImportFieldFormatItem* item = ok ? FocusedFormatOf(fieldName) : nullptr;
-    if (!item || index >= item->Replacements()->Count())
-        return;
-    auto* r = static_cast<TImportReplacementItem*>(item->Replacements()->Items(index));
-    r->TextToFind = find;
-    r->ReplaceWith = replace;
-    r->IgnoreCase = ignoreCase;
-    FillReplacements();
-    if (index < tlReplacements->Count())
-        tlReplacements->SetFocusedNode(tlReplacements->Items(index));
-}
-
-void TfmCustomImport::DeleteReplacement()
-{
-    TImportFieldFormatItem* item = FocusedFormat(tlFieldFormats, Engine()->FieldFormats());
-    TcxTreeListNode* node = tlReplacements->FocusedNode();
-    if (!item || !node)
-        return;
-    const int index = node->data(0, ItemRole).toInt();
-    if (index < 0 || index >= item->Replacements()->Count())
-        return;
-    item->Replacements()->Delete(index);
-    const int row = node->Index();
-    FillReplacements();
-    if (tlReplacements->Count() > 0)
-        tlReplacements->SetFocusedNode(
-            tlReplacements->Items(std::min(row, tlReplacements->Count() - 1)));
-    UpdateFieldFormatEnabling();
 }
 
 } // namespace harlock

@@ -3,20 +3,28 @@
 // The pieces the import wizard's mapping pages share: field lists with mapped fields in
 // bold, preview grids painted by the skip rule, spin editors and integer texts.
 
+#include "importkit/readers/Sorrel3Charsets.h"
+
 #include <QColor>
 #include <QStringList>
 #include <QStyledItemDelegate>
 
 #include <functional>
+#include <initializer_list>
 
 class QAbstractItemModel;
+class QBoxLayout;
+class QComboBox;
+class QPushButton;
 class QSpinBox;
 class QTableView;
+class QVBoxLayout;
 class QWidget;
 
 namespace harlock {
 
 class TcxTreeList;
+class TcxTreeListNode;
 
 namespace importparts {
 
@@ -29,6 +37,33 @@ TcxTreeList* NewFieldList(QWidget* parent, const char* name, const QStringList& 
 QTableView* NewPreviewGrid(QWidget* parent, const char* name, QAbstractItemModel* model);
 // Whether the trimmed text is an integer; value gets it, or 0.
 bool IsInteger(const QString& text, int* value = nullptr);
+// The field row of the name (ignoring case); null when none.
+TcxTreeListNode* FindField(TcxTreeList* list, const QString& name);
+
+// The two sides of a mapping page: the fields on the left, the source on the right (three
+// times as wide), in a splitter filling the page. The sides' layouts have no margins.
+struct TMappingSides {
+    QWidget* Left;
+    QVBoxLayout* LeftLayout;
+    QWidget* Right;
+    QVBoxLayout* RightLayout;
+};
+TMappingSides NewMappingSplitter(QWidget* page);
+// A row of push buttons (a pointer to fill, an object name and a caption each) added to
+// the layout.
+struct TButtonSpec {
+    QPushButton** Button;
+    QByteArray Name;
+    QString Caption;
+};
+void AddButtonRow(QWidget* parent, QBoxLayout* layout, std::initializer_list<TButtonSpec> buttons);
+// A "Charset" label and its combo added to the row: the reader's own charset first, then
+// the others by name.
+QComboBox* NewCharsetCombo(QWidget* parent, const char* name, QBoxLayout* row);
+// The charset of the combo's entry (the reader's own when none is chosen).
+TSlCharsetType ChosenCharset(const QComboBox* combo);
+// The entry of the charset chosen (the first when the combo has none).
+void SelectCharsetEntry(QComboBox* combo, TSlCharsetType encoding);
 
 // Mapped fields are drawn bold (up to the field formats page).
 class TMappedFieldDelegate : public QStyledItemDelegate {

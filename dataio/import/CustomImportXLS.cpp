@@ -476,18 +476,7 @@ void TfmCustomImport::LoadXLSPreview()
     const QString fileName = Engine()->FileName;
     auto file = std::make_unique<TxlsFile>();
     file->SetFileName(fileName);
-    bool loaded = false;
-    if (!RunLoading([&](const std::atomic<bool>&) {
-            try {
-                file->Load();
-                loaded = file->Loaded();
-            } catch (const std::exception& error) {
-                NoteWrongFormat(error);
-                loaded = false;
-            }
-        }))
-        throw EAbort();
-    if (!loaded) {
+    if (!ReadSource([&](const std::atomic<bool>&) { file->Load(); }) || !file->Loaded()) {
         WrongFormat = true;
         return;
     }

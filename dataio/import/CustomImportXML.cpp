@@ -1,12 +1,11 @@
-// The import wizard's XML pages: the fields of a data packet mapped in three lists, and the
-// nodes an XPath selects in any XML document, each field taking one column of them.
+// The import wizard's XML document page: the nodes an XPath selects in any XML document,
+// each field taking one column of them.
 #include "dataio/import/CustomImportF.h"
 
 #include "dataio/import/CustomImportParts.h"
 #include "foundation/locale/LanguageSource.h"
 #include "foundation/util/Exception.h"
 #include "importkit/readers/Sorrel3XMLDoc.h"
-#include "shell/dialogs/TripleListFm.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "widgets/core/Controls.h"
 
@@ -18,7 +17,6 @@
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <vector>
@@ -29,17 +27,14 @@ using namespace importparts;
 
 void TfmCustomImport::CreateXMLPages()
 {
-    auto* layout = new QVBoxLayout(tsXMLOptions);
-    frXMLMap = Named(tsXMLOptions, "frXMLMap", new TfrTripleList);
-    layout->addWidget(frXMLMap, 1);
-
     TImportTabsPage::TKind kind{itXMLDoc, "XMLDoc", false, false, 0};
     kind.SkipLines = &TImportEngine::XMLDocSkipLines;
     kind.SkipCaption = "Row(s)";
     kind.CaptionRow = true;
     // "Node name" and "Text" come first: the fields take the attributes or sub-nodes.
     kind.AutoFillFrom = 3;
-    XMLDocPage = new TImportTabsPage(this, tsXMLDocOptions, kind);
+    XMLDocPage = new TImportTabsPage(this, "tsXMLDocOptions", kind);
+    tsXMLDocOptions = XMLDocPage;
     XMLDocPage->Tabs->tabBar()->hide();
     QHBoxLayout* options = XMLDocPage->Options;
     // Before the stretch that ends the row.
@@ -58,10 +53,6 @@ void TfmCustomImport::CreateXMLPages()
     buXMLDocFillGrid =
         Named(tsXMLDocOptions, "buXMLDocFillGrid", new QPushButton(Loc("sFillGrid", "Fill Grid")));
     add(buXMLDocFillGrid);
-
-    tlXMLDocFields = XMLDocPage->Fields;
-    seXMLDocCol = XMLDocPage->ColNumber;
-    edXMLDocSkip = XMLDocPage->Skip;
 
     connect(edXMLDocXPath, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (!Loading)
@@ -89,20 +80,13 @@ void TfmCustomImport::LoadXMLDocPreview()
     // The grid reads nothing of the document while it is read.
     XMLDocPage->ClearTabs();
     const QString fileName = engine->FileName;
-    bool failed = false;
     bool wellFormed = false;
-    if (!RunLoading([&](const std::atomic<bool>&) {
-            try {
-                file->SetFileName(fileName);
-                file->Load();
-                wellFormed = file->CheckDocument();
-            } catch (const std::exception& error) {
-                NoteWrongFormat(error);
-                failed = true;
-            }
-        }))
-        throw EAbort();
-    if (failed || !file->Loaded()) {
+    const bool read = ReadSource([&](const std::atomic<bool>&) {
+        file->SetFileName(fileName);
+        file->Load();
+        wellFormed = file->CheckDocument();
+    });
+    if (!read || !file->Loaded()) {
         WrongFormat = true;
         return;
     }

@@ -328,7 +328,7 @@ bool TfmDataImport::CanGoNext() const
     if (page == ipBegin)
         return !edFileName->text().trimmed().isEmpty() && TypeAvailable(type);
     if (page == ipMDBSource)
-        return type == itMDB && AccessSourceChosen();
+        return type == itMDB && AccessSourcePage->SourceChosen();
     if (page >= ipXLSOptions && page <= ipODTOptions)
         return HasMappedField(type);
     return page != ipFinish;
@@ -407,7 +407,7 @@ void TfmDataImport::UseDestination(TDataSet* dataSet, bool own, const QString& t
     ImportTypeChanged(int(engine->ImportType()));
     EngineToControls();
     // A query destination imports in universal mode.
-    gbImportModeType->setEnabled(!tableName.isEmpty());
+    AdvancedPage->gbImportModeType->setEnabled(!tableName.isEmpty());
 }
 
 void TfmDataImport::Prepare(TMetaDatabase* database, const QString& tableName,

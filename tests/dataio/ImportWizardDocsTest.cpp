@@ -449,7 +449,7 @@ TEST_F(ImportWizardDocs, PythonReadsTheTemplateOfASheetPage)
     ASSERT_EQ(wizard->ActivePageIndex(), ipXlsxOptions);
     wizard->XlsxPage->Tabs->setCurrentIndex(1);
     wizard->XlsxPage->AutoFill();
-    wizard->edXlsxSkip->setValue(2);
+    wizard->XlsxPage->Skip->setValue(2);
     const QString file = Dir.filePath(QStringLiteral("sheet.imt"));
     ASSERT_TRUE(wizard->StoreTemplate(file));
     const char* script = R"(
@@ -497,9 +497,9 @@ TEST_F(ImportWizardDocs, SelectedCellsOfSkippedRowsArePaintedAsUnselected)
         ASSERT_EQ(w->ActivePageIndex(), ImportOptionPage(c.Type));
         QTableView* grid = nullptr;
         if (c.Type == itCSV) {
-            w->edCSVSkip->setValue(1);
-            w->CSVAutoFill();
-            grid = w->grCSV;
+            w->CSVPage->edCSVSkip->setValue(1);
+            w->CSVPage->AutoFill();
+            grid = w->CSVPage->grCSV;
         } else {
             TImportTabsPage* page = w->TabsPage(c.Type);
             page->Skip->setValue(1);

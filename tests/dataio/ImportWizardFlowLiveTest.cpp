@@ -115,14 +115,14 @@ TEST_F(ImportWizardFlowLive, ACSVFileThroughAutoFillAndTheFormatsPage)
 {
     ResetOrders({});
     Start(QStringLiteral("ORDERS"), itCSV, WriteOrdersCsv(12));
-    wizard->edCSVSkip->setValue(1);
-    wizard->buCSVAutoFill->click();
+    wizard->CSVPage->edCSVSkip->setValue(1);
+    wizard->CSVPage->buCSVAutoFill->click();
     wizard->Next();
     ASSERT_EQ(wizard->ActivePageIndex(), ipFormats);
-    SetEdit(wizard->edDecimalSeparator, QStringLiteral(","));
-    SetEdit(wizard->edThousandSeparator, QStringLiteral("."));
-    SetEdit(wizard->edDateSeparator, QStringLiteral("."));
-    wizard->edShortDateFormat->setText(QStringLiteral("dd.mm.yyyy"));
+    SetEdit(wizard->FormatsPage->edDecimalSeparator, QStringLiteral(","));
+    SetEdit(wizard->FormatsPage->edThousandSeparator, QStringLiteral("."));
+    SetEdit(wizard->FormatsPage->edDateSeparator, QStringLiteral("."));
+    wizard->FormatsPage->edShortDateFormat->setText(QStringLiteral("dd.mm.yyyy"));
     RunToEnd();
     EXPECT_EQ(wizard->ImportProgressFrame->StatusText(),
               QStringLiteral("Import finished successfully!"));
@@ -139,11 +139,11 @@ TEST_F(ImportWizardFlowLive, AFixedWidthTextWithFieldsSetInTheViewer)
     for (int i = 1; i <= 12; ++i)
         text += QStringLiteral("%1  n%2\r\n").arg(i, -4).arg(i, -3).toUtf8();
     Start(QStringLiteral("PEOPLE"), itTXT, WriteFile("people.txt", text));
-    TSorrel3TXTViewer* viewer = wizard->TXTViewer;
+    TSorrel3TXTViewer* viewer = wizard->TXTPage->TXTViewer;
     for (int p : {0, 4, 6, 9})
         viewer->AddSeparator(p);
     auto place = [&](int row, int from, int to) {
-        wizard->tlTXTFields->SetFocusedNode(wizard->tlTXTFields->Items(row));
+        wizard->TXTPage->tlTXTFields->SetFocusedNode(wizard->TXTPage->tlTXTFields->Items(row));
         viewer->SelectSpan(from, to);
         viewer->OnSelectionChanged();
     };
@@ -162,7 +162,7 @@ TEST_F(ImportWizardFlowLive, ADBFFileMappedByAutoFill)
         rows.append({QByteArray::number(i), "n" + QByteArray::number(i)});
     Start(QStringLiteral("PEOPLE"), itDBF,
           WriteFile("people.dbf", test::DbfFile({{"ID", 4}, {"NAME", 10}}, rows)));
-    wizard->frDBFMap->buAutoFill->click();
+    wizard->DBFPage->Lists->buAutoFill->click();
     RunToEnd();
     EXPECT_EQ(wizard->ImportProgressFrame->StatusText(),
               QStringLiteral("Import finished successfully!"));
@@ -203,25 +203,25 @@ TEST_F(ImportWizardFlowLive, EachXMLAndAccessSourceThroughItsPage)
         if (c.Type == itMDB) {
             ASSERT_EQ(wizard->ActivePageIndex(), ipMDBSource) << Questions.join('|').toStdString();
             if (c.Query) {
-                wizard->rbMDBSQL->click();
-                wizard->frMDBSQL->SetText(QStringLiteral("SELECT ID, NAME FROM PEOPLE"));
+                wizard->AccessSourcePage->rbMDBSQL->click();
+                wizard->AccessSourcePage->frMDBSQL->SetText(QStringLiteral("SELECT ID, NAME FROM PEOPLE"));
             } else {
-                for (int i = 0; i < wizard->tlMDBTables->Count(); ++i)
-                    if (wizard->tlMDBTables->Items(i)->Texts(0) == QLatin1String("PEOPLE"))
-                        wizard->tlMDBTables->SetFocusedNode(wizard->tlMDBTables->Items(i));
+                for (int i = 0; i < wizard->AccessSourcePage->tlMDBTables->Count(); ++i)
+                    if (wizard->AccessSourcePage->tlMDBTables->Items(i)->Texts(0) == QLatin1String("PEOPLE"))
+                        wizard->AccessSourcePage->tlMDBTables->SetFocusedNode(wizard->AccessSourcePage->tlMDBTables->Items(i));
             }
             wizard->Next();
         }
         ASSERT_EQ(wizard->ActivePageIndex(), ImportOptionPage(c.Type))
             << Questions.join('|').toStdString();
-        wizard->rgImportModeType->button(c.ModeType)->click();
+        wizard->AdvancedPage->rgImportModeType->button(c.ModeType)->click();
         if (TfrTripleList* lists = wizard->MapLists(c.Type)) {
             lists->buAutoFill->click();
         } else {
             // The person nodes' attributes, below the titles' row.
             wizard->edXMLDocXPath->setText(QStringLiteral("//person"));
             wizard->buXMLDocFillGrid->click();
-            wizard->edXMLDocSkip->setValue(1);
+            wizard->XMLDocPage->Skip->setValue(1);
             wizard->XMLDocPage->buAutoFill->click();
         }
         RunToEnd();
@@ -300,7 +300,7 @@ TEST_F(ImportWizardFlowLive, EachOfficeSourceAndAnHTMLPageThroughItsPage)
             QStringLiteral("type %1, mode %2").arg(int(c.Type)).arg(c.ModeType).toStdString());
         ASSERT_TRUE(admin.exec("delete from GOODS"));
         Start(QStringLiteral("GOODS"), c.Type, c.File);
-        wizard->rgImportModeType->button(c.ModeType)->click();
+        wizard->AdvancedPage->rgImportModeType->button(c.ModeType)->click();
         TImportTabsPage* page = wizard->TabsPage(c.Type);
         if (page->Skip)
             page->Skip->setValue(1);
@@ -352,11 +352,11 @@ TEST_F(ImportWizardFlowLive, AManualCommitAnsweredNoLeavesNothing)
     for (int i = 1; i <= 4; ++i)
         csv += QByteArray::number(i) + ";n" + QByteArray::number(i) + "\n";
     Start(QStringLiteral("PEOPLE"), itCSV, WriteFile("people.csv", csv));
-    wizard->buCSVAutoFill->click();
+    wizard->CSVPage->buCSVAutoFill->click();
     for (int i = 0; i < 4; ++i)
         wizard->Next();
     ASSERT_EQ(wizard->ActivePageIndex(), ipOptions);
-    wizard->rgCommit->button(ctCommitManually)->click();
+    wizard->OptionsPage->rgCommit->button(ctCommitManually)->click();
     Answer = mrNo;
     RunToEnd();
     EXPECT_EQ(Questions, QStringList{"Commit transaction?"});
@@ -379,11 +379,11 @@ TEST_F(ImportWizardFlowLive, TheWizardClosesWhileItsRunWaitsForASilentServer)
     for (int i = 1; i <= 4; ++i)
         csv += QByteArray::number(i) + ";n" + QByteArray::number(i) + "\n";
     Start(QStringLiteral("PEOPLE"), itCSV, WriteFile("people.csv", csv));
-    wizard->buCSVAutoFill->click();
+    wizard->CSVPage->buCSVAutoFill->click();
     for (int i = 0; i < 4; ++i)
         wizard->Next();
     ASSERT_EQ(wizard->ActivePageIndex(), ipOptions);
-    wizard->rgCommit->button(ctCommitManually)->click();
+    wizard->OptionsPage->rgCommit->button(ctCommitManually)->click();
     wizard->Next();
     ASSERT_EQ(wizard->ActivePageIndex(), ipFinish);
     // The commit question: the network goes silent, the commit is agreed to; the stop
@@ -443,7 +443,7 @@ TEST_F(ImportWizardFlowLive, StopWhileTheRunConnectsToASilentServerEndsAtOnce)
     for (int i = 1; i <= 4; ++i)
         csv += QByteArray::number(i) + ";n" + QByteArray::number(i) + "\n";
     Start(QStringLiteral("PEOPLE"), itCSV, WriteFile("people.csv", csv));
-    wizard->buCSVAutoFill->click();
+    wizard->CSVPage->buCSVAutoFill->click();
     while (wizard->ActivePageIndex() < ipFinish) {
         const int before = wizard->ActivePageIndex();
         ASSERT_TRUE(wizard->CanGoNext()) << before;
@@ -498,12 +498,12 @@ TEST_F(ImportWizardFlowLive, StopWhileTheRunConnectsToASilentServerEndsAtOnce)
 TEST_F(ImportWizardFlowLive, TheChoiceForAFailedRowActsOnTheRun)
 {
     Start(QStringLiteral("PEOPLE"), itCSV, WriteFile("people.csv", "1;a\n2;b\nthree;c\n4;d\n"));
-    wizard->buCSVAutoFill->click();
+    wizard->CSVPage->buCSVAutoFill->click();
     for (int i = 0; i < 4; ++i)
         wizard->Next();
     ASSERT_EQ(wizard->ActivePageIndex(), ipOptions);
-    EXPECT_TRUE(wizard->rgOnError->button(TfmCustomImport::ieaSkipRow)->isChecked());
-    wizard->rgOnError->button(TfmCustomImport::ieaStop)->click();
+    EXPECT_TRUE(wizard->OptionsPage->rgOnError->button(TImportOptionsPage::ieaSkipRow)->isChecked());
+    wizard->OptionsPage->rgOnError->button(TImportOptionsPage::ieaStop)->click();
     EXPECT_TRUE(wizard->Engine()->Options()->StopOnError);
     EXPECT_FALSE(wizard->Engine()->Options()->RollbackOnError);
     RunToEnd();
@@ -517,7 +517,7 @@ TEST_F(ImportWizardFlowLive, TheChoiceForAFailedRowActsOnTheRun)
     wizard->Engine()->Options()->StopOnError = false;
     wizard->Engine()->Options()->RollbackOnError = true;
     wizard->EngineToControls();
-    EXPECT_TRUE(wizard->rgOnError->button(TfmCustomImport::ieaRollback)->isChecked());
+    EXPECT_TRUE(wizard->OptionsPage->rgOnError->button(TImportOptionsPage::ieaRollback)->isChecked());
 }
 
 // The dataset that gave the field list is a QObject of the wizard's thread: a worker ends its

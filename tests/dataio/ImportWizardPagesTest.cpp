@@ -131,7 +131,7 @@ TEST_F(ImportWizardPages, NextIsEnabledByThePagesRule)
     wizard->Next();
     ASSERT_EQ(wizard->ActivePageIndex(), ipCSVOptions);
     EXPECT_FALSE(wizard->CanGoNext()) << "no field mapped";
-    wizard->edCSVCol->setValue(2);
+    wizard->CSVPage->edCSVCol->setValue(2);
     EXPECT_TRUE(wizard->CanGoNext());
     for (int page : {ipFormats, ipDataFormats, ipImportAdvanced, ipOptions}) {
         wizard->Next();
@@ -151,28 +151,28 @@ TEST_F(ImportWizardPages, NextIsEnabledByThePagesRule)
 TEST_F(ImportWizardPages, KeyColumnsAreAskedForByEveryModeButInsertAll)
 {
     Open(*wizard, itCSV, WriteFile("a.csv", "1;2\n"));
-    wizard->CSVAutoFill();
+    wizard->CSVPage->AutoFill();
     for (int i = 0; i < 3; ++i)
         wizard->Next();
     ASSERT_EQ(wizard->ActivePageIndex(), ipImportAdvanced);
     // Only the mapped fields are offered.
-    EXPECT_EQ(wizard->dlKeyColumns->AvailableList()->Count(), 2);
-    wizard->rgImportMode->button(qimUpdate)->click();
+    EXPECT_EQ(wizard->AdvancedPage->dlKeyColumns->AvailableList()->Count(), 2);
+    wizard->AdvancedPage->rgImportMode->button(qimUpdate)->click();
     wizard->Next();
     EXPECT_EQ(wizard->ActivePageIndex(), ipImportAdvanced);
     EXPECT_EQ(Messages, QStringList{"Please, don't forget to define key columns"});
-    TcxTreeList* available = wizard->dlKeyColumns->AvailableList();
+    TcxTreeList* available = wizard->AdvancedPage->dlKeyColumns->AvailableList();
     available->ClearSelection();
     available->SetFocusedNode(available->Items(1));
     available->Items(1)->SetSelected(true);
-    wizard->dlKeyColumns->AddItems(false);
+    wizard->AdvancedPage->dlKeyColumns->AddItems(false);
     EXPECT_EQ(wizard->Engine()->Options()->KeyColumns, QStringList{"B"});
     wizard->Next();
     EXPECT_EQ(wizard->ActivePageIndex(), ipOptions);
     wizard->Back();
-    wizard->dlKeyColumns->RemoveItems(true);
+    wizard->AdvancedPage->dlKeyColumns->RemoveItems(true);
     EXPECT_TRUE(wizard->Engine()->Options()->KeyColumns.isEmpty());
-    wizard->rgImportMode->button(qimInsertAll)->click();
+    wizard->AdvancedPage->rgImportMode->button(qimInsertAll)->click();
     wizard->Next();
     EXPECT_EQ(wizard->ActivePageIndex(), ipOptions);
     EXPECT_EQ(Messages.size(), 1);
@@ -256,9 +256,9 @@ TEST_F(ImportWizardPages, ErrorValuesAsNullIsOneSettingOfThreePages)
 
 TEST_F(ImportWizardPages, AQueryDestinationImportsInUniversalMode)
 {
-    EXPECT_TRUE(wizard->gbImportModeType->isEnabled());
+    EXPECT_TRUE(wizard->AdvancedPage->gbImportModeType->isEnabled());
     auto query = NewWizard(QString());
-    EXPECT_FALSE(query->gbImportModeType->isEnabled());
+    EXPECT_FALSE(query->AdvancedPage->gbImportModeType->isEnabled());
 }
 
 TEST_F(ImportWizardPages, OnlyAnExistingAccessFileAsksForItsPassword)
@@ -327,7 +327,7 @@ TEST_F(ImportWizardPages, CancelWhileReadingKeepsTheFirstPageAndReadsAgain)
     EXPECT_EQ(runs, 2);
     EXPECT_EQ(wizard->ActivePageIndex(), ipCSVOptions);
     EXPECT_FALSE(wizard->SourceChanged);
-    EXPECT_EQ(wizard->CSVModel->rowCount(), 3);
+    EXPECT_EQ(wizard->CSVPage->CSVModel->rowCount(), 3);
 }
 
 // Each mapping page: filled, its map saved in a template, the template loaded into a new
@@ -359,13 +359,13 @@ TEST_F(ImportWizardPages, EveryMappingPageSurvivesATemplate)
          // The range parser writes sheet names in capitals.
          {"A=[SHEET1]A-COLFINISH;", "C=[SHEET1]C-COLFINISH;", "D=[SHEET1]D-COLFINISH;",
           "E=[SHEET1]E-COLFINISH;"}},
-        {itTXT, txt, [](TfmIBDataImport& w) { w.TXTFill(); }, {"A=0;2", "B=2;4"}},
-        {itCSV, csv, [](TfmIBDataImport& w) { w.CSVAutoFill(); }, {"A=1", "B=2", "C=3"}},
+        {itTXT, txt, [](TfmIBDataImport& w) { w.TXTPage->Fill(); }, {"A=0;2", "B=2;4"}},
+        {itCSV, csv, [](TfmIBDataImport& w) { w.CSVPage->AutoFill(); }, {"A=1", "B=2", "C=3"}},
         {itDBF,
          dbf,
          [](TfmIBDataImport& w) {
-             w.frDBFMap->AddPairByName(QStringLiteral("c"), QStringLiteral("X"));
-             w.frDBFMap->AddPairByName(QStringLiteral("A"), QStringLiteral("Z"));
+             w.DBFPage->Lists->AddPairByName(QStringLiteral("c"), QStringLiteral("X"));
+             w.DBFPage->Lists->AddPairByName(QStringLiteral("A"), QStringLiteral("Z"));
          },
          {"C=X", "A=Z"}},
     };
@@ -394,26 +394,26 @@ TEST_F(ImportWizardPages, EveryMappingPageSurvivesATemplate)
 TEST_F(ImportWizardPages, AutoFillGivesTheFieldsTheColumnsThereAre)
 {
     Open(*wizard, itCSV, WriteFile("a.csv", "1;2;3\n4;5;6\n"));
-    wizard->CSVAutoFill();
+    wizard->CSVPage->AutoFill();
     EXPECT_EQ(Map(*wizard, itCSV), (QStringList{"A=1", "B=2", "C=3"}));
     QList<int> columns;
-    for (int i = 0; i < wizard->tlCSVFields->Count(); ++i)
-        columns << wizard->tlCSVFields->Items(i)->data(0, TfmCustomImport::ColumnRole).toInt();
+    for (int i = 0; i < wizard->CSVPage->tlCSVFields->Count(); ++i)
+        columns << wizard->CSVPage->tlCSVFields->Items(i)->data(0, TfmCustomImport::ColumnRole).toInt();
     EXPECT_EQ(columns, (QList<int>{1, 2, 3, 0, 0}));
-    EXPECT_EQ(wizard->edCSVCol->value(), 1);
+    EXPECT_EQ(wizard->CSVPage->edCSVCol->value(), 1);
     // A click in the preview gives the focused field that column.
-    wizard->tlCSVFields->SetFocusedNode(wizard->tlCSVFields->Items(4));
-    wizard->grCSV->setCurrentIndex(wizard->CSVModel->index(1, 1));
-    EXPECT_EQ(wizard->edCSVCol->value(), 2);
+    wizard->CSVPage->tlCSVFields->SetFocusedNode(wizard->CSVPage->tlCSVFields->Items(4));
+    wizard->CSVPage->grCSV->setCurrentIndex(wizard->CSVPage->CSVModel->index(1, 1));
+    EXPECT_EQ(wizard->CSVPage->edCSVCol->value(), 2);
     EXPECT_EQ(Map(*wizard, itCSV).last(), QStringLiteral("E=2"));
-    wizard->CSVClearAll();
+    wizard->CSVPage->ClearAll();
     EXPECT_TRUE(Map(*wizard, itCSV).isEmpty());
 }
 
 TEST_F(ImportWizardPages, TheCSVPreviewJoinsAQuotedRecordOverLines)
 {
     Open(*wizard, itCSV, WriteFile("q.csv", "1;\"two\nlines\";3\n4;5;6\n"));
-    const auto& rows = wizard->CSVModel->Rows();
+    const auto& rows = wizard->CSVPage->CSVModel->Rows();
     ASSERT_EQ(rows.size(), 3);
     EXPECT_EQ(rows[0], (QStringList{"Column_1", "Column_2", "Column_3"}));
     EXPECT_EQ(rows[1], (QStringList{"1", "two\nlines", "3"}));
@@ -469,7 +469,7 @@ TEST_F(ImportWizardPages, ThePreviewAndTheReaderSplitRecordsAlike)
         engine->Delimiter = QLatin1Char(',');
         engine->Quote = c.quote;
         wizard->LoadCSVPreview(false);
-        QList<QStringList> preview = wizard->CSVModel->Rows();
+        QList<QStringList> preview = wizard->CSVPage->CSVModel->Rows();
         ASSERT_FALSE(preview.isEmpty());
         preview.removeFirst(); // the captions
         // The reader, each row with as many values as the widest record.
@@ -547,16 +547,16 @@ TEST(ImportAutoWidth, EndsAtTheFirstColumnBlankInEveryLine)
 TEST_F(ImportWizardPages, TheTextViewersSeparatorsMoveTheFieldsBounds)
 {
     Open(*wizard, itTXT, WriteFile("w.txt", "0123456789abcdefghij\n"));
-    TSorrel3TXTViewer* viewer = wizard->TXTViewer;
-    auto row = [&](int i) { return wizard->tlTXTFields->Items(i); };
+    TSorrel3TXTViewer* viewer = wizard->TXTPage->TXTViewer;
+    auto row = [&](int i) { return wizard->TXTPage->tlTXTFields->Items(i); };
     auto bounds = [&](int i) { return row(i)->Texts(1) + QLatin1Char(';') + row(i)->Texts(2); };
     for (int p : {0, 10, 15})
         viewer->AddSeparator(p);
     // A click between separators gives the focused field the span.
-    wizard->tlTXTFields->SetFocusedNode(row(0));
+    wizard->TXTPage->tlTXTFields->SetFocusedNode(row(0));
     viewer->SelectSpan(0, 10);
     viewer->OnSelectionChanged();
-    wizard->tlTXTFields->SetFocusedNode(row(1));
+    wizard->TXTPage->tlTXTFields->SetFocusedNode(row(1));
     viewer->SelectSpan(10, 15);
     viewer->OnSelectionChanged();
     EXPECT_EQ(bounds(0), QStringLiteral("0;10"));
@@ -573,7 +573,7 @@ TEST_F(ImportWizardPages, TheTextViewersSeparatorsMoveTheFieldsBounds)
     EXPECT_EQ(bounds(0), QStringLiteral(";"));
     EXPECT_EQ(bounds(1), QStringLiteral(";"));
 
-    wizard->tlTXTFields->SetFocusedNode(row(0));
+    wizard->TXTPage->tlTXTFields->SetFocusedNode(row(0));
     viewer->SelectSpan(0, 15);
     viewer->OnSelectionChanged();
     EXPECT_EQ(Map(*wizard, itTXT), QStringList{"A=0;15"});
@@ -590,8 +590,8 @@ TEST_F(ImportWizardPages, AUTF16TextSelectsItsCharset)
         if (ch)
             utf16 += QByteArray(reinterpret_cast<const char*>(&ch), 2);
     Open(*wizard, itTXT, WriteFile("u.txt", utf16));
-    EXPECT_EQ(wizard->cbTxtCharset->currentText(), QStringLiteral("Unicode (UTF-16)"));
-    EXPECT_EQ(wizard->TXTViewer->Lines(), QStringList{"ab  cd"});
+    EXPECT_EQ(wizard->TXTPage->cbTxtCharset->currentText(), QStringLiteral("Unicode (UTF-16)"));
+    EXPECT_EQ(wizard->TXTPage->TXTViewer->Lines(), QStringList{"ab  cd"});
     EXPECT_EQ(wizard->GetCharsetIndex(itTXT), TSlCharsetEnums::ctUtf16);
 }
 
@@ -605,26 +605,26 @@ TEST_F(ImportWizardPages, TheDBFCharSetStoresTheReadersSets)
                  {2, TDBFCharSetEnums::dcsCp1252},
                  {3, TDBFCharSetEnums::dcsUtf8}};
     for (const auto& c : cases) {
-        wizard->cbDBFCharSet->setCurrentIndex(c.Entry);
-        emit wizard->cbDBFCharSet->activated(c.Entry);
+        wizard->DBFPage->cbDBFCharSet->setCurrentIndex(c.Entry);
+        emit wizard->DBFPage->cbDBFCharSet->activated(c.Entry);
         EXPECT_EQ(wizard->Engine()->DBFCharset(), c.Stored);
         const QString file = Dir.filePath(QStringLiteral("dbf.imt"));
         ASSERT_TRUE(wizard->StoreTemplate(file));
         auto other = NewWizard();
         other->LoadTemplate(file);
         EXPECT_EQ(other->Engine()->DBFCharset(), c.Stored);
-        EXPECT_EQ(other->cbDBFCharSet->currentIndex(), c.Entry);
+        EXPECT_EQ(other->DBFPage->cbDBFCharSet->currentIndex(), c.Entry);
     }
     // A set no entry stands for is kept until the user picks one.
     wizard->Engine()->SetDBFCharset(TDBFCharSetEnums::dcsCp866);
     wizard->EngineToControls();
-    EXPECT_EQ(wizard->cbDBFCharSet->currentIndex(), -1);
+    EXPECT_EQ(wizard->DBFPage->cbDBFCharSet->currentIndex(), -1);
     EXPECT_EQ(wizard->Engine()->DBFCharset(), TDBFCharSetEnums::dcsCp866);
 }
 
 TEST_F(ImportWizardPages, SeparatorsAreShownAndReadAsCharacterTexts)
 {
-    QLineEdit* edit = wizard->edDecimalSeparator;
+    QLineEdit* edit = wizard->FormatsPage->edDecimalSeparator;
     const struct {
         const char* Typed;
         QChar Stored;
@@ -641,20 +641,20 @@ TEST_F(ImportWizardPages, SeparatorsAreShownAndReadAsCharacterTexts)
     }
     // Texts while the pages are filled are not stored.
     wizard->Loading = true;
-    wizard->edShortDateFormat->setText(QStringLiteral("yy"));
+    wizard->FormatsPage->edShortDateFormat->setText(QStringLiteral("yy"));
     wizard->Loading = false;
     EXPECT_NE(wizard->Engine()->Formats()->ShortDateFormat, QStringLiteral("yy"));
-    wizard->memNullValues->setPlainText(QStringLiteral("NULL\n-\n"));
+    wizard->FormatsPage->memNullValues->setPlainText(QStringLiteral("NULL\n-\n"));
     EXPECT_EQ(wizard->Engine()->Formats()->NullValues, (QStringList{"NULL", "-"}));
 }
 
 TEST_F(ImportWizardPages, FieldFormatControlsEnableByWhatIsSet)
 {
-    wizard->tlFieldFormats->SetFocusedNode(wizard->tlFieldFormats->Items(1));
-    QList<QWidget*> generator = {wizard->edGeneratorValue, wizard->edGeneratorStep};
-    QList<QWidget*> values = {wizard->edConstantValue, wizard->edNullValue, wizard->edDefaultValue};
-    QList<QWidget*> others = {wizard->edLeftQuotation, wizard->edRightQuotation,
-                              wizard->cbQuotationAction, wizard->cbCharCase, wizard->cbCharSet};
+    wizard->DataFormatsPage->tlFieldFormats->SetFocusedNode(wizard->DataFormatsPage->tlFieldFormats->Items(1));
+    QList<QWidget*> generator = {wizard->DataFormatsPage->edGeneratorValue, wizard->DataFormatsPage->edGeneratorStep};
+    QList<QWidget*> values = {wizard->DataFormatsPage->edConstantValue, wizard->DataFormatsPage->edNullValue, wizard->DataFormatsPage->edDefaultValue};
+    QList<QWidget*> others = {wizard->DataFormatsPage->edLeftQuotation, wizard->DataFormatsPage->edRightQuotation,
+                              wizard->DataFormatsPage->cbQuotationAction, wizard->DataFormatsPage->cbCharCase, wizard->DataFormatsPage->cbCharSet};
     auto enabled = [](const QList<QWidget*>& list) {
         QList<bool> states;
         for (QWidget* w : list)
@@ -667,14 +667,14 @@ TEST_F(ImportWizardPages, FieldFormatControlsEnableByWhatIsSet)
         std::function<void()> Step;
         QList<bool> Generator, Values, Others;
     } steps[] = {
-        {[&] { wizard->edGeneratorStep->setText(QStringLiteral("1")); }, {true, true}, off3, off5},
-        {[&] { wizard->edGeneratorStep->setText(QStringLiteral("0")); }, {true, true}, on3, on5},
-        {[&] { wizard->edConstantValue->setText(QStringLiteral("k")); },
+        {[&] { wizard->DataFormatsPage->edGeneratorStep->setText(QStringLiteral("1")); }, {true, true}, off3, off5},
+        {[&] { wizard->DataFormatsPage->edGeneratorStep->setText(QStringLiteral("0")); }, {true, true}, on3, on5},
+        {[&] { wizard->DataFormatsPage->edConstantValue->setText(QStringLiteral("k")); },
          {false, false},
          {true, false, false},
          on5},
-        {[&] { wizard->edConstantValue->clear(); }, {true, true}, on3, on5},
-        {[&] { wizard->edNullValue->setText(QStringLiteral("n")); },
+        {[&] { wizard->DataFormatsPage->edConstantValue->clear(); }, {true, true}, on3, on5},
+        {[&] { wizard->DataFormatsPage->edNullValue->setText(QStringLiteral("n")); },
          {false, false},
          {false, true, true},
          on5},
@@ -696,7 +696,7 @@ TEST_F(ImportWizardPages, ReplacementsAreAddedEditedAndDeleted)
     QList<std::tuple<QString, QString, bool>> answers = {
         {"a", "b", false}, {"x", "y", true}, {"c", "d", false}};
     QList<QString> shown;
-    wizard->EditReplacementHook = [&](QString& find, QString& replace, bool& ignoreCase) {
+    wizard->DataFormatsPage->EditReplacementHook = [&](QString& find, QString& replace, bool& ignoreCase) {
         shown << find;
         if (answers.isEmpty())
             return false;
@@ -712,22 +712,22 @@ TEST_F(ImportWizardPages, ReplacementsAreAddedEditedAndDeleted)
         }
         return out;
     };
-    EXPECT_TRUE(wizard->buAddReplacement->isEnabled());
-    EXPECT_FALSE(wizard->buEditReplacement->isEnabled());
-    wizard->AddReplacement();
-    wizard->AddReplacement();
+    EXPECT_TRUE(wizard->DataFormatsPage->buAddReplacement->isEnabled());
+    EXPECT_FALSE(wizard->DataFormatsPage->buEditReplacement->isEnabled());
+    wizard->DataFormatsPage->AddReplacement();
+    wizard->DataFormatsPage->AddReplacement();
     EXPECT_EQ(texts(), (QStringList{"a=b", "x=y/i"}));
-    EXPECT_EQ(wizard->tlReplacements->FocusedNode()->Texts(0), QStringLiteral("x"));
-    wizard->tlReplacements->SetFocusedNode(wizard->tlReplacements->Items(0));
-    wizard->EditReplacement();
+    EXPECT_EQ(wizard->DataFormatsPage->tlReplacements->FocusedNode()->Texts(0), QStringLiteral("x"));
+    wizard->DataFormatsPage->tlReplacements->SetFocusedNode(wizard->DataFormatsPage->tlReplacements->Items(0));
+    wizard->DataFormatsPage->EditReplacement();
     EXPECT_EQ(shown.last(), QStringLiteral("a"));
     EXPECT_EQ(texts(), (QStringList{"c=d", "x=y/i"}));
-    EXPECT_EQ(wizard->tlReplacements->Items(0)->Texts(1), QStringLiteral("d"));
-    wizard->DeleteReplacement();
+    EXPECT_EQ(wizard->DataFormatsPage->tlReplacements->Items(0)->Texts(1), QStringLiteral("d"));
+    wizard->DataFormatsPage->DeleteReplacement();
     EXPECT_EQ(texts(), QStringList{"x=y/i"});
-    EXPECT_EQ(wizard->tlReplacements->Count(), 1);
+    EXPECT_EQ(wizard->DataFormatsPage->tlReplacements->Count(), 1);
     // Cancel changes nothing.
-    wizard->EditReplacement();
+    wizard->DataFormatsPage->EditReplacement();
     EXPECT_EQ(texts(), QStringList{"x=y/i"});
 
     // Without a field format nothing can be added and typing stores nothing.
@@ -736,21 +736,21 @@ TEST_F(ImportWizardPages, ReplacementsAreAddedEditedAndDeleted)
     auto empty = std::make_unique<TfmIBDataImport>();
     empty->AfterConstruction();
     empty->UseDestination(&none, false, QStringLiteral("T"));
-    EXPECT_FALSE(empty->buAddReplacement->isEnabled());
-    empty->edConstantValue->setText(QStringLiteral("z"));
+    EXPECT_FALSE(empty->DataFormatsPage->buAddReplacement->isEnabled());
+    empty->DataFormatsPage->edConstantValue->setText(QStringLiteral("z"));
     EXPECT_EQ(empty->Engine()->FieldFormats()->Count(), 0);
 }
 
 TEST_F(ImportWizardPages, PythonReadsATemplateTheWizardSaves)
 {
     Open(*wizard, itCSV, WriteFile("a.csv", "1;2;3\n"));
-    wizard->CSVAutoFill();
-    wizard->EditReplacementHook = [](QString& find, QString& replace, bool&) {
+    wizard->CSVPage->AutoFill();
+    wizard->DataFormatsPage->EditReplacementHook = [](QString& find, QString& replace, bool&) {
         find = QStringLiteral(" a b ");
         replace = QStringLiteral("=x;");
         return true;
     };
-    wizard->AddReplacement();
+    wizard->DataFormatsPage->AddReplacement();
     const QString file = Dir.filePath(QStringLiteral("wizard.imt"));
     ASSERT_TRUE(wizard->StoreTemplate(file));
     const char* script = R"(

@@ -145,15 +145,15 @@ TEST_F(ImportWizardSources, TheListPagesOfferTheSourcesFieldsAndAutoFillPairsThe
             ASSERT_EQ(w->ActivePageIndex(), ipMDBSource) << Messages.join('|').toStdString();
             EXPECT_EQ(PasswordsAsked, 1);
             EXPECT_EQ(w->Engine()->AccessPassword, QStringLiteral("pw"));
-            QStringList tables = Texts(w->tlMDBTables);
+            QStringList tables = Texts(w->AccessSourcePage->tlMDBTables);
             tables.sort();
             EXPECT_EQ(tables, (QStringList{"OTHER", "PEOPLE"}));
             // The first table is taken until another is focused.
-            EXPECT_EQ(w->Engine()->AccessTableName, w->tlMDBTables->Items(0)->Texts(0));
+            EXPECT_EQ(w->Engine()->AccessTableName, w->AccessSourcePage->tlMDBTables->Items(0)->Texts(0));
             EXPECT_TRUE(w->CanGoNext());
-            for (int i = 0; i < w->tlMDBTables->Count(); ++i)
-                if (w->tlMDBTables->Items(i)->Texts(0) == QLatin1String("PEOPLE"))
-                    w->tlMDBTables->SetFocusedNode(w->tlMDBTables->Items(i));
+            for (int i = 0; i < w->AccessSourcePage->tlMDBTables->Count(); ++i)
+                if (w->AccessSourcePage->tlMDBTables->Items(i)->Texts(0) == QLatin1String("PEOPLE"))
+                    w->AccessSourcePage->tlMDBTables->SetFocusedNode(w->AccessSourcePage->tlMDBTables->Items(i));
             EXPECT_EQ(w->Engine()->AccessTableName, QStringLiteral("PEOPLE"));
             w->Next();
         }
@@ -193,12 +193,12 @@ TEST_F(ImportWizardSources, EveryPageSurvivesATemplate)
         if (c.Type == itMDB) {
             ASSERT_EQ(first->ActivePageIndex(), ipMDBSource) << Messages.join('|').toStdString();
             if (c.Query) {
-                first->rbMDBSQL->click();
-                first->frMDBSQL->SetText(QStringLiteral("SELECT NAME\nFROM PEOPLE"));
+                first->AccessSourcePage->rbMDBSQL->click();
+                first->AccessSourcePage->frMDBSQL->SetText(QStringLiteral("SELECT NAME\nFROM PEOPLE"));
             } else {
-                for (int i = 0; i < first->tlMDBTables->Count(); ++i)
-                    if (first->tlMDBTables->Items(i)->Texts(0) == QLatin1String("PEOPLE"))
-                        first->tlMDBTables->SetFocusedNode(first->tlMDBTables->Items(i));
+                for (int i = 0; i < first->AccessSourcePage->tlMDBTables->Count(); ++i)
+                    if (first->AccessSourcePage->tlMDBTables->Items(i)->Texts(0) == QLatin1String("PEOPLE"))
+                        first->AccessSourcePage->tlMDBTables->SetFocusedNode(first->AccessSourcePage->tlMDBTables->Items(i));
             }
             first->Next();
         }
@@ -213,7 +213,7 @@ TEST_F(ImportWizardSources, EveryPageSurvivesATemplate)
                 page->Fields->SetFocusedNode(page->Fields->Items(line.at(0).unicode() - 'A'));
                 page->ColNumber->setValue(line.section('=', 1).toInt());
             }
-            first->edXMLDocSkip->setValue(1);
+            first->XMLDocPage->Skip->setValue(1);
         }
         EXPECT_EQ(Map(*first, c.Type), c.Expected);
         const QString file = Dir.filePath(QStringLiteral("map.imt"));
@@ -230,13 +230,13 @@ TEST_F(ImportWizardSources, EveryPageSurvivesATemplate)
         second->Next();
         if (c.Type == itMDB) {
             ASSERT_EQ(second->ActivePageIndex(), ipMDBSource) << Messages.join('|').toStdString();
-            EXPECT_EQ(second->rbMDBSQL->isChecked(), c.Query);
-            EXPECT_EQ(second->frMDBSQL->isEnabled(), c.Query);
-            EXPECT_EQ(second->tlMDBTables->isEnabled(), !c.Query);
+            EXPECT_EQ(second->AccessSourcePage->rbMDBSQL->isChecked(), c.Query);
+            EXPECT_EQ(second->AccessSourcePage->frMDBSQL->isEnabled(), c.Query);
+            EXPECT_EQ(second->AccessSourcePage->tlMDBTables->isEnabled(), !c.Query);
             if (c.Query) {
                 EXPECT_EQ(second->Engine()->AccessSQL, (QStringList{"SELECT NAME", "FROM PEOPLE"}));
             } else {
-                EXPECT_EQ(second->tlMDBTables->FocusedNode()->Texts(0), QStringLiteral("PEOPLE"));
+                EXPECT_EQ(second->AccessSourcePage->tlMDBTables->FocusedNode()->Texts(0), QStringLiteral("PEOPLE"));
             }
             second->Next();
         }
@@ -246,7 +246,7 @@ TEST_F(ImportWizardSources, EveryPageSurvivesATemplate)
         EXPECT_TRUE(second->Engine()->Map.isEmpty());
         if (c.Type == itXMLDoc) {
             EXPECT_EQ(second->edXMLDocXPath->text(), QStringLiteral("//person"));
-            EXPECT_EQ(second->edXMLDocSkip->value(), 1);
+            EXPECT_EQ(second->XMLDocPage->Skip->value(), 1);
         }
     }
 }
@@ -320,7 +320,7 @@ TEST_F(ImportWizardSources, TheXMLDocumentPreviewPaintsTheRowsTheImportTakes)
     ASSERT_TRUE(grid);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Skip);
-        w->edXMLDocSkip->setValue(c.Skip);
+        w->XMLDocPage->Skip->setValue(c.Skip);
         EXPECT_EQ(w->Engine()->XMLDocSkipLines, c.Skip);
         QCoreApplication::processEvents();
         grid->viewport()->repaint();
@@ -340,37 +340,37 @@ TEST_F(ImportWizardSources, TheAccessQueryIsTypedAndItsColumnsMapped)
     auto w = NewWizard();
     Open(*w, itMDB, Access, false);
     ASSERT_EQ(w->ActivePageIndex(), ipMDBSource) << Messages.join('|').toStdString();
-    EXPECT_TRUE(w->tlMDBTables->isEnabled());
-    EXPECT_FALSE(w->frMDBSQL->isEnabled());
-    w->rbMDBSQL->click();
+    EXPECT_TRUE(w->AccessSourcePage->tlMDBTables->isEnabled());
+    EXPECT_FALSE(w->AccessSourcePage->frMDBSQL->isEnabled());
+    w->AccessSourcePage->rbMDBSQL->click();
     EXPECT_EQ(w->Engine()->AccessSourceType, isSQL);
-    EXPECT_FALSE(w->tlMDBTables->isEnabled());
-    EXPECT_TRUE(w->frMDBSQL->isEnabled());
-    EXPECT_TRUE(w->buMDBLoadSQL->isEnabled());
+    EXPECT_FALSE(w->AccessSourcePage->tlMDBTables->isEnabled());
+    EXPECT_TRUE(w->AccessSourcePage->frMDBSQL->isEnabled());
+    EXPECT_TRUE(w->AccessSourcePage->buMDBLoadSQL->isEnabled());
     EXPECT_FALSE(w->CanGoNext()) << "no query";
-    w->frMDBSQL->SetText(QStringLiteral("SELECT NAME FROM PEOPLE"));
+    w->AccessSourcePage->frMDBSQL->SetText(QStringLiteral("SELECT NAME FROM PEOPLE"));
     EXPECT_TRUE(w->CanGoNext());
     w->Next();
     ASSERT_EQ(w->ActivePageIndex(), ipMDBOptions) << Messages.join('|').toStdString();
-    EXPECT_EQ(Texts(w->frMDBMap->tlSource), QStringList{"NAME"});
-    w->frMDBMap->buAutoFill->click();
+    EXPECT_EQ(Texts(w->MDBMapPage->Lists->tlSource), QStringList{"NAME"});
+    w->MDBMapPage->Lists->buAutoFill->click();
     EXPECT_EQ(Map(*w, itMDB), QStringList{"A=NAME"});
     // Back to the table: its columns are read again and the pairs made anew.
     w->Back();
     ASSERT_EQ(w->ActivePageIndex(), ipMDBSource);
-    w->rbMDBTable->click();
-    for (int i = 0; i < w->tlMDBTables->Count(); ++i)
-        if (w->tlMDBTables->Items(i)->Texts(0) == QLatin1String("PEOPLE"))
-            w->tlMDBTables->SetFocusedNode(w->tlMDBTables->Items(i));
+    w->AccessSourcePage->rbMDBTable->click();
+    for (int i = 0; i < w->AccessSourcePage->tlMDBTables->Count(); ++i)
+        if (w->AccessSourcePage->tlMDBTables->Items(i)->Texts(0) == QLatin1String("PEOPLE"))
+            w->AccessSourcePage->tlMDBTables->SetFocusedNode(w->AccessSourcePage->tlMDBTables->Items(i));
     w->Next();
     ASSERT_EQ(w->ActivePageIndex(), ipMDBOptions) << Messages.join('|').toStdString();
-    EXPECT_EQ(Texts(w->frMDBMap->tlSource), (QStringList{"ID", "NAME"}));
+    EXPECT_EQ(Texts(w->MDBMapPage->Lists->tlSource), (QStringList{"ID", "NAME"}));
     EXPECT_TRUE(Map(*w, itMDB).isEmpty());
-    EXPECT_EQ(w->frMDBMap->tlDestination->Count(), 5);
+    EXPECT_EQ(w->MDBMapPage->Lists->tlDestination->Count(), 5);
     // A query the reader refuses keeps the page with the reader's words.
     w->Back();
-    w->rbMDBSQL->click();
-    w->frMDBSQL->SetText(QStringLiteral("SELECT NOPE FROM NOWHERE"));
+    w->AccessSourcePage->rbMDBSQL->click();
+    w->AccessSourcePage->frMDBSQL->SetText(QStringLiteral("SELECT NOPE FROM NOWHERE"));
     Messages.clear();
     w->Next();
     EXPECT_EQ(w->ActivePageIndex(), ipMDBSource);
@@ -474,18 +474,18 @@ TEST_F(ImportWizardSources, PythonReadsTheTemplatesOfTheQueryAndXPathPages)
     auto query = NewWizard();
     Open(*query, itMDB, Access, false);
     ASSERT_EQ(query->ActivePageIndex(), ipMDBSource) << Messages.join('|').toStdString();
-    query->rbMDBSQL->click();
-    query->frMDBSQL->SetText(QStringLiteral("SELECT NAME\nFROM PEOPLE"));
+    query->AccessSourcePage->rbMDBSQL->click();
+    query->AccessSourcePage->frMDBSQL->SetText(QStringLiteral("SELECT NAME\nFROM PEOPLE"));
     query->Next();
     ASSERT_EQ(query->ActivePageIndex(), ipMDBOptions) << Messages.join('|').toStdString();
-    query->frMDBMap->AddPairByName(QStringLiteral("B"), QStringLiteral("NAME"));
+    query->MDBMapPage->Lists->AddPairByName(QStringLiteral("B"), QStringLiteral("NAME"));
 
     auto document = NewWizard();
     document->Engine()->XMLDocXPath = QStringLiteral("//person");
     document->Engine()->XMLDocDataLocation = tlSubNodes;
     Open(*document, itXMLDoc, Document);
     ASSERT_EQ(document->ActivePageIndex(), ipXMLDocOptions) << Messages.join('|').toStdString();
-    document->edXMLDocSkip->setValue(1);
+    document->XMLDocPage->Skip->setValue(1);
     document->XMLDocPage->AutoFill();
 
     const struct {

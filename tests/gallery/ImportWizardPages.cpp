@@ -89,9 +89,9 @@ TfmIBDataImport* OnPage(TImportType type, const QString& file, int page,
 
 void CsvMapping(TfmIBDataImport& w)
 {
-    w.edCSVSkip->setValue(1);
-    w.CSVAutoFill();
-    w.tlCSVFields->SetFocusedNode(w.tlCSVFields->Items(1));
+    w.CSVPage->edCSVSkip->setValue(1);
+    w.CSVPage->AutoFill();
+    w.CSVPage->tlCSVFields->SetFocusedNode(w.CSVPage->tlCSVFields->Items(1));
 }
 
 } // namespace
@@ -107,8 +107,8 @@ HARLOCK_GALLERY_PAGE("ImportWizard", "csv", [] {
 });
 HARLOCK_GALLERY_PAGE("ImportWizard", "txt", [] {
     return OnPage(itTXT, SourceFile("customers.txt", Txt()), ipTXTOptions, [](TfmIBDataImport& w) {
-        w.TXTFill();
-        w.tlTXTFields->SetFocusedNode(w.tlTXTFields->Items(1));
+        w.TXTPage->Fill();
+        w.TXTPage->tlTXTFields->SetFocusedNode(w.TXTPage->tlTXTFields->Items(1));
     });
 });
 HARLOCK_GALLERY_PAGE("ImportWizard", "dbf", [] {
@@ -116,8 +116,8 @@ HARLOCK_GALLERY_PAGE("ImportWizard", "dbf", [] {
     const QString file = SourceFile(
         "customers.dbf", test::DbfFile({{"CUST_ID", 6}, {"CUST_NAME", 20}, {"TOWN", 20}}, rows));
     return OnPage(itDBF, file, ipDBFOptions, [](TfmIBDataImport& w) {
-        w.frDBFMap->AddPairByName(QStringLiteral("ID"), QStringLiteral("CUST_ID"));
-        w.frDBFMap->AddPairByName(QStringLiteral("NAME"), QStringLiteral("CUST_NAME"));
+        w.DBFPage->Lists->AddPairByName(QStringLiteral("ID"), QStringLiteral("CUST_ID"));
+        w.DBFPage->Lists->AddPairByName(QStringLiteral("NAME"), QStringLiteral("CUST_NAME"));
     });
 });
 HARLOCK_GALLERY_PAGE("ImportWizard", "formats", [] {
@@ -126,34 +126,34 @@ HARLOCK_GALLERY_PAGE("ImportWizard", "formats", [] {
 HARLOCK_GALLERY_PAGE("ImportWizard", "data-formats", [] {
     TfmIBDataImport* w =
         OnPage(itCSV, SourceFile("customers.csv", Csv()), ipDataFormats, CsvMapping);
-    w->EditReplacementHook = [](QString& find, QString& replace, bool& ignoreCase) {
+    w->DataFormatsPage->EditReplacementHook = [](QString& find, QString& replace, bool& ignoreCase) {
         find = QStringLiteral("St.");
         replace = QStringLiteral("Saint");
         ignoreCase = true;
         return true;
     };
-    w->tlFieldFormats->SetFocusedNode(w->tlFieldFormats->Items(2));
-    w->AddReplacement();
-    w->edDefaultValue->setText(QStringLiteral("unknown"));
+    w->DataFormatsPage->tlFieldFormats->SetFocusedNode(w->DataFormatsPage->tlFieldFormats->Items(2));
+    w->DataFormatsPage->AddReplacement();
+    w->DataFormatsPage->edDefaultValue->setText(QStringLiteral("unknown"));
     return w;
 });
 HARLOCK_GALLERY_PAGE("ImportWizard", "advanced", [] {
     TfmIBDataImport* w =
         OnPage(itCSV, SourceFile("customers.csv", Csv()), ipImportAdvanced, CsvMapping);
-    w->rgImportMode->button(qimUpdateOrInsert)->click();
-    TcxTreeList* available = w->dlKeyColumns->AvailableList();
+    w->AdvancedPage->rgImportMode->button(qimUpdateOrInsert)->click();
+    TcxTreeList* available = w->AdvancedPage->dlKeyColumns->AvailableList();
     if (available->Count() > 0) {
         available->ClearSelection();
         available->SetFocusedNode(available->Items(0));
         available->Items(0)->SetSelected(true);
-        w->dlKeyColumns->AddItems(false);
+        w->AdvancedPage->dlKeyColumns->AddItems(false);
     }
     return w;
 });
 HARLOCK_GALLERY_PAGE("ImportWizard", "options", [] {
     TfmIBDataImport* w = OnPage(itCSV, SourceFile("customers.csv", Csv()), ipOptions, CsvMapping);
-    w->rbImportOnly->click();
-    w->edImportRecCount->setValue(500);
+    w->OptionsPage->rbImportOnly->click();
+    w->OptionsPage->edImportRecCount->setValue(500);
     return w;
 });
 HARLOCK_GALLERY_PAGE("ImportWizard", "finish-running", [] {
@@ -316,17 +316,17 @@ TfmIBDataImport* OnAccessPage(int page, bool query)
     w->edFileName->setText(SourceFile("customers.mdb", test::PeopleAccess(3)));
     w->Next();
     if (query) {
-        w->rbMDBSQL->click();
-        w->frMDBSQL->SetText(QStringLiteral("SELECT ID, NAME\nFROM PEOPLE\nWHERE ID > 1"));
+        w->AccessSourcePage->rbMDBSQL->click();
+        w->AccessSourcePage->frMDBSQL->SetText(QStringLiteral("SELECT ID, NAME\nFROM PEOPLE\nWHERE ID > 1"));
     } else {
-        for (int i = 0; i < w->tlMDBTables->Count(); ++i)
-            if (w->tlMDBTables->Items(i)->Texts(0) == QLatin1String("PEOPLE"))
-                w->tlMDBTables->SetFocusedNode(w->tlMDBTables->Items(i));
+        for (int i = 0; i < w->AccessSourcePage->tlMDBTables->Count(); ++i)
+            if (w->AccessSourcePage->tlMDBTables->Items(i)->Texts(0) == QLatin1String("PEOPLE"))
+                w->AccessSourcePage->tlMDBTables->SetFocusedNode(w->AccessSourcePage->tlMDBTables->Items(i));
     }
     if (page == ipMDBOptions) {
         w->Next();
-        w->frMDBMap->AddPairByName(QStringLiteral("ID"), QStringLiteral("ID"));
-        w->frMDBMap->AddPairByName(QStringLiteral("NAME"), QStringLiteral("NAME"));
+        w->MDBMapPage->Lists->AddPairByName(QStringLiteral("ID"), QStringLiteral("ID"));
+        w->MDBMapPage->Lists->AddPairByName(QStringLiteral("NAME"), QStringLiteral("NAME"));
     }
     return w;
 }
@@ -336,8 +336,8 @@ TfmIBDataImport* OnAccessPage(int page, bool query)
 HARLOCK_GALLERY_PAGE("ImportWizard", "xml", [] {
     return OnPage(itXML, SourceFile("customers.xml", test::PeoplePacket(3)), ipXMLOptions,
                   [](TfmIBDataImport& w) {
-                      w.frXMLMap->AddPairByName(QStringLiteral("ID"), QStringLiteral("ID"));
-                      w.frXMLMap->AddPairByName(QStringLiteral("NAME"), QStringLiteral("NAME"));
+                      w.XMLPage->Lists->AddPairByName(QStringLiteral("ID"), QStringLiteral("ID"));
+                      w.XMLPage->Lists->AddPairByName(QStringLiteral("NAME"), QStringLiteral("NAME"));
                   });
 });
 HARLOCK_GALLERY_PAGE("ImportWizard", "xml-document", [] {
@@ -345,9 +345,9 @@ HARLOCK_GALLERY_PAGE("ImportWizard", "xml-document", [] {
                   [](TfmIBDataImport& w) {
                       w.edXMLDocXPath->setText(QStringLiteral("//person"));
                       w.FillXMLDocGrid();
-                      w.edXMLDocSkip->setValue(1);
+                      w.XMLDocPage->Skip->setValue(1);
                       w.XMLDocPage->AutoFill();
-                      w.tlXMLDocFields->SetFocusedNode(w.tlXMLDocFields->Items(1));
+                      w.XMLDocPage->Fields->SetFocusedNode(w.XMLDocPage->Fields->Items(1));
                   });
 });
 HARLOCK_GALLERY_PAGE("ImportWizard", "access-tables", [] { return OnAccessPage(ipMDBSource, false); });

@@ -6604,14 +6604,14 @@ TEST_F(Walk, S21q_ImportACsvIntoAScratchTable)
     Road().ShotWindow(wizard, QStringLiteral("import-source"));
     next();
     ASSERT_EQ(wizard->ActivePageIndex(), int(ipCSVOptions));
-    ASSERT_EQ(wizard->CSVModel->rowCount(), 4) << "the caption row and three records";
-    QTest::mouseClick(wizard->buCSVAutoFill, Qt::LeftButton);
+    ASSERT_EQ(wizard->CSVPage->CSVModel->rowCount(), 4) << "the caption row and three records";
+    QTest::mouseClick(wizard->CSVPage->buCSVAutoFill, Qt::LeftButton);
     Road().ShotWindow(wizard, QStringLiteral("import-csv-auto-fill"));
     next();
     next();
     ASSERT_EQ(wizard->ActivePageIndex(), int(ipDataFormats));
     // CITY's replacement, through the replacement dialog.
-    TcxTreeList* fields = wizard->tlFieldFormats;
+    TcxTreeList* fields = wizard->DataFormatsPage->tlFieldFormats;
     for (int i = 0; i < fields->Count(); ++i)
         if (fields->Items(i)->Texts(0) == QLatin1String("CITY"))
             fields->SetFocusedNode(fields->Items(i));
@@ -6622,9 +6622,9 @@ TEST_F(Walk, S21q_ImportACsvIntoAScratchTable)
                                  Road().ShotWindow(dialog);
                                  ASSERT_TRUE(PressButton(dialog, QStringLiteral("OK")));
                              });
-    QTest::mouseClick(wizard->buAddReplacement, Qt::LeftButton);
+    QTest::mouseClick(wizard->DataFormatsPage->buAddReplacement, Qt::LeftButton);
     EXPECT_TRUE(replacement.Wait());
-    EXPECT_EQ(wizard->tlReplacements->Count(), 1);
+    EXPECT_EQ(wizard->DataFormatsPage->tlReplacements->Count(), 1);
     Road().ShotWindow(wizard, QStringLiteral("import-replacement"));
     for (int i = 0; i < 5 && wizard->ActivePageIndex() != int(ipFinish); ++i)
         next();
@@ -6675,7 +6675,7 @@ TEST_F(Walk, S21r_ImportAFixedWidthTextPlacedInTheViewer)
     Type(wizard->edFileName, file);
     next();
     ASSERT_EQ(wizard->ActivePageIndex(), int(ipTXTOptions));
-    TSorrel3TXTViewer* viewer = wizard->TXTViewer;
+    TSorrel3TXTViewer* viewer = wizard->TXTPage->TXTViewer;
     ASSERT_EQ(viewer->Lines().size(), 3);
     QWidget* area = viewer->viewport();
     const int cw = viewer->CharWidth();
@@ -6685,7 +6685,7 @@ TEST_F(Walk, S21r_ImportAFixedWidthTextPlacedInTheViewer)
     for (int p : {0, 2, 4, 12})
         QTest::mouseDClick(area, Qt::LeftButton, {}, at(p));
     EXPECT_EQ(viewer->Separators(), (std::vector<int>{0, 2, 4, 12}));
-    TcxTreeList* fields = wizard->tlTXTFields;
+    TcxTreeList* fields = wizard->TXTPage->tlTXTFields;
     auto place = [&](const QString& field, double column) {
         for (int i = 0; i < fields->Count(); ++i)
             if (fields->Items(i)->Texts(0) == field)
@@ -6837,20 +6837,20 @@ TEST_F(Walk, S21t_ImportAnXlsxWorkbookThroughItsSheetPage)
         QTableView* grid = page->ActiveGrid();
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(row, column)).center());
     };
-    wizard->edXlsxSkip->selectAll();
-    QTest::keyClicks(wizard->edXlsxSkip, QStringLiteral("1"));
+    wizard->XlsxPage->Skip->selectAll();
+    QTest::keyClicks(wizard->XlsxPage->Skip, QStringLiteral("1"));
     EXPECT_EQ(wizard->Engine()->XlsxSkipLines, 1);
     focusField(QStringLiteral("ID"));
     clickCell(1, 0);
     focusField(QStringLiteral("NAME"));
     clickCell(2, 1);
-    EXPECT_EQ(wizard->edXlsxCol->text(), QStringLiteral("B"));
+    EXPECT_EQ(wizard->XlsxPage->ColLetters->text(), QStringLiteral("B"));
     Road().ShotWindow(wizard, QStringLiteral("import-xlsx-sheet"));
     // The second tab: the engine takes its sheet and NAME keeps its column there.
     QTabBar* tabs = page->Tabs->tabBar();
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
     ASSERT_EQ(wizard->Engine()->XlsxSheetName, QStringLiteral("Towns"));
-    EXPECT_EQ(wizard->edXlsxCol->text(), QStringLiteral("B"));
+    EXPECT_EQ(wizard->XlsxPage->ColLetters->text(), QStringLiteral("B"));
     Road().ShotWindow(wizard, QStringLiteral("import-xlsx-second-sheet"));
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
     ASSERT_EQ(wizard->Engine()->XlsxSheetName, QStringLiteral("Goods"));
@@ -6914,7 +6914,7 @@ TEST_F(Walk, S21u_ImportAnXmlDataPacketThroughItsMapLists)
     Type(wizard->edFileName, file);
     next();
     ASSERT_EQ(wizard->ActivePageIndex(), int(ipXMLOptions));
-    TfrTripleList* lists = wizard->frXMLMap;
+    TfrTripleList* lists = wizard->XMLPage->Lists;
     ASSERT_EQ(lists->tlSource->Count(), 3);
     EXPECT_FALSE(wizard->buNext->isEnabled()) << "nothing mapped yet";
     QTest::mouseClick(lists->buAutoFill, Qt::LeftButton);
