@@ -82,9 +82,6 @@ constexpr int kImportPageCount = ipFinish + 1;
 // The mapping page of a type (Access: its options page).
 TImportPage ImportOptionPage(TImportType type);
 
-// The width of a fixed-width field that starts at the 1-based column: the field ends at
-// the first blank, after a non-blank, that is blank in every line reaching it; 0 when none.
-int ImportAutoWidth(const QStringList& lines, int column);
 // At most maxRecords records of a delimited text, read by the reader's record rule
 // (SorrelReadRecord), each split into its values. stop, when given, ends the reading early.
 QList<QStringList> ReadDelimitedRecords(const TSorrelNextLine& nextLine, QChar delimiter,
@@ -124,22 +121,6 @@ private:
     std::function<const TImportFormats*()> FFormats;
     int FRows = kMinRows;
     int FCols = kMinCols;
-};
-
-// Rows of texts shown read-only in a preview grid.
-class TImportPreviewModel : public QAbstractTableModel {
-    Q_OBJECT
-public:
-    using QAbstractTableModel::QAbstractTableModel;
-    void SetRows(QList<QStringList> rows);
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    const QList<QStringList>& Rows() const { return FRows; }
-
-private:
-    QList<QStringList> FRows;
-    int FColumns = 0;
 };
 
 // Cells shown read-only in a preview grid, read from their store when shown.

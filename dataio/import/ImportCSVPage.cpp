@@ -1,6 +1,5 @@
 #include "dataio/import/ImportCSVPage.h"
 
-#include "dataio/import/CustomImportF.h"
 #include "dataio/import/CustomImportParts.h"
 #include "dataio/import/ImportEngine.h"
 #include "foundation/locale/LanguageSource.h"

@@ -11,8 +11,6 @@ class QTableView;
 
 namespace harlock {
 
-class TImportPreviewModel;
-
 // The CSV page of the import wizard: the destination fields, each taking one source column,
 // the column editor, the skip count and the charset beside the preview of the first records.
 class TImportCSVPage : public TImportTextPage {

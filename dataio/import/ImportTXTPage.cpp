@@ -1,7 +1,6 @@
 #include "dataio/import/ImportTXTPage.h"
 
 #include "dataio/controls/Sorrel3TXTViewer.h"
-#include "dataio/import/CustomImportF.h"
 #include "dataio/import/CustomImportParts.h"
 #include "dataio/import/ImportEngine.h"
 #include "foundation/locale/LanguageSource.h"

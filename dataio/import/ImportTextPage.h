@@ -3,6 +3,8 @@
 #include "dataio/import/ImportPageBinding.h"
 #include "importkit/readers/Sorrel3Charsets.h"
 
+#include <QAbstractTableModel>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -11,6 +13,27 @@ class QComboBox;
 class QSpinBox;
 
 namespace harlock {
+
+// The width of a fixed-width field that starts at the 1-based column: the field ends at
+// the first blank, after a non-blank, that is blank in every line reaching it; 0 when none.
+int ImportAutoWidth(const QStringList& lines, int column);
+
+// Rows of texts shown read-only in a preview grid.
+class TImportPreviewModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+    void SetRows(QList<QStringList> rows);
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    const QList<QStringList>& Rows() const { return FRows; }
+
+private:
+    QList<QStringList> FRows;
+    int FColumns = 0;
+};
+
 
 class TcxTreeList;
 class TcxTreeListNode;
