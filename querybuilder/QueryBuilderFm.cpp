@@ -1061,10 +1061,10 @@ void TQueryBuilderFrame::ObjectActionsUpdate()
         action->setEnabled(!FBusy && editing);
     aLoadSQL->setEnabled(!FBusy && page == tsEdit);
     aSaveDiagram->setEnabled(!FBusy && page == tsBuilder);
-    const bool exporting = !FBusy && tsResult->TabVisible() && IsResultGridReady() && FResultGrid->HasData() &&
-                           FResultGrid->aExportData && FResultGrid->aExportData->isEnabled();
-    aExportData->setEnabled(exporting);
-    aExportAsInsert->setEnabled(exporting);
+    // The grid's own rule, not its actions' state: a hidden grid's actions are not updated.
+    const bool exporting = !FBusy && tsResult->TabVisible() && IsResultGridReady() && FResultGrid->HasData();
+    aExportData->setEnabled(exporting && FResultGrid->CanExport());
+    aExportAsInsert->setEnabled(exporting && FResultGrid->CanExportScript());
 }
 
 void TQueryBuilderFrame::ApplyOptions()

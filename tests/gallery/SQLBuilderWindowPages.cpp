@@ -1,6 +1,7 @@
 // The query builder window on a scratch database: diagram with the message panel, an error
 // marked in the text, the Result, Plan and Performance pages; and the modal dialog.
 
+#include "dataview/grid/BaseDataFm.h"
 #include "dataview/run/IBDataFm.h"
 #include "ibmodel/IBMeta.h"
 #include "querybuilder/BaseSQLBuilderF.h"
@@ -94,10 +95,13 @@ TfmBaseSQLBuilder* OpenWindow(const QString& text)
 
 // The run's grid is the Firebird one; the factory is the pages' own only for the run, so
 // other families' windows keep theirs.
-// With rows, the page waits until the data commands have followed the result in.
+// With rows, the page waits until the data commands have followed the result in; the export
+// commands have their wizards as in the program while the window lives.
 void RunIn(TfmBaseSQLBuilder* window, bool rows = true)
 {
     SetDataFrameFactory([](QWidget* owner, TManagerDatabase*) -> TBaseDataFrame* { return new TIBDataFrame(owner); });
+    SetDataTransferHandler([](TBaseDataFrame&, const TDataTransferRequest&) {});
+    QObject::connect(window, &QObject::destroyed, [] { SetDataTransferHandler({}); });
     window->ExecuteQuery();
     gallery::WaitFor([&] { return !window->Frame->IsRunning() && window->MessageVisible(); }, "the query's end");
     if (rows)

@@ -1,5 +1,6 @@
 // The query builder window and the modal query builder on a live database.
 
+#include "dataview/grid/BaseDataFm.h"
 #include "metamodel/servers/CreatorNames.h"
 #include "platform/Messages.h"
 #include "querybuilder/BaseSQLBuilderF.h"
@@ -24,6 +25,7 @@
 #include "widgets/pages/PageControl.h"
 
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -211,6 +213,37 @@ TEST_F(SQLBuilderWindowLive, GroupsFollowThePageAndTheRunMessageExecutes)
     EXPECT_FALSE(window->MessageIsError()) << window->MessageText().toStdString();
     window->UpdateActions();
     EXPECT_TRUE(window->nbgData->Visible());
+}
+
+// The side bar offers the result's export commands on every page while the result is open,
+// and none when no export wizard is installed: also right after the run, before the hidden
+// grid's own commands were ever updated.
+TEST_F(SQLBuilderWindowLive, TheExportLinksFollowTheResultOnEveryPage)
+{
+    auto unset = qScopeGuard([] { SetDataTransferHandler({}); });
+    for (const bool wizards : {true, false}) {
+        SCOPED_TRACE(wizards ? "with the wizards" : "without them");
+        SetDataTransferHandler(wizards ? TDataTransferHandler([](TBaseDataFrame&, const TDataTransferRequest&) {})
+                                       : TDataTransferHandler());
+        TfmBaseSQLBuilder* window = Open(&db);
+        auto* frame = qobject_cast<TIBQueryBuilderFrame*>(window->Frame);
+        ASSERT_NE(frame, nullptr);
+        frame->SetSQLText(QStringLiteral("SELECT D.ID, D.NAME FROM DEPT D"));
+        ASSERT_TRUE(Execute(window));
+        ASSERT_FALSE(window->MessageIsError()) << window->MessageText().toStdString();
+        QList<TTabSheet*> pages;
+        for (TTabSheet* page : {frame->tsPerformance, frame->tsEdit, frame->tsBuilder, frame->tsResult})
+            if (page->TabVisible())
+                pages << page;
+        ASSERT_GE(pages.size(), 4) << "no performance page";
+        for (TTabSheet* page : pages) {
+            frame->Pages->SetActivePage(page);
+            TIdleUpdater::Instance()->UpdateAll();
+            EXPECT_EQ(frame->aExportData->isEnabled(), wizards) << page->objectName().toStdString();
+            EXPECT_EQ(frame->aExportAsInsert->isEnabled(), wizards) << page->objectName().toStdString();
+        }
+        window->Frame->Rollback();
+    }
 }
 
 TEST_F(SQLBuilderWindowLive, EveryWindowNumberKeepsItsOwnDiagram)
