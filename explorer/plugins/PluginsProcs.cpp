@@ -610,11 +610,24 @@ void* HostCreateQuery(int32_t index, void* transaction)
     });
 }
 
+// The query's parameter count; an unprepared query is prepared in the wait for the server
+// (its panel and Cancel), not on the GUI thread. -1 when cancelled.
+int ParamCountInWait(THostQuery* q)
+{
+    TFIBQuery* query = q->Query.get();
+    if (!query->Prepared() && !RunServerCall(q->Database, [query] { query->ParamCount(); }))
+        return -1;
+    return query->ParamCount();
+}
+
 void HostPrepareQuery(void* handle)
 {
     GuardedVoid([&] {
-        if (THostQuery* q = QueryOf(handle))
-            q->Query->Prepare();
+        if (THostQuery* q = QueryOf(handle)) {
+            TFIBQuery* query = q->Query.get();
+            if (!RunServerCall(q->Database, [query] { query->Prepare(); }))
+                Keep(QStringLiteral("Cancelled by the user."));
+        }
     });
 }
 
@@ -666,20 +679,24 @@ int32_t HostExecQueryRows(void* handle, int32_t rows, int32_t count, const int32
             (count > 0 && (!typeCodes || (rows > 0 && !values))))
             return -1;
         TFIBQuery* query = q->Query.get();
-        if (count > query->ParamCount())
-            return -1;
         // Cancel stops the statement on the server and the rows after it.
         auto stop = std::make_shared<std::atomic<bool>>(false);
         const QPointer<TIFDatabase> guarded(q->Database);
         int32_t done = 0;
         QString failure;
         bool refused = false;
+        bool badCount = false;
         QWidget* over = QApplication::activeModalWidget() ? QApplication::activeModalWidget()
                                                           : QApplication::activeWindow();
         try {
             RunModelWork(
                 q->Database,
                 [&] {
+                    // The first call prepares the statement here, in the wait.
+                    if (count > query->ParamCount()) {
+                        badCount = true;
+                        return;
+                    }
                     for (; done < rows && !stop->load(); ++done) {
                         const TPluginValue* row = values + int64_t(done) * count;
                         try {
@@ -709,6 +726,8 @@ int32_t HostExecQueryRows(void* handle, int32_t rows, int32_t count, const int32
         } catch (const std::exception& e) {
             failure = QString::fromUtf8(e.what());
         }
+        if (badCount)
+            return -1;
         if (failure.isEmpty() && done < rows)
             failure = QStringLiteral("Cancelled by the user.");
         if (refused) {
@@ -734,7 +753,7 @@ void HostSetParamValue(void* handle, int32_t index, const TPluginValue* value)
 {
     GuardedVoid([&] {
         THostQuery* q = QueryOf(handle);
-        if (!q || !value || index < 0 || index >= q->Query->ParamCount())
+        if (!q || !value || index < 0 || index >= ParamCountInWait(q))
             return;
         SetAsIs(q->Query->Params(index), value);
     });
@@ -744,7 +763,7 @@ void HostSetParamValueByType(void* handle, int32_t index, int32_t typeCode, cons
 {
     GuardedVoid([&] {
         THostQuery* q = QueryOf(handle);
-        if (!q || !value || index < 0 || index >= q->Query->ParamCount())
+        if (!q || !value || index < 0 || index >= ParamCountInWait(q))
             return;
         SetByType(q->Query->Params(index), typeCode, value);
     });

@@ -55,6 +55,21 @@ template <class T> T* Control(QWidget* form, const char* name)
     return control;
 }
 
+// Calls onShow as a widget shows, within its show().
+class TShowHook : public QObject {
+public:
+    explicit TShowHook(std::function<void(QWidget*)> onShow) : FOnShow(std::move(onShow)) {}
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType())
+            FOnShow(static_cast<QWidget*>(watched));
+        return false;
+    }
+
+private:
+    std::function<void(QWidget*)> FOnShow;
+};
+
 // Answers the generator's form once it is shown: act runs on it, then the form is closed.
 class TFormAnswer {
 public:
@@ -517,27 +532,41 @@ TEST_F(LiveGenerator, CancelOnASilentServerEndsTheRunWithinItsBound)
     TIBPluginManager manager;
     const int index = Register(manager);
     ASSERT_GE(index, 0);
-    // A guard against a hang: the network comes back after a minute.
+    // The network goes silent as the progress window shows, before the first row's call (the
+    // statement's prepare among them) goes out.
+    std::atomic<bool> silenced{false};
+    TShowHook hook([&](QWidget* w) {
+        if (!silenced && w->objectName() == QLatin1String("fmProgressDlg")) {
+            proxy.SetForwarding(false);
+            silenced = true;
+        }
+    });
+    qApp->installEventFilter(&hook);
+    // A guard against a hang: the network comes back a minute after the silence.
     std::atomic<bool> done{false};
     std::thread rescue([&] {
+        while (!silenced && !done)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
         for (int i = 0; i < 1200 && !done; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         proxy.SetForwarding(true);
     });
-    // Once rows go in, the network goes silent; the panel's Cancel is clicked when it shows.
-    bool silenced = false;
+    // The panel's Cancel is clicked when it shows while the server is silent; once the network
+    // is back without one, the run is stopped by the progress window (the test then fails).
     bool clicked = false;
+    bool gaveUp = false;
     QElapsedTimer sinceCancel;
     QTimer probe;
     probe.setInterval(10);
     QObject::connect(&probe, &QTimer::timeout, [&] {
-        if (!silenced && Window("fmProgressDlg")) {
-            silenced = true;
-            proxy.SetForwarding(false);
+        if (!silenced || clicked || gaveUp)
+            return;
+        if (proxy.Forwarding()) {
+            gaveUp = true;
+            if (QWidget* progress = Window("fmProgressDlg"))
+                Control<QPushButton>(progress, "btnCancel")->click();
             return;
         }
-        if (!silenced || clicked)
-            return;
         for (QWidget* w : QApplication::allWidgets())
             if (auto* frame = qobject_cast<TWaitingFrame*>(w);
                 frame && frame->objectName() == QLatin1String("frmServerWorkWaiting") && frame->IsShowing() &&
@@ -565,11 +594,13 @@ TEST_F(LiveGenerator, CancelOnASilentServerEndsTheRunWithinItsBound)
     });
     EXPECT_TRUE(manager.Execute(nullptr, -1, {}, index));
     probe.stop();
+    qApp->removeEventFilter(&hook);
     done = true;
     rescue.join();
     proxy.SetForwarding(true);
     ASSERT_TRUE(answer.Shown);
-    ASSERT_TRUE(clicked) << "the waiting panel showed with Cancel";
+    ASSERT_TRUE(silenced);
+    ASSERT_TRUE(clicked) << "the waiting panel showed with Cancel while the server was silent";
     // The bound and a margin for a loaded machine; without the drop the run never ends.
     EXPECT_GE(afterCancel, 0);
     EXPECT_LT(afterCancel, CancelBoundMs + 3000);
