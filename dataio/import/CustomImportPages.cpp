@@ -133,12 +133,12 @@ TMappingSides NewMappingSplitter(QWidget* page)
     return sides;
 }
 
-void AddButtonRow(QWidget* parent, QBoxLayout* layout, std::initializer_list<TButtonSpec> buttons)
+void AddButtonRow(QWidget* parent, QBoxLayout* layout, std::initializer_list<TRowButton> buttons)
 {
     auto* row = new QHBoxLayout;
-    for (const TButtonSpec& spec : buttons) {
-        *spec.Button = Named(parent, spec.Name.constData(), new QPushButton(spec.Caption));
-        row->addWidget(*spec.Button);
+    for (const TRowButton& button : buttons) {
+        *button.Button = Named(parent, button.Name.constData(), new QPushButton(button.Caption));
+        row->addWidget(*button.Button);
     }
     layout->addLayout(row);
 }

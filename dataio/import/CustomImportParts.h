@@ -51,12 +51,12 @@ struct TMappingSides {
 TMappingSides NewMappingSplitter(QWidget* page);
 // A row of push buttons (a pointer to fill, an object name and a caption each) added to
 // the layout.
-struct TButtonSpec {
+struct TRowButton {
     QPushButton** Button;
     QByteArray Name;
     QString Caption;
 };
-void AddButtonRow(QWidget* parent, QBoxLayout* layout, std::initializer_list<TButtonSpec> buttons);
+void AddButtonRow(QWidget* parent, QBoxLayout* layout, std::initializer_list<TRowButton> buttons);
 // A "Charset" label and its combo added to the row: the reader's own charset first, then
 // the others by name.
 QComboBox* NewCharsetCombo(QWidget* parent, const char* name, QBoxLayout* row);
