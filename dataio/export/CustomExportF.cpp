@@ -31,6 +31,7 @@
 #include "shell/dialogs/dnDialogs.h"
 #include "platform/db/FIBDataSet.h"
 #include "shell/wizards/dnWInfoPanel.h"
+#include "dataio/export/ExportPageControls.h"
 #include "widgets/core/Controls.h"
 #include "widgets/treelist/TreeList.h"
 
@@ -63,30 +64,10 @@ namespace harlock {
 
 namespace {
 
-QCheckBox* NewCheck(QWidget* parent, const char* name, const QString& caption)
-{
-    return Named(parent, name, new QCheckBox(caption));
-}
-
-QLineEdit* NewEdit(QWidget* parent, const char* name)
-{
-    return Named(parent, name, new QLineEdit);
-}
-
-QSpinBox* NewSpin(QWidget* parent, const char* name, int minimum, int maximum)
-{
-    auto* spin = Named(parent, name, new QSpinBox);
-    spin->setRange(minimum, maximum);
-    spin->setAlignment(Qt::AlignRight);
-    return spin;
-}
-
-QWidget* NewPage(const char* name)
-{
-    auto* page = new QWidget;
-    page->setObjectName(QLatin1String(name));
-    return page;
-}
+using exportpages::NewCheck;
+using exportpages::NewEdit;
+using exportpages::NewSpin;
+using exportpages::NewPage;
 
 } // namespace
 

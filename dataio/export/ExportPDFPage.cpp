@@ -3,6 +3,7 @@
 #include "dataio/export/ExportXlsDrawing.h"
 #include "exportkit/Halvane4PDF.h"
 #include "foundation/locale/LanguageSource.h"
+#include "dataio/export/ExportPageControls.h"
 #include "widgets/core/Controls.h"
 #include "widgets/treelist/TreeList.h"
 
@@ -25,6 +26,8 @@ namespace harlock {
 
 namespace {
 
+using exportpages::NewSpin;
+
 // A number typed in a PDF edit; false for a text that is none.
 bool PDFNumber(const QString& text, double& value)
 {
@@ -33,14 +36,6 @@ bool PDFNumber(const QString& text, double& value)
     if (ok && std::isfinite(read))
         value = read;
     return ok && std::isfinite(read);
-}
-
-QSpinBox* NewSpin(QWidget* parent, const char* name, int minimum, int maximum)
-{
-    auto* spin = Named(parent, name, new QSpinBox);
-    spin->setRange(minimum, maximum);
-    spin->setAlignment(Qt::AlignRight);
-    return spin;
 }
 
 QLineEdit* NumberEdit(QWidget* parent, const char* name)
