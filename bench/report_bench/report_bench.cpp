@@ -1,16 +1,16 @@
 // report_bench [--strict] [--first-page] DB ROWS: a report with a six-memo master band over
 // FETCH_BENCH10 (as fetch_bench makes it) and "page N from M" in its page footer, prepared and
-// written to PDF, and in the same run the same rows and columns through the table print
-// document. At ROWS/10 and ROWS it prints seconds per 1,000 rows of each and their ratio and
-// the longest stall of the event loop. At ROWS: the time until the preview has painted the
-// first page (given to it as the report window does, painted when the event loop comes to it)
-// beside a bare fetch of that page's rows on the same open attachment (transaction, prepare,
-// execute and fetch through the client library), medians of seven rounds that alternate which
-// goes first; and the whole preparation beside the same report prepared in two passes, as it
-// was before the page count was filled in after one pass. --first-page measures the first
-// page alone. Goals: the report within 2x the table document; per-row time at ROWS within
-// 1.25x that at ROWS/10; the first page within 1 s and within 2x the bare fetch; no stall over
-// 100 ms. With --strict a missed goal exits 1.
+// written to PDF, and in the same run the same rows and columns through the table print document.
+// At ROWS/10 and ROWS it prints seconds per 1,000 rows of each and their ratio and the longest
+// stall of the event loop. At ROWS: the time until the preview has painted the first page (given
+// to it as the report window does, painted when the event loop comes to it) beside a bare fetch of
+// that page's rows on the same open attachment (transaction, prepare, execute and fetch through
+// the client library) and the paint alone, medians of seven rounds that alternate which goes
+// first; and the whole preparation beside the same report prepared in two passes, as it was before
+// the page count was filled in after one pass. --first-page measures the first page alone. Goals:
+// the report within 2x the table document; per-row time at ROWS within 1.25x that at ROWS/10; the
+// first page within 1 s and within 2x the bare fetch; no stall over 100 ms. With --strict a missed
+// goal exits 1.
 #include "bench/common/BenchRegistration.h"
 #include "bench/common/BenchTiming.h"
 #include "bench/common/FetchBench10.h"
@@ -310,7 +310,7 @@ int main(int argc, char** argv)
         if (!firstOnly && perRowLarge > 1.25 * perRowSmall)
             missed = true;
 
-        std::vector<double> firsts, prepareds, bares;
+        std::vector<double> firsts, prepareds, paints, bares;
         int rowsShown = 0;
         // The bare fetch needs the page's row count: one unmeasured preview first, which also
         // warms the caches of both.
@@ -324,12 +324,15 @@ int main(int argc, char** argv)
                 bares.push_back(BareFirstRows(*db, rows, rowsShown));
             firsts.push_back(FirstPage(app, *db, rows, rowsShown, prepared));
             prepareds.push_back(prepared);
+            paints.push_back(firsts.back() - prepared);
             if (i % 2 == 0)
                 bares.push_back(BareFirstRows(*db, rows, rowsShown));
         }
         const double first = bench::median(firsts), bare = bench::median(bares);
         std::printf("first page shown ms at %lld rows: %.1f (goal <= 1000); prepared by the engine: %.1f (medians of 7)\n",
                     static_cast<long long>(rows), first, bench::median(prepareds));
+        // The paint alone is a floor no preparation can go below.
+        std::printf("of it the preview's paint after the page was ready ms: %.1f\n", bench::median(paints));
         std::printf("bare fetch of its %d rows ms: %.1f\n", rowsShown, bare);
         std::printf("first page / bare fetch: %.2f (goal <= 2)\n", first / std::max(1e-9, bare));
         if (first < 0 || first > 1000 || first > 2 * bare)
