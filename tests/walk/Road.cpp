@@ -291,6 +291,16 @@ QString TRoad::ServerValue(const QString& sql)
     return rows.first().first();
 }
 
+bool TRoad::ServerRuns(const QString& fragment)
+{
+    QString quoted = fragment;
+    quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return ServerValue(QStringLiteral("select count(*) from mon$statements where mon$state = 1 and "
+                                      "mon$attachment_id <> current_connection and mon$sql_text containing '%1'")
+                           .arg(quoted))
+               .toInt() > 0;
+}
+
 QString TRoad::OtherAttachments()
 {
     QList<QStringList> rows;

@@ -75,6 +75,8 @@ public:
     // The first column of the first row of a query on a fresh transaction of the second
     // attachment; "<error: ...>" when it fails.
     QString ServerValue(const QString& sql);
+    // Whether another attachment has a statement under way whose text holds `fragment`.
+    bool ServerRuns(const QString& fragment);
     // The attachments other than the checking one: id, remote process, state, time and the
     // running statement's start, a line each; and whether deferred deletions are held.
     QString OtherAttachments();

@@ -3208,7 +3208,8 @@ TEST_F(Walk, S19e_RunAScriptInTheSqlScriptWindow)
     QToolButton* cancel = ToolButton(script, QStringLiteral("Cancel Execution"));
     ASSERT_NE(cancel, nullptr);
     ASSERT_TRUE(WaitFor([&] { return cancel->isEnabled(); }, 60000, QStringLiteral("Cancel Execution to be enabled")));
-    QTest::qWait(500);
+    ASSERT_TRUE(WaitFor([&] { return Road().ServerRuns(QStringLiteral("I < 2000000000")); }, 60000,
+                        QStringLiteral("the loop to run on the server")));
     Road().Shot();
     TModalAnswer question(QStringLiteral("the cancel question"), ByText(QStringLiteral("Cancel execution?")),
                           Press(QStringLiteral("OK")));
@@ -8565,7 +8566,13 @@ TEST_F(Walk, S27a_AQuitWhileAConnectWaitsForAStoppedServerEndsAtOnce)
         // Till the close, the window's thread makes no server call (the walk arms the check).
         auto silent = std::make_unique<TFIBSilentServerScope>();
         TFIBServerCallGuard::TakeCalls();
-        QTimer::singleShot(500, main, [&] {
+        // The close comes once the connect has reached the silent server.
+        QTimer closer;
+        closer.setInterval(10);
+        QObject::connect(&closer, &QTimer::timeout, main, [&] {
+            if (proxy.Accepted() < 1)
+                return;
+            closer.stop();
             silent.reset();
             const QList<TFIBServerCallGuard::TCall> calls = TFIBServerCallGuard::TakeCalls();
             EXPECT_TRUE(calls.isEmpty()) << TFIBServerCallGuard::Describe(calls).toStdString();
@@ -8575,6 +8582,7 @@ TEST_F(Walk, S27a_AQuitWhileAConnectWaitsForAStoppedServerEndsAtOnce)
             quitting.start();
             main->close();
         });
+        closer.start();
         QTest::mouseDClick(Tree()->viewport(), Qt::LeftButton, {},
                            Tree()->visualItemRect(node).center());
         ASSERT_TRUE(
@@ -8784,8 +8792,10 @@ TEST_F(Walk, S27g_AStopDuringAFetchAllAndCancel)
         const TFIBSilentServerScope silent;
         QTest::mouseClick(last, Qt::LeftButton);
         ASSERT_TRUE(WaitFor([&] { return frame->frmWaiting->IsShowing(); }, 60000, QStringLiteral("the waiting panel")));
-        QTest::qWait(1000);
-        EXPECT_GE(ticks, 8) << "the event loop stood still";
+        // The loop goes on serving its timers while the server is silent.
+        const int before = ticks;
+        EXPECT_TRUE(WaitFor([&] { return ticks >= before + 8; }, 60000, QStringLiteral("eight timer ticks")))
+            << "the event loop stood still";
         Road().ShotWindow(editor, QStringLiteral("fetching"));
         QPushButton* cancel = frame->frmWaiting->CancelButton();
         ASSERT_TRUE(cancel && cancel->isVisible() && cancel->isEnabled());
@@ -8854,7 +8864,8 @@ TEST_F(Walk, S27b_AQuitWhileADetailLevelLoadsEndsAtOnce)
     frame->aAddLevel->trigger();
     ASSERT_TRUE(
         WaitFor([&] { return frame->IsRunning(); }, 60000, QStringLiteral("the level's run")));
-    QTest::qWait(300);
+    ASSERT_TRUE(WaitFor([&] { return Road().ServerRuns(QStringLiteral("i < 4000000000")); }, 60000,
+                        QStringLiteral("the level's block to run on the server")));
     ASSERT_TRUE(frame->IsRunning()) << "the level loads";
     Road().Shot();
     TModalAnswer stop(QStringLiteral("the question whether to cancel the run"),
