@@ -183,7 +183,13 @@ int main(int argc, char** argv)
             compareWith = QString::fromLocal8Bit(argv[++i]);
         else if (arg == QLatin1String("--only") && i + 1 < argc)
             only = QString::fromLocal8Bit(argv[++i]);
-        else
+        else if (arg.startsWith(QLatin1Char('-'))) {
+            const bool help = arg == QLatin1String("--help") || arg == QLatin1String("-h");
+            std::fprintf(help ? stdout : stderr,
+                         "usage: harlock_gallery [--temp FOLDER] [--only FAMILY] [--compare-with FOLDER] "
+                         "[OUTPUT FOLDER]\n");
+            return help ? 0 : 2;
+        } else
             outDir = arg;
     }
     // What the pages put in the temporary folder goes with the gallery.
