@@ -332,7 +332,8 @@ int main(int argc, char** argv)
         std::printf("first page shown ms at %lld rows: %.1f (goal <= 1000); prepared by the engine: %.1f (medians of 7)\n",
                     static_cast<long long>(rows), first, bench::median(prepareds));
         // The paint alone is a floor no preparation can go below.
-        std::printf("of it the preview's paint after the page was ready ms: %.1f\n", bench::median(paints));
+        std::printf("of it the preview's paint after the page was ready ms: %.1f\n",
+                    bench::median(paints));
         std::printf("bare fetch of its %d rows ms: %.1f\n", rowsShown, bare);
         std::printf("first page / bare fetch: %.2f (goal <= 2)\n", first / std::max(1e-9, bare));
         if (first < 0 || first > 1000 || first > 2 * bare)

@@ -185,9 +185,10 @@ int main(int argc, char** argv)
             only = QString::fromLocal8Bit(argv[++i]);
         else if (arg.startsWith(QLatin1Char('-'))) {
             const bool help = arg == QLatin1String("--help") || arg == QLatin1String("-h");
-            std::fprintf(help ? stdout : stderr,
-                         "usage: harlock_gallery [--temp FOLDER] [--only FAMILY] [--compare-with FOLDER] "
-                         "[OUTPUT FOLDER]\n");
+            std::fprintf(
+                help ? stdout : stderr,
+                "usage: harlock_gallery [--temp FOLDER] [--only FAMILY] [--compare-with FOLDER] "
+                "[OUTPUT FOLDER]\n");
             return help ? 0 : 2;
         } else
             outDir = arg;

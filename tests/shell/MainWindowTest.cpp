@@ -585,11 +585,18 @@ TEST_F(MainWindowTest, ThemePicturesAreKeptInTheCacheFolderAsDrawn)
     const QDir folder(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
                       QStringLiteral("/Tolv/icons"));
     const QStringList before = folder.entryList({QStringLiteral("*.png")}, QDir::Files);
-    // A size no other test draws, so that each form is rendered here and written once.
-    const QImage normal = icon.pixmap(19, QIcon::Normal).toImage().convertToFormat(QImage::Format_ARGB32);
-    const QImage disabled = icon.pixmap(19, QIcon::Disabled).toImage().convertToFormat(QImage::Format_ARGB32);
+    // A size no other test draws and no earlier run of this one in the process (the pictures
+    // are kept in memory too), so that each form is rendered here and written once.
+    static int odd = 19;
+    const int size = odd;
+    odd += 2;
+    const QImage normal =
+        icon.pixmap(size, QIcon::Normal).toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage disabled =
+        icon.pixmap(size, QIcon::Disabled).toImage().convertToFormat(QImage::Format_ARGB32);
     ASSERT_NE(normal, disabled);
-    EXPECT_EQ(icon.pixmap(19, QIcon::Normal).toImage().convertToFormat(QImage::Format_ARGB32), normal);
+    EXPECT_EQ(icon.pixmap(size, QIcon::Normal).toImage().convertToFormat(QImage::Format_ARGB32),
+              normal);
     QList<QImage> written;
     for (const QString& name : folder.entryList({QStringLiteral("*.png")}, QDir::Files))
         if (!before.contains(name))
@@ -1014,39 +1021,47 @@ TEST(NavBarControlSplitter, ClickCollapsesDragSizesWithinTheMinimumRightButtonDo
     splitter->show();
     QCoreApplication::processEvents();
     ASSERT_EQ(splitter->height(), 8);
+    // The events go straight to the splitter: QTest's own mouse state (a button an earlier test
+    // left down, a press turned into a double click) is not part of what is tested.
+    auto mouse = [&](QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons,
+                     QPointF local) {
+        QMouseEvent e(type, local, splitter->mapToGlobal(local), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(splitter, &e);
+    };
+    auto press = [&](Qt::MouseButton button, QPointF local) {
+        mouse(QEvent::MouseButtonPress, button, button, local);
+    };
+    auto release = [&](Qt::MouseButton button, QPointF local) {
+        mouse(QEvent::MouseButtonRelease, button, Qt::NoButton, local);
+    };
 
     // A right-button press starts nothing.
-    QTest::mousePress(splitter, Qt::RightButton, {}, QPoint(10, 4));
+    press(Qt::RightButton, QPointF(10, 4));
     EXPECT_EQ(splitter->DragState(), TtolvNavBarControlSplitter::dsIdle);
-    QTest::mouseRelease(splitter, Qt::RightButton, {}, QPoint(10, 4));
+    release(Qt::RightButton, QPointF(10, 4));
     EXPECT_TRUE(group->Expanded());
 
     // A click that moves at most 4 pixels collapses the group and keeps the height.
-    QTest::mousePress(splitter, Qt::LeftButton, {}, QPoint(10, 4));
-    QMouseEvent move(QEvent::MouseMove, QPointF(12, 6), splitter->mapToGlobal(QPointF(12, 6)), Qt::NoButton,
-                     Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(splitter, &move);
+    press(Qt::LeftButton, QPointF(10, 4));
+    mouse(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, QPointF(12, 6));
     EXPECT_EQ(splitter->DragState(), TtolvNavBarControlSplitter::dsPressed);
-    QTest::mouseRelease(splitter, Qt::LeftButton, {}, QPoint(12, 6));
+    release(Qt::LeftButton, QPointF(12, 6));
     EXPECT_FALSE(group->Expanded());
     EXPECT_EQ(group->ControlHeight(), 120);
     group->SetExpanded(true);
 
     // Dragging sets the height; below 30 the last accepted height stays.
     auto drag = [&](int y) {
-        const QPointF local(10, y);
-        QMouseEvent e(QEvent::MouseMove, local, splitter->mapToGlobal(local), Qt::NoButton, Qt::LeftButton,
-                      Qt::NoModifier);
-        QApplication::sendEvent(splitter, &e);
+        mouse(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, QPointF(10, y));
     };
-    QTest::mousePress(splitter, Qt::LeftButton, {}, QPoint(10, 4));
+    press(Qt::LeftButton, QPointF(10, 4));
     drag(40);
     EXPECT_EQ(splitter->DragState(), TtolvNavBarControlSplitter::dsDragging);
     const int afterFirst = group->ControlHeight();
     EXPECT_GT(afterFirst, 120);
     drag(-200);
     EXPECT_EQ(group->ControlHeight(), afterFirst);
-    QTest::mouseRelease(splitter, Qt::LeftButton, {}, QPoint(10, 4));
+    release(Qt::LeftButton, QPointF(10, 4));
     EXPECT_TRUE(group->Expanded());
     EXPECT_EQ(splitter->DragState(), TtolvNavBarControlSplitter::dsIdle);
 }

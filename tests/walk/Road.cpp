@@ -295,9 +295,11 @@ bool TRoad::ServerRuns(const QString& fragment)
 {
     QString quoted = fragment;
     quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return ServerValue(QStringLiteral("select count(*) from mon$statements where mon$state = 1 and "
-                                      "mon$attachment_id <> current_connection and mon$sql_text containing '%1'")
-                           .arg(quoted))
+    return ServerValue(
+               QStringLiteral(
+                   "select count(*) from mon$statements where mon$state = 1 and "
+                   "mon$attachment_id <> current_connection and mon$sql_text containing '%1'")
+                   .arg(quoted))
                .toInt() > 0;
 }
 

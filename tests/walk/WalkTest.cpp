@@ -8794,7 +8794,8 @@ TEST_F(Walk, S27g_AStopDuringAFetchAllAndCancel)
         ASSERT_TRUE(WaitFor([&] { return frame->frmWaiting->IsShowing(); }, 60000, QStringLiteral("the waiting panel")));
         // The loop goes on serving its timers while the server is silent.
         const int before = ticks;
-        EXPECT_TRUE(WaitFor([&] { return ticks >= before + 8; }, 60000, QStringLiteral("eight timer ticks")))
+        EXPECT_TRUE(WaitFor([&] { return ticks >= before + 8; }, 60000,
+                            QStringLiteral("eight timer ticks")))
             << "the event loop stood still";
         Road().ShotWindow(editor, QStringLiteral("fetching"));
         QPushButton* cancel = frame->frmWaiting->CancelButton();
