@@ -226,6 +226,19 @@ bool IscTestDb::exec(const QString& sql)
     return check(status);
 }
 
+bool IscTestDb::othersRun(const QString& fragment)
+{
+    QString quoted = fragment;
+    quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
+    QList<QStringList> rows;
+    return query(QStringLiteral("select count(*) from mon$statements where mon$state = 1 and "
+                                "mon$attachment_id <> current_connection and "
+                                "mon$sql_text containing '%1'")
+                     .arg(quoted),
+                 &rows) &&
+           !rows.isEmpty() && rows.first().value(0).trimmed().toInt() > 0;
+}
+
 bool IscTestDb::query(const QString& sql, QList<QStringList>* rows)
 {
     rows->clear();

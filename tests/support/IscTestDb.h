@@ -35,6 +35,9 @@ public:
     bool describe(const QString& sql, QStringList* columns);
     // The plan the server reports for a statement.
     bool plan(const QString& sql, QString* plan);
+    // Whether another attachment has a statement under way whose text holds `fragment`
+    // (the server's monitoring tables, seen from a fresh transaction).
+    bool othersRun(const QString& fragment);
 
     QString error() const { return FError; }
     isc_db_handle handle() const { return FDb; }

@@ -293,14 +293,7 @@ QString TRoad::ServerValue(const QString& sql)
 
 bool TRoad::ServerRuns(const QString& fragment)
 {
-    QString quoted = fragment;
-    quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return ServerValue(
-               QStringLiteral(
-                   "select count(*) from mon$statements where mon$state = 1 and "
-                   "mon$attachment_id <> current_connection and mon$sql_text containing '%1'")
-                   .arg(quoted))
-               .toInt() > 0;
+    return Admin.othersRun(fragment);
 }
 
 QString TRoad::OtherAttachments()

@@ -1244,7 +1244,9 @@ TEST_F(IBSQLEditorRunLive, CancelStopsALongBlockAndTheTransactionStillWorks)
         "select 1 from RDB$DATABASE;"));
     Editor->RunQuery(false);
     ASSERT_TRUE(test::pumpUntil([&] { return Editor->DataFrame()->IsRunning(); }, 60000));
-    QTest::qWait(300);
+    ASSERT_TRUE(
+        test::pumpUntil([&] { return admin.othersRun(QStringLiteral("I < 4000000000")); }, 60000))
+        << "the block never ran on the server";
     // Nothing is said before the server has stopped the statement.
     EXPECT_FALSE(Messages().contains("canceled by user request"));
     Editor->aCancel->trigger();
