@@ -679,20 +679,15 @@ void TExportXLSPage::ShowXLSNote()
     cbXLSNoteFont->setCurrentIndex(cbXLSNoteFont->findText(f.Font.Name, Qt::MatchExactly));
     cbXLSNoteFontSize->setEditText(QString::number(f.Font.Size));
     pbXLSNoteFontColor->update();
-    btnXLSNoteFontBold->setChecked(f.Font.Style & xfsBold);
-    btnXLSNoteFontItalic->setChecked(f.Font.Style & xfsItalic);
-    btnXLSNoteFontStrikeOut->setChecked(f.Font.Style & xfsStrikeOut);
-    btnXLSNoteUnderlineSingle->setChecked(f.Font.Underline == fulSingle);
-    btnXLSNoteUnderlineSingleAccounting->setChecked(f.Font.Underline == fulSingleAccounting);
-    btnXLSNoteUnderlineDouble->setChecked(f.Font.Underline == fulDouble);
-    btnXLSNoteUnderlineDoubleAccounting->setChecked(f.Font.Underline == fulDoubleAccounting);
-    btnXLSNoteHorizontalLeft->setChecked(f.Alignment.Horizontal == halLeft);
-    btnXLSNoteHorizontalCenter->setChecked(f.Alignment.Horizontal == halCenter);
-    btnXLSNoteHorizontalRight->setChecked(f.Alignment.Horizontal == halRight);
-    btnXLSNoteHorizontalFill->setChecked(f.Alignment.Horizontal == halFill);
-    btnXLSNoteVerticalTop->setChecked(f.Alignment.Vertical == valTop);
-    btnXLSNoteVerticalCenter->setChecked(f.Alignment.Vertical == valCenter);
-    btnXLSNoteVerticalBottom->setChecked(f.Alignment.Vertical == valBottom);
+    ShowFontButtons({btnXLSNoteFontBold,
+                     btnXLSNoteFontItalic,
+                     btnXLSNoteFontStrikeOut,
+                     {btnXLSNoteUnderlineSingle, btnXLSNoteUnderlineSingleAccounting, btnXLSNoteUnderlineDouble,
+                      btnXLSNoteUnderlineDoubleAccounting},
+                     {btnXLSNoteHorizontalLeft, btnXLSNoteHorizontalCenter, btnXLSNoteHorizontalRight,
+                      btnXLSNoteHorizontalFill},
+                     {btnXLSNoteVerticalTop, btnXLSNoteVerticalCenter, btnXLSNoteVerticalBottom}},
+                    f.Font, f.Alignment);
     rgXLSNoteOrientation->SetItemIndex(int(f.Orientation));
     rbXLSNoteFillSolid->setChecked(f.FillType == nftSolid);
     rbXLSNoteFillGradient->setChecked(f.FillType == nftGradient);

@@ -39,6 +39,7 @@
 #include <QVBoxLayout>
 
 #include <optional>
+#include <vector>
 
 namespace harlock {
 
@@ -671,20 +672,11 @@ void TExportXLSPage::ShowXLSFormat(const TxlsFormat& f)
     cbXLSFont->setEditText(f.Font.Name);
     cbXLSFontSize->setEditText(QString::number(f.Font.Size));
     pbFontColor->update();
-    sbuFontBold->setChecked(f.Font.Style & xfsBold);
-    sbuFontItalic->setChecked(f.Font.Style & xfsItalic);
-    sbuFontStrikeOut->setChecked(f.Font.Style & xfsStrikeOut);
-    sbuUnderlineSingle->setChecked(f.Font.Underline == fulSingle);
-    sbuUnderlineSingleAccounting->setChecked(f.Font.Underline == fulSingleAccounting);
-    sbuUnderlineDouble->setChecked(f.Font.Underline == fulDouble);
-    sbuUnderlineDoubleAccounting->setChecked(f.Font.Underline == fulDoubleAccounting);
-    sbuHorizontalLeft->setChecked(f.Alignment.Horizontal == halLeft);
-    sbuHorizontalCenter->setChecked(f.Alignment.Horizontal == halCenter);
-    sbuHorizontalRight->setChecked(f.Alignment.Horizontal == halRight);
-    sbuHorizontalFill->setChecked(f.Alignment.Horizontal == halFill);
-    sbuVerticalTop->setChecked(f.Alignment.Vertical == valTop);
-    sbuVerticalCenter->setChecked(f.Alignment.Vertical == valCenter);
-    sbuVerticalBottom->setChecked(f.Alignment.Vertical == valBottom);
+    ShowFontButtons({sbuFontBold, sbuFontItalic, sbuFontStrikeOut,
+                     {sbuUnderlineSingle, sbuUnderlineSingleAccounting, sbuUnderlineDouble, sbuUnderlineDoubleAccounting},
+                     {sbuHorizontalLeft, sbuHorizontalCenter, sbuHorizontalRight, sbuHorizontalFill},
+                     {sbuVerticalTop, sbuVerticalCenter, sbuVerticalBottom}},
+                    f.Font, f.Alignment);
     const TxlsBorder* b[] = {&f.Borders.Top, &f.Borders.Bottom, &f.Borders.Left, &f.Borders.Right};
     for (int side = 0; side < 4; ++side) {
         sbuBorder[size_t(side)]->setChecked(b[side]->Style != bstNone);
@@ -699,6 +691,23 @@ void TExportXLSPage::ShowXLSFormat(const TxlsFormat& f)
     const auto* field = dynamic_cast<const TxlsFieldFormat*>(&f);
     rgXLSFunction->SetItemIndex(aggregate && field ? int(field->Aggregate) : -1);
     pbXLSCell->update();
+}
+
+void TExportXLSPage::ShowFontButtons(const TFontButtons& buttons, const TxlsFont& font,
+                                     const TxlsAlignment& alignment)
+{
+    buttons.Bold->setChecked(font.Style & xfsBold);
+    buttons.Italic->setChecked(font.Style & xfsItalic);
+    buttons.StrikeOut->setChecked(font.Style & xfsStrikeOut);
+    const TxlsFontUnderline underlines[] = {fulSingle, fulSingleAccounting, fulDouble, fulDoubleAccounting};
+    for (size_t i = 0; i < buttons.Underline.size(); ++i)
+        buttons.Underline[i]->setChecked(font.Underline == underlines[i]);
+    const TxlsHorizontalAlignment horizontals[] = {halLeft, halCenter, halRight, halFill};
+    for (size_t i = 0; i < buttons.Horizontal.size(); ++i)
+        buttons.Horizontal[i]->setChecked(alignment.Horizontal == horizontals[i]);
+    const TxlsVerticalAlignment verticals[] = {valTop, valCenter, valBottom};
+    for (size_t i = 0; i < buttons.Vertical.size(); ++i)
+        buttons.Vertical[i]->setChecked(alignment.Vertical == verticals[i]);
 }
 
 void TExportXLSPage::RepaintXLSBorderBoxes()
@@ -1099,54 +1108,36 @@ void TExportXLSPage::ConnectXLSHandlers()
             button->setChecked(f->Font.Style & flag);
             XLSFormatEdited();
         });
-    const std::pair<QToolButton*, TxlsFontUnderline> underlines[] = {
-        {sbuUnderlineSingle, fulSingle},
-        {sbuUnderlineSingleAccounting, fulSingleAccounting},
-        {sbuUnderlineDouble, fulDouble},
-        {sbuUnderlineDoubleAccounting, fulDoubleAccounting}};
-    for (auto [button, value] : underlines)
-        connect(button, &QToolButton::clicked, this, [this, value = value] {
-            TxlsFormat* f = GetCurrentXLSFormat();
-            if (!f)
-                return;
-            f->Font.Underline = f->Font.Underline == value ? fulNone : value;
-            sbuUnderlineSingle->setChecked(f->Font.Underline == fulSingle);
-            sbuUnderlineSingleAccounting->setChecked(f->Font.Underline == fulSingleAccounting);
-            sbuUnderlineDouble->setChecked(f->Font.Underline == fulDouble);
-            sbuUnderlineDoubleAccounting->setChecked(f->Font.Underline == fulDoubleAccounting);
-            XLSFormatEdited();
-        });
-    const std::pair<QToolButton*, TxlsHorizontalAlignment> horizontals[] = {
-        {sbuHorizontalLeft, halLeft},
-        {sbuHorizontalCenter, halCenter},
-        {sbuHorizontalRight, halRight},
-        {sbuHorizontalFill, halFill}};
-    for (auto [button, value] : horizontals)
-        connect(button, &QToolButton::clicked, this, [this, value = value] {
-            TxlsFormat* f = GetCurrentXLSFormat();
-            if (!f)
-                return;
-            f->Alignment.Horizontal = f->Alignment.Horizontal == value ? halGeneral : value;
-            sbuHorizontalLeft->setChecked(f->Alignment.Horizontal == halLeft);
-            sbuHorizontalCenter->setChecked(f->Alignment.Horizontal == halCenter);
-            sbuHorizontalRight->setChecked(f->Alignment.Horizontal == halRight);
-            sbuHorizontalFill->setChecked(f->Alignment.Horizontal == halFill);
-            XLSFormatEdited();
-        });
-    const std::pair<QToolButton*, TxlsVerticalAlignment> verticals[] = {
-        {sbuVerticalTop, valTop}, {sbuVerticalCenter, valCenter}, {sbuVerticalBottom, valBottom}};
-    for (auto [button, value] : verticals)
-        connect(button, &QToolButton::clicked, this, [this, value = value] {
-            TxlsFormat* f = GetCurrentXLSFormat();
-            if (!f)
-                return;
-            // Exactly one of the three is down.
-            f->Alignment.Vertical = value;
-            sbuVerticalTop->setChecked(value == valTop);
-            sbuVerticalCenter->setChecked(value == valCenter);
-            sbuVerticalBottom->setChecked(value == valBottom);
-            XLSFormatEdited();
-        });
+    // A button of a group sets its value, where toggle is set a second click the group's
+    // none; then each button of the group is down exactly at its value.
+    auto group = [this](auto buttons, auto field, auto none, bool toggle) {
+        for (auto [button, value] : buttons)
+            connect(button, &QToolButton::clicked, this, [this, buttons, field, none, toggle, value = value] {
+                TxlsFormat* f = GetCurrentXLSFormat();
+                if (!f)
+                    return;
+                auto& current = field(*f);
+                current = toggle && current == value ? none : value;
+                for (auto [b, v] : buttons)
+                    b->setChecked(current == v);
+                XLSFormatEdited();
+            });
+    };
+    group(std::vector<std::pair<QToolButton*, TxlsFontUnderline>>{{sbuUnderlineSingle, fulSingle},
+                                                                  {sbuUnderlineSingleAccounting, fulSingleAccounting},
+                                                                  {sbuUnderlineDouble, fulDouble},
+                                                                  {sbuUnderlineDoubleAccounting, fulDoubleAccounting}},
+          [](TxlsFormat& f) -> TxlsFontUnderline& { return f.Font.Underline; }, fulNone, true);
+    group(std::vector<std::pair<QToolButton*, TxlsHorizontalAlignment>>{{sbuHorizontalLeft, halLeft},
+                                                                        {sbuHorizontalCenter, halCenter},
+                                                                        {sbuHorizontalRight, halRight},
+                                                                        {sbuHorizontalFill, halFill}},
+          [](TxlsFormat& f) -> TxlsHorizontalAlignment& { return f.Alignment.Horizontal; }, halGeneral, true);
+    // Exactly one of the three is down.
+    group(std::vector<std::pair<QToolButton*, TxlsVerticalAlignment>>{{sbuVerticalTop, valTop},
+                                                                      {sbuVerticalCenter, valCenter},
+                                                                      {sbuVerticalBottom, valBottom}},
+          [](TxlsFormat& f) -> TxlsVerticalAlignment& { return f.Alignment.Vertical; }, valTop, false);
 
     // Borders.
     for (int side = 0; side < 4; ++side) {

@@ -362,6 +362,18 @@ private:
     void XLSBorderColorClick(int side);
     void XLSFillColorClick(bool background);
     void XLSPatternChanged();
+    // The style, underline and alignment buttons of a font editor, in the order of their
+    // values.
+    struct TFontButtons {
+        QToolButton* Bold;
+        QToolButton* Italic;
+        QToolButton* StrikeOut;
+        std::array<QToolButton*, 4> Underline;  // single, single accounting, double, double accounting
+        std::array<QToolButton*, 4> Horizontal; // left, center, right, fill
+        std::array<QToolButton*, 3> Vertical;   // top, center, bottom
+    };
+    // Each button down exactly when the font or alignment has its value.
+    static void ShowFontButtons(const TFontButtons& buttons, const TxlsFont& font, const TxlsAlignment& alignment);
     // True while the page is the one its owner's stack shows.
     bool IsCurrentSheet() const;
     bool IsReloading() const;

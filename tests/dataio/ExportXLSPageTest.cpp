@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 namespace harlock {
 namespace {
@@ -192,6 +193,53 @@ TEST_F(ExportXLSPage, FieldFormatsFollowTheOwnersFieldListAndItsAnswers)
     EXPECT_FALSE(format("PRICE").Font.Style & xfsBold);
     EXPECT_EQ(format("PRICE").FieldName, QStringLiteral("PRICE"));
     EXPECT_EQ(formats.Count(), 3);
+}
+
+TEST_F(ExportXLSPage, FontButtonGroupsShowOneValueAndAClickAgainClearsAnOptionalOne)
+{
+    page.LoadFromEngine();
+    page.pcXLSFormats->setCurrentWidget(page.tshXLSOptions);
+    Focus(page.lstXLSOptions, 3);
+    const TxlsFormat& footer = Xls()->Options().FooterFormat;
+    struct TCase {
+        const char* Name;
+        std::vector<QToolButton*> Buttons;
+        std::function<int()> Value;
+        std::vector<int> Values; // by button
+        int None;                // after a second click on the same button
+    };
+    const TCase cases[] = {
+        {"underline",
+         {page.sbuUnderlineSingle, page.sbuUnderlineSingleAccounting, page.sbuUnderlineDouble,
+          page.sbuUnderlineDoubleAccounting},
+         [&] { return int(footer.Font.Underline); },
+         {fulSingle, fulSingleAccounting, fulDouble, fulDoubleAccounting},
+         fulNone},
+        {"horizontal",
+         {page.sbuHorizontalLeft, page.sbuHorizontalCenter, page.sbuHorizontalRight, page.sbuHorizontalFill},
+         [&] { return int(footer.Alignment.Horizontal); },
+         {halLeft, halCenter, halRight, halFill},
+         halGeneral},
+        // One of the three is always down.
+        {"vertical",
+         {page.sbuVerticalTop, page.sbuVerticalCenter, page.sbuVerticalBottom},
+         [&] { return int(footer.Alignment.Vertical); },
+         {valTop, valCenter, valBottom},
+         valBottom},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        for (size_t i = 0; i < c.Buttons.size(); ++i) {
+            c.Buttons[i]->click();
+            EXPECT_EQ(c.Value(), c.Values[i]);
+            for (size_t j = 0; j < c.Buttons.size(); ++j)
+                EXPECT_EQ(c.Buttons[j]->isChecked(), i == j) << i << " " << j;
+        }
+        c.Buttons.back()->click();
+        EXPECT_EQ(c.Value(), c.None);
+        for (QToolButton* b : c.Buttons)
+            EXPECT_EQ(b->isChecked(), c.None == c.Values.back() && b == c.Buttons.back());
+    }
 }
 
 TEST_F(ExportXLSPage, ExtensionsAreAddedEditedAndDeletedThroughTheTree)
