@@ -11,6 +11,7 @@
 #include "dataio/export/ExportRTFPage.h"
 #include "dataio/export/ExportODFPages.h"
 #include "dataio/export/ExportStylePage.h"
+#include "dataio/export/ExportXLSPage.h"
 #include "dataio/export/ExportXlsxPage.h"
 #include "exportkit/Halvane4Docx.h"
 #include "exportkit/Halvane4ODS.h"
@@ -119,7 +120,7 @@ bool XlsPage(QTreeWidget& plain)
     for (int i = 0; i < kRuns; ++i) {
         filled.push_back(FillPage([&] {
             wizard.LoadControlsFromEngine(true);
-            wizard.FillXLSFields(fields);
+            wizard.XLSPage->FillXLSFields(fields);
         }));
         tree.push_back(FillPlainCaptions(plain, captions));
     }

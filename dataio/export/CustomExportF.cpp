@@ -11,6 +11,7 @@
 #include "dataio/export/ExportProgressFm.h"
 #include "dataio/export/ExportRTFPage.h"
 #include "dataio/export/ExportStylePage.h"
+#include "dataio/export/ExportXLSPage.h"
 #include "dataio/export/ExportXMLPage.h"
 #include "dataio/export/ExportXlsxPage.h"
 #include "dataio/export/ExportXlsDrawing.h"
@@ -473,8 +474,11 @@ void TfmCustomExport::CreateCorePages()
             SQLPage = new TExportSQLPage;
             SQLPage->setObjectName(QLatin1String(name));
             tsSQL = SQLPage;
-        } else {
-            *sheet = NewPage(name);
+        } else if (sheet == &tsXLS) {
+            // Its controls are made after the other pages' (see CreateXLSPage).
+            XLSPage = new TExportXLSPage([this] { return FEngine.get(); }, nullptr, false);
+            XLSPage->setObjectName(QLatin1String(name));
+            tsXLS = XLSPage;
         }
         pcExportTypeOptions->addWidget(*sheet);
     }
@@ -547,6 +551,20 @@ void TfmCustomExport::AskStyleFileNames(TExportStylePage* page)
             name += extension;
         return name;
     };
+}
+
+void TfmCustomExport::CreateXLSPage()
+{
+    // Made inside the window after the other pages, the XLS controls follow theirs in the
+    // tab order, and the sheet's size follows what they show once filled.
+    XLSPage->MakeControls();
+    XLSPage->Reloading = [this] { return IsReloading(); };
+    XLSPage->OptionsShown = [this] { return ActivePage() == tsExportTypeOptions; };
+    XLSPage->Ask = {[this](TColor& color) { return SelectColor(color); },
+                    [this](const QString& title, const QString& proposed, const QString& filter) {
+                        return GetSaveFileName(title, proposed, filter);
+                    },
+                    [this](const QString& title, const QString& filter) { return GetOpenFileName(title, filter); }};
 }
 
 bool TfmCustomExport::Quiet() const
@@ -775,7 +793,7 @@ void TfmCustomExport::LoadControlsFromEngine(bool formatsFromEngine)
         HTMLPage->LoadFromComponent();
 
         MDBPage->LoadFrom(*e->MDBOptions());
-        ShowXLSAdvanced();
+        XLSPage->ShowXLSAdvanced();
         RTFPage->LoadFromOptions();
         XlsxPage->LoadFromComponent();
         DocxPage->LoadFromOptions();
@@ -799,9 +817,7 @@ void TfmCustomExport::LoadControlsFromEngine(bool formatsFromEngine)
     f->BooleanTrue = edBooleanTrue->text();
     f->BooleanFalse = edBooleanFalse->text();
     f->NullString = edNullString->text();
-    FillXLSOptionFormats();
-    FillXLSStyles();
-    FillXLSExtensions();
+    XLSPage->LoadFromEngine();
     ASCIIPage->UpdateQuoteEnabled();
     UpdateExportTypePages();
 }
@@ -832,7 +848,7 @@ void TfmCustomExport::SaveTemplate(const QString& fileName)
 
 bool TfmCustomExport::StoreTemplate(const QString& fileName)
 {
-    StoreXLSOptionFormats();
+    XLSPage->StoreXLSOptionFormats();
     TExportEngine* engine = FEngine.get();
     engine->SetIniFileName(fileName);
     engine->SetIniSection(TExportEngine::kTemplateSection);
@@ -865,7 +881,7 @@ void TfmCustomExport::BeforeStop()
 
 void TfmCustomExport::aReadyExecute()
 {
-    StoreXLSOptionFormats();
+    XLSPage->StoreXLSOptionFormats();
     TfmThreadedWizard::aReadyExecute();
 }
 
@@ -878,7 +894,7 @@ void TfmCustomExport::PageChanged()
     QWidget* sheet = pcExportTypeOptions->currentWidget();
     TcxTreeList* list = nullptr;
     if (sheet == tsXLS)
-        list = GetActiveXLSFormatList();
+        list = XLSPage->GetActiveXLSFormatList();
     else if (sheet == tsRTF)
         list = RTFPage->StylePage->ActiveList();
     else if (sheet == tsXlsx)
@@ -895,7 +911,7 @@ void TfmCustomExport::PageChanged()
         return;
     list->setFocus(Qt::OtherFocusReason);
     if (sheet == tsXLS)
-        lstXLSFieldsChangeNode();
+        XLSPage->lstXLSFieldsChangeNode();
     else if (sheet == tsRTF)
         RTFPage->StylePage->ShowFocused();
     else if (sheet == tsXlsx)

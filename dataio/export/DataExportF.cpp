@@ -1,6 +1,7 @@
 #include "dataio/export/DataExportF.h"
 
 #include "dataio/export/ExportProgressFm.h"
+#include "dataio/export/ExportXLSPage.h"
 #include "exportkit/Halvane4XLS.h"
 #include "foundation/locale/LanguageSource.h"
 #include "foundation/util/StringHelpers.h"
@@ -93,6 +94,19 @@ TfmDataExport::TfmDataExport(QWidget* parent) : TfmCustomExport(parent)
 {
     setObjectName(QStringLiteral("fmDataExport"));
     setWindowTitle(QStringLiteral("Export Data Wizard"));
+    // The XLS page lists the workbook's fields under their labels and offers charts; its
+    // column lists show the labels while the items keep field names.
+    XLSPage->XLSFields = [this](QStringList& names, QStringList& captions) {
+        TDataSet* dataSet = GetEngine()->DataSet;
+        names = XLSFieldList;
+        for (const QString& name : XLSFieldList) {
+            TField* field = dataSet ? dataSet->FindField(name) : nullptr;
+            captions << (field ? field->DisplayLabel() : name);
+        }
+    };
+    XLSPage->FieldNameOfLabel = [this](const QString& label) { return FieldNameOfLabel(label); };
+    XLSPage->LabelOfFieldName = [this](const QString& name) { return LabelOfFieldName(name); };
+    XLSPage->OffersCharts = true;
     CreateBeginPage();
     CreateFieldsPage();
     CreateHeaderFooterButtons();
@@ -571,7 +585,7 @@ void TfmDataExport::FillFieldList(bool allSelected)
         GetEngine()->ExportedFields = names;
     }
     FillXLSFieldList();
-    FillXLSOptionFormats();
+    XLSPage->FillXLSOptionFormats();
     UpdateButtons();
 }
 
@@ -604,13 +618,7 @@ void TfmDataExport::FillXLSFieldList()
         XLSFieldList << field->FieldName();
         labels << field->DisplayLabel();
     }
-    FillXLSChartColumns(labels);
-}
-
-void TfmDataExport::FillXLSExtensions()
-{
-    TfmCustomExport::FillXLSExtensions();
-    AddXLSChartsRoot();
+    XLSPage->FillXLSChartColumns(labels);
 }
 
 QString TfmDataExport::FieldNameOfLabel(const QString& label) const
@@ -627,38 +635,6 @@ QString TfmDataExport::LabelOfFieldName(const QString& name) const
     TDataSet* dataSet = GetEngine()->DataSet;
     TField* field = dataSet && !name.isEmpty() ? dataSet->FindField(name) : nullptr;
     return field ? field->DisplayLabel() : name;
-}
-
-QString TfmDataExport::GetChartCategoryColumn()
-{
-    return FieldNameOfLabel(TfmCustomExport::GetChartCategoryColumn());
-}
-
-void TfmDataExport::SelectChartCategoryColumn(const QString& name)
-{
-    TfmCustomExport::SelectChartCategoryColumn(LabelOfFieldName(name));
-}
-
-QString TfmDataExport::GetSeriesColumn()
-{
-    return FieldNameOfLabel(TfmCustomExport::GetSeriesColumn());
-}
-
-void TfmDataExport::SelectSeriesColumn(const QString& name)
-{
-    TfmCustomExport::SelectSeriesColumn(LabelOfFieldName(name));
-}
-
-void TfmDataExport::FillXLSOptionFormats()
-{
-    TfmCustomExport::FillXLSOptionFormats();
-    QStringList captions;
-    TDataSet* dataSet = GetEngine()->DataSet;
-    for (const QString& name : XLSFieldList) {
-        TField* field = dataSet ? dataSet->FindField(name) : nullptr;
-        captions << (field ? field->DisplayLabel() : name);
-    }
-    FillXLSFields(XLSFieldList, captions);
 }
 
 void TfmDataExport::MoveFields(bool toSelected, bool all)
@@ -691,7 +667,7 @@ void TfmDataExport::MoveFields(bool toSelected, bool all)
         to->addItem(item);
     }
     FillXLSFieldList();
-    FillXLSOptionFormats();
+    XLSPage->FillXLSOptionFormats();
     UpdateButtons();
 }
 

@@ -82,15 +82,6 @@ public:
 
     void SetExportTypeIndex(int index) override { SetExportFormat(index); }
     void LoadControlsFromEngine(bool formatsFromEngine) override;
-    // Then the field list of the workbook formats, captioned by the fields' labels.
-    void FillXLSOptionFormats() override;
-    // Then the Charts root, with a "Series" group under each chart.
-    void FillXLSExtensions() override;
-    // The chart and series lists show the fields' display labels; the items keep field names.
-    QString GetChartCategoryColumn() override;
-    void SelectChartCategoryColumn(const QString& name) override;
-    QString GetSeriesColumn() override;
-    void SelectSeriesColumn(const QString& name) override;
     void LoadTemplate(const QString& fileName) override;
     void GetSourceSQL(QString& sql) override;
     TDataSet* GetSourceQuery(TIFDatabase* database, const QString& sql) override;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dataio/export/ExportPageControls.h"
 #include "foundation/util/CommonClasses.h"
 
 #include <QWidget>
@@ -20,13 +21,6 @@ class QTabWidget;
 namespace harlock {
 
 class THalvane4HTML;
-
-// What a page asks its wizard: a colour, a file name to save under, a file to open.
-struct TExportPageAsk {
-    std::function<bool(TColor& color)> SelectColor;
-    std::function<QString(const QString& title, const QString& proposed, const QString& filter)> SaveFileName;
-    std::function<QString(const QString& title, const QString& filter)> OpenFileName;
-};
 
 // The HTML format's page of the export wizard: the template with its colour preview, the
 // title and style sheet, the page files with their navigation, the body and the table.

@@ -2,6 +2,7 @@
 
 // Small control makers of the export wizard and its format pages.
 
+#include "foundation/util/CommonClasses.h"
 #include "widgets/core/Controls.h"
 
 #include <QCheckBox>
@@ -9,6 +10,19 @@
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QWidget>
+
+#include <functional>
+
+namespace harlock {
+
+// What a page asks its wizard: a colour, a file name to save under, a file to open.
+struct TExportPageAsk {
+    std::function<bool(TColor& color)> SelectColor;
+    std::function<QString(const QString& title, const QString& proposed, const QString& filter)> SaveFileName;
+    std::function<QString(const QString& title, const QString& filter)> OpenFileName;
+};
+
+} // namespace harlock
 
 namespace harlock::exportpages {
 

@@ -1,4 +1,5 @@
 // The data export wizard keeps one workbook field format per field it writes.
+#include "dataio/export/ExportXLSPage.h"
 #include "dataio/export/IBDataExportF.h"
 
 #include "exportkit/Halvane4XLS.h"
@@ -60,16 +61,16 @@ TEST(DataExportXlsFields, OneFieldFormatPerWrittenField)
     // The XLS page lists the same fields and edits their formats.
     auto captions = [&wizard] {
         QStringList out;
-        for (int i = 0; i < wizard.lstXLSFields->Count(); ++i)
-            out << wizard.lstXLSFields->Items(i)->Texts(0);
+        for (int i = 0; i < wizard.XLSPage->lstXLSFields->Count(); ++i)
+            out << wizard.XLSPage->lstXLSFields->Items(i)->Texts(0);
         return out;
     };
     EXPECT_EQ(captions(), (QStringList{"ID", "NAME", "NOTES"}));
-    wizard.pcXLS->setCurrentWidget(wizard.tsXLSDataFormat);
-    wizard.pcXLSFormats->setCurrentWidget(wizard.tshXLSFields);
-    wizard.lstXLSFields->SetFocusedNode(wizard.lstXLSFields->Items(0));
-    EXPECT_EQ(wizard.rgXLSFunction->ItemIndex(), int(aggSum));
-    wizard.rgXLSFunction->ItemButton(int(aggAvg))->click();
+    wizard.XLSPage->pcXLS->setCurrentWidget(wizard.XLSPage->tsXLSDataFormat);
+    wizard.XLSPage->pcXLSFormats->setCurrentWidget(wizard.XLSPage->tshXLSFields);
+    wizard.XLSPage->lstXLSFields->SetFocusedNode(wizard.XLSPage->lstXLSFields->Items(0));
+    EXPECT_EQ(wizard.XLSPage->rgXLSFunction->ItemIndex(), int(aggSum));
+    wizard.XLSPage->rgXLSFunction->ItemButton(int(aggAvg))->click();
     EXPECT_EQ(formats.Items(0).Aggregate, aggAvg);
 
     // None chosen: every visible field but the BLOBs.
@@ -110,9 +111,9 @@ TEST(DataExportXlsFields, ChartListsShowLabelsAndItemsKeepFieldNames)
     gone.CategoryLabelsColumn = QStringLiteral("GONE");
     wizard.SourceDataSet = &rows;
     wizard.SetupSource();
-    wizard.FillXLSExtensions();
+    wizard.XLSPage->FillXLSExtensions();
 
-    TcxTreeList* tree = wizard.tlXLSExtensions;
+    TcxTreeList* tree = wizard.XLSPage->tlXLSExtensions;
     QStringList roots;
     for (int i = 0; i < tree->Count(); ++i)
         roots << tree->Items(i)->Texts(0);
@@ -121,7 +122,7 @@ TEST(DataExportXlsFields, ChartListsShowLabelsAndItemsKeepFieldNames)
     ASSERT_EQ(chartsRoot->Count(), 2);
     EXPECT_EQ(chartsRoot->Items(0)->Texts(0), QStringLiteral("Prices"));
     EXPECT_EQ(chartsRoot->Items(1)->Texts(0), QStringLiteral("Chart_2"));
-    QComboBox* category = wizard.cbXLSChartCategoryLabelColumn;
+    QComboBox* category = wizard.XLSPage->cbXLSChartCategoryLabelColumn;
     QStringList listed;
     for (int i = 0; i < category->count(); ++i)
         listed << category->itemText(i);
@@ -139,7 +140,7 @@ TEST(DataExportXlsFields, ChartListsShowLabelsAndItemsKeepFieldNames)
     const TCase cases[] = {
         {"the category", chartsRoot->Items(0), category, QStringLiteral("Part"), QStringLiteral("Unit price"),
          [&] { return chart.CategoryLabelsColumn; }, QStringLiteral("PRICE")},
-        {"the series", chartsRoot->Items(0)->Items(0)->Items(0), wizard.cbXLSSeriesColumn, QStringLiteral("Unit price"),
+        {"the series", chartsRoot->Items(0)->Items(0)->Items(0), wizard.XLSPage->cbXLSSeriesColumn, QStringLiteral("Unit price"),
          QStringLiteral("Part"), [&] { return chart.Series.Items(0).DataColumn; }, QStringLiteral("NAME")},
         {"a field no longer there", chartsRoot->Items(1), category, QString(), QStringLiteral("ID"),
          [&] { return gone.CategoryLabelsColumn; }, QStringLiteral("ID")},

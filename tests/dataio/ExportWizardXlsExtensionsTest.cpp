@@ -3,6 +3,8 @@
 // their fields.
 #include "tests/dataio/TestExportWizard.h"
 
+#include "dataio/export/ExportXLSPage.h"
+
 #include "exportkit/Halvane4XLS.h"
 #include "widgets/editors/Editors.h"
 #include "widgets/treelist/TreeList.h"
@@ -40,8 +42,8 @@ public:
     {
         wizard = std::make_unique<test::TTestExportWizard>();
         wizard->SetExportTypeIndex(aeXLS);
-        wizard->pcXLS->setCurrentWidget(wizard->tshXLSExtensions);
-        root = wizard->tlXLSExtensions->Items(kMergedRoot);
+        wizard->XLSPage->pcXLS->setCurrentWidget(wizard->XLSPage->tshXLSExtensions);
+        root = wizard->XLSPage->tlXLSExtensions->Items(kMergedRoot);
         Focus(root);
     }
     TxlsMergedCellList& Merged() const { return wizard->GetEngine()->XLSComponent()->MergedCells(); }
@@ -52,10 +54,10 @@ public:
             out << root->Items(i)->Texts(0);
         return out;
     }
-    void Add() { wizard->tbtAddXLSExtension->click(); }
-    void Delete() { wizard->tbtDelXLSExtension->click(); }
-    void Focus(TcxTreeListNode* node) { wizard->tlXLSExtensions->SetFocusedNode(node); }
-    TcxTreeListNode* Focused() const { return wizard->tlXLSExtensions->FocusedNode(); }
+    void Add() { wizard->XLSPage->tbtAddXLSExtension->click(); }
+    void Delete() { wizard->XLSPage->tbtDelXLSExtension->click(); }
+    void Focus(TcxTreeListNode* node) { wizard->XLSPage->tlXLSExtensions->SetFocusedNode(node); }
+    TcxTreeListNode* Focused() const { return wizard->XLSPage->tlXLSExtensions->FocusedNode(); }
 
     std::unique_ptr<test::TTestExportWizard> wizard;
     TcxTreeListNode* root = nullptr;
@@ -65,7 +67,7 @@ TEST_F(ExportWizardXlsExtensions, NumbersAfterDeleteAndTheFocusFollowTheRules)
 {
     ASSERT_EQ(root->Texts(0), QStringLiteral("Merged Cells"));
     EXPECT_EQ(Focused(), root);
-    EXPECT_FALSE(wizard->tbtDelXLSExtension->isEnabled());
+    EXPECT_FALSE(wizard->XLSPage->tbtDelXLSExtension->isEnabled());
     for (int i = 0; i < 3; ++i) {
         Focus(root);
         Add();
@@ -75,7 +77,7 @@ TEST_F(ExportWizardXlsExtensions, NumbersAfterDeleteAndTheFocusFollowTheRules)
                                        QStringLiteral("Merged Cells 3")}));
     // Added on the root, the new item is focused and Delete is offered.
     EXPECT_EQ(Focused(), root->Items(2));
-    EXPECT_TRUE(wizard->tbtDelXLSExtension->isEnabled());
+    EXPECT_TRUE(wizard->XLSPage->tbtDelXLSExtension->isEnabled());
 
     Focus(root->Items(1));
     Merged().Items(2).FirstCol = 7;
@@ -100,32 +102,32 @@ TEST_F(ExportWizardXlsExtensions, NumbersAfterDeleteAndTheFocusFollowTheRules)
     Delete();
     EXPECT_EQ(Focused(), root);
     EXPECT_EQ(Merged().Count(), 0);
-    EXPECT_FALSE(wizard->tbtDelXLSExtension->isEnabled());
+    EXPECT_FALSE(wizard->XLSPage->tbtDelXLSExtension->isEnabled());
     Delete();
-    EXPECT_EQ(wizard->tlXLSExtensions->Count(), 4);
+    EXPECT_EQ(wizard->XLSPage->tlXLSExtensions->Count(), 4);
 }
 
 TEST_F(ExportWizardXlsExtensions, NumericEditsAreClampedToTheirFieldAndShowWhatIsStored)
 {
     Add();
     struct Case {
-        QLineEdit* TfmCustomExport::*Edit;
+        QLineEdit* TExportXLSPage::*Edit;
         int TxlsMergedCells::*Field;
         QString Typed;
         int Stored;
         QString Shown;
     };
     const Case cases[] = {
-        {&TfmCustomExport::edXLSMergedCellsFirstCol, &TxlsMergedCells::FirstCol, QStringLiteral("12"), 12, QStringLiteral("12")},
-        {&TfmCustomExport::edXLSMergedCellsFirstRow, &TxlsMergedCells::FirstRow, QStringLiteral("70000"), 65535, QStringLiteral("65535")},
-        {&TfmCustomExport::edXLSMergedCellsLastCol, &TxlsMergedCells::LastCol, QStringLiteral("text"), 0, QStringLiteral("0")},
-        {&TfmCustomExport::edXLSMergedCellsLastRow, &TxlsMergedCells::LastRow, QStringLiteral("-5"), 0, QStringLiteral("0")},
-        {&TfmCustomExport::edXLSMergedCellsLastRow, &TxlsMergedCells::LastRow, QStringLiteral("99999999999"), 65535, QStringLiteral("65535")},
-        {&TfmCustomExport::edXLSMergedCellsLastCol, &TxlsMergedCells::LastCol, QStringLiteral(" 40 "), 40, QStringLiteral("40")},
+        {&TExportXLSPage::edXLSMergedCellsFirstCol, &TxlsMergedCells::FirstCol, QStringLiteral("12"), 12, QStringLiteral("12")},
+        {&TExportXLSPage::edXLSMergedCellsFirstRow, &TxlsMergedCells::FirstRow, QStringLiteral("70000"), 65535, QStringLiteral("65535")},
+        {&TExportXLSPage::edXLSMergedCellsLastCol, &TxlsMergedCells::LastCol, QStringLiteral("text"), 0, QStringLiteral("0")},
+        {&TExportXLSPage::edXLSMergedCellsLastRow, &TxlsMergedCells::LastRow, QStringLiteral("-5"), 0, QStringLiteral("0")},
+        {&TExportXLSPage::edXLSMergedCellsLastRow, &TxlsMergedCells::LastRow, QStringLiteral("99999999999"), 65535, QStringLiteral("65535")},
+        {&TExportXLSPage::edXLSMergedCellsLastCol, &TxlsMergedCells::LastCol, QStringLiteral(" 40 "), 40, QStringLiteral("40")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Typed.toStdString());
-        QLineEdit* edit = (*wizard).*c.Edit;
+        QLineEdit* edit = (*wizard->XLSPage).*c.Edit;
         edit->setText(c.Typed);
         emit edit->editingFinished();
         EXPECT_EQ(Merged().Items(0).*c.Field, c.Stored);
@@ -133,10 +135,10 @@ TEST_F(ExportWizardXlsExtensions, NumericEditsAreClampedToTheirFieldAndShowWhatI
     }
     // The editors follow the focused item and are off on the root.
     Focus(root);
-    EXPECT_FALSE(wizard->edXLSMergedCellsFirstCol->isEnabled());
+    EXPECT_FALSE(wizard->XLSPage->edXLSMergedCellsFirstCol->isEnabled());
     Focus(root->Items(0));
-    EXPECT_TRUE(wizard->edXLSMergedCellsFirstCol->isEnabled());
-    EXPECT_EQ(wizard->edXLSMergedCellsFirstRow->text(), QStringLiteral("65535"));
+    EXPECT_TRUE(wizard->XLSPage->edXLSMergedCellsFirstCol->isEnabled());
+    EXPECT_EQ(wizard->XLSPage->edXLSMergedCellsFirstRow->text(), QStringLiteral("65535"));
 }
 
 TEST_F(ExportWizardXlsExtensions, RangesGoIntoTemplatesAndTheTreeIsRebuilt)
@@ -158,17 +160,20 @@ TEST_F(ExportWizardXlsExtensions, RangesGoIntoTemplatesAndTheTreeIsRebuilt)
     ASSERT_EQ(loaded.Count(), 2);
     EXPECT_EQ(loaded.Items(1).FirstCol, 2);
     EXPECT_EQ(loaded.Items(1).LastCol, 4);
-    TcxTreeListNode* otherRoot = other.tlXLSExtensions->Items(kMergedRoot);
+    TcxTreeListNode* otherRoot = other.XLSPage->tlXLSExtensions->Items(kMergedRoot);
     ASSERT_EQ(otherRoot->Count(), 2);
     EXPECT_EQ(otherRoot->Items(1)->Texts(0), QStringLiteral("Merged Cells 2"));
-    EXPECT_EQ(other.tlXLSExtensions->FocusedNode(), otherRoot->Items(0));
-    EXPECT_EQ(other.edXLSMergedCellsLastCol->text(), QStringLiteral("3"));
+    EXPECT_EQ(other.XLSPage->tlXLSExtensions->FocusedNode(), otherRoot->Items(0));
+    EXPECT_EQ(other.XLSPage->edXLSMergedCellsLastCol->text(), QStringLiteral("3"));
 }
 
 // A wizard that keeps the refusals of the target's open button instead of showing them.
 class TRefusalWizard : public test::TTestExportWizard {
 public:
-    void ShowXLSHyperlinkRefusal(const QString& text) override { Refusals << text; }
+    TRefusalWizard()
+    {
+        XLSPage->ShowXLSHyperlinkRefusal = [this](const QString& text) { Refusals << text; };
+    }
     QStringList Refusals;
 };
 
@@ -186,10 +191,10 @@ public:
     {
         wizard = std::make_unique<TRefusalWizard>();
         wizard->SetExportTypeIndex(aeXLS);
-        wizard->pcXLS->setCurrentWidget(wizard->tshXLSExtensions);
+        wizard->XLSPage->pcXLS->setCurrentWidget(wizard->XLSPage->tshXLSExtensions);
     }
     THalvane4XLS* Xls() const { return wizard->GetEngine()->XLSComponent(); }
-    TcxTreeListNode* Root(int index) const { return wizard->tlXLSExtensions->Items(index); }
+    TcxTreeListNode* Root(int index) const { return wizard->XLSPage->tlXLSExtensions->Items(index); }
     QStringList Captions(int rootIndex) const
     {
         QStringList out;
@@ -197,12 +202,12 @@ public:
             out << Root(rootIndex)->Items(i)->Texts(0);
         return out;
     }
-    void Focus(TcxTreeListNode* node) { wizard->tlXLSExtensions->SetFocusedNode(node); }
-    TcxTreeListNode* Focused() const { return wizard->tlXLSExtensions->FocusedNode(); }
+    void Focus(TcxTreeListNode* node) { wizard->XLSPage->tlXLSExtensions->SetFocusedNode(node); }
+    TcxTreeListNode* Focused() const { return wizard->XLSPage->tlXLSExtensions->FocusedNode(); }
     void AddOn(int rootIndex)
     {
         Focus(Root(rootIndex));
-        wizard->tbtAddXLSExtension->click();
+        wizard->XLSPage->tbtAddXLSExtension->click();
     }
     static void Type(QLineEdit* edit, const QString& text)
     {
@@ -218,39 +223,39 @@ TEST_F(ExportWizardXlsExtensionItems, RootsPagesAndTheFirstItemFocusedAfterLoadi
     struct TRoot {
         int Index;
         QString Caption;
-        QWidget* TfmCustomExport::*Page;
+        QWidget* TExportXLSPage::*Page;
         QString AddHint;
     };
     const TRoot roots[] = {
-        {kHyperlinksRoot, QStringLiteral("Hyperlinks"), &TfmCustomExport::tshXLSHyperlinks, QStringLiteral("Add hyperlink")},
-        {kNotesRoot, QStringLiteral("Notes"), &TfmCustomExport::tshXLSNotes, QStringLiteral("Add note")},
-        {kCellsRoot, QStringLiteral("Cells"), &TfmCustomExport::tshXLSCells, QStringLiteral("Add cell")},
-        {kMergedRoot, QStringLiteral("Merged Cells"), &TfmCustomExport::tshXLSMergedCells, QStringLiteral("Add merged cells")},
+        {kHyperlinksRoot, QStringLiteral("Hyperlinks"), &TExportXLSPage::tshXLSHyperlinks, QStringLiteral("Add hyperlink")},
+        {kNotesRoot, QStringLiteral("Notes"), &TExportXLSPage::tshXLSNotes, QStringLiteral("Add note")},
+        {kCellsRoot, QStringLiteral("Cells"), &TExportXLSPage::tshXLSCells, QStringLiteral("Add cell")},
+        {kMergedRoot, QStringLiteral("Merged Cells"), &TExportXLSPage::tshXLSMergedCells, QStringLiteral("Add merged cells")},
     };
-    ASSERT_EQ(wizard->tlXLSExtensions->Count(), 4);
+    ASSERT_EQ(wizard->XLSPage->tlXLSExtensions->Count(), 4);
     EXPECT_EQ(Focused(), Root(kHyperlinksRoot));
     for (const TRoot& r : roots) {
         SCOPED_TRACE(r.Caption.toStdString());
         Focus(Root(r.Index));
         EXPECT_EQ(Root(r.Index)->Texts(0), r.Caption);
-        EXPECT_EQ(wizard->pcXLSExtensions->currentWidget(), (*wizard).*r.Page);
-        EXPECT_EQ(wizard->tbtAddXLSExtension->toolTip(), r.AddHint);
-        EXPECT_FALSE(wizard->tbtDelXLSExtension->isEnabled());
+        EXPECT_EQ(wizard->XLSPage->pcXLSExtensions->currentWidget(), (*wizard->XLSPage).*r.Page);
+        EXPECT_EQ(wizard->XLSPage->tbtAddXLSExtension->toolTip(), r.AddHint);
+        EXPECT_FALSE(wizard->XLSPage->tbtDelXLSExtension->isEnabled());
     }
 
     // A note and no hyperlink: the note; then a hyperlink too: the hyperlink, under its title.
     Xls()->AddNote().Lines = {QStringLiteral("n")};
     Xls()->Cells().Add();
-    wizard->FillXLSExtensions();
+    wizard->XLSPage->FillXLSExtensions();
     EXPECT_EQ(Focused(), Root(kNotesRoot)->Items(0));
     EXPECT_EQ(Captions(kNotesRoot), QStringList{QStringLiteral("Note_1")});
     EXPECT_EQ(Captions(kCellsRoot), QStringList{QStringLiteral("Cell(Col: 0 Row: 0)")});
     Xls()->AddHyperlink().Title = QStringLiteral("Home");
-    wizard->FillXLSExtensions();
+    wizard->XLSPage->FillXLSExtensions();
     EXPECT_EQ(Focused(), Root(kHyperlinksRoot)->Items(0));
     EXPECT_EQ(Captions(kHyperlinksRoot), QStringList{QStringLiteral("Home")});
-    EXPECT_TRUE(wizard->tbtDelXLSExtension->isEnabled());
-    EXPECT_EQ(wizard->tbtDelXLSExtension->toolTip(), QStringLiteral("Delete hyperlink"));
+    EXPECT_TRUE(wizard->XLSPage->tbtDelXLSExtension->isEnabled());
+    EXPECT_EQ(wizard->XLSPage->tbtDelXLSExtension->toolTip(), QStringLiteral("Delete hyperlink"));
 }
 
 // Three added on the root, the second deleted, one added again: the free number is reused
@@ -273,7 +278,7 @@ TEST_F(ExportWizardXlsExtensionItems, AddAndDeleteNumberEachKind)
             AddOn(c.Root);
         EXPECT_EQ(Focused(), Root(c.Root)->Items(2));
         Focus(Root(c.Root)->Items(1));
-        wizard->tbtDelXLSExtension->click();
+        wizard->XLSPage->tbtDelXLSExtension->click();
         EXPECT_EQ(c.Count(Xls()), 2);
         AddOn(c.Root);
         EXPECT_EQ(Captions(c.Root), QStringList({c.Prefix + QStringLiteral("1"), c.Prefix + QStringLiteral("3"),
@@ -287,7 +292,7 @@ TEST_F(ExportWizardXlsExtensionItems, AddAndDeleteNumberEachKind)
     // Cells are captioned by their place; deleting the last one focuses the root.
     AddOn(kCellsRoot);
     EXPECT_EQ(Captions(kCellsRoot), QStringList{QStringLiteral("Cell(Col: 0 Row: 0)")});
-    wizard->tbtDelXLSExtension->click();
+    wizard->XLSPage->tbtDelXLSExtension->click();
     EXPECT_EQ(Focused(), Root(kCellsRoot));
     EXPECT_EQ(Xls()->Cells().Count(), 0);
 }
@@ -297,29 +302,29 @@ TEST_F(ExportWizardXlsExtensionItems, HyperlinkEditsReachTheItem)
     AddOn(kHyperlinksRoot);
     AddOn(kHyperlinksRoot);
     struct TCase {
-        QLineEdit* TfmCustomExport::*Edit;
+        QLineEdit* TExportXLSPage::*Edit;
         int TxlsHyperlink::*Field;
         QString Typed;
         int Stored;
         QString Shown;
     };
     const TCase cases[] = {
-        {&TfmCustomExport::edXLSHyperlinkRow, &TxlsHyperlink::Row, QStringLiteral("12"), 12, QStringLiteral("12")},
-        {&TfmCustomExport::edXLSHyperlinkRow, &TxlsHyperlink::Row, QStringLiteral("70000"), 65535, QStringLiteral("65535")},
-        {&TfmCustomExport::edXLSHyperlinkCol, &TxlsHyperlink::Col, QStringLiteral("x"), 0, QStringLiteral("0")},
-        {&TfmCustomExport::edXLSHyperlinkCol, &TxlsHyperlink::Col, QStringLiteral("3"), 3, QStringLiteral("3")},
+        {&TExportXLSPage::edXLSHyperlinkRow, &TxlsHyperlink::Row, QStringLiteral("12"), 12, QStringLiteral("12")},
+        {&TExportXLSPage::edXLSHyperlinkRow, &TxlsHyperlink::Row, QStringLiteral("70000"), 65535, QStringLiteral("65535")},
+        {&TExportXLSPage::edXLSHyperlinkCol, &TxlsHyperlink::Col, QStringLiteral("x"), 0, QStringLiteral("0")},
+        {&TExportXLSPage::edXLSHyperlinkCol, &TxlsHyperlink::Col, QStringLiteral("3"), 3, QStringLiteral("3")},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Typed.toStdString());
-        QLineEdit* edit = (*wizard).*c.Edit;
+        QLineEdit* edit = (*wizard->XLSPage).*c.Edit;
         edit->setText(c.Typed);
         EXPECT_EQ(Xls()->Hyperlinks().Items(1).*c.Field, c.Stored);
         EXPECT_EQ(edit->text(), c.Shown);
     }
-    wizard->edXLSHyperlinkTitle->setText(QStringLiteral("Prices"));
-    wizard->edXLSHyperlinkTarget->setText(QStringLiteral("https://example.test/prices"));
-    wizard->edXLSHyperlinkScreenTip->setText(QStringLiteral("Price list"));
-    wizard->rgXLSHyperlinkStyle->ItemButton(1)->click();
+    wizard->XLSPage->edXLSHyperlinkTitle->setText(QStringLiteral("Prices"));
+    wizard->XLSPage->edXLSHyperlinkTarget->setText(QStringLiteral("https://example.test/prices"));
+    wizard->XLSPage->edXLSHyperlinkScreenTip->setText(QStringLiteral("Price list"));
+    wizard->XLSPage->rgXLSHyperlinkStyle->ItemButton(1)->click();
     const TxlsHyperlink& h = Xls()->Hyperlinks().Items(1);
     EXPECT_EQ(h.ScreenTip, QStringLiteral("Price list"));
     EXPECT_EQ(h.Title, QStringLiteral("Prices"));
@@ -328,12 +333,12 @@ TEST_F(ExportWizardXlsExtensionItems, HyperlinkEditsReachTheItem)
     EXPECT_EQ(h.Style, TxlsExtrasEnums::hlsLocalFile);
     // The first one is untouched and shows its own values; the root disables the page.
     Focus(Root(kHyperlinksRoot)->Items(0));
-    EXPECT_EQ(wizard->edXLSHyperlinkTitle->text(), QStringLiteral("Hyperlink_1"));
-    EXPECT_EQ(wizard->edXLSHyperlinkRow->text(), QStringLiteral("0"));
-    EXPECT_EQ(wizard->edXLSHyperlinkScreenTip->text(), QString());
+    EXPECT_EQ(wizard->XLSPage->edXLSHyperlinkTitle->text(), QStringLiteral("Hyperlink_1"));
+    EXPECT_EQ(wizard->XLSPage->edXLSHyperlinkRow->text(), QStringLiteral("0"));
+    EXPECT_EQ(wizard->XLSPage->edXLSHyperlinkScreenTip->text(), QString());
     EXPECT_EQ(Xls()->Hyperlinks().Items(0).Style, TxlsExtrasEnums::hlsURL);
     Focus(Root(kHyperlinksRoot));
-    EXPECT_FALSE(wizard->edXLSHyperlinkTitle->isEnabled());
+    EXPECT_FALSE(wizard->XLSPage->edXLSHyperlinkTitle->isEnabled());
 }
 
 TEST_F(ExportWizardXlsExtensionItems, TargetButtonOpensOnlySafeTargets)
@@ -364,8 +369,8 @@ TEST_F(ExportWizardXlsExtensionItems, TargetButtonOpensOnlySafeTargets)
         SCOPED_TRACE(c.Target.toStdString());
         recorder.Opened.clear();
         wizard->Refusals.clear();
-        wizard->edXLSHyperlinkTarget->setText(c.Target);
-        wizard->edXLSHyperlinkTarget->Button(0)->trigger();
+        wizard->XLSPage->edXLSHyperlinkTarget->setText(c.Target);
+        wizard->XLSPage->edXLSHyperlinkTarget->Button(0)->trigger();
         EXPECT_EQ(recorder.Opened.size(), c.Opens ? 1 : 0);
         ASSERT_EQ(wizard->Refusals.size(), c.Opens ? 0 : 1);
         if (!c.Opens) {
@@ -380,60 +385,60 @@ TEST_F(ExportWizardXlsExtensionItems, NoteEditsReachTheItem)
 {
     AddOn(kNotesRoot);
     // A new note takes the default note format: bold.
-    EXPECT_TRUE(wizard->btnXLSNoteFontBold->isChecked());
-    wizard->edXLSNoteRow->setText(QStringLiteral("4"));
-    wizard->edXLSNoteCol->setText(QStringLiteral("99999"));
-    wizard->mmXLSNoteLines->setPlainText(QStringLiteral("first\nsecond"));
-    wizard->trXLSNoteTransparency->setValue(30);
-    wizard->btnXLSNoteFontBold->click();
-    wizard->btnXLSNoteFontItalic->click();
-    wizard->btnXLSNoteUnderlineDouble->click();
-    wizard->btnXLSNoteUnderlineSingleAccounting->click();
-    wizard->btnXLSNoteHorizontalRight->click();
-    wizard->rgXLSNoteOrientation->ItemButton(3)->click();
-    wizard->cbXLSNoteFontSize->setEditText(QStringLiteral("big"));
+    EXPECT_TRUE(wizard->XLSPage->btnXLSNoteFontBold->isChecked());
+    wizard->XLSPage->edXLSNoteRow->setText(QStringLiteral("4"));
+    wizard->XLSPage->edXLSNoteCol->setText(QStringLiteral("99999"));
+    wizard->XLSPage->mmXLSNoteLines->setPlainText(QStringLiteral("first\nsecond"));
+    wizard->XLSPage->trXLSNoteTransparency->setValue(30);
+    wizard->XLSPage->btnXLSNoteFontBold->click();
+    wizard->XLSPage->btnXLSNoteFontItalic->click();
+    wizard->XLSPage->btnXLSNoteUnderlineDouble->click();
+    wizard->XLSPage->btnXLSNoteUnderlineSingleAccounting->click();
+    wizard->XLSPage->btnXLSNoteHorizontalRight->click();
+    wizard->XLSPage->rgXLSNoteOrientation->ItemButton(3)->click();
+    wizard->XLSPage->cbXLSNoteFontSize->setEditText(QStringLiteral("big"));
     const TxlsNote& n = Xls()->Notes().Items(0);
     EXPECT_EQ(n.Row, 4);
     EXPECT_EQ(n.Col, 65535);
-    EXPECT_EQ(wizard->edXLSNoteCol->text(), QStringLiteral("65535"));
+    EXPECT_EQ(wizard->XLSPage->edXLSNoteCol->text(), QStringLiteral("65535"));
     EXPECT_EQ(n.Lines, QStringList({QStringLiteral("first"), QStringLiteral("second")}));
     EXPECT_EQ(n.Format.Transparency, 30);
-    EXPECT_EQ(wizard->laXLSNoteTransparency->text(), QStringLiteral("Transparency - 30%"));
+    EXPECT_EQ(wizard->XLSPage->laXLSNoteTransparency->text(), QStringLiteral("Transparency - 30%"));
     EXPECT_EQ(n.Format.Font.Style, xfsItalic);
     // One underline button down at a time.
     EXPECT_EQ(n.Format.Font.Underline, fulSingleAccounting);
-    EXPECT_FALSE(wizard->btnXLSNoteUnderlineDouble->isChecked());
+    EXPECT_FALSE(wizard->XLSPage->btnXLSNoteUnderlineDouble->isChecked());
     EXPECT_EQ(n.Format.Alignment.Horizontal, halRight);
     EXPECT_EQ(n.Format.Orientation, xlrClockWise);
     EXPECT_EQ(n.Format.Font.Size, 8);
-    wizard->btnXLSNoteHorizontalRight->click();
+    wizard->XLSPage->btnXLSNoteHorizontalRight->click();
     EXPECT_EQ(n.Format.Alignment.Horizontal, halGeneral);
 
     // The gradient choices only with a gradient fill.
-    EXPECT_TRUE(wizard->rbXLSNoteFillSolid->isChecked());
-    EXPECT_FALSE(wizard->rbXLSNoteGradient[ngrVertical]->isEnabled());
-    wizard->rbXLSNoteFillGradient->click();
-    EXPECT_TRUE(wizard->rbXLSNoteGradient[ngrVertical]->isEnabled());
-    wizard->rbXLSNoteGradient[ngrFromCenter]->click();
+    EXPECT_TRUE(wizard->XLSPage->rbXLSNoteFillSolid->isChecked());
+    EXPECT_FALSE(wizard->XLSPage->rbXLSNoteGradient[ngrVertical]->isEnabled());
+    wizard->XLSPage->rbXLSNoteFillGradient->click();
+    EXPECT_TRUE(wizard->XLSPage->rbXLSNoteGradient[ngrVertical]->isEnabled());
+    wizard->XLSPage->rbXLSNoteGradient[ngrFromCenter]->click();
     EXPECT_EQ(n.Format.FillType, nftGradient);
     EXPECT_EQ(n.Format.Gradient, ngrFromCenter);
 
     // Shown again from the item.
     AddOn(kNotesRoot);
-    EXPECT_EQ(wizard->trXLSNoteTransparency->value(), 0);
+    EXPECT_EQ(wizard->XLSPage->trXLSNoteTransparency->value(), 0);
     Focus(Root(kNotesRoot)->Items(0));
-    EXPECT_EQ(wizard->trXLSNoteTransparency->value(), 30);
-    EXPECT_EQ(wizard->mmXLSNoteLines->toPlainText(), QStringLiteral("first\nsecond"));
-    EXPECT_TRUE(wizard->rbXLSNoteGradient[ngrFromCenter]->isChecked());
-    EXPECT_TRUE(wizard->btnXLSNoteUnderlineSingleAccounting->isChecked());
+    EXPECT_EQ(wizard->XLSPage->trXLSNoteTransparency->value(), 30);
+    EXPECT_EQ(wizard->XLSPage->mmXLSNoteLines->toPlainText(), QStringLiteral("first\nsecond"));
+    EXPECT_TRUE(wizard->XLSPage->rbXLSNoteGradient[ngrFromCenter]->isChecked());
+    EXPECT_TRUE(wizard->XLSPage->btnXLSNoteUnderlineSingleAccounting->isChecked());
     EXPECT_EQ(Xls()->Notes().Items(1).Format.Transparency, 0);
 }
 
 TEST_F(ExportWizardXlsExtensionItems, CellEditsCaptionTypeRulesAndItsFormatTabs)
 {
     AddOn(kCellsRoot);
-    Type(wizard->edXLSCellCol, QStringLiteral("3"));
-    Type(wizard->edXLSCellRow, QStringLiteral("70000"));
+    Type(wizard->XLSPage->edXLSCellCol, QStringLiteral("3"));
+    Type(wizard->XLSPage->edXLSCellRow, QStringLiteral("70000"));
     const TxlsCell& c = Xls()->Cells().Items(0);
     EXPECT_EQ(c.Col, 3);
     EXPECT_EQ(c.Row, 65535);
@@ -451,35 +456,35 @@ TEST_F(ExportWizardXlsExtensionItems, CellEditsCaptionTypeRulesAndItsFormatTabs)
     };
     for (const TType& t : types) {
         SCOPED_TRACE(int(t.Type));
-        wizard->cbXLSCellType->setCurrentIndex(int(t.Type));
+        wizard->XLSPage->cbXLSCellType->setCurrentIndex(int(t.Type));
         EXPECT_EQ(c.CellType, t.Type);
-        EXPECT_EQ(wizard->edXLSCellDateTimeFormat->isEnabled(), t.DateTime);
-        EXPECT_EQ(wizard->laXLSCellDateTimeFormat->isEnabled(), t.DateTime);
-        EXPECT_EQ(wizard->edXLSCellNumericFormat->isEnabled(), t.Numeric);
+        EXPECT_EQ(wizard->XLSPage->edXLSCellDateTimeFormat->isEnabled(), t.DateTime);
+        EXPECT_EQ(wizard->XLSPage->laXLSCellDateTimeFormat->isEnabled(), t.DateTime);
+        EXPECT_EQ(wizard->XLSPage->edXLSCellNumericFormat->isEnabled(), t.Numeric);
     }
-    wizard->cbXLSCellType->setCurrentIndex(TxlsExtrasEnums::ctNumeric);
-    wizard->edXLSCellValue->setText(QStringLiteral("abc"));
+    wizard->XLSPage->cbXLSCellType->setCurrentIndex(TxlsExtrasEnums::ctNumeric);
+    wizard->XLSPage->edXLSCellValue->setText(QStringLiteral("abc"));
     EXPECT_EQ(c.Value().toDouble(), 0);
-    wizard->edXLSCellValue->setText(QStringLiteral("2.5"));
+    wizard->XLSPage->edXLSCellValue->setText(QStringLiteral("2.5"));
     EXPECT_EQ(c.NumericValue, 2.5);
 
     // The Font, Borders and Fill tabs edit the cell's format on its page.
-    EXPECT_GE(wizard->pcXLSCells->indexOf(wizard->tsXLSFont), 0);
-    EXPECT_GE(wizard->pcXLSCells->indexOf(wizard->tsXLSFill), 0);
-    EXPECT_LT(wizard->pcXLSDataFormat->indexOf(wizard->tsXLSFont), 0);
-    wizard->sbuFontItalic->click();
+    EXPECT_GE(wizard->XLSPage->pcXLSCells->indexOf(wizard->XLSPage->tsXLSFont), 0);
+    EXPECT_GE(wizard->XLSPage->pcXLSCells->indexOf(wizard->XLSPage->tsXLSFill), 0);
+    EXPECT_LT(wizard->XLSPage->pcXLSDataFormat->indexOf(wizard->XLSPage->tsXLSFont), 0);
+    wizard->XLSPage->sbuFontItalic->click();
     EXPECT_TRUE(c.Format.Font.Style & xfsItalic);
     // Back on the data format tab they are there again and edit the list's formats.
-    wizard->pcXLS->setCurrentWidget(wizard->tsXLSDataFormat);
-    EXPECT_EQ(wizard->pcXLSDataFormat->indexOf(wizard->tsXLSFont), 0);
-    EXPECT_LT(wizard->pcXLSCells->indexOf(wizard->tsXLSFont), 0);
-    EXPECT_TRUE(wizard->sbuFontItalic->isEnabled());
+    wizard->XLSPage->pcXLS->setCurrentWidget(wizard->XLSPage->tsXLSDataFormat);
+    EXPECT_EQ(wizard->XLSPage->pcXLSDataFormat->indexOf(wizard->XLSPage->tsXLSFont), 0);
+    EXPECT_LT(wizard->XLSPage->pcXLSCells->indexOf(wizard->XLSPage->tsXLSFont), 0);
+    EXPECT_TRUE(wizard->XLSPage->sbuFontItalic->isEnabled());
     // A root of the cells: the page and the moved tabs are off.
-    wizard->pcXLS->setCurrentWidget(wizard->tshXLSExtensions);
+    wizard->XLSPage->pcXLS->setCurrentWidget(wizard->XLSPage->tshXLSExtensions);
     Focus(Root(kCellsRoot));
-    EXPECT_GE(wizard->pcXLSCells->indexOf(wizard->tsXLSFont), 0);
-    EXPECT_FALSE(wizard->sbuFontItalic->isEnabled());
-    EXPECT_FALSE(wizard->edXLSCellCol->isEnabled());
+    EXPECT_GE(wizard->XLSPage->pcXLSCells->indexOf(wizard->XLSPage->tsXLSFont), 0);
+    EXPECT_FALSE(wizard->XLSPage->sbuFontItalic->isEnabled());
+    EXPECT_FALSE(wizard->XLSPage->edXLSCellCol->isEnabled());
 }
 
 // The option format of links reaches every listed hyperlink.
@@ -487,10 +492,10 @@ TEST_F(ExportWizardXlsExtensionItems, HyperlinkOptionFormatReachesTheLinks)
 {
     AddOn(kHyperlinksRoot);
     AddOn(kHyperlinksRoot);
-    wizard->pcXLS->setCurrentWidget(wizard->tsXLSDataFormat);
-    wizard->pcXLSFormats->setCurrentWidget(wizard->tshXLSOptions);
-    wizard->lstXLSOptions->SetFocusedNode(wizard->lstXLSOptions->Items(4));
-    wizard->sbuFontBold->click();
+    wizard->XLSPage->pcXLS->setCurrentWidget(wizard->XLSPage->tsXLSDataFormat);
+    wizard->XLSPage->pcXLSFormats->setCurrentWidget(wizard->XLSPage->tshXLSOptions);
+    wizard->XLSPage->lstXLSOptions->SetFocusedNode(wizard->XLSPage->lstXLSOptions->Items(4));
+    wizard->XLSPage->sbuFontBold->click();
     for (int i = 0; i < 2; ++i)
         EXPECT_TRUE(Xls()->Hyperlinks().Items(i).Format.Font.Style & xfsBold) << i;
 }
@@ -502,18 +507,18 @@ TEST_F(ExportWizardXlsExtensionItems, LinksAndNotesGoIntoTemplates)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     AddOn(kHyperlinksRoot);
-    wizard->edXLSHyperlinkRow->setText(QStringLiteral("7"));
-    wizard->edXLSHyperlinkCol->setText(QStringLiteral("2"));
-    wizard->edXLSHyperlinkTarget->setText(QStringLiteral("https://example.test/"));
+    wizard->XLSPage->edXLSHyperlinkRow->setText(QStringLiteral("7"));
+    wizard->XLSPage->edXLSHyperlinkCol->setText(QStringLiteral("2"));
+    wizard->XLSPage->edXLSHyperlinkTarget->setText(QStringLiteral("https://example.test/"));
     AddOn(kNotesRoot);
-    wizard->edXLSNoteRow->setText(QStringLiteral("3"));
-    wizard->edXLSNoteCol->setText(QStringLiteral("4"));
-    wizard->mmXLSNoteLines->setPlainText(QStringLiteral("a\nb"));
-    wizard->trXLSNoteTransparency->setValue(40);
+    wizard->XLSPage->edXLSNoteRow->setText(QStringLiteral("3"));
+    wizard->XLSPage->edXLSNoteCol->setText(QStringLiteral("4"));
+    wizard->XLSPage->mmXLSNoteLines->setPlainText(QStringLiteral("a\nb"));
+    wizard->XLSPage->trXLSNoteTransparency->setValue(40);
     AddOn(kCellsRoot);
-    Type(wizard->edXLSCellCol, QStringLiteral("6"));
-    Type(wizard->edXLSCellRow, QStringLiteral("9"));
-    wizard->edXLSCellValue->setText(QStringLiteral("fixed"));
+    Type(wizard->XLSPage->edXLSCellCol, QStringLiteral("6"));
+    Type(wizard->XLSPage->edXLSCellRow, QStringLiteral("9"));
+    wizard->XLSPage->edXLSCellValue->setText(QStringLiteral("fixed"));
     const QString file = dir.filePath(QStringLiteral("t.exp"));
     ASSERT_TRUE(wizard->StoreTemplate(file));
 
@@ -528,7 +533,7 @@ TEST_F(ExportWizardXlsExtensionItems, LinksAndNotesGoIntoTemplates)
     ASSERT_EQ(loaded->Notes().Count(), 1);
     EXPECT_EQ(loaded->Notes().Items(0).Text(), QStringLiteral("a\nb"));
     EXPECT_EQ(loaded->Notes().Items(0).Format.Transparency, 40);
-    EXPECT_EQ(other.tlXLSExtensions->FocusedNode(), other.tlXLSExtensions->Items(kHyperlinksRoot)->Items(0));
+    EXPECT_EQ(other.XLSPage->tlXLSExtensions->FocusedNode(), other.XLSPage->tlXLSExtensions->Items(kHyperlinksRoot)->Items(0));
 }
 
 // Extra cells are not stored in templates yet: the engine has no cell group.
@@ -537,9 +542,9 @@ TEST_F(ExportWizardXlsExtensionItems, CellsGoIntoTemplates)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     AddOn(kCellsRoot);
-    Type(wizard->edXLSCellCol, QStringLiteral("6"));
-    Type(wizard->edXLSCellRow, QStringLiteral("9"));
-    wizard->edXLSCellValue->setText(QStringLiteral("fixed"));
+    Type(wizard->XLSPage->edXLSCellCol, QStringLiteral("6"));
+    Type(wizard->XLSPage->edXLSCellRow, QStringLiteral("9"));
+    wizard->XLSPage->edXLSCellValue->setText(QStringLiteral("fixed"));
     const QString file = dir.filePath(QStringLiteral("t.exp"));
     ASSERT_TRUE(wizard->StoreTemplate(file));
     test::TTestExportWizard other;
@@ -548,18 +553,17 @@ TEST_F(ExportWizardXlsExtensionItems, CellsGoIntoTemplates)
     const THalvane4XLS* loaded = other.GetEngine()->XLSComponent();
     ASSERT_EQ(loaded->Cells().Count(), 1);
     EXPECT_EQ(loaded->Cells().Items(0).StringValue, QStringLiteral("fixed"));
-    EXPECT_EQ(other.tlXLSExtensions->Items(kCellsRoot)->Items(0)->Texts(0), QStringLiteral("Cell(Col: 6 Row: 9)"));
+    EXPECT_EQ(other.XLSPage->tlXLSExtensions->Items(kCellsRoot)->Items(0)->Texts(0), QStringLiteral("Cell(Col: 6 Row: 9)"));
 }
 
 // A wizard that knows its columns: the tree gets the Charts root; colours are answered.
 class TChartWizard : public test::TTestExportWizard {
 public:
-    void FillXLSExtensions() override
+    TChartWizard()
     {
-        TfmCustomExport::FillXLSExtensions();
-        AddXLSChartsRoot();
+        XLSPage->OffersCharts = true;
+        XLSPage->SelectXLSColorIndex = [this](uint8_t, const std::function<void()>&) { return Answer; };
     }
-    uint8_t SelectXLSColorIndex(uint8_t, const std::function<void()>&) override { return Answer; }
     uint8_t Answer = clrRed;
 };
 
@@ -572,12 +576,12 @@ public:
     {
         wizard = std::make_unique<TChartWizard>();
         wizard->SetExportTypeIndex(aeXLS);
-        wizard->pcXLS->setCurrentWidget(wizard->tshXLSExtensions);
-        wizard->FillXLSChartColumns({QStringLiteral("QTY"), QStringLiteral("NAME"), QStringLiteral("PRICE")});
-        wizard->FillXLSExtensions();
+        wizard->XLSPage->pcXLS->setCurrentWidget(wizard->XLSPage->tshXLSExtensions);
+        wizard->XLSPage->FillXLSChartColumns({QStringLiteral("QTY"), QStringLiteral("NAME"), QStringLiteral("PRICE")});
+        wizard->XLSPage->FillXLSExtensions();
     }
     THalvane4XLS* Xls() const { return wizard->GetEngine()->XLSComponent(); }
-    TcxTreeListNode* Charts() const { return wizard->tlXLSExtensions->Items(kChartsRoot); }
+    TcxTreeListNode* Charts() const { return wizard->XLSPage->tlXLSExtensions->Items(kChartsRoot); }
     static QStringList Captions(TcxTreeListNode* parent)
     {
         QStringList out;
@@ -585,10 +589,10 @@ public:
             out << parent->Items(i)->Texts(0);
         return out;
     }
-    void Focus(TcxTreeListNode* node) { wizard->tlXLSExtensions->SetFocusedNode(node); }
-    TcxTreeListNode* Focused() const { return wizard->tlXLSExtensions->FocusedNode(); }
-    void Add() { wizard->tbtAddXLSExtension->click(); }
-    void Delete() { wizard->tbtDelXLSExtension->click(); }
+    void Focus(TcxTreeListNode* node) { wizard->XLSPage->tlXLSExtensions->SetFocusedNode(node); }
+    TcxTreeListNode* Focused() const { return wizard->XLSPage->tlXLSExtensions->FocusedNode(); }
+    void Add() { wizard->XLSPage->tbtAddXLSExtension->click(); }
+    void Delete() { wizard->XLSPage->tbtDelXLSExtension->click(); }
     // A chart added on the root, with two series added on its group; the chart is focused.
     TcxTreeListNode* ChartWithTwoSeries()
     {
@@ -609,15 +613,15 @@ public:
 TEST_F(ExportWizardXlsCharts, ChartsAndSeriesAreAddedNumberedAndDeletedWithTheFocusRules)
 {
     QStringList roots;
-    for (int i = 0; i < wizard->tlXLSExtensions->Count(); ++i)
-        roots << wizard->tlXLSExtensions->Items(i)->Texts(0);
+    for (int i = 0; i < wizard->XLSPage->tlXLSExtensions->Count(); ++i)
+        roots << wizard->XLSPage->tlXLSExtensions->Items(i)->Texts(0);
     EXPECT_EQ(roots, QStringList({QStringLiteral("Hyperlinks"), QStringLiteral("Notes"), QStringLiteral("Charts"),
                                   QStringLiteral("Cells"), QStringLiteral("Merged Cells")}));
     Focus(Charts());
-    EXPECT_EQ(wizard->pcXLSExtensions->currentWidget(), wizard->tshXLSCharts);
-    EXPECT_EQ(wizard->tbtAddXLSExtension->toolTip(), QStringLiteral("Add chart"));
-    EXPECT_FALSE(wizard->tbtDelXLSExtension->isEnabled());
-    EXPECT_FALSE(wizard->edXLSChartTitle->isEnabled());
+    EXPECT_EQ(wizard->XLSPage->pcXLSExtensions->currentWidget(), wizard->XLSPage->tshXLSCharts);
+    EXPECT_EQ(wizard->XLSPage->tbtAddXLSExtension->toolTip(), QStringLiteral("Add chart"));
+    EXPECT_FALSE(wizard->XLSPage->tbtDelXLSExtension->isEnabled());
+    EXPECT_FALSE(wizard->XLSPage->edXLSChartTitle->isEnabled());
 
     for (int i = 0; i < 3; ++i) {
         Focus(Charts());
@@ -643,8 +647,8 @@ TEST_F(ExportWizardXlsCharts, ChartsAndSeriesAreAddedNumberedAndDeletedWithTheFo
         Add();
     }
     EXPECT_EQ(Focused(), group->Items(2));
-    EXPECT_EQ(wizard->pcXLSExtensions->currentWidget(), wizard->tshXLSSeries);
-    EXPECT_EQ(wizard->tbtDelXLSExtension->toolTip(), QStringLiteral("Delete series"));
+    EXPECT_EQ(wizard->XLSPage->pcXLSExtensions->currentWidget(), wizard->XLSPage->tshXLSSeries);
+    EXPECT_EQ(wizard->XLSPage->tbtDelXLSExtension->toolTip(), QStringLiteral("Delete series"));
     Focus(group->Items(1));
     Delete();
     EXPECT_EQ(Focused(), group->Items(1));
@@ -669,7 +673,7 @@ TEST_F(ExportWizardXlsCharts, ChartsAndSeriesAreAddedNumberedAndDeletedWithTheFo
     Delete();
     EXPECT_EQ(Focused(), Charts());
     EXPECT_EQ(Xls()->Charts().Count(), 0);
-    EXPECT_FALSE(wizard->tbtDelXLSExtension->isEnabled());
+    EXPECT_FALSE(wizard->XLSPage->tbtDelXLSExtension->isEnabled());
 }
 
 TEST_F(ExportWizardXlsCharts, DeletingTheSeriesGroupDeletesTheSeries)
@@ -677,8 +681,8 @@ TEST_F(ExportWizardXlsCharts, DeletingTheSeriesGroupDeletesTheSeries)
     TcxTreeListNode* chart = ChartWithTwoSeries();
     ASSERT_EQ(Xls()->Charts().Items(0).Series.Count(), 2);
     Focus(chart->Items(0));
-    EXPECT_TRUE(wizard->tbtDelXLSExtension->isEnabled());
-    EXPECT_FALSE(wizard->edXLSSeriesTitle->isEnabled()); // the group has no series of its own
+    EXPECT_TRUE(wizard->XLSPage->tbtDelXLSExtension->isEnabled());
+    EXPECT_FALSE(wizard->XLSPage->edXLSSeriesTitle->isEnabled()); // the group has no series of its own
     Delete();
     EXPECT_EQ(Xls()->Charts().Items(0).Series.Count(), 0);
     EXPECT_EQ(chart->Count(), 0);
@@ -702,21 +706,21 @@ TEST_F(ExportWizardXlsCharts, ColumnAgainstCustomAndAutoAgainstCustom)
     TfmCustomExport& w = *wizard;
     const TxlsChart& c = Xls()->Charts().Items(0);
     const TCase cases[] = {
-        {"category custom", chart, w.rbXLSChartCategoryLabelCustom, w.edXLSChartCategoryLabelsRow2, w.cbXLSChartCategoryLabelColumn,
+        {"category custom", chart, w.XLSPage->rbXLSChartCategoryLabelCustom, w.XLSPage->edXLSChartCategoryLabelsRow2, w.XLSPage->cbXLSChartCategoryLabelColumn,
          [&] { return int(c.CategoryLabelsType); }, TxlsChartEnums::rtCustom},
-        {"category column", chart, w.rbXLSChartCategoryLabelColumn, w.cbXLSChartCategoryLabelColumn, w.edXLSChartCategoryLabelsCol1,
+        {"category column", chart, w.XLSPage->rbXLSChartCategoryLabelColumn, w.XLSPage->cbXLSChartCategoryLabelColumn, w.XLSPage->edXLSChartCategoryLabelsCol1,
          [&] { return int(c.CategoryLabelsType); }, TxlsChartEnums::rtColumn},
-        {"position custom", chart, w.rbXLSChartCustomPosition, w.edXLSChartPositionY2, w.edXLSChartLeft,
+        {"position custom", chart, w.XLSPage->rbXLSChartCustomPosition, w.XLSPage->edXLSChartPositionY2, w.XLSPage->edXLSChartLeft,
          [&] { return int(c.Position.PositionType); }, TxlsChartEnums::cptCustom},
-        {"position custom, placement", chart, w.rbXLSChartCustomPosition, w.edXLSChartPositionX1, w.rgXLSChartPlacement,
+        {"position custom, placement", chart, w.XLSPage->rbXLSChartCustomPosition, w.XLSPage->edXLSChartPositionX1, w.XLSPage->rgXLSChartPlacement,
          [&] { return int(c.Position.PositionType); }, TxlsChartEnums::cptCustom},
-        {"position auto", chart, w.rbXLSChartAutoPosition, w.rgXLSChartPlacement, w.edXLSChartPositionX1,
+        {"position auto", chart, w.XLSPage->rbXLSChartAutoPosition, w.XLSPage->rgXLSChartPlacement, w.XLSPage->edXLSChartPositionX1,
          [&] { return int(c.Position.PositionType); }, TxlsChartEnums::cptAuto},
-        {"position auto, sizes", chart, w.rbXLSChartAutoPosition, w.edXLSChartWidth, w.edXLSChartPositionY1,
+        {"position auto, sizes", chart, w.XLSPage->rbXLSChartAutoPosition, w.XLSPage->edXLSChartWidth, w.XLSPage->edXLSChartPositionY1,
          [&] { return int(c.Position.PositionType); }, TxlsChartEnums::cptAuto},
-        {"series custom", chart->Items(0)->Items(1), w.rbXLSSeriesCustom, w.edXLSSeriesDataRangeCol2, w.cbXLSSeriesColumn,
+        {"series custom", chart->Items(0)->Items(1), w.XLSPage->rbXLSSeriesCustom, w.XLSPage->edXLSSeriesDataRangeCol2, w.XLSPage->cbXLSSeriesColumn,
          [&] { return int(c.Series.Items(1).DataRangeType); }, TxlsChartEnums::rtCustom},
-        {"series column", chart->Items(0)->Items(1), w.rbXLSSeriesColumn, w.cbXLSSeriesColumn, w.edXLSSeriesDataRangeRow1,
+        {"series column", chart->Items(0)->Items(1), w.XLSPage->rbXLSSeriesColumn, w.XLSPage->cbXLSSeriesColumn, w.XLSPage->edXLSSeriesDataRangeRow1,
          [&] { return int(c.Series.Items(1).DataRangeType); }, TxlsChartEnums::rtColumn},
     };
     for (const TCase& t : cases) {
@@ -735,8 +739,8 @@ TEST_F(ExportWizardXlsCharts, ColumnAgainstCustomAndAutoAgainstCustom)
     }
     EXPECT_EQ(c.Series.Items(0).DataRangeType, TxlsChartEnums::rtColumn); // the other series kept its own
     Focus(Charts());
-    for (QWidget* control : std::initializer_list<QWidget*>{w.cbXLSChartCategoryLabelColumn, w.edXLSChartCategoryLabelsCol1,
-                                                            w.rgXLSChartPlacement, w.edXLSChartLeft, w.edXLSChartPositionX1})
+    for (QWidget* control : std::initializer_list<QWidget*>{w.XLSPage->cbXLSChartCategoryLabelColumn, w.XLSPage->edXLSChartCategoryLabelsCol1,
+                                                            w.XLSPage->rgXLSChartPlacement, w.XLSPage->edXLSChartLeft, w.XLSPage->edXLSChartPositionX1})
         EXPECT_FALSE(control->isEnabled());
 }
 
@@ -744,28 +748,28 @@ TEST_F(ExportWizardXlsCharts, NumericEditsAreClampedToTheirByteWordOrIntegerFiel
 {
     TcxTreeListNode* chart = ChartWithTwoSeries();
     struct TCase {
-        QLineEdit* TfmCustomExport::*Edit;
+        QLineEdit* TExportXLSPage::*Edit;
         bool OnSeries;
         std::function<int(const TxlsChart&)> Field;
         QString Typed;
         int Stored;
     };
     const TCase cases[] = {
-        {&TfmCustomExport::edXLSChartPositionX1, false, [](const TxlsChart& c) { return c.Position.CustomPosition.X1; }, QStringLiteral("300"), 255},
-        {&TfmCustomExport::edXLSChartPositionX2, false, [](const TxlsChart& c) { return c.Position.CustomPosition.X2; }, QStringLiteral("12"), 12},
-        {&TfmCustomExport::edXLSChartPositionY1, false, [](const TxlsChart& c) { return c.Position.CustomPosition.Y1; }, QStringLiteral("70000"), 65535},
-        {&TfmCustomExport::edXLSChartPositionY2, false, [](const TxlsChart& c) { return c.Position.CustomPosition.Y2; }, QStringLiteral("text"), 0},
-        {&TfmCustomExport::edXLSChartLeft, false, [](const TxlsChart& c) { return c.Position.AutoPosition.Left; }, QStringLiteral("-5"), -5},
-        {&TfmCustomExport::edXLSChartWidth, false, [](const TxlsChart& c) { return c.Position.AutoPosition.Width; }, QStringLiteral("99999999999"), 2147483647},
-        {&TfmCustomExport::edXLSChartCategoryLabelsCol1, false, [](const TxlsChart& c) { return c.CategoryLabels.Col1; }, QStringLiteral("-1"), 0},
-        {&TfmCustomExport::edXLSChartCategoryLabelsRow2, false, [](const TxlsChart& c) { return c.CategoryLabels.Row2; }, QStringLiteral("65536"), 65535},
-        {&TfmCustomExport::edXLSSeriesDataRangeCol2, true, [](const TxlsChart& c) { return c.Series.Items(1).DataRange.Col2; }, QStringLiteral("256"), 255},
-        {&TfmCustomExport::edXLSSeriesDataRangeRow1, true, [](const TxlsChart& c) { return c.Series.Items(1).DataRange.Row1; }, QStringLiteral(" 9 "), 9},
+        {&TExportXLSPage::edXLSChartPositionX1, false, [](const TxlsChart& c) { return c.Position.CustomPosition.X1; }, QStringLiteral("300"), 255},
+        {&TExportXLSPage::edXLSChartPositionX2, false, [](const TxlsChart& c) { return c.Position.CustomPosition.X2; }, QStringLiteral("12"), 12},
+        {&TExportXLSPage::edXLSChartPositionY1, false, [](const TxlsChart& c) { return c.Position.CustomPosition.Y1; }, QStringLiteral("70000"), 65535},
+        {&TExportXLSPage::edXLSChartPositionY2, false, [](const TxlsChart& c) { return c.Position.CustomPosition.Y2; }, QStringLiteral("text"), 0},
+        {&TExportXLSPage::edXLSChartLeft, false, [](const TxlsChart& c) { return c.Position.AutoPosition.Left; }, QStringLiteral("-5"), -5},
+        {&TExportXLSPage::edXLSChartWidth, false, [](const TxlsChart& c) { return c.Position.AutoPosition.Width; }, QStringLiteral("99999999999"), 2147483647},
+        {&TExportXLSPage::edXLSChartCategoryLabelsCol1, false, [](const TxlsChart& c) { return c.CategoryLabels.Col1; }, QStringLiteral("-1"), 0},
+        {&TExportXLSPage::edXLSChartCategoryLabelsRow2, false, [](const TxlsChart& c) { return c.CategoryLabels.Row2; }, QStringLiteral("65536"), 65535},
+        {&TExportXLSPage::edXLSSeriesDataRangeCol2, true, [](const TxlsChart& c) { return c.Series.Items(1).DataRange.Col2; }, QStringLiteral("256"), 255},
+        {&TExportXLSPage::edXLSSeriesDataRangeRow1, true, [](const TxlsChart& c) { return c.Series.Items(1).DataRange.Row1; }, QStringLiteral(" 9 "), 9},
     };
     for (const TCase& t : cases) {
         SCOPED_TRACE(t.Typed.toStdString());
         Focus(t.OnSeries ? chart->Items(0)->Items(1) : chart);
-        QLineEdit* edit = (*wizard).*t.Edit;
+        QLineEdit* edit = (*wizard->XLSPage).*t.Edit;
         edit->setText(t.Typed);
         EXPECT_EQ(t.Field(Xls()->Charts().Items(0)), t.Stored);
         EXPECT_EQ(edit->text(), QString::number(t.Stored));
@@ -777,19 +781,19 @@ TEST_F(ExportWizardXlsCharts, ChartAndSeriesEditsReachTheItemsAndComeBack)
 {
     TcxTreeListNode* chart = ChartWithTwoSeries();
     TfmCustomExport& w = *wizard;
-    EXPECT_EQ(w.cbXLSChartCategoryLabelColumn->itemText(0), QStringLiteral("NAME")); // sorted
-    w.edXLSChartTitle->setText(QStringLiteral("Stock"));
-    w.cbXLSChartStyle->setCurrentIndex(TxlsChartEnums::xcsPie3d);
-    w.rgXLSChartLegendPosition->ItemButton(TxlsChartEnums::clpTop)->click();
-    w.rgXLSChartPlacement->ItemButton(TxlsChartEnums::cpRight)->click();
-    w.chXLSChartShowLegend->setChecked(false);
-    w.chXLSChartAutoColor->setChecked(false);
-    w.cbXLSChartCategoryLabelColumn->setCurrentIndex(w.cbXLSChartCategoryLabelColumn->findText(QStringLiteral("QTY")));
+    EXPECT_EQ(w.XLSPage->cbXLSChartCategoryLabelColumn->itemText(0), QStringLiteral("NAME")); // sorted
+    w.XLSPage->edXLSChartTitle->setText(QStringLiteral("Stock"));
+    w.XLSPage->cbXLSChartStyle->setCurrentIndex(TxlsChartEnums::xcsPie3d);
+    w.XLSPage->rgXLSChartLegendPosition->ItemButton(TxlsChartEnums::clpTop)->click();
+    w.XLSPage->rgXLSChartPlacement->ItemButton(TxlsChartEnums::cpRight)->click();
+    w.XLSPage->chXLSChartShowLegend->setChecked(false);
+    w.XLSPage->chXLSChartAutoColor->setChecked(false);
+    w.XLSPage->cbXLSChartCategoryLabelColumn->setCurrentIndex(w.XLSPage->cbXLSChartCategoryLabelColumn->findText(QStringLiteral("QTY")));
     TcxTreeListNode* second = chart->Items(0)->Items(1);
     Focus(second);
-    w.edXLSSeriesTitle->setText(QStringLiteral("Prices"));
-    w.cbXLSSeriesColumn->setCurrentIndex(w.cbXLSSeriesColumn->findText(QStringLiteral("PRICE")));
-    w.btnXLSSeriesColor->click();
+    w.XLSPage->edXLSSeriesTitle->setText(QStringLiteral("Prices"));
+    w.XLSPage->cbXLSSeriesColumn->setCurrentIndex(w.XLSPage->cbXLSSeriesColumn->findText(QStringLiteral("PRICE")));
+    w.XLSPage->btnXLSSeriesColor->click();
 
     const TxlsChart& c = Xls()->Charts().Items(0);
     EXPECT_EQ(c.Title, QStringLiteral("Stock"));
@@ -808,16 +812,16 @@ TEST_F(ExportWizardXlsCharts, ChartAndSeriesEditsReachTheItemsAndComeBack)
 
     // The other series and the chart show their own values again.
     Focus(chart->Items(0)->Items(0));
-    EXPECT_EQ(w.edXLSSeriesTitle->text(), QStringLiteral("Series_1"));
-    EXPECT_EQ(w.cbXLSSeriesColumn->currentIndex(), -1);
+    EXPECT_EQ(w.XLSPage->edXLSSeriesTitle->text(), QStringLiteral("Series_1"));
+    EXPECT_EQ(w.XLSPage->cbXLSSeriesColumn->currentIndex(), -1);
     Focus(chart);
-    EXPECT_EQ(w.edXLSChartTitle->text(), QStringLiteral("Stock"));
-    EXPECT_EQ(w.cbXLSChartStyle->currentIndex(), int(TxlsChartEnums::xcsPie3d));
-    EXPECT_EQ(w.cbXLSChartCategoryLabelColumn->currentText(), QStringLiteral("QTY"));
-    EXPECT_FALSE(w.chXLSChartShowLegend->isChecked());
+    EXPECT_EQ(w.XLSPage->edXLSChartTitle->text(), QStringLiteral("Stock"));
+    EXPECT_EQ(w.XLSPage->cbXLSChartStyle->currentIndex(), int(TxlsChartEnums::xcsPie3d));
+    EXPECT_EQ(w.XLSPage->cbXLSChartCategoryLabelColumn->currentText(), QStringLiteral("QTY"));
+    EXPECT_FALSE(w.XLSPage->chXLSChartShowLegend->isChecked());
 
     // Loaded again: the tree shows the titles, the series keep theirs.
-    wizard->FillXLSExtensions();
+    wizard->XLSPage->FillXLSExtensions();
     ASSERT_EQ(Charts()->Count(), 1);
     EXPECT_EQ(Charts()->Items(0)->Texts(0), QStringLiteral("Stock"));
     EXPECT_EQ(Captions(Charts()->Items(0)->Items(0)), QStringList({QStringLiteral("Series_1"), QStringLiteral("Prices")}));

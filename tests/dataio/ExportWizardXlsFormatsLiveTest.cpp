@@ -2,6 +2,7 @@
 // a strip style on every other row, a link, a note, a chart, an extra cell and a merged range,
 // read back by LibreOffice as a flat spreadsheet.
 #include "dataio/export/ExportProgressFm.h"
+#include "dataio/export/ExportXLSPage.h"
 #include "tests/dataio/TestExportWizard.h"
 #include "tests/services/LiveMonitorFixture.h"
 #include "tests/support/Eventually.h"
@@ -31,12 +32,11 @@ namespace {
 
 class TColorWizard : public test::TTestExportWizard {
 public:
-    void FillXLSExtensions() override
+    TColorWizard()
     {
-        TfmCustomExport::FillXLSExtensions();
-        AddXLSChartsRoot();
+        XLSPage->OffersCharts = true;
+        XLSPage->SelectXLSColorIndex = [this](uint8_t, const std::function<void()>&) { return Answer; };
     }
-    uint8_t SelectXLSColorIndex(uint8_t, const std::function<void()>&) override { return Answer; }
     uint8_t Answer = clrYellow;
 };
 
@@ -69,54 +69,54 @@ TEST_F(ExportWizardXlsFormatsLive, FieldFormatAggregateStripAndMergeReachTheFile
 
     const QStringList fields = {QStringLiteral("ID"), QStringLiteral("NAME"), QStringLiteral("PRICE")};
     engine->XLSComponent()->FieldFormats().AssignNames(fields);
-    wizard->FillXLSFields(fields);
-    wizard->FillXLSChartColumns(fields);
-    wizard->FillXLSExtensions();
-    wizard->pcXLSFormats->setCurrentWidget(wizard->tshXLSFields);
-    wizard->lstXLSFields->SetFocusedNode(wizard->lstXLSFields->Items(2));
-    wizard->sbuFontItalic->click();
-    wizard->rgXLSFunction->ItemButton(1)->click();
+    wizard->XLSPage->FillXLSFields(fields);
+    wizard->XLSPage->FillXLSChartColumns(fields);
+    wizard->XLSPage->FillXLSExtensions();
+    wizard->XLSPage->pcXLSFormats->setCurrentWidget(wizard->XLSPage->tshXLSFields);
+    wizard->XLSPage->lstXLSFields->SetFocusedNode(wizard->XLSPage->lstXLSFields->Items(2));
+    wizard->XLSPage->sbuFontItalic->click();
+    wizard->XLSPage->rgXLSFunction->ItemButton(1)->click();
 
-    wizard->pcXLSFormats->setCurrentWidget(wizard->tshXLSStyles);
-    wizard->tbtAddXLSStyle->click();
-    wizard->tbtAddXLSStyle->click();
-    wizard->sbuFillBackground->click();
-    wizard->rgXLSStripStyle->ItemButton(2)->click();
+    wizard->XLSPage->pcXLSFormats->setCurrentWidget(wizard->XLSPage->tshXLSStyles);
+    wizard->XLSPage->tbtAddXLSStyle->click();
+    wizard->XLSPage->tbtAddXLSStyle->click();
+    wizard->XLSPage->sbuFillBackground->click();
+    wizard->XLSPage->rgXLSStripStyle->ItemButton(2)->click();
 
     // Through the extension pages: a link, a note, a chart, an extra cell and a merged range.
-    wizard->pcXLS->setCurrentWidget(wizard->tshXLSExtensions);
+    wizard->XLSPage->pcXLS->setCurrentWidget(wizard->XLSPage->tshXLSExtensions);
     auto addOn = [&](int root) {
-        wizard->tlXLSExtensions->SetFocusedNode(wizard->tlXLSExtensions->Items(root));
-        wizard->tbtAddXLSExtension->click();
+        wizard->XLSPage->tlXLSExtensions->SetFocusedNode(wizard->XLSPage->tlXLSExtensions->Items(root));
+        wizard->XLSPage->tbtAddXLSExtension->click();
     };
     addOn(0);
-    wizard->edXLSHyperlinkRow->setText(QStringLiteral("10"));
-    wizard->edXLSHyperlinkCol->setText(QStringLiteral("1"));
-    wizard->edXLSHyperlinkTitle->setText(QStringLiteral("Example site"));
-    wizard->edXLSHyperlinkTarget->setText(QStringLiteral("https://example.org/parts"));
+    wizard->XLSPage->edXLSHyperlinkRow->setText(QStringLiteral("10"));
+    wizard->XLSPage->edXLSHyperlinkCol->setText(QStringLiteral("1"));
+    wizard->XLSPage->edXLSHyperlinkTitle->setText(QStringLiteral("Example site"));
+    wizard->XLSPage->edXLSHyperlinkTarget->setText(QStringLiteral("https://example.org/parts"));
     addOn(1);
-    wizard->edXLSNoteRow->setText(QStringLiteral("2"));
-    wizard->edXLSNoteCol->setText(QStringLiteral("2"));
-    wizard->mmXLSNoteLines->setPlainText(QStringLiteral("Checked by QA"));
+    wizard->XLSPage->edXLSNoteRow->setText(QStringLiteral("2"));
+    wizard->XLSPage->edXLSNoteCol->setText(QStringLiteral("2"));
+    wizard->XLSPage->mmXLSNoteLines->setPlainText(QStringLiteral("Checked by QA"));
     addOn(2);
-    wizard->edXLSChartTitle->setText(QStringLiteral("Prices by part"));
-    wizard->cbXLSChartCategoryLabelColumn->setCurrentIndex(
-        wizard->cbXLSChartCategoryLabelColumn->findText(QStringLiteral("NAME")));
-    wizard->tlXLSExtensions->SetFocusedNode(wizard->tlXLSExtensions->FocusedNode()->Items(0));
-    wizard->tbtAddXLSExtension->click();
-    wizard->edXLSSeriesTitle->setText(QStringLiteral("Unit price"));
-    wizard->cbXLSSeriesColumn->setCurrentIndex(wizard->cbXLSSeriesColumn->findText(QStringLiteral("PRICE")));
+    wizard->XLSPage->edXLSChartTitle->setText(QStringLiteral("Prices by part"));
+    wizard->XLSPage->cbXLSChartCategoryLabelColumn->setCurrentIndex(
+        wizard->XLSPage->cbXLSChartCategoryLabelColumn->findText(QStringLiteral("NAME")));
+    wizard->XLSPage->tlXLSExtensions->SetFocusedNode(wizard->XLSPage->tlXLSExtensions->FocusedNode()->Items(0));
+    wizard->XLSPage->tbtAddXLSExtension->click();
+    wizard->XLSPage->edXLSSeriesTitle->setText(QStringLiteral("Unit price"));
+    wizard->XLSPage->cbXLSSeriesColumn->setCurrentIndex(wizard->XLSPage->cbXLSSeriesColumn->findText(QStringLiteral("PRICE")));
     addOn(3);
-    for (auto [edit, text] : {std::pair{wizard->edXLSCellCol, "5"}, std::pair{wizard->edXLSCellRow, "1"}}) {
+    for (auto [edit, text] : {std::pair{wizard->XLSPage->edXLSCellCol, "5"}, std::pair{wizard->XLSPage->edXLSCellRow, "1"}}) {
         edit->setText(QLatin1String(text));
         emit edit->editingFinished();
     }
-    wizard->edXLSCellValue->setText(QStringLiteral("Extra value"));
+    wizard->XLSPage->edXLSCellValue->setText(QStringLiteral("Extra value"));
     addOn(4);
-    const std::pair<QLineEdit*, const char*> range[] = {{wizard->edXLSMergedCellsFirstCol, "1"},
-                                                        {wizard->edXLSMergedCellsFirstRow, "8"},
-                                                        {wizard->edXLSMergedCellsLastCol, "3"},
-                                                        {wizard->edXLSMergedCellsLastRow, "8"}};
+    const std::pair<QLineEdit*, const char*> range[] = {{wizard->XLSPage->edXLSMergedCellsFirstCol, "1"},
+                                                        {wizard->XLSPage->edXLSMergedCellsFirstRow, "8"},
+                                                        {wizard->XLSPage->edXLSMergedCellsLastCol, "3"},
+                                                        {wizard->XLSPage->edXLSMergedCellsLastRow, "8"}};
     for (auto [edit, text] : range) {
         edit->setText(QLatin1String(text));
         emit edit->editingFinished();

@@ -3,6 +3,8 @@
 // toggles and the advanced tab; the engine is checked after each step.
 #include "tests/dataio/TestExportWizard.h"
 
+#include "dataio/export/ExportXLSPage.h"
+
 #include "exportkit/Halvane4IniFile.h"
 #include "exportkit/Halvane4XLS.h"
 #include "widgets/editors/Editors.h"
@@ -27,19 +29,20 @@ namespace {
 
 class TXLSWizard : public test::TTestExportWizard {
 public:
-    uint8_t SelectXLSColorIndex(uint8_t index, const std::function<void()>&) override
+    TXLSWizard()
     {
-        ++ColorDialogs;
-        return ColorAnswer < 0 ? index : uint8_t(ColorAnswer);
-    }
-    bool ConfirmResetAllXLSFormats(const QString& text) override
-    {
-        Question = text;
-        return ResetAnswer;
+        XLSPage->SelectXLSColorIndex = [this](uint8_t index, const std::function<void()>&) {
+            ++ColorDialogs;
+            return ColorAnswer < 0 ? index : uint8_t(ColorAnswer);
+        };
+        XLSPage->ConfirmResetAllXLSFormats = [this](const QString& text) {
+            Question = text;
+            return ResetAnswer;
+        };
+        XLSPage->ShowXLSStyleFileError = [this](const QString& text) { Errors << text; };
     }
     QString GetSaveFileName(const QString&, const QString&, const QString&) override { return FileName; }
     QString GetOpenFileName(const QString&, const QString&) override { return FileName; }
-    void ShowXLSStyleFileError(const QString& text) override { Errors << text; }
 
     int ColorAnswer = -1;
     int ColorDialogs = 0;
@@ -66,7 +69,7 @@ public:
     THalvane4XLS* Xls() const { return wizard->GetEngine()->XLSComponent(); }
     TXLSOptions& Options() const { return Xls()->Options(); }
     TxlsFormats& Strips() const { return Xls()->StripStyles(); }
-    void ShowTab(QWidget* tab) { wizard->pcXLSFormats->setCurrentWidget(tab); }
+    void ShowTab(QWidget* tab) { wizard->XLSPage->pcXLSFormats->setCurrentWidget(tab); }
     void Focus(TcxTreeList* list, int index)
     {
         list->SetFocusedNode(list->Items(index));
@@ -74,8 +77,8 @@ public:
     void Fields(const QStringList& names)
     {
         Xls()->FieldFormats().AssignNames(names);
-        wizard->FillXLSFields(names);
-        ShowTab(wizard->tshXLSFields);
+        wizard->XLSPage->FillXLSFields(names);
+        ShowTab(wizard->XLSPage->tshXLSFields);
     }
     QStringList Captions(TcxTreeList* list) const
     {
@@ -94,15 +97,15 @@ TEST_F(ExportWizardXlsPage, FieldFormatsAreEditedPerFieldWithTheirAggregate)
 {
     Fields({QStringLiteral("ID"), QStringLiteral("NAME"), QStringLiteral("PRICE")});
     TxlsFieldFormats& formats = Xls()->FieldFormats();
-    Focus(wizard->lstXLSFields, 1);
-    EXPECT_FALSE(wizard->paXLSFormats->isHidden());
-    wizard->sbuFontBold->click();
-    wizard->cbXLSFontSize->setEditText(QStringLiteral("14"));
-    wizard->cbXLSFont->setEditText(QStringLiteral("Courier"));
-    wizard->sbuHorizontalRight->click();
-    Focus(wizard->lstXLSFields, 2);
-    wizard->rgXLSFunction->ItemButton(1)->click();
-    wizard->cbXLSFontSize->setEditText(QStringLiteral("big"));
+    Focus(wizard->XLSPage->lstXLSFields, 1);
+    EXPECT_FALSE(wizard->XLSPage->paXLSFormats->isHidden());
+    wizard->XLSPage->sbuFontBold->click();
+    wizard->XLSPage->cbXLSFontSize->setEditText(QStringLiteral("14"));
+    wizard->XLSPage->cbXLSFont->setEditText(QStringLiteral("Courier"));
+    wizard->XLSPage->sbuHorizontalRight->click();
+    Focus(wizard->XLSPage->lstXLSFields, 2);
+    wizard->XLSPage->rgXLSFunction->ItemButton(1)->click();
+    wizard->XLSPage->cbXLSFontSize->setEditText(QStringLiteral("big"));
 
     struct Row {
         int Index;
@@ -120,7 +123,7 @@ TEST_F(ExportWizardXlsPage, FieldFormatsAreEditedPerFieldWithTheirAggregate)
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.Index);
-        const TxlsFieldFormat& f = formats.Items(formats.IndexOfField(wizard->lstXLSFields->Items(r.Index)->Texts(0)));
+        const TxlsFieldFormat& f = formats.Items(formats.IndexOfField(wizard->XLSPage->lstXLSFields->Items(r.Index)->Texts(0)));
         EXPECT_EQ(bool(f.Font.Style & xfsBold), r.Bold);
         EXPECT_EQ(f.Font.Size, r.Size);
         EXPECT_EQ(f.Font.Name, r.Font);
@@ -128,34 +131,34 @@ TEST_F(ExportWizardXlsPage, FieldFormatsAreEditedPerFieldWithTheirAggregate)
         EXPECT_EQ(f.Aggregate, r.Aggregate);
     }
     // The editors show the focused field again.
-    Focus(wizard->lstXLSFields, 1);
-    EXPECT_TRUE(wizard->sbuFontBold->isChecked());
-    EXPECT_EQ(wizard->cbXLSFontSize->currentText(), QStringLiteral("14"));
-    EXPECT_TRUE(wizard->sbuHorizontalRight->isChecked());
-    Focus(wizard->lstXLSFields, 2);
-    EXPECT_EQ(wizard->rgXLSFunction->ItemIndex(), int(aggSum));
+    Focus(wizard->XLSPage->lstXLSFields, 1);
+    EXPECT_TRUE(wizard->XLSPage->sbuFontBold->isChecked());
+    EXPECT_EQ(wizard->XLSPage->cbXLSFontSize->currentText(), QStringLiteral("14"));
+    EXPECT_TRUE(wizard->XLSPage->sbuHorizontalRight->isChecked());
+    Focus(wizard->XLSPage->lstXLSFields, 2);
+    EXPECT_EQ(wizard->XLSPage->rgXLSFunction->ItemIndex(), int(aggSum));
     // The aggregate is offered on the Fields tab only; COUNT is not offered.
-    EXPECT_EQ(wizard->rgXLSFunction->Items().size(), 5);
-    const int aggregateTab = wizard->pcXLSDataFormat->indexOf(wizard->tsXLSAggregate);
-    EXPECT_TRUE(wizard->pcXLSDataFormat->isTabVisible(aggregateTab));
-    ShowTab(wizard->tshXLSOptions);
-    EXPECT_FALSE(wizard->pcXLSDataFormat->isTabVisible(aggregateTab));
-    ShowTab(wizard->tshXLSFields);
-    EXPECT_TRUE(wizard->pcXLSDataFormat->isTabVisible(aggregateTab));
+    EXPECT_EQ(wizard->XLSPage->rgXLSFunction->Items().size(), 5);
+    const int aggregateTab = wizard->XLSPage->pcXLSDataFormat->indexOf(wizard->XLSPage->tsXLSAggregate);
+    EXPECT_TRUE(wizard->XLSPage->pcXLSDataFormat->isTabVisible(aggregateTab));
+    ShowTab(wizard->XLSPage->tshXLSOptions);
+    EXPECT_FALSE(wizard->XLSPage->pcXLSDataFormat->isTabVisible(aggregateTab));
+    ShowTab(wizard->XLSPage->tshXLSFields);
+    EXPECT_TRUE(wizard->XLSPage->pcXLSDataFormat->isTabVisible(aggregateTab));
 
     // Reset keeps a field's format attached to its field, with its width.
     formats.Items(1).Width = 17;
-    Focus(wizard->lstXLSFields, 1);
-    wizard->sbuXLSResetItem->click();
+    Focus(wizard->XLSPage->lstXLSFields, 1);
+    wizard->XLSPage->sbuXLSResetItem->click();
     ASSERT_EQ(formats.IndexOfField(QStringLiteral("NAME")), 1);
     EXPECT_EQ(formats.Items(1).Width, 17);
     EXPECT_FALSE(formats.Items(1).Font.Style & xfsBold);
     wizard->ResetAnswer = true;
-    wizard->sbuXLSResetAll->click();
+    wizard->XLSPage->sbuXLSResetAll->click();
     EXPECT_EQ(formats.Items(2).Aggregate, aggNone);
     for (const QString& name : {QStringLiteral("ID"), QStringLiteral("NAME"), QStringLiteral("PRICE")})
         EXPECT_GE(formats.IndexOfField(name), 0) << name.toStdString();
-    wizard->sbuFontItalic->click();
+    wizard->XLSPage->sbuFontItalic->click();
     EXPECT_TRUE(formats.Items(1).Font.Style & xfsItalic);
 }
 
@@ -184,23 +187,23 @@ TEST_F(ExportWizardXlsPage, BackgroundAndPatternFollowEachOther)
         TxlsFieldFormat& f = Xls()->FieldFormats().Items(0);
         f.Fill.Pattern = c.StartPattern;
         f.Fill.Background = c.StartBackground;
-        wizard->FillXLSFields({QStringLiteral("A")});
+        wizard->XLSPage->FillXLSFields({QStringLiteral("A")});
         if (c.Background >= 0) {
             wizard->ColorAnswer = c.Background;
-            wizard->sbuFillBackground->click();
+            wizard->XLSPage->sbuFillBackground->click();
         } else {
-            wizard->cbPattern->setCurrentIndex(c.Pattern);
+            wizard->XLSPage->cbPattern->setCurrentIndex(c.Pattern);
         }
         EXPECT_EQ(f.Fill.Pattern, c.Pattern_);
         EXPECT_EQ(f.Fill.Background, c.Background_);
-        EXPECT_EQ(wizard->cbPattern->currentIndex(), int(c.Pattern_));
+        EXPECT_EQ(wizard->XLSPage->cbPattern->currentIndex(), int(c.Pattern_));
     }
     // A cancelled dialog changes nothing.
     TxlsFieldFormat& f = Xls()->FieldFormats().Items(0);
     const TxlsFill before = f.Fill;
     wizard->ColorAnswer = -1;
-    wizard->sbuFillForeground->click();
-    wizard->sbuFillBackground->click();
+    wizard->XLSPage->sbuFillForeground->click();
+    wizard->XLSPage->sbuFillBackground->click();
     EXPECT_EQ(f.Fill, before);
 }
 
@@ -208,35 +211,35 @@ TEST_F(ExportWizardXlsPage, BorderTogglesAndStyleListsAgree)
 {
     Fields({QStringLiteral("A")});
     TxlsBorders& b = Xls()->FieldFormats().Items(0).Borders;
-    wizard->sbuBorder[TfmCustomExport::xbsTop]->click();
+    wizard->XLSPage->sbuBorder[TExportXLSPage::xbsTop]->click();
     EXPECT_EQ(b.Top.Style, bstThin);
-    EXPECT_EQ(wizard->cbBorder[TfmCustomExport::xbsTop]->currentIndex(), int(bstThin));
-    wizard->cbBorder[TfmCustomExport::xbsLeft]->setCurrentIndex(bstThick);
+    EXPECT_EQ(wizard->XLSPage->cbBorder[TExportXLSPage::xbsTop]->currentIndex(), int(bstThin));
+    wizard->XLSPage->cbBorder[TExportXLSPage::xbsLeft]->setCurrentIndex(bstThick);
     EXPECT_EQ(b.Left.Style, bstThick);
-    EXPECT_TRUE(wizard->sbuBorder[TfmCustomExport::xbsLeft]->isChecked());
-    wizard->sbuBorder[TfmCustomExport::xbsLeft]->click();
+    EXPECT_TRUE(wizard->XLSPage->sbuBorder[TExportXLSPage::xbsLeft]->isChecked());
+    wizard->XLSPage->sbuBorder[TExportXLSPage::xbsLeft]->click();
     EXPECT_EQ(b.Left.Style, bstNone);
-    EXPECT_FALSE(wizard->sbuBorder[TfmCustomExport::xbsLeft]->isChecked());
+    EXPECT_FALSE(wizard->XLSPage->sbuBorder[TExportXLSPage::xbsLeft]->isChecked());
     wizard->ColorAnswer = clrRed;
-    wizard->sbuBorderColor[TfmCustomExport::xbsRight]->click();
+    wizard->XLSPage->sbuBorderColor[TExportXLSPage::xbsRight]->click();
     EXPECT_EQ(b.Right.Color, clrRed);
     EXPECT_EQ(b.Bottom, TxlsBorder());
 }
 
 TEST_F(ExportWizardXlsPage, OptionFormatsReachTheEngineAndResetToTheirDefaults)
 {
-    ShowTab(wizard->tshXLSOptions);
-    EXPECT_EQ(Captions(wizard->lstXLSOptions),
+    ShowTab(wizard->XLSPage->tshXLSOptions);
+    EXPECT_EQ(Captions(wizard->XLSPage->lstXLSOptions),
               QStringList({QStringLiteral("HEADER"), QStringLiteral("CAPTION"), QStringLiteral("AGGREGATE"),
                            QStringLiteral("FOOTER"), QStringLiteral("HYPERLINK")}));
     TxlsFormat* engine[] = {&Options().HeaderFormat, &Options().CaptionsFormat, &Options().AggregateFormat,
                             &Options().FooterFormat, &Options().HyperlinkFormat};
     for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE(i);
-        Focus(wizard->lstXLSOptions, i);
+        Focus(wizard->XLSPage->lstXLSOptions, i);
         wizard->ColorAnswer = clrGreen;
-        wizard->sbuFontColor->click();
-        wizard->sbuFontItalic->click();
+        wizard->XLSPage->sbuFontColor->click();
+        wizard->XLSPage->sbuFontItalic->click();
         EXPECT_EQ(engine[i]->Font.Color, clrGreen);
         EXPECT_TRUE(engine[i]->Font.Style & xfsItalic);
     }
@@ -254,43 +257,43 @@ TEST_F(ExportWizardXlsPage, OptionFormatsReachTheEngineAndResetToTheirDefaults)
                             {4, false, fulSingle, clrBlue}};
     for (const Reset& r : resets) {
         SCOPED_TRACE(r.Index);
-        Focus(wizard->lstXLSOptions, r.Index);
-        wizard->sbuXLSResetItem->click();
+        Focus(wizard->XLSPage->lstXLSOptions, r.Index);
+        wizard->XLSPage->sbuXLSResetItem->click();
         EXPECT_EQ(bool(engine[r.Index]->Font.Style & xfsBold), r.Bold);
         EXPECT_FALSE(engine[r.Index]->Font.Style & xfsItalic);
         EXPECT_EQ(engine[r.Index]->Font.Underline, r.Underline);
         EXPECT_EQ(engine[r.Index]->Font.Color, r.Color);
-        EXPECT_EQ(wizard->sbuFontBold->isChecked(), r.Bold);
+        EXPECT_EQ(wizard->XLSPage->sbuFontBold->isChecked(), r.Bold);
     }
     EXPECT_EQ(engine[2]->Font.Color, clrGreen);
 
     // Reset All asks first; Cancel keeps everything.
     wizard->ResetAnswer = false;
-    wizard->sbuXLSResetAll->click();
+    wizard->XLSPage->sbuXLSResetAll->click();
     EXPECT_EQ(wizard->Question, QStringLiteral("This will reset all formats in the selected list. Continue?"));
     EXPECT_EQ(engine[2]->Font.Color, clrGreen);
     wizard->ResetAnswer = true;
-    wizard->sbuXLSResetAll->click();
+    wizard->XLSPage->sbuXLSResetAll->click();
     for (int i : {2, 3})
         EXPECT_EQ(engine[i]->Font.Color, clrBlack);
     EXPECT_TRUE(engine[1]->Font.Style & xfsBold);
     EXPECT_EQ(engine[4]->Font.Color, clrBlue);
     // The focus stays where it was.
-    EXPECT_EQ(wizard->lstXLSOptions->FocusedNode()->Index(), 4);
+    EXPECT_EQ(wizard->XLSPage->lstXLSOptions->FocusedNode()->Index(), 4);
 }
 
 TEST_F(ExportWizardXlsPage, OptionFormatsAndAdvancedTextsGoIntoTemplatesAndComeBack)
 {
-    ShowTab(wizard->tshXLSOptions);
-    Focus(wizard->lstXLSOptions, 3);
-    wizard->sbuUnderlineDouble->click();
-    wizard->sbuVerticalTop->click();
-    wizard->edXLSPageHeader->setText(QStringLiteral("Orders"));
-    wizard->edXLSPageFooter->setText(QStringLiteral("Page &P"));
-    wizard->edXLSSheetTitle->setText(QStringLiteral("Data"));
-    wizard->edXLSPageBackground->setText(QStringLiteral("paper.png"));
-    wizard->chXLSAutoCalcColWidth->setChecked(false);
-    wizard->rgXLSStripStyle->ItemButton(2)->click();
+    ShowTab(wizard->XLSPage->tshXLSOptions);
+    Focus(wizard->XLSPage->lstXLSOptions, 3);
+    wizard->XLSPage->sbuUnderlineDouble->click();
+    wizard->XLSPage->sbuVerticalTop->click();
+    wizard->XLSPage->edXLSPageHeader->setText(QStringLiteral("Orders"));
+    wizard->XLSPage->edXLSPageFooter->setText(QStringLiteral("Page &P"));
+    wizard->XLSPage->edXLSSheetTitle->setText(QStringLiteral("Data"));
+    wizard->XLSPage->edXLSPageBackground->setText(QStringLiteral("paper.png"));
+    wizard->XLSPage->chXLSAutoCalcColWidth->setChecked(false);
+    wizard->XLSPage->rgXLSStripStyle->ItemButton(2)->click();
     TExportEngine* e = wizard->GetEngine();
     EXPECT_EQ(e->XLSPageHeader, QStringLiteral("Orders"));
     EXPECT_EQ(e->XLSPageFooter, QStringLiteral("Page &P"));
@@ -306,30 +309,30 @@ TEST_F(ExportWizardXlsPage, OptionFormatsAndAdvancedTextsGoIntoTemplatesAndComeB
     const TxlsFormat& footer = other.GetEngine()->XLSComponent()->Options().FooterFormat;
     EXPECT_EQ(footer.Font.Underline, fulDouble);
     EXPECT_EQ(footer.Alignment.Vertical, valTop);
-    other.pcXLSFormats->setCurrentWidget(other.tshXLSOptions);
-    other.lstXLSOptions->SetFocusedNode(other.lstXLSOptions->Items(3));
-    EXPECT_TRUE(other.sbuUnderlineDouble->isChecked());
-    EXPECT_TRUE(other.sbuVerticalTop->isChecked());
-    EXPECT_FALSE(other.sbuVerticalBottom->isChecked());
-    EXPECT_EQ(other.edXLSPageHeader->text(), QStringLiteral("Orders"));
-    EXPECT_EQ(other.edXLSSheetTitle->text(), QStringLiteral("Data"));
-    EXPECT_EQ(other.edXLSPageBackground->text(), QStringLiteral("paper.png"));
-    EXPECT_FALSE(other.chXLSAutoCalcColWidth->isChecked());
-    EXPECT_EQ(other.rgXLSStripStyle->ItemIndex(), 2);
+    other.XLSPage->pcXLSFormats->setCurrentWidget(other.XLSPage->tshXLSOptions);
+    other.XLSPage->lstXLSOptions->SetFocusedNode(other.XLSPage->lstXLSOptions->Items(3));
+    EXPECT_TRUE(other.XLSPage->sbuUnderlineDouble->isChecked());
+    EXPECT_TRUE(other.XLSPage->sbuVerticalTop->isChecked());
+    EXPECT_FALSE(other.XLSPage->sbuVerticalBottom->isChecked());
+    EXPECT_EQ(other.XLSPage->edXLSPageHeader->text(), QStringLiteral("Orders"));
+    EXPECT_EQ(other.XLSPage->edXLSSheetTitle->text(), QStringLiteral("Data"));
+    EXPECT_EQ(other.XLSPage->edXLSPageBackground->text(), QStringLiteral("paper.png"));
+    EXPECT_FALSE(other.XLSPage->chXLSAutoCalcColWidth->isChecked());
+    EXPECT_EQ(other.XLSPage->rgXLSStripStyle->ItemIndex(), 2);
 }
 
 TEST_F(ExportWizardXlsPage, StripStylesAreAddedRemovedAndMovedWithTheirList)
 {
-    ShowTab(wizard->tshXLSStyles);
+    ShowTab(wizard->XLSPage->tshXLSStyles);
     // Empty: only Add and Load, and no editor.
-    EXPECT_FALSE(wizard->tbtDelXLSStyle->isEnabled());
-    EXPECT_FALSE(wizard->tbtUpXLSStyle->isEnabled());
-    EXPECT_FALSE(wizard->tbtDownXLSStyle->isEnabled());
-    EXPECT_FALSE(wizard->tbtSaveXLSStyle->isEnabled());
-    EXPECT_TRUE(wizard->paXLSFormats->isHidden());
+    EXPECT_FALSE(wizard->XLSPage->tbtDelXLSStyle->isEnabled());
+    EXPECT_FALSE(wizard->XLSPage->tbtUpXLSStyle->isEnabled());
+    EXPECT_FALSE(wizard->XLSPage->tbtDownXLSStyle->isEnabled());
+    EXPECT_FALSE(wizard->XLSPage->tbtSaveXLSStyle->isEnabled());
+    EXPECT_TRUE(wizard->XLSPage->paXLSFormats->isHidden());
     for (int size : {8, 9, 10}) {
-        wizard->tbtAddXLSStyle->click();
-        wizard->cbXLSFontSize->setEditText(QString::number(size));
+        wizard->XLSPage->tbtAddXLSStyle->click();
+        wizard->XLSPage->cbXLSFontSize->setEditText(QString::number(size));
     }
     auto sizes = [this] {
         QList<int> out;
@@ -338,47 +341,47 @@ TEST_F(ExportWizardXlsPage, StripStylesAreAddedRemovedAndMovedWithTheirList)
         return out;
     };
     EXPECT_EQ(sizes(), QList<int>({8, 9, 10}));
-    EXPECT_EQ(Captions(wizard->lstXLSStyles),
+    EXPECT_EQ(Captions(wizard->XLSPage->lstXLSStyles),
               QStringList({QStringLiteral("STYLE_1"), QStringLiteral("STYLE_2"), QStringLiteral("STYLE_3")}));
-    EXPECT_FALSE(wizard->paXLSFormats->isHidden());
-    EXPECT_FALSE(wizard->tbtDownXLSStyle->isEnabled());
-    EXPECT_TRUE(wizard->tbtUpXLSStyle->isEnabled());
+    EXPECT_FALSE(wizard->XLSPage->paXLSFormats->isHidden());
+    EXPECT_FALSE(wizard->XLSPage->tbtDownXLSStyle->isEnabled());
+    EXPECT_TRUE(wizard->XLSPage->tbtUpXLSStyle->isEnabled());
 
     struct Step {
         const char* Name;
-        QToolButton* TfmCustomExport::*Button;
+        QToolButton* TExportXLSPage::*Button;
         int FocusBefore;
         QList<int> Sizes;
         int FocusAfter;
     };
     const Step steps[] = {
-        {"second up", &TfmCustomExport::tbtUpXLSStyle, 1, {9, 8, 10}, 0},
-        {"first down", &TfmCustomExport::tbtDownXLSStyle, 0, {8, 9, 10}, 1},
-        {"last removed", &TfmCustomExport::tbtDelXLSStyle, 2, {8, 9}, 1},
-        {"first removed", &TfmCustomExport::tbtDelXLSStyle, 0, {9}, 0},
+        {"second up", &TExportXLSPage::tbtUpXLSStyle, 1, {9, 8, 10}, 0},
+        {"first down", &TExportXLSPage::tbtDownXLSStyle, 0, {8, 9, 10}, 1},
+        {"last removed", &TExportXLSPage::tbtDelXLSStyle, 2, {8, 9}, 1},
+        {"first removed", &TExportXLSPage::tbtDelXLSStyle, 0, {9}, 0},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.Name);
-        Focus(wizard->lstXLSStyles, step.FocusBefore);
-        ((*wizard).*step.Button)->click();
+        Focus(wizard->XLSPage->lstXLSStyles, step.FocusBefore);
+        ((*wizard->XLSPage).*step.Button)->click();
         EXPECT_EQ(sizes(), step.Sizes);
-        ASSERT_NE(wizard->lstXLSStyles->FocusedNode(), nullptr);
-        EXPECT_EQ(wizard->lstXLSStyles->FocusedNode()->Index(), step.FocusAfter);
-        EXPECT_EQ(wizard->cbXLSFontSize->currentText(), QString::number(step.Sizes[step.FocusAfter]));
-        for (int i = 0; i < wizard->lstXLSStyles->Count(); ++i)
-            EXPECT_EQ(wizard->lstXLSStyles->Items(i)->Texts(0), QStringLiteral("STYLE_%1").arg(i + 1));
+        ASSERT_NE(wizard->XLSPage->lstXLSStyles->FocusedNode(), nullptr);
+        EXPECT_EQ(wizard->XLSPage->lstXLSStyles->FocusedNode()->Index(), step.FocusAfter);
+        EXPECT_EQ(wizard->XLSPage->cbXLSFontSize->currentText(), QString::number(step.Sizes[step.FocusAfter]));
+        for (int i = 0; i < wizard->XLSPage->lstXLSStyles->Count(); ++i)
+            EXPECT_EQ(wizard->XLSPage->lstXLSStyles->Items(i)->Texts(0), QStringLiteral("STYLE_%1").arg(i + 1));
     }
-    wizard->tbtDelXLSStyle->click();
+    wizard->XLSPage->tbtDelXLSStyle->click();
     EXPECT_EQ(Strips().Count(), 0);
-    EXPECT_TRUE(wizard->paXLSFormats->isHidden());
-    EXPECT_FALSE(wizard->tbtSaveXLSStyle->isEnabled());
+    EXPECT_TRUE(wizard->XLSPage->paXLSFormats->isHidden());
+    EXPECT_FALSE(wizard->XLSPage->tbtSaveXLSStyle->isEnabled());
 }
 
 TEST_F(ExportWizardXlsPage, StyleFilesMatchTheGoldenFileAndLoadExactlyTheirStyles)
 {
-    ShowTab(wizard->tshXLSStyles);
+    ShowTab(wizard->XLSPage->tshXLSStyles);
     for (int i = 0; i < 3; ++i) {
-        wizard->tbtAddXLSStyle->click();
+        wizard->XLSPage->tbtAddXLSStyle->click();
         TxlsFormat& s = Strips().Items(i);
         s.Font.Size = 9 + i;
         s.Font.Style = i == 1 ? xfsBold : 0;
@@ -393,18 +396,18 @@ TEST_F(ExportWizardXlsPage, StyleFilesMatchTheGoldenFileAndLoadExactlyTheirStyle
         old.UpdateFile();
     }
     wizard->FileName = Path("strips.xst");
-    wizard->tbtSaveXLSStyle->click();
+    wizard->XLSPage->tbtSaveXLSStyle->click();
     const QByteArray saved = ReadAll(Path("strips.xst"));
     EXPECT_EQ(saved, ReadAll(QStringLiteral(HARLOCK_TEST_DATA_DIR "/dataio/golden/strips.xst")));
     EXPECT_FALSE(saved.contains("[Other]"));
 
     TXLSWizard other;
     other.SetExportTypeIndex(aeXLS);
-    other.pcXLSFormats->setCurrentWidget(other.tshXLSStyles);
+    other.XLSPage->pcXLSFormats->setCurrentWidget(other.XLSPage->tshXLSStyles);
     for (int i = 0; i < 5; ++i)
-        other.tbtAddXLSStyle->click();
+        other.XLSPage->tbtAddXLSStyle->click();
     other.FileName = Path("strips.xst");
-    other.tbtLoadXLSStyle->click();
+    other.XLSPage->tbtLoadXLSStyle->click();
     const TxlsFormats& loaded = other.GetEngine()->XLSComponent()->StripStyles();
     ASSERT_EQ(loaded.Count(), 3);
     for (int i = 0; i < 3; ++i) {
@@ -416,10 +419,10 @@ TEST_F(ExportWizardXlsPage, StyleFilesMatchTheGoldenFileAndLoadExactlyTheirStyle
         EXPECT_EQ(a.Borders, b.Borders);
         EXPECT_EQ(a.Alignment, b.Alignment);
     }
-    EXPECT_EQ(Captions(other.lstXLSStyles),
+    EXPECT_EQ(Captions(other.XLSPage->lstXLSStyles),
               QStringList({QStringLiteral("STYLE_0"), QStringLiteral("STYLE_1"), QStringLiteral("STYLE_2")}));
-    EXPECT_EQ(other.lstXLSStyles->FocusedNode(), other.lstXLSStyles->Items(0));
-    EXPECT_TRUE(other.tbtSaveXLSStyle->isEnabled());
+    EXPECT_EQ(other.XLSPage->lstXLSStyles->FocusedNode(), other.XLSPage->lstXLSStyles->Items(0));
+    EXPECT_TRUE(other.XLSPage->tbtSaveXLSStyle->isEnabled());
 }
 
 // A style file with a colour that is none is reported by file, key and text; the styles
@@ -435,21 +438,21 @@ TEST_F(ExportWizardXlsPage, AStyleFileWithAnUnknownColourIsReportedAndChangesNot
         good.WriteInt(QStringLiteral("XLS_STYLE_0"), QStringLiteral("FontSize"), 14);
         good.UpdateFile();
     }
-    ShowTab(wizard->tshXLSStyles);
-    wizard->tbtAddXLSStyle->click();
-    wizard->cbXLSFontSize->setEditText(QStringLiteral("9"));
+    ShowTab(wizard->XLSPage->tshXLSStyles);
+    wizard->XLSPage->tbtAddXLSStyle->click();
+    wizard->XLSPage->cbXLSFontSize->setEditText(QStringLiteral("9"));
     wizard->FileName = Path("bad.xst");
-    wizard->tbtLoadXLSStyle->click();
+    wizard->XLSPage->tbtLoadXLSStyle->click();
     EXPECT_EQ(wizard->Errors,
               QStringList({QStringLiteral("The style file %1 cannot be loaded: FillBackground in "
                                           "[XLS_STYLE_1] of %1 is no colour: \"Mauve\"")
                                .arg(Path("bad.xst"))}));
     ASSERT_EQ(Strips().Count(), 1);
     EXPECT_EQ(Strips().Items(0).Font.Size, 9);
-    EXPECT_EQ(Captions(wizard->lstXLSStyles), QStringList({QStringLiteral("STYLE_1")}));
+    EXPECT_EQ(Captions(wizard->XLSPage->lstXLSStyles), QStringList({QStringLiteral("STYLE_1")}));
 
     wizard->FileName = Path("good.xst");
-    wizard->tbtLoadXLSStyle->click();
+    wizard->XLSPage->tbtLoadXLSStyle->click();
     EXPECT_EQ(wizard->Errors.size(), 1);
     ASSERT_EQ(Strips().Count(), 1);
     EXPECT_EQ(Strips().Items(0).Font.Size, 14);
@@ -464,15 +467,15 @@ TEST_F(ExportWizardXlsPage, LoadingTakesOnlyStyleSectionsInFileOrder)
         ini.WriteInt(QStringLiteral("xls_style_7"), QStringLiteral("FontSize"), 14);
         ini.UpdateFile();
     }
-    ShowTab(wizard->tshXLSStyles);
-    wizard->tbtAddXLSStyle->click();
+    ShowTab(wizard->XLSPage->tshXLSStyles);
+    wizard->XLSPage->tbtAddXLSStyle->click();
     wizard->FileName = Path("mixed.xst");
-    wizard->tbtLoadXLSStyle->click();
-    EXPECT_EQ(Captions(wizard->lstXLSStyles), QStringList({QStringLiteral("STYLE_0"), QStringLiteral("STYLE_7")}));
+    wizard->XLSPage->tbtLoadXLSStyle->click();
+    EXPECT_EQ(Captions(wizard->XLSPage->lstXLSStyles), QStringList({QStringLiteral("STYLE_0"), QStringLiteral("STYLE_7")}));
     EXPECT_EQ(Strips().Count(), 2);
     // A cancelled dialog loads nothing.
     wizard->FileName.clear();
-    wizard->tbtLoadXLSStyle->click();
+    wizard->XLSPage->tbtLoadXLSStyle->click();
     EXPECT_EQ(Strips().Count(), 2);
 }
 

@@ -1,6 +1,7 @@
 // The data export wizard on a small in-memory source: the format and file page, the field
 // lists with a choice made, the header and footer page of a query result, and the question
 // about an existing file; the XLS chart page listing the fields by their labels.
+#include "dataio/export/ExportXLSPage.h"
 #include "dataio/export/IBDataExportF.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "tests/gallery/Gallery.h"
@@ -88,12 +89,12 @@ HARLOCK_GALLERY_PAGE("DataExportWizard", "xls-chart-labels", [] {
     chart.CategoryLabelsColumn = QStringLiteral("COUNTRY");
     chart.Series.Add().DataColumn = QStringLiteral("CURRENCY");
     wizard->SetupSource();
-    wizard->FillXLSExtensions();
+    wizard->XLSPage->FillXLSExtensions();
     return static_cast<QWidget*>(wizard);
 }, [](QWidget* w) {
     auto* wizard = static_cast<TfmDataExport*>(w);
     ShowPage(w, &TfmDataExport::tsExportTypeOptions);
-    wizard->pcXLS->setCurrentWidget(wizard->tshXLSExtensions);
-    wizard->tlXLSExtensions->SetFocusedNode(wizard->tlXLSExtensions->Items(2)->Items(0));
-    wizard->pcXLSCharts->setCurrentWidget(wizard->tshXLSChartCategoryLabels);
+    wizard->XLSPage->pcXLS->setCurrentWidget(wizard->XLSPage->tshXLSExtensions);
+    wizard->XLSPage->tlXLSExtensions->SetFocusedNode(wizard->XLSPage->tlXLSExtensions->Items(2)->Items(0));
+    wizard->XLSPage->pcXLSCharts->setCurrentWidget(wizard->XLSPage->tshXLSChartCategoryLabels);
 });

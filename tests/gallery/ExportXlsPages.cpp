@@ -3,6 +3,7 @@
 // palette picker; the chart and series pages of a wizard that knows its columns.
 #include "dataio/export/CustomExportF.h"
 #include "dataio/export/ExportXLSColorEditorF.h"
+#include "dataio/export/ExportXLSPage.h"
 #include "exportkit/Halvane4XLS.h"
 #include "widgets/treelist/TreeList.h"
 #include "tests/gallery/Gallery.h"
@@ -21,11 +22,7 @@ public:
 // With the Charts root: Hyperlinks, Notes, Charts, Cells, Merged Cells.
 class TGalleryXlsChartWizard : public TGalleryXlsWizard {
 public:
-    void FillXLSExtensions() override
-    {
-        TfmCustomExport::FillXLSExtensions();
-        AddXLSChartsRoot();
-    }
+    TGalleryXlsChartWizard() { XLSPage->OffersCharts = true; }
 };
 
 QWidget* FilledXlsWizard(TfmCustomExport* wizard)
@@ -77,7 +74,7 @@ QWidget* FilledXlsWizard(TfmCustomExport* wizard)
     cell.Format.Borders.Bottom = {bstThin, clrDarkGreen};
     wizard->GetEngine()->XLSStripType = TExportEnums::ssRow;
     wizard->LoadControlsFromEngine(true);
-    wizard->FillXLSFields(fields, {QStringLiteral("Country"), QStringLiteral("Currency"),
+    wizard->XLSPage->FillXLSFields(fields, {QStringLiteral("Country"), QStringLiteral("Currency"),
                                    QStringLiteral("Population")});
     return wizard;
 }
@@ -106,52 +103,52 @@ QWidget* XlsChartWizard()
     range.Title = QStringLiteral("Fixed range");
     range.DataRangeType = TxlsChartEnums::rtCustom;
     range.DataRange = {2, 2, 2, 9};
-    wizard->FillXLSChartColumns(
+    wizard->XLSPage->FillXLSChartColumns(
         {QStringLiteral("COUNTRY"), QStringLiteral("CURRENCY"), QStringLiteral("POPULATION")});
     return FilledXlsWizard(wizard);
 }
 
-void XlsOn(QWidget* w, QWidget* TfmCustomExport::*tab, QWidget* TfmCustomExport::*editor, int item)
+void XlsOn(QWidget* w, QWidget* TExportXLSPage::*tab, QWidget* TExportXLSPage::*editor, int item)
 {
     auto* wizard = static_cast<TfmCustomExport*>(w);
     wizard->SetActivePage(wizard->PageIndexOf(wizard->tsExportTypeOptions));
-    wizard->pcXLS->setCurrentWidget(wizard->tsXLSDataFormat);
-    wizard->pcXLSFormats->setCurrentWidget(wizard->*tab);
-    if (TcxTreeList* list = wizard->GetActiveXLSFormatList(); list && item < list->Count())
+    wizard->XLSPage->pcXLS->setCurrentWidget(wizard->XLSPage->tsXLSDataFormat);
+    wizard->XLSPage->pcXLSFormats->setCurrentWidget(wizard->XLSPage->*tab);
+    if (TcxTreeList* list = wizard->XLSPage->GetActiveXLSFormatList(); list && item < list->Count())
         list->SetFocusedNode(list->Items(item));
-    wizard->pcXLSDataFormat->setCurrentWidget(wizard->*editor);
+    wizard->XLSPage->pcXLSDataFormat->setCurrentWidget(wizard->XLSPage->*editor);
 }
 
 } // namespace
 
 HARLOCK_GALLERY_PAGE("ExportWizard", "xls-field-format", XlsWizard, [](QWidget* w) {
-    XlsOn(w, &TfmCustomExport::tshXLSFields, &TfmCustomExport::tsXLSFont, 2);
+    XlsOn(w, &TExportXLSPage::tshXLSFields, &TExportXLSPage::tsXLSFont, 2);
 });
 HARLOCK_GALLERY_PAGE("ExportWizard", "xls-field-borders", XlsWizard, [](QWidget* w) {
-    XlsOn(w, &TfmCustomExport::tshXLSFields, &TfmCustomExport::tsXLSBorders, 2);
+    XlsOn(w, &TExportXLSPage::tshXLSFields, &TExportXLSPage::tsXLSBorders, 2);
 });
 HARLOCK_GALLERY_PAGE("ExportWizard", "xls-field-aggregate", XlsWizard, [](QWidget* w) {
-    XlsOn(w, &TfmCustomExport::tshXLSFields, &TfmCustomExport::tsXLSAggregate, 2);
+    XlsOn(w, &TExportXLSPage::tshXLSFields, &TExportXLSPage::tsXLSAggregate, 2);
 });
 HARLOCK_GALLERY_PAGE("ExportWizard", "xls-option-fill", XlsWizard, [](QWidget* w) {
-    XlsOn(w, &TfmCustomExport::tshXLSOptions, &TfmCustomExport::tsXLSFill, 0);
+    XlsOn(w, &TExportXLSPage::tshXLSOptions, &TExportXLSPage::tsXLSFill, 0);
 });
 HARLOCK_GALLERY_PAGE("ExportWizard", "xls-strip-styles", XlsWizard, [](QWidget* w) {
-    XlsOn(w, &TfmCustomExport::tshXLSStyles, &TfmCustomExport::tsXLSFill, 1);
+    XlsOn(w, &TExportXLSPage::tshXLSStyles, &TExportXLSPage::tsXLSFill, 1);
 });
 HARLOCK_GALLERY_PAGE("ExportWizard", "xls-advanced", XlsWizard, [](QWidget* w) {
-    XlsOn(w, &TfmCustomExport::tshXLSFields, &TfmCustomExport::tsXLSFont, 0);
+    XlsOn(w, &TExportXLSPage::tshXLSFields, &TExportXLSPage::tsXLSFont, 0);
     auto* wizard = static_cast<TfmCustomExport*>(w);
-    wizard->pcXLS->setCurrentWidget(wizard->tsXLSAdvanced);
+    wizard->XLSPage->pcXLS->setCurrentWidget(wizard->XLSPage->tsXLSAdvanced);
 });
 
 // The extensions tab on the item of a root (Hyperlinks, Notes, Cells, Merged Cells).
 void ExtensionOn(QWidget* w, int root, int item)
 {
-    XlsOn(w, &TfmCustomExport::tshXLSFields, &TfmCustomExport::tsXLSFont, 0);
+    XlsOn(w, &TExportXLSPage::tshXLSFields, &TExportXLSPage::tsXLSFont, 0);
     auto* wizard = static_cast<TfmCustomExport*>(w);
-    wizard->pcXLS->setCurrentWidget(wizard->tshXLSExtensions);
-    wizard->tlXLSExtensions->SetFocusedNode(wizard->tlXLSExtensions->Items(root)->Items(item));
+    wizard->XLSPage->pcXLS->setCurrentWidget(wizard->XLSPage->tshXLSExtensions);
+    wizard->XLSPage->tlXLSExtensions->SetFocusedNode(wizard->XLSPage->tlXLSExtensions->Items(root)->Items(item));
 }
 
 HARLOCK_GALLERY_PAGE("ExportWizard", "xls-merged-cells", XlsWizard, [](QWidget* w) { ExtensionOn(w, 3, 1); });
@@ -160,19 +157,19 @@ HARLOCK_GALLERY_PAGE("ExportWizard", "xls-note", XlsWizard, [](QWidget* w) { Ext
 HARLOCK_GALLERY_PAGE("ExportWizard", "xls-note-font", XlsWizard, [](QWidget* w) {
     ExtensionOn(w, 1, 0);
     auto* wizard = static_cast<TfmCustomExport*>(w);
-    wizard->pcXLSNotes->setCurrentWidget(wizard->tshXLSNoteFont);
+    wizard->XLSPage->pcXLSNotes->setCurrentWidget(wizard->XLSPage->tshXLSNoteFont);
 });
 HARLOCK_GALLERY_PAGE("ExportWizard", "xls-note-fill", XlsWizard, [](QWidget* w) {
     ExtensionOn(w, 1, 0);
     auto* wizard = static_cast<TfmCustomExport*>(w);
-    wizard->pcXLSNotes->setCurrentWidget(wizard->tshXLSNoteFill);
+    wizard->XLSPage->pcXLSNotes->setCurrentWidget(wizard->XLSPage->tshXLSNoteFill);
 });
 HARLOCK_GALLERY_PAGE("ExportWizard", "xls-cell", XlsWizard, [](QWidget* w) { ExtensionOn(w, 2, 0); });
 // The Font, Borders and Fill tabs moved onto the cell page.
 HARLOCK_GALLERY_PAGE("ExportWizard", "xls-cell-fill", XlsWizard, [](QWidget* w) {
     ExtensionOn(w, 2, 0);
     auto* wizard = static_cast<TfmCustomExport*>(w);
-    wizard->pcXLSCells->setCurrentWidget(wizard->tsXLSFill);
+    wizard->XLSPage->pcXLSCells->setCurrentWidget(wizard->XLSPage->tsXLSFill);
 });
 
 HARLOCK_GALLERY_PAGE("ExportXLSColorEditor", "hover", [] {
@@ -185,23 +182,23 @@ HARLOCK_GALLERY_PAGE("ExportXLSColorEditor", "hover", [] {
 });
 
 // The chart pages: the chart, its custom position, its category labels; a series by range.
-static void ChartOn(QWidget* w, QWidget* TfmCustomExport::*tab)
+static void ChartOn(QWidget* w, QWidget* TExportXLSPage::*tab)
 {
     ExtensionOn(w, 2, 0);
     auto* wizard = static_cast<TfmCustomExport*>(w);
-    wizard->pcXLSCharts->setCurrentWidget(wizard->*tab);
+    wizard->XLSPage->pcXLSCharts->setCurrentWidget(wizard->XLSPage->*tab);
 }
 
 HARLOCK_GALLERY_PAGE("ExportWizard", "xls-chart", XlsChartWizard,
-                     [](QWidget* w) { ChartOn(w, &TfmCustomExport::tshXLSChartBase); });
+                     [](QWidget* w) { ChartOn(w, &TExportXLSPage::tshXLSChartBase); });
 HARLOCK_GALLERY_PAGE("ExportWizard", "xls-chart-position", XlsChartWizard,
-                     [](QWidget* w) { ChartOn(w, &TfmCustomExport::tshXLSChartPosition); });
+                     [](QWidget* w) { ChartOn(w, &TExportXLSPage::tshXLSChartPosition); });
 HARLOCK_GALLERY_PAGE("ExportWizard", "xls-chart-category-labels", XlsChartWizard,
-                     [](QWidget* w) { ChartOn(w, &TfmCustomExport::tshXLSChartCategoryLabels); });
+                     [](QWidget* w) { ChartOn(w, &TExportXLSPage::tshXLSChartCategoryLabels); });
 HARLOCK_GALLERY_PAGE("ExportWizard", "xls-series", XlsChartWizard, [](QWidget* w) {
     ExtensionOn(w, 2, 0);
     auto* wizard = static_cast<TfmCustomExport*>(w);
-    TcxTreeListNode* group = wizard->tlXLSExtensions->FocusedNode()->Items(0);
+    TcxTreeListNode* group = wizard->XLSPage->tlXLSExtensions->FocusedNode()->Items(0);
     group->SetExpanded(true);
-    wizard->tlXLSExtensions->SetFocusedNode(group->Items(1));
+    wizard->XLSPage->tlXLSExtensions->SetFocusedNode(group->Items(1));
 });

@@ -126,6 +126,7 @@
 #include "dataio/export/ExportHTMLPage.h"
 #include "dataio/export/ExportPDFPage.h"
 #include "dataio/export/ExportXLSColorEditorF.h"
+#include "dataio/export/ExportXLSPage.h"
 #include "dataio/export/ExportProgressFm.h"
 #include "dataio/export/ExportXlsxPage.h"
 #include "dataio/controls/Sorrel3TXTViewer.h"
@@ -6430,9 +6431,9 @@ TEST_F(Walk, S21o5_ExportToXlsWithAStripALinkANoteAndAChart)
     ASSERT_NO_FATAL_FAILURE(ExportResultThroughTheWizard(
         editor, table, 0, QStringLiteral("MS Excel 97-2003"), xls, [&](TfmDataExport* wizard) {
             // Data format ▸ the strip styles: two styles, the first filled, by rows.
-            ASSERT_NO_FATAL_FAILURE(clickTab(wizard->pcXLSFormats, wizard->tshXLSStyles));
-            QTest::mouseClick(wizard->tbtAddXLSStyle, Qt::LeftButton);
-            QTest::mouseClick(wizard->tbtAddXLSStyle, Qt::LeftButton);
+            ASSERT_NO_FATAL_FAILURE(clickTab(wizard->XLSPage->pcXLSFormats, wizard->XLSPage->tshXLSStyles));
+            QTest::mouseClick(wizard->XLSPage->tbtAddXLSStyle, Qt::LeftButton);
+            QTest::mouseClick(wizard->XLSPage->tbtAddXLSStyle, Qt::LeftButton);
             {
                 // Background Color opens the palette: the yellow swatch, then OK.
                 TModalAnswer palette(QStringLiteral("the palette"),
@@ -6444,49 +6445,49 @@ TEST_F(Walk, S21o5_ExportToXlsWithAStripALinkANoteAndAChart)
                                          Road().ShotWindow(editor, QStringLiteral("export-xls-palette"));
                                          QTest::mouseClick(editor->bOk, Qt::LeftButton);
                                      });
-                QTest::mouseClick(wizard->sbuFillBackground, Qt::LeftButton);
+                QTest::mouseClick(wizard->XLSPage->sbuFillBackground, Qt::LeftButton);
                 EXPECT_TRUE(palette.Wait());
             }
-            QTest::mouseClick(wizard->rgXLSStripStyle->ItemButton(2), Qt::LeftButton);
+            QTest::mouseClick(wizard->XLSPage->rgXLSStripStyle->ItemButton(2), Qt::LeftButton);
             Road().ShotWindow(wizard, QStringLiteral("export-xls-strips"));
-            ASSERT_NO_FATAL_FAILURE(clickTab(wizard->pcXLS, wizard->tshXLSExtensions));
+            ASSERT_NO_FATAL_FAILURE(clickTab(wizard->XLSPage->pcXLS, wizard->XLSPage->tshXLSExtensions));
             auto addOn = [&](const QString& caption) {
-                TcxTreeList* tree = wizard->tlXLSExtensions;
+                TcxTreeList* tree = wizard->XLSPage->tlXLSExtensions;
                 TcxTreeListNode* root = nullptr;
                 for (int i = 0; i < tree->Count() && !root; ++i)
                     if (tree->Items(i)->Texts(0) == caption)
                         root = tree->Items(i);
                 ASSERT_NE(root, nullptr) << caption.toStdString();
                 tree->SetFocusedNode(root);
-                QTest::mouseClick(wizard->tbtAddXLSExtension, Qt::LeftButton);
+                QTest::mouseClick(wizard->XLSPage->tbtAddXLSExtension, Qt::LeftButton);
             };
             ASSERT_NO_FATAL_FAILURE(addOn(QStringLiteral("Hyperlinks")));
-            Type(wizard->edXLSHyperlinkRow, QString::number(linkRow));
-            Type(wizard->edXLSHyperlinkCol, QStringLiteral("1"));
-            Type(wizard->edXLSHyperlinkTitle, QStringLiteral("Country codes"));
-            Type(wizard->edXLSHyperlinkTarget, QStringLiteral("https://example.org/countries"));
+            Type(wizard->XLSPage->edXLSHyperlinkRow, QString::number(linkRow));
+            Type(wizard->XLSPage->edXLSHyperlinkCol, QStringLiteral("1"));
+            Type(wizard->XLSPage->edXLSHyperlinkTitle, QStringLiteral("Country codes"));
+            Type(wizard->XLSPage->edXLSHyperlinkTarget, QStringLiteral("https://example.org/countries"));
             Road().ShotWindow(wizard, QStringLiteral("export-xls-hyperlink"));
             ASSERT_NO_FATAL_FAILURE(addOn(QStringLiteral("Notes")));
-            Type(wizard->edXLSNoteRow, QStringLiteral("2"));
-            Type(wizard->edXLSNoteCol, QStringLiteral("2"));
-            QTest::mouseClick(wizard->mmXLSNoteLines->viewport(), Qt::LeftButton);
-            QTest::keyClicks(wizard->mmXLSNoteLines, QStringLiteral("Checked by the walk"));
+            Type(wizard->XLSPage->edXLSNoteRow, QStringLiteral("2"));
+            Type(wizard->XLSPage->edXLSNoteCol, QStringLiteral("2"));
+            QTest::mouseClick(wizard->XLSPage->mmXLSNoteLines->viewport(), Qt::LeftButton);
+            QTest::keyClicks(wizard->XLSPage->mmXLSNoteLines, QStringLiteral("Checked by the walk"));
             Road().ShotWindow(wizard, QStringLiteral("export-xls-note"));
             // A chart over the name lengths by country, with its one series.
             ASSERT_NO_FATAL_FAILURE(addOn(QStringLiteral("Charts")));
-            Type(wizard->edXLSChartTitle, QStringLiteral("Name lengths"));
-            const int category = wizard->cbXLSChartCategoryLabelColumn->findText(QStringLiteral("COUNTRY"));
+            Type(wizard->XLSPage->edXLSChartTitle, QStringLiteral("Name lengths"));
+            const int category = wizard->XLSPage->cbXLSChartCategoryLabelColumn->findText(QStringLiteral("COUNTRY"));
             ASSERT_GE(category, 0);
-            wizard->cbXLSChartCategoryLabelColumn->setCurrentIndex(category);
-            TcxTreeListNode* chart = wizard->tlXLSExtensions->FocusedNode();
+            wizard->XLSPage->cbXLSChartCategoryLabelColumn->setCurrentIndex(category);
+            TcxTreeListNode* chart = wizard->XLSPage->tlXLSExtensions->FocusedNode();
             ASSERT_NE(chart, nullptr);
             ASSERT_GT(chart->Count(), 0) << "the chart's series group";
-            wizard->tlXLSExtensions->SetFocusedNode(chart->Items(0));
-            QTest::mouseClick(wizard->tbtAddXLSExtension, Qt::LeftButton);
-            Type(wizard->edXLSSeriesTitle, QStringLiteral("Letters"));
-            const int column = wizard->cbXLSSeriesColumn->findText(QStringLiteral("NAME_LENGTH"));
+            wizard->XLSPage->tlXLSExtensions->SetFocusedNode(chart->Items(0));
+            QTest::mouseClick(wizard->XLSPage->tbtAddXLSExtension, Qt::LeftButton);
+            Type(wizard->XLSPage->edXLSSeriesTitle, QStringLiteral("Letters"));
+            const int column = wizard->XLSPage->cbXLSSeriesColumn->findText(QStringLiteral("NAME_LENGTH"));
             ASSERT_GE(column, 0);
-            wizard->cbXLSSeriesColumn->setCurrentIndex(column);
+            wizard->XLSPage->cbXLSSeriesColumn->setCurrentIndex(column);
             Road().ShotWindow(wizard, QStringLiteral("export-xls-series"));
         }));
     QStringList read;

@@ -1,7 +1,9 @@
 // The XLS page of the export wizard: the field, option and strip lists with the font,
 // border, fill and aggregate editors, the sample cell, the strip style files and the
-// advanced tab.
-#include "dataio/export/CustomExportF.h"
+// advanced tab (the extensions tab is in ExportXLSExtensions.cpp).
+#include "dataio/export/ExportXLSPage.h"
+
+#include "dataio/export/ExportEngine.h"
 #include "dataio/export/ExportStylePage.h"
 #include "dataio/export/ExportXLSColorEditorF.h"
 #include "dataio/export/ExportXlsDrawing.h"
@@ -17,7 +19,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QGridLayout>
@@ -35,6 +39,7 @@
 #include <QVBoxLayout>
 
 #include <optional>
+#include <vector>
 
 namespace harlock {
 
@@ -184,10 +189,69 @@ struct TListUpdate {
 // ---------------------------------------------------------------------------------------
 // Building
 
-void TfmCustomExport::CreateXLSPage()
+TExportXLSPage::TExportXLSPage(std::function<TExportEngine*()> engine, QWidget* parent, bool makeControls)
+    : QWidget(parent), FEngine(std::move(engine))
 {
-    auto* page = new QVBoxLayout(tsXLS);
-    pcXLS = Named(tsXLS, "pcXLS", new QTabWidget);
+    Ask.SelectColor = [this](TColor& color) {
+        const QColor chosen = QColorDialog::getColor(ColorToQColor(color), this);
+        if (!chosen.isValid() || QColorToColor(chosen) == color)
+            return false;
+        color = QColorToColor(chosen);
+        return true;
+    };
+    Ask.SaveFileName = [this](const QString& title, const QString& proposed, const QString& filter) {
+        return QFileDialog::getSaveFileName(this, title, proposed, filter);
+    };
+    Ask.OpenFileName = [this](const QString& title, const QString& filter) {
+        return QFileDialog::getOpenFileName(this, title, QString(), filter);
+    };
+    SelectXLSColorIndex = [](uint8_t index, const std::function<void()>& onActivate) {
+        return SelectXLSColor(index, onActivate);
+    };
+    ConfirmResetAllXLSFormats = [](const QString& text) {
+        return ShowMessageDialog(text, mtWarning, MsgButton(mbOK) | MsgButton(mbCancel)) != mrCancel;
+    };
+    ShowXLSStyleFileError = [](const QString& text) { ErrorMessage(text); };
+    ShowXLSHyperlinkRefusal = [](const QString& text) { WarningMessage(text); };
+    if (makeControls)
+        MakeControls();
+}
+
+void TExportXLSPage::MakeControls()
+{
+    if (!pcXLS)
+        CreateXLSPage();
+}
+
+TExportXLSPage::~TExportXLSPage() = default;
+
+bool TExportXLSPage::IsReloading() const
+{
+    return Reloading && Reloading();
+}
+
+bool TExportXLSPage::IsOptionsShown() const
+{
+    return OptionsShown && OptionsShown();
+}
+
+bool TExportXLSPage::IsCurrentSheet() const
+{
+    const auto* stack = qobject_cast<const QStackedWidget*>(parentWidget());
+    return stack && stack->currentWidget() == this;
+}
+
+void TExportXLSPage::LoadFromEngine()
+{
+    FillXLSOptionFormats();
+    FillXLSStyles();
+    FillXLSExtensions();
+}
+
+void TExportXLSPage::CreateXLSPage()
+{
+    auto* page = new QVBoxLayout(this);
+    pcXLS = Named(this, "pcXLS", new QTabWidget);
     page->addWidget(pcXLS);
     tsXLSDataFormat = Named(pcXLS, "tsXLSDataFormat", new QWidget);
     tshXLSExtensions = Named(pcXLS, "tshXLSExtensions", new QWidget);
@@ -441,7 +505,7 @@ void TfmCustomExport::CreateXLSPage()
 // ---------------------------------------------------------------------------------------
 // The lists
 
-TcxTreeList* TfmCustomExport::GetActiveXLSFormatList() const
+TcxTreeList* TExportXLSPage::GetActiveXLSFormatList() const
 {
     if (!pcXLS || pcXLS->currentWidget() != tsXLSDataFormat)
         return nullptr;
@@ -455,11 +519,11 @@ TcxTreeList* TfmCustomExport::GetActiveXLSFormatList() const
     return nullptr;
 }
 
-TxlsFormat* TfmCustomExport::XLSFormatOf(TcxTreeListNode* node) const
+TxlsFormat* TExportXLSPage::XLSFormatOf(TcxTreeListNode* node) const
 {
     if (!node)
         return nullptr;
-    THalvane4XLS* xls = FEngine->XLSComponent();
+    THalvane4XLS* xls = FEngine()->XLSComponent();
     TcxTreeList* list = node->TreeList();
     const int index = node->Index();
     if (list == lstXLSOptions) {
@@ -477,7 +541,7 @@ TxlsFormat* TfmCustomExport::XLSFormatOf(TcxTreeListNode* node) const
     return nullptr;
 }
 
-TxlsFormat* TfmCustomExport::GetCurrentXLSFormat() const
+TxlsFormat* TExportXLSPage::GetCurrentXLSFormat() const
 {
     if (TcxTreeList* list = GetActiveXLSFormatList())
         return XLSFormatOf(list->FocusedNode());
@@ -488,9 +552,9 @@ TxlsFormat* TfmCustomExport::GetCurrentXLSFormat() const
     return nullptr;
 }
 
-void TfmCustomExport::FillXLSOptionFormats()
+void TExportXLSPage::FillXLSOptionItems()
 {
-    const TXLSOptions& o = FEngine->XLSComponent()->Options();
+    const TXLSOptions& o = FEngine()->XLSComponent()->Options();
     const TxlsFormat* formats[] = {&o.HeaderFormat, &o.CaptionsFormat, &o.AggregateFormat,
                                    &o.FooterFormat, &o.HyperlinkFormat};
     const char* const captions[] = {"HEADER", "CAPTION", "AGGREGATE", "FOOTER", "HYPERLINK"};
@@ -511,7 +575,17 @@ void TfmCustomExport::FillXLSOptionFormats()
     lstXLSOptions->Items(0)->MakeVisible();
 }
 
-void TfmCustomExport::FillXLSFields(const QStringList& fieldNames, const QStringList& captions)
+void TExportXLSPage::FillXLSOptionFormats()
+{
+    FillXLSOptionItems();
+    if (XLSFields) {
+        QStringList names, captions;
+        XLSFields(names, captions);
+        FillXLSFields(names, captions);
+    }
+}
+
+void TExportXLSPage::FillXLSFields(const QStringList& fieldNames, const QStringList& captions)
 {
     FXLSFormatItem = nullptr;
     FXLSFieldNames = fieldNames;
@@ -529,9 +603,9 @@ void TfmCustomExport::FillXLSFields(const QStringList& fieldNames, const QString
     lstXLSFieldsChangeNode();
 }
 
-void TfmCustomExport::StoreXLSOptionFormats()
+void TExportXLSPage::StoreXLSOptionFormats()
 {
-    TXLSOptions& o = FEngine->XLSComponent()->Options();
+    TXLSOptions& o = FEngine()->XLSComponent()->Options();
     TxlsFormat* formats[] = {&o.HeaderFormat, &o.CaptionsFormat, &o.AggregateFormat, &o.FooterFormat,
                              &o.HyperlinkFormat};
     for (int i = 0; i < lstXLSOptions->Count() && i < 5; ++i)
@@ -539,9 +613,9 @@ void TfmCustomExport::StoreXLSOptionFormats()
             formats[i]->Assign(item->Format);
 }
 
-void TfmCustomExport::FillXLSStyles()
+void TExportXLSPage::FillXLSStyles()
 {
-    const TxlsFormats& strips = FEngine->XLSComponent()->StripStyles();
+    const TxlsFormats& strips = FEngine()->XLSComponent()->StripStyles();
     FXLSFormatItem = nullptr;
     {
         TListUpdate update(lstXLSStyles);
@@ -554,14 +628,14 @@ void TfmCustomExport::FillXLSStyles()
     }
     if (lstXLSStyles->Count() > 0)
         lstXLSStyles->SetFocusedNode(lstXLSStyles->Items(0));
-    rgXLSStripStyle->SetItemIndex(int(FEngine->XLSStripType));
+    rgXLSStripStyle->SetItemIndex(int(FEngine()->XLSStripType));
     UpdateXLSStyleButtons();
     lstXLSFieldsChangeNode();
 }
 
-void TfmCustomExport::ShowXLSAdvanced()
+void TExportXLSPage::ShowXLSAdvanced()
 {
-    TExportEngine* e = FEngine.get();
+    TExportEngine* e = FEngine();
     edXLSPageHeader->setText(e->XLSPageHeader);
     edXLSPageFooter->setText(e->XLSPageFooter);
     edXLSSheetTitle->setText(e->XLSSheetTitle);
@@ -569,7 +643,7 @@ void TfmCustomExport::ShowXLSAdvanced()
     chXLSAutoCalcColWidth->setChecked(e->XLSAutoCalcColWidth);
 }
 
-void TfmCustomExport::lstXLSFieldsChangeNode()
+void TExportXLSPage::lstXLSFieldsChangeNode()
 {
     TcxTreeList* list = GetActiveXLSFormatList();
     if (!list)
@@ -588,7 +662,7 @@ void TfmCustomExport::lstXLSFieldsChangeNode()
     pbXLSCell->update();
 }
 
-void TfmCustomExport::ShowXLSFormat(const TxlsFormat& f)
+void TExportXLSPage::ShowXLSFormat(const TxlsFormat& f)
 {
     FXLSFilling = true;
     struct TDone {
@@ -598,20 +672,11 @@ void TfmCustomExport::ShowXLSFormat(const TxlsFormat& f)
     cbXLSFont->setEditText(f.Font.Name);
     cbXLSFontSize->setEditText(QString::number(f.Font.Size));
     pbFontColor->update();
-    sbuFontBold->setChecked(f.Font.Style & xfsBold);
-    sbuFontItalic->setChecked(f.Font.Style & xfsItalic);
-    sbuFontStrikeOut->setChecked(f.Font.Style & xfsStrikeOut);
-    sbuUnderlineSingle->setChecked(f.Font.Underline == fulSingle);
-    sbuUnderlineSingleAccounting->setChecked(f.Font.Underline == fulSingleAccounting);
-    sbuUnderlineDouble->setChecked(f.Font.Underline == fulDouble);
-    sbuUnderlineDoubleAccounting->setChecked(f.Font.Underline == fulDoubleAccounting);
-    sbuHorizontalLeft->setChecked(f.Alignment.Horizontal == halLeft);
-    sbuHorizontalCenter->setChecked(f.Alignment.Horizontal == halCenter);
-    sbuHorizontalRight->setChecked(f.Alignment.Horizontal == halRight);
-    sbuHorizontalFill->setChecked(f.Alignment.Horizontal == halFill);
-    sbuVerticalTop->setChecked(f.Alignment.Vertical == valTop);
-    sbuVerticalCenter->setChecked(f.Alignment.Vertical == valCenter);
-    sbuVerticalBottom->setChecked(f.Alignment.Vertical == valBottom);
+    ShowFontButtons({sbuFontBold, sbuFontItalic, sbuFontStrikeOut,
+                     {sbuUnderlineSingle, sbuUnderlineSingleAccounting, sbuUnderlineDouble, sbuUnderlineDoubleAccounting},
+                     {sbuHorizontalLeft, sbuHorizontalCenter, sbuHorizontalRight, sbuHorizontalFill},
+                     {sbuVerticalTop, sbuVerticalCenter, sbuVerticalBottom}},
+                    f.Font, f.Alignment);
     const TxlsBorder* b[] = {&f.Borders.Top, &f.Borders.Bottom, &f.Borders.Left, &f.Borders.Right};
     for (int side = 0; side < 4; ++side) {
         sbuBorder[size_t(side)]->setChecked(b[side]->Style != bstNone);
@@ -628,7 +693,24 @@ void TfmCustomExport::ShowXLSFormat(const TxlsFormat& f)
     pbXLSCell->update();
 }
 
-void TfmCustomExport::RepaintXLSBorderBoxes()
+void TExportXLSPage::ShowFontButtons(const TFontButtons& buttons, const TxlsFont& font,
+                                     const TxlsAlignment& alignment)
+{
+    buttons.Bold->setChecked(font.Style & xfsBold);
+    buttons.Italic->setChecked(font.Style & xfsItalic);
+    buttons.StrikeOut->setChecked(font.Style & xfsStrikeOut);
+    const TxlsFontUnderline underlines[] = {fulSingle, fulSingleAccounting, fulDouble, fulDoubleAccounting};
+    for (size_t i = 0; i < buttons.Underline.size(); ++i)
+        buttons.Underline[i]->setChecked(font.Underline == underlines[i]);
+    const TxlsHorizontalAlignment horizontals[] = {halLeft, halCenter, halRight, halFill};
+    for (size_t i = 0; i < buttons.Horizontal.size(); ++i)
+        buttons.Horizontal[i]->setChecked(alignment.Horizontal == horizontals[i]);
+    const TxlsVerticalAlignment verticals[] = {valTop, valCenter, valBottom};
+    for (size_t i = 0; i < buttons.Vertical.size(); ++i)
+        buttons.Vertical[i]->setChecked(alignment.Vertical == verticals[i]);
+}
+
+void TExportXLSPage::RepaintXLSBorderBoxes()
 {
     for (int side = 0; side < 4; ++side) {
         pbBorder[size_t(side)]->update();
@@ -637,7 +719,7 @@ void TfmCustomExport::RepaintXLSBorderBoxes()
     cbPattern->update();
 }
 
-void TfmCustomExport::XLSFormatEdited()
+void TExportXLSPage::XLSFormatEdited()
 {
     if (GetActiveXLSFormatList() == lstXLSOptions) {
         // The engine follows every edit of an option format.
@@ -651,15 +733,15 @@ void TfmCustomExport::XLSFormatEdited()
     }
 }
 
-void TfmCustomExport::ApplyHyperlinkFormat()
+void TExportXLSPage::ApplyHyperlinkFormat()
 {
     // Every listed hyperlink takes the option's format.
-    THalvane4XLS* xls = FEngine->XLSComponent();
+    THalvane4XLS* xls = FEngine()->XLSComponent();
     for (int i = 0; i < xls->Hyperlinks().Count(); ++i)
         xls->Hyperlinks().Items(i).Format.Assign(xls->Options().HyperlinkFormat);
 }
 
-void TfmCustomExport::EditXLSFormat(const std::function<void(TxlsFormat&)>& edit)
+void TExportXLSPage::EditXLSFormat(const std::function<void(TxlsFormat&)>& edit)
 {
     TxlsFormat* format = GetCurrentXLSFormat();
     if (!format)
@@ -671,7 +753,7 @@ void TfmCustomExport::EditXLSFormat(const std::function<void(TxlsFormat&)>& edit
 // ---------------------------------------------------------------------------------------
 // Strip styles
 
-void TfmCustomExport::UpdateXLSStyleButtons()
+void TExportXLSPage::UpdateXLSStyleButtons()
 {
     TcxTreeListNode* node = lstXLSStyles->FocusedNode();
     const int count = lstXLSStyles->Count();
@@ -682,7 +764,7 @@ void TfmCustomExport::UpdateXLSStyleButtons()
     tbtSaveXLSStyle->setEnabled(count > 0);
 }
 
-void TfmCustomExport::RenumberXLSStyles()
+void TExportXLSPage::RenumberXLSStyles()
 {
     TcxTreeListNode* focused = lstXLSStyles->FocusedNode();
     {
@@ -696,9 +778,9 @@ void TfmCustomExport::RenumberXLSStyles()
     }
 }
 
-void TfmCustomExport::AddXLSStyle()
+void TExportXLSPage::AddXLSStyle()
 {
-    FEngine->XLSComponent()->StripStyles().Add();
+    FEngine()->XLSComponent()->StripStyles().Add();
     TcxTreeListNode* node = lstXLSStyles->Add();
     node->SetTexts(0, kStyleCaption + QString::number(lstXLSStyles->Count()));
     node->SetImageIndex(kImageStyle);
@@ -709,14 +791,14 @@ void TfmCustomExport::AddXLSStyle()
     UpdateXLSStyleButtons();
 }
 
-void TfmCustomExport::DeleteXLSStyle()
+void TExportXLSPage::DeleteXLSStyle()
 {
     TcxTreeListNode* node = lstXLSStyles->FocusedNode();
     if (!node)
         return;
     const int index = node->Index();
     FXLSFormatItem = nullptr;
-    FEngine->XLSComponent()->StripStyles().Delete(index);
+    FEngine()->XLSComponent()->StripStyles().Delete(index);
     node->Delete();
     if (const int count = lstXLSStyles->Count(); count > 0) {
         TcxTreeListNode* next = lstXLSStyles->Items(std::min(index, count - 1));
@@ -730,7 +812,7 @@ void TfmCustomExport::DeleteXLSStyle()
     pbXLSCell->update();
 }
 
-void TfmCustomExport::MoveXLSStyle(int delta)
+void TExportXLSPage::MoveXLSStyle(int delta)
 {
     TcxTreeListNode* node = lstXLSStyles->FocusedNode();
     if (!node)
@@ -740,24 +822,24 @@ void TfmCustomExport::MoveXLSStyle(int delta)
     if (to < 0 || to >= lstXLSStyles->Count())
         return;
     // The items keep their captions by position; the styles change places.
-    FEngine->XLSComponent()->StripStyles().Exchange(from, to);
+    FEngine()->XLSComponent()->StripStyles().Exchange(from, to);
     TcxTreeListNode* target = lstXLSStyles->Items(to);
     lstXLSStyles->SetFocusedNode(target);
     target->MakeVisible();
     lstXLSFieldsChangeNode();
 }
 
-void TfmCustomExport::SaveXLSStyles(const QString& fileName)
+void TExportXLSPage::SaveXLSStyles(const QString& fileName)
 {
     TQIniFile ini(fileName);
     ClearIniFile(ini);
-    const TxlsFormats& strips = FEngine->XLSComponent()->StripStyles();
+    const TxlsFormats& strips = FEngine()->XLSComponent()->StripStyles();
     for (int i = 0; i < lstXLSStyles->Count() && i < strips.Count(); ++i)
         strips.Items(i).SaveToIni(ini, kStyleSection + QString::number(i));
     ini.UpdateFile();
 }
 
-void TfmCustomExport::LoadXLSStyles(const QString& fileName)
+void TExportXLSPage::LoadXLSStyles(const QString& fileName)
 {
     // The file is read whole before the list changes: a file that cannot be read is
     // reported and leaves the styles as they were.
@@ -775,7 +857,7 @@ void TfmCustomExport::LoadXLSStyles(const QString& fileName)
                                   .arg(fileName, known ? known->Message() : QString::fromUtf8(e.what())));
         return;
     }
-    TxlsFormats& strips = FEngine->XLSComponent()->StripStyles();
+    TxlsFormats& strips = FEngine()->XLSComponent()->StripStyles();
     FXLSFormatItem = nullptr;
     {
         TListUpdate update(lstXLSStyles);
@@ -796,15 +878,10 @@ void TfmCustomExport::LoadXLSStyles(const QString& fileName)
     lstXLSFieldsChangeNode();
 }
 
-void TfmCustomExport::ShowXLSStyleFileError(const QString& text)
-{
-    ErrorMessage(text);
-}
-
 // ---------------------------------------------------------------------------------------
 // Reset
 
-void TfmCustomExport::ResetXLSFormatItem(TcxTreeListNode* node)
+void TExportXLSPage::ResetXLSFormatItem(TcxTreeListNode* node)
 {
     if (!node)
         return;
@@ -836,7 +913,7 @@ void TfmCustomExport::ResetXLSFormatItem(TcxTreeListNode* node)
         StoreXLSOptionFormats();
 }
 
-void TfmCustomExport::ResetXLSItem()
+void TExportXLSPage::ResetXLSItem()
 {
     if (!GetActiveXLSFormatList() || !FXLSFormatItem)
         return;
@@ -844,7 +921,7 @@ void TfmCustomExport::ResetXLSItem()
     lstXLSFieldsChangeNode();
 }
 
-void TfmCustomExport::ResetAllXLSItems()
+void TExportXLSPage::ResetAllXLSItems()
 {
     TcxTreeList* list = GetActiveXLSFormatList();
     if (!list || list->Count() == 0)
@@ -855,7 +932,7 @@ void TfmCustomExport::ResetAllXLSItems()
     ResetAllXLSFormats();
 }
 
-void TfmCustomExport::ResetAllXLSFormats()
+void TExportXLSPage::ResetAllXLSFormats()
 {
     TcxTreeList* list = GetActiveXLSFormatList();
     if (!list)
@@ -863,7 +940,7 @@ void TfmCustomExport::ResetAllXLSFormats()
     const int position = FXLSFormatItem ? FXLSFormatItem->Index() : 0;
     {
         struct TEnd {
-            TfmCustomExport* Wizard;
+            TExportXLSPage* Wizard;
             ~TEnd() { Wizard->lstXLSFieldsChangeNode(); }
         } end{this};
         TListUpdate update(list);
@@ -876,20 +953,10 @@ void TfmCustomExport::ResetAllXLSFormats()
     }
 }
 
-bool TfmCustomExport::ConfirmResetAllXLSFormats(const QString& text)
-{
-    return ShowMessageDialog(text, mtWarning, MsgButton(mbOK) | MsgButton(mbCancel)) != mrCancel;
-}
-
-uint8_t TfmCustomExport::SelectXLSColorIndex(uint8_t index, const std::function<void()>& onActivate)
-{
-    return SelectXLSColor(index, onActivate);
-}
-
 // ---------------------------------------------------------------------------------------
 // Handlers
 
-void TfmCustomExport::XLSBorderStyleChanged(int side)
+void TExportXLSPage::XLSBorderStyleChanged(int side)
 {
     sbuBorder[size_t(side)]->setChecked(cbBorder[size_t(side)]->currentIndex() > 0);
     if (FXLSFilling || IsReloading())
@@ -904,7 +971,7 @@ void TfmCustomExport::XLSBorderStyleChanged(int side)
     RepaintXLSBorderBoxes();
 }
 
-void TfmCustomExport::XLSBorderToggled(int side)
+void TExportXLSPage::XLSBorderToggled(int side)
 {
     if (!GetCurrentXLSFormat())
         return;
@@ -917,7 +984,7 @@ void TfmCustomExport::XLSBorderToggled(int side)
         list->setCurrentIndex(index);
 }
 
-void TfmCustomExport::XLSBorderColorClick(int side)
+void TExportXLSPage::XLSBorderColorClick(int side)
 {
     TxlsFormat* f = GetCurrentXLSFormat();
     if (!f)
@@ -933,7 +1000,7 @@ void TfmCustomExport::XLSBorderColorClick(int side)
     RepaintXLSBorderBoxes();
 }
 
-void TfmCustomExport::XLSFillColorClick(bool background)
+void TExportXLSPage::XLSFillColorClick(bool background)
 {
     TxlsFormat* f = GetCurrentXLSFormat();
     if (!f)
@@ -955,7 +1022,7 @@ void TfmCustomExport::XLSFillColorClick(bool background)
     cbPattern->update();
 }
 
-void TfmCustomExport::XLSPatternChanged()
+void TExportXLSPage::XLSPatternChanged()
 {
     if (FXLSFilling)
         return;
@@ -973,7 +1040,7 @@ void TfmCustomExport::XLSPatternChanged()
     cbPattern->update();
 }
 
-void TfmCustomExport::ConnectXLSHandlers()
+void TExportXLSPage::ConnectXLSHandlers()
 {
     for (TcxTreeList* list : {lstXLSFields, lstXLSOptions, lstXLSStyles})
         list->OnFocusedNodeChanged = [this](TcxTreeList* list, TcxTreeListNode*, TcxTreeListNode*) {
@@ -985,7 +1052,7 @@ void TfmCustomExport::ConnectXLSHandlers()
                                        pcXLSFormats->currentWidget() == tshXLSFields);
         lstXLSFieldsChangeNode();
         if (TcxTreeList* list = GetActiveXLSFormatList();
-            list && ActivePage() == tsExportTypeOptions && pcExportTypeOptions->currentWidget() == tsXLS)
+            list && IsOptionsShown() && IsCurrentSheet())
             list->setFocus(Qt::OtherFocusReason);
         pbXLSCell->update();
     });
@@ -994,14 +1061,14 @@ void TfmCustomExport::ConnectXLSHandlers()
     connect(pcXLS, &QTabWidget::currentChanged, this, [this] {
         if (pcXLS->currentWidget() == tsXLSDataFormat) {
             lstXLSFieldsChangeNode();
-            if (ActivePage() == tsExportTypeOptions)
+            if (IsOptionsShown())
                 if (TcxTreeList* list = GetActiveXLSFormatList())
                     list->setFocus(Qt::OtherFocusReason);
         } else if (pcXLS->currentWidget() == tshXLSExtensions) {
             tlXLSExtensionsChangeNode();
-            if (ActivePage() == tsExportTypeOptions)
+            if (IsOptionsShown())
                 tlXLSExtensions->setFocus(Qt::OtherFocusReason);
-        } else if (pcXLS->currentWidget() == tsXLSAdvanced && ActivePage() == tsExportTypeOptions) {
+        } else if (pcXLS->currentWidget() == tsXLSAdvanced && IsOptionsShown()) {
             edXLSPageHeader->setFocus(Qt::OtherFocusReason);
         }
     });
@@ -1041,54 +1108,36 @@ void TfmCustomExport::ConnectXLSHandlers()
             button->setChecked(f->Font.Style & flag);
             XLSFormatEdited();
         });
-    const std::pair<QToolButton*, TxlsFontUnderline> underlines[] = {
-        {sbuUnderlineSingle, fulSingle},
-        {sbuUnderlineSingleAccounting, fulSingleAccounting},
-        {sbuUnderlineDouble, fulDouble},
-        {sbuUnderlineDoubleAccounting, fulDoubleAccounting}};
-    for (auto [button, value] : underlines)
-        connect(button, &QToolButton::clicked, this, [this, value = value] {
-            TxlsFormat* f = GetCurrentXLSFormat();
-            if (!f)
-                return;
-            f->Font.Underline = f->Font.Underline == value ? fulNone : value;
-            sbuUnderlineSingle->setChecked(f->Font.Underline == fulSingle);
-            sbuUnderlineSingleAccounting->setChecked(f->Font.Underline == fulSingleAccounting);
-            sbuUnderlineDouble->setChecked(f->Font.Underline == fulDouble);
-            sbuUnderlineDoubleAccounting->setChecked(f->Font.Underline == fulDoubleAccounting);
-            XLSFormatEdited();
-        });
-    const std::pair<QToolButton*, TxlsHorizontalAlignment> horizontals[] = {
-        {sbuHorizontalLeft, halLeft},
-        {sbuHorizontalCenter, halCenter},
-        {sbuHorizontalRight, halRight},
-        {sbuHorizontalFill, halFill}};
-    for (auto [button, value] : horizontals)
-        connect(button, &QToolButton::clicked, this, [this, value = value] {
-            TxlsFormat* f = GetCurrentXLSFormat();
-            if (!f)
-                return;
-            f->Alignment.Horizontal = f->Alignment.Horizontal == value ? halGeneral : value;
-            sbuHorizontalLeft->setChecked(f->Alignment.Horizontal == halLeft);
-            sbuHorizontalCenter->setChecked(f->Alignment.Horizontal == halCenter);
-            sbuHorizontalRight->setChecked(f->Alignment.Horizontal == halRight);
-            sbuHorizontalFill->setChecked(f->Alignment.Horizontal == halFill);
-            XLSFormatEdited();
-        });
-    const std::pair<QToolButton*, TxlsVerticalAlignment> verticals[] = {
-        {sbuVerticalTop, valTop}, {sbuVerticalCenter, valCenter}, {sbuVerticalBottom, valBottom}};
-    for (auto [button, value] : verticals)
-        connect(button, &QToolButton::clicked, this, [this, value = value] {
-            TxlsFormat* f = GetCurrentXLSFormat();
-            if (!f)
-                return;
-            // Exactly one of the three is down.
-            f->Alignment.Vertical = value;
-            sbuVerticalTop->setChecked(value == valTop);
-            sbuVerticalCenter->setChecked(value == valCenter);
-            sbuVerticalBottom->setChecked(value == valBottom);
-            XLSFormatEdited();
-        });
+    // A button of a group sets its value, where toggle is set a second click the group's
+    // none; then each button of the group is down exactly at its value.
+    auto group = [this](auto buttons, auto field, auto none, bool toggle) {
+        for (auto [button, value] : buttons)
+            connect(button, &QToolButton::clicked, this, [this, buttons, field, none, toggle, value = value] {
+                TxlsFormat* f = GetCurrentXLSFormat();
+                if (!f)
+                    return;
+                auto& current = field(*f);
+                current = toggle && current == value ? none : value;
+                for (auto [b, v] : buttons)
+                    b->setChecked(current == v);
+                XLSFormatEdited();
+            });
+    };
+    group(std::vector<std::pair<QToolButton*, TxlsFontUnderline>>{{sbuUnderlineSingle, fulSingle},
+                                                                  {sbuUnderlineSingleAccounting, fulSingleAccounting},
+                                                                  {sbuUnderlineDouble, fulDouble},
+                                                                  {sbuUnderlineDoubleAccounting, fulDoubleAccounting}},
+          [](TxlsFormat& f) -> TxlsFontUnderline& { return f.Font.Underline; }, fulNone, true);
+    group(std::vector<std::pair<QToolButton*, TxlsHorizontalAlignment>>{{sbuHorizontalLeft, halLeft},
+                                                                        {sbuHorizontalCenter, halCenter},
+                                                                        {sbuHorizontalRight, halRight},
+                                                                        {sbuHorizontalFill, halFill}},
+          [](TxlsFormat& f) -> TxlsHorizontalAlignment& { return f.Alignment.Horizontal; }, halGeneral, true);
+    // Exactly one of the three is down.
+    group(std::vector<std::pair<QToolButton*, TxlsVerticalAlignment>>{{sbuVerticalTop, valTop},
+                                                                      {sbuVerticalCenter, valCenter},
+                                                                      {sbuVerticalBottom, valBottom}},
+          [](TxlsFormat& f) -> TxlsVerticalAlignment& { return f.Alignment.Vertical; }, valTop, false);
 
     // Borders.
     for (int side = 0; side < 4; ++side) {
@@ -1131,7 +1180,7 @@ void TfmCustomExport::ConnectXLSHandlers()
     };
     rgXLSStripStyle->OnChange = [this](TcxRadioGroup* group) {
         if (group->ItemIndex() >= 0)
-            FEngine->XLSStripType = TxlsStripType(group->ItemIndex());
+            FEngine()->XLSStripType = TxlsStripType(group->ItemIndex());
     };
 
     // Strip styles and resets.
@@ -1141,7 +1190,7 @@ void TfmCustomExport::ConnectXLSHandlers()
     connect(tbtDownXLSStyle, &QToolButton::clicked, this, [this] { MoveXLSStyle(1); });
     const QString filter = QStringLiteral("Excel style file (*.xst);;All files (*)");
     connect(tbtSaveXLSStyle, &QToolButton::clicked, this, [this, filter] {
-        QString name = GetSaveFileName(QStringLiteral("Save styles"), QString(), filter);
+        QString name = Ask.SaveFileName(QStringLiteral("Save styles"), QString(), filter);
         if (name.isEmpty())
             return;
         if (QFileInfo(name).suffix().isEmpty())
@@ -1149,7 +1198,7 @@ void TfmCustomExport::ConnectXLSHandlers()
         SaveXLSStyles(name);
     });
     connect(tbtLoadXLSStyle, &QToolButton::clicked, this, [this, filter] {
-        const QString name = GetOpenFileName(QStringLiteral("Load styles"), filter);
+        const QString name = Ask.OpenFileName(QStringLiteral("Load styles"), filter);
         if (!name.isEmpty())
             LoadXLSStyles(name);
     });
@@ -1158,26 +1207,26 @@ void TfmCustomExport::ConnectXLSHandlers()
 
     // Advanced.
     connect(edXLSPageHeader, &QLineEdit::textChanged, this, [this](const QString& text) {
-        FEngine->XLSOptions()->SetPageHeader(text);
+        FEngine()->XLSOptions()->SetPageHeader(text);
     });
     connect(edXLSPageFooter, &QLineEdit::textChanged, this, [this](const QString& text) {
-        FEngine->XLSOptions()->SetPageFooter(text);
+        FEngine()->XLSOptions()->SetPageFooter(text);
     });
     connect(edXLSSheetTitle, &QLineEdit::textChanged, this, [this](const QString& text) {
-        FEngine->XLSOptions()->SetSheetTitle(text);
+        FEngine()->XLSOptions()->SetSheetTitle(text);
     });
     connect(edXLSPageBackground, &QLineEdit::textChanged, this, [this](const QString& text) {
-        FEngine->XLSPageBackground = text;
+        FEngine()->XLSPageBackground = text;
     });
     edXLSPageBackground->OnButtonClick = [this](TcxButtonEdit* edit, int) {
-        const QString name = GetOpenFileName(
+        const QString name = Ask.OpenFileName(
             QStringLiteral("Open picture"),
             QStringLiteral("Pictures (*.bmp *.jpg *.jpeg *.png *.gif);;All files (*)"));
         if (!name.isEmpty())
             edit->setText(name);
     };
     connect(chXLSAutoCalcColWidth, &QCheckBox::toggled, this, [this](bool on) {
-        FEngine->XLSAutoCalcColWidth = on;
+        FEngine()->XLSAutoCalcColWidth = on;
     });
 }
 

@@ -1,6 +1,8 @@
-// The extensions tab of the XLS page: the tree of what the sheet gets besides the data,
+// The extensions tab of the export wizard's XLS page: the tree of what the sheet gets besides the data,
 // with its add and delete buttons and the editor page of the focused item.
-#include "dataio/export/CustomExportF.h"
+#include "dataio/export/ExportXLSPage.h"
+
+#include "dataio/export/ExportEngine.h"
 
 #include "dataio/export/ExportStylePage.h"
 #include "dataio/export/ExportXlsDrawing.h"
@@ -137,7 +139,7 @@ QString MergedCellsPrefix()
 
 } // namespace
 
-int TfmCustomExport::NextFreeItemNumber(TcxTreeListNode* parent, const QString& prefix)
+int TExportXLSPage::NextFreeItemNumber(TcxTreeListNode* parent, const QString& prefix)
 {
     QSet<QString> used;
     for (int i = 0; i < parent->Count(); ++i)
@@ -148,7 +150,7 @@ int TfmCustomExport::NextFreeItemNumber(TcxTreeListNode* parent, const QString& 
     return n;
 }
 
-int TfmCustomExport::StoreNumericEdit(QLineEdit* edit, int minimum, int maximum)
+int TExportXLSPage::StoreNumericEdit(QLineEdit* edit, int minimum, int maximum)
 {
     bool ok = false;
     const qlonglong read = edit->text().trimmed().toLongLong(&ok);
@@ -161,7 +163,7 @@ int TfmCustomExport::StoreNumericEdit(QLineEdit* edit, int minimum, int maximum)
     return value;
 }
 
-void TfmCustomExport::CreateXLSExtensions()
+void TExportXLSPage::CreateXLSExtensions()
 {
     auto* page = qobject_cast<QVBoxLayout*>(tshXLSExtensions->layout());
     auto* body = new QHBoxLayout;
@@ -250,7 +252,7 @@ void TfmCustomExport::CreateXLSExtensions()
 // ---------------------------------------------------------------------------------------
 // Pages
 
-void TfmCustomExport::CreateXLSHyperlinkPage()
+void TExportXLSPage::CreateXLSHyperlinkPage()
 {
     tshXLSHyperlinks = Named(pcXLSExtensions, "tshXLSHyperlinks", new QWidget);
     pcXLSExtensions->addWidget(tshXLSHyperlinks);
@@ -279,7 +281,7 @@ void TfmCustomExport::CreateXLSHyperlinkPage()
     grid->setColumnStretch(2, 1);
 }
 
-void TfmCustomExport::CreateXLSNotePage()
+void TExportXLSPage::CreateXLSNotePage()
 {
     pcXLSNotes = NewTabbedExtensionPage(pcXLSExtensions, tshXLSNotes, "tshXLSNotes", "pcXLSNotes",
                                         {{&tshXLSNoteBase, "tshXLSNoteBase", "Base"},
@@ -418,7 +420,7 @@ void TfmCustomExport::CreateXLSNotePage()
     fill->setColumnStretch(2, 1);
 }
 
-void TfmCustomExport::CreateXLSCellPage()
+void TExportXLSPage::CreateXLSCellPage()
 {
     pcXLSCells = NewTabbedExtensionPage(pcXLSExtensions, tshXLSCells, "tshXLSCells", "pcXLSCells",
                                         {{&tshXLSCellsBase, "tshXLSCellsBase", "Base"}});
@@ -464,7 +466,7 @@ void TfmCustomExport::CreateXLSCellPage()
     static_cast<QVBoxLayout*>(tshXLSCells->layout())->addWidget(pbXLSCellSample);
 }
 
-void TfmCustomExport::PlaceXLSFormatTabs(bool onCells)
+void TExportXLSPage::PlaceXLSFormatTabs(bool onCells)
 {
     QTabWidget* to = onCells ? pcXLSCells : pcXLSDataFormat;
     QTabWidget* from = onCells ? pcXLSDataFormat : pcXLSCells;
@@ -487,7 +489,7 @@ void TfmCustomExport::PlaceXLSFormatTabs(bool onCells)
 // ---------------------------------------------------------------------------------------
 // Items
 
-int TfmCustomExport::ExtensionKind(const TcxTreeListNode* node)
+int TExportXLSPage::ExtensionKind(const TcxTreeListNode* node)
 {
     return node ? node->ImageIndex() : -1;
 }
@@ -507,40 +509,47 @@ auto* ItemUnder(TcxTreeListNode* node, TcxTreeListNode* root, C& collection)
 
 } // namespace
 
-TxlsMergedCells* TfmCustomExport::CurrentXLSMergedCells() const
+TxlsMergedCells* TExportXLSPage::CurrentXLSMergedCells() const
 {
     return ItemUnder(tlXLSExtensions ? tlXLSExtensions->FocusedNode() : nullptr, FXLSMergedCellsRoot,
-                     FEngine->XLSComponent()->MergedCells());
+                     FEngine()->XLSComponent()->MergedCells());
 }
 
-TxlsHyperlink* TfmCustomExport::CurrentXLSHyperlink() const
+TxlsHyperlink* TExportXLSPage::CurrentXLSHyperlink() const
 {
     return ItemUnder(tlXLSExtensions ? tlXLSExtensions->FocusedNode() : nullptr, FXLSHyperlinksRoot,
-                     FEngine->XLSComponent()->Hyperlinks());
+                     FEngine()->XLSComponent()->Hyperlinks());
 }
 
-TxlsNote* TfmCustomExport::CurrentXLSNote() const
+TxlsNote* TExportXLSPage::CurrentXLSNote() const
 {
     return ItemUnder(tlXLSExtensions ? tlXLSExtensions->FocusedNode() : nullptr, FXLSNotesRoot,
-                     FEngine->XLSComponent()->Notes());
+                     FEngine()->XLSComponent()->Notes());
 }
 
-TxlsCell* TfmCustomExport::CurrentXLSCell() const
+TxlsCell* TExportXLSPage::CurrentXLSCell() const
 {
     return ItemUnder(tlXLSExtensions ? tlXLSExtensions->FocusedNode() : nullptr, FXLSCellsRoot,
-                     FEngine->XLSComponent()->Cells());
+                     FEngine()->XLSComponent()->Cells());
 }
 
-QString TfmCustomExport::XLSCellCaption(const TxlsCell& cell)
+QString TExportXLSPage::XLSCellCaption(const TxlsCell& cell)
 {
     return LocalizeString(QStringLiteral("sExportXlsCell"), QStringLiteral("Cell(Col: %1 Row: %2)"))
         .arg(cell.Col)
         .arg(cell.Row);
 }
 
-void TfmCustomExport::FillXLSExtensions()
+void TExportXLSPage::FillXLSExtensions()
 {
-    THalvane4XLS* xls = FEngine->XLSComponent();
+    FillXLSExtensionItems();
+    if (OffersCharts)
+        AddXLSChartsRoot();
+}
+
+void TExportXLSPage::FillXLSExtensionItems()
+{
+    THalvane4XLS* xls = FEngine()->XLSComponent();
     {
         TTreeUpdate update(tlXLSExtensions);
         tlXLSExtensions->Clear();
@@ -586,7 +595,7 @@ void TfmCustomExport::FillXLSExtensions()
     tlXLSExtensionsChangeNode();
 }
 
-void TfmCustomExport::tlXLSExtensionsChangeNode()
+void TExportXLSPage::tlXLSExtensionsChangeNode()
 {
     TcxTreeListNode* node = tlXLSExtensions->FocusedNode();
     if (!node) {
@@ -600,21 +609,21 @@ void TfmCustomExport::tlXLSExtensionsChangeNode()
         const char* DelId;
         const char* DelText;
         QWidget* Page;
-        void (TfmCustomExport::*Show)();
+        void (TExportXLSPage::*Show)();
     };
     const TKind kinds[] = {
         {kXLSHyperlinkKind, "sExportXlsAddHyperlink", "Add hyperlink", "sExportXlsDelHyperlink", "Delete hyperlink",
-         tshXLSHyperlinks, &TfmCustomExport::ShowXLSHyperlink},
+         tshXLSHyperlinks, &TExportXLSPage::ShowXLSHyperlink},
         {kXLSNoteKind, "sExportXlsAddNote", "Add note", "sExportXlsDelNote", "Delete note", tshXLSNotes,
-         &TfmCustomExport::ShowXLSNote},
+         &TExportXLSPage::ShowXLSNote},
         {kXLSChartKind, "sExportXlsAddChart", "Add chart", "sExportXlsDelChart", "Delete chart", tshXLSCharts,
-         &TfmCustomExport::ShowXLSChart},
+         &TExportXLSPage::ShowXLSChart},
         {kXLSSeriesKind, "sExportXlsAddSeries", "Add series", "sExportXlsDelSeries", "Delete series", tshXLSSeries,
-         &TfmCustomExport::ShowXLSSeries},
+         &TExportXLSPage::ShowXLSSeries},
         {kXLSCellKind, "sExportXlsAddCell", "Add cell", "sExportXlsDelCell", "Delete cell", tshXLSCells,
-         &TfmCustomExport::ShowXLSCell},
+         &TExportXLSPage::ShowXLSCell},
         {kXLSMergedCellsKind, "sExportXlsAddMergedCell", "Add merged cells", "sExportXlsDelMergedCell",
-         "Delete merged cells", tshXLSMergedCells, &TfmCustomExport::ShowXLSMergedCells},
+         "Delete merged cells", tshXLSMergedCells, &TExportXLSPage::ShowXLSMergedCells},
     };
     const int kind = ExtensionKind(node);
     for (const TKind& k : kinds) {
@@ -629,7 +638,7 @@ void TfmCustomExport::tlXLSExtensionsChangeNode()
     tbtDelXLSExtension->setEnabled(node->Parent() != nullptr);
 }
 
-void TfmCustomExport::ShowXLSMergedCells()
+void TExportXLSPage::ShowXLSMergedCells()
 {
     const TxlsMergedCells* m = CurrentXLSMergedCells();
     EnableWithChildren(tshXLSMergedCells, m != nullptr);
@@ -641,7 +650,7 @@ void TfmCustomExport::ShowXLSMergedCells()
     edXLSMergedCellsLastRow->setText(m ? QString::number(m->LastRow) : QString());
 }
 
-void TfmCustomExport::ShowXLSHyperlink()
+void TExportXLSPage::ShowXLSHyperlink()
 {
     const TxlsHyperlink* h = CurrentXLSHyperlink();
     EnableWithChildren(tshXLSHyperlinks, h != nullptr);
@@ -656,7 +665,7 @@ void TfmCustomExport::ShowXLSHyperlink()
     edXLSHyperlinkScreenTip->setText(h->ScreenTip);
 }
 
-void TfmCustomExport::ShowXLSNote()
+void TExportXLSPage::ShowXLSNote()
 {
     const TxlsNote* n = CurrentXLSNote();
     EnableWithChildren(tshXLSNotes, n != nullptr);
@@ -670,20 +679,15 @@ void TfmCustomExport::ShowXLSNote()
     cbXLSNoteFont->setCurrentIndex(cbXLSNoteFont->findText(f.Font.Name, Qt::MatchExactly));
     cbXLSNoteFontSize->setEditText(QString::number(f.Font.Size));
     pbXLSNoteFontColor->update();
-    btnXLSNoteFontBold->setChecked(f.Font.Style & xfsBold);
-    btnXLSNoteFontItalic->setChecked(f.Font.Style & xfsItalic);
-    btnXLSNoteFontStrikeOut->setChecked(f.Font.Style & xfsStrikeOut);
-    btnXLSNoteUnderlineSingle->setChecked(f.Font.Underline == fulSingle);
-    btnXLSNoteUnderlineSingleAccounting->setChecked(f.Font.Underline == fulSingleAccounting);
-    btnXLSNoteUnderlineDouble->setChecked(f.Font.Underline == fulDouble);
-    btnXLSNoteUnderlineDoubleAccounting->setChecked(f.Font.Underline == fulDoubleAccounting);
-    btnXLSNoteHorizontalLeft->setChecked(f.Alignment.Horizontal == halLeft);
-    btnXLSNoteHorizontalCenter->setChecked(f.Alignment.Horizontal == halCenter);
-    btnXLSNoteHorizontalRight->setChecked(f.Alignment.Horizontal == halRight);
-    btnXLSNoteHorizontalFill->setChecked(f.Alignment.Horizontal == halFill);
-    btnXLSNoteVerticalTop->setChecked(f.Alignment.Vertical == valTop);
-    btnXLSNoteVerticalCenter->setChecked(f.Alignment.Vertical == valCenter);
-    btnXLSNoteVerticalBottom->setChecked(f.Alignment.Vertical == valBottom);
+    ShowFontButtons({btnXLSNoteFontBold,
+                     btnXLSNoteFontItalic,
+                     btnXLSNoteFontStrikeOut,
+                     {btnXLSNoteUnderlineSingle, btnXLSNoteUnderlineSingleAccounting, btnXLSNoteUnderlineDouble,
+                      btnXLSNoteUnderlineDoubleAccounting},
+                     {btnXLSNoteHorizontalLeft, btnXLSNoteHorizontalCenter, btnXLSNoteHorizontalRight,
+                      btnXLSNoteHorizontalFill},
+                     {btnXLSNoteVerticalTop, btnXLSNoteVerticalCenter, btnXLSNoteVerticalBottom}},
+                    f.Font, f.Alignment);
     rgXLSNoteOrientation->SetItemIndex(int(f.Orientation));
     rbXLSNoteFillSolid->setChecked(f.FillType == nftSolid);
     rbXLSNoteFillGradient->setChecked(f.FillType == nftGradient);
@@ -697,14 +701,14 @@ void TfmCustomExport::ShowXLSNote()
                                    QStringLiteral(" - %1%").arg(f.Transparency));
 }
 
-void TfmCustomExport::UpdateNoteGradientControls()
+void TExportXLSPage::UpdateNoteGradientControls()
 {
     const bool on = rbXLSNoteFillGradient->isChecked() && CurrentXLSNote();
     for (QRadioButton* b : rbXLSNoteGradient)
         b->setEnabled(on);
 }
 
-void TfmCustomExport::ShowXLSCell()
+void TExportXLSPage::ShowXLSCell()
 {
     const TxlsCell* c = CurrentXLSCell();
     EnableWithChildren(pcXLSCells, c != nullptr);
@@ -722,7 +726,7 @@ void TfmCustomExport::ShowXLSCell()
     ShowXLSFormat(c->Format);
 }
 
-void TfmCustomExport::UpdateXLSCellFormatControls()
+void TExportXLSPage::UpdateXLSCellFormatControls()
 {
     const TxlsCell* c = CurrentXLSCell();
     const bool dateTime = c && c->CellType == TxlsExtrasEnums::ctDateTime;
@@ -733,12 +737,12 @@ void TfmCustomExport::UpdateXLSCellFormatControls()
     edXLSCellNumericFormat->setEnabled(numeric);
 }
 
-void TfmCustomExport::AddXLSExtension()
+void TExportXLSPage::AddXLSExtension()
 {
     TcxTreeListNode* focused = tlXLSExtensions->FocusedNode();
     if (!focused)
         return;
-    THalvane4XLS* xls = FEngine->XLSComponent();
+    THalvane4XLS* xls = FEngine()->XLSComponent();
     TcxTreeListNode* node = nullptr;
     TcxTreeListNode* parent = nullptr;
     {
@@ -807,14 +811,14 @@ void TfmCustomExport::AddXLSExtension()
     tlXLSExtensionsChangeNode();
 }
 
-void TfmCustomExport::DeleteXLSExtension()
+void TExportXLSPage::DeleteXLSExtension()
 {
     TcxTreeListNode* node = tlXLSExtensions->FocusedNode();
     if (!node || !node->Parent())
         return;
     TcxTreeListNode* parent = node->Parent();
     const int position = node->Index();
-    THalvane4XLS* xls = FEngine->XLSComponent();
+    THalvane4XLS* xls = FEngine()->XLSComponent();
     if (parent == FXLSHyperlinksRoot)
         xls->Hyperlinks().Delete(position);
     else if (parent == FXLSNotesRoot)
@@ -842,7 +846,7 @@ void TfmCustomExport::DeleteXLSExtension()
     tlXLSExtensionsChangeNode();
 }
 
-void TfmCustomExport::OpenXLSHyperlinkTarget()
+void TExportXLSPage::OpenXLSHyperlinkTarget()
 {
     const TxlsHyperlink* h = CurrentXLSHyperlink();
     if (!h)
@@ -855,15 +859,10 @@ void TfmCustomExport::OpenXLSHyperlinkTarget()
         ShowXLSHyperlinkRefusal(refusal);
 }
 
-void TfmCustomExport::ShowXLSHyperlinkRefusal(const QString& text)
-{
-    WarningMessage(text);
-}
-
 // ---------------------------------------------------------------------------------------
 // Editors
 
-template <typename T> void TfmCustomExport::EditXLSNote(T&& edit)
+template <typename T> void TExportXLSPage::EditXLSNote(T&& edit)
 {
     if (FXLSShowingExtension || IsReloading())
         return;
@@ -871,7 +870,7 @@ template <typename T> void TfmCustomExport::EditXLSNote(T&& edit)
         edit(*n);
 }
 
-void TfmCustomExport::ConnectXLSExtensionHandlers()
+void TExportXLSPage::ConnectXLSExtensionHandlers()
 {
     auto quiet = [this] { return FXLSShowingExtension || IsReloading(); };
     // Hyperlinks.
@@ -991,7 +990,7 @@ void TfmCustomExport::ConnectXLSExtensionHandlers()
         connect(button, &QPushButton::clicked, this, [this, button = button, field = field] {
             EditXLSNote([&](TxlsNote& n) {
                 TColor color = n.Format.*field;
-                if (SelectColor(color)) {
+                if (Ask.SelectColor(color)) {
                     n.Format.*field = color;
                     (button == btnXLSNoteBackgroundColor ? pbXLSNoteBackgroundColor : pbXLSNoteForegroundColor)->update();
                 }
@@ -1074,7 +1073,7 @@ QLineEdit* AddNumberRow(QGridLayout* grid, QWidget* parent, const char* name, co
 
 } // namespace
 
-void TfmCustomExport::CreateXLSChartPages()
+void TExportXLSPage::CreateXLSChartPages()
 {
     pcXLSCharts = NewTabbedExtensionPage(pcXLSExtensions, tshXLSCharts, "tshXLSCharts", "pcXLSCharts",
                                          {{&tshXLSChartBase, "tshXLSChartBase", "Base"},
@@ -1193,7 +1192,7 @@ void TfmCustomExport::CreateXLSChartPages()
     series->setColumnStretch(2, 1);
 }
 
-TcxTreeListNode* TfmCustomExport::XLSChartNodeOf(TcxTreeListNode* node) const
+TcxTreeListNode* TExportXLSPage::XLSChartNodeOf(TcxTreeListNode* node) const
 {
     // A chart, its "Series" group, a series: one, two or three levels below the root.
     for (int level = 0; node && FXLSChartsRoot && level < 3; ++level, node = node->Parent())
@@ -1202,14 +1201,14 @@ TcxTreeListNode* TfmCustomExport::XLSChartNodeOf(TcxTreeListNode* node) const
     return nullptr;
 }
 
-TxlsChart* TfmCustomExport::CurrentXLSChart() const
+TxlsChart* TExportXLSPage::CurrentXLSChart() const
 {
     TcxTreeListNode* chartNode = XLSChartNodeOf(tlXLSExtensions ? tlXLSExtensions->FocusedNode() : nullptr);
-    TxlsCharts& charts = FEngine->XLSComponent()->Charts();
+    TxlsCharts& charts = FEngine()->XLSComponent()->Charts();
     return chartNode && chartNode->Index() < charts.Count() ? &charts.Items(chartNode->Index()) : nullptr;
 }
 
-TxlsChartSeries* TfmCustomExport::CurrentXLSSeries() const
+TxlsChartSeries* TExportXLSPage::CurrentXLSSeries() const
 {
     TcxTreeListNode* node = tlXLSExtensions ? tlXLSExtensions->FocusedNode() : nullptr;
     TcxTreeListNode* chartNode = XLSChartNodeOf(node);
@@ -1220,9 +1219,9 @@ TxlsChartSeries* TfmCustomExport::CurrentXLSSeries() const
     return chart && index < chart->Series.Count() ? &chart->Series.Items(index) : nullptr;
 }
 
-void TfmCustomExport::AddXLSChartsRoot()
+void TExportXLSPage::AddXLSChartsRoot()
 {
-    THalvane4XLS* xls = FEngine->XLSComponent();
+    THalvane4XLS* xls = FEngine()->XLSComponent();
     TTreeUpdate update(tlXLSExtensions);
     auto addNode = [](TcxTreeListNode* parent, const QString& caption, int kind) {
         TcxTreeListNode* node = parent->AddChild();
@@ -1248,7 +1247,7 @@ void TfmCustomExport::AddXLSChartsRoot()
     FXLSChartsRoot->SetExpanded(true);
 }
 
-void TfmCustomExport::FillXLSChartColumns(const QStringList& columns)
+void TExportXLSPage::FillXLSChartColumns(const QStringList& columns)
 {
     QStringList sorted = columns;
     sorted.sort(Qt::CaseInsensitive);
@@ -1260,27 +1259,37 @@ void TfmCustomExport::FillXLSChartColumns(const QStringList& columns)
     }
 }
 
-QString TfmCustomExport::GetChartCategoryColumn()
+QString TExportXLSPage::ColumnOfText(const QString& text) const
 {
-    return cbXLSChartCategoryLabelColumn->currentText();
+    return FieldNameOfLabel ? FieldNameOfLabel(text) : text;
 }
 
-void TfmCustomExport::SelectChartCategoryColumn(const QString& name)
+void TExportXLSPage::SelectColumnText(QComboBox* box, const QString& name) const
 {
-    cbXLSChartCategoryLabelColumn->setCurrentIndex(cbXLSChartCategoryLabelColumn->findText(name, Qt::MatchExactly));
+    box->setCurrentIndex(box->findText(LabelOfFieldName ? LabelOfFieldName(name) : name, Qt::MatchExactly));
 }
 
-QString TfmCustomExport::GetSeriesColumn()
+QString TExportXLSPage::GetChartCategoryColumn()
 {
-    return cbXLSSeriesColumn->currentText();
+    return ColumnOfText(cbXLSChartCategoryLabelColumn->currentText());
 }
 
-void TfmCustomExport::SelectSeriesColumn(const QString& name)
+void TExportXLSPage::SelectChartCategoryColumn(const QString& name)
 {
-    cbXLSSeriesColumn->setCurrentIndex(cbXLSSeriesColumn->findText(name, Qt::MatchExactly));
+    SelectColumnText(cbXLSChartCategoryLabelColumn, name);
 }
 
-void TfmCustomExport::ShowXLSChart()
+QString TExportXLSPage::GetSeriesColumn()
+{
+    return ColumnOfText(cbXLSSeriesColumn->currentText());
+}
+
+void TExportXLSPage::SelectSeriesColumn(const QString& name)
+{
+    SelectColumnText(cbXLSSeriesColumn, name);
+}
+
+void TExportXLSPage::ShowXLSChart()
 {
     const TxlsChart* c = CurrentXLSChart();
     EnableWithChildren(pcXLSCharts, c != nullptr);
@@ -1316,7 +1325,7 @@ void TfmCustomExport::ShowXLSChart()
     UpdateChartPositionControls();
 }
 
-void TfmCustomExport::ShowXLSSeries()
+void TExportXLSPage::ShowXLSSeries()
 {
     const TxlsChartSeries* s = CurrentXLSSeries();
     EnableWithChildren(tshXLSSeries, s != nullptr);
@@ -1335,14 +1344,14 @@ void TfmCustomExport::ShowXLSSeries()
     UpdateSeriesRangeControls();
 }
 
-void TfmCustomExport::UpdateChartCategoryControls()
+void TExportXLSPage::UpdateChartCategoryControls()
 {
     const bool on = CurrentXLSChart() != nullptr;
     cbXLSChartCategoryLabelColumn->setEnabled(on && rbXLSChartCategoryLabelColumn->isChecked());
     paXLSChartCategoryLabels->setEnabled(on && rbXLSChartCategoryLabelCustom->isChecked());
 }
 
-void TfmCustomExport::UpdateChartPositionControls()
+void TExportXLSPage::UpdateChartPositionControls()
 {
     const bool on = CurrentXLSChart() != nullptr;
     rgXLSChartPlacement->setEnabled(on && rbXLSChartAutoPosition->isChecked());
@@ -1350,14 +1359,14 @@ void TfmCustomExport::UpdateChartPositionControls()
     gbXLSChartCustomPosition->setEnabled(on && rbXLSChartCustomPosition->isChecked());
 }
 
-void TfmCustomExport::UpdateSeriesRangeControls()
+void TExportXLSPage::UpdateSeriesRangeControls()
 {
     const bool on = CurrentXLSSeries() != nullptr;
     cbXLSSeriesColumn->setEnabled(on && rbXLSSeriesColumn->isChecked());
     paXLSSeriesDataRange->setEnabled(on && rbXLSSeriesCustom->isChecked());
 }
 
-void TfmCustomExport::ConnectXLSChartHandlers()
+void TExportXLSPage::ConnectXLSChartHandlers()
 {
     auto quiet = [this] { return FXLSShowingExtension || IsReloading(); };
     auto onChart = [this, quiet](auto&& edit) {
