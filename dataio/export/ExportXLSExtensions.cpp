@@ -302,7 +302,9 @@ void TExportXLSPage::CreateXLSNotePage()
     base->setRowStretch(2, 1);
 
     auto* font = new QGridLayout(tshXLSNoteFont);
+    // Editable as the format's font box: a stored name that is not installed here still shows.
     cbXLSNoteFont = Named(tshXLSNoteFont, "cbXLSNoteFont", new QComboBox);
+    cbXLSNoteFont->setEditable(true);
     cbXLSNoteFont->addItems(QFontDatabase::families());
     cbXLSNoteFontSize = Named(tshXLSNoteFont, "cbXLSNoteFontSize", new QComboBox);
     cbXLSNoteFontSize->setEditable(true);
@@ -676,7 +678,7 @@ void TExportXLSPage::ShowXLSNote()
     edXLSNoteCol->setText(QString::number(n->Col));
     edXLSNoteRow->setText(QString::number(n->Row));
     mmXLSNoteLines->setPlainText(n->Lines.join(QLatin1Char('\n')));
-    cbXLSNoteFont->setCurrentIndex(cbXLSNoteFont->findText(f.Font.Name, Qt::MatchExactly));
+    cbXLSNoteFont->setEditText(f.Font.Name);
     cbXLSNoteFontSize->setEditText(QString::number(f.Font.Size));
     pbXLSNoteFontColor->update();
     ShowFontButtons({btnXLSNoteFontBold,
@@ -911,7 +913,7 @@ void TExportXLSPage::ConnectXLSExtensionHandlers()
     connect(mmXLSNoteLines, &QPlainTextEdit::textChanged, this, [this] {
         EditXLSNote([&](TxlsNote& n) { n.Lines = mmXLSNoteLines->toPlainText().split(QLatin1Char('\n')); });
     });
-    connect(cbXLSNoteFont, &QComboBox::currentTextChanged, this, [this](const QString& text) {
+    connect(cbXLSNoteFont, &QComboBox::editTextChanged, this, [this](const QString& text) {
         EditXLSNote([&](TxlsNote& n) { n.Format.Font.Name = text; });
     });
     connect(cbXLSNoteFontSize, &QComboBox::editTextChanged, this, [this](const QString& text) {

@@ -384,8 +384,14 @@ TEST_F(ExportWizardXlsExtensionItems, TargetButtonOpensOnlySafeTargets)
 TEST_F(ExportWizardXlsExtensionItems, NoteEditsReachTheItem)
 {
     AddOn(kNotesRoot);
-    // A new note takes the default note format: bold.
+    // A new note takes the default note format: bold, in its font even where that is not
+    // installed.
     EXPECT_TRUE(wizard->XLSPage->btnXLSNoteFontBold->isChecked());
+    EXPECT_EQ(wizard->XLSPage->cbXLSNoteFont->currentText(),
+              Xls()->Notes().Items(0).Format.Font.Name);
+    EXPECT_FALSE(wizard->XLSPage->cbXLSNoteFont->currentText().isEmpty());
+    wizard->XLSPage->cbXLSNoteFont->setEditText(QStringLiteral("No Such Face"));
+    EXPECT_EQ(Xls()->Notes().Items(0).Format.Font.Name, QStringLiteral("No Such Face"));
     wizard->XLSPage->edXLSNoteRow->setText(QStringLiteral("4"));
     wizard->XLSPage->edXLSNoteCol->setText(QStringLiteral("99999"));
     wizard->XLSPage->mmXLSNoteLines->setPlainText(QStringLiteral("first\nsecond"));
