@@ -616,21 +616,24 @@ void TfmCustomImport::CreateDocumentPages()
 // "Error values as NULL": the engine's ErrorValuesAsNull, the same on every page that has it.
 QCheckBox* TfmCustomImport::NewErrorsAsNullBox(QWidget* page, const char* name)
 {
-    auto* box = Named(page, name, new QCheckBox(Loc("sErrorValuesAsNull", "Error values as NULL")));
-    box->setToolTip(
-        Loc("sErrorValuesAsNullHint",
-            "Cells of an error value (#DIV/0!, #N/A) import as NULL instead of their texts"));
+    QCheckBox* box = importparts::NewErrorsAsNullBox(page, name);
+    ShareErrorsAsNull(box);
+    return box;
+}
+
+void TfmCustomImport::ShareErrorsAsNull(QCheckBox* box)
+{
     connect(box, &QCheckBox::toggled, this, [this](bool on) {
         if (Loading)
             return;
         Engine()->ErrorValuesAsNull = on;
         Loading = true;
-        for (QCheckBox* other : {chXLSErrorsAsNull, chXlsxErrorsAsNull, chODSErrorsAsNull})
+        for (QCheckBox* other :
+             {XLSPage->chXLSErrorsAsNull, chXlsxErrorsAsNull, chODSErrorsAsNull})
             if (other)
                 other->setChecked(on);
         Loading = false;
     });
-    return box;
 }
 
 TImportTabsPage* TfmCustomImport::TabsPage(TImportType type) const

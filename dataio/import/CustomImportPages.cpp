@@ -54,17 +54,6 @@
 
 namespace harlock {
 
-namespace {
-
-QWidget* NewPage(const char* name)
-{
-    auto* page = new QWidget;
-    page->setObjectName(QLatin1String(name));
-    return page;
-}
-
-} // namespace
-
 namespace importparts {
 
 QSpinBox* NewSpin(QWidget* parent, const char* name, int minimum)
@@ -72,6 +61,16 @@ QSpinBox* NewSpin(QWidget* parent, const char* name, int minimum)
     auto* spin = Named(parent, name, new QSpinBox);
     spin->setRange(minimum, INT_MAX);
     return spin;
+}
+
+QCheckBox* NewErrorsAsNullBox(QWidget* parent, const char* name)
+{
+    auto* box =
+        Named(parent, name, new QCheckBox(Loc("sErrorValuesAsNull", "Error values as NULL")));
+    box->setToolTip(
+        Loc("sErrorValuesAsNullHint",
+            "Cells of an error value (#DIV/0!, #N/A) import as NULL instead of their texts"));
+    return box;
 }
 
 TcxTreeList* NewFieldList(QWidget* parent, const char* name, const QStringList& captions)
@@ -285,7 +284,7 @@ QList<QStringList> ReadDelimitedRecords(const std::function<bool(QString& line)>
 void TfmCustomImport::CreatePages()
 {
     tsMDBSource = AccessSourcePage = new TImportAccessSourcePage;
-    tsXLSOptions = NewPage("tsXLSOptions");
+    tsXLSOptions = XLSPage = new TImportXLSPage;
     tsMDBOptions = MDBMapPage = new TImportMapListPage("tsMDBOptions", "frMDBMap");
     tsDBFOptions = DBFPage = new TImportDBFPage;
     tsXMLOptions = XMLPage = new TImportMapListPage("tsXMLOptions", "frXMLMap");
@@ -343,6 +342,28 @@ void TfmCustomImport::BindPages()
     AdvancedPage->Bind(Engine(), quiet);
     AccessSourcePage->Bind(Engine(), quiet);
     DBFPage->Bind(Engine(), quiet);
+    XLSPage->Bind(Engine(), quiet);
+}
+
+void TfmCustomImport::CreateXLSPage()
+{
+    XLSPage->ShowsMapped = [this] { return CurrentPage <= ipFormats; };
+    XLSPage->Shown = [this] { return ActivePage() == tsXLSOptions; };
+    connect(XLSPage, &TImportXLSPage::RangesEdited, this, [this] { ApplyMapToControls(); });
+    ShareErrorsAsNull(XLSPage->chXLSErrorsAsNull);
+}
+
+void TfmCustomImport::LoadXLSPreview()
+{
+    // The grids show the reader's cells: they go before the reader does.
+    XLSPage->ClearSheets();
+    auto file = std::make_unique<sorrel::TxlsFile>();
+    file->SetFileName(Engine()->FileName);
+    if (!ReadSource([&](const std::atomic<bool>&) { file->Load(); }) || !file->Loaded()) {
+        WrongFormat = true;
+        return;
+    }
+    XLSPage->ShowWorkbook(std::move(file));
 }
 
 void TfmCustomImport::CreateCSVPage()
@@ -468,11 +489,11 @@ void TfmCustomImport::PageChanged()
     else if (page == tsCSVOptions)
         CSVPage->tlCSVFields->setFocus();
     else if (page == tsXLSOptions)
-        tlXLSFields->setFocus();
+        XLSPage->tlXLSFields->setFocus();
     else if (TImportTabsPage* tabs = TabsPage(Engine()->ImportType());
              tabs && CurrentPage == ImportOptionPage(Engine()->ImportType()))
         tabs->Fields->setFocus();
-    XLSUpdateActions();
+    XLSPage->UpdateActions();
 }
 
 bool TfmCustomImport::CheckKeyColumns()
@@ -502,10 +523,9 @@ void TfmCustomImport::EngineToControls()
     TImportEngine* engine = Engine();
     TXTPage->LoadFrom(*engine);
     CSVPage->LoadFrom(*engine);
-    edXLSSkipCols->setValue(engine->XLSSkipCols);
-    edXLSSkipRows->setValue(engine->XLSSkipRows);
+    XLSPage->LoadFrom(*engine);
     DBFPage->LoadFrom(*engine);
-    for (QCheckBox* box : {chXLSErrorsAsNull, chXlsxErrorsAsNull, chODSErrorsAsNull})
+    for (QCheckBox* box : {chXlsxErrorsAsNull, chODSErrorsAsNull})
         box->setChecked(engine->ErrorValuesAsNull);
     for (TImportTabsPage* tabs : {HTMLPage, XlsxPage, DocxPage, ODSPage, ODTPage, XMLDocPage})
         tabs->ShowSkip();
@@ -706,7 +726,7 @@ void TfmCustomImport::FillFieldLists()
     const QStringList& fields = Engine()->DestinationFields;
     switch (Engine()->ImportType()) {
     case itXLS:
-        FillXLSFields();
+        XLSPage->FillFields(fields);
         break;
     case itTXT:
         TXTPage->FillFields(fields);
@@ -731,12 +751,7 @@ void TfmCustomImport::BuildMap(TImportType type, QStringList& map) const
 {
     switch (type) {
     case itXLS:
-        for (int i = 0; i < tlXLSFields->Count(); ++i) {
-            const sorrel::TMapRow* ranges = XLSFieldMap(i);
-            const QString text = ranges ? ranges->AsString() : QString();
-            if (!text.isEmpty())
-                map << tlXLSFields->Items(i)->Texts(0) + QLatin1Char('=') + text;
-        }
+        XLSPage->BuildMap(map);
         break;
     case itTXT:
         TXTPage->BuildMap(map);
@@ -771,7 +786,6 @@ void TfmCustomImport::ApplyMapToControls()
     TImportEngine* engine = Engine();
     if (engine->Map.isEmpty())
         return;
-    const auto find = FindField;
     for (const QString& line : std::as_const(engine->Map)) {
         const qsizetype eq = line.indexOf(QLatin1Char('='));
         if (eq <= 0)
@@ -780,15 +794,7 @@ void TfmCustomImport::ApplyMapToControls()
         const QString value = line.mid(eq + 1);
         switch (engine->ImportType()) {
         case itXLS:
-            if (TcxTreeListNode* node = find(tlXLSFields, name))
-                if (sorrel::TMapRow* ranges = XLSFieldMap(node->Index())) {
-                    try {
-                        ranges->SetAsString(value);
-                    } catch (const Exception& error) {
-                        ranges->Clear();
-                        ErrorMessage(error.Message());
-                    }
-                }
+            XLSPage->ApplyMapLine(name, value);
             break;
         case itTXT:
             TXTPage->ApplyMapLine(name, value);
@@ -810,7 +816,7 @@ void TfmCustomImport::ApplyMapToControls()
     engine->Map.clear();
     switch (engine->ImportType()) {
     case itXLS:
-        ShowXLSRanges();
+        XLSPage->MapApplied();
         break;
     case itTXT:
         TXTPage->ShowFocusedField();
@@ -830,22 +836,6 @@ void TfmCustomImport::ApplyMapToControls()
     }
 }
 
-bool TfmCustomImport::FieldMapped(const TcxTreeList* list, const TcxTreeListNode* node) const
-{
-    if (list == CSVPage->tlCSVFields)
-        return CSVPage->FieldMapped(node);
-    if (list == tlXLSFields) {
-        const sorrel::TMapRow* ranges = XLSFieldMap(node->Index());
-        return ranges && ranges->Count() > 0;
-    }
-    if (list == TXTPage->tlTXTFields)
-        return TXTPage->FieldMapped(node);
-    for (const TImportTabsPage* tabs : {HTMLPage, XlsxPage, DocxPage, ODSPage, ODTPage, XMLDocPage})
-        if (list == tabs->Fields)
-            return tabs->FieldMapped(node);
-    return false;
-}
-
 bool TfmCustomImport::HasMappedField(TImportType type) const
 {
     switch (type) {
@@ -854,10 +844,7 @@ bool TfmCustomImport::HasMappedField(TImportType type) const
     case itTXT:
         return TXTPage->HasMappedField();
     case itXLS:
-        for (int i = 0; i < tlXLSFields->Count(); ++i)
-            if (FieldMapped(tlXLSFields, tlXLSFields->Items(i)))
-                return true;
-        return false;
+        return XLSPage->HasMappedField();
     case itDBF:
     case itXML:
     case itMDB:

@@ -14,6 +14,7 @@
 
 class QAbstractItemModel;
 class QBoxLayout;
+class QCheckBox;
 class QComboBox;
 class QPushButton;
 class QSpinBox;
@@ -32,6 +33,8 @@ namespace importparts {
 inline const QColor kMoneyGreen(192, 220, 192);
 
 QSpinBox* NewSpin(QWidget* parent, const char* name, int minimum = 0);
+// "Error values as NULL" with its hint.
+QCheckBox* NewErrorsAsNullBox(QWidget* parent, const char* name);
 TcxTreeList* NewFieldList(QWidget* parent, const char* name, const QStringList& captions);
 // A read-only grid without headers, sorting or editing, cells selected in blocks.
 QTableView* NewPreviewGrid(QWidget* parent, const char* name, QAbstractItemModel* model);
