@@ -982,6 +982,20 @@ void TSorrel3::DoAfterImport()
 
 // --- field formats and conversion
 
+QString TSorrel3::CellValue(QString text) const
+{
+    if (ErrorsAsNull() && SorrelIsErrorValue(text))
+        text.clear();
+    return AutoTrimValue() ? text.trimmed() : text;
+}
+
+void TSorrel3::RowFilled(bool empty)
+{
+    SetRowIsEmpty(empty);
+    for (int i = 0; i < Row().Count(); ++i)
+        ApplyFieldFormat(Row().Items(i));
+}
+
 void TSorrel3::ApplyFieldFormat(TSorrelCol& col)
 {
     const int index = FFieldFormats.IndexByName(col.Name);

@@ -289,6 +289,11 @@ protected:
 
     void ImportRecord();
     void ApplyFieldFormat(TSorrelCol& col);
+    // A cell's text as the row takes it: an error value empty under ErrorsAsNull, the text
+    // trimmed under AutoTrimValue.
+    QString CellValue(QString text) const;
+    // After a row's values are set: whether it is empty, and each field's format applied.
+    void RowFilled(bool empty);
     void CancelDestinationRecord();
     void DoImportErrorAdv(const QString& text, TSorrelStage stage);
     bool ConfirmCancel();

@@ -393,39 +393,37 @@ void ParseCell(const QString& text, int& col, int& row)
     }
 }
 
-int ParseCol(const QString& text)
-{
-    const QString t = ElementText(text, "Col is empty");
-    qsizetype p = 0;
-    while (IsLetter(t.at(p)))
-        ++p;
-    if (p == 0 || t.at(p) != QLatin1Char(';'))
-        LetterExpected(t.at(p), int(p) + 1);
-    if (p + 1 < t.size()) {
-        CheckUnknown(t);
-        throw EMapError(QStringLiteral("So long col definition"));
-    }
-    return LettersValue(t.left(p));
-}
-
 namespace {
 
-int ParseDigits(const QString& text, const char* empty, const char* tooLong)
+// One element of a single run of characters of a kind (letters or digits) and ";".
+int ParseRun(const QString& text, const char* empty, const char* tooLong, bool (*isKind)(QChar),
+             void (*expected)(QChar, int), int (*value)(const QString&))
 {
     const QString t = ElementText(text, empty);
     qsizetype p = 0;
-    while (IsDigit(t.at(p)))
+    while (isKind(t.at(p)))
         ++p;
     if (p == 0 || t.at(p) != QLatin1Char(';'))
-        NumberExpected(t.at(p), int(p) + 1);
+        expected(t.at(p), int(p) + 1);
     if (p + 1 < t.size()) {
         CheckUnknown(t);
         throw EMapError(QString::fromLatin1(tooLong));
     }
-    return DigitsValue(t.left(p));
+    return value(t.left(p));
+}
+
+int ParseDigits(const QString& text, const char* empty, const char* tooLong)
+{
+    return ParseRun(text, empty, tooLong, IsDigit, NumberExpected, DigitsValue);
 }
 
 } // namespace
+
+int ParseCol(const QString& text)
+{
+    return ParseRun(text, "Col is empty", "So long col definition", IsLetter, LetterExpected,
+                    LettersValue);
+}
 
 int ParseRow(const QString& text)
 {

@@ -267,17 +267,12 @@ void TSorrel3Xlsx::FillImportRow()
             if (!value.isEmpty() || present)
                 FEndOfData = false;
         }
-        if (ErrorsAsNull() && SorrelIsErrorValue(value))
-            value.clear();
-        if (AutoTrimValue())
-            value = value.trimmed();
+        value = CellValue(std::move(value));
         if (!value.isEmpty())
             empty = false;
         Row().SetValue(FMapNames[k], value);
     }
-    SetRowIsEmpty(empty);
-    for (int i = 0; i < Row().Count(); ++i)
-        ApplyFieldFormat(Row().Items(i));
+    RowFilled(empty);
 }
 
 void TSorrel3Xlsx::SaveConfiguration(TCustomIniFile& ini)
