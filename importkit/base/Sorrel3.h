@@ -302,6 +302,9 @@ protected:
 
 private:
     class TKeyIndex;
+    // The error text of the current line told in the run's stage (before or after the
+    // import when it came there).
+    void DoLineError(const QString& text, TSorrelStage stage);
 
     void ImportRows();
     void PrepareRow();

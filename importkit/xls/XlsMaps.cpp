@@ -579,35 +579,29 @@ QString TMapRange::AsString() const
         prefix = QStringLiteral("[:%1]").arg(SheetNumber);
     auto cell = [](int col, int row) { return ColumnToLetters(col) + QString::number(row); };
     const bool fwd = Direction == mdForward, bwd = Direction == mdBackward;
+    // A column or row range: its ends along it (0 = data-driven), the keywords of its
+    // forward finish and start, and the whole line's own text.
+    auto line = [&](int startAt, int finishAt, const char* forwardFinish,
+                    const char* forwardStart, const QString& whole) -> QString {
+        if (startAt > 0 && finishAt > 0)
+            return cell(StartCol, StartRow) + QLatin1Char('-') + cell(FinishCol, FinishRow);
+        if (!fwd && !bwd)
+            return {};
+        const QString finish = QLatin1String(fwd ? forwardFinish : forwardStart);
+        const QString start = QLatin1String(fwd ? forwardStart : forwardFinish);
+        if (startAt == 0 && finishAt == 0)
+            return whole + QLatin1Char('-') + finish;
+        if (startAt == 0)
+            return start + QLatin1Char('-') + cell(FinishCol, FinishRow);
+        return cell(StartCol, StartRow) + QLatin1Char('-') + finish;
+    };
     QString body;
     switch (RangeType) {
     case mrtCol:
-        if (StartRow > 0 && FinishRow > 0)
-            body = cell(StartCol, StartRow) + QLatin1Char('-') + cell(FinishCol, FinishRow);
-        else if (fwd || bwd) {
-            const QString finish = QLatin1String(fwd ? kColFinish : kColStart);
-            const QString start = QLatin1String(fwd ? kColStart : kColFinish);
-            if (StartRow == 0 && FinishRow == 0)
-                body = ColumnToLetters(StartCol) + QLatin1Char('-') + finish;
-            else if (StartRow == 0)
-                body = start + QLatin1Char('-') + cell(FinishCol, FinishRow);
-            else
-                body = cell(StartCol, StartRow) + QLatin1Char('-') + finish;
-        }
+        body = line(StartRow, FinishRow, kColFinish, kColStart, ColumnToLetters(StartCol));
         break;
     case mrtRow:
-        if (StartCol > 0 && FinishCol > 0)
-            body = cell(StartCol, StartRow) + QLatin1Char('-') + cell(FinishCol, FinishRow);
-        else if (fwd || bwd) {
-            const QString finish = QLatin1String(fwd ? kRowFinish : kRowStart);
-            const QString start = QLatin1String(fwd ? kRowStart : kRowFinish);
-            if (StartCol == 0 && FinishCol == 0)
-                body = QString::number(StartRow) + QLatin1Char('-') + finish;
-            else if (StartCol == 0)
-                body = start + QLatin1Char('-') + cell(FinishCol, FinishRow);
-            else
-                body = cell(StartCol, StartRow) + QLatin1Char('-') + finish;
-        }
+        body = line(StartCol, FinishCol, kRowFinish, kRowStart, QString::number(StartRow));
         break;
     case mrtCell:
         body = cell(StartCol, StartRow);

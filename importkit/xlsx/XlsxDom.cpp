@@ -21,6 +21,25 @@ QString Text(const xmlChar* text)
     return QString::fromUtf8(reinterpret_cast<const char*>(text));
 }
 
+// The text of a value that is present: empty, never null.
+QString PresentText(const xmlChar* text)
+{
+    QString t = Text(text);
+    if (t.isNull())
+        t = QLatin1String("");
+    return t;
+}
+
+// An attribute value the reader handed over, freed: null when absent.
+QString TakeValue(xmlChar* value)
+{
+    if (!value)
+        return QString();
+    QString text = PresentText(value);
+    xmlFree(value);
+    return text;
+}
+
 // The values of up to three attributes of the reader's element (null names are not read);
 // an attribute missing gives a null text, an empty one an empty text. With a namespace
 // URI, only attributes of that namespace count, by their local names.
@@ -52,11 +71,8 @@ void ReadAttributes(xmlTextReaderPtr reader, const char* namespaceUri, const cha
             into = &vb;
         else if (c && std::strcmp(name, c) == 0)
             into = &vc;
-        if (into) {
-            *into = Text(xmlTextReaderConstValue(reader));
-            if (into->isNull())
-                *into = QLatin1String("");
-        }
+        if (into)
+            *into = PresentText(xmlTextReaderConstValue(reader));
     } while (xmlTextReaderMoveToNextAttribute(reader) == 1);
     xmlTextReaderMoveToElement(reader);
 }
@@ -221,15 +237,8 @@ bool TXlsxXmlReader::IsEmptyElement() const
 
 QString TXlsxXmlReader::Attribute(const char* name) const
 {
-    xmlChar* value =
-        xmlTextReaderGetAttribute(FState->Reader, reinterpret_cast<const xmlChar*>(name));
-    if (!value)
-        return QString();
-    QString text = Text(value);
-    if (text.isNull())
-        text = QLatin1String("");
-    xmlFree(value);
-    return text;
+    return TakeValue(
+        xmlTextReaderGetAttribute(FState->Reader, reinterpret_cast<const xmlChar*>(name)));
 }
 
 QString TXlsxXmlReader::ElementText()
@@ -296,16 +305,9 @@ bool TXlsxXmlReader::Is(const char* namespaceUri, const char* localName) const
 
 QString TXlsxXmlReader::AttributeNs(const char* namespaceUri, const char* localName) const
 {
-    xmlChar* value =
+    return TakeValue(
         xmlTextReaderGetAttributeNs(FState->Reader, reinterpret_cast<const xmlChar*>(localName),
-                                    reinterpret_cast<const xmlChar*>(namespaceUri));
-    if (!value)
-        return QString();
-    QString text = Text(value);
-    if (text.isNull())
-        text = QLatin1String("");
-    xmlFree(value);
-    return text;
+                                    reinterpret_cast<const xmlChar*>(namespaceUri)));
 }
 
 void TXlsxXmlReader::AttributesNs(const char* namespaceUri, const char* a, QString& va,
