@@ -117,6 +117,20 @@ private:
     QChar At() const { return P < T.size() ? T.at(P) : QLatin1Char(';'); }
     int Pos() const { return int(P) + 1; }
 
+    // Past the "-" that must stand here.
+    void Dash()
+    {
+        if (At() != QLatin1Char('-'))
+            Unexpected(At(), Pos());
+        ++P;
+    }
+    // The letters that must start here.
+    QString Word()
+    {
+        if (!IsLetter(At()))
+            LetterExpected(At(), Pos());
+        return Letters();
+    }
     QString Letters()
     {
         const qsizetype from = P;
@@ -223,9 +237,7 @@ private:
     // A word after "-" that must be one of the keywords given.
     QString Keyword(const char* expected, std::initializer_list<const char*> allowed)
     {
-        if (!IsLetter(At()))
-            LetterExpected(At(), Pos());
-        const QString word = Letters();
+        const QString word = Word();
         for (const char* k : allowed)
             if (word == QLatin1String(k))
                 return word;
@@ -236,9 +248,7 @@ private:
     {
         const int row = DigitsValue(Digits());
         CheckRow(row);
-        if (At() != QLatin1Char('-'))
-            Unexpected(At(), Pos());
-        ++P;
+        Dash();
         const QString kw = Keyword("ROWSTART or ROWFINISH", {kRowStart, kRowFinish});
         r.StartRow = r.FinishRow = row;
         r.Direction = kw == QLatin1String(kRowFinish) ? mdForward : mdBackward;
@@ -253,12 +263,8 @@ private:
             ++P;
             return;
         }
-        if (At() != QLatin1Char('-'))
-            Unexpected(At(), Pos());
-        ++P;
-        if (!IsLetter(At()))
-            LetterExpected(At(), Pos());
-        const QString word = Letters();
+        Dash();
+        const QString word = Word();
         if (IsDigit(At())) {
             int col2, row2;
             CellRest(word, col2, row2);
@@ -296,12 +302,8 @@ private:
 
     void KeywordFirst(TMapRange& r, const QString& first)
     {
-        if (At() != QLatin1Char('-'))
-            Unexpected(At(), Pos());
-        ++P;
-        if (!IsLetter(At()))
-            LetterExpected(At(), Pos());
-        const QString word = Letters();
+        Dash();
+        const QString word = Word();
         if (!IsDigit(At())) {
             if (IsMapKeyword(word)) {
                 // Two keywords: a range with no end, which yields nothing.
