@@ -487,27 +487,26 @@ void TTolvCustomGrid::SetFixedRows(int n)
 
 void TTolvCustomGrid::SetColWidths(int i, int value)
 {
-    if (!FColWidths.Allocated())
-        FColWidths.Allocate(FColCount, FDefaultColWidth);
-    if (i < 0 || i >= FColCount)
-        GridError(kIndexOutOfRange);
-    if (FColWidths.Get(i, FDefaultColWidth) == value)
-        return;
-    FColWidths.Set(i, value);
-    viewport()->update();
-    UpdateScrollRanges();
-    UpdateEditor();
+    SetExtent(false, i, value);
 }
 
 void TTolvCustomGrid::SetRowHeights(int i, int value)
 {
-    if (!FRowHeights.Allocated())
-        FRowHeights.Allocate(FRowCount, FDefaultRowHeight);
-    if (i < 0 || i >= FRowCount)
+    SetExtent(true, i, value);
+}
+
+void TTolvCustomGrid::SetExtent(bool rows, int i, int value)
+{
+    TTolvGridExtents& extents = rows ? FRowHeights : FColWidths;
+    const int count = rows ? FRowCount : FColCount;
+    const int standard = rows ? FDefaultRowHeight : FDefaultColWidth;
+    if (!extents.Allocated())
+        extents.Allocate(count, standard);
+    if (i < 0 || i >= count)
         GridError(kIndexOutOfRange);
-    if (FRowHeights.Get(i, FDefaultRowHeight) == value)
+    if (extents.Get(i, standard) == value)
         return;
-    FRowHeights.Set(i, value);
+    extents.Set(i, value);
     viewport()->update();
     UpdateScrollRanges();
     UpdateEditor();

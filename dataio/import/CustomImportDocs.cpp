@@ -348,10 +348,7 @@ QTableView* TImportTabsPage::ActiveGrid() const
 
 QStringList TImportTabsPage::TabCaptions() const
 {
-    QStringList captions;
-    for (int i = 0; i < Tabs->count(); ++i)
-        captions << Tabs->tabText(i);
-    return captions;
+    return importparts::TabCaptions(Tabs);
 }
 
 void TImportTabsPage::TabChanged()
@@ -375,17 +372,7 @@ void TImportTabsPage::TabChanged()
 
 void TImportTabsPage::FillFields(const QStringList& fields)
 {
-    Fields->BeginUpdate();
-    Fields->Clear();
-    for (const QString& name : fields) {
-        TcxTreeListNode* node = Fields->Add();
-        node->SetTexts(0, name);
-        node->setData(0, ColumnRole, 0);
-    }
-    Fields->EndUpdate();
-    if (Fields->Count() > 0)
-        Fields->SetFocusedNode(Fields->Items(0));
-    else
+    if (!FillFieldList(Fields, fields, ColumnRole))
         SetEditorColumn({});
 }
 
@@ -544,15 +531,18 @@ void TImportTabsPage::AutoFill()
 void TImportTabsPage::ClearField()
 {
     StoreColumn(Fields->FocusedNode(), {});
-    SetEditorColumn(FKind.Letters ? QString() : QStringLiteral("0"));
-    ReapplyEditor();
-    Fields->viewport()->update();
+    ColumnsCleared();
 }
 
 void TImportTabsPage::ClearAll()
 {
     for (int i = 0; i < Fields->Count(); ++i)
         StoreColumn(Fields->Items(i), {});
+    ColumnsCleared();
+}
+
+void TImportTabsPage::ColumnsCleared()
+{
     SetEditorColumn(FKind.Letters ? QString() : QStringLiteral("0"));
     ReapplyEditor();
     Fields->viewport()->update();

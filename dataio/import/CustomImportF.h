@@ -202,6 +202,8 @@ private:
     void TabChanged();
     // The editor's column selected on the active grid.
     void ReapplyEditor();
+    // After columns were taken from fields: the editor shows none.
+    void ColumnsCleared();
     int SkipCount() const;
 
     TfmCustomImport* FWizard;

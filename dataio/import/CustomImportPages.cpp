@@ -46,6 +46,7 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
+#include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -83,6 +84,31 @@ TcxTreeList* NewFieldList(QWidget* parent, const char* name, const QStringList& 
     list->setRootIsDecorated(false);
     list->header()->setStretchLastSection(true);
     return list;
+}
+
+bool FillFieldList(TcxTreeList* list, const QStringList& fields, int role)
+{
+    list->BeginUpdate();
+    list->Clear();
+    for (const QString& name : fields) {
+        TcxTreeListNode* node = list->Add();
+        node->SetTexts(0, name);
+        if (role >= 0)
+            node->setData(0, role, 0);
+    }
+    list->EndUpdate();
+    if (list->Count() == 0)
+        return false;
+    list->SetFocusedNode(list->Items(0));
+    return true;
+}
+
+QStringList TabCaptions(const QTabWidget* tabs)
+{
+    QStringList captions;
+    for (int i = 0; i < tabs->count(); ++i)
+        captions << tabs->tabText(i);
+    return captions;
 }
 
 QTableView* NewPreviewGrid(QWidget* parent, const char* name, QAbstractItemModel* model)
@@ -158,6 +184,19 @@ QComboBox* NewCharsetCombo(QWidget* parent, const char* name, QBoxLayout* row)
     combo->setCurrentIndex(0);
     row->addWidget(combo, 1);
     return combo;
+}
+
+QSpinBox* AddSkipAndCharsetRow(QWidget* parent, QBoxLayout* layout, const QString& caption,
+                               const char* skipName, const char* charsetName,
+                               QComboBox*& charset)
+{
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(caption, parent));
+    QSpinBox* skip = NewSpin(parent, skipName);
+    row->addWidget(skip);
+    charset = NewCharsetCombo(parent, charsetName, row);
+    layout->addLayout(row);
+    return skip;
 }
 
 TSlCharsetType ChosenCharset(const QComboBox* combo)

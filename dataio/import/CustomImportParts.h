@@ -19,6 +19,7 @@ class QComboBox;
 class QPushButton;
 class QSpinBox;
 class QTableView;
+class QTabWidget;
 class QVBoxLayout;
 class QWidget;
 
@@ -36,6 +37,11 @@ QSpinBox* NewSpin(QWidget* parent, const char* name, int minimum = 0);
 // "Error values as NULL" with its hint.
 QCheckBox* NewErrorsAsNullBox(QWidget* parent, const char* name);
 TcxTreeList* NewFieldList(QWidget* parent, const char* name, const QStringList& captions);
+// The list holds one row per field (with 0 under role when role is given), the first one
+// focused; false when there is none.
+bool FillFieldList(TcxTreeList* list, const QStringList& fields, int role = -1);
+// The captions of the tabs, in order.
+QStringList TabCaptions(const QTabWidget* tabs);
 // A read-only grid without headers, sorting or editing, cells selected in blocks.
 QTableView* NewPreviewGrid(QWidget* parent, const char* name, QAbstractItemModel* model);
 // Whether the trimmed text is an integer; value gets it, or 0.
@@ -63,6 +69,11 @@ void AddButtonRow(QWidget* parent, QBoxLayout* layout, std::initializer_list<TRo
 // A "Charset" label and its combo added to the row: the reader's own charset first, then
 // the others by name.
 QComboBox* NewCharsetCombo(QWidget* parent, const char* name, QBoxLayout* row);
+// A row of the skip count (its caption and editor) and the charset combo added to the
+// layout; answers the skip editor.
+QSpinBox* AddSkipAndCharsetRow(QWidget* parent, QBoxLayout* layout, const QString& caption,
+                               const char* skipName, const char* charsetName,
+                               QComboBox*& charset);
 // The charset of the combo's entry (the reader's own when none is chosen).
 TSlCharsetType ChosenCharset(const QComboBox* combo);
 // The entry of the charset chosen (the first when the combo has none).

@@ -521,10 +521,7 @@ QTableView* TImportXLSPage::ActiveGrid() const
 
 QStringList TImportXLSPage::SheetNames() const
 {
-    QStringList names;
-    for (int i = 0; i < pcXLSFile->count(); ++i)
-        names << pcXLSFile->tabText(i);
-    return names;
+    return TabCaptions(pcXLSFile);
 }
 
 QString TImportXLSPage::ActiveSheetName() const
@@ -568,15 +565,9 @@ void TImportXLSPage::Repaint()
 void TImportXLSPage::FillFields(const QStringList& fields)
 {
     FMaps.clear();
-    tlXLSFields->BeginUpdate();
-    tlXLSFields->Clear();
-    for (const QString& name : fields) {
-        tlXLSFields->Add()->SetTexts(0, name);
+    for (qsizetype i = 0; i < fields.size(); ++i)
         FMaps.push_back(std::make_unique<TMapRow>());
-    }
-    tlXLSFields->EndUpdate();
-    if (tlXLSFields->Count() > 0)
-        tlXLSFields->SetFocusedNode(tlXLSFields->Items(0));
+    FillFieldList(tlXLSFields, fields);
     ShowRanges();
 }
 

@@ -313,24 +313,25 @@ void TfmImportXLSRangeEdit::StoreRange(TMapRange& range)
     };
     int startCol = 0, finishCol = 0, startRow = 0, finishRow = 0;
     TMapDirection direction = rbBackward->isChecked() ? mdBackward : mdForward;
+    // The fixed ends chosen along the line; with both, the direction follows their order.
+    auto ends = [&](int (*parse)(const QString&), const QString& startText,
+                    const QString& finishText, int& start, int& finish) {
+        if (rbStart->isChecked())
+            start = parse(startText);
+        if (rbFinish->isChecked())
+            finish = parse(finishText);
+        if (start > 0 && finish > 0)
+            direction = start < finish ? mdForward : start > finish ? mdBackward : mdNone;
+    };
     switch (kind) {
     case rkCol:
         own(cbCol, [&] { startCol = finishCol = ParseCol(cbCol->currentText()); });
-        if (rbStart->isChecked())
-            startRow = ParseRow(edStartRow->text());
-        if (rbFinish->isChecked())
-            finishRow = ParseRow(edFinishRow->text());
-        if (startRow > 0 && finishRow > 0)
-            direction = startRow < finishRow ? mdForward : startRow > finishRow ? mdBackward : mdNone;
+        ends(ParseRow, edStartRow->text(), edFinishRow->text(), startRow, finishRow);
         break;
     case rkRow:
         own(edRow, [&] { startRow = finishRow = ParseRow(edRow->text()); });
-        if (rbStart->isChecked())
-            startCol = ParseCol(cbStartCol->currentText());
-        if (rbFinish->isChecked())
-            finishCol = ParseCol(cbFinishCol->currentText());
-        if (startCol > 0 && finishCol > 0)
-            direction = startCol < finishCol ? mdForward : startCol > finishCol ? mdBackward : mdNone;
+        ends(ParseCol, cbStartCol->currentText(), cbFinishCol->currentText(), startCol,
+             finishCol);
         break;
     case rkCell:
         own(edCell, [&] {
