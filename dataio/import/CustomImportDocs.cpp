@@ -393,10 +393,8 @@ bool TImportTabsPage::FieldMapped(const TcxTreeListNode* node) const
 
 bool TImportTabsPage::HasMappedField() const
 {
-    for (int i = 0; i < Fields->Count(); ++i)
-        if (FieldMapped(Fields->Items(i)))
-            return true;
-    return false;
+    return AnyFieldMapped(Fields,
+                          [this](const TcxTreeListNode* node) { return FieldMapped(node); });
 }
 
 void TImportTabsPage::BuildMap(QStringList& map) const

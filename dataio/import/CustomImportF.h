@@ -115,7 +115,7 @@ class TfmCustomImport;
 // workbook or the tables of an ODT text (by name; columns in letters), the tables of a
 // DOCX document (by number) or the chosen table of an HTML page (one grid, tabs hidden).
 // Each field takes one source column; the engine's sheet or table follows the active tab.
-class TImportTabsPage : public QWidget {
+class TImportTabsPage : public QWidget, public IImportMapPage {
     Q_OBJECT
 public:
     struct TKind {
@@ -161,16 +161,16 @@ public:
     QTableView* ActiveGrid() const;
     QStringList TabCaptions() const;
 
-    void FillFields(const QStringList& fields);
+    void FillFields(const QStringList& fields) override;
     // The column a field takes: letters or a decimal number; empty when none.
     QString FieldColumn(int index) const;
     bool FieldMapped(const TcxTreeListNode* node) const;
-    bool HasMappedField() const;
-    void BuildMap(QStringList& map) const;
+    bool HasMappedField() const override;
+    void BuildMap(QStringList& map) const override;
     // A map line's value put on its field (false when no field has the name).
-    bool ApplyMapLine(const QString& name, const QString& value);
+    bool ApplyMapLine(const QString& name, const QString& value) override;
     // After the map is put on the fields: the editor shows the focused field.
-    void MapApplied();
+    void MapApplied() override;
     void ShowSkip();
 
     void AutoFill();
@@ -385,6 +385,8 @@ public:
     static constexpr int kXlsxGridTag = 1030;
     static constexpr int kDocxGridTag = 1040;
     TImportTabsPage* TabsPage(TImportType type) const;
+    // The mapping page of the type (the Access source's: its fields page).
+    IImportMapPage* MapPage(TImportType type) const;
     // The three map lists of the DBF, XML data packet and Access pages.
     TfrTripleList* MapLists(TImportType type) const;
     // The HTML page's grid shows the chosen table.

@@ -133,6 +133,15 @@ bool IsInteger(const QString& text, int* value)
     return ok;
 }
 
+bool AnyFieldMapped(const TcxTreeList* list,
+                    const std::function<bool(const TcxTreeListNode*)>& mapped)
+{
+    for (int i = 0; i < list->Count(); ++i)
+        if (mapped(list->Items(i)))
+            return true;
+    return false;
+}
+
 TcxTreeListNode* FindField(TcxTreeList* list, const QString& name)
 {
     for (int i = 0; i < list->Count(); ++i)
@@ -762,53 +771,35 @@ void TfmCustomImport::FillFieldLists()
 {
     if (!FieldsChanged)
         return;
-    const QStringList& fields = Engine()->DestinationFields;
-    switch (Engine()->ImportType()) {
-    case itXLS:
-        XLSPage->FillFields(fields);
-        break;
-    case itTXT:
-        TXTPage->FillFields(fields);
-        break;
-    case itCSV:
-        CSVPage->FillFields(fields);
-        break;
-    case itDBF:
-    case itXML:
-    case itMDB:
-        MapLists(Engine()->ImportType())->SetDestinations(fields, -1);
-        break;
-    default:
-        if (TImportTabsPage* tabs = TabsPage(Engine()->ImportType()))
-            tabs->FillFields(fields);
-        break;
-    }
+    if (IImportMapPage* page = MapPage(Engine()->ImportType()))
+        page->FillFields(Engine()->DestinationFields);
     FieldsChanged = false;
+}
+
+IImportMapPage* TfmCustomImport::MapPage(TImportType type) const
+{
+    switch (type) {
+    case itXLS:
+        return XLSPage;
+    case itTXT:
+        return TXTPage;
+    case itCSV:
+        return CSVPage;
+    case itDBF:
+        return DBFPage;
+    case itXML:
+        return XMLPage;
+    case itMDB:
+        return MDBMapPage;
+    default:
+        return TabsPage(type);
+    }
 }
 
 void TfmCustomImport::BuildMap(TImportType type, QStringList& map) const
 {
-    switch (type) {
-    case itXLS:
-        XLSPage->BuildMap(map);
-        break;
-    case itTXT:
-        TXTPage->BuildMap(map);
-        break;
-    case itCSV:
-        CSVPage->BuildMap(map);
-        break;
-    case itDBF:
-    case itXML:
-    case itMDB:
-        for (const auto& [destination, source] : MapLists(type)->Pairs())
-            map << destination + QLatin1Char('=') + source;
-        break;
-    default:
-        if (const TImportTabsPage* tabs = TabsPage(type))
-            tabs->BuildMap(map);
-        break;
-    }
+    if (const IImportMapPage* page = MapPage(type))
+        page->BuildMap(map);
 }
 
 void TfmCustomImport::BuildEngineMap(TImportEngine& engine)
@@ -825,74 +816,21 @@ void TfmCustomImport::ApplyMapToControls()
     TImportEngine* engine = Engine();
     if (engine->Map.isEmpty())
         return;
+    IImportMapPage* page = MapPage(engine->ImportType());
     for (const QString& line : std::as_const(engine->Map)) {
         const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (eq <= 0)
-            continue;
-        const QString name = line.left(eq);
-        const QString value = line.mid(eq + 1);
-        switch (engine->ImportType()) {
-        case itXLS:
-            XLSPage->ApplyMapLine(name, value);
-            break;
-        case itTXT:
-            TXTPage->ApplyMapLine(name, value);
-            break;
-        case itCSV:
-            CSVPage->ApplyMapLine(name, value);
-            break;
-        case itDBF:
-        case itXML:
-        case itMDB:
-            MapLists(engine->ImportType())->AddPairByName(name, value);
-            break;
-        default:
-            if (TImportTabsPage* tabs = TabsPage(engine->ImportType()))
-                tabs->ApplyMapLine(name, value);
-            break;
-        }
+        if (eq > 0 && page)
+            page->ApplyMapLine(line.left(eq), line.mid(eq + 1));
     }
     engine->Map.clear();
-    switch (engine->ImportType()) {
-    case itXLS:
-        XLSPage->MapApplied();
-        break;
-    case itTXT:
-        TXTPage->ShowFocusedField();
-        break;
-    case itCSV:
-        CSVPage->MapApplied();
-        break;
-    case itDBF:
-    case itXML:
-    case itMDB:
-        MapLists(engine->ImportType())->FocusFirstRows();
-        break;
-    default:
-        if (TImportTabsPage* tabs = TabsPage(engine->ImportType()))
-            tabs->MapApplied();
-        break;
-    }
+    if (page)
+        page->MapApplied();
 }
 
 bool TfmCustomImport::HasMappedField(TImportType type) const
 {
-    switch (type) {
-    case itCSV:
-        return CSVPage->HasMappedField();
-    case itTXT:
-        return TXTPage->HasMappedField();
-    case itXLS:
-        return XLSPage->HasMappedField();
-    case itDBF:
-    case itXML:
-    case itMDB:
-        return !MapLists(type)->Pairs().isEmpty();
-    default: {
-        const TImportTabsPage* tabs = TabsPage(type);
-        return tabs && tabs->HasMappedField();
-    }
-    }
+    const IImportMapPage* page = MapPage(type);
+    return page && page->HasMappedField();
 }
 
 // ---------------------------------------------------------------------------------------

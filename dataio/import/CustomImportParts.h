@@ -46,6 +46,9 @@ QStringList TabCaptions(const QTabWidget* tabs);
 QTableView* NewPreviewGrid(QWidget* parent, const char* name, QAbstractItemModel* model);
 // Whether the trimmed text is an integer; value gets it, or 0.
 bool IsInteger(const QString& text, int* value = nullptr);
+// Whether a field row of the list is mapped.
+bool AnyFieldMapped(const TcxTreeList* list,
+                    const std::function<bool(const TcxTreeListNode*)>& mapped);
 // The field row of the name (ignoring case); null when none.
 TcxTreeListNode* FindField(TcxTreeList* list, const QString& name);
 

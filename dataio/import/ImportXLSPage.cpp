@@ -590,10 +590,8 @@ bool TImportXLSPage::FieldMapped(const TcxTreeListNode* node) const
 
 bool TImportXLSPage::HasMappedField() const
 {
-    for (int i = 0; i < tlXLSFields->Count(); ++i)
-        if (FieldMapped(tlXLSFields->Items(i)))
-            return true;
-    return false;
+    return AnyFieldMapped(tlXLSFields,
+                          [this](const TcxTreeListNode* node) { return FieldMapped(node); });
 }
 
 void TImportXLSPage::BuildMap(QStringList& map) const

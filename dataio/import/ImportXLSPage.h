@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dataio/import/ImportMapPage.h"
 #include "dataio/import/ImportPageBinding.h"
 
 #include <QAbstractTableModel>
@@ -70,7 +71,9 @@ private:
 // pending selection that Enter hands to the field), by Auto Fill and by the range dialog.
 // Bound, the skip counts and "Error values as NULL" go into the engine, whose formats the
 // preview shows.
-class TImportXLSPage : public QWidget, public TImportPageBinding<TImportEngine> {
+class TImportXLSPage : public QWidget,
+                       public TImportPageBinding<TImportEngine>,
+                       public IImportMapPage {
     Q_OBJECT
 public:
     // The tag of the preview grids.
@@ -104,18 +107,18 @@ public:
     QStringList SheetNames() const;
 
     // Every field with an empty range list, the first one focused.
-    void FillFields(const QStringList& fields);
+    void FillFields(const QStringList& fields) override;
     // The ranges of the field row (index in tlXLSFields); null past the fields.
     sorrel::TMapRow* FieldMap(int index) const;
     bool FieldMapped(const TcxTreeListNode* node) const;
-    bool HasMappedField() const;
+    bool HasMappedField() const override;
     // One "field=ranges" line per field with ranges.
-    void BuildMap(QStringList& map) const;
+    void BuildMap(QStringList& map) const override;
     // A map line's ranges put on its field (false when no field has the name); a text the
     // parser refuses leaves the field without ranges and shows the parser's message.
-    bool ApplyMapLine(const QString& name, const QString& value);
+    bool ApplyMapLine(const QString& name, const QString& value) override;
     // After the map is put on the fields: the focused field's ranges shown.
-    void MapApplied();
+    void MapApplied() override;
 
     // Each field takes the sheet's column (row) of its place among the used ones; without
     // an active sheet "Wrong file format" is raised.
