@@ -477,6 +477,10 @@ protected:
     bool ReadSource(const std::function<void(const std::atomic<bool>& stop)>& read);
     // The source's field names on a map lists page; none is a wrong format.
     void ShowSourceFields(TImportMapListPage* page, const QStringList& names);
+    // The source's field names read in the loading worker onto the page; a reader that
+    // fails gives none (a wrong format).
+    void ReadSourceFields(TImportMapListPage* page,
+                          const std::function<void(QStringList* names)>& read);
     // RunLoading of work whose failure is raised again here; a cancelled load raises EAbort.
     void RunLoadingOrRaise(const std::function<void()>& work);
     // The names read in the loading worker; the reader's own message is raised, Cancel aborts.

@@ -633,6 +633,15 @@ void TfmCustomImport::ShowSourceFields(TImportMapListPage* page, const QStringLi
     page->Lists->SetSources(names, -1);
 }
 
+void TfmCustomImport::ReadSourceFields(TImportMapListPage* page,
+                                       const std::function<void(QStringList* names)>& read)
+{
+    QStringList names;
+    if (!ReadSource([&](const std::atomic<bool>&) { read(&names); }))
+        names.clear();
+    ShowSourceFields(page, names);
+}
+
 bool TfmCustomImport::RunLoading(const std::function<void(const std::atomic<bool>& stop)>& work)
 {
     std::unique_ptr<TfmSorrel3Loading> window(ShowLoadingWindow(this, Engine()->FileName));
@@ -694,13 +703,10 @@ void TfmCustomImport::LoadSource()
     case itXMLDoc:
         LoadXMLDocPreview();
         break;
-    case itXML: {
-        QStringList names;
-        if (!ReadSource([&](const std::atomic<bool>&) { engine->GetXMLFieldNames(&names); }))
-            names.clear();
-        ShowSourceFields(XMLPage, names);
+    case itXML:
+        ReadSourceFields(XMLPage,
+                         [engine](QStringList* names) { engine->GetXMLFieldNames(names); });
         break;
-    }
     case itMDB: {
         // The reader's own words (a wrong password, a query it cannot run) are shown.
         const QStringList names =
@@ -708,13 +714,10 @@ void TfmCustomImport::LoadSource()
         ShowSourceFields(MDBMapPage, names);
         break;
     }
-    case itDBF: {
-        QStringList names;
-        if (!ReadSource([&](const std::atomic<bool>&) { engine->GetDBFFieldNames(&names); }))
-            names.clear();
-        ShowSourceFields(DBFPage, names);
+    case itDBF:
+        ReadSourceFields(DBFPage,
+                         [engine](QStringList* names) { engine->GetDBFFieldNames(names); });
         break;
-    }
     default:
         break;
     }

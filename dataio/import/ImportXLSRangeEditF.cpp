@@ -193,20 +193,23 @@ void TfmImportXLSRangeEdit::SetSheets(const QStringList& names)
 void TfmImportXLSRangeEdit::KindChanged()
 {
     const int kind = cbRangeType->currentIndex();
+    // The captions of a line's value, its ends and its directions.
+    auto captions = [this](const QString& value, const QString& start, const QString& finish,
+                           const QString& forward, const QString& backward) {
+        laRangeValue->setText(value);
+        rbStart->setText(start);
+        rbFinish->setText(finish);
+        rbForward->setText(forward);
+        rbBackward->setText(backward);
+    };
     switch (kind) {
     case rkCol:
-        laRangeValue->setText(Loc("sCol", "Col"));
-        rbStart->setText(Loc("sStartRow", "Start Row"));
-        rbFinish->setText(Loc("sFinishRow", "Finish Row"));
-        rbForward->setText(Loc("sDown", "&Down"));
-        rbBackward->setText(Loc("sUp", "&Up"));
+        captions(Loc("sCol", "Col"), Loc("sStartRow", "Start Row"), Loc("sFinishRow", "Finish Row"),
+                 Loc("sDown", "&Down"), Loc("sUp", "&Up"));
         break;
     case rkRow:
-        laRangeValue->setText(Loc("sRow", "Row"));
-        rbStart->setText(Loc("sStartCol", "Start Col"));
-        rbFinish->setText(Loc("sFinishCol", "Finish Col"));
-        rbForward->setText(Loc("sRight", "&Right"));
-        rbBackward->setText(Loc("sLeft", "&Left"));
+        captions(Loc("sRow", "Row"), Loc("sStartCol", "Start Col"), Loc("sFinishCol", "Finish Col"),
+                 Loc("sRight", "&Right"), Loc("sLeft", "&Left"));
         break;
     case rkCell:
         laRangeValue->setText(Loc("sCell", "Cell"));
