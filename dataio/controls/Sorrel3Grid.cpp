@@ -463,25 +463,25 @@ void TTolvCustomGrid::RestartAtFixedCorner()
 
 void TTolvCustomGrid::SetFixedCols(int n)
 {
-    if (n == FFixedCols)
-        return;
-    if (n < 0)
-        GridError(kIndexOutOfRange);
-    if (n >= FColCount)
-        GridError("Fixed column count must be less than column count");
-    FFixedCols = n;
-    RestartAtFixedCorner();
+    SetFixedLines(false, n);
 }
 
 void TTolvCustomGrid::SetFixedRows(int n)
 {
-    if (n == FFixedRows)
+    SetFixedLines(true, n);
+}
+
+void TTolvCustomGrid::SetFixedLines(bool rows, int n)
+{
+    int& fixed = rows ? FFixedRows : FFixedCols;
+    if (n == fixed)
         return;
     if (n < 0)
         GridError(kIndexOutOfRange);
-    if (n >= FRowCount)
-        GridError("Fixed row count must be less than row count");
-    FFixedRows = n;
+    if (n >= (rows ? FRowCount : FColCount))
+        GridError(rows ? "Fixed row count must be less than row count"
+                       : "Fixed column count must be less than column count");
+    fixed = n;
     RestartAtFixedCorner();
 }
 
