@@ -74,19 +74,6 @@ int ColumnOf(const QString& text, bool letters)
     return std::max(0, column);
 }
 
-TFormatSettings PreviewFormats(const TImportFormats& formats)
-{
-    TFormatSettings settings = FormatSettings();
-    settings.DateSeparator = formats.DateSeparator;
-    settings.TimeSeparator = formats.TimeSeparator;
-    settings.DecimalSeparator = formats.DecimalSeparator;
-    settings.ShortDateFormat = formats.ShortDateFormat;
-    settings.LongDateFormat = formats.LongDateFormat;
-    settings.ShortTimeFormat = formats.ShortTimeFormat;
-    settings.LongTimeFormat = formats.LongTimeFormat;
-    return settings;
-}
-
 // The tabs of a read workbook, one a sheet over its cells; false when it has no sheet.
 template <typename TBook>
 bool ShowSheetTabs(TImportTabsPage* page, const std::shared_ptr<TBook>& book)

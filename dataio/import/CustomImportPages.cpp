@@ -57,6 +57,25 @@ namespace harlock {
 
 namespace importparts {
 
+TFormatSettings ShortPreviewFormats(const TImportFormats& formats)
+{
+    TFormatSettings settings = FormatSettings();
+    settings.DateSeparator = formats.DateSeparator;
+    settings.TimeSeparator = formats.TimeSeparator;
+    settings.DecimalSeparator = formats.DecimalSeparator;
+    settings.ShortDateFormat = formats.ShortDateFormat;
+    settings.ShortTimeFormat = formats.ShortTimeFormat;
+    return settings;
+}
+
+TFormatSettings PreviewFormats(const TImportFormats& formats)
+{
+    TFormatSettings settings = ShortPreviewFormats(formats);
+    settings.LongDateFormat = formats.LongDateFormat;
+    settings.LongTimeFormat = formats.LongTimeFormat;
+    return settings;
+}
+
 QSpinBox* NewSpin(QWidget* parent, const char* name, int minimum)
 {
     auto* spin = Named(parent, name, new QSpinBox);

@@ -3,6 +3,7 @@
 // The pieces the import wizard's mapping pages share: field lists with mapped fields in
 // bold, preview grids painted by the skip rule, spin editors and integer texts.
 
+#include "foundation/datetime/DateTimeFraction.h"
 #include "importkit/readers/Sorrel3Charsets.h"
 
 #include <QColor>
@@ -25,10 +26,16 @@ class QWidget;
 
 namespace harlock {
 
+class TImportFormats;
 class TcxTreeList;
 class TcxTreeListNode;
 
 namespace importparts {
+
+// The settings a preview formats dates, times and numbers with: the import's separators and
+// short formats (PreviewFormats: its long formats too) over the program's own.
+TFormatSettings ShortPreviewFormats(const TImportFormats& formats);
+TFormatSettings PreviewFormats(const TImportFormats& formats);
 
 // A selected preview cell past the skipped rows.
 inline const QColor kMoneyGreen(192, 220, 192);

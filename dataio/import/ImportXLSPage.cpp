@@ -185,12 +185,7 @@ QString XLSCellText(const TbiffCell& cell, const TImportFormats& formats)
     case xvkNumber:
         return FloatToText(cell.GetAsFloat(), formats.DecimalSeparator);
     case xvkDateTime: {
-        TFormatSettings settings = FormatSettings();
-        settings.DateSeparator = formats.DateSeparator;
-        settings.TimeSeparator = formats.TimeSeparator;
-        settings.DecimalSeparator = formats.DecimalSeparator;
-        settings.ShortDateFormat = formats.ShortDateFormat;
-        settings.ShortTimeFormat = formats.ShortTimeFormat;
+        const TFormatSettings settings = ShortPreviewFormats(formats);
         const TDateTime value = cell.GetAsDateTime();
         auto format = [&](const QString& f) {
             return FormatDateTimeWithFraction(f, 0, false, value, settings);
