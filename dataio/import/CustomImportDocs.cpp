@@ -555,14 +555,30 @@ void TfmCustomImport::CreateDocumentPages()
             ShowHTMLTable();
     });
 
-    K xlsx{itXlsx, "Xlsx", true, false, kXlsxGridTag};
-    xlsx.SheetName = &TImportEngine::XlsxSheetName;
-    xlsx.SkipLines = &TImportEngine::XlsxSkipLines;
-    xlsx.Selecting = &TImportEngine::XlsxSelecting;
-    XlsxPage = new TImportTabsPage(this, "tsXlsxOptions", xlsx);
+    // A page of sheets by name (columns in letters) and its engine settings.
+    const auto sheets = [](TImportType type, const char* prefix, bool textSkip, int tag,
+                           QString TImportEngine::*sheetName, int TImportEngine::*skipLines,
+                           uint8_t TImportEngine::*selecting) {
+        K kind{type, prefix, true, textSkip, tag};
+        kind.SheetName = sheetName;
+        kind.SkipLines = skipLines;
+        kind.Selecting = selecting;
+        return kind;
+    };
+    // "Error values as NULL" beside the page's skip editor.
+    const auto addErrorsAsNull = [this](TImportTabsPage* page, const char* name) {
+        QCheckBox* box = NewErrorsAsNullBox(page, name);
+        page->Options->insertWidget(page->Options->count() - 1, box);
+        return box;
+    };
+
+    XlsxPage = new TImportTabsPage(this, "tsXlsxOptions",
+                                   sheets(itXlsx, "Xlsx", false, kXlsxGridTag,
+                                          &TImportEngine::XlsxSheetName,
+                                          &TImportEngine::XlsxSkipLines,
+                                          &TImportEngine::XlsxSelecting));
     tsXlsxOptions = XlsxPage;
-    chXlsxErrorsAsNull = NewErrorsAsNullBox(tsXlsxOptions, "chXlsxErrorsAsNull");
-    XlsxPage->Options->insertWidget(XlsxPage->Options->count() - 1, chXlsxErrorsAsNull);
+    chXlsxErrorsAsNull = addErrorsAsNull(XlsxPage, "chXlsxErrorsAsNull");
 
     K docx{itDocx, "Docx", false, false, kDocxGridTag};
     docx.TableNumber = &TImportEngine::DocxTableNumber;
@@ -571,20 +587,19 @@ void TfmCustomImport::CreateDocumentPages()
     DocxPage = new TImportTabsPage(this, "tsDocxOptions", docx);
     tsDocxOptions = DocxPage;
 
-    K ods{itODS, "ODS", true, true, kODSGridTag};
-    ods.SheetName = &TImportEngine::ODSSheetName;
-    ods.SkipLines = &TImportEngine::ODSSkipLines;
-    ods.Selecting = &TImportEngine::ODSSelecting;
-    ODSPage = new TImportTabsPage(this, "tsODSOptions", ods);
+    ODSPage = new TImportTabsPage(this, "tsODSOptions",
+                                  sheets(itODS, "ODS", true, kODSGridTag,
+                                         &TImportEngine::ODSSheetName,
+                                         &TImportEngine::ODSSkipLines,
+                                         &TImportEngine::ODSSelecting));
     tsODSOptions = ODSPage;
-    chODSErrorsAsNull = NewErrorsAsNullBox(tsODSOptions, "chODSErrorsAsNull");
-    ODSPage->Options->insertWidget(ODSPage->Options->count() - 1, chODSErrorsAsNull);
+    chODSErrorsAsNull = addErrorsAsNull(ODSPage, "chODSErrorsAsNull");
 
-    K odt{itODT, "ODT", true, true, kODTGridTag};
-    odt.SheetName = &TImportEngine::ODTSheetName;
-    odt.SkipLines = &TImportEngine::ODTSkipLines;
-    odt.Selecting = &TImportEngine::ODTSelecting;
-    ODTPage = new TImportTabsPage(this, "tsODTOptions", odt);
+    ODTPage = new TImportTabsPage(this, "tsODTOptions",
+                                  sheets(itODT, "ODT", true, kODTGridTag,
+                                         &TImportEngine::ODTSheetName,
+                                         &TImportEngine::ODTSkipLines,
+                                         &TImportEngine::ODTSelecting));
     tsODTOptions = ODTPage;
 }
 
@@ -768,18 +783,21 @@ void TfmCustomImport::LoadODSPreview()
         WrongFormat = true;
 }
 
+bool TfmCustomImport::ReadDocument(sorrel::TBaseDocumentFile& file)
+{
+    file.SetFileName(Engine()->FileName);
+    return ReadSource([&](const std::atomic<bool>&) { file.Load(); }) && file.Loaded();
+}
+
 void TfmCustomImport::LoadODTPreview()
 {
     TImportEngine* engine = Engine();
     engine->ODTSheetName.clear();
     ODTPage->ClearTabs();
     auto file = std::make_shared<sorrel::TODTFile>();
-    file->SetFileName(engine->FileName);
-    const bool read = ReadSource([&](const std::atomic<bool>&) {
-        file->Load();
-    });
+    const bool read = ReadDocument(*file);
     sorrel::TODTSpreadSheetList& tables = file->Workbook().Sheets;
-    if (!read || !file->Loaded() || tables.Count() == 0) {
+    if (!read || tables.Count() == 0) {
         WrongFormat = true;
         return;
     }
@@ -798,11 +816,7 @@ void TfmCustomImport::LoadDocxPreview()
     engine->DocxTableNumber = 0;
     DocxPage->ClearTabs();
     auto file = std::make_shared<sorrel::TDocxFile>();
-    file->SetFileName(engine->FileName);
-    const bool read = ReadSource([&](const std::atomic<bool>&) {
-        file->Load();
-    });
-    if (!read || !file->Loaded() || file->Tables().empty()) {
+    if (!ReadDocument(*file) || file->Tables().empty()) {
         WrongFormat = true;
         return;
     }

@@ -47,6 +47,10 @@ class QTabWidget;
 
 namespace harlock {
 
+namespace sorrel {
+class TBaseDocumentFile;
+}
+
 class TcxTreeList;
 class TcxTreeListNode;
 class TDataSet;
@@ -506,6 +510,8 @@ private:
     void LoadXlsxPreview();
     void LoadODSPreview();
     void LoadODTPreview();
+    // The engine's file read into the document in the loading worker; false when it failed.
+    bool ReadDocument(sorrel::TBaseDocumentFile& file);
     void LoadDocxPreview();
     void CreateCSVPage();
 
