@@ -191,6 +191,11 @@ public:
     // readers add sections of their own.
     virtual void LoadConfiguration(TCustomIniFile& ini);
     virtual void SaveConfiguration(TCustomIniFile& ini);
+    // A sheet reader's skip count and sheet name under its own section ("SkipRows",
+    // "SheetName"); the load answers the name stored, sheetName when there is none.
+    void SaveSheetChoice(TCustomIniFile& ini, const QByteArray& section, const QString& sheetName);
+    QString LoadSheetChoice(TCustomIniFile& ini, const QByteArray& section,
+                            const QString& sheetName);
 
     // --- run
     // Runs one import; invalid settings raise ESorrelError before anything changes.

@@ -278,8 +278,7 @@ void TSorrel3Xlsx::FillImportRow()
 void TSorrel3Xlsx::SaveConfiguration(TCustomIniFile& ini)
 {
     TSorrel3::SaveConfiguration(ini);
-    ini.WriteInteger(kXlsxOptions, "SkipRows", SkipFirstRows());
-    ini.WriteString(kXlsxOptions, "SheetName", SorrelAnsiBytes(FSheetName));
+    SaveSheetChoice(ini, kXlsxOptions, FSheetName);
     ini.WriteInteger(kXlsxOptions, "LoadHiddenSheet", FLoadHiddenSheet ? 1 : 0);
     ini.WriteInteger(kXlsxOptions, "NeedFillMerge", FNeedFillMerge ? 1 : 0);
 }
@@ -287,8 +286,7 @@ void TSorrel3Xlsx::SaveConfiguration(TCustomIniFile& ini)
 void TSorrel3Xlsx::LoadConfiguration(TCustomIniFile& ini)
 {
     TSorrel3::LoadConfiguration(ini);
-    SetSkipFirstRows(ini.ReadInteger(kXlsxOptions, "SkipRows", SkipFirstRows()));
-    FSheetName = SorrelAnsiText(ini.ReadString(kXlsxOptions, "SheetName", SorrelAnsiBytes(FSheetName)));
+    FSheetName = LoadSheetChoice(ini, kXlsxOptions, FSheetName);
     FLoadHiddenSheet = ini.ReadInteger(kXlsxOptions, "LoadHiddenSheet", FLoadHiddenSheet ? 1 : 0) != 0;
     FNeedFillMerge = ini.ReadInteger(kXlsxOptions, "NeedFillMerge", FNeedFillMerge ? 1 : 0) != 0;
 }
