@@ -456,13 +456,13 @@ bool XlsRows(int rows)
         probe.Start();
         timer.restart();
         wizard.Next();
-        if (wizard.ActivePageIndex() != ipXLSOptions || !wizard.ActiveXLSGrid())
+        if (wizard.ActivePageIndex() != ipXLSOptions || !wizard.XLSPage->ActiveGrid())
             throw std::runtime_error("the wizard did not show the workbook");
         // Ready once the first sheet is painted.
-        wizard.ActiveXLSGrid()->viewport()->repaint();
+        wizard.XLSPage->ActiveGrid()->viewport()->repaint();
         page.push_back(bench::ms(timer));
         stall = std::max(stall, probe.Stop());
-        gridRows = wizard.ActiveXLSGrid()->model()->rowCount();
+        gridRows = wizard.XLSPage->ActiveGrid()->model()->rowCount();
     }
     const double ratio = bench::median(page) / std::max(0.001, bench::median(bare));
     std::printf("xls rows %d, columns %d, grid rows %d\n", rows, kXlsCols, gridRows);

@@ -463,51 +463,50 @@ void TTolvCustomGrid::RestartAtFixedCorner()
 
 void TTolvCustomGrid::SetFixedCols(int n)
 {
-    if (n == FFixedCols)
-        return;
-    if (n < 0)
-        GridError(kIndexOutOfRange);
-    if (n >= FColCount)
-        GridError("Fixed column count must be less than column count");
-    FFixedCols = n;
-    RestartAtFixedCorner();
+    SetFixedLines(false, n);
 }
 
 void TTolvCustomGrid::SetFixedRows(int n)
 {
-    if (n == FFixedRows)
+    SetFixedLines(true, n);
+}
+
+void TTolvCustomGrid::SetFixedLines(bool rows, int n)
+{
+    int& fixed = rows ? FFixedRows : FFixedCols;
+    if (n == fixed)
         return;
     if (n < 0)
         GridError(kIndexOutOfRange);
-    if (n >= FRowCount)
-        GridError("Fixed row count must be less than row count");
-    FFixedRows = n;
+    if (n >= (rows ? FRowCount : FColCount))
+        GridError(rows ? "Fixed row count must be less than row count"
+                       : "Fixed column count must be less than column count");
+    fixed = n;
     RestartAtFixedCorner();
 }
 
 void TTolvCustomGrid::SetColWidths(int i, int value)
 {
-    if (!FColWidths.Allocated())
-        FColWidths.Allocate(FColCount, FDefaultColWidth);
-    if (i < 0 || i >= FColCount)
-        GridError(kIndexOutOfRange);
-    if (FColWidths.Get(i, FDefaultColWidth) == value)
-        return;
-    FColWidths.Set(i, value);
-    viewport()->update();
-    UpdateScrollRanges();
-    UpdateEditor();
+    SetExtent(false, i, value);
 }
 
 void TTolvCustomGrid::SetRowHeights(int i, int value)
 {
-    if (!FRowHeights.Allocated())
-        FRowHeights.Allocate(FRowCount, FDefaultRowHeight);
-    if (i < 0 || i >= FRowCount)
+    SetExtent(true, i, value);
+}
+
+void TTolvCustomGrid::SetExtent(bool rows, int i, int value)
+{
+    TTolvGridExtents& extents = rows ? FRowHeights : FColWidths;
+    const int count = rows ? FRowCount : FColCount;
+    const int standard = rows ? FDefaultRowHeight : FDefaultColWidth;
+    if (!extents.Allocated())
+        extents.Allocate(count, standard);
+    if (i < 0 || i >= count)
         GridError(kIndexOutOfRange);
-    if (FRowHeights.Get(i, FDefaultRowHeight) == value)
+    if (extents.Get(i, standard) == value)
         return;
-    FRowHeights.Set(i, value);
+    extents.Set(i, value);
     viewport()->update();
     UpdateScrollRanges();
     UpdateEditor();

@@ -232,6 +232,10 @@ private:
     TAxis RowAxis() const;
     TAxis CalcAxis(bool rows, int extent) const;
     int Extent(bool rows, int i) const { return rows ? RowHeights(i) : ColWidths(i); }
+    // A column's width or a row's height set (the extents allocated at first).
+    void SetExtent(bool rows, int i, int value);
+    // The fixed columns or rows set; the current cell and the view go to their corner.
+    void SetFixedLines(bool rows, int n);
     int CellAt(bool rows, int coord) const;
     int LineStart(bool rows, int i) const;
     int MaxTopLeft(bool rows, int target) const;

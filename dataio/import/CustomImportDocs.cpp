@@ -74,19 +74,6 @@ int ColumnOf(const QString& text, bool letters)
     return std::max(0, column);
 }
 
-TFormatSettings PreviewFormats(const TImportFormats& formats)
-{
-    TFormatSettings settings = FormatSettings();
-    settings.DateSeparator = formats.DateSeparator;
-    settings.TimeSeparator = formats.TimeSeparator;
-    settings.DecimalSeparator = formats.DecimalSeparator;
-    settings.ShortDateFormat = formats.ShortDateFormat;
-    settings.LongDateFormat = formats.LongDateFormat;
-    settings.ShortTimeFormat = formats.ShortTimeFormat;
-    settings.LongTimeFormat = formats.LongTimeFormat;
-    return settings;
-}
-
 // The tabs of a read workbook, one a sheet over its cells; false when it has no sheet.
 template <typename TBook>
 bool ShowSheetTabs(TImportTabsPage* page, const std::shared_ptr<TBook>& book)
@@ -348,10 +335,7 @@ QTableView* TImportTabsPage::ActiveGrid() const
 
 QStringList TImportTabsPage::TabCaptions() const
 {
-    QStringList captions;
-    for (int i = 0; i < Tabs->count(); ++i)
-        captions << Tabs->tabText(i);
-    return captions;
+    return importparts::TabCaptions(Tabs);
 }
 
 void TImportTabsPage::TabChanged()
@@ -375,17 +359,7 @@ void TImportTabsPage::TabChanged()
 
 void TImportTabsPage::FillFields(const QStringList& fields)
 {
-    Fields->BeginUpdate();
-    Fields->Clear();
-    for (const QString& name : fields) {
-        TcxTreeListNode* node = Fields->Add();
-        node->SetTexts(0, name);
-        node->setData(0, ColumnRole, 0);
-    }
-    Fields->EndUpdate();
-    if (Fields->Count() > 0)
-        Fields->SetFocusedNode(Fields->Items(0));
-    else
+    if (!FillFieldList(Fields, fields, ColumnRole))
         SetEditorColumn({});
 }
 
@@ -406,10 +380,8 @@ bool TImportTabsPage::FieldMapped(const TcxTreeListNode* node) const
 
 bool TImportTabsPage::HasMappedField() const
 {
-    for (int i = 0; i < Fields->Count(); ++i)
-        if (FieldMapped(Fields->Items(i)))
-            return true;
-    return false;
+    return AnyFieldMapped(Fields,
+                          [this](const TcxTreeListNode* node) { return FieldMapped(node); });
 }
 
 void TImportTabsPage::BuildMap(QStringList& map) const
@@ -544,15 +516,18 @@ void TImportTabsPage::AutoFill()
 void TImportTabsPage::ClearField()
 {
     StoreColumn(Fields->FocusedNode(), {});
-    SetEditorColumn(FKind.Letters ? QString() : QStringLiteral("0"));
-    ReapplyEditor();
-    Fields->viewport()->update();
+    ColumnsCleared();
 }
 
 void TImportTabsPage::ClearAll()
 {
     for (int i = 0; i < Fields->Count(); ++i)
         StoreColumn(Fields->Items(i), {});
+    ColumnsCleared();
+}
+
+void TImportTabsPage::ColumnsCleared()
+{
     SetEditorColumn(FKind.Letters ? QString() : QStringLiteral("0"));
     ReapplyEditor();
     Fields->viewport()->update();
@@ -580,14 +555,30 @@ void TfmCustomImport::CreateDocumentPages()
             ShowHTMLTable();
     });
 
-    K xlsx{itXlsx, "Xlsx", true, false, kXlsxGridTag};
-    xlsx.SheetName = &TImportEngine::XlsxSheetName;
-    xlsx.SkipLines = &TImportEngine::XlsxSkipLines;
-    xlsx.Selecting = &TImportEngine::XlsxSelecting;
-    XlsxPage = new TImportTabsPage(this, "tsXlsxOptions", xlsx);
+    // A page of sheets by name (columns in letters) and its engine settings.
+    const auto sheets = [](TImportType type, const char* prefix, bool textSkip, int tag,
+                           QString TImportEngine::*sheetName, int TImportEngine::*skipLines,
+                           uint8_t TImportEngine::*selecting) {
+        K kind{type, prefix, true, textSkip, tag};
+        kind.SheetName = sheetName;
+        kind.SkipLines = skipLines;
+        kind.Selecting = selecting;
+        return kind;
+    };
+    // "Error values as NULL" beside the page's skip editor.
+    const auto addErrorsAsNull = [this](TImportTabsPage* page, const char* name) {
+        QCheckBox* box = NewErrorsAsNullBox(page, name);
+        page->Options->insertWidget(page->Options->count() - 1, box);
+        return box;
+    };
+
+    XlsxPage = new TImportTabsPage(this, "tsXlsxOptions",
+                                   sheets(itXlsx, "Xlsx", false, kXlsxGridTag,
+                                          &TImportEngine::XlsxSheetName,
+                                          &TImportEngine::XlsxSkipLines,
+                                          &TImportEngine::XlsxSelecting));
     tsXlsxOptions = XlsxPage;
-    chXlsxErrorsAsNull = NewErrorsAsNullBox(tsXlsxOptions, "chXlsxErrorsAsNull");
-    XlsxPage->Options->insertWidget(XlsxPage->Options->count() - 1, chXlsxErrorsAsNull);
+    chXlsxErrorsAsNull = addErrorsAsNull(XlsxPage, "chXlsxErrorsAsNull");
 
     K docx{itDocx, "Docx", false, false, kDocxGridTag};
     docx.TableNumber = &TImportEngine::DocxTableNumber;
@@ -596,41 +587,43 @@ void TfmCustomImport::CreateDocumentPages()
     DocxPage = new TImportTabsPage(this, "tsDocxOptions", docx);
     tsDocxOptions = DocxPage;
 
-    K ods{itODS, "ODS", true, true, kODSGridTag};
-    ods.SheetName = &TImportEngine::ODSSheetName;
-    ods.SkipLines = &TImportEngine::ODSSkipLines;
-    ods.Selecting = &TImportEngine::ODSSelecting;
-    ODSPage = new TImportTabsPage(this, "tsODSOptions", ods);
+    ODSPage = new TImportTabsPage(this, "tsODSOptions",
+                                  sheets(itODS, "ODS", true, kODSGridTag,
+                                         &TImportEngine::ODSSheetName,
+                                         &TImportEngine::ODSSkipLines,
+                                         &TImportEngine::ODSSelecting));
     tsODSOptions = ODSPage;
-    chODSErrorsAsNull = NewErrorsAsNullBox(tsODSOptions, "chODSErrorsAsNull");
-    ODSPage->Options->insertWidget(ODSPage->Options->count() - 1, chODSErrorsAsNull);
+    chODSErrorsAsNull = addErrorsAsNull(ODSPage, "chODSErrorsAsNull");
 
-    K odt{itODT, "ODT", true, true, kODTGridTag};
-    odt.SheetName = &TImportEngine::ODTSheetName;
-    odt.SkipLines = &TImportEngine::ODTSkipLines;
-    odt.Selecting = &TImportEngine::ODTSelecting;
-    ODTPage = new TImportTabsPage(this, "tsODTOptions", odt);
+    ODTPage = new TImportTabsPage(this, "tsODTOptions",
+                                  sheets(itODT, "ODT", true, kODTGridTag,
+                                         &TImportEngine::ODTSheetName,
+                                         &TImportEngine::ODTSkipLines,
+                                         &TImportEngine::ODTSelecting));
     tsODTOptions = ODTPage;
 }
 
 // "Error values as NULL": the engine's ErrorValuesAsNull, the same on every page that has it.
 QCheckBox* TfmCustomImport::NewErrorsAsNullBox(QWidget* page, const char* name)
 {
-    auto* box = Named(page, name, new QCheckBox(Loc("sErrorValuesAsNull", "Error values as NULL")));
-    box->setToolTip(
-        Loc("sErrorValuesAsNullHint",
-            "Cells of an error value (#DIV/0!, #N/A) import as NULL instead of their texts"));
+    QCheckBox* box = importparts::NewErrorsAsNullBox(page, name);
+    ShareErrorsAsNull(box);
+    return box;
+}
+
+void TfmCustomImport::ShareErrorsAsNull(QCheckBox* box)
+{
     connect(box, &QCheckBox::toggled, this, [this](bool on) {
         if (Loading)
             return;
         Engine()->ErrorValuesAsNull = on;
         Loading = true;
-        for (QCheckBox* other : {chXLSErrorsAsNull, chXlsxErrorsAsNull, chODSErrorsAsNull})
+        for (QCheckBox* other :
+             {XLSPage->chXLSErrorsAsNull, chXlsxErrorsAsNull, chODSErrorsAsNull})
             if (other)
                 other->setChecked(on);
         Loading = false;
     });
-    return box;
 }
 
 TImportTabsPage* TfmCustomImport::TabsPage(TImportType type) const
@@ -790,18 +783,21 @@ void TfmCustomImport::LoadODSPreview()
         WrongFormat = true;
 }
 
+bool TfmCustomImport::ReadDocument(sorrel::TBaseDocumentFile& file)
+{
+    file.SetFileName(Engine()->FileName);
+    return ReadSource([&](const std::atomic<bool>&) { file.Load(); }) && file.Loaded();
+}
+
 void TfmCustomImport::LoadODTPreview()
 {
     TImportEngine* engine = Engine();
     engine->ODTSheetName.clear();
     ODTPage->ClearTabs();
     auto file = std::make_shared<sorrel::TODTFile>();
-    file->SetFileName(engine->FileName);
-    const bool read = ReadSource([&](const std::atomic<bool>&) {
-        file->Load();
-    });
+    const bool read = ReadDocument(*file);
     sorrel::TODTSpreadSheetList& tables = file->Workbook().Sheets;
-    if (!read || !file->Loaded() || tables.Count() == 0) {
+    if (!read || tables.Count() == 0) {
         WrongFormat = true;
         return;
     }
@@ -820,11 +816,7 @@ void TfmCustomImport::LoadDocxPreview()
     engine->DocxTableNumber = 0;
     DocxPage->ClearTabs();
     auto file = std::make_shared<sorrel::TDocxFile>();
-    file->SetFileName(engine->FileName);
-    const bool read = ReadSource([&](const std::atomic<bool>&) {
-        file->Load();
-    });
-    if (!read || !file->Loaded() || file->Tables().empty()) {
+    if (!ReadDocument(*file) || file->Tables().empty()) {
         WrongFormat = true;
         return;
     }

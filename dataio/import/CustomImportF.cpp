@@ -496,18 +496,12 @@ TfmCustomImport::TfmCustomImport(QWidget* parent)
 
 TfmCustomImport::~TfmCustomImport()
 {
-    // The sheet previews read the workbook this object owns: they go first, and nothing of
-    // the XLS page answers events while the window goes.
-    delete FXLSFilter;
-    FXLSFilter = nullptr;
-    tlXLSFields->OnFocusedNodeChanged = nullptr;
-    tlXLSRanges->OnFocusedNodeChanged = nullptr;
-    tlXLSRanges->OnSelectionChanged = nullptr;
-    while (pcXLSFile->count() > 0) {
-        QWidget* page = pcXLSFile->widget(0);
-        pcXLSFile->removeTab(0);
-        delete page;
-    }
+    // The XLS page goes with the window's children, after this part of the window: it asks
+    // nothing of it any more.
+    XLSPage->Bind(nullptr, {});
+    XLSPage->ShowsMapped = nullptr;
+    XLSPage->Shown = nullptr;
+    disconnect(XLSPage, nullptr, this, nullptr);
     // The worker asks nothing of a wizard that is going.
     if (Thread) {
         disconnect(Thread, nullptr, this, nullptr);

@@ -13,6 +13,7 @@
 #include "dataio/import/ImportMapListPage.h"
 #include "dataio/import/ImportOptionsPage.h"
 #include "dataio/import/ImportTXTPage.h"
+#include "dataio/import/ImportXLSPage.h"
 #include "importkit/readers/Sorrel3ASCII.h"
 #include "importkit/xls/XlsMaps.h"
 #include "shell/wizards/ThreadedWizardF.h"
@@ -45,6 +46,10 @@ class QTableView;
 class QTabWidget;
 
 namespace harlock {
+
+namespace sorrel {
+class TBaseDocumentFile;
+}
 
 class TcxTreeList;
 class TcxTreeListNode;
@@ -92,37 +97,6 @@ QList<QStringList> ReadDelimitedRecords(const std::function<bool(QString& line)>
                                         QChar delimiter, QChar quote, int maxRecords,
                                         const std::atomic<bool>* stop = nullptr);
 
-// The text a workbook cell shows in the XLS preview: strings as they are, booleans "true"
-// or "false", numbers as decimal text, dates and times in the import's short formats,
-// formulas by their stored result.
-QString XLSCellText(const sorrel::TbiffCell& cell, const TImportFormats& formats);
-
-// One worksheet shown in a preview grid: row 0 the column letters, column 0 the row
-// numbers; the cells are read from the workbook when shown, never copied.
-class TXLSSheetModel : public QAbstractTableModel {
-    Q_OBJECT
-public:
-    // The grid shows at least these rows and columns (captions included).
-    static constexpr int kMinRows = 31;
-    static constexpr int kMinCols = 27;
-    // Sheet rows past this 0-based index are not shown.
-    static constexpr int kMaxShownRow = 25535;
-
-    // formats: the import's formats in force when a cell is shown.
-    TXLSSheetModel(const sorrel::TxlsWorkSheet* sheet,
-                   std::function<const TImportFormats*()> formats, QObject* parent = nullptr);
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    const sorrel::TxlsWorkSheet* Sheet() const { return FSheet; }
-
-private:
-    const sorrel::TxlsWorkSheet* FSheet;
-    std::function<const TImportFormats*()> FFormats;
-    int FRows = kMinRows;
-    int FCols = kMinCols;
-};
-
 // Cells shown read-only in a preview grid, read from their store when shown.
 class TImportCellsModel : public QAbstractTableModel {
     Q_OBJECT
@@ -145,7 +119,7 @@ class TfmCustomImport;
 // workbook or the tables of an ODT text (by name; columns in letters), the tables of a
 // DOCX document (by number) or the chosen table of an HTML page (one grid, tabs hidden).
 // Each field takes one source column; the engine's sheet or table follows the active tab.
-class TImportTabsPage : public QWidget {
+class TImportTabsPage : public QWidget, public IImportMapPage {
     Q_OBJECT
 public:
     struct TKind {
@@ -191,16 +165,16 @@ public:
     QTableView* ActiveGrid() const;
     QStringList TabCaptions() const;
 
-    void FillFields(const QStringList& fields);
+    void FillFields(const QStringList& fields) override;
     // The column a field takes: letters or a decimal number; empty when none.
     QString FieldColumn(int index) const;
     bool FieldMapped(const TcxTreeListNode* node) const;
-    bool HasMappedField() const;
-    void BuildMap(QStringList& map) const;
+    bool HasMappedField() const override;
+    void BuildMap(QStringList& map) const override;
     // A map line's value put on its field (false when no field has the name).
-    bool ApplyMapLine(const QString& name, const QString& value);
+    bool ApplyMapLine(const QString& name, const QString& value) override;
     // After the map is put on the fields: the editor shows the focused field.
-    void MapApplied();
+    void MapApplied() override;
     void ShowSkip();
 
     void AutoFill();
@@ -232,6 +206,8 @@ private:
     void TabChanged();
     // The editor's column selected on the active grid.
     void ReapplyEditor();
+    // After columns were taken from fields: the editor shows none.
+    void ColumnsCleared();
     int SkipCount() const;
 
     TfmCustomImport* FWizard;
@@ -413,6 +389,8 @@ public:
     static constexpr int kXlsxGridTag = 1030;
     static constexpr int kDocxGridTag = 1040;
     TImportTabsPage* TabsPage(TImportType type) const;
+    // The mapping page of the type (the Access source's: its fields page).
+    IImportMapPage* MapPage(TImportType type) const;
     // The three map lists of the DBF, XML data packet and Access pages.
     TfrTripleList* MapLists(TImportType type) const;
     // The HTML page's grid shows the chosen table.
@@ -424,39 +402,6 @@ public:
     // Access source page: the file's tables listed, the engine's table, SQL and source
     // type shown.
     void LoadAccessTables();
-    // XLS page.
-    static constexpr int kXLSGridTag = 1000;
-    // The painted colours of the preview: highlighted ranges and pending cells.
-    static QColor XLSHighlightColor();
-    static QColor XLSPendingColor();
-    sorrel::TxlsFile* XLSFile() const { return FXLSFile.get(); }
-    // The ranges of the field row (index in tlXLSFields); null past the fields.
-    sorrel::TMapRow* XLSFieldMap(int index) const;
-    // The cells, columns and rows picked with Ctrl or Shift, not yet given to the field.
-    const sorrel::TMapRow& XLSPending() const { return *FXLSPending; }
-    bool XLSMultiSelect() const { return FXLSMultiSelect; }
-    QTableView* XLSGrid(int sheetIndex) const;
-    QTableView* ActiveXLSGrid() const;
-    QStringList XLSSheetNames() const;
-    void XLSAutoFillCols();
-    void XLSAutoFillRows();
-    void XLSClearRanges();
-    void XLSClearAll();
-    void XLSAddRange();
-    void XLSEditRange();
-    void XLSDeleteRange();
-    void XLSMoveRange(bool up);
-    void XLSUpdateActions();
-    // A mouse press in a preview grid whose focus has moved to the index.
-    void XLSGridPressed(QTableView* grid, const QModelIndex& index, Qt::KeyboardModifiers modifiers);
-    // Enter: the pending ranges go to the focused field.
-    void XLSTakePending();
-    void XLSCancelPending();
-    // The background of a preview cell (invalid: the grid's own).
-    QColor XLSCellColor(int sheetIndex, int row, int col) const;
-    // The range dialog; tests answer it.
-    std::function<bool(sorrel::TMapRange&, const QStringList&)> EditXLSRangeHook;
-
     // Runs a reader's work while the "Loading..." window shows (RunServerWork unless set);
     // false when the user cancelled.
     std::function<bool(const std::function<void()>& work, const std::function<void()>& cancel)> LoadingRunner;
@@ -492,25 +437,10 @@ public:
     QWidget* tsImportAdvanced = nullptr;
     QWidget* tsOptions = nullptr;
 
-    // XLS.
-    TcxTreeList* tlXLSFields = nullptr;
-    TcxTreeList* tlXLSRanges = nullptr;
-    QTabWidget* pcXLSFile = nullptr;
-    QPushButton* buXLSAutoFillCols = nullptr;
-    QPushButton* buXLSAutoFillRows = nullptr;
-    QPushButton* buXLSClearRanges = nullptr;
-    QPushButton* buXLSClearAll = nullptr;
-    QSpinBox* edXLSSkipCols = nullptr;
-    QSpinBox* edXLSSkipRows = nullptr;
-    QAction* aAddRange = nullptr;
-    QAction* aEditRange = nullptr;
-    QAction* aDeleteRange = nullptr;
-    QAction* aMoveRangeUp = nullptr;
-    QAction* aMoveRangeDown = nullptr;
+    TImportXLSPage* XLSPage = nullptr;
     // DBF.
     TImportDBFPage* DBFPage = nullptr;
     // ErrorValuesAsNull on the XLS, XLSX and ODS pages (one setting of the engine).
-    QCheckBox* chXLSErrorsAsNull = nullptr;
     QCheckBox* chXlsxErrorsAsNull = nullptr;
     QCheckBox* chODSErrorsAsNull = nullptr;
     QCheckBox* NewErrorsAsNullBox(QWidget* page, const char* name);
@@ -551,31 +481,25 @@ protected:
     bool ReadSource(const std::function<void(const std::atomic<bool>& stop)>& read);
     // The source's field names on a map lists page; none is a wrong format.
     void ShowSourceFields(TImportMapListPage* page, const QStringList& names);
+    // The source's field names read in the loading worker onto the page; a reader that
+    // fails gives none (a wrong format).
+    void ReadSourceFields(TImportMapListPage* page,
+                          const std::function<void(QStringList* names)>& read);
     // RunLoading of work whose failure is raised again here; a cancelled load raises EAbort.
     void RunLoadingOrRaise(const std::function<void()>& work);
     // The names read in the loading worker; the reader's own message is raised, Cancel aborts.
     QStringList LoadNames(const std::function<void(QStringList* names)>& read);
-    // Whether the field of a mapping list counts as mapped (bold).
-    bool FieldMapped(const TcxTreeList* list, const TcxTreeListNode* node) const;
 
 private:
     void CreatePages();
     // The page classes bound to the current engine.
     void BindPages();
+    // The XLS page wired to the wizard: its bold fields and actions follow the wizard's
+    // page, its range edits apply a pending map, its "Error values as NULL" is shared.
     void CreateXLSPage();
     void LoadXLSPreview();
-    void FillXLSFields();
-    // The focused field's ranges into the range list.
-    void ShowXLSRanges();
-    void XLSRangeFocused();
-    void ActivateXLSSheet(const sorrel::TMapRange& range);
-    void RepaintXLS();
-    void AddXLSRangeRow(const sorrel::TMapRange& range, bool focus);
-    bool EditXLSRangeOf(sorrel::TMapRange& range);
-    // The active sheet's caption and 1-based number (empty and 0 without tabs).
-    QString ActiveXLSSheetName() const;
-    int ActiveXLSSheetNumber() const;
-    void XLSShiftWalk(int col, int row);
+    // The box keeps the engine's ErrorValuesAsNull and the other pages' boxes in step.
+    void ShareErrorsAsNull(QCheckBox* box);
     void CreateDocumentPages();
     void CreateXMLPages();
     void CreateAccessPages();
@@ -586,26 +510,13 @@ private:
     void LoadXlsxPreview();
     void LoadODSPreview();
     void LoadODTPreview();
+    // The engine's file read into the document in the loading worker; false when it failed.
+    bool ReadDocument(sorrel::TBaseDocumentFile& file);
     void LoadDocxPreview();
     void CreateCSVPage();
 
     std::unique_ptr<TImportEngine> FEngine;
     bool FSelecting = false;
-    std::unique_ptr<sorrel::TxlsFile> FXLSFile;
-    std::vector<std::unique_ptr<sorrel::TMapRow>> FXLSMaps;
-    std::unique_ptr<sorrel::TMapRow> FXLSPending;
-    bool FXLSMultiSelect = false;
-    int FXLSAnchorCol = 0;
-    int FXLSAnchorRow = 0;
-    // The pending text before the last Shift+click and that click's anchor: a repeated
-    // Shift+click from the same anchor replaces the cells of the previous one.
-    QString FXLSBeforeShift;
-    int FXLSShiftCol = -1;
-    int FXLSShiftRow = -1;
-    // Keep the range list and the sheet tabs from driving each other while refilled.
-    bool FXLSFillingRanges = false;
-    QObject* FXLSFilter = nullptr;
-    bool FXLSActivatingSheet = false;
 };
 
 } // namespace harlock

@@ -46,6 +46,7 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
+#include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -54,24 +55,42 @@
 
 namespace harlock {
 
-namespace {
+namespace importparts {
 
-QWidget* NewPage(const char* name)
+TFormatSettings ShortPreviewFormats(const TImportFormats& formats)
 {
-    auto* page = new QWidget;
-    page->setObjectName(QLatin1String(name));
-    return page;
+    TFormatSettings settings = FormatSettings();
+    settings.DateSeparator = formats.DateSeparator;
+    settings.TimeSeparator = formats.TimeSeparator;
+    settings.DecimalSeparator = formats.DecimalSeparator;
+    settings.ShortDateFormat = formats.ShortDateFormat;
+    settings.ShortTimeFormat = formats.ShortTimeFormat;
+    return settings;
 }
 
-} // namespace
-
-namespace importparts {
+TFormatSettings PreviewFormats(const TImportFormats& formats)
+{
+    TFormatSettings settings = ShortPreviewFormats(formats);
+    settings.LongDateFormat = formats.LongDateFormat;
+    settings.LongTimeFormat = formats.LongTimeFormat;
+    return settings;
+}
 
 QSpinBox* NewSpin(QWidget* parent, const char* name, int minimum)
 {
     auto* spin = Named(parent, name, new QSpinBox);
     spin->setRange(minimum, INT_MAX);
     return spin;
+}
+
+QCheckBox* NewErrorsAsNullBox(QWidget* parent, const char* name)
+{
+    auto* box =
+        Named(parent, name, new QCheckBox(Loc("sErrorValuesAsNull", "Error values as NULL")));
+    box->setToolTip(
+        Loc("sErrorValuesAsNullHint",
+            "Cells of an error value (#DIV/0!, #N/A) import as NULL instead of their texts"));
+    return box;
 }
 
 TcxTreeList* NewFieldList(QWidget* parent, const char* name, const QStringList& captions)
@@ -84,6 +103,31 @@ TcxTreeList* NewFieldList(QWidget* parent, const char* name, const QStringList& 
     list->setRootIsDecorated(false);
     list->header()->setStretchLastSection(true);
     return list;
+}
+
+bool FillFieldList(TcxTreeList* list, const QStringList& fields, int role)
+{
+    list->BeginUpdate();
+    list->Clear();
+    for (const QString& name : fields) {
+        TcxTreeListNode* node = list->Add();
+        node->SetTexts(0, name);
+        if (role >= 0)
+            node->setData(0, role, 0);
+    }
+    list->EndUpdate();
+    if (list->Count() == 0)
+        return false;
+    list->SetFocusedNode(list->Items(0));
+    return true;
+}
+
+QStringList TabCaptions(const QTabWidget* tabs)
+{
+    QStringList captions;
+    for (int i = 0; i < tabs->count(); ++i)
+        captions << tabs->tabText(i);
+    return captions;
 }
 
 QTableView* NewPreviewGrid(QWidget* parent, const char* name, QAbstractItemModel* model)
@@ -106,6 +150,15 @@ bool IsInteger(const QString& text, int* value)
     if (value)
         *value = ok ? v : 0;
     return ok;
+}
+
+bool AnyFieldMapped(const TcxTreeList* list,
+                    const std::function<bool(const TcxTreeListNode*)>& mapped)
+{
+    for (int i = 0; i < list->Count(); ++i)
+        if (mapped(list->Items(i)))
+            return true;
+    return false;
 }
 
 TcxTreeListNode* FindField(TcxTreeList* list, const QString& name)
@@ -159,6 +212,19 @@ QComboBox* NewCharsetCombo(QWidget* parent, const char* name, QBoxLayout* row)
     combo->setCurrentIndex(0);
     row->addWidget(combo, 1);
     return combo;
+}
+
+QSpinBox* AddSkipAndCharsetRow(QWidget* parent, QBoxLayout* layout, const QString& caption,
+                               const char* skipName, const char* charsetName,
+                               QComboBox*& charset)
+{
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(caption, parent));
+    QSpinBox* skip = NewSpin(parent, skipName);
+    row->addWidget(skip);
+    charset = NewCharsetCombo(parent, charsetName, row);
+    layout->addLayout(row);
+    return skip;
 }
 
 TSlCharsetType ChosenCharset(const QComboBox* combo)
@@ -285,7 +351,7 @@ QList<QStringList> ReadDelimitedRecords(const std::function<bool(QString& line)>
 void TfmCustomImport::CreatePages()
 {
     tsMDBSource = AccessSourcePage = new TImportAccessSourcePage;
-    tsXLSOptions = NewPage("tsXLSOptions");
+    tsXLSOptions = XLSPage = new TImportXLSPage;
     tsMDBOptions = MDBMapPage = new TImportMapListPage("tsMDBOptions", "frMDBMap");
     tsDBFOptions = DBFPage = new TImportDBFPage;
     tsXMLOptions = XMLPage = new TImportMapListPage("tsXMLOptions", "frXMLMap");
@@ -343,6 +409,28 @@ void TfmCustomImport::BindPages()
     AdvancedPage->Bind(Engine(), quiet);
     AccessSourcePage->Bind(Engine(), quiet);
     DBFPage->Bind(Engine(), quiet);
+    XLSPage->Bind(Engine(), quiet);
+}
+
+void TfmCustomImport::CreateXLSPage()
+{
+    XLSPage->ShowsMapped = [this] { return CurrentPage <= ipFormats; };
+    XLSPage->Shown = [this] { return ActivePage() == tsXLSOptions; };
+    connect(XLSPage, &TImportXLSPage::RangesEdited, this, [this] { ApplyMapToControls(); });
+    ShareErrorsAsNull(XLSPage->chXLSErrorsAsNull);
+}
+
+void TfmCustomImport::LoadXLSPreview()
+{
+    // The grids show the reader's cells: they go before the reader does.
+    XLSPage->ClearSheets();
+    auto file = std::make_unique<sorrel::TxlsFile>();
+    file->SetFileName(Engine()->FileName);
+    if (!ReadSource([&](const std::atomic<bool>&) { file->Load(); }) || !file->Loaded()) {
+        WrongFormat = true;
+        return;
+    }
+    XLSPage->ShowWorkbook(std::move(file));
 }
 
 void TfmCustomImport::CreateCSVPage()
@@ -468,11 +556,11 @@ void TfmCustomImport::PageChanged()
     else if (page == tsCSVOptions)
         CSVPage->tlCSVFields->setFocus();
     else if (page == tsXLSOptions)
-        tlXLSFields->setFocus();
+        XLSPage->tlXLSFields->setFocus();
     else if (TImportTabsPage* tabs = TabsPage(Engine()->ImportType());
              tabs && CurrentPage == ImportOptionPage(Engine()->ImportType()))
         tabs->Fields->setFocus();
-    XLSUpdateActions();
+    XLSPage->UpdateActions();
 }
 
 bool TfmCustomImport::CheckKeyColumns()
@@ -502,10 +590,9 @@ void TfmCustomImport::EngineToControls()
     TImportEngine* engine = Engine();
     TXTPage->LoadFrom(*engine);
     CSVPage->LoadFrom(*engine);
-    edXLSSkipCols->setValue(engine->XLSSkipCols);
-    edXLSSkipRows->setValue(engine->XLSSkipRows);
+    XLSPage->LoadFrom(*engine);
     DBFPage->LoadFrom(*engine);
-    for (QCheckBox* box : {chXLSErrorsAsNull, chXlsxErrorsAsNull, chODSErrorsAsNull})
+    for (QCheckBox* box : {chXlsxErrorsAsNull, chODSErrorsAsNull})
         box->setChecked(engine->ErrorValuesAsNull);
     for (TImportTabsPage* tabs : {HTMLPage, XlsxPage, DocxPage, ODSPage, ODTPage, XMLDocPage})
         tabs->ShowSkip();
@@ -563,6 +650,15 @@ void TfmCustomImport::ShowSourceFields(TImportMapListPage* page, const QStringLi
     if (names.isEmpty())
         WrongFormat = true;
     page->Lists->SetSources(names, -1);
+}
+
+void TfmCustomImport::ReadSourceFields(TImportMapListPage* page,
+                                       const std::function<void(QStringList* names)>& read)
+{
+    QStringList names;
+    if (!ReadSource([&](const std::atomic<bool>&) { read(&names); }))
+        names.clear();
+    ShowSourceFields(page, names);
 }
 
 bool TfmCustomImport::RunLoading(const std::function<void(const std::atomic<bool>& stop)>& work)
@@ -626,13 +722,10 @@ void TfmCustomImport::LoadSource()
     case itXMLDoc:
         LoadXMLDocPreview();
         break;
-    case itXML: {
-        QStringList names;
-        if (!ReadSource([&](const std::atomic<bool>&) { engine->GetXMLFieldNames(&names); }))
-            names.clear();
-        ShowSourceFields(XMLPage, names);
+    case itXML:
+        ReadSourceFields(XMLPage,
+                         [engine](QStringList* names) { engine->GetXMLFieldNames(names); });
         break;
-    }
     case itMDB: {
         // The reader's own words (a wrong password, a query it cannot run) are shown.
         const QStringList names =
@@ -640,13 +733,10 @@ void TfmCustomImport::LoadSource()
         ShowSourceFields(MDBMapPage, names);
         break;
     }
-    case itDBF: {
-        QStringList names;
-        if (!ReadSource([&](const std::atomic<bool>&) { engine->GetDBFFieldNames(&names); }))
-            names.clear();
-        ShowSourceFields(DBFPage, names);
+    case itDBF:
+        ReadSourceFields(DBFPage,
+                         [engine](QStringList* names) { engine->GetDBFFieldNames(names); });
         break;
-    }
     default:
         break;
     }
@@ -703,58 +793,35 @@ void TfmCustomImport::FillFieldLists()
 {
     if (!FieldsChanged)
         return;
-    const QStringList& fields = Engine()->DestinationFields;
-    switch (Engine()->ImportType()) {
-    case itXLS:
-        FillXLSFields();
-        break;
-    case itTXT:
-        TXTPage->FillFields(fields);
-        break;
-    case itCSV:
-        CSVPage->FillFields(fields);
-        break;
-    case itDBF:
-    case itXML:
-    case itMDB:
-        MapLists(Engine()->ImportType())->SetDestinations(fields, -1);
-        break;
-    default:
-        if (TImportTabsPage* tabs = TabsPage(Engine()->ImportType()))
-            tabs->FillFields(fields);
-        break;
-    }
+    if (IImportMapPage* page = MapPage(Engine()->ImportType()))
+        page->FillFields(Engine()->DestinationFields);
     FieldsChanged = false;
+}
+
+IImportMapPage* TfmCustomImport::MapPage(TImportType type) const
+{
+    switch (type) {
+    case itXLS:
+        return XLSPage;
+    case itTXT:
+        return TXTPage;
+    case itCSV:
+        return CSVPage;
+    case itDBF:
+        return DBFPage;
+    case itXML:
+        return XMLPage;
+    case itMDB:
+        return MDBMapPage;
+    default:
+        return TabsPage(type);
+    }
 }
 
 void TfmCustomImport::BuildMap(TImportType type, QStringList& map) const
 {
-    switch (type) {
-    case itXLS:
-        for (int i = 0; i < tlXLSFields->Count(); ++i) {
-            const sorrel::TMapRow* ranges = XLSFieldMap(i);
-            const QString text = ranges ? ranges->AsString() : QString();
-            if (!text.isEmpty())
-                map << tlXLSFields->Items(i)->Texts(0) + QLatin1Char('=') + text;
-        }
-        break;
-    case itTXT:
-        TXTPage->BuildMap(map);
-        break;
-    case itCSV:
-        CSVPage->BuildMap(map);
-        break;
-    case itDBF:
-    case itXML:
-    case itMDB:
-        for (const auto& [destination, source] : MapLists(type)->Pairs())
-            map << destination + QLatin1Char('=') + source;
-        break;
-    default:
-        if (const TImportTabsPage* tabs = TabsPage(type))
-            tabs->BuildMap(map);
-        break;
-    }
+    if (const IImportMapPage* page = MapPage(type))
+        page->BuildMap(map);
 }
 
 void TfmCustomImport::BuildEngineMap(TImportEngine& engine)
@@ -771,102 +838,21 @@ void TfmCustomImport::ApplyMapToControls()
     TImportEngine* engine = Engine();
     if (engine->Map.isEmpty())
         return;
-    const auto find = FindField;
+    IImportMapPage* page = MapPage(engine->ImportType());
     for (const QString& line : std::as_const(engine->Map)) {
         const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (eq <= 0)
-            continue;
-        const QString name = line.left(eq);
-        const QString value = line.mid(eq + 1);
-        switch (engine->ImportType()) {
-        case itXLS:
-            if (TcxTreeListNode* node = find(tlXLSFields, name))
-                if (sorrel::TMapRow* ranges = XLSFieldMap(node->Index())) {
-                    try {
-                        ranges->SetAsString(value);
-                    } catch (const Exception& error) {
-                        ranges->Clear();
-                        ErrorMessage(error.Message());
-                    }
-                }
-            break;
-        case itTXT:
-            TXTPage->ApplyMapLine(name, value);
-            break;
-        case itCSV:
-            CSVPage->ApplyMapLine(name, value);
-            break;
-        case itDBF:
-        case itXML:
-        case itMDB:
-            MapLists(engine->ImportType())->AddPairByName(name, value);
-            break;
-        default:
-            if (TImportTabsPage* tabs = TabsPage(engine->ImportType()))
-                tabs->ApplyMapLine(name, value);
-            break;
-        }
+        if (eq > 0 && page)
+            page->ApplyMapLine(line.left(eq), line.mid(eq + 1));
     }
     engine->Map.clear();
-    switch (engine->ImportType()) {
-    case itXLS:
-        ShowXLSRanges();
-        break;
-    case itTXT:
-        TXTPage->ShowFocusedField();
-        break;
-    case itCSV:
-        CSVPage->MapApplied();
-        break;
-    case itDBF:
-    case itXML:
-    case itMDB:
-        MapLists(engine->ImportType())->FocusFirstRows();
-        break;
-    default:
-        if (TImportTabsPage* tabs = TabsPage(engine->ImportType()))
-            tabs->MapApplied();
-        break;
-    }
-}
-
-bool TfmCustomImport::FieldMapped(const TcxTreeList* list, const TcxTreeListNode* node) const
-{
-    if (list == CSVPage->tlCSVFields)
-        return CSVPage->FieldMapped(node);
-    if (list == tlXLSFields) {
-        const sorrel::TMapRow* ranges = XLSFieldMap(node->Index());
-        return ranges && ranges->Count() > 0;
-    }
-    if (list == TXTPage->tlTXTFields)
-        return TXTPage->FieldMapped(node);
-    for (const TImportTabsPage* tabs : {HTMLPage, XlsxPage, DocxPage, ODSPage, ODTPage, XMLDocPage})
-        if (list == tabs->Fields)
-            return tabs->FieldMapped(node);
-    return false;
+    if (page)
+        page->MapApplied();
 }
 
 bool TfmCustomImport::HasMappedField(TImportType type) const
 {
-    switch (type) {
-    case itCSV:
-        return CSVPage->HasMappedField();
-    case itTXT:
-        return TXTPage->HasMappedField();
-    case itXLS:
-        for (int i = 0; i < tlXLSFields->Count(); ++i)
-            if (FieldMapped(tlXLSFields, tlXLSFields->Items(i)))
-                return true;
-        return false;
-    case itDBF:
-    case itXML:
-    case itMDB:
-        return !MapLists(type)->Pairs().isEmpty();
-    default: {
-        const TImportTabsPage* tabs = TabsPage(type);
-        return tabs && tabs->HasMappedField();
-    }
-    }
+    const IImportMapPage* page = MapPage(type);
+    return page && page->HasMappedField();
 }
 
 // ---------------------------------------------------------------------------------------

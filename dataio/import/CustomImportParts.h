@@ -3,6 +3,7 @@
 // The pieces the import wizard's mapping pages share: field lists with mapped fields in
 // bold, preview grids painted by the skip rule, spin editors and integer texts.
 
+#include "foundation/datetime/DateTimeFraction.h"
 #include "importkit/readers/Sorrel3Charsets.h"
 
 #include <QColor>
@@ -14,29 +15,47 @@
 
 class QAbstractItemModel;
 class QBoxLayout;
+class QCheckBox;
 class QComboBox;
 class QPushButton;
 class QSpinBox;
 class QTableView;
+class QTabWidget;
 class QVBoxLayout;
 class QWidget;
 
 namespace harlock {
 
+class TImportFormats;
 class TcxTreeList;
 class TcxTreeListNode;
 
 namespace importparts {
 
+// The settings a preview formats dates, times and numbers with: the import's separators and
+// short formats (PreviewFormats: its long formats too) over the program's own.
+TFormatSettings ShortPreviewFormats(const TImportFormats& formats);
+TFormatSettings PreviewFormats(const TImportFormats& formats);
+
 // A selected preview cell past the skipped rows.
 inline const QColor kMoneyGreen(192, 220, 192);
 
 QSpinBox* NewSpin(QWidget* parent, const char* name, int minimum = 0);
+// "Error values as NULL" with its hint.
+QCheckBox* NewErrorsAsNullBox(QWidget* parent, const char* name);
 TcxTreeList* NewFieldList(QWidget* parent, const char* name, const QStringList& captions);
+// The list holds one row per field (with 0 under role when role is given), the first one
+// focused; false when there is none.
+bool FillFieldList(TcxTreeList* list, const QStringList& fields, int role = -1);
+// The captions of the tabs, in order.
+QStringList TabCaptions(const QTabWidget* tabs);
 // A read-only grid without headers, sorting or editing, cells selected in blocks.
 QTableView* NewPreviewGrid(QWidget* parent, const char* name, QAbstractItemModel* model);
 // Whether the trimmed text is an integer; value gets it, or 0.
 bool IsInteger(const QString& text, int* value = nullptr);
+// Whether a field row of the list is mapped.
+bool AnyFieldMapped(const TcxTreeList* list,
+                    const std::function<bool(const TcxTreeListNode*)>& mapped);
 // The field row of the name (ignoring case); null when none.
 TcxTreeListNode* FindField(TcxTreeList* list, const QString& name);
 
@@ -60,6 +79,11 @@ void AddButtonRow(QWidget* parent, QBoxLayout* layout, std::initializer_list<TRo
 // A "Charset" label and its combo added to the row: the reader's own charset first, then
 // the others by name.
 QComboBox* NewCharsetCombo(QWidget* parent, const char* name, QBoxLayout* row);
+// A row of the skip count (its caption and editor) and the charset combo added to the
+// layout; answers the skip editor.
+QSpinBox* AddSkipAndCharsetRow(QWidget* parent, QBoxLayout* layout, const QString& caption,
+                               const char* skipName, const char* charsetName,
+                               QComboBox*& charset);
 // The charset of the combo's entry (the reader's own when none is chosen).
 TSlCharsetType ChosenCharset(const QComboBox* combo);
 // The entry of the charset chosen (the first when the combo has none).

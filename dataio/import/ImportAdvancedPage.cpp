@@ -89,23 +89,16 @@ TImportAdvancedPage::TImportAdvancedPage(QWidget* parent) : QWidget(parent)
         if (Live())
             Bound()->Options()->AddType = id == 0 ? qatInsert : qatAppend;
     });
-    // The focus stays in the list that still has items.
-    dlKeyColumns->AfterItemAdded = [this](TExtraDualList*) {
+    // The focus stays in the list items moved from while it has any.
+    const auto moved = [this](bool added) {
         if (Bound())
             SyncKeyColumns(Bound()->Options()->KeyColumns);
-        if (dlKeyColumns->AvailableList()->Count() > 0)
-            dlKeyColumns->AvailableList()->setFocus();
-        else
-            dlKeyColumns->SelectedList()->setFocus();
+        auto* from = added ? dlKeyColumns->AvailableList() : dlKeyColumns->SelectedList();
+        auto* to = added ? dlKeyColumns->SelectedList() : dlKeyColumns->AvailableList();
+        (from->Count() > 0 ? from : to)->setFocus();
     };
-    dlKeyColumns->AfterItemRemoved = [this](TExtraDualList*) {
-        if (Bound())
-            SyncKeyColumns(Bound()->Options()->KeyColumns);
-        if (dlKeyColumns->SelectedList()->Count() > 0)
-            dlKeyColumns->SelectedList()->setFocus();
-        else
-            dlKeyColumns->AvailableList()->setFocus();
-    };
+    dlKeyColumns->AfterItemAdded = [moved](TExtraDualList*) { moved(true); };
+    dlKeyColumns->AfterItemRemoved = [moved](TExtraDualList*) { moved(false); };
 }
 
 void TImportAdvancedPage::LoadFrom(const TImportEngine& engine)

@@ -45,12 +45,8 @@ TImportCSVPage::TImportCSVPage(QWidget* parent) : TImportTextPage(parent)
                  {{&buCSVAutoFill, "buCSVAutoFill", Loc("sAutoFill", "Auto &Fill")},
                   {&buCSVClearAll, "buCSVClearAll", Loc("sClearAllCols", "&Clear All")}});
     QVBoxLayout* rightLayout = sides.RightLayout;
-    auto* options = new QHBoxLayout;
-    options->addWidget(new QLabel(Loc("sSkipRows", "Skip Row(s)"), right));
-    edCSVSkip = NewSpin(right, "edCSVSkip");
-    options->addWidget(edCSVSkip);
-    cbCsvCharset = NewCharsetCombo(right, "cbCsvCharset", options);
-    rightLayout->addLayout(options);
+    edCSVSkip = AddSkipAndCharsetRow(right, rightLayout, Loc("sSkipRows", "Skip Row(s)"),
+                                     "edCSVSkip", "cbCsvCharset", cbCsvCharset);
     CSVModel = new TImportPreviewModel(this);
     grCSV = NewPreviewGrid(right, "grCSV", CSVModel);
     grCSV->setItemDelegate(new TPreviewDelegate(
@@ -96,16 +92,7 @@ void TImportCSVPage::ShowRecords(QList<QStringList> records)
 
 void TImportCSVPage::FillFields(const QStringList& fields)
 {
-    tlCSVFields->BeginUpdate();
-    tlCSVFields->Clear();
-    for (const QString& name : fields) {
-        TcxTreeListNode* node = tlCSVFields->Add();
-        node->SetTexts(0, name);
-        node->setData(0, ColumnRole, 0);
-    }
-    tlCSVFields->EndUpdate();
-    if (tlCSVFields->Count() > 0)
-        tlCSVFields->SetFocusedNode(tlCSVFields->Items(0));
+    FillFieldList(tlCSVFields, fields, ColumnRole);
 }
 
 bool TImportCSVPage::FieldMapped(const TcxTreeListNode* node) const

@@ -23,14 +23,14 @@ public:
 
     // The records shown under a caption row "Column_1" … as wide as the widest record.
     void ShowRecords(QList<QStringList> records);
-    void FillFields(const QStringList& fields);
+    void FillFields(const QStringList& fields) override;
     bool FieldMapped(const TcxTreeListNode* node) const override;
     // One "field=column" line per mapped field.
-    void BuildMap(QStringList& map) const;
+    void BuildMap(QStringList& map) const override;
     // A map line's column put on its field (false when no field has the name).
-    bool ApplyMapLine(const QString& name, const QString& value);
+    bool ApplyMapLine(const QString& name, const QString& value) override;
     // After the map is put on the fields: the editor shows the focused field's column.
-    void MapApplied();
+    void MapApplied() override;
     // Field n takes column n while the preview has it.
     void AutoFill();
     void ClearAll();

@@ -23,6 +23,32 @@ TImportMapListPage::TImportMapListPage(const char* pageName, const char* listNam
     PageLayout->addWidget(Lists, 1);
 }
 
+void TImportMapListPage::FillFields(const QStringList& fields)
+{
+    Lists->SetDestinations(fields, -1);
+}
+
+void TImportMapListPage::BuildMap(QStringList& map) const
+{
+    for (const auto& [destination, source] : Lists->Pairs())
+        map << destination + QLatin1Char('=') + source;
+}
+
+bool TImportMapListPage::ApplyMapLine(const QString& name, const QString& value)
+{
+    return Lists->AddPairByName(name, value);
+}
+
+void TImportMapListPage::MapApplied()
+{
+    Lists->FocusFirstRows();
+}
+
+bool TImportMapListPage::HasMappedField() const
+{
+    return !Lists->Pairs().isEmpty();
+}
+
 TImportDBFPage::TImportDBFPage(QWidget* parent)
     : TImportMapListPage("tsDBFOptions", "frDBFMap", parent)
 {

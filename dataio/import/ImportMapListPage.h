@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dataio/import/ImportMapPage.h"
 #include "dataio/import/ImportPageBinding.h"
 
 #include <QWidget>
@@ -17,11 +18,19 @@ class TImportEngine;
 
 // A mapping page of three lists (the destination fields, the source's fields and the pairs
 // made of them): the XML data packet's and the Access source's fields.
-class TImportMapListPage : public QWidget {
+class TImportMapListPage : public QWidget, public IImportMapPage {
     Q_OBJECT
 public:
     // pageName and listName: the object names of the page and of its lists.
     TImportMapListPage(const char* pageName, const char* listName, QWidget* parent = nullptr);
+
+    // The fields are the destinations, the map lines the pairs.
+    void FillFields(const QStringList& fields) override;
+    void BuildMap(QStringList& map) const override;
+    bool ApplyMapLine(const QString& name, const QString& value) override;
+    // The first rows of the lists focused.
+    void MapApplied() override;
+    bool HasMappedField() const override;
 
     TfrTripleList* Lists = nullptr;
 

@@ -80,12 +80,9 @@ TImportTXTPage::TImportTXTPage(QWidget* parent) : TImportTextPage(parent)
                  {{&buTXTFill, "buTXTFill", Loc("sTXTFill", "&Fill")},
                   {&buTXTClearAll, "buTXTClearAll", Loc("sTXTClearAll", "&Clear all")}});
     QWidget* right = sides.Right;
-    auto* options = new QHBoxLayout;
-    options->addWidget(new QLabel(Loc("sSkipLines", "Skip Lines"), right));
-    edTXTSkipLines = NewSpin(right, "edTXTSkipLines");
-    options->addWidget(edTXTSkipLines);
-    cbTxtCharset = NewCharsetCombo(right, "cbTxtCharset", options);
-    sides.RightLayout->addLayout(options);
+    edTXTSkipLines =
+        AddSkipAndCharsetRow(right, sides.RightLayout, Loc("sSkipLines", "Skip Lines"),
+                             "edTXTSkipLines", "cbTxtCharset", cbTxtCharset);
     TXTViewer = new TSorrel3TXTViewer(right);
     sides.RightLayout->addWidget(TXTViewer, 1);
     tlTXTFields->Columns(0)->SetWidth(120);
@@ -105,13 +102,7 @@ TImportTXTPage::TImportTXTPage(QWidget* parent) : TImportTextPage(parent)
 
 void TImportTXTPage::FillFields(const QStringList& fields)
 {
-    tlTXTFields->BeginUpdate();
-    tlTXTFields->Clear();
-    for (const QString& name : fields)
-        tlTXTFields->Add()->SetTexts(0, name);
-    tlTXTFields->EndUpdate();
-    if (tlTXTFields->Count() > 0)
-        tlTXTFields->SetFocusedNode(tlTXTFields->Items(0));
+    FillFieldList(tlTXTFields, fields);
 }
 
 bool TImportTXTPage::FieldMapped(const TcxTreeListNode* node) const

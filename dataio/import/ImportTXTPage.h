@@ -20,14 +20,16 @@ class TImportTXTPage : public TImportTextPage {
 public:
     explicit TImportTXTPage(QWidget* parent = nullptr);
 
-    void FillFields(const QStringList& fields);
+    void FillFields(const QStringList& fields) override;
     // A field with a size above 0 is mapped.
     bool FieldMapped(const TcxTreeListNode* node) const override;
     // One "field=position;size" line per mapped field.
-    void BuildMap(QStringList& map) const;
+    void BuildMap(QStringList& map) const override;
     // A map line's "position;size" (a last ";" allowed) put on its field, with the
     // separators that bound it (false when no field has the name).
-    bool ApplyMapLine(const QString& name, const QString& value);
+    bool ApplyMapLine(const QString& name, const QString& value) override;
+    // The focused field's column selected in the viewer.
+    void MapApplied() override { ShowFocusedField(); }
     // The focused field's column selected in the viewer.
     void ShowFocusedField();
     // Each field in turn takes the column from the end of the one before to the next blank

@@ -96,10 +96,8 @@ void TImportTextPage::SelectCharset(TSlCharsetType encoding)
 
 bool TImportTextPage::HasMappedField() const
 {
-    for (int i = 0; i < FFields->Count(); ++i)
-        if (FieldMapped(FFields->Items(i)))
-            return true;
-    return false;
+    return AnyFieldMapped(FFields,
+                          [this](const TcxTreeListNode* node) { return FieldMapped(node); });
 }
 
 void TImportTextPage::UseControls(TcxTreeList* fields, QSpinBox* skip, QComboBox* charset)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dataio/import/ImportMapPage.h"
 #include "dataio/import/ImportPageBinding.h"
 #include "importkit/readers/Sorrel3Charsets.h"
 
@@ -41,7 +42,9 @@ class TImportEngine;
 
 // What the text and CSV pages share: the destination fields, the skip count of the text
 // (the engine's TXTSkipLines) and the charset it is read in.
-class TImportTextPage : public QWidget, public TImportPageBinding<TImportEngine> {
+class TImportTextPage : public QWidget,
+                        public TImportPageBinding<TImportEngine>,
+                        public IImportMapPage {
     Q_OBJECT
 public:
     using QWidget::QWidget;
@@ -58,7 +61,7 @@ public:
     void SelectCharset(TSlCharsetType encoding);
 
     virtual bool FieldMapped(const TcxTreeListNode* node) const = 0;
-    bool HasMappedField() const;
+    bool HasMappedField() const override;
 
 signals:
     // The user chose another charset: the text is to be read again.

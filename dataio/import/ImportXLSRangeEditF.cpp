@@ -193,20 +193,23 @@ void TfmImportXLSRangeEdit::SetSheets(const QStringList& names)
 void TfmImportXLSRangeEdit::KindChanged()
 {
     const int kind = cbRangeType->currentIndex();
+    // The captions of a line's value, its ends and its directions.
+    auto captions = [this](const QString& value, const QString& start, const QString& finish,
+                           const QString& forward, const QString& backward) {
+        laRangeValue->setText(value);
+        rbStart->setText(start);
+        rbFinish->setText(finish);
+        rbForward->setText(forward);
+        rbBackward->setText(backward);
+    };
     switch (kind) {
     case rkCol:
-        laRangeValue->setText(Loc("sCol", "Col"));
-        rbStart->setText(Loc("sStartRow", "Start Row"));
-        rbFinish->setText(Loc("sFinishRow", "Finish Row"));
-        rbForward->setText(Loc("sDown", "&Down"));
-        rbBackward->setText(Loc("sUp", "&Up"));
+        captions(Loc("sCol", "Col"), Loc("sStartRow", "Start Row"), Loc("sFinishRow", "Finish Row"),
+                 Loc("sDown", "&Down"), Loc("sUp", "&Up"));
         break;
     case rkRow:
-        laRangeValue->setText(Loc("sRow", "Row"));
-        rbStart->setText(Loc("sStartCol", "Start Col"));
-        rbFinish->setText(Loc("sFinishCol", "Finish Col"));
-        rbForward->setText(Loc("sRight", "&Right"));
-        rbBackward->setText(Loc("sLeft", "&Left"));
+        captions(Loc("sRow", "Row"), Loc("sStartCol", "Start Col"), Loc("sFinishCol", "Finish Col"),
+                 Loc("sRight", "&Right"), Loc("sLeft", "&Left"));
         break;
     case rkCell:
         laRangeValue->setText(Loc("sCell", "Cell"));
@@ -313,24 +316,25 @@ void TfmImportXLSRangeEdit::StoreRange(TMapRange& range)
     };
     int startCol = 0, finishCol = 0, startRow = 0, finishRow = 0;
     TMapDirection direction = rbBackward->isChecked() ? mdBackward : mdForward;
+    // The fixed ends chosen along the line; with both, the direction follows their order.
+    auto ends = [&](int (*parse)(const QString&), const QString& startText,
+                    const QString& finishText, int& start, int& finish) {
+        if (rbStart->isChecked())
+            start = parse(startText);
+        if (rbFinish->isChecked())
+            finish = parse(finishText);
+        if (start > 0 && finish > 0)
+            direction = start < finish ? mdForward : start > finish ? mdBackward : mdNone;
+    };
     switch (kind) {
     case rkCol:
         own(cbCol, [&] { startCol = finishCol = ParseCol(cbCol->currentText()); });
-        if (rbStart->isChecked())
-            startRow = ParseRow(edStartRow->text());
-        if (rbFinish->isChecked())
-            finishRow = ParseRow(edFinishRow->text());
-        if (startRow > 0 && finishRow > 0)
-            direction = startRow < finishRow ? mdForward : startRow > finishRow ? mdBackward : mdNone;
+        ends(ParseRow, edStartRow->text(), edFinishRow->text(), startRow, finishRow);
         break;
     case rkRow:
         own(edRow, [&] { startRow = finishRow = ParseRow(edRow->text()); });
-        if (rbStart->isChecked())
-            startCol = ParseCol(cbStartCol->currentText());
-        if (rbFinish->isChecked())
-            finishCol = ParseCol(cbFinishCol->currentText());
-        if (startCol > 0 && finishCol > 0)
-            direction = startCol < finishCol ? mdForward : startCol > finishCol ? mdBackward : mdNone;
+        ends(ParseCol, cbStartCol->currentText(), cbFinishCol->currentText(), startCol,
+             finishCol);
         break;
     case rkCell:
         own(edCell, [&] {

@@ -933,13 +933,7 @@ void TSorrel3::DoImportError(const std::exception& e, TSorrelStage stage)
 {
     FRowFailed = true;
     ++FErrorRecs;
-    const QString message =
-        SorrelFormatStr(SQI_LineError, {TimeStampText(), FLineNumber, messageOf(e)});
-    if (FInBeforeImport)
-        stage = qisBefore;
-    else if (FInAfterImport)
-        stage = qisAfter;
-    DoError(message, stage);
+    DoLineError(messageOf(e), stage);
     if (FErrorLog)
         FErrors << FLastErrorMessage;
     ++FLineNumber;
@@ -949,14 +943,18 @@ void TSorrel3::DoImportError(const std::exception& e, TSorrelStage stage)
 
 void TSorrel3::DoImportErrorAdv(const QString& text, TSorrelStage stage)
 {
-    const QString message = SorrelFormatStr(SQI_LineError, {TimeStampText(), FLineNumber, text});
+    DoLineError(text, stage);
+    if (OnImportErrorAdv)
+        OnImportErrorAdv(*this);
+}
+
+void TSorrel3::DoLineError(const QString& text, TSorrelStage stage)
+{
     if (FInBeforeImport)
         stage = qisBefore;
     else if (FInAfterImport)
         stage = qisAfter;
-    DoError(message, stage);
-    if (OnImportErrorAdv)
-        OnImportErrorAdv(*this);
+    DoError(SorrelFormatStr(SQI_LineError, {TimeStampText(), FLineNumber, text}), stage);
 }
 
 void TSorrel3::DoError(const QString& message, TSorrelStage stage)
@@ -981,6 +979,20 @@ void TSorrel3::DoAfterImport()
 }
 
 // --- field formats and conversion
+
+QString TSorrel3::CellValue(QString text) const
+{
+    if (ErrorsAsNull() && SorrelIsErrorValue(text))
+        text.clear();
+    return AutoTrimValue() ? text.trimmed() : text;
+}
+
+void TSorrel3::RowFilled(bool empty)
+{
+    SetRowIsEmpty(empty);
+    for (int i = 0; i < Row().Count(); ++i)
+        ApplyFieldFormat(Row().Items(i));
+}
 
 void TSorrel3::ApplyFieldFormat(TSorrelCol& col)
 {

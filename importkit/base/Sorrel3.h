@@ -191,6 +191,11 @@ public:
     // readers add sections of their own.
     virtual void LoadConfiguration(TCustomIniFile& ini);
     virtual void SaveConfiguration(TCustomIniFile& ini);
+    // A sheet reader's skip count and sheet name under its own section ("SkipRows",
+    // "SheetName"); the load answers the name stored, sheetName when there is none.
+    void SaveSheetChoice(TCustomIniFile& ini, const QByteArray& section, const QString& sheetName);
+    QString LoadSheetChoice(TCustomIniFile& ini, const QByteArray& section,
+                            const QString& sheetName);
 
     // --- run
     // Runs one import; invalid settings raise ESorrelError before anything changes.
@@ -289,6 +294,11 @@ protected:
 
     void ImportRecord();
     void ApplyFieldFormat(TSorrelCol& col);
+    // A cell's text as the row takes it: an error value empty under ErrorsAsNull, the text
+    // trimmed under AutoTrimValue.
+    QString CellValue(QString text) const;
+    // After a row's values are set: whether it is empty, and each field's format applied.
+    void RowFilled(bool empty);
     void CancelDestinationRecord();
     void DoImportErrorAdv(const QString& text, TSorrelStage stage);
     bool ConfirmCancel();
@@ -297,6 +307,9 @@ protected:
 
 private:
     class TKeyIndex;
+    // The error text of the current line told in the run's stage (before or after the
+    // import when it came there).
+    void DoLineError(const QString& text, TSorrelStage stage);
 
     void ImportRows();
     void PrepareRow();

@@ -300,4 +300,18 @@ void TSorrel3::LoadConfiguration(TCustomIniFile& file)
     FAutoTrimValue = ini.Bool(kBase, "AutoTrimValue", false);
 }
 
+void TSorrel3::SaveSheetChoice(TCustomIniFile& ini, const QByteArray& section,
+                               const QString& sheetName)
+{
+    ini.WriteInteger(section, "SkipRows", SkipFirstRows());
+    ini.WriteString(section, "SheetName", SorrelAnsiBytes(sheetName));
+}
+
+QString TSorrel3::LoadSheetChoice(TCustomIniFile& ini, const QByteArray& section,
+                                  const QString& sheetName)
+{
+    SetSkipFirstRows(ini.ReadInteger(section, "SkipRows", SkipFirstRows()));
+    return SorrelAnsiText(ini.ReadString(section, "SheetName", SorrelAnsiBytes(sheetName)));
+}
+
 } // namespace harlock

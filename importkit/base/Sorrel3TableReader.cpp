@@ -97,18 +97,12 @@ void TSorrel3TableReader::FillImportRow()
         return;
     bool empty = true;
     for (const TSorrelMapLine& line : FMapLines) {
-        QString value = CellText(line, FCurrentRow);
-        if (ErrorsAsNull() && SorrelIsErrorValue(value))
-            value.clear();
-        if (AutoTrimValue())
-            value = value.trimmed();
+        const QString value = CellValue(CellText(line, FCurrentRow));
         if (!value.isEmpty())
             empty = false;
         Row().SetValue(line.Field, value, value.isEmpty() && CellIsEmptyText(line, FCurrentRow));
     }
-    SetRowIsEmpty(empty);
-    for (int i = 0; i < Row().Count(); ++i)
-        ApplyFieldFormat(Row().Items(i));
+    RowFilled(empty);
 }
 
 int TSorrel3TableReader::ImportRow()

@@ -487,9 +487,7 @@ void TSorrel3ASCII::FillImportRow()
         // A quoted empty field ("") is empty text; an empty field without quotes is NULL.
         Row().SetValue(e.Name, value, text && value.isEmpty());
     }
-    SetRowIsEmpty(empty);
-    for (int i = 0; i < Row().Count(); ++i)
-        ApplyFieldFormat(Row().Items(i));
+    RowFilled(empty);
 }
 
 int TSorrel3ASCII::ImportRow()

@@ -413,9 +413,7 @@ void TADO_Sorrel3Access::FillImportRow()
             empty = false;
         Row().SetValue(FMapNames[k], value);
     }
-    SetRowIsEmpty(empty);
-    for (int i = 0; i < Row().Count(); ++i)
-        ApplyFieldFormat(Row().Items(i));
+    RowFilled(empty);
 }
 
 void TADO_Sorrel3Access::FinishImport()

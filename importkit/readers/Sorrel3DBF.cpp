@@ -234,9 +234,7 @@ void TSorrel3DBF::FillImportRow()
         for (const QString& name : *it)
             Row().SetValue(name, value);
     }
-    SetRowIsEmpty(empty);
-    for (int i = 0; i < Row().Count(); ++i)
-        ApplyFieldFormat(Row().Items(i));
+    RowFilled(empty);
 }
 
 bool TSorrel3DBF::CanImportRow()

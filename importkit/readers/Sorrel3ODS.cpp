@@ -951,17 +951,14 @@ QString TSorrel3ODS::CellText(const TSorrelMapLine& line, int row)
 void TSorrel3ODS::SaveConfiguration(TCustomIniFile& ini)
 {
     TSorrel3TableReader::SaveConfiguration(ini);
-    ini.WriteInteger(kOdsOptions, "SkipRows", SkipFirstRows());
-    ini.WriteString(kOdsOptions, "SheetName", SorrelAnsiBytes(FSheetName));
+    SaveSheetChoice(ini, kOdsOptions, FSheetName);
     ini.WriteInteger(kOdsOptions, "NotExpandMergedValue", FNotExpandMergedValue ? 1 : 0);
 }
 
 void TSorrel3ODS::LoadConfiguration(TCustomIniFile& ini)
 {
     TSorrel3TableReader::LoadConfiguration(ini);
-    SetSkipFirstRows(ini.ReadInteger(kOdsOptions, "SkipRows", SkipFirstRows()));
-    FSheetName =
-        SorrelAnsiText(ini.ReadString(kOdsOptions, "SheetName", SorrelAnsiBytes(FSheetName)));
+    FSheetName = LoadSheetChoice(ini, kOdsOptions, FSheetName);
     FNotExpandMergedValue =
         ini.ReadInteger(kOdsOptions, "NotExpandMergedValue", FNotExpandMergedValue ? 1 : 0) != 0;
 }

@@ -382,8 +382,7 @@ QString TSorrel3ODT::CellText(const TSorrelMapLine& line, int row)
 void TSorrel3ODT::SaveConfiguration(TCustomIniFile& ini)
 {
     TSorrel3TableReader::SaveConfiguration(ini);
-    ini.WriteInteger(kOdtOptions, "SkipRows", SkipFirstRows());
-    ini.WriteString(kOdtOptions, "SheetName", SorrelAnsiBytes(FSheetName));
+    SaveSheetChoice(ini, kOdtOptions, FSheetName);
     ini.WriteInteger(kOdtOptions, "UseHeader", FUseHeader ? 1 : 0);
     ini.WriteInteger(kOdtOptions, "ComplexTable", FUseComplexTables ? 1 : 0);
 }
@@ -391,9 +390,7 @@ void TSorrel3ODT::SaveConfiguration(TCustomIniFile& ini)
 void TSorrel3ODT::LoadConfiguration(TCustomIniFile& ini)
 {
     TSorrel3TableReader::LoadConfiguration(ini);
-    SetSkipFirstRows(ini.ReadInteger(kOdtOptions, "SkipRows", SkipFirstRows()));
-    FSheetName =
-        SorrelAnsiText(ini.ReadString(kOdtOptions, "SheetName", SorrelAnsiBytes(FSheetName)));
+    FSheetName = LoadSheetChoice(ini, kOdtOptions, FSheetName);
     FUseHeader = ini.ReadInteger(kOdtOptions, "UseHeader", FUseHeader ? 1 : 0) != 0;
     FUseComplexTables =
         ini.ReadInteger(kOdtOptions, "ComplexTable", FUseComplexTables ? 1 : 0) != 0;

@@ -74,18 +74,12 @@ void TSorrel3XLS::FillImportRow()
     bool empty = true;
     const int k = FCurrentRowIndex + 1;
     for (int i = 0; i < FMaps->Count(); ++i) {
-        QString text = FMaps->Items(i)->GetCellText(k);
-        if (ErrorsAsNull() && SorrelIsErrorValue(text))
-            text.clear();
-        if (AutoTrimValue())
-            text = text.trimmed();
+        const QString text = CellValue(FMaps->Items(i)->GetCellText(k));
         if (!text.isEmpty())
             empty = false;
         Row().SetValue(FMapNames[i], text);
     }
-    SetRowIsEmpty(empty);
-    for (int i = 0; i < Row().Count(); ++i)
-        ApplyFieldFormat(Row().Items(i));
+    RowFilled(empty);
 }
 
 void TSorrel3XLS::SaveConfiguration(TCustomIniFile& ini)

@@ -117,6 +117,20 @@ private:
     QChar At() const { return P < T.size() ? T.at(P) : QLatin1Char(';'); }
     int Pos() const { return int(P) + 1; }
 
+    // Past the "-" that must stand here.
+    void Dash()
+    {
+        if (At() != QLatin1Char('-'))
+            Unexpected(At(), Pos());
+        ++P;
+    }
+    // The letters that must start here.
+    QString Word()
+    {
+        if (!IsLetter(At()))
+            LetterExpected(At(), Pos());
+        return Letters();
+    }
     QString Letters()
     {
         const qsizetype from = P;
@@ -223,9 +237,7 @@ private:
     // A word after "-" that must be one of the keywords given.
     QString Keyword(const char* expected, std::initializer_list<const char*> allowed)
     {
-        if (!IsLetter(At()))
-            LetterExpected(At(), Pos());
-        const QString word = Letters();
+        const QString word = Word();
         for (const char* k : allowed)
             if (word == QLatin1String(k))
                 return word;
@@ -236,9 +248,7 @@ private:
     {
         const int row = DigitsValue(Digits());
         CheckRow(row);
-        if (At() != QLatin1Char('-'))
-            Unexpected(At(), Pos());
-        ++P;
+        Dash();
         const QString kw = Keyword("ROWSTART or ROWFINISH", {kRowStart, kRowFinish});
         r.StartRow = r.FinishRow = row;
         r.Direction = kw == QLatin1String(kRowFinish) ? mdForward : mdBackward;
@@ -253,12 +263,8 @@ private:
             ++P;
             return;
         }
-        if (At() != QLatin1Char('-'))
-            Unexpected(At(), Pos());
-        ++P;
-        if (!IsLetter(At()))
-            LetterExpected(At(), Pos());
-        const QString word = Letters();
+        Dash();
+        const QString word = Word();
         if (IsDigit(At())) {
             int col2, row2;
             CellRest(word, col2, row2);
@@ -296,12 +302,8 @@ private:
 
     void KeywordFirst(TMapRange& r, const QString& first)
     {
-        if (At() != QLatin1Char('-'))
-            Unexpected(At(), Pos());
-        ++P;
-        if (!IsLetter(At()))
-            LetterExpected(At(), Pos());
-        const QString word = Letters();
+        Dash();
+        const QString word = Word();
         if (!IsDigit(At())) {
             if (IsMapKeyword(word)) {
                 // Two keywords: a range with no end, which yields nothing.
@@ -393,39 +395,37 @@ void ParseCell(const QString& text, int& col, int& row)
     }
 }
 
-int ParseCol(const QString& text)
-{
-    const QString t = ElementText(text, "Col is empty");
-    qsizetype p = 0;
-    while (IsLetter(t.at(p)))
-        ++p;
-    if (p == 0 || t.at(p) != QLatin1Char(';'))
-        LetterExpected(t.at(p), int(p) + 1);
-    if (p + 1 < t.size()) {
-        CheckUnknown(t);
-        throw EMapError(QStringLiteral("So long col definition"));
-    }
-    return LettersValue(t.left(p));
-}
-
 namespace {
 
-int ParseDigits(const QString& text, const char* empty, const char* tooLong)
+// One element of a single run of characters of a kind (letters or digits) and ";".
+int ParseRun(const QString& text, const char* empty, const char* tooLong, bool (*isKind)(QChar),
+             void (*expected)(QChar, int), int (*value)(const QString&))
 {
     const QString t = ElementText(text, empty);
     qsizetype p = 0;
-    while (IsDigit(t.at(p)))
+    while (isKind(t.at(p)))
         ++p;
     if (p == 0 || t.at(p) != QLatin1Char(';'))
-        NumberExpected(t.at(p), int(p) + 1);
+        expected(t.at(p), int(p) + 1);
     if (p + 1 < t.size()) {
         CheckUnknown(t);
         throw EMapError(QString::fromLatin1(tooLong));
     }
-    return DigitsValue(t.left(p));
+    return value(t.left(p));
+}
+
+int ParseDigits(const QString& text, const char* empty, const char* tooLong)
+{
+    return ParseRun(text, empty, tooLong, IsDigit, NumberExpected, DigitsValue);
 }
 
 } // namespace
+
+int ParseCol(const QString& text)
+{
+    return ParseRun(text, "Col is empty", "So long col definition", IsLetter, LetterExpected,
+                    LettersValue);
+}
 
 int ParseRow(const QString& text)
 {
@@ -581,35 +581,29 @@ QString TMapRange::AsString() const
         prefix = QStringLiteral("[:%1]").arg(SheetNumber);
     auto cell = [](int col, int row) { return ColumnToLetters(col) + QString::number(row); };
     const bool fwd = Direction == mdForward, bwd = Direction == mdBackward;
+    // A column or row range: its ends along it (0 = data-driven), the keywords of its
+    // forward finish and start, and the whole line's own text.
+    auto line = [&](int startAt, int finishAt, const char* forwardFinish,
+                    const char* forwardStart, const QString& whole) -> QString {
+        if (startAt > 0 && finishAt > 0)
+            return cell(StartCol, StartRow) + QLatin1Char('-') + cell(FinishCol, FinishRow);
+        if (!fwd && !bwd)
+            return {};
+        const QString finish = QLatin1String(fwd ? forwardFinish : forwardStart);
+        const QString start = QLatin1String(fwd ? forwardStart : forwardFinish);
+        if (startAt == 0 && finishAt == 0)
+            return whole + QLatin1Char('-') + finish;
+        if (startAt == 0)
+            return start + QLatin1Char('-') + cell(FinishCol, FinishRow);
+        return cell(StartCol, StartRow) + QLatin1Char('-') + finish;
+    };
     QString body;
     switch (RangeType) {
     case mrtCol:
-        if (StartRow > 0 && FinishRow > 0)
-            body = cell(StartCol, StartRow) + QLatin1Char('-') + cell(FinishCol, FinishRow);
-        else if (fwd || bwd) {
-            const QString finish = QLatin1String(fwd ? kColFinish : kColStart);
-            const QString start = QLatin1String(fwd ? kColStart : kColFinish);
-            if (StartRow == 0 && FinishRow == 0)
-                body = ColumnToLetters(StartCol) + QLatin1Char('-') + finish;
-            else if (StartRow == 0)
-                body = start + QLatin1Char('-') + cell(FinishCol, FinishRow);
-            else
-                body = cell(StartCol, StartRow) + QLatin1Char('-') + finish;
-        }
+        body = line(StartRow, FinishRow, kColFinish, kColStart, ColumnToLetters(StartCol));
         break;
     case mrtRow:
-        if (StartCol > 0 && FinishCol > 0)
-            body = cell(StartCol, StartRow) + QLatin1Char('-') + cell(FinishCol, FinishRow);
-        else if (fwd || bwd) {
-            const QString finish = QLatin1String(fwd ? kRowFinish : kRowStart);
-            const QString start = QLatin1String(fwd ? kRowStart : kRowFinish);
-            if (StartCol == 0 && FinishCol == 0)
-                body = QString::number(StartRow) + QLatin1Char('-') + finish;
-            else if (StartCol == 0)
-                body = start + QLatin1Char('-') + cell(FinishCol, FinishRow);
-            else
-                body = cell(StartCol, StartRow) + QLatin1Char('-') + finish;
-        }
+        body = line(StartCol, FinishCol, kRowFinish, kRowStart, QString::number(StartRow));
         break;
     case mrtCell:
         body = cell(StartCol, StartRow);

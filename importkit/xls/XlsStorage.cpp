@@ -2,7 +2,9 @@
 
 #include <QtEndian>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace harlock::sorrel {
 
@@ -26,6 +28,27 @@ uint32_t U32(const uchar* p)
 uint16_t U16(const uchar* p)
 {
     return qFromLittleEndian<quint16>(p);
+}
+
+// Copies size bytes from the chain's sectors of sectorSize bytes into out; sector(s, n)
+// answers where the first n bytes of sector s lie, or null when they lie outside its store.
+template <typename TSectorAt>
+bool CopyChain(const std::vector<uint32_t>& chain, uint32_t sectorSize, uint64_t size,
+               QByteArray& out, TSectorAt sector)
+{
+    out.resize(qsizetype(size));
+    uint64_t done = 0;
+    for (uint32_t s : chain) {
+        if (done >= size)
+            break;
+        const uint32_t n = uint32_t(std::min<uint64_t>(sectorSize, size - done));
+        const void* from = sector(s, n);
+        if (!from)
+            return false;
+        std::memcpy(out.data() + done, from, n);
+        done += n;
+    }
+    return true;
 }
 
 } // namespace
@@ -62,18 +85,9 @@ bool TCompoundFileReader::ReadSectors(const std::vector<uint32_t>& chain, uint64
 {
     if (uint64_t(chain.size()) * FSectorSize < size || size > uint64_t(FFile.size()))
         return false;
-    out.resize(qsizetype(size));
-    uint64_t done = 0;
-    for (uint32_t s : chain) {
-        if (done >= size)
-            break;
-        const uint32_t n = uint32_t(std::min<uint64_t>(FSectorSize, size - done));
-        if (!SectorInFile(s, n))
-            return false;
-        std::memcpy(out.data() + done, Sector(s), n);
-        done += n;
-    }
-    return true;
+    return CopyChain(chain, FSectorSize, size, out, [this](uint32_t s, uint32_t n) {
+        return SectorInFile(s, n) ? static_cast<const void*>(Sector(s)) : nullptr;
+    });
 }
 
 bool TCompoundFileReader::ReadMini(uint32_t start, uint64_t size, QByteArray& out) const
@@ -81,19 +95,12 @@ bool TCompoundFileReader::ReadMini(uint32_t start, uint64_t size, QByteArray& ou
     std::vector<uint32_t> chain;
     if (!ReadChain(FMiniFat, start, chain) || uint64_t(chain.size()) * FMiniSectorSize < size)
         return false;
-    out.resize(qsizetype(size));
-    uint64_t done = 0;
-    for (uint32_t s : chain) {
-        if (done >= size)
-            break;
-        const uint32_t n = uint32_t(std::min<uint64_t>(FMiniSectorSize, size - done));
+    return CopyChain(chain, FMiniSectorSize, size, out, [this](uint32_t s, uint32_t n) {
         const uint64_t at = uint64_t(s) * FMiniSectorSize;
-        if (at + n > uint64_t(FMiniStream.size()))
-            return false;
-        std::memcpy(out.data() + done, FMiniStream.constData() + at, n);
-        done += n;
-    }
-    return true;
+        return at + n > uint64_t(FMiniStream.size())
+                   ? nullptr
+                   : static_cast<const void*>(FMiniStream.constData() + at);
+    });
 }
 
 TCompoundFileReader::TOpenResult TCompoundFileReader::Open(const QByteArray& file)

@@ -267,24 +267,18 @@ void TSorrel3Xlsx::FillImportRow()
             if (!value.isEmpty() || present)
                 FEndOfData = false;
         }
-        if (ErrorsAsNull() && SorrelIsErrorValue(value))
-            value.clear();
-        if (AutoTrimValue())
-            value = value.trimmed();
+        value = CellValue(std::move(value));
         if (!value.isEmpty())
             empty = false;
         Row().SetValue(FMapNames[k], value);
     }
-    SetRowIsEmpty(empty);
-    for (int i = 0; i < Row().Count(); ++i)
-        ApplyFieldFormat(Row().Items(i));
+    RowFilled(empty);
 }
 
 void TSorrel3Xlsx::SaveConfiguration(TCustomIniFile& ini)
 {
     TSorrel3::SaveConfiguration(ini);
-    ini.WriteInteger(kXlsxOptions, "SkipRows", SkipFirstRows());
-    ini.WriteString(kXlsxOptions, "SheetName", SorrelAnsiBytes(FSheetName));
+    SaveSheetChoice(ini, kXlsxOptions, FSheetName);
     ini.WriteInteger(kXlsxOptions, "LoadHiddenSheet", FLoadHiddenSheet ? 1 : 0);
     ini.WriteInteger(kXlsxOptions, "NeedFillMerge", FNeedFillMerge ? 1 : 0);
 }
@@ -292,8 +286,7 @@ void TSorrel3Xlsx::SaveConfiguration(TCustomIniFile& ini)
 void TSorrel3Xlsx::LoadConfiguration(TCustomIniFile& ini)
 {
     TSorrel3::LoadConfiguration(ini);
-    SetSkipFirstRows(ini.ReadInteger(kXlsxOptions, "SkipRows", SkipFirstRows()));
-    FSheetName = SorrelAnsiText(ini.ReadString(kXlsxOptions, "SheetName", SorrelAnsiBytes(FSheetName)));
+    FSheetName = LoadSheetChoice(ini, kXlsxOptions, FSheetName);
     FLoadHiddenSheet = ini.ReadInteger(kXlsxOptions, "LoadHiddenSheet", FLoadHiddenSheet ? 1 : 0) != 0;
     FNeedFillMerge = ini.ReadInteger(kXlsxOptions, "NeedFillMerge", FNeedFillMerge ? 1 : 0) != 0;
 }

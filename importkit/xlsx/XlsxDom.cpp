@@ -21,6 +21,62 @@ QString Text(const xmlChar* text)
     return QString::fromUtf8(reinterpret_cast<const char*>(text));
 }
 
+// The text of a value that is present: empty, never null.
+QString PresentText(const xmlChar* text)
+{
+    QString t = Text(text);
+    if (t.isNull())
+        t = QLatin1String("");
+    return t;
+}
+
+// An attribute value the reader handed over, freed: null when absent.
+QString TakeValue(xmlChar* value)
+{
+    if (!value)
+        return QString();
+    QString text = PresentText(value);
+    xmlFree(value);
+    return text;
+}
+
+// The values of up to three attributes of the reader's element (null names are not read);
+// an attribute missing gives a null text, an empty one an empty text. With a namespace
+// URI, only attributes of that namespace count, by their local names.
+void ReadAttributes(xmlTextReaderPtr reader, const char* namespaceUri, const char* a,
+                    QString& va, const char* b, QString& vb, const char* c, QString& vc)
+{
+    va = QString();
+    vb = QString();
+    vc = QString();
+    if (xmlTextReaderMoveToFirstAttribute(reader) != 1)
+        return;
+    do {
+        const char* name = nullptr;
+        if (!namespaceUri) {
+            name = reinterpret_cast<const char*>(xmlTextReaderConstName(reader));
+        } else {
+            const char* uri =
+                reinterpret_cast<const char*>(xmlTextReaderConstNamespaceUri(reader));
+            if (!uri || std::strcmp(uri, namespaceUri) != 0)
+                continue;
+            name = reinterpret_cast<const char*>(xmlTextReaderConstLocalName(reader));
+            if (!name)
+                continue;
+        }
+        QString* into = nullptr;
+        if (a && std::strcmp(name, a) == 0)
+            into = &va;
+        else if (b && std::strcmp(name, b) == 0)
+            into = &vb;
+        else if (c && std::strcmp(name, c) == 0)
+            into = &vc;
+        if (into)
+            *into = PresentText(xmlTextReaderConstValue(reader));
+    } while (xmlTextReaderMoveToNextAttribute(reader) == 1);
+    xmlTextReaderMoveToElement(reader);
+}
+
 } // namespace
 
 struct TXlsxXmlReader::TState {
@@ -166,28 +222,7 @@ bool TXlsxXmlReader::NameIs(const char* name) const
 void TXlsxXmlReader::Attributes(const char* a, QString& va, const char* b, QString& vb,
                                 const char* c, QString& vc) const
 {
-    va = QString();
-    vb = QString();
-    vc = QString();
-    xmlTextReaderPtr reader = FState->Reader;
-    if (xmlTextReaderMoveToFirstAttribute(reader) != 1)
-        return;
-    do {
-        const char* name = reinterpret_cast<const char*>(xmlTextReaderConstName(reader));
-        QString* into = nullptr;
-        if (a && std::strcmp(name, a) == 0)
-            into = &va;
-        else if (b && std::strcmp(name, b) == 0)
-            into = &vb;
-        else if (c && std::strcmp(name, c) == 0)
-            into = &vc;
-        if (into) {
-            *into = Text(xmlTextReaderConstValue(reader));
-            if (into->isNull())
-                *into = QLatin1String("");
-        }
-    } while (xmlTextReaderMoveToNextAttribute(reader) == 1);
-    xmlTextReaderMoveToElement(reader);
+    ReadAttributes(FState->Reader, nullptr, a, va, b, vb, c, vc);
 }
 
 int TXlsxXmlReader::Depth() const
@@ -202,15 +237,8 @@ bool TXlsxXmlReader::IsEmptyElement() const
 
 QString TXlsxXmlReader::Attribute(const char* name) const
 {
-    xmlChar* value =
-        xmlTextReaderGetAttribute(FState->Reader, reinterpret_cast<const xmlChar*>(name));
-    if (!value)
-        return QString();
-    QString text = Text(value);
-    if (text.isNull())
-        text = QLatin1String("");
-    xmlFree(value);
-    return text;
+    return TakeValue(
+        xmlTextReaderGetAttribute(FState->Reader, reinterpret_cast<const xmlChar*>(name)));
 }
 
 QString TXlsxXmlReader::ElementText()
@@ -277,48 +305,15 @@ bool TXlsxXmlReader::Is(const char* namespaceUri, const char* localName) const
 
 QString TXlsxXmlReader::AttributeNs(const char* namespaceUri, const char* localName) const
 {
-    xmlChar* value =
+    return TakeValue(
         xmlTextReaderGetAttributeNs(FState->Reader, reinterpret_cast<const xmlChar*>(localName),
-                                    reinterpret_cast<const xmlChar*>(namespaceUri));
-    if (!value)
-        return QString();
-    QString text = Text(value);
-    if (text.isNull())
-        text = QLatin1String("");
-    xmlFree(value);
-    return text;
+                                    reinterpret_cast<const xmlChar*>(namespaceUri)));
 }
 
 void TXlsxXmlReader::AttributesNs(const char* namespaceUri, const char* a, QString& va,
                                   const char* b, QString& vb, const char* c, QString& vc) const
 {
-    va = QString();
-    vb = QString();
-    vc = QString();
-    xmlTextReaderPtr reader = FState->Reader;
-    if (xmlTextReaderMoveToFirstAttribute(reader) != 1)
-        return;
-    do {
-        const char* uri = reinterpret_cast<const char*>(xmlTextReaderConstNamespaceUri(reader));
-        if (!uri || std::strcmp(uri, namespaceUri) != 0)
-            continue;
-        const char* name = reinterpret_cast<const char*>(xmlTextReaderConstLocalName(reader));
-        QString* into = nullptr;
-        if (!name)
-            continue;
-        if (a && std::strcmp(name, a) == 0)
-            into = &va;
-        else if (b && std::strcmp(name, b) == 0)
-            into = &vb;
-        else if (c && std::strcmp(name, c) == 0)
-            into = &vc;
-        if (into) {
-            *into = Text(xmlTextReaderConstValue(reader));
-            if (into->isNull())
-                *into = QLatin1String("");
-        }
-    } while (xmlTextReaderMoveToNextAttribute(reader) == 1);
-    xmlTextReaderMoveToElement(reader);
+    ReadAttributes(FState->Reader, namespaceUri, a, va, b, vb, c, vc);
 }
 
 bool TXlsxXmlReader::NextNodeWithin(int depth, TNodeKind& kind)

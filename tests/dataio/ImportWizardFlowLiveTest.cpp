@@ -246,17 +246,17 @@ TEST_F(ImportWizardFlowLive, AWorkbookThroughItsRangesPage)
     formats->ShortTimeFormat = QStringLiteral("hh:nn");
     // The first six columns of the first sheet below its header row, and a column of the
     // second sheet put in by the range dialog.
-    wizard->buXLSAutoFillCols->click();
-    wizard->edXLSSkipRows->setValue(1);
-    wizard->tlXLSFields->SetFocusedNode(wizard->tlXLSFields->Items(6));
-    wizard->buXLSClearRanges->click();
-    wizard->EditXLSRangeHook = [](sorrel::TMapRange& range, const QStringList&) {
+    wizard->XLSPage->buXLSAutoFillCols->click();
+    wizard->XLSPage->edXLSSkipRows->setValue(1);
+    wizard->XLSPage->tlXLSFields->SetFocusedNode(wizard->XLSPage->tlXLSFields->Items(6));
+    wizard->XLSPage->buXLSClearRanges->click();
+    wizard->XLSPage->EditRangeHook = [](sorrel::TMapRange& range, const QStringList&) {
         range.SheetName = QStringLiteral("Sheet2");
         range.StartRow = range.FinishRow = 0;
         range.Update();
         return true;
     };
-    wizard->XLSAddRange();
+    wizard->XLSPage->AddRange();
     RunToEnd();
     EXPECT_EQ(wizard->ImportProgressFrame->StatusText(),
               QStringLiteral("Import finished successfully!"))

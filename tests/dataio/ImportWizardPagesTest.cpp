@@ -228,7 +228,7 @@ TEST_F(ImportWizardPages, TheFirstPageSetsTypeFileDelimiterAndQuote)
 // box sets it and shows it on the others, and a template's value shows on all three.
 TEST_F(ImportWizardPages, ErrorValuesAsNullIsOneSettingOfThreePages)
 {
-    QCheckBox* boxes[] = {wizard->chXLSErrorsAsNull, wizard->chXlsxErrorsAsNull,
+    QCheckBox* boxes[] = {wizard->XLSPage->chXLSErrorsAsNull, wizard->chXlsxErrorsAsNull,
                           wizard->chODSErrorsAsNull};
     for (QCheckBox* box : boxes)
         ASSERT_NE(box, nullptr);
@@ -301,7 +301,7 @@ TEST_F(ImportWizardPages, AMissingOrUnreadableFileKeepsTheFirstPage)
         EXPECT_EQ(Messages, QStringList{c.Message});
         EXPECT_TRUE(wizard->SourceChanged);
     }
-    EXPECT_EQ(wizard->pcXLSFile->count(), 0) << "no sheet of an unreadable workbook";
+    EXPECT_EQ(wizard->XLSPage->pcXLSFile->count(), 0) << "no sheet of an unreadable workbook";
 }
 
 TEST_F(ImportWizardPages, CancelWhileReadingKeepsTheFirstPageAndReadsAgain)
@@ -349,10 +349,10 @@ TEST_F(ImportWizardPages, EveryMappingPageSurvivesATemplate)
         {itXLS,
          test::RangesBook().File,
          [](TfmIBDataImport& w) {
-             w.edXLSSkipRows->setValue(1);
-             w.XLSAutoFillCols();
-             w.tlXLSFields->SetFocusedNode(w.tlXLSFields->Items(1));
-             w.XLSClearRanges();
+             w.XLSPage->edXLSSkipRows->setValue(1);
+             w.XLSPage->AutoFillCols();
+             w.XLSPage->tlXLSFields->SetFocusedNode(w.XLSPage->tlXLSFields->Items(1));
+             w.XLSPage->ClearRanges();
          },
          {"A=[Sheet1]A-COLFINISH;", "C=[Sheet1]C-COLFINISH;", "D=[Sheet1]D-COLFINISH;",
           "E=[Sheet1]E-COLFINISH;"},
@@ -387,7 +387,7 @@ TEST_F(ImportWizardPages, EveryMappingPageSurvivesATemplate)
         ASSERT_EQ(second->ActivePageIndex(), ImportOptionPage(c.Type));
         EXPECT_EQ(Map(*second, c.Type), c.Reloaded.isEmpty() ? c.Expected : c.Reloaded);
         EXPECT_TRUE(second->Engine()->Map.isEmpty());
-        EXPECT_EQ(second->edXLSSkipRows->value(), c.Type == itXLS ? 1 : 0);
+        EXPECT_EQ(second->XLSPage->edXLSSkipRows->value(), c.Type == itXLS ? 1 : 0);
     }
 }
 

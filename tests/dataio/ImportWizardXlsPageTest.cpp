@@ -64,35 +64,35 @@ protected:
         MessageFormShowHook = SavedHook;
     }
 
-    QTableView* Grid(int sheet = 0) const { return wizard->XLSGrid(sheet); }
+    QTableView* Grid(int sheet = 0) const { return wizard->XLSPage->Grid(sheet); }
     void Click(int row, int col, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
-        QTableView* grid = wizard->ActiveXLSGrid();
+        QTableView* grid = wizard->XLSPage->ActiveGrid();
         const QRect rect = grid->visualRect(grid->model()->index(row, col));
         ASSERT_FALSE(rect.isEmpty()) << row << "," << col;
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, modifiers, rect.center());
     }
-    void Enter() { QTest::keyClick(wizard->ActiveXLSGrid(), Qt::Key_Return); }
+    void Enter() { QTest::keyClick(wizard->XLSPage->ActiveGrid(), Qt::Key_Return); }
     void FocusField(int index)
     {
-        wizard->tlXLSFields->SetFocusedNode(wizard->tlXLSFields->Items(index));
+        wizard->XLSPage->tlXLSFields->SetFocusedNode(wizard->XLSPage->tlXLSFields->Items(index));
     }
     std::string FieldRanges(int index) const
     {
-        return wizard->XLSFieldMap(index)->AsString().toStdString();
+        return wizard->XLSPage->FieldMap(index)->AsString().toStdString();
     }
     std::vector<std::string> RangeRows() const
     {
         std::vector<std::string> rows;
-        for (int i = 0; i < wizard->tlXLSRanges->Count(); ++i)
-            rows.push_back(wizard->tlXLSRanges->Items(i)->Texts(0).toStdString());
+        for (int i = 0; i < wizard->XLSPage->tlXLSRanges->Count(); ++i)
+            rows.push_back(wizard->XLSPage->tlXLSRanges->Items(i)->Texts(0).toStdString());
         return rows;
     }
-    std::string Pending() const { return wizard->XLSPending().AsString().toStdString(); }
+    std::string Pending() const { return wizard->XLSPage->Pending().AsString().toStdString(); }
     // The colour of a cell's corner away from its text, as painted.
     QColor Painted(int row, int col)
     {
-        QTableView* grid = wizard->ActiveXLSGrid();
+        QTableView* grid = wizard->XLSPage->ActiveGrid();
         grid->viewport()->repaint();
         const QImage image = grid->viewport()->grab().toImage();
         const QRect rect = grid->visualRect(grid->model()->index(row, col));
@@ -107,8 +107,8 @@ protected:
 
 TEST_F(ImportWizardXlsPage, EverySheetHasATabWithItsCellsAsTheImportFormatsShowThem)
 {
-    ASSERT_EQ(wizard->pcXLSFile->count(), 2);
-    EXPECT_EQ(wizard->XLSSheetNames(), (QStringList{"Sheet1", "Sheet2"}));
+    ASSERT_EQ(wizard->XLSPage->pcXLSFile->count(), 2);
+    EXPECT_EQ(wizard->XLSPage->SheetNames(), (QStringList{"Sheet1", "Sheet2"}));
     QAbstractItemModel* sheet1 = Grid(0)->model();
     QAbstractItemModel* sheet2 = Grid(1)->model();
     // One row and column more than the sheet holds, at least 31 rows and 27 columns.
@@ -116,7 +116,7 @@ TEST_F(ImportWizardXlsPage, EverySheetHasATabWithItsCellsAsTheImportFormatsShowT
     EXPECT_EQ(sheet1->columnCount(), 41);
     EXPECT_EQ(sheet2->rowCount(), 31);
     EXPECT_EQ(sheet2->columnCount(), 27);
-    EXPECT_EQ(Grid(0)->property("Tag").toInt(), TfmCustomImport::kXLSGridTag);
+    EXPECT_EQ(Grid(0)->property("Tag").toInt(), TImportXLSPage::kGridTag);
     EXPECT_EQ(Grid(0)->columnWidth(0), 24);
     EXPECT_EQ(Grid(0)->columnWidth(1), 64);
     EXPECT_EQ(Grid(0)->rowHeight(1), 16);
@@ -222,18 +222,18 @@ TEST_F(ImportWizardXlsPage, ClicksInThePreviewGiveTheFocusedFieldItsRanges)
         {"Escape cancels",
          [&] {
              Click(2, 2, Qt::ControlModifier);
-             QTest::keyClick(wizard->ActiveXLSGrid(), Qt::Key_Escape);
+             QTest::keyClick(wizard->XLSPage->ActiveGrid(), Qt::Key_Escape);
          },
          "", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        wizard->XLSClearAll();
-        wizard->XLSCancelPending();
+        wizard->XLSPage->ClearAll();
+        wizard->XLSPage->CancelPending();
         FocusField(1);
         c.Clicks();
         EXPECT_EQ(Pending(), c.Pending);
-        EXPECT_EQ(wizard->XLSMultiSelect(), *c.Pending != 0 || c.Multi);
+        EXPECT_EQ(wizard->XLSPage->MultiSelect(), *c.Pending != 0 || c.Multi);
         EXPECT_EQ(FieldRanges(1), c.Field);
         EXPECT_EQ(FieldRanges(0), "") << "only the focused field";
         std::string rows;
@@ -242,7 +242,7 @@ TEST_F(ImportWizardXlsPage, ClicksInThePreviewGiveTheFocusedFieldItsRanges)
         EXPECT_EQ(rows, c.Field);
     }
     // A range picked on the second sheet names it.
-    wizard->pcXLSFile->setCurrentIndex(1);
+    wizard->XLSPage->pcXLSFile->setCurrentIndex(1);
     FocusField(0);
     Click(0, 1);
     EXPECT_EQ(FieldRanges(0), "[Sheet2]A-COLFINISH;");
@@ -257,8 +257,8 @@ TEST_F(ImportWizardXlsPage, HighlightsAndPendingCellsArePaintedAndSkippedRowsAre
     const QColor base = Painted(2, 3);
     Click(0, 2);
     ASSERT_EQ(FieldRanges(0), "[Sheet1]B-COLFINISH;");
-    const QColor green = TfmCustomImport::XLSHighlightColor();
-    const QColor blue = TfmCustomImport::XLSPendingColor();
+    const QColor green = TImportXLSPage::HighlightColor();
+    const QColor blue = TImportXLSPage::PendingColor();
     const struct {
         int SkipRows, SkipCols;
         int Row, Col;
@@ -270,12 +270,12 @@ TEST_F(ImportWizardXlsPage, HighlightsAndPendingCellsArePaintedAndSkippedRowsAre
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.SkipRows << "/" << c.SkipCols << " at " << c.Row
                                         << "," << c.Col);
-        wizard->edXLSSkipRows->setValue(c.SkipRows);
-        wizard->edXLSSkipCols->setValue(c.SkipCols);
+        wizard->XLSPage->edXLSSkipRows->setValue(c.SkipRows);
+        wizard->XLSPage->edXLSSkipCols->setValue(c.SkipCols);
         EXPECT_EQ(Painted(c.Row, c.Col), c.Expected);
     }
     EXPECT_EQ(wizard->Engine()->XLSSkipRows, 0);
-    wizard->edXLSSkipCols->setValue(0);
+    wizard->XLSPage->edXLSSkipCols->setValue(0);
     // While cells are pending, they alone are painted.
     Click(3, 4, Qt::ControlModifier);
     EXPECT_EQ(Painted(3, 4), blue);
@@ -284,7 +284,7 @@ TEST_F(ImportWizardXlsPage, HighlightsAndPendingCellsArePaintedAndSkippedRowsAre
     EXPECT_EQ(Painted(3, 4), green);
     EXPECT_EQ(Painted(3, 2), green);
     // The other sheet shows nothing of the first one's ranges.
-    wizard->pcXLSFile->setCurrentIndex(1);
+    wizard->XLSPage->pcXLSFile->setCurrentIndex(1);
     EXPECT_EQ(Painted(2, 2), base);
 }
 
@@ -307,20 +307,20 @@ TEST_F(ImportWizardXlsPage, AutoFillGivesEachFieldAColumnOrARowOfTheActiveSheet)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.Sheet << (c.Cols ? " cols" : " rows"));
-        wizard->pcXLSFile->setCurrentIndex(c.Sheet);
+        wizard->XLSPage->pcXLSFile->setCurrentIndex(c.Sheet);
         FocusField(3);
-        (c.Cols ? wizard->buXLSAutoFillCols : wizard->buXLSAutoFillRows)->click();
+        (c.Cols ? wizard->XLSPage->buXLSAutoFillCols : wizard->XLSPage->buXLSAutoFillRows)->click();
         std::vector<std::string> got;
         for (int i = 0; i < 6; ++i)
             got.push_back(FieldRanges(i));
         EXPECT_EQ(got, c.Expected);
-        EXPECT_EQ(wizard->tlXLSFields->FocusedNode(), wizard->tlXLSFields->Items(0));
+        EXPECT_EQ(wizard->XLSPage->tlXLSFields->FocusedNode(), wizard->XLSPage->tlXLSFields->Items(0));
         EXPECT_EQ(RangeRows(), std::vector<std::string>{c.Expected[0]});
     }
-    wizard->buXLSClearRanges->click();
+    wizard->XLSPage->buXLSClearRanges->click();
     EXPECT_EQ(FieldRanges(0), "");
     EXPECT_NE(FieldRanges(1), "");
-    wizard->buXLSClearAll->click();
+    wizard->XLSPage->buXLSClearAll->click();
     EXPECT_EQ(FieldRanges(1), "");
     EXPECT_FALSE(wizard->CanGoNext());
     EXPECT_TRUE(Messages.isEmpty());
@@ -328,16 +328,16 @@ TEST_F(ImportWizardXlsPage, AutoFillGivesEachFieldAColumnOrARowOfTheActiveSheet)
 
 TEST_F(ImportWizardXlsPage, AutoFillWithoutASheetIsAWrongFormat)
 {
-    // A wizard that read no workbook.
-    auto other = std::make_unique<TfmIBDataImport>();
-    other->AfterConstruction();
+    // A page that read no workbook.
+    TImportXLSPage other;
+    other.FillFields({QStringLiteral("A")});
     try {
-        other->XLSAutoFillCols();
+        other.AutoFillCols();
         FAIL() << "no exception";
     } catch (const Exception& error) {
         EXPECT_EQ(error.Message(), QStringLiteral("Wrong file format"));
     }
-    EXPECT_THROW(other->XLSAutoFillRows(), Exception);
+    EXPECT_THROW(other.AutoFillRows(), Exception);
 }
 
 TEST_F(ImportWizardXlsPage, RangeActionsAddEditDeleteAndMoveTheFieldsRanges)
@@ -347,7 +347,7 @@ TEST_F(ImportWizardXlsPage, RangeActionsAddEditDeleteAndMoveTheFieldsRanges)
     int nextCol = 2;
     bool accept = true;
     QString otherSheet;
-    wizard->EditXLSRangeHook = [&](TMapRange& range, const QStringList& names) {
+    wizard->XLSPage->EditRangeHook = [&](TMapRange& range, const QStringList& names) {
         offered.append(TMapRange());
         offered.last().Assign(range);
         offered.last().SheetKind = range.SheetKind;
@@ -361,11 +361,11 @@ TEST_F(ImportWizardXlsPage, RangeActionsAddEditDeleteAndMoveTheFieldsRanges)
         return accept;
     };
     FocusField(2);
-    wizard->XLSUpdateActions();
-    EXPECT_TRUE(wizard->aAddRange->isEnabled());
-    EXPECT_FALSE(wizard->aEditRange->isEnabled());
-    wizard->pcXLSFile->setCurrentIndex(1);
-    wizard->aAddRange->trigger();
+    wizard->XLSPage->UpdateActions();
+    EXPECT_TRUE(wizard->XLSPage->aAddRange->isEnabled());
+    EXPECT_FALSE(wizard->XLSPage->aEditRange->isEnabled());
+    wizard->XLSPage->pcXLSFile->setCurrentIndex(1);
+    wizard->XLSPage->aAddRange->trigger();
     ASSERT_EQ(offered.size(), 1);
     // A new range: column A of the active sheet, both ends following the data.
     const TMapRange& fresh = offered[0];
@@ -377,50 +377,50 @@ TEST_F(ImportWizardXlsPage, RangeActionsAddEditDeleteAndMoveTheFieldsRanges)
     EXPECT_EQ(fresh.SheetName, QStringLiteral("Sheet2"));
     EXPECT_EQ(fresh.SheetNumber, 2);
     EXPECT_EQ(sheets, (QStringList{"Sheet1", "Sheet2"}));
-    wizard->pcXLSFile->setCurrentIndex(0);
-    wizard->aAddRange->trigger();
-    wizard->aAddRange->trigger();
+    wizard->XLSPage->pcXLSFile->setCurrentIndex(0);
+    wizard->XLSPage->aAddRange->trigger();
+    wizard->XLSPage->aAddRange->trigger();
     EXPECT_EQ(RangeRows(), (std::vector<std::string>{
                                "[Sheet2]B-COLFINISH;", "[Sheet1]C-COLFINISH;",
                                "[Sheet1]D-COLFINISH;"}));
-    EXPECT_EQ(wizard->tlXLSRanges->FocusedNode(), wizard->tlXLSRanges->Items(2));
+    EXPECT_EQ(wizard->XLSPage->tlXLSRanges->FocusedNode(), wizard->XLSPage->tlXLSRanges->Items(2));
     accept = false;
-    wizard->aAddRange->trigger();
+    wizard->XLSPage->aAddRange->trigger();
     EXPECT_EQ(RangeRows().size(), 3) << "Cancel adds nothing";
     accept = true;
     // A range added for another sheet shows that sheet.
-    wizard->pcXLSFile->setCurrentIndex(0);
+    wizard->XLSPage->pcXLSFile->setCurrentIndex(0);
     otherSheet = QStringLiteral("Sheet2");
-    wizard->aAddRange->trigger();
-    EXPECT_EQ(wizard->pcXLSFile->currentIndex(), 1);
+    wizard->XLSPage->aAddRange->trigger();
+    EXPECT_EQ(wizard->XLSPage->pcXLSFile->currentIndex(), 1);
     EXPECT_EQ(RangeRows().back(), "[Sheet2]F-COLFINISH;");
     otherSheet.clear();
-    wizard->aDeleteRange->trigger();
+    wizard->XLSPage->aDeleteRange->trigger();
     ASSERT_EQ(RangeRows().size(), 3);
 
     // Focusing a range shows its sheet.
-    wizard->tlXLSRanges->SetFocusedNode(wizard->tlXLSRanges->Items(0));
-    EXPECT_EQ(wizard->pcXLSFile->currentIndex(), 1);
-    EXPECT_FALSE(wizard->aMoveRangeUp->isEnabled());
-    EXPECT_TRUE(wizard->aMoveRangeDown->isEnabled());
-    wizard->aMoveRangeDown->trigger();
+    wizard->XLSPage->tlXLSRanges->SetFocusedNode(wizard->XLSPage->tlXLSRanges->Items(0));
+    EXPECT_EQ(wizard->XLSPage->pcXLSFile->currentIndex(), 1);
+    EXPECT_FALSE(wizard->XLSPage->aMoveRangeUp->isEnabled());
+    EXPECT_TRUE(wizard->XLSPage->aMoveRangeDown->isEnabled());
+    wizard->XLSPage->aMoveRangeDown->trigger();
     EXPECT_EQ(FieldRanges(2), "[Sheet1]C-COLFINISH;[Sheet2]B-COLFINISH;[Sheet1]D-COLFINISH;");
-    EXPECT_EQ(wizard->tlXLSRanges->FocusedNode(), wizard->tlXLSRanges->Items(1));
-    wizard->tlXLSRanges->SetFocusedNode(wizard->tlXLSRanges->Items(2));
-    EXPECT_FALSE(wizard->aMoveRangeDown->isEnabled());
-    wizard->aMoveRangeUp->trigger();
+    EXPECT_EQ(wizard->XLSPage->tlXLSRanges->FocusedNode(), wizard->XLSPage->tlXLSRanges->Items(1));
+    wizard->XLSPage->tlXLSRanges->SetFocusedNode(wizard->XLSPage->tlXLSRanges->Items(2));
+    EXPECT_FALSE(wizard->XLSPage->aMoveRangeDown->isEnabled());
+    wizard->XLSPage->aMoveRangeUp->trigger();
     EXPECT_EQ(FieldRanges(2), "[Sheet1]C-COLFINISH;[Sheet1]D-COLFINISH;[Sheet2]B-COLFINISH;");
 
     accept = true;
     nextCol = 5;
-    wizard->tlXLSRanges->SetFocusedNode(wizard->tlXLSRanges->Items(0));
-    wizard->aEditRange->trigger();
+    wizard->XLSPage->tlXLSRanges->SetFocusedNode(wizard->XLSPage->tlXLSRanges->Items(0));
+    wizard->XLSPage->aEditRange->trigger();
     EXPECT_EQ(RangeRows()[0], "[Sheet1]E-COLFINISH;");
 
-    wizard->tlXLSRanges->ClearSelection();
-    wizard->tlXLSRanges->Items(0)->SetSelected(true);
-    wizard->tlXLSRanges->Items(2)->SetSelected(true);
-    wizard->aDeleteRange->trigger();
+    wizard->XLSPage->tlXLSRanges->ClearSelection();
+    wizard->XLSPage->tlXLSRanges->Items(0)->SetSelected(true);
+    wizard->XLSPage->tlXLSRanges->Items(2)->SetSelected(true);
+    wizard->XLSPage->aDeleteRange->trigger();
     EXPECT_EQ(FieldRanges(2), "[Sheet1]D-COLFINISH;");
     EXPECT_EQ(RangeRows(), std::vector<std::string>{"[Sheet1]D-COLFINISH;"});
 }

@@ -211,8 +211,8 @@ TfmIBDataImport* XlsPage(const std::function<void(TfmIBDataImport&)>& onPage)
 
 void PressCell(TfmIBDataImport& w, int row, int col, Qt::KeyboardModifiers modifiers)
 {
-    QTableView* grid = w.ActiveXLSGrid();
-    w.XLSGridPressed(grid, grid->model()->index(row, col), modifiers);
+    QTableView* grid = w.XLSPage->ActiveGrid();
+    w.XLSPage->GridPressed(grid, grid->model()->index(row, col), modifiers);
 }
 
 TfmImportXLSRangeEdit* RangeDialog(int startCol, int startRow, int finishCol, int finishRow,
@@ -240,18 +240,18 @@ TfmImportXLSRangeEdit* RangeDialog(int startCol, int startRow, int finishCol, in
 
 HARLOCK_GALLERY_PAGE("ImportWizard", "xls-ranges", [] {
     return XlsPage([](TfmIBDataImport& w) {
-        w.edXLSSkipRows->setValue(1);
-        w.XLSAutoFillCols();
-        w.tlXLSFields->SetFocusedNode(w.tlXLSFields->Items(1));
+        w.XLSPage->edXLSSkipRows->setValue(1);
+        w.XLSPage->AutoFillCols();
+        w.XLSPage->tlXLSFields->SetFocusedNode(w.XLSPage->tlXLSFields->Items(1));
         // A second range of the field: two cells further down the sheet.
         PressCell(w, 6, 2, Qt::ControlModifier);
         PressCell(w, 7, 2, Qt::ControlModifier);
-        w.XLSTakePending();
+        w.XLSPage->TakePending();
     });
 });
 HARLOCK_GALLERY_PAGE("ImportWizard", "xls-pending", [] {
     return XlsPage([](TfmIBDataImport& w) {
-        w.tlXLSFields->SetFocusedNode(w.tlXLSFields->Items(2));
+        w.XLSPage->tlXLSFields->SetFocusedNode(w.XLSPage->tlXLSFields->Items(2));
         PressCell(w, 0, 4, Qt::ControlModifier);
         PressCell(w, 2, 1, Qt::NoModifier);
         PressCell(w, 2, 2, Qt::ControlModifier);

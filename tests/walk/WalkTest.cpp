@@ -6741,26 +6741,26 @@ TEST_F(Walk, S21s_ImportAWorkbookThroughItsRangesPage)
     Type(wizard->edFileName, book.File);
     next();
     ASSERT_EQ(wizard->ActivePageIndex(), int(ipXLSOptions));
-    ASSERT_EQ(wizard->pcXLSFile->count(), 2);
-    TcxTreeList* fields = wizard->tlXLSFields;
+    ASSERT_EQ(wizard->XLSPage->pcXLSFile->count(), 2);
+    TcxTreeList* fields = wizard->XLSPage->tlXLSFields;
     auto focusField = [&](const QString& name) {
         for (int i = 0; i < fields->Count(); ++i)
             if (fields->Items(i)->Texts(0).compare(name, Qt::CaseInsensitive) == 0)
                 fields->SetFocusedNode(fields->Items(i));
     };
-    QTableView* grid = wizard->ActiveXLSGrid();
+    QTableView* grid = wizard->XLSPage->ActiveGrid();
     ASSERT_NE(grid, nullptr);
     auto clickLetters = [&](int column) {
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, column)).center());
     };
-    wizard->edXLSSkipRows->selectAll();
-    QTest::keyClicks(wizard->edXLSSkipRows, QStringLiteral("1"));
+    wizard->XLSPage->edXLSSkipRows->selectAll();
+    QTest::keyClicks(wizard->XLSPage->edXLSSkipRows, QStringLiteral("1"));
     EXPECT_EQ(wizard->Engine()->XLSSkipRows, 1);
     focusField(QStringLiteral("ID"));
     clickLetters(2);
     focusField(QStringLiteral("NAME"));
     clickLetters(1);
-    EXPECT_EQ(wizard->tlXLSRanges->Count(), 1);
+    EXPECT_EQ(wizard->XLSPage->tlXLSRanges->Count(), 1);
     focusField(QStringLiteral("CITY"));
     TModalAnswer range(QStringLiteral("the range dialog"), ByObjectName(QStringLiteral("fmImportXLSRangeEdit")),
                        [](QWidget* dialog) {
@@ -6772,14 +6772,14 @@ TEST_F(Walk, S21s_ImportAWorkbookThroughItsRangesPage)
                        });
     QToolButton* add = nullptr;
     for (QToolButton* button : wizard->tsXLSOptions->findChildren<QToolButton*>())
-        if (button->defaultAction() == wizard->aAddRange)
+        if (button->defaultAction() == wizard->XLSPage->aAddRange)
             add = button;
     ASSERT_NE(add, nullptr);
     ASSERT_TRUE(add->isEnabled());
     QTest::mouseClick(add, Qt::LeftButton);
     EXPECT_TRUE(range.Wait());
-    ASSERT_EQ(wizard->tlXLSRanges->Count(), 1);
-    EXPECT_EQ(wizard->tlXLSRanges->Items(0)->Texts(0), QStringLiteral("[Sheet2]A-COLFINISH;"));
+    ASSERT_EQ(wizard->XLSPage->tlXLSRanges->Count(), 1);
+    EXPECT_EQ(wizard->XLSPage->tlXLSRanges->Items(0)->Texts(0), QStringLiteral("[Sheet2]A-COLFINISH;"));
     Road().ShotWindow(wizard, QStringLiteral("import-xls-ranges"));
     for (int i = 0; i < 6 && wizard->ActivePageIndex() != int(ipFinish); ++i)
         next();

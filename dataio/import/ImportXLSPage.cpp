@@ -1,20 +1,23 @@
-// The import wizard's XLS page: sheet previews over the workbook's cells, the fields and
-// their cell ranges, ranges picked by clicks in the preview, by buttons and by the range
-// dialog.
-#include "dataio/import/CustomImportF.h"
+#include "dataio/import/ImportXLSPage.h"
 
+#include "dataio/import/CustomImportParts.h"
+#include "dataio/import/ImportEngine.h"
 #include "dataio/import/ImportXLSRangeEditF.h"
 #include "foundation/datetime/DateTimeFraction.h"
 #include "foundation/locale/LanguageSource.h"
 #include "foundation/util/Exception.h"
+#include "importkit/xls/XlsFile.h"
+#include "importkit/xls/XlsMaps.h"
 #include "shell/dialogs/dnDialogs.h"
-#include "widgets/treelist/TreeList.h"
 #include "widgets/core/Controls.h"
+#include "widgets/treelist/TreeList.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -32,11 +35,11 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <climits>
 
 namespace harlock {
 
 using namespace sorrel;
+using namespace importparts;
 
 namespace {
 
@@ -61,6 +64,13 @@ std::unique_ptr<TMapRange> NewRange(TMapRow* row, int startCol, int startRow, in
     return range;
 }
 
+// The whole column (byCols) or row of the 1-based number, both ends following the data.
+std::unique_ptr<TMapRange> NewLineRange(TMapRow* row, bool byCols, int line, const QString& sheet)
+{
+    return byCols ? NewRange(row, line, 0, line, 0, mdForward, sheet)
+                  : NewRange(row, 0, line, 0, line, mdForward, sheet);
+}
+
 std::unique_ptr<TMapRange> CopyRange(TMapRow* row, const TMapRange& from)
 {
     auto range = std::make_unique<TMapRange>(row);
@@ -68,7 +78,18 @@ std::unique_ptr<TMapRange> CopyRange(TMapRow* row, const TMapRange& from)
     return range;
 }
 
-// The grids' colours: captions on the button face, the cell colours the wizard gives.
+// The 1-based numbers of the sheet's columns (byCols) or rows that hold cells, in order.
+QList<int> UsedLines(const TxlsWorkSheet& sheet, bool byCols)
+{
+    QList<int> lines;
+    const int count = byCols ? sheet.ColCount() : sheet.RowCount();
+    for (int i = 0; i < count; ++i)
+        if ((byCols ? sheet.Cols(i).Count() : sheet.Rows(i).Count()) > 0)
+            lines << i + 1;
+    return lines;
+}
+
+// The grids' colours: captions on the button face, the cell colours the page gives.
 class TXLSCellDelegate : public QStyledItemDelegate {
 public:
     TXLSCellDelegate(QObject* parent, std::function<QColor(int row, int col)> color)
@@ -98,30 +119,10 @@ private:
     std::function<QColor(int, int)> FColor;
 };
 
-// Fields with ranges are drawn bold (up to the formats page).
-class TXLSFieldDelegate : public QStyledItemDelegate {
-public:
-    TXLSFieldDelegate(QObject* parent, std::function<bool(int row)> mapped)
-        : QStyledItemDelegate(parent), FMapped(std::move(mapped))
-    {
-    }
-
-protected:
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
-    {
-        QStyledItemDelegate::initStyleOption(option, index);
-        if (FMapped(index.row()))
-            option->font.setBold(true);
-    }
-
-private:
-    std::function<bool(int)> FMapped;
-};
-
 // Keys, presses and focus changes of the preview grids and the range list.
 class TXLSPageFilter : public QObject {
 public:
-    explicit TXLSPageFilter(TfmCustomImport* wizard) : QObject(wizard), FWizard(wizard) {}
+    explicit TXLSPageFilter(TImportXLSPage* page) : QObject(page), FPage(page) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -138,29 +139,27 @@ protected:
             auto* key = static_cast<QKeyEvent*>(event);
             const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
             if (plain && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
-                FWizard->XLSTakePending();
+                FPage->TakePending();
                 return true;
             }
-            if (key->key() == Qt::Key_Escape && FWizard->XLSMultiSelect()) {
-                FWizard->XLSCancelPending();
+            if (key->key() == Qt::Key_Escape && FPage->MultiSelect()) {
+                FPage->CancelPending();
                 return true;
             }
             break;
         }
         case QEvent::FocusOut:
             if (qobject_cast<QTableView*>(watched)) {
-                if (FWizard->XLSMultiSelect() &&
+                if (FPage->MultiSelect() &&
                     static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
-                    FWizard->XLSCancelPending();
-            } else if (watched == FWizard->tlXLSRanges) {
-                for (int i = 0; QTableView* grid = FWizard->XLSGrid(i); ++i)
-                    grid->viewport()->update();
+                    FPage->CancelPending();
+            } else if (watched == FPage->tlXLSRanges) {
+                FPage->Repaint();
             }
             break;
         case QEvent::FocusIn:
-            if (watched == FWizard->tlXLSRanges)
-                for (int i = 0; QTableView* grid = FWizard->XLSGrid(i); ++i)
-                    grid->viewport()->update();
+            if (watched == FPage->tlXLSRanges)
+                FPage->Repaint();
             break;
         default:
             break;
@@ -169,7 +168,7 @@ protected:
     }
 
 private:
-    TfmCustomImport* FWizard;
+    TImportXLSPage* FPage;
 };
 
 } // namespace
@@ -186,12 +185,7 @@ QString XLSCellText(const TbiffCell& cell, const TImportFormats& formats)
     case xvkNumber:
         return FloatToText(cell.GetAsFloat(), formats.DecimalSeparator);
     case xvkDateTime: {
-        TFormatSettings settings = FormatSettings();
-        settings.DateSeparator = formats.DateSeparator;
-        settings.TimeSeparator = formats.TimeSeparator;
-        settings.DecimalSeparator = formats.DecimalSeparator;
-        settings.ShortDateFormat = formats.ShortDateFormat;
-        settings.ShortTimeFormat = formats.ShortTimeFormat;
+        const TFormatSettings settings = ShortPreviewFormats(formats);
         const TDateTime value = cell.GetAsDateTime();
         auto format = [&](const QString& f) {
             return FormatDateTimeWithFraction(f, 0, false, value, settings);
@@ -249,47 +243,40 @@ QVariant TXLSSheetModel::data(const QModelIndex& index, int role) const
 // ---------------------------------------------------------------------------------------
 // The page
 
-QColor TfmCustomImport::XLSHighlightColor()
+QColor TImportXLSPage::HighlightColor()
 {
-    // Money green.
-    return QColor(192, 220, 192);
+    return kMoneyGreen;
 }
 
-QColor TfmCustomImport::XLSPendingColor()
+QColor TImportXLSPage::PendingColor()
 {
     return QColor(200, 230, 255);
 }
 
-void TfmCustomImport::CreateXLSPage()
+TImportXLSPage::TImportXLSPage(QWidget* parent)
+    : QWidget(parent), FPending(std::make_unique<TMapRow>())
 {
-    FXLSPending = std::make_unique<TMapRow>();
+    setObjectName(QStringLiteral("tsXLSOptions"));
     auto* filter = new TXLSPageFilter(this);
-    FXLSFilter = filter;
-    auto* layout = new QHBoxLayout(tsXLSOptions);
-    auto* splitter = new QSplitter(Qt::Horizontal, tsXLSOptions);
+    FFilter = filter;
+    auto* layout = new QHBoxLayout(this);
+    auto* splitter = new QSplitter(Qt::Horizontal, this);
     splitter->setChildrenCollapsible(false);
     layout->addWidget(splitter);
 
     auto* left = new QSplitter(Qt::Vertical, splitter);
     left->setObjectName(QStringLiteral("spXLSLeft"));
     left->setMinimumWidth(180);
-    tlXLSFields = new TcxTreeList(left, QStringLiteral("tlXLSFields"));
-    tlXLSFields->CreateColumn(Loc("sFields", "Fields"), QStringLiteral("tlXLSFieldsColumn1"));
-    tlXLSFields->SetShowHeader(true);
-    tlXLSFields->setRootIsDecorated(false);
-    tlXLSFields->header()->setStretchLastSection(true);
-    tlXLSFields->setItemDelegate(new TXLSFieldDelegate(tlXLSFields, [this](int row) {
-        const TMapRow* map = XLSFieldMap(row);
-        return CurrentPage <= ipFormats && map && map->Count() > 0;
-    }));
+    tlXLSFields = NewFieldList(left, "tlXLSFields", {Loc("sFields", "Fields")});
+    tlXLSFields->setItemDelegate(
+        new TMappedFieldDelegate(tlXLSFields, [this](const QModelIndex& index) {
+            const TMapRow* map = FieldMap(index.row());
+            return (!ShowsMapped || ShowsMapped()) && map && map->Count() > 0;
+        }));
     auto* rangesBox = new QWidget(left);
     auto* rangesLayout = new QVBoxLayout(rangesBox);
     rangesLayout->setContentsMargins(0, 0, 0, 0);
-    tlXLSRanges = new TcxTreeList(rangesBox, QStringLiteral("tlXLSRanges"));
-    tlXLSRanges->CreateColumn(Loc("sRanges", "Ranges"), QStringLiteral("tlXLSRangesColumn1"));
-    tlXLSRanges->SetShowHeader(true);
-    tlXLSRanges->setRootIsDecorated(false);
-    tlXLSRanges->header()->setStretchLastSection(true);
+    tlXLSRanges = NewFieldList(rangesBox, "tlXLSRanges", {Loc("sRanges", "Ranges")});
     tlXLSRanges->SetMultiSelect(true);
     rangesLayout->addWidget(tlXLSRanges, 1);
     auto newAction = [this](QAction*& action, const char* name, const QString& caption,
@@ -311,8 +298,8 @@ void TfmCustomImport::CreateXLSPage()
     auto* separator = new QAction(this);
     separator->setSeparator(true);
     tlXLSRanges->setContextMenuPolicy(Qt::ActionsContextMenu);
-    tlXLSRanges->addActions({aAddRange, aEditRange, aDeleteRange, separator, aMoveRangeUp,
-                             aMoveRangeDown});
+    tlXLSRanges->addActions(
+        {aAddRange, aEditRange, aDeleteRange, separator, aMoveRangeUp, aMoveRangeDown});
     auto* rangeButtons = new QHBoxLayout;
     for (QAction* action : {aAddRange, aEditRange, aDeleteRange, aMoveRangeUp, aMoveRangeDown}) {
         auto* button = new QToolButton(rangesBox);
@@ -327,10 +314,10 @@ void TfmCustomImport::CreateXLSPage()
     auto* rightLayout = new QVBoxLayout(right);
     rightLayout->setContentsMargins(0, 0, 0, 0);
     auto* top = new QHBoxLayout;
-    buXLSAutoFillCols = Named(right, "buXLSAutoFillCols",
-                              new QPushButton(Loc("sAutoFillCols", "Auto Fill Cols")));
-    buXLSAutoFillRows = Named(right, "buXLSAutoFillRows",
-                              new QPushButton(Loc("sAutoFillRows", "Auto Fill Rows")));
+    buXLSAutoFillCols =
+        Named(right, "buXLSAutoFillCols", new QPushButton(Loc("sAutoFillCols", "Auto Fill Cols")));
+    buXLSAutoFillRows =
+        Named(right, "buXLSAutoFillRows", new QPushButton(Loc("sAutoFillRows", "Auto Fill Rows")));
     buXLSClearRanges =
         Named(right, "buXLSClearRanges", new QPushButton(Loc("sClearRanges", "Clear Ranges")));
     buXLSClearAll = Named(right, "buXLSClearAll", new QPushButton(Loc("sClearAll", "Clear All")));
@@ -342,10 +329,8 @@ void TfmCustomImport::CreateXLSPage()
     top->addLayout(buttons);
     auto* skip = Named(right, "gbXLSSkip", new QGroupBox(Loc("sSkipGroup", " Skip ")));
     auto* skipLayout = new QGridLayout(skip);
-    edXLSSkipCols = Named(skip, "edXLSSkipCols", new QSpinBox);
-    edXLSSkipCols->setRange(0, INT_MAX);
-    edXLSSkipRows = Named(skip, "edXLSSkipRows", new QSpinBox);
-    edXLSSkipRows->setRange(0, INT_MAX);
+    edXLSSkipCols = NewSpin(skip, "edXLSSkipCols");
+    edXLSSkipRows = NewSpin(skip, "edXLSSkipRows");
     auto* colsLabel = new QLabel(Loc("sSkipCols", "Col(s)"), skip);
     colsLabel->setBuddy(edXLSSkipCols);
     auto* rowsLabel = new QLabel(Loc("sSkipRowsShort", "Row(s)"), skip);
@@ -366,26 +351,26 @@ void TfmCustomImport::CreateXLSPage()
     splitter->setSizes({230, 600});
 
     tlXLSFields->OnFocusedNodeChanged = [this](TcxTreeList*, TcxTreeListNode*, TcxTreeListNode*) {
-        ShowXLSRanges();
-        RepaintXLS();
+        ShowRanges();
+        Repaint();
     };
     tlXLSRanges->OnFocusedNodeChanged = [this](TcxTreeList*, TcxTreeListNode*, TcxTreeListNode*) {
-        if (!FXLSFillingRanges)
-            XLSRangeFocused();
+        if (!FFillingRanges)
+            RangeFocused();
     };
-    tlXLSRanges->OnSelectionChanged = [this](TcxTreeList*) { XLSUpdateActions(); };
+    tlXLSRanges->OnSelectionChanged = [this](TcxTreeList*) { UpdateActions(); };
     tlXLSRanges->installEventFilter(filter);
     connect(tlXLSRanges, &QTreeWidget::itemDoubleClicked, this, [this] {
-        XLSUpdateActions();
+        UpdateActions();
         if (aEditRange->isEnabled())
-            XLSEditRange();
+            EditRange();
     });
-    connect(aAddRange, &QAction::triggered, this, [this] { XLSAddRange(); });
-    connect(aEditRange, &QAction::triggered, this, [this] { XLSEditRange(); });
-    connect(aDeleteRange, &QAction::triggered, this, [this] { XLSDeleteRange(); });
-    connect(aMoveRangeUp, &QAction::triggered, this, [this] { XLSMoveRange(true); });
-    connect(aMoveRangeDown, &QAction::triggered, this, [this] { XLSMoveRange(false); });
-    auto guarded = [this](void (TfmCustomImport::*run)()) {
+    connect(aAddRange, &QAction::triggered, this, &TImportXLSPage::AddRange);
+    connect(aEditRange, &QAction::triggered, this, &TImportXLSPage::EditRange);
+    connect(aDeleteRange, &QAction::triggered, this, &TImportXLSPage::DeleteRange);
+    connect(aMoveRangeUp, &QAction::triggered, this, [this] { MoveRange(true); });
+    connect(aMoveRangeDown, &QAction::triggered, this, [this] { MoveRange(false); });
+    auto guarded = [this](void (TImportXLSPage::*run)()) {
         return [this, run] {
             try {
                 (this->*run)();
@@ -394,74 +379,72 @@ void TfmCustomImport::CreateXLSPage()
             }
         };
     };
-    connect(buXLSAutoFillCols, &QPushButton::clicked, this,
-            guarded(&TfmCustomImport::XLSAutoFillCols));
-    connect(buXLSAutoFillRows, &QPushButton::clicked, this,
-            guarded(&TfmCustomImport::XLSAutoFillRows));
-    connect(buXLSClearRanges, &QPushButton::clicked, this, [this] { XLSClearRanges(); });
-    connect(buXLSClearAll, &QPushButton::clicked, this, [this] { XLSClearAll(); });
+    connect(buXLSAutoFillCols, &QPushButton::clicked, this, guarded(&TImportXLSPage::AutoFillCols));
+    connect(buXLSAutoFillRows, &QPushButton::clicked, this, guarded(&TImportXLSPage::AutoFillRows));
+    connect(buXLSClearRanges, &QPushButton::clicked, this, &TImportXLSPage::ClearRanges);
+    connect(buXLSClearAll, &QPushButton::clicked, this, &TImportXLSPage::ClearAll);
     connect(edXLSSkipCols, &QSpinBox::valueChanged, this, [this](int value) {
-        if (Loading)
+        if (!Live())
             return;
-        Engine()->XLSSkipCols = value;
-        RepaintXLS();
+        Bound()->XLSSkipCols = value;
+        Repaint();
     });
     connect(edXLSSkipRows, &QSpinBox::valueChanged, this, [this](int value) {
-        if (Loading)
+        if (!Live())
             return;
-        Engine()->XLSSkipRows = value;
-        RepaintXLS();
+        Bound()->XLSSkipRows = value;
+        Repaint();
+    });
+    connect(chXLSErrorsAsNull, &QCheckBox::toggled, this, [this](bool on) {
+        if (Live())
+            Bound()->ErrorValuesAsNull = on;
     });
     connect(pcXLSFile, &QTabWidget::currentChanged, this, [this] {
-        if (!FXLSActivatingSheet)
-            RepaintXLS();
+        if (!FActivatingSheet)
+            Repaint();
     });
 }
 
-TMapRow* TfmCustomImport::XLSFieldMap(int index) const
+TImportXLSPage::~TImportXLSPage()
 {
-    return index >= 0 && size_t(index) < FXLSMaps.size() ? FXLSMaps[size_t(index)].get()
-                                                         : nullptr;
+    // Nothing of the page answers events while its controls go.
+    delete FFilter;
+    FFilter = nullptr;
+    tlXLSFields->OnFocusedNodeChanged = nullptr;
+    tlXLSRanges->OnFocusedNodeChanged = nullptr;
+    tlXLSRanges->OnSelectionChanged = nullptr;
+    ClearSheets();
 }
 
-QTableView* TfmCustomImport::XLSGrid(int sheetIndex) const
+void TImportXLSPage::LoadFrom(const TImportEngine& engine)
 {
-    if (!pcXLSFile || sheetIndex < 0 || sheetIndex >= pcXLSFile->count())
-        return nullptr;
-    QWidget* page = pcXLSFile->widget(sheetIndex);
-    for (auto* grid : page->findChildren<QTableView*>())
-        if (grid->property("Tag").toInt() == kXLSGridTag)
-            return grid;
-    return nullptr;
+    edXLSSkipCols->setValue(engine.XLSSkipCols);
+    edXLSSkipRows->setValue(engine.XLSSkipRows);
+    chXLSErrorsAsNull->setChecked(engine.ErrorValuesAsNull);
 }
 
-QTableView* TfmCustomImport::ActiveXLSGrid() const
+void TImportXLSPage::StoreInto(TImportEngine& engine) const
 {
-    return XLSGrid(pcXLSFile->currentIndex());
+    engine.XLSSkipCols = edXLSSkipCols->value();
+    engine.XLSSkipRows = edXLSSkipRows->value();
+    engine.ErrorValuesAsNull = chXLSErrorsAsNull->isChecked();
 }
 
-QStringList TfmCustomImport::XLSSheetNames() const
+int TImportXLSPage::SkipCols() const
 {
-    QStringList names;
-    for (int i = 0; i < pcXLSFile->count(); ++i)
-        names << pcXLSFile->tabText(i);
-    return names;
+    return Bound() ? Bound()->XLSSkipCols : edXLSSkipCols->value();
 }
 
-QString TfmCustomImport::ActiveXLSSheetName() const
+int TImportXLSPage::SkipRows() const
 {
-    const int index = pcXLSFile->currentIndex();
-    return index < 0 ? QString() : pcXLSFile->tabText(index);
+    return Bound() ? Bound()->XLSSkipRows : edXLSSkipRows->value();
 }
 
-int TfmCustomImport::ActiveXLSSheetNumber() const
-{
-    return pcXLSFile->currentIndex() + 1;
-}
+// ---------------------------------------------------------------------------------------
+// Sheets
 
-void TfmCustomImport::LoadXLSPreview()
+void TImportXLSPage::ClearSheets()
 {
-    // The grids show the reader's cells: they go before the reader does.
     {
         const QSignalBlocker block(pcXLSFile);
         while (pcXLSFile->count() > 0) {
@@ -470,52 +453,43 @@ void TfmCustomImport::LoadXLSPreview()
             delete page;
         }
     }
-    FXLSFile.reset();
-    FXLSPending->Clear();
-    FXLSMultiSelect = false;
-    const QString fileName = Engine()->FileName;
-    auto file = std::make_unique<TxlsFile>();
-    file->SetFileName(fileName);
-    if (!ReadSource([&](const std::atomic<bool>&) { file->Load(); }) || !file->Loaded()) {
-        WrongFormat = true;
+    FFile.reset();
+    FPending->Clear();
+    FMultiSelect = false;
+}
+
+void TImportXLSPage::ShowWorkbook(std::unique_ptr<TxlsFile> file)
+{
+    ClearSheets();
+    FFile = std::move(file);
+    if (!FFile)
         return;
-    }
-    FXLSFile = std::move(file);
-    QObject* filter = FXLSFilter;
-    const TxlsWorkbook& book = FXLSFile->Workbook();
+    const TxlsWorkbook& book = FFile->Workbook();
     const QSignalBlocker block(pcXLSFile);
     for (int i = 0; i < book.WorkSheetCount(); ++i) {
         const TxlsWorkSheet* sheet = book.WorkSheets(i);
         auto* page = new QWidget;
         auto* pageLayout = new QVBoxLayout(page);
         pageLayout->setContentsMargins(0, 0, 0, 0);
-        auto* grid = Named(page, "grXLS", new QTableView);
-        grid->setProperty("Tag", kXLSGridTag);
-        auto* model = new TXLSSheetModel(
-            sheet, [this]() -> const TImportFormats* { return Engine()->Formats(); }, grid);
-        grid->setModel(model);
-        grid->horizontalHeader()->hide();
-        grid->verticalHeader()->hide();
+        auto* model = new TXLSSheetModel(sheet, [this]() -> const TImportFormats* {
+            return Bound() ? Bound()->Formats() : nullptr;
+        });
+        QTableView* grid = NewPreviewGrid(page, "grXLS", model);
+        model->setParent(grid);
+        grid->setProperty("Tag", kGridTag);
         grid->horizontalHeader()->setMinimumSectionSize(1);
         grid->verticalHeader()->setMinimumSectionSize(1);
         grid->verticalHeader()->setDefaultSectionSize(16);
         grid->horizontalHeader()->setDefaultSectionSize(64);
         grid->setColumnWidth(0, 24);
-        grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
         grid->setSelectionBehavior(QAbstractItemView::SelectItems);
-        grid->setSortingEnabled(false);
-        grid->setWordWrap(false);
         grid->setItemDelegate(new TXLSCellDelegate(
-            grid, [this, i](int row, int col) { return XLSCellColor(i, row, col); }));
-        if (filter) {
-            grid->installEventFilter(filter);
-            grid->viewport()->installEventFilter(filter);
-        }
+            grid, [this, i](int row, int col) { return CellColor(i, row, col); }));
+        grid->installEventFilter(FFilter);
+        grid->viewport()->installEventFilter(FFilter);
         connect(grid, &QAbstractItemView::pressed, this, [this, grid](const QModelIndex& index) {
-            const auto modifiers =
-                Qt::KeyboardModifiers(grid->property(kPressModifiers).toInt());
-            XLSGridPressed(grid, index, modifiers);
+            const auto modifiers = Qt::KeyboardModifiers(grid->property(kPressModifiers).toInt());
+            GridPressed(grid, index, modifiers);
         });
         pageLayout->addWidget(grid);
         pcXLSFile->addTab(page, sheet->Name());
@@ -524,50 +498,39 @@ void TfmCustomImport::LoadXLSPreview()
         pcXLSFile->setCurrentIndex(0);
 }
 
-void TfmCustomImport::FillXLSFields()
+QTableView* TImportXLSPage::Grid(int sheetIndex) const
 {
-    const QStringList& fields = Engine()->DestinationFields;
-    FXLSMaps.clear();
-    tlXLSFields->BeginUpdate();
-    tlXLSFields->Clear();
-    for (const QString& name : fields) {
-        tlXLSFields->Add()->SetTexts(0, name);
-        FXLSMaps.push_back(std::make_unique<TMapRow>());
-    }
-    tlXLSFields->EndUpdate();
-    if (tlXLSFields->Count() > 0)
-        tlXLSFields->SetFocusedNode(tlXLSFields->Items(0));
-    ShowXLSRanges();
+    if (sheetIndex < 0 || sheetIndex >= pcXLSFile->count())
+        return nullptr;
+    QWidget* page = pcXLSFile->widget(sheetIndex);
+    for (auto* grid : page->findChildren<QTableView*>())
+        if (grid->property("Tag").toInt() == kGridTag)
+            return grid;
+    return nullptr;
 }
 
-void TfmCustomImport::AddXLSRangeRow(const TMapRange& range, bool focus)
+QTableView* TImportXLSPage::ActiveGrid() const
 {
-    TcxTreeListNode* node = tlXLSRanges->Add();
-    node->SetTexts(0, range.AsString());
-    if (focus) {
-        tlXLSRanges->ClearSelection();
-        tlXLSRanges->SetFocusedNode(node);
-        node->SetSelected(true);
-    }
+    return Grid(pcXLSFile->currentIndex());
 }
 
-void TfmCustomImport::ShowXLSRanges()
+QStringList TImportXLSPage::SheetNames() const
 {
-    FXLSFillingRanges = true;
-    tlXLSRanges->BeginUpdate();
-    tlXLSRanges->Clear();
-    TcxTreeListNode* field = tlXLSFields->FocusedNode();
-    if (TMapRow* map = field ? XLSFieldMap(field->Index()) : nullptr)
-        for (int i = 0; i < map->Count(); ++i)
-            AddXLSRangeRow(*map->Items(i), false);
-    tlXLSRanges->EndUpdate();
-    FXLSFillingRanges = false;
-    tlXLSFields->viewport()->update();
-    XLSUpdateActions();
-    RepaintXLS();
+    return TabCaptions(pcXLSFile);
 }
 
-void TfmCustomImport::ActivateXLSSheet(const TMapRange& range)
+QString TImportXLSPage::ActiveSheetName() const
+{
+    const int index = pcXLSFile->currentIndex();
+    return index < 0 ? QString() : pcXLSFile->tabText(index);
+}
+
+int TImportXLSPage::ActiveSheetNumber() const
+{
+    return pcXLSFile->currentIndex() + 1;
+}
+
+void TImportXLSPage::ActivateSheet(const TMapRange& range)
 {
     int index = -1;
     if (range.SheetNumber > 0 && range.SheetNumber <= pcXLSFile->count())
@@ -580,33 +543,122 @@ void TfmCustomImport::ActivateXLSSheet(const TMapRange& range)
             }
     if (index < 0)
         return;
-    FXLSActivatingSheet = true;
+    FActivatingSheet = true;
     pcXLSFile->setCurrentIndex(index);
-    FXLSActivatingSheet = false;
+    FActivatingSheet = false;
 }
 
-void TfmCustomImport::XLSRangeFocused()
+void TImportXLSPage::Repaint()
 {
-    TcxTreeListNode* field = tlXLSFields->FocusedNode();
-    TcxTreeListNode* node = tlXLSRanges->FocusedNode();
-    TMapRow* map = field ? XLSFieldMap(field->Index()) : nullptr;
-    if (map && node && node->Index() < map->Count())
-        ActivateXLSSheet(*map->Items(node->Index()));
-    XLSUpdateActions();
-    RepaintXLS();
-}
-
-void TfmCustomImport::RepaintXLS()
-{
-    for (int i = 0; QTableView* grid = XLSGrid(i); ++i)
+    for (int i = 0; QTableView* grid = Grid(i); ++i)
         grid->viewport()->update();
 }
 
-void TfmCustomImport::XLSUpdateActions()
+// ---------------------------------------------------------------------------------------
+// Fields, ranges and the map
+
+void TImportXLSPage::FillFields(const QStringList& fields)
 {
-    if (!aAddRange)
-        return;
-    const bool shown = ActivePage() == tsXLSOptions;
+    FMaps.clear();
+    for (qsizetype i = 0; i < fields.size(); ++i)
+        FMaps.push_back(std::make_unique<TMapRow>());
+    FillFieldList(tlXLSFields, fields);
+    ShowRanges();
+}
+
+TMapRow* TImportXLSPage::FieldMap(int index) const
+{
+    return index >= 0 && size_t(index) < FMaps.size() ? FMaps[size_t(index)].get() : nullptr;
+}
+
+TMapRow* TImportXLSPage::FocusedMap() const
+{
+    const TcxTreeListNode* field = tlXLSFields->FocusedNode();
+    return field ? FieldMap(field->Index()) : nullptr;
+}
+
+bool TImportXLSPage::FieldMapped(const TcxTreeListNode* node) const
+{
+    const TMapRow* ranges = FieldMap(node->Index());
+    return ranges && ranges->Count() > 0;
+}
+
+bool TImportXLSPage::HasMappedField() const
+{
+    return AnyFieldMapped(tlXLSFields,
+                          [this](const TcxTreeListNode* node) { return FieldMapped(node); });
+}
+
+void TImportXLSPage::BuildMap(QStringList& map) const
+{
+    for (int i = 0; i < tlXLSFields->Count(); ++i) {
+        const TMapRow* ranges = FieldMap(i);
+        const QString text = ranges ? ranges->AsString() : QString();
+        if (!text.isEmpty())
+            map << tlXLSFields->Items(i)->Texts(0) + QLatin1Char('=') + text;
+    }
+}
+
+bool TImportXLSPage::ApplyMapLine(const QString& name, const QString& value)
+{
+    TcxTreeListNode* node = FindField(tlXLSFields, name);
+    if (!node)
+        return false;
+    if (TMapRow* ranges = FieldMap(node->Index())) {
+        try {
+            ranges->SetAsString(value);
+        } catch (const Exception& error) {
+            ranges->Clear();
+            ErrorMessage(error.Message());
+        }
+    }
+    return true;
+}
+
+void TImportXLSPage::MapApplied()
+{
+    ShowRanges();
+}
+
+void TImportXLSPage::AddRangeRow(const TMapRange& range, bool focus)
+{
+    TcxTreeListNode* node = tlXLSRanges->Add();
+    node->SetTexts(0, range.AsString());
+    if (focus) {
+        tlXLSRanges->ClearSelection();
+        tlXLSRanges->SetFocusedNode(node);
+        node->SetSelected(true);
+    }
+}
+
+void TImportXLSPage::ShowRanges()
+{
+    FFillingRanges = true;
+    tlXLSRanges->BeginUpdate();
+    tlXLSRanges->Clear();
+    if (const TMapRow* map = FocusedMap())
+        for (int i = 0; i < map->Count(); ++i)
+            AddRangeRow(*map->Items(i), false);
+    tlXLSRanges->EndUpdate();
+    FFillingRanges = false;
+    tlXLSFields->viewport()->update();
+    UpdateActions();
+    Repaint();
+}
+
+void TImportXLSPage::RangeFocused()
+{
+    TcxTreeListNode* node = tlXLSRanges->FocusedNode();
+    TMapRow* map = FocusedMap();
+    if (map && node && node->Index() < map->Count())
+        ActivateSheet(*map->Items(node->Index()));
+    UpdateActions();
+    Repaint();
+}
+
+void TImportXLSPage::UpdateActions()
+{
+    const bool shown = !Shown || Shown();
     TcxTreeListNode* field = tlXLSFields->FocusedNode();
     TcxTreeListNode* range = tlXLSRanges->FocusedNode();
     const int index = range ? range->Index() : -1;
@@ -617,61 +669,58 @@ void TfmCustomImport::XLSUpdateActions()
     aMoveRangeDown->setEnabled(shown && range && index < tlXLSRanges->Count() - 1);
 }
 
-bool TfmCustomImport::EditXLSRangeOf(TMapRange& range)
+bool TImportXLSPage::EditRangeOf(TMapRange& range)
 {
-    if (EditXLSRangeHook)
-        return EditXLSRangeHook(range, XLSSheetNames());
-    return EditXLSRange(range, XLSSheetNames(), this);
+    if (EditRangeHook)
+        return EditRangeHook(range, SheetNames());
+    return EditXLSRange(range, SheetNames(), window());
 }
 
-void TfmCustomImport::XLSAddRange()
+void TImportXLSPage::AddRange()
 {
-    TcxTreeListNode* field = tlXLSFields->FocusedNode();
-    TMapRow* map = field ? XLSFieldMap(field->Index()) : nullptr;
+    TMapRow* map = FocusedMap();
     if (!map)
         return;
-    std::unique_ptr<TMapRange> range = NewRange(map, 1, 0, 1, 0, mdForward, ActiveXLSSheetName(),
-                                                ActiveXLSSheetNumber());
-    if (!EditXLSRangeOf(*range))
+    std::unique_ptr<TMapRange> range =
+        NewRange(map, 1, 0, 1, 0, mdForward, ActiveSheetName(), ActiveSheetNumber());
+    if (!EditRangeOf(*range))
         return;
     const TMapRange* added = range.get();
     map->Add(std::move(range));
-    FXLSFillingRanges = true;
-    AddXLSRangeRow(*added, true);
-    FXLSFillingRanges = false;
-    ActivateXLSSheet(*added);
+    FFillingRanges = true;
+    AddRangeRow(*added, true);
+    FFillingRanges = false;
+    ActivateSheet(*added);
     tlXLSRanges->setFocus();
-    ApplyMapToControls();
-    XLSUpdateActions();
-    RepaintXLS();
+    emit RangesEdited();
+    UpdateActions();
+    Repaint();
 }
 
-void TfmCustomImport::XLSEditRange()
+void TImportXLSPage::EditRange()
 {
-    TcxTreeListNode* field = tlXLSFields->FocusedNode();
     TcxTreeListNode* node = tlXLSRanges->FocusedNode();
-    TMapRow* map = field ? XLSFieldMap(field->Index()) : nullptr;
+    TMapRow* map = FocusedMap();
     if (!map || !node || node->Index() >= map->Count())
         return;
     TMapRange* range = map->Items(node->Index());
-    if (EditXLSRangeOf(*range))
+    if (EditRangeOf(*range))
         node->SetTexts(0, range->AsString());
-    ActivateXLSSheet(*range);
-    ApplyMapToControls();
-    RepaintXLS();
+    ActivateSheet(*range);
+    emit RangesEdited();
+    Repaint();
 }
 
-void TfmCustomImport::XLSDeleteRange()
+void TImportXLSPage::DeleteRange()
 {
-    TcxTreeListNode* field = tlXLSFields->FocusedNode();
-    TMapRow* map = field ? XLSFieldMap(field->Index()) : nullptr;
+    TMapRow* map = FocusedMap();
     if (!map)
         return;
     QList<int> rows;
     for (TcxTreeListNode* node : tlXLSRanges->Selections())
         rows << node->Index();
     std::sort(rows.begin(), rows.end());
-    FXLSFillingRanges = true;
+    FFillingRanges = true;
     for (qsizetype i = rows.size() - 1; i >= 0; --i) {
         const int row = rows[i];
         if (row < map->Count())
@@ -679,20 +728,19 @@ void TfmCustomImport::XLSDeleteRange()
         if (row < tlXLSRanges->Count())
             delete tlXLSRanges->Items(row);
     }
-    FXLSFillingRanges = false;
+    FFillingRanges = false;
     if (map->Count() > 0)
-        ActivateXLSSheet(*map->Items(0));
-    ApplyMapToControls();
+        ActivateSheet(*map->Items(0));
+    emit RangesEdited();
     tlXLSRanges->setFocus();
-    XLSUpdateActions();
-    RepaintXLS();
+    UpdateActions();
+    Repaint();
 }
 
-void TfmCustomImport::XLSMoveRange(bool up)
+void TImportXLSPage::MoveRange(bool up)
 {
-    TcxTreeListNode* field = tlXLSFields->FocusedNode();
     TcxTreeListNode* node = tlXLSRanges->FocusedNode();
-    TMapRow* map = field ? XLSFieldMap(field->Index()) : nullptr;
+    TMapRow* map = FocusedMap();
     if (!map || !node)
         return;
     const int from = node->Index();
@@ -700,124 +748,96 @@ void TfmCustomImport::XLSMoveRange(bool up)
     if (from >= map->Count() || to < 0 || to >= map->Count())
         return;
     map->Exchange(from, to);
-    FXLSFillingRanges = true;
+    FFillingRanges = true;
     tlXLSRanges->Items(from)->SetTexts(0, map->Items(from)->AsString());
     tlXLSRanges->Items(to)->SetTexts(0, map->Items(to)->AsString());
     tlXLSRanges->ClearSelection();
     tlXLSRanges->SetFocusedNode(tlXLSRanges->Items(to));
     tlXLSRanges->Items(to)->SetSelected(true);
-    FXLSFillingRanges = false;
-    ApplyMapToControls();
+    FFillingRanges = false;
+    emit RangesEdited();
     tlXLSRanges->setFocus();
-    XLSUpdateActions();
-    RepaintXLS();
+    UpdateActions();
+    Repaint();
 }
 
-void TfmCustomImport::XLSClearRanges()
+void TImportXLSPage::ClearRanges()
 {
-    if (TcxTreeListNode* field = tlXLSFields->FocusedNode())
-        if (TMapRow* map = XLSFieldMap(field->Index()))
-            map->Clear();
-    ShowXLSRanges();
+    if (TMapRow* map = FocusedMap())
+        map->Clear();
+    ShowRanges();
 }
 
-void TfmCustomImport::XLSClearAll()
+void TImportXLSPage::ClearAll()
 {
-    for (auto& map : FXLSMaps)
+    for (auto& map : FMaps)
         map->Clear();
     if (tlXLSFields->Count() > 0)
         tlXLSFields->SetFocusedNode(tlXLSFields->Items(0));
-    ShowXLSRanges();
+    ShowRanges();
 }
 
-namespace {
-
-// The 1-based numbers of the sheet's columns (byCols) or rows that hold cells, in order.
-QList<int> UsedLines(const TxlsWorkSheet& sheet, bool byCols)
+void TImportXLSPage::AutoFillCols()
 {
-    QList<int> lines;
-    const int count = byCols ? sheet.ColCount() : sheet.RowCount();
-    for (int i = 0; i < count; ++i)
-        if ((byCols ? sheet.Cols(i).Count() : sheet.Rows(i).Count()) > 0)
-            lines << i + 1;
-    return lines;
+    AutoFill(true);
 }
 
-} // namespace
-
-void TfmCustomImport::XLSAutoFillCols()
+void TImportXLSPage::AutoFillRows()
 {
-    QTableView* grid = ActiveXLSGrid();
+    AutoFill(false);
+}
+
+void TImportXLSPage::AutoFill(bool byCols)
+{
+    QTableView* grid = ActiveGrid();
     auto* model = grid ? qobject_cast<TXLSSheetModel*>(grid->model()) : nullptr;
     if (!model || !model->Sheet())
         throw Exception(Loc("sWrongImportFileFormat", "Wrong file format"));
-    const QList<int> cols = UsedLines(*model->Sheet(), true);
+    const QList<int> lines = UsedLines(*model->Sheet(), byCols);
     const QString sheet = model->Sheet()->Name();
-    for (int i = 0; i < int(FXLSMaps.size()); ++i) {
-        TMapRow& map = *FXLSMaps[size_t(i)];
+    for (int i = 0; i < int(FMaps.size()); ++i) {
+        TMapRow& map = *FMaps[size_t(i)];
         map.Clear();
-        if (i < cols.size())
-            map.Add(NewRange(&map, cols[i], 0, cols[i], 0, mdForward, sheet));
+        if (i < lines.size())
+            map.Add(NewLineRange(&map, byCols, lines[i], sheet));
     }
     if (tlXLSFields->Count() > 0)
         tlXLSFields->SetFocusedNode(tlXLSFields->Items(0));
-    ShowXLSRanges();
-    ApplyMapToControls();
+    ShowRanges();
+    emit RangesEdited();
 }
 
-void TfmCustomImport::XLSAutoFillRows()
-{
-    QTableView* grid = ActiveXLSGrid();
-    auto* model = grid ? qobject_cast<TXLSSheetModel*>(grid->model()) : nullptr;
-    if (!model || !model->Sheet())
-        throw Exception(Loc("sWrongImportFileFormat", "Wrong file format"));
-    const QList<int> rows = UsedLines(*model->Sheet(), false);
-    const QString sheet = model->Sheet()->Name();
-    for (int i = 0; i < int(FXLSMaps.size()); ++i) {
-        TMapRow& map = *FXLSMaps[size_t(i)];
-        map.Clear();
-        if (i < rows.size())
-            map.Add(NewRange(&map, 0, rows[i], 0, rows[i], mdForward, sheet));
-    }
-    if (tlXLSFields->Count() > 0)
-        tlXLSFields->SetFocusedNode(tlXLSFields->Items(0));
-    ShowXLSRanges();
-    ApplyMapToControls();
-}
-
-QColor TfmCustomImport::XLSCellColor(int sheetIndex, int row, int col) const
+QColor TImportXLSPage::CellColor(int sheetIndex, int row, int col) const
 {
     if (row <= 0 || col <= 0 || sheetIndex < 0 || sheetIndex >= pcXLSFile->count())
         return {};
     const QString sheet = pcXLSFile->tabText(sheetIndex);
     const int number = sheetIndex + 1;
-    if (FXLSMultiSelect)
-        return FXLSPending->ContainsCell(sheet, number, row, col) ? XLSPendingColor() : QColor();
-    const TImportEngine* engine = Engine();
-    if ((engine->XLSSkipRows > 0 && row <= engine->XLSSkipRows) ||
-        (engine->XLSSkipCols > 0 && col <= engine->XLSSkipCols))
+    if (FMultiSelect)
+        return FPending->ContainsCell(sheet, number, row, col) ? PendingColor() : QColor();
+    const int skipRows = SkipRows(), skipCols = SkipCols();
+    if ((skipRows > 0 && row <= skipRows) || (skipCols > 0 && col <= skipCols))
         return {};
-    TcxTreeListNode* field = tlXLSFields->FocusedNode();
-    TMapRow* map = field ? XLSFieldMap(field->Index()) : nullptr;
+    TMapRow* map = FocusedMap();
     if (!map)
         return {};
     TcxTreeListNode* focused = tlXLSRanges->FocusedNode();
     if (tlXLSRanges->hasFocus() && focused && focused->Index() < map->Count())
         return map->Items(focused->Index())->ContainsCell(sheet, number, row, col)
-                   ? XLSHighlightColor()
+                   ? HighlightColor()
                    : QColor();
-    return map->ContainsCell(sheet, number, row, col) ? XLSHighlightColor() : QColor();
+    return map->ContainsCell(sheet, number, row, col) ? HighlightColor() : QColor();
 }
 
 // ---------------------------------------------------------------------------------------
 // Clicks and keys in the preview
 
-void TfmCustomImport::XLSShiftWalk(int col, int row)
+void TImportXLSPage::ShiftWalk(int col, int row)
 {
-    const QString sheet = ActiveXLSSheetName();
-    const int number = ActiveXLSSheetNumber();
-    const bool alongCol = col == FXLSAnchorCol;
-    const int from = alongCol ? FXLSAnchorRow : FXLSAnchorCol;
+    const QString sheet = ActiveSheetName();
+    const int number = ActiveSheetNumber();
+    const bool alongCol = col == FAnchorCol;
+    const int from = alongCol ? FAnchorRow : FAnchorCol;
     const int to = alongCol ? row : col;
     const int step = to > from ? 1 : -1;
     auto cellAt = [&](int v, int& c, int& r) {
@@ -825,8 +845,8 @@ void TfmCustomImport::XLSShiftWalk(int col, int row)
         r = alongCol ? v : row;
     };
     // The last pending range along the walk that holds one of its cells is adjusted.
-    if (FXLSPending->Count() > 0) {
-        TMapRange& last = *FXLSPending->Items(FXLSPending->Count() - 1);
+    if (FPending->Count() > 0) {
+        TMapRange& last = *FPending->Items(FPending->Count() - 1);
         last.Update();
         const bool along = alongCol ? last.RangeType == mrtCol && last.StartCol == col
                                     : last.RangeType == mrtRow && last.StartRow == row;
@@ -853,38 +873,38 @@ void TfmCustomImport::XLSShiftWalk(int col, int row)
             last.SetDirection();
             if (finish == from) {
                 if (alongCol)
-                    FXLSAnchorRow += step;
+                    FAnchorRow += step;
                 else
-                    FXLSAnchorCol += step;
+                    FAnchorCol += step;
             }
-            FXLSShiftCol = -1;
+            FShiftCol = -1;
             return;
         }
     }
     for (int v = from;; v += step) {
         int c = 0, r = 0;
         cellAt(v, c, r);
-        if (c >= 1 && r >= 1 && !FXLSPending->ContainsCell(sheet, number, r, c))
-            FXLSPending->Add(NewRange(FXLSPending.get(), c, r, c, r, mdNone, sheet));
+        if (c >= 1 && r >= 1 && !FPending->ContainsCell(sheet, number, r, c))
+            FPending->Add(NewRange(FPending.get(), c, r, c, r, mdNone, sheet));
         if (v == to)
             break;
     }
 }
 
-void TfmCustomImport::XLSGridPressed(QTableView* grid, const QModelIndex& index,
-                                     Qt::KeyboardModifiers modifiers)
+void TImportXLSPage::GridPressed(QTableView* grid, const QModelIndex& index,
+                                 Qt::KeyboardModifiers modifiers)
 {
-    if (!index.isValid() || grid != ActiveXLSGrid())
+    if (!index.isValid() || grid != ActiveGrid())
         return;
     const int C = index.column(), R = index.row();
     const bool shift = modifiers & Qt::ShiftModifier;
     const bool ctrl = modifiers & Qt::ControlModifier;
-    const QString sheet = ActiveXLSSheetName();
-    const int number = ActiveXLSSheetNumber();
+    const QString sheet = ActiveSheetName();
+    const int number = ActiveSheetNumber();
     // Keeps the sheet names of ranges rebuilt by the parser as the tab writes them.
     auto keepSheetCase = [&] {
-        for (int i = 0; i < FXLSPending->Count(); ++i) {
-            TMapRange& r = *FXLSPending->Items(i);
+        for (int i = 0; i < FPending->Count(); ++i) {
+            TMapRange& r = *FPending->Items(i);
             if (r.SheetName.compare(sheet, Qt::CaseInsensitive) == 0)
                 r.SheetName = sheet;
         }
@@ -892,122 +912,115 @@ void TfmCustomImport::XLSGridPressed(QTableView* grid, const QModelIndex& index,
     if ((shift || ctrl) && (C == 0 || R == 0)) {
         // Only repainted; the caption cells are handled below.
     } else if (!shift && !ctrl) {
-        FXLSAnchorCol = C;
-        FXLSAnchorRow = R;
-        FXLSShiftCol = -1;
-        XLSCancelPending();
-    } else if (shift && !ctrl && C != FXLSAnchorCol && R != FXLSAnchorRow) {
-        XLSCancelPending();
+        FAnchorCol = C;
+        FAnchorRow = R;
+        FShiftCol = -1;
+        CancelPending();
+    } else if (shift && !ctrl && C != FAnchorCol && R != FAnchorRow) {
+        CancelPending();
     } else {
-        FXLSMultiSelect = true;
+        FMultiSelect = true;
         if (ctrl) {
-            FXLSShiftCol = -1;
-            if (FXLSPending->ContainsCell(sheet, number, R, C)) {
+            FShiftCol = -1;
+            if (FPending->ContainsCell(sheet, number, R, C)) {
                 try {
-                    FXLSPending->ExcludeCell(sheet, number, R, C);
+                    FPending->ExcludeCell(sheet, number, R, C);
                 } catch (const Exception&) {
                     // A sheet name the parser refuses drops the pending cells.
-                    FXLSPending->Clear();
+                    FPending->Clear();
                 }
                 keepSheetCase();
             } else {
-                FXLSPending->Add(NewRange(FXLSPending.get(), C, R, C, R, mdNone, sheet));
+                FPending->Add(NewRange(FPending.get(), C, R, C, R, mdNone, sheet));
             }
-        } else if (C != FXLSAnchorCol || R != FXLSAnchorRow) {
-            const bool repeated = FXLSShiftCol == FXLSAnchorCol && FXLSShiftRow == FXLSAnchorRow;
+        } else if (C != FAnchorCol || R != FAnchorRow) {
+            const bool repeated = FShiftCol == FAnchorCol && FShiftRow == FAnchorRow;
             if (repeated) {
                 try {
-                    FXLSPending->SetAsString(FXLSBeforeShift);
+                    FPending->SetAsString(FBeforeShift);
                 } catch (const Exception&) {
-                    FXLSPending->Clear();
+                    FPending->Clear();
                 }
                 keepSheetCase();
             } else {
-                FXLSBeforeShift = FXLSPending->AsString();
+                FBeforeShift = FPending->AsString();
             }
-            FXLSShiftCol = FXLSAnchorCol;
-            FXLSShiftRow = FXLSAnchorRow;
-            XLSShiftWalk(C, R);
+            FShiftCol = FAnchorCol;
+            FShiftRow = FAnchorRow;
+            ShiftWalk(C, R);
         }
-        FXLSPending->Optimize();
+        FPending->Optimize();
     }
-    RepaintXLS();
+    Repaint();
     if ((C == 0) == (R == 0))
         return;
+    const bool byCols = R == 0;
     if (shift || ctrl) {
-        FXLSMultiSelect = true;
-        FXLSShiftCol = -1;
+        FMultiSelect = true;
+        FShiftCol = -1;
         auto lineText = [&](int line) {
-            return R == 0 ? QStringLiteral("[%1]%2-%3;").arg(sheet, ColumnToLetters(line),
-                                                             QStringLiteral("COLFINISH"))
-                          : QStringLiteral("[%1]%2-%3;").arg(sheet, QString::number(line),
-                                                             QStringLiteral("ROWFINISH"));
+            return byCols ? QStringLiteral("[%1]%2-%3;")
+                                .arg(sheet, ColumnToLetters(line), QStringLiteral("COLFINISH"))
+                          : QStringLiteral("[%1]%2-%3;")
+                                .arg(sheet, QString::number(line), QStringLiteral("ROWFINISH"));
         };
         auto addLine = [&](int line) {
-            if (R == 0)
-                FXLSPending->Add(NewRange(FXLSPending.get(), line, 0, line, 0, mdForward, sheet));
-            else
-                FXLSPending->Add(NewRange(FXLSPending.get(), 0, line, 0, line, mdForward, sheet));
+            FPending->Add(NewLineRange(FPending.get(), byCols, line, sheet));
         };
-        const int clicked = R == 0 ? C : R;
+        const int clicked = byCols ? C : R;
         if (ctrl) {
-            const int at = FXLSPending->IndexOf(lineText(clicked));
+            const int at = FPending->IndexOf(lineText(clicked));
             if (at >= 0)
-                FXLSPending->Delete(at);
+                FPending->Delete(at);
             else
                 addLine(clicked);
         } else {
-            const int anchor = std::max(1, R == 0 ? FXLSAnchorCol : FXLSAnchorRow);
+            const int anchor = std::max(1, byCols ? FAnchorCol : FAnchorRow);
             const int step = clicked >= anchor ? 1 : -1;
             for (int line = anchor;; line += step) {
-                if (FXLSPending->IndexOf(lineText(line)) < 0)
+                if (FPending->IndexOf(lineText(line)) < 0)
                     addLine(line);
                 if (line == clicked)
                     break;
             }
         }
-        FXLSPending->Optimize();
-        RepaintXLS();
-        ApplyMapToControls();
+        FPending->Optimize();
+        Repaint();
+        emit RangesEdited();
         return;
     }
-    TcxTreeListNode* field = tlXLSFields->FocusedNode();
-    TMapRow* map = field ? XLSFieldMap(field->Index()) : nullptr;
+    TMapRow* map = FocusedMap();
     if (!map)
         return;
     map->Clear();
-    if (R == 0)
-        map->Add(NewRange(map, C, 0, C, 0, mdForward, sheet));
-    else
-        map->Add(NewRange(map, 0, R, 0, R, mdForward, sheet));
-    ShowXLSRanges();
+    map->Add(NewLineRange(map, byCols, byCols ? C : R, sheet));
+    ShowRanges();
 }
 
-void TfmCustomImport::XLSTakePending()
+void TImportXLSPage::TakePending()
 {
-    TcxTreeListNode* field = tlXLSFields->FocusedNode();
-    TMapRow* map = field ? XLSFieldMap(field->Index()) : nullptr;
-    if (map && FXLSPending->Count() > 0) {
-        FXLSFillingRanges = true;
-        for (int i = 0; i < FXLSPending->Count(); ++i) {
-            std::unique_ptr<TMapRange> range = CopyRange(map, *FXLSPending->Items(i));
+    TMapRow* map = FocusedMap();
+    if (map && FPending->Count() > 0) {
+        FFillingRanges = true;
+        for (int i = 0; i < FPending->Count(); ++i) {
+            std::unique_ptr<TMapRange> range = CopyRange(map, *FPending->Items(i));
             const TMapRange* added = range.get();
             map->Add(std::move(range));
-            AddXLSRangeRow(*added, false);
+            AddRangeRow(*added, false);
         }
-        FXLSFillingRanges = false;
-        ApplyMapToControls();
+        FFillingRanges = false;
+        emit RangesEdited();
     }
-    XLSCancelPending();
+    CancelPending();
 }
 
-void TfmCustomImport::XLSCancelPending()
+void TImportXLSPage::CancelPending()
 {
-    FXLSPending->Clear();
-    FXLSBeforeShift.clear();
-    FXLSShiftCol = FXLSShiftRow = -1;
-    FXLSMultiSelect = false;
-    ShowXLSRanges();
+    FPending->Clear();
+    FBeforeShift.clear();
+    FShiftCol = FShiftRow = -1;
+    FMultiSelect = false;
+    ShowRanges();
 }
 
 } // namespace harlock
