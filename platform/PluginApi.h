@@ -181,7 +181,8 @@ typedef struct TPluginHostApi {
     /* 13 */ void (*HostFreeFields)(void* fields);
     /* 14 */ void* (*HostCreateTransaction)(int32_t index, const char* params);
     /* 15 */ void (*HostStartTransaction)(void* transaction);
-    /* 16 */ void (*HostCommitTransaction)(void* transaction);
+    /* 16: a commit that failed, or that Cancel stopped, keeps its reason for routine 38 */
+    void (*HostCommitTransaction)(void* transaction);
     /* 17 */ void (*HostRollbackTransaction)(void* transaction);
     /* 18 */ void (*HostFreeTransaction)(void* object);
     /* 19 */ void* (*HostCreateQuery)(int32_t index, void* transaction);

@@ -532,24 +532,43 @@ void* HostCreateTransaction(int32_t index, const char* params)
     });
 }
 
+const QString& CancelledText()
+{
+    static const QString text = QStringLiteral("Cancelled by the user.");
+    return text;
+}
+
+// RunServerCall for a routine without an answer: a Cancel that stopped the call before it
+// ended is kept as the routine's error (the latest error, routine 38); one that came after
+// the call had done its work changes nothing.
+void RunRoutineCall(TIFDatabase* database, const std::function<void()>& call)
+{
+    bool ended = false;
+    if (!RunServerCall(database, [&call, &ended] {
+            call();
+            ended = true;
+        }) &&
+        !ended)
+        Keep(CancelledText());
+}
+
 void HostStartTransaction(void* handle)
 {
     GuardedVoid([&] {
         if (THostTransaction* t = TransactionOf(handle)) {
             TFIBTransaction* transaction = t->Transaction.get();
-            if (!RunServerCall(t->Database, [transaction] { transaction->StartTransaction(); }))
-                Keep(QStringLiteral("Cancelled by the user."));
+            RunRoutineCall(t->Database, [transaction] { transaction->StartTransaction(); });
         }
     });
 }
 
+// A commit that failed or was cancelled before it ended keeps its reason as the latest error.
 void HostCommitTransaction(void* handle)
 {
     GuardedVoid([&] {
         if (THostTransaction* t = TransactionOf(handle)) {
             TFIBTransaction* transaction = t->Transaction.get();
-            if (!RunServerCall(t->Database, [transaction] { transaction->Commit(); }))
-                Keep(QStringLiteral("Cancelled by the user."));
+            RunRoutineCall(t->Database, [transaction] { transaction->Commit(); });
         }
     });
 }
@@ -625,8 +644,7 @@ void HostPrepareQuery(void* handle)
     GuardedVoid([&] {
         if (THostQuery* q = QueryOf(handle)) {
             TFIBQuery* query = q->Query.get();
-            if (!RunServerCall(q->Database, [query] { query->Prepare(); }))
-                Keep(QStringLiteral("Cancelled by the user."));
+            RunRoutineCall(q->Database, [query] { query->Prepare(); });
         }
     });
 }
@@ -652,7 +670,7 @@ TPluginBool HostExecQuery(void* handle)
                         query->Transaction()->StartTransaction();
                     query->ExecQuery();
                 })) {
-                gLastError = QStringLiteral("Cancelled by the user.");
+                gLastError = CancelledText();
                 gLastKept = false;
                 return 0;
             }
@@ -729,7 +747,7 @@ int32_t HostExecQueryRows(void* handle, int32_t rows, int32_t count, const int32
         if (badCount)
             return -1;
         if (failure.isEmpty() && done < rows)
-            failure = QStringLiteral("Cancelled by the user.");
+            failure = CancelledText();
         if (refused) {
             // As routine 25 keeps a value the parameter refused.
             Keep(failure);

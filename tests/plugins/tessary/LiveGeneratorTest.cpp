@@ -142,6 +142,43 @@ bool ModuleMapped()
     return handle != nullptr;
 }
 
+// The host's waiting panel for a server call, while it shows its Cancel; nullptr otherwise.
+TWaitingFrame* ServerWaitWithCancel()
+{
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* frame = qobject_cast<TWaitingFrame*>(w);
+            frame && frame->objectName() == QLatin1String("frmServerWorkWaiting") && frame->IsShowing() &&
+            !frame->CancelButton()->isHidden())
+            return frame;
+    return nullptr;
+}
+
+// A guard against a hang: the network comes back a minute after silenced turned true.
+class TSilenceRescue {
+public:
+    TSilenceRescue(TTcpProxy& proxy, const std::atomic<bool>& silenced)
+        : FProxy(proxy), FThread([this, &silenced] {
+              while (!silenced && !FDone)
+                  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+              for (int i = 0; i < 1200 && !FDone; ++i)
+                  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+              FProxy.SetForwarding(true);
+          })
+    {
+    }
+    ~TSilenceRescue()
+    {
+        FDone = true;
+        FThread.join();
+        FProxy.SetForwarding(true);
+    }
+
+private:
+    TTcpProxy& FProxy;
+    std::atomic<bool> FDone{false};
+    std::thread FThread;
+};
+
 class LiveGenerator : public LivePluginHostFixture {
 protected:
     bool AllNeedTheServer() const override { return false; }
@@ -542,15 +579,7 @@ TEST_F(LiveGenerator, CancelOnASilentServerEndsTheRunWithinItsBound)
         }
     });
     qApp->installEventFilter(&hook);
-    // A guard against a hang: the network comes back a minute after the silence.
-    std::atomic<bool> done{false};
-    std::thread rescue([&] {
-        while (!silenced && !done)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        for (int i = 0; i < 1200 && !done; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        proxy.SetForwarding(true);
-    });
+    auto rescue = std::make_unique<TSilenceRescue>(proxy, silenced);
     // The panel's Cancel is clicked when it shows while the server is silent; once the network
     // is back without one, the run is stopped by the progress window (the test then fails).
     bool clicked = false;
@@ -567,15 +596,11 @@ TEST_F(LiveGenerator, CancelOnASilentServerEndsTheRunWithinItsBound)
                 Control<QPushButton>(progress, "btnCancel")->click();
             return;
         }
-        for (QWidget* w : QApplication::allWidgets())
-            if (auto* frame = qobject_cast<TWaitingFrame*>(w);
-                frame && frame->objectName() == QLatin1String("frmServerWorkWaiting") && frame->IsShowing() &&
-                !frame->CancelButton()->isHidden()) {
-                clicked = true;
-                sinceCancel.start();
-                QTest::mouseClick(frame->CancelButton(), Qt::LeftButton);
-                return;
-            }
+        if (TWaitingFrame* frame = ServerWaitWithCancel()) {
+            clicked = true;
+            sinceCancel.start();
+            QTest::mouseClick(frame->CancelButton(), Qt::LeftButton);
+        }
     });
     probe.start();
     qint64 afterCancel = -1;
@@ -595,9 +620,7 @@ TEST_F(LiveGenerator, CancelOnASilentServerEndsTheRunWithinItsBound)
     EXPECT_TRUE(manager.Execute(nullptr, -1, {}, index));
     probe.stop();
     qApp->removeEventFilter(&hook);
-    done = true;
-    rescue.join();
-    proxy.SetForwarding(true);
+    rescue.reset();
     ASSERT_TRUE(answer.Shown);
     ASSERT_TRUE(silenced);
     ASSERT_TRUE(clicked) << "the waiting panel showed with Cancel while the server was silent";
@@ -608,6 +631,94 @@ TEST_F(LiveGenerator, CancelOnASilentServerEndsTheRunWithinItsBound)
     EXPECT_TRUE(boxesDuringRun.first().startsWith(QLatin1String("Failed to insert row ")))
         << boxesDuringRun.join(u'|').toStdString();
     EXPECT_GT(boxesDuringRun.first().split(QLatin1Char('\n')).size(), 1) << "with the reason";
+    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM T")), QStringLiteral("0"));
+}
+
+// The proxy that the commit of the test's host block silences, and the host's own commit.
+TTcpProxy* gSilencedAtCommit = nullptr;
+void (*gHostCommit)(void*) = nullptr;
+void CommitOnASilentServer(void* transaction)
+{
+    gSilencedAtCommit->SetForwarding(false);
+    gHostCommit(transaction);
+}
+
+// The server goes silent as the rows are committed: the waiting panel's Cancel ends the commit
+// within the cancel bound, and the run ends with the failure and its reason in the error box,
+// the progress window gone without "Done", and nothing committed.
+TEST_F(LiveGenerator, ACommitCancelledOnASilentServerIsShownAsAFailure)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    TTcpProxy proxy;
+    ASSERT_NE(proxy.Start(), 0);
+    const int db = LivePluginHostFixture::CreateDatabase("tessary_commit", 3, {QStringLiteral("CREATE TABLE T (X INTEGER)")});
+    ASSERT_GE(db, 0);
+    Created.last()->SetHost("127.0.0.1");
+    Created.last()->SetPort(QByteArray::number(proxy.Port()));
+    ASSERT_EQ(Host.HostConnectDatabase(db), 0);
+    void* module = dlopen(kTessary.toLocal8Bit().constData(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(module, nullptr) << dlerror();
+    auto execute = reinterpret_cast<TPluginExecuteProc>(dlsym(module, "plugin_execute"));
+    ASSERT_NE(execute, nullptr);
+    // The host block as the program hands it, its commit going out on a silent network.
+    TPluginHostApi block = Host;
+    gSilencedAtCommit = &proxy;
+    gHostCommit = Host.HostCommitTransaction;
+    block.HostCommitTransaction = CommitOnASilentServer;
+    std::atomic<bool> silenced{false};
+    auto rescue = std::make_unique<TSilenceRescue>(proxy, silenced);
+    bool clicked = false;
+    QElapsedTimer sinceCancel;
+    QTimer probe;
+    probe.setInterval(10);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (proxy.Forwarding() || clicked)
+            return;
+        silenced = true;
+        if (TWaitingFrame* frame = ServerWaitWithCancel()) {
+            clicked = true;
+            sinceCancel.start();
+            QTest::mouseClick(frame->CancelButton(), Qt::LeftButton);
+        }
+    });
+    probe.start();
+    qint64 afterCancel = -1;
+    QStringList boxesDuringRun;
+    bool progressShown = true;
+    QString status;
+    TFormAnswer answer([&](QWidget* form) {
+        auto* databases = Control<QComboBox>(form, "cbDatabases");
+        databases->setCurrentIndex(databases->findData(db));
+        auto* tables = Control<QComboBox>(form, "cbTables");
+        tables->setCurrentIndex(tables->findText(QStringLiteral("T")));
+        TickColumn(form, QStringLiteral("X"));
+        Control<QSpinBox>(form, "seRecords")->setValue(100);
+        PluginErrors.clear();
+        Control<QPushButton>(form, "btnGenerate")->click();
+        afterCancel = sinceCancel.isValid() ? sinceCancel.elapsed() : -1;
+        boxesDuringRun = PluginErrors;
+        if (auto* progress = form->findChild<QDialog*>(QStringLiteral("fmProgressDlg"))) {
+            progressShown = progress->isVisible();
+            status = Control<QLabel>(progress, "lbStatus")->text();
+        }
+    });
+    TPluginCallContext context{};
+    context.ObjectName = "";
+    execute(&context, &block);
+    probe.stop();
+    rescue.reset();
+    dlclose(module);
+    ASSERT_TRUE(answer.Shown);
+    ASSERT_TRUE(clicked) << "the waiting panel showed with Cancel while the commit waited";
+    EXPECT_GE(afterCancel, 0);
+    EXPECT_LT(afterCancel, CancelBoundMs + 3000);
+    ASSERT_EQ(boxesDuringRun.size(), 1) << boxesDuringRun.join(u'|').toStdString();
+    const QStringList lines = boxesDuringRun.first().split(QLatin1Char('\n'));
+    EXPECT_EQ(lines.first(), QStringLiteral("Failed to commit the generated rows."));
+    EXPECT_GT(lines.size(), 1) << "with the reason";
+    EXPECT_FALSE(progressShown);
+    EXPECT_NE(status, QStringLiteral("Done"));
+    EXPECT_TRUE(TakePluginHostErrors().isEmpty()) << "the plug-in took the reason: no second box";
     EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM T")), QStringLiteral("0"));
 }
 
