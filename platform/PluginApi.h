@@ -215,7 +215,9 @@ typedef struct TPluginHostApi {
      * row as routines 25, 22 and 34 would: values holds rows * count values row after row, the
      * value i of a row goes to parameter i as typeCodes[i]. Answers how many rows ran; fewer
      * when a row failed (a value the parameter refused or the statement's error, kept as
-     * routine 22 keeps it) or Cancel stopped the rows; -1 for a bad handle or argument. */
+     * routine 22 keeps it) or Cancel stopped the rows; -1 for a bad handle or argument. A
+     * Cancel that came after the last row ran answers rows, its "Cancelled by the user." the
+     * latest error (routine 38): the plug-in stops as after fewer rows. */
     int32_t (*HostExecQueryRows)(void* query, int32_t rows, int32_t count, const int32_t* typeCodes,
                                  const TPluginValue* values);
 } TPluginHostApi;

@@ -704,10 +704,11 @@ int32_t HostExecQueryRows(void* handle, int32_t rows, int32_t count, const int32
         QString failure;
         bool refused = false;
         bool badCount = false;
+        bool cancelled = false;
         QWidget* over = QApplication::activeModalWidget() ? QApplication::activeModalWidget()
                                                           : QApplication::activeWindow();
         try {
-            RunModelWork(
+            cancelled = !RunModelWork(
                 q->Database,
                 [&] {
                     // The first call prepares the statement here, in the wait.
@@ -731,6 +732,8 @@ int32_t HostExecQueryRows(void* handle, int32_t rows, int32_t count, const int32
                         if (query->Open())
                             query->Close();
                     }
+                    if (PluginRowsRanHook)
+                        PluginRowsRanHook();
                 },
                 [guarded, stop] {
                     stop->store(true);
@@ -746,7 +749,9 @@ int32_t HostExecQueryRows(void* handle, int32_t rows, int32_t count, const int32
         }
         if (badCount)
             return -1;
-        if (failure.isEmpty() && done < rows)
+        // A Cancel that came after the last row ran still ends the plug-in's rows: all of them
+        // are answered, and the cancel is the latest error.
+        if (failure.isEmpty() && (done < rows || cancelled))
             failure = CancelledText();
         if (refused) {
             // As routine 25 keeps a value the parameter refused.
@@ -946,6 +951,8 @@ TPluginHostApi MakeApi()
 }
 
 } // namespace
+
+std::function<void()> PluginRowsRanHook;
 
 TPluginDialogs& PluginDialogs()
 {

@@ -715,6 +715,7 @@ QString TPluginForm::Run(const QList<const TTestField*>& fields, int rows)
     void* query = FHostApi.HostCreateQuery(db, transaction);
     FHostApi.HostSetQuerySQL(query, sql.constData());
     int failedRow = 0;
+    int cancelledAfter = 0;
     QString reason;
     // The latest error the host kept (the server's reason, or a Cancel of its wait); true
     // when there is one.
@@ -757,10 +758,15 @@ QString TPluginForm::Run(const QList<const TTestField*>& fields, int rows)
             call.start();
             const int32_t ran = FHostApi.HostExecQueryRows(query, n, int32_t(fields.size()), codes.data(),
                                                            values.data());
-            if (ran < n) {
-                takeReason();
+            // A reason although every row of the block ran: the host's wait was cancelled
+            // after the block's last row, and the run stops there too.
+            const bool reasoned = takeReason();
+            if (ran < n || reasoned) {
                 FProgress->hide();
-                failedRow = done + std::max(ran, 0) + 1;
+                if (ran < n)
+                    failedRow = done + std::max(ran, 0) + 1;
+                else
+                    cancelledAfter = done + n;
                 break;
             }
             done += n;
@@ -796,7 +802,7 @@ QString TPluginForm::Run(const QList<const TTestField*>& fields, int rows)
         }
     }
     bool commitFailed = false;
-    if (failedRow == 0) {
+    if (failedRow == 0 && cancelledAfter == 0) {
         // Routine 16 answers nothing: a commit that failed or was cancelled leaves its reason.
         FHostApi.HostCommitTransaction(transaction);
         commitFailed = takeReason();
@@ -809,6 +815,8 @@ QString TPluginForm::Run(const QList<const TTestField*>& fields, int rows)
     FHostApi.HostFreeQuery(query);
     // Frees and, after a failure, rolls back.
     FHostApi.HostFreeTransaction(transaction);
+    if (cancelledAfter > 0)
+        return Text("Cancelled after row %1; nothing was committed.").arg(cancelledAfter);
     if (failedRow == 0 && !commitFailed)
         return {};
     QString failure = commitFailed ? Text("Failed to commit the generated rows.")

@@ -20,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
@@ -29,7 +30,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 using namespace harlock;
@@ -717,9 +720,69 @@ TEST_F(LiveGenerator, ACommitCancelledOnASilentServerIsShownAsAFailure)
     EXPECT_EQ(lines.first(), QStringLiteral("Failed to commit the generated rows."));
     EXPECT_GT(lines.size(), 1) << "with the reason";
     EXPECT_FALSE(progressShown);
-    EXPECT_NE(status, QStringLiteral("Done"));
+    EXPECT_NE(status.toStdString(), "Done");
     EXPECT_TRUE(TakePluginHostErrors().isEmpty()) << "the plug-in took the reason: no second box";
     EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM T")), QStringLiteral("0"));
+}
+
+// The waiting panel's Cancel clicked after a block's last row ran, while the host's wait has not
+// ended yet: the run stops there (no further block goes out) and nothing is committed.
+TEST_F(LiveGenerator, ACancelAfterABlocksLastRowStopsTheRun)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    const int db = CreateDatabase("tessary_late_cancel", {QStringLiteral("CREATE TABLE T (X INTEGER)")});
+    ASSERT_GE(db, 0);
+    TIBPluginManager manager;
+    const int index = Register(manager);
+    ASSERT_GE(index, 0);
+    // The first block's worker waits after its rows until the panel's Cancel was clicked.
+    std::mutex lock;
+    std::condition_variable clickedSignal;
+    bool clicked = false;
+    int blocks = 0;
+    PluginRowsRanHook = [&] {
+        std::unique_lock<std::mutex> held(lock);
+        if (blocks++ == 0)
+            clickedSignal.wait_for(held, std::chrono::seconds(60), [&] { return clicked; });
+    };
+    const auto unhook = qScopeGuard([] { PluginRowsRanHook = nullptr; });
+    QTimer probe;
+    probe.setInterval(10);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        TWaitingFrame* frame = ServerWaitWithCancel();
+        if (!frame)
+            return;
+        probe.stop();
+        QTest::mouseClick(frame->CancelButton(), Qt::LeftButton);
+        const std::lock_guard<std::mutex> held(lock);
+        clicked = true;
+        clickedSignal.notify_all();
+    });
+    probe.start();
+    QStringList boxesDuringRun;
+    QString status;
+    TFormAnswer answer([&](QWidget* form) {
+        auto* databases = Control<QComboBox>(form, "cbDatabases");
+        databases->setCurrentIndex(databases->findData(db));
+        auto* tables = Control<QComboBox>(form, "cbTables");
+        tables->setCurrentIndex(tables->findText(QStringLiteral("T")));
+        TickColumn(form, QStringLiteral("X"));
+        Control<QSpinBox>(form, "seRecords")->setValue(100);
+        PluginErrors.clear();
+        Control<QPushButton>(form, "btnGenerate")->click();
+        boxesDuringRun = PluginErrors;
+        if (auto* progress = form->findChild<QDialog*>(QStringLiteral("fmProgressDlg")))
+            status = Control<QLabel>(progress, "lbStatus")->text();
+    });
+    EXPECT_TRUE(manager.Execute(nullptr, -1, {}, index));
+    probe.stop();
+    ASSERT_TRUE(answer.Shown);
+    ASSERT_TRUE(clicked);
+    EXPECT_EQ(blocks, 1) << "no block after the cancel";
+    EXPECT_EQ(boxesDuringRun, QStringList{QStringLiteral("Cancelled after row 32; nothing was committed.")});
+    EXPECT_NE(status.toStdString(), "Done");
+    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM T")), QStringLiteral("0"));
+    EXPECT_EQ(PluginErrors, boxesDuringRun) << "no box after the run";
 }
 
 // The progress window's Cancel works while the rows go to the server (its click comes during
