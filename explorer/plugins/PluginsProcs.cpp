@@ -21,11 +21,13 @@
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QPointer>
+#include <QScopeGuard>
 
 #include <atomic>
 #include <cmath>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace harlock {
 
@@ -576,8 +578,10 @@ void HostCommitTransaction(void* handle)
 void HostRollbackTransaction(void* handle)
 {
     GuardedVoid([&] {
-        if (THostTransaction* t = TransactionOf(handle))
-            t->Transaction->Rollback();
+        if (THostTransaction* t = TransactionOf(handle)) {
+            TFIBTransaction* transaction = t->Transaction.get();
+            RunRoutineCall(t->Database, [transaction] { transaction->Rollback(); });
+        }
     });
 }
 
@@ -593,16 +597,29 @@ void HostFreeTransaction(void* handle)
         auto it = gTransactions.find(handle);
         if (it == gTransactions.end())
             return;
-        // The queries on it lose their transaction first.
-        for (auto& [key, query] : gQueries)
-            if (query->Query->Transaction() == it->second->Transaction.get()) {
-                query->Query->Close();
-                query->Query->SetTransaction(nullptr);
-            }
         std::unique_ptr<THostTransaction> entry = std::move(it->second);
         gTransactions.erase(it);
-        if (entry->Transaction->Active())
-            entry->Transaction->Rollback();
+        TFIBTransaction* transaction = entry->Transaction.get();
+        std::vector<TFIBQuery*> queries;
+        bool open = false;
+        for (auto& [key, query] : gQueries)
+            if (query->Query->Transaction() == transaction) {
+                queries.push_back(query->Query.get());
+                open = open || query->Query->Open();
+            }
+        // The queries lose their transaction whatever the server answers.
+        const auto detach = qScopeGuard([&queries] {
+            for (TFIBQuery* query : queries)
+                query->SetTransaction(nullptr);
+        });
+        // Their cursors close, then the transaction rolls back, in the wait for the server.
+        if (open || transaction->Active())
+            RunRoutineCall(entry->Database, [&queries, transaction] {
+                for (TFIBQuery* query : queries)
+                    query->Close();
+                if (transaction->Active())
+                    transaction->Rollback();
+            });
     });
 }
 

@@ -6,15 +6,59 @@
 #include "tests/explorer/ExplorerTestSupport.h"
 
 #include "explorer/plugins/PluginsProcs.h"
+#include "shell/dialogs/WaitingFm.h"
 #include "tests/support/FbTestEnv.h"
 #include "tests/support/IscTestDb.h"
+#include "tests/support/TcpProxy.h"
 
+#include <QApplication>
+#include <QPushButton>
 #include <QStringList>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace harlock::test {
+
+// The host's waiting panel for a server call, while it shows its Cancel; nullptr otherwise.
+inline TWaitingFrame* ServerWaitWithCancel()
+{
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* frame = qobject_cast<TWaitingFrame*>(w);
+            frame && frame->objectName() == QLatin1String("frmServerWorkWaiting") && frame->IsShowing() &&
+            !frame->CancelButton()->isHidden())
+            return frame;
+    return nullptr;
+}
+
+// A guard against a hang: the network comes back a minute after silenced turned true.
+class TSilenceRescue {
+public:
+    TSilenceRescue(TTcpProxy& proxy, const std::atomic<bool>& silenced)
+        : FProxy(proxy), FThread([this, &silenced] {
+              while (!silenced && !FDone)
+                  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+              for (int i = 0; i < 1200 && !FDone; ++i)
+                  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+              FProxy.SetForwarding(true);
+          })
+    {
+    }
+    ~TSilenceRescue()
+    {
+        FDone = true;
+        FThread.join();
+        FProxy.SetForwarding(true);
+    }
+
+private:
+    TTcpProxy& FProxy;
+    std::atomic<bool> FDone{false};
+    std::thread FThread;
+};
 
 class LivePluginHostFixture : public ExplorerTest {
 protected:

@@ -2,13 +2,19 @@
 
 #include "explorer/plugins/PluginManager.h"
 #include "explorer/plugins/PluginsProcs.h"
+#include "shell/BaseDBDependF.h"
 #include "tests/support/FbTestEnv.h"
 #include "tests/support/IscTestDb.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 
+#include <atomic>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 using namespace harlock;
@@ -274,6 +280,69 @@ TEST_F(LivePluginHost, RowsAtOnceRunEachRowAndStopAtTheFirstFailure)
     Host.HostFreeTransaction(tr);
     EXPECT_TRUE(TakePluginHostErrors().isEmpty());
     EXPECT_TRUE(PluginErrors.isEmpty());
+}
+
+// Routines 17 and 18 roll back in the host's wait for the server: with the network silent the
+// program keeps answering, the waiting panel offers Cancel, and Cancel ends the call within
+// its bound.
+TEST_F(LivePluginHost, RollbackAndFreeOnASilentServerWaitWithCancel)
+{
+    const struct {
+        const char* what;
+        bool free; // routine 18; else 17
+    } cases[] = {{"rollback", false}, {"free", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TTcpProxy proxy;
+        ASSERT_NE(proxy.Start(), 0);
+        const int db = LivePluginHostFixture::CreateDatabase(c.free ? "plugin_silent_free" : "plugin_silent_rollback",
+                                                             3, {QStringLiteral("CREATE TABLE T (X INTEGER)")});
+        ASSERT_GE(db, 0);
+        Created.last()->SetHost("127.0.0.1");
+        Created.last()->SetPort(QByteArray::number(proxy.Port()));
+        ASSERT_EQ(Host.HostConnectDatabase(db), 0);
+        void* tr = Host.HostCreateTransaction(db, "");
+        void* q = Host.HostCreateQuery(db, tr);
+        Host.HostSetQuerySQL(q, "INSERT INTO T VALUES (1)");
+        ASSERT_TRUE(Host.HostExecQuery(q));
+        std::atomic<bool> silenced{true};
+        proxy.SetForwarding(false);
+        auto rescue = std::make_unique<TSilenceRescue>(proxy, silenced);
+        bool clicked = false;
+        QElapsedTimer sinceCancel;
+        QTimer probe;
+        probe.setInterval(10);
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            TWaitingFrame* frame = clicked ? nullptr : ServerWaitWithCancel();
+            if (!frame)
+                return;
+            clicked = true;
+            sinceCancel.start();
+            QTest::mouseClick(frame->CancelButton(), Qt::LeftButton);
+        });
+        probe.start();
+        if (c.free)
+            Host.HostFreeTransaction(tr);
+        else
+            Host.HostRollbackTransaction(tr);
+        const qint64 afterCancel = sinceCancel.isValid() ? sinceCancel.elapsed() : -1;
+        probe.stop();
+        const bool silentAtTheEnd = !proxy.Forwarding();
+        rescue.reset();
+        EXPECT_TRUE(clicked) << "the waiting panel showed with Cancel while the server was silent";
+        EXPECT_TRUE(silentAtTheEnd) << "the call ended only when the network came back";
+        EXPECT_GE(afterCancel, 0);
+        // The bound and a margin for a loaded machine.
+        EXPECT_LT(afterCancel, CancelBoundMs + 3000);
+        Host.HostFreeQuery(q);
+        if (!c.free)
+            Host.HostFreeTransaction(tr);
+        TakePluginHostErrors();
+        EXPECT_TRUE(PluginErrors.isEmpty()) << PluginErrors.join(QLatin1Char('|')).toStdString();
+        QList<QStringList> rows;
+        ASSERT_TRUE(Reader->query(QStringLiteral("SELECT COUNT(*) FROM T"), &rows)) << Reader->error().toStdString();
+        EXPECT_EQ(rows, (QList<QStringList>{{QStringLiteral("0")}})) << "nothing committed";
+    }
 }
 
 TEST_F(LivePluginHost, TheFixtureReadsTheDatabasesThroughTheBlock)
