@@ -294,13 +294,8 @@ TEST_F(LivePluginHost, RollbackAndFreeOnASilentServerWaitWithCancel)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         TTcpProxy proxy;
-        ASSERT_NE(proxy.Start(), 0);
-        const int db = LivePluginHostFixture::CreateDatabase(c.free ? "plugin_silent_free" : "plugin_silent_rollback",
-                                                             3, {QStringLiteral("CREATE TABLE T (X INTEGER)")});
+        const int db = CreateConnectedThrough(proxy, c.free ? "plugin_silent_free" : "plugin_silent_rollback");
         ASSERT_GE(db, 0);
-        Created.last()->SetHost("127.0.0.1");
-        Created.last()->SetPort(QByteArray::number(proxy.Port()));
-        ASSERT_EQ(Host.HostConnectDatabase(db), 0);
         void* tr = Host.HostCreateTransaction(db, "");
         void* q = Host.HostCreateQuery(db, tr);
         Host.HostSetQuerySQL(q, "INSERT INTO T VALUES (1)");
@@ -308,28 +303,16 @@ TEST_F(LivePluginHost, RollbackAndFreeOnASilentServerWaitWithCancel)
         std::atomic<bool> silenced{true};
         proxy.SetForwarding(false);
         auto rescue = std::make_unique<TSilenceRescue>(proxy, silenced);
-        bool clicked = false;
-        QElapsedTimer sinceCancel;
-        QTimer probe;
-        probe.setInterval(10);
-        QObject::connect(&probe, &QTimer::timeout, [&] {
-            TWaitingFrame* frame = clicked ? nullptr : ServerWaitWithCancel();
-            if (!frame)
-                return;
-            clicked = true;
-            sinceCancel.start();
-            QTest::mouseClick(frame->CancelButton(), Qt::LeftButton);
-        });
-        probe.start();
+        TServerWaitCancel cancel;
         if (c.free)
             Host.HostFreeTransaction(tr);
         else
             Host.HostRollbackTransaction(tr);
-        const qint64 afterCancel = sinceCancel.isValid() ? sinceCancel.elapsed() : -1;
-        probe.stop();
+        const qint64 afterCancel = cancel.SinceClick();
+        cancel.Stop();
         const bool silentAtTheEnd = !proxy.Forwarding();
         rescue.reset();
-        EXPECT_TRUE(clicked) << "the waiting panel showed with Cancel while the server was silent";
+        EXPECT_TRUE(cancel.Clicked) << "the waiting panel showed with Cancel while the server was silent";
         EXPECT_TRUE(silentAtTheEnd) << "the call ended only when the network came back";
         EXPECT_GE(afterCancel, 0);
         // The bound and a margin for a loaded machine.

@@ -177,6 +177,18 @@ protected:
         return manager.Count() - 1;
     }
 
+    // Generates rows rows into column X of table T of database db, from the form's Generate.
+    static void GenerateX(QWidget* form, int db, int rows)
+    {
+        auto* databases = Control<QComboBox>(form, "cbDatabases");
+        databases->setCurrentIndex(databases->findData(db));
+        auto* tables = Control<QComboBox>(form, "cbTables");
+        tables->setCurrentIndex(tables->findText(QStringLiteral("T")));
+        TickColumn(form, QStringLiteral("X"));
+        Control<QSpinBox>(form, "seRecords")->setValue(rows);
+        Control<QPushButton>(form, "btnGenerate")->click();
+    }
+
     TImageList Images{nullptr, QSize(16, 16)};
 };
 
@@ -526,12 +538,8 @@ TEST_F(LiveGenerator, CancelOnASilentServerEndsTheRunWithinItsBound)
 {
     HARLOCK_REQUIRE_FB_SERVER();
     TTcpProxy proxy;
-    ASSERT_NE(proxy.Start(), 0);
-    const int db = LivePluginHostFixture::CreateDatabase("tessary_silent", 3, {QStringLiteral("CREATE TABLE T (X INTEGER)")});
+    const int db = CreateConnectedThrough(proxy, "tessary_silent");
     ASSERT_GE(db, 0);
-    Created.last()->SetHost("127.0.0.1");
-    Created.last()->SetPort(QByteArray::number(proxy.Port()));
-    ASSERT_EQ(Host.HostConnectDatabase(db), 0);
     TIBPluginManager manager;
     const int index = Register(manager);
     ASSERT_GE(index, 0);
@@ -548,48 +556,33 @@ TEST_F(LiveGenerator, CancelOnASilentServerEndsTheRunWithinItsBound)
     auto rescue = std::make_unique<TSilenceRescue>(proxy, silenced);
     // The panel's Cancel is clicked when it shows while the server is silent; once the network
     // is back without one, the run is stopped by the progress window (the test then fails).
-    bool clicked = false;
     bool gaveUp = false;
-    QElapsedTimer sinceCancel;
-    QTimer probe;
-    probe.setInterval(10);
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        if (!silenced || clicked || gaveUp)
-            return;
+    TServerWaitCancel cancel([&] {
+        if (!silenced || gaveUp)
+            return false;
         if (proxy.Forwarding()) {
             gaveUp = true;
             if (QWidget* progress = Window("fmProgressDlg"))
                 Control<QPushButton>(progress, "btnCancel")->click();
-            return;
+            return false;
         }
-        if (TWaitingFrame* frame = ServerWaitWithCancel()) {
-            clicked = true;
-            sinceCancel.start();
-            QTest::mouseClick(frame->CancelButton(), Qt::LeftButton);
-        }
+        return true;
     });
-    probe.start();
     qint64 afterCancel = -1;
     QStringList boxesDuringRun;
     TFormAnswer answer([&](QWidget* form) {
-        auto* databases = Control<QComboBox>(form, "cbDatabases");
-        databases->setCurrentIndex(databases->findData(db));
-        auto* tables = Control<QComboBox>(form, "cbTables");
-        tables->setCurrentIndex(tables->findText(QStringLiteral("T")));
-        TickColumn(form, QStringLiteral("X"));
-        Control<QSpinBox>(form, "seRecords")->setValue(1000000);
         PluginErrors.clear();
-        Control<QPushButton>(form, "btnGenerate")->click();
-        afterCancel = sinceCancel.isValid() ? sinceCancel.elapsed() : -1;
+        GenerateX(form, db, 1000000);
+        afterCancel = cancel.SinceClick();
         boxesDuringRun = PluginErrors;
     });
     EXPECT_TRUE(manager.Execute(nullptr, -1, {}, index));
-    probe.stop();
+    cancel.Stop();
     qApp->removeEventFilter(&hook);
     rescue.reset();
     ASSERT_TRUE(answer.Shown);
     ASSERT_TRUE(silenced);
-    ASSERT_TRUE(clicked) << "the waiting panel showed with Cancel while the server was silent";
+    ASSERT_TRUE(cancel.Clicked) << "the waiting panel showed with Cancel while the server was silent";
     // The bound and a margin for a loaded machine; without the drop the run never ends.
     EXPECT_GE(afterCancel, 0);
     EXPECT_LT(afterCancel, CancelBoundMs + 3000);
@@ -616,12 +609,8 @@ TEST_F(LiveGenerator, ACommitCancelledOnASilentServerIsShownAsAFailure)
 {
     HARLOCK_REQUIRE_FB_SERVER();
     TTcpProxy proxy;
-    ASSERT_NE(proxy.Start(), 0);
-    const int db = LivePluginHostFixture::CreateDatabase("tessary_commit", 3, {QStringLiteral("CREATE TABLE T (X INTEGER)")});
+    const int db = CreateConnectedThrough(proxy, "tessary_commit");
     ASSERT_GE(db, 0);
-    Created.last()->SetHost("127.0.0.1");
-    Created.last()->SetPort(QByteArray::number(proxy.Port()));
-    ASSERT_EQ(Host.HostConnectDatabase(db), 0);
     void* module = dlopen(kTessary.toLocal8Bit().constData(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(module, nullptr) << dlerror();
     auto execute = reinterpret_cast<TPluginExecuteProc>(dlsym(module, "plugin_execute"));
@@ -633,35 +622,20 @@ TEST_F(LiveGenerator, ACommitCancelledOnASilentServerIsShownAsAFailure)
     block.HostCommitTransaction = CommitOnASilentServer;
     std::atomic<bool> silenced{false};
     auto rescue = std::make_unique<TSilenceRescue>(proxy, silenced);
-    bool clicked = false;
-    QElapsedTimer sinceCancel;
-    QTimer probe;
-    probe.setInterval(10);
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        if (proxy.Forwarding() || clicked)
-            return;
+    TServerWaitCancel cancel([&] {
+        if (proxy.Forwarding())
+            return false;
         silenced = true;
-        if (TWaitingFrame* frame = ServerWaitWithCancel()) {
-            clicked = true;
-            sinceCancel.start();
-            QTest::mouseClick(frame->CancelButton(), Qt::LeftButton);
-        }
+        return true;
     });
-    probe.start();
     qint64 afterCancel = -1;
     QStringList boxesDuringRun;
     bool progressShown = true;
     QString status;
     TFormAnswer answer([&](QWidget* form) {
-        auto* databases = Control<QComboBox>(form, "cbDatabases");
-        databases->setCurrentIndex(databases->findData(db));
-        auto* tables = Control<QComboBox>(form, "cbTables");
-        tables->setCurrentIndex(tables->findText(QStringLiteral("T")));
-        TickColumn(form, QStringLiteral("X"));
-        Control<QSpinBox>(form, "seRecords")->setValue(100);
         PluginErrors.clear();
-        Control<QPushButton>(form, "btnGenerate")->click();
-        afterCancel = sinceCancel.isValid() ? sinceCancel.elapsed() : -1;
+        GenerateX(form, db, 100);
+        afterCancel = cancel.SinceClick();
         boxesDuringRun = PluginErrors;
         if (auto* progress = form->findChild<QDialog*>(QStringLiteral("fmProgressDlg"))) {
             progressShown = progress->isVisible();
@@ -671,11 +645,11 @@ TEST_F(LiveGenerator, ACommitCancelledOnASilentServerIsShownAsAFailure)
     TPluginCallContext context{};
     context.ObjectName = "";
     execute(&context, &block);
-    probe.stop();
+    cancel.Stop();
     rescue.reset();
     dlclose(module);
     ASSERT_TRUE(answer.Shown);
-    ASSERT_TRUE(clicked) << "the waiting panel showed with Cancel while the commit waited";
+    ASSERT_TRUE(cancel.Clicked) << "the waiting panel showed with Cancel while the commit waited";
     EXPECT_GE(afterCancel, 0);
     EXPECT_LT(afterCancel, CancelBoundMs + 3000);
     ASSERT_EQ(boxesDuringRun.size(), 1) << boxesDuringRun.join(u'|').toStdString();
@@ -709,38 +683,24 @@ TEST_F(LiveGenerator, ACancelAfterABlocksLastRowStopsTheRun)
             clickedSignal.wait_for(held, std::chrono::seconds(60), [&] { return clicked; });
     };
     const auto unhook = qScopeGuard([] { PluginRowsRanHook = nullptr; });
-    QTimer probe;
-    probe.setInterval(10);
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        TWaitingFrame* frame = ServerWaitWithCancel();
-        if (!frame)
-            return;
-        probe.stop();
-        QTest::mouseClick(frame->CancelButton(), Qt::LeftButton);
+    TServerWaitCancel cancel({}, [&] {
         const std::lock_guard<std::mutex> held(lock);
         clicked = true;
         clickedSignal.notify_all();
     });
-    probe.start();
     QStringList boxesDuringRun;
     QString status;
     TFormAnswer answer([&](QWidget* form) {
-        auto* databases = Control<QComboBox>(form, "cbDatabases");
-        databases->setCurrentIndex(databases->findData(db));
-        auto* tables = Control<QComboBox>(form, "cbTables");
-        tables->setCurrentIndex(tables->findText(QStringLiteral("T")));
-        TickColumn(form, QStringLiteral("X"));
-        Control<QSpinBox>(form, "seRecords")->setValue(100);
         PluginErrors.clear();
-        Control<QPushButton>(form, "btnGenerate")->click();
+        GenerateX(form, db, 100);
         boxesDuringRun = PluginErrors;
         if (auto* progress = form->findChild<QDialog*>(QStringLiteral("fmProgressDlg")))
             status = Control<QLabel>(progress, "lbStatus")->text();
     });
     EXPECT_TRUE(manager.Execute(nullptr, -1, {}, index));
-    probe.stop();
+    cancel.Stop();
     ASSERT_TRUE(answer.Shown);
-    ASSERT_TRUE(clicked);
+    ASSERT_TRUE(cancel.Clicked);
     EXPECT_EQ(blocks, 1) << "no block after the cancel";
     EXPECT_EQ(boxesDuringRun, QStringList{QStringLiteral("Cancelled after row 32; nothing was committed.")});
     EXPECT_NE(status.toStdString(), "Done");
@@ -774,13 +734,7 @@ TEST_F(LiveGenerator, TheProgressCancelStopsALiveRun)
     probe.start();
     QString status;
     TFormAnswer answer([&](QWidget* form) {
-        auto* databases = Control<QComboBox>(form, "cbDatabases");
-        databases->setCurrentIndex(databases->findData(db));
-        auto* tables = Control<QComboBox>(form, "cbTables");
-        tables->setCurrentIndex(tables->findText(QStringLiteral("T")));
-        TickColumn(form, QStringLiteral("X"));
-        Control<QSpinBox>(form, "seRecords")->setValue(100000);
-        Control<QPushButton>(form, "btnGenerate")->click();
+        GenerateX(form, db, 100000);
         if (QWidget* progress = Window("fmProgressDlg"))
             status = Control<QLabel>(progress, "lbStatus")->text();
     });
