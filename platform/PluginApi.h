@@ -20,8 +20,9 @@
  * routines are called on the GUI thread during a call into the plug-in; a call from
  * any other thread is refused with the routine's failure answer. No routine raises:
  * an error is kept and shown by the host when the plug-in's call returns. The routines
- * that wait for the server (15, 16, 22, 39) run the call in a worker of the host while the
- * GUI thread waits; after a moment the host's waiting panel offers Cancel, which ends
+ * that wait for the server (15 to 18, 20, 22, 24, 25 and 39) run the call in a worker of
+ * the host while the GUI thread waits; after a moment the host's waiting panel offers
+ * Cancel, which ends
  * the call (dropping an attachment that does not answer) and the routine fails. The
  * windows of a modal plug-in form keep their input meanwhile.
  */
@@ -181,7 +182,8 @@ typedef struct TPluginHostApi {
     /* 13 */ void (*HostFreeFields)(void* fields);
     /* 14 */ void* (*HostCreateTransaction)(int32_t index, const char* params);
     /* 15 */ void (*HostStartTransaction)(void* transaction);
-    /* 16 */ void (*HostCommitTransaction)(void* transaction);
+    /* 16: a commit that failed, or that Cancel stopped, keeps its reason for routine 38 */
+    void (*HostCommitTransaction)(void* transaction);
     /* 17 */ void (*HostRollbackTransaction)(void* transaction);
     /* 18 */ void (*HostFreeTransaction)(void* object);
     /* 19 */ void* (*HostCreateQuery)(int32_t index, void* transaction);
@@ -214,7 +216,9 @@ typedef struct TPluginHostApi {
      * row as routines 25, 22 and 34 would: values holds rows * count values row after row, the
      * value i of a row goes to parameter i as typeCodes[i]. Answers how many rows ran; fewer
      * when a row failed (a value the parameter refused or the statement's error, kept as
-     * routine 22 keeps it) or Cancel stopped the rows; -1 for a bad handle or argument. */
+     * routine 22 keeps it) or Cancel stopped the rows; -1 for a bad handle or argument. A
+     * Cancel that came after the last row ran answers rows, its "Cancelled by the user." the
+     * latest error (routine 38): the plug-in stops as after fewer rows. */
     int32_t (*HostExecQueryRows)(void* query, int32_t rows, int32_t count, const int32_t* typeCodes,
                                  const TPluginValue* values);
 } TPluginHostApi;

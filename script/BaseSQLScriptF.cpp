@@ -1621,6 +1621,7 @@ void TfmBaseSQLScript::FillRunRequest(TScriptRunRequest& request)
 void TfmBaseSQLScript::StartRun()
 {
     if (FBatch) {
+        FBatch->AbandonCalls();
         FBatch->wait();
         FBatch.reset();
     }
@@ -2404,6 +2405,7 @@ void TfmBaseSQLScript::StopThreads()
     if (FBatch) {
         FBatch->disconnect(this);
         FBatch->Cancel();
+        FBatch->AbandonCalls();
         FBatch->wait();
         FBatch.reset();
     }

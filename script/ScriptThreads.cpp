@@ -77,6 +77,7 @@ TBatchThread::TBatchThread(IScriptWindow* window, QObject* parent)
 TBatchThread::~TBatchThread()
 {
     Cancel();
+    AbandonCalls();
     wait();
     FScript.reset();
 }
@@ -301,13 +302,13 @@ void TBatchThread::Execute()
         if (FWindow) {
             const Exception error = e;
             SynchronizedError([&](bool& stop) { FWindow->StatementError(nullptr, error, stop); },
-                              true);
+                              true, true);
         }
     } catch (const std::exception& e) {
         if (FWindow) {
             const Exception error(QString::fromUtf8(e.what()));
             SynchronizedError([&](bool& stop) { FWindow->StatementError(nullptr, error, stop); },
-                              true);
+                              true, true);
         }
     }
     Post(TScriptProgressEvent::pcStatus, 0, Loc("sPleaseWait", "Please wait..."));
@@ -417,6 +418,7 @@ void TParserThread::Finish()
 {
     FFinish = true;
     Stop();
+    AbandonCalls();
     FGo.release();
     wait();
 }

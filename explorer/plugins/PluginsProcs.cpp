@@ -21,11 +21,13 @@
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QPointer>
+#include <QScopeGuard>
 
 #include <atomic>
 #include <cmath>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace harlock {
 
@@ -532,24 +534,43 @@ void* HostCreateTransaction(int32_t index, const char* params)
     });
 }
 
+const QString& CancelledText()
+{
+    static const QString text = QStringLiteral("Cancelled by the user.");
+    return text;
+}
+
+// RunServerCall for a routine without an answer: a Cancel that stopped the call before it
+// ended is kept as the routine's error (the latest error, routine 38); one that came after
+// the call had done its work changes nothing.
+void RunRoutineCall(TIFDatabase* database, const std::function<void()>& call)
+{
+    bool ended = false;
+    if (!RunServerCall(database, [&call, &ended] {
+            call();
+            ended = true;
+        }) &&
+        !ended)
+        Keep(CancelledText());
+}
+
 void HostStartTransaction(void* handle)
 {
     GuardedVoid([&] {
         if (THostTransaction* t = TransactionOf(handle)) {
             TFIBTransaction* transaction = t->Transaction.get();
-            if (!RunServerCall(t->Database, [transaction] { transaction->StartTransaction(); }))
-                Keep(QStringLiteral("Cancelled by the user."));
+            RunRoutineCall(t->Database, [transaction] { transaction->StartTransaction(); });
         }
     });
 }
 
+// A commit that failed or was cancelled before it ended keeps its reason as the latest error.
 void HostCommitTransaction(void* handle)
 {
     GuardedVoid([&] {
         if (THostTransaction* t = TransactionOf(handle)) {
             TFIBTransaction* transaction = t->Transaction.get();
-            if (!RunServerCall(t->Database, [transaction] { transaction->Commit(); }))
-                Keep(QStringLiteral("Cancelled by the user."));
+            RunRoutineCall(t->Database, [transaction] { transaction->Commit(); });
         }
     });
 }
@@ -557,8 +578,10 @@ void HostCommitTransaction(void* handle)
 void HostRollbackTransaction(void* handle)
 {
     GuardedVoid([&] {
-        if (THostTransaction* t = TransactionOf(handle))
-            t->Transaction->Rollback();
+        if (THostTransaction* t = TransactionOf(handle)) {
+            TFIBTransaction* transaction = t->Transaction.get();
+            RunRoutineCall(t->Database, [transaction] { transaction->Rollback(); });
+        }
     });
 }
 
@@ -574,16 +597,29 @@ void HostFreeTransaction(void* handle)
         auto it = gTransactions.find(handle);
         if (it == gTransactions.end())
             return;
-        // The queries on it lose their transaction first.
-        for (auto& [key, query] : gQueries)
-            if (query->Query->Transaction() == it->second->Transaction.get()) {
-                query->Query->Close();
-                query->Query->SetTransaction(nullptr);
-            }
         std::unique_ptr<THostTransaction> entry = std::move(it->second);
         gTransactions.erase(it);
-        if (entry->Transaction->Active())
-            entry->Transaction->Rollback();
+        TFIBTransaction* transaction = entry->Transaction.get();
+        std::vector<TFIBQuery*> queries;
+        bool open = false;
+        for (auto& [key, query] : gQueries)
+            if (query->Query->Transaction() == transaction) {
+                queries.push_back(query->Query.get());
+                open = open || query->Query->Open();
+            }
+        // The queries lose their transaction whatever the server answers.
+        const auto detach = qScopeGuard([&queries] {
+            for (TFIBQuery* query : queries)
+                query->SetTransaction(nullptr);
+        });
+        // Their cursors close, then the transaction rolls back, in the wait for the server.
+        if (open || transaction->Active())
+            RunRoutineCall(entry->Database, [&queries, transaction] {
+                for (TFIBQuery* query : queries)
+                    query->Close();
+                if (transaction->Active())
+                    transaction->Rollback();
+            });
     });
 }
 
@@ -625,8 +661,7 @@ void HostPrepareQuery(void* handle)
     GuardedVoid([&] {
         if (THostQuery* q = QueryOf(handle)) {
             TFIBQuery* query = q->Query.get();
-            if (!RunServerCall(q->Database, [query] { query->Prepare(); }))
-                Keep(QStringLiteral("Cancelled by the user."));
+            RunRoutineCall(q->Database, [query] { query->Prepare(); });
         }
     });
 }
@@ -652,7 +687,7 @@ TPluginBool HostExecQuery(void* handle)
                         query->Transaction()->StartTransaction();
                     query->ExecQuery();
                 })) {
-                gLastError = QStringLiteral("Cancelled by the user.");
+                gLastError = CancelledText();
                 gLastKept = false;
                 return 0;
             }
@@ -686,10 +721,11 @@ int32_t HostExecQueryRows(void* handle, int32_t rows, int32_t count, const int32
         QString failure;
         bool refused = false;
         bool badCount = false;
+        bool cancelled = false;
         QWidget* over = QApplication::activeModalWidget() ? QApplication::activeModalWidget()
                                                           : QApplication::activeWindow();
         try {
-            RunModelWork(
+            cancelled = !RunModelWork(
                 q->Database,
                 [&] {
                     // The first call prepares the statement here, in the wait.
@@ -713,6 +749,8 @@ int32_t HostExecQueryRows(void* handle, int32_t rows, int32_t count, const int32
                         if (query->Open())
                             query->Close();
                     }
+                    if (PluginRowsRanHook)
+                        PluginRowsRanHook();
                 },
                 [guarded, stop] {
                     stop->store(true);
@@ -728,8 +766,10 @@ int32_t HostExecQueryRows(void* handle, int32_t rows, int32_t count, const int32
         }
         if (badCount)
             return -1;
-        if (failure.isEmpty() && done < rows)
-            failure = QStringLiteral("Cancelled by the user.");
+        // A Cancel that came after the last row ran still ends the plug-in's rows: all of them
+        // are answered, and the cancel is the latest error.
+        if (failure.isEmpty() && (done < rows || cancelled))
+            failure = CancelledText();
         if (refused) {
             // As routine 25 keeps a value the parameter refused.
             Keep(failure);
@@ -928,6 +968,8 @@ TPluginHostApi MakeApi()
 }
 
 } // namespace
+
+std::function<void()> PluginRowsRanHook;
 
 TPluginDialogs& PluginDialogs()
 {

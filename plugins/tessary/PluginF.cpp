@@ -714,19 +714,27 @@ QString TPluginForm::Run(const QList<const TTestField*>& fields, int rows)
     void* transaction = FHostApi.HostCreateTransaction(db, "");
     void* query = FHostApi.HostCreateQuery(db, transaction);
     FHostApi.HostSetQuerySQL(query, sql.constData());
-    FHostApi.HostStartTransaction(transaction);
-    if (!FProgress)
-        FProgress = new TfmProgressDlg(this);
-    FProgress->Start(rows);
     int failedRow = 0;
+    int cancelledAfter = 0;
     QString reason;
+    // The latest error the host kept (the server's reason, or a Cancel of its wait); true
+    // when there is one.
     auto takeReason = [&] {
-        // The server's reason, which the host kept from the failed insert.
         if (PLUGIN_HOST_HAS(&FHostApi, HostGetLastError))
             if (const char* text = FHostApi.HostGetLastError())
                 reason = QString::fromUtf8(text);
+        return !reason.isEmpty();
     };
-    if (PLUGIN_HOST_HAS(&FHostApi, HostExecQueryRows)) {
+    FHostApi.HostStartTransaction(transaction);
+    // A start that failed or was cancelled leaves its reason: no row goes in.
+    if (takeReason())
+        failedRow = 1;
+    if (!FProgress)
+        FProgress = new TfmProgressDlg(this);
+    FProgress->Start(rows);
+    if (failedRow != 0) {
+        FProgress->hide();
+    } else if (PLUGIN_HOST_HAS(&FHostApi, HostExecQueryRows)) {
         // The rows go to the host in blocks, one wait for the server each: a block grows while
         // its call takes under 25 ms and shrinks over 100 ms, so that the progress and its
         // Cancel answer within a moment.
@@ -750,14 +758,21 @@ QString TPluginForm::Run(const QList<const TTestField*>& fields, int rows)
             call.start();
             const int32_t ran = FHostApi.HostExecQueryRows(query, n, int32_t(fields.size()), codes.data(),
                                                            values.data());
-            if (ran < n) {
-                takeReason();
+            // A reason although every row of the block ran: the host's wait was cancelled
+            // after the block's last row, and the run stops there too.
+            const bool reasoned = takeReason();
+            if (ran < n || reasoned) {
                 FProgress->hide();
-                failedRow = done + std::max(ran, 0) + 1;
+                if (ran < n)
+                    failedRow = done + std::max(ran, 0) + 1;
+                else
+                    cancelledAfter = done + n;
                 break;
             }
             done += n;
-            FProgress->SetPosition(done);
+            // The last row shows as done once the rows are committed.
+            if (done < rows)
+                FProgress->SetPosition(done);
             const qint64 took = call.elapsed();
             if (took < 25 && block < 4096)
                 block *= 2;
@@ -782,18 +797,30 @@ QString TPluginForm::Run(const QList<const TTestField*>& fields, int rows)
                 break;
             }
             FHostApi.HostCloseQuery(query);
-            FProgress->SetPosition(row);
+            if (row < rows)
+                FProgress->SetPosition(row);
         }
     }
-    if (failedRow == 0)
+    bool commitFailed = false;
+    if (failedRow == 0 && cancelledAfter == 0) {
+        // Routine 16 answers nothing: a commit that failed or was cancelled leaves its reason.
         FHostApi.HostCommitTransaction(transaction);
+        commitFailed = takeReason();
+        if (commitFailed)
+            FProgress->hide();
+        else if (!FProgress->Finished())
+            FProgress->SetPosition(rows);
+    }
     FStrings.clear();
     FHostApi.HostFreeQuery(query);
-    // Frees and, after a failed row, rolls back.
+    // Frees and, after a failure, rolls back.
     FHostApi.HostFreeTransaction(transaction);
-    if (failedRow == 0)
+    if (cancelledAfter > 0)
+        return Text("Cancelled after row %1; nothing was committed.").arg(cancelledAfter);
+    if (failedRow == 0 && !commitFailed)
         return {};
-    QString failure = Text("Failed to insert row %1; nothing was committed.").arg(failedRow);
+    QString failure = commitFailed ? Text("Failed to commit the generated rows.")
+                                   : Text("Failed to insert row %1; nothing was committed.").arg(failedRow);
     if (!reason.isEmpty())
         failure += Text("\n") + reason;
     return failure;

@@ -297,6 +297,7 @@ TBaseParserThread::TBaseParserThread(QObject* parent) : QThread(parent) {}
 TBaseParserThread::~TBaseParserThread()
 {
     FStop = true;
+    AbandonCalls();
     requestInterruption();
     wait();
 }
@@ -324,8 +325,17 @@ void TBaseParserThread::WaitWhilePaused()
 {
     QMutexLocker lock(&FPauseLock);
     // A stop need not wake the wait: it is looked at in slices.
-    while (FPaused && !Stopped())
+    while (FPaused && !Stopped()) {
+        FHeld = true;
         FPauseChanged.wait(&FPauseLock, 50);
+    }
+    FHeld = false;
+}
+
+bool TBaseParserThread::Held() const
+{
+    QMutexLocker lock(&FPauseLock);
+    return FHeld && FPaused;
 }
 
 void TBaseParserThread::Initialize()
@@ -351,7 +361,7 @@ TScriptDatabase* TBaseParserThread::PrepareDatabase(TScriptDatabase* database)
     return FPreparedDatabase;
 }
 
-bool TBaseParserThread::SynchronizedError(const std::function<void(bool& stop)>& handler, bool stop)
+bool TBaseParserThread::SynchronizedError(const std::function<void(bool& stop)>& handler, bool stop, bool report)
 {
     QCoreApplication* app = QCoreApplication::instance();
     if (!app || QThread::currentThread() == app->thread()) {
@@ -367,6 +377,8 @@ bool TBaseParserThread::SynchronizedError(const std::function<void(bool& stop)>&
     };
     auto call = std::make_shared<TCall>();
     call->Stop = stop;
+    // A report made after the stop is the stop's own: it outlasts that stop.
+    const bool reportOfTheStop = report && Stopped();
     QMetaObject::invokeMethod(
         app,
         [call, handler] {
@@ -381,14 +393,20 @@ bool TBaseParserThread::SynchronizedError(const std::function<void(bool& stop)>&
         },
         Qt::QueuedConnection);
     while (!call->Done.tryAcquire(1, 50)) {
-        // A stop request gives up a call that has not started yet; a running
-        // handler still refers to the caller's values, so it is waited for.
-        if (Stopped()) {
-            QMutexLocker lock(&call->Lock);
-            if (!call->Started) {
-                call->Abandoned = true;
-                return true;
-            }
+        // A stop request gives up a call that has not started yet, the stop's own report
+        // only once the owner waits for the end; a running handler still refers to the
+        // caller's values, so it is waited for.
+        const bool stopped = Stopped();
+        if (!stopped && !FAbandonCalls)
+            continue;
+        QMutexLocker lock(&call->Lock);
+        if (call->Started)
+            continue;
+        if (stopped)
+            FStopSeenInCall = true;
+        if (FAbandonCalls || !reportOfTheStop) {
+            call->Abandoned = true;
+            return true;
         }
     }
     return call->Stop;

@@ -156,8 +156,15 @@ public:
     bool StatementCountProgress = true;
 
     // Runs handler in the main thread and answers its stop flag; waits in
-    // slices so that a stop request ends the wait.
-    bool SynchronizedError(const std::function<void(bool& stop)>& handler, bool stop);
+    // slices so that a stop request ends the wait. A report (an error to record) made
+    // after the stop, the stop's own, is given up only once the owner waits for the
+    // thread's end (AbandonCalls): it reaches the main thread however late.
+    bool SynchronizedError(const std::function<void(bool& stop)>& handler, bool stop, bool report = false);
+    // The owner is about to block until the thread ends: calls to the main thread that
+    // have not started are given up (any thread).
+    void AbandonCalls() { FAbandonCalls = true; }
+    // A stop came while the worker waited for a call to the main thread to start.
+    bool StopSeenInCall() const { return FStopSeenInCall; }
 
     // Holds the work before its next step (any thread) until Resume or a stop;
     // what is under way goes on to its end.
@@ -166,6 +173,8 @@ public:
     bool Paused() const;
     // Called by the worker between its steps: returns once not paused or stopped.
     void WaitWhilePaused();
+    // The worker waits in WaitWhilePaused: nothing of it runs until Resume or a stop.
+    bool Held() const;
 
 protected:
     void run() override;
@@ -177,6 +186,9 @@ private:
     mutable QMutex FPauseLock;
     QWaitCondition FPauseChanged;
     bool FPaused = false;
+    bool FHeld = false;
+    std::atomic<bool> FAbandonCalls{false};
+    std::atomic<bool> FStopSeenInCall{false};
     int64_t FProgressTotal = 0;
     std::unique_ptr<TScriptRepository> FRepository;
     TScriptDatabase* FPreparedDatabase = nullptr;

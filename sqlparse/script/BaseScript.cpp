@@ -68,7 +68,7 @@ void TBaseScript::DoError(std::exception_ptr error, bool& stop)
     TBaseStatement* statement = FCurrentStatement;
     if (FRunningThread) {
         stop = FRunningThread->SynchronizedError([&](bool& s) { OnError(this, statement, s, e); },
-                                                 stop);
+                                                 stop, true);
     } else {
         OnError(this, statement, stop, e);
     }
@@ -309,10 +309,14 @@ void TBaseScript::RunParsed(int64_t start, int64_t length, TRunMode mode, TBaseP
 
 void TBaseScript::ExecuteParsedStatement(TBaseParser* parser, TBaseStatement* statement, bool& stop)
 {
-    AwaitResume();
-    if (Terminated()) {
-        stop = true;
-        return;
+    // The run loop (no parser) has just held and looked for a stop, which it reports: a hold
+    // of its own here would end a run stopped meanwhile without that report.
+    if (parser) {
+        AwaitResume();
+        if (Terminated()) {
+            stop = true;
+            return;
+        }
     }
     if (!statement)
         return;

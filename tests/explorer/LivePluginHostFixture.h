@@ -6,15 +6,98 @@
 #include "tests/explorer/ExplorerTestSupport.h"
 
 #include "explorer/plugins/PluginsProcs.h"
+#include "shell/dialogs/WaitingFm.h"
 #include "tests/support/FbTestEnv.h"
 #include "tests/support/IscTestDb.h"
+#include "tests/support/TcpProxy.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPushButton>
 #include <QStringList>
+#include <QTest>
+#include <QTimer>
 
+#include <atomic>
+#include <chrono>
+#include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace harlock::test {
+
+// The host's waiting panel for a server call, while it shows its Cancel; nullptr otherwise.
+inline TWaitingFrame* ServerWaitWithCancel()
+{
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* frame = qobject_cast<TWaitingFrame*>(w);
+            frame && frame->objectName() == QLatin1String("frmServerWorkWaiting") && frame->IsShowing() &&
+            !frame->CancelButton()->isHidden())
+            return frame;
+    return nullptr;
+}
+
+// Clicks the Cancel of the host's waiting panel once, as the panel shows while when (if given)
+// holds; then calls clicked. Polled from the event loop the host's wait runs.
+class TServerWaitCancel {
+public:
+    explicit TServerWaitCancel(std::function<bool()> when = {}, std::function<void()> clicked = {})
+        : FWhen(std::move(when)), FClicked(std::move(clicked))
+    {
+        FProbe.setInterval(10);
+        QObject::connect(&FProbe, &QTimer::timeout, [this] {
+            if (Clicked || (FWhen && !FWhen()))
+                return;
+            TWaitingFrame* frame = ServerWaitWithCancel();
+            if (!frame)
+                return;
+            Clicked = true;
+            FSince.start();
+            QTest::mouseClick(frame->CancelButton(), Qt::LeftButton);
+            if (FClicked)
+                FClicked();
+        });
+        FProbe.start();
+    }
+    void Stop() { FProbe.stop(); }
+    // Milliseconds since the click; -1 before it.
+    qint64 SinceClick() const { return FSince.isValid() ? FSince.elapsed() : -1; }
+
+    bool Clicked = false;
+
+private:
+    std::function<bool()> FWhen;
+    std::function<void()> FClicked;
+    QTimer FProbe;
+    QElapsedTimer FSince;
+};
+
+// A guard against a hang: the network comes back a minute after silenced turned true.
+class TSilenceRescue {
+public:
+    TSilenceRescue(TTcpProxy& proxy, const std::atomic<bool>& silenced)
+        : FProxy(proxy), FThread([this, &silenced] {
+              while (!silenced && !FDone)
+                  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+              for (int i = 0; i < 1200 && !FDone; ++i)
+                  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+              FProxy.SetForwarding(true);
+          })
+    {
+    }
+    ~TSilenceRescue()
+    {
+        FDone = true;
+        FThread.join();
+        FProxy.SetForwarding(true);
+    }
+
+private:
+    TTcpProxy& FProxy;
+    std::atomic<bool> FDone{false};
+    std::thread FThread;
+};
 
 class LivePluginHostFixture : public ExplorerTest {
 protected:
@@ -70,6 +153,26 @@ protected:
         db->SetCharSet("UTF8");
         Created << db;
         return Host.HostGetDatabaseCount() - 1;
+    }
+
+    // A scratch database of a table T (X INTEGER), registered through the proxy (started here)
+    // and connected; its index, -1 after a failure.
+    int CreateConnectedThrough(TTcpProxy& proxy, const char* alias)
+    {
+        if (proxy.Start() == 0) {
+            ADD_FAILURE() << "no port for the proxy";
+            return -1;
+        }
+        const int index = CreateDatabase(alias, 3, {QStringLiteral("CREATE TABLE T (X INTEGER)")});
+        if (index < 0)
+            return -1;
+        Created.last()->SetHost("127.0.0.1");
+        Created.last()->SetPort(QByteArray::number(proxy.Port()));
+        if (Host.HostConnectDatabase(index) != 0) {
+            ADD_FAILURE() << "not connected through the proxy";
+            return -1;
+        }
+        return index;
     }
 
     const TPluginHostApi& Host = PluginHostApi();

@@ -2,13 +2,19 @@
 
 #include "explorer/plugins/PluginManager.h"
 #include "explorer/plugins/PluginsProcs.h"
+#include "shell/BaseDBDependF.h"
 #include "tests/support/FbTestEnv.h"
 #include "tests/support/IscTestDb.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 
+#include <atomic>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 using namespace harlock;
@@ -274,6 +280,52 @@ TEST_F(LivePluginHost, RowsAtOnceRunEachRowAndStopAtTheFirstFailure)
     Host.HostFreeTransaction(tr);
     EXPECT_TRUE(TakePluginHostErrors().isEmpty());
     EXPECT_TRUE(PluginErrors.isEmpty());
+}
+
+// Routines 17 and 18 roll back in the host's wait for the server: with the network silent the
+// program keeps answering, the waiting panel offers Cancel, and Cancel ends the call within
+// its bound.
+TEST_F(LivePluginHost, RollbackAndFreeOnASilentServerWaitWithCancel)
+{
+    const struct {
+        const char* what;
+        bool free; // routine 18; else 17
+    } cases[] = {{"rollback", false}, {"free", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TTcpProxy proxy;
+        const int db = CreateConnectedThrough(proxy, c.free ? "plugin_silent_free" : "plugin_silent_rollback");
+        ASSERT_GE(db, 0);
+        void* tr = Host.HostCreateTransaction(db, "");
+        void* q = Host.HostCreateQuery(db, tr);
+        Host.HostSetQuerySQL(q, "INSERT INTO T VALUES (1)");
+        ASSERT_TRUE(Host.HostExecQuery(q));
+        std::atomic<bool> silenced{true};
+        proxy.SetForwarding(false);
+        auto rescue = std::make_unique<TSilenceRescue>(proxy, silenced);
+        TServerWaitCancel cancel;
+        if (c.free)
+            Host.HostFreeTransaction(tr);
+        else
+            Host.HostRollbackTransaction(tr);
+        const qint64 afterCancel = cancel.SinceClick();
+        cancel.Stop();
+        const bool silentAtTheEnd = !proxy.Forwarding();
+        rescue.reset();
+        EXPECT_TRUE(cancel.Clicked) << "the waiting panel showed with Cancel while the server was silent";
+        EXPECT_TRUE(silentAtTheEnd) << "the call ended only when the network came back";
+        EXPECT_GE(afterCancel, 0);
+        // The bound and a margin for a loaded machine.
+        EXPECT_LT(afterCancel, CancelBoundMs + 3000);
+        Host.HostFreeQuery(q);
+        if (!c.free)
+            Host.HostFreeTransaction(tr);
+        TakePluginHostErrors();
+        EXPECT_TRUE(PluginErrors.isEmpty()) << PluginErrors.join(QLatin1Char('|')).toStdString();
+        QList<QStringList> rows;
+        ASSERT_TRUE(Reader->query(QStringLiteral("SELECT COUNT(*) FROM T"), &rows)) << Reader->error().toStdString();
+        EXPECT_EQ(rows, (QList<QStringList>{{QStringLiteral("0")}})) << "nothing committed";
+    }
 }
 
 TEST_F(LivePluginHost, TheFixtureReadsTheDatabasesThroughTheBlock)

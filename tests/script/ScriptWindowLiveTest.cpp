@@ -27,7 +27,9 @@
 #include <QTimer>
 #include <QTreeWidgetItem>
 
+#include <chrono>
 #include <functional>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -872,11 +874,15 @@ TEST_F(ScriptWindowLiveTest, CancelExecutionHoldsTheRunWhileAskingAndEndsItAsThe
         bool FromFile;
         bool Rollback;
         bool Confirm;
+        // The GUI thread gets to the run's report of the cancel only after the run has
+        // waited for it with the stop set (a loaded machine).
+        bool LateReport;
     } cases[] = {
-        {"file, rollback on abort, OK", true, true, true},
-        {"file, rollback off, OK", true, false, true},
-        {"file, Cancel", true, true, false},
-        {"editor, rollback on abort, OK", false, true, true},
+        {"file, rollback on abort, OK", true, true, true, false},
+        {"file, rollback off, OK", true, false, true, false},
+        {"file, Cancel", true, true, false, false},
+        {"editor, rollback on abort, OK", false, true, true, false},
+        {"editor, rollback on abort, OK, the report taken late", false, true, true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -896,25 +902,20 @@ TEST_F(ScriptWindowLiveTest, CancelExecutionHoldsTheRunWhileAskingAndEndsItAsThe
         };
         int64_t atQuestion = -1;
         int64_t held = -1;
+        bool holding = false;
         bool endedWhileAsking = false;
         window->OnAsk = [&](const QString& text, const QStringList& buttons) {
             Questions << text;
             if (text != QLatin1String("Cancel execution?"))
                 return int(buttons.size()) - 1;
             // A user who takes a while to answer: what was under way when the question came
-            // ends, and then nothing more runs.
+            // ends, the run holds before its next statement, and nothing more runs.
             TBatchThread* batch = window->BatchThread();
-            QElapsedTimer still;
-            still.start();
-            WaitUntil([&] {
-                const int64_t now = batch->Executed();
-                if (now != atQuestion) {
-                    atQuestion = now;
-                    still.restart();
-                }
-                return still.elapsed() >= 150;
-            });
-            WaitUntil([] { return false; }, 400);
+            holding = WaitUntil([&] { return batch->Held(); }, 60000);
+            atQuestion = batch->Executed();
+            // What ran reaches the window meanwhile; the run still holds.
+            QCoreApplication::processEvents();
+            holding = holding && batch->Held();
             held = batch->Executed();
             endedWhileAsking = !window->IsRunning() || !Informed.isEmpty();
             return c.Confirm ? 0 : 1;
@@ -930,9 +931,19 @@ TEST_F(ScriptWindowLiveTest, CancelExecutionHoldsTheRunWhileAskingAndEndsItAsThe
         }));
         ASSERT_TRUE(window->IsRunning()) << "the run ended before the cancel";
         window->aCancelExecution->trigger();
+        if (c.LateReport) {
+            // No event is handled until the run has seen its stop while its report waits.
+            TBatchThread* batch = window->BatchThread();
+            QElapsedTimer bound;
+            bound.start();
+            while (!batch->StopSeenInCall() && !batch->isFinished() && bound.elapsed() < 60000)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            EXPECT_TRUE(batch->StopSeenInCall());
+        }
         ASSERT_TRUE(WaitRun(window));
         EXPECT_TRUE(Questions.contains(QStringLiteral("Cancel execution?"))) << Questions.join(u'|').toStdString();
         // Nothing ran while the question was open.
+        EXPECT_TRUE(holding) << "the run held before its next statement";
         EXPECT_GE(atQuestion, kRows / 4);
         EXPECT_EQ(held, atQuestion);
         EXPECT_FALSE(endedWhileAsking);

@@ -20,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
@@ -29,7 +30,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 using namespace harlock;
@@ -172,6 +175,18 @@ protected:
         if (manager.Count() > 0)
             manager.AddToMenuTree(manager.Item(manager.Count() - 1));
         return manager.Count() - 1;
+    }
+
+    // Generates rows rows into column X of table T of database db, from the form's Generate.
+    static void GenerateX(QWidget* form, int db, int rows)
+    {
+        auto* databases = Control<QComboBox>(form, "cbDatabases");
+        databases->setCurrentIndex(databases->findData(db));
+        auto* tables = Control<QComboBox>(form, "cbTables");
+        tables->setCurrentIndex(tables->findText(QStringLiteral("T")));
+        TickColumn(form, QStringLiteral("X"));
+        Control<QSpinBox>(form, "seRecords")->setValue(rows);
+        Control<QPushButton>(form, "btnGenerate")->click();
     }
 
     TImageList Images{nullptr, QSize(16, 16)};
@@ -523,12 +538,8 @@ TEST_F(LiveGenerator, CancelOnASilentServerEndsTheRunWithinItsBound)
 {
     HARLOCK_REQUIRE_FB_SERVER();
     TTcpProxy proxy;
-    ASSERT_NE(proxy.Start(), 0);
-    const int db = LivePluginHostFixture::CreateDatabase("tessary_silent", 3, {QStringLiteral("CREATE TABLE T (X INTEGER)")});
+    const int db = CreateConnectedThrough(proxy, "tessary_silent");
     ASSERT_GE(db, 0);
-    Created.last()->SetHost("127.0.0.1");
-    Created.last()->SetPort(QByteArray::number(proxy.Port()));
-    ASSERT_EQ(Host.HostConnectDatabase(db), 0);
     TIBPluginManager manager;
     const int index = Register(manager);
     ASSERT_GE(index, 0);
@@ -542,65 +553,36 @@ TEST_F(LiveGenerator, CancelOnASilentServerEndsTheRunWithinItsBound)
         }
     });
     qApp->installEventFilter(&hook);
-    // A guard against a hang: the network comes back a minute after the silence.
-    std::atomic<bool> done{false};
-    std::thread rescue([&] {
-        while (!silenced && !done)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        for (int i = 0; i < 1200 && !done; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        proxy.SetForwarding(true);
-    });
+    auto rescue = std::make_unique<TSilenceRescue>(proxy, silenced);
     // The panel's Cancel is clicked when it shows while the server is silent; once the network
     // is back without one, the run is stopped by the progress window (the test then fails).
-    bool clicked = false;
     bool gaveUp = false;
-    QElapsedTimer sinceCancel;
-    QTimer probe;
-    probe.setInterval(10);
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        if (!silenced || clicked || gaveUp)
-            return;
+    TServerWaitCancel cancel([&] {
+        if (!silenced || gaveUp)
+            return false;
         if (proxy.Forwarding()) {
             gaveUp = true;
             if (QWidget* progress = Window("fmProgressDlg"))
                 Control<QPushButton>(progress, "btnCancel")->click();
-            return;
+            return false;
         }
-        for (QWidget* w : QApplication::allWidgets())
-            if (auto* frame = qobject_cast<TWaitingFrame*>(w);
-                frame && frame->objectName() == QLatin1String("frmServerWorkWaiting") && frame->IsShowing() &&
-                !frame->CancelButton()->isHidden()) {
-                clicked = true;
-                sinceCancel.start();
-                QTest::mouseClick(frame->CancelButton(), Qt::LeftButton);
-                return;
-            }
+        return true;
     });
-    probe.start();
     qint64 afterCancel = -1;
     QStringList boxesDuringRun;
     TFormAnswer answer([&](QWidget* form) {
-        auto* databases = Control<QComboBox>(form, "cbDatabases");
-        databases->setCurrentIndex(databases->findData(db));
-        auto* tables = Control<QComboBox>(form, "cbTables");
-        tables->setCurrentIndex(tables->findText(QStringLiteral("T")));
-        TickColumn(form, QStringLiteral("X"));
-        Control<QSpinBox>(form, "seRecords")->setValue(1000000);
         PluginErrors.clear();
-        Control<QPushButton>(form, "btnGenerate")->click();
-        afterCancel = sinceCancel.isValid() ? sinceCancel.elapsed() : -1;
+        GenerateX(form, db, 1000000);
+        afterCancel = cancel.SinceClick();
         boxesDuringRun = PluginErrors;
     });
     EXPECT_TRUE(manager.Execute(nullptr, -1, {}, index));
-    probe.stop();
+    cancel.Stop();
     qApp->removeEventFilter(&hook);
-    done = true;
-    rescue.join();
-    proxy.SetForwarding(true);
+    rescue.reset();
     ASSERT_TRUE(answer.Shown);
     ASSERT_TRUE(silenced);
-    ASSERT_TRUE(clicked) << "the waiting panel showed with Cancel while the server was silent";
+    ASSERT_TRUE(cancel.Clicked) << "the waiting panel showed with Cancel while the server was silent";
     // The bound and a margin for a loaded machine; without the drop the run never ends.
     EXPECT_GE(afterCancel, 0);
     EXPECT_LT(afterCancel, CancelBoundMs + 3000);
@@ -609,6 +591,121 @@ TEST_F(LiveGenerator, CancelOnASilentServerEndsTheRunWithinItsBound)
         << boxesDuringRun.join(u'|').toStdString();
     EXPECT_GT(boxesDuringRun.first().split(QLatin1Char('\n')).size(), 1) << "with the reason";
     EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM T")), QStringLiteral("0"));
+}
+
+// The proxy that the commit of the test's host block silences, and the host's own commit.
+TTcpProxy* gSilencedAtCommit = nullptr;
+void (*gHostCommit)(void*) = nullptr;
+void CommitOnASilentServer(void* transaction)
+{
+    gSilencedAtCommit->SetForwarding(false);
+    gHostCommit(transaction);
+}
+
+// The server goes silent as the rows are committed: the waiting panel's Cancel ends the commit
+// within the cancel bound, and the run ends with the failure and its reason in the error box,
+// the progress window gone without "Done", and nothing committed.
+TEST_F(LiveGenerator, ACommitCancelledOnASilentServerIsShownAsAFailure)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    TTcpProxy proxy;
+    const int db = CreateConnectedThrough(proxy, "tessary_commit");
+    ASSERT_GE(db, 0);
+    void* module = dlopen(kTessary.toLocal8Bit().constData(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(module, nullptr) << dlerror();
+    auto execute = reinterpret_cast<TPluginExecuteProc>(dlsym(module, "plugin_execute"));
+    ASSERT_NE(execute, nullptr);
+    // The host block as the program hands it, its commit going out on a silent network.
+    TPluginHostApi block = Host;
+    gSilencedAtCommit = &proxy;
+    gHostCommit = Host.HostCommitTransaction;
+    block.HostCommitTransaction = CommitOnASilentServer;
+    std::atomic<bool> silenced{false};
+    auto rescue = std::make_unique<TSilenceRescue>(proxy, silenced);
+    TServerWaitCancel cancel([&] {
+        if (proxy.Forwarding())
+            return false;
+        silenced = true;
+        return true;
+    });
+    qint64 afterCancel = -1;
+    QStringList boxesDuringRun;
+    bool progressShown = true;
+    QString status;
+    TFormAnswer answer([&](QWidget* form) {
+        PluginErrors.clear();
+        GenerateX(form, db, 100);
+        afterCancel = cancel.SinceClick();
+        boxesDuringRun = PluginErrors;
+        if (auto* progress = form->findChild<QDialog*>(QStringLiteral("fmProgressDlg"))) {
+            progressShown = progress->isVisible();
+            status = Control<QLabel>(progress, "lbStatus")->text();
+        }
+    });
+    TPluginCallContext context{};
+    context.ObjectName = "";
+    execute(&context, &block);
+    cancel.Stop();
+    rescue.reset();
+    dlclose(module);
+    ASSERT_TRUE(answer.Shown);
+    ASSERT_TRUE(cancel.Clicked) << "the waiting panel showed with Cancel while the commit waited";
+    EXPECT_GE(afterCancel, 0);
+    EXPECT_LT(afterCancel, CancelBoundMs + 3000);
+    ASSERT_EQ(boxesDuringRun.size(), 1) << boxesDuringRun.join(u'|').toStdString();
+    const QStringList lines = boxesDuringRun.first().split(QLatin1Char('\n'));
+    EXPECT_EQ(lines.first(), QStringLiteral("Failed to commit the generated rows."));
+    EXPECT_GT(lines.size(), 1) << "with the reason";
+    EXPECT_FALSE(progressShown);
+    EXPECT_NE(status.toStdString(), "Done");
+    EXPECT_TRUE(TakePluginHostErrors().isEmpty()) << "the plug-in took the reason: no second box";
+    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM T")), QStringLiteral("0"));
+}
+
+// The waiting panel's Cancel clicked after a block's last row ran, while the host's wait has not
+// ended yet: the run stops there (no further block goes out) and nothing is committed.
+TEST_F(LiveGenerator, ACancelAfterABlocksLastRowStopsTheRun)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    const int db = CreateDatabase("tessary_late_cancel", {QStringLiteral("CREATE TABLE T (X INTEGER)")});
+    ASSERT_GE(db, 0);
+    TIBPluginManager manager;
+    const int index = Register(manager);
+    ASSERT_GE(index, 0);
+    // The first block's worker waits after its rows until the panel's Cancel was clicked.
+    std::mutex lock;
+    std::condition_variable clickedSignal;
+    bool clicked = false;
+    int blocks = 0;
+    PluginRowsRanHook = [&] {
+        std::unique_lock<std::mutex> held(lock);
+        if (blocks++ == 0)
+            clickedSignal.wait_for(held, std::chrono::seconds(60), [&] { return clicked; });
+    };
+    const auto unhook = qScopeGuard([] { PluginRowsRanHook = nullptr; });
+    TServerWaitCancel cancel({}, [&] {
+        const std::lock_guard<std::mutex> held(lock);
+        clicked = true;
+        clickedSignal.notify_all();
+    });
+    QStringList boxesDuringRun;
+    QString status;
+    TFormAnswer answer([&](QWidget* form) {
+        PluginErrors.clear();
+        GenerateX(form, db, 100);
+        boxesDuringRun = PluginErrors;
+        if (auto* progress = form->findChild<QDialog*>(QStringLiteral("fmProgressDlg")))
+            status = Control<QLabel>(progress, "lbStatus")->text();
+    });
+    EXPECT_TRUE(manager.Execute(nullptr, -1, {}, index));
+    cancel.Stop();
+    ASSERT_TRUE(answer.Shown);
+    ASSERT_TRUE(cancel.Clicked);
+    EXPECT_EQ(blocks, 1) << "no block after the cancel";
+    EXPECT_EQ(boxesDuringRun, QStringList{QStringLiteral("Cancelled after row 32; nothing was committed.")});
+    EXPECT_NE(status.toStdString(), "Done");
+    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM T")), QStringLiteral("0"));
+    EXPECT_EQ(PluginErrors, boxesDuringRun) << "no box after the run";
 }
 
 // The progress window's Cancel works while the rows go to the server (its click comes during
@@ -637,13 +734,7 @@ TEST_F(LiveGenerator, TheProgressCancelStopsALiveRun)
     probe.start();
     QString status;
     TFormAnswer answer([&](QWidget* form) {
-        auto* databases = Control<QComboBox>(form, "cbDatabases");
-        databases->setCurrentIndex(databases->findData(db));
-        auto* tables = Control<QComboBox>(form, "cbTables");
-        tables->setCurrentIndex(tables->findText(QStringLiteral("T")));
-        TickColumn(form, QStringLiteral("X"));
-        Control<QSpinBox>(form, "seRecords")->setValue(100000);
-        Control<QPushButton>(form, "btnGenerate")->click();
+        GenerateX(form, db, 100000);
         if (QWidget* progress = Window("fmProgressDlg"))
             status = Control<QLabel>(progress, "lbStatus")->text();
     });

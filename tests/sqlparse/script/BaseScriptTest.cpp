@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -260,6 +262,7 @@ namespace {
 
 class TErrorThread : public TBaseParserThread {
 public:
+    explicit TErrorThread(bool report = false) : FReport(report) {}
     std::unique_ptr<TScriptRepository> CreateRepository() override { return nullptr; }
     void Execute() override
     {
@@ -268,10 +271,13 @@ public:
                 RanInMain = QThread::currentThread() == QCoreApplication::instance()->thread();
                 stop = false;
             },
-            true);
+            true, FReport);
     }
     std::atomic<bool> RanInMain{false};
     std::atomic<bool> Answer{true};
+
+private:
+    bool FReport;
 };
 
 TEST(BaseParserThread, ErrorHandlerRunsInTheMainThread)
@@ -295,6 +301,37 @@ TEST(BaseParserThread, ErrorHandlerRunsInTheMainThread)
     EXPECT_TRUE(stopped.Answer);
     EXPECT_FALSE(stopped.RanInMain);
     QCoreApplication::processEvents();
+}
+
+// A report waits out a stop for the main thread, however late it gets to the call; only an
+// owner that waits for the thread's end gives it up.
+TEST(BaseParserThread, AReportOutlastsAStopUntilTheOwnerWaitsForTheEnd)
+{
+    for (const bool ownerWaits : {false, true}) {
+        SCOPED_TRACE(ownerWaits ? "owner waits" : "stop alone");
+        TErrorThread thread(true);
+        thread.Stop();
+        thread.start();
+        // No event is handled until the thread has seen its stop while its call waits.
+        QElapsedTimer bound;
+        bound.start();
+        while (!thread.StopSeenInCall() && bound.elapsed() < 60000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_TRUE(thread.StopSeenInCall());
+        if (ownerWaits) {
+            thread.AbandonCalls();
+            ASSERT_TRUE(thread.wait(60000));
+            EXPECT_TRUE(thread.Answer);
+            EXPECT_FALSE(thread.RanInMain);
+        } else {
+            while (!thread.isFinished() && bound.elapsed() < 60000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            ASSERT_TRUE(thread.wait(60000));
+            EXPECT_TRUE(thread.RanInMain);
+            EXPECT_FALSE(thread.Answer);
+        }
+        QCoreApplication::processEvents();
+    }
 }
 
 } // namespace
