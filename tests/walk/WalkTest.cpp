@@ -3414,22 +3414,14 @@ TEST_F(Walk, S19e3_ACancelledFileRunCommitsNothing)
     ASSERT_NE(cancel, nullptr);
     int64_t asked = -1;
     int64_t answered = -1;
-    TModalAnswer question(QStringLiteral("the cancel question"), ByText(QStringLiteral("Cancel execution?")),
-                          [&](QWidget* box) {
-                              // What was under way when the question came ends; then the user
-                              // takes a while to answer.
-                              QElapsedTimer still;
-                              still.start();
-                              WaitFor(
-                                  [&] {
-                                      const int64_t now = script->BatchThread()->Executed();
-                                      if (now != asked) {
-                                          asked = now;
-                                          still.restart();
-                                      }
-                                      return still.elapsed() >= 150;
-                                  },
-                                  10000, QStringLiteral("the statement under way to end"));
+    TModalAnswer question(QStringLiteral("the cancel question"),
+                          ByText(QStringLiteral("Cancel execution?")), [&](QWidget* box) {
+                              // What was under way when the question came ends and the run
+                              // holds before its next statement; then the user takes a while
+                              // to answer.
+                              WaitFor([&] { return script->BatchThread()->Held(); }, 60000,
+                                      QStringLiteral("the run to hold"));
+                              asked = script->BatchThread()->Executed();
                               Road().ShotWindow(box, QStringLiteral("cancel"));
                               QTest::qWait(500);
                               answered = script->BatchThread()->Executed();
