@@ -644,7 +644,7 @@ void TfmCustomExport::ConnectHandlers()
 
     ASCIIPage->Bind(e->ASCIIOptions(), [this] { return Quiet(); });
 
-    XMLPage->Bind(&e->XMLOptionsEx()->Options, [this] { return Quiet(); });
+    XMLPage->Bind(&e->XMLOptions(), [this] { return Quiet(); });
     SQLPage->Bind(e->SQLOptions(), [this] { return Quiet(); });
 
     MDBPage->Bind(e->MDBOptions(), [this] { return Quiet(); });
@@ -784,7 +784,7 @@ void TfmCustomExport::LoadControlsFromEngine(bool formatsFromEngine)
 
         ASCIIPage->LoadFrom(*e->ASCIIOptions());
 
-        XMLPage->LoadFrom(e->XMLOptionsEx()->Options);
+        XMLPage->LoadFrom(e->XMLOptions());
 
         SQLPage->LoadFrom(*e->SQLOptions());
     }

@@ -516,16 +516,6 @@ void TASCIIOptions::SetCSVQuote(QChar value) { FComponent->SetCSVQuote(value); }
 QChar TASCIIOptions::CSVComma() const { return FComponent->CSVComma(); }
 void TASCIIOptions::SetCSVComma(QChar value) { FComponent->SetCSVComma(value); }
 
-void TXMLOptionsEx::Assign(TPersistent* source)
-{
-    auto* other = SourceAs<TXMLOptionsEx>(source);
-    if (!other) {
-        TPersistent::Assign(source);
-        return;
-    }
-    Options = other->Options;
-}
-
 // ---------------------------------------------------------------------------------------
 
 TExportFont::TExportFont(QObject* parent, TGetFont get, TSetFont set, std::function<TColor*()> color)
@@ -638,19 +628,9 @@ void TExportFont::SetStyle(TFontStyles value)
     FSet(f);
 }
 
-THTMLPageOptionsEx::THTMLPageOptionsEx(QObject* parent, THalvane4HTML* component)
-    : TPersistent(parent), FComponent(component)
-{
-    FTextFont = new TExportFont(
-        this, [component] { return component->HTMLOptions().TextFont; },
-        [component](const QFont& f) { component->HTMLOptions().TextFont = f; },
-        [component] { return &component->HTMLOptions().TextColor; });
-}
-
 THTMLOptionsEx::THTMLOptionsEx(TExportEngine* engine, THalvane4HTML* component)
     : TPersistent(engine), FComponent(component)
 {
-    FHTMLOptions = new THTMLPageOptionsEx(this, component);
     component->Navigation().IndexLinkTemplate = QStringLiteral("Page_");
     component->SetTitle(QStringLiteral("Export Data"));
     component->SetCSSFileName(QStringLiteral("Export.css"));
@@ -679,7 +659,6 @@ void THTMLOptionsEx::Assign(TPersistent* source)
     FComponent->HTMLOptions() = from->HTMLOptions();
     FComponent->TableOptions() = from->TableOptions();
     FComponent->Navigation() = from->Navigation();
-    FHTMLOptions->TextFont()->Assign(other->FHTMLOptions->TextFont());
     UseMultiFile = other->UseMultiFile;
 }
 
@@ -977,7 +956,8 @@ TExportEngine::TExportEngine(QObject* parent) : TUniStoringPersistent(parent)
     FRTFOptions = new TRTFOptionsEx(this, FRTF.get());
     FPDFOptions = new TPDFOptionsEx(this, FPDF.get());
     FASCIIOptions = new TASCIIOptions(this, FASCII.get());
-    FXMLOptionsEx = new TXMLOptionsEx(this);
+    // Pictures of Access documents become bitmaps unless the user says otherwise.
+    FXMLOptions.XMLMSAccessConvertImages = true;
     FSQLOptions = new TSQLOptions(this);
     FXlsxOptionsEx = new TXlsxOptionsEx(this, FXlsx.get());
     FDocxOptionsEx = new TDocxOptionsEx(this, FDocx.get());
@@ -990,7 +970,6 @@ TExportEngine::TExportEngine(QObject* parent) : TUniStoringPersistent(parent)
 TExportEngine::~TExportEngine()
 {
     delete FSQLOptions;
-    delete FXMLOptionsEx;
     delete FASCIIOptions;
     delete FPDFOptions;
     delete FRTFOptions;
@@ -1126,7 +1105,7 @@ void TExportEngine::Execute()
     }
     FASCII->SetAutoCalcColWidth(autoCalc);
     if (FExportType == aeXML)
-        FXML->SetOptions(FXMLOptionsEx->Options);
+        FXML->SetOptions(FXMLOptions);
     if (FExportType == aeSQL) {
         // The script is one for Firebird's isql: its binary, line-break and double
         // literals are the ones the server reads back unchanged.
@@ -1275,7 +1254,7 @@ void TExportEngine::Assign(TPersistent* source)
     FHTMLOptions->Assign(other->FHTMLOptions);
     FPDF->SetOptions(other->FPDF->Options());
     AssignFontsOwn(this, other);
-    FXMLOptionsEx->Assign(other->FXMLOptionsEx);
+    FXMLOptions = other->FXMLOptions;
     FASCIIOptions->Assign(other->FASCIIOptions);
     FSQLOptions->Assign(other->FSQLOptions);
     ExportedFields = other->ExportedFields;
@@ -1459,13 +1438,13 @@ void TExportEngine::LoadLegacyTemplate(TQIniFile& ini)
         break;
     case aeXML: {
         const QString xml = QStringLiteral("XML");
-        TXMLOptions& o = FXMLOptionsEx->Options;
+        TXMLOptions& o = FXMLOptions;
         o.StandAlone = ini.ReadBool(xml, QStringLiteral("Standalone"), true);
         o.Encoding = ini.ReadWideString(xml, QStringLiteral("Encoding"), QString());
         const int document = ini.ReadInt(xml, QStringLiteral("DocumentType"), 0);
-        FXMLOptionsEx->SetDocumentType(document == TExportEnums::xtAccess ? TExportEnums::xtAccess
-                                                                          : TExportEnums::xtDatapacket2);
-        FXMLOptionsEx->SetExportXSDSchema(ini.ReadBool(xml, QStringLiteral("ExportXSDSchema"), false));
+        o.DocumentType = document == TExportEnums::xtAccess ? TExportEnums::xtAccess
+                                                            : TExportEnums::xtDatapacket2;
+        o.ExportXSDSchema = ini.ReadBool(xml, QStringLiteral("ExportXSDSchema"), false);
         break;
     }
     default:

@@ -243,19 +243,6 @@ private:
     THalvane4ASCII* FComponent;
 };
 
-
-class TXMLOptionsEx : public TPersistent {
-    Q_OBJECT
-public:
-    // Pictures of Access documents become bitmaps unless the user says otherwise.
-    explicit TXMLOptionsEx(QObject* parent = nullptr) : TPersistent(parent) { Options.XMLMSAccessConvertImages = true; }
-    void Assign(TPersistent* source) override;
-    void SetDocumentType(THalvaneXMLType value) { Options.DocumentType = value; }
-    void SetExportXSDSchema(bool value) { Options.ExportXSDSchema = value; }
-
-    TXMLOptions Options;
-};
-
 // A font of a style or a page part in the settings' form, over a screen font (and its
 // colour when the part has one) kept elsewhere.
 class TExportFont : public TPersistent {
@@ -312,50 +299,6 @@ private:
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(TExportFont::TFontStyles)
 
-// The HTML page's colours and text font.
-class THTMLPageOptionsEx : public TPersistent {
-    Q_OBJECT
-public:
-    // The font properties left to the browser.
-    enum TDefaultOption { doFontName = harlock::doFontName, doFontSize = harlock::doFontSize };
-    Q_DECLARE_FLAGS(TDefaultOptions, TDefaultOption)
-    Q_FLAG(TDefaultOptions)
-
-private:
-    Q_PROPERTY(int BackgroundColor READ BackgroundColor WRITE SetBackgroundColor)
-    Q_PROPERTY(QString BackgroundFileName READ BackgroundFileName WRITE SetBackgroundFileName)
-    Q_PROPERTY(int LinkColor READ LinkColor WRITE SetLinkColor)
-    Q_PROPERTY(int VLinkColor READ VLinkColor WRITE SetVLinkColor)
-    Q_PROPERTY(int ALinkColor READ ALinkColor WRITE SetALinkColor)
-    Q_PROPERTY(QStringList AdvancedAttributes READ AdvancedAttributes WRITE SetAdvancedAttributes)
-    Q_PROPERTY(TDefaultOptions DefaultOptions READ DefaultOptions WRITE SetDefaultOptions)
-    Q_PROPERTY(harlock::TExportFont* TextFont READ TextFont)
-public:
-    THTMLPageOptionsEx(QObject* parent, THalvane4HTML* component);
-    THTMLOptions& O() const { return FComponent->HTMLOptions(); }
-    int BackgroundColor() const { return O().BackgroundColor; }
-    void SetBackgroundColor(int v) { O().BackgroundColor = v; }
-    QString BackgroundFileName() const { return O().BackgroundFileName; }
-    void SetBackgroundFileName(const QString& v) { O().BackgroundFileName = v; }
-    int LinkColor() const { return O().LinkColor; }
-    void SetLinkColor(int v) { O().LinkColor = v; }
-    int VLinkColor() const { return O().VLinkColor; }
-    void SetVLinkColor(int v) { O().VLinkColor = v; }
-    int ALinkColor() const { return O().ALinkColor; }
-    void SetALinkColor(int v) { O().ALinkColor = v; }
-    QStringList AdvancedAttributes() const { return O().AdvancedAttributes; }
-    void SetAdvancedAttributes(const QStringList& v) { O().AdvancedAttributes = v; }
-    TDefaultOptions DefaultOptions() const { return TDefaultOptions::fromInt(O().DefaultOptions); }
-    void SetDefaultOptions(TDefaultOptions v) { O().DefaultOptions = v.toInt() & (doFontName | doFontSize); }
-    TExportFont* TextFont() const { return FTextFont; }
-
-private:
-    THalvane4HTML* FComponent;
-    TExportFont* FTextFont;
-};
-
-Q_DECLARE_OPERATORS_FOR_FLAGS(THTMLPageOptionsEx::TDefaultOptions)
-
 // HTML: reads and writes the HTML component; UseMultiFile is the group's own.
 class THTMLOptionsEx : public TPersistent {
     Q_OBJECT
@@ -368,7 +311,7 @@ class THTMLOptionsEx : public TPersistent {
     Q_PROPERTY(int MaxRecords READ MaxRecords WRITE SetMaxRecords)
     Q_PROPERTY(bool GenerateIndex READ GenerateIndex WRITE SetGenerateIndex)
     Q_PROPERTY(bool BoolAsCheckBox READ BoolAsCheckBox WRITE SetBoolAsCheckBox)
-    Q_PROPERTY(harlock::THTMLPageOptionsEx* HTMLOptions READ HTMLOptions)
+    Q_PROPERTY(harlock::THTMLOptions HTMLOptions READ PageOptions WRITE SetPageOptions)
     Q_PROPERTY(harlock::TTableOptions TableOptions READ TableOptions WRITE SetTableOptions)
     Q_PROPERTY(harlock::THalvaneHTMLNavigation Navigation READ Navigation WRITE SetNavigation)
 public:
@@ -392,7 +335,9 @@ public:
     // Logical values as check boxes instead of their texts.
     bool BoolAsCheckBox() const { return FComponent->BoolAsCheckBox(); }
     void SetBoolAsCheckBox(bool v) { FComponent->SetBoolAsCheckBox(v); }
-    THTMLPageOptionsEx* HTMLOptions() const { return FHTMLOptions; }
+    // The page's colours and text font.
+    THTMLOptions PageOptions() const { return FComponent->HTMLOptions(); }
+    void SetPageOptions(const THTMLOptions& v) { FComponent->HTMLOptions() = v; }
     TTableOptions TableOptions() const { return FComponent->TableOptions(); }
     void SetTableOptions(const TTableOptions& v) { FComponent->TableOptions() = v; }
     THalvaneHTMLNavigation Navigation() const { return FComponent->Navigation(); }
@@ -402,7 +347,6 @@ public:
 
 private:
     THalvane4HTML* FComponent;
-    THTMLPageOptionsEx* FHTMLOptions;
 };
 
 // A collection of the templates over a list kept by a component: the items stand for the
@@ -1378,7 +1322,6 @@ class TExportEngine : public TUniStoringPersistent {
     Q_PROPERTY(harlock::TODSOptionsEx* ODSOptions READ ODSOptionsEx)
     Q_PROPERTY(harlock::TODTOptionsEx* ODTOptions READ ODTOptionsEx)
     Q_PROPERTY(harlock::TASCIIOptions* ASCIIOptions READ ASCIIOptions)
-    Q_PROPERTY(harlock::TXMLOptionsEx* XMLOptionsEx READ XMLOptionsEx)
     Q_PROPERTY(harlock::TSQLOptions* SQLOptions READ SQLOptions)
 public:
     static constexpr const char* kTemplateSection = "ExportOptions";
@@ -1431,7 +1374,8 @@ public:
     TRTFOptionsEx* RTFOptions() const { return FRTFOptions; }
     TPDFOptionsEx* PDFOptions() const { return FPDFOptions; }
     TASCIIOptions* ASCIIOptions() const { return FASCIIOptions; }
-    TXMLOptionsEx* XMLOptionsEx() const { return FXMLOptionsEx; }
+    // The XML document's options; templates do not keep them.
+    TXMLOptions& XMLOptions() { return FXMLOptions; }
     TSQLOptions* SQLOptions() const { return FSQLOptions; }
 
     QString GetFileExtension() const { return ExportFileExtension(FExportType); }
@@ -1539,7 +1483,7 @@ private:
     TRTFOptionsEx* FRTFOptions;
     TPDFOptionsEx* FPDFOptions;
     TASCIIOptions* FASCIIOptions;
-    TXMLOptionsEx* FXMLOptionsEx;
+    TXMLOptions FXMLOptions;
     TSQLOptions* FSQLOptions;
     TXlsxOptionsEx* FXlsxOptionsEx;
     TDocxOptionsEx* FDocxOptionsEx;

@@ -430,6 +430,8 @@ void ChangeEveryGadgetProperty(QVariant& gadget, int salt)
     const QMetaObject* meta = gadget.metaType().metaObject();
     for (int i = 0; i < meta->propertyCount(); ++i) {
         const QMetaProperty p = meta->property(i);
+        if (!p.isWritable())
+            continue; // a list of gadgets: its items are the collection test's
         const QVariant v = p.readOnGadget(gadget.constData());
         const QVariant changed = ChangedValueOrGadget(p, v, salt, i);
         ASSERT_TRUE(changed.isValid()) << "no change for " << p.name();
@@ -480,10 +482,19 @@ void ExpectSameGadget(const QVariant& a, const QVariant& b, const QString& path)
         const QString name = path + QLatin1Char('.') + QLatin1String(p.name());
         const QVariant va = p.readOnGadget(a.constData());
         const QVariant vb = p.readOnGadget(b.constData());
-        if (p.metaType().flags() & QMetaType::IsGadget)
+        if (p.metaType().flags() & QMetaType::IsGadget) {
             ExpectSameGadget(va, vb, name);
-        else
+        } else if (p.metaType() == QMetaType::fromType<TGadgetList>()) {
+            const TGadgetList la = va.value<TGadgetList>();
+            const TGadgetList lb = vb.value<TGadgetList>();
+            ASSERT_EQ(la.Count(), lb.Count()) << name.toStdString();
+            for (int i = 0; i < la.Count(); ++i)
+                ExpectSameGadget(QVariant(QMetaType(la.ItemMeta->metaType()), la.At(i)),
+                                 QVariant(QMetaType(lb.ItemMeta->metaType()), lb.At(i)),
+                                 name + QStringLiteral("[%1]").arg(i));
+        } else {
             EXPECT_EQ(va, vb) << name.toStdString();
+        }
     }
 }
 
@@ -515,8 +526,8 @@ TEST_F(ExportEngineTest, AssignCopiesEveryPublishedProperty)
     ChangeEveryProperty(&a, 1);
     a.QueryText = QStringLiteral("select 1 from rdb$database");
     a.HasQueryText = true;
-    a.XMLOptionsEx()->Options.Encoding = QStringLiteral("windows-1251");
-    a.XMLOptionsEx()->Options.DocumentType = TExportEnums::xtAccess;
+    a.XMLOptions().Encoding = QStringLiteral("windows-1251");
+    a.XMLOptions().DocumentType = TExportEnums::xtAccess;
     a.XLSSheetTitle = QStringLiteral("Sheet");
 
     TExportEngine b;
@@ -524,8 +535,8 @@ TEST_F(ExportEngineTest, AssignCopiesEveryPublishedProperty)
     ExpectSameProperties(&a, &b, QStringLiteral("engine"));
     EXPECT_EQ(b.QueryText, a.QueryText);
     EXPECT_TRUE(b.HasQueryText);
-    EXPECT_EQ(b.XMLOptionsEx()->Options.Encoding, QStringLiteral("windows-1251"));
-    EXPECT_EQ(b.XMLOptionsEx()->Options.DocumentType, TExportEnums::xtAccess);
+    EXPECT_EQ(b.XMLOptions().Encoding, QStringLiteral("windows-1251"));
+    EXPECT_EQ(b.XMLOptions().DocumentType, TExportEnums::xtAccess);
     EXPECT_EQ(b.XLSSheetTitle, QStringLiteral("Sheet"));
     EXPECT_EQ(b.DataSet, nullptr);
 
