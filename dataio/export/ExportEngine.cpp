@@ -680,57 +680,6 @@ void TComponentItems::Clear()
         ClearEntries();
 }
 
-TrtfStyleEx::TrtfStyleEx(TCollection* collection) : TCollectionItem(collection)
-{
-    if (auto* items = qobject_cast<TComponentItems*>(collection))
-        items->ItemMade();
-    FStyle = [this]() -> TrtfStyle& {
-        auto* owner = static_cast<TrtfStylesEx*>(Collection());
-        return owner->Styles()[size_t(Index())];
-    };
-    MakeFont();
-}
-
-TrtfStyleEx::TrtfStyleEx(QObject* parent, std::function<TrtfStyle&()> style) : FStyle(std::move(style))
-{
-    setParent(parent);
-    MakeFont();
-}
-
-void TrtfStyleEx::MakeFont()
-{
-    FFont = new TExportFont(
-        this, [this] { return S().Font; }, [this](const QFont& f) { S().Font = f; },
-        [this] { return &S().FontColor; });
-}
-
-void TrtfStyleEx::SetAlignment(TExportEnums::TrtfTextAlignment v)
-{
-    if (v >= TExportEnums::talLeft && v <= TExportEnums::talFill)
-        S().Alignment = TrtfTextAlignment(int(v));
-}
-
-TRTFOptionsEx::TRTFOptionsEx(TExportEngine* engine, THalvane4RTF* component)
-    : TPersistent(engine), FComponent(component)
-{
-    auto fixed = [this](TrtfStyle TRTFOptions::*member) {
-        return new TrtfStyleEx(this, [this, member]() -> TrtfStyle& { return O().*member; });
-    };
-    FCaptionStyle = fixed(&TRTFOptions::CaptionStyle);
-    FDataStyle = fixed(&TRTFOptions::DataStyle);
-    FHeaderStyle = fixed(&TRTFOptions::HeaderStyle);
-    FFooterStyle = fixed(&TRTFOptions::FooterStyle);
-    FStripStyles = new TrtfStylesEx(ItemClassOf<TrtfStyleEx>(), this, [component]() -> TrtfStyles& {
-        return component->Options().StripStyles;
-    });
-}
-
-void TRTFOptionsEx::SetStripType(TExportEnums::TrtfStripType v)
-{
-    if (v >= TExportEnums::stNone && v <= TExportEnums::stRow)
-        O().StripType = TrtfStripType(int(v));
-}
-
 TPDFFontEx::TPDFFontEx(QObject* parent, TPDFFont* font) : TPersistent(parent), FFont(font)
 {
     FUserFont = new TExportFont(
@@ -953,7 +902,6 @@ TExportEngine::TExportEngine(QObject* parent) : TUniStoringPersistent(parent)
     FXLSMergedCells = new TxlsMergedCellListEx(this, FXLS.get());
     FMDBOptions = new TMDBOptions(this);
     FHTMLOptions = new THTMLOptionsEx(this, FHTML.get());
-    FRTFOptions = new TRTFOptionsEx(this, FRTF.get());
     FPDFOptions = new TPDFOptionsEx(this, FPDF.get());
     FASCIIOptions = new TASCIIOptions(this, FASCII.get());
     // Pictures of Access documents become bitmaps unless the user says otherwise.
@@ -972,7 +920,6 @@ TExportEngine::~TExportEngine()
     delete FSQLOptions;
     delete FASCIIOptions;
     delete FPDFOptions;
-    delete FRTFOptions;
     delete FHTMLOptions;
     delete FMDBOptions;
     delete FXLSMergedCells;

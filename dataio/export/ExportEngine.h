@@ -76,11 +76,7 @@ public:
     // The strip direction of the spreadsheet format.
     enum TxlsStripType : int { ssNone, ssCol, ssRow };
     Q_ENUM(TxlsStripType)
-    // The stored names of the paged and styled formats' settings.
-    enum TrtfStripType : int { stNone, stCol, stRow };
-    Q_ENUM(TrtfStripType)
-    enum TrtfTextAlignment : int { talLeft, talRight, talCenter, talFill };
-    Q_ENUM(TrtfTextAlignment)
+    // The stored names of the paged format's settings.
     enum TPDFFontEncoding : int { poStandardEncoding, poWinAnsiEncoding, poMacRomanEncoding, poPDFDocEncoding };
     Q_ENUM(TPDFFontEncoding)
     enum TPDFFontName : int {
@@ -411,84 +407,10 @@ private:
     std::function<TList&()> FList;
 };
 
-using TrtfStylesEx = TStripItems<TrtfStyles>;
 using TXlsxStylesEx = TStripItems<TXlsxStyleList>;
 using TDocxStylesEx = TStripItems<TDocxStripStyleList>;
 using TODSStylesEx = TStripItems<TODSStylesList>;
 using TODTStylesEx = TStripItems<TODTStylesList>;
-
-// An RTF style, fixed or an item of the strip styles.
-class TrtfStyleEx : public TCollectionItem {
-    Q_OBJECT
-    Q_PROPERTY(int BackgroundColor READ BackgroundColor WRITE SetBackgroundColor)
-    Q_PROPERTY(int HighlightColor READ HighlightColor WRITE SetHighlightColor)
-    Q_PROPERTY(bool AllowHighlight READ AllowHighlight WRITE SetAllowHighlight)
-    Q_PROPERTY(bool AllowBackground READ AllowBackground WRITE SetAllowBackground)
-    Q_PROPERTY(harlock::TExportEnums::TrtfTextAlignment Alignment READ Alignment WRITE SetAlignment)
-    Q_PROPERTY(harlock::TExportFont* Font READ Font)
-public:
-    // An item of the strip styles (TrtfStylesEx).
-    explicit TrtfStyleEx(TCollection* collection);
-    TrtfStyleEx(QObject* parent, std::function<TrtfStyle&()> style);
-
-    int BackgroundColor() const { return S().BackgroundColor; }
-    void SetBackgroundColor(int v) { S().BackgroundColor = v; }
-    int HighlightColor() const { return S().HighlightColor; }
-    void SetHighlightColor(int v) { S().HighlightColor = v; }
-    bool AllowHighlight() const { return S().AllowHighlight; }
-    void SetAllowHighlight(bool v) { S().AllowHighlight = v; }
-    bool AllowBackground() const { return S().AllowBackground; }
-    void SetAllowBackground(bool v) { S().AllowBackground = v; }
-    TExportEnums::TrtfTextAlignment Alignment() const { return TExportEnums::TrtfTextAlignment(S().Alignment); }
-    void SetAlignment(TExportEnums::TrtfTextAlignment v);
-    TExportFont* Font() const { return FFont; }
-
-private:
-    TrtfStyle& S() const { return FStyle(); }
-    void MakeFont();
-    std::function<TrtfStyle&()> FStyle;
-    TExportFont* FFont = nullptr;
-};
-
-// RTF and DOC: reads and writes the RTF component's options.
-class TRTFOptionsEx : public TPersistent {
-    Q_OBJECT
-    Q_PROPERTY(QStringList CaptionAligns READ CaptionAligns WRITE SetCaptionAligns)
-    Q_PROPERTY(harlock::THalvaneEnums::THalvanePageOrientation PageOrientation READ PageOrientation WRITE
-                   SetPageOrientation)
-    Q_PROPERTY(harlock::TExportEnums::TrtfStripType StripType READ StripType WRITE SetStripType)
-    Q_PROPERTY(harlock::TrtfStyleEx* CaptionStyle READ CaptionStyle)
-    Q_PROPERTY(harlock::TrtfStyleEx* DataStyle READ DataStyle)
-    Q_PROPERTY(harlock::TrtfStyleEx* HeaderStyle READ HeaderStyle)
-    Q_PROPERTY(harlock::TrtfStyleEx* FooterStyle READ FooterStyle)
-    Q_PROPERTY(harlock::TComponentItems* StripStyles READ StripStyles)
-public:
-    TRTFOptionsEx(TExportEngine* engine, THalvane4RTF* component);
-    TRTFOptions& O() const { return FComponent->Options(); }
-    QStringList CaptionAligns() const { return O().CaptionAligns; }
-    void SetCaptionAligns(const QStringList& v) { O().CaptionAligns = v; }
-    THalvanePageOrientation PageOrientation() const { return O().PageOrientation; }
-    void SetPageOrientation(THalvanePageOrientation v) { O().PageOrientation = v; }
-    TExportEnums::TrtfStripType StripType() const { return TExportEnums::TrtfStripType(O().StripType); }
-    void SetStripType(TExportEnums::TrtfStripType v);
-    TrtfStyleEx* CaptionStyle() const { return FCaptionStyle; }
-    TrtfStyleEx* DataStyle() const { return FDataStyle; }
-    TrtfStyleEx* HeaderStyle() const { return FHeaderStyle; }
-    TrtfStyleEx* FooterStyle() const { return FFooterStyle; }
-    TrtfStylesEx* StripStyles() const
-    {
-        FStripStyles->Sync();
-        return FStripStyles;
-    }
-
-private:
-    THalvane4RTF* FComponent;
-    TrtfStyleEx* FCaptionStyle;
-    TrtfStyleEx* FDataStyle;
-    TrtfStyleEx* FHeaderStyle;
-    TrtfStyleEx* FFooterStyle;
-    TrtfStylesEx* FStripStyles;
-};
 
 // An XLSX style, fixed or an item of the strip styles.
 class TXlsxStyleEx : public TCollectionItem {
@@ -1315,7 +1237,7 @@ class TExportEngine : public TUniStoringPersistent {
     Q_PROPERTY(harlock::TxlsMergedCellListEx* XLSMergedCells READ XLSMergedCells)
     Q_PROPERTY(harlock::TMDBOptions* MDBOptions READ MDBOptions)
     Q_PROPERTY(harlock::THTMLOptionsEx* HTMLOptions READ HTMLOptions)
-    Q_PROPERTY(harlock::TRTFOptionsEx* RTFOptions READ RTFOptions)
+    Q_PROPERTY(harlock::TRTFOptions RTFOptions READ RTFOptions WRITE SetRTFOptions)
     Q_PROPERTY(harlock::TPDFOptionsEx* PDFOptions READ PDFOptions)
     Q_PROPERTY(harlock::TXlsxOptionsEx* XlsxOptions READ XlsxOptionsEx)
     Q_PROPERTY(harlock::TDocxOptionsEx* DocxOptions READ DocxOptionsEx)
@@ -1371,7 +1293,8 @@ public:
         return FXLSMergedCells;
     }
     THTMLOptionsEx* HTMLOptions() const { return FHTMLOptions; }
-    TRTFOptionsEx* RTFOptions() const { return FRTFOptions; }
+    TRTFOptions RTFOptions() const { return FRTF->Options(); }
+    void SetRTFOptions(const TRTFOptions& value) { FRTF->SetOptions(value); }
     TPDFOptionsEx* PDFOptions() const { return FPDFOptions; }
     TASCIIOptions* ASCIIOptions() const { return FASCIIOptions; }
     // The XML document's options; templates do not keep them.
@@ -1480,7 +1403,6 @@ private:
     TxlsMergedCellListEx* FXLSMergedCells;
     TMDBOptions* FMDBOptions;
     THTMLOptionsEx* FHTMLOptions;
-    TRTFOptionsEx* FRTFOptions;
     TPDFOptionsEx* FPDFOptions;
     TASCIIOptions* FASCIIOptions;
     TXMLOptions FXMLOptions;

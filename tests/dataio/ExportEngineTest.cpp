@@ -545,8 +545,8 @@ TEST_F(ExportEngineTest, AssignCopiesEveryPublishedProperty)
     TrtfStyle strip;
     strip.Font.setFamily(QStringLiteral("Courier New"));
     strip.HighlightColor = 0x00FFFF;
+    strip.FontCharset = 238;
     c.RTFComponent()->Options().StripStyles = {TrtfStyle(), strip};
-    c.RTFOptions()->StripStyles()->GetItem(1)->findChild<TExportFont*>()->SetCharset(238);
     c.DBFComponent()->SetExportTimeAsStr(true);
     TxlsFieldFormat& field = c.XLSComponent()->FieldFormats().Add();
     field.FieldName = QStringLiteral("ID");
@@ -575,7 +575,6 @@ TEST_F(ExportEngineTest, AssignCopiesEveryPublishedProperty)
     EXPECT_EQ(d.XLSPageBackground, QStringLiteral("/pictures/back.png"));
     ASSERT_EQ(d.RTFComponent()->Options().StripStyles.size(), 2u);
     EXPECT_EQ(d.RTFComponent()->Options().StripStyles[1], strip);
-    EXPECT_EQ(d.RTFOptions()->StripStyles()->GetItem(1)->findChild<TExportFont*>()->Charset(), 238);
     EXPECT_TRUE(d.DBFComponent()->ExportTimeAsStr());
 }
 

@@ -540,12 +540,11 @@ TEST_F(ExportTemplateFileTest, FormatTemplatesMatchTheirGoldenFilesAndLoadBackEq
              o.FooterStyle.Font.setStrikeOut(true);
              o.StripStyles[0].Font.setBold(true);
              o.StripStyles[0].FontColor = 0x0000FF;
-             TRTFOptionsEx* mirror = e.RTFOptions();
-             mirror->HeaderStyle()->Font()->SetCharset(161);
-             mirror->HeaderStyle()->Font()->SetPitch(TExportFont::fpVariable);
-             auto* strip = static_cast<TrtfStyleEx*>(mirror->StripStyles()->GetItem(1));
-             strip->Font()->SetCharset(204);
-             strip->Font()->SetPitch(TExportFont::fpFixed);
+             o.HeaderStyle.FontCharset = 161;
+             o.HeaderStyle.FontPitch = THalvaneFont::fpVariable;
+             o.StripStyles[1].FontCharset = 204;
+             o.StripStyles[1].FontPitch = THalvaneFont::fpFixed;
+             o.StripStyles[1].Font.setFixedPitch(true);
          },
          [](TExportEngine& e) {
              TRTFOptions& o = e.RTFComponent()->Options();
@@ -561,6 +560,10 @@ TEST_F(ExportTemplateFileTest, FormatTemplatesMatchTheirGoldenFilesAndLoadBackEq
              EXPECT_EQ(o.PageOrientation, poLandscape);
              EXPECT_FALSE(o.CaptionStyle.AllowHighlight);
              EXPECT_EQ(o.FooterStyle.Font.family(), QStringLiteral("DejaVu Serif"));
+             EXPECT_EQ(o.HeaderStyle.FontCharset, 161);
+             EXPECT_EQ(o.HeaderStyle.FontPitch, THalvaneFont::fpVariable);
+             EXPECT_EQ(o.StripStyles[1].FontCharset, 204);
+             EXPECT_TRUE(o.StripStyles[1].Font.fixedPitch());
          }},
         {"export-xlsx.exp", aeXlsx,
          [](TExportEngine& e) {
