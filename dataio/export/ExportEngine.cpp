@@ -79,29 +79,6 @@ QChar LegacyChar(TQIniFile& ini, const QString& section, const QString& ident, Q
     return CharFromDisplay(ini.ReadWideString(section, ident, QString()));
 }
 
-// The fonts' own state below two objects of one class, paired by property.
-void AssignFontsOwn(QObject* to, QObject* from)
-{
-    if (!to || !from)
-        return;
-    if (auto* font = qobject_cast<TExportFont*>(to)) {
-        if (auto* source = qobject_cast<TExportFont*>(from))
-            font->AssignOwn(*source);
-        return;
-    }
-    const QMetaObject* meta = to->metaObject();
-    for (int i = QObject::staticMetaObject.propertyCount(); i < meta->propertyCount(); ++i) {
-        const QMetaProperty p = meta->property(i);
-        if (p.metaType().flags() & QMetaType::PointerToQObject)
-            AssignFontsOwn(p.read(to).value<QObject*>(), p.read(from).value<QObject*>());
-    }
-    auto* items = qobject_cast<TCollection*>(to);
-    auto* sourceItems = qobject_cast<TCollection*>(from);
-    if (items && sourceItems)
-        for (int32_t k = 0; k < std::min(items->Count(), sourceItems->Count()); ++k)
-            AssignFontsOwn(items->GetItem(k), sourceItems->GetItem(k));
-}
-
 } // namespace
 
 QString ExportFileExtension(TAllowedExport type)
@@ -518,116 +495,6 @@ void TASCIIOptions::SetCSVComma(QChar value) { FComponent->SetCSVComma(value); }
 
 // ---------------------------------------------------------------------------------------
 
-TExportFont::TExportFont(QObject* parent, TGetFont get, TSetFont set, std::function<TColor*()> color)
-    : TPersistent(parent), FGet(std::move(get)), FSet(std::move(set)), FColorOf(std::move(color))
-{
-}
-
-void TExportFont::Assign(TPersistent* source)
-{
-    auto* other = SourceAs<TExportFont>(source);
-    if (!other) {
-        TPersistent::Assign(source);
-        return;
-    }
-    FSet(other->FGet());
-    SetColor(other->Color());
-    AssignOwn(*other);
-}
-
-void TExportFont::AssignOwn(const TExportFont& source)
-{
-    FCharset = source.FCharset;
-    FPitch = source.FPitch;
-    FColor = source.FColor;
-}
-
-int TExportFont::Color() const
-{
-    const TColor* c = FColorOf ? FColorOf() : nullptr;
-    return c ? *c : FColor;
-}
-
-void TExportFont::SetColor(int value)
-{
-    TColor* c = FColorOf ? FColorOf() : nullptr;
-    (c ? *c : FColor) = value;
-}
-
-int TExportFont::Height() const
-{
-    return -((Size() * 96 + 36) / 72);
-}
-
-void TExportFont::SetHeight(int value)
-{
-    const int pixels = std::abs(value);
-    if (pixels > 0)
-        SetSize(std::max(1, (pixels * 72 + 48) / 96));
-}
-
-void TExportFont::SetName(const QString& value)
-{
-    QFont f = FGet();
-    if (f.family() == value)
-        return;
-    f.setFamily(value);
-    FSet(f);
-}
-
-TExportFont::TFontPitch TExportFont::Pitch() const
-{
-    return FGet().fixedPitch() ? fpFixed : (FPitch == fpFixed ? fpDefault : FPitch);
-}
-
-void TExportFont::SetPitch(TFontPitch value)
-{
-    FPitch = value;
-    QFont f = FGet();
-    if (f.fixedPitch() == (value == fpFixed))
-        return;
-    f.setFixedPitch(value == fpFixed);
-    FSet(f);
-}
-
-int TExportFont::Size() const
-{
-    const QFont f = FGet();
-    return f.pointSize() > 0 ? f.pointSize() : std::max(1, int(f.pointSizeF() + 0.5));
-}
-
-void TExportFont::SetSize(int value)
-{
-    QFont f = FGet();
-    if (f.pointSize() == std::max(1, value))
-        return;
-    f.setPointSize(std::max(1, value));
-    FSet(f);
-}
-
-TExportFont::TFontStyles TExportFont::Style() const
-{
-    const QFont f = FGet();
-    TFontStyles styles;
-    styles.setFlag(fsBold, f.bold());
-    styles.setFlag(fsItalic, f.italic());
-    styles.setFlag(fsUnderline, f.underline());
-    styles.setFlag(fsStrikeOut, f.strikeOut());
-    return styles;
-}
-
-void TExportFont::SetStyle(TFontStyles value)
-{
-    if (value == Style())
-        return;
-    QFont f = FGet();
-    f.setBold(value.testFlag(fsBold));
-    f.setItalic(value.testFlag(fsItalic));
-    f.setUnderline(value.testFlag(fsUnderline));
-    f.setStrikeOut(value.testFlag(fsStrikeOut));
-    FSet(f);
-}
-
 THTMLOptionsEx::THTMLOptionsEx(TExportEngine* engine, THalvane4HTML* component)
     : TPersistent(engine), FComponent(component)
 {
@@ -678,34 +545,6 @@ void TComponentItems::Clear()
     TCollection::Clear();
     if (!FSyncing)
         ClearEntries();
-}
-
-TPDFFontEx::TPDFFontEx(QObject* parent, TPDFFont* font) : TPersistent(parent), FFont(font)
-{
-    FUserFont = new TExportFont(
-        this, [font] { return font->UserFont(); }, [font](const QFont& f) { font->SetUserFont(f); });
-}
-
-void TPDFFontEx::SetFontEncoding(TExportEnums::TPDFFontEncoding v)
-{
-    if (v >= TExportEnums::poStandardEncoding && v <= TExportEnums::poPDFDocEncoding)
-        FFont->FontEncoding = harlock::TPDFFontEncoding(int(v));
-}
-
-void TPDFFontEx::SetBaseFont(TExportEnums::TPDFFontName v)
-{
-    if (v >= TExportEnums::poHelvetica && v <= TExportEnums::poZapfDingbats)
-        FFont->BaseFont = harlock::TPDFFontName(int(v));
-}
-
-TPDFOptionsEx::TPDFOptionsEx(TExportEngine* engine, THalvane4PDF* component)
-    : TPersistent(engine), FComponent(component)
-{
-    TPDFOptions& o = component->Options();
-    FHeaderFont = new TPDFFontEx(this, &o.HeaderFont);
-    FCaptionFont = new TPDFFontEx(this, &o.CaptionFont);
-    FDataFont = new TPDFFontEx(this, &o.DataFont);
-    FFooterFont = new TPDFFontEx(this, &o.FooterFont);
 }
 
 TxlsFormatEx::TxlsFormatEx(TCollection* collection)
@@ -902,7 +741,6 @@ TExportEngine::TExportEngine(QObject* parent) : TUniStoringPersistent(parent)
     FXLSMergedCells = new TxlsMergedCellListEx(this, FXLS.get());
     FMDBOptions = new TMDBOptions(this);
     FHTMLOptions = new THTMLOptionsEx(this, FHTML.get());
-    FPDFOptions = new TPDFOptionsEx(this, FPDF.get());
     FASCIIOptions = new TASCIIOptions(this, FASCII.get());
     // Pictures of Access documents become bitmaps unless the user says otherwise.
     FXMLOptions.XMLMSAccessConvertImages = true;
@@ -919,7 +757,6 @@ TExportEngine::~TExportEngine()
 {
     delete FSQLOptions;
     delete FASCIIOptions;
-    delete FPDFOptions;
     delete FHTMLOptions;
     delete FMDBOptions;
     delete FXLSMergedCells;
@@ -1200,7 +1037,6 @@ void TExportEngine::Assign(TPersistent* source)
     FRTF->SetOptions(other->FRTF->Options());
     FHTMLOptions->Assign(other->FHTMLOptions);
     FPDF->SetOptions(other->FPDF->Options());
-    AssignFontsOwn(this, other);
     FXMLOptions = other->FXMLOptions;
     FASCIIOptions->Assign(other->FASCIIOptions);
     FSQLOptions->Assign(other->FSQLOptions);

@@ -77,25 +77,6 @@ public:
     enum TxlsStripType : int { ssNone, ssCol, ssRow };
     Q_ENUM(TxlsStripType)
     // The stored names of the paged format's settings.
-    enum TPDFFontEncoding : int { poStandardEncoding, poWinAnsiEncoding, poMacRomanEncoding, poPDFDocEncoding };
-    Q_ENUM(TPDFFontEncoding)
-    enum TPDFFontName : int {
-        poHelvetica,
-        poHelveticaBold,
-        poHelveticaOblique,
-        poHelveticaBoldOblique,
-        poCourier,
-        poCourierBold,
-        poCourierOblique,
-        poCourierBoldOblique,
-        poTimesRoman,
-        poTimesBold,
-        poTimesItalic,
-        poTimesBoldItalic,
-        poSymbol,
-        poZapfDingbats
-    };
-    Q_ENUM(TPDFFontName)
     enum TxlsAggregate : int { aggNone, aggSum, aggAvg, aggMin, aggMax, aggCount };
     Q_ENUM(TxlsAggregate)
     // The XML document kinds of the export component.
@@ -238,62 +219,6 @@ public:
 private:
     THalvane4ASCII* FComponent;
 };
-
-// A font of a style or a page part in the settings' form, over a screen font (and its
-// colour when the part has one) kept elsewhere.
-class TExportFont : public TPersistent {
-    Q_OBJECT
-public:
-    enum TFontPitch : int { fpDefault, fpVariable, fpFixed };
-    Q_ENUM(TFontPitch)
-    enum TFontStyle { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
-    Q_DECLARE_FLAGS(TFontStyles, TFontStyle)
-    Q_FLAG(TFontStyles)
-
-private:
-    Q_PROPERTY(int Charset READ Charset WRITE SetCharset)
-    Q_PROPERTY(int Color READ Color WRITE SetColor)
-    Q_PROPERTY(int Height READ Height WRITE SetHeight)
-    Q_PROPERTY(QString Name READ Name WRITE SetName)
-    Q_PROPERTY(TFontPitch Pitch READ Pitch WRITE SetPitch)
-    Q_PROPERTY(int Size READ Size WRITE SetSize)
-    Q_PROPERTY(TFontStyles Style READ Style WRITE SetStyle)
-
-public:
-    using TGetFont = std::function<QFont()>;
-    using TSetFont = std::function<void(const QFont&)>;
-    // color may be nullptr: the colour is then the group's own.
-    TExportFont(QObject* parent, TGetFont get, TSetFont set, std::function<TColor*()> color = {});
-    void Assign(TPersistent* source) override;
-    // What the screen font does not hold: the charset, the pitch asked for and the own colour.
-    void AssignOwn(const TExportFont& source);
-
-    int Charset() const { return FCharset; }
-    void SetCharset(int value) { FCharset = value; }
-    int Color() const;
-    void SetColor(int value);
-    // In pixels at 96 dots per inch, negative: the character height.
-    int Height() const;
-    void SetHeight(int value);
-    QString Name() const { return FGet().family(); }
-    void SetName(const QString& value);
-    TFontPitch Pitch() const;
-    void SetPitch(TFontPitch value);
-    int Size() const;
-    void SetSize(int value);
-    TFontStyles Style() const;
-    void SetStyle(TFontStyles value);
-
-private:
-    TGetFont FGet;
-    TSetFont FSet;
-    std::function<TColor*()> FColorOf;
-    TColor FColor = 0;
-    int FCharset = 1;
-    TFontPitch FPitch = fpDefault;
-};
-
-Q_DECLARE_OPERATORS_FOR_FLAGS(TExportFont::TFontStyles)
 
 // HTML: reads and writes the HTML component; UseMultiFile is the group's own.
 class THTMLOptionsEx : public TPersistent {
@@ -751,72 +676,6 @@ private:
     TODTStylesEx* FStripStyles;
 };
 
-// One of the four fonts of a PDF export.
-class TPDFFontEx : public TPersistent {
-    Q_OBJECT
-    Q_PROPERTY(harlock::TExportEnums::TPDFFontEncoding FontEncoding READ FontEncoding WRITE SetFontEncoding)
-    Q_PROPERTY(harlock::TExportEnums::TPDFFontName BaseFont READ BaseFont WRITE SetBaseFont)
-    Q_PROPERTY(int FontSize READ FontSize WRITE SetFontSize)
-    Q_PROPERTY(int FontColor READ FontColor WRITE SetFontColor)
-    Q_PROPERTY(bool UseUserFont READ UseUserFont WRITE SetUseUserFont)
-    Q_PROPERTY(harlock::TExportFont* UserFont READ UserFont)
-public:
-    TPDFFontEx(QObject* parent, TPDFFont* font);
-    TExportEnums::TPDFFontEncoding FontEncoding() const { return TExportEnums::TPDFFontEncoding(FFont->FontEncoding); }
-    void SetFontEncoding(TExportEnums::TPDFFontEncoding v);
-    TExportEnums::TPDFFontName BaseFont() const { return TExportEnums::TPDFFontName(FFont->BaseFont); }
-    void SetBaseFont(TExportEnums::TPDFFontName v);
-    int FontSize() const { return FFont->FontSize; }
-    void SetFontSize(int v) { FFont->FontSize = std::max(1, v); }
-    int FontColor() const { return FFont->FontColor; }
-    void SetFontColor(int v) { FFont->FontColor = v; }
-    bool UseUserFont() const { return FFont->UseUserFont; }
-    void SetUseUserFont(bool v) { FFont->UseUserFont = v; }
-    TExportFont* UserFont() const { return FUserFont; }
-
-private:
-    TPDFFont* FFont;
-    TExportFont* FUserFont;
-};
-
-// PDF: reads and writes the PDF component's options.
-class TPDFOptionsEx : public TPersistent {
-    Q_OBJECT
-    Q_PROPERTY(double RowSpacing READ RowSpacing WRITE SetRowSpacing)
-    Q_PROPERTY(double ColSpacing READ ColSpacing WRITE SetColSpacing)
-    Q_PROPERTY(int GridLineWidth READ GridLineWidth WRITE SetGridLineWidth)
-    Q_PROPERTY(int GridLineColor READ GridLineColor WRITE SetGridLineColor)
-    Q_PROPERTY(harlock::THalvanePDFPageOptions PageOptions READ PageOptions WRITE SetPageOptions)
-    Q_PROPERTY(harlock::TPDFFontEx* HeaderFont READ HeaderFont)
-    Q_PROPERTY(harlock::TPDFFontEx* CaptionFont READ CaptionFont)
-    Q_PROPERTY(harlock::TPDFFontEx* DataFont READ DataFont)
-    Q_PROPERTY(harlock::TPDFFontEx* FooterFont READ FooterFont)
-public:
-    TPDFOptionsEx(TExportEngine* engine, THalvane4PDF* component);
-    TPDFOptions& O() const { return FComponent->Options(); }
-    double RowSpacing() const { return O().RowSpacing; }
-    void SetRowSpacing(double v) { O().RowSpacing = v; }
-    double ColSpacing() const { return O().ColSpacing; }
-    void SetColSpacing(double v) { O().ColSpacing = v; }
-    int GridLineWidth() const { return O().GridLineWidth; }
-    void SetGridLineWidth(int v) { O().GridLineWidth = v; }
-    int GridLineColor() const { return O().GridLineColor; }
-    void SetGridLineColor(int v) { O().GridLineColor = v; }
-    THalvanePDFPageOptions PageOptions() const { return O().PageOptions; }
-    void SetPageOptions(const THalvanePDFPageOptions& v) { O().PageOptions = v; }
-    TPDFFontEx* HeaderFont() const { return FHeaderFont; }
-    TPDFFontEx* CaptionFont() const { return FCaptionFont; }
-    TPDFFontEx* DataFont() const { return FDataFont; }
-    TPDFFontEx* FooterFont() const { return FFooterFont; }
-
-private:
-    THalvane4PDF* FComponent;
-    TPDFFontEx* FHeaderFont;
-    TPDFFontEx* FCaptionFont;
-    TPDFFontEx* FDataFont;
-    TPDFFontEx* FFooterFont;
-};
-
 // A workbook cell format, fixed or an item of the strip styles.
 class TxlsFormatEx : public TCollectionItem {
     Q_OBJECT
@@ -1238,7 +1097,7 @@ class TExportEngine : public TUniStoringPersistent {
     Q_PROPERTY(harlock::TMDBOptions* MDBOptions READ MDBOptions)
     Q_PROPERTY(harlock::THTMLOptionsEx* HTMLOptions READ HTMLOptions)
     Q_PROPERTY(harlock::TRTFOptions RTFOptions READ RTFOptions WRITE SetRTFOptions)
-    Q_PROPERTY(harlock::TPDFOptionsEx* PDFOptions READ PDFOptions)
+    Q_PROPERTY(harlock::TPDFOptions PDFOptions READ PDFOptions WRITE SetPDFOptions)
     Q_PROPERTY(harlock::TXlsxOptionsEx* XlsxOptions READ XlsxOptionsEx)
     Q_PROPERTY(harlock::TDocxOptionsEx* DocxOptions READ DocxOptionsEx)
     Q_PROPERTY(harlock::TODSOptionsEx* ODSOptions READ ODSOptionsEx)
@@ -1295,7 +1154,8 @@ public:
     THTMLOptionsEx* HTMLOptions() const { return FHTMLOptions; }
     TRTFOptions RTFOptions() const { return FRTF->Options(); }
     void SetRTFOptions(const TRTFOptions& value) { FRTF->SetOptions(value); }
-    TPDFOptionsEx* PDFOptions() const { return FPDFOptions; }
+    TPDFOptions PDFOptions() const { return FPDF->Options(); }
+    void SetPDFOptions(const TPDFOptions& value) { FPDF->SetOptions(value); }
     TASCIIOptions* ASCIIOptions() const { return FASCIIOptions; }
     // The XML document's options; templates do not keep them.
     TXMLOptions& XMLOptions() { return FXMLOptions; }
@@ -1403,7 +1263,6 @@ private:
     TxlsMergedCellListEx* FXLSMergedCells;
     TMDBOptions* FMDBOptions;
     THTMLOptionsEx* FHTMLOptions;
-    TPDFOptionsEx* FPDFOptions;
     TASCIIOptions* FASCIIOptions;
     TXMLOptions FXMLOptions;
     TSQLOptions* FSQLOptions;

@@ -625,8 +625,8 @@ TEST_F(ExportEngineTest, PagedSettingsReachTheWrittenFiles)
     pdf.FileName = Path(QStringLiteral("paged.pdf"));
     pdf.Header = {QStringLiteral("Stock")};
     pdf.PDFComponent()->Options().PageOptions.SetOrientation(poLandscape);
-    pdf.PDFOptions()->DataFont()->SetBaseFont(TExportEnums::poCourierBold);
-    pdf.PDFOptions()->HeaderFont()->SetBaseFont(TExportEnums::poTimesItalic);
+    pdf.PDFComponent()->Options().DataFont.BaseFont = poCourierBold;
+    pdf.PDFComponent()->Options().HeaderFont.BaseFont = poTimesItalic;
     TExportEngine pdfRun;
     pdfRun.Assign(&pdf);
     pdfRun.DataSet = ds.get();

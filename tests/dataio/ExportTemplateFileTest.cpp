@@ -473,19 +473,22 @@ TEST_F(ExportTemplateFileTest, FormatTemplatesMatchTheirGoldenFilesAndLoadBackEq
          }},
         {"export-pdf.exp", aePDF,
          [](TExportEngine& e) {
-             TPDFOptionsEx* p = e.PDFOptions();
-             p->SetRowSpacing(1.5);
-             p->SetColSpacing(2.25);
-             p->SetGridLineColor(0xFF);
-             p->SetGridLineWidth(3);
-             p->HeaderFont()->SetFontEncoding(TExportEnums::poMacRomanEncoding);
-             p->HeaderFont()->SetFontColor(0x336699);
-             p->CaptionFont()->SetUseUserFont(true);
-             p->CaptionFont()->UserFont()->SetStyle(TExportFont::fsBold | TExportFont::fsStrikeOut);
-             p->CaptionFont()->UserFont()->SetCharset(238);
-             p->CaptionFont()->UserFont()->SetPitch(TExportFont::fpVariable);
-             p->CaptionFont()->UserFont()->SetColor(0x445566);
-             THalvanePDFPageOptions& page = e.PDFComponent()->Options().PageOptions;
+             TPDFOptions& p = e.PDFComponent()->Options();
+             p.RowSpacing = 1.5;
+             p.ColSpacing = 2.25;
+             p.GridLineColor = 0xFF;
+             p.GridLineWidth = 3;
+             p.HeaderFont.FontEncoding = poMacRomanEncoding;
+             p.HeaderFont.FontColor = 0x336699;
+             p.CaptionFont.UseUserFont = true;
+             QFont caption = p.CaptionFont.UserFont();
+             caption.setBold(true);
+             caption.setStrikeOut(true);
+             p.CaptionFont.SetUserFont(caption);
+             p.CaptionFont.UserFontCharset = 238;
+             p.CaptionFont.UserFontPitch = THalvaneFont::fpVariable;
+             p.CaptionFont.UserFontColor = 0x445566;
+             THalvanePDFPageOptions& page = p.PageOptions;
              page.SetUnits(unMillimeter);
              page.SetFormat(pfUser);
              page.SetWidth(100);
@@ -495,11 +498,10 @@ TEST_F(ExportTemplateFileTest, FormatTemplatesMatchTheirGoldenFilesAndLoadBackEq
              page.SetMarginRight(11);
              page.SetMarginTop(12);
              page.SetMarginBottom(13);
-             p->DataFont()->SetBaseFont(TExportEnums::poCourierBold);
-             p->DataFont()->SetFontSize(8);
-             p->FooterFont()->SetUseUserFont(true);
-             p->FooterFont()->UserFont()->SetName(QStringLiteral("DejaVu Sans"));
-             p->FooterFont()->UserFont()->SetSize(7);
+             p.DataFont.BaseFont = poCourierBold;
+             p.DataFont.FontSize = 8;
+             p.FooterFont.UseUserFont = true;
+             p.FooterFont.SetUserFont(QFont(QStringLiteral("DejaVu Sans"), 7));
          },
          [](TExportEngine& e) {
              TPDFOptions& o = e.PDFComponent()->Options();
@@ -519,6 +521,11 @@ TEST_F(ExportTemplateFileTest, FormatTemplatesMatchTheirGoldenFilesAndLoadBackEq
              EXPECT_TRUE(o.FooterFont.UseUserFont);
              EXPECT_EQ(o.FooterFont.UserFont().family(), QStringLiteral("DejaVu Sans"));
              EXPECT_EQ(o.FooterFont.UserFont().pointSize(), 7);
+             EXPECT_EQ(o.HeaderFont.FontEncoding, poMacRomanEncoding);
+             EXPECT_EQ(o.CaptionFont.UserFontCharset, 238);
+             EXPECT_EQ(o.CaptionFont.UserFontPitch, THalvaneFont::fpVariable);
+             EXPECT_EQ(o.CaptionFont.UserFontColor, 0x445566);
+             EXPECT_TRUE(o.CaptionFont.UserFont().strikeOut());
          }},
         {"export-rtf.exp", aeRTF,
          [](TExportEngine& e) {
@@ -816,7 +823,7 @@ TEST_F(ExportTemplateFileTest, FormatTemplatesMatchTheirGoldenFilesAndLoadBackEq
 }
 
 // A style font's size below one in a template is read as one, in the fixed styles and in
-// the strip styles of every Office and OpenDocument kind.
+// the strip styles of every Office and OpenDocument kind and of RTF, and in the PDF fonts.
 TEST_F(ExportTemplateFileTest, AStyleFontSizeBelowOneLoadsAsOne)
 {
     struct TCase {
@@ -858,6 +865,23 @@ TEST_F(ExportTemplateFileTest, AStyleFontSizeBelowOneLoadsAsOne)
                                      o.DataStyle.Font.Size, o.FooterStyle.Font.Size,
                                      o.StripStylesList.Items(0).Font.Size};
          }},
+        {"rtf", aeRTF, [](TExportEngine& e) { e.RTFComponent()->Options().StripStyles.resize(1); },
+         [](TExportEngine& e) {
+             const TRTFOptions& o = e.RTFComponent()->Options();
+             return std::vector<int>{o.CaptionStyle.Font.pointSize(), o.DataStyle.Font.pointSize(),
+                                     o.HeaderStyle.Font.pointSize(), o.FooterStyle.Font.pointSize(),
+                                     o.StripStyles.at(0).Font.pointSize()};
+         }},
+        {"pdf", aePDF, [](TExportEngine&) {},
+         [](TExportEngine& e) {
+             std::vector<int> sizes;
+             const TPDFOptions& o = e.PDFComponent()->Options();
+             for (const TPDFFont* f : {&o.HeaderFont, &o.CaptionFont, &o.DataFont, &o.FooterFont}) {
+                 sizes.push_back(f->FontSize);
+                 sizes.push_back(f->UserFont().pointSize());
+             }
+             return sizes;
+         }},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -867,13 +891,15 @@ TEST_F(ExportTemplateFileTest, AStyleFontSizeBelowOneLoadsAsOne)
         const QString path = Path(QLatin1String(c.Name) + QStringLiteral(".exp"));
         ASSERT_TRUE(Save(engine, path));
         QString text = QString::fromUtf8(Read(path));
-        text.replace(QRegularExpression(QStringLiteral("\nSize=\\d+")), QStringLiteral("\nSize=0"));
-        ASSERT_EQ(text.count(QStringLiteral("\nSize=0")), 5);
+        text.replace(QRegularExpression(QStringLiteral("\n(Font)?Size=\\d+")),
+                     QStringLiteral("\n\\1Size=0"));
+        const size_t count = c.Sizes(engine).size();
+        ASSERT_EQ(size_t(text.count(QRegularExpression(QStringLiteral("\n(Font)?Size=0")))), count);
         Write(QLatin1String(c.Name) + QStringLiteral(".exp"), text.toUtf8());
         TExportEngine loaded;
         loaded.SetExportType(c.Type);
         ASSERT_TRUE(Load(loaded, path));
-        EXPECT_EQ(c.Sizes(loaded), std::vector<int>(5, 1));
+        EXPECT_EQ(c.Sizes(loaded), std::vector<int>(count, 1));
     }
 }
 
