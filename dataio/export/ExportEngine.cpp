@@ -157,30 +157,6 @@ void TXlsxStyleEx::SetBorderStyle(TXlsxBorderStyle v)
     SetInRange(S().Border.Style, v, TMSEnums::xbsThin, TMSEnums::xbsMediumDashDotDot);
 }
 
-TDocxStyleEx::TDocxStyleEx(TCollection* collection) : TCollectionItem(collection)
-{
-    NoteMade(collection);
-    FStyle = [this]() -> TDocxCellStyle& {
-        return OwnerItems<TDocxStylesEx>(this).Styles()[size_t(Index())].Options;
-    };
-}
-
-TDocxStyleEx::TDocxStyleEx(QObject* parent, std::function<TDocxCellStyle&()> style)
-    : FStyle(std::move(style))
-{
-    setParent(parent);
-}
-
-void TDocxStyleEx::SetHighlightColor(TMSHighlightColor v)
-{
-    SetInRange(S().HighlightColor, v, TMSEnums::hcNone, TMSEnums::hcBlack);
-}
-
-void TDocxStyleEx::SetAlignment(TMSCellAlignment v)
-{
-    SetInRange(S().Alignment, v, TMSEnums::caLeft, TMSEnums::caJustify);
-}
-
 TODSStyleEx::TODSStyleEx(TCollection* collection) : TCollectionItem(collection)
 {
     NoteMade(collection);
@@ -275,47 +251,6 @@ void TXlsxOptionsEx::Assign(TPersistent* source)
 void TXlsxOptionsEx::SetStripType(TMSStripStyleType v)
 {
     SetInRange(FComponent->XlsxOptions().StripStyleType, v, TMSEnums::ssNone, TMSEnums::ssRow);
-}
-
-TDocxOptionsEx::TDocxOptionsEx(QObject* parent, THalvane4Docx* component)
-    : TPersistent(parent), FComponent(component)
-{
-    auto fixed = [this](TDocxCellStyle THalvane4DocxOptions::*member) {
-        return new TDocxStyleEx(this, [this, member]() -> TDocxCellStyle& { return O().*member; });
-    };
-    FHeaderStyle = fixed(&THalvane4DocxOptions::HeaderStyle);
-    FCaptionRowStyle = fixed(&THalvane4DocxOptions::CaptionRowStyle);
-    FDataStyle = fixed(&THalvane4DocxOptions::DataStyle);
-    FFooterStyle = fixed(&THalvane4DocxOptions::FooterStyle);
-    FStripStyles =
-        new TDocxStylesEx(ItemClassOf<TDocxStyleEx>(), this, [component]() -> TDocxStripStyleList& {
-            return component->DocxOptions().StripStylesList;
-        });
-}
-
-void TDocxOptionsEx::Assign(TPersistent* source)
-{
-    auto* other = SourceAs<TDocxOptionsEx>(source);
-    if (!other) {
-        TPersistent::Assign(source);
-        return;
-    }
-    O() = other->O();
-}
-
-void TDocxOptionsEx::SetStripType(TMSStripStyleType v)
-{
-    SetInRange(O().StripStyleType, v, TMSEnums::ssNone, TMSEnums::ssRow);
-}
-
-void TDocxOptionsEx::SetBorderStyle(TDocxBorderStyle v)
-{
-    SetInRange(O().Border.Style, v, TMSEnums::dbsSingle, TMSEnums::dbsEngrave3D);
-}
-
-void TDocxOptionsEx::SetPageOrientation(THalvanePageOrientation v)
-{
-    SetInRange(O().PageOrientation, v, poPortrait, poLandscape);
 }
 
 TODSOptionsEx::TODSOptionsEx(QObject* parent, THalvane4ODS* component)
@@ -746,7 +681,6 @@ TExportEngine::TExportEngine(QObject* parent) : TUniStoringPersistent(parent)
     FXMLOptions.XMLMSAccessConvertImages = true;
     FSQLOptions = new TSQLOptions(this);
     FXlsxOptionsEx = new TXlsxOptionsEx(this, FXlsx.get());
-    FDocxOptionsEx = new TDocxOptionsEx(this, FDocx.get());
     FODSOptionsEx = new TODSOptionsEx(this, FODS.get());
     FODTOptionsEx = new TODTOptionsEx(this, FODT.get());
     XLSSheetTitle = LocalizeString(QStringLiteral("sXLSSheetTitle"), QStringLiteral("Export"));
@@ -1064,7 +998,7 @@ void TExportEngine::Assign(TPersistent* source)
     FXLS->SetAutoAddSheet(other->FXLS->AutoAddSheet());
     FXLS->SetSplitByRows(other->FXLS->SplitByRows());
     FXlsxOptionsEx->Assign(other->FXlsxOptionsEx);
-    FDocxOptionsEx->Assign(other->FDocxOptionsEx);
+    FDocx->DocxOptions() = other->FDocx->DocxOptions();
     FODSOptionsEx->Assign(other->FODSOptionsEx);
     FODTOptionsEx->Assign(other->FODTOptionsEx);
 }

@@ -333,7 +333,6 @@ private:
 };
 
 using TXlsxStylesEx = TStripItems<TXlsxStyleList>;
-using TDocxStylesEx = TStripItems<TDocxStripStyleList>;
 using TODSStylesEx = TStripItems<TODSStylesList>;
 using TODTStylesEx = TStripItems<TODTStylesList>;
 
@@ -379,37 +378,6 @@ public:
 private:
     TXlsxCellStyle& S() const { return FStyle(); }
     std::function<TXlsxCellStyle&()> FStyle;
-};
-
-// A DOCX style, fixed or an item of the strip styles.
-class TDocxStyleEx : public TCollectionItem {
-    Q_OBJECT
-    Q_PROPERTY(harlock::TMSFont Font READ Font WRITE SetFont)
-    Q_PROPERTY(bool UseBackground READ UseBackground WRITE SetUseBackground)
-    Q_PROPERTY(int BackgroundColor READ BackgroundColor WRITE SetBackgroundColor)
-    Q_PROPERTY(bool UseHighlight READ UseHighlight WRITE SetUseHighlight)
-    Q_PROPERTY(harlock::TMSEnums::TMSHighlightColor HighlightColor READ HighlightColor WRITE
-                   SetHighlightColor)
-    Q_PROPERTY(harlock::TMSEnums::TMSCellAlignment Alignment READ Alignment WRITE SetAlignment)
-public:
-    explicit TDocxStyleEx(TCollection* collection);
-    TDocxStyleEx(QObject* parent, std::function<TDocxCellStyle&()> style);
-    TMSFont Font() const { return S().Font; }
-    void SetFont(const TMSFont& v) { S().Font = v; }
-    bool UseBackground() const { return S().UseBackground; }
-    void SetUseBackground(bool v) { S().UseBackground = v; }
-    int BackgroundColor() const { return S().BackgroundColor; }
-    void SetBackgroundColor(int v) { S().BackgroundColor = v; }
-    bool UseHighlight() const { return S().UseHighlight; }
-    void SetUseHighlight(bool v) { S().UseHighlight = v; }
-    TMSHighlightColor HighlightColor() const { return S().HighlightColor; }
-    void SetHighlightColor(TMSHighlightColor v);
-    TMSCellAlignment Alignment() const { return S().Alignment; }
-    void SetAlignment(TMSCellAlignment v);
-
-private:
-    TDocxCellStyle& S() const { return FStyle(); }
-    std::function<TDocxCellStyle&()> FStyle;
 };
 
 // An ODS cell style; TODSStripStyleEx adds what a strip style has more.
@@ -543,54 +511,6 @@ private:
     TXlsxStyleEx* FDataStyle;
     TXlsxStyleEx* FFooterStyle;
     TXlsxStylesEx* FStripStyles;
-};
-
-// DOCX: the styles, the document border and the page orientation of the component.
-class TDocxOptionsEx : public TPersistent {
-    Q_OBJECT
-    Q_PROPERTY(harlock::TMSEnums::TMSStripStyleType StripType READ StripType WRITE SetStripType)
-    Q_PROPERTY(harlock::TDocxStyleEx* HeaderStyle READ HeaderStyle)
-    Q_PROPERTY(harlock::TDocxStyleEx* CaptionRowStyle READ CaptionRowStyle)
-    Q_PROPERTY(harlock::TDocxStyleEx* DataStyle READ DataStyle)
-    Q_PROPERTY(harlock::TDocxStyleEx* FooterStyle READ FooterStyle)
-    Q_PROPERTY(harlock::TComponentItems* StripStyles READ StripStyles)
-    Q_PROPERTY(bool UseBorder READ UseBorder WRITE SetUseBorder)
-    Q_PROPERTY(
-        harlock::TMSEnums::TDocxBorderStyle BorderStyle READ BorderStyle WRITE SetBorderStyle)
-    Q_PROPERTY(int BorderColor READ BorderColor WRITE SetBorderColor)
-    Q_PROPERTY(harlock::THalvaneEnums::THalvanePageOrientation PageOrientation READ PageOrientation
-                   WRITE SetPageOrientation)
-public:
-    TDocxOptionsEx(QObject* parent, THalvane4Docx* component);
-    void Assign(TPersistent* source) override;
-    THalvane4DocxOptions& O() const { return FComponent->DocxOptions(); }
-    TMSStripStyleType StripType() const { return O().StripStyleType; }
-    void SetStripType(TMSStripStyleType v);
-    TDocxStyleEx* HeaderStyle() const { return FHeaderStyle; }
-    TDocxStyleEx* CaptionRowStyle() const { return FCaptionRowStyle; }
-    TDocxStyleEx* DataStyle() const { return FDataStyle; }
-    TDocxStyleEx* FooterStyle() const { return FFooterStyle; }
-    TDocxStylesEx* StripStyles() const
-    {
-        FStripStyles->Sync();
-        return FStripStyles;
-    }
-    bool UseBorder() const { return O().UseBorder; }
-    void SetUseBorder(bool v) { O().UseBorder = v; }
-    TDocxBorderStyle BorderStyle() const { return O().Border.Style; }
-    void SetBorderStyle(TDocxBorderStyle v);
-    int BorderColor() const { return O().Border.Color; }
-    void SetBorderColor(int v) { O().Border.Color = v; }
-    THalvanePageOrientation PageOrientation() const { return O().PageOrientation; }
-    void SetPageOrientation(THalvanePageOrientation v);
-
-private:
-    THalvane4Docx* FComponent;
-    TDocxStyleEx* FHeaderStyle;
-    TDocxStyleEx* FCaptionRowStyle;
-    TDocxStyleEx* FDataStyle;
-    TDocxStyleEx* FFooterStyle;
-    TDocxStylesEx* FStripStyles;
 };
 
 // ODS: the sheet name and the styles of the component.
@@ -1099,7 +1019,7 @@ class TExportEngine : public TUniStoringPersistent {
     Q_PROPERTY(harlock::TRTFOptions RTFOptions READ RTFOptions WRITE SetRTFOptions)
     Q_PROPERTY(harlock::TPDFOptions PDFOptions READ PDFOptions WRITE SetPDFOptions)
     Q_PROPERTY(harlock::TXlsxOptionsEx* XlsxOptions READ XlsxOptionsEx)
-    Q_PROPERTY(harlock::TDocxOptionsEx* DocxOptions READ DocxOptionsEx)
+    Q_PROPERTY(harlock::THalvane4DocxOptions DocxOptions READ DocxOptions WRITE SetDocxOptions)
     Q_PROPERTY(harlock::TODSOptionsEx* ODSOptions READ ODSOptionsEx)
     Q_PROPERTY(harlock::TODTOptionsEx* ODTOptions READ ODTOptionsEx)
     Q_PROPERTY(harlock::TASCIIOptions* ASCIIOptions READ ASCIIOptions)
@@ -1181,7 +1101,8 @@ public:
     THalvane4ODS* ODSComponent() const { return FODS.get(); }
     THalvane4ODT* ODTComponent() const { return FODT.get(); }
     TXlsxOptionsEx* XlsxOptionsEx() const { return FXlsxOptionsEx; }
-    TDocxOptionsEx* DocxOptionsEx() const { return FDocxOptionsEx; }
+    THalvane4DocxOptions DocxOptions() const { return FDocx->DocxOptions(); }
+    void SetDocxOptions(const THalvane4DocxOptions& value) { FDocx->DocxOptions() = value; }
     TODSOptionsEx* ODSOptionsEx() const { return FODSOptionsEx; }
     TODTOptionsEx* ODTOptionsEx() const { return FODTOptionsEx; }
 
@@ -1267,7 +1188,6 @@ private:
     TXMLOptions FXMLOptions;
     TSQLOptions* FSQLOptions;
     TXlsxOptionsEx* FXlsxOptionsEx;
-    TDocxOptionsEx* FDocxOptionsEx;
     TODSOptionsEx* FODSOptionsEx;
     TODTOptionsEx* FODTOptionsEx;
     std::atomic<THalvane4*> FRunning{nullptr};
