@@ -5,6 +5,7 @@
 
 #include "exportkit/Halvane4Office.h"
 #include "exportkit/Halvane4Text.h"
+#include "foundation/storing/PropInfo.h"
 
 #include <QFont>
 #include <QString>
@@ -64,8 +65,36 @@ struct TXlsxBorder {
 };
 
 class TXlsxCellStyle {
+    Q_GADGET
+    Q_PROPERTY(harlock::TMSFont Font MEMBER Font)
+    Q_PROPERTY(bool UseBackground MEMBER UseBackground)
+    Q_PROPERTY(int BackgroundColor MEMBER BackgroundColor)
+    Q_PROPERTY(harlock::TMSEnums::TMSCellAlignment Alignment MEMBER Alignment WRITE SetAlignment)
+    Q_PROPERTY(harlock::TMSEnums::TMSCellVerticalAligment VerticalAlignment MEMBER VerticalAligment
+                   WRITE SetVerticalAlignment)
+    Q_PROPERTY(bool WrapText MEMBER WrapText)
+    Q_PROPERTY(bool UseBorder MEMBER UseBorder)
+    Q_PROPERTY(
+        harlock::TMSEnums::TXlsxBorderStyle BorderStyle READ BorderStyle WRITE SetBorderStyle)
+    Q_PROPERTY(int BorderColor READ BorderColor WRITE SetBorderColor)
+    Q_PROPERTY(QString NumericFormat MEMBER NumericFormat)
 public:
     TXlsxCellStyle() { SetDefault(); }
+    void SetAlignment(TMSCellAlignment value)
+    {
+        SetStoredInRange(Alignment, value, TMSEnums::caLeft, TMSEnums::caJustify);
+    }
+    void SetVerticalAlignment(TMSCellVerticalAligment value)
+    {
+        SetStoredInRange(VerticalAligment, value, TMSEnums::cvaTop, TMSEnums::cvaBottom);
+    }
+    TXlsxBorderStyle BorderStyle() const { return Border.Style; }
+    void SetBorderStyle(TXlsxBorderStyle value)
+    {
+        SetStoredInRange(Border.Style, value, TMSEnums::xbsThin, TMSEnums::xbsMediumDashDotDot);
+    }
+    int BorderColor() const { return Border.Color; }
+    void SetBorderColor(int value) { Border.Color = value; }
     virtual ~TXlsxCellStyle() = default;
     TXlsxCellStyle(const TXlsxCellStyle&) = default;
     TXlsxCellStyle& operator=(const TXlsxCellStyle&) = default;
@@ -145,6 +174,12 @@ struct THalvane4XlsxOptions {
     TXlsxStyleList StripStylesList;
     // Everything but AutoCalcColWidth.
     void Assign(const THalvane4XlsxOptions& source);
+    TGadgetList StoredStripStyles()
+    {
+        return GadgetListOf(StripStylesList, [](TXlsxStyleList& l, int i) -> TXlsxCellStyle& {
+            return l.Items(i).Options;
+        });
+    }
 };
 
 namespace halvanexlsx {

@@ -128,35 +128,6 @@ void NoteMade(TCollection* collection)
 
 } // namespace
 
-TXlsxStyleEx::TXlsxStyleEx(TCollection* collection) : TCollectionItem(collection)
-{
-    NoteMade(collection);
-    FStyle = [this]() -> TXlsxCellStyle& {
-        return OwnerItems<TXlsxStylesEx>(this).Styles().Items(Index()).Options;
-    };
-}
-
-TXlsxStyleEx::TXlsxStyleEx(QObject* parent, std::function<TXlsxCellStyle&()> style)
-    : FStyle(std::move(style))
-{
-    setParent(parent);
-}
-
-void TXlsxStyleEx::SetAlignment(TMSCellAlignment v)
-{
-    SetInRange(S().Alignment, v, TMSEnums::caLeft, TMSEnums::caJustify);
-}
-
-void TXlsxStyleEx::SetVerticalAlignment(TMSCellVerticalAligment v)
-{
-    SetInRange(S().VerticalAligment, v, TMSEnums::cvaTop, TMSEnums::cvaBottom);
-}
-
-void TXlsxStyleEx::SetBorderStyle(TXlsxBorderStyle v)
-{
-    SetInRange(S().Border.Style, v, TMSEnums::xbsThin, TMSEnums::xbsMediumDashDotDot);
-}
-
 TODSStyleEx::TODSStyleEx(TCollection* collection) : TCollectionItem(collection)
 {
     NoteMade(collection);
@@ -217,40 +188,6 @@ TODTCellStyleEx::TODTCellStyleEx(QObject* parent, std::function<TODTCellParagrap
 void TODTCellStyleEx::SetVerticalAlignment(TODFTextVerticalAligment v)
 {
     SetInRange(Cell().VerticalAligment, v, TODFEnums::taODFTop, TODFEnums::taODFBottom);
-}
-
-TXlsxOptionsEx::TXlsxOptionsEx(QObject* parent, THalvane4Xlsx* component)
-    : TPersistent(parent), FComponent(component)
-{
-    auto fixed = [this](TXlsxCellStyle THalvane4XlsxOptions::*member) {
-        return new TXlsxStyleEx(this, [this, member]() -> TXlsxCellStyle& {
-            return FComponent->XlsxOptions().*member;
-        });
-    };
-    FHeaderStyle = fixed(&THalvane4XlsxOptions::HeaderStyle);
-    FCaptionRowStyle = fixed(&THalvane4XlsxOptions::CaptionRowStyle);
-    FDataStyle = fixed(&THalvane4XlsxOptions::DataStyle);
-    FFooterStyle = fixed(&THalvane4XlsxOptions::FooterStyle);
-    FStripStyles =
-        new TXlsxStylesEx(ItemClassOf<TXlsxStyleEx>(), this, [component]() -> TXlsxStyleList& {
-            return component->XlsxOptions().StripStylesList;
-        });
-}
-
-void TXlsxOptionsEx::Assign(TPersistent* source)
-{
-    auto* other = SourceAs<TXlsxOptionsEx>(source);
-    if (!other) {
-        TPersistent::Assign(source);
-        return;
-    }
-    FComponent->XlsxOptions() = other->FComponent->XlsxOptions();
-    FComponent->SetSheetName(other->FComponent->SheetName());
-}
-
-void TXlsxOptionsEx::SetStripType(TMSStripStyleType v)
-{
-    SetInRange(FComponent->XlsxOptions().StripStyleType, v, TMSEnums::ssNone, TMSEnums::ssRow);
 }
 
 TODSOptionsEx::TODSOptionsEx(QObject* parent, THalvane4ODS* component)
@@ -997,7 +934,8 @@ void TExportEngine::Assign(TPersistent* source)
     FXLS->Cells() = other->FXLS->Cells();
     FXLS->SetAutoAddSheet(other->FXLS->AutoAddSheet());
     FXLS->SetSplitByRows(other->FXLS->SplitByRows());
-    FXlsxOptionsEx->Assign(other->FXlsxOptionsEx);
+    FXlsx->XlsxOptions() = other->FXlsx->XlsxOptions();
+    FXlsx->SetSheetName(other->FXlsx->SheetName());
     FDocx->DocxOptions() = other->FDocx->DocxOptions();
     FODSOptionsEx->Assign(other->FODSOptionsEx);
     FODTOptionsEx->Assign(other->FODTOptionsEx);

@@ -332,53 +332,8 @@ private:
     std::function<TList&()> FList;
 };
 
-using TXlsxStylesEx = TStripItems<TXlsxStyleList>;
 using TODSStylesEx = TStripItems<TODSStylesList>;
 using TODTStylesEx = TStripItems<TODTStylesList>;
-
-// An XLSX style, fixed or an item of the strip styles.
-class TXlsxStyleEx : public TCollectionItem {
-    Q_OBJECT
-    Q_PROPERTY(harlock::TMSFont Font READ Font WRITE SetFont)
-    Q_PROPERTY(bool UseBackground READ UseBackground WRITE SetUseBackground)
-    Q_PROPERTY(int BackgroundColor READ BackgroundColor WRITE SetBackgroundColor)
-    Q_PROPERTY(harlock::TMSEnums::TMSCellAlignment Alignment READ Alignment WRITE SetAlignment)
-    Q_PROPERTY(harlock::TMSEnums::TMSCellVerticalAligment VerticalAlignment READ VerticalAlignment
-                   WRITE SetVerticalAlignment)
-    Q_PROPERTY(bool WrapText READ WrapText WRITE SetWrapText)
-    Q_PROPERTY(bool UseBorder READ UseBorder WRITE SetUseBorder)
-    Q_PROPERTY(
-        harlock::TMSEnums::TXlsxBorderStyle BorderStyle READ BorderStyle WRITE SetBorderStyle)
-    Q_PROPERTY(int BorderColor READ BorderColor WRITE SetBorderColor)
-    Q_PROPERTY(QString NumericFormat READ NumericFormat WRITE SetNumericFormat)
-public:
-    explicit TXlsxStyleEx(TCollection* collection);
-    TXlsxStyleEx(QObject* parent, std::function<TXlsxCellStyle&()> style);
-    TMSFont Font() const { return S().Font; }
-    void SetFont(const TMSFont& v) { S().Font = v; }
-    bool UseBackground() const { return S().UseBackground; }
-    void SetUseBackground(bool v) { S().UseBackground = v; }
-    int BackgroundColor() const { return S().BackgroundColor; }
-    void SetBackgroundColor(int v) { S().BackgroundColor = v; }
-    TMSCellAlignment Alignment() const { return S().Alignment; }
-    void SetAlignment(TMSCellAlignment v);
-    TMSCellVerticalAligment VerticalAlignment() const { return S().VerticalAligment; }
-    void SetVerticalAlignment(TMSCellVerticalAligment v);
-    bool WrapText() const { return S().WrapText; }
-    void SetWrapText(bool v) { S().WrapText = v; }
-    bool UseBorder() const { return S().UseBorder; }
-    void SetUseBorder(bool v) { S().UseBorder = v; }
-    TXlsxBorderStyle BorderStyle() const { return S().Border.Style; }
-    void SetBorderStyle(TXlsxBorderStyle v);
-    int BorderColor() const { return S().Border.Color; }
-    void SetBorderColor(int v) { S().Border.Color = v; }
-    QString NumericFormat() const { return S().NumericFormat; }
-    void SetNumericFormat(const QString& v) { S().NumericFormat = v; }
-
-private:
-    TXlsxCellStyle& S() const { return FStyle(); }
-    std::function<TXlsxCellStyle&()> FStyle;
-};
 
 // An ODS cell style; TODSStripStyleEx adds what a strip style has more.
 class TODSStyleEx : public TCollectionItem {
@@ -477,40 +432,42 @@ private:
     TODTCellParagraphStyle& Cell() const { return static_cast<TODTCellParagraphStyle&>(S()); }
 };
 
-// XLSX: the sheet name and the styles of the component.
+// XLSX: the component's sheet name beside the styles of its options.
 class TXlsxOptionsEx : public TPersistent {
     Q_OBJECT
     Q_PROPERTY(QString SheetName READ SheetName WRITE SetSheetName)
     Q_PROPERTY(harlock::TMSEnums::TMSStripStyleType StripType READ StripType WRITE SetStripType)
-    Q_PROPERTY(harlock::TXlsxStyleEx* HeaderStyle READ HeaderStyle)
-    Q_PROPERTY(harlock::TXlsxStyleEx* CaptionRowStyle READ CaptionRowStyle)
-    Q_PROPERTY(harlock::TXlsxStyleEx* DataStyle READ DataStyle)
-    Q_PROPERTY(harlock::TXlsxStyleEx* FooterStyle READ FooterStyle)
-    Q_PROPERTY(harlock::TComponentItems* StripStyles READ StripStyles)
+    Q_PROPERTY(harlock::TXlsxCellStyle HeaderStyle READ HeaderStyle WRITE SetHeaderStyle)
+    Q_PROPERTY(
+        harlock::TXlsxCellStyle CaptionRowStyle READ CaptionRowStyle WRITE SetCaptionRowStyle)
+    Q_PROPERTY(harlock::TXlsxCellStyle DataStyle READ DataStyle WRITE SetDataStyle)
+    Q_PROPERTY(harlock::TXlsxCellStyle FooterStyle READ FooterStyle WRITE SetFooterStyle)
+    Q_PROPERTY(harlock::TGadgetList StripStyles READ StripStyles)
 public:
-    TXlsxOptionsEx(QObject* parent, THalvane4Xlsx* component);
-    void Assign(TPersistent* source) override;
+    TXlsxOptionsEx(QObject* parent, THalvane4Xlsx* component)
+        : TPersistent(parent), FComponent(component)
+    {
+    }
+    THalvane4XlsxOptions& O() const { return FComponent->XlsxOptions(); }
     QString SheetName() const { return FComponent->SheetName(); }
     void SetSheetName(const QString& value) { FComponent->SetSheetName(value); }
-    TMSStripStyleType StripType() const { return FComponent->XlsxOptions().StripStyleType; }
-    void SetStripType(TMSStripStyleType v);
-    TXlsxStyleEx* HeaderStyle() const { return FHeaderStyle; }
-    TXlsxStyleEx* CaptionRowStyle() const { return FCaptionRowStyle; }
-    TXlsxStyleEx* DataStyle() const { return FDataStyle; }
-    TXlsxStyleEx* FooterStyle() const { return FFooterStyle; }
-    TXlsxStylesEx* StripStyles() const
+    TMSStripStyleType StripType() const { return O().StripStyleType; }
+    void SetStripType(TMSStripStyleType v)
     {
-        FStripStyles->Sync();
-        return FStripStyles;
+        SetStoredInRange(O().StripStyleType, v, TMSEnums::ssNone, TMSEnums::ssRow);
     }
+    TXlsxCellStyle HeaderStyle() const { return O().HeaderStyle; }
+    void SetHeaderStyle(const TXlsxCellStyle& v) { O().HeaderStyle = v; }
+    TXlsxCellStyle CaptionRowStyle() const { return O().CaptionRowStyle; }
+    void SetCaptionRowStyle(const TXlsxCellStyle& v) { O().CaptionRowStyle = v; }
+    TXlsxCellStyle DataStyle() const { return O().DataStyle; }
+    void SetDataStyle(const TXlsxCellStyle& v) { O().DataStyle = v; }
+    TXlsxCellStyle FooterStyle() const { return O().FooterStyle; }
+    void SetFooterStyle(const TXlsxCellStyle& v) { O().FooterStyle = v; }
+    TGadgetList StripStyles() const { return O().StoredStripStyles(); }
 
 private:
     THalvane4Xlsx* FComponent;
-    TXlsxStyleEx* FHeaderStyle;
-    TXlsxStyleEx* FCaptionRowStyle;
-    TXlsxStyleEx* FDataStyle;
-    TXlsxStyleEx* FFooterStyle;
-    TXlsxStylesEx* FStripStyles;
 };
 
 // ODS: the sheet name and the styles of the component.
