@@ -105,163 +105,6 @@ QString ExportTypeName(TAllowedExport type)
     return ValidType(type) ? QString::fromLatin1(kFormats[size_t(type)].Name) : QString();
 }
 
-namespace {
-
-// An enumeration's value when it is one of the type's, else nothing changes.
-template <typename E> void SetInRange(E& target, E value, E first, E last)
-{
-    if (value >= first && value <= last)
-        target = value;
-}
-
-// The item's entry in the strip list of the collection that made it.
-template <typename TItems> TItems& OwnerItems(const TCollectionItem* item)
-{
-    return *static_cast<TItems*>(item->Collection());
-}
-
-void NoteMade(TCollection* collection)
-{
-    if (auto* items = qobject_cast<TComponentItems*>(collection))
-        items->ItemMade();
-}
-
-} // namespace
-
-TODSStyleEx::TODSStyleEx(TCollection* collection) : TCollectionItem(collection)
-{
-    NoteMade(collection);
-    FStyle = [this]() -> TODSCellParagraphStyle& {
-        return OwnerItems<TODSStylesEx>(this).Styles().Items(Index());
-    };
-}
-
-TODSStyleEx::TODSStyleEx(QObject* parent, std::function<TODSCellParagraphStyle&()> style)
-    : FStyle(std::move(style))
-{
-    setParent(parent);
-}
-
-void TODSStyleEx::SetAlignment(TODFTextAlignment v)
-{
-    SetInRange(S().Alignment, v, TODFEnums::taODFLeft, TODFEnums::taODFJustify);
-}
-
-void TODSStyleEx::SetVerticalAlignment(TODFTextVerticalAligment v)
-{
-    SetInRange(S().VerticalAligment, v, TODFEnums::taODFTop, TODFEnums::taODFBottom);
-}
-
-void TODSStyleEx::SetBorderStyle(TODFBorderStyle v)
-{
-    SetInRange(S().Border.BorderStyle, v, TODFEnums::bsODFNone, TODFEnums::bsODFSolid);
-}
-
-TODSStripStyleEx::TODSStripStyleEx(TCollection* collection) : TODSStyleEx(collection) {}
-
-TODTStyleEx::TODTStyleEx(TCollection* collection) : TCollectionItem(collection)
-{
-    NoteMade(collection);
-    FStyle = [this]() -> TODTParagraphStyle& {
-        return OwnerItems<TODTStylesEx>(this).Styles().Items(Index());
-    };
-}
-
-TODTStyleEx::TODTStyleEx(QObject* parent, std::function<TODTParagraphStyle&()> style)
-    : FStyle(std::move(style))
-{
-    setParent(parent);
-}
-
-void TODTStyleEx::SetAlignment(TODFTextAlignment v)
-{
-    SetInRange(S().Alignment, v, TODFEnums::taODFLeft, TODFEnums::taODFJustify);
-}
-
-TODTCellStyleEx::TODTCellStyleEx(TCollection* collection) : TODTStyleEx(collection) {}
-
-TODTCellStyleEx::TODTCellStyleEx(QObject* parent, std::function<TODTCellParagraphStyle&()> style)
-    : TODTStyleEx(parent, [style]() -> TODTParagraphStyle& { return style(); })
-{
-}
-
-void TODTCellStyleEx::SetVerticalAlignment(TODFTextVerticalAligment v)
-{
-    SetInRange(Cell().VerticalAligment, v, TODFEnums::taODFTop, TODFEnums::taODFBottom);
-}
-
-TODSOptionsEx::TODSOptionsEx(QObject* parent, THalvane4ODS* component)
-    : TPersistent(parent), FComponent(component)
-{
-    auto fixed = [this](TODSCellParagraphStyle THalvaneODSOptions::*member) {
-        return new TODSStyleEx(this, [this, member]() -> TODSCellParagraphStyle& {
-            return FComponent->ODSOptions().*member;
-        });
-    };
-    FHeaderStyle = fixed(&THalvaneODSOptions::HeaderStyle);
-    FCaptionRowStyle = fixed(&THalvaneODSOptions::CaptionRowStyle);
-    FDataStyle = fixed(&THalvaneODSOptions::DataStyle);
-    FFooterStyle = fixed(&THalvaneODSOptions::FooterStyle);
-    FStripStyles =
-        new TODSStylesEx(ItemClassOf<TODSStripStyleEx>(), this, [component]() -> TODSStylesList& {
-            return component->ODSOptions().StripStylesList;
-        });
-}
-
-void TODSOptionsEx::Assign(TPersistent* source)
-{
-    auto* other = SourceAs<TODSOptionsEx>(source);
-    if (!other) {
-        TPersistent::Assign(source);
-        return;
-    }
-    FComponent->ODSOptions().Assign(other->FComponent->ODSOptions());
-    FComponent->SetSheetName(other->FComponent->SheetName());
-}
-
-void TODSOptionsEx::SetStripType(TODFStripStyleType v)
-{
-    SetInRange(FComponent->ODSOptions().StripStyle, v, TODFEnums::sstNone, TODFEnums::sstRow);
-}
-
-TODTOptionsEx::TODTOptionsEx(QObject* parent, THalvane4ODT* component)
-    : TPersistent(parent), FComponent(component)
-{
-    FHeaderStyle =
-        new TODTStyleEx(this, [this]() -> TODTParagraphStyle& { return O().HeaderStyle; });
-    FFooterStyle =
-        new TODTStyleEx(this, [this]() -> TODTParagraphStyle& { return O().FooterStyle; });
-    FCaptionRowStyle = new TODTCellStyleEx(
-        this, [this]() -> TODTCellParagraphStyle& { return O().CaptionRowStyle; });
-    FDataStyle =
-        new TODTCellStyleEx(this, [this]() -> TODTCellParagraphStyle& { return O().DataStyle; });
-    FStripStyles =
-        new TODTStylesEx(ItemClassOf<TODTCellStyleEx>(), this, [component]() -> TODTStylesList& {
-            return component->ODTOptions().StripStylesList;
-        });
-}
-
-void TODTOptionsEx::Assign(TPersistent* source)
-{
-    auto* other = SourceAs<TODTOptionsEx>(source);
-    if (!other) {
-        TPersistent::Assign(source);
-        return;
-    }
-    O().Assign(other->O());
-    FComponent->SetTableName(other->FComponent->TableName());
-}
-
-void TODTOptionsEx::SetStripType(TODFStripStyleType v)
-{
-    SetInRange(O().StripStyle, v, TODFEnums::sstNone, TODFEnums::sstRow);
-}
-
-void TODTOptionsEx::SetBorderStyle(TODFBorderStyle v)
-{
-    SetInRange(O().Border.BorderStyle, v, TODFEnums::bsODFNone, TODFEnums::bsODFSolid);
-}
-
 // ---------------------------------------------------------------------------------------
 
 void TExportOptions::Assign(TPersistent* source)
@@ -937,8 +780,10 @@ void TExportEngine::Assign(TPersistent* source)
     FXlsx->XlsxOptions() = other->FXlsx->XlsxOptions();
     FXlsx->SetSheetName(other->FXlsx->SheetName());
     FDocx->DocxOptions() = other->FDocx->DocxOptions();
-    FODSOptionsEx->Assign(other->FODSOptionsEx);
-    FODTOptionsEx->Assign(other->FODTOptionsEx);
+    FODS->ODSOptions().Assign(other->FODS->ODSOptions());
+    FODS->SetSheetName(other->FODS->SheetName());
+    FODT->ODTOptions().Assign(other->FODT->ODTOptions());
+    FODT->SetTableName(other->FODT->TableName());
 }
 
 bool TExportEngine::StoresProperty(const QByteArray& name) const

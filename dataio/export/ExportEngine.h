@@ -332,106 +332,6 @@ private:
     std::function<TList&()> FList;
 };
 
-using TODSStylesEx = TStripItems<TODSStylesList>;
-using TODTStylesEx = TStripItems<TODTStylesList>;
-
-// An ODS cell style; TODSStripStyleEx adds what a strip style has more.
-class TODSStyleEx : public TCollectionItem {
-    Q_OBJECT
-    Q_PROPERTY(harlock::TMSFont Font READ Font WRITE SetFont)
-    Q_PROPERTY(bool AllowBackground READ AllowBackground WRITE SetAllowBackground)
-    Q_PROPERTY(int BackgroundColor READ BackgroundColor WRITE SetBackgroundColor)
-    Q_PROPERTY(harlock::TODFEnums::TODFTextAlignment Alignment READ Alignment WRITE SetAlignment)
-    Q_PROPERTY(harlock::TODFEnums::TODFTextVerticalAligment VerticalAlignment READ VerticalAlignment
-                   WRITE SetVerticalAlignment)
-    Q_PROPERTY(
-        harlock::TODFEnums::TODFBorderStyle BorderStyle READ BorderStyle WRITE SetBorderStyle)
-    Q_PROPERTY(int BorderWidth READ BorderWidth WRITE SetBorderWidth)
-    Q_PROPERTY(int BorderColor READ BorderColor WRITE SetBorderColor)
-public:
-    TODSStyleEx(QObject* parent, std::function<TODSCellParagraphStyle&()> style);
-    TMSFont Font() const { return S().Font; }
-    void SetFont(const TMSFont& v) { S().Font = v; }
-    bool AllowBackground() const { return S().AllowBackground; }
-    void SetAllowBackground(bool v) { S().AllowBackground = v; }
-    int BackgroundColor() const { return S().BackgroundColor; }
-    void SetBackgroundColor(int v) { S().BackgroundColor = v; }
-    TODFTextAlignment Alignment() const { return S().Alignment; }
-    void SetAlignment(TODFTextAlignment v);
-    TODFTextVerticalAligment VerticalAlignment() const { return S().VerticalAligment; }
-    void SetVerticalAlignment(TODFTextVerticalAligment v);
-    TODFBorderStyle BorderStyle() const { return S().Border.BorderStyle; }
-    void SetBorderStyle(TODFBorderStyle v);
-    int BorderWidth() const { return S().Border.BorderWidth(); }
-    void SetBorderWidth(int v) { S().Border.SetBorderWidth(v); }
-    int BorderColor() const { return S().Border.BorderColor; }
-    void SetBorderColor(int v) { S().Border.BorderColor = v; }
-
-protected:
-    explicit TODSStyleEx(TCollection* collection);
-    TODSCellParagraphStyle& S() const { return FStyle(); }
-    std::function<TODSCellParagraphStyle&()> FStyle;
-};
-
-class TODSStripStyleEx : public TODSStyleEx {
-    Q_OBJECT
-    Q_PROPERTY(bool UseDataStyleBorder READ UseDataStyleBorder WRITE SetUseDataStyleBorder)
-public:
-    explicit TODSStripStyleEx(TCollection* collection);
-    bool UseDataStyleBorder() const { return Strip().UseDataStyleBorder; }
-    void SetUseDataStyleBorder(bool v) { Strip().UseDataStyleBorder = v; }
-
-private:
-    TODSStripCellParagraphStyle& Strip() const
-    {
-        return static_cast<TODSStripCellParagraphStyle&>(S());
-    }
-};
-
-// An ODT paragraph style (header and footer); TODTCellStyleEx adds the cells' alignment.
-class TODTStyleEx : public TCollectionItem {
-    Q_OBJECT
-    Q_PROPERTY(harlock::TMSFont Font READ Font WRITE SetFont)
-    Q_PROPERTY(bool AllowBackground READ AllowBackground WRITE SetAllowBackground)
-    Q_PROPERTY(int BackgroundColor READ BackgroundColor WRITE SetBackgroundColor)
-    Q_PROPERTY(harlock::TODFEnums::TODFTextAlignment Alignment READ Alignment WRITE SetAlignment)
-    Q_PROPERTY(bool AllowHighlight READ AllowHighlight WRITE SetAllowHighlight)
-    Q_PROPERTY(int HighlightColor READ HighlightColor WRITE SetHighlightColor)
-public:
-    TODTStyleEx(QObject* parent, std::function<TODTParagraphStyle&()> style);
-    TMSFont Font() const { return S().Font; }
-    void SetFont(const TMSFont& v) { S().Font = v; }
-    bool AllowBackground() const { return S().AllowBackground; }
-    void SetAllowBackground(bool v) { S().AllowBackground = v; }
-    int BackgroundColor() const { return S().BackgroundColor; }
-    void SetBackgroundColor(int v) { S().BackgroundColor = v; }
-    TODFTextAlignment Alignment() const { return S().Alignment; }
-    void SetAlignment(TODFTextAlignment v);
-    bool AllowHighlight() const { return S().AllowHighlight; }
-    void SetAllowHighlight(bool v) { S().AllowHighlight = v; }
-    int HighlightColor() const { return S().HighlightColor; }
-    void SetHighlightColor(int v) { S().HighlightColor = v; }
-
-protected:
-    explicit TODTStyleEx(TCollection* collection);
-    TODTParagraphStyle& S() const { return FStyle(); }
-    std::function<TODTParagraphStyle&()> FStyle;
-};
-
-class TODTCellStyleEx : public TODTStyleEx {
-    Q_OBJECT
-    Q_PROPERTY(harlock::TODFEnums::TODFTextVerticalAligment VerticalAlignment READ VerticalAlignment
-                   WRITE SetVerticalAlignment)
-public:
-    explicit TODTCellStyleEx(TCollection* collection);
-    TODTCellStyleEx(QObject* parent, std::function<TODTCellParagraphStyle&()> style);
-    TODFTextVerticalAligment VerticalAlignment() const { return Cell().VerticalAligment; }
-    void SetVerticalAlignment(TODFTextVerticalAligment v);
-
-private:
-    TODTCellParagraphStyle& Cell() const { return static_cast<TODTCellParagraphStyle&>(S()); }
-};
-
 // XLSX: the component's sheet name beside the styles of its options.
 class TXlsxOptionsEx : public TPersistent {
     Q_OBJECT
@@ -470,75 +370,86 @@ private:
     THalvane4Xlsx* FComponent;
 };
 
-// ODS: the sheet name and the styles of the component.
+// ODS: the component's sheet name beside the styles of its options.
 class TODSOptionsEx : public TPersistent {
     Q_OBJECT
     Q_PROPERTY(QString SheetName READ SheetName WRITE SetSheetName)
     Q_PROPERTY(harlock::TODFEnums::TODFStripStyleType StripType READ StripType WRITE SetStripType)
-    Q_PROPERTY(harlock::TODSStyleEx* HeaderStyle READ HeaderStyle)
-    Q_PROPERTY(harlock::TODSStyleEx* CaptionRowStyle READ CaptionRowStyle)
-    Q_PROPERTY(harlock::TODSStyleEx* DataStyle READ DataStyle)
-    Q_PROPERTY(harlock::TODSStyleEx* FooterStyle READ FooterStyle)
-    Q_PROPERTY(harlock::TComponentItems* StripStyles READ StripStyles)
+    Q_PROPERTY(harlock::TODSCellParagraphStyle HeaderStyle READ HeaderStyle WRITE SetHeaderStyle)
+    Q_PROPERTY(harlock::TODSCellParagraphStyle CaptionRowStyle READ CaptionRowStyle WRITE
+                   SetCaptionRowStyle)
+    Q_PROPERTY(harlock::TODSCellParagraphStyle DataStyle READ DataStyle WRITE SetDataStyle)
+    Q_PROPERTY(harlock::TODSCellParagraphStyle FooterStyle READ FooterStyle WRITE SetFooterStyle)
+    Q_PROPERTY(harlock::TGadgetList StripStyles READ StripStyles)
 public:
-    TODSOptionsEx(QObject* parent, THalvane4ODS* component);
-    void Assign(TPersistent* source) override;
+    TODSOptionsEx(QObject* parent, THalvane4ODS* component)
+        : TPersistent(parent), FComponent(component)
+    {
+    }
+    THalvaneODSOptions& O() const { return FComponent->ODSOptions(); }
     QString SheetName() const { return FComponent->SheetName(); }
     void SetSheetName(const QString& value) { FComponent->SetSheetName(value); }
-    TODFStripStyleType StripType() const { return FComponent->ODSOptions().StripStyle; }
-    void SetStripType(TODFStripStyleType v);
-    TODSStyleEx* HeaderStyle() const { return FHeaderStyle; }
-    TODSStyleEx* CaptionRowStyle() const { return FCaptionRowStyle; }
-    TODSStyleEx* DataStyle() const { return FDataStyle; }
-    TODSStyleEx* FooterStyle() const { return FFooterStyle; }
-    TODSStylesEx* StripStyles() const
+    TODFStripStyleType StripType() const { return O().StripStyle; }
+    void SetStripType(TODFStripStyleType v)
     {
-        FStripStyles->Sync();
-        return FStripStyles;
+        SetStoredInRange(O().StripStyle, v, TODFEnums::sstNone, TODFEnums::sstRow);
     }
+    TODSCellParagraphStyle HeaderStyle() const { return O().HeaderStyle; }
+    void SetHeaderStyle(const TODSCellParagraphStyle& v) { O().HeaderStyle = v; }
+    TODSCellParagraphStyle CaptionRowStyle() const { return O().CaptionRowStyle; }
+    void SetCaptionRowStyle(const TODSCellParagraphStyle& v) { O().CaptionRowStyle = v; }
+    TODSCellParagraphStyle DataStyle() const { return O().DataStyle; }
+    void SetDataStyle(const TODSCellParagraphStyle& v) { O().DataStyle = v; }
+    TODSCellParagraphStyle FooterStyle() const { return O().FooterStyle; }
+    void SetFooterStyle(const TODSCellParagraphStyle& v) { O().FooterStyle = v; }
+    TGadgetList StripStyles() const { return GadgetListOf(O().StripStylesList); }
 
 private:
     THalvane4ODS* FComponent;
-    TODSStyleEx* FHeaderStyle;
-    TODSStyleEx* FCaptionRowStyle;
-    TODSStyleEx* FDataStyle;
-    TODSStyleEx* FFooterStyle;
-    TODSStylesEx* FStripStyles;
 };
 
-// ODT: the table name, the styles and the tables' border of the component.
+// ODT: the component's table name beside the styles and the tables' border of its options.
 class TODTOptionsEx : public TPersistent {
     Q_OBJECT
     Q_PROPERTY(QString TableName READ TableName WRITE SetTableName)
     Q_PROPERTY(harlock::TODFEnums::TODFStripStyleType StripType READ StripType WRITE SetStripType)
-    Q_PROPERTY(harlock::TODTStyleEx* HeaderStyle READ HeaderStyle)
-    Q_PROPERTY(harlock::TODTStyleEx* FooterStyle READ FooterStyle)
-    Q_PROPERTY(harlock::TODTCellStyleEx* CaptionRowStyle READ CaptionRowStyle)
-    Q_PROPERTY(harlock::TODTCellStyleEx* DataStyle READ DataStyle)
-    Q_PROPERTY(harlock::TComponentItems* StripStyles READ StripStyles)
+    Q_PROPERTY(harlock::TODTParagraphStyle HeaderStyle READ HeaderStyle WRITE SetHeaderStyle)
+    Q_PROPERTY(harlock::TODTParagraphStyle FooterStyle READ FooterStyle WRITE SetFooterStyle)
+    Q_PROPERTY(harlock::TODTCellParagraphStyle CaptionRowStyle READ CaptionRowStyle WRITE
+                   SetCaptionRowStyle)
+    Q_PROPERTY(harlock::TODTCellParagraphStyle DataStyle READ DataStyle WRITE SetDataStyle)
+    Q_PROPERTY(harlock::TGadgetList StripStyles READ StripStyles)
     Q_PROPERTY(
         harlock::TODFEnums::TODFBorderStyle BorderStyle READ BorderStyle WRITE SetBorderStyle)
     Q_PROPERTY(int BorderWidth READ BorderWidth WRITE SetBorderWidth)
     Q_PROPERTY(int BorderColor READ BorderColor WRITE SetBorderColor)
 public:
-    TODTOptionsEx(QObject* parent, THalvane4ODT* component);
-    void Assign(TPersistent* source) override;
+    TODTOptionsEx(QObject* parent, THalvane4ODT* component)
+        : TPersistent(parent), FComponent(component)
+    {
+    }
     THalvaneODTOptions& O() const { return FComponent->ODTOptions(); }
     QString TableName() const { return FComponent->TableName(); }
     void SetTableName(const QString& value) { FComponent->SetTableName(value); }
     TODFStripStyleType StripType() const { return O().StripStyle; }
-    void SetStripType(TODFStripStyleType v);
-    TODTStyleEx* HeaderStyle() const { return FHeaderStyle; }
-    TODTStyleEx* FooterStyle() const { return FFooterStyle; }
-    TODTCellStyleEx* CaptionRowStyle() const { return FCaptionRowStyle; }
-    TODTCellStyleEx* DataStyle() const { return FDataStyle; }
-    TODTStylesEx* StripStyles() const
+    void SetStripType(TODFStripStyleType v)
     {
-        FStripStyles->Sync();
-        return FStripStyles;
+        SetStoredInRange(O().StripStyle, v, TODFEnums::sstNone, TODFEnums::sstRow);
     }
+    TODTParagraphStyle HeaderStyle() const { return O().HeaderStyle; }
+    void SetHeaderStyle(const TODTParagraphStyle& v) { O().HeaderStyle = v; }
+    TODTParagraphStyle FooterStyle() const { return O().FooterStyle; }
+    void SetFooterStyle(const TODTParagraphStyle& v) { O().FooterStyle = v; }
+    TODTCellParagraphStyle CaptionRowStyle() const { return O().CaptionRowStyle; }
+    void SetCaptionRowStyle(const TODTCellParagraphStyle& v) { O().CaptionRowStyle = v; }
+    TODTCellParagraphStyle DataStyle() const { return O().DataStyle; }
+    void SetDataStyle(const TODTCellParagraphStyle& v) { O().DataStyle = v; }
+    TGadgetList StripStyles() const { return GadgetListOf(O().StripStylesList); }
     TODFBorderStyle BorderStyle() const { return O().Border.BorderStyle; }
-    void SetBorderStyle(TODFBorderStyle v);
+    void SetBorderStyle(TODFBorderStyle v)
+    {
+        SetStoredInRange(O().Border.BorderStyle, v, TODFEnums::bsODFNone, TODFEnums::bsODFSolid);
+    }
     int BorderWidth() const { return O().Border.BorderWidth(); }
     void SetBorderWidth(int v) { O().Border.SetBorderWidth(v); }
     int BorderColor() const { return O().Border.BorderColor; }
@@ -546,11 +457,6 @@ public:
 
 private:
     THalvane4ODT* FComponent;
-    TODTStyleEx* FHeaderStyle;
-    TODTStyleEx* FFooterStyle;
-    TODTCellStyleEx* FCaptionRowStyle;
-    TODTCellStyleEx* FDataStyle;
-    TODTStylesEx* FStripStyles;
 };
 
 // A workbook cell format, fixed or an item of the strip styles.
