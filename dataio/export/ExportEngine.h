@@ -76,7 +76,6 @@ public:
     // The strip direction of the spreadsheet format.
     enum TxlsStripType : int { ssNone, ssCol, ssRow };
     Q_ENUM(TxlsStripType)
-    // The stored names of the paged format's settings.
     enum TxlsAggregate : int { aggNone, aggSum, aggAvg, aggMin, aggMax, aggCount };
     Q_ENUM(TxlsAggregate)
     // The XML document kinds of the export component.
