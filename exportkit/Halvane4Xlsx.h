@@ -95,6 +95,7 @@ public:
     }
     int BorderColor() const { return Border.Color; }
     void SetBorderColor(int value) { Border.Color = value; }
+    bool operator==(const TXlsxCellStyle&) const = default;
     virtual ~TXlsxCellStyle() = default;
     TXlsxCellStyle(const TXlsxCellStyle&) = default;
     TXlsxCellStyle& operator=(const TXlsxCellStyle&) = default;
@@ -165,6 +166,28 @@ private:
 };
 
 struct THalvane4XlsxOptions {
+    Q_GADGET
+    Q_PROPERTY(QString SheetName MEMBER SheetName WRITE SetSheetName)
+    Q_PROPERTY(
+        harlock::TMSEnums::TMSStripStyleType StripType MEMBER StripStyleType WRITE SetStripType)
+    Q_PROPERTY(harlock::TXlsxCellStyle HeaderStyle MEMBER HeaderStyle)
+    Q_PROPERTY(harlock::TXlsxCellStyle CaptionRowStyle MEMBER CaptionRowStyle)
+    Q_PROPERTY(harlock::TXlsxCellStyle DataStyle MEMBER DataStyle)
+    Q_PROPERTY(harlock::TXlsxCellStyle FooterStyle MEMBER FooterStyle)
+    Q_PROPERTY(harlock::TGadgetList StripStyles READ StoredStripStyles)
+public:
+    // An empty name is ignored.
+    void SetSheetName(const QString& value)
+    {
+        if (!value.isEmpty())
+            SheetName = value;
+    }
+    void SetStripType(TMSStripStyleType value)
+    {
+        SetStoredInRange(StripStyleType, value, TMSEnums::ssNone, TMSEnums::ssRow);
+    }
+
+    QString SheetName = QStringLiteral("sheet1");
     bool AutoCalcColWidth = false;
     TXlsxCellStyle HeaderStyle;
     TXlsxCellStyle CaptionRowStyle;
@@ -172,7 +195,7 @@ struct THalvane4XlsxOptions {
     TXlsxCellStyle FooterStyle;
     TMSStripStyleType StripStyleType = TMSEnums::ssNone;
     TXlsxStyleList StripStylesList;
-    // Everything but AutoCalcColWidth.
+    // Everything but the sheet name and AutoCalcColWidth.
     void Assign(const THalvane4XlsxOptions& source);
     TGadgetList StoredStripStyles()
     {
@@ -296,13 +319,9 @@ public:
 
     bool AutoTruncateValue() const { return FAutoTruncateValue; }
     void SetAutoTruncateValue(bool value) { FAutoTruncateValue = value; }
-    QString SheetName() const { return FSheetName; }
+    QString SheetName() const { return FXlsxOptions.SheetName; }
     // An empty name is ignored.
-    void SetSheetName(const QString& value)
-    {
-        if (!value.isEmpty())
-            FSheetName = value;
-    }
+    void SetSheetName(const QString& value) { FXlsxOptions.SetSheetName(value); }
     bool RightToLeft() const { return FRightToLeft; }
     void SetRightToLeft(bool value) { FRightToLeft = value; }
     THalvane4XlsxOptions& XlsxOptions() { return FXlsxOptions; }
@@ -336,7 +355,6 @@ private:
 
     bool FAutoTruncateValue = false;
     bool FRightToLeft = false;
-    QString FSheetName = QStringLiteral("sheet1");
     THalvane4XlsxOptions FXlsxOptions;
     int FRowNumber = 0;
     int FStripRowIndex = 0;

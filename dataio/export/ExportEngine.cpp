@@ -460,7 +460,6 @@ TExportEngine::TExportEngine(QObject* parent) : TUniStoringPersistent(parent)
     // Pictures of Access documents become bitmaps unless the user says otherwise.
     FXMLOptions.XMLMSAccessConvertImages = true;
     FSQLOptions = new TSQLOptions(this);
-    FXlsxOptionsEx = new TXlsxOptionsEx(this, FXlsx.get());
     FODSOptionsEx = new TODSOptionsEx(this, FODS.get());
     FODTOptionsEx = new TODTOptionsEx(this, FODT.get());
     XLSSheetTitle = LocalizeString(QStringLiteral("sXLSSheetTitle"), QStringLiteral("Export"));
@@ -778,7 +777,6 @@ void TExportEngine::Assign(TPersistent* source)
     FXLS->SetAutoAddSheet(other->FXLS->AutoAddSheet());
     FXLS->SetSplitByRows(other->FXLS->SplitByRows());
     FXlsx->XlsxOptions() = other->FXlsx->XlsxOptions();
-    FXlsx->SetSheetName(other->FXlsx->SheetName());
     FDocx->DocxOptions() = other->FDocx->DocxOptions();
     FODS->ODSOptions().Assign(other->FODS->ODSOptions());
     FODS->SetSheetName(other->FODS->SheetName());

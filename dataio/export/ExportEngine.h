@@ -331,44 +331,6 @@ private:
     std::function<TList&()> FList;
 };
 
-// XLSX: the component's sheet name beside the styles of its options.
-class TXlsxOptionsEx : public TPersistent {
-    Q_OBJECT
-    Q_PROPERTY(QString SheetName READ SheetName WRITE SetSheetName)
-    Q_PROPERTY(harlock::TMSEnums::TMSStripStyleType StripType READ StripType WRITE SetStripType)
-    Q_PROPERTY(harlock::TXlsxCellStyle HeaderStyle READ HeaderStyle WRITE SetHeaderStyle)
-    Q_PROPERTY(
-        harlock::TXlsxCellStyle CaptionRowStyle READ CaptionRowStyle WRITE SetCaptionRowStyle)
-    Q_PROPERTY(harlock::TXlsxCellStyle DataStyle READ DataStyle WRITE SetDataStyle)
-    Q_PROPERTY(harlock::TXlsxCellStyle FooterStyle READ FooterStyle WRITE SetFooterStyle)
-    Q_PROPERTY(harlock::TGadgetList StripStyles READ StripStyles)
-public:
-    TXlsxOptionsEx(QObject* parent, THalvane4Xlsx* component)
-        : TPersistent(parent), FComponent(component)
-    {
-    }
-    THalvane4XlsxOptions& O() const { return FComponent->XlsxOptions(); }
-    QString SheetName() const { return FComponent->SheetName(); }
-    void SetSheetName(const QString& value) { FComponent->SetSheetName(value); }
-    TMSStripStyleType StripType() const { return O().StripStyleType; }
-    void SetStripType(TMSStripStyleType v)
-    {
-        SetStoredInRange(O().StripStyleType, v, TMSEnums::ssNone, TMSEnums::ssRow);
-    }
-    TXlsxCellStyle HeaderStyle() const { return O().HeaderStyle; }
-    void SetHeaderStyle(const TXlsxCellStyle& v) { O().HeaderStyle = v; }
-    TXlsxCellStyle CaptionRowStyle() const { return O().CaptionRowStyle; }
-    void SetCaptionRowStyle(const TXlsxCellStyle& v) { O().CaptionRowStyle = v; }
-    TXlsxCellStyle DataStyle() const { return O().DataStyle; }
-    void SetDataStyle(const TXlsxCellStyle& v) { O().DataStyle = v; }
-    TXlsxCellStyle FooterStyle() const { return O().FooterStyle; }
-    void SetFooterStyle(const TXlsxCellStyle& v) { O().FooterStyle = v; }
-    TGadgetList StripStyles() const { return O().StoredStripStyles(); }
-
-private:
-    THalvane4Xlsx* FComponent;
-};
-
 // ODS: the component's sheet name beside the styles of its options.
 class TODSOptionsEx : public TPersistent {
     Q_OBJECT
@@ -880,7 +842,7 @@ class TExportEngine : public TUniStoringPersistent {
     Q_PROPERTY(harlock::THTMLOptionsEx* HTMLOptions READ HTMLOptions)
     Q_PROPERTY(harlock::TRTFOptions RTFOptions READ RTFOptions WRITE SetRTFOptions)
     Q_PROPERTY(harlock::TPDFOptions PDFOptions READ PDFOptions WRITE SetPDFOptions)
-    Q_PROPERTY(harlock::TXlsxOptionsEx* XlsxOptions READ XlsxOptionsEx)
+    Q_PROPERTY(harlock::THalvane4XlsxOptions XlsxOptions READ XlsxOptions WRITE SetXlsxOptions)
     Q_PROPERTY(harlock::THalvane4DocxOptions DocxOptions READ DocxOptions WRITE SetDocxOptions)
     Q_PROPERTY(harlock::TODSOptionsEx* ODSOptions READ ODSOptionsEx)
     Q_PROPERTY(harlock::TODTOptionsEx* ODTOptions READ ODTOptionsEx)
@@ -962,7 +924,8 @@ public:
     THalvane4Docx* DocxComponent() const { return FDocx.get(); }
     THalvane4ODS* ODSComponent() const { return FODS.get(); }
     THalvane4ODT* ODTComponent() const { return FODT.get(); }
-    TXlsxOptionsEx* XlsxOptionsEx() const { return FXlsxOptionsEx; }
+    THalvane4XlsxOptions XlsxOptions() const { return FXlsx->XlsxOptions(); }
+    void SetXlsxOptions(const THalvane4XlsxOptions& value) { FXlsx->XlsxOptions() = value; }
     THalvane4DocxOptions DocxOptions() const { return FDocx->DocxOptions(); }
     void SetDocxOptions(const THalvane4DocxOptions& value) { FDocx->DocxOptions() = value; }
     TODSOptionsEx* ODSOptionsEx() const { return FODSOptionsEx; }
@@ -1049,7 +1012,6 @@ private:
     TASCIIOptions* FASCIIOptions;
     TXMLOptions FXMLOptions;
     TSQLOptions* FSQLOptions;
-    TXlsxOptionsEx* FXlsxOptionsEx;
     TODSOptionsEx* FODSOptionsEx;
     TODTOptionsEx* FODTOptionsEx;
     std::atomic<THalvane4*> FRunning{nullptr};

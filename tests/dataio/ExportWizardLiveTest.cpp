@@ -235,7 +235,7 @@ TEST_F(ExportWizardLive, OfficeSettingsReachTheTemplateAndTheDocuments)
         {aeXlsx, "xlsxstock.xlsx",
          [&](TExportEngine& e) {
              THalvane4XlsxOptions& o = e.XlsxComponent()->XlsxOptions();
-             e.XlsxOptionsEx()->SetSheetName(QStringLiteral("Countries"));
+             e.XlsxComponent()->SetSheetName(QStringLiteral("Countries"));
              o.CaptionRowStyle.Font.Name = QStringLiteral("DejaVu Serif");
              o.CaptionRowStyle.Font.Bold = true;
              o.CaptionRowStyle.UseBorder = true;
