@@ -97,6 +97,8 @@ public:
     virtual void LoadFromIni(TQIniFile& ini, const QString& section);
     virtual void SaveToIni(TQIniFile& ini, const QString& section) const;
 
+    bool operator==(const TODSParagraphStyle&) const = default;
+
     TMSFont Font = DefaultODFFont();
     TColor BackgroundColor = 0xFFFFFF;
     bool AllowBackground = true;
@@ -112,6 +114,8 @@ public:
     void SetDefault() override;
     void LoadFromIni(TQIniFile& ini, const QString& section) override;
     void SaveToIni(TQIniFile& ini, const QString& section) const override;
+
+    bool operator==(const TODTParagraphStyle&) const = default;
 
     TColor HighlightColor = 0xFFFFFF;
     bool AllowHighlight = false;
@@ -143,6 +147,8 @@ public:
     void SetDefault() override;
     void LoadFromIni(TQIniFile& ini, const QString& section) override;
     void SaveToIni(TQIniFile& ini, const QString& section) const override;
+
+    bool operator==(const TODSCellParagraphStyle&) const = default;
 
     TODFTextVerticalAligment VerticalAligment = TODFEnums::taODFBottom;
     // The style's one border: a reset sets its fields.
@@ -190,6 +196,7 @@ public:
     void SetDefault() override;
     void LoadFromIni(TQIniFile& ini, const QString& section) override;
     void SaveToIni(TQIniFile& ini, const QString& section) const override;
+    bool operator==(const TODTCellParagraphStyle&) const = default;
 
     TODFTextVerticalAligment VerticalAligment = TODFEnums::taODFBottom;
 };

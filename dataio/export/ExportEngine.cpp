@@ -460,8 +460,6 @@ TExportEngine::TExportEngine(QObject* parent) : TUniStoringPersistent(parent)
     // Pictures of Access documents become bitmaps unless the user says otherwise.
     FXMLOptions.XMLMSAccessConvertImages = true;
     FSQLOptions = new TSQLOptions(this);
-    FODSOptionsEx = new TODSOptionsEx(this, FODS.get());
-    FODTOptionsEx = new TODTOptionsEx(this, FODT.get());
     XLSSheetTitle = LocalizeString(QStringLiteral("sXLSSheetTitle"), QStringLiteral("Export"));
     XLSPageFooter = LocalizeString(QStringLiteral("sXLSPageFooter"), QStringLiteral("Page &P of &N"));
 }
@@ -778,10 +776,8 @@ void TExportEngine::Assign(TPersistent* source)
     FXLS->SetSplitByRows(other->FXLS->SplitByRows());
     FXlsx->XlsxOptions() = other->FXlsx->XlsxOptions();
     FDocx->DocxOptions() = other->FDocx->DocxOptions();
-    FODS->ODSOptions().Assign(other->FODS->ODSOptions());
-    FODS->SetSheetName(other->FODS->SheetName());
-    FODT->ODTOptions().Assign(other->FODT->ODTOptions());
-    FODT->SetTableName(other->FODT->TableName());
+    FODS->ODSOptions() = other->FODS->ODSOptions();
+    FODT->ODTOptions() = other->FODT->ODTOptions();
 }
 
 bool TExportEngine::StoresProperty(const QByteArray& name) const

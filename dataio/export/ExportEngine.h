@@ -331,95 +331,6 @@ private:
     std::function<TList&()> FList;
 };
 
-// ODS: the component's sheet name beside the styles of its options.
-class TODSOptionsEx : public TPersistent {
-    Q_OBJECT
-    Q_PROPERTY(QString SheetName READ SheetName WRITE SetSheetName)
-    Q_PROPERTY(harlock::TODFEnums::TODFStripStyleType StripType READ StripType WRITE SetStripType)
-    Q_PROPERTY(harlock::TODSCellParagraphStyle HeaderStyle READ HeaderStyle WRITE SetHeaderStyle)
-    Q_PROPERTY(harlock::TODSCellParagraphStyle CaptionRowStyle READ CaptionRowStyle WRITE
-                   SetCaptionRowStyle)
-    Q_PROPERTY(harlock::TODSCellParagraphStyle DataStyle READ DataStyle WRITE SetDataStyle)
-    Q_PROPERTY(harlock::TODSCellParagraphStyle FooterStyle READ FooterStyle WRITE SetFooterStyle)
-    Q_PROPERTY(harlock::TGadgetList StripStyles READ StripStyles)
-public:
-    TODSOptionsEx(QObject* parent, THalvane4ODS* component)
-        : TPersistent(parent), FComponent(component)
-    {
-    }
-    THalvaneODSOptions& O() const { return FComponent->ODSOptions(); }
-    QString SheetName() const { return FComponent->SheetName(); }
-    void SetSheetName(const QString& value) { FComponent->SetSheetName(value); }
-    TODFStripStyleType StripType() const { return O().StripStyle; }
-    void SetStripType(TODFStripStyleType v)
-    {
-        SetStoredInRange(O().StripStyle, v, TODFEnums::sstNone, TODFEnums::sstRow);
-    }
-    TODSCellParagraphStyle HeaderStyle() const { return O().HeaderStyle; }
-    void SetHeaderStyle(const TODSCellParagraphStyle& v) { O().HeaderStyle = v; }
-    TODSCellParagraphStyle CaptionRowStyle() const { return O().CaptionRowStyle; }
-    void SetCaptionRowStyle(const TODSCellParagraphStyle& v) { O().CaptionRowStyle = v; }
-    TODSCellParagraphStyle DataStyle() const { return O().DataStyle; }
-    void SetDataStyle(const TODSCellParagraphStyle& v) { O().DataStyle = v; }
-    TODSCellParagraphStyle FooterStyle() const { return O().FooterStyle; }
-    void SetFooterStyle(const TODSCellParagraphStyle& v) { O().FooterStyle = v; }
-    TGadgetList StripStyles() const { return GadgetListOf(O().StripStylesList); }
-
-private:
-    THalvane4ODS* FComponent;
-};
-
-// ODT: the component's table name beside the styles and the tables' border of its options.
-class TODTOptionsEx : public TPersistent {
-    Q_OBJECT
-    Q_PROPERTY(QString TableName READ TableName WRITE SetTableName)
-    Q_PROPERTY(harlock::TODFEnums::TODFStripStyleType StripType READ StripType WRITE SetStripType)
-    Q_PROPERTY(harlock::TODTParagraphStyle HeaderStyle READ HeaderStyle WRITE SetHeaderStyle)
-    Q_PROPERTY(harlock::TODTParagraphStyle FooterStyle READ FooterStyle WRITE SetFooterStyle)
-    Q_PROPERTY(harlock::TODTCellParagraphStyle CaptionRowStyle READ CaptionRowStyle WRITE
-                   SetCaptionRowStyle)
-    Q_PROPERTY(harlock::TODTCellParagraphStyle DataStyle READ DataStyle WRITE SetDataStyle)
-    Q_PROPERTY(harlock::TGadgetList StripStyles READ StripStyles)
-    Q_PROPERTY(
-        harlock::TODFEnums::TODFBorderStyle BorderStyle READ BorderStyle WRITE SetBorderStyle)
-    Q_PROPERTY(int BorderWidth READ BorderWidth WRITE SetBorderWidth)
-    Q_PROPERTY(int BorderColor READ BorderColor WRITE SetBorderColor)
-public:
-    TODTOptionsEx(QObject* parent, THalvane4ODT* component)
-        : TPersistent(parent), FComponent(component)
-    {
-    }
-    THalvaneODTOptions& O() const { return FComponent->ODTOptions(); }
-    QString TableName() const { return FComponent->TableName(); }
-    void SetTableName(const QString& value) { FComponent->SetTableName(value); }
-    TODFStripStyleType StripType() const { return O().StripStyle; }
-    void SetStripType(TODFStripStyleType v)
-    {
-        SetStoredInRange(O().StripStyle, v, TODFEnums::sstNone, TODFEnums::sstRow);
-    }
-    TODTParagraphStyle HeaderStyle() const { return O().HeaderStyle; }
-    void SetHeaderStyle(const TODTParagraphStyle& v) { O().HeaderStyle = v; }
-    TODTParagraphStyle FooterStyle() const { return O().FooterStyle; }
-    void SetFooterStyle(const TODTParagraphStyle& v) { O().FooterStyle = v; }
-    TODTCellParagraphStyle CaptionRowStyle() const { return O().CaptionRowStyle; }
-    void SetCaptionRowStyle(const TODTCellParagraphStyle& v) { O().CaptionRowStyle = v; }
-    TODTCellParagraphStyle DataStyle() const { return O().DataStyle; }
-    void SetDataStyle(const TODTCellParagraphStyle& v) { O().DataStyle = v; }
-    TGadgetList StripStyles() const { return GadgetListOf(O().StripStylesList); }
-    TODFBorderStyle BorderStyle() const { return O().Border.BorderStyle; }
-    void SetBorderStyle(TODFBorderStyle v)
-    {
-        SetStoredInRange(O().Border.BorderStyle, v, TODFEnums::bsODFNone, TODFEnums::bsODFSolid);
-    }
-    int BorderWidth() const { return O().Border.BorderWidth(); }
-    void SetBorderWidth(int v) { O().Border.SetBorderWidth(v); }
-    int BorderColor() const { return O().Border.BorderColor; }
-    void SetBorderColor(int v) { O().Border.BorderColor = v; }
-
-private:
-    THalvane4ODT* FComponent;
-};
-
 // A workbook cell format, fixed or an item of the strip styles.
 class TxlsFormatEx : public TCollectionItem {
     Q_OBJECT
@@ -844,8 +755,8 @@ class TExportEngine : public TUniStoringPersistent {
     Q_PROPERTY(harlock::TPDFOptions PDFOptions READ PDFOptions WRITE SetPDFOptions)
     Q_PROPERTY(harlock::THalvane4XlsxOptions XlsxOptions READ XlsxOptions WRITE SetXlsxOptions)
     Q_PROPERTY(harlock::THalvane4DocxOptions DocxOptions READ DocxOptions WRITE SetDocxOptions)
-    Q_PROPERTY(harlock::TODSOptionsEx* ODSOptions READ ODSOptionsEx)
-    Q_PROPERTY(harlock::TODTOptionsEx* ODTOptions READ ODTOptionsEx)
+    Q_PROPERTY(harlock::THalvaneODSOptions ODSOptions READ ODSOptions WRITE SetODSOptions)
+    Q_PROPERTY(harlock::THalvaneODTOptions ODTOptions READ ODTOptions WRITE SetODTOptions)
     Q_PROPERTY(harlock::TASCIIOptions* ASCIIOptions READ ASCIIOptions)
     Q_PROPERTY(harlock::TSQLOptions* SQLOptions READ SQLOptions)
 public:
@@ -928,8 +839,10 @@ public:
     void SetXlsxOptions(const THalvane4XlsxOptions& value) { FXlsx->XlsxOptions() = value; }
     THalvane4DocxOptions DocxOptions() const { return FDocx->DocxOptions(); }
     void SetDocxOptions(const THalvane4DocxOptions& value) { FDocx->DocxOptions() = value; }
-    TODSOptionsEx* ODSOptionsEx() const { return FODSOptionsEx; }
-    TODTOptionsEx* ODTOptionsEx() const { return FODTOptionsEx; }
+    THalvaneODSOptions ODSOptions() const { return FODS->ODSOptions(); }
+    void SetODSOptions(const THalvaneODSOptions& value) { FODS->ODSOptions() = value; }
+    THalvaneODTOptions ODTOptions() const { return FODT->ODTOptions(); }
+    void SetODTOptions(const THalvaneODTOptions& value) { FODT->ODTOptions() = value; }
 
     // Runs the export on the calling thread. Raises when there is nothing to run it with
     // (no component, no open data set, a folder that cannot be made) and passes on what
@@ -1012,8 +925,6 @@ private:
     TASCIIOptions* FASCIIOptions;
     TXMLOptions FXMLOptions;
     TSQLOptions* FSQLOptions;
-    TODSOptionsEx* FODSOptionsEx;
-    TODTOptionsEx* FODTOptionsEx;
     std::atomic<THalvane4*> FRunning{nullptr};
     bool FLastRunAborted = false;
 };
