@@ -822,6 +822,26 @@ TEST_F(ExportTemplateFileTest, FormatTemplatesMatchTheirGoldenFilesAndLoadBackEq
     }
 }
 
+// A strip style font's character set and pitch, which the screen font does not hold, stay
+// with their style when the wizard adds or removes strip styles before the next save.
+TEST_F(ExportTemplateFileTest, StripFontCharsetAndPitchSurviveAChangedStripList)
+{
+    TExportEngine engine;
+    ASSERT_TRUE(Load(engine, QStringLiteral(HARLOCK_TEST_DATA_DIR "/dataio/export-rtf.exp")));
+    TRTFOptions& o = engine.RTFComponent()->Options();
+    ASSERT_EQ(o.StripStyles.size(), 2u);
+    ASSERT_EQ(o.StripStyles[1].FontCharset, 204);
+    o.StripStyles.emplace_back();
+    const QString path = Path(QStringLiteral("three-strips.exp"));
+    ASSERT_TRUE(Save(engine, path));
+    TQIniFile ini(path);
+    const QString strip = QStringLiteral("ExportOptions\\RTFOptions\\StripStyles\\Item%1\\Font");
+    EXPECT_EQ(ini.ReadInt(strip.arg(1), QStringLiteral("Charset"), 0), 204);
+    EXPECT_EQ(ini.ReadWideString(strip.arg(1), QStringLiteral("Pitch"), {}),
+              QStringLiteral("fpFixed"));
+    EXPECT_EQ(ini.ReadInt(strip.arg(2), QStringLiteral("Charset"), 0), 1);
+}
+
 // A style font's size below one in a template is read as one, in the fixed styles and in
 // the strip styles of every Office and OpenDocument kind and of RTF, and in the PDF fonts.
 TEST_F(ExportTemplateFileTest, AStyleFontSizeBelowOneLoadsAsOne)
