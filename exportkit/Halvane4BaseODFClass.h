@@ -76,8 +76,17 @@ class TODSStylesList;
 class TODTStylesList;
 
 class TODSParagraphStyle {
+    Q_GADGET
+    Q_PROPERTY(harlock::TMSFont Font MEMBER Font)
+    Q_PROPERTY(bool AllowBackground MEMBER AllowBackground)
+    Q_PROPERTY(int BackgroundColor MEMBER BackgroundColor)
+    Q_PROPERTY(harlock::TODFEnums::TODFTextAlignment Alignment MEMBER Alignment WRITE SetAlignment)
 public:
     TODSParagraphStyle() = default;
+    void SetAlignment(TODFTextAlignment value)
+    {
+        SetStoredInRange(Alignment, value, TODFEnums::taODFLeft, TODFEnums::taODFJustify);
+    }
     virtual ~TODSParagraphStyle() = default;
     TODSParagraphStyle(const TODSParagraphStyle&) = default;
     TODSParagraphStyle& operator=(const TODSParagraphStyle&) = default;
@@ -88,6 +97,8 @@ public:
     virtual void LoadFromIni(TQIniFile& ini, const QString& section);
     virtual void SaveToIni(TQIniFile& ini, const QString& section) const;
 
+    bool operator==(const TODSParagraphStyle&) const = default;
+
     TMSFont Font = DefaultODFFont();
     TColor BackgroundColor = 0xFFFFFF;
     bool AllowBackground = true;
@@ -95,22 +106,49 @@ public:
 };
 
 class TODTParagraphStyle : public TODSParagraphStyle {
+    Q_GADGET
+    Q_PROPERTY(bool AllowHighlight MEMBER AllowHighlight)
+    Q_PROPERTY(int HighlightColor MEMBER HighlightColor)
 public:
     bool IsDefault() const override;
     void SetDefault() override;
     void LoadFromIni(TQIniFile& ini, const QString& section) override;
     void SaveToIni(TQIniFile& ini, const QString& section) const override;
+
+    bool operator==(const TODTParagraphStyle&) const = default;
 
     TColor HighlightColor = 0xFFFFFF;
     bool AllowHighlight = false;
 };
 
 class TODSCellParagraphStyle : public TODSParagraphStyle {
+    Q_GADGET
+    Q_PROPERTY(harlock::TODFEnums::TODFTextVerticalAligment VerticalAlignment MEMBER
+                   VerticalAligment WRITE SetVerticalAlignment)
+    Q_PROPERTY(
+        harlock::TODFEnums::TODFBorderStyle BorderStyle READ BorderStyle WRITE SetBorderStyle)
+    Q_PROPERTY(int BorderWidth READ BorderWidth WRITE SetBorderWidth)
+    Q_PROPERTY(int BorderColor READ BorderColor WRITE SetBorderColor)
 public:
+    void SetVerticalAlignment(TODFTextVerticalAligment value)
+    {
+        SetStoredInRange(VerticalAligment, value, TODFEnums::taODFTop, TODFEnums::taODFBottom);
+    }
+    TODFBorderStyle BorderStyle() const { return Border.BorderStyle; }
+    void SetBorderStyle(TODFBorderStyle value)
+    {
+        SetStoredInRange(Border.BorderStyle, value, TODFEnums::bsODFNone, TODFEnums::bsODFSolid);
+    }
+    int BorderWidth() const { return Border.BorderWidth(); }
+    void SetBorderWidth(int value) { Border.SetBorderWidth(value); }
+    int BorderColor() const { return Border.BorderColor; }
+    void SetBorderColor(int value) { Border.BorderColor = value; }
     bool IsDefault() const override;
     void SetDefault() override;
     void LoadFromIni(TQIniFile& ini, const QString& section) override;
     void SaveToIni(TQIniFile& ini, const QString& section) const override;
+
+    bool operator==(const TODSCellParagraphStyle&) const = default;
 
     TODFTextVerticalAligment VerticalAligment = TODFEnums::taODFBottom;
     // The style's one border: a reset sets its fields.
@@ -125,6 +163,8 @@ public:
 };
 
 class TODSStripCellParagraphStyle : public TODSCellParagraphStyle {
+    Q_GADGET
+    Q_PROPERTY(bool UseDataStyleBorder MEMBER UseDataStyleBorder)
 public:
     bool IsDefault() const override;
     void SetDefault() override;
@@ -144,11 +184,19 @@ private:
 };
 
 class TODTCellParagraphStyle : public TODTParagraphStyle {
+    Q_GADGET
+    Q_PROPERTY(harlock::TODFEnums::TODFTextVerticalAligment VerticalAlignment MEMBER
+                   VerticalAligment WRITE SetVerticalAlignment)
 public:
+    void SetVerticalAlignment(TODFTextVerticalAligment value)
+    {
+        SetStoredInRange(VerticalAligment, value, TODFEnums::taODFTop, TODFEnums::taODFBottom);
+    }
     bool IsDefault() const override;
     void SetDefault() override;
     void LoadFromIni(TQIniFile& ini, const QString& section) override;
     void SaveToIni(TQIniFile& ini, const QString& section) const override;
+    bool operator==(const TODTCellParagraphStyle&) const = default;
 
     TODFTextVerticalAligment VerticalAligment = TODFEnums::taODFBottom;
 };

@@ -7,6 +7,7 @@
 #include "exportkit/Halvane4Office.h"
 #include "exportkit/Halvane4Text.h"
 #include "exportkit/Halvane4Xlsx.h"
+#include "foundation/storing/PropInfo.h"
 
 #include <QByteArray>
 #include <QMetaType>
@@ -36,14 +37,31 @@ struct TDocxBorder {
 };
 
 class TDocxCellStyle {
+    Q_GADGET
+    Q_PROPERTY(harlock::TMSFont Font MEMBER Font)
+    Q_PROPERTY(bool UseBackground MEMBER UseBackground)
+    Q_PROPERTY(int BackgroundColor MEMBER BackgroundColor)
+    Q_PROPERTY(bool UseHighlight MEMBER UseHighlight)
+    Q_PROPERTY(harlock::TMSEnums::TMSHighlightColor HighlightColor MEMBER HighlightColor WRITE
+                   SetHighlightColor)
+    Q_PROPERTY(harlock::TMSEnums::TMSCellAlignment Alignment MEMBER Alignment WRITE SetAlignment)
 public:
     TDocxCellStyle() { SetDefault(); }
+    void SetHighlightColor(TMSHighlightColor value)
+    {
+        SetStoredInRange(HighlightColor, value, TMSEnums::hcNone, TMSEnums::hcBlack);
+    }
+    void SetAlignment(TMSCellAlignment value)
+    {
+        SetStoredInRange(Alignment, value, TMSEnums::caLeft, TMSEnums::caJustify);
+    }
     virtual ~TDocxCellStyle() = default;
     TDocxCellStyle(const TDocxCellStyle&) = default;
     TDocxCellStyle& operator=(const TDocxCellStyle&) = default;
 
     virtual void SetDefault();
     void Assign(const TDocxCellStyle& source) { *this = source; }
+    bool operator==(const TDocxCellStyle&) const = default;
     void SaveToIni(TQIniFile& ini, const QString& section) const;
     void LoadFromIni(TQIniFile& ini, const QString& section);
 
@@ -61,6 +79,43 @@ struct TDocxStripStyle {
 using TDocxStripStyleList = std::vector<TDocxStripStyle>;
 
 struct THalvane4DocxOptions {
+    Q_GADGET
+    Q_PROPERTY(
+        harlock::TMSEnums::TMSStripStyleType StripType MEMBER StripStyleType WRITE SetStripType)
+    Q_PROPERTY(harlock::TDocxCellStyle HeaderStyle MEMBER HeaderStyle)
+    Q_PROPERTY(harlock::TDocxCellStyle CaptionRowStyle MEMBER CaptionRowStyle)
+    Q_PROPERTY(harlock::TDocxCellStyle DataStyle MEMBER DataStyle)
+    Q_PROPERTY(harlock::TDocxCellStyle FooterStyle MEMBER FooterStyle)
+    Q_PROPERTY(harlock::TGadgetList StripStyles READ StoredStripStyles)
+    Q_PROPERTY(bool UseBorder MEMBER UseBorder)
+    Q_PROPERTY(
+        harlock::TMSEnums::TDocxBorderStyle BorderStyle READ BorderStyle WRITE SetBorderStyle)
+    Q_PROPERTY(int BorderColor READ BorderColor WRITE SetBorderColor)
+    Q_PROPERTY(harlock::THalvaneEnums::THalvanePageOrientation PageOrientation MEMBER
+                   PageOrientation WRITE SetPageOrientation)
+public:
+    void SetStripType(TMSStripStyleType value)
+    {
+        SetStoredInRange(StripStyleType, value, TMSEnums::ssNone, TMSEnums::ssRow);
+    }
+    TGadgetList StoredStripStyles()
+    {
+        return GadgetListOf(StripStylesList, [](TDocxStripStyleList& l, int i) -> TDocxCellStyle& {
+            return l[size_t(i)].Options;
+        });
+    }
+    TDocxBorderStyle BorderStyle() const { return Border.Style; }
+    void SetBorderStyle(TDocxBorderStyle value)
+    {
+        SetStoredInRange(Border.Style, value, TMSEnums::dbsSingle, TMSEnums::dbsEngrave3D);
+    }
+    int BorderColor() const { return Border.Color; }
+    void SetBorderColor(int value) { Border.Color = value; }
+    void SetPageOrientation(THalvanePageOrientation value)
+    {
+        SetStoredInRange(PageOrientation, value, poPortrait, poLandscape);
+    }
+
     TDocxCellStyle HeaderStyle;
     TDocxCellStyle CaptionRowStyle;
     TDocxCellStyle DataStyle;

@@ -69,6 +69,14 @@ void writeAll(QIODevice* device, const QByteArray& bytes)
 
 THTMLOptions::THTMLOptions() : TextFont(QStringLiteral("Arial"), 12) {}
 
+void THTMLOptions::SetStoredTextFont(const THalvaneFont& value)
+{
+    TextFont = value.Font;
+    TextColor = value.Color;
+    TextCharset = value.Charset;
+    TextPitch = value.AskedPitch;
+}
+
 void TQHTMLWriter::Write(const QString& text)
 {
     auto* html = static_cast<THalvane4HTML*>(Owner());

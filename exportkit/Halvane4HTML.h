@@ -1,5 +1,6 @@
 #pragma once
 
+#include "exportkit/Halvane4Font.h"
 #include "exportkit/Halvane4Text.h"
 #include "foundation/util/CommonClasses.h"
 
@@ -48,7 +49,37 @@ enum TDefaultOption : int { doFontName = 1, doFontSize = 2 };
 
 // The page's colours and text font.
 struct THTMLOptions {
+    Q_GADGET
+public:
+    // The font properties left to the browser, as a template stores them.
+    enum TStoredDefaultOption { doStoredFontName = doFontName, doStoredFontSize = doFontSize };
+    Q_DECLARE_FLAGS(TStoredDefaultOptions, TStoredDefaultOption)
+    Q_FLAG(TStoredDefaultOptions)
+
+private:
+    Q_PROPERTY(int BackgroundColor MEMBER BackgroundColor)
+    Q_PROPERTY(QString BackgroundFileName MEMBER BackgroundFileName)
+    Q_PROPERTY(int LinkColor MEMBER LinkColor)
+    Q_PROPERTY(int VLinkColor MEMBER VLinkColor)
+    Q_PROPERTY(int ALinkColor MEMBER ALinkColor)
+    Q_PROPERTY(QStringList AdvancedAttributes MEMBER AdvancedAttributes)
+    Q_PROPERTY(harlock::THTMLOptions::TStoredDefaultOptions DefaultOptions READ StoredDefaultOptions
+                   WRITE SetStoredDefaultOptions)
+    Q_PROPERTY(harlock::THalvaneFont TextFont READ StoredTextFont WRITE SetStoredTextFont)
+
+public:
     THTMLOptions();
+    TStoredDefaultOptions StoredDefaultOptions() const
+    {
+        return TStoredDefaultOptions::fromInt(DefaultOptions);
+    }
+    void SetStoredDefaultOptions(TStoredDefaultOptions value)
+    {
+        DefaultOptions = value.toInt() & (doFontName | doFontSize);
+    }
+    THalvaneFont StoredTextFont() const { return {TextFont, TextColor, TextCharset, TextPitch}; }
+    void SetStoredTextFont(const THalvaneFont& value);
+
     TColor BackgroundColor = 0;
     QString BackgroundFileName;
     TColor LinkColor = 0;
@@ -56,6 +87,8 @@ struct THTMLOptions {
     TColor ALinkColor = 0;
     QFont TextFont;
     TColor TextColor = 0;
+    int TextCharset = 1; // kept for the templates, not written
+    THalvaneFont::TFontPitch TextPitch = THalvaneFont::fpDefault; // the pitch asked for
     QStringList AdvancedAttributes; // kept for the templates, not written
     int DefaultOptions = doFontSize; // the font properties left to the browser
 };

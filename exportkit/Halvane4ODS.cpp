@@ -180,9 +180,9 @@ void THalvaneODSOptions::Assign(const THalvaneODSOptions& source)
 }
 
 THalvane4ODS::THalvane4ODS(QObject* owner)
-    : THalvane4AdvancedText(owner), FPackage(std::make_unique<TBaseODFFile>()),
-      FSheetName(LoadMessage(sHVM_DefaultSheetName))
+    : THalvane4AdvancedText(owner), FPackage(std::make_unique<TBaseODFFile>())
 {
+    FODSOptions.SheetName = LoadMessage(sHVM_DefaultSheetName);
 }
 
 THalvane4ODS::~THalvane4ODS() = default;
@@ -190,7 +190,8 @@ THalvane4ODS::~THalvane4ODS() = default;
 void THalvane4ODS::Execute()
 {
     // A run that ended before EndExport leaves no part open and no folder behind.
-    RunRequiring([this] { return FSheetName; }, QStringLiteral("Sheet name is not defined"),
+    RunRequiring([this] { return FODSOptions.SheetName; },
+                 QStringLiteral("Sheet name is not defined"),
                  [this] {
                      FTableOpen = FRowOpen = FCellOpen = false;
                      FPackage->Reset();
@@ -204,7 +205,7 @@ void THalvane4ODS::BeginExport()
     FRowCounter = 0;
     FTableOpen = FRowOpen = FCellOpen = false;
     p.BeginTablePart(TBaseODFFile::dkSpreadsheet, FileName());
-    QString name = FSheetName;
+    QString name = FODSOptions.SheetName;
     p.WriteNode(TBaseODFFile::ndTable, {}, {"table:name", "table:style-name"},
                 {TBaseODFFile::EscapeODFText(name), StyleName(kTableStyle)});
     FTableOpen = true;

@@ -6,6 +6,7 @@
 #include "exportkit/Halvane4BaseODFClass.h"
 #include "exportkit/Halvane4Formats.h"
 #include "exportkit/Halvane4Text.h"
+#include "foundation/storing/PropInfo.h"
 
 #include <QStringList>
 
@@ -15,12 +16,33 @@
 namespace harlock {
 
 class THalvaneODSOptions : public TODSStripOwner {
+    Q_GADGET
+    Q_PROPERTY(QString SheetName MEMBER SheetName)
+    Q_PROPERTY(
+        harlock::TODFEnums::TODFStripStyleType StripType MEMBER StripStyle WRITE SetStripType)
+    Q_PROPERTY(harlock::TODSCellParagraphStyle HeaderStyle MEMBER HeaderStyle)
+    Q_PROPERTY(harlock::TODSCellParagraphStyle CaptionRowStyle MEMBER CaptionRowStyle)
+    Q_PROPERTY(harlock::TODSCellParagraphStyle DataStyle MEMBER DataStyle)
+    Q_PROPERTY(harlock::TODSCellParagraphStyle FooterStyle MEMBER FooterStyle)
+    Q_PROPERTY(harlock::TGadgetList StripStyles READ StoredStripStyles)
 public:
     THalvaneODSOptions() = default;
-    THalvaneODSOptions(const THalvaneODSOptions&) = delete;
-    THalvaneODSOptions& operator=(const THalvaneODSOptions&) = delete;
+    // A copy's strip styles are its own list's, whose owner it is.
+    THalvaneODSOptions(const THalvaneODSOptions& source) : TODSStripOwner() { *this = source; }
+    THalvaneODSOptions& operator=(const THalvaneODSOptions& source)
+    {
+        Assign(source);
+        SheetName = source.SheetName;
+        return *this;
+    }
 
+    // Everything but the sheet name and the run's font list.
     void Assign(const THalvaneODSOptions& source);
+    void SetStripType(TODFStripStyleType value)
+    {
+        SetStoredInRange(StripStyle, value, TODFEnums::sstNone, TODFEnums::sstRow);
+    }
+    TGadgetList StoredStripStyles() { return GadgetListOf(StripStylesList); }
     bool IsFontListed(const QString& name) const { return UsedFonts.contains(name); }
     const TODSCellParagraphStyle& StripDataStyle() const override { return DataStyle; }
 
@@ -30,6 +52,7 @@ public:
     TODSCellParagraphStyle DataStyle;
     TODFStripStyleType StripStyle = TODFEnums::sstNone;
     TODSStylesList StripStylesList{this};
+    QString SheetName;
     // The font names declared in the font-face list being written.
     QStringList UsedFonts;
 };
@@ -47,8 +70,8 @@ public:
     explicit THalvane4ODS(QObject* owner = nullptr);
     ~THalvane4ODS() override;
 
-    QString SheetName() const { return FSheetName; }
-    void SetSheetName(const QString& value) { FSheetName = value; }
+    QString SheetName() const { return FODSOptions.SheetName; }
+    void SetSheetName(const QString& value) { FODSOptions.SheetName = value; }
     THalvaneODSOptions& ODSOptions() { return FODSOptions; }
     void SetODSOptions(const THalvaneODSOptions& value) { FODSOptions.Assign(value); }
     TBaseODFFile& Package() { return *FPackage; }
@@ -97,7 +120,6 @@ private:
         QString Base, Name;
     };
     std::vector<TTypedStyle> FTypedCache;
-    QString FSheetName;
     int FRowCounter = 0;
     // Elements of table.xml still open: the table, a row, a cell.
     bool FTableOpen = false;

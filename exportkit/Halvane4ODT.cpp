@@ -42,9 +42,9 @@ void THalvaneODTOptions::Assign(const THalvaneODTOptions& source)
 }
 
 THalvane4ODT::THalvane4ODT(QObject* owner)
-    : THalvane4AdvancedText(owner), FPackage(std::make_unique<TBaseODFFile>()),
-      FTableName(LoadMessage(sHVM_DefaultTableName))
+    : THalvane4AdvancedText(owner), FPackage(std::make_unique<TBaseODFFile>())
 {
+    FODTOptions.TableName = LoadMessage(sHVM_DefaultTableName);
 }
 
 THalvane4ODT::~THalvane4ODT() = default;
@@ -52,7 +52,8 @@ THalvane4ODT::~THalvane4ODT() = default;
 void THalvane4ODT::Execute()
 {
     // A run that ended before EndExport leaves no part open and no folder behind.
-    RunRequiring([this] { return FTableName; }, QStringLiteral("Table name is not defined"),
+    RunRequiring([this] { return FODTOptions.TableName; },
+                 QStringLiteral("Table name is not defined"),
                  [this] {
                      FTableOpen = FHeaderRowsOpen = FRowOpen = false;
                      FPackage->Reset();
@@ -72,7 +73,7 @@ void THalvane4ODT::BeginExport()
     for (const QString& line : Header())
         p.WriteNode(TBaseODFFile::ndParagraph, TBaseODFFile::ODFParagraphText(line), {"text:style-name"},
                     {ODFParagraphStyleName(kODFHeaderStyle)});
-    QString name = FTableName;
+    QString name = FODTOptions.TableName;
     p.WriteNode(TBaseODFFile::ndTable, {}, {"table:name"}, {TBaseODFFile::EscapeODFText(name)});
     FTableOpen = true;
     for (int i = 0; i < ExportRow().Count(); ++i)

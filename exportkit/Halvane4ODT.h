@@ -8,6 +8,7 @@
 #include "exportkit/Halvane4BaseODFClass.h"
 #include "exportkit/Halvane4Formats.h"
 #include "exportkit/Halvane4Text.h"
+#include "foundation/storing/PropInfo.h"
 
 #include <QStringList>
 
@@ -17,12 +18,45 @@
 namespace harlock {
 
 class THalvaneODTOptions {
+    Q_GADGET
+    Q_PROPERTY(QString TableName MEMBER TableName)
+    Q_PROPERTY(
+        harlock::TODFEnums::TODFStripStyleType StripType MEMBER StripStyle WRITE SetStripType)
+    Q_PROPERTY(harlock::TODTParagraphStyle HeaderStyle MEMBER HeaderStyle)
+    Q_PROPERTY(harlock::TODTParagraphStyle FooterStyle MEMBER FooterStyle)
+    Q_PROPERTY(harlock::TODTCellParagraphStyle CaptionRowStyle MEMBER CaptionRowStyle)
+    Q_PROPERTY(harlock::TODTCellParagraphStyle DataStyle MEMBER DataStyle)
+    Q_PROPERTY(harlock::TGadgetList StripStyles READ StoredStripStyles)
+    Q_PROPERTY(
+        harlock::TODFEnums::TODFBorderStyle BorderStyle READ BorderStyle WRITE SetBorderStyle)
+    Q_PROPERTY(int BorderWidth READ BorderWidth WRITE SetBorderWidth)
+    Q_PROPERTY(int BorderColor READ BorderColor WRITE SetBorderColor)
 public:
     THalvaneODTOptions() { Border.BorderStyle = TODFEnums::bsODFSolid; }
-    THalvaneODTOptions(const THalvaneODTOptions&) = delete;
-    THalvaneODTOptions& operator=(const THalvaneODTOptions&) = delete;
+    THalvaneODTOptions(const THalvaneODTOptions& source) { *this = source; }
+    THalvaneODTOptions& operator=(const THalvaneODTOptions& source)
+    {
+        Assign(source);
+        TableName = source.TableName;
+        return *this;
+    }
 
+    // Everything but the table name and the run's font list.
     void Assign(const THalvaneODTOptions& source);
+    void SetStripType(TODFStripStyleType value)
+    {
+        SetStoredInRange(StripStyle, value, TODFEnums::sstNone, TODFEnums::sstRow);
+    }
+    TGadgetList StoredStripStyles() { return GadgetListOf(StripStylesList); }
+    TODFBorderStyle BorderStyle() const { return Border.BorderStyle; }
+    void SetBorderStyle(TODFBorderStyle value)
+    {
+        SetStoredInRange(Border.BorderStyle, value, TODFEnums::bsODFNone, TODFEnums::bsODFSolid);
+    }
+    int BorderWidth() const { return Border.BorderWidth(); }
+    void SetBorderWidth(int value) { Border.SetBorderWidth(value); }
+    int BorderColor() const { return Border.BorderColor; }
+    void SetBorderColor(int value) { Border.BorderColor = value; }
     bool IsFontListed(const QString& name) const { return UsedFonts.contains(name); }
 
     TODTParagraphStyle HeaderStyle;
@@ -32,6 +66,7 @@ public:
     TODFStripStyleType StripStyle = TODFEnums::sstNone;
     TODTStylesList StripStylesList;
     TODFBorder Border;
+    QString TableName;
     QStringList UsedFonts;
 };
 
@@ -51,8 +86,8 @@ public:
     explicit THalvane4ODT(QObject* owner = nullptr);
     ~THalvane4ODT() override;
 
-    QString TableName() const { return FTableName; }
-    void SetTableName(const QString& value) { FTableName = value; }
+    QString TableName() const { return FODTOptions.TableName; }
+    void SetTableName(const QString& value) { FODTOptions.TableName = value; }
     THalvaneODTOptions& ODTOptions() { return FODTOptions; }
     void SetODTOptions(const THalvaneODTOptions& value) { FODTOptions.Assign(value); }
     TBaseODFFile& Package() { return *FPackage; }
@@ -84,7 +119,6 @@ private:
 
     std::unique_ptr<TBaseODFFile> FPackage;
     THalvaneODTOptions FODTOptions;
-    QString FTableName;
     int FRowCounter = 0;
     QStringList FRowBuffer;
     bool FTableOpen = false;

@@ -280,6 +280,15 @@ void TPDFFont::SetUserFont(const QFont& font)
     MeasureWidths();
 }
 
+void TPDFFont::SetStoredUserFont(const THalvaneFont& value)
+{
+    if (value.Font != FUserFont)
+        SetUserFont(value.Font);
+    UserFontColor = value.Color;
+    UserFontCharset = value.Charset;
+    UserFontPitch = value.AskedPitch;
+}
+
 int TPDFFont::Size() const
 {
     return UseUserFont ? FUserFont.pointSize() : FontSize;

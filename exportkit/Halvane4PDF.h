@@ -1,5 +1,6 @@
 #pragma once
 
+#include "exportkit/Halvane4Font.h"
 #include "exportkit/Halvane4Text.h"
 #include "foundation/util/CommonClasses.h"
 
@@ -8,6 +9,7 @@
 #include <QIODevice>
 #include <QString>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <map>
@@ -25,24 +27,39 @@ struct TPDFBox {
     bool operator==(const TPDFBox&) const = default;
 };
 
-enum TPDFFontEncoding : int { poStandardEncoding, poWinAnsiEncoding, poMacRomanEncoding, poPDFDocEncoding };
-
-enum TPDFFontName : int {
-    poHelvetica,
-    poHelveticaBold,
-    poHelveticaOblique,
-    poHelveticaBoldOblique,
-    poCourier,
-    poCourierBold,
-    poCourierOblique,
-    poCourierBoldOblique,
-    poTimesRoman,
-    poTimesBold,
-    poTimesItalic,
-    poTimesBoldItalic,
-    poSymbol,
-    poZapfDingbats
+// The PDF fonts' enumerations whose names templates store.
+struct TPDFEnums {
+    Q_GADGET
+public:
+    enum TPDFFontEncoding : int {
+        poStandardEncoding,
+        poWinAnsiEncoding,
+        poMacRomanEncoding,
+        poPDFDocEncoding
+    };
+    Q_ENUM(TPDFFontEncoding)
+    enum TPDFFontName : int {
+        poHelvetica,
+        poHelveticaBold,
+        poHelveticaOblique,
+        poHelveticaBoldOblique,
+        poCourier,
+        poCourierBold,
+        poCourierOblique,
+        poCourierBoldOblique,
+        poTimesRoman,
+        poTimesBold,
+        poTimesItalic,
+        poTimesBoldItalic,
+        poSymbol,
+        poZapfDingbats
+    };
+    Q_ENUM(TPDFFontName)
 };
+using TPDFFontEncoding = TPDFEnums::TPDFFontEncoding;
+using TPDFFontName = TPDFEnums::TPDFFontName;
+using enum TPDFEnums::TPDFFontEncoding;
+using enum TPDFEnums::TPDFFontName;
 
 QString PDFFontEncodingName(TPDFFontEncoding encoding);
 QString PDFFontNameText(TPDFFontName name);
@@ -50,8 +67,32 @@ QString PDFFontNameText(TPDFFontName name);
 // A font as the document writes it: one of the standard fonts or a system font,
 // with the advance widths of its 256 byte codes.
 class TPDFFont {
+    Q_GADGET
+    Q_PROPERTY(
+        harlock::TPDFEnums::TPDFFontEncoding FontEncoding MEMBER FontEncoding WRITE SetFontEncoding)
+    Q_PROPERTY(harlock::TPDFEnums::TPDFFontName BaseFont MEMBER BaseFont WRITE SetBaseFont)
+    Q_PROPERTY(int FontSize MEMBER FontSize WRITE SetFontSize)
+    Q_PROPERTY(int FontColor MEMBER FontColor)
+    Q_PROPERTY(bool UseUserFont MEMBER UseUserFont)
+    Q_PROPERTY(harlock::THalvaneFont UserFont READ StoredUserFont WRITE SetStoredUserFont)
 public:
     TPDFFont();
+    void SetFontEncoding(TPDFFontEncoding value)
+    {
+        SetStoredInRange(FontEncoding, value, poStandardEncoding, poPDFDocEncoding);
+    }
+    void SetBaseFont(TPDFFontName value)
+    {
+        SetStoredInRange(BaseFont, value, poHelvetica, poZapfDingbats);
+    }
+    // One or more.
+    void SetFontSize(int value) { FontSize = std::max(1, value); }
+    THalvaneFont StoredUserFont() const
+    {
+        return {FUserFont, UserFontColor, UserFontCharset, UserFontPitch};
+    }
+    void SetStoredUserFont(const THalvaneFont& value);
+    bool operator==(const TPDFFont&) const = default;
 
     QString Name;
     TPDFFontEncoding FontEncoding = poWinAnsiEncoding;
@@ -59,6 +100,11 @@ public:
     TPDFFontName BaseFont = poHelvetica;
     int FontSize = 10;
     TColor FontColor = 0;
+    // Kept for the templates, not written: the user font's colour, character set and the
+    // pitch asked for.
+    TColor UserFontColor = 0;
+    int UserFontCharset = 1;
+    THalvaneFont::TFontPitch UserFontPitch = THalvaneFont::fpDefault;
 
     const QFont& UserFont() const { return FUserFont; }
     // Copies the font and measures the widths again.
@@ -213,6 +259,7 @@ public:
     TPDFBox GetPrintBox() const;
     int WidthDots() const { return FWidth; }
     int HeightDots() const { return FHeight; }
+    bool operator==(const THalvanePDFPageOptions&) const = default;
 
 private:
     bool Upright() const { return FOrientation == poPortrait; }
@@ -229,6 +276,16 @@ private:
 };
 
 class TPDFOptions {
+    Q_GADGET
+    Q_PROPERTY(double RowSpacing MEMBER RowSpacing)
+    Q_PROPERTY(double ColSpacing MEMBER ColSpacing)
+    Q_PROPERTY(int GridLineWidth MEMBER GridLineWidth)
+    Q_PROPERTY(int GridLineColor MEMBER GridLineColor)
+    Q_PROPERTY(harlock::THalvanePDFPageOptions PageOptions MEMBER PageOptions)
+    Q_PROPERTY(harlock::TPDFFont HeaderFont MEMBER HeaderFont)
+    Q_PROPERTY(harlock::TPDFFont CaptionFont MEMBER CaptionFont)
+    Q_PROPERTY(harlock::TPDFFont DataFont MEMBER DataFont)
+    Q_PROPERTY(harlock::TPDFFont FooterFont MEMBER FooterFont)
 public:
     TPDFOptions();
 

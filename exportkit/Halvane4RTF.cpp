@@ -29,6 +29,16 @@ void TrtfStyle::SetDefault()
     AllowHighlight = true;
     AllowBackground = true;
     Alignment = talLeft;
+    FontCharset = 1;
+    FontPitch = THalvaneFont::fpDefault;
+}
+
+void TrtfStyle::SetStoredFont(const THalvaneFont& value)
+{
+    Font = value.Font;
+    FontColor = value.Color;
+    FontCharset = value.Charset;
+    FontPitch = value.AskedPitch;
 }
 
 void TrtfStyle::SaveToIni(TQIniFile& ini, const QString& section) const

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "exportkit/Halvane4Font.h"
 #include "exportkit/Halvane4RTFList.h"
 #include "exportkit/Halvane4Text.h"
+#include "foundation/storing/PropInfo.h"
 
 #include <QFont>
 #include <QRect>
@@ -17,12 +19,37 @@ namespace harlock {
 
 class TQIniFile;
 
-enum TrtfTextAlignment : int { talLeft, talRight, talCenter, talFill };
-enum TrtfStripType : int { stNone, stCol, stRow };
+// The RTF options' enumerations whose names templates store.
+struct TrtfEnums {
+    Q_GADGET
+public:
+    enum TrtfTextAlignment : int { talLeft, talRight, talCenter, talFill };
+    Q_ENUM(TrtfTextAlignment)
+    enum TrtfStripType : int { stNone, stCol, stRow };
+    Q_ENUM(TrtfStripType)
+};
+using TrtfTextAlignment = TrtfEnums::TrtfTextAlignment;
+using TrtfStripType = TrtfEnums::TrtfStripType;
+using enum TrtfEnums::TrtfTextAlignment;
+using enum TrtfEnums::TrtfStripType;
 
 // The look of one part of the document.
 struct TrtfStyle {
+    Q_GADGET
+    Q_PROPERTY(int BackgroundColor MEMBER BackgroundColor)
+    Q_PROPERTY(int HighlightColor MEMBER HighlightColor)
+    Q_PROPERTY(bool AllowHighlight MEMBER AllowHighlight)
+    Q_PROPERTY(bool AllowBackground MEMBER AllowBackground)
+    Q_PROPERTY(harlock::TrtfEnums::TrtfTextAlignment Alignment MEMBER Alignment WRITE SetAlignment)
+    Q_PROPERTY(harlock::THalvaneFont Font READ StoredFont WRITE SetStoredFont)
+public:
     TrtfStyle() { SetDefault(); }
+    void SetAlignment(TrtfTextAlignment value)
+    {
+        SetStoredInRange(Alignment, value, talLeft, talFill);
+    }
+    THalvaneFont StoredFont() const { return {Font, FontColor, FontCharset, FontPitch}; }
+    void SetStoredFont(const THalvaneFont& value);
     void SetDefault();
     void SaveToIni(TQIniFile& ini, const QString& section) const;
     void LoadFromIni(TQIniFile& ini, const QString& section);
@@ -36,6 +63,8 @@ struct TrtfStyle {
     bool AllowHighlight = true;
     bool AllowBackground = true;
     TrtfTextAlignment Alignment = talLeft;
+    int FontCharset = 1; // kept for the templates, not written
+    THalvaneFont::TFontPitch FontPitch = THalvaneFont::fpDefault; // the pitch asked for
 };
 
 using TrtfStyles = std::vector<TrtfStyle>;
@@ -47,7 +76,25 @@ void DrawRtfStyleSample(QPainter& painter, const QRect& box, const TrtfStyle& st
 void SetCaptionStyleDefaults(TrtfStyle& style);
 
 struct TRTFOptions {
+    Q_GADGET
+    Q_PROPERTY(QStringList CaptionAligns MEMBER CaptionAligns)
+    Q_PROPERTY(harlock::THalvaneEnums::THalvanePageOrientation PageOrientation MEMBER
+                   PageOrientation WRITE SetPageOrientation)
+    Q_PROPERTY(harlock::TrtfEnums::TrtfStripType StripType MEMBER StripType WRITE SetStripType)
+    Q_PROPERTY(harlock::TrtfStyle CaptionStyle MEMBER CaptionStyle)
+    Q_PROPERTY(harlock::TrtfStyle DataStyle MEMBER DataStyle)
+    Q_PROPERTY(harlock::TrtfStyle HeaderStyle MEMBER HeaderStyle)
+    Q_PROPERTY(harlock::TrtfStyle FooterStyle MEMBER FooterStyle)
+    Q_PROPERTY(harlock::TGadgetList StripStyles READ StoredStripStyles)
+public:
     TRTFOptions();
+    void SetPageOrientation(THalvanePageOrientation value)
+    {
+        SetStoredInRange(PageOrientation, value, poPortrait, poLandscape);
+    }
+    void SetStripType(TrtfStripType value) { SetStoredInRange(StripType, value, stNone, stRow); }
+    TGadgetList StoredStripStyles() { return GadgetListOf(StripStyles); }
+
     TrtfStyle DataStyle;
     TrtfStyle CaptionStyle; // its face also measures the column widths
     QStringList CaptionAligns; // column name = L, C or R

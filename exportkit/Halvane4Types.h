@@ -64,4 +64,12 @@ using enum THalvaneEnums::THalvaneUnits;
 using enum THalvaneEnums::THalvanePageFormat;
 using enum THalvaneEnums::THalvaneEncoding;
 
+// Sets field to value where value lies in [first, last]; else the field keeps its value.
+template <class Field, class Value>
+void SetStoredInRange(Field& field, Value value, int first, int last)
+{
+    if (int(value) >= first && int(value) <= last)
+        field = Field(int(value));
+}
+
 } // namespace harlock

@@ -3,6 +3,7 @@
 // The cell formats of the Excel 97-2003 export: the palette, the format classes and the
 // per-run registry that turns (number format, format) pairs into XF indices.
 
+#include "exportkit/Halvane4Types.h"
 #include "foundation/util/CommonClasses.h"
 
 #include <QByteArray>
@@ -200,13 +201,6 @@ public:
     Q_FLAG(TxlsFontStyles)
 };
 Q_DECLARE_OPERATORS_FOR_FLAGS(TxlsFormatEnums::TxlsFontStyles)
-
-// Sets field to value where value lies in [first, last]; else the field keeps its value.
-template <class Field, class Value> void SetStoredInRange(Field& field, Value value, int first, int last)
-{
-    if (int(value) >= first && int(value) <= last)
-        field = Field(int(value));
-}
 
 // A cell font. As a template's section: a size of 1 to 409, a character set of 0 to 255,
 // only the bold, italic and strike-out styles, and a colour of the palette.

@@ -1084,7 +1084,7 @@ void THalvane4Xlsx::BeginExport()
     FDigitWidth = std::max(1, DisplayTextWidth(QStringLiteral("0"), defaultFont().ToQFont()));
     FReady = false;
     FFileMaker = std::make_unique<TXlsxFileMaker>(FileName(), Formats(), &FXlsxOptions);
-    FFileMaker->SetSheetName(XlsSheetTitle(FSheetName, 1, {}));
+    FFileMaker->SetSheetName(XlsSheetTitle(FXlsxOptions.SheetName, 1, {}));
     FFileMaker->RightToLeft = FRightToLeft;
     FFileMaker->CreateFolders();
     if (!FFileMaker->FoldersExist())

@@ -5,6 +5,7 @@
 
 #include "exportkit/Halvane4Office.h"
 #include "exportkit/Halvane4Text.h"
+#include "foundation/storing/PropInfo.h"
 
 #include <QFont>
 #include <QString>
@@ -64,8 +65,37 @@ struct TXlsxBorder {
 };
 
 class TXlsxCellStyle {
+    Q_GADGET
+    Q_PROPERTY(harlock::TMSFont Font MEMBER Font)
+    Q_PROPERTY(bool UseBackground MEMBER UseBackground)
+    Q_PROPERTY(int BackgroundColor MEMBER BackgroundColor)
+    Q_PROPERTY(harlock::TMSEnums::TMSCellAlignment Alignment MEMBER Alignment WRITE SetAlignment)
+    Q_PROPERTY(harlock::TMSEnums::TMSCellVerticalAligment VerticalAlignment MEMBER VerticalAligment
+                   WRITE SetVerticalAlignment)
+    Q_PROPERTY(bool WrapText MEMBER WrapText)
+    Q_PROPERTY(bool UseBorder MEMBER UseBorder)
+    Q_PROPERTY(
+        harlock::TMSEnums::TXlsxBorderStyle BorderStyle READ BorderStyle WRITE SetBorderStyle)
+    Q_PROPERTY(int BorderColor READ BorderColor WRITE SetBorderColor)
+    Q_PROPERTY(QString NumericFormat MEMBER NumericFormat)
 public:
     TXlsxCellStyle() { SetDefault(); }
+    void SetAlignment(TMSCellAlignment value)
+    {
+        SetStoredInRange(Alignment, value, TMSEnums::caLeft, TMSEnums::caJustify);
+    }
+    void SetVerticalAlignment(TMSCellVerticalAligment value)
+    {
+        SetStoredInRange(VerticalAligment, value, TMSEnums::cvaTop, TMSEnums::cvaBottom);
+    }
+    TXlsxBorderStyle BorderStyle() const { return Border.Style; }
+    void SetBorderStyle(TXlsxBorderStyle value)
+    {
+        SetStoredInRange(Border.Style, value, TMSEnums::xbsThin, TMSEnums::xbsMediumDashDotDot);
+    }
+    int BorderColor() const { return Border.Color; }
+    void SetBorderColor(int value) { Border.Color = value; }
+    bool operator==(const TXlsxCellStyle&) const = default;
     virtual ~TXlsxCellStyle() = default;
     TXlsxCellStyle(const TXlsxCellStyle&) = default;
     TXlsxCellStyle& operator=(const TXlsxCellStyle&) = default;
@@ -136,6 +166,28 @@ private:
 };
 
 struct THalvane4XlsxOptions {
+    Q_GADGET
+    Q_PROPERTY(QString SheetName MEMBER SheetName WRITE SetSheetName)
+    Q_PROPERTY(
+        harlock::TMSEnums::TMSStripStyleType StripType MEMBER StripStyleType WRITE SetStripType)
+    Q_PROPERTY(harlock::TXlsxCellStyle HeaderStyle MEMBER HeaderStyle)
+    Q_PROPERTY(harlock::TXlsxCellStyle CaptionRowStyle MEMBER CaptionRowStyle)
+    Q_PROPERTY(harlock::TXlsxCellStyle DataStyle MEMBER DataStyle)
+    Q_PROPERTY(harlock::TXlsxCellStyle FooterStyle MEMBER FooterStyle)
+    Q_PROPERTY(harlock::TGadgetList StripStyles READ StoredStripStyles)
+public:
+    // An empty name is ignored.
+    void SetSheetName(const QString& value)
+    {
+        if (!value.isEmpty())
+            SheetName = value;
+    }
+    void SetStripType(TMSStripStyleType value)
+    {
+        SetStoredInRange(StripStyleType, value, TMSEnums::ssNone, TMSEnums::ssRow);
+    }
+
+    QString SheetName = QStringLiteral("sheet1");
     bool AutoCalcColWidth = false;
     TXlsxCellStyle HeaderStyle;
     TXlsxCellStyle CaptionRowStyle;
@@ -143,8 +195,14 @@ struct THalvane4XlsxOptions {
     TXlsxCellStyle FooterStyle;
     TMSStripStyleType StripStyleType = TMSEnums::ssNone;
     TXlsxStyleList StripStylesList;
-    // Everything but AutoCalcColWidth.
+    // Everything but the sheet name and AutoCalcColWidth.
     void Assign(const THalvane4XlsxOptions& source);
+    TGadgetList StoredStripStyles()
+    {
+        return GadgetListOf(StripStylesList, [](TXlsxStyleList& l, int i) -> TXlsxCellStyle& {
+            return l.Items(i).Options;
+        });
+    }
 };
 
 namespace halvanexlsx {
@@ -261,13 +319,9 @@ public:
 
     bool AutoTruncateValue() const { return FAutoTruncateValue; }
     void SetAutoTruncateValue(bool value) { FAutoTruncateValue = value; }
-    QString SheetName() const { return FSheetName; }
+    QString SheetName() const { return FXlsxOptions.SheetName; }
     // An empty name is ignored.
-    void SetSheetName(const QString& value)
-    {
-        if (!value.isEmpty())
-            FSheetName = value;
-    }
+    void SetSheetName(const QString& value) { FXlsxOptions.SetSheetName(value); }
     bool RightToLeft() const { return FRightToLeft; }
     void SetRightToLeft(bool value) { FRightToLeft = value; }
     THalvane4XlsxOptions& XlsxOptions() { return FXlsxOptions; }
@@ -301,7 +355,6 @@ private:
 
     bool FAutoTruncateValue = false;
     bool FRightToLeft = false;
-    QString FSheetName = QStringLiteral("sheet1");
     THalvane4XlsxOptions FXlsxOptions;
     int FRowNumber = 0;
     int FStripRowIndex = 0;

@@ -662,7 +662,7 @@ void TfmCustomExport::ConnectHandlers()
 
     ASCIIPage->Bind(e->ASCIIOptions(), [this] { return Quiet(); });
 
-    XMLPage->Bind(&e->XMLOptionsEx()->Options, [this] { return Quiet(); });
+    XMLPage->Bind(&e->XMLOptions(), [this] { return Quiet(); });
     SQLPage->Bind(e->SQLOptions(), [this] { return Quiet(); });
 
     MDBPage->Bind(e->MDBOptions(), [this] { return Quiet(); });
@@ -802,7 +802,7 @@ void TfmCustomExport::LoadControlsFromEngine(bool formatsFromEngine)
 
         ASCIIPage->LoadFrom(*e->ASCIIOptions());
 
-        XMLPage->LoadFrom(e->XMLOptionsEx()->Options);
+        XMLPage->LoadFrom(e->XMLOptions());
 
         SQLPage->LoadFrom(*e->SQLOptions());
     }

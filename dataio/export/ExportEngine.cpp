@@ -79,29 +79,6 @@ QChar LegacyChar(TQIniFile& ini, const QString& section, const QString& ident, Q
     return CharFromDisplay(ini.ReadWideString(section, ident, QString()));
 }
 
-// The fonts' own state below two objects of one class, paired by property.
-void AssignFontsOwn(QObject* to, QObject* from)
-{
-    if (!to || !from)
-        return;
-    if (auto* font = qobject_cast<TExportFont*>(to)) {
-        if (auto* source = qobject_cast<TExportFont*>(from))
-            font->AssignOwn(*source);
-        return;
-    }
-    const QMetaObject* meta = to->metaObject();
-    for (int i = QObject::staticMetaObject.propertyCount(); i < meta->propertyCount(); ++i) {
-        const QMetaProperty p = meta->property(i);
-        if (p.metaType().flags() & QMetaType::PointerToQObject)
-            AssignFontsOwn(p.read(to).value<QObject*>(), p.read(from).value<QObject*>());
-    }
-    auto* items = qobject_cast<TCollection*>(to);
-    auto* sourceItems = qobject_cast<TCollection*>(from);
-    if (items && sourceItems)
-        for (int32_t k = 0; k < std::min(items->Count(), sourceItems->Count()); ++k)
-            AssignFontsOwn(items->GetItem(k), sourceItems->GetItem(k));
-}
-
 } // namespace
 
 QString ExportFileExtension(TAllowedExport type)
@@ -126,291 +103,6 @@ QString ExportUnavailableReason(TAllowedExport type)
 QString ExportTypeName(TAllowedExport type)
 {
     return ValidType(type) ? QString::fromLatin1(kFormats[size_t(type)].Name) : QString();
-}
-
-namespace {
-
-// An enumeration's value when it is one of the type's, else nothing changes.
-template <typename E> void SetInRange(E& target, E value, E first, E last)
-{
-    if (value >= first && value <= last)
-        target = value;
-}
-
-// The item's entry in the strip list of the collection that made it.
-template <typename TItems> TItems& OwnerItems(const TCollectionItem* item)
-{
-    return *static_cast<TItems*>(item->Collection());
-}
-
-void NoteMade(TCollection* collection)
-{
-    if (auto* items = qobject_cast<TComponentItems*>(collection))
-        items->ItemMade();
-}
-
-} // namespace
-
-TXlsxStyleEx::TXlsxStyleEx(TCollection* collection) : TCollectionItem(collection)
-{
-    NoteMade(collection);
-    FStyle = [this]() -> TXlsxCellStyle& {
-        return OwnerItems<TXlsxStylesEx>(this).Styles().Items(Index()).Options;
-    };
-}
-
-TXlsxStyleEx::TXlsxStyleEx(QObject* parent, std::function<TXlsxCellStyle&()> style)
-    : FStyle(std::move(style))
-{
-    setParent(parent);
-}
-
-void TXlsxStyleEx::SetAlignment(TMSCellAlignment v)
-{
-    SetInRange(S().Alignment, v, TMSEnums::caLeft, TMSEnums::caJustify);
-}
-
-void TXlsxStyleEx::SetVerticalAlignment(TMSCellVerticalAligment v)
-{
-    SetInRange(S().VerticalAligment, v, TMSEnums::cvaTop, TMSEnums::cvaBottom);
-}
-
-void TXlsxStyleEx::SetBorderStyle(TXlsxBorderStyle v)
-{
-    SetInRange(S().Border.Style, v, TMSEnums::xbsThin, TMSEnums::xbsMediumDashDotDot);
-}
-
-TDocxStyleEx::TDocxStyleEx(TCollection* collection) : TCollectionItem(collection)
-{
-    NoteMade(collection);
-    FStyle = [this]() -> TDocxCellStyle& {
-        return OwnerItems<TDocxStylesEx>(this).Styles()[size_t(Index())].Options;
-    };
-}
-
-TDocxStyleEx::TDocxStyleEx(QObject* parent, std::function<TDocxCellStyle&()> style)
-    : FStyle(std::move(style))
-{
-    setParent(parent);
-}
-
-void TDocxStyleEx::SetHighlightColor(TMSHighlightColor v)
-{
-    SetInRange(S().HighlightColor, v, TMSEnums::hcNone, TMSEnums::hcBlack);
-}
-
-void TDocxStyleEx::SetAlignment(TMSCellAlignment v)
-{
-    SetInRange(S().Alignment, v, TMSEnums::caLeft, TMSEnums::caJustify);
-}
-
-TODSStyleEx::TODSStyleEx(TCollection* collection) : TCollectionItem(collection)
-{
-    NoteMade(collection);
-    FStyle = [this]() -> TODSCellParagraphStyle& {
-        return OwnerItems<TODSStylesEx>(this).Styles().Items(Index());
-    };
-}
-
-TODSStyleEx::TODSStyleEx(QObject* parent, std::function<TODSCellParagraphStyle&()> style)
-    : FStyle(std::move(style))
-{
-    setParent(parent);
-}
-
-void TODSStyleEx::SetAlignment(TODFTextAlignment v)
-{
-    SetInRange(S().Alignment, v, TODFEnums::taODFLeft, TODFEnums::taODFJustify);
-}
-
-void TODSStyleEx::SetVerticalAlignment(TODFTextVerticalAligment v)
-{
-    SetInRange(S().VerticalAligment, v, TODFEnums::taODFTop, TODFEnums::taODFBottom);
-}
-
-void TODSStyleEx::SetBorderStyle(TODFBorderStyle v)
-{
-    SetInRange(S().Border.BorderStyle, v, TODFEnums::bsODFNone, TODFEnums::bsODFSolid);
-}
-
-TODSStripStyleEx::TODSStripStyleEx(TCollection* collection) : TODSStyleEx(collection) {}
-
-TODTStyleEx::TODTStyleEx(TCollection* collection) : TCollectionItem(collection)
-{
-    NoteMade(collection);
-    FStyle = [this]() -> TODTParagraphStyle& {
-        return OwnerItems<TODTStylesEx>(this).Styles().Items(Index());
-    };
-}
-
-TODTStyleEx::TODTStyleEx(QObject* parent, std::function<TODTParagraphStyle&()> style)
-    : FStyle(std::move(style))
-{
-    setParent(parent);
-}
-
-void TODTStyleEx::SetAlignment(TODFTextAlignment v)
-{
-    SetInRange(S().Alignment, v, TODFEnums::taODFLeft, TODFEnums::taODFJustify);
-}
-
-TODTCellStyleEx::TODTCellStyleEx(TCollection* collection) : TODTStyleEx(collection) {}
-
-TODTCellStyleEx::TODTCellStyleEx(QObject* parent, std::function<TODTCellParagraphStyle&()> style)
-    : TODTStyleEx(parent, [style]() -> TODTParagraphStyle& { return style(); })
-{
-}
-
-void TODTCellStyleEx::SetVerticalAlignment(TODFTextVerticalAligment v)
-{
-    SetInRange(Cell().VerticalAligment, v, TODFEnums::taODFTop, TODFEnums::taODFBottom);
-}
-
-TXlsxOptionsEx::TXlsxOptionsEx(QObject* parent, THalvane4Xlsx* component)
-    : TPersistent(parent), FComponent(component)
-{
-    auto fixed = [this](TXlsxCellStyle THalvane4XlsxOptions::*member) {
-        return new TXlsxStyleEx(this, [this, member]() -> TXlsxCellStyle& {
-            return FComponent->XlsxOptions().*member;
-        });
-    };
-    FHeaderStyle = fixed(&THalvane4XlsxOptions::HeaderStyle);
-    FCaptionRowStyle = fixed(&THalvane4XlsxOptions::CaptionRowStyle);
-    FDataStyle = fixed(&THalvane4XlsxOptions::DataStyle);
-    FFooterStyle = fixed(&THalvane4XlsxOptions::FooterStyle);
-    FStripStyles =
-        new TXlsxStylesEx(ItemClassOf<TXlsxStyleEx>(), this, [component]() -> TXlsxStyleList& {
-            return component->XlsxOptions().StripStylesList;
-        });
-}
-
-void TXlsxOptionsEx::Assign(TPersistent* source)
-{
-    auto* other = SourceAs<TXlsxOptionsEx>(source);
-    if (!other) {
-        TPersistent::Assign(source);
-        return;
-    }
-    FComponent->XlsxOptions() = other->FComponent->XlsxOptions();
-    FComponent->SetSheetName(other->FComponent->SheetName());
-}
-
-void TXlsxOptionsEx::SetStripType(TMSStripStyleType v)
-{
-    SetInRange(FComponent->XlsxOptions().StripStyleType, v, TMSEnums::ssNone, TMSEnums::ssRow);
-}
-
-TDocxOptionsEx::TDocxOptionsEx(QObject* parent, THalvane4Docx* component)
-    : TPersistent(parent), FComponent(component)
-{
-    auto fixed = [this](TDocxCellStyle THalvane4DocxOptions::*member) {
-        return new TDocxStyleEx(this, [this, member]() -> TDocxCellStyle& { return O().*member; });
-    };
-    FHeaderStyle = fixed(&THalvane4DocxOptions::HeaderStyle);
-    FCaptionRowStyle = fixed(&THalvane4DocxOptions::CaptionRowStyle);
-    FDataStyle = fixed(&THalvane4DocxOptions::DataStyle);
-    FFooterStyle = fixed(&THalvane4DocxOptions::FooterStyle);
-    FStripStyles =
-        new TDocxStylesEx(ItemClassOf<TDocxStyleEx>(), this, [component]() -> TDocxStripStyleList& {
-            return component->DocxOptions().StripStylesList;
-        });
-}
-
-void TDocxOptionsEx::Assign(TPersistent* source)
-{
-    auto* other = SourceAs<TDocxOptionsEx>(source);
-    if (!other) {
-        TPersistent::Assign(source);
-        return;
-    }
-    O() = other->O();
-}
-
-void TDocxOptionsEx::SetStripType(TMSStripStyleType v)
-{
-    SetInRange(O().StripStyleType, v, TMSEnums::ssNone, TMSEnums::ssRow);
-}
-
-void TDocxOptionsEx::SetBorderStyle(TDocxBorderStyle v)
-{
-    SetInRange(O().Border.Style, v, TMSEnums::dbsSingle, TMSEnums::dbsEngrave3D);
-}
-
-void TDocxOptionsEx::SetPageOrientation(THalvanePageOrientation v)
-{
-    SetInRange(O().PageOrientation, v, poPortrait, poLandscape);
-}
-
-TODSOptionsEx::TODSOptionsEx(QObject* parent, THalvane4ODS* component)
-    : TPersistent(parent), FComponent(component)
-{
-    auto fixed = [this](TODSCellParagraphStyle THalvaneODSOptions::*member) {
-        return new TODSStyleEx(this, [this, member]() -> TODSCellParagraphStyle& {
-            return FComponent->ODSOptions().*member;
-        });
-    };
-    FHeaderStyle = fixed(&THalvaneODSOptions::HeaderStyle);
-    FCaptionRowStyle = fixed(&THalvaneODSOptions::CaptionRowStyle);
-    FDataStyle = fixed(&THalvaneODSOptions::DataStyle);
-    FFooterStyle = fixed(&THalvaneODSOptions::FooterStyle);
-    FStripStyles =
-        new TODSStylesEx(ItemClassOf<TODSStripStyleEx>(), this, [component]() -> TODSStylesList& {
-            return component->ODSOptions().StripStylesList;
-        });
-}
-
-void TODSOptionsEx::Assign(TPersistent* source)
-{
-    auto* other = SourceAs<TODSOptionsEx>(source);
-    if (!other) {
-        TPersistent::Assign(source);
-        return;
-    }
-    FComponent->ODSOptions().Assign(other->FComponent->ODSOptions());
-    FComponent->SetSheetName(other->FComponent->SheetName());
-}
-
-void TODSOptionsEx::SetStripType(TODFStripStyleType v)
-{
-    SetInRange(FComponent->ODSOptions().StripStyle, v, TODFEnums::sstNone, TODFEnums::sstRow);
-}
-
-TODTOptionsEx::TODTOptionsEx(QObject* parent, THalvane4ODT* component)
-    : TPersistent(parent), FComponent(component)
-{
-    FHeaderStyle =
-        new TODTStyleEx(this, [this]() -> TODTParagraphStyle& { return O().HeaderStyle; });
-    FFooterStyle =
-        new TODTStyleEx(this, [this]() -> TODTParagraphStyle& { return O().FooterStyle; });
-    FCaptionRowStyle = new TODTCellStyleEx(
-        this, [this]() -> TODTCellParagraphStyle& { return O().CaptionRowStyle; });
-    FDataStyle =
-        new TODTCellStyleEx(this, [this]() -> TODTCellParagraphStyle& { return O().DataStyle; });
-    FStripStyles =
-        new TODTStylesEx(ItemClassOf<TODTCellStyleEx>(), this, [component]() -> TODTStylesList& {
-            return component->ODTOptions().StripStylesList;
-        });
-}
-
-void TODTOptionsEx::Assign(TPersistent* source)
-{
-    auto* other = SourceAs<TODTOptionsEx>(source);
-    if (!other) {
-        TPersistent::Assign(source);
-        return;
-    }
-    O().Assign(other->O());
-    FComponent->SetTableName(other->FComponent->TableName());
-}
-
-void TODTOptionsEx::SetStripType(TODFStripStyleType v)
-{
-    SetInRange(O().StripStyle, v, TODFEnums::sstNone, TODFEnums::sstRow);
-}
-
-void TODTOptionsEx::SetBorderStyle(TODFBorderStyle v)
-{
-    SetInRange(O().Border.BorderStyle, v, TODFEnums::bsODFNone, TODFEnums::bsODFSolid);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -516,141 +208,11 @@ void TASCIIOptions::SetCSVQuote(QChar value) { FComponent->SetCSVQuote(value); }
 QChar TASCIIOptions::CSVComma() const { return FComponent->CSVComma(); }
 void TASCIIOptions::SetCSVComma(QChar value) { FComponent->SetCSVComma(value); }
 
-void TXMLOptionsEx::Assign(TPersistent* source)
-{
-    auto* other = SourceAs<TXMLOptionsEx>(source);
-    if (!other) {
-        TPersistent::Assign(source);
-        return;
-    }
-    Options = other->Options;
-}
-
 // ---------------------------------------------------------------------------------------
-
-TExportFont::TExportFont(QObject* parent, TGetFont get, TSetFont set, std::function<TColor*()> color)
-    : TPersistent(parent), FGet(std::move(get)), FSet(std::move(set)), FColorOf(std::move(color))
-{
-}
-
-void TExportFont::Assign(TPersistent* source)
-{
-    auto* other = SourceAs<TExportFont>(source);
-    if (!other) {
-        TPersistent::Assign(source);
-        return;
-    }
-    FSet(other->FGet());
-    SetColor(other->Color());
-    AssignOwn(*other);
-}
-
-void TExportFont::AssignOwn(const TExportFont& source)
-{
-    FCharset = source.FCharset;
-    FPitch = source.FPitch;
-    FColor = source.FColor;
-}
-
-int TExportFont::Color() const
-{
-    const TColor* c = FColorOf ? FColorOf() : nullptr;
-    return c ? *c : FColor;
-}
-
-void TExportFont::SetColor(int value)
-{
-    TColor* c = FColorOf ? FColorOf() : nullptr;
-    (c ? *c : FColor) = value;
-}
-
-int TExportFont::Height() const
-{
-    return -((Size() * 96 + 36) / 72);
-}
-
-void TExportFont::SetHeight(int value)
-{
-    const int pixels = std::abs(value);
-    if (pixels > 0)
-        SetSize(std::max(1, (pixels * 72 + 48) / 96));
-}
-
-void TExportFont::SetName(const QString& value)
-{
-    QFont f = FGet();
-    if (f.family() == value)
-        return;
-    f.setFamily(value);
-    FSet(f);
-}
-
-TExportFont::TFontPitch TExportFont::Pitch() const
-{
-    return FGet().fixedPitch() ? fpFixed : (FPitch == fpFixed ? fpDefault : FPitch);
-}
-
-void TExportFont::SetPitch(TFontPitch value)
-{
-    FPitch = value;
-    QFont f = FGet();
-    if (f.fixedPitch() == (value == fpFixed))
-        return;
-    f.setFixedPitch(value == fpFixed);
-    FSet(f);
-}
-
-int TExportFont::Size() const
-{
-    const QFont f = FGet();
-    return f.pointSize() > 0 ? f.pointSize() : std::max(1, int(f.pointSizeF() + 0.5));
-}
-
-void TExportFont::SetSize(int value)
-{
-    QFont f = FGet();
-    if (f.pointSize() == std::max(1, value))
-        return;
-    f.setPointSize(std::max(1, value));
-    FSet(f);
-}
-
-TExportFont::TFontStyles TExportFont::Style() const
-{
-    const QFont f = FGet();
-    TFontStyles styles;
-    styles.setFlag(fsBold, f.bold());
-    styles.setFlag(fsItalic, f.italic());
-    styles.setFlag(fsUnderline, f.underline());
-    styles.setFlag(fsStrikeOut, f.strikeOut());
-    return styles;
-}
-
-void TExportFont::SetStyle(TFontStyles value)
-{
-    if (value == Style())
-        return;
-    QFont f = FGet();
-    f.setBold(value.testFlag(fsBold));
-    f.setItalic(value.testFlag(fsItalic));
-    f.setUnderline(value.testFlag(fsUnderline));
-    f.setStrikeOut(value.testFlag(fsStrikeOut));
-    FSet(f);
-}
-
-THTMLPageOptionsEx::THTMLPageOptionsEx(QObject* parent, THalvane4HTML* component)
-    : TPersistent(parent), FComponent(component)
-{
-    FTextFont = new TExportFont(
-        this, [component] { return component->HTMLOptions().TextFont; },
-        [component](const QFont& f) { component->HTMLOptions().TextFont = f; },
-        [component] { return &component->HTMLOptions().TextColor; });
-}
 
 THTMLOptionsEx::THTMLOptionsEx(TExportEngine* engine, THalvane4HTML* component)
     : TPersistent(engine), FComponent(component)
 {
-    FHTMLOptions = new THTMLPageOptionsEx(this, component);
     component->Navigation().IndexLinkTemplate = QStringLiteral("Page_");
     component->SetTitle(QStringLiteral("Export Data"));
     component->SetCSSFileName(QStringLiteral("Export.css"));
@@ -679,7 +241,6 @@ void THTMLOptionsEx::Assign(TPersistent* source)
     FComponent->HTMLOptions() = from->HTMLOptions();
     FComponent->TableOptions() = from->TableOptions();
     FComponent->Navigation() = from->Navigation();
-    FHTMLOptions->TextFont()->Assign(other->FHTMLOptions->TextFont());
     UseMultiFile = other->UseMultiFile;
 }
 
@@ -699,85 +260,6 @@ void TComponentItems::Clear()
     TCollection::Clear();
     if (!FSyncing)
         ClearEntries();
-}
-
-TrtfStyleEx::TrtfStyleEx(TCollection* collection) : TCollectionItem(collection)
-{
-    if (auto* items = qobject_cast<TComponentItems*>(collection))
-        items->ItemMade();
-    FStyle = [this]() -> TrtfStyle& {
-        auto* owner = static_cast<TrtfStylesEx*>(Collection());
-        return owner->Styles()[size_t(Index())];
-    };
-    MakeFont();
-}
-
-TrtfStyleEx::TrtfStyleEx(QObject* parent, std::function<TrtfStyle&()> style) : FStyle(std::move(style))
-{
-    setParent(parent);
-    MakeFont();
-}
-
-void TrtfStyleEx::MakeFont()
-{
-    FFont = new TExportFont(
-        this, [this] { return S().Font; }, [this](const QFont& f) { S().Font = f; },
-        [this] { return &S().FontColor; });
-}
-
-void TrtfStyleEx::SetAlignment(TExportEnums::TrtfTextAlignment v)
-{
-    if (v >= TExportEnums::talLeft && v <= TExportEnums::talFill)
-        S().Alignment = TrtfTextAlignment(int(v));
-}
-
-TRTFOptionsEx::TRTFOptionsEx(TExportEngine* engine, THalvane4RTF* component)
-    : TPersistent(engine), FComponent(component)
-{
-    auto fixed = [this](TrtfStyle TRTFOptions::*member) {
-        return new TrtfStyleEx(this, [this, member]() -> TrtfStyle& { return O().*member; });
-    };
-    FCaptionStyle = fixed(&TRTFOptions::CaptionStyle);
-    FDataStyle = fixed(&TRTFOptions::DataStyle);
-    FHeaderStyle = fixed(&TRTFOptions::HeaderStyle);
-    FFooterStyle = fixed(&TRTFOptions::FooterStyle);
-    FStripStyles = new TrtfStylesEx(ItemClassOf<TrtfStyleEx>(), this, [component]() -> TrtfStyles& {
-        return component->Options().StripStyles;
-    });
-}
-
-void TRTFOptionsEx::SetStripType(TExportEnums::TrtfStripType v)
-{
-    if (v >= TExportEnums::stNone && v <= TExportEnums::stRow)
-        O().StripType = TrtfStripType(int(v));
-}
-
-TPDFFontEx::TPDFFontEx(QObject* parent, TPDFFont* font) : TPersistent(parent), FFont(font)
-{
-    FUserFont = new TExportFont(
-        this, [font] { return font->UserFont(); }, [font](const QFont& f) { font->SetUserFont(f); });
-}
-
-void TPDFFontEx::SetFontEncoding(TExportEnums::TPDFFontEncoding v)
-{
-    if (v >= TExportEnums::poStandardEncoding && v <= TExportEnums::poPDFDocEncoding)
-        FFont->FontEncoding = harlock::TPDFFontEncoding(int(v));
-}
-
-void TPDFFontEx::SetBaseFont(TExportEnums::TPDFFontName v)
-{
-    if (v >= TExportEnums::poHelvetica && v <= TExportEnums::poZapfDingbats)
-        FFont->BaseFont = harlock::TPDFFontName(int(v));
-}
-
-TPDFOptionsEx::TPDFOptionsEx(TExportEngine* engine, THalvane4PDF* component)
-    : TPersistent(engine), FComponent(component)
-{
-    TPDFOptions& o = component->Options();
-    FHeaderFont = new TPDFFontEx(this, &o.HeaderFont);
-    FCaptionFont = new TPDFFontEx(this, &o.CaptionFont);
-    FDataFont = new TPDFFontEx(this, &o.DataFont);
-    FFooterFont = new TPDFFontEx(this, &o.FooterFont);
 }
 
 TxlsFormatEx::TxlsFormatEx(TCollection* collection)
@@ -974,15 +456,10 @@ TExportEngine::TExportEngine(QObject* parent) : TUniStoringPersistent(parent)
     FXLSMergedCells = new TxlsMergedCellListEx(this, FXLS.get());
     FMDBOptions = new TMDBOptions(this);
     FHTMLOptions = new THTMLOptionsEx(this, FHTML.get());
-    FRTFOptions = new TRTFOptionsEx(this, FRTF.get());
-    FPDFOptions = new TPDFOptionsEx(this, FPDF.get());
     FASCIIOptions = new TASCIIOptions(this, FASCII.get());
-    FXMLOptionsEx = new TXMLOptionsEx(this);
+    // Pictures of Access documents become bitmaps unless the user says otherwise.
+    FXMLOptions.XMLMSAccessConvertImages = true;
     FSQLOptions = new TSQLOptions(this);
-    FXlsxOptionsEx = new TXlsxOptionsEx(this, FXlsx.get());
-    FDocxOptionsEx = new TDocxOptionsEx(this, FDocx.get());
-    FODSOptionsEx = new TODSOptionsEx(this, FODS.get());
-    FODTOptionsEx = new TODTOptionsEx(this, FODT.get());
     XLSSheetTitle = LocalizeString(QStringLiteral("sXLSSheetTitle"), QStringLiteral("Export"));
     XLSPageFooter = LocalizeString(QStringLiteral("sXLSPageFooter"), QStringLiteral("Page &P of &N"));
 }
@@ -990,10 +467,7 @@ TExportEngine::TExportEngine(QObject* parent) : TUniStoringPersistent(parent)
 TExportEngine::~TExportEngine()
 {
     delete FSQLOptions;
-    delete FXMLOptionsEx;
     delete FASCIIOptions;
-    delete FPDFOptions;
-    delete FRTFOptions;
     delete FHTMLOptions;
     delete FMDBOptions;
     delete FXLSMergedCells;
@@ -1126,7 +600,7 @@ void TExportEngine::Execute()
     }
     FASCII->SetAutoCalcColWidth(autoCalc);
     if (FExportType == aeXML)
-        FXML->SetOptions(FXMLOptionsEx->Options);
+        FXML->SetOptions(FXMLOptions);
     if (FExportType == aeSQL) {
         // The script is one for Firebird's isql: its binary, line-break and double
         // literals are the ones the server reads back unchanged.
@@ -1274,8 +748,7 @@ void TExportEngine::Assign(TPersistent* source)
     FRTF->SetOptions(other->FRTF->Options());
     FHTMLOptions->Assign(other->FHTMLOptions);
     FPDF->SetOptions(other->FPDF->Options());
-    AssignFontsOwn(this, other);
-    FXMLOptionsEx->Assign(other->FXMLOptionsEx);
+    FXMLOptions = other->FXMLOptions;
     FASCIIOptions->Assign(other->FASCIIOptions);
     FSQLOptions->Assign(other->FSQLOptions);
     ExportedFields = other->ExportedFields;
@@ -1301,10 +774,10 @@ void TExportEngine::Assign(TPersistent* source)
     FXLS->Cells() = other->FXLS->Cells();
     FXLS->SetAutoAddSheet(other->FXLS->AutoAddSheet());
     FXLS->SetSplitByRows(other->FXLS->SplitByRows());
-    FXlsxOptionsEx->Assign(other->FXlsxOptionsEx);
-    FDocxOptionsEx->Assign(other->FDocxOptionsEx);
-    FODSOptionsEx->Assign(other->FODSOptionsEx);
-    FODTOptionsEx->Assign(other->FODTOptionsEx);
+    FXlsx->XlsxOptions() = other->FXlsx->XlsxOptions();
+    FDocx->DocxOptions() = other->FDocx->DocxOptions();
+    FODS->ODSOptions() = other->FODS->ODSOptions();
+    FODT->ODTOptions() = other->FODT->ODTOptions();
 }
 
 bool TExportEngine::StoresProperty(const QByteArray& name) const
@@ -1459,13 +932,13 @@ void TExportEngine::LoadLegacyTemplate(TQIniFile& ini)
         break;
     case aeXML: {
         const QString xml = QStringLiteral("XML");
-        TXMLOptions& o = FXMLOptionsEx->Options;
+        TXMLOptions& o = FXMLOptions;
         o.StandAlone = ini.ReadBool(xml, QStringLiteral("Standalone"), true);
         o.Encoding = ini.ReadWideString(xml, QStringLiteral("Encoding"), QString());
         const int document = ini.ReadInt(xml, QStringLiteral("DocumentType"), 0);
-        FXMLOptionsEx->SetDocumentType(document == TExportEnums::xtAccess ? TExportEnums::xtAccess
-                                                                          : TExportEnums::xtDatapacket2);
-        FXMLOptionsEx->SetExportXSDSchema(ini.ReadBool(xml, QStringLiteral("ExportXSDSchema"), false));
+        o.DocumentType = document == TExportEnums::xtAccess ? TExportEnums::xtAccess
+                                                            : TExportEnums::xtDatapacket2;
+        o.ExportXSDSchema = ini.ReadBool(xml, QStringLiteral("ExportXSDSchema"), false);
         break;
     }
     default:

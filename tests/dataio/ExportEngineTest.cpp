@@ -430,6 +430,8 @@ void ChangeEveryGadgetProperty(QVariant& gadget, int salt)
     const QMetaObject* meta = gadget.metaType().metaObject();
     for (int i = 0; i < meta->propertyCount(); ++i) {
         const QMetaProperty p = meta->property(i);
+        if (!p.isWritable())
+            continue; // a list of gadgets: its items are the collection test's
         const QVariant v = p.readOnGadget(gadget.constData());
         const QVariant changed = ChangedValueOrGadget(p, v, salt, i);
         ASSERT_TRUE(changed.isValid()) << "no change for " << p.name();
@@ -471,19 +473,34 @@ void ChangeEveryProperty(QObject* object, int salt)
     }
 }
 
+void ExpectSameGadget(const QVariant& a, const QVariant& b, const QString& path);
+
+// Two values of one property are equal: a gadget's properties, a gadget list's items.
+void ExpectSameValue(const QVariant& a, const QVariant& b, const QString& name)
+{
+    if (a.metaType().flags() & QMetaType::IsGadget) {
+        ExpectSameGadget(a, b, name);
+    } else if (a.metaType() == QMetaType::fromType<TGadgetList>()) {
+        const TGadgetList la = a.value<TGadgetList>();
+        const TGadgetList lb = b.value<TGadgetList>();
+        ASSERT_EQ(la.Count(), lb.Count()) << name.toStdString();
+        for (int i = 0; i < la.Count(); ++i)
+            ExpectSameGadget(QVariant(la.ItemMeta->metaType(), la.At(i)),
+                             QVariant(lb.ItemMeta->metaType(), lb.At(i)),
+                             name + QStringLiteral("[%1]").arg(i));
+    } else {
+        EXPECT_EQ(a, b) << name.toStdString();
+    }
+}
+
 // Every property of two gadget values of one type, and of the gadgets in them, is equal.
 void ExpectSameGadget(const QVariant& a, const QVariant& b, const QString& path)
 {
     const QMetaObject* gadget = a.metaType().metaObject();
     for (int k = 0; k < gadget->propertyCount(); ++k) {
         const QMetaProperty p = gadget->property(k);
-        const QString name = path + QLatin1Char('.') + QLatin1String(p.name());
-        const QVariant va = p.readOnGadget(a.constData());
-        const QVariant vb = p.readOnGadget(b.constData());
-        if (p.metaType().flags() & QMetaType::IsGadget)
-            ExpectSameGadget(va, vb, name);
-        else
-            EXPECT_EQ(va, vb) << name.toStdString();
+        ExpectSameValue(p.readOnGadget(a.constData()), p.readOnGadget(b.constData()),
+                        path + QLatin1Char('.') + QLatin1String(p.name()));
     }
 }
 
@@ -501,11 +518,7 @@ void ExpectSameProperties(QObject* a, QObject* b, const QString& path)
             ExpectSameProperties(ca, cb, name);
             continue;
         }
-        if (p.metaType().flags() & QMetaType::IsGadget) {
-            ExpectSameGadget(p.read(a), p.read(b), name);
-            continue;
-        }
-        EXPECT_EQ(p.read(a), p.read(b)) << name.toStdString();
+        ExpectSameValue(p.read(a), p.read(b), name);
     }
 }
 
@@ -515,8 +528,8 @@ TEST_F(ExportEngineTest, AssignCopiesEveryPublishedProperty)
     ChangeEveryProperty(&a, 1);
     a.QueryText = QStringLiteral("select 1 from rdb$database");
     a.HasQueryText = true;
-    a.XMLOptionsEx()->Options.Encoding = QStringLiteral("windows-1251");
-    a.XMLOptionsEx()->Options.DocumentType = TExportEnums::xtAccess;
+    a.XMLOptions().Encoding = QStringLiteral("windows-1251");
+    a.XMLOptions().DocumentType = TExportEnums::xtAccess;
     a.XLSSheetTitle = QStringLiteral("Sheet");
 
     TExportEngine b;
@@ -524,8 +537,8 @@ TEST_F(ExportEngineTest, AssignCopiesEveryPublishedProperty)
     ExpectSameProperties(&a, &b, QStringLiteral("engine"));
     EXPECT_EQ(b.QueryText, a.QueryText);
     EXPECT_TRUE(b.HasQueryText);
-    EXPECT_EQ(b.XMLOptionsEx()->Options.Encoding, QStringLiteral("windows-1251"));
-    EXPECT_EQ(b.XMLOptionsEx()->Options.DocumentType, TExportEnums::xtAccess);
+    EXPECT_EQ(b.XMLOptions().Encoding, QStringLiteral("windows-1251"));
+    EXPECT_EQ(b.XMLOptions().DocumentType, TExportEnums::xtAccess);
     EXPECT_EQ(b.XLSSheetTitle, QStringLiteral("Sheet"));
     EXPECT_EQ(b.DataSet, nullptr);
 
@@ -534,8 +547,8 @@ TEST_F(ExportEngineTest, AssignCopiesEveryPublishedProperty)
     TrtfStyle strip;
     strip.Font.setFamily(QStringLiteral("Courier New"));
     strip.HighlightColor = 0x00FFFF;
+    strip.FontCharset = 238;
     c.RTFComponent()->Options().StripStyles = {TrtfStyle(), strip};
-    c.RTFOptions()->StripStyles()->GetItem(1)->findChild<TExportFont*>()->SetCharset(238);
     c.DBFComponent()->SetExportTimeAsStr(true);
     TxlsFieldFormat& field = c.XLSComponent()->FieldFormats().Add();
     field.FieldName = QStringLiteral("ID");
@@ -564,7 +577,6 @@ TEST_F(ExportEngineTest, AssignCopiesEveryPublishedProperty)
     EXPECT_EQ(d.XLSPageBackground, QStringLiteral("/pictures/back.png"));
     ASSERT_EQ(d.RTFComponent()->Options().StripStyles.size(), 2u);
     EXPECT_EQ(d.RTFComponent()->Options().StripStyles[1], strip);
-    EXPECT_EQ(d.RTFOptions()->StripStyles()->GetItem(1)->findChild<TExportFont*>()->Charset(), 238);
     EXPECT_TRUE(d.DBFComponent()->ExportTimeAsStr());
 }
 
@@ -615,8 +627,8 @@ TEST_F(ExportEngineTest, PagedSettingsReachTheWrittenFiles)
     pdf.FileName = Path(QStringLiteral("paged.pdf"));
     pdf.Header = {QStringLiteral("Stock")};
     pdf.PDFComponent()->Options().PageOptions.SetOrientation(poLandscape);
-    pdf.PDFOptions()->DataFont()->SetBaseFont(TExportEnums::poCourierBold);
-    pdf.PDFOptions()->HeaderFont()->SetBaseFont(TExportEnums::poTimesItalic);
+    pdf.PDFComponent()->Options().DataFont.BaseFont = poCourierBold;
+    pdf.PDFComponent()->Options().HeaderFont.BaseFont = poTimesItalic;
     TExportEngine pdfRun;
     pdfRun.Assign(&pdf);
     pdfRun.DataSet = ds.get();

@@ -431,10 +431,24 @@ TEST_F(ExportTemplateFileTest, FormatTemplatesMatchTheirGoldenFilesAndLoadBackEq
              h->UseMultiFile = true;
              h->SetMaxRecords(250);
              h->SetBoolAsCheckBox(true);
-             h->HTMLOptions()->SetAdvancedAttributes({QStringLiteral("onload=\"x()\""), QStringLiteral("a b")});
-             h->HTMLOptions()->SetDefaultOptions(THTMLPageOptionsEx::doFontName | THTMLPageOptionsEx::doFontSize);
-             h->HTMLOptions()->TextFont()->SetStyle(TExportFont::fsBold | TExportFont::fsUnderline);
-             h->HTMLOptions()->TextFont()->SetCharset(204);
+             THTMLOptions& page = e.HTMLComponent()->HTMLOptions();
+             page.AdvancedAttributes = {QStringLiteral("onload=\"x()\""), QStringLiteral("a b")};
+             page.DefaultOptions = doFontName | doFontSize;
+             page.TextFont.setBold(true);
+             page.TextFont.setUnderline(true);
+             page.TextCharset = 204;
+             page.TextPitch = THalvaneFont::fpVariable;
+             page.TextFont.setFamily(QStringLiteral("DejaVu Serif"));
+             page.TextFont.setPointSize(13);
+             page.TextColor = 0x0A0B0C;
+             page.BackgroundColor = 0x010203;
+             page.BackgroundFileName = QStringLiteral("back ground.png");
+             page.LinkColor = 0x040506;
+             page.VLinkColor = 0x070809;
+             page.ALinkColor = 0x0D0E0F;
+             h->SetCSSFileName(QStringLiteral("Orders.css"));
+             h->SetOverwriteCSSFile(false);
+             h->SetGenerateIndex(true);
              e.HTMLComponent()->TableOptions().BorderColor = 0x123456;
              e.HTMLComponent()->Navigation().NextLinkTitle = QStringLiteral("Weiter");
              e.SQLOptions()->TableName = QStringLiteral("NOT_STORED_FOR_HTML");
@@ -448,18 +462,33 @@ TEST_F(ExportTemplateFileTest, FormatTemplatesMatchTheirGoldenFilesAndLoadBackEq
              EXPECT_TRUE(c.BoolAsCheckBox());
              EXPECT_EQ(c.HTMLOptions().AdvancedAttributes.size(), 2);
              EXPECT_TRUE(c.HTMLOptions().TextFont.bold());
-             EXPECT_EQ(e.HTMLOptions()->HTMLOptions()->TextFont()->Charset(), 204);
+             EXPECT_EQ(c.HTMLOptions().TextCharset, 204);
+             EXPECT_EQ(c.HTMLOptions().TextPitch, THalvaneFont::fpVariable);
+             EXPECT_EQ(c.HTMLOptions().TextColor, 0x0A0B0C);
+             EXPECT_EQ(c.HTMLOptions().LinkColor, 0x040506);
+             EXPECT_EQ(c.HTMLOptions().BackgroundFileName, QStringLiteral("back ground.png"));
              EXPECT_EQ(c.TableOptions().BorderColor, 0x123456);
              EXPECT_EQ(c.Navigation().NextLinkTitle, QStringLiteral("Weiter"));
              EXPECT_TRUE(e.SQLOptions()->TableName.isEmpty());
          }},
         {"export-pdf.exp", aePDF,
          [](TExportEngine& e) {
-             TPDFOptionsEx* p = e.PDFOptions();
-             p->SetRowSpacing(1.5);
-             p->SetColSpacing(2.25);
-             p->SetGridLineColor(0xFF);
-             THalvanePDFPageOptions& page = e.PDFComponent()->Options().PageOptions;
+             TPDFOptions& p = e.PDFComponent()->Options();
+             p.RowSpacing = 1.5;
+             p.ColSpacing = 2.25;
+             p.GridLineColor = 0xFF;
+             p.GridLineWidth = 3;
+             p.HeaderFont.FontEncoding = poMacRomanEncoding;
+             p.HeaderFont.FontColor = 0x336699;
+             p.CaptionFont.UseUserFont = true;
+             QFont caption = p.CaptionFont.UserFont();
+             caption.setBold(true);
+             caption.setStrikeOut(true);
+             p.CaptionFont.SetUserFont(caption);
+             p.CaptionFont.UserFontCharset = 238;
+             p.CaptionFont.UserFontPitch = THalvaneFont::fpVariable;
+             p.CaptionFont.UserFontColor = 0x445566;
+             THalvanePDFPageOptions& page = p.PageOptions;
              page.SetUnits(unMillimeter);
              page.SetFormat(pfUser);
              page.SetWidth(100);
@@ -469,11 +498,10 @@ TEST_F(ExportTemplateFileTest, FormatTemplatesMatchTheirGoldenFilesAndLoadBackEq
              page.SetMarginRight(11);
              page.SetMarginTop(12);
              page.SetMarginBottom(13);
-             p->DataFont()->SetBaseFont(TExportEnums::poCourierBold);
-             p->DataFont()->SetFontSize(8);
-             p->FooterFont()->SetUseUserFont(true);
-             p->FooterFont()->UserFont()->SetName(QStringLiteral("DejaVu Sans"));
-             p->FooterFont()->UserFont()->SetSize(7);
+             p.DataFont.BaseFont = poCourierBold;
+             p.DataFont.FontSize = 8;
+             p.FooterFont.UseUserFont = true;
+             p.FooterFont.SetUserFont(QFont(QStringLiteral("DejaVu Sans"), 7));
          },
          [](TExportEngine& e) {
              TPDFOptions& o = e.PDFComponent()->Options();
@@ -493,6 +521,11 @@ TEST_F(ExportTemplateFileTest, FormatTemplatesMatchTheirGoldenFilesAndLoadBackEq
              EXPECT_TRUE(o.FooterFont.UseUserFont);
              EXPECT_EQ(o.FooterFont.UserFont().family(), QStringLiteral("DejaVu Sans"));
              EXPECT_EQ(o.FooterFont.UserFont().pointSize(), 7);
+             EXPECT_EQ(o.HeaderFont.FontEncoding, poMacRomanEncoding);
+             EXPECT_EQ(o.CaptionFont.UserFontCharset, 238);
+             EXPECT_EQ(o.CaptionFont.UserFontPitch, THalvaneFont::fpVariable);
+             EXPECT_EQ(o.CaptionFont.UserFontColor, 0x445566);
+             EXPECT_TRUE(o.CaptionFont.UserFont().strikeOut());
          }},
         {"export-rtf.exp", aeRTF,
          [](TExportEngine& e) {
@@ -504,6 +537,21 @@ TEST_F(ExportTemplateFileTest, FormatTemplatesMatchTheirGoldenFilesAndLoadBackEq
              o.StripStyles.resize(2);
              o.StripStyles[1].BackgroundColor = 0xEEEEEE;
              o.StripStyles[1].Alignment = talRight;
+             o.PageOrientation = poLandscape;
+             o.CaptionStyle.HighlightColor = 0x0000FF;
+             o.CaptionStyle.AllowHighlight = false;
+             o.HeaderStyle.AllowBackground = false;
+             o.FooterStyle.Font.setFamily(QStringLiteral("DejaVu Serif"));
+             o.FooterStyle.Font.setPointSize(15);
+             o.FooterStyle.Font.setUnderline(true);
+             o.FooterStyle.Font.setStrikeOut(true);
+             o.StripStyles[0].Font.setBold(true);
+             o.StripStyles[0].FontColor = 0x0000FF;
+             o.HeaderStyle.FontCharset = 161;
+             o.HeaderStyle.FontPitch = THalvaneFont::fpVariable;
+             o.StripStyles[1].FontCharset = 204;
+             o.StripStyles[1].FontPitch = THalvaneFont::fpFixed;
+             o.StripStyles[1].Font.setFixedPitch(true);
          },
          [](TExportEngine& e) {
              TRTFOptions& o = e.RTFComponent()->Options();
@@ -514,7 +562,15 @@ TEST_F(ExportTemplateFileTest, FormatTemplatesMatchTheirGoldenFilesAndLoadBackEq
              ASSERT_EQ(o.StripStyles.size(), 2u);
              EXPECT_EQ(o.StripStyles[1].BackgroundColor, 0xEEEEEE);
              EXPECT_EQ(o.StripStyles[1].Alignment, talRight);
-             EXPECT_EQ(o.StripStyles[0], TrtfStyle());
+             EXPECT_TRUE(o.StripStyles[0].Font.bold());
+             EXPECT_EQ(o.StripStyles[0].FontColor, 0x0000FF);
+             EXPECT_EQ(o.PageOrientation, poLandscape);
+             EXPECT_FALSE(o.CaptionStyle.AllowHighlight);
+             EXPECT_EQ(o.FooterStyle.Font.family(), QStringLiteral("DejaVu Serif"));
+             EXPECT_EQ(o.HeaderStyle.FontCharset, 161);
+             EXPECT_EQ(o.HeaderStyle.FontPitch, THalvaneFont::fpVariable);
+             EXPECT_EQ(o.StripStyles[1].FontCharset, 204);
+             EXPECT_TRUE(o.StripStyles[1].Font.fixedPitch());
          }},
         {"export-xlsx.exp", aeXlsx,
          [](TExportEngine& e) {
@@ -531,6 +587,17 @@ TEST_F(ExportTemplateFileTest, FormatTemplatesMatchTheirGoldenFilesAndLoadBackEq
              o.StripStylesList.Add().Options.Alignment = TMSEnums::caRight;
              o.FooterStyle.Font = OddFont(1);
              o.StripStylesList.Items(1).Options.Font = OddFont(2);
+             o.HeaderStyle.UseBackground = true;
+             o.HeaderStyle.BackgroundColor = 0x00FFFF;
+             o.HeaderStyle.Alignment = TMSEnums::caCenter;
+             o.HeaderStyle.NumericFormat = QStringLiteral("0.00");
+             TXlsxCellStyle& strip = o.StripStylesList.Items(1).Options;
+             strip.VerticalAligment = TMSEnums::cvaMiddle;
+             strip.WrapText = true;
+             strip.UseBorder = true;
+             strip.Border = {TMSEnums::xbsDouble, 0x808080};
+             strip.NumericFormat = QStringLiteral("#,##0");
+             strip.UseBackground = true;
          },
          [](TExportEngine& e) {
              const THalvane4XlsxOptions& o = e.XlsxComponent()->XlsxOptions();
@@ -562,6 +629,13 @@ TEST_F(ExportTemplateFileTest, FormatTemplatesMatchTheirGoldenFilesAndLoadBackEq
              o.StripStylesList[0].Options.UseBackground = true;
              o.CaptionRowStyle.Font = OddFont(3);
              o.StripStylesList[0].Options.Font = OddFont(4);
+             o.FooterStyle.BackgroundColor = 0x00FF00;
+             o.FooterStyle.Alignment = TMSEnums::caRight;
+             TDocxCellStyle& strip = o.StripStylesList[0].Options;
+             strip.BackgroundColor = 0xC0C0C0;
+             strip.UseHighlight = true;
+             strip.HighlightColor = TMSEnums::hcYellow;
+             strip.Alignment = TMSEnums::caCenter;
          },
          [](TExportEngine& e) {
              const THalvane4DocxOptions& o = e.DocxComponent()->DocxOptions();
@@ -590,6 +664,16 @@ TEST_F(ExportTemplateFileTest, FormatTemplatesMatchTheirGoldenFilesAndLoadBackEq
              o.StripStylesList.Items(0).Border.BorderColor = 0x112233;
              o.HeaderStyle.Font = OddFont(5);
              o.StripStylesList.Items(0).Font = OddFont(6);
+             o.HeaderStyle.Alignment = TODFEnums::taODFRight;
+             o.HeaderStyle.VerticalAligment = TODFEnums::taODFTop;
+             o.HeaderStyle.BackgroundColor = 0x445566;
+             o.HeaderStyle.Border.BorderColor = 0x778899;
+             TODSStripCellParagraphStyle& strip = o.StripStylesList.Items(0);
+             strip.AllowBackground = true;
+             strip.BackgroundColor = 0x99AABB;
+             strip.VerticalAligment = TODFEnums::taODFBottom;
+             strip.Border.BorderStyle = TODFEnums::bsODFSolid;
+             strip.Border.SetBorderWidth(2);
          },
          [](TExportEngine& e) {
              THalvaneODSOptions& o = e.ODSComponent()->ODSOptions();
@@ -619,6 +703,17 @@ TEST_F(ExportTemplateFileTest, FormatTemplatesMatchTheirGoldenFilesAndLoadBackEq
              o.FooterStyle.Font = OddFont(7);
              o.DataStyle.Font = OddFont(8);
              o.StripStylesList.Items(0).Font = OddFont(9);
+             o.Border.BorderColor = 0x654321;
+             o.CaptionRowStyle.AllowBackground = true;
+             o.CaptionRowStyle.BackgroundColor = 0x223344;
+             o.CaptionRowStyle.Alignment = TODFEnums::taODFJustify;
+             o.FooterStyle.Alignment = TODFEnums::taODFRight;
+             TODTCellParagraphStyle& strip = o.StripStylesList.Items(0);
+             strip.VerticalAligment = TODFEnums::taODFBottom;
+             strip.AllowHighlight = true;
+             strip.HighlightColor = 0x00FF00;
+             strip.AllowBackground = true;
+             strip.BackgroundColor = 0x010101;
          },
          [](TExportEngine& e) {
              THalvaneODTOptions& o = e.ODTComponent()->ODTOptions();
@@ -727,8 +822,28 @@ TEST_F(ExportTemplateFileTest, FormatTemplatesMatchTheirGoldenFilesAndLoadBackEq
     }
 }
 
+// A strip style font's character set and pitch, which the screen font does not hold, stay
+// with their style when the wizard adds or removes strip styles before the next save.
+TEST_F(ExportTemplateFileTest, StripFontCharsetAndPitchSurviveAChangedStripList)
+{
+    TExportEngine engine;
+    ASSERT_TRUE(Load(engine, QStringLiteral(HARLOCK_TEST_DATA_DIR "/dataio/export-rtf.exp")));
+    TRTFOptions& o = engine.RTFComponent()->Options();
+    ASSERT_EQ(o.StripStyles.size(), 2u);
+    ASSERT_EQ(o.StripStyles[1].FontCharset, 204);
+    o.StripStyles.emplace_back();
+    const QString path = Path(QStringLiteral("three-strips.exp"));
+    ASSERT_TRUE(Save(engine, path));
+    TQIniFile ini(path);
+    const QString strip = QStringLiteral("ExportOptions\\RTFOptions\\StripStyles\\Item%1\\Font");
+    EXPECT_EQ(ini.ReadInt(strip.arg(1), QStringLiteral("Charset"), 0), 204);
+    EXPECT_EQ(ini.ReadWideString(strip.arg(1), QStringLiteral("Pitch"), {}),
+              QStringLiteral("fpFixed"));
+    EXPECT_EQ(ini.ReadInt(strip.arg(2), QStringLiteral("Charset"), 0), 1);
+}
+
 // A style font's size below one in a template is read as one, in the fixed styles and in
-// the strip styles of every Office and OpenDocument kind.
+// the strip styles of every Office and OpenDocument kind and of RTF, and in the PDF fonts.
 TEST_F(ExportTemplateFileTest, AStyleFontSizeBelowOneLoadsAsOne)
 {
     struct TCase {
@@ -770,6 +885,23 @@ TEST_F(ExportTemplateFileTest, AStyleFontSizeBelowOneLoadsAsOne)
                                      o.DataStyle.Font.Size, o.FooterStyle.Font.Size,
                                      o.StripStylesList.Items(0).Font.Size};
          }},
+        {"rtf", aeRTF, [](TExportEngine& e) { e.RTFComponent()->Options().StripStyles.resize(1); },
+         [](TExportEngine& e) {
+             const TRTFOptions& o = e.RTFComponent()->Options();
+             return std::vector<int>{o.CaptionStyle.Font.pointSize(), o.DataStyle.Font.pointSize(),
+                                     o.HeaderStyle.Font.pointSize(), o.FooterStyle.Font.pointSize(),
+                                     o.StripStyles.at(0).Font.pointSize()};
+         }},
+        {"pdf", aePDF, [](TExportEngine&) {},
+         [](TExportEngine& e) {
+             std::vector<int> sizes;
+             const TPDFOptions& o = e.PDFComponent()->Options();
+             for (const TPDFFont* f : {&o.HeaderFont, &o.CaptionFont, &o.DataFont, &o.FooterFont}) {
+                 sizes.push_back(f->FontSize);
+                 sizes.push_back(f->UserFont().pointSize());
+             }
+             return sizes;
+         }},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -779,13 +911,15 @@ TEST_F(ExportTemplateFileTest, AStyleFontSizeBelowOneLoadsAsOne)
         const QString path = Path(QLatin1String(c.Name) + QStringLiteral(".exp"));
         ASSERT_TRUE(Save(engine, path));
         QString text = QString::fromUtf8(Read(path));
-        text.replace(QRegularExpression(QStringLiteral("\nSize=\\d+")), QStringLiteral("\nSize=0"));
-        ASSERT_EQ(text.count(QStringLiteral("\nSize=0")), 5);
+        text.replace(QRegularExpression(QStringLiteral("\n(Font)?Size=\\d+")),
+                     QStringLiteral("\n\\1Size=0"));
+        const size_t count = c.Sizes(engine).size();
+        ASSERT_EQ(size_t(text.count(QRegularExpression(QStringLiteral("\n(Font)?Size=0")))), count);
         Write(QLatin1String(c.Name) + QStringLiteral(".exp"), text.toUtf8());
         TExportEngine loaded;
         loaded.SetExportType(c.Type);
         ASSERT_TRUE(Load(loaded, path));
-        EXPECT_EQ(c.Sizes(loaded), std::vector<int>(5, 1));
+        EXPECT_EQ(c.Sizes(loaded), std::vector<int>(count, 1));
     }
 }
 

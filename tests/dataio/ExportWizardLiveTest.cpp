@@ -235,7 +235,7 @@ TEST_F(ExportWizardLive, OfficeSettingsReachTheTemplateAndTheDocuments)
         {aeXlsx, "xlsxstock.xlsx",
          [&](TExportEngine& e) {
              THalvane4XlsxOptions& o = e.XlsxComponent()->XlsxOptions();
-             e.XlsxOptionsEx()->SetSheetName(QStringLiteral("Countries"));
+             e.XlsxComponent()->SetSheetName(QStringLiteral("Countries"));
              o.CaptionRowStyle.Font.Name = QStringLiteral("DejaVu Serif");
              o.CaptionRowStyle.Font.Bold = true;
              o.CaptionRowStyle.UseBorder = true;
@@ -248,7 +248,7 @@ TEST_F(ExportWizardLive, OfficeSettingsReachTheTemplateAndTheDocuments)
         {aeODS, "odsstock.ods",
          [&](TExportEngine& e) {
              THalvaneODSOptions& o = e.ODSComponent()->ODSOptions();
-             e.ODSOptionsEx()->SetSheetName(QStringLiteral("Countries"));
+             e.ODSComponent()->SetSheetName(QStringLiteral("Countries"));
              o.CaptionRowStyle.Font.Name = QStringLiteral("DejaVu Serif");
              o.CaptionRowStyle.Font.Bold = true;
              o.CaptionRowStyle.Border.BorderStyle = TODFEnums::bsODFSolid;
@@ -274,7 +274,7 @@ TEST_F(ExportWizardLive, OfficeSettingsReachTheTemplateAndTheDocuments)
         {aeODT, "odtstock.odt",
          [&](TExportEngine& e) {
              THalvaneODTOptions& o = e.ODTComponent()->ODTOptions();
-             e.ODTOptionsEx()->SetTableName(QStringLiteral("Stock"));
+             e.ODTComponent()->SetTableName(QStringLiteral("Stock"));
              o.CaptionRowStyle.Font.Name = QStringLiteral("DejaVu Serif");
              o.CaptionRowStyle.AllowHighlight = true;
              o.CaptionRowStyle.HighlightColor = 0x00FFFF; // #ffff00

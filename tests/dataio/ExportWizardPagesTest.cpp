@@ -221,13 +221,13 @@ TEST_F(ExportWizardPages, XmlSqlAndAccessPages)
     EXPECT_FALSE(wizard->XMLPage->chXMLExportXSDSchema->isEnabled());
     wizard->XMLPage->cbXMLType->setCurrentIndex(1);
     EXPECT_TRUE(wizard->XMLPage->chXMLExportXSDSchema->isEnabled());
-    EXPECT_EQ(engine->XMLOptionsEx()->Options.DocumentType, TExportEnums::xtAccess);
+    EXPECT_EQ(engine->XMLOptions().DocumentType, TExportEnums::xtAccess);
     wizard->XMLPage->cbXMLType->setCurrentIndex(0);
     EXPECT_FALSE(wizard->XMLPage->chXMLExportXSDSchema->isEnabled());
     EXPECT_TRUE(wizard->XMLPage->chXMLExportXSDSchema->isChecked());
-    EXPECT_TRUE(engine->XMLOptionsEx()->Options.ExportXSDSchema);
+    EXPECT_TRUE(engine->XMLOptions().ExportXSDSchema);
     TypeCombo(wizard->XMLPage->edXMLEncoding, QStringLiteral("windows-1251"));
-    EXPECT_EQ(engine->XMLOptionsEx()->Options.Encoding, QStringLiteral("windows-1251"));
+    EXPECT_EQ(engine->XMLOptions().Encoding, QStringLiteral("windows-1251"));
 
     EXPECT_EQ(engine->SQLOptions()->TableName, QStringLiteral("EXPORT_TABLE"));
     Type(wizard->SQLPage->edSQLStatementTerm, QStringLiteral("GO"));

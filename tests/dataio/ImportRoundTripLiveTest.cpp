@@ -218,13 +218,13 @@ TEST_F(ImportRoundTrip, EveryFormatReadsBackWhatTheExportWrote)
         {"ODS", aeODS, "every.ods", itODS, sheet,
          [](TIBImportEngine& e) {
              e.ODSSkipLines = 1;
-             e.ODSSheetName = TExportEngine().ODSOptionsEx()->SheetName();
+             e.ODSSheetName = TExportEngine().ODSComponent()->SheetName();
              e.Map = LetteredMap();
          }},
         {"ODT", aeODT, "every.odt", itODT, document,
          [](TIBImportEngine& e) {
              e.ODTSkipLines = 1;
-             e.ODTSheetName = TExportEngine().ODTOptionsEx()->TableName();
+             e.ODTSheetName = TExportEngine().ODTComponent()->TableName();
              e.Map = LetteredMap();
          }},
         {"DOCX", aeDocx, "every.docx", itDocx, document,

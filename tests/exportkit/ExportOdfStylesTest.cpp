@@ -185,6 +185,20 @@ TEST(OdfStyles, StripBorderFollowsTheDataStyle)
     options.DataStyle.Border.SetBorderWidth(9);
     EXPECT_EQ(copy.StripStylesList.Items(0).GetEffectiveBorder().BorderWidth(), 3);
 
+    // A copy made or assigned whole (as a template's value is) takes the sheet name too,
+    // and its strips are its own.
+    options.SheetName = QStringLiteral("Stock");
+    THalvaneODSOptions made(options);
+    THalvaneODSOptions assigned;
+    assigned = options;
+    for (THalvaneODSOptions* whole : {&made, &assigned}) {
+        EXPECT_EQ(whole->SheetName, QStringLiteral("Stock"));
+        ASSERT_EQ(whole->StripStylesList.Count(), 2);
+        EXPECT_EQ(whole->StripStylesList.Items(0).Collection(), &whole->StripStylesList);
+        EXPECT_EQ(&whole->StripStylesList.Items(0).GetEffectiveBorder(), &whole->DataStyle.Border);
+        EXPECT_EQ(whole->StripStylesList.Items(1).GetEffectiveBorder().BorderWidth(), 4);
+    }
+
     // Without options the style answers its own border.
     TODSStripCellParagraphStyle alone;
     alone.Border.SetBorderWidth(6);
