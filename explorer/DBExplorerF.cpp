@@ -961,6 +961,9 @@ bool RunExplorerWork(QObject* context, const QObject* database, std::unique_ptr<
                      const std::shared_ptr<TWorkerJob>& job, std::function<bool()> work,
                      std::function<void()> onCancel, std::function<void()> cleanup)
 {
+    // Made here, the collections the work reads are the database's children from the start.
+    if (const auto* db = qobject_cast<const TIFDatabase*>(database))
+        db->PrepareCollections();
     QThread* worker = QThread::create([job, database, work = std::move(work)] {
         const TWorkerScope counted;
         try {

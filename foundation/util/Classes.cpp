@@ -2,6 +2,8 @@
 
 #include "foundation/util/UpdateGuard.h"
 
+#include <QThread>
+
 #include <algorithm>
 
 namespace harlock {
@@ -79,9 +81,28 @@ void TCollectionItem::Changed(bool allItems)
 
 // ---------------------------------------------------------------------------
 
-TCollection::TCollection(TCollectionItemClass itemClass, QObject* owner)
-    : TPersistent(owner), FItemClass(std::move(itemClass))
+namespace {
+
+// A QObject parent must live on the thread that makes the child.
+bool OwnerOfOtherThread(const QObject* owner)
 {
+    return owner && owner->thread() != QThread::currentThread();
+}
+
+} // namespace
+
+TCollection::TCollection(TCollectionItemClass itemClass, QObject* owner)
+    : TPersistent(OwnerOfOtherThread(owner) ? nullptr : owner), FItemClass(std::move(itemClass)),
+      FPendingOwner(OwnerOfOtherThread(owner) ? owner : nullptr)
+{
+}
+
+void TCollection::Adopt()
+{
+    if (!FPendingOwner)
+        return;
+    setParent(FPendingOwner);
+    FPendingOwner = nullptr;
 }
 
 TCollection::~TCollection()

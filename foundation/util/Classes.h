@@ -107,8 +107,11 @@ public:
     ~TCollection() override;
 
     const TCollectionItemClass& ItemClass() const { return FItemClass; }
-    // The object that holds the collection (the QObject parent).
-    QObject* Owner() const { return parent(); }
+    // The object that holds the collection: the QObject parent, or the owner given to a
+    // collection made on another thread than the owner's until Adopt parents it.
+    QObject* Owner() const { return FPendingOwner ? FPendingOwner : parent(); }
+    // Parents a collection made on another thread (now on the owner's) to its owner.
+    void Adopt();
 
     virtual int32_t Count() const;
     virtual TCollectionItem* GetItem(int32_t index) const;
@@ -145,6 +148,7 @@ private:
     std::vector<TCollectionItem*> FItems;
     int32_t FUpdateCount = 0;
     int32_t FNextID = 0;
+    QObject* FPendingOwner = nullptr;
 };
 
 } // namespace harlock
