@@ -410,6 +410,8 @@ void TfmDBExplorer::BuildWindow()
     FMainTree->SetShowHeader(false);
     FMainTree->header()->setStretchLastSection(false);
     FMainTree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    // Sized to its contents at each layout: each row is measured once, not at every layout.
+    FMainTree->SetCachedSizeHints(true);
     FMainTree->SetDefaultRowHeight(std::max(FMainTree->DefaultRowHeight(), 18));
     FMainTree->setMinimumHeight(kMinTreeHeight);
     FTree = TExplorerTree(FMainTree);
