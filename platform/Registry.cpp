@@ -788,6 +788,19 @@ namespace registry_detail {
 void Connection::readPass()
 {
     readCache.clear();
+    {
+        // Room for every name and value at once: the store's pages bound them (a buffer
+        // grown by doubling copied it about twice over).
+        Stmt size(*this, "SELECT page_count * page_size FROM pragma_page_count(), pragma_page_size()");
+        constexpr int64_t kMaxReserve = int64_t(64) << 20;
+        if (size.step())
+            passBytes.reserve(size_t(std::clamp<int64_t>(size.int64(0), 0, kMaxReserve)));
+        if (readKeyCount > 0) {
+            passValues.reserve(size_t(readKeyCount));
+            passKeyIds.reserve(size_t(readKeyCount));
+            readKeys.reserve(qsizetype(readKeyCount));
+        }
+    }
     Stmt s(*this, "SELECT key, fold, type, data FROM vals");
     while (s.step()) {
         TPassValue value;
