@@ -34,6 +34,7 @@
 #include <QTimer>
 
 #include <bit>
+#include <optional>
 
 namespace harlock {
 
@@ -183,8 +184,13 @@ void TIFDatabase::PrepareCollections() const
         return;
     self->FCollectionsMaking = true;
     const auto making = qScopeGuard([self] { self->FCollectionsMaking = false; });
-    self->CreateCollections();
     const bool foreign = QThread::currentThread() != thread();
+    {
+        std::optional<TCollection::TAdoptionScope> adoption;
+        if (foreign)
+            adoption.emplace();
+        self->CreateCollections();
+    }
     if (foreign)
         // Made without their parent (a parent of another thread cannot be given):
         // handed to the database's thread now, parented there.

@@ -83,17 +83,29 @@ void TCollectionItem::Changed(bool allItems)
 
 namespace {
 
-// A QObject parent must live on the thread that makes the child.
-bool OwnerOfOtherThread(const QObject* owner)
+thread_local bool tAdopting = false;
+
+// An owner the collection keeps for Adopt instead of its QObject parent.
+bool AdoptedOwner(const QObject* owner)
 {
-    return owner && owner->thread() != QThread::currentThread();
+    return tAdopting && owner && owner->thread() != QThread::currentThread();
 }
 
 } // namespace
 
+TCollection::TAdoptionScope::TAdoptionScope() : FOuter(tAdopting)
+{
+    tAdopting = true;
+}
+
+TCollection::TAdoptionScope::~TAdoptionScope()
+{
+    tAdopting = FOuter;
+}
+
 TCollection::TCollection(TCollectionItemClass itemClass, QObject* owner)
-    : TPersistent(OwnerOfOtherThread(owner) ? nullptr : owner), FItemClass(std::move(itemClass)),
-      FPendingOwner(OwnerOfOtherThread(owner) ? owner : nullptr)
+    : TPersistent(AdoptedOwner(owner) ? nullptr : owner), FItemClass(std::move(itemClass)),
+      FPendingOwner(AdoptedOwner(owner) ? owner : nullptr)
 {
 }
 

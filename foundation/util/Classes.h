@@ -108,10 +108,22 @@ public:
 
     const TCollectionItemClass& ItemClass() const { return FItemClass; }
     // The object that holds the collection: the QObject parent, or the owner given to a
-    // collection made on another thread than the owner's until Adopt parents it.
+    // collection made for adoption on another thread than the owner's until Adopt parents it.
     QObject* Owner() const { return FPendingOwner ? FPendingOwner : parent(); }
-    // Parents a collection made on another thread (now on the owner's) to its owner.
+    // Parents a collection made for adoption (now on the owner's thread) to its owner.
     void Adopt();
+    // While one lives, collections this thread makes for an owner of another thread keep
+    // that owner for Adopt (a QObject parent must live on the thread that makes the child).
+    class TAdoptionScope {
+    public:
+        TAdoptionScope();
+        ~TAdoptionScope();
+        TAdoptionScope(const TAdoptionScope&) = delete;
+        TAdoptionScope& operator=(const TAdoptionScope&) = delete;
+
+    private:
+        bool FOuter;
+    };
 
     virtual int32_t Count() const;
     virtual TCollectionItem* GetItem(int32_t index) const;

@@ -288,6 +288,10 @@ TEST(DatabaseCollections, AWorkerAskingFirstNeedsNoOtherThread)
     EXPECT_EQ(seen->parent(), db.get());
     EXPECT_EQ(seen->Owner(), db.get());
     EXPECT_EQ(db->GetObjectCollection(ifobDomain)->parent(), db.get());
+    // Every collection made there is the database's child, as when made on its own thread.
+    auto here = NewDatabase();
+    here->GetTables();
+    EXPECT_EQ(OwnedCollectionCount(*db), OwnedCollectionCount(*here));
 }
 
 namespace {
