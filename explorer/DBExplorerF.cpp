@@ -410,6 +410,8 @@ void TfmDBExplorer::BuildWindow()
     FMainTree->SetShowHeader(false);
     FMainTree->header()->setStretchLastSection(false);
     FMainTree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    // Sized to its contents at each layout: each row is measured once, not at every layout.
+    FMainTree->SetCachedSizeHints(true);
     FMainTree->SetDefaultRowHeight(std::max(FMainTree->DefaultRowHeight(), 18));
     FMainTree->setMinimumHeight(kMinTreeHeight);
     FTree = TExplorerTree(FMainTree);
@@ -961,6 +963,9 @@ bool RunExplorerWork(QObject* context, const QObject* database, std::unique_ptr<
                      const std::shared_ptr<TWorkerJob>& job, std::function<bool()> work,
                      std::function<void()> onCancel, std::function<void()> cleanup)
 {
+    // Made here, the collections the work reads are the database's children from the start.
+    if (const auto* db = qobject_cast<const TIFDatabase*>(database))
+        db->PrepareCollections();
     QThread* worker = QThread::create([job, database, work = std::move(work)] {
         const TWorkerScope counted;
         try {

@@ -437,12 +437,15 @@ TcxTreeListNode* TExplorerTree::AddDatabaseNode(TManagerDatabase* database,
                 before = child;
         }
     }
-    // Databases come before the host's Users folder.
-    for (int i = 0; i < ChildCount(FTree, parent) && !before && parent; ++i) {
-        TcxTreeListNode* child = ChildAt(FTree, parent, i);
-        if (!IsDatabaseNodeKind(NodeKind(child)))
+    // Databases come before the host's Users folder: the folders follow the databases, so the
+    // first of them is found from the end (a walk from the start made filling quadratic).
+    if (parent && !before)
+        for (int i = ChildCount(FTree, parent) - 1; i >= 0; --i) {
+            TcxTreeListNode* child = ChildAt(FTree, parent, i);
+            if (IsDatabaseNodeKind(NodeKind(child)))
+                break;
             before = child;
-    }
+        }
     TcxTreeListNode* node = InsertExplorerNode(FTree, parent, before, {}, nkDatabase);
     SetupDatabaseNode(node, database);
     return node;

@@ -20,8 +20,10 @@
 #include <algorithm>
 
 #include <array>
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 namespace harlock {
 
@@ -496,6 +498,12 @@ public:
     bool SupportsObjectKind(int kind);
     // The tables and reports without refreshing.
     TIFTables* GetTables() const;
+    // Makes the object collections, which wait for their first use. Any thread may
+    // ask first and none waits for another: made on another thread than the
+    // database's, they move to the database's thread at once and become its
+    // children there when no worker holds the model's lock (Owner() answers the
+    // database meanwhile).
+    void PrepareCollections() const;
     TIFReports* GetReports() const;
     // Refreshes the kinds (bits of TIFDBObject): fully the first set, names only
     // the second. Failures of single kinds are raised together at the end.
@@ -647,8 +655,18 @@ public:
 
 private:
     void CreateCollections();
+    // Parents the collections made on another thread (on the database's thread).
+    void AdoptCollections();
     void FreeCollections();
     void ClearCollections();
+    // The collection at a slot, all of them made on the first call.
+    TRefreshableMetaCollection* ObjectSlot(int slot) const;
+    // The collection at a slot if they are made (one not made yet has nothing
+    // to change, clear or revert).
+    TRefreshableMetaCollection* MadeCollection(int slot) const
+    {
+        return FCollectionsMade.load(std::memory_order_acquire) ? FCollections[slot] : nullptr;
+    }
     TRefreshableMetaCollection* FullCollection(int kind) const;
     TIFMetaItem* FindInKind(int kind, const QByteArray& name, bool refresh);
     TMetaItemsCollection* RelationSubCollection(int kind, const QByteArray& relation, int itemKind,
@@ -723,6 +741,10 @@ private:
     // The collection slots by kind (light lists at their item kinds); owned but
     // for the reports (the base's) and the host's users.
     std::array<TRefreshableMetaCollection*, 32> FCollections{};
+    // Set once every collection is made (or freed for good); the lock orders the making.
+    std::atomic<bool> FCollectionsMade{false};
+    bool FCollectionsMaking = false;
+    mutable std::recursive_mutex FCollectionsLock;
     QStringList FCharsets;
     QList<QPair<QString, int>> FCharsetIds;
     QString FDefaultCharset;

@@ -24,12 +24,17 @@
 #include "ibmodel/IBTables.h"
 #include "ibmodel/IBTriggers.h"
 #include "ibmodel/IBViews.h"
+#include "metamodel/servers/ModelUse.h"
 #include "platform/fib/FibQuery.h"
 
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
+#include <QThread>
+#include <QTimer>
 
 #include <bit>
+#include <optional>
 
 namespace harlock {
 
@@ -99,7 +104,7 @@ const TKindEntry& KindEntry(int kind)
     return kind >= 0 && kind < 32 ? table[kind] : none;
 }
 
-// The collections a database makes at construction, in order: full ones, then
+// The collections a database makes on their first use, in order: full ones, then
 // the light lists (at the slots of their item kinds).
 struct TOwnedCollection {
     int Kind;
@@ -154,10 +159,11 @@ QString ClassNameOf(const QMetaObject* cls)
 
 // ---- collections
 
+// The object collections wait for their first use (see ObjectSlot): a registration
+// that is never expanded or connected makes none.
 void TIFDatabase::CreateSubCollections()
 {
     TManagerDatabase::CreateSubCollections();
-    CreateCollections();
 }
 
 void TIFDatabase::CreateCollections()
@@ -166,8 +172,64 @@ void TIFDatabase::CreateCollections()
         CreateObjectCollection(FCollections[owned.Kind], owned.Kind, owned.Light);
 }
 
+void TIFDatabase::PrepareCollections() const
+{
+    if (FCollectionsMade.load(std::memory_order_acquire))
+        return;
+    auto* self = const_cast<TIFDatabase*>(this);
+    const std::lock_guard<std::recursive_mutex> hold(FCollectionsLock);
+    // Made meanwhile by another thread, or being made by this one (a collection asking
+    // for one made before it).
+    if (FCollectionsMade.load(std::memory_order_relaxed) || FCollectionsMaking)
+        return;
+    self->FCollectionsMaking = true;
+    const auto making = qScopeGuard([self] { self->FCollectionsMaking = false; });
+    const bool foreign = QThread::currentThread() != thread();
+    {
+        std::optional<TCollection::TAdoptionScope> adoption;
+        if (foreign)
+            adoption.emplace();
+        self->CreateCollections();
+    }
+    if (foreign)
+        // Made without their parent (a parent of another thread cannot be given):
+        // handed to the database's thread now, parented there.
+        for (TRefreshableMetaCollection* collection : FCollections)
+            if (collection && !collection->parent())
+                collection->moveToThread(thread());
+    self->FCollectionsMade.store(true, std::memory_order_release);
+    if (foreign)
+        QMetaObject::invokeMethod(self, [self] { self->AdoptCollections(); }, Qt::QueuedConnection);
+}
+
+void TIFDatabase::AdoptCollections()
+{
+    // Workers use the collections holding the model's lock; their parent changes while
+    // none does. The lock is never waited for here: the call comes back for it.
+    std::unique_lock<std::recursive_mutex> model(ModelLock(this), std::try_to_lock);
+    if (!model.owns_lock()) {
+        constexpr int kRetryMs = 10;
+        QTimer::singleShot(kRetryMs, this, [this] { AdoptCollections(); });
+        return;
+    }
+    for (TRefreshableMetaCollection* collection : FCollections)
+        if (collection)
+            collection->Adopt();
+}
+
+TRefreshableMetaCollection* TIFDatabase::ObjectSlot(int slot) const
+{
+    PrepareCollections();
+    return FCollections[slot];
+}
+
 void TIFDatabase::FreeCollections()
 {
+    {
+        // Freed for good: nothing makes them again.
+        const std::lock_guard<std::recursive_mutex> hold(FCollectionsLock);
+        FCollectionsMade.store(true, std::memory_order_release);
+    }
     // Light lists and collections of other kinds may refer to tables; they go first.
     for (int kind = 31; kind >= 0; --kind) {
         if (kind == ifobTable)
@@ -195,7 +257,7 @@ void TIFDatabase::CreateObjectCollection(TRefreshableMetaCollection*& slot, int 
 
 TRefreshableMetaCollection* TIFDatabase::FullCollection(int kind) const
 {
-    return kind >= 0 && kind < 32 ? FCollections[kind] : nullptr;
+    return kind >= 0 && kind < 32 ? ObjectSlot(kind) : nullptr;
 }
 
 TRefreshableMetaCollection* TIFDatabase::GetObjectCollection(int kind) const
@@ -207,12 +269,12 @@ TRefreshableMetaCollection* TIFDatabase::GetObjectCollection(int kind) const
     if (kind == ifobReport)
         return Reports();
     const int slot = KindEntry(kind).Slot;
-    return slot >= 0 ? FCollections[slot] : nullptr;
+    return slot >= 0 ? ObjectSlot(slot) : nullptr;
 }
 
 TIFTables* TIFDatabase::GetTables() const
 {
-    return static_cast<TIFTables*>(FCollections[ifobTable]);
+    return static_cast<TIFTables*>(ObjectSlot(ifobTable));
 }
 
 TIFReports* TIFDatabase::GetReports() const
@@ -425,11 +487,11 @@ bool TIFDatabase::IsModified() const
 {
     if (TManagerDatabase::IsModified())
         return true;
-    if (TRefreshableMetaCollection* tables = FCollections[ifobTable];
+    if (TRefreshableMetaCollection* tables = MadeCollection(ifobTable);
         tables && tables->IsModified())
         return true;
     for (int kind : ModifiedKinds)
-        if (TRefreshableMetaCollection* c = FullCollection(kind); c && c->IsModified())
+        if (TRefreshableMetaCollection* c = MadeCollection(kind); c && c->IsModified())
             return true;
     return false;
 }
@@ -437,12 +499,12 @@ bool TIFDatabase::IsModified() const
 void TIFDatabase::ClearModifications(bool keep)
 {
     TManagerDatabase::ClearModifications(keep);
-    if (TRefreshableMetaCollection* tables = FCollections[ifobTable])
+    if (TRefreshableMetaCollection* tables = MadeCollection(ifobTable))
         tables->ClearModifications(false);
-    if (TRefreshableMetaCollection* grants = FullCollection(ifobGrant); grants && !keep)
+    if (TRefreshableMetaCollection* grants = MadeCollection(ifobGrant); grants && !keep)
         grants->ClearModifications(false);
     for (int kind : SettledKinds)
-        if (TRefreshableMetaCollection* c = FullCollection(kind))
+        if (TRefreshableMetaCollection* c = MadeCollection(kind))
             c->ClearModifications(keep);
 }
 
@@ -451,10 +513,10 @@ void TIFDatabase::RevertChanges()
     TManagerDatabase::RevertChanges();
     uint32_t kinds = 0;
     for (int kind : RevertedKinds)
-        if (TRefreshableMetaCollection* c = FullCollection(kind); c && c->IsModified())
+        if (TRefreshableMetaCollection* c = MadeCollection(kind); c && c->IsModified())
             kinds |= 1u << kind;
     // The database object's own collections.
-    if (TRefreshableMetaCollection* tables = FCollections[ifobTable];
+    if (TRefreshableMetaCollection* tables = MadeCollection(ifobTable);
         tables && tables->IsModified())
         kinds |= 1u << ifobTable;
     if (Reports() && Reports()->IsModified())
@@ -474,11 +536,11 @@ void TIFDatabase::RevertChanges()
 void TIFDatabase::ClearCollections()
 {
     for (int kind : SettledKinds)
-        if (TRefreshableMetaCollection* c = FullCollection(kind))
+        if (TRefreshableMetaCollection* c = MadeCollection(kind))
             c->Clear();
     for (int kind : {int(ifobGrant), int(ifobCollation), int(ifobTable), int(ifobInParameter),
                      int(ifobField), int(ifobIndex), int(ifobPrimary)})
-        if (TRefreshableMetaCollection* c = FullCollection(kind))
+        if (TRefreshableMetaCollection* c = MadeCollection(kind))
             c->Clear();
 }
 

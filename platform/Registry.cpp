@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace harlock {
@@ -184,6 +185,11 @@ public:
     };
     std::vector<char> passBytes;
     std::unordered_map<int64_t, std::vector<TPassValue>> passValues;
+    // With readAll, the id of every key (a position is restored without a query).
+    std::unordered_set<int64_t> passKeyIds;
+    // The values of the key found last: a load asks for many values of one key in turn.
+    mutable int64_t passLastKey = 0;
+    mutable const std::vector<TPassValue>* passLastValues = nullptr;
     // The store's change count the pass was read at: a later section whose snapshot has the
     // same count sees the same store (every write transaction steps it), so it keeps the pass.
     int64_t passChanges = -1;
@@ -203,6 +209,9 @@ public:
         readKeys.clear();
         std::vector<char>().swap(passBytes);
         passValues.clear();
+        passKeyIds.clear();
+        passLastKey = 0;
+        passLastValues = nullptr;
         passChanges = -1;
         readAll = false;
     }
@@ -620,8 +629,13 @@ bool TRegistry::RestorePosition(const TKeyPosition& position)
     CloseKey();
     if (position.Key == 0)
         return false;
-    if (position.Key != rootId()) {
-        Stmt s(connection(), "SELECT 1 FROM keys WHERE id = ?1");
+    auto& c = connection();
+    if (position.Key != rootId() && c.readOwnsTx && c.readAll) {
+        // The pass holds every key of this section's snapshot.
+        if (!c.passKeyIds.count(position.Key))
+            return false;
+    } else if (position.Key != rootId()) {
+        Stmt s(c, "SELECT 1 FROM keys WHERE id = ?1");
         s.bind(1, position.Key);
         if (!s.step())
             return false;
@@ -774,6 +788,19 @@ namespace registry_detail {
 void Connection::readPass()
 {
     readCache.clear();
+    {
+        // Room for every name and value at once: the store's pages bound them (a buffer
+        // grown by doubling copied it about twice over).
+        Stmt size(*this, "SELECT page_count * page_size FROM pragma_page_count(), pragma_page_size()");
+        constexpr int64_t kMaxReserve = int64_t(64) << 20;
+        if (size.step())
+            passBytes.reserve(size_t(std::clamp<int64_t>(size.int64(0), 0, kMaxReserve)));
+        if (readKeyCount > 0) {
+            passValues.reserve(size_t(readKeyCount));
+            passKeyIds.reserve(size_t(readKeyCount));
+            readKeys.reserve(qsizetype(readKeyCount));
+        }
+    }
     Stmt s(*this, "SELECT key, fold, type, data FROM vals");
     while (s.step()) {
         TPassValue value;
@@ -795,8 +822,10 @@ void Connection::readPass()
                    std::string_view(bytes + b.Fold, b.FoldSize);
         });
     Stmt keys(*this, "SELECT parent, fold, id FROM keys");
-    while (keys.step())
+    while (keys.step()) {
         readKeys.insert({keys.int64(0), keys.blob(1)}, keys.int64(2));
+        passKeyIds.insert(keys.int64(2));
+    }
     passChanges = changeCount();
     readAll = true;
 }
@@ -809,16 +838,20 @@ int64_t Connection::changeCount()
 
 const Connection::TPassValue* Connection::findPassValue(int64_t key, std::string_view name) const
 {
-    const auto found = passValues.find(key);
-    if (found == passValues.end())
-        return nullptr;
+    if (key != passLastKey || !passLastValues) {
+        const auto found = passValues.find(key);
+        if (found == passValues.end())
+            return nullptr;
+        passLastKey = key;
+        passLastValues = &found->second;
+    }
+    const std::vector<TPassValue>& values = *passLastValues;
     const char* bytes = passBytes.data();
-    const auto at =
-        std::lower_bound(found->second.begin(), found->second.end(), name,
-                         [bytes](const TPassValue& value, std::string_view n) {
-                             return std::string_view(bytes + value.Fold, value.FoldSize) < n;
-                         });
-    if (at == found->second.end() || std::string_view(bytes + at->Fold, at->FoldSize) != name)
+    const auto at = std::lower_bound(values.begin(), values.end(), name,
+                                     [bytes](const TPassValue& value, std::string_view n) {
+                                         return std::string_view(bytes + value.Fold, value.FoldSize) < n;
+                                     });
+    if (at == values.end() || std::string_view(bytes + at->Fold, at->FoldSize) != name)
         return nullptr;
     return &*at;
 }

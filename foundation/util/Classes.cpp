@@ -2,6 +2,8 @@
 
 #include "foundation/util/UpdateGuard.h"
 
+#include <QThread>
+
 #include <algorithm>
 
 namespace harlock {
@@ -79,9 +81,40 @@ void TCollectionItem::Changed(bool allItems)
 
 // ---------------------------------------------------------------------------
 
-TCollection::TCollection(TCollectionItemClass itemClass, QObject* owner)
-    : TPersistent(owner), FItemClass(std::move(itemClass))
+namespace {
+
+thread_local bool tAdopting = false;
+
+// An owner the collection keeps for Adopt instead of its QObject parent.
+bool AdoptedOwner(const QObject* owner)
 {
+    return tAdopting && owner && owner->thread() != QThread::currentThread();
+}
+
+} // namespace
+
+TCollection::TAdoptionScope::TAdoptionScope() : FOuter(tAdopting)
+{
+    tAdopting = true;
+}
+
+TCollection::TAdoptionScope::~TAdoptionScope()
+{
+    tAdopting = FOuter;
+}
+
+TCollection::TCollection(TCollectionItemClass itemClass, QObject* owner)
+    : TPersistent(AdoptedOwner(owner) ? nullptr : owner), FItemClass(std::move(itemClass)),
+      FPendingOwner(AdoptedOwner(owner) ? owner : nullptr)
+{
+}
+
+void TCollection::Adopt()
+{
+    if (!FPendingOwner)
+        return;
+    setParent(FPendingOwner);
+    FPendingOwner = nullptr;
 }
 
 TCollection::~TCollection()

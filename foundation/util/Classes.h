@@ -107,8 +107,23 @@ public:
     ~TCollection() override;
 
     const TCollectionItemClass& ItemClass() const { return FItemClass; }
-    // The object that holds the collection (the QObject parent).
-    QObject* Owner() const { return parent(); }
+    // The object that holds the collection: the QObject parent, or the owner given to a
+    // collection made for adoption on another thread than the owner's until Adopt parents it.
+    QObject* Owner() const { return FPendingOwner ? FPendingOwner : parent(); }
+    // Parents a collection made for adoption (now on the owner's thread) to its owner.
+    void Adopt();
+    // While one lives, collections this thread makes for an owner of another thread keep
+    // that owner for Adopt (a QObject parent must live on the thread that makes the child).
+    class TAdoptionScope {
+    public:
+        TAdoptionScope();
+        ~TAdoptionScope();
+        TAdoptionScope(const TAdoptionScope&) = delete;
+        TAdoptionScope& operator=(const TAdoptionScope&) = delete;
+
+    private:
+        bool FOuter;
+    };
 
     virtual int32_t Count() const;
     virtual TCollectionItem* GetItem(int32_t index) const;
@@ -145,6 +160,7 @@ private:
     std::vector<TCollectionItem*> FItems;
     int32_t FUpdateCount = 0;
     int32_t FNextID = 0;
+    QObject* FPendingOwner = nullptr;
 };
 
 } // namespace harlock

@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 using namespace harlock;
 
 namespace {
@@ -382,4 +385,61 @@ TEST(TreeList, BandsSpanTheirColumnsInASecondHeaderRow)
     tree.Bands(sizes).Caption = QStringLiteral("Sizes and kinds");
     const QImage header = tree.header()->grab().toImage();
     EXPECT_EQ(header.height(), 2 * plainHeight);
+}
+
+// A column sized to its contents measures the same with kept size hints as without, through
+// changes of the texts, pictures, overlays, fonts and the rows shown.
+TEST(TreeList, KeptSizeHintsFollowTheNodes)
+{
+    TImageList images(nullptr, QSize(16, 16));
+    for (int i = 0; i < 4; ++i)
+        images.Add(GeneratedGlyph(QSize(16, 16), QString::number(i), i));
+    TcxTreeList kept, measured;
+    kept.SetCachedSizeHints(true);
+    for (TcxTreeList* tree : {&kept, &measured}) {
+        tree->CreateColumn(QStringLiteral("Name"));
+        tree->header()->setStretchLastSection(false);
+        tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+        tree->resize(400, 300);
+        for (int i = 0; i < 5; ++i) {
+            TcxTreeListNode* node = tree->Add();
+            node->SetTexts(0, QStringLiteral("Database %1").arg(i));
+            node->AddChild()->SetTexts(0, QStringLiteral("a child with a longer caption"));
+        }
+        tree->show();
+    }
+    struct TStep {
+        const char* Name;
+        std::function<void(TcxTreeList*)> Change;
+    };
+    const std::vector<TStep> steps = {
+        {"shown", [](TcxTreeList*) {}},
+        {"longer text", [](TcxTreeList* t) { t->Items(2)->SetTexts(0, QStringLiteral("Database 2 renamed far longer")); }},
+        {"shorter text", [](TcxTreeList* t) { t->Items(2)->SetTexts(0, QStringLiteral("D")); }},
+        {"pictures", [&images](TcxTreeList* t) { t->SetImages(&images); }},
+        {"a picture", [](TcxTreeList* t) { t->Items(1)->SetImageIndex(2); }},
+        {"an overlay", [](TcxTreeList* t) { t->Items(1)->SetStateIndex(3); }},
+        {"a larger font", [](TcxTreeList* t) {
+             QFont font = t->font();
+             font.setPointSize(font.pointSize() + 6);
+             t->setFont(font);
+         }},
+        {"a bold node", [](TcxTreeList* t) {
+             QFont font = t->font();
+             font.setBold(true);
+             t->Items(3)->setFont(0, font);
+         }},
+        {"children shown", [](TcxTreeList* t) { t->Items(4)->SetExpanded(true); }},
+        {"larger icons", [](TcxTreeList* t) { t->setIconSize(QSize(40, 40)); }},
+    };
+    for (const TStep& step : steps) {
+        step.Change(&kept);
+        step.Change(&measured);
+        for (TcxTreeList* tree : {&kept, &measured}) {
+            tree->doItemsLayout();
+            tree->header()->resizeSections(QHeaderView::ResizeToContents);
+        }
+        EXPECT_EQ(kept.columnWidth(0), measured.columnWidth(0)) << step.Name;
+    }
+    EXPECT_GT(measured.columnWidth(0), 0);
 }

@@ -207,6 +207,7 @@ void TImageList::Replace(int index, const QPixmap& pixmap)
         return;
     Item& item = FItems[index];
     item.pixmap = pixmap.size() == FSize ? pixmap : pixmap.scaled(FSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    item.icon = QIcon();
     item.rendered = true;
     item.explicitPixmap = true;
     item.source = {};
@@ -215,6 +216,7 @@ void TImageList::Replace(int index, const QPixmap& pixmap)
 void TImageList::Clear()
 {
     FItems.clear();
+    FOverlayIcons.clear();
 }
 
 QPixmap TImageList::render(int index) const
@@ -256,7 +258,28 @@ QIcon TImageList::Icon(int index) const
 {
     if (index < 0 || index >= Count())
         return {};
-    return QIcon(Pixmap(index));
+    const Item& item = FItems[index];
+    if (item.icon.isNull())
+        item.icon = QIcon(Pixmap(index));
+    return item.icon;
+}
+
+QIcon TImageList::OverlayIcon(int index, int overlayIndex) const
+{
+    const QPixmap picture = Pixmap(index);
+    const QPixmap overlay = Pixmap(overlayIndex);
+    const QPair<qint64, qint64> key(picture.cacheKey(), overlay.cacheKey());
+    if (const auto found = FOverlayIcons.constFind(key); found != FOverlayIcons.cend())
+        return *found;
+    QPixmap pm(FSize);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    if (!picture.isNull())
+        p.drawPixmap(0, 0, picture);
+    if (!overlay.isNull())
+        p.drawPixmap(0, 0, overlay);
+    p.end();
+    return FOverlayIcons.insert(key, QIcon(pm)).value();
 }
 
 void TImageList::Draw(QPainter& painter, int x, int y, int index, bool enabled) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QIcon>
 #include <QObject>
 #include <QPixmap>
@@ -59,6 +60,8 @@ public:
     // An index outside the list (-1 included) draws nothing and gives a null icon.
     QPixmap Pixmap(int index, bool enabled = true) const;
     QIcon Icon(int index) const;
+    // The picture with the overlay drawn over it, as an icon (made once per pair of pictures).
+    QIcon OverlayIcon(int index, int overlayIndex) const;
     void Draw(QPainter& painter, int x, int y, int index, bool enabled = true) const;
     // Draws the overlay picture over the main one (state images).
     void DrawOverlay(QPainter& painter, int x, int y, int index, int overlayIndex) const;
@@ -70,6 +73,7 @@ private:
     struct Item {
         TImageSource source;
         mutable QPixmap pixmap;
+        mutable QIcon icon;
         mutable bool rendered = false;
         bool explicitPixmap = false;
     };
@@ -77,6 +81,8 @@ private:
 
     QSize FSize;
     QVector<Item> FItems;
+    // Overlay icons by the cache keys of their two pictures.
+    mutable QHash<QPair<qint64, qint64>, QIcon> FOverlayIcons;
 };
 
 // The shared menu list (839 pictures) and node list (431 pictures) filled from the table.

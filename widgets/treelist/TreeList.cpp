@@ -75,6 +75,7 @@ void TcxTreeListNode::SetValues(int column, const QVariant& value)
     if (size_t(column) >= FValues.size())
         FValues.resize(size_t(column) + 1);
     FValues[size_t(column)] = value;
+    ForgetSizeHint();
     emitDataChanged();
 }
 
@@ -86,18 +87,21 @@ QString TcxTreeListNode::Texts(int column) const
 void TcxTreeListNode::SetImageIndex(int index)
 {
     FImageIndex = index;
+    ForgetSizeHint();
     emitDataChanged();
 }
 
 void TcxTreeListNode::SetSelectedIndex(int index)
 {
     FSelectedIndex = index;
+    ForgetSizeHint();
     emitDataChanged();
 }
 
 void TcxTreeListNode::SetStateIndex(int index)
 {
     FStateIndex = index;
+    ForgetSizeHint();
     emitDataChanged();
 }
 
@@ -317,8 +321,10 @@ void TcxTreeListNode::setData(int column, int role, const QVariant& value)
 {
     if (role == Qt::DisplayRole || role == Qt::EditRole)
         SetValues(column, value);
-    else
+    else {
+        ForgetSizeHint();
         QTreeWidgetItem::setData(column, role, value);
+    }
 }
 
 // --- column
@@ -388,8 +394,18 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
+        const uint32_t generation = FTree->FSizeHintGeneration;
+        const TcxTreeListNode* node = generation != 0 && index.column() == 0
+                                          ? static_cast<const TcxTreeListNode*>(FTree->itemFromIndex(index))
+                                          : nullptr;
+        if (node && node->FSizeHintGeneration == generation)
+            return node->FSizeHint;
         QSize s = QStyledItemDelegate::sizeHint(option, index);
         s.setHeight(std::max(s.height(), FTree->DefaultRowHeight()));
+        if (node) {
+            node->FSizeHint = s;
+            node->FSizeHintGeneration = generation;
+        }
         return s;
     }
 
@@ -564,6 +580,7 @@ TcxTreeList::TcxTreeList(QWidget* parent, const QString& name) : QTreeWidget(par
     connect(this, &QTreeWidget::itemCollapsed, this, &TcxTreeList::ItemCollapsed);
     connect(this, &QTreeWidget::currentItemChanged, this, &TcxTreeList::CurrentChanged);
     connect(this, &QTreeWidget::itemSelectionChanged, this, &TcxTreeList::SelectionChanged);
+    connect(this, &QAbstractItemView::iconSizeChanged, this, [this] { ForgetSizeHints(); });
     connect(header(), &QHeaderView::sectionResized, this, [this](int column, int, int) {
         if (OnColumnSizeChanged && !IsUpdating())
             OnColumnSizeChanged(this, column);
@@ -844,11 +861,7 @@ QIcon TcxTreeList::NodeIcon(const TcxTreeListNode* node) const
     }
     if (node->StateIndex() < 0)
         return FImages->Icon(index);
-    QPixmap pm(FImages->Size());
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    FImages->DrawOverlay(p, 0, 0, index, node->StateIndex());
-    return QIcon(pm);
+    return FImages->OverlayIcon(index, node->StateIndex());
 }
 
 void TcxTreeList::SetEditing(bool value)
@@ -865,7 +878,33 @@ void TcxTreeList::SetMultiSelect(bool value)
 void TcxTreeList::SetDefaultRowHeight(int value)
 {
     FRowHeight = value;
+    ForgetSizeHints();
     doItemsLayout();
+}
+
+void TcxTreeList::SetCachedSizeHints(bool value)
+{
+    FSizeHintGeneration = value ? 1 : 0;
+}
+
+void TcxTreeList::ForgetSizeHints()
+{
+    if (FSizeHintGeneration != 0 && ++FSizeHintGeneration == 0)
+        FSizeHintGeneration = 1;
+}
+
+void TcxTreeList::changeEvent(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::FontChange:
+    case QEvent::StyleChange:
+    case QEvent::LayoutDirectionChange:
+        ForgetSizeHints();
+        break;
+    default:
+        break;
+    }
+    QTreeWidget::changeEvent(event);
 }
 
 bool TcxTreeList::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)

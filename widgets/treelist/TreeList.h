@@ -85,9 +85,15 @@ public:
     void setData(int column, int role, const QVariant& value) override;
 
 private:
+    friend class TTreeListDelegate;
+    void ForgetSizeHint() { FSizeHintGeneration = 0; }
+
     std::vector<QVariant> FValues;
     std::unique_ptr<QObject> FData;
     int FImageIndex = -1, FSelectedIndex = -1, FStateIndex = -1;
+    // The first column's size hint while the tree's hint generation is the same.
+    mutable QSize FSizeHint;
+    mutable uint32_t FSizeHintGeneration = 0;
 };
 
 class TcxTreeListColumn : public QObject {
@@ -228,7 +234,12 @@ public:
     TcxTreeListHitTest HitTest(const QPoint& viewportPos) const;
 
     // --- options
-    void SetImages(TImageList* images) { FImages = images; viewport()->update(); }
+    void SetImages(TImageList* images)
+    {
+        FImages = images;
+        ForgetSizeHints();
+        viewport()->update();
+    }
     TImageList* Images() const { return FImages; }
     void SetStateImages(TImageList* images) { FStateImages = images; viewport()->update(); }
     bool Editing() const { return FEditing; }
@@ -237,6 +248,10 @@ public:
     void SetMultiSelect(bool value);
     int DefaultRowHeight() const { return FRowHeight; }
     void SetDefaultRowHeight(int value);
+    // Keeps each node's first-column size hint until the node, the fonts, the style or the
+    // pictures change, so a column sized to its contents measures each row once. For trees
+    // whose first column's editor properties do not change.
+    void SetCachedSizeHints(bool value);
     bool IncSearch() const { return FIncSearch; }
     void SetIncSearch(bool value) { FIncSearch = value; }
     // An in-place editor is open.
@@ -275,6 +290,7 @@ public:
     const TEditProperties* CellProperties(int column) const;
 
 protected:
+    void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyboardSearch(const QString&) override {}
     bool viewportEvent(QEvent* event) override;
@@ -292,6 +308,7 @@ private:
     void SelectionChanged();
     bool IncrementalSearch(const QString& text);
     TcxTreeListNode* DropTarget(const QPoint& pos) const;
+    void ForgetSizeHints();
 
     QList<TcxTreeListColumn*> FColumns;
     QList<TcxTreeListBand> FBands;
@@ -307,6 +324,8 @@ private:
     int FDetachExpansion = 0;
     bool FDestroying = false;
     bool FNarrowing = false;
+    // 0: size hints are not kept; otherwise the generation the kept hints belong to.
+    uint32_t FSizeHintGeneration = 0;
     QString FSearchText;
 };
 

@@ -19,6 +19,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QThread>
+
 #include <memory>
 
 using namespace harlock;
@@ -221,6 +226,72 @@ TEST(DatabaseCollections, ModificationStateCoversTheCollections)
     EXPECT_EQ(db->GetTables()->Count(), 0);
     EXPECT_EQ(db->GetGenerators(false)->Count(), 0);
     EXPECT_EQ(db->Linger(), -1);
+}
+
+namespace {
+
+int OwnedCollectionCount(const TIFDatabase& db)
+{
+    return int(db.findChildren<TRefreshableMetaCollection*>(Qt::FindDirectChildrenOnly).size());
+}
+
+} // namespace
+
+// The object collections wait for their first use: a registration that is only
+// loaded, checked for changes, cleared or disconnected makes none; the first
+// question makes them all, owned by the database.
+TEST(DatabaseCollections, CollectionsAreMadeOnFirstUse)
+{
+    auto db = NewDatabase();
+    const int before = OwnedCollectionCount(*db);
+    EXPECT_FALSE(db->IsModified());
+    db->ClearModifications(true);
+    db->RevertChanges();
+    db->Clear();
+    EXPECT_EQ(OwnedCollectionCount(*db), before);
+
+    TIFTables* tables = db->GetTables();
+    ASSERT_NE(tables, nullptr);
+    EXPECT_EQ(tables->parent(), db.get());
+    const int made = OwnedCollectionCount(*db);
+    EXPECT_GT(made, before + 15);
+    EXPECT_EQ(db->GetTables(), tables);
+    EXPECT_EQ(db->GetObjectCollection(ifobDomain)->parent(), db.get());
+    EXPECT_EQ(OwnedCollectionCount(*db), made);
+}
+
+// Asked first on a worker thread while the database's thread waits for that worker without
+// serving events, the collections are made at once: they live on the database's thread, answer
+// it as their owner from the start and become its children once its thread serves events.
+TEST(DatabaseCollections, AWorkerAskingFirstNeedsNoOtherThread)
+{
+    auto db = NewDatabase();
+    TIFTables* seen = nullptr;
+    QObject* ownerSeen = nullptr;
+    QThread* worker = QThread::create([&] {
+        seen = db->GetTables();
+        ownerSeen = seen ? seen->Owner() : nullptr;
+    });
+    worker->start();
+    // No event loop here: a collection made through this thread would never come.
+    ASSERT_TRUE(worker->wait(60000));
+    delete worker;
+    ASSERT_NE(seen, nullptr);
+    EXPECT_EQ(ownerSeen, db.get());
+    EXPECT_EQ(seen, db->GetTables());
+    EXPECT_EQ(seen->thread(), db->thread());
+    EXPECT_EQ(db->GetObjectCollection(ifobDomain)->Owner(), db.get());
+    QElapsedTimer bound;
+    bound.start();
+    while (seen->parent() != db.get() && bound.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(seen->parent(), db.get());
+    EXPECT_EQ(seen->Owner(), db.get());
+    EXPECT_EQ(db->GetObjectCollection(ifobDomain)->parent(), db.get());
+    // Every collection made there is the database's child, as when made on its own thread.
+    auto here = NewDatabase();
+    here->GetTables();
+    EXPECT_EQ(OwnedCollectionCount(*db), OwnedCollectionCount(*here));
 }
 
 namespace {
