@@ -89,6 +89,8 @@ TPropInfo Describe(const QMetaProperty& property)
         info.Kind = TPropKind::pkClass;
     } else if (type.flags() & QMetaType::IsGadget) {
         info.Kind = TPropKind::pkGadget;
+    } else if (type.id() == qMetaTypeId<TGadgetList>()) {
+        info.Kind = TPropKind::pkGadgetList;
     } else if (type.id() == qMetaTypeId<TMethod>()) {
         info.Kind = TPropKind::pkMethod;
     } else {

@@ -9,6 +9,7 @@
 #include <QVariant>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class QObject;
@@ -34,6 +35,7 @@ enum class TPropKind {
     pkInt64,       // qint64, quint64: never stored
     pkMethod,      // TMethod: an event handler
     pkGadget,      // a Q_GADGET value: a nested section in INI files, read and written whole
+    pkGadgetList,  // TGadgetList: a list of Q_GADGET values, each item a section of its own
 };
 
 // An event handler as a published property: the object that handles the event
@@ -54,6 +56,66 @@ struct TSetElement {
     int32_t Ordinal;
     QByteArray Name;
 };
+
+// A list of Q_GADGET values kept by the property's owner, as its published property
+// gives it: INI storage writes the list's section with an "ItemN" key for each item and
+// each item as a section of its own below it, and reads the items back in place.
+struct TGadgetList {
+    const QMetaObject* ItemMeta = nullptr;
+    std::function<int()> Count;
+    std::function<void*(int index)> At;
+    std::function<void()> Clear;
+    // Appends an item of the default values and gives it.
+    std::function<void*()> Append;
+
+    bool IsValid() const { return ItemMeta && Count && At && Clear && Append; }
+};
+
+namespace storing_detail {
+template <typename TList> int ListCount(const TList& list)
+{
+    if constexpr (requires { list.Count(); })
+        return int(list.Count());
+    else
+        return int(list.size());
+}
+} // namespace storing_detail
+
+// The view of a list with Count/Items/Add/Clear or size/operator[]/emplace_back/clear;
+// project gives the gadget of the entry at an index. The list outlives the view.
+template <typename TList, typename TProject> TGadgetList GadgetListOf(TList& list, TProject project)
+{
+    using TItem = std::remove_reference_t<decltype(project(list, 0))>;
+    TGadgetList view;
+    view.ItemMeta = &TItem::staticMetaObject;
+    view.Count = [&list] { return storing_detail::ListCount(list); };
+    view.At = [&list, project](int index) -> void* { return &project(list, index); };
+    view.Clear = [&list] {
+        if constexpr (requires { list.Clear(); })
+            list.Clear();
+        else
+            list.clear();
+    };
+    view.Append = [&list, project]() -> void* {
+        if constexpr (requires { list.Add(); })
+            list.Add();
+        else
+            list.emplace_back();
+        return &project(list, storing_detail::ListCount(list) - 1);
+    };
+    return view;
+}
+
+template <typename TList> TGadgetList GadgetListOf(TList& list)
+{
+    return GadgetListOf(
+        list, [](TList & l, int index) -> auto& {
+            if constexpr (requires { l.Items(index); })
+                return l.Items(index);
+            else
+                return l[size_t(index)];
+        });
+}
 
 // What holds the properties the accessors below read and write: an object, or a
 // Q_GADGET value in place (its meta-object says the type).
@@ -126,3 +188,4 @@ bool TextToInt(const QByteArray& text, int64_t& value);
 } // namespace harlock
 
 Q_DECLARE_METATYPE(harlock::TMethod)
+Q_DECLARE_METATYPE(harlock::TGadgetList)

@@ -929,19 +929,65 @@ void TIniStorage::SaveTo(TCustomIniFile& ini)
     ini.UpdateFile();
 }
 
+namespace {
+
+// A list's section and its items' own, so a shorter list leaves none of a longer one behind.
+void EraseListSections(TCustomIniFile& ini, const QByteArray& section)
+{
+    const QByteArray below = (section + '\\').toLower();
+    for (const QByteArray& other : ini.ReadSections())
+        if (other.toLower().startsWith(below))
+            ini.EraseSection(other);
+    ini.EraseSection(section);
+}
+
+bool IsItemIdent(const QByteArray& ident)
+{
+    return ident.size() >= 4 && qstrnicmp(ident.constData(), "Item", 4) == 0;
+}
+
+} // namespace
+
 void TIniStorage::SaveNested(TCustomIniFile& ini, QObject* value, const QByteArray& name)
 {
     TSubPathScope scope(SubPath, name);
-    if (qobject_cast<TCollection*>(value)) {
-        // The items' own sections go too, so a shorter list leaves none of a longer one behind.
-        const QByteArray section = CurrentSection();
-        const QByteArray below = (section + '\\').toLower();
-        for (const QByteArray& other : ini.ReadSections())
-            if (other.toLower().startsWith(below))
-                ini.EraseSection(other);
-        ini.EraseSection(section);
-    }
+    if (qobject_cast<TCollection*>(value))
+        EraseListSections(ini, CurrentSection());
     SaveObject(ini, value);
+}
+
+void TIniStorage::SaveGadgetList(TCustomIniFile& ini, const TGadgetList& list,
+                                 const QByteArray& name, QObject* owner)
+{
+    if (!list.IsValid())
+        return;
+    TSubPathScope scope(SubPath, name);
+    const QByteArray section = CurrentSection();
+    EraseListSections(ini, section);
+    const std::vector<TPropInfo>& props = GetGadgetPropList(list.ItemMeta);
+    for (int k = 0; k < list.Count(); ++k) {
+        const QByteArray ident = "Item" + QByteArray::number(k);
+        ini.WriteString(section, ident, section + '\\' + ident);
+        TSubPathScope item(SubPath, ident);
+        SaveProperties(ini, TPropHolder(list.At(k), list.ItemMeta), props, owner);
+    }
+}
+
+void TIniStorage::LoadGadgetList(TCustomIniFile& ini, const TGadgetList& list,
+                                 const QByteArray& name, QObject* owner)
+{
+    if (!list.IsValid())
+        return;
+    TSubPathScope scope(SubPath, name);
+    const std::vector<TPropInfo>& props = GetGadgetPropList(list.ItemMeta);
+    list.Clear();
+    for (const QByteArray& ident : ini.ReadSection(CurrentSection())) {
+        if (!IsItemIdent(ident))
+            continue;
+        void* item = list.Append();
+        TSubPathScope itemScope(SubPath, ident);
+        LoadProperties(ini, TPropHolder(item, list.ItemMeta), props, owner);
+    }
 }
 
 void TIniStorage::SaveObject(TCustomIniFile& ini, QObject* object)
@@ -964,7 +1010,8 @@ void TIniStorage::SaveProperties(TCustomIniFile& ini, const TPropHolder& object,
 {
     const QByteArray section = CurrentSection();
     for (const TPropInfo& info : props) {
-        if (info.Kind != TPropKind::pkGadget && !IsStoredKind(info.Kind, false))
+        if (info.Kind != TPropKind::pkGadget && info.Kind != TPropKind::pkGadgetList &&
+            !IsStoredKind(info.Kind, false))
             continue;
         if (OnSaveProperty) {
             bool accept = true;
@@ -1010,6 +1057,9 @@ void TIniStorage::SaveProperties(TCustomIniFile& ini, const TPropHolder& object,
             SaveProperties(ini, TPropHolder(value.data(), meta), GetGadgetPropList(meta), owner);
             break;
         }
+        case TPropKind::pkGadgetList:
+            SaveGadgetList(ini, object.Read(info.Property).value<TGadgetList>(), info.Name, owner);
+            break;
         default:
             break;
         }
@@ -1036,7 +1086,7 @@ void TIniStorage::LoadObject(TCustomIniFile& ini, QObject* object)
     TUpdateScope update(collection);
     collection->Clear();
     for (const QByteArray& ident : ini.ReadSection(section)) {
-        if (ident.size() < 4 || qstrnicmp(ident.constData(), "Item", 4) != 0)
+        if (!IsItemIdent(ident))
             continue;
         TCollectionItem* item = CreateItemAt(collection, collection->Count());
         LoadNested(ini, item, ident);
@@ -1048,7 +1098,8 @@ void TIniStorage::LoadProperties(TCustomIniFile& ini, const TPropHolder& object,
 {
     const QByteArray section = CurrentSection();
     for (const TPropInfo& info : props) {
-        if (info.Kind != TPropKind::pkGadget && !IsStoredKind(info.Kind, false))
+        if (info.Kind != TPropKind::pkGadget && info.Kind != TPropKind::pkGadgetList &&
+            !IsStoredKind(info.Kind, false))
             continue;
         if (OnLoadProperty) {
             bool accept = true;
@@ -1114,6 +1165,9 @@ void TIniStorage::LoadProperties(TCustomIniFile& ini, const TPropHolder& object,
             object.Write(info.Property, value);
             break;
         }
+        case TPropKind::pkGadgetList:
+            LoadGadgetList(ini, object.Read(info.Property).value<TGadgetList>(), info.Name, owner);
+            break;
         default:
             break;
         }

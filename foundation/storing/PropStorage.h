@@ -55,7 +55,8 @@ public:
 };
 
 // Writes every published property of Owner into sections of an INI file and
-// reads it back. Any error ends the call.
+// reads it back: a nested object, a Q_GADGET value and each item of a collection or of a
+// TGadgetList is a section of its own. Any error ends the call.
 class TIniStorage {
 public:
     explicit TIniStorage(QObject* owner = nullptr) : Owner(owner) {}
@@ -91,6 +92,10 @@ private:
                         QObject* owner);
     void SaveNested(TCustomIniFile& ini, QObject* value, const QByteArray& name);
     void LoadNested(TCustomIniFile& ini, QObject* value, const QByteArray& name);
+    void SaveGadgetList(TCustomIniFile& ini, const TGadgetList& list, const QByteArray& name,
+                        QObject* owner);
+    void LoadGadgetList(TCustomIniFile& ini, const TGadgetList& list, const QByteArray& name,
+                        QObject* owner);
 };
 
 namespace storing_detail {

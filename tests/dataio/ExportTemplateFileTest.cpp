@@ -435,6 +435,18 @@ TEST_F(ExportTemplateFileTest, FormatTemplatesMatchTheirGoldenFilesAndLoadBackEq
              h->HTMLOptions()->SetDefaultOptions(THTMLPageOptionsEx::doFontName | THTMLPageOptionsEx::doFontSize);
              h->HTMLOptions()->TextFont()->SetStyle(TExportFont::fsBold | TExportFont::fsUnderline);
              h->HTMLOptions()->TextFont()->SetCharset(204);
+             h->HTMLOptions()->TextFont()->SetPitch(TExportFont::fpVariable);
+             h->HTMLOptions()->TextFont()->SetName(QStringLiteral("DejaVu Serif"));
+             h->HTMLOptions()->TextFont()->SetSize(13);
+             h->HTMLOptions()->TextFont()->SetColor(0x0A0B0C);
+             h->HTMLOptions()->SetBackgroundColor(0x010203);
+             h->HTMLOptions()->SetBackgroundFileName(QStringLiteral("back ground.png"));
+             h->HTMLOptions()->SetLinkColor(0x040506);
+             h->HTMLOptions()->SetVLinkColor(0x070809);
+             h->HTMLOptions()->SetALinkColor(0x0D0E0F);
+             h->SetCSSFileName(QStringLiteral("Orders.css"));
+             h->SetOverwriteCSSFile(false);
+             h->SetGenerateIndex(true);
              e.HTMLComponent()->TableOptions().BorderColor = 0x123456;
              e.HTMLComponent()->Navigation().NextLinkTitle = QStringLiteral("Weiter");
              e.SQLOptions()->TableName = QStringLiteral("NOT_STORED_FOR_HTML");
@@ -459,6 +471,14 @@ TEST_F(ExportTemplateFileTest, FormatTemplatesMatchTheirGoldenFilesAndLoadBackEq
              p->SetRowSpacing(1.5);
              p->SetColSpacing(2.25);
              p->SetGridLineColor(0xFF);
+             p->SetGridLineWidth(3);
+             p->HeaderFont()->SetFontEncoding(TExportEnums::poMacRomanEncoding);
+             p->HeaderFont()->SetFontColor(0x336699);
+             p->CaptionFont()->SetUseUserFont(true);
+             p->CaptionFont()->UserFont()->SetStyle(TExportFont::fsBold | TExportFont::fsStrikeOut);
+             p->CaptionFont()->UserFont()->SetCharset(238);
+             p->CaptionFont()->UserFont()->SetPitch(TExportFont::fpVariable);
+             p->CaptionFont()->UserFont()->SetColor(0x445566);
              THalvanePDFPageOptions& page = e.PDFComponent()->Options().PageOptions;
              page.SetUnits(unMillimeter);
              page.SetFormat(pfUser);
@@ -504,6 +524,22 @@ TEST_F(ExportTemplateFileTest, FormatTemplatesMatchTheirGoldenFilesAndLoadBackEq
              o.StripStyles.resize(2);
              o.StripStyles[1].BackgroundColor = 0xEEEEEE;
              o.StripStyles[1].Alignment = talRight;
+             o.PageOrientation = poLandscape;
+             o.CaptionStyle.HighlightColor = 0x0000FF;
+             o.CaptionStyle.AllowHighlight = false;
+             o.HeaderStyle.AllowBackground = false;
+             o.FooterStyle.Font.setFamily(QStringLiteral("DejaVu Serif"));
+             o.FooterStyle.Font.setPointSize(15);
+             o.FooterStyle.Font.setUnderline(true);
+             o.FooterStyle.Font.setStrikeOut(true);
+             o.StripStyles[0].Font.setBold(true);
+             o.StripStyles[0].FontColor = 0x0000FF;
+             TRTFOptionsEx* mirror = e.RTFOptions();
+             mirror->HeaderStyle()->Font()->SetCharset(161);
+             mirror->HeaderStyle()->Font()->SetPitch(TExportFont::fpVariable);
+             auto* strip = static_cast<TrtfStyleEx*>(mirror->StripStyles()->GetItem(1));
+             strip->Font()->SetCharset(204);
+             strip->Font()->SetPitch(TExportFont::fpFixed);
          },
          [](TExportEngine& e) {
              TRTFOptions& o = e.RTFComponent()->Options();
@@ -514,7 +550,11 @@ TEST_F(ExportTemplateFileTest, FormatTemplatesMatchTheirGoldenFilesAndLoadBackEq
              ASSERT_EQ(o.StripStyles.size(), 2u);
              EXPECT_EQ(o.StripStyles[1].BackgroundColor, 0xEEEEEE);
              EXPECT_EQ(o.StripStyles[1].Alignment, talRight);
-             EXPECT_EQ(o.StripStyles[0], TrtfStyle());
+             EXPECT_TRUE(o.StripStyles[0].Font.bold());
+             EXPECT_EQ(o.StripStyles[0].FontColor, 0x0000FF);
+             EXPECT_EQ(o.PageOrientation, poLandscape);
+             EXPECT_FALSE(o.CaptionStyle.AllowHighlight);
+             EXPECT_EQ(o.FooterStyle.Font.family(), QStringLiteral("DejaVu Serif"));
          }},
         {"export-xlsx.exp", aeXlsx,
          [](TExportEngine& e) {
@@ -531,6 +571,17 @@ TEST_F(ExportTemplateFileTest, FormatTemplatesMatchTheirGoldenFilesAndLoadBackEq
              o.StripStylesList.Add().Options.Alignment = TMSEnums::caRight;
              o.FooterStyle.Font = OddFont(1);
              o.StripStylesList.Items(1).Options.Font = OddFont(2);
+             o.HeaderStyle.UseBackground = true;
+             o.HeaderStyle.BackgroundColor = 0x00FFFF;
+             o.HeaderStyle.Alignment = TMSEnums::caCenter;
+             o.HeaderStyle.NumericFormat = QStringLiteral("0.00");
+             TXlsxCellStyle& strip = o.StripStylesList.Items(1).Options;
+             strip.VerticalAligment = TMSEnums::cvaMiddle;
+             strip.WrapText = true;
+             strip.UseBorder = true;
+             strip.Border = {TMSEnums::xbsDouble, 0x808080};
+             strip.NumericFormat = QStringLiteral("#,##0");
+             strip.UseBackground = true;
          },
          [](TExportEngine& e) {
              const THalvane4XlsxOptions& o = e.XlsxComponent()->XlsxOptions();
@@ -562,6 +613,13 @@ TEST_F(ExportTemplateFileTest, FormatTemplatesMatchTheirGoldenFilesAndLoadBackEq
              o.StripStylesList[0].Options.UseBackground = true;
              o.CaptionRowStyle.Font = OddFont(3);
              o.StripStylesList[0].Options.Font = OddFont(4);
+             o.FooterStyle.BackgroundColor = 0x00FF00;
+             o.FooterStyle.Alignment = TMSEnums::caRight;
+             TDocxCellStyle& strip = o.StripStylesList[0].Options;
+             strip.BackgroundColor = 0xC0C0C0;
+             strip.UseHighlight = true;
+             strip.HighlightColor = TMSEnums::hcYellow;
+             strip.Alignment = TMSEnums::caCenter;
          },
          [](TExportEngine& e) {
              const THalvane4DocxOptions& o = e.DocxComponent()->DocxOptions();
@@ -590,6 +648,16 @@ TEST_F(ExportTemplateFileTest, FormatTemplatesMatchTheirGoldenFilesAndLoadBackEq
              o.StripStylesList.Items(0).Border.BorderColor = 0x112233;
              o.HeaderStyle.Font = OddFont(5);
              o.StripStylesList.Items(0).Font = OddFont(6);
+             o.HeaderStyle.Alignment = TODFEnums::taODFRight;
+             o.HeaderStyle.VerticalAligment = TODFEnums::taODFTop;
+             o.HeaderStyle.BackgroundColor = 0x445566;
+             o.HeaderStyle.Border.BorderColor = 0x778899;
+             TODSStripCellParagraphStyle& strip = o.StripStylesList.Items(0);
+             strip.AllowBackground = true;
+             strip.BackgroundColor = 0x99AABB;
+             strip.VerticalAligment = TODFEnums::taODFBottom;
+             strip.Border.BorderStyle = TODFEnums::bsODFSolid;
+             strip.Border.SetBorderWidth(2);
          },
          [](TExportEngine& e) {
              THalvaneODSOptions& o = e.ODSComponent()->ODSOptions();
@@ -619,6 +687,17 @@ TEST_F(ExportTemplateFileTest, FormatTemplatesMatchTheirGoldenFilesAndLoadBackEq
              o.FooterStyle.Font = OddFont(7);
              o.DataStyle.Font = OddFont(8);
              o.StripStylesList.Items(0).Font = OddFont(9);
+             o.Border.BorderColor = 0x654321;
+             o.CaptionRowStyle.AllowBackground = true;
+             o.CaptionRowStyle.BackgroundColor = 0x223344;
+             o.CaptionRowStyle.Alignment = TODFEnums::taODFJustify;
+             o.FooterStyle.Alignment = TODFEnums::taODFRight;
+             TODTCellParagraphStyle& strip = o.StripStylesList.Items(0);
+             strip.VerticalAligment = TODFEnums::taODFBottom;
+             strip.AllowHighlight = true;
+             strip.HighlightColor = 0x00FF00;
+             strip.AllowBackground = true;
+             strip.BackgroundColor = 0x010101;
          },
          [](TExportEngine& e) {
              THalvaneODTOptions& o = e.ODTComponent()->ODTOptions();

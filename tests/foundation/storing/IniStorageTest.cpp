@@ -229,6 +229,85 @@ TEST_F(StoringTest, IniGadgetGroupIsASectionOfItsOwn)
     EXPECT_EQ(partial.Writes, 1);
 }
 
+// A list of gadgets is a section with an ItemN key for each item and each item a section
+// of its own below it, in a gadget too; a load replaces the items, a shorter list leaves
+// none of a longer one behind and a value an item's section lacks keeps the default.
+TEST_F(StoringTest, IniGadgetListKeepsEachItemInASectionOfItsOwn)
+{
+    auto group = [](int width, TGadgetGroup::TSide side, const QString& caption) {
+        TGadgetGroup g;
+        g.Width = width;
+        g.Side = side;
+        g.Caption = caption;
+        return g;
+    };
+    TWithGadgetList saved;
+    saved.Tag = 3;
+    saved.FGroups = {group(10, TGadgetGroup::sdRight, QStringLiteral("first")),
+                     group(20, TGadgetGroup::sdLeft, QStringLiteral("second, \"quoted\"")),
+                     group(30, TGadgetGroup::sdRight, QStringLiteral("third"))};
+    saved.FShelf.Label = QStringLiteral("shelf");
+    saved.FShelf.Entries.Add().Options =
+        group(7, TGadgetGroup::sdRight, QStringLiteral("on the shelf"));
+    const QString file = Path("list.ini");
+    SaveIni(&saved, file);
+    EXPECT_EQ(TMemIniFile(file).ReadSections(),
+              (QByteArrayList{"Root", "Root\\Groups", "Root\\Groups\\Item0", "Root\\Groups\\Item1",
+                              "Root\\Groups\\Item2", "Root\\Shelf", "Root\\Shelf\\Groups",
+                              "Root\\Shelf\\Groups\\Item0"}));
+    saved.FGroups.removeLast();
+    SaveIni(&saved, file);
+
+    TMemIniFile ini(file);
+    EXPECT_FALSE(ini.SectionExists("Root\\Groups\\Item2"));
+    EXPECT_EQ(ini.ReadSection("Root\\Groups"), (QByteArrayList{"Item0", "Item1"}));
+    EXPECT_EQ(ini.ReadString("Root\\Groups", "Item1", {}), "Root\\Groups\\Item1");
+    EXPECT_EQ(ini.ReadSection("Root\\Groups\\Item1"),
+              (QByteArrayList{"Width", "Shown", "Side", "Caption", "Lines", "Letter"}));
+    EXPECT_EQ(ini.ReadString("Root\\Groups\\Item0", "Side", {}), "sdRight");
+    EXPECT_EQ(ini.ReadString("Root\\Shelf\\Groups\\Item0", "Caption", {}), "on the shelf");
+
+    struct TCase {
+        const char* Name;
+        QByteArray File;
+        std::vector<std::pair<int, QString>> Groups; // width, caption
+        std::vector<int> ShelfWidths;
+    };
+    const TCase cases[] = {
+        {"as saved",
+         ReadFile(file),
+         {{10, QStringLiteral("first")}, {20, QStringLiteral("second, \"quoted\"")}},
+         {7}},
+        {"item without width, unknown item key skipped",
+         "[Root]\r\nTag=3\r\n[Root\\Groups]\r\nItem0=x\r\nOther=y\r\nitem5=z\r\n"
+         "[Root\\Groups\\Item0]\r\nCaption=only\r\n[Root\\Groups\\item5]\r\nWidth=5\r\n",
+         {{1, QStringLiteral("only")}, {5, QStringLiteral("none")}},
+         {}},
+        {"no list section empties the lists", "[Root]\r\nTag=3\r\n", {}, {}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        WriteFile(Path("case.ini"), c.File);
+        TWithGadgetList loaded;
+        loaded.FGroups = {group(99, TGadgetGroup::sdRight, QStringLiteral("old")),
+                          group(98, TGadgetGroup::sdRight, {}),
+                          group(97, TGadgetGroup::sdRight, {})};
+        loaded.FShelf.Entries.Add();
+        loaded.FShelf.Entries.Add();
+        LoadIni(&loaded, Path("case.ini"));
+        EXPECT_EQ(loaded.Tag, 3);
+        std::vector<std::pair<int, QString>> groups;
+        for (const TGadgetGroup& g : loaded.FGroups)
+            groups.emplace_back(g.Width, g.Caption);
+        EXPECT_EQ(groups, c.Groups);
+        std::vector<int> shelf;
+        for (int i = 0; i < loaded.FShelf.Entries.Count(); ++i)
+            shelf.push_back(loaded.FShelf.Entries.Items(i).Options.Width);
+        EXPECT_EQ(shelf, c.ShelfWidths);
+        EXPECT_EQ(loaded.Writes, 1); // the shelf is written back once, its list in it
+    }
+}
+
 TEST_F(StoringTest, UniStoringPersistentReportsFailure)
 {
     TUniStoringPersistent p;

@@ -94,6 +94,57 @@ public:
     int Writes = 0;
 };
 
+// A list with Count/Items/Add/Clear whose entries keep their gadget in a member.
+struct TGroupEntry {
+    TGadgetGroup Options;
+    int Index = -1;
+};
+class TGroupEntries {
+public:
+    int Count() const { return int(FItems.size()); }
+    TGroupEntry& Items(int index) { return FItems[size_t(index)]; }
+    TGroupEntry& Add() { return FItems.emplace_back(); }
+    void Clear() { FItems.clear(); }
+
+private:
+    std::vector<TGroupEntry> FItems;
+};
+
+// A gadget with a list of gadgets of its own.
+struct TGadgetShelf {
+    Q_GADGET
+    Q_PROPERTY(QString Label MEMBER Label)
+    Q_PROPERTY(harlock::TGadgetList Groups READ Groups)
+public:
+    TGadgetList Groups()
+    {
+        return GadgetListOf(
+            Entries, [](TGroupEntries& l, int i) -> TGadgetGroup& { return l.Items(i).Options; });
+    }
+    QString Label;
+    TGroupEntries Entries;
+};
+
+// An object with a list of gadgets and a gadget holding another.
+class TWithGadgetList : public TPersistent {
+    Q_OBJECT
+    Q_PROPERTY(int Tag MEMBER Tag)
+    Q_PROPERTY(harlock::TGadgetList Groups READ Groups)
+    Q_PROPERTY(harlock::test::TGadgetShelf Shelf READ Shelf WRITE SetShelf)
+public:
+    TGadgetList Groups() { return GadgetListOf(FGroups); }
+    TGadgetShelf Shelf() const { return FShelf; }
+    void SetShelf(const TGadgetShelf& value)
+    {
+        FShelf = value;
+        ++Writes;
+    }
+    int Tag = 0;
+    QList<TGadgetGroup> FGroups;
+    TGadgetShelf FShelf;
+    int Writes = 0;
+};
+
 // One published property of every kind, in this order.
 class TAllKinds : public TPersistent {
     Q_OBJECT
