@@ -275,7 +275,13 @@ TEST_F(ExportTemplateFileTest, FormatTemplatesMatchTheirGoldenFilesAndLoadBackEq
              e.XLSPageHeader = QStringLiteral("Stock &D");
              e.XLSSheetTitle = QStringLiteral("Goods");
              e.XLSStripType = TExportEnums::ssRow;
+             e.XLSPageFooter = QStringLiteral("p. &P");
+             e.XLSPageBackground = QStringLiteral("/srv/paper.bmp");
              TXLSOptions& o = e.XLSComponent()->Options();
+             o.DataFormat.Wrap = true;
+             o.DataFormat.Rotation = 45;
+             o.DataFormat.Indent = 3;
+             o.HeaderFormat.FieldName = QStringLiteral("TOP");
              o.CaptionsFormat.Font.Style = xfsBold | xfsItalic;
              o.CaptionsFormat.Fill = {clrYellow, ptSolid, clrBlue};
              o.CaptionsFormat.Borders.DiagUp = {bstDashDot, clrRed};
@@ -295,7 +301,14 @@ TEST_F(ExportTemplateFileTest, FormatTemplatesMatchTheirGoldenFilesAndLoadBackEq
              price.Width = 14;
              price.Aggregate = aggSum;
              price.Alignment.Horizontal = halRight;
-             e.XLSComponent()->StripStyles().Add().Fill.Background = clrLightBlue;
+             price.Wrap = true;
+             price.Rotation = 90;
+             price.Indent = 2;
+             TxlsFormat& strip = e.XLSComponent()->StripStyles().Add();
+             strip.Fill.Background = clrLightBlue;
+             strip.Wrap = true;
+             strip.Rotation = 15;
+             strip.Indent = 1;
              e.XLSComponent()->StripStyles().Add().Font.Name = QStringLiteral("Courier New");
              e.XLSComponent()->MergedCells().Add() = {1, 1, 3, 1};
              TxlsHyperlink& link = e.XLSComponent()->AddHyperlink();
@@ -305,6 +318,7 @@ TEST_F(ExportTemplateFileTest, FormatTemplatesMatchTheirGoldenFilesAndLoadBackEq
              link.Target = QStringLiteral("/srv/a b.txt");
              link.Title = QStringLiteral("Readme");
              link.ScreenTip = QStringLiteral("Open it");
+             link.Format.Indent = 4;
              TxlsNote& note = e.XLSComponent()->AddNote();
              note.Col = 3;
              note.Row = 4;
@@ -316,6 +330,8 @@ TEST_F(ExportTemplateFileTest, FormatTemplatesMatchTheirGoldenFilesAndLoadBackEq
              chart.ShowLegend = false;
              chart.LegendPlacement = TxlsChartEnums::clpTop;
              chart.CategoryLabelsColumn = QStringLiteral("NAME");
+             chart.AutoColor = false;
+             chart.CategoryLabelsType = TxlsChartEnums::rtCustom;
              chart.Position.PositionType = TxlsChartEnums::cptCustom;
              chart.Position.CustomPosition = {2, 8, 3, 20};
              chart.Position.AutoPosition.Placement = TxlsChartEnums::cpRight;
@@ -339,6 +355,9 @@ TEST_F(ExportTemplateFileTest, FormatTemplatesMatchTheirGoldenFilesAndLoadBackEq
              cell.DateTimeFormat = QStringLiteral("dd.mm.yyyy hh:nn");
              cell.NumericValue = 2.5;
              cell.StringValue = QStringLiteral("Total, net");
+             cell.BooleanValue = true;
+             cell.NumericFormat = QStringLiteral("0.000");
+             cell.Format.Rotation = 30;
              cell.Format.Font.Style = xfsBold;
              cell.Format.Fill = {clrYellow, ptSolid, clrBlack};
              e.ASCIIOptions()->SetCSVComma(QLatin1Char('|')); // not stored for XLS
@@ -347,7 +366,12 @@ TEST_F(ExportTemplateFileTest, FormatTemplatesMatchTheirGoldenFilesAndLoadBackEq
              EXPECT_EQ(e.XLSPageHeader, QStringLiteral("Stock &D"));
              EXPECT_EQ(e.XLSSheetTitle, QStringLiteral("Goods"));
              EXPECT_EQ(e.XLSStripType, TExportEnums::ssRow);
+             EXPECT_EQ(e.XLSPageFooter, QStringLiteral("p. &P"));
+             EXPECT_EQ(e.XLSPageBackground, QStringLiteral("/srv/paper.bmp"));
              const TXLSOptions& o = e.XLSComponent()->Options();
+             EXPECT_TRUE(o.DataFormat.Wrap);
+             EXPECT_EQ((std::vector<int>{o.DataFormat.Rotation, o.DataFormat.Indent}), (std::vector<int>{45, 3}));
+             EXPECT_EQ(o.HeaderFormat.FieldName, QStringLiteral("TOP"));
              EXPECT_EQ(o.CaptionsFormat.Font.Style, xfsBold | xfsItalic);
              EXPECT_EQ(o.CaptionsFormat.Fill, (TxlsFill{clrYellow, ptSolid, clrBlue}));
              EXPECT_EQ(o.CaptionsFormat.Borders.DiagUp, (TxlsBorder{bstDashDot, clrRed}));
@@ -368,8 +392,14 @@ TEST_F(ExportTemplateFileTest, FormatTemplatesMatchTheirGoldenFilesAndLoadBackEq
              EXPECT_EQ(price.Width, 14);
              EXPECT_EQ(price.Aggregate, aggSum);
              EXPECT_EQ(price.Alignment.Horizontal, halRight);
+             EXPECT_TRUE(price.Wrap);
+             EXPECT_EQ((std::vector<int>{price.Rotation, price.Indent}), (std::vector<int>{90, 2}));
              ASSERT_EQ(e.XLSComponent()->StripStyles().Count(), 2);
              EXPECT_EQ(e.XLSComponent()->StripStyles().Items(0).Fill.Background, clrLightBlue);
+             EXPECT_TRUE(e.XLSComponent()->StripStyles().Items(0).Wrap);
+             EXPECT_EQ((std::vector<int>{e.XLSComponent()->StripStyles().Items(0).Rotation,
+                                         e.XLSComponent()->StripStyles().Items(0).Indent}),
+                       (std::vector<int>{15, 1}));
              EXPECT_EQ(e.XLSComponent()->StripStyles().Items(1).Font.Name, QStringLiteral("Courier New"));
              ASSERT_EQ(e.XLSComponent()->MergedCells().Count(), 1);
              EXPECT_EQ(e.XLSComponent()->MergedCells().Items(0).LastCol, 3);
@@ -381,6 +411,7 @@ TEST_F(ExportTemplateFileTest, FormatTemplatesMatchTheirGoldenFilesAndLoadBackEq
              EXPECT_EQ(link.Title, QStringLiteral("Readme"));
              EXPECT_EQ(link.ScreenTip, QStringLiteral("Open it"));
              EXPECT_EQ(link.Format.Font.Underline, fulSingle);
+             EXPECT_EQ(link.Format.Indent, 4);
              ASSERT_EQ(e.XLSComponent()->Notes().Count(), 1);
              const TxlsNote& note = e.XLSComponent()->Notes().Items(0);
              EXPECT_EQ((std::vector<int>{note.Col, note.Row}), (std::vector<int>{3, 4}));
@@ -391,7 +422,8 @@ TEST_F(ExportTemplateFileTest, FormatTemplatesMatchTheirGoldenFilesAndLoadBackEq
              EXPECT_EQ(chart.Style, TxlsChartEnums::xcsPie3d);
              EXPECT_EQ(chart.Title, QStringLiteral("Stock"));
              EXPECT_FALSE(chart.ShowLegend);
-             EXPECT_TRUE(chart.AutoColor);
+             EXPECT_FALSE(chart.AutoColor);
+             EXPECT_EQ(chart.CategoryLabelsType, TxlsChartEnums::rtCustom);
              EXPECT_EQ(chart.LegendPlacement, TxlsChartEnums::clpTop);
              EXPECT_EQ(chart.CategoryLabelsColumn, QStringLiteral("NAME"));
              EXPECT_EQ(chart.Position.PositionType, TxlsChartEnums::cptCustom);
@@ -416,7 +448,9 @@ TEST_F(ExportTemplateFileTest, FormatTemplatesMatchTheirGoldenFilesAndLoadBackEq
              EXPECT_EQ(cell.CellType, TxlsExtrasEnums::ctDateTime);
              EXPECT_EQ(cell.DateTimeValue, 46022.75);
              EXPECT_EQ(cell.DateTimeFormat, QStringLiteral("dd.mm.yyyy hh:nn"));
-             EXPECT_EQ(cell.NumericFormat, QStringLiteral("###,###,#0.00"));
+             EXPECT_EQ(cell.NumericFormat, QStringLiteral("0.000"));
+             EXPECT_TRUE(cell.BooleanValue);
+             EXPECT_EQ(cell.Format.Rotation, 30);
              EXPECT_EQ(cell.NumericValue, 2.5);
              EXPECT_EQ(cell.StringValue, QStringLiteral("Total, net"));
              EXPECT_EQ(cell.Format.Font.Style, xfsBold);
