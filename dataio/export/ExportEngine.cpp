@@ -780,42 +780,9 @@ TPDFOptionsEx::TPDFOptionsEx(TExportEngine* engine, THalvane4PDF* component)
     FFooterFont = new TPDFFontEx(this, &o.FooterFont);
 }
 
-TxlsFormatEx::TxlsFormatEx(TCollection* collection)
-    : TxlsFormatEx(collection, [this]() -> TxlsFormat& {
-          return static_cast<TxlsFormatsEx*>(Collection())->Formats().Items(Index());
-      })
-{
-}
-
-TxlsFormatEx::TxlsFormatEx(TCollection* collection, std::function<TxlsFormat&()> format)
-    : TCollectionItem(collection), FFormat(std::move(format))
-{
-    if (auto* items = qobject_cast<TComponentItems*>(collection))
-        items->ItemMade();
-}
-
-TxlsFormatEx::TxlsFormatEx(QObject* parent, std::function<TxlsFormat&()> format) : FFormat(std::move(format))
-{
-    setParent(parent);
-}
-
-TxlsFieldFormatEx::TxlsFieldFormatEx(TCollection* collection)
-    : TxlsFormatEx(collection, [this]() -> TxlsFormat& {
-          return static_cast<TxlsFieldFormatsEx*>(Collection())->Formats().Items(Index());
-      })
-{
-}
-
 TXLSOptionsEx::TXLSOptionsEx(TExportEngine* engine, THalvane4XLS* component)
     : TPersistent(engine), FEngine(engine), FComponent(component)
 {
-    TxlsFormat TXLSOptions::*formats[] = {&TXLSOptions::HeaderFormat,    &TXLSOptions::CaptionsFormat,
-                                          &TXLSOptions::DataFormat,      &TXLSOptions::AggregateFormat,
-                                          &TXLSOptions::FooterFormat,    &TXLSOptions::HyperlinkFormat};
-    for (size_t i = 0; i < FFormats.size(); ++i)
-        FFormats[i] = new TxlsFormatEx(this, [component, member = formats[i]]() -> TxlsFormat& {
-            return component->Options().*member;
-        });
 }
 
 TxlsNoteFormat TXLSOptionsEx::NoteFormat() const
@@ -832,16 +799,6 @@ QString TXLSOptionsEx::PageFooter() const { return FEngine->XLSPageFooter; }
 void TXLSOptionsEx::SetPageFooter(const QString& v) { FEngine->XLSPageFooter = v; }
 QString TXLSOptionsEx::SheetTitle() const { return FEngine->XLSSheetTitle; }
 void TXLSOptionsEx::SetSheetTitle(const QString& v) { FEngine->XLSSheetTitle = v; }
-
-TxlsFormatsEx::TxlsFormatsEx(QObject* parent, THalvane4XLS* component)
-    : TComponentItems(ItemClassOf<TxlsFormatEx>(), parent), FComponent(component)
-{
-}
-
-TxlsFieldFormatsEx::TxlsFieldFormatsEx(QObject* parent, THalvane4XLS* component)
-    : TComponentItems(ItemClassOf<TxlsFieldFormatEx>(), parent), FComponent(component)
-{
-}
 
 TxlsMergedCellsEx::TxlsMergedCellsEx(TCollection* collection) : TCollectionItem(collection)
 {
@@ -872,7 +829,6 @@ TxlsHyperlinkEx::TxlsHyperlinkEx(TCollection* collection) : TCollectionItem(coll
 {
     if (auto* items = qobject_cast<TComponentItems*>(collection))
         items->ItemMade();
-    FFormat = new TxlsFormatEx(this, [this]() -> TxlsFormat& { return H().Format; });
 }
 
 TxlsHyperlink& TxlsHyperlinkEx::H() const
@@ -895,7 +851,6 @@ TxlsCellEx::TxlsCellEx(TCollection* collection) : TCollectionItem(collection)
 {
     if (auto* items = qobject_cast<TComponentItems*>(collection))
         items->ItemMade();
-    FFormat = new TxlsFormatEx(this, [this]() -> TxlsFormat& { return C().Format; });
 }
 
 TxlsCell& TxlsCellEx::C() const
@@ -969,8 +924,6 @@ TExportEngine::TExportEngine(QObject* parent) : TUniStoringPersistent(parent)
     FXLSNotes = new TxlsNotesEx(ItemClassOf<TxlsNoteEx>(), this, [xls]() -> TxlsNotes& { return xls->Notes(); });
     FXLSCharts = new TxlsChartsEx(ItemClassOf<TxlsChartEx>(), this, [xls]() -> TxlsCharts& { return xls->Charts(); });
     FXLSCells = new TxlsCellsEx(ItemClassOf<TxlsCellEx>(), this, [xls]() -> TxlsCells& { return xls->Cells(); });
-    FXLSStripStyles = new TxlsFormatsEx(this, FXLS.get());
-    FXLSFieldFormats = new TxlsFieldFormatsEx(this, FXLS.get());
     FXLSMergedCells = new TxlsMergedCellListEx(this, FXLS.get());
     FMDBOptions = new TMDBOptions(this);
     FHTMLOptions = new THTMLOptionsEx(this, FHTML.get());
@@ -1001,8 +954,6 @@ TExportEngine::~TExportEngine()
     delete FXLSCharts;
     delete FXLSNotes;
     delete FXLSHyperlinks;
-    delete FXLSFieldFormats;
-    delete FXLSStripStyles;
     delete FXLSOptions;
     FASCII.reset();
     FSQL.reset();

@@ -14,6 +14,7 @@
 #include "exportkit/Halvane4XLS.h"
 #include "exportkit/Halvane4XML.h"
 #include "exportkit/Halvane4Xlsx.h"
+#include "foundation/storing/PropInfo.h"
 #include "foundation/storing/StoringClasses.h"
 #include "foundation/util/Classes.h"
 
@@ -100,8 +101,6 @@ public:
         poZapfDingbats
     };
     Q_ENUM(TPDFFontName)
-    enum TxlsAggregate : int { aggNone, aggSum, aggAvg, aggMin, aggMax, aggCount };
-    Q_ENUM(TxlsAggregate)
     // The XML document kinds of the export component.
     static constexpr THalvaneXMLType xtDatapacket2 = THalvaneXMLEnums::xtDatapacket2;
     static constexpr THalvaneXMLType xtAccess = THalvaneXMLEnums::xtAccess;
@@ -951,79 +950,18 @@ private:
     TPDFFontEx* FFooterFont;
 };
 
-// A workbook cell format, fixed or an item of the strip styles.
-class TxlsFormatEx : public TCollectionItem {
-    Q_OBJECT
-    Q_PROPERTY(bool Wrap READ Wrap WRITE SetWrap)
-    Q_PROPERTY(int Rotation READ Rotation WRITE SetRotation)
-    Q_PROPERTY(QString FieldName READ FieldName WRITE SetFieldName)
-    Q_PROPERTY(int Indent READ Indent WRITE SetIndent)
-    Q_PROPERTY(harlock::TxlsFont Font READ Font WRITE SetFont)
-    Q_PROPERTY(harlock::TxlsBorders Borders READ Borders WRITE SetBorders)
-    Q_PROPERTY(harlock::TxlsFill Fill READ Fill WRITE SetFill)
-    Q_PROPERTY(harlock::TxlsAlignment Alignment READ Alignment WRITE SetAlignment)
-public:
-    // An item of the strip styles (TxlsFormatsEx).
-    explicit TxlsFormatEx(TCollection* collection);
-    TxlsFormatEx(QObject* parent, std::function<TxlsFormat&()> format);
-
-    bool Wrap() const { return X().Wrap; }
-    void SetWrap(bool v) { X().Wrap = v; }
-    int Rotation() const { return X().Rotation; }
-    void SetRotation(int v) { X().Rotation = uint8_t(std::clamp(v, 0, 255)); }
-    QString FieldName() const { return X().FieldName; }
-    void SetFieldName(const QString& v) { X().FieldName = v; }
-    int Indent() const { return X().Indent; }
-    void SetIndent(int v) { X().Indent = uint8_t(std::clamp(v, 0, 15)); }
-    TxlsFont Font() const { return X().Font; }
-    void SetFont(const TxlsFont& v) { X().Font = v; }
-    TxlsBorders Borders() const { return X().Borders; }
-    void SetBorders(const TxlsBorders& v) { X().Borders = v; }
-    TxlsFill Fill() const { return X().Fill; }
-    void SetFill(const TxlsFill& v) { X().Fill = v; }
-    TxlsAlignment Alignment() const { return X().Alignment; }
-    void SetAlignment(const TxlsAlignment& v) { X().Alignment = v; }
-
-protected:
-    TxlsFormatEx(TCollection* collection, std::function<TxlsFormat&()> format);
-    TxlsFormat& X() const { return FFormat(); }
-
-private:
-    std::function<TxlsFormat&()> FFormat;
-};
-
-// The format of one field: a cell format with a width and an aggregate.
-class TxlsFieldFormatEx : public TxlsFormatEx {
-    Q_OBJECT
-    Q_PROPERTY(int Width READ Width WRITE SetWidth)
-    Q_PROPERTY(harlock::TExportEnums::TxlsAggregate Aggregate READ Aggregate WRITE SetAggregate)
-public:
-    explicit TxlsFieldFormatEx(TCollection* collection);
-    int Width() const { return Field().Width; }
-    void SetWidth(int v) { Field().Width = std::max(0, v); }
-    TExportEnums::TxlsAggregate Aggregate() const { return TExportEnums::TxlsAggregate(Field().Aggregate); }
-    void SetAggregate(TExportEnums::TxlsAggregate v)
-    {
-        if (int(v) >= aggNone && int(v) <= aggCount)
-            Field().Aggregate = TxlsAggregate(v);
-    }
-
-private:
-    TxlsFieldFormat& Field() const { return static_cast<TxlsFieldFormat&>(X()); }
-};
-
 // The workbook's page texts (the engine's) and option formats (the XLS component's).
 class TXLSOptionsEx : public TPersistent {
     Q_OBJECT
     Q_PROPERTY(QString PageHeader READ PageHeader WRITE SetPageHeader)
     Q_PROPERTY(QString PageFooter READ PageFooter WRITE SetPageFooter)
     Q_PROPERTY(QString SheetTitle READ SheetTitle WRITE SetSheetTitle)
-    Q_PROPERTY(harlock::TxlsFormatEx* HeaderFormat READ HeaderFormat)
-    Q_PROPERTY(harlock::TxlsFormatEx* CaptionsFormat READ CaptionsFormat)
-    Q_PROPERTY(harlock::TxlsFormatEx* DataFormat READ DataFormat)
-    Q_PROPERTY(harlock::TxlsFormatEx* AggregateFormat READ AggregateFormat)
-    Q_PROPERTY(harlock::TxlsFormatEx* FooterFormat READ FooterFormat)
-    Q_PROPERTY(harlock::TxlsFormatEx* HyperlinkFormat READ HyperlinkFormat)
+    Q_PROPERTY(harlock::TxlsFormat HeaderFormat READ HeaderFormat WRITE SetHeaderFormat)
+    Q_PROPERTY(harlock::TxlsFormat CaptionsFormat READ CaptionsFormat WRITE SetCaptionsFormat)
+    Q_PROPERTY(harlock::TxlsFormat DataFormat READ DataFormat WRITE SetDataFormat)
+    Q_PROPERTY(harlock::TxlsFormat AggregateFormat READ AggregateFormat WRITE SetAggregateFormat)
+    Q_PROPERTY(harlock::TxlsFormat FooterFormat READ FooterFormat WRITE SetFooterFormat)
+    Q_PROPERTY(harlock::TxlsFormat HyperlinkFormat READ HyperlinkFormat WRITE SetHyperlinkFormat)
     Q_PROPERTY(harlock::TxlsNoteFormat NoteFormat READ NoteFormat WRITE SetNoteFormat)
 public:
     TXLSOptionsEx(TExportEngine* engine, THalvane4XLS* component);
@@ -1033,50 +971,23 @@ public:
     void SetPageFooter(const QString& v);
     QString SheetTitle() const;
     void SetSheetTitle(const QString& v);
-    TxlsFormatEx* HeaderFormat() const { return FFormats[0]; }
-    TxlsFormatEx* CaptionsFormat() const { return FFormats[1]; }
-    TxlsFormatEx* DataFormat() const { return FFormats[2]; }
-    TxlsFormatEx* AggregateFormat() const { return FFormats[3]; }
-    TxlsFormatEx* FooterFormat() const { return FFormats[4]; }
-    TxlsFormatEx* HyperlinkFormat() const { return FFormats[5]; }
+    TxlsFormat HeaderFormat() const { return FComponent->Options().HeaderFormat; }
+    void SetHeaderFormat(const TxlsFormat& v) { FComponent->Options().HeaderFormat = v; }
+    TxlsFormat CaptionsFormat() const { return FComponent->Options().CaptionsFormat; }
+    void SetCaptionsFormat(const TxlsFormat& v) { FComponent->Options().CaptionsFormat = v; }
+    TxlsFormat DataFormat() const { return FComponent->Options().DataFormat; }
+    void SetDataFormat(const TxlsFormat& v) { FComponent->Options().DataFormat = v; }
+    TxlsFormat AggregateFormat() const { return FComponent->Options().AggregateFormat; }
+    void SetAggregateFormat(const TxlsFormat& v) { FComponent->Options().AggregateFormat = v; }
+    TxlsFormat FooterFormat() const { return FComponent->Options().FooterFormat; }
+    void SetFooterFormat(const TxlsFormat& v) { FComponent->Options().FooterFormat = v; }
+    TxlsFormat HyperlinkFormat() const { return FComponent->Options().HyperlinkFormat; }
+    void SetHyperlinkFormat(const TxlsFormat& v) { FComponent->Options().HyperlinkFormat = v; }
     TxlsNoteFormat NoteFormat() const;
     void SetNoteFormat(const TxlsNoteFormat& v);
 
 private:
     TExportEngine* FEngine;
-    std::array<TxlsFormatEx*, 6> FFormats{};
-    THalvane4XLS* FComponent;
-};
-
-// The strip styles of the XLS component.
-class TxlsFormatsEx : public TComponentItems {
-    Q_OBJECT
-public:
-    TxlsFormatsEx(QObject* parent, THalvane4XLS* component);
-    TxlsFormats& Formats() const { return FComponent->StripStyles(); }
-
-protected:
-    int EntryCount() const override { return Formats().Count(); }
-    void AddEntry() override { Formats().Add(); }
-    void ClearEntries() override { Formats().Clear(); }
-
-private:
-    THalvane4XLS* FComponent;
-};
-
-// The field formats of the XLS component.
-class TxlsFieldFormatsEx : public TComponentItems {
-    Q_OBJECT
-public:
-    TxlsFieldFormatsEx(QObject* parent, THalvane4XLS* component);
-    TxlsFieldFormats& Formats() const { return FComponent->FieldFormats(); }
-
-protected:
-    int EntryCount() const override { return Formats().Count(); }
-    void AddEntry() override { Formats().Add(); }
-    void ClearEntries() override { Formats().Clear(); }
-
-private:
     THalvane4XLS* FComponent;
 };
 
@@ -1126,7 +1037,7 @@ class TxlsHyperlinkEx : public TCollectionItem {
     Q_PROPERTY(QString Target READ Target WRITE SetTarget)
     Q_PROPERTY(QString Title READ Title WRITE SetTitle)
     Q_PROPERTY(QString ScreenTip READ ScreenTip WRITE SetScreenTip)
-    Q_PROPERTY(harlock::TxlsFormatEx* Format READ Format)
+    Q_PROPERTY(harlock::TxlsFormat Format READ Format WRITE SetFormat)
 public:
     explicit TxlsHyperlinkEx(TCollection* collection);
     int Col() const { return H().Col; }
@@ -1145,11 +1056,11 @@ public:
     void SetTitle(const QString& v) { H().Title = v; }
     QString ScreenTip() const { return H().ScreenTip; }
     void SetScreenTip(const QString& v) { H().ScreenTip = v; }
-    TxlsFormatEx* Format() const { return FFormat; }
+    TxlsFormat Format() const { return H().Format; }
+    void SetFormat(const TxlsFormat& v) { H().Format = v; }
 
 private:
     TxlsHyperlink& H() const;
-    TxlsFormatEx* FFormat;
 };
 
 // An extra cell of the XLS component: its place, type, value and format.
@@ -1164,7 +1075,7 @@ class TxlsCellEx : public TCollectionItem {
     Q_PROPERTY(double DateTimeValue READ DateTimeValue WRITE SetDateTimeValue)
     Q_PROPERTY(double NumericValue READ NumericValue WRITE SetNumericValue)
     Q_PROPERTY(QString StringValue READ StringValue WRITE SetStringValue)
-    Q_PROPERTY(harlock::TxlsFormatEx* Format READ Format)
+    Q_PROPERTY(harlock::TxlsFormat Format READ Format WRITE SetFormat)
 public:
     explicit TxlsCellEx(TCollection* collection);
     TxlsExtrasEnums::TxlsCellType CellType() const { return C().CellType; }
@@ -1198,11 +1109,11 @@ public:
     }
     QString StringValue() const { return C().StringValue; }
     void SetStringValue(const QString& v) { C().StringValue = v; }
-    TxlsFormatEx* Format() const { return FFormat; }
+    TxlsFormat Format() const { return C().Format; }
+    void SetFormat(const TxlsFormat& v) { C().Format = v; }
 
 private:
     TxlsCell& C() const;
-    TxlsFormatEx* FFormat;
 };
 
 // A cell note of the XLS component.
@@ -1362,11 +1273,11 @@ class TExportEngine : public TUniStoringPersistent {
     Q_PROPERTY(harlock::TComponentItems* XLSHyperlinks READ XLSHyperlinks)
     Q_PROPERTY(harlock::TComponentItems* XLSNotes READ XLSNotes)
     Q_PROPERTY(harlock::TComponentItems* XLSCharts READ XLSCharts)
-    Q_PROPERTY(harlock::TxlsFormatsEx* XLSStripStyles READ XLSStripStyles)
+    Q_PROPERTY(harlock::TGadgetList XLSStripStyles READ XLSStripStyles)
     Q_PROPERTY(harlock::TExportEnums::TxlsStripType XLSStripType MEMBER XLSStripType)
     Q_PROPERTY(bool XLSAutoCalcColWidth MEMBER XLSAutoCalcColWidth)
     Q_PROPERTY(QString XLSPageBackground MEMBER XLSPageBackground)
-    Q_PROPERTY(harlock::TxlsFieldFormatsEx* XLSFieldFormats READ XLSFieldFormats)
+    Q_PROPERTY(harlock::TGadgetList XLSFieldFormats READ XLSFieldFormats)
     Q_PROPERTY(harlock::TComponentItems* XLSCells READ XLSCells)
     Q_PROPERTY(harlock::TxlsMergedCellListEx* XLSMergedCells READ XLSMergedCells)
     Q_PROPERTY(harlock::TMDBOptions* MDBOptions READ MDBOptions)
@@ -1412,16 +1323,8 @@ public:
         FXLSCells->Sync();
         return FXLSCells;
     }
-    TxlsFormatsEx* XLSStripStyles() const
-    {
-        FXLSStripStyles->Sync();
-        return FXLSStripStyles;
-    }
-    TxlsFieldFormatsEx* XLSFieldFormats() const
-    {
-        FXLSFieldFormats->Sync();
-        return FXLSFieldFormats;
-    }
+    TGadgetList XLSStripStyles() const { return GadgetListOf(FXLS->StripStyles()); }
+    TGadgetList XLSFieldFormats() const { return GadgetListOf(FXLS->FieldFormats()); }
     TxlsMergedCellListEx* XLSMergedCells() const
     {
         FXLSMergedCells->Sync();
@@ -1531,8 +1434,6 @@ private:
     TxlsNotesEx* FXLSNotes;
     TxlsChartsEx* FXLSCharts;
     TxlsCellsEx* FXLSCells;
-    TxlsFormatsEx* FXLSStripStyles;
-    TxlsFieldFormatsEx* FXLSFieldFormats;
     TxlsMergedCellListEx* FXLSMergedCells;
     TMDBOptions* FMDBOptions;
     THTMLOptionsEx* FHTMLOptions;

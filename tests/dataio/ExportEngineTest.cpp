@@ -430,6 +430,8 @@ void ChangeEveryGadgetProperty(QVariant& gadget, int salt)
     const QMetaObject* meta = gadget.metaType().metaObject();
     for (int i = 0; i < meta->propertyCount(); ++i) {
         const QMetaProperty p = meta->property(i);
+        if (!p.isWritable())
+            continue; // a list of gadgets: its items are the collection test's
         const QVariant v = p.readOnGadget(gadget.constData());
         const QVariant changed = ChangedValueOrGadget(p, v, salt, i);
         ASSERT_TRUE(changed.isValid()) << "no change for " << p.name();
@@ -471,19 +473,34 @@ void ChangeEveryProperty(QObject* object, int salt)
     }
 }
 
+void ExpectSameGadget(const QVariant& a, const QVariant& b, const QString& path);
+
+// Two values of one property are equal: a gadget's properties, a gadget list's items.
+void ExpectSameValue(const QVariant& a, const QVariant& b, const QString& name)
+{
+    if (a.metaType().flags() & QMetaType::IsGadget) {
+        ExpectSameGadget(a, b, name);
+    } else if (a.metaType() == QMetaType::fromType<TGadgetList>()) {
+        const TGadgetList la = a.value<TGadgetList>();
+        const TGadgetList lb = b.value<TGadgetList>();
+        ASSERT_EQ(la.Count(), lb.Count()) << name.toStdString();
+        for (int i = 0; i < la.Count(); ++i)
+            ExpectSameGadget(QVariant(la.ItemMeta->metaType(), la.At(i)),
+                             QVariant(lb.ItemMeta->metaType(), lb.At(i)),
+                             name + QStringLiteral("[%1]").arg(i));
+    } else {
+        EXPECT_EQ(a, b) << name.toStdString();
+    }
+}
+
 // Every property of two gadget values of one type, and of the gadgets in them, is equal.
 void ExpectSameGadget(const QVariant& a, const QVariant& b, const QString& path)
 {
     const QMetaObject* gadget = a.metaType().metaObject();
     for (int k = 0; k < gadget->propertyCount(); ++k) {
         const QMetaProperty p = gadget->property(k);
-        const QString name = path + QLatin1Char('.') + QLatin1String(p.name());
-        const QVariant va = p.readOnGadget(a.constData());
-        const QVariant vb = p.readOnGadget(b.constData());
-        if (p.metaType().flags() & QMetaType::IsGadget)
-            ExpectSameGadget(va, vb, name);
-        else
-            EXPECT_EQ(va, vb) << name.toStdString();
+        ExpectSameValue(p.readOnGadget(a.constData()), p.readOnGadget(b.constData()),
+                        path + QLatin1Char('.') + QLatin1String(p.name()));
     }
 }
 
@@ -501,11 +518,7 @@ void ExpectSameProperties(QObject* a, QObject* b, const QString& path)
             ExpectSameProperties(ca, cb, name);
             continue;
         }
-        if (p.metaType().flags() & QMetaType::IsGadget) {
-            ExpectSameGadget(p.read(a), p.read(b), name);
-            continue;
-        }
-        EXPECT_EQ(p.read(a), p.read(b)) << name.toStdString();
+        ExpectSameValue(p.read(a), p.read(b), name);
     }
 }
 

@@ -198,6 +198,42 @@ TEST_F(ExportTemplateFileTest, LoadingKeepsWhatTheFileDoesNotSay)
     EXPECT_TRUE(std::isfinite(cell.DateTimeValue));
     EXPECT_EQ(cell.StringValue, QStringLiteral("kept"));
 
+    // Field formats and strip styles: a rotation, indent or width out of range is clamped,
+    // an aggregate without a name is not taken.
+    Write(QStringLiteral("formats.exp"),
+          "[ExportOptions]\r\n"
+          "[ExportOptions\\XLSFieldFormats]\r\nItem0=ExportOptions\\XLSFieldFormats\\Item0\r\n"
+          "Item1=ExportOptions\\XLSFieldFormats\\Item1\r\n"
+          "[ExportOptions\\XLSFieldFormats\\Item0]\r\nFieldName=A\r\nRotation=300\r\nIndent=20\r\n"
+          "Width=-5\r\nAggregate=aggBogus\r\n"
+          "[ExportOptions\\XLSFieldFormats\\Item1]\r\nFieldName=B\r\nRotation=-1\r\nIndent=7\r\n"
+          "Width=12\r\nAggregate=aggavg\r\n"
+          "[ExportOptions\\XLSStripStyles]\r\nItem0=ExportOptions\\XLSStripStyles\\Item0\r\n"
+          "[ExportOptions\\XLSStripStyles\\Item0]\r\nRotation=256\r\nIndent=16\r\n");
+    TExportEngine formats;
+    ASSERT_TRUE(Load(formats, Path(QStringLiteral("formats.exp"))));
+    const TxlsFieldFormats& fields = formats.XLSComponent()->FieldFormats();
+    ASSERT_EQ(fields.Count(), 2);
+    struct TFieldCase {
+        QString FieldName;
+        int Rotation, Indent, Width;
+        TxlsAggregate Aggregate;
+    };
+    const TFieldCase expected[] = {{QStringLiteral("A"), 255, 15, 0, aggNone},
+                                   {QStringLiteral("B"), 0, 7, 12, aggAvg}};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const TxlsFieldFormat& f = fields.Items(i);
+        EXPECT_EQ(f.FieldName, expected[i].FieldName);
+        EXPECT_EQ((std::vector<int>{f.Rotation, f.Indent, f.Width}),
+                  (std::vector<int>{expected[i].Rotation, expected[i].Indent, expected[i].Width}));
+        EXPECT_EQ(f.Aggregate, expected[i].Aggregate);
+    }
+    ASSERT_EQ(formats.XLSComponent()->StripStyles().Count(), 1);
+    EXPECT_EQ((std::vector<int>{formats.XLSComponent()->StripStyles().Items(0).Rotation,
+                                formats.XLSComponent()->StripStyles().Items(0).Indent}),
+              (std::vector<int>{255, 15}));
+
     Write(QStringLiteral("other.exp"), "[XExportOptionsY]\r\nFileName=/not/this\r\n");
     TExportEngine untouched;
     untouched.FileName = QStringLiteral("kept");
