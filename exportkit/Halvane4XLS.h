@@ -16,6 +16,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -65,6 +66,12 @@ using TXLSAggregateList = TxlsCollection<TXLSAggregateItem>;
 
 // A merged range (1-based; valid when all four are set).
 struct TxlsMergedCells {
+    Q_GADGET
+    Q_PROPERTY(int FirstCol MEMBER FirstCol)
+    Q_PROPERTY(int FirstRow MEMBER FirstRow)
+    Q_PROPERTY(int LastCol MEMBER LastCol)
+    Q_PROPERTY(int LastRow MEMBER LastRow)
+public:
     int FirstCol = 0, FirstRow = 0, LastCol = 0, LastRow = 0;
     bool IsValid() const { return FirstCol != 0 && FirstRow != 0 && LastCol != 0 && LastRow != 0; }
 };
@@ -80,8 +87,29 @@ public:
 };
 
 // A link cell (1-based; valid in columns 1-256 with a title and a target).
+// As a template's section: a column and a row of 0 to 65535.
 struct TxlsHyperlink {
+    Q_GADGET
+    Q_PROPERTY(int Col MEMBER Col WRITE SetCol)
+    Q_PROPERTY(int Row MEMBER Row WRITE SetRow)
+    Q_PROPERTY(harlock::TxlsExtrasEnums::TxlsHyperlinkStyle Style MEMBER Style WRITE SetStyle)
+    Q_PROPERTY(QString Target MEMBER Target)
+    Q_PROPERTY(QString Title MEMBER Title)
+    Q_PROPERTY(QString ScreenTip MEMBER ScreenTip)
+    Q_PROPERTY(harlock::TxlsFormat Format READ StoredFormat WRITE SetStoredFormat)
+public:
     using TxlsHyperlinkStyle = TxlsExtrasEnums::TxlsHyperlinkStyle;
+    void SetCol(int value) { Col = std::clamp(value, 0, 65535); }
+    void SetRow(int value) { Row = std::clamp(value, 0, 65535); }
+    // A link or a local file; another value keeps the style.
+    void SetStyle(TxlsHyperlinkStyle value)
+    {
+        if (value == TxlsExtrasEnums::hlsURL || value == TxlsExtrasEnums::hlsLocalFile)
+            Style = value;
+    }
+    TxlsFormat StoredFormat() const { return Format; }
+    void SetStoredFormat(const TxlsFormat& value) { Format = value; }
+
     int Col = 0, Row = 0;
     TxlsFormat Format;
     TxlsHyperlinkStyle Style = TxlsExtrasEnums::hlsURL;
@@ -97,10 +125,43 @@ struct TxlsHyperlink {
 using TxlsHyperlinks = TxlsCollection<TxlsHyperlink>;
 
 // A cell of a fixed value (1-based; valid when both are set). It keeps one value per type.
+// As a template's section: a column and a row of 0 to 65535, finite numbers.
 class TxlsCell {
+    Q_GADGET
+    Q_PROPERTY(harlock::TxlsExtrasEnums::TxlsCellType CellType MEMBER CellType WRITE SetCellType)
+    Q_PROPERTY(int Col MEMBER Col WRITE SetCol)
+    Q_PROPERTY(QString DateTimeFormat MEMBER DateTimeFormat)
+    Q_PROPERTY(QString NumericFormat MEMBER NumericFormat)
+    Q_PROPERTY(int Row MEMBER Row WRITE SetRow)
+    Q_PROPERTY(bool BooleanValue MEMBER BooleanValue)
+    Q_PROPERTY(double DateTimeValue MEMBER DateTimeValue WRITE SetDateTimeValue)
+    Q_PROPERTY(double NumericValue MEMBER NumericValue WRITE SetNumericValue)
+    Q_PROPERTY(QString StringValue MEMBER StringValue)
+    Q_PROPERTY(harlock::TxlsFormat Format READ StoredFormat WRITE SetStoredFormat)
 public:
     using TxlsCellType = TxlsExtrasEnums::TxlsCellType;
     TxlsCell();
+    // One of the four types; another value keeps the type.
+    void SetCellType(TxlsCellType value)
+    {
+        if (int(value) >= TxlsExtrasEnums::ctBoolean && int(value) <= TxlsExtrasEnums::ctString)
+            CellType = value;
+    }
+    void SetCol(int value) { Col = std::clamp(value, 0, 65535); }
+    void SetRow(int value) { Row = std::clamp(value, 0, 65535); }
+    // A number that is no finite value keeps the cell's.
+    void SetDateTimeValue(double value)
+    {
+        if (std::isfinite(value))
+            DateTimeValue = value;
+    }
+    void SetNumericValue(double value)
+    {
+        if (std::isfinite(value))
+            NumericValue = value;
+    }
+    TxlsFormat StoredFormat() const { return Format; }
+    void SetStoredFormat(const TxlsFormat& value) { Format = value; }
 
     TxlsCellType CellType = TxlsExtrasEnums::ctString;
     int Col = 0, Row = 0;

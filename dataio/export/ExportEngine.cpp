@@ -800,22 +800,6 @@ void TXLSOptionsEx::SetPageFooter(const QString& v) { FEngine->XLSPageFooter = v
 QString TXLSOptionsEx::SheetTitle() const { return FEngine->XLSSheetTitle; }
 void TXLSOptionsEx::SetSheetTitle(const QString& v) { FEngine->XLSSheetTitle = v; }
 
-TxlsMergedCellsEx::TxlsMergedCellsEx(TCollection* collection) : TCollectionItem(collection)
-{
-    if (auto* items = qobject_cast<TComponentItems*>(collection))
-        items->ItemMade();
-}
-
-TxlsMergedCells& TxlsMergedCellsEx::M() const
-{
-    return static_cast<TxlsMergedCellListEx*>(Collection())->Ranges().Items(Index());
-}
-
-TxlsMergedCellListEx::TxlsMergedCellListEx(QObject* parent, THalvane4XLS* component)
-    : TComponentItems(ItemClassOf<TxlsMergedCellsEx>(), parent), FComponent(component)
-{
-}
-
 namespace {
 
 template <typename TList> auto& entryOf(const TCollectionItem* item)
@@ -824,17 +808,6 @@ template <typename TList> auto& entryOf(const TCollectionItem* item)
 }
 
 } // namespace
-
-TxlsHyperlinkEx::TxlsHyperlinkEx(TCollection* collection) : TCollectionItem(collection)
-{
-    if (auto* items = qobject_cast<TComponentItems*>(collection))
-        items->ItemMade();
-}
-
-TxlsHyperlink& TxlsHyperlinkEx::H() const
-{
-    return entryOf<TxlsHyperlinks>(this);
-}
 
 TxlsNoteEx::TxlsNoteEx(TCollection* collection) : TCollectionItem(collection)
 {
@@ -845,17 +818,6 @@ TxlsNoteEx::TxlsNoteEx(TCollection* collection) : TCollectionItem(collection)
 TxlsNote& TxlsNoteEx::N() const
 {
     return entryOf<TxlsNotes>(this);
-}
-
-TxlsCellEx::TxlsCellEx(TCollection* collection) : TCollectionItem(collection)
-{
-    if (auto* items = qobject_cast<TComponentItems*>(collection))
-        items->ItemMade();
-}
-
-TxlsCell& TxlsCellEx::C() const
-{
-    return entryOf<TxlsCells>(this);
 }
 
 TxlsChartSeriesEx::TxlsChartSeriesEx(TCollection* collection) : TCollectionItem(collection)
@@ -919,12 +881,9 @@ TExportEngine::TExportEngine(QObject* parent) : TUniStoringPersistent(parent)
     FODT = std::make_unique<THalvane4ODT>();
     FXLSOptions = new TXLSOptionsEx(this, FXLS.get());
     THalvane4XLS* xls = FXLS.get();
-    FXLSHyperlinks = new TxlsHyperlinksEx(ItemClassOf<TxlsHyperlinkEx>(), this,
-                                          [xls]() -> TxlsHyperlinks& { return xls->Hyperlinks(); });
     FXLSNotes = new TxlsNotesEx(ItemClassOf<TxlsNoteEx>(), this, [xls]() -> TxlsNotes& { return xls->Notes(); });
-    FXLSCharts = new TxlsChartsEx(ItemClassOf<TxlsChartEx>(), this, [xls]() -> TxlsCharts& { return xls->Charts(); });
-    FXLSCells = new TxlsCellsEx(ItemClassOf<TxlsCellEx>(), this, [xls]() -> TxlsCells& { return xls->Cells(); });
-    FXLSMergedCells = new TxlsMergedCellListEx(this, FXLS.get());
+    FXLSCharts = new TxlsChartsEx(ItemClassOf<TxlsChartEx>(), this,
+                                  [xls]() -> TxlsCharts& { return xls->Charts(); });
     FMDBOptions = new TMDBOptions(this);
     FHTMLOptions = new THTMLOptionsEx(this, FHTML.get());
     FRTFOptions = new TRTFOptionsEx(this, FRTF.get());
@@ -949,11 +908,8 @@ TExportEngine::~TExportEngine()
     delete FRTFOptions;
     delete FHTMLOptions;
     delete FMDBOptions;
-    delete FXLSMergedCells;
-    delete FXLSCells;
     delete FXLSCharts;
     delete FXLSNotes;
-    delete FXLSHyperlinks;
     delete FXLSOptions;
     FASCII.reset();
     FSQL.reset();

@@ -991,131 +991,6 @@ private:
     THalvane4XLS* FComponent;
 };
 
-class TxlsMergedCellsEx : public TCollectionItem {
-    Q_OBJECT
-    Q_PROPERTY(int FirstCol READ FirstCol WRITE SetFirstCol)
-    Q_PROPERTY(int FirstRow READ FirstRow WRITE SetFirstRow)
-    Q_PROPERTY(int LastCol READ LastCol WRITE SetLastCol)
-    Q_PROPERTY(int LastRow READ LastRow WRITE SetLastRow)
-public:
-    explicit TxlsMergedCellsEx(TCollection* collection);
-    int FirstCol() const { return M().FirstCol; }
-    void SetFirstCol(int v) { M().FirstCol = v; }
-    int FirstRow() const { return M().FirstRow; }
-    void SetFirstRow(int v) { M().FirstRow = v; }
-    int LastCol() const { return M().LastCol; }
-    void SetLastCol(int v) { M().LastCol = v; }
-    int LastRow() const { return M().LastRow; }
-    void SetLastRow(int v) { M().LastRow = v; }
-
-private:
-    TxlsMergedCells& M() const;
-};
-
-// The merged ranges of the XLS component.
-class TxlsMergedCellListEx : public TComponentItems {
-    Q_OBJECT
-public:
-    TxlsMergedCellListEx(QObject* parent, THalvane4XLS* component);
-    TxlsMergedCellList& Ranges() const { return FComponent->MergedCells(); }
-
-protected:
-    int EntryCount() const override { return Ranges().Count(); }
-    void AddEntry() override { Ranges().Add(); }
-    void ClearEntries() override { Ranges().Clear(); }
-
-private:
-    THalvane4XLS* FComponent;
-};
-
-// A link cell of the XLS component.
-class TxlsHyperlinkEx : public TCollectionItem {
-    Q_OBJECT
-    Q_PROPERTY(int Col READ Col WRITE SetCol)
-    Q_PROPERTY(int Row READ Row WRITE SetRow)
-    Q_PROPERTY(harlock::TxlsExtrasEnums::TxlsHyperlinkStyle Style READ Style WRITE SetStyle)
-    Q_PROPERTY(QString Target READ Target WRITE SetTarget)
-    Q_PROPERTY(QString Title READ Title WRITE SetTitle)
-    Q_PROPERTY(QString ScreenTip READ ScreenTip WRITE SetScreenTip)
-    Q_PROPERTY(harlock::TxlsFormat Format READ Format WRITE SetFormat)
-public:
-    explicit TxlsHyperlinkEx(TCollection* collection);
-    int Col() const { return H().Col; }
-    void SetCol(int v) { H().Col = std::clamp(v, 0, 65535); }
-    int Row() const { return H().Row; }
-    void SetRow(int v) { H().Row = std::clamp(v, 0, 65535); }
-    TxlsExtrasEnums::TxlsHyperlinkStyle Style() const { return H().Style; }
-    void SetStyle(TxlsExtrasEnums::TxlsHyperlinkStyle v)
-    {
-        if (v == TxlsExtrasEnums::hlsURL || v == TxlsExtrasEnums::hlsLocalFile)
-            H().Style = v;
-    }
-    QString Target() const { return H().Target; }
-    void SetTarget(const QString& v) { H().Target = v; }
-    QString Title() const { return H().Title; }
-    void SetTitle(const QString& v) { H().Title = v; }
-    QString ScreenTip() const { return H().ScreenTip; }
-    void SetScreenTip(const QString& v) { H().ScreenTip = v; }
-    TxlsFormat Format() const { return H().Format; }
-    void SetFormat(const TxlsFormat& v) { H().Format = v; }
-
-private:
-    TxlsHyperlink& H() const;
-};
-
-// An extra cell of the XLS component: its place, type, value and format.
-class TxlsCellEx : public TCollectionItem {
-    Q_OBJECT
-    Q_PROPERTY(harlock::TxlsExtrasEnums::TxlsCellType CellType READ CellType WRITE SetCellType)
-    Q_PROPERTY(int Col READ Col WRITE SetCol)
-    Q_PROPERTY(QString DateTimeFormat READ DateTimeFormat WRITE SetDateTimeFormat)
-    Q_PROPERTY(QString NumericFormat READ NumericFormat WRITE SetNumericFormat)
-    Q_PROPERTY(int Row READ Row WRITE SetRow)
-    Q_PROPERTY(bool BooleanValue READ BooleanValue WRITE SetBooleanValue)
-    Q_PROPERTY(double DateTimeValue READ DateTimeValue WRITE SetDateTimeValue)
-    Q_PROPERTY(double NumericValue READ NumericValue WRITE SetNumericValue)
-    Q_PROPERTY(QString StringValue READ StringValue WRITE SetStringValue)
-    Q_PROPERTY(harlock::TxlsFormat Format READ Format WRITE SetFormat)
-public:
-    explicit TxlsCellEx(TCollection* collection);
-    TxlsExtrasEnums::TxlsCellType CellType() const { return C().CellType; }
-    void SetCellType(TxlsExtrasEnums::TxlsCellType v)
-    {
-        if (int(v) >= TxlsExtrasEnums::ctBoolean && int(v) <= TxlsExtrasEnums::ctString)
-            C().CellType = v;
-    }
-    int Col() const { return C().Col; }
-    void SetCol(int v) { C().Col = std::clamp(v, 0, 65535); }
-    QString DateTimeFormat() const { return C().DateTimeFormat; }
-    void SetDateTimeFormat(const QString& v) { C().DateTimeFormat = v; }
-    QString NumericFormat() const { return C().NumericFormat; }
-    void SetNumericFormat(const QString& v) { C().NumericFormat = v; }
-    int Row() const { return C().Row; }
-    void SetRow(int v) { C().Row = std::clamp(v, 0, 65535); }
-    bool BooleanValue() const { return C().BooleanValue; }
-    void SetBooleanValue(bool v) { C().BooleanValue = v; }
-    double DateTimeValue() const { return C().DateTimeValue; }
-    // A template's number that is no finite value leaves the cell's.
-    void SetDateTimeValue(double v)
-    {
-        if (std::isfinite(v))
-            C().DateTimeValue = v;
-    }
-    double NumericValue() const { return C().NumericValue; }
-    void SetNumericValue(double v)
-    {
-        if (std::isfinite(v))
-            C().NumericValue = v;
-    }
-    QString StringValue() const { return C().StringValue; }
-    void SetStringValue(const QString& v) { C().StringValue = v; }
-    TxlsFormat Format() const { return C().Format; }
-    void SetFormat(const TxlsFormat& v) { C().Format = v; }
-
-private:
-    TxlsCell& C() const;
-};
-
 // A cell note of the XLS component.
 class TxlsNoteEx : public TCollectionItem {
     Q_OBJECT
@@ -1231,10 +1106,8 @@ private:
     TxlsChartSeriesListEx* FSeries;
 };
 
-using TxlsHyperlinksEx = TStripItems<TxlsHyperlinks>;
 using TxlsNotesEx = TStripItems<TxlsNotes>;
 using TxlsChartsEx = TStripItems<TxlsCharts>;
-using TxlsCellsEx = TStripItems<TxlsCells>;
 
 // The SQL script: copied into the script component at every run.
 class TSQLOptions : public TPersistent {
@@ -1270,7 +1143,7 @@ class TExportEngine : public TUniStoringPersistent {
     Q_PROPERTY(QStringList Header MEMBER Header)
     Q_PROPERTY(QStringList Footer MEMBER Footer)
     Q_PROPERTY(harlock::TXLSOptionsEx* XLSOptions READ XLSOptions)
-    Q_PROPERTY(harlock::TComponentItems* XLSHyperlinks READ XLSHyperlinks)
+    Q_PROPERTY(harlock::TGadgetList XLSHyperlinks READ XLSHyperlinks)
     Q_PROPERTY(harlock::TComponentItems* XLSNotes READ XLSNotes)
     Q_PROPERTY(harlock::TComponentItems* XLSCharts READ XLSCharts)
     Q_PROPERTY(harlock::TGadgetList XLSStripStyles READ XLSStripStyles)
@@ -1278,8 +1151,8 @@ class TExportEngine : public TUniStoringPersistent {
     Q_PROPERTY(bool XLSAutoCalcColWidth MEMBER XLSAutoCalcColWidth)
     Q_PROPERTY(QString XLSPageBackground MEMBER XLSPageBackground)
     Q_PROPERTY(harlock::TGadgetList XLSFieldFormats READ XLSFieldFormats)
-    Q_PROPERTY(harlock::TComponentItems* XLSCells READ XLSCells)
-    Q_PROPERTY(harlock::TxlsMergedCellListEx* XLSMergedCells READ XLSMergedCells)
+    Q_PROPERTY(harlock::TGadgetList XLSCells READ XLSCells)
+    Q_PROPERTY(harlock::TGadgetList XLSMergedCells READ XLSMergedCells)
     Q_PROPERTY(harlock::TMDBOptions* MDBOptions READ MDBOptions)
     Q_PROPERTY(harlock::THTMLOptionsEx* HTMLOptions READ HTMLOptions)
     Q_PROPERTY(harlock::TRTFOptionsEx* RTFOptions READ RTFOptions)
@@ -1303,11 +1176,7 @@ public:
     TExportFormats* Formats() const { return FFormats; }
     TMDBOptions* MDBOptions() const { return FMDBOptions; }
     TXLSOptionsEx* XLSOptions() const { return FXLSOptions; }
-    TxlsHyperlinksEx* XLSHyperlinks() const
-    {
-        FXLSHyperlinks->Sync();
-        return FXLSHyperlinks;
-    }
+    TGadgetList XLSHyperlinks() const { return GadgetListOf(FXLS->Hyperlinks()); }
     TxlsNotesEx* XLSNotes() const
     {
         FXLSNotes->Sync();
@@ -1318,18 +1187,10 @@ public:
         FXLSCharts->Sync();
         return FXLSCharts;
     }
-    TxlsCellsEx* XLSCells() const
-    {
-        FXLSCells->Sync();
-        return FXLSCells;
-    }
+    TGadgetList XLSCells() const { return GadgetListOf(FXLS->Cells()); }
     TGadgetList XLSStripStyles() const { return GadgetListOf(FXLS->StripStyles()); }
     TGadgetList XLSFieldFormats() const { return GadgetListOf(FXLS->FieldFormats()); }
-    TxlsMergedCellListEx* XLSMergedCells() const
-    {
-        FXLSMergedCells->Sync();
-        return FXLSMergedCells;
-    }
+    TGadgetList XLSMergedCells() const { return GadgetListOf(FXLS->MergedCells()); }
     THTMLOptionsEx* HTMLOptions() const { return FHTMLOptions; }
     TRTFOptionsEx* RTFOptions() const { return FRTFOptions; }
     TPDFOptionsEx* PDFOptions() const { return FPDFOptions; }
@@ -1430,11 +1291,8 @@ private:
     std::unique_ptr<THalvane4ODS> FODS;
     std::unique_ptr<THalvane4ODT> FODT;
     TXLSOptionsEx* FXLSOptions;
-    TxlsHyperlinksEx* FXLSHyperlinks;
     TxlsNotesEx* FXLSNotes;
     TxlsChartsEx* FXLSCharts;
-    TxlsCellsEx* FXLSCells;
-    TxlsMergedCellListEx* FXLSMergedCells;
     TMDBOptions* FMDBOptions;
     THTMLOptionsEx* FHTMLOptions;
     TRTFOptionsEx* FRTFOptions;

@@ -183,12 +183,16 @@ TEST_F(ExportTemplateFileTest, LoadingKeepsWhatTheFileDoesNotSay)
     EXPECT_EQ(engine.Options()->SkipRecCount, 12);
     EXPECT_TRUE(engine.ExportedFields.isEmpty());
 
-    // Extra cells: a place out of range is clamped, a number that is no finite value is
-    // not taken.
-    Write(QStringLiteral("cells.exp"), "[ExportOptions]\r\n"
-                                       "[ExportOptions\\XLSCells]\r\nItem0=ExportOptions\\XLSCells\\Item0\r\n"
-                                       "[ExportOptions\\XLSCells\\Item0]\r\nCol=70000\r\nRow=-3\r\n"
-                                       "NumericValue=nan\r\nDateTimeValue=inf\r\nStringValue=kept\r\n");
+    // Extra cells and links: a place out of range is clamped, a number that is no finite
+    // value or a type or style without a name is not taken.
+    Write(QStringLiteral("cells.exp"),
+          "[ExportOptions]\r\n"
+          "[ExportOptions\\XLSCells]\r\nItem0=ExportOptions\\XLSCells\\Item0\r\n"
+          "[ExportOptions\\XLSCells\\Item0]\r\nCellType=ctNothing\r\nCol=70000\r\nRow=-3\r\n"
+          "NumericValue=nan\r\nDateTimeValue=inf\r\nStringValue=kept\r\n"
+          "[ExportOptions\\XLSHyperlinks]\r\nItem0=ExportOptions\\XLSHyperlinks\\Item0\r\n"
+          "[ExportOptions\\XLSHyperlinks\\Item0]\r\nCol=-4\r\nRow=99999\r\nStyle=hlsNothing\r\n"
+          "Title=kept\r\n");
     TExportEngine cells;
     ASSERT_TRUE(Load(cells, Path(QStringLiteral("cells.exp"))));
     ASSERT_EQ(cells.XLSComponent()->Cells().Count(), 1);
@@ -197,6 +201,12 @@ TEST_F(ExportTemplateFileTest, LoadingKeepsWhatTheFileDoesNotSay)
     EXPECT_EQ(cell.NumericValue, 0);
     EXPECT_TRUE(std::isfinite(cell.DateTimeValue));
     EXPECT_EQ(cell.StringValue, QStringLiteral("kept"));
+    EXPECT_EQ(cell.CellType, TxlsExtrasEnums::ctString);
+    ASSERT_EQ(cells.XLSComponent()->Hyperlinks().Count(), 1);
+    const TxlsHyperlink& link = cells.XLSComponent()->Hyperlinks().Items(0);
+    EXPECT_EQ((std::vector<int>{link.Col, link.Row}), (std::vector<int>{0, 65535}));
+    EXPECT_EQ(link.Style, TxlsExtrasEnums::hlsURL);
+    EXPECT_EQ(link.Title, QStringLiteral("kept"));
 
     // Field formats and strip styles: a rotation, indent or width out of range is clamped,
     // an aggregate without a name is not taken.
