@@ -185,7 +185,19 @@ public:
 using TxlsCells = TxlsCollection<TxlsCell>;
 
 // A cell comment (1-based; valid in columns 1-255 with some text).
+// As a template's section: a row and a column of 0 to 65535.
 struct TxlsNote {
+    Q_GADGET
+    Q_PROPERTY(int Row MEMBER Row WRITE SetRow)
+    Q_PROPERTY(int Col MEMBER Col WRITE SetCol)
+    Q_PROPERTY(QStringList Lines MEMBER Lines)
+    Q_PROPERTY(harlock::TxlsNoteFormat Format READ StoredFormat WRITE SetStoredFormat)
+public:
+    void SetRow(int value) { Row = std::clamp(value, 0, 65535); }
+    void SetCol(int value) { Col = std::clamp(value, 0, 65535); }
+    TxlsNoteFormat StoredFormat() const { return Format; }
+    void SetStoredFormat(const TxlsNoteFormat& value) { Format = value; }
+
     int Row = 0, Col = 0;
     QStringList Lines;
     TxlsNoteFormat Format;

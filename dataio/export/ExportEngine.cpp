@@ -809,17 +809,6 @@ template <typename TList> auto& entryOf(const TCollectionItem* item)
 
 } // namespace
 
-TxlsNoteEx::TxlsNoteEx(TCollection* collection) : TCollectionItem(collection)
-{
-    if (auto* items = qobject_cast<TComponentItems*>(collection))
-        items->ItemMade();
-}
-
-TxlsNote& TxlsNoteEx::N() const
-{
-    return entryOf<TxlsNotes>(this);
-}
-
 TxlsChartSeriesEx::TxlsChartSeriesEx(TCollection* collection) : TCollectionItem(collection)
 {
     if (auto* items = qobject_cast<TComponentItems*>(collection))
@@ -881,7 +870,6 @@ TExportEngine::TExportEngine(QObject* parent) : TUniStoringPersistent(parent)
     FODT = std::make_unique<THalvane4ODT>();
     FXLSOptions = new TXLSOptionsEx(this, FXLS.get());
     THalvane4XLS* xls = FXLS.get();
-    FXLSNotes = new TxlsNotesEx(ItemClassOf<TxlsNoteEx>(), this, [xls]() -> TxlsNotes& { return xls->Notes(); });
     FXLSCharts = new TxlsChartsEx(ItemClassOf<TxlsChartEx>(), this,
                                   [xls]() -> TxlsCharts& { return xls->Charts(); });
     FMDBOptions = new TMDBOptions(this);
@@ -909,7 +897,6 @@ TExportEngine::~TExportEngine()
     delete FHTMLOptions;
     delete FMDBOptions;
     delete FXLSCharts;
-    delete FXLSNotes;
     delete FXLSOptions;
     FASCII.reset();
     FSQL.reset();

@@ -991,28 +991,6 @@ private:
     THalvane4XLS* FComponent;
 };
 
-// A cell note of the XLS component.
-class TxlsNoteEx : public TCollectionItem {
-    Q_OBJECT
-    Q_PROPERTY(int Row READ Row WRITE SetRow)
-    Q_PROPERTY(int Col READ Col WRITE SetCol)
-    Q_PROPERTY(QStringList Lines READ Lines WRITE SetLines)
-    Q_PROPERTY(harlock::TxlsNoteFormat Format READ Format WRITE SetFormat)
-public:
-    explicit TxlsNoteEx(TCollection* collection);
-    int Row() const { return N().Row; }
-    void SetRow(int v) { N().Row = std::clamp(v, 0, 65535); }
-    int Col() const { return N().Col; }
-    void SetCol(int v) { N().Col = std::clamp(v, 0, 65535); }
-    QStringList Lines() const { return N().Lines; }
-    void SetLines(const QStringList& v) { N().Lines = v; }
-    TxlsNoteFormat Format() const { return N().Format; }
-    void SetFormat(const TxlsNoteFormat& v) { N().Format = v; }
-
-private:
-    TxlsNote& N() const;
-};
-
 // Cells of a chart's data.
 using TxlsChartSeriesListEx = TStripItems<TxlsChartSeriesList>;
 
@@ -1106,7 +1084,6 @@ private:
     TxlsChartSeriesListEx* FSeries;
 };
 
-using TxlsNotesEx = TStripItems<TxlsNotes>;
 using TxlsChartsEx = TStripItems<TxlsCharts>;
 
 // The SQL script: copied into the script component at every run.
@@ -1144,7 +1121,7 @@ class TExportEngine : public TUniStoringPersistent {
     Q_PROPERTY(QStringList Footer MEMBER Footer)
     Q_PROPERTY(harlock::TXLSOptionsEx* XLSOptions READ XLSOptions)
     Q_PROPERTY(harlock::TGadgetList XLSHyperlinks READ XLSHyperlinks)
-    Q_PROPERTY(harlock::TComponentItems* XLSNotes READ XLSNotes)
+    Q_PROPERTY(harlock::TGadgetList XLSNotes READ XLSNotes)
     Q_PROPERTY(harlock::TComponentItems* XLSCharts READ XLSCharts)
     Q_PROPERTY(harlock::TGadgetList XLSStripStyles READ XLSStripStyles)
     Q_PROPERTY(harlock::TExportEnums::TxlsStripType XLSStripType MEMBER XLSStripType)
@@ -1177,11 +1154,7 @@ public:
     TMDBOptions* MDBOptions() const { return FMDBOptions; }
     TXLSOptionsEx* XLSOptions() const { return FXLSOptions; }
     TGadgetList XLSHyperlinks() const { return GadgetListOf(FXLS->Hyperlinks()); }
-    TxlsNotesEx* XLSNotes() const
-    {
-        FXLSNotes->Sync();
-        return FXLSNotes;
-    }
+    TGadgetList XLSNotes() const { return GadgetListOf(FXLS->Notes()); }
     TxlsChartsEx* XLSCharts() const
     {
         FXLSCharts->Sync();
@@ -1291,7 +1264,6 @@ private:
     std::unique_ptr<THalvane4ODS> FODS;
     std::unique_ptr<THalvane4ODT> FODT;
     TXLSOptionsEx* FXLSOptions;
-    TxlsNotesEx* FXLSNotes;
     TxlsChartsEx* FXLSCharts;
     TMDBOptions* FMDBOptions;
     THTMLOptionsEx* FHTMLOptions;

@@ -183,7 +183,7 @@ TEST_F(ExportTemplateFileTest, LoadingKeepsWhatTheFileDoesNotSay)
     EXPECT_EQ(engine.Options()->SkipRecCount, 12);
     EXPECT_TRUE(engine.ExportedFields.isEmpty());
 
-    // Extra cells and links: a place out of range is clamped, a number that is no finite
+    // Extra cells, links and notes: a place out of range is clamped, a number that is no finite
     // value or a type or style without a name is not taken.
     Write(QStringLiteral("cells.exp"),
           "[ExportOptions]\r\n"
@@ -192,7 +192,9 @@ TEST_F(ExportTemplateFileTest, LoadingKeepsWhatTheFileDoesNotSay)
           "NumericValue=nan\r\nDateTimeValue=inf\r\nStringValue=kept\r\n"
           "[ExportOptions\\XLSHyperlinks]\r\nItem0=ExportOptions\\XLSHyperlinks\\Item0\r\n"
           "[ExportOptions\\XLSHyperlinks\\Item0]\r\nCol=-4\r\nRow=99999\r\nStyle=hlsNothing\r\n"
-          "Title=kept\r\n");
+          "Title=kept\r\n"
+          "[ExportOptions\\XLSNotes]\r\nItem0=ExportOptions\\XLSNotes\\Item0\r\n"
+          "[ExportOptions\\XLSNotes\\Item0]\r\nRow=-1\r\nCol=70000\r\nLines=seen\r\n");
     TExportEngine cells;
     ASSERT_TRUE(Load(cells, Path(QStringLiteral("cells.exp"))));
     ASSERT_EQ(cells.XLSComponent()->Cells().Count(), 1);
@@ -207,6 +209,10 @@ TEST_F(ExportTemplateFileTest, LoadingKeepsWhatTheFileDoesNotSay)
     EXPECT_EQ((std::vector<int>{link.Col, link.Row}), (std::vector<int>{0, 65535}));
     EXPECT_EQ(link.Style, TxlsExtrasEnums::hlsURL);
     EXPECT_EQ(link.Title, QStringLiteral("kept"));
+    ASSERT_EQ(cells.XLSComponent()->Notes().Count(), 1);
+    const TxlsNote& note = cells.XLSComponent()->Notes().Items(0);
+    EXPECT_EQ((std::vector<int>{note.Row, note.Col}), (std::vector<int>{0, 65535}));
+    EXPECT_EQ(note.Lines, QStringList{QStringLiteral("seen")});
 
     // Field formats and strip styles: a rotation, indent or width out of range is clamped,
     // an aggregate without a name is not taken.
