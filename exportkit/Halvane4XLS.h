@@ -7,6 +7,7 @@
 #include "exportkit/Halvane4Text.h"
 #include "exportkit/Halvane4XLSFile.h"
 #include "exportkit/Halvane4XLSFormat.h"
+#include "foundation/storing/PropInfo.h"
 
 #include <QHash>
 #include <QPointer>
@@ -375,7 +376,30 @@ public:
 };
 
 // The values of one series: a written column by name, or a range.
+// As a template's section: a colour of the palette.
 struct TxlsChartSeries {
+    Q_GADGET
+    Q_PROPERTY(harlock::TxlsFormatEnums::TxlsColor Color READ StoredColor WRITE SetStoredColor)
+    Q_PROPERTY(QString DataColumn MEMBER DataColumn)
+    Q_PROPERTY(harlock::TxlsChartEnums::TxlsRangeType DataRangeType MEMBER DataRangeType WRITE
+                   SetDataRangeType)
+    Q_PROPERTY(QString Title MEMBER Title)
+    Q_PROPERTY(harlock::TxlsDataRange DataRange READ StoredDataRange WRITE SetStoredDataRange)
+public:
+    TxlsFormatEnums::TxlsColor StoredColor() const { return TxlsFormatEnums::TxlsColor(Color); }
+    void SetStoredColor(TxlsFormatEnums::TxlsColor value)
+    {
+        SetStoredInRange(Color, value, 0, kXlsColorCount - 1);
+    }
+    // A column or a custom range; another value keeps the type.
+    void SetDataRangeType(TxlsChartEnums::TxlsRangeType value)
+    {
+        if (value == TxlsChartEnums::rtColumn || value == TxlsChartEnums::rtCustom)
+            DataRangeType = value;
+    }
+    TxlsDataRange StoredDataRange() const { return DataRange; }
+    void SetStoredDataRange(const TxlsDataRange& value) { DataRange = value; }
+
     TxlsColor Color = clrAqua;
     QString DataColumn;
     TxlsDataRange DataRange;
@@ -387,7 +411,43 @@ using TxlsChartSeriesList = TxlsCollection<TxlsChartSeries>;
 
 // A chart over the sheet's cells, placed beside or below them or at fixed cells.
 struct TxlsChart {
+    Q_GADGET
+    Q_PROPERTY(bool AutoColor MEMBER AutoColor)
+    Q_PROPERTY(harlock::TxlsChartEnums::TxlsRangeType CategoryLabelsType MEMBER CategoryLabelsType
+                   WRITE SetCategoryLabelsType)
+    Q_PROPERTY(QString CategoryLabelsColumn MEMBER CategoryLabelsColumn)
+    Q_PROPERTY(harlock::TxlsChartEnums::TxlsChartLegendPlacement LegendPlacement MEMBER
+                   LegendPlacement WRITE SetLegendPlacement)
+    Q_PROPERTY(bool ShowLegend MEMBER ShowLegend)
+    Q_PROPERTY(harlock::TxlsChartEnums::TxlsChartStyle Style MEMBER Style WRITE SetStyle)
+    Q_PROPERTY(QString Title MEMBER Title)
+    Q_PROPERTY(harlock::TxlsDataRange CategoryLabels READ StoredCategoryLabels WRITE
+                   SetStoredCategoryLabels)
+    Q_PROPERTY(harlock::TxlsChartPosition Position READ StoredPosition WRITE SetStoredPosition)
+    Q_PROPERTY(harlock::TGadgetList Series READ StoredSeries)
+public:
     using TxlsChartStyle = TxlsChartEnums::TxlsChartStyle;
+    // Each of the setters below keeps the value where the new one has no name.
+    void SetCategoryLabelsType(TxlsChartEnums::TxlsRangeType value)
+    {
+        if (value == TxlsChartEnums::rtColumn || value == TxlsChartEnums::rtCustom)
+            CategoryLabelsType = value;
+    }
+    void SetLegendPlacement(TxlsChartEnums::TxlsChartLegendPlacement value)
+    {
+        SetStoredInRange(LegendPlacement, value, TxlsChartEnums::clpBottom,
+                         TxlsChartEnums::clpLeft);
+    }
+    void SetStyle(TxlsChartStyle value)
+    {
+        SetStoredInRange(Style, value, TxlsChartEnums::xcsColumn, TxlsChartEnums::xcsRadarArea);
+    }
+    TxlsDataRange StoredCategoryLabels() const { return CategoryLabels; }
+    void SetStoredCategoryLabels(const TxlsDataRange& value) { CategoryLabels = value; }
+    TxlsChartPosition StoredPosition() const { return Position; }
+    void SetStoredPosition(const TxlsChartPosition& value) { Position = value; }
+    TGadgetList StoredSeries() { return GadgetListOf(Series); }
+
     bool AutoColor = true;
     TxlsDataRange CategoryLabels;
     TxlsChartEnums::TxlsRangeType CategoryLabelsType = TxlsChartEnums::rtColumn;

@@ -800,39 +800,6 @@ void TXLSOptionsEx::SetPageFooter(const QString& v) { FEngine->XLSPageFooter = v
 QString TXLSOptionsEx::SheetTitle() const { return FEngine->XLSSheetTitle; }
 void TXLSOptionsEx::SetSheetTitle(const QString& v) { FEngine->XLSSheetTitle = v; }
 
-namespace {
-
-template <typename TList> auto& entryOf(const TCollectionItem* item)
-{
-    return static_cast<TStripItems<TList>*>(item->Collection())->Styles().Items(item->Index());
-}
-
-} // namespace
-
-TxlsChartSeriesEx::TxlsChartSeriesEx(TCollection* collection) : TCollectionItem(collection)
-{
-    if (auto* items = qobject_cast<TComponentItems*>(collection))
-        items->ItemMade();
-}
-
-TxlsChartSeries& TxlsChartSeriesEx::S() const
-{
-    return entryOf<TxlsChartSeriesList>(this);
-}
-
-TxlsChartEx::TxlsChartEx(TCollection* collection) : TCollectionItem(collection)
-{
-    if (auto* items = qobject_cast<TComponentItems*>(collection))
-        items->ItemMade();
-    FSeries = new TxlsChartSeriesListEx(ItemClassOf<TxlsChartSeriesEx>(), this,
-                                        [this]() -> TxlsChartSeriesList& { return C().Series; });
-}
-
-TxlsChart& TxlsChartEx::C() const
-{
-    return entryOf<TxlsCharts>(this);
-}
-
 void TSQLOptions::Assign(TPersistent* source)
 {
     auto* other = SourceAs<TSQLOptions>(source);
@@ -869,9 +836,6 @@ TExportEngine::TExportEngine(QObject* parent) : TUniStoringPersistent(parent)
     FODS = std::make_unique<THalvane4ODS>();
     FODT = std::make_unique<THalvane4ODT>();
     FXLSOptions = new TXLSOptionsEx(this, FXLS.get());
-    THalvane4XLS* xls = FXLS.get();
-    FXLSCharts = new TxlsChartsEx(ItemClassOf<TxlsChartEx>(), this,
-                                  [xls]() -> TxlsCharts& { return xls->Charts(); });
     FMDBOptions = new TMDBOptions(this);
     FHTMLOptions = new THTMLOptionsEx(this, FHTML.get());
     FRTFOptions = new TRTFOptionsEx(this, FRTF.get());
@@ -896,7 +860,6 @@ TExportEngine::~TExportEngine()
     delete FRTFOptions;
     delete FHTMLOptions;
     delete FMDBOptions;
-    delete FXLSCharts;
     delete FXLSOptions;
     FASCII.reset();
     FSQL.reset();

@@ -991,101 +991,6 @@ private:
     THalvane4XLS* FComponent;
 };
 
-// Cells of a chart's data.
-using TxlsChartSeriesListEx = TStripItems<TxlsChartSeriesList>;
-
-// A series of a chart.
-class TxlsChartSeriesEx : public TCollectionItem {
-    Q_OBJECT
-    Q_PROPERTY(harlock::TxlsFormatEnums::TxlsColor Color READ Color WRITE SetColor)
-    Q_PROPERTY(QString DataColumn READ DataColumn WRITE SetDataColumn)
-    Q_PROPERTY(harlock::TxlsChartEnums::TxlsRangeType DataRangeType READ DataRangeType WRITE SetDataRangeType)
-    Q_PROPERTY(QString Title READ Title WRITE SetTitle)
-    Q_PROPERTY(harlock::TxlsDataRange DataRange READ DataRange WRITE SetDataRange)
-public:
-    explicit TxlsChartSeriesEx(TCollection* collection);
-    TxlsFormatEnums::TxlsColor Color() const { return TxlsFormatEnums::TxlsColor(S().Color); }
-    void SetColor(TxlsFormatEnums::TxlsColor v)
-    {
-        SetStoredInRange(S().Color, v, 0, kXlsColorCount - 1);
-    }
-    QString DataColumn() const { return S().DataColumn; }
-    void SetDataColumn(const QString& v) { S().DataColumn = v; }
-    TxlsChartEnums::TxlsRangeType DataRangeType() const { return S().DataRangeType; }
-    void SetDataRangeType(TxlsChartEnums::TxlsRangeType v)
-    {
-        if (v == TxlsChartEnums::rtColumn || v == TxlsChartEnums::rtCustom)
-            S().DataRangeType = v;
-    }
-    QString Title() const { return S().Title; }
-    void SetTitle(const QString& v) { S().Title = v; }
-    TxlsDataRange DataRange() const { return S().DataRange; }
-    void SetDataRange(const TxlsDataRange& v) { S().DataRange = v; }
-
-private:
-    TxlsChartSeries& S() const;
-};
-
-// A chart of the XLS component with its series.
-class TxlsChartEx : public TCollectionItem {
-    Q_OBJECT
-    Q_PROPERTY(bool AutoColor READ AutoColor WRITE SetAutoColor)
-    Q_PROPERTY(harlock::TxlsChartEnums::TxlsRangeType CategoryLabelsType READ CategoryLabelsType WRITE
-                   SetCategoryLabelsType)
-    Q_PROPERTY(QString CategoryLabelsColumn READ CategoryLabelsColumn WRITE SetCategoryLabelsColumn)
-    Q_PROPERTY(harlock::TxlsChartEnums::TxlsChartLegendPlacement LegendPlacement READ LegendPlacement WRITE
-                   SetLegendPlacement)
-    Q_PROPERTY(bool ShowLegend READ ShowLegend WRITE SetShowLegend)
-    Q_PROPERTY(harlock::TxlsChartEnums::TxlsChartStyle Style READ Style WRITE SetStyle)
-    Q_PROPERTY(QString Title READ Title WRITE SetTitle)
-    Q_PROPERTY(harlock::TxlsDataRange CategoryLabels READ CategoryLabels WRITE SetCategoryLabels)
-    Q_PROPERTY(harlock::TxlsChartPosition Position READ Position WRITE SetPosition)
-    Q_PROPERTY(harlock::TComponentItems* Series READ Series)
-public:
-    explicit TxlsChartEx(TCollection* collection);
-    bool AutoColor() const { return C().AutoColor; }
-    void SetAutoColor(bool v) { C().AutoColor = v; }
-    TxlsChartEnums::TxlsRangeType CategoryLabelsType() const { return C().CategoryLabelsType; }
-    void SetCategoryLabelsType(TxlsChartEnums::TxlsRangeType v)
-    {
-        if (v == TxlsChartEnums::rtColumn || v == TxlsChartEnums::rtCustom)
-            C().CategoryLabelsType = v;
-    }
-    QString CategoryLabelsColumn() const { return C().CategoryLabelsColumn; }
-    void SetCategoryLabelsColumn(const QString& v) { C().CategoryLabelsColumn = v; }
-    TxlsChartEnums::TxlsChartLegendPlacement LegendPlacement() const { return C().LegendPlacement; }
-    void SetLegendPlacement(TxlsChartEnums::TxlsChartLegendPlacement v)
-    {
-        if (int(v) >= TxlsChartEnums::clpBottom && int(v) <= TxlsChartEnums::clpLeft)
-            C().LegendPlacement = v;
-    }
-    bool ShowLegend() const { return C().ShowLegend; }
-    void SetShowLegend(bool v) { C().ShowLegend = v; }
-    TxlsChartEnums::TxlsChartStyle Style() const { return C().Style; }
-    void SetStyle(TxlsChartEnums::TxlsChartStyle v)
-    {
-        if (int(v) >= TxlsChartEnums::xcsColumn && int(v) <= TxlsChartEnums::xcsRadarArea)
-            C().Style = v;
-    }
-    QString Title() const { return C().Title; }
-    void SetTitle(const QString& v) { C().Title = v; }
-    TxlsDataRange CategoryLabels() const { return C().CategoryLabels; }
-    void SetCategoryLabels(const TxlsDataRange& v) { C().CategoryLabels = v; }
-    TxlsChartPosition Position() const { return C().Position; }
-    void SetPosition(const TxlsChartPosition& v) { C().Position = v; }
-    TxlsChartSeriesListEx* Series() const
-    {
-        FSeries->Sync();
-        return FSeries;
-    }
-
-private:
-    TxlsChart& C() const;
-    TxlsChartSeriesListEx* FSeries;
-};
-
-using TxlsChartsEx = TStripItems<TxlsCharts>;
-
 // The SQL script: copied into the script component at every run.
 class TSQLOptions : public TPersistent {
     Q_OBJECT
@@ -1122,7 +1027,7 @@ class TExportEngine : public TUniStoringPersistent {
     Q_PROPERTY(harlock::TXLSOptionsEx* XLSOptions READ XLSOptions)
     Q_PROPERTY(harlock::TGadgetList XLSHyperlinks READ XLSHyperlinks)
     Q_PROPERTY(harlock::TGadgetList XLSNotes READ XLSNotes)
-    Q_PROPERTY(harlock::TComponentItems* XLSCharts READ XLSCharts)
+    Q_PROPERTY(harlock::TGadgetList XLSCharts READ XLSCharts)
     Q_PROPERTY(harlock::TGadgetList XLSStripStyles READ XLSStripStyles)
     Q_PROPERTY(harlock::TExportEnums::TxlsStripType XLSStripType MEMBER XLSStripType)
     Q_PROPERTY(bool XLSAutoCalcColWidth MEMBER XLSAutoCalcColWidth)
@@ -1155,11 +1060,7 @@ public:
     TXLSOptionsEx* XLSOptions() const { return FXLSOptions; }
     TGadgetList XLSHyperlinks() const { return GadgetListOf(FXLS->Hyperlinks()); }
     TGadgetList XLSNotes() const { return GadgetListOf(FXLS->Notes()); }
-    TxlsChartsEx* XLSCharts() const
-    {
-        FXLSCharts->Sync();
-        return FXLSCharts;
-    }
+    TGadgetList XLSCharts() const { return GadgetListOf(FXLS->Charts()); }
     TGadgetList XLSCells() const { return GadgetListOf(FXLS->Cells()); }
     TGadgetList XLSStripStyles() const { return GadgetListOf(FXLS->StripStyles()); }
     TGadgetList XLSFieldFormats() const { return GadgetListOf(FXLS->FieldFormats()); }
@@ -1264,7 +1165,6 @@ private:
     std::unique_ptr<THalvane4ODS> FODS;
     std::unique_ptr<THalvane4ODT> FODT;
     TXLSOptionsEx* FXLSOptions;
-    TxlsChartsEx* FXLSCharts;
     TMDBOptions* FMDBOptions;
     THTMLOptionsEx* FHTMLOptions;
     TRTFOptionsEx* FRTFOptions;
