@@ -40,12 +40,43 @@ public:
 
 // Page texts, the sheet title and the cell formats of a sheet.
 struct TXLSOptions {
+    Q_GADGET
+    Q_PROPERTY(QString PageHeader MEMBER PageHeader)
+    Q_PROPERTY(QString PageFooter MEMBER PageFooter)
+    Q_PROPERTY(QString SheetTitle READ StoredSheetTitle WRITE SetSheetTitle)
+    Q_PROPERTY(harlock::TxlsFormat HeaderFormat READ StoredHeaderFormat WRITE SetStoredHeaderFormat)
+    Q_PROPERTY(
+        harlock::TxlsFormat CaptionsFormat READ StoredCaptionsFormat WRITE SetStoredCaptionsFormat)
+    Q_PROPERTY(harlock::TxlsFormat DataFormat READ StoredDataFormat WRITE SetStoredDataFormat)
+    Q_PROPERTY(harlock::TxlsFormat AggregateFormat READ StoredAggregateFormat WRITE
+                   SetStoredAggregateFormat)
+    Q_PROPERTY(harlock::TxlsFormat FooterFormat READ StoredFooterFormat WRITE SetStoredFooterFormat)
+    Q_PROPERTY(harlock::TxlsFormat HyperlinkFormat READ StoredHyperlinkFormat WRITE
+                   SetStoredHyperlinkFormat)
+    Q_PROPERTY(harlock::TxlsNoteFormat NoteFormat READ StoredNoteFormat WRITE SetStoredNoteFormat)
+public:
     TXLSOptions();
     QString PageHeader;
     QString PageFooter = QStringLiteral("Page &P of &N");
-    QString SheetTitle() const { return FSheetTitle; }
-    // An empty title stores "Sheet1".
-    void SetSheetTitle(const QString& value);
+    // "Sheet1" where the title is empty.
+    QString SheetTitle() const;
+    void SetSheetTitle(const QString& value) { FSheetTitle = value; }
+    // The title as it was set, also empty.
+    QString StoredSheetTitle() const { return FSheetTitle; }
+    TxlsFormat StoredHeaderFormat() const { return HeaderFormat; }
+    void SetStoredHeaderFormat(const TxlsFormat& value) { HeaderFormat = value; }
+    TxlsFormat StoredCaptionsFormat() const { return CaptionsFormat; }
+    void SetStoredCaptionsFormat(const TxlsFormat& value) { CaptionsFormat = value; }
+    TxlsFormat StoredDataFormat() const { return DataFormat; }
+    void SetStoredDataFormat(const TxlsFormat& value) { DataFormat = value; }
+    TxlsFormat StoredAggregateFormat() const { return AggregateFormat; }
+    void SetStoredAggregateFormat(const TxlsFormat& value) { AggregateFormat = value; }
+    TxlsFormat StoredFooterFormat() const { return FooterFormat; }
+    void SetStoredFooterFormat(const TxlsFormat& value) { FooterFormat = value; }
+    TxlsFormat StoredHyperlinkFormat() const { return HyperlinkFormat; }
+    void SetStoredHyperlinkFormat(const TxlsFormat& value) { HyperlinkFormat = value; }
+    TxlsNoteFormat StoredNoteFormat() const { return NoteFormat; }
+    void SetStoredNoteFormat(const TxlsNoteFormat& value) { NoteFormat = value; }
     TxlsFormat HeaderFormat;
     TxlsFormat CaptionsFormat;
     TxlsFormat DataFormat;

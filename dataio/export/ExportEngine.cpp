@@ -780,25 +780,22 @@ TPDFOptionsEx::TPDFOptionsEx(TExportEngine* engine, THalvane4PDF* component)
     FFooterFont = new TPDFFontEx(this, &o.FooterFont);
 }
 
-TXLSOptionsEx::TXLSOptionsEx(TExportEngine* engine, THalvane4XLS* component)
-    : TPersistent(engine), FEngine(engine), FComponent(component)
+TXLSOptions TExportEngine::XLSOptions() const
 {
+    TXLSOptions options = FXLS->Options();
+    options.PageHeader = XLSPageHeader;
+    options.PageFooter = XLSPageFooter;
+    options.SetSheetTitle(XLSSheetTitle);
+    return options;
 }
 
-TxlsNoteFormat TXLSOptionsEx::NoteFormat() const
+void TExportEngine::SetXLSOptions(const TXLSOptions& value)
 {
-    return FComponent->Options().NoteFormat;
+    XLSPageHeader = value.PageHeader;
+    XLSPageFooter = value.PageFooter;
+    XLSSheetTitle = value.StoredSheetTitle();
+    FXLS->Options() = value;
 }
-void TXLSOptionsEx::SetNoteFormat(const TxlsNoteFormat& v)
-{
-    FComponent->Options().NoteFormat = v;
-}
-QString TXLSOptionsEx::PageHeader() const { return FEngine->XLSPageHeader; }
-void TXLSOptionsEx::SetPageHeader(const QString& v) { FEngine->XLSPageHeader = v; }
-QString TXLSOptionsEx::PageFooter() const { return FEngine->XLSPageFooter; }
-void TXLSOptionsEx::SetPageFooter(const QString& v) { FEngine->XLSPageFooter = v; }
-QString TXLSOptionsEx::SheetTitle() const { return FEngine->XLSSheetTitle; }
-void TXLSOptionsEx::SetSheetTitle(const QString& v) { FEngine->XLSSheetTitle = v; }
 
 void TSQLOptions::Assign(TPersistent* source)
 {
@@ -835,7 +832,6 @@ TExportEngine::TExportEngine(QObject* parent) : TUniStoringPersistent(parent)
     FDocx = std::make_unique<THalvane4Docx>();
     FODS = std::make_unique<THalvane4ODS>();
     FODT = std::make_unique<THalvane4ODT>();
-    FXLSOptions = new TXLSOptionsEx(this, FXLS.get());
     FMDBOptions = new TMDBOptions(this);
     FHTMLOptions = new THTMLOptionsEx(this, FHTML.get());
     FRTFOptions = new TRTFOptionsEx(this, FRTF.get());
@@ -860,7 +856,6 @@ TExportEngine::~TExportEngine()
     delete FRTFOptions;
     delete FHTMLOptions;
     delete FMDBOptions;
-    delete FXLSOptions;
     FASCII.reset();
     FSQL.reset();
     FDBF.reset();

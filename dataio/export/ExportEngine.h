@@ -950,47 +950,6 @@ private:
     TPDFFontEx* FFooterFont;
 };
 
-// The workbook's page texts (the engine's) and option formats (the XLS component's).
-class TXLSOptionsEx : public TPersistent {
-    Q_OBJECT
-    Q_PROPERTY(QString PageHeader READ PageHeader WRITE SetPageHeader)
-    Q_PROPERTY(QString PageFooter READ PageFooter WRITE SetPageFooter)
-    Q_PROPERTY(QString SheetTitle READ SheetTitle WRITE SetSheetTitle)
-    Q_PROPERTY(harlock::TxlsFormat HeaderFormat READ HeaderFormat WRITE SetHeaderFormat)
-    Q_PROPERTY(harlock::TxlsFormat CaptionsFormat READ CaptionsFormat WRITE SetCaptionsFormat)
-    Q_PROPERTY(harlock::TxlsFormat DataFormat READ DataFormat WRITE SetDataFormat)
-    Q_PROPERTY(harlock::TxlsFormat AggregateFormat READ AggregateFormat WRITE SetAggregateFormat)
-    Q_PROPERTY(harlock::TxlsFormat FooterFormat READ FooterFormat WRITE SetFooterFormat)
-    Q_PROPERTY(harlock::TxlsFormat HyperlinkFormat READ HyperlinkFormat WRITE SetHyperlinkFormat)
-    Q_PROPERTY(harlock::TxlsNoteFormat NoteFormat READ NoteFormat WRITE SetNoteFormat)
-public:
-    TXLSOptionsEx(TExportEngine* engine, THalvane4XLS* component);
-    QString PageHeader() const;
-    void SetPageHeader(const QString& v);
-    QString PageFooter() const;
-    void SetPageFooter(const QString& v);
-    QString SheetTitle() const;
-    void SetSheetTitle(const QString& v);
-    TxlsFormat HeaderFormat() const { return FComponent->Options().HeaderFormat; }
-    void SetHeaderFormat(const TxlsFormat& v) { FComponent->Options().HeaderFormat = v; }
-    TxlsFormat CaptionsFormat() const { return FComponent->Options().CaptionsFormat; }
-    void SetCaptionsFormat(const TxlsFormat& v) { FComponent->Options().CaptionsFormat = v; }
-    TxlsFormat DataFormat() const { return FComponent->Options().DataFormat; }
-    void SetDataFormat(const TxlsFormat& v) { FComponent->Options().DataFormat = v; }
-    TxlsFormat AggregateFormat() const { return FComponent->Options().AggregateFormat; }
-    void SetAggregateFormat(const TxlsFormat& v) { FComponent->Options().AggregateFormat = v; }
-    TxlsFormat FooterFormat() const { return FComponent->Options().FooterFormat; }
-    void SetFooterFormat(const TxlsFormat& v) { FComponent->Options().FooterFormat = v; }
-    TxlsFormat HyperlinkFormat() const { return FComponent->Options().HyperlinkFormat; }
-    void SetHyperlinkFormat(const TxlsFormat& v) { FComponent->Options().HyperlinkFormat = v; }
-    TxlsNoteFormat NoteFormat() const;
-    void SetNoteFormat(const TxlsNoteFormat& v);
-
-private:
-    TExportEngine* FEngine;
-    THalvane4XLS* FComponent;
-};
-
 // The SQL script: copied into the script component at every run.
 class TSQLOptions : public TPersistent {
     Q_OBJECT
@@ -1024,7 +983,7 @@ class TExportEngine : public TUniStoringPersistent {
     Q_PROPERTY(QStringList FieldAligns MEMBER FieldAligns)
     Q_PROPERTY(QStringList Header MEMBER Header)
     Q_PROPERTY(QStringList Footer MEMBER Footer)
-    Q_PROPERTY(harlock::TXLSOptionsEx* XLSOptions READ XLSOptions)
+    Q_PROPERTY(harlock::TXLSOptions XLSOptions READ XLSOptions WRITE SetXLSOptions)
     Q_PROPERTY(harlock::TGadgetList XLSHyperlinks READ XLSHyperlinks)
     Q_PROPERTY(harlock::TGadgetList XLSNotes READ XLSNotes)
     Q_PROPERTY(harlock::TGadgetList XLSCharts READ XLSCharts)
@@ -1057,7 +1016,9 @@ public:
     TExportOptions* Options() const { return FOptions; }
     TExportFormats* Formats() const { return FFormats; }
     TMDBOptions* MDBOptions() const { return FMDBOptions; }
-    TXLSOptionsEx* XLSOptions() const { return FXLSOptions; }
+    // The component's formats with the engine's page texts.
+    TXLSOptions XLSOptions() const;
+    void SetXLSOptions(const TXLSOptions& value);
     TGadgetList XLSHyperlinks() const { return GadgetListOf(FXLS->Hyperlinks()); }
     TGadgetList XLSNotes() const { return GadgetListOf(FXLS->Notes()); }
     TGadgetList XLSCharts() const { return GadgetListOf(FXLS->Charts()); }
@@ -1164,7 +1125,6 @@ private:
     std::unique_ptr<THalvane4Docx> FDocx;
     std::unique_ptr<THalvane4ODS> FODS;
     std::unique_ptr<THalvane4ODT> FODT;
-    TXLSOptionsEx* FXLSOptions;
     TMDBOptions* FMDBOptions;
     THTMLOptionsEx* FHTMLOptions;
     TRTFOptionsEx* FRTFOptions;

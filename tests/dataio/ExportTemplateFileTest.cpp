@@ -250,6 +250,16 @@ TEST_F(ExportTemplateFileTest, LoadingKeepsWhatTheFileDoesNotSay)
                                 formats.XLSComponent()->StripStyles().Items(0).Indent}),
               (std::vector<int>{255, 15}));
 
+    // An empty sheet title is read as it stands; the workbook names such a sheet "Sheet1".
+    Write(QStringLiteral("title.exp"),
+          "[ExportOptions]\r\n"
+          "[ExportOptions\\XLSOptions]\r\nSheetTitle=\r\nPageHeader=Top\r\n");
+    TExportEngine titled;
+    ASSERT_TRUE(Load(titled, Path(QStringLiteral("title.exp"))));
+    EXPECT_EQ(titled.XLSSheetTitle, QString());
+    EXPECT_EQ(titled.XLSPageHeader, QStringLiteral("Top"));
+    EXPECT_EQ(titled.XLSOptions().SheetTitle(), QStringLiteral("Sheet1"));
+
     Write(QStringLiteral("other.exp"), "[XExportOptionsY]\r\nFileName=/not/this\r\n");
     TExportEngine untouched;
     untouched.FileName = QStringLiteral("kept");
