@@ -26,9 +26,7 @@
 #include <QStringList>
 
 #include <algorithm>
-#include <array>
 #include <atomic>
-#include <cmath>
 #include <functional>
 #include <memory>
 
