@@ -594,9 +594,9 @@ TXLSOptions::TXLSOptions()
     HyperlinkFormat.Font.Underline = fulSingle;
 }
 
-void TXLSOptions::SetSheetTitle(const QString& value)
+QString TXLSOptions::SheetTitle() const
 {
-    FSheetTitle = value.isEmpty() ? QStringLiteral("Sheet1") : value;
+    return FSheetTitle.isEmpty() ? QStringLiteral("Sheet1") : FSheetTitle;
 }
 
 TxlsSheet::TxlsSheet() : Formats(std::make_unique<THalvaneFormats>()) {}

@@ -7,6 +7,7 @@
 #include "exportkit/Halvane4Text.h"
 #include "exportkit/Halvane4XLSFile.h"
 #include "exportkit/Halvane4XLSFormat.h"
+#include "foundation/storing/PropInfo.h"
 
 #include <QHash>
 #include <QPointer>
@@ -16,6 +17,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -38,12 +40,43 @@ public:
 
 // Page texts, the sheet title and the cell formats of a sheet.
 struct TXLSOptions {
+    Q_GADGET
+    Q_PROPERTY(QString PageHeader MEMBER PageHeader)
+    Q_PROPERTY(QString PageFooter MEMBER PageFooter)
+    Q_PROPERTY(QString SheetTitle READ StoredSheetTitle WRITE SetSheetTitle)
+    Q_PROPERTY(harlock::TxlsFormat HeaderFormat READ StoredHeaderFormat WRITE SetStoredHeaderFormat)
+    Q_PROPERTY(
+        harlock::TxlsFormat CaptionsFormat READ StoredCaptionsFormat WRITE SetStoredCaptionsFormat)
+    Q_PROPERTY(harlock::TxlsFormat DataFormat READ StoredDataFormat WRITE SetStoredDataFormat)
+    Q_PROPERTY(harlock::TxlsFormat AggregateFormat READ StoredAggregateFormat WRITE
+                   SetStoredAggregateFormat)
+    Q_PROPERTY(harlock::TxlsFormat FooterFormat READ StoredFooterFormat WRITE SetStoredFooterFormat)
+    Q_PROPERTY(harlock::TxlsFormat HyperlinkFormat READ StoredHyperlinkFormat WRITE
+                   SetStoredHyperlinkFormat)
+    Q_PROPERTY(harlock::TxlsNoteFormat NoteFormat READ StoredNoteFormat WRITE SetStoredNoteFormat)
+public:
     TXLSOptions();
     QString PageHeader;
     QString PageFooter = QStringLiteral("Page &P of &N");
-    QString SheetTitle() const { return FSheetTitle; }
-    // An empty title stores "Sheet1".
-    void SetSheetTitle(const QString& value);
+    // "Sheet1" where the title is empty.
+    QString SheetTitle() const;
+    void SetSheetTitle(const QString& value) { FSheetTitle = value; }
+    // The title as it was set, also empty.
+    QString StoredSheetTitle() const { return FSheetTitle; }
+    TxlsFormat StoredHeaderFormat() const { return HeaderFormat; }
+    void SetStoredHeaderFormat(const TxlsFormat& value) { HeaderFormat = value; }
+    TxlsFormat StoredCaptionsFormat() const { return CaptionsFormat; }
+    void SetStoredCaptionsFormat(const TxlsFormat& value) { CaptionsFormat = value; }
+    TxlsFormat StoredDataFormat() const { return DataFormat; }
+    void SetStoredDataFormat(const TxlsFormat& value) { DataFormat = value; }
+    TxlsFormat StoredAggregateFormat() const { return AggregateFormat; }
+    void SetStoredAggregateFormat(const TxlsFormat& value) { AggregateFormat = value; }
+    TxlsFormat StoredFooterFormat() const { return FooterFormat; }
+    void SetStoredFooterFormat(const TxlsFormat& value) { FooterFormat = value; }
+    TxlsFormat StoredHyperlinkFormat() const { return HyperlinkFormat; }
+    void SetStoredHyperlinkFormat(const TxlsFormat& value) { HyperlinkFormat = value; }
+    TxlsNoteFormat StoredNoteFormat() const { return NoteFormat; }
+    void SetStoredNoteFormat(const TxlsNoteFormat& value) { NoteFormat = value; }
     TxlsFormat HeaderFormat;
     TxlsFormat CaptionsFormat;
     TxlsFormat DataFormat;
@@ -65,6 +98,12 @@ using TXLSAggregateList = TxlsCollection<TXLSAggregateItem>;
 
 // A merged range (1-based; valid when all four are set).
 struct TxlsMergedCells {
+    Q_GADGET
+    Q_PROPERTY(int FirstCol MEMBER FirstCol)
+    Q_PROPERTY(int FirstRow MEMBER FirstRow)
+    Q_PROPERTY(int LastCol MEMBER LastCol)
+    Q_PROPERTY(int LastRow MEMBER LastRow)
+public:
     int FirstCol = 0, FirstRow = 0, LastCol = 0, LastRow = 0;
     bool IsValid() const { return FirstCol != 0 && FirstRow != 0 && LastCol != 0 && LastRow != 0; }
 };
@@ -80,8 +119,29 @@ public:
 };
 
 // A link cell (1-based; valid in columns 1-256 with a title and a target).
+// As a template's section: a column and a row of 0 to 65535.
 struct TxlsHyperlink {
+    Q_GADGET
+    Q_PROPERTY(int Col MEMBER Col WRITE SetCol)
+    Q_PROPERTY(int Row MEMBER Row WRITE SetRow)
+    Q_PROPERTY(harlock::TxlsExtrasEnums::TxlsHyperlinkStyle Style MEMBER Style WRITE SetStyle)
+    Q_PROPERTY(QString Target MEMBER Target)
+    Q_PROPERTY(QString Title MEMBER Title)
+    Q_PROPERTY(QString ScreenTip MEMBER ScreenTip)
+    Q_PROPERTY(harlock::TxlsFormat Format READ StoredFormat WRITE SetStoredFormat)
+public:
     using TxlsHyperlinkStyle = TxlsExtrasEnums::TxlsHyperlinkStyle;
+    void SetCol(int value) { Col = std::clamp(value, 0, 65535); }
+    void SetRow(int value) { Row = std::clamp(value, 0, 65535); }
+    // A link or a local file; another value keeps the style.
+    void SetStyle(TxlsHyperlinkStyle value)
+    {
+        if (value == TxlsExtrasEnums::hlsURL || value == TxlsExtrasEnums::hlsLocalFile)
+            Style = value;
+    }
+    TxlsFormat StoredFormat() const { return Format; }
+    void SetStoredFormat(const TxlsFormat& value) { Format = value; }
+
     int Col = 0, Row = 0;
     TxlsFormat Format;
     TxlsHyperlinkStyle Style = TxlsExtrasEnums::hlsURL;
@@ -97,10 +157,43 @@ struct TxlsHyperlink {
 using TxlsHyperlinks = TxlsCollection<TxlsHyperlink>;
 
 // A cell of a fixed value (1-based; valid when both are set). It keeps one value per type.
+// As a template's section: a column and a row of 0 to 65535, finite numbers.
 class TxlsCell {
+    Q_GADGET
+    Q_PROPERTY(harlock::TxlsExtrasEnums::TxlsCellType CellType MEMBER CellType WRITE SetCellType)
+    Q_PROPERTY(int Col MEMBER Col WRITE SetCol)
+    Q_PROPERTY(QString DateTimeFormat MEMBER DateTimeFormat)
+    Q_PROPERTY(QString NumericFormat MEMBER NumericFormat)
+    Q_PROPERTY(int Row MEMBER Row WRITE SetRow)
+    Q_PROPERTY(bool BooleanValue MEMBER BooleanValue)
+    Q_PROPERTY(double DateTimeValue MEMBER DateTimeValue WRITE SetDateTimeValue)
+    Q_PROPERTY(double NumericValue MEMBER NumericValue WRITE SetNumericValue)
+    Q_PROPERTY(QString StringValue MEMBER StringValue)
+    Q_PROPERTY(harlock::TxlsFormat Format READ StoredFormat WRITE SetStoredFormat)
 public:
     using TxlsCellType = TxlsExtrasEnums::TxlsCellType;
     TxlsCell();
+    // One of the four types; another value keeps the type.
+    void SetCellType(TxlsCellType value)
+    {
+        if (int(value) >= TxlsExtrasEnums::ctBoolean && int(value) <= TxlsExtrasEnums::ctString)
+            CellType = value;
+    }
+    void SetCol(int value) { Col = std::clamp(value, 0, 65535); }
+    void SetRow(int value) { Row = std::clamp(value, 0, 65535); }
+    // A number that is no finite value keeps the cell's.
+    void SetDateTimeValue(double value)
+    {
+        if (std::isfinite(value))
+            DateTimeValue = value;
+    }
+    void SetNumericValue(double value)
+    {
+        if (std::isfinite(value))
+            NumericValue = value;
+    }
+    TxlsFormat StoredFormat() const { return Format; }
+    void SetStoredFormat(const TxlsFormat& value) { Format = value; }
 
     TxlsCellType CellType = TxlsExtrasEnums::ctString;
     int Col = 0, Row = 0;
@@ -124,7 +217,19 @@ public:
 using TxlsCells = TxlsCollection<TxlsCell>;
 
 // A cell comment (1-based; valid in columns 1-255 with some text).
+// As a template's section: a row and a column of 0 to 65535.
 struct TxlsNote {
+    Q_GADGET
+    Q_PROPERTY(int Row MEMBER Row WRITE SetRow)
+    Q_PROPERTY(int Col MEMBER Col WRITE SetCol)
+    Q_PROPERTY(QStringList Lines MEMBER Lines)
+    Q_PROPERTY(harlock::TxlsNoteFormat Format READ StoredFormat WRITE SetStoredFormat)
+public:
+    void SetRow(int value) { Row = std::clamp(value, 0, 65535); }
+    void SetCol(int value) { Col = std::clamp(value, 0, 65535); }
+    TxlsNoteFormat StoredFormat() const { return Format; }
+    void SetStoredFormat(const TxlsNoteFormat& value) { Format = value; }
+
     int Row = 0, Col = 0;
     QStringList Lines;
     TxlsNoteFormat Format;
@@ -302,7 +407,30 @@ public:
 };
 
 // The values of one series: a written column by name, or a range.
+// As a template's section: a colour of the palette.
 struct TxlsChartSeries {
+    Q_GADGET
+    Q_PROPERTY(harlock::TxlsFormatEnums::TxlsColor Color READ StoredColor WRITE SetStoredColor)
+    Q_PROPERTY(QString DataColumn MEMBER DataColumn)
+    Q_PROPERTY(harlock::TxlsChartEnums::TxlsRangeType DataRangeType MEMBER DataRangeType WRITE
+                   SetDataRangeType)
+    Q_PROPERTY(QString Title MEMBER Title)
+    Q_PROPERTY(harlock::TxlsDataRange DataRange READ StoredDataRange WRITE SetStoredDataRange)
+public:
+    TxlsFormatEnums::TxlsColor StoredColor() const { return TxlsFormatEnums::TxlsColor(Color); }
+    void SetStoredColor(TxlsFormatEnums::TxlsColor value)
+    {
+        SetStoredInRange(Color, value, 0, kXlsColorCount - 1);
+    }
+    // A column or a custom range; another value keeps the type.
+    void SetDataRangeType(TxlsChartEnums::TxlsRangeType value)
+    {
+        if (value == TxlsChartEnums::rtColumn || value == TxlsChartEnums::rtCustom)
+            DataRangeType = value;
+    }
+    TxlsDataRange StoredDataRange() const { return DataRange; }
+    void SetStoredDataRange(const TxlsDataRange& value) { DataRange = value; }
+
     TxlsColor Color = clrAqua;
     QString DataColumn;
     TxlsDataRange DataRange;
@@ -314,7 +442,43 @@ using TxlsChartSeriesList = TxlsCollection<TxlsChartSeries>;
 
 // A chart over the sheet's cells, placed beside or below them or at fixed cells.
 struct TxlsChart {
+    Q_GADGET
+    Q_PROPERTY(bool AutoColor MEMBER AutoColor)
+    Q_PROPERTY(harlock::TxlsChartEnums::TxlsRangeType CategoryLabelsType MEMBER CategoryLabelsType
+                   WRITE SetCategoryLabelsType)
+    Q_PROPERTY(QString CategoryLabelsColumn MEMBER CategoryLabelsColumn)
+    Q_PROPERTY(harlock::TxlsChartEnums::TxlsChartLegendPlacement LegendPlacement MEMBER
+                   LegendPlacement WRITE SetLegendPlacement)
+    Q_PROPERTY(bool ShowLegend MEMBER ShowLegend)
+    Q_PROPERTY(harlock::TxlsChartEnums::TxlsChartStyle Style MEMBER Style WRITE SetStyle)
+    Q_PROPERTY(QString Title MEMBER Title)
+    Q_PROPERTY(harlock::TxlsDataRange CategoryLabels READ StoredCategoryLabels WRITE
+                   SetStoredCategoryLabels)
+    Q_PROPERTY(harlock::TxlsChartPosition Position READ StoredPosition WRITE SetStoredPosition)
+    Q_PROPERTY(harlock::TGadgetList Series READ StoredSeries)
+public:
     using TxlsChartStyle = TxlsChartEnums::TxlsChartStyle;
+    // Each of the setters below keeps the value where the new one has no name.
+    void SetCategoryLabelsType(TxlsChartEnums::TxlsRangeType value)
+    {
+        if (value == TxlsChartEnums::rtColumn || value == TxlsChartEnums::rtCustom)
+            CategoryLabelsType = value;
+    }
+    void SetLegendPlacement(TxlsChartEnums::TxlsChartLegendPlacement value)
+    {
+        SetStoredInRange(LegendPlacement, value, TxlsChartEnums::clpBottom,
+                         TxlsChartEnums::clpLeft);
+    }
+    void SetStyle(TxlsChartStyle value)
+    {
+        SetStoredInRange(Style, value, TxlsChartEnums::xcsColumn, TxlsChartEnums::xcsRadarArea);
+    }
+    TxlsDataRange StoredCategoryLabels() const { return CategoryLabels; }
+    void SetStoredCategoryLabels(const TxlsDataRange& value) { CategoryLabels = value; }
+    TxlsChartPosition StoredPosition() const { return Position; }
+    void SetStoredPosition(const TxlsChartPosition& value) { Position = value; }
+    TGadgetList StoredSeries() { return GadgetListOf(Series); }
+
     bool AutoColor = true;
     TxlsDataRange CategoryLabels;
     TxlsChartEnums::TxlsRangeType CategoryLabelsType = TxlsChartEnums::rtColumn;

@@ -195,6 +195,8 @@ public:
     Q_ENUM(TxlsNoteGradient)
     enum TxlsOrientation : int { xrtNoRotation, xlrTopToBottom, xlrCounterClockWise, xlrClockWise };
     Q_ENUM(TxlsOrientation)
+    enum TxlsAggregate : int { aggNone, aggSum, aggAvg, aggMin, aggMax, aggCount };
+    Q_ENUM(TxlsAggregate)
     // clang-format on
     enum TxlsFontStyle { xfsBold = 1, xfsItalic = 2, xfsStrikeOut = 4 };
     Q_DECLARE_FLAGS(TxlsFontStyles, TxlsFontStyle)
@@ -375,8 +377,25 @@ public:
 };
 
 // A cell format: font, borders, fill, alignment, wrap, rotation and indent.
+// As a template's section: a rotation of 0 to 255 and an indent of 0 to 15.
 class TxlsFormat {
+    Q_GADGET
+    Q_PROPERTY(bool Wrap MEMBER Wrap)
+    Q_PROPERTY(int Rotation READ StoredRotation WRITE SetStoredRotation)
+    Q_PROPERTY(QString FieldName MEMBER FieldName)
+    Q_PROPERTY(int Indent READ StoredIndent WRITE SetStoredIndent)
+    Q_PROPERTY(harlock::TxlsFont Font READ StoredFont WRITE SetStoredFont)
+    Q_PROPERTY(harlock::TxlsBorders Borders MEMBER Borders)
+    Q_PROPERTY(harlock::TxlsFill Fill MEMBER Fill)
+    Q_PROPERTY(harlock::TxlsAlignment Alignment MEMBER Alignment)
 public:
+    int StoredRotation() const { return Rotation; }
+    void SetStoredRotation(int value) { Rotation = uint8_t(std::clamp(value, 0, 255)); }
+    int StoredIndent() const { return Indent; }
+    void SetStoredIndent(int value) { Indent = uint8_t(std::clamp(value, 0, 15)); }
+    TxlsFont StoredFont() const { return Font; }
+    void SetStoredFont(const TxlsFont& value) { Font = value; }
+
     virtual ~TxlsFormat() = default;
     virtual TxlsItemKind ItemKind() const { return ikFormat; }
     virtual void ResetToDefault();
@@ -397,8 +416,23 @@ public:
 };
 
 // A format with a width and an aggregate for one field.
+// As a template's section: a width of at least 0.
 class TxlsFieldFormat : public TxlsFormat {
+    Q_GADGET
+    Q_PROPERTY(int Width MEMBER Width WRITE SetStoredWidth)
+    Q_PROPERTY(harlock::TxlsFormatEnums::TxlsAggregate Aggregate READ StoredAggregate WRITE
+                   SetStoredAggregate)
 public:
+    void SetStoredWidth(int value) { Width = std::max(0, value); }
+    TxlsFormatEnums::TxlsAggregate StoredAggregate() const
+    {
+        return TxlsFormatEnums::TxlsAggregate(Aggregate);
+    }
+    void SetStoredAggregate(TxlsFormatEnums::TxlsAggregate value)
+    {
+        SetStoredInRange(Aggregate, value, aggNone, aggCount);
+    }
+
     TxlsItemKind ItemKind() const override { return ikFieldFormat; }
     void ResetToDefault() override;
     void SaveToIni(TQIniFile& ini, const QString& section) const override;

@@ -262,151 +262,21 @@ void TComponentItems::Clear()
         ClearEntries();
 }
 
-TxlsFormatEx::TxlsFormatEx(TCollection* collection)
-    : TxlsFormatEx(collection, [this]() -> TxlsFormat& {
-          return static_cast<TxlsFormatsEx*>(Collection())->Formats().Items(Index());
-      })
+TXLSOptions TExportEngine::XLSOptions() const
 {
+    TXLSOptions options = FXLS->Options();
+    options.PageHeader = XLSPageHeader;
+    options.PageFooter = XLSPageFooter;
+    options.SetSheetTitle(XLSSheetTitle);
+    return options;
 }
 
-TxlsFormatEx::TxlsFormatEx(TCollection* collection, std::function<TxlsFormat&()> format)
-    : TCollectionItem(collection), FFormat(std::move(format))
+void TExportEngine::SetXLSOptions(const TXLSOptions& value)
 {
-    if (auto* items = qobject_cast<TComponentItems*>(collection))
-        items->ItemMade();
-}
-
-TxlsFormatEx::TxlsFormatEx(QObject* parent, std::function<TxlsFormat&()> format) : FFormat(std::move(format))
-{
-    setParent(parent);
-}
-
-TxlsFieldFormatEx::TxlsFieldFormatEx(TCollection* collection)
-    : TxlsFormatEx(collection, [this]() -> TxlsFormat& {
-          return static_cast<TxlsFieldFormatsEx*>(Collection())->Formats().Items(Index());
-      })
-{
-}
-
-TXLSOptionsEx::TXLSOptionsEx(TExportEngine* engine, THalvane4XLS* component)
-    : TPersistent(engine), FEngine(engine), FComponent(component)
-{
-    TxlsFormat TXLSOptions::*formats[] = {&TXLSOptions::HeaderFormat,    &TXLSOptions::CaptionsFormat,
-                                          &TXLSOptions::DataFormat,      &TXLSOptions::AggregateFormat,
-                                          &TXLSOptions::FooterFormat,    &TXLSOptions::HyperlinkFormat};
-    for (size_t i = 0; i < FFormats.size(); ++i)
-        FFormats[i] = new TxlsFormatEx(this, [component, member = formats[i]]() -> TxlsFormat& {
-            return component->Options().*member;
-        });
-}
-
-TxlsNoteFormat TXLSOptionsEx::NoteFormat() const
-{
-    return FComponent->Options().NoteFormat;
-}
-void TXLSOptionsEx::SetNoteFormat(const TxlsNoteFormat& v)
-{
-    FComponent->Options().NoteFormat = v;
-}
-QString TXLSOptionsEx::PageHeader() const { return FEngine->XLSPageHeader; }
-void TXLSOptionsEx::SetPageHeader(const QString& v) { FEngine->XLSPageHeader = v; }
-QString TXLSOptionsEx::PageFooter() const { return FEngine->XLSPageFooter; }
-void TXLSOptionsEx::SetPageFooter(const QString& v) { FEngine->XLSPageFooter = v; }
-QString TXLSOptionsEx::SheetTitle() const { return FEngine->XLSSheetTitle; }
-void TXLSOptionsEx::SetSheetTitle(const QString& v) { FEngine->XLSSheetTitle = v; }
-
-TxlsFormatsEx::TxlsFormatsEx(QObject* parent, THalvane4XLS* component)
-    : TComponentItems(ItemClassOf<TxlsFormatEx>(), parent), FComponent(component)
-{
-}
-
-TxlsFieldFormatsEx::TxlsFieldFormatsEx(QObject* parent, THalvane4XLS* component)
-    : TComponentItems(ItemClassOf<TxlsFieldFormatEx>(), parent), FComponent(component)
-{
-}
-
-TxlsMergedCellsEx::TxlsMergedCellsEx(TCollection* collection) : TCollectionItem(collection)
-{
-    if (auto* items = qobject_cast<TComponentItems*>(collection))
-        items->ItemMade();
-}
-
-TxlsMergedCells& TxlsMergedCellsEx::M() const
-{
-    return static_cast<TxlsMergedCellListEx*>(Collection())->Ranges().Items(Index());
-}
-
-TxlsMergedCellListEx::TxlsMergedCellListEx(QObject* parent, THalvane4XLS* component)
-    : TComponentItems(ItemClassOf<TxlsMergedCellsEx>(), parent), FComponent(component)
-{
-}
-
-namespace {
-
-template <typename TList> auto& entryOf(const TCollectionItem* item)
-{
-    return static_cast<TStripItems<TList>*>(item->Collection())->Styles().Items(item->Index());
-}
-
-} // namespace
-
-TxlsHyperlinkEx::TxlsHyperlinkEx(TCollection* collection) : TCollectionItem(collection)
-{
-    if (auto* items = qobject_cast<TComponentItems*>(collection))
-        items->ItemMade();
-    FFormat = new TxlsFormatEx(this, [this]() -> TxlsFormat& { return H().Format; });
-}
-
-TxlsHyperlink& TxlsHyperlinkEx::H() const
-{
-    return entryOf<TxlsHyperlinks>(this);
-}
-
-TxlsNoteEx::TxlsNoteEx(TCollection* collection) : TCollectionItem(collection)
-{
-    if (auto* items = qobject_cast<TComponentItems*>(collection))
-        items->ItemMade();
-}
-
-TxlsNote& TxlsNoteEx::N() const
-{
-    return entryOf<TxlsNotes>(this);
-}
-
-TxlsCellEx::TxlsCellEx(TCollection* collection) : TCollectionItem(collection)
-{
-    if (auto* items = qobject_cast<TComponentItems*>(collection))
-        items->ItemMade();
-    FFormat = new TxlsFormatEx(this, [this]() -> TxlsFormat& { return C().Format; });
-}
-
-TxlsCell& TxlsCellEx::C() const
-{
-    return entryOf<TxlsCells>(this);
-}
-
-TxlsChartSeriesEx::TxlsChartSeriesEx(TCollection* collection) : TCollectionItem(collection)
-{
-    if (auto* items = qobject_cast<TComponentItems*>(collection))
-        items->ItemMade();
-}
-
-TxlsChartSeries& TxlsChartSeriesEx::S() const
-{
-    return entryOf<TxlsChartSeriesList>(this);
-}
-
-TxlsChartEx::TxlsChartEx(TCollection* collection) : TCollectionItem(collection)
-{
-    if (auto* items = qobject_cast<TComponentItems*>(collection))
-        items->ItemMade();
-    FSeries = new TxlsChartSeriesListEx(ItemClassOf<TxlsChartSeriesEx>(), this,
-                                        [this]() -> TxlsChartSeriesList& { return C().Series; });
-}
-
-TxlsChart& TxlsChartEx::C() const
-{
-    return entryOf<TxlsCharts>(this);
+    XLSPageHeader = value.PageHeader;
+    XLSPageFooter = value.PageFooter;
+    XLSSheetTitle = value.StoredSheetTitle();
+    FXLS->Options() = value;
 }
 
 void TSQLOptions::Assign(TPersistent* source)
@@ -444,16 +314,6 @@ TExportEngine::TExportEngine(QObject* parent) : TUniStoringPersistent(parent)
     FDocx = std::make_unique<THalvane4Docx>();
     FODS = std::make_unique<THalvane4ODS>();
     FODT = std::make_unique<THalvane4ODT>();
-    FXLSOptions = new TXLSOptionsEx(this, FXLS.get());
-    THalvane4XLS* xls = FXLS.get();
-    FXLSHyperlinks = new TxlsHyperlinksEx(ItemClassOf<TxlsHyperlinkEx>(), this,
-                                          [xls]() -> TxlsHyperlinks& { return xls->Hyperlinks(); });
-    FXLSNotes = new TxlsNotesEx(ItemClassOf<TxlsNoteEx>(), this, [xls]() -> TxlsNotes& { return xls->Notes(); });
-    FXLSCharts = new TxlsChartsEx(ItemClassOf<TxlsChartEx>(), this, [xls]() -> TxlsCharts& { return xls->Charts(); });
-    FXLSCells = new TxlsCellsEx(ItemClassOf<TxlsCellEx>(), this, [xls]() -> TxlsCells& { return xls->Cells(); });
-    FXLSStripStyles = new TxlsFormatsEx(this, FXLS.get());
-    FXLSFieldFormats = new TxlsFieldFormatsEx(this, FXLS.get());
-    FXLSMergedCells = new TxlsMergedCellListEx(this, FXLS.get());
     FMDBOptions = new TMDBOptions(this);
     FHTMLOptions = new THTMLOptionsEx(this, FHTML.get());
     FASCIIOptions = new TASCIIOptions(this, FASCII.get());
@@ -470,14 +330,6 @@ TExportEngine::~TExportEngine()
     delete FASCIIOptions;
     delete FHTMLOptions;
     delete FMDBOptions;
-    delete FXLSMergedCells;
-    delete FXLSCells;
-    delete FXLSCharts;
-    delete FXLSNotes;
-    delete FXLSHyperlinks;
-    delete FXLSFieldFormats;
-    delete FXLSStripStyles;
-    delete FXLSOptions;
     FASCII.reset();
     FSQL.reset();
     FDBF.reset();

@@ -14,6 +14,7 @@
 #include "exportkit/Halvane4XLS.h"
 #include "exportkit/Halvane4XML.h"
 #include "exportkit/Halvane4Xlsx.h"
+#include "foundation/storing/PropInfo.h"
 #include "foundation/storing/StoringClasses.h"
 #include "foundation/util/Classes.h"
 
@@ -25,9 +26,7 @@
 #include <QStringList>
 
 #include <algorithm>
-#include <array>
 #include <atomic>
-#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -76,8 +75,6 @@ public:
     // The strip direction of the spreadsheet format.
     enum TxlsStripType : int { ssNone, ssCol, ssRow };
     Q_ENUM(TxlsStripType)
-    enum TxlsAggregate : int { aggNone, aggSum, aggAvg, aggMin, aggMax, aggCount };
-    Q_ENUM(TxlsAggregate)
     // The XML document kinds of the export component.
     static constexpr THalvaneXMLType xtDatapacket2 = THalvaneXMLEnums::xtDatapacket2;
     static constexpr THalvaneXMLType xtAccess = THalvaneXMLEnums::xtAccess;
@@ -331,380 +328,6 @@ private:
     std::function<TList&()> FList;
 };
 
-// A workbook cell format, fixed or an item of the strip styles.
-class TxlsFormatEx : public TCollectionItem {
-    Q_OBJECT
-    Q_PROPERTY(bool Wrap READ Wrap WRITE SetWrap)
-    Q_PROPERTY(int Rotation READ Rotation WRITE SetRotation)
-    Q_PROPERTY(QString FieldName READ FieldName WRITE SetFieldName)
-    Q_PROPERTY(int Indent READ Indent WRITE SetIndent)
-    Q_PROPERTY(harlock::TxlsFont Font READ Font WRITE SetFont)
-    Q_PROPERTY(harlock::TxlsBorders Borders READ Borders WRITE SetBorders)
-    Q_PROPERTY(harlock::TxlsFill Fill READ Fill WRITE SetFill)
-    Q_PROPERTY(harlock::TxlsAlignment Alignment READ Alignment WRITE SetAlignment)
-public:
-    // An item of the strip styles (TxlsFormatsEx).
-    explicit TxlsFormatEx(TCollection* collection);
-    TxlsFormatEx(QObject* parent, std::function<TxlsFormat&()> format);
-
-    bool Wrap() const { return X().Wrap; }
-    void SetWrap(bool v) { X().Wrap = v; }
-    int Rotation() const { return X().Rotation; }
-    void SetRotation(int v) { X().Rotation = uint8_t(std::clamp(v, 0, 255)); }
-    QString FieldName() const { return X().FieldName; }
-    void SetFieldName(const QString& v) { X().FieldName = v; }
-    int Indent() const { return X().Indent; }
-    void SetIndent(int v) { X().Indent = uint8_t(std::clamp(v, 0, 15)); }
-    TxlsFont Font() const { return X().Font; }
-    void SetFont(const TxlsFont& v) { X().Font = v; }
-    TxlsBorders Borders() const { return X().Borders; }
-    void SetBorders(const TxlsBorders& v) { X().Borders = v; }
-    TxlsFill Fill() const { return X().Fill; }
-    void SetFill(const TxlsFill& v) { X().Fill = v; }
-    TxlsAlignment Alignment() const { return X().Alignment; }
-    void SetAlignment(const TxlsAlignment& v) { X().Alignment = v; }
-
-protected:
-    TxlsFormatEx(TCollection* collection, std::function<TxlsFormat&()> format);
-    TxlsFormat& X() const { return FFormat(); }
-
-private:
-    std::function<TxlsFormat&()> FFormat;
-};
-
-// The format of one field: a cell format with a width and an aggregate.
-class TxlsFieldFormatEx : public TxlsFormatEx {
-    Q_OBJECT
-    Q_PROPERTY(int Width READ Width WRITE SetWidth)
-    Q_PROPERTY(harlock::TExportEnums::TxlsAggregate Aggregate READ Aggregate WRITE SetAggregate)
-public:
-    explicit TxlsFieldFormatEx(TCollection* collection);
-    int Width() const { return Field().Width; }
-    void SetWidth(int v) { Field().Width = std::max(0, v); }
-    TExportEnums::TxlsAggregate Aggregate() const { return TExportEnums::TxlsAggregate(Field().Aggregate); }
-    void SetAggregate(TExportEnums::TxlsAggregate v)
-    {
-        if (int(v) >= aggNone && int(v) <= aggCount)
-            Field().Aggregate = TxlsAggregate(v);
-    }
-
-private:
-    TxlsFieldFormat& Field() const { return static_cast<TxlsFieldFormat&>(X()); }
-};
-
-// The workbook's page texts (the engine's) and option formats (the XLS component's).
-class TXLSOptionsEx : public TPersistent {
-    Q_OBJECT
-    Q_PROPERTY(QString PageHeader READ PageHeader WRITE SetPageHeader)
-    Q_PROPERTY(QString PageFooter READ PageFooter WRITE SetPageFooter)
-    Q_PROPERTY(QString SheetTitle READ SheetTitle WRITE SetSheetTitle)
-    Q_PROPERTY(harlock::TxlsFormatEx* HeaderFormat READ HeaderFormat)
-    Q_PROPERTY(harlock::TxlsFormatEx* CaptionsFormat READ CaptionsFormat)
-    Q_PROPERTY(harlock::TxlsFormatEx* DataFormat READ DataFormat)
-    Q_PROPERTY(harlock::TxlsFormatEx* AggregateFormat READ AggregateFormat)
-    Q_PROPERTY(harlock::TxlsFormatEx* FooterFormat READ FooterFormat)
-    Q_PROPERTY(harlock::TxlsFormatEx* HyperlinkFormat READ HyperlinkFormat)
-    Q_PROPERTY(harlock::TxlsNoteFormat NoteFormat READ NoteFormat WRITE SetNoteFormat)
-public:
-    TXLSOptionsEx(TExportEngine* engine, THalvane4XLS* component);
-    QString PageHeader() const;
-    void SetPageHeader(const QString& v);
-    QString PageFooter() const;
-    void SetPageFooter(const QString& v);
-    QString SheetTitle() const;
-    void SetSheetTitle(const QString& v);
-    TxlsFormatEx* HeaderFormat() const { return FFormats[0]; }
-    TxlsFormatEx* CaptionsFormat() const { return FFormats[1]; }
-    TxlsFormatEx* DataFormat() const { return FFormats[2]; }
-    TxlsFormatEx* AggregateFormat() const { return FFormats[3]; }
-    TxlsFormatEx* FooterFormat() const { return FFormats[4]; }
-    TxlsFormatEx* HyperlinkFormat() const { return FFormats[5]; }
-    TxlsNoteFormat NoteFormat() const;
-    void SetNoteFormat(const TxlsNoteFormat& v);
-
-private:
-    TExportEngine* FEngine;
-    std::array<TxlsFormatEx*, 6> FFormats{};
-    THalvane4XLS* FComponent;
-};
-
-// The strip styles of the XLS component.
-class TxlsFormatsEx : public TComponentItems {
-    Q_OBJECT
-public:
-    TxlsFormatsEx(QObject* parent, THalvane4XLS* component);
-    TxlsFormats& Formats() const { return FComponent->StripStyles(); }
-
-protected:
-    int EntryCount() const override { return Formats().Count(); }
-    void AddEntry() override { Formats().Add(); }
-    void ClearEntries() override { Formats().Clear(); }
-
-private:
-    THalvane4XLS* FComponent;
-};
-
-// The field formats of the XLS component.
-class TxlsFieldFormatsEx : public TComponentItems {
-    Q_OBJECT
-public:
-    TxlsFieldFormatsEx(QObject* parent, THalvane4XLS* component);
-    TxlsFieldFormats& Formats() const { return FComponent->FieldFormats(); }
-
-protected:
-    int EntryCount() const override { return Formats().Count(); }
-    void AddEntry() override { Formats().Add(); }
-    void ClearEntries() override { Formats().Clear(); }
-
-private:
-    THalvane4XLS* FComponent;
-};
-
-class TxlsMergedCellsEx : public TCollectionItem {
-    Q_OBJECT
-    Q_PROPERTY(int FirstCol READ FirstCol WRITE SetFirstCol)
-    Q_PROPERTY(int FirstRow READ FirstRow WRITE SetFirstRow)
-    Q_PROPERTY(int LastCol READ LastCol WRITE SetLastCol)
-    Q_PROPERTY(int LastRow READ LastRow WRITE SetLastRow)
-public:
-    explicit TxlsMergedCellsEx(TCollection* collection);
-    int FirstCol() const { return M().FirstCol; }
-    void SetFirstCol(int v) { M().FirstCol = v; }
-    int FirstRow() const { return M().FirstRow; }
-    void SetFirstRow(int v) { M().FirstRow = v; }
-    int LastCol() const { return M().LastCol; }
-    void SetLastCol(int v) { M().LastCol = v; }
-    int LastRow() const { return M().LastRow; }
-    void SetLastRow(int v) { M().LastRow = v; }
-
-private:
-    TxlsMergedCells& M() const;
-};
-
-// The merged ranges of the XLS component.
-class TxlsMergedCellListEx : public TComponentItems {
-    Q_OBJECT
-public:
-    TxlsMergedCellListEx(QObject* parent, THalvane4XLS* component);
-    TxlsMergedCellList& Ranges() const { return FComponent->MergedCells(); }
-
-protected:
-    int EntryCount() const override { return Ranges().Count(); }
-    void AddEntry() override { Ranges().Add(); }
-    void ClearEntries() override { Ranges().Clear(); }
-
-private:
-    THalvane4XLS* FComponent;
-};
-
-// A link cell of the XLS component.
-class TxlsHyperlinkEx : public TCollectionItem {
-    Q_OBJECT
-    Q_PROPERTY(int Col READ Col WRITE SetCol)
-    Q_PROPERTY(int Row READ Row WRITE SetRow)
-    Q_PROPERTY(harlock::TxlsExtrasEnums::TxlsHyperlinkStyle Style READ Style WRITE SetStyle)
-    Q_PROPERTY(QString Target READ Target WRITE SetTarget)
-    Q_PROPERTY(QString Title READ Title WRITE SetTitle)
-    Q_PROPERTY(QString ScreenTip READ ScreenTip WRITE SetScreenTip)
-    Q_PROPERTY(harlock::TxlsFormatEx* Format READ Format)
-public:
-    explicit TxlsHyperlinkEx(TCollection* collection);
-    int Col() const { return H().Col; }
-    void SetCol(int v) { H().Col = std::clamp(v, 0, 65535); }
-    int Row() const { return H().Row; }
-    void SetRow(int v) { H().Row = std::clamp(v, 0, 65535); }
-    TxlsExtrasEnums::TxlsHyperlinkStyle Style() const { return H().Style; }
-    void SetStyle(TxlsExtrasEnums::TxlsHyperlinkStyle v)
-    {
-        if (v == TxlsExtrasEnums::hlsURL || v == TxlsExtrasEnums::hlsLocalFile)
-            H().Style = v;
-    }
-    QString Target() const { return H().Target; }
-    void SetTarget(const QString& v) { H().Target = v; }
-    QString Title() const { return H().Title; }
-    void SetTitle(const QString& v) { H().Title = v; }
-    QString ScreenTip() const { return H().ScreenTip; }
-    void SetScreenTip(const QString& v) { H().ScreenTip = v; }
-    TxlsFormatEx* Format() const { return FFormat; }
-
-private:
-    TxlsHyperlink& H() const;
-    TxlsFormatEx* FFormat;
-};
-
-// An extra cell of the XLS component: its place, type, value and format.
-class TxlsCellEx : public TCollectionItem {
-    Q_OBJECT
-    Q_PROPERTY(harlock::TxlsExtrasEnums::TxlsCellType CellType READ CellType WRITE SetCellType)
-    Q_PROPERTY(int Col READ Col WRITE SetCol)
-    Q_PROPERTY(QString DateTimeFormat READ DateTimeFormat WRITE SetDateTimeFormat)
-    Q_PROPERTY(QString NumericFormat READ NumericFormat WRITE SetNumericFormat)
-    Q_PROPERTY(int Row READ Row WRITE SetRow)
-    Q_PROPERTY(bool BooleanValue READ BooleanValue WRITE SetBooleanValue)
-    Q_PROPERTY(double DateTimeValue READ DateTimeValue WRITE SetDateTimeValue)
-    Q_PROPERTY(double NumericValue READ NumericValue WRITE SetNumericValue)
-    Q_PROPERTY(QString StringValue READ StringValue WRITE SetStringValue)
-    Q_PROPERTY(harlock::TxlsFormatEx* Format READ Format)
-public:
-    explicit TxlsCellEx(TCollection* collection);
-    TxlsExtrasEnums::TxlsCellType CellType() const { return C().CellType; }
-    void SetCellType(TxlsExtrasEnums::TxlsCellType v)
-    {
-        if (int(v) >= TxlsExtrasEnums::ctBoolean && int(v) <= TxlsExtrasEnums::ctString)
-            C().CellType = v;
-    }
-    int Col() const { return C().Col; }
-    void SetCol(int v) { C().Col = std::clamp(v, 0, 65535); }
-    QString DateTimeFormat() const { return C().DateTimeFormat; }
-    void SetDateTimeFormat(const QString& v) { C().DateTimeFormat = v; }
-    QString NumericFormat() const { return C().NumericFormat; }
-    void SetNumericFormat(const QString& v) { C().NumericFormat = v; }
-    int Row() const { return C().Row; }
-    void SetRow(int v) { C().Row = std::clamp(v, 0, 65535); }
-    bool BooleanValue() const { return C().BooleanValue; }
-    void SetBooleanValue(bool v) { C().BooleanValue = v; }
-    double DateTimeValue() const { return C().DateTimeValue; }
-    // A template's number that is no finite value leaves the cell's.
-    void SetDateTimeValue(double v)
-    {
-        if (std::isfinite(v))
-            C().DateTimeValue = v;
-    }
-    double NumericValue() const { return C().NumericValue; }
-    void SetNumericValue(double v)
-    {
-        if (std::isfinite(v))
-            C().NumericValue = v;
-    }
-    QString StringValue() const { return C().StringValue; }
-    void SetStringValue(const QString& v) { C().StringValue = v; }
-    TxlsFormatEx* Format() const { return FFormat; }
-
-private:
-    TxlsCell& C() const;
-    TxlsFormatEx* FFormat;
-};
-
-// A cell note of the XLS component.
-class TxlsNoteEx : public TCollectionItem {
-    Q_OBJECT
-    Q_PROPERTY(int Row READ Row WRITE SetRow)
-    Q_PROPERTY(int Col READ Col WRITE SetCol)
-    Q_PROPERTY(QStringList Lines READ Lines WRITE SetLines)
-    Q_PROPERTY(harlock::TxlsNoteFormat Format READ Format WRITE SetFormat)
-public:
-    explicit TxlsNoteEx(TCollection* collection);
-    int Row() const { return N().Row; }
-    void SetRow(int v) { N().Row = std::clamp(v, 0, 65535); }
-    int Col() const { return N().Col; }
-    void SetCol(int v) { N().Col = std::clamp(v, 0, 65535); }
-    QStringList Lines() const { return N().Lines; }
-    void SetLines(const QStringList& v) { N().Lines = v; }
-    TxlsNoteFormat Format() const { return N().Format; }
-    void SetFormat(const TxlsNoteFormat& v) { N().Format = v; }
-
-private:
-    TxlsNote& N() const;
-};
-
-// Cells of a chart's data.
-using TxlsChartSeriesListEx = TStripItems<TxlsChartSeriesList>;
-
-// A series of a chart.
-class TxlsChartSeriesEx : public TCollectionItem {
-    Q_OBJECT
-    Q_PROPERTY(harlock::TxlsFormatEnums::TxlsColor Color READ Color WRITE SetColor)
-    Q_PROPERTY(QString DataColumn READ DataColumn WRITE SetDataColumn)
-    Q_PROPERTY(harlock::TxlsChartEnums::TxlsRangeType DataRangeType READ DataRangeType WRITE SetDataRangeType)
-    Q_PROPERTY(QString Title READ Title WRITE SetTitle)
-    Q_PROPERTY(harlock::TxlsDataRange DataRange READ DataRange WRITE SetDataRange)
-public:
-    explicit TxlsChartSeriesEx(TCollection* collection);
-    TxlsFormatEnums::TxlsColor Color() const { return TxlsFormatEnums::TxlsColor(S().Color); }
-    void SetColor(TxlsFormatEnums::TxlsColor v)
-    {
-        SetStoredInRange(S().Color, v, 0, kXlsColorCount - 1);
-    }
-    QString DataColumn() const { return S().DataColumn; }
-    void SetDataColumn(const QString& v) { S().DataColumn = v; }
-    TxlsChartEnums::TxlsRangeType DataRangeType() const { return S().DataRangeType; }
-    void SetDataRangeType(TxlsChartEnums::TxlsRangeType v)
-    {
-        if (v == TxlsChartEnums::rtColumn || v == TxlsChartEnums::rtCustom)
-            S().DataRangeType = v;
-    }
-    QString Title() const { return S().Title; }
-    void SetTitle(const QString& v) { S().Title = v; }
-    TxlsDataRange DataRange() const { return S().DataRange; }
-    void SetDataRange(const TxlsDataRange& v) { S().DataRange = v; }
-
-private:
-    TxlsChartSeries& S() const;
-};
-
-// A chart of the XLS component with its series.
-class TxlsChartEx : public TCollectionItem {
-    Q_OBJECT
-    Q_PROPERTY(bool AutoColor READ AutoColor WRITE SetAutoColor)
-    Q_PROPERTY(harlock::TxlsChartEnums::TxlsRangeType CategoryLabelsType READ CategoryLabelsType WRITE
-                   SetCategoryLabelsType)
-    Q_PROPERTY(QString CategoryLabelsColumn READ CategoryLabelsColumn WRITE SetCategoryLabelsColumn)
-    Q_PROPERTY(harlock::TxlsChartEnums::TxlsChartLegendPlacement LegendPlacement READ LegendPlacement WRITE
-                   SetLegendPlacement)
-    Q_PROPERTY(bool ShowLegend READ ShowLegend WRITE SetShowLegend)
-    Q_PROPERTY(harlock::TxlsChartEnums::TxlsChartStyle Style READ Style WRITE SetStyle)
-    Q_PROPERTY(QString Title READ Title WRITE SetTitle)
-    Q_PROPERTY(harlock::TxlsDataRange CategoryLabels READ CategoryLabels WRITE SetCategoryLabels)
-    Q_PROPERTY(harlock::TxlsChartPosition Position READ Position WRITE SetPosition)
-    Q_PROPERTY(harlock::TComponentItems* Series READ Series)
-public:
-    explicit TxlsChartEx(TCollection* collection);
-    bool AutoColor() const { return C().AutoColor; }
-    void SetAutoColor(bool v) { C().AutoColor = v; }
-    TxlsChartEnums::TxlsRangeType CategoryLabelsType() const { return C().CategoryLabelsType; }
-    void SetCategoryLabelsType(TxlsChartEnums::TxlsRangeType v)
-    {
-        if (v == TxlsChartEnums::rtColumn || v == TxlsChartEnums::rtCustom)
-            C().CategoryLabelsType = v;
-    }
-    QString CategoryLabelsColumn() const { return C().CategoryLabelsColumn; }
-    void SetCategoryLabelsColumn(const QString& v) { C().CategoryLabelsColumn = v; }
-    TxlsChartEnums::TxlsChartLegendPlacement LegendPlacement() const { return C().LegendPlacement; }
-    void SetLegendPlacement(TxlsChartEnums::TxlsChartLegendPlacement v)
-    {
-        if (int(v) >= TxlsChartEnums::clpBottom && int(v) <= TxlsChartEnums::clpLeft)
-            C().LegendPlacement = v;
-    }
-    bool ShowLegend() const { return C().ShowLegend; }
-    void SetShowLegend(bool v) { C().ShowLegend = v; }
-    TxlsChartEnums::TxlsChartStyle Style() const { return C().Style; }
-    void SetStyle(TxlsChartEnums::TxlsChartStyle v)
-    {
-        if (int(v) >= TxlsChartEnums::xcsColumn && int(v) <= TxlsChartEnums::xcsRadarArea)
-            C().Style = v;
-    }
-    QString Title() const { return C().Title; }
-    void SetTitle(const QString& v) { C().Title = v; }
-    TxlsDataRange CategoryLabels() const { return C().CategoryLabels; }
-    void SetCategoryLabels(const TxlsDataRange& v) { C().CategoryLabels = v; }
-    TxlsChartPosition Position() const { return C().Position; }
-    void SetPosition(const TxlsChartPosition& v) { C().Position = v; }
-    TxlsChartSeriesListEx* Series() const
-    {
-        FSeries->Sync();
-        return FSeries;
-    }
-
-private:
-    TxlsChart& C() const;
-    TxlsChartSeriesListEx* FSeries;
-};
-
-using TxlsHyperlinksEx = TStripItems<TxlsHyperlinks>;
-using TxlsNotesEx = TStripItems<TxlsNotes>;
-using TxlsChartsEx = TStripItems<TxlsCharts>;
-using TxlsCellsEx = TStripItems<TxlsCells>;
-
 // The SQL script: copied into the script component at every run.
 class TSQLOptions : public TPersistent {
     Q_OBJECT
@@ -738,17 +361,17 @@ class TExportEngine : public TUniStoringPersistent {
     Q_PROPERTY(QStringList FieldAligns MEMBER FieldAligns)
     Q_PROPERTY(QStringList Header MEMBER Header)
     Q_PROPERTY(QStringList Footer MEMBER Footer)
-    Q_PROPERTY(harlock::TXLSOptionsEx* XLSOptions READ XLSOptions)
-    Q_PROPERTY(harlock::TComponentItems* XLSHyperlinks READ XLSHyperlinks)
-    Q_PROPERTY(harlock::TComponentItems* XLSNotes READ XLSNotes)
-    Q_PROPERTY(harlock::TComponentItems* XLSCharts READ XLSCharts)
-    Q_PROPERTY(harlock::TxlsFormatsEx* XLSStripStyles READ XLSStripStyles)
+    Q_PROPERTY(harlock::TXLSOptions XLSOptions READ XLSOptions WRITE SetXLSOptions)
+    Q_PROPERTY(harlock::TGadgetList XLSHyperlinks READ XLSHyperlinks)
+    Q_PROPERTY(harlock::TGadgetList XLSNotes READ XLSNotes)
+    Q_PROPERTY(harlock::TGadgetList XLSCharts READ XLSCharts)
+    Q_PROPERTY(harlock::TGadgetList XLSStripStyles READ XLSStripStyles)
     Q_PROPERTY(harlock::TExportEnums::TxlsStripType XLSStripType MEMBER XLSStripType)
     Q_PROPERTY(bool XLSAutoCalcColWidth MEMBER XLSAutoCalcColWidth)
     Q_PROPERTY(QString XLSPageBackground MEMBER XLSPageBackground)
-    Q_PROPERTY(harlock::TxlsFieldFormatsEx* XLSFieldFormats READ XLSFieldFormats)
-    Q_PROPERTY(harlock::TComponentItems* XLSCells READ XLSCells)
-    Q_PROPERTY(harlock::TxlsMergedCellListEx* XLSMergedCells READ XLSMergedCells)
+    Q_PROPERTY(harlock::TGadgetList XLSFieldFormats READ XLSFieldFormats)
+    Q_PROPERTY(harlock::TGadgetList XLSCells READ XLSCells)
+    Q_PROPERTY(harlock::TGadgetList XLSMergedCells READ XLSMergedCells)
     Q_PROPERTY(harlock::TMDBOptions* MDBOptions READ MDBOptions)
     Q_PROPERTY(harlock::THTMLOptionsEx* HTMLOptions READ HTMLOptions)
     Q_PROPERTY(harlock::TRTFOptions RTFOptions READ RTFOptions WRITE SetRTFOptions)
@@ -770,42 +393,16 @@ public:
     TExportOptions* Options() const { return FOptions; }
     TExportFormats* Formats() const { return FFormats; }
     TMDBOptions* MDBOptions() const { return FMDBOptions; }
-    TXLSOptionsEx* XLSOptions() const { return FXLSOptions; }
-    TxlsHyperlinksEx* XLSHyperlinks() const
-    {
-        FXLSHyperlinks->Sync();
-        return FXLSHyperlinks;
-    }
-    TxlsNotesEx* XLSNotes() const
-    {
-        FXLSNotes->Sync();
-        return FXLSNotes;
-    }
-    TxlsChartsEx* XLSCharts() const
-    {
-        FXLSCharts->Sync();
-        return FXLSCharts;
-    }
-    TxlsCellsEx* XLSCells() const
-    {
-        FXLSCells->Sync();
-        return FXLSCells;
-    }
-    TxlsFormatsEx* XLSStripStyles() const
-    {
-        FXLSStripStyles->Sync();
-        return FXLSStripStyles;
-    }
-    TxlsFieldFormatsEx* XLSFieldFormats() const
-    {
-        FXLSFieldFormats->Sync();
-        return FXLSFieldFormats;
-    }
-    TxlsMergedCellListEx* XLSMergedCells() const
-    {
-        FXLSMergedCells->Sync();
-        return FXLSMergedCells;
-    }
+    // The component's formats with the engine's page texts.
+    TXLSOptions XLSOptions() const;
+    void SetXLSOptions(const TXLSOptions& value);
+    TGadgetList XLSHyperlinks() const { return GadgetListOf(FXLS->Hyperlinks()); }
+    TGadgetList XLSNotes() const { return GadgetListOf(FXLS->Notes()); }
+    TGadgetList XLSCharts() const { return GadgetListOf(FXLS->Charts()); }
+    TGadgetList XLSCells() const { return GadgetListOf(FXLS->Cells()); }
+    TGadgetList XLSStripStyles() const { return GadgetListOf(FXLS->StripStyles()); }
+    TGadgetList XLSFieldFormats() const { return GadgetListOf(FXLS->FieldFormats()); }
+    TGadgetList XLSMergedCells() const { return GadgetListOf(FXLS->MergedCells()); }
     THTMLOptionsEx* HTMLOptions() const { return FHTMLOptions; }
     TRTFOptions RTFOptions() const { return FRTF->Options(); }
     void SetRTFOptions(const TRTFOptions& value) { FRTF->SetOptions(value); }
@@ -912,14 +509,6 @@ private:
     std::unique_ptr<THalvane4Docx> FDocx;
     std::unique_ptr<THalvane4ODS> FODS;
     std::unique_ptr<THalvane4ODT> FODT;
-    TXLSOptionsEx* FXLSOptions;
-    TxlsHyperlinksEx* FXLSHyperlinks;
-    TxlsNotesEx* FXLSNotes;
-    TxlsChartsEx* FXLSCharts;
-    TxlsCellsEx* FXLSCells;
-    TxlsFormatsEx* FXLSStripStyles;
-    TxlsFieldFormatsEx* FXLSFieldFormats;
-    TxlsMergedCellListEx* FXLSMergedCells;
     TMDBOptions* FMDBOptions;
     THTMLOptionsEx* FHTMLOptions;
     TASCIIOptions* FASCIIOptions;

@@ -1206,15 +1206,12 @@ void TExportXLSPage::ConnectXLSHandlers()
     connect(sbuXLSResetAll, &QPushButton::clicked, this, [this] { ResetAllXLSItems(); });
 
     // Advanced.
-    connect(edXLSPageHeader, &QLineEdit::textChanged, this, [this](const QString& text) {
-        FEngine()->XLSOptions()->SetPageHeader(text);
-    });
-    connect(edXLSPageFooter, &QLineEdit::textChanged, this, [this](const QString& text) {
-        FEngine()->XLSOptions()->SetPageFooter(text);
-    });
-    connect(edXLSSheetTitle, &QLineEdit::textChanged, this, [this](const QString& text) {
-        FEngine()->XLSOptions()->SetSheetTitle(text);
-    });
+    connect(edXLSPageHeader, &QLineEdit::textChanged, this,
+            [this](const QString& text) { FEngine()->XLSPageHeader = text; });
+    connect(edXLSPageFooter, &QLineEdit::textChanged, this,
+            [this](const QString& text) { FEngine()->XLSPageFooter = text; });
+    connect(edXLSSheetTitle, &QLineEdit::textChanged, this,
+            [this](const QString& text) { FEngine()->XLSSheetTitle = text; });
     connect(edXLSPageBackground, &QLineEdit::textChanged, this, [this](const QString& text) {
         FEngine()->XLSPageBackground = text;
     });

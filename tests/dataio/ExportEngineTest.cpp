@@ -567,7 +567,7 @@ TEST_F(ExportEngineTest, AssignCopiesEveryPublishedProperty)
     EXPECT_EQ(d.XLSComponent()->Notes().Items(0).Lines, QStringList{QStringLiteral("seen")});
     ASSERT_EQ(d.XLSComponent()->Charts().Count(), 1);
     ASSERT_EQ(d.XLSComponent()->Charts().Items(0).Series.Count(), 1);
-    EXPECT_EQ(d.XLSCharts()->Count(), 1);
+    EXPECT_EQ(d.XLSCharts().Count(), 1);
     ASSERT_EQ(d.XLSComponent()->FieldFormats().Count(), 1);
     EXPECT_EQ(d.XLSComponent()->FieldFormats().Items(0).Aggregate, aggMax);
     ASSERT_EQ(d.XLSComponent()->StripStyles().Count(), 1);

@@ -183,12 +183,18 @@ TEST_F(ExportTemplateFileTest, LoadingKeepsWhatTheFileDoesNotSay)
     EXPECT_EQ(engine.Options()->SkipRecCount, 12);
     EXPECT_TRUE(engine.ExportedFields.isEmpty());
 
-    // Extra cells: a place out of range is clamped, a number that is no finite value is
-    // not taken.
-    Write(QStringLiteral("cells.exp"), "[ExportOptions]\r\n"
-                                       "[ExportOptions\\XLSCells]\r\nItem0=ExportOptions\\XLSCells\\Item0\r\n"
-                                       "[ExportOptions\\XLSCells\\Item0]\r\nCol=70000\r\nRow=-3\r\n"
-                                       "NumericValue=nan\r\nDateTimeValue=inf\r\nStringValue=kept\r\n");
+    // Extra cells, links and notes: a place out of range is clamped, a number that is no finite
+    // value or a type or style without a name is not taken.
+    Write(QStringLiteral("cells.exp"),
+          "[ExportOptions]\r\n"
+          "[ExportOptions\\XLSCells]\r\nItem0=ExportOptions\\XLSCells\\Item0\r\n"
+          "[ExportOptions\\XLSCells\\Item0]\r\nCellType=ctNothing\r\nCol=70000\r\nRow=-3\r\n"
+          "NumericValue=nan\r\nDateTimeValue=inf\r\nStringValue=kept\r\n"
+          "[ExportOptions\\XLSHyperlinks]\r\nItem0=ExportOptions\\XLSHyperlinks\\Item0\r\n"
+          "[ExportOptions\\XLSHyperlinks\\Item0]\r\nCol=-4\r\nRow=99999\r\nStyle=hlsNothing\r\n"
+          "Title=kept\r\n"
+          "[ExportOptions\\XLSNotes]\r\nItem0=ExportOptions\\XLSNotes\\Item0\r\n"
+          "[ExportOptions\\XLSNotes\\Item0]\r\nRow=-1\r\nCol=70000\r\nLines=seen\r\n");
     TExportEngine cells;
     ASSERT_TRUE(Load(cells, Path(QStringLiteral("cells.exp"))));
     ASSERT_EQ(cells.XLSComponent()->Cells().Count(), 1);
@@ -197,6 +203,62 @@ TEST_F(ExportTemplateFileTest, LoadingKeepsWhatTheFileDoesNotSay)
     EXPECT_EQ(cell.NumericValue, 0);
     EXPECT_TRUE(std::isfinite(cell.DateTimeValue));
     EXPECT_EQ(cell.StringValue, QStringLiteral("kept"));
+    EXPECT_EQ(cell.CellType, TxlsExtrasEnums::ctString);
+    ASSERT_EQ(cells.XLSComponent()->Hyperlinks().Count(), 1);
+    const TxlsHyperlink& link = cells.XLSComponent()->Hyperlinks().Items(0);
+    EXPECT_EQ((std::vector<int>{link.Col, link.Row}), (std::vector<int>{0, 65535}));
+    EXPECT_EQ(link.Style, TxlsExtrasEnums::hlsURL);
+    EXPECT_EQ(link.Title, QStringLiteral("kept"));
+    ASSERT_EQ(cells.XLSComponent()->Notes().Count(), 1);
+    const TxlsNote& note = cells.XLSComponent()->Notes().Items(0);
+    EXPECT_EQ((std::vector<int>{note.Row, note.Col}), (std::vector<int>{0, 65535}));
+    EXPECT_EQ(note.Lines, QStringList{QStringLiteral("seen")});
+
+    // Field formats and strip styles: a rotation, indent or width out of range is clamped,
+    // an aggregate without a name is not taken.
+    Write(QStringLiteral("formats.exp"),
+          "[ExportOptions]\r\n"
+          "[ExportOptions\\XLSFieldFormats]\r\nItem0=ExportOptions\\XLSFieldFormats\\Item0\r\n"
+          "Item1=ExportOptions\\XLSFieldFormats\\Item1\r\n"
+          "[ExportOptions\\XLSFieldFormats\\Item0]\r\nFieldName=A\r\nRotation=300\r\nIndent=20\r\n"
+          "Width=-5\r\nAggregate=aggBogus\r\n"
+          "[ExportOptions\\XLSFieldFormats\\Item1]\r\nFieldName=B\r\nRotation=-1\r\nIndent=7\r\n"
+          "Width=12\r\nAggregate=aggavg\r\n"
+          "[ExportOptions\\XLSStripStyles]\r\nItem0=ExportOptions\\XLSStripStyles\\Item0\r\n"
+          "[ExportOptions\\XLSStripStyles\\Item0]\r\nRotation=256\r\nIndent=16\r\n");
+    TExportEngine formats;
+    ASSERT_TRUE(Load(formats, Path(QStringLiteral("formats.exp"))));
+    const TxlsFieldFormats& fields = formats.XLSComponent()->FieldFormats();
+    ASSERT_EQ(fields.Count(), 2);
+    struct TFieldCase {
+        QString FieldName;
+        int Rotation, Indent, Width;
+        TxlsAggregate Aggregate;
+    };
+    const TFieldCase expected[] = {{QStringLiteral("A"), 255, 15, 0, aggNone},
+                                   {QStringLiteral("B"), 0, 7, 12, aggAvg}};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const TxlsFieldFormat& f = fields.Items(i);
+        EXPECT_EQ(f.FieldName, expected[i].FieldName);
+        EXPECT_EQ((std::vector<int>{f.Rotation, f.Indent, f.Width}),
+                  (std::vector<int>{expected[i].Rotation, expected[i].Indent, expected[i].Width}));
+        EXPECT_EQ(f.Aggregate, expected[i].Aggregate);
+    }
+    ASSERT_EQ(formats.XLSComponent()->StripStyles().Count(), 1);
+    EXPECT_EQ((std::vector<int>{formats.XLSComponent()->StripStyles().Items(0).Rotation,
+                                formats.XLSComponent()->StripStyles().Items(0).Indent}),
+              (std::vector<int>{255, 15}));
+
+    // An empty sheet title is read as it stands; the workbook names such a sheet "Sheet1".
+    Write(QStringLiteral("title.exp"),
+          "[ExportOptions]\r\n"
+          "[ExportOptions\\XLSOptions]\r\nSheetTitle=\r\nPageHeader=Top\r\n");
+    TExportEngine titled;
+    ASSERT_TRUE(Load(titled, Path(QStringLiteral("title.exp"))));
+    EXPECT_EQ(titled.XLSSheetTitle, QString());
+    EXPECT_EQ(titled.XLSPageHeader, QStringLiteral("Top"));
+    EXPECT_EQ(titled.XLSOptions().SheetTitle(), QStringLiteral("Sheet1"));
 
     Write(QStringLiteral("other.exp"), "[XExportOptionsY]\r\nFileName=/not/this\r\n");
     TExportEngine untouched;
@@ -275,7 +337,13 @@ TEST_F(ExportTemplateFileTest, FormatTemplatesMatchTheirGoldenFilesAndLoadBackEq
              e.XLSPageHeader = QStringLiteral("Stock &D");
              e.XLSSheetTitle = QStringLiteral("Goods");
              e.XLSStripType = TExportEnums::ssRow;
+             e.XLSPageFooter = QStringLiteral("p. &P");
+             e.XLSPageBackground = QStringLiteral("/srv/paper.bmp");
              TXLSOptions& o = e.XLSComponent()->Options();
+             o.DataFormat.Wrap = true;
+             o.DataFormat.Rotation = 45;
+             o.DataFormat.Indent = 3;
+             o.HeaderFormat.FieldName = QStringLiteral("TOP");
              o.CaptionsFormat.Font.Style = xfsBold | xfsItalic;
              o.CaptionsFormat.Fill = {clrYellow, ptSolid, clrBlue};
              o.CaptionsFormat.Borders.DiagUp = {bstDashDot, clrRed};
@@ -295,7 +363,14 @@ TEST_F(ExportTemplateFileTest, FormatTemplatesMatchTheirGoldenFilesAndLoadBackEq
              price.Width = 14;
              price.Aggregate = aggSum;
              price.Alignment.Horizontal = halRight;
-             e.XLSComponent()->StripStyles().Add().Fill.Background = clrLightBlue;
+             price.Wrap = true;
+             price.Rotation = 90;
+             price.Indent = 2;
+             TxlsFormat& strip = e.XLSComponent()->StripStyles().Add();
+             strip.Fill.Background = clrLightBlue;
+             strip.Wrap = true;
+             strip.Rotation = 15;
+             strip.Indent = 1;
              e.XLSComponent()->StripStyles().Add().Font.Name = QStringLiteral("Courier New");
              e.XLSComponent()->MergedCells().Add() = {1, 1, 3, 1};
              TxlsHyperlink& link = e.XLSComponent()->AddHyperlink();
@@ -305,6 +380,7 @@ TEST_F(ExportTemplateFileTest, FormatTemplatesMatchTheirGoldenFilesAndLoadBackEq
              link.Target = QStringLiteral("/srv/a b.txt");
              link.Title = QStringLiteral("Readme");
              link.ScreenTip = QStringLiteral("Open it");
+             link.Format.Indent = 4;
              TxlsNote& note = e.XLSComponent()->AddNote();
              note.Col = 3;
              note.Row = 4;
@@ -316,6 +392,8 @@ TEST_F(ExportTemplateFileTest, FormatTemplatesMatchTheirGoldenFilesAndLoadBackEq
              chart.ShowLegend = false;
              chart.LegendPlacement = TxlsChartEnums::clpTop;
              chart.CategoryLabelsColumn = QStringLiteral("NAME");
+             chart.AutoColor = false;
+             chart.CategoryLabelsType = TxlsChartEnums::rtCustom;
              chart.Position.PositionType = TxlsChartEnums::cptCustom;
              chart.Position.CustomPosition = {2, 8, 3, 20};
              chart.Position.AutoPosition.Placement = TxlsChartEnums::cpRight;
@@ -339,6 +417,9 @@ TEST_F(ExportTemplateFileTest, FormatTemplatesMatchTheirGoldenFilesAndLoadBackEq
              cell.DateTimeFormat = QStringLiteral("dd.mm.yyyy hh:nn");
              cell.NumericValue = 2.5;
              cell.StringValue = QStringLiteral("Total, net");
+             cell.BooleanValue = true;
+             cell.NumericFormat = QStringLiteral("0.000");
+             cell.Format.Rotation = 30;
              cell.Format.Font.Style = xfsBold;
              cell.Format.Fill = {clrYellow, ptSolid, clrBlack};
              e.ASCIIOptions()->SetCSVComma(QLatin1Char('|')); // not stored for XLS
@@ -347,7 +428,12 @@ TEST_F(ExportTemplateFileTest, FormatTemplatesMatchTheirGoldenFilesAndLoadBackEq
              EXPECT_EQ(e.XLSPageHeader, QStringLiteral("Stock &D"));
              EXPECT_EQ(e.XLSSheetTitle, QStringLiteral("Goods"));
              EXPECT_EQ(e.XLSStripType, TExportEnums::ssRow);
+             EXPECT_EQ(e.XLSPageFooter, QStringLiteral("p. &P"));
+             EXPECT_EQ(e.XLSPageBackground, QStringLiteral("/srv/paper.bmp"));
              const TXLSOptions& o = e.XLSComponent()->Options();
+             EXPECT_TRUE(o.DataFormat.Wrap);
+             EXPECT_EQ((std::vector<int>{o.DataFormat.Rotation, o.DataFormat.Indent}), (std::vector<int>{45, 3}));
+             EXPECT_EQ(o.HeaderFormat.FieldName, QStringLiteral("TOP"));
              EXPECT_EQ(o.CaptionsFormat.Font.Style, xfsBold | xfsItalic);
              EXPECT_EQ(o.CaptionsFormat.Fill, (TxlsFill{clrYellow, ptSolid, clrBlue}));
              EXPECT_EQ(o.CaptionsFormat.Borders.DiagUp, (TxlsBorder{bstDashDot, clrRed}));
@@ -368,8 +454,14 @@ TEST_F(ExportTemplateFileTest, FormatTemplatesMatchTheirGoldenFilesAndLoadBackEq
              EXPECT_EQ(price.Width, 14);
              EXPECT_EQ(price.Aggregate, aggSum);
              EXPECT_EQ(price.Alignment.Horizontal, halRight);
+             EXPECT_TRUE(price.Wrap);
+             EXPECT_EQ((std::vector<int>{price.Rotation, price.Indent}), (std::vector<int>{90, 2}));
              ASSERT_EQ(e.XLSComponent()->StripStyles().Count(), 2);
              EXPECT_EQ(e.XLSComponent()->StripStyles().Items(0).Fill.Background, clrLightBlue);
+             EXPECT_TRUE(e.XLSComponent()->StripStyles().Items(0).Wrap);
+             EXPECT_EQ((std::vector<int>{e.XLSComponent()->StripStyles().Items(0).Rotation,
+                                         e.XLSComponent()->StripStyles().Items(0).Indent}),
+                       (std::vector<int>{15, 1}));
              EXPECT_EQ(e.XLSComponent()->StripStyles().Items(1).Font.Name, QStringLiteral("Courier New"));
              ASSERT_EQ(e.XLSComponent()->MergedCells().Count(), 1);
              EXPECT_EQ(e.XLSComponent()->MergedCells().Items(0).LastCol, 3);
@@ -381,6 +473,7 @@ TEST_F(ExportTemplateFileTest, FormatTemplatesMatchTheirGoldenFilesAndLoadBackEq
              EXPECT_EQ(link.Title, QStringLiteral("Readme"));
              EXPECT_EQ(link.ScreenTip, QStringLiteral("Open it"));
              EXPECT_EQ(link.Format.Font.Underline, fulSingle);
+             EXPECT_EQ(link.Format.Indent, 4);
              ASSERT_EQ(e.XLSComponent()->Notes().Count(), 1);
              const TxlsNote& note = e.XLSComponent()->Notes().Items(0);
              EXPECT_EQ((std::vector<int>{note.Col, note.Row}), (std::vector<int>{3, 4}));
@@ -391,7 +484,8 @@ TEST_F(ExportTemplateFileTest, FormatTemplatesMatchTheirGoldenFilesAndLoadBackEq
              EXPECT_EQ(chart.Style, TxlsChartEnums::xcsPie3d);
              EXPECT_EQ(chart.Title, QStringLiteral("Stock"));
              EXPECT_FALSE(chart.ShowLegend);
-             EXPECT_TRUE(chart.AutoColor);
+             EXPECT_FALSE(chart.AutoColor);
+             EXPECT_EQ(chart.CategoryLabelsType, TxlsChartEnums::rtCustom);
              EXPECT_EQ(chart.LegendPlacement, TxlsChartEnums::clpTop);
              EXPECT_EQ(chart.CategoryLabelsColumn, QStringLiteral("NAME"));
              EXPECT_EQ(chart.Position.PositionType, TxlsChartEnums::cptCustom);
@@ -416,7 +510,9 @@ TEST_F(ExportTemplateFileTest, FormatTemplatesMatchTheirGoldenFilesAndLoadBackEq
              EXPECT_EQ(cell.CellType, TxlsExtrasEnums::ctDateTime);
              EXPECT_EQ(cell.DateTimeValue, 46022.75);
              EXPECT_EQ(cell.DateTimeFormat, QStringLiteral("dd.mm.yyyy hh:nn"));
-             EXPECT_EQ(cell.NumericFormat, QStringLiteral("###,###,#0.00"));
+             EXPECT_EQ(cell.NumericFormat, QStringLiteral("0.000"));
+             EXPECT_TRUE(cell.BooleanValue);
+             EXPECT_EQ(cell.Format.Rotation, 30);
              EXPECT_EQ(cell.NumericValue, 2.5);
              EXPECT_EQ(cell.StringValue, QStringLiteral("Total, net"));
              EXPECT_EQ(cell.Format.Font.Style, xfsBold);
