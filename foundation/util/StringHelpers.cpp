@@ -350,6 +350,43 @@ QString DequoteString(const QString& text, QChar quote)
     return DequoteOf(text, quote);
 }
 
+bool NeedsCommaQuotes(const QString& item)
+{
+    for (const QChar c : item)
+        if (c.unicode() <= 32 || c == QLatin1Char(',') || c == QLatin1Char('"'))
+            return true;
+    return false;
+}
+
+QString QuotedText(const QString& text, QChar quote)
+{
+    QString inner = text;
+    inner.replace(quote, QString(2, quote));
+    return quote + inner + quote;
+}
+
+QString ReadQuoted(const QString& text, qsizetype& from)
+{
+    const QChar quote = text.at(from);
+    const qsizetype n = text.size();
+    QString item;
+    qsizetype i = from + 1;
+    while (i < n) {
+        if (text.at(i) == quote) {
+            if (i + 1 < n && text.at(i + 1) == quote) {
+                item += quote;
+                i += 2;
+                continue;
+            }
+            ++i;
+            break;
+        }
+        item += text.at(i++);
+    }
+    from = i;
+    return item;
+}
+
 int LastPos(const QByteArray& sub, const QByteArray& text, int start)
 {
     if (sub.isEmpty())
