@@ -358,6 +358,11 @@ void TfmDBObjectWithError::BeforeVisualEditorShown(bool& allow)
 {
     if (!allow)
         return;
+    // The parameter list does not report the parse filling it as an edit.
+    TParameterFrame* frame = ParameterFrame();
+    auto keep = frame ? frame->OnParamsChanged : nullptr;
+    if (frame)
+        frame->OnParamsChanged = nullptr;
     FBodyText = EditorLines(frmEdit);
     const bool wasVisual = FVisual;
     FVisual = false;
@@ -365,6 +370,8 @@ void TfmDBObjectWithError::BeforeVisualEditorShown(bool& allow)
     FVisual = wasVisual;
     if (allow)
         SetEditorLines(LinesText(FBodyText));
+    if (frame && ParameterFrame() == frame)
+        frame->OnParamsChanged = keep;
 }
 
 void TfmDBObjectWithError::AfterVisualEditorShown()

@@ -462,6 +462,26 @@ void RegisterNewOpener(const TCreatorSlot<TObjectRequest>& slot, TNewOpener open
     });
 }
 
+void RegisterNewOpener(const TCreatorSlot<TObjectRequest>& slot, TNewTextOpener open)
+{
+    RegisterFormCreator(slot, [open](TObjectRequest& request) -> QObject* {
+        return AnswerOpener(request, open(request.Database, QString(), request.Text));
+    });
+}
+
+void RegisterFromQueryOpener(const TCreatorSlot<TFromQueryRequest>& slot,
+                             const std::function<TfmDBObject*(TFromQueryRequest& request)>& open)
+{
+    RegisterFormCreator(slot, [open](TFromQueryRequest& request) -> QObject* {
+        try {
+            return AnswerOpener(request, open(request));
+        } catch (const std::exception& error) {
+            ObjectEditorDialogs().Error(QString::fromUtf8(error.what()));
+            return AnswerOpener(request, nullptr);
+        }
+    });
+}
+
 void ChainEditObjectHook(int32_t group, TEditOpener open)
 {
     auto& edit = DBToolWindowHooks().EditObject;

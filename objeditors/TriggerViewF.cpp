@@ -420,17 +420,6 @@ void TfmTriggerObject::UpdateEditorIdentifiers()
         names << QString::fromUtf8(FVariables->GetItem(i)->GetName());
 }
 
-void TfmTriggerObject::BeforeVisualEditorShown(bool& allow)
-{
-    TParameterFrame* frame = ParameterFrame();
-    auto keep = frame ? frame->OnParamsChanged : nullptr;
-    if (frame)
-        frame->OnParamsChanged = nullptr;
-    TfmDBObjectWithError::BeforeVisualEditorShown(allow);
-    if (frame && ParameterFrame() == frame)
-        frame->OnParamsChanged = keep;
-}
-
 void TfmTriggerObject::StartDebugger(const QString& text)
 {
     TDebugRequest request;

@@ -90,7 +90,6 @@ public:
     void ClearDeclarations() override;
     void BuildDeclarations() override;
     void UpdateEditorIdentifiers() override;
-    void BeforeVisualEditorShown(bool& allow) override;
     void StartDebugger(const QString& text) override;
     bool SplitSourceText(QString& name, QString& description, TPrecompilerError& error) override;
     QString GetBodyCaption() const override;
