@@ -537,6 +537,17 @@ void TfmDBObject::SetDescriptionSaved(bool value)
         SetModifiedState(true);
 }
 
+bool TfmDBObject::EntryValid(QWidget* failed, bool focus)
+{
+    if (!failed)
+        return true;
+    if (focus) {
+        Pages->setCurrentWidget(tsObject);
+        failed->setFocus();
+    }
+    return false;
+}
+
 bool TfmDBObject::ValidateInput(QString& fieldCaption, bool focus)
 {
     QString name = edName->text().trimmed();

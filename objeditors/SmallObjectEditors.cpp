@@ -307,13 +307,7 @@ bool TfmViewBlobFilter::ValidateInput(QString& fieldCaption, bool focus)
         failed = LibraryBox();
         fieldCaption = Loc("sLibraryNameLabel", "&Library name");
     }
-    if (!failed)
-        return true;
-    if (focus) {
-        Pages->setCurrentWidget(tsObject);
-        failed->setFocus();
-    }
-    return false;
+    return EntryValid(failed, focus);
 }
 
 void TfmViewBlobFilter::ApplyToMetaItem(TMetaObject* object)

@@ -170,7 +170,6 @@ public:
     void FormatHeader(QStringList& header) const override;
     bool CurrentBefore() const override;
     bool ValidateHeader(QString& fieldCaption, bool focus) override;
-    void ApplyToMetaItem(TMetaObject* object) override;
     void LoadFromObject(TMetaObject* object) override;
     void BeginLoad() override;
     void EndLoad() override;
@@ -228,7 +227,6 @@ public:
     void FormatHeader(QStringList& header) const override;
     bool CurrentBefore() const override;
     bool ValidateHeader(QString& fieldCaption, bool focus) override;
-    void ApplyToMetaItem(TMetaObject* object) override;
     void LoadFromObject(TMetaObject* object) override;
     void BeginLoad() override;
     void EndLoad() override;
