@@ -48,12 +48,6 @@ namespace harlock {
 
 namespace {
 
-TIBObjEditorsOptions* EditorOptions()
-{
-    TIBAppSettings* settings = GetAppSettings();
-    TIBToolOptions* tools = settings ? settings->GetToolOptions() : nullptr;
-    return tools ? tools->GetObjEditors() : nullptr;
-}
 
 std::atomic<int> RunningJobs{0};
 
@@ -379,7 +373,7 @@ void TfmDBObjectWithError::AfterVisualEditorShown()
     frmEdit->SetStatusBar(stEditor);
     Pages->setTabVisible(Pages->indexOf(tsParameters), false);
     PlaceParameterFrame(false);
-    TIBObjEditorsOptions* options = EditorOptions();
+    TIBObjEditorsOptions* options = ObjectEditorOptions();
     TIBTableEditorOptions* table = options ? options->GetTableEditor() : nullptr;
     if (ExplorerPane())
         ExplorerPane()->SetGroupVisible(!table || table->ShowObjExplorer);
@@ -482,7 +476,7 @@ bool TfmDBObjectWithError::StartsInTextMode() const
     TIFDatabase* db = GetTargetDatabase();
     if (FHasError && db && db->DetectErroneousObjects)
         return true;
-    TIBObjEditorsOptions* options = EditorOptions();
+    TIBObjEditorsOptions* options = ObjectEditorOptions();
     if (options && options->KeepLayoutSeparately) {
         TRegistry reg;
         const QString root = GetStorageRoot();

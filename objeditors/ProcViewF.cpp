@@ -60,13 +60,6 @@ TTemplates* ObjectTemplates()
     return settings ? settings->GetObjTemplates() : nullptr;
 }
 
-TIBStoredProcOptions* StoredProcOptions()
-{
-    TIBAppSettings* settings = GetAppSettings();
-    TIBToolOptions* tools = settings ? settings->GetToolOptions() : nullptr;
-    TIBObjEditorsOptions* editors = tools ? tools->GetObjEditors() : nullptr;
-    return editors ? editors->GetStoredProc() : nullptr;
-}
 
 // The stored form of a typed name: dequoted, or upper-cased when unquoted in dialect 3.
 // The name box holds the stored name (the definition text quotes it where it needs quotes);
@@ -453,7 +446,7 @@ void TfmProcView::LoadFromObject(TMetaObject* object)
 void TfmProcView::ApplyToMetaItem(TMetaObject* object)
 {
     auto* procedure = qobject_cast<TIFProcedure*>(object);
-    TIBStoredProcOptions* options = StoredProcOptions();
+    TIBStoredProcOptions* options = StoredProcEditorOptions();
     if (procedure && IsExistingObject() && FDependants && (!options || options->RecompileDepends) &&
         ParametersChangedSinceLoad())
         ShowParamsWarning(GetObjectName(), GetTargetDatabase(), FDependants.get(), DependantsHook());

@@ -54,13 +54,6 @@ namespace harlock {
 
 namespace {
 
-TIBStoredProcOptions* StoredProcOptions()
-{
-    TIBAppSettings* settings = GetAppSettings();
-    TIBToolOptions* tools = settings ? settings->GetToolOptions() : nullptr;
-    TIBObjEditorsOptions* editors = tools ? tools->GetObjEditors() : nullptr;
-    return editors ? editors->GetStoredProc() : nullptr;
-}
 
 const char* const DefaultViewBody = "CREATE VIEW [Name] (\r\n    /* Field list */)\r\nAS\r\n/* Select statement */";
 
@@ -110,7 +103,7 @@ QString ProposedViewName(TIFDatabase* database, QWidget* waitOn)
 
 bool PrecompileSetting()
 {
-    TIBStoredProcOptions* options = StoredProcOptions();
+    TIBStoredProcOptions* options = StoredProcEditorOptions();
     return !options || options->Precompile;
 }
 
