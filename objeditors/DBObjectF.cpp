@@ -35,7 +35,6 @@ namespace harlock {
 
 namespace {
 
-
 // The label text without its accelerator marks ("&&" stays one "&").
 QString WithoutAccelerator(const QString& caption)
 {

@@ -48,7 +48,6 @@ namespace harlock {
 
 namespace {
 
-
 std::atomic<int> RunningJobs{0};
 
 // A stored layout integer: a number or a numeric string; otherwise the fallback.

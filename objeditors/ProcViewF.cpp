@@ -60,7 +60,6 @@ TTemplates* ObjectTemplates()
     return settings ? settings->GetObjTemplates() : nullptr;
 }
 
-
 // The stored form of a typed name: dequoted, or upper-cased when unquoted in dialect 3.
 // The name box holds the stored name (the definition text quotes it where it needs quotes);
 // a name typed in quotes is taken without them.
@@ -906,7 +905,8 @@ int TfmSQLFunctionView::GetParameterFrameKind() const
 // ---- the openers
 
 TfmDBObject* ShowNewObjectFromText(const std::function<TfmDBObjectWithError*()>& create,
-                                   TMetaDatabase* database, const QString& name, const QString& text)
+                                   TMetaDatabase* database, const QString& name,
+                                   const QString& text)
 {
     if (!qobject_cast<TIFDatabase*>(database))
         return nullptr;
@@ -936,7 +936,8 @@ TfmDBObject* EditSQLFunction(const QString& name, TMetaDatabase* database)
 
 TfmDBObject* NewSQLFunction(TMetaDatabase* database, const QString& name, const QString& text)
 {
-    return ShowNewObjectFromText([] { return CreateForm<TfmSQLFunctionView>(); }, database, name, text);
+    return ShowNewObjectFromText([] { return CreateForm<TfmSQLFunctionView>(); }, database, name,
+                                 text);
 }
 
 void InstallProcedureEditors()
@@ -944,7 +945,8 @@ void InstallProcedureEditors()
     RegisterEditOpener(creators::kEditProcedure, EditProcedure);
     RegisterNewOpener(creators::kNewProcedure, NewProcedure);
     RegisterFromQueryOpener(creators::kCreateProcedureFromQuery, [](TFromQueryRequest& request) {
-        return CreateProcedureFromQuery(request.Database, qobject_cast<TpFIBDataSet*>(request.DataSet));
+        return CreateProcedureFromQuery(request.Database,
+                                        qobject_cast<TpFIBDataSet*>(request.DataSet));
     });
     RegisterEditOpener(creators::kEditSQLFunction, EditSQLFunction);
     RegisterNewOpener(creators::kNewSQLFunction, NewSQLFunction);

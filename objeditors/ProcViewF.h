@@ -158,7 +158,8 @@ TfmDBObject* CreateProcedureFromQuery(TMetaDatabase* database, TpFIBDataSet* que
 // Starts the new object of the text in an editor made by create and shows its window (the
 // editor is freed when that raises); none for a database that is not InterBase/Firebird.
 TfmDBObject* ShowNewObjectFromText(const std::function<TfmDBObjectWithError*()>& create,
-                                   TMetaDatabase* database, const QString& name, const QString& text);
+                                   TMetaDatabase* database, const QString& name,
+                                   const QString& text);
 TfmDBObject* EditProcedure(const QString& name, TMetaDatabase* database);
 TfmDBObject* NewProcedure(TMetaDatabase* database, const QString& name, const QString& text);
 TfmDBObject* EditSQLFunction(const QString& name, TMetaDatabase* database);

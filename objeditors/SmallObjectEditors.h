@@ -127,7 +127,8 @@ QObject* AnswerOpener(TObjectRequest& request, TfmDBObject* editor);
 // An opener of the window of an object by name, and one of a new object.
 using TEditOpener = TfmDBObject* (*)(const QString& name, TMetaDatabase* database);
 using TNewOpener = TfmDBObject* (*)(TMetaDatabase* database);
-using TNewTextOpener = TfmDBObject* (*)(TMetaDatabase* database, const QString& name, const QString& text);
+using TNewTextOpener = TfmDBObject* (*)(TMetaDatabase* database, const QString& name,
+                                        const QString& text);
 // Installs the creator of an editing slot, or of a new-object slot, that answers with the opener.
 void RegisterEditOpener(const TCreatorSlot<TObjectRequest>& slot, TEditOpener open);
 void RegisterNewOpener(const TCreatorSlot<TObjectRequest>& slot, TNewOpener open);

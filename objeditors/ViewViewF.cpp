@@ -54,7 +54,6 @@ namespace harlock {
 
 namespace {
 
-
 const char* const DefaultViewBody = "CREATE VIEW [Name] (\r\n    /* Field list */)\r\nAS\r\n/* Select statement */";
 
 QString TextOf(const QString& text, TParserSection* section)

@@ -49,8 +49,8 @@ TCoreService* TIBPurgeThread::CreateService()
 void TIBPurgeThread::FillService()
 {
     // The local utilities serve only the closing sweep.
-    auto* service =
-        CommonService<TIBPurgeService>("sNoDatabaseToPurge", "There is no database to purge tables of.");
+    auto* service = CommonService<TIBPurgeService>("sNoDatabaseToPurge",
+                                                   "There is no database to purge tables of.");
     auto* w = static_cast<TfmDatabasePurge*>(Wizard);
     service->Flags = w->frmOptions->PurgeFlags();
     service->FKAction =
@@ -85,9 +85,9 @@ TfmDatabasePurge::TfmDatabasePurge(QWidget* parent) : TfmIBServiceWizard(parent)
     frmOptions = CreateForm<TTruncOptionsFrame>(tsOption);
     static_cast<QVBoxLayout*>(tsOption->layout())->insertWidget(1, frmOptions);
 
-    const TNameListPage tables =
-        AddNameListPage(this, QStringLiteral("tsTables"), QStringLiteral("dlTables"),
-                        Loc("sAvailableTables", "Available tables"), Loc("sSelectedTables", "Selected tables"));
+    const TNameListPage tables = AddNameListPage(
+        this, QStringLiteral("tsTables"), QStringLiteral("dlTables"),
+        Loc("sAvailableTables", "Available tables"), Loc("sSelectedTables", "Selected tables"));
     tsTables = tables.Page;
     dlTables = tables.List;
     Tables = tables.Picker;

@@ -33,8 +33,8 @@ TCoreService* TDatabaseStartStopThread::CreateService()
 
 void TDatabaseStartStopThread::FillService()
 {
-    auto* service = CommonService<TIFConfigService>("sNoDatabaseToShutdown",
-                                                    "There is no database to shut down or bring online.");
+    auto* service = CommonService<TIFConfigService>(
+        "sNoDatabaseToShutdown", "There is no database to shut down or bring online.");
     auto* w = static_cast<TfmDatabaseStartStop*>(Wizard);
     // The job itself shuts down or brings online; nothing before or after it.
     service->ShutdownBefore = false;

@@ -51,8 +51,8 @@ TCoreService* TDatabaseStatisticsThread::CreateService()
 
 void TDatabaseStatisticsThread::FillService()
 {
-    auto* service = CommonService<TIFStatisticalService>("sNoDatabaseForStatistics",
-                                                         "There is no database to collect statistics of.");
+    auto* service = CommonService<TIFStatisticalService>(
+        "sNoDatabaseForStatistics", "There is no database to collect statistics of.");
     auto* w = static_cast<TfmDatabaseStatisticsService*>(Wizard);
     service->SetOptions(StatisticsOptionBits(w->OptionIndex()));
     if (w->ServerIsInterBase())

@@ -57,8 +57,8 @@ TCoreService* TDatabaseValidationThread::CreateService()
 
 void TDatabaseValidationThread::FillService()
 {
-    auto* service =
-        CommonService<TIFValidationService>("sNoDatabaseToValidate", "There is no database to validate.");
+    auto* service = CommonService<TIFValidationService>("sNoDatabaseToValidate",
+                                                        "There is no database to validate.");
     service->SetOptions(ValidationOptionBits(static_cast<TfmDatabaseValidationService*>(Wizard)->Choice()));
     Filled = true;
 }

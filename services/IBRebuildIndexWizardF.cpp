@@ -42,8 +42,8 @@ TCoreService* TIBRebuildIndexThread::CreateService()
 
 void TIBRebuildIndexThread::FillService()
 {
-    auto* service = CommonService<TIBRebuildIndexService>("sNoDatabaseForIndices",
-                                                          "There is no database to rebuild indices of.");
+    auto* service = CommonService<TIBRebuildIndexService>(
+        "sNoDatabaseForIndices", "There is no database to rebuild indices of.");
     auto* w = static_cast<TfmIBRebuildIndexWizard*>(Wizard);
     service->Rebuild = w->rbRebuild->isChecked();
     service->Deactivate = w->chDeactivate->isChecked();

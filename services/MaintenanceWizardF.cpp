@@ -140,7 +140,8 @@ void TMaintenanceThread::AfterRun()
     FLogFailed = true;
 }
 
-void TMaintenanceThread::RequireDatabaseCopy(const char* noDatabaseId, const char* noDatabaseText) const
+void TMaintenanceThread::RequireDatabaseCopy(const char* noDatabaseId,
+                                             const char* noDatabaseText) const
 {
     if (!DatabaseCopy)
         throw Exception(Loc(noDatabaseId, noDatabaseText));

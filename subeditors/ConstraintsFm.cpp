@@ -358,7 +358,8 @@ void TConstraintFrame::UpdateActions()
     aRecompute->setEnabled(keys && constraint && !constraint->IsNew());
 }
 
-void TConstraintFrame::DoRenameObject(TMetaObject* item, const QString& oldName, const QString& newName)
+void TConstraintFrame::DoRenameObject(TMetaObject* item, const QString& oldName,
+                                      const QString& newName)
 {
     auto* constraint = qobject_cast<TIFConstraint*>(item);
     if (constraint && constraint->HasSystemName())

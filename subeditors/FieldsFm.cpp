@@ -89,8 +89,8 @@ TFieldsFrame::TFieldsFrame(QWidget* parent) : TIFSubObjFrame(parent)
         {&tlObjectsComputed, "tlObjectsComputed", "sComputedSource", "Computed Source", 140, false},
     };
     for (const TColumnDef& def : columns)
-        *def.Column = AddReadOnlyColumn(tlObjects, Loc(def.Id, def.Caption), QString::fromLatin1(def.Name),
-                                        def.Width, def.Check);
+        *def.Column = AddReadOnlyColumn(tlObjects, Loc(def.Id, def.Caption),
+                                        QString::fromLatin1(def.Name), def.Width, def.Check);
     tlObjectsComment->SetCaption(Loc("sDescription", "Description"));
     PlaceCommentLast(tlObjects, tlObjectsComment);
     if (TImageList* images = KeyStateImages())
@@ -308,7 +308,8 @@ void TFieldsFrame::NewItem()
 
 void TFieldsFrame::EditItem()
 {
-    EditFocusedWith([this](QString& name) { return EditColumn(OwnerName(), name, GetDatabase(), false); });
+    EditFocusedWith(
+        [this](QString& name) { return EditColumn(OwnerName(), name, GetDatabase(), false); });
 }
 
 void TFieldsFrame::DuplicateItem()

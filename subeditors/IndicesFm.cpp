@@ -67,7 +67,8 @@ TIndicesFrame::~TIndicesFrame() = default;
 
 bool TIndicesFrame::IsSwitchableShortcut(TAction* action) const
 {
-    return action == aRecompute || action == aRecomputeAll || action == aActivate || IsListShortcut(action);
+    return action == aRecompute || action == aRecomputeAll || action == aActivate ||
+           IsListShortcut(action);
 }
 
 void TIndicesFrame::SetupActions()
@@ -209,7 +210,8 @@ void TIndicesFrame::NewItem()
 
 void TIndicesFrame::EditItem()
 {
-    EditFocusedWith([this](QString& name) { return EditIndex(OwnerName(), name, GetDatabase(), false); });
+    EditFocusedWith(
+        [this](QString& name) { return EditIndex(OwnerName(), name, GetDatabase(), false); });
 }
 
 void TIndicesFrame::aRecomputeExecute()

@@ -62,8 +62,8 @@ TTriggersFrame::TTriggersFrame(QWidget* parent) : TIFSubObjFrame(parent)
     tlObjectsPosition = tlObjects->CreateColumn(Loc("sPosition", "Position"),
                                                 QStringLiteral("tlObjectsPosition"));
     tlObjectsPosition->SetWidth(70);
-    tlObjectsActive =
-        AddReadOnlyColumn(tlObjects, Loc("sActive", "Active"), QStringLiteral("tlObjectsActive"), 70, true);
+    tlObjectsActive = AddReadOnlyColumn(tlObjects, Loc("sActive", "Active"),
+                                        QStringLiteral("tlObjectsActive"), 70, true);
     PlaceCommentLast(tlObjects, tlObjectsComment);
     tlObjects->setRootIsDecorated(true);
     tlObjects->SetMultiSelect(true);

@@ -86,7 +86,8 @@ QString ListToCommaTextW(const QStringList& items)
         return QStringLiteral("\"\"");
     QStringList parts;
     for (const QString& item : items)
-        parts.append(item.isEmpty() || NeedsCommaQuotes(item) ? QuotedText(item, QLatin1Char('"')) : item);
+        parts.append(item.isEmpty() || NeedsCommaQuotes(item) ? QuotedText(item, QLatin1Char('"'))
+                                                              : item);
     return parts.join(QLatin1Char(','));
 }
 

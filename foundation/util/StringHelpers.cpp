@@ -26,7 +26,6 @@ bool isFileNameReserved(uint32_t c)
     }
 }
 
-
 // The byte and the wide forms below share one body: a character's code (bytes unsigned)
 // and an ASCII character of the string's kind.
 uint32_t Code(char c)
@@ -39,23 +38,19 @@ uint32_t Code(QChar c)
     return c.unicode();
 }
 
-template <class C>
-C Ascii(char c);
+template <class C> C Ascii(char c);
 
-template <>
-char Ascii<char>(char c)
+template <> char Ascii<char>(char c)
 {
     return c;
 }
 
-template <>
-QChar Ascii<QChar>(char c)
+template <> QChar Ascii<QChar>(char c)
 {
     return QLatin1Char(c);
 }
 
-template <class S>
-S TrimBlanksOf(const S& text)
+template <class S> S TrimBlanksOf(const S& text)
 {
     qsizetype first = 0;
     qsizetype last = text.size();
@@ -66,8 +61,7 @@ S TrimBlanksOf(const S& text)
     return text.mid(first, last - first);
 }
 
-template <class S>
-S ValidFileNameOf(const S& text)
+template <class S> S ValidFileNameOf(const S& text)
 {
     using C = typename S::value_type;
     const C space = Ascii<C>(' ');
@@ -84,8 +78,7 @@ S ValidFileNameOf(const S& text)
     return result;
 }
 
-template <class S>
-S NormalizeBlanksOf(const S& text)
+template <class S> S NormalizeBlanksOf(const S& text)
 {
     using C = typename S::value_type;
     const C space = Ascii<C>(' ');
@@ -102,8 +95,7 @@ S NormalizeBlanksOf(const S& text)
     return result;
 }
 
-template <class S, class C>
-S DequoteOf(const S& text, C quote)
+template <class S, class C> S DequoteOf(const S& text, C quote)
 {
     if (text.size() < 2 || text.at(0) != quote)
         return text;

@@ -285,8 +285,8 @@ QString withIndex(const QString& format, int index)
 
 // The count ident of an item-name format: "Item%d" gives "ItemCount". False when an
 // argument is missing or the format has no "%d".
-bool listIdents(const QString& iniFileName, const QString& section, bool hasList, const QString& format,
-                QByteArray& countIdent)
+bool listIdents(const QString& iniFileName, const QString& section, bool hasList,
+                const QString& format, QByteArray& countIdent)
 {
     const qsizetype at = format.indexOf(QLatin1String("%d"));
     if (iniFileName.isEmpty() || section.isEmpty() || !hasList || at < 0)

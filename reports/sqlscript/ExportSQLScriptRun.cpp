@@ -273,7 +273,8 @@ bool TExportSQLScriptRun::Run(TIFDatabase* database, TDataSet* copied, const TSQ
 
         if (c.Compress)
             FOutputFileName = CompressedScriptName(FOutputFileName);
-        output = OpenScriptOutput(FOutputFileName, c.Compress, c.CompressionLevel, c.SplitMb, c.Charset);
+        output =
+            OpenScriptOutput(FOutputFileName, c.Compress, c.CompressionLevel, c.SplitMb, c.Charset);
 
         extractor = std::make_unique<TIFMetaData>();
         FExtractor = extractor.get();
