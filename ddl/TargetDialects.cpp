@@ -224,17 +224,9 @@ QString QuoteParts(const QString& name, QChar open, QChar close)
     return quoted.join(QLatin1Char('.'));
 }
 
-// The text in quotes, each quote inside doubled.
-QString Enclosed(const QString& text, QChar quote)
-{
-    QString inner = text;
-    inner.replace(quote, QString(2, quote));
-    return quote + inner + quote;
-}
-
 QString DoubleQuoted(const QString& name)
 {
-    return Enclosed(name, QLatin1Char('"'));
+    return QuotedText(name, QLatin1Char('"'));
 }
 
 QString LobKindName(int32_t kind)
@@ -413,7 +405,7 @@ QString EscapeScriptText(const QString& text)
 
 QString QuoteText(const QString& text)
 {
-    return Enclosed(text, QLatin1Char('\''));
+    return QuotedText(text, QLatin1Char('\''));
 }
 
 // A date, a time or a timestamp of the field type in ISO form and quotes; the time of a

@@ -101,6 +101,19 @@ int OwnerInsertIndex(const QStringList& owners, const QString& owner, bool caseS
     return int(owners.size());
 }
 
+TIBObjEditorsOptions* ObjectEditorOptions()
+{
+    TIBAppSettings* settings = GetAppSettings();
+    TIBToolOptions* tools = settings ? settings->GetToolOptions() : nullptr;
+    return tools ? tools->GetObjEditors() : nullptr;
+}
+
+TIBStoredProcOptions* StoredProcEditorOptions()
+{
+    TIBObjEditorsOptions* editors = ObjectEditorOptions();
+    return editors ? editors->GetStoredProc() : nullptr;
+}
+
 TObjectEditorDialogs& ObjectEditorDialogs()
 {
     static TObjectEditorDialogs dialogs = [] {

@@ -22,6 +22,8 @@ class QTabWidget;
 namespace harlock {
 
 class TAction;
+class TIBObjEditorsOptions;
+class TIBStoredProcOptions;
 class TBaseDDLFrame;
 class TDependencyFrame;
 class TMemoEditFrame;
@@ -65,6 +67,11 @@ struct TObjectEditorDialogs {
         SaveFileName;
 };
 TObjectEditorDialogs& ObjectEditorDialogs();
+
+// The object editors' settings, and their stored-procedure part; none without the
+// program's settings.
+TIBObjEditorsOptions* ObjectEditorOptions();
+TIBStoredProcOptions* StoredProcEditorOptions();
 
 // What the windows tell the explorer after a save; app/ installs them.
 struct TObjectEditorExplorerHooks {

@@ -35,13 +35,6 @@ namespace harlock {
 
 namespace {
 
-TIBObjEditorsOptions* EditorOptions()
-{
-    TIBAppSettings* settings = GetAppSettings();
-    TIBToolOptions* tools = settings ? settings->GetToolOptions() : nullptr;
-    return tools ? tools->GetObjEditors() : nullptr;
-}
-
 // The label text without its accelerator marks ("&&" stays one "&").
 QString WithoutAccelerator(const QString& caption)
 {
@@ -300,7 +293,7 @@ TMetaItemsCollection* TfmDBObject::GetObjectCollection()
 
 bool TfmDBObject::CaseSensitiveNames() const
 {
-    TIBObjEditorsOptions* options = EditorOptions();
+    TIBObjEditorsOptions* options = ObjectEditorOptions();
     return !options || options->ObjectListCaseSens;
 }
 
@@ -323,7 +316,7 @@ void TfmDBObject::UpdateObjectList()
 
 int TfmDBObject::GetStartPageIndex() const
 {
-    TIBObjEditorsOptions* options = EditorOptions();
+    TIBObjEditorsOptions* options = ObjectEditorOptions();
     return options && options->OpenEditTab ? Pages->indexOf(tsObject) : -1;
 }
 
@@ -342,7 +335,7 @@ void TfmDBObject::RestoreLayout()
     if (!dynamic_cast<IExplorerOwner*>(this) || !GetDatabase())
         return;
     CreateExplorerFrame(FExplorerFrame, this, NavBar(), GetDatabase());
-    TIBObjEditorsOptions* options = EditorOptions();
+    TIBObjEditorsOptions* options = ObjectEditorOptions();
     TIBTableEditorOptions* table = options ? options->GetTableEditor() : nullptr;
     FExplorerFrame->SetGroupVisible(!table || table->ShowObjExplorer);
     FExplorerFrame->Refresh();
@@ -535,6 +528,17 @@ void TfmDBObject::SetDescriptionSaved(bool value)
     TfmBaseDBObject::SetDescriptionSaved(value);
     if (!value)
         SetModifiedState(true);
+}
+
+bool TfmDBObject::EntryValid(QWidget* failed, bool focus)
+{
+    if (!failed)
+        return true;
+    if (focus) {
+        Pages->setCurrentWidget(tsObject);
+        failed->setFocus();
+    }
+    return false;
 }
 
 bool TfmDBObject::ValidateInput(QString& fieldCaption, bool focus)
@@ -741,7 +745,7 @@ QString TfmDBObject::GetStorageSection(int index) const
     const QString key = GetToolRegistryKey();
     if (key.isEmpty())
         return {};
-    TIBObjEditorsOptions* options = EditorOptions();
+    TIBObjEditorsOptions* options = ObjectEditorOptions();
     if (!options || options->KeepLayoutSeparately) {
         const QString name = GetObjectName().isEmpty() ? FLastName : GetObjectName();
         if (name.isEmpty())
@@ -836,7 +840,7 @@ QString TfmDBObject::NeverRestoreText()
 
 bool TfmDBObject::RestoreQuickSave()
 {
-    TIBObjEditorsOptions* options = EditorOptions();
+    TIBObjEditorsOptions* options = ObjectEditorOptions();
     if (FRestoring || (options && !options->RestoreChangesAfterLostConnect) || !LostMark())
         return false;
     FRestoring = true;

@@ -62,6 +62,9 @@ public:
     virtual uint32_t GetRelatedObjectTypes() const;
     // Checks the inputs; on failure the caption of the field in error.
     virtual bool ValidateInput(QString& fieldCaption, bool focus);
+    // The end of a check: true without a failed control; else false, and when asked the
+    // object page is shown and the control focused.
+    bool EntryValid(QWidget* failed, bool focus);
     // Writes the controls into the object.
     virtual void ApplyToMetaItem(TMetaObject* object) {}
     // Fills the controls from the object.

@@ -48,13 +48,6 @@ namespace harlock {
 
 namespace {
 
-TIBObjEditorsOptions* EditorOptions()
-{
-    TIBAppSettings* settings = GetAppSettings();
-    TIBToolOptions* tools = settings ? settings->GetToolOptions() : nullptr;
-    return tools ? tools->GetObjEditors() : nullptr;
-}
-
 std::atomic<int> RunningJobs{0};
 
 // A stored layout integer: a number or a numeric string; otherwise the fallback.
@@ -358,6 +351,11 @@ void TfmDBObjectWithError::BeforeVisualEditorShown(bool& allow)
 {
     if (!allow)
         return;
+    // The parameter list does not report the parse filling it as an edit.
+    TParameterFrame* frame = ParameterFrame();
+    auto keep = frame ? frame->OnParamsChanged : nullptr;
+    if (frame)
+        frame->OnParamsChanged = nullptr;
     FBodyText = EditorLines(frmEdit);
     const bool wasVisual = FVisual;
     FVisual = false;
@@ -365,6 +363,8 @@ void TfmDBObjectWithError::BeforeVisualEditorShown(bool& allow)
     FVisual = wasVisual;
     if (allow)
         SetEditorLines(LinesText(FBodyText));
+    if (frame && ParameterFrame() == frame)
+        frame->OnParamsChanged = keep;
 }
 
 void TfmDBObjectWithError::AfterVisualEditorShown()
@@ -372,7 +372,7 @@ void TfmDBObjectWithError::AfterVisualEditorShown()
     frmEdit->SetStatusBar(stEditor);
     Pages->setTabVisible(Pages->indexOf(tsParameters), false);
     PlaceParameterFrame(false);
-    TIBObjEditorsOptions* options = EditorOptions();
+    TIBObjEditorsOptions* options = ObjectEditorOptions();
     TIBTableEditorOptions* table = options ? options->GetTableEditor() : nullptr;
     if (ExplorerPane())
         ExplorerPane()->SetGroupVisible(!table || table->ShowObjExplorer);
@@ -475,7 +475,7 @@ bool TfmDBObjectWithError::StartsInTextMode() const
     TIFDatabase* db = GetTargetDatabase();
     if (FHasError && db && db->DetectErroneousObjects)
         return true;
-    TIBObjEditorsOptions* options = EditorOptions();
+    TIBObjEditorsOptions* options = ObjectEditorOptions();
     if (options && options->KeepLayoutSeparately) {
         TRegistry reg;
         const QString root = GetStorageRoot();

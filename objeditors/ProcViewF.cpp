@@ -60,14 +60,6 @@ TTemplates* ObjectTemplates()
     return settings ? settings->GetObjTemplates() : nullptr;
 }
 
-TIBStoredProcOptions* StoredProcOptions()
-{
-    TIBAppSettings* settings = GetAppSettings();
-    TIBToolOptions* tools = settings ? settings->GetToolOptions() : nullptr;
-    TIBObjEditorsOptions* editors = tools ? tools->GetObjEditors() : nullptr;
-    return editors ? editors->GetStoredProc() : nullptr;
-}
-
 // The stored form of a typed name: dequoted, or upper-cased when unquoted in dialect 3.
 // The name box holds the stored name (the definition text quotes it where it needs quotes);
 // a name typed in quotes is taken without them.
@@ -371,17 +363,6 @@ void TfmProcView::GetNewObjectDefaults(TIFDatabase* database, const QString& sou
     }
 }
 
-void TfmProcView::BeforeVisualEditorShown(bool& allow)
-{
-    TParameterFrame* frame = ParameterFrame();
-    auto keep = frame ? frame->OnParamsChanged : nullptr;
-    if (frame)
-        frame->OnParamsChanged = nullptr;
-    TfmDBObjectWithExplorer::BeforeVisualEditorShown(allow);
-    if (frame && ParameterFrame() == frame)
-        frame->OnParamsChanged = keep;
-}
-
 QString TfmProcView::BuildDefinitionText() const
 {
     auto* self = const_cast<TfmProcView*>(this);
@@ -464,7 +445,7 @@ void TfmProcView::LoadFromObject(TMetaObject* object)
 void TfmProcView::ApplyToMetaItem(TMetaObject* object)
 {
     auto* procedure = qobject_cast<TIFProcedure*>(object);
-    TIBStoredProcOptions* options = StoredProcOptions();
+    TIBStoredProcOptions* options = StoredProcEditorOptions();
     if (procedure && IsExistingObject() && FDependants && (!options || options->RecompileDepends) &&
         ParametersChangedSinceLoad())
         ShowParamsWarning(GetObjectName(), GetTargetDatabase(), FDependants.get(), DependantsHook());
@@ -923,9 +904,13 @@ int TfmSQLFunctionView::GetParameterFrameKind() const
 
 // ---- the openers
 
-TfmDBObject* ShowNewObjectFromText(TfmDBObjectWithError* editor, TMetaDatabase* database, const QString& name,
+TfmDBObject* ShowNewObjectFromText(const std::function<TfmDBObjectWithError*()>& create,
+                                   TMetaDatabase* database, const QString& name,
                                    const QString& text)
 {
+    if (!qobject_cast<TIFDatabase*>(database))
+        return nullptr;
+    TfmDBObjectWithError* editor = create();
     return StartEditorWindow(editor, [&] {
         editor->NewObjectFromText(database, name, text);
         return true;
@@ -940,9 +925,7 @@ TfmDBObject* EditProcedure(const QString& name, TMetaDatabase* database)
 
 TfmDBObject* NewProcedure(TMetaDatabase* database, const QString& name, const QString& text)
 {
-    if (!qobject_cast<TIFDatabase*>(database))
-        return nullptr;
-    return ShowNewObjectFromText(CreateForm<TfmProcView>(), database, name, text);
+    return ShowNewObjectFromText([] { return CreateForm<TfmProcView>(); }, database, name, text);
 }
 
 TfmDBObject* EditSQLFunction(const QString& name, TMetaDatabase* database)
@@ -953,32 +936,20 @@ TfmDBObject* EditSQLFunction(const QString& name, TMetaDatabase* database)
 
 TfmDBObject* NewSQLFunction(TMetaDatabase* database, const QString& name, const QString& text)
 {
-    if (!qobject_cast<TIFDatabase*>(database))
-        return nullptr;
-    return ShowNewObjectFromText(CreateForm<TfmSQLFunctionView>(), database, name, text);
+    return ShowNewObjectFromText([] { return CreateForm<TfmSQLFunctionView>(); }, database, name,
+                                 text);
 }
 
 void InstallProcedureEditors()
 {
     RegisterEditOpener(creators::kEditProcedure, EditProcedure);
-    RegisterFormCreator(creators::kNewProcedure, [](TObjectRequest& request) -> QObject* {
-        return AnswerOpener(request, NewProcedure(request.Database, QString(),
-                                              request.Text));
-    });
-    RegisterFormCreator(creators::kCreateProcedureFromQuery, [](TFromQueryRequest& request) -> QObject* {
-        auto* query = qobject_cast<TpFIBDataSet*>(request.DataSet);
-        try {
-            return AnswerOpener(request, CreateProcedureFromQuery(request.Database, query));
-        } catch (const std::exception& error) {
-            ObjectEditorDialogs().Error(QString::fromUtf8(error.what()));
-            return AnswerOpener(request, nullptr);
-        }
+    RegisterNewOpener(creators::kNewProcedure, NewProcedure);
+    RegisterFromQueryOpener(creators::kCreateProcedureFromQuery, [](TFromQueryRequest& request) {
+        return CreateProcedureFromQuery(request.Database,
+                                        qobject_cast<TpFIBDataSet*>(request.DataSet));
     });
     RegisterEditOpener(creators::kEditSQLFunction, EditSQLFunction);
-    RegisterFormCreator(creators::kNewSQLFunction, [](TObjectRequest& request) -> QObject* {
-        return AnswerOpener(request, NewSQLFunction(request.Database, QString(),
-                                                request.Text));
-    });
+    RegisterNewOpener(creators::kNewSQLFunction, NewSQLFunction);
     ChainEditObjectHook(ogProcedures, EditProcedure);
     ChainEditObjectHook(ogFunctions, EditSQLFunction);
 }

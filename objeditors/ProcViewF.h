@@ -11,6 +11,7 @@
 
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 
 namespace harlock {
@@ -57,7 +58,6 @@ public:
     QString GetParameterGroupCaption() const override;
     void GetNewObjectDefaults(TIFDatabase* database, const QString& source, QString& name,
                               QString& text) override;
-    void BeforeVisualEditorShown(bool& allow) override;
     QString BuildDefinitionText() const override;
     std::shared_ptr<TPsqlParseJob> CreateParseJob() override;
     void ApplyParseJob(TPsqlParseJob* job) override;
@@ -155,9 +155,10 @@ QString BuildProcedureFromQueryText(TIFDatabase* database, const QString& name,
 // The procedure from an open query of the database: a new procedure window on its text.
 TfmDBObject* CreateProcedureFromQuery(TMetaDatabase* database, TpFIBDataSet* query);
 
-// Starts the new object of the text in the editor and shows its window (the editor is
-// freed when that raises).
-TfmDBObject* ShowNewObjectFromText(TfmDBObjectWithError* editor, TMetaDatabase* database, const QString& name,
+// Starts the new object of the text in an editor made by create and shows its window (the
+// editor is freed when that raises); none for a database that is not InterBase/Firebird.
+TfmDBObject* ShowNewObjectFromText(const std::function<TfmDBObjectWithError*()>& create,
+                                   TMetaDatabase* database, const QString& name,
                                    const QString& text);
 TfmDBObject* EditProcedure(const QString& name, TMetaDatabase* database);
 TfmDBObject* NewProcedure(TMetaDatabase* database, const QString& name, const QString& text);

@@ -307,13 +307,7 @@ bool TfmViewBlobFilter::ValidateInput(QString& fieldCaption, bool focus)
         failed = LibraryBox();
         fieldCaption = Loc("sLibraryNameLabel", "&Library name");
     }
-    if (!failed)
-        return true;
-    if (focus) {
-        Pages->setCurrentWidget(tsObject);
-        failed->setFocus();
-    }
-    return false;
+    return EntryValid(failed, focus);
 }
 
 void TfmViewBlobFilter::ApplyToMetaItem(TMetaObject* object)
@@ -459,6 +453,26 @@ void RegisterNewOpener(const TCreatorSlot<TObjectRequest>& slot, TNewOpener open
 {
     RegisterFormCreator(slot, [open](TObjectRequest& request) -> QObject* {
         return AnswerOpener(request, open(request.Database));
+    });
+}
+
+void RegisterNewOpener(const TCreatorSlot<TObjectRequest>& slot, TNewTextOpener open)
+{
+    RegisterFormCreator(slot, [open](TObjectRequest& request) -> QObject* {
+        return AnswerOpener(request, open(request.Database, QString(), request.Text));
+    });
+}
+
+void RegisterFromQueryOpener(const TCreatorSlot<TFromQueryRequest>& slot,
+                             const std::function<TfmDBObject*(TFromQueryRequest& request)>& open)
+{
+    RegisterFormCreator(slot, [open](TFromQueryRequest& request) -> QObject* {
+        try {
+            return AnswerOpener(request, open(request));
+        } catch (const std::exception& error) {
+            ObjectEditorDialogs().Error(QString::fromUtf8(error.what()));
+            return AnswerOpener(request, nullptr);
+        }
     });
 }
 

@@ -127,9 +127,16 @@ QObject* AnswerOpener(TObjectRequest& request, TfmDBObject* editor);
 // An opener of the window of an object by name, and one of a new object.
 using TEditOpener = TfmDBObject* (*)(const QString& name, TMetaDatabase* database);
 using TNewOpener = TfmDBObject* (*)(TMetaDatabase* database);
+using TNewTextOpener = TfmDBObject* (*)(TMetaDatabase* database, const QString& name,
+                                        const QString& text);
 // Installs the creator of an editing slot, or of a new-object slot, that answers with the opener.
 void RegisterEditOpener(const TCreatorSlot<TObjectRequest>& slot, TEditOpener open);
 void RegisterNewOpener(const TCreatorSlot<TObjectRequest>& slot, TNewOpener open);
+// A new-object slot whose window starts on the request's text (no name).
+void RegisterNewOpener(const TCreatorSlot<TObjectRequest>& slot, TNewTextOpener open);
+// A from-query slot: what open raises is shown as an error and answered with no window.
+void RegisterFromQueryOpener(const TCreatorSlot<TFromQueryRequest>& slot,
+                             const std::function<TfmDBObject*(TFromQueryRequest& request)>& open);
 // Chains the tool windows' reopen hook: the windows of the group open with open, those of
 // other groups go to the hook installed before.
 void ChainEditObjectHook(int32_t group, TEditOpener open);

@@ -252,9 +252,7 @@ void TfmTableView::InitHelpContext()
 void TfmTableView::RestoreLayout()
 {
     TfmDBObject::RestoreLayout();
-    TIBAppSettings* settings = GetAppSettings();
-    TIBToolOptions* tools = settings ? settings->GetToolOptions() : nullptr;
-    TIBObjEditorsOptions* editors = tools ? tools->GetObjEditors() : nullptr;
+    TIBObjEditorsOptions* editors = ObjectEditorOptions();
     TIBTableEditorOptions* options = editors ? editors->GetTableEditor() : nullptr;
     if (!options || options->OpenFieldsTab)
         pcSubitems->setCurrentWidget(tsFields);

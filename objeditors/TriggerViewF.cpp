@@ -420,17 +420,6 @@ void TfmTriggerObject::UpdateEditorIdentifiers()
         names << QString::fromUtf8(FVariables->GetItem(i)->GetName());
 }
 
-void TfmTriggerObject::BeforeVisualEditorShown(bool& allow)
-{
-    TParameterFrame* frame = ParameterFrame();
-    auto keep = frame ? frame->OnParamsChanged : nullptr;
-    if (frame)
-        frame->OnParamsChanged = nullptr;
-    TfmDBObjectWithError::BeforeVisualEditorShown(allow);
-    if (frame && ParameterFrame() == frame)
-        frame->OnParamsChanged = keep;
-}
-
 void TfmTriggerObject::StartDebugger(const QString& text)
 {
     TDebugRequest request;
@@ -537,6 +526,8 @@ QString TfmTriggerObject::GetParameterGroupCaption() const
 
 void TfmTriggerObject::ApplyToMetaItem(TMetaObject* object)
 {
+    if (auto* trigger = qobject_cast<TIFContextTrigger*>(object))
+        trigger->SetBefore(CurrentBefore());
     TfmDBObjectWithError::ApplyToMetaItem(object);
     auto* trigger = qobject_cast<TIFContextTrigger*>(object);
     if (!trigger)
@@ -927,18 +918,7 @@ bool TfmViewTrigger::ValidateHeader(QString& fieldCaption, bool focus)
         fieldCaption = gbEvent->title();
         failed = gbEvent;
     }
-    if (failed && focus) {
-        Pages->setCurrentWidget(tsObject);
-        failed->setFocus();
-    }
-    return !failed;
-}
-
-void TfmViewTrigger::ApplyToMetaItem(TMetaObject* object)
-{
-    if (auto* trigger = qobject_cast<TIFContextTrigger*>(object))
-        trigger->SetBefore(CurrentBefore());
-    TfmTriggerObject::ApplyToMetaItem(object);
+    return EntryValid(failed, focus);
 }
 
 bool TfmViewTrigger::IsSystemTrigger(TMetaObject* object) const
@@ -1244,18 +1224,7 @@ bool TfmDBTriggerView::ValidateHeader(QString& fieldCaption, bool focus)
         fieldCaption = gbEvent->title();
         failed = gbEvent;
     }
-    if (failed && focus) {
-        Pages->setCurrentWidget(tsObject);
-        failed->setFocus();
-    }
-    return !failed;
-}
-
-void TfmDBTriggerView::ApplyToMetaItem(TMetaObject* object)
-{
-    if (auto* trigger = qobject_cast<TIFContextTrigger*>(object))
-        trigger->SetBefore(CurrentBefore());
-    TfmTriggerObject::ApplyToMetaItem(object);
+    return EntryValid(failed, focus);
 }
 
 void TfmDBTriggerView::LoadFromObject(TMetaObject* object)

@@ -90,7 +90,6 @@ public:
     void ClearDeclarations() override;
     void BuildDeclarations() override;
     void UpdateEditorIdentifiers() override;
-    void BeforeVisualEditorShown(bool& allow) override;
     void StartDebugger(const QString& text) override;
     bool SplitSourceText(QString& name, QString& description, TPrecompilerError& error) override;
     QString GetBodyCaption() const override;
@@ -171,7 +170,6 @@ public:
     void FormatHeader(QStringList& header) const override;
     bool CurrentBefore() const override;
     bool ValidateHeader(QString& fieldCaption, bool focus) override;
-    void ApplyToMetaItem(TMetaObject* object) override;
     void LoadFromObject(TMetaObject* object) override;
     void BeginLoad() override;
     void EndLoad() override;
@@ -229,7 +227,6 @@ public:
     void FormatHeader(QStringList& header) const override;
     bool CurrentBefore() const override;
     bool ValidateHeader(QString& fieldCaption, bool focus) override;
-    void ApplyToMetaItem(TMetaObject* object) override;
     void LoadFromObject(TMetaObject* object) override;
     void BeginLoad() override;
     void EndLoad() override;

@@ -1241,13 +1241,7 @@ bool TfmViewUDF::ValidateInput(QString& fieldCaption, bool focus)
         failed = cbOutput;
         fieldCaption = laOutput->text();
     }
-    if (!failed)
-        return true;
-    if (focus) {
-        Pages->setCurrentWidget(tsObject);
-        failed->setFocus();
-    }
-    return false;
+    return EntryValid(failed, focus);
 }
 
 std::unique_ptr<TIFArguments> TfmViewUDF::BuildArguments(int& retArg) const

@@ -54,14 +54,6 @@ namespace harlock {
 
 namespace {
 
-TIBStoredProcOptions* StoredProcOptions()
-{
-    TIBAppSettings* settings = GetAppSettings();
-    TIBToolOptions* tools = settings ? settings->GetToolOptions() : nullptr;
-    TIBObjEditorsOptions* editors = tools ? tools->GetObjEditors() : nullptr;
-    return editors ? editors->GetStoredProc() : nullptr;
-}
-
 const char* const DefaultViewBody = "CREATE VIEW [Name] (\r\n    /* Field list */)\r\nAS\r\n/* Select statement */";
 
 QString TextOf(const QString& text, TParserSection* section)
@@ -110,7 +102,7 @@ QString ProposedViewName(TIFDatabase* database, QWidget* waitOn)
 
 bool PrecompileSetting()
 {
-    TIBStoredProcOptions* options = StoredProcOptions();
+    TIBStoredProcOptions* options = StoredProcEditorOptions();
     return !options || options->Precompile;
 }
 
@@ -531,13 +523,7 @@ void TfmViewView::BeforeVisualEditorShown(bool& allow)
         allow = false;
         return;
     }
-    TParameterFrame* frame = ParameterFrame();
-    auto keep = frame ? frame->OnParamsChanged : nullptr;
-    if (frame)
-        frame->OnParamsChanged = nullptr;
     TfmDBObjectWithExplorer::BeforeVisualEditorShown(allow);
-    if (frame && ParameterFrame() == frame)
-        frame->OnParamsChanged = keep;
 }
 
 QString TfmViewView::GetBodyCaption() const
@@ -1078,28 +1064,18 @@ TfmDBObject* EditView(const QString& name, TMetaDatabase* database)
 
 TfmDBObject* NewView(TMetaDatabase* database, const QString& name, const QString& text)
 {
-    if (!qobject_cast<TIFDatabase*>(database))
-        return nullptr;
-    return ShowNewObjectFromText(CreateForm<TfmViewView>(), database, name, text);
+    return ShowNewObjectFromText([] { return CreateForm<TfmViewView>(); }, database, name, text);
 }
 
 void InstallViewEditors()
 {
     RegisterEditOpener(creators::kEditView, EditView);
-    RegisterFormCreator(creators::kNewView, [](TObjectRequest& request) -> QObject* {
-        return AnswerOpener(request, NewView(request.Database, QString(), request.Text));
-    });
-    RegisterFormCreator(creators::kCreateViewFromQuery, [](TFromQueryRequest& request) -> QObject* {
+    RegisterNewOpener(creators::kNewView, NewView);
+    RegisterFromQueryOpener(creators::kCreateViewFromQuery, [](TFromQueryRequest& request) {
+        // A favourite query comes as its text.
         auto* query = qobject_cast<TpFIBDataSet*>(request.DataSet);
-        try {
-            // A favourite query comes as its text.
-            if (!query)
-                return AnswerOpener(request, CreateViewFromSelect(request.Database, request.Text));
-            return AnswerOpener(request, CreateViewFromQuery(request.Database, query));
-        } catch (const std::exception& error) {
-            ObjectEditorDialogs().Error(QString::fromUtf8(error.what()));
-            return AnswerOpener(request, nullptr);
-        }
+        return query ? CreateViewFromQuery(request.Database, query)
+                     : CreateViewFromSelect(request.Database, request.Text);
     });
     ChainEditObjectHook(ogViews, EditView);
 }

@@ -1,6 +1,7 @@
 #include "reports/CreateReportBands.h"
 
 #include "foundation/locale/LanguageSource.h"
+#include "foundation/util/StringHelpers.h"
 #include "foundation/util/SysErrors.h"
 #include "reports/engine/frxExpression.h"
 
@@ -69,9 +70,7 @@ QString SqlIdentifier(const QString& name)
     static const QRegularExpression plain(QStringLiteral("^[A-Z][A-Z0-9_$]*$"));
     if (plain.match(name).hasMatch())
         return name;
-    QString quoted = name;
-    return QLatin1Char('"') + quoted.replace(QLatin1Char('"'), QLatin1String("\"\"")) +
-           QLatin1Char('"');
+    return QuotedText(name, QLatin1Char('"'));
 }
 
 // The words and commas outside brackets, strings, quoted names and comments of a statement.

@@ -64,6 +64,35 @@ QString CompressedScriptName(const QString& fileName)
     return base + QStringLiteral(".ZSQL");
 }
 
+constexpr int32_t kMegabyte = 1024 * 1024;
+constexpr int32_t kMaxSplitMb = 4000;
+
+std::unique_ptr<QIODevice> OpenScriptOutput(const QString& fileName, bool compress, uint8_t level,
+                                            int32_t splitMb, TCharsetType charset)
+{
+    if (compress) {
+        auto stream = std::make_unique<TCompressedFileStream>(
+            fileName, level, static_cast<int64_t>(std::clamp(splitMb, 1, kMaxSplitMb)) * kMegabyte);
+        stream->Recode = false;
+        stream->CharsetId = static_cast<uint8_t>(charset);
+        return stream;
+    }
+    auto file = std::make_unique<QFile>(fileName);
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw Exception(file->errorString());
+    return file;
+}
+
+void CloseScriptOutput(std::unique_ptr<QIODevice>& output, std::unique_ptr<TIFMetaData>& extractor)
+{
+    if (output)
+        output->close();
+    output.reset();
+    if (extractor)
+        extractor->BlobFile.reset();
+    extractor.reset();
+}
+
 QStringList LeftOutColumns(TIFDatabase& database, const TExtractRunChoices& choices)
 {
     if (!choices.WithData() || (!choices.BlobNone && choices.Arrays) || !database.GetConnected())
@@ -272,12 +301,7 @@ bool TExtractMetadataRun::Run(TIFDatabase& database, const TExtractRunChoices& c
     std::unique_ptr<QIODevice> output;
     std::unique_ptr<TIFMetaData> extractor;
     auto release = [&] {
-        if (output)
-            output->close();
-        output.reset();
-        if (extractor)
-            extractor->BlobFile.reset();
-        extractor.reset();
+        CloseScriptOutput(output, extractor);
         if (synced)
             database.ReleaseSync();
         if (database.GetConnected()) {
@@ -306,19 +330,8 @@ bool TExtractMetadataRun::Run(TIFDatabase& database, const TExtractRunChoices& c
         const bool secret = choices.AddPassword && (choices.AddCreate || choices.AddConnect);
         if ((secret || choices.ToScriptEditor) && !CreatePrivateFile(FOutputFileName))
             throw Exception(Loc("sFileWriteError", "File write error!"));
-        if (choices.Compress && !choices.ToScriptEditor) {
-            auto stream = std::make_unique<TCompressedFileStream>(
-                FOutputFileName, choices.CompressionLevel,
-                static_cast<int64_t>(std::clamp(choices.SplitMb, 1, 4000)) * 1024 * 1024);
-            stream->Recode = false;
-            stream->CharsetId = static_cast<uint8_t>(choices.Charset);
-            output = std::move(stream);
-        } else {
-            auto file = std::make_unique<QFile>(FOutputFileName);
-            if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate))
-                throw Exception(file->errorString());
-            output = std::move(file);
-        }
+        output = OpenScriptOutput(FOutputFileName, choices.Compress && !choices.ToScriptEditor,
+                                  choices.CompressionLevel, choices.SplitMb, choices.Charset);
         extractor->ExtractMetadata(output.get());
         const bool aborted = extractor->Aborted.load();
         release();

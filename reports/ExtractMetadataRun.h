@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 
 class QIODevice;
 
@@ -82,6 +83,14 @@ QString ExtractScriptHeader(const QString& product, const QString& host, const Q
 
 // The script name of a compressed run: the extension becomes ".ZSQL".
 QString CompressedScriptName(const QString& fileName);
+
+// The script file opened for writing: compressed (at the level, in parts of splitMb MB, 1 to
+// 4,000, the text already in the charset) or plain. Raises when the file does not open.
+std::unique_ptr<QIODevice> OpenScriptOutput(const QString& fileName, bool compress, uint8_t level,
+                                            int32_t splitMb, TCharsetType charset);
+// The end of a run's writing: the script closed, the extractor's BLOB file and then the
+// extractor dropped.
+void CloseScriptOutput(std::unique_ptr<QIODevice>& output, std::unique_ptr<TIFMetaData>& extractor);
 
 // The columns ("TABLE.COLUMN", in table and column order) of the tables whose data a run
 // writes whose values it leaves out (written as NULL): BLOB columns when it writes no BLOB

@@ -340,24 +340,32 @@ QString TBaseFavorites::GetNodeFavoritePath(TcxTreeListNode* node)
     return GetFavoritePath(node);
 }
 
+void TBaseFavorites::BindToOwnDatabase(TcxTreeListNode* node)
+{
+    Bind(node, Payload(node) ? static_cast<TMetaDatabase*>(Payload(node)->Database) : FDatabase);
+}
+
+TcxTreeListNode* TBaseFavorites::ChildFolder(TcxTreeListNode* parent, const QString& name) const
+{
+    for (int i = 0; i < parent->Count(); ++i) {
+        TExplorerObject* payload = Payload(parent->Items(i));
+        if (payload && payload->Kind == nkUserFolder && payload->Name == name)
+            return parent->Items(i);
+    }
+    return nullptr;
+}
+
 TcxTreeListNode* TBaseFavorites::FindFolder(TcxTreeListNode* node, const QString& path)
 {
     if (node)
-        Bind(node, Payload(node) ? static_cast<TMetaDatabase*>(Payload(node)->Database)
-                                 : FDatabase);
+        BindToOwnDatabase(node);
     TcxTreeListNode* current = FFavoritesNode;
     if (!current || path.size() <= 1)
         return current;
     for (const QString& segment : path.split(FSeparator, Qt::SkipEmptyParts)) {
-        TcxTreeListNode* next = nullptr;
-        for (int i = 0; i < current->Count() && !next; ++i) {
-            TExplorerObject* payload = Payload(current->Items(i));
-            if (payload && payload->Kind == nkUserFolder && payload->Name == segment)
-                next = current->Items(i);
-        }
-        if (!next)
+        current = ChildFolder(current, segment);
+        if (!current)
             return nullptr;
-        current = next;
     }
     return current;
 }
@@ -365,18 +373,12 @@ TcxTreeListNode* TBaseFavorites::FindFolder(TcxTreeListNode* node, const QString
 TcxTreeListNode* TBaseFavorites::FindOrCreateFolder(TcxTreeListNode* node, const QString& path)
 {
     if (node)
-        Bind(node, Payload(node) ? static_cast<TMetaDatabase*>(Payload(node)->Database)
-                                 : FDatabase);
+        BindToOwnDatabase(node);
     TcxTreeListNode* current = FFavoritesNode;
     if (!current || path.size() <= 1 || !FTree)
         return current;
     for (const QString& segment : path.split(FSeparator, Qt::SkipEmptyParts)) {
-        TcxTreeListNode* next = nullptr;
-        for (int i = 0; i < current->Count() && !next; ++i) {
-            TExplorerObject* payload = Payload(current->Items(i));
-            if (payload && payload->Kind == nkUserFolder && payload->Name == segment)
-                next = current->Items(i);
-        }
+        TcxTreeListNode* next = ChildFolder(current, segment);
         current = next ? next : FTree->AddFolder(current, segment, 0, FDatabase);
     }
     return current;

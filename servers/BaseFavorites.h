@@ -118,6 +118,10 @@ public:
 protected:
     void Bind(TcxTreeListNode* node, TMetaDatabase* database);
     TExplorerObject* Payload(const TcxTreeListNode* node) const;
+    // Binds the node to its payload's database (the favourites' own when it has none).
+    void BindToOwnDatabase(TcxTreeListNode* node);
+    // The user folder of the name directly below parent, or none.
+    TcxTreeListNode* ChildFolder(TcxTreeListNode* parent, const QString& name) const;
     void Message(const QString& text) const;
     // Every favourite below a folder: paths stored anew, or (with remove) deleted.
     void WalkFolder(TcxTreeListNode* folder, bool remove);

@@ -48,12 +48,10 @@ TCoreService* TIBPurgeThread::CreateService()
 
 void TIBPurgeThread::FillService()
 {
-    if (!DatabaseCopy)
-        throw Exception(Loc("sNoDatabaseToPurge", "There is no database to purge tables of."));
-    auto* service = static_cast<TIBPurgeService*>(Service);
-    auto* w = static_cast<TfmDatabasePurge*>(Wizard);
     // The local utilities serve only the closing sweep.
-    FillCommon(service);
+    auto* service = CommonService<TIBPurgeService>("sNoDatabaseToPurge",
+                                                   "There is no database to purge tables of.");
+    auto* w = static_cast<TfmDatabasePurge*>(Wizard);
     service->Flags = w->frmOptions->PurgeFlags();
     service->FKAction =
         (service->Flags & TIFTable::poChangeDeleteRule) ? uint8_t(w->frmOptions->DeleteRule()) : uint8_t(0);
@@ -87,21 +85,17 @@ TfmDatabasePurge::TfmDatabasePurge(QWidget* parent) : TfmIBServiceWizard(parent)
     frmOptions = CreateForm<TTruncOptionsFrame>(tsOption);
     static_cast<QVBoxLayout*>(tsOption->layout())->insertWidget(1, frmOptions);
 
-    tsTables = new QWidget;
-    tsTables->setObjectName(QStringLiteral("tsTables"));
-    auto* tables = new QVBoxLayout(tsTables);
-    dlTables = new TExtraDualList(tsTables, QStringLiteral("dlTables"));
-    dlTables->SetLeftCaption(Loc("sAvailableTables", "Available tables"));
-    dlTables->SetRightCaption(Loc("sSelectedTables", "Selected tables"));
-    tables->addWidget(dlTables);
-    InsertPage(tsTables);
-    Tables = new TNameListPicker(dlTables, this);
+    const TNameListPage tables = AddNameListPage(
+        this, QStringLiteral("tsTables"), QStringLiteral("dlTables"),
+        Loc("sAvailableTables", "Available tables"), Loc("sSelectedTables", "Selected tables"));
+    tsTables = tables.Page;
+    dlTables = tables.List;
+    Tables = tables.Picker;
     Tables->AddRow = [this](TExtraDualList* list, const TNamedObject& row) {
         const IServerKind* server = GetServerKind();
         if (!server || !server->IsServiceObjectName(row.Name))
             list->AddSourceItem(row.Name, kTableImage, 0);
     };
-    Tables->Changed = [this] { UpdateButtons(); };
 
     SetPageComment(1, Loc("sPurgeComment1", "Specify the database to purge tables data"));
     SetPageComment(2, Loc("sPurgeComment2", "Specify options"));

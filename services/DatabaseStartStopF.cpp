@@ -33,12 +33,9 @@ TCoreService* TDatabaseStartStopThread::CreateService()
 
 void TDatabaseStartStopThread::FillService()
 {
-    if (!DatabaseCopy)
-        throw Exception(LocalizeString(QStringLiteral("sNoDatabaseToShutdown"),
-                                       QStringLiteral("There is no database to shut down or bring online.")));
-    auto* service = static_cast<TIFConfigService*>(Service);
+    auto* service = CommonService<TIFConfigService>(
+        "sNoDatabaseToShutdown", "There is no database to shut down or bring online.");
     auto* w = static_cast<TfmDatabaseStartStop*>(Wizard);
-    FillCommon(service);
     // The job itself shuts down or brings online; nothing before or after it.
     service->ShutdownBefore = false;
     service->BringOnlineAfter = false;

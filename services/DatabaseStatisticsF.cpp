@@ -51,11 +51,8 @@ TCoreService* TDatabaseStatisticsThread::CreateService()
 
 void TDatabaseStatisticsThread::FillService()
 {
-    if (!DatabaseCopy)
-        throw Exception(LocalizeString(QStringLiteral("sNoDatabaseForStatistics"),
-                                       QStringLiteral("There is no database to collect statistics of.")));
-    auto* service = static_cast<TIFStatisticalService*>(Service);
-    FillCommon(service);
+    auto* service = CommonService<TIFStatisticalService>(
+        "sNoDatabaseForStatistics", "There is no database to collect statistics of.");
     auto* w = static_cast<TfmDatabaseStatisticsService*>(Wizard);
     service->SetOptions(StatisticsOptionBits(w->OptionIndex()));
     if (w->ServerIsInterBase())

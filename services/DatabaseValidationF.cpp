@@ -57,11 +57,8 @@ TCoreService* TDatabaseValidationThread::CreateService()
 
 void TDatabaseValidationThread::FillService()
 {
-    if (!DatabaseCopy)
-        throw Exception(LocalizeString(QStringLiteral("sNoDatabaseToValidate"),
-                                       QStringLiteral("There is no database to validate.")));
-    auto* service = static_cast<TIFValidationService*>(Service);
-    FillCommon(service);
+    auto* service = CommonService<TIFValidationService>("sNoDatabaseToValidate",
+                                                        "There is no database to validate.");
     service->SetOptions(ValidationOptionBits(static_cast<TfmDatabaseValidationService*>(Wizard)->Choice()));
     Filled = true;
 }

@@ -42,12 +42,9 @@ TCoreService* TIBRebuildIndexThread::CreateService()
 
 void TIBRebuildIndexThread::FillService()
 {
-    if (!DatabaseCopy)
-        throw Exception(LocalizeString(QStringLiteral("sNoDatabaseForIndices"),
-                                       QStringLiteral("There is no database to rebuild indices of.")));
-    auto* service = static_cast<TIBRebuildIndexService*>(Service);
+    auto* service = CommonService<TIBRebuildIndexService>(
+        "sNoDatabaseForIndices", "There is no database to rebuild indices of.");
     auto* w = static_cast<TfmIBRebuildIndexWizard*>(Wizard);
-    FillCommon(service);
     service->Rebuild = w->rbRebuild->isChecked();
     service->Deactivate = w->chDeactivate->isChecked();
     service->Activate = w->chActivate->isChecked();
@@ -95,19 +92,16 @@ TfmIBRebuildIndexWizard::TfmIBRebuildIndexWizard(QWidget* parent) : TfmIBService
     options->addWidget(chIncludeSystem);
     static_cast<QVBoxLayout*>(tsOption->layout())->insertWidget(1, gbOptions);
 
-    tsIndices = new QWidget;
-    tsIndices->setObjectName(QStringLiteral("tsIndices"));
-    auto* indices = new QVBoxLayout(tsIndices);
-    dlIndices = new TExtraDualList(tsIndices, QStringLiteral("dlIndices"));
-    dlIndices->SetLeftCaption(LocalizeString(QStringLiteral("sAvailableIndices"), QStringLiteral("Available indices")));
-    dlIndices->SetRightCaption(LocalizeString(QStringLiteral("sSelectedIndices"), QStringLiteral("Selected indices")));
-    indices->addWidget(dlIndices);
-    InsertPage(tsIndices);
-    Indices = new TNameListPicker(dlIndices, this);
+    const TNameListPage indices = AddNameListPage(
+        this, QStringLiteral("tsIndices"), QStringLiteral("dlIndices"),
+        LocalizeString(QStringLiteral("sAvailableIndices"), QStringLiteral("Available indices")),
+        LocalizeString(QStringLiteral("sSelectedIndices"), QStringLiteral("Selected indices")));
+    tsIndices = indices.Page;
+    dlIndices = indices.List;
+    Indices = indices.Picker;
     Indices->AddRow = [](TExtraDualList* list, const TNamedObject& row) {
         list->AddSourceItem(row.Name, row.Flag1 ? kUniqueImage : kIndexImage, 0);
     };
-    Indices->Changed = [this] { UpdateButtons(); };
 
     SetPageComment(1, QStringLiteral("Specify the database to recompute or rebuild indices"));
     SetPageComment(2, QStringLiteral("Specify options"));

@@ -140,6 +140,13 @@ void TMaintenanceThread::AfterRun()
     FLogFailed = true;
 }
 
+void TMaintenanceThread::RequireDatabaseCopy(const char* noDatabaseId,
+                                             const char* noDatabaseText) const
+{
+    if (!DatabaseCopy)
+        throw Exception(Loc(noDatabaseId, noDatabaseText));
+}
+
 void TMaintenanceThread::FillCommon(TIFBaseService* service)
 {
     TfmIBServiceWizard* w = IBWizard();

@@ -57,6 +57,17 @@ public:
 protected:
     // Shutdown before, online after, execution mode, bin folder and login lines.
     void FillCommon(TIFBaseService* service);
+    // The run's service with the common lines filled; without a database copy the message
+    // (identifier, English text) is raised.
+    template <class TService>
+    TService* CommonService(const char* noDatabaseId, const char* noDatabaseText)
+    {
+        RequireDatabaseCopy(noDatabaseId, noDatabaseText);
+        auto* service = static_cast<TService*>(Service);
+        FillCommon(service);
+        return service;
+    }
+    void RequireDatabaseCopy(const char* noDatabaseId, const char* noDatabaseText) const;
     TfmIBServiceWizard* IBWizard() const;
 
 private:

@@ -7,7 +7,10 @@
 #include "platform/fib/FibQuery.h"
 #include "shell/controls/dnDualList.h"
 #include "shell/dialogs/WaitingFm.h"
+#include "shell/wizards/WizardF.h"
 #include "widgets/treelist/TreeList.h"
+
+#include <QVBoxLayout>
 
 namespace harlock {
 
@@ -190,6 +193,23 @@ void TNameListPicker::NotifyChanged()
 {
     if (Changed)
         Changed();
+}
+
+TNameListPage AddNameListPage(TfmWizard* wizard, const QString& pageName, const QString& listName,
+                              const QString& available, const QString& selected)
+{
+    TNameListPage made;
+    made.Page = new QWidget;
+    made.Page->setObjectName(pageName);
+    auto* layout = new QVBoxLayout(made.Page);
+    made.List = new TExtraDualList(made.Page, listName);
+    made.List->SetLeftCaption(available);
+    made.List->SetRightCaption(selected);
+    layout->addWidget(made.List);
+    wizard->InsertPage(made.Page);
+    made.Picker = new TNameListPicker(made.List, wizard);
+    made.Picker->Changed = [wizard] { wizard->UpdateButtons(); };
+    return made;
 }
 
 } // namespace harlock

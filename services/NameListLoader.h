@@ -16,6 +16,7 @@
 namespace harlock {
 
 class TExtraDualList;
+class TfmWizard;
 class TMemIniFile;
 class TWaitingFrame;
 class TcxTreeList;
@@ -90,5 +91,16 @@ private:
     // The names to choose once the running read is done.
     QStringList FPending;
 };
+
+// A wizard page holding a dual list of names with its two captions, inserted as the
+// wizard's next-to-last page, and the picker that fills it; the wizard's buttons follow
+// the picker.
+struct TNameListPage {
+    QWidget* Page = nullptr;
+    TExtraDualList* List = nullptr;
+    TNameListPicker* Picker = nullptr;
+};
+TNameListPage AddNameListPage(TfmWizard* wizard, const QString& pageName, const QString& listName,
+                              const QString& available, const QString& selected);
 
 } // namespace harlock

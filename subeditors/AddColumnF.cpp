@@ -1802,16 +1802,7 @@ bool TfmAddColumn::ValidateName(QString& message, bool focus)
         message = Loc("sComputedSrc", "Computed Source");
         control = frmComputed;
     }
-    if (!control)
-        return true;
-    if (focus) {
-        if (TcxTreeListNode* node = FindPageNode(pcPages->IndexOfPage(tsObject)))
-            node->SetFocused(true);
-        SelectPage(tsObject);
-        if (control->isEnabled())
-            control->setFocus();
-    }
-    return false;
+    return EntryValid(control != nullptr, focus, tsObject, control);
 }
 
 void TfmAddColumn::CancelObject(TMetaObject*& item, bool missing)

@@ -435,16 +435,7 @@ bool TfmConstraint::ValidateName(QString& message, bool focus)
             control = key->frmFields->dlFieldsList;
         }
     }
-    if (!control)
-        return true;
-    if (focus) {
-        if (TcxTreeListNode* node = FindPageNode(pcPages->IndexOfPage(tsObject)))
-            node->SetFocused(true);
-        SelectPage(tsObject);
-        if (control->isEnabled())
-            control->setFocus();
-    }
-    return false;
+    return EntryValid(control != nullptr, focus, tsObject, control);
 }
 
 void TfmConstraint::CheckName()

@@ -108,10 +108,7 @@ void TConstraintFrame::BuildPage(int index, TTabSheet* sheet, TcxTreeList* grid)
     sheet->setProperty("HelpContext", kind.Help);
     const QString prefix = QString::fromLatin1(kind.GridName);
     auto column = [&](const QString& caption, const char* suffix, int width) {
-        TcxTreeListColumn* made = grid->CreateColumn(caption, prefix + QString::fromLatin1(suffix));
-        made->SetWidth(width);
-        made->Properties.ReadOnly = true;
-        return made;
+        return AddReadOnlyColumn(grid, caption, prefix + QString::fromLatin1(suffix), width);
     };
     if (index == piPrimary) {
         page.Name = tlObjectsName;
@@ -134,22 +131,13 @@ void TConstraintFrame::BuildPage(int index, TTabSheet* sheet, TcxTreeList* grid)
         page.IndexName = column(Loc("sIndexName", "Index Name"), "IndexName", 150);
         page.Sorting = column(Loc("sSorting", "Sorting"), "Sorting", 150);
     }
-    QHeaderView* header = grid->header();
-    header->moveSection(header->visualIndex(page.Comment->ItemIndex()), grid->ColumnCount() - 1);
-    page.Comment->SetWidth(200);
+    PlaceCommentLast(grid, page.Comment);
     if (TdmImages* images = dmImages())
         grid->SetImages(images->ImageList);
     if (index == piPrimary)
         return;
     // The same handling as the first list: the handlers work on the bound (current) list.
-    grid->setRootIsDecorated(false);
-    grid->SetIncSearch(true);
-    grid->SetEditing(false);
-    grid->setSortingEnabled(false);
-    header->setSectionsMovable(false);
-    header->setStretchLastSection(true);
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->installEventFilter(this);
+    PrepareListGrid(grid);
     grid->OnFocusedNodeChanged = tlObjects->OnFocusedNodeChanged;
     grid->OnDblClick = tlObjects->OnDblClick;
     grid->OnEditing = tlObjects->OnEditing;
@@ -231,16 +219,13 @@ bool TConstraintFrame::KindHasDescriptions() const
 
 bool TConstraintFrame::IsSwitchableShortcut(TAction* action) const
 {
-    return action == aRename || action == aReorder || action == aExportMetadata || action == aRecompute ||
-           TIFSubObjFrame::IsSwitchableShortcut(action);
+    return action == aRecompute || IsListShortcut(action);
 }
 
 void TConstraintFrame::SetupActions()
 {
     // Items of this tab keep no order of their own.
-    aDuplicate->setVisible(false);
-    aReorder->setVisible(false);
-    BuildPopupMenu();
+    SetupOrderActions(false, false);
 }
 
 void TConstraintFrame::BuildPopupMenu()
@@ -373,34 +358,27 @@ void TConstraintFrame::UpdateActions()
     aRecompute->setEnabled(keys && constraint && !constraint->IsNew());
 }
 
-void TConstraintFrame::DoRenameObject(TMetaObject* item, const QString&, const QString& newName)
+void TConstraintFrame::DoRenameObject(TMetaObject* item, const QString& oldName,
+                                      const QString& newName)
 {
     auto* constraint = qobject_cast<TIFConstraint*>(item);
     if (constraint && constraint->HasSystemName())
         throw Exception(Loc("sSystemConstraintRename",
                             "A constraint with a server-generated name cannot be renamed"));
-    item->SetName(newName.toUtf8());
-    NotifyChanged(this);
+    TIFSubObjFrame::DoRenameObject(item, oldName, newName);
 }
 
 void TConstraintFrame::NewItem()
 {
-    if (NewConstraint(OwnerName(), GetDatabase(), GetObjectKind(), false)) {
-        FillGrid();
-        NotifyChanged(this);
-    }
+    if (NewConstraint(OwnerName(), GetDatabase(), GetObjectKind(), false))
+        RefillChanged();
 }
 
 void TConstraintFrame::EditItem()
 {
-    const QString name = GetFocusedName();
-    if (name.isEmpty())
-        return;
-    if (EditConstraint(name, OwnerName(), GetDatabase(), false, GetObjectKind())) {
-        SelectName = name;
-        FillGrid();
-        NotifyChanged(this);
-    }
+    EditFocusedWith([this](QString& name) {
+        return EditConstraint(name, OwnerName(), GetDatabase(), false, GetObjectKind());
+    });
 }
 
 void TConstraintFrame::aRecomputeExecute()

@@ -88,19 +88,11 @@ TFieldsFrame::TFieldsFrame(QWidget* parent) : TIFSubObjFrame(parent)
         {&tlObjectsDefault, "tlObjectsDefault", "sDefaultSource", "Default Source", 140, false},
         {&tlObjectsComputed, "tlObjectsComputed", "sComputedSource", "Computed Source", 140, false},
     };
-    for (const TColumnDef& def : columns) {
-        TcxTreeListColumn* column =
-            tlObjects->CreateColumn(Loc(def.Id, def.Caption), QString::fromLatin1(def.Name));
-        column->SetWidth(def.Width);
-        column->Properties.ReadOnly = true;
-        if (def.Check)
-            column->Properties.Kind = ekCheckBox;
-        *def.Column = column;
-    }
+    for (const TColumnDef& def : columns)
+        *def.Column = AddReadOnlyColumn(tlObjects, Loc(def.Id, def.Caption),
+                                        QString::fromLatin1(def.Name), def.Width, def.Check);
     tlObjectsComment->SetCaption(Loc("sDescription", "Description"));
-    QHeaderView* header = tlObjects->header();
-    header->moveSection(header->visualIndex(tlObjectsComment->ItemIndex()), tlObjects->ColumnCount() - 1);
-    tlObjectsComment->SetWidth(200);
+    PlaceCommentLast(tlObjects, tlObjectsComment);
     if (TImageList* images = KeyStateImages())
         tlObjects->SetImages(images);
 
@@ -118,20 +110,9 @@ TFieldsFrame::TFieldsFrame(QWidget* parent) : TIFSubObjFrame(parent)
 
 TFieldsFrame::~TFieldsFrame() = default;
 
-int TFieldsFrame::GetObjectKind() const
-{
-    return ogFields;
-}
-
-int TFieldsFrame::GetItemObjectType() const
-{
-    return ifobField;
-}
-
 bool TFieldsFrame::IsSwitchableShortcut(TAction* action) const
 {
-    return action == aRename || action == aReorder || action == aExportMetadata || action == aCopyToClpb ||
-           TIFSubObjFrame::IsSwitchableShortcut(action);
+    return action == aCopyToClpb || IsListShortcut(action);
 }
 
 bool TFieldsFrame::InTableEditor() const
@@ -153,11 +134,7 @@ void TFieldsFrame::BuildPopupMenu()
         return TIFSubObjFrame::BuildPopupMenu();
     TIFSubObjFrame::BuildPopupMenu();
     // The menu ends with the group Copy List ..., Export List ...
-    QMenu* menu = PopupMenu();
-    QList<QAction*> items = menu->actions();
-    const qsizetype exportAt = items.indexOf(aExportMetadata);
-    if (exportAt > 0 && items[exportAt - 1]->isSeparator())
-        menu->removeAction(items[exportAt - 1]);
+    QMenu* menu = PopupMenuWithoutExportSeparator();
     menu->insertSeparator(aExportMetadata);
     menu->insertAction(aExportMetadata, aCopyToClpb);
 }
@@ -323,30 +300,16 @@ void TFieldsFrame::LoadItems(bool refresh)
     tlObjects->addTopLevelItems(rows);
 }
 
-void TFieldsFrame::DoRenameObject(TMetaObject* item, const QString&, const QString& newName)
-{
-    item->SetName(newName.toUtf8());
-    NotifyChanged(this);
-}
-
 void TFieldsFrame::NewItem()
 {
-    if (NewColumn(OwnerName(), GetDatabase(), false)) {
-        FillGrid();
-        NotifyChanged(this);
-    }
+    if (NewColumn(OwnerName(), GetDatabase(), false))
+        RefillChanged();
 }
 
 void TFieldsFrame::EditItem()
 {
-    const QString name = GetFocusedName();
-    if (name.isEmpty())
-        return;
-    if (EditColumn(OwnerName(), name, GetDatabase(), false)) {
-        SelectName = name;
-        FillGrid();
-        NotifyChanged(this);
-    }
+    EditFocusedWith(
+        [this](QString& name) { return EditColumn(OwnerName(), name, GetDatabase(), false); });
 }
 
 void TFieldsFrame::DuplicateItem()
@@ -381,17 +344,13 @@ void TFieldsFrame::DuplicateItem()
         copy->SetName(name.toUtf8());
         copy->SetStateFlag(mstRefreshing, was);
     }
-    SelectName = name;
-    FillGrid();
-    NotifyChanged(this);
+    RefillChanged(name);
 }
 
 void TFieldsFrame::ReorderItems()
 {
-    if (ReorderTableColumns(OwnerName(), GetDatabase(), false)) {
-        FillGrid();
-        NotifyChanged(this);
-    }
+    if (ReorderTableColumns(OwnerName(), GetDatabase(), false))
+        RefillChanged();
 }
 
 QString TFieldsFrame::FieldNamesText() const

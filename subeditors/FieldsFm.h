@@ -5,6 +5,8 @@
 // modal column editor, Duplicate copies a column under a new name, Reorder opens the column
 // order dialog; every change stays pending in the table's model until the owner compiles.
 
+#include "ibmodel/IBGlobal.h"
+#include "metamodel/servers/NodeKinds.h"
 #include "subeditors/IFSubObjFm.h"
 
 #include <QHash>
@@ -28,15 +30,14 @@ public:
     explicit TFieldsFrame(QWidget* parent = nullptr);
     ~TFieldsFrame() override;
 
-    int GetObjectKind() const override;
-    int GetItemObjectType() const override;
+    int GetObjectKind() const override { return ogFields; }
+    int GetItemObjectType() const override { return ifobField; }
     void SetupActions() override;
     void BuildPopupMenu() override;
     void UpdateActionStates() override;
     TMetaObject* FindItem(const QString& name) override;
     TMetaItemsCollection* GetItemsCollection() const override;
     void LoadItems(bool refresh) override;
-    void DoRenameObject(TMetaObject* item, const QString& oldName, const QString& newName) override;
     void NewItem() override;
     void EditItem() override;
     void DuplicateItem() override;

@@ -205,6 +205,18 @@ void TfmIBModalEditor::SetObjectName(const QString& caption)
     EndUpdate();
 }
 
+bool TfmIBModalEditor::EntryValid(bool failed, bool focus, TTabSheet* page, QWidget* control)
+{
+    if (!failed)
+        return true;
+    if (focus) {
+        SelectPage(page);
+        if (control && control->isEnabled())
+            control->setFocus();
+    }
+    return false;
+}
+
 void TfmIBModalEditor::GetDisplayName(QString& name)
 {
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));

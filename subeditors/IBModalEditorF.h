@@ -107,6 +107,9 @@ public:
     void EndUpdate();
     void StoreDescription(TMetaObject* item);
     void LoadDescription();
+    // The end of a check: true without a failed entry; else false, and when asked the page
+    // is shown and the failed control (when given and enabled) focused.
+    bool EntryValid(bool failed, bool focus, TTabSheet* page, QWidget* control);
     uint32_t GetProjectFlags() const;
     void SetProjectFlags(uint32_t flags);
     static bool SameDatabase(TIFDatabase* a, TIFDatabase* b);

@@ -18,7 +18,9 @@
 #include "widgets/treelist/TreeList.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 
 namespace harlock {
 
@@ -301,10 +303,25 @@ void TIFSubObjFrame::RenameItem(TcxTreeListColumn* column)
     FCurrentName = checked;
 }
 
-void TIFSubObjFrame::DoRenameObject(TMetaObject*, const QString&, const QString&)
+void TIFSubObjFrame::DoRenameObject(TMetaObject* item, const QString&, const QString& newName)
 {
-    throw Exception(QStringLiteral("DoRenameObject should be implemented in ") +
-                    QString::fromLatin1(metaObject()->className()).section(QStringLiteral("::"), -1));
+    item->SetName(newName.toUtf8());
+    NotifyChanged(this);
+}
+
+void TIFSubObjFrame::RefillChanged(const QString& focus)
+{
+    if (!focus.isEmpty())
+        SelectName = focus;
+    FillGrid();
+    NotifyChanged(this);
+}
+
+void TIFSubObjFrame::EditFocusedWith(const std::function<bool(QString& name)>& editor)
+{
+    QString name = GetFocusedName();
+    if (!name.isEmpty() && editor(name))
+        RefillChanged(name);
 }
 
 void TIFSubObjFrame::DropItem()
@@ -320,11 +337,45 @@ void TIFSubObjFrame::DropItem()
             table->DropSubObject(item);
         else
             collection->DeleteItem(index, true);
-        FillGrid();
-        NotifyChanged(this);
+        RefillChanged();
     }
     if (OnActionsChanged)
         OnActionsChanged(this);
+}
+
+bool TIFSubObjFrame::IsListShortcut(TAction* action) const
+{
+    return action == aRename || action == aReorder || action == aExportMetadata ||
+           TSubObjFrame::IsSwitchableShortcut(action);
+}
+
+TcxTreeListColumn* TIFSubObjFrame::AddReadOnlyColumn(TcxTreeList* grid, const QString& caption,
+                                                     const QString& name, int width, bool check)
+{
+    TcxTreeListColumn* column = grid->CreateColumn(caption, name);
+    if (width > 0)
+        column->SetWidth(width);
+    column->Properties.ReadOnly = true;
+    if (check)
+        column->Properties.Kind = ekCheckBox;
+    return column;
+}
+
+void TIFSubObjFrame::PlaceCommentLast(TcxTreeList* grid, TcxTreeListColumn* comment)
+{
+    QHeaderView* header = grid->header();
+    header->moveSection(header->visualIndex(comment->ItemIndex()), grid->ColumnCount() - 1);
+    comment->SetWidth(200);
+}
+
+QMenu* TIFSubObjFrame::PopupMenuWithoutExportSeparator()
+{
+    QMenu* menu = PopupMenu();
+    const QList<QAction*> items = menu->actions();
+    const qsizetype exportAt = items.indexOf(aExportMetadata);
+    if (exportAt > 0 && items[exportAt - 1]->isSeparator())
+        menu->removeAction(items[exportAt - 1]);
+    return menu;
 }
 
 } // namespace harlock

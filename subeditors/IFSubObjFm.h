@@ -38,6 +38,7 @@ public:
 
     // Fills the list from the owner's collection; refresh: the items were read again.
     virtual void LoadItems(bool refresh) = 0;
+    // Renames the item in its collection (pending) and tells the owner.
     virtual void DoRenameObject(TMetaObject* item, const QString& oldName, const QString& newName);
     virtual TMetaItemsCollection* GetItemsCollection() const = 0;
     TMetaObject* FindItemByNode(TcxTreeListNode* node, TcxTreeListColumn* column);
@@ -63,6 +64,24 @@ protected:
     void mmDescExit() override;
     // Stores the pane's text into the item named FCurrentName; trimmed in the cell when asked.
     void StorePaneDescription(bool trimCell);
+
+    // Fills the list again (focused on the named item, when given) and tells the owner of
+    // the pending change.
+    void RefillChanged(const QString& focus = QString());
+    // Opens the focused item in a modal editor (none focused: nothing), which may rename it;
+    // refills focused on the (new) name and tells the owner when the editor was accepted.
+    void EditFocusedWith(const std::function<bool(QString& name)>& editor);
+    // Rename, Reorder, Export List and the base's: the shortcuts the table's column, index
+    // and constraint tabs take from their window.
+    bool IsListShortcut(TAction* action) const;
+    // A read-only column of the grid (width 0: the grid's default); check: shown as a check box.
+    static TcxTreeListColumn* AddReadOnlyColumn(TcxTreeList* grid, const QString& caption,
+                                                const QString& name, int width, bool check = false);
+    // The description column last in the grid, 200 wide.
+    static void PlaceCommentLast(TcxTreeList* grid, TcxTreeListColumn* comment);
+    // Takes away the separator that opens Export List's group and gives the menu, so that a
+    // tab's own group goes in before Export List.
+    QMenu* PopupMenuWithoutExportSeparator();
 
     TcxTreeListNode* FNodeToFocus = nullptr;
 

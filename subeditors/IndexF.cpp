@@ -272,16 +272,7 @@ bool TfmIndex::ValidateName(QString& message, bool focus)
         page = tsFields;
         control = FKeyFrame ? static_cast<QWidget*>(FKeyFrame->frmFields->dlFieldsList) : nullptr;
     }
-    if (!page)
-        return true;
-    if (focus) {
-        if (TcxTreeListNode* node = FindPageNode(pcPages->IndexOfPage(page)))
-            node->SetFocused(true);
-        SelectPage(page);
-        if (control && control->isEnabled())
-            control->setFocus();
-    }
-    return false;
+    return EntryValid(page != nullptr, focus, page, control);
 }
 
 void TfmIndex::DisableChangeEvents()

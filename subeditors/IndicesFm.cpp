@@ -37,13 +37,7 @@ TIndicesFrame::TIndicesFrame(QWidget* parent) : TIFSubObjFrame(parent)
     tlObjectsName->SetCaption(Loc("sIndexName", "Index Name"));
     tlObjectsName->SetWidth(150);
     auto add = [this](const char* name, const QString& caption, int width, bool check) {
-        TcxTreeListColumn* column = tlObjects->CreateColumn(caption, QString::fromLatin1(name));
-        if (width > 0)
-            column->SetWidth(width);
-        column->Properties.ReadOnly = true;
-        if (check)
-            column->Properties.Kind = ekCheckBox;
-        return column;
+        return AddReadOnlyColumn(tlObjects, caption, QString::fromLatin1(name), width, check);
     };
     tlcObjectsIsExpressionIndex =
         add("tlcObjectsIsExpressionIndex", Loc("sIsExprIndex", "Is Expr Index"), 71, true);
@@ -53,9 +47,7 @@ TIndicesFrame::TIndicesFrame(QWidget* parent) : TIFSubObjFrame(parent)
     tlObjectsActive = add("tlObjectsActive", Loc("sActive", "Active"), 70, true);
     tlObjectsStatistics = add("tlObjectsStatistics", Loc("sStatistics", "Statistics"), 0, false);
     tlObjectsComment->SetCaption(Loc("sDescription", "Description"));
-    QHeaderView* header = tlObjects->header();
-    header->moveSection(header->visualIndex(tlObjectsComment->ItemIndex()), tlObjects->ColumnCount() - 1);
-    tlObjectsComment->SetWidth(200);
+    PlaceCommentLast(tlObjects, tlObjectsComment);
     if (TdmImages* images = dmImages())
         tlObjects->SetImages(images->ImageList);
 
@@ -73,28 +65,16 @@ TIndicesFrame::TIndicesFrame(QWidget* parent) : TIFSubObjFrame(parent)
 
 TIndicesFrame::~TIndicesFrame() = default;
 
-int TIndicesFrame::GetObjectKind() const
-{
-    return ogIndices;
-}
-
-int TIndicesFrame::GetItemObjectType() const
-{
-    return ifobIndex;
-}
-
 bool TIndicesFrame::IsSwitchableShortcut(TAction* action) const
 {
-    return action == aRename || action == aReorder || action == aExportMetadata || action == aRecompute ||
-           action == aRecomputeAll || action == aActivate || TIFSubObjFrame::IsSwitchableShortcut(action);
+    return action == aRecompute || action == aRecomputeAll || action == aActivate ||
+           IsListShortcut(action);
 }
 
 void TIndicesFrame::SetupActions()
 {
     // Items of this tab keep no order of their own.
-    aDuplicate->setVisible(false);
-    aReorder->setVisible(false);
-    BuildPopupMenu();
+    SetupOrderActions(false, false);
 }
 
 void TIndicesFrame::BuildPopupMenu()
@@ -102,11 +82,7 @@ void TIndicesFrame::BuildPopupMenu()
     TIFSubObjFrame::BuildPopupMenu();
     if (!aActivate)
         return;
-    QMenu* menu = PopupMenu();
-    QList<QAction*> items = menu->actions();
-    const qsizetype exportAt = items.indexOf(aExportMetadata);
-    if (exportAt > 0 && items[exportAt - 1]->isSeparator())
-        menu->removeAction(items[exportAt - 1]);
+    QMenu* menu = PopupMenuWithoutExportSeparator();
     FRecomputeGroup = menu->insertSeparator(aExportMetadata);
     menu->insertAction(aExportMetadata, aRecompute);
     FRecomputeAllGroup = menu->insertSeparator(aExportMetadata);
@@ -226,30 +202,16 @@ void TIndicesFrame::UpdateActionStates()
     aRecomputeAll->setEnabled(tlObjects->Count() > 0);
 }
 
-void TIndicesFrame::DoRenameObject(TMetaObject* item, const QString&, const QString& newName)
-{
-    item->SetName(newName.toUtf8());
-    NotifyChanged(this);
-}
-
 void TIndicesFrame::NewItem()
 {
-    if (NewIndex(OwnerName(), GetDatabase(), false)) {
-        FillGrid();
-        NotifyChanged(this);
-    }
+    if (NewIndex(OwnerName(), GetDatabase(), false))
+        RefillChanged();
 }
 
 void TIndicesFrame::EditItem()
 {
-    QString name = GetFocusedName();
-    if (name.isEmpty())
-        return;
-    if (EditIndex(OwnerName(), name, GetDatabase(), false)) {
-        SelectName = name;
-        FillGrid();
-        NotifyChanged(this);
-    }
+    EditFocusedWith(
+        [this](QString& name) { return EditIndex(OwnerName(), name, GetDatabase(), false); });
 }
 
 void TIndicesFrame::aRecomputeExecute()
@@ -289,9 +251,7 @@ void TIndicesFrame::aActivateExecute()
     if (!index)
         return;
     index->SetInactive(!index->Inactive());
-    SelectName = GetFocusedName();
-    FillGrid();
-    NotifyChanged(this);
+    RefillChanged(GetFocusedName());
 }
 
 } // namespace harlock

@@ -5,6 +5,8 @@
 // activity switch stays pending until the owner compiles; recomputing the statistics of one
 // index or of all runs at once.
 
+#include "ibmodel/IBGlobal.h"
+#include "metamodel/servers/NodeKinds.h"
 #include "subeditors/IFSubObjFm.h"
 
 namespace harlock {
@@ -21,8 +23,8 @@ public:
     explicit TIndicesFrame(QWidget* parent = nullptr);
     ~TIndicesFrame() override;
 
-    int GetObjectKind() const override;
-    int GetItemObjectType() const override;
+    int GetObjectKind() const override { return ogIndices; }
+    int GetItemObjectType() const override { return ifobIndex; }
     void SetupActions() override;
     void BuildPopupMenu() override;
     void SetDatabase(TMetaDatabase* database) override;
@@ -31,7 +33,6 @@ public:
     TMetaObject* FindItem(const QString& name) override;
     TMetaItemsCollection* GetItemsCollection() const override;
     void LoadItems(bool refresh) override;
-    void DoRenameObject(TMetaObject* item, const QString& oldName, const QString& newName) override;
     void NewItem() override;
     void EditItem() override;
 

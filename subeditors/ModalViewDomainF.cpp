@@ -193,14 +193,7 @@ bool TfmModalDomainView::ValidateName(QString& message, bool focus)
         message = Loc("sDefValue", "Default Value");
         failed = frmDomainDefault->ActiveEditor();
     }
-    if (!failed)
-        return true;
-    if (focus) {
-        SelectPage(tsObject);
-        if (failed->isEnabled())
-            failed->setFocus();
-    }
-    return false;
+    return EntryValid(failed != nullptr, focus, tsObject, failed);
 }
 
 void TfmModalDomainView::CheckName()

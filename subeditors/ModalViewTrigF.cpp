@@ -380,14 +380,7 @@ bool TfmModalViewTrigger::ValidateName(QString& message, bool focus)
         failed = frmBody->smmEdit();
         page = tsTriggerBody;
     }
-    if (!failed)
-        return true;
-    if (focus) {
-        SelectPage(page);
-        if (failed->isEnabled())
-            failed->setFocus();
-    }
-    return false;
+    return EntryValid(failed != nullptr, focus, page, failed);
 }
 
 void TfmModalViewTrigger::ApplyToObject(TMetaObject* item)

@@ -53,14 +53,7 @@ TSubObjFrame::TSubObjFrame(QWidget* parent) : TLocalizedFrame(parent)
     tlObjectsName = tlObjects->CreateColumn(QStringLiteral("Name"), QStringLiteral("tlObjectsName"));
     tlObjectsComment =
         tlObjects->CreateColumn(QStringLiteral("Description"), QStringLiteral("tlObjectsComment"));
-    tlObjects->setRootIsDecorated(false);
-    tlObjects->SetIncSearch(true);
-    tlObjects->SetEditing(false);
-    tlObjects->setSortingEnabled(false);
-    tlObjects->header()->setSectionsMovable(false);
-    tlObjects->header()->setStretchLastSection(true);
-    tlObjects->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    tlObjects->installEventFilter(this);
+    PrepareListGrid(tlObjects);
 
     paDesc = Named("paDesc", new QWidget(spDesc));
     auto* descBox = Unpadded(new QVBoxLayout(paDesc));
@@ -366,11 +359,28 @@ void TSubObjFrame::SetDescriptionHeight(int value)
 // ---------------------------------------------------------------------------------------
 // Actions
 
+void TSubObjFrame::PrepareListGrid(TcxTreeList* grid)
+{
+    grid->setRootIsDecorated(false);
+    grid->SetIncSearch(true);
+    grid->SetEditing(false);
+    grid->setSortingEnabled(false);
+    grid->header()->setSectionsMovable(false);
+    grid->header()->setStretchLastSection(true);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->installEventFilter(this);
+}
+
+void TSubObjFrame::SetupOrderActions(bool duplicate, bool reorder)
+{
+    aDuplicate->setVisible(duplicate);
+    aReorder->setVisible(reorder);
+    BuildPopupMenu();
+}
+
 void TSubObjFrame::SetupActions()
 {
-    aDuplicate->setVisible(false);
-    aReorder->setVisible(true);
-    BuildPopupMenu();
+    SetupOrderActions(false, true);
 }
 
 void TSubObjFrame::BuildPopupMenu()

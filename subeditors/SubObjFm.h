@@ -138,6 +138,11 @@ protected:
     }
     // The frame (its list or memo) got or lost the focus.
     virtual void FrameEnter();
+    // A list of the frame as the first list is: no tree lines, typing searches, no cell
+    // editing or sorting, fixed columns, the last one stretched; the frame watches its keys.
+    void PrepareListGrid(TcxTreeList* grid);
+    // Shows or hides Duplicate and Reorder and builds the menu again.
+    void SetupOrderActions(bool duplicate, bool reorder);
     virtual void FrameExit();
     virtual void mmDescExit() {}
 

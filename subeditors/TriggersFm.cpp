@@ -62,13 +62,9 @@ TTriggersFrame::TTriggersFrame(QWidget* parent) : TIFSubObjFrame(parent)
     tlObjectsPosition = tlObjects->CreateColumn(Loc("sPosition", "Position"),
                                                 QStringLiteral("tlObjectsPosition"));
     tlObjectsPosition->SetWidth(70);
-    tlObjectsActive = tlObjects->CreateColumn(Loc("sActive", "Active"), QStringLiteral("tlObjectsActive"));
-    tlObjectsActive->SetWidth(70);
-    tlObjectsActive->Properties.Kind = ekCheckBox;
-    tlObjectsActive->Properties.ReadOnly = true;
-    QHeaderView* header = tlObjects->header();
-    header->moveSection(header->visualIndex(tlObjectsComment->ItemIndex()), tlObjects->ColumnCount() - 1);
-    tlObjectsComment->SetWidth(200);
+    tlObjectsActive = AddReadOnlyColumn(tlObjects, Loc("sActive", "Active"),
+                                        QStringLiteral("tlObjectsActive"), 70, true);
+    PlaceCommentLast(tlObjects, tlObjectsComment);
     tlObjects->setRootIsDecorated(true);
     tlObjects->SetMultiSelect(true);
 
@@ -330,12 +326,6 @@ void TTriggersFrame::UpdateActionStates()
     aDuplicate->setEnabled(aEdit->isEnabled() && HasFormCreator(creators::kDuplicateObjectOf));
 }
 
-void TTriggersFrame::DoRenameObject(TMetaObject* item, const QString&, const QString& newName)
-{
-    item->SetName(newName.toUtf8());
-    NotifyChanged(this);
-}
-
 void TTriggersFrame::aActivateExecute()
 {
     TcxTreeListNode* node = tlObjects->FocusedNode();
@@ -347,9 +337,7 @@ void TTriggersFrame::aActivateExecute()
     for (TcxTreeListNode* selected : tlObjects->Selections())
         if (TIFTrigger* trigger = selected->Parent() ? triggers->FindByName(selected->Texts(0).toUtf8()) : nullptr)
             trigger->SetInactive(inactive);
-    SelectName = node->Texts(0);
-    FillGrid();
-    NotifyChanged(this);
+    RefillChanged(node->Texts(0));
 }
 
 void TTriggersFrame::OpenSeparate(const QString& name)
@@ -380,11 +368,8 @@ void TTriggersFrame::EditItem()
         OpenSeparate(name);
         return;
     }
-    if (EditTriggerModal(name, GetDatabase(), OwnerName(), false)) {
-        SelectName = name;
-        FillGrid();
-        NotifyChanged(this);
-    }
+    if (EditTriggerModal(name, GetDatabase(), OwnerName(), false))
+        RefillChanged(name);
 }
 
 void TTriggersFrame::NewTriggerPreset(bool& before, TTriggerEvents& events) const
@@ -415,11 +400,8 @@ void TTriggersFrame::NewItem()
         return;
     }
     QString name;
-    if (NewTriggerModal(before, events, GetDatabase(), false, name, OwnerName())) {
-        SelectName = name;
-        FillGrid();
-        NotifyChanged(this);
-    }
+    if (NewTriggerModal(before, events, GetDatabase(), false, name, OwnerName()))
+        RefillChanged(name);
 }
 
 void TTriggersFrame::CustomDraw(TcxTreeListCustomDrawInfo& info)

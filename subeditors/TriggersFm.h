@@ -35,7 +35,6 @@ public:
     TMetaObject* FindItem(const QString& name) override;
     TMetaItemsCollection* GetItemsCollection() const override;
     void LoadItems(bool refresh) override;
-    void DoRenameObject(TMetaObject* item, const QString& oldName, const QString& newName) override;
     void NewItem() override;
     void EditItem() override;
     bool HasFocusedItem() const override;

@@ -1,5 +1,6 @@
 #include "dataview/editors/XmlDecoder.h"
 
+#include "foundation/util/StringHelpers.h"
 #include "foundation/util/XmlCheck.h"
 
 #include <QStringDecoder>
@@ -354,9 +355,9 @@ QByteArray TXmlDecoder::DocumentToBytes(const TXmlNode& root, bool wide)
 
 namespace {
 
-QString Quoted(QString text)
+QString Quoted(const QString& text)
 {
-    return QLatin1Char('"') + text.replace(QLatin1String("\""), QLatin1String("\"\"")) + QLatin1Char('"');
+    return QuotedText(text, QLatin1Char('"'));
 }
 
 void AppendRecords(const TXmlNode& node, int baseLevel, QString& out)

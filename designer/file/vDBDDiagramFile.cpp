@@ -1,6 +1,7 @@
 #include "designer/file/vDBDDiagramFile.h"
 
 #include "designer/diagram/vDBDModel.h"
+#include "foundation/util/StringHelpers.h"
 #include "foundation/util/XmlCheck.h"
 #include "foundation/util/XmlEscape.h"
 
@@ -49,19 +50,9 @@ QString FloatText(double v)
 QString ListText(const QStringList& items)
 {
     QStringList parts;
-    for (const QString& item : items) {
-        bool quote = item.isEmpty() ? false : false;
-        for (QChar c : item)
-            if (c.unicode() <= 32 || c == QLatin1Char(',') || c == QLatin1Char('"'))
-                quote = true;
-        if (quote) {
-            QString q = item;
-            q.replace(QLatin1Char('"'), QLatin1String("\"\""));
-            parts << QLatin1Char('"') + q + QLatin1Char('"');
-        } else {
-            parts << item;
-        }
-    }
+    // Empty items stay bare.
+    for (const QString& item : items)
+        parts << (NeedsCommaQuotes(item) ? QuotedText(item, QLatin1Char('"')) : item);
     return parts.join(QLatin1Char(','));
 }
 
@@ -75,19 +66,7 @@ QStringList ParseList(const QString& text)
     while (true) {
         QString item;
         if (i < n && text.at(i) == QLatin1Char('"')) {
-            ++i;
-            while (i < n) {
-                if (text.at(i) == QLatin1Char('"')) {
-                    if (i + 1 < n && text.at(i + 1) == QLatin1Char('"')) {
-                        item += QLatin1Char('"');
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                item += text.at(i++);
-            }
+            item = ReadQuoted(text, i);
             while (i < n && text.at(i) != QLatin1Char(','))
                 item += text.at(i++);
         } else {

@@ -85,16 +85,9 @@ QString ListToCommaTextW(const QStringList& items)
     if (items.size() == 1 && items[0].isEmpty())
         return QStringLiteral("\"\"");
     QStringList parts;
-    for (const QString& item : items) {
-        bool quote = item.isEmpty();
-        for (const QChar c : item)
-            if (c.unicode() <= 32 || c == QLatin1Char(',') || c == QLatin1Char('"'))
-                quote = true;
-        parts.append(quote ? QLatin1Char('"') +
-                                 QString(item).replace(QLatin1Char('"'), QLatin1String("\"\"")) +
-                                 QLatin1Char('"')
-                           : item);
-    }
+    for (const QString& item : items)
+        parts.append(item.isEmpty() || NeedsCommaQuotes(item) ? QuotedText(item, QLatin1Char('"'))
+                                                              : item);
     return parts.join(QLatin1Char(','));
 }
 
@@ -111,19 +104,7 @@ QStringList CommaTextToListW(const QString& text)
     while (i < n) {
         QString item;
         if (text.at(i) == QLatin1Char('"')) {
-            ++i;
-            while (i < n) {
-                if (text.at(i) == QLatin1Char('"')) {
-                    if (i + 1 < n && text.at(i + 1) == QLatin1Char('"')) {
-                        item += QLatin1Char('"');
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                item += text.at(i++);
-            }
+            item = ReadQuoted(text, i);
         } else {
             const qsizetype start = i;
             while (i < n && text.at(i).unicode() > 32 && text.at(i) != QLatin1Char(','))
@@ -166,9 +147,7 @@ QString NormalizeCommaList(const QString& text)
         if (item.size() > 1 &&
             (item.startsWith(QLatin1Char('"')) || item.startsWith(QLatin1Char('#'))) &&
             (isDigit(item.back()) || item.back() == QLatin1Char('"')))
-            item = QLatin1Char('"') +
-                   DecodeLanguageText(item).replace(QLatin1Char('"'), QLatin1String("\"\"")) +
-                   QLatin1Char('"');
+            item = QuotedText(DecodeLanguageText(item), QLatin1Char('"'));
     }
     return items.join(QLatin1Char(','));
 }

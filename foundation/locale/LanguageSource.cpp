@@ -2,6 +2,7 @@
 
 #include "foundation/charsets/EncoderStream.h"
 #include "foundation/util/DelphiFormat.h"
+#include "foundation/util/StringHelpers.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -44,9 +45,7 @@ const FontCharSetName kFontCharSets[] = {
 
 QString EncodeLanguageText(const QString& text)
 {
-    QString quoted = QLatin1Char('"') +
-                     QString(text).replace(QLatin1Char('"'), QLatin1String("\"\"")) +
-                     QLatin1Char('"');
+    QString quoted = QuotedText(text, QLatin1Char('"'));
     QString result;
     result.reserve(quoted.size() + 8);
     for (qsizetype i = 0; i < quoted.size(); ++i) {

@@ -26,28 +26,104 @@ bool isFileNameReserved(uint32_t c)
     }
 }
 
-} // namespace
+// The byte and the wide forms below share one body: a character's code (bytes unsigned)
+// and an ASCII character of the string's kind.
+uint32_t Code(char c)
+{
+    return uint8_t(c);
+}
 
-QByteArray TrimBlanks(const QByteArray& text)
+uint32_t Code(QChar c)
+{
+    return c.unicode();
+}
+
+template <class C> C Ascii(char c);
+
+template <> char Ascii<char>(char c)
+{
+    return c;
+}
+
+template <> QChar Ascii<QChar>(char c)
+{
+    return QLatin1Char(c);
+}
+
+template <class S> S TrimBlanksOf(const S& text)
 {
     qsizetype first = 0;
     qsizetype last = text.size();
-    while (first < last && uint8_t(text.at(first)) <= 32)
+    while (first < last && Code(text.at(first)) <= 32)
         ++first;
-    while (last > first && uint8_t(text.at(last - 1)) <= 32)
+    while (last > first && Code(text.at(last - 1)) <= 32)
         --last;
     return text.mid(first, last - first);
 }
 
+template <class S> S ValidFileNameOf(const S& text)
+{
+    using C = typename S::value_type;
+    const C space = Ascii<C>(' ');
+    S result;
+    result.reserve(text.size());
+    for (const C c : text) {
+        if (isFileNameReserved(Code(c))) {
+            if (!result.isEmpty() && !result.endsWith(space))
+                result.append(space);
+        } else {
+            result.append(c);
+        }
+    }
+    return result;
+}
+
+template <class S> S NormalizeBlanksOf(const S& text)
+{
+    using C = typename S::value_type;
+    const C space = Ascii<C>(' ');
+    S work = text;
+    for (C& c : work)
+        if (Code(c) < 32)
+            c = space;
+    work = TrimBlanksOf(work);
+    S result;
+    result.reserve(work.size());
+    for (const C c : work)
+        if (!(c == space && result.endsWith(space)))
+            result.append(c);
+    return result;
+}
+
+template <class S, class C> S DequoteOf(const S& text, C quote)
+{
+    if (text.size() < 2 || text.at(0) != quote)
+        return text;
+    S result;
+    for (qsizetype i = 1; i < text.size(); ++i) {
+        if (text.at(i) == quote) {
+            if (i + 1 < text.size() && text.at(i + 1) == quote) {
+                result.append(quote);
+                ++i;
+                continue;
+            }
+            break;
+        }
+        result.append(text.at(i));
+    }
+    return result;
+}
+
+} // namespace
+
+QByteArray TrimBlanks(const QByteArray& text)
+{
+    return TrimBlanksOf(text);
+}
+
 QString TrimBlanks(const QString& text)
 {
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text.at(first).unicode() <= 32)
-        ++first;
-    while (last > first && text.at(last - 1).unicode() <= 32)
-        --last;
-    return text.mid(first, last - first);
+    return TrimBlanksOf(text);
 }
 
 QByteArray DString::DelimiterOrDefault(const QByteArray& delimiter)
@@ -144,32 +220,12 @@ void SplitFirst(QByteArray& text, const QByteArray& delimiter, QByteArray& head)
 
 QByteArray MakeValidFileName(const QByteArray& text)
 {
-    QByteArray result;
-    result.reserve(text.size());
-    for (const char c : text) {
-        if (isFileNameReserved(uint8_t(c))) {
-            if (!result.isEmpty() && !result.endsWith(' '))
-                result.append(' ');
-        } else {
-            result.append(c);
-        }
-    }
-    return result;
+    return ValidFileNameOf(text);
 }
 
 QString MakeValidFileName(const QString& text)
 {
-    QString result;
-    result.reserve(text.size());
-    for (const QChar c : text) {
-        if (isFileNameReserved(c.unicode())) {
-            if (!result.isEmpty() && !result.endsWith(QLatin1Char(' ')))
-                result.append(QLatin1Char(' '));
-        } else {
-            result.append(c);
-        }
-    }
-    return result;
+    return ValidFileNameOf(text);
 }
 
 QString EscapeSqlString(const QString& text, bool enclose)
@@ -218,32 +274,12 @@ QString EscapeSqlString(const QString& text, bool enclose)
 
 QByteArray NormalizeBlanks(const QByteArray& text)
 {
-    QByteArray work = text;
-    for (char& c : work)
-        if (uint8_t(c) < 32)
-            c = ' ';
-    work = TrimBlanks(work);
-    QByteArray result;
-    result.reserve(work.size());
-    for (const char c : work)
-        if (!(c == ' ' && result.endsWith(' ')))
-            result.append(c);
-    return result;
+    return NormalizeBlanksOf(text);
 }
 
 QString NormalizeBlanks(const QString& text)
 {
-    QString work = text;
-    for (QChar& c : work)
-        if (c.unicode() < 32)
-            c = QLatin1Char(' ');
-    work = TrimBlanks(work);
-    QString result;
-    result.reserve(work.size());
-    for (const QChar c : work)
-        if (!(c == QLatin1Char(' ') && result.endsWith(QLatin1Char(' '))))
-            result.append(c);
-    return result;
+    return NormalizeBlanksOf(text);
 }
 
 QString SkipLeadingEmptyLines(const QString& text)
@@ -298,40 +334,49 @@ QStringList SplitLines(const QString& text)
 
 QByteArray DequoteString(const QByteArray& text, char quote)
 {
-    if (text.size() < 2 || text.at(0) != quote)
-        return text;
-    QByteArray result;
-    for (qsizetype i = 1; i < text.size(); ++i) {
-        if (text.at(i) == quote) {
-            if (i + 1 < text.size() && text.at(i + 1) == quote) {
-                result.append(quote);
-                ++i;
-                continue;
-            }
-            break;
-        }
-        result.append(text.at(i));
-    }
-    return result;
+    return DequoteOf(text, quote);
 }
 
 QString DequoteString(const QString& text, QChar quote)
 {
-    if (text.size() < 2 || text.at(0) != quote)
-        return text;
-    QString result;
-    for (qsizetype i = 1; i < text.size(); ++i) {
+    return DequoteOf(text, quote);
+}
+
+bool NeedsCommaQuotes(const QString& item)
+{
+    for (const QChar c : item)
+        if (c.unicode() <= 32 || c == QLatin1Char(',') || c == QLatin1Char('"'))
+            return true;
+    return false;
+}
+
+QString QuotedText(const QString& text, QChar quote)
+{
+    QString inner = text;
+    inner.replace(quote, QString(2, quote));
+    return quote + inner + quote;
+}
+
+QString ReadQuoted(const QString& text, qsizetype& from)
+{
+    const QChar quote = text.at(from);
+    const qsizetype n = text.size();
+    QString item;
+    qsizetype i = from + 1;
+    while (i < n) {
         if (text.at(i) == quote) {
-            if (i + 1 < text.size() && text.at(i + 1) == quote) {
-                result.append(quote);
-                ++i;
+            if (i + 1 < n && text.at(i + 1) == quote) {
+                item += quote;
+                i += 2;
                 continue;
             }
+            ++i;
             break;
         }
-        result.append(text.at(i));
+        item += text.at(i++);
     }
-    return result;
+    from = i;
+    return item;
 }
 
 int LastPos(const QByteArray& sub, const QByteArray& text, int start)

@@ -86,6 +86,15 @@ QStringList SplitLines(const QString& text);
 QByteArray DequoteString(const QByteArray& text, char quote);
 QString DequoteString(const QString& text, QChar quote);
 
+// The text in quotes, each quote inside doubled.
+QString QuotedText(const QString& text, QChar quote);
+// Whether a comma text item is written quoted: it holds a blank, a control character, a
+// comma or a double quote.
+bool NeedsCommaQuotes(const QString& item);
+// Reads the quoted run that opens at from (a doubled quote stands for one) and gives its
+// text; from moves past the closing quote, or to the end when there is none.
+QString ReadQuoted(const QString& text, qsizetype& from);
+
 // 1-based position of the rightmost occurrence of sub that starts at or before
 // start (start <= 0: the last possible position); 0 when there is none.
 int LastPos(const QByteArray& sub, const QByteArray& text, int start = 0);

@@ -141,6 +141,17 @@ QByteArray decodeHex2(QString digits, bool utf16)
     return QByteArray::fromHex(digits.toLatin1());
 }
 
+// The given registry, or a new one kept in own; set to the current user's root.
+TRegistry* userRegistry(TRegistry* registry, std::unique_ptr<TRegistry>& own)
+{
+    if (!registry) {
+        own = std::make_unique<TRegistry>();
+        registry = own.get();
+    }
+    registry->SetRootKey(HKEY_CURRENT_USER);
+    return registry;
+}
+
 } // namespace
 
 void ImportRegText(const QByteArray& data, TRegistry* registry)
@@ -151,11 +162,7 @@ void ImportRegText(const QByteArray& data, TRegistry* registry)
                                    (data.size() - 2) / 2)
               : QString::fromUtf8(data);
     std::unique_ptr<TRegistry> own;
-    if (!registry) {
-        own = std::make_unique<TRegistry>();
-        registry = own.get();
-    }
-    registry->SetRootKey(HKEY_CURRENT_USER);
+    registry = userRegistry(registry, own);
     bool keyOpen = false;
 
     const QStringList rawLines = text.split(QLatin1Char('\n'));
@@ -266,11 +273,23 @@ QString GetAppDirectory()
 
 namespace {
 
-// The count ident of an item-name format: "Item%d" gives "ItemCount".
-bool listIdents(const QString& format, QByteArray& countIdent)
+// The format with its first "%d" (when any) replaced by the index.
+QString withIndex(const QString& format, int index)
+{
+    QString name = format;
+    const qsizetype at = name.indexOf(QLatin1String("%d"));
+    if (at >= 0)
+        name.replace(at, 2, QString::number(index));
+    return name;
+}
+
+// The count ident of an item-name format: "Item%d" gives "ItemCount". False when an
+// argument is missing or the format has no "%d".
+bool listIdents(const QString& iniFileName, const QString& section, bool hasList,
+                const QString& format, QByteArray& countIdent)
 {
     const qsizetype at = format.indexOf(QLatin1String("%d"));
-    if (at < 0)
+    if (iniFileName.isEmpty() || section.isEmpty() || !hasList || at < 0)
         return false;
     QString count = format;
     count.remove(at, 2);
@@ -280,9 +299,7 @@ bool listIdents(const QString& format, QByteArray& countIdent)
 
 QByteArray itemIdent(const QString& format, int index)
 {
-    QString name = format;
-    name.replace(name.indexOf(QLatin1String("%d")), 2, QString::number(index));
-    return name.toUtf8();
+    return withIndex(format, index).toUtf8();
 }
 
 } // namespace
@@ -291,8 +308,7 @@ void LoadListFromIni(const QString& iniFileName, const QString& section, QString
                      const QString& itemNameFormat)
 {
     QByteArray countIdent;
-    if (iniFileName.isEmpty() || section.isEmpty() || !list || itemNameFormat.isEmpty() ||
-        !listIdents(itemNameFormat, countIdent))
+    if (!listIdents(iniFileName, section, list != nullptr, itemNameFormat, countIdent))
         return;
     TMemIniFile ini(iniFileName);
     const QByteArray sec = section.toUtf8();
@@ -314,8 +330,7 @@ void SaveListToIni(const QString& iniFileName, const QString& section, const QSt
                    const QString& itemNameFormat)
 {
     QByteArray countIdent;
-    if (iniFileName.isEmpty() || section.isEmpty() || !list || itemNameFormat.isEmpty() ||
-        !listIdents(itemNameFormat, countIdent))
+    if (!listIdents(iniFileName, section, list != nullptr, itemNameFormat, countIdent))
         return;
     TMemIniFile ini(iniFileName);
     const QByteArray sec = section.toUtf8();
@@ -334,13 +349,7 @@ QString absoluteKey(const QString& keyPath)
 
 QString historyValueName(const QString& format, int index)
 {
-    if (format.isEmpty())
-        return QString(QChar(65 + index));
-    QString name = format;
-    const qsizetype at = name.indexOf(QLatin1String("%d"));
-    if (at >= 0)
-        name.replace(at, 2, QString::number(index));
-    return name;
+    return format.isEmpty() ? QString(QChar(65 + index)) : withIndex(format, index);
 }
 
 } // namespace
@@ -349,11 +358,7 @@ void LoadHistoryFromRegistry(QStringList& list, const QString& keyPath, TRegistr
 {
     list.clear();
     std::unique_ptr<TRegistry> own;
-    if (!registry) {
-        own = std::make_unique<TRegistry>();
-        registry = own.get();
-    }
-    registry->SetRootKey(HKEY_CURRENT_USER);
+    registry = userRegistry(registry, own);
     if (!registry->OpenKeyReadOnly(absoluteKey(keyPath)))
         return;
     QStringList names = registry->GetValueNames();
@@ -385,11 +390,7 @@ void SaveHistoryToRegistry(QStringList& list, const QString& newItem, const QStr
         while (list.size() > maxCount)
             list.removeLast();
     std::unique_ptr<TRegistry> own;
-    if (!registry) {
-        own = std::make_unique<TRegistry>();
-        registry = own.get();
-    }
-    registry->SetRootKey(HKEY_CURRENT_USER);
+    registry = userRegistry(registry, own);
     const QString key = absoluteKey(keyPath);
     TRegistryUpdate update(*registry);
     registry->DeleteKey(key);

@@ -33,8 +33,6 @@ QString WithArgument(QString format, const QString& argument)
 
 constexpr int32_t kUpToOne = 100;
 constexpr int32_t kUpToTen = 1000;
-constexpr int32_t kMegabyte = 1024 * 1024;
-constexpr int32_t kMaxSplitMb = 4000;
 
 // The text without its trailing terminators, as a derived table takes it.
 QString WithoutTerminator(QString sql)
@@ -211,12 +209,7 @@ bool TExportSQLScriptRun::Run(TIFDatabase* database, TDataSet* copied, const TSQ
         FExtractor = nullptr;
         FCancelTarget = nullptr;
         source.reset();
-        if (output)
-            output->close();
-        output.reset();
-        if (extractor)
-            extractor->BlobFile.reset();
-        extractor.reset();
+        CloseScriptOutput(output, extractor);
         if (transaction) {
             // The export writes nothing: whatever the source statement changed is undone.
             try {
@@ -278,20 +271,10 @@ bool TExportSQLScriptRun::Run(TIFDatabase* database, TDataSet* copied, const TSQ
         if (!folder.isEmpty() && !QFileInfo(folder).isDir() && !QDir().mkpath(folder))
             throw Exception(WithArgument(Loc("sCannotCreateDir", "Cannot create the folder '%s'."), folder));
 
-        if (c.Compress) {
+        if (c.Compress)
             FOutputFileName = CompressedScriptName(FOutputFileName);
-            auto stream = std::make_unique<TCompressedFileStream>(
-                FOutputFileName, c.CompressionLevel,
-                static_cast<int64_t>(std::clamp(c.SplitMb, 1, kMaxSplitMb)) * kMegabyte);
-            stream->Recode = false;
-            stream->CharsetId = static_cast<uint8_t>(c.Charset);
-            output = std::move(stream);
-        } else {
-            auto file = std::make_unique<QFile>(FOutputFileName);
-            if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate))
-                throw Exception(file->errorString());
-            output = std::move(file);
-        }
+        output =
+            OpenScriptOutput(FOutputFileName, c.Compress, c.CompressionLevel, c.SplitMb, c.Charset);
 
         extractor = std::make_unique<TIFMetaData>();
         FExtractor = extractor.get();

@@ -1,4 +1,5 @@
 #include "sqlparse/script/InsertLiterals.h"
+#include "foundation/util/StringHelpers.h"
 
 namespace harlock {
 
@@ -254,9 +255,7 @@ bool ParseLiteralInsert(const QString& text, TLiteralInsert& insert, bool extend
 
 QString QuotedIdentifier(const QString& name)
 {
-    QString quoted = name;
-    quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
+    return QuotedText(name, QLatin1Char('"'));
 }
 
 } // namespace harlock
