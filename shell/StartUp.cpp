@@ -13,12 +13,14 @@
 #include "shell/SplashFm.h"
 #include "shell/TolvBaseF.h"
 #include "shell/dialogs/dnDialogs.h"
+#include "widgets/core/Controls.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMainWindow>
 #include <QScreen>
+#include <QThread>
 #include <QTimer>
 
 namespace harlock {
@@ -142,6 +144,8 @@ TStartUp::TStartUp(TStartUpOptions options) : FOptions(std::move(options)) {}
 
 TStartUp::~TStartUp()
 {
+    if (FImageFormats)
+        FImageFormats->wait();
     FreeSplash();
     delete FMainWindow.data();
     if (GetMainForm() == nullptr || GetMainForm() == FMainWindow.data())
@@ -155,6 +159,9 @@ bool TStartUp::Start()
     TIBAppSettings* settings = GetAppSettings();
     if (!settings)
         throw Exception(QStringLiteral("The settings object does not exist"));
+    // Beside the loads of the settings and registrations, before the main window's toolbars.
+    if (!FImageFormats)
+        FImageFormats = StartImageFormatLoad();
     settings->Load();
     TBaseWindows* windows = settings->GetWindows();
     windows->MDIStyle = windows->NewMDIStyle;

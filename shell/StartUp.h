@@ -12,6 +12,8 @@
 
 #include <QWidget>
 
+class QThread;
+
 namespace harlock {
 
 class TdmGlobal;
@@ -92,6 +94,7 @@ private:
     std::unique_ptr<TdmGlobal> FGlobal;
     std::unique_ptr<TdmImages> FImages;
     QPointer<QWidget> FMainWindow;
+    std::unique_ptr<QThread> FImageFormats;
 };
 
 // The plain main window used until the real one exists.

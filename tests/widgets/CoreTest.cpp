@@ -5,6 +5,9 @@
 #include "platform/Thread.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QImageReader>
+#include <QImageWriter>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QDir>
@@ -15,6 +18,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -323,6 +327,26 @@ TEST(MainThread, ControlsRefuseOtherThreads)
     });
     worker.join();
     EXPECT_TRUE(raised);
+}
+
+TEST(ImageFormats, PlugInsLoadedOnAWorkerReadOnTheGuiThreadAfterItEnds)
+{
+    std::unique_ptr<QThread> load = StartImageFormatLoad();
+    ASSERT_TRUE(load->wait(60000));
+    // A plug-in format both ways, the reader finding it from the content alone.
+    QImage picture(24, 16, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer out(&bytes);
+    out.open(QIODevice::WriteOnly);
+    QImageWriter writer(&out, "jpeg");
+    ASSERT_TRUE(writer.write(picture)) << qPrintable(writer.errorString());
+    QBuffer in(&bytes);
+    in.open(QIODevice::ReadOnly);
+    QImageReader reader(&in);
+    EXPECT_EQ(reader.format(), QByteArray("jpeg"));
+    const QImage back = reader.read();
+    EXPECT_EQ(back.size(), picture.size());
 }
 
 TEST(ImageLists, EveryIndexDrawsASixteenPixelPicture)

@@ -2,11 +2,14 @@
 #include "platform/Thread.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QIcon>
+#include <QImageReader>
 #include <QMetaClassInfo>
 #include <QStandardPaths>
+#include <QThread>
 #include <QVariant>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -183,6 +186,31 @@ void InitControlLayer()
         f.setPointSize(8);
         QApplication::setFont(f);
     }
+}
+
+namespace {
+
+class TImageFormatLoad : public QThread {
+protected:
+    void run() override
+    {
+        // Bytes no built-in reader knows make the reader ask every plug-in; Qt hands the
+        // plug-ins' objects to the main thread.
+        QByteArray bytes(16, '\0');
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        (void)reader.format();
+    }
+};
+
+} // namespace
+
+std::unique_ptr<QThread> StartImageFormatLoad()
+{
+    auto thread = std::make_unique<TImageFormatLoad>();
+    thread->start();
+    return thread;
 }
 
 int32_t GetTag(const QObject* object)

@@ -10,7 +10,10 @@
 #include <QPointer>
 #include <QString>
 
+#include <memory>
+
 class QObject;
+class QThread;
 class QWidget;
 
 namespace harlock {
@@ -37,6 +40,11 @@ void QFontToFont(const QFont& qfont, TFont& font);
 // Once per process, before the first control: font substitutions and the default
 // application font ("MS Sans Serif" 8 as the forms expect).
 void InitControlLayer();
+
+// Loads Qt's image-format plug-ins on a worker thread, returned running (wait for it before
+// the application ends): the first picture read without a named format (a toolbar's
+// extension button) would otherwise load all of them on the GUI thread.
+std::unique_ptr<QThread> StartImageFormatLoad();
 
 // Every control and item carries an int32 Tag; plain Qt objects keep it as a dynamic property.
 int32_t GetTag(const QObject* object);
