@@ -885,8 +885,10 @@ void HostFreeQuery(void* handle)
 void HostCloseQuery(void* handle)
 {
     GuardedVoid([&] {
-        if (THostQuery* q = QueryOf(handle); q && q->Query->Open())
-            q->Query->Close();
+        if (THostQuery* q = QueryOf(handle); q && q->Query->Open()) {
+            TFIBQuery* query = q->Query.get();
+            RunRoutineCall(q->Database, [query] { query->Close(); });
+        }
     });
 }
 

@@ -331,37 +331,49 @@ TEST_F(LivePluginHost, RollbackAndFreeOnASilentServerWaitWithCancel)
     }
 }
 
-// Routine 33 closes the query's cursor and frees its statement in the host's wait for the
-// server: with the network silent the program keeps answering, the waiting panel offers
-// Cancel, and Cancel ends the call within its bound. (The client defers the free of a
+// Routines 33 and 34 close the query's cursor (33 also frees its statement) in the host's wait
+// for the server: with the network silent the program keeps answering, the waiting panel
+// offers Cancel, and Cancel ends the call within its bound. (The client defers the free of a
 // statement without a cursor to its next packet: that one never waits.)
-TEST_F(LivePluginHost, FreeingAnOpenQueryOnASilentServerWaitsWithCancel)
+TEST_F(LivePluginHost, ClosingAQueryOnASilentServerWaitsWithCancel)
 {
-    TTcpProxy proxy;
-    const int db = CreateConnectedThrough(proxy, "plugin_silent_free_query");
-    ASSERT_GE(db, 0);
-    void* tr = Host.HostCreateTransaction(db, "");
-    void* q = Host.HostCreateQuery(db, tr);
-    Host.HostSetQuerySQL(q, "SELECT A.RDB$RELATION_ID FROM RDB$RELATIONS A, RDB$RELATIONS B");
-    ASSERT_TRUE(Host.HostExecQuery(q));
-    ASSERT_FALSE(Host.HostIsEof(q));
-    std::atomic<bool> silenced{true};
-    proxy.SetForwarding(false);
-    auto rescue = std::make_unique<TSilenceRescue>(proxy, silenced);
-    TServerWaitCancel cancel;
-    Host.HostFreeQuery(q);
-    const qint64 afterCancel = cancel.SinceClick();
-    cancel.Stop();
-    const bool silentAtTheEnd = !proxy.Forwarding();
-    rescue.reset();
-    EXPECT_TRUE(cancel.Clicked) << "the waiting panel showed with Cancel while the server was silent";
-    EXPECT_TRUE(silentAtTheEnd) << "the call ended only when the network came back";
-    EXPECT_GE(afterCancel, 0);
-    // The bound and a margin for a loaded machine.
-    EXPECT_LT(afterCancel, CancelBoundMs + 3000);
-    Host.HostFreeTransaction(tr);
-    TakePluginHostErrors();
-    EXPECT_TRUE(PluginErrors.isEmpty()) << PluginErrors.join(QLatin1Char('|')).toStdString();
+    const struct {
+        const char* what;
+        const char* alias;
+        bool close; // routine 34; else 33
+    } cases[] = {{"free", "plugin_silent_free_query", false}, {"close", "plugin_silent_close_query", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TTcpProxy proxy;
+        const int db = CreateConnectedThrough(proxy, c.alias);
+        ASSERT_GE(db, 0);
+        void* tr = Host.HostCreateTransaction(db, "");
+        void* q = Host.HostCreateQuery(db, tr);
+        Host.HostSetQuerySQL(q, "SELECT A.RDB$RELATION_ID FROM RDB$RELATIONS A, RDB$RELATIONS B");
+        ASSERT_TRUE(Host.HostExecQuery(q));
+        ASSERT_FALSE(Host.HostIsEof(q));
+        std::atomic<bool> silenced{true};
+        proxy.SetForwarding(false);
+        auto rescue = std::make_unique<TSilenceRescue>(proxy, silenced);
+        TServerWaitCancel cancel;
+        if (c.close)
+            Host.HostCloseQuery(q);
+        else
+            Host.HostFreeQuery(q);
+        const qint64 afterCancel = cancel.SinceClick();
+        cancel.Stop();
+        const bool silentAtTheEnd = !proxy.Forwarding();
+        rescue.reset();
+        EXPECT_TRUE(cancel.Clicked) << "the waiting panel showed with Cancel while the server was silent";
+        EXPECT_TRUE(silentAtTheEnd) << "the call ended only when the network came back";
+        EXPECT_GE(afterCancel, 0);
+        // The bound and a margin for a loaded machine.
+        EXPECT_LT(afterCancel, CancelBoundMs + 3000);
+        Host.HostFreeQuery(q);
+        Host.HostFreeTransaction(tr);
+        TakePluginHostErrors();
+        EXPECT_TRUE(PluginErrors.isEmpty()) << PluginErrors.join(QLatin1Char('|')).toStdString();
+    }
 }
 
 // Routine 22 answers a cancel only when the statement did not finish: a Cancel clicked while
