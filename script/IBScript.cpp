@@ -285,6 +285,16 @@ TFIBTransaction* TIBScript::FindTransaction(const QString& name, bool raise)
     return nullptr;
 }
 
+TFIBTransaction* TIBScript::AddNamedTransaction(const QString& name, TScriptRunDatabase* db)
+{
+    auto created = std::make_unique<TFIBTransaction>();
+    created->SetName(name);
+    created->SetDefaultDatabase(db->GetFIBDatabase());
+    TFIBTransaction* transaction = created.get();
+    FNamed.emplace_back(name, std::move(created));
+    return transaction;
+}
+
 QString TIBScript::StatementText(TBaseStatement* statement) const
 {
     QString text = statement ? statement->GetSQLText() : QString();
@@ -463,13 +473,8 @@ void TIBScript::DataStatement(TIFCompileStatement* statement)
         transaction = DefaultTransaction();
     } else {
         transaction = FindTransaction(name, !(Options & bsoAutostart));
-        if (!transaction) {
-            auto created = std::make_unique<TFIBTransaction>();
-            created->SetName(name);
-            created->SetDefaultDatabase(db->GetFIBDatabase());
-            transaction = created.get();
-            FNamed.emplace_back(name, std::move(created));
-        }
+        if (!transaction)
+            transaction = AddNamedTransaction(name, db);
     }
     FTransactionName = name;
     StartIfNeeded(transaction, !name.isEmpty());
@@ -546,14 +551,8 @@ void TIBScript::TransactionStatement(TIFCompileStatement* statement)
         }
         break;
     case skSetTransaction: {
-        TScriptRunDatabase* db = CurrentRunDatabase();
-        if (!transaction) {
-            auto created = std::make_unique<TFIBTransaction>();
-            created->SetName(name);
-            created->SetDefaultDatabase(db->GetFIBDatabase());
-            transaction = created.get();
-            FNamed.emplace_back(name, std::move(created));
-        }
+        if (!transaction)
+            transaction = AddNamedTransaction(name, CurrentRunDatabase());
         if (transaction->Active()) {
             const QString what =
                 name.isEmpty()

@@ -1388,14 +1388,7 @@ void TfmBaseDebug::ModifyFocusedVariable()
 {
     TActivation* a = DisplayedActivation();
     TcxTreeListNode* n = tlParams->FocusedNode();
-    TVarInfo* v = a && n && !FRunning && FState != dsBusy ? a->FindVariable(n->Texts(0)) : nullptr;
-    if (!v || !ShowModifyVar(v, FEngine.Format.Dialect))
-        return;
-    // The debugged object's inputs start the next session with the value.
-    if (v->Kind == TVarInfo::vkInput && IsOutermost(a))
-        FInputs.insert(v->Name, v->Value);
-    FillVariablesPage();
-    FillWatchesPage();
+    ModifyVariable(a, a && n && !FRunning && FState != dsBusy ? a->FindVariable(n->Texts(0)) : nullptr);
 }
 
 void TfmBaseDebug::ModifyFocusedWatch()
@@ -1407,9 +1400,14 @@ void TfmBaseDebug::ModifyFocusedWatch()
     for (int i = 0; i < FEngine.CallStack().Count() && !owner; ++i)
         if (FEngine.CallStack().At(i)->Object->Name == n->Texts(1))
             owner = FEngine.CallStack().At(i);
-    TVarInfo* v = owner ? owner->FindVariable(n->Texts(0)) : nullptr;
+    ModifyVariable(owner, owner ? owner->FindVariable(n->Texts(0)) : nullptr);
+}
+
+void TfmBaseDebug::ModifyVariable(const TActivation* owner, TVarInfo* v)
+{
     if (!v || !ShowModifyVar(v, FEngine.Format.Dialect))
         return;
+    // The debugged object's inputs start the next session with the value.
     if (v->Kind == TVarInfo::vkInput && IsOutermost(owner))
         FInputs.insert(v->Name, v->Value);
     FillVariablesPage();

@@ -242,6 +242,8 @@ private:
     void SelectSourcePage(const QString& name, int32_t kind);
     TDebugEngine::TRunLimits RunLimits() const;
     void ModifyFocusedWatch();
+    // The modify dialog for the variable v of owner; the pages show what it changed.
+    void ModifyVariable(const TActivation* owner, TVarInfo* v);
     TState FCheckState = dsReady;
     void AddDebugMessage(int32_t entryKind, const QString& title, const QString& message, int line,
                          int column, const QString& details = {});
