@@ -531,24 +531,21 @@ void TIBScript::TransactionStatement(TIFCompileStatement* statement)
         if (transaction->Active())
             commit ? transaction->Commit() : transaction->Rollback();
     };
+    // RETAIN keeps the transaction's context; else the transaction ends.
+    auto finish = [&](bool commit) {
+        if (!t->Retain)
+            end(commit);
+        else if (transaction->Active())
+            commit ? transaction->CommitRetaining() : transaction->RollbackRetaining();
+    };
     switch (kind) {
     case skCommit:
-        if (t->Retain) {
-            if (transaction->Active())
-                transaction->CommitRetaining();
-        } else {
-            end(true);
-        }
+        finish(true);
         if (OnCommitted)
             OnCommitted();
         break;
     case skRollback:
-        if (t->Retain) {
-            if (transaction->Active())
-                transaction->RollbackRetaining();
-        } else {
-            end(false);
-        }
+        finish(false);
         break;
     case skSetTransaction: {
         if (!transaction)

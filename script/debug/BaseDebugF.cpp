@@ -277,17 +277,7 @@ void TfmBaseDebug::BuildActions()
     aToggleBreakpointStyle = add("aToggleBreakpointStyle", "Enabled", {}, [this] { ToggleFocusedBreakpointEnabled(); });
     aToggleBreakpointStyle->setCheckable(true);
     aToggleBreakpointStyle->SetHint(QStringLiteral("Breakpoint Enabled"));
-    aBreakpointProperties = add("aBreakpointProperties", "Properties...", {}, [this] {
-        QString context;
-        if (TBreakpoint* b = FocusedBreakpoint(&context)) {
-            TNavigation target;
-            target.Name = context;
-            target.Line = b->Line;
-            target.Column = 0;
-            target.Breakpoint = b;
-            RequestNavigation(target);
-        }
-    });
+    aBreakpointProperties = add("aBreakpointProperties", "Properties...", {}, [this] { GoToFocusedBreakpoint(true); });
     aDeleteBreakpoint = add("aDeleteBreakpoint", "Delete", {}, [this] { DeleteFocusedBreakpoint(); });
     aDeleteBreakpoint->SetHint(QStringLiteral("Delete Breakpoint"));
     aDeleteAllBreakpoints = add("aDeleteAllBreakpoints", "Delete All Breakpoints", {}, [this] { DeleteAllBreakpoints(); });
@@ -362,16 +352,7 @@ void TfmBaseDebug::FormCreate()
         w->installEventFilter(this);
     connect(tlParams, &QTreeWidget::itemDoubleClicked, this, [this] { ModifyFocusedVariable(); });
     connect(tlWatches, &QTreeWidget::itemDoubleClicked, this, [this] { ModifyFocusedWatch(); });
-    connect(tlBreakpoints, &QTreeWidget::itemDoubleClicked, this, [this] {
-        QString context;
-        if (TBreakpoint* b = FocusedBreakpoint(&context)) {
-            TNavigation target;
-            target.Name = context;
-            target.Line = b->Line;
-            target.Column = 0;
-            RequestNavigation(target);
-        }
-    });
+    connect(tlBreakpoints, &QTreeWidget::itemDoubleClicked, this, [this] { GoToFocusedBreakpoint(false); });
     connect(tlBreakpoints, &QTreeWidget::currentItemChanged, this, [this] { UpdateActions(); });
     connect(tlMessages, &QTreeWidget::itemDoubleClicked, this, [this] {
         TcxTreeListNode* n = tlMessages->FocusedNode();
@@ -1382,6 +1363,20 @@ void TfmBaseDebug::DebugMessage(int kind, const QString& caption, const QString&
     int column = -1;
     const int line = CurrentStatementLine(FEngine.Top(), &column);
     AddDebugMessage(kind, caption, text, line, column);
+}
+
+void TfmBaseDebug::GoToFocusedBreakpoint(bool properties)
+{
+    QString context;
+    if (TBreakpoint* b = FocusedBreakpoint(&context)) {
+        TNavigation target;
+        target.Name = context;
+        target.Line = b->Line;
+        target.Column = 0;
+        if (properties)
+            target.Breakpoint = b;
+        RequestNavigation(target);
+    }
 }
 
 void TfmBaseDebug::ModifyFocusedVariable()

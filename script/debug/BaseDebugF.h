@@ -238,6 +238,8 @@ private:
     // state: the breakpoint state to set (1 removes the breakpoint).
     void BreakpointRowCommand(TBreakpoint* b, const QString& context, int state);
     TBreakpoint* FocusedBreakpoint(QString* context = nullptr) const;
+    // Shows the focused breakpoint's line; with properties, its properties dialog too.
+    void GoToFocusedBreakpoint(bool properties);
     void SourcePageChanged(int index);
     void SelectSourcePage(const QString& name, int32_t kind);
     TDebugEngine::TRunLimits RunLimits() const;
