@@ -303,23 +303,12 @@ TEST_F(LivePluginHost, RollbackAndFreeOnASilentServerWaitWithCancel)
         void* q = Host.HostCreateQuery(db, tr);
         Host.HostSetQuerySQL(q, "INSERT INTO T VALUES (1)");
         ASSERT_TRUE(Host.HostExecQuery(q));
-        std::atomic<bool> silenced{true};
-        proxy.SetForwarding(false);
-        auto rescue = std::make_unique<TSilenceRescue>(proxy, silenced);
-        TServerWaitCancel cancel;
-        if (c.free)
-            Host.HostFreeTransaction(tr);
-        else
-            Host.HostRollbackTransaction(tr);
-        const qint64 afterCancel = cancel.SinceClick();
-        cancel.Stop();
-        const bool silentAtTheEnd = !proxy.Forwarding();
-        rescue.reset();
-        EXPECT_TRUE(cancel.Clicked) << "the waiting panel showed with Cancel while the server was silent";
-        EXPECT_TRUE(silentAtTheEnd) << "the call ended only when the network came back";
-        EXPECT_GE(afterCancel, 0);
-        // The bound and a margin for a loaded machine.
-        EXPECT_LT(afterCancel, CancelBoundMs + 3000);
+        ExpectCancelledWithinTheBound(CallOnASilentNetwork(proxy, [&] {
+            if (c.free)
+                Host.HostFreeTransaction(tr);
+            else
+                Host.HostRollbackTransaction(tr);
+        }));
         Host.HostFreeQuery(q);
         if (!c.free)
             Host.HostFreeTransaction(tr);
@@ -352,23 +341,12 @@ TEST_F(LivePluginHost, ClosingAQueryOnASilentServerWaitsWithCancel)
         Host.HostSetQuerySQL(q, "SELECT A.RDB$RELATION_ID FROM RDB$RELATIONS A, RDB$RELATIONS B");
         ASSERT_TRUE(Host.HostExecQuery(q));
         ASSERT_FALSE(Host.HostIsEof(q));
-        std::atomic<bool> silenced{true};
-        proxy.SetForwarding(false);
-        auto rescue = std::make_unique<TSilenceRescue>(proxy, silenced);
-        TServerWaitCancel cancel;
-        if (c.close)
-            Host.HostCloseQuery(q);
-        else
-            Host.HostFreeQuery(q);
-        const qint64 afterCancel = cancel.SinceClick();
-        cancel.Stop();
-        const bool silentAtTheEnd = !proxy.Forwarding();
-        rescue.reset();
-        EXPECT_TRUE(cancel.Clicked) << "the waiting panel showed with Cancel while the server was silent";
-        EXPECT_TRUE(silentAtTheEnd) << "the call ended only when the network came back";
-        EXPECT_GE(afterCancel, 0);
-        // The bound and a margin for a loaded machine.
-        EXPECT_LT(afterCancel, CancelBoundMs + 3000);
+        ExpectCancelledWithinTheBound(CallOnASilentNetwork(proxy, [&] {
+            if (c.close)
+                Host.HostCloseQuery(q);
+            else
+                Host.HostFreeQuery(q);
+        }));
         Host.HostFreeQuery(q);
         Host.HostFreeTransaction(tr);
         TakePluginHostErrors();
