@@ -165,22 +165,17 @@ void InstallObjectEditorExplorerHooks()
 {
     auto explorer = [] { return dynamic_cast<TfmDBExplorer*>(GetExplorerWindow()); };
     TObjectEditorExplorerHooks& hooks = ObjectEditorExplorerHooks();
-    hooks.AddObjectNode = [explorer](const QString& name, int32_t kind, TMetaDatabase* database) {
-        if (TfmDBExplorer* window = explorer())
-            window->AddObjectNode(name, kind, database);
+    // The hook calls the explorer's member of that name while an explorer is open.
+    auto forward = [explorer](auto member) {
+        return [explorer, member](const QString& name, int32_t kind, TMetaDatabase* database) {
+            if (TfmDBExplorer* window = explorer())
+                (window->*member)(name, kind, database);
+        };
     };
-    hooks.RemoveObjectNode = [explorer](const QString& name, int32_t kind, TMetaDatabase* database) {
-        if (TfmDBExplorer* window = explorer())
-            window->RemoveObjectNode(name, kind, database);
-    };
-    hooks.RefreshObjectNode = [explorer](const QString& name, int32_t kind, TMetaDatabase* database) {
-        if (TfmDBExplorer* window = explorer())
-            window->RefreshObjectNode(name, kind, database);
-    };
-    hooks.SyncSelection = [explorer](const QString& name, int32_t kind, TMetaDatabase* database) {
-        if (TfmDBExplorer* window = explorer())
-            window->SyncSelection(name, kind, database);
-    };
+    hooks.AddObjectNode = forward(&TfmDBExplorer::AddObjectNode);
+    hooks.RemoveObjectNode = forward(&TfmDBExplorer::RemoveObjectNode);
+    hooks.RefreshObjectNode = forward(&TfmDBExplorer::RefreshObjectNode);
+    hooks.SyncSelection = forward(&TfmDBExplorer::SyncSelection);
     hooks.NotifyObjectChanged = [explorer](const QString& name, int32_t kind, const QString& oldName,
                                            TMetaDatabase* database, QObject* sender) {
         if (TfmDBExplorer* window = explorer())

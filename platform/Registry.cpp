@@ -614,12 +614,8 @@ bool TRegistry::OpenKey(const QString& key, bool canCreate)
 
 bool TRegistry::OpenKeyReadOnly(const QString& key)
 {
-    QString path;
-    const int64_t id = resolve(key, false, &path);
-    if (id == 0)
+    if (!OpenKey(key, false))
         return false;
-    FCurrentKey = id;
-    FCurrentPath = path;
     FReadOnly = true;
     return true;
 }

@@ -125,6 +125,20 @@ QString Fill(const QString& format, const QString& value)
     return out;
 }
 
+// The frame's context menu begins with the actions and a separator.
+void LeadContextMenu(TBaseEditFrame* frame, const QList<QAction*>& actions)
+{
+    if (auto* edit = qobject_cast<TEditFrame*>(frame))
+        edit->OnContextMenuShown = [actions](QMenu* menu) {
+            if (menu->actions().contains(actions.first()))
+                return;
+            QAction* first = menu->actions().value(0);
+            for (QAction* a : actions)
+                menu->insertAction(first, a);
+            menu->insertSeparator(first);
+        };
+}
+
 } // namespace
 
 // The script windows in the order they were made.
@@ -537,24 +551,8 @@ void TfmBaseSQLScript::FormCreate()
                 frmEdit->StopLoading(false);
         };
     }
-    if (auto* frame = qobject_cast<TEditFrame*>(frmEdit))
-        frame->OnContextMenuShown = [this](QMenu* menu) {
-            if (menu->actions().contains(aExecute))
-                return;
-            QAction* first = menu->actions().value(0);
-            for (TAction* a : {aExecute, aExecuteSelected, aExecuteUnderCursor, aExecuteFromCursor})
-                menu->insertAction(first, a);
-            menu->insertSeparator(first);
-        };
-    if (auto* frame = qobject_cast<TEditFrame*>(frmRes))
-        frame->OnContextMenuShown = [this](QMenu* menu) {
-            if (menu->actions().contains(aSaveResults))
-                return;
-            QAction* first = menu->actions().value(0);
-            menu->insertAction(first, aSaveResults);
-            menu->insertAction(first, aClearResults);
-            menu->insertSeparator(first);
-        };
+    LeadContextMenu(frmEdit, {aExecute, aExecuteSelected, aExecuteUnderCursor, aExecuteFromCursor});
+    LeadContextMenu(frmRes, {aSaveResults, aClearResults});
 
     tlMessages->OnFocusedNodeChanged = [this](TcxTreeList*, TcxTreeListNode*, TcxTreeListNode* node) {
         MessageFocused(node);

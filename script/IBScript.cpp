@@ -285,6 +285,16 @@ TFIBTransaction* TIBScript::FindTransaction(const QString& name, bool raise)
     return nullptr;
 }
 
+TFIBTransaction* TIBScript::AddNamedTransaction(const QString& name, TScriptRunDatabase* db)
+{
+    auto created = std::make_unique<TFIBTransaction>();
+    created->SetName(name);
+    created->SetDefaultDatabase(db->GetFIBDatabase());
+    TFIBTransaction* transaction = created.get();
+    FNamed.emplace_back(name, std::move(created));
+    return transaction;
+}
+
 QString TIBScript::StatementText(TBaseStatement* statement) const
 {
     QString text = statement ? statement->GetSQLText() : QString();
@@ -463,13 +473,8 @@ void TIBScript::DataStatement(TIFCompileStatement* statement)
         transaction = DefaultTransaction();
     } else {
         transaction = FindTransaction(name, !(Options & bsoAutostart));
-        if (!transaction) {
-            auto created = std::make_unique<TFIBTransaction>();
-            created->SetName(name);
-            created->SetDefaultDatabase(db->GetFIBDatabase());
-            transaction = created.get();
-            FNamed.emplace_back(name, std::move(created));
-        }
+        if (!transaction)
+            transaction = AddNamedTransaction(name, db);
     }
     FTransactionName = name;
     StartIfNeeded(transaction, !name.isEmpty());
@@ -526,34 +531,25 @@ void TIBScript::TransactionStatement(TIFCompileStatement* statement)
         if (transaction->Active())
             commit ? transaction->Commit() : transaction->Rollback();
     };
+    // RETAIN keeps the transaction's context; else the transaction ends.
+    auto finish = [&](bool commit) {
+        if (!t->Retain)
+            end(commit);
+        else if (transaction->Active())
+            commit ? transaction->CommitRetaining() : transaction->RollbackRetaining();
+    };
     switch (kind) {
     case skCommit:
-        if (t->Retain) {
-            if (transaction->Active())
-                transaction->CommitRetaining();
-        } else {
-            end(true);
-        }
+        finish(true);
         if (OnCommitted)
             OnCommitted();
         break;
     case skRollback:
-        if (t->Retain) {
-            if (transaction->Active())
-                transaction->RollbackRetaining();
-        } else {
-            end(false);
-        }
+        finish(false);
         break;
     case skSetTransaction: {
-        TScriptRunDatabase* db = CurrentRunDatabase();
-        if (!transaction) {
-            auto created = std::make_unique<TFIBTransaction>();
-            created->SetName(name);
-            created->SetDefaultDatabase(db->GetFIBDatabase());
-            transaction = created.get();
-            FNamed.emplace_back(name, std::move(created));
-        }
+        if (!transaction)
+            transaction = AddNamedTransaction(name, CurrentRunDatabase());
         if (transaction->Active()) {
             const QString what =
                 name.isEmpty()

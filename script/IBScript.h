@@ -121,6 +121,8 @@ private:
     void StartIfNeeded(TFIBTransaction* transaction, bool named);
     TFIBTransaction* DefaultTransaction();
     TFIBTransaction* FindTransaction(const QString& name, bool raise);
+    // A new transaction of that name on db, kept until its end.
+    TFIBTransaction* AddNamedTransaction(const QString& name, TScriptRunDatabase* db);
     void RequireDatabase() const;
     void RunInMainThread(const std::function<void()>& call);
     // Sends the cancel of each call once it is old enough (see MinCancelAge).

@@ -682,11 +682,17 @@ TPluginBool HostExecQuery(void* handle)
             return 0;
         try {
             TFIBQuery* query = q->Query.get();
-            if (!RunServerCall(q->Database, [query] {
+            // A Cancel that came after the statement ran changes nothing.
+            bool ended = false;
+            if (!RunServerCall(q->Database, [query, &ended] {
                     if (!query->Transaction()->Active())
                         query->Transaction()->StartTransaction();
                     query->ExecQuery();
-                })) {
+                    ended = true;
+                    if (PluginStatementRanHook)
+                        PluginStatementRanHook();
+                }) &&
+                !ended) {
                 gLastError = CancelledText();
                 gLastKept = false;
                 return 0;
@@ -749,8 +755,8 @@ int32_t HostExecQueryRows(void* handle, int32_t rows, int32_t count, const int32
                         if (query->Open())
                             query->Close();
                     }
-                    if (PluginRowsRanHook)
-                        PluginRowsRanHook();
+                    if (PluginStatementRanHook)
+                        PluginStatementRanHook();
                 },
                 [guarded, stop] {
                     stop->store(true);
@@ -864,16 +870,25 @@ void HostFreeQuery(void* handle)
             return;
         std::unique_ptr<THostQuery> entry = std::move(it->second);
         gQueries.erase(it);
-        if (entry->Query->Open())
-            entry->Query->Close();
+        // The cursor closes and the statement is freed in the wait for the server; the query
+        // then goes without a server call.
+        TFIBQuery* query = entry->Query.get();
+        if (query->Open() || *query->Handle())
+            RunRoutineCall(entry->Database, [query] {
+                const auto free = qScopeGuard([query] { query->FreeHandle(); });
+                if (query->Open())
+                    query->Close();
+            });
     });
 }
 
 void HostCloseQuery(void* handle)
 {
     GuardedVoid([&] {
-        if (THostQuery* q = QueryOf(handle); q && q->Query->Open())
-            q->Query->Close();
+        if (THostQuery* q = QueryOf(handle); q && q->Query->Open()) {
+            TFIBQuery* query = q->Query.get();
+            RunRoutineCall(q->Database, [query] { query->Close(); });
+        }
     });
 }
 
@@ -969,7 +984,7 @@ TPluginHostApi MakeApi()
 
 } // namespace
 
-std::function<void()> PluginRowsRanHook;
+std::function<void()> PluginStatementRanHook;
 
 TPluginDialogs& PluginDialogs()
 {

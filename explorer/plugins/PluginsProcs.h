@@ -31,8 +31,9 @@ QStringList TakePluginHostErrors();
 // How long a plug-in's server call runs before the waiting panel with Cancel shows.
 inline constexpr int PluginServerWaitDelayMs = 500;
 
-// For tests: called in the worker of routine 39 once its rows have run, before its wait ends.
-extern std::function<void()> PluginRowsRanHook;
+// For tests: called in the worker of routines 22 and 39 once the statement (the block's rows)
+// ran, before the wait ends.
+extern std::function<void()> PluginStatementRanHook;
 
 // Frees every transaction and query the plug-ins left behind.
 void FreePluginHostObjects();

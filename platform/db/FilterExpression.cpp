@@ -386,26 +386,20 @@ private:
         ++FPos;
     }
 
-    std::unique_ptr<Node> parseOr()
+    std::unique_ptr<Node> parseOr() { return parseChain(Node::Or, "OR", &Parser::parseAnd); }
+    std::unique_ptr<Node> parseAnd() { return parseChain(Node::And, "AND", &Parser::parseNot); }
+    // Operands parsed by operand joined by the keyword: one node of the kind over them all,
+    // or the single operand as it is.
+    std::unique_ptr<Node> parseChain(Node::Kind kind, const char* keyword,
+                                     std::unique_ptr<Node> (Parser::*operand)())
     {
-        auto left = parseAnd();
-        if (!isKeyword(peek(), "OR"))
+        auto left = (this->*operand)();
+        if (!isKeyword(peek(), keyword))
             return left;
-        auto n = std::make_unique<Node>(Node::Or);
+        auto n = std::make_unique<Node>(kind);
         n->Kids.push_back(std::move(left));
-        while (acceptKeyword("OR"))
-            n->Kids.push_back(parseAnd());
-        return n;
-    }
-    std::unique_ptr<Node> parseAnd()
-    {
-        auto left = parseNot();
-        if (!isKeyword(peek(), "AND"))
-            return left;
-        auto n = std::make_unique<Node>(Node::And);
-        n->Kids.push_back(std::move(left));
-        while (acceptKeyword("AND"))
-            n->Kids.push_back(parseNot());
+        while (acceptKeyword(keyword))
+            n->Kids.push_back((this->*operand)());
         return n;
     }
     // Parsing, evaluating and freeing recurse once per NOT and "(": their nesting is

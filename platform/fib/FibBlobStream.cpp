@@ -7,6 +7,21 @@
 
 namespace harlock {
 
+namespace {
+
+// After opening or creating a BLOB: false with no handle when the server refused.
+bool BlobHandleTaken(TpFIBDatabase& database, const ISC_STATUS* status, isc_blob_handle& handle,
+                     QObject* sender)
+{
+    if (database.CheckStatus(status, sender)) {
+        handle = 0;
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 TFIBBlobStream::TFIBBlobStream(TpFIBDatabase& database, TFIBTransaction& transaction,
                                QObject* sender)
     : FDatabase(database), FTransaction(transaction), FSender(sender)
@@ -30,11 +45,7 @@ bool TFIBBlobStream::Open(const ISC_QUAD& id)
     FAtEnd = false;
     FDatabase.api().isc_open_blob2(status, FDatabase.Handle(), FTransaction.Handle(), &FHandle,
                                    &FId, 0, nullptr);
-    if (FDatabase.CheckStatus(status, FSender)) {
-        FHandle = 0;
-        return false;
-    }
-    return true;
+    return BlobHandleTaken(FDatabase, status, FHandle, FSender);
 }
 
 bool TFIBBlobStream::Create()
@@ -44,11 +55,7 @@ bool TFIBBlobStream::Create()
     FId = ISC_QUAD{};
     FDatabase.api().isc_create_blob2(status, FDatabase.Handle(), FTransaction.Handle(), &FHandle,
                                      &FId, 0, nullptr);
-    if (FDatabase.CheckStatus(status, FSender)) {
-        FHandle = 0;
-        return false;
-    }
-    return true;
+    return BlobHandleTaken(FDatabase, status, FHandle, FSender);
 }
 
 int64_t TFIBBlobStream::Read(char* data, int64_t max)

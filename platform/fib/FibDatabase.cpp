@@ -795,13 +795,14 @@ QHash<char, int64_t> TpFIBDatabase::InfoIntegers(const QByteArray& items)
     return values;
 }
 
-QStringList TpFIBDatabase::Versions()
+namespace {
+// The strings of a database information item that answers a count and counted strings.
+QStringList CountedStrings(TpFIBDatabase& db, char item)
 {
-    const QByteArray answer =
-        DatabaseInfo(QByteArray(1, char(isc_info_version)) + char(isc_info_end));
+    const QByteArray answer = db.DatabaseInfo(QByteArray(1, item) + char(isc_info_end));
     QStringList list;
     const uchar* p = reinterpret_cast<const uchar*>(answer.constData());
-    if (answer.size() < 4 || p[0] != isc_info_version)
+    if (answer.size() < 4 || p[0] != uchar(item))
         return list;
     int count = p[3];
     const uchar* q = p + 4;
@@ -812,6 +813,12 @@ QStringList TpFIBDatabase::Versions()
         q += len;
     }
     return list;
+}
+} // namespace
+
+QStringList TpFIBDatabase::Versions()
+{
+    return CountedStrings(*this, char(isc_info_version));
 }
 
 QString TpFIBDatabase::Version()
@@ -841,36 +848,15 @@ QList<int> TpFIBDatabase::Implementation()
     return {int(p[4]), int(p[5])};
 }
 
-namespace {
-QStringList dbIdStrings(TpFIBDatabase& db)
-{
-    const QByteArray answer =
-        db.DatabaseInfo(QByteArray(1, char(isc_info_db_id)) + char(isc_info_end));
-    const uchar* p = reinterpret_cast<const uchar*>(answer.constData());
-    QStringList list;
-    if (answer.size() < 4 || p[0] != isc_info_db_id)
-        return list;
-    int count = p[3];
-    const uchar* q = p + 4;
-    const uchar* end = p + answer.size();
-    while (count-- > 0 && q < end) {
-        const int len = *q++;
-        list << QString::fromUtf8(reinterpret_cast<const char*>(q), qMin<qsizetype>(len, end - q));
-        q += len;
-    }
-    return list;
-}
-} // namespace
-
 QString TpFIBDatabase::DBFileName()
 {
-    const QStringList list = dbIdStrings(*this);
+    const QStringList list = CountedStrings(*this, char(isc_info_db_id));
     return list.isEmpty() ? QString() : list.first();
 }
 
 QString TpFIBDatabase::DBSiteName()
 {
-    const QStringList list = dbIdStrings(*this);
+    const QStringList list = CountedStrings(*this, char(isc_info_db_id));
     return list.size() < 2 ? QString() : list.at(1);
 }
 

@@ -22,6 +22,25 @@ int readShort(const char* p)
     return int(uchar(p[0])) | (int(uchar(p[1])) << 8);
 }
 
+// A text item of a service's list (two bytes of length, then UTF-8) read at p into the
+// field of the current record, when there is one.
+template <class T> void readTextItem(const char*& p, T* current, QString T::*field)
+{
+    const int n = readShort(p);
+    const QString value = QString::fromUtf8(p + 2, n);
+    p += 2 + n;
+    if (current)
+        current->*field = value;
+}
+
+// A four-byte number item of a service's list, likewise.
+template <class T> void readIntItem(const char*& p, T* current, int T::*field)
+{
+    if (current)
+        current->*field = readInt(p);
+    p += 4;
+}
+
 } // namespace
 
 void TFIBSpbBuilder::AddString(int tag, const QByteArray& value)
@@ -394,50 +413,29 @@ QList<TUserInfo> TpFIBSecurityService::ReadUsers(const QString& userName)
     TUserInfo* current = nullptr;
     while (p < end) {
         const int tag = uchar(*p++);
-        auto str = [&]() {
-            const int n = readShort(p);
-            const QString s = QString::fromUtf8(p + 2, n);
-            p += 2 + n;
-            return s;
-        };
         switch (tag) {
         case isc_spb_sec_username:
             users.append(TUserInfo{});
             current = &users.last();
-            current->UserName = str();
+            readTextItem(p, current, &TUserInfo::UserName);
             break;
-        case isc_spb_sec_firstname: {
-            const QString s = str();
-            if (current)
-                current->FirstName = s;
+        case isc_spb_sec_firstname:
+            readTextItem(p, current, &TUserInfo::FirstName);
             break;
-        }
-        case isc_spb_sec_middlename: {
-            const QString s = str();
-            if (current)
-                current->MiddleName = s;
+        case isc_spb_sec_middlename:
+            readTextItem(p, current, &TUserInfo::MiddleName);
             break;
-        }
-        case isc_spb_sec_lastname: {
-            const QString s = str();
-            if (current)
-                current->LastName = s;
+        case isc_spb_sec_lastname:
+            readTextItem(p, current, &TUserInfo::LastName);
             break;
-        }
         case isc_spb_sec_userid:
-            if (current)
-                current->UserID = readInt(p);
-            p += 4;
+            readIntItem(p, current, &TUserInfo::UserID);
             break;
         case isc_spb_sec_groupid:
-            if (current)
-                current->GroupID = readInt(p);
-            p += 4;
+            readIntItem(p, current, &TUserInfo::GroupID);
             break;
         case isc_spb_sec_admin:
-            if (current)
-                current->Admin = readInt(p);
-            p += 4;
+            readIntItem(p, current, &TUserInfo::Admin);
             break;
         default:
             p = end;
@@ -549,12 +547,6 @@ QList<TLimboTransactionInfo> TpFIBValidationService::FetchLimboTransactionInfo()
         const char* p = answer.constData() + 3;
         const char* end = p + qMin<qsizetype>(len, answer.size() - 3);
         TLimboTransactionInfo* current = nullptr;
-        auto text = [&]() {
-            const int n = readShort(p);
-            const QString value = QString::fromUtf8(p + 2, n);
-            p += 2 + n;
-            return value;
-        };
         while (p < end) {
             const int tag = uchar(*p++);
             switch (tag) {
@@ -593,24 +585,15 @@ QList<TLimboTransactionInfo> TpFIBValidationService::FetchLimboTransactionInfo()
                     current->Advise = uchar(*p);
                 ++p;
                 break;
-            case isc_spb_tra_host_site: {
-                const QString v = text();
-                if (current)
-                    current->HostSite = v;
+            case isc_spb_tra_host_site:
+                readTextItem(p, current, &TLimboTransactionInfo::HostSite);
                 break;
-            }
-            case isc_spb_tra_remote_site: {
-                const QString v = text();
-                if (current)
-                    current->RemoteSite = v;
+            case isc_spb_tra_remote_site:
+                readTextItem(p, current, &TLimboTransactionInfo::RemoteSite);
                 break;
-            }
-            case isc_spb_tra_db_path: {
-                const QString v = text();
-                if (current)
-                    current->RemoteDatabasePath = v;
+            case isc_spb_tra_db_path:
+                readTextItem(p, current, &TLimboTransactionInfo::RemoteDatabasePath);
                 break;
-            }
             default:
                 p = end;
                 break;

@@ -277,17 +277,7 @@ void TfmBaseDebug::BuildActions()
     aToggleBreakpointStyle = add("aToggleBreakpointStyle", "Enabled", {}, [this] { ToggleFocusedBreakpointEnabled(); });
     aToggleBreakpointStyle->setCheckable(true);
     aToggleBreakpointStyle->SetHint(QStringLiteral("Breakpoint Enabled"));
-    aBreakpointProperties = add("aBreakpointProperties", "Properties...", {}, [this] {
-        QString context;
-        if (TBreakpoint* b = FocusedBreakpoint(&context)) {
-            TNavigation target;
-            target.Name = context;
-            target.Line = b->Line;
-            target.Column = 0;
-            target.Breakpoint = b;
-            RequestNavigation(target);
-        }
-    });
+    aBreakpointProperties = add("aBreakpointProperties", "Properties...", {}, [this] { GoToFocusedBreakpoint(true); });
     aDeleteBreakpoint = add("aDeleteBreakpoint", "Delete", {}, [this] { DeleteFocusedBreakpoint(); });
     aDeleteBreakpoint->SetHint(QStringLiteral("Delete Breakpoint"));
     aDeleteAllBreakpoints = add("aDeleteAllBreakpoints", "Delete All Breakpoints", {}, [this] { DeleteAllBreakpoints(); });
@@ -362,16 +352,7 @@ void TfmBaseDebug::FormCreate()
         w->installEventFilter(this);
     connect(tlParams, &QTreeWidget::itemDoubleClicked, this, [this] { ModifyFocusedVariable(); });
     connect(tlWatches, &QTreeWidget::itemDoubleClicked, this, [this] { ModifyFocusedWatch(); });
-    connect(tlBreakpoints, &QTreeWidget::itemDoubleClicked, this, [this] {
-        QString context;
-        if (TBreakpoint* b = FocusedBreakpoint(&context)) {
-            TNavigation target;
-            target.Name = context;
-            target.Line = b->Line;
-            target.Column = 0;
-            RequestNavigation(target);
-        }
-    });
+    connect(tlBreakpoints, &QTreeWidget::itemDoubleClicked, this, [this] { GoToFocusedBreakpoint(false); });
     connect(tlBreakpoints, &QTreeWidget::currentItemChanged, this, [this] { UpdateActions(); });
     connect(tlMessages, &QTreeWidget::itemDoubleClicked, this, [this] {
         TcxTreeListNode* n = tlMessages->FocusedNode();
@@ -1384,18 +1365,25 @@ void TfmBaseDebug::DebugMessage(int kind, const QString& caption, const QString&
     AddDebugMessage(kind, caption, text, line, column);
 }
 
+void TfmBaseDebug::GoToFocusedBreakpoint(bool properties)
+{
+    QString context;
+    if (TBreakpoint* b = FocusedBreakpoint(&context)) {
+        TNavigation target;
+        target.Name = context;
+        target.Line = b->Line;
+        target.Column = 0;
+        if (properties)
+            target.Breakpoint = b;
+        RequestNavigation(target);
+    }
+}
+
 void TfmBaseDebug::ModifyFocusedVariable()
 {
     TActivation* a = DisplayedActivation();
     TcxTreeListNode* n = tlParams->FocusedNode();
-    TVarInfo* v = a && n && !FRunning && FState != dsBusy ? a->FindVariable(n->Texts(0)) : nullptr;
-    if (!v || !ShowModifyVar(v, FEngine.Format.Dialect))
-        return;
-    // The debugged object's inputs start the next session with the value.
-    if (v->Kind == TVarInfo::vkInput && IsOutermost(a))
-        FInputs.insert(v->Name, v->Value);
-    FillVariablesPage();
-    FillWatchesPage();
+    ModifyVariable(a, a && n && !FRunning && FState != dsBusy ? a->FindVariable(n->Texts(0)) : nullptr);
 }
 
 void TfmBaseDebug::ModifyFocusedWatch()
@@ -1407,9 +1395,14 @@ void TfmBaseDebug::ModifyFocusedWatch()
     for (int i = 0; i < FEngine.CallStack().Count() && !owner; ++i)
         if (FEngine.CallStack().At(i)->Object->Name == n->Texts(1))
             owner = FEngine.CallStack().At(i);
-    TVarInfo* v = owner ? owner->FindVariable(n->Texts(0)) : nullptr;
+    ModifyVariable(owner, owner ? owner->FindVariable(n->Texts(0)) : nullptr);
+}
+
+void TfmBaseDebug::ModifyVariable(const TActivation* owner, TVarInfo* v)
+{
     if (!v || !ShowModifyVar(v, FEngine.Format.Dialect))
         return;
+    // The debugged object's inputs start the next session with the value.
     if (v->Kind == TVarInfo::vkInput && IsOutermost(owner))
         FInputs.insert(v->Name, v->Value);
     FillVariablesPage();

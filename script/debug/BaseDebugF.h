@@ -238,10 +238,14 @@ private:
     // state: the breakpoint state to set (1 removes the breakpoint).
     void BreakpointRowCommand(TBreakpoint* b, const QString& context, int state);
     TBreakpoint* FocusedBreakpoint(QString* context = nullptr) const;
+    // Shows the focused breakpoint's line; with properties, its properties dialog too.
+    void GoToFocusedBreakpoint(bool properties);
     void SourcePageChanged(int index);
     void SelectSourcePage(const QString& name, int32_t kind);
     TDebugEngine::TRunLimits RunLimits() const;
     void ModifyFocusedWatch();
+    // The modify dialog for the variable v of owner; the pages show what it changed.
+    void ModifyVariable(const TActivation* owner, TVarInfo* v);
     TState FCheckState = dsReady;
     void AddDebugMessage(int32_t entryKind, const QString& title, const QString& message, int line,
                          int column, const QString& details = {});

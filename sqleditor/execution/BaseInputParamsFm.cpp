@@ -99,11 +99,14 @@ void TBaseInputParamsFrame::BuildRows()
 QWidget* TBaseInputParamsFrame::CreateEditor(int32_t index, int)
 {
     const TFieldType type = GetParamDataType(index);
+    const TEditorKind kind = KindOf(type);
     QWidget* editor = nullptr;
-    switch (KindOf(type)) {
-    case ekNumeric: {
+    switch (kind) {
+    case ekNumeric:
+    case ekText: {
         auto* edit = new QLineEdit(FControls);
-        edit->setAlignment(Qt::AlignRight);
+        if (kind == ekNumeric)
+            edit->setAlignment(Qt::AlignRight);
         connect(edit, &QLineEdit::textEdited, this, [this, index] { EditControlChange(index); });
         editor = edit;
         break;
@@ -122,14 +125,8 @@ QWidget* TBaseInputParamsFrame::CreateEditor(int32_t index, int)
         editor = frame;
         break;
     }
-    case ekText: {
-        auto* edit = new QLineEdit(FControls);
-        connect(edit, &QLineEdit::textEdited, this, [this, index] { EditControlChange(index); });
-        editor = edit;
-        break;
     }
-    }
-    editor->setProperty(kKind, int(KindOf(type)));
+    editor->setProperty(kKind, int(kind));
     editor->setProperty("ParamIndex", index);
     if (editor->objectName().isEmpty())
         editor->setObjectName(QStringLiteral("edParam%1").arg(index));

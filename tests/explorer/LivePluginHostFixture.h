@@ -6,6 +6,7 @@
 #include "tests/explorer/ExplorerTestSupport.h"
 
 #include "explorer/plugins/PluginsProcs.h"
+#include "shell/BaseDBDependF.h"
 #include "shell/dialogs/WaitingFm.h"
 #include "tests/support/FbTestEnv.h"
 #include "tests/support/IscTestDb.h"
@@ -98,6 +99,35 @@ private:
     std::atomic<bool> FDone{false};
     std::thread FThread;
 };
+
+// What a host call did while the network through the proxy was silent: whether the waiting
+// panel showed its Cancel (then clicked), how long the call went on after the click (-1
+// without one), and whether it ended before the network came back.
+struct TSilentCall {
+    bool Clicked = false;
+    qint64 AfterCancel = -1;
+    bool SilentAtTheEnd = false;
+};
+inline TSilentCall CallOnASilentNetwork(TTcpProxy& proxy, const std::function<void()>& call)
+{
+    std::atomic<bool> silenced{true};
+    proxy.SetForwarding(false);
+    auto rescue = std::make_unique<TSilenceRescue>(proxy, silenced);
+    TServerWaitCancel cancel;
+    call();
+    const TSilentCall result{cancel.Clicked, cancel.SinceClick(), !proxy.Forwarding()};
+    cancel.Stop();
+    return result;
+}
+// The call waited with Cancel and Cancel ended it within its bound, with a margin for a
+// loaded machine.
+inline void ExpectCancelledWithinTheBound(const TSilentCall& call)
+{
+    EXPECT_TRUE(call.Clicked) << "the waiting panel showed with Cancel while the server was silent";
+    EXPECT_TRUE(call.SilentAtTheEnd) << "the call ended only when the network came back";
+    EXPECT_GE(call.AfterCancel, 0);
+    EXPECT_LT(call.AfterCancel, CancelBoundMs + 3000);
+}
 
 class LivePluginHostFixture : public ExplorerTest {
 protected:

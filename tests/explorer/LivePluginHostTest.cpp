@@ -8,13 +8,16 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 using namespace harlock;
@@ -300,23 +303,12 @@ TEST_F(LivePluginHost, RollbackAndFreeOnASilentServerWaitWithCancel)
         void* q = Host.HostCreateQuery(db, tr);
         Host.HostSetQuerySQL(q, "INSERT INTO T VALUES (1)");
         ASSERT_TRUE(Host.HostExecQuery(q));
-        std::atomic<bool> silenced{true};
-        proxy.SetForwarding(false);
-        auto rescue = std::make_unique<TSilenceRescue>(proxy, silenced);
-        TServerWaitCancel cancel;
-        if (c.free)
-            Host.HostFreeTransaction(tr);
-        else
-            Host.HostRollbackTransaction(tr);
-        const qint64 afterCancel = cancel.SinceClick();
-        cancel.Stop();
-        const bool silentAtTheEnd = !proxy.Forwarding();
-        rescue.reset();
-        EXPECT_TRUE(cancel.Clicked) << "the waiting panel showed with Cancel while the server was silent";
-        EXPECT_TRUE(silentAtTheEnd) << "the call ended only when the network came back";
-        EXPECT_GE(afterCancel, 0);
-        // The bound and a margin for a loaded machine.
-        EXPECT_LT(afterCancel, CancelBoundMs + 3000);
+        ExpectCancelledWithinTheBound(CallOnASilentNetwork(proxy, [&] {
+            if (c.free)
+                Host.HostFreeTransaction(tr);
+            else
+                Host.HostRollbackTransaction(tr);
+        }));
         Host.HostFreeQuery(q);
         if (!c.free)
             Host.HostFreeTransaction(tr);
@@ -325,6 +317,106 @@ TEST_F(LivePluginHost, RollbackAndFreeOnASilentServerWaitWithCancel)
         QList<QStringList> rows;
         ASSERT_TRUE(Reader->query(QStringLiteral("SELECT COUNT(*) FROM T"), &rows)) << Reader->error().toStdString();
         EXPECT_EQ(rows, (QList<QStringList>{{QStringLiteral("0")}})) << "nothing committed";
+    }
+}
+
+// Routines 33 and 34 close the query's cursor (33 also frees its statement) in the host's wait
+// for the server: with the network silent the program keeps answering, the waiting panel
+// offers Cancel, and Cancel ends the call within its bound. (The client defers the free of a
+// statement without a cursor to its next packet: that one never waits.)
+TEST_F(LivePluginHost, ClosingAQueryOnASilentServerWaitsWithCancel)
+{
+    const struct {
+        const char* what;
+        const char* alias;
+        bool close; // routine 34; else 33
+    } cases[] = {{"free", "plugin_silent_free_query", false}, {"close", "plugin_silent_close_query", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TTcpProxy proxy;
+        const int db = CreateConnectedThrough(proxy, c.alias);
+        ASSERT_GE(db, 0);
+        void* tr = Host.HostCreateTransaction(db, "");
+        void* q = Host.HostCreateQuery(db, tr);
+        Host.HostSetQuerySQL(q, "SELECT A.RDB$RELATION_ID FROM RDB$RELATIONS A, RDB$RELATIONS B");
+        ASSERT_TRUE(Host.HostExecQuery(q));
+        ASSERT_FALSE(Host.HostIsEof(q));
+        ExpectCancelledWithinTheBound(CallOnASilentNetwork(proxy, [&] {
+            if (c.close)
+                Host.HostCloseQuery(q);
+            else
+                Host.HostFreeQuery(q);
+        }));
+        Host.HostFreeQuery(q);
+        Host.HostFreeTransaction(tr);
+        TakePluginHostErrors();
+        EXPECT_TRUE(PluginErrors.isEmpty()) << PluginErrors.join(QLatin1Char('|')).toStdString();
+    }
+}
+
+// Routine 22 answers a cancel only when the statement did not finish: a Cancel clicked while
+// the wait holds after the statement ran leaves the statement's answer and its row; one that
+// stops a running statement fails the routine.
+TEST_F(LivePluginHost, ExecQueryAnswersACancelOnlyWhenTheStatementDidNotFinish)
+{
+    const struct {
+        const char* what;
+        const char* alias;
+        const char* sql;
+        bool holdAfterTheRun;
+        TPluginBool answer;
+        const char* rows;
+    } cases[] = {
+        {"after the run", "plugin_cancel_after_run", "INSERT INTO T VALUES (1)", true, 1, "1"},
+        {"during the run", "plugin_cancel_during_run",
+         "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 2000000000) DO I = I + 1; "
+         "INSERT INTO T VALUES (2); END",
+         false, 0, "0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int db =
+            LivePluginHostFixture::CreateDatabase(c.alias, 3, {QStringLiteral("CREATE TABLE T (X INTEGER)")});
+        ASSERT_GE(db, 0);
+        ASSERT_EQ(Host.HostConnectDatabase(db), 0);
+        // The worker holds after the statement until the panel's Cancel was clicked.
+        std::mutex lock;
+        std::condition_variable clickedSignal;
+        bool clicked = false;
+        if (c.holdAfterTheRun)
+            PluginStatementRanHook = [&] {
+                std::unique_lock<std::mutex> held(lock);
+                clickedSignal.wait_for(held, std::chrono::seconds(60), [&] { return clicked; });
+            };
+        const auto unhook = qScopeGuard([] { PluginStatementRanHook = nullptr; });
+        void* tr = Host.HostCreateTransaction(db, "");
+        void* q = Host.HostCreateQuery(db, tr);
+        Host.HostSetQuerySQL(q, c.sql);
+        TServerWaitCancel cancel({}, [&] {
+            const std::lock_guard<std::mutex> held(lock);
+            clicked = true;
+            clickedSignal.notify_all();
+        });
+        const TPluginBool answer = Host.HostExecQuery(q);
+        cancel.Stop();
+        PluginStatementRanHook = nullptr;
+        EXPECT_TRUE(cancel.Clicked);
+        EXPECT_EQ(answer, c.answer);
+        const char* latest = Host.HostGetLastError();
+        if (c.answer)
+            EXPECT_EQ(latest, nullptr) << latest;
+        else
+            EXPECT_NE(latest, nullptr);
+        Host.HostCommitTransaction(tr);
+        const char* afterCommit = Host.HostGetLastError();
+        EXPECT_EQ(afterCommit, nullptr) << "the commit after the cancel: " << afterCommit;
+        Host.HostFreeQuery(q);
+        Host.HostFreeTransaction(tr);
+        EXPECT_TRUE(TakePluginHostErrors().isEmpty());
+        EXPECT_TRUE(PluginErrors.isEmpty()) << PluginErrors.join(QLatin1Char('|')).toStdString();
+        QList<QStringList> rows;
+        ASSERT_TRUE(Reader->query(QStringLiteral("SELECT COUNT(*) FROM T"), &rows)) << Reader->error().toStdString();
+        EXPECT_EQ(rows, (QList<QStringList>{{QString::fromLatin1(c.rows)}}));
     }
 }
 

@@ -677,12 +677,12 @@ TEST_F(LiveGenerator, ACancelAfterABlocksLastRowStopsTheRun)
     std::condition_variable clickedSignal;
     bool clicked = false;
     int blocks = 0;
-    PluginRowsRanHook = [&] {
+    PluginStatementRanHook = [&] {
         std::unique_lock<std::mutex> held(lock);
         if (blocks++ == 0)
             clickedSignal.wait_for(held, std::chrono::seconds(60), [&] { return clicked; });
     };
-    const auto unhook = qScopeGuard([] { PluginRowsRanHook = nullptr; });
+    const auto unhook = qScopeGuard([] { PluginStatementRanHook = nullptr; });
     TServerWaitCancel cancel({}, [&] {
         const std::lock_guard<std::mutex> held(lock);
         clicked = true;
