@@ -449,8 +449,22 @@ TEST_F(ExportTemplateFileTest, FormatTemplatesMatchTheirGoldenFilesAndLoadBackEq
              h->SetCSSFileName(QStringLiteral("Orders.css"));
              h->SetOverwriteCSSFile(false);
              h->SetGenerateIndex(true);
-             e.HTMLComponent()->TableOptions().BorderColor = 0x123456;
-             e.HTMLComponent()->Navigation().NextLinkTitle = QStringLiteral("Weiter");
+             TTableOptions& table = e.HTMLComponent()->TableOptions();
+             table.BorderColor = 0x123456;
+             table.Border = 3;
+             table.CellPadding = 7;
+             table.CellSpacing = 0;
+             table.AdvancedAttributes = {QStringLiteral("summary=\"s\"")};
+             table.BackgroundFileName = QStringLiteral("table.png");
+             THalvaneHTMLNavigation& nav = e.HTMLComponent()->Navigation();
+             nav.NextLinkTitle = QStringLiteral("Weiter");
+             nav.IndexLinkTemplate = QStringLiteral("Teil_");
+             nav.OnTop = false;
+             nav.OnBottom = false;
+             nav.IndexLinkTitle = QStringLiteral("Inhalt");
+             nav.FirstLinkTitle = QStringLiteral("Anfang");
+             nav.PriorLinkTitle = QStringLiteral("Zur\u00fcck");
+             nav.LastLinkTitle = QStringLiteral("Ende");
              e.SQLOptions()->TableName = QStringLiteral("NOT_STORED_FOR_HTML");
          },
          [](TExportEngine& e) {
@@ -468,7 +482,24 @@ TEST_F(ExportTemplateFileTest, FormatTemplatesMatchTheirGoldenFilesAndLoadBackEq
              EXPECT_EQ(c.HTMLOptions().LinkColor, 0x040506);
              EXPECT_EQ(c.HTMLOptions().BackgroundFileName, QStringLiteral("back ground.png"));
              EXPECT_EQ(c.TableOptions().BorderColor, 0x123456);
-             EXPECT_EQ(c.Navigation().NextLinkTitle, QStringLiteral("Weiter"));
+             EXPECT_EQ((std::vector<int>{c.TableOptions().Border, c.TableOptions().CellPadding,
+                                         c.TableOptions().CellSpacing}),
+                       (std::vector<int>{3, 7, 0}));
+             EXPECT_EQ(c.TableOptions().AdvancedAttributes, QStringList{QStringLiteral("summary=\"s\"")});
+             EXPECT_EQ(c.TableOptions().BackgroundFileName, QStringLiteral("table.png"));
+             EXPECT_EQ(c.TableOptions().TableFontColor, 6250591);
+             const THalvaneHTMLNavigation& nav = c.Navigation();
+             EXPECT_EQ((QStringList{nav.IndexLinkTemplate, nav.IndexLinkTitle, nav.FirstLinkTitle,
+                                    nav.PriorLinkTitle, nav.NextLinkTitle, nav.LastLinkTitle}),
+                       (QStringList{QStringLiteral("Teil_"), QStringLiteral("Inhalt"),
+                                    QStringLiteral("Anfang"), QStringLiteral("Zur\u00fcck"),
+                                    QStringLiteral("Weiter"), QStringLiteral("Ende")}));
+             EXPECT_FALSE(nav.OnTop);
+             EXPECT_FALSE(nav.OnBottom);
+             EXPECT_EQ(c.HTMLTemplate(), THalvane4HTML::htOlive);
+             EXPECT_TRUE(c.GenerateIndex());
+             EXPECT_FALSE(c.OverwriteCSSFile());
+             EXPECT_EQ(c.CSSFileName(), QStringLiteral("Orders.css"));
              EXPECT_TRUE(e.SQLOptions()->TableName.isEmpty());
          }},
         {"export-pdf.exp", aePDF,
