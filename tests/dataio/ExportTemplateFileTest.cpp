@@ -424,11 +424,11 @@ TEST_F(ExportTemplateFileTest, FormatTemplatesMatchTheirGoldenFilesAndLoadBackEq
          }},
         {"export-html.exp", aeHTML,
          [](TExportEngine& e) {
-             THTMLOptionsEx* h = e.HTMLOptions();
+             THalvane4HTML* h = e.HTMLComponent();
              h->SetHTMLTemplate(THalvane4HTML::htOlive);
              h->SetTitle(QStringLiteral("Orders, \"2026\""));
              h->SetUsingCSS(THalvane4HTML::usExternal);
-             h->UseMultiFile = true;
+             h->Options().UseMultiFile = true;
              h->SetMaxRecords(250);
              h->SetBoolAsCheckBox(true);
              THTMLOptions& page = e.HTMLComponent()->HTMLOptions();
@@ -471,7 +471,7 @@ TEST_F(ExportTemplateFileTest, FormatTemplatesMatchTheirGoldenFilesAndLoadBackEq
              THalvane4HTML& c = *e.HTMLComponent();
              EXPECT_EQ(c.Title(), QStringLiteral("Orders, \"2026\""));
              EXPECT_EQ(c.UsingCSS(), THalvane4HTML::usExternal);
-             EXPECT_TRUE(e.HTMLOptions()->UseMultiFile);
+             EXPECT_TRUE(e.HTMLComponent()->Options().UseMultiFile);
              EXPECT_EQ(c.MaxRecords(), 250);
              EXPECT_TRUE(c.BoolAsCheckBox());
              EXPECT_EQ(c.HTMLOptions().AdvancedAttributes.size(), 2);
@@ -1164,10 +1164,10 @@ TEST_F(ExportTemplateFileTest, LegacyPagedAndStyledSectionsAreRead)
                                                      "BodyAdvanced=bgproperties=fixed\r\nBorderWidth=3\r\n");
         TExportEngine html;
         html.HTMLComponent()->SetMaxRecords(7);
-        html.HTMLOptions()->UseMultiFile = true;
+        html.HTMLComponent()->Options().UseMultiFile = true;
         ASSERT_TRUE(Load(html, Path(QStringLiteral("legacy-html.exp"))));
         THalvane4HTML& c = *html.HTMLComponent();
-        EXPECT_EQ(html.HTMLOptions()->UseMultiFile, h.MultiFile);
+        EXPECT_EQ(html.HTMLComponent()->Options().UseMultiFile, h.MultiFile);
         EXPECT_EQ(c.MaxRecords(), h.MaxRecords);
         EXPECT_EQ(c.Title(), QStringLiteral("Stock"));
         EXPECT_EQ(c.UsingCSS(), THalvane4HTML::usExternal);
