@@ -656,32 +656,26 @@ void THalvane4HTML::LoadStyleFromFile(const QString& fileName)
     TQIniFile ini(fileName);
     const QString h = QStringLiteral("HTML options");
     const QString t = QStringLiteral("Table options");
-    FOptions.HTMLOptions.BackgroundColor =
-        ini.ReadInt(h, QStringLiteral("Background-color"), FOptions.HTMLOptions.BackgroundColor);
-    FOptions.HTMLOptions.TextColor =
-        ini.ReadInt(h, QStringLiteral("Font-color"), FOptions.HTMLOptions.TextColor);
-    FOptions.HTMLOptions.TextFont.setFamily(ini.ReadWideString(
-        h, QStringLiteral("Font-family"), FOptions.HTMLOptions.TextFont.family()));
-    FOptions.HTMLOptions.TextFont.setPointSize(std::max(
-        1, ini.ReadInt(h, QStringLiteral("Font-size"), FOptions.HTMLOptions.TextFont.pointSize())));
-    FOptions.HTMLOptions.LinkColor =
-        ini.ReadInt(h, QStringLiteral("LinkColor"), FOptions.HTMLOptions.LinkColor);
-    FOptions.HTMLOptions.VLinkColor =
-        ini.ReadInt(h, QStringLiteral("VLinkColor"), FOptions.HTMLOptions.VLinkColor);
-    FOptions.HTMLOptions.ALinkColor =
-        ini.ReadInt(h, QStringLiteral("ALinkColor"), FOptions.HTMLOptions.ALinkColor);
-    FOptions.TableOptions.HeadersRowBgColor =
-        ini.ReadInt(t, QStringLiteral("Header-bgcolor"), FOptions.TableOptions.HeadersRowBgColor);
-    FOptions.TableOptions.HeadersRowFontColor =
-        ini.ReadInt(t, QStringLiteral("Header-color"), FOptions.TableOptions.HeadersRowFontColor);
-    FOptions.TableOptions.TableFontColor =
-        ini.ReadInt(t, QStringLiteral("Table-color"), FOptions.TableOptions.TableFontColor);
-    FOptions.TableOptions.TableBgColor =
-        ini.ReadInt(t, QStringLiteral("Even_row-bgcolor"), FOptions.TableOptions.TableBgColor);
-    FOptions.TableOptions.OddRowBgColor =
-        ini.ReadInt(t, QStringLiteral("Odd_row-bgcolor"), FOptions.TableOptions.OddRowBgColor);
-    FOptions.TableOptions.BorderColor =
-        ini.ReadInt(t, QStringLiteral("Border-color"), FOptions.TableOptions.BorderColor);
+    const auto read = [&ini](const QString& section, const char* key, TColor& value) {
+        value = ini.ReadInt(section, QLatin1String(key), value);
+    };
+    THTMLOptions& page = FOptions.HTMLOptions;
+    TTableOptions& table = FOptions.TableOptions;
+    read(h, "Background-color", page.BackgroundColor);
+    read(h, "Font-color", page.TextColor);
+    page.TextFont.setFamily(
+        ini.ReadWideString(h, QStringLiteral("Font-family"), page.TextFont.family()));
+    page.TextFont.setPointSize(
+        std::max(1, ini.ReadInt(h, QStringLiteral("Font-size"), page.TextFont.pointSize())));
+    read(h, "LinkColor", page.LinkColor);
+    read(h, "VLinkColor", page.VLinkColor);
+    read(h, "ALinkColor", page.ALinkColor);
+    read(t, "Header-bgcolor", table.HeadersRowBgColor);
+    read(t, "Header-color", table.HeadersRowFontColor);
+    read(t, "Table-color", table.TableFontColor);
+    read(t, "Even_row-bgcolor", table.TableBgColor);
+    read(t, "Odd_row-bgcolor", table.OddRowBgColor);
+    read(t, "Border-color", table.BorderColor);
 }
 
 void THalvane4HTML::SaveStyleToFile(const QString& fileName)
