@@ -141,8 +141,9 @@ public:
     void SetExportEmpty(bool value) { FExportEmpty = value; }
 
     // --- settings the formats publish
-    QString Title() const { return FTitle; }
-    void SetTitle(const QString& value) { FTitle = value; }
+    // A format whose options keep the title gives its own.
+    virtual QString Title() const { return FTitle; }
+    virtual void SetTitle(const QString& value) { FTitle = value; }
     QStringList Header() const { return FHeader; }
     void SetHeader(const QStringList& value) { FHeader = value; }
     QStringList Footer() const { return FFooter; }

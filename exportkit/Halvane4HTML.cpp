@@ -109,23 +109,23 @@ THalvane4HTML::~THalvane4HTML() = default;
 
 void THalvane4HTML::SetHTMLTemplate(THTMLTemplate value)
 {
-    if (value == FTemplate || value < htBW || value > htCustom)
+    if (value == FOptions.HTMLTemplate || value < htBW || value > htCustom)
         return;
-    FTemplate = value;
+    FOptions.HTMLTemplate = value;
     if (value == htCustom)
         return;
     const RHTMLTemplate& t = kTemplates[value];
-    FHTMLOptions.BackgroundColor = fromRGB(t.Background);
-    FHTMLOptions.TextColor = fromRGB(t.Text);
-    FHTMLOptions.LinkColor = fromRGB(t.Link);
-    FHTMLOptions.VLinkColor = fromRGB(t.VLink);
-    FHTMLOptions.ALinkColor = fromRGB(t.ALink);
-    FTableOptions.HeadersRowBgColor = fromRGB(t.HeaderBg);
-    FTableOptions.HeadersRowFontColor = fromRGB(t.HeaderText);
-    FTableOptions.TableBgColor = fromRGB(t.RowsBg);
-    FTableOptions.OddRowBgColor = fromRGB(t.OddBg);
-    FTableOptions.TableFontColor = fromRGB(t.RowText);
-    FHTMLOptions.TextFont.setFamily(QStringLiteral("Arial"));
+    FOptions.HTMLOptions.BackgroundColor = fromRGB(t.Background);
+    FOptions.HTMLOptions.TextColor = fromRGB(t.Text);
+    FOptions.HTMLOptions.LinkColor = fromRGB(t.Link);
+    FOptions.HTMLOptions.VLinkColor = fromRGB(t.VLink);
+    FOptions.HTMLOptions.ALinkColor = fromRGB(t.ALink);
+    FOptions.TableOptions.HeadersRowBgColor = fromRGB(t.HeaderBg);
+    FOptions.TableOptions.HeadersRowFontColor = fromRGB(t.HeaderText);
+    FOptions.TableOptions.TableBgColor = fromRGB(t.RowsBg);
+    FOptions.TableOptions.OddRowBgColor = fromRGB(t.OddBg);
+    FOptions.TableOptions.TableFontColor = fromRGB(t.RowText);
+    FOptions.HTMLOptions.TextFont.setFamily(QStringLiteral("Arial"));
 }
 
 QString THalvane4HTML::HTMLColor(TColor color)
@@ -210,15 +210,18 @@ QString THalvane4HTML::EscapeText(const QString& text)
 
 bool THalvane4HTML::HasTableBackground() const
 {
-    return !FTableOptions.BackgroundFileName.isEmpty() && QFileInfo::exists(FTableOptions.BackgroundFileName);
+    return !FOptions.TableOptions.BackgroundFileName.isEmpty() &&
+           QFileInfo::exists(FOptions.TableOptions.BackgroundFileName);
 }
 
 void THalvane4HTML::AddFontLines(const QString& indent)
 {
-    if (!(FHTMLOptions.DefaultOptions & doFontName))
-        FStyle << indent + QStringLiteral("font-family: %1;").arg(FHTMLOptions.TextFont.family());
-    if (!(FHTMLOptions.DefaultOptions & doFontSize))
-        FStyle << indent + QStringLiteral("font-size: %1pt;").arg(FHTMLOptions.TextFont.pointSize());
+    if (!(FOptions.HTMLOptions.DefaultOptions & doFontName))
+        FStyle << indent + QStringLiteral("font-family: %1;")
+                               .arg(FOptions.HTMLOptions.TextFont.family());
+    if (!(FOptions.HTMLOptions.DefaultOptions & doFontSize))
+        FStyle << indent + QStringLiteral("font-size: %1pt;")
+                               .arg(FOptions.HTMLOptions.TextFont.pointSize());
 }
 
 void THalvane4HTML::BeginExport()
@@ -228,18 +231,23 @@ void THalvane4HTML::BeginExport()
     FStyle.clear();
     FPageOpen = false;
     FStyleWritten = false;
-    FWrapper = FTableOptions.BorderColor != kWhite;
+    FWrapper = FOptions.TableOptions.BorderColor != kWhite;
     const QString indent12(12, QLatin1Char(' '));
     const bool background = HasTableBackground();
     FStyle << QStringLiteral("  BODY { background: %1; color: %2;")
-                  .arg(HTMLColor(FHTMLOptions.BackgroundColor), HTMLColor(FHTMLOptions.TextColor));
+                  .arg(HTMLColor(FOptions.HTMLOptions.BackgroundColor),
+                       HTMLColor(FOptions.HTMLOptions.TextColor));
     AddFontLines(QString(9, QLatin1Char(' ')));
-    if (!FHTMLOptions.BackgroundFileName.isEmpty())
-        FStyle << QStringLiteral("background-image: url(%1)").arg(FHTMLOptions.BackgroundFileName);
+    if (!FOptions.HTMLOptions.BackgroundFileName.isEmpty())
+        FStyle << QStringLiteral("background-image: url(%1)")
+                      .arg(FOptions.HTMLOptions.BackgroundFileName);
     FStyle << QStringLiteral("  }");
-    FStyle << QStringLiteral("  A:link { color: %1 }").arg(HTMLColor(FHTMLOptions.LinkColor));
-    FStyle << QStringLiteral("  A:visited { color: %1 }").arg(HTMLColor(FHTMLOptions.VLinkColor));
-    FStyle << QStringLiteral("  A:active { color: %1 }").arg(HTMLColor(FHTMLOptions.ALinkColor));
+    FStyle
+        << QStringLiteral("  A:link { color: %1 }").arg(HTMLColor(FOptions.HTMLOptions.LinkColor));
+    FStyle << QStringLiteral("  A:visited { color: %1 }")
+                  .arg(HTMLColor(FOptions.HTMLOptions.VLinkColor));
+    FStyle << QStringLiteral("  A:active { color: %1 }")
+                  .arg(HTMLColor(FOptions.HTMLOptions.ALinkColor));
     auto block = [&](const QString& head, TColor bg, TColor fg, const QString& extra) {
         FStyle << head;
         if (!background)
@@ -251,12 +259,16 @@ void THalvane4HTML::BeginExport()
         FStyle << QStringLiteral("  }");
     };
     if (AllowCaptions())
-        block(QStringLiteral("  .ThRows { "), FTableOptions.HeadersRowBgColor, FTableOptions.HeadersRowFontColor,
+        block(QStringLiteral("  .ThRows { "), FOptions.TableOptions.HeadersRowBgColor,
+              FOptions.TableOptions.HeadersRowFontColor,
               QStringLiteral("font-weight: bold; text-align: center;"));
-    block(QStringLiteral("  .TrRows {"), FTableOptions.TableBgColor, FTableOptions.TableFontColor, QString());
-    block(QStringLiteral("  .TrOdd  {"), FTableOptions.OddRowBgColor, FTableOptions.TableFontColor, QString());
+    block(QStringLiteral("  .TrRows {"), FOptions.TableOptions.TableBgColor,
+          FOptions.TableOptions.TableFontColor, QString());
+    block(QStringLiteral("  .TrOdd  {"), FOptions.TableOptions.OddRowBgColor,
+          FOptions.TableOptions.TableFontColor, QString());
     if (FWrapper)
-        FStyle << QStringLiteral("  .TrBC { background-color: %1 }").arg(HTMLColor(FTableOptions.BorderColor));
+        FStyle << QStringLiteral("  .TrBC { background-color: %1 }")
+                      .arg(HTMLColor(FOptions.TableOptions.BorderColor));
 }
 
 void THalvane4HTML::WriteStyleFile()
@@ -266,11 +278,13 @@ void THalvane4HTML::WriteStyleFile()
     FStyleWritten = true;
     // A relative name is the page's link: the sheet goes beside the page, not into the
     // working folder.
-    const bool beside = QFileInfo(FCSSFileName).isRelative() && !FileName().isEmpty();
-    const QString path = beside ? QFileInfo(FileName()).dir().filePath(FCSSFileName) : FCSSFileName;
+    const bool beside = QFileInfo(FOptions.CSSFileName).isRelative() && !FileName().isEmpty();
+    const QString path =
+        beside ? QFileInfo(FileName()).dir().filePath(FOptions.CSSFileName) : FOptions.CSSFileName;
     // A sheet beside the page is staged with it; the one kept is the one beside the target.
-    const QString kept = beside ? QFileInfo(TargetFileName()).dir().filePath(FCSSFileName) : FCSSFileName;
-    if (QFileInfo::exists(kept) && !FOverwriteCSSFile)
+    const QString kept = beside ? QFileInfo(TargetFileName()).dir().filePath(FOptions.CSSFileName)
+                                : FOptions.CSSFileName;
+    if (QFileInfo::exists(kept) && !FOptions.OverwriteCSSFile)
         return;
     QFile css(path);
     if (!css.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -292,15 +306,17 @@ void THalvane4HTML::WritePageStart(const QString& pageFileName)
     w->WriteLn(QStringLiteral("<META http-equiv=\"content-type\" content=\"text/html; charset=%1\">")
                    .arg(CharsetName(Encoding())));
     w->WriteLn(QStringLiteral(" <Title>%1</Title>").arg(escapeMarkup(Title())));
-    if (FUsingCSS == usInternal || !FWritingFile) {
+    if (FOptions.UsingCSS == usInternal || !FWritingFile) {
         w->WriteLn(QStringLiteral("<Style type=\"text/css\">"));
         for (const QString& line : FStyle)
             w->WriteLn(line);
         w->WriteLn(QStringLiteral("</STYLE>"));
     } else {
-        if (FCSSFileName.isEmpty())
-            FCSSFileName = QFileInfo(pageFileName).completeBaseName() + QStringLiteral(".css");
-        w->WriteLn(QStringLiteral(" <link rel=\"stylesheet\" type=\"text/css\" href=\"%1\">").arg(FCSSFileName));
+        if (FOptions.CSSFileName.isEmpty())
+            FOptions.CSSFileName =
+                QFileInfo(pageFileName).completeBaseName() + QStringLiteral(".css");
+        w->WriteLn(QStringLiteral(" <link rel=\"stylesheet\" type=\"text/css\" href=\"%1\">")
+                       .arg(FOptions.CSSFileName));
         WriteStyleFile();
     }
     w->WriteLn(QStringLiteral("</HEAD>"));
@@ -345,23 +361,25 @@ void THalvane4HTML::StartPage()
     FPageOpen = true;
     THalvaneWriter* w = GetWriter();
     // The form holds the whole table: a form inside a table is not markup.
-    if (FBoolAsCheckBox)
+    if (FOptions.BoolAsCheckBox)
         w->WriteLn(QStringLiteral("<Form>"));
     if (FWrapper) {
         w->WriteLn(QStringLiteral("<Table cellspacing=0 cellpadding=0 class=\"TrBC\">"));
         w->WriteLn(QStringLiteral("<tr><td>"));
     }
     if (HasTableBackground())
-        w->WriteLn(QStringLiteral("<Table Border=\"%1\" Cellpadding=\"%2\" Cellspacing=\"%3\" Background=\"%4\">")
-                       .arg(FTableOptions.Border)
-                       .arg(FTableOptions.CellPadding)
-                       .arg(FTableOptions.CellSpacing)
-                       .arg(FTableOptions.BackgroundFileName));
+        w->WriteLn(
+            QStringLiteral(
+                "<Table Border=\"%1\" Cellpadding=\"%2\" Cellspacing=\"%3\" Background=\"%4\">")
+                .arg(FOptions.TableOptions.Border)
+                .arg(FOptions.TableOptions.CellPadding)
+                .arg(FOptions.TableOptions.CellSpacing)
+                .arg(FOptions.TableOptions.BackgroundFileName));
     else
         w->WriteLn(QStringLiteral("<Table Border=\"%1\" Cellpadding=\"%2\" Cellspacing=\"%3\">")
-                       .arg(FTableOptions.Border)
-                       .arg(FTableOptions.CellPadding)
-                       .arg(FTableOptions.CellSpacing));
+                       .arg(FOptions.TableOptions.Border)
+                       .arg(FOptions.TableOptions.CellPadding)
+                       .arg(FOptions.TableOptions.CellSpacing));
     if (AllowCaptions()) {
         w->WriteLn(QStringLiteral("  <tr>"));
         for (int i = 0; i < Columns().Count(); ++i)
@@ -378,7 +396,7 @@ void THalvane4HTML::WritePageEnd()
         w->WriteLn(QStringLiteral("</td></tr>"));
         w->WriteLn(QStringLiteral("</Table>"));
     }
-    if (FBoolAsCheckBox)
+    if (FOptions.BoolAsCheckBox)
         w->WriteLn(QStringLiteral("</Form>"));
     for (const QString& line : Footer())
         w->WriteLn(line);
@@ -399,10 +417,12 @@ void THalvane4HTML::BeforeExportData()
 
 void THalvane4HTML::WriteDataRow()
 {
-    if (RecordCounter() == 0 || (PageFiles() && RecordCounter() % FMaxRecords == 0) || !FPageOpen)
+    if (RecordCounter() == 0 || (PageFiles() && RecordCounter() % FOptions.MaxRecords == 0) ||
+        !FPageOpen)
         StartPage();
     THalvaneWriter* w = GetWriter();
-    const int inPage = FMaxRecords > 0 ? RecordCounter() % FMaxRecords : RecordCounter();
+    const int inPage =
+        FOptions.MaxRecords > 0 ? RecordCounter() % FOptions.MaxRecords : RecordCounter();
     const QString cls = (inPage + 1) % 2 == 1 ? QStringLiteral("TrOdd") : QStringLiteral("TrRows");
     QString row = QStringLiteral("  <tr>\r\n");
     for (int i = 0; i < ExportRow().Count(); ++i) {
@@ -420,20 +440,20 @@ QString THalvane4HTML::FormatCellValue(const QString& text, const THalvaneColumn
 {
     QString value = THalvane4FormatText::FormatCellValue(text, column);
     THalvaneColAlign align = column.Align;
-    if (column.ColType == ectBoolean && FBoolAsCheckBox) {
+    if (column.ColType == ectBoolean && FOptions.BoolAsCheckBox) {
         if (value.compare(Formats()->BooleanFalse(), Qt::CaseInsensitive) == 0)
             value = QStringLiteral("<Input type=\"checkbox\"/>");
         else if (value.compare(Formats()->BooleanTrue(), Qt::CaseInsensitive) == 0)
             value = QStringLiteral("<Input type=\"checkbox\" checked=\"\"/>");
     }
-    const TColor defaultBackground =
-        RecordCounter() % 2 == 0 ? FTableOptions.OddRowBgColor : FTableOptions.TableBgColor;
+    const TColor defaultBackground = RecordCounter() % 2 == 0 ? FOptions.TableOptions.OddRowBgColor
+                                                              : FOptions.TableOptions.TableBgColor;
     TColor background = defaultBackground;
-    const QFont& base = FHTMLOptions.TextFont;
+    const QFont& base = FOptions.HTMLOptions.TextFont;
     QFont font(base);
     const int col = std::max(0, column.Index);
     DoGetCellParams(RecordCounter(), col, value, align, &font, background);
-    TColor color = FHTMLOptions.TextColor;
+    TColor color = FOptions.HTMLOptions.TextColor;
     if (OnGetCellFontColor)
         OnGetCellFontColor(this, RecordCounter(), col, value, color);
 
@@ -448,7 +468,7 @@ QString THalvane4HTML::FormatCellValue(const QString& text, const THalvaneColumn
         style += QStringLiteral("font-family: %1; ").arg(font.family());
     if (fontChanged && font.pointSize() != base.pointSize())
         style += QStringLiteral("font-size: %1pt; ").arg(font.pointSize());
-    if (color != FHTMLOptions.TextColor)
+    if (color != FOptions.HTMLOptions.TextColor)
         style += QStringLiteral("color: %1; ").arg(HTMLColor(color));
     if (fontChanged &&
         (font.bold() != base.bold() || font.italic() != base.italic() || font.underline() != base.underline())) {
@@ -486,14 +506,14 @@ QStringList THalvane4HTML::BuildNavigation(int page, bool top) const
     if (!top)
         lines << QStringLiteral("<br>");
     lines << QStringLiteral("<Table Border=\"0\" Cellpadding=\"4\" Cellspacing=\"1\">") << QStringLiteral("  <tr>");
-    if (FGenerateIndex)
-        lines << link(fileNameOnly(FileName()), FNavigation.IndexLinkTitle);
-    lines << link(pageName(1), FNavigation.FirstLinkTitle);
-    lines << link(pageName(page == 1 ? count : page - 1), FNavigation.PriorLinkTitle);
+    if (FOptions.GenerateIndex)
+        lines << link(fileNameOnly(FileName()), FOptions.Navigation.IndexLinkTitle);
+    lines << link(pageName(1), FOptions.Navigation.FirstLinkTitle);
+    lines << link(pageName(page == 1 ? count : page - 1), FOptions.Navigation.PriorLinkTitle);
     for (int m = 1; m <= count; ++m)
         lines << (m == page ? QStringLiteral("    <td><b>%1</b></td>").arg(twoDigits(m)) : link(pageName(m), twoDigits(m)));
-    lines << link(pageName(page == count ? 1 : page + 1), FNavigation.NextLinkTitle);
-    lines << link(pageName(count), FNavigation.LastLinkTitle);
+    lines << link(pageName(page == count ? 1 : page + 1), FOptions.Navigation.NextLinkTitle);
+    lines << link(pageName(count), FOptions.Navigation.LastLinkTitle);
     lines << QStringLiteral("  </tr>") << QStringLiteral("</Table>");
     if (top)
         lines << QStringLiteral("<br>");
@@ -512,8 +532,9 @@ void THalvane4HTML::WriteIndexFile()
     w->WriteLn(QStringLiteral("<META http-equiv=\"content-type\" content=\"text/html; charset=%1\">")
                    .arg(CharsetName(Encoding())));
     w->WriteLn(QStringLiteral(" <Title>%1</Title>").arg(escapeMarkup(Title())));
-    if (FUsingCSS == usExternal) {
-        w->WriteLn(QStringLiteral(" <link rel=\"stylesheet\" type=\"text/css\" href=\"%1\">").arg(FCSSFileName));
+    if (FOptions.UsingCSS == usExternal) {
+        w->WriteLn(QStringLiteral(" <link rel=\"stylesheet\" type=\"text/css\" href=\"%1\">")
+                       .arg(FOptions.CSSFileName));
     } else {
         w->WriteLn(QStringLiteral("<Style type=\"text/css\">"));
         for (const QString& line : FStyle)
@@ -527,8 +548,9 @@ void THalvane4HTML::WriteIndexFile()
         const QString name = fileNameOnly(FPages[size_t(n - 1)].FileName);
         w->WriteLn(QStringLiteral("<LI>"));
         w->WriteLn(QStringLiteral("<a href=\"%1\">%2</a>")
-                       .arg(name, FNavigation.IndexLinkTemplate.isEmpty() ? name
-                                                                          : FNavigation.IndexLinkTemplate + twoDigits(n)));
+                       .arg(name, FOptions.Navigation.IndexLinkTemplate.isEmpty()
+                                      ? name
+                                      : FOptions.Navigation.IndexLinkTemplate + twoDigits(n)));
     }
     w->WriteLn(QStringLiteral("</UL>"));
     w->WriteLn(QStringLiteral("</BODY>"));
@@ -551,8 +573,10 @@ void THalvane4HTML::InsertNavigation()
         auto encoded = [&](const QStringList& lines) {
             return THalvaneWriter::EncodeBytes(lines.join(kCRLF) + kCRLF, Encoding());
         };
-        const QByteArray top = FNavigation.OnTop ? encoded(BuildNavigation(n, true)) : QByteArray();
-        const QByteArray bottom = FNavigation.OnBottom ? encoded(BuildNavigation(n, false)) : QByteArray();
+        const QByteArray top =
+            FOptions.Navigation.OnTop ? encoded(BuildNavigation(n, true)) : QByteArray();
+        const QByteArray bottom =
+            FOptions.Navigation.OnBottom ? encoded(BuildNavigation(n, false)) : QByteArray();
         QByteArray content = file.readAll();
         if (file.error() != QFileDevice::NoError)
             throw EHalvaneError(DeviceErrorText(&file));
@@ -573,10 +597,10 @@ void THalvane4HTML::EndExport()
 {
     if (FPageOpen && GetWriter())
         WritePageEnd();
-    if (FMaxRecords > 0 && FWritingFile && GetWriter()) {
-        if (FGenerateIndex)
+    if (FOptions.MaxRecords > 0 && FWritingFile && GetWriter()) {
+        if (FOptions.GenerateIndex)
             WriteIndexFile();
-        if ((FNavigation.OnTop || FNavigation.OnBottom) && FPages.size() > 1)
+        if ((FOptions.Navigation.OnTop || FOptions.Navigation.OnBottom) && FPages.size() > 1)
             InsertNavigation();
     }
     if (FPageFile) {
@@ -612,7 +636,7 @@ void THalvane4HTML::Execute()
 QString THalvane4HTML::GetShowFileName()
 {
     const QString shown = THalvane4FormatText::GetShowFileName();
-    if (FMaxRecords > 0 && !FGenerateIndex) {
+    if (FOptions.MaxRecords > 0 && !FOptions.GenerateIndex) {
         const QString first = NumberedFileName(shown, 1, kPageDigits);
         if (QFileInfo::exists(first))
             return first;
@@ -632,20 +656,26 @@ void THalvane4HTML::LoadStyleFromFile(const QString& fileName)
     TQIniFile ini(fileName);
     const QString h = QStringLiteral("HTML options");
     const QString t = QStringLiteral("Table options");
-    FHTMLOptions.BackgroundColor = ini.ReadInt(h, QStringLiteral("Background-color"), FHTMLOptions.BackgroundColor);
-    FHTMLOptions.TextColor = ini.ReadInt(h, QStringLiteral("Font-color"), FHTMLOptions.TextColor);
-    FHTMLOptions.TextFont.setFamily(ini.ReadWideString(h, QStringLiteral("Font-family"), FHTMLOptions.TextFont.family()));
-    FHTMLOptions.TextFont.setPointSize(
-        std::max(1, ini.ReadInt(h, QStringLiteral("Font-size"), FHTMLOptions.TextFont.pointSize())));
-    FHTMLOptions.LinkColor = ini.ReadInt(h, QStringLiteral("LinkColor"), FHTMLOptions.LinkColor);
-    FHTMLOptions.VLinkColor = ini.ReadInt(h, QStringLiteral("VLinkColor"), FHTMLOptions.VLinkColor);
-    FHTMLOptions.ALinkColor = ini.ReadInt(h, QStringLiteral("ALinkColor"), FHTMLOptions.ALinkColor);
-    FTableOptions.HeadersRowBgColor = ini.ReadInt(t, QStringLiteral("Header-bgcolor"), FTableOptions.HeadersRowBgColor);
-    FTableOptions.HeadersRowFontColor = ini.ReadInt(t, QStringLiteral("Header-color"), FTableOptions.HeadersRowFontColor);
-    FTableOptions.TableFontColor = ini.ReadInt(t, QStringLiteral("Table-color"), FTableOptions.TableFontColor);
-    FTableOptions.TableBgColor = ini.ReadInt(t, QStringLiteral("Even_row-bgcolor"), FTableOptions.TableBgColor);
-    FTableOptions.OddRowBgColor = ini.ReadInt(t, QStringLiteral("Odd_row-bgcolor"), FTableOptions.OddRowBgColor);
-    FTableOptions.BorderColor = ini.ReadInt(t, QStringLiteral("Border-color"), FTableOptions.BorderColor);
+    const auto read = [&ini](const QString& section, const char* key, TColor& value) {
+        value = ini.ReadInt(section, QLatin1String(key), value);
+    };
+    THTMLOptions& page = FOptions.HTMLOptions;
+    TTableOptions& table = FOptions.TableOptions;
+    read(h, "Background-color", page.BackgroundColor);
+    read(h, "Font-color", page.TextColor);
+    page.TextFont.setFamily(
+        ini.ReadWideString(h, QStringLiteral("Font-family"), page.TextFont.family()));
+    page.TextFont.setPointSize(
+        std::max(1, ini.ReadInt(h, QStringLiteral("Font-size"), page.TextFont.pointSize())));
+    read(h, "LinkColor", page.LinkColor);
+    read(h, "VLinkColor", page.VLinkColor);
+    read(h, "ALinkColor", page.ALinkColor);
+    read(t, "Header-bgcolor", table.HeadersRowBgColor);
+    read(t, "Header-color", table.HeadersRowFontColor);
+    read(t, "Table-color", table.TableFontColor);
+    read(t, "Even_row-bgcolor", table.TableBgColor);
+    read(t, "Odd_row-bgcolor", table.OddRowBgColor);
+    read(t, "Border-color", table.BorderColor);
 }
 
 void THalvane4HTML::SaveStyleToFile(const QString& fileName)
@@ -653,19 +683,19 @@ void THalvane4HTML::SaveStyleToFile(const QString& fileName)
     TQIniFile ini(fileName);
     const QString h = QStringLiteral("HTML options");
     const QString t = QStringLiteral("Table options");
-    ini.WriteInt(h, QStringLiteral("Background-color"), FHTMLOptions.BackgroundColor);
-    ini.WriteInt(h, QStringLiteral("Font-color"), FHTMLOptions.TextColor);
-    ini.WriteWideString(h, QStringLiteral("Font-family"), FHTMLOptions.TextFont.family());
-    ini.WriteInt(h, QStringLiteral("Font-size"), FHTMLOptions.TextFont.pointSize());
-    ini.WriteInt(h, QStringLiteral("LinkColor"), FHTMLOptions.LinkColor);
-    ini.WriteInt(h, QStringLiteral("VLinkColor"), FHTMLOptions.VLinkColor);
-    ini.WriteInt(h, QStringLiteral("ALinkColor"), FHTMLOptions.ALinkColor);
-    ini.WriteInt(t, QStringLiteral("Header-bgcolor"), FTableOptions.HeadersRowBgColor);
-    ini.WriteInt(t, QStringLiteral("Header-color"), FTableOptions.HeadersRowFontColor);
-    ini.WriteInt(t, QStringLiteral("Table-color"), FTableOptions.TableFontColor);
-    ini.WriteInt(t, QStringLiteral("Even_row-bgcolor"), FTableOptions.TableBgColor);
-    ini.WriteInt(t, QStringLiteral("Odd_row-bgcolor"), FTableOptions.OddRowBgColor);
-    ini.WriteInt(t, QStringLiteral("Border-color"), FTableOptions.BorderColor);
+    ini.WriteInt(h, QStringLiteral("Background-color"), FOptions.HTMLOptions.BackgroundColor);
+    ini.WriteInt(h, QStringLiteral("Font-color"), FOptions.HTMLOptions.TextColor);
+    ini.WriteWideString(h, QStringLiteral("Font-family"), FOptions.HTMLOptions.TextFont.family());
+    ini.WriteInt(h, QStringLiteral("Font-size"), FOptions.HTMLOptions.TextFont.pointSize());
+    ini.WriteInt(h, QStringLiteral("LinkColor"), FOptions.HTMLOptions.LinkColor);
+    ini.WriteInt(h, QStringLiteral("VLinkColor"), FOptions.HTMLOptions.VLinkColor);
+    ini.WriteInt(h, QStringLiteral("ALinkColor"), FOptions.HTMLOptions.ALinkColor);
+    ini.WriteInt(t, QStringLiteral("Header-bgcolor"), FOptions.TableOptions.HeadersRowBgColor);
+    ini.WriteInt(t, QStringLiteral("Header-color"), FOptions.TableOptions.HeadersRowFontColor);
+    ini.WriteInt(t, QStringLiteral("Table-color"), FOptions.TableOptions.TableFontColor);
+    ini.WriteInt(t, QStringLiteral("Even_row-bgcolor"), FOptions.TableOptions.TableBgColor);
+    ini.WriteInt(t, QStringLiteral("Odd_row-bgcolor"), FOptions.TableOptions.OddRowBgColor);
+    ini.WriteInt(t, QStringLiteral("Border-color"), FOptions.TableOptions.BorderColor);
     ini.UpdateFile();
 }
 

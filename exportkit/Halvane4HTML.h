@@ -43,6 +43,8 @@ public:
     TColor OddRowBgColor = 0;
     TColor BorderColor = 0xFFFFFF; // any other colour wraps the table in one of that colour
     QString BackgroundFileName;
+
+    bool operator==(const TTableOptions&) const = default;
 };
 
 enum TDefaultOption : int { doFontName = 1, doFontSize = 2 };
@@ -91,6 +93,8 @@ public:
     THalvaneFont::TFontPitch TextPitch = THalvaneFont::fpDefault; // the pitch asked for
     QStringList AdvancedAttributes; // kept for the templates, not written
     int DefaultOptions = doFontSize; // the font properties left to the browser
+
+    bool operator==(const THTMLOptions&) const = default;
 };
 
 struct THalvaneHTMLNavigation {
@@ -112,6 +116,64 @@ public:
     QString PriorLinkTitle = QStringLiteral("Prior");
     QString NextLinkTitle = QStringLiteral("Next");
     QString LastLinkTitle = QStringLiteral("Last");
+
+    bool operator==(const THalvaneHTMLNavigation&) const = default;
+};
+
+// Where the style sheet goes and the page's colour scheme.
+struct THTMLEnums {
+    Q_GADGET
+public:
+    enum TUsingCSS : int { usInternal, usExternal };
+    Q_ENUM(TUsingCSS)
+    enum THTMLTemplate : int {
+        htBW,
+        htClassic,
+        htColorFul,
+        htGray,
+        htMS_Money,
+        htMurky,
+        htOlive,
+        htPlain,
+        htSimple,
+        htCustom
+    };
+    Q_ENUM(THTMLTemplate)
+};
+
+// What an HTML export template stores, in its order. UseMultiFile is the caller's: the
+// component writes page files of MaxRecords rows whatever it says.
+struct THalvane4HTMLOptions {
+    Q_GADGET
+    Q_PROPERTY(harlock::THTMLEnums::THTMLTemplate HTMLTemplate MEMBER HTMLTemplate)
+    Q_PROPERTY(QString Title MEMBER Title)
+    Q_PROPERTY(harlock::THTMLEnums::TUsingCSS UsingCSS MEMBER UsingCSS)
+    Q_PROPERTY(QString CSSFileName MEMBER CSSFileName)
+    Q_PROPERTY(bool OverwriteCSSFile MEMBER OverwriteCSSFile)
+    Q_PROPERTY(bool UseMultiFile MEMBER UseMultiFile)
+    Q_PROPERTY(int MaxRecords READ GetMaxRecords WRITE SetMaxRecords)
+    Q_PROPERTY(bool GenerateIndex MEMBER GenerateIndex)
+    Q_PROPERTY(bool BoolAsCheckBox MEMBER BoolAsCheckBox)
+    Q_PROPERTY(harlock::THTMLOptions HTMLOptions MEMBER HTMLOptions)
+    Q_PROPERTY(harlock::TTableOptions TableOptions MEMBER TableOptions)
+    Q_PROPERTY(harlock::THalvaneHTMLNavigation Navigation MEMBER Navigation)
+public:
+    int GetMaxRecords() const { return MaxRecords; }
+    void SetMaxRecords(int value) { MaxRecords = std::max(0, value); }
+
+    // The scheme the colours were last taken from; THalvane4HTML::SetHTMLTemplate copies them.
+    THTMLEnums::THTMLTemplate HTMLTemplate = THTMLEnums::htCustom;
+    QString Title;
+    THTMLEnums::TUsingCSS UsingCSS = THTMLEnums::usInternal;
+    QString CSSFileName;
+    bool OverwriteCSSFile = true;
+    bool UseMultiFile = false;
+    int MaxRecords = 0; // rows per page file; 0: one file
+    bool GenerateIndex = false;
+    bool BoolAsCheckBox = false; // logical values as check boxes instead of their texts
+    THTMLOptions HTMLOptions;
+    TTableOptions TableOptions;
+    THalvaneHTMLNavigation Navigation;
 };
 
 class THalvane4HTML;
@@ -132,45 +194,40 @@ class THalvane4HTML : public THalvane4FormatText {
 
 public:
     THalvaneColumnSettings ColumnSettings() const override;
-    enum TUsingCSS : int { usInternal, usExternal };
-    Q_ENUM(TUsingCSS)
-    enum THTMLTemplate : int {
-        htBW,
-        htClassic,
-        htColorFul,
-        htGray,
-        htMS_Money,
-        htMurky,
-        htOlive,
-        htPlain,
-        htSimple,
-        htCustom
-    };
-    Q_ENUM(THTMLTemplate)
+    using TUsingCSS = THTMLEnums::TUsingCSS;
+    using enum THTMLEnums::TUsingCSS;
+    using THTMLTemplate = THTMLEnums::THTMLTemplate;
+    using enum THTMLEnums::THTMLTemplate;
     using TGetCellFontColorEvent =
         std::function<void(THalvane4* sender, int recNo, int colNo, const QString& value, TColor& color)>;
 
     explicit THalvane4HTML(QObject* owner = nullptr);
     ~THalvane4HTML() override;
 
-    TUsingCSS UsingCSS() const { return FUsingCSS; }
-    void SetUsingCSS(TUsingCSS value) { FUsingCSS = value; }
-    QString CSSFileName() const { return FCSSFileName; }
-    void SetCSSFileName(const QString& value) { FCSSFileName = value; }
-    bool OverwriteCSSFile() const { return FOverwriteCSSFile; }
-    void SetOverwriteCSSFile(bool value) { FOverwriteCSSFile = value; }
-    TTableOptions& TableOptions() { return FTableOptions; }
-    THTMLOptions& HTMLOptions() { return FHTMLOptions; }
-    THalvaneHTMLNavigation& Navigation() { return FNavigation; }
-    THTMLTemplate HTMLTemplate() const { return FTemplate; }
-    // Copies the template's colours; htCustom keeps the colours as they are.
+    // The stored options; setting them copies no scheme's colours.
+    THalvane4HTMLOptions& Options() { return FOptions; }
+    const THalvane4HTMLOptions& Options() const { return FOptions; }
+    void SetOptions(const THalvane4HTMLOptions& value) { FOptions = value; }
+    QString Title() const override { return FOptions.Title; }
+    void SetTitle(const QString& value) override { FOptions.Title = value; }
+    TUsingCSS UsingCSS() const { return FOptions.UsingCSS; }
+    void SetUsingCSS(TUsingCSS value) { FOptions.UsingCSS = value; }
+    QString CSSFileName() const { return FOptions.CSSFileName; }
+    void SetCSSFileName(const QString& value) { FOptions.CSSFileName = value; }
+    bool OverwriteCSSFile() const { return FOptions.OverwriteCSSFile; }
+    void SetOverwriteCSSFile(bool value) { FOptions.OverwriteCSSFile = value; }
+    TTableOptions& TableOptions() { return FOptions.TableOptions; }
+    THTMLOptions& HTMLOptions() { return FOptions.HTMLOptions; }
+    THalvaneHTMLNavigation& Navigation() { return FOptions.Navigation; }
+    THTMLTemplate HTMLTemplate() const { return FOptions.HTMLTemplate; }
+    // Chooses a scheme: copies its colours; htCustom keeps the colours as they are.
     void SetHTMLTemplate(THTMLTemplate value);
-    int MaxRecords() const { return FMaxRecords; }
-    void SetMaxRecords(int value) { FMaxRecords = std::max(0, value); }
-    bool GenerateIndex() const { return FGenerateIndex; }
-    void SetGenerateIndex(bool value) { FGenerateIndex = value; }
-    bool BoolAsCheckBox() const { return FBoolAsCheckBox; }
-    void SetBoolAsCheckBox(bool value) { FBoolAsCheckBox = value; }
+    int MaxRecords() const { return FOptions.MaxRecords; }
+    void SetMaxRecords(int value) { FOptions.SetMaxRecords(value); }
+    bool GenerateIndex() const { return FOptions.GenerateIndex; }
+    void SetGenerateIndex(bool value) { FOptions.GenerateIndex = value; }
+    bool BoolAsCheckBox() const { return FOptions.BoolAsCheckBox; }
+    void SetBoolAsCheckBox(bool value) { FOptions.BoolAsCheckBox = value; }
     // On: the markup characters of cells and captions become entities.
     bool InterpretTags() const { return FInterpretTags; }
     void SetInterpretTags(bool value) { FInterpretTags = value; }
@@ -208,7 +265,7 @@ private:
         qint64 HeaderPos = -1;
         qint64 FooterPos = -1;
     };
-    bool PageFiles() const { return FMaxRecords > 0 && FWritingFile; }
+    bool PageFiles() const { return FOptions.MaxRecords > 0 && FWritingFile; }
     void StartPage();
     void WritePageStart(const QString& pageFileName);
     void WritePageEnd();
@@ -222,16 +279,7 @@ private:
     bool HasTableBackground() const;
     QString Line(const QString& text) const;
 
-    TUsingCSS FUsingCSS = usInternal;
-    QString FCSSFileName;
-    bool FOverwriteCSSFile = true;
-    TTableOptions FTableOptions;
-    THTMLOptions FHTMLOptions;
-    THalvaneHTMLNavigation FNavigation;
-    THTMLTemplate FTemplate = htCustom;
-    int FMaxRecords = 0;
-    bool FGenerateIndex = false;
-    bool FBoolAsCheckBox = false;
+    THalvane4HTMLOptions FOptions;
     bool FInterpretTags = true;
 
     // run state

@@ -574,8 +574,7 @@ bool TfmCustomExport::Quiet() const
 
 void TfmCustomExport::ConnectHandlers()
 {
-    HTMLPage->Bind([this] { return FEngine->HTMLComponent(); }, &FEngine->HTMLOptions()->UseMultiFile,
-                   [this] { return Quiet(); },
+    HTMLPage->Bind([this] { return FEngine->HTMLComponent(); }, [this] { return Quiet(); },
                    {[this](TColor& color) { return SelectColor(color); },
                     [this](const QString& title, const QString& proposed, const QString& filter) {
                         return GetSaveFileName(title, proposed, filter);

@@ -210,40 +210,6 @@ void TASCIIOptions::SetCSVComma(QChar value) { FComponent->SetCSVComma(value); }
 
 // ---------------------------------------------------------------------------------------
 
-THTMLOptionsEx::THTMLOptionsEx(TExportEngine* engine, THalvane4HTML* component)
-    : TPersistent(engine), FComponent(component)
-{
-    component->Navigation().IndexLinkTemplate = QStringLiteral("Page_");
-    component->SetTitle(QStringLiteral("Export Data"));
-    component->SetCSSFileName(QStringLiteral("Export.css"));
-    component->HTMLOptions().TextFont.setFamily(QStringLiteral("Arial"));
-    component->TableOptions().CellPadding = 4;
-    component->TableOptions().CellSpacing = 1;
-    component->TableOptions().Border = 1;
-}
-
-void THTMLOptionsEx::Assign(TPersistent* source)
-{
-    auto* other = SourceAs<THTMLOptionsEx>(source);
-    if (!other) {
-        TPersistent::Assign(source);
-        return;
-    }
-    THalvane4HTML* from = other->FComponent;
-    FComponent->SetHTMLTemplate(from->HTMLTemplate());
-    FComponent->SetTitle(from->Title());
-    FComponent->SetUsingCSS(from->UsingCSS());
-    FComponent->SetCSSFileName(from->CSSFileName());
-    FComponent->SetOverwriteCSSFile(from->OverwriteCSSFile());
-    FComponent->SetMaxRecords(from->MaxRecords());
-    FComponent->SetGenerateIndex(from->GenerateIndex());
-    FComponent->SetBoolAsCheckBox(from->BoolAsCheckBox());
-    FComponent->HTMLOptions() = from->HTMLOptions();
-    FComponent->TableOptions() = from->TableOptions();
-    FComponent->Navigation() = from->Navigation();
-    UseMultiFile = other->UseMultiFile;
-}
-
 void TComponentItems::Sync()
 {
     if (Count() == EntryCount())
@@ -315,7 +281,14 @@ TExportEngine::TExportEngine(QObject* parent) : TUniStoringPersistent(parent)
     FODS = std::make_unique<THalvane4ODS>();
     FODT = std::make_unique<THalvane4ODT>();
     FMDBOptions = new TMDBOptions(this);
-    FHTMLOptions = new THTMLOptionsEx(this, FHTML.get());
+    THalvane4HTMLOptions& html = FHTML->Options();
+    html.Navigation.IndexLinkTemplate = QStringLiteral("Page_");
+    html.Title = QStringLiteral("Export Data");
+    html.CSSFileName = QStringLiteral("Export.css");
+    html.HTMLOptions.TextFont.setFamily(QStringLiteral("Arial"));
+    html.TableOptions.CellPadding = 4;
+    html.TableOptions.CellSpacing = 1;
+    html.TableOptions.Border = 1;
     FASCIIOptions = new TASCIIOptions(this, FASCII.get());
     // Pictures of Access documents become bitmaps unless the user says otherwise.
     FXMLOptions.XMLMSAccessConvertImages = true;
@@ -328,7 +301,6 @@ TExportEngine::~TExportEngine()
 {
     delete FSQLOptions;
     delete FASCIIOptions;
-    delete FHTMLOptions;
     delete FMDBOptions;
     FASCII.reset();
     FSQL.reset();
@@ -565,7 +537,7 @@ void TExportEngine::Execute()
         int MaxRecords;
         ~TPageSize() { Html->SetMaxRecords(MaxRecords); }
     } pageSize{FHTML.get(), FHTML->MaxRecords()};
-    if (!FHTMLOptions->UseMultiFile)
+    if (!FHTML->Options().UseMultiFile)
         FHTML->SetMaxRecords(0);
     FRunning.store(component);
     FLastRunAborted = false;
@@ -598,7 +570,7 @@ void TExportEngine::Assign(TPersistent* source)
     Footer = other->Footer;
     FMDBOptions->Assign(other->FMDBOptions);
     FRTF->SetOptions(other->FRTF->Options());
-    FHTMLOptions->Assign(other->FHTMLOptions);
+    FHTML->SetOptions(other->FHTML->Options());
     FPDF->SetOptions(other->FPDF->Options());
     FXMLOptions = other->FXMLOptions;
     FASCIIOptions->Assign(other->FASCIIOptions);
@@ -840,7 +812,7 @@ void TExportEngine::LoadLegacyHtml(TQIniFile& ini)
     c.SetCSSFileName(text("CSSFile", QString()));
     c.SetOverwriteCSSFile(flag("OverwriteCSSFile", true));
     const int pageRows = std::max(0, number("FileRecCount", 0));
-    FHTMLOptions->UseMultiFile = pageRows > 0;
+    c.Options().UseMultiFile = pageRows > 0;
     c.SetMaxRecords(pageRows);
     c.SetGenerateIndex(flag("GenerateIndex", true));
     THalvaneHTMLNavigation& n = c.Navigation();

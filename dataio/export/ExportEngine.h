@@ -216,56 +216,6 @@ private:
     THalvane4ASCII* FComponent;
 };
 
-// HTML: reads and writes the HTML component; UseMultiFile is the group's own.
-class THTMLOptionsEx : public TPersistent {
-    Q_OBJECT
-    Q_PROPERTY(harlock::THalvane4HTML::THTMLTemplate HTMLTemplate READ HTMLTemplate WRITE SetHTMLTemplate)
-    Q_PROPERTY(QString Title READ Title WRITE SetTitle)
-    Q_PROPERTY(harlock::THalvane4HTML::TUsingCSS UsingCSS READ UsingCSS WRITE SetUsingCSS)
-    Q_PROPERTY(QString CSSFileName READ CSSFileName WRITE SetCSSFileName)
-    Q_PROPERTY(bool OverwriteCSSFile READ OverwriteCSSFile WRITE SetOverwriteCSSFile)
-    Q_PROPERTY(bool UseMultiFile MEMBER UseMultiFile)
-    Q_PROPERTY(int MaxRecords READ MaxRecords WRITE SetMaxRecords)
-    Q_PROPERTY(bool GenerateIndex READ GenerateIndex WRITE SetGenerateIndex)
-    Q_PROPERTY(bool BoolAsCheckBox READ BoolAsCheckBox WRITE SetBoolAsCheckBox)
-    Q_PROPERTY(harlock::THTMLOptions HTMLOptions READ PageOptions WRITE SetPageOptions)
-    Q_PROPERTY(harlock::TTableOptions TableOptions READ TableOptions WRITE SetTableOptions)
-    Q_PROPERTY(harlock::THalvaneHTMLNavigation Navigation READ Navigation WRITE SetNavigation)
-public:
-    THTMLOptionsEx(TExportEngine* engine, THalvane4HTML* component);
-    void Assign(TPersistent* source) override;
-
-    THalvane4HTML::THTMLTemplate HTMLTemplate() const { return FComponent->HTMLTemplate(); }
-    void SetHTMLTemplate(THalvane4HTML::THTMLTemplate v) { FComponent->SetHTMLTemplate(v); }
-    QString Title() const { return FComponent->Title(); }
-    void SetTitle(const QString& v) { FComponent->SetTitle(v); }
-    THalvane4HTML::TUsingCSS UsingCSS() const { return FComponent->UsingCSS(); }
-    void SetUsingCSS(THalvane4HTML::TUsingCSS v) { FComponent->SetUsingCSS(v); }
-    QString CSSFileName() const { return FComponent->CSSFileName(); }
-    void SetCSSFileName(const QString& v) { FComponent->SetCSSFileName(v); }
-    bool OverwriteCSSFile() const { return FComponent->OverwriteCSSFile(); }
-    void SetOverwriteCSSFile(bool v) { FComponent->SetOverwriteCSSFile(v); }
-    int MaxRecords() const { return FComponent->MaxRecords(); }
-    void SetMaxRecords(int v) { FComponent->SetMaxRecords(v); }
-    bool GenerateIndex() const { return FComponent->GenerateIndex(); }
-    void SetGenerateIndex(bool v) { FComponent->SetGenerateIndex(v); }
-    // Logical values as check boxes instead of their texts.
-    bool BoolAsCheckBox() const { return FComponent->BoolAsCheckBox(); }
-    void SetBoolAsCheckBox(bool v) { FComponent->SetBoolAsCheckBox(v); }
-    // The page's colours and text font.
-    THTMLOptions PageOptions() const { return FComponent->HTMLOptions(); }
-    void SetPageOptions(const THTMLOptions& v) { FComponent->HTMLOptions() = v; }
-    TTableOptions TableOptions() const { return FComponent->TableOptions(); }
-    void SetTableOptions(const TTableOptions& v) { FComponent->TableOptions() = v; }
-    THalvaneHTMLNavigation Navigation() const { return FComponent->Navigation(); }
-    void SetNavigation(const THalvaneHTMLNavigation& v) { FComponent->Navigation() = v; }
-
-    bool UseMultiFile = false;
-
-private:
-    THalvane4HTML* FComponent;
-};
-
 // A collection of the templates over a list kept by a component: the items stand for the
 // list's entries by position; a template's new item adds an entry, emptying empties it.
 class TComponentItems : public TCollection {
@@ -373,7 +323,7 @@ class TExportEngine : public TUniStoringPersistent {
     Q_PROPERTY(harlock::TGadgetList XLSCells READ XLSCells)
     Q_PROPERTY(harlock::TGadgetList XLSMergedCells READ XLSMergedCells)
     Q_PROPERTY(harlock::TMDBOptions* MDBOptions READ MDBOptions)
-    Q_PROPERTY(harlock::THTMLOptionsEx* HTMLOptions READ HTMLOptions)
+    Q_PROPERTY(harlock::THalvane4HTMLOptions HTMLOptions READ HTMLOptions WRITE SetHTMLOptions)
     Q_PROPERTY(harlock::TRTFOptions RTFOptions READ RTFOptions WRITE SetRTFOptions)
     Q_PROPERTY(harlock::TPDFOptions PDFOptions READ PDFOptions WRITE SetPDFOptions)
     Q_PROPERTY(harlock::THalvane4XlsxOptions XlsxOptions READ XlsxOptions WRITE SetXlsxOptions)
@@ -403,7 +353,9 @@ public:
     TGadgetList XLSStripStyles() const { return GadgetListOf(FXLS->StripStyles()); }
     TGadgetList XLSFieldFormats() const { return GadgetListOf(FXLS->FieldFormats()); }
     TGadgetList XLSMergedCells() const { return GadgetListOf(FXLS->MergedCells()); }
-    THTMLOptionsEx* HTMLOptions() const { return FHTMLOptions; }
+    // The HTML options; UseMultiFile there is the run's: off, the pages go to one file.
+    THalvane4HTMLOptions HTMLOptions() const { return FHTML->Options(); }
+    void SetHTMLOptions(const THalvane4HTMLOptions& value) { FHTML->SetOptions(value); }
     TRTFOptions RTFOptions() const { return FRTF->Options(); }
     void SetRTFOptions(const TRTFOptions& value) { FRTF->SetOptions(value); }
     TPDFOptions PDFOptions() const { return FPDF->Options(); }
@@ -510,7 +462,6 @@ private:
     std::unique_ptr<THalvane4ODS> FODS;
     std::unique_ptr<THalvane4ODT> FODT;
     TMDBOptions* FMDBOptions;
-    THTMLOptionsEx* FHTMLOptions;
     TASCIIOptions* FASCIIOptions;
     TXMLOptions FXMLOptions;
     TSQLOptions* FSQLOptions;

@@ -378,7 +378,7 @@ void TExportHTMLPage::LoadFromComponent()
     edHTMLCSSFileName->setText(html->CSSFileName());
     chHTMLOverwriteCSSFile->setChecked(html->OverwriteCSSFile());
     chHTMLBoolAsCheckBox->setChecked(html->BoolAsCheckBox());
-    chHTMLUseMultifile->setChecked(*FUseMultiFile);
+    chHTMLUseMultifile->setChecked(html->Options().UseMultiFile);
     edHTMLMaxRecords->setValue(html->MaxRecords());
     chHTMLGenerateIndex->setChecked(html->GenerateIndex());
     const THalvaneHTMLNavigation& n = html->Navigation();
@@ -401,11 +401,10 @@ void TExportHTMLPage::LoadFromComponent()
     UpdateMultiFileControls();
 }
 
-void TExportHTMLPage::Bind(std::function<THalvane4HTML*()> component, bool* useMultiFile,
-                           std::function<bool()> quiet, TExportPageAsk ask)
+void TExportHTMLPage::Bind(std::function<THalvane4HTML*()> component, std::function<bool()> quiet,
+                           TExportPageAsk ask)
 {
     FHtml = std::move(component);
-    FUseMultiFile = useMultiFile;
     FQuiet = std::move(quiet);
     FAsk = std::move(ask);
     const auto html = [this] { return FHtml(); };
@@ -503,9 +502,9 @@ void TExportHTMLPage::Bind(std::function<THalvane4HTML*()> component, bool* useM
         if (Live())
             html()->SetBoolAsCheckBox(on);
     });
-    connect(chHTMLUseMultifile, &QCheckBox::toggled, this, [this](bool on) {
+    connect(chHTMLUseMultifile, &QCheckBox::toggled, this, [this, html](bool on) {
         if (Live())
-            *FUseMultiFile = on;
+            html()->Options().UseMultiFile = on;
         UpdateMultiFileControls();
     });
     connect(edHTMLMaxRecords, &QSpinBox::valueChanged, this, [this, html](int value) {

@@ -29,9 +29,9 @@ class TExportHTMLPage : public QWidget {
 public:
     explicit TExportHTMLPage(QWidget* parent = nullptr);
 
-    // Works on the component component() gives and on the multi-file choice: writes each
-    // change into them at once, except while quiet() answers true.
-    void Bind(std::function<THalvane4HTML*()> component, bool* useMultiFile, std::function<bool()> quiet,
+    // Works on the component component() gives: writes each change into its options at
+    // once, except while quiet() answers true.
+    void Bind(std::function<THalvane4HTML*()> component, std::function<bool()> quiet,
               TExportPageAsk ask);
     // Shows the bound component's settings.
     void LoadFromComponent();
@@ -95,7 +95,6 @@ private:
     }
 
     std::function<THalvane4HTML*()> FHtml;
-    bool* FUseMultiFile = nullptr;
     std::function<bool()> FQuiet;
     TExportPageAsk FAsk;
     bool FFilling = false;

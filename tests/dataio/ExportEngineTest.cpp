@@ -591,8 +591,8 @@ TEST_F(ExportEngineTest, HtmlPageFilesOnlyWhenChosenAndThePageSizeSurvives)
         engine.DataSet = ds.get();
         const QString folder = Path(multi ? QStringLiteral("multi") : QStringLiteral("single"));
         engine.FileName = folder + QStringLiteral("/rows.html");
-        engine.HTMLOptions()->UseMultiFile = multi;
-        engine.HTMLOptions()->SetMaxRecords(2);
+        engine.HTMLComponent()->Options().UseMultiFile = multi;
+        engine.HTMLComponent()->SetMaxRecords(2);
         engine.Execute();
         const QStringList files = QDir(folder).entryList(QDir::Files);
         if (multi)
@@ -647,11 +647,11 @@ TEST_F(ExportEngineTest, PagedSettingsReachTheWrittenFiles)
     html.SetExportType(aeHTML);
     const QString folder = Path(QStringLiteral("pages"));
     html.FileName = folder + QStringLiteral("/stock.html");
-    html.HTMLOptions()->UseMultiFile = true;
-    html.HTMLOptions()->SetMaxRecords(2);
-    html.HTMLOptions()->SetGenerateIndex(true);
-    html.HTMLOptions()->SetTitle(QStringLiteral("Stock list"));
-    html.HTMLOptions()->SetUsingCSS(THalvane4HTML::usExternal);
+    html.HTMLComponent()->Options().UseMultiFile = true;
+    html.HTMLComponent()->SetMaxRecords(2);
+    html.HTMLComponent()->SetGenerateIndex(true);
+    html.HTMLComponent()->SetTitle(QStringLiteral("Stock list"));
+    html.HTMLComponent()->SetUsingCSS(THalvane4HTML::usExternal);
     html.HTMLComponent()->Navigation().NextLinkTitle = QStringLiteral("Weiter");
     html.HTMLComponent()->TableOptions().HeadersRowBgColor = 0x0000FF;
     TExportEngine htmlRun;

@@ -341,7 +341,7 @@ TEST(ExportFormatPages, HtmlPageShowsAndWritesItsComponent)
     html.SetMaxRecords(40);
     html.Navigation().NextLinkTitle = QStringLiteral("Weiter");
     html.TableOptions().Border = 3;
-    bool multiFile = true;
+    html.Options().UseMultiFile = true;
     bool quiet = false;
     int asked = 0;
     TExportHTMLPage page;
@@ -351,7 +351,7 @@ TEST(ExportFormatPages, HtmlPageShowsAndWritesItsComponent)
         color = 0x123456;
         return true;
     };
-    page.Bind([&html] { return &html; }, &multiFile, [&quiet] { return quiet; }, ask);
+    page.Bind([&html] { return &html; }, [&quiet] { return quiet; }, ask);
     quiet = true;
     page.LoadFromComponent();
     quiet = false;
@@ -369,7 +369,7 @@ TEST(ExportFormatPages, HtmlPageShowsAndWritesItsComponent)
     EXPECT_EQ(html.Title(), QStringLiteral("Orders"));
     EXPECT_EQ(html.TableOptions().CellPadding, 9);
     EXPECT_EQ(html.Navigation().FirstLinkTitle, QStringLiteral("Erste"));
-    EXPECT_FALSE(multiFile);
+    EXPECT_FALSE(html.Options().UseMultiFile);
     EXPECT_FALSE(page.edHTMLMaxRecords->isEnabled());
     EXPECT_FALSE(page.edHTMLNextLinkTitle->isEnabled());
 
@@ -386,7 +386,7 @@ TEST(ExportFormatPages, HtmlPageShowsAndWritesItsComponent)
     Type(page.edHTMLTitle, QStringLiteral("ignored"));
     page.chHTMLUseMultifile->setChecked(true);
     EXPECT_EQ(html.Title(), QStringLiteral("Orders"));
-    EXPECT_FALSE(multiFile);
+    EXPECT_FALSE(html.Options().UseMultiFile);
     EXPECT_TRUE(page.edHTMLMaxRecords->isEnabled()); // the controls follow the choice all the same
 }
 

@@ -520,11 +520,11 @@ TEST_F(ExportTemplateFileTest, FormatTemplatesMatchTheirGoldenFilesAndLoadBackEq
          }},
         {"export-html.exp", aeHTML,
          [](TExportEngine& e) {
-             THTMLOptionsEx* h = e.HTMLOptions();
+             THalvane4HTML* h = e.HTMLComponent();
              h->SetHTMLTemplate(THalvane4HTML::htOlive);
              h->SetTitle(QStringLiteral("Orders, \"2026\""));
              h->SetUsingCSS(THalvane4HTML::usExternal);
-             h->UseMultiFile = true;
+             h->Options().UseMultiFile = true;
              h->SetMaxRecords(250);
              h->SetBoolAsCheckBox(true);
              THTMLOptions& page = e.HTMLComponent()->HTMLOptions();
@@ -545,15 +545,29 @@ TEST_F(ExportTemplateFileTest, FormatTemplatesMatchTheirGoldenFilesAndLoadBackEq
              h->SetCSSFileName(QStringLiteral("Orders.css"));
              h->SetOverwriteCSSFile(false);
              h->SetGenerateIndex(true);
-             e.HTMLComponent()->TableOptions().BorderColor = 0x123456;
-             e.HTMLComponent()->Navigation().NextLinkTitle = QStringLiteral("Weiter");
+             TTableOptions& table = e.HTMLComponent()->TableOptions();
+             table.BorderColor = 0x123456;
+             table.Border = 3;
+             table.CellPadding = 7;
+             table.CellSpacing = 0;
+             table.AdvancedAttributes = {QStringLiteral("summary=\"s\"")};
+             table.BackgroundFileName = QStringLiteral("table.png");
+             THalvaneHTMLNavigation& nav = e.HTMLComponent()->Navigation();
+             nav.NextLinkTitle = QStringLiteral("Weiter");
+             nav.IndexLinkTemplate = QStringLiteral("Teil_");
+             nav.OnTop = false;
+             nav.OnBottom = false;
+             nav.IndexLinkTitle = QStringLiteral("Inhalt");
+             nav.FirstLinkTitle = QStringLiteral("Anfang");
+             nav.PriorLinkTitle = QStringLiteral("Zur\u00fcck");
+             nav.LastLinkTitle = QStringLiteral("Ende");
              e.SQLOptions()->TableName = QStringLiteral("NOT_STORED_FOR_HTML");
          },
          [](TExportEngine& e) {
              THalvane4HTML& c = *e.HTMLComponent();
              EXPECT_EQ(c.Title(), QStringLiteral("Orders, \"2026\""));
              EXPECT_EQ(c.UsingCSS(), THalvane4HTML::usExternal);
-             EXPECT_TRUE(e.HTMLOptions()->UseMultiFile);
+             EXPECT_TRUE(e.HTMLComponent()->Options().UseMultiFile);
              EXPECT_EQ(c.MaxRecords(), 250);
              EXPECT_TRUE(c.BoolAsCheckBox());
              EXPECT_EQ(c.HTMLOptions().AdvancedAttributes.size(), 2);
@@ -564,7 +578,24 @@ TEST_F(ExportTemplateFileTest, FormatTemplatesMatchTheirGoldenFilesAndLoadBackEq
              EXPECT_EQ(c.HTMLOptions().LinkColor, 0x040506);
              EXPECT_EQ(c.HTMLOptions().BackgroundFileName, QStringLiteral("back ground.png"));
              EXPECT_EQ(c.TableOptions().BorderColor, 0x123456);
-             EXPECT_EQ(c.Navigation().NextLinkTitle, QStringLiteral("Weiter"));
+             EXPECT_EQ((std::vector<int>{c.TableOptions().Border, c.TableOptions().CellPadding,
+                                         c.TableOptions().CellSpacing}),
+                       (std::vector<int>{3, 7, 0}));
+             EXPECT_EQ(c.TableOptions().AdvancedAttributes, QStringList{QStringLiteral("summary=\"s\"")});
+             EXPECT_EQ(c.TableOptions().BackgroundFileName, QStringLiteral("table.png"));
+             EXPECT_EQ(c.TableOptions().TableFontColor, 6250591);
+             const THalvaneHTMLNavigation& nav = c.Navigation();
+             EXPECT_EQ((QStringList{nav.IndexLinkTemplate, nav.IndexLinkTitle, nav.FirstLinkTitle,
+                                    nav.PriorLinkTitle, nav.NextLinkTitle, nav.LastLinkTitle}),
+                       (QStringList{QStringLiteral("Teil_"), QStringLiteral("Inhalt"),
+                                    QStringLiteral("Anfang"), QStringLiteral("Zur\u00fcck"),
+                                    QStringLiteral("Weiter"), QStringLiteral("Ende")}));
+             EXPECT_FALSE(nav.OnTop);
+             EXPECT_FALSE(nav.OnBottom);
+             EXPECT_EQ(c.HTMLTemplate(), THalvane4HTML::htOlive);
+             EXPECT_TRUE(c.GenerateIndex());
+             EXPECT_FALSE(c.OverwriteCSSFile());
+             EXPECT_EQ(c.CSSFileName(), QStringLiteral("Orders.css"));
              EXPECT_TRUE(e.SQLOptions()->TableName.isEmpty());
          }},
         {"export-pdf.exp", aePDF,
@@ -1229,10 +1260,10 @@ TEST_F(ExportTemplateFileTest, LegacyPagedAndStyledSectionsAreRead)
                                                      "BodyAdvanced=bgproperties=fixed\r\nBorderWidth=3\r\n");
         TExportEngine html;
         html.HTMLComponent()->SetMaxRecords(7);
-        html.HTMLOptions()->UseMultiFile = true;
+        html.HTMLComponent()->Options().UseMultiFile = true;
         ASSERT_TRUE(Load(html, Path(QStringLiteral("legacy-html.exp"))));
         THalvane4HTML& c = *html.HTMLComponent();
-        EXPECT_EQ(html.HTMLOptions()->UseMultiFile, h.MultiFile);
+        EXPECT_EQ(html.HTMLComponent()->Options().UseMultiFile, h.MultiFile);
         EXPECT_EQ(c.MaxRecords(), h.MaxRecords);
         EXPECT_EQ(c.Title(), QStringLiteral("Stock"));
         EXPECT_EQ(c.UsingCSS(), THalvane4HTML::usExternal);

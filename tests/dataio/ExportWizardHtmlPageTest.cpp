@@ -208,7 +208,7 @@ TEST_F(ExportWizardHtmlPage, MultiFileControlsFollowTheirSwitches)
         EXPECT_EQ(wizard->HTMLPage->edHTMLIndexLinkTitle->isEnabled(), c.IndexTitle);
         EXPECT_EQ(wizard->HTMLPage->edHTMLFirstLinkTitle->isEnabled(), c.Links);
         EXPECT_EQ(wizard->HTMLPage->laHTMLLastLinkTitle->isEnabled(), c.Links);
-        EXPECT_EQ(wizard->GetEngine()->HTMLOptions()->UseMultiFile, c.Multi);
+        EXPECT_EQ(wizard->GetEngine()->HTMLComponent()->Options().UseMultiFile, c.Multi);
         EXPECT_EQ(html->GenerateIndex(), c.Index);
         EXPECT_EQ(html->Navigation().OnBottom, c.Bottom);
     }
@@ -239,7 +239,7 @@ TEST_F(ExportWizardHtmlPage, BasicAndAdvancedSettingsReachTheComponent)
     // A loaded engine shows its settings.
     html->SetUsingCSS(THalvane4HTML::usExternal);
     html->SetHTMLTemplate(THalvane4HTML::htGray);
-    wizard->GetEngine()->HTMLOptions()->UseMultiFile = true;
+    wizard->GetEngine()->HTMLComponent()->Options().UseMultiFile = true;
     wizard->LoadControlsFromEngine(true);
     EXPECT_TRUE(wizard->HTMLPage->raExternal->isChecked());
     EXPECT_TRUE(wizard->HTMLPage->edHTMLCSSFileName->isEnabled());
