@@ -116,8 +116,12 @@ bool TIFMetaItem::IsSameDefinition(TIFMetaItem* other)
 TIFMetaItemsCollection::TIFMetaItemsCollection(QObject* owner, TMetaNamedItemClass itemClass)
     : TMetaItemsCollection(owner, false, std::move(itemClass))
 {
-    if (TIFDatabase* db = GetIFDatabase())
+    if (TIFDatabase* db = GetIFDatabase()) {
+        // The database's own collections come before any other of its objects' collections,
+        // as when they were made at load: a refresh routes its rows by what exists first.
+        db->PrepareCollections();
         FController = db->GetEntityController();
+    }
 }
 
 TIFDatabase* TIFMetaItemsCollection::GetIFDatabase() const
