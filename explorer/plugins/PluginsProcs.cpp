@@ -854,7 +854,11 @@ void* HostNextRow(void* handle)
         THostQuery* q = QueryOf(handle);
         if (!q || !q->Query->Open())
             return nullptr;
-        return q->Query->Next() ? handle : nullptr;
+        // A fetch past the client's batch of rows waits for the server.
+        TFIBQuery* query = q->Query.get();
+        bool got = false;
+        RunRoutineCall(q->Database, [query, &got] { got = query->Next(); });
+        return got ? handle : nullptr;
     });
 }
 

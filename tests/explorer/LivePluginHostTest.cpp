@@ -354,6 +354,53 @@ TEST_F(LivePluginHost, ClosingAQueryOnASilentServerWaitsWithCancel)
     }
 }
 
+// Routine 29 fetches past the client's batch of rows in the host's wait for the server: with
+// the network silent the waiting panel
+// offers Cancel, Cancel ends the call within its bound, and the routine fails with an error
+// kept (not a silent end of rows or an empty value).
+TEST_F(LivePluginHost, FetchingRowsOnASilentServerWaitsWithCancel)
+{
+    enum TCall { NextRow };
+    const struct {
+        const char* what;
+        const char* alias;
+        const char* sql;
+        TCall call;
+    } cases[] = {
+        {"next row", "plugin_silent_next_row",
+         "SELECT A.RDB$RELATION_ID FROM RDB$RELATIONS A, RDB$RELATIONS B, RDB$RELATIONS C", NextRow},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TTcpProxy proxy;
+        const int db = CreateConnectedThrough(proxy, c.alias);
+        ASSERT_GE(db, 0);
+        void* tr = Host.HostCreateTransaction(db, "");
+        void* q = Host.HostCreateQuery(db, tr);
+        Host.HostSetQuerySQL(q, c.sql);
+        ASSERT_TRUE(Host.HostExecQuery(q));
+        ASSERT_FALSE(Host.HostIsEof(q));
+        bool answered = true;
+        ExpectCancelledWithinTheBound(CallOnASilentNetwork(proxy, [&] {
+            switch (c.call) {
+            case NextRow:
+                // The rows the client holds come at once; the next batch waits for the server.
+                while (Host.HostNextRow(q)) {
+                }
+                answered = false;
+                break;
+            }
+        }));
+        EXPECT_FALSE(answered);
+        // The cancel, or the error of the dropped attachment, is kept for the plug-in.
+        EXPECT_FALSE(TakePluginHostErrors().isEmpty());
+        Host.HostFreeQuery(q);
+        Host.HostFreeTransaction(tr);
+        TakePluginHostErrors();
+        EXPECT_TRUE(PluginErrors.isEmpty()) << PluginErrors.join(QLatin1Char('|')).toStdString();
+    }
+}
+
 // Routine 22 answers a cancel only when the statement did not finish: a Cancel clicked while
 // the wait holds after the statement ran leaves the statement's answer and its row; one that
 // stops a running statement fails the routine.
