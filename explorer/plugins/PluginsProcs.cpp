@@ -299,11 +299,14 @@ void SetByType(TFIBXSQLVAR& param, int32_t code, const TPluginValue* v)
     }
 }
 
-void ReadValue(THostQuery& q, TFIBXSQLVAR& field, TPluginValue* out)
+bool RunRoutineCall(TIFDatabase* database, const std::function<void()>& call);
+
+// The field's value of the current row; false when a Cancel stopped the read of a BLOB.
+bool ReadValue(THostQuery& q, TFIBXSQLVAR& field, TPluginValue* out)
 {
     *out = TPluginValue{};
     if (field.IsNull())
-        return;
+        return true;
     auto text = [&](const QByteArray& bytes, int type) {
         q.Value = bytes;
         out->Type = type;
@@ -341,15 +344,21 @@ void ReadValue(THostQuery& q, TFIBXSQLVAR& field, TPluginValue* out)
         out->Type = pvBoolean;
         out->AsInteger = field.AsBoolean() ? 1 : 0;
         break;
-    case SQL_BLOB:
-        if (field.SQLSubType() == 1)
-            text(field.AsBlobText().toUtf8(), pvText);
-        else
-            text(field.AsBlob(), pvBytes);
+    case SQL_BLOB: {
+        // The BLOB's segments are read in the wait for the server.
+        const bool isText = field.SQLSubType() == 1;
+        QByteArray bytes;
+        if (!RunRoutineCall(q.Database, [&field, isText, &bytes] {
+                bytes = isText ? field.AsBlobText().toUtf8() : field.AsBlob();
+            }))
+            return false;
+        text(bytes, isText ? pvText : pvBytes);
         break;
+    }
     default:
         text(field.AsString().toUtf8(), pvText);
     }
+    return true;
 }
 
 // ---- the routines
@@ -542,16 +551,19 @@ const QString& CancelledText()
 
 // RunServerCall for a routine without an answer: a Cancel that stopped the call before it
 // ended is kept as the routine's error (the latest error, routine 38); one that came after
-// the call had done its work changes nothing.
-void RunRoutineCall(TIFDatabase* database, const std::function<void()>& call)
+// the call had done its work changes nothing. False after such a Cancel.
+bool RunRoutineCall(TIFDatabase* database, const std::function<void()>& call)
 {
     bool ended = false;
     if (!RunServerCall(database, [&call, &ended] {
             call();
             ended = true;
         }) &&
-        !ended)
+        !ended) {
         Keep(CancelledText());
+        return false;
+    }
+    return true;
 }
 
 void HostStartTransaction(void* handle)
@@ -824,8 +836,7 @@ TPluginBool HostGetFieldValueByName(void* handle, const char* name, TPluginValue
         TFIBXSQLVAR* field = q->Query->FindField(QString::fromUtf8(name));
         if (!field)
             return 0;
-        ReadValue(*q, *field, value);
-        return 1;
+        return ReadValue(*q, *field, value) ? 1 : 0;
     });
 }
 
@@ -835,8 +846,7 @@ TPluginBool HostGetFieldValue(void* handle, int32_t index, TPluginValue* value)
         THostQuery* q = QueryOf(handle);
         if (!q || !value || index < 0 || index >= q->Query->FieldCount())
             return 0;
-        ReadValue(*q, q->Query->Fields(index), value);
-        return 1;
+        return ReadValue(*q, q->Query->Fields(index), value) ? 1 : 0;
     });
 }
 

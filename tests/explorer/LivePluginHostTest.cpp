@@ -354,13 +354,13 @@ TEST_F(LivePluginHost, ClosingAQueryOnASilentServerWaitsWithCancel)
     }
 }
 
-// Routine 29 fetches past the client's batch of rows in the host's wait for the server: with
-// the network silent the waiting panel
+// Routine 29 fetches past the client's batch of rows, and routines 26 and 27 read a BLOB's
+// segments, in the host's wait for the server: with the network silent the waiting panel
 // offers Cancel, Cancel ends the call within its bound, and the routine fails with an error
 // kept (not a silent end of rows or an empty value).
-TEST_F(LivePluginHost, FetchingRowsOnASilentServerWaitsWithCancel)
+TEST_F(LivePluginHost, FetchingRowsAndReadingBlobsOnASilentServerWaitWithCancel)
 {
-    enum TCall { NextRow };
+    enum TCall { NextRow, ValueByIndex, ValueByName };
     const struct {
         const char* what;
         const char* alias;
@@ -369,6 +369,10 @@ TEST_F(LivePluginHost, FetchingRowsOnASilentServerWaitsWithCancel)
     } cases[] = {
         {"next row", "plugin_silent_next_row",
          "SELECT A.RDB$RELATION_ID FROM RDB$RELATIONS A, RDB$RELATIONS B, RDB$RELATIONS C", NextRow},
+        {"text blob by index", "plugin_silent_blob_index",
+         "SELECT CAST('some text' AS BLOB SUB_TYPE TEXT) AS B FROM RDB$DATABASE", ValueByIndex},
+        {"binary blob by name", "plugin_silent_blob_name",
+         "SELECT CAST('some bytes' AS BLOB SUB_TYPE BINARY) AS B FROM RDB$DATABASE", ValueByName},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -382,12 +386,19 @@ TEST_F(LivePluginHost, FetchingRowsOnASilentServerWaitsWithCancel)
         ASSERT_FALSE(Host.HostIsEof(q));
         bool answered = true;
         ExpectCancelledWithinTheBound(CallOnASilentNetwork(proxy, [&] {
+            TPluginValue value{};
             switch (c.call) {
             case NextRow:
                 // The rows the client holds come at once; the next batch waits for the server.
                 while (Host.HostNextRow(q)) {
                 }
                 answered = false;
+                break;
+            case ValueByIndex:
+                answered = Host.HostGetFieldValue(q, 0, &value) != 0;
+                break;
+            case ValueByName:
+                answered = Host.HostGetFieldValueByName(q, "B", &value) != 0;
                 break;
             }
         }));
