@@ -20,7 +20,7 @@
  * routines are called on the GUI thread during a call into the plug-in; a call from
  * any other thread is refused with the routine's failure answer. No routine raises:
  * an error is kept and shown by the host when the plug-in's call returns. The routines
- * that wait for the server (15 to 18, 20, 22, 24 to 27, 29, 33, 34 and 39) run the call in a worker of
+ * that wait for the server (15 to 18, 20 to 27, 29, 33, 34 and 39) run the call in a worker of
  * the host while the GUI thread waits; after a moment the host's waiting panel offers
  * Cancel, which ends the call (dropping an attachment that does not answer) and the routine
  * fails; a Cancel that comes after the call ended changes nothing (39 aside). The windows

@@ -681,8 +681,15 @@ void HostPrepareQuery(void* handle)
 void HostSetQuerySQL(void* handle, const char* sql)
 {
     GuardedVoid([&] {
-        if (THostQuery* q = QueryOf(handle))
-            q->Query->SetSQLText(sql ? QString::fromUtf8(sql) : QString());
+        THostQuery* q = QueryOf(handle);
+        if (!q)
+            return;
+        // A prepared statement is freed in the wait for the server; the text is set either way.
+        TFIBQuery* query = q->Query.get();
+        const QString text = sql ? QString::fromUtf8(sql) : QString();
+        if (query->Prepared() || *query->Handle())
+            RunRoutineCall(q->Database, [query] { query->FreeHandle(); });
+        query->SetSQLText(text);
     });
 }
 
@@ -802,8 +809,14 @@ int32_t HostExecQueryRows(void* handle, int32_t rows, int32_t count, const int32
 void HostSetParamCheck(void* handle, TPluginBool value)
 {
     GuardedVoid([&] {
-        if (THostQuery* q = QueryOf(handle))
-            q->Query->SetParamCheck(value != 0);
+        THostQuery* q = QueryOf(handle);
+        if (!q)
+            return;
+        // A switch frees the prepared statement, in the wait for the server.
+        TFIBQuery* query = q->Query.get();
+        if (query->ParamCheck() != (value != 0) && query->Prepared())
+            RunRoutineCall(q->Database, [query] { query->FreeHandle(); });
+        query->SetParamCheck(value != 0);
     });
 }
 
