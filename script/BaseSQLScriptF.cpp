@@ -86,12 +86,6 @@ bool SameRegisteredDatabase(const TScriptRunSettings& registered, const TScriptR
            QFileInfo(registered.FileName).absoluteFilePath() == QFileInfo(run.FileName).absoluteFilePath();
 }
 
-TBaseSQLScriptOptions* ScriptOptions()
-{
-    TIBAppSettings* settings = GetAppSettings();
-    return settings && settings->GetTools() ? settings->GetTools()->GetSQLScript() : nullptr;
-}
-
 // Statement images that belong to no object.
 bool IsObjectlessImage(int32_t image)
 {
@@ -308,7 +302,7 @@ void TfmBaseSQLScript::BuildActions()
     aSaveSharedScriptAs = add("aSaveSharedScriptAs", "Save to Shared Scripts as...", {}, [] {});
     aSaveSharedScriptAs->setEnabled(false);
     aExecute = add("aExecute", "Execute Script", QKeySequence(Qt::Key_F9), [this] {
-        TBaseSQLScriptOptions* options = ScriptOptions();
+        TBaseSQLScriptOptions* options = AppSQLScriptOptions();
         const bool selection = frmEdit->smmEdit()->SelLength() > 0;
         Execute(options && options->ExecuteSelText && selection ? 1 : 0);
     });
@@ -322,7 +316,7 @@ void TfmBaseSQLScript::BuildActions()
     aCancelExecution = add("aCancelExecution", "Cancel Execution", {}, [this] { CancelExecution(); });
     aViewExplorer = add("aViewExplorer", "Hide Explorer", {}, [this] {
         const bool show = !ngExplorer->Visible();
-        if (TBaseSQLScriptOptions* options = ScriptOptions())
+        if (TBaseSQLScriptOptions* options = AppSQLScriptOptions())
             options->ParseSQL = show;
         ngExplorer->SetVisible(show);
         aViewExplorer->setChecked(show);
@@ -363,7 +357,7 @@ void TfmBaseSQLScript::BuildActions()
     aClearMessages = add("aClearMessages", "Clear Messages", {}, [this] { ClearMessages(); });
     aDisableAllCodeFeatures = add("aDisableAllCodeFeatures", "Disable All Code Features", {}, [this] {
         const bool disabled = aDisableAllCodeFeatures->isChecked();
-        if (TBaseSQLScriptOptions* options = ScriptOptions())
+        if (TBaseSQLScriptOptions* options = AppSQLScriptOptions())
             options->DisableLexer = disabled;
         if (auto* frame = qobject_cast<TEditFrame*>(frmEdit))
             frame->SetEditFrameOption(disabled);
@@ -519,7 +513,7 @@ void TfmBaseSQLScript::FormCreate()
     spMessages->CloseSplitter();
     FRecent = ReadRecentFiles();
     FillReopenMenu();
-    if (TBaseSQLScriptOptions* options = ScriptOptions()) {
+    if (TBaseSQLScriptOptions* options = AppSQLScriptOptions()) {
         ngExplorer->SetVisible(options->ParseSQL);
         aViewExplorer->setChecked(options->ParseSQL);
         aViewExplorer->SetCaption(options->ParseSQL ? Msg("sHideExplorer", "Hide Explorer")
@@ -632,7 +626,7 @@ void TfmBaseSQLScript::RestoreLayout()
     TfmBaseChildWithNavBar::RestoreLayout();
     if (TFormStorage* storage = FormStorage())
         FLastDir = storage->StoredValue(QStringLiteral("LastDir")).toString();
-    if (TBaseSQLScriptOptions* options = ScriptOptions())
+    if (TBaseSQLScriptOptions* options = AppSQLScriptOptions())
         ngExplorer->SetVisible(options->ParseSQL);
 }
 
@@ -1218,7 +1212,7 @@ void TfmBaseSQLScript::StartParse(bool restart)
         FParser->StartParseUtf8(memo->TextBytes());
     else
         FParser->StartParse(frmEdit->GetText());
-    TBaseSQLScriptOptions* options = ScriptOptions();
+    TBaseSQLScriptOptions* options = AppSQLScriptOptions();
     if (ngExplorer->Visible() && (!options || options->ParseSQL))
         StartTreeFill();
 }
@@ -1480,7 +1474,7 @@ void TfmBaseSQLScript::Execute(int mode)
             return;
         }
     }
-    TBaseSQLScriptOptions* options = ScriptOptions();
+    TBaseSQLScriptOptions* options = AppSQLScriptOptions();
     if (mode == 0 || mode == 3 || !(options && options->NotClearErrorsOnExecSelText))
         ClearMessages();
     FErrorsSeen = false;
@@ -1627,7 +1621,7 @@ void TfmBaseSQLScript::StartRun()
     std::unique_ptr<TBatchThread> thread = CreateBatchThread();
     TScriptRunRequest request;
     FillRunRequest(request);
-    if (TBaseSQLScriptOptions* options = ScriptOptions())
+    if (TBaseSQLScriptOptions* options = AppSQLScriptOptions())
         request.Options = TBaseScriptOptions(int(options->BatchOptions));
     if (FFromFile) {
         request.FileName = FPendingFile;
@@ -2055,7 +2049,7 @@ void TfmBaseSQLScript::RunEnded(bool sliced)
         FPercentText = QStringLiteral("0");
         UpdateCaption();
     }
-    TBaseSQLScriptOptions* options = ScriptOptions();
+    TBaseSQLScriptOptions* options = AppSQLScriptOptions();
     const bool skip = options && (int(options->BatchOptions) & TBaseSQLScriptOptions::bsoSkipErroneous);
     const bool closing = FCloseAfterRun;
     if (!closing && !QuittingWithoutUser() && (skip || !FErrorsSeen)) {
@@ -2209,7 +2203,7 @@ void TfmBaseSQLScript::AfterRun()
     }
     // Databases the script created or connected unregistered are offered, unless the options
     // say not to register them or nobody is there to answer.
-    const TBaseSQLScriptOptions* options = ScriptOptions();
+    const TBaseSQLScriptOptions* options = AppSQLScriptOptions();
     if (OffersNewDatabases() && (!options || options->RegisterDatabases) && !QuittingWithoutUser()) {
         QStringList aliases;
         std::vector<TScriptRunSettings> offered;

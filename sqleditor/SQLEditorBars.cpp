@@ -32,12 +32,6 @@ namespace harlock {
 
 namespace {
 
-TBaseSQLEditorOptions* SQLEditorOptions()
-{
-    TIBAppSettings* settings = GetAppSettings();
-    return settings && settings->GetTools() ? settings->GetTools()->GetSQLEditor() : nullptr;
-}
-
 TEditorDisplay* EditorDisplay()
 {
     TIBAppSettings* settings = GetAppSettings();
@@ -187,13 +181,13 @@ void TfmBaseSQLEditor::BuildBars()
     bbExplainOnExec = toggle("bbExplainOnExec", "Explain Query on Execution",
                              "Show Execution Plan on Query Execution", runCategory);
     bbExplainOnExec->OnClick = [this](TBarItem*) {
-        if (TBaseSQLEditorOptions* options = SQLEditorOptions())
+        if (TBaseSQLEditorOptions* options = AppSQLEditorOptions())
             options->ExplainQuery = bbExplainOnExec->Down();
     };
     bbResultsOnSameTab = toggle("bbResultsOnSameTab", "Show Results on Edit Tab", nullptr, 0);
     bbResultsOnSameTab->OnClick = [this](TBarItem*) {
         // The button already toggled itself; the setting follows it.
-        if (TBaseSQLEditorOptions* options = SQLEditorOptions())
+        if (TBaseSQLEditorOptions* options = AppSQLEditorOptions())
             options->QueryResultsOnSameTab = bbResultsOnSameTab->Down();
         ToggleResultsOnSameTab();
     };
@@ -332,7 +326,7 @@ void TfmBaseSQLEditor::BuildNavBarGroups()
     nbiResultsOnEditTab = bar->AddItem(QStringLiteral("nbiResultsOnEditTab"),
                                        Loc("sResultsOnEditTab", "Results on Edit tab"));
     nbiResultsOnEditTab->OnClick = [this](TNavBarItem*) {
-        if (TBaseSQLEditorOptions* options = SQLEditorOptions())
+        if (TBaseSQLEditorOptions* options = AppSQLEditorOptions())
             options->QueryResultsOnSameTab = !options->QueryResultsOnSameTab;
         ToggleResultsOnSameTab();
     };
@@ -380,7 +374,7 @@ bool TfmBaseSQLEditor::SwitchToResultsDown() const { return FSwitchToResults; }
 
 void TfmBaseSQLEditor::ToggleResultsOnSameTab()
 {
-    TBaseSQLEditorOptions* options = SQLEditorOptions();
+    TBaseSQLEditorOptions* options = AppSQLEditorOptions();
     const bool on = options && options->QueryResultsOnSameTab;
     ApplyResultsOnSameTab(on);
     UpdateBarsState();
@@ -391,9 +385,8 @@ void TfmBaseSQLEditor::SetCodeFeaturesDisabled(bool disabled)
     TEditorDisplay* display = EditorDisplay();
     if (display && display->DisableLexer != disabled) {
         display->DisableLexer = disabled;
-        if (TIBAppSettings* settings = GetAppSettings())
-            if (TBaseSQLScriptOptions* script = settings->GetTools() ? settings->GetTools()->GetSQLScript() : nullptr)
-                script->DisableLexer = disabled;
+        if (TBaseSQLScriptOptions* script = AppSQLScriptOptions())
+            script->DisableLexer = disabled;
         for (QWidget* w : QApplication::allWidgets())
             if (auto* frame = qobject_cast<TEditFrame*>(w))
                 frame->SetEditFrameOption(disabled);
@@ -425,7 +418,7 @@ void TfmBaseSQLEditor::UpdateBarsState()
     if (!bm || !nbiResultsOnEditTab)
         return;
     const bool onEdit = FResultsFrame && FResultsFrame->parentWidget() == paResults;
-    TBaseSQLEditorOptions* options = SQLEditorOptions();
+    TBaseSQLEditorOptions* options = AppSQLEditorOptions();
     bbResultsOnSameTab->SetDown(FResultsFrame ? onEdit : options && options->QueryResultsOnSameTab);
     const bool down = bbResultsOnSameTab->Down();
     const int tag = down ? 1 : 0;
@@ -465,7 +458,7 @@ void TfmBaseSQLEditor::ObjectActionsUpdate()
     aSaveChangesToFavorite->setVisible(favorite);
     aAddToFavorites->setEnabled(GetDatabase() && EditFrameHooks().AddFavoriteQuery);
     // Queries kept automatically need no explicit save and restore.
-    TBaseSQLEditorOptions* options = SQLEditorOptions();
+    TBaseSQLEditorOptions* options = AppSQLEditorOptions();
     const bool explicitStore = !(options && options->SQLEditorKeepContents);
     aSaveHistory->setVisible(explicitStore);
     aRestoreHistory->setVisible(explicitStore);
