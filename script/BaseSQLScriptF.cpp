@@ -62,6 +62,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <tuple>
 
 namespace harlock {
 
@@ -277,18 +278,6 @@ void TfmBaseSQLScript::BuildControls()
     connect(tmExecProgress, &QTimer::timeout, this, [this] { ExecProgressTick(false); });
 }
 
-TAction* TfmBaseSQLScript::AddWindowAction(const char* name, const QString& caption,
-                                           const QKeySequence& keys, std::function<void()> run)
-{
-    TAction* action = ObjectActions()->Add(QString::fromLatin1(name), caption);
-    if (!keys.isEmpty())
-        action->setShortcut(keys);
-    action->setShortcutContext(Qt::WindowShortcut);
-    addAction(action);
-    action->OnExecute = [run = std::move(run)](TAction*) { run(); };
-    return action;
-}
-
 void TfmBaseSQLScript::BuildActions()
 {
     auto add = [this](const char* name, const char* caption, const QKeySequence& keys,
@@ -381,12 +370,7 @@ void TfmBaseSQLScript::BuildActions()
 
 void TfmBaseSQLScript::BuildBars()
 {
-    bm = new TBarManager(this, QStringLiteral("bm"));
-    bm->AddCategory(QStringLiteral("Default"));
-    dcTop = new TBarDockControl(bm, this, QStringLiteral("dcTop"), dsTop);
-    dcTop->setProperty(kFormFrameProperty, true);
-    if (auto* box = qobject_cast<QBoxLayout*>(layout()))
-        box->insertWidget(0, dcTop);
+    std::tie(bm, dcTop) = AddTopBarDock({"Default"});
     pmReopen = new QMenu(this);
     pmReopen->setObjectName(QStringLiteral("pmReopen"));
     connect(pmReopen, &QMenu::aboutToShow, this, [this] {

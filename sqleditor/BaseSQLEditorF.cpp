@@ -181,18 +181,6 @@ void TfmBaseSQLEditor::BuildControls()
     tcHistory->installEventFilter(this);
 }
 
-TAction* TfmBaseSQLEditor::AddWindowAction(const char* name, const char* caption,
-                                           const QKeySequence& keys, std::function<void()> run)
-{
-    TAction* action =
-        ObjectActions()->Add(QString::fromLatin1(name), QString::fromLatin1(caption));
-    action->setShortcut(keys);
-    action->setShortcutContext(Qt::WindowShortcut);
-    addAction(action);
-    action->OnExecute = [run = std::move(run)](TAction*) { run(); };
-    return action;
-}
-
 void TfmBaseSQLEditor::CreateActions()
 {
     auto add = [this](const char* name, const char* caption, const QKeySequence& keys,

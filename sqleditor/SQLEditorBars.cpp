@@ -28,6 +28,8 @@
 #include <QCursor>
 #include <QMenu>
 
+#include <tuple>
+
 namespace harlock {
 
 namespace {
@@ -117,13 +119,7 @@ void TfmBaseSQLEditor::BuildFavoriteActions()
 
 void TfmBaseSQLEditor::BuildBars()
 {
-    bm = new TBarManager(this, QStringLiteral("bm"));
-    for (const char* c : {"Default", "Run Menu", "Plan Menu", "Query Menu"})
-        bm->AddCategory(QString::fromLatin1(c));
-    dcTop = new TBarDockControl(bm, this, QStringLiteral("dcTop"), dsTop);
-    dcTop->setProperty(kFormFrameProperty, true);
-    if (auto* box = qobject_cast<QBoxLayout*>(layout()))
-        box->insertWidget(0, dcTop);
+    std::tie(bm, dcTop) = AddTopBarDock({"Default", "Run Menu", "Plan Menu", "Query Menu"});
 
     // One button per action, made once; a drop-down button keeps its own action so the
     // bound action never carries the menu into other menus.
