@@ -74,20 +74,7 @@ QString replaceNumberSeparator(const QString& text, QChar oldSep, QChar newSep)
 
 QString stripGrouping(const QString& format)
 {
-    QString out;
-    QChar quote;
-    for (QChar ch : format) {
-        if (!quote.isNull()) {
-            if (ch == quote)
-                quote = QChar();
-        } else if (ch == QLatin1Char('"') || ch == QLatin1Char('\'')) {
-            quote = ch;
-        } else if (ch == QLatin1Char(',')) {
-            continue;
-        }
-        out += ch;
-    }
-    return out;
+    return SplitFormatOutsideQuotes(format, QLatin1Char(',')).join(QString());
 }
 
 QString numberFormatFor(const QString& format, const THalvaneFormats& formats)

@@ -151,15 +151,8 @@ TfmBaseObjectTemplates::TfmBaseObjectTemplates(QWidget* parent) : TfmDialogTree(
     setWindowTitle(Loc("sObjectTemplatesCaption", "Object Templates"));
     resize(617, 437);
 
-    const TDefaultsButtons buttons = AddDefaultsButtons([this] { return CanResetCurrent(); });
-    buDefaults = buttons.Defaults;
-    pmDefaults = buttons.Menu;
-    bbCurrent = buttons.Current;
-    bbAll = buttons.All;
-    buApply = buttons.Apply;
-    connect(bbCurrent, &QAction::triggered, this, &TfmBaseObjectTemplates::ResetCurrentCategory);
-    connect(bbAll, &QAction::triggered, this, &TfmBaseObjectTemplates::ResetAllCategories);
-    connect(buApply, &QPushButton::clicked, this, &TfmBaseObjectTemplates::Apply);
+    AddDefaultsButtons([this] { return CanResetCurrent(); }, [this] { ResetCurrentCategory(); }, [this] { ResetAllCategories(); },
+                       [this] { Apply(); });
     OkIsDefault = false;
     if (frmOkCancel && frmOkCancel->buOK) {
         frmOkCancel->buOK->setDefault(false);

@@ -81,11 +81,6 @@ public:
 
     TBaseTemplates* WorkingCopy() const { return FTemplates.get(); }
 
-    QToolButton* buDefaults = nullptr;
-    QMenu* pmDefaults = nullptr;
-    QAction* bbCurrent = nullptr;
-    QAction* bbAll = nullptr;
-    QPushButton* buApply = nullptr;
 
     TTabSheet* tsTables = nullptr;
     TTabSheet* tsTableSubobj = nullptr;

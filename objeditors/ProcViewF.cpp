@@ -701,22 +701,7 @@ QString VarTypeText(TIFDatabase* database, TFIBXSQLVAR& var)
     holder->setParent(nullptr);
     TIFParameter* p = holder->Add();
     TIFFieldData* type = p->GetDataType();
-    int precision = var.Precision();
-    TIFFieldType ib = XSQLVarToDataType(var.SQLType(), var.SQLScale(), var.SQLSubType(), server.Dialect,
-                                        server.ServerKind, precision, server.ServerVersion);
-    if (ib == ibftUnknown)
-        ib = ibftVarchar;
-    type->SetDataType(ib);
-    type->SetScale(var.SQLScale());
-    type->SetSubType(var.SQLSubType());
-    if (ib == ibftNumeric || ib == ibftDecimal)
-        type->SetPrecision(precision);
-    if (ib == ibftChar || ib == ibftVarchar) {
-        const int bytes = std::max(1, FIBCharsetBytesPerChar(var.CharsetID()));
-        type->SetCharacterLen(var.SQLLen() / bytes);
-    } else if (ib != ibftBlob) {
-        type->SetSize(var.SQLLen());
-    }
+    const TIFFieldType ib = SetVarDataType(type, var, server);
     QString text = p->GetTypeText(0);
     const bool textual = ib == ibftChar || ib == ibftVarchar || (ib == ibftBlob && var.SQLSubType() == 1);
     const QString charset = FIBCharsetName(var.CharsetID());

@@ -45,12 +45,6 @@ namespace harlock {
 
 namespace {
 
-TBaseQueryBuilderOptions* QBOptions()
-{
-    TIBAppSettings* settings = GetAppSettings();
-    return settings && settings->GetTools() ? settings->GetTools()->GetQueryBuilder() : nullptr;
-}
-
 } // namespace
 
 TfmBaseSQLBuilder::TfmBaseSQLBuilder(QWidget* parent) : TfmBaseDBDependTool(parent)
@@ -181,7 +175,7 @@ void TfmBaseSQLBuilder::BuildBars()
     bbExplainOnExec->SetHint(tr("Show Execution Plan on Query Execution"));
     bbExplainOnExec->SetButtonStyle(TBarButton::bsChecked);
     bbExplainOnExec->OnClick = [this](TBarItem*) {
-        if (TBaseQueryBuilderOptions* options = QBOptions())
+        if (TBaseQueryBuilderOptions* options = AppQueryBuilderOptions())
             options->ExplainQuery = bbExplainOnExec->Down();
     };
     pmView = new TBarPopupMenu(bm, QStringLiteral("pmView"));
@@ -378,7 +372,7 @@ void TfmBaseSQLBuilder::RestoreLayout()
     if (bsiVisiblePlanColumns->ItemLinks().Count() == 0)
         BuildPlanMenus();
     Frame->ApplyOptions();
-    if (TBaseQueryBuilderOptions* options = QBOptions()) {
+    if (TBaseQueryBuilderOptions* options = AppQueryBuilderOptions()) {
         Frame->Builder()->SetOnlySelect(options->OnlySelect);
         bbExplainOnExec->SetDown(options->ExplainQuery);
     }
@@ -546,7 +540,7 @@ void TfmBaseSQLBuilder::RunFinished(bool failed, const QString& error)
         return;
     }
     ShowMessage(true, GetResultMessage(), false);
-    TBaseQueryBuilderOptions* options = QBOptions();
+    TBaseQueryBuilderOptions* options = AppQueryBuilderOptions();
     if (options && options->ExplainQuery) {
         // The plan follows a run; the Result page stays in front.
         QString plan;
@@ -598,7 +592,7 @@ void TfmBaseSQLBuilder::UpdateActions()
     aCreateView->setEnabled(aCreateView->isVisible() && select && HasCreator(creators::kCreateViewFromQuery) &&
                             (AllowsProcedureSourcesInView() || !ReadsProcedure()));
     aCreateProc->setEnabled(aCreateProc->isVisible() && select && HasCreator(creators::kCreateProcedureFromQuery));
-    if (TBaseQueryBuilderOptions* options = QBOptions())
+    if (TBaseQueryBuilderOptions* options = AppQueryBuilderOptions())
         bbExplainOnExec->SetDown(options->ExplainQuery);
     const int page = Frame->GetActivePageKind();
     nbgBuilder->SetVisible(page == 1);

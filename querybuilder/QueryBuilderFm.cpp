@@ -81,12 +81,6 @@ QString FromUtf16Bytes(const QByteArray& bytes)
     return text;
 }
 
-TBaseQueryBuilderOptions* QBOptions()
-{
-    TIBAppSettings* settings = GetAppSettings();
-    return settings && settings->GetTools() ? settings->GetTools()->GetQueryBuilder() : nullptr;
-}
-
 QString RightTrimmed(const QString& text)
 {
     qsizetype n = text.size();
@@ -989,8 +983,7 @@ bool TQueryBuilderFrame::AskEndTransaction()
         return true;
     }
     int answer = 2;
-    TIBAppSettings* settings = GetAppSettings();
-    TBaseToolOptions* tools = settings ? settings->GetTools() : nullptr;
+    TBaseToolOptions* tools = AppToolOptions();
     if (tools && tools->DisableTransactConfirm) {
         answer = int(tools->TransactDefaultAction);
     } else {
@@ -1069,7 +1062,7 @@ void TQueryBuilderFrame::ObjectActionsUpdate()
 
 void TQueryBuilderFrame::ApplyOptions()
 {
-    TBaseQueryBuilderOptions* options = QBOptions();
+    TBaseQueryBuilderOptions* options = AppQueryBuilderOptions();
     if (!options || !FBuilder)
         return;
     FBuilder->SetOptions(options->General);

@@ -62,6 +62,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <tuple>
 
 namespace harlock {
 
@@ -84,12 +85,6 @@ bool SameRegisteredDatabase(const TScriptRunSettings& registered, const TScriptR
     return !run.FileName.isEmpty() && port(registered.Port) == port(run.Port) &&
            registered.Host.compare(run.Host, Qt::CaseInsensitive) == 0 &&
            QFileInfo(registered.FileName).absoluteFilePath() == QFileInfo(run.FileName).absoluteFilePath();
-}
-
-TBaseSQLScriptOptions* ScriptOptions()
-{
-    TIBAppSettings* settings = GetAppSettings();
-    return settings && settings->GetTools() ? settings->GetTools()->GetSQLScript() : nullptr;
 }
 
 // Statement images that belong to no object.
@@ -283,18 +278,6 @@ void TfmBaseSQLScript::BuildControls()
     connect(tmExecProgress, &QTimer::timeout, this, [this] { ExecProgressTick(false); });
 }
 
-TAction* TfmBaseSQLScript::AddWindowAction(const char* name, const QString& caption,
-                                           const QKeySequence& keys, std::function<void()> run)
-{
-    TAction* action = ObjectActions()->Add(QString::fromLatin1(name), caption);
-    if (!keys.isEmpty())
-        action->setShortcut(keys);
-    action->setShortcutContext(Qt::WindowShortcut);
-    addAction(action);
-    action->OnExecute = [run = std::move(run)](TAction*) { run(); };
-    return action;
-}
-
 void TfmBaseSQLScript::BuildActions()
 {
     auto add = [this](const char* name, const char* caption, const QKeySequence& keys,
@@ -308,7 +291,7 @@ void TfmBaseSQLScript::BuildActions()
     aSaveSharedScriptAs = add("aSaveSharedScriptAs", "Save to Shared Scripts as...", {}, [] {});
     aSaveSharedScriptAs->setEnabled(false);
     aExecute = add("aExecute", "Execute Script", QKeySequence(Qt::Key_F9), [this] {
-        TBaseSQLScriptOptions* options = ScriptOptions();
+        TBaseSQLScriptOptions* options = AppSQLScriptOptions();
         const bool selection = frmEdit->smmEdit()->SelLength() > 0;
         Execute(options && options->ExecuteSelText && selection ? 1 : 0);
     });
@@ -322,7 +305,7 @@ void TfmBaseSQLScript::BuildActions()
     aCancelExecution = add("aCancelExecution", "Cancel Execution", {}, [this] { CancelExecution(); });
     aViewExplorer = add("aViewExplorer", "Hide Explorer", {}, [this] {
         const bool show = !ngExplorer->Visible();
-        if (TBaseSQLScriptOptions* options = ScriptOptions())
+        if (TBaseSQLScriptOptions* options = AppSQLScriptOptions())
             options->ParseSQL = show;
         ngExplorer->SetVisible(show);
         aViewExplorer->setChecked(show);
@@ -363,7 +346,7 @@ void TfmBaseSQLScript::BuildActions()
     aClearMessages = add("aClearMessages", "Clear Messages", {}, [this] { ClearMessages(); });
     aDisableAllCodeFeatures = add("aDisableAllCodeFeatures", "Disable All Code Features", {}, [this] {
         const bool disabled = aDisableAllCodeFeatures->isChecked();
-        if (TBaseSQLScriptOptions* options = ScriptOptions())
+        if (TBaseSQLScriptOptions* options = AppSQLScriptOptions())
             options->DisableLexer = disabled;
         if (auto* frame = qobject_cast<TEditFrame*>(frmEdit))
             frame->SetEditFrameOption(disabled);
@@ -387,12 +370,7 @@ void TfmBaseSQLScript::BuildActions()
 
 void TfmBaseSQLScript::BuildBars()
 {
-    bm = new TBarManager(this, QStringLiteral("bm"));
-    bm->AddCategory(QStringLiteral("Default"));
-    dcTop = new TBarDockControl(bm, this, QStringLiteral("dcTop"), dsTop);
-    dcTop->setProperty(kFormFrameProperty, true);
-    if (auto* box = qobject_cast<QBoxLayout*>(layout()))
-        box->insertWidget(0, dcTop);
+    std::tie(bm, dcTop) = AddTopBarDock({"Default"});
     pmReopen = new QMenu(this);
     pmReopen->setObjectName(QStringLiteral("pmReopen"));
     connect(pmReopen, &QMenu::aboutToShow, this, [this] {
@@ -519,7 +497,7 @@ void TfmBaseSQLScript::FormCreate()
     spMessages->CloseSplitter();
     FRecent = ReadRecentFiles();
     FillReopenMenu();
-    if (TBaseSQLScriptOptions* options = ScriptOptions()) {
+    if (TBaseSQLScriptOptions* options = AppSQLScriptOptions()) {
         ngExplorer->SetVisible(options->ParseSQL);
         aViewExplorer->setChecked(options->ParseSQL);
         aViewExplorer->SetCaption(options->ParseSQL ? Msg("sHideExplorer", "Hide Explorer")
@@ -632,7 +610,7 @@ void TfmBaseSQLScript::RestoreLayout()
     TfmBaseChildWithNavBar::RestoreLayout();
     if (TFormStorage* storage = FormStorage())
         FLastDir = storage->StoredValue(QStringLiteral("LastDir")).toString();
-    if (TBaseSQLScriptOptions* options = ScriptOptions())
+    if (TBaseSQLScriptOptions* options = AppSQLScriptOptions())
         ngExplorer->SetVisible(options->ParseSQL);
 }
 
@@ -1218,7 +1196,7 @@ void TfmBaseSQLScript::StartParse(bool restart)
         FParser->StartParseUtf8(memo->TextBytes());
     else
         FParser->StartParse(frmEdit->GetText());
-    TBaseSQLScriptOptions* options = ScriptOptions();
+    TBaseSQLScriptOptions* options = AppSQLScriptOptions();
     if (ngExplorer->Visible() && (!options || options->ParseSQL))
         StartTreeFill();
 }
@@ -1480,7 +1458,7 @@ void TfmBaseSQLScript::Execute(int mode)
             return;
         }
     }
-    TBaseSQLScriptOptions* options = ScriptOptions();
+    TBaseSQLScriptOptions* options = AppSQLScriptOptions();
     if (mode == 0 || mode == 3 || !(options && options->NotClearErrorsOnExecSelText))
         ClearMessages();
     FErrorsSeen = false;
@@ -1627,7 +1605,7 @@ void TfmBaseSQLScript::StartRun()
     std::unique_ptr<TBatchThread> thread = CreateBatchThread();
     TScriptRunRequest request;
     FillRunRequest(request);
-    if (TBaseSQLScriptOptions* options = ScriptOptions())
+    if (TBaseSQLScriptOptions* options = AppSQLScriptOptions())
         request.Options = TBaseScriptOptions(int(options->BatchOptions));
     if (FFromFile) {
         request.FileName = FPendingFile;
@@ -2055,7 +2033,7 @@ void TfmBaseSQLScript::RunEnded(bool sliced)
         FPercentText = QStringLiteral("0");
         UpdateCaption();
     }
-    TBaseSQLScriptOptions* options = ScriptOptions();
+    TBaseSQLScriptOptions* options = AppSQLScriptOptions();
     const bool skip = options && (int(options->BatchOptions) & TBaseSQLScriptOptions::bsoSkipErroneous);
     const bool closing = FCloseAfterRun;
     if (!closing && !QuittingWithoutUser() && (skip || !FErrorsSeen)) {
@@ -2209,7 +2187,7 @@ void TfmBaseSQLScript::AfterRun()
     }
     // Databases the script created or connected unregistered are offered, unless the options
     // say not to register them or nobody is there to answer.
-    const TBaseSQLScriptOptions* options = ScriptOptions();
+    const TBaseSQLScriptOptions* options = AppSQLScriptOptions();
     if (OffersNewDatabases() && (!options || options->RegisterDatabases) && !QuittingWithoutUser()) {
         QStringList aliases;
         std::vector<TScriptRunSettings> offered;

@@ -299,8 +299,6 @@ protected:
     bool event(QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
-    TAction* AddWindowAction(const char* name, const QString& caption, const QKeySequence& keys,
-                             std::function<void()> run);
     // The result log line(s) of a text, with the results file.
     void AppendToResultLog(const QString& text);
     QString Msg(const char* id, const char* text) const;

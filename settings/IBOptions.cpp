@@ -312,6 +312,26 @@ TIBAppSettings* NewAppSettings(QObject* parent)
 
 TIBAppSettings* GetAppSettings() { return gAppSettings; }
 
+TBaseToolOptions* AppToolOptions() { return gAppSettings ? gAppSettings->GetTools() : nullptr; }
+
+TBaseSQLEditorOptions* AppSQLEditorOptions()
+{
+    TBaseToolOptions* tools = AppToolOptions();
+    return tools ? tools->GetSQLEditor() : nullptr;
+}
+
+TBaseSQLScriptOptions* AppSQLScriptOptions()
+{
+    TBaseToolOptions* tools = AppToolOptions();
+    return tools ? tools->GetSQLScript() : nullptr;
+}
+
+TBaseQueryBuilderOptions* AppQueryBuilderOptions()
+{
+    TBaseToolOptions* tools = AppToolOptions();
+    return tools ? tools->GetQueryBuilder() : nullptr;
+}
+
 TIBAppSettings* CreateAppSettings()
 {
     if (!gAppSettings)

@@ -346,6 +346,12 @@ private:
 // The one settings object of the program; nullptr before CreateAppSettings
 // and after FreeAppSettings.
 TIBAppSettings* GetAppSettings();
+// The tool options of the program's settings and three of their groups; nullptr
+// without settings.
+TBaseToolOptions* AppToolOptions();
+TBaseSQLEditorOptions* AppSQLEditorOptions();
+TBaseSQLScriptOptions* AppSQLScriptOptions();
+TBaseQueryBuilderOptions* AppQueryBuilderOptions();
 // Creates the global object bound to the product's branch below
 // HKEY_CURRENT_USER (the server kind's registry root when one is installed).
 TIBAppSettings* CreateAppSettings();

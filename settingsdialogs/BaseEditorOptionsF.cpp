@@ -145,15 +145,8 @@ TfmBaseEditorOptions::TfmBaseEditorOptions(QWidget* parent) : TfmDialogTree(pare
     setObjectName(QStringLiteral("fmBaseEditorOptions"));
     setWindowTitle(Loc("sEditorOptionsCaption", "Editor Options"));
     resize(720, 560);
-    const TDefaultsButtons buttons = AddDefaultsButtons([this] { return CanResetCurrent(); });
-    buDefaults = buttons.Defaults;
-    pmDefaults = buttons.Menu;
-    bbCurrent = buttons.Current;
-    bbAll = buttons.All;
-    buApply = buttons.Apply;
-    connect(bbCurrent, &QAction::triggered, this, &TfmBaseEditorOptions::ResetCurrentCategoryClick);
-    connect(bbAll, &QAction::triggered, this, &TfmBaseEditorOptions::ResetAllCategoriesClick);
-    connect(buApply, &QPushButton::clicked, this, [this] { ApplyClick(); });
+    AddDefaultsButtons([this] { return CanResetCurrent(); }, [this] { ResetCurrentCategoryClick(); }, [this] { ResetAllCategoriesClick(); },
+                       [this] { ApplyClick(); });
     FontChooser = [this](TFont& font, bool fixedOnly, int maxSize) {
         QFontDialog dialog(FontToQFont(font), this);
         if (fixedOnly)

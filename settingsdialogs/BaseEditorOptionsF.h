@@ -91,11 +91,6 @@ public:
     // The font dialog, replaceable for tests: true with a chosen font.
     std::function<bool(TFont& font, bool fixedOnly, int maxSize)> FontChooser;
 
-    QToolButton* buDefaults = nullptr;
-    QMenu* pmDefaults = nullptr;
-    QAction* bbCurrent = nullptr;
-    QAction* bbAll = nullptr;
-    QPushButton* buApply = nullptr;
 
     TTabSheet* tsGeneral = nullptr;
     QCheckBox* chInsertMode = nullptr;

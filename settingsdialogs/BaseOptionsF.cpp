@@ -104,15 +104,8 @@ TfmBaseOptions::TfmBaseOptions(QWidget* parent) : TfmDialogTree(parent)
     setWindowTitle(Loc("sEnvironmentOptionsCaption", "Environment Options"));
     resize(640, 480);
 
-    const TDefaultsButtons buttons = AddDefaultsButtons([this] { return CanResetCurrent(); });
-    buDefaults = buttons.Defaults;
-    pmDefaults = buttons.Menu;
-    bbCurrent = buttons.Current;
-    bbAll = buttons.All;
-    buApply = buttons.Apply;
-    connect(bbCurrent, &QAction::triggered, this, &TfmBaseOptions::ResetCurrentCategoryClick);
-    connect(bbAll, &QAction::triggered, this, &TfmBaseOptions::ResetAllCategoriesClick);
-    connect(buApply, &QPushButton::clicked, this, [this] { ApplyClick(); });
+    AddDefaultsButtons([this] { return CanResetCurrent(); }, [this] { ResetCurrentCategoryClick(); }, [this] { ResetAllCategoriesClick(); },
+                       [this] { ApplyClick(); });
 }
 
 TfmBaseOptions::~TfmBaseOptions()

@@ -114,11 +114,6 @@ public:
     bool ShortcutsChanged = false;
     bool RestartNoteShown = false;
 
-    QToolButton* buDefaults = nullptr;
-    QMenu* pmDefaults = nullptr;
-    QAction* bbCurrent = nullptr;
-    QAction* bbAll = nullptr;
-    QPushButton* buApply = nullptr;
 
     TTabSheet* tsPreferences = nullptr;
     QCheckBox* chSplash = nullptr;

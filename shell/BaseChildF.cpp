@@ -1325,4 +1325,28 @@ void ResetToolbars()
         DeleteBarsLayoutKeys(sk->GetRegistryRoot());
 }
 
+TAction* TfmBaseChild::AddWindowAction(const char* name, const QString& caption, const QKeySequence& keys,
+                                       std::function<void()> run, Qt::ShortcutContext context)
+{
+    TAction* action = ObjectActions()->Add(QString::fromLatin1(name), caption);
+    if (!keys.isEmpty())
+        action->setShortcut(keys);
+    action->setShortcutContext(context);
+    addAction(action);
+    action->OnExecute = [run = std::move(run)](TAction*) { run(); };
+    return action;
+}
+
+std::pair<TBarManager*, TBarDockControl*> TfmBaseChild::AddTopBarDock(std::initializer_list<const char*> categories)
+{
+    auto* manager = new TBarManager(this, QStringLiteral("bm"));
+    for (const char* category : categories)
+        manager->AddCategory(QString::fromLatin1(category));
+    auto* dock = new TBarDockControl(manager, this, QStringLiteral("dcTop"), dsTop);
+    dock->setProperty(kFormFrameProperty, true);
+    if (auto* box = qobject_cast<QBoxLayout*>(layout()))
+        box->insertWidget(0, dock);
+    return {manager, dock};
+}
+
 } // namespace harlock

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QKeySequence>
 #include <QList>
 #include <QPointer>
 #include <QRect>
@@ -19,7 +20,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
+#include <utility>
 
 class QAction;
 class QActionGroup;
@@ -30,6 +33,7 @@ namespace harlock {
 class TAction;
 class TActionList;
 class TBar;
+class TBarDockControl;
 class TBarItem;
 class TBarManager;
 class TBarRegistry;
@@ -161,6 +165,12 @@ protected:
     void Activate() override;
     void LoadBarsLayout(const QString& path);
     void CaptureShortcuts();
+    // An action of the window's list, its keys working in `context`, running `run`.
+    TAction* AddWindowAction(const char* name, const QString& caption, const QKeySequence& keys,
+                             std::function<void()> run, Qt::ShortcutContext context = Qt::WindowShortcut);
+    // The bar manager "bm" with its categories and its top dock "dcTop", put first in the
+    // window's layout.
+    std::pair<TBarManager*, TBarDockControl*> AddTopBarDock(std::initializer_list<const char*> categories);
 
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

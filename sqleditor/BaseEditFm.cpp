@@ -396,14 +396,7 @@ TBaseEditFrame::TBaseEditFrame(QWidget* parent, TSQLUniSyn* syn) : TBaseFrame(pa
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(FMemo);
-    FMemo->setFrameShape(QFrame::NoFrame);
-    QFont font(QStringLiteral("Courier New"), 10);
-    font.setStyleHint(QFont::Monospace);
-    FMemo->setFont(font);
-    FMemo->setTabWidth(4);
-    FMemo->SetRightEdge(80);
-    FMemo->SetRightEdgeColor(palette().color(QPalette::Button));
-    FMemo->SetMaxUndo(1000);
+    FMemo->SetEditorLook();
     // Band 0 breakpoints, 1 line numbers, 2 line state, 3 folding.
     FMemo->AddGutterBand({gbBookmarks, 16, true});
     FMemo->AddGutterBand({gbLineNumbers, 26, true});

@@ -50,15 +50,9 @@ namespace {
 
 constexpr int kCollapsedBit = 32768;
 
-TBaseSQLEditorOptions* EditorOptions()
-{
-    TIBAppSettings* settings = GetAppSettings();
-    return settings && settings->GetTools() ? settings->GetTools()->GetSQLEditor() : nullptr;
-}
-
 bool KeepContents()
 {
-    TBaseSQLEditorOptions* options = EditorOptions();
+    TBaseSQLEditorOptions* options = AppSQLEditorOptions();
     return options && options->SQLEditorKeepContents;
 }
 
@@ -187,18 +181,6 @@ void TfmBaseSQLEditor::BuildControls()
     tcHistory->installEventFilter(this);
 }
 
-TAction* TfmBaseSQLEditor::AddWindowAction(const char* name, const char* caption,
-                                           const QKeySequence& keys, std::function<void()> run)
-{
-    TAction* action =
-        ObjectActions()->Add(QString::fromLatin1(name), QString::fromLatin1(caption));
-    action->setShortcut(keys);
-    action->setShortcutContext(Qt::WindowShortcut);
-    addAction(action);
-    action->OnExecute = [run = std::move(run)](TAction*) { run(); };
-    return action;
-}
-
 void TfmBaseSQLEditor::CreateActions()
 {
     auto add = [this](const char* name, const char* caption, const QKeySequence& keys,
@@ -285,7 +267,7 @@ void TfmBaseSQLEditor::CreateActions()
 void TfmBaseSQLEditor::FormCreate()
 {
     TfmBaseDBDependTool::FormCreate();
-    TBaseSQLEditorOptions* options = EditorOptions();
+    TBaseSQLEditorOptions* options = AppSQLEditorOptions();
     FSharedQueries = options && options->SameQueriesForAllDb;
     SetObjectName(Loc("sSQLEditor", "SQL Editor"));
     Pages->SetActivePage(tsEdit);
@@ -562,7 +544,7 @@ void TfmBaseSQLEditor::CreateResultsFrame()
         return;
     auto& creator = ResultsFrameCreator();
     if (creator) {
-        TBaseSQLEditorOptions* options = EditorOptions();
+        TBaseSQLEditorOptions* options = AppSQLEditorOptions();
         QWidget* parent = options && options->QueryResultsOnSameTab ? paResults : tsResults;
         FResultsFrame = creator(this, parent, GetDatabase());
         if (FResultsFrame)
@@ -984,7 +966,7 @@ bool TfmBaseSQLEditor::CanCloseQueries(bool showErrors)
 {
     TIBAppSettings* settings = GetAppSettings();
     TBaseConfirmations* confirmations = settings ? settings->GetConfirmations() : nullptr;
-    TBaseSQLEditorOptions* options = EditorOptions();
+    TBaseSQLEditorOptions* options = AppSQLEditorOptions();
     TBaseServer* server = GetBaseServer();
     if (!FSharedQueries && options && options->SameQueriesForAllDb && server) {
         // The queries of this window may seed the store shared by all databases, once.

@@ -448,9 +448,6 @@ private:
     QList<int32_t> FExecutedKinds;
 
 protected:
-    // An action of the window's list bound to the window's keys, running `run`.
-    TAction* AddWindowAction(const char* name, const char* caption, const QKeySequence& keys,
-                             std::function<void()> run);
     void FormCreate() override;
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

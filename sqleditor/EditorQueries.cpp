@@ -31,12 +31,6 @@ const QStringList kSubKeys = {kNames, kImages, kCharsets, kFavPath, kFileNames};
 
 const QString kDefaultCharset = QStringLiteral("- Select character set manually -");
 
-TBaseSQLEditorOptions* EditorOptions()
-{
-    TIBAppSettings* settings = GetAppSettings();
-    return settings && settings->GetTools() ? settings->GetTools()->GetSQLEditor() : nullptr;
-}
-
 QString LockedText()
 {
     return LocalizeMessage(QStringLiteral("sQueryStoreageLocked"),
@@ -331,13 +325,13 @@ bool TEditorQueries::HasAccelerator(const QString& text)
 
 int TEditorQueries::NextNumber()
 {
-    TBaseSQLEditorOptions* options = EditorOptions();
+    TBaseSQLEditorOptions* options = AppSQLEditorOptions();
     return options ? std::max(1, options->NextTabRegName) : 1;
 }
 
 void TEditorQueries::SetNextNumber(int value)
 {
-    if (TBaseSQLEditorOptions* options = EditorOptions())
+    if (TBaseSQLEditorOptions* options = AppSQLEditorOptions())
         options->NextTabRegName = value;
 }
 
@@ -428,7 +422,7 @@ bool TEditorQueries::SharedForAllDatabases() const
 {
     if (SharedFlag >= 0)
         return SharedFlag != 0;
-    TBaseSQLEditorOptions* options = EditorOptions();
+    TBaseSQLEditorOptions* options = AppSQLEditorOptions();
     return options && options->SameQueriesForAllDb;
 }
 
@@ -1065,7 +1059,7 @@ bool TEditorQueries::SyncFavorite(int index, bool force)
     if (favorites->FindFavorite(FDatabase, q->RegName, q->FavPath, q->ImageIndex, &text)) {
         if (!TextChangedSinceStore(index))
             return false;
-        TBaseSQLEditorOptions* options = EditorOptions();
+        TBaseSQLEditorOptions* options = AppSQLEditorOptions();
         if (force || (options && options->AlwaysSaveFavorite) ||
             (EditorQueriesUI().Confirm &&
              EditorQueriesUI().Confirm(

@@ -15,9 +15,7 @@ int GBusy = 0;
 
 bool SharedStore()
 {
-    TIBAppSettings* settings = GetAppSettings();
-    TBaseSQLEditorOptions* options =
-        settings && settings->GetTools() ? settings->GetTools()->GetSQLEditor() : nullptr;
+    TBaseSQLEditorOptions* options = AppSQLEditorOptions();
     return options && options->SameQueriesForAllDb;
 }
 

@@ -28,15 +28,11 @@
 #include <QCursor>
 #include <QMenu>
 
+#include <tuple>
+
 namespace harlock {
 
 namespace {
-
-TBaseSQLEditorOptions* SQLEditorOptions()
-{
-    TIBAppSettings* settings = GetAppSettings();
-    return settings && settings->GetTools() ? settings->GetTools()->GetSQLEditor() : nullptr;
-}
 
 TEditorDisplay* EditorDisplay()
 {
@@ -123,13 +119,7 @@ void TfmBaseSQLEditor::BuildFavoriteActions()
 
 void TfmBaseSQLEditor::BuildBars()
 {
-    bm = new TBarManager(this, QStringLiteral("bm"));
-    for (const char* c : {"Default", "Run Menu", "Plan Menu", "Query Menu"})
-        bm->AddCategory(QString::fromLatin1(c));
-    dcTop = new TBarDockControl(bm, this, QStringLiteral("dcTop"), dsTop);
-    dcTop->setProperty(kFormFrameProperty, true);
-    if (auto* box = qobject_cast<QBoxLayout*>(layout()))
-        box->insertWidget(0, dcTop);
+    std::tie(bm, dcTop) = AddTopBarDock({"Default", "Run Menu", "Plan Menu", "Query Menu"});
 
     // One button per action, made once; a drop-down button keeps its own action so the
     // bound action never carries the menu into other menus.
@@ -187,13 +177,13 @@ void TfmBaseSQLEditor::BuildBars()
     bbExplainOnExec = toggle("bbExplainOnExec", "Explain Query on Execution",
                              "Show Execution Plan on Query Execution", runCategory);
     bbExplainOnExec->OnClick = [this](TBarItem*) {
-        if (TBaseSQLEditorOptions* options = SQLEditorOptions())
+        if (TBaseSQLEditorOptions* options = AppSQLEditorOptions())
             options->ExplainQuery = bbExplainOnExec->Down();
     };
     bbResultsOnSameTab = toggle("bbResultsOnSameTab", "Show Results on Edit Tab", nullptr, 0);
     bbResultsOnSameTab->OnClick = [this](TBarItem*) {
         // The button already toggled itself; the setting follows it.
-        if (TBaseSQLEditorOptions* options = SQLEditorOptions())
+        if (TBaseSQLEditorOptions* options = AppSQLEditorOptions())
             options->QueryResultsOnSameTab = bbResultsOnSameTab->Down();
         ToggleResultsOnSameTab();
     };
@@ -332,7 +322,7 @@ void TfmBaseSQLEditor::BuildNavBarGroups()
     nbiResultsOnEditTab = bar->AddItem(QStringLiteral("nbiResultsOnEditTab"),
                                        Loc("sResultsOnEditTab", "Results on Edit tab"));
     nbiResultsOnEditTab->OnClick = [this](TNavBarItem*) {
-        if (TBaseSQLEditorOptions* options = SQLEditorOptions())
+        if (TBaseSQLEditorOptions* options = AppSQLEditorOptions())
             options->QueryResultsOnSameTab = !options->QueryResultsOnSameTab;
         ToggleResultsOnSameTab();
     };
@@ -380,7 +370,7 @@ bool TfmBaseSQLEditor::SwitchToResultsDown() const { return FSwitchToResults; }
 
 void TfmBaseSQLEditor::ToggleResultsOnSameTab()
 {
-    TBaseSQLEditorOptions* options = SQLEditorOptions();
+    TBaseSQLEditorOptions* options = AppSQLEditorOptions();
     const bool on = options && options->QueryResultsOnSameTab;
     ApplyResultsOnSameTab(on);
     UpdateBarsState();
@@ -391,9 +381,8 @@ void TfmBaseSQLEditor::SetCodeFeaturesDisabled(bool disabled)
     TEditorDisplay* display = EditorDisplay();
     if (display && display->DisableLexer != disabled) {
         display->DisableLexer = disabled;
-        if (TIBAppSettings* settings = GetAppSettings())
-            if (TBaseSQLScriptOptions* script = settings->GetTools() ? settings->GetTools()->GetSQLScript() : nullptr)
-                script->DisableLexer = disabled;
+        if (TBaseSQLScriptOptions* script = AppSQLScriptOptions())
+            script->DisableLexer = disabled;
         for (QWidget* w : QApplication::allWidgets())
             if (auto* frame = qobject_cast<TEditFrame*>(w))
                 frame->SetEditFrameOption(disabled);
@@ -425,7 +414,7 @@ void TfmBaseSQLEditor::UpdateBarsState()
     if (!bm || !nbiResultsOnEditTab)
         return;
     const bool onEdit = FResultsFrame && FResultsFrame->parentWidget() == paResults;
-    TBaseSQLEditorOptions* options = SQLEditorOptions();
+    TBaseSQLEditorOptions* options = AppSQLEditorOptions();
     bbResultsOnSameTab->SetDown(FResultsFrame ? onEdit : options && options->QueryResultsOnSameTab);
     const bool down = bbResultsOnSameTab->Down();
     const int tag = down ? 1 : 0;
@@ -465,7 +454,7 @@ void TfmBaseSQLEditor::ObjectActionsUpdate()
     aSaveChangesToFavorite->setVisible(favorite);
     aAddToFavorites->setEnabled(GetDatabase() && EditFrameHooks().AddFavoriteQuery);
     // Queries kept automatically need no explicit save and restore.
-    TBaseSQLEditorOptions* options = SQLEditorOptions();
+    TBaseSQLEditorOptions* options = AppSQLEditorOptions();
     const bool explicitStore = !(options && options->SQLEditorKeepContents);
     aSaveHistory->setVisible(explicitStore);
     aRestoreHistory->setVisible(explicitStore);

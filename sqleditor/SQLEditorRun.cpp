@@ -68,21 +68,15 @@ QString RowsAffectedText(int64_t rows, const QString& time)
         .replace(QStringLiteral("%s"), time);
 }
 
-TBaseSQLEditorOptions* RunOptions()
-{
-    TIBAppSettings* settings = GetAppSettings();
-    return settings && settings->GetTools() ? settings->GetTools()->GetSQLEditor() : nullptr;
-}
-
 bool DontLogErrors()
 {
-    TBaseSQLEditorOptions* options = RunOptions();
+    TBaseSQLEditorOptions* options = AppSQLEditorOptions();
     return !options || options->DontLogQueriesWithError;
 }
 
 bool ShowEachResult()
 {
-    TBaseSQLEditorOptions* options = RunOptions();
+    TBaseSQLEditorOptions* options = AppSQLEditorOptions();
     return options && options->ShowEachResult;
 }
 
@@ -204,7 +198,7 @@ void TfmBaseSQLEditor::RunQuery(bool selectedOnly)
 QString TfmBaseSQLEditor::GetQueryText(bool* selection) const
 {
     TSQLUniMemo* memo = frmEdit->smmEdit();
-    TBaseSQLEditorOptions* options = RunOptions();
+    TBaseSQLEditorOptions* options = AppSQLEditorOptions();
     const bool selected = memo && memo->SelLength() > 0 && (!options || options->ExecuteSelText);
     if (selection)
         *selection = selected;
@@ -436,7 +430,7 @@ void TfmBaseSQLEditor::ExecuteStatement(int index, bool selectedOnly, bool& stop
         grid->SetStatement(statement->GetHeadText(), title);
         if (!grid->PrepareStatement())
             return;
-        TBaseSQLEditorOptions* options = RunOptions();
+        TBaseSQLEditorOptions* options = AppSQLEditorOptions();
         if (options && options->ExplainQuery && !FPlanExplained)
             ExplainQuery(statement->GetSQLText());
         timer.start();
@@ -521,7 +515,7 @@ void TfmBaseSQLEditor::RememberExecutedStatement(int32_t kind)
 void TfmBaseSQLEditor::RefreshExplorerObjects()
 {
     const QList<int32_t> kinds = std::exchange(FExecutedKinds, {});
-    TBaseSQLEditorOptions* options = RunOptions();
+    TBaseSQLEditorOptions* options = AppSQLEditorOptions();
     IExplorerWindow* explorer = GetExplorerWindow();
     if (!options || !options->RefreshDBExplorer || !explorer || !GetDatabase())
         return;
@@ -754,7 +748,7 @@ void TfmBaseSQLEditor::ClearMessages(bool collapse)
 
 void TfmBaseSQLEditor::ResetPlanTabs(bool hideDiagram)
 {
-    TBaseSQLEditorOptions* options = RunOptions();
+    TBaseSQLEditorOptions* options = AppSQLEditorOptions();
     if (tsDiagram->TabVisible() && (hideDiagram || !options || !options->ExplainQuery))
         tsDiagram->SetTabVisible(false);
     TTabSheet* plan = pcMessage->Page(1);
@@ -1015,8 +1009,7 @@ bool TfmBaseSQLEditor::AskTransactionChoice(TTransactionChoice& choice)
     // An edited record goes into the transaction first (or is discarded).
     if (IResultsGrid* grid = ResultsGrid(); grid && !grid->IsBusy() && !grid->PostEdits(true))
         return false;
-    TIBAppSettings* settings = GetAppSettings();
-    TBaseToolOptions* tools = settings ? settings->GetTools() : nullptr;
+    TBaseToolOptions* tools = AppToolOptions();
     int answer = 2;
     if (QuittingWithoutUser()) {
         // Nobody can answer: nothing is committed that a user did not commit.

@@ -117,14 +117,7 @@ TMemoEditFrame::TMemoEditFrame(QWidget* parent) : TLocalizedFrame(parent)
     setObjectName(QStringLiteral("MemoEditFrame"));
     FMemo = new TMemoEditControl(this);
     FMemo->setObjectName(QStringLiteral("Memo"));
-    FMemo->setFrameShape(QFrame::NoFrame);
-    QFont font(QStringLiteral("Courier New"), 10);
-    font.setStyleHint(QFont::Monospace);
-    FMemo->setFont(font);
-    FMemo->setTabWidth(4);
-    FMemo->SetRightEdge(80);
-    FMemo->SetRightEdgeColor(palette().color(QPalette::Button));
-    FMemo->SetMaxUndo(1000);
+    FMemo->SetEditorLook();
     FMemo->SetOptions(FMemo->Options() | soHideSelection);
     FMemo->setContextMenuPolicy(Qt::NoContextMenu);
     FMemo->installEventFilter(this);

@@ -53,12 +53,6 @@ namespace harlock {
 
 namespace {
 
-const TBaseSQLEditorOptions* SQLEditorOptions()
-{
-    TIBAppSettings* settings = GetAppSettings();
-    return settings && settings->GetTools() ? settings->GetTools()->GetSQLEditor() : nullptr;
-}
-
 TIBSQLEditorOptions* IBEditorOptions()
 {
     TIBAppSettings* settings = GetAppSettings();
@@ -473,7 +467,7 @@ QString TfmIBSQLEditor::StoredParamsKey(const QString& caption, bool legacy) con
     if (!legacy)
         return server->GetQueriesKey(GetDatabase(), false) + QLatin1Char('\\') + tab +
                QStringLiteral("\\Params");
-    const TBaseSQLEditorOptions* options = SQLEditorOptions();
+    const TBaseSQLEditorOptions* options = AppSQLEditorOptions();
     const bool shared = options && options->SameQueriesForAllDb;
     return server->GetSQLEditorQueriesKey(GetDatabase(), shared) + QLatin1Char('\\') + tab +
            QStringLiteral("\\Params");
@@ -763,7 +757,7 @@ int32_t TfmIBSQLEditor::GetStatementObjectKind(int32_t kind) const
 
 void TfmIBSQLEditor::RefreshExplorerObjects()
 {
-    const TBaseSQLEditorOptions* options = SQLEditorOptions();
+    const TBaseSQLEditorOptions* options = AppSQLEditorOptions();
     IExplorerWindow* explorer = GetExplorerWindow();
     if (options && options->RefreshDBExplorer && explorer && GetDatabase()) {
         const bool tablesOrViews = std::any_of(ExecutedKinds().begin(), ExecutedKinds().end(),

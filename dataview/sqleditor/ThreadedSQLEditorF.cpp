@@ -25,15 +25,14 @@ namespace {
 
 bool EachResult()
 {
-    TIBAppSettings* settings = GetAppSettings();
-    TBaseToolOptions* tools = settings ? settings->GetTools() : nullptr;
+    TBaseToolOptions* tools = AppToolOptions();
     return tools && tools->GetSQLEditor() && tools->GetSQLEditor()->ShowEachResult;
 }
 
 bool AllowParamsOption()
 {
-    TIBAppSettings* settings = GetAppSettings();
-    return !settings || !settings->GetTools() || settings->GetTools()->AllowParams;
+    TBaseToolOptions* tools = AppToolOptions();
+    return !tools || tools->AllowParams;
 }
 
 // Trailing blanks and leading empty lines removed.
@@ -340,8 +339,8 @@ void TfmThreadedSQLEditor::ExecuteStatement(int index, bool selectedOnly, bool& 
     if (!statement || statement->IsTerminatorChange())
         return;
     TBaseSQLEditorOptions* options = nullptr;
-    if (TIBAppSettings* settings = GetAppSettings(); settings && settings->GetTools())
-        options = settings->GetTools()->GetSQLEditor();
+    if (TBaseToolOptions* tools = AppToolOptions())
+        options = tools->GetSQLEditor();
     if (options && options->ExplainQuery && !FPlanExplained)
         ExplainQuery(statement->GetSQLText());
     StartStatement(index, statement->GetSQLText(), statement->IsExecuteStatement(), stop);

@@ -638,11 +638,9 @@ QString FormatDateTime(const QString& format, const TSQLTimeStamp& value,
     return TDateTimeFormat(format).Format(value);
 }
 
-namespace {
-
-QStringList splitSections(const QString& format)
+QStringList SplitFormatOutsideQuotes(const QString& format, QChar separator)
 {
-    QStringList sections;
+    QStringList parts;
     QString current;
     QChar quote;
     for (QChar ch : format) {
@@ -651,16 +649,18 @@ QStringList splitSections(const QString& format)
                 quote = QChar();
         } else if (ch == QLatin1Char('"') || ch == QLatin1Char('\'')) {
             quote = ch;
-        } else if (ch == QLatin1Char(';')) {
-            sections << current;
+        } else if (ch == separator) {
+            parts << current;
             current.clear();
             continue;
         }
         current += ch;
     }
-    sections << current;
-    return sections;
+    parts << current;
+    return parts;
 }
+
+namespace {
 
 // A section's text outside the digits: quotes taken off, "," dropped.
 QString sectionLiteral(const QString& s)
@@ -683,7 +683,7 @@ QString sectionLiteral(const QString& s)
 
 TNumberFormat::TNumberFormat(const QString& format)
 {
-    for (const QString& section : splitSections(format)) {
+    for (const QString& section : SplitFormatOutsideQuotes(format, QLatin1Char(';'))) {
         TSection parsed;
         parsed.Empty = section.isEmpty();
         // The parts of the pattern: literal prefix, digits before and after the point, suffix.

@@ -8,6 +8,7 @@
 #include <QFlags>
 #include <QMetaType>
 #include <QString>
+#include <QStringList>
 #include <QTime>
 
 #include <cstdint>
@@ -258,6 +259,9 @@ QString FormatFloat(const QString& format, double value,
                     const TFieldFormatSettings& settings = TFieldFormatSettings::Default());
 QString FormatDecimal(const QString& format, const TDecimal& value,
                       const TFieldFormatSettings& settings = TFieldFormatSettings::Default());
+
+// The parts of a format pattern between the separators outside quoted text (the quotes kept).
+QStringList SplitFormatOutsideQuotes(const QString& format, QChar separator);
 
 // A date/time pattern parsed once, for many values (same output as FormatDateTime).
 class TDateTimeFormat {

@@ -40,6 +40,7 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <tuple>
 #include <vector>
 
 namespace harlock {
@@ -210,16 +211,11 @@ void TfmBaseDebug::BuildControls()
 
 void TfmBaseDebug::BuildActions()
 {
+    // Shown in menus; the keys themselves go through the window's key filter.
     auto add = [this](const char* name, const char* caption, const QKeySequence& keys,
                       std::function<void()> run) {
-        TAction* action = ObjectActions()->Add(QString::fromLatin1(name), QString::fromUtf8(caption));
-        if (!keys.isEmpty())
-            action->setShortcut(keys);
-        // Shown in menus; the keys themselves go through the window's key filter.
-        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        addAction(action);
-        action->OnExecute = [run = std::move(run)](TAction*) { run(); };
-        return action;
+        return AddWindowAction(name, QString::fromUtf8(caption), keys, std::move(run),
+                               Qt::WidgetWithChildrenShortcut);
     };
     aRun = add("aRun", "Run", QKeySequence(Qt::Key_F9), [this] { Run(); });
     aPause = add("aPause", "Pause", QKeySequence(Qt::CTRL | Qt::Key_P), [this] { Pause(); });
@@ -290,12 +286,7 @@ void TfmBaseDebug::BuildActions()
 
 void TfmBaseDebug::BuildBars()
 {
-    bm = new TBarManager(this, QStringLiteral("bm"));
-    bm->AddCategory(QStringLiteral("Default"));
-    dcTop = new TBarDockControl(bm, this, QStringLiteral("dcTop"), dsTop);
-    dcTop->setProperty(kFormFrameProperty, true);
-    if (auto* box = qobject_cast<QBoxLayout*>(layout()))
-        box->insertWidget(0, dcTop);
+    std::tie(bm, dcTop) = AddTopBarDock({"Default"});
     barDebug = bm->AddBar(QStringLiteral("DebugBar"), QStringLiteral("Debug"), dcTop, 0, 0);
     barDebug->setProperty("AllowClose", false);
     barDebug->SetWholeRow(true);

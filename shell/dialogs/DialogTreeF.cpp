@@ -170,40 +170,42 @@ TfmDialogTree::~TfmDialogTree()
         delete FindOptionFrame().data();
 }
 
-TfmDialogTree::TDefaultsButtons TfmDialogTree::AddDefaultsButtons(std::function<bool()> canResetCurrent)
+void TfmDialogTree::AddDefaultsButtons(std::function<bool()> canResetCurrent, std::function<void()> resetCurrent,
+                                       std::function<void()> resetAll, std::function<void()> apply)
 {
-    TDefaultsButtons buttons;
-    buttons.Defaults = new QToolButton(paButtons);
-    buttons.Defaults->setObjectName(QStringLiteral("buDefaults"));
-    buttons.Defaults->setText(LocalizeMessage(QStringLiteral("sResetToDefaults"), QStringLiteral("&Reset to Defaults")));
-    buttons.Defaults->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    buttons.Defaults->setPopupMode(QToolButton::MenuButtonPopup);
-    buttons.Menu = new QMenu(buttons.Defaults);
-    buttons.Menu->setObjectName(QStringLiteral("pmDefaults"));
-    buttons.Current = buttons.Menu->addAction(
+    buDefaults = new QToolButton(paButtons);
+    buDefaults->setObjectName(QStringLiteral("buDefaults"));
+    buDefaults->setText(LocalizeMessage(QStringLiteral("sResetToDefaults"), QStringLiteral("&Reset to Defaults")));
+    buDefaults->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    buDefaults->setPopupMode(QToolButton::MenuButtonPopup);
+    pmDefaults = new QMenu(buDefaults);
+    pmDefaults->setObjectName(QStringLiteral("pmDefaults"));
+    bbCurrent = pmDefaults->addAction(
         LocalizeMessage(QStringLiteral("sResetCurrentCategory"), QStringLiteral("Reset Current Category")));
-    buttons.Current->setObjectName(QStringLiteral("bbCurrent"));
-    buttons.All = buttons.Menu->addAction(
+    bbCurrent->setObjectName(QStringLiteral("bbCurrent"));
+    bbAll = pmDefaults->addAction(
         LocalizeMessage(QStringLiteral("sResetAllCategories"), QStringLiteral("Reset All Categories")));
-    buttons.All->setObjectName(QStringLiteral("bbAll"));
-    buttons.Defaults->setMenu(buttons.Menu);
-    QAction* current = buttons.Current;
-    connect(buttons.Menu, &QMenu::aboutToShow, this,
+    bbAll->setObjectName(QStringLiteral("bbAll"));
+    buDefaults->setMenu(pmDefaults);
+    QAction* current = bbCurrent;
+    connect(pmDefaults, &QMenu::aboutToShow, this,
             [current, canResetCurrent] { current->setEnabled(canResetCurrent()); });
     // Pressing the button itself drops the menu down under it, as the arrow does.
-    QToolButton* defaults = buttons.Defaults;
-    QMenu* menu = buttons.Menu;
+    QToolButton* defaults = buDefaults;
+    QMenu* menu = pmDefaults;
     connect(defaults, &QToolButton::clicked, this, [defaults, menu, current, canResetCurrent] {
         current->setEnabled(canResetCurrent());
         menu->popup(defaults->mapToGlobal(QPoint(0, defaults->height())));
     });
-    buttons.Apply = new QPushButton(LocalizeMessage(QStringLiteral("sApplyButton"), QStringLiteral("&Apply")), paButtons);
-    buttons.Apply->setObjectName(QStringLiteral("buApply"));
+    buApply = new QPushButton(LocalizeMessage(QStringLiteral("sApplyButton"), QStringLiteral("&Apply")), paButtons);
+    buApply->setObjectName(QStringLiteral("buApply"));
     if (auto* row = qobject_cast<QHBoxLayout*>(paButtons->layout())) {
-        row->insertWidget(0, buttons.Defaults);
-        row->addWidget(buttons.Apply);
+        row->insertWidget(0, buDefaults);
+        row->addWidget(buApply);
     }
-    return buttons;
+    connect(bbCurrent, &QAction::triggered, this, [resetCurrent = std::move(resetCurrent)] { resetCurrent(); });
+    connect(bbAll, &QAction::triggered, this, [resetAll = std::move(resetAll)] { resetAll(); });
+    connect(buApply, &QPushButton::clicked, this, [apply = std::move(apply)] { apply(); });
 }
 
 TTabSheet* TfmDialogTree::AddPage(const QString& name, const QString& caption, int tag,

@@ -63,15 +63,10 @@ public:
     void LanguageChanged() override;
 
     // "&Reset to Defaults" with its menu (Reset Current Category, offered while
-    // canResetCurrent says so, and Reset All Categories) left of OK, and "&Apply" on the right.
-    struct TDefaultsButtons {
-        QToolButton* Defaults = nullptr;
-        QMenu* Menu = nullptr;
-        QAction* Current = nullptr;
-        QAction* All = nullptr;
-        QPushButton* Apply = nullptr;
-    };
-    TDefaultsButtons AddDefaultsButtons(std::function<bool()> canResetCurrent);
+    // canResetCurrent says so, and Reset All Categories) left of OK, and "&Apply" on the right,
+    // each running its handler.
+    void AddDefaultsButtons(std::function<bool()> canResetCurrent, std::function<void()> resetCurrent,
+                            std::function<void()> resetAll, std::function<void()> apply);
 
     // A page of the dialog's page control with its tag (and help context when not 0).
     TTabSheet* AddPage(const QString& name, const QString& caption, int tag, int imageIndex = -1,
@@ -87,6 +82,12 @@ public:
     QWidget* paButtons = nullptr;
     TOkCancelFrame* frmOkCancel = nullptr;
     TTabSheet* tsFindOption = nullptr;
+    // Made by AddDefaultsButtons; null in a dialog without them.
+    QToolButton* buDefaults = nullptr;
+    QMenu* pmDefaults = nullptr;
+    QAction* bbCurrent = nullptr;
+    QAction* bbAll = nullptr;
+    QPushButton* buApply = nullptr;
     // Enter presses OK on the pages (never on the option search page).
     bool OkIsDefault = true;
 

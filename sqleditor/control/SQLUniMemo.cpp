@@ -395,6 +395,18 @@ TSQLUniMemo::TSQLUniMemo(TSQLUniSyn* syn, QWidget* parent)
     });
 }
 
+void TSQLUniMemo::SetEditorLook()
+{
+    setFrameShape(QFrame::NoFrame);
+    QFont font(QStringLiteral("Courier New"), 10);
+    font.setStyleHint(QFont::Monospace);
+    setFont(font);
+    setTabWidth(4);
+    SetRightEdge(80);
+    SetRightEdgeColor(palette().color(QPalette::Button));
+    SetMaxUndo(1000);
+}
+
 TSQLUniMemo::~TSQLUniMemo()
 {
     if (FFormatThread) {

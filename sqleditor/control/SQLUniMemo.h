@@ -155,6 +155,9 @@ public:
     ~TSQLUniMemo() override;
 
     TSQLUniSyn* SyntAnalyzer() const { return FSyn; }
+    // The look of an editor page: no frame, Courier New 10, tabs of 4, the right edge at
+    // column 80 in the button colour, 1,000 undo steps.
+    void SetEditorLook();
     // `Text` as the server of the attached analyser stores the name.
     QString NormalizeIdentifier(const QString& text) const;
     // Style index of a style name of the analyser.

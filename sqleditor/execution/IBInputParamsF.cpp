@@ -365,6 +365,28 @@ void FillStatementParams(TFIBQuery& query, TIFParameters* parameters)
     FillStatementParams(query, parameters, TIFTypeServer());
 }
 
+TIFFieldType SetVarDataType(TIFFieldData* type, TFIBXSQLVAR& var, const TIFTypeServer& server)
+{
+    int precision = var.Precision();
+    TIFFieldType ib = XSQLVarToDataType(var.SQLType(), var.SQLScale(), var.SQLSubType(), server.Dialect,
+                                        server.ServerKind, precision, server.ServerVersion);
+    // A type the mapping does not know (an untyped NULL) is asked as text.
+    if (ib == ibftUnknown)
+        ib = ibftVarchar;
+    type->SetDataType(ib);
+    type->SetScale(var.SQLScale());
+    type->SetSubType(var.SQLSubType());
+    if (ib == ibftNumeric || ib == ibftDecimal)
+        type->SetPrecision(precision);
+    if (ib == ibftChar || ib == ibftVarchar) {
+        const int bytes = std::max(1, FIBCharsetBytesPerChar(var.CharsetID()));
+        type->SetCharacterLen(var.SQLLen() / bytes);
+    } else if (ib != ibftBlob) {
+        type->SetSize(var.SQLLen());
+    }
+    return ib;
+}
+
 void FillStatementParams(TFIBQuery& query, TIFParameters* parameters, const TIFTypeServer& server)
 {
     parameters->Clear();
@@ -375,24 +397,7 @@ void FillStatementParams(TFIBQuery& query, TIFParameters* parameters, const TIFT
         TIFParameter* p = parameters->Add();
         p->SetName(WideToAnsi(name));
         TIFFieldData* type = p->GetDataType();
-        int precision = var.Precision();
-        TIFFieldType ib = XSQLVarToDataType(var.SQLType(), var.SQLScale(), var.SQLSubType(),
-                                            server.Dialect, server.ServerKind, precision,
-                                            server.ServerVersion);
-        // A type the mapping does not know (an untyped NULL) is asked as text.
-        if (ib == ibftUnknown)
-            ib = ibftVarchar;
-        type->SetDataType(ib);
-        type->SetScale(var.SQLScale());
-        type->SetSubType(var.SQLSubType());
-        if (ib == ibftNumeric || ib == ibftDecimal)
-            type->SetPrecision(precision);
-        if (ib == ibftChar || ib == ibftVarchar) {
-            const int bytes = std::max(1, FIBCharsetBytesPerChar(var.CharsetID()));
-            type->SetCharacterLen(var.SQLLen() / bytes);
-        } else if (ib != ibftBlob) {
-            type->SetSize(var.SQLLen());
-        }
+        const TIFFieldType ib = SetVarDataType(type, var, server);
         if (ib == ibftChar || ib == ibftVarchar || ib == ibftBlob) {
             const QString charset = FIBCharsetName(var.CharsetID());
             if (!charset.isEmpty())

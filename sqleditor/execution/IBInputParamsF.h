@@ -2,6 +2,7 @@
 
 #include "sqleditor/execution/BaseInputParamsFm.h"
 #include "sqleditor/execution/BaseParamsHistory.h"
+#include "ibmodel/IBGlobal.h"
 
 #include <QDialog>
 
@@ -104,12 +105,17 @@ TFieldType InputParamFieldType(int ibType);
 
 namespace harlock {
 class TFIBQuery;
+class TFIBXSQLVAR;
+class TIFFieldData;
 class TIFParameter;
 struct TIFTypeServer;
 // One input parameter per distinct parameter name of a prepared query, typed as
 // the server described it (a name used twice is asked once).
 void FillStatementParams(TFIBQuery& query, TIFParameters* parameters);
 void FillStatementParams(TFIBQuery& query, TIFParameters* parameters, const TIFTypeServer& server);
+// Gives `type` the data type, scale, sub-type, precision and length of a query variable
+// as the server describes it (an unknown type as VARCHAR); returns that type.
+TIFFieldType SetVarDataType(TIFFieldData* type, TFIBXSQLVAR& var, const TIFTypeServer& server);
 // A value of a parameter of type `from` as a parameter of type `to` holds it: whole
 // numbers as qlonglong, BIGINT, NUMERIC and DECIMAL as exact decimal text at `scale`
 // (<= 0, as the server gives it), floats, dates and times as day numbers, Booleans as
