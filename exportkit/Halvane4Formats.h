@@ -149,6 +149,10 @@ private:
     bool FKeepOriginalFormat = false;
     bool FExactValues = false;
     uint8_t FUserFormats = 0;
+    // The six masks as the defaults give them.
+    void SetDefaultMasks(const THalvaneFormatDefaults& d);
+    // A mask set by the user, or its fallback when the value is empty.
+    void SetMask(TFormatKind kind, QString& mask, const QString& value, const QString& fallback);
     void MarkUserFormat(TFormatKind kind, const QString& value)
     {
         if (value.isEmpty())
