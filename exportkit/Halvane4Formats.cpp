@@ -389,6 +389,23 @@ QString HvShortestDouble(double value)
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
+QString HvPlainNumber(const QVariant& data, const QString& other)
+{
+    switch (data.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return data.toString();
+    case QMetaType::Double:
+        return HvShortestDouble(data.toDouble());
+    default:
+        if (data.typeId() == qMetaTypeId<TDecimal>())
+            return data.value<TDecimal>().ToString();
+        return other;
+    }
+}
+
 namespace {
 
 // v as width decimal digits, zeros in front.
