@@ -21,14 +21,14 @@ QString TrimRightText(const QString& text)
     return text.left(end);
 }
 
+} // namespace
+
 QString StripEnclosing(const QString& name, QChar open, QChar close)
 {
     if (name.size() >= 2 && name.startsWith(open) && name.endsWith(close))
         return name.mid(1, name.size() - 2);
     return name;
 }
-
-} // namespace
 
 QString DatabaseNotSpecifiedText()
 {
@@ -367,19 +367,31 @@ void TAbstractMetaData::AppendStatement(const QString& tableName, const QString&
 QList<TExtractColumn*> TAbstractMetaData::SelectColumns(TExtractDataSource* dataSet,
                                                         const QStringList& fields)
 {
+    if (fields.isEmpty() || fields.size() == dataSet->FieldCount())
+        return VisibleColumns(dataSet);
+    return NamedColumns(dataSet, fields, [](const QString& raw) {
+        return StripEnclosing(StripEnclosing(raw, QLatin1Char('['), QLatin1Char(']')),
+                              QLatin1Char('"'), QLatin1Char('"'));
+    });
+}
+
+QList<TExtractColumn*> TAbstractMetaData::VisibleColumns(TExtractDataSource* dataSet)
+{
     QList<TExtractColumn*> columns;
-    if (!fields.isEmpty() && fields.size() != dataSet->FieldCount()) {
-        for (const QString& raw : fields) {
-            QString name = StripEnclosing(raw, QLatin1Char('['), QLatin1Char(']'));
-            name = StripEnclosing(name, QLatin1Char('"'), QLatin1Char('"'));
-            if (TExtractColumn* column = dataSet->FindField(name))
-                columns << column;
-        }
-        return columns;
-    }
     for (int i = 0; i < dataSet->FieldCount(); ++i)
         if (dataSet->Field(i)->Visible())
             columns << dataSet->Field(i);
+    return columns;
+}
+
+QList<TExtractColumn*>
+TAbstractMetaData::NamedColumns(TExtractDataSource* dataSet, const QStringList& fields,
+                                const std::function<QString(const QString&)>& nameOf)
+{
+    QList<TExtractColumn*> columns;
+    for (const QString& raw : fields)
+        if (TExtractColumn* column = dataSet->FindField(nameOf(raw)))
+            columns << column;
     return columns;
 }
 

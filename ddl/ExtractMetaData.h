@@ -35,6 +35,8 @@ QString DatabaseNotSpecifiedText();
 
 // BLOB fields and the byte fields ftBytes and ftVarBytes.
 bool IsBlobOrBytesField(TFieldType type);
+// The name without one pair of enclosing characters around it.
+QString StripEnclosing(const QString& name, QChar open, QChar close);
 
 // One column of the current row of a row source; also what the BLOB file writes.
 class TExtractColumn : public TIFBlobField {
@@ -235,6 +237,12 @@ protected:
     // The statement that the BLOB prologue holds was written (for the sequence).
     virtual void BlobPrologueWritten(const QString& statement) {}
 
+    // The data set's visible columns, and the columns of the field names it holds (each
+    // name read through nameOf), in their order.
+    static QList<TExtractColumn*> VisibleColumns(TExtractDataSource* dataSet);
+    static QList<TExtractColumn*>
+    NamedColumns(TExtractDataSource* dataSet, const QStringList& fields,
+                 const std::function<QString(const QString&)>& nameOf);
     // The BLOB file reference of a column (empty without an open file).
     QString BlobReference(TExtractColumn* column);
 

@@ -402,16 +402,6 @@ void TIFMetaData::SelectAllObjects(bool withData)
     }
 }
 
-void TIFMetaData::SetBlobFileName(const QString& name)
-{
-    if (name.compare(BlobFileName, Qt::CaseInsensitive) == 0 && (BlobFile || name.isEmpty()))
-        return;
-    BlobFile.reset();
-    BlobFileName = name;
-    if (!name.isEmpty())
-        BlobFile = CreateBlobFile(name);
-}
-
 std::unique_ptr<TBaseCompressedBlobFile> TIFMetaData::CreateBlobFile(const QString& name)
 {
     auto file =
@@ -552,22 +542,11 @@ void TIFMetaData::GetCreateTableText(TExtractDataSource* dataSet, const QStringL
 QList<TExtractColumn*> TIFMetaData::SelectColumns(TExtractDataSource* dataSet,
                                                   const QStringList& fields)
 {
-    QList<TExtractColumn*> columns;
-    if (!fields.isEmpty()) {
-        for (const QString& raw : fields) {
-            QString name = raw;
-            if (name.size() >= 2 && name.startsWith(QLatin1Char('[')) &&
-                name.endsWith(QLatin1Char(']')))
-                name = name.mid(1, name.size() - 2);
-            if (TExtractColumn* column = dataSet->FindField(name))
-                columns << column;
-        }
-        return columns;
-    }
-    for (int i = 0; i < dataSet->FieldCount(); ++i)
-        if (dataSet->Field(i)->Visible())
-            columns << dataSet->Field(i);
-    return columns;
+    if (fields.isEmpty())
+        return VisibleColumns(dataSet);
+    return NamedColumns(dataSet, fields, [](const QString& raw) {
+        return StripEnclosing(raw, QLatin1Char('['), QLatin1Char(']'));
+    });
 }
 
 QString TIFMetaData::ColumnValue(TExtractColumn* column, bool& usesBlobFile)
@@ -601,13 +580,6 @@ QString TIFMetaData::ColumnValue(TExtractColumn* column, bool& usesBlobFile)
     QString text;
     FormatValue(column->ScriptField(), text);
     return text;
-}
-
-void TIFMetaData::ExtractData(QIODevice* stream, TExtractDataSource* dataSet,
-                              const QString& tableName, const QString& sourceName,
-                              const QStringList& fields, const QString& targetName)
-{
-    TAbstractMetaData::ExtractData(stream, dataSet, tableName, sourceName, fields, targetName);
 }
 
 // ---- the script

@@ -96,7 +96,6 @@ public:
     // Rows of a query on the extraction's connection.
     void RunQuery(const QString& sql, const std::function<void(TFIBQuery&)>& row) override;
 
-    void SetBlobFileName(const QString& name) override;
     void GetDatabaseVersion(int64_t& version) override;
     bool GetQuoteReserved() override;
     int GetSQLDialect() override;
@@ -105,9 +104,6 @@ public:
     QString DecodeText(const QByteArray& raw) override;
     void CheckDatabase() override;
     void ExtractMetadata(QIODevice* stream) override;
-    void ExtractData(QIODevice* stream, TExtractDataSource* dataSet, const QString& tableName,
-                     const QString& sourceName, const QStringList& fields,
-                     const QString& targetName) override;
 
 protected:
     void ReopenLimitedQuery(TExtractDataSource* dataSet, const QString& sourceName,

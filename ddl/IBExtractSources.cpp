@@ -37,6 +37,36 @@ bool IsUserObject(const TMetaObject* item)
     return !IsSystemObjectName(name, Qt::CaseSensitive);
 }
 
+// The part's create and drop statements as the part itself writes them; false for none.
+template <typename TPart>
+bool TakePart(TPart* part, int createCode, int dropCode, TIFExtractedObject& object)
+{
+    if (!part)
+        return false;
+    object.Item = part;
+    object.CreateText = part->GetCreateSQL();
+    object.DropText = part->GetDropSQL();
+    object.CreateCode = createCode;
+    object.DropCode = dropCode;
+    return true;
+}
+
+// The collection's item of the name with its definition and drop statement; false for none.
+bool TakeCollectionItem(TIFMetaItemsCollection* collection, const QString& name,
+                        TIFExtractedObject& object)
+{
+    auto* item = qobject_cast<TIFMetaItem*>(collection->FindByName(name.toUtf8(), -1));
+    if (!item)
+        return false;
+    object.Name = name;
+    object.Item = item;
+    item->GetDefinitionText(object.CreateText);
+    item->GetDropSQLFor({}, object.DropText);
+    object.CreateCode = GetCreateOperationCode(item->metaObject());
+    object.DropCode = GetDropOperationCode(item->metaObject());
+    return true;
+}
+
 void Flatten(const QVariant& value, QVariantList& out)
 {
     if (value.metaType().id() == QMetaType::QVariantList) {
@@ -247,13 +277,8 @@ bool TIFTablePartExtractSource::GetObject(const QString& name, TIFExtractedObjec
             return false;
         TIFTable* table = tables->Table(name.left(dot));
         TIFField* field = table ? table->FindField(name.mid(dot + 1).toUtf8()) : nullptr;
-        if (!field)
+        if (!TakePart(field, TIFField::sAddingFieldToTable, TIFField::sExecutingStatement, object))
             return false;
-        object.Item = field;
-        object.CreateText = field->GetCreateSQL();
-        object.DropText = field->GetDropSQL();
-        object.CreateCode = TIFField::sAddingFieldToTable;
-        object.DropCode = TIFField::sExecutingStatement;
         const QString notNull = field->GetComputedNotNullSQL();
         if (!notNull.isEmpty() && object.CreateText.endsWith(notNull)) {
             object.CreateText.chop(notNull.size());
@@ -267,25 +292,12 @@ bool TIFTablePartExtractSource::GetObject(const QString& name, TIFExtractedObjec
     if (!table)
         return false;
     if (FKind == ifobCheck) {
-        TIFConstraint* check = table->GetConstraints()->FindByName(name.toUtf8(), ibctCheck);
-        if (!check)
-            return false;
-        object.Item = check;
-        object.CreateText = check->GetCreateSQL();
-        object.DropText = check->GetDropSQL();
-        object.CreateCode = TIFConstraint::sCreatingConstraint;
-        object.DropCode = TIFConstraint::sDroppingConstraint;
-        return true;
+        return TakePart(table->GetConstraints()->FindByName(name.toUtf8(), ibctCheck),
+                        TIFConstraint::sCreatingConstraint, TIFConstraint::sDroppingConstraint,
+                        object);
     }
-    TIFIndex* index = table->GetIndices()->FindByName(name.toUtf8());
-    if (!index)
-        return false;
-    object.Item = index;
-    object.CreateText = index->GetCreateSQL();
-    object.DropText = index->GetDropSQL();
-    object.CreateCode = TIFIndex::sCreatingIndex;
-    object.DropCode = TIFIndex::sDroppingIndex;
-    return true;
+    return TakePart(table->GetIndices()->FindByName(name.toUtf8()), TIFIndex::sCreatingIndex,
+                    TIFIndex::sDroppingIndex, object);
 }
 
 // ---- collections
@@ -335,16 +347,7 @@ bool TIFCollectionExtractSource::GetObject(const QString& name, TIFExtractedObje
     EnsureRefreshed();
     if (!FCollection)
         return false;
-    auto* item = qobject_cast<TIFMetaItem*>(FCollection->FindByName(name.toUtf8(), -1));
-    if (!item)
-        return false;
-    object.Name = name;
-    object.Item = item;
-    item->GetDefinitionText(object.CreateText);
-    item->GetDropSQLFor({}, object.DropText);
-    object.CreateCode = GetCreateOperationCode(item->metaObject());
-    object.DropCode = GetDropOperationCode(item->metaObject());
-    return true;
+    return TakeCollectionItem(FCollection, name, object);
 }
 
 // ---- triggers
@@ -425,16 +428,7 @@ bool TIFTriggerExtractSource::GetObject(const QString& name, TIFExtractedObject&
         return false;
     if (!triggers->IsRefreshed())
         triggers->Refresh();
-    auto* item = qobject_cast<TIFMetaItem*>(triggers->FindByName(name.toUtf8(), -1));
-    if (!item)
-        return false;
-    object.Name = name;
-    object.Item = item;
-    item->GetDefinitionText(object.CreateText);
-    item->GetDropSQLFor({}, object.DropText);
-    object.CreateCode = GetCreateOperationCode(item->metaObject());
-    object.DropCode = GetDropOperationCode(item->metaObject());
-    return true;
+    return TakeCollectionItem(triggers, name, object);
 }
 
 // ---- grants and journal

@@ -42,24 +42,6 @@ QString sylkText(const QString& text)
     return QLatin1Char('"') + out + QLatin1Char('"');
 }
 
-// A number as DIF readers take it: no grouping, "." as the decimal point.
-QString plainNumber(const QVariant& data)
-{
-    switch (data.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-        return data.toString();
-    case QMetaType::Double:
-        return HvShortestDouble(data.toDouble());
-    default:
-        if (data.typeId() == qMetaTypeId<TDecimal>())
-            return data.value<TDecimal>().ToString();
-        return QString();
-    }
-}
-
 QStringList readLineSection(TQIniFile& ini, const QString& section, const QStringList& current)
 {
     QStringList lines;
@@ -278,7 +260,7 @@ QString THalvane4ASCII::GetCellText(const THalvaneCol& col)
 {
     if (FExportType == etDIF && col.ColumnIndex >= 0 && col.ColumnIndex < Columns().Count()) {
         const THalvaneColumn& column = Columns().Items(col.ColumnIndex);
-        const QString plain = column.IsNumeric ? plainNumber(col.Data) : QString();
+        const QString plain = column.IsNumeric ? HvPlainNumber(col.Data) : QString();
         if (!plain.isEmpty())
             return FormatCellValue(plain, column);
     }

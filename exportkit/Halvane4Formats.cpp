@@ -153,14 +153,27 @@ THalvaneFormats::THalvaneFormats(QObject* owner) : QObject(owner)
     FThousandSeparator = d.ThousandSeparator;
     FDateSeparator = d.DateSeparator;
     FTimeSeparator = d.TimeSeparator;
+    SetDefaultMasks(d);
+    FBooleanTrue = QStringLiteral("true");
+    FBooleanFalse = QStringLiteral("false");
+}
+
+void THalvaneFormats::SetDefaultMasks(const THalvaneFormatDefaults& d)
+{
     FIntegerFormat = DefaultIntegerFormat;
     FFloatFormat = DefaultFloatFormat;
     FDateFormat = d.ShortDateFormat;
     FTimeFormat = d.ShortTimeFormat;
     FDateTimeFormat = d.ShortDateFormat + QLatin1Char(' ') + d.LongTimeFormat;
     FCurrencyFormat = d.CurrencyFormat;
-    FBooleanTrue = QStringLiteral("true");
-    FBooleanFalse = QStringLiteral("false");
+}
+
+void THalvaneFormats::SetMask(TFormatKind kind, QString& mask, const QString& value,
+                              const QString& fallback)
+{
+    Changed();
+    MarkUserFormat(kind, value);
+    mask = value.isEmpty() ? fallback : value;
 }
 
 void THalvaneFormats::SetThousandSeparator(QChar value)
@@ -190,39 +203,29 @@ void THalvaneFormats::SetTimeSeparator(QChar value)
 
 void THalvaneFormats::SetIntegerFormat(const QString& value)
 {
-    Changed();
-    MarkUserFormat(fkInteger, value);
-    FIntegerFormat = value.isEmpty() ? DefaultIntegerFormat : value;
+    SetMask(fkInteger, FIntegerFormat, value, DefaultIntegerFormat);
 }
 
 void THalvaneFormats::SetDateFormat(const QString& value)
 {
-    Changed();
-    MarkUserFormat(fkDate, value);
-    FDateFormat = value.isEmpty() ? THalvaneFormatDefaults::Current().ShortDateFormat : value;
+    SetMask(fkDate, FDateFormat, value, THalvaneFormatDefaults::Current().ShortDateFormat);
 }
 
 void THalvaneFormats::SetTimeFormat(const QString& value)
 {
-    Changed();
-    MarkUserFormat(fkTime, value);
-    FTimeFormat = value.isEmpty() ? THalvaneFormatDefaults::Current().ShortTimeFormat : value;
+    SetMask(fkTime, FTimeFormat, value, THalvaneFormatDefaults::Current().ShortTimeFormat);
 }
 
 void THalvaneFormats::SetDateTimeFormat(const QString& value)
 {
-    Changed();
-    MarkUserFormat(fkDateTime, value);
-    const THalvaneFormatDefaults& d = THalvaneFormatDefaults::Current();
-    FDateTimeFormat =
-        value.isEmpty() ? d.ShortDateFormat + QLatin1Char(' ') + d.LongTimeFormat : value;
+    const THalvaneFormatDefaults d = THalvaneFormatDefaults::Current();
+    SetMask(fkDateTime, FDateTimeFormat, value,
+            d.ShortDateFormat + QLatin1Char(' ') + d.LongTimeFormat);
 }
 
 void THalvaneFormats::SetCurrencyFormat(const QString& value)
 {
-    Changed();
-    MarkUserFormat(fkCurrency, value);
-    FCurrencyFormat = value.isEmpty() ? THalvaneFormatDefaults::Current().CurrencyFormat : value;
+    SetMask(fkCurrency, FCurrencyFormat, value, THalvaneFormatDefaults::Current().CurrencyFormat);
 }
 
 void THalvaneFormats::SetBooleanTrue(const QString& value)
@@ -263,13 +266,7 @@ void THalvaneFormats::Assign(const THalvaneFormats& source)
 void THalvaneFormats::RestoreDefaultFormats()
 {
     Changed();
-    const THalvaneFormatDefaults& d = THalvaneFormatDefaults::Current();
-    FIntegerFormat = DefaultIntegerFormat;
-    FFloatFormat = DefaultFloatFormat;
-    FDateFormat = d.ShortDateFormat;
-    FTimeFormat = d.ShortTimeFormat;
-    FDateTimeFormat = d.ShortDateFormat + QLatin1Char(' ') + d.LongTimeFormat;
-    FCurrencyFormat = d.CurrencyFormat;
+    SetDefaultMasks(THalvaneFormatDefaults::Current());
     FUserFormats = 0;
 }
 
@@ -390,6 +387,23 @@ QString HvFormatInt64(const QString& format, int64_t value, const THalvaneFormat
 QString HvShortestDouble(double value)
 {
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+QString HvPlainNumber(const QVariant& data, const QString& other)
+{
+    switch (data.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return data.toString();
+    case QMetaType::Double:
+        return HvShortestDouble(data.toDouble());
+    default:
+        if (data.typeId() == qMetaTypeId<TDecimal>())
+            return data.value<TDecimal>().ToString();
+        return other;
+    }
 }
 
 namespace {

@@ -149,6 +149,10 @@ private:
     bool FKeepOriginalFormat = false;
     bool FExactValues = false;
     uint8_t FUserFormats = 0;
+    // The six masks as the defaults give them.
+    void SetDefaultMasks(const THalvaneFormatDefaults& d);
+    // A mask set by the user, or its fallback when the value is empty.
+    void SetMask(TFormatKind kind, QString& mask, const QString& value, const QString& fallback);
     void MarkUserFormat(TFormatKind kind, const QString& value)
     {
         if (value.isEmpty())
@@ -191,6 +195,9 @@ QString HvFormatInt64(const QString& format, int64_t value, const THalvaneFormat
 QString HvExactText(const QVariant& data, TFieldType type, const THalvaneFormats& formats);
 // The shortest text that reads back to the same double, "." as the decimal point.
 QString HvShortestDouble(double value);
+// An integer, double or decimal value without grouping, "." as the decimal point;
+// other for any other value.
+QString HvPlainNumber(const QVariant& data, const QString& other = QString());
 // ISO text of a date-time value of the column type (ectDate, ectTime, ectDateTime).
 QString HvIsoDateTime(const TSQLTimeStamp& value, THalvaneColType type);
 

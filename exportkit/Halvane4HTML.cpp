@@ -297,7 +297,7 @@ void THalvane4HTML::WriteStyleFile()
     writeAll(&css, THalvaneWriter::EncodeBytes(FStyle.join(kCRLF) + kCRLF, Encoding()));
 }
 
-void THalvane4HTML::WritePageStart(const QString& pageFileName)
+void THalvane4HTML::WriteHeadOpening()
 {
     THalvaneWriter* w = GetWriter();
     w->WriteLn(QStringLiteral("<!DOCTYPE html>"));
@@ -306,11 +306,23 @@ void THalvane4HTML::WritePageStart(const QString& pageFileName)
     w->WriteLn(QStringLiteral("<META http-equiv=\"content-type\" content=\"text/html; charset=%1\">")
                    .arg(CharsetName(Encoding())));
     w->WriteLn(QStringLiteral(" <Title>%1</Title>").arg(escapeMarkup(Title())));
+}
+
+void THalvane4HTML::WriteInlineStyle()
+{
+    THalvaneWriter* w = GetWriter();
+    w->WriteLn(QStringLiteral("<Style type=\"text/css\">"));
+    for (const QString& line : FStyle)
+        w->WriteLn(line);
+    w->WriteLn(QStringLiteral("</STYLE>"));
+}
+
+void THalvane4HTML::WritePageStart(const QString& pageFileName)
+{
+    THalvaneWriter* w = GetWriter();
+    WriteHeadOpening();
     if (FOptions.UsingCSS == usInternal || !FWritingFile) {
-        w->WriteLn(QStringLiteral("<Style type=\"text/css\">"));
-        for (const QString& line : FStyle)
-            w->WriteLn(line);
-        w->WriteLn(QStringLiteral("</STYLE>"));
+        WriteInlineStyle();
     } else {
         if (FOptions.CSSFileName.isEmpty())
             FOptions.CSSFileName =
@@ -526,20 +538,12 @@ void THalvane4HTML::WriteIndexFile()
     FCurrent = FBase;
     if (Encoding() == enUTF16 || Encoding() == enUTF32)
         writeAll(FCurrent, THalvaneWriter::Signature(Encoding()));
-    w->WriteLn(QStringLiteral("<!DOCTYPE html>"));
-    w->WriteLn(QStringLiteral("<HTML>"));
-    w->WriteLn(QStringLiteral("<HEAD>"));
-    w->WriteLn(QStringLiteral("<META http-equiv=\"content-type\" content=\"text/html; charset=%1\">")
-                   .arg(CharsetName(Encoding())));
-    w->WriteLn(QStringLiteral(" <Title>%1</Title>").arg(escapeMarkup(Title())));
+    WriteHeadOpening();
     if (FOptions.UsingCSS == usExternal) {
         w->WriteLn(QStringLiteral(" <link rel=\"stylesheet\" type=\"text/css\" href=\"%1\">")
                        .arg(FOptions.CSSFileName));
     } else {
-        w->WriteLn(QStringLiteral("<Style type=\"text/css\">"));
-        for (const QString& line : FStyle)
-            w->WriteLn(line);
-        w->WriteLn(QStringLiteral("</STYLE>"));
+        WriteInlineStyle();
     }
     w->WriteLn(QStringLiteral("</HEAD>"));
     w->WriteLn(QStringLiteral("<BODY>"));

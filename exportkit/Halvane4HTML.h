@@ -267,6 +267,9 @@ private:
     };
     bool PageFiles() const { return FOptions.MaxRecords > 0 && FWritingFile; }
     void StartPage();
+    // The page's opening up to its title, and its style sheet inside the page.
+    void WriteHeadOpening();
+    void WriteInlineStyle();
     void WritePageStart(const QString& pageFileName);
     void WritePageEnd();
     void OpenPageFile();

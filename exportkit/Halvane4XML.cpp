@@ -64,23 +64,6 @@ QString escapeXml(const QString& text)
     return XmlEscaped(text, TXmlEscape::Attribute);
 }
 
-QString plainNumber(const QVariant& data, const QString& text)
-{
-    switch (data.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-        return data.toString();
-    case QMetaType::Double:
-        return HvShortestDouble(data.toDouble());
-    default:
-        if (data.typeId() == qMetaTypeId<TDecimal>())
-            return data.value<TDecimal>().ToString();
-        return text;
-    }
-}
-
 const char* xsdTypeAttributes(THalvaneColType type)
 {
     switch (type) {
@@ -418,7 +401,7 @@ QString THalvane4XML::GetCellText(const THalvaneCol& col)
     }
     // Exact numbers are written with "." whatever the decimal separator of the formats.
     if (column.IsNumeric && (column.ExactValue || Formats()->KeepOriginalFormat()) && hasValue)
-        return escapeXml(plainNumber(col.Data, col.Value));
+        return escapeXml(HvPlainNumber(col.Data, col.Value));
     return THalvane4Text::GetCellText(col);
 }
 
@@ -446,7 +429,7 @@ QString THalvane4XML::AccessValue(const THalvaneCol& col, const THalvaneColumn& 
             return QString();
         }
         if (col.Data.isValid())
-            return escapeXml(plainNumber(col.Data, col.Value));
+            return escapeXml(HvPlainNumber(col.Data, col.Value));
         break;
     case ectDate:
     case ectTime:

@@ -1246,4 +1246,25 @@ TMetaReports* TIFDatabase::CreateReportsCollection()
     return new TIFReports(this);
 }
 
+std::unique_ptr<TIFDatabase> CopyDatabaseForWorker(TIFDatabase* database)
+{
+    if (!database)
+        return {};
+    std::unique_ptr<TMetaDatabase> copy(database->NewOfSameClass());
+    auto* typed = qobject_cast<TIFDatabase*>(copy.get());
+    if (!typed)
+        return {};
+    copy->AssignSettings(database);
+    copy->ClearModifications(false);
+    if (copy->GetLoginPromptSetting()) {
+        if (!database->GetConnected())
+            return {};
+        copy->SetLogin(database->GetLogin());
+        copy->SetPassword(database->GetPassword());
+        copy->SetLoginPrompt(false);
+    }
+    copy.release();
+    return std::unique_ptr<TIFDatabase>(typed);
+}
+
 } // namespace harlock

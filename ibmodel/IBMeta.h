@@ -787,6 +787,10 @@ public:
     bool Encrypted = false;
 };
 
+// A registration copy of a database for a worker (its login when it is connected); none
+// when the login would need a prompt that cannot be shown.
+std::unique_ptr<TIFDatabase> CopyDatabaseForWorker(TIFDatabase* database);
+
 // The root of the InterBase/Firebird model.
 class TIFRepository : public TMetaRepository {
     Q_OBJECT

@@ -251,6 +251,49 @@ private:
     QStringList FFields;
 };
 
+// The entry moved into the list of the report's bands or the available ones (blanks in the
+// caption as "_" in the report), before the entry with the nearest greater key, else at the end.
+void InsertByKey(QList<TBandEntry>& list, TBandEntry entry, int TBandEntry::*key, bool available)
+{
+    if (available)
+        entry.Caption.replace(QLatin1Char('_'), QLatin1Char(' '));
+    else
+        entry.Caption.replace(QLatin1Char(' '), QLatin1Char('_'));
+    entry.Available = available;
+    entry.Configured = false;
+    int position = -1, nearest = 0;
+    for (int i = 0; i < list.size(); ++i) {
+        const int difference = list[i].*key - entry.*key;
+        if (difference > 0 && (position < 0 || difference < nearest)) {
+            position = i;
+            nearest = difference;
+        }
+    }
+    if (position < 0)
+        list.append(entry);
+    else
+        list.insert(position, entry);
+}
+
+// The first object of the first page tagged so; null for none.
+TfrxComponent* TaggedObject(const std::vector<TfrxComponent*>& pages, int tag)
+{
+    if (pages.empty())
+        return nullptr;
+    for (const auto& object : pages.front()->Objects)
+        if (object->PropInt(sTag) == tag)
+            return object.get();
+    return nullptr;
+}
+
+// The tag prefix of a field's memo by its place in the row.
+QString FieldTagPrefix(qsizetype i, qsizetype count)
+{
+    return i == 0           ? QStringLiteral("First")
+           : i == count - 1 ? QStringLiteral("Last")
+                            : QStringLiteral("Middle");
+}
+
 } // namespace
 
 const std::vector<TReportBandInfo>& ReportBandInfos()
@@ -415,45 +458,12 @@ QList<int> TCreateReportBands::Dependents(int kind)
 
 void TCreateReportBands::InsertIntoReport(const TBandEntry& entry)
 {
-    // Before the band with the nearest greater order.
-    int position = -1, nearest = 0;
-    for (int i = 0; i < FReports.size(); ++i) {
-        const int difference = FReports[i].Order - entry.Order;
-        if (difference > 0 && (position < 0 || difference < nearest)) {
-            position = i;
-            nearest = difference;
-            if (difference == 1)
-                break;
-        }
-    }
-    TBandEntry moved = entry;
-    moved.Caption.replace(QLatin1Char(' '), QLatin1Char('_'));
-    moved.Available = false;
-    moved.Configured = false;
-    if (position < 0)
-        FReports.append(moved);
-    else
-        FReports.insert(position, moved);
+    InsertByKey(FReports, entry, &TBandEntry::Order, false);
 }
 
 void TCreateReportBands::InsertIntoAvailable(const TBandEntry& entry)
 {
-    int position = -1, nearest = 0;
-    for (int i = 0; i < FAvailable.size(); ++i) {
-        const int difference = FAvailable[i].Kind - entry.Kind;
-        if (difference > 0 && (position < 0 || difference < nearest)) {
-            position = i;
-            nearest = difference;
-        }
-    }
-    TBandEntry moved = entry;
-    moved.Caption.replace(QLatin1Char('_'), QLatin1Char(' '));
-    moved.Available = true;
-    moved.Configured = false;
-    if (position < 0)
-        FAvailable.append(moved);
-    else
-        FAvailable.insert(position, moved);
+    InsertByKey(FAvailable, entry, &TBandEntry::Kind, true);
 }
 
 QList<int> TCreateReportBands::AddBands(const QList<int>& kinds)
@@ -561,13 +571,7 @@ TfrxComponent* TCreateReportBands::DataPage(bool create, bool sized)
 
 TfrxComponent* TCreateReportBands::Band(int kind) const
 {
-    const auto pages = FReport.Pages();
-    if (pages.empty())
-        return nullptr;
-    for (const auto& object : pages.front()->Objects)
-        if (object->PropInt(sTag) == kind)
-            return object.get();
-    return nullptr;
+    return TaggedObject(FReport.Pages(), kind);
 }
 
 TfrxComponent* TCreateReportBands::Query(int kind) const
@@ -584,13 +588,7 @@ TfrxComponent* TCreateReportBands::Query(int kind) const
 
 TfrxComponent* TCreateReportBands::DatabaseComponent() const
 {
-    const auto pages = FReport.DataPages();
-    if (pages.empty())
-        return nullptr;
-    for (const auto& object : pages.front()->Objects)
-        if (object->PropInt(sTag) == DatabaseComponentTag)
-            return object.get();
-    return nullptr;
+    return TaggedObject(FReport.DataPages(), DatabaseComponentTag);
 }
 
 std::vector<TfrxComponent*> TCreateReportBands::Memos(int kind) const
@@ -638,24 +636,27 @@ TfrxComponent* TCreateReportBands::AddMemo(TfrxComponent* band, double left, dou
     return memo;
 }
 
+void TCreateReportBands::FieldColumns(qsizetype count, int& left, int& width)
+{
+    TfrxComponent* page = ReportPage();
+    const double paperWidth = page->PropFloat(QStringLiteral("PaperWidth"), 210);
+    const double leftMargin = page->PropFloat(QStringLiteral("LeftMargin"), 10);
+    const double rightMargin = page->PropFloat(QStringLiteral("RightMargin"), 10);
+    width = RoundHalfEven((RoundHalfEven(paperWidth - leftMargin) - rightMargin) * frxMmToPx) /
+            int(count);
+    left = RoundHalfEven(leftMargin);
+}
+
 void TCreateReportBands::AddHeaderMemos(TfrxComponent* header, TfrxComponent* query)
 {
     const std::optional<QStringList> fields = FData.GetQueryFieldDefs(query);
     if (!fields || fields->isEmpty())
         return;
-    TfrxComponent* page = ReportPage();
-    const double paperWidth = page->PropFloat(QStringLiteral("PaperWidth"), 210);
-    const double leftMargin = page->PropFloat(QStringLiteral("LeftMargin"), 10);
-    const double rightMargin = page->PropFloat(QStringLiteral("RightMargin"), 10);
-    const int width =
-        RoundHalfEven((RoundHalfEven(paperWidth - leftMargin) - rightMargin) * frxMmToPx) /
-        int(fields->size());
-    int left = RoundHalfEven(leftMargin);
+    int left = 0, width = 0;
+    FieldColumns(fields->size(), left, width);
     for (int i = 0; i < fields->size(); ++i) {
         TfrxComponent* memo = AddMemo(header, left, width, fields->at(i));
-        const QString prefix = i == 0                    ? QStringLiteral("First")
-                               : i == fields->size() - 1 ? QStringLiteral("Last")
-                                                         : QStringLiteral("Middle");
+        const QString prefix = FieldTagPrefix(i, fields->size());
         memo->SetProp(sTagStr, prefix + memo->Prop(sTagStr));
         left += width;
     }
@@ -758,19 +759,11 @@ void TCreateReportBands::BuildFieldMemos(int kind, TfrxComponent* query)
     const std::optional<QStringList> fields = FData.GetQueryFieldDefs(query);
     if (!band || !fields || fields->isEmpty())
         return;
-    TfrxComponent* page = ReportPage();
-    const double paperWidth = page->PropFloat(QStringLiteral("PaperWidth"), 210);
-    const double leftMargin = page->PropFloat(QStringLiteral("LeftMargin"), 10);
-    const double rightMargin = page->PropFloat(QStringLiteral("RightMargin"), 10);
-    const int width =
-        RoundHalfEven((RoundHalfEven(paperWidth - leftMargin) - rightMargin) * frxMmToPx) /
-        int(fields->size());
-    int left = RoundHalfEven(leftMargin);
+    int left = 0, width = 0;
+    FieldColumns(fields->size(), left, width);
     const QString queryName = query->Name();
     for (int i = 0; i < fields->size(); ++i) {
-        const QString prefix = i == 0                    ? QStringLiteral("First")
-                               : i == fields->size() - 1 ? QStringLiteral("Last")
-                                                         : QStringLiteral("Middle");
+        const QString prefix = FieldTagPrefix(i, fields->size());
         TfrxComponent* memo =
             AddMemo(band, left, width, QStringLiteral("[%1.\"%2\"]").arg(queryName, fields->at(i)));
         memo->SetProp(sTagStr, prefix + memo->Prop(sTagStr));

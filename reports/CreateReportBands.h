@@ -194,6 +194,8 @@ private:
     void UpdateAvailability();
     void InsertIntoReport(const TBandEntry& entry);
     void InsertIntoAvailable(const TBandEntry& entry);
+    // The left edge of the first of count field memos spread across the page, and their width.
+    void FieldColumns(qsizetype count, int& left, int& width);
     void AddHeaderMemos(TfrxComponent* header, TfrxComponent* query);
 
     TCreateReportData& FData;

@@ -10,27 +10,6 @@
 
 namespace harlock {
 
-std::unique_ptr<TIFDatabase> CopyDatabaseForWorker(TIFDatabase* database)
-{
-    if (!database)
-        return {};
-    std::unique_ptr<TMetaDatabase> copy(database->NewOfSameClass());
-    auto* typed = qobject_cast<TIFDatabase*>(copy.get());
-    if (!typed)
-        return {};
-    copy->AssignSettings(database);
-    copy->ClearModifications(false);
-    if (copy->GetLoginPromptSetting()) {
-        if (!database->GetConnected())
-            return {};
-        copy->SetLogin(database->GetLogin());
-        copy->SetPassword(database->GetPassword());
-        copy->SetLoginPrompt(false);
-    }
-    copy.release();
-    return std::unique_ptr<TIFDatabase>(typed);
-}
-
 TMetadataReportThread::TMetadataReportThread(TdmIBFastRep* module, TIFDatabase* database, QObject* parent)
     : QThread(parent), FModule(module), FCopy(CopyDatabaseForWorker(database))
 {

@@ -50,10 +50,6 @@ private:
     bool FCompleted = false;
 };
 
-// A registration copy of a database for a worker (its login when it is connected); none
-// when the login would need a prompt that cannot be shown.
-std::unique_ptr<TIFDatabase> CopyDatabaseForWorker(TIFDatabase* database);
-
 // One report run of a window: preparation in the worker, then the report for preview or
 // print. Finished tells whether a report was made (not cancelled, no failure).
 class TMetadataReportJob : public QObject {

@@ -310,10 +310,7 @@ TfmCustomExport::TfmCustomExport(QWidget* parent) : TfmThreadedWizard(parent), F
     ODTPage->Bind([this] { return Quiet(); }, [this](TColor& color) { return SelectColor(color); });
     AskStyleFileNames(ODTPage->StylePage);
     ExportProgressFrame = new TExportProgressFrame(tsFinish);
-    if (auto* layout = qobject_cast<QVBoxLayout*>(tsFinish->layout()))
-        layout->insertWidget(layout->indexOf(laReady) + 1, ExportProgressFrame, 1);
-    else
-        tsFinish->layout()->addWidget(ExportProgressFrame);
+    AddBelowReady(ExportProgressFrame);
     SetPageComment(PageIndexOf(tsFinish), QStringLiteral("Run the export"));
     FEngine->SQLOptions()->TableName = QStringLiteral("EXPORT_TABLE");
     ConnectHandlers();
@@ -323,14 +320,7 @@ TfmCustomExport::TfmCustomExport(QWidget* parent) : TfmThreadedWizard(parent), F
 
 TfmCustomExport::~TfmCustomExport()
 {
-    if (Thread) {
-        disconnect(Thread, nullptr, this, nullptr);
-        Thread->WizardGone();
-        if (!ThreadFreesItself) {
-            delete Thread.data();
-            Thread = nullptr;
-        }
-    }
+    ReleaseThread();
 }
 
 QString TfmCustomExport::GetWindowText() const

@@ -9,9 +9,11 @@
 #include <QLatin1String>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QWidget>
 
 #include <functional>
+#include <initializer_list>
 
 namespace harlock {
 
@@ -43,6 +45,22 @@ inline QSpinBox* NewSpin(QWidget* parent, const char* name, int minimum, int max
     spin->setRange(minimum, maximum);
     spin->setAlignment(Qt::AlignRight);
     return spin;
+}
+
+// A tab page to make: where it is kept, its object name and its caption.
+struct TNamedTab {
+    QWidget** Tab;
+    const char* Name;
+    const char* Caption;
+};
+
+// The pages made and added to tabs in their order.
+inline void AddNamedTabs(QTabWidget* tabs, std::initializer_list<TNamedTab> pages)
+{
+    for (const TNamedTab& page : pages) {
+        *page.Tab = Named(tabs, page.Name, new QWidget);
+        tabs->addTab(*page.Tab, QString::fromLatin1(page.Caption));
+    }
 }
 
 // A tab page named name, without a layout.

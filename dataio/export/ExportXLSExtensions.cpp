@@ -48,15 +48,10 @@ constexpr int kDefaultNoteFontSize = 8;
 constexpr int kMaxTransparency = 100;
 constexpr int kSwatchSize = 16;
 
-struct TExtensionTab {
-    QWidget** Tab;
-    const char* Name;
-    const char* Caption;
-};
-
 // An extension page that is a row of named tabs; the page goes onto the pages' stack.
-QTabWidget* NewTabbedExtensionPage(QStackedWidget* pages, QWidget*& page, const char* pageName, const char* tabsName,
-                                   std::initializer_list<TExtensionTab> tabs)
+QTabWidget* NewTabbedExtensionPage(QStackedWidget* pages, QWidget*& page, const char* pageName,
+                                   const char* tabsName,
+                                   std::initializer_list<exportpages::TNamedTab> tabs)
 {
     page = Named(pages, pageName, new QWidget);
     pages->addWidget(page);
@@ -64,10 +59,7 @@ QTabWidget* NewTabbedExtensionPage(QStackedWidget* pages, QWidget*& page, const 
     layout->setContentsMargins(0, 0, 0, 0);
     auto* widget = Named(page, tabsName, new QTabWidget);
     layout->addWidget(widget, 1);
-    for (const TExtensionTab& tab : tabs) {
-        *tab.Tab = Named(widget, tab.Name, new QWidget);
-        widget->addTab(*tab.Tab, QString::fromLatin1(tab.Caption));
-    }
+    exportpages::AddNamedTabs(widget, tabs);
     return widget;
 }
 

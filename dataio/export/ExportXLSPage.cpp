@@ -253,23 +253,17 @@ void TExportXLSPage::CreateXLSPage()
     auto* page = new QVBoxLayout(this);
     pcXLS = Named(this, "pcXLS", new QTabWidget);
     page->addWidget(pcXLS);
-    tsXLSDataFormat = Named(pcXLS, "tsXLSDataFormat", new QWidget);
-    tshXLSExtensions = Named(pcXLS, "tshXLSExtensions", new QWidget);
-    tsXLSAdvanced = Named(pcXLS, "tsXLSAdvanced", new QWidget);
-    pcXLS->addTab(tsXLSDataFormat, QStringLiteral("&Data format"));
-    pcXLS->addTab(tshXLSExtensions, QStringLiteral("E&xtensions"));
-    pcXLS->addTab(tsXLSAdvanced, QStringLiteral("&Advanced"));
+    exportpages::AddNamedTabs(pcXLS, {{&tsXLSDataFormat, "tsXLSDataFormat", "&Data format"},
+                                      {&tshXLSExtensions, "tshXLSExtensions", "E&xtensions"},
+                                      {&tsXLSAdvanced, "tsXLSAdvanced", "&Advanced"}});
 
     // Data format: the lists on the left.
     auto* data = new QHBoxLayout(tsXLSDataFormat);
     pcXLSFormats = Named(tsXLSDataFormat, "pcXLSFormats", new QTabWidget);
     data->addWidget(pcXLSFormats, 2);
-    tshXLSFields = Named(pcXLSFormats, "tshXLSFields", new QWidget);
-    tshXLSOptions = Named(pcXLSFormats, "tshXLSOptions", new QWidget);
-    tshXLSStyles = Named(pcXLSFormats, "tshXLSStyles", new QWidget);
-    pcXLSFormats->addTab(tshXLSFields, QStringLiteral("Fields"));
-    pcXLSFormats->addTab(tshXLSOptions, QStringLiteral("Options"));
-    pcXLSFormats->addTab(tshXLSStyles, QStringLiteral("Styles"));
+    exportpages::AddNamedTabs(pcXLSFormats, {{&tshXLSFields, "tshXLSFields", "Fields"},
+                                             {&tshXLSOptions, "tshXLSOptions", "Options"},
+                                             {&tshXLSStyles, "tshXLSStyles", "Styles"}});
     lstXLSFields = NewFormatList(tshXLSFields, "lstXLSFields");
     (new QVBoxLayout(tshXLSFields))->addWidget(lstXLSFields);
     lstXLSOptions = NewFormatList(tshXLSOptions, "lstXLSOptions");
@@ -311,14 +305,10 @@ void TExportXLSPage::CreateXLSPage()
     right->setContentsMargins(0, 0, 0, 0);
     pcXLSDataFormat = Named(paXLSFormats, "pcXLSDataFormat", new QTabWidget);
     right->addWidget(pcXLSDataFormat);
-    tsXLSFont = Named(pcXLSDataFormat, "tsXLSFont", new QWidget);
-    tsXLSBorders = Named(pcXLSDataFormat, "tsXLSBorders", new QWidget);
-    tsXLSFill = Named(pcXLSDataFormat, "tsXLSFill", new QWidget);
-    tsXLSAggregate = Named(pcXLSDataFormat, "tsXLSAggregate", new QWidget);
-    pcXLSDataFormat->addTab(tsXLSFont, QStringLiteral("&Font"));
-    pcXLSDataFormat->addTab(tsXLSBorders, QStringLiteral("&Borders"));
-    pcXLSDataFormat->addTab(tsXLSFill, QStringLiteral("F&ill"));
-    pcXLSDataFormat->addTab(tsXLSAggregate, QStringLiteral("&Aggregate"));
+    exportpages::AddNamedTabs(pcXLSDataFormat, {{&tsXLSFont, "tsXLSFont", "&Font"},
+                                                {&tsXLSBorders, "tsXLSBorders", "&Borders"},
+                                                {&tsXLSFill, "tsXLSFill", "F&ill"},
+                                                {&tsXLSAggregate, "tsXLSAggregate", "&Aggregate"}});
 
     // Font.
     auto* font = new QGridLayout(tsXLSFont);

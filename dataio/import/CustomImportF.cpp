@@ -486,10 +486,7 @@ TfmCustomImport::TfmCustomImport(QWidget* parent)
     TemplateFilter = QStringLiteral("Import Template Files (*.imt);;All Files (*)");
     laReady->setText(QStringLiteral("Click \"Run\" to start import."));
     ImportProgressFrame = new TImportProgressFrame(tsFinish);
-    if (auto* layout = qobject_cast<QVBoxLayout*>(tsFinish->layout()))
-        layout->insertWidget(layout->indexOf(laReady) + 1, ImportProgressFrame, 1);
-    else
-        tsFinish->layout()->addWidget(ImportProgressFrame);
+    AddBelowReady(ImportProgressFrame);
     CreatePages();
     EngineToControls();
 }
@@ -503,14 +500,7 @@ TfmCustomImport::~TfmCustomImport()
     XLSPage->Shown = nullptr;
     disconnect(XLSPage, nullptr, this, nullptr);
     // The worker asks nothing of a wizard that is going.
-    if (Thread) {
-        disconnect(Thread, nullptr, this, nullptr);
-        Thread->WizardGone();
-        if (!ThreadFreesItself) {
-            delete Thread.data();
-            Thread = nullptr;
-        }
-    }
+    ReleaseThread();
 }
 
 void TfmCustomImport::UseEngine(std::unique_ptr<TImportEngine> engine)

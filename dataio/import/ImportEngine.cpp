@@ -1,5 +1,6 @@
 #include "dataio/import/ImportEngine.h"
 
+#include "exportkit/Halvane4Common.h"
 #include "exportkit/Halvane4IniFile.h"
 #include "foundation/datetime/DateTimeFraction.h"
 #include "foundation/storing/IniFiles.h"
@@ -102,23 +103,14 @@ TImportType LegacyImportType(int code)
 
 QChar LegacyCharFromText(const QString& text, QChar current)
 {
-    if (text.isEmpty())
+    if (text.size() != 1 && !text.startsWith(QLatin1Char('#')))
         return current;
-    if (text.size() == 1)
-        return text.at(0);
-    if (text.startsWith(QLatin1Char('#'))) {
-        bool ok = false;
-        const int code = text.mid(1).toInt(&ok);
-        return ok && code >= 0 && code <= 0xFFFF ? QChar(char16_t(code)) : QChar();
-    }
-    return current;
+    return CharFromDisplay(text);
 }
 
 QString CharToLegacyText(QChar ch)
 {
-    if (ch.unicode() >= u'!' && ch.unicode() <= 127)
-        return QString(ch);
-    return QLatin1Char('#') + QString::number(ch.unicode());
+    return CharToDisplay(ch);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -648,25 +648,23 @@ namespace {
 // closer to a square.
 struct TPacker {
     int32_t PX = 0, PY = 0, W = 0, H = 0, S = 0;
+    // One step along a line: past its end the line closes and the next starts beside it.
+    void Step(int32_t& pos, int32_t& along, int32_t& across, int32_t size, int32_t thickness)
+    {
+        pos += size;
+        S = std::max(S, thickness);
+        if (pos + vArrGap > along) {
+            along = std::max(along, pos);
+            across += S;
+            S = 0;
+        }
+    }
     void Placed(int32_t w, int32_t h)
     {
-        if (PY == H) {
-            PX += w;
-            S = std::max(S, h);
-            if (PX + vArrGap > W) {
-                W = std::max(W, PX);
-                H += S;
-                S = 0;
-            }
-        } else {
-            PY += h;
-            S = std::max(S, w);
-            if (PY + vArrGap > H) {
-                H = std::max(H, PY);
-                W += S;
-                S = 0;
-            }
-        }
+        if (PY == H)
+            Step(PX, W, H, w, h);
+        else
+            Step(PY, H, W, h, w);
         if (S == 0) {
             if (H > W) {
                 PX = W;

@@ -1020,20 +1020,7 @@ std::shared_ptr<TIFDatabase> TfmVDBD::CopyForReading(TIFDatabase* database)
     // A project, or a database that is not attached, is read where it is.
     if (qobject_cast<TIFProject*>(database) || !database->GetConnected() || database->IsOffline())
         return {};
-    std::unique_ptr<TMetaDatabase> copy(database->NewOfSameClass());
-    auto* typed = qobject_cast<TIFDatabase*>(copy.get());
-    if (!typed)
-        return {};
-    copy->AssignSettings(database);
-    copy->ClearModifications(false);
-    if (copy->GetLoginPromptSetting()) {
-        // The attachment's login, lent from memory.
-        copy->SetLogin(database->GetLogin());
-        copy->SetPassword(database->GetPassword());
-        copy->SetLoginPrompt(false);
-    }
-    copy.release();
-    return std::shared_ptr<TIFDatabase>(typed);
+    return CopyDatabaseForWorker(database);
 }
 
 void TfmVDBD::ReadParameters(TIFProcedures* procedures, const std::atomic<bool>* stop)

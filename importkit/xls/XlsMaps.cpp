@@ -630,6 +630,21 @@ bool Within(int v, int start, int finish, TMapDirection d)
     return true;
 }
 
+// A cell at cellStart joined to the run beside it (one row or column on, either end of
+// the run in the run's direction): the cell's start or finish moves to the run's.
+bool JoinCellToRun(int& cellStart, int& cellFinish, int runStart, int runFinish, bool runForward)
+{
+    if (runForward ? cellStart == runFinish + 1 : runFinish == cellStart + 1) {
+        cellStart = runStart;
+        return true;
+    }
+    if (runForward ? runStart == cellStart + 1 : cellStart == runStart + 1) {
+        cellFinish = runFinish;
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 bool TMapRange::ContainsCell(const QString& sheetName, int sheetNumber, int row, int col)
@@ -817,21 +832,9 @@ void TMapRow::Optimize()
         } else if (a.RangeType == mrtCell) {
             const bool bFwd = b.Direction == mdForward;
             if (b.RangeType == mrtCol && b.StartCol == a.StartCol && b.FinishRow > 0) {
-                if (bFwd ? a.StartRow == b.FinishRow + 1 : b.FinishRow == a.StartRow + 1) {
-                    a.StartRow = b.StartRow;
-                    merged = true;
-                } else if (bFwd ? b.StartRow == a.StartRow + 1 : a.StartRow == b.StartRow + 1) {
-                    a.FinishRow = b.FinishRow;
-                    merged = true;
-                }
+                merged = JoinCellToRun(a.StartRow, a.FinishRow, b.StartRow, b.FinishRow, bFwd);
             } else if (b.RangeType == mrtRow && b.StartRow == a.StartRow && b.FinishCol > 0) {
-                if (bFwd ? a.StartCol == b.FinishCol + 1 : b.FinishCol == a.StartCol + 1) {
-                    a.StartCol = b.StartCol;
-                    merged = true;
-                } else if (bFwd ? b.StartCol == a.StartCol + 1 : a.StartCol == b.StartCol + 1) {
-                    a.FinishCol = b.FinishCol;
-                    merged = true;
-                }
+                merged = JoinCellToRun(a.StartCol, a.FinishCol, b.StartCol, b.FinishCol, bFwd);
             } else if (b.RangeType == mrtCell && b.StartCol == a.StartCol && std::abs(b.StartRow - a.StartRow) == 1) {
                 a.FinishRow = b.StartRow;
                 merged = true;

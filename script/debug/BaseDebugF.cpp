@@ -717,6 +717,17 @@ TDebugEngine::TRunLimits TfmBaseDebug::RunLimits() const
     return limits;
 }
 
+bool TfmBaseDebug::RestartIfResetPending()
+{
+    if (!FResetPending)
+        return false;
+    FResetPending = false;
+    FState = dsFinished;
+    StartDebugging();
+    UpdateActions();
+    return true;
+}
+
 void TfmBaseDebug::StepDone(bool ok)
 {
     if (FWaitCursor) {
@@ -724,13 +735,8 @@ void TfmBaseDebug::StepDone(bool ok)
         QApplication::restoreOverrideCursor();
     }
     const bool closing = FState == dsClosing;
-    if (FResetPending) {
-        FResetPending = false;
-        FState = dsFinished;
-        StartDebugging();
-        UpdateActions();
+    if (RestartIfResetPending())
         return;
-    }
     if (closing) {
         FRunning = false;
         close();
@@ -830,13 +836,8 @@ void TfmBaseDebug::BreakpointEvaluated(const TBreakpointEvaluation& result)
         return;
     }
     FState = FCheckState;
-    if (FResetPending) {
-        FResetPending = false;
-        FState = dsFinished;
-        StartDebugging();
-        UpdateActions();
+    if (RestartIfResetPending())
         return;
-    }
     const int line = b ? b->Line : 0;
     if (result.Condition.Failed)
         ReportBreakpointFailure(result.Condition, line);

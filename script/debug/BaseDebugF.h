@@ -221,6 +221,8 @@ private:
     bool IsOutermost(const TActivation* activation) const;
     void NextStep();
     void StartOneStep(TStepMode mode);
+    // A restart asked for while a statement ran starts once the statement has ended.
+    bool RestartIfResetPending();
     void StepDone(bool ok);
     void EndRun();
     // Tests the breakpoint of the current statement, on a worker when it has a condition or

@@ -12,7 +12,9 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace harlock {
 
@@ -81,12 +83,27 @@ TfmThreadedWizard::TfmThreadedWizard(QWidget* parent) : TfmNonModalWizard(parent
 
 TfmThreadedWizard::~TfmThreadedWizard()
 {
+    ReleaseThread();
+}
+
+void TfmThreadedWizard::ReleaseThread()
+{
     if (!Thread)
         return;
     disconnect(Thread, nullptr, this, nullptr);
     Thread->WizardGone();
-    if (!ThreadFreesItself)
+    if (!ThreadFreesItself) {
         delete Thread.data();
+        Thread = nullptr;
+    }
+}
+
+void TfmThreadedWizard::AddBelowReady(QWidget* widget)
+{
+    if (auto* layout = qobject_cast<QVBoxLayout*>(tsFinish->layout()))
+        layout->insertWidget(layout->indexOf(laReady) + 1, widget, 1);
+    else
+        tsFinish->layout()->addWidget(widget);
 }
 
 void TfmThreadedWizard::StartProcess()

@@ -78,6 +78,13 @@ public:
     bool ThreadFreesItself = false;
     bool ThreadFinished = false;
 
+protected:
+    // Tells the worker the wizard is going and frees it unless it frees itself; a derived
+    // wizard calls it first in its destructor, while its own parts still stand.
+    void ReleaseThread();
+    // The widget into the finish page's layout below the ready text, stretched.
+    void AddBelowReady(QWidget* widget);
+
 private:
     void ThreadEnded(TWizardThread* thread);
     QString FStopCaption;

@@ -62,17 +62,6 @@ bool IsReservedWord(const char16_t* text, int64_t length)
         QString(reinterpret_cast<const QChar*>(text), qsizetype(length)).toUpper());
 }
 
-QString Unquoted(const QString& text)
-{
-    if (IsQuoteLiteral(text))
-        return text.mid(3, text.size() - 5);
-    if (text.size() < 2 || (text.at(0) != u'\'' && text.at(0) != u'"'))
-        return text;
-    const QChar quote = text.at(0);
-    QString inner = text.mid(1, text.size() - (text.endsWith(quote) ? 2 : 1));
-    return inner.replace(QString(2, quote), QString(quote));
-}
-
 // Reads count bytes at offset, or nothing when the file holds fewer.
 QByteArray ReadAt(QFile& file, qint64 offset, qint64 count)
 {
@@ -397,7 +386,7 @@ void TIBParser::OtherDDL()
 
 QString TIBParser::TokenText(bool unquote) const
 {
-    return unquote ? Unquoted(FTokenText) : FTokenText;
+    return unquote ? UnquotedToken(FTokenText) : FTokenText;
 }
 
 QString TIBParser::ReadString()
@@ -416,7 +405,7 @@ QString TIBParser::ReadAttributeValue()
         code = Next();
     if (code == lxIdentifier && FTokenText.compare(QLatin1String("X"), Qt::CaseInsensitive) == 0 &&
         Peek() == lxString) {
-        const QString digits = Unquoted(ReadString());
+        const QString digits = UnquotedToken(ReadString());
         const bool hex =
             digits.size() % 2 == 0 && std::all_of(digits.begin(), digits.end(), [](QChar c) {
                 const char16_t u = QChar::toUpper(c.unicode());
@@ -428,7 +417,7 @@ QString TIBParser::ReadAttributeValue()
     }
     if (code != lxString)
         Erroneous();
-    return Unquoted(FTokenText);
+    return UnquotedToken(FTokenText);
 }
 
 QString TIBParser::ReadNonBlankText()
@@ -919,7 +908,7 @@ void TIBParser::ClassifyDrop()
     if (Is("DATABASE") || (FCurrentCode == lxIdentifier && Is("SCHEMA"))) {
         auto* db = static_cast<TIFDatabaseStatement*>(NewStatement(skDropDatabase));
         if (Peek() == lxString) {
-            db->SetArgumentText(Unquoted(ReadString()));
+            db->SetArgumentText(UnquotedToken(ReadString()));
             while (TokensLeft()) {
                 Next();
                 if (!ConnectClause(db, false))
@@ -1055,7 +1044,7 @@ void TIBParser::ClassifyGrant(bool grant)
                 Next();
                 CurrentStatement()->SetArgumentText(TokenText(true));
             } else {
-                CurrentStatement()->SetArgumentText(Unquoted(last));
+                CurrentStatement()->SetArgumentText(UnquotedToken(last));
             }
             return;
         }
@@ -1245,7 +1234,7 @@ void TIBParser::ClassifyComment()
             statement->ObjectType = objectType;
             const int32_t code = Next();
             if (code == lxString)
-                statement->Comment = Unquoted(FTokenText);
+                statement->Comment = UnquotedToken(FTokenText);
             else if (Is("NULL"))
                 statement->Comment.clear();
             else
@@ -1321,7 +1310,7 @@ void TIBParser::ClassifyUser(int32_t kind, bool current)
         if (code == lxTerminator || Is("SET") || Is("ACTIVE") || Is("INACTIVE"))
             continue;
         if (Is("PASSWORD")) {
-            user->Password = Unquoted(ReadString());
+            user->Password = UnquotedToken(ReadString());
         } else if (Is("FIRSTNAME") || Is("MIDDLENAME") || Is("LASTNAME")) {
             // As identifiers (dialect 1) these words count only after a string.
             if (FCurrentCode == lxIdentifier && !afterString)
@@ -1379,14 +1368,14 @@ bool TIBParser::ConnectClause(TIFDatabaseStatement* db, bool characterSet)
     } else if (Is("ROLE")) {
         db->SetParameter(60, ReadNonBlankText());
     } else if (Is("KEY")) {
-        db->SetSSHKeyFile(Unquoted(ReadString()));
+        db->SetSSHKeyFile(UnquotedToken(ReadString()));
     } else if (exact("CLIENT")) {
         // The file is looked at when the statement runs, not while the script is parsed.
-        db->ClientLibrary = Unquoted(ReadString());
+        db->ClientLibrary = UnquotedToken(ReadString());
     } else if (exact("HTTPPROXY")) {
-        db->SetHTTPTunnel(Unquoted(ReadString()));
+        db->SetHTTPTunnel(UnquotedToken(ReadString()));
     } else if (exact("SSHHOST")) {
-        const QString value = Unquoted(ReadString());
+        const QString value = UnquotedToken(ReadString());
         const qsizetype colon = value.indexOf(u':');
         if (colon < 0) {
             db->SetSSHHost(value);
@@ -1402,11 +1391,11 @@ bool TIBParser::ConnectClause(TIFDatabaseStatement* db, bool characterSet)
             db->SetSSHPort(port);
         }
     } else if (exact("SSHUSER")) {
-        db->SetSSHUser(Unquoted(ReadString()));
+        db->SetSSHUser(UnquotedToken(ReadString()));
     } else if (exact("SSHPASSWORD")) {
-        db->SetSSHPassword(Unquoted(ReadString()));
+        db->SetSSHPassword(UnquotedToken(ReadString()));
     } else if (exact("PHRASE")) {
-        db->SetPassPhrase(Unquoted(ReadString()));
+        db->SetPassPhrase(UnquotedToken(ReadString()));
     } else {
         return false;
     }
@@ -1416,7 +1405,7 @@ bool TIBParser::ConnectClause(TIFDatabaseStatement* db, bool characterSet)
 void TIBParser::ClassifyConnect()
 {
     auto* db = static_cast<TIFDatabaseStatement*>(NewStatement(skConnect));
-    db->SetArgumentText(Unquoted(ReadString()));
+    db->SetArgumentText(UnquotedToken(ReadString()));
     while (TokensLeft()) {
         Next();
         if (!ConnectClause(db, true))
@@ -1432,7 +1421,7 @@ void TIBParser::ClassifyAlterDatabase(const QString& word)
     QString head = QStringLiteral("ALTER ") + word;
     const bool named = Peek() == lxString;
     if (named)
-        db->SetArgumentText(Unquoted(ReadString()));
+        db->SetArgumentText(UnquotedToken(ReadString()));
     while (TokensLeft()) {
         const int32_t code = Next();
         if (code == lxTerminator)
@@ -1460,7 +1449,7 @@ void TIBParser::ClassifyAlterDatabase(const QString& word)
 void TIBParser::ClassifyCreateDatabase()
 {
     auto* db = static_cast<TIFDatabaseStatement*>(NewStatement(skCreateDatabase));
-    db->SetArgumentText(Unquoted(ReadString()));
+    db->SetArgumentText(UnquotedToken(ReadString()));
     auto number = [this](QString keyword) {
         int32_t code = Next();
         if (code == '=')
@@ -1518,7 +1507,7 @@ void TIBParser::ClassifyCreateDatabase()
             Expect("OPTION");
             db->Parameters << QStringLiteral("WITH ADMIN OPTION");
         } else if (code == lxIdentifier && Is("ALIAS")) {
-            db->DatabaseName = Unquoted(ReadString());
+            db->DatabaseName = UnquotedToken(ReadString());
         } else if (code == lxIdentifier && Is("SQL")) {
             if (ReadNonBlankText().toUpper() != QLatin1String("DIALECT"))
                 Erroneous();
@@ -1529,7 +1518,7 @@ void TIBParser::ClassifyCreateDatabase()
                 Erroneous();
             db->SQLDialect = dialect;
         } else if (code == lxIdentifier && FTokenText == QLatin1String("ROOT")) {
-            db->ServerRoot = Unquoted(ReadString());
+            db->ServerRoot = UnquotedToken(ReadString());
         } else if (!ConnectClause(db, false) || Is("USER") || Is("PASSWORD") || Is("ROLE")) {
             Erroneous();
         }
@@ -1823,10 +1812,10 @@ void TIBParser::ApplyConnectStatement(TIFDatabaseStatement* statement)
 
     TScriptConnectionValues given;
     given.ClientLibrary = statement->ClientLibrary;
-    given.Login = Unquoted(statement->GetParameter(28));
-    given.Password = Unquoted(statement->GetParameter(29));
-    given.Role = Unquoted(statement->GetParameter(60));
-    given.CharSet = Unquoted(statement->GetParameter(48));
+    given.Login = UnquotedToken(statement->GetParameter(28));
+    given.Password = UnquotedToken(statement->GetParameter(29));
+    given.Role = UnquotedToken(statement->GetParameter(60));
+    given.CharSet = UnquotedToken(statement->GetParameter(48));
     given.SSHHost = statement->SSHHost;
     given.SSHPort = statement->SSHPort;
     given.SSHUser = statement->SSHUser;

@@ -180,17 +180,6 @@ inline bool IsDigit(char16_t c)
     return c >= u'0' && c <= u'9';
 }
 
-QString Unquote(const QString& text)
-{
-    if (IsQuoteLiteral(text))
-        return text.mid(3, text.size() - 5);
-    if (text.size() < 2 || (text.at(0) != u'\'' && text.at(0) != u'"'))
-        return text;
-    const QChar quote = text.at(0);
-    QString inner = text.mid(1, text.size() - (text.endsWith(quote) ? 2 : 1));
-    return inner.replace(QString(2, quote), QString(quote));
-}
-
 } // namespace
 
 char16_t QuoteLiteralClosing(char16_t open)
@@ -214,6 +203,17 @@ bool IsQuoteLiteral(const QString& text)
     return text.size() >= 5 && (text.at(0) == u'q' || text.at(0) == u'Q') && text.at(1) == u'\'' &&
            text.endsWith(u'\'') &&
            text.at(text.size() - 2).unicode() == QuoteLiteralClosing(text.at(2).unicode());
+}
+
+QString UnquotedToken(const QString& text)
+{
+    if (IsQuoteLiteral(text))
+        return text.mid(3, text.size() - 5);
+    if (text.size() < 2 || (text.at(0) != u'\'' && text.at(0) != u'"'))
+        return text;
+    const QChar quote = text.at(0);
+    QString inner = text.mid(1, text.size() - (text.endsWith(quote) ? 2 : 1));
+    return inner.replace(QString(2, quote), QString(quote));
 }
 
 TIbLexer::TIbLexer() = default;
@@ -528,7 +528,7 @@ bool TIbLexer::TryDirective(const QString& upperWord)
     QString text;
     if (ReadDirectiveToken(&text) != lxString)
         return false;
-    FDirectiveArgs << Unquote(text);
+    FDirectiveArgs << UnquotedToken(text);
     FDirectiveKind = dkInput;
     return true;
 }
@@ -582,7 +582,7 @@ bool TIbLexer::TrySetDirective()
     if (upper == QLatin1String("BLOBFILE")) {
         if (ReadDirectiveToken(&text) != lxString)
             return false;
-        FDirectiveArgs << Unquote(text);
+        FDirectiveArgs << UnquotedToken(text);
         FDirectiveKind = dkSetBlobFile;
         return true;
     }
@@ -616,7 +616,7 @@ bool TIbLexer::TryDescribe()
         if (next == lxString) {
             if (FDirectiveArgs.size() != allowed - 1)
                 return false;
-            FDirectiveArgs << Unquote(text);
+            FDirectiveArgs << UnquotedToken(text);
             break;
         }
         if (next != lxIdentifier && !IsKeywordCode(next))
@@ -625,7 +625,7 @@ bool TIbLexer::TryDescribe()
             return false; // the comment must come last
         if (skipsObjectWord && allowed == 4 && plain.contains(text.toUpper()))
             continue;
-        FDirectiveArgs << (next == lxIdentifier ? Unquote(text) : text);
+        FDirectiveArgs << (next == lxIdentifier ? UnquotedToken(text) : text);
     }
     FDirectiveKind = dkDescribe;
     return true;

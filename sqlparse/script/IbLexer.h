@@ -104,6 +104,9 @@ struct TKeywordAttributes {
 char16_t QuoteLiteralClosing(char16_t open);
 // Whether a string token is a q'…' literal.
 bool IsQuoteLiteral(const QString& text);
+// A string or quoted token without its quotes, a doubled quote inside as one; other text
+// as it stands.
+QString UnquotedToken(const QString& text);
 
 // Fills empty key-word and function lists from the keyword tables and sorts them.
 void LoadIBKeywords(QStringList& keyWords, QStringList& functions,

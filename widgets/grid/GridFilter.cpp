@@ -72,6 +72,14 @@ void TGridFilterCriteria::SetActive(bool value)
     Changed();
 }
 
+TGridFilterNode& TGridFilterCriteria::AddNode(TGridFilterNode node, TGridFilterNode* group)
+{
+    TGridFilterNode& parent = group ? *group : FRoot;
+    parent.Children.push_back(std::move(node));
+    Changed();
+    return parent.Children.back();
+}
+
 TGridFilterNode& TGridFilterCriteria::AddItem(const QString& fieldName, TGridFilterOperator op,
                                               const QVariant& value, const QString& displayText,
                                               TGridFilterNode* group)
@@ -81,10 +89,7 @@ TGridFilterNode& TGridFilterCriteria::AddItem(const QString& fieldName, TGridFil
     n.Operator = op;
     n.Value = value;
     n.DisplayText = displayText;
-    TGridFilterNode& parent = group ? *group : FRoot;
-    parent.Children.push_back(std::move(n));
-    Changed();
-    return parent.Children.back();
+    return AddNode(std::move(n), group);
 }
 
 TGridFilterNode& TGridFilterCriteria::AddGroup(TGridFilterBoolOperator op, TGridFilterNode* group)
@@ -92,10 +97,7 @@ TGridFilterNode& TGridFilterCriteria::AddGroup(TGridFilterBoolOperator op, TGrid
     TGridFilterNode n;
     n.IsGroup = true;
     n.BoolOperator = op;
-    TGridFilterNode& parent = group ? *group : FRoot;
-    parent.Children.push_back(std::move(n));
-    Changed();
-    return parent.Children.back();
+    return AddNode(std::move(n), group);
 }
 
 void TGridFilterCriteria::Clear()

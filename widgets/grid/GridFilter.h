@@ -93,6 +93,8 @@ signals:
     void changed();
 
 private:
+    // Appends the node to the group (the root without one).
+    TGridFilterNode& AddNode(TGridFilterNode node, TGridFilterNode* group);
     QString WriteNode(const TGridFilterNode& node, bool display, bool top) const;
     QString WriteValue(const TGridFilterNode& item, const QVariant& value, bool display) const;
 
