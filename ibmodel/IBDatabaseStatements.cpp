@@ -750,8 +750,7 @@ bool TIFDatabase::ParseStatement(const QString& text, TPrecompilerError& error, 
         return false;
     std::unique_ptr<TIbSqlParserCtx> context;
     QString objectName;
-    if (!PrecompileStatement(text, error, objectName, context, GetServerKind() != skInterBase,
-                             GetSQLDialect()))
+    if (!PrecompileStatement(text, error, objectName, context, *this))
         return false;
     output = context ? context->Text() : text;
     return true;
