@@ -53,6 +53,8 @@ int32_t GetObjectKindImage(int32_t windowKind, bool asImage);
 QByteArray MakeUniqueDatabaseAlias(const QByteArray& alias, const TMetaDatabases& registered);
 QByteArray MakeUniqueDatabaseAlias(const QByteArray& alias,
                                    const std::function<bool(const QByteArray&)>& isRegistered);
+// "y.m.d" + separator + "h.n.s" of the moment, numbers without leading zeros.
+QString FileTimestampText(const QDateTime& moment, QChar separator);
 // A file name no file has yet: folder + base [+ "_y.m.d_h.n.s"] + extension, then
 // base + "_1", "_2", … while taken.
 QString MakeUniqueFileName(const QString& fileName, bool addTimestamp);
