@@ -242,8 +242,11 @@ QString MakeSentenceCaption(const QString& text)
 
 QString EncodeRegistryKeyName(const QString& text)
 {
-    if (text.size() <= 1)
-        return text;
+    return text.size() <= 1 ? text : EscapeRegistryKeyName(text);
+}
+
+QString EscapeRegistryKeyName(const QString& text)
+{
     QString result;
     result.reserve(text.size() + 8);
     for (const QChar c : text) {

@@ -80,7 +80,9 @@ QString MakeProperCaption(const QString& text);
 // The first character kept, the rest lower case except inside quotes and square
 // brackets; trailing points removed.
 QString MakeSentenceCaption(const QString& text);
-// "#" doubled and "\" written as "#5C"; one-character texts stay as they are.
+// "#" doubled and "\" written as "#5C".
+QString EscapeRegistryKeyName(const QString& text);
+// The same, but one-character texts stay as they are.
 QString EncodeRegistryKeyName(const QString& text);
 QString DecodeRegistryKeyName(const QString& text);
 QString DequoteChar(const QString& text, QChar quote);
