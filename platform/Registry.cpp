@@ -134,6 +134,15 @@ HKEY RootKeyFromName(const QString& name)
     return 0;
 }
 
+QString AbsoluteRegistryKey(const QString& path)
+{
+    QString key = path;
+    key.replace(QLatin1Char('/'), QLatin1Char('\\'));
+    if (!key.startsWith(QLatin1Char('\\')))
+        key.prepend(QLatin1Char('\\'));
+    return key;
+}
+
 QString RegistryFileName()
 {
     const QString overridden = qEnvironmentVariable("HARLOCK_REGISTRY_FILE");

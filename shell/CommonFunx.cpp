@@ -904,19 +904,10 @@ namespace {
 const QString kStandardBar = QStringLiteral("StandardBar");
 const QString kBarAge = QStringLiteral("BarAge");
 
-QString AbsoluteKey(const QString& path)
-{
-    QString key = path;
-    key.replace(QLatin1Char('/'), QLatin1Char('\\'));
-    if (!key.startsWith(QLatin1Char('\\')))
-        key.prepend(QLatin1Char('\\'));
-    return key;
-}
-
 } // namespace
 
 TBarRegistry::TBarRegistry(TBarManager* manager, const QString& path)
-    : FManager(manager), FPath(AbsoluteKey(path))
+    : FManager(manager), FPath(AbsoluteRegistryKey(path))
 {
     FManager->RegistryPath = FPath;
 }
