@@ -52,7 +52,7 @@ QList<TcxTreeListNode*> ExplorerFoldersToFill(TcxTreeList* tree, int32_t kind)
     QList<TcxTreeListNode*> folders;
     for (int i = 0; i < tree->Count(); ++i) {
         TcxTreeListNode* folder = tree->Items(i);
-        if (kind >= 0 && folder->ImageIndex() != kind)
+        if (kind != AllExplorerKinds && folder->ImageIndex() != kind)
             continue;
         folder->DeleteChildren();
         folders.append(folder);
@@ -192,7 +192,7 @@ void TExplorerFrame::Refresh()
     } done{FRefreshing};
     SaveFocus();
     BuildCategories();
-    Fill(-1);
+    Fill(AllExplorerKinds);
     RestoreFocus();
 }
 

@@ -37,7 +37,9 @@ public:
 // and a TExplObject with the name, the text and the category's kind.
 void AddExplorerItem(TcxTreeListNode* folder, int folderKind, const QString& name,
                      const QString& text);
-// The category nodes of the tree that a fill of kind (-1: all) refills, each emptied.
+// The kind of a fill of every category.
+constexpr int32_t AllExplorerKinds = -1;
+// The category nodes of the tree that a fill of kind refills, each emptied.
 QList<TcxTreeListNode*> ExplorerFoldersToFill(TcxTreeList* tree, int32_t kind);
 
 // What an editor implements to show the pane.
