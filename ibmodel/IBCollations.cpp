@@ -66,16 +66,10 @@ void TIFCollation::Invalidate()
 
 QString TIFCollation::GetDescriptionSQL(bool asParameter)
 {
-    TIFDatabase* db = GetIFDatabase();
-    if (db && db->IsFirebird21Capable())
-        return QStringLiteral("COMMENT ON COLLATION %1 IS '%2';")
-            .arg(QuoteName(db, QString::fromUtf8(GetName())),
-                 EscapeWideScriptLiteral(GetCommentText()));
-    QString value;
-    GetCommentStatement(asParameter, value);
-    return QStringLiteral("UPDATE RDB$COLLATIONS SET\r\nRDB$DESCRIPTION = %1\r\nWHERE "
-                          "RDB$COLLATION_NAME = %2;")
-        .arg(value, SqlStringLiteral(QString::fromUtf8(GetName())));
+    return NamedDescriptionSQL(asParameter, QStringLiteral("COLLATION"),
+                               QuoteName(GetIFDatabase(), QString::fromUtf8(GetName())),
+                               QStringLiteral("RDB$COLLATIONS"),
+                               QStringLiteral("RDB$COLLATION_NAME"));
 }
 
 void TIFCollation::GetDropSQLFor(const QByteArray& name, QString& text)

@@ -299,9 +299,19 @@ bool DataTypeHasLength(TIFFieldType type)
            type == ibftCString;
 }
 
-bool DataTypeHasScale(TIFFieldType type)
+bool IsCharacterType(TIFFieldType type)
+{
+    return type == ibftChar || type == ibftVarchar;
+}
+
+bool IsFixedPointType(TIFFieldType type)
 {
     return type == ibftNumeric || type == ibftDecimal;
+}
+
+bool DataTypeHasScale(TIFFieldType type)
+{
+    return IsFixedPointType(type);
 }
 
 int DefaultDataTypeLength(TIFFieldType type)

@@ -44,6 +44,10 @@ QString FormatDataType(TIFFieldType type, int subType, int size, int precision, 
                        int characterLen, int segmentSize, int dialect, bool withDetails,
                        bool cursor);
 
+// CHAR and VARCHAR.
+bool IsCharacterType(TIFFieldType type);
+// NUMERIC and DECIMAL.
+bool IsFixedPointType(TIFFieldType type);
 bool DataTypeHasLength(TIFFieldType type);
 bool DataTypeHasScale(TIFFieldType type);
 int DefaultDataTypeLength(TIFFieldType type);

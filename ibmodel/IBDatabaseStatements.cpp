@@ -51,6 +51,15 @@ void TunnelClauses(TIFDatabase* database, QString& text)
     }
 }
 
+// USER, and PASSWORD when the options include passwords.
+void LoginClauses(TIFDatabase* database, TObjectDefinitionOptions options, QString& text)
+{
+    if (!database->GetLogin().isEmpty())
+        Param(text, QStringLiteral("USER %1").arg(Quoted(database->GetLogin())));
+    if (options.testFlag(odoDBDefIncludePassword) && !database->GetPassword().isEmpty())
+        Param(text, QStringLiteral("PASSWORD %1").arg(Quoted(database->GetPassword())));
+}
+
 } // namespace
 
 QString GetCreateStatement(TIFDatabase* database)
@@ -64,10 +73,7 @@ QString GetCreateStatement(TIFDatabase* database)
             Param(text, QStringLiteral("CLIENT %1").arg(Quoted(database->GetLibraryName())));
         TunnelClauses(database, text);
     }
-    if (!database->GetLogin().isEmpty())
-        Param(text, QStringLiteral("USER %1").arg(Quoted(database->GetLogin())));
-    if (options.testFlag(odoDBDefIncludePassword) && !database->GetPassword().isEmpty())
-        Param(text, QStringLiteral("PASSWORD %1").arg(Quoted(database->GetPassword())));
+    LoginClauses(database, options, text);
     if (database->GetConnected())
         if (TpFIBDatabase* connection = database->GetFIBDatabase())
             Param(text, QStringLiteral("PAGE_SIZE = %1").arg(connection->PageSize()));
@@ -111,10 +117,7 @@ QString GetConnectStatement(TIFDatabase* database)
     if (options.testFlag(odoDBDefIncludeClient) && !database->GetLibraryName().isEmpty())
         Param(text, QStringLiteral("CLIENT %1").arg(Quoted(database->GetLibraryName())));
     TunnelClauses(database, text);
-    if (!database->GetLogin().isEmpty())
-        Param(text, QStringLiteral("USER %1").arg(Quoted(database->GetLogin())));
-    if (options.testFlag(odoDBDefIncludePassword) && !database->GetPassword().isEmpty())
-        Param(text, QStringLiteral("PASSWORD %1").arg(Quoted(database->GetPassword())));
+    LoginClauses(database, options, text);
     if (!database->GetRole().isEmpty())
         Param(text, QStringLiteral("ROLE %1").arg(Quoted(database->GetRole())));
     return text + QLatin1Char(';');
@@ -750,8 +753,7 @@ bool TIFDatabase::ParseStatement(const QString& text, TPrecompilerError& error, 
         return false;
     std::unique_ptr<TIbSqlParserCtx> context;
     QString objectName;
-    if (!PrecompileStatement(text, error, objectName, context, GetServerKind() != skInterBase,
-                             GetSQLDialect()))
+    if (!PrecompileStatement(text, error, objectName, context, *this))
         return false;
     output = context ? context->Text() : text;
     return true;

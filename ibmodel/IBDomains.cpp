@@ -195,18 +195,9 @@ void TIFDomain::Invalidate()
 
 QString TIFDomain::GetDescriptionSQL(bool asParameter)
 {
-    TIFDatabase* db = GetIFDatabase();
-    const QString name = QString::fromUtf8(GetName());
-    if (db && db->IsFirebird21Capable())
-        return QStringLiteral("COMMENT ON DOMAIN %1 IS '%2';")
-            .arg(QuoteName(db, name), EscapeWideScriptLiteral(GetCommentText()));
-    QString value;
-    GetCommentStatement(asParameter, value);
-    QString literal = name;
-    literal.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QStringLiteral("UPDATE RDB$FIELDS SET\r\nRDB$DESCRIPTION = %1\r\nWHERE RDB$FIELD_NAME "
-                          "= '%2';")
-        .arg(value, literal);
+    return NamedDescriptionSQL(asParameter, QStringLiteral("DOMAIN"),
+                               QuoteName(GetIFDatabase(), QString::fromUtf8(GetName())),
+                               QStringLiteral("RDB$FIELDS"), QStringLiteral("RDB$FIELD_NAME"));
 }
 
 bool TIFDomain::IsRenamed() const

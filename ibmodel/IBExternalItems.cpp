@@ -100,16 +100,9 @@ void TIFBlobFilter::LoadFrom(TMetaObject* source)
 
 QString TIFBlobFilter::GetDescriptionSQL(bool asParameter)
 {
-    TIFDatabase* db = GetIFDatabase();
-    const QString name = QuoteName(db, QString::fromUtf8(GetName()));
-    if (db && db->IsFirebird21Capable())
-        return QStringLiteral("COMMENT ON FILTER %1 IS '%2';")
-            .arg(name, EscapeWideScriptLiteral(GetCommentText()));
-    QString value;
-    GetCommentStatement(asParameter, value);
-    return QStringLiteral("UPDATE RDB$FILTERS SET\r\nRDB$DESCRIPTION = %1\r\nWHERE "
-                          "RDB$FUNCTION_NAME = %2;")
-        .arg(value, SqlStringLiteral(QString::fromUtf8(GetName())));
+    return NamedDescriptionSQL(asParameter, QStringLiteral("FILTER"),
+                               QuoteName(GetIFDatabase(), QString::fromUtf8(GetName())),
+                               QStringLiteral("RDB$FILTERS"), QStringLiteral("RDB$FUNCTION_NAME"));
 }
 
 void TIFBlobFilter::GetDropSQLFor(const QByteArray& name, QString& text)
@@ -536,15 +529,9 @@ bool TIFUDF::HasPendingComment()
 
 QString TIFUDF::GetDescriptionSQL(bool asParameter)
 {
-    TIFDatabase* db = GetIFDatabase();
-    if (db && db->IsFirebird21Capable())
-        return QStringLiteral("COMMENT ON EXTERNAL FUNCTION %1 IS '%2';")
-            .arg(Quoted(this), EscapeWideScriptLiteral(GetCommentText()));
-    QString value;
-    GetCommentStatement(asParameter, value);
-    return QStringLiteral("UPDATE RDB$FUNCTIONS SET\r\nRDB$DESCRIPTION = %1\r\nWHERE "
-                          "RDB$FUNCTION_NAME = %2;")
-        .arg(value, SqlStringLiteral(QString::fromUtf8(GetName())));
+    return NamedDescriptionSQL(asParameter, QStringLiteral("EXTERNAL FUNCTION"), Quoted(this),
+                               QStringLiteral("RDB$FUNCTIONS"),
+                               QStringLiteral("RDB$FUNCTION_NAME"));
 }
 
 void TIFUDF::GetDropSQLFor(const QByteArray& name, QString& text)

@@ -104,23 +104,23 @@ TMetaItemsCollection* GetMatchingCollection(TMetaItemsCollection* collection, TM
 
 namespace {
 
-TIFProject* ProjectOf(TIFMetaItemsCollection* collection)
+// Whether the collection is a project's; live is then the matching collection of the
+// project's connected source, nullptr when there is none to read.
+bool FindLiveCollection(TIFMetaItemsCollection* collection, TMetaItemsCollection*& live)
 {
-    return collection ? qobject_cast<TIFProject*>(collection->GetIFDatabase()) : nullptr;
-}
-
-// The live collection of a project's collection; nullptr when there is none to read.
-TMetaItemsCollection* LiveCollection(TIFProject* project, TIFMetaItemsCollection* collection)
-{
-    TIFDatabase* live = project->Source();
-    if (!live || !live->GetConnected())
-        return nullptr;
+    live = nullptr;
+    auto* project = collection ? qobject_cast<TIFProject*>(collection->GetIFDatabase()) : nullptr;
+    if (!project)
+        return false;
+    TIFDatabase* source = project->Source();
+    if (!source || !source->GetConnected())
+        return true;
     try {
         TMetaItemsCollection* matching = GetMatchingCollection(collection, project);
-        return matching == collection ? nullptr : matching;
+        live = matching == collection ? nullptr : matching;
     } catch (const ETIFAppropriateCollectionDoesntExists&) {
-        return nullptr;
     }
+    return true;
 }
 
 void TakeLiveData(TMetaObject* target, TMetaObject* live, bool names, bool plain)
@@ -139,10 +139,9 @@ void TakeLiveData(TMetaObject* target, TMetaObject* live, bool names, bool plain
 
 bool MirrorProjectCollection(TIFMetaItemsCollection* collection, int mode)
 {
-    TIFProject* project = ProjectOf(collection);
-    if (!project)
+    TMetaItemsCollection* live = nullptr;
+    if (!FindLiveCollection(collection, live))
         return false;
-    TMetaItemsCollection* live = LiveCollection(project, collection);
     if (!live)
         return true;
     const bool plain = collection->GetSubObjectKinds() == 0;
@@ -195,10 +194,9 @@ bool MirrorProjectCollection(TIFMetaItemsCollection* collection, int mode)
 bool MirrorProjectItem(TIFMetaItem* object)
 {
     TIFMetaItemsCollection* collection = object ? object->GetIFCollection() : nullptr;
-    TIFProject* project = ProjectOf(collection);
-    if (!project)
+    TMetaItemsCollection* live = nullptr;
+    if (!FindLiveCollection(collection, live))
         return false;
-    TMetaItemsCollection* live = LiveCollection(project, collection);
     if (!live)
         return true;
     auto find = [&] {

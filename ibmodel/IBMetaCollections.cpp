@@ -801,6 +801,20 @@ QList<TIFTable*> TablesToWalk(TIFDatabase* db, const QByteArray& name, bool refr
     return list;
 }
 
+// A copy of a table's constraint, index or column for a collected list: it names its table
+// and database and is a new object in a project.
+template <typename T>
+void CopyTableItem(T* copy, T* source, TIFTable* owner, TIFDatabase* database, bool project)
+{
+    copy->SetStandaloneOwnerName(owner->GetName());
+    copy->SetStandaloneDatabase(database);
+    copy->ClearModifications(false);
+    if (project)
+        copy->AssignAsNew(source);
+    else
+        copy->Assign(source);
+}
+
 } // namespace
 
 void TIFDatabase::CollectConstraints(TIFConstraints* target, const QByteArray& table,
@@ -830,13 +844,7 @@ void TIFDatabase::CollectConstraints(TIFConstraints* target, const QByteArray& t
             TIFConstraint* copy = target->AddConstraint(source->GetConstraintType());
             if (!copy)
                 return;
-            copy->SetStandaloneOwnerName(owner->GetName());
-            copy->SetStandaloneDatabase(this);
-            copy->ClearModifications(false);
-            if (project)
-                copy->AssignAsNew(source);
-            else
-                copy->Assign(source);
+            CopyTableItem(copy, source, owner, this, project);
         }
     }
 }
@@ -907,13 +915,7 @@ void TIFDatabase::CollectIndices(TIFIndices* target, const QByteArray& table, bo
             TIFIndex* copy = target->Add();
             if (!copy)
                 return;
-            copy->SetStandaloneOwnerName(owner->GetName());
-            copy->SetStandaloneDatabase(this);
-            copy->ClearModifications(false);
-            if (project)
-                copy->AssignAsNew(source);
-            else
-                copy->Assign(source);
+            CopyTableItem(copy, source, owner, this, project);
         }
     }
 }
@@ -948,13 +950,7 @@ void TIFDatabase::CollectAutoincrementFields(TIFFields* target, const QByteArray
             TIFField* copy = target->Add();
             if (!copy)
                 return;
-            copy->SetStandaloneOwnerName(owner->GetName());
-            copy->SetStandaloneDatabase(this);
-            copy->ClearModifications(false);
-            if (project)
-                copy->AssignAsNew(source);
-            else
-                copy->Assign(source);
+            CopyTableItem(copy, source, owner, this, project);
             // What the column base does not copy.
             copy->SetFieldType(source->FieldType());
             copy->SetDomain(source->Domain());

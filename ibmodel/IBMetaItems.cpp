@@ -2,6 +2,7 @@
 
 #include "ibmodel/IBEntityController.h"
 #include "ibmodel/IBMeta.h"
+#include "ibmodel/IBNames.h"
 #include "ibmodel/IBSourceUtils.h"
 
 namespace harlock {
@@ -93,6 +94,20 @@ void TIFMetaItem::GetCommentStatement(bool asParameter, QString& text)
     text = asParameter
                ? QStringLiteral(":VALUE")
                : QLatin1Char('\'') + EscapeWideScriptLiteral(GetCommentText()) + QLatin1Char('\'');
+}
+
+QString TIFMetaItem::NamedDescriptionSQL(bool asParameter, const QString& kind,
+                                         const QString& quotedName, const QString& table,
+                                         const QString& nameColumn)
+{
+    TIFDatabase* db = GetIFDatabase();
+    if (db && db->IsFirebird21Capable())
+        return QStringLiteral("COMMENT ON %1 %2 IS '%3';")
+            .arg(kind, quotedName, EscapeWideScriptLiteral(GetCommentText()));
+    QString value;
+    GetCommentStatement(asParameter, value);
+    return QStringLiteral("UPDATE %1 SET\r\nRDB$DESCRIPTION = %2\r\nWHERE %3 = %4;")
+        .arg(table, value, nameColumn, SqlStringLiteral(QString::fromUtf8(GetName())));
 }
 
 QString TIFMetaItem::GetDescriptionSQL(bool)

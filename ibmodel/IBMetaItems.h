@@ -44,6 +44,10 @@ public:
     virtual void GetCommentStatement(bool asParameter, QString& text);
     // The whole comment statement of the object; empty when it has none.
     virtual QString GetDescriptionSQL(bool asParameter);
+    // The comment statement of an object its system table names in one column: COMMENT ON
+    // kind on Firebird 2.1 and later, else the UPDATE of RDB$DESCRIPTION in table.
+    QString NamedDescriptionSQL(bool asParameter, const QString& kind, const QString& quotedName,
+                                const QString& table, const QString& nameColumn);
     // The drop statement of the object under a name (its own when empty).
     virtual void GetDropSQLFor(const QByteArray& name, QString& text) { text.clear(); }
     virtual bool IsCommentSupported() const { return !IsUpdating(); }

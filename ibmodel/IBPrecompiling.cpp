@@ -87,6 +87,13 @@ bool PrecompileStatement(const QString& text, TPrecompilerError& error, QString&
     return false;
 }
 
+bool PrecompileStatement(const QString& text, TPrecompilerError& error, QString& objectName,
+                         std::unique_ptr<TIbSqlParserCtx>& context, const IIBNameRules& database)
+{
+    return PrecompileStatement(text, error, objectName, context,
+                               database.ServerKind() != skInterBase, database.SQLDialect());
+}
+
 void FormatPrecompilerError(const TIbSqlParserCtx& context, const QString& text,
                             TPrecompilerError& error)
 {

@@ -12,6 +12,7 @@
 
 namespace harlock {
 
+class IIBNameRules;
 class TIbSqlParserCtx;
 
 // No error: empty text, column and line -1.
@@ -22,6 +23,9 @@ TPrecompilerError NoPrecompilerError();
 // the fault's line (from 1) and column (from 0).
 bool PrecompileStatement(const QString& text, TPrecompilerError& error, QString& objectName,
                          std::unique_ptr<TIbSqlParserCtx>& context, bool firebird, int dialect);
+// The same with the server kind and SQL dialect of the database.
+bool PrecompileStatement(const QString& text, TPrecompilerError& error, QString& objectName,
+                         std::unique_ptr<TIbSqlParserCtx>& context, const IIBNameRules& database);
 // The same message from an analysed context; line and column as the context has them.
 void FormatPrecompilerError(const TIbSqlParserCtx& context, const QString& text,
                             TPrecompilerError& error);
@@ -71,8 +75,6 @@ bool CheckConstraintExpression(QList<TParsedReference>& names, const QString& ta
 bool CheckTableExpression(QList<TParsedReference>& names, const QString& tableName,
                           const QString& expression, bool firebird, int dialect,
                           const TObjectKindLookup& lookup, TPrecompilerError& error);
-
-class IIBNameRules;
 
 // Told of a GEN_ID found: generator name, column name, the generator token's start and
 // end (0-based, end exclusive), the caller's data and the text; a non-empty answer ends

@@ -20,11 +20,6 @@ static_assert(int(IPsqlParameterList::plVariables) == TIFParameter::pdVariable &
               int(IPsqlParameterList::plInputs) == TIFParameter::pdInput &&
               int(IPsqlParameterList::plOutputs) == TIFParameter::pdOutput);
 
-bool IsBlank(const QStringList& lines)
-{
-    return LinesText(lines).trimmed().isEmpty();
-}
-
 // Refills one collection with the entries of a direction, in declaration order.
 void Refill(TIFDatabase* database, TIFParameters* list, const TIbSqlParserCtx& context,
             int direction)
@@ -83,23 +78,19 @@ bool ParseProcedureSource(TIFDatabase* database, bool isFunction, QStringList& h
     error = NoPrecompilerError();
     if (!database)
         return false;
-    QString text;
-    if (IsBlank(header) && IsBlank(declarations)) {
-        text = LinesText(body);
-    } else {
+    QString text = LinesText(body);
+    if (!IsWholeSourceBody(header, declarations)) {
         QString head = QStringLiteral("CREATE PROCEDURE %1%2");
         if (isFunction)
             head = QStringLiteral("CREATE FUNCTION %1%2");
         else if (database->IsFirebird25Capable() && database->HasDefinitionOption(odoCreateOrAlter))
             head = QStringLiteral("CREATE OR ALTER PROCEDURE %1%2");
-        text = head.arg(QuoteName(database, name),
-                        LinesText(header) + LinesText(declarations) + LinesText(body));
+        text =
+            head.arg(QuoteName(database, name), LinesText(header) + LinesText(declarations) + text);
     }
     std::unique_ptr<TIbSqlParserCtx> context;
     QString objectName;
-    if (!PrecompileStatement(text, error, objectName, context,
-                             database->GetServerKind() != skInterBase, database->GetSQLDialect()) ||
-        !context)
+    if (!PrecompileStatement(text, error, objectName, context, *database) || !context)
         return false;
     definition = text;
     if (!objectName.isEmpty())
@@ -126,9 +117,7 @@ bool ParseBodyVariables(TIFParameters* variables, const QString& text, TPrecompi
         return false;
     std::unique_ptr<TIbSqlParserCtx> context;
     QString objectName;
-    if (!PrecompileStatement(text, error, objectName, context,
-                             database->GetServerKind() != skInterBase, database->GetSQLDialect()) ||
-        !context)
+    if (!PrecompileStatement(text, error, objectName, context, *database) || !context)
         return false;
     hasSuspend = context->HasSuspend;
     const bool wasRefreshing = variables->IsRefreshing();

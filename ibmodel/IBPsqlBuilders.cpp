@@ -130,6 +130,11 @@ QString LinesText(const QStringList& lines)
     return text;
 }
 
+bool IsWholeSourceBody(const QStringList& header, const QStringList& declarations)
+{
+    return LinesText(header).trimmed().isEmpty() && LinesText(declarations).trimmed().isEmpty();
+}
+
 void SetLinesText(QStringList& lines, const QString& text)
 {
     lines.clear();

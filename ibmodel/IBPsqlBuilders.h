@@ -98,6 +98,9 @@ private:
 // TStrings-like text of a list: every line followed by CR LF.
 QString LinesText(const QStringList& lines);
 void SetLinesText(QStringList& lines, const QString& text);
+// A routine or trigger source edited in parts is whole in its body when the header and
+// the declarations are blank.
+bool IsWholeSourceBody(const QStringList& header, const QStringList& declarations);
 
 // The statement framed for a script: with SET TERM and the database's terminator, or
 // followed by ";" under odoDisableSetTerm or odoProcBodyOnly; bare when not framed.

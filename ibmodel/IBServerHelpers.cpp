@@ -80,19 +80,6 @@ QString MakeServerAddress(const QString& hostName, const QString& port, TProtoco
     return address;
 }
 
-QString ReadBlobText(const TFIBXSQLVAR& column)
-{
-    if (column.IsNull())
-        return {};
-    QString text = column.SQLType() == SQL_BLOB ? column.AsBlobText() : column.AsString();
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    while (text.endsWith(QLatin1Char('\n')))
-        text.chop(1);
-    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    return text;
-}
-
 namespace {
 
 QString NormalizeLineBreaks(QString text)
@@ -106,6 +93,14 @@ QString NormalizeLineBreaks(QString text)
 }
 
 } // namespace
+
+QString ReadBlobText(const TFIBXSQLVAR& column)
+{
+    if (column.IsNull())
+        return {};
+    return NormalizeLineBreaks(column.SQLType() == SQL_BLOB ? column.AsBlobText()
+                                                            : column.AsString());
+}
 
 QString ReadBlobWideText(const TFIBXSQLVAR& column, const TpFIBDatabase* connection)
 {

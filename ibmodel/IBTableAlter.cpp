@@ -93,46 +93,6 @@ void ExecuteCommitted(TIFDatabase* database, const QString& sql)
     }
 }
 
-// The names of the tables whose foreign keys reference the table.
-QList<QByteArray> ReferencingTables(TIFDatabase* database, const QByteArray& table)
-{
-    QList<QByteArray> names;
-    if (!database || database->IsOffline())
-        return names;
-    database->AcquireConnection();
-    try {
-        database->StartTransaction(false);
-        try {
-            TFIBQuery query;
-            query.SetDatabase(database->GetFIBDatabase());
-            query.SetTransaction(database->GetInternalTransaction());
-            query.SetSQLText(QStringLiteral(
-                "select distinct a.rdb$relation_name from rdb$relation_constraints a join "
-                "rdb$ref_constraints b on b.rdb$constraint_name = a.rdb$constraint_name join "
-                "rdb$relation_constraints c on c.rdb$constraint_name = b.rdb$const_name_uq join "
-                "rdb$relations r on r.rdb$relation_name = a.rdb$relation_name where "
-                "a.rdb$constraint_type = 'FOREIGN KEY' and c.rdb$relation_name = :P0 and "
-                "r.rdb$view_source is null and coalesce(r.rdb$system_flag, 0) = 0"));
-            query.ParamByName(QStringLiteral("P0")).SetAsString(QString::fromUtf8(table));
-            query.ExecQuery();
-            while (!query.Eof()) {
-                names.append(query.Fields(0).AsString().trimmed().toUtf8());
-                query.Next();
-            }
-            query.Close();
-        } catch (...) {
-            database->CommitTransaction(false);
-            throw;
-        }
-        database->CommitTransaction(false);
-    } catch (...) {
-        database->ReleaseConnection();
-        throw;
-    }
-    database->ReleaseConnection();
-    return names;
-}
-
 // The first column of every row of a one-parameter query.
 QStringList QueryNames(TIFDatabase* database, const QString& sql, const QString& p0)
 {
@@ -172,6 +132,24 @@ QStringList QueryNames(TIFDatabase* database, const QString& sql, const QString&
     return names;
 }
 
+// The names of the tables whose foreign keys reference the table.
+QList<QByteArray> ReferencingTables(TIFDatabase* database, const QByteArray& table)
+{
+    QList<QByteArray> names;
+    for (const QString& name : QueryNames(
+             database,
+             QStringLiteral(
+                 "select distinct a.rdb$relation_name from rdb$relation_constraints a join "
+                 "rdb$ref_constraints b on b.rdb$constraint_name = a.rdb$constraint_name join "
+                 "rdb$relation_constraints c on c.rdb$constraint_name = b.rdb$const_name_uq join "
+                 "rdb$relations r on r.rdb$relation_name = a.rdb$relation_name where "
+                 "a.rdb$constraint_type = 'FOREIGN KEY' and c.rdb$relation_name = :P0 and "
+                 "r.rdb$view_source is null and coalesce(r.rdb$system_flag, 0) = 0"),
+             QString::fromUtf8(table)))
+        names.append(name.toUtf8());
+    return names;
+}
+
 // Marks an object refreshing for the scope: its setters record nothing.
 class TSilent {
 public:
@@ -186,6 +164,20 @@ private:
     TMetaObject* FObject;
     bool FWas;
 };
+
+// A new index or constraint of the table: bound to the table, named without a
+// modification of its own, and marked created.
+template <typename T> T* SetUpNewItem(T* item, TIFTable* table, const QByteArray& name)
+{
+    item->SetStandaloneDatabase(table->GetIFDatabase());
+    item->SetStandaloneOwnerName(table->GetName());
+    {
+        TSilent silent(item);
+        item->SetName(name);
+    }
+    item->AddModification(mkCreated);
+    return item;
+}
 
 } // namespace
 
@@ -245,15 +237,7 @@ TIFField* TIFTable::NewField(const QByteArray& name, int position)
 
 TIFIndex* TIFTable::NewIndex(const QByteArray& name)
 {
-    TIFIndex* index = FIndices->Add();
-    index->SetStandaloneDatabase(GetIFDatabase());
-    index->SetStandaloneOwnerName(GetName());
-    {
-        TSilent silent(index);
-        index->SetName(name);
-    }
-    index->AddModification(mkCreated);
-    return index;
+    return SetUpNewItem(FIndices->Add(), this, name);
 }
 
 TIFConstraint* TIFTable::NewConstraint(TIFConstraintType type, const QByteArray& name)
@@ -261,14 +245,7 @@ TIFConstraint* TIFTable::NewConstraint(TIFConstraintType type, const QByteArray&
     TIFConstraint* constraint = FConstraints->AddConstraint(type);
     if (!constraint)
         return nullptr;
-    constraint->SetStandaloneDatabase(GetIFDatabase());
-    constraint->SetStandaloneOwnerName(GetName());
-    {
-        TSilent silent(constraint);
-        constraint->SetName(name);
-    }
-    constraint->AddModification(mkCreated);
-    return constraint;
+    return SetUpNewItem(constraint, this, name);
 }
 
 void TIFTable::AddPendingStatement(int kindCode, const QString& objectName, const QString& sql)
@@ -577,24 +554,28 @@ void TIFTable::AlterSubObjects(QString& text, TObjectDefinitionOptions options)
     }
     AddPositionStatements(text, sequence, places);
 
+    // A changed index's or constraint's statements, with its description.
+    const auto AddItemChanges = [&](auto* item, int commentKind) {
+        QString part;
+        if (item->IsNew()) {
+            part = item->GetCreateSQL();
+            MoveStatements(item->GetExtraSequence(), sequence);
+        } else {
+            item->GetCompileSequence()->Clear();
+            part = item->GetAlterSQL();
+            MoveStatements(item->GetCompileSequence(), sequence);
+        }
+        if (item->ModifyList().FindModification(commentKind, {}))
+            Queue(part, sequence, sSettingDescFor, QString::fromUtf8(item->GetName()),
+                  item->GetCommentStatement(false));
+        if (!part.isEmpty())
+            text += (text.isEmpty() ? QString() : QStringLiteral("\r\n")) + part;
+    };
     for (int32_t i = 0; i < FIndices->Count(); ++i) {
         TIFIndex* index = FIndices->GetItem(i);
         if (!index->IsModified())
             continue;
-        QString part;
-        if (index->IsNew()) {
-            part = index->GetCreateSQL();
-            MoveStatements(index->GetExtraSequence(), sequence);
-        } else {
-            index->GetCompileSequence()->Clear();
-            part = index->GetAlterSQL();
-            MoveStatements(index->GetCompileSequence(), sequence);
-        }
-        if (index->ModifyList().FindModification(TIFIndex::mkIndexComment, {}))
-            Queue(part, sequence, sSettingDescFor, QString::fromUtf8(index->GetName()),
-                  index->GetCommentStatement(false));
-        if (!part.isEmpty())
-            text += (text.isEmpty() ? QString() : QStringLiteral("\r\n")) + part;
+        AddItemChanges(index, TIFIndex::mkIndexComment);
     }
 
     for (int32_t i = 0; i < FConstraints->Count(); ++i) {
@@ -604,20 +585,7 @@ void TIFTable::AlterSubObjects(QString& text, TObjectDefinitionOptions options)
              options.testFlag(odoSkipForeignKeys)) ||
             (constraint->GetConstraintType() == ibctCheck && options.testFlag(odoSkipTableChecks)))
             continue;
-        QString part;
-        if (constraint->IsNew()) {
-            part = constraint->GetCreateSQL();
-            MoveStatements(constraint->GetExtraSequence(), sequence);
-        } else {
-            constraint->GetCompileSequence()->Clear();
-            part = constraint->GetAlterSQL();
-            MoveStatements(constraint->GetCompileSequence(), sequence);
-        }
-        if (constraint->ModifyList().FindModification(TIFConstraint::mkConstraintComment, {}))
-            Queue(part, sequence, sSettingDescFor, QString::fromUtf8(constraint->GetName()),
-                  constraint->GetCommentStatement(false));
-        if (!part.isEmpty())
-            text += (text.isEmpty() ? QString() : QStringLiteral("\r\n")) + part;
+        AddItemChanges(constraint, TIFConstraint::mkConstraintComment);
     }
 
     if (FTriggerCollection && !options.testFlag(odoSkipTriggers)) {

@@ -11,11 +11,6 @@ namespace harlock {
 
 namespace {
 
-bool IsBlank(const QStringList& lines)
-{
-    return LinesText(lines).trimmed().isEmpty();
-}
-
 // The local variables of the analysed text, in declaration order.
 void RefillVariables(TIFDatabase* database, TIFParameters* variables,
                      const TIbSqlParserCtx& context)
@@ -54,11 +49,9 @@ bool ParseSource(TIFDatabase* database, bool databaseTrigger, QStringList& heade
     error = NoPrecompilerError();
     if (!database)
         return false;
-    QString text;
-    if (IsBlank(header) && IsBlank(declarations)) {
-        text = LinesText(body);
-    } else {
-        const QString parts = LinesText(header) + LinesText(declarations) + LinesText(body);
+    QString text = LinesText(body);
+    if (!IsWholeSourceBody(header, declarations)) {
+        const QString parts = LinesText(header) + LinesText(declarations) + text;
         text = databaseTrigger ? QStringLiteral("CREATE TRIGGER %1\r\n%2")
                                      .arg(QuoteName(database, triggerName), parts)
                                : QStringLiteral("CREATE TRIGGER %1 FOR %2\r\n%3")
@@ -67,9 +60,7 @@ bool ParseSource(TIFDatabase* database, bool databaseTrigger, QStringList& heade
     }
     std::unique_ptr<TIbSqlParserCtx> context;
     QString objectName;
-    if (!PrecompileStatement(text, error, objectName, context,
-                             database->GetServerKind() != skInterBase, database->GetSQLDialect()) ||
-        !context)
+    if (!PrecompileStatement(text, error, objectName, context, *database) || !context)
         return false;
 
     result.Definition = text;

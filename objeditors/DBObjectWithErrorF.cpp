@@ -743,14 +743,8 @@ void TfmDBObjectWithError::FillParameterNodes(TcxTreeListNode* folder, TIFParame
         return;
     for (int32_t j = 0; j < list->Count(); ++j) {
         TIFParameter* item = list->GetItem(j);
-        TcxTreeListNode* child = folder->AddChild();
-        child->SetTexts(0, QString::fromUtf8(item->GetName()));
-        child->SetImageIndex(folderKind);
-        auto* data = new TExplObject;
-        data->Name = QString::fromUtf8(item->GetName());
-        data->Text = item->GetTypeText(0);
-        data->Value1 = folderKind;
-        child->SetData(data);
+        AddExplorerItem(folder, folderKind, QString::fromUtf8(item->GetName()),
+                        item->GetTypeText(0));
     }
 }
 

@@ -34,6 +34,32 @@ int NodeImage(const TcxTreeListNode* node)
 
 } // namespace
 
+void AddExplorerItem(TcxTreeListNode* folder, int folderKind, const QString& name,
+                     const QString& text)
+{
+    TcxTreeListNode* child = folder->AddChild();
+    child->SetTexts(0, name);
+    child->SetImageIndex(folderKind);
+    auto* data = new TExplObject;
+    data->Name = name;
+    data->Text = text;
+    data->Value1 = folderKind;
+    child->SetData(data);
+}
+
+QList<TcxTreeListNode*> ExplorerFoldersToFill(TcxTreeList* tree, int32_t kind)
+{
+    QList<TcxTreeListNode*> folders;
+    for (int i = 0; i < tree->Count(); ++i) {
+        TcxTreeListNode* folder = tree->Items(i);
+        if (kind != AllExplorerKinds && folder->ImageIndex() != kind)
+            continue;
+        folder->DeleteChildren();
+        folders.append(folder);
+    }
+    return folders;
+}
+
 QString TExplorerController::GetGroupCaption() const
 {
     return Loc("sExplorer", "Explorer");
@@ -166,7 +192,7 @@ void TExplorerFrame::Refresh()
     } done{FRefreshing};
     SaveFocus();
     BuildCategories();
-    Fill(-1);
+    Fill(AllExplorerKinds);
     RestoreFocus();
 }
 

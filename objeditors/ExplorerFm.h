@@ -7,6 +7,7 @@
 
 #include "shell/dialogs/BarControllerFm.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -31,6 +32,15 @@ public:
     int32_t Value1 = 0;
     int32_t Value2 = 0;
 };
+
+// Adds an item node under a category node: the name as its caption, the category's image,
+// and a TExplObject with the name, the text and the category's kind.
+void AddExplorerItem(TcxTreeListNode* folder, int folderKind, const QString& name,
+                     const QString& text);
+// The kind of a fill of every category.
+constexpr int32_t AllExplorerKinds = -1;
+// The category nodes of the tree that a fill of kind refills, each emptied.
+QList<TcxTreeListNode*> ExplorerFoldersToFill(TcxTreeList* tree, int32_t kind);
 
 // What an editor implements to show the pane.
 class IExplorerOwner : public INavBarControllerInterface {

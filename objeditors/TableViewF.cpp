@@ -843,23 +843,12 @@ void TfmTableView::FillExplorerNodes(int32_t kind, TcxTreeList* tree)
 {
     TIFTable* table = GetTable();
     TIFDatabase* db = GetTargetDatabase();
-    for (int i = 0; i < tree->Count(); ++i) {
-        TcxTreeListNode* folder = tree->Items(i);
+    for (TcxTreeListNode* folder : ExplorerFoldersToFill(tree, kind)) {
         const int folderKind = folder->ImageIndex();
-        if (kind >= 0 && folderKind != kind)
-            continue;
-        folder->DeleteChildren();
         if (!table)
             continue;
         const auto add = [&](const QString& name, const QString& text) {
-            TcxTreeListNode* child = folder->AddChild();
-            child->SetTexts(0, name);
-            child->SetImageIndex(folderKind);
-            auto* data = new TExplObject;
-            data->Name = name;
-            data->Text = text;
-            data->Value1 = folderKind;
-            child->SetData(data);
+            AddExplorerItem(folder, folderKind, name, text);
         };
         // Only the model: the pane never reads the server.
         switch (folderKind) {

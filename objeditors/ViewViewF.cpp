@@ -732,21 +732,10 @@ void TfmViewView::SelectViewColumn(const QString& column)
 void TfmViewView::FillExplorerNodes(int32_t kind, TcxTreeList* tree)
 {
     auto* view = qobject_cast<TIFView*>(const_cast<TfmViewView*>(this)->FindProjectObject(GetObjectName()));
-    for (int i = 0; i < tree->Count(); ++i) {
-        TcxTreeListNode* folder = tree->Items(i);
+    for (TcxTreeListNode* folder : ExplorerFoldersToFill(tree, kind)) {
         const int folderKind = folder->ImageIndex();
-        if (kind >= 0 && folderKind != kind)
-            continue;
-        folder->DeleteChildren();
         const auto add = [&](const QString& name, const QString& text) {
-            TcxTreeListNode* child = folder->AddChild();
-            child->SetTexts(0, name);
-            child->SetImageIndex(folderKind);
-            auto* data = new TExplObject;
-            data->Name = name;
-            data->Text = text;
-            data->Value1 = folderKind;
-            child->SetData(data);
+            AddExplorerItem(folder, folderKind, name, text);
         };
         if (folderKind == nkField) {
             for (int32_t j = 0; FFields && j < FFields->Count(); ++j)

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QtEndian>
 
 #include <sqlite3.h>
 
@@ -131,6 +132,15 @@ HKEY RootKeyFromName(const QString& name)
         if (name == QLatin1String(r.name))
             return r.root;
     return 0;
+}
+
+QString AbsoluteRegistryKey(const QString& path)
+{
+    QString key = path;
+    key.replace(QLatin1Char('/'), QLatin1Char('\\'));
+    if (!key.startsWith(QLatin1Char('\\')))
+        key.prepend(QLatin1Char('\\'));
+    return key;
 }
 
 QString RegistryFileName()
@@ -1099,12 +1109,7 @@ double TRegistry::ReadFloat(const QString& name)
     const QByteArray data = readTyped(name, &type);
     if (type != REG_BINARY || data.size() != 8)
         throw ERegistryException(invalidType(name));
-    uint64_t bits = 0;
-    for (int i = 7; i >= 0; --i)
-        bits = bits << 8 | uint8_t(data[i]);
-    double value;
-    std::memcpy(&value, &bits, 8);
-    return value;
+    return qFromLittleEndian<double>(data.constData());
 }
 
 void TRegistry::WriteFloat(const QString& name, double value)

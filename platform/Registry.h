@@ -27,6 +27,9 @@ QString RootKeyName(HKEY root);
 // The handle of a root name (exact upper-case name as in export text); 0 when unknown.
 HKEY RootKeyFromName(const QString& name);
 
+// A key path from the root: "/" written as "\", with a leading "\".
+QString AbsoluteRegistryKey(const QString& path);
+
 // Stored data types, numbered as in registry export text.
 constexpr uint32_t REG_NONE = 0;
 constexpr uint32_t REG_SZ = 1;

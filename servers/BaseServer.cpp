@@ -1018,17 +1018,7 @@ int32_t TBaseServer::ObjectGroupKind(int32_t group)
 
 QString TBaseServer::EscapeKeyName(const QString& name)
 {
-    QString result;
-    result.reserve(name.size());
-    for (QChar c : name) {
-        if (c == QLatin1Char('#'))
-            result += QStringLiteral("##");
-        else if (c == QLatin1Char('\\'))
-            result += QStringLiteral("#5C");
-        else
-            result += c;
-    }
-    return result;
+    return EscapeRegistryKeyName(name);
 }
 
 // ---------------------------------------------------------------- naming routines

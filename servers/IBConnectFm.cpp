@@ -7,6 +7,7 @@
 #include "foundation/crypto/StoredPasswords.h"
 #include "foundation/locale/LanguageSource.h"
 #include "foundation/util/TolvCommonFunx.h"
+#include "ibmodel/IBCaptions.h"
 #include "ibmodel/IBHostMeta.h"
 #include "ibmodel/IBMeta.h"
 #include "metamodel/servers/ServerKind.h"
@@ -99,23 +100,6 @@ QString UniqueHostName(const QString& base)
     for (int n = 1;; ++n)
         if (!taken(base + QString::number(n)))
             return base + QString::number(n);
-}
-
-// The state of a client library check (1 missing, 2, 3 and 5 invalid, 4 not embedded).
-QString LibraryErrorText(int state)
-{
-    switch (state) {
-    case 1:
-        return Loc("sFileNotFoundA", "file is not found");
-    case 2:
-    case 3:
-    case 5:
-        return Loc("sInvalidClient", "library is invalid");
-    case 4:
-        return Loc("sNotEmbedded", "is not embedded");
-    default:
-        return Loc("sUndefined", "not defined");
-    }
 }
 
 } // namespace
@@ -879,7 +863,7 @@ void TIFConnectFrame::UpdateVersionPanels()
         if (server.isEmpty())
             server = Loc("sUndefined", "not defined");
         if (status == 2) {
-            client = LibraryErrorText(LastError.ApiError);
+            client = GetClientLibraryStateCaption(LastError.ApiError);
             if (LastError.ApiError == 1)
                 detail = Fill(Loc("sClientsNotFound",
                                   "The following client library you've selected wasn't found in "
@@ -889,7 +873,7 @@ void TIFConnectFrame::UpdateVersionPanels()
             FLibraryHint = hint(caption, detail);
         } else {
             if (client.isEmpty())
-                client = LibraryErrorText(1);
+                client = GetClientLibraryStateCaption(1);
             if (status == 1) {
                 if (LastError.ErrorCode == 335544721 || LastError.ErrorCode == 335544375)
                     caption = Loc("sCantConnect", "Cannot connect to the host: the server is "

@@ -589,9 +589,7 @@ QList<TOperationRow> FillOperationsList(const QString& text, TIFDatabase* databa
     TPrecompilerError error;
     QString objectName;
     std::unique_ptr<TIbSqlParserCtx> context;
-    if (!PrecompileStatement(text, error, objectName, context,
-                             database->GetServerKind() != skInterBase, database->GetSQLDialect()) ||
-        !context)
+    if (!PrecompileStatement(text, error, objectName, context, *database) || !context)
         return rows;
     const QString analysed = context->Text();
     static const QRegularExpression blanks(QStringLiteral("\\s+"));

@@ -17,6 +17,17 @@
 
 namespace harlock {
 
+QList<TMetaDatabase*> RegisteredIFDatabases()
+{
+    QList<TMetaDatabase*> list;
+    if (TdmGlobal* global = dmGlobal())
+        if (TMetaDatabases* databases = global->GetDatabases())
+            for (int32_t i = 0; i < databases->Count(); ++i)
+                if (qobject_cast<TIFDatabase*>(databases->GetItem(i)))
+                    list.append(databases->GetItem(i));
+    return list;
+}
+
 void ExtractFileTitle(const QString& path, QString& title)
 {
     qsizetype start = -1;

@@ -1,8 +1,10 @@
 #pragma once
 
 // Free routines of the InterBase/Firebird server kind that the registration windows share:
-// the alias of a new registration and the database-file browse dialog.
+// the registered databases, the alias of a new registration and the database-file browse
+// dialog.
 
+#include <QList>
 #include <QString>
 
 #include <cstdint>
@@ -13,7 +15,11 @@ namespace harlock {
 
 class TIFDatabase;
 class TIFHost;
+class TMetaDatabase;
 class TMetaDatabases;
+
+// The registered InterBase/Firebird databases (the global repository's).
+QList<TMetaDatabase*> RegisteredIFDatabases();
 
 // The text after the last "\", "/" or ":", without its extension.
 void ExtractFileTitle(const QString& path, QString& title);

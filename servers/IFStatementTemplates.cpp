@@ -479,8 +479,7 @@ uint32_t TIFServer::GetStatementFlags(const QString& text, TMetaDatabase* databa
         TPrecompilerError error;
         QString objectName;
         std::unique_ptr<TIbSqlParserCtx> context;
-        if (!PrecompileStatement(prepared, error, objectName, context,
-                                 db->GetServerKind() != skInterBase, db->GetSQLDialect()))
+        if (!PrecompileStatement(prepared, error, objectName, context, *db))
             return 0;
         static const QRegularExpression head(
             QStringLiteral("^\\s*(execute\\s+block|select|with)\\b"),

@@ -3,6 +3,7 @@
 #include "ibmodel/IBMeta.h"
 #include "metamodel/core/MetaDatabases.h"
 #include "servers/BaseServer.h"
+#include "servers/IFServerHelpers.h"
 #include "servers/KindIcons.h"
 #include "settings/IBOptions.h"
 #include "shell/GlobalDm.h"
@@ -20,17 +21,6 @@ namespace {
 
 constexpr int32_t kDatabaseKind = 0;
 constexpr int32_t kHostKind = 11;
-
-QList<TMetaDatabase*> RegisteredDatabases()
-{
-    QList<TMetaDatabase*> list;
-    if (TdmGlobal* global = dmGlobal())
-        if (TMetaDatabases* databases = global->GetDatabases())
-            for (int32_t i = 0; i < databases->Count(); ++i)
-                if (qobject_cast<TIFDatabase*>(databases->GetItem(i)))
-                    list.append(databases->GetItem(i));
-    return list;
-}
 
 bool SortsByAliases()
 {
@@ -72,7 +62,7 @@ void TLoadConnectInfoFrame::BuildMenu(const QString& hostText)
     QWidget* owner = window() ? window() : this;
     FMenu = new QMenu(owner);
     FMenu->setObjectName(QStringLiteral("pmLoadInfo"));
-    QList<TMetaDatabase*> databases = Databases ? Databases() : RegisteredDatabases();
+    QList<TMetaDatabase*> databases = Databases ? Databases() : RegisteredIFDatabases();
     databases.removeAll(nullptr);
     if (SortsByAliases())
         std::stable_sort(databases.begin(), databases.end(), [](TMetaDatabase* a, TMetaDatabase* b) {

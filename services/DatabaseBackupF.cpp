@@ -8,6 +8,7 @@
 #include "ibmodel/IBHostMeta.h"
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/services/IFBackupServices.h"
+#include "shell/CommonFunx.h"
 #include "shell/controls/cxDvsEdit.h"
 #include "shell/wizards/dnWInfoPanel.h"
 
@@ -68,13 +69,7 @@ QString DefaultBackupFileName(const TBackupNameParts& parts, const QDateTime& no
     const int dot = base.lastIndexOf(QLatin1Char('.'));
     if (dot > LastSeparator(base))
         base.truncate(dot);
-    const QString stamp = QStringLiteral("-%1.%2.%3-%4.%5.%6")
-                              .arg(now.date().year())
-                              .arg(now.date().month())
-                              .arg(now.date().day())
-                              .arg(now.time().hour())
-                              .arg(now.time().minute())
-                              .arg(now.time().second());
+    const QString stamp = QLatin1Char('-') + FileTimestampText(now, QLatin1Char('-'));
     const QString extension = QString(parts.Compress ? QStringLiteral(".Z") : QStringLiteral(".")) +
                               (parts.ServerKind == 1 ? QStringLiteral("GBK") : QStringLiteral("FBK"));
     return base + FileSafeText(stamp) + extension;

@@ -1129,20 +1129,13 @@ void TfmDatabaseRestore::StopProcess()
         TfmIBServiceWizard::StopProcess();
         return;
     }
-    Thread->Paused = true;
-    const bool stop = ConfirmWarning(LocalizeString(
-        QStringLiteral("sStopReplacingRestore"),
-        QStringLiteral("The database being replaced has already been removed by the server.\n"
-                       "If you stop now, there will be no database at all.\n"
-                       "Do you really want to stop processing?")));
-    if (stop && IsProcessing()) {
-        RunButton()->setText(LocalizeString(QStringLiteral("sStopping"), QStringLiteral("Stopping...")));
-        BeforeStop();
-        TerminateThread(false);
-    }
-    if (Thread)
-        Thread->Paused = false;
-    UpdateButtons();
+    StopAfterAsking([] {
+        return ConfirmWarning(LocalizeString(
+            QStringLiteral("sStopReplacingRestore"),
+            QStringLiteral("The database being replaced has already been removed by the server.\n"
+                           "If you stop now, there will be no database at all.\n"
+                           "Do you really want to stop processing?")));
+    });
 }
 
 void TfmDatabaseRestore::ProcessFinished()

@@ -404,17 +404,6 @@ void TfmIBServiceWizard::AfterConstruction()
     FillDatabaseList();
 }
 
-QList<TMetaDatabase*> RegisteredIFDatabases()
-{
-    QList<TMetaDatabase*> list;
-    if (TdmGlobal* global = dmGlobal())
-        if (TMetaDatabases* databases = global->GetDatabases())
-            for (int32_t i = 0; i < databases->Count(); ++i)
-                if (qobject_cast<TIFDatabase*>(databases->GetItem(i)))
-                    list.append(databases->GetItem(i));
-    return list;
-}
-
 QList<TMetaDatabase*> TfmIBServiceWizard::RegisteredDatabases() const
 {
     return RegisteredIFDatabases();

@@ -4,6 +4,7 @@
 // worker creates a service operation, has the wizard fill it on the main thread, runs it
 // and reports its messages to the progress frame. Settings go to service templates.
 
+#include "servers/IFServerHelpers.h"
 #include "shell/wizards/ProgressFm.h"
 #include "shell/wizards/ThreadedWizardF.h"
 
@@ -34,8 +35,6 @@ class TfmServiceWizard;
 // A radio button and a check box with the form's object name.
 QRadioButton* NewNamedRadio(QWidget* parent, const char* name, const char* caption);
 QCheckBox* NewNamedCheck(QWidget* parent, const char* name, const char* caption);
-// The registered InterBase/Firebird databases (the global repository's).
-QList<TMetaDatabase*> RegisteredIFDatabases();
 // Whether any of the utilities is in the folder.
 bool UtilityInFolder(const QString& folder, std::initializer_list<const char*> utilities);
 

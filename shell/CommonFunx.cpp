@@ -105,6 +105,18 @@ QString MakeUniqueFileName(const QString& fileName, bool addTimestamp)
     return MakeUniqueFileName(fileName, addTimestamp, CurrentDateTime());
 }
 
+QString FileTimestampText(const QDateTime& moment, QChar separator)
+{
+    return QStringLiteral("%1.%2.%3%4%5.%6.%7")
+        .arg(moment.date().year())
+        .arg(moment.date().month())
+        .arg(moment.date().day())
+        .arg(separator)
+        .arg(moment.time().hour())
+        .arg(moment.time().minute())
+        .arg(moment.time().second());
+}
+
 QString MakeUniqueFileName(const QString& fileName, bool addTimestamp, const QDateTime& moment)
 {
     const qsizetype slash = fileName.lastIndexOf(QLatin1Char('/'));
@@ -113,14 +125,7 @@ QString MakeUniqueFileName(const QString& fileName, bool addTimestamp, const QDa
     QString ext;
     SplitFileExt(fileName.mid(slash + 1), base, ext);
     if (addTimestamp) {
-        const QDateTime& now = moment;
-        base += QStringLiteral("_%1.%2.%3_%4.%5.%6")
-                    .arg(now.date().year())
-                    .arg(now.date().month())
-                    .arg(now.date().day())
-                    .arg(now.time().hour())
-                    .arg(now.time().minute())
-                    .arg(now.time().second());
+        base += QLatin1Char('_') + FileTimestampText(moment, QLatin1Char('_'));
     }
     QString candidate = folder + base + ext;
     for (int number = 1; QFileInfo::exists(candidate); ++number)
@@ -237,8 +242,11 @@ QString MakeSentenceCaption(const QString& text)
 
 QString EncodeRegistryKeyName(const QString& text)
 {
-    if (text.size() <= 1)
-        return text;
+    return text.size() <= 1 ? text : EscapeRegistryKeyName(text);
+}
+
+QString EscapeRegistryKeyName(const QString& text)
+{
     QString result;
     result.reserve(text.size() + 8);
     for (const QChar c : text) {
@@ -896,19 +904,10 @@ namespace {
 const QString kStandardBar = QStringLiteral("StandardBar");
 const QString kBarAge = QStringLiteral("BarAge");
 
-QString AbsoluteKey(const QString& path)
-{
-    QString key = path;
-    key.replace(QLatin1Char('/'), QLatin1Char('\\'));
-    if (!key.startsWith(QLatin1Char('\\')))
-        key.prepend(QLatin1Char('\\'));
-    return key;
-}
-
 } // namespace
 
 TBarRegistry::TBarRegistry(TBarManager* manager, const QString& path)
-    : FManager(manager), FPath(AbsoluteKey(path))
+    : FManager(manager), FPath(AbsoluteRegistryKey(path))
 {
     FManager->RegistryPath = FPath;
 }

@@ -53,6 +53,8 @@ int32_t GetObjectKindImage(int32_t windowKind, bool asImage);
 QByteArray MakeUniqueDatabaseAlias(const QByteArray& alias, const TMetaDatabases& registered);
 QByteArray MakeUniqueDatabaseAlias(const QByteArray& alias,
                                    const std::function<bool(const QByteArray&)>& isRegistered);
+// "y.m.d" + separator + "h.n.s" of the moment, numbers without leading zeros.
+QString FileTimestampText(const QDateTime& moment, QChar separator);
 // A file name no file has yet: folder + base [+ "_y.m.d_h.n.s"] + extension, then
 // base + "_1", "_2", … while taken.
 QString MakeUniqueFileName(const QString& fileName, bool addTimestamp);
@@ -78,7 +80,9 @@ QString MakeProperCaption(const QString& text);
 // The first character kept, the rest lower case except inside quotes and square
 // brackets; trailing points removed.
 QString MakeSentenceCaption(const QString& text);
-// "#" doubled and "\" written as "#5C"; one-character texts stay as they are.
+// "#" doubled and "\" written as "#5C".
+QString EscapeRegistryKeyName(const QString& text);
+// The same, but one-character texts stay as they are.
 QString EncodeRegistryKeyName(const QString& text);
 QString DecodeRegistryKeyName(const QString& text);
 QString DequoteChar(const QString& text, QChar quote);

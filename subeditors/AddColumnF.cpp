@@ -61,16 +61,6 @@ namespace {
 
 constexpr int DomainImage = 64;
 
-bool IsCharType(TIFFieldType type)
-{
-    return type == ibftChar || type == ibftVarchar;
-}
-
-bool IsExactType(TIFFieldType type)
-{
-    return type == ibftNumeric || type == ibftDecimal;
-}
-
 bool IsSystemDomain(TMetaObject* domain)
 {
     return domain && (domain->GetSystem() || IsSystemObjectName(domain->GetName()));
@@ -676,7 +666,7 @@ void TfmAddColumn::EnableChangeEvents()
     connect(cbType, &QComboBox::currentIndexChanged, this, [this] { cbTypeChange(true); });
     connect(edLen, &QSpinBox::valueChanged, this, [this] {
         edLenChange(true);
-        if (IsCharType(TIFFieldType(cbType->currentData().toInt())))
+        if (IsCharacterType(TIFFieldType(cbType->currentData().toInt())))
             frmFieldDefault->SetMaxLength(edLen->value());
     });
     connect(edScale, &QSpinBox::valueChanged, this, [this] {
@@ -729,21 +719,21 @@ void TfmAddColumn::cbTypeChange(bool fromUser)
         edLen->setValue(ranges.InitialLen);
         edScale->setValue(ranges.InitialScale);
     }
-    if (IsExactType(type))
+    if (IsFixedPointType(type))
         edLenChange(false);
-    if (IsCharType(type))
+    if (IsCharacterType(type))
         frmFieldDefault->SetMaxLength(edLen->value());
     if (!fromUser) {
-        if (IsCharType(type))
+        if (IsCharacterType(type))
             cbCharSetChange(false);
         return;
     }
     UpdateControls();
-    if (IsCharType(type) && cbCharSet->count() > 0) {
+    if (IsCharacterType(type) && cbCharSet->count() > 0) {
         const QSignalBlocker block(cbCharSet);
         cbCharSet->setCurrentIndex(0);
     }
-    if (IsCharType(type))
+    if (IsCharacterType(type))
         cbCharSetChange(false);
     ObjectChanged();
 }
@@ -783,7 +773,7 @@ void TfmAddColumn::cbDomainChange(bool fromUser)
             info = QStringLiteral("    ") + info;
         laDomainInfo->setText(info);
         const TIFFieldType type = domain->GetDataType()->DataType();
-        if (IsCharType(type) || type == ibftCString) {
+        if (IsCharacterType(type) || type == ibftCString) {
             FillCollationCombo(db, cbDomCollate, domain->GetDataType()->CharacterSetID());
             const QSignalBlocker block(cbDomCollate);
             int index = 0;
@@ -800,7 +790,7 @@ void TfmAddColumn::cbDomainChange(bool fromUser)
 void TfmAddColumn::edLenChange(bool fromUser)
 {
     const auto type = TIFFieldType(cbType->currentData().toInt());
-    if (IsExactType(type)) {
+    if (IsFixedPointType(type)) {
         const QSignalBlocker block(edScale);
         if (edScale->value() > edLen->value())
             edScale->setValue(edLen->value());
@@ -1260,7 +1250,7 @@ void TfmAddColumn::LoadFieldControls(TIFField* field)
         cbTypeChange(false);
         const QSignalBlocker blockLen(edLen);
         const QSignalBlocker blockScale(edScale);
-        if (IsCharType(t)) {
+        if (IsCharacterType(t)) {
             const int length = type->CharacterLen() >= 0 && db && db->SupportsDialects() && type->CharacterLen() > 0
                                    ? type->CharacterLen()
                                    : type->Size();
@@ -1275,7 +1265,7 @@ void TfmAddColumn::LoadFieldControls(TIFField* field)
             edScale->setValue(type->SubType());
             if (type->SubType() == 1)
                 SelectCharset(type->CharacterSetID(), true);
-        } else if (IsExactType(t)) {
+        } else if (IsFixedPointType(t)) {
             int precision = type->Precision();
             if (precision <= 0)
                 precision = ColumnPrecisionOfSize(type->Size(), db ? db->GetSQLDialect() : 3,
@@ -1643,7 +1633,7 @@ void TfmAddColumn::StoreDataType(TIFFieldData* type)
         if (type->CharacterSet() != name)
             type->SetCharacterSet(name);
     };
-    if (IsCharType(t)) {
+    if (IsCharacterType(t)) {
         if (dialects) {
             if (type->CharacterLen() != edLen->value())
                 type->SetCharacterLen(edLen->value());
@@ -1657,7 +1647,7 @@ void TfmAddColumn::StoreDataType(TIFFieldData* type)
         if (type->SubType() != edScale->value())
             type->SetSubType(edScale->value());
         charset();
-    } else if (IsExactType(t)) {
+    } else if (IsFixedPointType(t)) {
         if (dialects) {
             if (type->Precision() != edLen->value())
                 type->SetPrecision(edLen->value());
@@ -1702,7 +1692,7 @@ void TfmAddColumn::StoreFieldControls(TIFField* field)
         if (!field->Domain().isEmpty() && !field->HasImplicitDomain())
             field->SetDomain({});
         StoreDataType(field->FieldType());
-        if (IsCharType(TIFFieldType(cbType->currentData().toInt())))
+        if (IsCharacterType(TIFFieldType(cbType->currentData().toInt())))
             storeCollation(cbCollate);
         if (FNewTableMode && !field->Domain().isEmpty())
             field->SetDomain({});

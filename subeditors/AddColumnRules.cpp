@@ -2,6 +2,7 @@
 
 #include "foundation/locale/LanguageSource.h"
 #include "ibmodel/IBConstraints.h"
+#include "ibmodel/IBDataTypes.h"
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBNames.h"
 #include "ibmodel/IBTables.h"
@@ -12,16 +13,6 @@
 namespace harlock {
 
 namespace {
-
-bool IsExact(TIFFieldType type)
-{
-    return type == ibftNumeric || type == ibftDecimal;
-}
-
-bool IsCharacter(TIFFieldType type)
-{
-    return type == ibftChar || type == ibftVarchar;
-}
 
 const QString CrLf = QStringLiteral("\r\n");
 
@@ -83,12 +74,12 @@ TColumnControlStates ComputeColumnControlStates(const TColumnStateInput& in)
         const TIFFieldType st = in.StandardType;
         s.ArrayPage = st != ibftBlob && st != ibftBoolean && (!s.Locked || in.HadDimensions);
         s.ArrayGridEnabled = s.ArrayPage && !s.Locked;
-        s.LenEnabled = IsCharacter(st) || IsExact(st) || (st == ibftBlob && !s.Locked);
-        s.ScaleEnabled = IsExact(st) || (st == ibftBlob && !(in.Server.Firebird3 && !in.TableIsNew &&
-                                                             in.Editing));
+        s.LenEnabled = IsCharacterType(st) || IsFixedPointType(st) || (st == ibftBlob && !s.Locked);
+        s.ScaleEnabled = IsFixedPointType(st) ||
+                         (st == ibftBlob && !(in.Server.Firebird3 && !in.TableIsNew && in.Editing));
         s.FieldDimEnabled = s.LenEnabled || s.ScaleEnabled;
-        s.CharSetEnabled = IsCharacter(st) || (st == ibftBlob && in.Scale == 1);
-        s.CollateEnabled = IsCharacter(st);
+        s.CharSetEnabled = IsCharacterType(st) || (st == ibftBlob && in.Scale == 1);
+        s.CollateEnabled = IsCharacterType(st);
         if (in.Server.Firebird3 && in.Editing && !editedIsNew) {
             s.CharSetEnabled = false;
             s.CollateEnabled = false;

@@ -43,11 +43,6 @@ bool IsChar(TIFFieldType type)
     return type == ibftChar || type == ibftVarchar || type == ibftCString;
 }
 
-bool IsExact(TIFFieldType type)
-{
-    return type == ibftNumeric || type == ibftDecimal;
-}
-
 constexpr int KindRole = Qt::UserRole + 1;
 
 TMetaItemsCollection* CollectionOf(TIFDatabase* database, int objectType)
@@ -426,9 +421,9 @@ void TDatatypeEditFrame::cbTypePropertiesChange()
         return;
     FDataType = TIFFieldType(cbType->currentData().toInt());
     frmDefaultValue->RebuildEditors();
-    const bool len = IsChar(FDataType) || FDataType == ibftBlob || IsExact(FDataType);
+    const bool len = IsChar(FDataType) || FDataType == ibftBlob || IsFixedPointType(FDataType);
     edLen->setEnabled(len);
-    edScale->setEnabled(FDataType == ibftBlob || IsExact(FDataType));
+    edScale->setEnabled(FDataType == ibftBlob || IsFixedPointType(FDataType));
     laLen->setEnabled(len);
     laScale->setEnabled(edScale->isEnabled());
     const int maxPrecision = FDatabase ? FDatabase->GetMaxPrecision() : 18;
@@ -462,7 +457,7 @@ void TDatatypeEditFrame::cbTypePropertiesChange()
 
 void TDatatypeEditFrame::edLenPropertiesChange()
 {
-    if (IsExact(FDataType)) {
+    if (IsFixedPointType(FDataType)) {
         const QSignalBlocker block(edScale);
         if (edScale->value() > edLen->value())
             edScale->setValue(edLen->value());
@@ -474,7 +469,7 @@ void TDatatypeEditFrame::edLenPropertiesChange()
 
 void TDatatypeEditFrame::edScalePropertiesChange()
 {
-    if (IsExact(FDataType) && edScale->value() > edLen->value()) {
+    if (IsFixedPointType(FDataType) && edScale->value() > edLen->value()) {
         const QSignalBlocker block(edScale);
         edScale->setValue(edLen->value());
     }
@@ -746,7 +741,7 @@ void TDatatypeEditFrame::ShowItem(TIFDataContainer* item)
         } else if (stored == ibftBlob) {
             edLen->setValue(int(type->SegmentSize()));
             edScale->setValue(type->SubType());
-        } else if (IsExact(stored)) {
+        } else if (IsFixedPointType(stored)) {
             const int precision = type->Precision() > 0
                                       ? type->Precision()
                                       : PrecisionOfStorageSize(type->Size(), FDatabase);

@@ -28,16 +28,6 @@ namespace harlock {
 
 namespace {
 
-bool IsChar(TIFFieldType type)
-{
-    return type == ibftChar || type == ibftVarchar;
-}
-
-bool IsExact(TIFFieldType type)
-{
-    return type == ibftNumeric || type == ibftDecimal;
-}
-
 constexpr int MaxBound = 1000000;
 
 } // namespace
@@ -50,7 +40,7 @@ void WriteExplicitDataType(TIFFieldData* fieldData, TIFDatabase* database, TIFFi
     fieldData->Clear();
     fieldData->SetDataType(type);
     const bool lengths = database && database->SupportsDialects();
-    if (IsChar(type) || type == ibftCString) {
+    if (IsCharacterType(type) || type == ibftCString) {
         if (lengths)
             fieldData->SetCharacterLen(length);
         else
@@ -58,7 +48,7 @@ void WriteExplicitDataType(TIFFieldData* fieldData, TIFDatabase* database, TIFFi
     } else if (type == ibftBlob) {
         fieldData->SetSegmentSize(uint(length));
         fieldData->SetSubType(scale);
-    } else if (IsExact(type)) {
+    } else if (IsFixedPointType(type)) {
         if (lengths)
             fieldData->SetPrecision(length);
         else
@@ -88,7 +78,7 @@ int PrecisionOfStorageSize(int size, TIFDatabase* database)
 void SetSizeControlsForType(TIFFieldType type, int maxPrecision, QLabel* sizeLabel, QSpinBox* size,
                             QLabel* scaleLabel, QSpinBox* scale)
 {
-    if (IsChar(type) || type == ibftCString) {
+    if (IsCharacterType(type) || type == ibftCString) {
         sizeLabel->setText(Loc("sLength", "Length"));
         size->setRange(1, 100000);
     } else if (type == ibftBlob) {
@@ -96,7 +86,7 @@ void SetSizeControlsForType(TIFFieldType type, int maxPrecision, QLabel* sizeLab
         scaleLabel->setText(Loc("sSubtype", "Subtype"));
         size->setRange(1, 32762);
         scale->setRange(-16, 6);
-    } else if (IsExact(type)) {
+    } else if (IsFixedPointType(type)) {
         sizeLabel->setText(Loc("sPrecision", "Precision"));
         scaleLabel->setText(Loc("sScale", "Scale"));
         size->setRange(1, maxPrecision);
@@ -365,9 +355,9 @@ void TDomainTypeEditor::SelectFirstType()
 void TDomainTypeEditor::ApplyTypeRules(TIFFieldType type)
 {
     const bool blob = type == ibftBlob;
-    edSize->setEnabled(IsChar(type) || blob || IsExact(type));
-    edScale->setEnabled(IsExact(type) || (blob && !LockedOnFirebird3()));
-    cbCollate->setEnabled(IsChar(type) && !LockedOnFirebird3());
+    edSize->setEnabled(IsCharacterType(type) || blob || IsFixedPointType(type));
+    edScale->setEnabled(IsFixedPointType(type) || (blob && !LockedOnFirebird3()));
+    cbCollate->setEnabled(IsCharacterType(type) && !LockedOnFirebird3());
     laSize->setEnabled(edSize->isEnabled());
     laScale->setEnabled(edScale->isEnabled());
     laCollate->setEnabled(cbCollate->isEnabled());
@@ -381,7 +371,7 @@ void TDomainTypeEditor::ApplyTypeRules(TIFFieldType type)
 void TDomainTypeEditor::UpdateCharsetEnabled()
 {
     const TIFFieldType type = SelectedType();
-    cbCharSet->setEnabled(IsChar(type) || (type == ibftBlob && edScale->value() == 1));
+    cbCharSet->setEnabled(IsCharacterType(type) || (type == ibftBlob && edScale->value() == 1));
     laCharSet->setEnabled(cbCharSet->isEnabled());
 }
 
@@ -392,7 +382,7 @@ void TDomainTypeEditor::cbTypePropertiesChange()
     const TIFFieldType type = SelectedType();
     ApplyTypeRules(type);
     if (!Existing()) {
-        if (cbCollate->isEnabled() || (WindowRules && IsChar(type)))
+        if (cbCollate->isEnabled() || (WindowRules && IsCharacterType(type)))
             cbCollate->setCurrentIndex(cbCollate->count() > 0 ? 0 : -1);
         if (cbCharSet->isEnabled())
             cbCharSet->setCurrentIndex(cbCharSet->count() > 0 ? 0 : -1);
@@ -429,11 +419,11 @@ void TDomainTypeEditor::cbTypePropertiesChange()
 void TDomainTypeEditor::edSizePropertiesChange()
 {
     const TIFFieldType type = SelectedType();
-    if (IsChar(type)) {
+    if (IsCharacterType(type)) {
         FFieldData->SetCharacterLen(edSize->value());
     } else if (type == ibftBlob) {
         FFieldData->SetSegmentSize(uint(edSize->value()));
-    } else if (IsExact(type)) {
+    } else if (IsFixedPointType(type)) {
         const QSignalBlocker block(edScale);
         if (edScale->value() > edSize->value())
             edScale->setValue(edSize->value());
@@ -452,7 +442,7 @@ void TDomainTypeEditor::edScalePropertiesChange()
     UpdateCharsetEnabled();
     if (type == ibftBlob) {
         FFieldData->SetSubType(edScale->value());
-    } else if (IsExact(type)) {
+    } else if (IsFixedPointType(type)) {
         if (edScale->value() > edSize->value()) {
             const QSignalBlocker block(edScale);
             edScale->setValue(edSize->value());
@@ -465,7 +455,7 @@ void TDomainTypeEditor::edScalePropertiesChange()
 void TDomainTypeEditor::edSizePropertiesEditValueChanged()
 {
     const TIFFieldType type = SelectedType();
-    if ((IsChar(type) || type == ibftCString) && tlArray->Count() == 0 && DefaultFrame)
+    if ((IsCharacterType(type) || type == ibftCString) && tlArray->Count() == 0 && DefaultFrame)
         DefaultFrame->SetMaxLength(edSize->value());
 }
 
@@ -531,16 +521,17 @@ void TDomainTypeEditor::LoadFrom(TIFDomain* domain)
     // The stored values.
     edScale->setValue(type == ibftBlob ? FFieldData->SubType() : 0);
     const bool existingBlobOnNew = type == ibftBlob && Existing();
-    edSize->setEnabled(IsChar(type) || IsExact(type) || (type == ibftBlob && !existingBlobOnNew));
+    edSize->setEnabled(IsCharacterType(type) || IsFixedPointType(type) ||
+                       (type == ibftBlob && !existingBlobOnNew));
     laSize->setEnabled(edSize->isEnabled());
-    if (IsChar(type)) {
+    if (IsCharacterType(type)) {
         const bool lengths = FSource && FSource->SupportsDialects();
         edSize->setValue(FFieldData->CharacterLen() >= 0 && lengths ? FFieldData->CharacterLen()
                                                                     : FFieldData->Size());
     } else if (type == ibftBlob) {
         edSize->setValue(int(FFieldData->SegmentSize()));
         edScale->setValue(FFieldData->SubType());
-    } else if (IsExact(type)) {
+    } else if (IsFixedPointType(type)) {
         const int precision = FFieldData->Precision() > 0
                                   ? FFieldData->Precision()
                                   : PrecisionOfStorageSize(FFieldData->Size(), FSource);
@@ -550,7 +541,7 @@ void TDomainTypeEditor::LoadFrom(TIFDomain* domain)
     }
     UpdateCharsetEnabled();
     SelectCharset(FFieldData->CharacterSetID());
-    const bool fillCollations = cbCollate->isEnabled() || (WindowRules && IsChar(type));
+    const bool fillCollations = cbCollate->isEnabled() || (WindowRules && IsCharacterType(type));
     if (fillCollations) {
         FillCollationCombo(FDatabase, cbCollate, SelectedCharsetId());
         const int index = domain->HasCollation() ? cbCollate->findData(domain->GetCollateID()) : 0;

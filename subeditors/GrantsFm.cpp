@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <vector>
 
 namespace harlock {
 
@@ -983,24 +984,34 @@ void TGrantsFrame::tlGrantsCustomDrawCell(TcxTreeList* list, QPainter* painter, 
 
 // ---------------------------------------------------------------- layout
 
+namespace {
+
+// A column whose width the layout keeps, by its stored name.
+struct TStoredWidth {
+    const char* Name;
+    TcxTreeListColumn* Column;
+};
+
+std::vector<TStoredWidth> StoredWidths(const TGrantsFrame& frame)
+{
+    return {
+        {"ColNameW", frame.tlcColGrantsObjectName},   {"ColUpdateW", frame.tlcColGrantsUpdate},
+        {"ColSelectW", frame.tlcColGrantsReferences}, {"ObjNameW", frame.tlcGrantsObjectName},
+        {"ObjSelectW", frame.tlcGrantsSelect},        {"ObjInsertW", frame.tlcGrantsInsert},
+        {"ObjUpdateW", frame.tlcGrantsUpdate},        {"ObjDeleteW", frame.tlcGrantsDelete},
+        {"ObjExecuteW", frame.tlcGrantsExecute},      {"ObjReferenceW", frame.tlcGrantsReferences},
+        {"ObjUsageW", frame.tlcGrantsUsage}};
+}
+
+} // namespace
+
 void TGrantsFrame::LoadLayout(TFormStorage* storage)
 {
     if (!storage)
         return;
-    auto width = [storage](const char* name, TcxTreeListColumn* column) {
-        column->SetWidth(storage->ReadInteger(QString::fromLatin1(name), column->Width()));
-    };
-    width("ColNameW", tlcColGrantsObjectName);
-    width("ColUpdateW", tlcColGrantsUpdate);
-    width("ColSelectW", tlcColGrantsReferences);
-    width("ObjNameW", tlcGrantsObjectName);
-    width("ObjSelectW", tlcGrantsSelect);
-    width("ObjInsertW", tlcGrantsInsert);
-    width("ObjUpdateW", tlcGrantsUpdate);
-    width("ObjDeleteW", tlcGrantsDelete);
-    width("ObjExecuteW", tlcGrantsExecute);
-    width("ObjReferenceW", tlcGrantsReferences);
-    width("ObjUsageW", tlcGrantsUsage);
+    for (const TStoredWidth& stored : StoredWidths(*this))
+        stored.Column->SetWidth(
+            storage->ReadInteger(QString::fromLatin1(stored.Name), stored.Column->Width()));
     const bool open = storage->ReadInteger(QStringLiteral("ColV"), 1) != 0;
     const int height = storage->ReadInteger(QStringLiteral("ColH"), Splitter->OpenSize());
     if (height > 0)
@@ -1023,20 +1034,8 @@ void TGrantsFrame::SaveLayout(TFormStorage* storage)
 {
     if (!storage)
         return;
-    auto width = [storage](const char* name, TcxTreeListColumn* column) {
-        storage->WriteInteger(QString::fromLatin1(name), column->Width());
-    };
-    width("ColNameW", tlcColGrantsObjectName);
-    width("ColUpdateW", tlcColGrantsUpdate);
-    width("ColSelectW", tlcColGrantsReferences);
-    width("ObjNameW", tlcGrantsObjectName);
-    width("ObjSelectW", tlcGrantsSelect);
-    width("ObjInsertW", tlcGrantsInsert);
-    width("ObjUpdateW", tlcGrantsUpdate);
-    width("ObjDeleteW", tlcGrantsDelete);
-    width("ObjExecuteW", tlcGrantsExecute);
-    width("ObjReferenceW", tlcGrantsReferences);
-    width("ObjUsageW", tlcGrantsUsage);
+    for (const TStoredWidth& stored : StoredWidths(*this))
+        storage->WriteInteger(QString::fromLatin1(stored.Name), stored.Column->Width());
     const bool open = Splitter->IsOpened();
     storage->WriteInteger(QStringLiteral("ColV"), open ? 1 : 0);
     storage->WriteInteger(QStringLiteral("ColH"), open ? Splitter->OpenSize() : FColPaneHeight);

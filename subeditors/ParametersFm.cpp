@@ -1138,16 +1138,10 @@ void TParameterFrame::DropItem()
     if (page != ppFields && items && node) {
         const int index = node->Index();
         if (index < items->Count()) {
-            grid->BeginUpdate();
-            items->BeginUpdate();
-            auto end = qScopeGuard([grid, items] {
-                items->EndUpdate();
-                grid->EndUpdate();
+            ChangeRows(grid, items, [&] {
+                items->DeleteItem(index, false);
+                node->Delete();
             });
-            FFocusEventSuppressed = true;
-            auto resume = qScopeGuard([this] { FFocusEventSuppressed = false; });
-            items->DeleteItem(index, false);
-            node->Delete();
         }
     }
     if (OnParamsChanged)
@@ -1157,6 +1151,20 @@ void TParameterFrame::DropItem()
     UpdateActions();
 }
 
+void TParameterFrame::ChangeRows(TcxTreeList* grid, TMetaItemsCollection* items,
+                                 const std::function<void()>& change)
+{
+    grid->BeginUpdate();
+    items->BeginUpdate();
+    auto end = qScopeGuard([grid, items] {
+        items->EndUpdate();
+        grid->EndUpdate();
+    });
+    FFocusEventSuppressed = true;
+    auto resume = qScopeGuard([this] { FFocusEventSuppressed = false; });
+    change();
+}
+
 void TParameterFrame::MoveItem(int fromIndex, int toIndex)
 {
     TcxTreeList* grid = ActiveGrid();
@@ -1164,22 +1172,14 @@ void TParameterFrame::MoveItem(int fromIndex, int toIndex)
     if (!items || fromIndex < 0 || fromIndex >= grid->Count() || toIndex < 0 ||
         toIndex >= grid->Count() || fromIndex >= items->Count() || toIndex >= items->Count())
         return;
-    {
-        grid->BeginUpdate();
-        items->BeginUpdate();
-        auto end = qScopeGuard([grid, items] {
-            items->EndUpdate();
-            grid->EndUpdate();
-        });
-        FFocusEventSuppressed = true;
-        auto resume = qScopeGuard([this] { FFocusEventSuppressed = false; });
+    ChangeRows(grid, items, [&] {
         QTreeWidgetItem* row = grid->takeTopLevelItem(fromIndex);
         grid->insertTopLevelItem(toIndex, row);
         items->MoveItem(fromIndex, toIndex);
         if (auto* container = qobject_cast<TIFDataContainer*>(items->GetItem(toIndex)))
             container->SetPos(toIndex);
         grid->SetFocusedNode(grid->Items(toIndex));
-    }
+    });
     FCurrentName = grid->Items(toIndex)->Texts(Columns(grid).Name->ItemIndex());
     if (OnParamsChanged)
         OnParamsChanged(this);
@@ -1514,23 +1514,23 @@ void TParameterFrame::LoadColumnWidths()
     // Each width set while loading reports a resize: nothing is written back meanwhile.
     ++FLoadingWidths;
     auto done = qScopeGuard([this] { --FLoadingWidths; });
-    try {
-        auto* owner = qobject_cast<TfmBaseChild*>(FHost.data());
-        if (!owner || !owner->FormStorage())
-            return;
-        for (int page = 0; page < 4; ++page) {
-            const QString key = ColumnWidthsKey(page);
-            if (!key.isEmpty())
-                FGrids[page]->SetColumnWidthsText(owner->FormStorage()->ReadString(key, {}));
-        }
-    } catch (...) {
-    }
+    ForEachColumnWidthsKey([this](TFormStorage& storage, int page, const QString& key) {
+        FGrids[page]->SetColumnWidthsText(storage.ReadString(key, {}));
+    });
 }
 
 void TParameterFrame::SaveColumnWidths()
 {
     if (FLoadingWidths > 0)
         return;
+    ForEachColumnWidthsKey([this](TFormStorage& storage, int page, const QString& key) {
+        storage.WriteString(key, FGrids[page]->ColumnWidthsText());
+    });
+}
+
+void TParameterFrame::ForEachColumnWidthsKey(
+    const std::function<void(TFormStorage& storage, int page, const QString& key)>& visit) const
+{
     try {
         auto* owner = qobject_cast<TfmBaseChild*>(FHost.data());
         if (!owner || !owner->FormStorage())
@@ -1538,7 +1538,7 @@ void TParameterFrame::SaveColumnWidths()
         for (int page = 0; page < 4; ++page) {
             const QString key = ColumnWidthsKey(page);
             if (!key.isEmpty())
-                owner->FormStorage()->WriteString(key, FGrids[page]->ColumnWidthsText());
+                visit(*owner->FormStorage(), page, key);
         }
     } catch (...) {
     }

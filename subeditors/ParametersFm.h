@@ -19,6 +19,7 @@ namespace harlock {
 
 class TDatatypeEditFrame;
 class TEditFrame;
+class TFormStorage;
 class TIFDataContainer;
 class TIFDatabase;
 class TIFParameter;
@@ -215,6 +216,12 @@ private:
     void pcObjectsPageChanging();
     void pcObjectsChange();
     QString ColumnWidthsKey(int page) const;
+    // Each page's widths key in the host window's form storage; storage faults are ignored.
+    void ForEachColumnWidthsKey(const std::function<void(TFormStorage& storage, int page,
+                                                         const QString& key)>& visit) const;
+    // Runs change with the grid and the items in update and the focus events suppressed.
+    void ChangeRows(TcxTreeList* grid, TMetaItemsCollection* items,
+                    const std::function<void()>& change);
     void ClosePopup();
 
     TcxTreeList* FGrids[4] = {};

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QMetaObject>
 #include <QObject>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cstring>
@@ -488,12 +489,7 @@ double AsFloat(const QString& name, uint32_t type, const QByteArray& data)
 {
     if (type != REG_BINARY || data.size() != 8)
         InvalidType(name);
-    uint64_t bits = 0;
-    for (int i = 7; i >= 0; --i)
-        bits = bits << 8 | uint8_t(data[i]);
-    double value;
-    std::memcpy(&value, &bits, 8);
-    return value;
+    return qFromLittleEndian<double>(data.constData());
 }
 
 const QByteArray& AsString(const QString& name, uint32_t type, const QByteArray& data)

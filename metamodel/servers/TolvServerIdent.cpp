@@ -322,15 +322,9 @@ int GetPingStatus(const TConnectionError& error)
         return 3;
     case 335544375:
     case 335544472:
-    case 335544562:
-    case 335544716:
-    case 335544721:
-    case 335544745:
-    case 335544799:
-    case 335544882:
         return 1;
     default:
-        return 6;
+        return IsConnectionFailure(error.ErrorCode) ? 1 : 6;
     }
 }
 
@@ -639,20 +633,25 @@ void TIFServerIdent::Attach(bool searchLibrary)
             TakeLibrary(false);
             DetermineAccess();
         }
-        if (IsServiceAllowed) {
-            if (AttachService())
-                RaiseStatusError();
-        } else {
-            if (AttachDatabase())
-                RaiseStatusError();
-            DatabaseAttached = true;
-        }
+        AttachServer();
     } catch (...) {
         FHandle = 0;
         FServiceAttached = false;
         if (TunnelOpened)
             CloseTunnel();
         throw;
+    }
+}
+
+void TIFServerIdent::AttachServer()
+{
+    if (IsServiceAllowed) {
+        if (AttachService())
+            RaiseStatusError();
+    } else {
+        if (AttachDatabase())
+            RaiseStatusError();
+        DatabaseAttached = true;
     }
 }
 
@@ -935,26 +934,13 @@ bool TIFServerIdent::CheckConnection(bool queryInfo)
             throw EAPICallException(FLibraryName, FClientLibrary ? FClientLibrary->LoadErrorCode() : 1);
         if (TunnelRequested && Protocol != Embedded && !TunnelOpened)
             OpenTunnel();
-        if (IsServiceAllowed) {
-            if (AttachService())
-                RaiseStatusError();
-            if (queryInfo) {
-                ServerString.clear();
-                QueryServerInfo(iiFull);
-            }
-            if (DetachService())
-                RaiseStatusError();
-        } else {
-            if (AttachDatabase())
-                RaiseStatusError();
-            DatabaseAttached = true;
-            if (queryInfo) {
-                ServerString.clear();
-                QueryServerInfo(iiFull);
-            }
-            if (DetachDatabase())
-                RaiseStatusError();
+        AttachServer();
+        if (queryInfo) {
+            ServerString.clear();
+            QueryServerInfo(iiFull);
         }
+        if (IsServiceAllowed ? DetachService() : DetachDatabase())
+            RaiseStatusError();
         FHandle = 0;
         if (TunnelOpened)
             CloseTunnel();

@@ -183,6 +183,8 @@ private:
     long AttachService();
     long DetachDatabase();
     long DetachService();
+    // The services manager when the login may use it, else the database; raises on failure.
+    void AttachServer();
     [[noreturn]] void RaiseStatusError();
     void DetermineAccess();
     void TakeLibrary(bool useDefault);

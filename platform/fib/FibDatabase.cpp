@@ -207,6 +207,18 @@ struct TpFIBDatabase::TRestoreAttempt {
 
 namespace {
 
+// A failed attach or create: the error handler hears of it, and it is raised whatever
+// the handler answers.
+[[noreturn]] void RaiseOpenError(TpFIBDatabase& database, const ISC_STATUS* status)
+{
+    const EFIBInterBaseError error =
+        database.Client()->ErrorFromStatus(status, TpFIBDatabase::ErrorPrefix(&database));
+    bool raise = true;
+    if (auto handler = FIBErrorHandler())
+        handler(&database, error, raise);
+    throw error;
+}
+
 void DetachQuietly(const TFIBClientEntries& api, isc_db_handle handle)
 {
     ISC_STATUS_ARRAY status{};
@@ -398,13 +410,8 @@ void TpFIBDatabase::Attach()
     isc_db_handle handle = 0;
     api().isc_attach_database(status, short(name.size()), name.constData(), &handle,
                               short(dpb.size()), dpb.constData());
-    if (StatusFailed(status)) {
-        const EFIBInterBaseError error = Client()->ErrorFromStatus(status, ErrorPrefix(this));
-        bool raise = true;
-        if (auto handler = FIBErrorHandler())
-            handler(this, error, raise);
-        throw error;
-    }
+    if (StatusFailed(status))
+        RaiseOpenError(*this, status);
     FHandle = handle;
 }
 
@@ -542,13 +549,8 @@ void TpFIBDatabase::CreateDatabase()
     isc_db_handle handle = 0;
     api().isc_dsql_execute_immediate(status, &handle, &tr, 0, text.constData(),
                                      static_cast<unsigned short>(FSQLDialect), nullptr);
-    if (StatusFailed(status)) {
-        const EFIBInterBaseError error = Client()->ErrorFromStatus(status, ErrorPrefix(this));
-        bool raise = true;
-        if (auto handler = FIBErrorHandler())
-            handler(this, error, raise);
-        throw error;
-    }
+    if (StatusFailed(status))
+        RaiseOpenError(*this, status);
     FHandle = handle;
     AfterAttach();
     if (auto* hook = Monitor()) {

@@ -1742,30 +1742,57 @@ void TFIBQuery::ExecuteImmediate(const QString& sql)
     CheckStatus(status);
 }
 
-int64_t TFIBQuery::RowsChanged()
+namespace {
+
+// The record counts of a query's last execution.
+struct TRecordCounts {
+    int64_t Inserted = 0;
+    int64_t Updated = 0;
+    int64_t Deleted = 0;
+    int64_t Selected = 0;
+};
+
+// False when the server answers no counts.
+bool ReadRecordCounts(TFIBQuery& query, TRecordCounts& counts)
 {
-    if (!FPrepared || !FHandle)
-        return -1;
-    TpFIBDatabase& db = DB();
+    TpFIBDatabase& db = query.DB();
     QMutexLocker lock(&db.Lock());
     const TFIBClientEntries& e = db.api();
     const char items[] = {isc_info_sql_records};
     char buffer[128] = {};
     ISC_STATUS_ARRAY status{};
-    e.isc_dsql_sql_info(status, &FHandle, sizeof items, items, sizeof buffer, buffer);
-    if (CheckStatus(status) || buffer[0] != isc_info_sql_records)
-        return -1;
-    int64_t changed = 0;
+    e.isc_dsql_sql_info(status, query.Handle(), sizeof items, items, sizeof buffer, buffer);
+    if (db.CheckStatus(status, &query) || buffer[0] != isc_info_sql_records)
+        return false;
     const char* p = buffer + 3;
     const char* end = buffer + sizeof buffer;
     while (p + 3 <= end && *p != isc_info_end) {
         const char item = *p;
         const int len = e.isc_vax_integer(p + 1, 2);
-        if (item == isc_info_req_insert_count || item == isc_info_req_update_count || item == isc_info_req_delete_count)
-            changed += e.isc_vax_integer(p + 3, short(len));
+        const int64_t value = e.isc_vax_integer(p + 3, short(len));
+        if (item == isc_info_req_insert_count)
+            counts.Inserted = value;
+        else if (item == isc_info_req_update_count)
+            counts.Updated = value;
+        else if (item == isc_info_req_delete_count)
+            counts.Deleted = value;
+        else if (item == isc_info_req_select_count)
+            counts.Selected = value;
         p += 3 + len;
     }
-    return changed;
+    return true;
+}
+
+} // namespace
+
+int64_t TFIBQuery::RowsChanged()
+{
+    if (!FPrepared || !FHandle)
+        return -1;
+    TRecordCounts counts;
+    if (!ReadRecordCounts(*this, counts))
+        return -1;
+    return counts.Inserted + counts.Updated + counts.Deleted;
 }
 
 int64_t TFIBQuery::RowsAffected()
@@ -1774,56 +1801,25 @@ int64_t TFIBQuery::RowsAffected()
         return -1;
     if (FRowsKnown)
         return FRowsAffected;
-    TpFIBDatabase& db = DB();
-    QMutexLocker lock(&db.Lock());
-    const TFIBClientEntries& e = db.api();
-    const char items[] = {isc_info_sql_records};
-    char buffer[128] = {};
-    ISC_STATUS_ARRAY status{};
-    e.isc_dsql_sql_info(status, &FHandle, sizeof items, items, sizeof buffer, buffer);
-    if (CheckStatus(status) || buffer[0] != isc_info_sql_records)
+    TRecordCounts counts;
+    if (!ReadRecordCounts(*this, counts))
         return -1;
-    int64_t ins = 0, upd = 0, del = 0, sel = 0;
-    const char* p = buffer + 3;
-    const char* end = buffer + sizeof buffer;
-    while (p < end && *p != isc_info_end) {
-        const char item = *p;
-        const int len = e.isc_vax_integer(p + 1, 2);
-        const int64_t value = e.isc_vax_integer(p + 3, short(len));
-        switch (item) {
-        case isc_info_req_insert_count:
-            ins = value;
-            break;
-        case isc_info_req_update_count:
-            upd = value;
-            break;
-        case isc_info_req_delete_count:
-            del = value;
-            break;
-        case isc_info_req_select_count:
-            sel = value;
-            break;
-        default:
-            break;
-        }
-        p += 3 + len;
-    }
     switch (FStatementType) {
     case isc_info_sql_stmt_insert:
-        FRowsAffected = ins;
+        FRowsAffected = counts.Inserted;
         break;
     case isc_info_sql_stmt_update:
-        FRowsAffected = upd;
+        FRowsAffected = counts.Updated;
         break;
     case isc_info_sql_stmt_delete:
-        FRowsAffected = del;
+        FRowsAffected = counts.Deleted;
         break;
     case isc_info_sql_stmt_select:
     case isc_info_sql_stmt_select_for_upd:
-        FRowsAffected = sel;
+        FRowsAffected = counts.Selected;
         break;
     default:
-        FRowsAffected = ins + upd + del;
+        FRowsAffected = counts.Inserted + counts.Updated + counts.Deleted;
         break;
     }
     FRowsKnown = !IsSelect();

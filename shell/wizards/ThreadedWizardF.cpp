@@ -156,14 +156,21 @@ void TfmThreadedWizard::StopProcess()
 {
     if (!IsProcessing())
         return;
+    StopAfterAsking([] {
+        return ConfirmMessage(
+            LocalizeString(QStringLiteral("sStopProcessing"),
+                           QStringLiteral("Do you really want to stop processing?")));
+    });
+}
+
+void TfmThreadedWizard::StopAfterAsking(const std::function<bool()>& ask)
+{
     Thread->Paused = true;
-    if (ConfirmMessage(LocalizeString(QStringLiteral("sStopProcessing"),
-                                      QStringLiteral("Do you really want to stop processing?")))) {
-        if (IsProcessing()) {
-            RunButton()->setText(LocalizeString(QStringLiteral("sStopping"), QStringLiteral("Stopping...")));
-            BeforeStop();
-            TerminateThread(false);
-        }
+    if (ask() && IsProcessing()) {
+        RunButton()->setText(
+            LocalizeString(QStringLiteral("sStopping"), QStringLiteral("Stopping...")));
+        BeforeStop();
+        TerminateThread(false);
     }
     if (Thread)
         Thread->Paused = false;

@@ -10,6 +10,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 namespace harlock {
@@ -72,6 +73,8 @@ public:
     virtual void ProcessStarted();
     virtual void ProcessFinished();
     virtual void BeforeStop() {}
+    // Pauses the thread while ask() puts the question; on yes a still running process stops.
+    void StopAfterAsking(const std::function<bool()>& ask);
 
     QPointer<TWizardThread> Thread;
     std::atomic<bool> RunFailed{false};

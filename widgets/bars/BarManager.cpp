@@ -55,15 +55,6 @@ std::unique_ptr<TRegistry> openStore(const QString& file)
     return file.isEmpty() ? std::make_unique<TRegistry>() : std::make_unique<TRegistry>(file);
 }
 
-QString barsPath(const QString& path)
-{
-    QString p = path;
-    p.replace(QLatin1Char('/'), QLatin1Char('\\'));
-    if (!p.startsWith(QLatin1Char('\\')))
-        p.prepend(QLatin1Char('\\'));
-    return p;
-}
-
 // Every sub-item reachable from a list of links, each once.
 void collectSubItems(const TBarItemLinks& links, QList<TBarSubItem*>& out)
 {
@@ -1344,7 +1335,7 @@ void TBarManager::SaveToRegistry(const QString& path, const QString& registryFil
 {
     auto reg = openStore(registryFile);
     TRegistryUpdate update(*reg);
-    const QString key = barsPath(path);
+    const QString key = AbsoluteRegistryKey(path);
     if (!reg->OpenKey(key, true))
         return;
     static const QRegularExpression barKey(QStringLiteral("^Bar\\d+$"), QRegularExpression::CaseInsensitiveOption);
@@ -1364,7 +1355,7 @@ void TBarManager::SaveToRegistry(const QString& path, const QString& registryFil
 bool TBarManager::LoadFromRegistry(const QString& path, const QString& registryFile)
 {
     auto reg = openStore(registryFile);
-    const QString key = barsPath(path);
+    const QString key = AbsoluteRegistryKey(path);
     TRegistryRead read(*reg);
     if (!reg->OpenKeyReadOnly(key) || reg->GetRegType("BarCount") != REG_DWORD)
         return false;
