@@ -146,6 +146,8 @@ TStartUp::~TStartUp()
 {
     if (FImageFormats)
         FImageFormats->wait();
+    if (FBufferPrefault)
+        FBufferPrefault->wait();
     FreeSplash();
     delete FMainWindow.data();
     if (GetMainForm() == nullptr || GetMainForm() == FMainWindow.data())
@@ -193,6 +195,8 @@ bool TStartUp::Start()
     QWidget* main = FOptions.CreateMainWindow ? FOptions.CreateMainWindow() : CreateMainWindowStub();
     FMainWindow = main;
     SetMainForm(main);
+    // The window's drawing buffer is faulted in on a worker while show() lays the window out.
+    FBufferPrefault = StartDrawingBufferPrefault(main);
     main->show();
     for (int step = 0; step < 5; ++step)
         AdvanceSplash(QString());

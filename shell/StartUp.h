@@ -95,6 +95,7 @@ private:
     std::unique_ptr<TdmImages> FImages;
     QPointer<QWidget> FMainWindow;
     std::unique_ptr<QThread> FImageFormats;
+    std::unique_ptr<QThread> FBufferPrefault;
 };
 
 // The plain main window used until the real one exists.
