@@ -96,6 +96,7 @@ private:
     QPointer<QWidget> FMainWindow;
     std::unique_ptr<QThread> FImageFormats;
     std::unique_ptr<QThread> FBufferPrefault;
+    std::unique_ptr<QThread> FIconCache;
 };
 
 // The plain main window used until the real one exists.
