@@ -1,15 +1,26 @@
 #include "app/AppWiring.h"
+#include "platform/Registry.h"
 #include "platform/RuntimeDir.h"
 #include "platform/Thread.h"
 #include "widgets/core/ProgramApplication.h"
 
 #include <QApplication>
+#include <QFileInfo>
 
 #include <cstdio>
 
 using namespace harlock;
 
 namespace {
+
+// The store file when it is large enough that reading it on a worker beside the application's
+// start gains: a smaller one reads in about the time the worker costs the threads beside it.
+QString ReadAheadStore()
+{
+    constexpr qint64 kReadAheadBytes = qint64(2) << 20;
+    const QString file = RegistryFileName();
+    return QFileInfo(file).size() >= kReadAheadBytes ? file : QString();
+}
 
 bool HasDisplay()
 {
@@ -29,6 +40,8 @@ int main(int argc, char** argv)
                    stderr);
         return 2;
     }
+    // A large store of settings and registrations is read while the application starts.
+    const TRegistryReadAhead readAhead(ReadAheadStore());
     TProgramApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Harlock"));
     QCoreApplication::setApplicationVersion(QStringLiteral(HARLOCK_VERSION));

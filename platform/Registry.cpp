@@ -14,9 +14,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <thread>
 #include <map>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -162,6 +165,7 @@ public:
     explicit Connection(const QString& fileName);
     ~Connection();
 
+    const QString fileName;
     sqlite3* db = nullptr;
     int lastCode = SQLITE_OK; // extended code of the last failure
     int depth = 0;            // open update levels on this connection
@@ -204,6 +208,9 @@ public:
     // same count sees the same store (every write transaction steps it), so it keeps the pass.
     int64_t passChanges = -1;
     void readPass();
+    // The pass a read-ahead of this file made, when it is there (with wait, once it ends) and
+    // the open section sees the store it read; false otherwise.
+    bool takeReadAhead(bool wait);
     const TPassValue* findPassValue(int64_t key, std::string_view fold) const;
     int64_t changeCount();
     // What a section learnt about the keys it read; the pass stays for a later section.
@@ -230,8 +237,10 @@ public:
     void beginReadSection()
     {
         endReadSection();
-        if (!readAll)
+        if (!readAll) {
+            takeReadAhead(false);
             return;
+        }
         bool same = false;
         try {
             same = changeCount() == passChanges;
@@ -373,7 +382,7 @@ private:
     std::unordered_map<const char*, sqlite3_stmt*> FStatements;
 };
 
-Connection::Connection(const QString& fileName)
+Connection::Connection(const QString& fileName) : fileName(fileName)
 {
     const QFileInfo info(fileName);
     QDir dir = info.absoluteDir();
@@ -842,6 +851,98 @@ int64_t Connection::changeCount()
     return s.step() ? s.int64(0) : 0;
 }
 
+// A pass read ahead on a worker: what readPass leaves in a connection, moved out of it.
+struct TPrefetch {
+    explicit TPrefetch(const QString& file) : FileName(file) {}
+    const QString FileName;
+    std::mutex Lock;
+    std::condition_variable Ended;
+    bool Finished = false;
+    bool Taken = false;
+    struct TPass {
+        std::vector<char> Bytes;
+        std::unordered_map<int64_t, std::vector<Connection::TPassValue>> Values;
+        std::unordered_set<int64_t> KeyIds;
+        QHash<std::pair<int64_t, QByteArray>, int64_t> Keys;
+        int64_t Changes = -1;
+    };
+    std::optional<TPass> Pass;
+    std::thread Worker;
+};
+
+namespace {
+
+std::mutex gPrefetchLock;
+TPrefetch* gPrefetch = nullptr;
+
+void ReadAhead(TPrefetch* prefetch)
+{
+    std::optional<TPrefetch::TPass> pass;
+    try {
+        Connection c(prefetch->FileName);
+        c.exec("BEGIN DEFERRED");
+        {
+            Stmt count(c, "SELECT count(*) FROM keys");
+            c.readKeyCount = count.step() ? count.int64(0) : 0;
+        }
+        c.readPass();
+        pass.emplace();
+        pass->Bytes = std::move(c.passBytes);
+        pass->Values = std::move(c.passValues);
+        pass->KeyIds = std::move(c.passKeyIds);
+        pass->Keys = std::move(c.readKeys);
+        pass->Changes = c.passChanges;
+        sqlite3_exec(c.db, "COMMIT", nullptr, nullptr, nullptr);
+    } catch (const std::exception&) {
+        // The section reads its own pass.
+        pass.reset();
+    }
+    const std::lock_guard<std::mutex> locked(prefetch->Lock);
+    prefetch->Pass = std::move(pass);
+    prefetch->Finished = true;
+    prefetch->Ended.notify_all();
+}
+
+} // namespace
+
+bool Connection::takeReadAhead(bool wait)
+{
+    std::optional<TPrefetch::TPass> pass;
+    {
+        const std::lock_guard<std::mutex> global(gPrefetchLock);
+        if (!gPrefetch || gPrefetch->FileName != fileName)
+            return false;
+        std::unique_lock<std::mutex> locked(gPrefetch->Lock);
+        if (!gPrefetch->Finished && !wait)
+            return false;
+        gPrefetch->Ended.wait(locked, [] { return gPrefetch->Finished; });
+        if (!gPrefetch->Pass)
+            return false;
+        pass = std::move(gPrefetch->Pass);
+        gPrefetch->Pass.reset();
+        gPrefetch->Taken = true;
+    }
+    // Read in a transaction of its own: it shows this section's store when the change count,
+    // which every write steps, is the one it was read at.
+    bool same = false;
+    try {
+        same = changeCount() == pass->Changes;
+    } catch (const ERegistryException&) {
+    }
+    if (!same)
+        return false;
+    readCache.clear();
+    passBytes = std::move(pass->Bytes);
+    passValues = std::move(pass->Values);
+    passKeyIds = std::move(pass->KeyIds);
+    readKeys = std::move(pass->Keys);
+    passChanges = pass->Changes;
+    passLastKey = 0;
+    passLastValues = nullptr;
+    readAll = true;
+    return true;
+}
+
 const Connection::TPassValue* Connection::findPassValue(int64_t key, std::string_view name) const
 {
     if (key != passLastKey || !passLastValues) {
@@ -872,7 +973,8 @@ bool TRegistry::findValue(const QString& name, uint32_t* type, QByteArray* data)
         if (!c.readAll && !c.readCache.count(key) && ++c.readMisses >= 32 &&
             c.readMisses * 16 >= keyCount(c))
             // One pass costs about as much as a sixteenth of the keys read one by one.
-            c.readPass();
+            if (!c.takeReadAhead(true))
+                c.readPass();
         if (c.readAll) {
             char buffer[64];
             std::string_view fold = foldAscii(name, buffer);
@@ -1286,6 +1388,47 @@ int64_t TRegistry::DataVersion()
 {
     Stmt s(connection(), "PRAGMA data_version");
     return s.step() ? s.int64(0) : 0;
+}
+
+TRegistryReadAhead::TRegistryReadAhead(const QString& fileName)
+{
+    const QFileInfo info(fileName);
+    if (!info.isFile())
+        return;
+    const std::lock_guard<std::mutex> global(registry_detail::gPrefetchLock);
+    if (registry_detail::gPrefetch)
+        return;
+    FPrefetch = new registry_detail::TPrefetch(info.absoluteFilePath());
+    registry_detail::gPrefetch = FPrefetch;
+    FPrefetch->Worker = std::thread(registry_detail::ReadAhead, FPrefetch);
+}
+
+TRegistryReadAhead::~TRegistryReadAhead()
+{
+    if (!FPrefetch)
+        return;
+    FPrefetch->Worker.join();
+    {
+        const std::lock_guard<std::mutex> global(registry_detail::gPrefetchLock);
+        registry_detail::gPrefetch = nullptr;
+    }
+    delete FPrefetch;
+}
+
+void TRegistryReadAhead::Wait() const
+{
+    if (!FPrefetch)
+        return;
+    std::unique_lock<std::mutex> locked(FPrefetch->Lock);
+    FPrefetch->Ended.wait(locked, [this] { return FPrefetch->Finished; });
+}
+
+bool TRegistryReadAhead::Taken() const
+{
+    if (!FPrefetch)
+        return false;
+    const std::lock_guard<std::mutex> locked(FPrefetch->Lock);
+    return FPrefetch->Taken;
 }
 
 } // namespace harlock

@@ -62,7 +62,31 @@ QString RegistryFileName();
 
 namespace registry_detail {
 class Connection;
+struct TPrefetch;
 }
+
+// Reads the whole store of an existing file on a worker thread, as the first read section that
+// reads many keys of it would, while the process does other work; the first such section of any
+// thread then takes that pass instead of reading its own, when the store has not changed since
+// (the same rule that keeps a pass from one section to the next). One at a time per process;
+// the destructor waits for the worker and drops a pass no section took.
+class TRegistryReadAhead {
+public:
+    explicit TRegistryReadAhead(const QString& fileName);
+    ~TRegistryReadAhead();
+    TRegistryReadAhead(const TRegistryReadAhead&) = delete;
+    TRegistryReadAhead& operator=(const TRegistryReadAhead&) = delete;
+
+    // False when no worker was started (no such file, or another read-ahead runs).
+    bool Started() const { return FPrefetch != nullptr; }
+    // Waits for the worker to end.
+    void Wait() const;
+    // Whether a section took the pass (to use it, or to drop it for a store changed since).
+    bool Taken() const;
+
+private:
+    registry_detail::TPrefetch* FPrefetch = nullptr;
+};
 
 // Access to the per-user registry store (one SQLite file).
 //

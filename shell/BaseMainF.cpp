@@ -49,6 +49,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QImage>
+#include <QMutex>
+#include <QThread>
 #include <QIconEngine>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -195,14 +198,72 @@ QString RenderKey(const QString& file, const QSize& size, QIcon::Mode mode, QIco
         .arg(scale);
 }
 
-// The PNG of a rendered theme picture in the user's cache folder, named by the hash of the
-// theme file (path, size and time) and the rendering; empty when there is no cache folder.
-QString IconCacheFile(const QString& file, const QString& key)
+// The user's cache folder of rendered theme pictures; empty when there is none.
+const QString& IconCacheFolder()
 {
     static const QString folder = [] {
         const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
         return base.isEmpty() ? QString() : base + QStringLiteral("/Tolv/icons");
     }();
+    return folder;
+}
+
+// The cached pictures a worker read at start-up, by file; each is taken once.
+struct TIconReadAhead {
+    QMutex Lock;
+    QHash<QString, QImage> Images;
+};
+
+TIconReadAhead& IconReadAhead()
+{
+    static TIconReadAhead readAhead;
+    static const bool cleared = [] {
+        qAddPostRoutine([] {
+            const QMutexLocker locked(&readAhead.Lock);
+            readAhead.Images.clear();
+        });
+        return true;
+    }();
+    Q_UNUSED(cleared);
+    return readAhead;
+}
+
+QImage TakeReadAheadIcon(const QString& cached)
+{
+    TIconReadAhead& readAhead = IconReadAhead();
+    const QMutexLocker locked(&readAhead.Lock);
+    return readAhead.Images.take(cached);
+}
+
+class TIconCacheRead : public QThread {
+public:
+    explicit TIconCacheRead(const QString& folder) : FFolder(folder) {}
+
+protected:
+    void run() override
+    {
+        // The pictures of an earlier run, as many as the toolbars of a few windows draw.
+        constexpr int kMaxFiles = 1024;
+        const QFileInfoList files = QDir(FFolder).entryInfoList({QStringLiteral("*.png")}, QDir::Files);
+        for (qsizetype i = 0; i < files.size() && i < kMaxFiles; ++i) {
+            QImage image;
+            if (!image.load(files[i].filePath(), "PNG"))
+                continue;
+            TIconReadAhead& readAhead = IconReadAhead();
+            const QMutexLocker locked(&readAhead.Lock);
+            readAhead.Images.insert(files[i].filePath(), image);
+        }
+    }
+
+private:
+    const QString FFolder;
+};
+
+// The PNG of a rendered theme picture in the user's cache folder, named by the hash of the
+// theme file (path, size and time) and the rendering; empty when there is no cache folder.
+QString IconCacheFile(const QString& file, const QString& key)
+{
+    const QString& folder = IconCacheFolder();
     if (folder.isEmpty())
         return {};
     const QFileInfo info(file);
@@ -234,8 +295,8 @@ public:
             return *kept;
         // Rendered by an earlier run: a small PNG reads faster than the SVG parses.
         const QString cached = IconCacheFile(FFile, key);
-        QPixmap result;
-        if (!cached.isEmpty() && result.load(cached, "PNG")) {
+        QPixmap result = cached.isEmpty() ? QPixmap() : ReadCachedIcon(cached);
+        if (!result.isNull()) {
             result.setDevicePixelRatio(scale);
         } else {
             result = Render(size, mode, state, scale);
@@ -278,6 +339,25 @@ private:
 };
 
 } // namespace
+
+QPixmap ReadCachedIcon(const QString& cached)
+{
+    const QImage readAhead = TakeReadAheadIcon(cached);
+    if (!readAhead.isNull())
+        return QPixmap::fromImage(readAhead);
+    QPixmap file;
+    return file.load(cached, "PNG") ? file : QPixmap();
+}
+
+std::unique_ptr<QThread> StartIconCacheRead()
+{
+    const QString& folder = IconCacheFolder();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return nullptr;
+    auto thread = std::make_unique<TIconCacheRead>(folder);
+    thread->start();
+    return thread;
+}
 
 QIcon MainThemeIcon(const QString& name)
 {

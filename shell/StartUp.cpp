@@ -6,6 +6,7 @@
 #include "platform/NamedMutex.h"
 #include "settings/EnvOptions.h"
 #include "settings/IBOptions.h"
+#include "shell/BaseMainF.h"
 #include "shell/CommonFunx.h"
 #include "shell/GlobalDm.h"
 #include "shell/ImagesDm.h"
@@ -146,6 +147,10 @@ TStartUp::~TStartUp()
 {
     if (FImageFormats)
         FImageFormats->wait();
+    if (FIconCache)
+        FIconCache->wait();
+    if (FBufferPrefault)
+        FBufferPrefault->wait();
     FreeSplash();
     delete FMainWindow.data();
     if (GetMainForm() == nullptr || GetMainForm() == FMainWindow.data())
@@ -162,6 +167,8 @@ bool TStartUp::Start()
     // Beside the loads of the settings and registrations, before the main window's toolbars.
     if (!FImageFormats)
         FImageFormats = StartImageFormatLoad();
+    if (!FIconCache)
+        FIconCache = StartIconCacheRead();
     settings->Load();
     TBaseWindows* windows = settings->GetWindows();
     windows->MDIStyle = windows->NewMDIStyle;
@@ -193,6 +200,8 @@ bool TStartUp::Start()
     QWidget* main = FOptions.CreateMainWindow ? FOptions.CreateMainWindow() : CreateMainWindowStub();
     FMainWindow = main;
     SetMainForm(main);
+    // The window's drawing buffer is faulted in on a worker while show() lays the window out.
+    FBufferPrefault = StartDrawingBufferPrefault(main);
     main->show();
     for (int step = 0; step < 5; ++step)
         AdvanceSplash(QString());

@@ -95,6 +95,8 @@ private:
     std::unique_ptr<TdmImages> FImages;
     QPointer<QWidget> FMainWindow;
     std::unique_ptr<QThread> FImageFormats;
+    std::unique_ptr<QThread> FBufferPrefault;
+    std::unique_ptr<QThread> FIconCache;
 };
 
 // The plain main window used until the real one exists.

@@ -168,13 +168,17 @@ void ReportWindows(qint64 pid)
 }
 
 // Whether the window's content is painted: its pixels hold more colours than an unpainted
-// window's background (one, or the two of the root's pattern). Needs the xcb platform.
+// window's background (one, or the two of the root's pattern). Needs the xcb platform. Only the
+// window's top left 360x360 pixels are grabbed, the same for either program: a grab's cost
+// grows with its size (FlameRobin's window is 360x480, Harlock's the screen's), and the X
+// server serves no other client during one, the program it waits for among them.
 bool Painted(WId window)
 {
     QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen)
         return false;
-    const QImage image = screen->grabWindow(window).toImage();
+    constexpr int kGrabSide = 360;
+    const QImage image = screen->grabWindow(window, 0, 0, kGrabSide, kGrabSide).toImage();
     if (image.width() < 8 || image.height() < 8)
         return false;
     QSet<QRgb> colours;

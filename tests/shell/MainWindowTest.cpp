@@ -606,6 +606,34 @@ TEST_F(MainWindowTest, ThemePicturesAreKeptInTheCacheFolderAsDrawn)
     EXPECT_TRUE(written.contains(disabled));
 }
 
+TEST_F(MainWindowTest, TheStartUpReadOfTheCacheFolderServesEachPictureOnce)
+{
+    const QDir folder(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+                      QStringLiteral("/Tolv/icons"));
+    ASSERT_TRUE(folder.mkpath(QStringLiteral(".")));
+    const QString file = folder.filePath(QStringLiteral("start-up-read-test.png"));
+    QImage earlier(12, 10, QImage::Format_ARGB32);
+    earlier.fill(qRgba(200, 40, 10, 180));
+    ASSERT_TRUE(earlier.save(file, "PNG"));
+    std::unique_ptr<QThread> read = StartIconCacheRead();
+    ASSERT_TRUE(read);
+    ASSERT_TRUE(read->wait(60000));
+    // The file changes after the read: the first ask gets what the read found, pixel for pixel
+    // as a load of that file would (QPixmap::load keeps what it read, so it reads it here only
+    // after the change), later ones the file.
+    const QPixmap loaded = QPixmap::fromImage(QImage(file, "PNG"));
+    ASSERT_FALSE(loaded.isNull());
+    QImage later(14, 11, QImage::Format_ARGB32);
+    later.fill(qRgba(10, 90, 200, 255));
+    ASSERT_TRUE(later.save(file, "PNG"));
+    EXPECT_EQ(ReadCachedIcon(file).toImage(), loaded.toImage());
+    const QImage again = ReadCachedIcon(file).toImage().convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(again.size(), later.size());
+    EXPECT_EQ(again.pixel(3, 4), later.pixel(3, 4));
+    EXPECT_TRUE(ReadCachedIcon(folder.filePath(QStringLiteral("absent.png"))).isNull());
+    QFile::remove(file);
+}
+
 TEST_F(MainWindowTest, CommandsWithoutTheirToolAreDisabledUntilTheCreatorIsInstalled)
 {
     TfmMain* main = Create(true);

@@ -5,10 +5,12 @@
 #include "platform/Thread.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QBuffer>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QDir>
 #include <QElapsedTimer>
@@ -347,6 +349,47 @@ TEST(ImageFormats, PlugInsLoadedOnAWorkerReadOnTheGuiThreadAfterItEnds)
     EXPECT_EQ(reader.format(), QByteArray("jpeg"));
     const QImage back = reader.read();
     EXPECT_EQ(back.size(), picture.size());
+}
+
+namespace {
+
+// The window's own buffer after a synchronous paint.
+QImage PaintedBuffer(QWidget* window)
+{
+    window->repaint();
+    QPaintDevice* device = window->backingStore() ? window->backingStore()->paintDevice() : nullptr;
+    return device && device->devType() == QInternal::Image ? static_cast<QImage*>(device)->copy() : QImage();
+}
+
+} // namespace
+
+TEST(DrawingBuffer, PrefaultedWindowIsMadeAtItsSizeAndPaintsAsAPlainOne)
+{
+    const auto make = [] {
+        auto window = std::make_unique<QWidget>();
+        window->resize(320, 200);
+        auto* layout = new QVBoxLayout(window.get());
+        layout->addWidget(new QLabel(QStringLiteral("Prefaulted"), window.get()));
+        return window;
+    };
+    const std::unique_ptr<QWidget> plain = make(), prefaulted = make();
+    std::unique_ptr<QThread> prefault = StartDrawingBufferPrefault(prefaulted.get());
+    ASSERT_TRUE(prefault);
+    EXPECT_TRUE(prefaulted->testAttribute(Qt::WA_WState_Created));
+    EXPECT_FALSE(prefaulted->isVisible());
+    ASSERT_TRUE(prefaulted->backingStore());
+    EXPECT_EQ(prefaulted->backingStore()->size(), QSize(320, 200));
+    ASSERT_TRUE(prefault->wait(60000));
+    for (QWidget* window : {plain.get(), prefaulted.get()}) {
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    }
+    const QImage expected = PaintedBuffer(plain.get());
+    ASSERT_FALSE(expected.isNull());
+    EXPECT_EQ(PaintedBuffer(prefaulted.get()), expected);
+    // Only a window has a buffer of its own.
+    EXPECT_FALSE(StartDrawingBufferPrefault(nullptr));
+    EXPECT_FALSE(StartDrawingBufferPrefault(prefaulted->findChild<QLabel*>()));
 }
 
 TEST(ImageLists, EveryIndexDrawsASixteenPixelPicture)

@@ -2,10 +2,12 @@
 #include "platform/Thread.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QBuffer>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QIcon>
+#include <QImage>
 #include <QImageReader>
 #include <QMetaClassInfo>
 #include <QStandardPaths>
@@ -13,6 +15,9 @@
 #include <QVariant>
 #include <QVBoxLayout>
 #include <QWidget>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace harlock {
 
@@ -204,7 +209,53 @@ protected:
     }
 };
 
+// QWidget::create, which show() calls first, reached through a class of the widget's own.
+struct TNativeWindowMaker : QWidget {
+    static auto Create() { return &TNativeWindowMaker::create; }
+};
+
+class TPagePrefault : public QThread {
+public:
+    TPagePrefault(void* start, size_t length) : FStart(start), FLength(length) {}
+
+protected:
+    void run() override
+    {
+        // Faults the pages in as writes would, leaving their content alone (a buffer the
+        // window dropped meanwhile is left unharmed as well).
+        (void)::madvise(FStart, FLength, MADV_POPULATE_WRITE);
+    }
+
+private:
+    void* FStart;
+    size_t FLength;
+};
+
 } // namespace
+
+std::unique_ptr<QThread> StartDrawingBufferPrefault(QWidget* window)
+{
+    if (!window || !window->isWindow())
+        return nullptr;
+    (window->*TNativeWindowMaker::Create())(0, true, true);
+    QBackingStore* store = window->backingStore();
+    if (!store)
+        return nullptr;
+    store->resize(window->size());
+    QPaintDevice* device = store->paintDevice();
+    if (!device || device->devType() != QInternal::Image)
+        return nullptr;
+    const auto* image = static_cast<const QImage*>(device);
+    const auto first = reinterpret_cast<uintptr_t>(image->constBits());
+    const auto page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+    if (!first || image->sizeInBytes() <= 0 || page == 0)
+        return nullptr;
+    const uintptr_t start = first / page * page;
+    const uintptr_t end = first + static_cast<uintptr_t>(image->sizeInBytes());
+    auto thread = std::make_unique<TPagePrefault>(reinterpret_cast<void*>(start), size_t(end - start));
+    thread->start();
+    return thread;
+}
 
 std::unique_ptr<QThread> StartImageFormatLoad()
 {

@@ -46,6 +46,12 @@ void InitControlLayer();
 // extension button) would otherwise load all of them on the GUI thread.
 std::unique_ptr<QThread> StartImageFormatLoad();
 
+// Makes a top-level widget's native window (as its show() does first) and its drawing buffer at
+// the widget's size, and faults the buffer's pages in on a worker thread, returned running
+// (wait for it before the application ends); null when the platform draws into no memory
+// buffer. The first paint of a large window spent milliseconds on those page faults.
+std::unique_ptr<QThread> StartDrawingBufferPrefault(QWidget* window);
+
 // Every control and item carries an int32 Tag; plain Qt objects keep it as a dynamic property.
 int32_t GetTag(const QObject* object);
 void SetTag(QObject* object, int32_t tag);

@@ -686,6 +686,68 @@ TEST_F(RegistryTest, LaterSectionSeesWritesMadeAfterAPass)
     }
 }
 
+// A pass read ahead serves the first section of a thread that reads many keys while the store is
+// the one it read; a write after it leaves the section to its own reads. Each section runs on a
+// thread of its own (a fresh connection, as at a program's start).
+TEST_F(RegistryTest, ReadAheadServesASectionOnlyOfTheStoreItRead)
+{
+    const int keys = 100;
+    {
+        TRegistry reg(file());
+        TRegistryUpdate update(reg);
+        for (int i = 0; i < keys; ++i) {
+            ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\Many\\K%1").arg(i), true));
+            reg.WriteInteger(QStringLiteral("Value"), i);
+        }
+        update.Commit();
+    }
+    const auto readSection = [&](int expectedFirst) {
+        std::thread([&] {
+            TRegistry reg(file());
+            TRegistryRead snapshot(reg);
+            for (int i = keys - 1; i >= 0; --i) {
+                ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\Many\\K%1").arg(i), false));
+                EXPECT_EQ(reg.ReadInteger(QStringLiteral("Value")), i == 0 ? expectedFirst : i);
+            }
+            EXPECT_TRUE(reg.KeyExists(QStringLiteral("\\Many\\K7")));
+            EXPECT_FALSE(reg.KeyExists(QStringLiteral("\\Many\\K%1").arg(keys)));
+        }).join();
+    };
+    struct TCase {
+        const char* Name;
+        int WrittenBetween; // K0's value written after the read-ahead; -1: none
+    };
+    for (const TCase& c : {TCase{"unchanged store", -1}, TCase{"written after the read-ahead", 500},
+                           TCase{"written again", 600}}) {
+        SCOPED_TRACE(c.Name);
+        TRegistryReadAhead readAhead(file());
+        ASSERT_TRUE(readAhead.Started());
+        readAhead.Wait();
+        EXPECT_FALSE(readAhead.Taken());
+        if (c.WrittenBetween >= 0)
+            std::thread([&] {
+                TRegistry other(file());
+                ASSERT_TRUE(other.OpenKey(QStringLiteral("\\Many\\K0"), false));
+                other.WriteInteger(QStringLiteral("Value"), c.WrittenBetween);
+            }).join();
+        readSection(c.WrittenBetween >= 0 ? c.WrittenBetween : 0);
+        EXPECT_TRUE(readAhead.Taken());
+    }
+    // One at a time; none of a file that is not there; another file's sections leave it.
+    {
+        TRegistryReadAhead first(file());
+        EXPECT_TRUE(first.Started());
+        EXPECT_FALSE(TRegistryReadAhead(file()).Started());
+    }
+    EXPECT_FALSE(TRegistryReadAhead(dir.filePath(QStringLiteral("absent.sqlite"))).Started());
+    TRegistry(dir.filePath(QStringLiteral("other.sqlite"))).CreateKey(QStringLiteral("\\Other"));
+    TRegistryReadAhead other(dir.filePath(QStringLiteral("other.sqlite")));
+    ASSERT_TRUE(other.Started());
+    other.Wait();
+    readSection(600);
+    EXPECT_FALSE(other.Taken());
+}
+
 } // namespace
 
 namespace {
