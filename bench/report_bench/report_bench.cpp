@@ -375,13 +375,13 @@ int main(int argc, char** argv)
             }
         }
         const double first = bench::median(firsts), bare = bench::median(bares);
-        std::printf("first page shown ms at %lld rows: %.1f (goal <= 1000); prepared by the engine: %.1f (medians of 7)\n",
+        std::printf("first page shown ms at %lld rows: %.2f (goal <= 1000); prepared by the engine: %.2f (medians of 7)\n",
                     static_cast<long long>(rows), first, bench::median(prepareds));
         // The paint alone is a floor no preparation can go below.
         const double paint = bench::median(paints), table = bench::median(tables);
-        std::printf("of it the preview's paint after the page was ready ms: %.1f; a QTableView of its rows: %.1f (%.2f)\n",
+        std::printf("of it the preview's paint after the page was ready ms: %.2f; a QTableView of its rows: %.2f (%.2f)\n",
                     paint, table, paint / std::max(1e-9, table));
-        std::printf("bare fetch of its %d rows ms: %.1f\n", rowsShown, bare);
+        std::printf("bare fetch of its %d rows ms: %.2f\n", rowsShown, bare);
         std::printf("first page / bare fetch: %.2f (goal <= 2)\n", first / std::max(1e-9, bare));
         if (first < 0 || first > 1000 || first > 2 * bare)
             missed = true;
