@@ -81,6 +81,18 @@ public:
     }
 };
 
+// Serves events until done() holds; raises `failure` after 60 s.
+void ServeUntil(const std::function<bool()>& done, const char* failure)
+{
+    QElapsedTimer bound;
+    bound.start();
+    while (!done()) {
+        if (bound.elapsed() > 60000)
+            throw std::runtime_error(failure);
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+}
+
 // Milliseconds until the preview has painted the first page, given to it as the report
 // window does (the page set as the document, painted when the event loop comes to it); the
 // preparation is cancelled then. rowsShown: the data rows on that page, their texts into cells
@@ -124,13 +136,8 @@ double FirstPage(TBenchApplication& app, TIFDatabase& db, int64_t rows, int& row
     };
     engine.Prepare();
     // A preparation that ended before the loop came to the paint.
-    for (QElapsedTimer bound; first < 0 && prepared >= 0;) {
-        if (!bound.isValid())
-            bound.start();
-        if (bound.elapsed() > 60000)
-            throw std::runtime_error("the first page was never painted");
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    }
+    if (prepared >= 0)
+        ServeUntil([&] { return first >= 0; }, "the first page was never painted");
     app.Watched = nullptr;
     app.OnPainted = nullptr;
     preview.SetDocument(nullptr);
@@ -160,13 +167,7 @@ double TablePaint(TBenchApplication& app, const QStringList& cells)
     };
     t.start();
     view.setModel(&model);
-    for (QElapsedTimer bound; painted < 0;) {
-        if (!bound.isValid())
-            bound.start();
-        if (bound.elapsed() > 60000)
-            throw std::runtime_error("the table was never painted");
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    }
+    ServeUntil([&] { return painted >= 0; }, "the table was never painted");
     app.Watched = nullptr;
     app.OnPainted = nullptr;
     return painted;
