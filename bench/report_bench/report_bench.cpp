@@ -5,9 +5,10 @@
 // stall of the event loop. At ROWS: the time until the preview has painted the first page (given
 // to it as the report window does, painted when the event loop comes to it) beside a bare fetch of
 // that page's rows on the same open attachment (transaction, prepare, execute and fetch through
-// the client library) and the paint alone, medians of seven rounds that alternate which goes
-// first; and the whole preparation beside the same report prepared in two passes, as it was before
-// the page count was filled in after one pass. --first-page measures the first page alone. Goals:
+// the client library) and the paint alone, beside the paint of the same rows and columns in a
+// plain QTableView of the preview's size (the floor any window showing those rows pays), medians
+// of seven rounds that alternate which goes first; and the whole preparation beside the same
+// report prepared in two passes, as it was before the page count was filled in after one pass. --first-page measures the first page alone. Goals:
 // the report within 2x the table document; per-row time at ROWS within 1.25x that at ROWS/10; the
 // first page within 1 s and within 2x the bare fetch; no stall over 100 ms. With --strict a missed
 // goal exits 1.
@@ -18,8 +19,11 @@
 #include "reports/engine/frxFIBComponents.h"
 
 #include <QApplication>
-#include <QScrollArea>
 #include <QElapsedTimer>
+#include <QHeaderView>
+#include <QScrollArea>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -77,11 +81,24 @@ public:
     }
 };
 
+// Serves events until done() holds; raises `failure` after 60 s.
+void ServeUntil(const std::function<bool()>& done, const char* failure)
+{
+    QElapsedTimer bound;
+    bound.start();
+    while (!done()) {
+        if (bound.elapsed() > 60000)
+            throw std::runtime_error(failure);
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+}
+
 // Milliseconds until the preview has painted the first page, given to it as the report
 // window does (the page set as the document, painted when the event loop comes to it); the
-// preparation is cancelled then. rowsShown: the data rows on that page; prepared: the
-// milliseconds until the engine had it.
-double FirstPage(TBenchApplication& app, TIFDatabase& db, int64_t rows, int& rowsShown, double& prepared)
+// preparation is cancelled then. rowsShown: the data rows on that page, their texts into cells
+// (six a row); prepared: the milliseconds until the engine had it.
+double FirstPage(TBenchApplication& app, TIFDatabase& db, int64_t rows, int& rowsShown, double& prepared,
+                 QStringList& cells)
 {
     TfrxReport report;
     report.LoadFromBytes(Document(rows));
@@ -104,10 +121,11 @@ double FirstPage(TBenchApplication& app, TIFDatabase& db, int64_t rows, int& row
         prepared = bench::ms(t);
         document.SetupPrinter(preview.Printer());
         preview.SetDocument(&document);
-        rowsShown = 0;
+        cells.clear();
         for (const QString& text : engine.PreviewPages().PageTexts(0))
-            rowsShown += text.startsWith(QLatin1String("page ")) || text == QLatin1String("FETCH_BENCH10") ? 0 : 1;
-        rowsShown /= 6;
+            if (!text.startsWith(QLatin1String("page ")) && text != QLatin1String("FETCH_BENCH10"))
+                cells << text;
+        rowsShown = int(cells.size()) / 6;
     };
     app.Watched = preview.PreviewWidget()->widget();
     app.OnPainted = [&] {
@@ -118,18 +136,41 @@ double FirstPage(TBenchApplication& app, TIFDatabase& db, int64_t rows, int& row
     };
     engine.Prepare();
     // A preparation that ended before the loop came to the paint.
-    for (QElapsedTimer bound; first < 0 && prepared >= 0;) {
-        if (!bound.isValid())
-            bound.start();
-        if (bound.elapsed() > 60000)
-            throw std::runtime_error("the first page was never painted");
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    }
+    if (prepared >= 0)
+        ServeUntil([&] { return first >= 0; }, "the first page was never painted");
     app.Watched = nullptr;
     app.OnPainted = nullptr;
     preview.SetDocument(nullptr);
     components.StopFetching();
     return first;
+}
+
+// Milliseconds from giving a plain QTableView of the preview's size a model of the page's rows
+// (six cells a row, the report's column names as headers) until it has painted them.
+double TablePaint(TBenchApplication& app, const QStringList& cells)
+{
+    QStandardItemModel model(int(cells.size()) / 6, 6);
+    for (int c = 0; c < 6; ++c)
+        model.setHorizontalHeaderItem(c, new QStandardItem(QLatin1String(Columns[c])));
+    for (int i = 0; i + 6 <= cells.size(); ++i)
+        model.setItem(i / 6, i % 6, new QStandardItem(cells[i]));
+    QTableView view;
+    view.resize(800, 900);
+    view.show();
+    QApplication::processEvents();
+    double painted = -1;
+    QElapsedTimer t;
+    app.Watched = view.viewport();
+    app.OnPainted = [&] {
+        if (painted < 0)
+            painted = bench::ms(t);
+    };
+    t.start();
+    view.setModel(&model);
+    ServeUntil([&] { return painted >= 0; }, "the table was never painted");
+    app.Watched = nullptr;
+    app.OnPainted = nullptr;
+    return painted;
 }
 
 // Milliseconds for the bare client library to start a transaction, prepare and execute the
@@ -310,31 +351,38 @@ int main(int argc, char** argv)
         if (!firstOnly && perRowLarge > 1.25 * perRowSmall)
             missed = true;
 
-        std::vector<double> firsts, prepareds, paints, bares;
+        std::vector<double> firsts, prepareds, paints, bares, tables;
         int rowsShown = 0;
-        // The bare fetch needs the page's row count: one unmeasured preview first, which also
-        // warms the caches of both.
+        QStringList cells;
+        // The bare fetch and the table need the page's rows: one unmeasured preview first,
+        // which also warms the caches of all three.
         {
             double prepared = -1;
-            FirstPage(app, *db, rows, rowsShown, prepared);
+            FirstPage(app, *db, rows, rowsShown, prepared, cells);
+            TablePaint(app, cells);
         }
         for (int i = 0; i < 7; ++i) {
             double prepared = -1;
-            if (i % 2 == 1)
+            if (i % 2 == 1) {
                 bares.push_back(BareFirstRows(*db, rows, rowsShown));
-            firsts.push_back(FirstPage(app, *db, rows, rowsShown, prepared));
+                tables.push_back(TablePaint(app, cells));
+            }
+            firsts.push_back(FirstPage(app, *db, rows, rowsShown, prepared, cells));
             prepareds.push_back(prepared);
             paints.push_back(firsts.back() - prepared);
-            if (i % 2 == 0)
+            if (i % 2 == 0) {
                 bares.push_back(BareFirstRows(*db, rows, rowsShown));
+                tables.push_back(TablePaint(app, cells));
+            }
         }
         const double first = bench::median(firsts), bare = bench::median(bares);
-        std::printf("first page shown ms at %lld rows: %.1f (goal <= 1000); prepared by the engine: %.1f (medians of 7)\n",
+        std::printf("first page shown ms at %lld rows: %.2f (goal <= 1000); prepared by the engine: %.2f (medians of 7)\n",
                     static_cast<long long>(rows), first, bench::median(prepareds));
         // The paint alone is a floor no preparation can go below.
-        std::printf("of it the preview's paint after the page was ready ms: %.1f\n",
-                    bench::median(paints));
-        std::printf("bare fetch of its %d rows ms: %.1f\n", rowsShown, bare);
+        const double paint = bench::median(paints), table = bench::median(tables);
+        std::printf("of it the preview's paint after the page was ready ms: %.2f; a QTableView of its rows: %.2f (%.2f)\n",
+                    paint, table, paint / std::max(1e-9, table));
+        std::printf("bare fetch of its %d rows ms: %.2f\n", rowsShown, bare);
         std::printf("first page / bare fetch: %.2f (goal <= 2)\n", first / std::max(1e-9, bare));
         if (first < 0 || first > 1000 || first > 2 * bare)
             missed = true;

@@ -88,6 +88,11 @@ struct TfrxEngine::TCompiled {
     QRgb HighlightFill = 0, HighlightFontColor = 0;
     int HighlightStyle = -1;
     QByteArray Data;
+    // As a band: its layout properties, read once per preparation.
+    bool Stretched = false;
+    int Columns = 0;
+    double ColumnGap = 0, ColumnWidth = 0;
+    const TfrxExpression* Filter = nullptr;
 };
 
 struct TfrxEngine::TGroup {
@@ -121,6 +126,7 @@ void TfrxEngine::AddDataSet(TfrxDataSet* dataSet)
 {
     if (dataSet && std::find(FDataSets.begin(), FDataSets.end(), dataSet) == FDataSets.end())
         FDataSets.push_back(dataSet);
+    FNamesAsWritten.clear();
 }
 
 TfrxDataSet* TfrxEngine::FindDataSet(const QString& name) const
@@ -149,6 +155,12 @@ const QRegularExpression& TotalPagesName()
     return name;
 }
 
+// Whether the text names TotalPages; the plain search spares the expression most texts.
+bool NamesTotalPages(const QString& text)
+{
+    return text.contains(QLatin1String("TotalPages"), Qt::CaseInsensitive) && text.contains(TotalPagesName());
+}
+
 bool IsMemo(const QString& c) { return c == QLatin1String("TfrxMemoView") || c == QLatin1String("TfrxSysMemoView"); }
 
 bool MentionsTotalPages(TfrxComponent& root)
@@ -157,10 +169,10 @@ bool MentionsTotalPages(TfrxComponent& root)
     root.ForEach([&found](TfrxComponent& c) {
         if (found)
             return;
-        if (c.Text.contains(TotalPagesName()))
+        if (NamesTotalPages(c.Text))
             found = true;
         for (const auto& [key, value] : c.Attributes)
-            if (value.contains(TotalPagesName()))
+            if (NamesTotalPages(value))
                 found = true;
     });
     return found;
@@ -177,10 +189,10 @@ bool TotalPagesFillable(TfrxComponent& root)
     root.ForEach([&fillable](TfrxComponent& c) {
         if (!fillable)
             return;
-        if (c.Text.contains(TotalPagesName()))
+        if (NamesTotalPages(c.Text))
             fillable = false;
         for (const auto& [key, value] : c.Attributes) {
-            if (!value.contains(TotalPagesName()))
+            if (!NamesTotalPages(value))
                 continue;
             if (!IsMemo(c.ClassName) || key != QLatin1String("Text")
                 || QString(value).remove(plain).contains(TotalPagesName()))
@@ -205,11 +217,15 @@ const QString& TotalPagesMark()
 QVariant TfrxEngine::FieldValue(const QString& dataSet, const QString& field, bool& found)
 {
     found = false;
-    TfrxDataSet* ds = FNames.value(dataSet.toLower());
-    if (!ds)
-        ds = FindDataSet(dataSet);
-    if (!ds)
-        return {};
+    TfrxDataSet* ds = FNamesAsWritten.value(dataSet);
+    if (!ds) {
+        ds = FNames.value(dataSet.toLower());
+        if (!ds)
+            ds = FindDataSet(dataSet);
+        if (!ds)
+            return {};
+        FNamesAsWritten.insert(dataSet, ds);
+    }
     if (const auto held = FHeldRows.constFind(ds); held != FHeldRows.constEnd()) {
         auto it = held->constFind(field);
         if (it == held->constEnd())
@@ -290,9 +306,15 @@ TfrxEngine::TCompiled& TfrxEngine::Compiled(TfrxComponent& o)
                                                             : TCompiled::smDontStretch;
     c->GapX = o.PropFloat(QStringLiteral("GapX"), 2);
     c->GapY = o.PropFloat(QStringLiteral("GapY"), 1);
+    if (IsBand(cls)) {
+        c->Stretched = o.PropBool(QStringLiteral("Stretched"));
+        c->Columns = o.PropInt(QStringLiteral("Columns"), 0);
+        c->ColumnGap = o.PropFloat(QStringLiteral("ColumnGap"), 0);
+        c->ColumnWidth = o.PropFloat(QStringLiteral("ColumnWidth"), 0);
+    }
     if (cls == QLatin1String("TfrxMemoView") || cls == QLatin1String("TfrxSysMemoView")) {
         c->Kind = TCompiled::kMemo;
-        c->MentionsTotal = o.Prop(QStringLiteral("Text")).contains(TotalPagesName());
+        c->MentionsTotal = NamesTotalPages(o.Prop(QStringLiteral("Text")));
         try {
             c->Text = TfrxTextTemplate(o.Prop(QStringLiteral("Text")));
         } catch (const EfrxExpressionError& e) {
@@ -361,6 +383,7 @@ bool TfrxEngine::Prepare()
     const TDeferredDeleteHold hold;
     FNow = FixedNow.isValid() ? FixedNow : CurrentDateTime();
     FNames.clear();
+    FNamesAsWritten.clear();
     for (TfrxDataSet* ds : FDataSets)
         FNames.insert(ds->UserName.toLower(), ds);
     FCompiled.clear();
@@ -575,7 +598,7 @@ void TfrxEngine::EndPage()
         if (ExpressionOf(footer, QStringLiteral("Filter")).IsEmpty() || Filtered(footer)) {
             std::vector<QString> texts;
             const double h = BandHeight(footer, texts);
-            EmitBand(footer, FLeft + footer.Left(), FPaperHeight - FBottom - footer.Height(), h, BandWidth(footer),
+            EmitBand(footer, FLeft + Compiled(footer).Left, FPaperHeight - FBottom - footer.Height(), h, BandWidth(footer),
                      texts);
         }
     }
@@ -593,7 +616,10 @@ void TfrxEngine::EndPage()
 
 bool TfrxEngine::Filtered(TfrxComponent& band)
 {
-    const TfrxExpression& filter = ExpressionOf(band, QStringLiteral("Filter"));
+    TCompiled& c = Compiled(band);
+    if (!c.Filter)
+        c.Filter = &ExpressionOf(band, QStringLiteral("Filter"));
+    const TfrxExpression& filter = *c.Filter;
     if (filter.IsEmpty())
         return true;
     try {
@@ -603,9 +629,9 @@ bool TfrxEngine::Filtered(TfrxComponent& band)
     }
 }
 
-double TfrxEngine::BandWidth(TfrxComponent& band) const
+double TfrxEngine::BandWidth(TfrxComponent& band)
 {
-    const double w = band.Width();
+    const double w = Compiled(band).Width;
     return w > 0 ? w : AreaWidth(band);
 }
 
@@ -663,11 +689,12 @@ void TfrxEngine::ShowBand(TfrxComponent* band, bool checkFilter)
         FlushColumns();
         FCurY = std::max(FCurY, FMaxY);
     }
-    const int columns = band->PropInt(QStringLiteral("Columns"), 0);
+    const TCompiled& info = Compiled(*band);
+    const int columns = info.Columns;
     if (columns > 1 && IsDataBand(band->ClassName)) {
         if (FColumnBand != band)
             FlushColumns();
-        const double gap = band->PropFloat(QStringLiteral("ColumnGap"), 0);
+        const double gap = info.ColumnGap;
         if (FColumn == 0) {
             if (FCurY + h > FLimit && FCurY > FContentTop) {
                 BreakArea(*band);
@@ -678,7 +705,7 @@ void TfrxEngine::ShowBand(TfrxComponent* band, bool checkFilter)
             FColumnHeight = 0;
         }
         const double full = AreaWidth(*band);
-        double width = band->PropFloat(QStringLiteral("ColumnWidth"), 0);
+        double width = info.ColumnWidth;
         if (width <= 0)
             width = std::max(1.0, (full - gap * (columns - 1)) / columns);
         EmitBand(*band, AreaLeft(*band) + FColumn * (width + gap), FColumnTop, h, width, texts);
@@ -695,7 +722,7 @@ void TfrxEngine::ShowBand(TfrxComponent* band, bool checkFilter)
         BreakArea(*band);
         h = BandHeight(*band, texts);
     }
-    EmitBand(*band, AreaLeft(*band) + band->Left(), FCurY, h, BandWidth(*band), texts);
+    EmitBand(*band, AreaLeft(*band) + info.Left, FCurY, h, BandWidth(*band), texts);
     FCurY += h;
     FMaxY = std::max(FMaxY, FCurY);
 }
@@ -777,8 +804,9 @@ void TfrxEngine::RunDataBand(TDataBand& d)
 double TfrxEngine::BandHeight(TfrxComponent& band, std::vector<QString>& texts)
 {
     texts.assign(band.Objects.size(), QString());
-    const bool stretched = band.PropBool(QStringLiteral("Stretched"));
-    double height = band.Height();
+    const TCompiled& info = Compiled(band);
+    const bool stretched = info.Stretched;
+    double height = info.Height;
     double stretchedBottom = 0;
     bool anyStretch = false;
     for (size_t i = 0; i < band.Objects.size(); ++i) {
@@ -864,7 +892,7 @@ void TfrxEngine::EmitBand(TfrxComponent& band, double x, double y, double height
 {
     if (!FFinal)
         return;
-    const bool stretched = band.PropBool(QStringLiteral("Stretched"));
+    const bool stretched = Compiled(band).Stretched;
     for (size_t i = 0; i < band.Objects.size(); ++i) {
         TfrxComponent& object = *band.Objects[i];
         TCompiled& c = Compiled(object);

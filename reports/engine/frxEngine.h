@@ -38,7 +38,11 @@ public:
     TfrxReport& Report() { return FReport; }
     // Datasets the document's bands and expressions name by their UserName (not owned).
     void AddDataSet(TfrxDataSet* dataSet);
-    void ClearDataSets() { FDataSets.clear(); }
+    void ClearDataSets()
+    {
+        FDataSets.clear();
+        FNamesAsWritten.clear();
+    }
     TfrxDataSet* FindDataSet(const QString& name) const;
     // Host variables (<NAME> in expressions): answers whether the name is known.
     std::function<bool(const QString& name, QVariant& value)> OnGetValue;
@@ -93,7 +97,7 @@ private:
     double AreaWidth(const TfrxComponent& band) const;
     // The next page column for a flowing band, else the next page.
     void BreakArea(const TfrxComponent& band);
-    double BandWidth(TfrxComponent& band) const;
+    double BandWidth(TfrxComponent& band);
     void FlushColumns();
     double BandHeight(TfrxComponent& band, std::vector<QString>& texts);
     double MemoWidth(TCompiled& c, const QString& text) const;
@@ -112,6 +116,8 @@ private:
     TfrxReport& FReport;
     std::vector<TfrxDataSet*> FDataSets;
     QHash<QString, TfrxDataSet*> FNames;
+    // The datasets found by the names as expressions write them.
+    QHash<QString, TfrxDataSet*> FNamesAsWritten;
     // While the footers of ending groups print: the row each dataset showed last, by field.
     QHash<TfrxDataSet*, QHash<QString, QVariant>> FHeldRows;
     TfrxPreviewPages FPages;

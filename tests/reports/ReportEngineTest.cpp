@@ -446,6 +446,43 @@ TEST(ReportLayout, StretchColumnsFiltersAndHighlights)
     EXPECT_NEAR(FindText(pages, 0, QStringLiteral("after"))->Rect.top(), bandTop + 3 * 20, 0.01);
 }
 
+// The engine keeps what it read of bands and datasets for one preparation only: the next one
+// sees the document's edits and the datasets bound anew.
+TEST(ReportLayout, APreparationSeesBandEditsAndDataSetsBoundSinceTheLast)
+{
+    TfrxReport report;
+    LoadXml(report, QStringLiteral(R"(<TfrxReport>%1
+  <TfrxMasterData Name="MD" Top="0" Height="20" DataSet="Rows"><TfrxMemoView Name="C" Width="50" Height="20" Text="[rows.&quot;NAME&quot;]"/></TfrxMasterData>
+</TfrxReportPage></TfrxReport>)")
+                           .arg(sPage));
+    TRows first(QStringLiteral("Rows"), Numbered(2));
+    TfrxEngine engine(report);
+    engine.AddDataSet(&first.DataSet);
+    ASSERT_TRUE(engine.Prepare());
+    ASSERT_EQ(Texts(engine.PreviewPages(), 0).size(), 2u);
+    EXPECT_EQ(Texts(engine.PreviewPages(), 0)[1].first, QStringLiteral("Row 2"));
+
+    TfrxComponent* band = report.FindObject(QStringLiteral("MD"));
+    ASSERT_NE(band, nullptr);
+    band->SetPropInt(QStringLiteral("Columns"), 2);
+    band->SetProp(QStringLiteral("Filter"), QStringLiteral("<Line#> < 3"));
+    std::vector<QVariantMap> other;
+    for (int i = 1; i <= 4; ++i)
+        other.push_back({{QStringLiteral("NAME"), QStringLiteral("Other %1").arg(i)}});
+    TRows second(QStringLiteral("Rows"), other);
+    engine.ClearDataSets();
+    engine.AddDataSet(&second.DataSet);
+    ASSERT_TRUE(engine.Prepare());
+    const auto texts = Texts(engine.PreviewPages(), 0);
+    ASSERT_EQ(texts.size(), 2u);
+    const double full = (210 - 20) * frxMmToPx;
+    EXPECT_EQ(texts[0].first, QStringLiteral("Other 1"));
+    EXPECT_EQ(texts[1].first, QStringLiteral("Other 2"));
+    // The filter keeps two rows, side by side in the band's two columns.
+    EXPECT_NEAR(texts[1].second.left() - texts[0].second.left(), full / 2, 0.01);
+    EXPECT_NEAR(texts[1].second.top(), texts[0].second.top(), 0.01);
+}
+
 TEST(ReportLayout, PrintOnPreviousPageContinuesTheSheet)
 {
     for (const bool previous : {false, true}) {
