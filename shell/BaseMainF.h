@@ -18,7 +18,6 @@
 #include <utility>
 
 class QMdiArea;
-class QThread;
 class QTimer;
 
 namespace harlock {
@@ -341,13 +340,6 @@ private:
 
 // A picture of the icon theme by name, whatever sizes the theme has of it.
 QIcon MainThemeIcon(const QString& name);
-// Reads the theme pictures an earlier run rendered into the user's cache folder on a worker
-// thread, returned running (wait for it before the application ends), for the first paint of
-// the toolbars to take instead of reading each file; null without a cache folder.
-std::unique_ptr<QThread> StartIconCacheRead();
-// A rendered picture's PNG in that folder: the start-up read's copy the first time it is
-// asked for, the file otherwise; null when neither is there.
-QPixmap ReadCachedIcon(const QString& cached);
 
 // The main window while it exists (nullptr otherwise).
 TfmBaseMain* MainWindow();

@@ -6,7 +6,7 @@
 #include "platform/NamedMutex.h"
 #include "settings/EnvOptions.h"
 #include "settings/IBOptions.h"
-#include "shell/BaseMainF.h"
+#include "shell/IconCache.h"
 #include "shell/CommonFunx.h"
 #include "shell/GlobalDm.h"
 #include "shell/ImagesDm.h"

@@ -12,6 +12,7 @@
 #include "shell/DesktopPanelFm.h"
 #include "shell/ExtToolButton.h"
 #include "shell/GlobalDm.h"
+#include "shell/IconCache.h"
 #include "shell/controls/tolvNavBarControlSplitter.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "shell/wizards/NonModalWizardF.h"
