@@ -8387,6 +8387,29 @@ TEST_F(Walk, S26d_TheRegistrationInfoDialogRenamesTheDatabasesAlias)
     QuitProgram();
 }
 
+// The program starts over its store read ahead on a worker, as main() reads a large one: the
+// settings load takes that pass, and the walk's registration is there, connects and shows its
+// folders.
+TEST_F(Walk, S26d2_AStartOverAStoreReadAheadConnectsTheRegistration)
+{
+    const TRegistryReadAhead readAhead(RegistryFileName());
+    ASSERT_TRUE(readAhead.Started());
+    readAhead.Wait();
+    RestartProgram();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(readAhead.Taken());
+    TIFDatabase* db = EmployeeRegistration();
+    ASSERT_NE(db, nullptr);
+    ConnectEmployee();
+    ASSERT_FALSE(HasFatalFailure());
+    TcxTreeListNode* node = Explorer()->Tree().FindDatabaseNode(db);
+    ASSERT_NE(node, nullptr);
+    EXPECT_TRUE(WaitFor([&] { return FindNode(Tree(), QStringLiteral("Tables"), node) != nullptr; },
+                        60000, QStringLiteral("the database's folders")));
+    Road().Shot();
+    QuitProgram();
+}
+
 // A registration renamed to an alias holding "#" in Registration Info while its SQL editor is
 // open: the tree's node follows, and after a restart the SQL editor opens again on the next
 // connect, its window keys named by the encoded new alias.
