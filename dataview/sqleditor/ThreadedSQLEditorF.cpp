@@ -25,8 +25,8 @@ namespace {
 
 bool EachResult()
 {
-    TBaseToolOptions* tools = AppToolOptions();
-    return tools && tools->GetSQLEditor() && tools->GetSQLEditor()->ShowEachResult;
+    TBaseSQLEditorOptions* options = AppSQLEditorOptions();
+    return options && options->ShowEachResult;
 }
 
 bool AllowParamsOption()
@@ -338,9 +338,7 @@ void TfmThreadedSQLEditor::ExecuteStatement(int index, bool selectedOnly, bool& 
     TBaseStatement* statement = Parser()->GetStatement(index);
     if (!statement || statement->IsTerminatorChange())
         return;
-    TBaseSQLEditorOptions* options = nullptr;
-    if (TBaseToolOptions* tools = AppToolOptions())
-        options = tools->GetSQLEditor();
+    TBaseSQLEditorOptions* options = AppSQLEditorOptions();
     if (options && options->ExplainQuery && !FPlanExplained)
         ExplainQuery(statement->GetSQLText());
     StartStatement(index, statement->GetSQLText(), statement->IsExecuteStatement(), stop);
