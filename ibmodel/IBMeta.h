@@ -499,10 +499,10 @@ public:
     // The tables and reports without refreshing.
     TIFTables* GetTables() const;
     // Makes the object collections, which wait for their first use. Any thread may
-    // ask first and none waits for another: made on another thread than the
-    // database's, they move to the database's thread at once and become its
-    // children there when no worker holds the model's lock (Owner() answers the
-    // database meanwhile).
+    // ask first, and none waits for another's event loop (a second asker waits only
+    // while the first makes them): made on another thread than the database's, they
+    // move to the database's thread at once and become its children there when no
+    // worker holds the model's lock (Owner() answers the database meanwhile).
     void PrepareCollections() const;
     TIFReports* GetReports() const;
     // Refreshes the kinds (bits of TIFDBObject): fully the first set, names only
