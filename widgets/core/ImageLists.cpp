@@ -274,10 +274,7 @@ QIcon TImageList::OverlayIcon(int index, int overlayIndex) const
     QPixmap pm(FSize);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
-    if (!picture.isNull())
-        p.drawPixmap(0, 0, picture);
-    if (!overlay.isNull())
-        p.drawPixmap(0, 0, overlay);
+    DrawOverlay(p, 0, 0, index, overlayIndex);
     p.end();
     return FOverlayIcons.insert(key, QIcon(pm)).value();
 }
