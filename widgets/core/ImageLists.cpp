@@ -193,6 +193,7 @@ int TImageList::AddImages(const TImageList& other)
         Item item = other.FItems[i];
         if (other.FSize != FSize) {
             item.pixmap = other.Pixmap(i).scaled(FSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            item.icon = QIcon();
             item.rendered = true;
             item.explicitPixmap = true;
         }
