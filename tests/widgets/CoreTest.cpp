@@ -512,6 +512,20 @@ TEST(ImageLists, AppendMaskAndDisabled)
     EXPECT_EQ(target.Count(), 2);
 }
 
+TEST(ImageLists, IconsOfPicturesTakenFromAListOfAnotherSizeHaveThisListsSize)
+{
+    TImageList small(nullptr, QSize(16, 16));
+    QPixmap picture(16, 16);
+    picture.fill(Qt::red);
+    small.Add(picture);
+    ASSERT_EQ(small.Icon(0).availableSizes(), QList<QSize>{QSize(16, 16)});
+
+    TImageList large(nullptr, QSize(32, 32));
+    ASSERT_EQ(large.AddImages(small), 0);
+    EXPECT_EQ(large.Pixmap(0).size(), QSize(32, 32));
+    EXPECT_EQ(large.Icon(0).availableSizes(), QList<QSize>{QSize(32, 32)});
+}
+
 TEST(ShortcutRouting, FrameShortcutsFollowTheFocus)
 {
     QWidget form;

@@ -193,6 +193,7 @@ int TImageList::AddImages(const TImageList& other)
         Item item = other.FItems[i];
         if (other.FSize != FSize) {
             item.pixmap = other.Pixmap(i).scaled(FSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            item.icon = QIcon();
             item.rendered = true;
             item.explicitPixmap = true;
         }
@@ -274,10 +275,7 @@ QIcon TImageList::OverlayIcon(int index, int overlayIndex) const
     QPixmap pm(FSize);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
-    if (!picture.isNull())
-        p.drawPixmap(0, 0, picture);
-    if (!overlay.isNull())
-        p.drawPixmap(0, 0, overlay);
+    DrawOverlay(p, 0, 0, index, overlayIndex);
     p.end();
     return FOverlayIcons.insert(key, QIcon(pm)).value();
 }
