@@ -217,18 +217,18 @@ std::unique_ptr<TIFDatabase> ThroughProxy(const TScratchDatabase& scratch, const
     return db;
 }
 
-// Stops the proxy's forwarding once the first piece of rows has come; a rescue brings the
+// Stops the proxy's forwarding once a page's rows (100) have come; a rescue brings the
 // network back after a minute, so a fault fails instead of hanging.
-struct TStopAfterFirstPiece {
+struct TStopAfterAPage {
     test::TTcpProxy& Proxy;
     std::atomic<bool> Stopped{false}, Ended{false};
     std::thread Rescue;
-    explicit TStopAfterFirstPiece(test::TTcpProxy& proxy) : Proxy(proxy)
+    explicit TStopAfterAPage(test::TTcpProxy& proxy) : Proxy(proxy)
     {
         TfrxFIBComponents::OnBound = [this](TfrxFIBComponents& components) {
             for (const auto& q : components.Queries())
-                q->OnFetched = [this](int) {
-                    if (!Stopped.exchange(true))
+                q->OnFetched = [this](int fetched) {
+                    if (fetched >= 100 && !Stopped.exchange(true))
                         Proxy.SetForwarding(false);
                 };
         };
@@ -238,7 +238,7 @@ struct TStopAfterFirstPiece {
             Proxy.SetForwarding(true);
         });
     }
-    ~TStopAfterFirstPiece()
+    ~TStopAfterAPage()
     {
         TfrxFIBComponents::OnBound = nullptr;
         Ended = true;
@@ -265,7 +265,7 @@ TEST(ReportQueryLive, TheFirstPageComesBeforeTheLastRowAndCancelEndsASilentFetch
     components.Database = db.get();
     qint64 took = -1;
     {
-        TStopAfterFirstPiece stop(proxy);
+        TStopAfterAPage stop(proxy);
         components.Bind(report, engine);
         TfrxFIBQueryDataSet& query = *components.Queries().front();
         int fetchedAtFirstPage = -1;
@@ -388,7 +388,7 @@ TEST(ReportQueryLive, ThePreviewShowsPagesWhileTheyComeAndClosingEndsASilentFetc
         SCOPED_TRACE(close ? "closed" : "released");
         TfrxReport report;
         report.LoadFromBytes(Document({}, QStringLiteral("select ID, NAME from T order by ID")).toUtf8());
-        TStopAfterFirstPiece stop(proxy);
+        TStopAfterAPage stop(proxy);
         bool sawFirstPage = false, shown = true, visibleAfter = true;
         int pagesWhileComing = 0, pagesAfter = 0;
         QString countWhileComing, countAfter;
