@@ -639,6 +639,16 @@ void PutTime(QChar*& out, const QTime& time)
     PutDigits(out, time.second(), 2);
 }
 
+// A text of `size` characters that put writes.
+template <typename F>
+QString Written(qsizetype size, F put)
+{
+    QString text(size, Qt::Uninitialized);
+    QChar* out = text.data();
+    put(out);
+    return text;
+}
+
 } // namespace
 
 QString frxValueText(const QVariant& value)
@@ -659,31 +669,24 @@ QString frxValueText(const QVariant& value)
         const QDate date = value.toDate();
         if (!FourDigitYear(date))
             return QLocale::c().toString(date, QStringLiteral("dd.MM.yyyy"));
-        QString text(10, Qt::Uninitialized);
-        QChar* out = text.data();
-        PutDate(out, date);
-        return text;
+        return Written(10, [&](QChar*& out) { PutDate(out, date); });
     }
     case QMetaType::QTime: {
         const QTime time = value.toTime();
         if (!time.isValid())
             return QLocale::c().toString(time, QStringLiteral("HH:mm:ss"));
-        QString text(8, Qt::Uninitialized);
-        QChar* out = text.data();
-        PutTime(out, time);
-        return text;
+        return Written(8, [&](QChar*& out) { PutTime(out, time); });
     }
     case QMetaType::QDateTime: {
         const QDateTime at = value.toDateTime();
         const QDate date = at.isValid() ? at.date() : QDate();
         if (!FourDigitYear(date))
             return QLocale::c().toString(at, QStringLiteral("dd.MM.yyyy HH:mm:ss"));
-        QString text(19, Qt::Uninitialized);
-        QChar* out = text.data();
-        PutDate(out, date);
-        *out++ = u' ';
-        PutTime(out, at.time());
-        return text;
+        return Written(19, [&](QChar*& out) {
+            PutDate(out, date);
+            *out++ = u' ';
+            PutTime(out, at.time());
+        });
     }
     default:
         return value.toString();
