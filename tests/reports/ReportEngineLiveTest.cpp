@@ -139,6 +139,28 @@ TEST(ReportQueryLive, StatementsThatAreNotSelectsAreRefused)
     EXPECT_EQ(CountRows(scratch), 3);
 }
 
+// A statement the server refuses to prepare is the query's error, and its worker has ended.
+TEST(ReportQueryLive, AStatementTheServerRefusesIsTheQuerysError)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    TScratchDatabase scratch;
+    ASSERT_TRUE(scratch.Create(QStringLiteral("report_refused"), "REPORTS", Schema));
+    TfrxReport report;
+    report.LoadFromBytes(Document({}, QStringLiteral("select ID, NAME from NO_SUCH_TABLE")).toUtf8());
+    TfrxEngine engine(report);
+    TfrxFIBComponents components;
+    components.Database = scratch.Db.get();
+    components.Bind(report, engine);
+    try {
+        engine.Prepare();
+        ADD_FAILURE() << "prepared";
+    } catch (const EfrxReportError& e) {
+        EXPECT_TRUE(e.Message().startsWith(QLatin1String("RuvkQuery_1: "))) << e.what();
+        EXPECT_TRUE(e.Message().contains(QLatin1String("NO_SUCH_TABLE"))) << e.what();
+    }
+    EXPECT_FALSE(components.Queries().front()->Fetching());
+}
+
 TEST(ReportQueryLive, UnregisteredConnectionStringIsALoadErrorNamingIt)
 {
     HARLOCK_REQUIRE_FB_SERVER();
