@@ -116,49 +116,40 @@ TEST(ReportQueryLive, QueryRowsAndDetailsReachThePdf)
         EXPECT_TRUE(pages[0].contains(QLatin1String(text))) << text;
 }
 
+// Statements that are not SELECTs, and one the server cannot prepare, are the query's error
+// (naming what it refused); none runs and no worker is left.
 TEST(ReportQueryLive, StatementsThatAreNotSelectsAreRefused)
 {
     HARLOCK_REQUIRE_FB_SERVER();
     TScratchDatabase scratch;
     ASSERT_TRUE(scratch.Create(QStringLiteral("report_refuse"), "REPORTS", Schema));
-    for (const char* sql : {"DELETE FROM T", "update T set NAME = 'gone'", "insert into T values (9, 'planted')",
-                            "execute block as begin delete from T; end"}) {
+    const struct {
+        const char* Sql;
+        const char* Named;
+    } cases[] = {
+        {"DELETE FROM T", "SELECT"},
+        {"update T set NAME = 'gone'", "SELECT"},
+        {"insert into T values (9, 'planted')", "SELECT"},
+        {"execute block as begin delete from T; end", "SELECT"},
+        {"select ID, NAME from NO_SUCH_TABLE", "NO_SUCH_TABLE"},
+    };
+    for (const auto& c : cases) {
         TfrxReport report;
-        report.LoadFromBytes(Document(QStringLiteral("anything"), QString::fromUtf8(sql)).toUtf8());
+        report.LoadFromBytes(Document(QStringLiteral("anything"), QString::fromUtf8(c.Sql)).toUtf8());
         TfrxEngine engine(report);
         TfrxFIBComponents components;
         components.Database = scratch.Db.get();
         components.Bind(report, engine);
         try {
             engine.Prepare();
-            ADD_FAILURE() << sql << ": ran";
+            ADD_FAILURE() << c.Sql << ": ran";
         } catch (const EfrxReportError& e) {
-            EXPECT_TRUE(e.Message().startsWith(QLatin1String("RuvkQuery_1: "))) << sql << ": " << e.what();
+            EXPECT_TRUE(e.Message().startsWith(QLatin1String("RuvkQuery_1: "))) << c.Sql << ": " << e.what();
+            EXPECT_TRUE(e.Message().contains(QLatin1String(c.Named))) << c.Sql << ": " << e.what();
         }
+        EXPECT_FALSE(components.Queries().front()->Fetching()) << c.Sql;
     }
     EXPECT_EQ(CountRows(scratch), 3);
-}
-
-// A statement the server refuses to prepare is the query's error, and its worker has ended.
-TEST(ReportQueryLive, AStatementTheServerRefusesIsTheQuerysError)
-{
-    HARLOCK_REQUIRE_FB_SERVER();
-    TScratchDatabase scratch;
-    ASSERT_TRUE(scratch.Create(QStringLiteral("report_refused"), "REPORTS", Schema));
-    TfrxReport report;
-    report.LoadFromBytes(Document({}, QStringLiteral("select ID, NAME from NO_SUCH_TABLE")).toUtf8());
-    TfrxEngine engine(report);
-    TfrxFIBComponents components;
-    components.Database = scratch.Db.get();
-    components.Bind(report, engine);
-    try {
-        engine.Prepare();
-        ADD_FAILURE() << "prepared";
-    } catch (const EfrxReportError& e) {
-        EXPECT_TRUE(e.Message().startsWith(QLatin1String("RuvkQuery_1: "))) << e.what();
-        EXPECT_TRUE(e.Message().contains(QLatin1String("NO_SUCH_TABLE"))) << e.what();
-    }
-    EXPECT_FALSE(components.Queries().front()->Fetching());
 }
 
 TEST(ReportQueryLive, UnregisteredConnectionStringIsALoadErrorNamingIt)
