@@ -293,8 +293,8 @@ QString TpFIBDataSet::GuessUpdateTable() const
         QStringLiteral(
             R"(\bfrom\s+("(?:[^"]|"")+"|[A-Za-z_$][\w$]*)(\s+(?:as\s+)?[A-Za-z_$][\w$]*)?\s*(.*)$)"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-    if (sql.count(QRegularExpression(QStringLiteral(R"(\bfrom\b)"),
-                                     QRegularExpression::CaseInsensitiveOption)) != 1)
+    static const QRegularExpression fromWord(QStringLiteral(R"(\bfrom\b)"), QRegularExpression::CaseInsensitiveOption);
+    if (sql.count(fromWord) != 1)
         return QString();
     const QRegularExpressionMatch m = from.match(sql);
     if (!m.hasMatch())

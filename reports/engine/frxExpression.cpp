@@ -608,6 +608,47 @@ private:
     TfrxExpressionContext& FContext;
 };
 
+// Writes value in `width` digits, zeros in front.
+void PutDigits(QChar*& out, int value, int width)
+{
+    for (int i = width; i-- > 0; value /= 10)
+        out[i] = QChar(u'0' + value % 10);
+    out += width;
+}
+
+// The years QLocale::c() writes in four digits with "yyyy".
+bool FourDigitYear(const QDate& date) { return date.isValid() && date.year() >= 1 && date.year() <= 9999; }
+
+// dd.MM.yyyy and HH:mm:ss as QLocale::c() writes them with those formats, without parsing
+// the format for every value.
+void PutDate(QChar*& out, const QDate& date)
+{
+    PutDigits(out, date.day(), 2);
+    *out++ = u'.';
+    PutDigits(out, date.month(), 2);
+    *out++ = u'.';
+    PutDigits(out, date.year(), 4);
+}
+
+void PutTime(QChar*& out, const QTime& time)
+{
+    PutDigits(out, time.hour(), 2);
+    *out++ = u':';
+    PutDigits(out, time.minute(), 2);
+    *out++ = u':';
+    PutDigits(out, time.second(), 2);
+}
+
+// A text of `size` characters that put writes.
+template <typename F>
+QString Written(qsizetype size, F put)
+{
+    QString text(size, Qt::Uninitialized);
+    QChar* out = text.data();
+    put(out);
+    return text;
+}
+
 } // namespace
 
 QString frxValueText(const QVariant& value)
@@ -624,12 +665,29 @@ QString frxValueText(const QVariant& value)
             return QString::number(qint64(d));
         return QString::number(d, 'g', 15);
     }
-    case QMetaType::QDate:
-        return QLocale::c().toString(value.toDate(), QStringLiteral("dd.MM.yyyy"));
-    case QMetaType::QTime:
-        return QLocale::c().toString(value.toTime(), QStringLiteral("HH:mm:ss"));
-    case QMetaType::QDateTime:
-        return QLocale::c().toString(value.toDateTime(), QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+    case QMetaType::QDate: {
+        const QDate date = value.toDate();
+        if (!FourDigitYear(date))
+            return QLocale::c().toString(date, QStringLiteral("dd.MM.yyyy"));
+        return Written(10, [&](QChar*& out) { PutDate(out, date); });
+    }
+    case QMetaType::QTime: {
+        const QTime time = value.toTime();
+        if (!time.isValid())
+            return QLocale::c().toString(time, QStringLiteral("HH:mm:ss"));
+        return Written(8, [&](QChar*& out) { PutTime(out, time); });
+    }
+    case QMetaType::QDateTime: {
+        const QDateTime at = value.toDateTime();
+        const QDate date = at.isValid() ? at.date() : QDate();
+        if (!FourDigitYear(date))
+            return QLocale::c().toString(at, QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+        return Written(19, [&](QChar*& out) {
+            PutDate(out, date);
+            *out++ = u' ';
+            PutTime(out, at.time());
+        });
+    }
     default:
         return value.toString();
     }

@@ -23,9 +23,11 @@ namespace harlock {
 
 namespace {
 
-// Rows fetched per worker call; the first piece is about a page.
-constexpr int FetchPiece = 500;
+// Rows fetched per worker call: the walk begins after StartPiece rows, a page's rows have
+// come at FirstPiece, then FetchPiece at a time.
+constexpr int StartPiece = 32;
 constexpr int FirstPiece = 100;
+constexpr int FetchPiece = 500;
 // How often the waiting preparation looks at the worker and at Cancel.
 constexpr int PollMs = 10;
 // How long a side that waits for the other's next step within a round trip spins before
@@ -319,7 +321,8 @@ void TfrxFIBQueryDataSet::OpenQuery()
                 fetch->Opened.store(true);
                 const std::shared_ptr<TFetchGate> gate = query->FetchGate();
                 for (;;) {
-                    const int piece = fetch->Fetched.load() == 0 ? FirstPiece : FetchPiece;
+                    const int fetchedSoFar = fetch->Fetched.load();
+                    const int piece = fetchedSoFar == 0 ? StartPiece : fetchedSoFar < FirstPiece ? FirstPiece - fetchedSoFar : FetchPiece;
                     int n = 0;
                     {
                         std::lock_guard lock(gate->Lock);

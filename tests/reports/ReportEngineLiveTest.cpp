@@ -116,25 +116,38 @@ TEST(ReportQueryLive, QueryRowsAndDetailsReachThePdf)
         EXPECT_TRUE(pages[0].contains(QLatin1String(text))) << text;
 }
 
+// Statements that are not SELECTs, and one the server cannot prepare, are the query's error
+// (naming what it refused); none runs and no worker is left.
 TEST(ReportQueryLive, StatementsThatAreNotSelectsAreRefused)
 {
     HARLOCK_REQUIRE_FB_SERVER();
     TScratchDatabase scratch;
     ASSERT_TRUE(scratch.Create(QStringLiteral("report_refuse"), "REPORTS", Schema));
-    for (const char* sql : {"DELETE FROM T", "update T set NAME = 'gone'", "insert into T values (9, 'planted')",
-                            "execute block as begin delete from T; end"}) {
+    const struct {
+        const char* Sql;
+        const char* Named;
+    } cases[] = {
+        {"DELETE FROM T", "SELECT"},
+        {"update T set NAME = 'gone'", "SELECT"},
+        {"insert into T values (9, 'planted')", "SELECT"},
+        {"execute block as begin delete from T; end", "SELECT"},
+        {"select ID, NAME from NO_SUCH_TABLE", "NO_SUCH_TABLE"},
+    };
+    for (const auto& c : cases) {
         TfrxReport report;
-        report.LoadFromBytes(Document(QStringLiteral("anything"), QString::fromUtf8(sql)).toUtf8());
+        report.LoadFromBytes(Document(QStringLiteral("anything"), QString::fromUtf8(c.Sql)).toUtf8());
         TfrxEngine engine(report);
         TfrxFIBComponents components;
         components.Database = scratch.Db.get();
         components.Bind(report, engine);
         try {
             engine.Prepare();
-            ADD_FAILURE() << sql << ": ran";
+            ADD_FAILURE() << c.Sql << ": ran";
         } catch (const EfrxReportError& e) {
-            EXPECT_TRUE(e.Message().startsWith(QLatin1String("RuvkQuery_1: "))) << sql << ": " << e.what();
+            EXPECT_TRUE(e.Message().startsWith(QLatin1String("RuvkQuery_1: "))) << c.Sql << ": " << e.what();
+            EXPECT_TRUE(e.Message().contains(QLatin1String(c.Named))) << c.Sql << ": " << e.what();
         }
+        EXPECT_FALSE(components.Queries().front()->Fetching()) << c.Sql;
     }
     EXPECT_EQ(CountRows(scratch), 3);
 }
@@ -217,18 +230,18 @@ std::unique_ptr<TIFDatabase> ThroughProxy(const TScratchDatabase& scratch, const
     return db;
 }
 
-// Stops the proxy's forwarding once the first piece of rows has come; a rescue brings the
+// Stops the proxy's forwarding once a page's rows (100) have come; a rescue brings the
 // network back after a minute, so a fault fails instead of hanging.
-struct TStopAfterFirstPiece {
+struct TStopAfterAPage {
     test::TTcpProxy& Proxy;
     std::atomic<bool> Stopped{false}, Ended{false};
     std::thread Rescue;
-    explicit TStopAfterFirstPiece(test::TTcpProxy& proxy) : Proxy(proxy)
+    explicit TStopAfterAPage(test::TTcpProxy& proxy) : Proxy(proxy)
     {
         TfrxFIBComponents::OnBound = [this](TfrxFIBComponents& components) {
             for (const auto& q : components.Queries())
-                q->OnFetched = [this](int) {
-                    if (!Stopped.exchange(true))
+                q->OnFetched = [this](int fetched) {
+                    if (fetched >= 100 && !Stopped.exchange(true))
                         Proxy.SetForwarding(false);
                 };
         };
@@ -238,7 +251,7 @@ struct TStopAfterFirstPiece {
             Proxy.SetForwarding(true);
         });
     }
-    ~TStopAfterFirstPiece()
+    ~TStopAfterAPage()
     {
         TfrxFIBComponents::OnBound = nullptr;
         Ended = true;
@@ -265,7 +278,7 @@ TEST(ReportQueryLive, TheFirstPageComesBeforeTheLastRowAndCancelEndsASilentFetch
     components.Database = db.get();
     qint64 took = -1;
     {
-        TStopAfterFirstPiece stop(proxy);
+        TStopAfterAPage stop(proxy);
         components.Bind(report, engine);
         TfrxFIBQueryDataSet& query = *components.Queries().front();
         int fetchedAtFirstPage = -1;
@@ -388,7 +401,7 @@ TEST(ReportQueryLive, ThePreviewShowsPagesWhileTheyComeAndClosingEndsASilentFetc
         SCOPED_TRACE(close ? "closed" : "released");
         TfrxReport report;
         report.LoadFromBytes(Document({}, QStringLiteral("select ID, NAME from T order by ID")).toUtf8());
-        TStopAfterFirstPiece stop(proxy);
+        TStopAfterAPage stop(proxy);
         bool sawFirstPage = false, shown = true, visibleAfter = true;
         int pagesWhileComing = 0, pagesAfter = 0;
         QString countWhileComing, countAfter;

@@ -420,7 +420,7 @@ TEST_F(ViewReportLive, PagesShowWhileTheRowsComeAndPrintWaitsForTheLast)
 {
     ASSERT_TRUE(admin.exec(QStringLiteral("execute block as declare i integer = 2; begin while (i < 2000) do begin "
                                           "i = i + 1; insert into T values (:i, 'row ' || :i); end end")));
-    // The worker stops after its second piece of rows (600) until the window has been
+    // The worker stops after 600 rows (the end of a piece) until the window has been
     // looked at (a bound of a minute against a hang).
     std::mutex lock;
     std::condition_variable wake;
