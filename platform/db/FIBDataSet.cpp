@@ -293,7 +293,8 @@ QString TpFIBDataSet::GuessUpdateTable() const
         QStringLiteral(
             R"(\bfrom\s+("(?:[^"]|"")+"|[A-Za-z_$][\w$]*)(\s+(?:as\s+)?[A-Za-z_$][\w$]*)?\s*(.*)$)"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression fromWord(QStringLiteral(R"(\bfrom\b)"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression fromWord(QStringLiteral(R"(\bfrom\b)"),
+                                             QRegularExpression::CaseInsensitiveOption);
     if (sql.count(fromWord) != 1)
         return QString();
     const QRegularExpressionMatch m = from.match(sql);

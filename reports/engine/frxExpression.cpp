@@ -617,7 +617,10 @@ void PutDigits(QChar*& out, int value, int width)
 }
 
 // The years QLocale::c() writes in four digits with "yyyy".
-bool FourDigitYear(const QDate& date) { return date.isValid() && date.year() >= 1 && date.year() <= 9999; }
+bool FourDigitYear(const QDate& date)
+{
+    return date.isValid() && date.year() >= 1 && date.year() <= 9999;
+}
 
 // dd.MM.yyyy and HH:mm:ss as QLocale::c() writes them with those formats, without parsing
 // the format for every value.
@@ -640,8 +643,7 @@ void PutTime(QChar*& out, const QTime& time)
 }
 
 // A text of `size` characters that put writes.
-template <typename F>
-QString Written(qsizetype size, F put)
+template <typename F> QString Written(qsizetype size, F put)
 {
     QString text(size, Qt::Uninitialized);
     QChar* out = text.data();

@@ -322,7 +322,9 @@ void TfrxFIBQueryDataSet::OpenQuery()
                 const std::shared_ptr<TFetchGate> gate = query->FetchGate();
                 for (;;) {
                     const int fetchedSoFar = fetch->Fetched.load();
-                    const int piece = fetchedSoFar == 0 ? StartPiece : fetchedSoFar < FirstPiece ? FirstPiece - fetchedSoFar : FetchPiece;
+                    const int piece = fetchedSoFar == 0           ? StartPiece
+                                      : fetchedSoFar < FirstPiece ? FirstPiece - fetchedSoFar
+                                                                  : FetchPiece;
                     int n = 0;
                     {
                         std::lock_guard lock(gate->Lock);

@@ -135,7 +135,8 @@ TEST(ReportQueryLive, StatementsThatAreNotSelectsAreRefused)
     };
     for (const auto& c : cases) {
         TfrxReport report;
-        report.LoadFromBytes(Document(QStringLiteral("anything"), QString::fromUtf8(c.Sql)).toUtf8());
+        report.LoadFromBytes(
+            Document(QStringLiteral("anything"), QString::fromUtf8(c.Sql)).toUtf8());
         TfrxEngine engine(report);
         TfrxFIBComponents components;
         components.Database = scratch.Db.get();
@@ -144,7 +145,8 @@ TEST(ReportQueryLive, StatementsThatAreNotSelectsAreRefused)
             engine.Prepare();
             ADD_FAILURE() << c.Sql << ": ran";
         } catch (const EfrxReportError& e) {
-            EXPECT_TRUE(e.Message().startsWith(QLatin1String("RuvkQuery_1: "))) << c.Sql << ": " << e.what();
+            EXPECT_TRUE(e.Message().startsWith(QLatin1String("RuvkQuery_1: ")))
+                << c.Sql << ": " << e.what();
             EXPECT_TRUE(e.Message().contains(QLatin1String(c.Named))) << c.Sql << ": " << e.what();
         }
         EXPECT_FALSE(components.Queries().front()->Fetching()) << c.Sql;

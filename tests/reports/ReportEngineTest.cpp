@@ -278,19 +278,23 @@ TEST(ReportExpression, EvaluatesAndReportsErrors)
 TEST(ReportExpression, DatesAndTimesShowAsTheCLocaleWritesThem)
 {
     const QLocale c = QLocale::c();
-    const QString dateFormat = QStringLiteral("dd.MM.yyyy"), timeFormat = QStringLiteral("HH:mm:ss");
+    const QString dateFormat = QStringLiteral("dd.MM.yyyy"),
+                  timeFormat = QStringLiteral("HH:mm:ss");
     const QString stampFormat = dateFormat + QLatin1Char(' ') + timeFormat;
-    EXPECT_EQ(frxValueText(QDateTime(QDate(2027, 1, 2), QTime(13, 5, 9, 870))), QStringLiteral("02.01.2027 13:05:09"));
+    EXPECT_EQ(frxValueText(QDateTime(QDate(2027, 1, 2), QTime(13, 5, 9, 870))),
+              QStringLiteral("02.01.2027 13:05:09"));
     EXPECT_EQ(frxValueText(QDate(7, 3, 4)), QStringLiteral("04.03.0007"));
     EXPECT_EQ(frxValueText(QTime(0, 0, 0)), QStringLiteral("00:00:00"));
-    const QDate dates[] = {QDate(1, 1, 1),     QDate(999, 12, 31), QDate(2027, 1, 2), QDate(2024, 2, 29),
-                           QDate(9999, 12, 31), QDate(10000, 1, 1), QDate(-44, 3, 15), QDate()};
+    const QDate dates[] = {
+        QDate(1, 1, 1),      QDate(999, 12, 31), QDate(2027, 1, 2), QDate(2024, 2, 29),
+        QDate(9999, 12, 31), QDate(10000, 1, 1), QDate(-44, 3, 15), QDate()};
     const QTime times[] = {QTime(0, 0, 0), QTime(9, 8, 7, 6), QTime(23, 59, 59, 999), QTime()};
     for (const QDate& d : dates) {
         EXPECT_EQ(frxValueText(d), c.toString(d, dateFormat)) << d.toString().toStdString();
         for (const QTime& t : times) {
             for (const QDateTime& at : {QDateTime(d, t), QDateTime(d, t, Qt::UTC)})
-                EXPECT_EQ(frxValueText(at), c.toString(at, stampFormat)) << at.toString().toStdString();
+                EXPECT_EQ(frxValueText(at), c.toString(at, stampFormat))
+                    << at.toString().toStdString();
         }
     }
     for (const QTime& t : times)
