@@ -1,14 +1,14 @@
 // diagram_file_bench [N]: a diagram of N tables (default 500) of 10 rows, each with one foreign
 // key to an earlier table, on the fake host. At N/4, N/2 and N it times saving the diagram file,
 // loading it, building the same diagram through the model's own calls without a file (the
-// relations read once all tables stand, as the loader reads them), and
-// arranging the page, beside the step-by-step arrangement on the same input. Prints the
-// absolute save and load times at N and the goals: per-table save and load at N within 1.3x of
-// those at N/4, loading within 1.5x of the direct build, and the arranger at least 10x faster
-// than the step-by-step one with an equal result, and at most 0.1% of its steps decided on the
-// force summed in full. The step-by-step reference grows with the square of the tables: above
-// 1,000 tables it is not run and the sizes above it are compared on the arranger alone. Save,
-// load and build times are the fastest of seven runs, so that other work on the machine does
+// relations read once all tables stand, as the loader reads them), freeing the diagram (as
+// closing it does), and arranging the page, beside the step-by-step arrangement on the same input.
+// Prints the absolute save and load times at N and the goals: per-table save, load and free at N
+// within 1.3x of those at N/4, loading within 1.5x of the direct build, and the arranger at least
+// 10x faster than the step-by-step one with an equal result, and at most 0.1% of its steps decided
+// on the force summed in full. The step-by-step reference grows with the square of the tables:
+// above 1,000 tables it is not run and the sizes above it are compared on the arranger alone. Save,
+// load, build and free times are the fastest of seven runs, so that other work on the machine does
 // not count in the ratios.
 #include "bench/common/BenchTiming.h"
 #include "designer/diagram/vDBDArrange.h"
@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <random>
 #include <unordered_map>
 
@@ -106,7 +107,7 @@ struct TDiagram {
 };
 
 struct TFigures {
-    double Save = 0, Load = 0, Build = 0, Arrange = 0, Fast = 0, Direct = 0;
+    double Save = 0, Load = 0, Build = 0, Free = 0, Arrange = 0, Fast = 0, Direct = 0;
     bool Equal = false;
     bool Compared = false;
     int64_t Decisions = 0, Fallbacks = 0;
@@ -116,16 +117,20 @@ TFigures Measure(int n)
 {
     TFigures f;
     QElapsedTimer t;
-    std::vector<double> builds, saves, loads;
+    std::vector<double> builds, saves, loads, frees;
     QByteArray text;
     for (int k = 0; k < kRepeats; ++k) {
-        TDiagram d(n);
+        auto d = std::make_unique<TDiagram>(n);
         t.start();
-        d.Build(n);
+        d->Build(n);
         builds.push_back(ms(t));
         t.start();
-        text = d.Model.SaveToBytes();
+        text = d->Model.SaveToBytes();
         saves.push_back(ms(t));
+        // The diagram closed: its page and every box freed.
+        t.start();
+        d.reset();
+        frees.push_back(ms(t));
     }
     for (int k = 0; k < kRepeats; ++k) {
         TDiagram d(n);
@@ -141,6 +146,7 @@ TFigures Measure(int n)
     f.Build = fastest(builds);
     f.Save = fastest(saves);
     f.Load = fastest(loads);
+    f.Free = fastest(frees);
 
     // The same input for both arrangements: the boxes in page order, the links in the
     // order of the connectors.
@@ -192,13 +198,16 @@ int main(int argc, char** argv)
         figures[i] = Measure(sizes[i]);
         const TFigures& f = figures[i];
         if (f.Compared)
-            std::printf("%d tables: save %.1f ms, load %.1f ms, direct build %.1f ms, page arrange "
-                        "%.1f ms, arranger %.1f ms, step-by-step %.1f ms, equal %s\n",
-                        sizes[i], f.Save, f.Load, f.Build, f.Arrange, f.Fast, f.Direct, f.Equal ? "yes" : "NO");
+            std::printf(
+                "%d tables: save %.1f ms, load %.1f ms, direct build %.1f ms, free %.1f ms, page "
+                "arrange %.1f ms, arranger %.1f ms, step-by-step %.1f ms, equal %s\n",
+                sizes[i], f.Save, f.Load, f.Build, f.Free, f.Arrange, f.Fast, f.Direct,
+                f.Equal ? "yes" : "NO");
         else
-            std::printf("%d tables: save %.1f ms, load %.1f ms, direct build %.1f ms, page arrange "
-                        "%.1f ms, arranger %.1f ms, step-by-step not run (above %d tables)\n",
-                        sizes[i], f.Save, f.Load, f.Build, f.Arrange, f.Fast, kDirectLimit);
+            std::printf(
+                "%d tables: save %.1f ms, load %.1f ms, direct build %.1f ms, free %.1f ms, page "
+                "arrange %.1f ms, arranger %.1f ms, step-by-step not run (above %d tables)\n",
+                sizes[i], f.Save, f.Load, f.Build, f.Free, f.Arrange, f.Fast, kDirectLimit);
     }
     const TFigures& small = figures[0];
     const TFigures& big = figures[2];
@@ -209,6 +218,9 @@ int main(int argc, char** argv)
                 saveRatio, saveRatio <= 1.3 ? "met" : "missed");
     std::printf("per-table load at %d against %d: %.2f (goal <= 1.3): %s\n", sizes[2], sizes[0],
                 loadRatio, loadRatio <= 1.3 ? "met" : "missed");
+    const double freeRatio = (big.Free / sizes[2]) / (small.Free / sizes[0]);
+    std::printf("per-table free at %d against %d: %.2f (goal <= 1.3): %s\n", sizes[2], sizes[0],
+                freeRatio, freeRatio <= 1.3 ? "met" : "missed");
     std::printf("load against the direct build: %.2f (goal <= 1.5): %s\n", big.Load / big.Build,
                 big.Load <= 1.5 * big.Build ? "met" : "missed");
     bool arrangeMet = true;

@@ -138,11 +138,13 @@ public:
     int Count() const { return int(FItems.size()); }
     T* operator[](int i) const { return FItems[size_t(i)]; }
     bool Contains(const T* item) const { return FIndex.count(const_cast<T*>(item)) != 0; }
+    // Searched from the end: the items are unique, and the ones removed most are the last
+    // added (a page or box frees its objects from the last one).
     int IndexOf(const T* item) const
     {
         if (!Contains(item))
             return -1;
-        for (size_t i = 0; i < FItems.size(); ++i)
+        for (size_t i = FItems.size(); i-- > 0;)
             if (FItems[i] == item)
                 return int(i);
         return -1;
@@ -743,6 +745,18 @@ public:
     const TvDBDObjectList& AllObjects() const { return FAllObjects; }
     void AddObject(TvDBDFloatObject* obj) { FAllObjects.Add(obj); }
     void RemoveObject(TvDBDFloatObject* obj);
+    // While one lives, freed objects leave the history in one pass at its end instead of
+    // a pass each (freeing a page of thousands of boxes).
+    class TFreeingMany {
+    public:
+        explicit TFreeingMany(TvDBDCustomModel* model);
+        ~TFreeingMany();
+        TFreeingMany(const TFreeingMany&) = delete;
+        TFreeingMany& operator=(const TFreeingMany&) = delete;
+
+    private:
+        TvDBDCustomModel* FModel;
+    };
     void AddTopObject(TvDBDFloatObject* obj) { FTopObjects.Add(obj); }
     void RemoveTopObject(TvDBDFloatObject* obj) { FTopObjects.Remove(obj); }
 
@@ -832,6 +846,9 @@ private:
     bool FDestroying = false;
     TvDBDObjectList FAllObjects;
     TvDBDObjectList FTopObjects;
+    int32_t FFreeingMany = 0;
+    std::unordered_set<TvDBDFloatObject*> FFreedPending;
+    void ForgetFreed(const std::unordered_set<TvDBDFloatObject*>& freed);
     std::unique_ptr<QUndoStack> FUndoStack = std::make_unique<QUndoStack>();
     // While the stack is rebuilt its steps neither merge nor replay.
     bool FRebuildingUndo = false;

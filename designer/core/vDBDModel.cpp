@@ -601,14 +601,40 @@ TvDBDFloatObject* TvDBDCustomModel::EntryObject(const TvDBDUndoRecord& entry) co
 void TvDBDCustomModel::RemoveObject(TvDBDFloatObject* obj)
 {
     FAllObjects.Remove(obj);
-    // Records of a freed object stay in the history without it: undo skips them.
+    if (FFreeingMany > 0) {
+        FFreedPending.insert(obj);
+        return;
+    }
+    ForgetFreed({obj});
+}
+
+// Records of a freed object stay in the history without it: undo skips them.
+void TvDBDCustomModel::ForgetFreed(const std::unordered_set<TvDBDFloatObject*>& freed)
+{
+    if (freed.empty())
+        return;
     for (int i = 0; i < FUndoStack->count(); ++i)
         for (TvDBDUndoRecord& entry :
              const_cast<TvDBDUndoCommand*>(
                  static_cast<const TvDBDUndoCommand*>(FUndoStack->command(i)))
                  ->Records)
-            if (entry.Object == obj)
+            if (entry.Object && freed.count(entry.Object))
                 entry.Object = nullptr;
+}
+
+TvDBDCustomModel::TFreeingMany::TFreeingMany(TvDBDCustomModel* model) : FModel(model)
+{
+    if (FModel)
+        ++FModel->FFreeingMany;
+}
+
+TvDBDCustomModel::TFreeingMany::~TFreeingMany()
+{
+    if (!FModel || --FModel->FFreeingMany > 0)
+        return;
+    const std::unordered_set<TvDBDFloatObject*> freed = std::move(FModel->FFreedPending);
+    FModel->FFreedPending.clear();
+    FModel->ForgetFreed(freed);
 }
 
 void TvDBDCustomModel::SwapState(TvDBDFloatObject* obj, TvDBDUndoRecord& entry)

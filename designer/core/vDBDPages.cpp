@@ -87,8 +87,11 @@ void TvDBDCustomModelPage::SetName(const QString& value)
 void TvDBDCustomModelPage::Clear()
 {
     TUpdateGuard lock(this);
+    // From the last object: each leaves the lists at their end, so a page of thousands of
+    // boxes is freed in linear time; the history forgets them in one pass.
+    TvDBDCustomModel::TFreeingMany freeing(FModel);
     while (FObjects.Count() > 0)
-        FObjects[0]->Free();
+        FObjects[FObjects.Count() - 1]->Free();
 }
 
 // --- objects

@@ -378,6 +378,36 @@ TEST(Model, EntriesOfAFreedUnkeyedObjectAreSkipped)
     EXPECT_EQ(f.model.Redo(), 0);
 }
 
+TEST(Model, EntriesOfObjectsFreedWithTheirPageAreSkipped)
+{
+    Fixture f;
+    TvDBDCustomModelPage* other = f.model.NewPage();
+    TTestBox* first = AddBox(f.page, 0, 0, 10, 10);
+    TTestBox* second = AddBox(f.page, 20, 0, 10, 10);
+    auto* group = TvDBDFloatObject::New<TTestGroup>(f.page, nullptr);
+    group->SetVisible(true);
+    TTestBox* row = AddBox(f.page, 0, 0, 5, 5, QString(), group);
+    TTestBox* kept = AddBox(other, 0, 0, 10, 10);
+    first->SetBrushColor(0x000001);
+    row->SetBrushColor(0x000002);
+    kept->SetBrushColor(0x000003);
+    second->SetBrushColor(0x000004);
+    f.page->Clear();
+    EXPECT_EQ(f.page->ObjectCount(), 0);
+    EXPECT_EQ(f.page->AllObjects().Count(), 0);
+    ASSERT_EQ(f.model.AllObjects().Count(), 1);
+    EXPECT_EQ(f.model.AllObjects()[0], kept);
+    EXPECT_EQ(f.model.Undo(), 0) << "the second box's entry";
+    EXPECT_EQ(f.model.Undo(), 1);
+    EXPECT_EQ(kept->GetBrushColor(), clWhite);
+    EXPECT_EQ(f.model.Undo(), 0) << "the row's entry";
+    EXPECT_EQ(f.model.Undo(), 0) << "the first box's entry";
+    EXPECT_EQ(f.model.Redo(), 0);
+    EXPECT_EQ(f.model.Redo(), 0);
+    EXPECT_EQ(f.model.Redo(), 1);
+    EXPECT_EQ(kept->GetBrushColor(), 0x000003);
+}
+
 TEST(Model, UndoChangesNothingWhileDisabledAndSkipsLinkedRecording)
 {
     Fixture f;
