@@ -434,8 +434,8 @@ void THalvane4::GetColumnData(int colIndex)
     // Stored by position: two columns of one field each get their value.
     if (colIndex < FExportRow->Count()) {
         THalvaneCol* cell = FExportRow->Items(colIndex);
-        cell->Value = text;
-        cell->Data = data;
+        cell->Value = std::move(text);
+        cell->Data = std::move(data);
     }
 }
 

@@ -278,36 +278,9 @@ QString THalvane4ASCII::FormatCellValue(const QString& text, const THalvaneColum
         return aligned + Spacing(index);
     }
     case etCSV: {
-        // A value that holds the delimiter, the quote or a line break is quoted whatever
-        // its kind: else a number "1,234.50" would split into two fields.
-        bool special = false, hasQuote = false;
-        for (const QChar ch : value) {
-            if (ch == QLatin1Char('\n') || ch == QLatin1Char('\r') ||
-                (ch == FCSVComma && !FCSVComma.isNull())) {
-                special = true;
-            } else if (ch == FCSVQuote && !FCSVQuote.isNull()) {
-                special = hasQuote = true;
-                break;
-            }
-        }
-        // NULL stays unquoted, so that it differs from an empty (quoted) text.
-        const bool null = index >= 0 && Columns().IsNull(index);
-        const bool quote = !FCSVQuote.isNull() &&
-                           (special || (!null && FCSVQuoteStrings && (column.ColType == ectString ||
-                                                                      column.ColType == ectUnknown)));
         QString cell;
         cell.reserve(value.size() + 3);
-        if (quote) {
-            cell += FCSVQuote;
-            if (hasQuote)
-                cell += QString(value).replace(FCSVQuote, QString(2, FCSVQuote));
-            else
-                cell += value;
-            cell += FCSVQuote;
-        } else {
-            cell += value;
-        }
-        cell += FCSVComma;
+        AppendCSVCell(cell, value, column);
         return cell;
     }
     case etDIF: {
@@ -327,9 +300,61 @@ QString THalvane4ASCII::FormatCellValue(const QString& text, const THalvaneColum
     return value;
 }
 
+void THalvane4ASCII::AppendCSVCell(QString& out, const QString& value, const THalvaneColumn& column) const
+{
+    // A value that holds the delimiter, the quote or a line break is quoted whatever
+    // its kind: else a number "1,234.50" would split into two fields.
+    bool special = false, hasQuote = false;
+    for (const QChar ch : value) {
+        if (ch == QLatin1Char('\n') || ch == QLatin1Char('\r') ||
+            (ch == FCSVComma && !FCSVComma.isNull())) {
+            special = true;
+        } else if (ch == FCSVQuote && !FCSVQuote.isNull()) {
+            special = hasQuote = true;
+            break;
+        }
+    }
+    // NULL stays unquoted, so that it differs from an empty (quoted) text.
+    const int index = column.Index;
+    const bool null = index >= 0 && Columns().IsNull(index);
+    const bool quote = !FCSVQuote.isNull() &&
+                       (special || (!null && FCSVQuoteStrings && (column.ColType == ectString ||
+                                                                  column.ColType == ectUnknown)));
+    if (quote) {
+        out += FCSVQuote;
+        if (hasQuote)
+            out += QString(value).replace(FCSVQuote, QString(2, FCSVQuote));
+        else
+            out += value;
+        out += FCSVQuote;
+    } else {
+        out += value;
+    }
+    out += FCSVComma;
+}
+
 QString THalvane4ASCII::GetDataRow()
 {
-    return FinishRow(THalvane4FormatText::GetDataRow());
+    if (FExportType != etCSV)
+        return FinishRow(THalvane4FormatText::GetDataRow());
+    // The cells go straight into the row, with no string of their own: as GetCellText
+    // and FormatCellValue give them.
+    QString row;
+    row.reserve(FCSVRowHint);
+    const THalvaneRow& cells = ExportRow();
+    for (int i = 0; i < cells.Count(); ++i) {
+        const THalvaneCol& col = *cells.Items(i);
+        const QString escaped = EscapeText(col.Value);
+        if (col.ColumnIndex < 0 || col.ColumnIndex >= Columns().Count()) {
+            row += escaped;
+            continue;
+        }
+        const THalvaneColumn& column = Columns().Items(col.ColumnIndex);
+        AppendCSVCell(row, THalvane4FormatText::FormatCellValue(escaped, column), column);
+    }
+    // Room for the line end and a little more than the last row.
+    FCSVRowHint = std::max(FCSVRowHint, int(row.size()) + 8);
+    return FinishRow(std::move(row));
 }
 
 void THalvane4ASCII::WriteDataRow()

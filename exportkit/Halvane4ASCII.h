@@ -75,8 +75,11 @@ private:
     QString AlignText(const QString& text, const THalvaneColumn& column, int width) const;
     QString Spacing(int index) const;
     QString Quoted(const QString& text) const;
+    // A CSV cell of value, quoted where it must be, and its delimiter, after out.
+    void AppendCSVCell(QString& out, const QString& value, const THalvaneColumn& column) const;
 
     THalvaneASCIIType FExportType = etTXT;
+    int FCSVRowHint = 0; // the longest CSV row so far, for the next one's buffer
     QChar FCSVComma;
     QChar FCSVQuote = QLatin1Char('"');
     bool FCSVQuoteStrings = true;

@@ -418,6 +418,22 @@ char* putDigits(char* p, unsigned v, int width)
     return p + width;
 }
 
+// The decimal digits of v, as QString::number writes them, in one string.
+QString decimalText(qlonglong v)
+{
+    char buffer[24];
+    char* const end = buffer + sizeof buffer;
+    char* p = end;
+    unsigned long long u = v < 0 ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+    do {
+        *--p = char('0' + u % 10);
+        u /= 10;
+    } while (u != 0);
+    if (v < 0)
+        *--p = '-';
+    return QString::fromLatin1(p, end - p);
+}
+
 } // namespace
 
 QString HvIsoDateTime(const TSQLTimeStamp& value, THalvaneColType type)
@@ -472,7 +488,7 @@ QString HvExactText(const QVariant& data, TFieldType type, const THalvaneFormats
     case ftWord:
     case ftAutoInc:
     case ftLargeint:
-        return QString::number(data.toLongLong());
+        return decimalText(data.toLongLong());
     case ftBoolean:
         return data.toBool() ? formats.BooleanTrue() : formats.BooleanFalse();
     case ftFloat:

@@ -114,6 +114,7 @@ TDecimal TDecimal::FromString(const QString& text)
         ++i;
     }
     bool seenDigit = false, seenPoint = false;
+    d.FDigits.reserve(t.size() - i);
     for (; i < t.size(); ++i) {
         const QChar c = t[i];
         if (c.isDigit() && c.unicode() < 128) {
@@ -175,14 +176,20 @@ QString TDecimal::ToString() const
 {
     if (!FValid)
         return QString();
-    QString s;
-    if (IsNegative())
-        s += QLatin1Char('-');
-    const int intLen = FDigits.size() - FScale;
-    s += QString::fromLatin1(FDigits.constData(), intLen);
+    // One string of the final length, filled in place.
+    const bool negative = IsNegative();
+    const qsizetype intLen = FDigits.size() - FScale;
+    QString s(qsizetype(negative) + intLen + (FScale > 0 ? 1 + FScale : 0), Qt::Uninitialized);
+    QChar* out = s.data();
+    if (negative)
+        *out++ = QLatin1Char('-');
+    const char* digits = FDigits.constData();
+    for (qsizetype i = 0; i < intLen; ++i)
+        *out++ = QLatin1Char(digits[i]);
     if (FScale > 0) {
-        s += QLatin1Char('.');
-        s += QString::fromLatin1(FDigits.constData() + intLen, FScale);
+        *out++ = QLatin1Char('.');
+        for (qsizetype i = intLen; i < FDigits.size(); ++i)
+            *out++ = QLatin1Char(digits[i]);
     }
     return s;
 }

@@ -640,8 +640,7 @@ void ReadFIBRow(TFIBQuery& q, const std::vector<TFIBColumnMap>& columns,
         case ftBCD:
         case ftFMTBcd:
             r.SetBytes(slot,
-                       (v.IsScaled() ? v.AsDecimal().toString() : QString::number(v.AsInt64()))
-                           .toLatin1());
+                       v.IsScaled() ? v.AsDecimal().toLatin1() : QByteArray::number(v.AsInt64()));
             break;
         case ftMemo:
         case ftWideMemo:

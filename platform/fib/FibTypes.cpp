@@ -14,6 +14,8 @@ namespace {
 constexpr qint64 IscDateJulianBase = 2400001;
 // The date-time doubles count days from 1899-12-30 (Julian day 2415019).
 constexpr qint64 DateTimeJulianBase = 2415019;
+// The most fraction digits TFIBDecimal::toLatin1 writes in its own buffer.
+constexpr int kMaxFractionDigits = 40;
 
 struct CharsetEntry {
     int id;
@@ -192,6 +194,32 @@ std::optional<TFIBTimeStamp> TFIBTimeStamp::fromString(const QString& text)
         r.Time = *t;
     }
     return r;
+}
+
+QByteArray TFIBDecimal::toLatin1() const
+{
+    if (Scale >= 0 || Scale < -kMaxFractionDigits)
+        return toString().toLatin1();
+    // The digits from the last one up, in one buffer: this runs for every scaled value
+    // a dataset reads.
+    const int digits = -Scale;
+    const bool negative = Unscaled < 0;
+    uint64_t magnitude = negative ? uint64_t(0) - uint64_t(Unscaled) : uint64_t(Unscaled);
+    char buffer[kMaxFractionDigits + 24];
+    char* const end = buffer + sizeof buffer;
+    char* p = end;
+    for (int i = 0; i < digits; ++i) {
+        *--p = char('0' + magnitude % 10);
+        magnitude /= 10;
+    }
+    *--p = '.';
+    do {
+        *--p = char('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (negative)
+        *--p = '-';
+    return QByteArray(p, end - p);
 }
 
 QString TFIBDecimal::toString() const

@@ -53,6 +53,8 @@ struct TFIBDecimal {
 
     bool operator==(const TFIBDecimal& other) const = default;
     QString toString() const;
+    // The same text as Latin-1 bytes.
+    QByteArray toLatin1() const;
     double toDouble() const;
     // Exact parse of "[-]digits[.digits]" rescaled to `scale` (rounded half away
     // from zero); nullopt on malformed text or overflow.

@@ -199,5 +199,34 @@ TEST(FibTypes, EighteenDigitNumericsOfEveryScaleAreExact)
     t.tr->Commit();
 }
 
+TEST(FibTypes, DecimalLatin1TextIsItsText)
+{
+    struct TCase {
+        int64_t Unscaled;
+        int Scale;
+        const char* Text;
+    };
+    const TCase cases[] = {
+        {0, -4, "0.0000"},
+        {5, -4, "0.0005"},
+        {-5, -4, "-0.0005"},
+        {123456, -4, "12.3456"},
+        {-10000, -4, "-1.0000"},
+        {1, -18, "0.000000000000000001"},
+        {INT64_MAX, -18, "9.223372036854775807"},
+        {INT64_MIN, -4, "-922337203685477.5808"},
+        {INT64_MIN, -19, "-0.9223372036854775808"},
+        {7, -25, "0.0000000000000000000000007"},
+        {42, 0, "42"},
+        {-3, 2, "-300"},
+        {0, 3, "0"},
+    };
+    for (const TCase& c : cases) {
+        const TFIBDecimal d{c.Unscaled, c.Scale};
+        EXPECT_EQ(d.toString(), QLatin1String(c.Text)) << c.Text;
+        EXPECT_EQ(d.toLatin1(), QByteArray(c.Text)) << c.Text;
+    }
+}
+
 } // namespace
 } // namespace harlock
