@@ -300,7 +300,8 @@ QString THalvane4ASCII::FormatCellValue(const QString& text, const THalvaneColum
     return value;
 }
 
-void THalvane4ASCII::AppendCSVCell(QString& out, const QString& value, const THalvaneColumn& column) const
+void THalvane4ASCII::AppendCSVCell(QString& out, const QString& value,
+                                   const THalvaneColumn& column) const
 {
     // A value that holds the delimiter, the quote or a line break is quoted whatever
     // its kind: else a number "1,234.50" would split into two fields.
@@ -318,8 +319,8 @@ void THalvane4ASCII::AppendCSVCell(QString& out, const QString& value, const THa
     const int index = column.Index;
     const bool null = index >= 0 && Columns().IsNull(index);
     const bool quote = !FCSVQuote.isNull() &&
-                       (special || (!null && FCSVQuoteStrings && (column.ColType == ectString ||
-                                                                  column.ColType == ectUnknown)));
+                       (special || (!null && FCSVQuoteStrings &&
+                                    (column.ColType == ectString || column.ColType == ectUnknown)));
     if (quote) {
         out += FCSVQuote;
         if (hasQuote)

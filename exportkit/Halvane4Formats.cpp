@@ -424,7 +424,8 @@ QString decimalText(qlonglong v)
     char buffer[24];
     char* const end = buffer + sizeof buffer;
     char* p = end;
-    unsigned long long u = v < 0 ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+    unsigned long long u =
+        v < 0 ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
     do {
         *--p = char('0' + u % 10);
         u /= 10;
