@@ -11,7 +11,7 @@
 #include "platform/UseCounter.h"
 
 #include <algorithm>
-#include <cstring>
+#include <string_view>
 
 namespace harlock {
 
@@ -19,10 +19,10 @@ namespace {
 
 THostLoginCallback gHostLogin;
 
-bool SameName(const QByteArray& a, const char* b)
+// The names' lengths are known at compile time: a load compares every property's name.
+bool SameName(const QByteArray& a, std::string_view b)
 {
-    const qsizetype length = qsizetype(std::strlen(b));
-    return a.size() == length && qstrnicmp(a.constData(), b, length) == 0;
+    return a.size() == qsizetype(b.size()) && qstrnicmp(a.constData(), b.data(), a.size()) == 0;
 }
 
 bool StoresPasswords(const QObject* object)
@@ -34,18 +34,19 @@ bool StoresPasswords(const QObject* object)
 // Settings of a database entry that start from the application-wide value.
 bool IsGridSetting(const QByteArray& name)
 {
-    static const char* const names[] = {"LoadAllRowsMode",
-                                        "SharedConnection",
-                                        "AsyncQueryExecution",
-                                        "SQLFilter",
-                                        "SQLSort",
-                                        "StrFldsWidth",
-                                        "SwitchToGridModeRecs",
-                                        "DetectErroneousObjects",
-                                        "GetRecordsCountMode",
-                                        "QuickQueryLatency"};
+    using namespace std::string_view_literals;
+    static constexpr std::string_view names[] = {"LoadAllRowsMode"sv,
+                                                 "SharedConnection"sv,
+                                                 "AsyncQueryExecution"sv,
+                                                 "SQLFilter"sv,
+                                                 "SQLSort"sv,
+                                                 "StrFldsWidth"sv,
+                                                 "SwitchToGridModeRecs"sv,
+                                                 "DetectErroneousObjects"sv,
+                                                 "GetRecordsCountMode"sv,
+                                                 "QuickQueryLatency"sv};
     return std::any_of(std::begin(names), std::end(names),
-                       [&](const char* n) { return SameName(name, n); });
+                       [&](std::string_view n) { return SameName(name, n); });
 }
 
 // Registrations store the values that differ from those of one made outside any repository
