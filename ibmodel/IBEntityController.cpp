@@ -598,11 +598,49 @@ void TEntityController::RefreshSubCollections(TIFMetaItemsCollection* collection
     }
 }
 
-bool TEntityController::AssignItems(TIFMetaItemsCollection* target, TMetaItemsCollection* source)
+bool TEntityController::PrepareAssign(TIFMetaItemsCollection* target, TMetaItemsCollection* source,
+                                      TAssignPreparation& prepared)
+{
+    if (!target || !source || !prepared.Staging || source->metaObject() != target->metaObject() ||
+        target->AssignMode() == amChanged)
+        return false;
+    if (prepared.Next < 0 && prepared.Assigned.empty()) {
+        prepared.Next = source->Count() - 1;
+        prepared.Assigned.resize(size_t(source->Count()));
+        prepared.Staged.resize(size_t(source->Count()));
+        prepared.Staging->SetAssignMode(target->AssignMode());
+    }
+    if (prepared.Next < 0 || prepared.Next >= source->Count())
+        return false;
+    const int32_t i = prepared.Next--;
+    TMetaObject* s = source->GetItem(i);
+    QByteArray name = s->GetOldName();
+    if (name.isEmpty())
+        name = s->GetName();
+    const int32_t index = target->IndexOfName(name, -1);
+    TMetaObject* t = index < 0 ? prepared.Staging->Add() : target->GetItem(index);
+    t->ClearModifications(false);
+    t->Assign(s);
+    (index < 0 ? prepared.Staged : prepared.Assigned)[size_t(i)] = t;
+    return true;
+}
+
+bool TEntityController::AssignItems(TIFMetaItemsCollection* target, TMetaItemsCollection* source,
+                                    TAssignPreparation* prepared)
 {
     if (!target || !source || source->metaObject() != target->metaObject())
         return false;
     const bool assignNew = target->AssignMode() == amChanged;
+    // What the preparation did for a source item, where it still holds.
+    auto staged = [prepared](int32_t i) -> TMetaObject* {
+        if (!prepared || size_t(i) >= prepared->Staged.size())
+            return nullptr;
+        TMetaObject* copy = prepared->Staged[size_t(i)];
+        return copy && copy->Collection() == prepared->Staging.data() ? copy : nullptr;
+    };
+    auto assigned = [prepared](int32_t i, TMetaObject* t) {
+        return prepared && size_t(i) < prepared->Assigned.size() && prepared->Assigned[size_t(i)] == t;
+    };
     int32_t p = 0;
     for (int32_t i = 0; i < source->Count(); ++i) {
         TMetaObject* s = source->GetItem(i);
@@ -611,10 +649,15 @@ bool TEntityController::AssignItems(TIFMetaItemsCollection* target, TMetaItemsCo
             name = s->GetName();
         const int32_t index = target->IndexOfName(name, -1);
         if (index < 0) {
-            TMetaObject* t = target->InsertAt(p);
-            if (!(assignNew && s->IsNew()))
-                t->ClearModifications(false);
-            t->Assign(s);
+            if (TMetaObject* copy = staged(i)) {
+                copy->SetCollection(target);
+                target->MoveItem(target->Count() - 1, p);
+            } else {
+                TMetaObject* t = target->InsertAt(p);
+                if (!(assignNew && s->IsNew()))
+                    t->ClearModifications(false);
+                t->Assign(s);
+            }
         } else if (assignNew && s->IsNew()) {
             TMetaObject* t = target->InsertAt(p);
             t->Assign(s);
@@ -627,8 +670,10 @@ bool TEntityController::AssignItems(TIFMetaItemsCollection* target, TMetaItemsCo
             TMetaObject* t = target->GetItem(index);
             if (index != p)
                 t->SetIndex(index < p ? p - 1 : p);
-            t->ClearModifications(false);
-            t->Assign(s);
+            if (!assigned(i, t)) {
+                t->ClearModifications(false);
+                t->Assign(s);
+            }
             if (index < p)
                 --p;
         }

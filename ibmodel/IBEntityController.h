@@ -2,10 +2,12 @@
 
 #include "ibmodel/IBMetaItems.h"
 
+#include <QPointer>
 #include <QSet>
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 namespace harlock {
 
@@ -29,6 +31,22 @@ TMetaObject* ReuseOrAddItem(TMetaCollection* collection, int32_t& position, cons
 // kind as its item type.
 TMetaObject* ReuseOrAddTypedItem(TMetaCollection* collection, int32_t& position, const QByteArray& name,
                                  int32_t kind);
+
+// What a merge in steps did ahead of AssignItems, by source index: the targets already
+// given their source item, and copies of the source items the target lacked, made in a
+// collection of the target's class that nothing else sees.
+struct TAssignPreparation {
+    TAssignPreparation() = default;
+    TAssignPreparation(const TAssignPreparation&) = delete;
+    TAssignPreparation& operator=(const TAssignPreparation&) = delete;
+    ~TAssignPreparation() { delete Staging.data(); }
+    QPointer<TIFMetaItemsCollection> Staging;
+    std::vector<QPointer<TMetaObject>> Assigned;
+    std::vector<QPointer<TMetaObject>> Staged;
+    // The source index prepared next, counting down (the staged copies leave the staging
+    // collection from its end).
+    int32_t Next = -1;
+};
 
 // The engine behind every object and collection of a database: refresh, load
 // from rows, change and definition scripts, commit and rollback.
@@ -55,7 +73,16 @@ public:
     bool HaveSameDefinitions(TIFMetaItemsCollection* collection, TIFMetaItemsCollection* other);
     // Copies the source's objects into the target, keeping the target objects
     // whose names match; false when the two are not of one class.
-    bool AssignItems(TIFMetaItemsCollection* target, TMetaItemsCollection* source);
+    // With a preparation, what PrepareAssign did is taken as done: its copies move into
+    // place and its targets are not assigned again.
+    bool AssignItems(TIFMetaItemsCollection* target, TMetaItemsCollection* source,
+                     TAssignPreparation* prepared = nullptr);
+    // One source item's share of AssignItems ahead of it, leaving the target's list as it
+    // is: an object of that name is assigned the item, another one is copied into the
+    // staging collection. False when every item is prepared, or when the two cannot be
+    // prepared (AssignItems then does all the work).
+    bool PrepareAssign(TIFMetaItemsCollection* target, TMetaItemsCollection* source,
+                       TAssignPreparation& prepared);
 
     // Loads the sub-collections of the kinds for every owner of the collection
     // (or the named one): one query per kind, rows grouped by their "owner" column.

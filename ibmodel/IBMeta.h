@@ -14,6 +14,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -24,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace harlock {
 
@@ -461,6 +463,11 @@ public:
     // The same for the collections of the kinds (bits of TIFDBObject) only; the others stay
     // as they are.
     void AssignObjects(TIFDatabase* source, uint32_t kinds);
+    // The same in steps (see below).
+    class TObjectsMerge;
+    // Frees the objects of every collection in the order the database's end frees them,
+    // while goOn says so (asked before each object); true once they are all gone.
+    bool FreeObjects(const std::function<bool()>& goOn);
     // A new registration creates its database file; other pending database
     // changes run as the database's compile sequence.
     void Commit() override;
@@ -758,6 +765,31 @@ private:
     QStringList FEvents;
     bool FEventsRegistered = false;
     std::unique_ptr<TSIBfibEventAlerter> FEventAlerter;
+};
+
+struct TAssignPreparation;
+
+// AssignObjects(source, kinds) in steps that leave every collection of the target with the
+// objects it had, in their order: Prepare assigns the objects that are there and copies the
+// others aside, Finish puts the copies in place, orders the collections and drops what the
+// source lacks, at once. What changed in between (objects added, dropped or refreshed
+// meanwhile) Finish sees by name, as AssignObjects would.
+class TIFDatabase::TObjectsMerge {
+public:
+    TObjectsMerge(TIFDatabase* target, TIFDatabase* source, uint32_t kinds);
+    ~TObjectsMerge();
+    TObjectsMerge(const TObjectsMerge&) = delete;
+    TObjectsMerge& operator=(const TObjectsMerge&) = delete;
+    // Prepares objects while goOn says so (asked before each one); true when all are.
+    bool Prepare(const std::function<bool()>& goOn);
+    void Finish();
+
+private:
+    QPointer<TIFDatabase> FTarget;
+    TIFDatabase* FSource;
+    uint32_t FKinds;
+    size_t FKind = 0; // the entry of AssignedKinds being prepared
+    std::vector<std::unique_ptr<TAssignPreparation>> FPrepared;
 };
 
 } // namespace harlock

@@ -145,6 +145,22 @@ constexpr int AssignedKinds[] = {
     ifobBlobFilter, ifobProcedure, ifobDBTrigger, ifobEmbeddedUser, ifobCollation,
 };
 
+// The order the collections are freed in: light lists and collections of other kinds may
+// refer to tables; they go first.
+const std::array<int, 32>& FreedKinds()
+{
+    static const std::array<int, 32> kinds = [] {
+        std::array<int, 32> k{};
+        size_t n = 0;
+        for (int kind = 31; kind >= 0; --kind)
+            if (kind != ifobTable)
+                k[n++] = kind;
+        k[n] = ifobTable;
+        return k;
+    }();
+    return kinds;
+}
+
 int SystemOptionIndex(TSystemObjectOption option)
 {
     return std::countr_zero(unsigned(option));
@@ -230,15 +246,22 @@ void TIFDatabase::FreeCollections()
         const std::lock_guard<std::recursive_mutex> hold(FCollectionsLock);
         FCollectionsMade.store(true, std::memory_order_release);
     }
-    // Light lists and collections of other kinds may refer to tables; they go first.
-    for (int kind = 31; kind >= 0; --kind) {
-        if (kind == ifobTable)
-            continue;
+    for (int kind : FreedKinds()) {
         delete FCollections[kind];
         FCollections[kind] = nullptr;
     }
-    delete FCollections[ifobTable];
-    FCollections[ifobTable] = nullptr;
+}
+
+bool TIFDatabase::FreeObjects(const std::function<bool()>& goOn)
+{
+    for (int kind : FreedKinds())
+        if (TRefreshableMetaCollection* collection = MadeCollection(kind))
+            while (collection->Count() > 0) {
+                if (!goOn())
+                    return false;
+                delete collection->GetItem(collection->Count() - 1);
+            }
+    return true;
 }
 
 void TIFDatabase::CreateObjectCollection(TRefreshableMetaCollection*& slot, int kind, bool light)
@@ -471,14 +494,64 @@ void TIFDatabase::AssignObjects(TIFDatabase* source, uint32_t kinds)
 {
     if (!source || source == this)
         return;
-    for (int kind : AssignedKinds) {
-        if (!(kinds & (1u << kind)))
+    TObjectsMerge(this, source, kinds).Finish();
+}
+
+TIFDatabase::TObjectsMerge::TObjectsMerge(TIFDatabase* target, TIFDatabase* source, uint32_t kinds)
+    : FTarget(target), FSource(source), FKinds(source == target ? 0 : kinds)
+{
+}
+
+TIFDatabase::TObjectsMerge::~TObjectsMerge() = default;
+
+bool TIFDatabase::TObjectsMerge::Prepare(const std::function<bool()>& goOn)
+{
+    if (!FTarget || !FSource)
+        return true;
+    TEntityController* controller = FTarget->GetEntityController();
+    for (; FKind < std::size(AssignedKinds); ++FKind) {
+        const int kind = AssignedKinds[FKind];
+        if (!(FKinds & (1u << kind)))
             continue;
-        TRefreshableMetaCollection* own = FullCollection(kind);
-        TRefreshableMetaCollection* other = source->FullCollection(kind);
-        if (own && other)
+        auto* own = qobject_cast<TIFMetaItemsCollection*>(FTarget->FullCollection(kind));
+        auto* other = qobject_cast<TMetaItemsCollection*>(FSource->FullCollection(kind));
+        if (!controller || !own || !other || own->GetIFDatabase() != FTarget)
+            continue;
+        if (FPrepared.size() <= FKind)
+            FPrepared.resize(FKind + 1);
+        if (!FPrepared[FKind]) {
+            FPrepared[FKind] = std::make_unique<TAssignPreparation>();
+            FPrepared[FKind]->Staging =
+                qobject_cast<TIFMetaItemsCollection*>(KindEntry(kind).Full(FTarget.data()));
+        }
+        do {
+            if (!goOn())
+                return false;
+        } while (controller->PrepareAssign(own, other, *FPrepared[FKind]));
+    }
+    return true;
+}
+
+void TIFDatabase::TObjectsMerge::Finish()
+{
+    if (!FTarget || !FSource)
+        return;
+    TEntityController* controller = FTarget->GetEntityController();
+    for (size_t k = 0; k < std::size(AssignedKinds); ++k) {
+        const int kind = AssignedKinds[k];
+        if (!(FKinds & (1u << kind)))
+            continue;
+        TRefreshableMetaCollection* own = FTarget->FullCollection(kind);
+        TRefreshableMetaCollection* other = FSource->FullCollection(kind);
+        if (!own || !other)
+            continue;
+        TAssignPreparation* prepared = k < FPrepared.size() ? FPrepared[k].get() : nullptr;
+        auto* items = qobject_cast<TIFMetaItemsCollection*>(own);
+        auto* from = qobject_cast<TMetaItemsCollection*>(other);
+        if (!prepared || !controller || !items || !from || !controller->AssignItems(items, from, prepared))
             own->AssignItems(other);
     }
+    FPrepared.clear();
 }
 
 // ---- modification state

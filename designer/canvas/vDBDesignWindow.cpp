@@ -26,6 +26,8 @@ constexpr int AutoScrollMinStep = 40;
 constexpr int ScrollStep = 40;
 constexpr int DragThreshold = 4;
 constexpr int NudgeStep = 10;
+// The objects a content pass goes over between two calls of its breath.
+constexpr size_t kPassBreath = 100;
 constexpr int ZoomLimit = 10000;
 
 TvDBDRect Spanned(const QPoint& a, const QPoint& b)
@@ -254,18 +256,36 @@ void TvDBDesignWindow::ContentPass()
     QPointer<TvDBDCustomModel> model = FModel;
     if (model)
         model->BeginViewPass();
+    const std::function<void()> breathe = std::exchange(PassBreath, {});
+    if (breathe)
+        HoldPaints(true);
     auto done = qScopeGuard([&] {
         if (model)
             model->EndViewPass();
+        if (breathe) {
+            PassBreath = breathe;
+            HoldPaints(false);
+        }
         if (outer) {
             FWholeViewPass = false;
             viewport()->update();
         }
     });
+    size_t count = 0;
     for (TvDBDFloatObject* obj : objects) {
-        TUpdateGuard lock(obj);
-        obj->ContentChanged();
+        {
+            TUpdateGuard lock(obj);
+            obj->ContentChanged();
+        }
+        if (breathe && ++count % kPassBreath == 0)
+            breathe();
     }
+}
+
+void TvDBDesignWindow::HoldPaints(bool hold)
+{
+    if (hold ? FPaintsHeld++ == 0 : --FPaintsHeld == 0)
+        viewport()->setUpdatesEnabled(!hold);
 }
 
 void TvDBDesignWindow::ZoomChanged()

@@ -91,6 +91,11 @@ public:
     QPoint DownPointL() const { return FDownPointL; }
     // The passes over the page's objects for a new zoom or origin so far.
     int ContentPassCount() const { return FContentPasses; }
+    // While set, a pass over the page's objects calls it between groups of objects (a pass it
+    // lets in meanwhile runs without it); the view's paints wait for the pass's end.
+    std::function<void()> PassBreath;
+    // Paints of the view wait while held (holds count); the last release repaints it.
+    void HoldPaints(bool hold);
 
     // IvDBDWindow
     TvDBDCustomModelPage* WindowPage() const override { return FPage; }
@@ -177,6 +182,7 @@ private:
     bool FDestroying = false;
     int FContentPasses = 0;
     int FPassHeld = 0;
+    int FPaintsHeld = 0;
     bool FPassWanted = false;
 };
 

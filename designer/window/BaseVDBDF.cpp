@@ -983,16 +983,40 @@ int TfmBaseVDBD::ReverseEngineer()
         return -1;
     }
     page->SetName(QString::fromUtf8(database->GetAlias()));
+    // The end goes in slices too: the object list, the navigator's fit and the canvas's zoom
+    // each answer in between; the canvas paints once its zoom is set.
+    auto breathe = [&] {
+        if (slice.elapsed() >= kSliceMs) {
+            KeepAnswering();
+            slice.restart();
+        }
+    };
+    breathe();
     // The object list is filled again while the canvas still waits for its one paint.
     FObjectList->Refresh(false);
-    dm->EndUpdate();
-    if (!added.empty()) {
-        // The canvas and the navigator each paint the new boxes in a turn of their own.
-        DeferNavigatorPage();
-        if (Main->GetFitZoom() >= 100)
-            Main->SetZoom(100);
-        else
-            Main->ZoomToFit();
+    breathe();
+    {
+        // Neither view paints before both passes are over.
+        Main->HoldPaints(true);
+        FNavigator->HoldPaints(true);
+        const auto paint = qScopeGuard([&] {
+            // The canvas and the navigator each paint the new boxes in a turn of their own.
+            if (!added.empty())
+                DeferNavigatorPage();
+            Main->HoldPaints(false);
+            FNavigator->HoldPaints(false);
+        });
+        Main->PassBreath = breathe;
+        FNavigator->PassBreath = breathe;
+        const auto unhook = qScopeGuard([this] { Main->PassBreath = FNavigator->PassBreath = {}; });
+        dm->EndUpdate();
+        if (!added.empty()) {
+            breathe();
+            if (Main->GetFitZoom() >= 100)
+                Main->SetZoom(100);
+            else
+                Main->ZoomToFit();
+        }
     }
     SyncTabs();
     paProgress->hide();

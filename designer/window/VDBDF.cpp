@@ -93,6 +93,8 @@ constexpr int kReadPollMs = 50;
 constexpr int kAbandonMs = 1500;
 // How soon the merge asks again for a model a worker holds.
 constexpr int kMergeRetryMs = 20;
+// The longest piece of merging or freeing read objects between two turns of the event loop.
+constexpr int kMergeSliceMs = 25;
 
 QStringList ItemNames(TRefreshableMetaCollection* collection, bool skipService)
 {
@@ -874,6 +876,7 @@ bool TfmVDBD::ReadCollections(const QList<int>& kinds)
     if (!read || stop->load())
         return false;
     MergeObjects(db, copy.get(), mask);
+    FreeCopiedObjects(copy.get());
     return true;
 }
 
@@ -985,8 +988,7 @@ bool TfmVDBD::ReadForReverseEngineering()
         return false;
     }
     MergeObjects(db, copy.get(), mask);
-    // The copy goes in a slice of its own: freeing a large model takes a while too.
-    KeepAnswering();
+    FreeCopiedObjects(copy.get());
     copy.reset();
     return true;
 }
@@ -1035,22 +1037,55 @@ void TfmVDBD::ReadParameters(TIFProcedures* procedures, const std::atomic<bool>*
 
 void TfmVDBD::MergeObjects(TIFDatabase* database, TIFDatabase* source, uint32_t kinds)
 {
-    // The window's objects change only while no worker reads the database's model; the GUI
-    // thread never blocks on that lock, it keeps painting and comes back for it.
-    std::unique_lock<std::recursive_mutex> model(ModelLock(database), std::try_to_lock);
     const TDeferredDeleteHold hold;
-    while (!model.owns_lock()) {
-        QEventLoop loop;
-        QTimer::singleShot(kMergeRetryMs, &loop, &QEventLoop::quit);
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-        model.try_lock();
+    const QPointer<TIFDatabase> target(database);
+    // The window's objects change only while no worker reads the database's model; the GUI
+    // thread never blocks on that lock, it keeps painting and comes back for it. The merge
+    // goes in slices with the event loop turning in between, the lock taken for each; what
+    // the others see meanwhile is TObjectsMerge's business.
+    TIFDatabase::TObjectsMerge merge(database, source, kinds);
+    QElapsedTimer slice;
+    auto locked = [&](const std::function<void()>& work) {
+        std::unique_lock<std::recursive_mutex> model(ModelLock(database), std::try_to_lock);
+        while (!model.owns_lock()) {
+            QEventLoop loop;
+            QTimer::singleShot(kMergeRetryMs, &loop, &QEventLoop::quit);
+            loop.exec(QEventLoop::ExcludeUserInputEvents);
+            if (!target)
+                return false;
+            model.try_lock();
+        }
+        slice.start();
+        work();
+        return true;
+    };
+    for (bool prepared = false; !prepared;) {
+        if (!locked([&] { prepared = merge.Prepare([&] { return slice.elapsed() < kMergeSliceMs; }); }))
+            return;
+        if (!prepared)
+            QCoreApplication::processEvents();
+        if (!target)
+            return;
     }
-    database->AssignObjects(source, kinds);
-    // The objects came from the server: none of them waits to be created.
-    for (int bit = 0; bit < 32; ++bit)
-        if (kinds & (1u << bit))
-            if (TRefreshableMetaCollection* collection = database->GetObjectCollection(bit))
-                collection->ClearModifications(false);
+    locked([&] {
+        merge.Finish();
+        // The objects came from the server: none of them waits to be created.
+        for (int bit = 0; bit < 32; ++bit)
+            if (kinds & (1u << bit))
+                if (TRefreshableMetaCollection* collection = database->GetObjectCollection(bit))
+                    collection->ClearModifications(false);
+    });
+}
+
+void TfmVDBD::FreeCopiedObjects(TIFDatabase* copy)
+{
+    // Freeing a large model takes a while too: its objects go in slices of their own.
+    const TDeferredDeleteHold hold;
+    QElapsedTimer slice;
+    do {
+        QCoreApplication::processEvents();
+        slice.start();
+    } while (!copy->FreeObjects([&] { return slice.elapsed() < kMergeSliceMs; }));
 }
 
 bool TfmVDBD::ReadCollectionsInPlace(const QList<int>& kinds)

@@ -124,6 +124,8 @@ private:
     bool FBulk = false;
     static void ReadParameters(TIFProcedures* procedures, const std::atomic<bool>* stop);
     static void MergeObjects(TIFDatabase* database, TIFDatabase* source, uint32_t kinds);
+    // Frees the objects of a copy read for the window, the event loop turning meanwhile.
+    static void FreeCopiedObjects(TIFDatabase* copy);
     // A new change history bound to the window's database, its callbacks set.
     void BindHistory(std::unique_ptr<TIFProject> history);
     // The object of the kind (TIFDBObject) and name: the database's, or one the change

@@ -211,6 +211,45 @@ TEST_F(DesignerWindowLive, CanvasAndNavigatorPaintTheReadBoxesInSeparatePasses)
     window->Navigator()->OnPaint = nullptr;
 }
 
+// Reverse Engineer merges what it read while the window answers: whoever looks at the
+// database's tables at a turn of the event loop sees the list before or the list after,
+// never a mix; the tables read before stay the same objects.
+TEST_F(DesignerWindowLive, OthersSeeNoHalfMergedTablesAndKeptTablesStayTheSameObjects)
+{
+    TIFTables* tables = scratch->Source->GetTables();
+    auto names = [tables] {
+        QStringList list;
+        for (int32_t i = 0; i < tables->Count(); ++i)
+            list << QString::fromUtf8(tables->GetItem(i)->GetName());
+        return list;
+    };
+    ASSERT_EQ(window->ReverseEngineer(), 5);
+    const QStringList before = names();
+    QHash<QString, TMetaObject*> objects;
+    for (int32_t i = 0; i < tables->Count(); ++i)
+        objects.insert(QString::fromUtf8(tables->GetItem(i)->GetName()), tables->GetItem(i));
+    ASSERT_TRUE(scratch->Admin.exec("create table DW_NEW (ID integer)"));
+    ASSERT_TRUE(scratch->Admin.exec("drop table DW_LINE"));
+    QList<QStringList> seen;
+    QTimer watcher;
+    watcher.setInterval(0);
+    QObject::connect(&watcher, &QTimer::timeout, [&] { seen << names(); });
+    watcher.start();
+    ASSERT_EQ(window->ReverseEngineer(), 5);
+    watcher.stop();
+    const QStringList after = names();
+    EXPECT_TRUE(after.contains("DW_NEW"));
+    EXPECT_FALSE(after.contains("DW_LINE"));
+    ASSERT_FALSE(seen.isEmpty());
+    for (const QStringList& list : seen)
+        EXPECT_TRUE(list == before || list == after) << list.join(',').toStdString();
+    for (auto it = objects.cbegin(); it != objects.cend(); ++it) {
+        if (it.key() != QLatin1String("DW_LINE")) {
+            EXPECT_EQ(tables->FindByName(it.key().toUtf8()), it.value()) << it.key().toStdString();
+        }
+    }
+}
+
 // The server stops answering while reverse engineering reads: Cancel on the progress line
 // ends the run all the same, with the diagram as it was; the read left behind ends by itself
 // once the network is back.

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 
 using namespace harlock;
 using harlock::test::FbTestEnv;
@@ -518,4 +519,92 @@ TEST_F(RefreshObjectsLive, AssignObjectsOfKindsLeavesTheOtherCollections)
     EXPECT_EQ(tables->FindByName("MASTER"), master);
     EXPECT_EQ(tables->FindByName("T_GONE"), nullptr);
     EXPECT_EQ(master->GetFields()->GetNames(), QString("ID,CODE,PRICE,NOTE"));
+}
+
+// A merge in steps: between two steps each collection holds the objects it had, in their
+// order (the new ones wait aside, the kept ones are refreshed in place); a table added from
+// outside meanwhile keeps its identity; the end is what AssignObjects gives in one go.
+TEST_F(RefreshObjectsLive, AMergeInStepsShowsNoHalfMergedCollection)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    ASSERT_TRUE(Open("assignsteps", Fixture));
+    const uint32_t kinds = (1u << ifobTable) | (1u << ifobView);
+    ASSERT_NO_THROW(db->RefreshObjects(kinds, 0, false));
+    auto prepare = [](TIFDatabase* target) {
+        TIFTables* tables = target->GetTables();
+        tables->Add()->SetName("T_GONE");
+        TIFTable* master = tables->Add();
+        master->SetName("MASTER");
+        target->ClearModifications(false);
+        return master;
+    };
+    std::unique_ptr<TIFDatabase> reference{CreateMetaObject<TIFDatabase>(nullptr)};
+    prepare(reference.get());
+    reference->AssignObjects(db.get(), kinds);
+
+    std::unique_ptr<TIFDatabase> target{CreateMetaObject<TIFDatabase>(nullptr)};
+    TIFTable* master = prepare(target.get());
+    TIFTables* tables = target->GetTables();
+    const QStringList before = Names(tables);
+    const QStringList viewsBefore = Names(target->GetObjectCollection(ifobView));
+    TIFDatabase::TObjectsMerge merge(target.get(), db.get(), kinds);
+    int steps = 0;
+    for (bool done = false; !done; ++steps) {
+        bool once = true;
+        done = merge.Prepare([&once] { return std::exchange(once, false); });
+        SCOPED_TRACE(steps);
+        ASSERT_EQ(Names(tables), before);
+        ASSERT_EQ(Names(target->GetObjectCollection(ifobView)), viewsBefore);
+        ASSERT_EQ(tables->FindByName("MASTER"), master);
+        ASSERT_LT(steps, 100);
+    }
+    EXPECT_GT(steps, db->GetTables()->Count());
+    // Refreshed in place already.
+    EXPECT_EQ(master->GetFields()->GetNames(), QString("ID,CODE,PRICE,NOTE"));
+    TIFTable* outside = tables->Add();
+    outside->SetName("DETAIL");
+    merge.Finish();
+
+    for (int kind : {ifobTable, ifobView}) {
+        SCOPED_TRACE(kind);
+        EXPECT_EQ(Names(target->GetObjectCollection(kind)), Names(reference->GetObjectCollection(kind)));
+        EXPECT_EQ(Names(target->GetObjectCollection(kind)), Names(db->GetObjectCollection(kind)));
+    }
+    EXPECT_EQ(tables->FindByName("MASTER"), master);
+    EXPECT_EQ(tables->FindByName("DETAIL"), outside);
+    EXPECT_EQ(tables->FindByName("T_GONE"), nullptr);
+    TIFTables* expected = reference->GetTables();
+    ASSERT_EQ(tables->Count(), expected->Count());
+    for (int32_t i = 0; i < tables->Count(); ++i) {
+        TIFTable* table = tables->GetItem(i);
+        SCOPED_TRACE(table->GetName().toStdString());
+        EXPECT_EQ(table->Collection(), tables);
+        EXPECT_EQ(table->GetDatabase(), target.get());
+        EXPECT_EQ(table->GetFields()->GetNames(), expected->GetItem(i)->GetFields()->GetNames());
+        EXPECT_EQ(table->GetConstraints()->Count(), expected->GetItem(i)->GetConstraints()->Count());
+        EXPECT_EQ(table->IsModified(), expected->GetItem(i)->IsModified());
+    }
+    // Nothing is left aside: the database holds no collection but its own.
+    EXPECT_EQ(target->findChildren<TIFTables*>(Qt::FindDirectChildrenOnly).size(), 1);
+}
+
+// Freeing in steps takes the objects last first while asked to go on, then says it is done.
+TEST_F(RefreshObjectsLive, FreeObjectsGoesOnWhereItStopped)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    ASSERT_TRUE(Open("freesteps", Fixture));
+    const uint32_t kinds = (1u << ifobTable) | (1u << ifobView);
+    ASSERT_NO_THROW(db->RefreshObjects(kinds, 0, false));
+    std::unique_ptr<TIFDatabase> copy{CreateMetaObject<TIFDatabase>(nullptr)};
+    copy->AssignObjects(db.get(), kinds);
+    const int32_t objects = copy->GetTables()->Count() + copy->GetObjectCollection(ifobView)->Count();
+    ASSERT_GT(objects, 3);
+    int calls = 0, asked = 0;
+    while (!copy->FreeObjects([&] { return ++asked % 3 != 0; }))
+        ASSERT_LT(++calls, 100);
+    // Two objects a call, and at least these ones.
+    EXPECT_GE(calls, (objects - 1) / 2);
+    EXPECT_EQ(copy->GetTables()->Count(), 0);
+    EXPECT_EQ(copy->GetObjectCollection(ifobView)->Count(), 0);
+    EXPECT_TRUE(copy->FreeObjects([] { return false; }));
 }
