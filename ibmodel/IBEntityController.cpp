@@ -639,7 +639,8 @@ bool TEntityController::AssignItems(TIFMetaItemsCollection* target, TMetaItemsCo
         return copy && copy->Collection() == prepared->Staging.data() ? copy : nullptr;
     };
     auto assigned = [prepared](int32_t i, TMetaObject* t) {
-        return prepared && size_t(i) < prepared->Assigned.size() && prepared->Assigned[size_t(i)] == t;
+        return prepared && size_t(i) < prepared->Assigned.size() &&
+               prepared->Assigned[size_t(i)] == t;
     };
     int32_t p = 0;
     for (int32_t i = 0; i < source->Count(); ++i) {

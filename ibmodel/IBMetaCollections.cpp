@@ -548,7 +548,8 @@ void TIFDatabase::TObjectsMerge::Finish()
         TAssignPreparation* prepared = k < FPrepared.size() ? FPrepared[k].get() : nullptr;
         auto* items = qobject_cast<TIFMetaItemsCollection*>(own);
         auto* from = qobject_cast<TMetaItemsCollection*>(other);
-        if (!prepared || !controller || !items || !from || !controller->AssignItems(items, from, prepared))
+        if (!prepared || !controller || !items || !from ||
+            !controller->AssignItems(items, from, prepared))
             own->AssignItems(other);
     }
     FPrepared.clear();

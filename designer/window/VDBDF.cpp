@@ -1060,7 +1060,8 @@ void TfmVDBD::MergeObjects(TIFDatabase* database, TIFDatabase* source, uint32_t 
         return true;
     };
     for (bool prepared = false; !prepared;) {
-        if (!locked([&] { prepared = merge.Prepare([&] { return slice.elapsed() < kMergeSliceMs; }); }))
+        if (!locked(
+                [&] { prepared = merge.Prepare([&] { return slice.elapsed() < kMergeSliceMs; }); }))
             return;
         if (!prepared)
             QCoreApplication::processEvents();

@@ -567,7 +567,8 @@ TEST_F(RefreshObjectsLive, AMergeInStepsShowsNoHalfMergedCollection)
 
     for (int kind : {ifobTable, ifobView}) {
         SCOPED_TRACE(kind);
-        EXPECT_EQ(Names(target->GetObjectCollection(kind)), Names(reference->GetObjectCollection(kind)));
+        EXPECT_EQ(Names(target->GetObjectCollection(kind)),
+                  Names(reference->GetObjectCollection(kind)));
         EXPECT_EQ(Names(target->GetObjectCollection(kind)), Names(db->GetObjectCollection(kind)));
     }
     EXPECT_EQ(tables->FindByName("MASTER"), master);
@@ -581,7 +582,8 @@ TEST_F(RefreshObjectsLive, AMergeInStepsShowsNoHalfMergedCollection)
         EXPECT_EQ(table->Collection(), tables);
         EXPECT_EQ(table->GetDatabase(), target.get());
         EXPECT_EQ(table->GetFields()->GetNames(), expected->GetItem(i)->GetFields()->GetNames());
-        EXPECT_EQ(table->GetConstraints()->Count(), expected->GetItem(i)->GetConstraints()->Count());
+        EXPECT_EQ(table->GetConstraints()->Count(),
+                  expected->GetItem(i)->GetConstraints()->Count());
         EXPECT_EQ(table->IsModified(), expected->GetItem(i)->IsModified());
     }
     // Nothing is left aside: the database holds no collection but its own.
@@ -597,7 +599,8 @@ TEST_F(RefreshObjectsLive, FreeObjectsGoesOnWhereItStopped)
     ASSERT_NO_THROW(db->RefreshObjects(kinds, 0, false));
     std::unique_ptr<TIFDatabase> copy{CreateMetaObject<TIFDatabase>(nullptr)};
     copy->AssignObjects(db.get(), kinds);
-    const int32_t objects = copy->GetTables()->Count() + copy->GetObjectCollection(ifobView)->Count();
+    const int32_t objects =
+        copy->GetTables()->Count() + copy->GetObjectCollection(ifobView)->Count();
     ASSERT_GT(objects, 3);
     int calls = 0, asked = 0;
     while (!copy->FreeObjects([&] { return ++asked % 3 != 0; }))
