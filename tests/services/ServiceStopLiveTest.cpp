@@ -1,0 +1,193 @@
+// The service wizards' Stop on a server that stopped answering: the run ends within the
+// cancel bound, says it was interrupted and gives the Run button back.
+#include "services/DatabaseBackupF.h"
+#include "services/DatabaseStartStopF.h"
+#include "services/DatabaseStatisticsF.h"
+#include "services/DatabaseValidationF.h"
+
+#include "ibmodel/IBHostMeta.h"
+#include "ibmodel/IBMeta.h"
+#include "shell/BaseDBDependF.h"
+#include "shell/controls/cxDvsEdit.h"
+#include "shell/dialogs/dnDialogs.h"
+#include "shell/wizards/ProgressFm.h"
+#include "tests/ibmodel/support/LiveDatabaseTest.h"
+#include "tests/support/Eventually.h"
+#include "tests/support/ScopedOverride.h"
+#include "tests/support/TcpProxy.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <thread>
+
+namespace harlock {
+namespace {
+
+template <class W>
+class TTestWizard : public W {
+public:
+    TIFHost* HostOf(TMetaDatabase*) const override { return Host; }
+    QList<TMetaDatabase*> RegisteredDatabases() const override { return {}; }
+    TIFHost* Host = nullptr;
+};
+
+const char* const kSchema[] = {
+    "create table ITEMS (ID integer not null primary key, NAME varchar(20))",
+};
+
+struct ServiceStopLive : test::LiveDatabaseTest {
+    ServiceStopLive() : LiveDatabaseTest("svstop", "StopShop", kSchema) {}
+    test::TTcpProxy proxy;
+    std::unique_ptr<TIFHost> host{CreateMetaObject<TIFHost>(nullptr)};
+    QStringList questions;
+    std::unique_ptr<test::TScopedOverride<decltype(MessageFormShowHook)>> hook;
+
+    void SetUp() override
+    {
+        LiveDatabaseTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_NE(proxy.Start(), 0);
+        db.SetHost("127.0.0.1");
+        db.SetPort(QByteArray::number(proxy.Port()));
+        db.ClearModifications(false);
+        host->SetName("127.0.0.1");
+        host->SetPort(QByteArray::number(proxy.Port()));
+        // The stop question is answered Yes.
+        hook = std::make_unique<test::TScopedOverride<decltype(MessageFormShowHook)>>(
+            MessageFormShowHook, [this](QWidget* form) {
+                if (auto* label = form->findChild<QLabel*>(QStringLiteral("ALabel")))
+                    questions << label->text();
+                QTimer::singleShot(0, form, [form] {
+                    for (QPushButton* b : form->findChildren<QPushButton*>())
+                        if (b->text().remove(QLatin1Char('&')) == QStringLiteral("Yes")) {
+                            b->click();
+                            return;
+                        }
+                });
+            });
+    }
+    void TearDown() override
+    {
+        hook.reset();
+        proxy.SetForwarding(true);
+        LiveDatabaseTest::TearDown();
+    }
+};
+
+// Each wizard's run through the services API: the server goes silent as the run attaches,
+// the Run button (showing Stop) is clicked and the question answered Yes.
+TEST_F(ServiceStopLive, StopOnASilentServerEndsEachRunWithinTheBound)
+{
+    QTemporaryDir dir;
+    struct Case {
+        const char* name;
+        std::function<TfmIBServiceWizard*()> make;
+    } cases[] = {
+        {"validation",
+         [&] {
+             auto* w = new TTestWizard<TfmDatabaseValidationService>;
+             w->Host = host.get();
+             w->AfterConstruction();
+             w->SetDatabase(&db);
+             w->chValidateFull->setChecked(true);
+             return w;
+         }},
+        {"statistics",
+         [&] {
+             auto* w = new TTestWizard<TfmDatabaseStatisticsService>;
+             w->Host = host.get();
+             w->AfterConstruction();
+             w->SetDatabase(&db);
+             return w;
+         }},
+        {"backup",
+         [&] {
+             auto* w = new TTestWizard<TfmDatabaseBackup>;
+             w->Host = host.get();
+             w->AfterConstruction();
+             w->SetDatabase(&db);
+             w->edPassword->setText(test::FbTestEnv::get().password);
+             w->edFileName->setText(test::FbTestEnv::get().newDatabasePath(QStringLiteral("svstop_out")) +
+                                    QStringLiteral(".FBK"));
+             w->FileNameEdited = true;
+             return w;
+         }},
+        {"online",
+         [&] {
+             auto* w = new TTestWizard<TfmDatabaseStartStop>;
+             w->Host = host.get();
+             w->AfterConstruction();
+             w->SetDatabase(&db);
+             return w;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        questions.clear();
+        QPointer<TfmIBServiceWizard> wizard(c.make());
+        wizard->rbUseService->setChecked(true);
+        wizard->show();
+        wizard->SetActivePage(wizard->PageCount() - 1);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(wizard.data()));
+
+        // A guard against a hang: the network comes back after a minute.
+        std::atomic<bool> ended{false};
+        std::thread rescue([&] {
+            for (int i = 0; i < 1200 && !ended; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            proxy.SetForwarding(true);
+        });
+        const int opened = proxy.Accepted();
+        proxy.SetForwarding(false);
+        QPushButton* run = wizard->RunButton();
+        QTest::mouseClick(run, Qt::LeftButton);
+        // The run's connection is under way and waits for the server.
+        const bool connecting = test::Eventually([&] { return proxy.Accepted() > opened; }, 60000);
+        QElapsedTimer stopping;
+        stopping.start();
+        if (connecting) {
+            EXPECT_TRUE(run->isEnabled());
+            QTest::mouseClick(run, Qt::LeftButton);
+        }
+        const bool finished = test::Eventually(
+            [&] { return wizard->ThreadFinished && run->text() == QStringLiteral("&Run"); }, 60000);
+        const qint64 took = stopping.elapsed();
+        ended = true;
+        rescue.join();
+        proxy.SetForwarding(true);
+        ASSERT_TRUE(connecting);
+        ASSERT_TRUE(finished);
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(questions, QStringList{"Do you really want to stop processing?"});
+        // The bound and a margin for a loaded machine.
+        EXPECT_LT(took, CancelBoundMs + 3000);
+        EXPECT_FALSE(wizard->LastRunSucceeded);
+        EXPECT_TRUE(wizard->RunFailed);
+        EXPECT_TRUE(run->isEnabled());
+        EXPECT_TRUE(wizard->ProgressFrame->StatusText().startsWith(QStringLiteral("Interrupted")))
+            << wizard->ProgressFrame->StatusText().toStdString();
+        // The window closes at once.
+        QElapsedTimer closing;
+        closing.start();
+        wizard->close();
+        EXPECT_LT(closing.elapsed(), CancelBoundMs);
+        delete wizard.data();
+    }
+}
+
+} // namespace
+} // namespace harlock
