@@ -26,6 +26,7 @@
 
 #include "shell/BaseDBDependF.h"
 #include "shell/CommonFunx.h"
+#include "shell/dialogs/WaitingFm.h"
 #include "shell/frames/ObjectKindImages.h"
 #include "tests/support/FbTestEnv.h"
 #include "tests/support/IscTestDb.h"
@@ -1660,6 +1661,83 @@ TEST_F(LiveExplorerWindow, OneCancelEndsARefreshOnASilentServer)
     // The read that was cancelled ends once the server answers; the database is free again.
     ASSERT_EVENTUALLY(!Explorer->IsDatabaseBusy(db), 60000);
     EXPECT_TRUE(db->GetConnected());
+}
+
+// Opening a folder or an object whose contents were not read yet, on a server that stopped
+// answering: the window's waiting frame offers Cancel, and a click on it ends the read within
+// the cancel bound; the node shows nothing it did not read.
+TEST_F(LiveExplorerWindow, CancelEndsOpeningAFolderOrAnObjectOnASilentServer)
+{
+    TTcpProxy proxy;
+    ASSERT_NE(proxy.Start(), 0);
+    struct Case {
+        const char* alias;
+        bool object;
+    } cases[] = {{"explorer_silent_folder", false}, {"explorer_silent_object", true}};
+    std::vector<TIFDatabase*> dbs;
+    for (const Case& c : cases) {
+        TIFDatabase* db = CreateDatabase(c.alias);
+        ASSERT_NE(db, nullptr);
+        db->RefreshOnConnect = false;
+        db->SetHost("127.0.0.1");
+        db->SetPort(QByteArray::number(proxy.Port()));
+        dbs.push_back(db);
+    }
+    // The shell's own waiting frame, with its Cancel button.
+    ExplorerWaitFactory() = nullptr;
+    MakeExplorer();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.alias);
+        TIFDatabase* db = dbs[i];
+        ASSERT_TRUE(Explorer->ConnectDatabase(db, false, true)) << AllErrors().join('\n').toStdString();
+        TcxTreeListNode* node = Folder(db, 2);
+        ASSERT_NE(node, nullptr);
+        if (c.object) {
+            node->SetExpanded(true);
+            ASSERT_EQ(Captions(Explorer->MainTree(), node), (QStringList{"CUSTOMERS", "ORDERS"}));
+            node = node->Items(1);
+        }
+        ASSERT_TRUE(IsNodeUnloaded(node));
+
+        // The click itself shows that the window answers while the read waits.
+        bool clicked = false;
+        QElapsedTimer sinceCancel;
+        QTimer probe;
+        probe.setInterval(10);
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            if (clicked)
+                return;
+            for (auto* frame : Explorer->findChildren<TWaitingFrame*>(QStringLiteral("frmWaiting")))
+                if (frame->IsShowing() && !frame->CancelButton()->isHidden()) {
+                    clicked = true;
+                    sinceCancel.start();
+                    QTest::mouseClick(frame->CancelButton(), Qt::LeftButton);
+                    return;
+                }
+        });
+        // A guard against a hang: the network comes back after a minute.
+        std::atomic<bool> ended{false};
+        std::thread rescue([&] {
+            for (int t = 0; t < 1200 && !ended; ++t)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            proxy.SetForwarding(true);
+        });
+        proxy.SetForwarding(false);
+        probe.start();
+        node->SetExpanded(true);
+        const qint64 afterCancel = sinceCancel.isValid() ? sinceCancel.elapsed() : -1;
+        probe.stop();
+        ended = true;
+        rescue.join();
+        proxy.SetForwarding(true);
+        ASSERT_TRUE(clicked) << "no waiting frame offered Cancel";
+        EXPECT_GE(afterCancel, 0);
+        // The bound and a margin for a loaded machine.
+        EXPECT_LT(afterCancel, CancelBoundMs + 3000);
+        EXPECT_EQ(node->Count(), 0) << Captions(Explorer->MainTree(), node).join('|').toStdString();
+        ASSERT_EVENTUALLY(!Explorer->IsDatabaseBusy(db), 60000);
+    }
 }
 
 // A connected registration freed while one of its objects is focused: its nodes go, and the
