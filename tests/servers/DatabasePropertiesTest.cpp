@@ -6,7 +6,10 @@
 #include "ibmodel/services/IFServices.h"
 #include "platform/fib/FibDatabase.h"
 #include "tests/servers/LiveServersSupport.h"
+#include "shell/BaseDBDependF.h"
+#include "shell/dialogs/WaitingFm.h"
 #include "tests/support/ExecutingCompileHook.h"
+#include "tests/support/TcpProxy.h"
 #include "widgets/treelist/TreeList.h"
 #include "widgets/vgrid/VerticalGrid.h"
 
@@ -14,7 +17,15 @@
 #include <QLineEdit>
 #include <QComboBox>
 #include <QPlainTextEdit>
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QSpinBox>
+#include <QTest>
+#include <QTimer>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace harlock::test {
 namespace {
@@ -327,6 +338,64 @@ TEST_F(LiveDatabaseProperties, ADisconnectedDatabaseIsReadAndLeftDisconnected)
     EXPECT_FALSE(dialog->InfoText(QStringLiteral("Page size")).isEmpty());
     // The attached users are listed only for a database that was connected.
     EXPECT_TRUE(dialog->tlUsers->Count() == 0);
+}
+
+// The dialog reads the database's properties on a server that stopped answering: the
+// waiting frame's Cancel ends the read within the cancel bound, the pages stay disabled and
+// no error is shown.
+TEST_F(LiveDatabaseProperties, CancelEndsReadingThePropertiesOnASilentServer)
+{
+    TTcpProxy proxy;
+    ASSERT_NE(proxy.Start(), 0);
+    Db().Disconnect();
+    Db().SetHost("127.0.0.1");
+    Db().SetPort(QByteArray::number(proxy.Port()));
+    Db().ClearModifications(false);
+    ASSERT_TRUE(Db().Connect());
+
+    bool clicked = false;
+    QElapsedTimer sinceCancel;
+    QTimer probe;
+    probe.setInterval(10);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (clicked)
+            return;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            for (auto* frame : top->findChildren<TWaitingFrame*>())
+                if (frame->IsShowing() && !frame->CancelButton()->isHidden()) {
+                    clicked = true;
+                    sinceCancel.start();
+                    QTest::mouseClick(frame->CancelButton(), Qt::LeftButton);
+                    return;
+                }
+    });
+    // A guard against a hang: the network comes back after a minute.
+    std::atomic<bool> ended{false};
+    std::thread rescue([&] {
+        for (int i = 0; i < 1200 && !ended; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        proxy.SetForwarding(true);
+    });
+    proxy.SetForwarding(false);
+    probe.start();
+    auto dialog = Open();
+    const qint64 afterCancel = sinceCancel.isValid() ? sinceCancel.elapsed() : -1;
+    probe.stop();
+    ended = true;
+    rescue.join();
+    proxy.SetForwarding(true);
+    ASSERT_TRUE(clicked) << "no waiting frame offered Cancel";
+    EXPECT_GE(afterCancel, 0);
+    // The bound and a margin for a loaded machine.
+    EXPECT_LT(afterCancel, CancelBoundMs + 3000);
+    EXPECT_FALSE(dialog->Connected());
+    EXPECT_FALSE(dialog->vgInfo->isEnabled());
+    EXPECT_TRUE(Shown.isEmpty()) << Shown.join('|').toStdString();
+    dialog.reset();
+    try {
+        Db().Disconnect();
+    } catch (const std::exception&) {
+    }
 }
 
 } // namespace
