@@ -259,15 +259,18 @@ void TExtractMetadataRun::Hook(TIFMetaData& extractor, TIFDatabase& database,
         Send(pmStatusAndLog, 0, Loc("sCompleted", "Completed"));
     };
     extractor.OnDataError = [this, &choices](TMetaData*, const QString&, const std::exception& error, bool& abort) {
-        ++FErrors;
-        Send(pmError, 0, QString::fromUtf8(error.what()));
-        Send(pmStep, -1);
+        // After a Stop the failing call is the one the Stop ended (its attachment dropped
+        // on a silent server): the run is interrupted, not failed.
         if (Stopping()) {
             FInterrupted = true;
             abort = true;
-        } else if (choices.AbortOnError) {
-            abort = true;
+            return;
         }
+        ++FErrors;
+        Send(pmError, 0, QString::fromUtf8(error.what()));
+        Send(pmStep, -1);
+        if (choices.AbortOnError)
+            abort = true;
     };
     extractor.OnProgressTotal = [this](TMetaData*, int64_t total) { Send(pmMaximum, static_cast<intptr_t>(total)); };
     extractor.OnStart = [this, &database](TMetaData* sender, QIODevice* stream) {
