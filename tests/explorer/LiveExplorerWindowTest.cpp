@@ -26,11 +26,11 @@
 
 #include "shell/BaseDBDependF.h"
 #include "shell/CommonFunx.h"
-#include "shell/dialogs/WaitingFm.h"
 #include "shell/frames/ObjectKindImages.h"
 #include "tests/support/FbTestEnv.h"
 #include "tests/support/IscTestDb.h"
 #include "tests/support/ScopedCreator.h"
+#include "tests/support/SilentNetwork.h"
 #include "tests/support/TcpProxy.h"
 #include "tests/support/Eventually.h"
 
@@ -1701,38 +1701,16 @@ TEST_F(LiveExplorerWindow, CancelEndsOpeningAFolderOrAnObjectOnASilentServer)
         ASSERT_TRUE(IsNodeUnloaded(node));
 
         // The click itself shows that the window answers while the read waits.
-        bool clicked = false;
-        QElapsedTimer sinceCancel;
-        QTimer probe;
-        probe.setInterval(10);
-        QObject::connect(&probe, &QTimer::timeout, [&] {
-            if (clicked)
-                return;
-            for (auto* frame : Explorer->findChildren<TWaitingFrame*>(QStringLiteral("frmWaiting")))
-                if (frame->IsShowing() && !frame->CancelButton()->isHidden()) {
-                    clicked = true;
-                    sinceCancel.start();
-                    QTest::mouseClick(frame->CancelButton(), Qt::LeftButton);
-                    return;
-                }
-        });
-        // A guard against a hang: the network comes back after a minute.
-        std::atomic<bool> ended{false};
-        std::thread rescue([&] {
-            for (int t = 0; t < 1200 && !ended; ++t)
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            proxy.SetForwarding(true);
-        });
+        TWaitingCancelClicker cancel(QStringLiteral("frmWaiting"));
+        TSilenceRescue rescue(proxy);
         proxy.SetForwarding(false);
-        probe.start();
+        cancel.Start();
         node->SetExpanded(true);
-        const qint64 afterCancel = sinceCancel.isValid() ? sinceCancel.elapsed() : -1;
-        probe.stop();
-        ended = true;
-        rescue.join();
+        const qint64 afterCancel = cancel.SinceClick();
+        cancel.Stop();
+        rescue.End();
         proxy.SetForwarding(true);
-        ASSERT_TRUE(clicked) << "no waiting frame offered Cancel";
-        EXPECT_GE(afterCancel, 0);
+        ASSERT_TRUE(cancel.Clicked()) << "no waiting frame offered Cancel";
         // The bound and a margin for a loaded machine.
         EXPECT_LT(afterCancel, CancelBoundMs + 3000);
         EXPECT_EQ(node->Count(), 0) << Captions(Explorer->MainTree(), node).join('|').toStdString();

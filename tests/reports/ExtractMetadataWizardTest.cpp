@@ -14,6 +14,7 @@
 #include "tests/servers/LiveServersSupport.h"
 #include "shell/BaseDBDependF.h"
 #include "tests/support/Eventually.h"
+#include "tests/support/SilentNetwork.h"
 #include "tests/support/TcpProxy.h"
 
 #include <QCheckBox>
@@ -26,10 +27,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <atomic>
 #include <chrono>
 #include <memory>
-#include <thread>
 
 using namespace harlock;
 using namespace harlock::test;
@@ -478,12 +477,7 @@ TEST_F(LiveExtractWizard, StopOnASilentServerEndsTheRunWithinTheBound)
     QTest::mouseClick(run, Qt::LeftButton);
     ASSERT_EVENTUALLY(w.ProgressFrame->LogLines().join('\n').contains(QStringLiteral("Extracting data for")), 60000);
     // A guard against a hang: the network comes back after a minute.
-    std::atomic<bool> ended{false};
-    std::thread rescue([&] {
-        for (int i = 0; i < 1200 && !ended; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        proxy.SetForwarding(true);
-    });
+    test::TSilenceRescue rescue(proxy);
     proxy.SetForwarding(false);
     ASSERT_TRUE(w.IsProcessing());
     QElapsedTimer stopping;
@@ -492,8 +486,7 @@ TEST_F(LiveExtractWizard, StopOnASilentServerEndsTheRunWithinTheBound)
     const bool finished = test::Eventually(
         [&] { return !w.IsProcessing() && w.ThreadFinished && run->text() == QStringLiteral("&Run"); }, 60000);
     const qint64 took = stopping.elapsed();
-    ended = true;
-    rescue.join();
+    rescue.End();
     proxy.SetForwarding(true);
     proxy.SetDelay(std::chrono::milliseconds(0));
     ASSERT_TRUE(finished);

@@ -16,6 +16,7 @@
 #include "tests/servers/ServersTestSupport.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/FbTestEnv.h"
+#include "tests/support/SilentNetwork.h"
 #include "tests/support/TcpProxy.h"
 #include "widgets/memo/SyntaxMemo.h"
 
@@ -39,10 +40,8 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <memory>
-#include <thread>
 
 using namespace harlock;
 
@@ -510,12 +509,7 @@ TEST_F(HTMLReportWizardLive, StopOnASilentServerEndsTheRunWithinTheBound)
     ASSERT_EVENTUALLY(wizard->ProgressFrame->GetPosition() > 0 || !wizard->IsProcessing(), 60000);
     ASSERT_TRUE(wizard->IsProcessing()) << "the run ended before the network went silent";
     // A guard against a hang: the network comes back after a minute.
-    std::atomic<bool> ended{false};
-    std::thread rescue([&] {
-        for (int i = 0; i < 1200 && !ended; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        proxy.SetForwarding(true);
-    });
+    harlock::test::TSilenceRescue rescue(proxy);
     proxy.SetForwarding(false);
     QElapsedTimer stopping;
     stopping.start();
@@ -523,8 +517,7 @@ TEST_F(HTMLReportWizardLive, StopOnASilentServerEndsTheRunWithinTheBound)
     const bool finished = harlock::test::Eventually(
         [&] { return !wizard->IsProcessing() && run->text() == QStringLiteral("&Run"); }, 60000);
     const qint64 took = stopping.elapsed();
-    ended = true;
-    rescue.join();
+    rescue.End();
     proxy.SetForwarding(true);
     proxy.SetDelay(std::chrono::milliseconds(0));
     ASSERT_TRUE(finished) << wizard->ProgressFrame->StatusText().toStdString();

@@ -7,8 +7,8 @@
 #include "platform/fib/FibDatabase.h"
 #include "tests/servers/LiveServersSupport.h"
 #include "shell/BaseDBDependF.h"
-#include "shell/dialogs/WaitingFm.h"
 #include "tests/support/ExecutingCompileHook.h"
+#include "tests/support/SilentNetwork.h"
 #include "tests/support/TcpProxy.h"
 #include "widgets/treelist/TreeList.h"
 #include "widgets/vgrid/VerticalGrid.h"
@@ -17,15 +17,7 @@
 #include <QLineEdit>
 #include <QComboBox>
 #include <QPlainTextEdit>
-#include <QApplication>
-#include <QElapsedTimer>
 #include <QSpinBox>
-#include <QTest>
-#include <QTimer>
-
-#include <atomic>
-#include <chrono>
-#include <thread>
 
 namespace harlock::test {
 namespace {
@@ -353,39 +345,16 @@ TEST_F(LiveDatabaseProperties, CancelEndsReadingThePropertiesOnASilentServer)
     Db().ClearModifications(false);
     ASSERT_TRUE(Db().Connect());
 
-    bool clicked = false;
-    QElapsedTimer sinceCancel;
-    QTimer probe;
-    probe.setInterval(10);
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        if (clicked)
-            return;
-        for (QWidget* top : QApplication::topLevelWidgets())
-            for (auto* frame : top->findChildren<TWaitingFrame*>())
-                if (frame->IsShowing() && !frame->CancelButton()->isHidden()) {
-                    clicked = true;
-                    sinceCancel.start();
-                    QTest::mouseClick(frame->CancelButton(), Qt::LeftButton);
-                    return;
-                }
-    });
-    // A guard against a hang: the network comes back after a minute.
-    std::atomic<bool> ended{false};
-    std::thread rescue([&] {
-        for (int i = 0; i < 1200 && !ended; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        proxy.SetForwarding(true);
-    });
+    TWaitingCancelClicker cancel;
+    TSilenceRescue rescue(proxy);
     proxy.SetForwarding(false);
-    probe.start();
+    cancel.Start();
     auto dialog = Open();
-    const qint64 afterCancel = sinceCancel.isValid() ? sinceCancel.elapsed() : -1;
-    probe.stop();
-    ended = true;
-    rescue.join();
+    const qint64 afterCancel = cancel.SinceClick();
+    cancel.Stop();
+    rescue.End();
     proxy.SetForwarding(true);
-    ASSERT_TRUE(clicked) << "no waiting frame offered Cancel";
-    EXPECT_GE(afterCancel, 0);
+    ASSERT_TRUE(cancel.Clicked()) << "no waiting frame offered Cancel";
     // The bound and a margin for a loaded machine.
     EXPECT_LT(afterCancel, CancelBoundMs + 3000);
     EXPECT_FALSE(dialog->Connected());

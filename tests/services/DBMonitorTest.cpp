@@ -8,6 +8,7 @@
 #include "widgets/core/Actions.h"
 #include "tests/support/Eventually.h"
 #include "shell/BaseDBDependF.h"
+#include "tests/support/SilentNetwork.h"
 #include "tests/support/TcpProxy.h"
 
 #include <QElapsedTimer>
@@ -222,6 +223,21 @@ struct DBMonitorLive : test::TLiveMonitorTest {
         return -1;
     }
 
+    // The database connected again through the proxy, and its monitor shown, paused, once
+    // its first refresh has ended.
+    void ShowThrough(test::TTcpProxy& proxy)
+    {
+        ASSERT_NE(proxy.Start(), 0);
+        db->Disconnect();
+        db->SetHost("127.0.0.1");
+        db->SetPort(QByteArray::number(proxy.Port()));
+        ASSERT_TRUE(db->Connect());
+        window = ShowDatabaseMonitor(db.get());
+        ASSERT_TRUE(window);
+        window->SetPaused(true);
+        ASSERT_TRUE(test::Eventually([&] { return window->RefreshCount() > 0 && !window->IsRefreshing(); }, 60000));
+    }
+
     QPointer<TfmDBInfo> window;
 };
 
@@ -294,15 +310,7 @@ TEST_F(DBMonitorLive, CancelStatementEndsAnotherAttachmentsQuery)
 TEST_F(DBMonitorLive, ADroppedConnectionIsNamedAndRefreshConnectsAgain)
 {
     test::TTcpProxy proxy;
-    ASSERT_NE(proxy.Start(), 0);
-    db->Disconnect();
-    db->SetHost("127.0.0.1");
-    db->SetPort(QByteArray::number(proxy.Port()));
-    ASSERT_TRUE(db->Connect());
-    window = ShowDatabaseMonitor(db.get());
-    ASSERT_TRUE(window);
-    window->SetPaused(true);
-    ASSERT_TRUE(test::Eventually([&] { return window->RefreshCount() > 0 && !window->IsRefreshing(); }, 60000));
+    ASSERT_NO_FATAL_FAILURE(ShowThrough(proxy));
     const int rows = window->Models[pgDatabase]->rowCount();
     ASSERT_GT(rows, 5);
     EXPECT_TRUE(window->RefreshMessage().isEmpty()) << window->RefreshMessage().toStdString();
@@ -340,22 +348,9 @@ TEST_F(DBMonitorLive, ADroppedConnectionIsNamedAndRefreshConnectsAgain)
 TEST_F(DBMonitorLive, ClosingDuringARefreshOnASilentServerEndsWithinTheBound)
 {
     test::TTcpProxy proxy;
-    ASSERT_NE(proxy.Start(), 0);
-    db->Disconnect();
-    db->SetHost("127.0.0.1");
-    db->SetPort(QByteArray::number(proxy.Port()));
-    ASSERT_TRUE(db->Connect());
-    window = ShowDatabaseMonitor(db.get());
-    ASSERT_TRUE(window);
-    window->SetPaused(true);
-    ASSERT_TRUE(test::Eventually([&] { return window->RefreshCount() > 0 && !window->IsRefreshing(); }, 60000));
+    ASSERT_NO_FATAL_FAILURE(ShowThrough(proxy));
     // A guard against a hang: the network comes back after a minute.
-    std::atomic<bool> ended{false};
-    std::thread rescue([&] {
-        for (int i = 0; i < 1200 && !ended; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        proxy.SetForwarding(true);
-    });
+    test::TSilenceRescue rescue(proxy);
     proxy.SetForwarding(false);
     // The user shows another page: its rows are read in the worker, which waits.
     window->SetActivePage(pgUsers);
@@ -366,8 +361,7 @@ TEST_F(DBMonitorLive, ClosingDuringARefreshOnASilentServerEndsWithinTheBound)
     window->close();
     const bool gone = test::Eventually([&] { return window.isNull(); }, 60000);
     const qint64 took = closing.elapsed();
-    ended = true;
-    rescue.join();
+    rescue.End();
     proxy.SetForwarding(true);
     // The bound and a margin for a loaded machine.
     EXPECT_TRUE(gone);

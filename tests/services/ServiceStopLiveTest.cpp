@@ -14,6 +14,7 @@
 #include "tests/ibmodel/support/LiveDatabaseTest.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/ScopedOverride.h"
+#include "tests/support/SilentNetwork.h"
 #include "tests/support/TcpProxy.h"
 
 #include <QElapsedTimer>
@@ -27,11 +28,8 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <functional>
 #include <memory>
-#include <thread>
 
 namespace harlock {
 namespace {
@@ -145,12 +143,7 @@ TEST_F(ServiceStopLive, StopOnASilentServerEndsEachRunWithinTheBound)
         ASSERT_TRUE(QTest::qWaitForWindowExposed(wizard.data()));
 
         // A guard against a hang: the network comes back after a minute.
-        std::atomic<bool> ended{false};
-        std::thread rescue([&] {
-            for (int i = 0; i < 1200 && !ended; ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            proxy.SetForwarding(true);
-        });
+        test::TSilenceRescue rescue(proxy);
         const int opened = proxy.Accepted();
         proxy.SetForwarding(false);
         QPushButton* run = wizard->RunButton();
@@ -166,8 +159,7 @@ TEST_F(ServiceStopLive, StopOnASilentServerEndsEachRunWithinTheBound)
         const bool finished = test::Eventually(
             [&] { return wizard->ThreadFinished && run->text() == QStringLiteral("&Run"); }, 60000);
         const qint64 took = stopping.elapsed();
-        ended = true;
-        rescue.join();
+        rescue.End();
         proxy.SetForwarding(true);
         ASSERT_TRUE(connecting);
         ASSERT_TRUE(finished);

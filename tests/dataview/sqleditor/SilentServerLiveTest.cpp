@@ -14,6 +14,7 @@
 #include "tests/dataview/run/PumpUntil.h"
 #include "tests/ibmodel/support/LiveDatabaseTest.h"
 #include "tests/support/Sanitizers.h"
+#include "tests/support/SilentNetwork.h"
 #include "tests/support/TcpProxy.h"
 #include "widgets/core/Actions.h"
 #include "widgets/grid/Grid.h"
@@ -444,39 +445,16 @@ TEST_F(SilentServerLive, ExplainAndPrepareWaitInAWorkerAndCancelEndsThem)
         Editor->frmEdit->SetText(QStringLiteral("select ID, V from T where ID > %1;").arg(++row));
         TAction* action = c.action(Editor);
         ASSERT_TRUE(action->isEnabled());
-        bool clicked = false;
-        QElapsedTimer sinceCancel;
-        QTimer probe;
-        probe.setInterval(10);
-        QObject::connect(&probe, &QTimer::timeout, [&] {
-            if (clicked)
-                return;
-            for (QWidget* top : QApplication::topLevelWidgets())
-                for (auto* frame : top->findChildren<TWaitingFrame*>(QStringLiteral("frmServerWorkWaiting")))
-                    if (frame->IsShowing() && !frame->CancelButton()->isHidden()) {
-                        clicked = true;
-                        sinceCancel.start();
-                        QTest::mouseClick(frame->CancelButton(), Qt::LeftButton);
-                        return;
-                    }
-        });
-        // A guard against a hang: the network comes back after a minute.
-        std::atomic<bool> ended{false};
-        std::thread rescue([&] {
-            for (int i = 0; i < 1200 && !ended; ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            Proxy.SetForwarding(true);
-        });
+        test::TWaitingCancelClicker cancel(QStringLiteral("frmServerWorkWaiting"));
+        test::TSilenceRescue rescue(Proxy);
         Proxy.SetForwarding(false);
-        probe.start();
+        cancel.Start();
         action->trigger();
-        const qint64 afterCancel = sinceCancel.isValid() ? sinceCancel.elapsed() : -1;
-        probe.stop();
-        ended = true;
-        rescue.join();
+        const qint64 afterCancel = cancel.SinceClick();
+        cancel.Stop();
+        rescue.End();
         Proxy.SetForwarding(true);
-        ASSERT_TRUE(clicked) << "no waiting frame offered Cancel";
-        EXPECT_GE(afterCancel, 0);
+        ASSERT_TRUE(cancel.Clicked()) << "no waiting frame offered Cancel";
         // The bound and a margin for a loaded machine.
         EXPECT_LT(afterCancel, CancelBoundMs + 3000);
         EXPECT_TRUE(Editor->mmMessage->toPlainText().contains(QStringLiteral("canceled by user")))
