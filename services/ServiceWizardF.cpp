@@ -178,15 +178,7 @@ bool TServiceThread::RunService(std::unique_ptr<TCoreService>& service, const st
         std::unique_ptr<TMetaDatabase> database = std::move(gate->Database);
         lock.unlock();
         left.reset();
-        if (!database)
-            return;
-        try {
-            if (database->GetConnected())
-                database->Disconnect();
-        } catch (const std::exception&) {
-        }
-        // Its timers and signals belong to the main thread, where it goes.
-        database.release()->deleteLater();
+        DisconnectAndDeleteLater(std::move(database));
     }).detach();
 
     using std::chrono::milliseconds;
