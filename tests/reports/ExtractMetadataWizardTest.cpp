@@ -451,11 +451,7 @@ TEST_F(LiveExtractWizard, StopOnASilentServerEndsTheRunWithinTheBound)
 {
     TTcpProxy proxy;
     ASSERT_NE(proxy.Start(), 0);
-    Db().Disconnect();
-    Db().SetHost("127.0.0.1");
-    Db().SetPort(QByteArray::number(proxy.Port()));
-    Db().ClearModifications(false);
-    ASSERT_TRUE(Db().Connect());
+    ASSERT_TRUE(test::ConnectThrough(Db(), proxy));
     QStringList boxes;
     RecordMessageBoxes(boxes, true);
     TTestWizard& w = *Wizard;

@@ -492,11 +492,7 @@ TEST_F(HTMLReportWizardLive, StopOnASilentServerEndsTheRunWithinTheBound)
 {
     harlock::test::TTcpProxy proxy;
     ASSERT_NE(proxy.Start(), 0);
-    db->Disconnect();
-    db->SetHost("127.0.0.1");
-    db->SetPort(QByteArray::number(proxy.Port()));
-    db->ClearModifications(false);
-    ASSERT_TRUE(db->Connect());
+    ASSERT_TRUE(harlock::test::ConnectThrough(*db, proxy));
     wizard->show();
     GoToFinish();
     QStringList boxes;

@@ -339,11 +339,7 @@ TEST_F(LiveDatabaseProperties, CancelEndsReadingThePropertiesOnASilentServer)
 {
     TTcpProxy proxy;
     ASSERT_NE(proxy.Start(), 0);
-    Db().Disconnect();
-    Db().SetHost("127.0.0.1");
-    Db().SetPort(QByteArray::number(proxy.Port()));
-    Db().ClearModifications(false);
-    ASSERT_TRUE(Db().Connect());
+    ASSERT_TRUE(ConnectThrough(Db(), proxy));
 
     TWaitingCancelClicker cancel;
     TSilenceRescue rescue(proxy);

@@ -228,10 +228,7 @@ struct DBMonitorLive : test::TLiveMonitorTest {
     void ShowThrough(test::TTcpProxy& proxy)
     {
         ASSERT_NE(proxy.Start(), 0);
-        db->Disconnect();
-        db->SetHost("127.0.0.1");
-        db->SetPort(QByteArray::number(proxy.Port()));
-        ASSERT_TRUE(db->Connect());
+        ASSERT_TRUE(test::ConnectThrough(*db, proxy));
         window = ShowDatabaseMonitor(db.get());
         ASSERT_TRUE(window);
         window->SetPaused(true);

@@ -22,7 +22,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -78,6 +77,16 @@ struct ServiceStopLive : test::LiveDatabaseTest {
                 });
             });
     }
+    // A wizard of the fixture's host, on its database.
+    template <class W>
+    TTestWizard<W>* Make()
+    {
+        auto* w = new TTestWizard<W>;
+        w->Host = host.get();
+        w->AfterConstruction();
+        w->SetDatabase(&db);
+        return w;
+    }
     void TearDown() override
     {
         hook.reset();
@@ -90,48 +99,27 @@ struct ServiceStopLive : test::LiveDatabaseTest {
 // the Run button (showing Stop) is clicked and the question answered Yes.
 TEST_F(ServiceStopLive, StopOnASilentServerEndsEachRunWithinTheBound)
 {
-    QTemporaryDir dir;
     struct Case {
         const char* name;
         std::function<TfmIBServiceWizard*()> make;
     } cases[] = {
         {"validation",
          [&] {
-             auto* w = new TTestWizard<TfmDatabaseValidationService>;
-             w->Host = host.get();
-             w->AfterConstruction();
-             w->SetDatabase(&db);
+             auto* w = Make<TfmDatabaseValidationService>();
              w->chValidateFull->setChecked(true);
              return w;
          }},
-        {"statistics",
-         [&] {
-             auto* w = new TTestWizard<TfmDatabaseStatisticsService>;
-             w->Host = host.get();
-             w->AfterConstruction();
-             w->SetDatabase(&db);
-             return w;
-         }},
+        {"statistics", [&] { return Make<TfmDatabaseStatisticsService>(); }},
         {"backup",
          [&] {
-             auto* w = new TTestWizard<TfmDatabaseBackup>;
-             w->Host = host.get();
-             w->AfterConstruction();
-             w->SetDatabase(&db);
+             auto* w = Make<TfmDatabaseBackup>();
              w->edPassword->setText(test::FbTestEnv::get().password);
              w->edFileName->setText(test::FbTestEnv::get().newDatabasePath(QStringLiteral("svstop_out")) +
                                     QStringLiteral(".FBK"));
              w->FileNameEdited = true;
              return w;
          }},
-        {"online",
-         [&] {
-             auto* w = new TTestWizard<TfmDatabaseStartStop>;
-             w->Host = host.get();
-             w->AfterConstruction();
-             w->SetDatabase(&db);
-             return w;
-         }},
+        {"online", [&] { return Make<TfmDatabaseStartStop>(); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

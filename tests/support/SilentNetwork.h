@@ -7,6 +7,7 @@
 #include "tests/support/TcpProxy.h"
 
 #include <QApplication>
+#include <QByteArray>
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QString>
@@ -19,6 +20,18 @@
 #include <utility>
 
 namespace harlock::test {
+
+// Connects the database again with the proxy's address for its host and port.
+template <class TDatabase>
+bool ConnectThrough(TDatabase& database, const TTcpProxy& proxy)
+{
+    if (database.GetConnected())
+        database.Disconnect();
+    database.SetHost("127.0.0.1");
+    database.SetPort(QByteArray::number(proxy.Port()));
+    database.ClearModifications(false);
+    return database.Connect();
+}
 
 // Has the proxy forward again a minute after it was made, unless ended before.
 class TSilenceRescue {
