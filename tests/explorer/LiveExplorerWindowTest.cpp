@@ -1701,16 +1701,9 @@ TEST_F(LiveExplorerWindow, CancelEndsOpeningAFolderOrAnObjectOnASilentServer)
         ASSERT_TRUE(IsNodeUnloaded(node));
 
         // The click itself shows that the window answers while the read waits.
-        TWaitingCancelClicker cancel(QStringLiteral("frmWaiting"));
-        TSilenceRescue rescue(proxy);
-        proxy.SetForwarding(false);
-        cancel.Start();
-        node->SetExpanded(true);
-        const qint64 afterCancel = cancel.SinceClick();
-        cancel.Stop();
-        rescue.End();
-        proxy.SetForwarding(true);
-        ASSERT_TRUE(cancel.Clicked()) << "no waiting frame offered Cancel";
+        const qint64 afterCancel =
+            RunSilentAndCancel(proxy, QStringLiteral("frmWaiting"), [&] { node->SetExpanded(true); });
+        ASSERT_GE(afterCancel, 0) << "no waiting frame offered Cancel";
         // The bound and a margin for a loaded machine.
         EXPECT_LT(afterCancel, CancelBoundMs + 3000);
         EXPECT_EQ(node->Count(), 0) << Captions(Explorer->MainTree(), node).join('|').toStdString();

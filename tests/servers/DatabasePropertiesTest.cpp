@@ -341,16 +341,9 @@ TEST_F(LiveDatabaseProperties, CancelEndsReadingThePropertiesOnASilentServer)
     ASSERT_NE(proxy.Start(), 0);
     ASSERT_TRUE(ConnectThrough(Db(), proxy));
 
-    TWaitingCancelClicker cancel;
-    TSilenceRescue rescue(proxy);
-    proxy.SetForwarding(false);
-    cancel.Start();
-    auto dialog = Open();
-    const qint64 afterCancel = cancel.SinceClick();
-    cancel.Stop();
-    rescue.End();
-    proxy.SetForwarding(true);
-    ASSERT_TRUE(cancel.Clicked()) << "no waiting frame offered Cancel";
+    std::unique_ptr<TfmDatabaseProperties> dialog;
+    const qint64 afterCancel = RunSilentAndCancel(proxy, {}, [&] { dialog = Open(); });
+    ASSERT_GE(afterCancel, 0) << "no waiting frame offered Cancel";
     // The bound and a margin for a loaded machine.
     EXPECT_LT(afterCancel, CancelBoundMs + 3000);
     EXPECT_FALSE(dialog->Connected());

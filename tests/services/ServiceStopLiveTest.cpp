@@ -12,8 +12,9 @@
 #include "shell/dialogs/dnDialogs.h"
 #include "shell/wizards/ProgressFm.h"
 #include "tests/ibmodel/support/LiveDatabaseTest.h"
+#include "tests/servers/ServersTestSupport.h"
+#include "tests/services/TestServiceWizard.h"
 #include "tests/support/Eventually.h"
-#include "tests/support/ScopedOverride.h"
 #include "tests/support/SilentNetwork.h"
 #include "tests/support/TcpProxy.h"
 
@@ -33,13 +34,7 @@
 namespace harlock {
 namespace {
 
-template <class W>
-class TTestWizard : public W {
-public:
-    TIFHost* HostOf(TMetaDatabase*) const override { return Host; }
-    QList<TMetaDatabase*> RegisteredDatabases() const override { return {}; }
-    TIFHost* Host = nullptr;
-};
+using test::TTestWizard;
 
 const char* const kSchema[] = {
     "create table ITEMS (ID integer not null primary key, NAME varchar(20))",
@@ -50,7 +45,6 @@ struct ServiceStopLive : test::LiveDatabaseTest {
     test::TTcpProxy proxy;
     std::unique_ptr<TIFHost> host{CreateMetaObject<TIFHost>(nullptr)};
     QStringList questions;
-    std::unique_ptr<test::TScopedOverride<decltype(MessageFormShowHook)>> hook;
 
     void SetUp() override
     {
@@ -64,18 +58,7 @@ struct ServiceStopLive : test::LiveDatabaseTest {
         host->SetName("127.0.0.1");
         host->SetPort(QByteArray::number(proxy.Port()));
         // The stop question is answered Yes.
-        hook = std::make_unique<test::TScopedOverride<decltype(MessageFormShowHook)>>(
-            MessageFormShowHook, [this](QWidget* form) {
-                if (auto* label = form->findChild<QLabel*>(QStringLiteral("ALabel")))
-                    questions << label->text();
-                QTimer::singleShot(0, form, [form] {
-                    for (QPushButton* b : form->findChildren<QPushButton*>())
-                        if (b->text().remove(QLatin1Char('&')) == QStringLiteral("Yes")) {
-                            b->click();
-                            return;
-                        }
-                });
-            });
+        test::RecordMessageBoxes(questions, true);
     }
     // A wizard of the fixture's host, on its database.
     template <class W>
@@ -89,7 +72,7 @@ struct ServiceStopLive : test::LiveDatabaseTest {
     }
     void TearDown() override
     {
-        hook.reset();
+        MessageFormShowHook = nullptr;
         proxy.SetForwarding(true);
         LiveDatabaseTest::TearDown();
     }

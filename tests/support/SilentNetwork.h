@@ -96,4 +96,23 @@ private:
     QElapsedTimer FSince;
 };
 
+// Runs start (a job that waits behind a waiting frame) while the proxy is silent; the
+// Cancel of the waiting frame of that name (any when none is given) is clicked once it
+// shows. The milliseconds from the click to start's return, -1 when no frame offered
+// Cancel; the proxy forwards again afterwards.
+template <class F>
+qint64 RunSilentAndCancel(TTcpProxy& proxy, const QString& frameName, F&& start)
+{
+    TWaitingCancelClicker cancel(frameName);
+    TSilenceRescue rescue(proxy);
+    proxy.SetForwarding(false);
+    cancel.Start();
+    start();
+    const qint64 afterCancel = cancel.SinceClick();
+    cancel.Stop();
+    rescue.End();
+    proxy.SetForwarding(true);
+    return afterCancel;
+}
+
 } // namespace harlock::test

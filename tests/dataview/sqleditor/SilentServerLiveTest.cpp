@@ -445,16 +445,9 @@ TEST_F(SilentServerLive, ExplainAndPrepareWaitInAWorkerAndCancelEndsThem)
         Editor->frmEdit->SetText(QStringLiteral("select ID, V from T where ID > %1;").arg(++row));
         TAction* action = c.action(Editor);
         ASSERT_TRUE(action->isEnabled());
-        test::TWaitingCancelClicker cancel(QStringLiteral("frmServerWorkWaiting"));
-        test::TSilenceRescue rescue(Proxy);
-        Proxy.SetForwarding(false);
-        cancel.Start();
-        action->trigger();
-        const qint64 afterCancel = cancel.SinceClick();
-        cancel.Stop();
-        rescue.End();
-        Proxy.SetForwarding(true);
-        ASSERT_TRUE(cancel.Clicked()) << "no waiting frame offered Cancel";
+        const qint64 afterCancel =
+            test::RunSilentAndCancel(Proxy, QStringLiteral("frmServerWorkWaiting"), [&] { action->trigger(); });
+        ASSERT_GE(afterCancel, 0) << "no waiting frame offered Cancel";
         // The bound and a margin for a loaded machine.
         EXPECT_LT(afterCancel, CancelBoundMs + 3000);
         EXPECT_TRUE(Editor->mmMessage->toPlainText().contains(QStringLiteral("canceled by user")))
