@@ -9,6 +9,8 @@
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBQueryBrackets.h"
 #include "metamodel/servers/ServerKind.h"
+#include "platform/fib/FibCancelWatch.h"
+#include "shell/BaseDBDependF.h"
 #include "shell/wizards/ProgressFm.h"
 
 #include <QCoreApplication>
@@ -19,7 +21,9 @@
 #include <QTemporaryFile>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
+#include <optional>
 
 namespace harlock {
 
@@ -255,15 +259,18 @@ void TExtractMetadataRun::Hook(TIFMetaData& extractor, TIFDatabase& database,
         Send(pmStatusAndLog, 0, Loc("sCompleted", "Completed"));
     };
     extractor.OnDataError = [this, &choices](TMetaData*, const QString&, const std::exception& error, bool& abort) {
-        ++FErrors;
-        Send(pmError, 0, QString::fromUtf8(error.what()));
-        Send(pmStep, -1);
+        // After a Stop the failing call is the one the Stop ended (its attachment dropped
+        // on a silent server): the run is interrupted, not failed.
         if (Stopping()) {
             FInterrupted = true;
             abort = true;
-        } else if (choices.AbortOnError) {
-            abort = true;
+            return;
         }
+        ++FErrors;
+        Send(pmError, 0, QString::fromUtf8(error.what()));
+        Send(pmStep, -1);
+        if (choices.AbortOnError)
+            abort = true;
     };
     extractor.OnProgressTotal = [this](TMetaData*, int64_t total) { Send(pmMaximum, static_cast<intptr_t>(total)); };
     extractor.OnStart = [this, &database](TMetaData* sender, QIODevice* stream) {
@@ -311,6 +318,9 @@ bool TExtractMetadataRun::Run(TIFDatabase& database, const TExtractRunChoices& c
             }
         }
     };
+    // A Stop the server leaves unanswered for the cancel bound (a silent network) ends the
+    // attachment, so the call that waits fails and the run ends.
+    std::optional<TFIBCancelWatch> bound;
     try {
         if (!database.GetConnected() && !database.Connect()) {
             release();
@@ -318,6 +328,8 @@ bool TExtractMetadataRun::Run(TIFDatabase& database, const TExtractRunChoices& c
             Send(pmFailed);
             return false;
         }
+        bound.emplace(database.GetFIBDatabase(), [this] { return StopRequested && StopRequested(); },
+                      std::chrono::milliseconds(10), std::chrono::milliseconds(CancelBoundMs));
         extractor = std::make_unique<TIFMetaData>();
         extractor->SetDatabase(&database);
         Hook(*extractor, database, choices);
@@ -335,6 +347,8 @@ bool TExtractMetadataRun::Run(TIFDatabase& database, const TExtractRunChoices& c
         extractor->ExtractMetadata(output.get());
         const bool aborted = extractor->Aborted.load();
         release();
+        if (bound && bound->Dropped())
+            FInterrupted = true;
         if (aborted && !FInterrupted) {
             Send(pmStatusAndLog, 0, Loc("sFailedEx", "Failed: %s").replace(QStringLiteral("%s"), QString()));
             Send(pmFailed);
@@ -354,6 +368,12 @@ bool TExtractMetadataRun::Run(TIFDatabase& database, const TExtractRunChoices& c
         return false;
     } catch (const std::exception& error) {
         release();
+        // The attachment ended by a Stop the server did not answer.
+        if (bound && bound->Dropped()) {
+            FInterrupted = true;
+            Send(pmInterrupted);
+            return true;
+        }
         ++FErrors;
         Send(pmStatusAndLog, 0,
              Loc("sFailedEx", "Failed: %s").replace(QStringLiteral("%s"), QString::fromUtf8(error.what())));

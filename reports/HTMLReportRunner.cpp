@@ -2,10 +2,13 @@
 
 #include "foundation/locale/LanguageSource.h"
 #include "ibmodel/IBMeta.h"
+#include "platform/fib/FibCancelWatch.h"
 #include "platform/fib/FibDatabase.h"
 #include "reports/IBHTMLReport.h"
+#include "shell/BaseDBDependF.h"
 #include "shell/wizards/ProgressFm.h"
 
+#include <chrono>
 #include <exception>
 #include <memory>
 
@@ -166,12 +169,26 @@ THTMLReportResult THTMLReportThread::RunReport(const THTMLReportSettings& settin
         result.Error = QStringLiteral("The database cannot be read without its login.");
         return result;
     }
-    THTMLReportResult result = RunHTMLReport(database, settings, onTotal, onProgress, abort);
-    // The wizard's copy is this run's alone.
-    if (!FDatabase && database->GetConnected()) {
-        try {
-            database->Disconnect();
-        } catch (const std::exception&) {
+    THTMLReportResult result;
+    {
+        // A Stop the server leaves unanswered for the cancel bound (a silent network) ends
+        // the attachment, so the call that waits (the closing detach too) fails; a shared
+        // attachment is ended only when a second connection finds the server silent too.
+        const TFIBCancelWatch bound(
+            database->GetFIBDatabase(), [this, abort] { return (abort && abort->load()) || isInterruptionRequested(); },
+            std::chrono::milliseconds(10), std::chrono::milliseconds(CancelBoundMs), FDatabase != nullptr);
+        result = RunHTMLReport(database, settings, onTotal, onProgress, abort);
+        // The wizard's copy is this run's alone.
+        if (!FDatabase && database->GetConnected()) {
+            try {
+                database->Disconnect();
+            } catch (const std::exception&) {
+            }
+        }
+        if (bound.Dropped() && result.Failed) {
+            result.Failed = false;
+            result.Error.clear();
+            result.Aborted = true;
         }
     }
     return result;

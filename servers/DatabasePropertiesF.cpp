@@ -450,7 +450,9 @@ void TfmDatabaseProperties::Load()
         TIFHost* host = database->GetRegisteredHost();
         const bool listUsers = wasConnected && !embedded;
         try {
-            RunModelWork(
+            // Cancel (or a server that leaves it unanswered for the cancel bound) ends the
+            // read: the pages stay disabled and nothing more is asked of the server.
+            if (!RunCancellableModelWork(
                 database,
                 [&] {
                     TpFIBDatabase* connection = database->GetFIBDatabase();
@@ -505,7 +507,13 @@ void TfmDatabaseProperties::Load()
                         }
                     }
                 },
-                {}, nullptr, kWaitBeforeFrameMs);
+                nullptr, kWaitBeforeFrameMs)) {
+                FConnected = false;
+                FServiceAvailable = false;
+                EnablePages(false);
+                FInfo = {};
+                users.clear();
+            }
         } catch (const std::exception& e) {
             ShowError(e);
         }

@@ -461,7 +461,7 @@ TfmDBInfo::TfmDBInfo(QWidget* parent) : TfmBaseDBDependTool(parent)
 TfmDBInfo::~TfmDBInfo()
 {
     FTimer.stop();
-    WaitForRefresh();
+    EndRefresh();
     FThread.reset();
     if (FPrivate && FPrivate->Connected()) {
         try {
@@ -528,7 +528,7 @@ void TfmDBInfo::BindOffline(int serverKind)
 
 void TfmDBInfo::Bind(TIFDatabase* database)
 {
-    WaitForRefresh();
+    EndRefresh();
     FThread.reset();
     FMonitored = database;
     if (FPrivate && FPrivate->Connected())
@@ -631,6 +631,13 @@ void TfmDBInfo::Refresh()
             RefreshDone();
     });
     FThread->start();
+}
+
+void TfmDBInfo::EndRefresh()
+{
+    if (FThread && FThread->isRunning() && FPrivate)
+        FPrivate->DropConnection();
+    WaitForRefresh();
 }
 
 void TfmDBInfo::WaitForRefresh()

@@ -145,6 +145,9 @@ public:
     std::function<int()> RefreshIntervalSetting;
     // Waits for a running refresh.
     void WaitForRefresh();
+    // Ends a running refresh at once: its private connection is dropped (a silent server
+    // never answers a cancel), then the read's end is waited for.
+    void EndRefresh();
     int RefreshCount() const { return FRefreshCount; }
 
     // The private connection was lost: the rows read last stay, the window says so and

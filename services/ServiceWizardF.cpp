@@ -8,8 +8,12 @@
 #include "foundation/util/Exception.h"
 #include "ibmodel/IBHostMeta.h"
 #include "ibmodel/IBMeta.h"
+#include "ibmodel/services/IFServices.h"
 #include "metamodel/core/DBACoreServices.h"
 #include "metamodel/core/MetaDatabases.h"
+#include "platform/Quit.h"
+#include "platform/fib/FibCancelWatch.h"
+#include "shell/BaseDBDependF.h"
 #include "shell/CommonFunx.h"
 #include "shell/GlobalDm.h"
 #include "shell/dialogs/dnDialogs.h"
@@ -29,6 +33,12 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTreeWidget>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 namespace harlock {
 
@@ -133,14 +143,85 @@ bool TServiceThread::RunOnMainThread(const std::function<void()>& call)
     }
 }
 
+// What the worker shares with the service's own thread. Once LeftBehind is set (under the
+// lock) the service's callbacks no longer reach the worker, and the service's thread owns
+// the service and the database copy.
+struct TServiceThread::TRunGate {
+    std::mutex Lock;
+    std::condition_variable Ended;
+    bool Done = false;
+    bool LeftBehind = false;
+    std::unique_ptr<TCoreService> Service;
+    std::unique_ptr<TMetaDatabase> Database;
+};
+
+bool TServiceThread::RunService(std::unique_ptr<TCoreService>& service, const std::shared_ptr<TRunGate>& gate)
+{
+    // The server is asked on a second connection when a Stop is left unanswered a while.
+    std::unique_ptr<TFIBServerProbe> probe;
+    if (auto* based = dynamic_cast<TIFDBBasedService*>(service.get()))
+        probe = based->ServerProbe();
+    std::thread([gate, running = service.get()] {
+        const TWorkerScope counted;
+        try {
+            running->Run();
+        } catch (...) {
+        }
+        std::unique_lock<std::mutex> lock(gate->Lock);
+        gate->Done = true;
+        if (!gate->LeftBehind) {
+            lock.unlock();
+            gate->Ended.notify_all();
+            return;
+        }
+        std::unique_ptr<TCoreService> left = std::move(gate->Service);
+        std::unique_ptr<TMetaDatabase> database = std::move(gate->Database);
+        lock.unlock();
+        left.reset();
+        DisconnectAndDeleteLater(std::move(database));
+    }).detach();
+
+    using std::chrono::milliseconds;
+    using std::chrono::steady_clock;
+    const milliseconds bound(CancelBoundMs);
+    std::optional<steady_clock::time_point> stopSeen;
+    std::shared_ptr<std::atomic<bool>> answered;
+    std::unique_lock<std::mutex> lock(gate->Lock);
+    while (!gate->Done) {
+        gate->Ended.wait_for(lock, milliseconds(10));
+        if (gate->Done || (!isInterruptionRequested() && WizardAlive()))
+            continue;
+        const steady_clock::time_point now = steady_clock::now();
+        if (!stopSeen)
+            stopSeen = now;
+        if (probe && !answered && now - *stopSeen >= bound / 4)
+            answered = probe->Start();
+        if (now - *stopSeen < bound)
+            continue;
+        // A server that answers is slow, not silent: the Stop waits for it another bound.
+        if (answered && answered->load()) {
+            stopSeen = now;
+            answered.reset();
+            continue;
+        }
+        gate->LeftBehind = true;
+        gate->Service = std::move(service);
+        gate->Database = std::move(DatabaseCopy);
+        return false;
+    }
+    return true;
+}
+
 void TServiceThread::run()
 {
     std::unique_ptr<TCoreService> service(CreateService());
     Service = service.get();
+    const auto gate = std::make_shared<TRunGate>();
     service->OnBeforeExecute = [](TCoreService*) {};
     service->OnAfterExecute = [](TCoreService*) {};
-    service->OnCheckAbort = [this](TCoreService*, bool& abort) {
-        abort = isInterruptionRequested() || !WizardAlive();
+    service->OnCheckAbort = [this, gate](TCoreService*, bool& abort) {
+        const std::lock_guard<std::mutex> lock(gate->Lock);
+        abort = gate->LeftBehind || isInterruptionRequested() || !WizardAlive();
     };
     service->TextLookup = [](const QString& id, const QString& defaultText, QString& text) {
         text = LocalizeString(id, defaultText);
@@ -160,13 +241,19 @@ void TServiceThread::run()
     });
     Progress(FFrame, pmStart, service->GetProgressRange());
     if (Filled) {
-        service->OnMessage = [this](TCoreService*, const QString& text, int32_t kind) { Message(text, kind); };
+        service->OnMessage = [this, gate](TCoreService*, const QString& text, int32_t kind) {
+            const std::lock_guard<std::mutex> lock(gate->Lock);
+            if (!gate->LeftBehind)
+                Message(text, kind);
+        };
         BindDatabase();
-        try {
-            service->Run();
-        } catch (...) {
-        }
-        Succeeded = service->Success;
+        const bool ended = RunService(service, gate);
+        Service = service.get();
+        Succeeded = ended && service->Success;
+        if (!ended)
+            Progress(FFrame, pmLog, 0,
+                     LocalizeString(QStringLiteral("sServiceLeftToServer"),
+                                    QStringLiteral("The server does not answer: its job ends there on its own.")));
         if (Succeeded)
             Progress(FFrame, pmCompleted);
         else if (isInterruptionRequested())

@@ -77,6 +77,14 @@ protected:
     void run() override;
     TfmServiceWizard* ServiceWizard() const;
     TProgressFrame* FFrame;
+
+private:
+    struct TRunGate;
+    // Runs the service on a thread of its own and waits for it. A Stop that the server
+    // leaves unanswered for the cancel bound (a second connection finds it silent too)
+    // leaves the service behind with the database copy, both freed when it ends; false
+    // then, and service is empty.
+    bool RunService(std::unique_ptr<TCoreService>& service, const std::shared_ptr<TRunGate>& gate);
 };
 
 class TfmServiceWizard : public TfmThreadedWizard {

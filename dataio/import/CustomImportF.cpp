@@ -341,15 +341,7 @@ void TImportDataThread::Connect()
             left = std::move(state->LeftBehind);
         }
         state->Ended.notify_all();
-        if (!left)
-            return;
-        try {
-            if (left->GetConnected())
-                left->Disconnect();
-        } catch (const std::exception&) {
-        }
-        // Its timers and signals belong to the main thread, where it goes.
-        left.release()->deleteLater();
+        DisconnectAndDeleteLater(std::move(left));
     }).detach();
     std::unique_lock<std::mutex> lock(state->Lock);
     while (!state->Done) {

@@ -21,6 +21,7 @@
 #include "platform/Registry.h"
 #include "servers/BaseServer.h"
 #include "servers/IFServer.h"
+#include "shell/BaseDBDependF.h"
 #include "shell/GlobalDm.h"
 #include "shell/CommonFunx.h"
 #include "settings/SQLToolOptions.h"
@@ -395,13 +396,18 @@ void TfmIBSQLEditor::ResetPlanViews()
 
 void TfmIBSQLEditor::ShowPlanDiagram(const QString& sql, const QString& plan)
 {
+    ShowPlanDiagram(sql, TIBPlanFrame::ParsePlan(sql, plan, frmPlan->Database, frmPlan->Transaction));
+}
+
+void TfmIBSQLEditor::ShowPlanDiagram(const QString& sql, TParsedPlan parsed)
+{
     tsDiagram->SetTabVisible(true);
     // The plan frame holds the diagram and the tree list; the side panel stays away.
     paDiagramPanel->hide();
     spHorDiagram->hide();
     ptDiagram->show();
     try {
-        frmPlan->DrawPlan(sql, plan);
+        frmPlan->ShowParsedPlan(sql, std::move(parsed));
     } catch (const EFIBError& e) {
         ResetPlanViews();
         ShowStatementError(e.Message(), true, {}, ErrorLine(), ErrorEnd(), ErrorStart());
@@ -520,51 +526,74 @@ bool TfmIBSQLEditor::PrepareStatement(const QString& text, bool withPlan)
         return false;
     bool ok = true;
     QString error;
+    // The server's part (prepare, plan, the plan's look-ups) runs in a worker behind the
+    // waiting frame with Cancel; the window shows the outcome once it has ended. The query
+    // stays here for the parameters, read from its description.
+    TFIBQuery query;
+    QString plan;
+    QString adapted;
+    TParsedPlan parsed;
+    const TIBSQLEditorOptions* options = IBEditorOptions();
+    const bool adapt = withPlan && options && options->SubstConstraints;
+    const bool check = FAllowParams;
+    bool finished = false;
     try {
-        WithInternalQuery(db, [&](TFIBQuery& query) {
-            query.SetParamCheck(FAllowParams);
-            query.SetSQLText(text);
-            try {
-                query.Prepare();
-            } catch (const EFIBError& e) {
-                ok = false;
-                error = e.Message();
-                return;
-            }
-            if (query.ParamCount() == 0) {
-                FInputParams.reset(TIFParameters::Create<TIFInputParameter>(nullptr));
-                FStoredParams.reset(TIFParameters::Create<TIFInputParameter>(nullptr));
-            } else {
-                BuildInputParameters(query);
-            }
-            if (!withPlan)
-                return;
-            try {
-                FPlanText = query.Plan().trimmed();
-            } catch (const std::exception&) {
-                FPlanText.clear();
-            }
-            if (FPlanText.isEmpty())
-                return;
-            frmPlan->Database = db->GetFIBDatabase();
-            frmPlan->Transaction = db->GetInternalTransaction();
-            ShowPlanDiagram(text, FPlanText);
-            TIBSQLEditorOptions* options = IBEditorOptions();
-            if (options && options->SubstConstraints) {
-                try {
-                    FAdaptedPlanText = GetAdaptedPlan(db->GetFIBDatabase(),
-                                                      db->GetInternalTransaction(), FPlanText);
-                } catch (const std::exception&) {
-                    FAdaptedPlanText.clear();
-                }
-            }
-        });
+        finished = RunCancellableModelWork(
+            db,
+            [&] {
+                InDatabaseBrackets(db, TBracketsFailure::Commit, [&] {
+                    UseInternalTransaction(query, db);
+                    query.SetParamCheck(check);
+                    query.SetSQLText(text);
+                    try {
+                        query.Prepare();
+                    } catch (const EFIBError& e) {
+                        ok = false;
+                        error = e.Message();
+                        return;
+                    }
+                    if (!withPlan)
+                        return;
+                    try {
+                        plan = query.Plan().trimmed();
+                    } catch (const std::exception&) {
+                        plan.clear();
+                    }
+                    if (plan.isEmpty())
+                        return;
+                    parsed = TIBPlanFrame::ParsePlan(text, plan, db->GetFIBDatabase(),
+                                                     db->GetInternalTransaction());
+                    if (adapt) {
+                        try {
+                            adapted = GetAdaptedPlan(db->GetFIBDatabase(), db->GetInternalTransaction(), plan);
+                        } catch (const std::exception&) {
+                            adapted.clear();
+                        }
+                    }
+                });
+            },
+            this, 250);
     } catch (const EFIBError& e) {
         ok = false;
         error = e.Message();
     }
-    frmPlan->Database = nullptr;
-    frmPlan->Transaction = nullptr;
+    if (!finished && error.isEmpty()) {
+        AddMessage(Loc("sCanceledByUser", "Query execution was canceled by user request."));
+        return false;
+    }
+    if (ok) {
+        if (query.ParamCount() == 0) {
+            FInputParams.reset(TIFParameters::Create<TIFInputParameter>(nullptr));
+            FStoredParams.reset(TIFParameters::Create<TIFInputParameter>(nullptr));
+        } else {
+            BuildInputParameters(query);
+        }
+        if (!plan.isEmpty()) {
+            FPlanText = plan;
+            ShowPlanDiagram(text, std::move(parsed));
+            FAdaptedPlanText = adapted;
+        }
+    }
     if (!ok)
         ShowStatementError(error, true, {}, ErrorLine(), ErrorEnd(), ErrorStart());
     return ok;

@@ -16,6 +16,7 @@ namespace harlock {
 class TFIBQuery;
 class IPlanDiagram;
 class TIBPlanFrame;
+struct TParsedPlan;
 class TIFDatabase;
 class TIFParameters;
 class TfrmPerformance;
@@ -62,6 +63,8 @@ public:
     bool PrepareStatementOfKind(const QString& text, int32_t kind);
     void ShowPlanText(bool clearMessages);
     void ResetPlanViews();
+    void ShowPlanDiagram(const QString& sql, TParsedPlan parsed);
+    // The plan parsed here with the plan frame's look-ups (none without its connection).
     void ShowPlanDiagram(const QString& sql, const QString& plan);
     void ShowPerformanceTab(TIFDatabase* database);
     // After a statement's data arrived: the grid's counters on the performance tab and

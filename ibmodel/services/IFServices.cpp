@@ -4,6 +4,7 @@
 #include "ibmodel/IBHostMeta.h"
 #include "ibmodel/IBMeta.h"
 #include "metamodel/servers/TolvServerIdent.h"
+#include "platform/fib/FibCancelWatch.h"
 #include "platform/fib/FibDatabase.h"
 #include "platform/fib/FibSQLMonitor.h"
 #include "platform/fib/FibTransaction.h"
@@ -659,6 +660,12 @@ std::unique_ptr<TpFIBDatabase> TIFDBBasedService::PrivateAttachment() const
     }
     db->SetDBParams(params);
     return db;
+}
+
+std::unique_ptr<TFIBServerProbe> TIFDBBasedService::ServerProbe() const
+{
+    const std::unique_ptr<TpFIBDatabase> db = PrivateAttachment();
+    return std::make_unique<TFIBServerProbe>(db.get());
 }
 
 namespace {

@@ -12,6 +12,7 @@
 namespace harlock {
 
 class TIFDatabase;
+class TFIBServerProbe;
 class TIFHost;
 class TpFIBDatabase;
 
@@ -241,6 +242,9 @@ public:
     void SetDatabase(TMetaDatabase* database) override;
     // The database as a connection string of the bound server.
     QString BuildDatabaseArg() const;
+    // A probe that asks the database's server for an attachment of the operation's login
+    // on a connection of its own (whether the server answers while a job's call waits).
+    std::unique_ptr<TFIBServerProbe> ServerProbe() const;
 
 protected:
     // Stop for a job that does not hold the database alone: a private

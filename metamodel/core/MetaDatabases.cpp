@@ -102,6 +102,18 @@ void ListFontCharsetNames(QStringList& list)
         list << QString::fromLatin1(kFontCharsets[i].Name);
 }
 
+void DisconnectAndDeleteLater(std::unique_ptr<TMetaDatabase> database)
+{
+    if (!database)
+        return;
+    try {
+        if (database->GetConnected())
+            database->Disconnect();
+    } catch (const std::exception&) {
+    }
+    database.release()->deleteLater();
+}
+
 void SetDatabaseLoginCallback(TDatabaseLoginCallback callback)
 {
     gDatabaseLogin = std::move(callback);

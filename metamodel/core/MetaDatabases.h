@@ -375,4 +375,8 @@ public:
     }
 };
 
+// A database copy a worker leaves behind: disconnected on the calling thread (its errors
+// dropped), then deleted on the thread it belongs to, where its timers and signals live.
+void DisconnectAndDeleteLater(std::unique_ptr<TMetaDatabase> database);
+
 } // namespace harlock

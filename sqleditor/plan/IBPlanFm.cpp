@@ -273,7 +273,14 @@ void FillPlanViews(const QString& statement, const QString& planText, TcxTreeLis
         treeList->Clear();
     if (diagram)
         diagram->ClearPlan();
-    nodes = ParsePlanText(planText);
+    nodes = ParsePlanViews(statement, planText, database);
+    ShowPlanViews(treeList, diagram, nodes);
+}
+
+std::vector<std::unique_ptr<TPlanOperation>> ParsePlanViews(const QString& statement, const QString& planText,
+                                                            const IPlanParserDatabase* database)
+{
+    std::vector<std::unique_ptr<TPlanOperation>> nodes = ParsePlanText(planText);
 
     TIBPlanParser parser(database);
     bool parsed = false;
@@ -286,7 +293,12 @@ void FillPlanViews(const QString& statement, const QString& planText, TcxTreeLis
     for (size_t i = 0; i < nodes.size(); ++i)
         Resolve(nodes[i].get(), byPart ? parser.ItemPostOrder(int(i)) : nullptr,
                 parsed ? &parser : nullptr);
+    return nodes;
+}
 
+void ShowPlanViews(TcxTreeList* treeList, IPlanDiagram* diagram,
+                   const std::vector<std::unique_ptr<TPlanOperation>>& nodes)
+{
     if (treeList) {
         treeList->BeginUpdate();
         for (const auto& root : nodes)
@@ -497,9 +509,34 @@ bool TIBPlanFrame::PreparePlan(const QString& sql)
 
 void TIBPlanFrame::DrawPlan(const QString& sql, const QString& plan)
 {
+    ShowParsedPlan(sql, ParsePlan(sql, plan, Database, Transaction));
+}
+
+TParsedPlan TIBPlanFrame::ParsePlan(const QString& sql, const QString& plan, TpFIBDatabase* database,
+                                    TFIBTransaction* transaction)
+{
+    TParsedPlan parsed;
     try {
-        TFIBPlanParserDatabase lookups(Database, Transaction);
-        FillPlanViews(sql, plan, FTree, Database ? &lookups : nullptr, FDiagram, FNodes);
+        TFIBPlanParserDatabase lookups(database, transaction);
+        parsed.Nodes = ParsePlanViews(sql, plan, database ? &lookups : nullptr);
+    } catch (...) {
+        parsed.Nodes.clear();
+        parsed.Failure = std::current_exception();
+    }
+    return parsed;
+}
+
+void TIBPlanFrame::ShowParsedPlan(const QString& sql, TParsedPlan parsed)
+{
+    try {
+        if (FTree)
+            FTree->Clear();
+        if (FDiagram)
+            FDiagram->ClearPlan();
+        if (parsed.Failure)
+            std::rethrow_exception(parsed.Failure);
+        FNodes = std::move(parsed.Nodes);
+        ShowPlanViews(FTree, FDiagram, FNodes);
     } catch (const EIBPlanParser& e) {
         FInternalError->setText(e.Message());
         FInternalError->show();

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -56,6 +57,18 @@ public:
 void FillPlanViews(const QString& statement, const QString& planText, TcxTreeList* treeList,
                    const IPlanParserDatabase* database, IPlanDiagram* diagram,
                    std::vector<std::unique_ptr<TPlanOperation>>& nodes);
+// The two halves of FillPlanViews: the plan parsed and its aliases resolved (the look-ups
+// ask the server; any thread), and the views filled from the nodes (the window's thread).
+std::vector<std::unique_ptr<TPlanOperation>> ParsePlanViews(const QString& statement, const QString& planText,
+                                                            const IPlanParserDatabase* database);
+void ShowPlanViews(TcxTreeList* treeList, IPlanDiagram* diagram,
+                   const std::vector<std::unique_ptr<TPlanOperation>>& nodes);
+
+// A plan parsed off the window's thread, with the failure of the parse when it failed.
+struct TParsedPlan {
+    std::vector<std::unique_ptr<TPlanOperation>> Nodes;
+    std::exception_ptr Failure;
+};
 // The plan item a tree-list node shows.
 const TPlanOperation* PlanNodeOf(const TcxTreeListNode* node);
 
@@ -102,6 +115,11 @@ public:
     void ExplainPlan();
     bool PreparePlan(const QString& sql);
     void DrawPlan(const QString& sql, const QString& plan);
+    // Parses the plan with the look-ups of that connection (any thread; nothing of the frame
+    // is used), for ShowParsedPlan to show on the window's thread as DrawPlan does.
+    static TParsedPlan ParsePlan(const QString& sql, const QString& plan, TpFIBDatabase* database,
+                                 TFIBTransaction* transaction);
+    void ShowParsedPlan(const QString& sql, TParsedPlan parsed);
     void ClearPlan();
 
     // Installs the diagram control; the frame couples its selection with the tree list.

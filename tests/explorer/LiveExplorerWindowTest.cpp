@@ -30,6 +30,7 @@
 #include "tests/support/FbTestEnv.h"
 #include "tests/support/IscTestDb.h"
 #include "tests/support/ScopedCreator.h"
+#include "tests/support/SilentNetwork.h"
 #include "tests/support/TcpProxy.h"
 #include "tests/support/Eventually.h"
 
@@ -1660,6 +1661,54 @@ TEST_F(LiveExplorerWindow, OneCancelEndsARefreshOnASilentServer)
     // The read that was cancelled ends once the server answers; the database is free again.
     ASSERT_EVENTUALLY(!Explorer->IsDatabaseBusy(db), 60000);
     EXPECT_TRUE(db->GetConnected());
+}
+
+// Opening a folder or an object whose contents were not read yet, on a server that stopped
+// answering: the window's waiting frame offers Cancel, and a click on it ends the read within
+// the cancel bound; the node shows nothing it did not read.
+TEST_F(LiveExplorerWindow, CancelEndsOpeningAFolderOrAnObjectOnASilentServer)
+{
+    TTcpProxy proxy;
+    ASSERT_NE(proxy.Start(), 0);
+    struct Case {
+        const char* alias;
+        bool object;
+    } cases[] = {{"explorer_silent_folder", false}, {"explorer_silent_object", true}};
+    std::vector<TIFDatabase*> dbs;
+    for (const Case& c : cases) {
+        TIFDatabase* db = CreateDatabase(c.alias);
+        ASSERT_NE(db, nullptr);
+        db->RefreshOnConnect = false;
+        db->SetHost("127.0.0.1");
+        db->SetPort(QByteArray::number(proxy.Port()));
+        dbs.push_back(db);
+    }
+    // The shell's own waiting frame, with its Cancel button.
+    ExplorerWaitFactory() = nullptr;
+    MakeExplorer();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.alias);
+        TIFDatabase* db = dbs[i];
+        ASSERT_TRUE(Explorer->ConnectDatabase(db, false, true)) << AllErrors().join('\n').toStdString();
+        TcxTreeListNode* node = Folder(db, 2);
+        ASSERT_NE(node, nullptr);
+        if (c.object) {
+            node->SetExpanded(true);
+            ASSERT_EQ(Captions(Explorer->MainTree(), node), (QStringList{"CUSTOMERS", "ORDERS"}));
+            node = node->Items(1);
+        }
+        ASSERT_TRUE(IsNodeUnloaded(node));
+
+        // The click itself shows that the window answers while the read waits.
+        const qint64 afterCancel =
+            RunSilentAndCancel(proxy, QStringLiteral("frmWaiting"), [&] { node->SetExpanded(true); });
+        ASSERT_GE(afterCancel, 0) << "no waiting frame offered Cancel";
+        // The bound and a margin for a loaded machine.
+        EXPECT_LT(afterCancel, CancelBoundMs + 3000);
+        EXPECT_EQ(node->Count(), 0) << Captions(Explorer->MainTree(), node).join('|').toStdString();
+        ASSERT_EVENTUALLY(!Explorer->IsDatabaseBusy(db), 60000);
+    }
 }
 
 // A connected registration freed while one of its objects is focused: its nodes go, and the

@@ -12,16 +12,22 @@
 #include "shell/wizards/ProgressFm.h"
 #include "tests/reports/ReportTestSupport.h"
 #include "tests/servers/LiveServersSupport.h"
+#include "shell/BaseDBDependF.h"
 #include "tests/support/Eventually.h"
+#include "tests/support/SilentNetwork.h"
+#include "tests/support/TcpProxy.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTest>
 
+#include <chrono>
 #include <memory>
 
 using namespace harlock;
@@ -436,6 +442,56 @@ TEST_F(LiveExtractWizard, StopDuringDataEndsInterruptedAndTheWindowCanRunAgain)
     EXPECT_TRUE(QFile::remove(script));
     EXPECT_EQ(w.RunButton()->text(), QStringLiteral("&Run"));
     EXPECT_TRUE(w.RunButton()->isEnabled());
+}
+
+// The server stops answering while the data is extracted: the Run button's Stop (the
+// question answered Yes) ends the run within the cancel bound, interrupted, and the button
+// serves again.
+TEST_F(LiveExtractWizard, StopOnASilentServerEndsTheRunWithinTheBound)
+{
+    TTcpProxy proxy;
+    ASSERT_NE(proxy.Start(), 0);
+    ASSERT_TRUE(test::ConnectThrough(Db(), proxy));
+    QStringList boxes;
+    RecordMessageBoxes(boxes, true);
+    TTestWizard& w = *Wizard;
+    w.show();
+    w.Next();
+    const QString script = Dir.filePath(QStringLiteral("silent.sql"));
+    w.frmScriptDest->SetFileName(script);
+    w.Next();
+    w.raData->setChecked(true);
+    w.Next();
+    w.Next();
+    w.frmDataObjects->SetSelection(nkTable, {QStringLiteral("BIG")});
+    w.Next();
+    w.edRecsInBlock->setValue(100);
+    ToFinish(w);
+    // The rows come slowly, so the run is still reading when the network goes silent.
+    proxy.SetDelay(std::chrono::milliseconds(20));
+    QPushButton* run = w.RunButton();
+    QTest::mouseClick(run, Qt::LeftButton);
+    ASSERT_EVENTUALLY(w.ProgressFrame->LogLines().join('\n').contains(QStringLiteral("Extracting data for")), 60000);
+    // A guard against a hang: the network comes back after a minute.
+    test::TSilenceRescue rescue(proxy);
+    proxy.SetForwarding(false);
+    ASSERT_TRUE(w.IsProcessing());
+    QElapsedTimer stopping;
+    stopping.start();
+    QTest::mouseClick(run, Qt::LeftButton);
+    const bool finished = test::Eventually(
+        [&] { return !w.IsProcessing() && w.ThreadFinished && run->text() == QStringLiteral("&Run"); }, 60000);
+    const qint64 took = stopping.elapsed();
+    rescue.End();
+    proxy.SetForwarding(true);
+    proxy.SetDelay(std::chrono::milliseconds(0));
+    ASSERT_TRUE(finished);
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("Do you really want to stop processing?")});
+    // The bound and a margin for a loaded machine.
+    EXPECT_LT(took, CancelBoundMs + 3000);
+    EXPECT_EQ(w.ProgressFrame->StatusText().toStdString(), "Interrupted by user!");
+    EXPECT_TRUE(run->isEnabled());
+    QFile::remove(script);
 }
 
 } // namespace

@@ -9,17 +9,21 @@
 #include "reports/HTMLReportRunner.h"
 #include "reports/HTMLReportTemplate.h"
 #include "settings/IBOptions.h"
+#include "shell/BaseDBDependF.h"
 #include "shell/HTMLReportCSS.h"
 #include "shell/wizards/ProgressFm.h"
 #include "tests/reports/ScratchDatabase.h"
 #include "tests/servers/ServersTestSupport.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/FbTestEnv.h"
+#include "tests/support/SilentNetwork.h"
+#include "tests/support/TcpProxy.h"
 #include "widgets/memo/SyntaxMemo.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -36,6 +40,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 
 using namespace harlock;
@@ -479,6 +484,51 @@ TEST_F(HTMLReportWizardLive, StopInterruptsAndOpensNothing)
         << wizard->ProgressFrame->LogLines().join('\n').toStdString();
     EXPECT_FALSE(wizard->RunFailed);
     EXPECT_TRUE(opened.isEmpty());
+}
+
+// The server stops answering during the run: the Run button's Stop (the question answered
+// Yes) ends the run within the cancel bound, interrupted, and the button serves again.
+TEST_F(HTMLReportWizardLive, StopOnASilentServerEndsTheRunWithinTheBound)
+{
+    harlock::test::TTcpProxy proxy;
+    ASSERT_NE(proxy.Start(), 0);
+    ASSERT_TRUE(harlock::test::ConnectThrough(*db, proxy));
+    wizard->show();
+    GoToFinish();
+    QStringList boxes;
+    harlock::test::RecordMessageBoxes(boxes, true);
+    const auto unhook = qScopeGuard([] { MessageFormShowHook = nullptr; });
+    // The objects are read slowly, so the run is still going when the network goes silent.
+    proxy.SetDelay(std::chrono::milliseconds(20));
+    QPushButton* run = wizard->RunButton();
+    QTest::mouseClick(run, Qt::LeftButton);
+    ASSERT_EVENTUALLY(wizard->ProgressFrame->GetPosition() > 0 || !wizard->IsProcessing(), 60000);
+    ASSERT_TRUE(wizard->IsProcessing()) << "the run ended before the network went silent";
+    // A guard against a hang: the network comes back after a minute.
+    harlock::test::TSilenceRescue rescue(proxy);
+    proxy.SetForwarding(false);
+    QElapsedTimer stopping;
+    stopping.start();
+    QTest::mouseClick(run, Qt::LeftButton);
+    const bool finished = harlock::test::Eventually(
+        [&] { return !wizard->IsProcessing() && run->text() == QStringLiteral("&Run"); }, 60000);
+    const qint64 took = stopping.elapsed();
+    rescue.End();
+    proxy.SetForwarding(true);
+    proxy.SetDelay(std::chrono::milliseconds(0));
+    ASSERT_TRUE(finished) << wizard->ProgressFrame->StatusText().toStdString();
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("Do you really want to stop processing?")});
+    // The bound and a margin for a loaded machine.
+    EXPECT_LT(took, CancelBoundMs + 3000);
+    EXPECT_EQ(wizard->ProgressFrame->StatusText(), QStringLiteral("Interrupted by user!"))
+        << wizard->ProgressFrame->LogLines().join('\n').toStdString();
+    EXPECT_FALSE(wizard->RunFailed);
+    EXPECT_TRUE(run->isEnabled());
+    EXPECT_TRUE(opened.isEmpty());
+    try {
+        db->Disconnect();
+    } catch (const std::exception&) {
+    }
 }
 
 TEST_F(HTMLReportWizardLive, TheWorkerNeverWaitsForTheGuiThread)

@@ -6,7 +6,10 @@
 #include "ibmodel/services/IFServices.h"
 #include "platform/fib/FibDatabase.h"
 #include "tests/servers/LiveServersSupport.h"
+#include "shell/BaseDBDependF.h"
 #include "tests/support/ExecutingCompileHook.h"
+#include "tests/support/SilentNetwork.h"
+#include "tests/support/TcpProxy.h"
 #include "widgets/treelist/TreeList.h"
 #include "widgets/vgrid/VerticalGrid.h"
 
@@ -327,6 +330,30 @@ TEST_F(LiveDatabaseProperties, ADisconnectedDatabaseIsReadAndLeftDisconnected)
     EXPECT_FALSE(dialog->InfoText(QStringLiteral("Page size")).isEmpty());
     // The attached users are listed only for a database that was connected.
     EXPECT_TRUE(dialog->tlUsers->Count() == 0);
+}
+
+// The dialog reads the database's properties on a server that stopped answering: the
+// waiting frame's Cancel ends the read within the cancel bound, the pages stay disabled and
+// no error is shown.
+TEST_F(LiveDatabaseProperties, CancelEndsReadingThePropertiesOnASilentServer)
+{
+    TTcpProxy proxy;
+    ASSERT_NE(proxy.Start(), 0);
+    ASSERT_TRUE(ConnectThrough(Db(), proxy));
+
+    std::unique_ptr<TfmDatabaseProperties> dialog;
+    const qint64 afterCancel = RunSilentAndCancel(proxy, {}, [&] { dialog = Open(); });
+    ASSERT_GE(afterCancel, 0) << "no waiting frame offered Cancel";
+    // The bound and a margin for a loaded machine.
+    EXPECT_LT(afterCancel, CancelBoundMs + 3000);
+    EXPECT_FALSE(dialog->Connected());
+    EXPECT_FALSE(dialog->vgInfo->isEnabled());
+    EXPECT_TRUE(Shown.isEmpty()) << Shown.join('|').toStdString();
+    dialog.reset();
+    try {
+        Db().Disconnect();
+    } catch (const std::exception&) {
+    }
 }
 
 } // namespace

@@ -7,8 +7,11 @@
 #include "tests/services/LiveMonitorFixture.h"
 #include "widgets/core/Actions.h"
 #include "tests/support/Eventually.h"
+#include "shell/BaseDBDependF.h"
+#include "tests/support/SilentNetwork.h"
 #include "tests/support/TcpProxy.h"
 
+#include <QElapsedTimer>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -18,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace harlock {
@@ -219,6 +223,18 @@ struct DBMonitorLive : test::TLiveMonitorTest {
         return -1;
     }
 
+    // The database connected again through the proxy, and its monitor shown, paused, once
+    // its first refresh has ended.
+    void ShowThrough(test::TTcpProxy& proxy)
+    {
+        ASSERT_NE(proxy.Start(), 0);
+        ASSERT_TRUE(test::ConnectThrough(*db, proxy));
+        window = ShowDatabaseMonitor(db.get());
+        ASSERT_TRUE(window);
+        window->SetPaused(true);
+        ASSERT_TRUE(test::Eventually([&] { return window->RefreshCount() > 0 && !window->IsRefreshing(); }, 60000));
+    }
+
     QPointer<TfmDBInfo> window;
 };
 
@@ -291,15 +307,7 @@ TEST_F(DBMonitorLive, CancelStatementEndsAnotherAttachmentsQuery)
 TEST_F(DBMonitorLive, ADroppedConnectionIsNamedAndRefreshConnectsAgain)
 {
     test::TTcpProxy proxy;
-    ASSERT_NE(proxy.Start(), 0);
-    db->Disconnect();
-    db->SetHost("127.0.0.1");
-    db->SetPort(QByteArray::number(proxy.Port()));
-    ASSERT_TRUE(db->Connect());
-    window = ShowDatabaseMonitor(db.get());
-    ASSERT_TRUE(window);
-    window->SetPaused(true);
-    ASSERT_TRUE(test::Eventually([&] { return window->RefreshCount() > 0 && !window->IsRefreshing(); }, 60000));
+    ASSERT_NO_FATAL_FAILURE(ShowThrough(proxy));
     const int rows = window->Models[pgDatabase]->rowCount();
     ASSERT_GT(rows, 5);
     EXPECT_TRUE(window->RefreshMessage().isEmpty()) << window->RefreshMessage().toStdString();
@@ -330,6 +338,31 @@ TEST_F(DBMonitorLive, ADroppedConnectionIsNamedAndRefreshConnectsAgain)
     EXPECT_GT(window->Models[pgDatabase]->rowCount(), 5);
     EXPECT_GT(proxy.Accepted(), accepted);
     window->WaitForRefresh();
+}
+
+// Closing the monitor while its refresh waits for a server that stopped answering: the
+// window goes within the cancel bound, its private connection dropped.
+TEST_F(DBMonitorLive, ClosingDuringARefreshOnASilentServerEndsWithinTheBound)
+{
+    test::TTcpProxy proxy;
+    ASSERT_NO_FATAL_FAILURE(ShowThrough(proxy));
+    // A guard against a hang: the network comes back after a minute.
+    test::TSilenceRescue rescue(proxy);
+    proxy.SetForwarding(false);
+    // The user shows another page: its rows are read in the worker, which waits.
+    window->SetActivePage(pgUsers);
+    ASSERT_TRUE(window->IsRefreshing());
+    EXPECT_FALSE(test::Eventually([&] { return !window->IsRefreshing(); }, 200));
+    QElapsedTimer closing;
+    closing.start();
+    window->close();
+    const bool gone = test::Eventually([&] { return window.isNull(); }, 60000);
+    const qint64 took = closing.elapsed();
+    rescue.End();
+    proxy.SetForwarding(true);
+    // The bound and a margin for a loaded machine.
+    EXPECT_TRUE(gone);
+    EXPECT_LT(took, CancelBoundMs + 3000);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "shell/controls/cxDvsEdit.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "tests/ibmodel/support/LiveDatabaseTest.h"
+#include "tests/services/TestServiceWizard.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/ScopedOverride.h"
 
@@ -35,17 +36,7 @@
 namespace harlock {
 namespace {
 
-// A wizard whose host and databases are the test's.
-template <class W>
-class TTestWizard : public W {
-public:
-    TIFHost* HostOf(TMetaDatabase*) const override { return Host; }
-    QList<TMetaDatabase*> RegisteredDatabases() const override { return Databases; }
-    TMetaDatabase* FindDatabase() const override { return Registered ? Registered : W::FindDatabase(); }
-    TIFHost* Host = nullptr;
-    QList<TMetaDatabase*> Databases;
-    TMetaDatabase* Registered = nullptr;
-};
+using test::TTestWizard;
 
 class TTestStatistics : public TTestWizard<TfmDatabaseStatisticsService> {
 public:

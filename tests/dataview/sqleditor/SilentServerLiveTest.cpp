@@ -14,14 +14,18 @@
 #include "tests/dataview/run/PumpUntil.h"
 #include "tests/ibmodel/support/LiveDatabaseTest.h"
 #include "tests/support/Sanitizers.h"
+#include "tests/support/SilentNetwork.h"
 #include "tests/support/TcpProxy.h"
 #include "widgets/core/Actions.h"
 #include "widgets/grid/Grid.h"
 #include "widgets/grid/GridNavigator.h"
+#include "widgets/pages/PageControl.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -422,6 +426,49 @@ TEST_F(SilentServerLive, ADropDuringFetchAllKeepsTheRowsAndNamesTheLostConnectio
     EXPECT_EQ(frame->StatusText(1), QStringLiteral("Fetched: %1 (connection lost)").arg(rows));
     EXPECT_TRUE(test::pumpUntil([&] { return !frame->frmWaiting->IsShowing(); }, 5000));
     Proxy.SetDelay(std::chrono::milliseconds(0));
+}
+
+// Explain Query and Prepare Query on a server that stopped answering: the statement is
+// prepared in a worker behind the waiting frame, whose Cancel gives the window back within
+// the cancel bound with the cancel said in the messages and no plan shown.
+TEST_F(SilentServerLive, ExplainAndPrepareWaitInAWorkerAndCancelEndsThem)
+{
+    struct Case {
+        const char* name;
+        TAction* (*action)(TfmIBSQLEditor*);
+    } cases[] = {{"explain", [](TfmIBSQLEditor* e) { return e->aExplainQuery; }},
+                 {"prepare", [](TfmIBSQLEditor* e) { return e->aPrepare; }}};
+    int row = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A statement the server has not prepared before.
+        Editor->frmEdit->SetText(QStringLiteral("select ID, V from T where ID > %1;").arg(++row));
+        TAction* action = c.action(Editor);
+        ASSERT_TRUE(action->isEnabled());
+        const qint64 afterCancel =
+            test::RunSilentAndCancel(Proxy, QStringLiteral("frmServerWorkWaiting"), [&] { action->trigger(); });
+        ASSERT_GE(afterCancel, 0) << "no waiting frame offered Cancel";
+        // The bound and a margin for a loaded machine.
+        EXPECT_LT(afterCancel, CancelBoundMs + 3000);
+        EXPECT_TRUE(Editor->mmMessage->toPlainText().contains(QStringLiteral("canceled by user")))
+            << Editor->mmMessage->toPlainText().toStdString();
+        EXPECT_FALSE(Editor->tsDiagram->TabVisible());
+        // The dropped attachment is connected again, with a new editor.
+        delete Editor;
+        Editor = nullptr;
+        try {
+            db.Disconnect();
+        } catch (const std::exception&) {
+        }
+        ASSERT_TRUE(db.Connect());
+        OpenEditor();
+    }
+    // With the server answering, the plan is shown.
+    Editor->frmEdit->SetText(QStringLiteral("select ID, V from T where ID > 0;"));
+    Editor->aExplainQuery->trigger();
+    EXPECT_TRUE(Editor->tsDiagram->TabVisible());
+    EXPECT_TRUE(Editor->mmMessage->toPlainText().contains(QStringLiteral("PLAN")))
+        << Editor->mmMessage->toPlainText().toStdString();
 }
 
 } // namespace

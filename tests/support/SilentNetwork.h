@@ -1,0 +1,118 @@
+#pragma once
+
+// Pieces of the tests that make the test proxy silent while a job runs: the rescue that
+// lets the network answer again after a minute (a bound against hangs only, never the
+// test's wait), and the user's click on the Cancel of the waiting frame that shows.
+#include "shell/dialogs/WaitingFm.h"
+#include "tests/support/TcpProxy.h"
+
+#include <QApplication>
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QString>
+#include <QTest>
+#include <QTimer>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <utility>
+
+namespace harlock::test {
+
+// Connects the database again with the proxy's address for its host and port.
+template <class TDatabase>
+bool ConnectThrough(TDatabase& database, const TTcpProxy& proxy)
+{
+    if (database.GetConnected())
+        database.Disconnect();
+    database.SetHost("127.0.0.1");
+    database.SetPort(QByteArray::number(proxy.Port()));
+    database.ClearModifications(false);
+    return database.Connect();
+}
+
+// Has the proxy forward again a minute after it was made, unless ended before.
+class TSilenceRescue {
+public:
+    explicit TSilenceRescue(TTcpProxy& proxy)
+        : FThread([this, &proxy] {
+              for (int i = 0; i < 1200 && !FEnded; ++i)
+                  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+              proxy.SetForwarding(true);
+          })
+    {
+    }
+    ~TSilenceRescue() { End(); }
+    TSilenceRescue(const TSilenceRescue&) = delete;
+    TSilenceRescue& operator=(const TSilenceRescue&) = delete;
+    // The network forwards again when it returns.
+    void End()
+    {
+        FEnded = true;
+        if (FThread.joinable())
+            FThread.join();
+    }
+
+private:
+    std::atomic<bool> FEnded{false};
+    std::thread FThread;
+};
+
+// Once started, clicks the Cancel button of the first waiting frame (of that object name,
+// any when none is given) that shows it, in any window, once.
+class TWaitingCancelClicker {
+public:
+    explicit TWaitingCancelClicker(QString name = {}) : FName(std::move(name))
+    {
+        FTimer.setInterval(10);
+        QObject::connect(&FTimer, &QTimer::timeout, [this] { Look(); });
+    }
+    void Start() { FTimer.start(); }
+    void Stop() { FTimer.stop(); }
+    bool Clicked() const { return FClicked; }
+    // Milliseconds since the click; -1 before it.
+    qint64 SinceClick() const { return FSince.isValid() ? FSince.elapsed() : -1; }
+
+private:
+    void Look()
+    {
+        if (FClicked)
+            return;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            for (auto* frame : top->findChildren<TWaitingFrame*>(FName))
+                if (frame->IsShowing() && !frame->CancelButton()->isHidden()) {
+                    FClicked = true;
+                    FSince.start();
+                    QTest::mouseClick(frame->CancelButton(), Qt::LeftButton);
+                    return;
+                }
+    }
+
+    QString FName;
+    QTimer FTimer;
+    bool FClicked = false;
+    QElapsedTimer FSince;
+};
+
+// Runs start (a job that waits behind a waiting frame) while the proxy is silent; the
+// Cancel of the waiting frame of that name (any when none is given) is clicked once it
+// shows. The milliseconds from the click to start's return, -1 when no frame offered
+// Cancel; the proxy forwards again afterwards.
+template <class F>
+qint64 RunSilentAndCancel(TTcpProxy& proxy, const QString& frameName, F&& start)
+{
+    TWaitingCancelClicker cancel(frameName);
+    TSilenceRescue rescue(proxy);
+    proxy.SetForwarding(false);
+    cancel.Start();
+    start();
+    const qint64 afterCancel = cancel.SinceClick();
+    cancel.Stop();
+    rescue.End();
+    proxy.SetForwarding(true);
+    return afterCancel;
+}
+
+} // namespace harlock::test
