@@ -258,7 +258,8 @@ void TExtractMetadataRun::Hook(TIFMetaData& extractor, TIFDatabase& database,
         Send(pmStep, -1);
         Send(pmStatusAndLog, 0, Loc("sCompleted", "Completed"));
     };
-    extractor.OnDataError = [this, &choices](TMetaData*, const QString&, const std::exception& error, bool& abort) {
+    extractor.OnDataError = [this, &choices](TMetaData*, const QString&,
+                                             const std::exception& error, bool& abort) {
         // After a Stop the failing call is the one the Stop ended (its attachment dropped
         // on a silent server): the run is interrupted, not failed.
         if (Stopping()) {
@@ -328,8 +329,9 @@ bool TExtractMetadataRun::Run(TIFDatabase& database, const TExtractRunChoices& c
             Send(pmFailed);
             return false;
         }
-        bound.emplace(database.GetFIBDatabase(), [this] { return StopRequested && StopRequested(); },
-                      std::chrono::milliseconds(10), std::chrono::milliseconds(CancelBoundMs));
+        bound.emplace(
+            database.GetFIBDatabase(), [this] { return StopRequested && StopRequested(); },
+            std::chrono::milliseconds(10), std::chrono::milliseconds(CancelBoundMs));
         extractor = std::make_unique<TIFMetaData>();
         extractor->SetDatabase(&database);
         Hook(*extractor, database, choices);

@@ -175,8 +175,10 @@ THTMLReportResult THTMLReportThread::RunReport(const THTMLReportSettings& settin
         // the attachment, so the call that waits (the closing detach too) fails; a shared
         // attachment is ended only when a second connection finds the server silent too.
         const TFIBCancelWatch bound(
-            database->GetFIBDatabase(), [this, abort] { return (abort && abort->load()) || isInterruptionRequested(); },
-            std::chrono::milliseconds(10), std::chrono::milliseconds(CancelBoundMs), FDatabase != nullptr);
+            database->GetFIBDatabase(),
+            [this, abort] { return (abort && abort->load()) || isInterruptionRequested(); },
+            std::chrono::milliseconds(10), std::chrono::milliseconds(CancelBoundMs),
+            FDatabase != nullptr);
         result = RunHTMLReport(database, settings, onTotal, onProgress, abort);
         // The wizard's copy is this run's alone.
         if (!FDatabase && database->GetConnected()) {

@@ -453,61 +453,62 @@ void TfmDatabaseProperties::Load()
             // Cancel (or a server that leaves it unanswered for the cancel bound) ends the
             // read: the pages stay disabled and nothing more is asked of the server.
             if (!RunCancellableModelWork(
-                database,
-                [&] {
-                    TpFIBDatabase* connection = database->GetFIBDatabase();
-                    if (!connection)
-                        return;
-                    FInfo = ReadDatabaseInfo(*connection, firebird);
-                    // One transaction holds the reads' cursors.
-                    InDatabaseBrackets(database, [&] {
-                        if (wasConnected) {
-                            database->RefreshComment();
-                            database->RefreshDatabaseFiles();
+                    database,
+                    [&] {
+                        TpFIBDatabase* connection = database->GetFIBDatabase();
+                        if (!connection)
+                            return;
+                        FInfo = ReadDatabaseInfo(*connection, firebird);
+                        // One transaction holds the reads' cursors.
+                        InDatabaseBrackets(database, [&] {
+                            if (wasConnected) {
+                                database->RefreshComment();
+                                database->RefreshDatabaseFiles();
+                            }
+                            charset = database->GetDefaultCharsetId();
+                            collation = database->DefaultCollation();
+                            if (database->IsFirebird3Capable())
+                                linger = database->GetLinger();
+                        });
+                        difference = database->DifferenceFile();
+                        if (!listUsers)
+                            return;
+                        // The host's users give the names; without the host the rows show logins.
+                        bool hostConnected = host && host->GetConnected();
+                        const bool connectedHere = host && !hostConnected;
+                        if (connectedHere) {
+                            try {
+                                host->Connect();
+                                hostConnected = host->GetConnected();
+                            } catch (const std::exception&) {
+                                hostConnected = false;
+                            }
                         }
-                        charset = database->GetDefaultCharsetId();
-                        collation = database->DefaultCollation();
-                        if (database->IsFirebird3Capable())
-                            linger = database->GetLinger();
-                    });
-                    difference = database->DifferenceFile();
-                    if (!listUsers)
-                        return;
-                    // The host's users give the names; without the host the rows show logins.
-                    bool hostConnected = host && host->GetConnected();
-                    const bool connectedHere = host && !hostConnected;
-                    if (connectedHere) {
-                        try {
-                            host->Connect();
-                            hostConnected = host->GetConnected();
-                        } catch (const std::exception&) {
-                            hostConnected = false;
+                        TIFUsers* known = nullptr;
+                        if (hostConnected) {
+                            try {
+                                known = database->GetUsers(true);
+                            } catch (const std::exception&) {
+                            }
                         }
-                    }
-                    TIFUsers* known = nullptr;
-                    if (hostConnected) {
-                        try {
-                            known = database->GetUsers(true);
-                        } catch (const std::exception&) {
+                        for (const QString& name : FInfo.UserNames) {
+                            TUserRow row{name, {}, {}, {}};
+                            if (TIFUser* user =
+                                    known ? known->FindByName(name.toUtf8()) : nullptr) {
+                                row.First = user->GetFirstName();
+                                row.Middle = QString::fromUtf8(user->GetMiddleName());
+                                row.Last = user->GetLastName();
+                            }
+                            users << row;
                         }
-                    }
-                    for (const QString& name : FInfo.UserNames) {
-                        TUserRow row{name, {}, {}, {}};
-                        if (TIFUser* user = known ? known->FindByName(name.toUtf8()) : nullptr) {
-                            row.First = user->GetFirstName();
-                            row.Middle = QString::fromUtf8(user->GetMiddleName());
-                            row.Last = user->GetLastName();
+                        if (connectedHere && host->GetConnected()) {
+                            try {
+                                host->Disconnect();
+                            } catch (const std::exception&) {
+                            }
                         }
-                        users << row;
-                    }
-                    if (connectedHere && host->GetConnected()) {
-                        try {
-                            host->Disconnect();
-                        } catch (const std::exception&) {
-                        }
-                    }
-                },
-                nullptr, kWaitBeforeFrameMs)) {
+                    },
+                    nullptr, kWaitBeforeFrameMs)) {
                 FConnected = false;
                 FServiceAvailable = false;
                 EnablePages(false);

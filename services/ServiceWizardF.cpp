@@ -155,7 +155,8 @@ struct TServiceThread::TRunGate {
     std::unique_ptr<TMetaDatabase> Database;
 };
 
-bool TServiceThread::RunService(std::unique_ptr<TCoreService>& service, const std::shared_ptr<TRunGate>& gate)
+bool TServiceThread::RunService(std::unique_ptr<TCoreService>& service,
+                                const std::shared_ptr<TRunGate>& gate)
 {
     // The server is asked on a second connection when a Stop is left unanswered a while.
     std::unique_ptr<TFIBServerProbe> probe;
@@ -251,9 +252,11 @@ void TServiceThread::run()
         Service = service.get();
         Succeeded = ended && service->Success;
         if (!ended)
-            Progress(FFrame, pmLog, 0,
-                     LocalizeString(QStringLiteral("sServiceLeftToServer"),
-                                    QStringLiteral("The server does not answer: its job ends there on its own.")));
+            Progress(
+                FFrame, pmLog, 0,
+                LocalizeString(
+                    QStringLiteral("sServiceLeftToServer"),
+                    QStringLiteral("The server does not answer: its job ends there on its own.")));
         if (Succeeded)
             Progress(FFrame, pmCompleted);
         else if (isInterruptionRequested())

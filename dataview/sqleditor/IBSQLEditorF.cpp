@@ -396,7 +396,8 @@ void TfmIBSQLEditor::ResetPlanViews()
 
 void TfmIBSQLEditor::ShowPlanDiagram(const QString& sql, const QString& plan)
 {
-    ShowPlanDiagram(sql, TIBPlanFrame::ParsePlan(sql, plan, frmPlan->Database, frmPlan->Transaction));
+    ShowPlanDiagram(sql,
+                    TIBPlanFrame::ParsePlan(sql, plan, frmPlan->Database, frmPlan->Transaction));
 }
 
 void TfmIBSQLEditor::ShowPlanDiagram(const QString& sql, TParsedPlan parsed)
@@ -565,7 +566,8 @@ bool TfmIBSQLEditor::PrepareStatement(const QString& text, bool withPlan)
                                                      db->GetInternalTransaction());
                     if (adapt) {
                         try {
-                            adapted = GetAdaptedPlan(db->GetFIBDatabase(), db->GetInternalTransaction(), plan);
+                            adapted = GetAdaptedPlan(db->GetFIBDatabase(),
+                                                     db->GetInternalTransaction(), plan);
                         } catch (const std::exception&) {
                             adapted.clear();
                         }

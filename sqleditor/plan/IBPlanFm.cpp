@@ -277,7 +277,8 @@ void FillPlanViews(const QString& statement, const QString& planText, TcxTreeLis
     ShowPlanViews(treeList, diagram, nodes);
 }
 
-std::vector<std::unique_ptr<TPlanOperation>> ParsePlanViews(const QString& statement, const QString& planText,
+std::vector<std::unique_ptr<TPlanOperation>> ParsePlanViews(const QString& statement,
+                                                            const QString& planText,
                                                             const IPlanParserDatabase* database)
 {
     std::vector<std::unique_ptr<TPlanOperation>> nodes = ParsePlanText(planText);
@@ -512,8 +513,8 @@ void TIBPlanFrame::DrawPlan(const QString& sql, const QString& plan)
     ShowParsedPlan(sql, ParsePlan(sql, plan, Database, Transaction));
 }
 
-TParsedPlan TIBPlanFrame::ParsePlan(const QString& sql, const QString& plan, TpFIBDatabase* database,
-                                    TFIBTransaction* transaction)
+TParsedPlan TIBPlanFrame::ParsePlan(const QString& sql, const QString& plan,
+                                    TpFIBDatabase* database, TFIBTransaction* transaction)
 {
     TParsedPlan parsed;
     try {

@@ -59,7 +59,8 @@ void FillPlanViews(const QString& statement, const QString& planText, TcxTreeLis
                    std::vector<std::unique_ptr<TPlanOperation>>& nodes);
 // The two halves of FillPlanViews: the plan parsed and its aliases resolved (the look-ups
 // ask the server; any thread), and the views filled from the nodes (the window's thread).
-std::vector<std::unique_ptr<TPlanOperation>> ParsePlanViews(const QString& statement, const QString& planText,
+std::vector<std::unique_ptr<TPlanOperation>> ParsePlanViews(const QString& statement,
+                                                            const QString& planText,
                                                             const IPlanParserDatabase* database);
 void ShowPlanViews(TcxTreeList* treeList, IPlanDiagram* diagram,
                    const std::vector<std::unique_ptr<TPlanOperation>>& nodes);

@@ -1690,7 +1690,8 @@ TEST_F(LiveExplorerWindow, CancelEndsOpeningAFolderOrAnObjectOnASilentServer)
         const Case& c = cases[i];
         SCOPED_TRACE(c.alias);
         TIFDatabase* db = dbs[i];
-        ASSERT_TRUE(Explorer->ConnectDatabase(db, false, true)) << AllErrors().join('\n').toStdString();
+        ASSERT_TRUE(Explorer->ConnectDatabase(db, false, true))
+            << AllErrors().join('\n').toStdString();
         TcxTreeListNode* node = Folder(db, 2);
         ASSERT_NE(node, nullptr);
         if (c.object) {
@@ -1701,8 +1702,8 @@ TEST_F(LiveExplorerWindow, CancelEndsOpeningAFolderOrAnObjectOnASilentServer)
         ASSERT_TRUE(IsNodeUnloaded(node));
 
         // The click itself shows that the window answers while the read waits.
-        const qint64 afterCancel =
-            RunSilentAndCancel(proxy, QStringLiteral("frmWaiting"), [&] { node->SetExpanded(true); });
+        const qint64 afterCancel = RunSilentAndCancel(proxy, QStringLiteral("frmWaiting"),
+                                                      [&] { node->SetExpanded(true); });
         ASSERT_GE(afterCancel, 0) << "no waiting frame offered Cancel";
         // The bound and a margin for a loaded machine.
         EXPECT_LT(afterCancel, CancelBoundMs + 3000);

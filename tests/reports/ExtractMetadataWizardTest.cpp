@@ -471,7 +471,9 @@ TEST_F(LiveExtractWizard, StopOnASilentServerEndsTheRunWithinTheBound)
     proxy.SetDelay(std::chrono::milliseconds(20));
     QPushButton* run = w.RunButton();
     QTest::mouseClick(run, Qt::LeftButton);
-    ASSERT_EVENTUALLY(w.ProgressFrame->LogLines().join('\n').contains(QStringLiteral("Extracting data for")), 60000);
+    ASSERT_EVENTUALLY(
+        w.ProgressFrame->LogLines().join('\n').contains(QStringLiteral("Extracting data for")),
+        60000);
     // A guard against a hang: the network comes back after a minute.
     test::TSilenceRescue rescue(proxy);
     proxy.SetForwarding(false);
@@ -480,7 +482,10 @@ TEST_F(LiveExtractWizard, StopOnASilentServerEndsTheRunWithinTheBound)
     stopping.start();
     QTest::mouseClick(run, Qt::LeftButton);
     const bool finished = test::Eventually(
-        [&] { return !w.IsProcessing() && w.ThreadFinished && run->text() == QStringLiteral("&Run"); }, 60000);
+        [&] {
+            return !w.IsProcessing() && w.ThreadFinished && run->text() == QStringLiteral("&Run");
+        },
+        60000);
     const qint64 took = stopping.elapsed();
     rescue.End();
     proxy.SetForwarding(true);

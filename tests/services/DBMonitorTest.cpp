@@ -232,7 +232,8 @@ struct DBMonitorLive : test::TLiveMonitorTest {
         window = ShowDatabaseMonitor(db.get());
         ASSERT_TRUE(window);
         window->SetPaused(true);
-        ASSERT_TRUE(test::Eventually([&] { return window->RefreshCount() > 0 && !window->IsRefreshing(); }, 60000));
+        ASSERT_TRUE(test::Eventually(
+            [&] { return window->RefreshCount() > 0 && !window->IsRefreshing(); }, 60000));
     }
 
     QPointer<TfmDBInfo> window;

@@ -61,8 +61,7 @@ struct ServiceStopLive : test::LiveDatabaseTest {
         test::RecordMessageBoxes(questions, true);
     }
     // A wizard of the fixture's host, on its database.
-    template <class W>
-    TTestWizard<W>* Make()
+    template <class W> TTestWizard<W>* Make()
     {
         auto* w = new TTestWizard<W>;
         w->Host = host.get();
@@ -97,8 +96,9 @@ TEST_F(ServiceStopLive, StopOnASilentServerEndsEachRunWithinTheBound)
          [&] {
              auto* w = Make<TfmDatabaseBackup>();
              w->edPassword->setText(test::FbTestEnv::get().password);
-             w->edFileName->setText(test::FbTestEnv::get().newDatabasePath(QStringLiteral("svstop_out")) +
-                                    QStringLiteral(".FBK"));
+             w->edFileName->setText(
+                 test::FbTestEnv::get().newDatabasePath(QStringLiteral("svstop_out")) +
+                 QStringLiteral(".FBK"));
              w->FileNameEdited = true;
              return w;
          }},

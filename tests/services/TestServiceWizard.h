@@ -8,12 +8,14 @@
 
 namespace harlock::test {
 
-template <class W>
-class TTestWizard : public W {
+template <class W> class TTestWizard : public W {
 public:
     TIFHost* HostOf(TMetaDatabase*) const override { return Host; }
     QList<TMetaDatabase*> RegisteredDatabases() const override { return Databases; }
-    TMetaDatabase* FindDatabase() const override { return Registered ? Registered : W::FindDatabase(); }
+    TMetaDatabase* FindDatabase() const override
+    {
+        return Registered ? Registered : W::FindDatabase();
+    }
     TIFHost* Host = nullptr;
     QList<TMetaDatabase*> Databases;
     TMetaDatabase* Registered = nullptr;

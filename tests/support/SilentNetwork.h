@@ -22,8 +22,7 @@
 namespace harlock::test {
 
 // Connects the database again with the proxy's address for its host and port.
-template <class TDatabase>
-bool ConnectThrough(TDatabase& database, const TTcpProxy& proxy)
+template <class TDatabase> bool ConnectThrough(TDatabase& database, const TTcpProxy& proxy)
 {
     if (database.GetConnected())
         database.Disconnect();
@@ -100,8 +99,7 @@ private:
 // Cancel of the waiting frame of that name (any when none is given) is clicked once it
 // shows. The milliseconds from the click to start's return, -1 when no frame offered
 // Cancel; the proxy forwards again afterwards.
-template <class F>
-qint64 RunSilentAndCancel(TTcpProxy& proxy, const QString& frameName, F&& start)
+template <class F> qint64 RunSilentAndCancel(TTcpProxy& proxy, const QString& frameName, F&& start)
 {
     TWaitingCancelClicker cancel(frameName);
     TSilenceRescue rescue(proxy);

@@ -445,8 +445,8 @@ TEST_F(SilentServerLive, ExplainAndPrepareWaitInAWorkerAndCancelEndsThem)
         Editor->frmEdit->SetText(QStringLiteral("select ID, V from T where ID > %1;").arg(++row));
         TAction* action = c.action(Editor);
         ASSERT_TRUE(action->isEnabled());
-        const qint64 afterCancel =
-            test::RunSilentAndCancel(Proxy, QStringLiteral("frmServerWorkWaiting"), [&] { action->trigger(); });
+        const qint64 afterCancel = test::RunSilentAndCancel(
+            Proxy, QStringLiteral("frmServerWorkWaiting"), [&] { action->trigger(); });
         ASSERT_GE(afterCancel, 0) << "no waiting frame offered Cancel";
         // The bound and a margin for a loaded machine.
         EXPECT_LT(afterCancel, CancelBoundMs + 3000);
