@@ -676,7 +676,10 @@ void TPluginForm::Generate()
     for (int i = 0; i < lvFields->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* item = lvFields->topLevelItem(i);
         const int index = item->data(0, Qt::UserRole).toInt();
-        if (item->checkState(0) == Qt::Checked && index >= 0 && index < int(FFields.size()))
+        // Read as int: checkState() registers Qt::CheckState's meta type from this module's
+        // own copy, which Qt's registry keeps pointing at after the module is unloaded.
+        const bool ticked = item->data(0, Qt::CheckStateRole).toInt() == Qt::Checked;
+        if (ticked && index >= 0 && index < int(FFields.size()))
             fields << FFields[size_t(index)].get();
     }
     QString failure;
