@@ -19,9 +19,9 @@
 #include <QDateTimeEdit>
 #include <QDialog>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QFileInfo>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSpinBox>
@@ -83,7 +83,7 @@ private:
     std::function<void(QWidget*)> FOnShow;
 };
 
-// Calls act on the widgets that receive events of that type until act answers true.
+// Calls act on each widget that receives an event of that type; act's true drops the event.
 class TEventHook : public QObject {
 public:
     TEventHook(QEvent::Type type, std::function<bool(QWidget*)> act)
