@@ -1,12 +1,17 @@
 #include "platform/PluginLibrary.h"
 
 #include <QFile>
+#include <QMetaType>
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
+#include <vector>
 
+#include <dlfcn.h>
 #include <elf.h>
 #include <fcntl.h>
+#include <link.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -61,6 +66,56 @@ bool Inside(uint64_t offset, uint64_t count, uint64_t size, uint64_t fileSize)
 QString NotComplete(const QString& why)
 {
     return QStringLiteral("The file is not a complete shared library of this computer: %1.").arg(why);
+}
+
+using TRanges = std::vector<std::pair<uintptr_t, uintptr_t>>;
+
+// The address ranges of the segments of the loaded library at path; empty when it is not loaded.
+TRanges MappedRanges(const QString& path)
+{
+    TRanges ranges;
+    void* handle = dlopen(QFile::encodeName(path).constData(), RTLD_LAZY | RTLD_NOLOAD);
+    if (!handle)
+        return ranges;
+    link_map* map = nullptr;
+    if (dlinfo(handle, RTLD_DI_LINKMAP, &map) == 0 && map) {
+        struct TFind {
+            const link_map* Map;
+            TRanges* Ranges;
+        } find{map, &ranges};
+        dl_iterate_phdr(
+            [](dl_phdr_info* info, size_t, void* data) {
+                auto* f = static_cast<TFind*>(data);
+                if (info->dlpi_addr != f->Map->l_addr || !info->dlpi_name ||
+                    std::strcmp(info->dlpi_name, f->Map->l_name) != 0)
+                    return 0;
+                for (int i = 0; i < info->dlpi_phnum; ++i)
+                    if (info->dlpi_phdr[i].p_type == PT_LOAD) {
+                        const uintptr_t low = info->dlpi_addr + info->dlpi_phdr[i].p_vaddr;
+                        f->Ranges->emplace_back(low, low + info->dlpi_phdr[i].p_memsz);
+                    }
+                return 1;
+            },
+            &find);
+    }
+    dlclose(handle);
+    return ranges;
+}
+
+// Whether Qt's meta-type registry holds the description of a type that lies in ranges.
+bool RegistryPointsInto(const TRanges& ranges)
+{
+    if (ranges.empty())
+        return false;
+    // Types beyond Qt's own are numbered after User in the order they were registered
+    // (isRegistered asks without the warning a QMetaType of an unused number prints).
+    for (int id = QMetaType::User + 1; QMetaType::isRegistered(id); ++id) {
+        const auto at = reinterpret_cast<uintptr_t>(QMetaType(id).iface());
+        for (const auto& [low, high] : ranges)
+            if (at >= low && at < high)
+                return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -183,7 +238,12 @@ void TPluginLibrary::Unload()
 {
     if (!FLibrary)
         return;
-    FLibrary->unload();
+    // Qt's meta-type registry keeps the first description it is given of a type for the rest
+    // of the process: one of the library's own would dangle once the library is unmapped, and
+    // the next lookup of the type's name (the library's next load among them) would read it.
+    // Such a library stays mapped; dropping the QLibrary does not unload it.
+    if (!RegistryPointsInto(MappedRanges(FLibrary->fileName())))
+        FLibrary->unload();
     FLibrary.reset();
 }
 

@@ -11,7 +11,8 @@
 namespace harlock {
 
 // One loaded plug-in library. Loading binds every symbol at once and keeps the
-// library's symbols to itself; the destructor unloads it.
+// library's symbols to itself; the destructor unloads it, unless Qt's meta-type registry
+// holds a type described in the library (then it stays mapped).
 class TPluginLibrary {
 public:
     TPluginLibrary() = default;

@@ -474,7 +474,15 @@ void TPluginForm::LoadTables()
         cbTables->clear();
         if (FDatabaseIndex >= 0) {
             int32_t count = 0;
+            const uint64_t load = ++FTablesLoad;
             void* tables = FHostApi.HostGetTables(FDatabaseIndex, &count);
+            // The host serves events while it waits: a database chosen meanwhile has listed
+            // its own tables, and this answer is stale.
+            if (load != FTablesLoad) {
+                if (tables)
+                    FHostApi.HostFreeTables(tables);
+                return;
+            }
             QStringList names;
             for (int i = 0; tables && i < count; ++i) {
                 TPluginTableInfo info{};
@@ -513,7 +521,15 @@ void TPluginForm::TableChanged()
     FieldSelected();
     if (!FTableName.isEmpty() && FDatabaseIndex >= 0) {
         int32_t count = 0;
+        const uint64_t load = ++FFieldsLoad;
         void* fields = FHostApi.HostGetFields(FDatabaseIndex, FTableName.constData(), &count);
+        // A table or database chosen while the host waited has listed its own columns.
+        if (load != FFieldsLoad) {
+            if (fields)
+                FHostApi.HostFreeFields(fields);
+            lvFields->setUpdatesEnabled(true);
+            return;
+        }
         for (int i = 0; fields && i < count; ++i) {
             TPluginFieldInfo info{};
             if (FHostApi.HostGetFieldInfo(fields, i, &info) != 0)
@@ -676,7 +692,10 @@ void TPluginForm::Generate()
     for (int i = 0; i < lvFields->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* item = lvFields->topLevelItem(i);
         const int index = item->data(0, Qt::UserRole).toInt();
-        if (item->checkState(0) == Qt::Checked && index >= 0 && index < int(FFields.size()))
+        // Read as int: checkState() registers Qt::CheckState's meta type from this module's
+        // own copy, which Qt's registry keeps pointing at after the module is unloaded.
+        const bool ticked = item->data(0, Qt::CheckStateRole).toInt() == Qt::Checked;
+        if (ticked && index >= 0 && index < int(FFields.size()))
             fields << FFields[size_t(index)].get();
     }
     QString failure;

@@ -148,6 +148,9 @@ private:
     std::vector<std::unique_ptr<TTestField>> FFields;
     QList<QByteArray> FStrings;
     TValueSource FRandom;
+    // Counts the lists asked of the host, to tell an answer that a later choice overtook.
+    uint64_t FTablesLoad = 0;
+    uint64_t FFieldsLoad = 0;
     bool FLoading = false;
     bool FShown = false;
     bool FGenerating = false;

@@ -407,6 +407,55 @@ TEST_F(GeneratorForm, ListsTheConnectedDatabasesTablesAndStoredColumns)
     EXPECT_TRUE(form->btnGenerate->isEnabled());
 }
 
+// The host serves events while it waits for the columns: a table or database chosen then
+// lists its own columns, and the answer it overtook adds none.
+TEST_F(GeneratorForm, AChoiceMadeWhileTheColumnsLoadListsOnlyItsOwnColumns)
+{
+    const QStringList orders{"ID", "TOTAL", "NOTE", "DAY", "AT", "FLAG", "MEMO"};
+    const struct {
+        const char* what;
+        bool bothConnected;
+        std::function<void(TPluginForm&)> choose;
+        const char* database; // then chosen
+        const char* table;
+        QStringList listed;
+    } cases[] = {
+        {"another table",
+         false,
+         [](TPluginForm& form) {
+             form.cbTables->setCurrentIndex(
+                 form.cbTables->findText(QStringLiteral("MON$ATTACHMENTS")));
+         },
+         "shop",
+         "MON$ATTACHMENTS",
+         {"MON$ATTACHMENT_ID"}},
+        {"another database", true,
+         [](TPluginForm& form) {
+             form.cbDatabases->setCurrentIndex(form.cbDatabases->findData(1));
+         },
+         "shop", "ORDERS", orders},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Host().Databases[0].Connected = c.bothConnected;
+        auto form = std::make_unique<TPluginForm>(Host().Api(), nullptr);
+        bool chosen = false;
+        Host().OnGetFields = [&](const QByteArray&) {
+            if (!chosen) {
+                chosen = true;
+                c.choose(*form);
+            }
+        };
+        form->show();
+        Host().OnGetFields = nullptr;
+        ASSERT_TRUE(chosen);
+        EXPECT_TRUE(form->cbDatabases->currentText().startsWith(QLatin1String(c.database)))
+            << form->cbDatabases->currentText().toStdString();
+        EXPECT_EQ(form->cbTables->currentText(), QLatin1String(c.table));
+        EXPECT_EQ(Listed(*form), c.listed);
+    }
+}
+
 TEST_F(GeneratorForm, NoConnectedDatabaseLeavesTheChoicesEmpty)
 {
     Host().Databases[1].Connected = false;

@@ -1,6 +1,7 @@
 // The built module through the program's plug-in manager, with the program wired as it
 // starts, on scratch databases read back over attachments of their own.
 #include "tests/explorer/LivePluginHostFixture.h"
+#include "tests/plugins/tessary/RecordingHost.h"
 
 #include "explorer/plugins/PluginManager.h"
 #include "explorer/plugins/PluginsProcs.h"
@@ -18,7 +19,9 @@
 #include <QDateTimeEdit>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSpinBox>
@@ -27,13 +30,20 @@
 #include <QTreeWidget>
 
 #include <dlfcn.h>
+#include <link.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 using namespace harlock;
 using namespace harlock::test;
@@ -71,6 +81,24 @@ public:
 
 private:
     std::function<void(QWidget*)> FOnShow;
+};
+
+// Calls act on each widget that receives an event of that type; act's true drops the event.
+class TEventHook : public QObject {
+public:
+    TEventHook(QEvent::Type type, std::function<bool(QWidget*)> act)
+        : FType(type), FAct(std::move(act))
+    {
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        return event->type() == FType && watched->isWidgetType() &&
+               FAct(static_cast<QWidget*>(watched));
+    }
+
+private:
+    QEvent::Type FType;
+    std::function<bool(QWidget*)> FAct;
 };
 
 // Answers the generator's form once it is shown: act runs on it, then the form is closed.
@@ -144,6 +172,69 @@ bool ModuleMapped()
         dlclose(handle);
     return handle != nullptr;
 }
+
+// The pages the module spans while it is mapped: {start, length}, or {0, 0}.
+std::pair<uintptr_t, size_t> ModuleSpan()
+{
+    struct TFind {
+        QString Path;
+        uintptr_t Low = 0;
+        uintptr_t High = 0;
+    } find{QFileInfo(kTessary).canonicalFilePath()};
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) {
+            auto* f = static_cast<TFind*>(data);
+            if (!info->dlpi_name ||
+                QFileInfo(QString::fromLocal8Bit(info->dlpi_name)).canonicalFilePath() != f->Path)
+                return 0;
+            for (int i = 0; i < info->dlpi_phnum; ++i) {
+                const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+                if (segment.p_type != PT_LOAD)
+                    continue;
+                const uintptr_t low = info->dlpi_addr + segment.p_vaddr;
+                const uintptr_t high = low + segment.p_memsz;
+                f->Low = f->Low == 0 ? low : std::min(f->Low, low);
+                f->High = std::max(f->High, high);
+            }
+            return 1;
+        },
+        &find);
+    if (find.High == 0)
+        return {0, 0};
+    const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t low = find.Low / page * page;
+    const uintptr_t high = (find.High + page - 1) / page * page;
+    return {low, size_t(high - low)};
+}
+
+// Keeps the free pages of a span unreadable, so that nothing is mapped there while it lives.
+class TBlockedSpan {
+public:
+    explicit TBlockedSpan(std::pair<uintptr_t, size_t> span)
+    {
+        const size_t page = size_t(sysconf(_SC_PAGESIZE));
+        for (size_t at = 0; at < span.second; at += page) {
+            void* want = reinterpret_cast<void*>(span.first + at);
+            void* got = mmap(want, page, PROT_NONE,
+                             MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
+            if (got == want)
+                FPages.push_back(got);
+            else if (got != MAP_FAILED)
+                munmap(got, page);
+        }
+    }
+    ~TBlockedSpan()
+    {
+        for (void* p : FPages)
+            munmap(p, size_t(sysconf(_SC_PAGESIZE)));
+    }
+    TBlockedSpan(const TBlockedSpan&) = delete;
+    TBlockedSpan& operator=(const TBlockedSpan&) = delete;
+    size_t Pages() const { return FPages.size(); }
+
+private:
+    std::vector<void*> FPages;
+};
 
 class LiveGenerator : public LivePluginHostFixture {
 protected:
@@ -247,6 +338,88 @@ TEST_F(LiveGenerator, RegistersWithItsCommandsAndPictureAndUnloadsAfterEachRun)
                 << "a window of the module is left";
     }
     EXPECT_TRUE(PluginErrors.isEmpty()) << PluginErrors.join('|').toStdString();
+}
+
+// Runs only as the copy of the test below, a process where nothing but the module has used
+// Qt::CheckState's meta type: three runs of the module, each loaded where the one before was
+// not, the pages of the one before left unreadable.
+TEST(TessaryModuleCopy, Run)
+{
+    if (qEnvironmentVariableIsEmpty("HARLOCK_TESSARY_RELOAD_CHILD"))
+        GTEST_SKIP()
+            << "runs only as the copy of TessaryModule.RunsAgainAfterBeingLoadedAtAnotherAddress";
+    TRecordingHost& host = TRecordingHost::Instance();
+    host.Reset();
+    host.Databases = {
+        {"shop", "/data/shop.fdb", true, {{"T", {{"X", rftInteger, "INTEGER", 4, 0, 0, {}}}}}}};
+    const TPluginHostApi api = host.Api();
+    std::vector<std::unique_ptr<TBlockedSpan>> blocked;
+    std::vector<uintptr_t> starts;
+    QStringList states;
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE(run);
+        void* handle = dlopen(kTessary.toLocal8Bit().constData(), RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(handle, nullptr) << dlerror();
+        auto execute = reinterpret_cast<TPluginExecuteProc>(dlsym(handle, "plugin_execute"));
+        ASSERT_NE(execute, nullptr);
+        const std::pair<uintptr_t, size_t> span = ModuleSpan();
+        // The form is answered before its first paint: painting a check box registers Qt's
+        // own copy of the meta type first.
+        bool shown = false;
+        TEventHook answer(QEvent::UpdateRequest, [&](QWidget* form) {
+            if (shown || form->objectName() != QLatin1String("PluginForm"))
+                return false;
+            shown = true;
+            QTreeWidgetItem* item = Column(form, QStringLiteral("X"));
+            EXPECT_NE(item, nullptr);
+            if (item)
+                item->setCheckState(0, Qt::Checked);
+            Control<QSpinBox>(form, "seRecords")->setValue(5);
+            Control<QPushButton>(form, "btnGenerate")->click();
+            QWidget* progress = Window("fmProgressDlg");
+            states << (progress ? Control<QLabel>(progress, "lbStatus")->text()
+                                : QStringLiteral("no progress"));
+            if (progress)
+                progress->close();
+            Control<QPushButton>(form, "btnClose")->click();
+            return true;
+        });
+        qApp->installEventFilter(&answer);
+        execute(nullptr, &api);
+        qApp->removeEventFilter(&answer);
+        dlclose(handle);
+        ASSERT_TRUE(shown);
+        ASSERT_FALSE(ModuleMapped());
+        ASSERT_NE(span.second, 0u);
+        starts.push_back(span.first);
+        blocked.push_back(std::make_unique<TBlockedSpan>(span));
+    }
+    EXPECT_NE(starts[0], starts[1]);
+    EXPECT_NE(starts[1], starts[2]);
+    EXPECT_EQ(states, (QStringList{"Done", "Done", "Done"}));
+    EXPECT_EQ(host.Committed.size(), 15);
+    EXPECT_TRUE(host.Errors.isEmpty()) << host.Errors.join('|').toStdString();
+    host.Reset();
+}
+
+// The module reads its ticks without a meta type of its own: Qt's registry keeps the first
+// copy it is given, and a copy in an unloaded module is a dangling pointer that the next
+// run's first lookup reads.
+TEST(TessaryModule, RunsAgainAfterBeingLoadedAtAnotherAddress)
+{
+    QProcess copy;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HARLOCK_TESSARY_RELOAD_CHILD"), QStringLiteral("1"));
+    env.remove(QStringLiteral("GTEST_OUTPUT"));
+    copy.setProcessEnvironment(env);
+    copy.setProcessChannelMode(QProcess::MergedChannels);
+    copy.start(QCoreApplication::applicationFilePath(),
+               {QStringLiteral("--gtest_filter=TessaryModuleCopy.Run")});
+    ASSERT_TRUE(copy.waitForFinished(60000));
+    const std::string out = copy.readAll().toStdString();
+    EXPECT_EQ(copy.exitStatus(), QProcess::NormalExit) << out;
+    EXPECT_EQ(copy.exitCode(), 0) << out;
+    EXPECT_NE(out.find("[       OK ] TessaryModuleCopy.Run"), std::string::npos) << out;
 }
 
 TEST_F(LiveGenerator, AHostBlockOfAnotherVersionShowsNothing)

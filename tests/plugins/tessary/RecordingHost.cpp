@@ -76,11 +76,17 @@ void FreeCollection(void*) {}
 void* Fields(int32_t index, const char* table, int32_t* count)
 {
     *count = 0;
+    if (!table)
+        return nullptr;
+    // The name as asked for: the caller's text may change while the hook runs.
+    const QByteArray name(table);
+    if (H().OnGetFields)
+        H().OnGetFields(name);
     const TFakeDatabase* db = Db(index);
-    if (!db || !db->Connected || !table)
+    if (!db || !db->Connected)
         return nullptr;
     for (int t = 0; t < db->Tables.size(); ++t)
-        if (db->Tables[t].Name == table) {
+        if (db->Tables[t].Name == name) {
             *count = int32_t(db->Tables[t].Columns.size());
             auto* handle = new TColumnsHandle{index, t};
             gColumnHandles << handle;

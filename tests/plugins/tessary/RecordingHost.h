@@ -54,6 +54,8 @@ public:
     QList<TFakeDatabase> Databases;
     // Executions answer false from this row on (1-based; 0: never).
     int FailAtRow = 0;
+    // Called as the columns of a table are asked for, before the answer.
+    std::function<void(const QByteArray& table)> OnGetFields;
     // Called after each successful execution with the row count so far.
     std::function<void(int rows)> OnExecuted;
 
