@@ -745,18 +745,10 @@ public:
     const TvDBDObjectList& AllObjects() const { return FAllObjects; }
     void AddObject(TvDBDFloatObject* obj) { FAllObjects.Add(obj); }
     void RemoveObject(TvDBDFloatObject* obj);
-    // While one lives, freed objects leave the history in one pass at its end instead of
-    // a pass each (freeing a page of thousands of boxes).
-    class TFreeingMany {
-    public:
-        explicit TFreeingMany(TvDBDCustomModel* model);
-        ~TFreeingMany();
-        TFreeingMany(const TFreeingMany&) = delete;
-        TFreeingMany& operator=(const TFreeingMany&) = delete;
-
-    private:
-        TvDBDCustomModel* FModel;
-    };
+    // Between the two, freed objects leave the history in one pass at the end instead of a
+    // pass each (freeing a page of thousands of boxes).
+    void BeginFreeingMany() { ++FFreeingMany; }
+    void EndFreeingMany();
     void AddTopObject(TvDBDFloatObject* obj) { FTopObjects.Add(obj); }
     void RemoveTopObject(TvDBDFloatObject* obj) { FTopObjects.Remove(obj); }
 

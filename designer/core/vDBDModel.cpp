@@ -622,19 +622,13 @@ void TvDBDCustomModel::ForgetFreed(const std::unordered_set<TvDBDFloatObject*>& 
                 entry.Object = nullptr;
 }
 
-TvDBDCustomModel::TFreeingMany::TFreeingMany(TvDBDCustomModel* model) : FModel(model)
+void TvDBDCustomModel::EndFreeingMany()
 {
-    if (FModel)
-        ++FModel->FFreeingMany;
-}
-
-TvDBDCustomModel::TFreeingMany::~TFreeingMany()
-{
-    if (!FModel || --FModel->FFreeingMany > 0)
+    if (FFreeingMany == 0 || --FFreeingMany > 0)
         return;
-    const std::unordered_set<TvDBDFloatObject*> freed = std::move(FModel->FFreedPending);
-    FModel->FFreedPending.clear();
-    FModel->ForgetFreed(freed);
+    const std::unordered_set<TvDBDFloatObject*> freed = std::move(FFreedPending);
+    FFreedPending.clear();
+    ForgetFreed(freed);
 }
 
 void TvDBDCustomModel::SwapState(TvDBDFloatObject* obj, TvDBDUndoRecord& entry)

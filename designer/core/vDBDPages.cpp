@@ -4,6 +4,7 @@
 #include "widgets/core/Controls.h"
 
 #include <QPainter>
+#include <QScopeGuard>
 #include <QUuid>
 
 namespace harlock {
@@ -89,7 +90,8 @@ void TvDBDCustomModelPage::Clear()
     TUpdateGuard lock(this);
     // From the last object: each leaves the lists at their end, so a page of thousands of
     // boxes is freed in linear time; the history forgets them in one pass.
-    TvDBDCustomModel::TFreeingMany freeing(FModel);
+    FModel->BeginFreeingMany();
+    const auto freed = qScopeGuard([this] { FModel->EndFreeingMany(); });
     while (FObjects.Count() > 0)
         FObjects[FObjects.Count() - 1]->Free();
 }
