@@ -61,14 +61,16 @@ const std::vector<bool>& StipplePattern(Qt::PenStyle style)
 }
 
 // The pixels of a line from a to b, b excluded (Bresenham).
-void LinePixels(const QPoint& a, const QPoint& b, std::vector<QPoint>& out)
+// The pixels of the line from a to b, b left out, one call of pixel each.
+template <typename F>
+void LinePixels(const QPoint& a, const QPoint& b, F&& pixel)
 {
     int x = a.x(), y = a.y();
     const int dx = std::abs(b.x() - x), dy = -std::abs(b.y() - y);
     const int sx = x < b.x() ? 1 : -1, sy = y < b.y() ? 1 : -1;
     int err = dx + dy;
     while (x != b.x() || y != b.y()) {
-        out.emplace_back(x, y);
+        pixel(QPoint(x, y));
         const int e2 = 2 * err;
         if (e2 >= dy) {
             err += dy;
@@ -226,30 +228,49 @@ void DrawStippledPolyline(QPainter& canvas, const TvDBDPoints& devicePoints, con
     if (devicePoints.size() < 2)
         return;
     const std::vector<bool>& pattern = StipplePattern(style);
-    std::vector<QPoint> pixels;
-    for (size_t i = 0; i + 1 < devicePoints.size(); ++i)
-        LinePixels(devicePoints[i], devicePoints[i + 1], pixels);
-    pixels.push_back(devicePoints.back());
-    // Runs of drawn pixels along a straight stretch go out as lines, the rest as points.
-    std::vector<QLine> runs;
-    std::vector<QPoint> dots;
-    size_t i = 0;
-    while (i < pixels.size()) {
-        if (!pattern[i % pattern.size()]) {
-            ++i;
-            continue;
-        }
-        size_t j = i;
-        while (j + 1 < pixels.size() && pattern[(j + 1) % pattern.size()] &&
-               (pixels[j + 1] - pixels[j]).manhattanLength() == 1 &&
-               (j == i || pixels[j + 1] - pixels[j] == pixels[j] - pixels[j - 1]))
-            ++j;
-        if (j == i)
-            dots.push_back(pixels[i]);
+    // Runs of drawn pixels along a straight stretch go out as lines, the rest as points. The
+    // pixels are walked once, without a list of them: a run grows while the pattern holds and
+    // the pixels step on by one in the run's direction.
+    thread_local std::vector<QLine> runs;
+    thread_local std::vector<QPoint> dots;
+    runs.clear();
+    dots.clear();
+    size_t phase = 0; // the pixel's place in the pattern
+    bool open = false;
+    QPoint start, last, step;
+    bool stepped = false;
+    auto close = [&] {
+        if (stepped)
+            runs.emplace_back(start, last);
         else
-            runs.emplace_back(pixels[i], pixels[j]);
-        i = j + 1;
-    }
+            dots.push_back(start);
+        open = false;
+    };
+    auto pixel = [&](const QPoint& p) {
+        const bool on = pattern[phase];
+        if (++phase == pattern.size())
+            phase = 0;
+        if (open) {
+            const QPoint d = p - last;
+            if (on && d.manhattanLength() == 1 && (!stepped || d == step)) {
+                step = d;
+                stepped = true;
+                last = p;
+                return;
+            }
+            close();
+        }
+        if (on) {
+            open = true;
+            stepped = false;
+            start = last = p;
+        }
+    };
+    for (size_t i = 0; i + 1 < devicePoints.size(); ++i)
+        LinePixels(devicePoints[i], devicePoints[i + 1], pixel);
+    pixel(devicePoints.back());
+    if (open)
+        close();
     canvas.save();
     canvas.setRenderHint(QPainter::Antialiasing, false);
     canvas.setPen(QPen(color, 0));
