@@ -83,6 +83,13 @@ void LinePixels(const QPoint& a, const QPoint& b, F&& pixel)
     }
 }
 
+// The box of a line's segment from a to b, h pixels around it.
+TvDBDRect SegmentBox(const QPoint& a, const QPoint& b, int32_t h)
+{
+    return {std::min(a.x(), b.x()) - h, std::min(a.y(), b.y()) - h, std::max(a.x(), b.x()) + h + 1,
+            std::max(a.y(), b.y()) + h + 1};
+}
+
 TvDBDRect InvertedRect()
 {
     return {INT_MAX, INT_MAX, -INT_MAX, -INT_MAX};
@@ -266,8 +273,37 @@ void DrawStippledPolyline(QPainter& canvas, const TvDBDPoints& devicePoints, con
             start = last = p;
         }
     };
-    for (size_t i = 0; i + 1 < devicePoints.size(); ++i)
-        LinePixels(devicePoints[i], devicePoints[i + 1], pixel);
+    for (size_t i = 0; i + 1 < devicePoints.size(); ++i) {
+        const QPoint a = devicePoints[i], b = devicePoints[i + 1];
+        if (a.x() != b.x() && a.y() != b.y()) {
+            LinePixels(a, b, pixel);
+            continue;
+        }
+        // A level or upright segment goes by stretches of one pattern value: the first pixel of
+        // each stretch as any pixel, the others continue it (a run along the segment, or none).
+        const int length = std::abs(b.x() - a.x()) + std::abs(b.y() - a.y());
+        const QPoint unit(Sign(b.x() - a.x()), Sign(b.y() - a.y()));
+        if (length > 0)
+            pixel(a);
+        int at = 1;
+        while (at < length) {
+            const bool on = pattern[phase];
+            int stretch = 1;
+            size_t next = phase + 1 == pattern.size() ? 0 : phase + 1;
+            while (at + stretch < length && pattern[next] == on) {
+                ++stretch;
+                next = next + 1 == pattern.size() ? 0 : next + 1;
+            }
+            pixel(a + unit * at);
+            if (on && stretch > 1) {
+                last = a + unit * (at + stretch - 1);
+                step = unit;
+                stepped = true;
+            }
+            phase = next;
+            at += stretch;
+        }
+    }
     pixel(devicePoints.back());
     if (open)
         close();
@@ -874,12 +910,8 @@ QRegion TvDBDPolyLineFloatObject::GetRegion(const TvDBDScalingSystem& scaling)
     if (d.size() == 1)
         return QRegion(QRect(d[0].x() - h, d[0].y() - h, 2 * h, 2 * h));
     QRegion region;
-    for (size_t i = 0; i + 1 < d.size(); ++i) {
-        const TvDBDRect r = TvDBDRect(
-            std::min(d[i].x(), d[i + 1].x()) - h, std::min(d[i].y(), d[i + 1].y()) - h,
-            std::max(d[i].x(), d[i + 1].x()) + h + 1, std::max(d[i].y(), d[i + 1].y()) + h + 1);
-        region += QRegion(r.ToQRect());
-    }
+    for (size_t i = 0; i + 1 < d.size(); ++i)
+        region += QRegion(SegmentBox(d[i], d[i + 1], h).ToQRect());
     return region;
 }
 
@@ -898,7 +930,16 @@ bool TvDBDPolyLineFloatObject::IntersectsRegion(const QRegion& region,
     r.Bottom = std::max(r.Bottom, r.Top + 1);
     if (!region.intersects(r.ToQRect()))
         return false;
-    return !region.intersected(GetRegion(scaling)).isEmpty();
+    // The region meets the line's region when it meets one of its segments' boxes: no region
+    // is built.
+    const int32_t h = std::max((scaling.LtoD(1) + 1) / 2, 1);
+    const TvDBDPoints d = DevicePoints(scaling);
+    if (d.size() == 1)
+        return region.intersects(QRect(d[0].x() - h, d[0].y() - h, 2 * h, 2 * h));
+    for (size_t i = 0; i + 1 < d.size(); ++i)
+        if (region.intersects(SegmentBox(d[i], d[i + 1], h).ToQRect()))
+            return true;
+    return false;
 }
 
 int32_t TvDBDPolyLineFloatObject::HitTest(IvDBDWindow* window, const QPoint& pointL,
