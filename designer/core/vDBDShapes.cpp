@@ -61,14 +61,16 @@ const std::vector<bool>& StipplePattern(Qt::PenStyle style)
 }
 
 // The pixels of a line from a to b, b excluded (Bresenham).
-void LinePixels(const QPoint& a, const QPoint& b, std::vector<QPoint>& out)
+// The pixels of the line from a to b, b left out, one call of pixel each.
+template <typename F>
+void LinePixels(const QPoint& a, const QPoint& b, F&& pixel)
 {
     int x = a.x(), y = a.y();
     const int dx = std::abs(b.x() - x), dy = -std::abs(b.y() - y);
     const int sx = x < b.x() ? 1 : -1, sy = y < b.y() ? 1 : -1;
     int err = dx + dy;
     while (x != b.x() || y != b.y()) {
-        out.emplace_back(x, y);
+        pixel(QPoint(x, y));
         const int e2 = 2 * err;
         if (e2 >= dy) {
             err += dy;
@@ -79,6 +81,13 @@ void LinePixels(const QPoint& a, const QPoint& b, std::vector<QPoint>& out)
             y += sy;
         }
     }
+}
+
+// The box of a line's segment from a to b, h pixels around it.
+TvDBDRect SegmentBox(const QPoint& a, const QPoint& b, int32_t h)
+{
+    return {std::min(a.x(), b.x()) - h, std::min(a.y(), b.y()) - h, std::max(a.x(), b.x()) + h + 1,
+            std::max(a.y(), b.y()) + h + 1};
 }
 
 TvDBDRect InvertedRect()
@@ -226,30 +235,78 @@ void DrawStippledPolyline(QPainter& canvas, const TvDBDPoints& devicePoints, con
     if (devicePoints.size() < 2)
         return;
     const std::vector<bool>& pattern = StipplePattern(style);
-    std::vector<QPoint> pixels;
-    for (size_t i = 0; i + 1 < devicePoints.size(); ++i)
-        LinePixels(devicePoints[i], devicePoints[i + 1], pixels);
-    pixels.push_back(devicePoints.back());
-    // Runs of drawn pixels along a straight stretch go out as lines, the rest as points.
-    std::vector<QLine> runs;
-    std::vector<QPoint> dots;
-    size_t i = 0;
-    while (i < pixels.size()) {
-        if (!pattern[i % pattern.size()]) {
-            ++i;
+    // Runs of drawn pixels along a straight stretch go out as lines, the rest as points. The
+    // pixels are walked once, without a list of them: a run grows while the pattern holds and
+    // the pixels step on by one in the run's direction.
+    thread_local std::vector<QLine> runs;
+    thread_local std::vector<QPoint> dots;
+    runs.clear();
+    dots.clear();
+    size_t phase = 0; // the pixel's place in the pattern
+    bool open = false;
+    QPoint start, last, step;
+    bool stepped = false;
+    auto close = [&] {
+        if (stepped)
+            runs.emplace_back(start, last);
+        else
+            dots.push_back(start);
+        open = false;
+    };
+    auto pixel = [&](const QPoint& p) {
+        const bool on = pattern[phase];
+        if (++phase == pattern.size())
+            phase = 0;
+        if (open) {
+            const QPoint d = p - last;
+            if (on && d.manhattanLength() == 1 && (!stepped || d == step)) {
+                step = d;
+                stepped = true;
+                last = p;
+                return;
+            }
+            close();
+        }
+        if (on) {
+            open = true;
+            stepped = false;
+            start = last = p;
+        }
+    };
+    for (size_t i = 0; i + 1 < devicePoints.size(); ++i) {
+        const QPoint a = devicePoints[i], b = devicePoints[i + 1];
+        if (a.x() != b.x() && a.y() != b.y()) {
+            LinePixels(a, b, pixel);
             continue;
         }
-        size_t j = i;
-        while (j + 1 < pixels.size() && pattern[(j + 1) % pattern.size()] &&
-               (pixels[j + 1] - pixels[j]).manhattanLength() == 1 &&
-               (j == i || pixels[j + 1] - pixels[j] == pixels[j] - pixels[j - 1]))
-            ++j;
-        if (j == i)
-            dots.push_back(pixels[i]);
-        else
-            runs.emplace_back(pixels[i], pixels[j]);
-        i = j + 1;
+        // A level or upright segment goes by stretches of one pattern value: the first pixel of
+        // each stretch as any pixel, the others continue it (a run along the segment, or none).
+        const int length = std::abs(b.x() - a.x()) + std::abs(b.y() - a.y());
+        const QPoint unit(Sign(b.x() - a.x()), Sign(b.y() - a.y()));
+        if (length > 0)
+            pixel(a);
+        int at = 1;
+        while (at < length) {
+            const bool on = pattern[phase];
+            int stretch = 1;
+            size_t next = phase + 1 == pattern.size() ? 0 : phase + 1;
+            while (at + stretch < length && pattern[next] == on) {
+                ++stretch;
+                next = next + 1 == pattern.size() ? 0 : next + 1;
+            }
+            pixel(a + unit * at);
+            if (on && stretch > 1) {
+                last = a + unit * (at + stretch - 1);
+                step = unit;
+                stepped = true;
+            }
+            phase = next;
+            at += stretch;
+        }
     }
+    pixel(devicePoints.back());
+    if (open)
+        close();
     canvas.save();
     canvas.setRenderHint(QPainter::Antialiasing, false);
     canvas.setPen(QPen(color, 0));
@@ -853,12 +910,8 @@ QRegion TvDBDPolyLineFloatObject::GetRegion(const TvDBDScalingSystem& scaling)
     if (d.size() == 1)
         return QRegion(QRect(d[0].x() - h, d[0].y() - h, 2 * h, 2 * h));
     QRegion region;
-    for (size_t i = 0; i + 1 < d.size(); ++i) {
-        const TvDBDRect r = TvDBDRect(
-            std::min(d[i].x(), d[i + 1].x()) - h, std::min(d[i].y(), d[i + 1].y()) - h,
-            std::max(d[i].x(), d[i + 1].x()) + h + 1, std::max(d[i].y(), d[i + 1].y()) + h + 1);
-        region += QRegion(r.ToQRect());
-    }
+    for (size_t i = 0; i + 1 < d.size(); ++i)
+        region += QRegion(SegmentBox(d[i], d[i + 1], h).ToQRect());
     return region;
 }
 
@@ -877,7 +930,16 @@ bool TvDBDPolyLineFloatObject::IntersectsRegion(const QRegion& region,
     r.Bottom = std::max(r.Bottom, r.Top + 1);
     if (!region.intersects(r.ToQRect()))
         return false;
-    return !region.intersected(GetRegion(scaling)).isEmpty();
+    // The region meets the line's region when it meets one of its segments' boxes: no region
+    // is built.
+    const int32_t h = std::max((scaling.LtoD(1) + 1) / 2, 1);
+    const TvDBDPoints d = DevicePoints(scaling);
+    if (d.size() == 1)
+        return region.intersects(QRect(d[0].x() - h, d[0].y() - h, 2 * h, 2 * h));
+    for (size_t i = 0; i + 1 < d.size(); ++i)
+        if (region.intersects(SegmentBox(d[i], d[i + 1], h).ToQRect()))
+            return true;
+    return false;
 }
 
 int32_t TvDBDPolyLineFloatObject::HitTest(IvDBDWindow* window, const QPoint& pointL,

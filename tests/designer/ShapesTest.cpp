@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QImage>
 #include <QPainter>
 
@@ -207,6 +209,39 @@ TEST(Shapes, StipplePatternsPixelByPixel)
             got += image.pixel(30, y) == qRgb(0, 0, 0) ? '#' : '.';
         EXPECT_EQ(got, QByteArray(c.row)) << c.style;
         EXPECT_TRUE(InkInRow(image, 21).empty());
+        line->Free();
+    }
+}
+
+// Slanted lines: a pixel on each column of the line, the pattern counted along its pixels.
+TEST(Shapes, StippledSlantsPixelByPixel)
+{
+    Fixture f;
+    const struct {
+        std::vector<QPoint> points;
+        Qt::PenStyle style;
+        const char* columns; // x = 0..20, '#' where the column holds one pixel of ink
+    } cases[] = {
+        {{{0, 0}, {20, 5}}, Qt::SolidLine, "#####################"},
+        {{{0, 0}, {20, 5}}, Qt::DashLine, "########........#####"},
+        {{{0, 0}, {10, 10}, {20, 10}}, Qt::DashLine, "########........#####"},
+        {{{0, 10}, {10, 10}, {10, 10}, {20, 0}}, Qt::DotLine, "##..##..##..##..##..#"},
+    };
+    for (const auto& c : cases) {
+        auto* line = AddLine(f.page, c.points, c.style);
+        const QImage image = Paint(line, QSize(25, 15), true);
+        QByteArray got;
+        int ink = 0;
+        for (int x = 0; x < image.width(); ++x) {
+            int n = 0;
+            for (int y = 0; y < image.height(); ++y)
+                n += image.pixel(x, y) != qRgb(255, 255, 255);
+            ink += n;
+            if (x <= 20)
+                got += n == 1 ? '#' : n == 0 ? '.' : '?';
+        }
+        EXPECT_EQ(got, QByteArray(c.columns)) << c.style;
+        EXPECT_EQ(ink, int(std::count(got.begin(), got.end(), '#'))) << c.style;
         line->Free();
     }
 }
