@@ -62,8 +62,7 @@ const std::vector<bool>& StipplePattern(Qt::PenStyle style)
 
 // The pixels of a line from a to b, b excluded (Bresenham).
 // The pixels of the line from a to b, b left out, one call of pixel each.
-template <typename F>
-void LinePixels(const QPoint& a, const QPoint& b, F&& pixel)
+template <typename F> void LinePixels(const QPoint& a, const QPoint& b, F&& pixel)
 {
     int x = a.x(), y = a.y();
     const int dx = std::abs(b.x() - x), dy = -std::abs(b.y() - y);
