@@ -323,7 +323,8 @@ TEST_F(LivePluginHost, RollbackAndFreeOnASilentServerWaitWithCancel)
 // Routines 33 and 34 close the query's cursor (33 also frees its statement) in the host's wait
 // for the server: with the network silent the program keeps answering, the waiting panel
 // offers Cancel, and Cancel ends the call within its bound. (The client defers the free of a
-// statement without a cursor to its next packet: that one never waits.)
+// statement without a cursor to its next packet: that one never waits; so does the close of a
+// cursor whose rows the client has already read to their end, hence a query of many rows.)
 TEST_F(LivePluginHost, ClosingAQueryOnASilentServerWaitsWithCancel)
 {
     const struct {
@@ -338,7 +339,8 @@ TEST_F(LivePluginHost, ClosingAQueryOnASilentServerWaitsWithCancel)
         ASSERT_GE(db, 0);
         void* tr = Host.HostCreateTransaction(db, "");
         void* q = Host.HostCreateQuery(db, tr);
-        Host.HostSetQuerySQL(q, "SELECT A.RDB$RELATION_ID FROM RDB$RELATIONS A, RDB$RELATIONS B");
+        Host.HostSetQuerySQL(
+            q, "SELECT A.RDB$RELATION_ID FROM RDB$RELATIONS A, RDB$RELATIONS B, RDB$RELATIONS C");
         ASSERT_TRUE(Host.HostExecQuery(q));
         ASSERT_FALSE(Host.HostIsEof(q));
         ExpectCancelledWithinTheBound(CallOnASilentNetwork(proxy, [&] {
