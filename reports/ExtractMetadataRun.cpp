@@ -10,7 +10,6 @@
 #include "ibmodel/IBQueryBrackets.h"
 #include "metamodel/servers/ServerKind.h"
 #include "platform/fib/FibCancelWatch.h"
-#include "shell/BaseDBDependF.h"
 #include "shell/wizards/ProgressFm.h"
 
 #include <QCoreApplication>

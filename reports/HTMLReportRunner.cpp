@@ -5,7 +5,6 @@
 #include "platform/fib/FibCancelWatch.h"
 #include "platform/fib/FibDatabase.h"
 #include "reports/IBHTMLReport.h"
-#include "shell/BaseDBDependF.h"
 #include "shell/wizards/ProgressFm.h"
 
 #include <chrono>

@@ -13,7 +13,6 @@
 #include "metamodel/core/MetaDatabases.h"
 #include "platform/Quit.h"
 #include "platform/fib/FibCancelWatch.h"
-#include "shell/BaseDBDependF.h"
 #include "shell/CommonFunx.h"
 #include "shell/GlobalDm.h"
 #include "shell/dialogs/dnDialogs.h"

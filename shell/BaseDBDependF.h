@@ -4,6 +4,7 @@
 // connect an inactive database (connected in a worker behind a cancellable wait), the
 // placement per database and kind, and the routines that open such windows by kind.
 
+#include "platform/fib/FibCancelWatch.h"
 #include "shell/BaseChildWithNavBarF.h"
 
 class QComboBox;
@@ -182,7 +183,6 @@ extern std::function<bool(TMetaDatabase* database)> DatabaseConnector;
 // A server that does not answer the cancel (a silent network) gets CancelBoundMs: then drop,
 // when given, ends the call's attachment from the client side, and the work fails as a lost
 // connection.
-constexpr int CancelBoundMs = 2000;
 bool RunServerWork(const std::function<void()>& work, const std::function<void()>& cancel = {},
                    QWidget* waitOn = nullptr, int delayMs = 0, const QString& text = {},
                    const std::function<void()>& drop = {});

@@ -22,6 +22,9 @@ namespace harlock {
 class TFIBClientLibrary;
 class TpFIBDatabase;
 
+// How long a stop waits for the server before the attachment is ended from the client side.
+constexpr int CancelBoundMs = 2000;
+
 // Asks the server of an attachment for a new one, on a second connection beside it: a
 // server that answers is live, however long the attachment's own call takes. Each Start
 // runs on a thread of its own, which detaches what it got and ends when the server
