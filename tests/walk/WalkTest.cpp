@@ -7511,10 +7511,48 @@ TEST_F(Walk, S24b_ThePluginSurvivesARestartAndIsRemovedOnTheNextOne)
 
 // The user adds the test-data generator at the top of the Plugins menu and fills a scratch
 // table of the employee copy with 100 rows from Plugins > Data Generator.
+// Plugins > Data Generator on WALK_TESTDATA: every column ticked, rows rows, Generate, then
+// the progress window's and the generator's Close; adjust sets the form up further.
+bool GenerateTestData(QWidget* main, int rows,
+                      const std::function<void(QWidget*, QTreeWidget*)>& adjust = {})
+{
+    TModalAnswer generator(
+        QStringLiteral("the test data generator"), ByObjectName(QStringLiteral("PluginForm")),
+        [rows, adjust](QWidget* form) {
+            auto* tables = form->findChild<QComboBox*>(QStringLiteral("cbTables"));
+            ASSERT_NE(tables, nullptr);
+            // The user's tables come before the server's own.
+            EXPECT_FALSE(tables->itemText(0).contains(QLatin1Char('$')))
+                << tables->itemText(0).toStdString();
+            tables->setCurrentIndex(tables->findText(QStringLiteral("WALK_TESTDATA")));
+            auto* fields = form->findChild<QTreeWidget*>(QStringLiteral("lvFields"));
+            ASSERT_NE(fields, nullptr);
+            ASSERT_EQ(fields->topLevelItemCount(), 4);
+            for (int i = 0; i < fields->topLevelItemCount(); ++i)
+                fields->topLevelItem(i)->setCheckState(0, Qt::Checked);
+            if (adjust)
+                adjust(form, fields);
+            form->findChild<QSpinBox*>(QStringLiteral("seRecords"))->setValue(rows);
+            Road().ShotWindow(form);
+            ASSERT_TRUE(PressButton(form, QStringLiteral("Generate")));
+            QWidget* progress = form->findChild<QWidget*>(QStringLiteral("fmProgressDlg"));
+            ASSERT_NE(progress, nullptr);
+            EXPECT_TRUE(WindowText(progress).contains(QStringLiteral("Done")))
+                << WindowText(progress).toStdString();
+            Road().ShotWindow(progress);
+            PressButton(progress, QStringLiteral("Close"));
+            PressButton(form, QStringLiteral("Close"));
+        });
+    if (!ClickMenu(main, {QStringLiteral("Plugins"), QStringLiteral("Data Generator")}))
+        return false;
+    return generator.Wait();
+}
+
 TEST_F(Walk, S24c_TheDataGeneratorFillsATable)
 {
-    ASSERT_TRUE(Road().Admin.exec(QStringLiteral(
-        "create table walk_testdata (id integer, name varchar(20), born date, score double precision)")))
+    ASSERT_TRUE(
+        Road().Admin.exec(QStringLiteral("create table walk_testdata (id integer, name "
+                                         "varchar(20), born date, score double precision)")))
         << Road().Admin.error().toStdString();
     RestartProgram();
     ASSERT_FALSE(HasFatalFailure());
@@ -7534,40 +7572,41 @@ TEST_F(Walk, S24c_TheDataGeneratorFillsATable)
     ASSERT_EQ(PluginManager()->Count(), 1);
     EXPECT_EQ(PluginManager()->Item(0)->PluginName, QByteArray("Data Generator"));
 
-    TModalAnswer generator(QStringLiteral("the test data generator"), ByObjectName(QStringLiteral("PluginForm")),
-                           [](QWidget* form) {
-                               auto* tables = form->findChild<QComboBox*>(QStringLiteral("cbTables"));
-                               ASSERT_NE(tables, nullptr);
-                               // The user's tables come before the server's own.
-                               EXPECT_FALSE(tables->itemText(0).contains(QLatin1Char('$')))
-                                   << tables->itemText(0).toStdString();
-                               tables->setCurrentIndex(tables->findText(QStringLiteral("WALK_TESTDATA")));
-                               auto* fields = form->findChild<QTreeWidget*>(QStringLiteral("lvFields"));
-                               ASSERT_NE(fields, nullptr);
-                               ASSERT_EQ(fields->topLevelItemCount(), 4);
-                               for (int i = 0; i < fields->topLevelItemCount(); ++i)
-                                   fields->topLevelItem(i)->setCheckState(0, Qt::Checked);
-                               // ID from 1 to 5: both bounds are drawn.
-                               fields->setCurrentItem(fields->topLevelItem(0));
-                               form->findChild<QSpinBox*>(QStringLiteral("seMinInt"))->setValue(1);
-                               form->findChild<QSpinBox*>(QStringLiteral("seMaxInt"))->setValue(5);
-                               fields->setCurrentItem(fields->topLevelItem(1));
-                               form->findChild<QSpinBox*>(QStringLiteral("seRecords"))->setValue(100);
-                               Road().ShotWindow(form);
-                               ASSERT_TRUE(PressButton(form, QStringLiteral("Generate")));
-                               QWidget* progress = form->findChild<QWidget*>(QStringLiteral("fmProgressDlg"));
-                               ASSERT_NE(progress, nullptr);
-                               EXPECT_TRUE(WindowText(progress).contains(QStringLiteral("Done")))
-                                   << WindowText(progress).toStdString();
-                               Road().ShotWindow(progress);
-                               PressButton(progress, QStringLiteral("Close"));
-                               PressButton(form, QStringLiteral("Close"));
-                           });
-    ASSERT_TRUE(ClickMenu(Main(), {QStringLiteral("Plugins"), QStringLiteral("Data Generator")}));
-    EXPECT_TRUE(generator.Wait());
+    EXPECT_TRUE(GenerateTestData(Main(), 100, [](QWidget* form, QTreeWidget* fields) {
+        // ID from 1 to 5: both bounds are drawn.
+        fields->setCurrentItem(fields->topLevelItem(0));
+        form->findChild<QSpinBox*>(QStringLiteral("seMinInt"))->setValue(1);
+        form->findChild<QSpinBox*>(QStringLiteral("seMaxInt"))->setValue(5);
+        fields->setCurrentItem(fields->topLevelItem(1));
+    }));
     EXPECT_EQ(Road().ServerValue(QStringLiteral("select count(*) from walk_testdata")), QStringLiteral("100"));
     EXPECT_EQ(Road().ServerValue(QStringLiteral("select min(id) || '..' || max(id) from walk_testdata")),
               QStringLiteral("1..5"));
+    Road().Shot();
+    QuitProgram();
+}
+
+// The generator again, twice in one run of the program: its module is loaded and unloaded for
+// each run, and each run adds its rows.
+TEST_F(Walk, S24d_TheDataGeneratorRunsAgainInTheSameSession)
+{
+    RestartProgram();
+    ASSERT_FALSE(HasFatalFailure());
+    TIFDatabase* db = EmployeeRegistration();
+    ASSERT_NE(db, nullptr);
+    if (!db->GetConnected()) {
+        ConnectByDoubleClick(db, Explorer()->Tree().FindDatabaseNode(db));
+        ASSERT_FALSE(HasFatalFailure());
+    }
+    ASSERT_EQ(PluginManager()->Count(), 1) << "registered by the step before";
+    const int before =
+        Road().ServerValue(QStringLiteral("select count(*) from walk_testdata")).toInt();
+    for (int run = 1; run <= 2; ++run) {
+        EXPECT_TRUE(GenerateTestData(Main(), 30)) << run;
+        EXPECT_EQ(Road().ServerValue(QStringLiteral("select count(*) from walk_testdata")).toInt(),
+                  before + 30 * run)
+            << run;
+    }
     Road().Shot();
     QuitProgram();
 }
