@@ -228,6 +228,15 @@ int main(int argc, char** argv)
         const TFigures& f = figures[i];
         if (!f.Compared)
             continue;
+        if (f.Decisions == 0) {
+            // A group above the force layout's limit fills a square in breadth-first order in both:
+            // nothing to race, only the result to compare.
+            arrangeMet = arrangeMet && f.Equal;
+            std::printf("arranger at %d: groups above %d tables fill a square without force steps "
+                        "in both (%.1f / %.1f ms), equal result: %s\n",
+                        sizes[i], vArrForceLimit, f.Fast, f.Direct, f.Equal ? "met" : "missed");
+            continue;
+        }
         const bool met = f.Equal && f.Fast * 10 <= f.Direct;
         arrangeMet = arrangeMet && met;
         std::printf("arranger at %d: %.1fx faster (goal >= 10, equal result): %s\n", sizes[i],
