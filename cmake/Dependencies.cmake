@@ -31,6 +31,8 @@ pkg_check_modules(LDAP REQUIRED IMPORTED_TARGET ldap lber)
 # libldap is opened when a directory is first searched (foundation/util/ADClasses.cpp).
 harlock_soname(HARLOCK_LDAP_SONAME ldap ${LDAP_LIBRARY_DIRS})
 pkg_check_modules(LIBGSF REQUIRED IMPORTED_TARGET libgsf-1)
+# libgsf is opened with the first Excel 97-2003 workbook (exportkit/Halvane4XLSFile.cpp).
+harlock_soname(HARLOCK_GSF_SONAME gsf-1 ${LIBGSF_LIBRARY_DIRS})
 # Access files, read only by the child process harlock-mdbread.
 pkg_check_modules(LIBMDB REQUIRED IMPORTED_TARGET libmdb libmdbsql)
 # Subsets of the TrueType and OpenType faces embedded in PDF files, found by fontconfig.

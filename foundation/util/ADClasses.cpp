@@ -1,11 +1,12 @@
 #include "foundation/util/ADClasses.h"
 
+#include "platform/OnDemandLibrary.h"
+
 #include <QHostInfo>
 #include <QSysInfo>
 
 #include <algorithm>
 #include <cstring>
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include <lber.h>
@@ -54,17 +55,11 @@ const TLdapEntries& LdapEntries()
 {
     static const TLdapEntries entries = [] {
         TLdapEntries e;
-        void* handle = ::dlopen(HARLOCK_LDAP_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-        if (!handle) {
-            e.Error = QString::fromLocal8Bit(::dlerror());
-            return e;
-        }
-#define HARLOCK_LDAP_ENTRY(name)                                                                   \
-    e.name = reinterpret_cast<decltype(&::name)>(::dlsym(handle, #name));                          \
-    if (!e.name && e.Error.isEmpty())                                                              \
-        e.Error = QStringLiteral(HARLOCK_LDAP_LIBRARY " has no %1").arg(QLatin1String(#name));
+        TOnDemandLibrary library(HARLOCK_LDAP_LIBRARY);
+#define HARLOCK_LDAP_ENTRY(name) library.Bind(e.name, #name);
         HARLOCK_LDAP_ENTRIES(HARLOCK_LDAP_ENTRY)
 #undef HARLOCK_LDAP_ENTRY
+        e.Error = library.Error();
         return e;
     }();
     return entries;
