@@ -737,28 +737,20 @@ namespace {
     X(g_error_free)
 
 struct TGsfEntries {
-#define HARLOCK_GSF_ENTRY(name) decltype(&::name) name = nullptr;
-    HARLOCK_GSF_ENTRIES(HARLOCK_GSF_ENTRY)
-#undef HARLOCK_GSF_ENTRY
-    QString Error; // why the library is not there
+    HARLOCK_GSF_ENTRIES(HARLOCK_ON_DEMAND_POINTER)
+    QString Error;
 };
 
 // libgsf, opened and set up with the first compound file: linked to the program, it and what it
 // loads (GIO, libmount, SELinux) were loaded and bound at every start.
 const TGsfEntries& GsfEntries()
 {
-    static const TGsfEntries entries = [] {
-        TGsfEntries e;
-        TOnDemandLibrary library(HARLOCK_GSF_LIBRARY);
-#define HARLOCK_GSF_ENTRY(name) library.Bind(e.name, #name);
-        HARLOCK_GSF_ENTRIES(HARLOCK_GSF_ENTRY)
-#undef HARLOCK_GSF_ENTRY
-        e.Error = library.Error();
-        if (e.Error.isEmpty())
-            e.gsf_init();
-        return e;
-    }();
-    return entries;
+    return BindOnDemand<TGsfEntries>(HARLOCK_GSF_LIBRARY,
+                                     [](TOnDemandLibrary& library, TGsfEntries& e) {
+                                         HARLOCK_GSF_ENTRIES(HARLOCK_ON_DEMAND_BIND)
+                                         if (library.Error().isEmpty())
+                                             e.gsf_init();
+                                     });
 }
 
 // A compound file's storage is an output: its first member (the GObject way of deriving).

@@ -29,4 +29,25 @@ private:
     QString FError;
 };
 
+// A list of entries as X(function) items becomes the members of an entries struct with
+// HARLOCK_ON_DEMAND_POINTER, and is bound in BindOnDemand's bind(library, e) with
+// HARLOCK_ON_DEMAND_BIND.
+#define HARLOCK_ON_DEMAND_POINTER(name) decltype(&::name) name = nullptr;
+#define HARLOCK_ON_DEMAND_BIND(name) library.Bind(e.name, #name);
+
+// The entries of a library opened on demand, bound once per process on the first call: TEntries
+// holds the function pointers and a QString Error (what is missing, empty when all are there);
+// bind(library, entries) binds each.
+template <class TEntries, class TBind> const TEntries& BindOnDemand(const char* soname, TBind bind)
+{
+    static const TEntries entries = [&] {
+        TEntries e;
+        TOnDemandLibrary library(soname);
+        bind(library, e);
+        e.Error = library.Error();
+        return e;
+    }();
+    return entries;
+}
+
 } // namespace harlock

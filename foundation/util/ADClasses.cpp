@@ -43,26 +43,18 @@ namespace {
     X(ber_memfree)
 
 struct TLdapEntries {
-#define HARLOCK_LDAP_ENTRY(name) decltype(&::name) name = nullptr;
-    HARLOCK_LDAP_ENTRIES(HARLOCK_LDAP_ENTRY)
-#undef HARLOCK_LDAP_ENTRY
-    QString Error; // why the library is not there
+    HARLOCK_LDAP_ENTRIES(HARLOCK_ON_DEMAND_POINTER)
+    QString Error;
 };
 
 // libldap, opened on the first search: linked to the program, it and what it loads (TLS, SASL)
 // were loaded and bound at every start.
 const TLdapEntries& LdapEntries()
 {
-    static const TLdapEntries entries = [] {
-        TLdapEntries e;
-        TOnDemandLibrary library(HARLOCK_LDAP_LIBRARY);
-#define HARLOCK_LDAP_ENTRY(name) library.Bind(e.name, #name);
-        HARLOCK_LDAP_ENTRIES(HARLOCK_LDAP_ENTRY)
-#undef HARLOCK_LDAP_ENTRY
-        e.Error = library.Error();
-        return e;
-    }();
-    return entries;
+    return BindOnDemand<TLdapEntries>(HARLOCK_LDAP_LIBRARY,
+                                      [](TOnDemandLibrary& library, TLdapEntries& e) {
+                                          HARLOCK_LDAP_ENTRIES(HARLOCK_ON_DEMAND_BIND)
+                                      });
 }
 
 // The entries; raises EADError when the library is not there.
