@@ -1,4 +1,18 @@
 # Every third-party dependency is found here once and exposed as an imported target.
+
+# harlock_soname(<var> <name> [hint folders...]): the SONAME of lib<name>, for a library that the
+# program opens itself when its feature is first used: linked, it and what it loads were loaded
+# and bound at every start of the program.
+function(harlock_soname var name)
+  find_library(HARLOCK_${name}_FILE NAMES ${name} HINTS ${ARGN} REQUIRED)
+  execute_process(COMMAND ${CMAKE_OBJDUMP} -p ${HARLOCK_${name}_FILE} OUTPUT_VARIABLE headers)
+  string(REGEX MATCH "SONAME +([^ \n]+)" soname "${headers}")
+  if(NOT CMAKE_MATCH_1)
+    message(FATAL_ERROR "No SONAME found in ${HARLOCK_${name}_FILE}")
+  endif()
+  set(${var} "${CMAKE_MATCH_1}" PARENT_SCOPE)
+endfunction()
+
 find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets PrintSupport Network Svg SvgWidgets Charts Xml Test DBus)
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
@@ -14,7 +28,11 @@ pkg_check_modules(LIBSSH REQUIRED IMPORTED_TARGET libssh)
 pkg_check_modules(LIBXML2 REQUIRED IMPORTED_TARGET libxml-2.0)
 pkg_check_modules(LIBJPEG REQUIRED IMPORTED_TARGET libjpeg)
 pkg_check_modules(LDAP REQUIRED IMPORTED_TARGET ldap lber)
+# libldap is opened when a directory is first searched (foundation/util/ADClasses.cpp).
+harlock_soname(HARLOCK_LDAP_SONAME ldap ${LDAP_LIBRARY_DIRS})
 pkg_check_modules(LIBGSF REQUIRED IMPORTED_TARGET libgsf-1)
+# libgsf is opened with the first Excel 97-2003 workbook (exportkit/Halvane4XLSFile.cpp).
+harlock_soname(HARLOCK_GSF_SONAME gsf-1 ${LIBGSF_LIBRARY_DIRS})
 # Access files, read only by the child process harlock-mdbread.
 pkg_check_modules(LIBMDB REQUIRED IMPORTED_TARGET libmdb libmdbsql)
 # Subsets of the TrueType and OpenType faces embedded in PDF files, found by fontconfig.

@@ -9,6 +9,7 @@
 
 #include "exportkit/Halvane4.h"
 #include "foundation/charsets/Charsets.h"
+#include "platform/OnDemandLibrary.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,7 +19,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <mutex>
 
 namespace harlock {
 
@@ -708,7 +708,8 @@ void TxlsRecordWriter::WriteGlobalsPrefix(const QString& writeAccess)
     WriteWordRecord(biffCodePage, 1252);
     WriteWordRecord(biffDSF, 0);
     WriteWordRecord(biffFnGroupCount, 14);
-    for (uint16_t n : {biffWindowProtect, biffProtect, biffPassword, biffProt4Rev, biffProt4RevPass})
+    for (uint16_t n :
+         {biffWindowProtect, biffProtect, biffPassword, biffProt4Rev, biffProt4RevPass})
         WriteWordRecord(n, 0);
     WriteWindow1();
     for (uint16_t n : {biffBackup, biffHideObj, biffDateMode})
@@ -720,6 +721,46 @@ void TxlsRecordWriter::WriteGlobalsPrefix(const QString& writeAccess)
 
 // ---------------------------------------------------------------- compound file
 
+namespace {
+
+// The entries of libgsf (and of the GLib libraries it loads) the compound file calls.
+#define HARLOCK_GSF_ENTRIES(X)                                                                     \
+    X(gsf_init)                                                                                    \
+    X(gsf_output_stdio_new)                                                                        \
+    X(gsf_outfile_msole_new)                                                                       \
+    X(gsf_outfile_new_child)                                                                       \
+    X(gsf_output_write)                                                                            \
+    X(gsf_output_close)                                                                            \
+    X(gsf_output_is_closed)                                                                        \
+    X(gsf_output_error)                                                                            \
+    X(g_object_unref)                                                                              \
+    X(g_error_free)
+
+struct TGsfEntries {
+    HARLOCK_GSF_ENTRIES(HARLOCK_ON_DEMAND_POINTER)
+    QString Error;
+};
+
+// libgsf, opened and set up with the first compound file: linked to the program, it and what it
+// loads (GIO, libmount, SELinux) were loaded and bound at every start.
+const TGsfEntries& GsfEntries()
+{
+    return BindOnDemand<TGsfEntries>(HARLOCK_GSF_LIBRARY,
+                                     [](TOnDemandLibrary& library, TGsfEntries& e) {
+                                         HARLOCK_GSF_ENTRIES(HARLOCK_ON_DEMAND_BIND)
+                                         if (library.Error().isEmpty())
+                                             e.gsf_init();
+                                     });
+}
+
+// A compound file's storage is an output: its first member (the GObject way of deriving).
+GsfOutput* AsOutput(GsfOutfile* outfile)
+{
+    return reinterpret_cast<GsfOutput*>(outfile);
+}
+
+} // namespace
+
 struct TxlsCompoundFile::TImpl {
     GsfOutput* Sink = nullptr;
     GsfOutfile* Storage = nullptr;
@@ -728,7 +769,8 @@ struct TxlsCompoundFile::TImpl {
 
     void Remember(GsfOutput* output)
     {
-        if (const GError* e = output ? gsf_output_error(output) : nullptr; e && e->message && Error.isEmpty())
+        if (const GError* e = output ? GsfEntries().gsf_output_error(output) : nullptr;
+            e && e->message && Error.isEmpty())
             Error = QString::fromUtf8(e->message);
     }
 };
@@ -752,8 +794,10 @@ bool TxlsCompoundFile::IsOpen() const
 
 void TxlsCompoundFile::Create(const QString& fileName)
 {
-    static std::once_flag init;
-    std::call_once(init, [] { gsf_init(); });
+    const TGsfEntries& gsf = GsfEntries();
+    if (!gsf.Error.isEmpty())
+        throw EHalvaneError(QStringLiteral("Cannot create file %1: %2")
+                                .arg(QDir::toNativeSeparators(fileName), gsf.Error));
     Close();
     // The library writes a new file and renames it over the old one: a read-only file
     // would be replaced although it refuses writing.
@@ -764,13 +808,13 @@ void TxlsCompoundFile::Create(const QString& fileName)
             QStringLiteral("Cannot create file %1").arg(QDir::toNativeSeparators(fileName)));
     GError* error = nullptr;
     const QByteArray path = QFile::encodeName(fileName);
-    FImpl->Sink = gsf_output_stdio_new(path.constData(), &error);
+    FImpl->Sink = gsf.gsf_output_stdio_new(path.constData(), &error);
     if (error)
-        g_error_free(error);
+        gsf.g_error_free(error);
     if (FImpl->Sink)
-        FImpl->Storage = gsf_outfile_msole_new(FImpl->Sink);
+        FImpl->Storage = gsf.gsf_outfile_msole_new(FImpl->Sink);
     if (FImpl->Storage)
-        FImpl->Stream = gsf_outfile_new_child(FImpl->Storage, "Workbook", FALSE);
+        FImpl->Stream = gsf.gsf_outfile_new_child(FImpl->Storage, "Workbook", FALSE);
     if (!FImpl->Stream) {
         Close();
         throw EHalvaneError(
@@ -782,12 +826,13 @@ void TxlsCompoundFile::Write(const char* data, qint64 size)
 {
     if (size <= 0)
         return;
-    if (!FImpl->Stream ||
-        !gsf_output_write(FImpl->Stream, size_t(size), reinterpret_cast<const guint8*>(data))) {
+    if (!FImpl->Stream || !GsfEntries().gsf_output_write(FImpl->Stream, size_t(size),
+                                                         reinterpret_cast<const guint8*>(data))) {
         FImpl->Remember(FImpl->Stream);
         FImpl->Remember(FImpl->Sink);
         throw EHalvaneError(FImpl->Error.isEmpty() ? QString::fromLatin1(kWriteError)
-                                                   : QString::fromLatin1(kWriteError) + QStringLiteral(": ") + FImpl->Error);
+                                                   : QString::fromLatin1(kWriteError) +
+                                                         QStringLiteral(": ") + FImpl->Error);
     }
 }
 
@@ -810,22 +855,22 @@ bool TxlsCompoundFile::Close()
 {
     bool ok = true;
     if (FImpl->Stream) {
-        ok = gsf_output_close(FImpl->Stream) && ok;
+        ok = GsfEntries().gsf_output_close(FImpl->Stream) && ok;
         FImpl->Remember(FImpl->Stream);
-        g_object_unref(FImpl->Stream);
+        GsfEntries().g_object_unref(FImpl->Stream);
         FImpl->Stream = nullptr;
     }
     if (FImpl->Storage) {
-        ok = gsf_output_close(GSF_OUTPUT(FImpl->Storage)) && ok;
-        FImpl->Remember(GSF_OUTPUT(FImpl->Storage));
-        g_object_unref(FImpl->Storage);
+        ok = GsfEntries().gsf_output_close(AsOutput(FImpl->Storage)) && ok;
+        FImpl->Remember(AsOutput(FImpl->Storage));
+        GsfEntries().g_object_unref(FImpl->Storage);
         FImpl->Storage = nullptr;
     }
     if (FImpl->Sink) {
-        if (!gsf_output_is_closed(FImpl->Sink))
-            ok = gsf_output_close(FImpl->Sink) && ok;
+        if (!GsfEntries().gsf_output_is_closed(FImpl->Sink))
+            ok = GsfEntries().gsf_output_close(FImpl->Sink) && ok;
         FImpl->Remember(FImpl->Sink);
-        g_object_unref(FImpl->Sink);
+        GsfEntries().g_object_unref(FImpl->Sink);
         FImpl->Sink = nullptr;
     }
     return ok;

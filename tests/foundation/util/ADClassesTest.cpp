@@ -11,6 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <link.h>
+
+#include <cstdlib>
+#include <cstring>
+
 using namespace harlock;
 
 namespace {
@@ -182,4 +187,45 @@ TEST(ADClasses, WorkstationNames)
     // The domain may be unknown on a lone machine; it never carries the host name.
     const QString domain = TActiveDirectoryClass::GetDomainName();
     EXPECT_FALSE(domain.startsWith(TActiveDirectoryClass::GetComputerName() + "."));
+}
+
+namespace {
+
+// Whether a library whose file name holds part is loaded in this process.
+bool Loaded(const char* part)
+{
+    bool found = false;
+    auto visit = [](dl_phdr_info* info, size_t, void* data) -> int {
+        auto* wanted = static_cast<std::pair<const char*, bool*>*>(data);
+        if (info->dlpi_name && std::strstr(info->dlpi_name, wanted->first))
+            *wanted->second = true;
+        return 0;
+    };
+    std::pair<const char*, bool*> wanted{part, &found};
+    dl_iterate_phdr(visit, &wanted);
+    return found;
+}
+
+} // namespace
+
+// The directory library and what it loads (TLS, SASL) come with the first search, not with the
+// start of a program that may never search: in a fresh process the library is there only after it.
+TEST(ADClasses, TheDirectoryLibraryLoadsWithTheFirstSearch)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const bool before = Loaded("libldap");
+            TActiveDirectoryClass ad;
+            ad.Settings.Url = "ldap://127.0.0.1:1/";
+            ad.Settings.TimeoutSeconds = 2;
+            bool failed = false;
+            try {
+                ad.Search();
+            } catch (const EADError&) {
+                failed = true; // no server on that port
+            }
+            std::exit(before ? 1 : !Loaded("libldap") ? 2 : !failed ? 3 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }

@@ -748,6 +748,49 @@ TEST_F(RegistryTest, ReadAheadServesASectionOnlyOfTheStoreItRead)
     EXPECT_FALSE(other.Taken());
 }
 
+// Writes of another connection while a read-ahead reads the store are never lost: the first
+// section after them sees every one, whether the worker read before, during or after them.
+TEST_F(RegistryTest, AWriteDuringAReadAheadIsSeenByTheSectionAfterIt)
+{
+    const int keys = 2000;
+    {
+        TRegistry reg(file());
+        TRegistryUpdate update(reg);
+        for (int i = 0; i < keys; ++i) {
+            ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\Many\\K%1").arg(i), true));
+            reg.WriteInteger(QStringLiteral("Value"), i);
+            reg.WriteString(QStringLiteral("Text"), QByteArray(40, 'x'));
+        }
+        update.Commit();
+    }
+    const int written = 10;
+    for (int round = 1; round <= 5; ++round) {
+        SCOPED_TRACE(round);
+        TRegistryReadAhead readAhead(file());
+        ASSERT_TRUE(readAhead.Started());
+        // One committed write per key, as a second copy of the program saves.
+        std::thread([&] {
+            TRegistry other(file());
+            for (int i = 0; i < written; ++i) {
+                ASSERT_TRUE(
+                    other.OpenKey(QStringLiteral("\\Many\\K%1").arg(i * keys / written), false));
+                other.WriteInteger(QStringLiteral("Value"), -round);
+            }
+        }).join();
+        std::thread([&] {
+            TRegistry reg(file());
+            TRegistryRead snapshot(reg);
+            for (int i = keys - 1; i >= 0; --i) {
+                ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\Many\\K%1").arg(i), false));
+                EXPECT_EQ(reg.ReadInteger(QStringLiteral("Value")),
+                          i % (keys / written) == 0 ? -round : i)
+                    << "K" << i;
+            }
+        }).join();
+        readAhead.Wait();
+    }
+}
+
 } // namespace
 
 namespace {
