@@ -206,6 +206,10 @@ TWhole WholeProcess(const QString& program, const QStringList& args, const QProc
     app.setProcessEnvironment(env);
     app.setStandardOutputFile(QProcess::nullDevice());
     app.setStandardErrorFile(QProcess::nullDevice());
+    // The X server lets go of the program that ran before (its screen-sized window, its
+    // resources) while the next one connects; without a pause that cleanup counts in whichever
+    // program starts next.
+    QThread::msleep(300);
     timer.start();
     app.start(program, args);
     if (!app.waitForStarted(10000))
