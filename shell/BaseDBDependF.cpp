@@ -131,7 +131,7 @@ void TfmBaseDBDepend::ObjectActionsUpdate()
 {
     TfmBaseChildWithNavBar::ObjectActionsUpdate();
     FDatabases->setEnabled(CanChangeDatabase());
-    aPrint->setEnabled(FLoaded);
+    aPrint->setEnabled(CanPrint());
     aCompile->setEnabled(CanCompile());
     aSQLHelp->setVisible(HasSQLHelp());
     ShowEnabledBaseNavItems();

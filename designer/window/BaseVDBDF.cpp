@@ -196,12 +196,12 @@ TfmBaseVDBD::TfmBaseVDBD(QWidget* parent) : TfmBaseDBDependTool(parent)
     aRedo->OnExecute = [this](TAction*) { RedoChange(); };
     aRefresh = actions->Add(QStringLiteral("aRefresh"), Loc("sRefresh", "Refresh"));
     aRefresh->OnExecute = [this](TAction*) { RefreshDiagram(); };
-    // Not while the window waits: the boxes are being placed.
-    for (TAction* a : {CompileAction(), aUndo, aRedo})
-        a->OnUpdate = [this](TAction*) {
-            if (!FReversing)
-                UpdateChangeActions();
-        };
+    // Not while the window waits: the boxes are being placed. One update sets Compile, Undo
+    // and Redo: the pending changes are looked for once per turn.
+    aUndo->OnUpdate = [this](TAction*) {
+        if (!FReversing)
+            UpdateChangeActions();
+    };
     bbIncSearch = actions->Add(QStringLiteral("bbIncSearch"), Loc("sIncrementalSearch", "Incremental search"));
     bbIncSearch->setCheckable(true);
     bbIncSearch->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
@@ -1284,6 +1284,8 @@ void TfmBaseVDBD::RefreshPage(bool reread)
     Main->viewport()->update();
     UpdateChangeActions();
 }
+
+bool TfmBaseVDBD::CanPrint() const { return dm->CurrentPage() != nullptr; }
 
 void TfmBaseVDBD::UpdateChangeActions()
 {
