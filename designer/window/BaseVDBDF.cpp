@@ -1000,9 +1000,11 @@ int TfmBaseVDBD::ReverseEngineer()
         Main->HoldPaints(true);
         FNavigator->HoldPaints(true);
         const auto paint = qScopeGuard([&] {
-            // The canvas and the navigator each paint the new boxes in a turn of their own.
-            if (!added.empty())
-                DeferNavigatorPage();
+            // The canvas and then the navigator paint the new boxes in bands, a turn each.
+            if (!added.empty()) {
+                Main->PaintInBands(Main->BandsForPage());
+                FNavigator->PaintInBands(FNavigator->BandsForPage());
+            }
             Main->HoldPaints(false);
             FNavigator->HoldPaints(false);
         });

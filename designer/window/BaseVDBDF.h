@@ -310,7 +310,6 @@ protected:
     void CreateStyleControls();
     void CreateNavigator();
     // The navigator's next paint draws the page a turn of the event loop later.
-    void DeferNavigatorPage();
     void CreateToolCommands();
     void CreateToolBars();
     void CreatePopupMenus();

@@ -139,20 +139,12 @@ class TvDBDNavigator : public TvDBDesignWindow {
 public:
     explicit TvDBDNavigator(QWidget* parent) : TvDBDesignWindow(parent) {}
     TvDBDesignWindow* MainCanvas = nullptr;
-    // The next paint shows the background only and draws the page on a later turn of the
-    // event loop, apart from the canvas's paint of the same pass.
-    void DeferPagePaint() { FDeferPage = true; }
 
 protected:
     void paintEvent(QPaintEvent* event) override
     {
-        if (FDeferPage) {
-            FDeferPage = false;
-            QTimer::singleShot(0, this, [this] { viewport()->update(); });
-            return;
-        }
         TvDBDesignWindow::paintEvent(event);
-        if (!MainCanvas || !ViewPort() || !Page() || MainCanvas->Page() != Page())
+        if (!MainCanvas || !ViewPort() || !Page() || MainCanvas->Page() != Page() || BandsPending())
             return;
         TvDBDRect visible = MainCanvas->GetVisibleRectL();
         TvDBDRect r;
@@ -163,9 +155,6 @@ protected:
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
         painter.drawRect(QRect(QPoint(r.Left, r.Top), QPoint(r.Right, r.Bottom)));
     }
-
-private:
-    bool FDeferPage = false;
 };
 
 } // namespace
@@ -409,13 +398,6 @@ void TfmBaseVDBD::CreateStyleControls()
         colours->addWidget(button);
         FColorButtons[tag] = button;
     }
-}
-
-// The navigator shows the current page at a small zoom.
-void TfmBaseVDBD::DeferNavigatorPage()
-{
-    if (auto* navigator = dynamic_cast<TvDBDNavigator*>(FNavigator))
-        navigator->DeferPagePaint();
 }
 
 void TfmBaseVDBD::CreateNavigator()
