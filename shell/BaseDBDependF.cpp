@@ -131,7 +131,7 @@ void TfmBaseDBDepend::ObjectActionsUpdate()
 {
     TfmBaseChildWithNavBar::ObjectActionsUpdate();
     FDatabases->setEnabled(CanChangeDatabase());
-    aPrint->setEnabled(CanPrint());
+    aPrint->setEnabled(FLoaded);
     aCompile->setEnabled(CanCompile());
     aSQLHelp->setVisible(HasSQLHelp());
     ShowEnabledBaseNavItems();

@@ -66,8 +66,6 @@ public:
 
     // ---- Compile, Print and SQL help ----
     virtual bool CanCompile() const { return true; }
-    // Whether Print is enabled: once the window's state is loaded unless the window knows better.
-    virtual bool CanPrint() const { return FLoaded; }
     virtual bool Compile() { return true; }
     // The installed print hook; a window that prints its content overrides it.
     virtual void Print();

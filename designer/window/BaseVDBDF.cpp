@@ -1287,8 +1287,6 @@ void TfmBaseVDBD::RefreshPage(bool reread)
     UpdateChangeActions();
 }
 
-bool TfmBaseVDBD::CanPrint() const { return dm->CurrentPage() != nullptr; }
-
 void TfmBaseVDBD::UpdateChangeActions()
 {
     // Nothing waits to be compiled in the diagram's own undo.

@@ -163,8 +163,6 @@ public:
     TAction* RefreshAction() const { return aRefresh; }
     // Undo and Redo enabled as the window can step.
     virtual void UpdateChangeActions();
-    // Print is enabled while a page is shown.
-    bool CanPrint() const override;
 
     // ---- Editing commands on the current page ----
     enum TVDBDAlignCommand {

@@ -427,6 +427,7 @@ void TfmBaseVDBD::CreateNavigator()
         UpdateStyleControls();
         FNavigator->ZoomToFit();
     };
+    PrintAction()->OnUpdate = [this](TAction* a) { a->setEnabled(dm->CurrentPage() != nullptr); };
     dm->OnShowOptionsForPage = [this](TvDBDCustomModelPage*) { ShowPageOptions(); };
 }
 
