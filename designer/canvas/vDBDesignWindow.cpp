@@ -391,22 +391,21 @@ void TvDBDesignWindow::BandStep()
         FBandTimer.start(kBandWaitMs);
         return;
     }
+    const bool band = FBandNext < FBands.size();
+    if (!band && FBandDirty.isEmpty()) {
+        FBandPictureDone = true;
+        EndBands();
+        return;
+    }
     QPainter painter(&FBandPicture);
     // As a painter on the view starts.
     painter.setFont(viewport()->font());
     painter.setPen(QPen(viewport()->palette().brush(viewport()->foregroundRole()), 1));
     painter.setBackground(viewport()->palette().brush(viewport()->backgroundRole()));
-    if (FBandNext < FBands.size()) {
+    if (band)
         painter.setClipRect(FBands[FBandNext++]);
-    } else if (!FBandDirty.isEmpty()) {
-        painter.setClipRegion(FBandDirty);
-        FBandDirty = QRegion();
-    } else {
-        painter.end();
-        FBandPictureDone = true;
-        EndBands();
-        return;
-    }
+    else
+        painter.setClipRegion(std::exchange(FBandDirty, QRegion()));
     FPage->Paint(painter, FViewPort->Scaling, true, nullptr);
     painter.end();
     FBandTimer.start(0);
