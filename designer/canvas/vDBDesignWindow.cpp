@@ -6,6 +6,7 @@
 #include <QBackingStore>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScopeGuard>
@@ -688,11 +689,18 @@ void TvDBDesignWindow::ShowOverlays()
 
 // --- painting
 
+bool TvDBDesignWindow::PaintsScreen(const QPainter& painter) const
+{
+    QBackingStore* store = viewport()->backingStore();
+    return !store || !painter.paintEngine() || painter.paintEngine()->paintDevice() == store->paintDevice();
+}
+
 void TvDBDesignWindow::paintEvent(QPaintEvent* event)
 {
-    if (FBandsHeld)
-        return; // the screen stays as it was until the picture is whole
     QPainter painter(viewport());
+    // While bands go, the screen keeps what it showed; a picture taken of the view is drawn.
+    if (FBandsHeld && PaintsScreen(painter))
+        return;
     if (FPage && FModel) {
         // The page-bound grid follows the printed page size (at most once per second).
         try {

@@ -104,6 +104,8 @@ public:
     void PaintInBands(int bands);
     bool BandsPending() const { return FBandsHeld; }
     size_t BandsLeft() const { return FBands.size() - FBandNext; }
+    // Whether the painter of a paint of the view draws on the screen, not into a picture taken.
+    bool PaintsScreen(const QPainter& painter) const;
     // The bands for a whole paint of the page: one per so many objects.
     int BandsForPage() const;
 

@@ -144,12 +144,14 @@ protected:
     void paintEvent(QPaintEvent* event) override
     {
         TvDBDesignWindow::paintEvent(event);
-        if (!MainCanvas || !ViewPort() || !Page() || MainCanvas->Page() != Page() || BandsPending())
+        if (!MainCanvas || !ViewPort() || !Page() || MainCanvas->Page() != Page())
+            return;
+        QPainter painter(viewport());
+        if (BandsPending() && PaintsScreen(painter))
             return;
         TvDBDRect visible = MainCanvas->GetVisibleRectL();
         TvDBDRect r;
         ViewPort()->LogicalRectToClient(visible, r);
-        QPainter painter(viewport());
         painter.setPen(QPen(Qt::red, 3, Qt::SolidLine));
         painter.setBrush(Qt::NoBrush);
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);

@@ -538,9 +538,10 @@ TEST(DesignWindow, APaintInBandsShowsWhatAPaintAtOnceShows)
     struct TCase {
         const char* Name;
         std::function<void(Canvas&, TTestBox*)> Meanwhile;
+        bool Changes = true; // of what the view shows
     };
     const TCase cases[] = {
-        {"nothing", [](Canvas&, TTestBox*) {}},
+        {"nothing", [](Canvas&, TTestBox*) {}, false},
         {"a box changed where a band is drawn", [](Canvas&, TTestBox* box) { box->SetBrushColor(0x00FF00); }},
         {"a zoom",
          [](Canvas& c, TTestBox*) {
@@ -585,6 +586,9 @@ TEST(DesignWindow, APaintInBandsShowsWhatAPaintAtOnceShows)
             QCoreApplication::processEvents();
         EXPECT_EQ(screen(), before) << "nothing shows before the picture is whole";
         ASSERT_TRUE(c.window->BandsPending());
+        const QImage taken = c.Grab().convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(screen(), before) << "a picture taken meanwhile leaves the screen";
+        paints = 0;
         t.Meanwhile(c, box);
         EXPECT_TRUE(c.window->BandsPending());
         ASSERT_EVENTUALLY(!c.window->BandsPending(), 60000);
@@ -592,6 +596,9 @@ TEST(DesignWindow, APaintInBandsShowsWhatAPaintAtOnceShows)
         EXPECT_EQ(paints, 1) << "the view is painted once";
         EXPECT_EQ(shown, c.Grab().convertToFormat(QImage::Format_RGB32));
         EXPECT_NE(shown, before);
+        if (!t.Changes) {
+            EXPECT_EQ(taken, shown) << "a picture taken meanwhile shows the page";
+        }
     }
 }
 
