@@ -3,8 +3,10 @@
 #include "widgets/core/Controls.h"
 #include "widgets/core/HintWindow.h"
 
+#include <QBackingStore>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScopeGuard>
@@ -29,6 +31,18 @@ constexpr int NudgeStep = 10;
 // The objects a content pass goes over between two calls of its breath.
 constexpr size_t kPassBreath = 100;
 constexpr int ZoomLimit = 10000;
+// A whole paint goes in one band per so many objects, in at most so many bands.
+constexpr int kObjectsPerBand = 2500;
+constexpr int kMaxBands = 8;
+// A band waits so long for the model's update to end.
+constexpr int kBandWaitMs = 15;
+
+// The views with bands to draw, in turn: only the first draws, one band a turn.
+std::vector<QPointer<TvDBDesignWindow>>& BandQueue()
+{
+    static std::vector<QPointer<TvDBDesignWindow>> queue;
+    return queue;
+}
 
 TvDBDRect Spanned(const QPoint& a, const QPoint& b)
 {
@@ -61,6 +75,8 @@ TvDBDesignWindow::TvDBDesignWindow(QWidget* parent) : QAbstractScrollArea(parent
     connect(&FHintTimer, &QTimer::timeout, this, &TvDBDesignWindow::ShowHintNow);
     FAutoScrollTimer.setInterval(AutoScrollMs);
     connect(&FAutoScrollTimer, &QTimer::timeout, this, &TvDBDesignWindow::AutoScrollStep);
+    FBandTimer.setSingleShot(true);
+    connect(&FBandTimer, &QTimer::timeout, this, &TvDBDesignWindow::BandStep);
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this,
             [this](int value) { BarMoved(Qt::Horizontal, value); });
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this,
@@ -71,6 +87,7 @@ TvDBDesignWindow::TvDBDesignWindow(QWidget* parent) : QAbstractScrollArea(parent
 TvDBDesignWindow::~TvDBDesignWindow()
 {
     FDestroying = true;
+    EndBands();
     SetModel(nullptr);
 }
 
@@ -80,6 +97,7 @@ void TvDBDesignWindow::SetModel(TvDBDCustomModel* model)
 {
     if (model == FModel)
         return;
+    EndBands();
     if (FModel) {
         for (int i = 0; i < FModel->PageCount(); ++i)
             FModel->Page(i)->ReleaseViewPorts(this);
@@ -94,19 +112,20 @@ void TvDBDesignWindow::SetModel(TvDBDCustomModel* model)
         SetPage(model->CurrentPage());
     }
     if (!FDestroying) {
-        viewport()->update();
+        UpdateWholeView();
         UpdateScrollBars();
     }
 }
 
 void TvDBDesignWindow::DetachModel()
 {
+    EndBands();
     FModel = nullptr;
     FPage = nullptr;
     FViewPort = nullptr;
     FCapturedObject = nullptr;
     if (!FDestroying) {
-        viewport()->update();
+        UpdateWholeView();
         UpdateScrollBars();
     }
 }
@@ -125,7 +144,7 @@ void TvDBDesignWindow::SetPage(TvDBDCustomModelPage* page)
         FViewPort = nullptr;
     }
     UpdateScrollBars();
-    viewport()->update();
+    UpdateWholeView();
     if (FViewPort && FViewPort->Zoom() != oldZoom && OnZoomChange)
         OnZoomChange(this);
 }
@@ -142,12 +161,16 @@ TvDBDScalingSystem TvDBDesignWindow::Scaling() const
 
 void TvDBDesignWindow::InvalidateRegion(const QRegion& region)
 {
+    if (FBandsHeld)
+        FBandDirty += region;
+    else
+        DropBandPicture();
     viewport()->update(region);
 }
 
 void TvDBDesignWindow::InvalidateWindow()
 {
-    viewport()->update();
+    UpdateWholeView();
 }
 
 void TvDBDesignWindow::ObjectRemoved(TvDBDFloatObject* obj)
@@ -180,7 +203,7 @@ TvDBDRect TvDBDesignWindow::GetVisibleRectL() const
 void TvDBDesignWindow::RefreshView()
 {
     UpdateScrollBars();
-    viewport()->update();
+    UpdateWholeView();
 }
 
 // --- zoom and origin
@@ -198,7 +221,7 @@ void TvDBDesignWindow::SetZoom(int32_t value)
     FViewPort->Scaling.Zoom = value;
     UpdateScrollBars();
     ZoomChanged();
-    viewport()->update();
+    UpdateWholeView();
 }
 
 void TvDBDesignWindow::SetZoomMin(int value)
@@ -268,7 +291,7 @@ void TvDBDesignWindow::ContentPass()
         }
         if (outer) {
             FWholeViewPass = false;
-            viewport()->update();
+            UpdateWholeView();
         }
     });
     size_t count = 0;
@@ -286,6 +309,142 @@ void TvDBDesignWindow::HoldPaints(bool hold)
 {
     if (hold ? FPaintsHeld++ == 0 : --FPaintsHeld == 0)
         viewport()->setUpdatesEnabled(!hold);
+}
+
+// --- paints in bands
+
+TvDBDesignWindow::TBandKey TvDBDesignWindow::BandKey() const
+{
+    TBandKey key{FPage, 0, 0, 0, viewport()->size(), viewport()->devicePixelRatioF()};
+    if (FViewPort) {
+        key.Zoom = FViewPort->Scaling.Zoom;
+        key.OriginX = FViewPort->Scaling.OriginX;
+        key.OriginY = FViewPort->Scaling.OriginY;
+    }
+    return key;
+}
+
+int TvDBDesignWindow::BandsForPage() const
+{
+    return FPage ? std::min(FPage->ObjectList().Count() / kObjectsPerBand + 1, kMaxBands) : 1;
+}
+
+void TvDBDesignWindow::PaintInBands(int bands)
+{
+    if (!FPage || !FViewPort || FDestroying) {
+        UpdateWholeView();
+        return;
+    }
+    FBandCount = std::max(bands, 1);
+    if (!FBandsHeld) {
+        FBandsHeld = true;
+        HoldPaints(true);
+        BandQueue().emplace_back(this);
+    }
+    StartBands();
+}
+
+void TvDBDesignWindow::StartBands()
+{
+    FBandPictureDone = false;
+    // The page-bound grid follows the printed page size, as a paint on the screen has it.
+    try {
+        FPage->Options()->UpdatePrintPageCount(false, true);
+    } catch (...) {
+    }
+    const QSize size = viewport()->size();
+    const qreal ratio = viewport()->devicePixelRatioF();
+    // The picture has the screen's pixels: its format, ratio and resolution.
+    QImage::Format format = QImage::Format_RGB32;
+    if (QBackingStore* store = viewport()->backingStore())
+        if (auto* image = dynamic_cast<QImage*>(store->paintDevice()))
+            format = image->format();
+    FBandPicture = QImage(size * ratio, format);
+    FBandPicture.setDevicePixelRatio(ratio);
+    FBandPicture.setDotsPerMeterX(qRound(viewport()->logicalDpiX() / 0.0254));
+    FBandPicture.setDotsPerMeterY(qRound(viewport()->logicalDpiY() / 0.0254));
+    FBands.clear();
+    for (int i = 0; i < FBandCount; ++i) {
+        const int top = size.height() * i / FBandCount, bottom = size.height() * (i + 1) / FBandCount;
+        if (bottom > top)
+            FBands.emplace_back(0, top, size.width(), bottom - top);
+    }
+    FBandNext = 0;
+    FBandDirty = QRegion();
+    FBandKey = BandKey();
+    if (!BandQueue().empty() && BandQueue().front() == this)
+        FBandTimer.start(0);
+}
+
+void TvDBDesignWindow::BandStep()
+{
+    if (!FBandsHeld)
+        return;
+    if (!FModel || !FPage || !FViewPort) {
+        EndBands();
+        return;
+    }
+    if (!(BandKey() == FBandKey)) {
+        StartBands();
+        return;
+    }
+    if (FModel->IsUpdating() || FPage->IsUpdating()) {
+        FBandTimer.start(kBandWaitMs);
+        return;
+    }
+    const bool band = FBandNext < FBands.size();
+    if (!band && FBandDirty.isEmpty()) {
+        FBandPictureDone = true;
+        EndBands();
+        return;
+    }
+    QPainter painter(&FBandPicture);
+    // As a painter on the view starts.
+    painter.setFont(viewport()->font());
+    painter.setPen(QPen(viewport()->palette().brush(viewport()->foregroundRole()), 1));
+    painter.setBackground(viewport()->palette().brush(viewport()->backgroundRole()));
+    if (band)
+        painter.setClipRect(FBands[FBandNext++]);
+    else
+        painter.setClipRegion(std::exchange(FBandDirty, QRegion()));
+    FPage->Paint(painter, FViewPort->Scaling, true, nullptr);
+    painter.end();
+    FBandTimer.start(0);
+}
+
+void TvDBDesignWindow::EndBands()
+{
+    FBandTimer.stop();
+    FBands.clear();
+    FBandNext = 0;
+    FBandDirty = QRegion();
+    if (!FBandPictureDone)
+        FBandPicture = QImage();
+    std::vector<QPointer<TvDBDesignWindow>>& queue = BandQueue();
+    const bool first = !queue.empty() && queue.front() == this;
+    std::erase_if(queue, [this](const QPointer<TvDBDesignWindow>& w) { return !w || w == this; });
+    if (first && !queue.empty())
+        queue.front()->FBandTimer.start(0);
+    if (FBandsHeld) {
+        FBandsHeld = false;
+        if (!FDestroying)
+            HoldPaints(false);
+    }
+}
+
+void TvDBDesignWindow::DropBandPicture()
+{
+    FBandPictureDone = false;
+    FBandPicture = QImage();
+}
+
+void TvDBDesignWindow::UpdateWholeView()
+{
+    if (FBandsHeld)
+        StartBands();
+    else
+        DropBandPicture();
+    viewport()->update();
 }
 
 void TvDBDesignWindow::ZoomChanged()
@@ -530,9 +689,18 @@ void TvDBDesignWindow::ShowOverlays()
 
 // --- painting
 
+bool TvDBDesignWindow::PaintsScreen(const QPainter& painter) const
+{
+    QBackingStore* store = viewport()->backingStore();
+    return !store || !painter.paintEngine() || painter.paintEngine()->paintDevice() == store->paintDevice();
+}
+
 void TvDBDesignWindow::paintEvent(QPaintEvent* event)
 {
     QPainter painter(viewport());
+    // While bands go, the screen keeps what it showed; a picture taken of the view is drawn.
+    if (FBandsHeld && PaintsScreen(painter))
+        return;
     if (FPage && FModel) {
         // The page-bound grid follows the printed page size (at most once per second).
         try {
@@ -545,7 +713,13 @@ void TvDBDesignWindow::paintEvent(QPaintEvent* event)
     if (FModel && FPage && FViewPort) {
         if (FModel->IsUpdating() || FPage->IsUpdating())
             return; // the screen stays as it was
-        FPage->Paint(painter, FViewPort->Scaling, true, nullptr);
+        // A picture drawn in bands for this view goes on the screen as it is, once.
+        if (FBandPictureDone && BandKey() == FBandKey)
+            painter.drawImage(QPoint(0, 0), FBandPicture);
+        else
+            FPage->Paint(painter, FViewPort->Scaling, true, nullptr);
+        if (FBandPictureDone)
+            DropBandPicture();
     } else {
         painter.fillRect(event->rect(), ColorToQColor(clBtnFace, &palette()));
     }
@@ -1076,7 +1250,7 @@ void TvDBDesignWindow::keyPressEvent(QKeyEvent* event)
         break;
     case Qt::Key_F5:
         if (none)
-            viewport()->update();
+            UpdateWholeView();
         break;
     default:
         QAbstractScrollArea::keyPressEvent(event);

@@ -3,6 +3,7 @@
 #include "designer/core/vDBDClasses.h"
 
 #include <QAbstractScrollArea>
+#include <QImage>
 #include <QPointer>
 #include <QTimer>
 
@@ -96,6 +97,17 @@ public:
     std::function<void()> PassBreath;
     // Paints of the view wait while held (holds count); the last release repaints it.
     void HoldPaints(bool hold);
+    // The next paint of the whole view is drawn in bands, one band a turn of the event loop,
+    // into a picture off the screen that then goes on the screen at once; meanwhile the view
+    // shows what it showed. A new zoom, origin or size starts the bands again; objects changed
+    // meanwhile are drawn again into the picture. The views take their turns one after another.
+    void PaintInBands(int bands);
+    bool BandsPending() const { return FBandsHeld; }
+    size_t BandsLeft() const { return FBands.size() - FBandNext; }
+    // Whether the painter of a paint of the view draws on the screen, not into a picture taken.
+    bool PaintsScreen(const QPainter& painter) const;
+    // The bands for a whole paint of the page: one per so many objects.
+    int BandsForPage() const;
 
     // IvDBDWindow
     TvDBDCustomModelPage* WindowPage() const override { return FPage; }
@@ -149,6 +161,21 @@ private:
     void AutoScrollStep();
     void BarMoved(Qt::Orientation orientation, int value);
     TvDBDScalingSystem Scaling() const;
+    // What a picture of the whole view was drawn for.
+    struct TBandKey {
+        TvDBDCustomModelPage* Page = nullptr;
+        int32_t Zoom = 0, OriginX = 0, OriginY = 0;
+        QSize Size;
+        qreal Ratio = 1;
+        bool operator==(const TBandKey&) const = default;
+    };
+    TBandKey BandKey() const;
+    void StartBands();
+    void BandStep();
+    void EndBands();
+    void DropBandPicture();
+    // The whole view is repainted; bands under way start again.
+    void UpdateWholeView();
 
     QPointer<TvDBDCustomModel> FModel;
     TvDBDCustomModelPage* FPage = nullptr;
@@ -184,6 +211,15 @@ private:
     int FPassHeld = 0;
     int FPaintsHeld = 0;
     bool FPassWanted = false;
+    QTimer FBandTimer;
+    QImage FBandPicture;
+    std::vector<QRect> FBands; // the view's bands, drawn from the first
+    size_t FBandNext = 0;
+    int FBandCount = 0;
+    QRegion FBandDirty; // objects changed while the bands go
+    TBandKey FBandKey;
+    bool FBandsHeld = false;
+    bool FBandPictureDone = false; // whole, waiting for the view's next paint
 };
 
 } // namespace harlock

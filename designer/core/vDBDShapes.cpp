@@ -229,7 +229,7 @@ void DrawTextL(QPainter& canvas, const QString& text, const TvDBDRect& rectL, in
 }
 
 void DrawStippledPolyline(QPainter& canvas, const TvDBDPoints& devicePoints, const QColor& color,
-                          Qt::PenStyle style)
+                          Qt::PenStyle style, const QRect& clip)
 {
     if (devicePoints.size() < 2)
         return;
@@ -274,6 +274,16 @@ void DrawStippledPolyline(QPainter& canvas, const TvDBDPoints& devicePoints, con
     };
     for (size_t i = 0; i + 1 < devicePoints.size(); ++i) {
         const QPoint a = devicePoints[i], b = devicePoints[i + 1];
+        // A segment outside the clip only moves the pattern on by its pixels, one a column or
+        // a row whichever is more; the run along it ends, as nothing of it would show.
+        if (!clip.intersects(QRect(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
+                                   QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y()))))) {
+            const int pixels = std::max(std::abs(b.x() - a.x()), std::abs(b.y() - a.y()));
+            phase = (phase + size_t(pixels)) % pattern.size();
+            if (open)
+                close();
+            continue;
+        }
         if (a.x() != b.x() && a.y() != b.y()) {
             LinePixels(a, b, pixel);
             continue;
@@ -882,7 +892,7 @@ void TvDBDPolyLineFloatObject::Paint(QPainter& canvas, const QRegion& region, QI
     TvDBDPoints d = DevicePoints(scaling);
     const Qt::PenStyle style = GetPenStyle();
     if (onScreen && GetPenWidth() == 1) {
-        DrawStippledPolyline(canvas, d, canvas.pen().color(), style);
+        DrawStippledPolyline(canvas, d, canvas.pen().color(), style, region.boundingRect());
         return;
     }
     // Reach the end pixel: the painter leaves a line's last pixel out.

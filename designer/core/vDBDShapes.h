@@ -54,9 +54,9 @@ void DrawTextL(QPainter& canvas, const QString& text, const TvDBDRect& rectL, in
 int vDBDTextAlignment(uint32_t textFlags);
 
 // Draws a one-pixel polyline in device pixels with the pen style's stipple pattern, the pattern
-// running on along the whole line.
+// running on along the whole line; of the segments outside clip nothing is drawn.
 void DrawStippledPolyline(QPainter& canvas, const TvDBDPoints& devicePoints, const QColor& color,
-                          Qt::PenStyle style);
+                          Qt::PenStyle style, const QRect& clip);
 // Draws a polyline solid in 8-pixel dashes with 8-pixel gaps along its straight runs, the phase
 // carried from one segment to the next; diagonal segments are solid.
 void DrawPrintedDashes(QPainter& canvas, const TvDBDPoints& devicePoints);

@@ -196,12 +196,12 @@ TfmBaseVDBD::TfmBaseVDBD(QWidget* parent) : TfmBaseDBDependTool(parent)
     aRedo->OnExecute = [this](TAction*) { RedoChange(); };
     aRefresh = actions->Add(QStringLiteral("aRefresh"), Loc("sRefresh", "Refresh"));
     aRefresh->OnExecute = [this](TAction*) { RefreshDiagram(); };
-    // Not while the window waits: the boxes are being placed.
-    for (TAction* a : {CompileAction(), aUndo, aRedo})
-        a->OnUpdate = [this](TAction*) {
-            if (!FReversing)
-                UpdateChangeActions();
-        };
+    // Not while the window waits: the boxes are being placed. One update sets Compile, Undo
+    // and Redo: the pending changes are looked for once per turn.
+    aUndo->OnUpdate = [this](TAction*) {
+        if (!FReversing)
+            UpdateChangeActions();
+    };
     bbIncSearch = actions->Add(QStringLiteral("bbIncSearch"), Loc("sIncrementalSearch", "Incremental search"));
     bbIncSearch->setCheckable(true);
     bbIncSearch->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
@@ -1000,9 +1000,11 @@ int TfmBaseVDBD::ReverseEngineer()
         Main->HoldPaints(true);
         FNavigator->HoldPaints(true);
         const auto paint = qScopeGuard([&] {
-            // The canvas and the navigator each paint the new boxes in a turn of their own.
-            if (!added.empty())
-                DeferNavigatorPage();
+            // The canvas and then the navigator paint the new boxes in bands, a turn each.
+            if (!added.empty()) {
+                Main->PaintInBands(Main->BandsForPage());
+                FNavigator->PaintInBands(FNavigator->BandsForPage());
+            }
             Main->HoldPaints(false);
             FNavigator->HoldPaints(false);
         });

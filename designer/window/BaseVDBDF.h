@@ -307,8 +307,6 @@ protected:
     void CreateObjectCommands();
     void CreateStyleControls();
     void CreateNavigator();
-    // The navigator's next paint draws the page a turn of the event loop later.
-    void DeferNavigatorPage();
     void CreateToolCommands();
     void CreateToolBars();
     void CreatePopupMenus();

@@ -139,33 +139,24 @@ class TvDBDNavigator : public TvDBDesignWindow {
 public:
     explicit TvDBDNavigator(QWidget* parent) : TvDBDesignWindow(parent) {}
     TvDBDesignWindow* MainCanvas = nullptr;
-    // The next paint shows the background only and draws the page on a later turn of the
-    // event loop, apart from the canvas's paint of the same pass.
-    void DeferPagePaint() { FDeferPage = true; }
 
 protected:
     void paintEvent(QPaintEvent* event) override
     {
-        if (FDeferPage) {
-            FDeferPage = false;
-            QTimer::singleShot(0, this, [this] { viewport()->update(); });
-            return;
-        }
         TvDBDesignWindow::paintEvent(event);
         if (!MainCanvas || !ViewPort() || !Page() || MainCanvas->Page() != Page())
+            return;
+        QPainter painter(viewport());
+        if (BandsPending() && PaintsScreen(painter))
             return;
         TvDBDRect visible = MainCanvas->GetVisibleRectL();
         TvDBDRect r;
         ViewPort()->LogicalRectToClient(visible, r);
-        QPainter painter(viewport());
         painter.setPen(QPen(Qt::red, 3, Qt::SolidLine));
         painter.setBrush(Qt::NoBrush);
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
         painter.drawRect(QRect(QPoint(r.Left, r.Top), QPoint(r.Right, r.Bottom)));
     }
-
-private:
-    bool FDeferPage = false;
 };
 
 } // namespace
@@ -409,13 +400,6 @@ void TfmBaseVDBD::CreateStyleControls()
         colours->addWidget(button);
         FColorButtons[tag] = button;
     }
-}
-
-// The navigator shows the current page at a small zoom.
-void TfmBaseVDBD::DeferNavigatorPage()
-{
-    if (auto* navigator = dynamic_cast<TvDBDNavigator*>(FNavigator))
-        navigator->DeferPagePaint();
 }
 
 void TfmBaseVDBD::CreateNavigator()

@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
@@ -527,6 +529,77 @@ TEST(DesignWindow, GridDotsAndPageBoundsOnThePicture)
     picture = c.Grab();
     EXPECT_FALSE(IsBlack(picture, 10, 10)) << "no grid at 25 %";
     SetvDBDPrintLayoutFunc({});
+}
+
+// A paint in bands puts on the screen what a paint at once draws, once, and nothing before
+// it is whole; a zoom, a scroll or a click meanwhile is answered at once and shows in it.
+TEST(DesignWindow, APaintInBandsShowsWhatAPaintAtOnceShows)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(Canvas&, TTestBox*)> Meanwhile;
+        bool Changes = true; // of what the view shows
+    };
+    const TCase cases[] = {
+        {"nothing", [](Canvas&, TTestBox*) {}, false},
+        {"a box changed where a band is drawn", [](Canvas&, TTestBox* box) { box->SetBrushColor(0x00FF00); }},
+        {"a zoom",
+         [](Canvas& c, TTestBox*) {
+             c.window->SetZoom(150);
+             EXPECT_EQ(c.window->Zoom(), 150);
+         }},
+        {"a scroll",
+         [](Canvas& c, TTestBox*) {
+             c.window->SetZoom(200);
+             c.window->SetOriginY(60);
+             EXPECT_EQ(c.window->OriginY(), 60);
+         }},
+        {"a click",
+         [](Canvas& c, TTestBox*) {
+             c.Click(QPoint(60, 40));
+             ASSERT_EQ(c.page->SelectedCount(), 1) << "the click selects the box";
+         }},
+    };
+    for (const TCase& t : cases) {
+        SCOPED_TRACE(t.Name);
+        Canvas c;
+        // What the window shows on the screen, as painted there.
+        auto screen = [&] {
+            QCoreApplication::processEvents();
+            const QPoint at = c.vp()->mapTo(c.window.get(), QPoint(0, 0));
+            return c.window->screen()
+                ->grabWindow(c.window->winId(), at.x(), at.y(), c.vp()->width(), c.vp()->height())
+                .toImage()
+                .convertToFormat(QImage::Format_RGB32);
+        };
+        const QImage before = screen();
+        AddDiagramSample(c.page);
+        TTestBox* box = AddBox(c.page, 300, 10, 30, 30);
+        box->SetBrushColor(0x0000FF);
+        int paints = 0;
+        c.window->OnPaint = [&](QObject*) { ++paints; };
+        c.window->PaintInBands(6);
+        ASSERT_TRUE(c.window->BandsPending());
+        // One turn at a time until two bands are drawn.
+        QDeadlineTimer deadline(60000);
+        while (c.window->BandsPending() && c.window->BandsLeft() > 4 && !deadline.hasExpired())
+            QCoreApplication::processEvents();
+        EXPECT_EQ(screen(), before) << "nothing shows before the picture is whole";
+        ASSERT_TRUE(c.window->BandsPending());
+        const QImage taken = c.Grab().convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(screen(), before) << "a picture taken meanwhile leaves the screen";
+        paints = 0;
+        t.Meanwhile(c, box);
+        EXPECT_TRUE(c.window->BandsPending());
+        ASSERT_EVENTUALLY(!c.window->BandsPending(), 60000);
+        const QImage shown = screen();
+        EXPECT_EQ(paints, 1) << "the view is painted once";
+        EXPECT_EQ(shown, c.Grab().convertToFormat(QImage::Format_RGB32));
+        EXPECT_NE(shown, before);
+        if (!t.Changes) {
+            EXPECT_EQ(taken, shown) << "a picture taken meanwhile shows the page";
+        }
+    }
 }
 
 TEST(DesignWindow, TwoCanvasesOnOneModelKeepTheirOwnZoom)

@@ -112,6 +112,28 @@ TEST_F(DesignerWindow, TheObjectListFillsTheFreeHeightOfTheBar)
     }
 }
 
+// An idle update sets each command once: the bar is not built again while nothing changes,
+// so the navigator it hosts is not painted again either. Print follows the shown page.
+TEST_F(DesignerWindow, IdleUpdatesLeaveTheBarAsItIs)
+{
+    window->resize(900, 700);
+    window->show();
+    auto settle = [] {
+        TIdleUpdater::Instance()->UpdateAll();
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+    };
+    settle();
+    QWidget* host = window->Navigator()->parentWidget();
+    ASSERT_NE(host, nullptr);
+    EXPECT_TRUE(window->PrintAction()->isEnabled());
+    for (int i = 0; i < 3; ++i) {
+        settle();
+        EXPECT_EQ(window->Navigator()->parentWidget(), host) << "idle update " << i;
+    }
+    EXPECT_TRUE(window->PrintAction()->isEnabled());
+}
+
 // The window bar's button names the window as its title does, also after a save renamed it.
 TEST_F(DesignerWindow, TheWindowBarButtonShowsTheCaption)
 {

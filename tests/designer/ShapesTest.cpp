@@ -246,6 +246,43 @@ TEST(Shapes, StippledSlantsPixelByPixel)
     }
 }
 
+// A line painted in a part of the view has there the pixels of the line painted whole: the
+// segments left out still move the pattern on.
+TEST(Shapes, AStippledLineInAClipKeepsItsPixels)
+{
+    Fixture f;
+    const struct {
+        std::vector<QPoint> points;
+        Qt::PenStyle style;
+    } lines[] = {
+        {{{2, 5}, {40, 5}, {40, 30}, {7, 30}, {7, 12}}, Qt::DotLine},
+        {{{2, 5}, {40, 5}, {40, 30}, {7, 30}, {7, 12}}, Qt::DashDotDotLine},
+        {{{1, 1}, {13, 3}, {13, 21}, {37, 36}, {3, 38}}, Qt::DashLine},
+        {{{45, 2}, {45, 2}, {3, 2}, {3, 35}}, Qt::DashDotLine},
+    };
+    const QRect clips[] = {{0, 20, 50, 10}, {30, 0, 20, 40}, {0, 0, 10, 8}, {5, 25, 30, 15}};
+    for (const auto& l : lines) {
+        auto* line = AddLine(f.page, l.points, l.style);
+        const QImage whole = Paint(line, QSize(50, 40), true);
+        for (const QRect& clip : clips) {
+            QImage part(whole.size(), QImage::Format_RGB32);
+            part.fill(Qt::white);
+            QPainter p(&part);
+            p.setClipRect(clip);
+            line->Paint(p, QRegion(clip), &part, true, TvDBDScalingSystem(100, 0, 0));
+            p.end();
+            QImage expected(whole.size(), QImage::Format_RGB32);
+            expected.fill(Qt::white);
+            QPainter e(&expected);
+            e.drawImage(clip, whole, clip);
+            e.end();
+            EXPECT_EQ(part, expected) << l.style << " in " << clip.x() << "," << clip.y() << " "
+                                      << clip.width() << "x" << clip.height();
+        }
+        line->Free();
+    }
+}
+
 TEST(Shapes, PrintedDashesAreEightPixels)
 {
     Fixture f;

@@ -98,6 +98,19 @@ TEST(NavBar, AnActionChangeTheBarDoesNotShowKeepsItsButtons)
     EXPECT_EQ(bar.LinkButton(group, item), nullptr);
     run->setEnabled(true);
     EXPECT_TRUE(bar.LinkButton(group, item));
+    // Set and set back before the bar is built again, as two updates of one turn do, or in
+    // one bracket: the bar stays as it is.
+    const QPointer<QToolButton> shown = bar.LinkButton(group, item);
+    run->setEnabled(false);
+    run->setEnabled(true);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bar.LinkButton(group, item), shown.data());
+    bar.BeginUpdate();
+    run->setVisible(false);
+    run->setVisible(true);
+    bar.EndUpdate();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bar.LinkButton(group, item), shown.data());
 }
 
 TEST(NavBar, NavigationPaneHonoursMaxVisibleGroups)

@@ -10,6 +10,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace harlock {
 
 // ---------------------------------------------------------------- item
@@ -75,14 +77,11 @@ void TNavBarItem::SetAction(QAction* action)
     FActionLook = ActionLook();
     if (action)
         connect(action, &QAction::changed, this, [this] {
-            // An action changes often (hints, shortcuts, state the bar does not show);
-            // the bar is rebuilt only when what it shows of the action changed.
-            QString look = ActionLook();
-            if (look == FActionLook)
-                return;
-            FActionLook = std::move(look);
-            if (FNavBar)
-                FNavBar->Changed();
+            // An action changes often (hints, shortcuts, state the bar does not show, or set
+            // and set back in one update); the bar is rebuilt only when what it shows of the
+            // action differs from what it was built with.
+            if (FNavBar && ActionLook() != FActionLook)
+                FNavBar->LookChanged();
         });
     if (FNavBar)
         FNavBar->Changed();
@@ -398,9 +397,13 @@ void TNavBar::BeginUpdate()
 void TNavBar::EndUpdate()
 {
     // A rebuild put off by the bracket (asked in it or due when it began) comes now.
-    if (FLock > 0 && --FLock == 0 && (FPending || FStale)) {
-        FPending = false;
-        Changed();
+    if (FLock > 0 && --FLock == 0) {
+        if (FPending || FStale) {
+            FPending = false;
+            Changed();
+        } else if (FLookStale) {
+            PostFlush();
+        }
     }
 }
 
@@ -412,18 +415,36 @@ void TNavBar::Changed()
     }
     // A window being built or updated changes its bar many times in a row.
     FStale = true;
-    if (!FFlushPosted) {
-        FFlushPosted = true;
-        QTimer::singleShot(0, this, [this] {
-            FFlushPosted = false;
-            Flush();
-        });
-    }
+    PostFlush();
+}
+
+void TNavBar::LookChanged()
+{
+    FLookStale = true;
+    if (FLock == 0)
+        PostFlush();
+}
+
+void TNavBar::PostFlush()
+{
+    if (FFlushPosted)
+        return;
+    FFlushPosted = true;
+    QTimer::singleShot(0, this, [this] {
+        FFlushPosted = false;
+        Flush();
+    });
 }
 
 void TNavBar::Flush()
 {
-    if (FStale && FLock == 0)
+    if (FLock != 0)
+        return;
+    const bool looks = FLookStale && std::any_of(FItems.begin(), FItems.end(), [](const QPointer<TNavBarItem>& item) {
+                           return item && item->ActionLook() != item->FActionLook;
+                       });
+    FLookStale = false;
+    if (FStale || looks)
         rebuild();
 }
 
@@ -505,6 +526,10 @@ QWidget* TNavBar::makeGroupBody(TNavBarGroup* group)
 void TNavBar::rebuild()
 {
     FStale = false;
+    FLookStale = false;
+    for (const QPointer<TNavBarItem>& item : FItems)
+        if (item)
+            item->FActionLook = item->ActionLook();
     // Hosted controls survive the content they were placed in.
     for (TNavBarGroup* g : FGroups)
         if (g->FControl) {

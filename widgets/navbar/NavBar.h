@@ -57,9 +57,10 @@ private:
     int FImageIndex = -1;
     int FTag = 0;
     bool FVisible = true;
-    // What the bar shows of the action, to rebuild only when that changed.
+    // What the bar shows of the action as it was last built, to rebuild only when that changed.
     QString FActionLook;
     QString ActionLook() const;
+    friend class TNavBar;
 };
 
 // A group: a header and either links or a control of its own with a stored height.
@@ -174,6 +175,9 @@ public:
     // Rebuilds once (after the update bracket): at the next turn of the event loop, when
     // shown or when its buttons are asked for, whichever comes first.
     void Changed();
+    // An item's action changed what the bar shows of it: rebuilt as Changed, unless every
+    // action looks again as when the bar was built.
+    void LookChanged();
     // A pending rebuild of a hidden bar done now.
     void Flush();
 
@@ -187,6 +191,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void PostFlush();
     void rebuild();
     QWidget* makeGroupBody(TNavBarGroup* group);
     QToolButton* makeHeader(TNavBarGroup* group, bool pane);
@@ -200,6 +205,7 @@ private:
     int FLock = 0;
     bool FPending = false;
     bool FStale = false;
+    bool FLookStale = false; // an action's look may differ from the built one
     bool FFlushPosted = false;
     int FTag = 0;
     QVBoxLayout* FLayout;
