@@ -365,7 +365,8 @@ void TvDBDesignWindow::StartBands()
     FBandPicture.setDotsPerMeterY(qRound(viewport()->logicalDpiY() / 0.0254));
     FBands.clear();
     for (int i = 0; i < FBandCount; ++i) {
-        const int top = size.height() * i / FBandCount, bottom = size.height() * (i + 1) / FBandCount;
+        const int top = size.height() * i / FBandCount,
+                  bottom = size.height() * (i + 1) / FBandCount;
         if (bottom > top)
             FBands.emplace_back(0, top, size.width(), bottom - top);
     }
@@ -692,7 +693,8 @@ void TvDBDesignWindow::ShowOverlays()
 bool TvDBDesignWindow::PaintsScreen(const QPainter& painter) const
 {
     QBackingStore* store = viewport()->backingStore();
-    return !store || !painter.paintEngine() || painter.paintEngine()->paintDevice() == store->paintDevice();
+    return !store || !painter.paintEngine() ||
+           painter.paintEngine()->paintDevice() == store->paintDevice();
 }
 
 void TvDBDesignWindow::paintEvent(QPaintEvent* event)

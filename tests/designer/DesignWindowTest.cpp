@@ -542,7 +542,8 @@ TEST(DesignWindow, APaintInBandsShowsWhatAPaintAtOnceShows)
     };
     const TCase cases[] = {
         {"nothing", [](Canvas&, TTestBox*) {}, false},
-        {"a box changed where a band is drawn", [](Canvas&, TTestBox* box) { box->SetBrushColor(0x00FF00); }},
+        {"a box changed where a band is drawn",
+         [](Canvas&, TTestBox* box) { box->SetBrushColor(0x00FF00); }},
         {"a zoom",
          [](Canvas& c, TTestBox*) {
              c.window->SetZoom(150);

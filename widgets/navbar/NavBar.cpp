@@ -440,9 +440,11 @@ void TNavBar::Flush()
 {
     if (FLock != 0)
         return;
-    const bool looks = FLookStale && std::any_of(FItems.begin(), FItems.end(), [](const QPointer<TNavBarItem>& item) {
-                           return item && item->ActionLook() != item->FActionLook;
-                       });
+    const bool looks =
+        FLookStale &&
+        std::any_of(FItems.begin(), FItems.end(), [](const QPointer<TNavBarItem>& item) {
+            return item && item->ActionLook() != item->FActionLook;
+        });
     FLookStale = false;
     if (FStale || looks)
         rebuild();
