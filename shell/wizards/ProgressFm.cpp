@@ -67,6 +67,9 @@ TProgressFrame::TProgressFrame(QWidget* parent) : TLocalizedFrame(parent)
     auto* bevel = new QFrame(top);
     bevel->setFrameShape(QFrame::HLine);
     bevel->setFrameShadow(QFrame::Sunken);
+    // The two status lines, the bar and the bevel fit the fixed height: squeezed, the bar
+    // overlaps the status and each repaint of the bar lays the status out again.
+    topLayout->setSpacing(2);
     topLayout->addWidget(laStatus);
     topLayout->addWidget(ProgressBar);
     topLayout->addWidget(bevel);
@@ -232,8 +235,8 @@ void TProgressFrame::HandleMessage(int32_t code, intptr_t value, const QString& 
     switch (code) {
     case pmStart: {
         ClaimTaskbar();
-        ProgressBar->setRange(0, std::max<int>(int(value), 0));
-        FMaximum = ProgressBar->maximum();
+        FMaximum = std::max<int>(int(value), 0);
+        ShowRange(0, FMaximum);
         FPosition = 0;
         ProgressBar->setValue(0);
         FPositionDirty = false;
@@ -491,7 +494,8 @@ void TProgressFrame::SetPosition(double value)
 {
     FPosition = int(std::lround(value));
     FPositionDirty = false;
-    ProgressBar->setValue(std::clamp(FPosition, ProgressBar->minimum(), FMaximum));
+    ProgressBar->setValue(
+        std::clamp(FPosition, ProgressBar->minimum(), std::max(ProgressBar->minimum(), FMaximum)));
 }
 
 double TProgressFrame::GetMaximum() const
@@ -502,12 +506,19 @@ double TProgressFrame::GetMaximum() const
 void TProgressFrame::SetMaximum(double value)
 {
     FMaximum = int(std::lround(value));
-    ProgressBar->setMaximum(FMaximum);
+    ShowRange(ProgressBar->minimum(), FMaximum);
 }
 
 void TProgressFrame::SetMinimum(double value)
 {
-    ProgressBar->setMinimum(int(std::lround(value)));
+    ShowRange(int(std::lround(value)), FMaximum);
+}
+
+void TProgressFrame::ShowRange(int minimum, int maximum)
+{
+    // An empty range is an empty bar: Qt would draw it as a busy bar, repainted many times a
+    // second while a run prepares.
+    ProgressBar->setRange(minimum, maximum > minimum ? maximum : minimum + 1);
 }
 
 void TProgressFrame::SetCaption(const QString& caption)

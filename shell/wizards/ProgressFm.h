@@ -121,6 +121,7 @@ private:
     // The bar, the caption's percent and the taskbar after steps: now, or once the last
     // showing is old enough (the delivery timer shows the rest when the steps stop).
     void ShowPosition(bool now);
+    void ShowRange(int minimum, int maximum);
     void BeginLogUpdate();
     void EndLogUpdate();
     void WritePendingLines();
