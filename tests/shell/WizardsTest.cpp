@@ -223,6 +223,28 @@ TEST(ProgressFrame, BatchedMessagesOfAWorkerEndAsTheyDoOneByOne)
     }
 }
 
+// A run without a maximum yet shows an empty bar, not Qt's busy bar (a range of 0 to 0).
+TEST(ProgressFrame, AnEmptyRangeIsAnEmptyBar)
+{
+    TProgressFrame frame;
+    const struct {
+        int32_t Code;
+        intptr_t Value;
+        int Maximum;
+    } steps[] = {{pmStart, 0, 0},
+                 {pmStep, -1, 0},
+                 {pmMaximum, 10, 10},
+                 {pmMaximum, 0, 0},
+                 {pmCompleted, 0, 0}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.Code);
+        frame.ProgressMessage(step.Code, step.Value, {});
+        EXPECT_GT(frame.ProgressBar->maximum(), frame.ProgressBar->minimum());
+        EXPECT_EQ(frame.ProgressBar->value(), frame.ProgressBar->minimum());
+        EXPECT_EQ(frame.GetMaximum(), step.Maximum);
+    }
+}
+
 // The status line shows the newest text while a worker keeps sending them.
 TEST(ProgressFrame, TheStatusFollowsAWorkerThatNeverPauses)
 {
