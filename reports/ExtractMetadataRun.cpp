@@ -114,18 +114,22 @@ QStringList LeftOutColumns(TIFDatabase& database, const TExtractRunChoices& choi
     IServerKind* kind = GetServerKind();
     QStringList columns;
     WithInternalQuery(&database, [&](TFIBQuery& query) {
-        query.SetSQLText(QStringLiteral(
-            "select trim(rf.rdb$relation_name), trim(rf.rdb$field_name) "
-            "from rdb$relation_fields rf "
-            "join rdb$fields f on f.rdb$field_name = rf.rdb$field_source "
-            "join rdb$relations r on r.rdb$relation_name = rf.rdb$relation_name "
-            "where ((f.rdb$field_type = 261 and %1 = 1) or "
-            "(coalesce(f.rdb$dimensions, 0) > 0 and %2 = 1)) "
-            "and f.rdb$computed_source is null "
-            "and r.rdb$view_blr is null and coalesce(r.rdb$system_flag, 0) = 0 "
-            "order by rf.rdb$relation_name, rf.rdb$field_position")
-                             .arg(choices.BlobNone ? 1 : 0)
-                             .arg(choices.Arrays ? 0 : 1));
+        // The server scans the domains and looks up the columns of the few BLOB and array
+        // ones: "|| ''" keeps it from starting at the tables and looking up the domain of
+        // every column (a fifth of the reads at 500 tables).
+        query.SetSQLText(
+            QStringLiteral(
+                "select trim(rf.rdb$relation_name), trim(rf.rdb$field_name) "
+                "from rdb$fields f "
+                "join rdb$relation_fields rf on rf.rdb$field_source = f.rdb$field_name || '' "
+                "join rdb$relations r on r.rdb$relation_name = rf.rdb$relation_name "
+                "where ((f.rdb$field_type = 261 and %1 = 1) or "
+                "(coalesce(f.rdb$dimensions, 0) > 0 and %2 = 1)) "
+                "and f.rdb$computed_source is null "
+                "and r.rdb$view_blr is null and coalesce(r.rdb$system_flag, 0) = 0 "
+                "order by rf.rdb$relation_name, rf.rdb$field_position")
+                .arg(choices.BlobNone ? 1 : 0)
+                .arg(choices.Arrays ? 0 : 1));
         query.ExecQuery();
         while (!query.Eof()) {
             const QString table = query.Fields(0).AsString();

@@ -31,6 +31,16 @@ QString LogBanner(const QString& text)
     return QStringLiteral(" ================= %1 ================= ").arg(text);
 }
 
+// The message that ends a run.
+bool EndsRun(int32_t code)
+{
+    return code == pmCompleted || code == pmFailed || code == pmInterrupted;
+}
+
+// Queued messages that wake the frame before its delivery timer comes round.
+constexpr size_t kEarlyWake = TProgressFrame::MaxBacklog / 2;
+// The bar follows the steps of a run this often (each change repaints the window's top).
+constexpr qint64 kPositionIntervalMs = 100;
 
 } // namespace
 
@@ -57,6 +67,9 @@ TProgressFrame::TProgressFrame(QWidget* parent) : TLocalizedFrame(parent)
     auto* bevel = new QFrame(top);
     bevel->setFrameShape(QFrame::HLine);
     bevel->setFrameShadow(QFrame::Sunken);
+    // The two status lines, the bar and the bevel fit the fixed height: squeezed, the bar
+    // overlaps the status and each repaint of the bar lays the status out again.
+    topLayout->setSpacing(2);
     topLayout->addWidget(laStatus);
     topLayout->addWidget(ProgressBar);
     topLayout->addWidget(bevel);
@@ -94,6 +107,9 @@ TProgressFrame::TProgressFrame(QWidget* parent) : TLocalizedFrame(parent)
         tiWriteProgMsgStatus->stop();
         ShowPendingStatus();
     });
+    FDeliveryTimer = new QTimer(this);
+    FDeliveryTimer->setInterval(DeliveryIntervalMs);
+    connect(FDeliveryTimer, &QTimer::timeout, this, [this] { DeliverQueued(false); });
 
     laStatus->setText(LocalizeString(QStringLiteral("sClickFinish"),
                                      QStringLiteral("Click the \"Run\" button to start the process")));
@@ -113,27 +129,117 @@ void TProgressFrame::PostProgress(TProgressFrame* frame, int32_t code, intptr_t 
                                   const QString& text, const std::function<bool()>& cancelled)
 {
     if (frame)
-        frame->FBacklog.Post(frame, WM_WORKERPROGRESS, code, value, text, cancelled);
+        frame->Enqueue(code, value, text, cancelled);
+}
+
+int TProgressFrame::QueuedCount() const
+{
+    QMutexLocker lock(&FQueueLock);
+    return int(FQueue.size());
+}
+
+void TProgressFrame::Enqueue(int32_t code, intptr_t value, const QString& text,
+                             const std::function<bool()>& cancelled)
+{
+    const bool mainThread = IsMainThread();
+    if (!mainThread)
+        while (QueuedCount() > MaxBacklog && !(cancelled && cancelled()))
+            QThread::usleep(500);
+    bool wake = false;
+    {
+        QMutexLocker lock(&FQueueLock);
+        FQueue.push_back({code, value, text});
+        // The wake-up event keeps the order of what the worker posts next (its end).
+        wake = !FWakePosted &&
+               (!FDelivering || mainThread || EndsRun(code) || FQueue.size() >= kEarlyWake);
+        if (wake)
+            FWakePosted = true;
+    }
+    if (wake)
+        PostMessageEvent(this, WM_WORKERPROGRESS);
 }
 
 bool TProgressFrame::event(QEvent* event)
 {
-    if (TMessageEvent* message = FBacklog.Take(event, WM_WORKERPROGRESS)) {
-        ProgressMessage(int32_t(message->WParam), message->LParam, message->Text);
+    if (EventTypeMessage(event->type()) == WM_WORKERPROGRESS) {
+        {
+            QMutexLocker lock(&FQueueLock);
+            FWakePosted = false;
+            FDelivering = true;
+        }
+        DeliverQueued(false);
         return true;
     }
     return TLocalizedFrame::event(event);
 }
 
+void TProgressFrame::DeliverQueuedProgress()
+{
+    DeliverQueued(true);
+}
+
+void TProgressFrame::DeliverQueued(bool showNow)
+{
+    std::vector<TQueuedProgress> batch;
+    {
+        QMutexLocker lock(&FQueueLock);
+        batch.swap(FQueue);
+        // Nothing came since the last delivery: the next message wakes the frame again.
+        if (batch.empty())
+            FDelivering = false;
+    }
+    if (batch.empty()) {
+        FDeliveryTimer->stop();
+        ShowPosition(true);
+        return;
+    }
+    if (!FDeliveryTimer->isActive())
+        FDeliveryTimer->start();
+    for (const TQueuedProgress& message : batch)
+        HandleMessage(message.Code, message.Value, message.Text);
+    ShowPosition(showNow);
+}
+
 void TProgressFrame::ProgressMessage(int32_t code, intptr_t value, const QString& text)
 {
+    HandleMessage(code, value, text);
+    ShowPosition(true);
+}
+
+void TProgressFrame::ShowPosition(bool now)
+{
+    if (!FPositionDirty)
+        return;
+    if (!now && FPositionShown.isValid() && FPositionShown.elapsed() < kPositionIntervalMs)
+        return;
+    FPositionShown.start();
+    FPositionDirty = false;
+    const int shown = std::min(FPosition, FMaximum);
+    ProgressBar->setValue(shown);
+    if (ShowPercentInCaption && !FSavedCaption.isEmpty()) {
+        const int percent = FMaximum > 0 ? int(int64_t(shown) * 100 / FMaximum) : 0;
+        if (percent != FShownPercent) {
+            FShownPercent = percent;
+            SetCaption(FSavedCaption + QStringLiteral(" - %1%").arg(percent));
+        }
+    }
+    if (gTaskbarOwner == this)
+        SetTaskbarProgress(shown, FMaximum);
+}
+
+void TProgressFrame::HandleMessage(int32_t code, intptr_t value, const QString& text)
+{
+    // The steps before a run's end show first.
+    if (EndsRun(code))
+        ShowPosition(true);
     switch (code) {
     case pmStart: {
         ClaimTaskbar();
-        ProgressBar->setRange(0, std::max<int>(int(value), 0));
-        FMaximum = ProgressBar->maximum();
+        FMaximum = std::max<int>(int(value), 0);
+        ShowRange(0, FMaximum);
         FPosition = 0;
         ProgressBar->setValue(0);
+        FPositionDirty = false;
         laStatus->clear();
         Completed = false;
         ErrorCount = 0;
@@ -144,6 +250,7 @@ void TProgressFrame::ProgressMessage(int32_t code, intptr_t value, const QString
             QWidget* owner = window();
             if (owner && !owner->windowTitle().isEmpty()) {
                 FSavedCaption = owner->windowTitle();
+                FShownPercent = 0;
                 SetCaption(FSavedCaption + QStringLiteral(" - 0%"));
             } else {
                 ShowPercentInCaption = false;
@@ -151,19 +258,12 @@ void TProgressFrame::ProgressMessage(int32_t code, intptr_t value, const QString
         }
         break;
     }
-    case pmStep: {
+    case pmStep:
         FPosition = value < 0 ? FPosition + 1 : int(value);
-        ProgressBar->setValue(std::min(FPosition, FMaximum));
-        if (ShowPercentInCaption && !FSavedCaption.isEmpty()) {
-            const int percent = FMaximum > 0 ? int(int64_t(std::min(FPosition, FMaximum)) * 100 / FMaximum) : 0;
-            SetCaption(FSavedCaption + QStringLiteral(" - %1%").arg(percent));
-        }
-        if (gTaskbarOwner == this)
-            SetTaskbarProgress(std::min(FPosition, FMaximum), FMaximum);
+        FPositionDirty = true;
         if (FPosition == 0)
             Completed = false;
         break;
-    }
     case pmStatusAndLog:
     case pmStatus: {
         const int lineEnd = text.indexOf(QStringLiteral("\r\n"));
@@ -257,7 +357,10 @@ void TProgressFrame::Finish()
 void TProgressFrame::SetPendingStatus(const QString& text)
 {
     FPendingStatus = text;
-    tiWriteProgMsgStatus->start();
+    // The newest text shows when the timer comes round: restarted on each text, it would
+    // never show while a fast worker sends them.
+    if (!tiWriteProgMsgStatus->isActive())
+        tiWriteProgMsgStatus->start();
     if (laStatus->text().isEmpty())
         ShowPendingStatus();
 }
@@ -294,8 +397,9 @@ void TProgressFrame::AddLogLine(const QString& text)
 
 int TProgressFrame::PendingLineCount() const
 {
+    const int queued = QueuedCount();
     QMutexLocker lock(const_cast<QMutex*>(&FLogLock));
-    return int(FPendingLines.size());
+    return int(FPendingLines.size()) + queued;
 }
 
 void TProgressFrame::BeginLogUpdate()
@@ -389,7 +493,9 @@ double TProgressFrame::GetPosition() const
 void TProgressFrame::SetPosition(double value)
 {
     FPosition = int(std::lround(value));
-    ProgressBar->setValue(std::clamp(FPosition, ProgressBar->minimum(), FMaximum));
+    FPositionDirty = false;
+    ProgressBar->setValue(
+        std::clamp(FPosition, ProgressBar->minimum(), std::max(ProgressBar->minimum(), FMaximum)));
 }
 
 double TProgressFrame::GetMaximum() const
@@ -400,12 +506,19 @@ double TProgressFrame::GetMaximum() const
 void TProgressFrame::SetMaximum(double value)
 {
     FMaximum = int(std::lround(value));
-    ProgressBar->setMaximum(FMaximum);
+    ShowRange(ProgressBar->minimum(), FMaximum);
 }
 
 void TProgressFrame::SetMinimum(double value)
 {
-    ProgressBar->setMinimum(int(std::lround(value)));
+    ShowRange(int(std::lround(value)), FMaximum);
+}
+
+void TProgressFrame::ShowRange(int minimum, int maximum)
+{
+    // An empty range is an empty bar: Qt would draw it as a busy bar, repainted many times a
+    // second while a run prepares.
+    ProgressBar->setRange(minimum, maximum > minimum ? maximum : minimum + 1);
 }
 
 void TProgressFrame::SetCaption(const QString& caption)

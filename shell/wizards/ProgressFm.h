@@ -1,13 +1,16 @@
 #pragma once
 
 // The progress pane of the threaded wizards: a status line, a progress bar and an
-// "Operations" log with error lines in red. A worker drives it with WM_WORKERPROGRESS
-// messages (code in WParam, number in LParam, text by value); lines and status texts are
-// batched on timers so that a fast worker does not flood the window.
+// "Operations" log with error lines in red. A worker drives it with progress messages
+// (a code, a number, a text by value) that the frame takes in batches: one WM_WORKERPROGRESS
+// event wakes it, and while messages keep coming it takes them on a short timer. Lines and
+// status texts go out on timers of their own, so that a fast worker does not flood the
+// window.
 
 #include "shell/dialogs/LocFm.h"
 #include "shell/wizards/ProgressBacklog.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QMutex>
 #include <QPointer>
@@ -16,6 +19,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 class QLabel;
 class QPlainTextEdit;
@@ -48,16 +52,22 @@ public:
 
     // Queues a message to the frame from any thread. While more than MaxBacklog messages
     // wait for the frame the caller sleeps in short steps, until cancelled() answers true
-    // (the frame never waits for its caller, so this cannot dead-lock).
+    // (the frame never waits for its caller, so this cannot dead-lock). A run's last
+    // message (completed, failed, interrupted) is taken before any event its worker posts
+    // after it.
     static void PostProgress(TProgressFrame* frame, int32_t code, intptr_t value = 0,
                              const QString& text = {},
                              const std::function<bool()>& cancelled = {});
     static constexpr int MaxBacklog = TProgressBacklog::MaxBacklog;
     // Pending lines written at once without waiting for the log timer.
     static constexpr int MaxPendingLines = 2000;
+    // While messages keep coming, the frame takes them this often.
+    static constexpr int DeliveryIntervalMs = 50;
 
     // Handles one message on the main thread.
     void ProgressMessage(int32_t code, intptr_t value, const QString& text);
+    // Handles the queued messages now (the main thread), e.g. once their worker has ended.
+    void DeliverQueuedProgress();
 
     void AddLogLine(const QString& text);
     void AddErrorLine(const QString& text);
@@ -84,7 +94,7 @@ public:
     QString StatusText() const;
     // The log's lines (pending ones not yet written are not included).
     QStringList LogLines() const;
-    // Pending lines not yet written to the log.
+    // Pending lines not yet written to the log, with the queued messages not yet taken.
     int PendingLineCount() const;
     // The frame that shows its run in the taskbar (none when no run claimed it).
     static TProgressFrame* TaskbarOwner();
@@ -97,6 +107,21 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    struct TQueuedProgress {
+        int32_t Code;
+        intptr_t Value;
+        QString Text;
+    };
+    void Enqueue(int32_t code, intptr_t value, const QString& text,
+                 const std::function<bool()>& cancelled);
+    int QueuedCount() const;
+    // The queued messages handled; the bar shows the steps now or on its interval.
+    void DeliverQueued(bool showNow);
+    void HandleMessage(int32_t code, intptr_t value, const QString& text);
+    // The bar, the caption's percent and the taskbar after steps: now, or once the last
+    // showing is old enough (the delivery timer shows the rest when the steps stop).
+    void ShowPosition(bool now);
+    void ShowRange(int minimum, int maximum);
     void BeginLogUpdate();
     void EndLogUpdate();
     void WritePendingLines();
@@ -117,7 +142,18 @@ private:
     bool FStatusTimerWasOn = false;
     int FMaximum = 100;
     int FPosition = 0;
-    TProgressBacklog FBacklog;
+    // Steps taken that the bar does not show yet.
+    bool FPositionDirty = false;
+    QElapsedTimer FPositionShown;
+    int FShownPercent = -1;
+
+    mutable QMutex FQueueLock;
+    std::vector<TQueuedProgress> FQueue;
+    // A wake-up event is in the event queue.
+    bool FWakePosted = false;
+    // The delivery timer takes what comes; workers post no wake-up meanwhile.
+    bool FDelivering = false;
+    QTimer* FDeliveryTimer = nullptr;
 };
 
 } // namespace harlock

@@ -124,6 +124,9 @@ void TfmThreadedWizard::ThreadEnded(TWizardThread* thread)
 {
     if (thread != Thread)
         return;
+    // What the worker sent goes first, as it was sent before the end.
+    for (TProgressFrame* frame : findChildren<TProgressFrame*>())
+        frame->DeliverQueuedProgress();
     ThreadFinished = true;
     try {
         ProcessFinished();

@@ -25,6 +25,8 @@
 
 #include <functional>
 #include <memory>
+#include <thread>
+#include <vector>
 
 namespace harlock {
 namespace {
@@ -127,6 +129,142 @@ TEST(ProgressFrame, InterruptionAndFailureStatus)
             EXPECT_EQ(frame.LogLines().constLast(), QStringLiteral("Error: stopped"));
         }
     }
+}
+
+struct TScriptMessage {
+    int32_t Code;
+    intptr_t Value;
+    QString Text;
+};
+
+// A run over many objects as the extraction reports it, with errors among them, ended by end.
+std::vector<TScriptMessage> ObjectRunScript(int objects, int32_t end)
+{
+    std::vector<TScriptMessage> script{{pmStart, 0, {}},
+                                       {pmStatusAndLog, 0, QStringLiteral("Preparing...")},
+                                       {pmMaximum, objects, {}}};
+    for (int i = 0; i < objects; ++i) {
+        script.push_back(
+            {pmStatusAndLog, 0, QStringLiteral("Extracting definition for T_%1...").arg(i)});
+        if (i % 700 == 699)
+            script.push_back({pmError, 0, QStringLiteral("object T_%1 failed").arg(i)});
+        script.push_back({pmStep, -1, {}});
+        script.push_back({pmStatusAndLog, 0, QStringLiteral("Completed")});
+    }
+    script.push_back({end, 0, end == pmInterrupted ? QStringLiteral("Stopped") : QString()});
+    return script;
+}
+
+// A worker's messages, taken in batches, leave the frame as the same messages taken one by
+// one do; the end of a run is taken before what the worker posts after it, also when it
+// comes while the frame takes messages on its timer.
+TEST(ProgressFrame, BatchedMessagesOfAWorkerEndAsTheyDoOneByOne)
+{
+    for (const int32_t end : {pmCompleted, pmFailed, pmInterrupted}) {
+        SCOPED_TRACE(end);
+        const std::vector<TScriptMessage> script = ObjectRunScript(3000, end);
+        QWidget referenceOwner;
+        referenceOwner.setWindowTitle(QStringLiteral("Extract"));
+        auto* reference = new TProgressFrame(&referenceOwner);
+        reference->ShowPercentInCaption = true;
+        for (const TScriptMessage& message : script)
+            reference->ProgressMessage(message.Code, message.Value, message.Text);
+
+        QWidget owner;
+        owner.setWindowTitle(QStringLiteral("Extract"));
+        auto* frame = new TProgressFrame(&owner);
+        frame->ShowPercentInCaption = true;
+        auto post = [&](size_t from, size_t to) {
+            for (size_t i = from; i < to; ++i)
+                TProgressFrame::PostProgress(frame, script[i].Code, script[i].Value,
+                                             script[i].Text);
+        };
+        // The run up to its last objects, all taken.
+        const size_t tail = script.size() - 100;
+        std::atomic<bool> posted{false};
+        std::thread first([&] {
+            post(0, tail - 1);
+            posted = true;
+        });
+        const bool taken = WaitFor([&] { return posted && frame->PendingLineCount() == 0; });
+        first.join();
+        ASSERT_TRUE(taken);
+        // One more message wakes the frame, which then takes what comes on its timer.
+        std::thread([&] { post(tail - 1, tail); }).join();
+        QCoreApplication::sendPostedEvents();
+        // The last objects and the end, then a call the worker posts after them.
+        QObject receiver;
+        bool completedAfterEnd = false;
+        QString statusAfterEnd;
+        QStringList logAfterEnd;
+        std::thread([&] {
+            post(tail, script.size());
+            QMetaObject::invokeMethod(
+                &receiver,
+                [&] {
+                    completedAfterEnd = frame->Completed;
+                    statusAfterEnd = frame->StatusText();
+                    logAfterEnd = frame->LogLines();
+                },
+                Qt::QueuedConnection);
+        }).join();
+        // Posted events only, no timers: the end is taken by its own wake-up or not at all.
+        QCoreApplication::sendPostedEvents();
+        EXPECT_TRUE(completedAfterEnd);
+        EXPECT_EQ(statusAfterEnd.toStdString(), reference->StatusText().toStdString());
+        EXPECT_TRUE(logAfterEnd == reference->LogLines())
+            << logAfterEnd.size() << " lines against " << reference->LogLines().size();
+        EXPECT_EQ(frame->ErrorLines, reference->ErrorLines);
+        EXPECT_EQ(frame->ErrorCount, 4);
+        EXPECT_EQ(frame->ProgressBar->maximum(), 3000);
+        EXPECT_EQ(frame->ProgressBar->value(), reference->ProgressBar->value());
+        EXPECT_EQ(frame->GetPosition(), 3000);
+        EXPECT_EQ(owner.windowTitle().toStdString(), "Extract");
+    }
+}
+
+// A run without a maximum yet shows an empty bar, not Qt's busy bar (a range of 0 to 0).
+TEST(ProgressFrame, AnEmptyRangeIsAnEmptyBar)
+{
+    TProgressFrame frame;
+    const struct {
+        int32_t Code;
+        intptr_t Value;
+        int Maximum;
+    } steps[] = {{pmStart, 0, 0},
+                 {pmStep, -1, 0},
+                 {pmMaximum, 10, 10},
+                 {pmMaximum, 0, 0},
+                 {pmCompleted, 0, 0}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.Code);
+        frame.ProgressMessage(step.Code, step.Value, {});
+        EXPECT_GT(frame.ProgressBar->maximum(), frame.ProgressBar->minimum());
+        EXPECT_EQ(frame.ProgressBar->value(), frame.ProgressBar->minimum());
+        EXPECT_EQ(frame.GetMaximum(), step.Maximum);
+    }
+}
+
+// The status line shows the newest text while a worker keeps sending them.
+TEST(ProgressFrame, TheStatusFollowsAWorkerThatNeverPauses)
+{
+    TProgressFrame frame;
+    frame.show();
+    std::atomic<bool> seen{false};
+    std::thread worker([&] {
+        TProgressFrame::PostProgress(&frame, pmStart, 0);
+        for (int i = 0; !seen; ++i) {
+            TProgressFrame::PostProgress(&frame, pmStatus, 0, QStringLiteral("Record %1").arg(i));
+            QThread::usleep(200);
+        }
+    });
+    const bool moved = WaitFor([&] {
+        const QString status = frame.StatusText();
+        return status.startsWith(QStringLiteral("Record ")) && status != QStringLiteral("Record 0");
+    });
+    seen = true;
+    worker.join();
+    EXPECT_TRUE(moved) << frame.StatusText().toStdString();
 }
 
 TEST(ProgressFrame, SecondRunningFrameDoesNotTakeTheTaskbar)
@@ -250,8 +388,10 @@ std::atomic<bool> gEventServed{true};
 
 class TTestThread : public TWizardThread {
 public:
-    TTestThread(TfmThreadedWizard* wizard, TProgressFrame* frame, bool fail, bool slow)
-        : TWizardThread(wizard, nullptr), FFrame(frame), FFail(fail), FSlow(slow)
+    TTestThread(TfmThreadedWizard* wizard, TProgressFrame* frame, bool fail, bool slow,
+                int unendedSteps = 0)
+        : TWizardThread(wizard, nullptr), FFrame(frame), FFail(fail), FSlow(slow),
+          FUnendedSteps(unendedSteps)
     {
     }
     void run() override;
@@ -260,6 +400,8 @@ private:
     TProgressFrame* FFrame;
     bool FFail;
     bool FSlow;
+    // Steps and lines of a run that ends without an end message.
+    int FUnendedSteps;
 };
 
 class TfmTestThreadedWizard : public TfmThreadedWizard {
@@ -269,16 +411,28 @@ public:
         Progress = new TProgressFrame(tsFinish);
         tsFinish->layout()->addWidget(Progress);
     }
-    TWizardThread* CreateThread() override { return new TTestThread(this, Progress, Fail, Slow); }
+    TWizardThread* CreateThread() override
+    {
+        return new TTestThread(this, Progress, Fail, Slow, UnendedSteps);
+    }
     int GetImageIndex() const override { return -1; }
     QString GetWindowText() const override { return QStringLiteral("Test"); }
     TProgressFrame* Progress = nullptr;
     bool Fail = false;
     bool Slow = false;
+    int UnendedSteps = 0;
 };
 
 void TTestThread::run()
 {
+    if (FUnendedSteps > 0) {
+        Progress(FFrame, pmStart, FUnendedSteps);
+        for (int i = 0; i < FUnendedSteps; ++i) {
+            Progress(FFrame, pmLog, 0, QStringLiteral("line %1").arg(i));
+            Progress(FFrame, pmStep, -1);
+        }
+        return;
+    }
     Progress(FFrame, pmStart, 3);
     for (int i = 0; i < 3; ++i)
         Progress(FFrame, pmStep, -1);
@@ -326,6 +480,24 @@ TEST(ThreadedWizard, RunReportsThroughTheFrameAndRunTwiceAsks)
     wizard->Run();
     EXPECT_EQ(asked, 2);
     ASSERT_TRUE(WaitFor([&] { return wizard->ThreadFinished; }));
+    delete wizard.data();
+}
+
+// A run that ends without an end message shows all it sent once the wizard has its end.
+TEST(ThreadedWizard, ARunWithoutAnEndMessageShowsItsLastStepsAtItsEnd)
+{
+    QPointer<TfmTestThreadedWizard> wizard(CreateForm<TfmTestThreadedWizard>());
+    wizard->UnendedSteps = 5000;
+    wizard->show();
+    wizard->SetActivePage(wizard->PageCount() - 1);
+    wizard->Run();
+    ASSERT_TRUE(WaitFor([&] { return wizard->ThreadFinished; }));
+    EXPECT_EQ(wizard->Progress->GetPosition(), 5000);
+    EXPECT_EQ(wizard->Progress->ProgressBar->value(), 5000);
+    ASSERT_TRUE(WaitFor([&] { return wizard->Progress->PendingLineCount() == 0; }));
+    const QStringList lines = wizard->Progress->LogLines();
+    ASSERT_EQ(lines.size(), 5001);
+    EXPECT_EQ(lines.constLast(), QStringLiteral("line 4999"));
     delete wizard.data();
 }
 
