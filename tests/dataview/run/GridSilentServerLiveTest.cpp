@@ -105,7 +105,9 @@ TEST_F(GridSilentServerLive, ASortOrFilterThatReadsTheRowsAgainEndsWithinTheBoun
     } cases[] = {
         {"a table sorted by the server", hkTableEditor, true, true, false, nullptr,
          [](TSilentFrame& f) { ClickHeader(f.RootView(), QStringLiteral("V")); },
-         [](TSilentFrame& f) { return f.GetSQLText(f.qData()).contains(QStringLiteral("ORDER BY V")); }},
+         [](TSilentFrame& f) {
+             return f.GetSQLText(f.qData()).contains(QStringLiteral("ORDER BY V"));
+         }},
         {"a table filtered by the server", hkTableEditor, true, false, true,
          [](TSilentFrame& f) {
              TGridFilterCriteria* criteria = f.RootView()->Filter();
@@ -121,10 +123,14 @@ TEST_F(GridSilentServerLive, ASortOrFilterThatReadsTheRowsAgainEndsWithinTheBoun
              ASSERT_TRUE(check->isChecked());
              QTest::mouseClick(check, Qt::LeftButton, {}, QPoint(8, check->height() / 2));
          },
-         [](TSilentFrame& f) { return !f.GetSQLText(f.qData()).contains(QStringLiteral("WHERE")); }},
+         [](TSilentFrame& f) {
+             return !f.GetSQLText(f.qData()).contains(QStringLiteral("WHERE"));
+         }},
         {"a statement's result in grid mode sorted on the client", hkSQLEditor, false, false, false,
          nullptr, [](TSilentFrame& f) { ClickHeader(f.RootView(), QStringLiteral("V")); },
-         [](TSilentFrame& f) { return f.Grid()->Loading() || f.frmWaiting->IsShowing() || f.qData()->AllFetched(); }},
+         [](TSilentFrame& f) {
+             return f.Grid()->Loading() || f.frmWaiting->IsShowing() || f.qData()->AllFetched();
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -148,8 +154,9 @@ TEST_F(GridSilentServerLive, ASortOrFilterThatReadsTheRowsAgainEndsWithinTheBoun
         ASSERT_NE(f->RootView(), nullptr);
         if (c.prepare) {
             c.prepare(*f);
-            ASSERT_TRUE(pumpUntil([&] { return f->GetSQLText(f->qData()).contains(QStringLiteral("WHERE")); },
-                                  10000));
+            ASSERT_TRUE(pumpUntil(
+                [&] { return f->GetSQLText(f->qData()).contains(QStringLiteral("WHERE")); },
+                10000));
             ASSERT_TRUE(pumpUntil([&] { return Idle(*f) && f->qData()->Active(); }, 20000))
                 << f->Said.join('|').toStdString();
         }
@@ -157,12 +164,17 @@ TEST_F(GridSilentServerLive, ASortOrFilterThatReadsTheRowsAgainEndsWithinTheBoun
             ASSERT_FALSE(f->qData()->AllFetched()) << "the whole result came with the first page";
         }
         f->Said.clear();
-        const qint64 afterCancel = test::RunSilentAndCancel(Proxy, f->frmWaiting->objectName(), [&] {
-            c.click(*f);
-            bool begun = false;
-            pumpUntil([&] { return (begun = begun || c.begun(*f)) && Idle(*f) && !f->frmWaiting->IsShowing(); },
-                      60000);
-        });
+        const qint64 afterCancel =
+            test::RunSilentAndCancel(Proxy, f->frmWaiting->objectName(), [&] {
+                c.click(*f);
+                bool begun = false;
+                pumpUntil(
+                    [&] {
+                        return (begun = begun || c.begun(*f)) && Idle(*f) &&
+                               !f->frmWaiting->IsShowing();
+                    },
+                    60000);
+            });
         ASSERT_GE(afterCancel, 0) << "no Cancel was offered while the window answered";
         EXPECT_LT(afterCancel, CancelBoundMs + 3000);
         EXPECT_TRUE(Idle(*f));
