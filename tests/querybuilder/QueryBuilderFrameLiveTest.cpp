@@ -671,6 +671,7 @@ TEST_F(QBFrameLive, RunOnASilentServerEndsWithinTheBoundOfItsCancel)
     EXPECT_EQ(finished, before + 1);
     EXPECT_TRUE(lastFailed);
     EXPECT_FALSE(frame->IsRunning());
+    frame->ObjectActionsUpdate();
     EXPECT_TRUE(frame->aRunQuery->isEnabled());
     // The frame goes while the proxy lives: its connection went with the cancel.
     frame->CancelRunAndWait();
