@@ -37,6 +37,7 @@
 #include <QVBoxLayout>
 
 #include <climits>
+#include <atomic>
 #include <memory>
 
 namespace harlock {
@@ -687,7 +688,15 @@ QStringList TfmDatabaseProperties::ServiceParams() const
 void TfmDatabaseProperties::RunServiceStep(uint8_t operation, int value, TShutdownMode shutdownMode)
 {
     TIFDatabase* database = FDatabase;
-    TIFConfigService service;
+    // The step is shared with its worker: after Cancel and its bound a service that a silent
+    // server holds is left to end by itself.
+    struct TStep {
+        TIFConfigService Service;
+        QString Failure;
+        std::atomic<bool> Stop{false};
+    };
+    auto step = std::make_shared<TStep>();
+    TIFConfigService& service = step->Service;
     service.RaiseOnError = true;
     service.SetDatabase(database);
     QStringList params = ServiceParams();
@@ -721,22 +730,25 @@ void TfmDatabaseProperties::RunServiceStep(uint8_t operation, int value, TShutdo
     default:
         break;
     }
-    QString failure;
-    service.OnMessage = [&failure](TCoreService*, const QString& text, int32_t kind) {
-        if (kind == smError && failure.isEmpty())
-            failure = text;
+    service.OnMessage = [failure = &step->Failure](TCoreService*, const QString& text, int32_t kind) {
+        if (kind == smError && failure->isEmpty())
+            *failure = text;
     };
-    RunServerWork(
-        [&] {
+    const bool done = RunServerWork(
+        [step] {
             // A failure of the action itself raises the server's error; one of attaching
             // or detaching arrives as a message.
-            service.Run();
-            while (service.Active() && service.IsServiceRunning())
+            TIFConfigService& run = step->Service;
+            run.Run();
+            while (!step->Stop && run.Active() && run.IsServiceRunning())
                 QThread::msleep(100);
-            if (!service.Success)
-                throw EServiceError(failure.isEmpty() ? Loc("sServiceFailed", "The service failed") : failure);
+            if (!step->Stop && !run.Success)
+                throw EServiceError(step->Failure.isEmpty() ? Loc("sServiceFailed", "The service failed")
+                                                            : step->Failure);
         },
-        {}, nullptr, kWaitBeforeFrameMs);
+        [step] { step->Stop = true; }, nullptr, kWaitBeforeFrameMs, {}, {}, true);
+    if (!done)
+        throw EServiceError(Loc("sPropertiesChangeCancelled", "The change of the database properties was cancelled; the server may still make it"));
 }
 
 void TfmDatabaseProperties::ApplyReadOnly(bool readOnly, bool wasConnected, bool& restarted)

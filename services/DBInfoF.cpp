@@ -550,25 +550,39 @@ void TfmDBInfo::OpenPrivate(TIFDatabase* database)
     if (!source || !source->Connected())
         throw Exception(QStringLiteral("The database is not connected"));
     const int kind = database->IsInterBase7OrLater() ? 1 : 2;
-    std::unique_ptr<TpFIBDatabase> own = PrivateConnection(*source, QStringLiteral("dbMonitor"));
-    QString table;
-    TpFIBDatabase* db = own.get();
-    RunServerWork(
-        [db, kind, &table] {
+    // The connect is shared with its worker: one that a silent server holds is left to
+    // end by itself after Cancel and its bound, and frees the connection then.
+    struct TOpen {
+        std::unique_ptr<TpFIBDatabase> Db;
+        QString Table;
+        ~TOpen()
+        {
+            if (Db && Db->Connected())
+                Db->ForceClose();
+        }
+    };
+    auto open = std::make_shared<TOpen>();
+    open->Db = PrivateConnection(*source, QStringLiteral("dbMonitor"));
+    TpFIBDatabase* db = open->Db.get();
+    const bool done = RunServerWork(
+        [open, db, kind] {
             db->Open();
             const QString first = kind == 1 ? QStringLiteral("TMP$DATABASE") : QStringLiteral("MON$DATABASE");
             for (const QString& candidate : {first, QStringLiteral("TMP$DATABASE")}) {
                 try {
                     ReadRows(*db, QStringLiteral("SELECT * FROM ") + candidate);
-                    table = candidate;
+                    open->Table = candidate;
                     return;
                 } catch (const Exception&) {
                 }
             }
             throw Exception(Loc("sUpdErrorFindingTable", "Can`t find database information table"));
         },
-        [db] { db->CancelOperation(); }, this, 300);
-    FPrivate = std::move(own);
+        [db] { db->CancelOperation(); }, this, 300, {}, [db] { db->DropConnection(); }, true);
+    if (!done)
+        throw EQuietException(QString());
+    FPrivate = std::move(open->Db);
+    const QString table = open->Table;
     FInfoTable = table;
     FServerKind = table == QLatin1String("TMP$DATABASE") ? 1 : 2;
     FConnectionLost = false;
@@ -609,6 +623,10 @@ void TfmDBInfo::Refresh()
                 FPrivate->ForceClose();
             FPrivate.reset();
             OpenPrivate(FMonitored);
+        } catch (const EQuietException&) {
+            // Cancelled: the window says so, and the next Refresh tries again.
+            ShowRefreshError(ConnectionLostText() + Loc("sDBInfoRefreshReconnects", ". Refresh connects again."));
+            return;
         } catch (const std::exception& error) {
             const auto* e = dynamic_cast<const Exception*>(&error);
             ShowRefreshError(ConnectionLostText() + QStringLiteral(". ") +

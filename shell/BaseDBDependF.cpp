@@ -815,7 +815,8 @@ bool RunCancellableModelWork(TIFDatabase* database, const std::function<void()>&
 }
 
 bool RunServerWork(const std::function<void()>& work, const std::function<void()>& cancel,
-                   QWidget* waitOn, int delayMs, const QString& text, const std::function<void()>& drop)
+                   QWidget* waitOn, int delayMs, const QString& text, const std::function<void()>& drop,
+                   bool leaveBehind)
 {
     // The workers are kept between calls: a compile run hands over one statement at a time.
     static QThreadPool pool;
@@ -856,8 +857,9 @@ bool RunServerWork(const std::function<void()>& work, const std::function<void()
         shared->Work = nullptr;
         shared->Finished = true;
         const std::lock_guard<std::mutex> lock(shared->Lock);
-        // The caller waits for Ended before the loop goes.
-        QMetaObject::invokeMethod(shared->Loop, &QEventLoop::quit, Qt::QueuedConnection);
+        // The caller waits for Ended before the loop goes, or has left the work behind.
+        if (shared->Loop)
+            QMetaObject::invokeMethod(shared->Loop, &QEventLoop::quit, Qt::QueuedConnection);
         shared->Ended = true;
         shared->EndedSignal.notify_all();
     };
@@ -867,16 +869,30 @@ bool RunServerWork(const std::function<void()>& work, const std::function<void()
         std::unique_lock<std::mutex> lock(shared->Lock);
         shared->EndedSignal.wait(lock, [&shared] { return shared->Ended; });
     };
-    // Whatever happens here, the work has ended before its objects go.
-    const auto joinWorker = qScopeGuard(waitEnded);
+    // Whatever happens here, the work has ended before its objects go, unless left behind.
+    bool leftBehind = false;
+    const auto joinWorker = qScopeGuard([&] {
+        if (!leftBehind)
+            waitEnded();
+    });
     const std::atomic<bool>& finished = shared->Finished;
     bool cancelled = false;
     // After a Cancel the server gets its bound to end the call.
     QTimer bound;
     bound.setSingleShot(true);
     QObject::connect(&bound, &QTimer::timeout, &loop, [&] {
-        if (!finished && drop)
+        if (finished)
+            return;
+        if (drop)
             drop();
+        if (leaveBehind) {
+            const std::lock_guard<std::mutex> lock(shared->Lock);
+            if (!shared->Ended) {
+                leftBehind = true;
+                shared->Loop = nullptr;
+                loop.quit();
+            }
+        }
     });
 
     // The waiting frame shows only for work that outlasts the delay.
@@ -910,7 +926,7 @@ bool RunServerWork(const std::function<void()>& work, const std::function<void()
             sender->SetCancelVisible(false);
             if (cancel)
                 cancel();
-            if (drop)
+            if (drop || leaveBehind)
                 bound.start(CancelBoundMs);
         };
         frame->SetCancelVisible(bool(cancel));
@@ -931,11 +947,14 @@ bool RunServerWork(const std::function<void()>& work, const std::function<void()
         const TDeferredDeleteHold hold;
         loop.exec();
     }
-    waitEnded();
+    if (!leftBehind)
+        waitEnded();
     delay.stop();
     bound.stop();
     if (frame)
         frame->HideWaiting();
+    if (leftBehind)
+        return false;
     if (shared->Failure)
         std::rethrow_exception(shared->Failure);
     return !cancelled;

@@ -182,10 +182,11 @@ extern std::function<bool(TMetaDatabase* database)> DatabaseConnector;
 // the user cancelled.
 // A server that does not answer the cancel (a silent network) gets CancelBoundMs: then drop,
 // when given, ends the call's attachment from the client side, and the work fails as a lost
-// connection.
+// connection. With leaveBehind the wait ends there too, the work left to end by itself: it
+// then owns everything it uses (a connect in progress has no attachment to drop yet).
 bool RunServerWork(const std::function<void()>& work, const std::function<void()>& cancel = {},
                    QWidget* waitOn = nullptr, int delayMs = 0, const QString& text = {},
-                   const std::function<void()>& drop = {});
+                   const std::function<void()>& drop = {}, bool leaveBehind = false);
 // RunServerWork for work on a database's objects: the worker holds the database's model
 // lock (`ModelLock`) while it runs, so it waits for a background read of the same model.
 // With cancel, a database of the server kind is dropped after CancelBoundMs.

@@ -1745,14 +1745,38 @@ void TBaseDataFrame::SortingChanged(TGridView& view)
             LimitFirst();
             return;
         }
+        const auto dropSorting = [this](TGridView* v) {
+            ++FSortLock;
+            v->ClearSorting();
+            --FSortLock;
+            FSortedFields.Clear();
+        };
+        // Rows sorted where they are come in whole first, in the background.
+        if (TDataSet* ds = view.DataSet();
+            ds && ds->Active() && !ds->AllFetched() && &view == RootView() && !SortReadsRowsAgain()) {
+            QPointer<TGridView> sorted(&view);
+            WhenAllRowsLoaded(
+                &view,
+                [this, sorted] {
+                    if (!sorted)
+                        return;
+                    try {
+                        ApplySorting();
+                    } catch (const Exception& e) {
+                        ShowError(e.Message());
+                    }
+                },
+                [dropSorting, sorted] {
+                    if (sorted)
+                        dropSorting(sorted);
+                });
+            return;
+        }
         TWaitCursor wait;
         try {
             ApplySorting();
         } catch (const EDatabaseError&) {
-            ++FSortLock;
-            view.ClearSorting();
-            --FSortLock;
-            FSortedFields.Clear();
+            dropSorting(&view);
             throw;
         }
     }

@@ -657,6 +657,8 @@ protected:
     virtual void ExecuteQuery(TDataSet* dataSet) = 0;
     virtual void OpenTableQuery(bool selectAll) = 0;
     virtual void ApplySorting() = 0;
+    // Whether ApplySorting reads the rows again from the server (else it sorts those held).
+    virtual bool SortReadsRowsAgain() { return false; }
     virtual TDataSet* CreateLevelDataSet(const QString& sql) = 0;
     virtual void FreeLevelDataSet(TDataSet* dataSet);
     // The add-level wizard of the server kind (none: levels cannot be added).
@@ -708,8 +710,9 @@ protected:
     virtual void StopLevelRuns(TGridLevel* level) { Q_UNUSED(level); }
     virtual void AfterOpen(TDataSet* dataSet);
     // Runs then once every record of the view is in: at once when they are, else after
-    // the view loads the rest in the background; a load stopped or failed runs nothing.
-    virtual void WhenAllRowsLoaded(TGridView* view, std::function<void()> then);
+    // the view loads the rest in the background; a load stopped or failed runs otherwise.
+    virtual void WhenAllRowsLoaded(TGridView* view, std::function<void()> then,
+                                   std::function<void()> otherwise = {});
     virtual void FinishOpen();
     virtual void LimitChanged() {}
     virtual void RootSortingChanged(TGridView& view) {}

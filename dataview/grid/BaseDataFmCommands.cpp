@@ -979,11 +979,14 @@ void TBaseDataFrame::AppendRecord(TDataSet* dataSet)
         append();
 }
 
-void TBaseDataFrame::WhenAllRowsLoaded(TGridView* view, std::function<void()> then)
+void TBaseDataFrame::WhenAllRowsLoaded(TGridView* view, std::function<void()> then,
+                                       std::function<void()> otherwise)
 {
-    view->LoadAllThen([then = std::move(then)](bool complete) {
+    view->LoadAllThen([then = std::move(then), otherwise = std::move(otherwise)](bool complete) {
         if (complete)
             then();
+        else if (otherwise)
+            otherwise();
     });
 }
 

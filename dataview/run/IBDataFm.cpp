@@ -76,13 +76,17 @@ void TIBAsyncRunThread::Run(QString& errorText, QString& extraText)
     }
     try {
         if (Mode() == 0) {
+            // The frame leaves the transaction's start to the run.
+            if (fib && (fib->Options() & poStartTransaction) && fib->Transaction() &&
+                !fib->Transaction()->Active())
+                fib->Transaction()->StartTransaction();
             if (fib && RecordCountHandler) {
                 const int64_t count = fib->RecordCountFromSrv(RecordCountLatency);
                 FCounted.store(count);
                 PostToMain([handler = RecordCountHandler, count] { handler(count); });
             }
             if (fib) {
-                fib->Prepare();
+                PrepareForCancel(fib);
                 Publish(fib);
                 if (!DescribedSignature.isEmpty() && fib->ColumnSignature() != DescribedSignature) {
                     // Changed by another program: the fields are made again from the
@@ -647,7 +651,29 @@ QString DescriptionKeyOf(TpFIBDataSet* fib, const QString& serials)
            fib->SelectSQL().join(QLatin1Char('\n'));
 }
 
+// Hands a query's statement handle to a hook at its prepare call while it lives.
+struct TPrepareCallHook {
+    TPrepareCallHook(TFIBQuery* query, std::function<void(isc_stmt_handle)> hook) : Query(query)
+    {
+        Query->OnPrepareCall = std::move(hook);
+    }
+    ~TPrepareCallHook() { Query->OnPrepareCall = nullptr; }
+    TPrepareCallHook(const TPrepareCallHook&) = delete;
+    TPrepareCallHook& operator=(const TPrepareCallHook&) = delete;
+    TFIBQuery* Query;
+};
+
 } // namespace
+
+void TIBAsyncRunThread::PrepareForCancel(TpFIBDataSet* fib)
+{
+    TpFIBDatabase* database = fib->Database();
+    TPrepareCallHook hook(fib->SelectQuery(), [this, database](uint32_t handle) {
+        if (handle)
+            PublishHandle(handle, database);
+    });
+    fib->Prepare();
+}
 
 void TIBAsyncRunThread::Describe(TpFIBDataSet* fib)
 {
@@ -668,12 +694,7 @@ void TIBAsyncRunThread::Describe(TpFIBDataSet* fib)
         return;
     }
     DescriptionKey = DescriptionKeyOf(fib, DescriptionSerials);
-    TFIBQuery* select = fib->SelectQuery();
-    select->OnPrepareCall = publish;
-    struct TForget {
-        TFIBQuery* Query;
-        ~TForget() { Query->OnPrepareCall = nullptr; }
-    } forget{select};
+    TPrepareCallHook hook(fib->SelectQuery(), publish);
     fib->DescribeFields(Description.Defs);
     Description.Signature = fib->ColumnSignature();
     // A cancel that met no call of the statement stops the run here.
@@ -1090,7 +1111,7 @@ TDataSet* TIBDataFrame::GetDataSet() const
     return FData.get();
 }
 
-void TIBDataFrame::StartTransactionIfNeeded()
+void TIBDataFrame::StartTransactionIfNeeded(bool start)
 {
     TIFDatabase* work = GetWorkDatabase();
     if (!work)
@@ -1104,7 +1125,7 @@ void TIBDataFrame::StartTransactionIfNeeded()
         if (!connected)
             throw EIBDataFrameConnectionFail(tr("Unable to connect to database"));
     }
-    if (!FTransaction->Active())
+    if (start && !FTransaction->Active())
         FTransaction->StartTransaction();
 }
 
@@ -1187,8 +1208,12 @@ QString TIBDataFrame::OrderByPart()
 {
     if (GetHostKind() != hkTableEditor)
         return {};
-    QStringList blobs;
-    const QStringList columns = TableColumns(TableName(), &blobs);
+    if (!FKeepTableShape || FTableShape.Table != TableName()) {
+        FTableShape = {TableName(), {}, {}, std::nullopt, std::nullopt};
+        FTableShape.Columns = TableColumns(TableName(), &FTableShape.BlobColumns);
+    }
+    const QStringList& columns = FTableShape.Columns;
+    const QStringList& blobs = FTableShape.BlobColumns;
     // The sort the grid shows: each sorted column names the table column of
     // its field's name (the table's columns need not be in field order).
     if (TGridView* root = RootView(); root && !StaticOptions().DontRestoreSorting) {
@@ -1213,10 +1238,16 @@ QString TIBDataFrame::OrderByPart()
     if (!parts.isEmpty())
         return QStringLiteral(" ORDER BY ") + parts.join(QStringLiteral(", "));
     TIFDatabase* work = GetWorkDatabase();
-    if (!work || !work->SortByPrimaryKey || IsView(TableName()))
+    if (!work || !work->SortByPrimaryKey)
         return {};
+    if (!FTableShape.View)
+        FTableShape.View = IsView(TableName());
+    if (*FTableShape.View)
+        return {};
+    if (!FTableShape.Key)
+        FTableShape.Key = KeyColumns(TableName());
     QStringList key;
-    for (const QString& column : KeyColumns(TableName())) {
+    for (const QString& column : *FTableShape.Key) {
         if (column.contains(QLatin1Char(' ')) || column.contains(QLatin1Char(',')) ||
             column.contains(QLatin1Char('"')))
             key << QLatin1Char('"') + QString(column).replace(QStringLiteral("\""), QStringLiteral("\"\"")) +
@@ -1225,6 +1256,16 @@ QString TIBDataFrame::OrderByPart()
             key << column;
     }
     return key.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + key.join(QLatin1Char(','));
+}
+
+void TIBDataFrame::ReopenWithKeptShape(const std::function<void()>& reopen)
+{
+    FKeepTableShape = true;
+    struct TEnd {
+        bool& Flag;
+        ~TEnd() { Flag = false; }
+    } end{FKeepTableShape};
+    reopen();
 }
 
 QString TIBDataFrame::BuildTableSelect()
@@ -1269,7 +1310,9 @@ void TIBDataFrame::OpenQuery()
     FRunCount.reset();
     FPrefetchError.clear();
     FTypeTextsTable.clear();
-    StartTransactionIfNeeded();
+    // A run in the worker starts the transaction there: a silent server never holds
+    // this thread.
+    StartTransactionIfNeeded(!AsyncEnabled());
     try {
         TThreadedDataFrame::OpenQuery();
     } catch (const EAbort&) {
@@ -1351,12 +1394,19 @@ void TIBDataFrame::CloseData(bool keepLayout)
         FData->Close();
 }
 
+bool TIBDataFrame::SortReadsRowsAgain()
+{
+    return !HasGroupedColumns() && IsServerSortEnabled() && GetHostKind() == hkTableEditor;
+}
+
 void TIBDataFrame::ApplySorting()
 {
     Grid()->StopLoading();
-    if (!HasGroupedColumns() && IsServerSortEnabled() && GetHostKind() == hkTableEditor) {
-        FData->Close();
-        OpenTableQuery(AllRowsRequested());
+    if (SortReadsRowsAgain()) {
+        ReopenWithKeptShape([this] {
+            FData->Close();
+            OpenTableQuery(AllRowsRequested());
+        });
         return;
     }
     // A statement's result (or a table sorted on the client) sorts the records
@@ -1410,7 +1460,7 @@ void TIBDataFrame::ApplyFilterToDataSet(TGridFilterCriteria* criteria, TDataSet*
                 return;
             FSQLFilter = keep;
             try {
-                ReopenTableData(true);
+                ReopenWithKeptShape([this] { ReopenTableData(true); });
             } catch (const Exception& e) {
                 ShowError(e.Message());
             }

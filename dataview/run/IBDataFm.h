@@ -112,6 +112,9 @@ private:
     // True when the run's rows end with it (the grid loads no more behind it).
     bool Prefetch(TDataSet* ds);
     void Describe(TpFIBDataSet* fib);
+    // Prepares the dataset's statement, its handle published for a cancel from the
+    // prepare call on (a server silent during the prepare is reached by the cancel).
+    void PrepareForCancel(TpFIBDataSet* fib);
     void ReadTypeTexts(TpFIBDataSet* fib);
     std::atomic<int64_t> FCounted{-1};
 };
@@ -205,6 +208,7 @@ protected:
     void ExecuteQuery(TDataSet* dataSet) override;
     void OpenTableQuery(bool selectAll) override;
     void ApplySorting() override;
+    bool SortReadsRowsAgain() override;
     TDataSet* CreateLevelDataSet(const QString& sql) override;
     void FreeLevelDataSet(TDataSet* dataSet) override;
     QString GetTableKeyFields(const QString& table) override;
@@ -250,9 +254,23 @@ private:
     QHash<QString, QString> FTypeTexts;
     void ApplyLookupInfo(TpFIBDataSet* dataSet, const QString& table, bool readOnly);
     void AttachDataSet(TpFIBDataSet* dataSet);
-    void StartTransactionIfNeeded();
+    // Connects a separate connection dropped since; starts the transaction when asked.
+    void StartTransactionIfNeeded(bool start = true);
     void EndTransaction(bool commit);
     QString OrderByPart();
+    // What OrderByPart reads of the table: read by every open, kept for the opens of a
+    // sort and of the server's filter, so a click never waits for the server on this
+    // thread.
+    struct TTableShape {
+        QString Table;
+        QStringList Columns, BlobColumns;
+        std::optional<bool> View;
+        std::optional<QStringList> Key;
+    };
+    TTableShape FTableShape;
+    bool FKeepTableShape = false;
+    // Reopens the table's rows with the shape read by the last open.
+    void ReopenWithKeptShape(const std::function<void()>& reopen);
     // The table's columns by their SQL name, BLOB columns marked.
     QStringList TableColumns(const QString& table, QStringList* blobColumns = nullptr);
     // The primary key's columns, else the first unique constraint's.

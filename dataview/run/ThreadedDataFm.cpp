@@ -853,23 +853,26 @@ void TThreadedDataFrame::buCancelClick()
     AfterCancelClick();
 }
 
-void TThreadedDataFrame::WhenAllRowsLoaded(TGridView* view, std::function<void()> then)
+void TThreadedDataFrame::WhenAllRowsLoaded(TGridView* view, std::function<void()> then,
+                                           std::function<void()> otherwise)
 {
     TDataSet* ds = view->DataSet();
     if (!ds || !ds->Active() || (ds->AllFetched() && !view->Loading())) {
-        TBaseDataFrame::WhenAllRowsLoaded(view, std::move(then));
+        TBaseDataFrame::WhenAllRowsLoaded(view, std::move(then), std::move(otherwise));
         return;
     }
     frmWaiting->SetCancelVisible(true);
     frmWaiting->ShowWaiting(tr("Fetching the remaining records.") + QLatin1Char(' ') +
                             tr("Press the %1 button to stop").arg(tr("Cancel")));
-    view->LoadAllThen([this, then = std::move(then)](bool complete) {
+    view->LoadAllThen([this, then = std::move(then), otherwise = std::move(otherwise)](bool complete) {
         if (FDestroying)
             return;
         if (!IsRunning() && !FAwaitingGridLoad)
             frmWaiting->HideWaiting();
         if (complete)
             then();
+        else if (otherwise)
+            otherwise();
     });
 }
 

@@ -294,7 +294,8 @@ protected:
     virtual void AfterCancelClick() {}
     void AfterOpen(TDataSet* dataSet) override;
     // The load behind it shows the waiting panel, whose Cancel stops it.
-    void WhenAllRowsLoaded(TGridView* view, std::function<void()> then) override;
+    void WhenAllRowsLoaded(TGridView* view, std::function<void()> then,
+                           std::function<void()> otherwise = {}) override;
     // "Default" loading all rows switches this open to Load Visible Rows when
     // the total is above this limit or unknown; none when no count decides it.
     std::optional<int> VisibleRowsSwitchLimit();

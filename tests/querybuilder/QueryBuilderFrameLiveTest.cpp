@@ -22,6 +22,9 @@
 #include "sqleditor/control/SQLUniMemo.h"
 #include "tests/querybuilder/QueryBuilderFrameSupport.h"
 #include "tests/support/CancelAtFirstRow.h"
+#include "tests/support/SilentNetwork.h"
+#include "tests/support/TcpProxy.h"
+#include "platform/fib/FibCancelWatch.h"
 #include "widgets/bars/BarManager.h"
 #include "widgets/core/Actions.h"
 #include "widgets/core/DragRegistry.h"
@@ -640,6 +643,43 @@ TEST_F(QBFrameLive, ExecutedTextsAndTheirEndGoToTheSQLLog)
     EXPECT_TRUE(text.startsWith(QStringLiteral("\r\n/*------ "))) << text.toStdString();
     EXPECT_TRUE(text.endsWith(QStringLiteral(" --------*/\r\n\r\nCOMMIT WORK;\r\n"))) << text.toStdString();
     db.SQLLog = false;
+}
+
+// The builder's Run on a server that stopped answering, after a run that made the result
+// grid: the run waits behind the grid's waiting frame, whose Cancel ends it within the
+// cancel bound, reported as failed, and Run is offered again.
+TEST_F(QBFrameLive, RunOnASilentServerEndsWithinTheBoundOfItsCancel)
+{
+    test::TTcpProxy proxy;
+    ASSERT_NE(proxy.Start(), 0);
+    frame->SetDatabase(nullptr);
+    ASSERT_TRUE(test::ConnectThrough(db, proxy));
+    frame->SetDatabase(&db);
+    frame->SetActivePageKind(0);
+    frame->frmEdit->SetText(QStringLiteral("SELECT D.ID, D.NAME FROM DEPT D"));
+    ASSERT_TRUE(Run());
+    ASSERT_FALSE(lastFailed) << lastError.toStdString();
+    frame->SetActivePageKind(0);
+    const int before = finished;
+    const qint64 afterCancel = test::RunSilentAndCancel(proxy, {}, [&] {
+        frame->ObjectActionsUpdate();
+        frame->aRunQuery->trigger();
+        test::Eventually([&] { return finished > before; }, 60000);
+    });
+    ASSERT_GE(afterCancel, 0) << "no waiting frame offered Cancel";
+    EXPECT_LT(afterCancel, CancelBoundMs + 3000);
+    EXPECT_EQ(finished, before + 1);
+    EXPECT_TRUE(lastFailed);
+    EXPECT_FALSE(frame->IsRunning());
+    frame->ObjectActionsUpdate();
+    EXPECT_TRUE(frame->aRunQuery->isEnabled());
+    // The frame goes while the proxy lives: its connection went with the cancel.
+    frame->CancelRunAndWait();
+    try {
+        frame->Rollback();
+    } catch (const std::exception&) {
+    }
+    frame.reset();
 }
 
 TEST_F(QBFrameLive, PerformanceTextAfterARun)

@@ -10,6 +10,7 @@
 #include "tests/support/ExecutingCompileHook.h"
 #include "tests/support/SilentNetwork.h"
 #include "tests/support/TcpProxy.h"
+#include "shell/dialogs/OkCancelFr.h"
 #include "widgets/treelist/TreeList.h"
 #include "widgets/vgrid/VerticalGrid.h"
 
@@ -17,7 +18,9 @@
 #include <QLineEdit>
 #include <QComboBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSpinBox>
+#include <QTest>
 
 namespace harlock::test {
 namespace {
@@ -349,6 +352,33 @@ TEST_F(LiveDatabaseProperties, CancelEndsReadingThePropertiesOnASilentServer)
     EXPECT_FALSE(dialog->Connected());
     EXPECT_FALSE(dialog->vgInfo->isEnabled());
     EXPECT_TRUE(Shown.isEmpty()) << Shown.join('|').toStdString();
+    dialog.reset();
+    try {
+        Db().Disconnect();
+    } catch (const std::exception&) {
+    }
+}
+
+// OK with a changed setting on a server that stopped answering: the service step waits
+// behind the waiting frame, whose Cancel ends the save within the cancel bound with the
+// cancel said, never as a saved change.
+TEST_F(LiveDatabaseProperties, CancelEndsSavingThePropertiesOnASilentServer)
+{
+    TTcpProxy proxy;
+    ASSERT_NE(proxy.Start(), 0);
+    ASSERT_TRUE(ConnectThrough(Db(), proxy));
+    auto dialog = Open();
+    ASSERT_TRUE(dialog->Connected());
+    const QString sweep = Settings().value(0);
+    dialog->edSweepInterval->setValue(sweep.toInt() + 111);
+    dialog->show();
+    const qint64 afterCancel = RunSilentAndCancel(proxy, {}, [&] {
+        QTest::mouseClick(dialog->frmOkCancel->buOK, Qt::LeftButton);
+    });
+    ASSERT_GE(afterCancel, 0) << "no waiting frame offered Cancel";
+    EXPECT_LT(afterCancel, CancelBoundMs + 3000);
+    EXPECT_EQ(Shown.join('|'), QStringLiteral("The change of the database properties was cancelled; "
+                                              "the server may still make it"));
     dialog.reset();
     try {
         Db().Disconnect();

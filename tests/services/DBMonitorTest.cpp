@@ -366,5 +366,53 @@ TEST_F(DBMonitorLive, ClosingDuringARefreshOnASilentServerEndsWithinTheBound)
     EXPECT_LT(took, CancelBoundMs + 3000);
 }
 
+// The monitor's own connection made while the server is silent, when the window opens and
+// on the user's Refresh after a lost connection: the waiting frame's Cancel ends the wait
+// within the cancel bound, no window opens on a connection that never came, and a
+// refreshed window says the connection is lost.
+TEST_F(DBMonitorLive, ConnectingOnASilentServerEndsWithinTheBoundOfItsCancel)
+{
+    struct Case {
+        const char* name;
+        bool open;
+    } cases[] = {{"opening the monitor", true}, {"Refresh after a lost connection", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TTcpProxy proxy;
+        if (c.open) {
+            ASSERT_NE(proxy.Start(), 0);
+            ASSERT_TRUE(test::ConnectThrough(*db, proxy));
+        } else {
+            ASSERT_NO_FATAL_FAILURE(ShowThrough(proxy));
+            proxy.DropConnections();
+            ASSERT_TRUE(test::Eventually([&] { return proxy.Open() == 0; }, 60000));
+            RefreshPage(pgDatabase);
+            ASSERT_TRUE(window->ConnectionLost());
+        }
+        const int open = proxy.Open();
+        const qint64 afterCancel = test::RunSilentAndCancel(proxy, {}, [&] {
+            if (c.open)
+                window = ShowDatabaseMonitor(db.get());
+            else
+                window->aRefresh->trigger();
+        });
+        ASSERT_GE(afterCancel, 0) << "no waiting frame offered Cancel";
+        EXPECT_LT(afterCancel, CancelBoundMs + 3000);
+        if (c.open) {
+            EXPECT_TRUE(window.isNull()) << "a monitor opened without its connection";
+        } else {
+            ASSERT_FALSE(window.isNull());
+            EXPECT_FALSE(window->IsRefreshing());
+            EXPECT_TRUE(window->RefreshMessage().startsWith(QStringLiteral("The connection to the server was lost")))
+                << window->RefreshMessage().toStdString();
+        }
+        // The connect left behind ends once the network answers again.
+        EXPECT_TRUE(test::Eventually([&] { return proxy.Open() <= open; }, 60000));
+        delete window.data();
+        if (db->GetConnected())
+            db->Disconnect();
+    }
+}
+
 } // namespace
 } // namespace harlock

@@ -9,6 +9,7 @@
 #include "ibmodel/IBProject.h"
 #include "ibmodel/IBRefreshRunner.h"
 #include "metamodel/core/RefreshableCollection.h"
+#include "platform/fib/FibCancelWatch.h"
 #include "settings/IBOptions.h"
 #include "shell/BaseChildF.h"
 #include "shell/TolvBaseF.h"
@@ -20,6 +21,8 @@
 #include "tests/support/CancelAtFirstRow.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/ExecutingCompileHook.h"
+#include "tests/support/SilentNetwork.h"
+#include "tests/support/TcpProxy.h"
 #include "widgets/core/Actions.h"
 #include "widgets/core/ChildHost.h"
 #include "widgets/pages/PageControl.h"
@@ -68,10 +71,14 @@ protected:
         ASSERT_TRUE(error.isEmpty()) << error.toStdString();
         InstallExecutingCompileHook(run, errors);
     }
-    void Open(bool oldServer = false)
+    // Through the proxy when one is given.
+    void Open(bool oldServer = false, const TTcpProxy* proxy = nullptr)
     {
         ASSERT_TRUE(scratch->Connect(oldServer ? new TOldServerDatabase(nullptr) : CreateMetaObject<TIFDatabase>(nullptr),
                                      "Grants DB"));
+        if (proxy) {
+            ASSERT_TRUE(ConnectThrough(*scratch->Source, *proxy));
+        }
         window = CreateForm<TfmGrantManager>();
         window->UserReader = [this](TIFDatabase*) {
             if (!userError.isEmpty())
@@ -354,6 +361,58 @@ TEST_F(GrantManagerLive, RefreshLoadsInAWorkerAndCancelEndsIt)
         EXPECT_GE(collection->Count(), 3);
         EXPECT_NE(ObjectRow("GM_T3"), nullptr);
     }
+}
+
+// With the server silent the grantees are the window's copy: a click on one grantee and
+// at once on another shows the second one's privileges; the window's Refresh waits behind
+// the waiting frame, whose Cancel ends it within the cancel bound, the grantees kept.
+TEST_F(GrantManagerLive, OnASilentServerTheGranteesAnswerAndRefreshsCancelEndsIt)
+{
+    for (const char* sql : {"grant select on GM_T to GM_R1", "grant delete on GM_T to GM_R2"})
+        ASSERT_TRUE(scratch->Admin.exec(QString::fromLatin1(sql))) << scratch->Admin.error().toStdString();
+    TTcpProxy proxy;
+    ASSERT_NE(proxy.Start(), 0);
+    Open(false, &proxy);
+    window->resize(900, 600);
+    window->show();
+    window->SetGranteeKind(54);
+    ASSERT_TRUE(window->GranteeNames().contains(QStringLiteral("GM_R2")))
+        << window->GranteeNames().join('|').toStdString();
+    const auto click = [&](const QString& name) {
+        TcxTreeList* list = window->tlGrantees;
+        for (int i = 0; i < list->Count(); ++i)
+            if (list->Items(i)->text(0) == name) {
+                list->scrollToItem(list->Items(i));
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                                  list->visualItemRect(list->Items(i)).center());
+                return true;
+            }
+        return false;
+    };
+    TSilenceRescue rescue(proxy);
+    proxy.SetForwarding(false);
+    ASSERT_TRUE(click(QStringLiteral("GM_R1")));
+    ASSERT_TRUE(click(QStringLiteral("GM_R2")));
+    EXPECT_EVENTUALLY(!window->RefreshPending() || rescue.Rescued(), 60000);
+    EXPECT_FALSE(rescue.Rescued()) << "the selection waited for the server";
+    EXPECT_EQ(window->GranteeName(), QStringLiteral("GM_R2"));
+    TcxTreeListNode* row = ObjectRow(QStringLiteral("GM_T"));
+    ASSERT_NE(row, nullptr);
+    TGrantsFrame* frame = window->frGrants;
+    EXPECT_EQ(row->Values(frame->tlcGrantsDelete->ItemIndex()).toInt(), TGrantsFrame::ImageGranted);
+    EXPECT_NE(row->Values(frame->tlcGrantsSelect->ItemIndex()).toInt(), TGrantsFrame::ImageGranted);
+    rescue.End();
+    proxy.SetForwarding(true);
+
+    const qint64 afterCancel = RunSilentAndCancel(proxy, {}, [&] {
+        window->RefreshAction()->trigger();
+    });
+    ASSERT_GE(afterCancel, 0) << "no waiting frame offered Cancel";
+    EXPECT_LT(afterCancel, CancelBoundMs + 3000);
+    window->RefreshTimerTimer();
+    EXPECT_TRUE(window->GranteeNames().contains(QStringLiteral("GM_R2")))
+        << window->GranteeNames().join('|').toStdString();
+    EXPECT_TRUE(shownErrors.isEmpty()) << shownErrors.join('\n').toStdString();
 }
 
 TEST_F(GrantManagerLive, FilterTypingIsCollectedUntilTheTimerFires)

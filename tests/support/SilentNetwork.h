@@ -39,6 +39,7 @@ public:
         : FThread([this, &proxy] {
               for (int i = 0; i < 1200 && !FEnded; ++i)
                   std::this_thread::sleep_for(std::chrono::milliseconds(50));
+              FRescued = !FEnded;
               proxy.SetForwarding(true);
           })
     {
@@ -46,6 +47,8 @@ public:
     ~TSilenceRescue() { End(); }
     TSilenceRescue(const TSilenceRescue&) = delete;
     TSilenceRescue& operator=(const TSilenceRescue&) = delete;
+    // Whether the minute passed and the network forwarded again before End.
+    bool Rescued() const { return FRescued; }
     // The network forwards again when it returns.
     void End()
     {
@@ -56,14 +59,17 @@ public:
 
 private:
     std::atomic<bool> FEnded{false};
+    std::atomic<bool> FRescued{false};
     std::thread FThread;
 };
 
 // Once started, clicks the Cancel button of the first waiting frame (of that object name,
-// any when none is given) that shows it, in any window, once.
+// any when none is given) that shows it, in any window, once; with a rescue, only while
+// the network is still silent (a click after it cancels nothing the silence held).
 class TWaitingCancelClicker {
 public:
-    explicit TWaitingCancelClicker(QString name = {}) : FName(std::move(name))
+    explicit TWaitingCancelClicker(QString name = {}, const TSilenceRescue* rescue = nullptr)
+        : FName(std::move(name)), FRescue(rescue)
     {
         FTimer.setInterval(10);
         QObject::connect(&FTimer, &QTimer::timeout, [this] { Look(); });
@@ -77,7 +83,7 @@ public:
 private:
     void Look()
     {
-        if (FClicked)
+        if (FClicked || (FRescue && FRescue->Rescued()))
             return;
         for (QWidget* top : QApplication::topLevelWidgets())
             for (auto* frame : top->findChildren<TWaitingFrame*>(FName))
@@ -90,6 +96,7 @@ private:
     }
 
     QString FName;
+    const TSilenceRescue* FRescue;
     QTimer FTimer;
     bool FClicked = false;
     QElapsedTimer FSince;
@@ -98,11 +105,11 @@ private:
 // Runs start (a job that waits behind a waiting frame) while the proxy is silent; the
 // Cancel of the waiting frame of that name (any when none is given) is clicked once it
 // shows. The milliseconds from the click to start's return, -1 when no frame offered
-// Cancel; the proxy forwards again afterwards.
+// Cancel before the rescue; the proxy forwards again afterwards.
 template <class F> qint64 RunSilentAndCancel(TTcpProxy& proxy, const QString& frameName, F&& start)
 {
-    TWaitingCancelClicker cancel(frameName);
     TSilenceRescue rescue(proxy);
+    TWaitingCancelClicker cancel(frameName, &rescue);
     proxy.SetForwarding(false);
     cancel.Start();
     start();
