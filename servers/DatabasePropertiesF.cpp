@@ -730,7 +730,8 @@ void TfmDatabaseProperties::RunServiceStep(uint8_t operation, int value, TShutdo
     default:
         break;
     }
-    service.OnMessage = [failure = &step->Failure](TCoreService*, const QString& text, int32_t kind) {
+    service.OnMessage = [failure = &step->Failure](TCoreService*, const QString& text,
+                                                   int32_t kind) {
         if (kind == smError && failure->isEmpty())
             *failure = text;
     };
@@ -743,12 +744,15 @@ void TfmDatabaseProperties::RunServiceStep(uint8_t operation, int value, TShutdo
             while (!step->Stop && run.Active() && run.IsServiceRunning())
                 QThread::msleep(100);
             if (!step->Stop && !run.Success)
-                throw EServiceError(step->Failure.isEmpty() ? Loc("sServiceFailed", "The service failed")
-                                                            : step->Failure);
+                throw EServiceError(step->Failure.isEmpty()
+                                        ? Loc("sServiceFailed", "The service failed")
+                                        : step->Failure);
         },
         [step] { step->Stop = true; }, nullptr, kWaitBeforeFrameMs, {}, {}, true);
     if (!done)
-        throw EServiceError(Loc("sPropertiesChangeCancelled", "The change of the database properties was cancelled; the server may still make it"));
+        throw EServiceError(Loc(
+            "sPropertiesChangeCancelled",
+            "The change of the database properties was cancelled; the server may still make it"));
 }
 
 void TfmDatabaseProperties::ApplyReadOnly(bool readOnly, bool wasConnected, bool& restarted)

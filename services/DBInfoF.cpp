@@ -625,7 +625,8 @@ void TfmDBInfo::Refresh()
             OpenPrivate(FMonitored);
         } catch (const EQuietException&) {
             // Cancelled: the window says so, and the next Refresh tries again.
-            ShowRefreshError(ConnectionLostText() + Loc("sDBInfoRefreshReconnects", ". Refresh connects again."));
+            ShowRefreshError(ConnectionLostText() +
+                             Loc("sDBInfoRefreshReconnects", ". Refresh connects again."));
             return;
         } catch (const std::exception& error) {
             const auto* e = dynamic_cast<const Exception*>(&error);

@@ -815,8 +815,8 @@ bool RunCancellableModelWork(TIFDatabase* database, const std::function<void()>&
 }
 
 bool RunServerWork(const std::function<void()>& work, const std::function<void()>& cancel,
-                   QWidget* waitOn, int delayMs, const QString& text, const std::function<void()>& drop,
-                   bool leaveBehind)
+                   QWidget* waitOn, int delayMs, const QString& text,
+                   const std::function<void()>& drop, bool leaveBehind)
 {
     // The workers are kept between calls: a compile run hands over one statement at a time.
     static QThreadPool pool;

@@ -1752,8 +1752,8 @@ void TBaseDataFrame::SortingChanged(TGridView& view)
             FSortedFields.Clear();
         };
         // Rows sorted where they are come in whole first, in the background.
-        if (TDataSet* ds = view.DataSet();
-            ds && ds->Active() && !ds->AllFetched() && &view == RootView() && !SortReadsRowsAgain()) {
+        if (TDataSet* ds = view.DataSet(); ds && ds->Active() && !ds->AllFetched() &&
+                                           &view == RootView() && !SortReadsRowsAgain()) {
             QPointer<TGridView> sorted(&view);
             WhenAllRowsLoaded(
                 &view,

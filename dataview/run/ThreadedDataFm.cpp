@@ -864,16 +864,17 @@ void TThreadedDataFrame::WhenAllRowsLoaded(TGridView* view, std::function<void()
     frmWaiting->SetCancelVisible(true);
     frmWaiting->ShowWaiting(tr("Fetching the remaining records.") + QLatin1Char(' ') +
                             tr("Press the %1 button to stop").arg(tr("Cancel")));
-    view->LoadAllThen([this, then = std::move(then), otherwise = std::move(otherwise)](bool complete) {
-        if (FDestroying)
-            return;
-        if (!IsRunning() && !FAwaitingGridLoad)
-            frmWaiting->HideWaiting();
-        if (complete)
-            then();
-        else if (otherwise)
-            otherwise();
-    });
+    view->LoadAllThen(
+        [this, then = std::move(then), otherwise = std::move(otherwise)](bool complete) {
+            if (FDestroying)
+                return;
+            if (!IsRunning() && !FAwaitingGridLoad)
+                frmWaiting->HideWaiting();
+            if (complete)
+                then();
+            else if (otherwise)
+                otherwise();
+        });
 }
 
 void TThreadedDataFrame::TimerTick()

@@ -372,13 +372,13 @@ TEST_F(LiveDatabaseProperties, CancelEndsSavingThePropertiesOnASilentServer)
     const QString sweep = Settings().value(0);
     dialog->edSweepInterval->setValue(sweep.toInt() + 111);
     dialog->show();
-    const qint64 afterCancel = RunSilentAndCancel(proxy, {}, [&] {
-        QTest::mouseClick(dialog->frmOkCancel->buOK, Qt::LeftButton);
-    });
+    const qint64 afterCancel = RunSilentAndCancel(
+        proxy, {}, [&] { QTest::mouseClick(dialog->frmOkCancel->buOK, Qt::LeftButton); });
     ASSERT_GE(afterCancel, 0) << "no waiting frame offered Cancel";
     EXPECT_LT(afterCancel, CancelBoundMs + 3000);
-    EXPECT_EQ(Shown.join('|'), QStringLiteral("The change of the database properties was cancelled; "
-                                              "the server may still make it"));
+    EXPECT_EQ(Shown.join('|'),
+              QStringLiteral("The change of the database properties was cancelled; "
+                             "the server may still make it"));
     dialog.reset();
     try {
         Db().Disconnect();

@@ -403,7 +403,8 @@ TEST_F(DBMonitorLive, ConnectingOnASilentServerEndsWithinTheBoundOfItsCancel)
         } else {
             ASSERT_FALSE(window.isNull());
             EXPECT_FALSE(window->IsRefreshing());
-            EXPECT_TRUE(window->RefreshMessage().startsWith(QStringLiteral("The connection to the server was lost")))
+            EXPECT_TRUE(window->RefreshMessage().startsWith(
+                QStringLiteral("The connection to the server was lost")))
                 << window->RefreshMessage().toStdString();
         }
         // The connect left behind ends once the network answers again.

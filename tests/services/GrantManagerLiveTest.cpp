@@ -369,7 +369,8 @@ TEST_F(GrantManagerLive, RefreshLoadsInAWorkerAndCancelEndsIt)
 TEST_F(GrantManagerLive, OnASilentServerTheGranteesAnswerAndRefreshsCancelEndsIt)
 {
     for (const char* sql : {"grant select on GM_T to GM_R1", "grant delete on GM_T to GM_R2"})
-        ASSERT_TRUE(scratch->Admin.exec(QString::fromLatin1(sql))) << scratch->Admin.error().toStdString();
+        ASSERT_TRUE(scratch->Admin.exec(QString::fromLatin1(sql)))
+            << scratch->Admin.error().toStdString();
     TTcpProxy proxy;
     ASSERT_NE(proxy.Start(), 0);
     Open(false, &proxy);
@@ -404,9 +405,8 @@ TEST_F(GrantManagerLive, OnASilentServerTheGranteesAnswerAndRefreshsCancelEndsIt
     rescue.End();
     proxy.SetForwarding(true);
 
-    const qint64 afterCancel = RunSilentAndCancel(proxy, {}, [&] {
-        window->RefreshAction()->trigger();
-    });
+    const qint64 afterCancel =
+        RunSilentAndCancel(proxy, {}, [&] { window->RefreshAction()->trigger(); });
     ASSERT_GE(afterCancel, 0) << "no waiting frame offered Cancel";
     EXPECT_LT(afterCancel, CancelBoundMs + 3000);
     window->RefreshTimerTimer();
