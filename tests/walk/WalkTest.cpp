@@ -7656,7 +7656,7 @@ TEST_F(Walk, S21v3_EditAWizardReportInTheReportDesignerAndPreviewItsPages)
     surface->aSave->trigger();
     EXPECT_FALSE(designer->IsModified());
     designer->close();
-    ASSERT_TRUE(WaitFor([&] { return !designer || !designer->isVisible(); }, 60000, QStringLiteral("the designer to close")));
+    ASSERT_TRUE(WaitFor([&] { return designer.isNull(); }, 60000, QStringLiteral("the designer to go")));
     QPointer<TdmBaseReportTool> again;
     openInDesigner(again);
     if (HasFatalFailure())
@@ -7673,8 +7673,9 @@ TEST_F(Walk, S21v3_EditAWizardReportInTheReportDesignerAndPreviewItsPages)
     ASSERT_FALSE(reopenedMemos.empty());
     EXPECT_EQ(reopenedMemos.front()->Prop(QStringLiteral("Text")), QStringLiteral("Countries and their staff"));
     Road().ShotWindow(again, QStringLiteral("report-designer-reopened"));
+    // Gone, not only hidden: its menus leave the main menu bar with it.
     again->close();
-    EXPECT_TRUE(WaitFor([&] { return !again || !again->isVisible(); }, 60000, QStringLiteral("the designer to close")));
+    EXPECT_TRUE(WaitFor([&] { return again.isNull(); }, 60000, QStringLiteral("the designer to go")));
 }
 
 // The quit comes while a count the server takes minutes for runs: the program ends at once
