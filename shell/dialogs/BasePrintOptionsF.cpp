@@ -252,7 +252,8 @@ void TfmBasePrintOptions::ShowPrinter()
     if (printer.outputFormat() == QPrinter::PdfFormat && printer.printerName().isEmpty()) {
         laPrinterName->setText(QStringLiteral("Name: Print to File (PDF)"));
         laPrinterDriver->setText(QStringLiteral("Driver: "));
-        laPrinterPort->setText(QStringLiteral("Port: ") + QDir::toNativeSeparators(printer.outputFileName()));
+        laPrinterPort->setText(QStringLiteral("Port: ") +
+                               QDir::toNativeSeparators(printer.outputFileName()));
         return;
     }
     const QPrinterInfo info(printer);

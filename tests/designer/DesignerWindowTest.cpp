@@ -246,13 +246,20 @@ TEST_F(DesignerWindow, TheUndoAndFileKeysWorkOnTheCanvas)
         std::function<bool()> Done;
     } keys[] = {
         {"Ctrl+Z", Qt::ControlModifier, Qt::Key_Z, [&] { return visible(); }},
-        {"Shift+Ctrl+Z", Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z, [&] { return !visible(); }},
+        {"Shift+Ctrl+Z", Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z,
+         [&] { return !visible(); }},
         {"Ctrl+S", Qt::ControlModifier, Qt::Key_S,
-         [&] { return QFile::exists(file) && window->FileName() == file && !window->HasUnsavedChanges(); }},
+         [&] {
+             return QFile::exists(file) && window->FileName() == file &&
+                    !window->HasUnsavedChanges();
+         }},
         {"Ctrl+N", Qt::ControlModifier, Qt::Key_N,
          [&] { return window->FileName().isEmpty() && window->CurrentPageBoxCount() == 0; }},
         {"Ctrl+L", Qt::ControlModifier, Qt::Key_L,
-         [&] { return window->FileName() == file && model->FindTable(model->CurrentPage(), "CUSTOMERS") != nullptr; }},
+         [&] {
+             return window->FileName() == file &&
+                    model->FindTable(model->CurrentPage(), "CUSTOMERS") != nullptr;
+         }},
     };
     for (const auto& k : keys) {
         SCOPED_TRACE(k.Name);

@@ -366,15 +366,17 @@ TEST_F(ReportDesignerWindow, TheFileMenusKeysWorkOnThePage)
         {"Ctrl+O", Qt::Key_O, [] {}, [&] { return w->windowTitle().contains(one); }},
         {"Ctrl+S", Qt::Key_S,
          [&] {
-             w->Designer()->SetObjectProp(w->Report().FindObject(QStringLiteral("Memo1")), QStringLiteral("Text"),
-                                          QStringLiteral("Saved by key"));
+             w->Designer()->SetObjectProp(w->Report().FindObject(QStringLiteral("Memo1")),
+                                          QStringLiteral("Text"), QStringLiteral("Saved by key"));
          },
          [&] {
              QFile f(one);
-             return !w->IsModified() && f.open(QIODevice::ReadOnly) && f.readAll().contains("Saved by key");
+             return !w->IsModified() && f.open(QIODevice::ReadOnly) &&
+                    f.readAll().contains("Saved by key");
          }},
         {"Ctrl+P", Qt::Key_P, [] {}, [&] { return previews == 1; }},
-        {"Ctrl+N", Qt::Key_N, [] {}, [&] { return w->windowTitle() == QStringLiteral("Report Designer"); }},
+        {"Ctrl+N", Qt::Key_N, [] {},
+         [&] { return w->windowTitle() == QStringLiteral("Report Designer"); }},
     };
     for (const auto& k : keys) {
         SCOPED_TRACE(k.Name);

@@ -193,5 +193,6 @@ TEST_F(PrintBases, APdfFileChosenAsThePrinterShowsWithItsFile)
     };
     TPrintOptions options;
     EXPECT_FALSE(ShowPrintOptions(options, true, true, false));
-    EXPECT_EQ(shown, QStringList({QStringLiteral("Name: Print to File (PDF)"), QStringLiteral("Port: /work/out/diagram.pdf")}));
+    EXPECT_EQ(shown, QStringList({QStringLiteral("Name: Print to File (PDF)"),
+                                  QStringLiteral("Port: /work/out/diagram.pdf")}));
 }
