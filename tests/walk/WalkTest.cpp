@@ -4689,10 +4689,15 @@ TEST_F(Walk, S19z2_DrawATableAndItsForeignKeyThenPrintThePage)
         EXPECT_TRUE(sure.Wait());
         EXPECT_TRUE(compile.Wait());
     }
-    EXPECT_EQ(Road().ServerValue(
-                  QStringLiteral("select count(*) from rdb$relations where rdb$relation_name = '%1'")
-                      .arg(table)),
-              QStringLiteral("0"));
+    EXPECT_EQ(
+        Road().ServerValue(
+            QStringLiteral("select count(*) from rdb$relations where rdb$relation_name = '%1'")
+                .arg(table)),
+        QStringLiteral("0"));
+    // Closed before the next step disconnects the database.
+    CloseWindow(window);
+    EXPECT_TRUE(WaitFor([&] { return window.isNull() || !window->isVisible(); }, 60000,
+                        QStringLiteral("the designer to close")));
 }
 
 TEST_F(Walk, S20_DisconnectWithAPendingChangeAsks)
