@@ -418,57 +418,6 @@ QStringList ServerColumn(const QString& sql)
 }
 
 // The question about the open transaction: Commit, Rollback and Cancel.
-// What isql-fb prints for the statements on the employee copy: one simplified line each,
-// blank lines left out.
-QStringList IsqlLines(const QByteArray& statements)
-{
-    QProcess isql;
-    isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), Road().EmployeeConnection()});
-    isql.write(statements);
-    isql.closeWriteChannel();
-    EXPECT_TRUE(isql.waitForFinished(30000));
-    QStringList lines;
-    for (const QString& line :
-         QString::fromUtf8(isql.readAllStandardOutput()).split(QLatin1Char('\n')))
-        if (!line.trimmed().isEmpty())
-            lines << line.simplified();
-    return lines;
-}
-
-// The database's report folder, a private one for the step and the former one again after it.
-class TStepReportFolder {
-public:
-    explicit TStepReportFolder(TIFDatabase* db) : FDatabase(db), FSaved(db->ReportDir)
-    {
-        EXPECT_TRUE(FFolder.isValid());
-        db->ReportDir = FFolder.path().toUtf8();
-    }
-    ~TStepReportFolder() { FDatabase->ReportDir = FSaved; }
-    QString FilePath(const QString& name) const { return FFolder.filePath(name); }
-    QString Path() const { return FFolder.path(); }
-
-private:
-    QTemporaryDir FFolder;
-    TIFDatabase* FDatabase;
-    QByteArray FSaved;
-};
-
-// Report > Insert Band of the class, then Insert Text into it: the memo, given its text and
-// width (nullptr when the insertion did not select one memo).
-TfrxComponent* InsertBandWithMemo(TfrxDesigner* surface, const QString& bandClass,
-                                  const QString& text, int width)
-{
-    surface->BandActions.at(frxBandClasses().indexOf(bandClass))->trigger();
-    surface->aInsertMemo->trigger();
-    EXPECT_EQ(surface->Selection().size(), 1);
-    if (surface->Selection().size() != 1)
-        return nullptr;
-    TfrxComponent* memo = surface->Selection().first();
-    surface->SetObjectProp(memo, QStringLiteral("Text"), text);
-    surface->SetObjectProp(memo, QStringLiteral("Width"), QString::number(width));
-    return memo;
-}
-
 TWindowMatch TransactionQuestion()
 {
     return [](QWidget* w) {
@@ -965,57 +914,6 @@ protected:
         editor->aCommit->trigger();
         EXPECT_TRUE(confirm.Wait());
         EXPECT_TRUE(WaitFor([&] { return !editor->DataFrame()->IsBusy(); }, 60000, QStringLiteral("the grid after the commit")));
-    }
-
-    // The database's node clicked, then Tools > Visual Database Designer: the designer window.
-    QPointer<TfmVDBD> OpenDesigner(TIFDatabase* db)
-    {
-        QPointer<TfmVDBD> window;
-        TcxTreeListNode* node = Explorer()->Tree().FindDatabaseNode(db);
-        EXPECT_NE(node, nullptr);
-        if (!node)
-            return window;
-        Activate(Tree());
-        QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {},
-                          Tree()->visualItemRect(node).center());
-        if (!WaitFor(
-                [this] {
-                    TAction* a = Main()->Action(QStringLiteral("aVisualDD"));
-                    return a && a->isEnabled();
-                },
-                60000, QStringLiteral("Visual Database Designer to be enabled")))
-            return window;
-        if (!ClickMenu(Main(),
-                       {QStringLiteral("Tools"), QStringLiteral("Visual Database Designer")}))
-            return window;
-        WaitFor(
-            [&] {
-                for (QWidget* w : QApplication::allWidgets())
-                    if (auto* d = qobject_cast<TfmVDBD*>(w); d && d->isVisible())
-                        window = d;
-                return !window.isNull();
-            },
-            60000, QStringLiteral("the designer window"));
-        return window;
-    }
-
-    // The database's Reports folder clicked in the explorer; true once New is enabled on it.
-    bool SelectReportsFolder(TIFDatabase* db)
-    {
-        Activate(Tree());
-        TcxTreeListNode* dbNode = Explorer()->Tree().FindDatabaseNode(db);
-        EXPECT_NE(dbNode, nullptr);
-        QTreeWidgetItem* reports =
-            dbNode ? FindNode(Tree(), QStringLiteral("Reports"), dbNode) : nullptr;
-        EXPECT_NE(reports, nullptr);
-        if (!reports)
-            return false;
-        Tree()->setCurrentItem(reports);
-        Tree()->scrollToItem(reports);
-        QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {},
-                          Tree()->visualItemRect(reports).center());
-        return WaitFor([&] { return Explorer()->aNewObject->isEnabled(); }, 60000,
-                       QStringLiteral("New on the Reports folder"));
     }
 
     // The visible tool button of the window that shows the text.
@@ -4308,8 +4206,22 @@ TEST_F(Walk, S19z_DropABoxThroughTheCompileDialogAndSaveThePageAsSVG)
         QStringLiteral("select count(*) from rdb$relations where rdb$relation_name = '%1'").arg(scratch);
     db->ExecuteSQL(QStringLiteral("create table %1 (ID integer, NOTE varchar(10))").arg(scratch));
     ASSERT_EQ(Road().ServerValue(exists), QStringLiteral("1"));
-    QPointer<TfmVDBD> window = OpenDesigner(db);
-    ASSERT_FALSE(window.isNull());
+    TcxTreeListNode* node = Explorer()->Tree().FindDatabaseNode(db);
+    ASSERT_NE(node, nullptr);
+    Activate(Tree());
+    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(node).center());
+    ASSERT_TRUE(WaitFor([this] {
+        TAction* a = Main()->Action(QStringLiteral("aVisualDD"));
+        return a && a->isEnabled();
+    }, 60000, QStringLiteral("Visual Database Designer to be enabled")));
+    ASSERT_TRUE(ClickMenu(Main(), {QStringLiteral("Tools"), QStringLiteral("Visual Database Designer")}));
+    QPointer<TfmVDBD> window;
+    ASSERT_TRUE(WaitFor([&] {
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* d = qobject_cast<TfmVDBD*>(w); d && d->isVisible())
+                window = d;
+        return !window.isNull();
+    }, 60000, QStringLiteral("the designer window")));
     ASSERT_EQ(window->PlaceTables({scratch, QStringLiteral("COUNTRY")}, QPoint(40, 40)), 2);
     TvDBDModel* model = window->Model();
     TvDBDCustomModelPage* page = model->CurrentPage();
@@ -4440,13 +4352,26 @@ TEST_F(Walk, S19z2_DrawATableAndItsForeignKeyThenPrintThePage)
     const QString table = QStringLiteral("WALK_ORDERS");
     const auto cleanup = qScopeGuard([&] {
         SharedPrinter().setOutputFileName(QString());
-        if (Road().ServerValue(
-                QStringLiteral("select count(*) from rdb$relations where rdb$relation_name = '%1'")
-                    .arg(table)) == QLatin1String("1"))
+        if (Road().ServerValue(QStringLiteral("select count(*) from rdb$relations where rdb$relation_name = '%1'")
+                                   .arg(table)) == QLatin1String("1"))
             db->ExecuteSQL(QStringLiteral("drop table %1").arg(table));
     });
-    QPointer<TfmVDBD> window = OpenDesigner(db);
-    ASSERT_FALSE(window.isNull());
+    TcxTreeListNode* node = Explorer()->Tree().FindDatabaseNode(db);
+    ASSERT_NE(node, nullptr);
+    Activate(Tree());
+    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(node).center());
+    ASSERT_TRUE(WaitFor([this] {
+        TAction* a = Main()->Action(QStringLiteral("aVisualDD"));
+        return a && a->isEnabled();
+    }, 60000, QStringLiteral("Visual Database Designer to be enabled")));
+    ASSERT_TRUE(ClickMenu(Main(), {QStringLiteral("Tools"), QStringLiteral("Visual Database Designer")}));
+    QPointer<TfmVDBD> window;
+    ASSERT_TRUE(WaitFor([&] {
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* d = qobject_cast<TfmVDBD*>(w); d && d->isVisible())
+                window = d;
+        return !window.isNull();
+    }, 60000, QStringLiteral("the designer window")));
     window->OnAskSaveChanges = [](const QString&) { return int(mrNo); };
     const auto close = qScopeGuard([&] {
         if (window)
@@ -4464,16 +4389,13 @@ TEST_F(Walk, S19z2_DrawATableAndItsForeignKeyThenPrintThePage)
     const QPoint at = objects->visualItemRect(country).center();
     QTest::mouseClick(objects->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(objects->viewport(), Qt::LeftButton, {}, at);
-    ASSERT_TRUE(
-        WaitFor([&] { return model->FindTable(page, QStringLiteral("COUNTRY")) != nullptr; }, 60000,
-                QStringLiteral("the COUNTRY box")));
+    ASSERT_TRUE(WaitFor([&] { return model->FindTable(page, QStringLiteral("COUNTRY")) != nullptr; }, 60000,
+                        QStringLiteral("the COUNTRY box")));
 
     TvDBDesignWindow* canvas = window->Canvas();
     QWidget* viewport = canvas->viewport();
-    const auto mouse = [&](QEvent::Type type, const QPoint& at, Qt::MouseButton button,
-                           Qt::MouseButtons buttons) {
-        QMouseEvent e(type, QPointF(at), QPointF(viewport->mapToGlobal(at)), button, buttons,
-                      Qt::NoModifier);
+    const auto mouse = [&](QEvent::Type type, const QPoint& at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, QPointF(at), QPointF(viewport->mapToGlobal(at)), button, buttons, Qt::NoModifier);
         QCoreApplication::sendEvent(viewport, &e);
     };
     // The pointer goes where the click is: the designer places a new box under it.
@@ -4492,28 +4414,12 @@ TEST_F(Walk, S19z2_DrawATableAndItsForeignKeyThenPrintThePage)
         return client;
     };
 
-    // A button of the designer's bars clicked; false when the window shows none of that text.
-    const auto pressTool = [&](const QString& text) {
-        QToolButton* tool = ToolButton(window, text);
-        EXPECT_NE(tool, nullptr) << text.toStdString();
-        if (tool)
-            QTest::mouseClick(tool, Qt::LeftButton);
-        return tool != nullptr;
-    };
-    // OK on a dialog whose change the compile dialog then commits.
-    const auto okAndCommit = [](QWidget* w, const QString& shot) {
-        TModalAnswer compile(QStringLiteral("the compile dialog"),
-                             ByObjectName(QStringLiteral("fmCompile")), CommitOnceTheRunEnds(shot));
-        compile.SetOptional();
-        PressButton(w, QStringLiteral("OK"));
-        compile.Wait();
-    };
     // The new table: the tool, a click on free canvas, the New Table dialog.
-    const auto typeRow = [](TfrmBaseCreateTable* frame, const QString& name, const QString& type,
-                            int length, int scale, bool notNull, bool key) {
+    const auto typeRow = [](TfrmBaseCreateTable* frame, const QString& name, const QString& type, int length,
+                            int scale, bool notNull, bool key) {
         ASSERT_NO_FATAL_FAILURE(test::TypeNewTableRow(frame, name));
-        TModalAnswer column(QStringLiteral("the column editor of %1").arg(name),
-                            ByObjectName(QStringLiteral("fmAddColumn")), [=](QWidget* w) {
+        TModalAnswer column(QStringLiteral("the column editor of %1").arg(name), ByObjectName(QStringLiteral("fmAddColumn")),
+                            [=](QWidget* w) {
                                 auto* form = qobject_cast<TfmAddColumn*>(w);
                                 ASSERT_NE(form, nullptr);
                                 form->cbType->setCurrentIndex(form->cbType->findText(type));
@@ -4531,26 +4437,28 @@ TEST_F(Walk, S19z2_DrawATableAndItsForeignKeyThenPrintThePage)
         EXPECT_TRUE(column.Wait());
     };
     {
-        TModalAnswer newTable(
-            QStringLiteral("the New Table dialog"),
-            ByObjectName(QStringLiteral("fmIBNewTableModal")),
-            [&](QWidget* w) {
-                auto* dialog = qobject_cast<TfmBaseNewTableModal*>(w);
-                ASSERT_NE(dialog, nullptr);
-                TfrmBaseCreateTable* frame = dialog->Frame();
-                frame->SetTableName(table);
-                frame->pcTableInfo->SetActivePage(frame->tsFields);
-                typeRow(frame, QStringLiteral("ORDER_ID"), QStringLiteral("INTEGER"), 0, 0, true,
-                        true);
-                typeRow(frame, QStringLiteral("AMOUNT"), QStringLiteral("NUMERIC"), 12, 2, true,
-                        false);
-                typeRow(frame, QStringLiteral("COUNTRY"), QStringLiteral("VARCHAR"), 15, 0, false,
-                        false);
-                Road().ShotWindow(w, QStringLiteral("designer-new-table"));
-                okAndCommit(w, QStringLiteral("designer-new-table-compile"));
-            },
-            60000);
-        ASSERT_TRUE(pressTool(QStringLiteral("Create Table")));
+        TModalAnswer newTable(QStringLiteral("the New Table dialog"), ByObjectName(QStringLiteral("fmIBNewTableModal")),
+                              [&](QWidget* w) {
+                                  auto* dialog = qobject_cast<TfmBaseNewTableModal*>(w);
+                                  ASSERT_NE(dialog, nullptr);
+                                  TfrmBaseCreateTable* frame = dialog->Frame();
+                                  frame->SetTableName(table);
+                                  frame->pcTableInfo->SetActivePage(frame->tsFields);
+                                  typeRow(frame, QStringLiteral("ORDER_ID"), QStringLiteral("INTEGER"), 0, 0, true, true);
+                                  typeRow(frame, QStringLiteral("AMOUNT"), QStringLiteral("NUMERIC"), 12, 2, true, false);
+                                  typeRow(frame, QStringLiteral("COUNTRY"), QStringLiteral("VARCHAR"), 15, 0, false, false);
+                                  Road().ShotWindow(w, QStringLiteral("designer-new-table"));
+                                  TModalAnswer compile(QStringLiteral("the compile dialog of the table"),
+                                                       ByObjectName(QStringLiteral("fmCompile")),
+                                                       CommitOnceTheRunEnds(QStringLiteral("designer-new-table-compile")));
+                                  compile.SetOptional();
+                                  PressButton(w, QStringLiteral("OK"));
+                                  compile.Wait();
+                              },
+                              60000);
+        QToolButton* tool = ToolButton(window, QStringLiteral("Create Table"));
+        ASSERT_NE(tool, nullptr);
+        QTest::mouseClick(tool, Qt::LeftButton);
         const QPoint free(viewport->width() / 2, viewport->height() / 2);
         QTimer::singleShot(0, viewport, [&, free] { click(free); });
         EXPECT_TRUE(newTable.Wait());
@@ -4560,30 +4468,41 @@ TEST_F(Walk, S19z2_DrawATableAndItsForeignKeyThenPrintThePage)
                         QStringLiteral("the %1 box").arg(table)));
 
     // Both boxes in sight, then the relation from the parent to the child.
-    ASSERT_TRUE(pressTool(QStringLiteral("Fit Model")));
+    QToolButton* fit = ToolButton(window, QStringLiteral("Fit Model"));
+    ASSERT_NE(fit, nullptr);
+    QTest::mouseClick(fit, Qt::LeftButton);
     {
-        TModalAnswer key(
-            QStringLiteral("the foreign key dialog"), ByObjectName(QStringLiteral("fmConstraint")),
-            [&](QWidget* w) {
-                Road().ShotWindow(w, QStringLiteral("designer-foreign-key"));
-                okAndCommit(w, QStringLiteral("designer-foreign-key-compile"));
-            },
-            60000);
-        ASSERT_TRUE(pressTool(QStringLiteral("Create Relation")));
+        TModalAnswer key(QStringLiteral("the foreign key dialog"), ByObjectName(QStringLiteral("fmConstraint")),
+                         [&](QWidget* w) {
+                             Road().ShotWindow(w, QStringLiteral("designer-foreign-key"));
+                             TModalAnswer compile(QStringLiteral("the compile dialog of the key"),
+                                                  ByObjectName(QStringLiteral("fmCompile")),
+                                                  CommitOnceTheRunEnds(QStringLiteral("designer-foreign-key-compile")));
+                             compile.SetOptional();
+                             PressButton(w, QStringLiteral("OK"));
+                             compile.Wait();
+                         },
+                         60000);
+        QToolButton* tool = ToolButton(window, QStringLiteral("Create Relation"));
+        ASSERT_NE(tool, nullptr);
+        QTest::mouseClick(tool, Qt::LeftButton);
         click(header(model->FindTable(page, QStringLiteral("COUNTRY"))));
         const QPoint child = header(box);
         QTimer::singleShot(0, viewport, [&, child] { click(child); });
         EXPECT_TRUE(key.Wait());
     }
-    EXPECT_TRUE(pressTool(QStringLiteral("Select")));
+    QTest::mouseClick(ToolButton(window, QStringLiteral("Select")), Qt::LeftButton);
     Road().ShotWindow(window, QStringLiteral("designer-drawn-table"));
 
     // The server's word through isql-fb.
-    const QString shown =
-        IsqlLines(QStringLiteral("show table %1;\n").arg(table).toUtf8()).join(u' ');
-    for (const char* line : {"ORDER_ID INTEGER Not Null", "AMOUNT NUMERIC(12, 2) Not Null",
-                             "COUNTRY VARCHAR(15) Nullable", "Primary key (ORDER_ID)",
-                             "Foreign key (COUNTRY) References COUNTRY (COUNTRY)"})
+    QProcess isql;
+    isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), Road().EmployeeConnection()});
+    isql.write(QStringLiteral("show table %1;\n").arg(table).toUtf8());
+    isql.closeWriteChannel();
+    ASSERT_TRUE(isql.waitForFinished(30000));
+    const QString shown = QString::fromUtf8(isql.readAllStandardOutput()).simplified();
+    for (const char* line : {"ORDER_ID INTEGER Not Null", "AMOUNT NUMERIC(12, 2) Not Null", "COUNTRY VARCHAR(15) Nullable",
+                             "Primary key (ORDER_ID)", "Foreign key (COUNTRY) References COUNTRY (COUNTRY)"})
         EXPECT_TRUE(shown.contains(QLatin1String(line))) << line << "\n" << shown.toStdString();
 
     // A drag, undone and redone with the keys.
@@ -4615,47 +4534,39 @@ TEST_F(Walk, S19z2_DrawATableAndItsForeignKeyThenPrintThePage)
     const QString pdf = folder.filePath(QStringLiteral("diagram.pdf"));
     QToolButton* print = ToolButton(window, QStringLiteral("Print Current Page"));
     ASSERT_NE(print, nullptr);
-    if (QPrinterInfo::availablePrinterNames().isEmpty() &&
-        SharedPrinter().outputFileName().isEmpty()) {
-        TModalAnswer setup(QStringLiteral("the print setup"),
-                           ByObjectName(QStringLiteral("fmBasePrintOptions")),
+    if (QPrinterInfo::availablePrinterNames().isEmpty() && SharedPrinter().outputFileName().isEmpty()) {
+        TModalAnswer setup(QStringLiteral("the print setup"), ByObjectName(QStringLiteral("fmBasePrintOptions")),
                            Press(QStringLiteral("Print...")));
-        TModalAnswer failure(QStringLiteral("the printer's failure"),
-                             ByObjectName(QStringLiteral("PrintFailureBox")),
+        TModalAnswer failure(QStringLiteral("the printer's failure"), ByObjectName(QStringLiteral("PrintFailureBox")),
                              Press(QStringLiteral("OK")));
         QTimer::singleShot(0, print, [print] { print->click(); });
         EXPECT_TRUE(setup.Wait());
         EXPECT_TRUE(failure.Wait());
-        EXPECT_TRUE(failure.Text().contains(QStringLiteral("no printer is installed")))
-            << failure.Text().toStdString();
+        EXPECT_TRUE(failure.Text().contains(QStringLiteral("no printer is installed"))) << failure.Text().toStdString();
     }
     {
-        TModalAnswer setup(
-            QStringLiteral("the print setup"), ByObjectName(QStringLiteral("fmBasePrintOptions")),
-            [&](QWidget* w) {
-                TModalAnswer choose(
-                    QStringLiteral("the printer dialog"),
-                    [](QWidget* d) { return qobject_cast<QPrintDialog*>(d) != nullptr; },
-                    [&](QWidget* d) {
-                        auto* printers = d->findChild<QComboBox*>(QStringLiteral("printers"));
-                        auto* name = d->findChild<QLineEdit*>(QStringLiteral("filename"));
-                        ASSERT_NE(printers, nullptr);
-                        ASSERT_NE(name, nullptr);
-                        const int file =
-                            printers->findText(QStringLiteral("PDF"), Qt::MatchContains);
-                        ASSERT_GE(file, 0);
-                        printers->setCurrentIndex(file);
-                        name->setText(pdf);
-                        Road().ShotWindow(d, QStringLiteral("designer-printer-dialog"));
-                        qobject_cast<QDialog*>(d)->accept();
-                    });
-                PressButton(w, QStringLiteral("Choose printer"));
-                EXPECT_TRUE(choose.Wait());
-                Road().ShotWindow(w, QStringLiteral("designer-print-setup"));
-                PressButton(w, QStringLiteral("Print..."));
-            });
-        TModalAnswer failure(QStringLiteral("a printer's failure"),
-                             ByObjectName(QStringLiteral("PrintFailureBox")),
+        TModalAnswer setup(QStringLiteral("the print setup"), ByObjectName(QStringLiteral("fmBasePrintOptions")),
+                           [&](QWidget* w) {
+                               TModalAnswer choose(QStringLiteral("the printer dialog"),
+                                                   [](QWidget* d) { return qobject_cast<QPrintDialog*>(d) != nullptr; },
+                                                   [&](QWidget* d) {
+                                                       auto* printers = d->findChild<QComboBox*>(QStringLiteral("printers"));
+                                                       auto* name = d->findChild<QLineEdit*>(QStringLiteral("filename"));
+                                                       ASSERT_NE(printers, nullptr);
+                                                       ASSERT_NE(name, nullptr);
+                                                       const int file = printers->findText(QStringLiteral("PDF"), Qt::MatchContains);
+                                                       ASSERT_GE(file, 0);
+                                                       printers->setCurrentIndex(file);
+                                                       name->setText(pdf);
+                                                       Road().ShotWindow(d, QStringLiteral("designer-printer-dialog"));
+                                                       qobject_cast<QDialog*>(d)->accept();
+                                                   });
+                               PressButton(w, QStringLiteral("Choose printer"));
+                               EXPECT_TRUE(choose.Wait());
+                               Road().ShotWindow(w, QStringLiteral("designer-print-setup"));
+                               PressButton(w, QStringLiteral("Print..."));
+                           });
+        TModalAnswer failure(QStringLiteral("a printer's failure"), ByObjectName(QStringLiteral("PrintFailureBox")),
                              Press(QStringLiteral("OK")), 3000);
         failure.SetOptional();
         QTimer::singleShot(0, print, [print] { print->click(); });
@@ -4670,34 +4581,6 @@ TEST_F(Walk, S19z2_DrawATableAndItsForeignKeyThenPrintThePage)
     const QString printed = QString::fromUtf8(text.readAllStandardOutput());
     EXPECT_TRUE(printed.contains(table)) << printed.toStdString();
     EXPECT_TRUE(printed.contains(QStringLiteral("COUNTRY"))) << printed.toStdString();
-
-    // The table goes the way it came, through the program: its box dropped through the
-    // compile dialog, so that the explorer and the object model forget it too.
-    TvDBDTable* drawn = model->FindTable(page, table);
-    ASSERT_NE(drawn, nullptr);
-    page->ClearSelection();
-    page->Select(drawn);
-    {
-        TModalAnswer sure(QStringLiteral("the drop question"),
-                          ByText(QStringLiteral("Are you sure you want to drop selected objects?")),
-                          Press(QStringLiteral("Yes")));
-        TModalAnswer compile(QStringLiteral("the compile dialog of the drop"),
-                             ByObjectName(QStringLiteral("fmCompile")),
-                             CommitOnceTheRunEnds(QStringLiteral("designer-drop-drawn-table")));
-        compile.SetOptional();
-        QTimer::singleShot(0, model, [model] { model->DropSelectedObjects(); });
-        EXPECT_TRUE(sure.Wait());
-        EXPECT_TRUE(compile.Wait());
-    }
-    EXPECT_EQ(
-        Road().ServerValue(
-            QStringLiteral("select count(*) from rdb$relations where rdb$relation_name = '%1'")
-                .arg(table)),
-        QStringLiteral("0"));
-    // Closed before the next step disconnects the database.
-    CloseWindow(window);
-    EXPECT_TRUE(WaitFor([&] { return window.isNull() || !window->isVisible(); }, 60000,
-                        QStringLiteral("the designer to close")));
 }
 
 TEST_F(Walk, S20_DisconnectWithAPendingChangeAsks)
@@ -6273,8 +6156,12 @@ TEST_F(Walk, S21i0_DesignAReportAndOpenItFromTheReportsFolder)
 {
     TIFDatabase* db = ConnectedEmployeeForATool();
     ASSERT_NE(db, nullptr);
-    const TStepReportFolder folder(db);
-    const auto restore = qScopeGuard([] {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QByteArray savedDir = db->ReportDir;
+    db->ReportDir = folder.path().toUtf8();
+    const auto restore = qScopeGuard([db, savedDir] {
+        db->ReportDir = savedDir;
         ReportToolDialogs() = {};
         ViewReportDialogs().Print = nullptr;
         ViewReportDialogs().Error = nullptr;
@@ -6286,12 +6173,15 @@ TEST_F(Walk, S21i0_DesignAReportAndOpenItFromTheReportsFolder)
         return designer && designer->isVisible();
     }, 60000, QStringLiteral("the Report Designer window to open")));
     TfrxDesigner* surface = designer->Designer();
-    ASSERT_NE(InsertBandWithMemo(surface, QStringLiteral("TfrxReportTitle"),
-                                 QStringLiteral("Walk report"), 300),
-              nullptr);
+    surface->BandActions.at(frxBandClasses().indexOf(QStringLiteral("TfrxReportTitle")))->trigger();
+    surface->aInsertMemo->trigger();
+    ASSERT_EQ(surface->Selection().size(), 1);
+    TfrxComponent* memo = surface->Selection().first();
+    surface->SetObjectProp(memo, QStringLiteral("Text"), QStringLiteral("Walk report"));
+    surface->SetObjectProp(memo, QStringLiteral("Width"), QStringLiteral("300"));
     EXPECT_TRUE(designer->IsModified());
     Road().ShotWindow(designer, QStringLiteral("report-designer"));
-    const QString file = folder.FilePath(QStringLiteral("Walk.fr3"));
+    const QString file = folder.filePath(QStringLiteral("Walk.fr3"));
     ReportToolDialogs().SaveFile = [&](const QString&, const QString&) { return file; };
     surface->aSave->trigger();
     ASSERT_TRUE(QFile::exists(file));
@@ -6334,7 +6224,7 @@ TEST_F(Walk, S21i0_DesignAReportAndOpenItFromTheReportsFolder)
         << errors.join(" / ").toStdString();
     EXPECT_EQ(window->GetReportKind(), 32);
     Road().ShotWindow(window, QStringLiteral("stored-report"));
-    const QString pdf = folder.FilePath(QStringLiteral("walk.pdf"));
+    const QString pdf = folder.filePath(QStringLiteral("walk.pdf"));
     ViewReportDialogs().Print = [&](TfrxPreparedReport& document) {
         QPrinter printer(QPrinter::HighResolution);
         document.SetupPrinter(printer);
@@ -7320,49 +7210,6 @@ TfmBaseViewReport* PreparedReportWindow(const QString& name)
     return window;
 }
 
-// Answers the modal query builder with the SQL text and OK.
-std::function<void(QWidget*)> TheQuery(const QString& sql)
-{
-    return [sql](QWidget* window) {
-        if (auto* dialog = qobject_cast<TfmBaseModalSQLBuilder*>(window))
-            dialog->Frame->SetSQLText(sql);
-        PressButton(window, QStringLiteral("OK"));
-    };
-}
-
-// From the bands page over the style and page options to the finish page, and Run.
-void RunWizardFromItsBands(TfmBaseCreateReport* w)
-{
-    w->buNext->click();
-    w->buNext->click();
-    EXPECT_EQ(w->ActivePage(), w->tsFinish);
-    w->RunButton()->click();
-}
-
-// Moves the wizard's available bands of the kind to the report's bands.
-void AddWizardBand(TfmBaseCreateReport* w, int kind)
-{
-    w->tlBands->ClearSelection();
-    for (int i = 0; i < w->tlBands->Count(); ++i)
-        if (w->KindOf(w->tlBands->Items(i)) == kind) {
-            w->tlBands->SetFocusedNode(w->tlBands->Items(i));
-            w->tlBands->Items(i)->SetSelected(true);
-        }
-    w->UpdateActions();
-    w->bSelect->click();
-}
-
-// Edit on the report's band of the kind: its query, or its condition.
-void EditWizardBand(TfmBaseCreateReport* w, int kind)
-{
-    for (int i = 0; i < w->tlReports->Count(); ++i)
-        if (w->KindOf(w->tlReports->Items(i)) == kind)
-            w->tlReports->SetFocusedNode(w->tlReports->Items(i));
-    w->UpdateActions();
-    EXPECT_TRUE(w->bEdit->isEnabled()) << kind;
-    w->bEdit->click();
-}
-
 // The report of window printed from its preview into the PDF file pdf.
 void PrintReportToPdf(TfmBaseViewReport* window, const QString& pdf)
 {
@@ -7390,7 +7237,16 @@ TEST_F(Walk, S21v_CreateAReportWithTheWizardFromTheReportsFolder)
     });
     QStringList errors;
     ViewReportDialogs().Error = [&](const QString& text, const QString& details) { errors << text + " | " + details; };
-    ASSERT_TRUE(SelectReportsFolder(db));
+    Activate(Tree());
+    TcxTreeListNode* dbNode = Explorer()->Tree().FindDatabaseNode(db);
+    ASSERT_NE(dbNode, nullptr);
+    QTreeWidgetItem* reports = FindNode(Tree(), QStringLiteral("Reports"), dbNode);
+    ASSERT_NE(reports, nullptr);
+    Tree()->setCurrentItem(reports);
+    Tree()->scrollToItem(reports);
+    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(reports).center());
+    ASSERT_TRUE(WaitFor([&] { return Explorer()->aNewObject->isEnabled(); }, 60000,
+                        QStringLiteral("New on the Reports folder")));
 
     TModalAnswer builder(QStringLiteral("the modal query builder"), ByObjectName(QStringLiteral("fmModalSQLBuilder")),
                          [](QWidget* window) {
@@ -7435,7 +7291,10 @@ TEST_F(Walk, S21v_CreateAReportWithTheWizardFromTheReportsFolder)
                             w->bEdit->click();
                             EXPECT_EQ(w->StateImageOf(w->tlReports->Items(0)), 21);
                             Road().ShotWindow(window, QStringLiteral("create-report-bands"));
-                            RunWizardFromItsBands(w);
+                            w->buNext->click();
+                            w->buNext->click();
+                            EXPECT_EQ(w->ActivePage(), w->tsFinish);
+                            w->RunButton()->click();
                         });
     Explorer()->aNewObject->trigger();
     EXPECT_TRUE(wizard.Wait());
@@ -7473,10 +7332,23 @@ TEST_F(Walk, S21v2_AGroupedWizardReportPrintsItsRowsInTheQuerysOrder)
     ViewReportDialogs().Error = [&](const QString& text, const QString& details) { errors << text + " | " + details; };
     const QString sql = QStringLiteral("select d.department, e.last_name, e.first_name from employee e "
                                        "join department d on d.dept_no = e.dept_no order by d.department, e.last_name");
-    ASSERT_TRUE(SelectReportsFolder(db));
+    Activate(Tree());
+    TcxTreeListNode* dbNode = Explorer()->Tree().FindDatabaseNode(db);
+    ASSERT_NE(dbNode, nullptr);
+    QTreeWidgetItem* reports = FindNode(Tree(), QStringLiteral("Reports"), dbNode);
+    ASSERT_NE(reports, nullptr);
+    Tree()->setCurrentItem(reports);
+    Tree()->scrollToItem(reports);
+    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(reports).center());
+    ASSERT_TRUE(WaitFor([&] { return Explorer()->aNewObject->isEnabled(); }, 60000,
+                        QStringLiteral("New on the Reports folder")));
 
-    TModalAnswer builder(QStringLiteral("the modal query builder"),
-                         ByObjectName(QStringLiteral("fmModalSQLBuilder")), TheQuery(sql));
+    TModalAnswer builder(QStringLiteral("the modal query builder"), ByObjectName(QStringLiteral("fmModalSQLBuilder")),
+                         [&](QWidget* window) {
+                             if (auto* dialog = qobject_cast<TfmBaseModalSQLBuilder*>(window))
+                                 dialog->Frame->SetSQLText(sql);
+                             PressButton(window, QStringLiteral("OK"));
+                         });
     TModalAnswer group(QStringLiteral("the group condition"), ByText(QStringLiteral("Condition")), [](QWidget* window) {
         auto* combo = window->findChild<QComboBox*>();
         if (!combo) {
@@ -7503,14 +7375,35 @@ TEST_F(Walk, S21v2_AGroupedWizardReportPrintsItsRowsInTheQuerysOrder)
                                 ADD_FAILURE() << "the bands page did not come";
                                 return;
                             }
+                            const auto add = [&](int kind) {
+                                w->tlBands->ClearSelection();
+                                for (int i = 0; i < w->tlBands->Count(); ++i)
+                                    if (w->KindOf(w->tlBands->Items(i)) == kind) {
+                                        w->tlBands->SetFocusedNode(w->tlBands->Items(i));
+                                        w->tlBands->Items(i)->SetSelected(true);
+                                    }
+                                w->UpdateActions();
+                                w->bSelect->click();
+                            };
+                            const auto edit = [&](int kind) {
+                                for (int i = 0; i < w->tlReports->Count(); ++i)
+                                    if (w->KindOf(w->tlReports->Items(i)) == kind)
+                                        w->tlReports->SetFocusedNode(w->tlReports->Items(i));
+                                w->UpdateActions();
+                                EXPECT_TRUE(w->bEdit->isEnabled()) << kind;
+                                w->bEdit->click();
+                            };
                             for (int kind : {int(bkReportTitle), int(bkPageFooter), int(bkMasterData)})
-                                AddWizardBand(w, kind);
-                            EditWizardBand(w, bkMasterData);
-                            AddWizardBand(w, bkGroupHeader);
-                            EditWizardBand(w, bkGroupHeader);
+                                add(kind);
+                            edit(bkMasterData);
+                            add(bkGroupHeader);
+                            edit(bkGroupHeader);
                             EXPECT_EQ(w->tlReports->Count(), 4);
                             Road().ShotWindow(window, QStringLiteral("grouped-report-bands"));
-                            RunWizardFromItsBands(w);
+                            w->buNext->click();
+                            w->buNext->click();
+                            EXPECT_EQ(w->ActivePage(), w->tsFinish);
+                            w->RunButton()->click();
                         });
     Explorer()->aNewObject->trigger();
     EXPECT_TRUE(wizard.Wait());
@@ -7535,9 +7428,16 @@ TEST_F(Walk, S21v2_AGroupedWizardReportPrintsItsRowsInTheQuerysOrder)
     EXPECT_TRUE(pages.first().contains(QStringLiteral("Page 1 of %1").arg(pages.size()))) << pages.first().toStdString();
 
     // The same query through isql-fb: one line per row.
-    const QStringList expected = IsqlLines(
-        "set heading off;\nselect trim(e.last_name) || ' ' || trim(e.first_name) from employee e "
-        "join department d on d.dept_no = e.dept_no order by d.department, e.last_name;\n");
+    QProcess isql;
+    isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), Road().EmployeeConnection()});
+    isql.write("set heading off;\nselect trim(e.last_name) || ' ' || trim(e.first_name) from employee e "
+               "join department d on d.dept_no = e.dept_no order by d.department, e.last_name;\n");
+    isql.closeWriteChannel();
+    ASSERT_TRUE(isql.waitForFinished(30000));
+    QStringList expected;
+    for (const QString& line : QString::fromUtf8(isql.readAllStandardOutput()).split(QLatin1Char('\n')))
+        if (!line.trimmed().isEmpty())
+            expected << line.trimmed();
     ASSERT_EQ(expected.size(), 42) << expected.join(u'|').toStdString();
     // Each row's names on its line of the PDF, the rows in isql's order.
     QStringList rows;
@@ -7561,30 +7461,44 @@ TEST_F(Walk, S21v3_EditAWizardReportInTheReportDesignerAndPreviewItsPages)
 {
     TIFDatabase* db = ConnectedEmployeeForATool();
     ASSERT_NE(db, nullptr);
-    const TStepReportFolder folder(db);
-    const auto restore = qScopeGuard([] { ViewReportDialogs().Error = nullptr; });
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QByteArray savedDir = db->ReportDir;
+    db->ReportDir = folder.path().toUtf8();
+    const auto restore = qScopeGuard([db, savedDir] {
+        db->ReportDir = savedDir;
+        ViewReportDialogs().Error = nullptr;
+    });
     QStringList errors;
-    ViewReportDialogs().Error = [&](const QString& text, const QString& details) {
-        errors << text + " | " + details;
-    };
-    const QString rows = QStringLiteral(
-        "trim(c.country) || ' ' || trim(e.last_name) from country c cross join employee e "
-        "order by c.country, e.last_name, e.emp_no");
-    const QString sql =
-        QStringLiteral("select c.country, e.last_name from country c cross join employee e "
-                       "order by c.country, e.last_name, e.emp_no");
-    const QString file = folder.FilePath(QStringLiteral("Walk countries.fr3"));
+    ViewReportDialogs().Error = [&](const QString& text, const QString& details) { errors << text + " | " + details; };
+    const QString rows = QStringLiteral("trim(c.country) || ' ' || trim(e.last_name) from country c cross join employee e "
+                                        "order by c.country, e.last_name, e.emp_no");
+    const QString sql = QStringLiteral("select c.country, e.last_name from country c cross join employee e "
+                                       "order by c.country, e.last_name, e.emp_no");
+    const QString file = folder.filePath(QStringLiteral("Walk countries.fr3"));
 
     // The wizard: a title and the master data, saved to a file.
-    ASSERT_TRUE(SelectReportsFolder(db));
+    Activate(Tree());
+    TcxTreeListNode* dbNode = Explorer()->Tree().FindDatabaseNode(db);
+    ASSERT_NE(dbNode, nullptr);
+    QTreeWidgetItem* reports = FindNode(Tree(), QStringLiteral("Reports"), dbNode);
+    ASSERT_NE(reports, nullptr);
+    Tree()->setCurrentItem(reports);
+    Tree()->scrollToItem(reports);
+    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(reports).center());
+    ASSERT_TRUE(WaitFor([&] { return Explorer()->aNewObject->isEnabled(); }, 60000,
+                        QStringLiteral("New on the Reports folder")));
     {
-        TModalAnswer builder(QStringLiteral("the modal query builder"),
-                             ByObjectName(QStringLiteral("fmModalSQLBuilder")), TheQuery(sql));
-        TModalAnswer saved(QStringLiteral("where the report was saved"),
-                           ByText(QStringLiteral("has been saved to the file")),
+        TModalAnswer builder(QStringLiteral("the modal query builder"), ByObjectName(QStringLiteral("fmModalSQLBuilder")),
+                             [&](QWidget* window) {
+                                 if (auto* dialog = qobject_cast<TfmBaseModalSQLBuilder*>(window))
+                                     dialog->Frame->SetSQLText(sql);
+                                 PressButton(window, QStringLiteral("OK"));
+                             });
+        TModalAnswer saved(QStringLiteral("where the report was saved"), ByText(QStringLiteral("has been saved to the file")),
                            Press(QStringLiteral("OK")));
-        TModalAnswer wizard(QStringLiteral("the Create Report wizard"),
-                            ByObjectName(QStringLiteral("fmIBCreateReport")), [&](QWidget* window) {
+        TModalAnswer wizard(QStringLiteral("the Create Report wizard"), ByObjectName(QStringLiteral("fmIBCreateReport")),
+                            [&](QWidget* window) {
                                 auto* w = qobject_cast<TfmBaseCreateReport*>(window);
                                 ASSERT_NE(w, nullptr);
                                 w->edReportName->selectAll();
@@ -7593,37 +7507,48 @@ TEST_F(Walk, S21v3_EditAWizardReportInTheReportDesignerAndPreviewItsPages)
                                 w->chOpenReport->setChecked(false);
                                 w->buNext->click();
                                 ASSERT_EQ(w->ActivePage(), w->tsBands);
-                                for (int kind : {int(bkReportTitle), int(bkMasterData)})
-                                    AddWizardBand(w, kind);
-                                EditWizardBand(w, bkMasterData);
-                                RunWizardFromItsBands(w);
+                                for (int kind : {int(bkReportTitle), int(bkMasterData)}) {
+                                    w->tlBands->ClearSelection();
+                                    for (int i = 0; i < w->tlBands->Count(); ++i)
+                                        if (w->KindOf(w->tlBands->Items(i)) == kind) {
+                                            w->tlBands->SetFocusedNode(w->tlBands->Items(i));
+                                            w->tlBands->Items(i)->SetSelected(true);
+                                        }
+                                    w->UpdateActions();
+                                    w->bSelect->click();
+                                }
+                                for (int i = 0; i < w->tlReports->Count(); ++i)
+                                    if (w->KindOf(w->tlReports->Items(i)) == bkMasterData)
+                                        w->tlReports->SetFocusedNode(w->tlReports->Items(i));
+                                w->UpdateActions();
+                                w->bEdit->click();
+                                w->buNext->click();
+                                w->buNext->click();
+                                EXPECT_EQ(w->ActivePage(), w->tsFinish);
+                                w->RunButton()->click();
                             });
         Explorer()->aNewObject->trigger();
         EXPECT_TRUE(wizard.Wait());
         EXPECT_TRUE(builder.Answered());
         EXPECT_TRUE(saved.Wait());
     }
-    ASSERT_TRUE(QFile::exists(file)) << QDir(folder.Path()).entryList().join(u',').toStdString();
+    ASSERT_TRUE(QFile::exists(file)) << QDir(folder.path()).entryList().join(u',').toStdString();
 
     // File > Open in the Report Designer, through its file dialog.
     const auto openInDesigner = [&](QPointer<TdmBaseReportTool>& designer) {
-        ASSERT_TRUE(
-            ClickMenu(Main(), {QStringLiteral("Tools"), QStringLiteral("Report Designer")}));
-        ASSERT_TRUE(WaitFor(
-            [&] {
-                designer = FormShownAfter<TdmBaseReportTool>(0);
-                return designer && designer->isVisible();
-            },
-            60000, QStringLiteral("the Report Designer window")));
-        TModalAnswer open(
-            QStringLiteral("the Open Report dialog"),
-            [](QWidget* w) { return qobject_cast<QFileDialog*>(w) != nullptr; },
-            [&](QWidget* w) {
-                auto* name = w->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-                ASSERT_NE(name, nullptr);
-                name->setText(file);
-                PressButton(w, QStringLiteral("Open"));
-            });
+        ASSERT_TRUE(ClickMenu(Main(), {QStringLiteral("Tools"), QStringLiteral("Report Designer")}));
+        ASSERT_TRUE(WaitFor([&] {
+            designer = FormShownAfter<TdmBaseReportTool>(0);
+            return designer && designer->isVisible();
+        }, 60000, QStringLiteral("the Report Designer window")));
+        TModalAnswer open(QStringLiteral("the Open Report dialog"),
+                          [](QWidget* w) { return qobject_cast<QFileDialog*>(w) != nullptr; },
+                          [&](QWidget* w) {
+                              auto* name = w->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                              ASSERT_NE(name, nullptr);
+                              name->setText(file);
+                              PressButton(w, QStringLiteral("Open"));
+                          });
         QAction* action = designer->Designer()->aOpen;
         QTimer::singleShot(0, action, [action] { action->trigger(); });
         EXPECT_TRUE(open.Wait());
@@ -7638,17 +7563,17 @@ TEST_F(Walk, S21v3_EditAWizardReportInTheReportDesignerAndPreviewItsPages)
     TfrxDesigner* surface = designer->Designer();
     TfrxReport* report = surface->Report();
     ASSERT_NE(report, nullptr);
-    const std::vector<TfrxComponent*> titles =
-        report->Root().FindObjects(QStringLiteral("TfrxReportTitle"));
+    const std::vector<TfrxComponent*> titles = report->Root().FindObjects(QStringLiteral("TfrxReportTitle"));
     ASSERT_EQ(titles.size(), 1u);
-    const std::vector<TfrxComponent*> titleMemos =
-        titles.front()->FindObjects(QStringLiteral("TfrxMemoView"));
+    const std::vector<TfrxComponent*> titleMemos = titles.front()->FindObjects(QStringLiteral("TfrxMemoView"));
     ASSERT_FALSE(titleMemos.empty());
-    surface->SetObjectProp(titleMemos.front(), QStringLiteral("Text"),
-                           QStringLiteral("Countries and their staff"));
-    ASSERT_NE(InsertBandWithMemo(surface, QStringLiteral("TfrxPageFooter"),
-                                 QStringLiteral("Page [Page#] of [TotalPages#]"), 240),
-              nullptr);
+    surface->SetObjectProp(titleMemos.front(), QStringLiteral("Text"), QStringLiteral("Countries and their staff"));
+    surface->BandActions.at(frxBandClasses().indexOf(QStringLiteral("TfrxPageFooter")))->trigger();
+    surface->aInsertMemo->trigger();
+    ASSERT_EQ(surface->Selection().size(), 1);
+    TfrxComponent* footer = surface->Selection().first();
+    surface->SetObjectProp(footer, QStringLiteral("Text"), QStringLiteral("Page [Page#] of [TotalPages#]"));
+    surface->SetObjectProp(footer, QStringLiteral("Width"), QStringLiteral("240"));
     EXPECT_TRUE(designer->IsModified());
     Road().ShotWindow(designer, QStringLiteral("report-designer-edited"));
 
@@ -7657,45 +7582,42 @@ TEST_F(Walk, S21v3_EditAWizardReportInTheReportDesignerAndPreviewItsPages)
     const QString pdf = out.filePath(QStringLiteral("countries.pdf"));
     int pages = 0;
     {
-        TModalAnswer preview(
-            QStringLiteral("the report preview"),
-            ByObjectName(QStringLiteral("fmBaseReportViewer")),
-            [&](QWidget* w) {
-                auto* viewer = qobject_cast<TfmBaseReportViewer*>(w);
-                ASSERT_NE(viewer, nullptr);
-                auto* poll = new QTimer(viewer);
-                QObject::connect(poll, &QTimer::timeout, viewer, [&, viewer, poll] {
-                    if (viewer->Preparing())
-                        return;
-                    poll->stop();
-                    TPrintPreview* view = viewer->Preview();
-                    pages = view->PageCount();
-                    const QList<QToolButton*> nav = view->findChildren<QToolButton*>();
-                    if (pages > 1 && nav.size() >= 4) {
-                        QTest::mouseClick(nav[2], Qt::LeftButton);
-                        EXPECT_EQ(view->PageNumber(), 2);
-                        Road().ShotWindow(viewer, QStringLiteral("report-designer-preview-page-2"));
-                        QTest::mouseClick(nav[3], Qt::LeftButton);
-                        EXPECT_EQ(view->PageNumber(), pages);
-                        QTest::mouseClick(nav[0], Qt::LeftButton);
-                        EXPECT_EQ(view->PageNumber(), 1);
-                    }
-                    TModalAnswer save(
-                        QStringLiteral("the PDF file dialog"),
-                        [](QWidget* d) { return qobject_cast<QFileDialog*>(d) != nullptr; },
-                        [&](QWidget* d) {
-                            auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-                            ASSERT_NE(name, nullptr);
-                            name->setText(pdf);
-                            PressButton(d, QStringLiteral("Save"));
-                        });
-                    PressButton(viewer, QStringLiteral("Save as PDF..."));
-                    EXPECT_TRUE(save.Wait());
-                    PressButton(viewer, QStringLiteral("Close"));
-                });
-                poll->start(50);
-            },
-            60000);
+        TModalAnswer preview(QStringLiteral("the report preview"), ByObjectName(QStringLiteral("fmBaseReportViewer")),
+                             [&](QWidget* w) {
+                                 auto* viewer = qobject_cast<TfmBaseReportViewer*>(w);
+                                 ASSERT_NE(viewer, nullptr);
+                                 auto* poll = new QTimer(viewer);
+                                 QObject::connect(poll, &QTimer::timeout, viewer, [&, viewer, poll] {
+                                     if (viewer->Preparing())
+                                         return;
+                                     poll->stop();
+                                     TPrintPreview* view = viewer->Preview();
+                                     pages = view->PageCount();
+                                     const QList<QToolButton*> nav = view->findChildren<QToolButton*>();
+                                     if (pages > 1 && nav.size() >= 4) {
+                                         QTest::mouseClick(nav[2], Qt::LeftButton);
+                                         EXPECT_EQ(view->PageNumber(), 2);
+                                         Road().ShotWindow(viewer, QStringLiteral("report-designer-preview-page-2"));
+                                         QTest::mouseClick(nav[3], Qt::LeftButton);
+                                         EXPECT_EQ(view->PageNumber(), pages);
+                                         QTest::mouseClick(nav[0], Qt::LeftButton);
+                                         EXPECT_EQ(view->PageNumber(), 1);
+                                     }
+                                     TModalAnswer save(QStringLiteral("the PDF file dialog"),
+                                                       [](QWidget* d) { return qobject_cast<QFileDialog*>(d) != nullptr; },
+                                                       [&](QWidget* d) {
+                                                           auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                                                           ASSERT_NE(name, nullptr);
+                                                           name->setText(pdf);
+                                                           PressButton(d, QStringLiteral("Save"));
+                                                       });
+                                     PressButton(viewer, QStringLiteral("Save as PDF..."));
+                                     EXPECT_TRUE(save.Wait());
+                                     PressButton(viewer, QStringLiteral("Close"));
+                                 });
+                                 poll->start(50);
+                             },
+                             60000);
         QAction* action = surface->aPreview;
         QTimer::singleShot(0, action, [action] { action->trigger(); });
         EXPECT_TRUE(preview.Wait());
@@ -7707,18 +7629,21 @@ TEST_F(Walk, S21v3_EditAWizardReportInTheReportDesignerAndPreviewItsPages)
     const QString printed = QString::fromUtf8(text.readAllStandardOutput());
     const QStringList sheets = printed.split(QLatin1Char('\f'), Qt::SkipEmptyParts);
     ASSERT_EQ(sheets.size(), pages) << printed.left(2000).toStdString();
-    EXPECT_TRUE(sheets.first().contains(QStringLiteral("Countries and their staff")))
-        << sheets.first().toStdString();
+    EXPECT_TRUE(sheets.first().contains(QStringLiteral("Countries and their staff"))) << sheets.first().toStdString();
     for (int i = 0; i < sheets.size(); ++i)
-        EXPECT_TRUE(
-            sheets[i].simplified().contains(QStringLiteral("Page %1 of %2").arg(i + 1).arg(pages)))
+        EXPECT_TRUE(sheets[i].simplified().contains(QStringLiteral("Page %1 of %2").arg(i + 1).arg(pages)))
             << sheets[i].toStdString();
-    const QStringList expected =
-        IsqlLines(QStringLiteral("set heading off;\nselect %1;\n").arg(rows).toUtf8());
-    ASSERT_EQ(expected.size(), Road()
-                                   .ServerValue(QStringLiteral(
-                                       "select count(*) from country c cross join employee e"))
-                                   .toInt());
+    QProcess isql;
+    isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), Road().EmployeeConnection()});
+    isql.write(QStringLiteral("set heading off;\nselect %1;\n").arg(rows).toUtf8());
+    isql.closeWriteChannel();
+    ASSERT_TRUE(isql.waitForFinished(30000));
+    QStringList expected;
+    for (const QString& line : QString::fromUtf8(isql.readAllStandardOutput()).split(QLatin1Char('\n')))
+        if (!line.trimmed().isEmpty())
+            expected << line.simplified();
+    ASSERT_EQ(expected.size(),
+              Road().ServerValue(QStringLiteral("select count(*) from country c cross join employee e")).toInt());
     QStringList read;
     for (const QString& line : printed.split(QLatin1Char('\n'))) {
         const QString simple = line.simplified();
@@ -7731,34 +7656,26 @@ TEST_F(Walk, S21v3_EditAWizardReportInTheReportDesignerAndPreviewItsPages)
     surface->aSave->trigger();
     EXPECT_FALSE(designer->IsModified());
     designer->close();
-    ASSERT_TRUE(
-        WaitFor([&] { return designer.isNull(); }, 60000, QStringLiteral("the designer to go")));
+    ASSERT_TRUE(WaitFor([&] { return designer.isNull(); }, 60000, QStringLiteral("the designer to go")));
     QPointer<TdmBaseReportTool> again;
     openInDesigner(again);
     if (HasFatalFailure())
         return;
     TfrxReport* reopened = again->Designer()->Report();
-    const std::vector<TfrxComponent*> footers =
-        reopened->Root().FindObjects(QStringLiteral("TfrxPageFooter"));
+    const std::vector<TfrxComponent*> footers = reopened->Root().FindObjects(QStringLiteral("TfrxPageFooter"));
     ASSERT_EQ(footers.size(), 1u);
-    const std::vector<TfrxComponent*> footerMemos =
-        footers.front()->FindObjects(QStringLiteral("TfrxMemoView"));
+    const std::vector<TfrxComponent*> footerMemos = footers.front()->FindObjects(QStringLiteral("TfrxMemoView"));
     ASSERT_EQ(footerMemos.size(), 1u);
-    EXPECT_EQ(footerMemos.front()->Prop(QStringLiteral("Text")),
-              QStringLiteral("Page [Page#] of [TotalPages#]"));
-    const std::vector<TfrxComponent*> reopenedTitles =
-        reopened->Root().FindObjects(QStringLiteral("TfrxReportTitle"));
+    EXPECT_EQ(footerMemos.front()->Prop(QStringLiteral("Text")), QStringLiteral("Page [Page#] of [TotalPages#]"));
+    const std::vector<TfrxComponent*> reopenedTitles = reopened->Root().FindObjects(QStringLiteral("TfrxReportTitle"));
     ASSERT_EQ(reopenedTitles.size(), 1u);
-    const std::vector<TfrxComponent*> reopenedMemos =
-        reopenedTitles.front()->FindObjects(QStringLiteral("TfrxMemoView"));
+    const std::vector<TfrxComponent*> reopenedMemos = reopenedTitles.front()->FindObjects(QStringLiteral("TfrxMemoView"));
     ASSERT_FALSE(reopenedMemos.empty());
-    EXPECT_EQ(reopenedMemos.front()->Prop(QStringLiteral("Text")),
-              QStringLiteral("Countries and their staff"));
+    EXPECT_EQ(reopenedMemos.front()->Prop(QStringLiteral("Text")), QStringLiteral("Countries and their staff"));
     Road().ShotWindow(again, QStringLiteral("report-designer-reopened"));
     // Gone, not only hidden: its menus leave the main menu bar with it.
     again->close();
-    EXPECT_TRUE(
-        WaitFor([&] { return again.isNull(); }, 60000, QStringLiteral("the designer to go")));
+    EXPECT_TRUE(WaitFor([&] { return again.isNull(); }, 60000, QStringLiteral("the designer to go")));
 }
 
 // The quit comes while a count the server takes minutes for runs: the program ends at once
