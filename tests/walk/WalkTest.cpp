@@ -4353,8 +4353,21 @@ TEST_F(Walk, S19z2_DrawATableAndItsForeignKeyThenPrintThePage)
     const auto cleanup = qScopeGuard([&] {
         SharedPrinter().setOutputFileName(QString());
         if (Road().ServerValue(QStringLiteral("select count(*) from rdb$relations where rdb$relation_name = '%1'")
-                                   .arg(table)) == QLatin1String("1"))
-            db->ExecuteSQL(QStringLiteral("drop table %1").arg(table));
+                                   .arg(table)) != QLatin1String("1"))
+            return;
+        // The explorer follows the compiled table: the database node takes the focus, and the
+        // explorer has read it, before the table goes behind its back.
+        if (TcxTreeListNode* dbNode = Explorer()->Tree().FindDatabaseNode(db)) {
+            Activate(Tree());
+            Tree()->scrollToItem(dbNode);
+            QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(dbNode).center());
+            EXPECT_EQ(Explorer()->MainTree()->FocusedNode(), dbNode);
+            QToolButton* disconnect = ToolButton(Explorer(), QStringLiteral("Disconnect"));
+            if (disconnect)
+                WaitFor([disconnect] { return disconnect->isEnabled(); }, 60000,
+                        QStringLiteral("the explorer to read the database node"));
+        }
+        db->ExecuteSQL(QStringLiteral("drop table %1").arg(table));
     });
     TcxTreeListNode* node = Explorer()->Tree().FindDatabaseNode(db);
     ASSERT_NE(node, nullptr);
