@@ -167,14 +167,17 @@ TfmBaseVDBD::TfmBaseVDBD(QWidget* parent) : TfmBaseDBDependTool(parent)
     });
 
     TActionList* actions = ObjectActions();
-    aNew = actions->Add(QStringLiteral("aNew"), Loc("sNewDiagram", "New diagram"));
+    aNew = actions->Add(QStringLiteral("aNew"), Loc("sNewDiagram", "New diagram"),
+                        TextToShortCut(QStringLiteral("Ctrl+N")));
     aNew->OnExecute = [this](TAction*) {
         if (CheckSaved())
             NewDiagram();
     };
-    aOpen = actions->Add(QStringLiteral("aOpen"), Loc("sOpenDiagram", "Open diagram"));
+    aOpen = actions->Add(QStringLiteral("aOpen"), Loc("sOpenDiagram", "Open diagram"),
+                         TextToShortCut(QStringLiteral("Ctrl+L")));
     aOpen->OnExecute = [this](TAction*) { ExecuteOpen(); };
-    aSave = actions->Add(QStringLiteral("aSave"), Loc("sSaveDiagram", "Save diagram"));
+    aSave = actions->Add(QStringLiteral("aSave"), Loc("sSaveDiagram", "Save diagram"),
+                         TextToShortCut(QStringLiteral("Ctrl+S")));
     aSave->OnExecute = [this](TAction*) { SaveDiagram(); };
     aSaveAs = actions->Add(QStringLiteral("aSaveAs"), Loc("sSaveDiagramAs", "Save diagram as..."));
     aSaveAs->OnExecute = [this](TAction*) { SaveDiagramAs(); };
@@ -190,9 +193,11 @@ TfmBaseVDBD::TfmBaseVDBD(QWidget* parent) : TfmBaseDBDependTool(parent)
     aDeletePage->OnExecute = [this](TAction*) { DeletePage(dm->CurrentPage()); };
     aDeleteAll = actions->Add(QStringLiteral("aDeleteAll"), Loc("sDeleteAllPages", "Delete all pages"));
     aDeleteAll->OnExecute = [this](TAction*) { DeleteAllPages(); };
-    aUndo = actions->Add(QStringLiteral("aUndo"), Loc("sUndo", "Undo"));
+    aUndo = actions->Add(QStringLiteral("aUndo"), Loc("sUndo", "Undo"),
+                         TextToShortCut(QStringLiteral("Ctrl+Z")));
     aUndo->OnExecute = [this](TAction*) { UndoChange(); };
-    aRedo = actions->Add(QStringLiteral("aRedo"), Loc("sRedo", "Redo"));
+    aRedo = actions->Add(QStringLiteral("aRedo"), Loc("sRedo", "Redo"),
+                         TextToShortCut(QStringLiteral("Shift+Ctrl+Z")));
     aRedo->OnExecute = [this](TAction*) { RedoChange(); };
     aRefresh = actions->Add(QStringLiteral("aRefresh"), Loc("sRefresh", "Refresh"));
     aRefresh->OnExecute = [this](TAction*) { RefreshDiagram(); };

@@ -5,6 +5,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -246,6 +247,15 @@ TfmBasePrintOptions::TfmBasePrintOptions(QWidget* parent) : TfmDialog(parent)
 void TfmBasePrintOptions::ShowPrinter()
 {
     const QPrinter& printer = SharedPrinter();
+    // A PDF file has no printer name: the choice is shown as the print dialog names it, the
+    // file as its port.
+    if (printer.outputFormat() == QPrinter::PdfFormat && printer.printerName().isEmpty()) {
+        laPrinterName->setText(QStringLiteral("Name: Print to File (PDF)"));
+        laPrinterDriver->setText(QStringLiteral("Driver: "));
+        laPrinterPort->setText(QStringLiteral("Port: ") +
+                               QDir::toNativeSeparators(printer.outputFileName()));
+        return;
+    }
     const QPrinterInfo info(printer);
     laPrinterName->setText(QStringLiteral("Name: ") + printer.printerName());
     laPrinterDriver->setText(QStringLiteral("Driver: ") + info.makeAndModel());

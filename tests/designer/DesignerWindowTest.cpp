@@ -237,6 +237,60 @@ TEST_F(DesignerWindow, DeleteHidesTheSelectedBoxesAndUndoRestoresThem)
     EXPECT_TRUE(customers->Visible());
 }
 
+// The window's keys, pressed on the canvas: Ctrl+Z and Shift+Ctrl+Z step back and forth
+// through a change, Ctrl+S saves, Ctrl+N starts a new diagram and Ctrl+L opens the saved one.
+TEST_F(DesignerWindow, TheUndoAndFileKeysWorkOnTheCanvas)
+{
+    TvDBDModel* model = window->Model();
+    ASSERT_EQ(window->PlaceTables({"CUSTOMERS", "ORDERS"}, QPoint(10, 10)), 2);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("keys.ddg"));
+    window->OnAskSaveFile = [&](const QString&) { return file; };
+    window->OnAskOpenFile = [&](const QString&) { return file; };
+    window->OnAskSaveChanges = [](const QString&) { return int(mrNo); };
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QWidget* canvas = window->Canvas();
+    canvas->setFocus();
+    auto visible = [&] {
+        TvDBDTable* box = model->FindTable(model->CurrentPage(), "ORDERS");
+        return box && box->Visible();
+    };
+    model->CurrentPage()->ClearSelection();
+    model->FindTable(model->CurrentPage(), "ORDERS")->SetSelected(true);
+    QTest::keyClick(canvas, Qt::Key_Delete);
+    ASSERT_FALSE(visible());
+    const struct {
+        const char* Name;
+        Qt::KeyboardModifiers Modifiers;
+        Qt::Key Key;
+        std::function<bool()> Done;
+    } keys[] = {
+        {"Ctrl+Z", Qt::ControlModifier, Qt::Key_Z, [&] { return visible(); }},
+        {"Shift+Ctrl+Z", Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z,
+         [&] { return !visible(); }},
+        {"Ctrl+S", Qt::ControlModifier, Qt::Key_S,
+         [&] {
+             return QFile::exists(file) && window->FileName() == file &&
+                    !window->HasUnsavedChanges();
+         }},
+        {"Ctrl+N", Qt::ControlModifier, Qt::Key_N,
+         [&] { return window->FileName().isEmpty() && window->CurrentPageBoxCount() == 0; }},
+        {"Ctrl+L", Qt::ControlModifier, Qt::Key_L,
+         [&] {
+             return window->FileName() == file &&
+                    model->FindTable(model->CurrentPage(), "CUSTOMERS") != nullptr;
+         }},
+    };
+    for (const auto& k : keys) {
+        SCOPED_TRACE(k.Name);
+        window->Canvas()->setFocus();
+        QTest::keyClick(window->Canvas(), k.Key, k.Modifiers);
+        EXPECT_TRUE(k.Done());
+    }
+}
+
 // The search box finds boxes as the text is typed, red when nothing begins with it; Escape
 // closes it.
 TEST_F(DesignerWindow, IncrementalSearchColoursItsTextAndClosesOnEscape)

@@ -19,7 +19,9 @@
 #include <QApplication>
 #include <QFile>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -337,6 +339,53 @@ TEST_F(ReportDesignerWindow, PreviewPreparesTheReportAsDesigned)
     // The preview changes nothing.
     EXPECT_TRUE(w->IsModified());
     EXPECT_TRUE(w->Designer()->CanUndo());
+}
+
+// The keys the File menu shows work on the designed page, where the window's menu bar holds
+// the same commands: Ctrl+O opens, Ctrl+S saves into the opened file, Ctrl+P previews and
+// Ctrl+N starts a new report.
+TEST_F(ReportDesignerWindow, TheFileMenusKeysWorkOnThePage)
+{
+    TdmBaseReportTool* w = Open();
+    ASSERT_NE(w, nullptr);
+    const QString one = home.filePath("one.fr3");
+    openAnswer = one;
+    int previews = 0;
+    ReportViewerRunner = [&](TfmBaseReportViewer*) { ++previews; };
+    const auto unhook = qScopeGuard([] { ReportViewerRunner = nullptr; });
+    answer = mrNo;
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    const struct {
+        const char* Name;
+        Qt::Key Key;
+        std::function<void()> Before;
+        std::function<bool()> Done;
+    } keys[] = {
+        {"Ctrl+O", Qt::Key_O, [] {}, [&] { return w->windowTitle().contains(one); }},
+        {"Ctrl+S", Qt::Key_S,
+         [&] {
+             w->Designer()->SetObjectProp(w->Report().FindObject(QStringLiteral("Memo1")),
+                                          QStringLiteral("Text"), QStringLiteral("Saved by key"));
+         },
+         [&] {
+             QFile f(one);
+             return !w->IsModified() && f.open(QIODevice::ReadOnly) &&
+                    f.readAll().contains("Saved by key");
+         }},
+        {"Ctrl+P", Qt::Key_P, [] {}, [&] { return previews == 1; }},
+        {"Ctrl+N", Qt::Key_N, [] {},
+         [&] { return w->windowTitle() == QStringLiteral("Report Designer"); }},
+    };
+    for (const auto& k : keys) {
+        SCOPED_TRACE(k.Name);
+        k.Before();
+        QWidget* page = w->Designer()->Canvas();
+        page->setFocus();
+        QTest::keyClick(page, k.Key, Qt::ControlModifier);
+        EXPECT_TRUE(k.Done()) << log.join(u'|').toStdString();
+    }
 }
 
 } // namespace

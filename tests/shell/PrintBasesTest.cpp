@@ -11,7 +11,10 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QLabel>
 #include <QPainter>
+#include <QPrinter>
+#include <QScopeGuard>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -168,4 +171,28 @@ TEST_F(PrintBases, PrinterOnlyHidesTheLayoutAndTheOptions)
         return int(QDialog::Rejected);
     };
     EXPECT_FALSE(ShowPrintOptions(options, false, false, false));
+}
+
+// A PDF file chosen as the printer (as the print dialog's Print to File does) shows in the
+// setup's printer group: its name, and the file as the port.
+TEST_F(PrintBases, APdfFileChosenAsThePrinterShowsWithItsFile)
+{
+    QPrinter& printer = SharedPrinter();
+    const QPrinter::OutputFormat format = printer.outputFormat();
+    const QString file = printer.outputFileName();
+    const auto restore = qScopeGuard([&] {
+        printer.setOutputFormat(format);
+        printer.setOutputFileName(file);
+    });
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QStringLiteral("/work/out/diagram.pdf"));
+    QStringList shown;
+    PrintOptionsRunner = [&](TfmBasePrintOptions* d) {
+        shown << d->laPrinterName->text() << d->laPrinterPort->text();
+        return int(QDialog::Rejected);
+    };
+    TPrintOptions options;
+    EXPECT_FALSE(ShowPrintOptions(options, true, true, false));
+    EXPECT_EQ(shown, QStringList({QStringLiteral("Name: Print to File (PDF)"),
+                                  QStringLiteral("Port: /work/out/diagram.pdf")}));
 }

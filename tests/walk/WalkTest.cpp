@@ -34,6 +34,10 @@
 #include "ibmodel/IBFields.h"
 #include "ibmodel/IBTables.h"
 #include "subeditors/FieldsFm.h"
+#include "subeditors/AddColumnF.h"
+#include "shell/dialogs/BasePrintOptionsF.h"
+#include "designer/canvas/vDBDesignWindow.h"
+#include "objeditors/NewTableF.h"
 #include "tests/support/NewTableTyping.h"
 #include "tests/support/SofficeConvert.h"
 #include "shell/dialogs/FieldsAddFm.h"
@@ -61,6 +65,7 @@
 #include "reports/BaseEditReportF.h"
 #include "reports/BaseReportToolDm.h"
 #include "reports/BaseReportToolF.h"
+#include "reports/BaseReportViewerF.h"
 #include "reports/BaseViewReportF.h"
 #include "reports/IBViewReportF.h"
 #include "reports/designer/frxDesigner.h"
@@ -204,6 +209,7 @@
 #include <QTreeWidgetItemIterator>
 #include <QBuffer>
 #include <QComboBox>
+#include <QCursor>
 #include <QFileDialog>
 #include <QDir>
 #include <QDirIterator>
@@ -236,6 +242,8 @@
 #include <QTableView>
 #include <QProcess>
 #include <QPrinter>
+#include <QPrinterInfo>
+#include <QPrintDialog>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
@@ -4329,6 +4337,265 @@ TEST_F(Walk, S19z_DropABoxThroughTheCompileDialogAndSaveThePageAsSVG)
         db->ExecuteSQL(QStringLiteral("drop table %1").arg(scratch));
 }
 
+// A table drawn by hand in the designer: the Create Table tool clicked on the canvas opens
+// the New Table dialog, three columns of three types are typed (the key, a NOT NULL amount,
+// a country), OK compiles them; the Create Relation tool from COUNTRY to the new box makes
+// the foreign key through its dialog. isql-fb finds the table, its types, the key and the
+// foreign key as drawn. A box dragged on the canvas goes back with Ctrl+Z and again with
+// Shift+Ctrl+Z; the page printed through Print setup's printer choice (a PDF file) holds
+// both boxes, also after a print that found no printer.
+TEST_F(Walk, S19z2_DrawATableAndItsForeignKeyThenPrintThePage)
+{
+    TIFDatabase* db = EmployeeRegistration();
+    ASSERT_NE(db, nullptr);
+    ASSERT_TRUE(db->GetConnected());
+    const QString table = QStringLiteral("WALK_ORDERS");
+    const auto cleanup = qScopeGuard([&] {
+        SharedPrinter().setOutputFileName(QString());
+        if (Road().ServerValue(QStringLiteral("select count(*) from rdb$relations where rdb$relation_name = '%1'")
+                                   .arg(table)) != QLatin1String("1"))
+            return;
+        // The explorer follows the compiled table: the database node takes the focus, and the
+        // explorer has read it, before the table goes behind its back.
+        if (TcxTreeListNode* dbNode = Explorer()->Tree().FindDatabaseNode(db)) {
+            Activate(Tree());
+            Tree()->scrollToItem(dbNode);
+            QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(dbNode).center());
+            EXPECT_EQ(Explorer()->MainTree()->FocusedNode(), dbNode);
+            QToolButton* disconnect = ToolButton(Explorer(), QStringLiteral("Disconnect"));
+            if (disconnect)
+                WaitFor([disconnect] { return disconnect->isEnabled(); }, 60000,
+                        QStringLiteral("the explorer to read the database node"));
+        }
+        db->ExecuteSQL(QStringLiteral("drop table %1").arg(table));
+    });
+    TcxTreeListNode* node = Explorer()->Tree().FindDatabaseNode(db);
+    ASSERT_NE(node, nullptr);
+    Activate(Tree());
+    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(node).center());
+    ASSERT_TRUE(WaitFor([this] {
+        TAction* a = Main()->Action(QStringLiteral("aVisualDD"));
+        return a && a->isEnabled();
+    }, 60000, QStringLiteral("Visual Database Designer to be enabled")));
+    ASSERT_TRUE(ClickMenu(Main(), {QStringLiteral("Tools"), QStringLiteral("Visual Database Designer")}));
+    QPointer<TfmVDBD> window;
+    ASSERT_TRUE(WaitFor([&] {
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* d = qobject_cast<TfmVDBD*>(w); d && d->isVisible())
+                window = d;
+        return !window.isNull();
+    }, 60000, QStringLiteral("the designer window")));
+    window->OnAskSaveChanges = [](const QString&) { return int(mrNo); };
+    const auto close = qScopeGuard([&] {
+        if (window)
+            CloseWindow(window);
+    });
+    TvDBDModel* model = window->Model();
+    TvDBDCustomModelPage* page = model->CurrentPage();
+    ASSERT_NE(page, nullptr);
+    Activate(window);
+    // COUNTRY from the object list, with a double click.
+    TcxTreeList* objects = window->ObjectList();
+    TcxTreeListNode* country = objects->FindNodeByText(QStringLiteral("COUNTRY"), 0);
+    ASSERT_NE(country, nullptr);
+    objects->scrollToItem(country);
+    const QPoint at = objects->visualItemRect(country).center();
+    QTest::mouseClick(objects->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(objects->viewport(), Qt::LeftButton, {}, at);
+    ASSERT_TRUE(WaitFor([&] { return model->FindTable(page, QStringLiteral("COUNTRY")) != nullptr; }, 60000,
+                        QStringLiteral("the COUNTRY box")));
+
+    TvDBDesignWindow* canvas = window->Canvas();
+    QWidget* viewport = canvas->viewport();
+    const auto mouse = [&](QEvent::Type type, const QPoint& at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, QPointF(at), QPointF(viewport->mapToGlobal(at)), button, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &e);
+    };
+    // The pointer goes where the click is: the designer places a new box under it.
+    const auto click = [&](const QPoint& at) {
+        EXPECT_TRUE(viewport->rect().contains(at)) << at.x() << "," << at.y();
+        QCursor::setPos(viewport->mapToGlobal(at));
+        mouse(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+        mouse(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    };
+    // The client point of a box's header.
+    const auto header = [&](TvDBDTable* box) {
+        const TvDBDRect r = box->GetObjRect();
+        QPoint client;
+        canvas->ViewPort()->LogicalToClient(QPoint((r.Left + r.Right) / 2, r.Top + 4), client);
+        return client;
+    };
+
+    // The new table: the tool, a click on free canvas, the New Table dialog.
+    const auto typeRow = [](TfrmBaseCreateTable* frame, const QString& name, const QString& type, int length,
+                            int scale, bool notNull, bool key) {
+        ASSERT_NO_FATAL_FAILURE(test::TypeNewTableRow(frame, name));
+        TModalAnswer column(QStringLiteral("the column editor of %1").arg(name), ByObjectName(QStringLiteral("fmAddColumn")),
+                            [=](QWidget* w) {
+                                auto* form = qobject_cast<TfmAddColumn*>(w);
+                                ASSERT_NE(form, nullptr);
+                                form->cbType->setCurrentIndex(form->cbType->findText(type));
+                                if (length > 0)
+                                    form->edLen->setValue(length);
+                                if (scale > 0)
+                                    form->edScale->setValue(scale);
+                                if (key)
+                                    form->chPrimKey->setChecked(true);
+                                else if (notNull)
+                                    form->chNotNull->setChecked(true);
+                                PressButton(w, QStringLiteral("OK"));
+                            });
+        QTest::keyClicks(frame->tlField, type.left(1));
+        EXPECT_TRUE(column.Wait());
+    };
+    {
+        TModalAnswer newTable(QStringLiteral("the New Table dialog"), ByObjectName(QStringLiteral("fmIBNewTableModal")),
+                              [&](QWidget* w) {
+                                  auto* dialog = qobject_cast<TfmBaseNewTableModal*>(w);
+                                  ASSERT_NE(dialog, nullptr);
+                                  TfrmBaseCreateTable* frame = dialog->Frame();
+                                  frame->SetTableName(table);
+                                  frame->pcTableInfo->SetActivePage(frame->tsFields);
+                                  typeRow(frame, QStringLiteral("ORDER_ID"), QStringLiteral("INTEGER"), 0, 0, true, true);
+                                  typeRow(frame, QStringLiteral("AMOUNT"), QStringLiteral("NUMERIC"), 12, 2, true, false);
+                                  typeRow(frame, QStringLiteral("COUNTRY"), QStringLiteral("VARCHAR"), 15, 0, false, false);
+                                  Road().ShotWindow(w, QStringLiteral("designer-new-table"));
+                                  TModalAnswer compile(QStringLiteral("the compile dialog of the table"),
+                                                       ByObjectName(QStringLiteral("fmCompile")),
+                                                       CommitOnceTheRunEnds(QStringLiteral("designer-new-table-compile")));
+                                  compile.SetOptional();
+                                  PressButton(w, QStringLiteral("OK"));
+                                  compile.Wait();
+                              },
+                              60000);
+        QToolButton* tool = ToolButton(window, QStringLiteral("Create Table"));
+        ASSERT_NE(tool, nullptr);
+        QTest::mouseClick(tool, Qt::LeftButton);
+        const QPoint free(viewport->width() / 2, viewport->height() / 2);
+        QTimer::singleShot(0, viewport, [&, free] { click(free); });
+        EXPECT_TRUE(newTable.Wait());
+    }
+    TvDBDTable* box = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (box = model->FindTable(page, table)) != nullptr; }, 60000,
+                        QStringLiteral("the %1 box").arg(table)));
+
+    // Both boxes in sight, then the relation from the parent to the child.
+    QToolButton* fit = ToolButton(window, QStringLiteral("Fit Model"));
+    ASSERT_NE(fit, nullptr);
+    QTest::mouseClick(fit, Qt::LeftButton);
+    {
+        TModalAnswer key(QStringLiteral("the foreign key dialog"), ByObjectName(QStringLiteral("fmConstraint")),
+                         [&](QWidget* w) {
+                             Road().ShotWindow(w, QStringLiteral("designer-foreign-key"));
+                             TModalAnswer compile(QStringLiteral("the compile dialog of the key"),
+                                                  ByObjectName(QStringLiteral("fmCompile")),
+                                                  CommitOnceTheRunEnds(QStringLiteral("designer-foreign-key-compile")));
+                             compile.SetOptional();
+                             PressButton(w, QStringLiteral("OK"));
+                             compile.Wait();
+                         },
+                         60000);
+        QToolButton* tool = ToolButton(window, QStringLiteral("Create Relation"));
+        ASSERT_NE(tool, nullptr);
+        QTest::mouseClick(tool, Qt::LeftButton);
+        click(header(model->FindTable(page, QStringLiteral("COUNTRY"))));
+        const QPoint child = header(box);
+        QTimer::singleShot(0, viewport, [&, child] { click(child); });
+        EXPECT_TRUE(key.Wait());
+    }
+    QTest::mouseClick(ToolButton(window, QStringLiteral("Select")), Qt::LeftButton);
+    Road().ShotWindow(window, QStringLiteral("designer-drawn-table"));
+
+    // The server's word through isql-fb.
+    QProcess isql;
+    isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), Road().EmployeeConnection()});
+    isql.write(QStringLiteral("show table %1;\n").arg(table).toUtf8());
+    isql.closeWriteChannel();
+    ASSERT_TRUE(isql.waitForFinished(30000));
+    const QString shown = QString::fromUtf8(isql.readAllStandardOutput()).simplified();
+    for (const char* line : {"ORDER_ID INTEGER Not Null", "AMOUNT NUMERIC(12, 2) Not Null", "COUNTRY VARCHAR(15) Nullable",
+                             "Primary key (ORDER_ID)", "Foreign key (COUNTRY) References COUNTRY (COUNTRY)"})
+        EXPECT_TRUE(shown.contains(QLatin1String(line))) << line << "\n" << shown.toStdString();
+
+    // A drag, undone and redone with the keys.
+    box = model->FindTable(page, table);
+    ASSERT_NE(box, nullptr);
+    page->ClearSelection();
+    const QPoint before = box->GetBasePoint();
+    const QPoint from = header(box);
+    const QPoint to = from + QPoint(40, 30);
+    mouse(QEvent::MouseMove, from, Qt::NoButton, Qt::NoButton);
+    mouse(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    for (int step = 1; step <= 4; ++step)
+        mouse(QEvent::MouseMove, from + (to - from) * step / 4, Qt::NoButton, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    const QPoint after = box->GetBasePoint();
+    ASSERT_NE(after, before) << "the drag did not move the box";
+    Activate(window);
+    canvas->setFocus();
+    QTest::keyClick(canvas, Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_NE(model->FindTable(page, table), nullptr);
+    EXPECT_EQ(model->FindTable(page, table)->GetBasePoint(), before);
+    QTest::keyClick(canvas, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_NE(model->FindTable(page, table), nullptr);
+    EXPECT_EQ(model->FindTable(page, table)->GetBasePoint(), after);
+
+    // Print Current Page: without a printer it says so; the printer chosen in Print setup
+    // (a PDF file) then takes the page.
+    QTemporaryDir folder;
+    const QString pdf = folder.filePath(QStringLiteral("diagram.pdf"));
+    QToolButton* print = ToolButton(window, QStringLiteral("Print Current Page"));
+    ASSERT_NE(print, nullptr);
+    if (QPrinterInfo::availablePrinterNames().isEmpty() && SharedPrinter().outputFileName().isEmpty()) {
+        TModalAnswer setup(QStringLiteral("the print setup"), ByObjectName(QStringLiteral("fmBasePrintOptions")),
+                           Press(QStringLiteral("Print...")));
+        TModalAnswer failure(QStringLiteral("the printer's failure"), ByObjectName(QStringLiteral("PrintFailureBox")),
+                             Press(QStringLiteral("OK")));
+        QTimer::singleShot(0, print, [print] { print->click(); });
+        EXPECT_TRUE(setup.Wait());
+        EXPECT_TRUE(failure.Wait());
+        EXPECT_TRUE(failure.Text().contains(QStringLiteral("no printer is installed"))) << failure.Text().toStdString();
+    }
+    {
+        TModalAnswer setup(QStringLiteral("the print setup"), ByObjectName(QStringLiteral("fmBasePrintOptions")),
+                           [&](QWidget* w) {
+                               TModalAnswer choose(QStringLiteral("the printer dialog"),
+                                                   [](QWidget* d) { return qobject_cast<QPrintDialog*>(d) != nullptr; },
+                                                   [&](QWidget* d) {
+                                                       auto* printers = d->findChild<QComboBox*>(QStringLiteral("printers"));
+                                                       auto* name = d->findChild<QLineEdit*>(QStringLiteral("filename"));
+                                                       ASSERT_NE(printers, nullptr);
+                                                       ASSERT_NE(name, nullptr);
+                                                       const int file = printers->findText(QStringLiteral("PDF"), Qt::MatchContains);
+                                                       ASSERT_GE(file, 0);
+                                                       printers->setCurrentIndex(file);
+                                                       name->setText(pdf);
+                                                       Road().ShotWindow(d, QStringLiteral("designer-printer-dialog"));
+                                                       qobject_cast<QDialog*>(d)->accept();
+                                                   });
+                               PressButton(w, QStringLiteral("Choose printer"));
+                               EXPECT_TRUE(choose.Wait());
+                               Road().ShotWindow(w, QStringLiteral("designer-print-setup"));
+                               PressButton(w, QStringLiteral("Print..."));
+                           });
+        TModalAnswer failure(QStringLiteral("a printer's failure"), ByObjectName(QStringLiteral("PrintFailureBox")),
+                             Press(QStringLiteral("OK")), 3000);
+        failure.SetOptional();
+        QTimer::singleShot(0, print, [print] { print->click(); });
+        EXPECT_TRUE(setup.Wait());
+        failure.Wait();
+        EXPECT_FALSE(failure.Answered()) << failure.Text().toStdString();
+    }
+    ASSERT_TRUE(QFileInfo(pdf).size() > 0);
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(30000));
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(printed.contains(table)) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("COUNTRY"))) << printed.toStdString();
+}
+
 TEST_F(Walk, S20_DisconnectWithAPendingChangeAsks)
 {
     const QString sql = QStringLiteral("select phone_ext from employee where emp_no = 4");
@@ -7196,6 +7463,232 @@ TEST_F(Walk, S21v2_AGroupedWizardReportPrintsItsRowsInTheQuerysOrder)
             }
     }
     EXPECT_EQ(rows, expected) << printed.toStdString();
+}
+
+// A wizard report saved as a file is opened in the Report Designer (File > Open): the title
+// memo takes a new text and a page footer band with "Page [Page#] of [TotalPages#]" comes
+// in; File > Preview pages through the report and saves it as PDF, where pdftotext reads
+// every row of the query in isql-fb's order, the new title and the footer; the report is
+// saved, opened again, and keeps both changes.
+TEST_F(Walk, S21v3_EditAWizardReportInTheReportDesignerAndPreviewItsPages)
+{
+    TIFDatabase* db = ConnectedEmployeeForATool();
+    ASSERT_NE(db, nullptr);
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QByteArray savedDir = db->ReportDir;
+    db->ReportDir = folder.path().toUtf8();
+    const auto restore = qScopeGuard([db, savedDir] {
+        db->ReportDir = savedDir;
+        ViewReportDialogs().Error = nullptr;
+    });
+    QStringList errors;
+    ViewReportDialogs().Error = [&](const QString& text, const QString& details) { errors << text + " | " + details; };
+    const QString rows = QStringLiteral("trim(c.country) || ' ' || trim(e.last_name) from country c cross join employee e "
+                                        "order by c.country, e.last_name, e.emp_no");
+    const QString sql = QStringLiteral("select c.country, e.last_name from country c cross join employee e "
+                                       "order by c.country, e.last_name, e.emp_no");
+    const QString file = folder.filePath(QStringLiteral("Walk countries.fr3"));
+
+    // The wizard: a title and the master data, saved to a file.
+    Activate(Tree());
+    TcxTreeListNode* dbNode = Explorer()->Tree().FindDatabaseNode(db);
+    ASSERT_NE(dbNode, nullptr);
+    QTreeWidgetItem* reports = FindNode(Tree(), QStringLiteral("Reports"), dbNode);
+    ASSERT_NE(reports, nullptr);
+    Tree()->setCurrentItem(reports);
+    Tree()->scrollToItem(reports);
+    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(reports).center());
+    ASSERT_TRUE(WaitFor([&] { return Explorer()->aNewObject->isEnabled(); }, 60000,
+                        QStringLiteral("New on the Reports folder")));
+    {
+        TModalAnswer builder(QStringLiteral("the modal query builder"), ByObjectName(QStringLiteral("fmModalSQLBuilder")),
+                             [&](QWidget* window) {
+                                 if (auto* dialog = qobject_cast<TfmBaseModalSQLBuilder*>(window))
+                                     dialog->Frame->SetSQLText(sql);
+                                 PressButton(window, QStringLiteral("OK"));
+                             });
+        TModalAnswer saved(QStringLiteral("where the report was saved"), ByText(QStringLiteral("has been saved to the file")),
+                           Press(QStringLiteral("OK")));
+        TModalAnswer wizard(QStringLiteral("the Create Report wizard"), ByObjectName(QStringLiteral("fmIBCreateReport")),
+                            [&](QWidget* window) {
+                                auto* w = qobject_cast<TfmBaseCreateReport*>(window);
+                                ASSERT_NE(w, nullptr);
+                                w->edReportName->selectAll();
+                                QTest::keyClicks(w->edReportName, QStringLiteral("Walk countries"));
+                                w->rbSaveFile->click();
+                                w->chOpenReport->setChecked(false);
+                                w->buNext->click();
+                                ASSERT_EQ(w->ActivePage(), w->tsBands);
+                                for (int kind : {int(bkReportTitle), int(bkMasterData)}) {
+                                    w->tlBands->ClearSelection();
+                                    for (int i = 0; i < w->tlBands->Count(); ++i)
+                                        if (w->KindOf(w->tlBands->Items(i)) == kind) {
+                                            w->tlBands->SetFocusedNode(w->tlBands->Items(i));
+                                            w->tlBands->Items(i)->SetSelected(true);
+                                        }
+                                    w->UpdateActions();
+                                    w->bSelect->click();
+                                }
+                                for (int i = 0; i < w->tlReports->Count(); ++i)
+                                    if (w->KindOf(w->tlReports->Items(i)) == bkMasterData)
+                                        w->tlReports->SetFocusedNode(w->tlReports->Items(i));
+                                w->UpdateActions();
+                                w->bEdit->click();
+                                w->buNext->click();
+                                w->buNext->click();
+                                EXPECT_EQ(w->ActivePage(), w->tsFinish);
+                                w->RunButton()->click();
+                            });
+        Explorer()->aNewObject->trigger();
+        EXPECT_TRUE(wizard.Wait());
+        EXPECT_TRUE(builder.Answered());
+        EXPECT_TRUE(saved.Wait());
+    }
+    ASSERT_TRUE(QFile::exists(file)) << QDir(folder.path()).entryList().join(u',').toStdString();
+
+    // File > Open in the Report Designer, through its file dialog.
+    const auto openInDesigner = [&](QPointer<TdmBaseReportTool>& designer) {
+        ASSERT_TRUE(ClickMenu(Main(), {QStringLiteral("Tools"), QStringLiteral("Report Designer")}));
+        ASSERT_TRUE(WaitFor([&] {
+            designer = FormShownAfter<TdmBaseReportTool>(0);
+            return designer && designer->isVisible();
+        }, 60000, QStringLiteral("the Report Designer window")));
+        TModalAnswer open(QStringLiteral("the Open Report dialog"),
+                          [](QWidget* w) { return qobject_cast<QFileDialog*>(w) != nullptr; },
+                          [&](QWidget* w) {
+                              auto* name = w->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                              ASSERT_NE(name, nullptr);
+                              name->setText(file);
+                              PressButton(w, QStringLiteral("Open"));
+                          });
+        QAction* action = designer->Designer()->aOpen;
+        QTimer::singleShot(0, action, [action] { action->trigger(); });
+        EXPECT_TRUE(open.Wait());
+        ASSERT_TRUE(WaitFor([&] { return designer->windowTitle().contains(file); }, 60000,
+                            QStringLiteral("the report in the designer")))
+            << designer->windowTitle().toStdString();
+    };
+    QPointer<TdmBaseReportTool> designer;
+    openInDesigner(designer);
+    if (HasFatalFailure())
+        return;
+    TfrxDesigner* surface = designer->Designer();
+    TfrxReport* report = surface->Report();
+    ASSERT_NE(report, nullptr);
+    const std::vector<TfrxComponent*> titles = report->Root().FindObjects(QStringLiteral("TfrxReportTitle"));
+    ASSERT_EQ(titles.size(), 1u);
+    const std::vector<TfrxComponent*> titleMemos = titles.front()->FindObjects(QStringLiteral("TfrxMemoView"));
+    ASSERT_FALSE(titleMemos.empty());
+    surface->SetObjectProp(titleMemos.front(), QStringLiteral("Text"), QStringLiteral("Countries and their staff"));
+    surface->BandActions.at(frxBandClasses().indexOf(QStringLiteral("TfrxPageFooter")))->trigger();
+    surface->aInsertMemo->trigger();
+    ASSERT_EQ(surface->Selection().size(), 1);
+    TfrxComponent* footer = surface->Selection().first();
+    surface->SetObjectProp(footer, QStringLiteral("Text"), QStringLiteral("Page [Page#] of [TotalPages#]"));
+    surface->SetObjectProp(footer, QStringLiteral("Width"), QStringLiteral("240"));
+    EXPECT_TRUE(designer->IsModified());
+    Road().ShotWindow(designer, QStringLiteral("report-designer-edited"));
+
+    // File > Preview: the pages, paged through, saved as PDF.
+    QTemporaryDir out;
+    const QString pdf = out.filePath(QStringLiteral("countries.pdf"));
+    int pages = 0;
+    {
+        TModalAnswer preview(QStringLiteral("the report preview"), ByObjectName(QStringLiteral("fmBaseReportViewer")),
+                             [&](QWidget* w) {
+                                 auto* viewer = qobject_cast<TfmBaseReportViewer*>(w);
+                                 ASSERT_NE(viewer, nullptr);
+                                 auto* poll = new QTimer(viewer);
+                                 QObject::connect(poll, &QTimer::timeout, viewer, [&, viewer, poll] {
+                                     if (viewer->Preparing())
+                                         return;
+                                     poll->stop();
+                                     TPrintPreview* view = viewer->Preview();
+                                     pages = view->PageCount();
+                                     const QList<QToolButton*> nav = view->findChildren<QToolButton*>();
+                                     if (pages > 1 && nav.size() >= 4) {
+                                         QTest::mouseClick(nav[2], Qt::LeftButton);
+                                         EXPECT_EQ(view->PageNumber(), 2);
+                                         Road().ShotWindow(viewer, QStringLiteral("report-designer-preview-page-2"));
+                                         QTest::mouseClick(nav[3], Qt::LeftButton);
+                                         EXPECT_EQ(view->PageNumber(), pages);
+                                         QTest::mouseClick(nav[0], Qt::LeftButton);
+                                         EXPECT_EQ(view->PageNumber(), 1);
+                                     }
+                                     TModalAnswer save(QStringLiteral("the PDF file dialog"),
+                                                       [](QWidget* d) { return qobject_cast<QFileDialog*>(d) != nullptr; },
+                                                       [&](QWidget* d) {
+                                                           auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                                                           ASSERT_NE(name, nullptr);
+                                                           name->setText(pdf);
+                                                           PressButton(d, QStringLiteral("Save"));
+                                                       });
+                                     PressButton(viewer, QStringLiteral("Save as PDF..."));
+                                     EXPECT_TRUE(save.Wait());
+                                     PressButton(viewer, QStringLiteral("Close"));
+                                 });
+                                 poll->start(50);
+                             },
+                             60000);
+        QAction* action = surface->aPreview;
+        QTimer::singleShot(0, action, [action] { action->trigger(); });
+        EXPECT_TRUE(preview.Wait());
+    }
+    EXPECT_GT(pages, 1) << errors.join(u'/').toStdString();
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(30000));
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    const QStringList sheets = printed.split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    ASSERT_EQ(sheets.size(), pages) << printed.left(2000).toStdString();
+    EXPECT_TRUE(sheets.first().contains(QStringLiteral("Countries and their staff"))) << sheets.first().toStdString();
+    for (int i = 0; i < sheets.size(); ++i)
+        EXPECT_TRUE(sheets[i].simplified().contains(QStringLiteral("Page %1 of %2").arg(i + 1).arg(pages)))
+            << sheets[i].toStdString();
+    QProcess isql;
+    isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), Road().EmployeeConnection()});
+    isql.write(QStringLiteral("set heading off;\nselect %1;\n").arg(rows).toUtf8());
+    isql.closeWriteChannel();
+    ASSERT_TRUE(isql.waitForFinished(30000));
+    QStringList expected;
+    for (const QString& line : QString::fromUtf8(isql.readAllStandardOutput()).split(QLatin1Char('\n')))
+        if (!line.trimmed().isEmpty())
+            expected << line.simplified();
+    ASSERT_EQ(expected.size(),
+              Road().ServerValue(QStringLiteral("select count(*) from country c cross join employee e")).toInt());
+    QStringList read;
+    for (const QString& line : printed.split(QLatin1Char('\n'))) {
+        const QString simple = line.simplified();
+        if (expected.contains(simple))
+            read << simple;
+    }
+    EXPECT_EQ(read, expected);
+
+    // Saved, opened again: both changes are there.
+    surface->aSave->trigger();
+    EXPECT_FALSE(designer->IsModified());
+    designer->close();
+    ASSERT_TRUE(WaitFor([&] { return designer.isNull(); }, 60000, QStringLiteral("the designer to go")));
+    QPointer<TdmBaseReportTool> again;
+    openInDesigner(again);
+    if (HasFatalFailure())
+        return;
+    TfrxReport* reopened = again->Designer()->Report();
+    const std::vector<TfrxComponent*> footers = reopened->Root().FindObjects(QStringLiteral("TfrxPageFooter"));
+    ASSERT_EQ(footers.size(), 1u);
+    const std::vector<TfrxComponent*> footerMemos = footers.front()->FindObjects(QStringLiteral("TfrxMemoView"));
+    ASSERT_EQ(footerMemos.size(), 1u);
+    EXPECT_EQ(footerMemos.front()->Prop(QStringLiteral("Text")), QStringLiteral("Page [Page#] of [TotalPages#]"));
+    const std::vector<TfrxComponent*> reopenedTitles = reopened->Root().FindObjects(QStringLiteral("TfrxReportTitle"));
+    ASSERT_EQ(reopenedTitles.size(), 1u);
+    const std::vector<TfrxComponent*> reopenedMemos = reopenedTitles.front()->FindObjects(QStringLiteral("TfrxMemoView"));
+    ASSERT_FALSE(reopenedMemos.empty());
+    EXPECT_EQ(reopenedMemos.front()->Prop(QStringLiteral("Text")), QStringLiteral("Countries and their staff"));
+    Road().ShotWindow(again, QStringLiteral("report-designer-reopened"));
+    // Gone, not only hidden: its menus leave the main menu bar with it.
+    again->close();
+    EXPECT_TRUE(WaitFor([&] { return again.isNull(); }, 60000, QStringLiteral("the designer to go")));
 }
 
 // The quit comes while a count the server takes minutes for runs: the program ends at once

@@ -1,6 +1,7 @@
 #include "widgets/print/PrintPreview.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QPrinter>
@@ -186,4 +187,25 @@ TEST(Print, APrinterThatCannotStartPrintsNothingAndSaysWhy)
     QString failure = QStringLiteral("stale");
     EXPECT_GT(PrintDocument(doc, pdf, -1, -1, &failure), 0);
     EXPECT_TRUE(failure.isEmpty());
+}
+
+// A print refused for want of a file leaves the printer as it was: the file the user chooses
+// next (as the print dialog's Print to File does) takes the document.
+TEST(Print, APrinterRefusedForWantOfAFileTakesTheFileChosenNext)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("chosen.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString());
+    TTablePrintDocument doc = Table(10, 2);
+    QString failure;
+    ASSERT_EQ(PrintDocument(doc, printer, -1, -1, &failure), 0);
+    ASSERT_FALSE(failure.isEmpty());
+    EXPECT_NE(printer.printerState(), QPrinter::Active);
+    printer.setOutputFileName(file);
+    EXPECT_EQ(printer.outputFileName(), file);
+    EXPECT_GT(PrintDocument(doc, printer, -1, -1, &failure), 0) << failure.toStdString();
+    EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+    EXPECT_GT(QFileInfo(file).size(), 0);
 }

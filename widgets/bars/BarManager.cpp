@@ -1498,6 +1498,9 @@ TBar* TBarManager::ConvertMainMenuToBars(QMenuBar* menuBar, TBarDockControl* doc
         button->SetCaption(action->text());
         button->SetHint(action->toolTip());
         button->SetShortCut(KeySequenceToShortCut(action->shortcut()));
+        // The menu's own action keeps the key; the bar shows it, and a second registration
+        // in the window would make the key ambiguous, so that neither would run.
+        button->ItemAction()->setShortcutContext(Qt::WidgetShortcut);
         if (action->isCheckable())
             button->SetDown(action->isChecked());
         if (!action->icon().isNull() && FImages) {

@@ -103,7 +103,9 @@ bool BeginPrinting(QPainter& painter, QPrinter& printer, QString* failure)
 {
     if (failure)
         failure->clear();
-    if (painter.begin(&printer))
+    // Qt's PDF engine marks a printer without a file active before it refuses the document,
+    // and an active printer takes no other file: such a printer is not begun at all.
+    if (!PrinterHasNoDevice(printer) && painter.begin(&printer))
         return true;
     if (failure)
         *failure = PrintFailureText(printer);
