@@ -4352,15 +4352,17 @@ TEST_F(Walk, S19z2_DrawATableAndItsForeignKeyThenPrintThePage)
     const QString table = QStringLiteral("WALK_ORDERS");
     const auto cleanup = qScopeGuard([&] {
         SharedPrinter().setOutputFileName(QString());
-        if (Road().ServerValue(QStringLiteral("select count(*) from rdb$relations where rdb$relation_name = '%1'")
-                                   .arg(table)) != QLatin1String("1"))
+        if (Road().ServerValue(
+                QStringLiteral("select count(*) from rdb$relations where rdb$relation_name = '%1'")
+                    .arg(table)) != QLatin1String("1"))
             return;
         // The explorer follows the compiled table: the database node takes the focus, and the
         // explorer has read it, before the table goes behind its back.
         if (TcxTreeListNode* dbNode = Explorer()->Tree().FindDatabaseNode(db)) {
             Activate(Tree());
             Tree()->scrollToItem(dbNode);
-            QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(dbNode).center());
+            QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {},
+                              Tree()->visualItemRect(dbNode).center());
             EXPECT_EQ(Explorer()->MainTree()->FocusedNode(), dbNode);
             QToolButton* disconnect = ToolButton(Explorer(), QStringLiteral("Disconnect"));
             if (disconnect)
@@ -4372,19 +4374,25 @@ TEST_F(Walk, S19z2_DrawATableAndItsForeignKeyThenPrintThePage)
     TcxTreeListNode* node = Explorer()->Tree().FindDatabaseNode(db);
     ASSERT_NE(node, nullptr);
     Activate(Tree());
-    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(node).center());
-    ASSERT_TRUE(WaitFor([this] {
-        TAction* a = Main()->Action(QStringLiteral("aVisualDD"));
-        return a && a->isEnabled();
-    }, 60000, QStringLiteral("Visual Database Designer to be enabled")));
-    ASSERT_TRUE(ClickMenu(Main(), {QStringLiteral("Tools"), QStringLiteral("Visual Database Designer")}));
+    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {},
+                      Tree()->visualItemRect(node).center());
+    ASSERT_TRUE(WaitFor(
+        [this] {
+            TAction* a = Main()->Action(QStringLiteral("aVisualDD"));
+            return a && a->isEnabled();
+        },
+        60000, QStringLiteral("Visual Database Designer to be enabled")));
+    ASSERT_TRUE(
+        ClickMenu(Main(), {QStringLiteral("Tools"), QStringLiteral("Visual Database Designer")}));
     QPointer<TfmVDBD> window;
-    ASSERT_TRUE(WaitFor([&] {
-        for (QWidget* w : QApplication::allWidgets())
-            if (auto* d = qobject_cast<TfmVDBD*>(w); d && d->isVisible())
-                window = d;
-        return !window.isNull();
-    }, 60000, QStringLiteral("the designer window")));
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            for (QWidget* w : QApplication::allWidgets())
+                if (auto* d = qobject_cast<TfmVDBD*>(w); d && d->isVisible())
+                    window = d;
+            return !window.isNull();
+        },
+        60000, QStringLiteral("the designer window")));
     window->OnAskSaveChanges = [](const QString&) { return int(mrNo); };
     const auto close = qScopeGuard([&] {
         if (window)
@@ -4402,13 +4410,16 @@ TEST_F(Walk, S19z2_DrawATableAndItsForeignKeyThenPrintThePage)
     const QPoint at = objects->visualItemRect(country).center();
     QTest::mouseClick(objects->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(objects->viewport(), Qt::LeftButton, {}, at);
-    ASSERT_TRUE(WaitFor([&] { return model->FindTable(page, QStringLiteral("COUNTRY")) != nullptr; }, 60000,
-                        QStringLiteral("the COUNTRY box")));
+    ASSERT_TRUE(
+        WaitFor([&] { return model->FindTable(page, QStringLiteral("COUNTRY")) != nullptr; }, 60000,
+                QStringLiteral("the COUNTRY box")));
 
     TvDBDesignWindow* canvas = window->Canvas();
     QWidget* viewport = canvas->viewport();
-    const auto mouse = [&](QEvent::Type type, const QPoint& at, Qt::MouseButton button, Qt::MouseButtons buttons) {
-        QMouseEvent e(type, QPointF(at), QPointF(viewport->mapToGlobal(at)), button, buttons, Qt::NoModifier);
+    const auto mouse = [&](QEvent::Type type, const QPoint& at, Qt::MouseButton button,
+                           Qt::MouseButtons buttons) {
+        QMouseEvent e(type, QPointF(at), QPointF(viewport->mapToGlobal(at)), button, buttons,
+                      Qt::NoModifier);
         QCoreApplication::sendEvent(viewport, &e);
     };
     // The pointer goes where the click is: the designer places a new box under it.
@@ -4428,11 +4439,11 @@ TEST_F(Walk, S19z2_DrawATableAndItsForeignKeyThenPrintThePage)
     };
 
     // The new table: the tool, a click on free canvas, the New Table dialog.
-    const auto typeRow = [](TfrmBaseCreateTable* frame, const QString& name, const QString& type, int length,
-                            int scale, bool notNull, bool key) {
+    const auto typeRow = [](TfrmBaseCreateTable* frame, const QString& name, const QString& type,
+                            int length, int scale, bool notNull, bool key) {
         ASSERT_NO_FATAL_FAILURE(test::TypeNewTableRow(frame, name));
-        TModalAnswer column(QStringLiteral("the column editor of %1").arg(name), ByObjectName(QStringLiteral("fmAddColumn")),
-                            [=](QWidget* w) {
+        TModalAnswer column(QStringLiteral("the column editor of %1").arg(name),
+                            ByObjectName(QStringLiteral("fmAddColumn")), [=](QWidget* w) {
                                 auto* form = qobject_cast<TfmAddColumn*>(w);
                                 ASSERT_NE(form, nullptr);
                                 form->cbType->setCurrentIndex(form->cbType->findText(type));
@@ -4450,25 +4461,31 @@ TEST_F(Walk, S19z2_DrawATableAndItsForeignKeyThenPrintThePage)
         EXPECT_TRUE(column.Wait());
     };
     {
-        TModalAnswer newTable(QStringLiteral("the New Table dialog"), ByObjectName(QStringLiteral("fmIBNewTableModal")),
-                              [&](QWidget* w) {
-                                  auto* dialog = qobject_cast<TfmBaseNewTableModal*>(w);
-                                  ASSERT_NE(dialog, nullptr);
-                                  TfrmBaseCreateTable* frame = dialog->Frame();
-                                  frame->SetTableName(table);
-                                  frame->pcTableInfo->SetActivePage(frame->tsFields);
-                                  typeRow(frame, QStringLiteral("ORDER_ID"), QStringLiteral("INTEGER"), 0, 0, true, true);
-                                  typeRow(frame, QStringLiteral("AMOUNT"), QStringLiteral("NUMERIC"), 12, 2, true, false);
-                                  typeRow(frame, QStringLiteral("COUNTRY"), QStringLiteral("VARCHAR"), 15, 0, false, false);
-                                  Road().ShotWindow(w, QStringLiteral("designer-new-table"));
-                                  TModalAnswer compile(QStringLiteral("the compile dialog of the table"),
-                                                       ByObjectName(QStringLiteral("fmCompile")),
-                                                       CommitOnceTheRunEnds(QStringLiteral("designer-new-table-compile")));
-                                  compile.SetOptional();
-                                  PressButton(w, QStringLiteral("OK"));
-                                  compile.Wait();
-                              },
-                              60000);
+        TModalAnswer newTable(
+            QStringLiteral("the New Table dialog"),
+            ByObjectName(QStringLiteral("fmIBNewTableModal")),
+            [&](QWidget* w) {
+                auto* dialog = qobject_cast<TfmBaseNewTableModal*>(w);
+                ASSERT_NE(dialog, nullptr);
+                TfrmBaseCreateTable* frame = dialog->Frame();
+                frame->SetTableName(table);
+                frame->pcTableInfo->SetActivePage(frame->tsFields);
+                typeRow(frame, QStringLiteral("ORDER_ID"), QStringLiteral("INTEGER"), 0, 0, true,
+                        true);
+                typeRow(frame, QStringLiteral("AMOUNT"), QStringLiteral("NUMERIC"), 12, 2, true,
+                        false);
+                typeRow(frame, QStringLiteral("COUNTRY"), QStringLiteral("VARCHAR"), 15, 0, false,
+                        false);
+                Road().ShotWindow(w, QStringLiteral("designer-new-table"));
+                TModalAnswer compile(
+                    QStringLiteral("the compile dialog of the table"),
+                    ByObjectName(QStringLiteral("fmCompile")),
+                    CommitOnceTheRunEnds(QStringLiteral("designer-new-table-compile")));
+                compile.SetOptional();
+                PressButton(w, QStringLiteral("OK"));
+                compile.Wait();
+            },
+            60000);
         QToolButton* tool = ToolButton(window, QStringLiteral("Create Table"));
         ASSERT_NE(tool, nullptr);
         QTest::mouseClick(tool, Qt::LeftButton);
@@ -4485,17 +4502,19 @@ TEST_F(Walk, S19z2_DrawATableAndItsForeignKeyThenPrintThePage)
     ASSERT_NE(fit, nullptr);
     QTest::mouseClick(fit, Qt::LeftButton);
     {
-        TModalAnswer key(QStringLiteral("the foreign key dialog"), ByObjectName(QStringLiteral("fmConstraint")),
-                         [&](QWidget* w) {
-                             Road().ShotWindow(w, QStringLiteral("designer-foreign-key"));
-                             TModalAnswer compile(QStringLiteral("the compile dialog of the key"),
-                                                  ByObjectName(QStringLiteral("fmCompile")),
-                                                  CommitOnceTheRunEnds(QStringLiteral("designer-foreign-key-compile")));
-                             compile.SetOptional();
-                             PressButton(w, QStringLiteral("OK"));
-                             compile.Wait();
-                         },
-                         60000);
+        TModalAnswer key(
+            QStringLiteral("the foreign key dialog"), ByObjectName(QStringLiteral("fmConstraint")),
+            [&](QWidget* w) {
+                Road().ShotWindow(w, QStringLiteral("designer-foreign-key"));
+                TModalAnswer compile(
+                    QStringLiteral("the compile dialog of the key"),
+                    ByObjectName(QStringLiteral("fmCompile")),
+                    CommitOnceTheRunEnds(QStringLiteral("designer-foreign-key-compile")));
+                compile.SetOptional();
+                PressButton(w, QStringLiteral("OK"));
+                compile.Wait();
+            },
+            60000);
         QToolButton* tool = ToolButton(window, QStringLiteral("Create Relation"));
         ASSERT_NE(tool, nullptr);
         QTest::mouseClick(tool, Qt::LeftButton);
@@ -4514,8 +4533,9 @@ TEST_F(Walk, S19z2_DrawATableAndItsForeignKeyThenPrintThePage)
     isql.closeWriteChannel();
     ASSERT_TRUE(isql.waitForFinished(30000));
     const QString shown = QString::fromUtf8(isql.readAllStandardOutput()).simplified();
-    for (const char* line : {"ORDER_ID INTEGER Not Null", "AMOUNT NUMERIC(12, 2) Not Null", "COUNTRY VARCHAR(15) Nullable",
-                             "Primary key (ORDER_ID)", "Foreign key (COUNTRY) References COUNTRY (COUNTRY)"})
+    for (const char* line : {"ORDER_ID INTEGER Not Null", "AMOUNT NUMERIC(12, 2) Not Null",
+                             "COUNTRY VARCHAR(15) Nullable", "Primary key (ORDER_ID)",
+                             "Foreign key (COUNTRY) References COUNTRY (COUNTRY)"})
         EXPECT_TRUE(shown.contains(QLatin1String(line))) << line << "\n" << shown.toStdString();
 
     // A drag, undone and redone with the keys.
@@ -4547,39 +4567,47 @@ TEST_F(Walk, S19z2_DrawATableAndItsForeignKeyThenPrintThePage)
     const QString pdf = folder.filePath(QStringLiteral("diagram.pdf"));
     QToolButton* print = ToolButton(window, QStringLiteral("Print Current Page"));
     ASSERT_NE(print, nullptr);
-    if (QPrinterInfo::availablePrinterNames().isEmpty() && SharedPrinter().outputFileName().isEmpty()) {
-        TModalAnswer setup(QStringLiteral("the print setup"), ByObjectName(QStringLiteral("fmBasePrintOptions")),
+    if (QPrinterInfo::availablePrinterNames().isEmpty() &&
+        SharedPrinter().outputFileName().isEmpty()) {
+        TModalAnswer setup(QStringLiteral("the print setup"),
+                           ByObjectName(QStringLiteral("fmBasePrintOptions")),
                            Press(QStringLiteral("Print...")));
-        TModalAnswer failure(QStringLiteral("the printer's failure"), ByObjectName(QStringLiteral("PrintFailureBox")),
+        TModalAnswer failure(QStringLiteral("the printer's failure"),
+                             ByObjectName(QStringLiteral("PrintFailureBox")),
                              Press(QStringLiteral("OK")));
         QTimer::singleShot(0, print, [print] { print->click(); });
         EXPECT_TRUE(setup.Wait());
         EXPECT_TRUE(failure.Wait());
-        EXPECT_TRUE(failure.Text().contains(QStringLiteral("no printer is installed"))) << failure.Text().toStdString();
+        EXPECT_TRUE(failure.Text().contains(QStringLiteral("no printer is installed")))
+            << failure.Text().toStdString();
     }
     {
-        TModalAnswer setup(QStringLiteral("the print setup"), ByObjectName(QStringLiteral("fmBasePrintOptions")),
-                           [&](QWidget* w) {
-                               TModalAnswer choose(QStringLiteral("the printer dialog"),
-                                                   [](QWidget* d) { return qobject_cast<QPrintDialog*>(d) != nullptr; },
-                                                   [&](QWidget* d) {
-                                                       auto* printers = d->findChild<QComboBox*>(QStringLiteral("printers"));
-                                                       auto* name = d->findChild<QLineEdit*>(QStringLiteral("filename"));
-                                                       ASSERT_NE(printers, nullptr);
-                                                       ASSERT_NE(name, nullptr);
-                                                       const int file = printers->findText(QStringLiteral("PDF"), Qt::MatchContains);
-                                                       ASSERT_GE(file, 0);
-                                                       printers->setCurrentIndex(file);
-                                                       name->setText(pdf);
-                                                       Road().ShotWindow(d, QStringLiteral("designer-printer-dialog"));
-                                                       qobject_cast<QDialog*>(d)->accept();
-                                                   });
-                               PressButton(w, QStringLiteral("Choose printer"));
-                               EXPECT_TRUE(choose.Wait());
-                               Road().ShotWindow(w, QStringLiteral("designer-print-setup"));
-                               PressButton(w, QStringLiteral("Print..."));
-                           });
-        TModalAnswer failure(QStringLiteral("a printer's failure"), ByObjectName(QStringLiteral("PrintFailureBox")),
+        TModalAnswer setup(
+            QStringLiteral("the print setup"), ByObjectName(QStringLiteral("fmBasePrintOptions")),
+            [&](QWidget* w) {
+                TModalAnswer choose(
+                    QStringLiteral("the printer dialog"),
+                    [](QWidget* d) { return qobject_cast<QPrintDialog*>(d) != nullptr; },
+                    [&](QWidget* d) {
+                        auto* printers = d->findChild<QComboBox*>(QStringLiteral("printers"));
+                        auto* name = d->findChild<QLineEdit*>(QStringLiteral("filename"));
+                        ASSERT_NE(printers, nullptr);
+                        ASSERT_NE(name, nullptr);
+                        const int file =
+                            printers->findText(QStringLiteral("PDF"), Qt::MatchContains);
+                        ASSERT_GE(file, 0);
+                        printers->setCurrentIndex(file);
+                        name->setText(pdf);
+                        Road().ShotWindow(d, QStringLiteral("designer-printer-dialog"));
+                        qobject_cast<QDialog*>(d)->accept();
+                    });
+                PressButton(w, QStringLiteral("Choose printer"));
+                EXPECT_TRUE(choose.Wait());
+                Road().ShotWindow(w, QStringLiteral("designer-print-setup"));
+                PressButton(w, QStringLiteral("Print..."));
+            });
+        TModalAnswer failure(QStringLiteral("a printer's failure"),
+                             ByObjectName(QStringLiteral("PrintFailureBox")),
                              Press(QStringLiteral("OK")), 3000);
         failure.SetOptional();
         QTimer::singleShot(0, print, [print] { print->click(); });
@@ -7483,11 +7511,15 @@ TEST_F(Walk, S21v3_EditAWizardReportInTheReportDesignerAndPreviewItsPages)
         ViewReportDialogs().Error = nullptr;
     });
     QStringList errors;
-    ViewReportDialogs().Error = [&](const QString& text, const QString& details) { errors << text + " | " + details; };
-    const QString rows = QStringLiteral("trim(c.country) || ' ' || trim(e.last_name) from country c cross join employee e "
-                                        "order by c.country, e.last_name, e.emp_no");
-    const QString sql = QStringLiteral("select c.country, e.last_name from country c cross join employee e "
-                                       "order by c.country, e.last_name, e.emp_no");
+    ViewReportDialogs().Error = [&](const QString& text, const QString& details) {
+        errors << text + " | " + details;
+    };
+    const QString rows = QStringLiteral(
+        "trim(c.country) || ' ' || trim(e.last_name) from country c cross join employee e "
+        "order by c.country, e.last_name, e.emp_no");
+    const QString sql =
+        QStringLiteral("select c.country, e.last_name from country c cross join employee e "
+                       "order by c.country, e.last_name, e.emp_no");
     const QString file = folder.filePath(QStringLiteral("Walk countries.fr3"));
 
     // The wizard: a title and the master data, saved to a file.
@@ -7498,20 +7530,23 @@ TEST_F(Walk, S21v3_EditAWizardReportInTheReportDesignerAndPreviewItsPages)
     ASSERT_NE(reports, nullptr);
     Tree()->setCurrentItem(reports);
     Tree()->scrollToItem(reports);
-    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(reports).center());
+    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {},
+                      Tree()->visualItemRect(reports).center());
     ASSERT_TRUE(WaitFor([&] { return Explorer()->aNewObject->isEnabled(); }, 60000,
                         QStringLiteral("New on the Reports folder")));
     {
-        TModalAnswer builder(QStringLiteral("the modal query builder"), ByObjectName(QStringLiteral("fmModalSQLBuilder")),
+        TModalAnswer builder(QStringLiteral("the modal query builder"),
+                             ByObjectName(QStringLiteral("fmModalSQLBuilder")),
                              [&](QWidget* window) {
                                  if (auto* dialog = qobject_cast<TfmBaseModalSQLBuilder*>(window))
                                      dialog->Frame->SetSQLText(sql);
                                  PressButton(window, QStringLiteral("OK"));
                              });
-        TModalAnswer saved(QStringLiteral("where the report was saved"), ByText(QStringLiteral("has been saved to the file")),
+        TModalAnswer saved(QStringLiteral("where the report was saved"),
+                           ByText(QStringLiteral("has been saved to the file")),
                            Press(QStringLiteral("OK")));
-        TModalAnswer wizard(QStringLiteral("the Create Report wizard"), ByObjectName(QStringLiteral("fmIBCreateReport")),
-                            [&](QWidget* window) {
+        TModalAnswer wizard(QStringLiteral("the Create Report wizard"),
+                            ByObjectName(QStringLiteral("fmIBCreateReport")), [&](QWidget* window) {
                                 auto* w = qobject_cast<TfmBaseCreateReport*>(window);
                                 ASSERT_NE(w, nullptr);
                                 w->edReportName->selectAll();
@@ -7549,19 +7584,23 @@ TEST_F(Walk, S21v3_EditAWizardReportInTheReportDesignerAndPreviewItsPages)
 
     // File > Open in the Report Designer, through its file dialog.
     const auto openInDesigner = [&](QPointer<TdmBaseReportTool>& designer) {
-        ASSERT_TRUE(ClickMenu(Main(), {QStringLiteral("Tools"), QStringLiteral("Report Designer")}));
-        ASSERT_TRUE(WaitFor([&] {
-            designer = FormShownAfter<TdmBaseReportTool>(0);
-            return designer && designer->isVisible();
-        }, 60000, QStringLiteral("the Report Designer window")));
-        TModalAnswer open(QStringLiteral("the Open Report dialog"),
-                          [](QWidget* w) { return qobject_cast<QFileDialog*>(w) != nullptr; },
-                          [&](QWidget* w) {
-                              auto* name = w->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-                              ASSERT_NE(name, nullptr);
-                              name->setText(file);
-                              PressButton(w, QStringLiteral("Open"));
-                          });
+        ASSERT_TRUE(
+            ClickMenu(Main(), {QStringLiteral("Tools"), QStringLiteral("Report Designer")}));
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                designer = FormShownAfter<TdmBaseReportTool>(0);
+                return designer && designer->isVisible();
+            },
+            60000, QStringLiteral("the Report Designer window")));
+        TModalAnswer open(
+            QStringLiteral("the Open Report dialog"),
+            [](QWidget* w) { return qobject_cast<QFileDialog*>(w) != nullptr; },
+            [&](QWidget* w) {
+                auto* name = w->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                ASSERT_NE(name, nullptr);
+                name->setText(file);
+                PressButton(w, QStringLiteral("Open"));
+            });
         QAction* action = designer->Designer()->aOpen;
         QTimer::singleShot(0, action, [action] { action->trigger(); });
         EXPECT_TRUE(open.Wait());
@@ -7576,16 +7615,20 @@ TEST_F(Walk, S21v3_EditAWizardReportInTheReportDesignerAndPreviewItsPages)
     TfrxDesigner* surface = designer->Designer();
     TfrxReport* report = surface->Report();
     ASSERT_NE(report, nullptr);
-    const std::vector<TfrxComponent*> titles = report->Root().FindObjects(QStringLiteral("TfrxReportTitle"));
+    const std::vector<TfrxComponent*> titles =
+        report->Root().FindObjects(QStringLiteral("TfrxReportTitle"));
     ASSERT_EQ(titles.size(), 1u);
-    const std::vector<TfrxComponent*> titleMemos = titles.front()->FindObjects(QStringLiteral("TfrxMemoView"));
+    const std::vector<TfrxComponent*> titleMemos =
+        titles.front()->FindObjects(QStringLiteral("TfrxMemoView"));
     ASSERT_FALSE(titleMemos.empty());
-    surface->SetObjectProp(titleMemos.front(), QStringLiteral("Text"), QStringLiteral("Countries and their staff"));
+    surface->SetObjectProp(titleMemos.front(), QStringLiteral("Text"),
+                           QStringLiteral("Countries and their staff"));
     surface->BandActions.at(frxBandClasses().indexOf(QStringLiteral("TfrxPageFooter")))->trigger();
     surface->aInsertMemo->trigger();
     ASSERT_EQ(surface->Selection().size(), 1);
     TfrxComponent* footer = surface->Selection().first();
-    surface->SetObjectProp(footer, QStringLiteral("Text"), QStringLiteral("Page [Page#] of [TotalPages#]"));
+    surface->SetObjectProp(footer, QStringLiteral("Text"),
+                           QStringLiteral("Page [Page#] of [TotalPages#]"));
     surface->SetObjectProp(footer, QStringLiteral("Width"), QStringLiteral("240"));
     EXPECT_TRUE(designer->IsModified());
     Road().ShotWindow(designer, QStringLiteral("report-designer-edited"));
@@ -7595,42 +7638,45 @@ TEST_F(Walk, S21v3_EditAWizardReportInTheReportDesignerAndPreviewItsPages)
     const QString pdf = out.filePath(QStringLiteral("countries.pdf"));
     int pages = 0;
     {
-        TModalAnswer preview(QStringLiteral("the report preview"), ByObjectName(QStringLiteral("fmBaseReportViewer")),
-                             [&](QWidget* w) {
-                                 auto* viewer = qobject_cast<TfmBaseReportViewer*>(w);
-                                 ASSERT_NE(viewer, nullptr);
-                                 auto* poll = new QTimer(viewer);
-                                 QObject::connect(poll, &QTimer::timeout, viewer, [&, viewer, poll] {
-                                     if (viewer->Preparing())
-                                         return;
-                                     poll->stop();
-                                     TPrintPreview* view = viewer->Preview();
-                                     pages = view->PageCount();
-                                     const QList<QToolButton*> nav = view->findChildren<QToolButton*>();
-                                     if (pages > 1 && nav.size() >= 4) {
-                                         QTest::mouseClick(nav[2], Qt::LeftButton);
-                                         EXPECT_EQ(view->PageNumber(), 2);
-                                         Road().ShotWindow(viewer, QStringLiteral("report-designer-preview-page-2"));
-                                         QTest::mouseClick(nav[3], Qt::LeftButton);
-                                         EXPECT_EQ(view->PageNumber(), pages);
-                                         QTest::mouseClick(nav[0], Qt::LeftButton);
-                                         EXPECT_EQ(view->PageNumber(), 1);
-                                     }
-                                     TModalAnswer save(QStringLiteral("the PDF file dialog"),
-                                                       [](QWidget* d) { return qobject_cast<QFileDialog*>(d) != nullptr; },
-                                                       [&](QWidget* d) {
-                                                           auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-                                                           ASSERT_NE(name, nullptr);
-                                                           name->setText(pdf);
-                                                           PressButton(d, QStringLiteral("Save"));
-                                                       });
-                                     PressButton(viewer, QStringLiteral("Save as PDF..."));
-                                     EXPECT_TRUE(save.Wait());
-                                     PressButton(viewer, QStringLiteral("Close"));
-                                 });
-                                 poll->start(50);
-                             },
-                             60000);
+        TModalAnswer preview(
+            QStringLiteral("the report preview"),
+            ByObjectName(QStringLiteral("fmBaseReportViewer")),
+            [&](QWidget* w) {
+                auto* viewer = qobject_cast<TfmBaseReportViewer*>(w);
+                ASSERT_NE(viewer, nullptr);
+                auto* poll = new QTimer(viewer);
+                QObject::connect(poll, &QTimer::timeout, viewer, [&, viewer, poll] {
+                    if (viewer->Preparing())
+                        return;
+                    poll->stop();
+                    TPrintPreview* view = viewer->Preview();
+                    pages = view->PageCount();
+                    const QList<QToolButton*> nav = view->findChildren<QToolButton*>();
+                    if (pages > 1 && nav.size() >= 4) {
+                        QTest::mouseClick(nav[2], Qt::LeftButton);
+                        EXPECT_EQ(view->PageNumber(), 2);
+                        Road().ShotWindow(viewer, QStringLiteral("report-designer-preview-page-2"));
+                        QTest::mouseClick(nav[3], Qt::LeftButton);
+                        EXPECT_EQ(view->PageNumber(), pages);
+                        QTest::mouseClick(nav[0], Qt::LeftButton);
+                        EXPECT_EQ(view->PageNumber(), 1);
+                    }
+                    TModalAnswer save(
+                        QStringLiteral("the PDF file dialog"),
+                        [](QWidget* d) { return qobject_cast<QFileDialog*>(d) != nullptr; },
+                        [&](QWidget* d) {
+                            auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                            ASSERT_NE(name, nullptr);
+                            name->setText(pdf);
+                            PressButton(d, QStringLiteral("Save"));
+                        });
+                    PressButton(viewer, QStringLiteral("Save as PDF..."));
+                    EXPECT_TRUE(save.Wait());
+                    PressButton(viewer, QStringLiteral("Close"));
+                });
+                poll->start(50);
+            },
+            60000);
         QAction* action = surface->aPreview;
         QTimer::singleShot(0, action, [action] { action->trigger(); });
         EXPECT_TRUE(preview.Wait());
@@ -7642,9 +7688,11 @@ TEST_F(Walk, S21v3_EditAWizardReportInTheReportDesignerAndPreviewItsPages)
     const QString printed = QString::fromUtf8(text.readAllStandardOutput());
     const QStringList sheets = printed.split(QLatin1Char('\f'), Qt::SkipEmptyParts);
     ASSERT_EQ(sheets.size(), pages) << printed.left(2000).toStdString();
-    EXPECT_TRUE(sheets.first().contains(QStringLiteral("Countries and their staff"))) << sheets.first().toStdString();
+    EXPECT_TRUE(sheets.first().contains(QStringLiteral("Countries and their staff")))
+        << sheets.first().toStdString();
     for (int i = 0; i < sheets.size(); ++i)
-        EXPECT_TRUE(sheets[i].simplified().contains(QStringLiteral("Page %1 of %2").arg(i + 1).arg(pages)))
+        EXPECT_TRUE(
+            sheets[i].simplified().contains(QStringLiteral("Page %1 of %2").arg(i + 1).arg(pages)))
             << sheets[i].toStdString();
     QProcess isql;
     isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), Road().EmployeeConnection()});
@@ -7652,11 +7700,14 @@ TEST_F(Walk, S21v3_EditAWizardReportInTheReportDesignerAndPreviewItsPages)
     isql.closeWriteChannel();
     ASSERT_TRUE(isql.waitForFinished(30000));
     QStringList expected;
-    for (const QString& line : QString::fromUtf8(isql.readAllStandardOutput()).split(QLatin1Char('\n')))
+    for (const QString& line :
+         QString::fromUtf8(isql.readAllStandardOutput()).split(QLatin1Char('\n')))
         if (!line.trimmed().isEmpty())
             expected << line.simplified();
-    ASSERT_EQ(expected.size(),
-              Road().ServerValue(QStringLiteral("select count(*) from country c cross join employee e")).toInt());
+    ASSERT_EQ(expected.size(), Road()
+                                   .ServerValue(QStringLiteral(
+                                       "select count(*) from country c cross join employee e"))
+                                   .toInt());
     QStringList read;
     for (const QString& line : printed.split(QLatin1Char('\n'))) {
         const QString simple = line.simplified();
@@ -7669,26 +7720,34 @@ TEST_F(Walk, S21v3_EditAWizardReportInTheReportDesignerAndPreviewItsPages)
     surface->aSave->trigger();
     EXPECT_FALSE(designer->IsModified());
     designer->close();
-    ASSERT_TRUE(WaitFor([&] { return designer.isNull(); }, 60000, QStringLiteral("the designer to go")));
+    ASSERT_TRUE(
+        WaitFor([&] { return designer.isNull(); }, 60000, QStringLiteral("the designer to go")));
     QPointer<TdmBaseReportTool> again;
     openInDesigner(again);
     if (HasFatalFailure())
         return;
     TfrxReport* reopened = again->Designer()->Report();
-    const std::vector<TfrxComponent*> footers = reopened->Root().FindObjects(QStringLiteral("TfrxPageFooter"));
+    const std::vector<TfrxComponent*> footers =
+        reopened->Root().FindObjects(QStringLiteral("TfrxPageFooter"));
     ASSERT_EQ(footers.size(), 1u);
-    const std::vector<TfrxComponent*> footerMemos = footers.front()->FindObjects(QStringLiteral("TfrxMemoView"));
+    const std::vector<TfrxComponent*> footerMemos =
+        footers.front()->FindObjects(QStringLiteral("TfrxMemoView"));
     ASSERT_EQ(footerMemos.size(), 1u);
-    EXPECT_EQ(footerMemos.front()->Prop(QStringLiteral("Text")), QStringLiteral("Page [Page#] of [TotalPages#]"));
-    const std::vector<TfrxComponent*> reopenedTitles = reopened->Root().FindObjects(QStringLiteral("TfrxReportTitle"));
+    EXPECT_EQ(footerMemos.front()->Prop(QStringLiteral("Text")),
+              QStringLiteral("Page [Page#] of [TotalPages#]"));
+    const std::vector<TfrxComponent*> reopenedTitles =
+        reopened->Root().FindObjects(QStringLiteral("TfrxReportTitle"));
     ASSERT_EQ(reopenedTitles.size(), 1u);
-    const std::vector<TfrxComponent*> reopenedMemos = reopenedTitles.front()->FindObjects(QStringLiteral("TfrxMemoView"));
+    const std::vector<TfrxComponent*> reopenedMemos =
+        reopenedTitles.front()->FindObjects(QStringLiteral("TfrxMemoView"));
     ASSERT_FALSE(reopenedMemos.empty());
-    EXPECT_EQ(reopenedMemos.front()->Prop(QStringLiteral("Text")), QStringLiteral("Countries and their staff"));
+    EXPECT_EQ(reopenedMemos.front()->Prop(QStringLiteral("Text")),
+              QStringLiteral("Countries and their staff"));
     Road().ShotWindow(again, QStringLiteral("report-designer-reopened"));
     // Gone, not only hidden: its menus leave the main menu bar with it.
     again->close();
-    EXPECT_TRUE(WaitFor([&] { return again.isNull(); }, 60000, QStringLiteral("the designer to go")));
+    EXPECT_TRUE(
+        WaitFor([&] { return again.isNull(); }, 60000, QStringLiteral("the designer to go")));
 }
 
 // The quit comes while a count the server takes minutes for runs: the program ends at once
