@@ -18,33 +18,61 @@
 #include "platform/fib/FibQuery.h"
 #include "platform/fib/FibServices.h"
 
+#include <QScopeGuard>
+
+#include <memory>
+#include <utility>
+
 namespace harlock {
 
 namespace {
 
-// The host's security database, attached with the host's login or the one lent to it.
-std::unique_ptr<TIFDatabase> OpenSecurityDatabase(TIFHost* host)
+// Where and as whom the host's security database is attached: the host's login or the one
+// lent to it.
+struct TSecurityDatabaseLogin {
+    QByteArray Host, Port, Name, Login, Password, Role, Library;
+    TProtocol Protocol = TCP;
+};
+
+TSecurityDatabaseLogin SecurityDatabaseLogin(TIFHost* host)
+{
+    const TIFHostLentLogin* lent = TIFHostLentLogin::For(host);
+    return {host->GetName(),
+            host->GetPort(),
+            host->GetDBName().toUtf8(),
+            (lent ? lent->Login : host->GetLogin()).toUtf8(),
+            (lent ? lent->Password : host->GetPassword()).toUtf8(),
+            host->GetRole().toUtf8(),
+            host->GetLibraryName().toUtf8(),
+            host->GetProtocol()};
+}
+
+std::unique_ptr<TIFDatabase> OpenSecurityDatabase(const TSecurityDatabaseLogin& login)
 {
     std::unique_ptr<TIFDatabase> db(CreateMetaObject<TIFDatabase>(nullptr));
-    db->SetHost(host->GetName());
-    db->SetPort(host->GetPort());
-    db->SetName(host->GetDBName().toUtf8());
-    const TIFHostLentLogin* lent = TIFHostLentLogin::For(host);
-    db->SetLogin((lent ? lent->Login : host->GetLogin()).toUtf8());
-    db->SetPassword((lent ? lent->Password : host->GetPassword()).toUtf8());
-    db->SetRole(host->GetRole().toUtf8());
-    db->SetLibraryName(host->GetLibraryName().toUtf8());
-    db->SetProtocol(host->GetProtocol());
+    db->SetHost(login.Host);
+    db->SetPort(login.Port);
+    db->SetName(login.Name);
+    db->SetLogin(login.Login);
+    db->SetPassword(login.Password);
+    db->SetRole(login.Role);
+    db->SetLibraryName(login.Library);
+    db->SetProtocol(login.Protocol);
     db->ClearModifications(false);
     if (!db->Connect())
         throw EIFUserError(db->ConnectionError().Message);
     return db;
 }
 
-// The rows of the USERS table, all or the one of a name.
-QList<QStringList> ReadSecurityUsers(TIFHost* host, const QString& name)
+std::unique_ptr<TIFDatabase> OpenSecurityDatabase(TIFHost* host)
 {
-    std::unique_ptr<TIFDatabase> db = OpenSecurityDatabase(host);
+    return OpenSecurityDatabase(SecurityDatabaseLogin(host));
+}
+
+// The rows of the USERS table, all or the one of a name.
+QList<QStringList> ReadSecurityUsers(const TSecurityDatabaseLogin& login, const QString& name)
+{
+    std::unique_ptr<TIFDatabase> db = OpenSecurityDatabase(login);
     QString sql = QStringLiteral("select user_name, sys_user_name, group_name, first_name, "
                                  "middle_name, last_name, comment from users ");
     sql += name.isEmpty() ? QStringLiteral(" order by user_name")
@@ -68,6 +96,11 @@ QList<QStringList> ReadSecurityUsers(TIFHost* host, const QString& name)
     });
     db->Disconnect();
     return rows;
+}
+
+QList<QStringList> ReadSecurityUsers(TIFHost* host, const QString& name)
+{
+    return ReadSecurityUsers(SecurityDatabaseLogin(host), name);
 }
 
 // Runs statements on the security database in one transaction.
@@ -433,7 +466,11 @@ void TIFUsers::LoadUsers(bool namesOnly)
         return;
     if (host->GetAuthType() == atWin32)
         throw EIFUserError(WindowsAuthenticationMessage());
-    if (host->GetIsSecurityAllowed())
+    if (FTakenRead && FTakenRead->FromSecurityDatabase)
+        TakeSecurityRows(FTakenRead->Rows);
+    else if (FTakenRead)
+        TakeServiceUsers(FTakenRead->Infos, namesOnly);
+    else if (host->GetIsSecurityAllowed())
         LoadFromSecurityDatabase(namesOnly);
     else
         LoadFromServices(namesOnly);
@@ -449,7 +486,11 @@ void TIFUsers::LoadUsers(bool namesOnly)
 void TIFUsers::LoadFromSecurityDatabase(bool namesOnly)
 {
     // A names refresh reads the whole rows too.
-    const QList<QStringList> rows = ReadSecurityUsers(GetHost(), {});
+    TakeSecurityRows(ReadSecurityUsers(GetHost(), {}));
+}
+
+void TIFUsers::TakeSecurityRows(const QList<QStringList>& rows)
+{
     int32_t position = 0;
     const TUpdateGuard update(this);
     for (const QStringList& row : rows) {
@@ -492,7 +533,11 @@ void TIFUsers::LoadFromServices(bool namesOnly)
         }
         service.Detach();
     }
+    TakeServiceUsers(users, namesOnly);
+}
 
+void TIFUsers::TakeServiceUsers(const QList<TUserInfo>& users, bool namesOnly)
+{
     int32_t position = 0;
     const TUpdateGuard update(this);
     if (!namesOnly)
@@ -506,6 +551,42 @@ void TIFUsers::LoadFromServices(bool namesOnly)
     if (namesOnly)
         for (int32_t i = Count() - 1; i >= position; --i)
             DeleteItem(i, false);
+}
+
+std::function<TIFUsersRead()> TIFUsers::DetachedReader() const
+{
+    TIFHost* host = GetHost();
+    if (!host || host->IsEmbedded() || host->GetAuthType() == atWin32)
+        return [] { return TIFUsersRead{}; };
+    if (host->GetIsSecurityAllowed())
+        return [login = SecurityDatabaseLogin(host)] {
+            TIFUsersRead read;
+            read.FromSecurityDatabase = true;
+            read.Rows = ReadSecurityUsers(login, {});
+            return read;
+        };
+    // Made and set up here; the read's thread uses it alone from then on.
+    auto service = std::make_shared<TpFIBSecurityService>();
+    host->ConfigureSecurityService(*service);
+    return [service] {
+        TIFUsersRead read;
+        service->Attach();
+        try {
+            read.Infos = service->DisplayUsers();
+        } catch (...) {
+            service->Detach();
+            throw;
+        }
+        service->Detach();
+        return read;
+    };
+}
+
+void TIFUsers::TakeRead(TIFUsersRead read)
+{
+    FTakenRead = std::move(read);
+    const auto forget = qScopeGuard([this] { FTakenRead.reset(); });
+    Refresh();
 }
 
 void TIFUsers::AddDirectoryUsers()

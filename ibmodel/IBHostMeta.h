@@ -9,11 +9,14 @@
 #include "platform/fib/FibServices.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace harlock {
 
@@ -116,6 +119,13 @@ private:
     bool FDirectoryUser = false;
 };
 
+// What one read of a host's users brought, apart from any collection.
+struct TIFUsersRead {
+    bool FromSecurityDatabase = false;
+    QList<QStringList> Rows;
+    QList<TUserInfo> Infos;
+};
+
 // The users of one host, read through the services API.
 class TIFUsers : public TIFTypedItemsCollection<TIFUser> {
     Q_OBJECT
@@ -130,6 +140,12 @@ public:
 
     void DoRefresh() override { LoadUsers(false); }
     void DoRefreshNames() override { LoadUsers(true); }
+    // A read of the connected host's users, set up here on the host's thread: it attaches
+    // a service (or the security database) of its own and needs neither the host nor the
+    // collection, so a worker may run it and it may outlive both.
+    std::function<TIFUsersRead()> DetachedReader() const;
+    // The users of such a read, taken as a refresh reads them.
+    void TakeRead(TIFUsersRead read);
 
     // Where the domain's users are looked up with mixed authentication: the
     // search runs only when both the directory URL and the domain are known
@@ -141,8 +157,11 @@ private:
     void LoadUsers(bool namesOnly);
     void LoadFromSecurityDatabase(bool namesOnly);
     void LoadFromServices(bool namesOnly);
+    void TakeSecurityRows(const QList<QStringList>& rows);
+    void TakeServiceUsers(const QList<TUserInfo>& users, bool namesOnly);
     void AddDirectoryUsers();
     TIFAuthType FAuthType = atNormal;
+    std::optional<TIFUsersRead> FTakenRead;
 };
 
 // A user of an InterBase database with embedded user authentication (RDB$USERS).

@@ -24,6 +24,7 @@
 #include "servers/DBToolWindows.h"
 #include "servers/IFEditorHelpers.h"
 #include "settings/IBOptions.h"
+#include "shell/BaseDBDependF.h"
 #include "shell/BaseMainF.h"
 #include "shell/CommonFunx.h"
 #include "settings/Templates.h"
@@ -628,9 +629,15 @@ void TfmProcView::aExecuteExecute()
         results->OnResultReady = [this](TIBDataFrame* frame) { ShowRunStatistics(frame); };
         results->CloseResults(false);
         results->SetResultsSQL(FLastRun);
-        if (!inputs.isEmpty() && grid->qData()) {
-            grid->qData()->Prepare();
-            BindStatementParams(FInputs.data(), *grid->qData()->SelectQuery());
+        // Prepared in a worker behind the waiting frame with Cancel.
+        if (TpFIBDataSet* data = grid->qData(); !inputs.isEmpty() && data) {
+            if (!RunCancellableModelWork(
+                    grid->GetWorkDatabase(), [data] { data->Prepare(); }, this, 250)) {
+                ShowResultError(
+                    Loc("sCanceledByUser", "Query execution was canceled by user request."));
+                return;
+            }
+            BindStatementParams(FInputs.data(), *data->SelectQuery());
         }
         grid->PrepareQueryParams();
         TQueryParams* params = grid->GetQueryParams();

@@ -12,6 +12,7 @@
 #include "servers/IBUserEditF.h"
 #include "servers/IFServer.h"
 #include "shell/BaseChildF.h"
+#include "shell/BaseDBDependF.h"
 #include "shell/CommonFunx.h"
 #include "shell/GlobalDm.h"
 #include "shell/TolvBaseF.h"
@@ -26,12 +27,17 @@
 #include <QTabBar>
 #include <QTimer>
 
+#include <memory>
+#include <utility>
+
 namespace harlock {
 
 namespace {
 
 constexpr int kUserRole = Qt::UserRole + 1;
 constexpr int kEmbeddedUserImage = 194;
+// Server work that outlasts this shows the waiting frame.
+constexpr int kWaitBeforeFrameMs = 250;
 
 bool IsPublic(const QByteArray& name)
 {
@@ -291,34 +297,70 @@ TIFEmbeddedUser* TfmUserManager::FocusedEmbeddedUser() const
     return node ? qobject_cast<TIFEmbeddedUser*>(node->data(0, kUserRole).value<QObject*>()) : nullptr;
 }
 
+bool TfmUserManager::ReadHostUsers(TIFUsers* users, bool refresh)
+{
+    if (!refresh && !users->RefreshDue())
+        return true;
+    // The read is shared with its worker: on a silent server Cancel ends the wait after
+    // its bound and the read is left to end by itself.
+    auto read = std::make_shared<TIFUsersRead>();
+    const bool done = RunServerWork([read, reader = users->DetachedReader()] { *read = reader(); },
+                                    [] {}, this, kWaitBeforeFrameMs, {}, {}, true);
+    if (!done) {
+        ShowError(
+            Loc("sRefreshUsersCancelled",
+                "The reading of the users was cancelled; the list shows what was read before"));
+        return false;
+    }
+    users->TakeRead(std::move(*read));
+    return true;
+}
+
 void TfmUserManager::RefreshUsers(const QString& name, bool keepPosition, bool refresh)
 {
-    int index = -1;
-    if (keepPosition)
-        if (TcxTreeListNode* node = tlList->FocusedNode())
-            index = tlList->indexOfTopLevelItem(node);
-    tlList->Clear();
     const bool embedded = ShowsEmbeddedUsers();
-    TIFHost* host = GetRegisteredHost();
+    QPointer<TIFHost> host = GetRegisteredHost();
     TRefreshableMetaCollection* users = nullptr;
     if (embedded)
         users = FDatabase->GetObjectCollection(ifobEmbeddedUser);
     else if (host && host->GetConnected())
         users = host->Users();
     if (!users) {
+        tlList->Clear();
         ObjectActionsUpdate();
         return;
     }
-    StartWait();
-    try {
-        if (refresh)
-            users->Refresh();
-        else
-            users->CheckRefresh();
-    } catch (const std::exception& error) {
-        ShowError(QString::fromUtf8(error.what()));
+    if (embedded) {
+        StartWait();
+        try {
+            if (refresh)
+                users->Refresh();
+            else
+                users->CheckRefresh();
+        } catch (const std::exception& error) {
+            ShowError(QString::fromUtf8(error.what()));
+        }
+        StopWait();
+    } else {
+        try {
+            // A cancelled read keeps the list as it was.
+            if (!ReadHostUsers(host->Users(), refresh))
+                return;
+        } catch (const std::exception& error) {
+            ShowError(QString::fromUtf8(error.what()));
+        }
+        // The host may have gone while the read ran.
+        if (!host || host != GetRegisteredHost() || !host->GetConnected()) {
+            tlList->Clear();
+            ObjectActionsUpdate();
+            return;
+        }
     }
-    StopWait();
+    int index = -1;
+    if (keepPosition)
+        if (TcxTreeListNode* node = tlList->FocusedNode())
+            index = tlList->indexOfTopLevelItem(node);
+    tlList->Clear();
     tlList->setUpdatesEnabled(false);
     for (int32_t i = 0; i < users->Count(); ++i) {
         auto* user = qobject_cast<TIFAbstractUser*>(users->GetItem(i));

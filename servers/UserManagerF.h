@@ -15,6 +15,7 @@ namespace harlock {
 
 class TIFEmbeddedUser;
 class TIFUser;
+class TIFUsers;
 
 class TfmUserManager : public TfmIBHostWithList {
     Q_OBJECT
@@ -70,6 +71,9 @@ public:
 protected:
 
 private:
+    // Reads the connected host's users in a worker behind the waiting frame (when outdated,
+    // or again with refresh). False when the user cancelled: the collection is as it was.
+    bool ReadHostUsers(TIFUsers* users, bool refresh);
     bool FStartHostPending = false;
     void FillDatabases();
     void ShowDatabaseBox(bool visible);

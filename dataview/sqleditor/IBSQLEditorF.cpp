@@ -12,6 +12,7 @@
 #include "sqlparse/script/IFCompileStatements.h"
 #include "metamodel/servers/CreatorNames.h"
 #include "metamodel/servers/ServerKind.h"
+#include "platform/db/DBTypes.h"
 #include "platform/db/FIBDataSet.h"
 #include "platform/fib/FibErrors.h"
 #include "platform/fib/FibQuery.h"
@@ -760,10 +761,19 @@ void TfmIBSQLEditor::ShowResultsStatus()
 void TfmIBSQLEditor::BeforeStatementStart(TThreadedDataFrame* frame)
 {
     FAwaitingPerformance = true;
-    // The Firebird frame's statement takes the values at once, exact numerics as text.
+    // The Firebird frame's statement takes the values at once, exact numerics as text; it is
+    // prepared for them in a worker behind the waiting frame with Cancel.
     if (auto* ib = qobject_cast<TIBDataFrame*>(frame); ib && ib->qData() && FInputParams->Count() > 0) {
-        ib->qData()->Prepare();
-        BindStatementParams(FInputParams.get(), *ib->qData()->SelectQuery());
+        TpFIBDataSet* data = ib->qData();
+        if (!RunCancellableModelWork(
+                ib->GetWorkDatabase(), [data] { data->Prepare(); }, this, 250)) {
+            // The run's start ends here; an asynchronous one says nothing of its own.
+            const QString cancelled =
+                Loc("sCanceledByUser", "Query execution was canceled by user request.");
+            AddMessage(cancelled);
+            throw EDatabaseError(cancelled);
+        }
+        BindStatementParams(FInputParams.get(), *data->SelectQuery());
     }
     frame->PrepareQueryParams();
     TQueryParams* params = frame->GetQueryParams();

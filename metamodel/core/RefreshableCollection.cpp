@@ -173,11 +173,15 @@ void TRefreshableMetaCollection::CheckRefreshNames()
         RefreshNames();
 }
 
+bool TRefreshableMetaCollection::RefreshDue() const
+{
+    return !IsRefreshed() || IsStaleStamp(FRefreshStamp, MetaTickCount(), GetRefreshInterval());
+}
+
 void TRefreshableMetaCollection::CheckRefresh()
 {
-    if (IsRefreshed() && !IsStaleStamp(FRefreshStamp, MetaTickCount(), GetRefreshInterval()))
-        return;
-    Refresh();
+    if (RefreshDue())
+        Refresh();
 }
 
 void TRefreshableMetaCollection::CheckRefreshLong()

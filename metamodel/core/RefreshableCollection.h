@@ -70,6 +70,8 @@ public:
     {
         return (FRefreshStamp != 0 || FNamesStamp != 0) && !FForceReload;
     }
+    // CheckRefresh would read from the server now.
+    bool RefreshDue() const;
     void CheckRefresh();
     void CheckRefreshLong();
     void CheckRefreshNamesNow();

@@ -8,7 +8,10 @@
 #include "servers/UserManagerF.h"
 #include "shell/GlobalDm.h"
 #include "shell/TolvBaseF.h"
+#include "platform/fib/FibCancelWatch.h"
 #include "tests/support/Eventually.h"
+#include "tests/support/SilentNetwork.h"
+#include "tests/support/TcpProxy.h"
 #include "widgets/bars/BarManager.h"
 #include "widgets/core/Actions.h"
 #include "widgets/treelist/TreeList.h"
@@ -59,12 +62,16 @@ protected:
         }
         LiveHostsTest::TearDown();
     }
-    TIFHost* ConnectedHost()
+    // Through the proxy when one is given (the test disconnects it before the proxy goes).
+    TIFHost* ConnectedHost(const TTcpProxy* proxy = nullptr)
     {
-        TIFHost* host = AddHost();
+        TIFHost* host = AddHost(proxy ? QString::number(proxy->Port()) : QString());
+        if (proxy)
+            host->SetName("127.0.0.1");
         host->ClearModifications(false);
         host->Connect();
-        Hosts << host;
+        if (!proxy)
+            Hosts << host;
         return host;
     }
     void OpenManager(TIFHost* host)
@@ -74,6 +81,13 @@ protected:
         Window->show();
         // The named host is chosen once the show has ended.
         EXPECT_TRUE(Eventually([&] { return Window->GetRegisteredHost() == host; }, 60000));
+    }
+    QStringList Names() const
+    {
+        QStringList names;
+        for (int i = 0; i < Window->tlList->Count(); ++i)
+            names << Window->tlList->Items(i)->Texts(0);
+        return names;
     }
     int Row(const QString& name) const
     {
@@ -228,6 +242,59 @@ TEST_F(LiveUserManager, AMismatchedConfirmationKeepsTheDialogOpenAndWritesNothin
 } // namespace
 
 namespace {
+
+// With the server silent the user list is read behind the waiting frame: its Cancel ends
+// the wait within the cancel bound and says so, and the list keeps what it showed (none
+// yet, when the window opened then); the next Refresh, the server answering again, reads it.
+TEST_F(LiveUserManager, OnASilentServerTheListsCancelEndsTheReadAndKeepsTheList)
+{
+    TTcpProxy proxy;
+    ASSERT_NE(proxy.Start(), 0);
+    const QString cancelled = QStringLiteral("The reading of the users was cancelled");
+    struct TCase {
+        const char* Name;
+        // The window opens while the server is silent; else Refresh is clicked then.
+        bool OpenSilent;
+    };
+    TIFHost* host = ConnectedHost(&proxy);
+    ASSERT_TRUE(host->GetConnected()) << host->LastError().Message.toStdString();
+    const auto disconnect = qScopeGuard([host] { host->Disconnect(); });
+    // The window's read on opening is the host's first.
+    for (const TCase& c : {TCase{"opening the window", true}, TCase{"Refresh", false}}) {
+        SCOPED_TRACE(c.Name);
+        QStringList shown;
+        if (!c.OpenSilent) {
+            OpenManager(host);
+            shown = Names();
+            ASSERT_TRUE(shown.contains(QStringLiteral("PUBLIC")));
+            ASSERT_GE(shown.size(), 2);
+        }
+        BoxErrors.clear();
+        Errors.clear();
+        const qint64 afterCancel = RunSilentAndCancel(proxy, {}, [&] {
+            if (c.OpenSilent) {
+                OpenManager(host);
+                EXPECT_TRUE(Eventually([&] { return !Window->StartHostPending(); }, 60000));
+            } else {
+                Window->aRefresh->trigger();
+            }
+        });
+        ASSERT_GE(afterCancel, 0) << "no waiting frame offered Cancel";
+        EXPECT_LT(afterCancel, CancelBoundMs + 3000);
+        EXPECT_EQ(Names(), shown);
+        ASSERT_EQ(AllErrors().size(), 1) << AllErrors().join('\n').toStdString();
+        EXPECT_TRUE(AllErrors().first().startsWith(cancelled)) << AllErrors().first().toStdString();
+
+        BoxErrors.clear();
+        Errors.clear();
+        Window->aRefresh->Execute();
+        EXPECT_TRUE(Names().contains(QStringLiteral("PUBLIC"))) << Names().join('|').toStdString();
+        EXPECT_GE(Names().size(), 2);
+        EXPECT_TRUE(AllErrors().isEmpty()) << AllErrors().join('\n').toStdString();
+        delete Window;
+        Window = nullptr;
+    }
+}
 
 class UserManagerWindow : public ExplorerTest {
 protected:

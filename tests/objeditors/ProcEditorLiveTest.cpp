@@ -23,6 +23,7 @@
 #include "tests/dataview/run/PumpUntil.h"
 #include "tests/support/FbTestEnv.h"
 #include "tests/support/IscTestDb.h"
+#include "tests/support/SilentNetwork.h"
 #include "tests/support/TcpProxy.h"
 #include "shell/BaseDBDependF.h"
 #include "shell/dialogs/WaitingFm.h"
@@ -634,6 +635,33 @@ TEST_F(ProcEditorLive, RunsPrepareTheRoutineWithItsInputs)
     for (const QString& text : RunRecorder::Taken())
         EXPECT_FALSE(text.startsWith(QLatin1String("execute procedure"))) << text.toStdString();
     EXPECT_TRUE(broken->GetModifiedState());
+}
+
+// A run with inputs on a server that stopped answering once their values were given: the
+// run's statement is prepared for them in a worker behind the waiting frame, whose Cancel
+// gives the window back within the cancel bound with the cancel said.
+TEST_F(ProcEditorLive, OnASilentServerARunsPrepareForItsInputsEndsAtCancel)
+{
+    harlock::test::TTcpProxy proxy;
+    ASSERT_NE(proxy.Start(), 0);
+    // The run's grid attaches nothing of its own first.
+    db->SharedConnection = true;
+    ASSERT_TRUE(harlock::test::ConnectThrough(*db, proxy));
+    const auto forward = qScopeGuard([&] { proxy.SetForwarding(true); });
+    harlock::test::TSilenceAndCancel silence(proxy, QStringLiteral("frmServerWorkWaiting"));
+    TfmProcView::InputValuesHook() = [&](TIFParameters* inputs, const QString&) {
+        for (int32_t i = 0; i < inputs->Count(); ++i)
+            inputs->GetItem(i)->SetValue(i + 3);
+        silence.Begin();
+        return true;
+    };
+    TfmProcView* editor = Open<TfmProcView>(QStringLiteral("P_ADD"));
+    editor->aExecuteExecute();
+    const qint64 afterCancel = silence.End();
+    ASSERT_GE(afterCancel, 0) << "no waiting frame offered Cancel";
+    EXPECT_LT(afterCancel, CancelBoundMs + 3000);
+    EXPECT_TRUE(editor->ErrorText().contains(QStringLiteral("canceled by user")))
+        << editor->ErrorText().toStdString();
 }
 
 // A PSQL function is created from its text and altered.

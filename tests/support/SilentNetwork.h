@@ -102,22 +102,46 @@ private:
     QElapsedTimer FSince;
 };
 
-// Runs start (a job that waits behind a waiting frame) while the proxy is silent; the
-// Cancel of the waiting frame of that name (any when none is given) is clicked once it
-// shows. The milliseconds from the click to start's return, -1 when no frame offered
-// Cancel before the rescue; the proxy forwards again afterwards.
+// A silence begun from inside a job, once its own round trips are done: Begin makes the
+// proxy silent and has the Cancel of the waiting frame of that name (any when none is
+// given) clicked once it shows; End answers the milliseconds from the click, -1 when no
+// frame offered Cancel before the rescue, and the proxy forwards again.
+class TSilenceAndCancel {
+public:
+    TSilenceAndCancel(TTcpProxy& proxy, const QString& frameName)
+        : FProxy(proxy), FRescue(proxy), FCancel(frameName, &FRescue)
+    {
+    }
+    void Begin()
+    {
+        FProxy.SetForwarding(false);
+        FCancel.Start();
+    }
+    bool Clicked() const { return FCancel.Clicked(); }
+    bool Rescued() const { return FRescue.Rescued(); }
+    qint64 End()
+    {
+        const qint64 afterCancel = FCancel.SinceClick();
+        FCancel.Stop();
+        FRescue.End();
+        FProxy.SetForwarding(true);
+        return afterCancel;
+    }
+
+private:
+    TTcpProxy& FProxy;
+    TSilenceRescue FRescue;
+    TWaitingCancelClicker FCancel;
+};
+
+// Runs start (a job that waits behind a waiting frame) while the proxy is silent, as
+// TSilenceAndCancel begun before it.
 template <class F> qint64 RunSilentAndCancel(TTcpProxy& proxy, const QString& frameName, F&& start)
 {
-    TSilenceRescue rescue(proxy);
-    TWaitingCancelClicker cancel(frameName, &rescue);
-    proxy.SetForwarding(false);
-    cancel.Start();
+    TSilenceAndCancel silence(proxy, frameName);
+    silence.Begin();
     start();
-    const qint64 afterCancel = cancel.SinceClick();
-    cancel.Stop();
-    rescue.End();
-    proxy.SetForwarding(true);
-    return afterCancel;
+    return silence.End();
 }
 
 } // namespace harlock::test

@@ -4,6 +4,7 @@
 #include "dataview/run/IBDataFm.h"
 #include "dataview/sqleditor/IBSQLEditorF.h"
 #include "foundation/util/Classes.h"
+#include "ibmodel/IBPsqlObjects.h"
 #include "platform/db/FIBDataSet.h"
 #include "platform/fib/FibDatabase.h"
 #include "settings/IBOptions.h"
@@ -469,6 +470,34 @@ TEST_F(SilentServerLive, ExplainAndPrepareWaitInAWorkerAndCancelEndsThem)
     EXPECT_TRUE(Editor->tsDiagram->TabVisible());
     EXPECT_TRUE(Editor->mmMessage->toPlainText().contains(QStringLiteral("PLAN")))
         << Editor->mmMessage->toPlainText().toStdString();
+}
+
+// A run with parameters: once their values are given, the run's statement is prepared for
+// them in a worker behind the waiting frame; on a silent server its Cancel gives the window
+// back within the cancel bound, and the run ends with the cancel said.
+TEST_F(SilentServerLive, ARunsPrepareForItsParametersWaitsInAWorkerAndCancelEndsIt)
+{
+    // On the window's attachment: the run's grid attaches nothing of its own first.
+    db.SharedConnection = true;
+    delete Editor;
+    OpenEditor();
+    test::TSilenceAndCancel silence(Proxy, QStringLiteral("frmServerWorkWaiting"));
+    Editor->OnEditParams = [&](TIFParameters* params, const QString&) {
+        if (params->Count() > 0)
+            params->GetItem(0)->SetValue(1);
+        // The statement's parameters were read; the network goes silent before the run.
+        silence.Begin();
+        return true;
+    };
+    Run(QStringLiteral("select ID, V from T where ID = :A"));
+    EXPECT_TRUE(test::pumpUntil(
+        [&] { return (silence.Clicked() && !Editor->Executing()) || silence.Rescued(); }, 60000));
+    const qint64 afterCancel = silence.End();
+    ASSERT_GE(afterCancel, 0) << "no waiting frame offered Cancel";
+    EXPECT_LT(afterCancel, CancelBoundMs + 3000);
+    EXPECT_FALSE(Editor->Executing());
+    const QString said = Shown.join('|') + Editor->mmMessage->toPlainText();
+    EXPECT_TRUE(said.contains(QStringLiteral("canceled by user"))) << said.toStdString();
 }
 
 } // namespace
