@@ -455,7 +455,8 @@ TEST_F(HTMLReportWizardLive, WithoutShowReportNothingOpens)
 
 TEST_F(HTMLReportWizardLive, StopInterruptsAndOpensNothing)
 {
-    // Enough tables that the run is still going when Stop comes.
+    // Enough tables that the run is still going when Stop comes, as soon as it processes: the
+    // progress shown lags the worker by its delivery timers.
     ASSERT_TRUE(scratch.Admin.exec(QStringLiteral(
         "execute block as declare i integer = 0; begin while (i < 150) do begin "
         "execute statement 'create table MANY_' || lpad(i, 3, '0') || ' (ID integer not null primary key)'; "
@@ -470,7 +471,7 @@ TEST_F(HTMLReportWizardLive, StopInterruptsAndOpensNothing)
     bool stopped = false;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (!stopped && wizard->ProgressFrame->GetPosition() > 2) {
+        if (!stopped && wizard->IsProcessing()) {
             stopped = true;
             wizard->Stop();
         }
