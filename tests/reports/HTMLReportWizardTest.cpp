@@ -40,7 +40,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 
 using namespace harlock;
@@ -73,6 +75,15 @@ public:
     QList<TMetaDatabase*> ConnectedDatabases() const override { return Databases; }
     QString ProductName() const override { return QStringLiteral("Dunmere"); }
     QString ProductWebAddress() const override { return WebAddress; }
+    // Called with each run's worker before it starts.
+    std::function<void(TBaseHTMLReportThread*)> ThreadMade;
+    TWizardThread* CreateReportThread(const THTMLReportSettings& settings) override
+    {
+        TWizardThread* thread = TfmIBHTMLReportWizard::CreateReportThread(settings);
+        if (ThreadMade)
+            ThreadMade(qobject_cast<TBaseHTMLReportThread*>(thread));
+        return thread;
+    }
 };
 
 // The program's settings with an HTML folder for the test's length.
@@ -493,21 +504,33 @@ TEST_F(HTMLReportWizardLive, StopOnASilentServerEndsTheRunWithinTheBound)
 {
     harlock::test::TTcpProxy proxy;
     ASSERT_NE(proxy.Start(), 0);
+    // The worker, which reaches the proxy, goes before it.
+    const auto endWizard = qScopeGuard([&] { wizard.reset(); });
     ASSERT_TRUE(harlock::test::ConnectThrough(*db, proxy));
     wizard->show();
     GoToFinish();
     QStringList boxes;
     harlock::test::RecordMessageBoxes(boxes, true);
     const auto unhook = qScopeGuard([] { MessageFormShowHook = nullptr; });
-    // The objects are read slowly, so the run is still going when the network goes silent.
-    proxy.SetDelay(std::chrono::milliseconds(20));
-    QPushButton* run = wizard->RunButton();
-    QTest::mouseClick(run, Qt::LeftButton);
-    ASSERT_EVENTUALLY(wizard->ProgressFrame->GetPosition() > 0 || !wizard->IsProcessing(), 60000);
-    ASSERT_TRUE(wizard->IsProcessing()) << "the run ended before the network went silent";
+    // The network goes silent as the worker starts its first object, on the worker itself, so
+    // the rest of the run waits for the server whatever the GUI thread shows by then.
+    std::atomic<bool> silenced{false};
+    wizard->ThreadMade = [&](TBaseHTMLReportThread* thread) {
+        ASSERT_NE(thread, nullptr);
+        QObject::connect(
+            thread, &TBaseHTMLReportThread::ObjectStarted, thread,
+            [&](const QString&) {
+                if (!silenced.exchange(true))
+                    proxy.SetForwarding(false);
+            },
+            Qt::DirectConnection);
+    };
     // A guard against a hang: the network comes back after a minute.
     harlock::test::TSilenceRescue rescue(proxy);
-    proxy.SetForwarding(false);
+    QPushButton* run = wizard->RunButton();
+    QTest::mouseClick(run, Qt::LeftButton);
+    ASSERT_EVENTUALLY(silenced.load() || !wizard->IsProcessing(), 60000);
+    ASSERT_TRUE(wizard->IsProcessing()) << "the run ended before the network went silent";
     QElapsedTimer stopping;
     stopping.start();
     QTest::mouseClick(run, Qt::LeftButton);
@@ -516,7 +539,7 @@ TEST_F(HTMLReportWizardLive, StopOnASilentServerEndsTheRunWithinTheBound)
     const qint64 took = stopping.elapsed();
     rescue.End();
     proxy.SetForwarding(true);
-    proxy.SetDelay(std::chrono::milliseconds(0));
+    EXPECT_FALSE(rescue.Rescued()) << "the run waited for the network to come back";
     ASSERT_TRUE(finished) << wizard->ProgressFrame->StatusText().toStdString();
     EXPECT_EQ(boxes, QStringList{QStringLiteral("Do you really want to stop processing?")});
     // The bound and a margin for a loaded machine.
