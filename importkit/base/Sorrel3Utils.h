@@ -18,9 +18,10 @@ bool TryTextToDateTime(const QString& text, const TFormatSettings& settings, TDa
 TDateTime ParseDateByFormat(const QString& text, const QString& mask,
                             const TFormatSettings& settings);
 TDateTime ParseDateByFormat(const QString& text, const QString& mask);
-// The same with its own answer, so that 1899-12-30 (the date 0) is a date too.
+// The same with its own answer, so that 1899-12-30 (the date 0) is a date too; whole: false
+// when the text goes on past the mask with more than blanks.
 bool TryParseDateByFormat(const QString& text, const QString& mask, const TFormatSettings& settings,
-                          TDateTime& value);
+                          TDateTime& value, bool whole = false);
 
 QString DigitsOnly(const QString& text);
 QString NoBreakToSpace(const QString& text);

@@ -121,6 +121,10 @@ TEST(ImportDates, TextToDateTimeFallsBackInOrder)
         {"2021-03-05T10:20:30", "2021-03-05 10:20:30"},
         {"44000", "2020-06-18 00:00:00"},
         {"44000,5", "2020-06-18 12:00:00"},
+        {"2021-03-05T10:20:30.123456", "2021-03-05 10:20:30"},
+        // A mask reads the whole text: nothing after it is dropped, no day rolls over.
+        {"05.03.2021 10:20:30 +01:00", "fail"},
+        {"31.02.2020", "fail"},
         {"garbage", "fail"},
         {"1e300", "fail"},
         {"99999999", "fail"},
@@ -130,6 +134,15 @@ TEST(ImportDates, TextToDateTimeFallsBackInOrder)
         const bool ok = TryTextToDateTime(c.text, dotted, v);
         EXPECT_EQ(ok ? Show(Parts(v)) : std::string("fail"), c.expect) << c.text.toStdString();
     }
+    // A day before 1900 as the XLS export writes it: the short date and the time after it.
+    TFormatSettings named;
+    named.ShortDateFormat = QStringLiteral("d MMM yyyy");
+    TDateTime v = 0;
+    EXPECT_FALSE(TryParseDateByFormat("15 Jun 1850 08:09:10", "d MMM yyyy", named, v, true));
+    ASSERT_TRUE(TryTextToDateTime("15 Jun 1850 08:09:10", named, v));
+    EXPECT_EQ(Show(Parts(v)), "1850-06-15 08:09:10");
+    ASSERT_TRUE(TryTextToDateTime("15 Jun 1850 08:09:10.1234", named, v));
+    EXPECT_EQ(Show(Parts(v)), "1850-06-15 08:09:10");
 }
 
 TEST(ImportHelpers, ColumnLettersDigitsAndBase64)
