@@ -328,7 +328,7 @@ QString DigitsOnly(const QString& text)
 QString DateTextOrSerial(const QString& text, TDateTime value, const TFormatSettings& settings)
 {
     TDateTime back = 0;
-    if (TryTextToDateTime(text, settings, back) && std::abs(back - value) * 86400000.0 < 0.5)
+    if (TryTextToDateTime(text, settings, back) && std::abs(back - value) * 864000000.0 < 0.5)
         return text;
     QString serial = QString::number(value, 'g', 17);
     if (settings.DecimalSeparator != QLatin1Char('.'))

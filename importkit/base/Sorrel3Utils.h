@@ -25,7 +25,7 @@ bool TryParseDateByFormat(const QString& text, const QString& mask, const TForma
 
 QString DigitsOnly(const QString& text);
 QString NoBreakToSpace(const QString& text);
-// text when it reads back through the formats to value (within half a millisecond), else the
+// text when it reads back through the formats to value (to the server's 1/10000 s), else the
 // serial number with the formats' decimal separator.
 QString DateTextOrSerial(const QString& text, TDateTime value, const TFormatSettings& settings);
 // A duration of days as elapsed hours past 24 as they are ("[h]:mm:ss": 1.5 is 36:00:00),
