@@ -555,9 +555,10 @@ QVariant SorrelStrToStringValue(const QString& text)
 
 QVariant SorrelStrToBoolValue(const QString& text, const TSorrelFormatSettings& settings)
 {
-    if (SorrelListContains(settings.BooleanTrue, text))
+    // "true" and "false", what the export writes, whatever the page's lists hold.
+    if (SorrelListContains(settings.BooleanTrue, text) || text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
         return true;
-    if (SorrelListContains(settings.BooleanFalse, text))
+    if (SorrelListContains(settings.BooleanFalse, text) || text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
         return false;
     throw EConvertError(SorrelFormatStr(SQI_NotBooleanValue, {text}));
 }

@@ -225,6 +225,9 @@ TEST(ImportConvert, NumbersBooleansAndDates)
     const TSorrelFormatSettings dot; // "." and ","
     TSorrelFormatSettings commaBoth = comma; // a decimal "," with the default thousands ","
     commaBoth.ThousandSeparator = QLatin1Char(',');
+    TSorrelFormatSettings tf;
+    tf.BooleanTrue = {QStringLiteral("T")};
+    tf.BooleanFalse = {QStringLiteral("F")};
     struct Case {
         const char* name;
         std::function<QVariant()> convert;
@@ -344,6 +347,14 @@ TEST(ImportConvert, NumbersBooleansAndDates)
          1.1754944e-38,
          {}},
         {"bool TRUE", [&] { return SorrelStrToBoolValue("TRUE", dot); }, true, {}},
+        // The export's texts whatever the lists hold (the DBF page sets them to T and F).
+        {"bool true with T and F", [&] { return SorrelStrToBoolValue("true", tf); }, true, {}},
+        {"bool false with T and F", [&] { return SorrelStrToBoolValue("false", tf); }, false, {}},
+        {"bool F with T and F", [&] { return SorrelStrToBoolValue("F", tf); }, false, {}},
+        {"bool yes with T and F",
+         [&] { return SorrelStrToBoolValue("yes", tf); },
+         {},
+         "The value \"yes\" is not a boolean value"},
         {"bool yes",
          [&] { return SorrelStrToBoolValue("yes", dot); },
          {},
