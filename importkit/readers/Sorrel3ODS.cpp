@@ -948,24 +948,27 @@ bool TSorrel3ODS::ReadRow(int row)
     return true;
 }
 
+const sorrel::TODSCellValue* TSorrel3ODS::CellAt(const TSorrelMapLine& line) const
+{
+    if (!FRowHere || line.Column < 0)
+        return nullptr;
+    const auto at = std::lower_bound(FStreamCells.begin(), FStreamCells.end(), line.Column,
+                                     [](const TODSCellValue& cell, int c) { return cell.Col < c; });
+    return at != FStreamCells.end() && at->Col == line.Column ? &*at : nullptr;
+}
+
 QString TSorrel3ODS::CellText(const TSorrelMapLine& line, int row)
 {
     Q_UNUSED(row);
-    if (!FRowHere || line.Column < 0)
-        return QString();
-    const auto at = std::lower_bound(FStreamCells.begin(), FStreamCells.end(), line.Column,
-                                     [](const TODSCellValue& cell, int c) { return cell.Col < c; });
-    return at != FStreamCells.end() && at->Col == line.Column ? at->Value : QString();
+    const TODSCellValue* cell = CellAt(line);
+    return cell ? cell->Value : QString();
 }
 
 bool TSorrel3ODS::CellIsEmptyText(const TSorrelMapLine& line, int row)
 {
     Q_UNUSED(row);
-    if (!FRowHere || line.Column < 0)
-        return false;
-    const auto at = std::lower_bound(FStreamCells.begin(), FStreamCells.end(), line.Column,
-                                     [](const TODSCellValue& cell, int c) { return cell.Col < c; });
-    return at != FStreamCells.end() && at->Col == line.Column && at->EmptyText;
+    const TODSCellValue* cell = CellAt(line);
+    return cell && cell->EmptyText;
 }
 
 void TSorrel3ODS::SaveConfiguration(TCustomIniFile& ini)

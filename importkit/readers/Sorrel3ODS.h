@@ -191,6 +191,9 @@ private:
     QString FSheetName;
     bool FNotExpandMergedValue = true;
 
+    // The mapped column's cell of the row read; none when the row or cell is not there.
+    const sorrel::TODSCellValue* CellAt(const TSorrelMapLine& line) const;
+
     std::unique_ptr<sorrel::TPackage> FPackage;
     std::unique_ptr<sorrel::TODSContentStream> FStream;
     int FStreamRow = -1; // the row last pulled from the stream
