@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <limits>
 
 namespace harlock {
@@ -143,13 +144,53 @@ bool toInt64(const QString& text, QChar decimalSeparator, int64_t& value)
     return ok;
 }
 
+// Whether the group marks of a number text stand only between the digit groups of its whole
+// part: one to three digits, then groups of three ("1,234,567"), or groups of two before the
+// last three ("12,34,567"). A text without marks is grouped right.
+bool groupedRight(const QString& text, const std::function<bool(QChar)>& isMark, QChar decimal)
+{
+    qsizetype begin = 0;
+    if (begin < text.size() && (text[begin] == u'-' || text[begin] == u'+'))
+        ++begin;
+    qsizetype end = begin;
+    while (end < text.size() && (text[end].isDigit() || isMark(text[end])))
+        ++end;
+    for (qsizetype i = end; i < text.size(); ++i)
+        if (isMark(text[i]))
+            return false;
+    if (end < text.size() && text[end] != decimal && text[end] != u'e' && text[end] != u'E')
+        return true; // no number either way: the conversion refuses it
+    QList<qsizetype> groups{0}; // digits in each group
+    for (qsizetype i = begin; i < end; ++i) {
+        if (isMark(text[i]))
+            groups.append(0);
+        else
+            ++groups.back();
+    }
+    if (groups.size() == 1)
+        return true;
+    if (groups.back() != 3 || groups.front() == 0 || groups.front() > 3)
+        return false;
+    const qsizetype middle = groups.size() > 2 ? groups[1] : 3;
+    if (middle != 2 && middle != 3)
+        return false;
+    for (qsizetype i = 1; i + 1 < groups.size(); ++i)
+        if (groups[i] != middle)
+            return false;
+    return middle == 3 || groups.front() <= 2;
+}
+
 // A thousands separator equal to the decimal one stands for the decimal one ("3,5" with both
-// set to "," is three and a half, not 35).
+// set to "," is three and a half, not 35). Separators out of place ("12,3,4", "1,5" with a
+// decimal point) stay, so that the text is no number.
 QString withoutThousands(const QString& text, QChar thousand, QChar decimal)
 {
-    QString t = text;
-    if (!thousand.isNull() && thousand != decimal)
-        t.remove(thousand);
+    QString t = text.trimmed();
+    if (thousand.isNull() || thousand == decimal || !t.contains(thousand))
+        return text;
+    if (!groupedRight(t, [thousand](QChar c) { return c == thousand; }, decimal))
+        return text;
+    t.remove(thousand);
     return t;
 }
 
@@ -514,9 +555,10 @@ QVariant SorrelStrToStringValue(const QString& text)
 
 QVariant SorrelStrToBoolValue(const QString& text, const TSorrelFormatSettings& settings)
 {
-    if (SorrelListContains(settings.BooleanTrue, text))
+    // "true" and "false", what the export writes, whatever the page's lists hold.
+    if (SorrelListContains(settings.BooleanTrue, text) || text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
         return true;
-    if (SorrelListContains(settings.BooleanFalse, text))
+    if (SorrelListContains(settings.BooleanFalse, text) || text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
         return false;
     throw EConvertError(SorrelFormatStr(SQI_NotBooleanValue, {text}));
 }
@@ -526,10 +568,14 @@ QVariant SorrelStrToBoolValue(const QString& text, const TSorrelFormatSettings& 
 QString SorrelNumberText(const QString& text, const TSorrelFormatSettings& settings)
 {
     const QChar dec = settings.Format.DecimalSeparator;
-    QString t = withoutThousands(text, settings.ThousandSeparator, dec);
-    t.remove(QLatin1Char(' '));
-    t.remove(QChar(0x00A0));
-    t.remove(QChar(0x202F));
+    const QChar thousand = settings.ThousandSeparator;
+    // Blanks group digits as well, whatever the page's separator.
+    const auto isMark = [thousand, dec](QChar c) {
+        return (c == thousand && c != dec) || c == u' ' || c == QChar(0x00A0) || c == QChar(0x202F);
+    };
+    QString t = text.trimmed();
+    if (groupedRight(t, isMark, dec))
+        t.removeIf(isMark);
     return pointToSeparator(t, dec);
 }
 

@@ -175,7 +175,7 @@ const TFormatSettings& systemLocaleSettings()
 } // namespace
 
 bool TryParseDateByFormat(const QString& source, const QString& sourceMask,
-                          const TFormatSettings& settings, TDateTime& value)
+                          const TFormatSettings& settings, TDateTime& value, bool whole)
 {
     if (source.isEmpty() || sourceMask.size() < kMinMaskLength)
         return false;
@@ -232,6 +232,14 @@ bool TryParseDateByFormat(const QString& source, const QString& sourceMask,
         if (!ok)
             return false;
     }
+    if (whole) {
+        // Digits past the server's 1/10000 s are no more text ("12:00:00.123456").
+        if (sourceMask.endsWith(QLatin1Char('z'), Qt::CaseInsensitive))
+            while (!text.isEmpty() && text.at(0).isDigit() && text.at(0).unicode() < 128)
+                text.remove(0, 1);
+        if (!text.trimmed().isEmpty())
+            return false;
+    }
     TDateTime date = 0;
     if (parts[dpYear] < 1 || parts[dpYear] > 9999 ||
         !TryEncodeDateValue(parts[dpYear], parts[dpMonth], parts[dpDay], date))
@@ -270,7 +278,8 @@ bool TryTextToDateTime(const QString& source, const TFormatSettings& settings, T
         value = result;
         return true;
     }
-    if (TryParseDateByFormat(text, settings.ShortDateFormat, settings, result)) {
+    // A mask reads the whole text: a time after a date is never dropped.
+    if (TryParseDateByFormat(text, settings.ShortDateFormat, settings, result, true)) {
         value = result;
         return true;
     }
@@ -290,17 +299,20 @@ bool TryTextToDateTime(const QString& source, const TFormatSettings& settings, T
         return true;
     }
     // ISO forms, which the export's data files write: unambiguous in any locale.
-    for (const char* iso : {"yyyy-mm-ddThh:nn:ss", "yyyy-mm-dd hh:nn:ss.zzzz", "yyyy-mm-dd hh:nn:ss.zzz",
+    for (const char* iso : {"yyyy-mm-ddThh:nn:ss.zzzz", "yyyy-mm-ddThh:nn:ss", "yyyy-mm-dd hh:nn:ss.zzzz", "yyyy-mm-dd hh:nn:ss.zzz",
                             "yyyy-mm-dd hh:nn:ss", "yyyy-mm-dd"})
-        if (TryParseDateByFormat(text, QString::fromLatin1(iso), settings, result)) {
+        if (TryParseDateByFormat(text, QString::fromLatin1(iso), settings, result, true)) {
             value = result;
             return true;
         }
-    // The system locale's own short date, which the export writes by default.
-    if (TryParseDateByFormat(text, systemLocaleSettings().ShortDateFormat, settings, result)) {
-        value = result;
-        return true;
-    }
+    // The page's and the system locale's short dates, which the export writes by default,
+    // alone or with a time ("15 Jun 1850 08:09:10").
+    for (const QString& date : {settings.ShortDateFormat, systemLocaleSettings().ShortDateFormat})
+        for (const char* time : {"", " hh:nn:ss.zzzz", " hh:nn:ss.zzz", " hh:nn:ss", " hh:nn"})
+            if (TryParseDateByFormat(text, date + QLatin1String(time), settings, result, true)) {
+                value = result;
+                return true;
+            }
     return false;
 }
 
@@ -316,7 +328,7 @@ QString DigitsOnly(const QString& text)
 QString DateTextOrSerial(const QString& text, TDateTime value, const TFormatSettings& settings)
 {
     TDateTime back = 0;
-    if (TryTextToDateTime(text, settings, back) && std::abs(back - value) * 86400000.0 < 0.5)
+    if (TryTextToDateTime(text, settings, back) && std::abs(back - value) * 864000000.0 < 0.5)
         return text;
     QString serial = QString::number(value, 'g', 17);
     if (settings.DecimalSeparator != QLatin1Char('.'))

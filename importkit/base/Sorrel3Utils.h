@@ -18,13 +18,14 @@ bool TryTextToDateTime(const QString& text, const TFormatSettings& settings, TDa
 TDateTime ParseDateByFormat(const QString& text, const QString& mask,
                             const TFormatSettings& settings);
 TDateTime ParseDateByFormat(const QString& text, const QString& mask);
-// The same with its own answer, so that 1899-12-30 (the date 0) is a date too.
+// The same with its own answer, so that 1899-12-30 (the date 0) is a date too; whole: false
+// when the text goes on past the mask with more than blanks.
 bool TryParseDateByFormat(const QString& text, const QString& mask, const TFormatSettings& settings,
-                          TDateTime& value);
+                          TDateTime& value, bool whole = false);
 
 QString DigitsOnly(const QString& text);
 QString NoBreakToSpace(const QString& text);
-// text when it reads back through the formats to value (within half a millisecond), else the
+// text when it reads back through the formats to value (to the server's 1/10000 s), else the
 // serial number with the formats' decimal separator.
 QString DateTextOrSerial(const QString& text, TDateTime value, const TFormatSettings& settings);
 // A duration of days as elapsed hours past 24 as they are ("[h]:mm:ss": 1.5 is 36:00:00),

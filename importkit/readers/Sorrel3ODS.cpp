@@ -322,6 +322,11 @@ void TODSContentStream::ReadCells(int rowDepth)
                               none);
         const QString shown = CellText(rowDepth + 1);
         const QString text = TypedText(valueType, number, date, time, boolean, shown);
+        // A string cell with no text is an empty text (the export writes one so); a cell
+        // without a type is empty.
+        if (text.isEmpty() && valueType == QLatin1String("string") && col + repeat <= kMaxCols)
+            for (qint64 i = 0; i < repeat; ++i)
+                FRowCells.push_back(TODSCellValue{int(col + i), QString(), true});
         if (!text.isEmpty()) {
             if (col + repeat > kMaxCols)
                 TooLarge();
@@ -341,6 +346,9 @@ void TODSContentStream::ReadCells(int rowDepth)
         }
         col += repeat;
     }
+    // Empty texts alone are no content: the row counts as empty.
+    if (std::all_of(FRowCells.begin(), FRowCells.end(), [](const TODSCellValue& c) { return c.EmptyText; }))
+        FRowCells.clear();
     if (spanTexts.empty())
         return;
     std::vector<TSpanCols> spans;
@@ -413,7 +421,9 @@ void TODSContentStream::CountRest(int& rows, int& cols, const std::function<bool
         // Repeats are counted at once, never handed out.
         if (FRemain > 0 && !FRowCells.empty()) {
             rows = int(std::max<qint64>(rows, FNextRow + FRemain));
-            cols = std::max(cols, FRowCells.back().Col + 1);
+            const auto last = std::find_if(FRowCells.rbegin(), FRowCells.rend(),
+                                           [](const TODSCellValue& c) { return !c.EmptyText; });
+            cols = std::max(cols, last->Col + 1);
         }
         FNextRow += FRemain;
         FRemain = 0;
@@ -938,14 +948,27 @@ bool TSorrel3ODS::ReadRow(int row)
     return true;
 }
 
+const sorrel::TODSCellValue* TSorrel3ODS::CellAt(const TSorrelMapLine& line) const
+{
+    if (!FRowHere || line.Column < 0)
+        return nullptr;
+    const auto at = std::lower_bound(FStreamCells.begin(), FStreamCells.end(), line.Column,
+                                     [](const TODSCellValue& cell, int c) { return cell.Col < c; });
+    return at != FStreamCells.end() && at->Col == line.Column ? &*at : nullptr;
+}
+
 QString TSorrel3ODS::CellText(const TSorrelMapLine& line, int row)
 {
     Q_UNUSED(row);
-    if (!FRowHere || line.Column < 0)
-        return QString();
-    const auto at = std::lower_bound(FStreamCells.begin(), FStreamCells.end(), line.Column,
-                                     [](const TODSCellValue& cell, int c) { return cell.Col < c; });
-    return at != FStreamCells.end() && at->Col == line.Column ? at->Value : QString();
+    const TODSCellValue* cell = CellAt(line);
+    return cell ? cell->Value : QString();
+}
+
+bool TSorrel3ODS::CellIsEmptyText(const TSorrelMapLine& line, int row)
+{
+    Q_UNUSED(row);
+    const TODSCellValue* cell = CellAt(line);
+    return cell && cell->EmptyText;
 }
 
 void TSorrel3ODS::SaveConfiguration(TCustomIniFile& ini)

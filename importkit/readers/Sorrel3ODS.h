@@ -60,6 +60,7 @@ private:
 struct TODSCellValue {
     int Col = 0; // 0-based
     QString Value;
+    bool EmptyText = false; // a string cell without text: empty text, not NULL
 };
 
 // The sheets of "content.xml" in document order, each read row by row.
@@ -183,11 +184,15 @@ protected:
     void CloseSource() override;
     bool ReadRow(int row) override;
     QString CellText(const TSorrelMapLine& line, int row) override;
+    bool CellIsEmptyText(const TSorrelMapLine& line, int row) override;
     void StartImport() override;
 
 private:
     QString FSheetName;
     bool FNotExpandMergedValue = true;
+
+    // The mapped column's cell of the row read; none when the row or cell is not there.
+    const sorrel::TODSCellValue* CellAt(const TSorrelMapLine& line) const;
 
     std::unique_ptr<sorrel::TPackage> FPackage;
     std::unique_ptr<sorrel::TODSContentStream> FStream;

@@ -126,39 +126,18 @@ QString IntegerToText(int64_t value)
 
 QString FloatToText(double value, QChar decimalSeparator)
 {
-    // Whole numbers and short decimals, the usual cells, without the 15-digit rounding.
-    // A negative zero is written as 0.
+    // Whole numbers as their digits; a negative zero is written as 0.
     if (std::fabs(value) < 1e15 && value == std::trunc(value))
         return IntegerToText(int64_t(value));
-    if (std::fabs(value) >= 1e-4 && std::fabs(value) < 1e15) {
-        // The shortest digits that read back as the value, without an exponent.
-        char shortest[48];
-        const std::to_chars_result end =
-            std::to_chars(shortest, shortest + sizeof shortest, value, std::chars_format::fixed);
-        if (end.ec == std::errc()) {
-            const int length = int(end.ptr - shortest);
-            int digits = 0;
-            bool leading = true;
-            for (int i = 0; i < length; ++i) {
-                const char c = shortest[i];
-                if (c < '0' || c > '9' || (leading && c == '0'))
-                    continue;
-                leading = false;
-                ++digits;
-            }
-            // Zeros between the point and the first digit do not count; those after it do.
-            if (digits <= 15) {
-                QString out(length, Qt::Uninitialized);
-                QChar* to = out.data();
-                for (int i = 0; i < length; ++i)
-                    to[i] = shortest[i] == '.' ? decimalSeparator : QChar(char16_t(uchar(shortest[i])));
-                return out;
-            }
-        }
-    }
-    QString s = QString::number(value, 'g', 15);
-    const qsizetype e = s.indexOf(QLatin1Char('e'));
-    if (e >= 0) {
+    // The shortest digits that read back as the value (17 at most): without an exponent
+    // from 1e-4 to 1e15, else with one ("1E20", "-1.5E-5").
+    const bool fixed = std::fabs(value) >= 1e-4 && std::fabs(value) < 1e15;
+    char shortest[48];
+    const std::to_chars_result end = std::to_chars(shortest, shortest + sizeof shortest, value,
+                                                   fixed ? std::chars_format::fixed : std::chars_format::scientific);
+    QString s = end.ec == std::errc() ? QString::fromLatin1(shortest, int(end.ptr - shortest))
+                                      : QString::number(value, 'g', 17);
+    if (const qsizetype e = s.indexOf(QLatin1Char('e')); e >= 0) {
         QString exponent = s.mid(e + 1);
         const bool negative = exponent.startsWith(QLatin1Char('-'));
         if (exponent.startsWith(QLatin1Char('-')) || exponent.startsWith(QLatin1Char('+')))

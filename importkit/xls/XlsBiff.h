@@ -425,7 +425,7 @@ inline uint32_t GetInteger(const uchar* bytes, int offset)
 {
     return qFromLittleEndian<quint32>(bytes + offset);
 }
-// Float-to-text of 15 significant digits with the decimal separator given.
+// The shortest text that reads back as the number, with the decimal separator given.
 QString FloatToText(double value, QChar decimalSeparator);
 // A whole number as FloatToText writes it.
 QString IntegerToText(int64_t value);

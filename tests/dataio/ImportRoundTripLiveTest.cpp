@@ -186,7 +186,7 @@ TEST_F(ImportRoundTrip, EveryFormatReadsBackWhatTheExportWrote)
         std::function<void(TIBImportEngine&)> setUp;
     };
     const TLimits exact, dbf{true, false, false, false}, sheet{true, true, true, false},
-        xlsx{true, false, true, false}, document{true, true, true, true},
+        xlsx{true, false, true, false}, ods{false, true, false, false}, document{true, true, true, true},
         page{true, true, true, true, true};
     const std::vector<Case> cases = {
         {"CSV", aeCSV, "every.csv", itCSV, exact,
@@ -215,7 +215,7 @@ TEST_F(ImportRoundTrip, EveryFormatReadsBackWhatTheExportWrote)
              e.XlsxSkipLines = 1;
              e.Map = LetteredMap();
          }},
-        {"ODS", aeODS, "every.ods", itODS, sheet,
+        {"ODS", aeODS, "every.ods", itODS, ods,
          [](TIBImportEngine& e) {
              e.ODSSkipLines = 1;
              e.ODSSheetName = TExportEngine().ODSComponent()->SheetName();

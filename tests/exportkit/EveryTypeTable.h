@@ -105,7 +105,7 @@ inline const std::vector<std::vector<TEveryTypeCell>>& EveryTypeRows()
          quoted("2024-02-29"), quoted("12:34:56.7891"), quoted("2024-02-29 12:34:56.7891"), text(QString()),
          text(QString()), same("false"), text(QString()), {QStringLiteral("x''"), QString()}},
         {same("5"), same("-1"), same("1234567"), same("9007199254740993"), same("1.5"),
-         same("1e-300"), same("1.2345"), same("-0.01"), quoted("1970-01-01"), quoted("00:00:00.0001"),
+         {QStringLiteral("0"), QStringLiteral("0.30000000000000004")}, same("1.2345"), same("-0.01"), quoted("1970-01-01"), quoted("00:00:00.0001"),
          quoted("1899-12-30 00:00:00.0000"), text(QStringLiteral(" a, b ")),
          text(QStringLiteral("0.30000000000000004")), same("true"), text(QStringLiteral("\t")),
          {QStringLiteral("x'0D0A00'"), QStringLiteral("0D0A00")}},
@@ -114,7 +114,8 @@ inline const std::vector<std::vector<TEveryTypeCell>>& EveryTypeRows()
 }
 
 // Values no literal gives the server (it refuses a FLOAT literal at its largest and
-// double literals below 1e-308): set through parameters after the inserts.
+// double literals below 1e-308, and reads some 17-digit ones to a neighbour): set through
+// parameters after the inserts.
 struct TEveryTypeParameter {
     int Id;
     const char* Column;
@@ -126,6 +127,7 @@ inline const std::vector<TEveryTypeParameter>& EveryTypeParameters()
     static const std::vector<TEveryTypeParameter> values = {
         {1, "C_FLOAT", -3.4028234663852886e+38},
         {2, "C_DOUBLE", 4.9406564584124654e-324},
+        {5, "C_DOUBLE", 0.30000000000000004}, // 17 digits, past a spreadsheet's 15 shown
     };
     return values;
 }

@@ -121,6 +121,10 @@ TEST(ImportDates, TextToDateTimeFallsBackInOrder)
         {"2021-03-05T10:20:30", "2021-03-05 10:20:30"},
         {"44000", "2020-06-18 00:00:00"},
         {"44000,5", "2020-06-18 12:00:00"},
+        {"2021-03-05T10:20:30.123456", "2021-03-05 10:20:30"},
+        // A mask reads the whole text: nothing after it is dropped, no day rolls over.
+        {"05.03.2021 10:20:30 +01:00", "fail"},
+        {"31.02.2020", "fail"},
         {"garbage", "fail"},
         {"1e300", "fail"},
         {"99999999", "fail"},
@@ -130,6 +134,15 @@ TEST(ImportDates, TextToDateTimeFallsBackInOrder)
         const bool ok = TryTextToDateTime(c.text, dotted, v);
         EXPECT_EQ(ok ? Show(Parts(v)) : std::string("fail"), c.expect) << c.text.toStdString();
     }
+    // A day before 1900 as the XLS export writes it: the short date and the time after it.
+    TFormatSettings named;
+    named.ShortDateFormat = QStringLiteral("d MMM yyyy");
+    TDateTime v = 0;
+    EXPECT_FALSE(TryParseDateByFormat("15 Jun 1850 08:09:10", "d MMM yyyy", named, v, true));
+    ASSERT_TRUE(TryTextToDateTime("15 Jun 1850 08:09:10", named, v));
+    EXPECT_EQ(Show(Parts(v)), "1850-06-15 08:09:10");
+    ASSERT_TRUE(TryTextToDateTime("15 Jun 1850 08:09:10.1234", named, v));
+    EXPECT_EQ(Show(Parts(v)), "1850-06-15 08:09:10");
 }
 
 TEST(ImportHelpers, ColumnLettersDigitsAndBase64)
@@ -212,6 +225,9 @@ TEST(ImportConvert, NumbersBooleansAndDates)
     const TSorrelFormatSettings dot; // "." and ","
     TSorrelFormatSettings commaBoth = comma; // a decimal "," with the default thousands ","
     commaBoth.ThousandSeparator = QLatin1Char(',');
+    TSorrelFormatSettings tf;
+    tf.BooleanTrue = {QStringLiteral("T")};
+    tf.BooleanFalse = {QStringLiteral("F")};
     struct Case {
         const char* name;
         std::function<QVariant()> convert;
@@ -244,6 +260,41 @@ TEST(ImportConvert, NumbersBooleansAndDates)
          "'inf' is not a valid floating point value"},
         {"currency", [&] { return SorrelStrToCurrencyValue("1.000,25", comma); }, 1000.25, {}},
         {"int 1,234", [&] { return SorrelStrToIntValue("1,234", ftInteger, dot); }, 1234, {}},
+        // Thousand separators only between groups of three (or two before the last three).
+        {"1,234,567.5", [&] { return SorrelStrToFloatValue("1,234,567.5", ftFloat, dot); }, 1234567.5, {}},
+        {"int 12,34,567", [&] { return SorrelStrToIntValue("12,34,567", ftInteger, dot); }, 1234567, {}},
+        {"int -1 234 with blanks",
+         [&] { return SorrelStrToIntValue(" -1 234 ", ftInteger, comma); },
+         -1234,
+         {}},
+        {"12,3,4",
+         [&] { return SorrelStrToFloatValue("12,3,4", ftFloat, dot); },
+         {},
+         "'12,3,4' is not a valid floating point value"},
+        {"1,5 with a decimal point",
+         [&] { return SorrelStrToFloatValue("1,5", ftFloat, dot); },
+         {},
+         "'1,5' is not a valid floating point value"},
+        {"int 12,3,4",
+         [&] { return SorrelStrToIntValue("12,3,4", ftInteger, dot); },
+         {},
+         "\"12,3,4\" is not valid integer value."},
+        {"1,234 after the point",
+         [&] { return SorrelStrToFloatValue("0.1,234", ftFloat, dot); },
+         {},
+         "'0.1,234' is not a valid floating point value"},
+        {"1 2 3 with blanks",
+         [&] { return SorrelStrToFloatValue("1 2 3", ftFloat, commaBlank); },
+         {},
+         "'1 2 3' is not a valid floating point value"},
+        {"3.25 with a thousands .",
+         [&] { return SorrelStrToFloatValue("3.25", ftFloat, comma); },
+         3.25,
+         {}},
+        {"int64 in exponent form with a thousands .",
+         [&] { return SorrelStrToIntValue("1.23456789012346E+018", ftLargeint, comma); },
+         qlonglong(1234567890123460000LL),
+         {}},
         {"int True", [&] { return SorrelStrToIntValue("True", ftInteger, dot); }, 1, {}},
         {"int false", [&] { return SorrelStrToIntValue("false", ftInteger, dot); }, 0, {}},
         {"int text",
@@ -296,6 +347,14 @@ TEST(ImportConvert, NumbersBooleansAndDates)
          1.1754944e-38,
          {}},
         {"bool TRUE", [&] { return SorrelStrToBoolValue("TRUE", dot); }, true, {}},
+        // The export's texts whatever the lists hold (the DBF page sets them to T and F).
+        {"bool true with T and F", [&] { return SorrelStrToBoolValue("true", tf); }, true, {}},
+        {"bool false with T and F", [&] { return SorrelStrToBoolValue("false", tf); }, false, {}},
+        {"bool F with T and F", [&] { return SorrelStrToBoolValue("F", tf); }, false, {}},
+        {"bool yes with T and F",
+         [&] { return SorrelStrToBoolValue("yes", tf); },
+         {},
+         "The value \"yes\" is not a boolean value"},
         {"bool yes",
          [&] { return SorrelStrToBoolValue("yes", dot); },
          {},

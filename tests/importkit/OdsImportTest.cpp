@@ -793,7 +793,8 @@ for row in root.iter('{%s}table-row' % ns['table']):
 
 // Typed cells are read as their values, whatever they show, and arrive in the table as
 // lxml reads them from office:value, office:date-value, office:time-value and
-// office:boolean-value; the page's decimal comma and date format do not change them.
+// office:boolean-value, times to the server's 1/10000 s; the page's decimal comma and date
+// format do not change them.
 TEST(OdsImport, TypedCellsArriveAsTheirValues)
 {
     HARLOCK_REQUIRE_FB_SERVER();
@@ -812,7 +813,9 @@ TEST(OdsImport, TypedCellsArriveAsTheirValues)
         Typed("float", "-9223372036854775808", "-9.22E+18") + Cell(P("Line<text:line-break/>two")) +
         "</table:table-row><table:table-row>" + Typed("float", "3", "3") + empty + empty + empty +
         empty + empty + empty + empty +
-        "<table:table-cell><text:p/></table:table-cell></table:table-row>";
+        "<table:table-cell><text:p/></table:table-cell></table:table-row><table:table-row>" +
+        Typed("float", "4", "4") + empty + empty + empty + Typed("date", "2199-12-31T23:59:59.0001", "12/31/99") +
+        Typed("time", "PT00H00M00.0001S", "00:00") + empty + empty + empty + "</table:table-row>";
     QByteArray content = Content({{"Typed", rows}});
     content.replace("xmlns:office=", "xmlns:xlink=\"http://www.w3.org/1999/xlink\" xmlns:office=");
     const QString path = WriteOds(dir, content);
@@ -863,9 +866,6 @@ TEST(OdsImport, TypedCellsArriveAsTheirValues)
                 const double want = expected.toDouble();
                 EXPECT_NEAR(server.toDouble(), want, std::abs(want) * 1e-15)
                     << server.toStdString() << " " << expected.toStdString();
-            } else if (col == 4 || col == 5) {
-                // The server keeps times to 1/10000 s.
-                EXPECT_EQ(server.left(server.size() - 1), expected.left(expected.size() - 1));
             } else {
                 EXPECT_EQ(server.toStdString(), expected.toStdString());
             }

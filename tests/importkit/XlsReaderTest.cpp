@@ -570,17 +570,19 @@ TEST(XlsReader, ColumnLettersBothWays)
     EXPECT_EQ(ErrorCodeToText(0x2A), QStringLiteral("#N/A"));
     EXPECT_EQ(ErrorCodeToText(0x99), QStringLiteral("#NULL!"));
     EXPECT_EQ(FloatToText(1e20, '.'), QStringLiteral("1E20"));
-    EXPECT_EQ(FloatToText(-0.1 + 0.3, ','), QStringLiteral("0,2"));
+    EXPECT_EQ(FloatToText(-0.1 + 0.3, ','), QStringLiteral("0,19999999999999998"));
     // Whole numbers up to the 15-digit limit, signs and zeros included.
     for (auto [value, text] : {std::pair{0.0, "0"}, {-0.0, "0"}, {7.0, "7"}, {-7.0, "-7"}, {10.0, "10"},
                                {-1234567.0, "-1234567"}, {999999999999999.0, "999999999999999"},
                                {-999999999999999.0, "-999999999999999"}, {1e15, "1E15"}})
         EXPECT_EQ(FloatToText(value, ','), QLatin1String(text)) << value;
-    // Decimals: the shortest digits while they are 15 at most, leading zeros not counted.
+    // Decimals: the shortest digits that read back as the value, a cell's last digits too.
     for (auto [value, text] : {std::pair{0.25, "0,25"}, {-2.5, "-2,5"}, {0.0001, "0,0001"},
-                               {0.00012345, "0,00012345"}, {0.1 + 0.2, "0,3"}, {123456789012.5, "123456789012,5"},
+                               {0.00012345, "0,00012345"}, {0.1 + 0.2, "0,30000000000000004"},
+                               {0.1, "0,1"}, {123456789012.5, "123456789012,5"},
                                {99999999999999.5, "99999999999999,5"}, {0.12345678901234, "0,12345678901234"},
-                               {1e-5, "1E-5"}, {-0.000015, "-1,5E-5"}})
+                               {1e-5, "1E-5"}, {-0.000015, "-1,5E-5"}, {1234567890123456789.0, "1,2345678901234568E18"},
+                               {-1.7976931348623157e308, "-1,7976931348623157E308"}})
         EXPECT_EQ(FloatToText(value, ','), QLatin1String(text)) << value;
 }
 
