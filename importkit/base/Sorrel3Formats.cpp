@@ -159,7 +159,7 @@ bool groupedRight(const QString& text, const std::function<bool(QChar)>& isMark,
         if (isMark(text[i]))
             return false;
     if (end < text.size() && text[end] != decimal && text[end] != u'e' && text[end] != u'E')
-        return true; // no number either way: the conversion refuses it
+        return true;            // no number either way: the conversion refuses it
     QList<qsizetype> groups{0}; // digits in each group
     for (qsizetype i = begin; i < end; ++i) {
         if (isMark(text[i]))
@@ -188,7 +188,8 @@ QString withoutThousands(const QString& text, QChar thousand, QChar decimal)
     QString t = text.trimmed();
     if (thousand.isNull() || thousand == decimal || !t.contains(thousand))
         return text;
-    if (!groupedRight(t, [thousand](QChar c) { return c == thousand; }, decimal))
+    if (!groupedRight(
+            t, [thousand](QChar c) { return c == thousand; }, decimal))
         return text;
     t.remove(thousand);
     return t;
@@ -556,9 +557,11 @@ QVariant SorrelStrToStringValue(const QString& text)
 QVariant SorrelStrToBoolValue(const QString& text, const TSorrelFormatSettings& settings)
 {
     // "true" and "false", what the export writes, whatever the page's lists hold.
-    if (SorrelListContains(settings.BooleanTrue, text) || text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+    if (SorrelListContains(settings.BooleanTrue, text) ||
+        text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
         return true;
-    if (SorrelListContains(settings.BooleanFalse, text) || text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+    if (SorrelListContains(settings.BooleanFalse, text) ||
+        text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
         return false;
     throw EConvertError(SorrelFormatStr(SQI_NotBooleanValue, {text}));
 }

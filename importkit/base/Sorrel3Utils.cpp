@@ -299,8 +299,9 @@ bool TryTextToDateTime(const QString& source, const TFormatSettings& settings, T
         return true;
     }
     // ISO forms, which the export's data files write: unambiguous in any locale.
-    for (const char* iso : {"yyyy-mm-ddThh:nn:ss.zzzz", "yyyy-mm-ddThh:nn:ss", "yyyy-mm-dd hh:nn:ss.zzzz", "yyyy-mm-dd hh:nn:ss.zzz",
-                            "yyyy-mm-dd hh:nn:ss", "yyyy-mm-dd"})
+    for (const char* iso :
+         {"yyyy-mm-ddThh:nn:ss.zzzz", "yyyy-mm-ddThh:nn:ss", "yyyy-mm-dd hh:nn:ss.zzzz",
+          "yyyy-mm-dd hh:nn:ss.zzz", "yyyy-mm-dd hh:nn:ss", "yyyy-mm-dd"})
         if (TryParseDateByFormat(text, QString::fromLatin1(iso), settings, result, true)) {
             value = result;
             return true;

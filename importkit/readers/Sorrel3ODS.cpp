@@ -347,7 +347,8 @@ void TODSContentStream::ReadCells(int rowDepth)
         col += repeat;
     }
     // Empty texts alone are no content: the row counts as empty.
-    if (std::all_of(FRowCells.begin(), FRowCells.end(), [](const TODSCellValue& c) { return c.EmptyText; }))
+    if (std::all_of(FRowCells.begin(), FRowCells.end(),
+                    [](const TODSCellValue& c) { return c.EmptyText; }))
         FRowCells.clear();
     if (spanTexts.empty())
         return;

@@ -133,8 +133,9 @@ QString FloatToText(double value, QChar decimalSeparator)
     // from 1e-4 to 1e15, else with one ("1E20", "-1.5E-5").
     const bool fixed = std::fabs(value) >= 1e-4 && std::fabs(value) < 1e15;
     char shortest[48];
-    const std::to_chars_result end = std::to_chars(shortest, shortest + sizeof shortest, value,
-                                                   fixed ? std::chars_format::fixed : std::chars_format::scientific);
+    const std::to_chars_result end =
+        std::to_chars(shortest, shortest + sizeof shortest, value,
+                      fixed ? std::chars_format::fixed : std::chars_format::scientific);
     QString s = end.ec == std::errc() ? QString::fromLatin1(shortest, int(end.ptr - shortest))
                                       : QString::number(value, 'g', 17);
     if (const qsizetype e = s.indexOf(QLatin1Char('e')); e >= 0) {

@@ -186,8 +186,8 @@ TEST_F(ImportRoundTrip, EveryFormatReadsBackWhatTheExportWrote)
         std::function<void(TIBImportEngine&)> setUp;
     };
     const TLimits exact, dbf{true, false, false, false}, sheet{true, true, true, false},
-        xlsx{true, false, true, false}, ods{false, true, false, false}, document{true, true, true, true},
-        page{true, true, true, true, true};
+        xlsx{true, false, true, false}, ods{false, true, false, false},
+        document{true, true, true, true}, page{true, true, true, true, true};
     const std::vector<Case> cases = {
         {"CSV", aeCSV, "every.csv", itCSV, exact,
          [](TIBImportEngine& e) {

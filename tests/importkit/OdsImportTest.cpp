@@ -814,7 +814,8 @@ TEST(OdsImport, TypedCellsArriveAsTheirValues)
         "</table:table-row><table:table-row>" + Typed("float", "3", "3") + empty + empty + empty +
         empty + empty + empty + empty +
         "<table:table-cell><text:p/></table:table-cell></table:table-row><table:table-row>" +
-        Typed("float", "4", "4") + empty + empty + empty + Typed("date", "2199-12-31T23:59:59.0001", "12/31/99") +
+        Typed("float", "4", "4") + empty + empty + empty +
+        Typed("date", "2199-12-31T23:59:59.0001", "12/31/99") +
         Typed("time", "PT00H00M00.0001S", "00:00") + empty + empty + empty + "</table:table-row>";
     QByteArray content = Content({{"Typed", rows}});
     content.replace("xmlns:office=", "xmlns:xlink=\"http://www.w3.org/1999/xlink\" xmlns:office=");

@@ -6940,13 +6940,17 @@ TEST_F(Walk, S21q1_ExportACsvAndImportItBack)
     const QString columns = QStringLiteral(
         "(id integer not null primary key, n numeric(18,4), d double precision, ts timestamp, "
         "t varchar(40) character set utf8)");
-    ASSERT_TRUE(Road().Admin.exec(QStringLiteral("create table walk_kinds ") + columns)) << Road().Admin.error().toStdString();
-    ASSERT_TRUE(Road().Admin.exec(QStringLiteral("create table walk_kinds_back ") + columns)) << Road().Admin.error().toStdString();
-    for (const char* values :
-         {"1, -99999999999999.9999, 0.1, '1850-06-15 08:09:10.1234', 'a, \"b\"' || ascii_char(13) || ascii_char(10) || 'c'",
-          "2, 0.0001, -1.7976931348623157e308, '9999-12-31 23:59:59.9999', ''",
-          "3, null, null, null, null", "4, 12.5, 2.5e-300, '2199-12-31 00:00:00.0001', 'Grüße; 日本'"})
-        ASSERT_TRUE(Road().Admin.exec(QStringLiteral("insert into walk_kinds values (%1)").arg(QLatin1String(values))))
+    ASSERT_TRUE(Road().Admin.exec(QStringLiteral("create table walk_kinds ") + columns))
+        << Road().Admin.error().toStdString();
+    ASSERT_TRUE(Road().Admin.exec(QStringLiteral("create table walk_kinds_back ") + columns))
+        << Road().Admin.error().toStdString();
+    for (const char* values : {"1, -99999999999999.9999, 0.1, '1850-06-15 08:09:10.1234', 'a, "
+                               "\"b\"' || ascii_char(13) || ascii_char(10) || 'c'",
+                               "2, 0.0001, -1.7976931348623157e308, '9999-12-31 23:59:59.9999', ''",
+                               "3, null, null, null, null",
+                               "4, 12.5, 2.5e-300, '2199-12-31 00:00:00.0001', 'Grüße; 日本'"})
+        ASSERT_TRUE(Road().Admin.exec(
+            QStringLiteral("insert into walk_kinds values (%1)").arg(QLatin1String(values))))
             << Road().Admin.error().toStdString();
     const QString sql = QStringLiteral("select * from walk_kinds order by id");
     TfmIBSQLEditor* editor = nullptr;
@@ -6954,26 +6958,36 @@ TEST_F(Walk, S21q1_ExportACsvAndImportItBack)
     ASSERT_NO_FATAL_FAILURE(RunSelect(sql, 4, editor, table));
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("kinds.csv"));
-    ASSERT_NO_FATAL_FAILURE(ExportResultThroughTheWizard(editor, table, 7, QStringLiteral("CSV file"), file));
+    ASSERT_NO_FATAL_FAILURE(
+        ExportResultThroughTheWizard(editor, table, 7, QStringLiteral("CSV file"), file));
     QStringList read;
-    ASSERT_NO_FATAL_FAILURE(PythonLines(QStringLiteral("import csv, sys\nfor row in csv.reader(open(sys.argv[1], newline='', "
-                                                       "encoding='utf-8-sig')): print(repr(row))"),
-                                        file, read));
+    ASSERT_NO_FATAL_FAILURE(PythonLines(
+        QStringLiteral("import csv, sys\nfor row in csv.reader(open(sys.argv[1], newline='', "
+                       "encoding='utf-8-sig')): print(repr(row))"),
+        file, read));
     ASSERT_EQ(read.size(), 5) << read.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(read[1], QStringLiteral("['1', '-99999999999999.9999', '0.1', '1850-06-15 08:09:10.1234', 'a, \"b\"\\r\\nc']"));
-    EXPECT_EQ(read[2], QStringLiteral("['2', '0.0001', '-1.7976931348623157e+308', '9999-12-31 23:59:59.9999', '']"));
+    EXPECT_EQ(
+        read[1],
+        QStringLiteral(
+            "['1', '-99999999999999.9999', '0.1', '1850-06-15 08:09:10.1234', 'a, \"b\"\\r\\nc']"));
+    EXPECT_EQ(read[2],
+              QStringLiteral(
+                  "['2', '0.0001', '-1.7976931348623157e+308', '9999-12-31 23:59:59.9999', '']"));
     EXPECT_EQ(read[3], QStringLiteral("['3', '', '', '', '']"));
 
-    ASSERT_NO_FATAL_FAILURE(RunSelect(QStringLiteral("select * from walk_kinds_back"), 0, editor, table));
+    ASSERT_NO_FATAL_FAILURE(
+        RunSelect(QStringLiteral("select * from walk_kinds_back"), 0, editor, table));
     QPointer<TfmDataImport> wizard;
-    ASSERT_NO_FATAL_FAILURE(OpenFromDataLink(editor, QStringLiteral("Import data"), QStringLiteral("the import wizard"), wizard));
+    ASSERT_NO_FATAL_FAILURE(OpenFromDataLink(editor, QStringLiteral("Import data"),
+                                             QStringLiteral("the import wizard"), wizard));
     auto closeWizard = qScopeGuard([&] {
         if (wizard)
             wizard->close();
     });
     auto next = [&] {
-        EXPECT_TRUE(WaitFor([&] { return wizard->buNext->isEnabled(); }, 60000,
-                            QStringLiteral("Next enabled on page %1").arg(wizard->ActivePageIndex())));
+        EXPECT_TRUE(
+            WaitFor([&] { return wizard->buNext->isEnabled(); }, 60000,
+                    QStringLiteral("Next enabled on page %1").arg(wizard->ActivePageIndex())));
         QTest::mouseClick(wizard->buNext, Qt::LeftButton);
     };
     EXPECT_EQ(wizard->DestinationTable.toUpper(), QStringLiteral("WALK_KINDS_BACK"));
@@ -6989,8 +7003,9 @@ TEST_F(Walk, S21q1_ExportACsvAndImportItBack)
     for (int r = 0; r < wizard->CSVPage->CSVModel->rowCount(); ++r)
         preview << wizard->CSVPage->CSVModel->index(r, 0).data().toString() + QLatin1Char('|') +
                        wizard->CSVPage->CSVModel->index(r, 4).data().toString();
-    ASSERT_EQ(wizard->CSVPage->CSVModel->rowCount(), 6) << "the column titles, the caption row and four records:\n"
-                                                        << preview.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(wizard->CSVPage->CSVModel->rowCount(), 6)
+        << "the column titles, the caption row and four records:\n"
+        << preview.join(QLatin1Char('\n')).toStdString();
     wizard->CSVPage->edCSVSkip->clear();
     QTest::keyClicks(wizard->CSVPage->edCSVSkip, QStringLiteral("1"));
     QTest::mouseClick(wizard->CSVPage->buCSVAutoFill, Qt::LeftButton);
@@ -6999,16 +7014,21 @@ TEST_F(Walk, S21q1_ExportACsvAndImportItBack)
         next();
     ASSERT_EQ(wizard->ActivePageIndex(), int(ipFinish));
     QTest::mouseClick(wizard->RunButton(), Qt::LeftButton);
-    ASSERT_TRUE(WaitFor([&] {
-        return wizard->ImportProgressFrame->StatusText() == QLatin1String("Import finished successfully!") &&
-               !wizard->IsProcessing();
-    }, 60000, QStringLiteral("\"Import finished successfully!\"")))
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return wizard->ImportProgressFrame->StatusText() ==
+                       QLatin1String("Import finished successfully!") &&
+                   !wizard->IsProcessing();
+        },
+        60000, QStringLiteral("\"Import finished successfully!\"")))
         << wizard->ImportProgressFrame->StatusText().toStdString();
-    EXPECT_EQ(Road().ServerValue(QStringLiteral(
-                  "select count(*) from walk_kinds a join walk_kinds_back b on a.id = b.id where a.n is not distinct "
-                  "from b.n and a.d is not distinct from b.d and a.ts is not distinct from b.ts and a.t is not "
-                  "distinct from b.t")),
-              QStringLiteral("4"));
+    EXPECT_EQ(
+        Road().ServerValue(QStringLiteral("select count(*) from walk_kinds a join walk_kinds_back "
+                                          "b on a.id = b.id where a.n is not distinct "
+                                          "from b.n and a.d is not distinct from b.d and a.ts is "
+                                          "not distinct from b.ts and a.t is not "
+                                          "distinct from b.t")),
+        QStringLiteral("4"));
 }
 
 // The same table from a fixed-width text: two columns placed in the text viewer by
