@@ -641,6 +641,9 @@ void TfmBaseVDBD::TakeSavedText() { FSavedText = GetDiagramText(); }
 
 bool TfmBaseVDBD::CheckSaved()
 {
+    // A comment still being typed counts as a change.
+    if (FCommentEditor)
+        FCommentEditor->FinishEdit();
     if (!HasUnsavedChanges())
         return true;
     const QString text = Loc("sDiagramChanged", "The diagram has been changed.") + QLatin1Char(' ') +

@@ -6,7 +6,26 @@
 #include <QAbstractScrollArea>
 #include <QEvent>
 
+#include <functional>
+#include <utility>
+
 namespace harlock {
+
+namespace {
+
+// The editor widget: the canvas it sits on may delete it, and once its own destructor has
+// begun it is no longer a text editor, so its owner stops watching it first.
+class TCommentTextEdit final : public QPlainTextEdit {
+public:
+    std::function<void()> Going;
+    ~TCommentTextEdit() override
+    {
+        if (Going)
+            Going();
+    }
+};
+
+} // namespace
 
 TvDBDCommentEditor::TvDBDCommentEditor(QObject* parent) : QObject(parent) {}
 
@@ -15,6 +34,7 @@ TvDBDCommentEditor::~TvDBDCommentEditor()
     if (FComment)
         FComment->SetEditor(nullptr);
     if (FEditor) {
+        static_cast<TCommentTextEdit*>(FEditor.data())->Going = nullptr;
         FEditor->removeEventFilter(this);
         delete FEditor;
     }
@@ -26,7 +46,14 @@ void TvDBDCommentEditor::Open(TvDBDComment* comment, QWidget* canvas)
         return;
     FinishEdit();
     if (!FEditor) {
-        FEditor = new QPlainTextEdit;
+        auto* edit = new TCommentTextEdit;
+        // Deleted with the canvas: the edit in progress ends unapplied, the comment freed of it.
+        edit->Going = [this, edit] {
+            edit->removeEventFilter(this);
+            if (TvDBDComment* comment = std::exchange(FComment, nullptr))
+                comment->SetEditor(nullptr);
+        };
+        FEditor = edit;
         FEditor->setLineWrapMode(QPlainTextEdit::WidgetWidth);
         FEditor->setTabChangesFocus(true);
         FEditor->setFrameShape(QFrame::NoFrame);
@@ -85,7 +112,7 @@ void TvDBDCommentEditor::FinishEdit()
 
 bool TvDBDCommentEditor::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == FEditor && event->type() == QEvent::FocusOut)
+    if (event->type() == QEvent::FocusOut && FEditor && watched == FEditor.data())
         FinishEdit();
     return QObject::eventFilter(watched, event);
 }

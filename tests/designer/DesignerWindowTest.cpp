@@ -690,3 +690,42 @@ TEST_F(DesignerWindow, TheWindowOpensTheEditorsAndAsksTheQuestionsOfTheModel)
     EXPECT_EQ(boxes[1].Text, QStringLiteral("Are you sure you want to drop selected objects?"));
     EXPECT_EQ(dropped, 1) << "only the Yes drops";
 }
+
+// A comment still being typed when the window is asked to close is part of what the save
+// question covers; a window deleted with the editor open drops the edit quietly.
+TEST_F(DesignerWindow, ACommentBeingTypedCountsAtCloseAndGoesWithTheWindow)
+{
+    window->resize(900, 700);
+    window->show();
+    QApplication::processEvents();
+    TvDBDModel* model = window->Model();
+    auto adder = TvDBDFloatObject::ClassOf<TvDBDComment>().NewAdder(model);
+    adder->ClickPointL = QPoint(40, 40);
+    TvDBDFloatObjectAdder* raw = adder.get();
+    model->SetAdder(std::move(adder));
+    auto* comment = qobject_cast<TvDBDComment*>(raw->Execute());
+    ASSERT_NE(comment, nullptr);
+    comment->BeginEdit(window->Canvas());
+    QPlainTextEdit* editor = window->CommentEditor()->Editor();
+    ASSERT_TRUE(editor->isVisible());
+    editor->setFocus();
+    editor->setPlainText(QStringLiteral("Typed, not yet left"));
+    QStringList asked;
+    window->OnAskSaveChanges = [&](const QString& text) {
+        asked << text;
+        return int(mrCancel);
+    };
+    EXPECT_FALSE(window->CloseQuery());
+    EXPECT_EQ(asked.size(), 1);
+    EXPECT_EQ(comment->Header->Text(), QStringLiteral("Typed, not yet left"));
+    EXPECT_FALSE(editor->isVisible());
+
+    comment->BeginEdit(window->Canvas());
+    ASSERT_TRUE(editor->isVisible());
+    editor->setFocus();
+    editor->setPlainText(QStringLiteral("Gone with the window"));
+    QPointer<QPlainTextEdit> watched = editor;
+    delete window;
+    window = nullptr;
+    EXPECT_TRUE(watched.isNull());
+}
