@@ -503,10 +503,12 @@ void TIBScript::TransactionStatement(TIFCompileStatement* statement)
 {
     RequireDatabase();
     EnsureConnected();
-    auto* t = static_cast<TIFTransactionStatement*>(statement);
+    // Savepoint statements come as plain compile statements.
+    const auto* t = dynamic_cast<const TIFTransactionStatement*>(statement);
+    const bool retain = t && t->Retain;
     const int32_t kind = statement->GetKind();
     if (kind == skSavepoint || kind == skReleaseSavepoint ||
-        (kind == skRollback && !t->Retain && !t->SavepointName.isEmpty())) {
+        (kind == skRollback && !retain && t && !t->SavepointName.isEmpty())) {
         SavepointStatement(statement);
         return;
     }
@@ -533,7 +535,7 @@ void TIBScript::TransactionStatement(TIFCompileStatement* statement)
     };
     // RETAIN keeps the transaction's context; else the transaction ends.
     auto finish = [&](bool commit) {
-        if (!t->Retain)
+        if (!retain)
             end(commit);
         else if (transaction->Active())
             commit ? transaction->CommitRetaining() : transaction->RollbackRetaining();
@@ -561,7 +563,7 @@ void TIBScript::TransactionStatement(TIFCompileStatement* statement)
         // Parameters the server refuses leave the transaction as it was for the
         // statements that start it later.
         const QStringList previous = transaction->TRParams();
-        if (!t->Parameters.isEmpty())
+        if (t && !t->Parameters.isEmpty())
             transaction->SetTRParams(t->Parameters);
         try {
             transaction->StartTransaction();
