@@ -2,6 +2,7 @@
 // answered by stand-ins: one window only, when Save asks for a file, files that cannot be
 // read, and the question before unsaved changes are lost.
 #include "platform/DeferredDeleteHold.h"
+#include "metamodel/core/MetaDatabases.h"
 #include "reports/BaseEditReportF.h"
 #include "reports/BaseReportToolDm.h"
 #include "reports/BaseReportViewerF.h"
@@ -17,6 +18,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QPointer>
 #include <QScopeGuard>
@@ -218,6 +220,42 @@ TEST_F(ReportDesignerWindow, SaveAsksForAFileOnlyWhenTheReportHasNone)
         EXPECT_EQ(back.SaveToBytes(), w->Report().SaveToBytes());
         delete w;
     }
+}
+
+// Open and Save As start in the last folder used for report files, kept in the settings
+// across windows; before there is one, in the current database's report folder (where the
+// wizard saves), not in the program's start folder.
+TEST_F(ReportDesignerWindow, TheFileDialogsStartInTheLastReportFolder)
+{
+    TManagerDatabase database;
+    database.ReportDir = home.filePath("db reports").toUtf8();
+    ChildWindowHooks().GetCurrentDatabase = [&database]() -> TMetaDatabase* { return &database; };
+    const auto unhook = qScopeGuard([] { ChildWindowHooks().GetCurrentDatabase = nullptr; });
+    GetAppSettings()->ReportDir.clear();
+    TdmBaseReportTool* w = Open();
+    ASSERT_NE(w, nullptr);
+    w->Designer()->aOpen->trigger();
+    database.ReportLastDir = home.filePath("db last").toUtf8();
+    w->Designer()->aOpen->trigger();
+    ASSERT_TRUE(QDir().mkpath(home.filePath("elsewhere")));
+    QFile::copy(home.filePath("one.fr3"), home.filePath("elsewhere/picked.fr3"));
+    openAnswer = home.filePath("elsewhere/picked.fr3");
+    w->Designer()->aOpen->trigger();
+    EXPECT_EQ(w->FileName(), openAnswer);
+    EXPECT_EQ(GetAppSettings()->ReportDir, home.filePath("elsewhere").toUtf8());
+    Edit(w);
+    saveAnswer = home.filePath("saved/as.fr3");
+    w->Designer()->aSaveAs->trigger();
+    EXPECT_EQ(GetAppSettings()->ReportDir, home.filePath("saved").toUtf8());
+    delete w;
+    // A new window starts where the last one left.
+    w = Open();
+    ASSERT_NE(w, nullptr);
+    openAnswer.clear();
+    w->Designer()->aOpen->trigger();
+    EXPECT_EQ(log.join(" / ").toStdString(), QStringList({"open in " + home.filePath("db reports"), "open in " + home.filePath("db last"),
+                                "open in " + home.filePath("db last"), "save in " + home.filePath("elsewhere") + " as picked.fr3",
+                                "open in " + home.filePath("saved")}).join(" / ").toStdString());
 }
 
 TEST_F(ReportDesignerWindow, AFileThatCannotBeReadShowsTheErrorAndChangesNothing)
