@@ -1,6 +1,7 @@
 #include "reports/BaseReportToolF.h"
 
 #include "reports/ReportLayout.h"
+#include "reports/engine/frxPreview.h"
 #include "widgets/print/PrintPreview.h"
 
 #include <QFileDialog>
@@ -71,6 +72,9 @@ void TfmBaseReportTool::SavePdf()
         return;
     if (FReport)
         FReport->WritePdf(file);
+    else if (auto* prepared = dynamic_cast<TfrxPreparedReport*>(FDocument))
+        // Prepared report pages hold their own paper, orientation and margins.
+        prepared->WritePdf(file);
     else if (FDocument)
         PrintDocumentToPdf(*FDocument, file, FPreview->Printer().pageLayout().pageSize().id(),
                            FPreview->Printer().pageLayout().orientation());

@@ -11,6 +11,9 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -841,6 +844,57 @@ TEST(ReportPages, StreamRoundTripCompositeAndRendering)
     EXPECT_TRUE(text[1].contains(QLatin1String("Row 3")));
     EXPECT_EQ(document.FindText(QStringLiteral("row 2"), 1), 1);
     EXPECT_EQ(document.FindText(QStringLiteral("missing")), -1);
+}
+
+// The printer and the PDF file take each page's paper as the preview shows it: a
+// landscape sheet stays landscape and its texts keep their place.
+TEST(ReportPages, PrintersAndPdfFilesTakeThePagesPaperAndOrientation)
+{
+    const struct {
+        const char* Case;
+        const char* Page;
+        double Width, Height; // mm
+    } cases[] = {
+        {"A4 portrait", R"(PaperWidth="210" PaperHeight="297")", 210, 297},
+        {"A4 landscape", R"(PaperWidth="297" PaperHeight="210" Orientation="poLandscape")", 297, 210},
+        {"A4 landscape by its orientation only", R"(PaperWidth="210" PaperHeight="297" Orientation="poLandscape")", 297, 210},
+        {"custom landscape", R"(PaperSize="256" PaperWidth="250" PaperHeight="100")", 250, 100},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Case);
+        TfrxReport report;
+        LoadXml(report, QStringLiteral(R"(<TfrxReport><TfrxReportPage Name="P" %1 LeftMargin="10" TopMargin="10" RightMargin="10" BottomMargin="10">
+  <TfrxReportTitle Name="T" Height="20"><TfrxMemoView Name="M" Left="400" Width="200" Height="20" Text="Far right"/></TfrxReportTitle>
+</TfrxReportPage></TfrxReport>)")
+                                .arg(QString::fromLatin1(c.Page)));
+        TfrxEngine engine(report);
+        ASSERT_TRUE(engine.Prepare());
+        TfrxPreparedReport document(&engine.PreviewPages());
+        QPrinter printer(QPrinter::HighResolution);
+        document.SetupPrinter(printer);
+        const QRectF full = printer.pageLayout().fullRect(QPageLayout::Millimeter);
+        EXPECT_NEAR(full.width(), c.Width, 0.5);
+        EXPECT_NEAR(full.height(), c.Height, 0.5);
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("page.pdf"));
+        ASSERT_EQ(document.WritePdf(pdf), 1);
+        QProcess info;
+        info.start(QStringLiteral("pdfinfo"), {pdf});
+        ASSERT_TRUE(info.waitForFinished(30000));
+        const QRegularExpressionMatch size =
+            QRegularExpression(QStringLiteral(R"re(Page size:\s+([\d.]+) x ([\d.]+) pts)re")).match(QString::fromUtf8(info.readAllStandardOutput()));
+        ASSERT_TRUE(size.hasMatch());
+        EXPECT_NEAR(size.captured(1).toDouble() * 25.4 / 72, c.Width, 0.5);
+        EXPECT_NEAR(size.captured(2).toDouble() * 25.4 / 72, c.Height, 0.5);
+        // The memo's left edge, 10 mm + 400 px in, is where pdftotext finds its text.
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+        ASSERT_TRUE(text.waitForFinished(30000));
+        const QRegularExpressionMatch word =
+            QRegularExpression(QStringLiteral(R"re(<word xMin="([\d.]+)"[^>]*>Far</word>)re")).match(QString::fromUtf8(text.readAllStandardOutput()));
+        ASSERT_TRUE(word.hasMatch());
+        EXPECT_NEAR(word.captured(1).toDouble() * 25.4 / 72, 10 + 400 / frxMmToPx + 2 / frxMmToPx, 2);
+    }
 }
 
 TEST(ReportLayout, RichViewShowsHighlightedSqlAndStretches)
