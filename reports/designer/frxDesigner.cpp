@@ -378,6 +378,12 @@ void TfrxDesigner::CreateActions()
     miEdit->setObjectName(QStringLiteral("miEdit"));
     aUndo = add(miEdit, "aUndo", QStringLiteral("&Undo"), QKeySequence::Undo, [this] { Undo(); });
     aRedo = add(miEdit, "aRedo", QStringLiteral("&Redo"), QKeySequence::Redo, [this] { Redo(); });
+    // Ctrl+Y and Ctrl+Shift+Z redo whatever the desktop's own key scheme is.
+    QList<QKeySequence> redoKeys = QKeySequence::keyBindings(QKeySequence::Redo);
+    for (const QKeySequence& key : {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)})
+        if (!redoKeys.contains(key))
+            redoKeys << key;
+    aRedo->setShortcuts(redoKeys);
     miEdit->addSeparator();
     aCut = add(miEdit, "aCut", QStringLiteral("Cu&t"), QKeySequence::Cut, [this] { CutSelection(); });
     aCopy = add(miEdit, "aCopy", QStringLiteral("&Copy"), QKeySequence::Copy, [this] { CopySelection(); });

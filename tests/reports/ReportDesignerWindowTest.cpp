@@ -424,6 +424,18 @@ TEST_F(ReportDesignerWindow, TheFileMenusKeysWorkOnThePage)
         QTest::keyClick(page, k.Key, Qt::ControlModifier);
         EXPECT_TRUE(k.Done()) << log.join(u'|').toStdString();
     }
+    // Ctrl+Z undoes; both Ctrl+Y and Ctrl+Shift+Z redo.
+    for (const Qt::KeyboardModifiers redo : {Qt::KeyboardModifiers(Qt::ControlModifier), Qt::ControlModifier | Qt::ShiftModifier}) {
+        SCOPED_TRACE(redo == Qt::ControlModifier ? "Ctrl+Y" : "Ctrl+Shift+Z");
+        Edit(w);
+        const QByteArray edited = w->Report().SaveToBytes();
+        QWidget* page = w->Designer()->Canvas();
+        page->setFocus();
+        QTest::keyClick(page, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_NE(w->Report().SaveToBytes(), edited);
+        QTest::keyClick(page, redo == Qt::ControlModifier ? Qt::Key_Y : Qt::Key_Z, redo);
+        EXPECT_EQ(w->Report().SaveToBytes(), edited);
+    }
 }
 
 } // namespace
