@@ -17,6 +17,7 @@ namespace harlock {
 
 std::function<void(TfmBaseReportTool* window)> ReportPreviewRunner;
 std::function<void(TReportDocument* report)> ReportPrintRunner;
+std::function<QString(QWidget* parent)> ReportPdfFileChooser;
 
 TfmBaseReportTool::TfmBaseReportTool(QWidget* parent) : QDialog(parent)
 {
@@ -66,8 +67,9 @@ void TfmBaseReportTool::SetDocument(TPrintDocument* document)
 
 void TfmBaseReportTool::SavePdf()
 {
-    const QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Save as PDF"), QString(),
-                                                      QStringLiteral("PDF files (*.pdf)"));
+    const QString file = ReportPdfFileChooser ? ReportPdfFileChooser(this)
+                                              : QFileDialog::getSaveFileName(this, QStringLiteral("Save as PDF"), QString(),
+                                                                             QStringLiteral("PDF files (*.pdf)"));
     if (file.isEmpty())
         return;
     if (FReport)

@@ -463,10 +463,7 @@ TEST(ReportLayout, AggregatesSumTheirGroupsDetailsAndTheWholeReport)
     engine.AddDataSet(&orders.DataSet);
     engine.AddDataSet(&detail);
     ASSERT_TRUE(engine.Prepare());
-    QStringList seen;
-    for (const auto& [text, rect] : Texts(engine.PreviewPages(), 0))
-        seen << text;
-    EXPECT_EQ(seen, QStringList({"Ann", "Order 1 running 12.5", "Item 2", "Item 3", "Items 2 qty 5",
+    EXPECT_EQ(engine.PreviewPages().PageTexts(0), QStringList({"Ann", "Order 1 running 12.5", "Item 2", "Item 3", "Items 2 qty 5",
                                  "Order 2 running 112.75", "Ann sum 112.75 n 2 avg 56.375 min 12.5 max 100.25",
                                  "Bob", "Order 3 running 119.75", "Item 5", "Items 1 qty 5",
                                  "Order 5 running 119.75", "Item 1", "Item 1", "Item 1", "Items 3 qty 3",

@@ -1,17 +1,15 @@
 // The modal report preview: pages prepared by the caller are shown as they are, a report
 // without them is prepared once; a nil report opens nothing.
+#include "reports/BaseReportToolF.h"
 #include "reports/BaseReportViewerF.h"
 #include "reports/engine/frxDocument.h"
 #include "tests/reports/PdfText.h"
 #include "widgets/print/PrintPreview.h"
 
-#include <QApplication>
-#include <QFileDialog>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -104,21 +102,16 @@ TEST(ReportViewer, SaveAsPdfKeepsThePagesPaperAndOrientation)
     bool answered = false;
     ReportViewerRunner = [&](TfmBaseReportViewer* window) {
         ASSERT_TRUE(window->ShowReport());
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-                poll.stop();
-                answered = true;
-                dialog->selectFile(pdf);
-                QMetaObject::invokeMethod(dialog, "accept");
-            }
-        });
-        poll.start(10);
+        ReportPdfFileChooser = [&](QWidget* parent) {
+            answered = parent == window;
+            return pdf;
+        };
         window->buPdf->click();
         window->close();
     };
     ShowReportViewer(&report);
     ReportViewerRunner = nullptr;
+    ReportPdfFileChooser = nullptr;
     ASSERT_TRUE(answered);
     const QStringList pages = test::PdfPages(pdf);
     ASSERT_EQ(pages.size(), 1);
