@@ -1,6 +1,7 @@
 #include "reports/BaseReportToolDm.h"
 
 #include "foundation/locale/LanguageSource.h"
+#include "metamodel/core/MetaDatabases.h"
 #include "metamodel/servers/CreatorNames.h"
 #include "metamodel/servers/ServerKind.h"
 #include "reports/BaseEditReportF.h"
@@ -28,10 +29,19 @@ QString ReportFilter()
     return Loc("sReportFiles", "Report Files") + QStringLiteral(" (*.fr3)");
 }
 
-QString ReportFolder()
+// The last folder used for report files; before there is one, the report folder of the
+// database (the window's, else the current one), where the wizard saves its files.
+QString ReportFolder(TMetaDatabase* database)
 {
-    TIBAppSettings* settings = GetAppSettings();
-    return settings ? QString::fromUtf8(settings->ReportDir) : QString();
+    if (TIBAppSettings* settings = GetAppSettings(); settings && !settings->ReportDir.trimmed().isEmpty())
+        return QString::fromUtf8(settings->ReportDir.trimmed());
+    if (!database && ChildWindowHooks().GetCurrentDatabase)
+        database = ChildWindowHooks().GetCurrentDatabase();
+    if (auto* managed = qobject_cast<TManagerDatabase*>(database))
+        for (const QByteArray& folder : {managed->ReportLastDir, managed->ReportDir})
+            if (!folder.trimmed().isEmpty())
+                return QString::fromUtf8(folder.trimmed());
+    return {};
 }
 
 void SetReportFolder(const QString& file)
@@ -153,7 +163,7 @@ void TdmBaseReportTool::OpenReport()
 {
     if (!CheckSaved())
         return;
-    const QString folder = ReportFolder();
+    const QString folder = ReportFolder(GetDatabase());
     const QString file = ReportToolDialogs().OpenFile
                              ? ReportToolDialogs().OpenFile(folder)
                              : QFileDialog::getOpenFileName(this, QStringLiteral("Open Report"), folder, ReportFilter());
@@ -233,7 +243,7 @@ bool TdmBaseReportTool::SaveReport()
 
 bool TdmBaseReportTool::SaveReportAs()
 {
-    const QString folder = ReportFolder();
+    const QString folder = ReportFolder(GetDatabase());
     const QString proposed = FFileName.isEmpty() ? QString() : QFileInfo(FFileName).fileName();
     QString file = ReportToolDialogs().SaveFile
                        ? ReportToolDialogs().SaveFile(folder, proposed)

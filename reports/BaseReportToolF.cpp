@@ -1,6 +1,7 @@
 #include "reports/BaseReportToolF.h"
 
 #include "reports/ReportLayout.h"
+#include "reports/engine/frxPreview.h"
 #include "widgets/print/PrintPreview.h"
 
 #include <QFileDialog>
@@ -16,6 +17,7 @@ namespace harlock {
 
 std::function<void(TfmBaseReportTool* window)> ReportPreviewRunner;
 std::function<void(TReportDocument* report)> ReportPrintRunner;
+std::function<QString(QWidget* parent)> ReportPdfFileChooser;
 
 TfmBaseReportTool::TfmBaseReportTool(QWidget* parent) : QDialog(parent)
 {
@@ -65,12 +67,16 @@ void TfmBaseReportTool::SetDocument(TPrintDocument* document)
 
 void TfmBaseReportTool::SavePdf()
 {
-    const QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Save as PDF"), QString(),
-                                                      QStringLiteral("PDF files (*.pdf)"));
+    const QString file = ReportPdfFileChooser ? ReportPdfFileChooser(this)
+                                              : QFileDialog::getSaveFileName(this, QStringLiteral("Save as PDF"), QString(),
+                                                                             QStringLiteral("PDF files (*.pdf)"));
     if (file.isEmpty())
         return;
     if (FReport)
         FReport->WritePdf(file);
+    else if (auto* prepared = dynamic_cast<TfrxPreparedReport*>(FDocument))
+        // Prepared report pages hold their own paper, orientation and margins.
+        prepared->WritePdf(file);
     else if (FDocument)
         PrintDocumentToPdf(*FDocument, file, FPreview->Printer().pageLayout().pageSize().id(),
                            FPreview->Printer().pageLayout().orientation());

@@ -48,6 +48,9 @@ private:
     TPrintPreview* FPreview = nullptr;
 };
 
+// The PDF file Save as PDF writes (empty: cancelled); the save dialog when not set, a test
+// may answer it.
+extern std::function<QString(QWidget* parent)> ReportPdfFileChooser;
 // Shows a report in the modal report window.
 void ShowReportPreview(TReportDocument* report, QWidget* parent);
 // What ShowReportPreview runs the window with (exec when not set); a test may drive it.

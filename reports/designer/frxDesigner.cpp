@@ -378,6 +378,12 @@ void TfrxDesigner::CreateActions()
     miEdit->setObjectName(QStringLiteral("miEdit"));
     aUndo = add(miEdit, "aUndo", QStringLiteral("&Undo"), QKeySequence::Undo, [this] { Undo(); });
     aRedo = add(miEdit, "aRedo", QStringLiteral("&Redo"), QKeySequence::Redo, [this] { Redo(); });
+    // Ctrl+Y and Ctrl+Shift+Z redo whatever the desktop's own key scheme is.
+    QList<QKeySequence> redoKeys = QKeySequence::keyBindings(QKeySequence::Redo);
+    for (const QKeySequence& key : {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)})
+        if (!redoKeys.contains(key))
+            redoKeys << key;
+    aRedo->setShortcuts(redoKeys);
     miEdit->addSeparator();
     aCut = add(miEdit, "aCut", QStringLiteral("Cu&t"), QKeySequence::Cut, [this] { CutSelection(); });
     aCopy = add(miEdit, "aCopy", QStringLiteral("&Copy"), QKeySequence::Copy, [this] { CopySelection(); });
@@ -1379,6 +1385,20 @@ TfrxComponent* TfrxDesignerCanvas::BandAt(QPointF point) const
     return nullptr;
 }
 
+TfrxComponent* TfrxDesignerCanvas::CaptionAt(QPointF point) const
+{
+    TfrxComponent* page = FDesigner->CurrentPage();
+    if (!page || FDesigner->IsDataPageShown())
+        return nullptr;
+    for (const auto& band : page->Objects)
+        if (frxIsBand(band->ClassName)) {
+            const QRectF r = BandRect(*band);
+            if (QRectF(r.left(), r.top() - CaptionHeight, r.width(), CaptionHeight).contains(point))
+                return band.get();
+        }
+    return nullptr;
+}
+
 TfrxComponent* TfrxDesignerCanvas::ObjectAt(QPointF point) const
 {
     TfrxComponent* page = FDesigner->CurrentPage();
@@ -1596,8 +1616,13 @@ void TfrxDesignerCanvas::mousePressEvent(QMouseEvent* event)
     }
     TfrxComponent* object = ObjectAt(p);
     TfrxComponent* band = object ? object->Parent : BandAt(p);
-    if (band && frxIsBand(band->ClassName))
-        FDesigner->SetInsertPoint(band, ToBand(*band, p));
+    // A band's caption strip stands for the band.
+    if (!band)
+        band = CaptionAt(p);
+    if (band && frxIsBand(band->ClassName)) {
+        const QPointF at = ToBand(*band, p);
+        FDesigner->SetInsertPoint(band, QPointF(at.x(), std::max(0.0, at.y())));
+    }
     QList<TfrxComponent*> selection = FDesigner->Selection();
     if (object) {
         if (event->modifiers() & Qt::ShiftModifier) {

@@ -277,6 +277,8 @@ public:
     QRectF ObjectRect(const TfrxComponent& object) const;
     // The band at a widget point (caption strip excluded), or nullptr.
     TfrxComponent* BandAt(QPointF point) const;
+    // The band whose caption strip holds a widget point, or nullptr.
+    TfrxComponent* CaptionAt(QPointF point) const;
     // The topmost object at a widget point, or nullptr.
     TfrxComponent* ObjectAt(QPointF point) const;
     // A widget point as a position inside a band.

@@ -108,6 +108,8 @@ struct TfrxEngine::TDataBand {
     TfrxComponent* Footer = nullptr;
     std::vector<TGroup> Groups;
     std::vector<std::unique_ptr<TDataBand>> Details;
+    // The aggregates that take each row it prints.
+    std::vector<TfrxAggregate*> Aggregates;
 };
 
 struct TfrxEngine::TPageBands {
@@ -436,6 +438,7 @@ void TfrxEngine::RunPass(bool final)
     FOut = nullptr;
     if (final)
         FPages.Clear();
+    FAggregateResets.clear();
     const std::vector<TfrxComponent*> pages = FReport.Pages();
     std::vector<std::unique_ptr<TPageBands>> bands;
     for (TfrxComponent* page : pages) {
@@ -527,6 +530,59 @@ void TfrxEngine::BuildPageBands(TfrxComponent& page, TPageBands& out)
                 }
         }
     }
+    BindAggregates(out, bands, inOrder);
+}
+
+void TfrxEngine::BindAggregates(TPageBands& out, const std::vector<TfrxComponent*>& bands,
+                                const std::vector<TDataBand*>& dataBands)
+{
+    // The data band a band belongs to: its own, the one it heads or foots, else the first
+    // master (the title, the summary, the page's header and footer).
+    const auto owner = [&](const TfrxComponent* band) -> TDataBand* {
+        for (TDataBand* d : dataBands) {
+            if (!d)
+                continue;
+            if (d->Band == band || d->Header == band || d->Footer == band)
+                return d;
+            for (const TGroup& g : d->Groups)
+                if (g.Header == band || g.Footer == band)
+                    return d;
+        }
+        return out.Masters.empty() ? nullptr : out.Masters.front().get();
+    };
+    for (TfrxComponent* band : bands) {
+        for (const auto& object : band->Objects) {
+            TCompiled& c = Compiled(*object);
+            if (c.Kind != TCompiled::kMemo)
+                continue;
+            for (TfrxAggregate* aggregate : c.Text.Aggregates()) {
+                TDataBand* data = nullptr;
+                if (aggregate->Band.isEmpty()) {
+                    data = owner(band);
+                } else {
+                    for (TDataBand* d : dataBands)
+                        if (d && d->Band->Name().compare(aggregate->Band, Qt::CaseInsensitive) == 0)
+                            data = d;
+                }
+                if (!data)
+                    ObjectError(*object, aggregate->Band.isEmpty()
+                                             ? QStringLiteral("%1 has no data band").arg(aggregate->Function())
+                                             : QStringLiteral("the data band \"%1\" of %2 is not found")
+                                                   .arg(aggregate->Band, aggregate->Function()));
+                aggregate->Reset();
+                data->Aggregates.push_back(aggregate);
+                if (!aggregate->Running() && !IsDataBand(band->ClassName))
+                    FAggregateResets[band].push_back(aggregate);
+            }
+        }
+    }
+}
+
+void TfrxEngine::ResetAggregates(const TfrxComponent& band)
+{
+    if (const auto it = FAggregateResets.find(&band); it != FAggregateResets.end())
+        for (TfrxAggregate* aggregate : it->second)
+            aggregate->Reset();
 }
 
 void TfrxEngine::RunPage(TfrxComponent& page, TPageBands& bands)
@@ -601,6 +657,7 @@ void TfrxEngine::EndPage()
             EmitBand(footer, FLeft + Compiled(footer).Left, FPaperHeight - FBottom - footer.Height(), h, BandWidth(footer),
                      texts);
         }
+        ResetAggregates(footer);
     }
     FPageOpen = false;
     if (FFinal && OnPageFinished) {
@@ -680,6 +737,8 @@ void TfrxEngine::ShowBand(TfrxComponent* band, bool checkFilter)
     if (!band)
         return;
     Yield();
+    // What the band's aggregates gathered starts again once it has printed.
+    const auto reset = qScopeGuard([this, band] { ResetAggregates(*band); });
     if (checkFilter && !Filtered(*band))
         return;
     std::vector<QString> texts;
@@ -778,6 +837,13 @@ void TfrxEngine::RunDataBand(TDataBand& d)
         }
         any = true;
         FLine = ++line;
+        for (TfrxAggregate* aggregate : d.Aggregates) {
+            try {
+                aggregate->Add(*this);
+            } catch (const EfrxExpressionError& e) {
+                ObjectError(*d.Band, e.Message());
+            }
+        }
         ShowBand(d.Band, false);
         for (auto& detail : d.Details) {
             if (detail->DataSet) {

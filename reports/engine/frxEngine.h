@@ -84,6 +84,11 @@ private:
 
     void RunPass(bool final);
     void BuildPageBands(TfrxComponent& page, TPageBands& out);
+    // The aggregates the memos of the page's bands show, tied to the data bands whose rows
+    // they take and to the bands after which they start again.
+    void BindAggregates(TPageBands& out, const std::vector<TfrxComponent*>& bands,
+                        const std::vector<TDataBand*>& dataBands);
+    void ResetAggregates(const TfrxComponent& band);
     void RunPage(TfrxComponent& page, TPageBands& bands);
     void RunDataBand(TDataBand& band);
     void StartPage(TfrxComponent* title);
@@ -120,6 +125,8 @@ private:
     QHash<QString, TfrxDataSet*> FNamesAsWritten;
     // While the footers of ending groups print: the row each dataset showed last, by field.
     QHash<TfrxDataSet*, QHash<QString, QVariant>> FHeldRows;
+    // The aggregates that start again once a band has printed.
+    std::unordered_map<const TfrxComponent*, std::vector<TfrxAggregate*>> FAggregateResets;
     TfrxPreviewPages FPages;
     std::unordered_map<const TfrxComponent*, std::unique_ptr<TCompiled>> FCompiled;
     std::unordered_map<const TfrxComponent*, std::unordered_map<QString, TfrxExpression>> FExpressions;

@@ -14,6 +14,7 @@ enum class TfrxOp {
     Now,
     Today,
     Time,
+    Aggregate,
     Negate,
     Not,
     Add,
@@ -37,6 +38,8 @@ struct TfrxExprNode {
     QVariant Value;
     QString DataSet, Name;
     std::unique_ptr<TfrxExprNode> Left, Right;
+    // Owned by the expression.
+    TfrxAggregate* Aggregate = nullptr;
 
     TfrxExprNode() = default;
     ~TfrxExprNode();
@@ -84,9 +87,20 @@ TNode MakeNode(TfrxOp op, TNode left = {}, TNode right = {})
     return n;
 }
 
+bool IsAggregateFunction(const QString& name)
+{
+    for (const char* f : {"SUM", "AVG", "MIN", "MAX", "COUNT"})
+        if (name.compare(QLatin1String(f), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 class TParser {
 public:
-    explicit TParser(const QString& text) : FText(text) {}
+    TParser(const QString& text, std::vector<std::unique_ptr<TfrxAggregate>>& aggregates)
+        : FText(text), FAggregates(aggregates)
+    {
+    }
 
     TNode ParseAll()
     {
@@ -364,8 +378,46 @@ private:
                 n->Name = ParseName();
             return n;
         }
-        Q_UNUSED(bracketed);
+        if (!bracketed && IsAggregateFunction(name)) {
+            SkipBlanks();
+            if (FPos < FText.size() && FText[FPos] == QLatin1Char('('))
+                return ParseAggregate(name.toUpper());
+        }
         return NameNode(name);
+    }
+
+    TNode ParseAggregate(const QString& function)
+    {
+        if (FInAggregate)
+            Fail(QStringLiteral("%1 inside an aggregate").arg(function));
+        TDepth depth(*this);
+        ++FPos;
+        auto aggregate = std::make_unique<TfrxAggregate>(FText, function);
+        const bool count = function == QLatin1String("COUNT");
+        bool band = count;
+        if (!count) {
+            FInAggregate = true;
+            aggregate->SetArgument(ParseOr());
+            FInAggregate = false;
+            band = Symbol(QLatin1String(","));
+        }
+        SkipBlanks();
+        if (band && !(count && FPos < FText.size() && FText[FPos] == QLatin1Char(')'))) {
+            aggregate->Band = ParseName();
+            if (Symbol(QLatin1String(","))) {
+                SkipBlanks();
+                if (FPos >= FText.size() || !FText[FPos].isDigit())
+                    Fail(QStringLiteral("the flags of %1 are not a number").arg(function));
+                TNode flags = ParseNumber();
+                aggregate->Flags = flags->Value.toInt();
+            }
+        }
+        if (!Symbol(QLatin1String(")")))
+            Fail(QStringLiteral("\")\" is missing"));
+        auto n = MakeNode(TfrxOp::Aggregate);
+        n->Aggregate = aggregate.get();
+        FAggregates.push_back(std::move(aggregate));
+        return n;
     }
 
     static TNode NameNode(const QString& name)
@@ -388,8 +440,10 @@ private:
     }
 
     const QString& FText;
+    std::vector<std::unique_ptr<TfrxAggregate>>& FAggregates;
     qsizetype FPos = 0;
     int FDepth = 0;
+    bool FInAggregate = false;
 };
 
 bool IsNumber(const QVariant& v, double& out)
@@ -449,6 +503,16 @@ public:
         return value;
     }
 
+    // For the aggregates: a + b, a < b, and a value as a number (raises for others).
+    QVariant Plus(const QVariant& a, const QVariant& b) const { return Arith(TfrxOp::Add, a, b); }
+    bool Less(const QVariant& a, const QVariant& b) const { return Compare(TfrxOp::Less, a, b).toBool(); }
+    QVariant Numeric(const QVariant& v) const
+    {
+        if (IsInteger(v))
+            return v.toLongLong();
+        return Number(v);
+    }
+
 private:
     static bool IsBinary(TfrxOp op) { return op >= TfrxOp::Add; }
 
@@ -477,6 +541,8 @@ private:
             return FContext.Now().date();
         case TfrxOp::Time:
             return FContext.Now().time();
+        case TfrxOp::Aggregate:
+            return n.Aggregate->Value();
         case TfrxOp::Negate: {
             const QVariant v = Eval(*n.Left);
             if (IsInteger(v)) {
@@ -719,6 +785,55 @@ bool frxValueBool(const QVariant& value)
     }
 }
 
+TfrxAggregate::TfrxAggregate(const QString& text, const QString& function) : FText(text), FFunction(function) {}
+
+TfrxAggregate::~TfrxAggregate() = default;
+
+void TfrxAggregate::SetArgument(std::unique_ptr<TfrxExprNode> argument)
+{
+    FArgument = std::move(argument);
+}
+
+void TfrxAggregate::Reset()
+{
+    FSum = FMin = FMax = QVariant();
+    FRows = FValues = 0;
+}
+
+void TfrxAggregate::Add(TfrxExpressionContext& context)
+{
+    ++FRows;
+    if (!FArgument)
+        return;
+    TEvaluator evaluator(FText, context);
+    const QVariant value = evaluator.Eval(*FArgument);
+    if (!value.isValid())
+        return;
+    ++FValues;
+    if (FFunction == QLatin1String("MIN") || FFunction == QLatin1String("MAX")) {
+        if (!FMin.isValid() || evaluator.Less(value, FMin))
+            FMin = value;
+        if (!FMax.isValid() || evaluator.Less(FMax, value))
+            FMax = value;
+        return;
+    }
+    const QVariant number = evaluator.Numeric(value);
+    FSum = FSum.isValid() ? evaluator.Plus(FSum, number) : number;
+}
+
+QVariant TfrxAggregate::Value() const
+{
+    if (FFunction == QLatin1String("COUNT"))
+        return FRows;
+    if (FFunction == QLatin1String("MIN"))
+        return FMin;
+    if (FFunction == QLatin1String("MAX"))
+        return FMax;
+    if (FFunction == QLatin1String("AVG"))
+        return FValues > 0 ? FSum.toDouble() / double(FValues) : 0.0;
+    return FSum.isValid() ? FSum : QVariant(qlonglong(0));
+}
+
 TfrxExpression::TfrxExpression() = default;
 TfrxExpression::~TfrxExpression() = default;
 TfrxExpression::TfrxExpression(TfrxExpression&&) noexcept = default;
@@ -727,7 +842,7 @@ TfrxExpression& TfrxExpression::operator=(TfrxExpression&&) noexcept = default;
 TfrxExpression::TfrxExpression(const QString& text) : FText(text)
 {
     if (!text.trimmed().isEmpty())
-        FRoot = TParser(FText).ParseAll();
+        FRoot = TParser(FText, FAggregates).ParseAll();
 }
 
 QVariant TfrxExpression::Evaluate(TfrxExpressionContext& context) const
@@ -783,6 +898,16 @@ TfrxTextTemplate::TfrxTextTemplate(const QString& text)
     }
     if (!literal.isEmpty())
         FParts.push_back({literal, nullptr});
+}
+
+std::vector<TfrxAggregate*> TfrxTextTemplate::Aggregates() const
+{
+    std::vector<TfrxAggregate*> out;
+    for (const TPart& part : FParts)
+        if (part.Expression)
+            for (const auto& aggregate : part.Expression->Aggregates())
+                out.push_back(aggregate.get());
+    return out;
 }
 
 QString TfrxTextTemplate::Expand(TfrxExpressionContext& context) const

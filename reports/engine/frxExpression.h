@@ -12,12 +12,15 @@
 //   term       := unary { ("*" | "/" | "div" | "mod") unary }
 //   unary      := ("-" | "+") unary | primary
 //   primary    := number | 'string' | "(" expression ")" | "<" reference ">" | reference
-//   reference  := name [ "." ( name | "\"" field "\"" ) ]
+//   reference  := name [ "." ( name | "\"" field "\"" ) ] | aggregate
+//   aggregate  := ("SUM" | "AVG" | "MIN" | "MAX") "(" expression [ "," band [ "," flags ] ] ")"
+//               | "COUNT" "(" band [ "," flags ] ")"
 //
 // Names are case-insensitive and may end with "#" (Page#, TotalPages#, Line#); a name
 // with a dot names a field of a dataset; Date and Time are the preparation's moment;
 // True and False are the truth values; any other name is a variable the host answers.
-// Inside "<…>" a plain name may hold blanks.
+// Inside "<…>" a plain name may hold blanks. An aggregate gives the value the preparation
+// gathered over the rows of a data band (see TfrxAggregate).
 
 #include "foundation/util/Exception.h"
 #include "platform/Clock.h"
@@ -48,6 +51,39 @@ public:
 
 struct TfrxExprNode;
 
+// One aggregate call of an expression. The preparation adds the value of the argument for
+// each row the data band prints (NULLs left out but by COUNT, which counts the rows) and
+// starts again after the band that shows it has printed; a running total (flag 2) goes on.
+class TfrxAggregate {
+public:
+    TfrxAggregate(const QString& text, const QString& function);
+    ~TfrxAggregate();
+    TfrxAggregate(const TfrxAggregate&) = delete;
+    TfrxAggregate& operator=(const TfrxAggregate&) = delete;
+
+    // SUM, AVG, MIN, MAX or COUNT.
+    const QString& Function() const { return FFunction; }
+    // The data band named; empty: the one the showing band belongs to.
+    QString Band;
+    int Flags = 0;
+    bool Running() const { return (Flags & 2) != 0; }
+
+    void Reset();
+    // Takes the argument's value for the current row; raises EfrxExpressionError.
+    void Add(TfrxExpressionContext& context);
+    // SUM and COUNT of no rows are 0, AVG 0, MIN and MAX NULL.
+    QVariant Value() const;
+
+    // The parsed value expression (none for COUNT).
+    void SetArgument(std::unique_ptr<TfrxExprNode> argument);
+
+private:
+    QString FText, FFunction;
+    std::unique_ptr<TfrxExprNode> FArgument;
+    QVariant FSum, FMin, FMax;
+    qlonglong FRows = 0, FValues = 0;
+};
+
 // A parsed expression; parsing raises EfrxExpressionError for bad syntax.
 class TfrxExpression {
 public:
@@ -63,10 +99,13 @@ public:
     // an unknown name, operands that do not fit the operator).
     QVariant Evaluate(TfrxExpressionContext& context) const;
     bool EvaluateBool(TfrxExpressionContext& context) const;
+    // The aggregate calls, in the order they are written.
+    const std::vector<std::unique_ptr<TfrxAggregate>>& Aggregates() const { return FAggregates; }
 
 private:
     QString FText;
     std::unique_ptr<TfrxExprNode> FRoot;
+    std::vector<std::unique_ptr<TfrxAggregate>> FAggregates;
 };
 
 // The text shown for a value.
@@ -81,6 +120,8 @@ public:
     explicit TfrxTextTemplate(const QString& text);
     QString Expand(TfrxExpressionContext& context) const;
     bool HasExpressions() const { return FHasExpressions; }
+    // The aggregate calls of all its expressions.
+    std::vector<TfrxAggregate*> Aggregates() const;
 
 private:
     struct TPart {

@@ -298,6 +298,44 @@ TEST(ReportDesigner, AClickThatMovesNothingLeavesNoUndoStep)
     EXPECT_EQ(f.designer.Selection(), QList<TfrxComponent*>{f.Find("Title")});
 }
 
+// A click on a band's caption strip selects the band as a click on its body does: the
+// inspector shows the band, and a memo inserted then goes to the band's top.
+TEST(ReportDesigner, AClickOnABandsCaptionSelectsTheBand)
+{
+    struct {
+        const char* Case;
+        double Dy; // from the band's top; negative inside the caption strip
+    } const cases[] = {
+        {"caption strip", -TfrxDesignerCanvas::CaptionHeight / 2},
+        {"caption strip's top, past the grip of the band above", -TfrxDesignerCanvas::CaptionHeight + 4},
+        {"band body", 30},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Case);
+        TDesignerFixture f;
+        TfrxComponent* band = f.Find("MasterData1");
+        const QRectF r = f.designer.Canvas()->BandRect(*band);
+        QTest::mouseClick(f.designer.Canvas(), Qt::LeftButton, {}, QPointF(r.left() + 241, r.top() + c.Dy).toPoint());
+        EXPECT_EQ(f.designer.Selection(), QList<TfrxComponent*>{band});
+        EXPECT_EQ(f.designer.TargetBand(), band);
+        TcxVerticalGridRow* name = f.designer.Inspector()->RowByName(QStringLiteral("Name"));
+        ASSERT_NE(name, nullptr);
+        EXPECT_EQ(name->Value().toString(), QStringLiteral("MasterData1"));
+        EXPECT_NE(f.designer.Inspector()->RowByName(QStringLiteral("DataSet")), nullptr);
+        EXPECT_FALSE(f.designer.CanUndo());
+        f.designer.aInsertMemo->trigger();
+        TfrxComponent* memo = f.Find("Memo2");
+        ASSERT_NE(memo, nullptr);
+        EXPECT_EQ(memo->Parent, band);
+        EXPECT_GE(memo->PropFloat(QStringLiteral("Top"), 0), 0);
+    }
+    // The strip of the band below another is that band's, not the one above.
+    TDesignerFixture f;
+    const QRectF title = f.designer.Canvas()->BandRect(*f.Find("ReportTitle1"));
+    QTest::mouseClick(f.designer.Canvas(), Qt::LeftButton, {}, QPointF(title.left() + 241, title.bottom() + 9).toPoint());
+    EXPECT_EQ(f.designer.Selection(), QList<TfrxComponent*>{f.Find("MasterData1")});
+}
+
 TEST(ReportDesigner, CopyAndPasteCarryObjectsAsReportXML)
 {
     TDesignerFixture f;

@@ -2,6 +2,7 @@
 // answered by stand-ins: one window only, when Save asks for a file, files that cannot be
 // read, and the question before unsaved changes are lost.
 #include "platform/DeferredDeleteHold.h"
+#include "metamodel/core/MetaDatabases.h"
 #include "reports/BaseEditReportF.h"
 #include "reports/BaseReportToolDm.h"
 #include "reports/BaseReportViewerF.h"
@@ -17,6 +18,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QPointer>
 #include <QScopeGuard>
@@ -220,6 +222,42 @@ TEST_F(ReportDesignerWindow, SaveAsksForAFileOnlyWhenTheReportHasNone)
     }
 }
 
+// Open and Save As start in the last folder used for report files, kept in the settings
+// across windows; before there is one, in the current database's report folder (where the
+// wizard saves), not in the program's start folder.
+TEST_F(ReportDesignerWindow, TheFileDialogsStartInTheLastReportFolder)
+{
+    TManagerDatabase database;
+    database.ReportDir = home.filePath("db reports").toUtf8();
+    ChildWindowHooks().GetCurrentDatabase = [&database]() -> TMetaDatabase* { return &database; };
+    const auto unhook = qScopeGuard([] { ChildWindowHooks().GetCurrentDatabase = nullptr; });
+    GetAppSettings()->ReportDir.clear();
+    TdmBaseReportTool* w = Open();
+    ASSERT_NE(w, nullptr);
+    w->Designer()->aOpen->trigger();
+    database.ReportLastDir = home.filePath("db last").toUtf8();
+    w->Designer()->aOpen->trigger();
+    ASSERT_TRUE(QDir().mkpath(home.filePath("elsewhere")));
+    QFile::copy(home.filePath("one.fr3"), home.filePath("elsewhere/picked.fr3"));
+    openAnswer = home.filePath("elsewhere/picked.fr3");
+    w->Designer()->aOpen->trigger();
+    EXPECT_EQ(w->FileName(), openAnswer);
+    EXPECT_EQ(GetAppSettings()->ReportDir, home.filePath("elsewhere").toUtf8());
+    Edit(w);
+    saveAnswer = home.filePath("saved/as.fr3");
+    w->Designer()->aSaveAs->trigger();
+    EXPECT_EQ(GetAppSettings()->ReportDir, home.filePath("saved").toUtf8());
+    delete w;
+    // A new window starts where the last one left.
+    w = Open();
+    ASSERT_NE(w, nullptr);
+    openAnswer.clear();
+    w->Designer()->aOpen->trigger();
+    EXPECT_EQ(log.join(" / ").toStdString(), QStringList({"open in " + home.filePath("db reports"), "open in " + home.filePath("db last"),
+                                "open in " + home.filePath("db last"), "save in " + home.filePath("elsewhere") + " as picked.fr3",
+                                "open in " + home.filePath("saved")}).join(" / ").toStdString());
+}
+
 TEST_F(ReportDesignerWindow, AFileThatCannotBeReadShowsTheErrorAndChangesNothing)
 {
     TdmBaseReportTool* w = Open();
@@ -385,6 +423,18 @@ TEST_F(ReportDesignerWindow, TheFileMenusKeysWorkOnThePage)
         page->setFocus();
         QTest::keyClick(page, k.Key, Qt::ControlModifier);
         EXPECT_TRUE(k.Done()) << log.join(u'|').toStdString();
+    }
+    // Ctrl+Z undoes; both Ctrl+Y and Ctrl+Shift+Z redo.
+    for (const Qt::KeyboardModifiers redo : {Qt::KeyboardModifiers(Qt::ControlModifier), Qt::ControlModifier | Qt::ShiftModifier}) {
+        SCOPED_TRACE(redo == Qt::ControlModifier ? "Ctrl+Y" : "Ctrl+Shift+Z");
+        Edit(w);
+        const QByteArray edited = w->Report().SaveToBytes();
+        QWidget* page = w->Designer()->Canvas();
+        page->setFocus();
+        QTest::keyClick(page, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_NE(w->Report().SaveToBytes(), edited);
+        QTest::keyClick(page, redo == Qt::ControlModifier ? Qt::Key_Y : Qt::Key_Z, redo);
+        EXPECT_EQ(w->Report().SaveToBytes(), edited);
     }
 }
 

@@ -11,6 +11,9 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -427,6 +430,101 @@ TEST(ReportLayout, GroupsBreakWithFootersAndDetailsFollowTheirMaster)
     EXPECT_DOUBLE_EQ(FindText(engine.PreviewPages(), 0, QStringLiteral("Item a #1"))->Rect.left(), 10 * frxMmToPx + 20);
 }
 
+// Aggregates gather the rows their data band prints: a group footer's start again with
+// each group, a detail footer's with each master row, the summary's and a running total's
+// go over the whole report; filtered rows and NULLs are left out.
+TEST(ReportLayout, AggregatesSumTheirGroupsDetailsAndTheWholeReport)
+{
+    TfrxReport report;
+    LoadXml(report, QStringLiteral(R"(<TfrxReport>%1
+  <TfrxGroupHeader Name="GH" Top="20" Height="20" Condition="Orders.&quot;CUSTOMER&quot;"><TfrxMemoView Name="GHM" Width="200" Height="20" Text="[Orders.&quot;CUSTOMER&quot;]"/></TfrxGroupHeader>
+  <TfrxMasterData Name="MD" Top="60" Height="20" DataSet="Orders" Filter="&lt;Orders.&quot;ID&quot;&gt; &lt;&gt; 4"><TfrxMemoView Name="M" Width="300" Height="20" Text="Order [Orders.&quot;ID&quot;] running [SUM(&lt;Orders.&quot;AMOUNT&quot;&gt;, MD, 2)]"/></TfrxMasterData>
+  <TfrxDetailData Name="DD" Top="100" Height="20" DataSet="Items"><TfrxMemoView Name="D" Width="200" Height="20" Text="Item [Items.&quot;QTY&quot;]"/></TfrxDetailData>
+  <TfrxFooter Name="DF" Top="140" Height="20"><TfrxMemoView Name="DFM" Width="300" Height="20" Text="Items [COUNT()] qty [SUM(Items.&quot;QTY&quot;)]"/></TfrxFooter>
+  <TfrxGroupFooter Name="GF" Top="180" Height="20"><TfrxMemoView Name="GFM" Width="400" Height="20" Text="[Orders.&quot;CUSTOMER&quot;] sum [SUM(&lt;Orders.&quot;AMOUNT&quot;&gt;,MD)] n [COUNT(MD)] avg [AVG(&lt;Orders.&quot;AMOUNT&quot;&gt;)] min [MIN(&lt;Orders.&quot;AMOUNT&quot;&gt;)] max [max(&lt;Orders.&quot;AMOUNT&quot;&gt;)]"/></TfrxGroupFooter>
+  <TfrxReportSummary Name="RS" Top="220" Height="20"><TfrxMemoView Name="RSM" Width="400" Height="20" Text="Total [SUM(&lt;Orders.&quot;AMOUNT&quot;&gt; * 2) / 2] of [COUNT(MD)] orders, [SUM(&lt;Items.&quot;QTY&quot;&gt;, DD)] items"/></TfrxReportSummary>
+</TfrxReportPage></TfrxReport>)")
+                           .arg(sPage));
+    // Order 4 is filtered out; order 5's amount is NULL.
+    TRows orders(QStringLiteral("Orders"), {{{"ID", 1}, {"CUSTOMER", "Ann"}, {"AMOUNT", 12.5}},
+                                            {{"ID", 2}, {"CUSTOMER", "Ann"}, {"AMOUNT", 100.25}},
+                                            {{"ID", 4}, {"CUSTOMER", "Ann"}, {"AMOUNT", 1000}},
+                                            {{"ID", 3}, {"CUSTOMER", "Bob"}, {"AMOUNT", 7}},
+                                            {{"ID", 5}, {"CUSTOMER", "Bob"}, {"AMOUNT", QVariant()}}});
+    const std::map<int, QList<int>> items = {{1, {2, 3}}, {2, {}}, {3, {5}}, {4, {9}}, {5, {1, 1, 1}}};
+    QList<int> current;
+    TfrxUserDataSet detail;
+    detail.UserName = QStringLiteral("Items");
+    detail.Fields = {QStringLiteral("QTY")};
+    detail.OnFirst = [&] { current = items.at(orders.Rows[size_t(orders.DataSet.RecNo())].value("ID").toInt()); };
+    detail.OnCheckEOF = [&](bool& eof) { eof = detail.RecNo() >= current.size(); };
+    detail.OnGetValue = [&](const QString&, QVariant& value) { value = qlonglong(current.value(detail.RecNo())); };
+    TfrxEngine engine(report);
+    engine.AddDataSet(&orders.DataSet);
+    engine.AddDataSet(&detail);
+    ASSERT_TRUE(engine.Prepare());
+    EXPECT_EQ(engine.PreviewPages().PageTexts(0), QStringList({"Ann", "Order 1 running 12.5", "Item 2", "Item 3", "Items 2 qty 5",
+                                 "Order 2 running 112.75", "Ann sum 112.75 n 2 avg 56.375 min 12.5 max 100.25",
+                                 "Bob", "Order 3 running 119.75", "Item 5", "Items 1 qty 5",
+                                 "Order 5 running 119.75", "Item 1", "Item 1", "Item 1", "Items 3 qty 3",
+                                 "Bob sum 7 n 2 avg 7 min 7 max 7", "Total 119.75 of 4 orders, 13 items"}));
+    // A second preparation starts from nothing.
+    ASSERT_TRUE(engine.Prepare());
+    EXPECT_TRUE(FindText(engine.PreviewPages(), 0, QStringLiteral("Total 119.75 of 4 orders, 13 items")));
+}
+
+TEST(ReportExpression, AggregateCallsParseOrSayWhatIsWrong)
+{
+    const struct {
+        const char* Text;
+        const char* Function; // nullptr: a syntax error
+        const char* Band;
+        int Flags;
+    } cases[] = {
+        {"SUM(<Q.\"A\">)", "SUM", "", 0},
+        {"sum ( Q.\"A\" * 2 , MasterData1 )", "SUM", "MasterData1", 0},
+        {"Avg(<Q.\"A\">, MD, 2)", "AVG", "MD", 2},
+        {"COUNT(MD)", "COUNT", "MD", 0},
+        {"COUNT()", "COUNT", "", 0},
+        {"SUM(SUM(<Q.\"A\">))", nullptr, nullptr, 0},
+        {"SUM(<Q.\"A\">", nullptr, nullptr, 0},
+        {"SUM(<Q.\"A\">, MD, x)", nullptr, nullptr, 0},
+        {"SUM()", nullptr, nullptr, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text);
+        if (!c.Function) {
+            EXPECT_THROW(TfrxExpression(QString::fromUtf8(c.Text)), EfrxExpressionError);
+            continue;
+        }
+        const TfrxExpression e(QString::fromUtf8(c.Text));
+        ASSERT_EQ(e.Aggregates().size(), 1u);
+        EXPECT_EQ(e.Aggregates().front()->Function(), QLatin1String(c.Function));
+        EXPECT_EQ(e.Aggregates().front()->Band, QLatin1String(c.Band));
+        EXPECT_EQ(e.Aggregates().front()->Flags, c.Flags);
+    }
+    // Without a call, the names stay variables.
+    TContext context;
+    EXPECT_THROW(TfrxExpression(QStringLiteral("SUM")).Evaluate(context), EfrxExpressionError);
+    // A band that is not on the page is the memo's error.
+    TfrxReport report;
+    LoadXml(report, QStringLiteral(R"(<TfrxReport>%1
+  <TfrxMasterData Name="MD" Top="20" Height="20" DataSet="Orders"/>
+  <TfrxReportSummary Name="RS" Top="60" Height="20"><TfrxMemoView Name="Total" Width="200" Height="20" Text="[SUM(&lt;Orders.&quot;N&quot;&gt;, Nowhere)]"/></TfrxReportSummary>
+</TfrxReportPage></TfrxReport>)")
+                           .arg(sPage));
+    TRows orders(QStringLiteral("Orders"), Numbered(2));
+    TfrxEngine engine(report);
+    engine.AddDataSet(&orders.DataSet);
+    try {
+        engine.Prepare();
+        ADD_FAILURE() << "no error";
+    } catch (const EfrxReportError& e) {
+        EXPECT_TRUE(e.Message().startsWith(QLatin1String("Total: "))) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains(QLatin1String("Nowhere"))) << e.Message().toStdString();
+    }
+}
+
 TEST(ReportLayout, StretchColumnsFiltersAndHighlights)
 {
     const QString longText = QStringLiteral("word ").repeated(60).trimmed();
@@ -743,6 +841,57 @@ TEST(ReportPages, StreamRoundTripCompositeAndRendering)
     EXPECT_TRUE(text[1].contains(QLatin1String("Row 3")));
     EXPECT_EQ(document.FindText(QStringLiteral("row 2"), 1), 1);
     EXPECT_EQ(document.FindText(QStringLiteral("missing")), -1);
+}
+
+// The printer and the PDF file take each page's paper as the preview shows it: a
+// landscape sheet stays landscape and its texts keep their place.
+TEST(ReportPages, PrintersAndPdfFilesTakeThePagesPaperAndOrientation)
+{
+    const struct {
+        const char* Case;
+        const char* Page;
+        double Width, Height; // mm
+    } cases[] = {
+        {"A4 portrait", R"(PaperWidth="210" PaperHeight="297")", 210, 297},
+        {"A4 landscape", R"(PaperWidth="297" PaperHeight="210" Orientation="poLandscape")", 297, 210},
+        {"A4 landscape by its orientation only", R"(PaperWidth="210" PaperHeight="297" Orientation="poLandscape")", 297, 210},
+        {"custom landscape", R"(PaperSize="256" PaperWidth="250" PaperHeight="100")", 250, 100},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Case);
+        TfrxReport report;
+        LoadXml(report, QStringLiteral(R"(<TfrxReport><TfrxReportPage Name="P" %1 LeftMargin="10" TopMargin="10" RightMargin="10" BottomMargin="10">
+  <TfrxReportTitle Name="T" Height="20"><TfrxMemoView Name="M" Left="400" Width="200" Height="20" Text="Far right"/></TfrxReportTitle>
+</TfrxReportPage></TfrxReport>)")
+                                .arg(QString::fromLatin1(c.Page)));
+        TfrxEngine engine(report);
+        ASSERT_TRUE(engine.Prepare());
+        TfrxPreparedReport document(&engine.PreviewPages());
+        QPrinter printer(QPrinter::HighResolution);
+        document.SetupPrinter(printer);
+        const QRectF full = printer.pageLayout().fullRect(QPageLayout::Millimeter);
+        EXPECT_NEAR(full.width(), c.Width, 0.5);
+        EXPECT_NEAR(full.height(), c.Height, 0.5);
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("page.pdf"));
+        ASSERT_EQ(document.WritePdf(pdf), 1);
+        QProcess info;
+        info.start(QStringLiteral("pdfinfo"), {pdf});
+        ASSERT_TRUE(info.waitForFinished(30000));
+        const QRegularExpressionMatch size =
+            QRegularExpression(QStringLiteral(R"re(Page size:\s+([\d.]+) x ([\d.]+) pts)re")).match(QString::fromUtf8(info.readAllStandardOutput()));
+        ASSERT_TRUE(size.hasMatch());
+        EXPECT_NEAR(size.captured(1).toDouble() * 25.4 / 72, c.Width, 0.5);
+        EXPECT_NEAR(size.captured(2).toDouble() * 25.4 / 72, c.Height, 0.5);
+        // The memo's left edge, 10 mm + 400 px in, is where pdftotext finds its text.
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+        ASSERT_TRUE(text.waitForFinished(30000));
+        const QRegularExpressionMatch word =
+            QRegularExpression(QStringLiteral(R"re(<word xMin="([\d.]+)"[^>]*>Far</word>)re")).match(QString::fromUtf8(text.readAllStandardOutput()));
+        ASSERT_TRUE(word.hasMatch());
+        EXPECT_NEAR(word.captured(1).toDouble() * 25.4 / 72, 10 + 400 / frxMmToPx + 2 / frxMmToPx, 2);
+    }
 }
 
 TEST(ReportLayout, RichViewShowsHighlightedSqlAndStretches)

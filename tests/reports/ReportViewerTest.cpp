@@ -1,8 +1,15 @@
 // The modal report preview: pages prepared by the caller are shown as they are, a report
 // without them is prepared once; a nil report opens nothing.
+#include "reports/BaseReportToolF.h"
 #include "reports/BaseReportViewerF.h"
 #include "reports/engine/frxDocument.h"
+#include "tests/reports/PdfText.h"
 #include "widgets/print/PrintPreview.h"
+
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -81,3 +88,40 @@ TEST(ReportViewer, PreparedPagesAreShownWithoutASecondPreparation)
 }
 
 } // namespace
+
+// Save as PDF writes the pages on their own paper: a landscape report gives landscape
+// pages of its size with its texts, not a portrait sheet with the page shrunk onto it.
+TEST(ReportViewer, SaveAsPdfKeepsThePagesPaperAndOrientation)
+{
+    TfrxReport report;
+    report.LoadFromBytes(R"(<TfrxReport><TfrxReportPage Name="Page1" PaperSize="256" PaperWidth="250" PaperHeight="120" Orientation="poLandscape">
+      <TfrxReportTitle Name="RT" Height="20"><TfrxMemoView Name="T" Width="300" Height="20" Text="Wide [2*3]"/></TfrxReportTitle>
+      </TfrxReportPage></TfrxReport>)");
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("wide.pdf"));
+    bool answered = false;
+    ReportViewerRunner = [&](TfmBaseReportViewer* window) {
+        ASSERT_TRUE(window->ShowReport());
+        ReportPdfFileChooser = [&](QWidget* parent) {
+            answered = parent == window;
+            return pdf;
+        };
+        window->buPdf->click();
+        window->close();
+    };
+    ShowReportViewer(&report);
+    ReportViewerRunner = nullptr;
+    ReportPdfFileChooser = nullptr;
+    ASSERT_TRUE(answered);
+    const QStringList pages = test::PdfPages(pdf);
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_TRUE(pages[0].contains(QLatin1String("Wide 6"))) << pages[0].toStdString();
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {pdf});
+    ASSERT_TRUE(info.waitForFinished(30000));
+    const QRegularExpressionMatch size = QRegularExpression(QStringLiteral(R"re(Page size:\s+([\d.]+) x ([\d.]+) pts)re"))
+                                             .match(QString::fromUtf8(info.readAllStandardOutput()));
+    ASSERT_TRUE(size.hasMatch());
+    EXPECT_NEAR(size.captured(1).toDouble() * 25.4 / 72, 250, 0.5);
+    EXPECT_NEAR(size.captured(2).toDouble() * 25.4 / 72, 120, 0.5);
+}

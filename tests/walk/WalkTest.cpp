@@ -70,6 +70,7 @@
 #include "reports/IBViewReportF.h"
 #include "reports/designer/frxDesigner.h"
 #include "reports/engine/frxDocument.h"
+#include "reports/engine/frxExpression.h"
 #include "reports/ExtractMetadataF.h"
 #include "reports/IBHTMLReportWizardF.h"
 #include "reports/sqlscript/ExportSQLScriptF.h"
@@ -210,6 +211,7 @@
 #include <QBuffer>
 #include <QComboBox>
 #include <QCursor>
+#include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QDir>
 #include <QDirIterator>
@@ -7848,6 +7850,298 @@ TEST_F(Walk, S21v3_EditAWizardReportInTheReportDesignerAndPreviewItsPages)
     again->close();
     EXPECT_TRUE(
         WaitFor([&] { return again.isNull(); }, 60000, QStringLiteral("the designer to go")));
+}
+
+// A grouped wizard report gets its sums in the Report Designer: File > Open starts in the
+// database's report folder; a click on the group footer's caption strip selects the band,
+// Insert Text puts a memo there whose text the inspector takes, with SUM and COUNT of the
+// group; Page Settings turns the page to landscape with a wider left margin; the preview's
+// PDF is a landscape sheet whose group totals are isql-fb's; undo and redo take the memo
+// away and back, and the saved report opened again keeps it and the page.
+TEST_F(Walk, S21v4_AGroupFooterSumsItsGroupInTheReportDesigner)
+{
+    TIFDatabase* db = ConnectedEmployeeForATool();
+    ASSERT_NE(db, nullptr);
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QByteArray savedDir = db->ReportDir;
+    const QByteArray savedAppDir = GetAppSettings()->ReportDir;
+    db->ReportDir = folder.path().toUtf8();
+    GetAppSettings()->ReportDir.clear();
+    const auto restore = qScopeGuard([db, savedDir, savedAppDir] {
+        db->ReportDir = savedDir;
+        GetAppSettings()->ReportDir = savedAppDir;
+        ViewReportDialogs().Error = nullptr;
+    });
+    QStringList errors;
+    ViewReportDialogs().Error = [&](const QString& text, const QString& details) { errors << text + " | " + details; };
+    const QString sql = QStringLiteral("select d.department, e.last_name, e.salary from employee e "
+                                       "join department d on d.dept_no = e.dept_no order by d.department, e.last_name");
+    const QString name = QStringLiteral("Salaries by department");
+
+    // The wizard: title, master data, group header on the department and its footer.
+    Activate(Tree());
+    TcxTreeListNode* dbNode = Explorer()->Tree().FindDatabaseNode(db);
+    ASSERT_NE(dbNode, nullptr);
+    QTreeWidgetItem* reports = FindNode(Tree(), QStringLiteral("Reports"), dbNode);
+    ASSERT_NE(reports, nullptr);
+    Tree()->setCurrentItem(reports);
+    Tree()->scrollToItem(reports);
+    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(reports).center());
+    ASSERT_TRUE(WaitFor([&] { return Explorer()->aNewObject->isEnabled(); }, 60000,
+                        QStringLiteral("New on the Reports folder")));
+    {
+        TModalAnswer builder(QStringLiteral("the modal query builder"), ByObjectName(QStringLiteral("fmModalSQLBuilder")),
+                             [&](QWidget* window) {
+                                 if (auto* dialog = qobject_cast<TfmBaseModalSQLBuilder*>(window))
+                                     dialog->Frame->SetSQLText(sql);
+                                 PressButton(window, QStringLiteral("OK"));
+                             });
+        TModalAnswer group(QStringLiteral("the group condition"), ByText(QStringLiteral("Condition")), [](QWidget* window) {
+            auto* combo = window->findChild<QComboBox*>();
+            if (!combo) {
+                ADD_FAILURE() << "no condition list";
+                return;
+            }
+            const int at = combo->findText(QStringLiteral("\"DEPARTMENT\""), Qt::MatchContains);
+            EXPECT_GE(at, 0);
+            combo->setCurrentIndex(at);
+            PressButton(window, QStringLiteral("OK"));
+        });
+        TModalAnswer saved(QStringLiteral("where the report was saved"), ByText(QStringLiteral("has been saved to the file")),
+                           Press(QStringLiteral("OK")));
+        TModalAnswer wizard(QStringLiteral("the Create Report wizard"), ByObjectName(QStringLiteral("fmIBCreateReport")),
+                            [&](QWidget* window) {
+                                auto* w = qobject_cast<TfmBaseCreateReport*>(window);
+                                ASSERT_NE(w, nullptr);
+                                w->edReportName->selectAll();
+                                QTest::keyClicks(w->edReportName, name);
+                                w->rbSaveFile->click();
+                                w->chOpenReport->setChecked(false);
+                                w->buNext->click();
+                                ASSERT_EQ(w->ActivePage(), w->tsBands);
+                                const auto add = [&](int kind) {
+                                    w->tlBands->ClearSelection();
+                                    for (int i = 0; i < w->tlBands->Count(); ++i)
+                                        if (w->KindOf(w->tlBands->Items(i)) == kind) {
+                                            w->tlBands->SetFocusedNode(w->tlBands->Items(i));
+                                            w->tlBands->Items(i)->SetSelected(true);
+                                        }
+                                    w->UpdateActions();
+                                    w->bSelect->click();
+                                };
+                                const auto edit = [&](int kind) {
+                                    for (int i = 0; i < w->tlReports->Count(); ++i)
+                                        if (w->KindOf(w->tlReports->Items(i)) == kind)
+                                            w->tlReports->SetFocusedNode(w->tlReports->Items(i));
+                                    w->UpdateActions();
+                                    EXPECT_TRUE(w->bEdit->isEnabled()) << kind;
+                                    w->bEdit->click();
+                                };
+                                add(bkReportTitle);
+                                add(bkMasterData);
+                                edit(bkMasterData);
+                                add(bkGroupHeader);
+                                edit(bkGroupHeader);
+                                add(bkGroupFooter);
+                                EXPECT_EQ(w->tlReports->Count(), 4);
+                                w->buNext->click();
+                                w->buNext->click();
+                                EXPECT_EQ(w->ActivePage(), w->tsFinish);
+                                w->RunButton()->click();
+                            });
+        Explorer()->aNewObject->trigger();
+        EXPECT_TRUE(wizard.Wait());
+        EXPECT_TRUE(builder.Answered());
+        EXPECT_TRUE(group.Answered());
+        EXPECT_TRUE(saved.Wait());
+    }
+    const QString file = folder.filePath(name + QStringLiteral(".fr3"));
+    ASSERT_TRUE(QFile::exists(file)) << QDir(folder.path()).entryList().join(u',').toStdString();
+
+    // Tools > Report Designer, File > Open: the dialog is in the report folder, so the bare
+    // file name is enough.
+    const auto openInDesigner = [&](QPointer<TdmBaseReportTool>& designer) {
+        ASSERT_TRUE(ClickMenu(Main(), {QStringLiteral("Tools"), QStringLiteral("Report Designer")}));
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                designer = FormShownAfter<TdmBaseReportTool>(0);
+                return designer && designer->isVisible();
+            },
+            60000, QStringLiteral("the Report Designer window")));
+        QString startedIn;
+        TModalAnswer open(
+            QStringLiteral("the Open Report dialog"), [](QWidget* w) { return qobject_cast<QFileDialog*>(w) != nullptr; },
+            [&](QWidget* w) {
+                startedIn = qobject_cast<QFileDialog*>(w)->directory().absolutePath();
+                auto* edit = w->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                ASSERT_NE(edit, nullptr);
+                edit->setText(name + QStringLiteral(".fr3"));
+                PressButton(w, QStringLiteral("Open"));
+            });
+        QAction* action = designer->Designer()->aOpen;
+        QTimer::singleShot(0, action, [action] { action->trigger(); });
+        EXPECT_TRUE(open.Wait());
+        EXPECT_EQ(startedIn, QDir(folder.path()).absolutePath());
+        ASSERT_TRUE(WaitFor([&] { return designer->windowTitle().contains(file); }, 60000,
+                            QStringLiteral("the report in the designer")))
+            << designer->windowTitle().toStdString();
+    };
+    QPointer<TdmBaseReportTool> designer;
+    openInDesigner(designer);
+    if (HasFatalFailure())
+        return;
+    TfrxDesigner* surface = designer->Designer();
+    TfrxReport* report = surface->Report();
+    ASSERT_NE(report, nullptr);
+    const std::vector<TfrxComponent*> footers = report->Root().FindObjects(QStringLiteral("TfrxGroupFooter"));
+    const std::vector<TfrxComponent*> masters = report->Root().FindObjects(QStringLiteral("TfrxMasterData"));
+    const std::vector<TfrxComponent*> queries = report->Root().FindObjects(QStringLiteral("TfrxFIBQuery"));
+    ASSERT_EQ(footers.size(), 1u);
+    ASSERT_EQ(masters.size(), 1u);
+    ASSERT_EQ(queries.size(), 1u);
+    const QString query = queries.front()->Prop(QStringLiteral("UserName"), queries.front()->Name());
+    const QRectF strip = surface->Canvas()->BandRect(*footers.front());
+    QTest::mouseClick(surface->Canvas(), Qt::LeftButton, {},
+                      QPointF(strip.left() + 200, strip.top() - TfrxDesignerCanvas::CaptionHeight / 2).toPoint());
+    ASSERT_EQ(surface->Selection(), QList<TfrxComponent*>{footers.front()});
+    TcxVerticalGridRow* nameRow = surface->Inspector()->RowByName(QStringLiteral("Name"));
+    ASSERT_NE(nameRow, nullptr);
+    EXPECT_EQ(nameRow->Value().toString(), footers.front()->Name());
+    ASSERT_TRUE(ClickMenu(designer, {QStringLiteral("Report"), QStringLiteral("Insert Text")}));
+    ASSERT_EQ(surface->Selection().size(), 1);
+    TfrxComponent* memo = surface->Selection().first();
+    EXPECT_EQ(memo->Parent, footers.front());
+    const QString total = QStringLiteral("[%1.\"DEPARTMENT\"] total [SUM(<%1.\"SALARY\">,%2)] of [COUNT(%2)]")
+                              .arg(query, masters.front()->Name());
+    TcxVerticalGridRow* textRow = surface->Inspector()->RowByName(QStringLiteral("Text"));
+    ASSERT_NE(textRow, nullptr);
+    textRow->setData(1, Qt::EditRole, total);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(report->FindObject(memo->Name())->Prop(QStringLiteral("Text")), total);
+    memo = report->FindObject(memo->Name());
+    surface->SetObjectProp(memo, QStringLiteral("Width"), QStringLiteral("500"));
+    const QString memoName = memo->Name();
+
+    // Edit > Page Settings: landscape, 20 mm on the left.
+    {
+        TModalAnswer settings(QStringLiteral("the page settings"), ByObjectName(QStringLiteral("frxPageSettingsDialog")),
+                              [](QWidget* w) {
+                                  for (auto* radio : w->findChildren<QRadioButton*>())
+                                      if (radio->text() == QLatin1String("Landscape"))
+                                          radio->click();
+                                  auto* left = w->findChild<QDoubleSpinBox*>(QStringLiteral("edLeft"));
+                                  ASSERT_NE(left, nullptr);
+                                  left->setValue(20);
+                                  PressButton(w, QStringLiteral("OK"));
+                              });
+        QAction* action = surface->aPageSettings;
+        QTimer::singleShot(0, action, [action] { action->trigger(); });
+        EXPECT_TRUE(settings.Wait());
+    }
+    TfrxComponent* page = report->Pages().front();
+    EXPECT_EQ(page->Prop(QStringLiteral("Orientation")), QStringLiteral("poLandscape"));
+    EXPECT_EQ(page->PropFloat(QStringLiteral("LeftMargin"), 0), 20);
+    Road().ShotWindow(designer, QStringLiteral("report-designer-group-sum"));
+
+    // File > Preview, Save as PDF.
+    QTemporaryDir out;
+    const QString pdf = out.filePath(QStringLiteral("salaries.pdf"));
+    {
+        TModalAnswer preview(
+            QStringLiteral("the report preview"), ByObjectName(QStringLiteral("fmBaseReportViewer")),
+            [&](QWidget* w) {
+                auto* viewer = qobject_cast<TfmBaseReportViewer*>(w);
+                ASSERT_NE(viewer, nullptr);
+                auto* poll = new QTimer(viewer);
+                QObject::connect(poll, &QTimer::timeout, viewer, [&, viewer, poll] {
+                    if (viewer->Preparing())
+                        return;
+                    poll->stop();
+                    TModalAnswer save(
+                        QStringLiteral("the PDF file dialog"), [](QWidget* d) { return qobject_cast<QFileDialog*>(d) != nullptr; },
+                        [&](QWidget* d) {
+                            auto* edit = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                            ASSERT_NE(edit, nullptr);
+                            edit->setText(pdf);
+                            PressButton(d, QStringLiteral("Save"));
+                        });
+                    PressButton(viewer, QStringLiteral("Save as PDF..."));
+                    EXPECT_TRUE(save.Wait());
+                    PressButton(viewer, QStringLiteral("Close"));
+                });
+                poll->start(50);
+            },
+            60000);
+        QAction* action = surface->aPreview;
+        QTimer::singleShot(0, action, [action] { action->trigger(); });
+        EXPECT_TRUE(preview.Wait());
+    }
+    ASSERT_TRUE(QFile::exists(pdf)) << errors.join(u'/').toStdString();
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {pdf});
+    ASSERT_TRUE(info.waitForFinished(30000));
+    const QString pdfInfo = QString::fromUtf8(info.readAllStandardOutput());
+    const QRegularExpressionMatch size =
+        QRegularExpression(QStringLiteral(R"re(Page size:\s+([\d.]+) x ([\d.]+) pts)re")).match(pdfInfo);
+    ASSERT_TRUE(size.hasMatch()) << pdfInfo.toStdString();
+    EXPECT_GT(size.captured(1).toDouble(), size.captured(2).toDouble()) << pdfInfo.toStdString();
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(30000));
+    QStringList printed;
+    for (const QString& line : QString::fromUtf8(text.readAllStandardOutput()).split(QLatin1Char('\n')))
+        if (line.contains(QLatin1String(" total ")))
+            printed << line.simplified();
+    // The totals of each department as the server sums them.
+    QProcess isql;
+    isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), Road().EmployeeConnection()});
+    isql.write("set heading off;\nselect trim(d.department) || '|' || sum(e.salary) || '|' || count(*) from employee e "
+               "join department d on d.dept_no = e.dept_no group by d.department order by d.department;\n");
+    isql.closeWriteChannel();
+    ASSERT_TRUE(isql.waitForFinished(30000));
+    QStringList expected;
+    for (const QString& line : QString::fromUtf8(isql.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        const QStringList parts = line.trimmed().split(QLatin1Char('|'));
+        if (parts.size() == 3)
+            expected << QStringLiteral("%1 total %2 of %3")
+                            .arg(parts[0], frxValueText(parts[1].toDouble()), parts[2])
+                            .simplified();
+    }
+    ASSERT_GT(expected.size(), 5);
+    EXPECT_EQ(printed, expected);
+
+    // Undo takes the memo's text back, redo gives it again.
+    const QByteArray edited = report->SaveToBytes();
+    ASSERT_TRUE(Activate(designer));
+    surface->Canvas()->setFocus();
+    int undone = 0;
+    while (report->FindObject(memoName) && undone < 10) {
+        QTest::keyClick(surface->Canvas(), Qt::Key_Z, Qt::ControlModifier);
+        ++undone;
+    }
+    EXPECT_EQ(report->FindObject(memoName), nullptr);
+    for (int i = 0; i < undone; ++i)
+        QTest::keyClick(surface->Canvas(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(report->SaveToBytes(), edited);
+
+    // Saved, opened again: the memo and the page are kept.
+    QTest::keyClick(surface->Canvas(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_FALSE(designer->IsModified());
+    designer->close();
+    ASSERT_TRUE(WaitFor([&] { return designer.isNull(); }, 60000, QStringLiteral("the designer to go")));
+    QPointer<TdmBaseReportTool> again;
+    GetAppSettings()->ReportDir.clear();
+    openInDesigner(again);
+    if (HasFatalFailure())
+        return;
+    TfrxReport* reopened = again->Designer()->Report();
+    const TfrxComponent* kept = reopened->FindObject(memoName);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->Prop(QStringLiteral("Text")), total);
+    EXPECT_EQ(reopened->Pages().front()->Prop(QStringLiteral("Orientation")), QStringLiteral("poLandscape"));
+    again->close();
+    EXPECT_TRUE(WaitFor([&] { return again.isNull(); }, 60000, QStringLiteral("the designer to go")));
 }
 
 // The quit comes while a count the server takes minutes for runs: the program ends at once
