@@ -277,12 +277,7 @@ bool RunUserEditor(TIFUser* user, bool isNew, QWidget* waitOn, bool* cancelled)
     dialog->SaveToUser();
     const QString name = QString::fromUtf8(user->GetName());
     try {
-        // The service does not stop a call: on a silent server Cancel ends the wait after
-        // its bound and the call is left to end by itself.
-        const bool written = user->CommitThrough([waitOn](const std::function<void()>& call) {
-            return RunServerWork(call, [] {}, waitOn, kWaitBeforeFrameMs, {}, {}, true);
-        });
-        if (!written) {
+        if (!WriteUserInWorker(user, waitOn)) {
             user->ClearModifications(false);
             DropRecordedRoles();
             if (cancelled)
@@ -308,6 +303,15 @@ bool RunUserEditor(TIFUser* user, bool isNew, QWidget* waitOn, bool* cancelled)
 }
 
 } // namespace
+
+bool WriteUserInWorker(TIFUser* user, QWidget* waitOn)
+{
+    // The service does not stop a call: on a silent server Cancel ends the wait after its
+    // bound and the call is left to end by itself.
+    return user->CommitThrough([waitOn](const std::function<void()>& call) {
+        return RunServerWork(call, [] {}, waitOn, kWaitBeforeFrameMs, {}, {}, true);
+    });
+}
 
 bool NewUser(TIFUser* user, QWidget* waitOn, bool* cancelled)
 {

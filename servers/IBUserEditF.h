@@ -69,6 +69,9 @@ private:
 bool NewUser(TIFUser* user, QWidget* waitOn = nullptr, bool* cancelled = nullptr);
 // Edits an existing server user, written as by NewUser; "PUBLIC" is never edited.
 bool EditUser(TIFUser* user, QWidget* waitOn = nullptr, bool* cancelled = nullptr);
+// Writes the user's pending creation, alteration or drop in a worker behind the waiting frame
+// over waitOn; false when the user cancelled the wait (the server may still make the change).
+bool WriteUserInWorker(TIFUser* user, QWidget* waitOn);
 // Runs the dialog instead of the modal loop when set (tests); answers the dialog result.
 std::function<int(TfmUserEdit* dialog)>& UserEditRunner();
 

@@ -491,12 +491,7 @@ void TfmUserManager::DeleteItem()
         // No grant outlives the user: a new user of the same name would inherit it.
         RevokeAllRoles(host, user);
         user->AddModification(mkDropped);
-        // The service does not stop a call: on a silent server Cancel ends the wait after
-        // its bound and the drop is left to end by itself.
-        const bool done = user->CommitThrough([this](const std::function<void()>& call) {
-            return RunServerWork(call, [] {}, this, kWaitBeforeFrameMs, {}, {}, true);
-        });
-        if (done) {
+        if (WriteUserInWorker(user, this)) {
             RefreshHostFolders(guarded);
         } else {
             if (dropped)

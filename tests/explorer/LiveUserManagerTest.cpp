@@ -26,6 +26,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <vector>
 
 using namespace harlock;
@@ -244,6 +245,56 @@ TEST_F(LiveUserManager, AMismatchedConfirmationKeepsTheDialogOpenAndWritesNothin
     EXPECT_EQ(Row(name), -1);
     host->Users()->Refresh();
     EXPECT_EQ(host->Users()->FindByName(name.toUtf8()), nullptr);
+}
+
+// A write the server refuses shows the server's error: adding a name the server has keeps
+// the list as it was, deleting a user another client dropped reads the list again.
+TEST_F(LiveUserManager, AWriteTheServerRefusesShowsItsError)
+{
+    ASSERT_NE(CreateDatabase("users_refused"), nullptr);
+    TIFHost* host = ConnectedHost();
+    OpenManager(host);
+    const QString name = Prefix + QStringLiteral("R");
+    UserEditRunner() = [&](TfmUserEdit* dialog) {
+        dialog->edName->setText(name);
+        dialog->edPassword->setText(QStringLiteral("pw1"));
+        dialog->edPasswordConfirm->setText(QStringLiteral("pw1"));
+        dialog->done(QDialog::Accepted);
+        return dialog->result();
+    };
+    Window->aAdd->Execute();
+    ASSERT_GE(Row(name), 0) << AllErrors().join('\n').toStdString();
+    const QStringList shown = Names();
+    struct TCase {
+        const char* Name;
+        std::function<void()> Act;
+        QStringList After;
+    };
+    QStringList without = shown;
+    without.removeAll(name);
+    const TCase cases[] = {
+        {"adding a name the server has", [&] { Window->aAdd->Execute(); }, shown},
+        {"deleting a user another client dropped",
+         [&] {
+             IscTestDb other;
+             ASSERT_TRUE(other.attach(FbTestEnv::get().remote(QString::fromUtf8(Created.first()->GetName()))))
+                 << other.error().toStdString();
+             ASSERT_TRUE(other.exec(QStringLiteral("DROP USER %1").arg(name))) << other.error().toStdString();
+             other.detach();
+             Focus(name);
+             Window->aDelete->Execute();
+         },
+         without},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Errors.clear();
+        BoxErrors.clear();
+        c.Act();
+        ASSERT_EQ(AllErrors().size(), 1) << AllErrors().join('\n').toStdString();
+        EXPECT_FALSE(AllErrors().first().contains(QStringLiteral("cancelled"))) << AllErrors().first().toStdString();
+        EXPECT_EQ(Names(), c.After);
+    }
 }
 
 } // namespace
