@@ -64,11 +64,6 @@ std::unique_ptr<TIFDatabase> OpenSecurityDatabase(const TSecurityDatabaseLogin& 
     return db;
 }
 
-std::unique_ptr<TIFDatabase> OpenSecurityDatabase(TIFHost* host)
-{
-    return OpenSecurityDatabase(SecurityDatabaseLogin(host));
-}
-
 // The rows of the USERS table, all or the one of a name.
 QList<QStringList> ReadSecurityUsers(const TSecurityDatabaseLogin& login, const QString& name)
 {
@@ -104,9 +99,9 @@ QList<QStringList> ReadSecurityUsers(TIFHost* host, const QString& name)
 }
 
 // Runs statements on the security database in one transaction.
-void ExecuteOnSecurityDatabase(TIFHost* host, const QStringList& statements)
+void ExecuteOnSecurityDatabase(const TSecurityDatabaseLogin& login, const QStringList& statements)
 {
-    std::unique_ptr<TIFDatabase> db = OpenSecurityDatabase(host);
+    std::unique_ptr<TIFDatabase> db = OpenSecurityDatabase(login);
     InDatabaseBrackets(db.get(), TBracketsFailure::Rollback, [&] {
         for (const QString& sql : statements) {
             TFIBQuery query;
@@ -374,15 +369,25 @@ void TIFUser::DoRefresh()
 
 void TIFUser::Commit()
 {
+    CommitThrough([](const std::function<void()>& call) {
+        call();
+        return true;
+    });
+}
+
+bool TIFUser::CommitThrough(const std::function<bool(const std::function<void()>& call)>& run)
+{
     TIFHost* host = GetHost();
     if (!host) {
         TIFMetaItem::Commit();
-        return;
+        return true;
     }
     if (host->GetAuthType() == atWin32) {
         GetCompileSequence()->Clear();
         throw EIFUserError(WindowsAuthenticationMessage());
     }
+    // The call is set up here and uses nothing of the user or the host from then on.
+    std::function<void()> call;
     if (host->GetIsSecurityAllowed() && !host->IsInterBase65OrLater()) {
         QString sql;
         if (IsNew())
@@ -391,52 +396,62 @@ void TIFUser::Commit()
             GetDropSQLFor({}, sql);
         else
             GetAlterSQL(sql);
-        try {
-            if (!sql.isEmpty())
-                ExecuteOnSecurityDatabase(host, {WithoutTerminator(sql)});
-        } catch (...) {
-            GetCompileSequence()->Clear();
-            throw;
-        }
-        GetCompileSequence()->Clear();
-        ForgetPassword();
-        TIFMetaItem::Commit();
-        return;
-    }
-    auto service = std::make_unique<TpFIBSecurityService>();
-    host->ConfigureSecurityService(*service);
-    service->UseAdminRole =
-        host->IsFirebird25OrLater() && !host->IsEmbedded() && host->GetAuthType() != atNormal;
-    try {
-        service->Attach();
+        if (!sql.isEmpty())
+            call = [login = SecurityDatabaseLogin(host), sql = WithoutTerminator(sql)] {
+                ExecuteOnSecurityDatabase(login, {sql});
+            };
+    } else {
+        enum { Add, Delete, Modify, None } kind = None;
+        if (IsNew())
+            kind = Add;
+        else if (IsDropPending())
+            kind = Delete;
+        else if (ModifyList().HasKind(mkAltered))
+            kind = Modify;
+        auto service = std::make_shared<TpFIBSecurityService>();
+        host->ConfigureSecurityService(*service);
+        service->UseAdminRole =
+            host->IsFirebird25OrLater() && !host->IsEmbedded() && host->GetAuthType() != atNormal;
         service->UserName = QString::fromUtf8(GetName());
-        auto setValues = [&] {
+        if (kind == Add || kind == Modify) {
             service->FirstName = GetFirstName();
             service->MiddleName = QString::fromUtf8(GetMiddleName());
             service->LastName = GetLastName();
             service->Password = QString::fromUtf8(GetPassword());
             service->Admin = FAdmin ? 1 : 0;
-        };
-        if (IsNew()) {
-            setValues();
-            service->AddUser();
-        } else if (IsDropPending()) {
-            service->DeleteUser();
-        } else if (ModifyList().HasKind(mkAltered)) {
-            setValues();
-            service->ModifyUser();
         }
+        call = [service, kind] {
+            try {
+                service->Attach();
+                if (kind == Add)
+                    service->AddUser();
+                else if (kind == Delete)
+                    service->DeleteUser();
+                else if (kind == Modify)
+                    service->ModifyUser();
+            } catch (...) {
+                service->Password.clear();
+                service->Detach();
+                throw;
+            }
+            service->Password.clear();
+            service->Detach();
+        };
+    }
+    bool done = true;
+    try {
+        if (call)
+            done = run(call);
     } catch (...) {
-        service->Password.clear();
-        service->Detach();
         GetCompileSequence()->Clear();
         throw;
     }
-    service->Password.clear();
-    service->Detach();
     GetCompileSequence()->Clear();
+    if (!done)
+        return false;
     ForgetPassword();
     TIFMetaItem::Commit();
+    return true;
 }
 
 // ---- TIFUsers

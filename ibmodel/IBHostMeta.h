@@ -98,6 +98,12 @@ public:
     void DoRefresh() override;
     // Applies the pending creation, alteration or drop through the services API.
     void Commit() override;
+    // Commit with the server call handed to run, which may run it in a worker: the call is
+    // set up here, attaches a service (or the security database) of its own and uses
+    // nothing of the user or the host, so it may outlive both. When run answers false (the
+    // call left to end by itself) the pending change is dropped as after a failure and
+    // false is answered.
+    bool CommitThrough(const std::function<bool(const std::function<void()>& call)>& run);
     void Rollback() override { GetCompileSequence()->Clear(); }
     // Takes a user record of the security service.
     void LoadFromUserInfo(const TUserInfo& info);

@@ -354,14 +354,21 @@ bool TIBQueryBuilderFrame::ExecuteQuery()
 
 void TIBQueryBuilderFrame::CreateResultGrid()
 {
-    TThreadedQueryBuilderFrame::CreateResultGrid();
-    auto* grid = qobject_cast<TIBDataFrame*>(ResultGrid());
-    if (!grid)
-        return;
-    if (StatusBar)
-        grid->SetStatusBar(StatusBar);
-    disconnect(grid, &TThreadedDataFrame::PerformanceReady, this, nullptr);
-    connect(grid, &TThreadedDataFrame::PerformanceReady, this, [this] { BuildPerformanceText(); });
+    // A grid whose connect failed or was cancelled is set up for the next run all the same.
+    std::exception_ptr failure;
+    try {
+        TThreadedQueryBuilderFrame::CreateResultGrid();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (auto* grid = qobject_cast<TIBDataFrame*>(ResultGrid())) {
+        if (StatusBar)
+            grid->SetStatusBar(StatusBar);
+        disconnect(grid, &TThreadedDataFrame::PerformanceReady, this, nullptr);
+        connect(grid, &TThreadedDataFrame::PerformanceReady, this, [this] { BuildPerformanceText(); });
+    }
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void TIBQueryBuilderFrame::BeforeExecute()

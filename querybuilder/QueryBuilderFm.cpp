@@ -873,12 +873,20 @@ void TQueryBuilderFrame::CreateResultGrid()
     auto* db = qobject_cast<TManagerDatabase*>(FDatabase.data());
     if (!db)
         return;
-    CreateDataFrame(FResultGrid, this, tsResult, db);
-    if (!FResultGrid)
-        return;
-    FResultGrid->SetHost(hkQueryBuilder, nullptr);
-    if (tsResult->layout()->indexOf(FResultGrid) < 0)
-        tsResult->layout()->addWidget(FResultGrid);
+    // A grid whose connect failed or was cancelled is set up for the next run all the same.
+    std::exception_ptr failure;
+    try {
+        CreateDataFrame(FResultGrid, this, tsResult, db);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (FResultGrid) {
+        FResultGrid->SetHost(hkQueryBuilder, nullptr);
+        if (tsResult->layout()->indexOf(FResultGrid) < 0)
+            tsResult->layout()->addWidget(FResultGrid);
+    }
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void TQueryBuilderFrame::RecreateResultGrid()

@@ -12,6 +12,7 @@
 #include "servers/IFServer.h"
 #include "servers/UserEditParts.h"
 #include "settings/IBOptions.h"
+#include "shell/BaseDBDependF.h"
 #include "shell/GlobalDm.h"
 #include "shell/TolvBaseF.h"
 #include "widgets/pages/PageControl.h"
@@ -49,12 +50,8 @@ int RunDialog(TfmUserEdit* dialog)
     return dialog->exec();
 }
 
-// Applies the edited user and then the role memberships recorded meanwhile.
-void ApplyUser(TIFUser* user)
-{
-    user->Commit();
-    ApplyRoleMemberships(TIFServer::Repository());
-}
+// Server work that outlasts this shows the waiting frame.
+constexpr int kWaitBeforeFrameMs = 250;
 
 // Forgets memberships the dialog recorded but did not write.
 void DropRecordedRoles()
@@ -262,9 +259,11 @@ void TfmUserEdit::done(int result)
 
 namespace {
 
-// Shows the editor in its mode and writes the user after OK: a new user's failure goes to
-// the database-error box, an edited user's to the error box; a rollback is silent.
-bool RunUserEditor(TIFUser* user, bool isNew)
+// Shows the editor in its mode and writes the user after OK in a worker behind the waiting
+// frame over waitOn, then the role memberships recorded meanwhile: a new user's failure
+// goes to the database-error box, an edited user's to the error box; a rollback is silent.
+// A cancelled write is said (the server may still make it) and sets cancelled.
+bool RunUserEditor(TIFUser* user, bool isNew, QWidget* waitOn, bool* cancelled)
 {
     std::unique_ptr<TfmUserEdit> dialog(CreateForm<TfmUserEdit>());
     if (isNew)
@@ -276,8 +275,21 @@ bool RunUserEditor(TIFUser* user, bool isNew)
         return false;
     }
     dialog->SaveToUser();
+    const QString name = QString::fromUtf8(user->GetName());
     try {
-        ApplyUser(user);
+        if (!WriteUserInWorker(user, waitOn)) {
+            user->ClearModifications(false);
+            DropRecordedRoles();
+            if (cancelled)
+                *cancelled = true;
+            ShowError((isNew ? Loc("sAddUserCancelled",
+                                   "The adding of user %s was cancelled; the server may still make it")
+                             : Loc("sEditUserCancelled",
+                                   "The change of user %s was cancelled; the server may still make it"))
+                          .replace(QStringLiteral("%s"), name));
+            return false;
+        }
+        ApplyRoleMemberships(TIFServer::Repository());
     } catch (const ETransactionRollback&) {
         return false;
     } catch (const std::exception& error) {
@@ -292,14 +304,23 @@ bool RunUserEditor(TIFUser* user, bool isNew)
 
 } // namespace
 
-bool NewUser(TIFUser* user)
+bool WriteUserInWorker(TIFUser* user, QWidget* waitOn)
 {
-    return user && user->GetHost() && RunUserEditor(user, true);
+    // The service does not stop a call: on a silent server Cancel ends the wait after its
+    // bound and the call is left to end by itself.
+    return user->CommitThrough([waitOn](const std::function<void()>& call) {
+        return RunServerWork(call, [] {}, waitOn, kWaitBeforeFrameMs, {}, {}, true);
+    });
 }
 
-bool EditUser(TIFUser* user)
+bool NewUser(TIFUser* user, QWidget* waitOn, bool* cancelled)
 {
-    return user && !IsPublic(user->GetName()) && RunUserEditor(user, false);
+    return user && user->GetHost() && RunUserEditor(user, true, waitOn, cancelled);
+}
+
+bool EditUser(TIFUser* user, QWidget* waitOn, bool* cancelled)
+{
+    return user && !IsPublic(user->GetName()) && RunUserEditor(user, false, waitOn, cancelled);
 }
 
 } // namespace harlock

@@ -63,10 +63,15 @@ private:
 };
 
 // Edits a server user the caller just added to a host's users; true when it was created
-// (on false the caller frees it).
-bool NewUser(TIFUser* user);
-// Edits an existing server user; "PUBLIC" is never edited.
-bool EditUser(TIFUser* user);
+// (on false the caller frees it). The user is written in a worker behind the waiting frame
+// over waitOn (a window of its own without one); cancelled is set when the user cancelled
+// that write, which the server may still make.
+bool NewUser(TIFUser* user, QWidget* waitOn = nullptr, bool* cancelled = nullptr);
+// Edits an existing server user, written as by NewUser; "PUBLIC" is never edited.
+bool EditUser(TIFUser* user, QWidget* waitOn = nullptr, bool* cancelled = nullptr);
+// Writes the user's pending creation, alteration or drop in a worker behind the waiting frame
+// over waitOn; false when the user cancelled the wait (the server may still make the change).
+bool WriteUserInWorker(TIFUser* user, QWidget* waitOn);
 // Runs the dialog instead of the modal loop when set (tests); answers the dialog result.
 std::function<int(TfmUserEdit* dialog)>& UserEditRunner();
 

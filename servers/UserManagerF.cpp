@@ -418,14 +418,19 @@ void TfmUserManager::AddItem()
     TIFHost* host = GetRegisteredHost();
     if (!host || !CanAdd())
         return;
-    TIFUser* user = host->Users()->Add();
-    if (!NewUser(user)) {
-        delete user;
+    QPointer<TIFHost> guarded(host);
+    QPointer<TIFUser> user = host->Users()->Add();
+    bool cancelled = false;
+    if (!NewUser(user, this, &cancelled)) {
+        delete user.data();
+        // The list shows what the server has now.
+        if (cancelled)
+            RefreshUsers({}, true, true);
         return;
     }
-    const QString name = QString::fromUtf8(user->GetName());
+    const QString name = user ? QString::fromUtf8(user->GetName()) : QString();
     RefreshUsers(name, false, true);
-    RefreshHostFolders(host);
+    RefreshHostFolders(guarded);
 }
 
 void TfmUserManager::EditItem()
@@ -441,11 +446,16 @@ void TfmUserManager::EditItem()
     TIFUser* user = FocusedUser();
     if (!host || !user || !CanEdit())
         return;
+    QPointer<TIFHost> guarded(host);
     const QString name = QString::fromUtf8(user->GetName());
-    if (!EditUser(user))
+    bool cancelled = false;
+    if (!EditUser(user, this, &cancelled)) {
+        if (cancelled)
+            RefreshUsers(name, false, true);
         return;
+    }
     RefreshUsers(name, false, true);
-    RefreshHostFolders(host);
+    RefreshHostFolders(guarded);
 }
 
 void TfmUserManager::DeleteItem()
@@ -475,15 +485,25 @@ void TfmUserManager::DeleteItem()
         RefreshUsers({}, true, true);
         return;
     }
+    QPointer<TIFHost> guarded(host);
+    QPointer<TIFUser> dropped(user);
     try {
         // No grant outlives the user: a new user of the same name would inherit it.
         RevokeAllRoles(host, user);
         user->AddModification(mkDropped);
-        user->Commit();
-        RefreshHostFolders(host);
+        if (WriteUserInWorker(user, this)) {
+            RefreshHostFolders(guarded);
+        } else {
+            if (dropped)
+                dropped->ClearModifications(false);
+            ShowError(Loc("sDeleteUserCancelled",
+                          "The deletion of user %s was cancelled; the server may still make it")
+                          .replace(QStringLiteral("%s"), name));
+        }
     } catch (const ETransactionRollback&) {
     } catch (const std::exception& error) {
-        user->ClearModifications(false);
+        if (dropped)
+            dropped->ClearModifications(false);
         ShowError(QString::fromUtf8(error.what()));
     }
     RefreshUsers({}, true, true);

@@ -2458,12 +2458,20 @@ void CreateDataFrame(TBaseDataFrame*& frame, QWidget* owner, QWidget* parent,
     frame = Factory()(owner, database);
     if (!frame)
         return;
-    frame->SetDatabase(database);
+    // A connect that fails or is cancelled still leaves the frame in its place.
+    std::exception_ptr failure;
+    try {
+        frame->SetDatabase(database);
+    } catch (...) {
+        failure = std::current_exception();
+    }
     if (parent) {
         frame->setParent(parent);
         if (parent->layout())
             parent->layout()->addWidget(frame);
     }
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 // False for none or a busy frame; otherwise its transaction is settled.

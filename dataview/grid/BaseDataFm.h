@@ -935,7 +935,8 @@ using TDataFrameFactory =
     std::function<TBaseDataFrame*(QWidget* owner, TManagerDatabase* database)>;
 void SetDataFrameFactory(TDataFrameFactory factory);
 // Nothing when `frame` already holds one; otherwise the factory's frame, bound
-// to the database and placed in `parent`.
+// to the database and placed in `parent`. An error of the binding (a connect that failed
+// or was cancelled) is raised once the frame is placed.
 void CreateDataFrame(TBaseDataFrame*& frame, QWidget* owner, QWidget* parent,
                      TManagerDatabase* database);
 // Nothing for none or a busy frame; settles the transaction, then frees it.

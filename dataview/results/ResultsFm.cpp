@@ -151,14 +151,23 @@ void TResultsFrame::PrepareGrid(TManagerDatabase* database, const QString& table
         FGrid = nullptr;
     FreeGrid();
     TBaseDataFrame* made = nullptr;
-    CreateDataFrame(made, this, this, database);
+    // A grid whose connect failed or was cancelled is set up for a later try all the same.
+    std::exception_ptr failure;
+    try {
+        CreateDataFrame(made, this, this, database);
+    } catch (...) {
+        failure = std::current_exception();
+    }
     FGrid = qobject_cast<TIBDataFrame*>(made);
     if (made && !FGrid)
         delete made;
     FHasGrid = FGrid != nullptr;
     SetDatabase(database);
-    if (!FGrid)
+    if (!FGrid) {
+        if (failure)
+            std::rethrow_exception(failure);
         return;
+    }
     if (TBarController* c = BarController(); c && c->Toolbars())
         FGrid->AttachBars(c->Toolbars());
     FGrid->SetHost(hostKind, nullptr);
@@ -173,6 +182,8 @@ void TResultsFrame::PrepareGrid(TManagerDatabase* database, const QString& table
     const bool manual = !database || !database->GetAutoCommit();
     aCommit->setVisible(manual);
     aRollback->setVisible(manual);
+    if (failure)
+        std::rethrow_exception(failure);
     if (FPendingAction)
         RunResultsAction(FPendingKind);
 }

@@ -44,6 +44,18 @@ constexpr int ServerCancelledCode = 335544794; // isc_cancelled
 // Rows a run reads with its open when the grid loads every row: a result this
 // small is whole when the run hands back.
 constexpr int SmallResultRows = 2000;
+// A connect that outlasts this shows the waiting frame.
+constexpr int kConnectWaitDelayMs = 250;
+
+// An unconnected copy of the registration for a separate connection: its own settings, its
+// enciphered password included, without a login prompt.
+std::unique_ptr<TIFDatabase> SeparateCopy(TIFDatabase* database)
+{
+    std::unique_ptr<TIFDatabase> copy(CreateMetaObject<TIFDatabase>(nullptr));
+    copy->AssignSettings(database);
+    copy->SetLoginPrompt(false);
+    return copy;
+}
 
 } // namespace
 
@@ -1069,21 +1081,46 @@ void TIBDataFrame::SetDatabase(TManagerDatabase* database)
     FDatabase = ib;
     FSeparate.reset();
     if (ib && !ib->SharedConnection) {
-        std::unique_ptr<TIFDatabase> copy(CreateMetaObject<TIFDatabase>(nullptr));
-        // The registration's own settings, its enciphered password included.
-        copy->AssignSettings(ib);
-        copy->SetLoginPrompt(false);
         if (ib->GetConnected()) {
-            bool connected = false;
+            // A failed connect leaves no separate connection; a cancelled one leaves the copy
+            // to connect at the next statement.
+            std::unique_ptr<TIFDatabase> connected;
             try {
-                connected = copy->Connect();
-            } catch (const Exception&) {
+                connected = ConnectedCopy();
+            } catch (const EIBDataFrameConnectCancelled&) {
+                UseSeparate(SeparateCopy(ib));
+                throw;
             }
-            if (!connected)
-                throw EIBDataFrameConnectionFail(tr("Unable to connect to database"));
+            UseSeparate(std::move(connected));
+            return;
         }
-        FSeparate = std::move(copy);
+        FSeparate = SeparateCopy(ib);
     }
+    BindToWorkDatabase();
+}
+
+void TIBDataFrame::UseSeparate(std::unique_ptr<TIFDatabase> copy)
+{
+    if (FSeparate) {
+        // Rows still shown from the old attachment, which is gone (its statements freed),
+        // close: the datasets are bound to the new one.
+        TpFIBDatabase* old = FSeparate->GetFIBDatabase();
+        auto closeOnOld = [old](TpFIBDataSet* dataSet) {
+            if (dataSet && dataSet->Active() && dataSet->Database() == old)
+                dataSet->Close();
+        };
+        closeOnOld(FData.get());
+        for (TLevelInfo& info : LevelInfos())
+            closeOnOld(qobject_cast<TpFIBDataSet*>(info.DataSet.data()));
+        // Kept while the frame lives: nothing that still refers to it is left dangling.
+        FRetiredSeparates.push_back(std::move(FSeparate));
+    }
+    FSeparate = std::move(copy);
+    BindToWorkDatabase();
+}
+
+void TIBDataFrame::BindToWorkDatabase()
+{
     TIFDatabase* work = GetWorkDatabase();
     if (!work)
         return;
@@ -1094,6 +1131,64 @@ void TIBDataFrame::SetDatabase(TManagerDatabase* database)
     for (TLevelInfo& info : LevelInfos())
         if (auto* fib = qobject_cast<TpFIBDataSet*>(info.DataSet.data()); fib && fib != FData.get())
             AttachDataSet(fib);
+}
+
+std::unique_ptr<TIFDatabase> TIBDataFrame::ConnectedCopy()
+{
+    // What the connect shares with its worker; a worker left behind frees the copy.
+    struct TConnect {
+        std::mutex Lock;
+        std::unique_ptr<TIFDatabase> Copy;
+        bool Connected = false;
+        bool Ended = false;
+        bool LeftBehind = false;
+    };
+    auto state = std::make_shared<TConnect>();
+    state->Copy = SeparateCopy(FDatabase);
+    TIFDatabase* copy = state->Copy.get();
+    // Raised in the worker rather than shown from there.
+    copy->RaiseConnectErrors = true;
+    QWidget* top = window();
+    QWidget* place = isVisible() ? this : (top && top != this && top->isVisible() ? top : nullptr);
+    const bool done = RunServerWork(
+        [state, copy] {
+            bool connected = false;
+            try {
+                connected = copy->Connect();
+            } catch (const Exception&) {
+            }
+            std::unique_ptr<TIFDatabase> abandoned;
+            {
+                const std::lock_guard<std::mutex> lock(state->Lock);
+                state->Connected = connected;
+                state->Ended = true;
+                if (state->LeftBehind)
+                    abandoned = std::move(state->Copy);
+            }
+            if (abandoned && connected) {
+                try {
+                    abandoned->Disconnect();
+                } catch (const std::exception&) {
+                }
+            }
+        },
+        [] {}, place, kConnectWaitDelayMs, {}, {}, true);
+    std::unique_ptr<TIFDatabase> taken;
+    {
+        const std::lock_guard<std::mutex> lock(state->Lock);
+        if (!state->Ended) {
+            state->LeftBehind = true;
+            throw EIBDataFrameConnectCancelled(tr("Connecting to the database was cancelled"));
+        }
+        taken = std::move(state->Copy);
+    }
+    taken->RaiseConnectErrors = false;
+    // An attachment that arrived as the user cancelled is as good as any.
+    if (state->Connected)
+        return taken;
+    if (!done)
+        throw EIBDataFrameConnectCancelled(tr("Connecting to the database was cancelled"));
+    throw EIBDataFrameConnectionFail(tr("Unable to connect to database"));
 }
 
 void TIBDataFrame::AttachDataSet(TpFIBDataSet* dataSet)
@@ -1116,15 +1211,8 @@ void TIBDataFrame::StartTransactionIfNeeded(bool start)
     TIFDatabase* work = GetWorkDatabase();
     if (!work)
         throw EIBDataFrameConnectionFail(tr("Unable to connect to database"));
-    if (FSeparate && !FSeparate->GetConnected() && FDatabase && FDatabase->GetConnected()) {
-        bool connected = false;
-        try {
-            connected = FSeparate->Connect();
-        } catch (const Exception&) {
-        }
-        if (!connected)
-            throw EIBDataFrameConnectionFail(tr("Unable to connect to database"));
-    }
+    if (FSeparate && !FSeparate->GetConnected() && FDatabase && FDatabase->GetConnected())
+        UseSeparate(ConnectedCopy());
     if (start && !FTransaction->Active())
         FTransaction->StartTransaction();
 }

@@ -2,6 +2,7 @@
 
 #include "dataview/run/KeptDescriptions.h"
 #include "dataview/run/ThreadedDataFm.h"
+#include "platform/Exception.h"
 
 #include <QHash>
 #include <QPointer>
@@ -10,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace harlock {
 
@@ -126,6 +128,11 @@ public:
 class EIBDataFrameConnectionFail : public Exception {
 public:
     using Exception::Exception;
+};
+// The user cancelled the connect of the frame's separate connection.
+class EIBDataFrameConnectCancelled : public EQuietException {
+public:
+    using EQuietException::EQuietException;
 };
 
 // A statement's text as the frame keeps it: trailing blanks, tabs, CR and LF
@@ -256,6 +263,14 @@ private:
     void AttachDataSet(TpFIBDataSet* dataSet);
     // Connects a separate connection dropped since; starts the transaction when asked.
     void StartTransactionIfNeeded(bool start = true);
+    // A copy of the frame's database, connected in a worker behind the waiting frame. A
+    // failure raises EIBDataFrameConnectionFail, a Cancel EIBDataFrameConnectCancelled: a
+    // connect the server holds is left behind, and its worker frees that copy.
+    std::unique_ptr<TIFDatabase> ConnectedCopy();
+    // The copy becomes the separate connection, the frame's statements bound to it.
+    void UseSeparate(std::unique_ptr<TIFDatabase> copy);
+    // Binds the transaction, the statements and the datasets to the work database.
+    void BindToWorkDatabase();
     void EndTransaction(bool commit);
     QString OrderByPart();
     // What OrderByPart reads of the table: read by every open, kept for the opens of a
@@ -284,6 +299,9 @@ private:
     QStringList QueryColumn(const QString& sql, const QStringList& params, int column = 0);
 
     QPointer<TIFDatabase> FDatabase;
+    // Separate connections replaced by a new attachment, disconnected; they go with the frame,
+    // after everything bound to them.
+    std::vector<std::unique_ptr<TIFDatabase>> FRetiredSeparates;
     std::unique_ptr<TIFDatabase> FSeparate;
     std::unique_ptr<TFIBTransaction> FTransaction;
     std::unique_ptr<TpFIBDataSet> FData;

@@ -849,7 +849,14 @@ void InstallIBSQLEditorCreators()
     TfmBaseSQLEditor::ResultsFrameCreator() = [](TfmBaseSQLEditor* editor, QWidget* parent,
                                                  TMetaDatabase* database) -> QWidget* {
         TBaseDataFrame* frame = nullptr;
-        CreateDataFrame(frame, editor, parent, qobject_cast<TManagerDatabase*>(database));
+        try {
+            CreateDataFrame(frame, editor, parent, qobject_cast<TManagerDatabase*>(database));
+        } catch (const EIBDataFrameConnectCancelled&) {
+            // The grid connects at the next statement.
+        } catch (...) {
+            delete frame;
+            throw;
+        }
         return frame;
     };
 }

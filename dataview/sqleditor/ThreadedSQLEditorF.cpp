@@ -17,6 +17,7 @@
 
 #include <QTime>
 
+#include <exception>
 #include <utility>
 
 namespace harlock {
@@ -217,11 +218,23 @@ void TfmThreadedSQLEditor::RenewResultsFrame()
         return;
     if (frame) {
         ReleaseResultsFrame();
+        frame->hide();
+    }
+    // The old grid goes once the new one is made: a deletion asked for before the new one
+    // waits for its connect would be put off until after that wait.
+    std::exception_ptr failure;
+    try {
+        CreateResultsFrame();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (frame) {
         // The grid's own call may still be on the stack (an asynchronous completion).
         TBaseDataFrame* old = frame;
         FreeDataFrameLater(old);
     }
-    CreateResultsFrame();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 bool TfmThreadedSQLEditor::IsFirstStatementOfText(int index) const

@@ -8,6 +8,7 @@
 #include "servers/UserManagerF.h"
 #include "shell/GlobalDm.h"
 #include "shell/TolvBaseF.h"
+#include "shell/dialogs/WaitingFm.h"
 #include "platform/fib/FibCancelWatch.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/SilentNetwork.h"
@@ -16,10 +17,17 @@
 #include "widgets/core/Actions.h"
 #include "widgets/treelist/TreeList.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QScopeGuard>
 #include <QSignalBlocker>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <vector>
 
 using namespace harlock;
 using namespace harlock::test;
@@ -239,6 +247,56 @@ TEST_F(LiveUserManager, AMismatchedConfirmationKeepsTheDialogOpenAndWritesNothin
     EXPECT_EQ(host->Users()->FindByName(name.toUtf8()), nullptr);
 }
 
+// A write the server refuses shows the server's error: adding a name the server has keeps
+// the list as it was, deleting a user another client dropped reads the list again.
+TEST_F(LiveUserManager, AWriteTheServerRefusesShowsItsError)
+{
+    ASSERT_NE(CreateDatabase("users_refused"), nullptr);
+    TIFHost* host = ConnectedHost();
+    OpenManager(host);
+    const QString name = Prefix + QStringLiteral("R");
+    UserEditRunner() = [&](TfmUserEdit* dialog) {
+        dialog->edName->setText(name);
+        dialog->edPassword->setText(QStringLiteral("pw1"));
+        dialog->edPasswordConfirm->setText(QStringLiteral("pw1"));
+        dialog->done(QDialog::Accepted);
+        return dialog->result();
+    };
+    Window->aAdd->Execute();
+    ASSERT_GE(Row(name), 0) << AllErrors().join('\n').toStdString();
+    const QStringList shown = Names();
+    struct TCase {
+        const char* Name;
+        std::function<void()> Act;
+        QStringList After;
+    };
+    QStringList without = shown;
+    without.removeAll(name);
+    const TCase cases[] = {
+        {"adding a name the server has", [&] { Window->aAdd->Execute(); }, shown},
+        {"deleting a user another client dropped",
+         [&] {
+             IscTestDb other;
+             ASSERT_TRUE(other.attach(FbTestEnv::get().remote(QString::fromUtf8(Created.first()->GetName()))))
+                 << other.error().toStdString();
+             ASSERT_TRUE(other.exec(QStringLiteral("DROP USER %1").arg(name))) << other.error().toStdString();
+             other.detach();
+             Focus(name);
+             Window->aDelete->Execute();
+         },
+         without},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Errors.clear();
+        BoxErrors.clear();
+        c.Act();
+        ASSERT_EQ(AllErrors().size(), 1) << AllErrors().join('\n').toStdString();
+        EXPECT_FALSE(AllErrors().first().contains(QStringLiteral("cancelled"))) << AllErrors().first().toStdString();
+        EXPECT_EQ(Names(), c.After);
+    }
+}
+
 } // namespace
 
 namespace {
@@ -293,6 +351,129 @@ TEST_F(LiveUserManager, OnASilentServerTheListsCancelEndsTheReadAndKeepsTheList)
         EXPECT_TRUE(AllErrors().isEmpty()) << AllErrors().join('\n').toStdString();
         delete Window;
         Window = nullptr;
+    }
+}
+
+// Clicks the Cancel of every waiting frame that shows one, in any window, and keeps the time
+// of each click (a bound against hangs is the rescue's).
+class TEveryCancelClicker {
+public:
+    TEveryCancelClicker()
+    {
+        FTimer.setInterval(10);
+        QObject::connect(&FTimer, &QTimer::timeout, [this] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                for (auto* frame : top->findChildren<TWaitingFrame*>())
+                    if (frame->IsShowing() && !frame->CancelButton()->isHidden()) {
+                        FClicks.emplace_back();
+                        FClicks.back().start();
+                        QTest::mouseClick(frame->CancelButton(), Qt::LeftButton);
+                        return;
+                    }
+        });
+        FTimer.start();
+    }
+    int Clicks() const { return int(FClicks.size()); }
+    // Milliseconds since the last click; -1 before the first.
+    qint64 SinceLastClick() const { return FClicks.empty() ? -1 : FClicks.back().elapsed(); }
+
+private:
+    QTimer FTimer;
+    std::vector<QElapsedTimer> FClicks;
+};
+
+// With the server silent, Add, Edit and Delete write the user in a worker behind the waiting
+// frame: its Cancel ends the wait within the cancel bound and says that the server may still
+// make the change; the list then reads again, and that read's Cancel keeps the rows and says
+// so. Once the server answers, the change left to it is made and Refresh shows it.
+TEST_F(LiveUserManager, OnASilentServerCancelEndsTheWriteOfAUserAndSaysTheServerMayStillMakeIt)
+{
+    ASSERT_NE(CreateDatabase("users_silent"), nullptr);
+    // The one that drops what this run made.
+    ConnectedHost();
+    TTcpProxy proxy;
+    ASSERT_NE(proxy.Start(), 0);
+    TIFHost* host = ConnectedHost(&proxy);
+    ASSERT_TRUE(host->GetConnected()) << host->LastError().Message.toStdString();
+    const auto disconnect = qScopeGuard([host] { host->Disconnect(); });
+    OpenManager(host);
+    const QString name = Prefix + QStringLiteral("S");
+    const auto lastName = [&] {
+        const QList<QStringList> rows =
+            Query(QStringLiteral("SELECT SEC$LAST_NAME FROM SEC$USERS WHERE SEC$USER_NAME = '%1'").arg(name));
+        return rows.isEmpty() ? QStringLiteral("<none>") : rows.first().value(0).trimmed();
+    };
+    struct TCase {
+        const char* Name;
+        TAction* Action;
+        const char* Said;
+        // What the server holds once the change is made.
+        const char* LastName;
+    };
+    const TCase cases[] = {
+        {"Add", Window->aAdd, "The adding of user %1 was cancelled; the server may still make it", ""},
+        {"Edit", Window->aEdit, "The change of user %1 was cancelled; the server may still make it", "Silent"},
+        {"Delete", Window->aDelete, "The deletion of user %1 was cancelled; the server may still make it",
+         "<none>"},
+    };
+    UserEditRunner() = [&](TfmUserEdit* dialog) {
+        if (dialog->edName->isEnabled()) {
+            dialog->edName->setText(name);
+            dialog->edPassword->setText(QStringLiteral("pw1"));
+            dialog->edPasswordConfirm->setText(QStringLiteral("pw1"));
+        } else {
+            dialog->edLastName->setText(QStringLiteral("Silent"));
+        }
+        dialog->done(QDialog::Accepted);
+        return dialog->result();
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (Row(name) >= 0)
+            Focus(name);
+        const QStringList shown = Names();
+        Errors.clear();
+        BoxErrors.clear();
+        std::vector<qint64> ended;
+        const auto saved = ServerUIHooks().ErrorMessage;
+        TEveryCancelClicker clicker;
+        ServerUIHooks().ErrorMessage = [&](const QString& caption, const QString& details) {
+            ended.push_back(clicker.SinceLastClick());
+            saved(caption, details);
+        };
+        const auto restore = qScopeGuard([&] { ServerUIHooks().ErrorMessage = saved; });
+        {
+            proxy.SetForwarding(false);
+            TSilenceRescue rescue(proxy);
+            c.Action->Execute();
+            EXPECT_FALSE(rescue.Rescued()) << "a wait outlasted the silence";
+        }
+        proxy.SetForwarding(true);
+        // The write's Cancel, then the read's.
+        EXPECT_EQ(clicker.Clicks(), 2);
+        ASSERT_EQ(AllErrors().size(), 2) << AllErrors().join('\n').toStdString();
+        EXPECT_EQ(AllErrors()[0], QString::fromLatin1(c.Said).arg(name));
+        EXPECT_TRUE(AllErrors()[1].startsWith(QStringLiteral("The reading of the users was cancelled")))
+            << AllErrors()[1].toStdString();
+        ASSERT_EQ(ended.size(), 2u);
+        for (const qint64 ms : ended) {
+            EXPECT_GE(ms, 0);
+            EXPECT_LT(ms, CancelBoundMs + 3000);
+        }
+        EXPECT_EQ(Names(), shown);
+
+        // The server answers again: the change left to it is made.
+        EXPECT_TRUE(Eventually([&] { return lastName() == QLatin1String(c.LastName); }, 60000))
+            << lastName().toStdString();
+        Errors.clear();
+        BoxErrors.clear();
+        Window->aRefresh->Execute();
+        EXPECT_TRUE(AllErrors().isEmpty()) << AllErrors().join('\n').toStdString();
+        const bool present = QLatin1String(c.LastName) != QLatin1String("<none>");
+        ASSERT_EQ(Row(name) >= 0, present) << Names().join('|').toStdString();
+        if (present) {
+            EXPECT_EQ(Window->tlList->Items(Row(name))->Texts(3), QLatin1String(c.LastName));
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 // the text, runs with parameters and Cancel, commit, plans, performance and the SQL log.
 
 #include "dataview/run/IBDataFm.h"
+#include "platform/db/FIBDataSet.h"
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBPsqlObjects.h"
 #include "ibmodel/IBRefreshRunner.h"
@@ -679,6 +680,48 @@ TEST_F(QBFrameLive, RunOnASilentServerEndsWithinTheBoundOfItsCancel)
         frame->Rollback();
     } catch (const std::exception&) {
     }
+    frame.reset();
+}
+
+// The builder's first Run on a server that stopped answering, the database not sharing its
+// connection: the result grid connects its own behind the waiting frame, whose Cancel ends
+// the run within the cancel bound and says so; the next Run, the server answering, shows
+// the rows.
+TEST_F(QBFrameLive, AFirstRunOnASilentServerEndsWithinTheBoundOfTheConnectsCancel)
+{
+    ASSERT_FALSE(db.SharedConnection);
+    test::TTcpProxy proxy;
+    ASSERT_NE(proxy.Start(), 0);
+    frame->SetDatabase(nullptr);
+    ASSERT_TRUE(test::ConnectThrough(db, proxy));
+    frame->SetDatabase(&db);
+    ASSERT_EQ(frame->ResultGrid(), nullptr);
+    frame->SetActivePageKind(0);
+    frame->frmEdit->SetText(QStringLiteral("SELECT D.ID, D.NAME FROM DEPT D"));
+    frame->ObjectActionsUpdate();
+    const qint64 afterCancel = test::RunSilentAndCancel(proxy, {}, [&] { frame->aRunQuery->trigger(); });
+    ASSERT_GE(afterCancel, 0) << "no waiting frame offered Cancel";
+    EXPECT_LT(afterCancel, CancelBoundMs + 3000);
+    EXPECT_EQ(errors, QStringList{QStringLiteral("Connecting to the database was cancelled")});
+    EXPECT_FALSE(frame->IsRunning());
+    frame->ObjectActionsUpdate();
+    EXPECT_TRUE(frame->aRunQuery->isEnabled());
+
+    errors.clear();
+    ASSERT_TRUE(Run());
+    EXPECT_FALSE(lastFailed) << lastError.toStdString();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
+    auto* grid = qobject_cast<TIBDataFrame*>(frame->ResultGrid());
+    ASSERT_NE(grid, nullptr);
+    EXPECT_TRUE(grid->qData()->Active());
+    ASSERT_NE(grid->SeparateDatabase(), nullptr);
+    EXPECT_TRUE(grid->SeparateDatabase()->GetConnected());
+    frame->CancelRunAndWait();
+    try {
+        frame->Rollback();
+    } catch (const std::exception&) {
+    }
+    // The frame goes while the proxy lives.
     frame.reset();
 }
 

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QHeaderView>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -189,6 +190,55 @@ TEST_F(GridSilentServerLive, ASortOrFilterThatReadsTheRowsAgainEndsWithinTheBoun
             db.Disconnect();
         ASSERT_TRUE(test::ConnectThrough(db, Proxy));
     }
+}
+
+// A grid with a connection of its own connects it in a worker behind the waiting frame as it
+// is bound to a connected database. On a silent server its Cancel ends the connect within the
+// cancel bound and leaves the grid an unconnected copy that its next statement connects, the
+// server answering again; a connect the server refuses still says so.
+TEST_F(GridSilentServerLive, AGridsOwnConnectionConnectsBehindTheWaitingFrameWhoseCancelLeavesTheGridUsable)
+{
+    ASSERT_FALSE(db.SharedConnection);
+    auto f = std::make_unique<TSilentFrame>();
+    f->SetHost(hkSQLEditor, nullptr);
+    f->resize(800, 500);
+    f->show();
+    QString raised;
+    const qint64 afterCancel = test::RunSilentAndCancel(Proxy, QStringLiteral("frmServerWorkWaiting"), [&] {
+        try {
+            f->SetDatabase(&db);
+        } catch (const EIBDataFrameConnectCancelled& e) {
+            raised = e.Message();
+        }
+    });
+    ASSERT_GE(afterCancel, 0) << "no waiting frame offered Cancel";
+    EXPECT_LT(afterCancel, CancelBoundMs + 3000);
+    EXPECT_EQ(raised, QStringLiteral("Connecting to the database was cancelled"));
+    ASSERT_NE(f->SeparateDatabase(), nullptr);
+    EXPECT_FALSE(f->SeparateDatabase()->GetConnected());
+    EXPECT_EQ(f->GetWorkDatabase(), f->SeparateDatabase());
+
+    f->SetSQL(QStringLiteral("select N, V from BIG order by N"));
+    f->RefreshData();
+    ASSERT_TRUE(pumpUntil([&] { return Idle(*f) && f->qData()->Active(); }, 20000))
+        << f->Said.join('|').toStdString();
+    ASSERT_NE(f->SeparateDatabase(), nullptr);
+    EXPECT_TRUE(f->SeparateDatabase()->GetConnected());
+    EXPECT_TRUE(f->Said.isEmpty()) << f->Said.join('|').toStdString();
+    f.reset();
+
+    // A login the server refuses: the grid keeps no connection of its own.
+    const QByteArray password = db.GetPassword();
+    db.SetPassword("not-the-password");
+    const auto restore = qScopeGuard([&] { db.SetPassword(password); });
+    auto refused = std::make_unique<TSilentFrame>();
+    try {
+        refused->SetDatabase(&db);
+        ADD_FAILURE() << "the connect did not fail";
+    } catch (const EIBDataFrameConnectionFail& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Unable to connect to database"));
+    }
+    EXPECT_EQ(refused->SeparateDatabase(), nullptr);
 }
 
 } // namespace
