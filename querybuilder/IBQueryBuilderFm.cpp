@@ -365,7 +365,8 @@ void TIBQueryBuilderFrame::CreateResultGrid()
         if (StatusBar)
             grid->SetStatusBar(StatusBar);
         disconnect(grid, &TThreadedDataFrame::PerformanceReady, this, nullptr);
-        connect(grid, &TThreadedDataFrame::PerformanceReady, this, [this] { BuildPerformanceText(); });
+        connect(grid, &TThreadedDataFrame::PerformanceReady, this,
+                [this] { BuildPerformanceText(); });
     }
     if (failure)
         std::rethrow_exception(failure);

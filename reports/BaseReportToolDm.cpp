@@ -33,7 +33,8 @@ QString ReportFilter()
 // database (the window's, else the current one), where the wizard saves its files.
 QString ReportFolder(TMetaDatabase* database)
 {
-    if (TIBAppSettings* settings = GetAppSettings(); settings && !settings->ReportDir.trimmed().isEmpty())
+    if (TIBAppSettings* settings = GetAppSettings();
+        settings && !settings->ReportDir.trimmed().isEmpty())
         return QString::fromUtf8(settings->ReportDir.trimmed());
     if (!database && ChildWindowHooks().GetCurrentDatabase)
         database = ChildWindowHooks().GetCurrentDatabase();

@@ -67,9 +67,11 @@ void TfmBaseReportTool::SetDocument(TPrintDocument* document)
 
 void TfmBaseReportTool::SavePdf()
 {
-    const QString file = ReportPdfFileChooser ? ReportPdfFileChooser(this)
-                                              : QFileDialog::getSaveFileName(this, QStringLiteral("Save as PDF"), QString(),
-                                                                             QStringLiteral("PDF files (*.pdf)"));
+    const QString file =
+        ReportPdfFileChooser
+            ? ReportPdfFileChooser(this)
+            : QFileDialog::getSaveFileName(this, QStringLiteral("Save as PDF"), QString(),
+                                           QStringLiteral("PDF files (*.pdf)"));
     if (file.isEmpty())
         return;
     if (FReport)

@@ -282,11 +282,12 @@ bool RunUserEditor(TIFUser* user, bool isNew, QWidget* waitOn, bool* cancelled)
             DropRecordedRoles();
             if (cancelled)
                 *cancelled = true;
-            ShowError((isNew ? Loc("sAddUserCancelled",
-                                   "The adding of user %s was cancelled; the server may still make it")
-                             : Loc("sEditUserCancelled",
-                                   "The change of user %s was cancelled; the server may still make it"))
-                          .replace(QStringLiteral("%s"), name));
+            ShowError(
+                (isNew ? Loc("sAddUserCancelled",
+                             "The adding of user %s was cancelled; the server may still make it")
+                       : Loc("sEditUserCancelled",
+                             "The change of user %s was cancelled; the server may still make it"))
+                    .replace(QStringLiteral("%s"), name));
             return false;
         }
         ApplyRoleMemberships(TIFServer::Repository());
@@ -309,7 +310,8 @@ bool WriteUserInWorker(TIFUser* user, QWidget* waitOn)
     // The service does not stop a call: on a silent server Cancel ends the wait after its
     // bound and the call is left to end by itself.
     return user->CommitThrough([waitOn](const std::function<void()>& call) {
-        return RunServerWork(call, [] {}, waitOn, kWaitBeforeFrameMs, {}, {}, true);
+        return RunServerWork(
+            call, [] {}, waitOn, kWaitBeforeFrameMs, {}, {}, true);
     });
 }
 

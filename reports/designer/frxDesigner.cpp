@@ -380,7 +380,8 @@ void TfrxDesigner::CreateActions()
     aRedo = add(miEdit, "aRedo", QStringLiteral("&Redo"), QKeySequence::Redo, [this] { Redo(); });
     // Ctrl+Y and Ctrl+Shift+Z redo whatever the desktop's own key scheme is.
     QList<QKeySequence> redoKeys = QKeySequence::keyBindings(QKeySequence::Redo);
-    for (const QKeySequence& key : {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)})
+    for (const QKeySequence& key :
+         {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)})
         if (!redoKeys.contains(key))
             redoKeys << key;
     aRedo->setShortcuts(redoKeys);

@@ -565,10 +565,12 @@ void TfrxEngine::BindAggregates(TPageBands& out, const std::vector<TfrxComponent
                             data = d;
                 }
                 if (!data)
-                    ObjectError(*object, aggregate->Band.isEmpty()
-                                             ? QStringLiteral("%1 has no data band").arg(aggregate->Function())
-                                             : QStringLiteral("the data band \"%1\" of %2 is not found")
-                                                   .arg(aggregate->Band, aggregate->Function()));
+                    ObjectError(
+                        *object,
+                        aggregate->Band.isEmpty()
+                            ? QStringLiteral("%1 has no data band").arg(aggregate->Function())
+                            : QStringLiteral("the data band \"%1\" of %2 is not found")
+                                  .arg(aggregate->Band, aggregate->Function()));
                 aggregate->Reset();
                 data->Aggregates.push_back(aggregate);
                 if (!aggregate->Running() && !IsDataBand(band->ClassName))

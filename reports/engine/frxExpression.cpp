@@ -505,7 +505,10 @@ public:
 
     // For the aggregates: a + b, a < b, and a value as a number (raises for others).
     QVariant Plus(const QVariant& a, const QVariant& b) const { return Arith(TfrxOp::Add, a, b); }
-    bool Less(const QVariant& a, const QVariant& b) const { return Compare(TfrxOp::Less, a, b).toBool(); }
+    bool Less(const QVariant& a, const QVariant& b) const
+    {
+        return Compare(TfrxOp::Less, a, b).toBool();
+    }
     QVariant Numeric(const QVariant& v) const
     {
         if (IsInteger(v))
@@ -785,7 +788,10 @@ bool frxValueBool(const QVariant& value)
     }
 }
 
-TfrxAggregate::TfrxAggregate(const QString& text, const QString& function) : FText(text), FFunction(function) {}
+TfrxAggregate::TfrxAggregate(const QString& text, const QString& function)
+    : FText(text), FFunction(function)
+{
+}
 
 TfrxAggregate::~TfrxAggregate() = default;
 

@@ -277,9 +277,11 @@ TEST_F(LiveUserManager, AWriteTheServerRefusesShowsItsError)
         {"deleting a user another client dropped",
          [&] {
              IscTestDb other;
-             ASSERT_TRUE(other.attach(FbTestEnv::get().remote(QString::fromUtf8(Created.first()->GetName()))))
+             ASSERT_TRUE(other.attach(
+                 FbTestEnv::get().remote(QString::fromUtf8(Created.first()->GetName()))))
                  << other.error().toStdString();
-             ASSERT_TRUE(other.exec(QStringLiteral("DROP USER %1").arg(name))) << other.error().toStdString();
+             ASSERT_TRUE(other.exec(QStringLiteral("DROP USER %1").arg(name)))
+                 << other.error().toStdString();
              other.detach();
              Focus(name);
              Window->aDelete->Execute();
@@ -292,7 +294,8 @@ TEST_F(LiveUserManager, AWriteTheServerRefusesShowsItsError)
         BoxErrors.clear();
         c.Act();
         ASSERT_EQ(AllErrors().size(), 1) << AllErrors().join('\n').toStdString();
-        EXPECT_FALSE(AllErrors().first().contains(QStringLiteral("cancelled"))) << AllErrors().first().toStdString();
+        EXPECT_FALSE(AllErrors().first().contains(QStringLiteral("cancelled")))
+            << AllErrors().first().toStdString();
         EXPECT_EQ(Names(), c.After);
     }
 }
@@ -400,7 +403,8 @@ TEST_F(LiveUserManager, OnASilentServerCancelEndsTheWriteOfAUserAndSaysTheServer
     const QString name = Prefix + QStringLiteral("S");
     const auto lastName = [&] {
         const QList<QStringList> rows =
-            Query(QStringLiteral("SELECT SEC$LAST_NAME FROM SEC$USERS WHERE SEC$USER_NAME = '%1'").arg(name));
+            Query(QStringLiteral("SELECT SEC$LAST_NAME FROM SEC$USERS WHERE SEC$USER_NAME = '%1'")
+                      .arg(name));
         return rows.isEmpty() ? QStringLiteral("<none>") : rows.first().value(0).trimmed();
     };
     struct TCase {
@@ -411,10 +415,12 @@ TEST_F(LiveUserManager, OnASilentServerCancelEndsTheWriteOfAUserAndSaysTheServer
         const char* LastName;
     };
     const TCase cases[] = {
-        {"Add", Window->aAdd, "The adding of user %1 was cancelled; the server may still make it", ""},
-        {"Edit", Window->aEdit, "The change of user %1 was cancelled; the server may still make it", "Silent"},
-        {"Delete", Window->aDelete, "The deletion of user %1 was cancelled; the server may still make it",
-         "<none>"},
+        {"Add", Window->aAdd, "The adding of user %1 was cancelled; the server may still make it",
+         ""},
+        {"Edit", Window->aEdit, "The change of user %1 was cancelled; the server may still make it",
+         "Silent"},
+        {"Delete", Window->aDelete,
+         "The deletion of user %1 was cancelled; the server may still make it", "<none>"},
     };
     UserEditRunner() = [&](TfmUserEdit* dialog) {
         if (dialog->edName->isEnabled()) {
@@ -453,7 +459,8 @@ TEST_F(LiveUserManager, OnASilentServerCancelEndsTheWriteOfAUserAndSaysTheServer
         EXPECT_EQ(clicker.Clicks(), 2);
         ASSERT_EQ(AllErrors().size(), 2) << AllErrors().join('\n').toStdString();
         EXPECT_EQ(AllErrors()[0], QString::fromLatin1(c.Said).arg(name));
-        EXPECT_TRUE(AllErrors()[1].startsWith(QStringLiteral("The reading of the users was cancelled")))
+        EXPECT_TRUE(
+            AllErrors()[1].startsWith(QStringLiteral("The reading of the users was cancelled")))
             << AllErrors()[1].toStdString();
         ASSERT_EQ(ended.size(), 2u);
         for (const qint64 ms : ended) {

@@ -699,7 +699,8 @@ TEST_F(QBFrameLive, AFirstRunOnASilentServerEndsWithinTheBoundOfTheConnectsCance
     frame->SetActivePageKind(0);
     frame->frmEdit->SetText(QStringLiteral("SELECT D.ID, D.NAME FROM DEPT D"));
     frame->ObjectActionsUpdate();
-    const qint64 afterCancel = test::RunSilentAndCancel(proxy, {}, [&] { frame->aRunQuery->trigger(); });
+    const qint64 afterCancel =
+        test::RunSilentAndCancel(proxy, {}, [&] { frame->aRunQuery->trigger(); });
     ASSERT_GE(afterCancel, 0) << "no waiting frame offered Cancel";
     EXPECT_LT(afterCancel, CancelBoundMs + 3000);
     EXPECT_EQ(errors, QStringList{QStringLiteral("Connecting to the database was cancelled")});

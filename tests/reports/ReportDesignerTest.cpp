@@ -307,7 +307,8 @@ TEST(ReportDesigner, AClickOnABandsCaptionSelectsTheBand)
         double Dy; // from the band's top; negative inside the caption strip
     } const cases[] = {
         {"caption strip", -TfrxDesignerCanvas::CaptionHeight / 2},
-        {"caption strip's top, past the grip of the band above", -TfrxDesignerCanvas::CaptionHeight + 4},
+        {"caption strip's top, past the grip of the band above",
+         -TfrxDesignerCanvas::CaptionHeight + 4},
         {"band body", 30},
     };
     for (const auto& c : cases) {
@@ -315,7 +316,8 @@ TEST(ReportDesigner, AClickOnABandsCaptionSelectsTheBand)
         TDesignerFixture f;
         TfrxComponent* band = f.Find("MasterData1");
         const QRectF r = f.designer.Canvas()->BandRect(*band);
-        QTest::mouseClick(f.designer.Canvas(), Qt::LeftButton, {}, QPointF(r.left() + 241, r.top() + c.Dy).toPoint());
+        QTest::mouseClick(f.designer.Canvas(), Qt::LeftButton, {},
+                          QPointF(r.left() + 241, r.top() + c.Dy).toPoint());
         EXPECT_EQ(f.designer.Selection(), QList<TfrxComponent*>{band});
         EXPECT_EQ(f.designer.TargetBand(), band);
         TcxVerticalGridRow* name = f.designer.Inspector()->RowByName(QStringLiteral("Name"));
@@ -332,7 +334,8 @@ TEST(ReportDesigner, AClickOnABandsCaptionSelectsTheBand)
     // The strip of the band below another is that band's, not the one above.
     TDesignerFixture f;
     const QRectF title = f.designer.Canvas()->BandRect(*f.Find("ReportTitle1"));
-    QTest::mouseClick(f.designer.Canvas(), Qt::LeftButton, {}, QPointF(title.left() + 241, title.bottom() + 9).toPoint());
+    QTest::mouseClick(f.designer.Canvas(), Qt::LeftButton, {},
+                      QPointF(title.left() + 241, title.bottom() + 9).toPoint());
     EXPECT_EQ(f.designer.Selection(), QList<TfrxComponent*>{f.Find("MasterData1")});
 }
 

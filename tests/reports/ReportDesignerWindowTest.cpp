@@ -253,9 +253,14 @@ TEST_F(ReportDesignerWindow, TheFileDialogsStartInTheLastReportFolder)
     ASSERT_NE(w, nullptr);
     openAnswer.clear();
     w->Designer()->aOpen->trigger();
-    EXPECT_EQ(log.join(" / ").toStdString(), QStringList({"open in " + home.filePath("db reports"), "open in " + home.filePath("db last"),
-                                "open in " + home.filePath("db last"), "save in " + home.filePath("elsewhere") + " as picked.fr3",
-                                "open in " + home.filePath("saved")}).join(" / ").toStdString());
+    EXPECT_EQ(
+        log.join(" / ").toStdString(),
+        QStringList({"open in " + home.filePath("db reports"),
+                     "open in " + home.filePath("db last"), "open in " + home.filePath("db last"),
+                     "save in " + home.filePath("elsewhere") + " as picked.fr3",
+                     "open in " + home.filePath("saved")})
+            .join(" / ")
+            .toStdString());
 }
 
 TEST_F(ReportDesignerWindow, AFileThatCannotBeReadShowsTheErrorAndChangesNothing)
@@ -425,7 +430,8 @@ TEST_F(ReportDesignerWindow, TheFileMenusKeysWorkOnThePage)
         EXPECT_TRUE(k.Done()) << log.join(u'|').toStdString();
     }
     // Ctrl+Z undoes; both Ctrl+Y and Ctrl+Shift+Z redo.
-    for (const Qt::KeyboardModifiers redo : {Qt::KeyboardModifiers(Qt::ControlModifier), Qt::ControlModifier | Qt::ShiftModifier}) {
+    for (const Qt::KeyboardModifiers redo :
+         {Qt::KeyboardModifiers(Qt::ControlModifier), Qt::ControlModifier | Qt::ShiftModifier}) {
         SCOPED_TRACE(redo == Qt::ControlModifier ? "Ctrl+Y" : "Ctrl+Shift+Z");
         Edit(w);
         const QByteArray edited = w->Report().SaveToBytes();

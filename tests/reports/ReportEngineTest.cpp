@@ -444,33 +444,42 @@ TEST(ReportLayout, AggregatesSumTheirGroupsDetailsAndTheWholeReport)
   <TfrxGroupFooter Name="GF" Top="180" Height="20"><TfrxMemoView Name="GFM" Width="400" Height="20" Text="[Orders.&quot;CUSTOMER&quot;] sum [SUM(&lt;Orders.&quot;AMOUNT&quot;&gt;,MD)] n [COUNT(MD)] avg [AVG(&lt;Orders.&quot;AMOUNT&quot;&gt;)] min [MIN(&lt;Orders.&quot;AMOUNT&quot;&gt;)] max [max(&lt;Orders.&quot;AMOUNT&quot;&gt;)]"/></TfrxGroupFooter>
   <TfrxReportSummary Name="RS" Top="220" Height="20"><TfrxMemoView Name="RSM" Width="400" Height="20" Text="Total [SUM(&lt;Orders.&quot;AMOUNT&quot;&gt; * 2) / 2] of [COUNT(MD)] orders, [SUM(&lt;Items.&quot;QTY&quot;&gt;, DD)] items"/></TfrxReportSummary>
 </TfrxReportPage></TfrxReport>)")
-                           .arg(sPage));
+                        .arg(sPage));
     // Order 4 is filtered out; order 5's amount is NULL.
-    TRows orders(QStringLiteral("Orders"), {{{"ID", 1}, {"CUSTOMER", "Ann"}, {"AMOUNT", 12.5}},
-                                            {{"ID", 2}, {"CUSTOMER", "Ann"}, {"AMOUNT", 100.25}},
-                                            {{"ID", 4}, {"CUSTOMER", "Ann"}, {"AMOUNT", 1000}},
-                                            {{"ID", 3}, {"CUSTOMER", "Bob"}, {"AMOUNT", 7}},
-                                            {{"ID", 5}, {"CUSTOMER", "Bob"}, {"AMOUNT", QVariant()}}});
-    const std::map<int, QList<int>> items = {{1, {2, 3}}, {2, {}}, {3, {5}}, {4, {9}}, {5, {1, 1, 1}}};
+    TRows orders(QStringLiteral("Orders"),
+                 {{{"ID", 1}, {"CUSTOMER", "Ann"}, {"AMOUNT", 12.5}},
+                  {{"ID", 2}, {"CUSTOMER", "Ann"}, {"AMOUNT", 100.25}},
+                  {{"ID", 4}, {"CUSTOMER", "Ann"}, {"AMOUNT", 1000}},
+                  {{"ID", 3}, {"CUSTOMER", "Bob"}, {"AMOUNT", 7}},
+                  {{"ID", 5}, {"CUSTOMER", "Bob"}, {"AMOUNT", QVariant()}}});
+    const std::map<int, QList<int>> items = {
+        {1, {2, 3}}, {2, {}}, {3, {5}}, {4, {9}}, {5, {1, 1, 1}}};
     QList<int> current;
     TfrxUserDataSet detail;
     detail.UserName = QStringLiteral("Items");
     detail.Fields = {QStringLiteral("QTY")};
-    detail.OnFirst = [&] { current = items.at(orders.Rows[size_t(orders.DataSet.RecNo())].value("ID").toInt()); };
+    detail.OnFirst = [&] {
+        current = items.at(orders.Rows[size_t(orders.DataSet.RecNo())].value("ID").toInt());
+    };
     detail.OnCheckEOF = [&](bool& eof) { eof = detail.RecNo() >= current.size(); };
-    detail.OnGetValue = [&](const QString&, QVariant& value) { value = qlonglong(current.value(detail.RecNo())); };
+    detail.OnGetValue = [&](const QString&, QVariant& value) {
+        value = qlonglong(current.value(detail.RecNo()));
+    };
     TfrxEngine engine(report);
     engine.AddDataSet(&orders.DataSet);
     engine.AddDataSet(&detail);
     ASSERT_TRUE(engine.Prepare());
-    EXPECT_EQ(engine.PreviewPages().PageTexts(0), QStringList({"Ann", "Order 1 running 12.5", "Item 2", "Item 3", "Items 2 qty 5",
-                                 "Order 2 running 112.75", "Ann sum 112.75 n 2 avg 56.375 min 12.5 max 100.25",
-                                 "Bob", "Order 3 running 119.75", "Item 5", "Items 1 qty 5",
-                                 "Order 5 running 119.75", "Item 1", "Item 1", "Item 1", "Items 3 qty 3",
-                                 "Bob sum 7 n 2 avg 7 min 7 max 7", "Total 119.75 of 4 orders, 13 items"}));
+    EXPECT_EQ(
+        engine.PreviewPages().PageTexts(0),
+        QStringList({"Ann", "Order 1 running 12.5", "Item 2", "Item 3", "Items 2 qty 5",
+                     "Order 2 running 112.75", "Ann sum 112.75 n 2 avg 56.375 min 12.5 max 100.25",
+                     "Bob", "Order 3 running 119.75", "Item 5", "Items 1 qty 5",
+                     "Order 5 running 119.75", "Item 1", "Item 1", "Item 1", "Items 3 qty 3",
+                     "Bob sum 7 n 2 avg 7 min 7 max 7", "Total 119.75 of 4 orders, 13 items"}));
     // A second preparation starts from nothing.
     ASSERT_TRUE(engine.Prepare());
-    EXPECT_TRUE(FindText(engine.PreviewPages(), 0, QStringLiteral("Total 119.75 of 4 orders, 13 items")));
+    EXPECT_TRUE(
+        FindText(engine.PreviewPages(), 0, QStringLiteral("Total 119.75 of 4 orders, 13 items")));
 }
 
 TEST(ReportExpression, AggregateCallsParseOrSayWhatIsWrong)
@@ -512,7 +521,7 @@ TEST(ReportExpression, AggregateCallsParseOrSayWhatIsWrong)
   <TfrxMasterData Name="MD" Top="20" Height="20" DataSet="Orders"/>
   <TfrxReportSummary Name="RS" Top="60" Height="20"><TfrxMemoView Name="Total" Width="200" Height="20" Text="[SUM(&lt;Orders.&quot;N&quot;&gt;, Nowhere)]"/></TfrxReportSummary>
 </TfrxReportPage></TfrxReport>)")
-                           .arg(sPage));
+                        .arg(sPage));
     TRows orders(QStringLiteral("Orders"), Numbered(2));
     TfrxEngine engine(report);
     engine.AddDataSet(&orders.DataSet);
@@ -853,17 +862,22 @@ TEST(ReportPages, PrintersAndPdfFilesTakeThePagesPaperAndOrientation)
         double Width, Height; // mm
     } cases[] = {
         {"A4 portrait", R"(PaperWidth="210" PaperHeight="297")", 210, 297},
-        {"A4 landscape", R"(PaperWidth="297" PaperHeight="210" Orientation="poLandscape")", 297, 210},
-        {"A4 landscape by its orientation only", R"(PaperWidth="210" PaperHeight="297" Orientation="poLandscape")", 297, 210},
+        {"A4 landscape", R"(PaperWidth="297" PaperHeight="210" Orientation="poLandscape")", 297,
+         210},
+        {"A4 landscape by its orientation only",
+         R"(PaperWidth="210" PaperHeight="297" Orientation="poLandscape")", 297, 210},
         {"custom landscape", R"(PaperSize="256" PaperWidth="250" PaperHeight="100")", 250, 100},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Case);
         TfrxReport report;
-        LoadXml(report, QStringLiteral(R"(<TfrxReport><TfrxReportPage Name="P" %1 LeftMargin="10" TopMargin="10" RightMargin="10" BottomMargin="10">
+        LoadXml(
+            report,
+            QStringLiteral(
+                R"(<TfrxReport><TfrxReportPage Name="P" %1 LeftMargin="10" TopMargin="10" RightMargin="10" BottomMargin="10">
   <TfrxReportTitle Name="T" Height="20"><TfrxMemoView Name="M" Left="400" Width="200" Height="20" Text="Far right"/></TfrxReportTitle>
 </TfrxReportPage></TfrxReport>)")
-                                .arg(QString::fromLatin1(c.Page)));
+                .arg(QString::fromLatin1(c.Page)));
         TfrxEngine engine(report);
         ASSERT_TRUE(engine.Prepare());
         TfrxPreparedReport document(&engine.PreviewPages());
@@ -879,18 +893,22 @@ TEST(ReportPages, PrintersAndPdfFilesTakeThePagesPaperAndOrientation)
         info.start(QStringLiteral("pdfinfo"), {pdf});
         ASSERT_TRUE(info.waitForFinished(30000));
         const QRegularExpressionMatch size =
-            QRegularExpression(QStringLiteral(R"re(Page size:\s+([\d.]+) x ([\d.]+) pts)re")).match(QString::fromUtf8(info.readAllStandardOutput()));
+            QRegularExpression(QStringLiteral(R"re(Page size:\s+([\d.]+) x ([\d.]+) pts)re"))
+                .match(QString::fromUtf8(info.readAllStandardOutput()));
         ASSERT_TRUE(size.hasMatch());
         EXPECT_NEAR(size.captured(1).toDouble() * 25.4 / 72, c.Width, 0.5);
         EXPECT_NEAR(size.captured(2).toDouble() * 25.4 / 72, c.Height, 0.5);
         // The memo's left edge, 10 mm + 400 px in, is where pdftotext finds its text.
         QProcess text;
-        text.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+        text.start(QStringLiteral("pdftotext"),
+                   {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
         ASSERT_TRUE(text.waitForFinished(30000));
         const QRegularExpressionMatch word =
-            QRegularExpression(QStringLiteral(R"re(<word xMin="([\d.]+)"[^>]*>Far</word>)re")).match(QString::fromUtf8(text.readAllStandardOutput()));
+            QRegularExpression(QStringLiteral(R"re(<word xMin="([\d.]+)"[^>]*>Far</word>)re"))
+                .match(QString::fromUtf8(text.readAllStandardOutput()));
         ASSERT_TRUE(word.hasMatch());
-        EXPECT_NEAR(word.captured(1).toDouble() * 25.4 / 72, 10 + 400 / frxMmToPx + 2 / frxMmToPx, 2);
+        EXPECT_NEAR(word.captured(1).toDouble() * 25.4 / 72, 10 + 400 / frxMmToPx + 2 / frxMmToPx,
+                    2);
     }
 }
 

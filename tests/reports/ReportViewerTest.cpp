@@ -94,7 +94,8 @@ TEST(ReportViewer, PreparedPagesAreShownWithoutASecondPreparation)
 TEST(ReportViewer, SaveAsPdfKeepsThePagesPaperAndOrientation)
 {
     TfrxReport report;
-    report.LoadFromBytes(R"(<TfrxReport><TfrxReportPage Name="Page1" PaperSize="256" PaperWidth="250" PaperHeight="120" Orientation="poLandscape">
+    report.LoadFromBytes(
+        R"(<TfrxReport><TfrxReportPage Name="Page1" PaperSize="256" PaperWidth="250" PaperHeight="120" Orientation="poLandscape">
       <TfrxReportTitle Name="RT" Height="20"><TfrxMemoView Name="T" Width="300" Height="20" Text="Wide [2*3]"/></TfrxReportTitle>
       </TfrxReportPage></TfrxReport>)");
     QTemporaryDir dir;
@@ -119,8 +120,9 @@ TEST(ReportViewer, SaveAsPdfKeepsThePagesPaperAndOrientation)
     QProcess info;
     info.start(QStringLiteral("pdfinfo"), {pdf});
     ASSERT_TRUE(info.waitForFinished(30000));
-    const QRegularExpressionMatch size = QRegularExpression(QStringLiteral(R"re(Page size:\s+([\d.]+) x ([\d.]+) pts)re"))
-                                             .match(QString::fromUtf8(info.readAllStandardOutput()));
+    const QRegularExpressionMatch size =
+        QRegularExpression(QStringLiteral(R"re(Page size:\s+([\d.]+) x ([\d.]+) pts)re"))
+            .match(QString::fromUtf8(info.readAllStandardOutput()));
     ASSERT_TRUE(size.hasMatch());
     EXPECT_NEAR(size.captured(1).toDouble() * 25.4 / 72, 250, 0.5);
     EXPECT_NEAR(size.captured(2).toDouble() * 25.4 / 72, 120, 0.5);

@@ -7874,9 +7874,12 @@ TEST_F(Walk, S21v4_AGroupFooterSumsItsGroupInTheReportDesigner)
         ViewReportDialogs().Error = nullptr;
     });
     QStringList errors;
-    ViewReportDialogs().Error = [&](const QString& text, const QString& details) { errors << text + " | " + details; };
-    const QString sql = QStringLiteral("select d.department, e.last_name, e.salary from employee e "
-                                       "join department d on d.dept_no = e.dept_no order by d.department, e.last_name");
+    ViewReportDialogs().Error = [&](const QString& text, const QString& details) {
+        errors << text + " | " + details;
+    };
+    const QString sql = QStringLiteral(
+        "select d.department, e.last_name, e.salary from employee e "
+        "join department d on d.dept_no = e.dept_no order by d.department, e.last_name");
     const QString name = QStringLiteral("Salaries by department");
 
     // The wizard: title, master data, group header on the department and its footer.
@@ -7887,31 +7890,36 @@ TEST_F(Walk, S21v4_AGroupFooterSumsItsGroupInTheReportDesigner)
     ASSERT_NE(reports, nullptr);
     Tree()->setCurrentItem(reports);
     Tree()->scrollToItem(reports);
-    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(reports).center());
+    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {},
+                      Tree()->visualItemRect(reports).center());
     ASSERT_TRUE(WaitFor([&] { return Explorer()->aNewObject->isEnabled(); }, 60000,
                         QStringLiteral("New on the Reports folder")));
     {
-        TModalAnswer builder(QStringLiteral("the modal query builder"), ByObjectName(QStringLiteral("fmModalSQLBuilder")),
+        TModalAnswer builder(QStringLiteral("the modal query builder"),
+                             ByObjectName(QStringLiteral("fmModalSQLBuilder")),
                              [&](QWidget* window) {
                                  if (auto* dialog = qobject_cast<TfmBaseModalSQLBuilder*>(window))
                                      dialog->Frame->SetSQLText(sql);
                                  PressButton(window, QStringLiteral("OK"));
                              });
-        TModalAnswer group(QStringLiteral("the group condition"), ByText(QStringLiteral("Condition")), [](QWidget* window) {
-            auto* combo = window->findChild<QComboBox*>();
-            if (!combo) {
-                ADD_FAILURE() << "no condition list";
-                return;
-            }
-            const int at = combo->findText(QStringLiteral("\"DEPARTMENT\""), Qt::MatchContains);
-            EXPECT_GE(at, 0);
-            combo->setCurrentIndex(at);
-            PressButton(window, QStringLiteral("OK"));
-        });
-        TModalAnswer saved(QStringLiteral("where the report was saved"), ByText(QStringLiteral("has been saved to the file")),
+        TModalAnswer group(QStringLiteral("the group condition"),
+                           ByText(QStringLiteral("Condition")), [](QWidget* window) {
+                               auto* combo = window->findChild<QComboBox*>();
+                               if (!combo) {
+                                   ADD_FAILURE() << "no condition list";
+                                   return;
+                               }
+                               const int at = combo->findText(QStringLiteral("\"DEPARTMENT\""),
+                                                              Qt::MatchContains);
+                               EXPECT_GE(at, 0);
+                               combo->setCurrentIndex(at);
+                               PressButton(window, QStringLiteral("OK"));
+                           });
+        TModalAnswer saved(QStringLiteral("where the report was saved"),
+                           ByText(QStringLiteral("has been saved to the file")),
                            Press(QStringLiteral("OK")));
-        TModalAnswer wizard(QStringLiteral("the Create Report wizard"), ByObjectName(QStringLiteral("fmIBCreateReport")),
-                            [&](QWidget* window) {
+        TModalAnswer wizard(QStringLiteral("the Create Report wizard"),
+                            ByObjectName(QStringLiteral("fmIBCreateReport")), [&](QWidget* window) {
                                 auto* w = qobject_cast<TfmBaseCreateReport*>(window);
                                 ASSERT_NE(w, nullptr);
                                 w->edReportName->selectAll();
@@ -7962,7 +7970,8 @@ TEST_F(Walk, S21v4_AGroupFooterSumsItsGroupInTheReportDesigner)
     // Tools > Report Designer, File > Open: the dialog is in the report folder, so the bare
     // file name is enough.
     const auto openInDesigner = [&](QPointer<TdmBaseReportTool>& designer) {
-        ASSERT_TRUE(ClickMenu(Main(), {QStringLiteral("Tools"), QStringLiteral("Report Designer")}));
+        ASSERT_TRUE(
+            ClickMenu(Main(), {QStringLiteral("Tools"), QStringLiteral("Report Designer")}));
         ASSERT_TRUE(WaitFor(
             [&] {
                 designer = FormShownAfter<TdmBaseReportTool>(0);
@@ -7971,7 +7980,8 @@ TEST_F(Walk, S21v4_AGroupFooterSumsItsGroupInTheReportDesigner)
             60000, QStringLiteral("the Report Designer window")));
         QString startedIn;
         TModalAnswer open(
-            QStringLiteral("the Open Report dialog"), [](QWidget* w) { return qobject_cast<QFileDialog*>(w) != nullptr; },
+            QStringLiteral("the Open Report dialog"),
+            [](QWidget* w) { return qobject_cast<QFileDialog*>(w) != nullptr; },
             [&](QWidget* w) {
                 startedIn = qobject_cast<QFileDialog*>(w)->directory().absolutePath();
                 auto* edit = w->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
@@ -7994,16 +8004,21 @@ TEST_F(Walk, S21v4_AGroupFooterSumsItsGroupInTheReportDesigner)
     TfrxDesigner* surface = designer->Designer();
     TfrxReport* report = surface->Report();
     ASSERT_NE(report, nullptr);
-    const std::vector<TfrxComponent*> footers = report->Root().FindObjects(QStringLiteral("TfrxGroupFooter"));
-    const std::vector<TfrxComponent*> masters = report->Root().FindObjects(QStringLiteral("TfrxMasterData"));
-    const std::vector<TfrxComponent*> queries = report->Root().FindObjects(QStringLiteral("TfrxFIBQuery"));
+    const std::vector<TfrxComponent*> footers =
+        report->Root().FindObjects(QStringLiteral("TfrxGroupFooter"));
+    const std::vector<TfrxComponent*> masters =
+        report->Root().FindObjects(QStringLiteral("TfrxMasterData"));
+    const std::vector<TfrxComponent*> queries =
+        report->Root().FindObjects(QStringLiteral("TfrxFIBQuery"));
     ASSERT_EQ(footers.size(), 1u);
     ASSERT_EQ(masters.size(), 1u);
     ASSERT_EQ(queries.size(), 1u);
-    const QString query = queries.front()->Prop(QStringLiteral("UserName"), queries.front()->Name());
+    const QString query =
+        queries.front()->Prop(QStringLiteral("UserName"), queries.front()->Name());
     const QRectF strip = surface->Canvas()->BandRect(*footers.front());
-    QTest::mouseClick(surface->Canvas(), Qt::LeftButton, {},
-                      QPointF(strip.left() + 200, strip.top() - TfrxDesignerCanvas::CaptionHeight / 2).toPoint());
+    QTest::mouseClick(
+        surface->Canvas(), Qt::LeftButton, {},
+        QPointF(strip.left() + 200, strip.top() - TfrxDesignerCanvas::CaptionHeight / 2).toPoint());
     ASSERT_EQ(surface->Selection(), QList<TfrxComponent*>{footers.front()});
     TcxVerticalGridRow* nameRow = surface->Inspector()->RowByName(QStringLiteral("Name"));
     ASSERT_NE(nameRow, nullptr);
@@ -8012,8 +8027,9 @@ TEST_F(Walk, S21v4_AGroupFooterSumsItsGroupInTheReportDesigner)
     ASSERT_EQ(surface->Selection().size(), 1);
     TfrxComponent* memo = surface->Selection().first();
     EXPECT_EQ(memo->Parent, footers.front());
-    const QString total = QStringLiteral("[%1.\"DEPARTMENT\"] total [SUM(<%1.\"SALARY\">,%2)] of [COUNT(%2)]")
-                              .arg(query, masters.front()->Name());
+    const QString total =
+        QStringLiteral("[%1.\"DEPARTMENT\"] total [SUM(<%1.\"SALARY\">,%2)] of [COUNT(%2)]")
+            .arg(query, masters.front()->Name());
     TcxVerticalGridRow* textRow = surface->Inspector()->RowByName(QStringLiteral("Text"));
     ASSERT_NE(textRow, nullptr);
     textRow->setData(1, Qt::EditRole, total);
@@ -8025,16 +8041,17 @@ TEST_F(Walk, S21v4_AGroupFooterSumsItsGroupInTheReportDesigner)
 
     // Edit > Page Settings: landscape, 20 mm on the left.
     {
-        TModalAnswer settings(QStringLiteral("the page settings"), ByObjectName(QStringLiteral("frxPageSettingsDialog")),
-                              [](QWidget* w) {
-                                  for (auto* radio : w->findChildren<QRadioButton*>())
-                                      if (radio->text() == QLatin1String("Landscape"))
-                                          radio->click();
-                                  auto* left = w->findChild<QDoubleSpinBox*>(QStringLiteral("edLeft"));
-                                  ASSERT_NE(left, nullptr);
-                                  left->setValue(20);
-                                  PressButton(w, QStringLiteral("OK"));
-                              });
+        TModalAnswer settings(
+            QStringLiteral("the page settings"),
+            ByObjectName(QStringLiteral("frxPageSettingsDialog")), [](QWidget* w) {
+                for (auto* radio : w->findChildren<QRadioButton*>())
+                    if (radio->text() == QLatin1String("Landscape"))
+                        radio->click();
+                auto* left = w->findChild<QDoubleSpinBox*>(QStringLiteral("edLeft"));
+                ASSERT_NE(left, nullptr);
+                left->setValue(20);
+                PressButton(w, QStringLiteral("OK"));
+            });
         QAction* action = surface->aPageSettings;
         QTimer::singleShot(0, action, [action] { action->trigger(); });
         EXPECT_TRUE(settings.Wait());
@@ -8049,7 +8066,8 @@ TEST_F(Walk, S21v4_AGroupFooterSumsItsGroupInTheReportDesigner)
     const QString pdf = out.filePath(QStringLiteral("salaries.pdf"));
     {
         TModalAnswer preview(
-            QStringLiteral("the report preview"), ByObjectName(QStringLiteral("fmBaseReportViewer")),
+            QStringLiteral("the report preview"),
+            ByObjectName(QStringLiteral("fmBaseReportViewer")),
             [&](QWidget* w) {
                 auto* viewer = qobject_cast<TfmBaseReportViewer*>(w);
                 ASSERT_NE(viewer, nullptr);
@@ -8059,7 +8077,8 @@ TEST_F(Walk, S21v4_AGroupFooterSumsItsGroupInTheReportDesigner)
                         return;
                     poll->stop();
                     TModalAnswer save(
-                        QStringLiteral("the PDF file dialog"), [](QWidget* d) { return qobject_cast<QFileDialog*>(d) != nullptr; },
+                        QStringLiteral("the PDF file dialog"),
+                        [](QWidget* d) { return qobject_cast<QFileDialog*>(d) != nullptr; },
                         [&](QWidget* d) {
                             auto* edit = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
                             ASSERT_NE(edit, nullptr);
@@ -8083,25 +8102,30 @@ TEST_F(Walk, S21v4_AGroupFooterSumsItsGroupInTheReportDesigner)
     ASSERT_TRUE(info.waitForFinished(30000));
     const QString pdfInfo = QString::fromUtf8(info.readAllStandardOutput());
     const QRegularExpressionMatch size =
-        QRegularExpression(QStringLiteral(R"re(Page size:\s+([\d.]+) x ([\d.]+) pts)re")).match(pdfInfo);
+        QRegularExpression(QStringLiteral(R"re(Page size:\s+([\d.]+) x ([\d.]+) pts)re"))
+            .match(pdfInfo);
     ASSERT_TRUE(size.hasMatch()) << pdfInfo.toStdString();
     EXPECT_GT(size.captured(1).toDouble(), size.captured(2).toDouble()) << pdfInfo.toStdString();
     QProcess text;
     text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     ASSERT_TRUE(text.waitForFinished(30000));
     QStringList printed;
-    for (const QString& line : QString::fromUtf8(text.readAllStandardOutput()).split(QLatin1Char('\n')))
+    for (const QString& line :
+         QString::fromUtf8(text.readAllStandardOutput()).split(QLatin1Char('\n')))
         if (line.contains(QLatin1String(" total ")))
             printed << line.simplified();
     // The totals of each department as the server sums them.
     QProcess isql;
     isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), Road().EmployeeConnection()});
-    isql.write("set heading off;\nselect trim(d.department) || '|' || sum(e.salary) || '|' || count(*) from employee e "
-               "join department d on d.dept_no = e.dept_no group by d.department order by d.department;\n");
+    isql.write("set heading off;\nselect trim(d.department) || '|' || sum(e.salary) || '|' || "
+               "count(*) from employee e "
+               "join department d on d.dept_no = e.dept_no group by d.department order by "
+               "d.department;\n");
     isql.closeWriteChannel();
     ASSERT_TRUE(isql.waitForFinished(30000));
     QStringList expected;
-    for (const QString& line : QString::fromUtf8(isql.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+    for (const QString& line :
+         QString::fromUtf8(isql.readAllStandardOutput()).split(QLatin1Char('\n'))) {
         const QStringList parts = line.trimmed().split(QLatin1Char('|'));
         if (parts.size() == 3)
             expected << QStringLiteral("%1 total %2 of %3")
@@ -8129,7 +8153,8 @@ TEST_F(Walk, S21v4_AGroupFooterSumsItsGroupInTheReportDesigner)
     QTest::keyClick(surface->Canvas(), Qt::Key_S, Qt::ControlModifier);
     EXPECT_FALSE(designer->IsModified());
     designer->close();
-    ASSERT_TRUE(WaitFor([&] { return designer.isNull(); }, 60000, QStringLiteral("the designer to go")));
+    ASSERT_TRUE(
+        WaitFor([&] { return designer.isNull(); }, 60000, QStringLiteral("the designer to go")));
     QPointer<TdmBaseReportTool> again;
     GetAppSettings()->ReportDir.clear();
     openInDesigner(again);
@@ -8139,9 +8164,11 @@ TEST_F(Walk, S21v4_AGroupFooterSumsItsGroupInTheReportDesigner)
     const TfrxComponent* kept = reopened->FindObject(memoName);
     ASSERT_NE(kept, nullptr);
     EXPECT_EQ(kept->Prop(QStringLiteral("Text")), total);
-    EXPECT_EQ(reopened->Pages().front()->Prop(QStringLiteral("Orientation")), QStringLiteral("poLandscape"));
+    EXPECT_EQ(reopened->Pages().front()->Prop(QStringLiteral("Orientation")),
+              QStringLiteral("poLandscape"));
     again->close();
-    EXPECT_TRUE(WaitFor([&] { return again.isNull(); }, 60000, QStringLiteral("the designer to go")));
+    EXPECT_TRUE(
+        WaitFor([&] { return again.isNull(); }, 60000, QStringLiteral("the designer to go")));
 }
 
 // The quit comes while a count the server takes minutes for runs: the program ends at once

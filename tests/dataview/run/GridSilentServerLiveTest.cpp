@@ -196,7 +196,8 @@ TEST_F(GridSilentServerLive, ASortOrFilterThatReadsTheRowsAgainEndsWithinTheBoun
 // is bound to a connected database. On a silent server its Cancel ends the connect within the
 // cancel bound and leaves the grid an unconnected copy that its next statement connects, the
 // server answering again; a connect the server refuses still says so.
-TEST_F(GridSilentServerLive, AGridsOwnConnectionConnectsBehindTheWaitingFrameWhoseCancelLeavesTheGridUsable)
+TEST_F(GridSilentServerLive,
+       AGridsOwnConnectionConnectsBehindTheWaitingFrameWhoseCancelLeavesTheGridUsable)
 {
     ASSERT_FALSE(db.SharedConnection);
     auto f = std::make_unique<TSilentFrame>();
@@ -204,13 +205,14 @@ TEST_F(GridSilentServerLive, AGridsOwnConnectionConnectsBehindTheWaitingFrameWho
     f->resize(800, 500);
     f->show();
     QString raised;
-    const qint64 afterCancel = test::RunSilentAndCancel(Proxy, QStringLiteral("frmServerWorkWaiting"), [&] {
-        try {
-            f->SetDatabase(&db);
-        } catch (const EIBDataFrameConnectCancelled& e) {
-            raised = e.Message();
-        }
-    });
+    const qint64 afterCancel =
+        test::RunSilentAndCancel(Proxy, QStringLiteral("frmServerWorkWaiting"), [&] {
+            try {
+                f->SetDatabase(&db);
+            } catch (const EIBDataFrameConnectCancelled& e) {
+                raised = e.Message();
+            }
+        });
     ASSERT_GE(afterCancel, 0) << "no waiting frame offered Cancel";
     EXPECT_LT(afterCancel, CancelBoundMs + 3000);
     EXPECT_EQ(raised, QStringLiteral("Connecting to the database was cancelled"));
