@@ -11,6 +11,7 @@
 #include "ibmodel/IBHostMeta.h"
 #include "ibmodel/IBMeta.h"
 #include "metamodel/servers/ServerKind.h"
+#include "metamodel/servers/TolvServerIdent.h"
 #include "platform/fib/FibClientLibrary.h"
 #include "settings/IBOptions.h"
 #include "shell/CommonFunx.h"
@@ -900,7 +901,7 @@ void TIFConnectFrame::UpdateVersionPanels()
                                "Interbase client library libgds.so is used for connection to the "
                                "Firebird/Yaffil server.\r\nFirebird/Yaffil database may not work "
                                "properly.");
-        else if (GetServerVersion() > GetClientVersion())
+        else if (ServerMoreRecentThanClient(GetServerVersion(), GetClientVersion()))
             FLibraryHint = Loc("sServerMoreRecent",
                                "The version of server you try to connect to is higher than client "
                                "library version.\r\nDatabase may not work properly.");

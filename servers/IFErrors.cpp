@@ -188,7 +188,7 @@ void CheckClientLibrary(TIFHost* host)
         warning = Loc("sCantLoadFBClient",
                       "Interbase client library libgds.so is used for connection to the "
                       "Firebird/Yaffil server.\r\nFirebird/Yaffil database may not work properly.");
-    else if (host->GetServerVersion() > host->GetClientVersion())
+    else if (ServerMoreRecentThanClient(host->GetServerVersion(), host->GetClientVersion()))
         warning = Loc("sServerMoreRecent",
                       "The version of server you try to connect to is higher than client "
                       "library version.\r\nDatabase may not work properly.");

@@ -191,18 +191,22 @@ double ParseFirebirdVersionName(const QString& versionText)
 {
     if (versionText.isEmpty())
         return -1;
-    const QString t = versionText.toLower();
-    if (t.contains(QLatin1String("firebird 1.5")))
-        return 1.5;
-    if (t.contains(QLatin1String("firebird 1")))
-        return 1;
-    if (t.contains(QLatin1String("firebird 2.0")))
-        return 2;
-    if (t.contains(QLatin1String("firebird 2.1")))
-        return 2.1;
-    if (t.contains(QLatin1String("firebird 2.5")))
-        return 2.5;
-    return 0.9;
+    // "Firebird 1.5", "Firebird 2.5", "Firebird 3.0", "Firebird 5.0": the release the
+    // client library of the old numbering (6.3) names.
+    static const QRegularExpression named(QStringLiteral("firebird (\\d+)(?:\\.(\\d))?"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = named.match(versionText);
+    if (!m.hasMatch())
+        return 0.9;
+    return m.captured(1).toInt() + (m.capturedLength(2) > 0 ? m.captured(2).toInt() / 10.0 : 0.0);
+}
+
+bool ServerMoreRecentThanClient(double serverVersion, double clientVersion)
+{
+    // Releases only: a server's build digits (3.0.11 reads as 3.011) against the release a
+    // client names (3.0) are the same release.
+    const auto release = [](double v) { return std::floor(v * 10 + 1e-6); };
+    return release(serverVersion) > release(clientVersion);
 }
 
 double ParseServerVersionNumber(const QString& versionText, uint8_t kind)

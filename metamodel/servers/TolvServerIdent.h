@@ -66,6 +66,8 @@ uint8_t GetServerKindFromName(const QString& versionText);
 // The version as a number (2.5.0.26074 reads as 2.5026074); -1 when unreadable.
 double ParseServerVersionNumber(const QString& versionText, uint8_t kind);
 double ParseFirebirdVersionName(const QString& versionText);
+// Whether the server is of a later release (major and first minor digit) than the client.
+bool ServerMoreRecentThanClient(double serverVersion, double clientVersion);
 TServerPlatform GetServerPlatform(const QString& versionText);
 
 // A version as its numeric components ("LI-V3.0.11.33637" gives 3, 0, 11, 33637).

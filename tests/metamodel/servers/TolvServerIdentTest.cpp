@@ -86,6 +86,11 @@ TEST(ServerVersion, KindsNumbersPlatformsAndComparison)
     EXPECT_NEAR(ParseServerVersionNumber(QStringLiteral("LI-V7.5.1.80"), skInterBase), 7.5180, 1e-9);
     EXPECT_EQ(ParseServerVersionNumber(QStringLiteral("LI-Vx.y"), skInterBase), -1);
     EXPECT_EQ(ParseServerVersionNumber(QString(), skFirebird), -1);
+    // Client libraries of the old numbering name their release.
+    for (auto [text, version] : {std::pair{"LI-V6.3.11.33703 Firebird 3.0", 3.0}, {"WI-V6.3.5.26074 Firebird 2.5", 2.5},
+                                 {"LI-V6.3.2.1 Firebird 5.0", 5.0}, {"WI-V6.3.0.1 Firebird 2.1", 2.1},
+                                 {"WI-V6.2.1 Firebird 1", 1.0}, {"WI-V6.3.0 Red Database 2.6", 0.9}})
+        EXPECT_DOUBLE_EQ(ParseServerVersionNumber(QLatin1String(text), skFirebird), version) << text;
     EXPECT_EQ(GetServerPlatform(QStringLiteral("LI-V7.5.1.80")), spLinux);
     EXPECT_EQ(GetServerPlatform(QStringLiteral("WI-V7.5.1.80")), spWindows);
     EXPECT_EQ(GetServerPlatform(QString()), spUnknown);
@@ -206,6 +211,32 @@ TEST(ServerIdent, FindsTheMatchingClientLibraryWithoutLoadingOthers)
     ASSERT_FALSE(ident.SuggestedLibraries.isEmpty());
     EXPECT_TRUE(ident.SuggestedLibraries.first().contains(QStringLiteral("libfbclient")));
     EXPECT_TRUE(ident.LibraryName().isEmpty()); // a suggestion only
+}
+
+// The library warning compares releases: a server's build digits do not make it later than
+// the client of its own release.
+TEST(ServerVersion, AServerIsMoreRecentOnlyOfALaterRelease)
+{
+    struct Case {
+        const char* Server;
+        const char* Client;
+        bool More;
+    } cases[] = {
+        {"LI-V3.0.11.33703 Firebird 3.0", "LI-V6.3.11.33703 Firebird 3.0", false},
+        {"WI-V2.5.9.27139 Firebird 2.5", "WI-V6.3.9.27139 Firebird 2.5", false},
+        {"LI-V3.0.11.33703 Firebird 3.0", "WI-V6.3.9.27139 Firebird 2.5", true},
+        {"WI-V2.5.9.27139 Firebird 2.5", "LI-V6.3.11.33703 Firebird 3.0", false},
+        {"LI-V4.0.2.2816 Firebird 4.0", "LI-V6.3.11.33703 Firebird 3.0", true},
+        {"WI-V7.5.1.80", "WI-V7.5.0.129", false},
+        {"WI-V9.0.1.53", "WI-V7.5.1.80", true},
+    };
+    for (const Case& c : cases) {
+        const QString server = QLatin1String(c.Server), client = QLatin1String(c.Client);
+        EXPECT_EQ(ServerMoreRecentThanClient(ParseServerVersionNumber(server, GetServerKindFromName(server)),
+                                             ParseServerVersionNumber(client, GetServerKindFromName(client))),
+                  c.More)
+            << c.Server << " / " << c.Client;
+    }
 }
 
 } // namespace
