@@ -122,7 +122,7 @@ void TfmUserEdit::SetupEditUser(TIFUser* user)
     FNew = false;
     TBaseServer* server = GetBaseServer();
     const QString name = QString::fromUtf8(user->GetName());
-    setWindowTitle(server ? server->GetActionCaption(0, nkUser, name) : name);
+    setWindowTitle(server ? server->GetActionCaption(TBaseServer::oaEdit, nkUser, name) : name);
     edName->setText(name);
     edName->setEnabled(false);
     edFirstName->setText(user->GetFirstName());

@@ -182,6 +182,7 @@ TEST_F(LiveUserManager, UsersAreCreatedEditedGivenARoleAndDeleted)
 
     Focus(first);
     UserEditRunner() = [&](TfmUserEdit* dialog) {
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Edit User '%1'...").arg(first));
         EXPECT_FALSE(dialog->edName->isEnabled());
         EXPECT_TRUE(dialog->edPassword->text().isEmpty());
         dialog->edLastName->setText(QStringLiteral("Smith"));
