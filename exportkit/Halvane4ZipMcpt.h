@@ -28,6 +28,9 @@ class TByteBuffer {
 public:
     void Append(const char* bytes, qsizetype n)
     {
+        // An empty view may have no bytes at all.
+        if (n <= 0)
+            return;
         std::memcpy(Room(n), bytes, size_t(n));
         FSize += n;
     }
