@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QSignalBlocker>
 #include <QTest>
@@ -41,7 +42,11 @@ protected:
         LiveHostsTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        Prefix = QStringLiteral("H61U%1_").arg(QCoreApplication::applicationPid());
+        // Other test processes share the server's users, and a process id comes again in a long run.
+        Prefix = QStringLiteral("H61U%1%2_")
+                     .arg(QCoreApplication::applicationPid())
+                     .arg(QRandomGenerator::global()->bounded(36 * 36 * 36), 3, 36, QLatin1Char('0'))
+                     .toUpper();
         ServerUIHooks().AskYesNo = [this](const QString& text) {
             Questions << text;
             return true;
@@ -95,6 +100,16 @@ protected:
         QStringList names;
         for (int i = 0; i < Window->tlList->Count(); ++i)
             names << Window->tlList->Items(i)->Texts(0);
+        return names;
+    }
+    // The names of this run's users in the list, in its order: other processes add and drop
+    // users of their own meanwhile.
+    QStringList OwnNames() const
+    {
+        QStringList names;
+        for (const QString& name : Names())
+            if (name.startsWith(Prefix))
+                names << name;
         return names;
     }
     int Row(const QString& name) const
@@ -265,7 +280,7 @@ TEST_F(LiveUserManager, AWriteTheServerRefusesShowsItsError)
     };
     Window->aAdd->Execute();
     ASSERT_GE(Row(name), 0) << AllErrors().join('\n').toStdString();
-    const QStringList shown = Names();
+    const QStringList shown = OwnNames();
     struct TCase {
         const char* Name;
         std::function<void()> Act;
@@ -297,7 +312,7 @@ TEST_F(LiveUserManager, AWriteTheServerRefusesShowsItsError)
         ASSERT_EQ(AllErrors().size(), 1) << AllErrors().join('\n').toStdString();
         EXPECT_FALSE(AllErrors().first().contains(QStringLiteral("cancelled")))
             << AllErrors().first().toStdString();
-        EXPECT_EQ(Names(), c.After);
+        EXPECT_EQ(OwnNames(), c.After);
     }
 }
 
