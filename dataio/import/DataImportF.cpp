@@ -250,12 +250,8 @@ void TfmDataImport::ImportTypeChanged(int index)
     for (QWidget* w : std::initializer_list<QWidget*>{laDelimiter, cbDelimiter, laQuote, cbQuote})
         w->setEnabled(csv);
     ShowOptionPages(type);
-    if (type == itDBF) {
-        Engine()->Formats()->BooleanTrue = {QStringLiteral("T")};
-        Engine()->Formats()->BooleanFalse = {QStringLiteral("F")};
-        Engine()->Formats()->NullValues.clear();
-    }
     if (!EngineLoading) {
+        FollowTypeFormats(type);
         const QString fileName = Engine()->FileName;
         if (!fileName.trimmed().isEmpty()) {
             const QFileInfo info(fileName);
@@ -269,6 +265,28 @@ void TfmDataImport::ImportTypeChanged(int index)
         Engine()->Map.clear();
         EngineToControls();
     }
+}
+
+void TfmDataImport::FollowTypeFormats(TImportType type)
+{
+    TImportFormats* formats = Engine()->Formats();
+    const std::array<QStringList, 3> dbf = {QStringList{QStringLiteral("T")},
+                                            QStringList{QStringLiteral("F")}, QStringList()};
+    const std::array<QStringList, 3> current = {formats->BooleanTrue, formats->BooleanFalse,
+                                                formats->NullValues};
+    std::array<QStringList, 3> next = current;
+    if (type == itDBF) {
+        if (!FFormatsBeforeDBF)
+            FFormatsBeforeDBF = current;
+        next = dbf;
+    } else if (FFormatsBeforeDBF) {
+        if (current == dbf)
+            next = *FFormatsBeforeDBF;
+        FFormatsBeforeDBF.reset();
+    }
+    formats->BooleanTrue = next[0];
+    formats->BooleanFalse = next[1];
+    formats->NullValues = next[2];
 }
 
 void TfmDataImport::EngineToControls()
@@ -291,6 +309,7 @@ void TfmDataImport::EngineToControls()
 void TfmDataImport::LoadTemplate(const QString& fileName)
 {
     RestoreTemplate(fileName);
+    FFormatsBeforeDBF.reset();
     // A type without a reader in the program falls back to CSV.
     if (!TypeAvailable(Engine()->ImportType()))
         Engine()->SetImportType(itCSV);

@@ -6,6 +6,9 @@
 
 #include "dataio/import/CustomImportF.h"
 
+#include <array>
+#include <optional>
+
 class QAbstractButton;
 class QToolButton;
 
@@ -73,8 +76,12 @@ private:
     void BrowseFile();
     void DelimiterLeft();
     void QuoteLeft();
+    // DBF's texts for true, false and null on the way in; the lists it replaced come back
+    // on the way out unless the user changed DBF's.
+    void FollowTypeFormats(TImportType type);
 
     std::unique_ptr<TDataSet> FDestinationDataSet;
+    std::optional<std::array<QStringList, 3>> FFormatsBeforeDBF;
 };
 
 } // namespace harlock

@@ -32,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -551,6 +552,54 @@ TEST_F(ImportWizardFlowLive, AnOpenWizardLeavesItsTableFreeForOtherAttachments)
     EXPECT_EQ(view->DestroyedOn, (std::vector<QThread*>{wizard->thread()}));
     // Only the field list was read: nothing of the wizard's holds the table in use.
     EXPECT_TRUE(admin.exec("drop table PEOPLE")) << admin.error().toStdString();
+}
+
+// A caption row read as data: the log line of every refused value says in words why,
+// whatever the column's kind and the way the rows are written.
+TEST_F(ImportWizardFlowLive, ARefusedValueIsLoggedWithItsReason)
+{
+    ASSERT_TRUE(admin.exec("create table KINDS (I integer, S smallint, B bigint, N numeric(9,2), "
+                           "N2 numeric(18,4), D double precision, DT date, TS timestamp, TM time, "
+                           "BO boolean)"));
+    const struct {
+        const char* Column;
+        QStringList Words; // one of them names the kind
+    } kinds[] = {
+        {"I", {"integer"}},        {"S", {"integer"}},          {"B", {"integer"}},
+        {"N", {"float", "floating point"}}, {"N2", {"float", "floating point"}},
+        {"D", {"float", "floating point"}}, {"DT", {"date"}}, {"TS", {"timestamp", "date"}},
+        {"TM", {"time", "date"}},  {"BO", {"boolean"}},
+    };
+    const int n = int(std::size(kinds));
+    // Line k holds the caption "ID" in column k and nothing else.
+    QByteArray csv;
+    for (int k = 0; k < n; ++k) {
+        QByteArrayList cells;
+        for (int j = 0; j < n; ++j)
+            cells << (j == k ? "ID" : "");
+        csv += cells.join(';') + "\n";
+    }
+    const QString file = WriteFile("kinds.csv", csv);
+    for (int mode : {0, 1, 2}) {
+        SCOPED_TRACE(mode);
+        Start(QStringLiteral("KINDS"), itCSV, file);
+        wizard->AdvancedPage->rgImportModeType->button(mode)->click();
+        wizard->CSVPage->buCSVAutoFill->click();
+        RunToEnd();
+        const QStringList errors = wizard->ImportProgressFrame->ErrorLines();
+        ASSERT_EQ(errors.size(), n) << errors.join(u'|').toStdString();
+        for (int k = 0; k < n; ++k) {
+            const QString head =
+                QStringLiteral("Line %1: Column %2, value \"ID\": ").arg(k + 1).arg(kinds[k].Column);
+            const qsizetype at = errors[k].indexOf(head);
+            ASSERT_GE(at, 0) << errors[k].toStdString();
+            const QString reason = errors[k].mid(at + head.size());
+            EXPECT_TRUE(std::any_of(kinds[k].Words.begin(), kinds[k].Words.end(),
+                                    [&](const QString& w) { return reason.contains(w); }))
+                << errors[k].toStdString();
+        }
+    }
+    EXPECT_EQ(Scalar("select count(*) from KINDS"), QStringLiteral("0"));
 }
 
 } // namespace

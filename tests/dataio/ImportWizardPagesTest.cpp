@@ -648,6 +648,55 @@ TEST_F(ImportWizardPages, SeparatorsAreShownAndReadAsCharacterTexts)
     EXPECT_EQ(wizard->Engine()->Formats()->NullValues, (QStringList{"NULL", "-"}));
 }
 
+// DBF's texts for true, false and null hold while DBF is the type: the next type gets the
+// lists back that DBF replaced, unless the user changed DBF's own; a DBF template keeps
+// the lists it stored.
+TEST_F(ImportWizardPages, DBFsTrueFalseAndNullTextsFollowTheType)
+{
+    TImportFormatsPage* page = wizard->FormatsPage;
+    const auto shown = [page] {
+        return QStringList{page->memBooleanTrue->toPlainText(), page->memBooleanFalse->toPlainText(),
+                           page->memNullValues->toPlainText()};
+    };
+    const auto held = [this] {
+        const TImportFormats* f = wizard->Engine()->Formats();
+        return QStringList{f->BooleanTrue.join(u'\n'), f->BooleanFalse.join(u'\n'),
+                           f->NullValues.join(u'\n')};
+    };
+    const QStringList defaults = {"True", "False", "Null"};
+    const QStringList dbf = {"T", "F", ""};
+    const struct {
+        TImportType Type;
+        const char* Typed; // into the true memo after the type, when set
+        QStringList Expected;
+    } steps[] = {
+        {itCSV, nullptr, defaults}, {itDBF, nullptr, dbf},     {itXlsx, nullptr, defaults},
+        {itDBF, nullptr, dbf},      {itTXT, nullptr, defaults}, {itCSV, "yes", {"yes", "False", "Null"}},
+        {itDBF, nullptr, dbf},      {itODS, nullptr, {"yes", "False", "Null"}},
+        {itDBF, "Y", {"Y", "F", ""}}, {itXML, nullptr, {"Y", "F", ""}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(int(step.Type)).arg(QLatin1String(step.Typed)).toStdString());
+        wizard->ImportTypeChanged(step.Type);
+        if (step.Typed)
+            page->memBooleanTrue->setPlainText(QLatin1String(step.Typed));
+        EXPECT_EQ(held(), step.Expected);
+        EXPECT_EQ(shown(), step.Expected);
+    }
+    // A DBF template's own lists are what it loads with.
+    wizard->ImportTypeChanged(itDBF);
+    page->memBooleanTrue->setPlainText(QStringLiteral("J"));
+    page->memNullValues->setPlainText(QStringLiteral("-"));
+    const QString file = Dir.filePath(QStringLiteral("dbf.imt"));
+    ASSERT_TRUE(wizard->StoreTemplate(file));
+    auto other = NewWizard();
+    other->LoadTemplate(file);
+    ASSERT_EQ(other->Engine()->ImportType(), itDBF);
+    EXPECT_EQ(other->Engine()->Formats()->BooleanTrue, QStringList{"J"});
+    EXPECT_EQ(other->Engine()->Formats()->NullValues, QStringList{"-"});
+    EXPECT_EQ(other->FormatsPage->memBooleanTrue->toPlainText(), QStringLiteral("J"));
+}
+
 TEST_F(ImportWizardPages, FieldFormatControlsEnableByWhatIsSet)
 {
     wizard->DataFormatsPage->tlFieldFormats->SetFocusedNode(wizard->DataFormatsPage->tlFieldFormats->Items(1));
