@@ -565,10 +565,16 @@ TEST_F(ImportWizardFlowLive, ARefusedValueIsLoggedWithItsReason)
         const char* Column;
         QStringList Words; // one of them names the kind
     } kinds[] = {
-        {"I", {"integer"}},        {"S", {"integer"}},          {"B", {"integer"}},
-        {"N", {"float", "floating point"}}, {"N2", {"float", "floating point"}},
-        {"D", {"float", "floating point"}}, {"DT", {"date"}}, {"TS", {"timestamp", "date"}},
-        {"TM", {"time", "date"}},  {"BO", {"boolean"}},
+        {"I", {"integer"}},
+        {"S", {"integer"}},
+        {"B", {"integer"}},
+        {"N", {"float", "floating point"}},
+        {"N2", {"float", "floating point"}},
+        {"D", {"float", "floating point"}},
+        {"DT", {"date"}},
+        {"TS", {"timestamp", "date"}},
+        {"TM", {"time", "date"}},
+        {"BO", {"boolean"}},
     };
     const int n = int(std::size(kinds));
     // Line k holds the caption "ID" in column k and nothing else.
@@ -589,8 +595,9 @@ TEST_F(ImportWizardFlowLive, ARefusedValueIsLoggedWithItsReason)
         const QStringList errors = wizard->ImportProgressFrame->ErrorLines();
         ASSERT_EQ(errors.size(), n) << errors.join(u'|').toStdString();
         for (int k = 0; k < n; ++k) {
-            const QString head =
-                QStringLiteral("Line %1: Column %2, value \"ID\": ").arg(k + 1).arg(kinds[k].Column);
+            const QString head = QStringLiteral("Line %1: Column %2, value \"ID\": ")
+                                     .arg(k + 1)
+                                     .arg(kinds[k].Column);
             const qsizetype at = errors[k].indexOf(head);
             ASSERT_GE(at, 0) << errors[k].toStdString();
             const QString reason = errors[k].mid(at + head.size());

@@ -655,7 +655,8 @@ TEST_F(ImportWizardPages, DBFsTrueFalseAndNullTextsFollowTheType)
 {
     TImportFormatsPage* page = wizard->FormatsPage;
     const auto shown = [page] {
-        return QStringList{page->memBooleanTrue->toPlainText(), page->memBooleanFalse->toPlainText(),
+        return QStringList{page->memBooleanTrue->toPlainText(),
+                           page->memBooleanFalse->toPlainText(),
                            page->memNullValues->toPlainText()};
     };
     const auto held = [this] {
@@ -670,13 +671,17 @@ TEST_F(ImportWizardPages, DBFsTrueFalseAndNullTextsFollowTheType)
         const char* Typed; // into the true memo after the type, when set
         QStringList Expected;
     } steps[] = {
-        {itCSV, nullptr, defaults}, {itDBF, nullptr, dbf},     {itXlsx, nullptr, defaults},
-        {itDBF, nullptr, dbf},      {itTXT, nullptr, defaults}, {itCSV, "yes", {"yes", "False", "Null"}},
-        {itDBF, nullptr, dbf},      {itODS, nullptr, {"yes", "False", "Null"}},
+        {itCSV, nullptr, defaults},   {itDBF, nullptr, dbf},
+        {itXlsx, nullptr, defaults},  {itDBF, nullptr, dbf},
+        {itTXT, nullptr, defaults},   {itCSV, "yes", {"yes", "False", "Null"}},
+        {itDBF, nullptr, dbf},        {itODS, nullptr, {"yes", "False", "Null"}},
         {itDBF, "Y", {"Y", "F", ""}}, {itXML, nullptr, {"Y", "F", ""}},
     };
     for (const auto& step : steps) {
-        SCOPED_TRACE(QStringLiteral("%1 %2").arg(int(step.Type)).arg(QLatin1String(step.Typed)).toStdString());
+        SCOPED_TRACE(QStringLiteral("%1 %2")
+                         .arg(int(step.Type))
+                         .arg(QLatin1String(step.Typed))
+                         .toStdString());
         wizard->ImportTypeChanged(step.Type);
         if (step.Typed)
             page->memBooleanTrue->setPlainText(QLatin1String(step.Typed));
