@@ -72,6 +72,7 @@ bool SameValue(const QVariant& a, const QVariant& b)
 struct TfrxEngine::TCompiled {
     enum TKind { kUnknown, kMemo, kRich, kLine, kShape, kPicture } Kind = kUnknown;
     TfrxTextTemplate Text;
+    TfrxDisplayFormat Format;
     QFont Font;
     std::unique_ptr<QFontMetricsF> Metrics;
     QString Family;
@@ -322,6 +323,14 @@ TfrxEngine::TCompiled& TfrxEngine::Compiled(TfrxComponent& o)
         } catch (const EfrxExpressionError& e) {
             ObjectError(o, e.Message());
         }
+        c->Format.Kind = TfrxDisplayFormat::KindOf(o.Prop(QStringLiteral("DisplayFormat.Kind")));
+        c->Format.FormatStr = o.Prop(QStringLiteral("DisplayFormat.FormatStr"));
+        const QString point = o.Prop(QStringLiteral("DisplayFormat.DecimalSeparator"));
+        const QString comma = o.Prop(QStringLiteral("DisplayFormat.ThousandSeparator"));
+        if (point.size() == 1)
+            c->Format.DecimalSeparator = point[0];
+        if (comma.size() == 1)
+            c->Format.ThousandSeparator = comma[0];
         c->Font = frxFont(o);
         c->Metrics = std::make_unique<QFontMetricsF>(c->Font);
         c->Family = c->Font.family();
@@ -882,7 +891,7 @@ double TfrxEngine::BandHeight(TfrxComponent& band, std::vector<QString>& texts)
         TCompiled& c = Compiled(o);
         if (c.Kind == TCompiled::kMemo) {
             try {
-                texts[i] = c.Text.Expand(*this);
+                texts[i] = c.Text.Expand(*this, c.Format);
             } catch (const EfrxExpressionError& e) {
                 ObjectError(o, e.Message());
             }
