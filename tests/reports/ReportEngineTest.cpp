@@ -430,6 +430,28 @@ TEST(ReportLayout, GroupsBreakWithFootersAndDetailsFollowTheirMaster)
     EXPECT_DOUBLE_EQ(FindText(engine.PreviewPages(), 0, QStringLiteral("Item a #1"))->Rect.left(), 10 * frxMmToPx + 20);
 }
 
+// Decimals keep their scale through sums, differences, products, signs, MIN and MAX (the
+// filtered and NULL rows left out), and a sum too wide for 64 bits goes on as a number.
+TEST(ReportLayout, DecimalAggregatesKeepTheirScale)
+{
+    TfrxReport report;
+    LoadXml(report, QStringLiteral(R"(<TfrxReport>%1
+  <TfrxMasterData Name="MD" Top="20" Height="20" DataSet="Orders" Filter="&lt;Orders.&quot;AMOUNT&quot;&gt; &gt; 0.1"><TfrxMemoView Name="M" Width="300" Height="20" Text="[Orders.&quot;AMOUNT&quot;] [Orders.&quot;AMOUNT&quot; * 3 - 1] [-Orders.&quot;AMOUNT&quot;]"/></TfrxMasterData>
+  <TfrxReportSummary Name="RS" Top="60" Height="20"><TfrxMemoView Name="RSM" Width="400" Height="20" Text="sum [SUM(&lt;Orders.&quot;AMOUNT&quot;&gt;)] min [MIN(&lt;Orders.&quot;AMOUNT&quot;&gt;)] max [MAX(&lt;Orders.&quot;AMOUNT&quot;&gt;)] big [SUM(&lt;Orders.&quot;BIG&quot;&gt;)]"/></TfrxReportSummary>
+</TfrxReportPage></TfrxReport>)")
+                        .arg(sPage));
+    const auto dec = [](const char* text) { return QVariant::fromValue(TDecimal::FromString(QString::fromLatin1(text))); };
+    TRows orders(QStringLiteral("Orders"), {{{"AMOUNT", dec("10.10")}, {"BIG", dec("90000000000000000.00")}},
+                                            {{"AMOUNT", dec("0.10")}, {"BIG", dec("1.00")}},
+                                            {{"AMOUNT", dec("20.20")}, {"BIG", dec("90000000000000000.00")}},
+                                            {{"AMOUNT", QVariant()}, {"BIG", QVariant()}}});
+    TfrxEngine engine(report);
+    engine.AddDataSet(&orders.DataSet);
+    ASSERT_TRUE(engine.Prepare());
+    EXPECT_EQ(engine.PreviewPages().PageTexts(0),
+              QStringList({"10.10 29.30 -10.10", "20.20 59.60 -20.20", "sum 30.30 min 10.10 max 20.20 big 1.8e+17"}));
+}
+
 // Aggregates gather the rows their data band prints: a group footer's start again with
 // each group, a detail footer's with each master row, the summary's and a running total's
 // go over the whole report; filtered rows and NULLs are left out.
