@@ -1156,7 +1156,9 @@ const TInspectorRow MemoRows[] = {{"Text", "Text", ekText, ""},
                                   {"Color", "Fill colour", ekText, ""},
                                   {"WordWrap", "Word wrap", ekCheckBox, "True"},
                                   {"AutoWidth", "Auto width", ekCheckBox, "False"},
-                                  {"StretchMode", "Stretch mode", ekComboBox, ""}};
+                                  {"StretchMode", "Stretch mode", ekComboBox, ""},
+                                  {"DisplayFormat.Kind", "Display format", ekComboBox, ""},
+                                  {"DisplayFormat.FormatStr", "Format string", ekText, ""}};
 const TInspectorRow BandRows[] = {{"Height", "Height", ekSpin, "0"},
                                   {"DataSet", "Dataset", ekComboBox, ""},
                                   {"Condition", "Condition", ekText, ""},
@@ -1190,6 +1192,9 @@ void TfrxDesigner::RefreshInspector()
                                QStringLiteral("haBlock")};
                 else if (prop == QLatin1String("VAlign"))
                     p.Items = {QString(), QStringLiteral("vaTop"), QStringLiteral("vaBottom"), QStringLiteral("vaCenter")};
+                else if (prop == QLatin1String("DisplayFormat.Kind"))
+                    p.Items = {QString(), QStringLiteral("fkText"), QStringLiteral("fkNumeric"),
+                               QStringLiteral("fkDateTime"), QStringLiteral("fkBoolean")};
                 else if (prop == QLatin1String("StretchMode"))
                     p.Items = {QString(), QStringLiteral("smDontStretch"), QStringLiteral("smActualHeight"),
                                QStringLiteral("smMaxHeight")};

@@ -246,6 +246,23 @@ TEST(ReportDesigner, EditsReachTheDocumentAndUndoRedoRestoreItExactly)
          [](TDesignerFixture& f) {
              EXPECT_EQ(f.Find("Memo1")->Prop("Text"), QStringLiteral("[Q.\"ID\"] changed"));
          }},
+        {"a memo's display format set in the inspector",
+         [](TDesignerFixture& f) {
+             f.designer.Select({f.Find("Memo1")});
+             TcxVerticalGridRow* kind = f.designer.Inspector()->RowByName(QStringLiteral("DisplayFormat.Kind"));
+             TcxVerticalGridRow* format = f.designer.Inspector()->RowByName(QStringLiteral("DisplayFormat.FormatStr"));
+             ASSERT_NE(kind, nullptr);
+             ASSERT_NE(format, nullptr);
+             kind->setData(1, Qt::EditRole, QStringLiteral("fkNumeric"));
+             QCoreApplication::processEvents();
+             f.designer.Inspector()->RowByName(QStringLiteral("DisplayFormat.FormatStr"))
+                 ->setData(1, Qt::EditRole, QStringLiteral("%2.2f"));
+             QCoreApplication::processEvents();
+         },
+         [](TDesignerFixture& f) {
+             EXPECT_EQ(f.Find("Memo1")->Prop("DisplayFormat.Kind"), QStringLiteral("fkNumeric"));
+             EXPECT_EQ(f.Find("Memo1")->Prop("DisplayFormat.FormatStr"), QStringLiteral("%2.2f"));
+         }},
         {"objects deleted",
          [](TDesignerFixture& f) {
              f.designer.Select({f.Find("Memo1"), f.Find("Title")});
