@@ -559,32 +559,38 @@ void TfrxEngine::BindAggregates(TPageBands& out, const std::vector<TfrxComponent
         }
         return out.Masters.empty() ? nullptr : out.Masters.front().get();
     };
+    const auto bind = [&](TfrxComponent* band, const TfrxComponent& object, TfrxAggregate* aggregate) {
+        TDataBand* data = nullptr;
+        if (aggregate->Band.isEmpty()) {
+            data = owner(band);
+        } else {
+            for (TDataBand* d : dataBands)
+                if (d && d->Band->Name().compare(aggregate->Band, Qt::CaseInsensitive) == 0)
+                    data = d;
+        }
+        if (!data)
+            ObjectError(object, aggregate->Band.isEmpty()
+                                    ? QStringLiteral("%1 has no data band").arg(aggregate->Function())
+                                    : QStringLiteral("the data band \"%1\" of %2 is not found")
+                                          .arg(aggregate->Band, aggregate->Function()));
+        aggregate->Reset();
+        data->Aggregates.push_back(aggregate);
+        if (!aggregate->Running() && !IsDataBand(band->ClassName))
+            FAggregateResets[band].push_back(aggregate);
+    };
+    // Memo texts, highlight conditions and band filters gather theirs.
     for (TfrxComponent* band : bands) {
+        for (const auto& aggregate : ExpressionOf(*band, QStringLiteral("Filter")).Aggregates())
+            bind(band, *band, aggregate.get());
         for (const auto& object : band->Objects) {
             TCompiled& c = Compiled(*object);
             if (c.Kind != TCompiled::kMemo)
                 continue;
-            for (TfrxAggregate* aggregate : c.Text.Aggregates()) {
-                TDataBand* data = nullptr;
-                if (aggregate->Band.isEmpty()) {
-                    data = owner(band);
-                } else {
-                    for (TDataBand* d : dataBands)
-                        if (d && d->Band->Name().compare(aggregate->Band, Qt::CaseInsensitive) == 0)
-                            data = d;
-                }
-                if (!data)
-                    ObjectError(
-                        *object,
-                        aggregate->Band.isEmpty()
-                            ? QStringLiteral("%1 has no data band").arg(aggregate->Function())
-                            : QStringLiteral("the data band \"%1\" of %2 is not found")
-                                  .arg(aggregate->Band, aggregate->Function()));
-                aggregate->Reset();
-                data->Aggregates.push_back(aggregate);
-                if (!aggregate->Running() && !IsDataBand(band->ClassName))
-                    FAggregateResets[band].push_back(aggregate);
-            }
+            for (TfrxAggregate* aggregate : c.Text.Aggregates())
+                bind(band, *object, aggregate);
+            if (c.HasHighlight)
+                for (const auto& aggregate : ExpressionOf(*object, QStringLiteral("Highlight.Condition")).Aggregates())
+                    bind(band, *object, aggregate.get());
         }
     }
 }

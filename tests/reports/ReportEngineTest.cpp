@@ -504,6 +504,31 @@ TEST(ReportLayout, AggregatesSumTheirGroupsDetailsAndTheWholeReport)
         FindText(engine.PreviewPages(), 0, QStringLiteral("Total 119.75 of 4 orders, 13 items")));
 }
 
+// A footer's filter and a memo's highlight condition see the aggregates of the rows
+// before them, as a memo text does.
+TEST(ReportLayout, FiltersAndHighlightsSeeTheirAggregates)
+{
+    TfrxReport report;
+    LoadXml(report, QStringLiteral(R"(<TfrxReport>%1
+  <TfrxGroupHeader Name="GH" Top="20" Height="20" Condition="Orders.&quot;CUSTOMER&quot;"><TfrxMemoView Name="GHM" Width="200" Height="20" Text="[Orders.&quot;CUSTOMER&quot;]"/></TfrxGroupHeader>
+  <TfrxMasterData Name="MD" Top="60" Height="20" DataSet="Orders"><TfrxMemoView Name="M" Width="300" Height="20" Text="Order [Orders.&quot;ID&quot;]"/></TfrxMasterData>
+  <TfrxGroupFooter Name="GF" Top="100" Height="20" Filter="SUM(&lt;Orders.&quot;AMOUNT&quot;&gt;) &gt; 50"><TfrxMemoView Name="GFM" Width="400" Height="20" Text="[Orders.&quot;CUSTOMER&quot;] over 50"/></TfrxGroupFooter>
+  <TfrxReportSummary Name="RS" Top="140" Height="20"><TfrxMemoView Name="RSM" Width="400" Height="20" Text="Orders" Highlight.Condition="COUNT(MD) = 3" Highlight.Font.Style="1"/></TfrxReportSummary>
+</TfrxReportPage></TfrxReport>)")
+                        .arg(sPage));
+    TRows orders(QStringLiteral("Orders"), {{{"ID", 1}, {"CUSTOMER", "Ann"}, {"AMOUNT", 12.5}},
+                                            {{"ID", 2}, {"CUSTOMER", "Ann"}, {"AMOUNT", 100.25}},
+                                            {{"ID", 3}, {"CUSTOMER", "Bob"}, {"AMOUNT", 7}}});
+    TfrxEngine engine(report);
+    engine.AddDataSet(&orders.DataSet);
+    ASSERT_TRUE(engine.Prepare());
+    EXPECT_EQ(engine.PreviewPages().PageTexts(0),
+              QStringList({"Ann", "Order 1", "Order 2", "Ann over 50", "Bob", "Order 3", "Orders"}));
+    const TfrxPreparedObject* summary = FindText(engine.PreviewPages(), 0, QStringLiteral("Orders"));
+    ASSERT_TRUE(summary);
+    EXPECT_EQ(summary->FontStyle, 1);
+}
+
 TEST(ReportExpression, AggregateCallsParseOrSayWhatIsWrong)
 {
     const struct {
