@@ -588,3 +588,25 @@ TEST(ReportQueryLive, MemosPrintFieldValuesAsTheDatabaseHoldsThemAndByTheirDispl
         line = line.simplified();
     EXPECT_EQ(lines, expected);
 }
+
+// A detail's parameters take the master's NUMERIC, DATE, TIME and TIMESTAMP fields exactly
+// (the fraction of a second included).
+TEST(ReportQueryLive, DetailParametersTakeTheMastersTypedFieldsExactly)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    TScratchDatabase scratch;
+    ASSERT_TRUE(scratch.Create(QStringLiteral("report_params"), "REPORTS", Typed));
+    for (const char* column : {"N92", "N184", "BIG", "D", "TM", "TS", "TS0"}) {
+        TfrxReport report;
+        report.LoadFromBytes(
+            Document({}, QStringLiteral("select 1 as ID, 'row' as NAME, %1 from V").arg(QLatin1String(column)),
+                     QStringLiteral("select 'same' as ITEM from V where %1 = :%1").arg(QLatin1String(column)))
+                .toUtf8());
+        TfrxEngine engine(report);
+        TfrxFIBComponents components;
+        components.Database = scratch.Db.get();
+        components.Bind(report, engine);
+        ASSERT_TRUE(engine.Prepare()) << column;
+        EXPECT_EQ(engine.PreviewPages().PageTexts(0), QStringList({"1 row", "- same"})) << column;
+    }
+}
