@@ -13,6 +13,7 @@
 #include <QDoubleSpinBox>
 #include <QDrag>
 #include <QDragEnterEvent>
+#include <QFontMetricsF>
 #include <QFormLayout>
 #include <QHash>
 #include <QHeaderView>
@@ -1156,7 +1157,9 @@ const TInspectorRow MemoRows[] = {{"Text", "Text", ekText, ""},
                                   {"Color", "Fill colour", ekText, ""},
                                   {"WordWrap", "Word wrap", ekCheckBox, "True"},
                                   {"AutoWidth", "Auto width", ekCheckBox, "False"},
-                                  {"StretchMode", "Stretch mode", ekComboBox, ""}};
+                                  {"StretchMode", "Stretch mode", ekComboBox, ""},
+                                  {"DisplayFormat.Kind", "Display format", ekComboBox, ""},
+                                  {"DisplayFormat.FormatStr", "Format string", ekText, ""}};
 const TInspectorRow BandRows[] = {{"Height", "Height", ekSpin, "0"},
                                   {"DataSet", "Dataset", ekComboBox, ""},
                                   {"Condition", "Condition", ekText, ""},
@@ -1190,6 +1193,9 @@ void TfrxDesigner::RefreshInspector()
                                QStringLiteral("haBlock")};
                 else if (prop == QLatin1String("VAlign"))
                     p.Items = {QString(), QStringLiteral("vaTop"), QStringLiteral("vaBottom"), QStringLiteral("vaCenter")};
+                else if (prop == QLatin1String("DisplayFormat.Kind"))
+                    p.Items = {QString(), QStringLiteral("fkText"), QStringLiteral("fkNumeric"),
+                               QStringLiteral("fkDateTime"), QStringLiteral("fkBoolean")};
                 else if (prop == QLatin1String("StretchMode"))
                     p.Items = {QString(), QStringLiteral("smDontStretch"), QStringLiteral("smActualHeight"),
                                QStringLiteral("smMaxHeight")};
@@ -1366,13 +1372,34 @@ QRectF TfrxDesignerCanvas::BandRect(const TfrxComponent& band) const
     return {o.x(), o.y() + band.Top(), width, band.Height()};
 }
 
+const QFont& TfrxDesignerCanvas::MemoFont(const TfrxComponent& memo) const
+{
+    const QString key = memo.Prop(QStringLiteral("Font.Name")) + QLatin1Char('|') + memo.Prop(QStringLiteral("Font.Height"))
+                        + QLatin1Char('|') + memo.Prop(QStringLiteral("Font.Style"));
+    auto font = FFonts.constFind(key);
+    if (font == FFonts.constEnd())
+        font = FFonts.insert(key, frxFont(memo));
+    return *font;
+}
+
 QRectF TfrxDesignerCanvas::ObjectRect(const TfrxComponent& object) const
 {
     const TfrxComponent* parent = object.Parent;
     QPointF base = ContentOrigin();
     if (parent && frxIsBand(parent->ClassName))
         base.ry() += parent->Top();
-    return {base.x() + object.Left(), base.y() + object.Top(), object.Width(), object.Height()};
+    double width = object.Width();
+    // An auto-width memo is as wide as its text, as on the printed page.
+    if ((object.ClassName == QLatin1String("TfrxMemoView") || object.ClassName == QLatin1String("TfrxSysMemoView"))
+        && object.PropBool(QStringLiteral("AutoWidth"))) {
+        const QString text = object.Prop(QStringLiteral("Text"));
+        if (!text.isEmpty()) {
+            const QRectF r = QFontMetricsF(MemoFont(object))
+                                 .boundingRect(QRectF(0, 0, 1e6, 1e6), Qt::AlignLeft | Qt::AlignTop, text);
+            width = std::ceil(r.width()) + 2 * object.PropFloat(QStringLiteral("GapX"), 2);
+        }
+    }
+    return {base.x() + object.Left(), base.y() + object.Top(), width, object.Height()};
 }
 
 TfrxComponent* TfrxDesignerCanvas::BandAt(QPointF point) const
@@ -1557,12 +1584,7 @@ void TfrxDesignerCanvas::PaintObject(QPainter& painter, const TfrxComponent& o, 
             painter.drawRect(r);
         }
         if (memo) {
-            const QString key = o.Prop(QStringLiteral("Font.Name")) + QLatin1Char('|') + o.Prop(QStringLiteral("Font.Height"))
-                                + QLatin1Char('|') + o.Prop(QStringLiteral("Font.Style"));
-            auto font = FFonts.constFind(key);
-            if (font == FFonts.constEnd())
-                font = FFonts.insert(key, frxFont(o));
-            painter.setFont(*font);
+            painter.setFont(MemoFont(o));
             painter.setPen(frxColorProp(o, QStringLiteral("Font.Color"), 0));
             const QString h = o.Prop(QStringLiteral("HAlign"));
             int flags = h == QLatin1String("haRight") ? Qt::AlignRight : h == QLatin1String("haCenter") ? Qt::AlignHCenter : Qt::AlignLeft;

@@ -309,7 +309,9 @@ private:
     bool FStarted = false;
     TfrxComponent* FBand = nullptr;
     // Fonts by name, height and style; the grid's tile.
-    QHash<QString, QFont> FFonts;
+    // By font name, height and style; filled while painting and measuring.
+    mutable QHash<QString, QFont> FFonts;
+    const QFont& MemoFont(const TfrxComponent& memo) const;
     QPixmap FGridTile;
 };
 

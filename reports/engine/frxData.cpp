@@ -13,7 +13,7 @@ QVariant frxFieldValue(const QVariant& value)
         int64_t unscaled = 0;
         if (d.Scale() == 0 && d.ToInt64(unscaled))
             return qlonglong(unscaled);
-        return d.ToDouble();
+        return value;
     }
     if (value.metaType() == QMetaType::fromType<TSQLTimeStamp>()) {
         const TSQLTimeStamp t = value.value<TSQLTimeStamp>();
@@ -28,6 +28,19 @@ QVariant frxFieldValue(const QVariant& value)
     if (value.typeId() == QMetaType::Int)
         return qlonglong(value.toInt());
     return value;
+}
+
+QVariant frxFieldValue(const TField& field)
+{
+    const QVariant value = field.Value();
+    if (!value.isValid() || value.isNull() || value.metaType() != QMetaType::fromType<TSQLTimeStamp>())
+        return frxFieldValue(value);
+    TfrxStamp stamp{value.value<TSQLTimeStamp>(), TfrxStamp::skDateTime};
+    if (field.DataType() == ftDate)
+        stamp.Kind = TfrxStamp::skDate;
+    else if (field.DataType() == ftTime)
+        stamp.Kind = TfrxStamp::skTime;
+    return QVariant::fromValue(stamp);
 }
 
 TfrxDBDataSet::TfrxDBDataSet(TDataSet* dataSet, const QString& userName) : FDataSet(dataSet)
@@ -59,7 +72,7 @@ bool TfrxDBDataSet::GetValue(const QString& field, QVariant& value)
     TField* f = FDataSet->FindField(field);
     if (!f)
         return false;
-    value = FDataSet->Active() && !FDataSet->IsEmpty() ? frxFieldValue(f->Value()) : QVariant();
+    value = FDataSet->Active() && !FDataSet->IsEmpty() ? frxFieldValue(*f) : QVariant();
     return true;
 }
 

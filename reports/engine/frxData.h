@@ -4,6 +4,7 @@
 // preparation moves through with First/Next/Eof and asks for field values.
 
 #include "platform/db/DataSet.h"
+#include "reports/engine/frxExpression.h"
 
 #include <QPointer>
 #include <QString>
@@ -14,6 +15,7 @@
 
 namespace harlock {
 
+class TField;
 
 class TfrxDataSet {
 public:
@@ -33,9 +35,11 @@ public:
     QString LastError;
 };
 
-// A field value as expressions see it: decimals as numbers, timestamps as date-times,
-// BLOBs as text.
+// A field value as expressions see it: decimals with their scale (TDecimal; integers at
+// scale 0), timestamps as date-times, BLOBs as text.
 QVariant frxFieldValue(const QVariant& value);
+// A field's value, its date, time or timestamp as the database holds it (TfrxStamp).
+QVariant frxFieldValue(const TField& field);
 
 // A dataset of the data layer (a memory dataset, a query's dataset).
 class TfrxDBDataSet : public TfrxDataSet {

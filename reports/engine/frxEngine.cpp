@@ -72,6 +72,7 @@ bool SameValue(const QVariant& a, const QVariant& b)
 struct TfrxEngine::TCompiled {
     enum TKind { kUnknown, kMemo, kRich, kLine, kShape, kPicture } Kind = kUnknown;
     TfrxTextTemplate Text;
+    TfrxDisplayFormat Format;
     QFont Font;
     std::unique_ptr<QFontMetricsF> Metrics;
     QString Family;
@@ -322,6 +323,14 @@ TfrxEngine::TCompiled& TfrxEngine::Compiled(TfrxComponent& o)
         } catch (const EfrxExpressionError& e) {
             ObjectError(o, e.Message());
         }
+        c->Format.Kind = TfrxDisplayFormat::KindOf(o.Prop(QStringLiteral("DisplayFormat.Kind")));
+        c->Format.FormatStr = o.Prop(QStringLiteral("DisplayFormat.FormatStr"));
+        const QString point = o.Prop(QStringLiteral("DisplayFormat.DecimalSeparator"));
+        const QString comma = o.Prop(QStringLiteral("DisplayFormat.ThousandSeparator"));
+        if (point.size() == 1)
+            c->Format.DecimalSeparator = point[0];
+        if (comma.size() == 1)
+            c->Format.ThousandSeparator = comma[0];
         c->Font = frxFont(o);
         c->Metrics = std::make_unique<QFontMetricsF>(c->Font);
         c->Family = c->Font.family();
@@ -550,32 +559,38 @@ void TfrxEngine::BindAggregates(TPageBands& out, const std::vector<TfrxComponent
         }
         return out.Masters.empty() ? nullptr : out.Masters.front().get();
     };
+    const auto bind = [&](TfrxComponent* band, const TfrxComponent& object, TfrxAggregate* aggregate) {
+        TDataBand* data = nullptr;
+        if (aggregate->Band.isEmpty()) {
+            data = owner(band);
+        } else {
+            for (TDataBand* d : dataBands)
+                if (d && d->Band->Name().compare(aggregate->Band, Qt::CaseInsensitive) == 0)
+                    data = d;
+        }
+        if (!data)
+            ObjectError(object, aggregate->Band.isEmpty()
+                                    ? QStringLiteral("%1 has no data band").arg(aggregate->Function())
+                                    : QStringLiteral("the data band \"%1\" of %2 is not found")
+                                          .arg(aggregate->Band, aggregate->Function()));
+        aggregate->Reset();
+        data->Aggregates.push_back(aggregate);
+        if (!aggregate->Running() && !IsDataBand(band->ClassName))
+            FAggregateResets[band].push_back(aggregate);
+    };
+    // Memo texts, highlight conditions and band filters gather theirs.
     for (TfrxComponent* band : bands) {
+        for (const auto& aggregate : ExpressionOf(*band, QStringLiteral("Filter")).Aggregates())
+            bind(band, *band, aggregate.get());
         for (const auto& object : band->Objects) {
             TCompiled& c = Compiled(*object);
             if (c.Kind != TCompiled::kMemo)
                 continue;
-            for (TfrxAggregate* aggregate : c.Text.Aggregates()) {
-                TDataBand* data = nullptr;
-                if (aggregate->Band.isEmpty()) {
-                    data = owner(band);
-                } else {
-                    for (TDataBand* d : dataBands)
-                        if (d && d->Band->Name().compare(aggregate->Band, Qt::CaseInsensitive) == 0)
-                            data = d;
-                }
-                if (!data)
-                    ObjectError(
-                        *object,
-                        aggregate->Band.isEmpty()
-                            ? QStringLiteral("%1 has no data band").arg(aggregate->Function())
-                            : QStringLiteral("the data band \"%1\" of %2 is not found")
-                                  .arg(aggregate->Band, aggregate->Function()));
-                aggregate->Reset();
-                data->Aggregates.push_back(aggregate);
-                if (!aggregate->Running() && !IsDataBand(band->ClassName))
-                    FAggregateResets[band].push_back(aggregate);
-            }
+            for (TfrxAggregate* aggregate : c.Text.Aggregates())
+                bind(band, *object, aggregate);
+            if (c.HasHighlight)
+                for (const auto& aggregate : ExpressionOf(*object, QStringLiteral("Highlight.Condition")).Aggregates())
+                    bind(band, *object, aggregate.get());
         }
     }
 }
@@ -882,7 +897,7 @@ double TfrxEngine::BandHeight(TfrxComponent& band, std::vector<QString>& texts)
         TCompiled& c = Compiled(o);
         if (c.Kind == TCompiled::kMemo) {
             try {
-                texts[i] = c.Text.Expand(*this);
+                texts[i] = c.Text.Expand(*this, c.Format);
             } catch (const EfrxExpressionError& e) {
                 ObjectError(o, e.Message());
             }

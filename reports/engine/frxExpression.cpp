@@ -2,6 +2,7 @@
 
 #include <QLocale>
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -446,8 +447,15 @@ private:
     bool FInAggregate = false;
 };
 
+bool IsDecimal(const QVariant& v) { return v.metaType() == QMetaType::fromType<TDecimal>(); }
+bool IsStamp(const QVariant& v) { return v.metaType() == QMetaType::fromType<TfrxStamp>(); }
+
 bool IsNumber(const QVariant& v, double& out)
 {
+    if (IsDecimal(v)) {
+        out = v.value<TDecimal>().ToDouble();
+        return true;
+    }
     switch (v.typeId()) {
     case QMetaType::Int:
     case QMetaType::UInt:
@@ -483,6 +491,52 @@ bool IsInteger(const QVariant& v)
     }
 }
 
+// An integer or a decimal as a decimal.
+bool ExactOf(const QVariant& v, TDecimal& out)
+{
+    if (IsDecimal(v)) {
+        out = v.value<TDecimal>();
+        return out.IsValid();
+    }
+    if (!IsInteger(v))
+        return false;
+    out = TDecimal::FromInt64(v.toLongLong(), 0);
+    return true;
+}
+
+// a + b, a - b or a * b of decimals, when the unscaled result fits 64 bits.
+bool DecimalArith(TfrxOp op, const TDecimal& a, const TDecimal& b, TDecimal& out)
+{
+    int64_t x = 0, y = 0, r = 0;
+    if (op == TfrxOp::Multiply) {
+        const int scale = a.Scale() + b.Scale();
+        if (scale > 18 || !a.ToInt64(x) || !b.ToInt64(y) || __builtin_mul_overflow(x, y, &r))
+            return false;
+        out = TDecimal::FromInt64(r, scale);
+        return true;
+    }
+    const int scale = std::max(a.Scale(), b.Scale());
+    if (!a.Rescaled(scale).ToInt64(x) || !b.Rescaled(scale).ToInt64(y))
+        return false;
+    if (op == TfrxOp::Add ? __builtin_add_overflow(x, y, &r) : __builtin_sub_overflow(x, y, &r))
+        return false;
+    out = TDecimal::FromInt64(r, scale);
+    return true;
+}
+
+// A field's stamp as the Qt value of its kind, to compare with the dates a report makes.
+QVariant QtValue(const QVariant& v)
+{
+    if (!IsStamp(v))
+        return v;
+    const TfrxStamp stamp = v.value<TfrxStamp>();
+    switch (stamp.Kind) {
+    case TfrxStamp::skDate: return stamp.Value.ToDate();
+    case TfrxStamp::skTime: return stamp.Value.ToTime();
+    default: return stamp.Value.ToDateTime();
+    }
+}
+
 class TEvaluator {
 public:
     TEvaluator(const QString& text, TfrxExpressionContext& context) : FText(text), FContext(context) {}
@@ -513,6 +567,8 @@ public:
     {
         if (IsInteger(v))
             return v.toLongLong();
+        if (IsDecimal(v))
+            return v;
         return Number(v);
     }
 
@@ -554,6 +610,9 @@ private:
                     return -double(x);
                 return -x;
             }
+            TDecimal d, r;
+            if (IsDecimal(v) && ExactOf(v, d) && DecimalArith(TfrxOp::Subtract, TDecimal::FromInt64(0, 0), d, r))
+                return QVariant::fromValue(r);
             return -Number(v);
         }
         case TfrxOp::Not:
@@ -632,6 +691,11 @@ private:
             if (!overflow)
                 return r;
         }
+        if ((IsDecimal(a) || IsDecimal(b)) && op != TfrxOp::Divide) {
+            TDecimal x, y, r;
+            if (ExactOf(a, x) && ExactOf(b, y) && DecimalArith(op, x, y, r))
+                return QVariant::fromValue(r);
+        }
         const double x = Number(a), y = Number(b);
         switch (op) {
         case TfrxOp::Add: return x + y;
@@ -644,12 +708,19 @@ private:
         }
     }
 
-    QVariant Compare(TfrxOp op, const QVariant& a, const QVariant& b) const
+    QVariant Compare(TfrxOp op, const QVariant& left, const QVariant& right) const
     {
         int order = 0;
         double x, y;
+        TDecimal dx, dy;
+        const bool stamps = IsStamp(left) && IsStamp(right);
+        const QVariant a = stamps ? left : QtValue(left), b = stamps ? right : QtValue(right);
         if (!a.isValid() || !b.isValid()) {
             order = a.isValid() - b.isValid();
+        } else if (stamps) {
+            order = a.value<TfrxStamp>().Value.Compare(b.value<TfrxStamp>().Value);
+        } else if ((IsDecimal(a) || IsDecimal(b)) && ExactOf(a, dx) && ExactOf(b, dy)) {
+            order = dx.Compare(dy);
         } else if (IsNumber(a, x) && IsNumber(b, y)
                    && (a.typeId() != QMetaType::QString || b.typeId() != QMetaType::QString)) {
             order = x < y ? -1 : x > y ? 1 : 0;
@@ -724,6 +795,19 @@ template <typename F> QString Written(qsizetype size, F put)
 
 QString frxValueText(const QVariant& value)
 {
+    if (IsDecimal(value))
+        return value.value<TDecimal>().ToString();
+    if (IsStamp(value)) {
+        const TfrxStamp stamp = value.value<TfrxStamp>();
+        const TFieldFormatSettings& fs = TFieldFormatSettings::Default();
+        switch (stamp.Kind) {
+        case TfrxStamp::skDate: return FormatDateTime(fs.ShortDateFormat, stamp.Value, fs);
+        case TfrxStamp::skTime: return FormatTimeStampText(fs.LongTimeFormat, stamp.Value, fs.TimeFractionDigits);
+        default:
+            return FormatTimeStampText(fs.ShortDateFormat + QLatin1Char(' ') + fs.LongTimeFormat, stamp.Value,
+                                       fs.TimeFractionDigits);
+        }
+    }
     switch (value.typeId()) {
     case QMetaType::UnknownType:
         return {};
@@ -766,6 +850,8 @@ QString frxValueText(const QVariant& value)
 
 bool frxValueBool(const QVariant& value)
 {
+    if (IsStamp(value))
+        return true;
     switch (value.typeId()) {
     case QMetaType::UnknownType:
         return false;
@@ -836,7 +922,8 @@ QVariant TfrxAggregate::Value() const
     if (FFunction == QLatin1String("MAX"))
         return FMax;
     if (FFunction == QLatin1String("AVG"))
-        return FValues > 0 ? FSum.toDouble() / double(FValues) : 0.0;
+        return FValues > 0 ? (IsDecimal(FSum) ? FSum.value<TDecimal>().ToDouble() : FSum.toDouble()) / double(FValues)
+                           : 0.0;
     return FSum.isValid() ? FSum : QVariant(qlonglong(0));
 }
 
@@ -916,12 +1003,149 @@ std::vector<TfrxAggregate*> TfrxTextTemplate::Aggregates() const
     return out;
 }
 
-QString TfrxTextTemplate::Expand(TfrxExpressionContext& context) const
+QString TfrxTextTemplate::Expand(TfrxExpressionContext& context, const TfrxDisplayFormat& format) const
 {
     QString out;
-    for (const TPart& part : FParts)
-        out += part.Expression ? frxValueText(part.Expression->Evaluate(context)) : part.Literal;
+    for (const TPart& part : FParts) {
+        if (!part.Expression)
+            out += part.Literal;
+        else if (format.IsPlain())
+            out += frxValueText(part.Expression->Evaluate(context));
+        else
+            out += format.Text(part.Expression->Evaluate(context));
+    }
     return out;
+}
+
+namespace {
+
+// The value's decimal digits: a decimal as held, an integer, a double as its shortest text.
+bool DecimalOf(const QVariant& v, TDecimal& out)
+{
+    if (ExactOf(v, out))
+        return true;
+    double d = 0;
+    if (v.typeId() == QMetaType::QString || !IsNumber(v, d) || !std::isfinite(d))
+        return false;
+    char text[400];
+    const auto result = std::to_chars(text, text + sizeof text, d, std::chars_format::fixed);
+    if (result.ec != std::errc())
+        return false;
+    out = TDecimal::FromString(QString::fromLatin1(text, result.ptr - text));
+    return out.IsValid();
+}
+
+// d rounded to `digits` decimals, with the given point and, when asked, thousands.
+QString FixedText(const TDecimal& d, int digits, bool thousands, QChar point, QChar comma)
+{
+    const TDecimal rounded = d.Rescaled(digits);
+    QString text = rounded.ToString();
+    const bool negative = text.startsWith(QLatin1Char('-'));
+    if (negative)
+        text.remove(0, 1);
+    qsizetype dot = text.indexOf(QLatin1Char('.'));
+    if (dot < 0)
+        dot = text.size();
+    else
+        text[dot] = point;
+    if (thousands)
+        for (qsizetype i = dot - 3; i > 0; i -= 3)
+            text.insert(i, comma);
+    return negative ? QLatin1Char('-') + text : text;
+}
+
+} // namespace
+
+TfrxDisplayFormat::TKind TfrxDisplayFormat::KindOf(const QString& name)
+{
+    const struct {
+        const char* Name;
+        TKind Kind;
+    } kinds[] = {{"fkNumeric", fkNumeric}, {"fkDateTime", fkDateTime}, {"fkBoolean", fkBoolean}};
+    for (const auto& k : kinds)
+        if (name.compare(QLatin1String(k.Name), Qt::CaseInsensitive) == 0)
+            return k.Kind;
+    return fkText;
+}
+
+QString TfrxDisplayFormat::Text(const QVariant& value) const
+{
+    if (IsPlain() || !value.isValid())
+        return frxValueText(value);
+    switch (Kind) {
+    case fkNumeric: {
+        TDecimal d;
+        if (!DecimalOf(value, d))
+            break;
+        const qsizetype at = FormatStr.indexOf(QLatin1Char('%'));
+        if (at < 0) {
+            TFieldFormatSettings fs;
+            fs.DecimalSeparator = DecimalSeparator;
+            fs.ThousandSeparator = ThousandSeparator;
+            return TNumberFormat(FormatStr).Format(d, fs);
+        }
+        // One "%[-][width][.digits]type"; "%%" is a percent sign.
+        QString out = FormatStr.left(at);
+        qsizetype i = at + 1;
+        const bool left = i < FormatStr.size() && FormatStr[i] == QLatin1Char('-');
+        if (left)
+            ++i;
+        int width = 0, digits = -1;
+        for (; i < FormatStr.size() && FormatStr[i].isDigit(); ++i)
+            width = std::min(width * 10 + FormatStr[i].digitValue(), 1000);
+        if (i < FormatStr.size() && FormatStr[i] == QLatin1Char('.'))
+            for (digits = 0, ++i; i < FormatStr.size() && FormatStr[i].isDigit(); ++i)
+                digits = std::min(digits * 10 + FormatStr[i].digitValue(), 1000);
+        const QChar type = i < FormatStr.size() ? FormatStr[i].toLower() : QChar();
+        QString number;
+        if (type == QLatin1Char('f') || type == QLatin1Char('n') || type == QLatin1Char('m')) {
+            number = FixedText(d, digits < 0 ? 2 : digits, type != QLatin1Char('f'), DecimalSeparator,
+                               ThousandSeparator);
+        } else if (type == QLatin1Char('d')) {
+            number = FixedText(d, 0, false, DecimalSeparator, ThousandSeparator);
+            const bool negative = number.startsWith(QLatin1Char('-'));
+            if (digits > number.size() - negative)
+                number.insert(negative ? 1 : 0, QString(digits - (number.size() - negative), QLatin1Char('0')));
+        } else if (type == QLatin1Char('g') || type == QLatin1Char('e')) {
+            number = QString::number(d.ToDouble(), type == QLatin1Char('g') ? 'g' : 'E',
+                                     digits < 0 ? 15 : type == QLatin1Char('g') ? std::max(digits, 1) : digits);
+            number.replace(QLatin1Char('.'), DecimalSeparator);
+        } else if (type == QLatin1Char('s')) {
+            number = frxValueText(value);
+        } else {
+            return FormatStr;
+        }
+        out += left ? number.leftJustified(width) : number.rightJustified(width);
+        out += FormatStr.mid(i + 1);
+        return out.replace(QLatin1String("%%"), QLatin1String("%"));
+    }
+    case fkDateTime: {
+        TSQLTimeStamp stamp;
+        if (IsStamp(value))
+            stamp = value.value<TfrxStamp>().Value;
+        else if (value.typeId() == QMetaType::QDate)
+            stamp = TSQLTimeStamp::FromDate(value.toDate());
+        else if (value.typeId() == QMetaType::QTime)
+            stamp = TSQLTimeStamp::FromTime(value.toTime());
+        else if (value.typeId() == QMetaType::QDateTime)
+            stamp = TSQLTimeStamp::FromDateTime(value.toDateTime());
+        else
+            break;
+        return FormatDateTime(FormatStr, stamp);
+    }
+    case fkBoolean: {
+        double d = 0;
+        if (value.typeId() != QMetaType::Bool && (value.typeId() == QMetaType::QString || !IsNumber(value, d)))
+            break;
+        const qsizetype comma = FormatStr.indexOf(QLatin1Char(','));
+        if (comma < 0)
+            return frxValueBool(value) ? FormatStr : QString();
+        return frxValueBool(value) ? FormatStr.mid(comma + 1) : FormatStr.left(comma);
+    }
+    default:
+        break;
+    }
+    return frxValueText(value);
 }
 
 } // namespace harlock

@@ -24,6 +24,7 @@
 
 #include "foundation/util/Exception.h"
 #include "platform/Clock.h"
+#include "platform/db/DBTypes.h"
 
 #include <QDateTime>
 #include <QString>
@@ -108,9 +109,39 @@ private:
     std::vector<std::unique_ptr<TfrxAggregate>> FAggregates;
 };
 
-// The text shown for a value.
+// A DATE, TIME or TIMESTAMP field value as the database holds it (1/10,000 s).
+struct TfrxStamp {
+    enum TKind { skDate, skTime, skDateTime };
+    TSQLTimeStamp Value;
+    TKind Kind = skDateTime;
+    bool operator==(const TfrxStamp& o) const { return Value == o.Value && Kind == o.Kind; }
+};
+
+// The text shown for a value. A NUMERIC/DECIMAL value (TDecimal) shows every digit of its
+// scale; a TfrxStamp shows as the data grids show it: yyyy-mm-dd, hh:nn:ss.zzzz and both.
 QString frxValueText(const QVariant& value);
 bool frxValueBool(const QVariant& value);
+
+// A memo's display format (DisplayFormat.Kind, .FormatStr, .DecimalSeparator,
+// .ThousandSeparator), applied to the value of each of its expressions.
+//   fkNumeric:  "%[-][width][.digits]f|n|d|g|e|m" within literal text (n and m with
+//               thousands), or a number pattern ("#,##0.00"); rounded half away from zero
+//               from the value's decimal digits, a double taken as its shortest text.
+//   fkDateTime: a date/time pattern (FormatDateTime).
+//   fkBoolean:  "false text,true text".
+// A value the kind does not fit (a text for fkNumeric), NULL and an empty FormatStr show
+// as without a format.
+struct TfrxDisplayFormat {
+    enum TKind { fkText, fkNumeric, fkDateTime, fkBoolean };
+    TKind Kind = fkText;
+    QString FormatStr;
+    QChar DecimalSeparator = QLatin1Char('.');
+    QChar ThousandSeparator = QLatin1Char(',');
+
+    static TKind KindOf(const QString& name);
+    bool IsPlain() const { return Kind == fkText || FormatStr.isEmpty(); }
+    QString Text(const QVariant& value) const;
+};
 
 // A memo text: literal parts and "[…]" expressions. Brackets inside an expression nest;
 // quotes hide brackets. An unclosed "[" is a syntax error.
@@ -118,7 +149,7 @@ class TfrxTextTemplate {
 public:
     TfrxTextTemplate() = default;
     explicit TfrxTextTemplate(const QString& text);
-    QString Expand(TfrxExpressionContext& context) const;
+    QString Expand(TfrxExpressionContext& context, const TfrxDisplayFormat& format = {}) const;
     bool HasExpressions() const { return FHasExpressions; }
     // The aggregate calls of all its expressions.
     std::vector<TfrxAggregate*> Aggregates() const;

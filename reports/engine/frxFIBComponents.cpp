@@ -6,6 +6,7 @@
 #include "platform/fib/FibCancelWatch.h"
 #include "platform/fib/FibDatabase.h"
 #include "platform/fib/FibTransaction.h"
+#include "platform/fib/FibTypes.h"
 #include "reports/engine/frxEngine.h"
 
 #include <QEventLoop>
@@ -264,6 +265,32 @@ QStringList TfrxFIBQueryDataSet::DescribeFieldNames()
     return names;
 }
 
+namespace {
+
+// A master field's value as the parameter takes it: dates, times and decimals exactly.
+QVariant ParamValue(const QVariant& value)
+{
+    if (value.metaType() == QMetaType::fromType<TfrxStamp>()) {
+        const TfrxStamp stamp = value.value<TfrxStamp>();
+        if (stamp.Kind == TfrxStamp::skDate)
+            return stamp.Value.ToDate();
+        TFIBTimeStamp out;
+        if (stamp.Kind == TfrxStamp::skDateTime)
+            out.Date = stamp.Value.ToDate();
+        out.Time = stamp.Value.Time;
+        return QVariant::fromValue(out);
+    }
+    if (value.metaType() == QMetaType::fromType<TDecimal>()) {
+        const TDecimal d = value.value<TDecimal>();
+        int64_t unscaled = 0;
+        if (d.ToInt64(unscaled))
+            return QVariant::fromValue(TFIBDecimal{unscaled, -d.Scale()});
+    }
+    return value;
+}
+
+} // namespace
+
 void TfrxFIBQueryDataSet::AssignParams()
 {
     // Parameters take the master row's fields of the same name (others stay NULL).
@@ -275,7 +302,7 @@ void TfrxFIBQueryDataSet::AssignParams()
         if (!FMaster || !FMaster->GetValue(names[i], value) || !value.isValid())
             param.Clear();
         else
-            param.SetValue(value);
+            param.SetValue(ParamValue(value));
     }
     if (FQuery->FieldCount() == 0) {
         FQuery->FieldDefs().Clear();

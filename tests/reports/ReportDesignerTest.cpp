@@ -3,6 +3,7 @@
 // byte; copy and paste; page settings.
 #include "reports/designer/frxDesigner.h"
 #include "reports/engine/frxDocument.h"
+#include "reports/engine/frxEngine.h"
 #include "widgets/vgrid/VerticalGrid.h"
 
 #include <QApplication>
@@ -73,6 +74,31 @@ TEST(ReportDesigner, BandsStackByKindUnderTheirCaptions)
     f.designer.SetPageIndex(1);
     EXPECT_TRUE(f.designer.IsDataPageShown());
     EXPECT_EQ(f.designer.InsertBand(QStringLiteral("TfrxHeader")), nullptr);
+}
+
+// An auto-width memo (the wizard's group header) shows as wide as its text, as the page
+// prints it, and is picked where its text goes past its Width.
+TEST(ReportDesigner, AutoWidthMemoShowsAsWideAsItsText)
+{
+    TDesignerFixture f;
+    TfrxComponent* title = f.Find("Title");
+    title->SetPropBool(QStringLiteral("AutoWidth"), true);
+    title->SetPropFloat(QStringLiteral("Width"), 96);
+    title->SetProp(QStringLiteral("Text"), QStringLiteral("A group header wider than its box"));
+    f.designer.Canvas()->update();
+    f.Find("MasterData1")->SetProp(QStringLiteral("DataSet"), {});
+    TfrxEngine engine(f.report);
+    ASSERT_TRUE(engine.Prepare());
+    double printed = 0;
+    for (const TfrxPreparedObject& o : engine.PreviewPages().Pages.at(0).Objects)
+        if (o.Text == title->Prop(QStringLiteral("Text")))
+            printed = o.Rect.width();
+    const QRectF shown = f.designer.Canvas()->ObjectRect(*title);
+    EXPECT_GT(shown.width(), 150);
+    EXPECT_DOUBLE_EQ(shown.width(), printed);
+    QTest::mouseClick(f.designer.Canvas(), Qt::LeftButton, {}, f.At(*title, shown.width() - 4, 4));
+    ASSERT_EQ(f.designer.Selection().size(), 1);
+    EXPECT_EQ(f.designer.Selection().first(), title);
 }
 
 // Each edit reaches the document, marks it modified, and undo then redo give back the
@@ -245,6 +271,23 @@ TEST(ReportDesigner, EditsReachTheDocumentAndUndoRedoRestoreItExactly)
          },
          [](TDesignerFixture& f) {
              EXPECT_EQ(f.Find("Memo1")->Prop("Text"), QStringLiteral("[Q.\"ID\"] changed"));
+         }},
+        {"a memo's display format set in the inspector",
+         [](TDesignerFixture& f) {
+             f.designer.Select({f.Find("Memo1")});
+             TcxVerticalGridRow* kind = f.designer.Inspector()->RowByName(QStringLiteral("DisplayFormat.Kind"));
+             TcxVerticalGridRow* format = f.designer.Inspector()->RowByName(QStringLiteral("DisplayFormat.FormatStr"));
+             ASSERT_NE(kind, nullptr);
+             ASSERT_NE(format, nullptr);
+             kind->setData(1, Qt::EditRole, QStringLiteral("fkNumeric"));
+             QCoreApplication::processEvents();
+             f.designer.Inspector()->RowByName(QStringLiteral("DisplayFormat.FormatStr"))
+                 ->setData(1, Qt::EditRole, QStringLiteral("%2.2f"));
+             QCoreApplication::processEvents();
+         },
+         [](TDesignerFixture& f) {
+             EXPECT_EQ(f.Find("Memo1")->Prop("DisplayFormat.Kind"), QStringLiteral("fkNumeric"));
+             EXPECT_EQ(f.Find("Memo1")->Prop("DisplayFormat.FormatStr"), QStringLiteral("%2.2f"));
          }},
         {"objects deleted",
          [](TDesignerFixture& f) {

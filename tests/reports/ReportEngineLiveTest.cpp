@@ -470,3 +470,143 @@ TEST(ReportQueryLive, ThePreviewShowsPagesWhileTheyComeAndClosingEndsASilentFetc
     } catch (const std::exception&) {
     }
 }
+
+namespace {
+
+const char* const Typed[] = {
+    "create table V (N92 numeric(9,2), NEG numeric(9,2), N184 numeric(18,4), BIG numeric(18,2), "
+    "DBL double precision, D date, TM time, TS timestamp, TS0 timestamp, I integer, B boolean, "
+    "S varchar(10), NUL numeric(9,2))",
+    "insert into V values (30.00, -0.05, 1234567.8915, 9999999999999999.99, 2.675, '2024-03-05', "
+    "'14:30:05.1234', '2024-03-05 14:30:05.1234', '2024-03-05 00:00:00', 1234567, true, '12.5', null)",
+};
+
+} // namespace
+
+// Each memo prints its expression's value through its display format; without one a
+// NUMERIC/DECIMAL keeps its scale and a DATE, TIME or TIMESTAMP prints as isql shows it.
+// The texts reach the PDF as the page holds them.
+TEST(ReportQueryLive, MemosPrintFieldValuesAsTheDatabaseHoldsThemAndByTheirDisplayFormat)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    TScratchDatabase scratch;
+    ASSERT_TRUE(scratch.Create(QStringLiteral("report_formats"), "REPORTS", Typed));
+    const struct {
+        const char* Text;
+        const char* Kind;
+        const char* Format;
+        const char* Printed;
+        const char* Separators = nullptr; // decimal, thousand
+    } cases[] = {
+        {"[V.\"N92\"]", "", "", "30.00"},
+        {"[V.\"NEG\"]", "", "", "-0.05"},
+        {"[V.\"N184\"]", "", "", "1234567.8915"},
+        {"[V.\"BIG\"]", "", "", "9999999999999999.99"},
+        {"[V.\"DBL\"]", "", "", "2.675"},
+        {"[V.\"D\"]", "", "", "2024-03-05"},
+        {"[V.\"TM\"]", "", "", "14:30:05.1234"},
+        {"[V.\"TS\"]", "", "", "2024-03-05 14:30:05.1234"},
+        {"[V.\"TS0\"]", "", "", "2024-03-05 00:00:00.0000"},
+        {"[V.\"I\"]", "", "", "1234567"},
+        {"Total: [V.\"N92\" * 2] / [V.\"N92\" + V.\"NEG\"]", "", "", "Total: 60.00 / 29.95"},
+        {"[-V.\"NEG\"]", "", "", "0.05"},
+        {"[V.\"N92\"]", "fkNumeric", "%2.2f", "30.00"},
+        {"[V.\"N92\"]", "fkNumeric", "#,##0.000", "30.000"},
+        {"[V.\"N184\"]", "fkNumeric", "%2.2n", "1,234,567.89"},
+        {"[V.\"N184\"]", "fkNumeric", "%.3f", "1234567.892"},
+        {"[V.\"N184\"]", "fkNumeric", "%2.2n", "1.234.567,89", ",."},
+        {"[V.\"N184\"]", "fkNumeric", "#,##0.00", "1.234.567,89", ",."},
+        {"[V.\"NEG\"]", "fkNumeric", "%.1f", "-0.1"},
+        {"[V.\"NEG\"]", "fkNumeric", "%.0f", "0"},
+        {"[V.\"DBL\"]", "fkNumeric", "%.2f", "2.68"},
+        {"[V.\"I\"]", "fkNumeric", "%2.2n", "1,234,567.00"},
+        {"[V.\"I\"]", "fkNumeric", "%d", "1234567"},
+        {"Sum [V.\"N92\"] EUR", "fkNumeric", "%8.1f", "Sum     30.0 EUR"},
+        {"[V.\"S\"]", "fkNumeric", "%2.2f", "12.5"},
+        {"[V.\"NUL\"]", "fkNumeric", "%2.2f", ""},
+        {"[V.\"D\"]", "fkDateTime", "dd mmmm yyyy", "05 March 2024"},
+        {"[V.\"TS\"]", "fkDateTime", "dd.mm.yyyy hh:nn", "05.03.2024 14:30"},
+        {"[V.\"TM\"]", "fkDateTime", "hh:nn:ss", "14:30:05"},
+        {"[V.\"B\"]", "fkBoolean", "No,Yes", "Yes"},
+        {"[V.\"N92\"]", "fkText", "%2.4f", "30.00"},
+    };
+    QString memos;
+    int top = 0;
+    for (const auto& c : cases) {
+        QString attrs;
+        if (*c.Kind)
+            attrs += QStringLiteral(R"( DisplayFormat.Kind="%1" DisplayFormat.FormatStr="%2")")
+                         .arg(QLatin1String(c.Kind), QLatin1String(c.Format));
+        if (c.Separators)
+            attrs += QStringLiteral(R"( DisplayFormat.DecimalSeparator="%1" DisplayFormat.ThousandSeparator="%2")")
+                         .arg(QString(QLatin1Char(c.Separators[0])), QString(QLatin1Char(c.Separators[1])));
+        memos += QStringLiteral(R"(<TfrxMemoView Name="M%1" Top="%2" Width="400" Height="20" Text="%3"%4/>)")
+                     .arg(top / 20)
+                     .arg(top)
+                     .arg(QString::fromUtf8(c.Text).replace(QLatin1Char('"'), QLatin1String("&quot;")), attrs);
+        top += 20;
+    }
+    const QString xml = QStringLiteral(R"(<TfrxReport>
+<TfrxDataPage Name="Data">
+  <TfrxFIBDatabase Name="RuvkDatabase_1" Tag="-1"/>
+  <TfrxFIBQuery Name="RuvkQuery_1" Tag="5" UserName="V" Database="RuvkDatabase_1" SQL.Text="select * from V"/>
+</TfrxDataPage>
+<TfrxReportPage Name="Page1" PaperHeight="400">
+  <TfrxMasterData Name="MD" Top="20" Height="%1" DataSet="RuvkQuery_1">%2</TfrxMasterData>
+</TfrxReportPage></TfrxReport>)")
+                            .arg(top)
+                            .arg(memos);
+    TfrxReport report;
+    report.LoadFromBytes(xml.toUtf8());
+    TfrxEngine engine(report);
+    TfrxFIBComponents components;
+    components.Database = scratch.Db.get();
+    components.Bind(report, engine);
+    ASSERT_TRUE(engine.Prepare());
+    ASSERT_EQ(engine.PreviewPages().Count(), 1);
+    const QStringList texts = engine.PreviewPages().PageTexts(0);
+    ASSERT_EQ(texts.size(), qsizetype(std::size(cases)));
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(texts[qsizetype(i)].toStdString(), cases[i].Printed)
+            << cases[i].Text << " " << cases[i].Kind << " " << cases[i].Format;
+
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("values.pdf"));
+    TfrxPreparedReport document(&engine.PreviewPages());
+    ASSERT_EQ(document.WritePdf(pdf), 1);
+    const QStringList pages = test::PdfPages(pdf);
+    ASSERT_EQ(pages.size(), 1);
+    QStringList lines;
+    for (const QString& line : pages[0].split(QLatin1Char('\n')))
+        if (!line.trimmed().isEmpty())
+            lines << line.trimmed();
+    QStringList expected;
+    for (const auto& c : cases)
+        if (*c.Printed)
+            expected << QString::fromUtf8(c.Printed).simplified();
+    for (QString& line : lines)
+        line = line.simplified();
+    EXPECT_EQ(lines, expected);
+}
+
+// A detail's parameters take the master's NUMERIC, DATE, TIME and TIMESTAMP fields exactly
+// (the fraction of a second included).
+TEST(ReportQueryLive, DetailParametersTakeTheMastersTypedFieldsExactly)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    TScratchDatabase scratch;
+    ASSERT_TRUE(scratch.Create(QStringLiteral("report_params"), "REPORTS", Typed));
+    for (const char* column : {"N92", "N184", "BIG", "D", "TM", "TS", "TS0"}) {
+        TfrxReport report;
+        report.LoadFromBytes(
+            Document({}, QStringLiteral("select 1 as ID, 'row' as NAME, %1 from V").arg(QLatin1String(column)),
+                     QStringLiteral("select 'same' as ITEM from V where %1 = :%1").arg(QLatin1String(column)))
+                .toUtf8());
+        TfrxEngine engine(report);
+        TfrxFIBComponents components;
+        components.Database = scratch.Db.get();
+        components.Bind(report, engine);
+        ASSERT_TRUE(engine.Prepare()) << column;
+        EXPECT_EQ(engine.PreviewPages().PageTexts(0), QStringList({"1 row", "- same"})) << column;
+    }
+}

@@ -430,6 +430,28 @@ TEST(ReportLayout, GroupsBreakWithFootersAndDetailsFollowTheirMaster)
     EXPECT_DOUBLE_EQ(FindText(engine.PreviewPages(), 0, QStringLiteral("Item a #1"))->Rect.left(), 10 * frxMmToPx + 20);
 }
 
+// Decimals keep their scale through sums, differences, products, signs, MIN and MAX (the
+// filtered and NULL rows left out), and a sum too wide for 64 bits goes on as a number.
+TEST(ReportLayout, DecimalAggregatesKeepTheirScale)
+{
+    TfrxReport report;
+    LoadXml(report, QStringLiteral(R"(<TfrxReport>%1
+  <TfrxMasterData Name="MD" Top="20" Height="20" DataSet="Orders" Filter="&lt;Orders.&quot;AMOUNT&quot;&gt; &gt; 0.1"><TfrxMemoView Name="M" Width="300" Height="20" Text="[Orders.&quot;AMOUNT&quot;] [Orders.&quot;AMOUNT&quot; * 3 - 1] [-Orders.&quot;AMOUNT&quot;]"/></TfrxMasterData>
+  <TfrxReportSummary Name="RS" Top="60" Height="20"><TfrxMemoView Name="RSM" Width="400" Height="20" Text="sum [SUM(&lt;Orders.&quot;AMOUNT&quot;&gt;)] min [MIN(&lt;Orders.&quot;AMOUNT&quot;&gt;)] max [MAX(&lt;Orders.&quot;AMOUNT&quot;&gt;)] big [SUM(&lt;Orders.&quot;BIG&quot;&gt;)]"/></TfrxReportSummary>
+</TfrxReportPage></TfrxReport>)")
+                        .arg(sPage));
+    const auto dec = [](const char* text) { return QVariant::fromValue(TDecimal::FromString(QString::fromLatin1(text))); };
+    TRows orders(QStringLiteral("Orders"), {{{"AMOUNT", dec("10.10")}, {"BIG", dec("90000000000000000.00")}},
+                                            {{"AMOUNT", dec("0.10")}, {"BIG", dec("1.00")}},
+                                            {{"AMOUNT", dec("20.20")}, {"BIG", dec("90000000000000000.00")}},
+                                            {{"AMOUNT", QVariant()}, {"BIG", QVariant()}}});
+    TfrxEngine engine(report);
+    engine.AddDataSet(&orders.DataSet);
+    ASSERT_TRUE(engine.Prepare());
+    EXPECT_EQ(engine.PreviewPages().PageTexts(0),
+              QStringList({"10.10 29.30 -10.10", "20.20 59.60 -20.20", "sum 30.30 min 10.10 max 20.20 big 1.8e+17"}));
+}
+
 // Aggregates gather the rows their data band prints: a group footer's start again with
 // each group, a detail footer's with each master row, the summary's and a running total's
 // go over the whole report; filtered rows and NULLs are left out.
@@ -480,6 +502,31 @@ TEST(ReportLayout, AggregatesSumTheirGroupsDetailsAndTheWholeReport)
     ASSERT_TRUE(engine.Prepare());
     EXPECT_TRUE(
         FindText(engine.PreviewPages(), 0, QStringLiteral("Total 119.75 of 4 orders, 13 items")));
+}
+
+// A footer's filter and a memo's highlight condition see the aggregates of the rows
+// before them, as a memo text does.
+TEST(ReportLayout, FiltersAndHighlightsSeeTheirAggregates)
+{
+    TfrxReport report;
+    LoadXml(report, QStringLiteral(R"(<TfrxReport>%1
+  <TfrxGroupHeader Name="GH" Top="20" Height="20" Condition="Orders.&quot;CUSTOMER&quot;"><TfrxMemoView Name="GHM" Width="200" Height="20" Text="[Orders.&quot;CUSTOMER&quot;]"/></TfrxGroupHeader>
+  <TfrxMasterData Name="MD" Top="60" Height="20" DataSet="Orders"><TfrxMemoView Name="M" Width="300" Height="20" Text="Order [Orders.&quot;ID&quot;]"/></TfrxMasterData>
+  <TfrxGroupFooter Name="GF" Top="100" Height="20" Filter="SUM(&lt;Orders.&quot;AMOUNT&quot;&gt;) &gt; 50"><TfrxMemoView Name="GFM" Width="400" Height="20" Text="[Orders.&quot;CUSTOMER&quot;] over 50"/></TfrxGroupFooter>
+  <TfrxReportSummary Name="RS" Top="140" Height="20"><TfrxMemoView Name="RSM" Width="400" Height="20" Text="Orders" Highlight.Condition="COUNT(MD) = 3" Highlight.Font.Style="1"/></TfrxReportSummary>
+</TfrxReportPage></TfrxReport>)")
+                        .arg(sPage));
+    TRows orders(QStringLiteral("Orders"), {{{"ID", 1}, {"CUSTOMER", "Ann"}, {"AMOUNT", 12.5}},
+                                            {{"ID", 2}, {"CUSTOMER", "Ann"}, {"AMOUNT", 100.25}},
+                                            {{"ID", 3}, {"CUSTOMER", "Bob"}, {"AMOUNT", 7}}});
+    TfrxEngine engine(report);
+    engine.AddDataSet(&orders.DataSet);
+    ASSERT_TRUE(engine.Prepare());
+    EXPECT_EQ(engine.PreviewPages().PageTexts(0),
+              QStringList({"Ann", "Order 1", "Order 2", "Ann over 50", "Bob", "Order 3", "Orders"}));
+    const TfrxPreparedObject* summary = FindText(engine.PreviewPages(), 0, QStringLiteral("Orders"));
+    ASSERT_TRUE(summary);
+    EXPECT_EQ(summary->FontStyle, 1);
 }
 
 TEST(ReportExpression, AggregateCallsParseOrSayWhatIsWrong)
