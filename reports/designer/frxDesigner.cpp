@@ -1374,8 +1374,9 @@ QRectF TfrxDesignerCanvas::BandRect(const TfrxComponent& band) const
 
 const QFont& TfrxDesignerCanvas::MemoFont(const TfrxComponent& memo) const
 {
-    const QString key = memo.Prop(QStringLiteral("Font.Name")) + QLatin1Char('|') + memo.Prop(QStringLiteral("Font.Height"))
-                        + QLatin1Char('|') + memo.Prop(QStringLiteral("Font.Style"));
+    const QString key = memo.Prop(QStringLiteral("Font.Name")) + QLatin1Char('|') +
+                        memo.Prop(QStringLiteral("Font.Height")) + QLatin1Char('|') +
+                        memo.Prop(QStringLiteral("Font.Style"));
     auto font = FFonts.constFind(key);
     if (font == FFonts.constEnd())
         font = FFonts.insert(key, frxFont(memo));
@@ -1390,12 +1391,14 @@ QRectF TfrxDesignerCanvas::ObjectRect(const TfrxComponent& object) const
         base.ry() += parent->Top();
     double width = object.Width();
     // An auto-width memo is as wide as its text, as on the printed page.
-    if ((object.ClassName == QLatin1String("TfrxMemoView") || object.ClassName == QLatin1String("TfrxSysMemoView"))
-        && object.PropBool(QStringLiteral("AutoWidth"))) {
+    if ((object.ClassName == QLatin1String("TfrxMemoView") ||
+         object.ClassName == QLatin1String("TfrxSysMemoView")) &&
+        object.PropBool(QStringLiteral("AutoWidth"))) {
         const QString text = object.Prop(QStringLiteral("Text"));
         if (!text.isEmpty()) {
-            const QRectF r = QFontMetricsF(MemoFont(object))
-                                 .boundingRect(QRectF(0, 0, 1e6, 1e6), Qt::AlignLeft | Qt::AlignTop, text);
+            const QRectF r =
+                QFontMetricsF(MemoFont(object))
+                    .boundingRect(QRectF(0, 0, 1e6, 1e6), Qt::AlignLeft | Qt::AlignTop, text);
             width = std::ceil(r.width()) + 2 * object.PropFloat(QStringLiteral("GapX"), 2);
         }
     }

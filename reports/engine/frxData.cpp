@@ -33,7 +33,8 @@ QVariant frxFieldValue(const QVariant& value)
 QVariant frxFieldValue(const TField& field)
 {
     const QVariant value = field.Value();
-    if (!value.isValid() || value.isNull() || value.metaType() != QMetaType::fromType<TSQLTimeStamp>())
+    if (!value.isValid() || value.isNull() ||
+        value.metaType() != QMetaType::fromType<TSQLTimeStamp>())
         return frxFieldValue(value);
     TfrxStamp stamp{value.value<TSQLTimeStamp>(), TfrxStamp::skDateTime};
     if (field.DataType() == ftDate)

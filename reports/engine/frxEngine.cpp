@@ -559,7 +559,8 @@ void TfrxEngine::BindAggregates(TPageBands& out, const std::vector<TfrxComponent
         }
         return out.Masters.empty() ? nullptr : out.Masters.front().get();
     };
-    const auto bind = [&](TfrxComponent* band, const TfrxComponent& object, TfrxAggregate* aggregate) {
+    const auto bind = [&](TfrxComponent* band, const TfrxComponent& object,
+                          TfrxAggregate* aggregate) {
         TDataBand* data = nullptr;
         if (aggregate->Band.isEmpty()) {
             data = owner(band);
@@ -569,10 +570,11 @@ void TfrxEngine::BindAggregates(TPageBands& out, const std::vector<TfrxComponent
                     data = d;
         }
         if (!data)
-            ObjectError(object, aggregate->Band.isEmpty()
-                                    ? QStringLiteral("%1 has no data band").arg(aggregate->Function())
-                                    : QStringLiteral("the data band \"%1\" of %2 is not found")
-                                          .arg(aggregate->Band, aggregate->Function()));
+            ObjectError(object,
+                        aggregate->Band.isEmpty()
+                            ? QStringLiteral("%1 has no data band").arg(aggregate->Function())
+                            : QStringLiteral("the data band \"%1\" of %2 is not found")
+                                  .arg(aggregate->Band, aggregate->Function()));
         aggregate->Reset();
         data->Aggregates.push_back(aggregate);
         if (!aggregate->Running() && !IsDataBand(band->ClassName))
@@ -589,7 +591,8 @@ void TfrxEngine::BindAggregates(TPageBands& out, const std::vector<TfrxComponent
             for (TfrxAggregate* aggregate : c.Text.Aggregates())
                 bind(band, *object, aggregate);
             if (c.HasHighlight)
-                for (const auto& aggregate : ExpressionOf(*object, QStringLiteral("Highlight.Condition")).Aggregates())
+                for (const auto& aggregate :
+                     ExpressionOf(*object, QStringLiteral("Highlight.Condition")).Aggregates())
                     bind(band, *object, aggregate.get());
         }
     }

@@ -447,8 +447,14 @@ private:
     bool FInAggregate = false;
 };
 
-bool IsDecimal(const QVariant& v) { return v.metaType() == QMetaType::fromType<TDecimal>(); }
-bool IsStamp(const QVariant& v) { return v.metaType() == QMetaType::fromType<TfrxStamp>(); }
+bool IsDecimal(const QVariant& v)
+{
+    return v.metaType() == QMetaType::fromType<TDecimal>();
+}
+bool IsStamp(const QVariant& v)
+{
+    return v.metaType() == QMetaType::fromType<TfrxStamp>();
+}
 
 bool IsNumber(const QVariant& v, double& out)
 {
@@ -531,9 +537,12 @@ QVariant QtValue(const QVariant& v)
         return v;
     const TfrxStamp stamp = v.value<TfrxStamp>();
     switch (stamp.Kind) {
-    case TfrxStamp::skDate: return stamp.Value.ToDate();
-    case TfrxStamp::skTime: return stamp.Value.ToTime();
-    default: return stamp.Value.ToDateTime();
+    case TfrxStamp::skDate:
+        return stamp.Value.ToDate();
+    case TfrxStamp::skTime:
+        return stamp.Value.ToTime();
+    default:
+        return stamp.Value.ToDateTime();
     }
 }
 
@@ -611,7 +620,8 @@ private:
                 return -x;
             }
             TDecimal d, r;
-            if (IsDecimal(v) && ExactOf(v, d) && DecimalArith(TfrxOp::Subtract, TDecimal::FromInt64(0, 0), d, r))
+            if (IsDecimal(v) && ExactOf(v, d) &&
+                DecimalArith(TfrxOp::Subtract, TDecimal::FromInt64(0, 0), d, r))
                 return QVariant::fromValue(r);
             return -Number(v);
         }
@@ -721,13 +731,14 @@ private:
             order = a.value<TfrxStamp>().Value.Compare(b.value<TfrxStamp>().Value);
         } else if ((IsDecimal(a) || IsDecimal(b)) && ExactOf(a, dx) && ExactOf(b, dy)) {
             order = dx.Compare(dy);
-        } else if (IsNumber(a, x) && IsNumber(b, y)
-                   && (a.typeId() != QMetaType::QString || b.typeId() != QMetaType::QString)) {
+        } else if (IsNumber(a, x) && IsNumber(b, y) &&
+                   (a.typeId() != QMetaType::QString || b.typeId() != QMetaType::QString)) {
             order = x < y ? -1 : x > y ? 1 : 0;
         } else if (a.typeId() == QMetaType::Bool && b.typeId() == QMetaType::Bool) {
             order = int(a.toBool()) - int(b.toBool());
-        } else if (a.typeId() == b.typeId() && (a.typeId() == QMetaType::QDate || a.typeId() == QMetaType::QDateTime
-                                                || a.typeId() == QMetaType::QTime)) {
+        } else if (a.typeId() == b.typeId() &&
+                   (a.typeId() == QMetaType::QDate || a.typeId() == QMetaType::QDateTime ||
+                    a.typeId() == QMetaType::QTime)) {
             order = QVariant::compare(a, b) == QPartialOrdering::Less      ? -1
                     : QVariant::compare(a, b) == QPartialOrdering::Greater ? 1
                                                                            : 0;
@@ -801,11 +812,13 @@ QString frxValueText(const QVariant& value)
         const TfrxStamp stamp = value.value<TfrxStamp>();
         const TFieldFormatSettings& fs = TFieldFormatSettings::Default();
         switch (stamp.Kind) {
-        case TfrxStamp::skDate: return FormatDateTime(fs.ShortDateFormat, stamp.Value, fs);
-        case TfrxStamp::skTime: return FormatTimeStampText(fs.LongTimeFormat, stamp.Value, fs.TimeFractionDigits);
+        case TfrxStamp::skDate:
+            return FormatDateTime(fs.ShortDateFormat, stamp.Value, fs);
+        case TfrxStamp::skTime:
+            return FormatTimeStampText(fs.LongTimeFormat, stamp.Value, fs.TimeFractionDigits);
         default:
-            return FormatTimeStampText(fs.ShortDateFormat + QLatin1Char(' ') + fs.LongTimeFormat, stamp.Value,
-                                       fs.TimeFractionDigits);
+            return FormatTimeStampText(fs.ShortDateFormat + QLatin1Char(' ') + fs.LongTimeFormat,
+                                       stamp.Value, fs.TimeFractionDigits);
         }
     }
     switch (value.typeId()) {
@@ -922,8 +935,10 @@ QVariant TfrxAggregate::Value() const
     if (FFunction == QLatin1String("MAX"))
         return FMax;
     if (FFunction == QLatin1String("AVG"))
-        return FValues > 0 ? (IsDecimal(FSum) ? FSum.value<TDecimal>().ToDouble() : FSum.toDouble()) / double(FValues)
-                           : 0.0;
+        return FValues > 0
+                   ? (IsDecimal(FSum) ? FSum.value<TDecimal>().ToDouble() : FSum.toDouble()) /
+                         double(FValues)
+                   : 0.0;
     return FSum.isValid() ? FSum : QVariant(qlonglong(0));
 }
 
@@ -1003,7 +1018,8 @@ std::vector<TfrxAggregate*> TfrxTextTemplate::Aggregates() const
     return out;
 }
 
-QString TfrxTextTemplate::Expand(TfrxExpressionContext& context, const TfrxDisplayFormat& format) const
+QString TfrxTextTemplate::Expand(TfrxExpressionContext& context,
+                                 const TfrxDisplayFormat& format) const
 {
     QString out;
     for (const TPart& part : FParts) {
@@ -1099,16 +1115,19 @@ QString TfrxDisplayFormat::Text(const QVariant& value) const
         const QChar type = i < FormatStr.size() ? FormatStr[i].toLower() : QChar();
         QString number;
         if (type == QLatin1Char('f') || type == QLatin1Char('n') || type == QLatin1Char('m')) {
-            number = FixedText(d, digits < 0 ? 2 : digits, type != QLatin1Char('f'), DecimalSeparator,
-                               ThousandSeparator);
+            number = FixedText(d, digits < 0 ? 2 : digits, type != QLatin1Char('f'),
+                               DecimalSeparator, ThousandSeparator);
         } else if (type == QLatin1Char('d')) {
             number = FixedText(d, 0, false, DecimalSeparator, ThousandSeparator);
             const bool negative = number.startsWith(QLatin1Char('-'));
             if (digits > number.size() - negative)
-                number.insert(negative ? 1 : 0, QString(digits - (number.size() - negative), QLatin1Char('0')));
+                number.insert(negative ? 1 : 0,
+                              QString(digits - (number.size() - negative), QLatin1Char('0')));
         } else if (type == QLatin1Char('g') || type == QLatin1Char('e')) {
             number = QString::number(d.ToDouble(), type == QLatin1Char('g') ? 'g' : 'E',
-                                     digits < 0 ? 15 : type == QLatin1Char('g') ? std::max(digits, 1) : digits);
+                                     digits < 0                 ? 15
+                                     : type == QLatin1Char('g') ? std::max(digits, 1)
+                                                                : digits);
             number.replace(QLatin1Char('.'), DecimalSeparator);
         } else if (type == QLatin1Char('s')) {
             number = frxValueText(value);
@@ -1135,7 +1154,8 @@ QString TfrxDisplayFormat::Text(const QVariant& value) const
     }
     case fkBoolean: {
         double d = 0;
-        if (value.typeId() != QMetaType::Bool && (value.typeId() == QMetaType::QString || !IsNumber(value, d)))
+        if (value.typeId() != QMetaType::Bool &&
+            (value.typeId() == QMetaType::QString || !IsNumber(value, d)))
             break;
         const qsizetype comma = FormatStr.indexOf(QLatin1Char(','));
         if (comma < 0)

@@ -275,13 +275,16 @@ TEST(ReportDesigner, EditsReachTheDocumentAndUndoRedoRestoreItExactly)
         {"a memo's display format set in the inspector",
          [](TDesignerFixture& f) {
              f.designer.Select({f.Find("Memo1")});
-             TcxVerticalGridRow* kind = f.designer.Inspector()->RowByName(QStringLiteral("DisplayFormat.Kind"));
-             TcxVerticalGridRow* format = f.designer.Inspector()->RowByName(QStringLiteral("DisplayFormat.FormatStr"));
+             TcxVerticalGridRow* kind =
+                 f.designer.Inspector()->RowByName(QStringLiteral("DisplayFormat.Kind"));
+             TcxVerticalGridRow* format =
+                 f.designer.Inspector()->RowByName(QStringLiteral("DisplayFormat.FormatStr"));
              ASSERT_NE(kind, nullptr);
              ASSERT_NE(format, nullptr);
              kind->setData(1, Qt::EditRole, QStringLiteral("fkNumeric"));
              QCoreApplication::processEvents();
-             f.designer.Inspector()->RowByName(QStringLiteral("DisplayFormat.FormatStr"))
+             f.designer.Inspector()
+                 ->RowByName(QStringLiteral("DisplayFormat.FormatStr"))
                  ->setData(1, Qt::EditRole, QStringLiteral("%2.2f"));
              QCoreApplication::processEvents();
          },

@@ -478,7 +478,8 @@ const char* const Typed[] = {
     "DBL double precision, D date, TM time, TS timestamp, TS0 timestamp, I integer, B boolean, "
     "S varchar(10), NUL numeric(9,2))",
     "insert into V values (30.00, -0.05, 1234567.8915, 9999999999999999.99, 2.675, '2024-03-05', "
-    "'14:30:05.1234', '2024-03-05 14:30:05.1234', '2024-03-05 00:00:00', 1234567, true, '12.5', null)",
+    "'14:30:05.1234', '2024-03-05 14:30:05.1234', '2024-03-05 00:00:00', 1234567, true, '12.5', "
+    "null)",
 };
 
 } // namespace
@@ -538,12 +539,18 @@ TEST(ReportQueryLive, MemosPrintFieldValuesAsTheDatabaseHoldsThemAndByTheirDispl
             attrs += QStringLiteral(R"( DisplayFormat.Kind="%1" DisplayFormat.FormatStr="%2")")
                          .arg(QLatin1String(c.Kind), QLatin1String(c.Format));
         if (c.Separators)
-            attrs += QStringLiteral(R"( DisplayFormat.DecimalSeparator="%1" DisplayFormat.ThousandSeparator="%2")")
-                         .arg(QString(QLatin1Char(c.Separators[0])), QString(QLatin1Char(c.Separators[1])));
-        memos += QStringLiteral(R"(<TfrxMemoView Name="M%1" Top="%2" Width="400" Height="20" Text="%3"%4/>)")
-                     .arg(top / 20)
-                     .arg(top)
-                     .arg(QString::fromUtf8(c.Text).replace(QLatin1Char('"'), QLatin1String("&quot;")), attrs);
+            attrs +=
+                QStringLiteral(
+                    R"( DisplayFormat.DecimalSeparator="%1" DisplayFormat.ThousandSeparator="%2")")
+                    .arg(QString(QLatin1Char(c.Separators[0])),
+                         QString(QLatin1Char(c.Separators[1])));
+        memos +=
+            QStringLiteral(
+                R"(<TfrxMemoView Name="M%1" Top="%2" Width="400" Height="20" Text="%3"%4/>)")
+                .arg(top / 20)
+                .arg(top)
+                .arg(QString::fromUtf8(c.Text).replace(QLatin1Char('"'), QLatin1String("&quot;")),
+                     attrs);
         top += 20;
     }
     const QString xml = QStringLiteral(R"(<TfrxReport>
@@ -598,10 +605,12 @@ TEST(ReportQueryLive, DetailParametersTakeTheMastersTypedFieldsExactly)
     ASSERT_TRUE(scratch.Create(QStringLiteral("report_params"), "REPORTS", Typed));
     for (const char* column : {"N92", "N184", "BIG", "D", "TM", "TS", "TS0"}) {
         TfrxReport report;
-        report.LoadFromBytes(
-            Document({}, QStringLiteral("select 1 as ID, 'row' as NAME, %1 from V").arg(QLatin1String(column)),
-                     QStringLiteral("select 'same' as ITEM from V where %1 = :%1").arg(QLatin1String(column)))
-                .toUtf8());
+        report.LoadFromBytes(Document({},
+                                      QStringLiteral("select 1 as ID, 'row' as NAME, %1 from V")
+                                          .arg(QLatin1String(column)),
+                                      QStringLiteral("select 'same' as ITEM from V where %1 = :%1")
+                                          .arg(QLatin1String(column)))
+                                 .toUtf8());
         TfrxEngine engine(report);
         TfrxFIBComponents components;
         components.Database = scratch.Db.get();

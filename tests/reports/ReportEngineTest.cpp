@@ -440,16 +440,20 @@ TEST(ReportLayout, DecimalAggregatesKeepTheirScale)
   <TfrxReportSummary Name="RS" Top="60" Height="20"><TfrxMemoView Name="RSM" Width="400" Height="20" Text="sum [SUM(&lt;Orders.&quot;AMOUNT&quot;&gt;)] min [MIN(&lt;Orders.&quot;AMOUNT&quot;&gt;)] max [MAX(&lt;Orders.&quot;AMOUNT&quot;&gt;)] big [SUM(&lt;Orders.&quot;BIG&quot;&gt;)]"/></TfrxReportSummary>
 </TfrxReportPage></TfrxReport>)")
                         .arg(sPage));
-    const auto dec = [](const char* text) { return QVariant::fromValue(TDecimal::FromString(QString::fromLatin1(text))); };
-    TRows orders(QStringLiteral("Orders"), {{{"AMOUNT", dec("10.10")}, {"BIG", dec("90000000000000000.00")}},
-                                            {{"AMOUNT", dec("0.10")}, {"BIG", dec("1.00")}},
-                                            {{"AMOUNT", dec("20.20")}, {"BIG", dec("90000000000000000.00")}},
-                                            {{"AMOUNT", QVariant()}, {"BIG", QVariant()}}});
+    const auto dec = [](const char* text) {
+        return QVariant::fromValue(TDecimal::FromString(QString::fromLatin1(text)));
+    };
+    TRows orders(QStringLiteral("Orders"),
+                 {{{"AMOUNT", dec("10.10")}, {"BIG", dec("90000000000000000.00")}},
+                  {{"AMOUNT", dec("0.10")}, {"BIG", dec("1.00")}},
+                  {{"AMOUNT", dec("20.20")}, {"BIG", dec("90000000000000000.00")}},
+                  {{"AMOUNT", QVariant()}, {"BIG", QVariant()}}});
     TfrxEngine engine(report);
     engine.AddDataSet(&orders.DataSet);
     ASSERT_TRUE(engine.Prepare());
     EXPECT_EQ(engine.PreviewPages().PageTexts(0),
-              QStringList({"10.10 29.30 -10.10", "20.20 59.60 -20.20", "sum 30.30 min 10.10 max 20.20 big 1.8e+17"}));
+              QStringList({"10.10 29.30 -10.10", "20.20 59.60 -20.20",
+                           "sum 30.30 min 10.10 max 20.20 big 1.8e+17"}));
 }
 
 // Aggregates gather the rows their data band prints: a group footer's start again with
@@ -522,9 +526,11 @@ TEST(ReportLayout, FiltersAndHighlightsSeeTheirAggregates)
     TfrxEngine engine(report);
     engine.AddDataSet(&orders.DataSet);
     ASSERT_TRUE(engine.Prepare());
-    EXPECT_EQ(engine.PreviewPages().PageTexts(0),
-              QStringList({"Ann", "Order 1", "Order 2", "Ann over 50", "Bob", "Order 3", "Orders"}));
-    const TfrxPreparedObject* summary = FindText(engine.PreviewPages(), 0, QStringLiteral("Orders"));
+    EXPECT_EQ(
+        engine.PreviewPages().PageTexts(0),
+        QStringList({"Ann", "Order 1", "Order 2", "Ann over 50", "Bob", "Order 3", "Orders"}));
+    const TfrxPreparedObject* summary =
+        FindText(engine.PreviewPages(), 0, QStringLiteral("Orders"));
     ASSERT_TRUE(summary);
     EXPECT_EQ(summary->FontStyle, 1);
 }
