@@ -69,6 +69,16 @@ protected:
             FreeAppSettings();
         TempRegistryTest::TearDown();
     }
+    // A comment placed on the current page as the comment tool places it.
+    TvDBDComment* AddComment(QPoint at) const
+    {
+        TvDBDModel* model = window->Model();
+        auto adder = TvDBDFloatObject::ClassOf<TvDBDComment>().NewAdder(model);
+        adder->ClickPointL = at;
+        TvDBDFloatObjectAdder* raw = adder.get();
+        model->SetAdder(std::move(adder));
+        return qobject_cast<TvDBDComment*>(raw->Execute());
+    }
     TvDBDModelOptions* Options() const
     {
         return qobject_cast<TvDBDModelOptions*>(window->Model()->CurrentPage()->Options());
@@ -643,11 +653,7 @@ TEST_F(DesignerWindow, TheWindowOpensTheEditorsAndAsksTheQuestionsOfTheModel)
     QApplication::processEvents();
     TvDBDModel* model = window->Model();
     TvDBDCustomModelPage* page = model->CurrentPage();
-    auto adder = TvDBDFloatObject::ClassOf<TvDBDComment>().NewAdder(model);
-    adder->ClickPointL = QPoint(40, 40);
-    TvDBDFloatObjectAdder* raw = adder.get();
-    model->SetAdder(std::move(adder));
-    auto* comment = qobject_cast<TvDBDComment*>(raw->Execute());
+    TvDBDComment* comment = AddComment(QPoint(40, 40));
     ASSERT_NE(comment, nullptr);
     comment->BeginEdit(window->Canvas());
     ASSERT_EQ(comment->Editor(), window->CommentEditor());
@@ -698,12 +704,7 @@ TEST_F(DesignerWindow, ACommentBeingTypedCountsAtCloseAndGoesWithTheWindow)
     window->resize(900, 700);
     window->show();
     QApplication::processEvents();
-    TvDBDModel* model = window->Model();
-    auto adder = TvDBDFloatObject::ClassOf<TvDBDComment>().NewAdder(model);
-    adder->ClickPointL = QPoint(40, 40);
-    TvDBDFloatObjectAdder* raw = adder.get();
-    model->SetAdder(std::move(adder));
-    auto* comment = qobject_cast<TvDBDComment*>(raw->Execute());
+    TvDBDComment* comment = AddComment(QPoint(40, 40));
     ASSERT_NE(comment, nullptr);
     comment->BeginEdit(window->Canvas());
     QPlainTextEdit* editor = window->CommentEditor()->Editor();

@@ -486,6 +486,20 @@ protected:
         }, 60000, QStringLiteral("the query builder window")));
         EXPECT_EQ(window->GetDatabase(), db);
     }
+    // A click on the database's Reports folder in the explorer, which enables New there.
+    void ClickReportsFolder(TIFDatabase* db)
+    {
+        Activate(Tree());
+        TcxTreeListNode* dbNode = Explorer()->Tree().FindDatabaseNode(db);
+        ASSERT_NE(dbNode, nullptr);
+        QTreeWidgetItem* reports = FindNode(Tree(), QStringLiteral("Reports"), dbNode);
+        ASSERT_NE(reports, nullptr);
+        Tree()->setCurrentItem(reports);
+        Tree()->scrollToItem(reports);
+        QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(reports).center());
+        ASSERT_TRUE(WaitFor([&] { return Explorer()->aNewObject->isEnabled(); }, 60000,
+                            QStringLiteral("New on the Reports folder")));
+    }
     // A double click on an object of the query builder's object tree.
     void DoubleClickObject(TfmBaseSQLBuilder* window, const QString& name)
     {
@@ -7380,16 +7394,9 @@ TEST_F(Walk, S21v_CreateAReportWithTheWizardFromTheReportsFolder)
     });
     QStringList errors;
     ViewReportDialogs().Error = [&](const QString& text, const QString& details) { errors << text + " | " + details; };
-    Activate(Tree());
-    TcxTreeListNode* dbNode = Explorer()->Tree().FindDatabaseNode(db);
-    ASSERT_NE(dbNode, nullptr);
-    QTreeWidgetItem* reports = FindNode(Tree(), QStringLiteral("Reports"), dbNode);
-    ASSERT_NE(reports, nullptr);
-    Tree()->setCurrentItem(reports);
-    Tree()->scrollToItem(reports);
-    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(reports).center());
-    ASSERT_TRUE(WaitFor([&] { return Explorer()->aNewObject->isEnabled(); }, 60000,
-                        QStringLiteral("New on the Reports folder")));
+    ClickReportsFolder(db);
+    if (HasFatalFailure())
+        return;
 
     TModalAnswer builder(QStringLiteral("the modal query builder"), ByObjectName(QStringLiteral("fmModalSQLBuilder")),
                          [](QWidget* window) {
@@ -7475,16 +7482,9 @@ TEST_F(Walk, S21v2_AGroupedWizardReportPrintsItsRowsInTheQuerysOrder)
     ViewReportDialogs().Error = [&](const QString& text, const QString& details) { errors << text + " | " + details; };
     const QString sql = QStringLiteral("select d.department, e.last_name, e.first_name from employee e "
                                        "join department d on d.dept_no = e.dept_no order by d.department, e.last_name");
-    Activate(Tree());
-    TcxTreeListNode* dbNode = Explorer()->Tree().FindDatabaseNode(db);
-    ASSERT_NE(dbNode, nullptr);
-    QTreeWidgetItem* reports = FindNode(Tree(), QStringLiteral("Reports"), dbNode);
-    ASSERT_NE(reports, nullptr);
-    Tree()->setCurrentItem(reports);
-    Tree()->scrollToItem(reports);
-    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(reports).center());
-    ASSERT_TRUE(WaitFor([&] { return Explorer()->aNewObject->isEnabled(); }, 60000,
-                        QStringLiteral("New on the Reports folder")));
+    ClickReportsFolder(db);
+    if (HasFatalFailure())
+        return;
 
     TModalAnswer builder(QStringLiteral("the modal query builder"), ByObjectName(QStringLiteral("fmModalSQLBuilder")),
                          [&](QWidget* window) {
@@ -7625,17 +7625,9 @@ TEST_F(Walk, S21v3_EditAWizardReportInTheReportDesignerAndPreviewItsPages)
     const QString file = folder.filePath(QStringLiteral("Walk countries.fr3"));
 
     // The wizard: a title and the master data, saved to a file.
-    Activate(Tree());
-    TcxTreeListNode* dbNode = Explorer()->Tree().FindDatabaseNode(db);
-    ASSERT_NE(dbNode, nullptr);
-    QTreeWidgetItem* reports = FindNode(Tree(), QStringLiteral("Reports"), dbNode);
-    ASSERT_NE(reports, nullptr);
-    Tree()->setCurrentItem(reports);
-    Tree()->scrollToItem(reports);
-    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {},
-                      Tree()->visualItemRect(reports).center());
-    ASSERT_TRUE(WaitFor([&] { return Explorer()->aNewObject->isEnabled(); }, 60000,
-                        QStringLiteral("New on the Reports folder")));
+    ClickReportsFolder(db);
+    if (HasFatalFailure())
+        return;
     {
         TModalAnswer builder(QStringLiteral("the modal query builder"),
                              ByObjectName(QStringLiteral("fmModalSQLBuilder")),
@@ -7883,17 +7875,9 @@ TEST_F(Walk, S21v4_AGroupFooterSumsItsGroupInTheReportDesigner)
     const QString name = QStringLiteral("Salaries by department");
 
     // The wizard: title, master data, group header on the department and its footer.
-    Activate(Tree());
-    TcxTreeListNode* dbNode = Explorer()->Tree().FindDatabaseNode(db);
-    ASSERT_NE(dbNode, nullptr);
-    QTreeWidgetItem* reports = FindNode(Tree(), QStringLiteral("Reports"), dbNode);
-    ASSERT_NE(reports, nullptr);
-    Tree()->setCurrentItem(reports);
-    Tree()->scrollToItem(reports);
-    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {},
-                      Tree()->visualItemRect(reports).center());
-    ASSERT_TRUE(WaitFor([&] { return Explorer()->aNewObject->isEnabled(); }, 60000,
-                        QStringLiteral("New on the Reports folder")));
+    ClickReportsFolder(db);
+    if (HasFatalFailure())
+        return;
     {
         TModalAnswer builder(QStringLiteral("the modal query builder"),
                              ByObjectName(QStringLiteral("fmModalSQLBuilder")),
@@ -8114,7 +8098,7 @@ TEST_F(Walk, S21v4_AGroupFooterSumsItsGroupInTheReportDesigner)
          QString::fromUtf8(text.readAllStandardOutput()).split(QLatin1Char('\n')))
         if (line.contains(QLatin1String(" total ")))
             printed << line.simplified();
-    // The totals of each department as the server sums them.
+    // The totals of each department as the server sums them, with the salary's scale.
     QProcess isql;
     isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), Road().EmployeeConnection()});
     isql.write("set heading off;\nselect trim(d.department) || '|' || sum(e.salary) || '|' || "
@@ -8129,7 +8113,7 @@ TEST_F(Walk, S21v4_AGroupFooterSumsItsGroupInTheReportDesigner)
         const QStringList parts = line.trimmed().split(QLatin1Char('|'));
         if (parts.size() == 3)
             expected << QStringLiteral("%1 total %2 of %3")
-                            .arg(parts[0], frxValueText(parts[1].toDouble()), parts[2])
+                            .arg(parts[0], parts[1].trimmed(), parts[2])
                             .simplified();
     }
     ASSERT_GT(expected.size(), 5);
