@@ -496,7 +496,8 @@ protected:
         ASSERT_NE(reports, nullptr);
         Tree()->setCurrentItem(reports);
         Tree()->scrollToItem(reports);
-        QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(reports).center());
+        QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {},
+                          Tree()->visualItemRect(reports).center());
         ASSERT_TRUE(WaitFor([&] { return Explorer()->aNewObject->isEnabled(); }, 60000,
                             QStringLiteral("New on the Reports folder")));
     }
