@@ -1051,23 +1051,17 @@ bool DecimalOf(const QVariant& v, TDecimal& out)
     return out.IsValid();
 }
 
-// d rounded to `digits` decimals, with the given point and, when asked, thousands.
+// The value with `digits` decimals, rounded half away from zero, with or without thousand
+// separators.
 QString FixedText(const TDecimal& d, int digits, bool thousands, QChar point, QChar comma)
 {
-    const TDecimal rounded = d.Rescaled(digits);
-    QString text = rounded.ToString();
-    const bool negative = text.startsWith(QLatin1Char('-'));
-    if (negative)
-        text.remove(0, 1);
-    qsizetype dot = text.indexOf(QLatin1Char('.'));
-    if (dot < 0)
-        dot = text.size();
-    else
-        text[dot] = point;
-    if (thousands)
-        for (qsizetype i = dot - 3; i > 0; i -= 3)
-            text.insert(i, comma);
-    return negative ? QLatin1Char('-') + text : text;
+    TFieldFormatSettings fs;
+    fs.DecimalSeparator = point;
+    fs.ThousandSeparator = comma;
+    QString pattern = thousands ? QStringLiteral("#,##0") : QStringLiteral("0");
+    if (digits > 0)
+        pattern += QLatin1Char('.') + QString(digits, QLatin1Char('0'));
+    return TNumberFormat(pattern).Format(d, fs);
 }
 
 } // namespace
