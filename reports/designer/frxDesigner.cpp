@@ -1239,7 +1239,11 @@ void TfrxDesigner::InspectorEdited(const QString& prop, const QVariant& value)
         return;
     TfrxComponent* o = FSelection.first();
     QString text;
-    if (value.typeId() == QMetaType::Bool)
+    const TcxVerticalGridRow* row = FInspector->RowByName(prop);
+    if (row && row->Properties.Kind == ekComboBox && value.typeId() == QMetaType::Int)
+        // A list's editor answers the chosen line.
+        text = row->Properties.Items.value(value.toInt());
+    else if (value.typeId() == QMetaType::Bool)
         text = value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     else if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Int) {
         const double d = value.toDouble();

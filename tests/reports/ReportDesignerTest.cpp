@@ -292,6 +292,20 @@ TEST(ReportDesigner, EditsReachTheDocumentAndUndoRedoRestoreItExactly)
              EXPECT_EQ(f.Find("Memo1")->Prop("DisplayFormat.Kind"), QStringLiteral("fkNumeric"));
              EXPECT_EQ(f.Find("Memo1")->Prop("DisplayFormat.FormatStr"), QStringLiteral("%2.2f"));
          }},
+        {"a list row chosen in its editor, which answers the line's index",
+         [](TDesignerFixture& f) {
+             f.designer.Select({f.Find("Memo1")});
+             for (const char* prop : {"DisplayFormat.Kind", "HAlign"}) {
+                 TcxVerticalGridRow* row = f.designer.Inspector()->RowByName(QLatin1String(prop));
+                 ASSERT_NE(row, nullptr) << prop;
+                 row->setData(1, Qt::EditRole, 2);
+                 QCoreApplication::processEvents();
+             }
+         },
+         [](TDesignerFixture& f) {
+             EXPECT_EQ(f.Find("Memo1")->Prop("DisplayFormat.Kind"), QStringLiteral("fkNumeric"));
+             EXPECT_EQ(f.Find("Memo1")->Prop("HAlign"), QStringLiteral("haRight"));
+         }},
         {"objects deleted",
          [](TDesignerFixture& f) {
              f.designer.Select({f.Find("Memo1"), f.Find("Title")});
