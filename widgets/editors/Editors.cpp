@@ -225,6 +225,22 @@ void TcxSpinEdit::SetValue(double v)
     update();
 }
 
+QString TcxSpinEdit::EditError() const
+{
+    if (IsNull())
+        return QString();
+    const QString text = lineEdit()->text().trimmed();
+    bool ok = false;
+    if (!FFloat) {
+        text.toLongLong(&ok);
+        return ok ? QString() : QStringLiteral("'%1' is not a valid whole number.").arg(text);
+    }
+    if (FDecimal && TDecimal::FromString(text).IsValid())
+        return QString();
+    const double v = QLocale::c().toDouble(text, &ok);
+    return ok && std::isfinite(v) ? QString() : QStringLiteral("'%1' is not a valid number.").arg(text);
+}
+
 QVariant TcxSpinEdit::EditValue() const
 {
     if (IsNull())

@@ -135,6 +135,8 @@ public:
     QVariant EditValue() const override;
     void SetEditValue(const QVariant& value) override;
     void SetEditReadOnly(bool value) override { setReadOnly(value); }
+    // A text that reads as no number ("Apfel", a lone "-", past 64 bits for a whole number).
+    QString EditError() const override;
 
     double MinValue() const { return FMin; }
     void SetMinValue(double v);

@@ -5,6 +5,7 @@
 #include "platform/db/FilterExpression.h"
 #include "platform/db/MemData.h"
 #include "tests/support/GatedDataSet.h"
+#include "widgets/editors/Editors.h"
 #include "widgets/grid/Grid.h"
 #include "widgets/grid/GridExport.h"
 #include "widgets/grid/GridFilterBuilder.h"
@@ -1950,6 +1951,60 @@ TEST(GridEditing, TheKeyThatOpensTheEditorIsKept)
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->selectedText(), line->text());
     EXPECT_FALSE(line->text().isEmpty());
+}
+
+// A number cell takes only a number: a word typed into it is refused with a message and
+// the editor stays, where it was written as 0 before; a number is taken as typed.
+TEST(GridEditing, ANumberCellRefusesATextThatIsNoNumber)
+{
+    struct Case {
+        const char* column;
+        const char* typed;
+        Qt::Key key;
+        const char* taken; // nullptr: refused
+    } cases[] = {
+        {"AMOUNT", "Apfel", Qt::Key_Tab, nullptr},
+        {"AMOUNT", "Apfel", Qt::Key_Return, nullptr},
+        {"AMOUNT", "-", Qt::Key_Return, nullptr},
+        {"AMOUNT", "1e3", Qt::Key_Return, "1000"},
+        {"AMOUNT", "-0.25", Qt::Key_Tab, "-0.25"},
+        {"ID", "-", Qt::Key_Return, nullptr},
+        {"ID", "42", Qt::Key_Return, "42"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.column) + " " + c.typed);
+        auto ds = MakeRows(3);
+        TGridControl grid;
+        TGridTableView* view = MakeTableView(grid, ds.get());
+        QStringList shown;
+        grid.OnLoadError = [&](TGridView&, const QString& message) { shown << message; };
+        ASSERT_TRUE(ShowGrid(grid, 600));
+        TGridTable* table = view->Table();
+        QApplication::setActiveWindow(&grid);
+        table->setFocus();
+        table->setCurrentIndex(view->ViewModel()->index(0, view->ColumnByFieldName(c.column)->Index()));
+        const QVariant before = ds->FieldByName(c.column)->Value();
+        QTest::keyClick(table, Qt::Key_F2);
+        QTest::qWait(50);
+        auto* spin = qobject_cast<TcxSpinEdit*>(QApplication::focusWidget());
+        ASSERT_NE(spin, nullptr);
+        QLineEdit* line = spin->findChild<QLineEdit*>();
+        line->selectAll();
+        QTest::keyClicks(line, QLatin1String(c.typed));
+        QTest::keyClick(spin, c.key);
+        if (!c.taken) {
+            ASSERT_TRUE(WaitFor([&] { return !shown.isEmpty(); }));
+            EXPECT_TRUE(shown.join('|').contains(QStringLiteral("'%1' is not a valid").arg(c.typed)))
+                << shown.join('|').toStdString();
+            EXPECT_EQ(QApplication::focusWidget(), spin);
+            EXPECT_EQ(ds->FieldByName(c.column)->Value(), before);
+            QTest::keyClick(spin, Qt::Key_Escape);
+            continue;
+        }
+        QApplication::processEvents();
+        EXPECT_TRUE(shown.isEmpty()) << shown.join('|').toStdString();
+        EXPECT_EQ(ds->FieldByName(c.column)->AsString(), QLatin1String(c.taken));
+    }
 }
 
 // Deleting the focused record leaves the focus on the record that took its place,
