@@ -241,6 +241,8 @@ TfrmBaseCreateTable::TfrmBaseCreateTable(QWidget* parent) : TLocalizedFrame(pare
             KeyCellClicked(static_cast<TcxTreeListNode*>(item));
     });
     tlField->installEventFilter(this);
+    // Tab in a cell editor moves on as Enter does.
+    tlField->OnTabFromEditor = [this](TcxTreeList*) { MoveToNextCell(); };
     connect(pcTableInfo, &QTabWidget::currentChanged, this, [this] { pcTableInfoChange(); });
     AppendPlaceholder();
     FrameActionsUpdate();
@@ -251,6 +253,7 @@ TfrmBaseCreateTable::~TfrmBaseCreateTable()
 {
     tlField->OnFocusedNodeChanged = nullptr;
     tlField->OnEdited = nullptr;
+    tlField->OnTabFromEditor = nullptr;
     tlField->Clear();
 }
 

@@ -122,6 +122,37 @@ TEST_F(NewTableFrame, TypingIntoTheEmptyRowMakesASmallintColumnAndANewEmptyRow)
     EXPECT_TRUE(frame->IsComplete());
 }
 
+// Tab out of the name editor moves on as Enter does; it went to the empty row below
+// before, so the next text typed became a column of its own.
+TEST_F(NewTableFrame, EnterAndTabInTheNameEditorMoveToTheTypeCellOfTheSameRow)
+{
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Tab}) {
+        SCOPED_TRACE(key == Qt::Key_Tab ? "Tab" : "Return");
+        frame = std::make_unique<TfrmIBCreateTable>();
+        frame->SetDatabase(Offline());
+        frame->SetTableName(QStringLiteral("NEW_TABLE"));
+        frame->resize(600, 400);
+        frame->show();
+        frame->pcTableInfo->SetActivePage(frame->tsFields);
+        TcxTreeList* grid = frame->tlField;
+        TcxTreeListNode* row = grid->Items(0);
+        grid->setFocus();
+        grid->setCurrentItem(row, frame->tlFieldName->ItemIndex());
+        QTest::keyClicks(grid, QStringLiteral("I"));
+        auto* editor = grid->viewport()->findChild<QLineEdit*>();
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClicks(editor, QStringLiteral("D"));
+        QTest::keyClick(editor, key);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(row->Texts(frame->tlFieldName->ItemIndex()), QStringLiteral("ID"));
+        EXPECT_EQ(grid->currentItem(), row);
+        EXPECT_EQ(grid->currentColumn(), frame->tlFieldType->ItemIndex());
+        EXPECT_FALSE(grid->IsEditing());
+        // Only the typed column and the empty row.
+        EXPECT_EQ(grid->Count(), 2);
+    }
+}
+
 TEST_F(NewTableFrame, KeyClicksNumberTheKeyInClickOrderAndBlobAndArrayRowsRefuse)
 {
     TcxTreeListNode* a = TypeIntoPlaceholder("A", "INTEGER");

@@ -907,6 +907,16 @@ void TcxTreeList::changeEvent(QEvent* event)
     QTreeWidget::changeEvent(event);
 }
 
+QModelIndex TcxTreeList::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    // Without tab navigation in the view, MoveNext comes only from Tab in a cell editor.
+    if (action == MoveNext && OnTabFromEditor && !tabKeyNavigation()) {
+        OnTabFromEditor(this);
+        return {};
+    }
+    return QTreeWidget::moveCursor(action, modifiers);
+}
+
 bool TcxTreeList::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
 {
     if (trigger != NoEditTriggers && trigger != AllEditTriggers) {

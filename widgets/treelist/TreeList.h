@@ -277,6 +277,10 @@ public:
     // The hint of a node under the mouse (empty: the clipped-text cell hint, if any).
     std::function<QString(TcxTreeList*, TcxTreeListNode*, TcxTreeListColumn*)> OnGetNodeHint;
     std::function<void(TcxTreeList*, int column)> OnColumnSizeChanged;
+    // Tab out of a cell editor, after the edit is posted: the handler moves to the cell
+    // that follows, and no editor opens there. Without it Tab goes to the next row's
+    // editor.
+    std::function<void(TcxTreeList*)> OnTabFromEditor;
     // A drop of nodes of this tree: the handler moves them (Qt never does).
     std::function<void(TcxTreeList*, const QList<TcxTreeListNode*>& nodes, TcxTreeListNode* target,
                        bool& accept)>
@@ -296,6 +300,7 @@ protected:
     bool viewportEvent(QEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
