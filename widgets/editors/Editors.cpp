@@ -238,7 +238,8 @@ QString TcxSpinEdit::EditError() const
     if (FDecimal && TDecimal::FromString(text).IsValid())
         return QString();
     const double v = QLocale::c().toDouble(text, &ok);
-    return ok && std::isfinite(v) ? QString() : QStringLiteral("'%1' is not a valid number.").arg(text);
+    return ok && std::isfinite(v) ? QString()
+                                  : QStringLiteral("'%1' is not a valid number.").arg(text);
 }
 
 QVariant TcxSpinEdit::EditValue() const

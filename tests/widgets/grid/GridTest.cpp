@@ -1963,12 +1963,9 @@ TEST(GridEditing, ANumberCellRefusesATextThatIsNoNumber)
         Qt::Key key;
         const char* taken; // nullptr: refused
     } cases[] = {
-        {"AMOUNT", "Apfel", Qt::Key_Tab, nullptr},
-        {"AMOUNT", "Apfel", Qt::Key_Return, nullptr},
-        {"AMOUNT", "-", Qt::Key_Return, nullptr},
-        {"AMOUNT", "1e3", Qt::Key_Return, "1000"},
-        {"AMOUNT", "-0.25", Qt::Key_Tab, "-0.25"},
-        {"ID", "-", Qt::Key_Return, nullptr},
+        {"AMOUNT", "Apfel", Qt::Key_Tab, nullptr}, {"AMOUNT", "Apfel", Qt::Key_Return, nullptr},
+        {"AMOUNT", "-", Qt::Key_Return, nullptr},  {"AMOUNT", "1e3", Qt::Key_Return, "1000"},
+        {"AMOUNT", "-0.25", Qt::Key_Tab, "-0.25"}, {"ID", "-", Qt::Key_Return, nullptr},
         {"ID", "42", Qt::Key_Return, "42"},
     };
     for (const Case& c : cases) {
@@ -1982,7 +1979,8 @@ TEST(GridEditing, ANumberCellRefusesATextThatIsNoNumber)
         TGridTable* table = view->Table();
         QApplication::setActiveWindow(&grid);
         table->setFocus();
-        table->setCurrentIndex(view->ViewModel()->index(0, view->ColumnByFieldName(c.column)->Index()));
+        table->setCurrentIndex(
+            view->ViewModel()->index(0, view->ColumnByFieldName(c.column)->Index()));
         const QVariant before = ds->FieldByName(c.column)->Value();
         QTest::keyClick(table, Qt::Key_F2);
         QTest::qWait(50);
@@ -1994,7 +1992,8 @@ TEST(GridEditing, ANumberCellRefusesATextThatIsNoNumber)
         QTest::keyClick(spin, c.key);
         if (!c.taken) {
             ASSERT_TRUE(WaitFor([&] { return !shown.isEmpty(); }));
-            EXPECT_TRUE(shown.join('|').contains(QStringLiteral("'%1' is not a valid").arg(c.typed)))
+            EXPECT_TRUE(
+                shown.join('|').contains(QStringLiteral("'%1' is not a valid").arg(c.typed)))
                 << shown.join('|').toStdString();
             EXPECT_EQ(QApplication::focusWidget(), spin);
             EXPECT_EQ(ds->FieldByName(c.column)->Value(), before);
