@@ -67,20 +67,25 @@ QString Document(const QString& connect, const QString& masterSql, const QString
         .arg(attr(connect), attr(masterSql), detailQuery, detailBand);
 }
 
+// The non-empty lines, blanks simplified, of the one page the prepared pages print to a PDF.
+QStringList PdfLines(TfrxEngine& engine)
+{
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
+    TfrxPreparedReport document(&engine.PreviewPages());
+    EXPECT_EQ(document.WritePdf(pdf), 1);
+    const QStringList pages = test::PdfPages(pdf);
+    EXPECT_EQ(pages.size(), 1);
+    QStringList lines;
+    for (const QString& line : pages.value(0).split(QLatin1Char('\n')))
+        if (!line.trimmed().isEmpty())
+            lines << line.simplified();
+    return lines;
+}
+
 int CountRows(TScratchDatabase& scratch)
 {
-    TFIBTransaction tr;
-    tr.SetDefaultDatabase(scratch.Db->GetFIBDatabase());
-    TFIBQuery q;
-    q.SetDatabase(scratch.Db->GetFIBDatabase());
-    q.SetTransaction(&tr);
-    q.SetSQLText(QStringLiteral("select count(*) from T"));
-    tr.StartTransaction();
-    q.ExecQuery();
-    const int n = q.Fields(0).AsInteger();
-    q.Close();
-    tr.Commit();
-    return n;
+    return scratch.Rows(QStringLiteral("select count(*) from T")).value(0).toInt();
 }
 
 } // namespace
@@ -587,23 +592,11 @@ TEST(ReportQueryLive, MemosPrintFieldValuesAsTheDatabaseHoldsThemAndByTheirDispl
         EXPECT_EQ(texts[qsizetype(i)].toStdString(), cases[i].Printed)
             << cases[i].Text << " " << cases[i].Kind << " " << cases[i].Format;
 
-    QTemporaryDir dir;
-    const QString pdf = dir.filePath(QStringLiteral("values.pdf"));
-    TfrxPreparedReport document(&engine.PreviewPages());
-    ASSERT_EQ(document.WritePdf(pdf), 1);
-    const QStringList pages = test::PdfPages(pdf);
-    ASSERT_EQ(pages.size(), 1);
-    QStringList lines;
-    for (const QString& line : pages[0].split(QLatin1Char('\n')))
-        if (!line.trimmed().isEmpty())
-            lines << line.trimmed();
     QStringList expected;
     for (const auto& c : cases)
         if (*c.Printed)
             expected << QString::fromUtf8(c.Printed).simplified();
-    for (QString& line : lines)
-        line = line.simplified();
-    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(PdfLines(engine), expected);
 }
 
 namespace {
@@ -617,30 +610,6 @@ const char* const Sales[] = {
     "insert into SALES values (4, 'South', 0.05, null)",
     "insert into SALES values (5, 'West', 19.99, 2.00)",
 };
-
-// The rows of a query as texts, the columns joined by blanks.
-QStringList ServerRows(TScratchDatabase& scratch, const QString& sql)
-{
-    TFIBTransaction tr;
-    tr.SetDefaultDatabase(scratch.Db->GetFIBDatabase());
-    TFIBQuery q;
-    q.SetDatabase(scratch.Db->GetFIBDatabase());
-    q.SetTransaction(&tr);
-    q.SetSQLText(sql);
-    tr.StartTransaction();
-    q.ExecQuery();
-    QStringList rows;
-    while (!q.Eof()) {
-        QStringList columns;
-        for (int i = 0; i < q.FieldCount(); ++i)
-            columns << q.Fields(i).AsString();
-        rows << columns.join(QLatin1Char(' '));
-        q.Next();
-    }
-    q.Close();
-    tr.Commit();
-    return rows;
-}
 
 } // namespace
 
@@ -672,10 +641,11 @@ TEST(ReportQueryLive, GroupHeadersShowTheServersTotalsAndLiteralsKeepTheServersD
     ASSERT_EQ(engine.PreviewPages().Count(), 1);
 
     // What the page must hold, from the server's own sums and products.
-    const QStringList groups = ServerRows(
-        scratch, QStringLiteral("select REGION, sum(AMOUNT), count(*) from SALES group by REGION order by REGION"));
-    const QStringList rows = ServerRows(
-        scratch, QStringLiteral("select REGION, ID, AMOUNT * 1.1, coalesce(DISCOUNT, 0) from SALES order by REGION, ID"));
+    const QChar blank = QLatin1Char(' ');
+    const QStringList groups = scratch.Rows(
+        QStringLiteral("select REGION, sum(AMOUNT), count(*) from SALES group by REGION order by REGION"), blank);
+    const QStringList rows = scratch.Rows(
+        QStringLiteral("select REGION, ID, AMOUNT * 1.1, coalesce(DISCOUNT, 0) from SALES order by REGION, ID"), blank);
     ASSERT_EQ(groups.size(), 3);
     ASSERT_EQ(rows.size(), 5);
     QStringList expected;
@@ -699,16 +669,6 @@ TEST(ReportQueryLive, GroupHeadersShowTheServersTotalsAndLiteralsKeepTheServersD
     EXPECT_TRUE(rows.contains(QStringLiteral("North 1 33.000 0.00"))) << rows.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(engine.PreviewPages().PageTexts(0), expected);
 
-    QTemporaryDir dir;
-    const QString pdf = dir.filePath(QStringLiteral("totals.pdf"));
-    TfrxPreparedReport document(&engine.PreviewPages());
-    ASSERT_EQ(document.WritePdf(pdf), 1);
-    const QStringList pages = test::PdfPages(pdf);
-    ASSERT_EQ(pages.size(), 1);
-    QStringList lines;
-    for (const QString& line : pages[0].split(QLatin1Char('\n')))
-        if (!line.trimmed().isEmpty())
-            lines << line.simplified();
     QStringList printed;
     for (qsizetype i = 0; i < expected.size(); ++i) {
         // A row's two memos share a line.
@@ -719,7 +679,7 @@ TEST(ReportQueryLive, GroupHeadersShowTheServersTotalsAndLiteralsKeepTheServersD
         }
         printed << expected[i];
     }
-    EXPECT_EQ(lines, printed);
+    EXPECT_EQ(PdfLines(engine), printed);
 }
 
 // A detail's parameters take the master's NUMERIC, DATE, TIME and TIMESTAMP fields exactly

@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
 using namespace harlock;
 
@@ -55,6 +56,25 @@ struct TRows {
         DataSet.OnGetValue = [this](const QString& field, QVariant& value) {
             if (DataSet.RecNo() < int(Rows.size()))
                 value = Rows[size_t(DataSet.RecNo())].value(field);
+        };
+    }
+};
+
+// A detail dataset "Items" of QTY values, the rows of each master row given by its ID.
+struct TItems {
+    TfrxUserDataSet DataSet;
+    std::map<int, QList<int>> Items;
+    QList<int> Current;
+    TItems(TRows& orders, std::map<int, QList<int>> items) : Items(std::move(items))
+    {
+        DataSet.UserName = QStringLiteral("Items");
+        DataSet.Fields = {QStringLiteral("QTY")};
+        DataSet.OnFirst = [this, &orders] {
+            Current = Items.at(orders.Rows[size_t(orders.DataSet.RecNo())].value("ID").toInt());
+        };
+        DataSet.OnCheckEOF = [this](bool& eof) { eof = DataSet.RecNo() >= Current.size(); };
+        DataSet.OnGetValue = [this](const QString&, QVariant& value) {
+            value = qlonglong(Current.value(DataSet.RecNo()));
         };
     }
 };
@@ -513,22 +533,10 @@ TEST(ReportLayout, AggregatesSumTheirGroupsDetailsAndTheWholeReport)
                   {{"ID", 4}, {"CUSTOMER", "Ann"}, {"AMOUNT", 1000}},
                   {{"ID", 3}, {"CUSTOMER", "Bob"}, {"AMOUNT", 7}},
                   {{"ID", 5}, {"CUSTOMER", "Bob"}, {"AMOUNT", QVariant()}}});
-    const std::map<int, QList<int>> items = {
-        {1, {2, 3}}, {2, {}}, {3, {5}}, {4, {9}}, {5, {1, 1, 1}}};
-    QList<int> current;
-    TfrxUserDataSet detail;
-    detail.UserName = QStringLiteral("Items");
-    detail.Fields = {QStringLiteral("QTY")};
-    detail.OnFirst = [&] {
-        current = items.at(orders.Rows[size_t(orders.DataSet.RecNo())].value("ID").toInt());
-    };
-    detail.OnCheckEOF = [&](bool& eof) { eof = detail.RecNo() >= current.size(); };
-    detail.OnGetValue = [&](const QString&, QVariant& value) {
-        value = qlonglong(current.value(detail.RecNo()));
-    };
+    TItems detail(orders, {{1, {2, 3}}, {2, {}}, {3, {5}}, {4, {9}}, {5, {1, 1, 1}}});
     TfrxEngine engine(report);
     engine.AddDataSet(&orders.DataSet);
-    engine.AddDataSet(&detail);
+    engine.AddDataSet(&detail.DataSet);
     ASSERT_TRUE(engine.Prepare());
     EXPECT_EQ(
         engine.PreviewPages().PageTexts(0),
@@ -569,21 +577,10 @@ TEST(ReportLayout, HeadersShowTheTotalsOfTheRowsBelowThem)
                   {{"ID", 2}, {"CUSTOMER", "Ann"}, {"YEAR", 2026}, {"AMOUNT", dec("100.25")}},
                   {{"ID", 3}, {"CUSTOMER", "Ann"}, {"YEAR", 2026}, {"AMOUNT", dec("0.25")}},
                   {{"ID", 4}, {"CUSTOMER", "Bob"}, {"YEAR", 2026}, {"AMOUNT", dec("7.00")}}});
-    const std::map<int, QList<int>> items = {{1, {2, 3}}, {2, {}}, {3, {5}}, {4, {1, 1, 1}}};
-    QList<int> current;
-    TfrxUserDataSet detail;
-    detail.UserName = QStringLiteral("Items");
-    detail.Fields = {QStringLiteral("QTY")};
-    detail.OnFirst = [&] {
-        current = items.at(orders.Rows[size_t(orders.DataSet.RecNo())].value("ID").toInt());
-    };
-    detail.OnCheckEOF = [&](bool& eof) { eof = detail.RecNo() >= current.size(); };
-    detail.OnGetValue = [&](const QString&, QVariant& value) {
-        value = qlonglong(current.value(detail.RecNo()));
-    };
+    TItems detail(orders, {{1, {2, 3}}, {2, {}}, {3, {5}}, {4, {1, 1, 1}}});
     TfrxEngine engine(report);
     engine.AddDataSet(&orders.DataSet);
-    engine.AddDataSet(&detail);
+    engine.AddDataSet(&detail.DataSet);
     const QStringList expected = {"All 120.00 in 4",
                                   "Ann 113.00 of 3 max 100.25 so far 0",
                                   "Order 1", "2 items, 5 pieces", "Item 2", "Item 3",
