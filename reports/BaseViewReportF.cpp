@@ -104,7 +104,7 @@ TfmBaseViewReport::TfmBaseViewReport(QWidget* parent)
     aEditReport = ObjectActions()->Add(QStringLiteral("aEditReport"), Loc("sEditReport", "Edit Report"));
     for (TAction* a : {aSaveReportAs, aEditReport})
         a->SetCategory(QStringLiteral("Report"));
-    aRefreshObject->OnExecute = [this](TAction*) { LoadStoredReport(); };
+    aRefreshObject->OnExecute = [this](TAction*) { RefreshReport(); };
     aSaveReportAs->OnExecute = [this](TAction*) { SaveReportAs(); };
     aEditReport->OnExecute = [this](TAction*) { EditReport(); };
     struct TItem {
@@ -252,6 +252,24 @@ void TfmBaseViewReport::ShowLoadError(const QString& details)
     QMessageBox box(QMessageBox::Critical, windowTitle(), LoadErrorText(), QMessageBox::Ok, this);
     box.setDetailedText(details);
     box.exec();
+}
+
+void TfmBaseViewReport::RefreshReport()
+{
+    if (GetModifiedState()) {
+        const int answer = ObjectEditorDialogs().YesNoCancel
+                               ? ObjectEditorDialogs().YesNoCancel(ObjectChangedQuestion())
+                               : QMessageBox::Cancel;
+        if (answer == QMessageBox::Yes) {
+            if (!SaveObject())
+                return;
+        } else if (answer == QMessageBox::No) {
+            SetModifiedState(false);
+        } else {
+            return;
+        }
+    }
+    LoadStoredReport();
 }
 
 void TfmBaseViewReport::LoadStoredReport()

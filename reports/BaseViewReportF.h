@@ -78,6 +78,9 @@ public:
     void EditReport();
     // Loads and prepares the window's report; a running preparation is cancelled first.
     void LoadStoredReport();
+    // The Refresh command: an edit not saved yet is saved first (Yes), dropped (No) or
+    // kept with the report not reloaded (Cancel), then the stored report is loaded.
+    void RefreshReport();
 
     TViewState ViewState() const { return FState; }
     TfrxReport& Report() { return *frxReport; }

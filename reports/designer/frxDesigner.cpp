@@ -1159,7 +1159,8 @@ const TInspectorRow MemoRows[] = {{"Text", "Text", ekText, ""},
                                   {"AutoWidth", "Auto width", ekCheckBox, "False"},
                                   {"StretchMode", "Stretch mode", ekComboBox, ""},
                                   {"DisplayFormat.Kind", "Display format", ekComboBox, ""},
-                                  {"DisplayFormat.FormatStr", "Format string", ekText, ""}};
+                                  {"DisplayFormat.FormatStr", "Format string", ekText, ""},
+                                  {"HideZeros", "Hide zeros", ekCheckBox, "False"}};
 const TInspectorRow BandRows[] = {{"Height", "Height", ekSpin, "0"},
                                   {"DataSet", "Dataset", ekComboBox, ""},
                                   {"Condition", "Condition", ekText, ""},

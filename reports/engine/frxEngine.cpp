@@ -38,6 +38,12 @@ bool IsBand(const QString& c)
 
 bool IsDataBand(const QString& c) { return c == sMasterData || c == sDetailData || c == sSubdetailData; }
 
+// Bands that print before the rows their aggregates take.
+bool PrintsBeforeItsRows(const QString& c)
+{
+    return c == sGroupHeader || c == sHeader || c == sTitle || c == sPageHeader;
+}
+
 int DataLevel(const QString& c) { return c == sMasterData ? 0 : c == sDetailData ? 1 : 2; }
 
 // Frame.Typ: a number or a set such as "[ftLeft,ftRight]".
@@ -327,6 +333,7 @@ TfrxEngine::TCompiled& TfrxEngine::Compiled(TfrxComponent& o)
         c->Format.FormatStr = o.Prop(QStringLiteral("DisplayFormat.FormatStr"));
         const QString point = o.Prop(QStringLiteral("DisplayFormat.DecimalSeparator"));
         const QString comma = o.Prop(QStringLiteral("DisplayFormat.ThousandSeparator"));
+        c->Format.HideZeros = o.PropBool(QStringLiteral("HideZeros"));
         if (point.size() == 1)
             c->Format.DecimalSeparator = point[0];
         if (comma.size() == 1)
@@ -397,6 +404,8 @@ bool TfrxEngine::Prepare()
     FNamesAsWritten.clear();
     for (TfrxDataSet* ds : FDataSets)
         FNames.insert(ds->UserName.toLower(), ds);
+    FAhead.clear();
+    FGatherAhead = false;
     FCompiled.clear();
     FExpressions.clear();
     FPages.Clear();
@@ -408,7 +417,15 @@ bool TfrxEngine::Prepare()
         // A report that prints the page count needs it before its first page: two passes,
         // as if DoublePass were set; one, its pages shown as they come, where the count
         // can be filled in at the end.
-        if (FReport.DoublePass() || MentionsTotalPages(FReport.Root())) {
+        // A header showing its group's total takes it from a first pass (which also
+        // counts the pages).
+        if (HeadsShowTotals()) {
+            FGatherAhead = true;
+            RunPass(false);
+            FGatherAhead = false;
+            FTotalPages = FPageNo;
+            ShowTotalsAhead();
+        } else if (FReport.DoublePass() || MentionsTotalPages(FReport.Root())) {
             if (TotalPagesFillable(FReport.Root())) {
                 FFillTotal = true;
             } else {
@@ -427,10 +444,12 @@ bool TfrxEngine::Prepare()
     } catch (const TCancelled&) {
         FRunning = false;
         FFillTotal = false;
+        FGatherAhead = false;
         return false;
     } catch (...) {
         FRunning = false;
         FFillTotal = false;
+        FGatherAhead = false;
         throw;
     }
     FRunning = false;
@@ -460,6 +479,48 @@ void TfrxEngine::RunPass(bool final)
         EndPage();
     FBands = nullptr;
     FPage = nullptr;
+    if (FGatherAhead)
+        for (auto& [aggregate, ahead] : FAhead)
+            ahead.Totals.push_back(aggregate->Value());
+}
+
+bool TfrxEngine::HeadsShowTotals()
+{
+    const auto resetting = [](const std::vector<TfrxAggregate*>& aggregates) {
+        return std::any_of(aggregates.begin(), aggregates.end(),
+                           [](const TfrxAggregate* a) { return !a->Running(); });
+    };
+    const auto owned = [&](const std::vector<std::unique_ptr<TfrxAggregate>>& aggregates) {
+        return std::any_of(aggregates.begin(), aggregates.end(),
+                           [](const auto& a) { return !a->Running(); });
+    };
+    for (TfrxComponent* page : FReport.Pages())
+        for (const auto& band : page->Objects) {
+            if (!PrintsBeforeItsRows(band->ClassName))
+                continue;
+            if (owned(ExpressionOf(*band, QStringLiteral("Filter")).Aggregates()))
+                return true;
+            for (const auto& object : band->Objects) {
+                TCompiled& c = Compiled(*object);
+                if (c.Kind != TCompiled::kMemo)
+                    continue;
+                if (resetting(c.Text.Aggregates()))
+                    return true;
+                if (c.HasHighlight
+                    && owned(ExpressionOf(*object, QStringLiteral("Highlight.Condition")).Aggregates()))
+                    return true;
+            }
+        }
+    return false;
+}
+
+void TfrxEngine::ShowTotalsAhead()
+{
+    for (auto& [aggregate, ahead] : FAhead) {
+        ahead.Scope = 1;
+        if (ahead.Totals.size() > 1)
+            aggregate->ShowAhead(ahead.Totals[1]);
+    }
 }
 
 void TfrxEngine::BuildPageBands(TfrxComponent& page, TPageBands& out)
@@ -577,8 +638,11 @@ void TfrxEngine::BindAggregates(TPageBands& out, const std::vector<TfrxComponent
                                   .arg(aggregate->Band, aggregate->Function()));
         aggregate->Reset();
         data->Aggregates.push_back(aggregate);
-        if (!aggregate->Running() && !IsDataBand(band->ClassName))
+        if (!aggregate->Running() && !IsDataBand(band->ClassName)) {
             FAggregateResets[band].push_back(aggregate);
+            if (FGatherAhead && PrintsBeforeItsRows(band->ClassName))
+                FAhead.try_emplace(aggregate);
+        }
     };
     // Memo texts, highlight conditions and band filters gather theirs.
     for (TfrxComponent* band : bands) {
@@ -600,9 +664,22 @@ void TfrxEngine::BindAggregates(TPageBands& out, const std::vector<TfrxComponent
 
 void TfrxEngine::ResetAggregates(const TfrxComponent& band)
 {
-    if (const auto it = FAggregateResets.find(&band); it != FAggregateResets.end())
-        for (TfrxAggregate* aggregate : it->second)
-            aggregate->Reset();
+    const auto it = FAggregateResets.find(&band);
+    if (it == FAggregateResets.end())
+        return;
+    for (TfrxAggregate* aggregate : it->second) {
+        if (const auto ahead = FAhead.find(aggregate); ahead != FAhead.end()) {
+            TAhead& a = ahead->second;
+            if (FGatherAhead) {
+                a.Totals.push_back(aggregate->Value());
+            } else if (++a.Scope < a.Totals.size()) {
+                aggregate->ShowAhead(a.Totals[a.Scope]);
+            } else {
+                aggregate->ClearAhead();
+            }
+        }
+        aggregate->Reset();
+    }
 }
 
 void TfrxEngine::RunPage(TfrxComponent& page, TPageBands& bands)

@@ -5,7 +5,8 @@
 // bands, master, detail and subdetail rows, groups by condition with their footers,
 // summary last), stretched memos, columns, printing on the previous page, highlights and
 // band filters. One pass, or two when the document asks for TotalPages and its count
-// could change the layout (else the count is filled in after the one pass). The preparation
+// could change the layout (else the count is filled in after the one pass), or when a
+// band that prints before its rows (a group header) shows their total. The preparation
 // runs on the GUI thread and yields to the event loop between bands, so Cancel, repaint
 // and event-driven datasets work while it runs.
 
@@ -89,6 +90,11 @@ private:
     void BindAggregates(TPageBands& out, const std::vector<TfrxComponent*>& bands,
                         const std::vector<TDataBand*>& dataBands);
     void ResetAggregates(const TfrxComponent& band);
+    // Whether a band that prints before the rows it sums (a group header, a header, the
+    // title, the page header) shows an aggregate that starts again after it.
+    bool HeadsShowTotals();
+    // After the first pass: each such aggregate shows the total of its first scope.
+    void ShowTotalsAhead();
     void RunPage(TfrxComponent& page, TPageBands& bands);
     void RunDataBand(TDataBand& band);
     void StartPage(TfrxComponent* title);
@@ -127,6 +133,15 @@ private:
     QHash<TfrxDataSet*, QHash<QString, QVariant>> FHeldRows;
     // The aggregates that start again once a band has printed.
     std::unordered_map<const TfrxComponent*, std::vector<TfrxAggregate*>> FAggregateResets;
+    // The aggregates of bands that print before their rows: the first pass keeps the value
+    // each had when it started again (Totals[k]: the rows after the band's k-th print,
+    // the last kept at the pass's end); the final pass shows Totals[k] at the k-th print.
+    struct TAhead {
+        std::vector<QVariant> Totals;
+        size_t Scope = 0;
+    };
+    std::unordered_map<TfrxAggregate*, TAhead> FAhead;
+    bool FGatherAhead = false;
     TfrxPreviewPages FPages;
     std::unordered_map<const TfrxComponent*, std::unique_ptr<TCompiled>> FCompiled;
     std::unordered_map<const TfrxComponent*, std::unordered_map<QString, TfrxExpression>> FExpressions;

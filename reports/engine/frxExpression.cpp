@@ -269,9 +269,9 @@ private:
         const qsizetype start = FPos;
         while (FPos < FText.size() && FText[FPos].isDigit())
             ++FPos;
-        bool real = false;
+        bool real = false, point = false;
         if (FPos + 1 < FText.size() && FText[FPos] == QLatin1Char('.') && FText[FPos + 1].isDigit()) {
-            real = true;
+            real = point = true;
             ++FPos;
             while (FPos < FText.size() && FText[FPos].isDigit())
                 ++FPos;
@@ -282,6 +282,7 @@ private:
                 ++p;
             if (p < FText.size() && FText[p].isDigit()) {
                 real = true;
+                point = false;
                 FPos = p;
                 while (FPos < FText.size() && FText[FPos].isDigit())
                     ++FPos;
@@ -294,6 +295,16 @@ private:
             const qlonglong v = digits.toLongLong(&ok);
             if (ok)
                 n->Value = v;
+        }
+        // A literal with a point keeps its decimal digits, as NUMERIC literals do on the
+        // server: 30.00 * 1.1 is 33.000, not the nearest double.
+        if (!ok && point) {
+            const TDecimal d = TDecimal::FromString(digits);
+            int64_t unscaled = 0;
+            if (d.IsValid() && d.Scale() <= 18 && d.ToInt64(unscaled)) {
+                n->Value = QVariant::fromValue(d);
+                ok = true;
+            }
         }
         if (!ok)
             n->Value = digits.toDouble();
@@ -802,6 +813,15 @@ template <typename F> QString Written(qsizetype size, F put)
     return text;
 }
 
+// A number (not a text or a truth value) that is zero.
+bool IsZeroNumber(const QVariant& v)
+{
+    if (IsDecimal(v))
+        return v.value<TDecimal>().IsValid() && v.value<TDecimal>().IsZero();
+    double d = 1;
+    return v.typeId() != QMetaType::QString && v.typeId() != QMetaType::Bool && IsNumber(v, d) && d == 0;
+}
+
 } // namespace
 
 QString frxValueText(const QVariant& value)
@@ -928,6 +948,8 @@ void TfrxAggregate::Add(TfrxExpressionContext& context)
 
 QVariant TfrxAggregate::Value() const
 {
+    if (FHasAhead)
+        return FAhead;
     if (FFunction == QLatin1String("COUNT"))
         return FRows;
     if (FFunction == QLatin1String("MIN"))
@@ -998,14 +1020,50 @@ TfrxTextTemplate::TfrxTextTemplate(const QString& text)
             throw EfrxExpressionError(
                 QStringLiteral("Error in expression \"%1\" at %2: \"]\" is missing.").arg(text).arg(i + 1));
         if (!literal.isEmpty())
-            FParts.push_back({literal, nullptr});
+            FParts.push_back(LiteralPart(literal));
         literal.clear();
-        FParts.push_back({{}, std::make_shared<TfrxExpression>(text.mid(i + 1, j - i - 1))});
+        TPart part;
+        QString inner = text.mid(i + 1, j - i - 1);
+        // " #n…", " #d…", " #b…" outside quotes: the expression's own format.
+        QChar q;
+        for (qsizetype k = 0; k + 1 < inner.size(); ++k) {
+            const QChar d = inner[k];
+            if (!q.isNull()) {
+                if (d == q)
+                    q = QChar();
+                continue;
+            }
+            if (d == QLatin1Char('\'') || d == QLatin1Char('"')) {
+                q = d;
+                continue;
+            }
+            if (d != QLatin1Char('#') || k == 0 || !inner[k - 1].isSpace())
+                continue;
+            const QChar kind = inner[k + 1].toLower();
+            if (kind != QLatin1Char('n') && kind != QLatin1Char('d') && kind != QLatin1Char('b'))
+                continue;
+            part.HasFormat = true;
+            part.FormatKind = kind == QLatin1Char('n')   ? TfrxDisplayFormat::fkNumeric
+                              : kind == QLatin1Char('d') ? TfrxDisplayFormat::fkDateTime
+                                                         : TfrxDisplayFormat::fkBoolean;
+            part.FormatStr = inner.mid(k + 2);
+            inner.truncate(k);
+            break;
+        }
+        part.Expression = std::make_shared<TfrxExpression>(inner);
+        FParts.push_back(std::move(part));
         FHasExpressions = true;
         i = j + 1;
     }
     if (!literal.isEmpty())
-        FParts.push_back({literal, nullptr});
+        FParts.push_back(LiteralPart(literal));
+}
+
+TfrxTextTemplate::TPart TfrxTextTemplate::LiteralPart(const QString& text)
+{
+    TPart part;
+    part.Literal = text;
+    return part;
 }
 
 std::vector<TfrxAggregate*> TfrxTextTemplate::Aggregates() const
@@ -1023,12 +1081,23 @@ QString TfrxTextTemplate::Expand(TfrxExpressionContext& context,
 {
     QString out;
     for (const TPart& part : FParts) {
-        if (!part.Expression)
+        if (!part.Expression) {
             out += part.Literal;
-        else if (format.IsPlain())
-            out += frxValueText(part.Expression->Evaluate(context));
-        else
-            out += format.Text(part.Expression->Evaluate(context));
+            continue;
+        }
+        const QVariant value = part.Expression->Evaluate(context);
+        if (format.HideZeros && IsZeroNumber(value))
+            continue;
+        if (part.HasFormat) {
+            TfrxDisplayFormat own = format;
+            own.Kind = part.FormatKind;
+            own.FormatStr = part.FormatStr;
+            out += own.Text(value);
+        } else if (format.IsPlain()) {
+            out += frxValueText(value);
+        } else {
+            out += format.Text(value);
+        }
     }
     return out;
 }

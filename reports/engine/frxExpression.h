@@ -19,6 +19,8 @@
 // Names are case-insensitive and may end with "#" (Page#, TotalPages#, Line#); a name
 // with a dot names a field of a dataset; Date and Time are the preparation's moment;
 // True and False are the truth values; any other name is a variable the host answers.
+// A number written with a point (1.10) is a decimal of its digits, so + - * keep exact
+// digits as with NUMERIC fields; with an exponent (1.5e2) it is a double.
 // Inside "<…>" a plain name may hold blanks. An aggregate gives the value the preparation
 // gathered over the rows of a data band (see TfrxAggregate).
 
@@ -72,8 +74,21 @@ public:
     void Reset();
     // Takes the argument's value for the current row; raises EfrxExpressionError.
     void Add(TfrxExpressionContext& context);
-    // SUM and COUNT of no rows are 0, AVG 0, MIN and MAX NULL.
+    // SUM and COUNT of no rows are 0, AVG 0, MIN and MAX NULL; a value shown ahead
+    // (below) while one is set.
     QVariant Value() const;
+    // A value known ahead (a group's total for its header, from a first pass) answered
+    // instead of what was gathered so far; Reset keeps it.
+    void ShowAhead(const QVariant& value)
+    {
+        FAhead = value;
+        FHasAhead = true;
+    }
+    void ClearAhead()
+    {
+        FAhead = QVariant();
+        FHasAhead = false;
+    }
 
     // The parsed value expression (none for COUNT).
     void SetArgument(std::unique_ptr<TfrxExprNode> argument);
@@ -81,8 +96,9 @@ public:
 private:
     QString FText, FFunction;
     std::unique_ptr<TfrxExprNode> FArgument;
-    QVariant FSum, FMin, FMax;
+    QVariant FSum, FMin, FMax, FAhead;
     qlonglong FRows = 0, FValues = 0;
+    bool FHasAhead = false;
 };
 
 // A parsed expression; parsing raises EfrxExpressionError for bad syntax.
@@ -130,13 +146,14 @@ bool frxValueBool(const QVariant& value);
 //   fkDateTime: a date/time pattern (FormatDateTime).
 //   fkBoolean:  "false text,true text".
 // A value the kind does not fit (a text for fkNumeric), NULL and an empty FormatStr show
-// as without a format.
+// as without a format. HideZeros (the memo's) shows a number that is zero as nothing.
 struct TfrxDisplayFormat {
     enum TKind { fkText, fkNumeric, fkDateTime, fkBoolean };
     TKind Kind = fkText;
     QString FormatStr;
     QChar DecimalSeparator = QLatin1Char('.');
     QChar ThousandSeparator = QLatin1Char(',');
+    bool HideZeros = false;
 
     static TKind KindOf(const QString& name);
     bool IsPlain() const { return Kind == fkText || FormatStr.isEmpty(); }
@@ -144,7 +161,10 @@ struct TfrxDisplayFormat {
 };
 
 // A memo text: literal parts and "[…]" expressions. Brackets inside an expression nest;
-// quotes hide brackets. An unclosed "[" is a syntax error.
+// quotes hide brackets. An unclosed "[" is a syntax error. An expression may end with a
+// format of its own, a blank, "#", the kind's letter and the format string:
+// "[<Amount> #n%2.2n]" (n numeric, d date/time, b boolean), used instead of the memo's
+// kind and string (its separators stay).
 class TfrxTextTemplate {
 public:
     TfrxTextTemplate() = default;
@@ -158,7 +178,11 @@ private:
     struct TPart {
         QString Literal;
         std::shared_ptr<TfrxExpression> Expression;
+        bool HasFormat = false;
+        TfrxDisplayFormat::TKind FormatKind = TfrxDisplayFormat::fkText;
+        QString FormatStr;
     };
+    static TPart LiteralPart(const QString& text);
     std::vector<TPart> FParts;
     bool FHasExpressions = false;
 };

@@ -14,6 +14,7 @@
 
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -66,20 +67,25 @@ QString Document(const QString& connect, const QString& masterSql, const QString
         .arg(attr(connect), attr(masterSql), detailQuery, detailBand);
 }
 
+// The non-empty lines, blanks simplified, of the one page the prepared pages print to a PDF.
+QStringList PdfLines(TfrxEngine& engine)
+{
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
+    TfrxPreparedReport document(&engine.PreviewPages());
+    EXPECT_EQ(document.WritePdf(pdf), 1);
+    const QStringList pages = test::PdfPages(pdf);
+    EXPECT_EQ(pages.size(), 1);
+    QStringList lines;
+    for (const QString& line : pages.value(0).split(QLatin1Char('\n')))
+        if (!line.trimmed().isEmpty())
+            lines << line.simplified();
+    return lines;
+}
+
 int CountRows(TScratchDatabase& scratch)
 {
-    TFIBTransaction tr;
-    tr.SetDefaultDatabase(scratch.Db->GetFIBDatabase());
-    TFIBQuery q;
-    q.SetDatabase(scratch.Db->GetFIBDatabase());
-    q.SetTransaction(&tr);
-    q.SetSQLText(QStringLiteral("select count(*) from T"));
-    tr.StartTransaction();
-    q.ExecQuery();
-    const int n = q.Fields(0).AsInteger();
-    q.Close();
-    tr.Commit();
-    return n;
+    return scratch.Rows(QStringLiteral("select count(*) from T")).value(0).toInt();
 }
 
 } // namespace
@@ -530,6 +536,15 @@ TEST(ReportQueryLive, MemosPrintFieldValuesAsTheDatabaseHoldsThemAndByTheirDispl
         {"[V.\"TM\"]", "fkDateTime", "hh:nn:ss", "14:30:05"},
         {"[V.\"B\"]", "fkBoolean", "No,Yes", "Yes"},
         {"[V.\"N92\"]", "fkText", "%2.4f", "30.00"},
+        // Literals with a point keep their digits as isql shows the same arithmetic.
+        {"[V.\"N92\" * 1.1]", "", "", "33.000"},
+        {"[V.\"N92\" + 0.005]", "", "", "30.005"},
+        {"[V.\"N92\" - 1.5]", "", "", "28.50"},
+        {"[V.\"NEG\" * 1.10]", "", "", "-0.0550"},
+        // A format written in the brackets instead of the memo's.
+        {"[V.\"N184\" #n%2.2n] / [V.\"N184\"]", "", "", "1,234,567.89 / 1234567.8915"},
+        {"[V.\"TS\" #ddd.mm.yyyy hh:nn]", "fkNumeric", "%2.2f", "05.03.2024 14:30"},
+        {"[V.\"B\" #bno,yes] [V.\"N92\"]", "fkNumeric", "%2.1f", "yes 30.0"},
     };
     QString memos;
     int top = 0;
@@ -577,23 +592,94 @@ TEST(ReportQueryLive, MemosPrintFieldValuesAsTheDatabaseHoldsThemAndByTheirDispl
         EXPECT_EQ(texts[qsizetype(i)].toStdString(), cases[i].Printed)
             << cases[i].Text << " " << cases[i].Kind << " " << cases[i].Format;
 
-    QTemporaryDir dir;
-    const QString pdf = dir.filePath(QStringLiteral("values.pdf"));
-    TfrxPreparedReport document(&engine.PreviewPages());
-    ASSERT_EQ(document.WritePdf(pdf), 1);
-    const QStringList pages = test::PdfPages(pdf);
-    ASSERT_EQ(pages.size(), 1);
-    QStringList lines;
-    for (const QString& line : pages[0].split(QLatin1Char('\n')))
-        if (!line.trimmed().isEmpty())
-            lines << line.trimmed();
     QStringList expected;
     for (const auto& c : cases)
         if (*c.Printed)
             expected << QString::fromUtf8(c.Printed).simplified();
-    for (QString& line : lines)
-        line = line.simplified();
-    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(PdfLines(engine), expected);
+}
+
+namespace {
+
+const char* const Sales[] = {
+    "create table SALES (ID integer not null primary key, REGION varchar(10), "
+    "AMOUNT numeric(9,2), DISCOUNT numeric(9,2))",
+    "insert into SALES values (1, 'North', 30.00, 0)",
+    "insert into SALES values (2, 'North', 12.35, 1.50)",
+    "insert into SALES values (3, 'South', 100.10, 0)",
+    "insert into SALES values (4, 'South', 0.05, null)",
+    "insert into SALES values (5, 'West', 19.99, 2.00)",
+};
+
+} // namespace
+
+// A group header shows its group's total and count before the group's rows, as the server
+// sums them; a product with a literal keeps the digits the server's arithmetic gives; a
+// memo with hidden zeros prints nothing for a zero. The PDF holds the same texts.
+TEST(ReportQueryLive, GroupHeadersShowTheServersTotalsAndLiteralsKeepTheServersDigits)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    TScratchDatabase scratch;
+    ASSERT_TRUE(scratch.Create(QStringLiteral("report_totals"), "REPORTS", Sales));
+    const QString xml = QStringLiteral(R"(<TfrxReport>
+<TfrxDataPage Name="Data">
+  <TfrxFIBDatabase Name="RuvkDatabase_1" Tag="-1"/>
+  <TfrxFIBQuery Name="RuvkQuery_1" Tag="5" UserName="S" Database="RuvkDatabase_1" SQL.Text="select * from SALES order by REGION, ID"/>
+</TfrxDataPage>
+<TfrxReportPage Name="Page1">
+  <TfrxGroupHeader Name="GH" Top="20" Height="20" Condition="S.&quot;REGION&quot;"><TfrxMemoView Name="GHM" Width="400" Height="20" Text="[S.&quot;REGION&quot;] [SUM(&lt;S.&quot;AMOUNT&quot;&gt;, MD)] [COUNT(MD)]"/></TfrxGroupHeader>
+  <TfrxMasterData Name="MD" Top="60" Height="20" DataSet="RuvkQuery_1"><TfrxMemoView Name="M" Width="300" Height="20" Text="[S.&quot;ID&quot;] [&lt;S.&quot;AMOUNT&quot;&gt; * 1.1]"/><TfrxMemoView Name="Z" Left="400" Width="200" Height="20" HideZeros="True" Text="[S.&quot;DISCOUNT&quot;]"/></TfrxMasterData>
+  <TfrxGroupFooter Name="GF" Top="100" Height="20"><TfrxMemoView Name="GFM" Width="400" Height="20" Text="total [SUM(&lt;S.&quot;AMOUNT&quot;&gt;, MD)]"/></TfrxGroupFooter>
+</TfrxReportPage></TfrxReport>)");
+    TfrxReport report;
+    report.LoadFromBytes(xml.toUtf8());
+    TfrxEngine engine(report);
+    TfrxFIBComponents components;
+    components.Database = scratch.Db.get();
+    components.Bind(report, engine);
+    ASSERT_TRUE(engine.Prepare());
+    ASSERT_EQ(engine.PreviewPages().Count(), 1);
+
+    // What the page must hold, from the server's own sums and products.
+    const QChar blank = QLatin1Char(' ');
+    const QStringList groups = scratch.Rows(
+        QStringLiteral("select REGION, sum(AMOUNT), count(*) from SALES group by REGION order by REGION"), blank);
+    const QStringList rows = scratch.Rows(
+        QStringLiteral("select REGION, ID, AMOUNT * 1.1, coalesce(DISCOUNT, 0) from SALES order by REGION, ID"), blank);
+    ASSERT_EQ(groups.size(), 3);
+    ASSERT_EQ(rows.size(), 5);
+    QStringList expected;
+    for (const QString& group : groups) {
+        const QString region = group.section(QLatin1Char(' '), 0, 0);
+        expected << group;
+        for (const QString& row : rows) {
+            if (row.section(QLatin1Char(' '), 0, 0) != region)
+                continue;
+            expected << row.section(QLatin1Char(' '), 1, 2);
+            const QString discount = row.section(QLatin1Char(' '), 3, 3);
+            if (TDecimal::FromString(discount).IsZero())
+                expected << QString();
+            else
+                expected << discount;
+        }
+        expected << QStringLiteral("total ") + group.section(QLatin1Char(' '), 1, 1);
+    }
+    // The server's own texts, so that the comparison means something.
+    EXPECT_EQ(groups.first(), QStringLiteral("North 42.35 2"));
+    EXPECT_TRUE(rows.contains(QStringLiteral("North 1 33.000 0.00"))) << rows.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(engine.PreviewPages().PageTexts(0), expected);
+
+    QStringList printed;
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        // A row's two memos share a line.
+        if (i + 1 < expected.size() && QRegularExpression(QStringLiteral("^\\d+ ")).match(expected[i]).hasMatch()) {
+            printed << (expected[i] + QLatin1Char(' ') + expected[i + 1]).simplified();
+            ++i;
+            continue;
+        }
+        printed << expected[i];
+    }
+    EXPECT_EQ(PdfLines(engine), printed);
 }
 
 // A detail's parameters take the master's NUMERIC, DATE, TIME and TIMESTAMP fields exactly

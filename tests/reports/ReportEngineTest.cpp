@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
 using namespace harlock;
 
@@ -55,6 +56,25 @@ struct TRows {
         DataSet.OnGetValue = [this](const QString& field, QVariant& value) {
             if (DataSet.RecNo() < int(Rows.size()))
                 value = Rows[size_t(DataSet.RecNo())].value(field);
+        };
+    }
+};
+
+// A detail dataset "Items" of QTY values, the rows of each master row given by its ID.
+struct TItems {
+    TfrxUserDataSet DataSet;
+    std::map<int, QList<int>> Items;
+    QList<int> Current;
+    TItems(TRows& orders, std::map<int, QList<int>> items) : Items(std::move(items))
+    {
+        DataSet.UserName = QStringLiteral("Items");
+        DataSet.Fields = {QStringLiteral("QTY")};
+        DataSet.OnFirst = [this, &orders] {
+            Current = Items.at(orders.Rows[size_t(orders.DataSet.RecNo())].value("ID").toInt());
+        };
+        DataSet.OnCheckEOF = [this](bool& eof) { eof = DataSet.RecNo() >= Current.size(); };
+        DataSet.OnGetValue = [this](const QString&, QVariant& value) {
+            value = qlonglong(Current.value(DataSet.RecNo()));
         };
     }
 };
@@ -230,6 +250,16 @@ TEST(ReportExpression, EvaluatesAndReportsErrors)
         {"Time", "14:05:06"},
         {"True and not False", "True"},
         {"1.5e2", "150"},
+        // Literals with a point keep their digits as the server's NUMERIC literals do.
+        {"30.00 * 1.1", "33.000"},
+        {"0.1 + 0.2", "0.3"},
+        {"0.1 + 0.2 = 0.3", "True"},
+        {"1.10", "1.10"},
+        {"10 - 0.25", "9.75"},
+        {"-0.5 * 3", "-1.5"},
+        {"Query.N * 1.5", "10.5"},
+        {"1.5 / 2", "0.75"},
+        {"0.000000000000000000001 + 1", "1"},
         {"-(-9223372036854775807 - 1)", "9.22337203685478e+18"},
         {"1 +", nullptr},
         {"(1 + 2", nullptr},
@@ -317,6 +347,16 @@ TEST(ReportExpression, MemoTextsExpandTheirBrackets)
         {"[(1 + [2])]", nullptr},
         {"no brackets", "no brackets"},
         {"open [1 + 2", nullptr},
+        // A format of the expression's own after " #" and the kind's letter.
+        {"[Query.\"N\" #n%2.2f] EUR", "7.00 EUR"},
+        {"[<Query.\"N\"> * 1000 #n%2.2n]", "7,000.00"},
+        {"[Query.N * 1.1 #N#,##0.000]", "7.700"},
+        {"[Date #ddd.mm.yyyy]", "09.03.2026"},
+        {"[Page# = 2 #bno,yes] [Page# = 3 #bno,yes]", "yes no"},
+        {"[Page# #n%.1f] of [Page#]", "2.0 of 2"},
+        {"['a #n' + 'b']", "a #nb"},
+        {"[Query.\"NAME\" #n%2.2f]", "O'Brien"},
+        {"[1 #x]", nullptr},
     };
     TContext context;
     for (const auto& c : cases) {
@@ -326,6 +366,21 @@ TEST(ReportExpression, MemoTextsExpandTheirBrackets)
         }
         EXPECT_EQ(TfrxTextTemplate(QString::fromUtf8(c.Text)).Expand(context), QString::fromUtf8(c.Result)) << c.Text;
     }
+    // The memo's format applies where the expression has none; its separators apply to both.
+    TfrxDisplayFormat memo;
+    memo.Kind = TfrxDisplayFormat::fkNumeric;
+    memo.FormatStr = QStringLiteral("%2.1f");
+    memo.DecimalSeparator = QLatin1Char(',');
+    EXPECT_EQ(TfrxTextTemplate(QStringLiteral("[Query.N] [Query.N #n%2.3f]")).Expand(context, memo),
+              QStringLiteral("7,0 7,000"));
+    // Hidden zeros: numbers that are zero, of any type and through any format, show as
+    // nothing; texts and truth values stay.
+    TfrxDisplayFormat hiding;
+    hiding.HideZeros = true;
+    EXPECT_EQ(TfrxTextTemplate(QStringLiteral("a[0]b [0.00]|[Query.N - 7 #n%2.2f]|[0.0e0]|['0']|[False]|[Query.N]|[0.01]"))
+                  .Expand(context, hiding),
+              QStringLiteral("ab |||0|False|7|0.01"));
+    EXPECT_EQ(TfrxTextTemplate(QStringLiteral("[0]")).Expand(context), QStringLiteral("0"));
 }
 
 TEST(ReportLayout, TitleOnceHeadersFootersOnEveryPageSummaryLast)
@@ -478,22 +533,10 @@ TEST(ReportLayout, AggregatesSumTheirGroupsDetailsAndTheWholeReport)
                   {{"ID", 4}, {"CUSTOMER", "Ann"}, {"AMOUNT", 1000}},
                   {{"ID", 3}, {"CUSTOMER", "Bob"}, {"AMOUNT", 7}},
                   {{"ID", 5}, {"CUSTOMER", "Bob"}, {"AMOUNT", QVariant()}}});
-    const std::map<int, QList<int>> items = {
-        {1, {2, 3}}, {2, {}}, {3, {5}}, {4, {9}}, {5, {1, 1, 1}}};
-    QList<int> current;
-    TfrxUserDataSet detail;
-    detail.UserName = QStringLiteral("Items");
-    detail.Fields = {QStringLiteral("QTY")};
-    detail.OnFirst = [&] {
-        current = items.at(orders.Rows[size_t(orders.DataSet.RecNo())].value("ID").toInt());
-    };
-    detail.OnCheckEOF = [&](bool& eof) { eof = detail.RecNo() >= current.size(); };
-    detail.OnGetValue = [&](const QString&, QVariant& value) {
-        value = qlonglong(current.value(detail.RecNo()));
-    };
+    TItems detail(orders, {{1, {2, 3}}, {2, {}}, {3, {5}}, {4, {9}}, {5, {1, 1, 1}}});
     TfrxEngine engine(report);
     engine.AddDataSet(&orders.DataSet);
-    engine.AddDataSet(&detail);
+    engine.AddDataSet(&detail.DataSet);
     ASSERT_TRUE(engine.Prepare());
     EXPECT_EQ(
         engine.PreviewPages().PageTexts(0),
@@ -506,6 +549,58 @@ TEST(ReportLayout, AggregatesSumTheirGroupsDetailsAndTheWholeReport)
     ASSERT_TRUE(engine.Prepare());
     EXPECT_TRUE(
         FindText(engine.PreviewPages(), 0, QStringLiteral("Total 119.75 of 4 orders, 13 items")));
+}
+
+// Bands that print before their rows show the total of those rows, taken from a first
+// pass: a group header its group's (the inner one its inner group's), a detail header its
+// master row's details, the title the whole report's; a running total and the footers go
+// on as in one pass, and a header's filter and highlight see the same totals.
+TEST(ReportLayout, HeadersShowTheTotalsOfTheRowsBelowThem)
+{
+    TfrxReport report;
+    LoadXml(report, QStringLiteral(R"(<TfrxReport>%1
+  <TfrxReportTitle Name="RT" Top="0" Height="20"><TfrxMemoView Name="RTM" Width="400" Height="20" Text="All [SUM(&lt;Orders.&quot;AMOUNT&quot;&gt;, MD)] in [COUNT(MD)]"/></TfrxReportTitle>
+  <TfrxGroupHeader Name="GH" Top="20" Height="20" Condition="Orders.&quot;CUSTOMER&quot;"><TfrxMemoView Name="GHM" Width="400" Height="20" Text="[Orders.&quot;CUSTOMER&quot;] [SUM(&lt;Orders.&quot;AMOUNT&quot;&gt;, MD)] of [COUNT(MD)] max [MAX(&lt;Orders.&quot;AMOUNT&quot;&gt;, MD)] so far [SUM(&lt;Orders.&quot;AMOUNT&quot;&gt;, MD, 2)]" Highlight.Condition="SUM(&lt;Orders.&quot;AMOUNT&quot;&gt;, MD) &gt; 100" Highlight.Font.Style="1"/></TfrxGroupHeader>
+  <TfrxGroupHeader Name="GH2" Top="40" Height="20" Condition="Orders.&quot;YEAR&quot;" Filter="COUNT(MD) &gt; 1"><TfrxMemoView Name="GH2M" Width="400" Height="20" Text="- [Orders.&quot;YEAR&quot;]: [SUM(&lt;Orders.&quot;AMOUNT&quot;&gt;, MD)]"/></TfrxGroupHeader>
+  <TfrxMasterData Name="MD" Top="60" Height="20" DataSet="Orders"><TfrxMemoView Name="M" Width="300" Height="20" Text="Order [Orders.&quot;ID&quot;]"/></TfrxMasterData>
+  <TfrxHeader Name="DH" Top="80" Height="20"><TfrxMemoView Name="DHM" Width="300" Height="20" Text="[COUNT(DD)] items, [SUM(&lt;Items.&quot;QTY&quot;&gt;, DD)] pieces"/></TfrxHeader>
+  <TfrxDetailData Name="DD" Top="100" Height="20" DataSet="Items"><TfrxMemoView Name="D" Width="200" Height="20" Text="Item [Items.&quot;QTY&quot;]"/></TfrxDetailData>
+  <TfrxGroupFooter Name="GF2" Top="140" Height="20"/>
+  <TfrxGroupFooter Name="GF" Top="160" Height="20"><TfrxMemoView Name="GFM" Width="400" Height="20" Text="[Orders.&quot;CUSTOMER&quot;] total [SUM(&lt;Orders.&quot;AMOUNT&quot;&gt;, MD)]"/></TfrxGroupFooter>
+</TfrxReportPage></TfrxReport>)")
+                        .arg(sPage));
+    const auto dec = [](const char* text) {
+        return QVariant::fromValue(TDecimal::FromString(QString::fromLatin1(text)));
+    };
+    TRows orders(QStringLiteral("Orders"),
+                 {{{"ID", 1}, {"CUSTOMER", "Ann"}, {"YEAR", 2025}, {"AMOUNT", dec("12.50")}},
+                  {{"ID", 2}, {"CUSTOMER", "Ann"}, {"YEAR", 2026}, {"AMOUNT", dec("100.25")}},
+                  {{"ID", 3}, {"CUSTOMER", "Ann"}, {"YEAR", 2026}, {"AMOUNT", dec("0.25")}},
+                  {{"ID", 4}, {"CUSTOMER", "Bob"}, {"YEAR", 2026}, {"AMOUNT", dec("7.00")}}});
+    TItems detail(orders, {{1, {2, 3}}, {2, {}}, {3, {5}}, {4, {1, 1, 1}}});
+    TfrxEngine engine(report);
+    engine.AddDataSet(&orders.DataSet);
+    engine.AddDataSet(&detail.DataSet);
+    const QStringList expected = {"All 120.00 in 4",
+                                  "Ann 113.00 of 3 max 100.25 so far 0",
+                                  "Order 1", "2 items, 5 pieces", "Item 2", "Item 3",
+                                  "- 2026: 100.50",
+                                  "Order 2",
+                                  "Order 3", "1 items, 5 pieces", "Item 5",
+                                  "Ann total 113.00",
+                                  "Bob 7.00 of 1 max 7.00 so far 113.00",
+                                  "Order 4", "3 items, 3 pieces", "Item 1", "Item 1", "Item 1",
+                                  "Bob total 7.00"};
+    // Twice: a second preparation starts from nothing.
+    for (int run = 0; run < 2; ++run) {
+        ASSERT_TRUE(engine.Prepare());
+        EXPECT_EQ(engine.PreviewPages().PageTexts(0), expected) << run;
+        const TfrxPreparedObject* ann = FindText(engine.PreviewPages(), 0, expected[1]);
+        const TfrxPreparedObject* bob = FindText(engine.PreviewPages(), 0, expected[12]);
+        ASSERT_TRUE(ann && bob);
+        EXPECT_EQ(ann->FontStyle, 1);
+        EXPECT_EQ(bob->FontStyle, 0);
+    }
 }
 
 // A footer's filter and a memo's highlight condition see the aggregates of the rows

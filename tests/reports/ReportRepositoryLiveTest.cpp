@@ -19,32 +19,6 @@ namespace {
 
 const char* const NoStatements[] = {"create table PLAIN (A integer)"};
 
-// Rows of a query on a fresh transaction, each row's columns joined by "|".
-QStringList Rows(TIFDatabase& db, const QString& sql)
-{
-    TFIBTransaction tr;
-    tr.SetDefaultDatabase(db.GetFIBDatabase());
-    TFIBQuery q;
-    q.SetDatabase(db.GetFIBDatabase());
-    q.SetTransaction(&tr);
-    q.SetSQLText(sql);
-    tr.StartTransaction();
-    q.ExecQuery();
-    QStringList rows;
-    while (!q.Eof()) {
-        QStringList columns;
-        for (int i = 0; i < q.FieldCount(); ++i)
-            columns << (q.Fields(i).IsNull() ? QStringLiteral("<null>")
-                        : q.Fields(i).IsBlob() ? QString::fromUtf8(q.Fields(i).AsBlob())
-                                                : q.Fields(i).AsString().trimmed());
-        rows << columns.join(QLatin1Char('|'));
-        q.Next();
-    }
-    q.Close();
-    tr.Commit();
-    return rows;
-}
-
 } // namespace
 
 TEST(ReportRepositoryLive, CreatedTableGeneratorTriggerAndDescription)
@@ -59,31 +33,31 @@ TEST(ReportRepositoryLive, CreatedTableGeneratorTriggerAndDescription)
     CreateRepository(&db, description);
     EXPECT_TRUE(RepositoryExists(&db));
 
-    EXPECT_EQ(Rows(db, QStringLiteral("select rf.rdb$field_name, f.rdb$field_type, coalesce(f.rdb$character_length, f.rdb$field_length), "
+    EXPECT_EQ(scratch.Rows(QStringLiteral("select rf.rdb$field_name, f.rdb$field_type, coalesce(f.rdb$character_length, f.rdb$field_length), "
                                       "f.rdb$field_sub_type, f.rdb$segment_length, coalesce(rf.rdb$null_flag, 0) "
                                       "from rdb$relation_fields rf join rdb$fields f on f.rdb$field_name = "
                                       "rf.rdb$field_source where rf.rdb$relation_name = 'WYB$REPORTS' "
                                       "order by rf.rdb$field_position")),
               QStringList({"ID|8|4|0|<null>|1", "REPALIAS|37|100|0|<null>|1", "REPNAME|37|100|0|<null>|1",
                            "SOURCE|261|8|1|100|0", "COMMENT|37|350|0|<null>|0"}));
-    EXPECT_EQ(Rows(db, QStringLiteral("select rdb$generator_name from rdb$generators "
+    EXPECT_EQ(scratch.Rows(QStringLiteral("select rdb$generator_name from rdb$generators "
                                       "where rdb$generator_name = 'WYB$REPORTS_ID_GEN'")),
               QStringList({"WYB$REPORTS_ID_GEN"}));
     const QStringList trigger =
-        Rows(db, QStringLiteral("select rdb$relation_name, rdb$trigger_type, rdb$trigger_sequence, "
+        scratch.Rows(QStringLiteral("select rdb$relation_name, rdb$trigger_type, rdb$trigger_sequence, "
                                 "rdb$trigger_inactive, rdb$trigger_source from rdb$triggers "
                                 "where rdb$trigger_name = 'AI_WYB$REPORTS_ID'"));
     ASSERT_EQ(trigger.size(), 1);
     EXPECT_EQ(trigger[0], QStringLiteral("WYB$REPORTS|1|0|0|AS BEGIN\r\nIF (NEW.ID IS NULL) THEN NEW.ID = "
                                          "GEN_ID(WYB$REPORTS_ID_GEN, 1);\r\nEND"));
-    EXPECT_EQ(Rows(db, QStringLiteral("select rdb$description from rdb$relations "
+    EXPECT_EQ(scratch.Rows(QStringLiteral("select rdb$description from rdb$relations "
                                       "where rdb$relation_name = 'WYB$REPORTS'")),
               QStringList({description}));
-    EXPECT_EQ(Rows(db, QStringLiteral("select gen_id(WYB$REPORTS_ID_GEN, 0) from rdb$database")), QStringList({"0"}));
+    EXPECT_EQ(scratch.Rows(QStringLiteral("select gen_id(WYB$REPORTS_ID_GEN, 0) from rdb$database")), QStringList({"0"}));
 
     // Created once: a second run fails on the existing table and changes nothing.
     EXPECT_THROW(CreateRepository(&db, QStringLiteral("other")), Exception);
-    EXPECT_EQ(Rows(db, QStringLiteral("select rdb$description from rdb$relations "
+    EXPECT_EQ(scratch.Rows(QStringLiteral("select rdb$description from rdb$relations "
                                       "where rdb$relation_name = 'WYB$REPORTS'")),
               QStringList({description}));
 }
@@ -117,7 +91,7 @@ TEST(ReportRepositoryLive, RowsAreChangedByTheirIdEvenWhenNamesRepeat)
     report->Source() = "<TfrxReport/>";
     report->SetComment(QStringLiteral("Quarter's \\ totals"));
     report->Commit();
-    EXPECT_EQ(Rows(db, QStringLiteral("select repname, repalias, source, comment from WYB$REPORTS")),
+    EXPECT_EQ(scratch.Rows(QStringLiteral("select repname, repalias, source, comment from WYB$REPORTS")),
               QStringList({"O'Neil's|Rep'o|<TfrxReport/>|Quarter's \\ totals"}));
 
     // Another client stores a second row of the same name.
@@ -143,7 +117,7 @@ TEST(ReportRepositoryLive, RowsAreChangedByTheirIdEvenWhenNamesRepeat)
     first->Commit();
     first->SetComment(QStringLiteral("new 'text'"));
     first->Commit();
-    EXPECT_EQ(Rows(db, QStringLiteral("select repname, source, comment from WYB$REPORTS order by id")),
+    EXPECT_EQ(scratch.Rows(QStringLiteral("select repname, source, comment from WYB$REPORTS order by id")),
               QStringList({"Renamed 'one'|<changed/>|new 'text'", "O'Neil's|<other/>|<null>"}));
 
     // Two rows of one name again; dropping one keeps the other.
@@ -157,7 +131,7 @@ TEST(ReportRepositoryLive, RowsAreChangedByTheirIdEvenWhenNamesRepeat)
     reports.GetItem(0)->ClearModifications(false);
     reports.GetItem(0)->AddModification(mkDropped);
     reports.GetItem(0)->Commit();
-    EXPECT_EQ(Rows(db, QStringLiteral("select id, repname, source from WYB$REPORTS")),
+    EXPECT_EQ(scratch.Rows(QStringLiteral("select id, repname, source from WYB$REPORTS")),
               QStringList({QStringLiteral("%1|O'Neil's|<other/>").arg(kept)}));
     reports.Refresh();
     ASSERT_EQ(reports.Count(), 1);

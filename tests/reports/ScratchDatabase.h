@@ -1,6 +1,8 @@
 #pragma once
 
 #include "ibmodel/IBMeta.h"
+#include "platform/fib/FibQuery.h"
+#include "platform/fib/FibTransaction.h"
 #include "tests/support/FbTestEnv.h"
 #include "tests/support/IscTestDb.h"
 
@@ -42,6 +44,32 @@ struct TScratchDatabase {
         Db->RaiseConnectErrors = true;
         Db->Connect();
         return Db->GetConnected();
+    }
+    // The rows of a query in a transaction of their own, the columns as text (NULL as
+    // "<null>", a BLOB as its bytes) joined by the separator.
+    QStringList Rows(const QString& sql, QChar separator = QLatin1Char('|')) const
+    {
+        TFIBTransaction tr;
+        tr.SetDefaultDatabase(Db->GetFIBDatabase());
+        TFIBQuery q;
+        q.SetDatabase(Db->GetFIBDatabase());
+        q.SetTransaction(&tr);
+        q.SetSQLText(sql);
+        tr.StartTransaction();
+        q.ExecQuery();
+        QStringList rows;
+        while (!q.Eof()) {
+            QStringList columns;
+            for (int i = 0; i < q.FieldCount(); ++i)
+                columns << (q.Fields(i).IsNull()   ? QStringLiteral("<null>")
+                            : q.Fields(i).IsBlob() ? QString::fromUtf8(q.Fields(i).AsBlob())
+                                                   : q.Fields(i).AsString().trimmed());
+            rows << columns.join(separator);
+            q.Next();
+        }
+        q.Close();
+        tr.Commit();
+        return rows;
     }
     ~TScratchDatabase()
     {

@@ -26,6 +26,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QPointer>
+#include <QMessageBox>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -350,6 +352,57 @@ TEST_F(ViewReportLive, SavesToTheRowAndTheFile)
         ReportEditorRunner() = [](TMetaDatabase*, TfrxReport&) { return false; };
         window->EditReport();
         EXPECT_FALSE(window->GetModifiedState());
+    }
+    EXPECT_TRUE(asked.isEmpty()) << asked.join('\n').toStdString();
+}
+
+// Refresh reads the report and its rows again; an edit not saved yet is first asked
+// about with the window's save question: Yes stores it, No drops it, Cancel keeps it
+// shown and loads nothing.
+TEST_F(ViewReportLive, RefreshAsksBeforeDroppingAnEdit)
+{
+    const QByteArray stored = RowSource(QStringLiteral("Sales"));
+    const auto restore = qScopeGuard([saved = ObjectEditorDialogs().YesNoCancel] { ObjectEditorDialogs().YesNoCancel = saved; });
+    const struct {
+        const char* Case;
+        int Answer;
+        QStringList Shown;
+        bool Modified, Saved;
+    } cases[] = {
+        {"yes", QMessageBox::Yes, {"Edited", "1 Anvil", "2 Bellows", "3 Crucible"}, false, true},
+        {"no", QMessageBox::No, {"Sales row", "1 Anvil", "2 Bellows", "3 Crucible"}, false, false},
+        {"cancel", QMessageBox::Cancel, {"Edited", "1 Anvil", "2 Bellows"}, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Case);
+        SetRow(stored);
+        ASSERT_TRUE(admin.exec(QStringLiteral("delete from T where ID = 3"))) << admin.error().toStdString();
+        TfmBaseViewReport* window = OpenReportView(QStringLiteral("Sales"), rkTableRow, db);
+        ASSERT_NE(window, nullptr);
+        ASSERT_EQ(window->ViewState(), TfmBaseViewReport::vsShown);
+        // Without an edit it reloads at once, without a question.
+        QStringList questions;
+        ObjectEditorDialogs().YesNoCancel = [&](const QString& text) {
+            questions << text;
+            return c.Answer;
+        };
+        window->aRefreshObject->Execute();
+        EXPECT_TRUE(questions.isEmpty());
+        EXPECT_EQ(Texts(window), QStringList({"Sales row", "1 Anvil", "2 Bellows"}));
+
+        ReportEditorRunner() = [](TMetaDatabase*, TfrxReport& report) {
+            report.FindObject(QStringLiteral("Title"))->SetProp(QStringLiteral("Text"), QStringLiteral("Edited"));
+            return true;
+        };
+        window->EditReport();
+        ASSERT_TRUE(window->GetModifiedState());
+        ASSERT_TRUE(admin.exec(QStringLiteral("insert into T values (3, 'Crucible')"))) << admin.error().toStdString();
+        window->aRefreshObject->Execute();
+        EXPECT_EQ(questions, QStringList({"Report 'Sales' has been changed. Do you wish to save it right now?"}));
+        EXPECT_EQ(Texts(window), c.Shown);
+        EXPECT_EQ(window->GetModifiedState(), c.Modified);
+        EXPECT_EQ(RowSource(QStringLiteral("Sales")) != stored, c.Saved);
+        delete window;
     }
     EXPECT_TRUE(asked.isEmpty()) << asked.join('\n').toStdString();
 }

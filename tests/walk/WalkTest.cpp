@@ -7848,7 +7848,7 @@ TEST_F(Walk, S21v3_EditAWizardReportInTheReportDesignerAndPreviewItsPages)
 // A grouped wizard report gets its sums in the Report Designer: File > Open starts in the
 // database's report folder; a click on the group footer's caption strip selects the band,
 // Insert Text puts a memo there whose text the inspector takes, with SUM and COUNT of the
-// group; Page Settings turns the page to landscape with a wider left margin; the preview's
+// group, and the group header gets the same total, printed ahead of its rows; Page Settings turns the page to landscape with a wider left margin; the preview's
 // PDF is a landscape sheet whose group totals are isql-fb's; undo and redo take the memo
 // away and back, and the saved report opened again keeps it and the page.
 TEST_F(Walk, S21v4_AGroupFooterSumsItsGroupInTheReportDesigner)
@@ -8024,6 +8024,31 @@ TEST_F(Walk, S21v4_AGroupFooterSumsItsGroupInTheReportDesigner)
     surface->SetObjectProp(memo, QStringLiteral("Width"), QStringLiteral("500"));
     const QString memoName = memo->Name();
 
+    // The group header shows the same total ahead of the group's rows.
+    const std::vector<TfrxComponent*> headers =
+        report->Root().FindObjects(QStringLiteral("TfrxGroupHeader"));
+    ASSERT_EQ(headers.size(), 1u);
+    const QRectF headerStrip = surface->Canvas()->BandRect(*headers.front());
+    QTest::mouseClick(surface->Canvas(), Qt::LeftButton, {},
+                      QPointF(headerStrip.left() + 300, headerStrip.top() - TfrxDesignerCanvas::CaptionHeight / 2)
+                          .toPoint());
+    ASSERT_EQ(surface->Selection(), QList<TfrxComponent*>{headers.front()});
+    ASSERT_TRUE(ClickMenu(designer, {QStringLiteral("Report"), QStringLiteral("Insert Text")}));
+    ASSERT_EQ(surface->Selection().size(), 1);
+    TfrxComponent* ahead = surface->Selection().first();
+    EXPECT_EQ(ahead->Parent, headers.front());
+    const QString aheadText = QStringLiteral("ahead [SUM(<%1.\"SALARY\">,%2)] of [COUNT(%2)]")
+                                  .arg(query, masters.front()->Name());
+    textRow = surface->Inspector()->RowByName(QStringLiteral("Text"));
+    ASSERT_NE(textRow, nullptr);
+    textRow->setData(1, Qt::EditRole, aheadText);
+    QCoreApplication::processEvents();
+    ahead = report->FindObject(ahead->Name());
+    ASSERT_NE(ahead, nullptr);
+    ASSERT_EQ(ahead->Prop(QStringLiteral("Text")), aheadText);
+    surface->SetObjectProp(ahead, QStringLiteral("Width"), QStringLiteral("400"));
+    memo = report->FindObject(memoName);
+
     // Edit > Page Settings: landscape, 20 mm on the left.
     {
         TModalAnswer settings(
@@ -8094,11 +8119,15 @@ TEST_F(Walk, S21v4_AGroupFooterSumsItsGroupInTheReportDesigner)
     QProcess text;
     text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     ASSERT_TRUE(text.waitForFinished(30000));
-    QStringList printed;
+    QStringList printed, headed;
+    static const QRegularExpression aheadOf(QStringLiteral("ahead (\\S+) of (\\d+)"));
     for (const QString& line :
-         QString::fromUtf8(text.readAllStandardOutput()).split(QLatin1Char('\n')))
+         QString::fromUtf8(text.readAllStandardOutput()).split(QLatin1Char('\n'))) {
         if (line.contains(QLatin1String(" total ")))
             printed << line.simplified();
+        if (const QRegularExpressionMatch m = aheadOf.match(line); m.hasMatch())
+            headed << m.captured(1) + QLatin1Char(' ') + m.captured(2);
+    }
     // The totals of each department as the server sums them, with the salary's scale.
     QProcess isql;
     isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), Road().EmployeeConnection()});
@@ -8108,24 +8137,27 @@ TEST_F(Walk, S21v4_AGroupFooterSumsItsGroupInTheReportDesigner)
                "d.department;\n");
     isql.closeWriteChannel();
     ASSERT_TRUE(isql.waitForFinished(30000));
-    QStringList expected;
+    QStringList expected, expectedAhead;
     for (const QString& line :
          QString::fromUtf8(isql.readAllStandardOutput()).split(QLatin1Char('\n'))) {
         const QStringList parts = line.trimmed().split(QLatin1Char('|'));
-        if (parts.size() == 3)
+        if (parts.size() == 3) {
             expected << QStringLiteral("%1 total %2 of %3")
                             .arg(parts[0], parts[1].trimmed(), parts[2])
                             .simplified();
+            expectedAhead << parts[1].trimmed() + QLatin1Char(' ') + parts[2].trimmed();
+        }
     }
     ASSERT_GT(expected.size(), 5);
     EXPECT_EQ(printed, expected);
+    EXPECT_EQ(headed, expectedAhead);
 
     // Undo takes the memo's text back, redo gives it again.
     const QByteArray edited = report->SaveToBytes();
     ASSERT_TRUE(Activate(designer));
     surface->Canvas()->setFocus();
     int undone = 0;
-    while (report->FindObject(memoName) && undone < 10) {
+    while (report->FindObject(memoName) && undone < 20) {
         QTest::keyClick(surface->Canvas(), Qt::Key_Z, Qt::ControlModifier);
         ++undone;
     }
