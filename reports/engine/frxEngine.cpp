@@ -506,8 +506,9 @@ bool TfrxEngine::HeadsShowTotals()
                     continue;
                 if (resetting(c.Text.Aggregates()))
                     return true;
-                if (c.HasHighlight
-                    && owned(ExpressionOf(*object, QStringLiteral("Highlight.Condition")).Aggregates()))
+                if (c.HasHighlight &&
+                    owned(
+                        ExpressionOf(*object, QStringLiteral("Highlight.Condition")).Aggregates()))
                     return true;
             }
         }

@@ -819,7 +819,8 @@ bool IsZeroNumber(const QVariant& v)
     if (IsDecimal(v))
         return v.value<TDecimal>().IsValid() && v.value<TDecimal>().IsZero();
     double d = 1;
-    return v.typeId() != QMetaType::QString && v.typeId() != QMetaType::Bool && IsNumber(v, d) && d == 0;
+    return v.typeId() != QMetaType::QString && v.typeId() != QMetaType::Bool && IsNumber(v, d) &&
+           d == 0;
 }
 
 } // namespace

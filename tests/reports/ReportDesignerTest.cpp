@@ -309,13 +309,16 @@ TEST(ReportDesigner, EditsReachTheDocumentAndUndoRedoRestoreItExactly)
         {"a memo's zeros hidden in the inspector",
          [](TDesignerFixture& f) {
              f.designer.Select({f.Find("Memo1")});
-             TcxVerticalGridRow* row = f.designer.Inspector()->RowByName(QStringLiteral("HideZeros"));
+             TcxVerticalGridRow* row =
+                 f.designer.Inspector()->RowByName(QStringLiteral("HideZeros"));
              ASSERT_NE(row, nullptr);
              EXPECT_FALSE(row->Value().toBool());
              row->setData(1, Qt::EditRole, true);
              QCoreApplication::processEvents();
          },
-         [](TDesignerFixture& f) { EXPECT_EQ(f.Find("Memo1")->Prop("HideZeros"), QStringLiteral("True")); }},
+         [](TDesignerFixture& f) {
+             EXPECT_EQ(f.Find("Memo1")->Prop("HideZeros"), QStringLiteral("True"));
+         }},
         {"objects deleted",
          [](TDesignerFixture& f) {
              f.designer.Select({f.Find("Memo1"), f.Find("Title")});

@@ -643,9 +643,13 @@ TEST(ReportQueryLive, GroupHeadersShowTheServersTotalsAndLiteralsKeepTheServersD
     // What the page must hold, from the server's own sums and products.
     const QChar blank = QLatin1Char(' ');
     const QStringList groups = scratch.Rows(
-        QStringLiteral("select REGION, sum(AMOUNT), count(*) from SALES group by REGION order by REGION"), blank);
-    const QStringList rows = scratch.Rows(
-        QStringLiteral("select REGION, ID, AMOUNT * 1.1, coalesce(DISCOUNT, 0) from SALES order by REGION, ID"), blank);
+        QStringLiteral(
+            "select REGION, sum(AMOUNT), count(*) from SALES group by REGION order by REGION"),
+        blank);
+    const QStringList rows =
+        scratch.Rows(QStringLiteral("select REGION, ID, AMOUNT * 1.1, coalesce(DISCOUNT, 0) from "
+                                    "SALES order by REGION, ID"),
+                     blank);
     ASSERT_EQ(groups.size(), 3);
     ASSERT_EQ(rows.size(), 5);
     QStringList expected;
@@ -666,13 +670,15 @@ TEST(ReportQueryLive, GroupHeadersShowTheServersTotalsAndLiteralsKeepTheServersD
     }
     // The server's own texts, so that the comparison means something.
     EXPECT_EQ(groups.first(), QStringLiteral("North 42.35 2"));
-    EXPECT_TRUE(rows.contains(QStringLiteral("North 1 33.000 0.00"))) << rows.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(rows.contains(QStringLiteral("North 1 33.000 0.00")))
+        << rows.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(engine.PreviewPages().PageTexts(0), expected);
 
     QStringList printed;
     for (qsizetype i = 0; i < expected.size(); ++i) {
         // A row's two memos share a line.
-        if (i + 1 < expected.size() && QRegularExpression(QStringLiteral("^\\d+ ")).match(expected[i]).hasMatch()) {
+        if (i + 1 < expected.size() &&
+            QRegularExpression(QStringLiteral("^\\d+ ")).match(expected[i]).hasMatch()) {
             printed << (expected[i] + QLatin1Char(' ') + expected[i + 1]).simplified();
             ++i;
             continue;

@@ -377,7 +377,9 @@ TEST(ReportExpression, MemoTextsExpandTheirBrackets)
     // nothing; texts and truth values stay.
     TfrxDisplayFormat hiding;
     hiding.HideZeros = true;
-    EXPECT_EQ(TfrxTextTemplate(QStringLiteral("a[0]b [0.00]|[Query.N - 7 #n%2.2f]|[0.0e0]|['0']|[False]|[Query.N]|[0.01]"))
+    EXPECT_EQ(TfrxTextTemplate(
+                  QStringLiteral(
+                      "a[0]b [0.00]|[Query.N - 7 #n%2.2f]|[0.0e0]|['0']|[False]|[Query.N]|[0.01]"))
                   .Expand(context, hiding),
               QStringLiteral("ab |||0|False|7|0.01"));
     EXPECT_EQ(TfrxTextTemplate(QStringLiteral("[0]")).Expand(context), QStringLiteral("0"));
@@ -583,13 +585,22 @@ TEST(ReportLayout, HeadersShowTheTotalsOfTheRowsBelowThem)
     engine.AddDataSet(&detail.DataSet);
     const QStringList expected = {"All 120.00 in 4",
                                   "Ann 113.00 of 3 max 100.25 so far 0",
-                                  "Order 1", "2 items, 5 pieces", "Item 2", "Item 3",
+                                  "Order 1",
+                                  "2 items, 5 pieces",
+                                  "Item 2",
+                                  "Item 3",
                                   "- 2026: 100.50",
                                   "Order 2",
-                                  "Order 3", "1 items, 5 pieces", "Item 5",
+                                  "Order 3",
+                                  "1 items, 5 pieces",
+                                  "Item 5",
                                   "Ann total 113.00",
                                   "Bob 7.00 of 1 max 7.00 so far 113.00",
-                                  "Order 4", "3 items, 3 pieces", "Item 1", "Item 1", "Item 1",
+                                  "Order 4",
+                                  "3 items, 3 pieces",
+                                  "Item 1",
+                                  "Item 1",
+                                  "Item 1",
                                   "Bob total 7.00"};
     // Twice: a second preparation starts from nothing.
     for (int run = 0; run < 2; ++run) {

@@ -33,32 +33,37 @@ TEST(ReportRepositoryLive, CreatedTableGeneratorTriggerAndDescription)
     CreateRepository(&db, description);
     EXPECT_TRUE(RepositoryExists(&db));
 
-    EXPECT_EQ(scratch.Rows(QStringLiteral("select rf.rdb$field_name, f.rdb$field_type, coalesce(f.rdb$character_length, f.rdb$field_length), "
-                                      "f.rdb$field_sub_type, f.rdb$segment_length, coalesce(rf.rdb$null_flag, 0) "
-                                      "from rdb$relation_fields rf join rdb$fields f on f.rdb$field_name = "
-                                      "rf.rdb$field_source where rf.rdb$relation_name = 'WYB$REPORTS' "
-                                      "order by rf.rdb$field_position")),
-              QStringList({"ID|8|4|0|<null>|1", "REPALIAS|37|100|0|<null>|1", "REPNAME|37|100|0|<null>|1",
-                           "SOURCE|261|8|1|100|0", "COMMENT|37|350|0|<null>|0"}));
+    EXPECT_EQ(
+        scratch.Rows(QStringLiteral(
+            "select rf.rdb$field_name, f.rdb$field_type, coalesce(f.rdb$character_length, "
+            "f.rdb$field_length), "
+            "f.rdb$field_sub_type, f.rdb$segment_length, coalesce(rf.rdb$null_flag, 0) "
+            "from rdb$relation_fields rf join rdb$fields f on f.rdb$field_name = "
+            "rf.rdb$field_source where rf.rdb$relation_name = 'WYB$REPORTS' "
+            "order by rf.rdb$field_position")),
+        QStringList({"ID|8|4|0|<null>|1", "REPALIAS|37|100|0|<null>|1", "REPNAME|37|100|0|<null>|1",
+                     "SOURCE|261|8|1|100|0", "COMMENT|37|350|0|<null>|0"}));
     EXPECT_EQ(scratch.Rows(QStringLiteral("select rdb$generator_name from rdb$generators "
-                                      "where rdb$generator_name = 'WYB$REPORTS_ID_GEN'")),
+                                          "where rdb$generator_name = 'WYB$REPORTS_ID_GEN'")),
               QStringList({"WYB$REPORTS_ID_GEN"}));
-    const QStringList trigger =
-        scratch.Rows(QStringLiteral("select rdb$relation_name, rdb$trigger_type, rdb$trigger_sequence, "
-                                "rdb$trigger_inactive, rdb$trigger_source from rdb$triggers "
-                                "where rdb$trigger_name = 'AI_WYB$REPORTS_ID'"));
+    const QStringList trigger = scratch.Rows(
+        QStringLiteral("select rdb$relation_name, rdb$trigger_type, rdb$trigger_sequence, "
+                       "rdb$trigger_inactive, rdb$trigger_source from rdb$triggers "
+                       "where rdb$trigger_name = 'AI_WYB$REPORTS_ID'"));
     ASSERT_EQ(trigger.size(), 1);
     EXPECT_EQ(trigger[0], QStringLiteral("WYB$REPORTS|1|0|0|AS BEGIN\r\nIF (NEW.ID IS NULL) THEN NEW.ID = "
                                          "GEN_ID(WYB$REPORTS_ID_GEN, 1);\r\nEND"));
     EXPECT_EQ(scratch.Rows(QStringLiteral("select rdb$description from rdb$relations "
-                                      "where rdb$relation_name = 'WYB$REPORTS'")),
+                                          "where rdb$relation_name = 'WYB$REPORTS'")),
               QStringList({description}));
-    EXPECT_EQ(scratch.Rows(QStringLiteral("select gen_id(WYB$REPORTS_ID_GEN, 0) from rdb$database")), QStringList({"0"}));
+    EXPECT_EQ(
+        scratch.Rows(QStringLiteral("select gen_id(WYB$REPORTS_ID_GEN, 0) from rdb$database")),
+        QStringList({"0"}));
 
     // Created once: a second run fails on the existing table and changes nothing.
     EXPECT_THROW(CreateRepository(&db, QStringLiteral("other")), Exception);
     EXPECT_EQ(scratch.Rows(QStringLiteral("select rdb$description from rdb$relations "
-                                      "where rdb$relation_name = 'WYB$REPORTS'")),
+                                          "where rdb$relation_name = 'WYB$REPORTS'")),
               QStringList({description}));
 }
 
@@ -91,8 +96,9 @@ TEST(ReportRepositoryLive, RowsAreChangedByTheirIdEvenWhenNamesRepeat)
     report->Source() = "<TfrxReport/>";
     report->SetComment(QStringLiteral("Quarter's \\ totals"));
     report->Commit();
-    EXPECT_EQ(scratch.Rows(QStringLiteral("select repname, repalias, source, comment from WYB$REPORTS")),
-              QStringList({"O'Neil's|Rep'o|<TfrxReport/>|Quarter's \\ totals"}));
+    EXPECT_EQ(
+        scratch.Rows(QStringLiteral("select repname, repalias, source, comment from WYB$REPORTS")),
+        QStringList({"O'Neil's|Rep'o|<TfrxReport/>|Quarter's \\ totals"}));
 
     // Another client stores a second row of the same name.
     TIFReport* other = reports.Add();
@@ -117,7 +123,8 @@ TEST(ReportRepositoryLive, RowsAreChangedByTheirIdEvenWhenNamesRepeat)
     first->Commit();
     first->SetComment(QStringLiteral("new 'text'"));
     first->Commit();
-    EXPECT_EQ(scratch.Rows(QStringLiteral("select repname, source, comment from WYB$REPORTS order by id")),
+    EXPECT_EQ(scratch.Rows(
+                  QStringLiteral("select repname, source, comment from WYB$REPORTS order by id")),
               QStringList({"Renamed 'one'|<changed/>|new 'text'", "O'Neil's|<other/>|<null>"}));
 
     // Two rows of one name again; dropping one keeps the other.

@@ -362,7 +362,8 @@ TEST_F(ViewReportLive, SavesToTheRowAndTheFile)
 TEST_F(ViewReportLive, RefreshAsksBeforeDroppingAnEdit)
 {
     const QByteArray stored = RowSource(QStringLiteral("Sales"));
-    const auto restore = qScopeGuard([saved = ObjectEditorDialogs().YesNoCancel] { ObjectEditorDialogs().YesNoCancel = saved; });
+    const auto restore = qScopeGuard(
+        [saved = ObjectEditorDialogs().YesNoCancel] { ObjectEditorDialogs().YesNoCancel = saved; });
     const struct {
         const char* Case;
         int Answer;
@@ -376,7 +377,8 @@ TEST_F(ViewReportLive, RefreshAsksBeforeDroppingAnEdit)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Case);
         SetRow(stored);
-        ASSERT_TRUE(admin.exec(QStringLiteral("delete from T where ID = 3"))) << admin.error().toStdString();
+        ASSERT_TRUE(admin.exec(QStringLiteral("delete from T where ID = 3")))
+            << admin.error().toStdString();
         TfmBaseViewReport* window = OpenReportView(QStringLiteral("Sales"), rkTableRow, db);
         ASSERT_NE(window, nullptr);
         ASSERT_EQ(window->ViewState(), TfmBaseViewReport::vsShown);
@@ -391,14 +393,18 @@ TEST_F(ViewReportLive, RefreshAsksBeforeDroppingAnEdit)
         EXPECT_EQ(Texts(window), QStringList({"Sales row", "1 Anvil", "2 Bellows"}));
 
         ReportEditorRunner() = [](TMetaDatabase*, TfrxReport& report) {
-            report.FindObject(QStringLiteral("Title"))->SetProp(QStringLiteral("Text"), QStringLiteral("Edited"));
+            report.FindObject(QStringLiteral("Title"))
+                ->SetProp(QStringLiteral("Text"), QStringLiteral("Edited"));
             return true;
         };
         window->EditReport();
         ASSERT_TRUE(window->GetModifiedState());
-        ASSERT_TRUE(admin.exec(QStringLiteral("insert into T values (3, 'Crucible')"))) << admin.error().toStdString();
+        ASSERT_TRUE(admin.exec(QStringLiteral("insert into T values (3, 'Crucible')")))
+            << admin.error().toStdString();
         window->aRefreshObject->Execute();
-        EXPECT_EQ(questions, QStringList({"Report 'Sales' has been changed. Do you wish to save it right now?"}));
+        EXPECT_EQ(
+            questions,
+            QStringList({"Report 'Sales' has been changed. Do you wish to save it right now?"}));
         EXPECT_EQ(Texts(window), c.Shown);
         EXPECT_EQ(window->GetModifiedState(), c.Modified);
         EXPECT_EQ(RowSource(QStringLiteral("Sales")) != stored, c.Saved);

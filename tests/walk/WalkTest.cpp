@@ -7848,9 +7848,10 @@ TEST_F(Walk, S21v3_EditAWizardReportInTheReportDesignerAndPreviewItsPages)
 // A grouped wizard report gets its sums in the Report Designer: File > Open starts in the
 // database's report folder; a click on the group footer's caption strip selects the band,
 // Insert Text puts a memo there whose text the inspector takes, with SUM and COUNT of the
-// group, and the group header gets the same total, printed ahead of its rows; Page Settings turns the page to landscape with a wider left margin; the preview's
-// PDF is a landscape sheet whose group totals are isql-fb's; undo and redo take the memo
-// away and back, and the saved report opened again keeps it and the page.
+// group, and the group header gets the same total, printed ahead of its rows; Page Settings turns
+// the page to landscape with a wider left margin; the preview's PDF is a landscape sheet whose
+// group totals are isql-fb's; undo and redo take the memo away and back, and the saved report
+// opened again keeps it and the page.
 TEST_F(Walk, S21v4_AGroupFooterSumsItsGroupInTheReportDesigner)
 {
     TIFDatabase* db = ConnectedEmployeeForATool();
@@ -8029,9 +8030,10 @@ TEST_F(Walk, S21v4_AGroupFooterSumsItsGroupInTheReportDesigner)
         report->Root().FindObjects(QStringLiteral("TfrxGroupHeader"));
     ASSERT_EQ(headers.size(), 1u);
     const QRectF headerStrip = surface->Canvas()->BandRect(*headers.front());
-    QTest::mouseClick(surface->Canvas(), Qt::LeftButton, {},
-                      QPointF(headerStrip.left() + 300, headerStrip.top() - TfrxDesignerCanvas::CaptionHeight / 2)
-                          .toPoint());
+    QTest::mouseClick(
+        surface->Canvas(), Qt::LeftButton, {},
+        QPointF(headerStrip.left() + 300, headerStrip.top() - TfrxDesignerCanvas::CaptionHeight / 2)
+            .toPoint());
     ASSERT_EQ(surface->Selection(), QList<TfrxComponent*>{headers.front()});
     ASSERT_TRUE(ClickMenu(designer, {QStringLiteral("Report"), QStringLiteral("Insert Text")}));
     ASSERT_EQ(surface->Selection().size(), 1);
