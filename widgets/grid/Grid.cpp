@@ -1473,6 +1473,17 @@ bool TGridView::HandleKey(QKeyEvent* event)
         QApplication::clipboard()->setText(CopyText());
         return true;
     }
+    // Ins inserts a record, as the navigator's Insert does.
+    if (event->key() == Qt::Key_Insert && event->modifiers() == Qt::NoModifier && FDataSet &&
+        FDataSet->Active() && FDataSet->State() == dsBrowse && FDataSet->CanModify() && !ReadOnlyMark()) {
+        try {
+            FDataSet->Insert();
+        } catch (const Exception& e) {
+            if (TGridControl* control = Control())
+                control->QueueError(this, e.Message());
+        }
+        return true;
+    }
     if (ctrl && event->key() == Qt::Key_End && FGridMode && FDataSet && !FDataSet->AllFetched()) {
         auto conn = std::make_shared<QMetaObject::Connection>();
         *conn = connect(this, &TGridView::loadingFinished, this, [this, conn](int n) {

@@ -2033,6 +2033,36 @@ TEST(GridKeys, DeletingTheFocusedRecordFocusesTheNextOne)
     EXPECT_EQ(view->FocusedRecordIndex(), 7);
 }
 
+// Ins inserts a record as the navigator's Insert does; not in a read-only grid, and not
+// with a modifier (Shift+Ins and Ctrl+Ins are the paste and copy keys).
+TEST(GridKeys, InsertStartsANewRecordWhereTheGridMayAddOne)
+{
+    struct Case {
+        bool readOnly;
+        Qt::KeyboardModifiers modifiers;
+        bool inserts;
+    } cases[] = {
+        {false, Qt::NoModifier, true},
+        {true, Qt::NoModifier, false},
+        {false, Qt::ShiftModifier, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.readOnly) + " " + std::to_string(int(c.modifiers)));
+        auto ds = MakeRows(3);
+        if (c.readOnly)
+            ds->SetTag(ds->Tag() | 2);
+        TGridControl grid;
+        TGridTableView* view = MakeTableView(grid, ds.get());
+        ASSERT_TRUE(ShowGrid(grid, 600));
+        view->Table()->setFocus();
+        view->Table()->setCurrentIndex(view->ViewModel()->index(1, view->ColumnByFieldName("NAME")->Index()));
+        QTest::keyClick(view->Table(), Qt::Key_Insert, c.modifiers);
+        QApplication::processEvents();
+        EXPECT_EQ(ds->State() == dsInsert, c.inserts);
+        EXPECT_EQ(ds->RecordCount(), 3);
+    }
+}
+
 // Date, time and timestamp cells are edited in the text the grid shows them in: typed
 // texts against the values stored, through a cell's editor and the new-item row; a text
 // that does not follow the format keeps the editor open with the reason, stores nothing.
