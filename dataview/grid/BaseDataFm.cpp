@@ -998,6 +998,17 @@ void TBaseDataFrame::RefreshData()
 {
     if (FBusy)
         return;
+    // A record being typed is not dropped by the reload: the frame asks whether to post it
+    // (Cancel, or a refused post, keeps it and stops the refresh); an untouched one goes.
+    const std::vector<TDataSet*> sets = GridDataSets();
+    if (std::any_of(sets.begin(), sets.end(), [](TDataSet* ds) {
+            return (ds->State() == dsEdit || ds->State() == dsInsert) && ds->Modified();
+        })) {
+        if (!PostEdits(true))
+            return;
+    } else {
+        CancelEdits();
+    }
     TWaitCursor wait;
     FRebuildForced = true;
     CloseData();

@@ -238,6 +238,42 @@ TEST(DataFrame, PostEditsAsksAndPostsOrDiscards)
     frame.Data.Cancel();
 }
 
+// Refresh with a record being typed asks before the reload would drop it: Yes posts it,
+// No drops it, Cancel keeps it and reloads nothing; an untouched new record just goes.
+TEST(DataFrame, RefreshAsksBeforeDroppingARecordBeingTyped)
+{
+    const struct {
+        bool typed;
+        int answer; // -1: no question
+        bool posted;
+        bool reloaded;
+    } cases[] = {{true, 0, true, true}, {true, 1, false, true}, {true, 2, false, false}, {false, -1, false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        TMemDataFrame frame;
+        frame.OpenQuery();
+        QStringList posted;
+        frame.Data.BeforePost.Add([&](TDataSet& ds) { posted << ds.FieldByName(QStringLiteral("NAME"))->AsWideString(); });
+        frame.Data.Insert();
+        if (c.typed)
+            frame.Data.FieldByName(QStringLiteral("NAME"))->SetValue(QStringLiteral("Typed"));
+        if (c.answer >= 0)
+            frame.Answers = {c.answer};
+        frame.Rows = 5; // what the reload reads
+        frame.RefreshData();
+        EXPECT_EQ(frame.Questions.size(), c.answer >= 0 ? 1 : 0);
+        // (The reload's own rows are posted too.)
+        EXPECT_EQ(posted.count(QStringLiteral("Typed")), c.posted ? 1 : 0);
+        if (c.reloaded) {
+            EXPECT_EQ(frame.Data.State(), dsBrowse);
+            EXPECT_EQ(frame.Data.RecordCount(), 5);
+        } else {
+            EXPECT_EQ(frame.Data.State(), dsInsert);
+            EXPECT_EQ(frame.Data.FieldByName(QStringLiteral("NAME"))->AsWideString(), "Typed");
+        }
+    }
+}
+
 TEST(DataFrame, FreeWithPendingChangesAsksUntilCommitOrRollback)
 {
     TManagerDatabase database;
