@@ -247,13 +247,18 @@ TEST(DataFrame, RefreshAsksBeforeDroppingARecordBeingTyped)
         int answer; // -1: no question
         bool posted;
         bool reloaded;
-    } cases[] = {{true, 0, true, true}, {true, 1, false, true}, {true, 2, false, false}, {false, -1, false, true}};
+    } cases[] = {{true, 0, true, true},
+                 {true, 1, false, true},
+                 {true, 2, false, false},
+                 {false, -1, false, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answer);
         TMemDataFrame frame;
         frame.OpenQuery();
         QStringList posted;
-        frame.Data.BeforePost.Add([&](TDataSet& ds) { posted << ds.FieldByName(QStringLiteral("NAME"))->AsWideString(); });
+        frame.Data.BeforePost.Add([&](TDataSet& ds) {
+            posted << ds.FieldByName(QStringLiteral("NAME"))->AsWideString();
+        });
         frame.Data.Insert();
         if (c.typed)
             frame.Data.FieldByName(QStringLiteral("NAME"))->SetValue(QStringLiteral("Typed"));

@@ -1475,7 +1475,8 @@ bool TGridView::HandleKey(QKeyEvent* event)
     }
     // Ins inserts a record, as the navigator's Insert does.
     if (event->key() == Qt::Key_Insert && event->modifiers() == Qt::NoModifier && FDataSet &&
-        FDataSet->Active() && FDataSet->State() == dsBrowse && FDataSet->CanModify() && !ReadOnlyMark()) {
+        FDataSet->Active() && FDataSet->State() == dsBrowse && FDataSet->CanModify() &&
+        !ReadOnlyMark()) {
         try {
             FDataSet->Insert();
         } catch (const Exception& e) {

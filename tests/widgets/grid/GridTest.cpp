@@ -2055,7 +2055,8 @@ TEST(GridKeys, InsertStartsANewRecordWhereTheGridMayAddOne)
         TGridTableView* view = MakeTableView(grid, ds.get());
         ASSERT_TRUE(ShowGrid(grid, 600));
         view->Table()->setFocus();
-        view->Table()->setCurrentIndex(view->ViewModel()->index(1, view->ColumnByFieldName("NAME")->Index()));
+        view->Table()->setCurrentIndex(
+            view->ViewModel()->index(1, view->ColumnByFieldName("NAME")->Index()));
         QTest::keyClick(view->Table(), Qt::Key_Insert, c.modifiers);
         QApplication::processEvents();
         EXPECT_EQ(ds->State() == dsInsert, c.inserts);
