@@ -163,18 +163,35 @@ TEST(OfficeOutside, OpenpyxlReadsTypedCells)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString memory = dir.filePath(QStringLiteral("memory.xlsx"));
-    {
+    const QString named = dir.filePath(QStringLiteral("named-null.xlsx"));
+    for (const QString& file : {memory, named}) {
         auto ds = MakeEveryKind();
         THalvane4Xlsx c;
         c.SetDataSet(ds.get());
         SetFormats(*c.Formats());
+        if (file == named)
+            c.Formats()->SetNULLString(QStringLiteral("<none> & co"));
         c.SetHeader({QStringLiteral("Every kind")});
-        c.SetFileName(memory);
+        c.SetFileName(file);
         c.Execute();
     }
     QString error;
-    const QJsonObject read = RunPython(kXlsxReader, {memory}, error);
+    const QJsonObject read = RunPython(kXlsxReader, {memory, named}, error);
     ASSERT_FALSE(read.isEmpty()) << qPrintable(error);
+    {
+        // A Null string is a text cell in every column, numbers and booleans too.
+        const QJsonObject item = read.value(named).toObject();
+        ASSERT_FALSE(item.contains(QStringLiteral("error")))
+            << qPrintable(item.value("error").toString());
+        const QJsonArray nulls = item.value("rows").toArray().at(4).toArray();
+        ASSERT_EQ(nulls.size(), 13);
+        for (qsizetype col = 1; col < nulls.size(); ++col) {
+            SCOPED_TRACE(testing::Message() << "column " << col);
+            const QJsonArray cell = nulls[col].toArray();
+            EXPECT_EQ(cell[0].toString(), QStringLiteral("s"));
+            EXPECT_EQ(cell[1].toString(), QStringLiteral("<none> & co"));
+        }
+    }
     const QJsonObject item = read.value(memory).toObject();
     ASSERT_FALSE(item.contains(QStringLiteral("error"))) << qPrintable(item.value("error").toString());
     const QJsonArray rows = item.value("rows").toArray();
