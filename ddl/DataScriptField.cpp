@@ -107,7 +107,8 @@ bool TDataScriptField::IsDecimal() const
 bool TDataScriptField::IsTimeStamp() const
 {
     const QMetaType type = Value.metaType();
-    return type == QMetaType::fromType<TFIBTimeStamp>() || type.id() == QMetaType::QDate ||
+    return type == QMetaType::fromType<TFIBTimeStamp>() ||
+           type == QMetaType::fromType<TSQLTimeStamp>() || type.id() == QMetaType::QDate ||
            type.id() == QMetaType::QTime || type.id() == QMetaType::QDateTime;
 }
 
@@ -128,6 +129,12 @@ TFIBTimeStamp TDataScriptField::AsTimeStamp() const
     }
     if (Value.metaType() == QMetaType::fromType<TFIBTimeStamp>())
         return Value.value<TFIBTimeStamp>();
+    if (Value.metaType() == QMetaType::fromType<TSQLTimeStamp>()) {
+        // A dataset's value, days since 1899-12-30: the day always counts (a time field
+        // writes its time alone by its type).
+        const TSQLTimeStamp ts = Value.value<TSQLTimeStamp>();
+        return TFIBTimeStamp{QDate(1899, 12, 30).addDays(ts.Date), ts.Time};
+    }
     if (Value.metaType().id() == QMetaType::QString)
         return TFIBTimeStamp::fromString(Value.toString()).value_or(TFIBTimeStamp{});
     return TFIBTimeStamp{};

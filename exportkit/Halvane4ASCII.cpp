@@ -285,8 +285,10 @@ QString THalvane4ASCII::FormatCellValue(const QString& text, const THalvaneColum
     }
     case etDIF: {
         const QString start = index == 0 ? kDifBot : QString();
-        // Dates and times have no DIF number form: readers reject them as values.
-        if (column.ColType == ectString || column.ColType == ectDate ||
+        // Dates and times have no DIF number form: readers reject them as values. NULL
+        // (the Null string) is a string in every column: an empty number is an error cell.
+        const bool null = index >= 0 && Columns().IsNull(index);
+        if (null || column.ColType == ectString || column.ColType == ectDate ||
             column.ColType == ectTime || column.ColType == ectDateTime ||
             column.ColType == ectUnknown)
             return start + QStringLiteral("1,0\r\n") + dq(value) + kCRLF;

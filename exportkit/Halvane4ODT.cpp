@@ -1,5 +1,6 @@
 #include "exportkit/Halvane4ODT.h"
 
+#include "exportkit/Halvane4ASCII.h"
 #include "exportkit/Halvane4Columns.h"
 #include "exportkit/Halvane4Messages.h"
 
@@ -92,8 +93,15 @@ void THalvane4ODT::WriteDataRow()
     if (!FTableOpen)
         return;
     QStringList texts;
-    for (int i = 0; i < ExportRow().Count(); ++i)
-        texts << TBaseODFFile::ODFParagraphText(GetCellText(*ExportRow().Items(i)));
+    for (int i = 0; i < ExportRow().Count(); ++i) {
+        const THalvaneCol& cell = *ExportRow().Items(i);
+        // A binary BLOB as Base64 of its bytes, as in ODS and DOCX: a paragraph holds
+        // no NUL and no byte that is no character.
+        const bool bytes = i < Columns().Count() && Columns().Items(i).ColType == ectUnknown &&
+                           cell.Data.typeId() == QMetaType::QByteArray;
+        texts << TBaseODFFile::ODFParagraphText(
+            bytes ? QString::fromLatin1(Base64EncodeString(cell.Data.toByteArray())) : GetCellText(cell));
+    }
     FlushRow(FRowCounter > 0 ? fmData : fmCaption);
     FRowBuffer = texts;
     FPending = true;

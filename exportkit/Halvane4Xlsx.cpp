@@ -1144,8 +1144,13 @@ QString THalvane4Xlsx::GetCellValueText(const THalvaneCol& cell, THalvaneColType
 {
     const THalvaneColumn& column = Columns().Items(cell.ColumnIndex >= 0 ? cell.ColumnIndex : 0);
     QString text;
-    if ((cell.Value.isEmpty() || cell.Value == QLatin1String("null")) && isNullData(cell.Data)) {
+    // NULL is the Null string in every column (the cell's text is already that string).
+    const bool null = !cell.Data.isValid() || cell.Data.isNull();
+    if (null || ((cell.Value.isEmpty() || cell.Value == QLatin1String("null")) && isNullData(cell.Data))) {
         text = Formats()->NULLString();
+        // The Null string is a text cell in every column.
+        if (cellType && !text.isEmpty())
+            *cellType = ectString;
     } else {
         switch (column.ColType) {
         case ectInteger: {

@@ -731,6 +731,8 @@ protected:
     virtual bool IsTableExport() const { return !FTableName.isEmpty(); }
     virtual QString GetExportSQL(bool loadAll, bool forImport);
     virtual bool IsFieldShown(const TField* field) const;
+    // Fields the records' text carries (copy and paste of records): those shown.
+    virtual bool IsFieldCopied(const TField* field) const { return IsFieldShown(field); }
     // BLOB bytes through the program's own clipboard format.
     virtual void CopyBlob(TField* field);
     virtual void PasteBlob(TField* field);

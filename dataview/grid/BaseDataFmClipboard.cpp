@@ -199,7 +199,7 @@ void TBaseDataFrame::CopyRecords(bool selectedOnly)
             fields.push_back(view->FocusedColumn()->Field());
     } else {
         for (TField* f : ds->Fields())
-            if (IsFieldShown(f) && TakesPart(f->DataType()))
+            if (IsFieldCopied(f) && TakesPart(f->DataType()))
                 fields.push_back(f);
     }
     for (size_t i = 0; i < fields.size(); ++i) {
@@ -295,7 +295,7 @@ void TBaseDataFrame::PasteRecords()
     QStringList candidates;
     std::vector<int> candidateIndexes;
     for (int i = 0; i < ds->FieldCount(); ++i)
-        if (IsFieldShown(ds->Field(i)) && TakesPart(ds->Field(i)->DataType())) {
+        if (IsFieldCopied(ds->Field(i)) && TakesPart(ds->Field(i)->DataType())) {
             candidates << ds->Field(i)->FieldName();
             candidateIndexes.push_back(i);
         }

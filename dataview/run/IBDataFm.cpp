@@ -1596,6 +1596,13 @@ bool TIBDataFrame::IsFieldShown(const TField* field) const
              (IsStringFieldType(field->DataType()) || field->DataType() == ftBytes));
 }
 
+bool TIBDataFrame::IsFieldCopied(const TField* field) const
+{
+    if (field && field->DataType() == ftBlob)
+        return TThreadedDataFrame::IsFieldShown(field);
+    return IsFieldShown(field);
+}
+
 QHash<QString, QString> TIBDataFrame::GetFieldTypeTexts()
 {
     QHash<QString, QString> texts;

@@ -223,6 +223,8 @@ protected:
     // Arrays (edited in their popup), binary BLOBs (on the BLOB page) and the trailing row
     // key stay off the record form.
     bool IsFieldShown(const TField* field) const override;
+    // The records' text carries binary BLOBs too (as Base64).
+    bool IsFieldCopied(const TField* field) const override;
     void SetMasterSource(TDataSet* dataSet, TDataSource* source) override;
     QString GetSQLText(TDataSet* dataSet) override;
     void SetSQLText(TDataSet* dataSet, const QString& text) override;

@@ -576,6 +576,12 @@ void TSorrel3::BeforeImport()
     if (TDataSet* ds = DestinationDataSet()) {
         ds->DisableControls();
         FControlsDisabled = true;
+        // The run decides which empty texts are NULL: the dataset posts the others as empty
+        // texts, as the block inserts do.
+        if (auto* fib = qobject_cast<TpFIBDataSet*>(ds); fib && (fib->Options() & poEmptyStrToNull)) {
+            fib->SetOptions(fib->Options() & ~TpFIBDataSetOptions(poEmptyStrToNull));
+            FEmptyStrToNullDataSet = fib;
+        }
     }
     FLineNumber = 1;
     FFoundItem = -1;
@@ -688,6 +694,10 @@ void TSorrel3::ReleaseRunState()
         FControlsDisabled = false;
         if (TDataSet* ds = DestinationDataSet())
             ds->EnableControls();
+    }
+    if (FEmptyStrToNullDataSet) {
+        FEmptyStrToNullDataSet->SetOptions(FEmptyStrToNullDataSet->Options() | poEmptyStrToNull);
+        FEmptyStrToNullDataSet = nullptr;
     }
 }
 

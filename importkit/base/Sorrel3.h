@@ -405,6 +405,8 @@ private:
     std::unique_ptr<TKeyIndex> FKeyIndex;
     std::unique_ptr<TKeyIndex> FDuplicateIndex;
     QPointer<TpFIBDataSet> FBlockDataSet;
+    // The destination whose empty-text-to-NULL option the run cleared, to set it again.
+    QPointer<TpFIBDataSet> FEmptyStrToNullDataSet;
 };
 
 } // namespace harlock

@@ -212,7 +212,9 @@ protected:
 
     // One run on the test's connection, committed at the end (rolled back when it raises).
     // The destination dataset reads the destination table (the engine's table by default).
-    TRunResult Run(TIBImportEngine& engine, const QString& destination = QString())
+    // `options` are added to the dataset's own (a grid's dataset posts empty texts as NULL).
+    TRunResult Run(TIBImportEngine& engine, const QString& destination = QString(),
+                   TpFIBDataSetOptions options = {})
     {
         TRunResult r;
         TpFIBDataSet* ds =
@@ -223,6 +225,7 @@ protected:
             TpFIBDataSet* Ds;
             ~TFree() { Db->FreeDataSet(Ds); }
         } release{db.get(), ds};
+        ds->SetOptions(ds->Options() | options);
         ds->Open();
         engine.Destination = ds;
         engine.SetDatabase(db.get());

@@ -249,18 +249,33 @@ TEST_F(ImportRoundTrip, EveryFormatReadsBackWhatTheExportWrote)
             ADD_FAILURE() << "the export raised: " << e.Message().toStdString();
             continue;
         }
-        for (TImportModeType type : {imtUniversal, imtBatchInsert, imtSingleCommands}) {
-            SCOPED_TRACE(int(type));
+        // The universal mode also row by row (stop at the first error) and through the
+        // dataset's locate and edit (update or insert): rows the dataset posts itself, here
+        // a dataset with a grid's options.
+        enum TRowPath { rpBlock, rpRowByRow, rpUpdateOrInsert };
+        const std::vector<std::pair<TImportModeType, TRowPath>> runs = {
+            {imtUniversal, rpBlock},         {imtUniversal, rpRowByRow},
+            {imtUniversal, rpUpdateOrInsert}, {imtBatchInsert, rpBlock},
+            {imtSingleCommands, rpBlock}};
+        for (const auto& [type, path] : runs) {
+            SCOPED_TRACE(QStringLiteral("mode %1, path %2").arg(int(type)).arg(int(path)).toStdString());
             ASSERT_TRUE(admin.exec("delete from EVERY_BACK"));
             TIBImportEngine engine;
             engine.SetImportType(c.importType);
             engine.FileName = file;
             engine.TableName = QStringLiteral("EVERY_BACK");
             engine.ImportModeType = type;
+            if (path == rpRowByRow)
+                engine.Options()->StopOnError = true;
+            if (path == rpUpdateOrInsert) {
+                engine.Options()->ImportMode = qimUpdateOrInsert;
+                engine.Options()->KeyColumns = {QStringLiteral("ID")};
+            }
             c.setUp(engine);
             TRunResult r;
             try {
-                r = Run(engine);
+                r = Run(engine, QString(),
+                        path == rpBlock ? TpFIBDataSetOptions() : TpFIBDataSetOptions(poEmptyStrToNull));
             } catch (const Exception& e) {
                 ADD_FAILURE() << "the run raised: " << e.Message().toStdString();
                 continue;

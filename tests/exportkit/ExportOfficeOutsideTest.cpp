@@ -163,18 +163,35 @@ TEST(OfficeOutside, OpenpyxlReadsTypedCells)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString memory = dir.filePath(QStringLiteral("memory.xlsx"));
-    {
+    const QString named = dir.filePath(QStringLiteral("named-null.xlsx"));
+    for (const QString& file : {memory, named}) {
         auto ds = MakeEveryKind();
         THalvane4Xlsx c;
         c.SetDataSet(ds.get());
         SetFormats(*c.Formats());
+        if (file == named)
+            c.Formats()->SetNULLString(QStringLiteral("<none> & co"));
         c.SetHeader({QStringLiteral("Every kind")});
-        c.SetFileName(memory);
+        c.SetFileName(file);
         c.Execute();
     }
     QString error;
-    const QJsonObject read = RunPython(kXlsxReader, {memory}, error);
+    const QJsonObject read = RunPython(kXlsxReader, {memory, named}, error);
     ASSERT_FALSE(read.isEmpty()) << qPrintable(error);
+    {
+        // A Null string is a text cell in every column, numbers and booleans too.
+        const QJsonObject item = read.value(named).toObject();
+        ASSERT_FALSE(item.contains(QStringLiteral("error")))
+            << qPrintable(item.value("error").toString());
+        const QJsonArray nulls = item.value("rows").toArray().at(4).toArray();
+        ASSERT_EQ(nulls.size(), 13);
+        for (qsizetype col = 1; col < nulls.size(); ++col) {
+            SCOPED_TRACE(testing::Message() << "column " << col);
+            const QJsonArray cell = nulls[col].toArray();
+            EXPECT_EQ(cell[0].toString(), QStringLiteral("s"));
+            EXPECT_EQ(cell[1].toString(), QStringLiteral("<none> & co"));
+        }
+    }
     const QJsonObject item = read.value(memory).toObject();
     ASSERT_FALSE(item.contains(QStringLiteral("error"))) << qPrintable(item.value("error").toString());
     const QJsonArray rows = item.value("rows").toArray();
@@ -588,6 +605,56 @@ bool MakeOdfFiles(TLiveTable& table, const QTemporaryDir& dir, TOdfFiles& files)
 }
 
 } // namespace
+
+// A binary BLOB (a NUL, a byte that is no character) in the two word-processor documents:
+// Base64 of its bytes, which odfpy and python-docx read whole.
+TEST(OfficeOutside, BinaryBlobsAreBase64InTheDocuments)
+{
+    if (!PythonHas("odf") || !PythonHas("docx"))
+        GTEST_SKIP() << "python3-odf or python3-docx is not installed";
+    UseFixedFormatDefaults();
+    auto ds = std::make_unique<TdxMemData>();
+    ds->AddField(QStringLiteral("ID"), ftInteger);
+    ds->AddField(QStringLiteral("DATA"), ftBlob);
+    ds->Open();
+    const QByteArray bytes = QByteArray::fromHex("00FF41DEADBEEF");
+    ds->AppendRecord({QVariant(), 1, bytes});
+    ds->AppendRecord({QVariant(), 2, QVariant()});
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString odt = dir.filePath(QStringLiteral("blob.odt"));
+    const QString docx = dir.filePath(QStringLiteral("blob.docx"));
+    {
+        ds->First();
+        THalvane4ODT c;
+        c.SetDataSet(ds.get());
+        c.SetFileName(odt);
+        c.Execute();
+    }
+    {
+        ds->First();
+        THalvane4Docx c;
+        c.SetDataSet(ds.get());
+        c.SetFileName(docx);
+        c.Execute();
+    }
+    const QString base64 = QString::fromLatin1(bytes.toBase64());
+    QString error;
+    const QJsonObject text = RunPython(kOdfReader, {odt}, error).value(odt).toObject();
+    ASSERT_FALSE(text.isEmpty()) << qPrintable(error);
+    ASSERT_FALSE(text.contains("error")) << qPrintable(text.value("error").toString());
+    const QJsonArray rows = text.value("tables").toArray()[0].toObject().value("rows").toArray();
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[1].toArray()[1].toArray()[2].toString(), base64);
+    EXPECT_EQ(rows[2].toArray()[1].toArray()[2].toString(), QString());
+    const QJsonObject word = RunPython(kDocxReader, {docx}, error).value(docx).toObject();
+    ASSERT_FALSE(word.isEmpty()) << qPrintable(error);
+    ASSERT_FALSE(word.contains("error")) << qPrintable(word.value("error").toString());
+    const QJsonArray table = word.value("tables").toArray()[0].toArray();
+    ASSERT_EQ(table.size(), 3);
+    EXPECT_EQ(table[1].toArray()[1].toString(), base64);
+    EXPECT_EQ(table[2].toArray()[1].toString(), QString());
+}
 
 TEST(OfficeOutside, OpenDocumentReadByOdfpyAndLibreOffice)
 {

@@ -43,6 +43,8 @@ std::unique_ptr<TdxMemData> MakeProofData()
                       QStringLiteral("ünïcödé"), "line1\r\nline2"});
     ds->AppendRecord({QVariant(), 3, QVariant(), QVariant(), QVariant(), QVariant(), QVariant(),
                       QVariant(), QVariant()});
+    // A row after the NULLs: a reader that stops at a NULL loses it.
+    ds->AppendRecord({QVariant(), 4, "After", 2.5, dec("2.50"), qlonglong(7), true, "after", "end"});
     ds->First();
     return ds;
 }
@@ -70,7 +72,7 @@ QString SourceText(TDataSet& ds, const QString& column, bool numbersAsText)
 
 void CompareCells(const std::vector<QStringList>& cells, TDataSet& ds, const TExpected& e)
 {
-    ASSERT_EQ(cells.size(), 4u); // the caption row and three rows
+    ASSERT_EQ(cells.size(), 5u); // the caption row and four rows
     QStringList captions = cells[0];
     if (e.Trim)
         for (QString& caption : captions)
@@ -108,6 +110,7 @@ const char* const kProofRows[] = {
     "insert into PROOF values (2, 'Say \"hi\"; then, more', -0.25, -0.01, -5, false, 'ünïcödé', "
     "'line1' || ascii_char(13) || ascii_char(10) || 'line2')",
     "insert into PROOF values (3, null, null, null, null, null, null, null)",
+    "insert into PROOF values (4, 'After', 2.5, 2.50, 7, true, 'after', 'end')",
 };
 
 struct TFormat {

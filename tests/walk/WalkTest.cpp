@@ -6705,6 +6705,35 @@ TEST_F(Walk, S21o4_ExportToANamedXlsxSheetAndToOdt)
     }
 }
 
+// A result of integers, texts and booleans as a Word document (DOCX) with the wizard's
+// defaults, read by python-docx: the integers through the document's number mask, the texts
+// whole (XML's special characters, a line break), NULL as an empty cell.
+TEST_F(Walk, S21o4b_ExportAResultToDocxReadByPythonDocx)
+{
+    ASSERT_TRUE(Road().Admin.exec(QStringLiteral("create table walk_docx (id integer not null primary key, "
+                                                 "t varchar(40), b boolean)")))
+        << Road().Admin.error().toStdString();
+    for (const char* values : {"1, 'a <b> & \"c\"', true", "2, null, false",
+                               "1234567, 'x' || ascii_char(13) || ascii_char(10) || 'y', null"})
+        ASSERT_TRUE(Road().Admin.exec(QStringLiteral("insert into walk_docx values (%1)").arg(QLatin1String(values))))
+            << Road().Admin.error().toStdString();
+    TfmIBSQLEditor* editor = nullptr;
+    QTableView* table = nullptr;
+    ASSERT_NO_FATAL_FAILURE(RunSelect(QStringLiteral("select * from walk_docx order by id"), 3, editor, table));
+    QTemporaryDir dir;
+    const QString docx = dir.filePath(QStringLiteral("kinds.docx"));
+    ASSERT_NO_FATAL_FAILURE(ExportResultThroughTheWizard(editor, table, 14, QStringLiteral("MS Word"), docx));
+    QStringList read;
+    ASSERT_NO_FATAL_FAILURE(PythonLines(
+        QStringLiteral("import docx, sys\nfor r in docx.Document(sys.argv[1]).tables[0].rows: "
+                       "print(repr([c.text for c in r.cells]))"),
+        docx, read));
+    EXPECT_EQ(read, QStringList({QStringLiteral("['ID', 'T', 'B']"),
+                                 QStringLiteral("['1', 'a <b> & \"c\"', 'true']"),
+                                 QStringLiteral("['2', '', 'false']"),
+                                 QStringLiteral("['1,234,567', 'x\\ny', '']")}));
+}
+
 // A cp1251 script opened in the SQL editor with the manual choice of its character set:
 // the code-page dialog shows, cp1251 is picked there, and the text reads as written.
 // The result as XLS with a strip style, a hyperlink below the rows, a note on a cell and a
