@@ -100,7 +100,8 @@ void THalvane4ODT::WriteDataRow()
         const bool bytes = i < Columns().Count() && Columns().Items(i).ColType == ectUnknown &&
                            cell.Data.typeId() == QMetaType::QByteArray;
         texts << TBaseODFFile::ODFParagraphText(
-            bytes ? QString::fromLatin1(Base64EncodeString(cell.Data.toByteArray())) : GetCellText(cell));
+            bytes ? QString::fromLatin1(Base64EncodeString(cell.Data.toByteArray()))
+                  : GetCellText(cell));
     }
     FlushRow(FRowCounter > 0 ? fmData : fmCaption);
     FRowBuffer = texts;

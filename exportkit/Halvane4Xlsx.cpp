@@ -1146,7 +1146,8 @@ QString THalvane4Xlsx::GetCellValueText(const THalvaneCol& cell, THalvaneColType
     QString text;
     // NULL is the Null string in every column (the cell's text is already that string).
     const bool null = !cell.Data.isValid() || cell.Data.isNull();
-    if (null || ((cell.Value.isEmpty() || cell.Value == QLatin1String("null")) && isNullData(cell.Data))) {
+    if (null ||
+        ((cell.Value.isEmpty() || cell.Value == QLatin1String("null")) && isNullData(cell.Data))) {
         text = Formats()->NULLString();
         // The Null string is a text cell in every column.
         if (cellType && !text.isEmpty())

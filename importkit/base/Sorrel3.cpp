@@ -578,7 +578,8 @@ void TSorrel3::BeforeImport()
         FControlsDisabled = true;
         // The run decides which empty texts are NULL: the dataset posts the others as empty
         // texts, as the block inserts do.
-        if (auto* fib = qobject_cast<TpFIBDataSet*>(ds); fib && (fib->Options() & poEmptyStrToNull)) {
+        if (auto* fib = qobject_cast<TpFIBDataSet*>(ds);
+            fib && (fib->Options() & poEmptyStrToNull)) {
             fib->SetOptions(fib->Options() & ~TpFIBDataSetOptions(poEmptyStrToNull));
             FEmptyStrToNullDataSet = fib;
         }

@@ -254,11 +254,14 @@ TEST_F(ImportRoundTrip, EveryFormatReadsBackWhatTheExportWrote)
         // a dataset with a grid's options.
         enum TRowPath { rpBlock, rpRowByRow, rpUpdateOrInsert };
         const std::vector<std::pair<TImportModeType, TRowPath>> runs = {
-            {imtUniversal, rpBlock},         {imtUniversal, rpRowByRow},
-            {imtUniversal, rpUpdateOrInsert}, {imtBatchInsert, rpBlock},
+            {imtUniversal, rpBlock},
+            {imtUniversal, rpRowByRow},
+            {imtUniversal, rpUpdateOrInsert},
+            {imtBatchInsert, rpBlock},
             {imtSingleCommands, rpBlock}};
         for (const auto& [type, path] : runs) {
-            SCOPED_TRACE(QStringLiteral("mode %1, path %2").arg(int(type)).arg(int(path)).toStdString());
+            SCOPED_TRACE(
+                QStringLiteral("mode %1, path %2").arg(int(type)).arg(int(path)).toStdString());
             ASSERT_TRUE(admin.exec("delete from EVERY_BACK"));
             TIBImportEngine engine;
             engine.SetImportType(c.importType);
@@ -275,7 +278,8 @@ TEST_F(ImportRoundTrip, EveryFormatReadsBackWhatTheExportWrote)
             TRunResult r;
             try {
                 r = Run(engine, QString(),
-                        path == rpBlock ? TpFIBDataSetOptions() : TpFIBDataSetOptions(poEmptyStrToNull));
+                        path == rpBlock ? TpFIBDataSetOptions()
+                                        : TpFIBDataSetOptions(poEmptyStrToNull));
             } catch (const Exception& e) {
                 ADD_FAILURE() << "the run raised: " << e.Message().toStdString();
                 continue;

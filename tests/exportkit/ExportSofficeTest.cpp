@@ -44,7 +44,8 @@ std::unique_ptr<TdxMemData> MakeProofData()
     ds->AppendRecord({QVariant(), 3, QVariant(), QVariant(), QVariant(), QVariant(), QVariant(),
                       QVariant(), QVariant()});
     // A row after the NULLs: a reader that stops at a NULL loses it.
-    ds->AppendRecord({QVariant(), 4, "After", 2.5, dec("2.50"), qlonglong(7), true, "after", "end"});
+    ds->AppendRecord(
+        {QVariant(), 4, "After", 2.5, dec("2.50"), qlonglong(7), true, "after", "end"});
     ds->First();
     return ds;
 }

@@ -6710,19 +6710,23 @@ TEST_F(Walk, S21o4_ExportToANamedXlsxSheetAndToOdt)
 // whole (XML's special characters, a line break), NULL as an empty cell.
 TEST_F(Walk, S21o4b_ExportAResultToDocxReadByPythonDocx)
 {
-    ASSERT_TRUE(Road().Admin.exec(QStringLiteral("create table walk_docx (id integer not null primary key, "
-                                                 "t varchar(40), b boolean)")))
+    ASSERT_TRUE(
+        Road().Admin.exec(QStringLiteral("create table walk_docx (id integer not null primary key, "
+                                         "t varchar(40), b boolean)")))
         << Road().Admin.error().toStdString();
     for (const char* values : {"1, 'a <b> & \"c\"', true", "2, null, false",
                                "1234567, 'x' || ascii_char(13) || ascii_char(10) || 'y', null"})
-        ASSERT_TRUE(Road().Admin.exec(QStringLiteral("insert into walk_docx values (%1)").arg(QLatin1String(values))))
+        ASSERT_TRUE(Road().Admin.exec(
+            QStringLiteral("insert into walk_docx values (%1)").arg(QLatin1String(values))))
             << Road().Admin.error().toStdString();
     TfmIBSQLEditor* editor = nullptr;
     QTableView* table = nullptr;
-    ASSERT_NO_FATAL_FAILURE(RunSelect(QStringLiteral("select * from walk_docx order by id"), 3, editor, table));
+    ASSERT_NO_FATAL_FAILURE(
+        RunSelect(QStringLiteral("select * from walk_docx order by id"), 3, editor, table));
     QTemporaryDir dir;
     const QString docx = dir.filePath(QStringLiteral("kinds.docx"));
-    ASSERT_NO_FATAL_FAILURE(ExportResultThroughTheWizard(editor, table, 14, QStringLiteral("MS Word"), docx));
+    ASSERT_NO_FATAL_FAILURE(
+        ExportResultThroughTheWizard(editor, table, 14, QStringLiteral("MS Word"), docx));
     QStringList read;
     ASSERT_NO_FATAL_FAILURE(PythonLines(
         QStringLiteral("import docx, sys\nfor r in docx.Document(sys.argv[1]).tables[0].rows: "

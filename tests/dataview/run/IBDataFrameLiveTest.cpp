@@ -508,34 +508,37 @@ TEST_F(IBDataFrameLive, TheRecordFormShowsEachColumnsTypeBesideItsName)
 // in the text as Base64 of its bytes, and Paste Records writes those bytes back.
 TEST_F(IBDataFrameLive, CopyAllRecordsCarriesBinaryBlobsAsBase64)
 {
-    ASSERT_TRUE(admin.exec(QStringLiteral("create table T_BIN (ID integer not null primary key, BIN blob sub_type 0, "
-                                          "TXT blob sub_type text)")));
+    ASSERT_TRUE(admin.exec(
+        QStringLiteral("create table T_BIN (ID integer not null primary key, BIN blob sub_type 0, "
+                       "TXT blob sub_type text)")));
     ASSERT_TRUE(admin.exec(QStringLiteral("insert into T_BIN values (1, x'00FF41DEADBEEF', 'a')")));
     auto f = table(QStringLiteral("T_BIN"));
     ASSERT_NE(f->RootView(), nullptr);
     f->Grid()->SetFocusedView(f->RootView());
     f->CopyAllRecords();
     const QString text = TClipboardCache::Instance()->Text();
-    EXPECT_EQ(text, QStringLiteral("\"ID\"\t\"BIN\"\t\"TXT\"\r\n\"1\"\t\"AP9B3q2+7w==\"\t\"a\"")) << text.toStdString();
+    EXPECT_EQ(text, QStringLiteral("\"ID\"\t\"BIN\"\t\"TXT\"\r\n\"1\"\t\"AP9B3q2+7w==\"\t\"a\""))
+        << text.toStdString();
 
     // Pasted into an empty copy of the table: the server holds the same bytes.
-    ASSERT_TRUE(admin.exec(QStringLiteral("create table T_BIN2 (ID integer not null primary key, BIN blob sub_type 0, "
-                                          "TXT blob sub_type text)")));
+    ASSERT_TRUE(admin.exec(
+        QStringLiteral("create table T_BIN2 (ID integer not null primary key, BIN blob sub_type 0, "
+                       "TXT blob sub_type text)")));
     auto back = table(QStringLiteral("T_BIN2"));
     ASSERT_NE(back->RootView(), nullptr);
     back->Grid()->SetFocusedView(back->RootView());
-    back->OnAssociateColumns = [](const QStringList&, const QStringList&, std::vector<int>&, bool& header) {
-        return header;
-    };
+    back->OnAssociateColumns = [](const QStringList&, const QStringList&, std::vector<int>&,
+                                  bool& header) { return header; };
     back->PasteRecords();
     EXPECT_TRUE(back->Errors.isEmpty()) << back->Errors.join(QLatin1Char('|')).toStdString();
     if (back->qData()->State() == dsInsert)
         back->qData()->Post();
     back->CommitWork();
-    EXPECT_EQ(scalar(QStringLiteral("select count(*) from T_BIN a join T_BIN2 b on a.ID = b.ID where "
-                                    "cast(a.BIN as varchar(20) character set octets) = "
-                                    "cast(b.BIN as varchar(20) character set octets) and b.TXT = 'a'")),
-              QStringLiteral("1"));
+    EXPECT_EQ(
+        scalar(QStringLiteral("select count(*) from T_BIN a join T_BIN2 b on a.ID = b.ID where "
+                              "cast(a.BIN as varchar(20) character set octets) = "
+                              "cast(b.BIN as varchar(20) character set octets) and b.TXT = 'a'")),
+        QStringLiteral("1"));
 }
 
 // Array cells edited through their popup are written with the record and read

@@ -53,15 +53,17 @@ QList<Column> Columns(int id)
         {"D", "DATE", TDataScriptField(ftDate, Stamp(2024, 2, 29)), QStringLiteral("2024-02-29")},
         {"F", "DOUBLE PRECISION", TDataScriptField(ftFloat, 3.5), QStringLiteral("3.5")},
         // A dataset's own values: its dates and times by the field's type.
-        {"SD", "DATE", TDataScriptField(ftDate, QVariant::fromValue(TSQLTimeStamp::FromDate(QDate(1850, 6, 15)))),
+        {"SD", "DATE",
+         TDataScriptField(ftDate, QVariant::fromValue(TSQLTimeStamp::FromDate(QDate(1850, 6, 15)))),
          QStringLiteral("1850-06-15")},
         {"ST", "TIME",
-         TDataScriptField(ftTime, QVariant::fromValue(TSQLTimeStamp{0, 45296u * TSQLTimeStamp::TicksPerSecond + 7891})),
+         TDataScriptField(ftTime, QVariant::fromValue(TSQLTimeStamp{
+                                      0, 45296u * TSQLTimeStamp::TicksPerSecond + 7891})),
          QStringLiteral("12:34:56.7891")},
         {"STS", "TIMESTAMP",
-         TDataScriptField(ftDateTime,
-                          QVariant::fromValue(TSQLTimeStamp{TSQLTimeStamp::FromDate(QDate(9999, 12, 31)).Date,
-                                                            TSQLTimeStamp::TicksPerDay - 1})),
+         TDataScriptField(ftDateTime, QVariant::fromValue(TSQLTimeStamp{
+                                          TSQLTimeStamp::FromDate(QDate(9999, 12, 31)).Date,
+                                          TSQLTimeStamp::TicksPerDay - 1})),
          QStringLiteral("9999-12-31 23:59:59.9999")},
         {"NL", "VARCHAR(10)", TDataScriptField(ftString, QVariant()), QString()},
     };
