@@ -667,7 +667,10 @@ int TvDBDCustomModel::Undo()
     const bool replaying = FReplaying;
     FReplaying = true;
     FReplayCount = 0;
-    FUndoStack->undo();
+    {
+        const TChangeGroupGuard group(this);
+        FUndoStack->undo();
+    }
     FReplaying = replaying;
     if (FReplayError)
         std::rethrow_exception(std::exchange(FReplayError, nullptr));
@@ -683,7 +686,10 @@ int TvDBDCustomModel::Redo()
     const bool replaying = FReplaying;
     FReplaying = true;
     FReplayCount = 0;
-    FUndoStack->redo();
+    {
+        const TChangeGroupGuard group(this);
+        FUndoStack->redo();
+    }
     FReplaying = replaying;
     if (FReplayError)
         std::rethrow_exception(std::exchange(FReplayError, nullptr));

@@ -1264,7 +1264,7 @@ void TfmBaseVDBD::UndoChange()
     if (!dm->CanUndo())
         return;
     dm->Undo();
-    dm->RefreshObjects();
+    RefreshBoxes();
     Main->viewport()->update();
     UpdateChangeActions();
 }
@@ -1274,9 +1274,16 @@ void TfmBaseVDBD::RedoChange()
     if (!dm->CanRedo())
         return;
     dm->Redo();
-    dm->RefreshObjects();
+    RefreshBoxes();
     Main->viewport()->update();
     UpdateChangeActions();
+}
+
+void TfmBaseVDBD::RefreshBoxes()
+{
+    BulkPlacement(true);
+    const auto end = qScopeGuard([this] { BulkPlacement(false); });
+    dm->RefreshObjects();
 }
 
 void TfmBaseVDBD::RefreshDiagram() { RefreshPage(true); }
@@ -1289,7 +1296,7 @@ void TfmBaseVDBD::RefreshPage(bool reread)
     struct TRestore {
         ~TRestore() { QApplication::restoreOverrideCursor(); }
     } restore;
-    dm->RefreshObjects();
+    RefreshBoxes();
     RefreshObjectList();
     Main->viewport()->update();
     UpdateChangeActions();
