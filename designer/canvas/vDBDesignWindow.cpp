@@ -1014,6 +1014,8 @@ void TvDBDesignWindow::mouseReleaseEvent(QMouseEvent* event)
         {
             // The rectangles go after the objects' updates end, also on failure.
             auto dropRects = qScopeGuard([this] { FMoveRectsL.clear(); });
+            // The boxes' updates end one by one: the host hears of the move once.
+            const TvDBDCustomModel::TChangeGroupGuard group(FModel);
             TUpdateListGuard lock(list);
             for (size_t i = 0; i < list.size() && i < FMoveRectsL.size(); ++i) {
                 TvDBDFloatObject* obj = list[i];
@@ -1128,6 +1130,7 @@ void TvDBDesignWindow::NudgeSelection(int32_t dx, int32_t dy)
         if (!page.Contains(r.TopLeft()) || !page.Contains(QPoint(r.Right - 1, r.Bottom - 1)))
             return;
     }
+    const TvDBDCustomModel::TChangeGroupGuard group(FModel);
     TUpdateListGuard lock(list);
     for (TvDBDFloatObject* obj : list) {
         QPoint p = obj->GetBasePoint() + QPoint(sx, sy);
