@@ -666,12 +666,15 @@ void TfmBaseVDBD::NewDiagram()
 {
     dm->ClearPages();
     dm->SetCurrentPage(dm->NewPage());
+    // The steps of the old diagram would act on boxes of the new one that bear their names.
+    dm->ClearUndoFrom(0);
     FFileName.clear();
     tlErrors->clear();
     tlErrors->hide();
     SyncTabs();
     TakeSavedText();
     UpdateCaption();
+    UpdateChangeActions();
 }
 
 bool TfmBaseVDBD::OpenDiagram(const QString& fileName)
