@@ -170,9 +170,8 @@ struct TReverseRun {
     int Boxes = 0;
 };
 
-// One Reverse Engineer in a new window on the database: from the command to the count of
-// boxes, the event loop watched meanwhile; the memory the window holds at the end.
-TReverseRun ReverseEngineer(TIFDatabase* database, const QString& shot)
+// A designer window on the database, shown, answering its questions itself.
+QPointer<TfmVDBD> OpenDesigner(TIFDatabase* database)
 {
     QPointer<TfmVDBD> window = CreateForm<TfmVDBD>();
     window->SetSkipConnectCheck(true);
@@ -183,6 +182,14 @@ TReverseRun ReverseEngineer(TIFDatabase* database, const QString& shot)
     window->resize(1200, 800);
     window->show();
     QCoreApplication::processEvents();
+    return window;
+}
+
+// One Reverse Engineer in a new window on the database: from the command to the count of
+// boxes, the event loop watched meanwhile; the memory the window holds at the end.
+TReverseRun ReverseEngineer(TIFDatabase* database, const QString& shot)
+{
+    QPointer<TfmVDBD> window = OpenDesigner(database);
     // The picture of the progress line, once half the boxes are placed.
     bool progressShot = shot.isEmpty();
     QString phase = QStringLiteral("the command's start");
@@ -332,15 +339,7 @@ int EditMain(const QStringList& args)
             CreateReverseSchema(connection, create);
         std::unique_ptr<TIFDatabase> database = connectedRegistration(connection);
         {
-            QPointer<TfmVDBD> window = CreateForm<TfmVDBD>();
-            window->SetSkipConnectCheck(true);
-            window->SetDatabase(database.get());
-            window->OnInformation = [](const QString&) {};
-            window->OnShowError = [](const QString& text) { std::fprintf(stderr, "error: %s\n", qPrintable(text)); };
-            window->OnAskSaveChanges = [](const QString&) { return int(mrNo); };
-            window->resize(1200, 800);
-            window->show();
-            QCoreApplication::processEvents();
+            QPointer<TfmVDBD> window = OpenDesigner(database.get());
             const int boxes = window->ReverseEngineer();
             TvDBDModel* model = window->Model();
             TvDBDCustomModelPage* page = model->CurrentPage();
