@@ -14,6 +14,11 @@
 // (goal <= 1.15 at four times the tables); and memory per box (goal: 5,000 tables under
 // 1 GB). With --strict a missed goal exits 1; --shot FILE keeps a picture of the window after
 // its first run (and FILE-progress of its progress line half-way). The login comes from ISC_USER and ISC_PASSWORD.
+//
+// designer_bench --edit [--create N] DB: after a Reverse Engineer of the database in the window,
+// every box selected and moved as a drag drops them, then Undo and Redo of that move
+// through the window's commands, each the median of three. Prints the time of each (each is
+// one turn of the GUI thread, so its time is its stall; goal <= 100 ms) beside the boxes.
 #include "designer/diagram/vDBDItems.h"
 #include "designer/diagram/vDBDModel.h"
 #include "designer/diagram/vDBDModelOptions.h"
@@ -24,8 +29,10 @@
 #include "bench/common/BenchProgram.h"
 #include "bench/common/BenchRegistration.h"
 #include "bench/common/BenchTiming.h"
+#include "foundation/util/UpdateGuard.h"
 #include "shell/TolvBaseF.h"
 #include "shell/dialogs/dnDialogs.h"
+#include "widgets/core/Actions.h"
 
 #include <QApplication>
 #include <QDir>
@@ -163,9 +170,8 @@ struct TReverseRun {
     int Boxes = 0;
 };
 
-// One Reverse Engineer in a new window on the database: from the command to the count of
-// boxes, the event loop watched meanwhile; the memory the window holds at the end.
-TReverseRun ReverseEngineer(TIFDatabase* database, const QString& shot)
+// A designer window on the database, shown, answering its questions itself.
+QPointer<TfmVDBD> OpenDesigner(TIFDatabase* database)
 {
     QPointer<TfmVDBD> window = CreateForm<TfmVDBD>();
     window->SetSkipConnectCheck(true);
@@ -176,6 +182,14 @@ TReverseRun ReverseEngineer(TIFDatabase* database, const QString& shot)
     window->resize(1200, 800);
     window->show();
     QCoreApplication::processEvents();
+    return window;
+}
+
+// One Reverse Engineer in a new window on the database: from the command to the count of
+// boxes, the event loop watched meanwhile; the memory the window holds at the end.
+TReverseRun ReverseEngineer(TIFDatabase* database, const QString& shot)
+{
+    QPointer<TfmVDBD> window = OpenDesigner(database);
     // The picture of the progress line, once half the boxes are placed.
     bool progressShot = shot.isEmpty();
     QString phase = QStringLiteral("the command's start");
@@ -302,6 +316,94 @@ int ReverseMain(const QStringList& args)
     return met || !strict ? 0 : 1;
 }
 
+// ---- Editing a reverse-engineered page ----
+
+int EditMain(const QStringList& args)
+{
+    QString connection;
+    int create = 0;
+    for (int i = 0; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--create") && i + 1 < args.size())
+            create = std::max(1, args[++i].toInt());
+        else
+            connection = args[i];
+    }
+    if (connection.isEmpty()) {
+        std::fprintf(stderr, "usage: designer_bench --edit [--create N] DB\n");
+        return 2;
+    }
+    bool met = true;
+    try {
+        TBenchProgram program;
+        if (create > 0)
+            CreateReverseSchema(connection, create);
+        std::unique_ptr<TIFDatabase> database = connectedRegistration(connection);
+        {
+            QPointer<TfmVDBD> window = OpenDesigner(database.get());
+            const int boxes = window->ReverseEngineer();
+            TvDBDModel* model = window->Model();
+            TvDBDCustomModelPage* page = model->CurrentPage();
+            if (boxes <= 0 || !page)
+                throw std::runtime_error("nothing reverse-engineered");
+            // The settled window first: its paint after the command is not the edit's.
+            {
+                QEventLoop settle;
+                QTimer::singleShot(kSettleMs, &settle, &QEventLoop::quit);
+                settle.exec();
+            }
+            std::vector<double> moves, undos, redos;
+            for (int r = 0; r < kRepeats; ++r) {
+                // The drop of a drag of every box: one undo step of snapshots, the boxes moved
+                // in one update, as the canvas does on the mouse's release.
+                page->SelectAll();
+                std::vector<TvDBDFloatObject*> list;
+                page->GetSelectedMovables(list);
+                QElapsedTimer timer;
+                timer.start();
+                model->SetUndoGrouping(true);
+                for (TvDBDFloatObject* obj : list)
+                    if (obj->OnBeforeChange)
+                        obj->OnBeforeChange(obj);
+                model->SetUndoGrouping(false);
+                {
+                    TUpdateListGuard lock(list);
+                    for (TvDBDFloatObject* obj : list) {
+                        obj->MoveTo(obj->GetBasePoint() + QPoint(40, 40));
+                        obj->MarkMoved();
+                    }
+                }
+                page->UpdateContentRect();
+                QCoreApplication::processEvents();
+                moves.push_back(ms(timer));
+                if (!model->CanUndo())
+                    throw std::runtime_error("the move recorded nothing");
+                timer.restart();
+                window->UndoAction()->trigger();
+                QCoreApplication::processEvents();
+                undos.push_back(ms(timer));
+                timer.restart();
+                window->RedoAction()->trigger();
+                QCoreApplication::processEvents();
+                redos.push_back(ms(timer));
+            }
+            const double move = median(moves), undo = median(undos), redo = median(redos);
+            std::printf("%d boxes: move of all %.1f ms, undo %.1f ms, redo %.1f ms (goal <= 100 ms each)\n", boxes,
+                        move, undo, redo);
+            met = move <= 100 && undo <= 100 && redo <= 100;
+            window->close();
+            delete window.data();
+            QCoreApplication::processEvents();
+        }
+        database->Disconnect();
+        std::printf("goals %s\n", met ? "met" : "missed");
+        FreeAppSettings();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "designer_bench: %s\n", error.what());
+        return 1;
+    }
+    return met ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -315,8 +417,14 @@ int main(int argc, char** argv)
             args << QString::fromLocal8Bit(argv[i]);
         return ReverseMain(args);
     }
+    if (argc >= 2 && std::strcmp(argv[1], "--edit") == 0) {
+        QStringList args;
+        for (int i = 2; i < argc; ++i)
+            args << QString::fromLocal8Bit(argv[i]);
+        return EditMain(args);
+    }
     if (argc < 2 || std::strcmp(argv[1], "--export") != 0) {
-        std::fprintf(stderr, "usage: designer_bench --export [TABLES] | --reverse-engineer [--strict] [--runs R] [--create N] DB ...\n");
+        std::fprintf(stderr, "usage: designer_bench --export [TABLES] | --reverse-engineer [--strict] [--runs R] [--create N] DB ... | --edit [--create N] DB\n");
         return 2;
     }
     const int tables = argc > 2 ? std::max(1, std::atoi(argv[2])) : 500;

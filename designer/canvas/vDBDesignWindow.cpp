@@ -165,7 +165,20 @@ void TvDBDesignWindow::InvalidateRegion(const QRegion& region)
         FBandDirty += region;
     else
         DropBandPicture();
-    viewport()->update(region);
+    // The widget's dirty region is a union of rectangles, each added one at a cost that grows
+    // with those it holds: only the part in view is added, and past a few dozen parts before
+    // the next paint the whole view is painted instead.
+    if (FWholeViewDirty)
+        return;
+    const QRegion visible = region.intersected(viewport()->rect());
+    if (visible.isEmpty())
+        return;
+    if (++FDirtyParts > kMaxDirtyParts) {
+        FWholeViewDirty = true;
+        viewport()->update();
+        return;
+    }
+    viewport()->update(visible);
 }
 
 void TvDBDesignWindow::InvalidateWindow()
@@ -699,6 +712,8 @@ bool TvDBDesignWindow::PaintsScreen(const QPainter& painter) const
 
 void TvDBDesignWindow::paintEvent(QPaintEvent* event)
 {
+    FDirtyParts = 0;
+    FWholeViewDirty = false;
     QPainter painter(viewport());
     // While bands go, the screen keeps what it showed; a picture taken of the view is drawn.
     if (FBandsHeld && PaintsScreen(painter))
@@ -1014,6 +1029,8 @@ void TvDBDesignWindow::mouseReleaseEvent(QMouseEvent* event)
         {
             // The rectangles go after the objects' updates end, also on failure.
             auto dropRects = qScopeGuard([this] { FMoveRectsL.clear(); });
+            // The boxes' updates end one by one: the host hears of the move once.
+            const TvDBDCustomModel::TChangeGroupGuard group(FModel);
             TUpdateListGuard lock(list);
             for (size_t i = 0; i < list.size() && i < FMoveRectsL.size(); ++i) {
                 TvDBDFloatObject* obj = list[i];
@@ -1128,6 +1145,7 @@ void TvDBDesignWindow::NudgeSelection(int32_t dx, int32_t dy)
         if (!page.Contains(r.TopLeft()) || !page.Contains(QPoint(r.Right - 1, r.Bottom - 1)))
             return;
     }
+    const TvDBDCustomModel::TChangeGroupGuard group(FModel);
     TUpdateListGuard lock(list);
     for (TvDBDFloatObject* obj : list) {
         QPoint p = obj->GetBasePoint() + QPoint(sx, sy);

@@ -219,6 +219,10 @@ private:
     QRegion FBandDirty; // objects changed while the bands go
     TBandKey FBandKey;
     bool FBandsHeld = false;
+    // The parts invalidated since the last paint; past the limit the whole view is due.
+    static constexpr int kMaxDirtyParts = 64;
+    int FDirtyParts = 0;
+    bool FWholeViewDirty = false;
     bool FBandPictureDone = false; // whole, waiting for the view's next paint
 };
 

@@ -483,6 +483,29 @@ void TvDBDFloatObject::GetTextExtent(QSize& size)
     size = QSize(0, 0);
     if (FText.isEmpty())
         return;
+    // The boxes of a page measure the same few names and types in the same few fonts, again
+    // at each change: a measured text is kept by font and text.
+    struct TKey {
+        QByteArray Name;
+        int32_t Size;
+        uint32_t Style;
+        QString Text;
+        bool operator==(const TKey&) const = default;
+    };
+    struct THash {
+        size_t operator()(const TKey& k) const noexcept
+        {
+            return qHash(k.Text) ^ (qHash(k.Name) << 1) ^ (size_t(k.Size) << 8) ^ size_t(k.Style);
+        }
+    };
+    thread_local std::unordered_map<TKey, QSize, THash> measured;
+    TKey key{FFont.Name, FFont.Size, FFont.Style.toInt(), FText};
+    if (auto found = measured.find(key); found != measured.end()) {
+        size = found->second;
+        return;
+    }
+    if (measured.size() >= 65536)
+        measured.clear();
     const QFont font = vDBDFontToQFont(FFont, FFont.Size + 1);
     const QFontMetricsF metrics(font, vDBDMeasureDevice());
     QString text = FText;
@@ -494,6 +517,7 @@ void TvDBDFloatObject::GetTextExtent(QSize& size)
         height += int(std::ceil(metrics.height()));
     }
     size = QSize(width, height);
+    measured.emplace(std::move(key), size);
 }
 
 void TvDBDFloatObject::GetPictureSize(QSize& size)

@@ -724,6 +724,17 @@ public:
     // The changes one object's update brings about (its parts, its connectors) make one report.
     void BeginChangeGroup() { ++FChangeGroups; }
     void EndChangeGroup();
+    // The changes made while it lives (a step replayed, every box re-read) make one report.
+    class TChangeGroupGuard {
+    public:
+        explicit TChangeGroupGuard(TvDBDCustomModel* model) : FModel(model) { FModel->BeginChangeGroup(); }
+        ~TChangeGroupGuard() { FModel->EndChangeGroup(); }
+        TChangeGroupGuard(const TChangeGroupGuard&) = delete;
+        TChangeGroupGuard& operator=(const TChangeGroupGuard&) = delete;
+
+    private:
+        TvDBDCustomModel* FModel;
+    };
     void BeginViewPass() { ++FViewPasses; }
     void EndViewPass();
     bool InViewPass() const { return FViewPasses > 0; }

@@ -1,6 +1,8 @@
 // The model, its options, the object adder and the undo history.
 #include "designer/core/vDBDClasses.h"
 
+#include <QHash>
+#include <QSet>
 #include <QUndoCommand>
 
 #include <chrono>
@@ -647,11 +649,45 @@ void TvDBDCustomModel::ReplayStep(std::vector<TvDBDUndoRecord>& records, bool ba
     if (FReplayError)
         return;
     try {
+        // Keyed records find their objects in one index of the top objects by class and key,
+        // made at the first of them. A key that several objects share, a step that changes a
+        // key, an object gone or one the index lacks leave the search to FindKeyed, so each
+        // record finds what it found before.
+        std::unique_ptr<QHash<QString, TvDBDFloatObject*>> index;
+        QSet<QString> shared;
+        auto indexKey = [](const QString& className, const QString& key) {
+            return className + QLatin1Char('\n') + key;
+        };
+        auto find = [&](const TvDBDUndoRecord& entry) -> TvDBDFloatObject* {
+            if (entry.Key.isEmpty())
+                return entry.Object;
+            if (!index) {
+                index = std::make_unique<QHash<QString, TvDBDFloatObject*>>();
+                shared.clear();
+                for (TvDBDFloatObject* obj : FTopObjects) {
+                    QString objKey;
+                    obj->GetKey(objKey);
+                    const QString k = indexKey(vDBDShortClassName(obj), objKey);
+                    if (index->contains(k))
+                        shared.insert(k);
+                    else
+                        index->insert(k, obj);
+                }
+            }
+            const QString k = indexKey(entry.ClassName, entry.Key);
+            TvDBDFloatObject* obj = shared.contains(k) ? nullptr : index->value(k);
+            return obj && FTopObjects.Contains(obj) ? obj : FindKeyed(entry);
+        };
         const int n = int(records.size());
         for (int k = 0; k < n; ++k) {
             TvDBDUndoRecord& entry = records[size_t(backwards ? n - 1 - k : k)];
-            if (TvDBDFloatObject* obj = EntryObject(entry)) {
+            if (TvDBDFloatObject* obj = find(entry)) {
+                QString before, after;
+                obj->GetKey(before);
                 SwapState(obj, entry);
+                obj->GetKey(after);
+                if (after != before)
+                    index.reset();
                 ++FReplayCount;
             }
         }
@@ -667,7 +703,10 @@ int TvDBDCustomModel::Undo()
     const bool replaying = FReplaying;
     FReplaying = true;
     FReplayCount = 0;
-    FUndoStack->undo();
+    {
+        const TChangeGroupGuard group(this);
+        FUndoStack->undo();
+    }
     FReplaying = replaying;
     if (FReplayError)
         std::rethrow_exception(std::exchange(FReplayError, nullptr));
@@ -683,7 +722,10 @@ int TvDBDCustomModel::Redo()
     const bool replaying = FReplaying;
     FReplaying = true;
     FReplayCount = 0;
-    FUndoStack->redo();
+    {
+        const TChangeGroupGuard group(this);
+        FUndoStack->redo();
+    }
     FReplaying = replaying;
     if (FReplayError)
         std::rethrow_exception(std::exchange(FReplayError, nullptr));

@@ -623,6 +623,7 @@ void TvDBDModel::RefreshObjects()
 {
     const bool kept = UndoDisabled;
     UndoDisabled = true;
+    const TChangeGroupGuard group(this);
     try {
         int count = TopObjectCount();
         for (int i = 0; i < TopObjectCount(); ++i) {

@@ -666,12 +666,15 @@ void TfmBaseVDBD::NewDiagram()
 {
     dm->ClearPages();
     dm->SetCurrentPage(dm->NewPage());
+    // The steps of the old diagram would act on boxes of the new one that bear their names.
+    dm->ClearUndoFrom(0);
     FFileName.clear();
     tlErrors->clear();
     tlErrors->hide();
     SyncTabs();
     TakeSavedText();
     UpdateCaption();
+    UpdateChangeActions();
 }
 
 bool TfmBaseVDBD::OpenDiagram(const QString& fileName)
@@ -1264,7 +1267,7 @@ void TfmBaseVDBD::UndoChange()
     if (!dm->CanUndo())
         return;
     dm->Undo();
-    dm->RefreshObjects();
+    RefreshBoxes();
     Main->viewport()->update();
     UpdateChangeActions();
 }
@@ -1274,9 +1277,16 @@ void TfmBaseVDBD::RedoChange()
     if (!dm->CanRedo())
         return;
     dm->Redo();
-    dm->RefreshObjects();
+    RefreshBoxes();
     Main->viewport()->update();
     UpdateChangeActions();
+}
+
+void TfmBaseVDBD::RefreshBoxes()
+{
+    BulkPlacement(true);
+    const auto end = qScopeGuard([this] { BulkPlacement(false); });
+    dm->RefreshObjects();
 }
 
 void TfmBaseVDBD::RefreshDiagram() { RefreshPage(true); }
@@ -1289,7 +1299,7 @@ void TfmBaseVDBD::RefreshPage(bool reread)
     struct TRestore {
         ~TRestore() { QApplication::restoreOverrideCursor(); }
     } restore;
-    dm->RefreshObjects();
+    RefreshBoxes();
     RefreshObjectList();
     Main->viewport()->update();
     UpdateChangeActions();

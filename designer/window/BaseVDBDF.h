@@ -282,6 +282,8 @@ protected:
     bool KeepAnswering(int waitMs = 0);
     // A batch of boxes placed at once: the host may keep what it looks up for all of them.
     virtual void BulkPlacement(bool starting) {}
+    // Every box of the current page re-read from the database as one batch.
+    void RefreshBoxes();
     // Runs an arrangement's computation in a worker while the window keeps answering.
     void RunArrangement(const std::function<void()>& compute, const std::function<void()>& stop);
     // Whether the database lists the object of the kind: 1 yes, 0 no, -1 when it can't tell.

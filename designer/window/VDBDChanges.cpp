@@ -379,7 +379,7 @@ void TfmVDBD::UndoChange()
         return;
     }
     FHistory->Undo();
-    dm->RefreshObjects();
+    RefreshBoxes();
     Main->viewport()->update();
     UpdateChangeActions();
 }
@@ -391,7 +391,7 @@ void TfmVDBD::RedoChange()
         return;
     }
     FHistory->Redo();
-    dm->RefreshObjects();
+    RefreshBoxes();
     Main->viewport()->update();
     UpdateChangeActions();
 }

@@ -779,9 +779,26 @@ bool TfmVDBD::ExtractMetadata()
         }
         fileName = temp.fileName();
     }
+    // The domains the tables' columns are of come first: without them the script stops at
+    // its first table.
+    QStringList domains;
+    for (const QString& name : tables)
+        if (auto* table = qobject_cast<TIFTable*>(FindModelObject(ifobTable, name)))
+            for (int32_t i = 0; i < table->GetFields()->Count(); ++i) {
+                TIFField* field = table->GetFields()->GetItem(i);
+                if (field->HasImplicitDomain())
+                    continue;
+                const QString domain = QString::fromUtf8(field->Domain());
+                TMetaObject* known = FindModelObject(ifobDomain, domain);
+                auto* item = qobject_cast<TMetaItem*>(known);
+                if ((item && item->GetSystem()) || (!known && domain.startsWith(QLatin1String("RDB$"))))
+                    continue;
+                if (!domains.contains(domain))
+                    domains << domain;
+            }
     std::shared_ptr<TIFDatabase> copy = CopyForReading(db);
     auto extractor = std::make_shared<TIFMetaData>();
-    auto work = [copy, db, extractor, tables, fileName] {
+    auto work = [copy, db, extractor, tables, domains, fileName] {
         TIFDatabase* source = copy ? copy.get() : db;
         if (copy) {
             copy->RaiseConnectErrors = true;
@@ -789,6 +806,7 @@ bool TfmVDBD::ExtractMetadata()
         }
         try {
             extractor->SetDatabase(source);
+            extractor->Domains = domains;
             extractor->Tables = tables;
             extractor->Charset = ctUtf8;
             extractor->WriteByteOrderMark = false;

@@ -1,5 +1,8 @@
 // The design canvas, offscreen, driven by mouse, wheel and key events.
 #include "designer/canvas/vDBDesignWindow.h"
+#include "designer/diagram/vDBDModel.h"
+#include "designer/diagram/vDBDTables.h"
+#include "tests/designer/FakeHost.h"
 #include "tests/designer/TestObjects.h"
 #include "tests/support/Eventually.h"
 
@@ -280,6 +283,55 @@ TEST(DesignWindow, DraggingMovesTheSelectionWithinThePage)
     EXPECT_EQ(other->GetObjRect().Right, 300) << "the group stops at the page's corner";
     EXPECT_EQ(other->GetObjRect().Bottom, 250);
     EXPECT_EQ(box->GetObjRect().Right, 240);
+}
+
+// A group of tables dragged or nudged reaches the host as one change, however many boxes it
+// holds: the host answers each change with work over the whole page.
+TEST(DesignWindow, MovingAGroupReachesTheHostOnce)
+{
+    const struct {
+        const char* What;
+        std::function<void(Canvas&, const TvDBDRect&)> Move;
+    } moves[] = {
+        {"drag",
+         [](Canvas& c, const TvDBDRect& grab) {
+             const QPoint at(grab.Left + 10, grab.Top + 5);
+             c.Press(at);
+             c.Drag(at + QPoint(10, 10));
+             ASSERT_EQ(c.window->Mode(), wmMoving);
+             c.Drag(at + QPoint(20, 20));
+             c.Release(at + QPoint(20, 20));
+         }},
+        {"arrow key", [](Canvas& c, const TvDBDRect&) { c.Key(Qt::Key_Right); }},
+    };
+    for (const auto& move : moves) {
+        SCOPED_TRACE(move.What);
+        TvDBDModel model;
+        TFakeHost host;
+        host.Install(model);
+        host.InstallLists(model);
+        Canvas c;
+        c.window->SetModel(nullptr);
+        TvDBDCustomModelPage* page = model.NewPage();
+        model.SetCurrentPage(page);
+        page->Options()->SetSnapToGrid(false);
+        std::vector<TvDBDTable*> tables;
+        for (int i = 0; i < 10; ++i) {
+            const QString name = QStringLiteral("T%1").arg(i);
+            host.Tables[name] = {TFakeHost::Col("ID", "INTEGER", true), TFakeHost::Col("NAME", "VARCHAR(20)")};
+            tables.push_back(model.AddTable(page, name, QPoint(20 + i * 150, 20)));
+            ASSERT_NE(tables.back(), nullptr);
+            tables.back()->SetSelected(true);
+        }
+        c.window->SetModel(&model);
+        int changes = 0;
+        model.OnChange = [&changes](QObject*) { ++changes; };
+        const int before = tables.back()->GetBasePoint().x();
+        move.Move(c, tables.front()->GetObjRect());
+        EXPECT_GT(tables.back()->GetBasePoint().x(), before);
+        EXPECT_EQ(changes, 1);
+        c.window->SetModel(nullptr);
+    }
 }
 
 TEST(DesignWindow, DraggingSnapsTheGroupToTheGrid)

@@ -4,6 +4,7 @@
 
 #include "designer/window/VDBDF.h"
 
+#include "ddl/IBExtractMetadata.h"
 #include "ibmodel/IBGlobal.h"
 #include "ibmodel/IBProject.h"
 #include "ibmodel/IBTables.h"
@@ -848,6 +849,49 @@ TEST_F(DesignerWindowLive, ExtractMetadataListsEveryTableBoxOfTheDiagram)
     extracted.clear();
     EXPECT_FALSE(window->ExtractMetadata());
     EXPECT_TRUE(extracted.isEmpty());
+}
+
+// The extracted script of tables whose columns are of user domains creates those domains
+// first: run into an empty database, every statement of it succeeds.
+TEST_F(DesignerWindowLive, ExtractedTablesRecreateInAnEmptyDatabaseWithTheirDomains)
+{
+    TToolTestDatabase typed;
+    const QString error = typed.Create(
+        QStringLiteral("designer-domains"),
+        {"create domain DW_NAME as varchar(20) not null",
+         "create domain DW_QTY as smallint default 1 check (value > 0)",
+         "create table DW_T (ID integer not null primary key, NAME DW_NAME, QTY DW_QTY, NOTE varchar(5))",
+         "create table DW_U (ID integer not null primary key, T_ID integer references DW_T (ID), Q DW_QTY)"});
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    ASSERT_TRUE(typed.Connect(CreateMetaObject<TIFDatabase>(nullptr), "Typed DB"));
+    TfmVDBD* w = CreateForm<TfmVDBD>();
+    const auto close = qScopeGuard([w] { delete w; });
+    w->SetSkipConnectCheck(true);
+    w->SetDatabase(typed.Source.get());
+    w->OnInformation = [](const QString&) {};
+    w->OnShowError = [this](const QString& text) { shownErrors << text; };
+    w->OnAskSaveChanges = [](const QString&) { return int(mrNo); };
+    ASSERT_EQ(w->PlaceTables({"DW_T", "DW_U"}, QPoint(10, 10)), 2);
+    QString extracted;
+    w->OnScriptExtracted = [&](const QString& name) { extracted = name; };
+    ASSERT_TRUE(w->ExtractMetadata());
+    QFile file(extracted);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    file.close();
+    QFile::remove(extracted);
+    const qsizetype table = text.indexOf(QLatin1String("CREATE TABLE DW_T"), 0, Qt::CaseInsensitive);
+    ASSERT_GE(table, 0) << text.toStdString();
+    for (const char* domain : {"DW_NAME", "DW_QTY"}) {
+        const qsizetype at = text.indexOf(QStringLiteral("CREATE DOMAIN %1").arg(QLatin1String(domain)), 0, Qt::CaseInsensitive);
+        EXPECT_GE(at, 0) << domain;
+        EXPECT_LT(at, table) << domain;
+    }
+    TToolTestDatabase empty;
+    ASSERT_TRUE(empty.Create(QStringLiteral("designer-empty"), {}).isEmpty());
+    for (const QString& statement : SplitScriptStatements(text))
+        EXPECT_TRUE(empty.Admin.exec(statement)) << statement.toStdString() << ": " << empty.Admin.error().toStdString();
+    EXPECT_TRUE(shownErrors.isEmpty());
 }
 
 // The boxes open their editors through the openers, with the object and the window's

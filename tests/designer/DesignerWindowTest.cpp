@@ -247,6 +247,34 @@ TEST_F(DesignerWindow, DeleteHidesTheSelectedBoxesAndUndoRestoresThem)
     EXPECT_TRUE(customers->Visible());
 }
 
+// A new diagram starts without a history: a step of the diagram before it, undone or redone
+// afterwards, would put a box of the same name in the new diagram where the old one stood.
+TEST_F(DesignerWindow, ANewDiagramForgetsTheStepsOfTheOldOne)
+{
+    TvDBDModel* model = window->Model();
+    for (const bool undoneFirst : {false, true}) {
+        SCOPED_TRACE(undoneFirst ? "undone, then a new diagram" : "a new diagram after the step");
+        window->NewDiagram();
+        ASSERT_EQ(window->PlaceTables({"ORDERS"}, QPoint(10, 10)), 1);
+        TvDBDTable* old = model->FindTable(model->CurrentPage(), "ORDERS");
+        model->SetUndoGrouping(true);
+        old->OnBeforeChange(old);
+        model->SetUndoGrouping(false);
+        old->MoveTo(QPoint(400, 300));
+        if (undoneFirst)
+            window->UndoAction()->trigger();
+        window->NewDiagram();
+        EXPECT_FALSE(model->CanUndo());
+        EXPECT_FALSE(model->CanRedo());
+        ASSERT_EQ(window->PlaceTables({"ORDERS"}, QPoint(200, 50)), 1);
+        TvDBDTable* fresh = model->FindTable(model->CurrentPage(), "ORDERS");
+        const QPoint placed = fresh->GetBasePoint();
+        window->UndoAction()->trigger();
+        window->RedoAction()->trigger();
+        EXPECT_EQ(fresh->GetBasePoint(), placed);
+    }
+}
+
 // The window's keys, pressed on the canvas: Ctrl+Z and Shift+Ctrl+Z step back and forth
 // through a change, Ctrl+S saves, Ctrl+N starts a new diagram and Ctrl+L opens the saved one.
 TEST_F(DesignerWindow, TheUndoAndFileKeysWorkOnTheCanvas)

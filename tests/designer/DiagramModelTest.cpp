@@ -457,3 +457,53 @@ TEST(DiagramModel, ListedObjectsAndDefaultLooks)
     EXPECT_EQ(page->BecomePopupObject(), &f.model);
     EXPECT_EQ(f.model.PopupObject, page);
 }
+
+// A step of many boxes replayed, and every box read again from the host, each reach the host
+// as one change: the host's answer (the window fits its navigator) runs once, not per box.
+TEST(DiagramModel, AReplayedStepAndARereadReachTheHostAsOneChange)
+{
+    Fixture f;
+    constexpr int kTables = 20;
+    std::vector<TvDBDTable*> tables;
+    for (int i = 0; i < kTables; ++i) {
+        const QString name = QStringLiteral("T%1").arg(i);
+        f.host.Tables[name] = {TFakeHost::Col("ID", "INTEGER", true, false, true),
+                               TFakeHost::Col("UP", "INTEGER", false, i > 0), TFakeHost::Col("NAME", "VARCHAR(20)")};
+        if (i > 0)
+            f.host.Relations[QStringLiteral("FK_%1").arg(name)] = {name, QStringLiteral("T%1").arg(i - 1), {"UP"}, {"ID"},
+                                                                   QStringLiteral("FK_%1").arg(name)};
+    }
+    for (int i = 0; i < kTables; ++i)
+        tables.push_back(f.model.AddTable(f.page, QStringLiteral("T%1").arg(i), QPoint(20 + i * 200, 20)));
+    ASSERT_EQ(f.Count(TvDBDRelation::staticMetaObject), kTables - 1);
+    // Moved as the canvas drops a drag: the snapshots as one step, then the moves.
+    f.model.SetUndoGrouping(true);
+    for (TvDBDTable* t : tables)
+        t->OnBeforeChange(t);
+    f.model.SetUndoGrouping(false);
+    for (TvDBDTable* t : tables)
+        t->MoveTo(t->GetBasePoint() + QPoint(0, 300));
+
+    int changes = 0;
+    f.model.OnChange = [&changes](QObject*) { ++changes; };
+    const struct {
+        const char* What;
+        std::function<void()> Run;
+        int Top;
+        int FewestChanges; // a re-read that finds everything as it was may report nothing
+    } steps[] = {
+        {"undo", [&] { EXPECT_EQ(f.model.Undo(), kTables); }, 20, 1},
+        {"redo", [&] { EXPECT_EQ(f.model.Redo(), kTables); }, 320, 1},
+        {"re-read", [&] { f.model.RefreshObjects(); }, 320, 0},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.What);
+        changes = 0;
+        step.Run();
+        EXPECT_GE(changes, step.FewestChanges);
+        EXPECT_LE(changes, 1);
+        for (TvDBDTable* t : tables)
+            EXPECT_EQ(t->GetBasePoint().y(), step.Top);
+        EXPECT_EQ(f.Count(TvDBDRelation::staticMetaObject), kTables - 1);
+    }
+}
