@@ -13,7 +13,8 @@
 // process's memory growth; with a second database, the per-table time against the first
 // (goal <= 1.15 at four times the tables); and memory per box (goal: 5,000 tables under
 // 1 GB). With --strict a missed goal exits 1; --shot FILE keeps a picture of the window after
-// its first run (and FILE-progress of its progress line half-way). The login comes from ISC_USER and ISC_PASSWORD.
+// its first run (and FILE-progress of its progress line half-way). The login comes from ISC_USER
+// and ISC_PASSWORD.
 //
 // designer_bench --edit [--create N] DB: after a Reverse Engineer of the database in the window,
 // every box selected and moved as a drag drops them, then Undo and Redo of that move
@@ -387,8 +388,9 @@ int EditMain(const QStringList& args)
                 redos.push_back(ms(timer));
             }
             const double move = median(moves), undo = median(undos), redo = median(redos);
-            std::printf("%d boxes: move of all %.1f ms, undo %.1f ms, redo %.1f ms (goal <= 100 ms each)\n", boxes,
-                        move, undo, redo);
+            std::printf(
+                "%d boxes: move of all %.1f ms, undo %.1f ms, redo %.1f ms (goal <= 100 ms each)\n",
+                boxes, move, undo, redo);
             met = move <= 100 && undo <= 100 && redo <= 100;
             window->close();
             delete window.data();
@@ -424,7 +426,9 @@ int main(int argc, char** argv)
         return EditMain(args);
     }
     if (argc < 2 || std::strcmp(argv[1], "--export") != 0) {
-        std::fprintf(stderr, "usage: designer_bench --export [TABLES] | --reverse-engineer [--strict] [--runs R] [--create N] DB ... | --edit [--create N] DB\n");
+        std::fprintf(stderr,
+                     "usage: designer_bench --export [TABLES] | --reverse-engineer [--strict] "
+                     "[--runs R] [--create N] DB ... | --edit [--create N] DB\n");
         return 2;
     }
     const int tables = argc > 2 ? std::max(1, std::atoi(argv[2])) : 500;

@@ -727,7 +727,10 @@ public:
     // The changes made while it lives (a step replayed, every box re-read) make one report.
     class TChangeGroupGuard {
     public:
-        explicit TChangeGroupGuard(TvDBDCustomModel* model) : FModel(model) { FModel->BeginChangeGroup(); }
+        explicit TChangeGroupGuard(TvDBDCustomModel* model) : FModel(model)
+        {
+            FModel->BeginChangeGroup();
+        }
         ~TChangeGroupGuard() { FModel->EndChangeGroup(); }
         TChangeGroupGuard(const TChangeGroupGuard&) = delete;
         TChangeGroupGuard& operator=(const TChangeGroupGuard&) = delete;

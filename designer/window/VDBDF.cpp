@@ -791,7 +791,8 @@ bool TfmVDBD::ExtractMetadata()
                 const QString domain = QString::fromUtf8(field->Domain());
                 TMetaObject* known = FindModelObject(ifobDomain, domain);
                 auto* item = qobject_cast<TMetaItem*>(known);
-                if ((item && item->GetSystem()) || (!known && domain.startsWith(QLatin1String("RDB$"))))
+                if ((item && item->GetSystem()) ||
+                    (!known && domain.startsWith(QLatin1String("RDB$"))))
                     continue;
                 if (!domains.contains(domain))
                     domains << domain;

@@ -318,7 +318,8 @@ TEST(DesignWindow, MovingAGroupReachesTheHostOnce)
         std::vector<TvDBDTable*> tables;
         for (int i = 0; i < 10; ++i) {
             const QString name = QStringLiteral("T%1").arg(i);
-            host.Tables[name] = {TFakeHost::Col("ID", "INTEGER", true), TFakeHost::Col("NAME", "VARCHAR(20)")};
+            host.Tables[name] = {TFakeHost::Col("ID", "INTEGER", true),
+                                 TFakeHost::Col("NAME", "VARCHAR(20)")};
             tables.push_back(model.AddTable(page, name, QPoint(20 + i * 150, 20)));
             ASSERT_NE(tables.back(), nullptr);
             tables.back()->SetSelected(true);

@@ -856,12 +856,14 @@ TEST_F(DesignerWindowLive, ExtractMetadataListsEveryTableBoxOfTheDiagram)
 TEST_F(DesignerWindowLive, ExtractedTablesRecreateInAnEmptyDatabaseWithTheirDomains)
 {
     TToolTestDatabase typed;
-    const QString error = typed.Create(
-        QStringLiteral("designer-domains"),
-        {"create domain DW_NAME as varchar(20) not null",
-         "create domain DW_QTY as smallint default 1 check (value > 0)",
-         "create table DW_T (ID integer not null primary key, NAME DW_NAME, QTY DW_QTY, NOTE varchar(5))",
-         "create table DW_U (ID integer not null primary key, T_ID integer references DW_T (ID), Q DW_QTY)"});
+    const QString error =
+        typed.Create(QStringLiteral("designer-domains"),
+                     {"create domain DW_NAME as varchar(20) not null",
+                      "create domain DW_QTY as smallint default 1 check (value > 0)",
+                      "create table DW_T (ID integer not null primary key, NAME DW_NAME, QTY "
+                      "DW_QTY, NOTE varchar(5))",
+                      "create table DW_U (ID integer not null primary key, T_ID integer references "
+                      "DW_T (ID), Q DW_QTY)"});
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
     ASSERT_TRUE(typed.Connect(CreateMetaObject<TIFDatabase>(nullptr), "Typed DB"));
     TfmVDBD* w = CreateForm<TfmVDBD>();
@@ -880,17 +882,20 @@ TEST_F(DesignerWindowLive, ExtractedTablesRecreateInAnEmptyDatabaseWithTheirDoma
     const QString text = QString::fromUtf8(file.readAll());
     file.close();
     QFile::remove(extracted);
-    const qsizetype table = text.indexOf(QLatin1String("CREATE TABLE DW_T"), 0, Qt::CaseInsensitive);
+    const qsizetype table =
+        text.indexOf(QLatin1String("CREATE TABLE DW_T"), 0, Qt::CaseInsensitive);
     ASSERT_GE(table, 0) << text.toStdString();
     for (const char* domain : {"DW_NAME", "DW_QTY"}) {
-        const qsizetype at = text.indexOf(QStringLiteral("CREATE DOMAIN %1").arg(QLatin1String(domain)), 0, Qt::CaseInsensitive);
+        const qsizetype at = text.indexOf(
+            QStringLiteral("CREATE DOMAIN %1").arg(QLatin1String(domain)), 0, Qt::CaseInsensitive);
         EXPECT_GE(at, 0) << domain;
         EXPECT_LT(at, table) << domain;
     }
     TToolTestDatabase empty;
     ASSERT_TRUE(empty.Create(QStringLiteral("designer-empty"), {}).isEmpty());
     for (const QString& statement : SplitScriptStatements(text))
-        EXPECT_TRUE(empty.Admin.exec(statement)) << statement.toStdString() << ": " << empty.Admin.error().toStdString();
+        EXPECT_TRUE(empty.Admin.exec(statement))
+            << statement.toStdString() << ": " << empty.Admin.error().toStdString();
     EXPECT_TRUE(shownErrors.isEmpty());
 }
 

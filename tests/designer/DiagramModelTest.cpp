@@ -468,13 +468,19 @@ TEST(DiagramModel, AReplayedStepAndARereadReachTheHostAsOneChange)
     for (int i = 0; i < kTables; ++i) {
         const QString name = QStringLiteral("T%1").arg(i);
         f.host.Tables[name] = {TFakeHost::Col("ID", "INTEGER", true, false, true),
-                               TFakeHost::Col("UP", "INTEGER", false, i > 0), TFakeHost::Col("NAME", "VARCHAR(20)")};
+                               TFakeHost::Col("UP", "INTEGER", false, i > 0),
+                               TFakeHost::Col("NAME", "VARCHAR(20)")};
         if (i > 0)
-            f.host.Relations[QStringLiteral("FK_%1").arg(name)] = {name, QStringLiteral("T%1").arg(i - 1), {"UP"}, {"ID"},
-                                                                   QStringLiteral("FK_%1").arg(name)};
+            f.host.Relations[QStringLiteral("FK_%1").arg(name)] = {
+                name,
+                QStringLiteral("T%1").arg(i - 1),
+                {"UP"},
+                {"ID"},
+                QStringLiteral("FK_%1").arg(name)};
     }
     for (int i = 0; i < kTables; ++i)
-        tables.push_back(f.model.AddTable(f.page, QStringLiteral("T%1").arg(i), QPoint(20 + i * 200, 20)));
+        tables.push_back(
+            f.model.AddTable(f.page, QStringLiteral("T%1").arg(i), QPoint(20 + i * 200, 20)));
     ASSERT_EQ(f.Count(TvDBDRelation::staticMetaObject), kTables - 1);
     // Moved as the canvas drops a drag: the snapshots as one step, then the moves.
     f.model.SetUndoGrouping(true);

@@ -604,7 +604,8 @@ TEST_F(XlsExtras, NotesWithTheirDrawingTextAndRecords)
     EXPECT_GE(font, 5);
     bool found = false;
     for (const TRecord& f : wb.Fonts)
-        found = found || (f.Data.size() >= 16 + 2 * 7 && quint8(f.Data[14]) == 7 && Utf16At(f.Data, 16, 7) == "Verdana");
+        found = found || (f.Data.size() >= 16 + 2 * 7 && quint8(f.Data[14]) == 7 &&
+                          Utf16At(f.Data, 16, 7) == "Verdana");
     EXPECT_TRUE(found);
 
     const auto noteRecords = sheet.Of(biffNote);
