@@ -310,6 +310,8 @@ private:
     bool FSuppressErrors = false;
     bool FInLostHandling = false;
     QTimer* FRestoreTimer = nullptr;
+    // Set while the lost attachment is waited for; a new attach ends the wait.
+    std::atomic<bool> FWaitingRestore{false};
     struct TRestoreAttempt;
     std::shared_ptr<TRestoreAttempt> FRestore;
     EFIBError FLostConnectError;

@@ -248,6 +248,46 @@ TEST(FibProxy, TheRestoreAttemptWaitsOnASilentServerInAWorker)
     p.db.Close();
 }
 
+// The connection is lost and waits for restore; the database is opened anew meanwhile, on
+// this thread or in a worker (as the program connects). The wait ends with the new
+// attachment: no restore tick takes it over later (a tick would replace it, and wait on
+// this thread for a thread that holds it).
+TEST(FibProxy, OpeningAnewDuringTheWaitForRestoreEndsTheWait)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    FibTestDb t(QStringLiteral("proxy_restore_anew"));
+    TProxied p(t);
+    p.db.Open();
+    // No tick comes during the test: the wait itself is what a new attach must end.
+    p.db.SetWaitForRestoreConnect(600000);
+    p.db.OnLostConnect = [](TpFIBDatabase&, TOnLostConnectAction& action) { action = laWaitRestore; };
+    for (const bool inWorker : {false, true}) {
+        SCOPED_TRACE(inWorker ? "in a worker" : "on this thread");
+        p.proxy.DropConnections();
+        ASSERT_TRUE(waitUntil([&] { return p.proxy.Open() == 0; }, 60000));
+        EXPECT_THROW(p.tr.StartTransaction(), EFIBError);
+        ASSERT_TRUE(p.db.RestoreTimerActive());
+        // The dead handle goes first, as a disconnect before the new connect does.
+        p.db.ForceClose();
+        if (inWorker)
+            std::thread([&] { p.db.Open(); }).join();
+        else
+            p.db.Open();
+        ASSERT_TRUE(p.db.Connected());
+        EXPECT_TRUE(pumpUntil([&] { return !p.db.RestoreTimerActive(); }, 60000));
+        TFIBQuery q;
+        q.SetDatabase(&p.db);
+        q.SetTransaction(&p.tr);
+        q.SetSQLText(QStringLiteral("select 1 from rdb$database"));
+        p.tr.StartTransaction();
+        q.ExecQuery();
+        EXPECT_EQ(q.Fields(0).AsInteger(), 1);
+        q.Close();
+        p.tr.Commit();
+    }
+    p.db.Close();
+}
+
 // A database freed while its restore attempt waits: the worker ends later on its own and
 // drops what it attached.
 TEST(FibProxy, ADatabaseFreedDuringARestoreAttemptLeavesItsWorkerSafe)
