@@ -405,6 +405,25 @@ private:
     std::vector<QElapsedTimer> FClicks;
 };
 
+// Keeps, for each error shown while it lives, the milliseconds since the clicker's last click.
+class TErrorsAfterClick {
+public:
+    explicit TErrorsAfterClick(const TEveryCancelClicker& clicker) : FSaved(ServerUIHooks().ErrorMessage)
+    {
+        ServerUIHooks().ErrorMessage = [this, &clicker](const QString& caption, const QString& details) {
+            Ended.push_back(clicker.SinceLastClick());
+            FSaved(caption, details);
+        };
+    }
+    ~TErrorsAfterClick() { ServerUIHooks().ErrorMessage = FSaved; }
+    TErrorsAfterClick(const TErrorsAfterClick&) = delete;
+    TErrorsAfterClick& operator=(const TErrorsAfterClick&) = delete;
+    std::vector<qint64> Ended;
+
+private:
+    decltype(ServerUIHooks().ErrorMessage) FSaved;
+};
+
 // With the server silent, Add, Edit and Delete write the user in a worker behind the waiting
 // frame: its Cancel ends the wait within the cancel bound and says that the server may still
 // make the change; the list then reads again, and that read's Cancel keeps the rows and says
@@ -460,14 +479,9 @@ TEST_F(LiveUserManager, OnASilentServerCancelEndsTheWriteOfAUserAndSaysTheServer
         const QStringList shown = Names();
         Errors.clear();
         BoxErrors.clear();
-        std::vector<qint64> ended;
-        const auto saved = ServerUIHooks().ErrorMessage;
         TEveryCancelClicker clicker;
-        ServerUIHooks().ErrorMessage = [&](const QString& caption, const QString& details) {
-            ended.push_back(clicker.SinceLastClick());
-            saved(caption, details);
-        };
-        const auto restore = qScopeGuard([&] { ServerUIHooks().ErrorMessage = saved; });
+        const TErrorsAfterClick errors(clicker);
+        const std::vector<qint64>& ended = errors.Ended;
         {
             proxy.SetForwarding(false);
             TSilenceRescue rescue(proxy);
@@ -581,20 +595,15 @@ TEST_F(LiveUserManager, OnASilentServerCancelEndsTheRoleMembershipsOfAUser)
         };
         Errors.clear();
         BoxErrors.clear();
-        qint64 afterCancel = -1;
-        const auto saved = ServerUIHooks().ErrorMessage;
-        ServerUIHooks().ErrorMessage = [&](const QString& caption, const QString& details) {
-            afterCancel = clicker.SinceLastClick();
-            saved(caption, details);
-        };
-        const auto restore = qScopeGuard([&] { ServerUIHooks().ErrorMessage = saved; });
+        const TErrorsAfterClick errors(clicker);
         Window->aAdd->Execute();
         ASSERT_TRUE(rescue);
         EXPECT_FALSE(rescue->Rescued()) << "a wait outlasted the silence";
         rescue.reset();
         dbProxy.SetForwarding(true);
         EXPECT_EQ(clicker.Clicks(), 1);
-        cancelledWithin(afterCancel);
+        ASSERT_EQ(errors.Ended.size(), 1u);
+        cancelledWithin(errors.Ended.front());
     }
     EXPECT_EQ(AllErrors().join('|'),
               QStringLiteral("The change of the roles of user %1 was cancelled; the server may still make it")
@@ -612,18 +621,14 @@ TEST_F(LiveUserManager, OnASilentServerCancelEndsTheRoleMembershipsOfAUser)
     std::vector<qint64> ended;
     {
         TEveryCancelClicker clicker;
-        const auto saved = ServerUIHooks().ErrorMessage;
-        ServerUIHooks().ErrorMessage = [&](const QString& caption, const QString& details) {
-            ended.push_back(clicker.SinceLastClick());
-            saved(caption, details);
-        };
-        const auto restore = qScopeGuard([&] { ServerUIHooks().ErrorMessage = saved; });
+        TErrorsAfterClick errors(clicker);
         hostProxy.SetForwarding(false);
         TSilenceRescue rescue(hostProxy);
         Window->aDelete->Execute();
         EXPECT_FALSE(rescue.Rescued()) << "a wait outlasted the silence";
         rescue.End();
         EXPECT_EQ(clicker.Clicks(), 2);
+        ended = std::move(errors.Ended);
     }
     hostProxy.SetForwarding(true);
     ASSERT_EQ(AllErrors().size(), 2) << AllErrors().join('\n').toStdString();

@@ -190,6 +190,21 @@ TEST(FibProxy, ASilentNetworkHoldsTheCallUntilTheConnectionIsDroppedAndNothingIs
     p.db.ForceClose();
 }
 
+// Answers "select 1" read in a transaction of its own on the proxied attachment.
+int SelectOne(TProxied& p)
+{
+    TFIBQuery q;
+    q.SetDatabase(&p.db);
+    q.SetTransaction(&p.tr);
+    q.SetSQLText(QStringLiteral("select 1 from rdb$database"));
+    p.tr.StartTransaction();
+    q.ExecQuery();
+    const int value = q.Fields(0).AsInteger();
+    q.Close();
+    p.tr.Commit();
+    return value;
+}
+
 // The connection is lost and the proxy goes silent: the restore attempt waits on the server
 // in a worker, one at a time, while this thread keeps running its events; once the server
 // answers again the next attempt restores the connection.
@@ -234,17 +249,7 @@ TEST(FibProxy, TheRestoreAttemptWaitsOnASilentServerInAWorker)
     ASSERT_TRUE(pumpUntil([&] { return restored == 1; }, 10000));
     EXPECT_TRUE(p.db.Connected());
     EXPECT_FALSE(p.db.RestoreTimerActive());
-    {
-        TFIBQuery q;
-        q.SetDatabase(&p.db);
-        q.SetTransaction(&p.tr);
-        q.SetSQLText(QStringLiteral("select 1 from rdb$database"));
-        p.tr.StartTransaction();
-        q.ExecQuery();
-        EXPECT_EQ(q.Fields(0).AsInteger(), 1);
-        q.Close();
-        p.tr.Commit();
-    }
+    EXPECT_EQ(SelectOne(p), 1);
     p.db.Close();
 }
 
@@ -275,15 +280,7 @@ TEST(FibProxy, OpeningAnewDuringTheWaitForRestoreEndsTheWait)
             p.db.Open();
         ASSERT_TRUE(p.db.Connected());
         EXPECT_TRUE(pumpUntil([&] { return !p.db.RestoreTimerActive(); }, 60000));
-        TFIBQuery q;
-        q.SetDatabase(&p.db);
-        q.SetTransaction(&p.tr);
-        q.SetSQLText(QStringLiteral("select 1 from rdb$database"));
-        p.tr.StartTransaction();
-        q.ExecQuery();
-        EXPECT_EQ(q.Fields(0).AsInteger(), 1);
-        q.Close();
-        p.tr.Commit();
+        EXPECT_EQ(SelectOne(p), 1);
     }
     p.db.Close();
 }
