@@ -475,6 +475,29 @@ void TpFIBDatabase::Open()
     emit AfterConnect();
 }
 
+bool TpFIBDatabase::AdoptAttachment(TpFIBDatabase& other)
+{
+    if (&other == this)
+        return false;
+    QMutexLocker lock(&FLock);
+    QMutexLocker otherLock(&other.FLock);
+    if (!other.FHandle || other.Client() != Client())
+        return false;
+    // Handles of the old attachment (and other's of the new one) are not freed one by one:
+    // each detach frees them on the server.
+    DetachHandlesDead();
+    other.DetachHandlesDead();
+    const isc_db_handle old = std::exchange(FHandle, std::exchange(other.FHandle, 0));
+    if (FTableInfoCache)
+        FTableInfoCache->Clear();
+    FRelationNames.clear();
+    FDefinitionSerial.store(gDefinitionSerials.fetch_add(1, std::memory_order_relaxed) + 1,
+                            std::memory_order_release);
+    AfterAttach();
+    DetachInWorker(Client(), old);
+    return true;
+}
+
 void TpFIBDatabase::ReleaseBeforeDetach()
 {
     if (FQueryCache)
