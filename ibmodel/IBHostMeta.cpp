@@ -1448,24 +1448,4 @@ bool ExecuteRoleStatements(TIFDatabase* database, const QStringList& statements)
     return true;
 }
 
-void ApplyRoleMemberships(TMetaRepository* repository)
-{
-    TMetaDatabases* databases = repository ? repository->Databases() : nullptr;
-    for (int32_t i = 0; databases && i < databases->Count(); ++i) {
-        auto* database = qobject_cast<TIFDatabase*>(databases->GetItem(i));
-        if (!database || !database->GetConnected())
-            continue;
-        auto* roles = qobject_cast<TIFRoles*>(database->GetObjectCollection(ifobRole));
-        for (int32_t r = 0; roles && r < roles->Count(); ++r) {
-            TIFRole* role = roles->GetItem(r);
-            const QStringList statements = RoleMembershipStatements(role);
-            if (statements.isEmpty())
-                continue;
-            ExecuteRoleStatements(database, statements);
-            role->TakeLoadedMembers();
-            role->ClearModifications(false);
-        }
-    }
-}
-
 } // namespace harlock

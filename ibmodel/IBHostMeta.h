@@ -478,9 +478,6 @@ QStringList RoleMembershipStatements(TIFRole* role);
 // Runs each statement in a transaction of its own on the database's attachment; false when
 // there is none to run. The first failure is raised.
 bool ExecuteRoleStatements(TIFDatabase* database, const QStringList& statements);
-// Writes the recorded role memberships of every connected database of the repository; the
-// roles then take their new members as read.
-void ApplyRoleMemberships(TMetaRepository* repository);
 
 // The registered hosts of a repository.
 class TIFHosts : public TMetaHosts {

@@ -27,6 +27,8 @@
 #include <QVBoxLayout>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace harlock {
 
@@ -191,7 +193,10 @@ void TfmUserEdit::ChooseDatabase(int index)
     TIFRoles* roles = ChosenRoles();
     if (!roles)
         return;
-    roles->Refresh();
+    if (!RefreshRolesInWorker(database, roles, this)) {
+        ShowError(Loc("sRefreshRolesCancelled", "The reading of the roles was cancelled"));
+        return;
+    }
     const QString member = FNew ? edName->text().trimmed() : FMemberName;
     for (int32_t i = 0; i < roles->Count(); ++i) {
         TIFRole* role = roles->GetItem(i);
@@ -290,7 +295,10 @@ bool RunUserEditor(TIFUser* user, bool isNew, QWidget* waitOn, bool* cancelled)
                     .replace(QStringLiteral("%s"), name));
             return false;
         }
-        ApplyRoleMemberships(TIFServer::Repository());
+        if (!ApplyRoleMembershipsInWorker(waitOn))
+            ShowError(Loc("sUserRolesCancelled",
+                          "The change of the roles of user %s was cancelled; the server may still make it")
+                          .replace(QStringLiteral("%s"), name));
     } catch (const ETransactionRollback&) {
         return false;
     } catch (const std::exception& error) {
@@ -313,6 +321,56 @@ bool WriteUserInWorker(TIFUser* user, QWidget* waitOn)
         return RunServerWork(
             call, [] {}, waitOn, kWaitBeforeFrameMs, {}, {}, true);
     });
+}
+
+bool ApplyRoleMembershipsInWorker(QWidget* waitOn)
+{
+    TMetaRepository* repository = TIFServer::Repository();
+    TMetaDatabases* databases = repository ? repository->Databases() : nullptr;
+    bool whole = true;
+    for (int32_t i = 0; databases && i < databases->Count(); ++i) {
+        auto* database = qobject_cast<TIFDatabase*>(databases->GetItem(i));
+        if (!database || !database->GetConnected())
+            continue;
+        auto* roles = qobject_cast<TIFRoles*>(database->GetObjectCollection(ifobRole));
+        // Set up here; the worker only runs the statements and counts the roles done.
+        std::vector<std::pair<QPointer<TIFRole>, QStringList>> changed;
+        for (int32_t r = 0; roles && r < roles->Count(); ++r)
+            if (QStringList statements = RoleMembershipStatements(roles->GetItem(r)); !statements.isEmpty())
+                changed.emplace_back(roles->GetItem(r), std::move(statements));
+        if (changed.empty())
+            continue;
+        size_t done = 0;
+        const auto takeDone = [&] {
+            for (size_t r = 0; r < done; ++r)
+                if (TIFRole* role = changed[r].first) {
+                    role->TakeLoadedMembers();
+                    role->ClearModifications(false);
+                }
+        };
+        try {
+            if (whole && !RunCancellableModelWork(
+                             database,
+                             [&] {
+                                 for (; done < changed.size(); ++done)
+                                     ExecuteRoleStatements(database, changed[done].second);
+                             },
+                             waitOn, kWaitBeforeFrameMs))
+                whole = false;
+        } catch (...) {
+            takeDone();
+            throw;
+        }
+        takeDone();
+        if (!whole)
+            ForgetRecordedMembers(roles);
+    }
+    return whole;
+}
+
+bool RefreshRolesInWorker(TIFDatabase* database, TIFRoles* roles, QWidget* waitOn)
+{
+    return RunCancellableModelWork(database, [roles] { roles->Refresh(); }, waitOn, kWaitBeforeFrameMs);
 }
 
 bool NewUser(TIFUser* user, QWidget* waitOn, bool* cancelled)

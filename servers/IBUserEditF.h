@@ -72,6 +72,14 @@ bool EditUser(TIFUser* user, QWidget* waitOn = nullptr, bool* cancelled = nullpt
 // Writes the user's pending creation, alteration or drop in a worker behind the waiting frame
 // over waitOn; false when the user cancelled the wait (the server may still make the change).
 bool WriteUserInWorker(TIFUser* user, QWidget* waitOn);
+// Writes the role memberships recorded on the roles of the connected databases, each
+// database's in a worker behind the waiting frame over waitOn with Cancel; the roles written
+// take their new members as read. False when the user cancelled: what was not written is
+// forgotten (the server may still make the cancelled call).
+bool ApplyRoleMembershipsInWorker(QWidget* waitOn);
+// Reads the database's roles again in a worker behind the waiting frame over waitOn with
+// Cancel; false when the user cancelled.
+bool RefreshRolesInWorker(TIFDatabase* database, TIFRoles* roles, QWidget* waitOn);
 // Runs the dialog instead of the modal loop when set (tests); answers the dialog result.
 std::function<int(TfmUserEdit* dialog)>& UserEditRunner();
 

@@ -61,11 +61,14 @@ void RefreshHostFolders(TIFHost* host)
                                   false);
 }
 
-// Revokes the user's role memberships in the host's connected databases.
-void RevokeAllRoles(TIFHost* host, TIFUser* user)
+// Revokes the user's role memberships in the host's connected databases, the roles read and
+// the revokes written in workers behind the waiting frame over waitOn; false when the user
+// cancelled.
+bool RevokeAllRoles(TIFHost* host, TIFUser* user, QWidget* waitOn)
 {
     TMetaRepository* repository = TIFServer::Repository();
     TMetaDatabases* databases = repository ? repository->Databases() : nullptr;
+    QList<QPointer<TIFRoles>> read;
     for (int32_t i = 0; databases && i < databases->Count(); ++i) {
         auto* database = qobject_cast<TIFDatabase*>(databases->GetItem(i));
         if (!database || !database->GetConnected() || FindDatabaseHost(database) != host)
@@ -73,11 +76,15 @@ void RevokeAllRoles(TIFHost* host, TIFUser* user)
         auto* roles = qobject_cast<TIFRoles*>(database->GetObjectCollection(ifobRole));
         if (!roles)
             continue;
-        roles->Refresh();
-        for (int32_t r = 0; r < roles->Count(); ++r)
-            user->RevokeRole(roles->GetItem(r)->GetName(), roles);
+        if (!RefreshRolesInWorker(database, roles, waitOn))
+            return false;
+        read << roles;
     }
-    ApplyRoleMemberships(repository);
+    const QPointer<TIFUser> guarded(user);
+    for (TIFRoles* roles : read)
+        for (int32_t r = 0; guarded && roles && r < roles->Count(); ++r)
+            guarded->RevokeRole(roles->GetItem(r)->GetName(), roles);
+    return ApplyRoleMembershipsInWorker(waitOn);
 }
 
 // The explorer's embedded-users folder of the database reads again.
@@ -489,7 +496,14 @@ void TfmUserManager::DeleteItem()
     QPointer<TIFUser> dropped(user);
     try {
         // No grant outlives the user: a new user of the same name would inherit it.
-        RevokeAllRoles(host, user);
+        if (!RevokeAllRoles(host, user, this)) {
+            ShowError(Loc("sDeleteUserRolesCancelled",
+                          "The deletion of user %s was cancelled while its roles were revoked; the user is "
+                          "kept and the server may still revoke them")
+                          .replace(QStringLiteral("%s"), name));
+            RefreshUsers({}, true, true);
+            return;
+        }
         user->AddModification(mkDropped);
         if (WriteUserInWorker(user, this)) {
             RefreshHostFolders(guarded);

@@ -437,18 +437,31 @@ void TfmDataImport::Prepare(TMetaDatabase* database, const QString& tableName,
     std::unique_ptr<TDataSet> dataSet(CreateDestinationDataSet(GetSourceSQL()));
     if (!dataSet)
         throw Exception(Loc("sNoImportDestination", "The destination cannot be opened."));
-    auto open = [](TDataSet* d) {
-        RunServerWork([d] {
-            if (const TBaseServer* server = GetBaseServer())
-                server->OpenDataSet(d);
-            else
-                d->Open();
-        });
+    // A quick open and close show nothing; a slow one waits behind the waiting frame, whose
+    // Cancel ends it (the wizard is then not set up).
+    auto* ib = qobject_cast<TIFDatabase*>(database);
+    const auto cancelled = [] {
+        return EImportPrepareCancelled(
+            Loc("sImportPrepareCancelled", "Opening the destination of the import was cancelled"));
+    };
+    auto open = [this, ib, &cancelled](TDataSet* d) {
+        if (!RunCancellableModelWork(
+                ib,
+                [d] {
+                    if (const TBaseServer* server = GetBaseServer())
+                        server->OpenDataSet(d);
+                    else
+                        d->Open();
+                },
+                nullptr, PrepareWaitDelayMs))
+            throw cancelled();
     };
     auto* fib = qobject_cast<TpFIBDataSet*>(dataSet.get());
     const bool wasActive = fib && fib->Transaction() && fib->Transaction()->Active();
     try {
         open(dataSet.get());
+    } catch (const EImportPrepareCancelled&) {
+        throw;
     } catch (const std::exception&) {
         if (!tableName.isEmpty() || GetSQLSuffix().isEmpty())
             throw;
@@ -476,13 +489,18 @@ void TfmDataImport::Prepare(TMetaDatabase* database, const QString& tableName,
         TFIBTransaction* transaction = fib->Transaction();
         std::unique_ptr<TDataSet> done = std::move(FDestinationDataSet);
         Engine()->Destination = nullptr;
-        RunServerWork([fib, transaction, wasActive] {
-            fib->Close();
-            fib->SelectQuery()->FreeHandle();
-            if (!wasActive && transaction && transaction->Active())
-                transaction->Commit();
-        });
+        const bool closed = RunCancellableModelWork(
+            ib,
+            [fib, transaction, wasActive] {
+                fib->Close();
+                fib->SelectQuery()->FreeHandle();
+                if (!wasActive && transaction && transaction->Active())
+                    transaction->Commit();
+            },
+            nullptr, PrepareWaitDelayMs);
         done.reset();
+        if (!closed)
+            throw cancelled();
     }
 }
 

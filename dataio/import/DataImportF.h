@@ -5,6 +5,7 @@
 // on a forward move, templates and the start for a table or a query.
 
 #include "dataio/import/CustomImportF.h"
+#include "foundation/util/Exception.h"
 
 #include <array>
 #include <optional>
@@ -14,6 +15,12 @@ class QToolButton;
 
 namespace harlock {
 
+// The user cancelled opening the destination.
+class EImportPrepareCancelled : public Exception {
+public:
+    using Exception::Exception;
+};
+
 class TfmDataImport : public TfmCustomImport {
     Q_OBJECT
 public:
@@ -21,7 +28,8 @@ public:
     ~TfmDataImport() override;
 
     // Opens the destination on the database (a table's select, else sqlText) and shows the
-    // wizard. Raises when the destination cannot be opened.
+    // wizard. Raises when the destination cannot be opened, EImportPrepareCancelled when the
+    // user cancelled its wait.
     void Execute(TMetaDatabase* database, const QString& tableName, const QString& sqlText);
     // Sets the wizard up for the destination without showing it (Execute's work).
     void Prepare(TMetaDatabase* database, const QString& tableName, const QString& sqlText);
@@ -52,6 +60,8 @@ public:
     // The password prompt of an Access source; tests answer it.
     std::function<bool(const QString& caption, QString& password)> PasswordHook;
 
+    // Server work of Prepare that outlasts this shows the waiting frame.
+    int PrepareWaitDelayMs = 300;
     QString SourceSQL;
     QString DestinationTable;
     bool EngineLoading = false;

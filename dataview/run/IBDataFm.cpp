@@ -1718,10 +1718,19 @@ void TIBDataFrame::EndTransaction(bool commit)
         FTransaction->Rollback();
         TThreadedDataFrame::Rollback();
     }
-    // A frame that closes needs no new attachment (nor waits for one).
+    // A frame that closes needs no new attachment (nor waits for one). The new one connects
+    // behind the waiting frame and takes the old one's place under the open datasets, which
+    // keep their rows; a cancelled or failed connect keeps the old one.
     if (FSeparate && FSeparate->GetConnected() && !FClosing) {
-        FSeparate->Disconnect();
-        FSeparate->Connect();
+        std::unique_ptr<TIFDatabase> fresh;
+        try {
+            fresh = ConnectedCopy();
+        } catch (const EIBDataFrameConnectCancelled&) {
+        } catch (const EIBDataFrameConnectionFail&) {
+        }
+        TpFIBDatabase* own = FSeparate->GetFIBDatabase();
+        if (fresh && own && fresh->GetFIBDatabase())
+            own->AdoptAttachment(*fresh->GetFIBDatabase());
     }
 }
 

@@ -464,9 +464,38 @@ void TpFIBDatabase::Open()
     FDefinitionSerial.store(gDefinitionSerials.fetch_add(1, std::memory_order_relaxed) + 1,
                             std::memory_order_release);
     AfterAttach();
+    // A new attachment ends the wait for the lost one: the restore timer would replace it.
+    if (FWaitingRestore.exchange(false))
+        QMetaObject::invokeMethod(this, [this] {
+            if (!FWaitingRestore)
+                StopRestoreTimer();
+        });
     if (auto* hook = Monitor())
         hook->DBConnect(*this);
     emit AfterConnect();
+}
+
+bool TpFIBDatabase::AdoptAttachment(TpFIBDatabase& other)
+{
+    if (&other == this)
+        return false;
+    QMutexLocker lock(&FLock);
+    QMutexLocker otherLock(&other.FLock);
+    if (!other.FHandle || other.Client() != Client())
+        return false;
+    // Handles of the old attachment (and other's of the new one) are not freed one by one:
+    // each detach frees them on the server.
+    DetachHandlesDead();
+    other.DetachHandlesDead();
+    const isc_db_handle old = std::exchange(FHandle, std::exchange(other.FHandle, 0));
+    if (FTableInfoCache)
+        FTableInfoCache->Clear();
+    FRelationNames.clear();
+    FDefinitionSerial.store(gDefinitionSerials.fetch_add(1, std::memory_order_relaxed) + 1,
+                            std::memory_order_release);
+    AfterAttach();
+    DetachInWorker(Client(), old);
+    return true;
 }
 
 void TpFIBDatabase::ReleaseBeforeDetach()
@@ -978,6 +1007,7 @@ void TpFIBDatabase::HandleLostConnection(const EFIBError& error)
         break;
     case laWaitRestore:
         DetachHandlesDead();
+        FWaitingRestore = true;
         StartRestoreTimer();
         break;
     }
@@ -1010,6 +1040,15 @@ bool TpFIBDatabase::RestoreTimerActive() const
 
 void TpFIBDatabase::TryRestoreConnect()
 {
+    // A thread that holds the attachment may wait on a silent server: this thread never
+    // waits for it, the next tick tries again.
+    std::unique_lock<QRecursiveMutex> lock(FLock, std::try_to_lock);
+    if (!lock.owns_lock())
+        return;
+    if (!FWaitingRestore) {
+        StopRestoreTimer();
+        return;
+    }
     if (!FRestore) {
         FRestore = std::make_shared<TRestoreAttempt>();
         FRestore->Owner = this;
@@ -1021,12 +1060,8 @@ void TpFIBDatabase::TryRestoreConnect()
         FRestore->Running = true;
     }
     TFIBClientLibrary* client = Client();
-    isc_db_handle dead = 0;
-    {
-        QMutexLocker lock(&FLock);
-        dead = FHandle;
-        FHandle = 0;
-    }
+    const isc_db_handle dead = std::exchange(FHandle, 0);
+    lock.unlock();
     const QByteArray dpb = TFIBDpbBuilder::Build(FDBParams, FSQLDialect);
     const QByteArray name = FDBName.toUtf8();
     const QString prefix = ErrorPrefix(this);
@@ -1058,6 +1093,12 @@ void TpFIBDatabase::TryRestoreConnect()
 
 void TpFIBDatabase::FinishRestoreConnect()
 {
+    // As in TryRestoreConnect: taken once the thread that holds the attachment lets it go.
+    std::unique_lock<QRecursiveMutex> lock(FLock, std::try_to_lock);
+    if (!lock.owns_lock()) {
+        QTimer::singleShot(10, this, [this] { FinishRestoreConnect(); });
+        return;
+    }
     isc_db_handle handle = 0;
     std::optional<EFIBInterBaseError> error;
     {
@@ -1069,8 +1110,7 @@ void TpFIBDatabase::FinishRestoreConnect()
         error = std::move(FRestore->Error);
         FRestore->Error.reset();
     }
-    QMutexLocker lock(&FLock);
-    if (!RestoreTimerActive() || FHandle) {
+    if (!RestoreTimerActive() || FHandle || !FWaitingRestore) {
         // The wait was ended (closed, or opened anew) while the attempt ran.
         DetachInWorker(Client(), handle);
         return;
@@ -1098,6 +1138,7 @@ void TpFIBDatabase::FinishRestoreConnect()
         return;
     }
     FHandle = handle;
+    FWaitingRestore = false;
     StopRestoreTimer();
     AfterAttach();
     emit Restored();

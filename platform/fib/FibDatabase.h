@@ -236,6 +236,10 @@ public:
     [[noreturn]] void RaiseTransactionNotActive(const QObject* sender) const;
     void StopRestoreTimer();
     bool RestoreTimerActive() const;
+    // Takes the attachment of other (opened with the same client, other left unconnected) in
+    // place of its own, which is detached in a worker: no server round trip here. Its
+    // statements and transactions start anew on the new one. False when other has none.
+    bool AdoptAttachment(TpFIBDatabase& other);
     static bool IsLostConnectionCode(int ibErrorCode);
 
     // Checks a status vector of a call made for `sender`: on failure builds the
@@ -310,6 +314,8 @@ private:
     bool FSuppressErrors = false;
     bool FInLostHandling = false;
     QTimer* FRestoreTimer = nullptr;
+    // Set while the lost attachment is waited for; a new attach ends the wait.
+    std::atomic<bool> FWaitingRestore{false};
     struct TRestoreAttempt;
     std::shared_ptr<TRestoreAttempt> FRestore;
     EFIBError FLostConnectError;

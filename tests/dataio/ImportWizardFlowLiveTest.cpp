@@ -14,6 +14,7 @@
 #include "tests/dataio/ImportXMLFiles.h"
 #include "sqleditor/EditFm.h"
 #include "tests/support/Eventually.h"
+#include "tests/support/SilentNetwork.h"
 #include "tests/support/TcpProxy.h"
 #include "shell/BaseDBDependF.h"
 #include "widgets/treelist/TreeList.h"
@@ -552,6 +553,55 @@ TEST_F(ImportWizardFlowLive, AnOpenWizardLeavesItsTableFreeForOtherAttachments)
     EXPECT_EQ(view->DestroyedOn, (std::vector<QThread*>{wizard->thread()}));
     // Only the field list was read: nothing of the wizard's holds the table in use.
     EXPECT_TRUE(admin.exec("drop table PEOPLE")) << admin.error().toStdString();
+}
+
+// Counts the waiting windows and frames of server work that show.
+class TWaitingShown : public QObject {
+public:
+    TWaitingShown() { qApp->installEventFilter(this); }
+    ~TWaitingShown() override { qApp->removeEventFilter(this); }
+    int Count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && (watched->objectName() == QLatin1String("ServerWorkWaiting") ||
+                                               watched->objectName() == QLatin1String("frmServerWorkWaiting")))
+            ++Count;
+        return false;
+    }
+};
+
+// Opening and closing the destination shows no waiting window while it ends within the
+// wait's delay (a long one here, so a loaded machine answers within it too); on a silent
+// server the window shows and its Cancel ends the preparation within the cancel bound.
+TEST_F(ImportWizardFlowLive, ThePreparationWaitsBehindTheWaitingFrameOnlyWhenSlow)
+{
+    {
+        TWaitingShown shown;
+        wizard = std::make_unique<TfmIBDataImport>();
+        wizard->AfterConstruction();
+        wizard->PrepareWaitDelayMs = 60000;
+        wizard->Prepare(db.get(), QStringLiteral("PEOPLE"), {});
+        EXPECT_EQ(wizard->Engine()->DestinationFields, (QStringList{"ID", "NAME"}));
+        EXPECT_EQ(shown.Count, 0);
+    }
+    test::TTcpProxy proxy;
+    ASSERT_NE(proxy.Start(), 0);
+    ASSERT_TRUE(test::ConnectThrough(*db, proxy));
+    TWaitingShown shown;
+    wizard = std::make_unique<TfmIBDataImport>();
+    wizard->AfterConstruction();
+    const qint64 afterCancel = test::RunSilentAndCancel(proxy, {}, [&] {
+        EXPECT_THROW(wizard->Prepare(db.get(), QStringLiteral("PEOPLE"), {}), EImportPrepareCancelled);
+    });
+    EXPECT_GE(shown.Count, 1);
+    ASSERT_GE(afterCancel, 0) << "no waiting frame offered Cancel";
+    EXPECT_LT(afterCancel, CancelBoundMs + 3000);
+    try {
+        db->Disconnect();
+    } catch (const std::exception&) {
+    }
 }
 
 // A caption row read as data: the log line of every refused value says in words why,

@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QSignalBlocker>
@@ -28,6 +29,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 using namespace harlock;
@@ -373,14 +375,16 @@ TEST_F(LiveUserManager, OnASilentServerTheListsCancelEndsTheReadAndKeepsTheList)
     }
 }
 
-// Clicks the Cancel of every waiting frame that shows one, in any window, and keeps the time
-// of each click (a bound against hangs is the rescue's).
+// Clicks the Cancel of every waiting frame that shows one, in any window, once when says so
+// (always without it), and keeps the time of each click (a bound against hangs is the rescue's).
 class TEveryCancelClicker {
 public:
-    TEveryCancelClicker()
+    explicit TEveryCancelClicker(std::function<bool()> when = {})
     {
         FTimer.setInterval(10);
-        QObject::connect(&FTimer, &QTimer::timeout, [this] {
+        QObject::connect(&FTimer, &QTimer::timeout, [this, when] {
+            if (when && !when())
+                return;
             for (QWidget* top : QApplication::topLevelWidgets())
                 for (auto* frame : top->findChildren<TWaitingFrame*>())
                     if (frame->IsShowing() && !frame->CancelButton()->isHidden()) {
@@ -399,6 +403,25 @@ public:
 private:
     QTimer FTimer;
     std::vector<QElapsedTimer> FClicks;
+};
+
+// Keeps, for each error shown while it lives, the milliseconds since the clicker's last click.
+class TErrorsAfterClick {
+public:
+    explicit TErrorsAfterClick(const TEveryCancelClicker& clicker) : FSaved(ServerUIHooks().ErrorMessage)
+    {
+        ServerUIHooks().ErrorMessage = [this, &clicker](const QString& caption, const QString& details) {
+            Ended.push_back(clicker.SinceLastClick());
+            FSaved(caption, details);
+        };
+    }
+    ~TErrorsAfterClick() { ServerUIHooks().ErrorMessage = FSaved; }
+    TErrorsAfterClick(const TErrorsAfterClick&) = delete;
+    TErrorsAfterClick& operator=(const TErrorsAfterClick&) = delete;
+    std::vector<qint64> Ended;
+
+private:
+    decltype(ServerUIHooks().ErrorMessage) FSaved;
 };
 
 // With the server silent, Add, Edit and Delete write the user in a worker behind the waiting
@@ -456,14 +479,9 @@ TEST_F(LiveUserManager, OnASilentServerCancelEndsTheWriteOfAUserAndSaysTheServer
         const QStringList shown = Names();
         Errors.clear();
         BoxErrors.clear();
-        std::vector<qint64> ended;
-        const auto saved = ServerUIHooks().ErrorMessage;
         TEveryCancelClicker clicker;
-        ServerUIHooks().ErrorMessage = [&](const QString& caption, const QString& details) {
-            ended.push_back(clicker.SinceLastClick());
-            saved(caption, details);
-        };
-        const auto restore = qScopeGuard([&] { ServerUIHooks().ErrorMessage = saved; });
+        const TErrorsAfterClick errors(clicker);
+        const std::vector<qint64>& ended = errors.Ended;
         {
             proxy.SetForwarding(false);
             TSilenceRescue rescue(proxy);
@@ -498,6 +516,132 @@ TEST_F(LiveUserManager, OnASilentServerCancelEndsTheWriteOfAUserAndSaysTheServer
             EXPECT_EQ(Window->tlList->Items(Row(name))->Texts(3), QLatin1String(c.LastName));
         }
     }
+}
+
+// With the database silent, a user's role memberships wait behind the waiting frame: the
+// editor's role list, the roles written after the user on save, and the revokes before a
+// deletion. Cancel ends each within the cancel bound and says what became of the change.
+TEST_F(LiveUserManager, OnASilentServerCancelEndsTheRoleMembershipsOfAUser)
+{
+    TTcpProxy hostProxy, dbProxy;
+    ASSERT_NE(hostProxy.Start(), 0);
+    ASSERT_NE(dbProxy.Start(), 0);
+    TIFDatabase* db = CreateDatabase("users_roles_silent", {QStringLiteral("CREATE ROLE H61_ROLE")});
+    ASSERT_NE(db, nullptr);
+    // The one that drops what this run made.
+    ConnectedHost();
+    TIFHost* host = ConnectedHost(&hostProxy);
+    ASSERT_TRUE(host->GetConnected()) << host->LastError().Message.toStdString();
+    const auto reconnect = [&](const TTcpProxy& proxy) {
+        try {
+            if (db->GetConnected())
+                db->Disconnect();
+        } catch (const std::exception&) {
+        }
+        return ConnectThrough(*db, proxy);
+    };
+    const auto disconnect = qScopeGuard([&] {
+        host->Disconnect();
+        try {
+            db->Disconnect();
+        } catch (const std::exception&) {
+        }
+    });
+    ASSERT_TRUE(reconnect(dbProxy));
+    OpenManager(host);
+    const QString name = Prefix + QStringLiteral("R");
+    const auto cancelledWithin = [](qint64 afterCancel) {
+        EXPECT_GE(afterCancel, 0) << "no waiting frame offered Cancel";
+        EXPECT_LT(afterCancel, CancelBoundMs + 3000);
+    };
+
+    // The editor's role list: the lists stay empty and nothing is written.
+    UserEditRunner() = [&](TfmUserEdit* dialog) {
+        dialog->edName->setText(name);
+        dialog->edPassword->setText(QStringLiteral("pw1"));
+        dialog->edPasswordConfirm->setText(QStringLiteral("pw1"));
+        EXPECT_EQ(dialog->cbDatabase->count(), 1);
+        cancelledWithin(RunSilentAndCancel(dbProxy, {}, [&] { dialog->ChooseDatabase(0); }));
+        EXPECT_EQ(dialog->lbAvailable->count() + dialog->lbSelected->count(), 0);
+        dialog->done(QDialog::Rejected);
+        return dialog->result();
+    };
+    Errors.clear();
+    BoxErrors.clear();
+    Window->aAdd->Execute();
+    EXPECT_EQ(AllErrors().join('|'), QStringLiteral("The reading of the roles was cancelled"));
+    EXPECT_EQ(SecurityUsers(name), 0);
+
+    // Save: the user is written, the role's grant waits on the silent database.
+    ASSERT_TRUE(reconnect(dbProxy));
+    {
+        // Only the roles' wait is cancelled: the user's write, through the host's proxy, has
+        // opened its service and closed it.
+        const int accepted = hostProxy.Accepted(), open = hostProxy.Open();
+        TEveryCancelClicker clicker(
+            [&] { return hostProxy.Accepted() > accepted && hostProxy.Open() == open; });
+        std::optional<TSilenceRescue> rescue;
+        UserEditRunner() = [&](TfmUserEdit* dialog) {
+            dialog->edName->setText(name);
+            dialog->edPassword->setText(QStringLiteral("pw1"));
+            dialog->edPasswordConfirm->setText(QStringLiteral("pw1"));
+            dialog->ChooseDatabase(0);
+            EXPECT_EQ(dialog->lbAvailable->findItems(QStringLiteral("H61_ROLE"), Qt::MatchExactly).size(), 1);
+            dialog->AddRoles({QStringLiteral("H61_ROLE")});
+            dbProxy.SetForwarding(false);
+            rescue.emplace(dbProxy);
+            dialog->done(QDialog::Accepted);
+            return dialog->result();
+        };
+        Errors.clear();
+        BoxErrors.clear();
+        const TErrorsAfterClick errors(clicker);
+        Window->aAdd->Execute();
+        ASSERT_TRUE(rescue);
+        EXPECT_FALSE(rescue->Rescued()) << "a wait outlasted the silence";
+        rescue.reset();
+        dbProxy.SetForwarding(true);
+        EXPECT_EQ(clicker.Clicks(), 1);
+        ASSERT_EQ(errors.Ended.size(), 1u);
+        cancelledWithin(errors.Ended.front());
+    }
+    EXPECT_EQ(AllErrors().join('|'),
+              QStringLiteral("The change of the roles of user %1 was cancelled; the server may still make it")
+                  .arg(name));
+    EXPECT_EQ(SecurityUsers(name), 1);
+    EXPECT_GE(Row(name), 0);
+
+    // Delete: reading the roles to revoke waits on the silent database, then the list's read.
+    ASSERT_TRUE(reconnect(hostProxy));
+    ASSERT_EQ(FindDatabaseHost(db), host);
+    Focus(name);
+    const QStringList shown = Names();
+    Errors.clear();
+    BoxErrors.clear();
+    std::vector<qint64> ended;
+    {
+        TEveryCancelClicker clicker;
+        TErrorsAfterClick errors(clicker);
+        hostProxy.SetForwarding(false);
+        TSilenceRescue rescue(hostProxy);
+        Window->aDelete->Execute();
+        EXPECT_FALSE(rescue.Rescued()) << "a wait outlasted the silence";
+        rescue.End();
+        EXPECT_EQ(clicker.Clicks(), 2);
+        ended = std::move(errors.Ended);
+    }
+    hostProxy.SetForwarding(true);
+    ASSERT_EQ(AllErrors().size(), 2) << AllErrors().join('\n').toStdString();
+    EXPECT_EQ(AllErrors()[0], QStringLiteral("The deletion of user %1 was cancelled while its roles were revoked; "
+                                             "the user is kept and the server may still revoke them")
+                                  .arg(name));
+    EXPECT_TRUE(AllErrors()[1].startsWith(QStringLiteral("The reading of the users was cancelled")))
+        << AllErrors()[1].toStdString();
+    ASSERT_EQ(ended.size(), 2u);
+    for (const qint64 ms : ended)
+        cancelledWithin(ms);
+    EXPECT_EQ(Names(), shown);
+    EXPECT_EQ(SecurityUsers(name), 1);
 }
 
 class UserManagerWindow : public ExplorerTest {

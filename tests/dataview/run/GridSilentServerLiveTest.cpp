@@ -243,5 +243,64 @@ TEST_F(GridSilentServerLive,
     EXPECT_EQ(refused->SeparateDatabase(), nullptr);
 }
 
+// A commit or a rollback gives the grid's own connection a new attachment, connected behind
+// the waiting frame. On a silent server its Cancel ends the wait within the cancel bound and
+// the grid keeps the attachment it had; an answering server's new attachment takes the old
+// one's place. Either way the open rows stay and the grid reads again.
+TEST_F(GridSilentServerLive, TheNewAttachmentAfterATransactionEndsConnectsBehindTheWaitingFrame)
+{
+    ASSERT_FALSE(db.SharedConnection);
+    // The new attachments' address.
+    test::TTcpProxy next;
+    ASSERT_NE(next.Start(), 0);
+    struct TCase {
+        const char* Name;
+        bool Commit;
+        bool Silent;
+    };
+    for (const TCase& c : {TCase{"commit, silent", true, true}, TCase{"rollback, silent", false, true},
+                           TCase{"commit, answering", true, false}}) {
+        SCOPED_TRACE(c.Name);
+        db.SetPort(QByteArray::number(Proxy.Port()));
+        auto f = std::make_unique<TSilentFrame>();
+        f->SetHost(hkSQLEditor, nullptr);
+        f->resize(800, 500);
+        f->show();
+        f->SetDatabase(&db);
+        f->SetSQL(QStringLiteral("select N, V from BIG order by N"));
+        f->RefreshData();
+        ASSERT_TRUE(pumpUntil([&] { return Idle(*f) && f->qData()->Active(); }, 20000))
+            << f->Said.join('|').toStdString();
+        ASSERT_TRUE(f->IsInTransaction());
+        const int rows = f->qData()->RecordCount();
+        const int open = Proxy.Open();
+        const int accepted = next.Accepted();
+        db.SetPort(QByteArray::number(next.Port()));
+        const auto end = [&] { c.Commit ? f->CommitWork() : f->RollbackWork(); };
+        if (c.Silent) {
+            const qint64 afterCancel =
+                test::RunSilentAndCancel(next, QStringLiteral("frmServerWorkWaiting"), end);
+            ASSERT_GE(afterCancel, 0) << "no waiting frame offered Cancel";
+            EXPECT_LT(afterCancel, CancelBoundMs + 3000);
+            EXPECT_EQ(Proxy.Open(), open);
+        } else {
+            end();
+            EXPECT_EQ(next.Accepted(), accepted + 1);
+            // The old attachment is detached off the window's thread.
+            EXPECT_TRUE(pumpUntil([&] { return Proxy.Open() < open; }, 20000));
+        }
+        EXPECT_FALSE(f->IsInTransaction());
+        ASSERT_TRUE(f->qData()->Active());
+        EXPECT_EQ(f->qData()->RecordCount(), rows);
+        ASSERT_TRUE(f->SeparateDatabase()->GetConnected());
+        f->RefreshData();
+        EXPECT_TRUE(pumpUntil([&] { return Idle(*f) && f->qData()->Active(); }, 20000));
+        EXPECT_GT(f->qData()->RecordCount(), 0);
+        EXPECT_TRUE(f->Said.isEmpty()) << f->Said.join('|').toStdString();
+        f.reset();
+    }
+    db.SetPort(QByteArray::number(Proxy.Port()));
+}
+
 } // namespace
 } // namespace harlock

@@ -190,6 +190,21 @@ TEST(FibProxy, ASilentNetworkHoldsTheCallUntilTheConnectionIsDroppedAndNothingIs
     p.db.ForceClose();
 }
 
+// Answers "select 1" read in a transaction of its own on the proxied attachment.
+int SelectOne(TProxied& p)
+{
+    TFIBQuery q;
+    q.SetDatabase(&p.db);
+    q.SetTransaction(&p.tr);
+    q.SetSQLText(QStringLiteral("select 1 from rdb$database"));
+    p.tr.StartTransaction();
+    q.ExecQuery();
+    const int value = q.Fields(0).AsInteger();
+    q.Close();
+    p.tr.Commit();
+    return value;
+}
+
 // The connection is lost and the proxy goes silent: the restore attempt waits on the server
 // in a worker, one at a time, while this thread keeps running its events; once the server
 // answers again the next attempt restores the connection.
@@ -234,16 +249,38 @@ TEST(FibProxy, TheRestoreAttemptWaitsOnASilentServerInAWorker)
     ASSERT_TRUE(pumpUntil([&] { return restored == 1; }, 10000));
     EXPECT_TRUE(p.db.Connected());
     EXPECT_FALSE(p.db.RestoreTimerActive());
-    {
-        TFIBQuery q;
-        q.SetDatabase(&p.db);
-        q.SetTransaction(&p.tr);
-        q.SetSQLText(QStringLiteral("select 1 from rdb$database"));
-        p.tr.StartTransaction();
-        q.ExecQuery();
-        EXPECT_EQ(q.Fields(0).AsInteger(), 1);
-        q.Close();
-        p.tr.Commit();
+    EXPECT_EQ(SelectOne(p), 1);
+    p.db.Close();
+}
+
+// The connection is lost and waits for restore; the database is opened anew meanwhile, on
+// this thread or in a worker (as the program connects). The wait ends with the new
+// attachment: no restore tick takes it over later (a tick would replace it, and wait on
+// this thread for a thread that holds it).
+TEST(FibProxy, OpeningAnewDuringTheWaitForRestoreEndsTheWait)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    FibTestDb t(QStringLiteral("proxy_restore_anew"));
+    TProxied p(t);
+    p.db.Open();
+    // No tick comes during the test: the wait itself is what a new attach must end.
+    p.db.SetWaitForRestoreConnect(600000);
+    p.db.OnLostConnect = [](TpFIBDatabase&, TOnLostConnectAction& action) { action = laWaitRestore; };
+    for (const bool inWorker : {false, true}) {
+        SCOPED_TRACE(inWorker ? "in a worker" : "on this thread");
+        p.proxy.DropConnections();
+        ASSERT_TRUE(waitUntil([&] { return p.proxy.Open() == 0; }, 60000));
+        EXPECT_THROW(p.tr.StartTransaction(), EFIBError);
+        ASSERT_TRUE(p.db.RestoreTimerActive());
+        // The dead handle goes first, as a disconnect before the new connect does.
+        p.db.ForceClose();
+        if (inWorker)
+            std::thread([&] { p.db.Open(); }).join();
+        else
+            p.db.Open();
+        ASSERT_TRUE(p.db.Connected());
+        EXPECT_TRUE(pumpUntil([&] { return !p.db.RestoreTimerActive(); }, 60000));
+        EXPECT_EQ(SelectOne(p), 1);
     }
     p.db.Close();
 }
