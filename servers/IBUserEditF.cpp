@@ -296,8 +296,8 @@ bool RunUserEditor(TIFUser* user, bool isNew, QWidget* waitOn, bool* cancelled)
             return false;
         }
         if (!ApplyRoleMembershipsInWorker(waitOn))
-            ShowError(Loc("sUserRolesCancelled",
-                          "The change of the roles of user %s was cancelled; the server may still make it")
+            ShowError(Loc("sUserRolesCancelled", "The change of the roles of user %s was "
+                                                 "cancelled; the server may still make it")
                           .replace(QStringLiteral("%s"), name));
     } catch (const ETransactionRollback&) {
         return false;
@@ -336,7 +336,8 @@ bool ApplyRoleMembershipsInWorker(QWidget* waitOn)
         // Set up here; the worker only runs the statements and counts the roles done.
         std::vector<std::pair<QPointer<TIFRole>, QStringList>> changed;
         for (int32_t r = 0; roles && r < roles->Count(); ++r)
-            if (QStringList statements = RoleMembershipStatements(roles->GetItem(r)); !statements.isEmpty())
+            if (QStringList statements = RoleMembershipStatements(roles->GetItem(r));
+                !statements.isEmpty())
                 changed.emplace_back(roles->GetItem(r), std::move(statements));
         if (changed.empty())
             continue;
@@ -370,7 +371,8 @@ bool ApplyRoleMembershipsInWorker(QWidget* waitOn)
 
 bool RefreshRolesInWorker(TIFDatabase* database, TIFRoles* roles, QWidget* waitOn)
 {
-    return RunCancellableModelWork(database, [roles] { roles->Refresh(); }, waitOn, kWaitBeforeFrameMs);
+    return RunCancellableModelWork(
+        database, [roles] { roles->Refresh(); }, waitOn, kWaitBeforeFrameMs);
 }
 
 bool NewUser(TIFUser* user, QWidget* waitOn, bool* cancelled)

@@ -497,9 +497,9 @@ void TfmUserManager::DeleteItem()
     try {
         // No grant outlives the user: a new user of the same name would inherit it.
         if (!RevokeAllRoles(host, user, this)) {
-            ShowError(Loc("sDeleteUserRolesCancelled",
-                          "The deletion of user %s was cancelled while its roles were revoked; the user is "
-                          "kept and the server may still revoke them")
+            ShowError(Loc("sDeleteUserRolesCancelled", "The deletion of user %s was cancelled "
+                                                       "while its roles were revoked; the user is "
+                                                       "kept and the server may still revoke them")
                           .replace(QStringLiteral("%s"), name));
             RefreshUsers({}, true, true);
             return;

@@ -565,8 +565,9 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Show && (watched->objectName() == QLatin1String("ServerWorkWaiting") ||
-                                               watched->objectName() == QLatin1String("frmServerWorkWaiting")))
+        if (event->type() == QEvent::Show &&
+            (watched->objectName() == QLatin1String("ServerWorkWaiting") ||
+             watched->objectName() == QLatin1String("frmServerWorkWaiting")))
             ++Count;
         return false;
     }
@@ -593,7 +594,8 @@ TEST_F(ImportWizardFlowLive, ThePreparationWaitsBehindTheWaitingFrameOnlyWhenSlo
     wizard = std::make_unique<TfmIBDataImport>();
     wizard->AfterConstruction();
     const qint64 afterCancel = test::RunSilentAndCancel(proxy, {}, [&] {
-        EXPECT_THROW(wizard->Prepare(db.get(), QStringLiteral("PEOPLE"), {}), EImportPrepareCancelled);
+        EXPECT_THROW(wizard->Prepare(db.get(), QStringLiteral("PEOPLE"), {}),
+                     EImportPrepareCancelled);
     });
     EXPECT_GE(shown.Count, 1);
     ASSERT_GE(afterCancel, 0) << "no waiting frame offered Cancel";

@@ -408,9 +408,11 @@ private:
 // Keeps, for each error shown while it lives, the milliseconds since the clicker's last click.
 class TErrorsAfterClick {
 public:
-    explicit TErrorsAfterClick(const TEveryCancelClicker& clicker) : FSaved(ServerUIHooks().ErrorMessage)
+    explicit TErrorsAfterClick(const TEveryCancelClicker& clicker)
+        : FSaved(ServerUIHooks().ErrorMessage)
     {
-        ServerUIHooks().ErrorMessage = [this, &clicker](const QString& caption, const QString& details) {
+        ServerUIHooks().ErrorMessage = [this, &clicker](const QString& caption,
+                                                        const QString& details) {
             Ended.push_back(clicker.SinceLastClick());
             FSaved(caption, details);
         };
@@ -526,7 +528,8 @@ TEST_F(LiveUserManager, OnASilentServerCancelEndsTheRoleMembershipsOfAUser)
     TTcpProxy hostProxy, dbProxy;
     ASSERT_NE(hostProxy.Start(), 0);
     ASSERT_NE(dbProxy.Start(), 0);
-    TIFDatabase* db = CreateDatabase("users_roles_silent", {QStringLiteral("CREATE ROLE H61_ROLE")});
+    TIFDatabase* db =
+        CreateDatabase("users_roles_silent", {QStringLiteral("CREATE ROLE H61_ROLE")});
     ASSERT_NE(db, nullptr);
     // The one that drops what this run made.
     ConnectedHost();
@@ -586,7 +589,9 @@ TEST_F(LiveUserManager, OnASilentServerCancelEndsTheRoleMembershipsOfAUser)
             dialog->edPassword->setText(QStringLiteral("pw1"));
             dialog->edPasswordConfirm->setText(QStringLiteral("pw1"));
             dialog->ChooseDatabase(0);
-            EXPECT_EQ(dialog->lbAvailable->findItems(QStringLiteral("H61_ROLE"), Qt::MatchExactly).size(), 1);
+            EXPECT_EQ(
+                dialog->lbAvailable->findItems(QStringLiteral("H61_ROLE"), Qt::MatchExactly).size(),
+                1);
             dialog->AddRoles({QStringLiteral("H61_ROLE")});
             dbProxy.SetForwarding(false);
             rescue.emplace(dbProxy);
@@ -606,7 +611,8 @@ TEST_F(LiveUserManager, OnASilentServerCancelEndsTheRoleMembershipsOfAUser)
         cancelledWithin(errors.Ended.front());
     }
     EXPECT_EQ(AllErrors().join('|'),
-              QStringLiteral("The change of the roles of user %1 was cancelled; the server may still make it")
+              QStringLiteral(
+                  "The change of the roles of user %1 was cancelled; the server may still make it")
                   .arg(name));
     EXPECT_EQ(SecurityUsers(name), 1);
     EXPECT_GE(Row(name), 0);
@@ -632,9 +638,10 @@ TEST_F(LiveUserManager, OnASilentServerCancelEndsTheRoleMembershipsOfAUser)
     }
     hostProxy.SetForwarding(true);
     ASSERT_EQ(AllErrors().size(), 2) << AllErrors().join('\n').toStdString();
-    EXPECT_EQ(AllErrors()[0], QStringLiteral("The deletion of user %1 was cancelled while its roles were revoked; "
-                                             "the user is kept and the server may still revoke them")
-                                  .arg(name));
+    EXPECT_EQ(AllErrors()[0],
+              QStringLiteral("The deletion of user %1 was cancelled while its roles were revoked; "
+                             "the user is kept and the server may still revoke them")
+                  .arg(name));
     EXPECT_TRUE(AllErrors()[1].startsWith(QStringLiteral("The reading of the users was cancelled")))
         << AllErrors()[1].toStdString();
     ASSERT_EQ(ended.size(), 2u);

@@ -258,8 +258,9 @@ TEST_F(GridSilentServerLive, TheNewAttachmentAfterATransactionEndsConnectsBehind
         bool Commit;
         bool Silent;
     };
-    for (const TCase& c : {TCase{"commit, silent", true, true}, TCase{"rollback, silent", false, true},
-                           TCase{"commit, answering", true, false}}) {
+    for (const TCase& c :
+         {TCase{"commit, silent", true, true}, TCase{"rollback, silent", false, true},
+          TCase{"commit, answering", true, false}}) {
         SCOPED_TRACE(c.Name);
         db.SetPort(QByteArray::number(Proxy.Port()));
         auto f = std::make_unique<TSilentFrame>();

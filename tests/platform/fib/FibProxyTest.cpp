@@ -265,7 +265,9 @@ TEST(FibProxy, OpeningAnewDuringTheWaitForRestoreEndsTheWait)
     p.db.Open();
     // No tick comes during the test: the wait itself is what a new attach must end.
     p.db.SetWaitForRestoreConnect(600000);
-    p.db.OnLostConnect = [](TpFIBDatabase&, TOnLostConnectAction& action) { action = laWaitRestore; };
+    p.db.OnLostConnect = [](TpFIBDatabase&, TOnLostConnectAction& action) {
+        action = laWaitRestore;
+    };
     for (const bool inWorker : {false, true}) {
         SCOPED_TRACE(inWorker ? "in a worker" : "on this thread");
         p.proxy.DropConnections();
