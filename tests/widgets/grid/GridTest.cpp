@@ -2164,3 +2164,107 @@ TEST(GridEditing, DateTimeCellsStoreWhatIsTypedInTheShownFormat)
     EXPECT_EQ(ds.FieldByName("CREATED")->AsTimeStamp().ToString(), "2024-01-02 03:04:05.0000");
     ds.Cancel();
 }
+
+// The indicator tells the states apart: a triangle at the focused record in browse, an
+// I-beam at the record being edited, an asterisk at the new-item row while inserting.
+TEST(GridEditing, TheIndicatorMarksTheRecordsState)
+{
+    auto ds = MakeRows(3);
+    TGridControl grid;
+    TGridTableView* view = MakeTableView(grid, ds.get());
+    ASSERT_TRUE(ShowGrid(grid, 600));
+    QApplication::setActiveWindow(&grid);
+    view->Table()->setFocus();
+    view->Table()->setCurrentIndex(view->ViewModel()->index(1, view->ColumnByFieldName("NAME")->Index()));
+    QApplication::processEvents();
+    QHeaderView* indicator = view->Table()->verticalHeader();
+    const auto picture = [&](int row) {
+        QApplication::processEvents();
+        return indicator->grab(QRect(0, indicator->sectionViewportPosition(row), indicator->width(),
+                                     indicator->sectionSize(row)))
+            .toImage();
+    };
+    const auto marks = [&] {
+        return std::vector<TGridTableView::TIndicatorMark>{view->IndicatorMark(-1), view->IndicatorMark(0),
+                                                            view->IndicatorMark(1), view->IndicatorMark(2)};
+    };
+    using M = std::vector<TGridTableView::TIndicatorMark>;
+    EXPECT_EQ(marks(), (M{TGridTableView::imNone, TGridTableView::imNone, TGridTableView::imFocused,
+                          TGridTableView::imNone}));
+    EXPECT_FALSE(view->NewItemMark()->isVisible());
+    const QImage browsing = picture(1);
+
+    // A value typed over a cell edits the record: the I-beam, and the picture changes.
+    QTest::keyClicks(view->Table(), "x");
+    ASSERT_TRUE(WaitFor([] { return qobject_cast<QLineEdit*>(QApplication::focusWidget()) != nullptr; }, 10000));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(WaitFor([&] { return ds->State() == dsEdit; }, 10000));
+    EXPECT_EQ(marks(), (M{TGridTableView::imNone, TGridTableView::imNone, TGridTableView::imEditing,
+                          TGridTableView::imNone}));
+    EXPECT_NE(picture(1), browsing);
+    ds->Cancel();
+    ASSERT_EQ(ds->State(), dsBrowse);
+    EXPECT_EQ(view->IndicatorMark(1), TGridTableView::imFocused);
+    EXPECT_EQ(picture(1), browsing);
+
+    // Ins: the new record is in the new-item row, its corner shows the asterisk.
+    QTest::keyClick(view->Table(), Qt::Key_Insert);
+    QApplication::processEvents();
+    ASSERT_EQ(ds->State(), dsInsert);
+    EXPECT_EQ(marks(), (M{TGridTableView::imInserting, TGridTableView::imNone, TGridTableView::imNone,
+                          TGridTableView::imNone}));
+    ASSERT_TRUE(view->NewItemMark()->isVisible());
+    QHeaderView* header = view->Table()->horizontalHeader();
+    EXPECT_EQ(view->NewItemMark()->geometry().bottom(), header->geometry().bottom());
+    EXPECT_EQ(view->NewItemMark()->height(), view->NewItemRowHeight());
+    ds->Cancel();
+    QApplication::processEvents();
+    EXPECT_FALSE(view->NewItemMark()->isVisible());
+    EXPECT_EQ(view->IndicatorMark(1), TGridTableView::imFocused);
+}
+
+// Esc after the cell's editor closed drops the record's changes, as the navigator's
+// Cancel does; in browse it changes nothing.
+TEST(GridKeys, EscWithTheEditorClosedCancelsTheRecord)
+{
+    struct Case {
+        const char* name;
+        bool insert;
+    } cases[] = {{"edit", false}, {"insert from outside the row", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto ds = MakeRows(3);
+        TGridControl grid;
+        TGridTableView* view = MakeTableView(grid, ds.get());
+        ASSERT_TRUE(ShowGrid(grid, 600));
+        QApplication::setActiveWindow(&grid);
+        view->Table()->setFocus();
+        const int name = view->ColumnByFieldName("NAME")->Index();
+        view->Table()->setCurrentIndex(view->ViewModel()->index(1, name));
+        QApplication::processEvents();
+        const QString before = view->ViewModel()->index(1, name).data().toString();
+        if (c.insert) {
+            ds->Insert();
+            ds->FieldByName("NAME")->SetAsWideString(QStringLiteral("typed"));
+            view->Table()->setFocus();
+        } else {
+            QTest::keyClick(view->Table(), Qt::Key_F2);
+            QLineEdit* editor = nullptr;
+            ASSERT_TRUE(WaitFor([&] { return (editor = qobject_cast<QLineEdit*>(QApplication::focusWidget())); },
+                                10000));
+            editor->selectAll();
+            QTest::keyClicks(editor, "changed");
+            QTest::keyClick(editor, Qt::Key_Return); // the cell is set, the record not posted
+            ASSERT_TRUE(WaitFor([&] { return ds->State() == dsEdit; }, 10000));
+            ASSERT_EQ(ds->FieldByName("NAME")->AsWideString(), "changed");
+        }
+        QApplication::processEvents();
+        QTest::keyClick(view->Table(), Qt::Key_Escape);
+        EXPECT_EQ(ds->State(), dsBrowse);
+        EXPECT_EQ(ds->RecordCount(), 3);
+        EXPECT_EQ(view->ViewModel()->index(1, name).data().toString(), before);
+        QTest::keyClick(view->Table(), Qt::Key_Escape);
+        EXPECT_EQ(ds->State(), dsBrowse);
+        EXPECT_EQ(ds->RecordCount(), 3);
+    }
+}
