@@ -608,6 +608,26 @@ void TGridView::SetFocusedColumn(TGridColumn* column)
 void TGridView::NotifyFocusedRecord()
 {
     const int row = FocusedRecordIndex();
+    // Leaving the record being edited posts it; one the dataset refuses takes the focus
+    // back, still in edit, and the reason is shown.
+    if (FDataSet && FDataSet->Active() && row >= 0 && row != FDataSet->CurrentRow() &&
+        FDataSet->State() == dsEdit) {
+        try {
+            FDataSet->Post();
+        } catch (const Exception& e) {
+            if (TGridControl* control = Control())
+                control->QueueError(this, e.Message());
+            const int edited = FDataSet->CurrentRow();
+            QMetaObject::invokeMethod(
+                this,
+                [this, edited] {
+                    if (FDataSet && FDataSet->State() == dsEdit && FDataSet->CurrentRow() == edited)
+                        SetFocusedRecordIndex(edited);
+                },
+                Qt::QueuedConnection);
+            return;
+        }
+    }
     if (FDataSet && FDataSet->Active() && row >= 0 && row != FDataSet->CurrentRow() &&
         FDataSet->State() == dsBrowse) {
         try {

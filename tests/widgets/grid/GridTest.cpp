@@ -219,8 +219,7 @@ TEST(GridView, ColumnsFollowFieldsAndOpenTheirEditor)
     EXPECT_EQ(line->placeholderText(), "<null>");
     line->setText("typed");
     view->Table()->setCurrentIndex(view->Model()->index(0, str->Index()));
-    EXPECT_EQ(ds->State(), dsEdit);
-    ds->Post();
+    EXPECT_EQ(ds->State(), dsBrowse); // leaving the record posted it
     TDataSet::TReadScope scope(*ds, 1);
     EXPECT_EQ(ds->FieldByName("F_STRING")->AsWideString(), "typed");
 }
@@ -2002,6 +2001,9 @@ TEST(GridEditing, ANumberCellRefusesATextThatIsNoNumber)
         }
         QApplication::processEvents();
         EXPECT_TRUE(shown.isEmpty()) << shown.join('|').toStdString();
+        if (ds->State() == dsEdit)
+            ds->Post(); // Enter keeps the record in edit; Tab past the last cell posted it
+        TDataSet::TReadScope scope(*ds, 0);
         EXPECT_EQ(ds->FieldByName(c.column)->AsString(), QLatin1String(c.taken));
     }
 }
@@ -2266,5 +2268,55 @@ TEST(GridKeys, EscWithTheEditorClosedCancelsTheRecord)
         QTest::keyClick(view->Table(), Qt::Key_Escape);
         EXPECT_EQ(ds->State(), dsBrowse);
         EXPECT_EQ(ds->RecordCount(), 3);
+    }
+}
+
+// Moving the focus off a record being edited posts it, as a data grid does; a record the
+// dataset refuses stays in edit with the focus back on it and the reason shown.
+TEST(GridEditing, LeavingAnEditedRecordPostsIt)
+{
+    struct Case {
+        const char* name;
+        bool refuse;
+    } cases[] = {{"posted", false}, {"refused", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto ds = MakeRows(3);
+        if (c.refuse)
+            ds->BeforePost.Add([](TDataSet&) { throw Exception("refused"); });
+        TGridControl grid;
+        QStringList errors;
+        grid.OnLoadError = [&](TGridView&, const QString& message) { errors << message; };
+        TGridTableView* view = MakeTableView(grid, ds.get());
+        ASSERT_TRUE(ShowGrid(grid, 600));
+        QApplication::setActiveWindow(&grid);
+        TGridTable* table = view->Table();
+        table->setFocus();
+        const int name = view->ColumnByFieldName("NAME")->Index();
+        table->setCurrentIndex(view->ViewModel()->index(1, name));
+        QTest::keyClick(table, Qt::Key_F2);
+        QLineEdit* editor = nullptr;
+        ASSERT_TRUE(
+            WaitFor([&] { return (editor = qobject_cast<QLineEdit*>(QApplication::focusWidget())); }, 10000));
+        editor->selectAll();
+        QTest::keyClicks(editor, "changed");
+        QTest::keyClick(editor, Qt::Key_Return);
+        ASSERT_TRUE(WaitFor([&] { return ds->State() == dsEdit; }, 10000));
+        table->setFocus();
+        QTest::keyClick(table, Qt::Key_Down);
+        if (c.refuse) {
+            ASSERT_TRUE(WaitFor([&] { return !errors.isEmpty(); }, 10000));
+            EXPECT_EQ(errors, QStringList{"refused"});
+            EXPECT_EQ(ds->State(), dsEdit);
+            EXPECT_TRUE(WaitFor([&] { return table->currentIndex().row() == 1; }, 10000));
+            EXPECT_EQ(ds->FieldByName("NAME")->AsWideString(), "changed");
+        } else {
+            EXPECT_EQ(ds->State(), dsBrowse);
+            EXPECT_EQ(table->currentIndex().row(), 2);
+            EXPECT_EQ(ds->CurrentRow(), 2);
+            EXPECT_TRUE(errors.isEmpty());
+            TDataSet::TReadScope scope(*ds, 1);
+            EXPECT_EQ(ds->FieldByName("NAME")->AsWideString(), "changed");
+        }
     }
 }
