@@ -109,6 +109,7 @@ TEditProperties GridEditProperties(TGridEditorClass editorClass, const TField* f
     case gecSpinEdit:
         p.Kind = ekSpin;
         p.FloatValue = type == ftFloat || type == ftBCD || type == ftFMTBcd;
+        p.DecimalValue = type == ftBCD || type == ftFMTBcd;
         break;
     case gecTextEdit:
         p.Kind = ekText;

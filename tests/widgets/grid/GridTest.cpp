@@ -2320,3 +2320,42 @@ TEST(GridEditing, LeavingAnEditedRecordPostsIt)
         }
     }
 }
+
+// A decimal typed into a NULL NUMERIC(18,4) cell is stored digit for digit, where the
+// text went through a double before (-12345678901234.5678 became ...5684).
+TEST(GridEditing, ADecimalTypedIntoANullCellIsStoredExactly)
+{
+    const char* typed[] = {"-12345678901234.5678", "99999999999999.9999", "0.0001", "-0.0001"};
+    for (const char* text : typed) {
+        SCOPED_TRACE(text);
+        TdxMemData ds;
+        ds.AddField("ID", ftInteger);
+        TField* amount = ds.AddField("AMOUNT", ftBCD, 4);
+        amount->SetPrecision(18);
+        ds.Open();
+        ds.AppendRecord({QVariant(), 1, QVariant()});
+        ds.First();
+        TGridControl grid;
+        QStringList errors;
+        grid.OnLoadError = [&](TGridView&, const QString& message) { errors << message; };
+        TGridTableView* view = MakeTableView(grid, &ds);
+        ASSERT_TRUE(ShowGrid(grid, 800));
+        QApplication::setActiveWindow(&grid);
+        TGridTable* table = view->Table();
+        table->setFocus();
+        table->setCurrentIndex(view->ViewModel()->index(0, view->ColumnByFieldName("AMOUNT")->Index()));
+        ASSERT_TRUE(ds.FieldByName("AMOUNT")->IsNull());
+        QTest::keyClick(table, Qt::Key_F2);
+        TcxSpinEdit* spin = nullptr;
+        ASSERT_TRUE(
+            WaitFor([&] { return (spin = qobject_cast<TcxSpinEdit*>(QApplication::focusWidget())); }, 10000));
+        QLineEdit* line = spin->findChild<QLineEdit*>();
+        line->selectAll();
+        QTest::keyClicks(line, QLatin1String(text));
+        QTest::keyClick(spin, Qt::Key_Return);
+        ASSERT_TRUE(WaitFor([&] { return ds.State() == dsEdit; }, 10000));
+        ds.Post();
+        EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
+        EXPECT_EQ(ds.FieldByName("AMOUNT")->AsBCD(), QLatin1String(text));
+    }
+}
