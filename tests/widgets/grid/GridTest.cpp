@@ -2167,6 +2167,26 @@ TEST(GridEditing, DateTimeCellsStoreWhatIsTypedInTheShownFormat)
     ds.Cancel();
 }
 
+namespace {
+
+// F2 on the table's focused cell, the text typed over the editor's and Enter: the value
+// is set into the record, which is then being edited (not posted).
+void TypeIntoFocusedCell(TGridTable* table, TDataSet& ds, const QString& text)
+{
+    QTest::keyClick(table, Qt::Key_F2);
+    QWidget* editor = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (editor = QApplication::focusWidget()) && editor != table; }, 10000));
+    QLineEdit* line = qobject_cast<QLineEdit*>(editor);
+    line = line ? line : editor->findChild<QLineEdit*>();
+    ASSERT_NE(line, nullptr);
+    line->selectAll();
+    QTest::keyClicks(line, text);
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_TRUE(WaitFor([&] { return ds.State() == dsEdit; }, 10000));
+}
+
+} // namespace
+
 // The indicator tells the states apart: a triangle at the focused record in browse, an
 // I-beam at the record being edited, an asterisk at the new-item row while inserting.
 TEST(GridEditing, TheIndicatorMarksTheRecordsState)
@@ -2250,14 +2270,7 @@ TEST(GridKeys, EscWithTheEditorClosedCancelsTheRecord)
             ds->FieldByName("NAME")->SetAsWideString(QStringLiteral("typed"));
             view->Table()->setFocus();
         } else {
-            QTest::keyClick(view->Table(), Qt::Key_F2);
-            QLineEdit* editor = nullptr;
-            ASSERT_TRUE(WaitFor([&] { return (editor = qobject_cast<QLineEdit*>(QApplication::focusWidget())); },
-                                10000));
-            editor->selectAll();
-            QTest::keyClicks(editor, "changed");
-            QTest::keyClick(editor, Qt::Key_Return); // the cell is set, the record not posted
-            ASSERT_TRUE(WaitFor([&] { return ds->State() == dsEdit; }, 10000));
+            ASSERT_NO_FATAL_FAILURE(TypeIntoFocusedCell(view->Table(), *ds, QStringLiteral("changed")));
             ASSERT_EQ(ds->FieldByName("NAME")->AsWideString(), "changed");
         }
         QApplication::processEvents();
@@ -2294,14 +2307,7 @@ TEST(GridEditing, LeavingAnEditedRecordPostsIt)
         table->setFocus();
         const int name = view->ColumnByFieldName("NAME")->Index();
         table->setCurrentIndex(view->ViewModel()->index(1, name));
-        QTest::keyClick(table, Qt::Key_F2);
-        QLineEdit* editor = nullptr;
-        ASSERT_TRUE(
-            WaitFor([&] { return (editor = qobject_cast<QLineEdit*>(QApplication::focusWidget())); }, 10000));
-        editor->selectAll();
-        QTest::keyClicks(editor, "changed");
-        QTest::keyClick(editor, Qt::Key_Return);
-        ASSERT_TRUE(WaitFor([&] { return ds->State() == dsEdit; }, 10000));
+        ASSERT_NO_FATAL_FAILURE(TypeIntoFocusedCell(table, *ds, QStringLiteral("changed")));
         table->setFocus();
         QTest::keyClick(table, Qt::Key_Down);
         if (c.refuse) {
@@ -2345,15 +2351,7 @@ TEST(GridEditing, ADecimalTypedIntoANullCellIsStoredExactly)
         table->setFocus();
         table->setCurrentIndex(view->ViewModel()->index(0, view->ColumnByFieldName("AMOUNT")->Index()));
         ASSERT_TRUE(ds.FieldByName("AMOUNT")->IsNull());
-        QTest::keyClick(table, Qt::Key_F2);
-        TcxSpinEdit* spin = nullptr;
-        ASSERT_TRUE(
-            WaitFor([&] { return (spin = qobject_cast<TcxSpinEdit*>(QApplication::focusWidget())); }, 10000));
-        QLineEdit* line = spin->findChild<QLineEdit*>();
-        line->selectAll();
-        QTest::keyClicks(line, QLatin1String(text));
-        QTest::keyClick(spin, Qt::Key_Return);
-        ASSERT_TRUE(WaitFor([&] { return ds.State() == dsEdit; }, 10000));
+        ASSERT_NO_FATAL_FAILURE(TypeIntoFocusedCell(table, ds, QLatin1String(text)));
         ds.Post();
         EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
         EXPECT_EQ(ds.FieldByName("AMOUNT")->AsBCD(), QLatin1String(text));
