@@ -1111,14 +1111,19 @@ std::vector<TDataSet*> TBaseDataFrame::GridDataSets() const
     return sets;
 }
 
+QString TBaseDataFrame::RecordChangedQuestion()
+{
+    return tr("The current record is changed.\r\nDo you want to post changes in the record? Click "
+              "'No' to discard the changes.");
+}
+
 bool TBaseDataFrame::PostEdits(bool ask)
 {
     const std::vector<TDataSet*> sets = GridDataSets();
     auto editing = [](TDataSet* ds) { return ds->State() == dsEdit || ds->State() == dsInsert; };
     if (ask && std::any_of(sets.begin(), sets.end(), editing)) {
         const int answer = OnAsk(
-            tr("The current record is changed.\r\nDo you want to post changes in the record? Click "
-               "'No' to discard the changes."),
+            RecordChangedQuestion(),
             {tr("Yes"), tr("No"), tr("Cancel")});
         if (answer != 0 && answer != 1)
             return false;
@@ -1173,6 +1178,29 @@ void TBaseDataFrame::FinishTransactionSilently()
 
 void TBaseDataFrame::CloseTransaction()
 {
+    // A record still being typed is not dropped with the frame: the user posts it (the
+    // transaction question then follows) or discards it; only the two buttons answer.
+    const std::vector<TDataSet*> sets = GridDataSets();
+    const auto typing = [](TDataSet* ds) {
+        return (ds->State() == dsEdit || ds->State() == dsInsert) && ds->Modified();
+    };
+    if (std::any_of(sets.begin(), sets.end(), typing)) {
+        int answer = -1;
+        while (answer != 0 && answer != 1)
+            answer = OnAsk(RecordChangedQuestion(),
+                           {tr("Yes"), tr("No")});
+        if (answer == 0) {
+            for (TDataSet* ds : sets)
+                if (typing(ds)) {
+                    try {
+                        ds->Post();
+                    } catch (const Exception& e) {
+                        OnShowError(e.Message());
+                    }
+                }
+        }
+    }
+    CancelEdits();
     if (!InTransaction())
         return;
     if (!HasUncommittedChanges()) {

@@ -723,6 +723,8 @@ protected:
     virtual bool RebuildsColumnsOnModeChange() const { return false; }
     virtual bool ReportsAllRows() const { return false; }
     virtual bool HasUncommittedChanges();
+    // "The current record is changed. ..." asked before a typed record would go.
+    static QString RecordChangedQuestion();
     virtual bool IsLinkedDetailsSource(TGridView* view, TField* field);
 
     // --- commands and pages: descendants

@@ -1776,6 +1776,46 @@ TEST_F(Walk, S17b_AGridEditOfATableWithoutAKey)
                            QStringLiteral("walked")}));
 }
 
+// A decimal typed into a NULL NUMERIC(18,4) cell, then Up: leaving the row posts the
+// record (no Ctrl+Enter), and after Commit the server holds every digit typed.
+TEST_F(Walk, S17b2_MovingOffAnEditedRowPostsItExactly)
+{
+    ASSERT_TRUE(Road().Admin.exec(QStringLiteral("update walk_values set amount = null where id = 2")))
+        << Road().Admin.error().toStdString();
+    TfmIBSQLEditor* editor = nullptr;
+    QTableView* table = nullptr;
+    ASSERT_NO_FATAL_FAILURE(RunSelect(
+        QStringLiteral("select id, amount from walk_values where id in (1, 2) order by id"), 2, editor, table));
+    TGridView* view = editor->DataFrame()->RootView();
+    ASSERT_NE(view, nullptr);
+    TDataSet* ds = view->DataSet();
+    ASSERT_NE(ds, nullptr);
+    const QModelIndex cell = table->model()->index(1, ColumnOf(table, QStringLiteral("AMOUNT")));
+    Activate(table);
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(cell).center());
+    QTest::keyClick(table, Qt::Key_F2);
+    QWidget* cellEditor = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        cellEditor = QApplication::focusWidget();
+        return cellEditor && cellEditor != table && table->isAncestorOf(cellEditor);
+    }, 60000, QStringLiteral("the cell editor of AMOUNT")));
+    QTest::keyClick(cellEditor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(cellEditor, QStringLiteral("-12345678901234.5678"));
+    QTest::keyClick(cellEditor, Qt::Key_Return);
+    ASSERT_TRUE(WaitFor([&] { return ds->State() == dsEdit; }, 60000, QStringLiteral("the record in edit")));
+    Road().ShotWindow(editor->window(), QStringLiteral("edited-not-posted"));
+    QTest::keyClick(table, Qt::Key_Up);
+    EXPECT_EQ(ds->State(), dsBrowse) << "leaving the row posts it";
+    EXPECT_EQ(table->currentIndex().row(), 0);
+    TModalAnswer confirm(QStringLiteral("the commit confirmation"), ByText(QStringLiteral("Commit transaction?")),
+                         Press(QStringLiteral("OK")));
+    editor->aCommit->trigger();
+    EXPECT_TRUE(confirm.Wait());
+    EXPECT_TRUE(WaitFor([&] { return !editor->DataFrame()->IsBusy(); }, 60000, QStringLiteral("the grid after the commit")));
+    EXPECT_EQ(Road().ServerValue(QStringLiteral("select cast(amount as varchar(30)) from walk_values where id = 2")),
+              QStringLiteral("-12345678901234.5678"));
+}
+
 // Ctrl+B on a text BLOB cell opens the Blob View page on its text; the text typed there
 // is posted from the grid and committed.
 TEST_F(Walk, S17c_TheBlobPageEditsATextBlob)

@@ -79,6 +79,7 @@ void ApplyEditProperties(QWidget* editor, const TEditProperties& p)
     }
     if (auto* spin = qobject_cast<TcxSpinEdit*>(editor)) {
         spin->SetFloatValue(p.FloatValue || p.Kind == ekCurrency);
+        spin->SetDecimalValue(p.DecimalValue);
         spin->SetMinValue(p.MinValue);
         spin->SetMaxValue(p.MaxValue);
         spin->FIncrement = p.Increment;
@@ -134,6 +135,7 @@ TEditProperties EditPropertiesForField(const TField& field)
     case ftFMTBcd:
         p.Kind = ekSpin;
         p.FloatValue = true;
+        p.DecimalValue = field.DataType() != ftFloat;
         break;
     case ftCurrency:
         p.Kind = ekCurrency;

@@ -40,6 +40,8 @@ struct TEditProperties {
     double Increment = 1, LargeIncrement = 10;
     bool UseCtrlIncrement = false;
     bool FloatValue = false;
+    // Decimal fields: the typed text is taken as an exact decimal, NULL cells too.
+    bool DecimalValue = false;
     // date, date-time and time edits: the FormatDateTime pattern (empty: the kind's
     // default) and the digits of the second's fraction shown
     QString DisplayFormat;

@@ -269,11 +269,11 @@ QVariant TcxSpinEdit::EditValue() const
 
 void TcxSpinEdit::SetEditValue(const QVariant& value)
 {
-    FDecimal = value.metaType().id() == qMetaTypeId<TDecimal>();
+    FDecimal = FDecimalKind || value.metaType().id() == qMetaTypeId<TDecimal>();
     const int id = value.metaType().id();
     if (value.isNull() || !value.isValid())
         lineEdit()->clear();
-    else if (FDecimal && !HasBounds())
+    else if (id == qMetaTypeId<TDecimal>() && !HasBounds())
         lineEdit()->setText(value.value<TDecimal>().ToString());
     else if ((id == QMetaType::LongLong || id == QMetaType::ULongLong || id == QMetaType::Int) && !FFloat &&
              !HasBounds())

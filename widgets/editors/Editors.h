@@ -145,6 +145,10 @@ public:
     bool HasBounds() const { return FMin != 0 || FMax != 0; }
     bool FloatValue() const { return FFloat; }
     void SetFloatValue(bool v);
+    // Decimal kind: the typed text is answered as an exact decimal whatever value was set
+    // (a NULL one too), never through a double.
+    bool DecimalValue() const { return FDecimalKind; }
+    void SetDecimalValue(bool v) { FDecimalKind = v; }
     // Null (empty) or the value.
     bool IsNull() const;
     double Value() const;
@@ -169,6 +173,7 @@ private:
     bool FFloat = false;
     // Set by a decimal value: EditValue answers the typed text as that exact decimal.
     bool FDecimal = false;
+    bool FDecimalKind = false;
 };
 
 // A date, time, date-time, day number or TSQLTimeStamp value as a TSQLTimeStamp.

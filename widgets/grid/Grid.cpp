@@ -109,6 +109,7 @@ TEditProperties GridEditProperties(TGridEditorClass editorClass, const TField* f
     case gecSpinEdit:
         p.Kind = ekSpin;
         p.FloatValue = type == ftFloat || type == ftBCD || type == ftFMTBcd;
+        p.DecimalValue = type == ftBCD || type == ftFMTBcd;
         break;
     case gecTextEdit:
         p.Kind = ekText;
@@ -608,6 +609,26 @@ void TGridView::SetFocusedColumn(TGridColumn* column)
 void TGridView::NotifyFocusedRecord()
 {
     const int row = FocusedRecordIndex();
+    // Leaving the record being edited posts it; one the dataset refuses takes the focus
+    // back, still in edit, and the reason is shown.
+    if (FDataSet && FDataSet->Active() && row >= 0 && row != FDataSet->CurrentRow() &&
+        FDataSet->State() == dsEdit) {
+        try {
+            FDataSet->Post();
+        } catch (const Exception& e) {
+            if (TGridControl* control = Control())
+                control->QueueError(this, e.Message());
+            const int edited = FDataSet->CurrentRow();
+            QMetaObject::invokeMethod(
+                this,
+                [this, edited] {
+                    if (FDataSet && FDataSet->State() == dsEdit && FDataSet->CurrentRow() == edited)
+                        SetFocusedRecordIndex(edited);
+                },
+                Qt::QueuedConnection);
+            return;
+        }
+    }
     if (FDataSet && FDataSet->Active() && row >= 0 && row != FDataSet->CurrentRow() &&
         FDataSet->State() == dsBrowse) {
         try {
@@ -1485,6 +1506,13 @@ bool TGridView::HandleKey(QKeyEvent* event)
         }
         return true;
     }
+    // Esc with no cell editor open drops the record's changes (a second Esc after the
+    // one that closed the editor), as the navigator's Cancel does.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && FDataSet &&
+        (FDataSet->State() == dsEdit || FDataSet->State() == dsInsert)) {
+        FDataSet->Cancel();
+        return true;
+    }
     if (ctrl && event->key() == Qt::Key_End && FGridMode && FDataSet && !FDataSet->AllFetched()) {
         auto conn = std::make_shared<QMetaObject::Connection>();
         *conn = connect(this, &TGridView::loadingFinished, this, [this, conn](int n) {
@@ -1892,7 +1920,65 @@ private:
     QPoint FPressPos;
 };
 
-// The indicator column: a mark at the focused record.
+// An indicator mark centred in rect: a triangle, an I-beam or an asterisk.
+void DrawIndicatorMark(QPainter* painter, const QRect& rect, TGridTableView::TIndicatorMark mark,
+                       const QColor& color)
+{
+    const QPoint c = rect.center();
+    painter->save();
+    switch (mark) {
+    case TGridTableView::imFocused: {
+        const QPoint tri[3] = {QPoint(c.x() - 2, c.y() - 4), QPoint(c.x() + 2, c.y()), QPoint(c.x() - 2, c.y() + 4)};
+        painter->setBrush(color);
+        painter->setPen(Qt::NoPen);
+        painter->drawPolygon(tri, 3);
+        break;
+    }
+    case TGridTableView::imEditing:
+        painter->setPen(QPen(color, 1));
+        painter->drawLine(c.x(), c.y() - 4, c.x(), c.y() + 4);
+        painter->drawLine(c.x() - 2, c.y() - 5, c.x() + 2, c.y() - 5);
+        painter->drawLine(c.x() - 2, c.y() + 5, c.x() + 2, c.y() + 5);
+        break;
+    case TGridTableView::imInserting:
+        painter->setPen(QPen(color, 1));
+        painter->drawLine(c.x(), c.y() - 4, c.x(), c.y() + 4);
+        painter->drawLine(c.x() - 4, c.y(), c.x() + 4, c.y());
+        painter->drawLine(c.x() - 3, c.y() - 3, c.x() + 3, c.y() + 3);
+        painter->drawLine(c.x() - 3, c.y() + 3, c.x() + 3, c.y() - 3);
+        break;
+    case TGridTableView::imNone:
+        break;
+    }
+    painter->restore();
+}
+
+// The new-item row's indicator cell: the asterisk of the record being inserted.
+class TGridNewItemMark : public QWidget {
+public:
+    TGridNewItemMark(TGridTableView* view, QWidget* parent) : QWidget(parent), FView(view)
+    {
+        setObjectName(QStringLiteral("NewItemMark"));
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        const QRect r = rect();
+        p.fillRect(r, palette().color(QPalette::Button));
+        p.setPen(palette().color(QPalette::Mid));
+        p.drawLine(r.topRight(), r.bottomRight());
+        p.drawLine(r.bottomLeft(), r.bottomRight());
+        DrawIndicatorMark(&p, r, FView->IndicatorMark(-1), palette().color(QPalette::WindowText));
+    }
+
+private:
+    TGridTableView* FView;
+};
+
+// The indicator column: the mark of the focused record and its state.
 class TGridIndicator : public QHeaderView {
 public:
     TGridIndicator(TGridTableView* view, QWidget* parent) : QHeaderView(Qt::Vertical, parent), FView(view)
@@ -1920,17 +2006,12 @@ protected:
                 painter->drawLine(box.center().x(), box.top() + 2, box.center().x(), box.bottom() - 2);
             return;
         }
-        const QModelIndex cur = FView->Table()->currentIndex();
-        if (cur.isValid() && cur.row() == logicalIndex) {
-            if (!FView->Options().NativeLook)
-                painter->fillRect(rect.adjusted(0, 0, -1, -1), palette().color(QPalette::Midlight));
-            const QPoint c = rect.center();
-            const QPoint tri[3] = {QPoint(c.x() - 2, c.y() - 4), QPoint(c.x() + 2, c.y()),
-                                   QPoint(c.x() - 2, c.y() + 4)};
-            painter->setBrush(palette().color(QPalette::WindowText));
-            painter->setPen(Qt::NoPen);
-            painter->drawPolygon(tri, 3);
-        }
+        const TGridTableView::TIndicatorMark mark = FView->IndicatorMark(logicalIndex);
+        if (mark == TGridTableView::imNone)
+            return;
+        if (!FView->Options().NativeLook)
+            painter->fillRect(rect.adjusted(0, 0, -1, -1), palette().color(QPalette::Midlight));
+        DrawIndicatorMark(painter, rect, mark, palette().color(QPalette::WindowText));
     }
 
 private:
@@ -2186,6 +2267,7 @@ TGridTableView::TGridTableView(TGridLevel* level, const QString& name) : TGridVi
     FQuickButton->setArrowType(Qt::DownArrow);
     FQuickButton->setToolTip(QStringLiteral("Columns"));
     connect(FQuickButton, &QToolButton::clicked, this, [this] { ShowQuickCustomization(); });
+    FNewItemMark = new TGridNewItemMark(this, FTable);
     FDelegate = new TGridCellDelegate(this);
     FTable->setItemDelegate(FDelegate);
     layout->addWidget(FTable, 1);

@@ -607,6 +607,14 @@ public:
     QWidget* NewItemEditor() const { return FNewItemEditor; }
     void EditNewItemCell(TGridColumn* column);
 
+    // --- the indicator's mark of a row (-1: the new-item row): a triangle at the
+    // focused record in browse, an I-beam at the record being edited, an asterisk at
+    // the new-item row while a record is inserted there (nothing on the other rows)
+    enum TIndicatorMark { imNone, imFocused, imEditing, imInserting };
+    TIndicatorMark IndicatorMark(int row) const;
+    // The new-item row's part of the indicator (shown while a record is inserted).
+    QWidget* NewItemMark() const { return FNewItemMark; }
+
 protected:
     void OptionsChanged() override;
     void FooterChanged() override;
@@ -649,6 +657,7 @@ private:
                              const QString& text);
     bool GroupBoxEvent(QEvent* event);
     QToolButton* FQuickButton = nullptr;
+    QWidget* FNewItemMark = nullptr;
     QPointer<QListWidget> FQuickList;
     QPointer<QWidget> FNewItemEditor;
     void PlaceQuickButton();

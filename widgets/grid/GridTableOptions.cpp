@@ -131,16 +131,43 @@ void TGridTableView::PlaceQuickButton()
 {
     if (!FQuickButton)
         return;
+    const int f = FTable->frameWidth();
+    const int width = FTable->verticalHeader()->width();
+    // The new-item row's part of the corner marks the record being inserted.
+    const int extra = IndicatorMark(-1) == imInserting && Options().Indicator ? NewItemRowHeight() : 0;
+    FNewItemMark->setVisible(extra > 0);
+    if (extra > 0) {
+        FNewItemMark->setGeometry(f, f + FTable->horizontalHeader()->height() - extra, width, extra);
+        FNewItemMark->raise();
+        FNewItemMark->update();
+    }
     const bool shown = Options().QuickCustomization && Options().Indicator;
     FQuickButton->setVisible(shown);
     // Without it the corner selects everything, as a table's corner does.
     FTable->setCornerButtonEnabled(!shown);
     if (!shown)
         return;
-    const int f = FTable->frameWidth();
-    FQuickButton->setGeometry(f, f, FTable->verticalHeader()->width(),
-                              FTable->horizontalHeader()->height());
+    FQuickButton->setGeometry(f, f, width, FTable->horizontalHeader()->height() - extra);
     FQuickButton->raise();
+}
+
+TGridTableView::TIndicatorMark TGridTableView::IndicatorMark(int row) const
+{
+    const TDataSetState state = FDataSet && FDataSet->Active() ? FDataSet->State() : dsInactive;
+    if (row < 0)
+        return state == dsInsert && NewItemRowShown() ? imInserting : imNone;
+    if (state == dsInsert && NewItemRowShown())
+        return imNone;
+    if (state == dsEdit) {
+        // The record the dataset edits, wherever the focus is.
+        const int edited = RowOfRecord(FDataSet->CurrentRow());
+        if (edited >= 0)
+            return row == edited ? imEditing : imNone;
+    }
+    const QModelIndex cur = FTable->currentIndex();
+    if (!cur.isValid() || cur.row() != row)
+        return imNone;
+    return state == dsEdit ? imEditing : state == dsInsert ? imInserting : imFocused;
 }
 
 QListWidget* TGridTableView::ShowQuickCustomization()
@@ -204,6 +231,8 @@ void TGridTableView::DataSetStateChanged()
     const bool inserting = FDataSet && FDataSet->State() == dsInsert;
     if (!inserting)
         CloseNewItemEditor();
+    FTable->verticalHeader()->viewport()->update();
+    PlaceQuickButton();
     if (Options().NewItemRow) {
         FTable->horizontalHeader()->viewport()->update();
         return;

@@ -804,6 +804,34 @@ TEST_F(IBDataFrameLive, CachedUpdatesAreWrittenByCommitAndDroppedByRollback)
     ASSERT_TRUE(f->SeparateDatabase()->GetConnected());
 }
 
+// A record typed but not posted when the frame settles (its window closes) is asked
+// about: Yes posts it and the transaction question follows, No drops it.
+TEST_F(IBDataFrameLive, ClosingWithARecordBeingTypedAsksBeforeItGoes)
+{
+    struct Case {
+        const char* name;
+        int answer;
+        int questions;
+        const char* server;
+    } cases[] = {{"discarded", 1, 1, "three"}, {"posted and committed", 0, 2, "typed"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto f = table(QStringLiteral("T_PK"));
+        ASSERT_TRUE(f->qData()->Active());
+        TpFIBDataSet* ds = f->qData();
+        ASSERT_TRUE(ds->Locate(QStringLiteral("ID"), 3));
+        ds->Edit();
+        ds->FieldByName(QStringLiteral("NAME"))->SetValue(QStringLiteral("typed"));
+        f->Answer = c.answer;
+        f->CloseTransaction();
+        ASSERT_EQ(f->Questions.size(), c.questions) << f->Questions.join(u'|').toStdString();
+        EXPECT_TRUE(f->Questions.front().startsWith(QStringLiteral("The current record is changed.")));
+        EXPECT_EQ(ds->State(), dsBrowse);
+        EXPECT_TRUE(f->Errors.isEmpty()) << f->Errors.join(u'|').toStdString();
+        EXPECT_EQ(scalar(QStringLiteral("select name from T_PK where id = 3")), QLatin1String(c.server));
+    }
+}
+
 TEST_F(IBDataFrameLive, TheCountModesAndTheSwitchToLoadVisibleRows)
 {
     struct Case {

@@ -219,8 +219,7 @@ TEST(GridView, ColumnsFollowFieldsAndOpenTheirEditor)
     EXPECT_EQ(line->placeholderText(), "<null>");
     line->setText("typed");
     view->Table()->setCurrentIndex(view->Model()->index(0, str->Index()));
-    EXPECT_EQ(ds->State(), dsEdit);
-    ds->Post();
+    EXPECT_EQ(ds->State(), dsBrowse); // leaving the record posted it
     TDataSet::TReadScope scope(*ds, 1);
     EXPECT_EQ(ds->FieldByName("F_STRING")->AsWideString(), "typed");
 }
@@ -2002,6 +2001,9 @@ TEST(GridEditing, ANumberCellRefusesATextThatIsNoNumber)
         }
         QApplication::processEvents();
         EXPECT_TRUE(shown.isEmpty()) << shown.join('|').toStdString();
+        if (ds->State() == dsEdit)
+            ds->Post(); // Enter keeps the record in edit; Tab past the last cell posted it
+        TDataSet::TReadScope scope(*ds, 0);
         EXPECT_EQ(ds->FieldByName(c.column)->AsString(), QLatin1String(c.taken));
     }
 }
@@ -2163,4 +2165,195 @@ TEST(GridEditing, DateTimeCellsStoreWhatIsTypedInTheShownFormat)
     QTest::keyClick(edit, Qt::Key_Tab);
     EXPECT_EQ(ds.FieldByName("CREATED")->AsTimeStamp().ToString(), "2024-01-02 03:04:05.0000");
     ds.Cancel();
+}
+
+namespace {
+
+// F2 on the table's focused cell, the text typed over the editor's and Enter: the value
+// is set into the record, which is then being edited (not posted).
+void TypeIntoFocusedCell(TGridTable* table, TDataSet& ds, const QString& text)
+{
+    QTest::keyClick(table, Qt::Key_F2);
+    QWidget* editor = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (editor = QApplication::focusWidget()) && editor != table; }, 10000));
+    QLineEdit* line = qobject_cast<QLineEdit*>(editor);
+    line = line ? line : editor->findChild<QLineEdit*>();
+    ASSERT_NE(line, nullptr);
+    line->selectAll();
+    QTest::keyClicks(line, text);
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_TRUE(WaitFor([&] { return ds.State() == dsEdit; }, 10000));
+}
+
+} // namespace
+
+// The indicator tells the states apart: a triangle at the focused record in browse, an
+// I-beam at the record being edited, an asterisk at the new-item row while inserting.
+TEST(GridEditing, TheIndicatorMarksTheRecordsState)
+{
+    auto ds = MakeRows(3);
+    TGridControl grid;
+    TGridTableView* view = MakeTableView(grid, ds.get());
+    ASSERT_TRUE(ShowGrid(grid, 600));
+    QApplication::setActiveWindow(&grid);
+    view->Table()->setFocus();
+    view->Table()->setCurrentIndex(view->ViewModel()->index(1, view->ColumnByFieldName("NAME")->Index()));
+    QApplication::processEvents();
+    QHeaderView* indicator = view->Table()->verticalHeader();
+    const auto picture = [&](int row) {
+        QApplication::processEvents();
+        return indicator->grab(QRect(0, indicator->sectionViewportPosition(row), indicator->width(),
+                                     indicator->sectionSize(row)))
+            .toImage();
+    };
+    const auto marks = [&] {
+        return std::vector<TGridTableView::TIndicatorMark>{view->IndicatorMark(-1), view->IndicatorMark(0),
+                                                            view->IndicatorMark(1), view->IndicatorMark(2)};
+    };
+    using M = std::vector<TGridTableView::TIndicatorMark>;
+    EXPECT_EQ(marks(), (M{TGridTableView::imNone, TGridTableView::imNone, TGridTableView::imFocused,
+                          TGridTableView::imNone}));
+    EXPECT_FALSE(view->NewItemMark()->isVisible());
+    const QImage browsing = picture(1);
+
+    // A value typed over a cell edits the record: the I-beam, and the picture changes.
+    QTest::keyClicks(view->Table(), "x");
+    ASSERT_TRUE(WaitFor([] { return qobject_cast<QLineEdit*>(QApplication::focusWidget()) != nullptr; }, 10000));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(WaitFor([&] { return ds->State() == dsEdit; }, 10000));
+    EXPECT_EQ(marks(), (M{TGridTableView::imNone, TGridTableView::imNone, TGridTableView::imEditing,
+                          TGridTableView::imNone}));
+    EXPECT_NE(picture(1), browsing);
+    ds->Cancel();
+    ASSERT_EQ(ds->State(), dsBrowse);
+    EXPECT_EQ(view->IndicatorMark(1), TGridTableView::imFocused);
+    EXPECT_EQ(picture(1), browsing);
+
+    // Ins: the new record is in the new-item row, its corner shows the asterisk.
+    QTest::keyClick(view->Table(), Qt::Key_Insert);
+    QApplication::processEvents();
+    ASSERT_EQ(ds->State(), dsInsert);
+    EXPECT_EQ(marks(), (M{TGridTableView::imInserting, TGridTableView::imNone, TGridTableView::imNone,
+                          TGridTableView::imNone}));
+    ASSERT_TRUE(view->NewItemMark()->isVisible());
+    QHeaderView* header = view->Table()->horizontalHeader();
+    EXPECT_EQ(view->NewItemMark()->geometry().bottom(), header->geometry().bottom());
+    EXPECT_EQ(view->NewItemMark()->height(), view->NewItemRowHeight());
+    ds->Cancel();
+    QApplication::processEvents();
+    EXPECT_FALSE(view->NewItemMark()->isVisible());
+    EXPECT_EQ(view->IndicatorMark(1), TGridTableView::imFocused);
+}
+
+// Esc after the cell's editor closed drops the record's changes, as the navigator's
+// Cancel does; in browse it changes nothing.
+TEST(GridKeys, EscWithTheEditorClosedCancelsTheRecord)
+{
+    struct Case {
+        const char* name;
+        bool insert;
+    } cases[] = {{"edit", false}, {"insert from outside the row", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto ds = MakeRows(3);
+        TGridControl grid;
+        TGridTableView* view = MakeTableView(grid, ds.get());
+        ASSERT_TRUE(ShowGrid(grid, 600));
+        QApplication::setActiveWindow(&grid);
+        view->Table()->setFocus();
+        const int name = view->ColumnByFieldName("NAME")->Index();
+        view->Table()->setCurrentIndex(view->ViewModel()->index(1, name));
+        QApplication::processEvents();
+        const QString before = view->ViewModel()->index(1, name).data().toString();
+        if (c.insert) {
+            ds->Insert();
+            ds->FieldByName("NAME")->SetAsWideString(QStringLiteral("typed"));
+            view->Table()->setFocus();
+        } else {
+            ASSERT_NO_FATAL_FAILURE(TypeIntoFocusedCell(view->Table(), *ds, QStringLiteral("changed")));
+            ASSERT_EQ(ds->FieldByName("NAME")->AsWideString(), "changed");
+        }
+        QApplication::processEvents();
+        QTest::keyClick(view->Table(), Qt::Key_Escape);
+        EXPECT_EQ(ds->State(), dsBrowse);
+        EXPECT_EQ(ds->RecordCount(), 3);
+        EXPECT_EQ(view->ViewModel()->index(1, name).data().toString(), before);
+        QTest::keyClick(view->Table(), Qt::Key_Escape);
+        EXPECT_EQ(ds->State(), dsBrowse);
+        EXPECT_EQ(ds->RecordCount(), 3);
+    }
+}
+
+// Moving the focus off a record being edited posts it, as a data grid does; a record the
+// dataset refuses stays in edit with the focus back on it and the reason shown.
+TEST(GridEditing, LeavingAnEditedRecordPostsIt)
+{
+    struct Case {
+        const char* name;
+        bool refuse;
+    } cases[] = {{"posted", false}, {"refused", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto ds = MakeRows(3);
+        if (c.refuse)
+            ds->BeforePost.Add([](TDataSet&) { throw Exception("refused"); });
+        TGridControl grid;
+        QStringList errors;
+        grid.OnLoadError = [&](TGridView&, const QString& message) { errors << message; };
+        TGridTableView* view = MakeTableView(grid, ds.get());
+        ASSERT_TRUE(ShowGrid(grid, 600));
+        QApplication::setActiveWindow(&grid);
+        TGridTable* table = view->Table();
+        table->setFocus();
+        const int name = view->ColumnByFieldName("NAME")->Index();
+        table->setCurrentIndex(view->ViewModel()->index(1, name));
+        ASSERT_NO_FATAL_FAILURE(TypeIntoFocusedCell(table, *ds, QStringLiteral("changed")));
+        table->setFocus();
+        QTest::keyClick(table, Qt::Key_Down);
+        if (c.refuse) {
+            ASSERT_TRUE(WaitFor([&] { return !errors.isEmpty(); }, 10000));
+            EXPECT_EQ(errors, QStringList{"refused"});
+            EXPECT_EQ(ds->State(), dsEdit);
+            EXPECT_TRUE(WaitFor([&] { return table->currentIndex().row() == 1; }, 10000));
+            EXPECT_EQ(ds->FieldByName("NAME")->AsWideString(), "changed");
+        } else {
+            EXPECT_EQ(ds->State(), dsBrowse);
+            EXPECT_EQ(table->currentIndex().row(), 2);
+            EXPECT_EQ(ds->CurrentRow(), 2);
+            EXPECT_TRUE(errors.isEmpty());
+            TDataSet::TReadScope scope(*ds, 1);
+            EXPECT_EQ(ds->FieldByName("NAME")->AsWideString(), "changed");
+        }
+    }
+}
+
+// A decimal typed into a NULL NUMERIC(18,4) cell is stored digit for digit, where the
+// text went through a double before (-12345678901234.5678 became ...5684).
+TEST(GridEditing, ADecimalTypedIntoANullCellIsStoredExactly)
+{
+    const char* typed[] = {"-12345678901234.5678", "99999999999999.9999", "0.0001", "-0.0001"};
+    for (const char* text : typed) {
+        SCOPED_TRACE(text);
+        TdxMemData ds;
+        ds.AddField("ID", ftInteger);
+        TField* amount = ds.AddField("AMOUNT", ftBCD, 4);
+        amount->SetPrecision(18);
+        ds.Open();
+        ds.AppendRecord({QVariant(), 1, QVariant()});
+        ds.First();
+        TGridControl grid;
+        QStringList errors;
+        grid.OnLoadError = [&](TGridView&, const QString& message) { errors << message; };
+        TGridTableView* view = MakeTableView(grid, &ds);
+        ASSERT_TRUE(ShowGrid(grid, 800));
+        QApplication::setActiveWindow(&grid);
+        TGridTable* table = view->Table();
+        table->setFocus();
+        table->setCurrentIndex(view->ViewModel()->index(0, view->ColumnByFieldName("AMOUNT")->Index()));
+        ASSERT_TRUE(ds.FieldByName("AMOUNT")->IsNull());
+        ASSERT_NO_FATAL_FAILURE(TypeIntoFocusedCell(table, ds, QLatin1String(text)));
+        ds.Post();
+        EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
+        EXPECT_EQ(ds.FieldByName("AMOUNT")->AsBCD(), QLatin1String(text));
+    }
 }
