@@ -479,7 +479,11 @@ TBaseEditFrame::TBaseEditFrame(QWidget* parent, TSQLUniSyn* syn) : TBaseFrame(pa
     connect(&FHighlightTimer, &QTimer::timeout, this, [this] { HighlightWords(); });
 
     FCompletionTimer.setSingleShot(true);
-    connect(&FCompletionTimer, &QTimer::timeout, this, [this] { ShowCompletionList(); });
+    // A list still due when the text has been hidden (a run shows its results) stays away.
+    connect(&FCompletionTimer, &QTimer::timeout, this, [this] {
+        if (FMemo && FMemo->isVisible())
+            ShowCompletionList();
+    });
 
     FWaiting = new TWaitingFrame(this);
     FWaiting->setObjectName(QStringLiteral("frmWaiting"));
@@ -2022,6 +2026,8 @@ bool TBaseEditFrame::eventFilter(QObject* watched, QEvent* event)
             TakeStatusBar();
         } else if (event->type() == QEvent::FocusOut) {
             CloseParameterHint();
+            // The list due after the last keystroke is not shown where the keys no longer go.
+            FCompletionTimer.stop();
         } else if (event->type() == QEvent::MouseButtonPress && watched == FMemo->viewport() &&
                    static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
             // The caret moved by the mouse.

@@ -195,6 +195,18 @@ void TBaseInputParamsFrame::PlaceRow(int32_t index, int row, QWidget* editor)
         connect(defaultBox, &QCheckBox::toggled, this, [this, index] { DefaultBoxChange(index); });
     }
     FGrid->addWidget(editor, row, 3);
+    // Tab follows the row as it is seen: Null, Default value, then the editor (the date and
+    // the time of a date-time frame), so that the key after clearing Null reaches the editor.
+    QList<QWidget*> chain{nullBox};
+    if (defaultBox)
+        chain << defaultBox;
+    if (editor->focusPolicy() & Qt::TabFocus)
+        chain << editor;
+    for (QWidget* child : editor->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (child->focusPolicy() & Qt::TabFocus)
+            chain << child;
+    for (qsizetype i = 1; i < chain.size(); ++i)
+        QWidget::setTabOrder(chain.at(i - 1), chain.at(i));
     editor->setEnabled(!nullBox->isChecked());
     connect(nullBox, &QCheckBox::toggled, this, [this, index] { CheckBoxChange(index); });
     FRows[index] = TRow{editor, nullBox, defaultBox};

@@ -370,6 +370,44 @@ TEST_F(EditFrameTest, TypingStartsTheCompletionDelayByTheRules)
     EXPECT_FALSE(Frame->CompletionListShowing());
 }
 
+// The list due after a typed word opens only where the text still takes the keys: F9 right
+// after typing shows the results and the list must not open over them.
+TEST_F(EditFrameTest, ACompletionListDueAfterTheTextLostTheKeysStaysClosed)
+{
+    Settings.QuickCode.CodeCompletion = true;
+    Settings.QuickCode.CodeSensitivity = 2;
+    Settings.QuickCode.CodeDelay = 20;
+    Frame->Completions << QStringLiteral("NAME_A") << QStringLiteral("NAME_B");
+    QLineEdit elsewhere(Frame.get());
+    elsewhere.move(0, 380);
+    elsewhere.show();
+    const struct {
+        const char* What;
+        std::function<void()> Away; // what happens while the list is due
+        bool Shown;
+    } cases[] = {
+        {"the text keeps the keys", [] {}, true},
+        {"the keys went elsewhere in the window", [&] { elsewhere.setFocus(); }, false},
+        {"the text was hidden", [&] { memo()->hide(); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        memo()->show();
+        memo()->setFocus();
+        Frame->SetText(QStringLiteral("select "));
+        Frame->CloseCompletionList();
+        memo()->SetSelStart(memo()->TextLength());
+        QTest::keyClicks(memo(), QStringLiteral("NA"));
+        ASSERT_TRUE(Frame->CompletionDelayActive());
+        c.Away();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !Frame->CompletionDelayActive(); }, 10000));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(Frame->CompletionListShowing(), c.Shown);
+        Frame->CloseCompletionList();
+    }
+    memo()->show();
+}
+
 // The list keeps the quick-code size however many names it holds: whole rows, a scroll bar
 // when they do not fit, the first name current and highlighted, End scrolls to the last.
 TEST_F(EditFrameTest, TheCompletionListKeepsTheSettingsSizeAndScrolls)

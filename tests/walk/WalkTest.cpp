@@ -2073,6 +2073,27 @@ TEST_F(Walk, S18_2_CtrlSpaceAfterTheStartOfAName)
     EXPECT_EQ(editor->frmEdit->GetText(), QStringLiteral("select * from EMPLOYEE_PROJECT "));
 }
 
+// F9 pressed while the list for the last typed word is still due shows the results, and the
+// list does not open over them afterwards.
+TEST_F(Walk, S18_3_F9RightAfterTypingLeavesNoListOverTheResults)
+{
+    TfmIBSQLEditor* editor = OpenSQLEditor();
+    ASSERT_NE(editor, nullptr);
+    TypeStatement(editor, QStringLiteral("select emp_no, last_name from employee order by emp_no"));
+    const bool due = editor->frmEdit->CompletionDelayActive() || editor->frmEdit->CompletionListShowing();
+    EXPECT_TRUE(due) << "typing a word starts the completion";
+    RunWithF9(editor);
+    EXPECT_FALSE(editor->RunFailed()) << editor->mmMessage->toPlainText().toStdString();
+    QTableView* table = ResultsTable(editor);
+    ASSERT_NE(table, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return table->model()->rowCount() == 42 && !editor->frmEdit->CompletionDelayActive(); },
+                        60000, QStringLiteral("the rows, and the completion delay over")));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(editor->frmEdit->CompletionListShowing());
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    Road().Shot();
+}
+
 TEST_F(Walk, S18a_FormatAStatementWithCtrlShiftF)
 {
     TfmIBSQLEditor* editor = OpenSQLEditor();

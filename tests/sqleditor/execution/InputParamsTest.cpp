@@ -7,6 +7,7 @@
 #include "tests/platform/fib/FibTestDb.h"
 #include "tests/support/FakeServerKind.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -108,6 +109,41 @@ TEST_F(InputParamsTest, EditorsByTypeAndTheirStartingState)
               int(DateTimeFromQt(QDate::currentDate(), QTime())));
     EXPECT_TRUE(FParams->GetItem(3)->GetValue().isNull());
     EXPECT_EQ(FParams->GetItem(4)->GetValue(), QVariant(false));
+}
+
+// Keys only: Space clears a row's Null box and Tab goes on to that row's editor, so what is
+// typed next is the row's value (the Null box stands left of the editor).
+TEST_F(InputParamsTest, TabFromAClearedNullBoxReachesItsOwnEditor)
+{
+    Add("ID", ibftInteger);
+    Add("NAME", ibftVarchar, QString());
+    Add("DAY", ibftDate);
+    Add("LAST", ibftVarchar, QString());
+    QStringList landed;
+    ASSERT_TRUE(Run(QString(), [&](TfmIBInputParams* d) {
+        QApplication::setActiveWindow(d);
+        TIBInputParamsFrame* f = d->Frame();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return f->NullBox(3)->isVisible(); }, 10000));
+        for (int i = 0; i < 4; ++i) {
+            f->NullBox(i)->setFocus();
+            QTest::keyClick(f->NullBox(i), Qt::Key_Space);
+            EXPECT_FALSE(f->NullBox(i)->isChecked());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget* focus = QApplication::focusWidget();
+            landed << (focus && (focus == f->Editor(i) || f->Editor(i)->isAncestorOf(focus))
+                           ? QStringLiteral("own editor")
+                           : focus ? focus->objectName() : QStringLiteral("nothing"));
+        }
+        f->NullBox(0)->setFocus();
+        QTest::keyClick(f->NullBox(0), Qt::Key_Tab);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("42"));
+        f->NullBox(1)->setFocus();
+        QTest::keyClick(f->NullBox(1), Qt::Key_Tab);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Name 1"));
+    }));
+    EXPECT_EQ(landed, QStringList(4, QStringLiteral("own editor")));
+    EXPECT_EQ(FParams->GetItem(0)->GetValue().toInt(), 42);
+    EXPECT_EQ(FParams->GetItem(1)->GetValue().toString(), QStringLiteral("Name 1"));
 }
 
 // The trigger actions offered: one radio item per event of the set in ascending order, the
