@@ -323,6 +323,49 @@ TEST(DataFrame, FreeWithPendingChangesAsksUntilCommitOrRollback)
     }
 }
 
+// A record still being typed when the grid goes (a table editor's Refresh, closing) is
+// posted or dropped as the user answers, before the transaction question: it was dropped
+// unasked and the commit that followed stored nothing of it.
+TEST(DataFrame, FreeWithARecordBeingTypedAsksToPostItFirst)
+{
+    TManagerDatabase database;
+    const struct {
+        QList<int> Answers;
+        QStringList Questions;
+        int Posted, Commits;
+    } cases[] = {
+        {{0, 0}, {QStringLiteral("post"), QStringLiteral("commit")}, 1, 1},
+        // Closing the box asks again; the frame still asks about its transaction.
+        {{-1, 1, 1}, {QStringLiteral("post"), QStringLiteral("post"), QStringLiteral("commit")}, 0, 0},
+    };
+    for (const auto& c : cases) {
+        database.SetAutoCommit(false);
+        auto* frame = new TMemDataFrame;
+        frame->SetDatabase(&database);
+        frame->OpenQuery();
+        frame->Transaction = true;
+        int posted = 0;
+        frame->Data.BeforePost.Add([&](TDataSet&) { ++posted; });
+        frame->Data.Insert();
+        frame->Data.FieldByName(QStringLiteral("NAME"))->SetValue(QStringLiteral("Typed"));
+        QStringList questions;
+        frame->Answers = c.Answers;
+        frame->OnAsk = [&, frame](const QString& text, const QStringList&) {
+            questions << (text.contains(QStringLiteral("post changes")) ? QStringLiteral("post")
+                                                                        : QStringLiteral("commit"));
+            return frame->Answers.empty() ? -1 : frame->Answers.takeFirst();
+        };
+        int commits = 0;
+        frame->CloseTransaction();
+        commits = frame->Commits;
+        TBaseDataFrame* base = frame;
+        FreeDataFrame(base);
+        EXPECT_EQ(questions, c.Questions);
+        EXPECT_EQ(posted, c.Posted);
+        EXPECT_EQ(commits, c.Commits);
+    }
+}
+
 TEST(DataFrame, CreateAndFreeThroughTheFactory)
 {
     SetDataFrameFactory([](QWidget* owner, TManagerDatabase*) { return new TMemDataFrame(owner); });
