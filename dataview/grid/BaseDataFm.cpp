@@ -1122,9 +1122,7 @@ bool TBaseDataFrame::PostEdits(bool ask)
     const std::vector<TDataSet*> sets = GridDataSets();
     auto editing = [](TDataSet* ds) { return ds->State() == dsEdit || ds->State() == dsInsert; };
     if (ask && std::any_of(sets.begin(), sets.end(), editing)) {
-        const int answer = OnAsk(
-            RecordChangedQuestion(),
-            {tr("Yes"), tr("No"), tr("Cancel")});
+        const int answer = OnAsk(RecordChangedQuestion(), {tr("Yes"), tr("No"), tr("Cancel")});
         if (answer != 0 && answer != 1)
             return false;
         if (answer == 1) {
@@ -1187,8 +1185,7 @@ void TBaseDataFrame::CloseTransaction()
     if (std::any_of(sets.begin(), sets.end(), typing)) {
         int answer = -1;
         while (answer != 0 && answer != 1)
-            answer = OnAsk(RecordChangedQuestion(),
-                           {tr("Yes"), tr("No")});
+            answer = OnAsk(RecordChangedQuestion(), {tr("Yes"), tr("No")});
         if (answer == 0) {
             for (TDataSet* ds : sets)
                 if (typing(ds)) {

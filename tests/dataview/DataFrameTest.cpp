@@ -336,7 +336,10 @@ TEST(DataFrame, FreeWithARecordBeingTypedAsksToPostItFirst)
     } cases[] = {
         {{0, 0}, {QStringLiteral("post"), QStringLiteral("commit")}, 1, 1},
         // Closing the box asks again; the frame still asks about its transaction.
-        {{-1, 1, 1}, {QStringLiteral("post"), QStringLiteral("post"), QStringLiteral("commit")}, 0, 0},
+        {{-1, 1, 1},
+         {QStringLiteral("post"), QStringLiteral("post"), QStringLiteral("commit")},
+         0,
+         0},
     };
     for (const auto& c : cases) {
         database.SetAutoCommit(false);

@@ -1780,12 +1780,14 @@ TEST_F(Walk, S17b_AGridEditOfATableWithoutAKey)
 // record (no Ctrl+Enter), and after Commit the server holds every digit typed.
 TEST_F(Walk, S17b2_MovingOffAnEditedRowPostsItExactly)
 {
-    ASSERT_TRUE(Road().Admin.exec(QStringLiteral("update walk_values set amount = null where id = 2")))
+    ASSERT_TRUE(
+        Road().Admin.exec(QStringLiteral("update walk_values set amount = null where id = 2")))
         << Road().Admin.error().toStdString();
     TfmIBSQLEditor* editor = nullptr;
     QTableView* table = nullptr;
     ASSERT_NO_FATAL_FAILURE(RunSelect(
-        QStringLiteral("select id, amount from walk_values where id in (1, 2) order by id"), 2, editor, table));
+        QStringLiteral("select id, amount from walk_values where id in (1, 2) order by id"), 2,
+        editor, table));
     TGridView* view = editor->DataFrame()->RootView();
     ASSERT_NE(view, nullptr);
     TDataSet* ds = view->DataSet();
@@ -1795,24 +1797,30 @@ TEST_F(Walk, S17b2_MovingOffAnEditedRowPostsItExactly)
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(cell).center());
     QTest::keyClick(table, Qt::Key_F2);
     QWidget* cellEditor = nullptr;
-    ASSERT_TRUE(WaitFor([&] {
-        cellEditor = QApplication::focusWidget();
-        return cellEditor && cellEditor != table && table->isAncestorOf(cellEditor);
-    }, 60000, QStringLiteral("the cell editor of AMOUNT")));
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            cellEditor = QApplication::focusWidget();
+            return cellEditor && cellEditor != table && table->isAncestorOf(cellEditor);
+        },
+        60000, QStringLiteral("the cell editor of AMOUNT")));
     QTest::keyClick(cellEditor, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(cellEditor, QStringLiteral("-12345678901234.5678"));
     QTest::keyClick(cellEditor, Qt::Key_Return);
-    ASSERT_TRUE(WaitFor([&] { return ds->State() == dsEdit; }, 60000, QStringLiteral("the record in edit")));
+    ASSERT_TRUE(WaitFor([&] { return ds->State() == dsEdit; }, 60000,
+                        QStringLiteral("the record in edit")));
     Road().ShotWindow(editor->window(), QStringLiteral("edited-not-posted"));
     QTest::keyClick(table, Qt::Key_Up);
     EXPECT_EQ(ds->State(), dsBrowse) << "leaving the row posts it";
     EXPECT_EQ(table->currentIndex().row(), 0);
-    TModalAnswer confirm(QStringLiteral("the commit confirmation"), ByText(QStringLiteral("Commit transaction?")),
+    TModalAnswer confirm(QStringLiteral("the commit confirmation"),
+                         ByText(QStringLiteral("Commit transaction?")),
                          Press(QStringLiteral("OK")));
     editor->aCommit->trigger();
     EXPECT_TRUE(confirm.Wait());
-    EXPECT_TRUE(WaitFor([&] { return !editor->DataFrame()->IsBusy(); }, 60000, QStringLiteral("the grid after the commit")));
-    EXPECT_EQ(Road().ServerValue(QStringLiteral("select cast(amount as varchar(30)) from walk_values where id = 2")),
+    EXPECT_TRUE(WaitFor([&] { return !editor->DataFrame()->IsBusy(); }, 60000,
+                        QStringLiteral("the grid after the commit")));
+    EXPECT_EQ(Road().ServerValue(QStringLiteral(
+                  "select cast(amount as varchar(30)) from walk_values where id = 2")),
               QStringLiteral("-12345678901234.5678"));
 }
 
@@ -2080,14 +2088,18 @@ TEST_F(Walk, S18_3_F9RightAfterTypingLeavesNoListOverTheResults)
     TfmIBSQLEditor* editor = OpenSQLEditor();
     ASSERT_NE(editor, nullptr);
     TypeStatement(editor, QStringLiteral("select emp_no, last_name from employee order by emp_no"));
-    const bool due = editor->frmEdit->CompletionDelayActive() || editor->frmEdit->CompletionListShowing();
+    const bool due =
+        editor->frmEdit->CompletionDelayActive() || editor->frmEdit->CompletionListShowing();
     EXPECT_TRUE(due) << "typing a word starts the completion";
     RunWithF9(editor);
     EXPECT_FALSE(editor->RunFailed()) << editor->mmMessage->toPlainText().toStdString();
     QTableView* table = ResultsTable(editor);
     ASSERT_NE(table, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return table->model()->rowCount() == 42 && !editor->frmEdit->CompletionDelayActive(); },
-                        60000, QStringLiteral("the rows, and the completion delay over")));
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return table->model()->rowCount() == 42 && !editor->frmEdit->CompletionDelayActive();
+        },
+        60000, QStringLiteral("the rows, and the completion delay over")));
     QCoreApplication::processEvents();
     EXPECT_FALSE(editor->frmEdit->CompletionListShowing());
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);

@@ -1928,7 +1928,8 @@ void DrawIndicatorMark(QPainter* painter, const QRect& rect, TGridTableView::TIn
     painter->save();
     switch (mark) {
     case TGridTableView::imFocused: {
-        const QPoint tri[3] = {QPoint(c.x() - 2, c.y() - 4), QPoint(c.x() + 2, c.y()), QPoint(c.x() - 2, c.y() + 4)};
+        const QPoint tri[3] = {QPoint(c.x() - 2, c.y() - 4), QPoint(c.x() + 2, c.y()),
+                               QPoint(c.x() - 2, c.y() + 4)};
         painter->setBrush(color);
         painter->setPen(Qt::NoPen);
         painter->drawPolygon(tri, 3);

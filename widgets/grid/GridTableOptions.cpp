@@ -134,10 +134,12 @@ void TGridTableView::PlaceQuickButton()
     const int f = FTable->frameWidth();
     const int width = FTable->verticalHeader()->width();
     // The new-item row's part of the corner marks the record being inserted.
-    const int extra = IndicatorMark(-1) == imInserting && Options().Indicator ? NewItemRowHeight() : 0;
+    const int extra =
+        IndicatorMark(-1) == imInserting && Options().Indicator ? NewItemRowHeight() : 0;
     FNewItemMark->setVisible(extra > 0);
     if (extra > 0) {
-        FNewItemMark->setGeometry(f, f + FTable->horizontalHeader()->height() - extra, width, extra);
+        FNewItemMark->setGeometry(f, f + FTable->horizontalHeader()->height() - extra, width,
+                                  extra);
         FNewItemMark->raise();
         FNewItemMark->update();
     }

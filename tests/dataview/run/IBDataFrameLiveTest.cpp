@@ -825,10 +825,12 @@ TEST_F(IBDataFrameLive, ClosingWithARecordBeingTypedAsksBeforeItGoes)
         f->Answer = c.answer;
         f->CloseTransaction();
         ASSERT_EQ(f->Questions.size(), c.questions) << f->Questions.join(u'|').toStdString();
-        EXPECT_TRUE(f->Questions.front().startsWith(QStringLiteral("The current record is changed.")));
+        EXPECT_TRUE(
+            f->Questions.front().startsWith(QStringLiteral("The current record is changed.")));
         EXPECT_EQ(ds->State(), dsBrowse);
         EXPECT_TRUE(f->Errors.isEmpty()) << f->Errors.join(u'|').toStdString();
-        EXPECT_EQ(scalar(QStringLiteral("select name from T_PK where id = 3")), QLatin1String(c.server));
+        EXPECT_EQ(scalar(QStringLiteral("select name from T_PK where id = 3")),
+                  QLatin1String(c.server));
     }
 }
 

@@ -132,7 +132,8 @@ TEST_F(InputParamsTest, TabFromAClearedNullBoxReachesItsOwnEditor)
             QWidget* focus = QApplication::focusWidget();
             landed << (focus && (focus == f->Editor(i) || f->Editor(i)->isAncestorOf(focus))
                            ? QStringLiteral("own editor")
-                           : focus ? focus->objectName() : QStringLiteral("nothing"));
+                       : focus ? focus->objectName()
+                               : QStringLiteral("nothing"));
         }
         f->NullBox(0)->setFocus();
         QTest::keyClick(f->NullBox(0), Qt::Key_Tab);

@@ -2175,7 +2175,8 @@ void TypeIntoFocusedCell(TGridTable* table, TDataSet& ds, const QString& text)
 {
     QTest::keyClick(table, Qt::Key_F2);
     QWidget* editor = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (editor = QApplication::focusWidget()) && editor != table; }, 10000));
+    ASSERT_TRUE(
+        WaitFor([&] { return (editor = QApplication::focusWidget()) && editor != table; }, 10000));
     QLineEdit* line = qobject_cast<QLineEdit*>(editor);
     line = line ? line : editor->findChild<QLineEdit*>();
     ASSERT_NE(line, nullptr);
@@ -2197,18 +2198,21 @@ TEST(GridEditing, TheIndicatorMarksTheRecordsState)
     ASSERT_TRUE(ShowGrid(grid, 600));
     QApplication::setActiveWindow(&grid);
     view->Table()->setFocus();
-    view->Table()->setCurrentIndex(view->ViewModel()->index(1, view->ColumnByFieldName("NAME")->Index()));
+    view->Table()->setCurrentIndex(
+        view->ViewModel()->index(1, view->ColumnByFieldName("NAME")->Index()));
     QApplication::processEvents();
     QHeaderView* indicator = view->Table()->verticalHeader();
     const auto picture = [&](int row) {
         QApplication::processEvents();
-        return indicator->grab(QRect(0, indicator->sectionViewportPosition(row), indicator->width(),
-                                     indicator->sectionSize(row)))
+        return indicator
+            ->grab(QRect(0, indicator->sectionViewportPosition(row), indicator->width(),
+                         indicator->sectionSize(row)))
             .toImage();
     };
     const auto marks = [&] {
-        return std::vector<TGridTableView::TIndicatorMark>{view->IndicatorMark(-1), view->IndicatorMark(0),
-                                                            view->IndicatorMark(1), view->IndicatorMark(2)};
+        return std::vector<TGridTableView::TIndicatorMark>{
+            view->IndicatorMark(-1), view->IndicatorMark(0), view->IndicatorMark(1),
+            view->IndicatorMark(2)};
     };
     using M = std::vector<TGridTableView::TIndicatorMark>;
     EXPECT_EQ(marks(), (M{TGridTableView::imNone, TGridTableView::imNone, TGridTableView::imFocused,
@@ -2218,7 +2222,8 @@ TEST(GridEditing, TheIndicatorMarksTheRecordsState)
 
     // A value typed over a cell edits the record: the I-beam, and the picture changes.
     QTest::keyClicks(view->Table(), "x");
-    ASSERT_TRUE(WaitFor([] { return qobject_cast<QLineEdit*>(QApplication::focusWidget()) != nullptr; }, 10000));
+    ASSERT_TRUE(WaitFor(
+        [] { return qobject_cast<QLineEdit*>(QApplication::focusWidget()) != nullptr; }, 10000));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     ASSERT_TRUE(WaitFor([&] { return ds->State() == dsEdit; }, 10000));
     EXPECT_EQ(marks(), (M{TGridTableView::imNone, TGridTableView::imNone, TGridTableView::imEditing,
@@ -2233,8 +2238,8 @@ TEST(GridEditing, TheIndicatorMarksTheRecordsState)
     QTest::keyClick(view->Table(), Qt::Key_Insert);
     QApplication::processEvents();
     ASSERT_EQ(ds->State(), dsInsert);
-    EXPECT_EQ(marks(), (M{TGridTableView::imInserting, TGridTableView::imNone, TGridTableView::imNone,
-                          TGridTableView::imNone}));
+    EXPECT_EQ(marks(), (M{TGridTableView::imInserting, TGridTableView::imNone,
+                          TGridTableView::imNone, TGridTableView::imNone}));
     ASSERT_TRUE(view->NewItemMark()->isVisible());
     QHeaderView* header = view->Table()->horizontalHeader();
     EXPECT_EQ(view->NewItemMark()->geometry().bottom(), header->geometry().bottom());
@@ -2270,7 +2275,8 @@ TEST(GridKeys, EscWithTheEditorClosedCancelsTheRecord)
             ds->FieldByName("NAME")->SetAsWideString(QStringLiteral("typed"));
             view->Table()->setFocus();
         } else {
-            ASSERT_NO_FATAL_FAILURE(TypeIntoFocusedCell(view->Table(), *ds, QStringLiteral("changed")));
+            ASSERT_NO_FATAL_FAILURE(
+                TypeIntoFocusedCell(view->Table(), *ds, QStringLiteral("changed")));
             ASSERT_EQ(ds->FieldByName("NAME")->AsWideString(), "changed");
         }
         QApplication::processEvents();
@@ -2349,7 +2355,8 @@ TEST(GridEditing, ADecimalTypedIntoANullCellIsStoredExactly)
         QApplication::setActiveWindow(&grid);
         TGridTable* table = view->Table();
         table->setFocus();
-        table->setCurrentIndex(view->ViewModel()->index(0, view->ColumnByFieldName("AMOUNT")->Index()));
+        table->setCurrentIndex(
+            view->ViewModel()->index(0, view->ColumnByFieldName("AMOUNT")->Index()));
         ASSERT_TRUE(ds.FieldByName("AMOUNT")->IsNull());
         ASSERT_NO_FATAL_FAILURE(TypeIntoFocusedCell(table, ds, QLatin1String(text)));
         ds.Post();
