@@ -1186,16 +1186,9 @@ void TBaseDataFrame::CloseTransaction()
         int answer = -1;
         while (answer != 0 && answer != 1)
             answer = OnAsk(RecordChangedQuestion(), {tr("Yes"), tr("No")});
-        if (answer == 0) {
-            for (TDataSet* ds : sets)
-                if (typing(ds)) {
-                    try {
-                        ds->Post();
-                    } catch (const Exception& e) {
-                        OnShowError(e.Message());
-                    }
-                }
-        }
+        // A refused post shows its reason; what is left is discarded with the frame.
+        if (answer == 0)
+            PostEdits(false);
     }
     CancelEdits();
     if (!InTransaction())
