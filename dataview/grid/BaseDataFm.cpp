@@ -1000,10 +1000,7 @@ void TBaseDataFrame::RefreshData()
         return;
     // A record being typed is not dropped by the reload: the frame asks whether to post it
     // (Cancel, or a refused post, keeps it and stops the refresh); an untouched one goes.
-    const std::vector<TDataSet*> sets = GridDataSets();
-    if (std::any_of(sets.begin(), sets.end(), [](TDataSet* ds) {
-            return (ds->State() == dsEdit || ds->State() == dsInsert) && ds->Modified();
-        })) {
+    if (HasRecordBeingTyped()) {
         if (!PostEdits(true))
             return;
     } else {
@@ -1111,6 +1108,14 @@ std::vector<TDataSet*> TBaseDataFrame::GridDataSets() const
     return sets;
 }
 
+bool TBaseDataFrame::HasRecordBeingTyped() const
+{
+    const std::vector<TDataSet*> sets = GridDataSets();
+    return std::any_of(sets.begin(), sets.end(), [](TDataSet* ds) {
+        return (ds->State() == dsEdit || ds->State() == dsInsert) && ds->Modified();
+    });
+}
+
 QString TBaseDataFrame::RecordChangedQuestion()
 {
     return tr("The current record is changed.\r\nDo you want to post changes in the record? Click "
@@ -1178,11 +1183,7 @@ void TBaseDataFrame::CloseTransaction()
 {
     // A record still being typed is not dropped with the frame: the user posts it (the
     // transaction question then follows) or discards it; only the two buttons answer.
-    const std::vector<TDataSet*> sets = GridDataSets();
-    const auto typing = [](TDataSet* ds) {
-        return (ds->State() == dsEdit || ds->State() == dsInsert) && ds->Modified();
-    };
-    if (std::any_of(sets.begin(), sets.end(), typing)) {
+    if (HasRecordBeingTyped()) {
         int answer = -1;
         while (answer != 0 && answer != 1)
             answer = OnAsk(RecordChangedQuestion(), {tr("Yes"), tr("No")});

@@ -287,6 +287,8 @@ public:
     virtual void CloseData(bool keepLayout = false);
     void CloseAllData() { CloseData(false); }
     bool PostEdits(bool ask);
+    // A dataset of the grid is in edit or insert with a change typed.
+    bool HasRecordBeingTyped() const;
     void CancelEdits();
     // Settles an open transaction (run by FreeDataFrame); false when the user
     // could not be let go without a choice.
