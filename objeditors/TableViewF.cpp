@@ -588,6 +588,12 @@ void TfmTableView::RefreshResults(bool force)
     TResultsFrame* results = ResultsPane();
     if (!results)
         return;
+    // The grid's record being typed is settled before the rows are read again; kept, the
+    // grid stays as it is.
+    if (TIBDataFrame* open = results->Grid(); open && !open->SettleEditsBeforeReload()) {
+        FResultsTable = GetObjectName();
+        return;
+    }
     try {
         results->CloseResults(true);
         results->PrepareGrid(db, GetObjectName(), hkTableEditor, false);

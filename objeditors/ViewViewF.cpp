@@ -806,6 +806,9 @@ void TfmViewView::RefreshResults()
     TResultsFrame* results = ResultsPane();
     if (!db || !results || !db->GetConnected())
         return;
+    // A record being typed in the view's rows is settled before they are read again.
+    if (TIBDataFrame* open = results->Grid(); open && !open->SettleEditsBeforeReload())
+        return;
     HideMessagePane();
     FLastResultsRelation.clear();
     QString sql;

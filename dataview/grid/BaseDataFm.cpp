@@ -998,14 +998,8 @@ void TBaseDataFrame::RefreshData()
 {
     if (FBusy)
         return;
-    // A record being typed is not dropped by the reload: the frame asks whether to post it
-    // (Cancel, or a refused post, keeps it and stops the refresh); an untouched one goes.
-    if (HasRecordBeingTyped()) {
-        if (!PostEdits(true))
-            return;
-    } else {
-        CancelEdits();
-    }
+    if (!SettleEditsBeforeReload())
+        return;
     TWaitCursor wait;
     FRebuildForced = true;
     CloseData();
@@ -1114,6 +1108,19 @@ bool TBaseDataFrame::HasRecordBeingTyped() const
     return std::any_of(sets.begin(), sets.end(), [](TDataSet* ds) {
         return (ds->State() == dsEdit || ds->State() == dsInsert) && ds->Modified();
     });
+}
+
+bool TBaseDataFrame::SettleEditsBeforeReload()
+{
+    // A record being typed is not dropped by a reload: the frame asks whether to post it
+    // (Cancel, or a refused post, keeps it); an untouched one goes.
+    if (HasRecordBeingTyped()) {
+        if (!PostEdits(true))
+            return false;
+    } else {
+        CancelEdits();
+    }
+    return SendPostedRecords();
 }
 
 QString TBaseDataFrame::RecordChangedQuestion()

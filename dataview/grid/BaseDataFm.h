@@ -289,6 +289,10 @@ public:
     bool PostEdits(bool ask);
     // A dataset of the grid is in edit or insert with a change typed.
     bool HasRecordBeingTyped() const;
+    // Before the data is closed and read again: posts or drops a record being typed as the
+    // user answers and sends the posted ones to the server; false when the user keeps the
+    // record (Cancel) or the server refuses one (its reason shown): the data stays open.
+    bool SettleEditsBeforeReload();
     void CancelEdits();
     // Settles an open transaction (run by FreeDataFrame); false when the user
     // could not be let go without a choice.
@@ -681,6 +685,9 @@ protected:
     virtual void Rollback();
     virtual void FinishTransactionSilently();
     virtual bool UsesOwnTransaction() const { return true; }
+    // Records posted into a cache of updates go to the server in the open transaction
+    // (closing the data drops the cache); false with the server's reason shown.
+    virtual bool SendPostedRecords() { return true; }
     // Linked details: referencing tables, their foreign key fields and the master fields.
     virtual void GetLinkedTables(const QString& table, const QString& field, QStringList& tables,
                                  QStringList& fields, QStringList& masterFields);

@@ -1475,8 +1475,28 @@ void TIBDataFrame::RefreshData()
     }
 }
 
+bool TIBDataFrame::SendPostedRecords()
+{
+    if (!FData || !FData->Active() || !FData->UpdatesPending() || !InTransaction())
+        return true;
+    StopRunsBeforeTransactionEnds();
+    try {
+        const TRaised passing(FPassDataSetErrors);
+        FData->ApplyUpdates();
+    } catch (const Exception& e) {
+        OnShowError(e.Message());
+        return false;
+    }
+    FData->CommitUpdates();
+    return true;
+}
+
 void TIBDataFrame::CloseData(bool keepLayout)
 {
+    // Every reload (sort, filter, pages) closes the data: the posted records reach the
+    // server first; one it refuses keeps the rows open.
+    if (!SendPostedRecords())
+        throw EAbort();
     TThreadedDataFrame::CloseData(keepLayout);
     if (FData && FData->Active())
         FData->Close();

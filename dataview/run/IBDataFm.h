@@ -191,6 +191,7 @@ public:
     void OpenQuery() override;
     void RefreshData() override;
     void CloseData(bool keepLayout = false) override;
+    bool SendPostedRecords() override;
     bool SupportsRecordLimit() const override { return false; }
     void BeginClosing() override;
     void EndClosing() override;

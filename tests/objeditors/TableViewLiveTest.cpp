@@ -444,6 +444,74 @@ TEST_F(TableEditorLive, TheDataTabOpensTheTablesRowsInItsWorker)
     EXPECT_EQ(results->Grid(), grid);
 }
 
+// The Data tab's Refresh data and the editor's Refresh read the rows again; a record typed
+// but not posted was closed with the old rows, unasked, and so was one posted into the
+// grid's cache of updates: the commit stored nothing of either.
+TEST_F(TableEditorLive, RefreshingTheDataTabAsksBeforeDroppingARecordBeingTyped)
+{
+    SetDataFrameFactory([](QWidget* owner, TManagerDatabase*) -> TBaseDataFrame* { return new TIBDataFrame(owner); });
+    const auto noFactory = qScopeGuard([] { SetDataFrameFactory(nullptr); });
+    enum { Yes, No, Cancel };
+    const struct {
+        bool ObjectRefresh;
+        int Answer;
+        bool Stored, Kept;
+        bool Posted = false;
+    } cases[] = {
+        {false, Yes, true, false, true}, {true, Yes, true, false, true},
+        {false, Yes, true, false}, {false, No, false, false}, {false, Cancel, false, true},
+        {true, Yes, true, false},  {true, No, false, false},  {true, Cancel, false, true},
+    };
+    int id = 10;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "object refresh " << c.ObjectRefresh << ", answer " << c.Answer);
+        TfmTableView* editor = Open("T");
+        ASSERT_NE(editor, nullptr);
+        editor->Pages->setCurrentWidget(editor->tsResults);
+        TResultsFrame* results = editor->ResultsPane();
+        ASSERT_NE(results, nullptr);
+        QPointer<TIBDataFrame> grid = results->Grid();
+        ASSERT_NE(grid, nullptr);
+        ASSERT_EVENTUALLY(!grid->IsRunning() && grid->RootView() && grid->RootView()->RecordCount() > 0, 60000);
+        QStringList questions;
+        grid->OnAsk = [&](const QString& q, const QStringList& captions) {
+            questions << q;
+            // The post question first, then the transaction's.
+            return captions.contains(QStringLiteral("Commit")) ? 0 : c.Answer;
+        };
+        grid->OnShowError = [&](const QString& e) { questions << "error:" + e; };
+        TDataSet* ds = grid->qData();
+        ds->Append();
+        ds->FieldByName(QStringLiteral("ID"))->SetValue(++id);
+        ds->FieldByName(QStringLiteral("CODE"))->SetValue(QStringLiteral("typed %1").arg(id));
+        if (c.Posted)
+            ds->Post();
+        if (c.ObjectRefresh)
+            editor->RefreshObject();
+        else
+            results->RefreshResultsHost();
+        // A posted record is sent unasked; one being typed is asked about first.
+        const qsizetype postQuestions =
+            std::count_if(questions.begin(), questions.end(),
+                          [](const QString& q) { return q.startsWith(QStringLiteral("The current record is changed.")); });
+        EXPECT_EQ(postQuestions, c.Posted ? 0 : 1);
+        if (!c.Posted) {
+            EXPECT_TRUE(questions.value(0).startsWith(QStringLiteral("The current record is changed.")));
+        }
+        if (c.Kept) {
+            ASSERT_EQ(results->Grid(), grid.data());
+            EXPECT_EQ(ds->State(), dsInsert);
+            EXPECT_EQ(ds->FieldByName(QStringLiteral("ID"))->AsInteger(), id);
+            ds->Cancel();
+        } else {
+            ASSERT_NE(results->Grid(), nullptr);
+            ASSERT_EVENTUALLY(!results->Grid()->IsRunning(), 60000);
+        }
+        delete editor;
+        EXPECT_EQ(One(QStringLiteral("select count(*) from T where ID = %1").arg(id)), c.Stored ? "1" : "0");
+    }
+}
+
 TEST_F(TableEditorLive, TableTypesAndSystemTables)
 {
     TfmTableView* gtt = Open("GTT_C");
