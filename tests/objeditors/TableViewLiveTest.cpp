@@ -449,7 +449,9 @@ TEST_F(TableEditorLive, TheDataTabOpensTheTablesRowsInItsWorker)
 // grid's cache of updates: the commit stored nothing of either.
 TEST_F(TableEditorLive, RefreshingTheDataTabAsksBeforeDroppingARecordBeingTyped)
 {
-    SetDataFrameFactory([](QWidget* owner, TManagerDatabase*) -> TBaseDataFrame* { return new TIBDataFrame(owner); });
+    SetDataFrameFactory([](QWidget* owner, TManagerDatabase*) -> TBaseDataFrame* {
+        return new TIBDataFrame(owner);
+    });
     const auto noFactory = qScopeGuard([] { SetDataFrameFactory(nullptr); });
     enum { Yes, No, Cancel };
     const struct {
@@ -458,13 +460,14 @@ TEST_F(TableEditorLive, RefreshingTheDataTabAsksBeforeDroppingARecordBeingTyped)
         bool Stored, Kept;
         bool Posted = false;
     } cases[] = {
-        {false, Yes, true, false, true}, {true, Yes, true, false, true},
-        {false, Yes, true, false}, {false, No, false, false}, {false, Cancel, false, true},
-        {true, Yes, true, false},  {true, No, false, false},  {true, Cancel, false, true},
+        {false, Yes, true, false, true}, {true, Yes, true, false, true}, {false, Yes, true, false},
+        {false, No, false, false},       {false, Cancel, false, true},   {true, Yes, true, false},
+        {true, No, false, false},        {true, Cancel, false, true},
     };
     int id = 10;
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "object refresh " << c.ObjectRefresh << ", answer " << c.Answer);
+        SCOPED_TRACE(testing::Message()
+                     << "object refresh " << c.ObjectRefresh << ", answer " << c.Answer);
         TfmTableView* editor = Open("T");
         ASSERT_NE(editor, nullptr);
         editor->Pages->setCurrentWidget(editor->tsResults);
@@ -472,7 +475,8 @@ TEST_F(TableEditorLive, RefreshingTheDataTabAsksBeforeDroppingARecordBeingTyped)
         ASSERT_NE(results, nullptr);
         QPointer<TIBDataFrame> grid = results->Grid();
         ASSERT_NE(grid, nullptr);
-        ASSERT_EVENTUALLY(!grid->IsRunning() && grid->RootView() && grid->RootView()->RecordCount() > 0, 60000);
+        ASSERT_EVENTUALLY(
+            !grid->IsRunning() && grid->RootView() && grid->RootView()->RecordCount() > 0, 60000);
         QStringList questions;
         grid->OnAsk = [&](const QString& q, const QStringList& captions) {
             questions << q;
@@ -492,11 +496,13 @@ TEST_F(TableEditorLive, RefreshingTheDataTabAsksBeforeDroppingARecordBeingTyped)
             results->RefreshResultsHost();
         // A posted record is sent unasked; one being typed is asked about first.
         const qsizetype postQuestions =
-            std::count_if(questions.begin(), questions.end(),
-                          [](const QString& q) { return q.startsWith(QStringLiteral("The current record is changed.")); });
+            std::count_if(questions.begin(), questions.end(), [](const QString& q) {
+                return q.startsWith(QStringLiteral("The current record is changed."));
+            });
         EXPECT_EQ(postQuestions, c.Posted ? 0 : 1);
         if (!c.Posted) {
-            EXPECT_TRUE(questions.value(0).startsWith(QStringLiteral("The current record is changed.")));
+            EXPECT_TRUE(
+                questions.value(0).startsWith(QStringLiteral("The current record is changed.")));
         }
         if (c.Kept) {
             ASSERT_EQ(results->Grid(), grid.data());
@@ -508,7 +514,8 @@ TEST_F(TableEditorLive, RefreshingTheDataTabAsksBeforeDroppingARecordBeingTyped)
             ASSERT_EVENTUALLY(!results->Grid()->IsRunning(), 60000);
         }
         delete editor;
-        EXPECT_EQ(One(QStringLiteral("select count(*) from T where ID = %1").arg(id)), c.Stored ? "1" : "0");
+        EXPECT_EQ(One(QStringLiteral("select count(*) from T where ID = %1").arg(id)),
+                  c.Stored ? "1" : "0");
     }
 }
 
