@@ -1348,6 +1348,8 @@ QString TIBDataFrame::OrderByPart()
 
 void TIBDataFrame::ReopenWithKeptShape(const std::function<void()>& reopen)
 {
+    if (!SendPostedRecords())
+        throw EAbort();
     FKeepTableShape = true;
     struct TEnd {
         bool& Flag;
@@ -1367,6 +1369,8 @@ QString TIBDataFrame::BuildTableSelect()
 void TIBDataFrame::OpenTableQuery(bool)
 {
     Grid()->StopLoading();
+    if (!SendPostedRecords())
+        throw EAbort();
     FData->Close();
     SetSQLText(FData.get(), BuildTableSelect());
     OpenQuery();
@@ -1374,6 +1378,8 @@ void TIBDataFrame::OpenTableQuery(bool)
 
 void TIBDataFrame::OpenQuery()
 {
+    if (!SendPostedRecords())
+        throw EAbort();
     FPendingLookup.reset();
     const QString sql = GetSQLText(FData.get());
     if (sql.trimmed().isEmpty())
@@ -1493,8 +1499,8 @@ bool TIBDataFrame::SendPostedRecords()
 
 void TIBDataFrame::CloseData(bool keepLayout)
 {
-    // Every reload (sort, filter, pages) closes the data: the posted records reach the
-    // server first; one it refuses keeps the rows open.
+    // A reload closes the data (here, in an open, or in a sort the server does): the posted
+    // records reach the server first; one it refuses keeps the rows open.
     if (!SendPostedRecords())
         throw EAbort();
     TThreadedDataFrame::CloseData(keepLayout);

@@ -20,6 +20,7 @@
 #include "widgets/core/FormStorage.h"
 
 #include <QCheckBox>
+#include <functional>
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
@@ -802,6 +803,64 @@ TEST_F(IBDataFrameLive, CachedUpdatesAreWrittenByCommitAndDroppedByRollback)
     EXPECT_EQ(scalar(QStringLiteral("select name from T_PK where id = 1")), QStringLiteral("kept"));
     // The separate connection was connected again after the commit.
     ASSERT_TRUE(f->SeparateDatabase()->GetConnected());
+}
+
+// A posted change waits in the grid's cache until the commit; a reload (Refresh, a sort the
+// server does) closed the data and dropped it unasked. It reaches the server first now, in
+// the open transaction: the reloaded rows show it and the commit keeps it. A change the
+// server refuses stops the reload with its reason, and the rows stay as typed.
+TEST_F(IBDataFrameLive, APostedChangeSurvivesAReloadAndTheCommitKeepsIt)
+{
+    db.SQLSort = true;
+    const struct {
+        const char* name;
+        std::function<void(TTestIBFrame&)> reload;
+    } cases[] = {
+        {"refresh", [](TTestIBFrame& f) { f.RefreshData(); }},
+        {"server sort",
+         [](TTestIBFrame& f) {
+             TGridView* view = f.RootView();
+             view->SortByColumn(view->ColumnByFieldName(QStringLiteral("NAME")), false);
+         }},
+    };
+    int id = 100;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto f = table(QStringLiteral("T_PK"));
+        ASSERT_TRUE(f->qData()->Active());
+        TpFIBDataSet* ds = f->qData();
+        ds->Append();
+        ds->FieldByName(QStringLiteral("ID"))->SetValue(++id);
+        ds->FieldByName(QStringLiteral("NAME"))->SetValue(QStringLiteral("posted"));
+        ds->Post();
+        ASSERT_TRUE(ds->UpdatesPending());
+        c.reload(*f);
+        ASSERT_TRUE(waitIdle(*f));
+        EXPECT_TRUE(f->Errors.isEmpty()) << f->Errors.join(u'|').toStdString();
+        EXPECT_TRUE(f->Questions.isEmpty()) << f->Questions.join(u'|').toStdString();
+        EXPECT_TRUE(ds->Locate(QStringLiteral("ID"), id)) << "the reloaded rows show the posted one";
+        f->Answer = 0; // Commit
+        f->CloseTransaction();
+        EXPECT_EQ(scalar(QStringLiteral("select name from T_PK where id = %1").arg(id)), QStringLiteral("posted"));
+    }
+
+    auto f = table(QStringLiteral("T_PK"));
+    TpFIBDataSet* ds = f->qData();
+    ds->Append();
+    ds->FieldByName(QStringLiteral("ID"))->SetValue(1); // the key of a row that exists
+    ds->FieldByName(QStringLiteral("NAME"))->SetValue(QStringLiteral("twice"));
+    ds->Post();
+    const int rows = ds->RecordCount();
+    f->RefreshData();
+    ASSERT_TRUE(waitIdle(*f));
+    ASSERT_EQ(f->Errors.size(), 1);
+    EXPECT_TRUE(f->Errors.front().contains(QStringLiteral("PRIMARY"), Qt::CaseInsensitive)) << f->Errors.front().toStdString();
+    ASSERT_TRUE(ds->Active());
+    EXPECT_EQ(ds->RecordCount(), rows);
+    EXPECT_TRUE(ds->UpdatesPending());
+    f->Answer = 1; // Rollback
+    f->CloseTransaction();
+    EXPECT_EQ(scalar(QStringLiteral("select name from T_PK where id = 1")), QStringLiteral("one"));
 }
 
 // A record typed but not posted when the frame settles (its window closes) is asked
