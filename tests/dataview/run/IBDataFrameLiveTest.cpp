@@ -838,10 +838,12 @@ TEST_F(IBDataFrameLive, APostedChangeSurvivesAReloadAndTheCommitKeepsIt)
         ASSERT_TRUE(waitIdle(*f));
         EXPECT_TRUE(f->Errors.isEmpty()) << f->Errors.join(u'|').toStdString();
         EXPECT_TRUE(f->Questions.isEmpty()) << f->Questions.join(u'|').toStdString();
-        EXPECT_TRUE(ds->Locate(QStringLiteral("ID"), id)) << "the reloaded rows show the posted one";
+        EXPECT_TRUE(ds->Locate(QStringLiteral("ID"), id))
+            << "the reloaded rows show the posted one";
         f->Answer = 0; // Commit
         f->CloseTransaction();
-        EXPECT_EQ(scalar(QStringLiteral("select name from T_PK where id = %1").arg(id)), QStringLiteral("posted"));
+        EXPECT_EQ(scalar(QStringLiteral("select name from T_PK where id = %1").arg(id)),
+                  QStringLiteral("posted"));
     }
 
     auto f = table(QStringLiteral("T_PK"));
@@ -854,7 +856,8 @@ TEST_F(IBDataFrameLive, APostedChangeSurvivesAReloadAndTheCommitKeepsIt)
     f->RefreshData();
     ASSERT_TRUE(waitIdle(*f));
     ASSERT_EQ(f->Errors.size(), 1);
-    EXPECT_TRUE(f->Errors.front().contains(QStringLiteral("PRIMARY"), Qt::CaseInsensitive)) << f->Errors.front().toStdString();
+    EXPECT_TRUE(f->Errors.front().contains(QStringLiteral("PRIMARY"), Qt::CaseInsensitive))
+        << f->Errors.front().toStdString();
     ASSERT_TRUE(ds->Active());
     EXPECT_EQ(ds->RecordCount(), rows);
     EXPECT_TRUE(ds->UpdatesPending());
