@@ -2,6 +2,7 @@
 
 #include "foundation/locale/LanguageSource.h"
 #include "foundation/util/StringHelpers.h"
+#include "dataview/results/ResultsFm.h"
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBNames.h"
 #include "ibmodel/IBProject.h"
@@ -889,6 +890,10 @@ void TfmDBObject::FormClose()
             SetLostMark(false);
         }
     }
+    // The results pane settles its grid now, while the window still stands: a question it
+    // asks must not run inside the window's destruction.
+    for (TResultsFrame* results : findChildren<TResultsFrame*>())
+        results->EndTransactionOnClose();
     TfmBaseDBObject::FormClose();
 }
 

@@ -495,34 +495,39 @@ TBaseDataFrame::TBaseDataFrame(QWidget* owner) : QWidget(owner)
     OnShowError = [](const QString& text) { ErrorMessage(text); };
     FTotal = -1;
     FNavigator->OnButtonClick = [this](TGridNavigator& navigator, int index, bool& handled) {
-        if (index == nbDelete && !ConfirmDeleteRecords())
-            handled = true;
-        if (index == nbAppend && navigator.DataSet() && !navigator.DataSet()->AllFetched()) {
-            AppendRecord(navigator.DataSet());
-            handled = true;
-        }
-        // The rows not fetched yet come through the view's loader (the waiting panel and its
-        // Cancel in a threaded frame), never by a fetch on this thread.
-        TDataSet* data = navigator.DataSet();
-        if (index == nbLast && data && data->Active() && !data->AllFetched()) {
-            TGridView* view = FocusedView();
-            if (!view || view->DataSet() != data)
-                view = RootView();
-            if (view && view->DataSet() == data) {
-                handled = true;
-                QPointer<TBaseDataFrame> self(this);
-                WhenAllRowsLoaded(view, [self, data] {
-                    if (self && data->Active())
-                        data->Last();
-                });
-            }
-        }
+        NavigatorButtonClick(navigator, index, handled);
     };
     CreateActions();
     BuildDataMenu();
     WatchLanguage();
     connect(SettingsNotifier(), &TSettingsNotifier::Applied, this, [this] { ApplyGridSettings(); });
     FLayoutPending = true;
+}
+
+void TBaseDataFrame::NavigatorButtonClick(TGridNavigator& navigator, int index, bool& handled)
+{
+    if (index == nbDelete && !ConfirmDeleteRecords())
+        handled = true;
+    if (index == nbAppend && navigator.DataSet() && !navigator.DataSet()->AllFetched()) {
+        AppendRecord(navigator.DataSet());
+        handled = true;
+    }
+    // The rows not fetched yet come through the view's loader (the waiting panel and its
+    // Cancel in a threaded frame), never by a fetch on this thread.
+    TDataSet* data = navigator.DataSet();
+    if (index == nbLast && data && data->Active() && !data->AllFetched()) {
+        TGridView* view = FocusedView();
+        if (!view || view->DataSet() != data)
+            view = RootView();
+        if (view && view->DataSet() == data) {
+            handled = true;
+            QPointer<TBaseDataFrame> self(this);
+            WhenAllRowsLoaded(view, [self, data] {
+                if (self && data->Active())
+                    data->Last();
+            });
+        }
+    }
 }
 
 int TBaseDataFrame::AskWithButtons(const QString& text, const QStringList& captions)

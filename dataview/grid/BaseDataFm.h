@@ -546,6 +546,9 @@ public:
 
     // --- commands
     bool ConfirmDeleteRecords();
+    // The click of a navigator button of the frame, its bar or a view; `handled` stops the
+    // navigator's own action.
+    virtual void NavigatorButtonClick(TGridNavigator& navigator, int index, bool& handled);
     // The navigator's Append: with records still to come they are loaded in the
     // background first (WhenAllRowsLoaded), never fetched on this thread.
     void AppendRecord(TDataSet* dataSet);

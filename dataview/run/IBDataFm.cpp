@@ -25,6 +25,7 @@
 #include "platform/fib/FibTransaction.h"
 #include "sqlparse/script/InsertShape.h"
 #include "widgets/grid/Grid.h"
+#include "widgets/grid/GridNavigator.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -1478,6 +1479,33 @@ void TIBDataFrame::RefreshData()
     try {
         TThreadedDataFrame::RefreshData();
     } catch (const EIBDataFrameEmptySql&) {
+    }
+}
+
+void TIBDataFrame::NavigatorButtonClick(TGridNavigator& navigator, int index, bool& handled)
+{
+    TThreadedDataFrame::NavigatorButtonClick(navigator, index, handled);
+    if (handled || (index != nbRefresh && index != nbPost))
+        return;
+    TDataSet* data = navigator.DataSet();
+    if (!data || !data->Active())
+        return;
+    if (data == FData.get()) {
+        // The main rows are read again, as the Refresh command does.
+        if (index == nbRefresh) {
+            handled = true;
+            RefreshData();
+        }
+        return;
+    }
+    // A detail level: its current record is read again, or posted; a failure leaves it.
+    handled = true;
+    try {
+        if (index == nbPost)
+            data->Post();
+        else if (auto* fib = qobject_cast<TpFIBDataSet*>(data))
+            fib->Refresh();
+    } catch (const Exception&) {
     }
 }
 

@@ -519,6 +519,38 @@ TEST_F(TableEditorLive, RefreshingTheDataTabAsksBeforeDroppingARecordBeingTyped)
     }
 }
 
+// Closing the editor settles its Data tab while the window still stands: the questions ran
+// inside the window's destruction, where the box's event loop met half-freed widgets.
+TEST_F(TableEditorLive, ClosingAsksAboutTheDataTabBeforeTheWindowGoes)
+{
+    SetDataFrameFactory([](QWidget* owner, TManagerDatabase*) -> TBaseDataFrame* { return new TIBDataFrame(owner); });
+    const auto noFactory = qScopeGuard([] { SetDataFrameFactory(nullptr); });
+    TfmTableView* editor = Open("T");
+    ASSERT_NE(editor, nullptr);
+    editor->show();
+    editor->Pages->setCurrentWidget(editor->tsResults);
+    TIBDataFrame* grid = editor->ResultsPane()->Grid();
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EVENTUALLY(!grid->IsRunning() && grid->RootView() && grid->RootView()->RecordCount() > 0, 60000);
+    QString phase = QStringLiteral("open");
+    QStringList asked;
+    grid->OnAsk = [&](const QString& q, const QStringList& captions) {
+        asked << phase + ":" + q.section(QLatin1Char('.'), 0, 0);
+        return 0; // Yes, then Commit
+    };
+    TDataSet* ds = grid->qData();
+    ds->Append();
+    ds->FieldByName(QStringLiteral("ID"))->SetValue(40);
+    QPointer<TfmTableView> window(editor);
+    phase = QStringLiteral("closing");
+    EXPECT_TRUE(editor->close());
+    phase = QStringLiteral("destroying");
+    delete window.data();
+    EXPECT_EQ(asked, (QStringList{QStringLiteral("closing:The current record is changed"),
+                                  QStringLiteral("closing:There is uncommited transaction")}));
+    EXPECT_EQ(One(QStringLiteral("select count(*) from T where ID = 40")), "1");
+}
+
 TEST_F(TableEditorLive, TableTypesAndSystemTables)
 {
     TfmTableView* gtt = Open("GTT_C");

@@ -18,6 +18,7 @@
 #include "tests/ibmodel/support/LiveDatabaseTest.h"
 #include "widgets/core/ClipboardCache.h"
 #include "widgets/core/FormStorage.h"
+#include "widgets/grid/GridNavigator.h"
 
 #include <QCheckBox>
 #include <functional>
@@ -817,6 +818,8 @@ TEST_F(IBDataFrameLive, APostedChangeSurvivesAReloadAndTheCommitKeepsIt)
         std::function<void(TTestIBFrame&)> reload;
     } cases[] = {
         {"refresh", [](TTestIBFrame& f) { f.RefreshData(); }},
+        // The navigator's Refresh reads the main rows again (it did nothing).
+        {"navigator refresh", [](TTestIBFrame& f) { f.Navigator()->Click(nbRefresh); }},
         {"server sort",
          [](TTestIBFrame& f) {
              TGridView* view = f.RootView();
@@ -838,6 +841,7 @@ TEST_F(IBDataFrameLive, APostedChangeSurvivesAReloadAndTheCommitKeepsIt)
         ASSERT_TRUE(waitIdle(*f));
         EXPECT_TRUE(f->Errors.isEmpty()) << f->Errors.join(u'|').toStdString();
         EXPECT_TRUE(f->Questions.isEmpty()) << f->Questions.join(u'|').toStdString();
+        EXPECT_FALSE(ds->UpdatesPending()) << "the rows were read again";
         EXPECT_TRUE(ds->Locate(QStringLiteral("ID"), id))
             << "the reloaded rows show the posted one";
         f->Answer = 0; // Commit
