@@ -523,7 +523,9 @@ TEST_F(TableEditorLive, RefreshingTheDataTabAsksBeforeDroppingARecordBeingTyped)
 // inside the window's destruction, where the box's event loop met half-freed widgets.
 TEST_F(TableEditorLive, ClosingAsksAboutTheDataTabBeforeTheWindowGoes)
 {
-    SetDataFrameFactory([](QWidget* owner, TManagerDatabase*) -> TBaseDataFrame* { return new TIBDataFrame(owner); });
+    SetDataFrameFactory([](QWidget* owner, TManagerDatabase*) -> TBaseDataFrame* {
+        return new TIBDataFrame(owner);
+    });
     const auto noFactory = qScopeGuard([] { SetDataFrameFactory(nullptr); });
     TfmTableView* editor = Open("T");
     ASSERT_NE(editor, nullptr);
@@ -531,7 +533,8 @@ TEST_F(TableEditorLive, ClosingAsksAboutTheDataTabBeforeTheWindowGoes)
     editor->Pages->setCurrentWidget(editor->tsResults);
     TIBDataFrame* grid = editor->ResultsPane()->Grid();
     ASSERT_NE(grid, nullptr);
-    ASSERT_EVENTUALLY(!grid->IsRunning() && grid->RootView() && grid->RootView()->RecordCount() > 0, 60000);
+    ASSERT_EVENTUALLY(!grid->IsRunning() && grid->RootView() && grid->RootView()->RecordCount() > 0,
+                      60000);
     QString phase = QStringLiteral("open");
     QStringList asked;
     grid->OnAsk = [&](const QString& q, const QStringList& captions) {

@@ -3101,13 +3101,14 @@ TEST_F(Walk, S19n_EditAViewAndRunIt)
 // typed record would go: Yes posts it with the name, and closing the window commits it.
 TEST_F(Walk, S19n2_ARecordTypedInTheDataTabSurvivesRefresh)
 {
-    ASSERT_TRUE(Road().Admin.exec(
-        QStringLiteral("create table WALK_TYPED (ID integer not null primary key, NAME varchar(20))")))
+    ASSERT_TRUE(Road().Admin.exec(QStringLiteral(
+        "create table WALK_TYPED (ID integer not null primary key, NAME varchar(20))")))
         << Road().Admin.error().toStdString();
     ASSERT_TRUE(Road().Admin.exec(QStringLiteral("insert into WALK_TYPED values (1, 'first')")))
         << Road().Admin.error().toStdString();
     Explorer()->RefreshKindFolder(ogTables, EmployeeRegistration(), true, true);
-    TfmTableView* editor = OpenFromFolder<TfmTableView>(QStringLiteral("Tables"), QStringLiteral("WALK_TYPED"));
+    TfmTableView* editor =
+        OpenFromFolder<TfmTableView>(QStringLiteral("Tables"), QStringLiteral("WALK_TYPED"));
     ASSERT_NE(editor, nullptr);
     QPointer<TfmTableView> closing(editor);
     const auto close = qScopeGuard([&] {
@@ -3118,15 +3119,19 @@ TEST_F(Walk, S19n2_ARecordTypedInTheDataTabSurvivesRefresh)
     QTabBar* bar = editor->Pages->tabBar();
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tab).center());
     TIBDataFrame* grid = nullptr;
-    ASSERT_TRUE(WaitFor([&] {
-        TResultsFrame* pane = editor->ResultsPane();
-        grid = pane ? pane->Grid() : nullptr;
-        return grid && grid->qData() && grid->qData()->Active() && !pane->IsResultsBusy() && grid->RootView();
-    }, 60000, QStringLiteral("the table's rows")));
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            TResultsFrame* pane = editor->ResultsPane();
+            grid = pane ? pane->Grid() : nullptr;
+            return grid && grid->qData() && grid->qData()->Active() && !pane->IsResultsBusy() &&
+                   grid->RootView();
+        },
+        60000, QStringLiteral("the table's rows")));
     auto* table = qobject_cast<QTableView*>(grid->RootView()->ItemView());
     ASSERT_NE(table, nullptr);
     Activate(table);
-    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(table->model()->index(0, 0)).center());
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                      table->visualRect(table->model()->index(0, 0)).center());
     QTest::keyClick(table, Qt::Key_Insert);
     ASSERT_EQ(grid->qData()->State(), dsInsert);
     // Typed as the new record's row opens its editor, cell by cell.
@@ -3143,7 +3148,8 @@ TEST_F(Walk, S19n2_ARecordTypedInTheDataTabSurvivesRefresh)
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("typed"));
     Road().ShotWindow(editor->window(), QStringLiteral("typed-not-posted"));
     ASSERT_EQ(grid->qData()->State(), dsInsert) << "Tab moves along the record being typed";
-    TModalAnswer post(QStringLiteral("the post question"), ByText(QStringLiteral("The current record is changed.")),
+    TModalAnswer post(QStringLiteral("the post question"),
+                      ByText(QStringLiteral("The current record is changed.")),
                       Press(QStringLiteral("Yes")));
     TGridNavigator* navigator = nullptr;
     for (TGridNavigator* n : editor->findChildren<TGridNavigator*>())
@@ -3152,21 +3158,28 @@ TEST_F(Walk, S19n2_ARecordTypedInTheDataTabSurvivesRefresh)
     ASSERT_NE(navigator, nullptr) << "the Data tab's navigation bar";
     QTest::mouseClick(navigator->Button(nbRefresh), Qt::LeftButton);
     EXPECT_TRUE(post.Wait());
-    ASSERT_TRUE(WaitFor([&] {
-        TResultsFrame* pane = editor->ResultsPane();
-        grid = pane ? pane->Grid() : nullptr;
-        return grid && grid->qData() && grid->qData()->Active() && !pane->IsResultsBusy();
-    }, 60000, QStringLiteral("the rows read again")));
-    EXPECT_TRUE(grid->qData()->Locate(QStringLiteral("ID"), 7)) << "the posted record among the rows read again";
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            TResultsFrame* pane = editor->ResultsPane();
+            grid = pane ? pane->Grid() : nullptr;
+            return grid && grid->qData() && grid->qData()->Active() && !pane->IsResultsBusy();
+        },
+        60000, QStringLiteral("the rows read again")));
+    EXPECT_TRUE(grid->qData()->Locate(QStringLiteral("ID"), 7))
+        << "the posted record among the rows read again";
     Road().ShotWindow(editor->window(), QStringLiteral("refreshed"));
-    TModalAnswer commit(QStringLiteral("the transaction question"), ByText(QStringLiteral("uncommited transaction")),
+    TModalAnswer commit(QStringLiteral("the transaction question"),
+                        ByText(QStringLiteral("uncommited transaction")),
                         Press(QStringLiteral("Commit")));
     commit.SetOptional();
     CloseWindow(editor);
     commit.Wait();
-    EXPECT_TRUE(WaitFor([&] { return Road().ServerValue(QStringLiteral("select name from WALK_TYPED where id = 7")) ==
-                                     QStringLiteral("typed"); },
-                        60000, QStringLiteral("the typed record on the server")));
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            return Road().ServerValue(QStringLiteral("select name from WALK_TYPED where id = 7")) ==
+                   QStringLiteral("typed");
+        },
+        60000, QStringLiteral("the typed record on the server")));
 }
 
 // From the Collations folder the explorer's New Object opens the collation editor; a
