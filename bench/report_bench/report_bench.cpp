@@ -9,10 +9,10 @@
 // plain QTableView of the preview's size (the floor any window showing those rows pays), medians
 // of seven rounds that alternate which goes first, and the first page beside the bare fetch and
 // the table's paint together; and the whole preparation beside the same
-// report prepared in two passes, as it was before the page count was filled in after one pass. --first-page measures the first page alone. Goals:
-// the report within 2x the table document; per-row time at ROWS within 1.25x that at ROWS/10; the
-// first page within 1 s and within 2x the bare fetch; no stall over 100 ms. With --strict a missed
-// goal exits 1.
+// report prepared in two passes, as it was before the page count was filled in after one pass.
+// --first-page measures the first page alone. Goals: the report within 2x the table document;
+// per-row time at ROWS within 1.25x that at ROWS/10; the first page within 1 s and within 2x the
+// bare fetch; no stall over 100 ms. With --strict a missed goal exits 1.
 #include "bench/common/BenchRegistration.h"
 #include "bench/common/BenchTiming.h"
 #include "bench/common/FetchBench10.h"
@@ -386,8 +386,8 @@ int main(int argc, char** argv)
         std::printf("bare fetch of its %d rows ms: %.2f\n", rowsShown, bare);
         std::printf("first page / bare fetch: %.2f (goal <= 2)\n", first / std::max(1e-9, bare));
         // What any window showing those rows pays: their fetch and a paint of them.
-        std::printf("bare fetch and the QTableView's paint ms: %.2f; first page / that: %.2f\n", bare + table,
-                    first / std::max(1e-9, bare + table));
+        std::printf("bare fetch and the QTableView's paint ms: %.2f; first page / that: %.2f\n",
+                    bare + table, first / std::max(1e-9, bare + table));
         if (first < 0 || first > 1000 || first > 2 * bare)
             missed = true;
         const double twice = firstOnly ? 0 : TwoPasses(*db, rows);
