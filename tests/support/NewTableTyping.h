@@ -1,7 +1,7 @@
 #pragma once
 
 // Typing a column into a New Table grid as a user does: the name into the empty last row,
-// then Return, which moves on to the row's Data Type cell.
+// then Return (or Tab), which moves on to the row's Data Type cell.
 
 #include "objeditors/NewTableF.h"
 #include "widgets/treelist/TreeList.h"
@@ -14,7 +14,7 @@
 
 namespace harlock::test {
 
-inline void TypeNewTableRow(TfrmBaseCreateTable* frame, const QString& name)
+inline void TypeNewTableRow(TfrmBaseCreateTable* frame, const QString& name, Qt::Key next = Qt::Key_Return)
 {
     TcxTreeList* grid = frame->tlField;
     TcxTreeListNode* row = grid->Items(grid->Count() - 1);
@@ -24,9 +24,10 @@ inline void TypeNewTableRow(TfrmBaseCreateTable* frame, const QString& name)
     auto* editor = grid->viewport()->findChild<QLineEdit*>();
     ASSERT_NE(editor, nullptr) << "no editor for the typed name";
     editor->setText(name);
-    QTest::keyClick(editor, Qt::Key_Return);
+    QTest::keyClick(editor, next);
     QCoreApplication::processEvents();
-    ASSERT_EQ(grid->currentColumn(), frame->tlFieldType->ItemIndex()) << "Return did not reach the Data Type cell";
+    ASSERT_EQ(grid->currentColumn(), frame->tlFieldType->ItemIndex()) << "the key did not reach the Data Type cell";
+    ASSERT_EQ(grid->currentItem(), row) << "the key left the row";
 }
 
 } // namespace harlock::test

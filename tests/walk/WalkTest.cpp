@@ -2833,7 +2833,7 @@ TEST_F(Walk, S19l_CreateANewTableInTheGrid)
 }
 
 // The chooser's Table again, its columns typed into the grid: CUST_NO and NAME, each
-// typed into the empty last row, Return to its Data Type cell, where a key opens the column
+// typed into the empty last row, Return or Tab to its Data Type cell, where a key opens the column
 // editor (INTEGER, VARCHAR(20)); compiled, the window gives way to the table's editor, whose
 // Constraints tab takes a foreign key to CUSTOMER, compiled with Ctrl+F9.
 TEST_F(Walk, S19l2_ANewTableWithTypedColumnsAndAForeignKey)
@@ -2853,8 +2853,8 @@ TEST_F(Walk, S19l2_ANewTableWithTypedColumnsAndAForeignKey)
     frame->pcTableInfo->SetActivePage(frame->tsFields);
     TcxTreeList* grid = frame->tlField;
     Activate(window->window());
-    auto typeRow = [&](const QString& name, const QString& type, int length) {
-        ASSERT_NO_FATAL_FAILURE(test::TypeNewTableRow(frame, name));
+    auto typeRow = [&](const QString& name, const QString& type, int length, Qt::Key next) {
+        ASSERT_NO_FATAL_FAILURE(test::TypeNewTableRow(frame, name, next));
         TModalAnswer column(
             QStringLiteral("the column editor from the Data Type cell"),
             ByObjectName(QStringLiteral("fmAddColumn")), [type, length](QWidget* window) {
@@ -2870,10 +2870,11 @@ TEST_F(Walk, S19l2_ANewTableWithTypedColumnsAndAForeignKey)
         QTest::keyClicks(grid, type.left(1));
         EXPECT_TRUE(column.Wait());
     };
-    typeRow(QStringLiteral("CUST_NO"), QStringLiteral("INTEGER"), 0);
+    // Return after the first name, Tab after the second: both go on to the Data Type cell.
+    typeRow(QStringLiteral("CUST_NO"), QStringLiteral("INTEGER"), 0, Qt::Key_Return);
     if (HasFatalFailure())
         return;
-    typeRow(QStringLiteral("NAME"), QStringLiteral("VARCHAR"), 20);
+    typeRow(QStringLiteral("NAME"), QStringLiteral("VARCHAR"), 20, Qt::Key_Tab);
     if (HasFatalFailure())
         return;
     EXPECT_EQ(grid->Items(0)->Texts(frame->tlFieldType->ItemIndex()), QStringLiteral("INTEGER"));
