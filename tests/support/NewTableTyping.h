@@ -14,7 +14,8 @@
 
 namespace harlock::test {
 
-inline void TypeNewTableRow(TfrmBaseCreateTable* frame, const QString& name, Qt::Key next = Qt::Key_Return)
+inline void TypeNewTableRow(TfrmBaseCreateTable* frame, const QString& name,
+                            Qt::Key next = Qt::Key_Return)
 {
     TcxTreeList* grid = frame->tlField;
     TcxTreeListNode* row = grid->Items(grid->Count() - 1);
@@ -26,7 +27,8 @@ inline void TypeNewTableRow(TfrmBaseCreateTable* frame, const QString& name, Qt:
     editor->setText(name);
     QTest::keyClick(editor, next);
     QCoreApplication::processEvents();
-    ASSERT_EQ(grid->currentColumn(), frame->tlFieldType->ItemIndex()) << "the key did not reach the Data Type cell";
+    ASSERT_EQ(grid->currentColumn(), frame->tlFieldType->ItemIndex())
+        << "the key did not reach the Data Type cell";
     ASSERT_EQ(grid->currentItem(), row) << "the key left the row";
 }
 
