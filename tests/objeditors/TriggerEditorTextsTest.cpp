@@ -149,3 +149,42 @@ TEST(TriggerEditorTexts, TheDefinitionWithItsDescriptionOnAnOldServer)
         << text.toStdString();
     editor.SetDatabase(nullptr);
 }
+
+// Both editors put the Messages list's lines (empty ones left out) into the definition
+// text only while the database's options ask for messages.
+TEST(TriggerEditorTexts, TheMessagesListInTheDefinition)
+{
+    std::unique_ptr<TFakeDatabase> db = Fake(2.5);
+    for (int kind : {ifobTable, ifobView, ifobDBTrigger})
+        if (auto* items = qobject_cast<TMetaItemsCollection*>(db->GetObjectCollection(kind)))
+            items->SetRefreshed(true);
+    qobject_cast<TMetaObject*>(qobject_cast<TMetaItemsCollection*>(db->GetObjectCollection(ifobTable))->Add())
+        ->SetName("T");
+    TfmViewTrigger table;
+    table.SetRelationName("T");
+    TfmDBTriggerView database;
+    struct Case {
+        TfmTriggerObject* Editor;
+        const char* Text;
+    };
+    const Case cases[] = {
+        {&table, "CREATE TRIGGER T_BI FOR T\r\nACTIVE AFTER INSERT POSITION 0\r\nAS\r\nBEGIN\r\nEND"},
+        {&database, "CREATE TRIGGER T_BI\r\nACTIVE ON CONNECT POSITION 0\r\nAS\r\nBEGIN\r\nEND"},
+    };
+    for (const Case& c : cases) {
+        c.Editor->AfterConstruction();
+        c.Editor->SetSkipConnectCheck(true);
+        c.Editor->NewObjectFromText(db.get(), QString(), QString::fromLatin1(c.Text));
+        ASSERT_TRUE(c.Editor->IsVisualEditor()) << c.Text << c.Editor->ErrorText().toStdString();
+        c.Editor->ShowMessages({QStringLiteral("it's"), QString(), QStringLiteral("two")});
+        db->SetDefinitionOption(odoShowTriggerMessages, true);
+        const QString text = c.Editor->GetDDLText();
+        EXPECT_TRUE(text.contains(QStringLiteral("'it''s',\r\n'T_BI',\r\n0\r\n);"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("'two',\r\n'T_BI',\r\n1\r\n);"))) << text.toStdString();
+        db->SetDefinitionOption(odoShowTriggerMessages, false);
+        EXPECT_FALSE(c.Editor->GetDDLText().contains(QStringLiteral("RDB$TRIGGER_MESSAGES"))) << c.Text;
+    }
+    EXPECT_FALSE(table.CurrentBefore());
+    table.SetDatabase(nullptr);
+    database.SetDatabase(nullptr);
+}
