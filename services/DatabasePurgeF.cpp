@@ -186,9 +186,7 @@ void TfmDatabasePurge::ReadTemplateKeys(TMemIniFile& ini)
 
 TfmDatabasePurge* ShowDatabasePurgeWizard(TMetaDatabase* database)
 {
-    auto* wizard = CreateForm<TfmDatabasePurge>();
-    ShowFreeWizard(wizard, database);
-    return wizard;
+    return ShowFreeWizard<TfmDatabasePurge>(database);
 }
 
 } // namespace harlock

@@ -152,9 +152,7 @@ void TfmDatabaseStartStop::ReadTemplateKeys(TMemIniFile& ini)
 
 TfmDatabaseStartStop* ShowDatabaseStartStopWizard(TMetaDatabase* database)
 {
-    auto* wizard = CreateForm<TfmDatabaseStartStop>();
-    ShowFreeWizard(wizard, database);
-    return wizard;
+    return ShowFreeWizard<TfmDatabaseStartStop>(database);
 }
 
 } // namespace harlock

@@ -201,9 +201,7 @@ void TfmDatabaseStatisticsService::ReadTemplateKeys(TMemIniFile& ini)
 
 TfmDatabaseStatisticsService* ShowDatabaseStatisticsWizard(TMetaDatabase* database)
 {
-    auto* wizard = CreateForm<TfmDatabaseStatisticsService>();
-    ShowFreeWizard(wizard, database);
-    return wizard;
+    return ShowFreeWizard<TfmDatabaseStatisticsService>(database);
 }
 
 } // namespace harlock

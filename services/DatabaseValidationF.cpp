@@ -201,9 +201,7 @@ void TfmDatabaseValidationService::ReadTemplateKeys(TMemIniFile& ini)
 
 TfmDatabaseValidationService* ShowDatabaseValidationWizard(TMetaDatabase* database)
 {
-    auto* wizard = CreateForm<TfmDatabaseValidationService>();
-    ShowFreeWizard(wizard, database);
-    return wizard;
+    return ShowFreeWizard<TfmDatabaseValidationService>(database);
 }
 
 } // namespace harlock

@@ -203,9 +203,7 @@ void TfmIBRebuildIndexWizard::ReadTemplateKeys(TMemIniFile& ini)
 
 TfmIBRebuildIndexWizard* ShowRebuildIndexWizard(TMetaDatabase* database)
 {
-    auto* wizard = CreateForm<TfmIBRebuildIndexWizard>();
-    ShowFreeWizard(wizard, database);
-    return wizard;
+    return ShowFreeWizard<TfmIBRebuildIndexWizard>(database);
 }
 
 } // namespace harlock
