@@ -29,6 +29,18 @@ std::unique_ptr<TFakeDatabase> Fake(double version)
     return db;
 }
 
+// A database whose lists count as read, with one table T.
+std::unique_ptr<TFakeDatabase> FakeWithTableT(double version)
+{
+    std::unique_ptr<TFakeDatabase> db = Fake(version);
+    for (int kind : {ifobTable, ifobView, ifobDBTrigger})
+        if (auto* items = qobject_cast<TMetaItemsCollection*>(db->GetObjectCollection(kind)))
+            items->SetRefreshed(true);
+    qobject_cast<TMetaObject*>(qobject_cast<TMetaItemsCollection*>(db->GetObjectCollection(ifobTable))->Add())
+        ->SetName("T");
+    return db;
+}
+
 } // namespace
 
 TEST(TriggerEditorTexts, TheDescriptionStatements)
@@ -120,12 +132,7 @@ TEST(TriggerEditorTexts, TheDatabaseEventBoxesAreOneChoice)
 // description as the update of RDB$TRIGGERS with the quoted name in its stored form.
 TEST(TriggerEditorTexts, TheDefinitionWithItsDescriptionOnAnOldServer)
 {
-    std::unique_ptr<TFakeDatabase> db = Fake(2.0);
-    for (int kind : {ifobTable, ifobView, ifobDBTrigger})
-        if (auto* items = qobject_cast<TMetaItemsCollection*>(db->GetObjectCollection(kind)))
-            items->SetRefreshed(true);
-    qobject_cast<TMetaObject*>(qobject_cast<TMetaItemsCollection*>(db->GetObjectCollection(ifobTable))->Add())
-        ->SetName("T");
+    std::unique_ptr<TFakeDatabase> db = FakeWithTableT(2.0);
     db->SetDefinitionOption(odoShowDescriptions, true);
     TfmViewTrigger editor;
     editor.AfterConstruction();
@@ -154,12 +161,7 @@ TEST(TriggerEditorTexts, TheDefinitionWithItsDescriptionOnAnOldServer)
 // text only while the database's options ask for messages.
 TEST(TriggerEditorTexts, TheMessagesListInTheDefinition)
 {
-    std::unique_ptr<TFakeDatabase> db = Fake(2.5);
-    for (int kind : {ifobTable, ifobView, ifobDBTrigger})
-        if (auto* items = qobject_cast<TMetaItemsCollection*>(db->GetObjectCollection(kind)))
-            items->SetRefreshed(true);
-    qobject_cast<TMetaObject*>(qobject_cast<TMetaItemsCollection*>(db->GetObjectCollection(ifobTable))->Add())
-        ->SetName("T");
+    std::unique_ptr<TFakeDatabase> db = FakeWithTableT(2.5);
     TfmViewTrigger table;
     table.SetRelationName("T");
     TfmDBTriggerView database;
