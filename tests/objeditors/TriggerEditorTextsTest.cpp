@@ -2,6 +2,7 @@
 // bits, the one-event rule below Firebird 1.5 and the database-event boxes as one choice.
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBMetaItems.h"
+#include "ibmodel/IBProject.h"
 #include "objeditors/TriggerViewF.h"
 
 #include <QCheckBox>
@@ -158,7 +159,7 @@ TEST(TriggerEditorTexts, TheDefinitionWithItsDescriptionOnAnOldServer)
 }
 
 // Both editors put the Messages list's lines (empty ones left out) into the definition
-// text only while the database's options ask for messages.
+// text only while the options ask for messages.
 TEST(TriggerEditorTexts, TheMessagesListInTheDefinition)
 {
     std::unique_ptr<TFakeDatabase> db = FakeWithTableT(2.5);
@@ -179,11 +180,13 @@ TEST(TriggerEditorTexts, TheMessagesListInTheDefinition)
         c.Editor->NewObjectFromText(db.get(), QString(), QString::fromLatin1(c.Text));
         ASSERT_TRUE(c.Editor->IsVisualEditor()) << c.Text << c.Editor->ErrorText().toStdString();
         c.Editor->ShowMessages({QStringLiteral("it's"), QString(), QStringLiteral("two")});
-        db->SetDefinitionOption(odoShowTriggerMessages, true);
+        // The editor builds its text on its project, a copy of the database.
+        ASSERT_NE(c.Editor->Project(), nullptr);
+        c.Editor->Project()->SetDefinitionOption(odoShowTriggerMessages, true);
         const QString text = c.Editor->GetDDLText();
         EXPECT_TRUE(text.contains(QStringLiteral("'it''s',\r\n'T_BI',\r\n0\r\n);"))) << text.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("'two',\r\n'T_BI',\r\n1\r\n);"))) << text.toStdString();
-        db->SetDefinitionOption(odoShowTriggerMessages, false);
+        c.Editor->Project()->SetDefinitionOption(odoShowTriggerMessages, false);
         EXPECT_FALSE(c.Editor->GetDDLText().contains(QStringLiteral("RDB$TRIGGER_MESSAGES"))) << c.Text;
     }
     EXPECT_FALSE(table.CurrentBefore());
