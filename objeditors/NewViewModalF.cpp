@@ -22,6 +22,7 @@
 #include "servers/IFEditorHelpers.h"
 #include "settings/IBOptions.h"
 #include "shell/BaseDBDependF.h"
+#include "shell/CommonFunx.h"
 #include "shell/TolvBaseF.h"
 #include "shell/dialogs/OkCancelFr.h"
 #include "shell/dialogs/dnDialogs.h"
@@ -364,12 +365,6 @@ bool TfmBaseNewViewModal::Execute(TMetaDatabase* database, QString& name)
         return false;
     name = FFrame->GetViewName();
     return true;
-}
-
-QString CaptionWithAlias(const QString& caption, const TMetaDatabase* database)
-{
-    return database ? caption + QStringLiteral(" - [") + QString::fromUtf8(database->GetAlias()) + QLatin1Char(']')
-                    : caption;
 }
 
 void RegisterNewObjectModal(const TCreatorSlot<TObjectRequest>& slot,

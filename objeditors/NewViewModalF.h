@@ -143,9 +143,6 @@ public:
 std::optional<int> NewObjectDialogEnd(int result, bool complete, const std::function<bool()>& checkAndCreate,
                                       const std::function<bool()>& create);
 
-// The caption followed by " - [alias]" of the database (none: the caption alone).
-QString CaptionWithAlias(const QString& caption, const TMetaDatabase* database);
-
 // Installs a modal new-object dialog under the slot: the request's name goes in and, once
 // the dialog created the object (request.Changed), comes back as the created one's.
 void RegisterNewObjectModal(const TCreatorSlot<TObjectRequest>& slot,
