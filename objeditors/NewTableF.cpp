@@ -62,13 +62,6 @@ namespace harlock {
 
 namespace {
 
-QVBoxLayout* Column(QWidget* page)
-{
-    auto* box = new QVBoxLayout(page);
-    box->setContentsMargins(4, 4, 4, 4);
-    return box;
-}
-
 bool IsCapitalizing(TMetaDatabase* database)
 {
     auto* db = qobject_cast<TIFDatabase*>(database);
@@ -110,7 +103,7 @@ TfrmBaseCreateTable::TfrmBaseCreateTable(QWidget* parent) : TLocalizedFrame(pare
     box->addWidget(pcTableInfo, 1);
 
     tsTable = pcTableInfo->AddPage(QStringLiteral("tsTable"), Loc("sTablePage", "Table"));
-    QVBoxLayout* table = Column(tsTable);
+    QVBoxLayout* table = PageColumn(tsTable);
     paProps = Named("paProps", new QWidget(tsTable));
     auto* props = Unpadded(new QVBoxLayout(paProps));
     laTable = Named("laTable", new QLabel(Loc("sTableName", "Table name"), paProps));
@@ -133,7 +126,7 @@ TfrmBaseCreateTable::TfrmBaseCreateTable(QWidget* parent) : TLocalizedFrame(pare
     tlField->header()->setSectionsMovable(false);
     tlField->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed |
                              QAbstractItemView::SelectedClicked);
-    Column(tsFields)->addWidget(tlField);
+    PageColumn(tsFields)->addWidget(tlField);
     auto column = [this](const char* name, const char* id, const char* caption, int width) {
         TcxTreeListColumn* c = tlField->CreateColumn(Loc(id, caption), QString::fromLatin1(name));
         c->SetWidth(width);
@@ -160,7 +153,7 @@ TfrmBaseCreateTable::TfrmBaseCreateTable(QWidget* parent) : TLocalizedFrame(pare
 
     tsDDL = pcTableInfo->AddPage(QStringLiteral("tsDDL"), Loc("sDDLPage", "DDL"));
     paDDL = Named("paDDL", new QWidget(tsDDL));
-    Column(tsDDL)->addWidget(paDDL);
+    PageColumn(tsDDL)->addWidget(paDDL);
     DDLFrame = new TBaseDDLFrame(paDDL);
     DDLFrame->setObjectName(QStringLiteral("DDLFrame"));
     auto* ddl = Unpadded(new QVBoxLayout(paDDL));
@@ -1293,10 +1286,7 @@ void TfmBaseNewTable::FormDestroy()
 
 void TfmBaseNewTable::UpdateCaption()
 {
-    QString caption = Loc("sNewTableCapt", "New Table");
-    if (TMetaDatabase* database = GetDatabase())
-        caption += QStringLiteral(" - [") + QString::fromUtf8(database->GetAlias()) + QLatin1Char(']');
-    setWindowTitle(caption);
+    setWindowTitle(CaptionWithAlias(Loc("sNewTableCapt", "New Table"), GetDatabase()));
     TfmBaseDBDependTool::UpdateCaption();
 }
 
@@ -1494,10 +1484,7 @@ void TfmBaseNewTableModal::SetDatabase(TMetaDatabase* database)
 
 void TfmBaseNewTableModal::UpdateCaption()
 {
-    QString caption = Loc("sNewTableCapt", "New Table");
-    if (FDatabase)
-        caption += QStringLiteral(" - [") + QString::fromUtf8(FDatabase->GetAlias()) + QLatin1Char(']');
-    setWindowTitle(caption);
+    setWindowTitle(CaptionWithAlias(Loc("sNewTableCapt", "New Table"), FDatabase));
 }
 
 bool TfmBaseNewTableModal::Execute(TMetaDatabase* database, QString& name)
@@ -1613,13 +1600,7 @@ void InstallNewTableEditors()
     });
     RegisterFormCreator(creators::kOpenNewTable,
                         [](QObject* database) -> QObject* { return NewTable(qobject_cast<TMetaDatabase*>(database)); });
-    RegisterFormCreator(creators::kNewTableModal, [](TObjectRequest& request) -> QObject* {
-        QString name = request.Name;
-        request.Changed = NewTableModal(request.Database, name);
-        if (request.Changed)
-            request.Name = name;
-        return nullptr;
-    });
+    RegisterNewObjectModal(creators::kNewTableModal, NewTableModal);
 }
 
 void RemoveNewTableEditors()

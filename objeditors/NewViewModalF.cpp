@@ -22,6 +22,7 @@
 #include "servers/IFEditorHelpers.h"
 #include "settings/IBOptions.h"
 #include "shell/BaseDBDependF.h"
+#include "shell/CommonFunx.h"
 #include "shell/TolvBaseF.h"
 #include "shell/dialogs/OkCancelFr.h"
 #include "shell/dialogs/dnDialogs.h"
@@ -46,17 +47,6 @@
 
 namespace harlock {
 
-namespace {
-
-QVBoxLayout* Column(QWidget* page)
-{
-    auto* box = new QVBoxLayout(page);
-    box->setContentsMargins(4, 4, 4, 4);
-    return box;
-}
-
-} // namespace
-
 // ---- The frame
 
 TfrmBaseCreateView::TfrmBaseCreateView(QWidget* parent) : TLocalizedFrame(parent)
@@ -66,7 +56,7 @@ TfrmBaseCreateView::TfrmBaseCreateView(QWidget* parent) : TLocalizedFrame(parent
     pcViewInfo = new TPageControl(this, QStringLiteral("pcViewInfo"));
     box->addWidget(pcViewInfo, 1);
     tsView = pcViewInfo->AddPage(QStringLiteral("tsView"), Loc("sViewPage", "View"));
-    QVBoxLayout* view = Column(tsView);
+    QVBoxLayout* view = PageColumn(tsView);
     laProperties =
         Named("laProperties", new QLabel(Loc("sViewProperties", "View Properties "), tsView));
     view->addWidget(laProperties);
@@ -87,7 +77,7 @@ TfrmBaseCreateView::TfrmBaseCreateView(QWidget* parent) : TLocalizedFrame(parent
     frmDef->SetText(QStringLiteral("SELECT"));
     view->addWidget(frmDef, 1);
     tsDDL = pcViewInfo->AddPage(QStringLiteral("tsDDL"), Loc("sDDLPage", "DDL"));
-    QVBoxLayout* ddl = Column(tsDDL);
+    QVBoxLayout* ddl = PageColumn(tsDDL);
     laTableDef =
         Named("laTableDef", new QLabel(Loc("sTableDefinition", " Table Definition "), tsDDL));
     ddl->addWidget(laTableDef);
@@ -186,23 +176,23 @@ TfrmIBCreateView::TfrmIBCreateView(QWidget* parent) : TfrmBaseCreateView(parent)
     tsFields = new TTabSheet(pcViewInfo, QStringLiteral("tsFields"), Loc("sFieldsPage", "Fields"));
     pcViewInfo->MovePage(tsFields, 1);
     paFields = Named("paFields", new QWidget(tsFields));
-    Column(tsFields)->addWidget(paFields);
+    PageColumn(tsFields)->addWidget(paFields);
     tlFields = new TcxTreeList(paFields, QStringLiteral("tlFields"));
     tlFields->CreateColumn(Loc("sName", "Name"), QStringLiteral("tlFieldsName"))->SetWidth(180);
     tlFields->CreateColumn(Loc("sType", "Type"), QStringLiteral("tlFieldsType"));
     tlFields->setRootIsDecorated(false);
     tlFields->header()->setStretchLastSection(true);
-    Column(paFields)->addWidget(tlFields);
+    PageColumn(paFields)->addWidget(tlFields);
     tsPlan = new TTabSheet(pcViewInfo, QStringLiteral("tsPlan"), Loc("sPlanPage", "Plan"));
     pcViewInfo->MovePage(tsPlan, 2);
     PlanFrame = new TIBPlanFrame(tsPlan);
     PlanFrame->setObjectName(QStringLiteral("PlanFrame"));
-    Column(tsPlan)->addWidget(PlanFrame);
+    PageColumn(tsPlan)->addWidget(PlanFrame);
     tsDescription = new TTabSheet(pcViewInfo, QStringLiteral("tsDescription"), Loc("sDescriptionPage", "Description"));
     pcViewInfo->MovePage(tsDescription, 3);
     frmDesc = new TMemoEditFrame(tsDescription);
     frmDesc->setObjectName(QStringLiteral("frmDesc"));
-    Column(tsDescription)->addWidget(frmDesc);
+    PageColumn(tsDescription)->addWidget(frmDesc);
 
     // The pages above the message memo.
     auto* outer = static_cast<QVBoxLayout*>(layout());
@@ -363,10 +353,7 @@ void TfmBaseNewViewModal::SetDatabase(TMetaDatabase* database)
 
 void TfmBaseNewViewModal::UpdateCaption()
 {
-    QString caption = Loc("sNewViewCapt", "New View");
-    if (FDatabase)
-        caption += QStringLiteral(" - [") + QString::fromUtf8(FDatabase->GetAlias()) + QLatin1Char(']');
-    setWindowTitle(caption);
+    setWindowTitle(CaptionWithAlias(Loc("sNewViewCapt", "New View"), FDatabase));
 }
 
 bool TfmBaseNewViewModal::Execute(TMetaDatabase* database, QString& name)
@@ -378,6 +365,18 @@ bool TfmBaseNewViewModal::Execute(TMetaDatabase* database, QString& name)
         return false;
     name = FFrame->GetViewName();
     return true;
+}
+
+void RegisterNewObjectModal(const TCreatorSlot<TObjectRequest>& slot,
+                            bool (*dialog)(TMetaDatabase* database, QString& name))
+{
+    RegisterFormCreator(slot, [dialog](TObjectRequest& request) -> QObject* {
+        QString name = request.Name;
+        request.Changed = dialog(request.Database, name);
+        if (request.Changed)
+            request.Name = name;
+        return nullptr;
+    });
 }
 
 std::optional<int> NewObjectDialogEnd(int result, bool complete, const std::function<bool()>& checkAndCreate,
@@ -444,13 +443,7 @@ bool NewViewDialog(TMetaDatabase* database, QString& name)
 
 void InstallNewViewDialog()
 {
-    RegisterFormCreator(creators::kNewViewModal, [](TObjectRequest& request) -> QObject* {
-        QString name = request.Name;
-        request.Changed = NewViewDialog(request.Database, name);
-        if (request.Changed)
-            request.Name = name;
-        return nullptr;
-    });
+    RegisterNewObjectModal(creators::kNewViewModal, NewViewDialog);
 }
 
 } // namespace harlock

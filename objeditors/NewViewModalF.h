@@ -4,6 +4,7 @@
 // callers that need its name back (the diagram designer).
 
 #include "metamodel/core/MetaDatabases.h"
+#include "metamodel/servers/CreatorNames.h"
 #include "shell/dialogs/DialogF.h"
 #include "shell/dialogs/LocFm.h"
 
@@ -141,6 +142,11 @@ public:
 // holds, No closes as asked, Cancel stays). The result to close with; nothing: it stays.
 std::optional<int> NewObjectDialogEnd(int result, bool complete, const std::function<bool()>& checkAndCreate,
                                       const std::function<bool()>& create);
+
+// Installs a modal new-object dialog under the slot: the request's name goes in and, once
+// the dialog created the object (request.Changed), comes back as the created one's.
+void RegisterNewObjectModal(const TCreatorSlot<TObjectRequest>& slot,
+                            bool (*dialog)(TMetaDatabase* database, QString& name));
 
 // The dialog for the database: an empty name becomes the views' template made unique; on
 // OK the name is the created view's. True for OK.

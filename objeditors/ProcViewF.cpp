@@ -247,16 +247,7 @@ TIFParameters* TfmProcView::GetParameterList(int index)
 {
     if (!FInputs || !FOutputs || !FVariables)
         CreateParameterCollections();
-    switch (index) {
-    case 0:
-        return FInputs;
-    case 1:
-        return FOutputs;
-    case 2:
-        return FVariables;
-    default:
-        return nullptr;
-    }
+    return PickParameterList(index, FInputs, FOutputs, FVariables);
 }
 
 void TfmProcView::ClearDeclarations()

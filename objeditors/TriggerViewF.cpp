@@ -555,6 +555,9 @@ void TfmTriggerObject::UpdateMessagesTab(TMetaObject* object)
 void TfmTriggerObject::LoadFromObject(TMetaObject* object)
 {
     if (auto* trigger = qobject_cast<TIFContextTrigger*>(object)) {
+        ++FEventLock;
+        rgType->SetItemIndex(trigger->GetBefore() ? 0 : 1);
+        --FEventLock;
         SetEventSet(trigger->GetEvents());
         chActive->setChecked(!trigger->GetInactive());
         edPos->setValue(trigger->GetPosition());
@@ -604,15 +607,41 @@ void TfmTriggerObject::RefreshObjectTab()
         LoadMessages();
 }
 
+bool TfmTriggerObject::CurrentBefore() const
+{
+    return rgType->ItemIndex() == 0;
+}
+
+void TfmTriggerObject::ShowParsedFiring(const TParsedTrigger& parsed)
+{
+    ++FEventLock;
+    const auto unlock = qScopeGuard([this] { --FEventLock; });
+    rgType->SetItemIndex(parsed.Before ? 0 : 1);
+}
+
+std::optional<QStringList> TfmTriggerObject::DefinitionMessages(const TIFDatabase* db) const
+{
+    if (!db->HasDefinitionOption(odoShowTriggerMessages))
+        return std::nullopt;
+    QStringList messages;
+    for (int i = 0; i < tlMessages->Count(); ++i)
+        if (const QString text = tlMessages->Items(i)->Texts(0); !text.isEmpty())
+            messages << text;
+    return messages;
+}
+
 void TfmTriggerObject::BeginLoad()
 {
     TfmDBObjectWithError::BeginLoad();
     edPos->blockSignals(true);
     chActive->blockSignals(true);
+    ++FEventLock;
 }
 
 void TfmTriggerObject::EndLoad()
 {
+    if (FEventLock > 0)
+        --FEventLock;
     edPos->blockSignals(false);
     chActive->blockSignals(false);
     TfmDBObjectWithError::EndLoad();
@@ -869,11 +898,6 @@ void TfmViewTrigger::FormatHeader(QStringList& header) const
     FormatTriggerTypeClause(!chActive->isChecked(), CurrentBefore(), EventSet(), header, edPos->value());
 }
 
-bool TfmViewTrigger::CurrentBefore() const
-{
-    return rgType->ItemIndex() == 0;
-}
-
 bool TfmViewTrigger::ParseTriggerText(TParsedTrigger& parsed, QString& name, TPrecompilerError& error)
 {
     if (!ParseTriggerSource(Project(), HeaderText(), Declarations(), error, parsed, name, FRelation, Variables(),
@@ -899,7 +923,7 @@ void TfmViewTrigger::ShowParsedFiring(const TParsedTrigger& parsed)
 {
     ++FEventLock;
     const auto unlock = qScopeGuard([this] { --FEventLock; });
-    rgType->SetItemIndex(parsed.Before ? 0 : 1);
+    TfmTriggerObject::ShowParsedFiring(parsed);
     if (tlcTable->isEnabled() && !parsed.TableName.isEmpty() && parsed.TableName != FRelation) {
         FRelation = parsed.TableName;
         SelectRelation(FRelation);
@@ -935,9 +959,6 @@ void TfmViewTrigger::LoadFromObject(TMetaObject* object)
         if (!trigger->RelationName().isEmpty())
             FRelation = trigger->RelationName();
         SelectRelation(FRelation);
-        ++FEventLock;
-        rgType->SetItemIndex(trigger->GetBefore() ? 0 : 1);
-        --FEventLock;
     }
     TfmTriggerObject::LoadFromObject(object);
 }
@@ -948,19 +969,6 @@ void TfmViewTrigger::ObjectActionsUpdate()
     // An existing trigger keeps its relation.
     tlcTable->setEnabled(!IsExistingObject());
     laTable->setEnabled(!IsExistingObject());
-}
-
-void TfmViewTrigger::BeginLoad()
-{
-    TfmTriggerObject::BeginLoad();
-    ++FEventLock;
-}
-
-void TfmViewTrigger::EndLoad()
-{
-    if (FEventLock > 0)
-        --FEventLock;
-    TfmTriggerObject::EndLoad();
 }
 
 void TfmViewTrigger::GetNewObjectDefaults(TIFDatabase* database, const QString& source, QString& name,
@@ -982,17 +990,12 @@ QString TfmViewTrigger::BuildDefinitionText() const
     if (!db)
         return {};
     self->GetParameterList(2);
-    QStringList messages;
-    const bool withMessages = db->HasDefinitionOption(odoShowTriggerMessages);
-    if (withMessages)
-        for (int i = 0; i < tlMessages->Count(); ++i)
-            if (const QString text = tlMessages->Items(i)->Texts(0); !text.isEmpty())
-                messages << text;
+    std::optional<QStringList> messages = DefinitionMessages(db);
     const QString relation = tlcTable->currentText().trimmed().isEmpty() ? FRelation : tlcTable->currentText();
     QString text = BuildTriggerDDL(db, edName->text().trimmed(), relation.trimmed(), &self->Declarations(),
                                    &self->HeaderText(), !IsBuildingSourceText(), Variables(), edPos->value(),
                                    chActive->isChecked(), CurrentBefore(), EventSet(),
-                                   withMessages ? &messages : nullptr, DescriptionText(),
+                                   messages ? &*messages : nullptr, DescriptionText(),
                                    LinesText(self->BodyText()));
     const QString description = DescriptionText();
     if (!IsBuildingSourceText() && db->HasDefinitionOption(odoShowDescriptions) && !self->IsDescriptionSaved() &&
@@ -1193,21 +1196,9 @@ void TfmDBTriggerView::FormatHeader(QStringList& header) const
     FormatTriggerTypeClauseEx(!chActive->isChecked(), CurrentBefore(), EventSet(), header, edPos->value());
 }
 
-bool TfmDBTriggerView::CurrentBefore() const
-{
-    return rgType->ItemIndex() == 0;
-}
-
 bool TfmDBTriggerView::ParseTriggerText(TParsedTrigger& parsed, QString& name, TPrecompilerError& error)
 {
     return ParseDBTriggerSource(Project(), HeaderText(), Declarations(), error, parsed, name, Variables(), BodyText());
-}
-
-void TfmDBTriggerView::ShowParsedFiring(const TParsedTrigger& parsed)
-{
-    ++FEventLock;
-    const auto unlock = qScopeGuard([this] { --FEventLock; });
-    rgType->SetItemIndex(parsed.Before ? 0 : 1);
 }
 
 bool TfmDBTriggerView::ValidateHeader(QString& fieldCaption, bool focus)
@@ -1227,16 +1218,6 @@ bool TfmDBTriggerView::ValidateHeader(QString& fieldCaption, bool focus)
     return EntryValid(failed, focus);
 }
 
-void TfmDBTriggerView::LoadFromObject(TMetaObject* object)
-{
-    if (auto* trigger = qobject_cast<TIFContextTrigger*>(object)) {
-        ++FEventLock;
-        rgType->SetItemIndex(trigger->GetBefore() ? 0 : 1);
-        --FEventLock;
-    }
-    TfmTriggerObject::LoadFromObject(object);
-}
-
 void TfmDBTriggerView::ObjectActionsUpdate()
 {
     TfmTriggerObject::ObjectActionsUpdate();
@@ -1244,19 +1225,6 @@ void TfmDBTriggerView::ObjectActionsUpdate()
     // Before Firebird 2.5 an existing database trigger keeps its event.
     const bool fixed = IsExistingObject() && db && !db->IsFirebird25Capable();
     gbEvent->setEnabled(!fixed);
-}
-
-void TfmDBTriggerView::BeginLoad()
-{
-    TfmTriggerObject::BeginLoad();
-    ++FEventLock;
-}
-
-void TfmDBTriggerView::EndLoad()
-{
-    if (FEventLock > 0)
-        --FEventLock;
-    TfmTriggerObject::EndLoad();
 }
 
 void TfmDBTriggerView::GetNewObjectDefaults(TIFDatabase* database, const QString& source, QString& name,
@@ -1299,16 +1267,11 @@ QString TfmDBTriggerView::BuildDefinitionText() const
     if (!db)
         return {};
     self->GetParameterList(2);
-    QStringList messages;
-    const bool withMessages = db->HasDefinitionOption(odoShowTriggerMessages);
-    if (withMessages)
-        for (int i = 0; i < tlMessages->Count(); ++i)
-            if (const QString text = tlMessages->Items(i)->Texts(0); !text.isEmpty())
-                messages << text;
+    std::optional<QStringList> messages = DefinitionMessages(db);
     QString text = BuildDBTriggerDDL(db, edName->text().trimmed(), LinesText(self->BodyText()), &self->Declarations(),
                                      &self->HeaderText(), !IsBuildingSourceText(), Variables(), edPos->value(),
                                      CurrentBefore(), chActive->isChecked(), EventSet(),
-                                     withMessages ? &messages : nullptr, DescriptionText());
+                                     messages ? &*messages : nullptr, DescriptionText());
     const QString description = DescriptionText();
     if (!IsBuildingSourceText() && db->HasDefinitionOption(odoShowDescriptions) && !description.trimmed().isEmpty())
         text += QStringLiteral("\r\n\r\n") + BuildTriggerDescriptionStatement(db, edName->text(), {}, description);

@@ -1,6 +1,6 @@
 #pragma once
 
-// The trigger editors: TfmTriggerObject holds what every trigger has (position, active flag,
+// The trigger editors: TfmTriggerObject holds what every trigger has (position, active flag, firing moment,
 // variables, the Messages and Operations tabs, the split of a trigger text), TfmViewTrigger
 // edits a trigger of a table or view (relation, BEFORE or AFTER, INSERT / UPDATE / DELETE),
 // TfmDBTriggerView a database trigger (connection and transaction events) or a DDL trigger
@@ -11,6 +11,8 @@
 #include "objeditors/DBObjectWithErrorF.h"
 
 #include <QPointer>
+
+#include <optional>
 
 class QCheckBox;
 class QGroupBox;
@@ -71,7 +73,8 @@ public:
     TTriggerEvents EventSet() const { return FEvents; }
     // The kind's firing clause lines for the current controls.
     virtual void FormatHeader(QStringList& header) const = 0;
-    virtual bool CurrentBefore() const = 0;
+    // Whether the firing moment chosen is Before.
+    bool CurrentBefore() const;
 
     TIFParameters* Variables() const { return FVariables; }
     QStringList& Declarations() { return FDeclarations; }
@@ -120,6 +123,7 @@ public:
     QWidget* tsOperations = nullptr;
     QWidget* paOperations = nullptr;
     TAction* aCompile = nullptr;
+    TcxRadioGroup* rgType = nullptr;
 
 protected:
     // Shows the Messages tab for an existing system trigger.
@@ -127,11 +131,17 @@ protected:
     virtual bool IsSystemTrigger(TMetaObject* object) const;
     // What a background parse checks the relation against (table triggers).
     virtual void PrepareParseJob(QString& relation, QStringList& relations) const {}
-    // The parsed moment and relation shown after a parse.
-    virtual void ShowParsedFiring(const TParsedTrigger& parsed) {}
+    // The parsed moment (and, for a table trigger, relation) shown after a parse.
+    virtual void ShowParsedFiring(const TParsedTrigger& parsed);
     // Shows a parsed trigger's events, state, position and firing in the controls.
     void ShowParsedTrigger(const TParsedTrigger& parsed);
     void StoreEvents(TTriggerEvents events) { FEvents = events; }
+    // The Messages list's lines for a definition text, or none when the database's options
+    // leave messages out of it.
+    std::optional<QStringList> DefinitionMessages(const TIFDatabase* db) const;
+
+    // Above zero while code sets the controls: their change handlers do nothing.
+    int FEventLock = 0;
 
 private:
     void FreeVariables();
@@ -168,11 +178,8 @@ public:
     bool ParseTriggerText(TParsedTrigger& parsed, QString& name, TPrecompilerError& error) override;
     void SetEventSet(TTriggerEvents events) override;
     void FormatHeader(QStringList& header) const override;
-    bool CurrentBefore() const override;
     bool ValidateHeader(QString& fieldCaption, bool focus) override;
     void LoadFromObject(TMetaObject* object) override;
-    void BeginLoad() override;
-    void EndLoad() override;
     void GetNewObjectDefaults(TIFDatabase* database, const QString& source, QString& name,
                               QString& text) override;
     QString BuildDefinitionText() const override;
@@ -186,7 +193,6 @@ public:
     QCheckBox* chInsert = nullptr;
     QCheckBox* chUpdate = nullptr;
     QCheckBox* chDelete = nullptr;
-    TcxRadioGroup* rgType = nullptr;
 
 protected:
     bool FindObjectInDatabase(const QString& name) override;
@@ -203,7 +209,6 @@ private:
 
     QString FRelation;
     bool FRelationIsView = false;
-    int FEventLock = 0;
 };
 
 class TfmDBTriggerView : public TfmTriggerObject {
@@ -225,29 +230,20 @@ public:
     bool ParseTriggerText(TParsedTrigger& parsed, QString& name, TPrecompilerError& error) override;
     void SetEventSet(TTriggerEvents events) override;
     void FormatHeader(QStringList& header) const override;
-    bool CurrentBefore() const override;
     bool ValidateHeader(QString& fieldCaption, bool focus) override;
-    void LoadFromObject(TMetaObject* object) override;
-    void BeginLoad() override;
-    void EndLoad() override;
     void GetNewObjectDefaults(TIFDatabase* database, const QString& source, QString& name,
                               QString& text) override;
     QString BuildDefinitionText() const override;
     void ObjectActionsUpdate() override;
 
     QList<QCheckBox*> EventBoxes() const;
-    void ShowParsedFiring(const TParsedTrigger& parsed) override;
     QCheckBox* chConnect = nullptr;
     QCheckBox* chDisconnect = nullptr;
     QCheckBox* chTransactionStart = nullptr;
     QCheckBox* chTransactionCommit = nullptr;
     QCheckBox* chTransactionRollback = nullptr;
     TcxCheckGroup* gbDDLEvent = nullptr;
-    TcxRadioGroup* rgType = nullptr;
     TcxRadioGroup* rgTriggerType = nullptr;
-
-private:
-    int FEventLock = 0;
 };
 
 TfmDBObject* EditTrigger(const QString& name, TMetaDatabase* database, const QString& relation = {});

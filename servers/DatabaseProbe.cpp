@@ -86,6 +86,17 @@ QThread* MakeProbeWorker(TIFDatabase* probe, bool readCharsets, const std::share
 
 } // namespace
 
+std::shared_ptr<TDatabaseProbeResult> RunDatabaseProbe(QWidget* owner, TIFDatabase* probe, bool readCharsets,
+                                                       bool quiet, bool& probing)
+{
+    QPointer<QWidget> self(owner);
+    probing = true;
+    std::shared_ptr<TDatabaseProbeResult> result = RunDatabaseProbe(owner, probe, readCharsets, quiet);
+    if (self)
+        probing = false;
+    return result;
+}
+
 void StartDatabaseProbe(QObject* owner, TIFDatabase* probe, bool readCharsets,
                         std::function<void(const std::shared_ptr<TDatabaseProbeResult>&)> done)
 {

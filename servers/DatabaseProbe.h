@@ -34,6 +34,10 @@ struct TDatabaseProbeResult {
 // when owner went meanwhile.
 std::shared_ptr<TDatabaseProbeResult> RunDatabaseProbe(QWidget* owner, TIFDatabase* probe,
                                                        bool readCharsets, bool quiet);
+// The same with probing (the owner's own flag) set while the check runs; it is cleared
+// again unless owner went meanwhile.
+std::shared_ptr<TDatabaseProbeResult> RunDatabaseProbe(QWidget* owner, TIFDatabase* probe, bool readCharsets,
+                                                       bool quiet, bool& probing);
 // The same without a wait box and without waiting: done runs on the GUI thread once the
 // check ended, unless owner went meanwhile.
 void StartDatabaseProbe(QObject* owner, TIFDatabase* probe, bool readCharsets,

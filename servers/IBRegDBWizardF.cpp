@@ -529,12 +529,7 @@ std::shared_ptr<TDatabaseProbeResult> TfmIBRegDBWizard::RunProbe(bool readCharse
     // never touched off the GUI thread.
     TIFDatabase* probe = CreateMetaObject<TIFDatabase>(nullptr);
     ApplyToDatabase(probe, true);
-    QPointer<TfmIBRegDBWizard> self(this);
-    FProbing = true;
-    std::shared_ptr<TDatabaseProbeResult> result = RunDatabaseProbe(this, probe, readCharsets, quiet);
-    if (self)
-        FProbing = false;
-    return result;
+    return RunDatabaseProbe(this, probe, readCharsets, quiet, FProbing);
 }
 
 void TfmIBRegDBWizard::GetDefaultCharset(bool quiet)

@@ -226,9 +226,9 @@ TfmDatabaseBackup::TfmDatabaseBackup(QWidget* parent) : TfmIBServiceWizard(paren
     laWelcome->setText(QStringLiteral("Welcome to the Backup Database Wizard!\nThis wizard allows you to "
                                       "backup the specified database."));
     laWill->setText(QStringLiteral("Click \"Run\" to backup the specified databases."));
-    SetPageComment(1, QStringLiteral("Specify the database to backup"));
-    SetPageComment(2, QStringLiteral("Specify the database backup options"));
-    SetPageComment(3, QStringLiteral("Click \"Run\" to start backup"));
+    SetPageComments(1, {QStringLiteral("Specify the database to backup"),
+                        QStringLiteral("Specify the database backup options"),
+                        QStringLiteral("Click \"Run\" to start backup")});
 
     QWidget* first = Page(1);
     auto* firstLayout = static_cast<QVBoxLayout*>(first->layout());

@@ -97,10 +97,10 @@ TfmDatabasePurge::TfmDatabasePurge(QWidget* parent) : TfmIBServiceWizard(parent)
             list->AddSourceItem(row.Name, kTableImage, 0);
     };
 
-    SetPageComment(1, Loc("sPurgeComment1", "Specify the database to purge tables data"));
-    SetPageComment(2, Loc("sPurgeComment2", "Specify options"));
-    SetPageComment(3, Loc("sPurgeComment3", "Select tables to purge data"));
-    SetPageComment(4, Loc("sPurgeComment4", "Click Finish to start tables data deletion"));
+    SetPageComments(1, {Loc("sPurgeComment1", "Specify the database to purge tables data"),
+                        Loc("sPurgeComment2", "Specify options"),
+                        Loc("sPurgeComment3", "Select tables to purge data"),
+                        Loc("sPurgeComment4", "Click Finish to start tables data deletion")});
     const int helpContexts[] = {9280110, 9280110, 9280120, 9280130, 9280140};
     for (int i = 0; i < PageCount() && i < 5; ++i)
         SetPageHelpContext(i, helpContexts[i]);
@@ -186,9 +186,7 @@ void TfmDatabasePurge::ReadTemplateKeys(TMemIniFile& ini)
 
 TfmDatabasePurge* ShowDatabasePurgeWizard(TMetaDatabase* database)
 {
-    auto* wizard = CreateForm<TfmDatabasePurge>();
-    ShowFreeWizard(wizard, database);
-    return wizard;
+    return ShowFreeWizard<TfmDatabasePurge>(database);
 }
 
 } // namespace harlock

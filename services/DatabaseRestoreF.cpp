@@ -212,9 +212,9 @@ TfmDatabaseRestore::TfmDatabaseRestore(QWidget* parent) : TfmIBServiceWizard(par
     laWelcome->setText(QStringLiteral("Welcome to the Database Restore Wizard!\nThis wizard allows you to "
                                       "restore the specified database."));
     laWill->setText(QStringLiteral("Click \"Run\" to restore the specified database."));
-    SetPageComment(1, QStringLiteral("Specify the database to restore"));
-    SetPageComment(2, QStringLiteral("Specify the database restore options"));
-    SetPageComment(3, QStringLiteral("Click \"Run\" to begin restore"));
+    SetPageComments(1, {QStringLiteral("Specify the database to restore"),
+                        QStringLiteral("Specify the database restore options"),
+                        QStringLiteral("Click \"Run\" to begin restore")});
 
     // The framework's database list is not used: the target is chosen below.
     QWidget* first = Page(1);

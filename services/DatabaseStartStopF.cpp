@@ -61,9 +61,9 @@ TfmDatabaseStartStop::TfmDatabaseStartStop(QWidget* parent) : TfmIBServiceWizard
                                    "you've specified."));
     laWelcome->setText(QStringLiteral("Welcome to the Start/Stop Database Wizard!\nThis wizard allows you to "
                                       "bring online or shutdown specified database."));
-    SetPageComment(1, QStringLiteral("Specify the database for bring online or shutdown operation"));
-    SetPageComment(2, QStringLiteral("Specify the shutdown operation options"));
-    SetPageComment(3, QStringLiteral("Click \"Run\" to start operation"));
+    SetPageComments(1, {QStringLiteral("Specify the database for bring online or shutdown operation"),
+                        QStringLiteral("Specify the shutdown operation options"),
+                        QStringLiteral("Click \"Run\" to start operation")});
     chShutdownBefore->hide();
     chBringOnlineAfter->hide();
     chUseServiceManager->hide();
@@ -152,9 +152,7 @@ void TfmDatabaseStartStop::ReadTemplateKeys(TMemIniFile& ini)
 
 TfmDatabaseStartStop* ShowDatabaseStartStopWizard(TMetaDatabase* database)
 {
-    auto* wizard = CreateForm<TfmDatabaseStartStop>();
-    ShowFreeWizard(wizard, database);
-    return wizard;
+    return ShowFreeWizard<TfmDatabaseStartStop>(database);
 }
 
 } // namespace harlock

@@ -75,9 +75,9 @@ TfmDatabaseStatisticsService::TfmDatabaseStatisticsService(QWidget* parent) : Tf
     laWelcome->setText(QStringLiteral("Welcome to the Database Statistics Wizard!\nThis wizard allows you to "
                                       "collect statistics of the specified database."));
     laReady->setText(QStringLiteral("Click \"Run\" to collect statistics of the specified database."));
-    SetPageComment(1, QStringLiteral("Specify the database to collect statistics"));
-    SetPageComment(2, QStringLiteral("Specify the statistics collection options"));
-    SetPageComment(3, QStringLiteral("Click \"Run\" to start operation"));
+    SetPageComments(1, {QStringLiteral("Specify the database to collect statistics"),
+                        QStringLiteral("Specify the statistics collection options"),
+                        QStringLiteral("Click \"Run\" to start operation")});
     chUseServiceManager->hide();
 
     rgOptions = new QGroupBox(QStringLiteral(" Options "), tsOption);
@@ -201,9 +201,7 @@ void TfmDatabaseStatisticsService::ReadTemplateKeys(TMemIniFile& ini)
 
 TfmDatabaseStatisticsService* ShowDatabaseStatisticsWizard(TMetaDatabase* database)
 {
-    auto* wizard = CreateForm<TfmDatabaseStatisticsService>();
-    ShowFreeWizard(wizard, database);
-    return wizard;
+    return ShowFreeWizard<TfmDatabaseStatisticsService>(database);
 }
 
 } // namespace harlock

@@ -78,9 +78,9 @@ TfmDatabaseValidationService::TfmDatabaseValidationService(QWidget* parent) : Tf
     laWelcome->setText(QStringLiteral("Welcome to the Database Validation Wizard!\nThis wizard allows you to "
                                       "validate the specified database."));
     laReady->setText(QStringLiteral("Click \"Run\" to validate the specified database."));
-    SetPageComment(1, QStringLiteral("Specify the database to validate"));
-    SetPageComment(2, QStringLiteral("Validation options"));
-    SetPageComment(3, QStringLiteral("Click \"Run\" to start validation"));
+    SetPageComments(1, {QStringLiteral("Specify the database to validate"),
+                        QStringLiteral("Validation options"),
+                        QStringLiteral("Click \"Run\" to start validation")});
     chUseServiceManager->hide();
 
     gbOptions = new QGroupBox(QStringLiteral(" Options "), tsOption);
@@ -201,9 +201,7 @@ void TfmDatabaseValidationService::ReadTemplateKeys(TMemIniFile& ini)
 
 TfmDatabaseValidationService* ShowDatabaseValidationWizard(TMetaDatabase* database)
 {
-    auto* wizard = CreateForm<TfmDatabaseValidationService>();
-    ShowFreeWizard(wizard, database);
-    return wizard;
+    return ShowFreeWizard<TfmDatabaseValidationService>(database);
 }
 
 } // namespace harlock

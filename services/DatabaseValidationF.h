@@ -43,7 +43,6 @@ public:
     TServiceThread* CreateServiceThread() override;
     void WriteTemplateKeys(TMemIniFile& ini) override;
     void ReadTemplateKeys(TMemIniFile& ini) override;
-    int GetImageIndex() const override { return 0; }
     QString GetWindowText() const override;
     bool UtilityExists(const QString& binDirectory) const override;
 

@@ -103,10 +103,10 @@ TfmIBRebuildIndexWizard::TfmIBRebuildIndexWizard(QWidget* parent) : TfmIBService
         list->AddSourceItem(row.Name, row.Flag1 ? kUniqueImage : kIndexImage, 0);
     };
 
-    SetPageComment(1, QStringLiteral("Specify the database to recompute or rebuild indices"));
-    SetPageComment(2, QStringLiteral("Specify options"));
-    SetPageComment(3, QStringLiteral("Select indices to recompute or rebuild"));
-    SetPageComment(4, QStringLiteral("Click \"Run\" to start recompute or rebuild indices"));
+    SetPageComments(1, {QStringLiteral("Specify the database to recompute or rebuild indices"),
+                        QStringLiteral("Specify options"),
+                        QStringLiteral("Select indices to recompute or rebuild"),
+                        QStringLiteral("Click \"Run\" to start recompute or rebuild indices")});
 
     for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{rbRecompute, rbRebuild, chDeactivate, chActivate})
         connect(b, &QAbstractButton::toggled, this, [this] { ModeChanged(); });
@@ -203,9 +203,7 @@ void TfmIBRebuildIndexWizard::ReadTemplateKeys(TMemIniFile& ini)
 
 TfmIBRebuildIndexWizard* ShowRebuildIndexWizard(TMetaDatabase* database)
 {
-    auto* wizard = CreateForm<TfmIBRebuildIndexWizard>();
-    ShowFreeWizard(wizard, database);
-    return wizard;
+    return ShowFreeWizard<TfmIBRebuildIndexWizard>(database);
 }
 
 } // namespace harlock

@@ -5,6 +5,7 @@
 // also appends the run's log lines to a chosen file.
 
 #include "services/ServiceWizardF.h"
+#include "shell/TolvBaseF.h"
 
 #include <QFile>
 
@@ -44,6 +45,14 @@ void WriteTemplateExecution(TfmIBServiceWizard* wizard, TMemIniFile& ini);
 // Binds a new wizard to the database (none: the first registered) and shows it as a
 // free window that goes when closed.
 void ShowFreeWizard(TfmIBServiceWizard* wizard, TMetaDatabase* database);
+// A new wizard of the kind, shown so.
+template <class TWizard>
+TWizard* ShowFreeWizard(TMetaDatabase* database)
+{
+    auto* wizard = CreateForm<TWizard>();
+    ShowFreeWizard(wizard, database);
+    return wizard;
+}
 
 
 class TMaintenanceThread : public TServiceThread {

@@ -135,6 +135,7 @@ public:
     void AfterConstruction() override;
     void SetDatabase(TMetaDatabase* database) override;
     void ProcessFinished() override;
+    int GetImageIndex() const override { return 0; }
 
     // Whether the local utility of the service is in that bin folder.
     virtual bool UtilityExists(const QString& binDirectory) const;

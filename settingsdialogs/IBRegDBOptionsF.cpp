@@ -714,12 +714,7 @@ TIFDatabase* TfmIBRegDBOptions::ProbeCopy()
 
 std::shared_ptr<TDatabaseProbeResult> TfmIBRegDBOptions::Probe(TIFDatabase* copy, bool readCharsets, bool quiet)
 {
-    QPointer<TfmIBRegDBOptions> self(this);
-    FProbing = true;
-    std::shared_ptr<TDatabaseProbeResult> result = RunDatabaseProbe(this, copy, readCharsets, quiet);
-    if (self)
-        FProbing = false;
-    return result;
+    return RunDatabaseProbe(this, copy, readCharsets, quiet, FProbing);
 }
 
 void TfmIBRegDBOptions::LoadServerCharsets()

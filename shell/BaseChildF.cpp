@@ -315,27 +315,12 @@ void TfmBaseChild::MakeDatabaseCurrent()
 
 TWindowState TfmBaseChild::WindowStateValue() const
 {
-    const QWidget* frame = MdiSubWindow() ? static_cast<QWidget*>(MdiSubWindow()) : this;
-    return frame->isMinimized() ? wsMinimized : frame->isMaximized() ? wsMaximized : wsNormal;
+    return TWindowState(FrameWindowState(MdiSubWindow() ? static_cast<QWidget*>(MdiSubWindow()) : this));
 }
 
 void TfmBaseChild::SetWindowStateValue(TWindowState state)
 {
-    QWidget* frame = MdiSubWindow() ? static_cast<QWidget*>(MdiSubWindow()) : this;
-    switch (state) {
-    case wsMinimized:
-        frame->showMinimized();
-        break;
-    case wsMaximized:
-        frame->showMaximized();
-        break;
-    default:
-        if (frame->isVisible())
-            frame->showNormal();
-        else
-            frame->setWindowState(Qt::WindowNoState);
-        break;
-    }
+    ShowFrameInState(MdiSubWindow() ? static_cast<QWidget*>(MdiSubWindow()) : this, state, false);
 }
 
 QRect TfmBaseChild::FrameBounds() const

@@ -213,6 +213,12 @@ QString MakeProperCaption(const QString& text, const QString& properTerms)
     return result;
 }
 
+QString CaptionWithAlias(const QString& caption, const TMetaDatabase* database)
+{
+    return database ? caption + QStringLiteral(" - [") + QString::fromUtf8(database->GetAlias()) + QLatin1Char(']')
+                    : caption;
+}
+
 QString MakeProperCaption(const QString& text)
 {
     const IServerKind* kind = GetServerKind();

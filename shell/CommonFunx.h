@@ -80,6 +80,8 @@ QString MakeProperCaption(const QString& text);
 // The first character kept, the rest lower case except inside quotes and square
 // brackets; trailing points removed.
 QString MakeSentenceCaption(const QString& text);
+// The caption followed by " - [alias]" of the database (none: the caption alone).
+QString CaptionWithAlias(const QString& caption, const TMetaDatabase* database);
 // "#" doubled and "\" written as "#5C".
 QString EscapeRegistryKeyName(const QString& text);
 // The same, but one-character texts stay as they are.

@@ -433,54 +433,28 @@ void TfmAddColumn::BuildCategoryTree()
     // Depth is a page tag's last digit: a page hangs under the nearest page before it that
     // is shallower.
     const int activeIndex = pcPages->ActivePageIndex();
-    auto* handler = &tlCategories->OnFocusedNodeChanged;
-    const auto saved = *handler;
-    *handler = nullptr;
-    tlCategories->BeginUpdate();
-    tlCategories->Clear();
-    TcxTreeListNode* last = nullptr;
-    TcxTreeListNode* focus = nullptr;
-    int64_t lastTag = -1;
     auto depthOf = [this](TcxTreeListNode* node) {
         TTabSheet* sheet = pcPages->Page(node->data(0, NodePageRole).toInt());
         return sheet ? sheet->Tag() % 10 : 0;
     };
-    for (;;) {
-        int best = -1;
-        for (int i = 0; i < pcPages->PageCount(); ++i) {
-            TTabSheet* sheet = pcPages->Page(i);
-            if (sheet->TabVisible() && sheet->Tag() > lastTag &&
-                (best < 0 || sheet->Tag() < pcPages->Page(best)->Tag()))
-                best = i;
+    tlCategories->RefillExpanded([&](TcxTreeListNode*&) {
+        TcxTreeListNode* last = nullptr;
+        TcxTreeListNode* focus = nullptr;
+        for (const int best : pcPages->VisiblePagesByTag()) {
+            const int depth = pcPages->Page(best)->Tag() % 10;
+            TcxTreeListNode* parent = nullptr;
+            if (depth > 0) {
+                parent = last;
+                while (parent && depthOf(parent) >= depth)
+                    parent = parent->Parent();
+            }
+            TcxTreeListNode* node = AddPageNode(parent, best);
+            if (best == activeIndex)
+                focus = node;
+            last = node;
         }
-        if (best < 0)
-            break;
-        TTabSheet* sheet = pcPages->Page(best);
-        const int depth = sheet->Tag() % 10;
-        TcxTreeListNode* parent = nullptr;
-        if (depth > 0) {
-            parent = last;
-            while (parent && depthOf(parent) >= depth)
-                parent = parent->Parent();
-        }
-        TcxTreeListNode* node = parent ? parent->AddChild() : tlCategories->Add();
-        node->SetTexts(0, GetPageCaption(best));
-        node->SetStateIndex(sheet->ImageIndex());
-        node->setData(0, NodePageRole, best);
-        if (best == activeIndex)
-            focus = node;
-        last = node;
-        lastTag = sheet->Tag();
-    }
-    tlCategories->FullExpand();
-    tlCategories->EndUpdate();
-    if (!focus)
-        focus = tlCategories->Items(0);
-    *handler = saved;
-    if (focus) {
-        focus->SetFocused(true);
-        focus->SetSelected(true);
-    }
+        return focus;
+    });
 }
 
 // ---------------------------------------------------------------------------------------

@@ -324,8 +324,7 @@ void TfmIBDepTree::UpdateCaption()
         text = Loc("sNoObject", "No Object");
     else
         text = QStringLiteral("[") + KindCaption(FNodeKind) + QStringLiteral(" ") + name + QStringLiteral("]");
-    if (TMetaDatabase* database = GetDatabase())
-        text += QStringLiteral(" - [") + QString::fromUtf8(database->GetAlias()) + QStringLiteral("]");
+    text = CaptionWithAlias(text, GetDatabase());
     text = LocalizeFormat(QStringLiteral("sDepTreeCaption"), QStringLiteral("Dependency Tree - %s"), {text});
     if (IsLoading())
         text += QStringLiteral(" - ") + FProgressText + QStringLiteral("%");

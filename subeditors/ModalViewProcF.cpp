@@ -247,16 +247,7 @@ void TfmModalViewProcedure::ApplyToObject(TMetaObject* item)
 
 TIFParameters* TfmModalViewProcedure::GetParameterList(int index)
 {
-    switch (index) {
-    case 0:
-        return FInputs;
-    case 1:
-        return FOutputs;
-    case 2:
-        return FVariables;
-    default:
-        return nullptr;
-    }
+    return PickParameterList(index, FInputs, FOutputs, FVariables);
 }
 
 int TfmModalViewProcedure::GetParameterHostKind() const

@@ -10,6 +10,8 @@
 
 #include <QPointer>
 
+#include <iterator>
+
 class QFrame;
 class QKeyEvent;
 class QPainter;
@@ -42,6 +44,14 @@ public:
     virtual int GetParameterHostKind() const = 0;
     // A modal editor answers its sub-object kind as the tab's owner kind; -1 otherwise.
     virtual int GetParameterOwnerKind() const { return -1; }
+
+    // GetParameterList's answer for a host that keeps the three lists.
+    static TIFParameters* PickParameterList(int index, TIFParameters* inputs, TIFParameters* outputs,
+                                            TIFParameters* variables)
+    {
+        TIFParameters* const lists[] = {inputs, outputs, variables};
+        return index >= 0 && index < int(std::size(lists)) ? lists[index] : nullptr;
+    }
 };
 
 class TParameterFrame : public TSubObjFrame {

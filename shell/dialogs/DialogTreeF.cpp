@@ -310,54 +310,34 @@ void TfmDialogTree::BuildCategoryTree()
     const int remembered =
         tlCategories->FocusedNode() ? tlCategories->FocusedNode()->data(0, PageRole).toInt() : -1;
     const int activeIndex = pcPages->ActivePageIndex();
-    auto* handler = &tlCategories->OnFocusedNodeChanged;
-    const auto saved = *handler;
-    *handler = nullptr;
-    tlCategories->BeginUpdate();
-    tlCategories->Clear();
-    TcxTreeListNode* parent = nullptr;
-    TcxTreeListNode* focus = nullptr;
-    TcxTreeListNode* scrollTo = nullptr;
-    int64_t lastTag = -1;
-    for (;;) {
-        int best = -1;
-        for (int i = 0; i < pcPages->PageCount(); ++i) {
-            TTabSheet* sheet = pcPages->Page(i);
-            if (sheet->TabVisible() && sheet->Tag() > lastTag &&
-                (best < 0 || sheet->Tag() < pcPages->Page(best)->Tag()))
-                best = i;
+    tlCategories->RefillExpanded([&](TcxTreeListNode*& scrollTo) {
+        TcxTreeListNode* parent = nullptr;
+        TcxTreeListNode* focus = nullptr;
+        for (const int best : pcPages->VisiblePagesByTag()) {
+            TcxTreeListNode* node = AddPageNode(parent, best);
+            if (best == activeIndex)
+                focus = node;
+            if (best == remembered)
+                scrollTo = node;
+            const int digit = pcPages->Page(best)->Tag() % 10;
+            if (digit == 1) {
+                parent = node;
+            } else if (digit >= 2) {
+                for (int climb = digit - 1; climb > 0 && parent; --climb)
+                    parent = parent->Parent();
+            }
         }
-        if (best < 0)
-            break;
-        TTabSheet* sheet = pcPages->Page(best);
-        TcxTreeListNode* node = parent ? parent->AddChild() : tlCategories->Add();
-        node->SetTexts(0, GetPageCaption(best));
-        node->SetStateIndex(sheet->ImageIndex());
-        node->setData(0, PageRole, best);
-        if (best == activeIndex)
-            focus = node;
-        if (best == remembered)
-            scrollTo = node;
-        lastTag = sheet->Tag();
-        const int digit = int(lastTag % 10);
-        if (digit == 1) {
-            parent = node;
-        } else if (digit >= 2) {
-            for (int climb = digit - 1; climb > 0 && parent; --climb)
-                parent = parent->Parent();
-        }
-    }
-    tlCategories->FullExpand();
-    tlCategories->EndUpdate();
-    if (scrollTo)
-        scrollTo->MakeVisible();
-    if (!focus)
-        focus = tlCategories->Items(0);
-    *handler = saved;
-    if (focus) {
-        focus->SetFocused(true);
-        focus->SetSelected(true);
-    }
+        return focus;
+    });
+}
+
+TcxTreeListNode* TfmDialogTree::AddPageNode(TcxTreeListNode* parent, int pageIndex)
+{
+    TcxTreeListNode* node = parent ? parent->AddChild() : tlCategories->Add();
+    node->SetTexts(0, GetPageCaption(pageIndex));
+    node->SetStateIndex(pcPages->Page(pageIndex)->ImageIndex());
+    node->setData(0, PageRole, pageIndex);
+    return node;
 }
 
 TcxTreeListNode* TfmDialogTree::FindPageNode(int pageIndex) const

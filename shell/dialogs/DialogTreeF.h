@@ -94,6 +94,9 @@ public:
 protected:
     void FormCreate() override;
     void showEvent(QShowEvent* event) override;
+    // A category node for the page under parent (nullptr: the top level): its caption, its
+    // image as state image and its index in NodePageRole.
+    TcxTreeListNode* AddPageNode(TcxTreeListNode* parent, int pageIndex);
 
 private:
     void FocusPageNode(int pageIndex);

@@ -296,10 +296,10 @@ TfmOptionsExport::TfmOptionsExport(QWidget* parent) : TfmThreadedWizard(parent)
         box->setStretchFactor(ProgressFrame, 1);
 
     wipWizard->SetCaption(QStringLiteral("Save Settings"));
-    SetPageComment(0, QStringLiteral("Select the file name and location "));
-    SetPageComment(1, QStringLiteral("Select settings to save"));
-    SetPageComment(2, QStringLiteral("Select databases and click the \"Next\" button"));
-    SetPageComment(3, QStringLiteral("Click the \"Run\" button to save settings"));
+    SetPageComments(0, {QStringLiteral("Select the file name and location "),
+                        QStringLiteral("Select settings to save"),
+                        QStringLiteral("Select databases and click the \"Next\" button"),
+                        QStringLiteral("Click the \"Run\" button to save settings")});
     HelpContext = 11140;
     SetPageHelpContext(0, 11141);
     SetPageHelpContext(1, 11142);

@@ -414,6 +414,12 @@ void TfmWizard::SetFinished()
     buCancel->setText(LocalizeString(QStringLiteral("sClose"), QStringLiteral("Close")));
 }
 
+void TfmWizard::SetPageComments(int first, const QStringList& texts)
+{
+    for (int i = 0; i < texts.size(); ++i)
+        SetPageComment(first + i, texts[i]);
+}
+
 void TfmWizard::SetPageComment(int index, const QString& text)
 {
     if (index < 0)

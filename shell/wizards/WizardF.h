@@ -52,6 +52,8 @@ public:
 
     void SetFinished();
     void SetPageComment(int index, const QString& text);
+    // The comments of the pages from first on, in page order.
+    void SetPageComments(int first, const QStringList& texts);
     // The picture of the strip, a named icon of the desktop's theme or else of an
     // icon theme the system has installed.
     void SetWizardPicture(const QString& iconName);

@@ -2,6 +2,7 @@
 // bits, the one-event rule below Firebird 1.5 and the database-event boxes as one choice.
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBMetaItems.h"
+#include "ibmodel/IBProject.h"
 #include "objeditors/TriggerViewF.h"
 
 #include <QCheckBox>
@@ -26,6 +27,18 @@ std::unique_ptr<TFakeDatabase> Fake(double version)
     std::unique_ptr<TFakeDatabase> db(CreateMetaObject<TFakeDatabase>(nullptr));
     db->FComments = version >= 2.1;
     db->SetServerIdentity(skFirebird, version);
+    return db;
+}
+
+// A database whose lists count as read, with one table T.
+std::unique_ptr<TFakeDatabase> FakeWithTableT(double version)
+{
+    std::unique_ptr<TFakeDatabase> db = Fake(version);
+    for (int kind : {ifobTable, ifobView, ifobDBTrigger})
+        if (auto* items = qobject_cast<TMetaItemsCollection*>(db->GetObjectCollection(kind)))
+            items->SetRefreshed(true);
+    qobject_cast<TMetaObject*>(qobject_cast<TMetaItemsCollection*>(db->GetObjectCollection(ifobTable))->Add())
+        ->SetName("T");
     return db;
 }
 
@@ -120,12 +133,7 @@ TEST(TriggerEditorTexts, TheDatabaseEventBoxesAreOneChoice)
 // description as the update of RDB$TRIGGERS with the quoted name in its stored form.
 TEST(TriggerEditorTexts, TheDefinitionWithItsDescriptionOnAnOldServer)
 {
-    std::unique_ptr<TFakeDatabase> db = Fake(2.0);
-    for (int kind : {ifobTable, ifobView, ifobDBTrigger})
-        if (auto* items = qobject_cast<TMetaItemsCollection*>(db->GetObjectCollection(kind)))
-            items->SetRefreshed(true);
-    qobject_cast<TMetaObject*>(qobject_cast<TMetaItemsCollection*>(db->GetObjectCollection(ifobTable))->Add())
-        ->SetName("T");
+    std::unique_ptr<TFakeDatabase> db = FakeWithTableT(2.0);
     db->SetDefinitionOption(odoShowDescriptions, true);
     TfmViewTrigger editor;
     editor.AfterConstruction();
@@ -148,4 +156,40 @@ TEST(TriggerEditorTexts, TheDefinitionWithItsDescriptionOnAnOldServer)
                                              "WHERE (RDB$RELATION_NAME = 'T') AND (RDB$TRIGGER_NAME = 'It''s');")))
         << text.toStdString();
     editor.SetDatabase(nullptr);
+}
+
+// Both editors put the Messages list's lines (empty ones left out) into the definition
+// text only while the options ask for messages.
+TEST(TriggerEditorTexts, TheMessagesListInTheDefinition)
+{
+    std::unique_ptr<TFakeDatabase> db = FakeWithTableT(2.5);
+    TfmViewTrigger table;
+    table.SetRelationName("T");
+    TfmDBTriggerView database;
+    struct Case {
+        TfmTriggerObject* Editor;
+        const char* Text;
+    };
+    const Case cases[] = {
+        {&table, "CREATE TRIGGER T_BI FOR T\r\nACTIVE AFTER INSERT POSITION 0\r\nAS\r\nBEGIN\r\nEND"},
+        {&database, "CREATE TRIGGER T_BI\r\nACTIVE ON CONNECT POSITION 0\r\nAS\r\nBEGIN\r\nEND"},
+    };
+    for (const Case& c : cases) {
+        c.Editor->AfterConstruction();
+        c.Editor->SetSkipConnectCheck(true);
+        c.Editor->NewObjectFromText(db.get(), QString(), QString::fromLatin1(c.Text));
+        ASSERT_TRUE(c.Editor->IsVisualEditor()) << c.Text << c.Editor->ErrorText().toStdString();
+        c.Editor->ShowMessages({QStringLiteral("it's"), QString(), QStringLiteral("two")});
+        // The editor builds its text on its project, a copy of the database.
+        ASSERT_NE(c.Editor->Project(), nullptr);
+        c.Editor->Project()->SetDefinitionOption(odoShowTriggerMessages, true);
+        const QString text = c.Editor->GetDDLText();
+        EXPECT_TRUE(text.contains(QStringLiteral("'it''s',\r\n'T_BI',\r\n0\r\n);"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("'two',\r\n'T_BI',\r\n1\r\n);"))) << text.toStdString();
+        c.Editor->Project()->SetDefinitionOption(odoShowTriggerMessages, false);
+        EXPECT_FALSE(c.Editor->GetDDLText().contains(QStringLiteral("RDB$TRIGGER_MESSAGES"))) << c.Text;
+    }
+    EXPECT_FALSE(table.CurrentBefore());
+    table.SetDatabase(nullptr);
+    database.SetDatabase(nullptr);
 }

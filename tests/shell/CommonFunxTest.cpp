@@ -1,6 +1,7 @@
 #include "shell/CommonFunx.h"
 #include "shell/frames/ObjectKindImages.h"
 
+#include "metamodel/core/MetaDatabases.h"
 #include "platform/Registry.h"
 #include "tests/shell/helpers/TempRegistry.h"
 #include "tests/support/FakeServerKind.h"
@@ -157,6 +158,10 @@ TEST(TextRoutines, CaptionsAndTrimming)
     EXPECT_EQ(MakeProperCaption(QStringLiteral("RUN SQL")), QStringLiteral("Run sql"));
     EXPECT_EQ(MakeSentenceCaption(QStringLiteral("Show \"My Table\" In [Grid View]...")),
               QStringLiteral("Show \"My Table\" in [Grid View]"));
+    TMetaDatabase database;
+    database.SetAlias("Prod");
+    EXPECT_EQ(CaptionWithAlias(QStringLiteral("New View"), &database), QStringLiteral("New View - [Prod]"));
+    EXPECT_EQ(CaptionWithAlias(QStringLiteral("New View"), nullptr), QStringLiteral("New View"));
     EXPECT_EQ(TrimWhiteSpace(QStringLiteral(" \r\n a \t\t b\r\nc  ")), QStringLiteral("a b c"));
     EXPECT_EQ(ReplaceLineBreaks(QStringLiteral("a\r\nb\nc")), QStringLiteral("a  b\nc"));
     EXPECT_EQ(StripTrailingDots(QStringLiteral("Save as...")), QStringLiteral("Save as"));

@@ -353,6 +353,19 @@ TEST(Wizard, HiddenPagesRunOnNextAndKeys)
     EXPECT_EQ(wizard->GetStorageSection(), QStringLiteral("WizardWithTemplate"));
 }
 
+// The comments of a run of pages go to those pages only.
+TEST(Wizard, PageCommentsFromAFirstPage)
+{
+    std::unique_ptr<TfmTestWizard> wizard(CreateForm<TfmTestWizard>());
+    const QString before = wizard->wipWizard->Comments().value(0);
+    wizard->SetPageComments(2, {QStringLiteral("second"), QStringLiteral("third")});
+    const QStringList comments = wizard->wipWizard->Comments();
+    EXPECT_EQ(comments.value(0), before);
+    EXPECT_EQ(comments.value(1), QStringLiteral("page 1"));
+    EXPECT_EQ(comments.value(2), QStringLiteral("second"));
+    EXPECT_EQ(comments.value(3), QStringLiteral("third"));
+}
+
 class WizardTemplates : public test::TempRegistryTest {};
 
 TEST_F(WizardTemplates, RecentListKeepsOneEntryPerFileAndFourteenAtMost)

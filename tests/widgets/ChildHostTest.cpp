@@ -276,3 +276,16 @@ TEST(ChildHost, OnlyRegisteredChildrenReportActivation)
     host.CloseChild(editor);
     EXPECT_EQ(closed, 1);
 }
+
+// Normal shows a hidden frame only when asked to; otherwise it only clears the state.
+TEST(ChildHost, NormalStateOfAHiddenFrame)
+{
+    for (const bool showHidden : {true, false}) {
+        QWidget frame;
+        frame.setWindowState(Qt::WindowMaximized);
+        EXPECT_EQ(FrameWindowState(&frame), wsMaximized);
+        ShowFrameInState(&frame, wsNormal, showHidden);
+        EXPECT_EQ(frame.isVisible(), showHidden) << showHidden;
+        EXPECT_EQ(FrameWindowState(&frame), wsNormal) << showHidden;
+    }
+}

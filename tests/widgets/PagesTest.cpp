@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace harlock;
 
 TEST(PageControl, ChangeVetoByMouseKeysAndCode)
@@ -77,6 +79,33 @@ TEST(PageControl, HiddenTabsPageOrderAndImages)
     pages.RemovePage(b);
     EXPECT_EQ(pages.PageCount(), 2);
     delete b;
+}
+
+TEST(PageControl, VisiblePagesByTag)
+{
+    struct Case {
+        const char* What;
+        std::vector<int> Tags;
+        std::vector<bool> Visible;
+        QList<int> Expected;
+    };
+    const Case cases[] = {
+        {"ascending tags, not page order", {30, 10, 20}, {true, true, true}, {1, 2, 0}},
+        {"hidden tabs left out", {10, 20, 30}, {true, false, true}, {0, 2}},
+        {"a shared tag keeps the first page", {20, 10, 20}, {true, true, true}, {1, 0}},
+        {"a shared tag of a hidden first page", {20, 10, 20}, {false, true, true}, {1, 2}},
+        {"tags from 0; negative ones left out", {0, -5, 3}, {true, true, true}, {0, 2}},
+        {"no visible page", {1, 2}, {false, false}, {}},
+    };
+    for (const Case& c : cases) {
+        TPageControl pages;
+        for (size_t i = 0; i < c.Tags.size(); ++i) {
+            TTabSheet* sheet = pages.AddPage(QStringLiteral("ts%1").arg(i), QString::number(i));
+            sheet->SetTag(c.Tags[i]);
+            sheet->SetTabVisible(c.Visible[i]);
+        }
+        EXPECT_EQ(pages.VisiblePagesByTag(), c.Expected) << c.What;
+    }
 }
 
 TEST(TabControl, DragReorderEmptyStripAndVeto)

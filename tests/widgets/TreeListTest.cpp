@@ -344,6 +344,39 @@ TEST(TreeList, MultiSelectRulesHitTestAndRefill)
     EXPECT_EQ(tree.verticalScrollBar()->value(), 400);
 }
 
+// The focus event stays quiet while the tree is rebuilt (the focused node goes with the old
+// nodes) and reports only the node focused after it: the one fill returns, or the first node.
+TEST(TreeList, RefillExpandedReportsOnlyTheFinalFocus)
+{
+    TcxTreeList tree;
+    tree.CreateColumn(QStringLiteral("Name"));
+    tree.Add()->SetTexts(0, QStringLiteral("Old"));
+    tree.show();
+    tree.SetFocusedNode(tree.Items(0));
+    std::vector<QString> reported;
+    tree.OnFocusedNodeChanged = [&](TcxTreeList*, TcxTreeListNode*, TcxTreeListNode* focused) {
+        reported.push_back(focused ? focused->Texts(0) : QStringLiteral("-"));
+    };
+    for (const bool focusChild : {true, false}) {
+        reported.clear();
+        tree.RefillExpanded([&](TcxTreeListNode*& scrollTo) {
+            TcxTreeListNode* top = tree.Add();
+            top->SetTexts(0, QStringLiteral("Top"));
+            TcxTreeListNode* child = top->AddChild();
+            child->SetTexts(0, QStringLiteral("Child"));
+            scrollTo = child;
+            return focusChild ? child : nullptr;
+        });
+        const QString expected = focusChild ? QStringLiteral("Child") : QStringLiteral("Top");
+        EXPECT_EQ(reported, std::vector<QString>({expected})) << focusChild;
+        ASSERT_EQ(tree.Count(), 1);
+        EXPECT_TRUE(tree.Items(0)->Expanded());
+        ASSERT_NE(tree.FocusedNode(), nullptr);
+        EXPECT_EQ(tree.FocusedNode()->Texts(0), expected);
+        EXPECT_TRUE(tree.FocusedNode()->Selected());
+    }
+}
+
 TEST(TreeList, NodePicturesAndExportViewIsATreeView)
 {
     TImageList images(nullptr, QSize(16, 16));

@@ -145,19 +145,13 @@ void TChildHost::CloseChild(QWidget* form)
         form->close();
 }
 
-int TChildHost::ChildState(const QWidget* form) const
+int FrameWindowState(const QWidget* frame)
 {
-    const QWidget* frame = FrameOf(form);
-    if (!frame)
-        return wsNormal;
     return frame->isMinimized() ? wsMinimized : frame->isMaximized() ? wsMaximized : wsNormal;
 }
 
-void TChildHost::SetChildState(QWidget* form, int state)
+void ShowFrameInState(QWidget* frame, int state, bool showHidden)
 {
-    QWidget* frame = FrameOf(form);
-    if (!frame)
-        return;
     switch (state) {
     case wsMinimized:
         frame->showMinimized();
@@ -166,9 +160,24 @@ void TChildHost::SetChildState(QWidget* form, int state)
         frame->showMaximized();
         break;
     default:
-        frame->showNormal();
+        if (showHidden || frame->isVisible())
+            frame->showNormal();
+        else
+            frame->setWindowState(Qt::WindowNoState);
         break;
     }
+}
+
+int TChildHost::ChildState(const QWidget* form) const
+{
+    const QWidget* frame = FrameOf(form);
+    return frame ? FrameWindowState(frame) : wsNormal;
+}
+
+void TChildHost::SetChildState(QWidget* form, int state)
+{
+    if (QWidget* frame = FrameOf(form))
+        ShowFrameInState(frame, state, true);
 }
 
 QRect TChildHost::ChildBounds(const QWidget* form) const

@@ -11,6 +11,12 @@ class QMdiSubWindow;
 
 namespace harlock {
 
+// A window frame's state as a TWindowState.
+int FrameWindowState(const QWidget* frame);
+// Shows the frame minimized, maximized or normal (a TWindowState); normal shows a hidden
+// frame only with showHidden, else it only drops the minimized or maximized state.
+void ShowFrameInState(QWidget* frame, int state, bool showHidden);
+
 // Where child windows live, fixed for the run: inside the main window's MDI area, or as
 // free top-level windows owned by the main window (free style places windows absolutely,
 // which X11 allows and Wayland does not; MDI works everywhere).

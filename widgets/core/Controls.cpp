@@ -308,6 +308,13 @@ void CheckMainThread(const char* where)
         throw EControlThread(QStringLiteral("%1 called outside the main thread").arg(QLatin1String(where)));
 }
 
+QVBoxLayout* PageColumn(QWidget* page)
+{
+    auto* box = new QVBoxLayout(page);
+    box->setContentsMargins(4, 4, 4, 4);
+    return box;
+}
+
 void PutIntoPanel(QWidget* panel, QWidget* widget)
 {
     widget->setParent(panel);

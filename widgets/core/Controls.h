@@ -14,6 +14,7 @@
 
 class QObject;
 class QThread;
+class QVBoxLayout;
 class QWidget;
 
 namespace harlock {
@@ -104,6 +105,9 @@ template <typename T> T* Unpadded(T* layout)
     layout->setContentsMargins(0, 0, 0, 0);
     return layout;
 }
+
+// A vertical box filling the page, 4 pixels in from its edges.
+QVBoxLayout* PageColumn(QWidget* page);
 
 // Makes the widget a child of the panel that fills it and shows it; a panel without a
 // layout gets a vertical box without margins.

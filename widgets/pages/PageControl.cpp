@@ -233,6 +233,22 @@ bool TPageControl::SetActivePage(TTabSheet* sheet, bool fireChange)
     return true;
 }
 
+QList<int> TPageControl::VisiblePagesByTag() const
+{
+    QList<int> result;
+    for (int64_t lastTag = -1;;) {
+        int best = -1;
+        for (int i = 0; i < PageCount(); ++i)
+            if (const TTabSheet* sheet = FPages[i];
+                sheet->TabVisible() && sheet->Tag() > lastTag && (best < 0 || sheet->Tag() < FPages[best]->Tag()))
+                best = i;
+        if (best < 0)
+            return result;
+        result << best;
+        lastTag = FPages[best]->Tag();
+    }
+}
+
 bool TPageControl::SelectFirstVisiblePage()
 {
     for (TTabSheet* s : FPages)

@@ -102,6 +102,9 @@ public:
     int IndexOfPage(const TTabSheet* sheet) const { return int(FPages.indexOf(const_cast<TTabSheet*>(sheet))); }
     // Page index order (every page, shown tab or not).
     void MovePage(TTabSheet* sheet, int newIndex);
+    // Indices of the pages with a visible tab by ascending Tag (from 0); of pages sharing
+    // a tag only the first in page order.
+    QList<int> VisiblePagesByTag() const;
 
     TTabSheet* ActivePage() const;
     // False when OnPageChanging refused or the page is not ours.

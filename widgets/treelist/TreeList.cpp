@@ -743,6 +743,27 @@ void TcxTreeList::EndUpdate()
     FUpdate.EndUpdate();
 }
 
+void TcxTreeList::RefillExpanded(const std::function<TcxTreeListNode*(TcxTreeListNode*& scrollTo)>& fill)
+{
+    const auto saved = OnFocusedNodeChanged;
+    OnFocusedNodeChanged = nullptr;
+    BeginUpdate();
+    Clear();
+    TcxTreeListNode* scrollTo = nullptr;
+    TcxTreeListNode* focus = fill(scrollTo);
+    FullExpand();
+    EndUpdate();
+    if (scrollTo)
+        scrollTo->MakeVisible();
+    if (!focus)
+        focus = Items(0);
+    OnFocusedNodeChanged = saved;
+    if (focus) {
+        focus->SetFocused(true);
+        focus->SetSelected(true);
+    }
+}
+
 void TcxTreeList::FullExpand()
 {
     ++FDetachExpansion;

@@ -230,6 +230,10 @@ public:
     // Rebuilds the children of a node (the top level for nullptr) keeping the expanded
     // and selected nodes, the focused node and the scroll position by their text path.
     void RefillChildren(TcxTreeListNode* node, const std::function<void(TcxTreeListNode* parent)>& fill);
+    // Clears and refills the whole tree in one update with OnFocusedNodeChanged muted and
+    // expands it; then scrolls to the node fill set in scrollTo (if any) and, with the event
+    // on again, focuses and selects the node fill returns (none: the first node).
+    void RefillExpanded(const std::function<TcxTreeListNode*(TcxTreeListNode*& scrollTo)>& fill);
 
     TcxTreeListHitTest HitTest(const QPoint& viewportPos) const;
 
