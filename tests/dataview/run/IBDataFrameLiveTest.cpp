@@ -875,6 +875,30 @@ TEST_F(IBDataFrameLive, ANewRecordTakesTheColumnsDefaultsAndKeepsANullTheUserSet
     f->qData()->CheckBrowseMode();
     EXPECT_EQ(f->qData()->State(), dsBrowse);
     EXPECT_FALSE(f->qData()->UpdatesPending());
+
+    // Paste Records: a NULL copied stays NULL, the columns not pasted take their defaults.
+    ASSERT_NE(f->RootView(), nullptr);
+    f->Grid()->SetFocusedView(f->RootView());
+    f->OnAssociateColumns = [](const QStringList&, const QStringList&, std::vector<int>&,
+                               bool& header) { return header; };
+    TClipboardCache::Instance()->SetText(
+        QStringLiteral("\"ID\"\t\"QTY\"\t\"S\"\r\n\"100\"\t\t\"y\"\r\n\"101\"\t\"3\"\t"));
+    f->PasteRecords();
+    EXPECT_TRUE(f->Errors.isEmpty()) << f->Errors.join(u'|').toStdString();
+    if (f->qData()->State() == dsInsert)
+        f->qData()->Post();
+    f->CommitWork();
+    for (const auto& [pastedId, stored] :
+         {std::pair{100, "<null>|y|-1.25|SYSDBA|1"}, std::pair{101, "3|<null>|-1.25|SYSDBA|1"}}) {
+        SCOPED_TRACE(pastedId);
+        EXPECT_EQ(scalar(QStringLiteral("select coalesce(cast(QTY as varchar(12)), '<null>') || "
+                                        "'|' || coalesce(S, '<null>') || '|' || "
+                                        "coalesce(cast(N as varchar(12)), '<null>') || '|' || "
+                                        "coalesce(U, '<null>') || '|' || iif(TS is null, 0, 1) "
+                                        "from T_DEF where ID = %1")
+                              .arg(pastedId)),
+                  QLatin1String(stored));
+    }
 }
 
 // A record typed but not posted when the frame settles (its window closes) is asked
