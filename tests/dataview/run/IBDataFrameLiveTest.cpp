@@ -840,6 +840,14 @@ TEST_F(IBDataFrameLive, ANewRecordTakesTheColumnsDefaultsAndKeepsANullTheUserSet
          },
          "5|x|-1.25", "0|y|-1.25|ME|1"},
     };
+    // QTY|S|N|U|TS set, as the server holds the record.
+    auto stored = [this](int id) {
+        return scalar(QStringLiteral("select coalesce(cast(QTY as varchar(12)), '<null>') || '|' || "
+                                     "coalesce(S, '<null>') || '|' || coalesce(cast(N as "
+                                     "varchar(12)), '<null>') || '|' || coalesce(U, '<null>') || "
+                                     "'|' || iif(TS is null, 0, 1) from T_DEF where ID = %1")
+                          .arg(id));
+    };
     int id = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -861,13 +869,7 @@ TEST_F(IBDataFrameLive, ANewRecordTakesTheColumnsDefaultsAndKeepsANullTheUserSet
         f->Answer = 0; // Commit
         f->CloseTransaction();
         EXPECT_TRUE(f->Errors.isEmpty()) << f->Errors.join(u'|').toStdString();
-        EXPECT_EQ(scalar(QStringLiteral("select coalesce(cast(QTY as varchar(12)), '<null>') || "
-                                        "'|' || coalesce(S, '<null>') || '|' || "
-                                        "coalesce(cast(N as varchar(12)), '<null>') || '|' || "
-                                        "coalesce(U, '<null>') || '|' || iif(TS is null, 0, 1) "
-                                        "from T_DEF where ID = %1")
-                              .arg(id)),
-                  QLatin1String(c.stored));
+        EXPECT_EQ(stored(id), QLatin1String(c.stored));
     }
     // A new record left without a value typed is not stored.
     auto f = table(QStringLiteral("T_DEF"));
@@ -888,16 +890,10 @@ TEST_F(IBDataFrameLive, ANewRecordTakesTheColumnsDefaultsAndKeepsANullTheUserSet
     if (f->qData()->State() == dsInsert)
         f->qData()->Post();
     f->CommitWork();
-    for (const auto& [pastedId, stored] :
+    for (const auto& [pastedId, want] :
          {std::pair{100, "<null>|y|-1.25|SYSDBA|1"}, std::pair{101, "3|<null>|-1.25|SYSDBA|1"}}) {
         SCOPED_TRACE(pastedId);
-        EXPECT_EQ(scalar(QStringLiteral("select coalesce(cast(QTY as varchar(12)), '<null>') || "
-                                        "'|' || coalesce(S, '<null>') || '|' || "
-                                        "coalesce(cast(N as varchar(12)), '<null>') || '|' || "
-                                        "coalesce(U, '<null>') || '|' || iif(TS is null, 0, 1) "
-                                        "from T_DEF where ID = %1")
-                              .arg(pastedId)),
-                  QLatin1String(stored));
+        EXPECT_EQ(stored(pastedId), QLatin1String(want));
     }
 }
 
