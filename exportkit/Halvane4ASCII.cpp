@@ -288,7 +288,12 @@ QString THalvane4ASCII::FormatCellValue(const QString& text, const THalvaneColum
         // Dates and times have no DIF number form: readers reject them as values. NULL
         // (the Null string) is a string in every column: an empty number is an error cell.
         const bool null = index >= 0 && Columns().IsNull(index);
+        // A boolean is a DIF number only as TRUE or FALSE (LibreOffice reads both as
+        // booleans); other texts for it are strings, not error cells.
+        const bool logical = value.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ||
+                             value.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0;
         if (null || column.ColType == ectString || column.ColType == ectDate ||
+            (column.ColType == ectBoolean && !logical) ||
             column.ColType == ectTime || column.ColType == ectDateTime ||
             column.ColType == ectUnknown)
             return start + QStringLiteral("1,0\r\n") + dq(value) + kCRLF;

@@ -829,7 +829,12 @@ void THalvaneColumns::GetSourceCellValue(int i, QString& text, QVariant& data) c
                                     formats);
             break;
         default:
-            text = field->Text(formats.FieldFormatSettings());
+            // A binary BLOB as Base64 of its bytes, as the data formats write it: no
+            // document can hold a NUL or a byte that is no character.
+            if (data.typeId() == QMetaType::QByteArray && !IsTextBlobFieldType(field->DataType()))
+                text = QString::fromLatin1(data.toByteArray().toBase64());
+            else
+                text = field->Text(formats.FieldFormatSettings());
             break;
         }
         return;

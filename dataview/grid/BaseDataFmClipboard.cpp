@@ -343,9 +343,15 @@ void TBaseDataFrame::PasteRecords()
                 rowEnded = cell.EndOfRow;
                 if (cell.FormatError)
                     throw Exception(tr("Error in data"));
-                if (pairing[c] < 0 || cell.Empty)
+                if (pairing[c] < 0)
                     continue;
                 TField* f = ds->Field(pairing[c]);
+                if (cell.Empty) {
+                    // A NULL copied, over a default the new record shows.
+                    if (!f->IsNull() && !f->ReadOnly())
+                        f->Clear();
+                    continue;
+                }
                 if (cell.Text.isEmpty()) {
                     SetFieldToEmpty(f);
                     continue;

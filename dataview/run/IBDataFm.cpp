@@ -1200,6 +1200,10 @@ void TIBDataFrame::AttachDataSet(TpFIBDataSet* dataSet)
     dataSet->SetDatabase(work->GetFIBDatabase());
     dataSet->SetTransaction(FTransaction.get());
     dataSet->SetAutoCommit(work->GetAutoCommit());
+    // A new record shows the columns' constant defaults.
+    TpFIBPrepareOptions prepare = dataSet->PrepareOptions();
+    prepare.setFlag(pfImportDefaultValues, work->GetDefaults);
+    dataSet->SetPrepareOptions(prepare);
 }
 
 TDataSet* TIBDataFrame::GetDataSet() const

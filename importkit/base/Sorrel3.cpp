@@ -606,16 +606,22 @@ void TSorrel3::BeforeImport()
 void TSorrel3::BeginBlockInserts()
 {
     FBlockDataSet = nullptr;
-    if (FImportMode != qimInsertAll || FImportDestination != qidDataSet || FSkipDestinationWrite ||
-        FRowByRow)
-        return;
-    auto* ds = qobject_cast<TpFIBDataSet*>(FDataSet.data());
-    if (!ds || !ds->Active() || ds->CachedUpdates() || ds->UpdateTableName().isEmpty())
+    auto* ds = FImportDestination == qidDataSet && !FSkipDestinationWrite
+                   ? qobject_cast<TpFIBDataSet*>(FDataSet.data())
+                   : nullptr;
+    if (!ds)
         return;
     QStringList names;
     for (int i = 0; i < FRow.Count(); ++i)
         if (const TField* field = DestinationField(FRow.Items(i).ColumnIndex))
             names << field->FieldName();
+    // A mapped column's empty value is stored as NULL; the columns not mapped take
+    // their defaults.
+    ds->SetInsertFields(names);
+    FInsertFieldsDataSet = ds;
+    if (FImportMode != qimInsertAll || FRowByRow || !ds->Active() || ds->CachedUpdates() ||
+        ds->UpdateTableName().isEmpty())
+        return;
     try {
         ds->BeginBlockInsert(names, [this](int64_t line, const QString& message) {
             BlockRowFailed(int(line), message);
@@ -699,6 +705,10 @@ void TSorrel3::ReleaseRunState()
     if (FEmptyStrToNullDataSet) {
         FEmptyStrToNullDataSet->SetOptions(FEmptyStrToNullDataSet->Options() | poEmptyStrToNull);
         FEmptyStrToNullDataSet = nullptr;
+    }
+    if (FInsertFieldsDataSet) {
+        FInsertFieldsDataSet->SetInsertFields({});
+        FInsertFieldsDataSet = nullptr;
     }
 }
 

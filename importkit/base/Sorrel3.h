@@ -407,6 +407,8 @@ private:
     QPointer<TpFIBDataSet> FBlockDataSet;
     // The destination whose empty-text-to-NULL option the run cleared, to set it again.
     QPointer<TpFIBDataSet> FEmptyStrToNullDataSet;
+    // The destination that names the mapped columns in its INSERTs for the run.
+    QPointer<TpFIBDataSet> FInsertFieldsDataSet;
 };
 
 } // namespace harlock

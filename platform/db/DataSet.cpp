@@ -767,7 +767,8 @@ TRecordView TDataSet::OldView() const
     if (FState == dsInsert || FCurRow < 0 || FCurRow >= RowCount())
         return TRecordView();
     const TRecordEntry& e = FRecords[size_t(RowToPos(FCurRow))];
-    return e.Old.IsEmpty() ? e.Data.View(FLayout) : e.Old.View(FLayout);
+    return e.Old.IsEmpty() || e.Status == usInserted ? e.Data.View(FLayout)
+                                                     : e.Old.View(FLayout);
 }
 
 TDataSet::TReadScope::TReadScope(TDataSet& ds, int row)
@@ -1091,7 +1092,11 @@ void TDataSet::Insert()
     FModifiedFields.assign(FFields.size(), false);
     FModified = false;
     SetState(dsInsert);
+    InitNewRecord();
+    FModifiedFields.assign(FFields.size(), false);
+    FModified = false;
     OnNewRecord(*this);
+    FInsertStart = FEdit.Finish();
     AfterInsert(*this);
     DataEvent(deDataSetChange);
 }
@@ -1109,7 +1114,11 @@ void TDataSet::Append()
     FModifiedFields.assign(FFields.size(), false);
     FModified = false;
     SetState(dsInsert);
+    InitNewRecord();
+    FModifiedFields.assign(FFields.size(), false);
+    FModified = false;
     OnNewRecord(*this);
+    FInsertStart = FEdit.Finish();
     AfterInsert(*this);
     DataEvent(deDataSetChange);
 }
@@ -1128,7 +1137,7 @@ void TDataSet::Post()
     const bool inserting = FState == dsInsert;
     RunWithErrorEvent(OnPostError, [&] {
         if (!FCachedUpdates)
-            InternalPost(inserting, FEdit, inserting ? TRecordView() : OldView());
+            InternalPost(inserting, FEdit, inserting ? FInsertStart.View(FLayout) : OldView());
     });
     int changedRow = -1;
     if (inserting && !FCachedUpdates && !KeepPostedInsert()) {
@@ -1138,6 +1147,8 @@ void TDataSet::Post()
         e.Data = FEdit.Finish();
         e.Id = ++FNextId;
         e.Status = FCachedUpdates ? usInserted : usUnmodified;
+        if (FCachedUpdates)
+            e.Old = std::move(FInsertStart); // what ApplyUpdates names in the INSERT
         e.Pass = !FilterActive() || EvaluateFilter(e.Data.View(FLayout));
         const int pos = FInsertRow < RowCount() ? RowToPos(FInsertRow) : int(FRecords.size());
         const uint32_t id = e.Id;

@@ -280,12 +280,15 @@ protected:
 
     // --- writes (not cached): store a posted or deleted record in the source
     virtual void InternalEdit() {}
+    // Gives a new record its first values (Insert, Append); they do not count as typed.
+    virtual void InitNewRecord() {}
+    // For an insert, oldValues are the values the new record started with.
     virtual void InternalPost(bool inserting, TRecordBuilder& values, const TRecordView& oldValues);
     virtual void InternalDelete(const TRecordView& values);
     // Whether a posted insert enters the cache; false: the source alone keeps it (queued
     // writes), and the current record stays where it was.
     virtual bool KeepPostedInsert() const { return true; }
-    // Cached updates: write one pending change.
+    // Cached updates: write one pending change (an insert's oldValues as for InternalPost).
     virtual void ApplyRecordUpdate(TUpdateKind kind, const TRecordView& values,
                                    const TRecordView& oldValues);
     // The master's current record changed.
@@ -395,6 +398,7 @@ private:
     std::vector<bool> FModifiedFields;
     bool FModified = false;
     int FInsertRow = 0;
+    TRecordImage FInsertStart; // the new record's values before it was typed
 
     // reading another row
     TRecordView FReadView;

@@ -780,6 +780,7 @@ TUpdateSQLGenerator TpFIBDataSet::Generator()
     g.TableName = FUpdateTable;
     g.Quote = [dialect](const QString& id) { return FIBQuoteName(dialect, id); };
     g.UpdateOnlyModifiedFields = FAutoUpdate.UpdateOnlyModifiedFields;
+    g.EmptyTextIsNull = FOptions.testFlag(poEmptyStrToNull);
     g.KeyFields = UpdateKeyFields();
     g.AllFields = Fields();
     QStringList computed;
@@ -801,6 +802,8 @@ TUpdateSQLGenerator TpFIBDataSet::Generator()
         g.Fields.push_back(f);
         if (computed.contains(origin.mid(dot + 1), Qt::CaseInsensitive))
             g.OnlyIfChanged.push_back(f);
+        else if (FInsertFields.contains(f->FieldName(), Qt::CaseInsensitive))
+            g.Named.push_back(f);
     }
     return g;
 }
@@ -908,6 +911,81 @@ void TpFIBDataSet::InternalEdit()
     }
 }
 
+namespace {
+
+// The value of a DEFAULT clause that is a constant of the field's type: a number,
+// a quoted text, TRUE or FALSE. False for anything the server works out (CURRENT_*,
+// 'NOW', expressions) and for dates, whose texts the server reads.
+bool SetLiteralDefault(TField* f, const QString& text)
+{
+    static const QRegularExpression number(
+        QStringLiteral(R"(^[-+]?(\d+\.?\d*|\.\d+)([eE][-+]?\d+)?$)"));
+    static const QRegularExpression integer(QStringLiteral(R"(^[-+]?\d+$)"));
+    static const QRegularExpression quoted(QStringLiteral(R"(^'((?:[^']|'')*)'$)"));
+    switch (f->DataType()) {
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftLargeint: {
+        bool ok = false;
+        const qlonglong v = text.toLongLong(&ok);
+        if (!integer.match(text).hasMatch() || !ok)
+            return false;
+        f->SetAsLargeInt(v);
+        return true;
+    }
+    case ftFloat:
+    case ftCurrency:
+        if (!number.match(text).hasMatch())
+            return false;
+        f->SetAsFloat(text.toDouble());
+        return true;
+    case ftBCD:
+    case ftFMTBcd:
+        if (!number.match(text).hasMatch())
+            return false;
+        f->SetAsBCD(text);
+        return true;
+    case ftBoolean:
+        if (text.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0)
+            f->SetAsBoolean(true);
+        else if (text.compare(QLatin1String("FALSE"), Qt::CaseInsensitive) == 0)
+            f->SetAsBoolean(false);
+        else
+            return false;
+        return true;
+    default:
+        break;
+    }
+    if (!IsStringFieldType(f->DataType()))
+        return false;
+    const QRegularExpressionMatch m = quoted.match(text);
+    if (!m.hasMatch())
+        return false;
+    f->SetAsWideString(m.captured(1).replace(QLatin1String("''"), QLatin1String("'")));
+    return true;
+}
+
+} // namespace
+
+void TpFIBDataSet::InitNewRecord()
+{
+    // A queued block row leaves its defaults to the server: a value here would write
+    // the row alone.
+    if (FBlock || !FPrepareOptions.testFlag(pfImportDefaultValues))
+        return;
+    for (TField* f : Fields()) {
+        const QString def = f->DefaultExpression();
+        if (def.isEmpty() || f->ReadOnly())
+            continue;
+        try {
+            SetLiteralDefault(f, def);
+        } catch (const Exception&) {
+            f->Clear(); // too long for the field: the server's default applies
+        }
+    }
+}
+
 void TpFIBDataSet::InternalPost(bool inserting, TRecordBuilder& values,
                                 const TRecordView& oldValues)
 {
@@ -919,7 +997,7 @@ void TpFIBDataSet::InternalPost(bool inserting, TRecordBuilder& values,
     TUpdateSQLGenerator g = Generator();
     const TRecordView now = values.View();
     if (inserting)
-        Execute(g.Insert(now), now, TRecordView());
+        Execute(g.Insert(now, oldValues), now, TRecordView());
     else
         Execute(g.Modify(now, oldValues), now, oldValues);
     if (FOptions & poRefreshAfterPost) {
@@ -979,7 +1057,7 @@ void TpFIBDataSet::ApplyRecordUpdate(TUpdateKind kind, const TRecordView& values
         Execute(g.Modify(values, oldValues), values, oldValues);
         break;
     case ukInsert:
-        Execute(g.Insert(values), values, TRecordView());
+        Execute(g.Insert(values, oldValues), values, TRecordView());
         break;
     case ukDelete:
         Execute(g.Delete(oldValues), oldValues, oldValues);
@@ -1064,11 +1142,9 @@ struct TpFIBDataSet::TBlockState {
         bool Alone = false;
     };
     TUpdateSQLGenerator Generator;
-    // The block's columns, the generator's fields outside them, and those of the
-    // columns whose NULL the server would replace by a default.
+    // The block's columns and the generator's fields outside them.
     std::vector<const TField*> Fields;
     std::vector<const TField*> Others;
-    std::vector<const TField*> Defaulted;
     TFIBBlockInsert Writer;
     // The one-row INSERT of the block's columns.
     std::unique_ptr<TFIBQuery> Row;
@@ -1088,11 +1164,6 @@ void TpFIBDataSet::BeginBlockInsert(const QStringList& fieldNames, TBlockRowErro
     state->Generator = Generator();
     state->OnRowError = std::move(onRowError);
     const TUpdateSQLGenerator& g = state->Generator;
-    const TFIBTableInfo* info = nullptr;
-    try {
-        info = &FDatabase->TableInfoCache().GetTableInfo(FTransaction, FUpdateTable);
-    } catch (const Exception&) {
-    }
     TFIBTransaction* tr = UpdateTransaction();
     if (!tr->Active())
         tr->StartTransaction();
@@ -1106,14 +1177,13 @@ void TpFIBDataSet::BeginBlockInsert(const QStringList& fieldNames, TBlockRowErro
             continue;
         }
         const QString column = TUpdateSQLGenerator::ColumnOf(f);
-        const TFIBColumnInfo* c = info ? info->Column(column) : nullptr;
-        if (!c || !c->DefaultSource.isEmpty())
-            state->Defaulted.push_back(f);
         state->Fields.push_back(f);
         columns << column;
         quoted << g.Quote(column);
         marks << QStringLiteral("?");
     }
+    // A row written alone names the block's columns too: their NULL stays NULL.
+    state->Generator.Named = state->Fields;
     if (!state->Fields.empty()) {
         auto row = std::make_unique<TFIBQuery>();
         row->SetName(Name() + QStringLiteral("_BlockRow"));
@@ -1150,9 +1220,6 @@ void TpFIBDataSet::QueueBlockRow(const TRecordView& values)
     bool alone = b.Fields.empty();
     for (const TField* f : b.Others)
         if (!values.IsNull(f->FieldNo()))
-            alone = true;
-    for (const TField* f : b.Defaulted)
-        if (values.IsNull(f->FieldNo()))
             alone = true;
     TRecordBuilder copy(&Layout());
     copy.Load(values);

@@ -161,8 +161,8 @@ public:
     // the handler with the tag it was posted under. Edits and deletes write the queue
     // first; Close writes it too.
     using TBlockRowError = std::function<void(int64_t tag, const QString& message)>;
-    // fieldNames: the fields the rows set; the others keep their defaults. A row that
-    // sets another field, or leaves one of those with a default NULL, is written alone.
+    // fieldNames: the fields the rows set, NULL included; the others keep their
+    // defaults. A row that sets another field is written alone.
     // Without a handler the first failure is raised once the queue was written.
     void BeginBlockInsert(const QStringList& fieldNames, TBlockRowError onRowError = {});
     void FlushBlockInsert();
@@ -174,6 +174,9 @@ public:
     int BlockInsertQueued() const;
     // Rows of a full block (1 when the server takes no blocks).
     int BlockInsertRows() const;
+    // Fields every INSERT names, NULL included (an import's columns); empty: an INSERT
+    // names the fields set, so that the server's defaults apply to the rest.
+    void SetInsertFields(const QStringList& fieldNames) { FInsertFields = fieldNames; }
 
 protected:
     bool KeepPostedInsert() const override { return FBlock == nullptr; }
@@ -183,6 +186,7 @@ protected:
     void RestartCursor() override;
     bool IsForwardOnly() const override { return false; }
     void InternalEdit() override;
+    void InitNewRecord() override;
     void InternalPost(bool inserting, TRecordBuilder& values,
                       const TRecordView& oldValues) override;
     void InternalDelete(const TRecordView& values) override;
@@ -240,6 +244,7 @@ private:
     QString FUpdateTable;
     bool FStructureKnown = false;
     std::unique_ptr<TBlockState> FBlock;
+    QStringList FInsertFields;
     int64_t FBlockTag = 0;
 };
 

@@ -88,14 +88,29 @@ TUpdateStatement TUpdateSQLGenerator::Modify(const TRecordView& values,
     return st;
 }
 
-TUpdateStatement TUpdateSQLGenerator::Insert(const TRecordView& values) const
+bool TUpdateSQLGenerator::IsUnset(const TRecordView& values, const TField* field) const
+{
+    const int slot = field->FieldNo();
+    if (values.IsNull(slot))
+        return true;
+    return EmptyTextIsNull && field->StorageKind() == TStorageKind::Bytes &&
+           IsStringFieldType(field->DataType()) && values.Bytes(slot).isEmpty();
+}
+
+TUpdateStatement TUpdateSQLGenerator::Insert(const TRecordView& values,
+                                             const TRecordView& start) const
 {
     TUpdateStatement st;
     QString columns, params;
     int n = 0;
     for (const TField* f : Fields) {
-        if (values.IsNull(f->FieldNo()))
-            continue;
+        if (IsUnset(values, f)) {
+            const bool computed =
+                std::find(OnlyIfChanged.begin(), OnlyIfChanged.end(), f) != OnlyIfChanged.end();
+            const bool named = std::find(Named.begin(), Named.end(), f) != Named.end();
+            if (computed || (!named && (!start.IsValid() || IsUnset(start, f))))
+                continue;
+        }
         if (!columns.isEmpty()) {
             columns += QLatin1String(", ");
             params += QLatin1String(", ");

@@ -34,6 +34,8 @@ public:
     // field) means the record's DB_KEY.
     QStringList KeyFields;
     bool UpdateOnlyModifiedFields = true;
+    // An empty text posts as NULL (and so counts as unset in an INSERT).
+    bool EmptyTextIsNull = false;
     std::function<QString(const QString& identifier)> Quote;
 
     // The fields that are written (not read-only, not computed, not DB_KEY);
@@ -43,12 +45,19 @@ public:
     // for INSERT, is set): computed columns, so that the server rejects a change
     // of them with its own message instead of the change being dropped.
     std::vector<const TField*> OnlyIfChanged;
+    // Fields among Fields that an INSERT names even when NULL (an import's columns).
+    std::vector<const TField*> Named;
 
     // UPDATE of the changed fields (all writable ones unless
     // UpdateOnlyModifiedFields); empty when nothing changed.
     TUpdateStatement Modify(const TRecordView& values, const TRecordView& old) const;
-    // INSERT of the fields that are not NULL, so that defaults apply to the rest.
-    TUpdateStatement Insert(const TRecordView& values) const;
+    // INSERT of the fields that are set, so that the server's defaults apply to the
+    // rest; a field of Named, or one the record started with a value (`start`, the new
+    // record's values before it was typed) and that was then set to NULL, is written
+    // as NULL.
+    TUpdateStatement Insert(const TRecordView& values, const TRecordView& start = {}) const;
+    // NULL, or an empty text when EmptyTextIsNull.
+    bool IsUnset(const TRecordView& values, const TField* field) const;
     TUpdateStatement Delete(const TRecordView& old) const;
     // SELECT of `columns` (all fields when empty) by the key values of `values`.
     TUpdateStatement Refresh(const TRecordView& values,

@@ -55,17 +55,20 @@ struct TExpected {
     QStringList Columns;
     bool NumbersAsText = false; // SYLK writes every cell as text
     bool Trim = false;          // fixed-width cells carry their padding
+    // The boolean texts the export is given, and read back.
+    QString True = QStringLiteral("TRUE"), False = QStringLiteral("FALSE");
 };
 
 const QStringList kNumeric{"ID", "AMOUNT", "PRICE", "BIG"};
 
-QString SourceText(TDataSet& ds, const QString& column, bool numbersAsText)
+QString SourceText(TDataSet& ds, const QString& column, const TExpected& e)
 {
+    const bool numbersAsText = e.NumbersAsText;
     TField* f = ds.FieldByName(column);
     if (f->IsNull())
         return QString();
     if (column == QLatin1String("FLAG"))
-        return f->AsBoolean() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+        return f->AsBoolean() ? e.True : e.False;
     if (numbersAsText && (column == QLatin1String("AMOUNT") || column == QLatin1String("PRICE")))
         return QString::number(f->AsFloat(), 'f', 2);
     return f->AsWideString();
@@ -87,13 +90,13 @@ void CompareCells(const std::vector<QStringList>& cells, TDataSet& ds, const TEx
             const QString& name = e.Columns[c];
             // A line break inside a cell is LF in the sheet.
             const QString want =
-                SourceText(ds, name, e.NumbersAsText).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+                SourceText(ds, name, e).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
             QString got = cells[row][c];
             if (e.Trim)
                 got = got.trimmed();
             if (kNumeric.contains(name) && !e.NumbersAsText && !want.isEmpty())
                 EXPECT_DOUBLE_EQ(got.toDouble(), want.toDouble()) << qPrintable(name);
-            else if (name == QLatin1String("FLAG"))
+            else if (name == QLatin1String("FLAG") && want == want.toUpper())
                 EXPECT_EQ(got.toUpper(), want) << qPrintable(name);
             else
                 EXPECT_EQ(got, want) << qPrintable(name);
@@ -125,6 +128,8 @@ const TFormat kFormats[] = {
     {"txt.txt", THalvane4ASCII::etTXT, {{"ID", "NAME", "AMOUNT", "PRICE", "BIG", "FLAG", "WIDE"}, false, true}},
     // DIF is written in the OEM page, which holds no "žluť": its text columns stay ASCII.
     {"dif.dif", THalvane4ASCII::etDIF, {{"ID", "NAME", "AMOUNT", "PRICE", "BIG", "FLAG", "NOTE"}}},
+    // Boolean texts of the user's own are strings: no error cells.
+    {"yes.dif", THalvane4ASCII::etDIF, {{"ID", "FLAG"}, false, false, "Yes", "No"}},
     // SYLK escapes the line breaks of NOTE: LibreOffice reads them back as line breaks.
     {"slk.slk", THalvane4ASCII::etSYLK, {{"ID", "NAME", "AMOUNT", "PRICE", "BIG", "FLAG", "WIDE", "NOTE"}, true}},
 };
@@ -146,8 +151,8 @@ void AddJobs(TDataSet* ds, const QString& stem, const QString& folder, std::vect
         c.SetCSVComma(QLatin1Char(','));
         c.Formats()->SetIntegerFormat(QStringLiteral("0"));
         c.Formats()->SetFloatFormat(QStringLiteral("0.00"));
-        c.Formats()->SetBooleanTrue(QStringLiteral("TRUE"));
-        c.Formats()->SetBooleanFalse(QStringLiteral("FALSE"));
+        c.Formats()->SetBooleanTrue(f.Expected.True);
+        c.Formats()->SetBooleanFalse(f.Expected.False);
         // Fixed width measures the columns over the rows first: a forward cursor
         // starts again for the run.
         c.SetAutoCalcColWidth(f.Type == THalvane4ASCII::etTXT);

@@ -212,6 +212,50 @@ TEST(ImportLive, ABlockWithOneBadRowLeavesTheOthers)
     EXPECT_EQ(rows, QList<QStringList>({{"c22", "note 22"}, {"c24", "note 24"}}));
 }
 
+// A mapped column's empty value is NULL, whatever its default; the columns not mapped take
+// their defaults, constant or worked out by the server; in blocks, row by row, and with
+// the dataset filling a new record's constant defaults.
+TEST(ImportLive, AnEmptyMappedValueIsNullAndAColumnNotMappedTakesItsDefault)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    struct Case {
+        const char* name;
+        bool rowByRow;
+        bool newRecordDefaults;
+    } cases[] = {{"blocks", false, false},
+                 {"row by row", true, false},
+                 {"row by row, defaults filled", true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TLiveTarget target;
+        target.t.exec("create table DEFS (ID integer not null primary key, QTY integer default 5, "
+                      "S varchar(10) default 'x', TS timestamp default current_timestamp)");
+        TpFIBDataSet ds;
+        ds.SetDatabase(target.t.db.get());
+        ds.SetTransaction(target.t.tr.get());
+        ds.SetSelectSQLText("select * from DEFS");
+        ds.AutoUpdateOptions().UpdateTableName = "DEFS";
+        if (c.newRecordDefaults)
+            ds.SetPrepareOptions(ds.PrepareOptions() | pfImportDefaultValues);
+        ds.Open();
+        TFakeReader r;
+        r.Rows = {{"1", "7"}, {"2", ""}};
+        r.SetDataSet(&ds);
+        r.SetMap({"ID=1", "QTY=2"});
+        r.SetRowByRow(c.rowByRow);
+        r.OnNeedCommit = [&](TSorrel3&) { target.t.tr->CommitRetaining(); };
+        r.Execute();
+        EXPECT_EQ(r.ImportedRecs(), 2);
+        target.t.tr->Commit();
+        QList<QStringList> rows;
+        ASSERT_TRUE(target.reader.query("select ID, coalesce(QTY, -1), coalesce(S, '<null>'), "
+                                        "iif(TS is null, 0, 1) from DEFS order by ID",
+                                        &rows))
+            << target.reader.error().toStdString();
+        EXPECT_EQ(rows, QList<QStringList>({{"1", "7", "x", "1"}, {"2", "-1", "x", "1"}}));
+    }
+}
+
 // One CSV text in several encodings, the copies made by iconv, each imported into a table
 // and read back: quoted fields over lines, doubled quotes, separators inside quotes.
 TEST(ImportLive, CsvInItsEncodingsIntoATable)

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+
 #include <memory>
 
 using namespace harlock;
@@ -98,6 +100,28 @@ TEST(Editors, SpinKeepsExactBigIntAndDecimalValues)
     p.Kind = ekSpin;
     p.FloatValue = true;
     EXPECT_EQ(EditDisplayText(p, QVariant::fromValue(d)), QStringLiteral("12345678901234.5678"));
+}
+
+// A double shown in the editor and taken back untouched is the same double: an edit
+// that changes nothing stores nothing rounded.
+TEST(Editors, SpinGivesBackTheDoubleItWasGiven)
+{
+    const double values[] = {3.141592653589793, -1.5e-300, 0.1 + 0.2, 1.7976931348623157e308,
+                             5e-324, 123456789012345680.0};
+    TcxSpinEdit spin;
+    spin.SetFloatValue(true);
+    TEditProperties p;
+    p.Kind = ekSpin;
+    p.FloatValue = true;
+    for (const double v : values) {
+        SCOPED_TRACE(v);
+        spin.SetEditValue(v);
+        const QVariant back = spin.EditValue();
+        ASSERT_EQ(back.metaType().id(), QMetaType::Double);
+        EXPECT_EQ(std::bit_cast<uint64_t>(back.toDouble()), std::bit_cast<uint64_t>(v));
+        EXPECT_EQ(QLocale::c().toDouble(EditDisplayText(p, v)), v);
+    }
+    EXPECT_EQ(EditDisplayText(p, 3.141592653589793), QStringLiteral("3.141592653589793"));
 }
 
 TEST(Editors, DateClearPostsNullThroughTheField)

@@ -192,7 +192,7 @@ QString EditDisplayText(const TEditProperties& p, const QVariant& value)
         if (value.metaType().id() == qMetaTypeId<TDecimal>())
             return value.value<TDecimal>().ToString();
         if (p.FloatValue || p.Kind == ekCurrency)
-            return QLocale::c().toString(value.toDouble(), 'g', 15);
+            return QLocale::c().toString(value.toDouble(), 'g', QLocale::FloatingPointShortest);
         return QString::number(value.toLongLong());
     default:
         return value.toString();

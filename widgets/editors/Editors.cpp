@@ -216,7 +216,8 @@ QString TcxSpinEdit::Format(double v) const
 {
     if (!FFloat)
         return QString::number(qlonglong(std::llround(v)));
-    return QLocale::c().toString(v, 'g', 15);
+    // The shortest text that reads back as the same double: an untouched value stays.
+    return QLocale::c().toString(v, 'g', QLocale::FloatingPointShortest);
 }
 
 void TcxSpinEdit::SetValue(double v)

@@ -31,6 +31,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <functional>
+
 namespace harlock {
 namespace {
 
@@ -60,6 +62,9 @@ const char* const Schema[] = {
     "create table T_UQ2 (A integer not null, B integer not null, C integer, constraint UQ2_B unique (B), "
     "constraint UQ2_A unique (A))",
     "create sequence G_RUNS",
+    "create table T_DEF (ID integer not null primary key, QTY integer default 5, "
+    "S varchar(10) default 'x', TS timestamp default current_timestamp, "
+    "U varchar(31) default current_user, N numeric(9, 2) default -1.25, F double precision)",
     "create procedure P_RUNS returns (N integer) as declare i integer = 0; begin "
     "N = gen_id(G_RUNS, 1); while (i < 3) do begin i = i + 1; suspend; end end",
 };
@@ -868,6 +873,94 @@ TEST_F(IBDataFrameLive, APostedChangeSurvivesAReloadAndTheCommitKeepsIt)
     f->Answer = 1; // Rollback
     f->CloseTransaction();
     EXPECT_EQ(scalar(QStringLiteral("select name from T_PK where id = 1")), QStringLiteral("one"));
+}
+
+// A new record shows the columns' constant defaults and the server stores every default
+// of a column left alone; a column the user set to NULL, or to a value, keeps it.
+TEST_F(IBDataFrameLive, ANewRecordTakesTheColumnsDefaultsAndKeepsANullTheUserSet)
+{
+    struct Case {
+        const char* name;
+        std::function<void(TpFIBDataSet&)> type;
+        const char* shown;  // QTY|S|N after the new record opened
+        const char* stored; // QTY|S|N|U|TS set
+    } cases[] = {
+        {"only the key", [](TpFIBDataSet&) {}, "5|x|-1.25", "5|x|-1.25|SYSDBA|1"},
+        {"NULLs set",
+         [](TpFIBDataSet& ds) {
+             for (const char* name : {"QTY", "S", "N"})
+                 ds.FieldByName(QLatin1String(name))->Clear();
+         },
+         "5|x|-1.25", "<null>|<null>|<null>|SYSDBA|1"},
+        {"an empty text is no value",
+         [](TpFIBDataSet& ds) {
+             ds.FieldByName(QStringLiteral("U"))->SetAsWideString(QString());
+             ds.FieldByName(QStringLiteral("S"))->SetAsWideString(QString());
+         },
+         "5|x|-1.25", "5|<null>|-1.25|SYSDBA|1"},
+        {"values typed",
+         [](TpFIBDataSet& ds) {
+             ds.FieldByName(QStringLiteral("QTY"))->SetAsInteger(0);
+             ds.FieldByName(QStringLiteral("S"))->SetAsWideString(QStringLiteral("y"));
+             ds.FieldByName(QStringLiteral("U"))->SetAsWideString(QStringLiteral("ME"));
+         },
+         "5|x|-1.25", "0|y|-1.25|ME|1"},
+    };
+    // QTY|S|N|U|TS set, as the server holds the record.
+    auto stored = [this](int id) {
+        return scalar(QStringLiteral("select coalesce(cast(QTY as varchar(12)), '<null>') || '|' || "
+                                     "coalesce(S, '<null>') || '|' || coalesce(cast(N as "
+                                     "varchar(12)), '<null>') || '|' || coalesce(U, '<null>') || "
+                                     "'|' || iif(TS is null, 0, 1) from T_DEF where ID = %1")
+                          .arg(id));
+    };
+    int id = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto f = table(QStringLiteral("T_DEF"));
+        TpFIBDataSet* ds = f->qData();
+        ASSERT_TRUE(ds->Active());
+        ds->Append();
+        auto text = [ds](const char* name) {
+            const TField* field = ds->FieldByName(QLatin1String(name));
+            return field->IsNull() ? QStringLiteral("<null>") : field->AsString();
+        };
+        EXPECT_EQ(QStringList({text("QTY"), text("S"), text("N")}).join(u'|'),
+                  QLatin1String(c.shown));
+        EXPECT_TRUE(ds->FieldByName(QStringLiteral("TS"))->IsNull()); // the server's to say
+        EXPECT_FALSE(ds->Modified());
+        ds->FieldByName(QStringLiteral("ID"))->SetAsInteger(++id);
+        c.type(*ds);
+        ds->Post();
+        f->Answer = 0; // Commit
+        f->CloseTransaction();
+        EXPECT_TRUE(f->Errors.isEmpty()) << f->Errors.join(u'|').toStdString();
+        EXPECT_EQ(stored(id), QLatin1String(c.stored));
+    }
+    // A new record left without a value typed is not stored.
+    auto f = table(QStringLiteral("T_DEF"));
+    f->qData()->Append();
+    f->qData()->CheckBrowseMode();
+    EXPECT_EQ(f->qData()->State(), dsBrowse);
+    EXPECT_FALSE(f->qData()->UpdatesPending());
+
+    // Paste Records: a NULL copied stays NULL, the columns not pasted take their defaults.
+    ASSERT_NE(f->RootView(), nullptr);
+    f->Grid()->SetFocusedView(f->RootView());
+    f->OnAssociateColumns = [](const QStringList&, const QStringList&, std::vector<int>&,
+                               bool& header) { return header; };
+    TClipboardCache::Instance()->SetText(
+        QStringLiteral("\"ID\"\t\"QTY\"\t\"S\"\r\n\"100\"\t\t\"y\"\r\n\"101\"\t\"3\"\t"));
+    f->PasteRecords();
+    EXPECT_TRUE(f->Errors.isEmpty()) << f->Errors.join(u'|').toStdString();
+    if (f->qData()->State() == dsInsert)
+        f->qData()->Post();
+    f->CommitWork();
+    for (const auto& [pastedId, want] :
+         {std::pair{100, "<null>|y|-1.25|SYSDBA|1"}, std::pair{101, "3|<null>|-1.25|SYSDBA|1"}}) {
+        SCOPED_TRACE(pastedId);
+        EXPECT_EQ(stored(pastedId), QLatin1String(want));
+    }
 }
 
 // A record typed but not posted when the frame settles (its window closes) is asked

@@ -103,3 +103,50 @@ TEST(UpdateSQL, StatementsUseParametersAndTheKey)
     fx.gen.KeyFields.clear();
     EXPECT_THROW(fx.gen.Delete(cur), EDatabaseError);
 }
+
+// An INSERT names the columns set; a column the new record started with a value and that
+// was then made NULL (or an empty text that posts as NULL), or one of Named, is written as
+// NULL; any other NULL is left to the server's default.
+TEST(UpdateSQL, AnInsertNamesTheColumnsSetAndTheOnesMadeNull)
+{
+    Fixture fx;
+    const int name = fx.ds.FieldByName("NAME")->FieldNo();
+    const int qty = fx.ds.FieldByName("QTY")->FieldNo();
+    struct Case {
+        const char* what;
+        bool startQty;       // the new record showed QTY 5
+        const char* text;    // NAME typed; null: NULL
+        const char* startText;
+        bool emptyTextIsNull, qtyNamed;
+        const char* columns;
+    } cases[] = {
+        {"nothing shown, nothing set", false, nullptr, nullptr, false, false, "ID"},
+        {"QTY shown, then set to NULL", true, nullptr, nullptr, false, false, "ID, QTY"},
+        {"an empty text is a value", false, "", nullptr, false, false, "ID, \"FULL NAME\""},
+        {"an empty text posts as NULL", false, "", nullptr, true, false, "ID"},
+        {"a text shown, then emptied", false, "", "x", true, false, "ID, \"FULL NAME\""},
+        {"QTY named", false, nullptr, nullptr, false, true, "ID, QTY"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TRecordLayout* layout = fx.ds.ActiveView().Layout();
+        TRecordBuilder start(layout), now(layout);
+        start.Clear();
+        now.Clear();
+        now.SetInt(fx.ds.FieldByName("ID")->FieldNo(), 7);
+        if (c.startQty)
+            start.SetInt(qty, 5);
+        if (c.startText)
+            start.SetBytes(name, QByteArray(c.startText));
+        if (c.text)
+            now.SetBytes(name, QByteArray(c.text));
+        TUpdateSQLGenerator gen = fx.gen;
+        gen.EmptyTextIsNull = c.emptyTextIsNull;
+        if (c.qtyNamed)
+            gen.Named = {fx.ds.FieldByName("QTY")};
+        const TUpdateStatement st = gen.Insert(now.View(), start.View());
+        EXPECT_TRUE(st.SQL.startsWith(
+            QStringLiteral("INSERT INTO T (%1) VALUES").arg(QLatin1String(c.columns))))
+            << st.SQL.toStdString();
+    }
+}
