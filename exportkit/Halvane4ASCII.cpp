@@ -293,9 +293,8 @@ QString THalvane4ASCII::FormatCellValue(const QString& text, const THalvaneColum
         const bool logical = value.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ||
                              value.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0;
         if (null || column.ColType == ectString || column.ColType == ectDate ||
-            (column.ColType == ectBoolean && !logical) ||
-            column.ColType == ectTime || column.ColType == ectDateTime ||
-            column.ColType == ectUnknown)
+            (column.ColType == ectBoolean && !logical) || column.ColType == ectTime ||
+            column.ColType == ectDateTime || column.ColType == ectUnknown)
             return start + QStringLiteral("1,0\r\n") + dq(value) + kCRLF;
         return start + QStringLiteral("0,") + value + QStringLiteral("\r\nV\r\n");
     }

@@ -767,8 +767,7 @@ TRecordView TDataSet::OldView() const
     if (FState == dsInsert || FCurRow < 0 || FCurRow >= RowCount())
         return TRecordView();
     const TRecordEntry& e = FRecords[size_t(RowToPos(FCurRow))];
-    return e.Old.IsEmpty() || e.Status == usInserted ? e.Data.View(FLayout)
-                                                     : e.Old.View(FLayout);
+    return e.Old.IsEmpty() || e.Status == usInserted ? e.Data.View(FLayout) : e.Old.View(FLayout);
 }
 
 TDataSet::TReadScope::TReadScope(TDataSet& ds, int row)

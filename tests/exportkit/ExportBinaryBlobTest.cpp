@@ -32,8 +32,8 @@ namespace {
 QString PdfText(const QString& pdf)
 {
     QProcess text;
-    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf,
-                                             QStringLiteral("-")});
+    text.start(QStringLiteral("pdftotext"),
+               {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
     if (!text.waitForFinished(60000) || text.exitCode() != 0)
         return QString();
     return QString::fromUtf8(text.readAllStandardOutput());
@@ -67,8 +67,10 @@ TEST(ExportDocuments, BinaryBlobsShowBase64OfTheDatabasesBytes)
     QStringList base64;
     for (ds.First(); !ds.Eof(); ds.Next())
         if (!ds.FieldByName(QStringLiteral("DATA"))->IsNull())
-            base64 << QString::fromLatin1(ds.FieldByName(QStringLiteral("DATA"))->AsBytes().toBase64());
-    ASSERT_EQ(base64, QStringList({QStringLiteral("AP9B3q2+7w=="), QStringLiteral("DQoJPCYiIA==")}));
+            base64 << QString::fromLatin1(
+                ds.FieldByName(QStringLiteral("DATA"))->AsBytes().toBase64());
+    ASSERT_EQ(base64,
+              QStringList({QStringLiteral("AP9B3q2+7w=="), QStringLiteral("DQoJPCYiIA==")}));
 
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -90,7 +92,8 @@ TEST(ExportDocuments, BinaryBlobsShowBase64OfTheDatabasesBytes)
     latex.SetEncoding(enUTF8);
 
     std::vector<TSofficeJob> jobs(2);
-    jobs[0] = {run(html, QStringLiteral("bins.html")), QStringLiteral("HTML (StarWriter)"), QString()};
+    jobs[0] = {run(html, QStringLiteral("bins.html")), QStringLiteral("HTML (StarWriter)"),
+               QString()};
     jobs[1] = {run(rtf, QStringLiteral("bins.rtf")), QString(), QString()};
     const QString txtFile = run(txt, QStringLiteral("bins.txt"));
     const QString pdfFile = run(pdf, QStringLiteral("bins.pdf"));
@@ -111,8 +114,8 @@ TEST(ExportDocuments, BinaryBlobsShowBase64OfTheDatabasesBytes)
              if (!source.open(QIODevice::ReadOnly))
                  return QStringLiteral("(no source)");
              const bool lua = source.readLine().startsWith("% Compile with LuaLaTeX (lualatex)");
-             const QString engine = QStandardPaths::findExecutable(lua ? QStringLiteral("lualatex")
-                                                                       : QStringLiteral("pdflatex"));
+             const QString engine = QStandardPaths::findExecutable(
+                 lua ? QStringLiteral("lualatex") : QStringLiteral("pdflatex"));
              if (engine.isEmpty())
                  return QString();
              QProcess tex;

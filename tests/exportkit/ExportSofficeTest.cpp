@@ -124,14 +124,20 @@ struct TFormat {
 };
 
 const TFormat kFormats[] = {
-    {"csv.csv", THalvane4ASCII::etCSV, {{"ID", "NAME", "AMOUNT", "PRICE", "BIG", "FLAG", "WIDE", "NOTE"}}},
-    {"txt.txt", THalvane4ASCII::etTXT, {{"ID", "NAME", "AMOUNT", "PRICE", "BIG", "FLAG", "WIDE"}, false, true}},
+    {"csv.csv",
+     THalvane4ASCII::etCSV,
+     {{"ID", "NAME", "AMOUNT", "PRICE", "BIG", "FLAG", "WIDE", "NOTE"}}},
+    {"txt.txt",
+     THalvane4ASCII::etTXT,
+     {{"ID", "NAME", "AMOUNT", "PRICE", "BIG", "FLAG", "WIDE"}, false, true}},
     // DIF is written in the OEM page, which holds no "žluť": its text columns stay ASCII.
     {"dif.dif", THalvane4ASCII::etDIF, {{"ID", "NAME", "AMOUNT", "PRICE", "BIG", "FLAG", "NOTE"}}},
     // Boolean texts of the user's own are strings: no error cells.
     {"yes.dif", THalvane4ASCII::etDIF, {{"ID", "FLAG"}, false, false, "Yes", "No"}},
     // SYLK escapes the line breaks of NOTE: LibreOffice reads them back as line breaks.
-    {"slk.slk", THalvane4ASCII::etSYLK, {{"ID", "NAME", "AMOUNT", "PRICE", "BIG", "FLAG", "WIDE", "NOTE"}, true}},
+    {"slk.slk",
+     THalvane4ASCII::etSYLK,
+     {{"ID", "NAME", "AMOUNT", "PRICE", "BIG", "FLAG", "WIDE", "NOTE"}, true}},
 };
 
 struct TProofJob {

@@ -106,8 +106,8 @@ TEST(Editors, SpinKeepsExactBigIntAndDecimalValues)
 // that changes nothing stores nothing rounded.
 TEST(Editors, SpinGivesBackTheDoubleItWasGiven)
 {
-    const double values[] = {3.141592653589793, -1.5e-300, 0.1 + 0.2, 1.7976931348623157e308,
-                             5e-324, 123456789012345680.0};
+    const double values[] = {3.141592653589793,      -1.5e-300, 0.1 + 0.2,
+                             1.7976931348623157e308, 5e-324,    123456789012345680.0};
     TcxSpinEdit spin;
     spin.SetFloatValue(true);
     TEditProperties p;

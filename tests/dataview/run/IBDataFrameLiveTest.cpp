@@ -39,13 +39,15 @@ namespace {
 using test::pumpUntil;
 
 const char* const Schema[] = {
-    "create table T_PK (ID integer not null primary key, NAME varchar(20), NOTE blob sub_type text)",
+    "create table T_PK (ID integer not null primary key, NAME varchar(20), NOTE blob sub_type "
+    "text)",
     "create table T_UQ (A integer not null, B varchar(10), constraint UQ_A unique (A))",
     "create table T_NONE (X integer, Y integer)",
     "create table T_REF (RID integer not null primary key, PK_ID integer references T_PK (ID))",
     "create table T_ORD (A integer, B integer, C integer)",
     "create table T_TYPES (N numeric(9, 2), ARR integer [1:3], U varchar(5) character set UTF8, "
-    "\"LAST NAME\" varchar(12), ARR2 integer [1:2, 0:1], BIN blob sub_type 0, TXT blob sub_type text)",
+    "\"LAST NAME\" varchar(12), ARR2 integer [1:2, 0:1], BIN blob sub_type 0, TXT blob sub_type "
+    "text)",
     "alter table T_ORD add D integer",
     "alter table T_ORD alter D position 1",
     "insert into T_PK values (1, 'one', 'n1')",
@@ -59,7 +61,8 @@ const char* const Schema[] = {
     "insert into T_ARR (ID) values (1)",
     // Each run of the procedure (an open or a count of its rows) steps G_RUNS.
     "create view V_PK as select ID, NAME from T_PK",
-    "create table T_UQ2 (A integer not null, B integer not null, C integer, constraint UQ2_B unique (B), "
+    "create table T_UQ2 (A integer not null, B integer not null, C integer, constraint UQ2_B "
+    "unique (B), "
     "constraint UQ2_A unique (A))",
     "create sequence G_RUNS",
     "create table T_DEF (ID integer not null primary key, QTY integer default 5, "
@@ -908,11 +911,12 @@ TEST_F(IBDataFrameLive, ANewRecordTakesTheColumnsDefaultsAndKeepsANullTheUserSet
     };
     // QTY|S|N|U|TS set, as the server holds the record.
     auto stored = [this](int id) {
-        return scalar(QStringLiteral("select coalesce(cast(QTY as varchar(12)), '<null>') || '|' || "
-                                     "coalesce(S, '<null>') || '|' || coalesce(cast(N as "
-                                     "varchar(12)), '<null>') || '|' || coalesce(U, '<null>') || "
-                                     "'|' || iif(TS is null, 0, 1) from T_DEF where ID = %1")
-                          .arg(id));
+        return scalar(
+            QStringLiteral("select coalesce(cast(QTY as varchar(12)), '<null>') || '|' || "
+                           "coalesce(S, '<null>') || '|' || coalesce(cast(N as "
+                           "varchar(12)), '<null>') || '|' || coalesce(U, '<null>') || "
+                           "'|' || iif(TS is null, 0, 1) from T_DEF where ID = %1")
+                .arg(id));
     };
     int id = 0;
     for (const Case& c : cases) {

@@ -114,8 +114,8 @@ TEST(UpdateSQL, AnInsertNamesTheColumnsSetAndTheOnesMadeNull)
     const int qty = fx.ds.FieldByName("QTY")->FieldNo();
     struct Case {
         const char* what;
-        bool startQty;       // the new record showed QTY 5
-        const char* text;    // NAME typed; null: NULL
+        bool startQty;    // the new record showed QTY 5
+        const char* text; // NAME typed; null: NULL
         const char* startText;
         bool emptyTextIsNull, qtyNamed;
         const char* columns;
