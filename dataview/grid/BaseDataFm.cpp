@@ -794,6 +794,7 @@ void TBaseDataFrame::CheckCanModify(TDataSet& ds)
 void TBaseDataFrame::DataSetAfterPost(TDataSet&)
 {
     MarkDataModified();
+    StartTransactionForChanges();
     if (FNewRecordPending) {
         FNewRecordPending = false;
         if (FTotal >= 0)
@@ -808,6 +809,7 @@ void TBaseDataFrame::DataSetAfterPost(TDataSet&)
 void TBaseDataFrame::DataSetAfterDelete(TDataSet&)
 {
     MarkDataModified();
+    StartTransactionForChanges();
     if (FTotal > 0)
         --FTotal;
     if (FFetched > 0)

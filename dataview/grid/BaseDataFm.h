@@ -691,6 +691,9 @@ protected:
     // Records posted into a cache of updates go to the server in the open transaction
     // (closing the data drops the cache); false with the server's reason shown.
     virtual bool SendPostedRecords() { return true; }
+    // A change posted into the cache while no transaction runs (after a commit) starts
+    // one, so that the commit, the reload and the close question see the change.
+    virtual void StartTransactionForChanges() {}
     // Linked details: referencing tables, their foreign key fields and the master fields.
     virtual void GetLinkedTables(const QString& table, const QString& field, QStringList& tables,
                                  QStringList& fields, QStringList& masterFields);

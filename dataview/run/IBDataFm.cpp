@@ -1513,6 +1513,12 @@ void TIBDataFrame::NavigatorButtonClick(TGridNavigator& navigator, int index, bo
     }
 }
 
+void TIBDataFrame::StartTransactionForChanges()
+{
+    if (FData && FData->Active() && FData->UpdatesPending() && FTransaction && !FTransaction->Active())
+        StartTransactionIfNeeded(true);
+}
+
 bool TIBDataFrame::SendPostedRecords()
 {
     if (!FData || !FData->Active() || !FData->UpdatesPending() || !InTransaction())

@@ -192,6 +192,7 @@ public:
     void RefreshData() override;
     void CloseData(bool keepLayout = false) override;
     bool SendPostedRecords() override;
+    void StartTransactionForChanges() override;
     void NavigatorButtonClick(TGridNavigator& navigator, int index, bool& handled) override;
     bool SupportsRecordLimit() const override { return false; }
     void BeginClosing() override;

@@ -92,6 +92,7 @@ public:
     using TIBDataFrame::GetLinkedTables;
     using TIBDataFrame::GetRecordCount;
     using TIBDataFrame::GetSQLText;
+    using TIBDataFrame::InTransaction;
 };
 
 struct IBDataFrameLive : test::LiveDatabaseTest {
@@ -876,6 +877,43 @@ TEST_F(IBDataFrameLive, APostedChangeSurvivesAReloadAndTheCommitKeepsIt)
     f->Answer = 1; // Rollback
     f->CloseTransaction();
     EXPECT_EQ(scalar(QStringLiteral("select name from T_PK where id = 1")), QStringLiteral("one"));
+}
+
+// After a commit the rows stay shown with no transaction running: a change posted then
+// waited in the cache with no Commit to offer, and a reload or the close dropped it.
+TEST_F(IBDataFrameLive, AChangePostedAfterACommitStartsATransactionAndIsKept)
+{
+    const struct {
+        const char* name;
+        bool reload;
+    } cases[] = {{"closed", false}, {"reloaded, then closed", true}};
+    int id = 200;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto f = table(QStringLiteral("T_PK"));
+        TpFIBDataSet* ds = f->qData();
+        ASSERT_TRUE(ds->Locate(QStringLiteral("ID"), 3));
+        ds->Edit();
+        ds->FieldByName(QStringLiteral("NAME"))->SetValue(QStringLiteral("first"));
+        ds->Post();
+        f->CommitWork();
+        ASSERT_TRUE(waitIdle(*f));
+        ASSERT_TRUE(ds->Active()) << "the rows stay after the commit";
+        ds->Append();
+        ds->FieldByName(QStringLiteral("ID"))->SetValue(++id);
+        ds->FieldByName(QStringLiteral("NAME"))->SetValue(QStringLiteral("after"));
+        ds->Post();
+        EXPECT_TRUE(f->InTransaction()) << "the change has a transaction to commit it";
+        if (c.reload) {
+            f->RefreshData();
+            ASSERT_TRUE(waitIdle(*f));
+            EXPECT_TRUE(ds->Locate(QStringLiteral("ID"), id));
+        }
+        f->Answer = 0; // Commit
+        f->CloseTransaction();
+        EXPECT_TRUE(f->Errors.isEmpty()) << f->Errors.join(u'|').toStdString();
+        EXPECT_EQ(scalar(QStringLiteral("select name from T_PK where id = %1").arg(id)), QStringLiteral("after"));
+    }
 }
 
 // A new record shows the columns' constant defaults and the server stores every default
