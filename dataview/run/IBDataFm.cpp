@@ -1515,7 +1515,8 @@ void TIBDataFrame::NavigatorButtonClick(TGridNavigator& navigator, int index, bo
 
 void TIBDataFrame::StartTransactionForChanges()
 {
-    if (FData && FData->Active() && FData->UpdatesPending() && FTransaction && !FTransaction->Active())
+    if (FData && FData->Active() && FData->UpdatesPending() && FTransaction &&
+        !FTransaction->Active())
         StartTransactionIfNeeded(true);
 }
 

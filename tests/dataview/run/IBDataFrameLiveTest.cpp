@@ -912,7 +912,8 @@ TEST_F(IBDataFrameLive, AChangePostedAfterACommitStartsATransactionAndIsKept)
         f->Answer = 0; // Commit
         f->CloseTransaction();
         EXPECT_TRUE(f->Errors.isEmpty()) << f->Errors.join(u'|').toStdString();
-        EXPECT_EQ(scalar(QStringLiteral("select name from T_PK where id = %1").arg(id)), QStringLiteral("after"));
+        EXPECT_EQ(scalar(QStringLiteral("select name from T_PK where id = %1").arg(id)),
+                  QStringLiteral("after"));
     }
 }
 
