@@ -77,13 +77,7 @@ bool TIFConstraint::HasSystemName() const
 
 void TIFConstraint::SetComment(const QString& text)
 {
-    QString current;
-    GetComment(current);
-    if (text == current)
-        return;
-    TMetaItem::SetComment(text);
-    if (!IsUpdating())
-        ModifyList().AddModification(mkConstraintComment, QStringLiteral("Comment"));
+    SetRecordedComment<TMetaItem>(*this, mkConstraintComment, text);
 }
 
 void TIFConstraint::Changed()

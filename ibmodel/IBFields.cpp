@@ -266,13 +266,7 @@ void TIFField::SetName(const QByteArray& name)
 
 void TIFField::SetComment(const QString& text)
 {
-    QString current;
-    GetComment(current);
-    if (text == current)
-        return;
-    TMetaField::SetComment(text);
-    if (!IsUpdating())
-        ModifyList().AddModification(mkFieldComment, QStringLiteral("Comment"));
+    SetRecordedComment<TMetaField>(*this, mkFieldComment, text);
 }
 
 bool TIFField::IsModified() const

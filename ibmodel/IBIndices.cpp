@@ -85,13 +85,7 @@ bool TIFIndex::GetSystem() const
 
 void TIFIndex::SetComment(const QString& text)
 {
-    QString current;
-    GetComment(current);
-    if (text == current)
-        return;
-    TMetaIndex::SetComment(text);
-    if (!IsUpdating())
-        ModifyList().AddModification(mkIndexComment, QStringLiteral("Comment"));
+    SetRecordedComment<TMetaIndex>(*this, mkIndexComment, text);
 }
 
 void TIFIndex::RequestStatistics()

@@ -214,4 +214,18 @@ public:
     }
 };
 
+// Sets a changed comment through Base's setter and, outside an update, records it as a
+// change of kind.
+template <typename Base, typename Item>
+void SetRecordedComment(Item& item, uint8_t kind, const QString& text)
+{
+    QString current;
+    item.GetComment(current);
+    if (text == current)
+        return;
+    item.Base::SetComment(text);
+    if (!item.IsUpdating())
+        item.ModifyList().AddModification(kind, QStringLiteral("Comment"));
+}
+
 } // namespace harlock

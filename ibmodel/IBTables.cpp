@@ -157,13 +157,7 @@ TIFPrimary* TIFTable::GetPrimaryKey() const
 
 void TIFTable::SetComment(const QString& text)
 {
-    QString current;
-    GetComment(current);
-    if (text == current)
-        return;
-    TMetaItem::SetComment(text);
-    if (!IsUpdating())
-        ModifyList().AddModification(mkTableComment, QStringLiteral("Comment"));
+    SetRecordedComment<TMetaItem>(*this, mkTableComment, text);
 }
 
 void TIFTable::WireColumn(TIFField* field)
