@@ -160,6 +160,17 @@ void TIFTable::SetComment(const QString& text)
     SetRecordedComment<TMetaItem>(*this, mkTableComment, text);
 }
 
+void TIFTable::ForOwnKeysOver(const QString& column,
+                              const std::function<void(TIFConstraint*)>& add) const
+{
+    if (TIFPrimary* pk = GetPrimaryKey(); pk && pk->KeyFields().contains(column))
+        add(pk);
+    for (int32_t i = 0; i < FConstraints->Count(); ++i)
+        if (auto* fk = qobject_cast<TIFForeign*>(FConstraints->GetItem(i));
+            fk && fk->KeyFields().contains(column))
+            add(fk);
+}
+
 void TIFTable::WireColumn(TIFField* field)
 {
     // The table's own primary and foreign keys over the column.
@@ -173,12 +184,7 @@ void TIFTable::WireColumn(TIFField* field)
             create.chop(1);
             keys.append({QString::fromUtf8(constraint->GetName()), drop, create});
         };
-        if (TIFPrimary* pk = GetPrimaryKey(); pk && pk->KeyFields().contains(name))
-            add(pk);
-        for (int32_t i = 0; i < FConstraints->Count(); ++i)
-            if (auto* fk = qobject_cast<TIFForeign*>(FConstraints->GetItem(i));
-                fk && fk->KeyFields().contains(name))
-                add(fk);
+        ForOwnKeysOver(name, add);
         return keys;
     };
 }
