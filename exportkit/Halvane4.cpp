@@ -129,17 +129,24 @@ void THalvaneWriter::Write(const QString& text)
     WriteEncoded(FStream, text, FOwner->Encoding());
 }
 
-QString THalvaneWriter::AlignToStr(THalvaneColAlign align) const
+QString THalvaneWriter::AlignText(THalvaneColAlign align, const char* left, const char* center,
+                                  const char* right, const QString& fallback)
 {
     switch (align) {
     case ecaLeft:
-        return QStringLiteral("Left alignment");
+        return QString::fromLatin1(left);
     case ecaCenter:
-        return QStringLiteral("Center alignment");
+        return QString::fromLatin1(center);
     case ecaRight:
-        return QStringLiteral("Right alignment");
+        return QString::fromLatin1(right);
     }
-    return QStringLiteral("Unknown alignment");
+    return fallback;
+}
+
+QString THalvaneWriter::AlignToStr(THalvaneColAlign align) const
+{
+    return AlignText(align, "Left alignment", "Center alignment", "Right alignment",
+                     QStringLiteral("Unknown alignment"));
 }
 
 void THalvaneWriter::WriteLn(const QString& text)

@@ -57,6 +57,9 @@ public:
 
 protected:
     void WriteBytes(const QByteArray& bytes);
+    // The text of align among the three given; fallback for a value outside the enumeration.
+    static QString AlignText(THalvaneColAlign align, const char* left, const char* center,
+                             const char* right, const QString& fallback = {});
 
 private:
     THalvane4* FOwner;

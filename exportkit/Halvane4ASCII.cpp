@@ -540,7 +540,10 @@ void DecodeBase64Stream(QIODevice* source, QIODevice* dest)
     }
 }
 
-QByteArray Base64EncodeString(const QByteArray& data)
+namespace {
+
+// What a stream coder writes for the bytes of data.
+QByteArray CodeBytes(const QByteArray& data, void (*code)(QIODevice*, QIODevice*))
 {
     QByteArray in = data;
     QBuffer source(&in);
@@ -548,20 +551,20 @@ QByteArray Base64EncodeString(const QByteArray& data)
     QByteArray result;
     QBuffer dest(&result);
     dest.open(QIODevice::WriteOnly);
-    EncodeBase64Stream(&source, &dest);
+    code(&source, &dest);
     return result;
+}
+
+} // namespace
+
+QByteArray Base64EncodeString(const QByteArray& data)
+{
+    return CodeBytes(data, EncodeBase64Stream);
 }
 
 QByteArray Base64DecodeString(const QByteArray& text)
 {
-    QByteArray in = text;
-    QBuffer source(&in);
-    source.open(QIODevice::ReadOnly);
-    QByteArray result;
-    QBuffer dest(&result);
-    dest.open(QIODevice::WriteOnly);
-    DecodeBase64Stream(&source, &dest);
-    return result;
+    return CodeBytes(text, DecodeBase64Stream);
 }
 
 THalvaneColumnSettings THalvane4ASCII::ColumnSettings() const

@@ -54,15 +54,6 @@ const TMSFont& defaultFont()
     return font;
 }
 
-void writePart(const QString& path, const std::function<void(TQXMLWriter&)>& write)
-{
-    auto file = TBaseArchiveClass::CreatePartFile(path);
-    TQXMLWriter w(file.get(), TQXMLWriter::Buffered);
-    w.WriteDeclaration(QStringLiteral("1.0"), QStringLiteral("UTF-8"), QStringLiteral("yes"));
-    write(w);
-    w.Flush();
-}
-
 template <typename T>
 T readLE(const QByteArray& b, qsizetype at)
 {
@@ -149,12 +140,7 @@ void TDocxCellStyle::SetDefault()
 
 void TDocxCellStyle::SaveToIni(TQIniFile& ini, const QString& section) const
 {
-    ini.WriteWideString(section, QStringLiteral("FontName"), Font.Name);
-    ini.WriteInt(section, QStringLiteral("FontSize"), Font.Size);
-    ini.WriteInt(section, QStringLiteral("FontColor"), Font.Color);
-    ini.WriteBool(section, QStringLiteral("FontBold"), Font.Bold);
-    ini.WriteBool(section, QStringLiteral("FontItalic"), Font.Italic);
-    ini.WriteBool(section, QStringLiteral("FontUnderline"), Font.Underline);
+    Font.SaveToIni(ini, section);
     ini.WriteBool(section, QStringLiteral("FontStrikeOut"), Font.StrikeOut);
     ini.WriteBool(section, QStringLiteral("UseBackground"), UseBackground);
     ini.WriteInt(section, QStringLiteral("BackgroundColor"), BackgroundColor);
@@ -165,12 +151,7 @@ void TDocxCellStyle::SaveToIni(TQIniFile& ini, const QString& section) const
 
 void TDocxCellStyle::LoadFromIni(TQIniFile& ini, const QString& section)
 {
-    Font.Name = ini.ReadWideString(section, QStringLiteral("FontName"), QStringLiteral("Calibri"));
-    Font.Size = ini.ReadInt(section, QStringLiteral("FontSize"), kDefaultSize);
-    Font.Color = ini.ReadInt(section, QStringLiteral("FontColor"), 0);
-    Font.Bold = ini.ReadBool(section, QStringLiteral("FontBold"), false);
-    Font.Italic = ini.ReadBool(section, QStringLiteral("FontItalic"), false);
-    Font.Underline = ini.ReadBool(section, QStringLiteral("FontUnderline"), false);
+    Font.LoadFromIni(ini, section);
     Font.StrikeOut = ini.ReadBool(section, QStringLiteral("FontStrikeOut"), false);
     const int h = ini.ReadInt(section, QStringLiteral("HorAlignment"), 0);
     Alignment = h >= TMSEnums::caLeft && h <= TMSEnums::caJustify ? TMSCellAlignment(h) : TMSEnums::caLeft;
@@ -183,12 +164,7 @@ void TDocxCellStyle::LoadFromIni(TQIniFile& ini, const QString& section)
 
 void THalvane4DocxOptions::Assign(const THalvane4DocxOptions& source)
 {
-    HeaderStyle = source.HeaderStyle;
-    CaptionRowStyle = source.CaptionRowStyle;
-    DataStyle = source.DataStyle;
-    FooterStyle = source.FooterStyle;
-    StripStyleType = source.StripStyleType;
-    StripStylesList = source.StripStylesList;
+    AssignOfficeStyles(*this, source);
     PageOrientation = source.PageOrientation;
     UseBorder = source.UseBorder;
     if (source.UseBorder)
@@ -231,15 +207,15 @@ void DrawDocxStylePreview(QPainter& painter, const QRect& box, const TDocxCellSt
 // ---------------------------------------------------------------- file maker
 
 TDocxFileMaker::TDocxFileMaker(THalvane4Docx* owner, const QString& targetFileName)
-    : FOwner(owner), FTargetFileName(targetFileName), FTempDir(TBaseArchiveClass::GetTempFolderName())
+    : TPackageFolderMaker(targetFileName,
+                          {"/_rels", "/docProps", "/word", "/word/_rels", "/word/theme", "/word/media"}),
+      FOwner(owner)
 {
 }
 
 TDocxFileMaker::~TDocxFileMaker()
 {
     CloseStreams();
-    if (QFileInfo::exists(FTempDir))
-        TBaseArchiveClass::DeleteFolder(FTempDir, true, false, true);
 }
 
 void TDocxFileMaker::CloseStreams()
@@ -252,35 +228,10 @@ void TDocxFileMaker::CloseStreams()
     FContentTypesStream.reset();
 }
 
-void TDocxFileMaker::CreateFolders()
-{
-    if (!TBaseArchiveClass::CreatePackageFolder(FTempDir))
-        return;
-    for (const char* sub : {"/_rels", "/docProps", "/word", "/word/_rels", "/word/theme", "/word/media"})
-        QDir().mkpath(FTempDir + QLatin1String(sub));
-}
-
-bool TDocxFileMaker::FoldersExist() const
-{
-    for (const char* sub : {"", "/_rels", "/docProps", "/word", "/word/_rels", "/word/theme", "/word/media"})
-        if (!QFileInfo(FTempDir + QLatin1String(sub)).isDir())
-            return false;
-    return true;
-}
-
 void TDocxFileMaker::WriteStaticParts()
 {
-    writePart(FTempDir + QStringLiteral("/_rels/.rels"), [](TQXMLWriter& w) {
-        w.OpenElementWithAttributes("Relationships", {"xmlns"}, {msxml::kPackageRelationships});
-        w.WriteEmptyElement("Relationship", {"Id", "Type", "Target"},
-                            {"rId3", msxml::kRelExtendedProperties, "docProps/app.xml"});
-        w.WriteEmptyElement("Relationship", {"Id", "Type", "Target"},
-                            {"rId2", msxml::kRelCoreProperties, "docProps/core.xml"});
-        w.WriteEmptyElement("Relationship", {"Id", "Type", "Target"},
-                            {"rId1", msxml::kRelOfficeDocument, "word/document.xml"});
-        w.CloseElement(true);
-    });
-    writePart(FTempDir + QStringLiteral("/docProps/app.xml"), [](TQXMLWriter& w) {
+    WritePackageRelationships("word/document.xml");
+    WritePart(QStringLiteral("/docProps/app.xml"), [](TQXMLWriter& w) {
         w.OpenElementWithAttributes("Properties", {"xmlns", "xmlns:vt"},
                                     {msxml::kExtendedProperties, msxml::kVariantTypes});
         const char* const texts[][2] = {
@@ -294,7 +245,7 @@ void TDocxFileMaker::WriteStaticParts()
             w.WriteTextElement(t[0], t[1]);
         w.CloseElement(true);
     });
-    writePart(FTempDir + QStringLiteral("/docProps/core.xml"), [](TQXMLWriter& w) {
+    WritePart(QStringLiteral("/docProps/core.xml"), [](TQXMLWriter& w) {
         w.OpenElementWithAttributes(
             "cp:coreProperties", {"xmlns:cp", "xmlns:dc", "xmlns:dcterms", "xmlns:dcmitype", "xmlns:xsi"},
             {msxml::kCoreProperties, msxml::kDublinCore, msxml::kDcTerms, msxml::kDcmiType, msxml::kSchemaInstance});
@@ -320,7 +271,7 @@ void TDocxFileMaker::WriteStaticParts()
         w.WriteEmptyElement("Relationship", {"Id", "Type", "Target"}, {"rId4", rel("fontTable"), "fontTable.xml"});
         w.WriteEmptyElement("Relationship", {"Id", "Type", "Target"}, {"rId5", rel("styles"), "styles.xml"});
     }
-    writePart(FTempDir + QStringLiteral("/word/fontTable.xml"), [](TQXMLWriter& w) {
+    WritePart(QStringLiteral("/word/fontTable.xml"), [](TQXMLWriter& w) {
         w.OpenElementWithAttributes("w:fonts", {"xmlns:r", "xmlns:w"}, {msxml::kRelationships, kWordMain});
         const char* const fonts[][11] = {
             {"Calibri", "020F0502020204030204", "CC", "swiss", "variable", "A00002EF", "4000207B", "00000000",
@@ -341,7 +292,7 @@ void TDocxFileMaker::WriteStaticParts()
         }
         w.CloseElement(true);
     });
-    writePart(FTempDir + QStringLiteral("/word/settings.xml"), [](TQXMLWriter& w) {
+    WritePart(QStringLiteral("/word/settings.xml"), [](TQXMLWriter& w) {
         w.OpenElementWithAttributes("w:settings", {"xmlns:o", "xmlns:r", "xmlns:m", "xmlns:v", "xmlns:w10", "xmlns:w", "xmlns:sl"},
                                     {kOffice, msxml::kRelationships, kMath, kVml, kWord10, kWordMain, kSchemaLibrary});
         w.WriteEmptyElement("w:defaultTabStop", {"w:val"}, {"708"});
@@ -366,14 +317,14 @@ void TDocxFileMaker::WriteStaticParts()
         w.CloseElement(true);
         w.CloseElement(true);
     });
-    writePart(FTempDir + QStringLiteral("/word/webSettings.xml"), [](TQXMLWriter& w) {
+    WritePart(QStringLiteral("/word/webSettings.xml"), [](TQXMLWriter& w) {
         w.OpenElementWithAttributes("w:webSettings", {"xmlns:r", "xmlns:w"}, {msxml::kRelationships, kWordMain});
         w.WriteEmptyElement("w:optimizeForBrowser", {}, {});
         w.WriteEmptyElement("w:allowPNG", {}, {});
         w.CloseElement(true);
     });
     // The table style the table names, and the defaults its runs leave out (Calibri 11).
-    writePart(FTempDir + QStringLiteral("/word/styles.xml"), [](TQXMLWriter& w) {
+    WritePart(QStringLiteral("/word/styles.xml"), [](TQXMLWriter& w) {
         w.OpenElementWithAttributes("w:styles", {"xmlns:w"}, {kWordMain});
         w.OpenElement("w:docDefaults");
         w.OpenElement("w:rPrDefault");
@@ -762,11 +713,6 @@ void TDocxFileMaker::FinishContentTypes()
     w.Flush();
     FContentTypesWriter.reset();
     FContentTypesStream.reset();
-}
-
-void TDocxFileMaker::Pack()
-{
-    TBaseArchiveClass::PackFolder(FTempDir, FTargetFileName);
 }
 
 // ---------------------------------------------------------------- component

@@ -7,6 +7,7 @@
 #include "exportkit/Halvane4Office.h"
 #include "exportkit/Halvane4Text.h"
 #include "exportkit/Halvane4Xlsx.h"
+#include "exportkit/Halvane4ZipMcpt.h"
 #include "foundation/storing/PropInfo.h"
 
 #include <QByteArray>
@@ -21,13 +22,8 @@ class QRect;
 
 namespace harlock {
 
-class TDeflatingFile;
 class TQIniFile;
 class THalvane4Docx;
-
-namespace halvanezip {
-class TQXMLWriter;
-}
 
 struct TDocxBorder {
     TDocxBorderStyle Style = TMSEnums::dbsSingle;
@@ -145,7 +141,7 @@ int DocxPictureInfo(const QByteArray& bytes, int& width, int& height);
 void ResetDocxStyle(TDocxCellStyle* style, bool reset);
 void DrawDocxStylePreview(QPainter& painter, const QRect& box, const TDocxCellStyle* style);
 
-class TDocxFileMaker {
+class TDocxFileMaker : public TPackageFolderMaker {
 public:
     // English Metric Units per pixel at the fixed 96 pixels per inch.
     static constexpr int kEmuPerPixel = 9525;
@@ -157,13 +153,10 @@ public:
     TDocxFileMaker(const TDocxFileMaker&) = delete;
     TDocxFileMaker& operator=(const TDocxFileMaker&) = delete;
 
-    QString TempDir() const { return FTempDir; }
     int GridColumnCount = 0;
     bool GridWritten() const { return FGridWritten; }
     int ImageCount() const { return FImageCount; }
 
-    void CreateFolders();
-    bool FoldersExist() const;
     void WriteStaticParts();
     void BeginDocument();
     void WriteTableGrid(bool write);
@@ -178,7 +171,6 @@ public:
     void CloseOpenRow();
     void EndDocument(bool landscape);
     void FinishContentTypes();
-    void Pack();
 
 private:
     void OpenCell(const TDocxCellStyle* style, const TDocxBorder* border);
@@ -194,8 +186,6 @@ private:
     void CloseStreams();
 
     THalvane4Docx* FOwner;
-    QString FTargetFileName;
-    QString FTempDir;
     bool FGridWritten = false;
     int FCellDepth = 0;
     int FSpan = 1;

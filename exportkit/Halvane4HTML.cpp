@@ -87,15 +87,7 @@ void TQHTMLWriter::Write(const QString& text)
 
 QString TQHTMLWriter::AlignToStr(THalvaneColAlign align) const
 {
-    switch (align) {
-    case ecaLeft:
-        return QStringLiteral("Left");
-    case ecaCenter:
-        return QStringLiteral("Center");
-    case ecaRight:
-        return QStringLiteral("Right");
-    }
-    return QString();
+    return AlignText(align, "Left", "Center", "Right");
 }
 
 THalvane4HTML::THalvane4HTML(QObject* owner) : THalvane4FormatText(owner)

@@ -100,6 +100,18 @@ QString VerticalAlignmentName(int alignment);
 QString XlsxBorderStyleName(int style);
 QString DocxBorderStyleName(int style);
 
+// Copies the four row styles and the strips of one export's options into another's.
+template <typename Options>
+void AssignOfficeStyles(Options& target, const Options& source)
+{
+    target.HeaderStyle = source.HeaderStyle;
+    target.CaptionRowStyle = source.CaptionRowStyle;
+    target.DataStyle = source.DataStyle;
+    target.FooterStyle = source.FooterStyle;
+    target.StripStyleType = source.StripStyleType;
+    target.StripStylesList = source.StripStylesList;
+}
+
 // Namespaces, relationship types and content types of ECMA-376.
 namespace msxml {
 inline constexpr char kPackageRelationships[] = "http://schemas.openxmlformats.org/package/2006/relationships";

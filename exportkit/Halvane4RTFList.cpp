@@ -90,15 +90,7 @@ TQRTFWriter::TQRTFWriter(THalvane4* owner, QIODevice* stream) : THalvaneWriter(o
 
 QString TQRTFWriter::AlignToStr(THalvaneColAlign align) const
 {
-    switch (align) {
-    case ecaLeft:
-        return QStringLiteral("\\ql");
-    case ecaCenter:
-        return QStringLiteral("\\qc");
-    case ecaRight:
-        return QStringLiteral("\\qr");
-    }
-    return QString();
+    return AlignText(align, "\\ql", "\\qc", "\\qr");
 }
 
 void TQRTFWriter::WriteRTFHeader()

@@ -159,6 +159,27 @@ QFont TMSFont::ToQFont() const
     return f;
 }
 
+void TMSFont::SaveToIni(TQIniFile& ini, const QString& section) const
+{
+    ini.WriteWideString(section, QStringLiteral("FontName"), Name);
+    ini.WriteInt(section, QStringLiteral("FontSize"), Size);
+    ini.WriteInt(section, QStringLiteral("FontColor"), Color);
+    ini.WriteBool(section, QStringLiteral("FontBold"), Bold);
+    ini.WriteBool(section, QStringLiteral("FontItalic"), Italic);
+    ini.WriteBool(section, QStringLiteral("FontUnderline"), Underline);
+}
+
+void TMSFont::LoadFromIni(TQIniFile& ini, const QString& section)
+{
+    const TMSFont& d = defaultFont();
+    Name = ini.ReadWideString(section, QStringLiteral("FontName"), d.Name);
+    Size = ini.ReadInt(section, QStringLiteral("FontSize"), d.Size);
+    Color = ini.ReadInt(section, QStringLiteral("FontColor"), d.Color);
+    Bold = ini.ReadBool(section, QStringLiteral("FontBold"), false);
+    Italic = ini.ReadBool(section, QStringLiteral("FontItalic"), false);
+    Underline = ini.ReadBool(section, QStringLiteral("FontUnderline"), false);
+}
+
 void TXlsxCellStyle::SetDefault()
 {
     const QString column = ColumnName;
@@ -177,12 +198,7 @@ void TXlsxCellStyle::SetDefault()
 
 void TXlsxCellStyle::SaveToIni(TQIniFile& ini, const QString& section) const
 {
-    ini.WriteWideString(section, QStringLiteral("FontName"), Font.Name);
-    ini.WriteInt(section, QStringLiteral("FontSize"), Font.Size);
-    ini.WriteInt(section, QStringLiteral("FontColor"), Font.Color);
-    ini.WriteBool(section, QStringLiteral("FontBold"), Font.Bold);
-    ini.WriteBool(section, QStringLiteral("FontItalic"), Font.Italic);
-    ini.WriteBool(section, QStringLiteral("FontUnderline"), Font.Underline);
+    Font.SaveToIni(ini, section);
     ini.WriteBool(section, QStringLiteral("UseBackground"), UseBackground);
     ini.WriteInt(section, QStringLiteral("BackgroundColor"), BackgroundColor);
     ini.WriteInt(section, QStringLiteral("HorAlignment"), int(Alignment));
@@ -195,13 +211,7 @@ void TXlsxCellStyle::SaveToIni(TQIniFile& ini, const QString& section) const
 
 void TXlsxCellStyle::LoadFromIni(TQIniFile& ini, const QString& section)
 {
-    const TMSFont& d = defaultFont();
-    Font.Name = ini.ReadWideString(section, QStringLiteral("FontName"), d.Name);
-    Font.Size = ini.ReadInt(section, QStringLiteral("FontSize"), d.Size);
-    Font.Color = ini.ReadInt(section, QStringLiteral("FontColor"), d.Color);
-    Font.Bold = ini.ReadBool(section, QStringLiteral("FontBold"), false);
-    Font.Italic = ini.ReadBool(section, QStringLiteral("FontItalic"), false);
-    Font.Underline = ini.ReadBool(section, QStringLiteral("FontUnderline"), false);
+    Font.LoadFromIni(ini, section);
     UseBackground = ini.ReadBool(section, QStringLiteral("UseBackground"), false);
     BackgroundColor = ini.ReadInt(section, QStringLiteral("BackgroundColor"), 0);
     const int h = ini.ReadInt(section, QStringLiteral("HorAlignment"), 0);
@@ -245,12 +255,7 @@ int TXlsxStyleList::FindSameStyle(const TXlsxCellStyle& style) const
 
 void THalvane4XlsxOptions::Assign(const THalvane4XlsxOptions& source)
 {
-    HeaderStyle = source.HeaderStyle;
-    CaptionRowStyle = source.CaptionRowStyle;
-    DataStyle = source.DataStyle;
-    FooterStyle = source.FooterStyle;
-    StripStyleType = source.StripStyleType;
-    StripStylesList = source.StripStylesList;
+    AssignOfficeStyles(*this, source);
 }
 
 QString FontKey(const TMSFont& font)
@@ -352,8 +357,8 @@ void DrawXlsxStylePreview(QPainter& painter, const QRect& box, const TXlsxCellSt
 
 TXlsxFileMaker::TXlsxFileMaker(const QString& targetFileName, THalvaneFormats* formats,
                                const THalvane4XlsxOptions* options)
-    : FTargetFileName(targetFileName),
-      FTempDir(TBaseArchiveClass::GetTempFolderName()),
+    : TPackageFolderMaker(targetFileName,
+                          {"/xl", "/xl/_rels", "/xl/theme", "/xl/worksheets", "/docProps", "/_rels"}),
       FFormats(formats),
       FOptions(options)
 {
@@ -366,8 +371,6 @@ TXlsxFileMaker::TXlsxFileMaker(const QString& targetFileName, THalvaneFormats* f
 TXlsxFileMaker::~TXlsxFileMaker()
 {
     CloseStreams();
-    if (QFileInfo::exists(FTempDir))
-        TBaseArchiveClass::DeleteFolder(FTempDir, true, false, true);
 }
 
 void TXlsxFileMaker::CloseStreams()
@@ -385,44 +388,10 @@ void TXlsxFileMaker::SetSheetName(const QString& name)
         FSheetName = name;
 }
 
-void TXlsxFileMaker::CreateFolders()
-{
-    if (!TBaseArchiveClass::CreatePackageFolder(FTempDir))
-        return;
-    for (const char* sub : {"/xl", "/xl/_rels", "/xl/theme", "/xl/worksheets", "/docProps", "/_rels"})
-        QDir().mkpath(FTempDir + QLatin1String(sub));
-}
-
-bool TXlsxFileMaker::FoldersExist() const
-{
-    for (const char* sub : {"", "/xl", "/xl/_rels", "/xl/theme", "/xl/worksheets", "/docProps", "/_rels"})
-        if (!QFileInfo(FTempDir + QLatin1String(sub)).isDir())
-            return false;
-    return true;
-}
-
-void TXlsxFileMaker::WritePart(const QString& path, const std::function<void(TQXMLWriter&)>& write)
-{
-    auto file = TBaseArchiveClass::CreatePartFile(FTempDir + path);
-    TQXMLWriter w(file.get(), TQXMLWriter::Buffered);
-    w.WriteDeclaration(QStringLiteral("1.0"), QStringLiteral("UTF-8"), QStringLiteral("yes"));
-    write(w);
-    w.Flush();
-}
-
 void TXlsxFileMaker::WriteStaticParts(const THalvaneColumns& columns)
 {
     const QString sheetName = EscapeXMLText(FSheetName, true);
-    WritePart(QStringLiteral("/_rels/.rels"), [](TQXMLWriter& w) {
-        w.OpenElementWithAttributes("Relationships", {"xmlns"}, {msxml::kPackageRelationships});
-        w.WriteEmptyElement("Relationship", {"Id", "Type", "Target"},
-                            {"rId3", msxml::kRelExtendedProperties, "docProps/app.xml"});
-        w.WriteEmptyElement("Relationship", {"Id", "Type", "Target"},
-                            {"rId2", msxml::kRelCoreProperties, "docProps/core.xml"});
-        w.WriteEmptyElement("Relationship", {"Id", "Type", "Target"},
-                            {"rId1", msxml::kRelOfficeDocument, "xl/workbook.xml"});
-        w.CloseElement(true);
-    });
+    WritePackageRelationships("xl/workbook.xml");
     WritePart(QStringLiteral("/docProps/app.xml"), [&](TQXMLWriter& w) {
         w.OpenElementWithAttributes("Properties", {"xmlns", "xmlns:vt"},
                                     {msxml::kExtendedProperties, msxml::kVariantTypes});
@@ -1024,11 +993,6 @@ void TXlsxFileMaker::WriteSharedStrings()
     w.CloseElement(true);
     w.Flush();
     TBaseArchiveClass::FinishDeflatedPart(*part);
-}
-
-void TXlsxFileMaker::Pack()
-{
-    TBaseArchiveClass::PackFolder(FTempDir, FTargetFileName);
 }
 
 // ---------------------------------------------------------------- component

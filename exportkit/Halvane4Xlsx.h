@@ -5,6 +5,7 @@
 
 #include "exportkit/Halvane4Office.h"
 #include "exportkit/Halvane4Text.h"
+#include "exportkit/Halvane4ZipMcpt.h"
 #include "foundation/storing/PropInfo.h"
 
 #include <QFont>
@@ -21,14 +22,9 @@ class QRect;
 
 namespace harlock {
 
-class TDeflatingFile;
 class TQIniFile;
 class TXlsxFileMaker;
 class THalvane4Xlsx;
-
-namespace halvanezip {
-class TQXMLWriter;
-}
 
 // A cell font: name, size in points, style bits, colour and character set. The properties
 // are a template's font section; a size below one is stored as one.
@@ -54,6 +50,10 @@ public:
     TColor Color = 0;
     int Charset = 1; // the default character set
     QFont ToQFont() const;
+    // The keys FontName, FontSize, FontColor, FontBold, FontItalic and FontUnderline of a
+    // style section; what a section lacks is read as a default font's.
+    void SaveToIni(TQIniFile& ini, const QString& section) const;
+    void LoadFromIni(TQIniFile& ini, const QString& section);
     bool operator==(const TMSFont&) const = default;
 };
 
@@ -230,7 +230,7 @@ void ResetXlsxStyle(TXlsxCellStyle* style, bool reset);
 void DrawXlsxStylePreview(QPainter& painter, const QRect& box, const TXlsxCellStyle* style);
 
 // The state of one package.
-class TXlsxFileMaker {
+class TXlsxFileMaker : public TPackageFolderMaker {
 public:
     static constexpr int kMaxRows = 1048576;
     static constexpr int kMaxCellText = 32767;
@@ -243,11 +243,8 @@ public:
 
     void SetSheetName(const QString& name);
     QString SheetName() const { return FSheetName; }
-    QString TempDir() const { return FTempDir; }
     bool RightToLeft = false;
 
-    void CreateFolders();
-    bool FoldersExist() const;
     void WriteStaticParts(const THalvaneColumns& columns);
     void BeginSheet(bool splitForColumns);
     void WriteCell(int colIndex, int rowNumber, int xfIndex, THalvaneColType colType, const QString& text,
@@ -263,20 +260,16 @@ public:
     void BuildStyles(const THalvaneColumns& columns);
     void WriteStyles(const THalvaneColumns& columns);
     void WriteSharedStrings();
-    void Pack();
 
     TXlsxStyleList StyleItems;
     TXlsxStyleList CustomStyles;
 
 private:
     void AddColumnStyle(const THalvaneColumn& column, const TXlsxCellStyle& base);
-    void WritePart(const QString& path, const std::function<void(halvanezip::TQXMLWriter&)>& write);
     static void CompleteOpenStartTag(halvanezip::TQXMLWriter& w, QByteArray& b);
     void FlushRow(bool close);
     void CloseStreams();
 
-    QString FTargetFileName;
-    QString FTempDir;
     QString FSheetName = QStringLiteral("sheet1");
     THalvaneFormats* FFormats;
     const THalvane4XlsxOptions* FOptions;

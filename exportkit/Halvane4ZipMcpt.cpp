@@ -4,6 +4,7 @@
 
 #include "exportkit/Halvane4.h"
 #include "exportkit/Halvane4Messages.h"
+#include "exportkit/Halvane4Office.h"
 #include "foundation/util/ZipFile.h"
 
 #include <QCoreApplication>
@@ -653,6 +654,65 @@ void TBaseArchiveClass::PackFolder(const QString& tempDir, const QString& target
     archive.TempDir = tempDir;
     archive.SetFileName(target);
     archive.Compress();
+}
+
+TPackageFolderMaker::TPackageFolderMaker(const QString& targetFileName,
+                                         std::initializer_list<const char*> subfolders)
+    : FTargetFileName(targetFileName), FTempDir(TBaseArchiveClass::GetTempFolderName()), FSubfolders(subfolders)
+{
+}
+
+TPackageFolderMaker::~TPackageFolderMaker()
+{
+    if (QFileInfo::exists(FTempDir))
+        TBaseArchiveClass::DeleteFolder(FTempDir, true, false, true);
+}
+
+void TPackageFolderMaker::CreateFolders()
+{
+    if (!TBaseArchiveClass::CreatePackageFolder(FTempDir))
+        return;
+    for (const char* sub : FSubfolders)
+        QDir().mkpath(FTempDir + QLatin1String(sub));
+}
+
+bool TPackageFolderMaker::FoldersExist() const
+{
+    if (!QFileInfo(FTempDir).isDir())
+        return false;
+    for (const char* sub : FSubfolders)
+        if (!QFileInfo(FTempDir + QLatin1String(sub)).isDir())
+            return false;
+    return true;
+}
+
+void TPackageFolderMaker::WritePart(const QString& path,
+                                    const std::function<void(halvanezip::TQXMLWriter&)>& write)
+{
+    auto file = TBaseArchiveClass::CreatePartFile(FTempDir + path);
+    halvanezip::TQXMLWriter w(file.get(), halvanezip::TQXMLWriter::Buffered);
+    w.WriteDeclaration(QStringLiteral("1.0"), QStringLiteral("UTF-8"), QStringLiteral("yes"));
+    write(w);
+    w.Flush();
+}
+
+void TPackageFolderMaker::WritePackageRelationships(const char* documentTarget)
+{
+    WritePart(QStringLiteral("/_rels/.rels"), [documentTarget](halvanezip::TQXMLWriter& w) {
+        w.OpenElementWithAttributes("Relationships", {"xmlns"}, {msxml::kPackageRelationships});
+        w.WriteEmptyElement("Relationship", {"Id", "Type", "Target"},
+                            {"rId3", msxml::kRelExtendedProperties, "docProps/app.xml"});
+        w.WriteEmptyElement("Relationship", {"Id", "Type", "Target"},
+                            {"rId2", msxml::kRelCoreProperties, "docProps/core.xml"});
+        w.WriteEmptyElement("Relationship", {"Id", "Type", "Target"},
+                            {"rId1", msxml::kRelOfficeDocument, documentTarget});
+        w.CloseElement(true);
+    });
+}
+
+void TPackageFolderMaker::Pack()
+{
+    TBaseArchiveClass::PackFolder(FTempDir, FTargetFileName);
 }
 
 } // namespace harlock

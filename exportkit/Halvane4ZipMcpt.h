@@ -10,6 +10,7 @@
 #include <QStringView>
 
 #include <cstring>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <vector>
@@ -260,6 +261,33 @@ public:
 
 private:
     QString FFileName;
+};
+
+// The package folder an Office Open XML file is written into: made with its subfolders,
+// packed into the target file, and removed with its maker when it is still there.
+class TPackageFolderMaker {
+public:
+    TPackageFolderMaker(const TPackageFolderMaker&) = delete;
+    TPackageFolderMaker& operator=(const TPackageFolderMaker&) = delete;
+
+    QString TempDir() const { return FTempDir; }
+    void CreateFolders();
+    bool FoldersExist() const;
+    void Pack();
+
+protected:
+    TPackageFolderMaker(const QString& targetFileName, std::initializer_list<const char*> subfolders);
+    ~TPackageFolderMaker();
+    // Writes the XML part at path below the folder (path starts with '/').
+    void WritePart(const QString& path, const std::function<void(halvanezip::TQXMLWriter&)>& write);
+    // The package's relationships: its properties parts and the main document at target.
+    void WritePackageRelationships(const char* documentTarget);
+
+    QString FTargetFileName;
+    QString FTempDir;
+
+private:
+    std::vector<const char*> FSubfolders;
 };
 
 } // namespace harlock

@@ -49,26 +49,11 @@ void AddStatement(QString& text, TIFCompileSequence* sequence, int kindCode,
 } // namespace
 
 TIFConstraint::TIFConstraint(TCollection* collection)
-    : TMetaItem(collection), FCompileSequence(std::make_unique<TIFCompileSequence>(nullptr)),
-      FExtraSequence(std::make_unique<TIFCompileSequence>(nullptr))
+    : TMetaItem(collection)
 {
 }
 
 TIFConstraint::~TIFConstraint() = default;
-
-TIFDatabase* TIFConstraint::GetIFDatabase() const
-{
-    if (auto* database = qobject_cast<TIFDatabase*>(GetDatabase()))
-        return database;
-    return FStandaloneDatabase;
-}
-
-QByteArray TIFConstraint::OwnerName() const
-{
-    if (TMetaObject* owner = GetOwnerObject())
-        return owner->GetName();
-    return FStandaloneOwnerName;
-}
 
 bool TIFConstraint::HasSystemName() const
 {
@@ -77,13 +62,7 @@ bool TIFConstraint::HasSystemName() const
 
 void TIFConstraint::SetComment(const QString& text)
 {
-    QString current;
-    GetComment(current);
-    if (text == current)
-        return;
-    TMetaItem::SetComment(text);
-    if (!IsUpdating())
-        ModifyList().AddModification(mkConstraintComment, QStringLiteral("Comment"));
+    SetRecordedComment<TMetaItem>(*this, mkConstraintComment, text);
 }
 
 void TIFConstraint::Changed()
@@ -116,12 +95,12 @@ QString TIFConstraint::GetConstraintClause()
 QString TIFConstraint::GetCreateSQL()
 {
     QString text;
-    FExtraSequence->Clear();
+    GetExtraSequence()->Clear();
     const QString clause = GetConstraintClause();
     if (clause.trimmed().isEmpty())
         return text;
     AddStatement(
-        text, FExtraSequence.get(), sCreatingConstraint, QString::fromUtf8(GetName()),
+        text, GetExtraSequence(), sCreatingConstraint, QString::fromUtf8(GetName()),
         QStringLiteral("ALTER TABLE %1 ADD %2").arg(Quote(QString::fromUtf8(OwnerName())), clause));
     return text;
 }
@@ -142,7 +121,7 @@ QString TIFConstraint::GetAlterSQL()
         return text;
     QString drop = GetDropSQL();
     drop.chop(1);
-    AddStatement(text, FCompileSequence.get(), sDroppingConstraint, QString::fromUtf8(GetName()),
+    AddStatement(text, GetCompileSequence(), sDroppingConstraint, QString::fromUtf8(GetName()),
                  drop);
     FRecreating = true;
     QString create;
@@ -154,8 +133,8 @@ QString TIFConstraint::GetAlterSQL()
     }
     FRecreating = false;
     text += QStringLiteral("\r\n") + create;
-    FCompileSequence->AddStatements(*FExtraSequence);
-    FExtraSequence->Clear();
+    GetCompileSequence()->AddStatements(*GetExtraSequence());
+    GetExtraSequence()->Clear();
     return text;
 }
 

@@ -17,7 +17,7 @@ class TIFDatabase;
 
 // A constraint of a table: ADD and DROP CONSTRAINT statements; a changed
 // constraint is dropped and created again.
-class TIFConstraint : public TMetaItem {
+class TIFConstraint : public TMetaItem, public TIFTablePart {
     Q_OBJECT
     Q_PROPERTY(int ConstraintType READ ConstraintTypeValue)
 public:
@@ -44,12 +44,8 @@ public:
     QString GetDropSQL(const QByteArray& name = {});
     QString GetAlterSQL();
 
-    TIFCompileSequence* GetCompileSequence() const { return FCompileSequence.get(); }
-    TIFCompileSequence* GetExtraSequence() const { return FExtraSequence.get(); }
-    TIFDatabase* GetIFDatabase() const;
-    void SetStandaloneDatabase(TIFDatabase* database) { FStandaloneDatabase = database; }
-    void SetStandaloneOwnerName(const QByteArray& name) { FStandaloneOwnerName = name; }
-    QByteArray OwnerName() const;
+    TIFDatabase* GetIFDatabase() const { return IFDatabaseOf(*this); }
+    QByteArray OwnerName() const { return OwnerNameOf(*this); }
 
 protected:
     QString ClausePrefix() const;
@@ -58,10 +54,6 @@ protected:
     void Changed();
 
 private:
-    std::unique_ptr<TIFCompileSequence> FCompileSequence;
-    std::unique_ptr<TIFCompileSequence> FExtraSequence;
-    TIFDatabase* FStandaloneDatabase = nullptr;
-    QByteArray FStandaloneOwnerName;
     TIFConstraintType FType = ibctUnknown;
     bool FRecreating = false;
 };

@@ -28,27 +28,11 @@ QString Literal(const QByteArray& text)
 } // namespace
 
 TIFField::TIFField(TCollection* collection)
-    : TMetaField(collection), FFieldType(std::make_unique<TIFFieldData>(this)),
-      FCompileSequence(std::make_unique<TIFCompileSequence>(nullptr)),
-      FExtraSequence(std::make_unique<TIFCompileSequence>(nullptr))
+    : TMetaField(collection), FFieldType(std::make_unique<TIFFieldData>(this))
 {
 }
 
 TIFField::~TIFField() = default;
-
-TIFDatabase* TIFField::GetIFDatabase() const
-{
-    if (auto* database = qobject_cast<TIFDatabase*>(GetDatabase()))
-        return database;
-    return FStandaloneDatabase;
-}
-
-QByteArray TIFField::OwnerName() const
-{
-    if (TMetaObject* owner = GetOwnerObject())
-        return owner->GetName();
-    return FStandaloneOwnerName;
-}
 
 void TIFField::LoadFrom(TMetaObject* source)
 {
@@ -266,13 +250,7 @@ void TIFField::SetName(const QByteArray& name)
 
 void TIFField::SetComment(const QString& text)
 {
-    QString current;
-    GetComment(current);
-    if (text == current)
-        return;
-    TMetaField::SetComment(text);
-    if (!IsUpdating())
-        ModifyList().AddModification(mkFieldComment, QStringLiteral("Comment"));
+    SetRecordedComment<TMetaField>(*this, mkFieldComment, text);
 }
 
 bool TIFField::IsModified() const
@@ -367,12 +345,12 @@ QString TIFField::GetAddSQL()
     TIFDatabase* database = GetIFDatabase();
     if (!database)
         return text;
-    FExtraSequence->Clear();
+    GetExtraSequence()->Clear();
     const TObjectDefinitionOptions saved = database->DefinitionOptions();
     database->SetDefinitionOptions(saved & ~TObjectDefinitionOptions(odoFieldAlter));
     const QString definition = GetCreateSQL();
     database->SetDefinitionOptions(saved);
-    Emit(text, FExtraSequence.get(), sAddingFieldToTable, {},
+    Emit(text, GetExtraSequence(), sAddingFieldToTable, {},
          QStringLiteral("ALTER TABLE %1 ADD %2")
              .arg(QuoteName(database, QString::fromUtf8(OwnerName())), definition));
     return text;
@@ -409,7 +387,7 @@ QString TIFField::GetAlterSQL()
     TIFDatabase* database = GetIFDatabase();
     if (!database)
         return text;
-    TIFCompileSequence* sequence = FCompileSequence.get();
+    TIFCompileSequence* sequence = GetCompileSequence();
     const QString t = QuoteName(database, QString::fromUtf8(OwnerName()));
     const QString c = QuoteName(database, QString::fromUtf8(GetName()));
     const QString tl = Literal(OwnerName());

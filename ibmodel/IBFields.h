@@ -20,7 +20,7 @@ class TIFDatabase;
 // One column of a table or view: its data type, domain, collation, default,
 // NOT NULL, CHECK, computed expression, position and identity, with the
 // statements that create, alter and drop it.
-class TIFField : public TMetaField, public IIFFieldDataOwner {
+class TIFField : public TMetaField, public IIFFieldDataOwner, public TIFTablePart {
     Q_OBJECT
     Q_PROPERTY(QByteArray Domain READ Domain WRITE SetDomain)
     Q_PROPERTY(QByteArray Collate READ Collate WRITE SetCollate)
@@ -110,13 +110,8 @@ public:
     // an array's dimensions are consumed).
     void LoadFromQuery(TFIBQuery& query);
 
-    TIFCompileSequence* GetCompileSequence() const { return FCompileSequence.get(); }
-    TIFCompileSequence* GetExtraSequence() const { return FExtraSequence.get(); }
-    TIFDatabase* GetIFDatabase() const;
-    // For a column outside a table's collection (editors, tests).
-    void SetStandaloneDatabase(TIFDatabase* database) { FStandaloneDatabase = database; }
-    void SetStandaloneOwnerName(const QByteArray& name) { FStandaloneOwnerName = name; }
-    QByteArray OwnerName() const;
+    TIFDatabase* GetIFDatabase() const { return IFDatabaseOf(*this); }
+    QByteArray OwnerName() const { return OwnerNameOf(*this); }
 
     // What fills the column in existing rows when a table's alteration is written
     // as a data script: nothing, a value, or the value of another column of the table
@@ -151,10 +146,6 @@ private:
               const QString& sql, bool blankLine = false);
 
     std::unique_ptr<TIFFieldData> FFieldType;
-    std::unique_ptr<TIFCompileSequence> FCompileSequence;
-    std::unique_ptr<TIFCompileSequence> FExtraSequence;
-    TIFDatabase* FStandaloneDatabase = nullptr;
-    QByteArray FStandaloneOwnerName;
     QByteArray FDomain;
     // The domain is one of the server's own (its system flag is set).
     bool FSystemDomain = false;

@@ -21,26 +21,11 @@ QString Literal(const QString& text)
 } // namespace
 
 TIFIndex::TIFIndex(TCollection* collection)
-    : TMetaIndex(collection), FCompileSequence(std::make_unique<TIFCompileSequence>(nullptr)),
-      FExtraSequence(std::make_unique<TIFCompileSequence>(nullptr))
+    : TMetaIndex(collection)
 {
 }
 
 TIFIndex::~TIFIndex() = default;
-
-TIFDatabase* TIFIndex::GetIFDatabase() const
-{
-    if (auto* database = qobject_cast<TIFDatabase*>(GetDatabase()))
-        return database;
-    return FStandaloneDatabase;
-}
-
-QByteArray TIFIndex::OwnerName() const
-{
-    if (TMetaObject* owner = GetOwnerObject())
-        return owner->GetName();
-    return FStandaloneOwnerName;
-}
 
 void TIFIndex::SetFieldList(const QStringList& value)
 {
@@ -85,13 +70,7 @@ bool TIFIndex::GetSystem() const
 
 void TIFIndex::SetComment(const QString& text)
 {
-    QString current;
-    GetComment(current);
-    if (text == current)
-        return;
-    TMetaIndex::SetComment(text);
-    if (!IsUpdating())
-        ModifyList().AddModification(mkIndexComment, QStringLiteral("Comment"));
+    SetRecordedComment<TMetaIndex>(*this, mkIndexComment, text);
 }
 
 void TIFIndex::RequestStatistics()
@@ -153,7 +132,7 @@ QString TIFIndex::GetCreateSQL()
 {
     TIFDatabase* database = GetIFDatabase();
     QString text;
-    FExtraSequence->Clear();
+    GetExtraSequence()->Clear();
     QString prefix;
     if (IsUnique())
         prefix += QStringLiteral("UNIQUE ");
@@ -162,15 +141,15 @@ QString TIFIndex::GetCreateSQL()
     const QString name = QuoteName(database, QString::fromUtf8(GetName()));
     const QString table = QuoteName(database, QString::fromUtf8(OwnerName()));
     if (IsExpressionIndex())
-        Emit(text, FExtraSequence.get(), sCreatingIndex,
+        Emit(text, GetExtraSequence(), sCreatingIndex,
              QStringLiteral("CREATE %1INDEX %2 ON %3 COMPUTED BY (%4)")
                  .arg(prefix, name, table, FExpression));
     else
-        Emit(text, FExtraSequence.get(), sCreatingIndex,
+        Emit(text, GetExtraSequence(), sCreatingIndex,
              QStringLiteral("CREATE %1INDEX %2 ON %3(%4)")
                  .arg(prefix, name, table, JoinQuotedNames(FFieldList, database)));
     if (FInactive)
-        Emit(text, FExtraSequence.get(), sAlteringIndex,
+        Emit(text, GetExtraSequence(), sAlteringIndex,
              QStringLiteral("ALTER INDEX %1 INACTIVE").arg(name));
     return text;
 }
@@ -190,17 +169,17 @@ QString TIFIndex::GetAlterSQL()
     if (list.HasKind(mkAltered)) {
         QString drop = GetDropSQL();
         drop.chop(1);
-        Emit(text, FCompileSequence.get(), sDroppingIndex, drop);
+        Emit(text, GetCompileSequence(), sDroppingIndex, drop);
         text += QStringLiteral("\r\n") + GetCreateSQL();
-        FCompileSequence->AddStatements(*FExtraSequence);
-        FExtraSequence->Clear();
+        GetCompileSequence()->AddStatements(*GetExtraSequence());
+        GetExtraSequence()->Clear();
     }
     if (list.HasKind(mkActivity))
-        Emit(text, FCompileSequence.get(), sAlteringIndex,
+        Emit(text, GetCompileSequence(), sAlteringIndex,
              QStringLiteral("ALTER INDEX %1 %2")
                  .arg(name, FInactive ? QStringLiteral("INACTIVE") : QStringLiteral("ACTIVE")));
     if (list.HasKind(mkStatistics))
-        Emit(text, FCompileSequence.get(), sRecomputingIndex,
+        Emit(text, GetCompileSequence(), sRecomputingIndex,
              QStringLiteral("SET STATISTICS INDEX %1").arg(name));
     return text;
 }

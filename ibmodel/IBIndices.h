@@ -17,7 +17,7 @@ class TIFDatabase;
 
 // One index of a table: unique, descending, inactive or an expression index,
 // with the statements that create, alter and drop it.
-class TIFIndex : public TMetaIndex {
+class TIFIndex : public TMetaIndex, public TIFTablePart {
     Q_OBJECT
     Q_PROPERTY(QStringList FieldList READ FieldList WRITE SetFieldList)
     Q_PROPERTY(QString ExpressionValue READ ExpressionValue WRITE SetExpressionValue)
@@ -64,20 +64,12 @@ public:
     QString GetAlterSQL();
     QString GetCommentStatement(bool asParameter);
 
-    TIFCompileSequence* GetCompileSequence() const { return FCompileSequence.get(); }
-    TIFCompileSequence* GetExtraSequence() const { return FExtraSequence.get(); }
-    TIFDatabase* GetIFDatabase() const;
-    void SetStandaloneDatabase(TIFDatabase* database) { FStandaloneDatabase = database; }
-    void SetStandaloneOwnerName(const QByteArray& name) { FStandaloneOwnerName = name; }
-    QByteArray OwnerName() const;
+    TIFDatabase* GetIFDatabase() const { return IFDatabaseOf(*this); }
+    QByteArray OwnerName() const { return OwnerNameOf(*this); }
 
 private:
     void Emit(QString& text, TIFCompileSequence* sequence, int kindCode, const QString& sql);
 
-    std::unique_ptr<TIFCompileSequence> FCompileSequence;
-    std::unique_ptr<TIFCompileSequence> FExtraSequence;
-    TIFDatabase* FStandaloneDatabase = nullptr;
-    QByteArray FStandaloneOwnerName;
     QStringList FFieldList;
     QString FExpression;
     bool FInactive = false;

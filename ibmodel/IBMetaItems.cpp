@@ -288,4 +288,26 @@ void TIFMetaItemsCollection::RecordServerError(const EFIBError& error)
         db->SetLastError(error);
 }
 
+TIFTablePart::TIFTablePart()
+    : FCompileSequence(std::make_unique<TIFCompileSequence>(nullptr)),
+      FExtraSequence(std::make_unique<TIFCompileSequence>(nullptr))
+{
+}
+
+TIFTablePart::~TIFTablePart() = default;
+
+TIFDatabase* TIFTablePart::IFDatabaseOf(const TMetaItem& self) const
+{
+    if (auto* database = qobject_cast<TIFDatabase*>(self.GetDatabase()))
+        return database;
+    return FStandaloneDatabase;
+}
+
+QByteArray TIFTablePart::OwnerNameOf(const TMetaItem& self) const
+{
+    if (TMetaObject* owner = self.GetOwnerObject())
+        return owner->GetName();
+    return FStandaloneOwnerName;
+}
+
 } // namespace harlock

@@ -214,4 +214,46 @@ public:
     }
 };
 
+// What a column, index or constraint of a table holds besides its definition: the
+// statements of its changes, and for one outside a table's collection (editors, tests)
+// the database and owner name it stands with.
+class TIFTablePart {
+public:
+    TIFCompileSequence* GetCompileSequence() const { return FCompileSequence.get(); }
+    TIFCompileSequence* GetExtraSequence() const { return FExtraSequence.get(); }
+    void SetStandaloneDatabase(TIFDatabase* database) { FStandaloneDatabase = database; }
+    void SetStandaloneOwnerName(const QByteArray& name) { FStandaloneOwnerName = name; }
+
+protected:
+    TIFTablePart();
+    ~TIFTablePart();
+    TIFTablePart(const TIFTablePart&) = delete;
+    TIFTablePart& operator=(const TIFTablePart&) = delete;
+
+    // The database of self's collection, else the standalone one.
+    TIFDatabase* IFDatabaseOf(const TMetaItem& self) const;
+    // The name of self's owner, else the standalone owner name.
+    QByteArray OwnerNameOf(const TMetaItem& self) const;
+
+private:
+    std::unique_ptr<TIFCompileSequence> FCompileSequence;
+    std::unique_ptr<TIFCompileSequence> FExtraSequence;
+    TIFDatabase* FStandaloneDatabase = nullptr;
+    QByteArray FStandaloneOwnerName;
+};
+
+// Sets a changed comment through Base's setter and, outside an update, records it as a
+// change of kind.
+template <typename Base, typename Item>
+void SetRecordedComment(Item& item, uint8_t kind, const QString& text)
+{
+    QString current;
+    item.GetComment(current);
+    if (text == current)
+        return;
+    item.Base::SetComment(text);
+    if (!item.IsUpdating())
+        item.ModifyList().AddModification(kind, QStringLiteral("Comment"));
+}
+
 } // namespace harlock

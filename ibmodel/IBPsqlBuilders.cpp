@@ -80,6 +80,18 @@ QString JoinParameters(const IPsqlParameterList* list, bool isFunction, bool exe
     return parts.join(QStringLiteral(",") + CRLF);
 }
 
+// Lists that stand in for a header or declarations the caller left out.
+struct OwnPsqlLists {
+    QStringList header, declarations;
+    void Fill(QStringList*& headerTarget, QStringList*& declarationsTarget)
+    {
+        if (!headerTarget)
+            headerTarget = &header;
+        if (!declarationsTarget)
+            declarationsTarget = &declarations;
+    }
+};
+
 QString AppendTriggerMessages(TIFDatabase* database, const QString& text,
                               const QString& triggerName, const QStringList* messages,
                               const QList<int32_t>* numbers)
@@ -190,11 +202,8 @@ QString BuildProcedureDDL(TIFDatabase* database, bool isFunction, const QString&
 {
     if (!database)
         return {};
-    QStringList ownHeader, ownDeclarations;
-    if (!header)
-        header = &ownHeader;
-    if (!declarations)
-        declarations = &ownDeclarations;
+    OwnPsqlLists own;
+    own.Fill(header, declarations);
     const bool bodyOnly = database->HasDefinitionOption(odoProcBodyOnly);
     const bool emptyBody = database->HasDefinitionOption(odoProcEmptyBody);
     QString text;
@@ -232,67 +241,35 @@ QString BuildProcedureDDL(TIFDatabase* database, bool isFunction, const QString&
                                  description);
 }
 
-QString BuildTriggerDDL(TIFDatabase* database, const QString& triggerName, const QString& tableName,
-                        QStringList* declarations, QStringList* header, bool framed,
-                        const IPsqlParameterList* variables, int32_t position, bool active,
-                        bool before, TTriggerEvents events, const QStringList* messages,
-                        const QString& description, const QString& body,
-                        const QList<int32_t>* messageNumbers)
+namespace {
+
+// The DDL of a table trigger or, with an empty table name and onDatabase, a database trigger.
+QString TriggerDDL(TIFDatabase* database, bool onDatabase, const QString& triggerName,
+                   const QString& tableName, QStringList* declarations, QStringList* header,
+                   bool framed, const IPsqlParameterList* variables, int32_t position, bool active,
+                   bool before, TTriggerEvents events, const QStringList* messages,
+                   const QString& description, const QString& body,
+                   const QList<int32_t>* messageNumbers)
 {
     if (!database)
         return {};
-    QStringList ownHeader, ownDeclarations;
-    if (!header)
-        header = &ownHeader;
-    if (!declarations)
-        declarations = &ownDeclarations;
+    OwnPsqlLists own;
+    own.Fill(header, declarations);
     const bool bodyOnly = database->HasDefinitionOption(odoProcBodyOnly);
     QString text;
     if (!bodyOnly) {
-        if (IsBlank(LinesText(*header)))
-            FormatTriggerTypeClause(!active, before, events, *header, position);
+        if (IsBlank(LinesText(*header))) {
+            if (onDatabase)
+                FormatTriggerTypeClauseEx(!active, before, events, *header, position);
+            else
+                FormatTriggerTypeClause(!active, before, events, *header, position);
+        }
         text = LinesText(*header);
-        if (body.left(5).compare(QLatin1String("CHECK"), Qt::CaseInsensitive) == 0)
+        if (!onDatabase &&
+            body.left(5).compare(QLatin1String("CHECK"), Qt::CaseInsensitive) == 0)
             declarations->clear();
         else
             text += DeclarationsText(*declarations, variables);
-    }
-    const QString bodyText = PrepareBody(database, body);
-    text += bodyText;
-    QString statement;
-    if (bodyOnly)
-        statement = bodyText;
-    else if (database->HasDefinitionOption(odoProcAlter))
-        statement =
-            QStringLiteral("ALTER TRIGGER %1\r\n%2").arg(QuoteName(database, triggerName), text);
-    else
-        statement =
-            QStringLiteral("CREATE TRIGGER %1 FOR %2\r\n%3")
-                .arg(QuoteName(database, triggerName), QuoteName(database, tableName), text);
-    const QString result = AddDescriptionComment(
-        database, FramePsqlStatement(database, statement, framed), description);
-    return AppendTriggerMessages(database, result, triggerName, messages, messageNumbers);
-}
-
-QString BuildDBTriggerDDL(TIFDatabase* database, const QString& triggerName, const QString& body,
-                          QStringList* declarations, QStringList* header, bool framed,
-                          const IPsqlParameterList* variables, int32_t position, bool before,
-                          bool active, TTriggerEvents events, const QStringList* messages,
-                          const QString& description, const QList<int32_t>* messageNumbers)
-{
-    if (!database)
-        return {};
-    QStringList ownHeader, ownDeclarations;
-    if (!header)
-        header = &ownHeader;
-    if (!declarations)
-        declarations = &ownDeclarations;
-    const bool bodyOnly = database->HasDefinitionOption(odoProcBodyOnly);
-    QString text;
-    if (!bodyOnly) {
-        if (IsBlank(LinesText(*header)))
-            FormatTriggerTypeClauseEx(!active, before, events, *header, position);
-        text = LinesText(*header) + DeclarationsText(*declarations, variables);
     }
     const QString bodyText = PrepareBody(database, body);
     text += bodyText;
@@ -301,14 +278,43 @@ QString BuildDBTriggerDDL(TIFDatabase* database, const QString& triggerName, con
     if (bodyOnly)
         statement = bodyText;
     else if (database->HasDefinitionOption(odoProcAlter))
-        statement = (database->IsFirebird3Capable() ? QStringLiteral("RECREATE TRIGGER %1\r\n%2")
-                                                    : QStringLiteral("ALTER TRIGGER %1\r\n%2"))
+        statement = (onDatabase && database->IsFirebird3Capable()
+                         ? QStringLiteral("RECREATE TRIGGER %1\r\n%2")
+                         : QStringLiteral("ALTER TRIGGER %1\r\n%2"))
                         .arg(quoted, text);
-    else
+    else if (onDatabase)
         statement = QStringLiteral("CREATE TRIGGER %1\r\n%2").arg(quoted, text);
+    else
+        statement = QStringLiteral("CREATE TRIGGER %1 FOR %2\r\n%3")
+                        .arg(quoted, QuoteName(database, tableName), text);
     const QString result = AddDescriptionComment(
         database, FramePsqlStatement(database, statement, framed), description);
     return AppendTriggerMessages(database, result, triggerName, messages, messageNumbers);
+}
+
+} // namespace
+
+QString BuildTriggerDDL(TIFDatabase* database, const QString& triggerName, const QString& tableName,
+                        QStringList* declarations, QStringList* header, bool framed,
+                        const IPsqlParameterList* variables, int32_t position, bool active,
+                        bool before, TTriggerEvents events, const QStringList* messages,
+                        const QString& description, const QString& body,
+                        const QList<int32_t>* messageNumbers)
+{
+    return TriggerDDL(database, false, triggerName, tableName, declarations, header, framed,
+                      variables, position, active, before, events, messages, description, body,
+                      messageNumbers);
+}
+
+QString BuildDBTriggerDDL(TIFDatabase* database, const QString& triggerName, const QString& body,
+                          QStringList* declarations, QStringList* header, bool framed,
+                          const IPsqlParameterList* variables, int32_t position, bool before,
+                          bool active, TTriggerEvents events, const QStringList* messages,
+                          const QString& description, const QList<int32_t>* messageNumbers)
+{
+    return TriggerDDL(database, true, triggerName, {}, declarations, header, framed, variables,
+                      position, active, before, events, messages, description, body,
+                      messageNumbers);
 }
 
 void BuildViewHeader(const QString& viewName, TIFDatabase* database, const QStringList& columns,

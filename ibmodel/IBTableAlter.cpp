@@ -407,12 +407,7 @@ QList<TIFField::TDependentKey> TIFTable::CollectDependentKeys(TIFField* column)
         keys.append({QString::fromUtf8(constraint->GetName()), Bare(constraint->GetDropSQL()),
                      Bare(constraint->GetCreateSQL())});
     };
-    if (TIFPrimary* pk = GetPrimaryKey(); pk && pk->KeyFields().contains(name))
-        add(pk);
-    for (int32_t i = 0; i < FConstraints->Count(); ++i)
-        if (auto* fk = qobject_cast<TIFForeign*>(FConstraints->GetItem(i));
-            fk && fk->KeyFields().contains(name))
-            add(fk);
+    ForOwnKeysOver(name, add);
     if (keys.isEmpty())
         return keys;
     TIFDatabase* database = GetIFDatabase();

@@ -157,13 +157,18 @@ TIFPrimary* TIFTable::GetPrimaryKey() const
 
 void TIFTable::SetComment(const QString& text)
 {
-    QString current;
-    GetComment(current);
-    if (text == current)
-        return;
-    TMetaItem::SetComment(text);
-    if (!IsUpdating())
-        ModifyList().AddModification(mkTableComment, QStringLiteral("Comment"));
+    SetRecordedComment<TMetaItem>(*this, mkTableComment, text);
+}
+
+void TIFTable::ForOwnKeysOver(const QString& column,
+                              const std::function<void(TIFConstraint*)>& add) const
+{
+    if (TIFPrimary* pk = GetPrimaryKey(); pk && pk->KeyFields().contains(column))
+        add(pk);
+    for (int32_t i = 0; i < FConstraints->Count(); ++i)
+        if (auto* fk = qobject_cast<TIFForeign*>(FConstraints->GetItem(i));
+            fk && fk->KeyFields().contains(column))
+            add(fk);
 }
 
 void TIFTable::WireColumn(TIFField* field)
@@ -179,12 +184,7 @@ void TIFTable::WireColumn(TIFField* field)
             create.chop(1);
             keys.append({QString::fromUtf8(constraint->GetName()), drop, create});
         };
-        if (TIFPrimary* pk = GetPrimaryKey(); pk && pk->KeyFields().contains(name))
-            add(pk);
-        for (int32_t i = 0; i < FConstraints->Count(); ++i)
-            if (auto* fk = qobject_cast<TIFForeign*>(FConstraints->GetItem(i));
-                fk && fk->KeyFields().contains(name))
-                add(fk);
+        ForOwnKeysOver(name, add);
         return keys;
     };
 }

@@ -113,7 +113,7 @@ void TProgressBalancer::Calibrate(int32_t n)
 
 // ---------------------------------------------------------------------------------------
 
-TExportProgressFrame::TExportProgressFrame(QWidget* parent) : TLocalizedFrame(parent)
+TExportProgressFrame::TExportProgressFrame(QWidget* parent) : TProgressMessageFrame(WM_EXPORTPROGRESS, parent)
 {
     setObjectName(QStringLiteral("ExportProgressFrame"));
     auto* layout = new QVBoxLayout(this);
@@ -165,16 +165,7 @@ void TExportProgressFrame::PostExportProgress(TExportProgressFrame* frame, int32
                                               const QString& text, const std::function<bool()>& cancelled)
 {
     if (frame)
-        frame->FBacklog.Post(frame, WM_EXPORTPROGRESS, code, value, text, cancelled);
-}
-
-bool TExportProgressFrame::event(QEvent* event)
-{
-    if (TMessageEvent* message = FBacklog.Take(event, WM_EXPORTPROGRESS)) {
-        ProgressMessage(int32_t(message->WParam), message->LParam, message->Text);
-        return true;
-    }
-    return TLocalizedFrame::event(event);
+        frame->PostProgress(code, value, text, cancelled);
 }
 
 void TExportProgressFrame::ResetCounters()

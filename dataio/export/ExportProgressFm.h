@@ -4,8 +4,7 @@
 // time and the speed, and a log with red error lines. The export worker reports with
 // WM_EXPORTPROGRESS messages, queued in order with their texts by value.
 
-#include "shell/wizards/ProgressBacklog.h"
-#include "shell/dialogs/LocFm.h"
+#include "dataio/ProgressMessageFrame.h"
 
 #include <QString>
 
@@ -59,7 +58,7 @@ private:
     int32_t FCount = 0;
 };
 
-class TExportProgressFrame : public TLocalizedFrame {
+class TExportProgressFrame : public TProgressMessageFrame {
     Q_OBJECT
 public:
     enum TStage { stPreparing, stSkipping, stExporting, stInterrupted, stFinished, stStopped, stFailed };
@@ -72,8 +71,7 @@ public:
     static void PostExportProgress(TExportProgressFrame* frame, int32_t code, intptr_t value = 0,
                                    const QString& text = {}, const std::function<bool()>& cancelled = {});
 
-    // Handles one message on the main thread.
-    void ProgressMessage(int32_t code, intptr_t value, const QString& text);
+    void ProgressMessage(int32_t code, intptr_t value, const QString& text) override;
     // The timer's second.
     void TimerTick();
     void ResetCounters();
@@ -101,9 +99,6 @@ public:
     QTextEdit* reLog = nullptr;
     QTimer* tmTimer = nullptr;
 
-protected:
-    bool event(QEvent* event) override;
-
 private:
     void SetStage(TStage stage);
     void StartTimer();
@@ -121,7 +116,6 @@ private:
     QString FFailReason;
     TStage FStage = stPreparing;
     QStringList FErrorLines;
-    TProgressBacklog FBacklog;
 };
 
 } // namespace harlock

@@ -61,7 +61,7 @@ void ImportRecordOfParam(intptr_t value, uint8_t& kind, int32_t& count)
 }
 
 TImportProgressFrame::TImportProgressFrame(QWidget* parent)
-    : TLocalizedFrame(parent), FClock(MonotonicMs)
+    : TProgressMessageFrame(WM_IMPORTPROGRESS, parent), FClock(MonotonicMs)
 {
     setObjectName(QStringLiteral("ImportProgressFrame"));
     auto* layout = new QVBoxLayout(this);
@@ -142,16 +142,7 @@ void TImportProgressFrame::PostImportProgress(TImportProgressFrame* frame, int32
                                               const std::function<bool()>& cancelled)
 {
     if (frame)
-        frame->FBacklog.Post(frame, WM_IMPORTPROGRESS, code, value, text, cancelled);
-}
-
-bool TImportProgressFrame::event(QEvent* event)
-{
-    if (TMessageEvent* message = FBacklog.Take(event, WM_IMPORTPROGRESS)) {
-        ProgressMessage(int32_t(message->WParam), message->LParam, message->Text);
-        return true;
-    }
-    return TLocalizedFrame::event(event);
+        frame->PostProgress(code, value, text, cancelled);
 }
 
 void TImportProgressFrame::ProgressMessage(int32_t code, intptr_t value, const QString& text)

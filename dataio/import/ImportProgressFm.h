@@ -5,8 +5,7 @@
 // error lines. The import worker reports with WM_IMPORTPROGRESS messages, queued in order
 // with their numbers and texts by value; log lines are written in batches on a timer.
 
-#include "shell/wizards/ProgressBacklog.h"
-#include "shell/dialogs/LocFm.h"
+#include "dataio/ProgressMessageFrame.h"
 
 #include <QString>
 #include <QStringList>
@@ -39,7 +38,7 @@ enum TImportProgressCode : int32_t {
 intptr_t ImportRecordParam(uint8_t kind, int32_t count);
 void ImportRecordOfParam(intptr_t value, uint8_t& kind, int32_t& count);
 
-class TImportProgressFrame : public TLocalizedFrame {
+class TImportProgressFrame : public TProgressMessageFrame {
     Q_OBJECT
 public:
     enum TState : uint8_t { stPreparing = 0, stImporting = 1, stFinished = 2, stInterrupted = 3 };
@@ -56,8 +55,7 @@ public:
     static constexpr int MaxBacklog = TProgressBacklog::MaxBacklog;
     static constexpr int LogIntervalMs = 100;
 
-    // Handles one message on the main thread.
-    void ProgressMessage(int32_t code, intptr_t value, const QString& text);
+    void ProgressMessage(int32_t code, intptr_t value, const QString& text) override;
     void SetState(uint8_t state);
     void ResetCounters();
     void AddLogLine(const QString& text, bool isError);
@@ -101,9 +99,6 @@ public:
     QTimer* tmTimer = nullptr;
     QTimer* tmLog = nullptr;
 
-protected:
-    bool event(QEvent* event) override;
-
 private:
     struct TLine {
         QString Text;
@@ -130,7 +125,6 @@ private:
     TClock FClock;
     QList<TLine> FPending;
     QStringList FErrorLines;
-    TProgressBacklog FBacklog;
 };
 
 } // namespace harlock

@@ -4,6 +4,8 @@
 
 #include "exportkit/Halvane4ASCII.h"
 #include "exportkit/Halvane4Common.h"
+#include "exportkit/Halvane4HTML.h"
+#include "exportkit/Halvane4RTFList.h"
 #include "exportkit/Halvane4Text.h"
 #include "foundation/charsets/Charsets.h"
 
@@ -14,6 +16,35 @@
 
 using namespace harlock;
 using namespace harlock::exporttest;
+
+// Each writer names the three column alignments its own way; a value outside them has the
+// writer's fallback.
+TEST(ExportHelpers, AlignmentTexts)
+{
+    QBuffer stream;
+    const THalvaneWriter plain(nullptr, &stream);
+    const TQRTFWriter rtf(nullptr, &stream);
+    const TQHTMLWriter html(nullptr, &stream);
+    struct TCase {
+        const THalvaneWriter* Writer;
+        const char* Left;
+        const char* Center;
+        const char* Right;
+        const char* Other;
+    };
+    const TCase cases[] = {
+        {&plain, "Left alignment", "Center alignment", "Right alignment", "Unknown alignment"},
+        {&rtf, "\\ql", "\\qc", "\\qr", ""},
+        {&html, "Left", "Center", "Right", ""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Left);
+        EXPECT_EQ(c.Writer->AlignToStr(ecaLeft), QString(c.Left));
+        EXPECT_EQ(c.Writer->AlignToStr(ecaCenter), QString(c.Center));
+        EXPECT_EQ(c.Writer->AlignToStr(ecaRight), QString(c.Right));
+        EXPECT_EQ(c.Writer->AlignToStr(THalvaneColAlign(9)), QString(c.Other));
+    }
+}
 
 TEST(ExportHelpers, StandardNumbers)
 {
