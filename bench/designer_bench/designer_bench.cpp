@@ -16,10 +16,13 @@
 // its first run (and FILE-progress of its progress line half-way). The login comes from ISC_USER
 // and ISC_PASSWORD.
 //
-// designer_bench --edit [--create N] DB: after a Reverse Engineer of the database in the window,
-// every box selected and moved as a drag drops them, then Undo and Redo of that move
-// through the window's commands, each the median of three. Prints the time of each (each is
-// one turn of the GUI thread, so its time is its stall; goal <= 100 ms) beside the boxes.
+// designer_bench --edit [--create N] DB [[--create M] DB2 ...]: after a Reverse Engineer of each
+// database in the window, every box selected and dragged with the mouse on the canvas (the
+// drag's start, its steps and the drop), then Undo and Redo of that move through the window's
+// commands, each the median of three. Prints the time of each (each is one turn of the GUI
+// thread, so its time is its stall; goal <= 100 ms for the first database) beside the boxes; with a second database,
+// the per-box time of each step against the first (goal <= 1.15).
+#include "designer/canvas/vDBDesignWindow.h"
 #include "designer/diagram/vDBDItems.h"
 #include "designer/diagram/vDBDModel.h"
 #include "designer/diagram/vDBDModelOptions.h"
@@ -30,7 +33,6 @@
 #include "bench/common/BenchProgram.h"
 #include "bench/common/BenchRegistration.h"
 #include "bench/common/BenchTiming.h"
-#include "foundation/util/UpdateGuard.h"
 #include "shell/TolvBaseF.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "widgets/core/Actions.h"
@@ -41,6 +43,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QProcess>
@@ -319,84 +322,169 @@ int ReverseMain(const QStringList& args)
 
 // ---- Editing a reverse-engineered page ----
 
+struct TEditRun {
+    int Boxes = 0;
+    double Grab = 0; // the drag's start: every box's snapshot for undo
+    double Step = 0; // a step of the drag: the frames follow the mouse
+    double Drop = 0; // the release: every box moved
+    double Undo = 0;
+    double Redo = 0;
+};
+
+// A point of the canvas's view where a press takes a box itself (not one of its rows).
+bool FindBoxPoint(TfmVDBD* window, QPoint& point)
+{
+    TvDBDesignWindow* canvas = window->Canvas();
+    TvDBDCustomModelPage* page = window->Model()->CurrentPage();
+    const TvDBDScalingSystem* scaling = canvas->WindowScaling();
+    if (!page || !scaling)
+        return false;
+    const QRect view = canvas->viewport()->rect().adjusted(20, 20, -120, -120);
+    for (TvDBDCustomItemsList* box : vDBDPageItems(page)) {
+        const TvDBDRect r = box->GetObjRect();
+        // In the caption, away from the resize handles of a selected box; the press hits
+        // where the view's pixel lies.
+        for (int down = 4; down <= 24; down += 4) {
+            const QPoint p = scaling->LtoDPoint(QPoint(r.Left + r.Width() / 3, r.Top + down));
+            TvDBDFloatObject* hit = nullptr;
+            if (view.contains(p) && page->HitTest(canvas, scaling->DtoLPoint(p), hit) == hkBody && hit == box) {
+                point = p;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void SendMouse(QWidget* target, QEvent::Type type, const QPoint& pos, Qt::MouseButton button,
+               Qt::MouseButtons buttons)
+{
+    QMouseEvent e(type, QPointF(pos), QPointF(target->mapToGlobal(pos)), button, buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &e);
+}
+
+// One turn of the GUI thread and the paints it leaves, timed.
+template <typename F> double Turn(F&& work)
+{
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    QCoreApplication::processEvents();
+    return ms(timer);
+}
+
+// After a Reverse Engineer of the database: every box selected and dragged with the mouse on
+// the canvas, then Undo and Redo of the move, each the median of kRepeats.
+TEditRun EditBoxes(TIFDatabase* database)
+{
+    QPointer<TfmVDBD> window = OpenDesigner(database);
+    TEditRun run;
+    run.Boxes = window->ReverseEngineer();
+    TvDBDModel* model = window->Model();
+    TvDBDCustomModelPage* page = model->CurrentPage();
+    if (run.Boxes <= 0 || !page)
+        throw std::runtime_error("nothing reverse-engineered");
+    // The settled window first: its paint after the command is not the edit's.
+    {
+        QEventLoop settle;
+        QTimer::singleShot(kSettleMs, &settle, &QEventLoop::quit);
+        settle.exec();
+    }
+    QWidget* view = window->Canvas()->viewport();
+    std::vector<double> grabs, steps, drops, undos, redos;
+    for (int r = 0; r < kRepeats; ++r) {
+        page->SelectAll();
+        QCoreApplication::processEvents();
+        QPoint from;
+        if (!FindBoxPoint(window, from))
+            throw std::runtime_error("no box in view to drag");
+        const int selected = page->SelectedCount();
+        TvDBDFloatObject* probe = vDBDPageItems(page).front();
+        const QPoint before = probe->GetBasePoint();
+        SendMouse(view, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        if (page->SelectedCount() != selected)
+            throw std::runtime_error("the press changed the selection");
+        // Past the drag threshold: the move begins. The page's edge stops the boxes: the drags
+        // go back and forth.
+        const int way = r % 2 == 0 ? 1 : -1;
+        QPoint at = from + QPoint(8, 8) * way;
+        grabs.push_back(Turn([&] { SendMouse(view, QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton); }));
+        if (window->Canvas()->Mode() != wmMoving)
+            throw std::runtime_error("the drag did not start a move");
+        for (int s = 0; s < 5; ++s) {
+            at += QPoint(3, 2) * way;
+            steps.push_back(Turn([&] { SendMouse(view, QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton); }));
+        }
+        drops.push_back(Turn([&] { SendMouse(view, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton); }));
+        if (probe->GetBasePoint() == before)
+            throw std::runtime_error("the drop moved nothing");
+        if (!model->CanUndo())
+            throw std::runtime_error("the move recorded nothing");
+        undos.push_back(Turn([&] { window->UndoAction()->trigger(); }));
+        if (probe->GetBasePoint() != before)
+            throw std::runtime_error("undo left the box where it was dropped");
+        redos.push_back(Turn([&] { window->RedoAction()->trigger(); }));
+    }
+    run.Grab = median(grabs);
+    run.Step = median(steps);
+    run.Drop = median(drops);
+    run.Undo = median(undos);
+    run.Redo = median(redos);
+    window->close();
+    delete window.data();
+    QCoreApplication::processEvents();
+    return run;
+}
+
 int EditMain(const QStringList& args)
 {
-    QString connection;
+    QList<QPair<QString, int>> databases;
     int create = 0;
     for (int i = 0; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--create") && i + 1 < args.size())
+        if (args[i] == QLatin1String("--create") && i + 1 < args.size()) {
             create = std::max(1, args[++i].toInt());
-        else
-            connection = args[i];
+        } else {
+            databases.append({args[i], create});
+            create = 0;
+        }
     }
-    if (connection.isEmpty()) {
-        std::fprintf(stderr, "usage: designer_bench --edit [--create N] DB\n");
+    if (databases.isEmpty()) {
+        std::fprintf(stderr, "usage: designer_bench --edit [--create N] DB [[--create M] DB2 ...]\n");
         return 2;
     }
     bool met = true;
     try {
         TBenchProgram program;
-        if (create > 0)
-            CreateReverseSchema(connection, create);
-        std::unique_ptr<TIFDatabase> database = connectedRegistration(connection);
-        {
-            QPointer<TfmVDBD> window = OpenDesigner(database.get());
-            const int boxes = window->ReverseEngineer();
-            TvDBDModel* model = window->Model();
-            TvDBDCustomModelPage* page = model->CurrentPage();
-            if (boxes <= 0 || !page)
-                throw std::runtime_error("nothing reverse-engineered");
-            // The settled window first: its paint after the command is not the edit's.
-            {
-                QEventLoop settle;
-                QTimer::singleShot(kSettleMs, &settle, &QEventLoop::quit);
-                settle.exec();
+        TEditRun first;
+        for (const auto& [connection, count] : databases) {
+            if (count > 0)
+                CreateReverseSchema(connection, count);
+            std::unique_ptr<TIFDatabase> database = connectedRegistration(connection);
+            const TEditRun run = EditBoxes(database.get());
+            std::printf("%d boxes: drag start %.1f ms, drag step %.1f ms, drop %.1f ms, undo %.1f ms, redo %.1f ms%s\n",
+                        run.Boxes, run.Grab, run.Step, run.Drop, run.Undo, run.Redo,
+                        first.Boxes == 0 ? " (goal <= 100 ms each)" : "");
+            if (first.Boxes == 0) {
+                // The stall goal holds at the first size; a larger one keeps its per-box time.
+                met = met && run.Grab <= 100 && run.Step <= 100 && run.Drop <= 100 && run.Undo <= 100 &&
+                      run.Redo <= 100;
+                first = run;
+            } else {
+                // The per-box time of each step against the first database's.
+                const double scale = double(run.Boxes) / first.Boxes;
+                auto growth = [&](double now, double then) { return then > 0 ? now / then / scale : 0; };
+                const double g[] = {growth(run.Grab, first.Grab), growth(run.Step, first.Step),
+                                    growth(run.Drop, first.Drop), growth(run.Undo, first.Undo),
+                                    growth(run.Redo, first.Redo)};
+                std::printf("per-box time at %d boxes against %d (%.1fx the boxes): drag start %.2f, drag step %.2f, "
+                            "drop %.2f, undo %.2f, redo %.2f (goal <= 1.15 each)\n",
+                            run.Boxes, first.Boxes, scale, g[0], g[1], g[2], g[3], g[4]);
+                for (double x : g)
+                    met = met && x <= 1.15;
             }
-            std::vector<double> moves, undos, redos;
-            for (int r = 0; r < kRepeats; ++r) {
-                // The drop of a drag of every box: one undo step of snapshots, the boxes moved
-                // in one update, as the canvas does on the mouse's release.
-                page->SelectAll();
-                std::vector<TvDBDFloatObject*> list;
-                page->GetSelectedMovables(list);
-                QElapsedTimer timer;
-                timer.start();
-                model->SetUndoGrouping(true);
-                for (TvDBDFloatObject* obj : list)
-                    if (obj->OnBeforeChange)
-                        obj->OnBeforeChange(obj);
-                model->SetUndoGrouping(false);
-                {
-                    TUpdateListGuard lock(list);
-                    for (TvDBDFloatObject* obj : list) {
-                        obj->MoveTo(obj->GetBasePoint() + QPoint(40, 40));
-                        obj->MarkMoved();
-                    }
-                }
-                page->UpdateContentRect();
-                QCoreApplication::processEvents();
-                moves.push_back(ms(timer));
-                if (!model->CanUndo())
-                    throw std::runtime_error("the move recorded nothing");
-                timer.restart();
-                window->UndoAction()->trigger();
-                QCoreApplication::processEvents();
-                undos.push_back(ms(timer));
-                timer.restart();
-                window->RedoAction()->trigger();
-                QCoreApplication::processEvents();
-                redos.push_back(ms(timer));
-            }
-            const double move = median(moves), undo = median(undos), redo = median(redos);
-            std::printf(
-                "%d boxes: move of all %.1f ms, undo %.1f ms, redo %.1f ms (goal <= 100 ms each)\n",
-                boxes, move, undo, redo);
-            met = move <= 100 && undo <= 100 && redo <= 100;
-            window->close();
-            delete window.data();
-            QCoreApplication::processEvents();
+            database->Disconnect();
         }
-        database->Disconnect();
         std::printf("goals %s\n", met ? "met" : "missed");
         FreeAppSettings();
     } catch (const std::exception& error) {
@@ -428,7 +516,7 @@ int main(int argc, char** argv)
     if (argc < 2 || std::strcmp(argv[1], "--export") != 0) {
         std::fprintf(stderr,
                      "usage: designer_bench --export [TABLES] | --reverse-engineer [--strict] "
-                     "[--runs R] [--create N] DB ... | --edit [--create N] DB\n");
+                     "[--runs R] [--create N] DB ... | --edit [--create N] DB ...\n");
         return 2;
     }
     const int tables = argc > 2 ? std::max(1, std::atoi(argv[2])) : 500;

@@ -678,7 +678,17 @@ void TvDBDesignWindow::InvalidateMoveFrame()
 {
     if (!FViewPort)
         return;
-    QRegion region = FrameRegion(FViewPort->Scaling.LtoDRect(FMoveBoundsL).Inflate(1, 1));
+    const TvDBDRect bounds = FViewPort->Scaling.LtoDRect(FMoveBoundsL).Inflate(1, 1);
+    // Each frame added to a region costs in proportion to the frames before it: past a few
+    // dozen, the frames' bounds are repainted whole.
+    size_t frames = 0;
+    for (size_t i = 0; i < FMoveRectsL.size() && i < FMoveFrames.size(); ++i)
+        frames += FMoveFrames[i] ? 1 : 0;
+    if (frames > size_t(kMaxDirtyParts)) {
+        viewport()->update(bounds.Inflate(4, 4).ToQRect());
+        return;
+    }
+    QRegion region = FrameRegion(bounds);
     for (size_t i = 0; i < FMoveRectsL.size(); ++i)
         if (i < FMoveFrames.size() && FMoveFrames[i])
             region += FrameRegion(FViewPort->Scaling.LtoDRect(FMoveRectsL[i]));
@@ -1029,8 +1039,10 @@ void TvDBDesignWindow::mouseReleaseEvent(QMouseEvent* event)
         {
             // The rectangles go after the objects' updates end, also on failure.
             auto dropRects = qScopeGuard([this] { FMoveRectsL.clear(); });
-            // The boxes' updates end one by one: the host hears of the move once.
+            // The boxes' updates end one by one: the host hears of the move once, and the
+            // windows repaint once.
             const TvDBDCustomModel::TChangeGroupGuard group(FModel);
+            const TvDBDCustomModel::TWholeRepaintGuard repaint(FModel);
             TUpdateListGuard lock(list);
             for (size_t i = 0; i < list.size() && i < FMoveRectsL.size(); ++i) {
                 TvDBDFloatObject* obj = list[i];
@@ -1146,6 +1158,7 @@ void TvDBDesignWindow::NudgeSelection(int32_t dx, int32_t dy)
             return;
     }
     const TvDBDCustomModel::TChangeGroupGuard group(FModel);
+    const TvDBDCustomModel::TWholeRepaintGuard repaint(FModel);
     TUpdateListGuard lock(list);
     for (TvDBDFloatObject* obj : list) {
         QPoint p = obj->GetBasePoint() + QPoint(sx, sy);

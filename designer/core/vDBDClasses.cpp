@@ -951,7 +951,7 @@ void TvDBDFloatObject::ScrollIntoView()
 void TvDBDFloatObject::Invalidate()
 {
     TvDBDCustomModel* model = Model();
-    if (!model)
+    if (!model || model->RepaintsWhole())
         return;
     for (int i = 0; i < model->WindowCount(); ++i) {
         IvDBDWindow* window = model->Window(i);
@@ -1110,6 +1110,8 @@ void TvDBDComplexFloatObject::Paint(QPainter& canvas, const QRegion& region, QIm
 
 void TvDBDComplexFloatObject::Invalidate()
 {
+    if (TvDBDCustomModel* model = Model(); model && model->RepaintsWhole())
+        return;
     for (TvDBDFloatObject* child : FChildren)
         if (child->Visible())
             child->Invalidate();

@@ -753,6 +753,23 @@ public:
     void AddWindow(IvDBDWindow* w);
     void RemoveWindow(IvDBDWindow* w);
     void InvalidateWindows();
+    // While it lives, a change of many objects (a step replayed, boxes dropped or re-read)
+    // repaints every window whole once at its end instead of each object its own parts.
+    class TWholeRepaintGuard {
+    public:
+        explicit TWholeRepaintGuard(TvDBDCustomModel* model) : FModel(model) { ++FModel->FWholeRepaints; }
+        ~TWholeRepaintGuard()
+        {
+            if (--FModel->FWholeRepaints == 0 && !FModel->FDestroying)
+                FModel->InvalidateWindows();
+        }
+        TWholeRepaintGuard(const TWholeRepaintGuard&) = delete;
+        TWholeRepaintGuard& operator=(const TWholeRepaintGuard&) = delete;
+
+    private:
+        TvDBDCustomModel* FModel;
+    };
+    bool RepaintsWhole() const { return FWholeRepaints > 0; }
 
     int TopObjectCount() const { return FTopObjects.Count(); }
     TvDBDFloatObject* TopObject(int i) const { return FTopObjects[i]; }
@@ -840,6 +857,7 @@ private:
     std::unique_ptr<TvDBDCustomModelOptions> FOptions;
     std::unique_ptr<TPrintOptions> FPrintOptions;
     int32_t FUpdateCount = 0;
+    int32_t FWholeRepaints = 0;
     int32_t FViewPasses = 0;
     int32_t FChangeGroups = 0;
     bool FChangePending = false;

@@ -705,6 +705,7 @@ int TvDBDCustomModel::Undo()
     FReplayCount = 0;
     {
         const TChangeGroupGuard group(this);
+        const TWholeRepaintGuard repaint(this);
         FUndoStack->undo();
     }
     FReplaying = replaying;
@@ -724,6 +725,7 @@ int TvDBDCustomModel::Redo()
     FReplayCount = 0;
     {
         const TChangeGroupGuard group(this);
+        const TWholeRepaintGuard repaint(this);
         FUndoStack->redo();
     }
     FReplaying = replaying;

@@ -178,18 +178,31 @@ int TvDBDCustomModelPage::Select(TvDBDFloatObject* obj)
 
 void TvDBDCustomModelPage::SelectAll()
 {
-    for (;;) {
+    // The host hears of the new selection once, and the windows repaint once.
+    const TvDBDCustomModel::TChangeGroupGuard group(FModel);
+    const TvDBDCustomModel::TWholeRepaintGuard repaint(FModel);
+    // The scan goes on after the object selected last: what its selection changed before it
+    // is looked at again only when the list changed meanwhile.
+    for (int from = 0;;) {
         TvDBDFloatObject* next = nullptr;
-        for (TvDBDFloatObject* obj : FObjects)
-            if (!obj->Selected() && qobject_cast<TvDBDComplexFloatObject*>(obj)) {
+        const int count = FObjects.Count();
+        for (int i = from; i < count; ++i)
+            if (TvDBDFloatObject* obj = FObjects[i]; !obj->Selected() && qobject_cast<TvDBDComplexFloatObject*>(obj)) {
                 next = obj;
+                from = i;
                 break;
             }
+        if (!next && from > 0) {
+            from = 0; // once more from the start: nothing left behind
+            continue;
+        }
         if (!next)
             break;
         next->SetSelected(true);
         if (!next->Selected())
             break; // an object that refuses selection would loop
+        if (FObjects.Count() != count || from >= FObjects.Count() || FObjects[from] != next)
+            from = 0;
     }
     const std::vector<TvDBDFloatObject*> objects = FObjects.Items();
     for (TvDBDFloatObject* obj : objects)
@@ -198,6 +211,8 @@ void TvDBDCustomModelPage::SelectAll()
 
 void TvDBDCustomModelPage::ClearSelection()
 {
+    const TvDBDCustomModel::TChangeGroupGuard group(FModel);
+    const TvDBDCustomModel::TWholeRepaintGuard repaint(FModel);
     for (;;) {
         TvDBDFloatObject* next = nullptr;
         for (TvDBDFloatObject* obj : FSelection)
@@ -220,6 +235,8 @@ void TvDBDCustomModelPage::ClearSelection()
 
 void TvDBDCustomModelPage::SelectInRect(const TvDBDRect& rectL)
 {
+    const TvDBDCustomModel::TChangeGroupGuard group(FModel);
+    const TvDBDCustomModel::TWholeRepaintGuard repaint(FModel);
     const std::vector<TvDBDFloatObject*> objects = FObjects.Items();
     for (TvDBDFloatObject* obj : objects) {
         if (obj->Selected() || !obj->Visible())
@@ -233,12 +250,12 @@ void TvDBDCustomModelPage::SelectInRect(const TvDBDRect& rectL)
 void TvDBDCustomModelPage::GetSelectedMovables(std::vector<TvDBDFloatObject*>& list) const
 {
     list.clear();
+    std::unordered_set<const TvDBDFloatObject*> listed;
     for (TvDBDFloatObject* obj : FSelection) {
         TvDBDFloatObject* movable = obj;
         while (movable && !movable->Movable)
             movable = movable->Parent();
-        if (movable && movable->Visible() &&
-            std::find(list.begin(), list.end(), movable) == list.end())
+        if (movable && movable->Visible() && listed.insert(movable).second)
             list.push_back(movable);
     }
     std::vector<TvDBDFloatObject*> outs, ins;
@@ -246,9 +263,10 @@ void TvDBDCustomModelPage::GetSelectedMovables(std::vector<TvDBDFloatObject*>& l
         obj->GetOutConnectors(outs);
         obj->GetInConnectors(ins);
     }
+    // A connector both of whose ends move, moves with them.
+    const std::unordered_set<const TvDBDFloatObject*> incoming(ins.begin(), ins.end());
     for (TvDBDFloatObject* c : outs)
-        if (std::find(ins.begin(), ins.end(), c) != ins.end() &&
-            std::find(list.begin(), list.end(), c) == list.end())
+        if (incoming.count(c) && listed.insert(c).second)
             list.push_back(c);
 }
 

@@ -209,7 +209,8 @@ void DrawTextL(QPainter& canvas, const QString& text, const TvDBDRect& rectL, in
 {
     Q_UNUSED(zoom); // the look cache's font already follows the zoom, and is kept
     const TvDBDRect r = scaling.LtoDRect(rectL);
-    if (bitmap && onScreen && canvas.font().pixelSize() < 3) {
+    Q_UNUSED(bitmap); // a view paints straight to the screen's backing store
+    if (onScreen && canvas.font().pixelSize() < 3) {
         // Too small to read: every row becomes a checker of the text colour.
         if (r.Left < r.Right) {
             const QColor color = canvas.pen().color();

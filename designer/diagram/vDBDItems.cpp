@@ -891,6 +891,8 @@ void TvDBDCustomItemsList::Paint(QPainter& canvas, const QRegion& region, QImage
 
 void TvDBDCustomItemsList::Invalidate()
 {
+    if (TvDBDCustomModel* model = Model(); model && model->RepaintsWhole())
+        return;
     for (TvDBDFloatObject* part :
          {static_cast<TvDBDFloatObject*>(Shadow), static_cast<TvDBDFloatObject*>(Body),
           static_cast<TvDBDFloatObject*>(ResizeFrame), static_cast<TvDBDFloatObject*>(Header)})

@@ -624,6 +624,7 @@ void TvDBDModel::RefreshObjects()
     const bool kept = UndoDisabled;
     UndoDisabled = true;
     const TChangeGroupGuard group(this);
+    const TWholeRepaintGuard repaint(this);
     try {
         int count = TopObjectCount();
         for (int i = 0; i < TopObjectCount(); ++i) {

@@ -956,9 +956,8 @@ void TfmBaseVDBD::UpdateStyleControls()
     const std::vector<TvDBDFloatObject*> selection =
         page ? page->SelectionList().Items() : std::vector<TvDBDFloatObject*>();
     const bool any = !selection.empty();
-    bool notField = false;
-    for (TvDBDFloatObject* obj : selection)
-        notField = notField || !qobject_cast<TvDBDCustomItem*>(obj);
+    const bool notField = std::any_of(selection.begin(), selection.end(),
+                                      [](TvDBDFloatObject* obj) { return !qobject_cast<TvDBDCustomItem*>(obj); });
     cbFontName->setEnabled(any);
     cbFontSize->setEnabled(any);
     FColorButtons[ctFontColor]->setEnabled(any);
@@ -966,14 +965,19 @@ void TfmBaseVDBD::UpdateStyleControls()
     FColorButtons[ctPenColor]->setEnabled(notField);
     QString name, size;
     if (any) {
-        name = QString::fromUtf8(selection.front()->GetFontName());
-        size = QString::number(selection.front()->GetFontSize());
+        // Compared as stored: every change of a large selection comes here.
+        const TvDBDFloatObject* first = selection.front();
+        bool sameName = true, sameSize = true;
         for (TvDBDFloatObject* obj : selection) {
-            if (QString::fromUtf8(obj->GetFontName()) != name)
-                name.clear();
-            if (QString::number(obj->GetFontSize()) != size)
-                size.clear();
+            sameName = sameName && obj->GetFontName() == first->GetFontName();
+            sameSize = sameSize && obj->GetFontSize() == first->GetFontSize();
+            if (!sameName && !sameSize)
+                break;
         }
+        if (sameName)
+            name = QString::fromUtf8(first->GetFontName());
+        if (sameSize)
+            size = QString::number(first->GetFontSize());
     }
     cbFontName->setCurrentText(name);
     cbFontSize->setCurrentText(size);

@@ -82,6 +82,32 @@ struct Canvas {
     QImage Grab() const { return window->viewport()->grab().toImage(); }
 };
 
+// Ten tables of a database model in a row, on a canvas.
+struct TTablesOnCanvas {
+    TvDBDModel Model;
+    TFakeHost Host;
+    Canvas C;
+    TvDBDCustomModelPage* Page = nullptr;
+    std::vector<TvDBDTable*> Tables;
+
+    TTablesOnCanvas()
+    {
+        Host.Install(Model);
+        Host.InstallLists(Model);
+        C.window->SetModel(nullptr);
+        Page = Model.NewPage();
+        Model.SetCurrentPage(Page);
+        Page->Options()->SetSnapToGrid(false);
+        for (int i = 0; i < 10; ++i) {
+            const QString name = QStringLiteral("T%1").arg(i);
+            Host.Tables[name] = {TFakeHost::Col("ID", "INTEGER", true), TFakeHost::Col("NAME", "VARCHAR(20)")};
+            Tables.push_back(Model.AddTable(Page, name, QPoint(20 + i * 150, 20)));
+        }
+        C.window->SetModel(&Model);
+    }
+    ~TTablesOnCanvas() { C.window->SetModel(nullptr); }
+};
+
 bool IsBlack(const QImage& image, int x, int y)
 {
     return image.pixel(x, y) == qRgb(0, 0, 0);
@@ -306,33 +332,103 @@ TEST(DesignWindow, MovingAGroupReachesTheHostOnce)
     };
     for (const auto& move : moves) {
         SCOPED_TRACE(move.What);
-        TvDBDModel model;
-        TFakeHost host;
-        host.Install(model);
-        host.InstallLists(model);
-        Canvas c;
-        c.window->SetModel(nullptr);
-        TvDBDCustomModelPage* page = model.NewPage();
-        model.SetCurrentPage(page);
-        page->Options()->SetSnapToGrid(false);
-        std::vector<TvDBDTable*> tables;
-        for (int i = 0; i < 10; ++i) {
-            const QString name = QStringLiteral("T%1").arg(i);
-            host.Tables[name] = {TFakeHost::Col("ID", "INTEGER", true),
-                                 TFakeHost::Col("NAME", "VARCHAR(20)")};
-            tables.push_back(model.AddTable(page, name, QPoint(20 + i * 150, 20)));
-            ASSERT_NE(tables.back(), nullptr);
-            tables.back()->SetSelected(true);
-        }
-        c.window->SetModel(&model);
+        TTablesOnCanvas t;
+        for (TvDBDTable* table : t.Tables)
+            table->SetSelected(true);
         int changes = 0;
-        model.OnChange = [&changes](QObject*) { ++changes; };
-        const int before = tables.back()->GetBasePoint().x();
-        move.Move(c, tables.front()->GetObjRect());
-        EXPECT_GT(tables.back()->GetBasePoint().x(), before);
+        t.Model.OnChange = [&changes](QObject*) { ++changes; };
+        const int before = t.Tables.back()->GetBasePoint().x();
+        move.Move(t.C, t.Tables.front()->GetObjRect());
+        EXPECT_GT(t.Tables.back()->GetBasePoint().x(), before);
         EXPECT_EQ(changes, 1);
-        c.window->SetModel(nullptr);
     }
+}
+
+// A new selection of many boxes reaches the host once too.
+TEST(DesignWindow, SelectingAGroupReachesTheHostOnce)
+{
+    const struct {
+        const char* What;
+        bool SelectedFirst;
+        std::function<void(TTablesOnCanvas&)> Select;
+        int Selected;
+    } cases[] = {
+        {"rubber band", false,
+         [](TTablesOnCanvas& t) {
+             const TvDBDScalingSystem& s = *t.C.window->WindowScaling();
+             const QPoint from = s.LtoDPoint(QPoint(5, 5)), to = s.LtoDPoint(QPoint(1800, 400));
+             t.C.Press(from);
+             t.C.Drag(from + QPoint(10, 10));
+             t.C.Drag(to);
+             t.C.Release(to);
+         },
+         10},
+        {"select all", false, [](TTablesOnCanvas& t) { t.Page->SelectAll(); }, 10},
+        {"click on the empty page", true,
+         [](TTablesOnCanvas& t) {
+             const QPoint at = t.C.window->WindowScaling()->LtoDPoint(QPoint(5, 290));
+             t.C.Press(at);
+             t.C.Release(at);
+         },
+         0},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.What);
+        TTablesOnCanvas t;
+        t.C.window->SetZoom(20);
+        if (test.SelectedFirst)
+            for (TvDBDTable* table : t.Tables)
+                table->SetSelected(true);
+        int changes = 0;
+        t.Model.OnChange = [&changes](QObject*) { ++changes; };
+        test.Select(t);
+        int boxes = 0;
+        for (TvDBDTable* table : t.Tables)
+            boxes += table->Selected() ? 1 : 0;
+        EXPECT_EQ(boxes, test.Selected);
+        EXPECT_EQ(changes, 1);
+    }
+}
+
+// The frames of a drag of many boxes: each step repaints where they were and where they are.
+TEST(DesignWindow, ADragOfManyFramesRepaintsTheirOldAndNewPlaces)
+{
+    Canvas c;
+    c.window->resize(600, 500);
+    std::vector<TTestBox*> boxes;
+    for (int i = 0; i < 120; ++i) {
+        boxes.push_back(AddBox(c.page, 10 + (i % 12) * 30, 10 + (i / 12) * 30, 20, 20));
+        boxes.back()->SetSelected(true);
+    }
+    struct TPaints : QObject {
+        QRegion Painted;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                Painted += static_cast<QPaintEvent*>(event)->region();
+            return false;
+        }
+    } paints;
+    QCoreApplication::processEvents();
+    c.vp()->installEventFilter(&paints);
+    c.Press(QPoint(15, 15));
+    c.Drag(QPoint(25, 25));
+    ASSERT_EQ(c.window->Mode(), wmMoving);
+    QCoreApplication::processEvents();
+    const std::vector<TvDBDRect> before = c.window->MoveRectsL();
+    paints.Painted = QRegion();
+    c.Drag(QPoint(45, 35));
+    QCoreApplication::processEvents();
+    const std::vector<TvDBDRect> after = c.window->MoveRectsL();
+    ASSERT_EQ(after.size(), boxes.size());
+    for (size_t i = 0; i < after.size(); ++i) {
+        ASSERT_NE(after[i], before[i]);
+        for (const TvDBDRect& r : {before[i], after[i]})
+            for (const QPoint& corner : {QPoint(r.Left, r.Top), QPoint(r.Right - 1, r.Bottom - 1)})
+                EXPECT_TRUE(paints.Painted.contains(corner)) << i << " " << corner.x() << "," << corner.y();
+    }
+    c.vp()->removeEventFilter(&paints);
+    c.Release(QPoint(45, 35));
 }
 
 TEST(DesignWindow, DraggingSnapsTheGroupToTheGrid)

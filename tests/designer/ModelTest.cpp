@@ -267,6 +267,39 @@ TEST(Model, AGroupOfChangesUndoesInOneStep)
     EXPECT_EQ(lone->GetBrushColor(), clWhite);
 }
 
+// A step of many records repaints each window whole, once, instead of each object's parts:
+// a dirty region of thousands of parts costs more than the paint.
+TEST(Model, AReplayedStepRepaintsTheWindowWholeOnce)
+{
+    Fixture f;
+    std::vector<TTestBox*> boxes;
+    for (int i = 0; i < 100; ++i)
+        boxes.push_back(AddBox(f.page, (i % 10) * 20, (i / 10) * 20, 10, 10));
+    f.model.SetUndoGrouping(true);
+    for (TTestBox* box : boxes)
+        box->OnBeforeChange(box);
+    f.model.SetUndoGrouping(false);
+    for (TTestBox* box : boxes)
+        box->MoveTo(box->GetBasePoint() + QPoint(300, 0));
+    const struct {
+        const char* What;
+        int (TvDBDCustomModel::*Step)();
+        int X;
+    } steps[] = {{"undo", &TvDBDCustomModel::Undo, 0}, {"redo", &TvDBDCustomModel::Redo, 300}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.What);
+        f.window.Reset();
+        EXPECT_EQ((f.model.*step.Step)(), 100);
+        EXPECT_EQ(boxes.front()->GetBasePoint().x(), step.X);
+        EXPECT_EQ(f.window.InvalidateCount, 0);
+        EXPECT_EQ(f.window.WholeInvalidations, 1);
+    }
+    f.window.Reset();
+    boxes.front()->MoveTo(QPoint(500, 500));
+    EXPECT_GT(f.window.InvalidateCount, 0) << "a single change repaints its parts again";
+    EXPECT_EQ(f.window.WholeInvalidations, 0);
+}
+
 TEST(Model, APushAfterTwoUndosDropsTheRedoTail)
 {
     Fixture f;

@@ -318,6 +318,42 @@ TEST(Shapes, TextFollowsTheZoomOnce)
     EXPECT_NEAR(double(at200) / at100, 2.0, 0.15);
 }
 
+// Text too small to read is a checker of its rows in a view's paint, and real text in a
+// picture or on paper: the view paints straight to the screen, with no bitmap of its own.
+TEST(Shapes, TextTooSmallToReadIsACheckerOnScreenOnly)
+{
+    Fixture f;
+    f.page->Options()->SetDrawGrid(false);
+    f.page->Options()->SetDrawPageBounds(false);
+    auto* box = TvDBDFloatObject::New<TvDBDRectObject>(f.page, nullptr);
+    box->OnBeforeChange = nullptr;
+    box->SetFontName("DejaVu Sans");
+    box->SetFontSize(10);
+    box->SetPenColor(clWhite);
+    box->SetBrushColor(clWhite);
+    box->SetFontColor(clBlack);
+    box->SetRectL(TvDBDRect(0, 0, 600, 60));
+    box->SetTextRectL(TvDBDRect(0, 0, 600, 60));
+    box->SetText(QStringLiteral("CUSTOMER_NAME INTEGER NOT NULL"));
+    box->MoveTo(QPoint(100, 100));
+    box->SetVisible(true);
+    for (const bool onScreen : {true, false}) {
+        SCOPED_TRACE(onScreen ? "view" : "picture");
+        QImage image(QSize(100, 40), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter p(&image);
+            f.page->Paint(p, TvDBDScalingSystem(10, 0, 0), onScreen, nullptr);
+        }
+        // At 10 % the text rectangle is (10, 10) to (70, 16) in pixels.
+        bool checker = true;
+        for (int y = 11; y < 15; ++y)
+            for (int x = 12; x < 60; ++x)
+                checker = checker && (image.pixel(x, y) == qRgb(0, 0, 0)) == ((x - 10 + y - 10) % 2 == 0);
+        EXPECT_EQ(checker, onScreen);
+    }
+}
+
 // A page of three boxes and two connectors against checked-in pictures (HARLOCK_UPDATE_GOLDEN=1
 // writes them anew); the connectors lie behind the boxes.
 TEST(Shapes, DiagramPictures)
