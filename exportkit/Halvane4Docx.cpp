@@ -207,8 +207,8 @@ void DrawDocxStylePreview(QPainter& painter, const QRect& box, const TDocxCellSt
 // ---------------------------------------------------------------- file maker
 
 TDocxFileMaker::TDocxFileMaker(THalvane4Docx* owner, const QString& targetFileName)
-    : TPackageFolderMaker(targetFileName,
-                          {"/_rels", "/docProps", "/word", "/word/_rels", "/word/theme", "/word/media"}),
+    : TPackageFolderMaker(targetFileName, {"/_rels", "/docProps", "/word", "/word/_rels",
+                                           "/word/theme", "/word/media"}),
       FOwner(owner)
 {
 }

@@ -101,8 +101,7 @@ QString XlsxBorderStyleName(int style);
 QString DocxBorderStyleName(int style);
 
 // Copies the four row styles and the strips of one export's options into another's.
-template <typename Options>
-void AssignOfficeStyles(Options& target, const Options& source)
+template <typename Options> void AssignOfficeStyles(Options& target, const Options& source)
 {
     target.HeaderStyle = source.HeaderStyle;
     target.CaptionRowStyle = source.CaptionRowStyle;

@@ -357,10 +357,9 @@ void DrawXlsxStylePreview(QPainter& painter, const QRect& box, const TXlsxCellSt
 
 TXlsxFileMaker::TXlsxFileMaker(const QString& targetFileName, THalvaneFormats* formats,
                                const THalvane4XlsxOptions* options)
-    : TPackageFolderMaker(targetFileName,
-                          {"/xl", "/xl/_rels", "/xl/theme", "/xl/worksheets", "/docProps", "/_rels"}),
-      FFormats(formats),
-      FOptions(options)
+    : TPackageFolderMaker(targetFileName, {"/xl", "/xl/_rels", "/xl/theme", "/xl/worksheets",
+                                           "/docProps", "/_rels"}),
+      FFormats(formats), FOptions(options)
 {
     FSharedStringsFileName = FTempDir + QStringLiteral("/xl/sharedStrings.tmp");
     FSheetHeadName = FTempDir + QStringLiteral("/xl/worksheets/sheet1.head");

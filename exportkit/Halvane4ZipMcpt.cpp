@@ -658,7 +658,8 @@ void TBaseArchiveClass::PackFolder(const QString& tempDir, const QString& target
 
 TPackageFolderMaker::TPackageFolderMaker(const QString& targetFileName,
                                          std::initializer_list<const char*> subfolders)
-    : FTargetFileName(targetFileName), FTempDir(TBaseArchiveClass::GetTempFolderName()), FSubfolders(subfolders)
+    : FTargetFileName(targetFileName), FTempDir(TBaseArchiveClass::GetTempFolderName()),
+      FSubfolders(subfolders)
 {
 }
 

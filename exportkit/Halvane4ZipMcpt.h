@@ -276,7 +276,8 @@ public:
     void Pack();
 
 protected:
-    TPackageFolderMaker(const QString& targetFileName, std::initializer_list<const char*> subfolders);
+    TPackageFolderMaker(const QString& targetFileName,
+                        std::initializer_list<const char*> subfolders);
     ~TPackageFolderMaker();
     // Writes the XML part at path below the folder (path starts with '/').
     void WritePart(const QString& path, const std::function<void(halvanezip::TQXMLWriter&)>& write);

@@ -48,10 +48,7 @@ void AddStatement(QString& text, TIFCompileSequence* sequence, int kindCode,
 
 } // namespace
 
-TIFConstraint::TIFConstraint(TCollection* collection)
-    : TMetaItem(collection)
-{
-}
+TIFConstraint::TIFConstraint(TCollection* collection) : TMetaItem(collection) {}
 
 TIFConstraint::~TIFConstraint() = default;
 

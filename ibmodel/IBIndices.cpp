@@ -20,10 +20,7 @@ QString Literal(const QString& text)
 
 } // namespace
 
-TIFIndex::TIFIndex(TCollection* collection)
-    : TMetaIndex(collection)
-{
-}
+TIFIndex::TIFIndex(TCollection* collection) : TMetaIndex(collection) {}
 
 TIFIndex::~TIFIndex() = default;
 

@@ -265,8 +265,7 @@ QString TriggerDDL(TIFDatabase* database, bool onDatabase, const QString& trigge
                 FormatTriggerTypeClause(!active, before, events, *header, position);
         }
         text = LinesText(*header);
-        if (!onDatabase &&
-            body.left(5).compare(QLatin1String("CHECK"), Qt::CaseInsensitive) == 0)
+        if (!onDatabase && body.left(5).compare(QLatin1String("CHECK"), Qt::CaseInsensitive) == 0)
             declarations->clear();
         else
             text += DeclarationsText(*declarations, variables);

@@ -184,7 +184,8 @@ public:
 private:
     void WireColumn(TIFField* field);
     // Calls add with the table's primary key and each of its foreign keys that holds the column.
-    void ForOwnKeysOver(const QString& column, const std::function<void(TIFConstraint*)>& add) const;
+    void ForOwnKeysOver(const QString& column,
+                        const std::function<void(TIFConstraint*)>& add) const;
     void LoadRow(TFIBQuery& query, TIFDatabase* database, bool relationTypes);
     QString ColumnChanges(TIFField* field);
     void AlterSubObjects(QString& text, TObjectDefinitionOptions options);

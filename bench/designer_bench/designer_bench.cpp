@@ -20,8 +20,8 @@
 // database in the window, every box selected and dragged with the mouse on the canvas (the
 // drag's start, its steps and the drop), then Undo and Redo of that move through the window's
 // commands, each the median of three. Prints the time of each (each is one turn of the GUI
-// thread, so its time is its stall; goal <= 100 ms for the first database) beside the boxes; with a second database,
-// the per-box time of each step against the first (goal <= 1.15).
+// thread, so its time is its stall; goal <= 100 ms for the first database) beside the boxes; with a
+// second database, the per-box time of each step against the first (goal <= 1.15).
 #include "designer/canvas/vDBDesignWindow.h"
 #include "designer/diagram/vDBDItems.h"
 #include "designer/diagram/vDBDModel.h"
@@ -347,7 +347,8 @@ bool FindBoxPoint(TfmVDBD* window, QPoint& point)
         for (int down = 4; down <= 24; down += 4) {
             const QPoint p = scaling->LtoDPoint(QPoint(r.Left + r.Width() / 3, r.Top + down));
             TvDBDFloatObject* hit = nullptr;
-            if (view.contains(p) && page->HitTest(canvas, scaling->DtoLPoint(p), hit) == hkBody && hit == box) {
+            if (view.contains(p) && page->HitTest(canvas, scaling->DtoLPoint(p), hit) == hkBody &&
+                hit == box) {
                 point = p;
                 return true;
             }
@@ -359,7 +360,8 @@ bool FindBoxPoint(TfmVDBD* window, QPoint& point)
 void SendMouse(QWidget* target, QEvent::Type type, const QPoint& pos, Qt::MouseButton button,
                Qt::MouseButtons buttons)
 {
-    QMouseEvent e(type, QPointF(pos), QPointF(target->mapToGlobal(pos)), button, buttons, Qt::NoModifier);
+    QMouseEvent e(type, QPointF(pos), QPointF(target->mapToGlobal(pos)), button, buttons,
+                  Qt::NoModifier);
     QCoreApplication::sendEvent(target, &e);
 }
 
@@ -409,14 +411,18 @@ TEditRun EditBoxes(TIFDatabase* database)
         // go back and forth.
         const int way = r % 2 == 0 ? 1 : -1;
         QPoint at = from + QPoint(8, 8) * way;
-        grabs.push_back(Turn([&] { SendMouse(view, QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton); }));
+        grabs.push_back(
+            Turn([&] { SendMouse(view, QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton); }));
         if (window->Canvas()->Mode() != wmMoving)
             throw std::runtime_error("the drag did not start a move");
         for (int s = 0; s < 5; ++s) {
             at += QPoint(3, 2) * way;
-            steps.push_back(Turn([&] { SendMouse(view, QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton); }));
+            steps.push_back(Turn(
+                [&] { SendMouse(view, QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton); }));
         }
-        drops.push_back(Turn([&] { SendMouse(view, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton); }));
+        drops.push_back(Turn([&] {
+            SendMouse(view, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+        }));
         if (probe->GetBasePoint() == before)
             throw std::runtime_error("the drop moved nothing");
         if (!model->CanUndo())
@@ -450,7 +456,8 @@ int EditMain(const QStringList& args)
         }
     }
     if (databases.isEmpty()) {
-        std::fprintf(stderr, "usage: designer_bench --edit [--create N] DB [[--create M] DB2 ...]\n");
+        std::fprintf(stderr,
+                     "usage: designer_bench --edit [--create N] DB [[--create M] DB2 ...]\n");
         return 2;
     }
     bool met = true;
@@ -462,22 +469,26 @@ int EditMain(const QStringList& args)
                 CreateReverseSchema(connection, count);
             std::unique_ptr<TIFDatabase> database = connectedRegistration(connection);
             const TEditRun run = EditBoxes(database.get());
-            std::printf("%d boxes: drag start %.1f ms, drag step %.1f ms, drop %.1f ms, undo %.1f ms, redo %.1f ms%s\n",
+            std::printf("%d boxes: drag start %.1f ms, drag step %.1f ms, drop %.1f ms, undo %.1f "
+                        "ms, redo %.1f ms%s\n",
                         run.Boxes, run.Grab, run.Step, run.Drop, run.Undo, run.Redo,
                         first.Boxes == 0 ? " (goal <= 100 ms each)" : "");
             if (first.Boxes == 0) {
                 // The stall goal holds at the first size; a larger one keeps its per-box time.
-                met = met && run.Grab <= 100 && run.Step <= 100 && run.Drop <= 100 && run.Undo <= 100 &&
-                      run.Redo <= 100;
+                met = met && run.Grab <= 100 && run.Step <= 100 && run.Drop <= 100 &&
+                      run.Undo <= 100 && run.Redo <= 100;
                 first = run;
             } else {
                 // The per-box time of each step against the first database's.
                 const double scale = double(run.Boxes) / first.Boxes;
-                auto growth = [&](double now, double then) { return then > 0 ? now / then / scale : 0; };
+                auto growth = [&](double now, double then) {
+                    return then > 0 ? now / then / scale : 0;
+                };
                 const double g[] = {growth(run.Grab, first.Grab), growth(run.Step, first.Step),
                                     growth(run.Drop, first.Drop), growth(run.Undo, first.Undo),
                                     growth(run.Redo, first.Redo)};
-                std::printf("per-box time at %d boxes against %d (%.1fx the boxes): drag start %.2f, drag step %.2f, "
+                std::printf("per-box time at %d boxes against %d (%.1fx the boxes): drag start "
+                            "%.2f, drag step %.2f, "
                             "drop %.2f, undo %.2f, redo %.2f (goal <= 1.15 each)\n",
                             run.Boxes, first.Boxes, scale, g[0], g[1], g[2], g[3], g[4]);
                 for (double x : g)

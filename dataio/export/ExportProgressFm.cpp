@@ -113,7 +113,8 @@ void TProgressBalancer::Calibrate(int32_t n)
 
 // ---------------------------------------------------------------------------------------
 
-TExportProgressFrame::TExportProgressFrame(QWidget* parent) : TProgressMessageFrame(WM_EXPORTPROGRESS, parent)
+TExportProgressFrame::TExportProgressFrame(QWidget* parent)
+    : TProgressMessageFrame(WM_EXPORTPROGRESS, parent)
 {
     setObjectName(QStringLiteral("ExportProgressFrame"));
     auto* layout = new QVBoxLayout(this);

@@ -757,7 +757,10 @@ public:
     // repaints every window whole once at its end instead of each object its own parts.
     class TWholeRepaintGuard {
     public:
-        explicit TWholeRepaintGuard(TvDBDCustomModel* model) : FModel(model) { ++FModel->FWholeRepaints; }
+        explicit TWholeRepaintGuard(TvDBDCustomModel* model) : FModel(model)
+        {
+            ++FModel->FWholeRepaints;
+        }
         ~TWholeRepaintGuard()
         {
             if (--FModel->FWholeRepaints == 0 && !FModel->FDestroying)

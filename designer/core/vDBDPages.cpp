@@ -187,7 +187,8 @@ void TvDBDCustomModelPage::SelectAll()
         TvDBDFloatObject* next = nullptr;
         const int count = FObjects.Count();
         for (int i = from; i < count; ++i)
-            if (TvDBDFloatObject* obj = FObjects[i]; !obj->Selected() && qobject_cast<TvDBDComplexFloatObject*>(obj)) {
+            if (TvDBDFloatObject* obj = FObjects[i];
+                !obj->Selected() && qobject_cast<TvDBDComplexFloatObject*>(obj)) {
                 next = obj;
                 from = i;
                 break;

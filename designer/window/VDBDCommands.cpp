@@ -956,8 +956,9 @@ void TfmBaseVDBD::UpdateStyleControls()
     const std::vector<TvDBDFloatObject*> selection =
         page ? page->SelectionList().Items() : std::vector<TvDBDFloatObject*>();
     const bool any = !selection.empty();
-    const bool notField = std::any_of(selection.begin(), selection.end(),
-                                      [](TvDBDFloatObject* obj) { return !qobject_cast<TvDBDCustomItem*>(obj); });
+    const bool notField =
+        std::any_of(selection.begin(), selection.end(),
+                    [](TvDBDFloatObject* obj) { return !qobject_cast<TvDBDCustomItem*>(obj); });
     cbFontName->setEnabled(any);
     cbFontSize->setEnabled(any);
     FColorButtons[ctFontColor]->setEnabled(any);

@@ -100,7 +100,8 @@ struct TTablesOnCanvas {
         Page->Options()->SetSnapToGrid(false);
         for (int i = 0; i < 10; ++i) {
             const QString name = QStringLiteral("T%1").arg(i);
-            Host.Tables[name] = {TFakeHost::Col("ID", "INTEGER", true), TFakeHost::Col("NAME", "VARCHAR(20)")};
+            Host.Tables[name] = {TFakeHost::Col("ID", "INTEGER", true),
+                                 TFakeHost::Col("NAME", "VARCHAR(20)")};
             Tables.push_back(Model.AddTable(Page, name, QPoint(20 + i * 150, 20)));
         }
         C.window->SetModel(&Model);
@@ -425,7 +426,8 @@ TEST(DesignWindow, ADragOfManyFramesRepaintsTheirOldAndNewPlaces)
         ASSERT_NE(after[i], before[i]);
         for (const TvDBDRect& r : {before[i], after[i]})
             for (const QPoint& corner : {QPoint(r.Left, r.Top), QPoint(r.Right - 1, r.Bottom - 1)})
-                EXPECT_TRUE(paints.Painted.contains(corner)) << i << " " << corner.x() << "," << corner.y();
+                EXPECT_TRUE(paints.Painted.contains(corner))
+                    << i << " " << corner.x() << "," << corner.y();
     }
     c.vp()->removeEventFilter(&paints);
     c.Release(QPoint(45, 35));

@@ -349,7 +349,8 @@ TEST(Shapes, TextTooSmallToReadIsACheckerOnScreenOnly)
         bool checker = true;
         for (int y = 11; y < 15; ++y)
             for (int x = 12; x < 60; ++x)
-                checker = checker && (image.pixel(x, y) == qRgb(0, 0, 0)) == ((x - 10 + y - 10) % 2 == 0);
+                checker =
+                    checker && (image.pixel(x, y) == qRgb(0, 0, 0)) == ((x - 10 + y - 10) % 2 == 0);
         EXPECT_EQ(checker, onScreen);
     }
 }

@@ -32,7 +32,9 @@ TEST(RecordedComment, ChangedCommentIsRecordedOutsideLoads)
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        auto recorded = [&] { return c.Object->ModifyList().FindModification(c.Kind, "Comment") != nullptr; };
+        auto recorded = [&] {
+            return c.Object->ModifyList().FindModification(c.Kind, "Comment") != nullptr;
+        };
         c.Object->ClearModifications(false);
         c.Object->SetComment("first");
         EXPECT_TRUE(recorded());
