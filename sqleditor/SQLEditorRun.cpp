@@ -930,6 +930,8 @@ void TfmBaseSQLEditor::EndTransactionCommand(bool commit)
             throw;
         const auto* e = dynamic_cast<const Exception*>(&error);
         ShowError(e ? e->Message() : QString::fromUtf8(error.what()));
+        // A commit left without its answer has ended the transaction all the same.
+        UpdateEditorActions();
         return;
     }
     if (ClearsResultsOnTransactionEnd()) {
@@ -1060,6 +1062,9 @@ bool TfmBaseSQLEditor::ApplyTransactionChoice(const TTransactionChoice& choice)
     }
     try {
         EndTransactionAndLog(choice.Commit, true);
+    } catch (const EFIBCommitOutcomeUnknown& e) {
+        // The transaction went with its attachment: nothing is left to keep or discard.
+        ShowError(e.Message());
     } catch (const std::exception& error) {
         if (!IsDatabaseError(error))
             throw;

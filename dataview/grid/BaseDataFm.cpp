@@ -6,6 +6,7 @@
 #include "platform/Clock.h"
 #include "platform/db/FilterExpression.h"
 #include "platform/db/Fields.h"
+#include "platform/fib/FibErrors.h"
 #include "foundation/locale/LanguageSource.h"
 #include "foundation/util/SysErrors.h"
 #include "settings/GridOptions.h"
@@ -1229,6 +1230,9 @@ void TBaseDataFrame::CloseTransaction()
     }
     try {
         Commit();
+    } catch (const EFIBCommitOutcomeUnknown& e) {
+        // The transaction went with its attachment: there is nothing left to roll back.
+        OnShowError(e.Message());
     } catch (const Exception& e) {
         OnShowError(
             tr("Errors occured during transaction commit. Transaction will be rolled back") +

@@ -302,6 +302,8 @@ public:
     // Busy with an operation of its own; a threaded frame also while it runs.
     virtual bool IsBusy() const { return FBusy; }
     bool IsOpening() const { return FOpening; }
+    // Let go of by FreeDataFrame (or FreeDataFrameLater): its owner is going.
+    bool IsBeingFreed() const { return FFreeing; }
     int FetchedCount() const { return FFetched; }
     int TotalCount() const { return FTotal; }
     void SetTotalRecordCount(int count);

@@ -366,10 +366,14 @@ void TResultsFrame::ShowCommitError(const EFIBError& e)
     const QString prefix = objectName() + QLatin1Char(':');
     if (message.startsWith(prefix))
         message = message.mid(prefix.size()).trimmed();
-    const QString text = LocalizeMessage(QStringLiteral("idsIBError"),
-                                         QStringLiteral("%1SQL Code: %2\r\nIB Error Number: %3"))
-                             .arg(message + QStringLiteral("\r\n"), QString::number(e.SQLCode()),
-                                  QString::number(e.IBErrorCode()));
+    // A commit that never had its answer has no server codes to show.
+    const QString text =
+        dynamic_cast<const EFIBCommitOutcomeUnknown*>(&e)
+            ? message
+            : LocalizeMessage(QStringLiteral("idsIBError"),
+                              QStringLiteral("%1SQL Code: %2\r\nIB Error Number: %3"))
+                  .arg(message + QStringLiteral("\r\n"), QString::number(e.SQLCode()),
+                       QString::number(e.IBErrorCode()));
     if (OnShowError)
         OnShowError(caption, text);
     else

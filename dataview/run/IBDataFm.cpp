@@ -30,8 +30,10 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <mutex>
 #include <optional>
@@ -45,7 +47,7 @@ constexpr int ServerCancelledCode = 335544794; // isc_cancelled
 // Rows a run reads with its open when the grid loads every row: a result this
 // small is whole when the run hands back.
 constexpr int SmallResultRows = 2000;
-// A connect that outlasts this shows the waiting frame.
+// A connect, or a transaction's end, that outlasts this shows the waiting frame.
 constexpr int kConnectWaitDelayMs = 250;
 
 // An unconnected copy of the registration for a separate connection: its own settings, its
@@ -1149,8 +1151,7 @@ std::unique_ptr<TIFDatabase> TIBDataFrame::ConnectedCopy()
     TIFDatabase* copy = state->Copy.get();
     // Raised in the worker rather than shown from there.
     copy->RaiseConnectErrors = true;
-    QWidget* top = window();
-    QWidget* place = isVisible() ? this : (top && top != this && top->isVisible() ? top : nullptr);
+    QWidget* place = WaitPlace();
     const bool done = RunServerWork(
         [state, copy] {
             bool connected = false;
@@ -1190,6 +1191,82 @@ std::unique_ptr<TIFDatabase> TIBDataFrame::ConnectedCopy()
     if (!done)
         throw EIBDataFrameConnectCancelled(tr("Connecting to the database was cancelled"));
     throw EIBDataFrameConnectionFail(tr("Unable to connect to database"));
+}
+
+QWidget* TIBDataFrame::WaitPlace()
+{
+    QWidget* top = window();
+    return isVisible() ? this : (top && top != this && top->isVisible() ? top : nullptr);
+}
+
+void TIBDataFrame::RunTransactionWork(const std::function<void(bool& committing)>& work)
+{
+    bool committing = false;
+    const QPointer<TpFIBDatabase> connection = FTransaction->DefaultDatabase();
+    // Set on this thread by the drop, read by the worker once its call has failed.
+    std::atomic<bool> dropped{false};
+    TIFDatabase* separate = FSeparate.get();
+    auto runCommitting = [this, &work, &committing, &dropped, separate] {
+        // An own attachment given up is let go of: the frame's next statement connects anew.
+        const auto letGo = qScopeGuard([&dropped, separate] {
+            if (!dropped || !separate)
+                return;
+            try {
+                separate->Disconnect();
+            } catch (const std::exception&) {
+            }
+        });
+        try {
+            work(committing);
+        } catch (const std::exception& e) {
+            if (!committing || !(dropped || IsConnectionLostError(e)))
+                throw;
+            // The attachment is gone and the transaction with it; what the server did with
+            // the commit it never said.
+            try {
+                if (FTransaction->Active())
+                    FTransaction->Rollback();
+            } catch (const std::exception&) {
+            }
+            throw EFIBCommitOutcomeUnknown();
+        }
+    };
+    if (FClosing || !connection || IsBeingFreed()) {
+        // A frame let go of as its owner goes waits here, under a bound of its own (a close
+        // has one already): no event loop runs in its owner's destruction.
+        std::unique_ptr<TFIBCancelWatch> bound;
+        if (!FClosing && connection && connection->Connected())
+            bound = std::make_unique<TFIBCancelWatch>(connection, [] { return true; },
+                                                      std::chrono::milliseconds(10),
+                                                      std::chrono::milliseconds(CancelBoundMs), !FSeparate);
+        runCommitting();
+        return;
+    }
+    const TRaised running(FTransactionWork);
+    // The grid reads no rows on the attachment while the worker uses it.
+    Grid()->StopLoading();
+    Grid()->BeginUpdate();
+    const auto unlock = qScopeGuard([this] { Grid()->EndUpdate(); });
+    RunServerWork(
+        runCommitting,
+        [connection] {
+            if (connection)
+                connection->CancelOperation();
+        },
+        WaitPlace(), kConnectWaitDelayMs, {},
+        [connection, &dropped] {
+            dropped = true;
+            if (connection)
+                connection->DropConnection();
+        });
+}
+
+void TIBDataFrame::CommitOnServer(bool retaining, bool& committing)
+{
+    if (FData->Active() && FData->UpdatesPending())
+        FData->ApplyUpdates();
+    committing = true;
+    retaining ? FTransaction->CommitRetaining() : FTransaction->Commit();
 }
 
 void TIBDataFrame::AttachDataSet(TpFIBDataSet* dataSet)
@@ -1527,7 +1604,7 @@ bool TIBDataFrame::SendPostedRecords()
     StopRunsBeforeTransactionEnds();
     try {
         const TRaised passing(FPassDataSetErrors);
-        FData->ApplyUpdates();
+        RunTransactionWork([this](bool&) { FData->ApplyUpdates(); });
     } catch (const Exception& e) {
         OnShowError(e.Message());
         return false;
@@ -1709,6 +1786,8 @@ void TIBDataFrame::SetMasterSource(TDataSet* dataSet, TDataSource* source)
 
 bool TIBDataFrame::InTransaction()
 {
+    if (FTransactionWork)
+        return true;
     return FTransaction && FTransaction->Active();
 }
 
@@ -1773,14 +1852,12 @@ void TIBDataFrame::EndTransaction(bool commit)
         const TRaised passing(FPassDataSetErrors);
         if (FData->State() == dsEdit || FData->State() == dsInsert)
             FData->Post();
-        if (FData->Active() && FData->UpdatesPending())
-            FData->ApplyUpdates();
-        FTransaction->Commit();
+        RunTransactionWork([this](bool& committing) { CommitOnServer(false, committing); });
         TThreadedDataFrame::Commit();
     } else {
         if (FData->Active() && FData->UpdatesPending())
             FData->CancelUpdates();
-        FTransaction->Rollback();
+        RunTransactionWork([this](bool&) { FTransaction->Rollback(); });
         TThreadedDataFrame::Rollback();
     }
     // A frame that closes needs no new attachment (nor waits for one). The new one connects
@@ -1816,9 +1893,7 @@ bool TIBDataFrame::CommitRetaining()
     const TRaised passing(FPassDataSetErrors);
     if (FData->State() == dsEdit || FData->State() == dsInsert)
         FData->Post();
-    if (FData->UpdatesPending())
-        FData->ApplyUpdates();
-    FTransaction->CommitRetaining();
+    RunTransactionWork([this](bool& committing) { CommitOnServer(true, committing); });
     TThreadedDataFrame::Commit();
     return true;
 }

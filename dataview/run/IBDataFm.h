@@ -277,6 +277,18 @@ private:
     // Binds the transaction, the statements and the datasets to the work database.
     void BindToWorkDatabase();
     void EndTransaction(bool commit);
+    // The transaction's server work (the posted records, the commit, the rollback) runs in a
+    // worker while the window answers; after a short delay the waiting frame shows with
+    // Cancel, which stops a record's statement, and a server that does not answer it within
+    // the cancel bound loses the attachment. A close's work, and a frame's let go of, stays
+    // on the window's thread under the close's bound (or one of its own). The work sets committing as the commit call starts: a
+    // commit left without its answer ends the transaction on the client and raises
+    // EFIBCommitOutcomeUnknown.
+    void RunTransactionWork(const std::function<void(bool& committing)>& work);
+    // The transaction's commit (retaining or not) as the work of RunTransactionWork.
+    void CommitOnServer(bool retaining, bool& committing);
+    // Where the waiting frame shows: over the frame, else over its visible window.
+    QWidget* WaitPlace();
     QString OrderByPart();
     // What OrderByPart reads of the table: read by every open, kept for the opens of a
     // sort and of the server's filter, so a click never waits for the server on this
@@ -315,6 +327,9 @@ private:
     // close began.
     std::unique_ptr<TFIBCancelWatch> FClosing;
     std::optional<std::chrono::steady_clock::time_point> FCloseBegan;
+    // The transaction's work is running in its worker: the window's questions about the
+    // transaction are answered without reading it meanwhile.
+    bool FTransactionWork = false;
     QString FSQLFilter;
     int FLevelCounter = 0;
     bool FAsync = false;

@@ -151,6 +151,13 @@ QString ConnectionLostText()
     return QStringLiteral("The connection to the server was lost");
 }
 
+EFIBCommitOutcomeUnknown::EFIBCommitOutcomeUnknown()
+    : EFIBError(ConnectionLostText() +
+                QStringLiteral(" while the transaction was being committed: it is not known "
+                               "whether the changes were committed."))
+{
+}
+
 EFIBInterBaseError ConnectionLostError(const EFIBError& error)
 {
     const QString text = ConnectionLostText();

@@ -78,6 +78,13 @@ public:
     using EFIBError::EFIBError;
 };
 
+// A commit whose answer never came: the connection was lost (or given up) while it waited,
+// so the server may have committed the transaction or not.
+class EFIBCommitOutcomeUnknown : public EFIBError {
+public:
+    EFIBCommitOutcomeUnknown();
+};
+
 // Which parts a server error message shows (the main window sets all three).
 enum TFIBErrorMessageOption : int {
     ShowSQLCode = 1,

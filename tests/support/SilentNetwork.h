@@ -3,6 +3,7 @@
 // Pieces of the tests that make the test proxy silent while a job runs: the rescue that
 // lets the network answer again after a minute (a bound against hangs only, never the
 // test's wait), and the user's click on the Cancel of the waiting frame that shows.
+#include "platform/fib/FibServerCallGuard.h"
 #include "shell/dialogs/WaitingFm.h"
 #include "tests/support/TcpProxy.h"
 
@@ -16,6 +17,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 #include <utility>
 
@@ -132,6 +134,61 @@ private:
     TTcpProxy& FProxy;
     TSilenceRescue FRescue;
     TWaitingCancelClicker FCancel;
+};
+
+// A silence the window's own timer ends: Begin makes the proxy silent (and has the server
+// call guard, when armed, take the server for silent); once a timer on the window's thread
+// has fired a few times the network answers again. A job that blocks the window's thread in
+// a call meets the rescue instead, a minute later. JobEnded marks the job's return;
+// AnsweredWhileWaiting tells whether the timer fired while the job still waited.
+class TSilenceEndedByTheWindow {
+public:
+    explicit TSilenceEndedByTheWindow(TTcpProxy& proxy) : FProxy(proxy)
+    {
+        QObject::connect(&FTicker, &QTimer::timeout, [this] {
+            if (++FTicks != 5)
+                return;
+            FAnsweredWhileWaiting = FWaiting;
+            Answer();
+        });
+    }
+    ~TSilenceEndedByTheWindow()
+    {
+        JobEnded();
+        Answer();
+    }
+    TSilenceEndedByTheWindow(const TSilenceEndedByTheWindow&) = delete;
+    TSilenceEndedByTheWindow& operator=(const TSilenceEndedByTheWindow&) = delete;
+    void Begin()
+    {
+        FProxy.SetForwarding(false);
+        TFIBServerCallGuard::SetServerSilent(true);
+        FRescue = std::make_unique<TSilenceRescue>(FProxy);
+        FWaiting = true;
+        FTicker.start(100);
+    }
+    void JobEnded()
+    {
+        FWaiting = false;
+        FTicker.stop();
+        if (FRescue)
+            FRescue->End();
+    }
+    bool AnsweredWhileWaiting() const { return FAnsweredWhileWaiting; }
+
+private:
+    void Answer()
+    {
+        TFIBServerCallGuard::SetServerSilent(false);
+        FProxy.SetForwarding(true);
+    }
+
+    TTcpProxy& FProxy;
+    std::unique_ptr<TSilenceRescue> FRescue;
+    QTimer FTicker;
+    int FTicks = 0;
+    bool FWaiting = false;
+    bool FAnsweredWhileWaiting = false;
 };
 
 // Runs start (a job that waits behind a waiting frame) while the proxy is silent, as

@@ -5,6 +5,11 @@
 #include "dataview/run/IBDataFm.h"
 #include "platform/db/FIBDataSet.h"
 #include "platform/fib/FibCancelWatch.h"
+#include "platform/fib/FibDatabase.h"
+#include "platform/fib/FibErrors.h"
+#include "platform/fib/FibQuery.h"
+#include "platform/fib/FibServerCallGuard.h"
+#include "platform/fib/FibTransaction.h"
 #include "shell/dialogs/WaitingFm.h"
 #include "tests/dataview/run/PumpUntil.h"
 #include "tests/ibmodel/support/LiveDatabaseTest.h"
@@ -15,12 +20,15 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QScopeGuard>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace harlock {
@@ -45,6 +53,7 @@ public:
         OnShowError = [this](const QString& text) { Said << text; };
     }
     using TIBDataFrame::GetSQLText;
+    using TIBDataFrame::SendPostedRecords;
     QStringList Said;
 };
 
@@ -72,6 +81,39 @@ struct GridSilentServerLive : test::LiveDatabaseTest {
         LiveDatabaseTest::TearDown();
     }
     static bool Idle(TIBDataFrame& f) { return !f.IsRunning() && !f.Grid()->Loading(); }
+    // V of the row as the server has it committed.
+    QString Committed(int n)
+    {
+        QList<QStringList> rows;
+        if (!admin.query(QStringLiteral("select V from BIG where N = %1").arg(n), &rows) || rows.isEmpty())
+            return admin.error();
+        return rows[0].value(0).trimmed();
+    }
+    // A frame of the table editor with every row of BIG.
+    std::unique_ptr<TSilentFrame> OpenTable()
+    {
+        db.LoadAllRowsMode = true;
+        auto f = std::make_unique<TSilentFrame>();
+        f->SetHost(hkTableEditor, nullptr);
+        f->SetDatabase(&db);
+        f->resize(800, 500);
+        f->show();
+        f->SetTableName(QStringLiteral("BIG"));
+        f->ReopenTableData(true);
+        EXPECT_TRUE(pumpUntil([&] { return Idle(*f) && f->qData()->Active(); }, 20000))
+            << f->Said.join('|').toStdString();
+        return f;
+    }
+    // Row n's V typed and posted in the grid (kept as a cached update).
+    static void TypeValue(TSilentFrame& f, int n, int value)
+    {
+        TpFIBDataSet* ds = f.qData();
+        ASSERT_TRUE(ds->Locate(QStringLiteral("N"), n));
+        ds->Edit();
+        ds->FieldByName(QStringLiteral("V"))->SetValue(value);
+        ds->Post();
+        ASSERT_TRUE(ds->UpdatesPending());
+    }
 
     test::TTcpProxy Proxy;
 };
@@ -301,6 +343,219 @@ TEST_F(GridSilentServerLive, TheNewAttachmentAfterATransactionEndsConnectsBehind
         f.reset();
     }
     db.SetPort(QByteArray::number(Proxy.Port()));
+}
+
+// Ending the grid's transaction while the server does not answer: the server work waits off
+// the window's thread (a timer on it keeps firing, no client call is made on it meanwhile),
+// and once the network answers again the end is done as asked.
+TEST_F(GridSilentServerLive, AnEndOfTheTransactionOnASilentServerWaitsInAWorkerAndEndsOnceItAnswers)
+{
+    struct TCase {
+        const char* Name;
+        void (*End)(TSilentFrame& f);
+        bool InTransactionAfter;
+        // V of row 0 committed on the server once the end is done.
+        const char* Stored;
+        // The records were sent in the open transaction: a commit afterwards stores them.
+        bool Sent;
+    } cases[] = {
+        {"commit", [](TSilentFrame& f) { f.CommitWork(); }, false, "-5", false},
+        {"commit keeping the rows", [](TSilentFrame& f) { EXPECT_TRUE(f.CommitKeepingData()); }, true, "-5",
+         false},
+        {"rollback", [](TSilentFrame& f) { f.RollbackWork(); }, false, "0", false},
+        {"posted records sent", [](TSilentFrame& f) { EXPECT_TRUE(f.SendPostedRecords()); }, true, "0", true},
+    };
+    TFIBServerCallGuard::Arm(true);
+    const auto disarm = qScopeGuard([&] {
+        TFIBServerCallGuard::SetServerSilent(false);
+        TFIBServerCallGuard::Arm(false);
+        TFIBServerCallGuard::TakeCalls();
+        Proxy.SetForwarding(true);
+    });
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto f = OpenTable();
+        ASSERT_TRUE(f->qData()->Active());
+        TypeValue(*f, 0, -5);
+        ASSERT_TRUE(f->IsInTransaction());
+        TFIBServerCallGuard::TakeCalls();
+
+        // The window's own timer lets the network answer again; a window's thread blocked
+        // in a call meets the rescue instead, and fails.
+        test::TSilenceEndedByTheWindow silence(Proxy);
+        silence.Begin();
+        c.End(*f);
+        silence.JobEnded();
+        TFIBServerCallGuard::SetServerSilent(false);
+        const QList<TFIBServerCallGuard::TCall> calls = TFIBServerCallGuard::TakeCalls();
+        EXPECT_TRUE(calls.isEmpty()) << TFIBServerCallGuard::Describe(calls).toStdString();
+        EXPECT_TRUE(silence.AnsweredWhileWaiting()) << "the end did not wait for the server in a worker";
+        EXPECT_TRUE(f->Said.isEmpty()) << f->Said.join('|').toStdString();
+        EXPECT_EQ(f->IsInTransaction(), c.InTransactionAfter);
+        EXPECT_EQ(Committed(0), QString::fromLatin1(c.Stored));
+        if (c.Sent) {
+            EXPECT_FALSE(f->qData()->UpdatesPending());
+            f->CommitWork();
+            EXPECT_EQ(Committed(0), QStringLiteral("-5"));
+        }
+        if (f->IsInTransaction())
+            f->RollbackWork();
+        f.reset();
+        ASSERT_TRUE(admin.exec(QStringLiteral("update BIG set V = 0 where N = 0")));
+    }
+}
+
+// A commit whose server stops answering once the change is in the transaction: the waiting
+// frame offers Cancel, which gives the window back within the cancel bound, the attachment
+// given up; the user is told that whether the change was committed is not known, and the
+// grid holds no transaction any more. A rollback given up so ends quietly: the server drops
+// the transaction with its attachment. Either way the grid reads its rows again afterwards.
+TEST_F(GridSilentServerLive, ACommitCancelledOnASilentServerEndsWithinTheBoundItsOutcomeNotKnown)
+{
+    // Each case changes a row of its own: a transaction the server still holds for a given
+    // up attachment keeps its row locked.
+    struct TCase {
+        const char* Name;
+        void (*End)(TSilentFrame& f);
+        bool Commits;
+        int Row;
+    } cases[] = {
+        {"commit", [](TSilentFrame& f) { f.CommitWork(); }, true, 1},
+        {"commit keeping the rows", [](TSilentFrame& f) { f.CommitKeepingData(); }, true, 11},
+        {"rollback", [](TSilentFrame& f) { f.RollbackWork(); }, false, 21},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto f = OpenTable();
+        ASSERT_TRUE(f->qData()->Active());
+        ASSERT_TRUE(f->IsInTransaction());
+        {
+            // The change the commit would store, made in the grid's transaction.
+            TFIBQuery change;
+            change.SetDatabase(f->GetWorkDatabase()->GetFIBDatabase());
+            change.SetTransaction(f->trData());
+            change.SetSQLText(QStringLiteral("update BIG set V = -7 where N = %1").arg(c.Row));
+            change.ExecQuery();
+            change.FreeHandle();
+        }
+        QString raised;
+        const qint64 afterCancel =
+            test::RunSilentAndCancel(Proxy, QStringLiteral("frmServerWorkWaiting"), [&] {
+                try {
+                    c.End(*f);
+                } catch (const EFIBCommitOutcomeUnknown& e) {
+                    raised = e.Message();
+                }
+            });
+        ASSERT_GE(afterCancel, 0) << "no waiting frame offered Cancel";
+        EXPECT_LT(afterCancel, CancelBoundMs + 3000);
+        if (c.Commits) {
+            EXPECT_EQ(raised, QStringLiteral("The connection to the server was lost while the transaction "
+                                             "was being committed: it is not known whether the changes "
+                                             "were committed."));
+        } else {
+            EXPECT_TRUE(raised.isEmpty()) << raised.toStdString();
+            EXPECT_EQ(Committed(c.Row), QString::number(c.Row));
+        }
+        EXPECT_FALSE(f->IsInTransaction());
+        EXPECT_TRUE(Idle(*f));
+        EXPECT_TRUE(f->Grid()->isEnabled());
+        f->Said.clear();
+        f->ReopenTableData(true);
+        EXPECT_TRUE(pumpUntil([&] { return Idle(*f) && f->qData()->Active(); }, 20000))
+            << f->Said.join('|').toStdString();
+        EXPECT_GT(f->qData()->RecordCount(), 0) << f->Said.join('|').toStdString();
+        f.reset();
+        if (db.GetConnected())
+            db.Disconnect();
+        ASSERT_TRUE(test::ConnectThrough(db, Proxy));
+    }
+}
+
+// A grid let go of (its window goes) with a change sent in its open transaction, the user
+// answering Commit, while the server does not answer: the commit waits no longer than the
+// cancel bound, the attachment given up, and the user is told that whether the change was
+// committed is not known, not that it will be rolled back.
+TEST_F(GridSilentServerLive, AGridLetGoOfOnASilentServerEndsItsCommitWithinTheBound)
+{
+    auto f = OpenTable();
+    ASSERT_TRUE(f->qData()->Active());
+    QStringList said;
+    f->OnShowError = [&said](const QString& text) { said << text; };
+    f->OnAsk = [&said](const QString& text, const QStringList&) {
+        said << text;
+        return 0; // Commit
+    };
+    TypeValue(*f, 31, -3);
+    ASSERT_TRUE(f->SendPostedRecords()) << said.join('|').toStdString();
+    ASSERT_TRUE(f->IsInTransaction());
+    said.clear();
+    TBaseDataFrame* frame = f.release();
+    QElapsedTimer took;
+    {
+        test::TSilenceRescue rescue(Proxy);
+        Proxy.SetForwarding(false);
+        took.start();
+        FreeDataFrame(frame);
+        rescue.End();
+    }
+    const qint64 ms = took.elapsed();
+    Proxy.SetForwarding(true);
+    EXPECT_EQ(frame, nullptr);
+    EXPECT_LT(ms, CancelBoundMs + 3000);
+    ASSERT_EQ(said.size(), 2) << said.join('|').toStdString();
+    EXPECT_EQ(said[1], QStringLiteral("The connection to the server was lost while the transaction was being "
+                                      "committed: it is not known whether the changes were committed."));
+}
+
+// The message of the server error that ends raises; empty when it raises none.
+QString RaisedReason(const std::function<void()>& end)
+{
+    try {
+        end();
+    } catch (const EFIBError& e) {
+        return e.Message();
+    }
+    return {};
+}
+
+// A change the server refuses as the transaction ends (a key that is there already) stops
+// the commit with the server's reason, off the window's thread as well; the typed rows stay
+// pending in the open transaction, for the user to correct.
+TEST_F(GridSilentServerLive, AChangeTheServerRefusesStopsTheCommitWithItsReasonAndKeepsTheEdits)
+{
+    struct TCase {
+        const char* Name;
+        // The server's reason as the end gives it.
+        QString (*End)(TSilentFrame& f);
+    } cases[] = {
+        {"commit", [](TSilentFrame& f) { return RaisedReason([&] { f.CommitWork(); }); }},
+        {"commit keeping the rows", [](TSilentFrame& f) { return RaisedReason([&] { f.CommitKeepingData(); }); }},
+        {"posted records sent",
+         [](TSilentFrame& f) {
+             EXPECT_FALSE(f.SendPostedRecords());
+             return f.Said.join('|');
+         }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto f = OpenTable();
+        ASSERT_TRUE(f->qData()->Active());
+        TypeValue(*f, 2, -9);
+        TpFIBDataSet* ds = f->qData();
+        ds->Append();
+        ds->FieldByName(QStringLiteral("N"))->SetValue(3);
+        ds->FieldByName(QStringLiteral("V"))->SetValue(3);
+        ds->Post();
+        const QString reason = c.End(*f);
+        EXPECT_TRUE(reason.contains(QStringLiteral("violation of PRIMARY or UNIQUE KEY"))) << reason.toStdString();
+        EXPECT_TRUE(f->IsInTransaction());
+        EXPECT_TRUE(ds->UpdatesPending());
+        EXPECT_EQ(Committed(2), QStringLiteral("2"));
+        f->RollbackWork();
+        EXPECT_FALSE(f->IsInTransaction());
+        f.reset();
+    }
 }
 
 } // namespace

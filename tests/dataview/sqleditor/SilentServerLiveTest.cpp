@@ -10,6 +10,7 @@
 #include "settings/IBOptions.h"
 #include "shell/BaseDBDependF.h"
 #include "shell/dialogs/WaitingFm.h"
+#include "shell/dialogs/dnDialogs.h"
 #include "sqleditor/BaseEditFm.h"
 #include "sqleditor/BaseSQLEditorF.h"
 #include "tests/dataview/run/PumpUntil.h"
@@ -315,6 +316,69 @@ TEST_F(SilentServerLive, CancelGivesControlBackWithinTheBoundAndTheDatabaseIsLos
     EXPECT_EQ(Committed(), QStringLiteral("10"));
     admin.exec(QStringLiteral("delete from mon$statements where mon$state = 1 and "
                               "mon$attachment_id <> current_connection"));
+}
+
+// A commit of the editor whose server stops answering: by the Commit command its waiting
+// frame's Cancel gives the window back within the cancel bound, and by the window's close
+// (the user answers Commit) the close's bound ends it; either way the attachment is given up
+// and the user is told that whether the change was committed is not known, with no question
+// about changes that went with the attachment.
+TEST_F(SilentServerLive, ACommitLeftWithoutItsAnswerSaysItsOutcomeIsNotKnown)
+{
+    const QString unknown = QStringLiteral("The connection to the server was lost while the transaction was "
+                                           "being committed: it is not known whether the changes were committed.");
+    for (const bool closing : {false, true}) {
+        SCOPED_TRACE(closing ? "closing the window" : "the Commit command");
+        if (!Editor)
+            OpenEditor();
+        Editor->OnConfirmWithCheck = [](const QString&, const QString&, bool&) { return int(mrOk); };
+        Editor->OnAskTransaction = [](const QString&) { return int(TBaseToolOptions::tcCommit); };
+        QStringList asked;
+        Editor->OnAsk = [&](const QString& message, int) {
+            asked << message;
+            return int(mrNo);
+        };
+        Run(QStringLiteral("update T set V = 20 where ID = 1"));
+        ASSERT_TRUE(test::pumpUntil([&] { return Idle(); }, 10000)) << Shown.join('|').toStdString();
+        ASSERT_TRUE(Editor->GridInTransaction());
+        Shown.clear();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+        if (!closing) {
+            const qint64 afterCancel = test::RunSilentAndCancel(Proxy, QStringLiteral("frmServerWorkWaiting"),
+                                                                [&] { Editor->CommitTransaction(); });
+            ASSERT_GE(afterCancel, 0) << "no waiting frame offered Cancel";
+            EXPECT_LT(afterCancel, CancelBoundMs + 3000);
+            EXPECT_FALSE(Editor->GridInTransaction());
+            EXPECT_FALSE(Editor->aCommit->isEnabled());
+        } else {
+            const QPointer<TfmIBSQLEditor> window(Editor);
+            QElapsedTimer took;
+            bool gone = false;
+            test::TSilenceRescue rescue(Proxy);
+            Proxy.SetForwarding(false);
+            took.start();
+            Editor->close();
+            gone = test::pumpUntil(
+                [&] {
+                    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                    return window.isNull();
+                },
+                60000);
+            const qint64 ms = took.elapsed();
+            rescue.End();
+            Proxy.SetForwarding(true);
+            if (!gone)
+                delete window.data();
+            Editor = nullptr;
+            ASSERT_TRUE(gone) << "the window stayed: " << Shown.join('|').toStdString();
+            EXPECT_LT(ms, CancelBoundMs + 3000);
+        }
+        EXPECT_TRUE(Shown.contains(unknown)) << Shown.join('|').toStdString();
+        EXPECT_TRUE(asked.isEmpty()) << asked.join('|').toStdString();
+        if (Editor)
+            Editor->OnAsk = nullptr;
+    }
 }
 
 // A statement not run before is described by the run's worker: the window answers while
