@@ -1236,9 +1236,9 @@ void TIBDataFrame::RunTransactionWork(const std::function<void(bool& committing)
         // has one already): no event loop runs in its owner's destruction.
         std::unique_ptr<TFIBCancelWatch> bound;
         if (!FClosing && connection && connection->Connected())
-            bound = std::make_unique<TFIBCancelWatch>(connection, [] { return true; },
-                                                      std::chrono::milliseconds(10),
-                                                      std::chrono::milliseconds(CancelBoundMs), !FSeparate);
+            bound = std::make_unique<TFIBCancelWatch>(
+                connection, [] { return true; }, std::chrono::milliseconds(10),
+                std::chrono::milliseconds(CancelBoundMs), !FSeparate);
         runCommitting();
         return;
     }

@@ -281,9 +281,9 @@ private:
     // worker while the window answers; after a short delay the waiting frame shows with
     // Cancel, which stops a record's statement, and a server that does not answer it within
     // the cancel bound loses the attachment. A close's work, and a frame's let go of, stays
-    // on the window's thread under the close's bound (or one of its own). The work sets committing as the commit call starts: a
-    // commit left without its answer ends the transaction on the client and raises
-    // EFIBCommitOutcomeUnknown.
+    // on the window's thread under the close's bound (or one of its own). The work sets committing
+    // as the commit call starts: a commit left without its answer ends the transaction on the
+    // client and raises EFIBCommitOutcomeUnknown.
     void RunTransactionWork(const std::function<void(bool& committing)>& work);
     // The transaction's commit (retaining or not) as the work of RunTransactionWork.
     void CommitOnServer(bool retaining, bool& committing);

@@ -85,7 +85,8 @@ struct GridSilentServerLive : test::LiveDatabaseTest {
     QString Committed(int n)
     {
         QList<QStringList> rows;
-        if (!admin.query(QStringLiteral("select V from BIG where N = %1").arg(n), &rows) || rows.isEmpty())
+        if (!admin.query(QStringLiteral("select V from BIG where N = %1").arg(n), &rows) ||
+            rows.isEmpty())
             return admin.error();
         return rows[0].value(0).trimmed();
     }
@@ -360,10 +361,11 @@ TEST_F(GridSilentServerLive, AnEndOfTheTransactionOnASilentServerWaitsInAWorkerA
         bool Sent;
     } cases[] = {
         {"commit", [](TSilentFrame& f) { f.CommitWork(); }, false, "-5", false},
-        {"commit keeping the rows", [](TSilentFrame& f) { EXPECT_TRUE(f.CommitKeepingData()); }, true, "-5",
-         false},
+        {"commit keeping the rows", [](TSilentFrame& f) { EXPECT_TRUE(f.CommitKeepingData()); },
+         true, "-5", false},
         {"rollback", [](TSilentFrame& f) { f.RollbackWork(); }, false, "0", false},
-        {"posted records sent", [](TSilentFrame& f) { EXPECT_TRUE(f.SendPostedRecords()); }, true, "0", true},
+        {"posted records sent", [](TSilentFrame& f) { EXPECT_TRUE(f.SendPostedRecords()); }, true,
+         "0", true},
     };
     TFIBServerCallGuard::Arm(true);
     const auto disarm = qScopeGuard([&] {
@@ -389,7 +391,8 @@ TEST_F(GridSilentServerLive, AnEndOfTheTransactionOnASilentServerWaitsInAWorkerA
         TFIBServerCallGuard::SetServerSilent(false);
         const QList<TFIBServerCallGuard::TCall> calls = TFIBServerCallGuard::TakeCalls();
         EXPECT_TRUE(calls.isEmpty()) << TFIBServerCallGuard::Describe(calls).toStdString();
-        EXPECT_TRUE(silence.AnsweredWhileWaiting()) << "the end did not wait for the server in a worker";
+        EXPECT_TRUE(silence.AnsweredWhileWaiting())
+            << "the end did not wait for the server in a worker";
         EXPECT_TRUE(f->Said.isEmpty()) << f->Said.join('|').toStdString();
         EXPECT_EQ(f->IsInTransaction(), c.InTransactionAfter);
         EXPECT_EQ(Committed(0), QString::fromLatin1(c.Stored));
@@ -450,9 +453,10 @@ TEST_F(GridSilentServerLive, ACommitCancelledOnASilentServerEndsWithinTheBoundIt
         ASSERT_GE(afterCancel, 0) << "no waiting frame offered Cancel";
         EXPECT_LT(afterCancel, CancelBoundMs + 3000);
         if (c.Commits) {
-            EXPECT_EQ(raised, QStringLiteral("The connection to the server was lost while the transaction "
-                                             "was being committed: it is not known whether the changes "
-                                             "were committed."));
+            EXPECT_EQ(raised,
+                      QStringLiteral("The connection to the server was lost while the transaction "
+                                     "was being committed: it is not known whether the changes "
+                                     "were committed."));
         } else {
             EXPECT_TRUE(raised.isEmpty()) << raised.toStdString();
             EXPECT_EQ(Committed(c.Row), QString::number(c.Row));
@@ -504,8 +508,9 @@ TEST_F(GridSilentServerLive, AGridLetGoOfOnASilentServerEndsItsCommitWithinTheBo
     EXPECT_EQ(frame, nullptr);
     EXPECT_LT(ms, CancelBoundMs + 3000);
     ASSERT_EQ(said.size(), 2) << said.join('|').toStdString();
-    EXPECT_EQ(said[1], QStringLiteral("The connection to the server was lost while the transaction was being "
-                                      "committed: it is not known whether the changes were committed."));
+    EXPECT_EQ(said[1], QStringLiteral(
+                           "The connection to the server was lost while the transaction was being "
+                           "committed: it is not known whether the changes were committed."));
 }
 
 // The message of the server error that ends raises; empty when it raises none.
@@ -530,7 +535,8 @@ TEST_F(GridSilentServerLive, AChangeTheServerRefusesStopsTheCommitWithItsReasonA
         QString (*End)(TSilentFrame& f);
     } cases[] = {
         {"commit", [](TSilentFrame& f) { return RaisedReason([&] { f.CommitWork(); }); }},
-        {"commit keeping the rows", [](TSilentFrame& f) { return RaisedReason([&] { f.CommitKeepingData(); }); }},
+        {"commit keeping the rows",
+         [](TSilentFrame& f) { return RaisedReason([&] { f.CommitKeepingData(); }); }},
         {"posted records sent",
          [](TSilentFrame& f) {
              EXPECT_FALSE(f.SendPostedRecords());
@@ -548,7 +554,8 @@ TEST_F(GridSilentServerLive, AChangeTheServerRefusesStopsTheCommitWithItsReasonA
         ds->FieldByName(QStringLiteral("V"))->SetValue(3);
         ds->Post();
         const QString reason = c.End(*f);
-        EXPECT_TRUE(reason.contains(QStringLiteral("violation of PRIMARY or UNIQUE KEY"))) << reason.toStdString();
+        EXPECT_TRUE(reason.contains(QStringLiteral("violation of PRIMARY or UNIQUE KEY")))
+            << reason.toStdString();
         EXPECT_TRUE(f->IsInTransaction());
         EXPECT_TRUE(ds->UpdatesPending());
         EXPECT_EQ(Committed(2), QStringLiteral("2"));

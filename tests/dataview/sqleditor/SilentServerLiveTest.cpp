@@ -325,13 +325,16 @@ TEST_F(SilentServerLive, CancelGivesControlBackWithinTheBoundAndTheDatabaseIsLos
 // about changes that went with the attachment.
 TEST_F(SilentServerLive, ACommitLeftWithoutItsAnswerSaysItsOutcomeIsNotKnown)
 {
-    const QString unknown = QStringLiteral("The connection to the server was lost while the transaction was "
-                                           "being committed: it is not known whether the changes were committed.");
+    const QString unknown =
+        QStringLiteral("The connection to the server was lost while the transaction was "
+                       "being committed: it is not known whether the changes were committed.");
     for (const bool closing : {false, true}) {
         SCOPED_TRACE(closing ? "closing the window" : "the Commit command");
         if (!Editor)
             OpenEditor();
-        Editor->OnConfirmWithCheck = [](const QString&, const QString&, bool&) { return int(mrOk); };
+        Editor->OnConfirmWithCheck = [](const QString&, const QString&, bool&) {
+            return int(mrOk);
+        };
         Editor->OnAskTransaction = [](const QString&) { return int(TBaseToolOptions::tcCommit); };
         QStringList asked;
         Editor->OnAsk = [&](const QString& message, int) {
@@ -339,14 +342,16 @@ TEST_F(SilentServerLive, ACommitLeftWithoutItsAnswerSaysItsOutcomeIsNotKnown)
             return int(mrNo);
         };
         Run(QStringLiteral("update T set V = 20 where ID = 1"));
-        ASSERT_TRUE(test::pumpUntil([&] { return Idle(); }, 10000)) << Shown.join('|').toStdString();
+        ASSERT_TRUE(test::pumpUntil([&] { return Idle(); }, 10000))
+            << Shown.join('|').toStdString();
         ASSERT_TRUE(Editor->GridInTransaction());
         Shown.clear();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QApplication::processEvents();
         if (!closing) {
-            const qint64 afterCancel = test::RunSilentAndCancel(Proxy, QStringLiteral("frmServerWorkWaiting"),
-                                                                [&] { Editor->CommitTransaction(); });
+            const qint64 afterCancel =
+                test::RunSilentAndCancel(Proxy, QStringLiteral("frmServerWorkWaiting"),
+                                         [&] { Editor->CommitTransaction(); });
             ASSERT_GE(afterCancel, 0) << "no waiting frame offered Cancel";
             EXPECT_LT(afterCancel, CancelBoundMs + 3000);
             EXPECT_FALSE(Editor->GridInTransaction());
