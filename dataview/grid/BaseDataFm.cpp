@@ -1048,6 +1048,7 @@ void TBaseDataFrame::ReopenTableData(bool selectAll)
         return;
     TFlagScope reopening(FReopening);
     FGrid->StopLoading();
+    SendPostedRecordsBeforeClose();
     if (TDataSet* ds = GetDataSet())
         ds->Close();
     TGridUpdate update(FGrid);
@@ -1116,6 +1117,12 @@ bool TBaseDataFrame::HasRecordBeingTyped() const
     return std::any_of(sets.begin(), sets.end(), [](TDataSet* ds) {
         return (ds->State() == dsEdit || ds->State() == dsInsert) && ds->Modified();
     });
+}
+
+void TBaseDataFrame::SendPostedRecordsBeforeClose()
+{
+    if (!SendPostedRecords())
+        throw EAbort();
 }
 
 bool TBaseDataFrame::SettleEditsBeforeReload()

@@ -693,6 +693,8 @@ protected:
     // Records posted into a cache of updates go to the server in the open transaction
     // (closing the data drops the cache); false with the server's reason shown.
     virtual bool SendPostedRecords() { return true; }
+    // The same before a reload closes the data: a refusal aborts the reload quietly.
+    void SendPostedRecordsBeforeClose();
     // A change posted into the cache while no transaction runs (after a commit) starts
     // one, so that the commit, the reload and the close question see the change.
     virtual void StartTransactionForChanges() {}

@@ -1269,6 +1269,14 @@ void TIBDataFrame::CommitOnServer(bool retaining, bool& committing)
     retaining ? FTransaction->CommitRetaining() : FTransaction->Commit();
 }
 
+void TIBDataFrame::CommittedUpdatesSent()
+{
+    // The rows kept after a commit hold what the server holds: the next commit sends only
+    // what changes after it.
+    if (FData && FData->Active())
+        FData->CommitUpdates();
+}
+
 void TIBDataFrame::AttachDataSet(TpFIBDataSet* dataSet)
 {
     TIFDatabase* work = GetWorkDatabase();
@@ -1430,8 +1438,7 @@ QString TIBDataFrame::OrderByPart()
 
 void TIBDataFrame::ReopenWithKeptShape(const std::function<void()>& reopen)
 {
-    if (!SendPostedRecords())
-        throw EAbort();
+    SendPostedRecordsBeforeClose();
     FKeepTableShape = true;
     struct TEnd {
         bool& Flag;
@@ -1451,8 +1458,7 @@ QString TIBDataFrame::BuildTableSelect()
 void TIBDataFrame::OpenTableQuery(bool)
 {
     Grid()->StopLoading();
-    if (!SendPostedRecords())
-        throw EAbort();
+    SendPostedRecordsBeforeClose();
     FData->Close();
     SetSQLText(FData.get(), BuildTableSelect());
     OpenQuery();
@@ -1460,8 +1466,7 @@ void TIBDataFrame::OpenTableQuery(bool)
 
 void TIBDataFrame::OpenQuery()
 {
-    if (!SendPostedRecords())
-        throw EAbort();
+    SendPostedRecordsBeforeClose();
     FPendingLookup.reset();
     const QString sql = GetSQLText(FData.get());
     if (sql.trimmed().isEmpty())
@@ -1615,10 +1620,7 @@ bool TIBDataFrame::SendPostedRecords()
 
 void TIBDataFrame::CloseData(bool keepLayout)
 {
-    // A reload closes the data (here, in an open, or in a sort the server does): the posted
-    // records reach the server first; one it refuses keeps the rows open.
-    if (!SendPostedRecords())
-        throw EAbort();
+    SendPostedRecordsBeforeClose();
     TThreadedDataFrame::CloseData(keepLayout);
     if (FData && FData->Active())
         FData->Close();
@@ -1853,6 +1855,7 @@ void TIBDataFrame::EndTransaction(bool commit)
         if (FData->State() == dsEdit || FData->State() == dsInsert)
             FData->Post();
         RunTransactionWork([this](bool& committing) { CommitOnServer(false, committing); });
+        CommittedUpdatesSent();
         TThreadedDataFrame::Commit();
     } else {
         if (FData->Active() && FData->UpdatesPending())
@@ -1894,6 +1897,7 @@ bool TIBDataFrame::CommitRetaining()
     if (FData->State() == dsEdit || FData->State() == dsInsert)
         FData->Post();
     RunTransactionWork([this](bool& committing) { CommitOnServer(true, committing); });
+    CommittedUpdatesSent();
     TThreadedDataFrame::Commit();
     return true;
 }

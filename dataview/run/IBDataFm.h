@@ -286,6 +286,7 @@ private:
     // client and raises EFIBCommitOutcomeUnknown.
     void RunTransactionWork(const std::function<void(bool& committing)>& work);
     // The transaction's commit (retaining or not) as the work of RunTransactionWork.
+    void CommittedUpdatesSent();
     void CommitOnServer(bool retaining, bool& committing);
     // Where the waiting frame shows: over the frame, else over its visible window.
     QWidget* WaitPlace();

@@ -829,6 +829,7 @@ TEST_F(IBDataFrameLive, APostedChangeSurvivesAReloadAndTheCommitKeepsIt)
         {"refresh", [](TTestIBFrame& f) { f.RefreshData(); }},
         // The navigator's Refresh reads the main rows again (it did nothing).
         {"navigator refresh", [](TTestIBFrame& f) { f.Navigator()->Click(nbRefresh); }},
+        {"first page", [](TTestIBFrame& f) { f.LimitFirst(); }},
         {"server sort",
          [](TTestIBFrame& f) {
              TGridView* view = f.RootView();
@@ -895,6 +896,10 @@ TEST_F(IBDataFrameLive, AChangePostedAfterACommitStartsATransactionAndIsKept)
         ASSERT_TRUE(ds->Locate(QStringLiteral("ID"), 3));
         ds->Edit();
         ds->FieldByName(QStringLiteral("NAME"))->SetValue(QStringLiteral("first"));
+        ds->Post();
+        // A record inserted before the commit is not sent again by the next one.
+        ds->Append();
+        ds->FieldByName(QStringLiteral("ID"))->SetValue(++id);
         ds->Post();
         f->CommitWork();
         ASSERT_TRUE(waitIdle(*f));
