@@ -371,6 +371,9 @@ void TGridTableView::CommitNewItemEditor()
     if (!ev || !FDataSet || FDataSet->State() != dsInsert || index < 0 || index >= ColumnCount() ||
         !Column(index)->Field())
         return;
+    // A text the editor refused (its reason shown) writes nothing: the field keeps its value.
+    if (!ev->EditError().isEmpty())
+        return;
     TGridColumn* column = Column(index);
     try {
         SetFieldFromEditValue(*column->Field(), ev->EditValue(), column->Properties().Kind,

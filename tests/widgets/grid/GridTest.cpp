@@ -2037,6 +2037,29 @@ TEST(GridKeys, DeletingTheFocusedRecordFocusesTheNextOne)
 
 // Ins inserts a record as the navigator's Insert does; not in a read-only grid, and not
 // with a modifier (Shift+Ins and Ctrl+Ins are the paste and copy keys).
+// The new record's number editor, left with a text it refused (the error box takes the
+// focus, or another cell opens), stored 0 in the field: the user never typed a number.
+TEST(GridEditing, ARefusedTextInTheNewRecordsEditorStoresNothing)
+{
+    auto ds = MakeRows(3);
+    TGridControl grid;
+    TGridTableView* view = MakeTableView(grid, ds.get());
+    ASSERT_TRUE(ShowGrid(grid, 600));
+    QApplication::setActiveWindow(&grid);
+    ds->Insert();
+    view->EditNewItemCell(view->ColumnByFieldName("AMOUNT"));
+    ASSERT_TRUE(WaitFor([&] { return view->NewItemEditor() != nullptr; }));
+    QLineEdit* line = view->NewItemEditor()->findChild<QLineEdit*>();
+    ASSERT_NE(line, nullptr);
+    line->setFocus();
+    line->selectAll();
+    QTest::keyClicks(line, QStringLiteral("Apfel"));
+    // Opening another cell settles the editor as its losing the focus does.
+    view->EditNewItemCell(view->ColumnByFieldName("NAME"));
+    EXPECT_TRUE(ds->FieldByName("AMOUNT")->IsNull());
+    ds->Cancel();
+}
+
 TEST(GridKeys, InsertStartsANewRecordWhereTheGridMayAddOne)
 {
     struct Case {
