@@ -11,8 +11,12 @@
 #include "metamodel/servers/CreatorNames.h"
 #include "metamodel/servers/NodeKinds.h"
 #include "metamodel/servers/ServerKind.h"
+#include "platform/fib/FibCancelWatch.h"
+#include "platform/fib/FibDatabase.h"
+#include "platform/fib/FibErrors.h"
 #include "settings/GridOptions.h"
 #include "settings/IBOptions.h"
+#include "shell/BaseDBDependF.h"
 #include "shell/CommonFunx.h"
 #include "shell/TolvBaseF.h"
 #include "shell/dialogs/dnDialogs.h"
@@ -46,6 +50,9 @@
 namespace harlock {
 
 namespace {
+
+// A commit or rollback shows the waiting frame once it has taken this long.
+constexpr int kWaitDelayMs = 300;
 
 // The stored-procedure editor options, which keep the debugger's tracing choice.
 TIBStoredProcOptions* StoredProcOptions()
@@ -136,7 +143,18 @@ TfmBaseDebug::~TfmBaseDebug()
         while (FEngine.Stepping())
             QCoreApplication::sendPostedEvents(&FEngine);
     }
-    FEngine.Reset();
+    {
+        // No event loop runs here: a server that does not answer the rollback within the
+        // bound loses the attachment.
+        auto* database = qobject_cast<TIFDatabase*>(GetDatabase());
+        TpFIBDatabase* connection = database ? database->GetFIBDatabase() : nullptr;
+        const TFIBCancelWatch bound(connection, [] { return true; }, std::chrono::milliseconds(10),
+                                    std::chrono::milliseconds(CancelBoundMs), true);
+        try {
+            FEngine.Reset();
+        } catch (const std::exception&) {
+        }
+    }
     if (TIBStoredProcOptions* options = StoredProcOptions())
         options->TraceEmbeddedCalls = aTraceEmbedded->isChecked();
     if (frmEdit && frmEdit->smmEdit())
@@ -229,7 +247,16 @@ void TfmBaseDebug::BuildActions()
                             [this] { ToggleBreakpointAtCaret(); });
     aToggleBreakpoint->SetHint(QStringLiteral("Add/Remove Breakpoint"));
     aCommit = add("aCommit", "Commit Retaining", {}, [this] {
-        FEngine.CommitRetaining();
+        EndTransaction([this] {
+            try {
+                FEngine.CommitRetaining();
+            } catch (const std::exception& e) {
+                // What the server did with a commit whose answer never came is not known.
+                if (IsConnectionLostError(e))
+                    throw EFIBCommitOutcomeUnknown();
+                throw;
+            }
+        });
         UpdateActions();
     });
     aTraceEmbedded = add("aTraceEmbedded", "Trace Embedded Calls", {}, [this] {
@@ -524,6 +551,39 @@ bool TfmBaseDebug::Confirm(const QString& text)
 
 // ---- Starting
 
+bool TfmBaseDebug::RunTransactionWork(const std::function<void()>& work)
+{
+    auto* database = qobject_cast<TIFDatabase*>(GetDatabase());
+    const QPointer<TpFIBDatabase> connection = database ? database->GetFIBDatabase() : nullptr;
+    return RunServerWork(
+        work,
+        [connection] {
+            if (connection)
+                connection->CancelOperation();
+        },
+        this, kWaitDelayMs, {},
+        [connection] {
+            if (connection)
+                connection->DropConnection();
+        });
+}
+
+bool TfmBaseDebug::EndTransaction(const std::function<void()>& work)
+{
+    if (!FEngine.InDebugTransaction())
+        return true;
+    try {
+        return RunTransactionWork(work);
+    } catch (const std::exception& e) {
+        const QString text = QString::fromUtf8(e.what());
+        if (OnShowError)
+            OnShowError(text);
+        else
+            ShowErrorText(text);
+        return false;
+    }
+}
+
 bool TfmBaseDebug::StartDebugging()
 {
     if (FState == dsBusy) {
@@ -541,6 +601,8 @@ bool TfmBaseDebug::StartDebugging()
         return false;
     FRunning = false;
     FStoppedAt = nullptr;
+    if (!EndTransaction([this] { FEngine.Rollback(); }))
+        return false;
     FEngine.Reset();
     tlStack->Clear();
     tlMessages->Clear();

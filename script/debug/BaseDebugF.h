@@ -212,6 +212,12 @@ private:
     void BuildBars();
     void UpdateActions();
     bool Confirm(const QString& text);
+    // Runs a call on the debug transaction in a worker behind the waiting frame, with
+    // Cancel; a server that leaves the cancel unanswered for the bound loses the attachment.
+    // False when cancelled; the call's error is raised again.
+    bool RunTransactionWork(const std::function<void()>& work);
+    // Ends the debug transaction with work, an error shown; false when not done.
+    bool EndTransaction(const std::function<void()>& work);
     // The enabled action a key stands for; null for other keys.
     TAction* KeyAction(const QKeyEvent* key) const;
 

@@ -8,6 +8,7 @@
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBPsqlObjects.h"
 #include "platform/Clock.h"
+#include "platform/fib/FibCancelWatch.h"
 #include "platform/fib/FibDatabase.h"
 #include "platform/fib/FibErrors.h"
 #include "platform/fib/FibQuery.h"
@@ -465,10 +466,15 @@ QVariant TDebugEngine::Value(const QString& name) const
 void TDebugEngine::Reset()
 {
     FStack.Clear();
-    if (InDebugTransaction())
-        FTransaction->Rollback();
+    Rollback();
     FResults.clear();
     FFailure = {};
+}
+
+void TDebugEngine::Rollback()
+{
+    if (InDebugTransaction())
+        FTransaction->Rollback();
 }
 
 // --- stepping --------------------------------------------------------------------------------
@@ -508,8 +514,16 @@ void TDebugEngine::StartStep(TStepMode mode)
 void TDebugEngine::StartWorker(std::function<void()> work, std::function<void()> finished)
 {
     FStepping = true;
-    QThread* worker = QThread::create([this, work = std::move(work), finished = std::move(finished)] {
+    FCancelRequested = false;
+    // A cancel the server leaves unanswered for the bound while a second connection finds
+    // it silent too (a silent network) ends the attachment, so the worker's call returns.
+    auto bound = std::make_shared<TFIBCancelWatch>(FDatabase, [this] { return FCancelRequested.load(); },
+                                                   std::chrono::milliseconds(10),
+                                                   std::chrono::milliseconds(CancelBoundMs), true);
+    QThread* worker = QThread::create([this, bound = std::move(bound), work = std::move(work),
+                                       finished = std::move(finished)]() mutable {
         work();
+        bound.reset();
         QMetaObject::invokeMethod(
             this,
             [this, finished] {
@@ -595,6 +609,8 @@ void TDebugEngine::StartEvaluation(const QString& condition, const QString& expr
 
 void TDebugEngine::CancelStatement()
 {
+    if (FStepping)
+        FCancelRequested = true;
     if (TFIBQuery* q = FRunning.load())
         if (FDatabase)
             FDatabase->CancelStatement(*q->Handle(), true);

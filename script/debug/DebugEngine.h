@@ -147,7 +147,8 @@ public:
     void RequestStop() { FStopRequested = true; }
     // A request of the step is on the server now.
     bool RequestRunning() const { return FRunning.load() != nullptr; }
-    // Stops the request that runs (any thread).
+    // Stops the request that runs (any thread). On a server that does not answer the cancel
+    // (a silent network) the attachment is ended after the cancel bound.
     void CancelStatement();
     // Steps until the end, a failure or the step limit; answers the steps taken.
     int RunToEnd(int limit = 1000000, TStepMode mode = smRun);
@@ -167,6 +168,9 @@ public:
     bool ValidateExpression(const QString& expression);
     // Rolls the debug transaction back and empties the stack and the results.
     void Reset();
+    // Only the rollback of Reset: the server's part, for a worker (nothing else of the
+    // engine is used meanwhile).
+    void Rollback();
     void CommitRetaining();
     bool InDebugTransaction() const;
 
@@ -274,6 +278,7 @@ private:
     std::atomic<TFIBQuery*> FRunning{nullptr};
     std::atomic<bool> FStepping{false};
     std::atomic<bool> FStopRequested{false};
+    std::atomic<bool> FCancelRequested{false};
     QPointer<QThread> FWorker;
     QStringList FResultColumns;
     QList<QStringList> FResults;

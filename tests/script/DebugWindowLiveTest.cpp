@@ -25,6 +25,7 @@
 #include "tests/support/Eventually.h"
 #include "tests/support/FbTestEnv.h"
 #include "tests/support/IscTestDb.h"
+#include "tests/support/SilentNetwork.h"
 #include "widgets/core/Actions.h"
 #include "widgets/pages/PageControl.h"
 #include "widgets/treelist/TreeList.h"
@@ -462,6 +463,76 @@ TEST_F(DebugWindowLive, AFailingStatementEndsInErrorUntilReset)
     ASSERT_TRUE(w->Reset());
     EXPECT_TRUE(Asked.isEmpty());
     EXPECT_TRUE(w->aRun->isEnabled());
+}
+
+// A step whose statement meets a silent network: Reset and closing the window end it (the
+// attachment is dropped once the cancel has gone unanswered for the bound), not the network
+// answering again a minute later.
+TEST_F(DebugWindowLive, AStepOnASilentNetworkEndsAtResetOrClose)
+{
+    const FbTestEnv& env = FbTestEnv::get();
+    TTcpProxy proxy;
+    ASSERT_NE(proxy.Start(), 0);
+    std::unique_ptr<TIFDatabase> silent(CreateMetaObject<TIFDatabase>(nullptr));
+    silent->SetAlias("dbg_window_silent");
+    silent->SetName(path.toUtf8());
+    silent->SetLogin(env.user.toUtf8());
+    silent->SetPassword(env.password.toUtf8());
+    silent->SetCharSet("UTF8");
+    for (const bool close : {false, true}) {
+        SCOPED_TRACE(close ? "closing the window" : "Reset");
+        ASSERT_TRUE(ConnectThrough(*silent, proxy));
+        TfmBaseDebug* w = OpenDebugWindow(silent.get(), dokProcedure, QStringLiteral("DBG_FAIL"), {{"K", 900}}, {});
+        ASSERT_TRUE(w);
+        w->OnConfirm = [](const QString&) { return true; };
+        // R = 1 runs; the INSERT is the step that meets the silence.
+        w->aStepOver->trigger();
+        ASSERT_TRUE(Idle(w));
+        ASSERT_EQ(w->State(), TfmBaseDebug::dsReady);
+        proxy.SetForwarding(false);
+        TSilenceRescue rescue(proxy);
+        w->aStepOver->trigger();
+        ASSERT_EQ(w->State(), TfmBaseDebug::dsBusy);
+        QPointer<TfmBaseDebug> guard(w);
+        if (close) {
+            w->close();
+            EXPECT_TRUE(Eventually([&] { return !guard || !guard->isVisible(); }, 90000));
+        } else {
+            ASSERT_TRUE(w->Reset());
+            EXPECT_TRUE(Eventually([&] { return w->State() != TfmBaseDebug::dsBusy; }, 90000));
+        }
+        EXPECT_FALSE(rescue.Rescued()) << "the step ended only when the network answered again";
+        rescue.End();
+        if (guard) {
+            guard->SetClosingFlag(true);
+            delete guard.data();
+        }
+        silent->Disconnect();
+    }
+    // Commit Retaining waits behind the waiting frame; its Cancel ends the commit the network
+    // holds, and the window says that its outcome is not known.
+    ASSERT_TRUE(ConnectThrough(*silent, proxy));
+    TfmBaseDebug* w = OpenDebugWindow(silent.get(), dokProcedure, QStringLiteral("DBG_FAIL"), {{"K", 901}}, {});
+    ASSERT_TRUE(w);
+    w->OnConfirm = [](const QString&) { return true; };
+    QStringList errors;
+    w->OnShowError = [&](const QString& text) { errors << text; };
+    for (int i = 0; i < 2; ++i) {
+        w->aStepOver->trigger();
+        ASSERT_TRUE(Idle(w));
+    }
+    ASSERT_TRUE(w->aCommit->isEnabled());
+    TSilenceAndCancel silence(proxy, {});
+    silence.Begin();
+    w->aCommit->trigger();
+    EXPECT_TRUE(silence.Clicked()) << "no waiting frame offered Cancel";
+    EXPECT_FALSE(silence.Rescued()) << "the commit ended only when the network answered again";
+    silence.End();
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains(QStringLiteral("it is not known whether the changes were committed")))
+        << errors[0].toStdString();
+    w->SetClosingFlag(true);
+    delete w;
 }
 
 TEST_F(DebugWindowLive, TriggerRunsWithItsEventAndNewValues)
