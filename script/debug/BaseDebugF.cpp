@@ -148,8 +148,9 @@ TfmBaseDebug::~TfmBaseDebug()
         // bound loses the attachment.
         auto* database = qobject_cast<TIFDatabase*>(GetDatabase());
         TpFIBDatabase* connection = database ? database->GetFIBDatabase() : nullptr;
-        const TFIBCancelWatch bound(connection, [] { return true; }, std::chrono::milliseconds(10),
-                                    std::chrono::milliseconds(CancelBoundMs), true);
+        const TFIBCancelWatch bound(
+            connection, [] { return true; }, std::chrono::milliseconds(10),
+            std::chrono::milliseconds(CancelBoundMs), true);
         try {
             FEngine.Reset();
         } catch (const std::exception&) {

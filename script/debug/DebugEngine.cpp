@@ -517,9 +517,9 @@ void TDebugEngine::StartWorker(std::function<void()> work, std::function<void()>
     FCancelRequested = false;
     // A cancel the server leaves unanswered for the bound while a second connection finds
     // it silent too (a silent network) ends the attachment, so the worker's call returns.
-    auto bound = std::make_shared<TFIBCancelWatch>(FDatabase, [this] { return FCancelRequested.load(); },
-                                                   std::chrono::milliseconds(10),
-                                                   std::chrono::milliseconds(CancelBoundMs), true);
+    auto bound = std::make_shared<TFIBCancelWatch>(
+        FDatabase, [this] { return FCancelRequested.load(); }, std::chrono::milliseconds(10),
+        std::chrono::milliseconds(CancelBoundMs), true);
     QThread* worker = QThread::create([this, bound = std::move(bound), work = std::move(work),
                                        finished = std::move(finished)]() mutable {
         work();

@@ -482,7 +482,8 @@ TEST_F(DebugWindowLive, AStepOnASilentNetworkEndsAtResetOrClose)
     for (const bool close : {false, true}) {
         SCOPED_TRACE(close ? "closing the window" : "Reset");
         ASSERT_TRUE(ConnectThrough(*silent, proxy));
-        TfmBaseDebug* w = OpenDebugWindow(silent.get(), dokProcedure, QStringLiteral("DBG_FAIL"), {{"K", 900}}, {});
+        TfmBaseDebug* w = OpenDebugWindow(silent.get(), dokProcedure, QStringLiteral("DBG_FAIL"),
+                                          {{"K", 900}}, {});
         ASSERT_TRUE(w);
         w->OnConfirm = [](const QString&) { return true; };
         // R = 1 runs; the INSERT is the step that meets the silence.
@@ -512,7 +513,8 @@ TEST_F(DebugWindowLive, AStepOnASilentNetworkEndsAtResetOrClose)
     // Commit Retaining waits behind the waiting frame; its Cancel ends the commit the network
     // holds, and the window says that its outcome is not known.
     ASSERT_TRUE(ConnectThrough(*silent, proxy));
-    TfmBaseDebug* w = OpenDebugWindow(silent.get(), dokProcedure, QStringLiteral("DBG_FAIL"), {{"K", 901}}, {});
+    TfmBaseDebug* w =
+        OpenDebugWindow(silent.get(), dokProcedure, QStringLiteral("DBG_FAIL"), {{"K", 901}}, {});
     ASSERT_TRUE(w);
     w->OnConfirm = [](const QString&) { return true; };
     QStringList errors;
@@ -529,7 +531,8 @@ TEST_F(DebugWindowLive, AStepOnASilentNetworkEndsAtResetOrClose)
     EXPECT_FALSE(silence.Rescued()) << "the commit ended only when the network answered again";
     silence.End();
     ASSERT_EQ(errors.size(), 1);
-    EXPECT_TRUE(errors[0].contains(QStringLiteral("it is not known whether the changes were committed")))
+    EXPECT_TRUE(
+        errors[0].contains(QStringLiteral("it is not known whether the changes were committed")))
         << errors[0].toStdString();
     w->SetClosingFlag(true);
     delete w;
