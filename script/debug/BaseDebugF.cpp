@@ -563,7 +563,8 @@ bool TfmBaseDebug::RunTransactionWork(const std::function<void()>& work)
                 connection->CancelOperation();
         },
         // A check asked from a dialog waits over the dialog.
-        QApplication::activeModalWidget() ? QApplication::activeModalWidget() : this, kWaitDelayMs, {},
+        QApplication::activeModalWidget() ? QApplication::activeModalWidget() : this, kWaitDelayMs,
+        {},
         [connection] {
             if (connection)
                 connection->DropConnection();
