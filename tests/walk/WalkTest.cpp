@@ -3363,43 +3363,55 @@ TEST_F(Walk, S19q_DebugAProcedure)
 // Commit Retaining: the server holds the row before the debugger closes.
 TEST_F(Walk, S19q2_StepPastAnInsertAndCommitRetaining)
 {
-    const QString emp = Road().ServerValue(QStringLiteral(
-        "select first 1 e.emp_no from employee e where not exists (select 1 from employee_project p "
-        "where p.emp_no = e.emp_no and p.proj_id = 'VBASE') order by e.emp_no"));
+    const QString emp = Road().ServerValue(
+        QStringLiteral("select first 1 e.emp_no from employee e where not exists (select 1 from "
+                       "employee_project p "
+                       "where p.emp_no = e.emp_no and p.proj_id = 'VBASE') order by e.emp_no"));
     ASSERT_FALSE(emp.isEmpty() || emp.startsWith(QLatin1Char('<'))) << emp.toStdString();
-    const QString stored = QStringLiteral("select count(*) from employee_project where emp_no = %1 and proj_id = 'VBASE'").arg(emp);
-    TfmProcView* editor = OpenFromFolder<TfmProcView>(QStringLiteral("Procedures"), QStringLiteral("ADD_EMP_PROJ"));
+    const QString stored =
+        QStringLiteral(
+            "select count(*) from employee_project where emp_no = %1 and proj_id = 'VBASE'")
+            .arg(emp);
+    TfmProcView* editor =
+        OpenFromFolder<TfmProcView>(QStringLiteral("Procedures"), QStringLiteral("ADD_EMP_PROJ"));
     ASSERT_NE(editor, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return editor->frmEdit->GetText().contains(QStringLiteral("INSERT"), Qt::CaseInsensitive); },
-                        60000, QStringLiteral("the loaded body")));
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return editor->frmEdit->GetText().contains(QStringLiteral("INSERT"),
+                                                       Qt::CaseInsensitive);
+        },
+        60000, QStringLiteral("the loaded body")));
     QTest::mouseClick(editor->frmEdit->smmEdit()->viewport(), Qt::LeftButton);
-    QTest::keyClick(editor->frmEdit->smmEdit(), Qt::Key_F9, Qt::ShiftModifier | Qt::ControlModifier);
+    QTest::keyClick(editor->frmEdit->smmEdit(), Qt::Key_F9,
+                    Qt::ShiftModifier | Qt::ControlModifier);
     TfmDebug* debug = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (debug = FormShownAfter<TfmDebug>(0)) != nullptr && debug->isVisible(); },
-                        10000, QStringLiteral("the debugger window")));
+    ASSERT_TRUE(WaitFor(
+        [&] { return (debug = FormShownAfter<TfmDebug>(0)) != nullptr && debug->isVisible(); },
+        10000, QStringLiteral("the debugger window")));
     Activate(debug);
     TSQLUniMemo* source = debug->SourceFrame()->smmEdit();
     QTest::mouseClick(source->viewport(), Qt::LeftButton);
     // The inputs: each row's Null box cleared, then its value typed.
     const QStringList values = {emp, QStringLiteral("VBASE")};
-    TModalAnswer inputs(QStringLiteral("the input parameters dialog"),
-                        [](QWidget* w) { return w->windowTitle().startsWith(QStringLiteral("Input Parameters")); },
-                        [&](QWidget* w) {
-                            auto* frame = w->findChild<TBaseInputParamsFrame*>();
-                            if (!frame || frame->RowCount() != values.size()) {
-                                ADD_FAILURE() << "no rows for " << values.size() << " inputs";
-                                return;
-                            }
-                            for (int32_t i = 0; i < frame->RowCount(); ++i) {
-                                if (frame->NullBox(i) && frame->NullBox(i)->isChecked())
-                                    QTest::mouseClick(frame->NullBox(i), Qt::LeftButton, {},
-                                                      QPoint(6, frame->NullBox(i)->height() / 2));
-                                QWidget* field = frame->Editor(i);
-                                QTest::mouseClick(field, Qt::LeftButton);
-                                QTest::keyClicks(field, values[i]);
-                            }
-                            PressButton(w, QStringLiteral("OK"));
-                        });
+    TModalAnswer inputs(
+        QStringLiteral("the input parameters dialog"),
+        [](QWidget* w) { return w->windowTitle().startsWith(QStringLiteral("Input Parameters")); },
+        [&](QWidget* w) {
+            auto* frame = w->findChild<TBaseInputParamsFrame*>();
+            if (!frame || frame->RowCount() != values.size()) {
+                ADD_FAILURE() << "no rows for " << values.size() << " inputs";
+                return;
+            }
+            for (int32_t i = 0; i < frame->RowCount(); ++i) {
+                if (frame->NullBox(i) && frame->NullBox(i)->isChecked())
+                    QTest::mouseClick(frame->NullBox(i), Qt::LeftButton, {},
+                                      QPoint(6, frame->NullBox(i)->height() / 2));
+                QWidget* field = frame->Editor(i);
+                QTest::mouseClick(field, Qt::LeftButton);
+                QTest::keyClicks(field, values[i]);
+            }
+            PressButton(w, QStringLiteral("OK"));
+        });
     QTest::keyClick(source, Qt::Key_P, Qt::ShiftModifier | Qt::ControlModifier);
     ASSERT_TRUE(inputs.Wait());
     // Step Over until the INSERT has run.
@@ -3414,19 +3426,26 @@ TEST_F(Walk, S19q2_StepPastAnInsertAndCommitRetaining)
     ASSERT_GE(insert, 0);
     for (int step = 0; step < 6 && debug->ExecutionLine() <= insert; ++step) {
         const int line = debug->ExecutionLine();
-        ASSERT_TRUE(WaitFor([&] { return debug->aStepOver->isEnabled(); }, 60000, QStringLiteral("Step Over")));
+        ASSERT_TRUE(WaitFor([&] { return debug->aStepOver->isEnabled(); }, 60000,
+                            QStringLiteral("Step Over")));
         QTest::keyClick(source, Qt::Key_F8);
-        ASSERT_TRUE(WaitFor([&] { return debug->State() != TfmBaseDebug::dsBusy && debug->ExecutionLine() != line; },
-                            10000, QStringLiteral("the step's end")));
-        ASSERT_NE(debug->State(), TfmBaseDebug::dsError) << debug->mmMessages->toPlainText().toStdString();
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                return debug->State() != TfmBaseDebug::dsBusy && debug->ExecutionLine() != line;
+            },
+            10000, QStringLiteral("the step's end")));
+        ASSERT_NE(debug->State(), TfmBaseDebug::dsError)
+            << debug->mmMessages->toPlainText().toStdString();
     }
     ASSERT_GT(debug->ExecutionLine(), insert);
-    EXPECT_EQ(Road().ServerValue(stored), QStringLiteral("0")) << "nothing is committed before the user says so";
+    EXPECT_EQ(Road().ServerValue(stored), QStringLiteral("0"))
+        << "nothing is committed before the user says so";
     // Commit Retaining from the navigation bar, one turn after the bar was rebuilt.
     QCoreApplication::processEvents();
     QToolButton* commit = nullptr;
     for (QToolButton* b : debug->NavBar()->findChildren<QToolButton*>())
-        if (b->text().compare(QStringLiteral("Commit Retaining"), Qt::CaseInsensitive) == 0 && b->isVisibleTo(debug))
+        if (b->text().compare(QStringLiteral("Commit Retaining"), Qt::CaseInsensitive) == 0 &&
+            b->isVisibleTo(debug))
             commit = b;
     ASSERT_NE(commit, nullptr) << "no Commit Retaining link";
     QTest::mouseClick(commit, Qt::LeftButton);
@@ -3435,11 +3454,13 @@ TEST_F(Walk, S19q2_StepPastAnInsertAndCommitRetaining)
     Road().ShotWindow(debug->window(), QStringLiteral("committed"));
     QPointer<TfmDebug> closed(debug);
     CloseWindow(debug);
-    EXPECT_TRUE(WaitFor([&] { return !closed || !closed->isVisible(); }, 60000, QStringLiteral("the closed debugger")));
+    EXPECT_TRUE(WaitFor([&] { return !closed || !closed->isVisible(); }, 60000,
+                        QStringLiteral("the closed debugger")));
     CloseWindow(editor);
     EXPECT_EQ(Road().ServerValue(stored), QStringLiteral("1"));
     EXPECT_TRUE(Road().Admin.exec(
-        QStringLiteral("delete from employee_project where emp_no = %1 and proj_id = 'VBASE'").arg(emp)));
+        QStringLiteral("delete from employee_project where emp_no = %1 and proj_id = 'VBASE'")
+            .arg(emp)));
 }
 
 // An SQL Script window from the main window: a three-statement script whose second
