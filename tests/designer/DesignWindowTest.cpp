@@ -433,6 +433,74 @@ TEST(DesignWindow, ADragOfManyFramesRepaintsTheirOldAndNewPlaces)
     c.Release(QPoint(45, 35));
 }
 
+// While only the frames of a drag move, the view copies the page from its picture instead of
+// drawing the boxes again; the screen shows what a paint of the view shows, also when the page
+// changes meanwhile, and after the drop.
+TEST(DesignWindow, ADragDrawsItsFramesOverAPictureOfThePage)
+{
+    using TBoxes = std::vector<TTestBox*>;
+    const struct {
+        const char* Name;
+        int Boxes;
+        std::function<void(Canvas&, TBoxes&)> Meanwhile;
+    } cases[] = {
+        {"many frames", 120, {}},
+        {"a few frames", 3, {}},
+        {"a dragged box changed", 120, [](Canvas&, TBoxes& b) { b[5]->SetBrushColor(0x00FF00); }},
+        {"a box left changed", 3, [](Canvas&, TBoxes& b) { b.back()->SetBrushColor(0x00FF00); }},
+        {"the grid shown", 120, [](Canvas& c, TBoxes&) { c.page->Options()->SetDrawGrid(true); }},
+        {"a scroll", 120, [](Canvas& c, TBoxes&) { c.window->SetOriginY(30); }},
+    };
+    for (const auto& t : cases) {
+        SCOPED_TRACE(t.Name);
+        Canvas c;
+        c.window->resize(600, 500);
+        c.page->Options()->SetDrawGrid(false);
+        AddDiagramSample(c.page);
+        TBoxes boxes;
+        for (int i = 0; i < t.Boxes; ++i) {
+            boxes.push_back(AddBox(c.page, 10 + (i % 12) * 30, 220 + (i / 12) * 30, 20, 20));
+            boxes.back()->SetSelected(true);
+        }
+        boxes.push_back(AddBox(c.page, 500, 400, 40, 40)); // not dragged
+        boxes.back()->SetBrushColor(0x0000FF);
+        auto screen = [&] {
+            QCoreApplication::processEvents();
+            const QPoint at = c.vp()->mapTo(c.window.get(), QPoint(0, 0));
+            return c.window->screen()
+                ->grabWindow(c.window->winId(), at.x(), at.y(), c.vp()->width(), c.vp()->height())
+                .toImage()
+                .convertToFormat(QImage::Format_RGB32);
+        };
+        // What the screen shows equals a paint of the view; the boxes the screen's paint drew.
+        auto check = [&](const char* when) {
+            for (TTestBox* box : boxes)
+                box->PaintCount = 0;
+            const QImage shown = screen();
+            int drawn = 0;
+            for (TTestBox* box : boxes)
+                drawn += box->PaintCount;
+            EXPECT_EQ(shown, c.Grab().convertToFormat(QImage::Format_RGB32)) << when;
+            return drawn;
+        };
+        screen();
+        c.Press(QPoint(15, 225));
+        c.Drag(QPoint(25, 235));
+        ASSERT_EQ(c.window->Mode(), wmMoving);
+        EXPECT_EQ(check("the drag's start"), 0);
+        c.Drag(QPoint(35, 240));
+        EXPECT_EQ(check("a step"), 0);
+        if (t.Meanwhile) {
+            t.Meanwhile(c, boxes);
+            c.Drag(QPoint(45, 250));
+            check("a step after the change");
+        }
+        c.Release(QPoint(45, 250));
+        EXPECT_GT(check("the drop"), 0);
+        EXPECT_NE(boxes.front()->GetBasePoint(), QPoint(10, 220));
+    }
+}
+
 TEST(DesignWindow, DraggingSnapsTheGroupToTheGrid)
 {
     Canvas c;
