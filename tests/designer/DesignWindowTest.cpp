@@ -80,6 +80,16 @@ struct Canvas {
         QCoreApplication::sendEvent(window.get(), &e);
     }
     QImage Grab() const { return window->viewport()->grab().toImage(); }
+    // What the view shows on the screen, as painted there, once the pending paints are done.
+    QImage Screen() const
+    {
+        QCoreApplication::processEvents();
+        const QPoint at = vp()->mapTo(window.get(), QPoint(0, 0));
+        return window->screen()
+            ->grabWindow(window->winId(), at.x(), at.y(), vp()->width(), vp()->height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    }
 };
 
 // Ten tables of a database model in a row, on a canvas.
@@ -464,26 +474,18 @@ TEST(DesignWindow, ADragDrawsItsFramesOverAPictureOfThePage)
         }
         boxes.push_back(AddBox(c.page, 500, 400, 40, 40)); // not dragged
         boxes.back()->SetBrushColor(0x0000FF);
-        auto screen = [&] {
-            QCoreApplication::processEvents();
-            const QPoint at = c.vp()->mapTo(c.window.get(), QPoint(0, 0));
-            return c.window->screen()
-                ->grabWindow(c.window->winId(), at.x(), at.y(), c.vp()->width(), c.vp()->height())
-                .toImage()
-                .convertToFormat(QImage::Format_RGB32);
-        };
         // What the screen shows equals a paint of the view; the boxes the screen's paint drew.
         auto check = [&](const char* when) {
             for (TTestBox* box : boxes)
                 box->PaintCount = 0;
-            const QImage shown = screen();
+            const QImage shown = c.Screen();
             int drawn = 0;
             for (TTestBox* box : boxes)
                 drawn += box->PaintCount;
             EXPECT_EQ(shown, c.Grab().convertToFormat(QImage::Format_RGB32)) << when;
             return drawn;
         };
-        screen();
+        c.Screen();
         c.Press(QPoint(15, 225));
         c.Drag(QPoint(25, 235));
         ASSERT_EQ(c.window->Mode(), wmMoving);
@@ -783,16 +785,7 @@ TEST(DesignWindow, APaintInBandsShowsWhatAPaintAtOnceShows)
     for (const TCase& t : cases) {
         SCOPED_TRACE(t.Name);
         Canvas c;
-        // What the window shows on the screen, as painted there.
-        auto screen = [&] {
-            QCoreApplication::processEvents();
-            const QPoint at = c.vp()->mapTo(c.window.get(), QPoint(0, 0));
-            return c.window->screen()
-                ->grabWindow(c.window->winId(), at.x(), at.y(), c.vp()->width(), c.vp()->height())
-                .toImage()
-                .convertToFormat(QImage::Format_RGB32);
-        };
-        const QImage before = screen();
+        const QImage before = c.Screen();
         AddDiagramSample(c.page);
         TTestBox* box = AddBox(c.page, 300, 10, 30, 30);
         box->SetBrushColor(0x0000FF);
@@ -804,15 +797,15 @@ TEST(DesignWindow, APaintInBandsShowsWhatAPaintAtOnceShows)
         QDeadlineTimer deadline(60000);
         while (c.window->BandsPending() && c.window->BandsLeft() > 4 && !deadline.hasExpired())
             QCoreApplication::processEvents();
-        EXPECT_EQ(screen(), before) << "nothing shows before the picture is whole";
+        EXPECT_EQ(c.Screen(), before) << "nothing shows before the picture is whole";
         ASSERT_TRUE(c.window->BandsPending());
         const QImage taken = c.Grab().convertToFormat(QImage::Format_RGB32);
-        EXPECT_EQ(screen(), before) << "a picture taken meanwhile leaves the screen";
+        EXPECT_EQ(c.Screen(), before) << "a picture taken meanwhile leaves the screen";
         paints = 0;
         t.Meanwhile(c, box);
         EXPECT_TRUE(c.window->BandsPending());
         ASSERT_EVENTUALLY(!c.window->BandsPending(), 60000);
-        const QImage shown = screen();
+        const QImage shown = c.Screen();
         EXPECT_EQ(paints, 1) << "the view is painted once";
         EXPECT_EQ(shown, c.Grab().convertToFormat(QImage::Format_RGB32));
         EXPECT_NE(shown, before);
